@@ -71,10 +71,8 @@ TEST(CharacterStorageProcess, LoginLoadsFromTheCharactersFileAndTheEndStopsTheSa
   arguments.push_back("-port=" + std::to_string(CharacterRunPort()));
   ServerProcess server(dir.Path(), arguments);
   ASSERT_TRUE(server.Started());
-  const std::optional<uint16_t> port = WaitForBannerPort(server, kCharacterStartLimit);
-  ASSERT_TRUE(port) << server.Output();
-  ASSERT_TRUE(WaitForPlayerConnectEnabled(dir, kCharacterStartLimit))
-      << TempDir::Read(dir.File("profile") / "vorn_server.RPT");
+  const std::optional<uint16_t> port = WaitForSampleReady(server, dir, kCharacterStartLimit);
+  ASSERT_TRUE(port);
 
   UseOwnClientPort(static_cast<uint16_t>(CharacterRunPort() + 6));
   {
@@ -243,11 +241,9 @@ TEST(CharacterStorageProcess, StoredSurvivorIsSavedAtTheEndAndLoadsAgainAfterARe
     const size_t reportBefore = ReportLogSize(dir);
     ServerProcess server(dir.Path(), arguments);
     ASSERT_TRUE(server.Started());
-    const std::optional<uint16_t> port = WaitForBannerPort(server, kCharacterStartLimit);
-    ASSERT_TRUE(port) << server.Output();
     const std::filesystem::path reportFile = dir.File("profile") / "vorn_server.RPT";
-    ASSERT_TRUE(WaitForPlayerConnectEnabled(dir, kCharacterStartLimit, {}, reportBefore))
-        << TempDir::Read(reportFile);
+    const std::optional<uint16_t> port = WaitForSampleReady(server, dir, kCharacterStartLimit, {}, reportBefore);
+    ASSERT_TRUE(port);
     UseOwnClientPort(static_cast<uint16_t>(CharacterRunPort() + 18));
     {
       HeadlessClientOptions clientOptions;
@@ -351,8 +347,7 @@ TEST(CharacterStorageProcess, ASaveTheFileRefusesIsKeptAndWrittenOnceTheFileCanB
     clientOptions.name = "Unwritable tester";
     clientOptions.idText = uid;
     HeadlessClient client(clientOptions);
-    ASSERT_EQ(client.Connect("127.0.0.1", *port), 0) << "no answer from 127.0.0.1:" << *port;
-    ASSERT_TRUE(PumpUntilPlaying(client, kCharacterLoginLimit)) << TempDir::Read(reportFile);
+    ASSERT_TRUE(ConnectUntilPlaying(client, *port, kCharacterLoginLimit, reportFile));
     ASSERT_TRUE(WaitFor(
         [&] {
           client.PumpFrame();
@@ -432,15 +427,12 @@ TEST(CharacterStorageProcess, FirstCharacterIsStoredOnLeavingLoadsAfterARestartA
     SCOPED_TRACE("first start");
     ServerProcess server(dir.Path(), arguments);
     ASSERT_TRUE(server.Started());
-    const std::optional<uint16_t> port = WaitForBannerPort(server, kCharacterStartLimit);
-    ASSERT_TRUE(port) << server.Output();
-    ASSERT_TRUE(WaitForPlayerConnectEnabled(dir, kCharacterStartLimit)) << TempDir::Read(reportFile);
+    const std::optional<uint16_t> port = WaitForSampleReady(server, dir, kCharacterStartLimit);
+    ASSERT_TRUE(port);
     UseOwnClientPort(static_cast<uint16_t>(CharacterRunPort() + 18));
     {
       HeadlessClient client(clientOptions);
-      ASSERT_EQ(client.Connect("127.0.0.1", *port), 0) << "no answer from 127.0.0.1:" << *port;
-      ASSERT_TRUE(PumpUntilPlaying(client, kCharacterLoginLimit))
-          << "client state " << client.Client()->ClientState() << "\n" << TempDir::Read(reportFile);
+      ASSERT_TRUE(ConnectUntilPlaying(client, *port, kCharacterLoginLimit, reportFile));
       ASSERT_TRUE(PumpUntilInGame(client, reportFile, "First tester")) << TempDir::Read(reportFile);
       client.Disconnect();
     }
@@ -471,16 +463,12 @@ TEST(CharacterStorageProcess, FirstCharacterIsStoredOnLeavingLoadsAfterARestartA
     const size_t reportBefore = ReportLogSize(dir);
     ServerProcess server(dir.Path(), arguments);
     ASSERT_TRUE(server.Started());
-    const std::optional<uint16_t> port = WaitForBannerPort(server, kCharacterStartLimit);
-    ASSERT_TRUE(port) << server.Output();
-    ASSERT_TRUE(WaitForPlayerConnectEnabled(dir, kCharacterStartLimit, {}, reportBefore))
-        << TempDir::Read(reportFile);
+    const std::optional<uint16_t> port = WaitForSampleReady(server, dir, kCharacterStartLimit, {}, reportBefore);
+    ASSERT_TRUE(port);
     UseOwnClientPort(static_cast<uint16_t>(CharacterRunPort() + 18));
     {
       HeadlessClient client(clientOptions);
-      ASSERT_EQ(client.Connect("127.0.0.1", *port), 0) << "no answer from 127.0.0.1:" << *port;
-      ASSERT_TRUE(PumpUntilPlaying(client, kCharacterLoginLimit))
-          << "client state " << client.Client()->ClientState() << "\n" << TempDir::Read(reportFile);
+      ASSERT_TRUE(ConnectUntilPlaying(client, *port, kCharacterLoginLimit, reportFile));
       ASSERT_TRUE(WaitFor(
           [&] {
             client.PumpFrame();
@@ -637,14 +625,12 @@ TEST(CharacterStorageProcess, ANewSurvivorsBackpackWithAHammerAndBeansComesBackA
     SCOPED_TRACE("first start");
     ServerProcess server(dir.Path(), arguments);
     ASSERT_TRUE(server.Started());
-    const std::optional<uint16_t> port = WaitForBannerPort(server, kCharacterStartLimit);
-    ASSERT_TRUE(port) << server.Output();
-    ASSERT_TRUE(WaitForPlayerConnectEnabled(dir, kCharacterStartLimit)) << TempDir::Read(reportFile);
+    const std::optional<uint16_t> port = WaitForSampleReady(server, dir, kCharacterStartLimit);
+    ASSERT_TRUE(port);
     UseOwnClientPort(static_cast<uint16_t>(CharacterRunPort() + 18));
     {
       HeadlessClient client(clientOptions);
-      ASSERT_EQ(client.Connect("127.0.0.1", *port), 0) << "no answer from 127.0.0.1:" << *port;
-      ASSERT_TRUE(PumpUntilPlaying(client, kCharacterLoginLimit)) << TempDir::Read(reportFile);
+      ASSERT_TRUE(ConnectUntilPlaying(client, *port, kCharacterLoginLimit, reportFile));
       ASSERT_TRUE(PumpUntilInGame(client, reportFile, "Packed tester")) << TempDir::Read(reportFile);
       client.Disconnect();
     }
@@ -695,15 +681,12 @@ TEST(CharacterStorageProcess, ANewSurvivorsBackpackWithAHammerAndBeansComesBackA
     const size_t reportBefore = ReportLogSize(dir);
     ServerProcess server(dir.Path(), arguments);
     ASSERT_TRUE(server.Started());
-    const std::optional<uint16_t> port = WaitForBannerPort(server, kCharacterStartLimit);
-    ASSERT_TRUE(port) << server.Output();
-    ASSERT_TRUE(WaitForPlayerConnectEnabled(dir, kCharacterStartLimit, {}, reportBefore))
-        << TempDir::Read(reportFile);
+    const std::optional<uint16_t> port = WaitForSampleReady(server, dir, kCharacterStartLimit, {}, reportBefore);
+    ASSERT_TRUE(port);
     UseOwnClientPort(static_cast<uint16_t>(CharacterRunPort() + 18));
     {
       HeadlessClient client(clientOptions);
-      ASSERT_EQ(client.Connect("127.0.0.1", *port), 0) << "no answer from 127.0.0.1:" << *port;
-      ASSERT_TRUE(PumpUntilPlaying(client, kCharacterLoginLimit)) << TempDir::Read(reportFile);
+      ASSERT_TRUE(ConnectUntilPlaying(client, *port, kCharacterLoginLimit, reportFile));
       ASSERT_TRUE(WaitFor(
           [&] {
             client.PumpFrame();

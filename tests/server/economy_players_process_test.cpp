@@ -80,10 +80,9 @@ TEST_P(EconomyPlayersProcess, TheRespawnKeepsAwayFromAPlayerNearTheHouseOnly) {
   arguments.push_back("-port=" + std::to_string(PlayersRunPort()));
   ServerProcess server(dir.Path(), arguments);
   ASSERT_TRUE(server.Started());
-  const std::optional<uint16_t> port = WaitForBannerPort(server, std::chrono::seconds(60));
-  ASSERT_TRUE(port) << server.Output();
   const fs::path reportFile = dir.File("profile") / "vorn_server.RPT";
-  ASSERT_TRUE(WaitForPlayerConnectEnabled(dir, std::chrono::seconds(90))) << TempDir::Read(reportFile);
+  const std::optional<uint16_t> port = WaitForSampleReady(server, dir, std::chrono::seconds(90));
+  ASSERT_TRUE(port);
 
   UseOwnClientPort(static_cast<uint16_t>(PlayersRunPort() + 6));
   std::string report;
@@ -164,10 +163,9 @@ TEST(EconomyZonePlayersProcess, TheInfectedZoneCountsTheClientInsideWhileItPlays
   arguments.push_back("-port=" + std::to_string(PlayersRunPort()));
   ServerProcess server(dir.Path(), arguments);
   ASSERT_TRUE(server.Started());
-  const std::optional<uint16_t> port = WaitForBannerPort(server, std::chrono::seconds(60));
-  ASSERT_TRUE(port) << server.Output();
   const fs::path reportFile = dir.File("profile") / "vorn_server.RPT";
-  ASSERT_TRUE(WaitForPlayerConnectEnabled(dir, std::chrono::seconds(90))) << TempDir::Read(reportFile);
+  const std::optional<uint16_t> port = WaitForSampleReady(server, dir, std::chrono::seconds(90));
+  ASSERT_TRUE(port);
   ASSERT_TRUE(WaitFor([&] { return ZonePlayersReported(dir.Path()).has_value(); },
                       std::chrono::seconds(60)))
       << TempDir::Read(reportFile);

@@ -59,10 +59,9 @@ TEST(ExplosionProcess, DISABLED_APlayersChargeHitsThePumpInReachAndTheClientGets
   arguments.push_back("-port=" + std::to_string(ExplosionRunPort()));
   ServerProcess server(dir.Path(), arguments);
   ASSERT_TRUE(server.Started());
-  const std::optional<uint16_t> port = WaitForBannerPort(server, std::chrono::seconds(60));
-  ASSERT_TRUE(port) << server.Output();
   const fs::path report = dir.File("profile") / "vorn_server.RPT";
-  ASSERT_TRUE(WaitForPlayerConnectEnabled(dir, std::chrono::seconds(60))) << TempDir::Read(report);
+  const std::optional<uint16_t> port = WaitForSampleReady(server, dir, std::chrono::seconds(60));
+  ASSERT_TRUE(port);
   ASSERT_TRUE(WaitForFileText(
       report, [](const std::string& text) { return text.find("Explosion test: pumps at") != std::string::npos; },
       std::chrono::seconds(60)))

@@ -79,10 +79,8 @@ TEST(LargeMessageProcess, AMarkerOfNearly16KiBGoesThroughTheServerInPartsAndArri
   arguments.push_back("-port=" + std::to_string(LargeMessageRunPort()));
   ServerProcess server(dir.Path(), arguments);
   ASSERT_TRUE(server.Started());
-  const std::optional<uint16_t> port = WaitForBannerPort(server, kStartLimit);
-  ASSERT_TRUE(port) << server.Output();
-  ASSERT_TRUE(WaitForPlayerConnectEnabled(dir, kStartLimit))
-      << TempDir::Read(dir.File("profile") / "vorn_server.RPT");
+  const std::optional<uint16_t> port = WaitForSampleReady(server, dir, kStartLimit);
+  ASSERT_TRUE(port);
 
   UseOwnClientPort(static_cast<uint16_t>(LargeMessageRunPort() + 6));
   const std::string text = NumberedText(kTextSize);

@@ -37,10 +37,8 @@ TEST(LoginProcess, AHeadlessClientLogsInToPlayingOnTheSampleServer) {
   arguments.push_back("-port=" + std::to_string(LoginRunPort()));
   ServerProcess server(dir.Path(), arguments);
   ASSERT_TRUE(server.Started());
-  const std::optional<uint16_t> port = WaitForBannerPort(server, kLoginStartLimit);
-  ASSERT_TRUE(port) << server.Output();
-  ASSERT_TRUE(WaitForPlayerConnectEnabled(dir, kLoginStartLimit))
-      << TempDir::Read(dir.File("profile") / "vorn_server.RPT");
+  const std::optional<uint16_t> port = WaitForSampleReady(server, dir, kLoginStartLimit);
+  ASSERT_TRUE(port);
 
   UseOwnClientPort(static_cast<uint16_t>(LoginRunPort() + 6));
   int32_t id = 0;
@@ -93,10 +91,9 @@ TEST(LoginProcess, APlayerWhoLeftLogsInAgainWithTheSameIdentity) {
   arguments.push_back("-port=" + std::to_string(LoginRunPort() + 12));
   ServerProcess server(dir.Path(), arguments);
   ASSERT_TRUE(server.Started());
-  const std::optional<uint16_t> port = WaitForBannerPort(server, kLoginStartLimit);
-  ASSERT_TRUE(port) << server.Output();
   const fs::path reportLog = dir.File("profile") / "vorn_server.RPT";
-  ASSERT_TRUE(WaitForPlayerConnectEnabled(dir, kLoginStartLimit)) << TempDir::Read(reportLog);
+  const std::optional<uint16_t> port = WaitForSampleReady(server, dir, kLoginStartLimit);
+  ASSERT_TRUE(port);
 
   UseOwnClientPort(static_cast<uint16_t>(LoginRunPort() + 18));
   HeadlessClientOptions clientOptions;

@@ -38,9 +38,8 @@ TEST(MissionDateProcess, TheMissionsDateReadsBackAndReachesAJoiningClient) {
   ServerProcess server(dir.Path(), arguments);
   ASSERT_TRUE(server.Started());
   const fs::path report = dir.File("profile") / "vorn_server.RPT";
-  const std::optional<uint16_t> port = WaitForBannerPort(server, std::chrono::seconds(60));
-  ASSERT_TRUE(port) << server.Output();
-  ASSERT_TRUE(WaitForPlayerConnectEnabled(dir, std::chrono::seconds(60))) << TempDir::Read(report);
+  const std::optional<uint16_t> port = WaitForSampleReady(server, dir, std::chrono::seconds(60));
+  ASSERT_TRUE(port);
   EXPECT_TRUE(WaitForFileText(
       report,
       [](const std::string& text) { return text.find("Demo mission date [2008,7,1,12,0]") != std::string::npos; },
@@ -53,9 +52,7 @@ TEST(MissionDateProcess, TheMissionsDateReadsBackAndReachesAJoiningClient) {
     clientOptions.name = "Date player";
     clientOptions.idText = "76561190000000174";
     HeadlessClient client(clientOptions);
-    ASSERT_EQ(client.Connect("127.0.0.1", *port), 0) << "no answer from 127.0.0.1:" << *port;
-    ASSERT_TRUE(PumpUntilPlaying(client, std::chrono::seconds(60)))
-        << "client state " << client.Client()->ClientState() << "\n" << TempDir::Read(report);
+    ASSERT_TRUE(ConnectUntilPlaying(client, *port, std::chrono::seconds(60), report));
     // The date clock, the second of the two.
     const auto dated = [&] {
       client.PumpFrame();

@@ -137,10 +137,8 @@ TEST(MissionScriptsProcess, AHeadlessClientPlaysTheDemoMissionWithItsHeaderAndPa
   arguments.push_back("-port=" + std::to_string(DemoRunPort()));
   ServerProcess server(dir.Path(), arguments);
   ASSERT_TRUE(server.Started());
-  const std::optional<uint16_t> port = WaitForBannerPort(server, std::chrono::seconds(60));
-  ASSERT_TRUE(port) << server.Output();
-  ASSERT_TRUE(WaitForPlayerConnectEnabled(dir, std::chrono::seconds(60)))
-      << TempDir::Read(dir.File("profile") / "vorn_server.RPT");
+  const std::optional<uint16_t> port = WaitForSampleReady(server, dir, std::chrono::seconds(60));
+  ASSERT_TRUE(port);
   ASSERT_TRUE(WaitForMissionRead(server, std::chrono::seconds(60)))
       << server.Output();
 

@@ -74,11 +74,9 @@ TEST(MovedObjectProcess, AJoiningClientReceivesAScriptsEntityWhereTheScriptMoved
   arguments.push_back("-port=" + std::to_string(basePort));
   ServerProcess server(dir.Path(), arguments);
   ASSERT_TRUE(server.Started());
-  const std::optional<uint16_t> port = WaitForBannerPort(server, std::chrono::seconds(60));
-  ASSERT_TRUE(port) << server.Output();
   const fs::path report = dir.File("profile") / "vorn_server.RPT";
-  ASSERT_TRUE(WaitForPlayerConnectEnabled(dir, std::chrono::seconds(90), kMovedLine))
-      << TempDir::Read(report);
+  const std::optional<uint16_t> port = WaitForSampleReady(server, dir, std::chrono::seconds(90), kMovedLine);
+  ASSERT_TRUE(port);
   const std::string text = TempDir::Read(report);
   float readX = -1.0f;
   float readNorth = -1.0f;

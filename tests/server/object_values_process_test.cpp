@@ -68,10 +68,9 @@ TEST(ObjectValuesProcess, ABodySentByPublicVariableAndAsCodesArgumentIsTheClient
   arguments.push_back("-port=" + std::to_string(basePort));
   ServerProcess server(dir.Path(), arguments);
   ASSERT_TRUE(server.Started());
-  const std::optional<uint16_t> port = WaitForBannerPort(server, std::chrono::seconds(60));
-  ASSERT_TRUE(port) << server.Output();
   const fs::path report = dir.File("profile") / "vorn_server.RPT";
-  ASSERT_TRUE(WaitForPlayerConnectEnabled(dir, std::chrono::seconds(90))) << TempDir::Read(report);
+  const std::optional<uint16_t> port = WaitForSampleReady(server, dir, std::chrono::seconds(90));
+  ASSERT_TRUE(port);
 
   UseOwnClientPort(static_cast<uint16_t>(basePort + 6));
   {
@@ -79,10 +78,7 @@ TEST(ObjectValuesProcess, ABodySentByPublicVariableAndAsCodesArgumentIsTheClient
     options.name = "Body receiver";
     options.idText = "76561190000000195";
     HeadlessClient client(options);
-    ASSERT_EQ(client.Connect("127.0.0.1", *port), 0) << "no answer from 127.0.0.1:" << *port;
-    ASSERT_TRUE(PumpUntilPlaying(client, std::chrono::seconds(60)))
-        << "client state " << client.Client()->ClientState() << "\n"
-        << TempDir::Read(report);
+    ASSERT_TRUE(ConnectUntilPlaying(client, *port, std::chrono::seconds(60), report));
     std::optional<NetworkId> person;
     std::optional<NetworkId> variable;
     std::optional<NetworkId> argument;

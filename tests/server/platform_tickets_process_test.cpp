@@ -56,10 +56,9 @@ TEST_P(PlatformTicketsProcess, PlayersAreLetInOnlyWhileUnauthenticatedPlayersAre
   arguments.push_back("-port=" + std::to_string(PlatformRunPort()));
   ServerProcess server(dir.Path(), arguments);
   ASSERT_TRUE(server.Started());
-  const std::optional<uint16_t> port = WaitForBannerPort(server, std::chrono::seconds(60));
-  ASSERT_TRUE(port) << server.Output();
   const fs::path reportFile = dir.File("profile") / "vorn_server.RPT";
-  ASSERT_TRUE(WaitForPlayerConnectEnabled(dir, std::chrono::seconds(90))) << TempDir::Read(reportFile);
+  const std::optional<uint16_t> port = WaitForSampleReady(server, dir, std::chrono::seconds(90));
+  ASSERT_TRUE(port);
 
   UseOwnClientPort(static_cast<uint16_t>(PlatformRunPort() + 3));
   {

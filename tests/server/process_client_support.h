@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 
 #include "network/manager/format_registry.h"
@@ -56,6 +57,22 @@ inline bool PumpUntilPlaying(HeadlessClient& client, std::chrono::milliseconds l
         return client.Client()->ClientState() == client_state::kPlaying;
       },
       limit);
+}
+
+// Connects the client to the server on loopback and pumps it until it
+// plays; false, with the test failed naming the client's state and the
+// report log, otherwise.
+inline bool ConnectUntilPlaying(HeadlessClient& client, uint16_t port, std::chrono::milliseconds limit,
+                                const std::filesystem::path& report) {
+  if (client.Connect("127.0.0.1", port) != 0) {
+    ADD_FAILURE() << "no answer from 127.0.0.1:" << port;
+    return false;
+  }
+  if (!PumpUntilPlaying(client, limit)) {
+    ADD_FAILURE() << "client state " << client.Client()->ClientState() << "\n" << TempDir::Read(report);
+    return false;
+  }
+  return true;
 }
 
 // Ends the test's own client transport, then the server by SIGTERM; a

@@ -64,9 +64,7 @@ TEST(ScriptRpcProcess, TheSampleGameAnswersAClientsCallAndKnowsWhoSentIt) {
     clientOptions.name = "Caller";
     clientOptions.idText = "76561190000000165";
     HeadlessClient client(clientOptions);
-    ASSERT_EQ(client.Connect("127.0.0.1", *port), 0) << "no answer from 127.0.0.1:" << *port;
-    ASSERT_TRUE(PumpUntilPlaying(client, std::chrono::seconds(60)))
-        << "client state " << client.Client()->ClientState() << "\n" << TempDir::Read(report);
+    ASSERT_TRUE(ConnectUntilPlaying(client, *port, std::chrono::seconds(60), report));
 
     ScriptRPCMessage call;
     call.rpcType = 7;

@@ -42,10 +42,8 @@ TEST(ServerEventsProcess, AConnectingUserRunsTheConfiguredScriptInTheServersInte
   arguments.push_back("-port=" + std::to_string(EventsRunPort()));
   ServerProcess server(dir.Path(), arguments);
   ASSERT_TRUE(server.Started());
-  const std::optional<uint16_t> port = WaitForBannerPort(server, kEventsStartLimit);
-  ASSERT_TRUE(port) << server.Output();
-  ASSERT_TRUE(WaitForPlayerConnectEnabled(dir, kEventsStartLimit))
-      << TempDir::Read(dir.File("profile") / "vorn_server.RPT");
+  const std::optional<uint16_t> port = WaitForSampleReady(server, dir, kEventsStartLimit);
+  ASSERT_TRUE(port);
 
   UseOwnClientPort(static_cast<uint16_t>(EventsRunPort() + 6));
   const fs::path report = dir.File("profile") / "vorn_server.RPT";

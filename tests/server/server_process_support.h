@@ -207,6 +207,25 @@ inline bool WaitForPlayerConnectEnabled(const TempDir& dir, std::chrono::millise
       limit);
 }
 
+// The banner's port of a server started on the copied sample, once the
+// server also lets players connect (see WaitForPlayerConnectEnabled); none,
+// with the test failed naming what did not come, otherwise.
+inline std::optional<uint16_t> WaitForSampleReady(ServerProcess& server, const TempDir& dir,
+                                                  std::chrono::milliseconds limit,
+                                                  std::string_view line = {}, size_t from = 0) {
+  const std::optional<uint16_t> port = WaitForBannerPort(server, limit);
+  if (!port) {
+    ADD_FAILURE() << "no banner from the server\n" << server.Output();
+    return std::nullopt;
+  }
+  if (!WaitForPlayerConnectEnabled(dir, limit, line, from)) {
+    ADD_FAILURE() << "the server did not let players connect\n"
+                  << TempDir::Read(dir.File("profile") / "vorn_server.RPT");
+    return std::nullopt;
+  }
+  return port;
+}
+
 inline bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
   const Clock::time_point end = Clock::now() + vorn::test::Scaled(limit);
   while (!condition()) {

@@ -88,10 +88,8 @@ TEST(SessionProcess, ClientsJoinQueryLeaveAndAreKickedWhenTheServerStops) {
   arguments.push_back("-port=" + std::to_string(RunPort()));
   ServerProcess server(dir.Path(), arguments);
   ASSERT_TRUE(server.Started());
-  const std::optional<uint16_t> port = WaitForBannerPort(server, kSessionStartLimit);
-  ASSERT_TRUE(port) << server.Output();
-  ASSERT_TRUE(WaitForPlayerConnectEnabled(dir, kSessionStartLimit))
-      << TempDir::Read(dir.File("profile") / "vorn_server.RPT");
+  const std::optional<uint16_t> port = WaitForSampleReady(server, dir, kSessionStartLimit);
+  ASSERT_TRUE(port);
 
   // This process's client peer keeps clear of the server's ports.
   TransportOptions options;
@@ -150,10 +148,8 @@ TEST(SessionProcess, PlayersWhoJoinAndLeaveAtOnceLeaveNoErrorLines) {
   arguments.push_back("-port=" + std::to_string(RunPort() + 3));
   ServerProcess server(dir.Path(), arguments);
   ASSERT_TRUE(server.Started());
-  const std::optional<uint16_t> port = WaitForBannerPort(server, kSessionStartLimit);
-  ASSERT_TRUE(port) << server.Output();
-  ASSERT_TRUE(WaitForPlayerConnectEnabled(dir, kSessionStartLimit))
-      << TempDir::Read(dir.File("profile") / "vorn_server.RPT");
+  const std::optional<uint16_t> port = WaitForSampleReady(server, dir, kSessionStartLimit);
+  ASSERT_TRUE(port);
   TransportOptions options;
   options.bindAddress = "127.0.0.1";
   options.configuredPort = 0;

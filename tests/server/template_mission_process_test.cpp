@@ -127,10 +127,7 @@ TEST(TemplateMissionProcess, AClientReceivesTheTemplatesMarkersInItsBank) {
     options.name = "Template player";
     options.idText = "76561190000000160";
     HeadlessClient client(options);
-    ASSERT_EQ(client.Connect("127.0.0.1", *port), 0) << "no answer from 127.0.0.1:" << *port;
-    ASSERT_TRUE(PumpUntilPlaying(client, std::chrono::seconds(60)))
-        << "client state " << client.Client()->ClientState() << "\n"
-        << TempDir::Read(report);
+    ASSERT_TRUE(ConnectUntilPlaying(client, *port, std::chrono::seconds(60), report));
     const std::optional<fs::path> copy = FindFile(client.DataFolder(), "__cur_mp.SampleIsland");
     ASSERT_TRUE(copy) << client.DataFolder();
     // A bank file is opened by its name without ".pbo".
@@ -183,10 +180,7 @@ TEST(TemplateMissionProcess, AJoiningClientReceivesTheMissionsVehicle) {
     options.name = "Generator watcher";
     options.idText = "76561190000000161";
     HeadlessClient client(options);
-    ASSERT_EQ(client.Connect("127.0.0.1", *port), 0) << "no answer from 127.0.0.1:" << *port;
-    ASSERT_TRUE(PumpUntilPlaying(client, std::chrono::seconds(60)))
-        << "client state " << client.Client()->ClientState() << "\n"
-        << TempDir::Read(report);
+    ASSERT_TRUE(ConnectUntilPlaying(client, *port, std::chrono::seconds(60), report));
     const RecordedMessage* const created = client.WaitFor(
         kTemplateCreateVehicle, [](const RecordedMessage& message) { return CreatesA(message, "OutpostGenerator"); },
         30000);

@@ -88,9 +88,8 @@ TEST(VoiceProcess, TheServerRelaysAnnouncementsAndVoiceToTheNamedPlayers) {
   arguments.push_back("-port=" + std::to_string(VoiceRunPort()));
   ServerProcess server(dir.Path(), arguments);
   ASSERT_TRUE(server.Started());
-  const std::optional<uint16_t> port = WaitForBannerPort(server, kStartLimit);
-  ASSERT_TRUE(port) << server.Output();
-  ASSERT_TRUE(WaitForPlayerConnectEnabled(dir, kStartLimit)) << TempDir::Read(dir.File("profile") / "vorn_server.RPT");
+  const std::optional<uint16_t> port = WaitForSampleReady(server, dir, kStartLimit);
+  ASSERT_TRUE(port);
 
   UseOwnClientPort(static_cast<uint16_t>(VoiceRunPort() + 6));
   const std::vector<uint8_t> speex = SpeexDescriptor();

@@ -91,9 +91,8 @@ TEST(WeatherSyncProcess, AJoiningClientTakesTheServersWeatherAndFollowsTheMissio
   ServerProcess server(dir.Path(), arguments);
   ASSERT_TRUE(server.Started());
   const fs::path report = dir.File("profile") / "vorn_server.RPT";
-  const std::optional<uint16_t> port = WaitForBannerPort(server, std::chrono::seconds(60));
-  ASSERT_TRUE(port) << server.Output();
-  ASSERT_TRUE(WaitForPlayerConnectEnabled(dir, std::chrono::seconds(60))) << TempDir::Read(report);
+  const std::optional<uint16_t> port = WaitForSampleReady(server, dir, std::chrono::seconds(60));
+  ASSERT_TRUE(port);
 
   UseOwnClientPort(static_cast<uint16_t>(WeatherRunPort() + 6));
   {
@@ -103,9 +102,7 @@ TEST(WeatherSyncProcess, AJoiningClientTakesTheServersWeatherAndFollowsTheMissio
     HeadlessClientOptions options = ClientNamed("Weather player", "76561190000000229");
     options.game = &game;
     HeadlessClient client(options);
-    ASSERT_EQ(client.Connect("127.0.0.1", *port), 0) << "no answer from 127.0.0.1:" << *port;
-    ASSERT_TRUE(PumpUntilPlaying(client, std::chrono::seconds(60)))
-        << "client state " << client.Client()->ClientState() << "\n" << TempDir::Read(report);
+    ASSERT_TRUE(ConnectUntilPlaying(client, *port, std::chrono::seconds(60), report));
 
     const RecordedMessage* const init = client.WaitFor(WeatherInitMessage::kType, nullptr, 10000);
     ASSERT_NE(init, nullptr);

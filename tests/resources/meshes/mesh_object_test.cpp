@@ -212,11 +212,14 @@ class MeshLoaderTest : public ::testing::Test {
     return static_cast<MeshObject*>(object);
   }
 
-  // Runs frames until the object's load has finished.
+  // Runs frames until the object's load has finished, or a minute passed
+  // (which the caller's checks then report): the loader thread is waited
+  // for by its result, not by a guess at how long it takes.
   void FinishLoads(ResourceRef& target) {
-    for (int frame = 0; frame < 2000 && target.PendingLoad() != nullptr; ++frame) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (target.PendingLoad() != nullptr && std::chrono::steady_clock::now() < end) {
       manager_->Update(GetPerformanceTicks(), 15);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      std::this_thread::yield();
     }
   }
 

@@ -24,6 +24,7 @@
 #include "entities/inventory_location.h"
 #include "fuzz/support/fuzz_entry.h"
 #include "fuzz/support/quiet_entity_world.h"
+#include "fuzz/support/registered_decode.h"
 #include "network/formats/network_message_codec.h"
 #include "network/formats/network_message_reader.h"
 #include "network/formats/network_message_registry.h"
@@ -81,8 +82,6 @@ AINetwork network;
 AIWorld world;
 GroundLocations locations;
 
-void Discard(void*, const char*) {}
-
 bool Setup() {
   SetLogsSilenced(true);
   RegisterFormats();
@@ -103,18 +102,6 @@ EntityAIType* Type() {
   return type;
 }
 
-NetworkMessageRef Decode(int32_t type, const uint8_t* data, size_t size) {
-  const NetworkMessageFormat* const format = GetRegisteredFormat(type);
-  if (format == nullptr) __builtin_trap();
-  NetworkMessageRef record = CreateNetworkMessage(type);
-  NetworkMessageReader reader(data, static_cast<int>(size));
-  NetworkDecodeOptions options;
-  options.applyDefaults = true;
-  options.report = &Discard;
-  if (!DecodeItems(*record, reader, *format, type, options)) return NetworkMessageRef();
-  return record;
-}
-
 void CheckState(const Entity& entity) {
   const EntityVisualState& state = entity.CurrentState();
   for (const float cell : state.Orientation().m) {
@@ -133,7 +120,7 @@ void SendAndWeigh(EntityAI& entity, int32_t type, int32_t updateClass, NetworkMe
   const NetworkMessageFormat* const format = GetRegisteredFormat(type);
   NetworkMessageWriter writer;
   if (!EncodeMessage(writer, *sent, *format)) __builtin_trap();
-  const NetworkMessageRef back = Decode(type, writer.Data(), static_cast<size_t>(writer.Size()));
+  const NetworkMessageRef back = fuzz_support::DecodeRegistered(type, writer.Data(), static_cast<size_t>(writer.Size()));
   if (!back) __builtin_trap();
   if (last) {
     if (std::isnan(entity.CalculateKindError(*last, updateClass))) __builtin_trap();
@@ -150,7 +137,7 @@ struct Run {
 };
 
 void Receive(Run& run, int32_t type, int32_t updateClass, const uint8_t* body, size_t size) {
-  NetworkMessageRef record = Decode(type, body, size);
+  NetworkMessageRef record = fuzz_support::DecodeRegistered(type, body, size);
   if (!record) return;
   // The server stores a remote owner's update only when the entity accepts it.
   if (side.server && !run.entity->AcceptsRemoteUpdate(*record, type, updateClass)) return;
@@ -160,7 +147,7 @@ void Receive(Run& run, int32_t type, int32_t updateClass, const uint8_t* body, s
 
 void Create(Run& run, const uint8_t* body, size_t size) {
   if (run.created.size() >= kMaxCreated) return;
-  const NetworkMessageRef record = Decode(NetworkMessageCreateVehicleAI::kType, body, size);
+  const NetworkMessageRef record = fuzz_support::DecodeRegistered(NetworkMessageCreateVehicleAI::kType, body, size);
   auto* const creation = dynamic_cast<NetworkMessageCreateVehicleAI*>(record.Get());
   if (creation == nullptr) return;
   NetworkMessageContext context(creation, nullptr, NMCCreate, NetworkTransferDirection::RecordToObject);

@@ -27,6 +27,7 @@
 #include "entities/person.h"
 #include "fuzz/support/fuzz_entry.h"
 #include "fuzz/support/quiet_entity_world.h"
+#include "fuzz/support/registered_decode.h"
 #include "network/formats/network_message_codec.h"
 #include "network/formats/network_message_registry.h"
 #include "network/manager/remote_states_history.h"
@@ -95,8 +96,6 @@ EntityType& Type() {
   return *type;
 }
 
-void Discard(void*, const char*) {}
-
 bool Setup() {
   SetLogsSilenced(true);
   RegisterFormats();
@@ -118,20 +117,8 @@ void CheckState(const Entity& entity) {
   if (!Finite(state.Position()) || !Finite(state.Speed()) || !Finite(entity.AngularVelocity())) __builtin_trap();
 }
 
-NetworkMessageRef Decode(int32_t type, const uint8_t* data, size_t size) {
-  const NetworkMessageFormat* const format = GetRegisteredFormat(type);
-  if (format == nullptr) __builtin_trap();
-  NetworkMessageRef record = CreateNetworkMessage(type);
-  NetworkMessageReader reader(data, static_cast<int>(size));
-  NetworkDecodeOptions options;
-  options.applyDefaults = true;
-  options.report = &Discard;
-  if (!DecodeItems(*record, reader, *format, type, options)) return NetworkMessageRef();
-  return record;
-}
-
 void Receive(Entity& entity, int32_t type, int32_t updateClass, const uint8_t* data, size_t size) {
-  const NetworkMessageRef record = Decode(type, data, size);
+  const NetworkMessageRef record = fuzz_support::DecodeRegistered(type, data, size);
   if (!record) return;
   NetworkMessageContext context(record.Get(), nullptr, updateClass, NetworkTransferDirection::RecordToObject);
   entity.TransferMsg(context);
@@ -139,7 +126,7 @@ void Receive(Entity& entity, int32_t type, int32_t updateClass, const uint8_t* d
 
 void Create(std::vector<Ref<Entity>>& entities, const uint8_t* data, size_t size) {
   if (entities.size() >= kMaxCreated) return;
-  const NetworkMessageRef record = Decode(44, data, size);
+  const NetworkMessageRef record = fuzz_support::DecodeRegistered(44, data, size);
   auto* const creation = dynamic_cast<NetworkMessageCreateVehicle*>(record.Get());
   if (creation == nullptr) return;
   NetworkMessageContext context(creation, nullptr, NMCCreate, NetworkTransferDirection::RecordToObject);
@@ -171,7 +158,7 @@ void GiveHistories(Entity& entity, const uint8_t* data, size_t size) {
 }
 
 void ReceivePerson(Person& person, int32_t type, int32_t updateClass, const uint8_t* data, size_t size) {
-  const NetworkMessageRef record = Decode(type, data, size);
+  const NetworkMessageRef record = fuzz_support::DecodeRegistered(type, data, size);
   if (!record) return;
   if (side.server && !person.AcceptsRemoteUpdate(*record, type, updateClass)) return;
   NetworkMessageContext context(record.Get(), nullptr, updateClass, NetworkTransferDirection::RecordToObject);

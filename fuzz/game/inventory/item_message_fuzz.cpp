@@ -22,6 +22,7 @@
 #include "fuzz/support/entity_types_fuzz.h"
 #include "fuzz/support/fuzz_entry.h"
 #include "fuzz/support/quiet_entity_world.h"
+#include "fuzz/support/registered_decode.h"
 #include "game/inventory/inventory_item.h"
 #include "game/inventory/inventory_item_message.h"
 #include "game/inventory/inventory_item_type.h"
@@ -69,8 +70,6 @@ World world;
 ParamFile config("item_message_fuzz.cpp");
 VehicleTypeBank bank;
 
-void Discard(void*, const char*) {}
-
 bool Setup() {
   SetLogsSilenced(true);
   RegisterFormats();
@@ -94,16 +93,7 @@ EntityAIType* Type(const char* name) {
 }
 
 NetworkMessageRef Decode(const uint8_t* data, size_t size) {
-  const int32_t type = NetworkMessageUpdateInventoryItem::kType;
-  const NetworkMessageFormat* const format = GetRegisteredFormat(type);
-  if (format == nullptr) __builtin_trap();
-  NetworkMessageRef record = CreateNetworkMessage(type);
-  NetworkMessageReader reader(data, static_cast<int>(size));
-  NetworkDecodeOptions options;
-  options.applyDefaults = true;
-  options.report = &Discard;
-  if (!DecodeItems(*record, reader, *format, type, options)) return NetworkMessageRef();
-  return record;
+  return fuzz_support::DecodeRegistered(NetworkMessageUpdateInventoryItem::kType, data, size);
 }
 
 void Check(const Torch& torch, const EntityAI& battery) {

@@ -25,6 +25,7 @@
 #include "entities/person.h"
 #include "fuzz/support/fuzz_entry.h"
 #include "fuzz/support/quiet_entity_world.h"
+#include "fuzz/support/registered_decode.h"
 #include "game/scripting/serialization_contexts.h"
 #include "network/formats/network_message_codec.h"
 #include "network/formats/network_message_reader.h"
@@ -91,8 +92,6 @@ SyncNetwork network;
 fuzz_support::BindingEntityWorld world;
 ReadingScript script;
 
-void Discard(void*, const char*) {}
-
 bool Setup() {
   SetLogsSilenced(true);
   RegisterFormats();
@@ -113,20 +112,8 @@ EntityAIType* Type() {
   return type;
 }
 
-NetworkMessageRef Decode(int32_t type, const uint8_t* data, size_t size) {
-  const NetworkMessageFormat* const format = GetRegisteredFormat(type);
-  if (format == nullptr) __builtin_trap();
-  NetworkMessageRef record = CreateNetworkMessage(type);
-  NetworkMessageReader reader(data, static_cast<int>(size));
-  NetworkDecodeOptions options;
-  options.applyDefaults = true;
-  options.report = &Discard;
-  if (!DecodeItems(*record, reader, *format, type, options)) return NetworkMessageRef();
-  return record;
-}
-
 void Receive(EntityAI& entity, int32_t type, int32_t updateClass, const uint8_t* body, size_t size) {
-  NetworkMessageRef record = Decode(type, body, size);
+  NetworkMessageRef record = fuzz_support::DecodeRegistered(type, body, size);
   if (!record) return;
   NetworkMessageContext context(record.Get(), nullptr, updateClass, NetworkTransferDirection::RecordToObject);
   entity.TransferMsg(context);

@@ -37,6 +37,12 @@ inline HeadlessClientOptions ClientNamed(const char* name, const char* idText) {
   return options;
 }
 
+// Whether the client plays; a client that never connected has no network
+// client and does not.
+inline bool IsPlaying(HeadlessClient& client) {
+  return client.Client() != nullptr && client.Client()->ClientState() == client_state::kPlaying;
+}
+
 // Two clients of one test, pumped together until both play.
 inline bool PumpBothUntilPlaying(HeadlessClient& first, HeadlessClient& second,
                                  std::chrono::milliseconds limit) {
@@ -44,8 +50,7 @@ inline bool PumpBothUntilPlaying(HeadlessClient& first, HeadlessClient& second,
       [&] {
         first.PumpFrame();
         second.PumpFrame();
-        return first.Client()->ClientState() == client_state::kPlaying &&
-               second.Client()->ClientState() == client_state::kPlaying;
+        return IsPlaying(first) && IsPlaying(second);
       },
       limit);
 }
@@ -54,7 +59,7 @@ inline bool PumpUntilPlaying(HeadlessClient& client, std::chrono::milliseconds l
   return WaitFor(
       [&] {
         client.PumpFrame();
-        return client.Client()->ClientState() == client_state::kPlaying;
+        return IsPlaying(client);
       },
       limit);
 }
@@ -69,7 +74,8 @@ inline bool ConnectUntilPlaying(HeadlessClient& client, uint16_t port, std::chro
     return false;
   }
   if (!PumpUntilPlaying(client, limit)) {
-    ADD_FAILURE() << "client state " << client.Client()->ClientState() << "\n" << TempDir::Read(report);
+    ADD_FAILURE() << "client state " << (client.Client() != nullptr ? client.Client()->ClientState() : -1) << "\n"
+                  << TempDir::Read(report);
     return false;
   }
   return true;

@@ -531,15 +531,23 @@ const AreaRequest& Entity::ActiveAreaRequest() const {
   return activeAreaRequest_ != nullptr ? *activeAreaRequest_ : kNone;
 }
 
-void Entity::Simulate(float deltaT, int32_t listIndex) {
-  const EntityType* const type = GetEntityType();
+void Entity::StepAnimatedTextures(const EntityType* type, float deltaT) {
   for (int k = 0; k < animatedTexturePhases_.Size(); ++k) {
     float phase = animatedTexturePhases_[k] + deltaT * (type != nullptr ? type->GetAnimatedTextureRate(k) : 0.0f);
     if (!std::isfinite(phase)) phase = 0.0f;
     phase -= std::floor(phase);
     animatedTexturePhases_[k] = phase;
   }
-  if (type == nullptr || !type->SkipsAnimationControllers()) AnimateControllers(deltaT, listIndex);
+}
+
+void Entity::Simulate(float deltaT, int32_t listIndex) {
+  const EntityType* const type = GetEntityType();
+  if (animatedTexturePhases_.Size() > 0) StepAnimatedTextures(type, deltaT);
+  // Without sources or a bounding selection the controllers' step changes
+  // nothing; the check reads only the shared type, not the entity's model.
+  if (type != nullptr && type->HasAnimatedControllers() && !type->SkipsAnimationControllers()) {
+    AnimateControllers(deltaT, listIndex);
+  }
   if (ambient_ != nullptr && !IsDeleted() && !ambient_->MayLive(*this, CurrentEntityWorld().GetCameraObject())) {
     SetDelete();
   }

@@ -486,7 +486,8 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   virtual void Simulate(float deltaT, int32_t listIndex);
   virtual void SimulateAI(float deltaT, int32_t listIndex);
   // Steps every animation source of the type, then the animated bounds;
-  // true when a source still moves.
+  // true when a source still moves. The frame's step calls it only for
+  // types with sources or a bounding selection.
   virtual bool AnimateControllers(float deltaT, int32_t listIndex);
   // Whether the entity is a player character with a step of its own.
   virtual bool IsPlayerCharacter() const { return false; }
@@ -611,6 +612,8 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   // From the animated points of the type's bounding selection: the box
   // 2.5 % larger on each side, the radius 1.05 x the farthest point.
   void UpdateAnimatedBounds();
+  // Out of the frame's step: most entities have no animated texture.
+  [[gnu::noinline]] void StepAnimatedTextures(const EntityType* type, float deltaT);
   // Bounds the scripts give: stored as given.
   void SetClippingInfo(const Vector3& minimum, const Vector3& maximum, float radius);
   // The box, and as radius the length of the larger corner per axis.
@@ -759,7 +762,9 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   // Kept for the derived classes.
   int32_t derivedCounter_ = 0;
   Time derivedStamp_;
-  AmbientController* ambient_ = nullptr;
+  // Read by every frame's step: kept within one cache line.
+  alignas(32) AmbientController* ambient_ = nullptr;
+  AutoArray<float> animatedTexturePhases_;
   EntityList* lastList_ = nullptr;
   // What the World's passes read of every entity each frame, side by side.
   EntityList* list_ = nullptr;
@@ -822,7 +827,6 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   ObjectLink hierParent_;
   Time impactQuietUntil_;
   NetworkId networkId_;
-  AutoArray<float> animatedTexturePhases_;
   AutoArray<Ref<EntityActivity>> activities_;
   float animatedRadius_ = 0.0f;
   Vector3 animatedMin_;

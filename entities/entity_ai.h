@@ -689,7 +689,8 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   void SetSmoothedTarget(float target) { smoothedTarget_ = target; }
   // Each attachment's step, then the cargo items'. A loop a faulty script
   // made, or a tree deeper than the hierarchy allows, is not followed.
-  // Classes that carry their contents only in some states narrow it.
+  // Classes that carry their contents only in some states narrow it. The
+  // frame's step calls it only for an entity with attachments or cargo.
   virtual void SimulateContents(float deltaT, int32_t listIndex);
   // Armed entities run their weapon activities here.
   virtual void SimulateWeapons(float deltaT, int32_t listIndex) {}
@@ -1010,15 +1011,16 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   bool nightMarkerToggle_ = false;
   EntityLightGroups lightGroups_;
   // What an inventory walk and the per-frame step read of each entity,
-  // side by side.
-  std::vector<EntityAttachment> attachments_;
-  std::unique_ptr<Cargo> cargo_;
-  float smoothedValue_ = 0.0f;
-  float smoothedTarget_ = 0.0f;
+  // side by side on one cache line: an idle step then touches no other
+  // line of the entity's own.
+  alignas(64) bool simulatingContents_ = false;
   bool collisionLight_ = false;
   // Whether any of the marker lists holds a light.
   bool hasMarkerLights_ = false;
-  bool simulatingContents_ = false;
+  float smoothedValue_ = 0.0f;
+  float smoothedTarget_ = 0.0f;
+  std::vector<EntityAttachment> attachments_;
+  std::unique_ptr<Cargo> cargo_;
   std::vector<std::unique_ptr<Cargo>> proxyCargos_;
   uint32_t inventoryLock_ = 0;
   uint32_t* lockWord_ = &inventoryLock_;

@@ -53,7 +53,7 @@ void EntityAI::SimulateContents(float deltaT, int32_t listIndex) {
 }
 
 void EntityAI::Simulate(float deltaT, int32_t listIndex) {
-  SimulateContents(deltaT, listIndex);
+  if (!attachments_.empty() || cargo_ != nullptr) SimulateContents(deltaT, listIndex);
   // A value at its target stays as it is: idle items write nothing.
   if (smoothedValue_ != smoothedTarget_) {
     smoothedValue_ = entity_ai_simulation::SmoothedStep(smoothedValue_, smoothedTarget_, deltaT);

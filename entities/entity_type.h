@@ -274,6 +274,9 @@ class EntityType : public ObjectType, public LODShapeLoadHandler, public TLinkBi
   const AutoArray<DestructionEffectInfo>& DestructionEffects() const { return destructionEffects_; }
   bool HasDestructionEffects() const override { return hasDestructionEffects_; }
   int32_t BoundingSelection() const { return boundingSelection_; }
+  // Whether the frame's step has sources to move or animated bounds to
+  // follow: most items have neither, and their step skips the controllers.
+  bool HasAnimatedControllers() const { return animationSources_.Distinct().Size() > 0 || boundingSelection_ >= 0; }
   // The model flags the shape bank loads the model with.
   int32_t ModelFlags() const { return (shapeReversed_ ? 1 : 0) | (shadow_ ? 2 : 0); }
 

@@ -284,6 +284,19 @@ TEST_F(UserSourceTest, AUserSourceMovesAtItsSpeedAndSaysWhenItArrives) {
   EXPECT_FLOAT_EQ(entity_->GetAnimationSourcePhase("no such source"), 0.0f);
 }
 
+// The frame's step skips the controllers of types with nothing to animate:
+// a type with a source must still be moved by it.
+TEST_F(UserSourceTest, TheFramesStepMovesTheTypesSources) {
+  ASSERT_NE(entity_, nullptr);
+  entity_->SetAnimationSourcePhase("lid", 1.0f);
+  entity_->Simulate(0.5f, 0);
+  EXPECT_NEAR(entity_->GetAnimationSourcePhase("lid"), 0.25f, 1e-6f);
+  for (int step = 0; step < 3; ++step) entity_->Simulate(0.5f, 0);
+  EXPECT_NEAR(entity_->GetAnimationSourcePhase("lid"), 1.0f, 1e-6f);
+  ASSERT_EQ(entity_->done.size(), 1u);
+  EXPECT_EQ(entity_->done[0].first, "Lid");
+}
+
 TEST_F(UserSourceTest, EveryStepThatMovesASourceAsksForTheGeneralUpdate) {
   ASSERT_NE(entity_, nullptr);
   entity_->SetAnimationSourcePhase("lid", 1.0f);

@@ -87,6 +87,20 @@ TEST_F(EntityAnimationTest, WithoutABoundingSelectionTheBoundsAreTheObjects) {
   EXPECT_FLOAT_EQ(radius, 0.5f);
 }
 
+// A bounding selection without any source: the frame's step still follows
+// the bounds, while a type with neither leaves them alone.
+TEST_F(EntityAnimationTest, TheFramesStepFollowsTheBoundsOfATypeWithABoundingSelectionOnly) {
+  EnterModel("test\\bounded", kBoundedModel);
+  EnterModel("test\\unbounded", kBoundedModel);
+  ProbeEntity* const bounded = MakeEntity(BoundType("Bounded"));
+  ProbeEntity* const unbounded = MakeEntity(BoundType("Unbounded"));
+  ASSERT_FLOAT_EQ(bounded->AnimatedRadius(), 0.0f);
+  bounded->Simulate(0.1f, 0);
+  unbounded->Simulate(0.1f, 0);
+  EXPECT_GT(bounded->AnimatedRadius(), 1.0f);
+  EXPECT_FLOAT_EQ(unbounded->AnimatedRadius(), 0.0f);
+}
+
 TEST_F(EntityAnimationTest, UnmovedPointsBoundFivePercentBeyondTheFarthestAndTwoAndAHalfPercentPerSide) {
   EnterModel("test\\bounded", kBoundedModel);
   ProbeEntity* const entity = MakeEntity(BoundType("Bounded"));

@@ -762,8 +762,8 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   // Kept for the derived classes.
   int32_t derivedCounter_ = 0;
   Time derivedStamp_;
-  // Read by every frame's step: kept within one cache line.
-  alignas(32) AmbientController* ambient_ = nullptr;
+  // Read by every frame's step: kept side by side.
+  AmbientController* ambient_ = nullptr;
   AutoArray<float> animatedTexturePhases_;
   EntityList* lastList_ = nullptr;
   // What the World's passes read of every entity each frame, side by side.

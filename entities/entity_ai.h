@@ -1011,9 +1011,9 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   bool nightMarkerToggle_ = false;
   EntityLightGroups lightGroups_;
   // What an inventory walk and the per-frame step read of each entity,
-  // side by side on one cache line: an idle step then touches no other
-  // line of the entity's own.
-  alignas(64) bool simulatingContents_ = false;
+  // side by side. No alignas: some makers place entities in storage of
+  // ordinary alignment.
+  bool simulatingContents_ = false;
   bool collisionLight_ = false;
   // Whether any of the marker lists holds a light.
   bool hasMarkerLights_ = false;

@@ -163,6 +163,9 @@ class GameValue {
   [[gnu::always_inline]] bool IsNilOrEmpty() const {
     return kind_ == Kind::kDatum && (data_.IsNull() || data_->IsNil());
   }
+  // Whether the value is nil: it holds no datum, or the nil datum. Nothing
+  // is a value of its own and not nil.
+  bool GetNil() const { return IsNilOrEmpty(); }
 
   // Any for the empty value.
   const GameType& GetType() const {

@@ -350,6 +350,8 @@ TEST(GameValueConversionTest, UnsupportedConversionsReportAndGiveNeutralValues) 
        [](const GameValue& v) { return v.GetInt64() == 0; }},
       {"Bad conversion: scalar", ArrayValue({}),
        [](const GameValue& v) { return v.GetScalar() == 0.0f; }},
+      {"Bad conversion: scalar", GameValue("12"),
+       [](const GameValue& v) { return v.GetScalar() == 0.0f; }},
       {"Bad conversion: string", GameValue(1.0f),
        [](const GameValue& v) { return v.GetString().IsEmpty(); }},
       {"Bad conversion: array", GameValue(true),
@@ -370,6 +372,14 @@ TEST(GameValueConversionTest, NilConvertsSilently) {
   EXPECT_TRUE(nil.GetString().IsEmpty());
   EXPECT_EQ(nil.GetArray().Size(), 0);
   EXPECT_TRUE(recorded.Texts(Slot::ErrF).empty());
+}
+
+TEST(GameValueConversionTest, NilIsNoDatumOrTheNilDatumButNotNothing) {
+  EXPECT_TRUE(GameValue().GetNil());
+  EXPECT_TRUE(Nil(GameScalar).GetNil());
+  EXPECT_FALSE(GameValue(new GameDataNothing()).GetNil());
+  EXPECT_FALSE(GameValue(0.0f).GetNil());
+  EXPECT_FALSE(GameValue("").GetNil());
 }
 
 TEST(GameValueConversionTest, WritingIntoAFailedConversionDoesNotLeak) {

@@ -186,6 +186,7 @@ TEST_F(GameValueFixture, TypesAndTypeNames) {
       {GameValueExt(static_cast<ScriptVM*>(nullptr)), GameScript, "script"},
       {GameValue(new GameDataTarget()), GameTarget, "target"},
       {GameValueExt(static_cast<ScriptTeamMember*>(nullptr)), GameTeamMember, "teamMember"},
+      {GameValue(new GameDataCode()), GameCode, "code"},
   };
   for (const Case& c : cases) {
     EXPECT_TRUE(c.value.GetType() == c.type) << c.typeName;

@@ -16,10 +16,6 @@ const char* const kDifficultyFlagNames[kDifficultyFlagCount] = {
     "CameraShake",   "UnlimitedSaves", "DeathMessages", "NetStats",      "VonID",
     "ExtendetInfoType"};
 
-const char* const kAISkillKindNames[kAISkillKindCount] = {
-    "AimingSpeed", "AimingAccuracy", "AimingShake", "Endurance",   "SpotDistance",
-    "SpotTime",    "Courage",        "ReloadSpeed", "Commanding", "General"};
-
 namespace {
 
 constexpr float kDegreesToRadians = 0.017453292f;
@@ -113,8 +109,8 @@ void DifficultySettings::LoadDifficulties(const ParamClass& config) {
   for (AISkillMapping& mapping : skills_) mapping = AISkillMapping();
   const ParamEntryPtr skills = config.FindEntry("CfgAISkill");
   if (!skills || !skills->IsClass()) return;
-  for (int kind = 0; kind < kAISkillKindCount; ++kind) {
-    const ParamEntryPtr pairs = skills->FindEntry(kAISkillKindNames[kind]);
+  for (int kind = 0; kind < kAISkillCount; ++kind) {
+    const ParamEntryPtr pairs = skills->FindEntry(GetAISkillName(kind));
     if (!pairs || !pairs->IsArray()) continue;
     for (int i = 0; i + 1 < pairs->GetSize(); i += 2) {
       skills_[kind].inputs.push_back(pairs->GetItem(i).GetFloat());

@@ -6,15 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "app/ai_names.h"
+
 class ParamClass;
 struct ProfileOptions;
 
 inline constexpr int kDifficultyFlagCount = 21;
 // "Armor", "FriendlyTag", ... "ExtendetInfoType", in index order.
 extern const char* const kDifficultyFlagNames[kDifficultyFlagCount];
-inline constexpr int kAISkillKindCount = 10;
-// "AimingSpeed", ... "General", in the order of the AI skill ids.
-extern const char* const kAISkillKindNames[kAISkillKindCount];
 
 struct DifficultyRecord {
   std::string name;
@@ -101,7 +100,7 @@ class DifficultySettings {
   bool showTitles_ = true;
   bool hintsShown_ = true;
   float hintOpacity_ = 0.85f;
-  AISkillMapping skills_[kAISkillKindCount];
+  AISkillMapping skills_[kAISkillCount];
 };
 
 DifficultySettings& TheDifficultySettings();

@@ -1,6 +1,7 @@
 #include "app/server_start_up.h"
 
 #include "app/application_info.h"
+#include "app/application_settings.h"
 #include "app/crash_handler.h"
 #include "app/data_roots.h"
 #include "app/frame_functions.h"
@@ -10,6 +11,7 @@
 #include "config/config_start_up.h"
 #include "core/clock.h"
 #include "core/core_start_up.h"
+#include "core/jobs/cpu_count.h"
 
 namespace {
 
@@ -39,6 +41,7 @@ void InstallServer(const void* stackBaseMarker) {
   InstallServerFrameFunctions();
   InstallServerCrashHandler(stackBaseMarker);
   InstallServerApplicationInfo();
+  ApplyStartUpApplicationSettings(TheApplicationSettings(), GetCpuCount());
 
   // Files: every disk path stays inside the server's own folders (the mod
   // folders join once the mod list is built); a refused path is reported.

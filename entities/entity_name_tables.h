@@ -7,13 +7,8 @@
 
 #include <cstdint>
 
+#include "core/strings/enum_name_entry.h"
 #include "core/strings/interned_string.h"
-
-struct EnumNameEntry {
-  int32_t value;
-  InternedString name;
-  const char* text = nullptr;
-};
 
 inline constexpr int32_t kMissionEventCount = 6;
 inline constexpr int32_t kEntityListCategoryCount = 5;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "app/ai_names.h"
 #include "config/param_archive.h"
 #include "core/diagnostics.h"
 #include "missions/tasks/tasks_archive.h"
@@ -12,20 +13,11 @@
 
 namespace identity {
 
-constexpr const char* kSkillNames[kIdentitySkillCount] = {"AimingSpeed", "AimingAccuracy", "AimingShake",
-                                                          "Endurance",   "SpotDistance",   "SpotTime",
-                                                          "Courage",     "ReloadSpeed",    "Commanding",
-                                                          "General"};
-
 bool Matches(const RString& kept, const char* asked) {
   return asked == nullptr || asked[0] == '\0' || strcasecmp(kept.CStr(), asked) == 0;
 }
 
 }  // namespace identity
-
-const char* IdentitySkillName(int skill) {
-  return skill >= 0 && skill < kIdentitySkillCount ? identity::kSkillNames[skill] : "";
-}
 
 int32_t Identity::AddTask(Task* task) {
   if (tasks_.size() >= static_cast<size_t>(kMaxIdentityTasks)) {
@@ -232,7 +224,7 @@ LSError Identity::SerializeMembers(ParamArchive& archive) {
   }
   for (int skill = 0; skill < kIdentitySkillCount; ++skill) {
     const float defaultValue = skill == 0 ? 1.0f : skills_[static_cast<size_t>(skill - 1)];
-    const std::string name = std::string("skill") + identity::kSkillNames[skill];
+    const std::string name = std::string("skill") + GetAISkillName(skill);
     if (const LSError result =
             tasks_archive::FloatDef(archive, name.c_str(), skills_[static_cast<size_t>(skill)], defaultValue);
         result != LSOK) {

@@ -8,6 +8,7 @@
 #include <deque>
 #include <vector>
 
+#include "app/ai_names.h"
 #include "config/serialize_class.h"
 #include "core/links/llink.h"
 #include "core/math/vector3.h"
@@ -19,9 +20,8 @@
 
 class Object;
 
-inline constexpr int kIdentitySkillCount = 10;
-// "AimingSpeed" .. "General", in skill order.
-const char* IdentitySkillName(int skill);
+// The AI skills, named by GetAISkillName.
+inline constexpr int kIdentitySkillCount = kAISkillCount;
 
 // At most this many simple tasks per identity; a further one is refused with a line.
 inline constexpr int kMaxIdentityTasks = 65536;

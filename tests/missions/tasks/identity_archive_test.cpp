@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "app/ai_names.h"
 #include "banks/streams/input_stream.h"
 #include "banks/streams/output_stream.h"
 #include "config/global_config.h"
@@ -136,6 +137,17 @@ TEST_F(IdentityArchiveTest, SkillsSaveOnlyWhereTheyDifferFromTheSkillBefore) {
     EXPECT_EQ(loaded.GetSkill(0), c.first);
     for (int skill = 1; skill < kIdentitySkillCount; ++skill) EXPECT_EQ(loaded.GetSkill(skill), c.rest) << skill;
   }
+}
+
+TEST_F(IdentityArchiveTest, EachSkillIsSavedUnderTheAISkillName) {
+  Identity identity;
+  for (int skill = 0; skill < kIdentitySkillCount; ++skill) identity.SetSkill(skill, 0.05f * static_cast<float>(skill));
+  const std::string text = Save(identity);
+  for (int skill = 0; skill < kIdentitySkillCount; ++skill) {
+    const std::string key = std::string("skill") + GetAISkillName(skill);
+    EXPECT_NE(text.find(key), std::string::npos) << key;
+  }
+  EXPECT_EQ(std::string(GetAISkillName(GetAISkillValue("reloadspeed"))), "ReloadSpeed");
 }
 
 TEST_F(IdentityArchiveTest, TheSkillsOnlyVersionLeavesEverythingElse) {

@@ -157,6 +157,9 @@ class DrawingLink {
   virtual void SetScreenSize(int32_t width, int32_t height) {}
   virtual void ReleaseTextures();
   virtual void DeleteEngine();
+  // The engine's two forwarded queries; null without an engine.
+  virtual void* ForwardToEngine1(void* argument) { return nullptr; }
+  virtual void* ForwardToEngine2(void* argument) { return nullptr; }
 };
 
 // The input devices.

@@ -5,9 +5,11 @@
 #include <ctime>
 #include <utility>
 
+#include "app/app_links.h"
 #include "app/freeze_watchdog.h"
 #include "app/report_log.h"
 #include "core/clock.h"
+#include "core/strings/password_mask.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
 #include "platform/thread.h"
@@ -196,8 +198,14 @@ void ZklFrameFunctions::Warning(int level, const char* format, va_list args) {
   warningBoxOpen_ = false;
 }
 
-void ZklFrameFunctions::GetCommandLine(std::string& out) {
-  out = platform::CommandLine();
+void ZklFrameFunctions::GetCommandLine(std::string& out) { out = MaskedCommandLine(platform::CommandLineArguments()); }
+
+void* ZklFrameFunctions::ForwardToEngine1(void* argument) { return Links().drawing->ForwardToEngine1(argument); }
+
+void* ZklFrameFunctions::ForwardToEngine2(void* argument) { return Links().drawing->ForwardToEngine2(argument); }
+
+std::string MaskedCommandLine(const std::vector<std::string>& arguments) {
+  return MaskPassword(platform::JoinCommandLine(arguments));
 }
 
 namespace {

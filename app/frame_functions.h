@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "core/diagnostics.h"
 
@@ -56,7 +57,12 @@ class ZklFrameFunctions : public AppFrameFunctions {
   VORN_PRINTF(2, 0) void ErrorMessage(const char* format, va_list args) override;
   VORN_PRINTF(3, 0) void ErrorMessageLevel(int level, const char* format, va_list args) override;
   VORN_PRINTF(2, 0) void WarningMessage(const char* format, va_list args) override;
+  // The process's command line with the values of its secret parameters
+  // (passwords, keys) masked: what scripts and logs may see of it.
   void GetCommandLine(std::string& out) override;
+  // The drawing link's engine answers them; without one, null.
+  void* ForwardToEngine1(void* argument) override;
+  void* ForwardToEngine2(void* argument) override;
 
  private:
   VORN_PRINTF(3, 0) void Warning(int level, const char* format, va_list args);
@@ -72,6 +78,9 @@ class ZklFrameFunctions : public AppFrameFunctions {
   bool warningBoxOpen_ = false;
   std::string lastWarning_;
 };
+
+// The command line of the arguments, secrets masked.
+std::string MaskedCommandLine(const std::vector<std::string>& arguments);
 
 // The warning state of the installed frame-functions object; an installed
 // object of another kind keeps none (0, empty, nothing to reset).

@@ -24,6 +24,9 @@ class AppFrameFunctions {
   VORN_PRINTF(2, 0) virtual void WarningMessage(const char* format, va_list args) {}
   virtual void ShowEngineText(int level, const char* text) {}
   virtual void GetCommandLine(std::string& out) { out.clear(); }
+  // The drawing engine's two forwarded queries; null without an engine.
+  virtual void* ForwardToEngine1(void* argument) { return nullptr; }
+  virtual void* ForwardToEngine2(void* argument) { return nullptr; }
 
   // True when no main thread is recorded or the caller is the main thread.
   virtual bool IsMainThread() const;

@@ -126,6 +126,10 @@ class Engine {
   virtual void ReleaseWorldData() = 0;
   // The drawing capability level; the server's engine draws nothing: 0.
   virtual int32_t CapabilityLevel() const { return 0; }
+  // The two queries the frame functions forward; an engine that draws
+  // nothing knows no answer.
+  virtual void* ForwardedQuery1(void* argument) { return nullptr; }
+  virtual void* ForwardedQuery2(void* argument) { return nullptr; }
 
   // --- what objects draw through; an engine that draws nothing keeps the
   // defaults: no level drawn, no damage spot kept ---

@@ -24,9 +24,11 @@ std::vector<std::string> CommandLineArguments() {
   return arguments;
 }
 
-std::string CommandLine() {
+std::string CommandLine() { return JoinCommandLine(CommandLineArguments()); }
+
+std::string JoinCommandLine(const std::vector<std::string>& arguments) {
   std::string line;
-  for (const std::string& argument : CommandLineArguments()) {
+  for (const std::string& argument : arguments) {
     if (!line.empty()) line += ' ';
     const bool quote = argument.empty() || argument.find_first_of(" \t") != std::string::npos;
     if (quote) line += '"';

@@ -14,6 +14,8 @@ std::vector<std::string> CommandLineArguments();
 // The arguments joined into one Windows-style command line: arguments with
 // spaces or tabs (or empty ones) are quoted.
 std::string CommandLine();
+// The same joining of the given arguments.
+std::string JoinCommandLine(const std::vector<std::string>& arguments);
 // The absolute path of the executable, empty when it cannot be read.
 std::string ExecutablePath();
 // The folder of the executable without a trailing separator.

@@ -47,6 +47,14 @@ void NullDrawingLink::DeleteEngine() {
   engine_.reset();
 }
 
+void* NullDrawingLink::ForwardToEngine1(void* argument) {
+  return engine_ != nullptr ? engine_->ForwardedQuery1(argument) : nullptr;
+}
+
+void* NullDrawingLink::ForwardToEngine2(void* argument) {
+  return engine_ != nullptr ? engine_->ForwardedQuery2(argument) : nullptr;
+}
+
 NullDrawingLink& InstallNullDrawingLink() {
   static NullDrawingLink link;
   AppLinks links = Links();

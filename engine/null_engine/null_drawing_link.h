@@ -17,6 +17,8 @@ class NullDrawingLink final : public DrawingLink {
   void CreateNullEngine() override;
   void SetScreenSize(int32_t width, int32_t height) override;
   void DeleteEngine() override;
+  void* ForwardToEngine1(void* argument) override;
+  void* ForwardToEngine2(void* argument) override;
 
   EngineDummy* Get() const { return engine_.get(); }
 

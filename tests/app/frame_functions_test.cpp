@@ -4,7 +4,10 @@
 
 #include <cctype>
 #include <optional>
+#include <string>
+#include <vector>
 
+#include "app/app_links.h"
 #include "app/report_log.h"
 #include "platform/thread.h"
 #include "tests/support/shared_folder.h"
@@ -115,6 +118,46 @@ TEST_F(ServerFrameFunctions, WarningStateIsReadAndResetThroughTheInstalledObject
   ErrorMessageLevelF(1, "after reset");
   EXPECT_EQ(GetMaxWarningLevel(), 1);
   EXPECT_EQ(GetLastWarningMessage(), "after reset");
+}
+
+TEST(ServerCommandLineTest, SecretParametersAreMasked) {
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* seen;
+  };
+  const Case cases[] = {
+      {{"vorn_server", "-password=abc", "-port=2302"}, "vorn_server -password=*** -port=2302"},
+      {{"vorn_server", "-adminPassword", "s3cret", "-mod=a"}, "vorn_server -adminPassword ****** -mod=a"},
+      {{"vorn_server", "-PASSWORD=two words"}, "vorn_server \"-PASSWORD=*********\""},
+      {{"vorn_server", "-config=server.cfg"}, "vorn_server -config=server.cfg"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MaskedCommandLine(c.arguments), c.seen);
+}
+
+// A drawing link whose engine answers its forwarded queries with what it
+// was handed.
+class EchoingDrawingLink final : public DrawingLink {
+ public:
+  void* ForwardToEngine1(void* argument) override { return argument; }
+  void* ForwardToEngine2(void* argument) override { return static_cast<char*>(argument) + 1; }
+};
+
+TEST_F(ServerFrameFunctions, EngineQueriesAreForwardedToTheDrawingLink) {
+  char data[2] = {};
+  EXPECT_EQ(functions_.ForwardToEngine1(data), nullptr) << "no engine";
+  EXPECT_EQ(functions_.ForwardToEngine2(data), nullptr);
+  EchoingDrawingLink link;
+  AppLinks links = Links();
+  links.drawing = &link;
+  const AppLinks previous = InstallLinks(links);
+  EXPECT_EQ(functions_.ForwardToEngine1(data), data);
+  EXPECT_EQ(functions_.ForwardToEngine2(data), data + 1);
+  InstallLinks(previous);
+  AppFrameFunctions base;
+  EXPECT_EQ(base.ForwardToEngine1(data), nullptr);
+  std::string line = "kept";
+  base.GetCommandLine(line);
+  EXPECT_TRUE(line.empty());
 }
 
 TEST_F(ServerFrameFunctions, FatalErrorEndsTheProcessWithCodeOne) {

@@ -38,6 +38,18 @@ TEST(EngineDummyTest, AnswersWithItsFixedValues) {
   EXPECT_EQ(engine.StartTimeMs(), 1234u);
 }
 
+TEST(EngineDummyTest, ForwardedQueriesAnswerNullBeforeAndAfterTheEngineExists) {
+  NullDrawingLink link;
+  int argument = 0;
+  EXPECT_EQ(link.ForwardToEngine1(&argument), nullptr);
+  EXPECT_EQ(link.ForwardToEngine2(&argument), nullptr);
+  link.CreateNullEngine();
+  ASSERT_NE(link.Get(), nullptr);
+  EXPECT_EQ(link.ForwardToEngine1(&argument), nullptr);
+  EXPECT_EQ(link.ForwardToEngine2(&argument), nullptr);
+  link.DeleteEngine();
+}
+
 std::string CrashInfoText(ZklApplicationInfoFunctions& info) {
   char path[] = "/tmp/vorn-engine-test-XXXXXX";
   const int descriptor = mkstemp(path);

@@ -796,6 +796,7 @@ class World : public zrn::Instance {
   // whether all of it is in use.
   bool RequestEntityArea(AreaRequest& request);
 
+  // One in the out list leaves it.
   void AddVehicle(Entity& entity);
   void AddAnimal(Entity& entity);
   void AddFastVehicle(Entity& entity);

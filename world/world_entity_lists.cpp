@@ -30,7 +30,13 @@ void MarkDirty(Entity& entity) { TheWorldNetwork().MarkObjectDirty(entity, 0); }
 
 // --- joining -----------------------------------------------------------------------------------
 
-void World::AddVehicle(Entity& entity) { _vehicles.Add(entity, landscape_); }
+void World::AddVehicle(Entity& entity) {
+  // An entity carried out of the lists (a person that sat in a vehicle)
+  // leaves the out list as it joins them: no walk or id search may find it
+  // in both.
+  RemoveOutVehicle(entity);
+  _vehicles.Add(entity, landscape_);
+}
 
 void World::AddAnimal(Entity& entity) { _animals.Add(entity, landscape_); }
 

@@ -111,6 +111,29 @@ TEST_F(EntityListsTest, MovingOutAndFallingAsleepLeaveTheListForTheirContainers)
   EXPECT_TRUE(world_.WakeyVehicles().empty());
 }
 
+// A person that sat in a vehicle was carried out of the lists; getting out
+// it joins the vehicles again and is no longer in the out list, so that the
+// walks and the id search meet it once.
+TEST_F(EntityListsTest, AnEntityCarriedOutAndAddedToTheVehiclesAgainLeavesTheOutList) {
+  const Ref<TestEntity> person = Make(8);
+  world_.AddVehicle(*person);
+  person->RequestMoveOut();
+  world_.CleanUpDistributed(world_.Vehicles());
+  ASSERT_EQ(world_.OutVehicleCount(), 1);
+  ASSERT_EQ(person->List(), nullptr);
+
+  person->ClearHierState();
+  world_.AddVehicle(*person);
+  EXPECT_EQ(world_.OutVehicleCount(), 0);
+  EXPECT_TRUE(Lists(world_.Vehicles()[0], *person));
+  int met = 0;
+  world_.ForEachEntity(World::kVehicles | World::kOutVehicles, [&](Entity& entity) { met += &entity == person.Get(); });
+  EXPECT_EQ(met, 1);
+  EXPECT_EQ(world_.FindObjectById(8).Get(), person.Get());
+  world_.CleanUpDistributed(world_.Vehicles());
+  EXPECT_TRUE(Lists(world_.Vehicles()[0], *person)) << "not moved out again";
+}
+
 // A parent carried an item out of the lists; let go, it leaves the out
 // list and is listed again, told so as at its first filing.
 TEST_F(EntityListsTest, ACarriedEntityReturnedLeavesTheOutListForTheSlowLists) {

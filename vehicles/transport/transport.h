@@ -443,6 +443,6 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
 // empty path or an index outside its list.
 TurretVisualState* FindTurretStateByPath(const TransportVisualState& state, const int32_t* path, int32_t count);
 
-// The vehicle whose driver or cargo seat the person's inventory place
-// names and holds it; null on foot (gunners have no such place).
+// The vehicle whose crew holds the person: the vehicle it moved into (its
+// hierarchy parent), else the one its crew place names; null on foot.
 Transport* SeatedVehicleOf(const Person& person);

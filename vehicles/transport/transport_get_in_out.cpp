@@ -60,13 +60,11 @@ const T* SeatEntry(const AutoArray<T>& list, int32_t seat) {
   return &list[std::min(seat, list.Size() - 1)];
 }
 
-// The vehicle a person's inventory place seats it in, other than this one.
-Transport* OtherVehicleOf(const Person& person, const Transport& vehicle) {
-  const InventoryLocation& location = person.CurrentLocation();
-  if (location.type != InventoryPlace::kVehicle) return nullptr;
-  EntityAI* const parent = location.parent.Get();
-  if (parent == nullptr || parent == &vehicle || !parent->IsKindOf(NetworkObjectKind::Transport)) return nullptr;
-  return static_cast<Transport*>(parent);
+// A vehicle the person is crew of, when it is one.
+Transport* CrewingVehicle(Entity* candidate, const Person& person) {
+  if (candidate == nullptr || !candidate->IsKindOf(NetworkObjectKind::Transport)) return nullptr;
+  auto* const vehicle = static_cast<Transport*>(candidate);
+  return vehicle->IsCrewMember(person) ? vehicle : nullptr;
 }
 
 }  // namespace
@@ -163,6 +161,14 @@ void Transport::ChooseEffectiveCommander(Person& person, float threshold, bool c
 }
 
 void Transport::OnGotIn(Person& person, bool notify, const char* positionName) {
+  // The person is the vehicle's now: a listed one moves out of the World's
+  // lists at their next clean-up, and every seat, a gunner's too, finds its
+  // vehicle through the parent.
+  person.SetHierarchyParent(this);
+  if (person.List() != nullptr) {
+    person.MarkCarried();
+    person.RequestMoveOutOrDelete();
+  }
   person.SetPilotLight(false);
   person.SetCollisionLight(false);
   if (CurrentCrewBrains().HasUnit(person)) CurrentCrewBrains().SetInVehicle(person, this);
@@ -177,8 +183,19 @@ void Transport::OnGotIn(Person& person, bool notify, const char* positionName) {
 void Transport::GetOutAny(const Matrix4& transform, Person& person, bool notify, const char* positionName,
                           const RString& getOutAction) {
   person.Move(transform);
+  const bool listed = person.List() != nullptr;
+  if (listed) LstF("GetOutAny soldier %s already in landscape", person.GetDebugName());
   person.ClearInventoryLocation();
-  CurrentVehicleWorld().AddToVehicleLists(person);
+  if (person.HierParent() == this) person.SetHierarchyParent(nullptr);
+  if (listed && person.HierState() != Entity::kNoParent) {
+    // Still waiting for the clean-up that would carry it out: it stays
+    // where it is listed.
+    LstF("%s: Getting out while IsMoveOutInProgress", person.GetDebugName());
+    person.ClearHierState();
+  } else {
+    person.ClearHierState();
+    CurrentVehicleWorld().AddToVehicleLists(person);
+  }
   if (CurrentCrewBrains().HasUnit(person)) {
     if (&person == GetCommanderBrain() && !CurrentCrewBrains().IsAnyPlayer(person)) {
       SetPilotLight(false);
@@ -200,9 +217,10 @@ void Transport::GetOutAny(const Matrix4& transform, Person& person, bool notify,
 void Transport::LeaveOtherVehicle(Person& person) {
   // A person still seated in another vehicle leaves it first, so that no
   // seat there keeps pointing at it.
-  Transport* other = transport_get_in_out::OtherVehicleOf(person, *this);
+  Transport* other = SeatedVehicleOf(person);
+  if (other == this) return;
   if (other == nullptr) other = CurrentVehicleWorld().OtherVehicleHolding(person, *this);
-  if (other != nullptr) other->GetOutOfPosition(person, person.CurrentState().Transform(), false);
+  if (other != nullptr) other->GetOutOfPosition(person, person.GetWorldTransform(person.CurrentState()), false);
 }
 
 bool Transport::GetInDriver(Person& person, bool notify, bool instant) {
@@ -539,10 +557,8 @@ void Transport::EnableCopilots(bool enable) {
 }
 
 Transport* SeatedVehicleOf(const Person& person) {
+  if (Transport* const vehicle = transport_get_in_out::CrewingVehicle(person.HierParent(), person)) return vehicle;
   const InventoryLocation& location = person.CurrentLocation();
   if (location.type != InventoryPlace::kVehicle) return nullptr;
-  EntityAI* const parent = location.parent.Get();
-  if (parent == nullptr || !parent->IsKindOf(NetworkObjectKind::Transport)) return nullptr;
-  auto* const vehicle = static_cast<Transport*>(parent);
-  return vehicle->IsCrewMember(person) ? vehicle : nullptr;
+  return transport_get_in_out::CrewingVehicle(location.parent.Get(), person);
 }

@@ -5,10 +5,8 @@
 #include "world/world.h"
 
 Entity* VehiclePersonSeats::VehicleOf(const Entity& person) const {
-  if (person.IsKindOf(NetworkObjectKind::Person)) {
-    if (Transport* const vehicle = SeatedVehicleOf(static_cast<const Person&>(person))) return vehicle;
-  }
-  return PersonSeats::VehicleOf(person);
+  if (!person.IsKindOf(NetworkObjectKind::Person)) return nullptr;
+  return SeatedVehicleOf(static_cast<const Person&>(person));
 }
 
 const PersonSeats* InstallVehiclePersonSeats() {

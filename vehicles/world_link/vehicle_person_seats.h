@@ -1,9 +1,8 @@
 #pragma once
 // The World's seats of persons answered from the crewed vehicles: the
-// vehicle whose driver or cargo seat holds the person. A person in no
-// such seat (a gunner, who has no crew place) is answered as before; the
-// vehicles find a gunner's vehicle, when one gets in elsewhere, by a walk
-// over the World's lists.
+// vehicle whose crew holds the person (driver, gunner or cargo); any other
+// entity, and a person on foot, sits in nothing. A vehicle a person gets
+// into also asks the World's lists which other vehicle still holds it.
 
 #include "world/person_seats.h"
 

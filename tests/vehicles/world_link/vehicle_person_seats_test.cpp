@@ -73,19 +73,99 @@ TEST_F(VehiclePersonSeatsTest, ACrewPlaceNamingAVehicleWhoseSeatsDoNotHoldThePer
   EXPECT_EQ(ThePersonSeats().VehicleOf(*bus), nullptr) << "a vehicle sits in nothing";
 }
 
-// The World's vehicles answer whose crew holds a person.
+// The World's vehicles answer whose crew holds a person, and a person
+// getting out joins the World's vehicles, as the server's services do.
 class WorldCrewLookup final : public VehicleWorld {
  public:
-  explicit WorldCrewLookup(const World& world) : world_(world), previous_(InstallVehicleWorld(this)) {}
+  explicit WorldCrewLookup(World& world) : world_(world), previous_(InstallVehicleWorld(this)) {}
   ~WorldCrewLookup() override { InstallVehicleWorld(previous_); }
   Transport* OtherVehicleHolding(const Person& person, const Transport& except) const override {
     return FindOtherVehicleHolding(world_, person, except);
   }
+  void AddToVehicleLists(Person& person) override { world_.AddVehicle(person); }
 
  private:
-  const World& world_;
+  World& world_;
   VehicleWorld* previous_;
 };
+
+TEST_F(VehiclePersonSeatsTest, AGunnerSitsInItsVehicleUntilItGetsOut) {
+  const Ref<Transport> bus = MakeVehicle("Bus");
+  ASSERT_TRUE(bus);
+  const Ref<Person> gunner = MakePerson();
+  ASSERT_TRUE(bus->GetInTurret(bus->GetTurret(0), *gunner));
+  EXPECT_EQ(ThePersonSeats().VehicleOf(*gunner), bus.Get()) << "a gunner has no crew place to name it";
+  bus->GetOutOfPosition(*gunner, kIdentityMatrix4, false);
+  EXPECT_EQ(ThePersonSeats().VehicleOf(*gunner), nullptr);
+  EXPECT_EQ(gunner->HierParent(), nullptr);
+  bus->CleanUpCrew();
+}
+
+int32_t TimesMet(const World& world, const Entity& wanted) {
+  int32_t met = 0;
+  world.ForEachEntity(World::kListedEntities | World::kOutVehicles,
+                      [&](Entity& entity) { met += &entity == &wanted ? 1 : 0; });
+  return met;
+}
+
+// Seated, a person is carried out of the World's lists (and its grid) at
+// the lists' next clean-up; getting out puts it back into the vehicles.
+TEST_F(VehiclePersonSeatsTest, APersonGettingInLeavesTheWorldsListsAndGettingOutJoinsThemAgain) {
+  const Ref<Transport> bus = MakeVehicle("Bus");
+  ASSERT_TRUE(bus);
+  world_.AddVehicle(*bus);
+  WorldCrewLookup lookup(world_);
+  struct Seat {
+    const char* name;
+    bool (*getIn)(Transport&, Person&);
+  };
+  const Seat seats[] = {
+      {"driver", [](Transport& vehicle, Person& person) { return vehicle.GetInDriver(person); }},
+      {"cargo", [](Transport& vehicle, Person& person) { return vehicle.GetInCargo(person, -1); }},
+      {"gunner", [](Transport& vehicle, Person& person) { return vehicle.GetInTurret(vehicle.GetTurret(0), person); }},
+  };
+  for (const Seat& seat : seats) {
+    SCOPED_TRACE(seat.name);
+    const Ref<Person> person = MakePerson();
+    world_.AddVehicle(*person);
+    ASSERT_NE(person->List(), nullptr);
+    ASSERT_TRUE(seat.getIn(*bus, *person));
+    world_.CleanUpDistributed(world_.Vehicles());
+    EXPECT_EQ(person->List(), nullptr) << "out of the lists";
+    EXPECT_EQ(TimesMet(world_, *person), 1) << "in the out list only";
+    EXPECT_EQ(person->HierParent(), bus.Get());
+
+    recorder_.Clear();
+    ASSERT_TRUE(bus->GetOutOfPosition(*person, kIdentityMatrix4, true));
+    EXPECT_NE(person->List(), nullptr) << "listed again";
+    EXPECT_EQ(TimesMet(world_, *person), 1) << "and no longer in the out list";
+    EXPECT_EQ(person->HierState(), Entity::kNoParent);
+    EXPECT_FALSE(Logged("already in landscape"));
+    world_.CleanUpDistributed(world_.Vehicles());
+    EXPECT_NE(person->List(), nullptr) << "not carried out again";
+  }
+  bus->CleanUpCrew();
+}
+
+// Out again before the clean-up carried it out: the move out is called
+// off and the person stays where it is listed, both lines said.
+TEST_F(VehiclePersonSeatsTest, APersonGettingOutBeforeItLeftTheListsStaysListedWithBothLines) {
+  const Ref<Transport> bus = MakeVehicle("Bus");
+  ASSERT_TRUE(bus);
+  WorldCrewLookup lookup(world_);
+  const Ref<Person> person = MakePerson();
+  world_.AddVehicle(*person);
+  ASSERT_TRUE(bus->GetInDriver(*person));
+  recorder_.Clear();
+  bus->GetOutDriver(kIdentityMatrix4, true, false);
+  EXPECT_TRUE(Logged("GetOutAny soldier "));
+  EXPECT_TRUE(Logged(" already in landscape"));
+  EXPECT_TRUE(Logged(": Getting out while IsMoveOutInProgress"));
+  world_.CleanUpDistributed(world_.Vehicles());
+  EXPECT_NE(person->List(), nullptr) << "the move out was called off";
+  EXPECT_EQ(TimesMet(world_, *person), 1);
+  EXPECT_EQ(person->CurrentLocation().type, InventoryPlace::kGround);
+}
 
 TEST_F(VehiclePersonSeatsTest, AGunnerGettingIntoAnotherVehicleLeavesItsTurretFirst) {
   const Ref<Transport> bus = MakeVehicle("Bus");

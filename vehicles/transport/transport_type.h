@@ -24,6 +24,7 @@
 #include "entities/person_get_out.h"
 #include "entities/type_conditions.h"
 #include "entities/view_pars.h"
+#include "vehicles/transport/door_animation_source.h"
 #include "vehicles/transport/render_target_desc.h"
 #include "vehicles/transport/vehicle_sound_pars.h"
 #include "vehicles/turret/turret_type.h"
@@ -64,6 +65,9 @@ class TransportType : public EntityAIType {
   // What the binding took of the model or of one level is let go.
   void DeinitShape() override;
   void DeinitLevel(int32_t level) override;
+  // A class whose "source" is "door" makes the next door; any other is
+  // the entity type's.
+  Ref<AnimationSource> CreateAnimationSource(const AnimationType& animation, const ParamEntry& entry) override;
   Object* CreateEntity(bool flag) override;
   Ref<ObjectVisualState> CreateVisualState() const override;
   bool IsGenericType() const override { return false; }
@@ -122,6 +126,9 @@ class TransportType : public EntityAIType {
   float getInRadius = 0.0f;
   int32_t driverCompartments = 0;
   AutoArray<int32_t> cargoCompartments;
+  // The doors in the order their sources were made; every vehicle's
+  // states hold one door each.
+  AutoArray<Ref<AnimationSourceDoor>> doors;
   int32_t driverDoor = -1;
   AutoArray<int32_t> cargoDoors;
   float insideSoundCoef = 0.0f;

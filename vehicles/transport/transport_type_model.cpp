@@ -3,6 +3,7 @@
 // points, the doors of the seats, the render targets' memory points and
 // the crew proxies of every level; each turret type binds its own part.
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -10,8 +11,10 @@
 #include "config/param_array.h"
 #include "config/param_entry.h"
 #include "core/diagnostics.h"
+#include "core/strings/c_string.h"
 #include "entities/proxy_types.h"
 #include "entities/type_config_reads.h"
+#include "modelanim/parts/animation_type.h"
 #include "models/lod_shape.h"
 #include "models/proxy_object.h"
 #include "textures/tex_material.h"
@@ -104,6 +107,8 @@ int32_t CargoProxyPosition(int32_t proxyNumber, const AutoArray<int32_t>& cargoP
 
 void TransportType::InitShape() {
   using namespace transport_type_model;
+  // The model's animations make the doors anew with their sources.
+  doors.Clear();
   EntityAIType::InitShape();
   const ParamEntryPtr& entry = GetConfigClass();
   if (!entry) return;
@@ -142,14 +147,35 @@ void TransportType::InitShape() {
   driverRightHandBone = BoneOf(model, driverRightHandAnimName);
   driverLeftLegBone = BoneOf(model, driverLeftLegAnimName);
   driverRightLegBone = BoneOf(model, driverRightLegAnimName);
-  // The doors come with their animation sources: every named door is none
-  // until then.
-  driverDoor = -1;
+  const ParamEntryPtr driverDoorName = entry->FindEntry("driverDoor");
+  driverDoor = driverDoorName && !driverDoorName->IsClass() && !driverDoorName->IsArray()
+                   ? FindNamedIndex(doors, driverDoorName->GetValueString().CStr())
+                   : -1;
   cargoDoors.Clear();
-  if (const ParamEntryPtr doors = entry->FindEntry("cargoDoors"); doors && doors->IsArray() && doors->GetSize() > 0) {
-    cargoDoors.Resize(doors->GetSize());
-    for (int32_t& door : cargoDoors) door = -1;
+  if (const ParamEntryPtr names = entry->FindEntry("cargoDoors"); names && names->IsArray() && names->GetSize() > 0) {
+    cargoDoors.Resize(names->GetSize());
+    for (int32_t i = 0; i < cargoDoors.Size(); ++i) {
+      cargoDoors[i] = FindNamedIndex(doors, names->GetItem(i).GetValue().CStr());
+    }
   }
+}
+
+Ref<AnimationSource> TransportType::CreateAnimationSource(const AnimationType& animation, const ParamEntry& entry) {
+  const ParamEntryPtr source = entry.FindEntry("source");
+  if (!source || StrICmp(source->GetValueString().CStr(), "door") != 0) {
+    return EntityAIType::CreateAnimationSource(animation, entry);
+  }
+  const float period = entry.GetEntry("animPeriod")->GetFloat();
+  // A period that is no positive number would never move the door: one
+  // second, as a user source takes it.
+  const float speed = period > 0.0f && std::isfinite(period) ? 1.0f / period : 1.0f;
+  // Named by the animation's own word for the class, so that the other
+  // animations of that word share this door instead of making more.
+  const InternedString& word = animation.Source();
+  RString name = StrICmp(word.CStr(), entry.GetName().CStr()) == 0 ? word.GetRString() : entry.GetName();
+  Ref<AnimationSourceDoor> door(new AnimationSourceDoor(std::move(name), doors.Size(), speed));
+  doors.Add(door);
+  return Ref<AnimationSource>(door.Get());
 }
 
 void TransportType::BindGetInPoints(const MemoryPoints& memory) {

@@ -8,6 +8,8 @@ TransportVisualState::TransportVisualState(const TransportType* type) : EntityVi
   if (type == nullptr) return;
   fuel = type->Values().fuelCapacity;
   driverHidden = type->hideProxyInCombat ? 1.0f : 0.0f;
+  // One closed door per door of the type, for the vehicle's whole life.
+  doors.Resize(type->doors.Size());
   turrets.Realloc(type->TurretTypeCount());
   for (int32_t i = 0; i < type->TurretTypeCount(); ++i) {
     turrets.Add(Ref<TurretVisualState>(new TurretVisualState(type->GetTurretType(i), *type)));
@@ -38,7 +40,7 @@ void TransportVisualState::Interpolate(const ObjectVisualState& later, float t, 
   const int32_t doorCount = std::min({doors.Size(), next.doors.Size(), out.doors.Size()});
   for (int32_t i = 0; i < doorCount; ++i) {
     out.doors[i].phase = doors[i].phase + t * (next.doors[i].phase - doors[i].phase);
-    out.doors[i].wanted = doors[i].wanted + t * (next.doors[i].wanted - doors[i].wanted);
+    out.doors[i].wantedOpen = doors[i].wantedOpen || next.doors[i].wantedOpen;
   }
   for (size_t i = 0; i < extraTransforms.size(); ++i) {
     out.extraTransforms[i].Scale(extraTransforms[i], 1.0f - t);

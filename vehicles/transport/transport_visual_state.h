@@ -13,10 +13,11 @@
 
 class TransportType;
 
-// One door's phase (0 closed, 1 open) and the phase it moves towards.
+// One door's phase (0 closed, 1 open; open above 0.99) and whether it is
+// asked to open.
 struct DoorInfo {
   float phase = 0.0f;
-  float wanted = 0.0f;
+  bool wantedOpen = false;
 };
 
 class TransportVisualState : public EntityVisualState {
@@ -25,8 +26,9 @@ class TransportVisualState : public EntityVisualState {
   TransportVisualState(const TransportVisualState& other);
 
   // The entity's blend, then fuel and the driver's hiding linearly, the
-  // turrets and doors pairwise, the limb targets element by element; the
-  // blend flag only when both carry it. Every state of a vehicle comes from
+  // turrets pairwise, each door's phase linearly (wanted open when either
+  // wants it), the limb targets element by element; the blend flag only
+  // when both carry it. Every state of a vehicle comes from
   // its type, so the other states are of this class.
   void Interpolate(const ObjectVisualState& later, float t, ObjectVisualState& result) const override;
   void CopyFrom(const ObjectVisualState& other) override;

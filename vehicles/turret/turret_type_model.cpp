@@ -98,9 +98,10 @@ void TurretType::BindModel(const LODShape* model, const MemoryPoints& memory, Tr
   gunnerRightHandBone = BoneByName(model, RequiredText(cls, "gunnerRightHandAnimName"));
   gunnerLeftLegBone = BoneByName(model, RequiredText(cls, "gunnerLeftLegAnimName"));
   gunnerRightLegBone = BoneByName(model, RequiredText(cls, "gunnerRightLegAnimName"));
-  // The doors come with their animation sources; until then a turret has
-  // none.
-  gunnerDoor = -1;
+  // A vehicle without doors leaves the turret's door as it was.
+  if (vehicleType.doors.Size() > 0) {
+    gunnerDoor = FindNamedIndex(vehicleType.doors, RequiredText(cls, "gunnerDoor").CStr());
+  }
   preciseGetInOut = RequiredInt(cls, "preciseGetInOut");
   allowTabLock = true;
   TryReadBool(cls, "allowTabLock", allowTabLock);

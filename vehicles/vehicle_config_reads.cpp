@@ -79,10 +79,6 @@ AutoArray<ViewPars> ReadViewList(const ParamEntryPtr& cls, const char* listName,
   return views;
 }
 
-namespace vehicle_config_reads {
-namespace {
-
-// The outermost class the entry lies in.
 ParamEntryPtr ConfigRoot(const ParamEntryPtr& entry) {
   ParamEntryPtr root = entry;
   for (int steps = 0; steps < 1024; ++steps) {
@@ -93,14 +89,11 @@ ParamEntryPtr ConfigRoot(const ParamEntryPtr& entry) {
   return root;
 }
 
-}  // namespace
-}  // namespace vehicle_config_reads
-
 AutoArray<OpticsEffect> ReadOpticsEffects(const ParamEntryPtr& cls, const char* name) {
   AutoArray<OpticsEffect> effects;
   const ParamEntryPtr list = cls.GetEntry(name);
   if (list->IsError() || !list->IsArray()) return effects;
-  const ParamEntryPtr root = vehicle_config_reads::ConfigRoot(cls)->FindEntry("CfgOpticsEffect");
+  const ParamEntryPtr root = ConfigRoot(cls)->FindEntry("CfgOpticsEffect");
   const int count = list->GetSize();
   effects.Resize(count);
   for (int i = 0; i < count; ++i) {

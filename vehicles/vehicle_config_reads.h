@@ -35,6 +35,8 @@ AutoArray<RString> RequiredMoveNames(const ParamEntryPtr& cls, const char* name)
 // One view per member class of `listName` when the class has it, else
 // exactly one view from the required class `singleName`.
 AutoArray<ViewPars> ReadViewList(const ParamEntryPtr& cls, const char* listName, const char* singleName);
+// The outermost class the entry lies in (the configuration's root).
+ParamEntryPtr ConfigRoot(const ParamEntryPtr& entry);
 // The optics effects a list of "CfgOpticsEffect" class names gives; a name
 // without its class leaves its entry empty, a value that is no list gives
 // none.

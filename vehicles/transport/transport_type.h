@@ -26,6 +26,7 @@
 #include "entities/view_pars.h"
 #include "vehicles/transport/door_animation_source.h"
 #include "vehicles/transport/render_target_desc.h"
+#include "vehicles/transport/squad_titles.h"
 #include "vehicles/transport/vehicle_sound_pars.h"
 #include "vehicles/turret/turret_type.h"
 
@@ -160,6 +161,8 @@ class TransportType : public EntityAIType {
   AnimationAnimatedTexture dashboardSection;
   AnimationAnimatedTexture lightFrontLSection;
   AnimationAnimatedTexture lightFrontRSection;
+  // Where the commander's squad title shows, bound with the model.
+  SquadTitles squadTitles;
   // The driver's optics post-effects, bound with the model.
   AutoArray<OpticsEffect> driverOpticsEffects;
   AutoArray<int32_t> cargoProxyIndexes;

@@ -131,6 +131,9 @@ void TransportType::InitShape() {
   lightFrontRSection.InitNames(RequiredText(entry, "selectionLightFrontR").CStr(), nullptr);
   hitLeftLight = FindHitPoint("HitLeftLight");
   hitRightLight = FindHitPoint("HitRightLight");
+  const ParamEntryPtr fontName = ConfigRoot(entry)->FindEntry("fontClanName");
+  const bool hasFont = fontName && !fontName->IsClass() && !fontName->IsArray();
+  squadTitles.Init(model, entry, hasFont ? LoadFontConfig(fontName->GetValueString().CStr()) : FontDescription{});
   const MemoryPoints memory(model);
   driverOpticsPoint = memory.Present() ? FirstSelection(memory, entry->FindEntry("memoryPointDriverOptics")) : -1;
   // Only the model itself is marked: its levels are the driver's own view.
@@ -247,6 +250,7 @@ void TransportType::InitLevel(int32_t level) {
     for (AnimationAnimatedTexture* section : {&dashboardSection, &lightFrontLSection, &lightFrontRSection}) {
       if (section->IsConfigured()) section->InitLevel(*model, level);
     }
+    squadTitles.InitLevel(*model, level);
   }
   CrewLevelProxies& record = levelProxies[level];
   record = CrewLevelProxies{};
@@ -289,6 +293,7 @@ void TransportType::DeinitLevel(int32_t level) {
   for (AnimationAnimatedTexture* section : {&dashboardSection, &lightFrontLSection, &lightFrontRSection}) {
     section->DeinitLevel(level);
   }
+  squadTitles.DeinitLevel(level);
   if (level >= 0 && level < levelProxies.Size()) levelProxies[level] = CrewLevelProxies{};
   for (const Ref<TurretType>& turret : turrets) turret->UnbindLevel(level);
   EntityAIType::DeinitLevel(level);

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "entities/entity_ai.h"
+#include "entities/entity_type_links.h"
 
 namespace weapons_state {
 
@@ -14,6 +15,11 @@ std::atomic<WeaponItems*> installed{nullptr};
 bool WeaponItems::IsWeapon(const EntityAI& item) const { return item.IsKindOf(NetworkObjectKind::Weapon); }
 
 bool WeaponItems::IsMagazine(const EntityAI& item) const { return item.IsKindOf(NetworkObjectKind::Magazine); }
+
+WeaponMode WeaponItems::FirstUsableMode(const WeaponsState&) const {
+  ReportAbsentOnce("A weapon holder's first usable weapon mode", "none is chosen");
+  return {};
+}
 
 WeaponItems& CurrentWeaponItems() {
   WeaponItems* const items = weapons_state::installed.load();
@@ -39,6 +45,13 @@ bool WeaponsState::SelectMode(EntityAI* weapon, int32_t muzzle, int32_t mode) {
 void WeaponsState::ReselectMode() {
   const WeaponMode current = CurrentMode();
   if (!current.IsValid() || !SelectMode(current.weapon, current.muzzle, current.mode)) ClearMode();
+}
+
+void WeaponsState::SelectValidMode() {
+  const WeaponMode current = CurrentMode();
+  if (current.IsValid() && CurrentWeaponItems().IsWeapon(*current.weapon)) return;
+  const WeaponMode first = CurrentWeaponItems().FirstUsableMode(*this);
+  if (!SelectMode(first.weapon, first.muzzle, first.mode)) ClearMode();
 }
 
 void WeaponsState::ClearMode() {

@@ -31,6 +31,14 @@ class IWeaponsHolder {
   virtual const WeaponsState& GetWeaponsState() const = 0;
 };
 
+// The weapon, muzzle and mode the holder fires with.
+struct WeaponMode {
+  EntityAI* weapon = nullptr;
+  int32_t muzzle = -1;
+  int32_t mode = -1;
+  bool IsValid() const { return weapon != nullptr && muzzle >= 0 && mode >= 0; }
+};
+
 // What the entity layer asks of the weapons layer about a weapon or a
 // magazine item. The stand-in takes an item's own word for being a weapon
 // or a magazine (its network class) and knows nothing else of it.
@@ -48,6 +56,9 @@ class WeaponItems {
   // The value of the muzzle's current mode; -1 without one.
   virtual int32_t CurrentModeValue(const EntityAI& weapon, int32_t muzzle) const { return -1; }
   virtual bool CanFire(const EntityAI& weapon, int32_t muzzle, int32_t mode) const { return false; }
+  // The first mode of the state's holder that can be used; the empty mode
+  // for none. The stand-in knows no modes: it answers none, said once.
+  virtual WeaponMode FirstUsableMode(const WeaponsState& state) const;
   virtual bool IsLoaded(const EntityAI& weapon, int32_t muzzle) const { return false; }
   virtual bool AcceptsMagazine(const EntityAI& weapon, int32_t muzzle, const EntityAI& magazine) const {
     return false;
@@ -65,14 +76,6 @@ WeaponItems& CurrentWeaponItems();
 // Installing null goes back to the stand-in.
 void InstallWeaponItems(WeaponItems* items);
 
-// The weapon, muzzle and mode the holder fires with.
-struct WeaponMode {
-  EntityAI* weapon = nullptr;
-  int32_t muzzle = -1;
-  int32_t mode = -1;
-  bool IsValid() const { return weapon != nullptr && muzzle >= 0 && mode >= 0; }
-};
-
 class WeaponsState {
  public:
   explicit WeaponsState(IWeaponsHolder& holder) : holder_(holder) {}
@@ -88,6 +91,9 @@ class WeaponsState {
   // The current mode again while its weapon is still a weapon; else the
   // empty mode.
   void ReselectMode();
+  // The current mode kept while it is valid, else the first usable one;
+  // the empty mode when there is none.
+  void SelectValidMode();
   void ClearMode();
   void LoadFireEffects(const EntityType& type) { CurrentWeaponItems().LoadFireEffects(*this, type); }
   LSError Serialize(ParamArchive& archive) { return CurrentWeaponItems().SerializeState(*this, archive); }

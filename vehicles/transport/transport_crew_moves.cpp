@@ -7,6 +7,7 @@
 #include "entities/entity_object_values.h"
 #include "entities/entity_world.h"
 #include "entities/inventory_location.h"
+#include "entities/weapons_state.h"
 #include "exprscript/game_state.h"
 #include "exprscript/game_var_space.h"
 #include "landscape/landscape.h"
@@ -217,6 +218,13 @@ bool Transport::ChangePosition(int32_t actionType, Person& person, int32_t cargo
   }
   if (CurrentCrewBrains().HasUnit(person) && CurrentVehicleWorld().CameraUnit() == &person) {
     CurrentVehicleWorld().SwitchCamera(*this, CurrentVehicleWorld().CurrentCameraType());
+    // The player's own new position is ready to fire: a weapon mode it
+    // can use, the one it had while that still holds.
+    const VehicleWorld& world = CurrentVehicleWorld();
+    const bool player = world.PlayerEntity() == &person || world.RealPlayer() == &person;
+    if (TurretContext position; player && FindTurret(person, position) && position.weapons != nullptr) {
+      position.weapons->SelectValidMode();
+    }
   }
   MarkNetworkDirty(0);
   return true;

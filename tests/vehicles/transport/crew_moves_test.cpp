@@ -7,12 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "entities/entity_type_links.h"
 #include "entities/inventory_location.h"
+#include "entities/weapons_state.h"
 #include "tests/vehicles/vehicle_fixtures.h"
 #include "vehicles/crew_person.h"
 #include "vehicles/transport/transport.h"
 #include "vehicles/transport/transport_type.h"
 #include "vehicles/turret/turret.h"
+#include "vehicles/vehicle_world.h"
 
 namespace {
 
@@ -107,6 +110,86 @@ TEST_F(CrewMovesTest, ACargoSeatPastTheConditionsUsesTheLastWithItsOwnIndex) {
   EXPECT_TRUE(jeep->CheckCargoGetInCondition(*person, 3)) << "seat 3 reads the last with _cargoindex 3";
   EXPECT_FALSE(jeep->CheckCargoGetInCondition(*person, 2)) << "seat 2 reads the last with _cargoindex 2";
   EXPECT_TRUE(jeep->CheckDriverGetInCondition(*person)) << "an empty condition holds";
+}
+
+// The World's camera and player on one person.
+class PlayerWorld final : public VehicleWorld {
+ public:
+  explicit PlayerWorld(Entity* player) : player_(player), previous_(InstallVehicleWorld(this)) {}
+  ~PlayerWorld() override { InstallVehicleWorld(previous_); }
+  Entity* CameraUnit() const override { return player_; }
+  Entity* PlayerEntity() const override { return player_; }
+  void SwitchCamera(Entity&, int32_t) override {}
+
+ private:
+  Entity* player_;
+  VehicleWorld* previous_;
+};
+
+// One item counts as a weapon whose first usable mode is muzzle 0, mode 2.
+class OneWeapon final : public WeaponItems {
+ public:
+  explicit OneWeapon(EntityAI& weapon) : weapon_(weapon) { InstallWeaponItems(this); }
+  ~OneWeapon() override { InstallWeaponItems(nullptr); }
+  bool IsWeapon(const EntityAI& item) const override { return &item == &weapon_; }
+  WeaponMode FirstUsableMode(const WeaponsState&) const override {
+    ++asked;
+    return WeaponMode{&weapon_, 0, 2};
+  }
+  mutable int asked = 0;
+
+ private:
+  EntityAI& weapon_;
+};
+
+// The player moved to a turret finds it ready to fire; anyone else's move
+// leaves the turret's weapon mode alone.
+TEST_F(CrewMovesTest, ThePlayersNewPositionHoldsAUsableWeaponMode) {
+  const Ref<EntityAI> gun = MakeItem();
+  const OneWeapon weapons(*gun);
+  struct Case {
+    const char* name;
+    bool player;
+    int32_t currentMode;  // -1: none
+    int32_t modeAfter;
+  };
+  const Case cases[] = {
+      {"the player without a mode takes the first usable", true, -1, 2},
+      {"the player keeps a mode that holds", true, 5, 5},
+      {"another person's move changes nothing", false, -1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Ref<Transport> jeep = MakeVehicle("Jeep");
+    ASSERT_TRUE(jeep);
+    const Ref<Person> rider = MakePerson();
+    const Ref<Person> other = MakePerson();
+    const PlayerWorld world(c.player ? rider.Get() : other.Get());
+    ASSERT_TRUE(jeep->GetInCargo(*rider, 0));
+    WeaponsState& state = jeep->GetTurret(0).GetWeaponsState();
+    if (c.currentMode >= 0) {
+      ASSERT_TRUE(state.SelectMode(gun.Get(), 0, c.currentMode));
+    }
+    weapons.asked = 0;
+    ASSERT_TRUE(jeep->ChangePosition(kActionMoveToTurret, *rider, -1, &jeep->GetTurret(0)));
+    ASSERT_EQ(jeep->GetTurret(0).Gunner(), rider.Get());
+    EXPECT_EQ(state.CurrentMode().mode, c.modeAfter);
+    EXPECT_EQ(weapons.asked, c.player && c.currentMode < 0 ? 1 : 0);
+    jeep->CleanUpCrew();
+  }
+}
+
+TEST_F(CrewMovesTest, WithoutTheWeaponsLayerThePlayersNewPositionHasNoModeAndSaysSo) {
+  ForgetAbsentReports();
+  const Ref<Transport> jeep = MakeVehicle("Jeep");
+  ASSERT_TRUE(jeep);
+  const Ref<Person> rider = MakePerson();
+  const PlayerWorld world(rider.Get());
+  ASSERT_TRUE(jeep->GetInCargo(*rider, 0));
+  ASSERT_TRUE(jeep->ChangePosition(kActionMoveToTurret, *rider, -1, &jeep->GetTurret(0)));
+  EXPECT_FALSE(jeep->GetTurret(0).GetWeaponsState().CurrentMode().IsValid());
+  EXPECT_TRUE(Logged("first usable weapon mode (none is chosen): not present in this build"));
+  jeep->CleanUpCrew();
 }
 
 }  // namespace

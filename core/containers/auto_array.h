@@ -227,10 +227,15 @@ class AutoArray {
       return;
     }
     if (capacity_ < n) Realloc(n);
-    const int kept = n < count_ ? n : count_;
-    for (int i = 0; i < kept; ++i) data_[i] = source[i];
-    for (int i = kept; i < n; ++i) new (data_ + i) T(source[i]);
-    if (n < count_) auto_array_detail::Destroy(data_ + n, count_ - n);
+    if constexpr (std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>) {
+      // Bytes and numbers: one block copy instead of a store per element.
+      if (n > 0) std::memcpy(static_cast<void*>(data_), source, sizeof(T) * static_cast<size_t>(n));
+    } else {
+      const int kept = n < count_ ? n : count_;
+      for (int i = 0; i < kept; ++i) data_[i] = source[i];
+      for (int i = kept; i < n; ++i) new (data_ + i) T(source[i]);
+      if (n < count_) auto_array_detail::Destroy(data_ + n, count_ - n);
+    }
     count_ = n;
   }
 

@@ -120,9 +120,9 @@ bool ReadRawBytes(NetworkMessageReader& reader, AutoArray<uint8_t, Allocator>& b
                   const NetworkValueContext& context) {
   int32_t count;
   if (!ReadCount(reader, count, 1, context)) return false;
-  bytes.Clear();
-  bytes.Resize(count);
-  if (count > 0) std::memcpy(bytes.Data(), reader.Skip(count), static_cast<size_t>(count));
+  // Copied straight in: no zero fill first, and the storage already held
+  // (inline, or a reused record's) is kept when it is large enough.
+  bytes.Copy(reader.Skip(count), count);
   return true;
 }
 

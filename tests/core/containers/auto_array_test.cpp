@@ -187,6 +187,42 @@ TEST(AutoArrayTest, TypesThatAreNotRelocatableAreMoveConstructed) {
   EXPECT_EQ(moved[10].value, 15);
 }
 
+// Copy takes a block copy for plain bytes and an element-wise one otherwise;
+// both must give exactly the source, whatever the array held before.
+TEST(AutoArrayTest, CopyMakesExactlyTheSourceWhateverWasHeldBefore) {
+  using Bytes = AutoArray<uint8_t, MemAllocLocal<uint8_t, 16, HalvingArrayGrowth>>;
+  std::vector<uint8_t> source(40);
+  for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<uint8_t>(i + 1);
+  struct Case {
+    int before;
+    int copied;
+  };
+  for (const Case c : {Case{0, 5}, Case{10, 3}, Case{3, 10}, Case{5, 0}, Case{4, 40}, Case{40, 2}}) {
+    SCOPED_TRACE(testing::Message() << c.before << " -> " << c.copied);
+    Bytes bytes;
+    for (int i = 0; i < c.before; ++i) bytes.Add(0xEE);
+    bytes.Copy(source.data(), c.copied);
+    ASSERT_EQ(bytes.Size(), c.copied);
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.end()),
+              std::vector<uint8_t>(source.begin(), source.begin() + c.copied));
+    EXPECT_EQ(bytes.GetAllocator().IsLocal(bytes.Data()), c.copied <= 16 && c.before <= 16);
+
+    AutoArray<RString> texts;
+    for (int i = 0; i < c.before; ++i) texts.Add(RString("old"));
+    std::vector<RString> sourceTexts;
+    for (int i = 0; i < c.copied; ++i) sourceTexts.emplace_back(std::to_string(i).c_str());
+    texts.Copy(sourceTexts.data(), c.copied);
+    ASSERT_EQ(texts.Size(), c.copied);
+    for (int i = 0; i < c.copied; ++i) EXPECT_STREQ(texts[i].CStr(), std::to_string(i).c_str());
+  }
+
+  // A copy of the array's own tail.
+  Bytes own;
+  own.Copy(source.data(), 8);
+  own.Copy(own.Data() + 4, 4);
+  EXPECT_EQ(std::vector<uint8_t>(own.begin(), own.end()), (std::vector<uint8_t>{5, 6, 7, 8}));
+}
+
 class Counted : public RefCount {
  public:
   explicit Counted(int* alive) : alive_(alive) { ++*alive_; }

@@ -310,6 +310,26 @@ TEST_P(AcceptedPair, RandomValuesRoundTripAndTheSizeMatches) {
   EXPECT_TRUE(reports.Lines().empty());
 }
 
+// A reused record: whatever bytes the value held before (inline, on the
+// heap, longer or shorter), a read leaves exactly what was sent.
+TEST(ReadIntoAUsedValue, RawBytesAndVariablesAreReplacedWhole) {
+  for (const NetworkDataType type : {NetworkDataType::RawData, NetworkDataType::Variables}) {
+    SCOPED_TRACE(NetworkDataTypeName(type));
+    ValueMaker maker(static_cast<uint32_t>(type) * 7 + 1);
+    NetworkFormatValue got = Holder(type, NetworkCompression::None);
+    for (int round = 0; round < 60; ++round) {
+      NetworkFormatValue sent = Holder(type, NetworkCompression::None);
+      maker.Fill(type, NetworkCompression::None, sent.Storage());
+      NetworkMessageWriter writer;
+      ASSERT_TRUE(NetworkWriteValue(writer, type, NetworkCompression::None, sent.Storage()));
+      NetworkMessageReader reader(writer.Data(), writer.Size());
+      ASSERT_TRUE(NetworkReadValue(reader, type, NetworkCompression::None, got.Storage(), {}));
+      ExpectSame(type, NetworkCompression::None, sent.Storage(), got.Storage());
+      if (HasFailure()) break;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, AcceptedPair, ::testing::ValuesIn(AcceptedPairs()), PairName);
 
 TEST(AcceptedPairs, AreTheDocumentedSets) {

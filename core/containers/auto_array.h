@@ -220,13 +220,22 @@ class AutoArray {
       auto_array_detail::ReportNegativeSize();
       return;
     }
-    if (source != nullptr && source >= data_ && source < data_ + count_ && n > 0) {
-      AutoArray<T> copy;
-      copy.Copy(source, n);
-      Copy(copy.Data(), n);
+    if (n > 0 && OverlapsStorage(source, n)) [[unlikely]] {
+      CopyFromOwnStorage(source, n);
       return;
     }
-    if (capacity_ < n) Realloc(n);
+    if (capacity_ < n) {
+      if (data_ == nullptr) {
+        // An empty array has nothing to move: its first block (a policy's
+        // inline storage, for one) is taken without the general reallocation.
+        int granted = n;
+        data_ = static_cast<T*>(
+            WithPolicy([&](Allocator& policy) { return policy.Alloc(granted, sizeof(T)); }));
+        capacity_ = data_ != nullptr ? granted : 0;
+      } else {
+        Realloc(n);
+      }
+    }
     if constexpr (std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>) {
       // Bytes and numbers: one block copy instead of a store per element.
       if (n > 0) std::memcpy(static_cast<void*>(data_), source, sizeof(T) * static_cast<size_t>(n));
@@ -261,6 +270,26 @@ class AutoArray {
   const Allocator& GetAllocator() const { return allocator_; }
 
  private:
+  // A source anywhere in the array's own block (its elements or its spare
+  // capacity) would be moved or freed by a reallocation, and would overlap
+  // the block copy: it is copied out first.
+  [[gnu::noinline]] void CopyFromOwnStorage(const T* source, int n) {
+    AutoArray<T> copy;
+    copy.Copy(source, n);
+    Copy(copy.Data(), n);
+  }
+
+  // Whether [source, source + n) shares any byte with the whole block
+  // [data_, data_ + capacity_). Compared as addresses: the source is usually
+  // another object, which built-in pointer comparison does not order.
+  bool OverlapsStorage(const T* source, int n) const {
+    if (source == nullptr || data_ == nullptr) return false;
+    const auto from = reinterpret_cast<uintptr_t>(source);
+    const auto begin = reinterpret_cast<uintptr_t>(data_);
+    return from < begin + sizeof(T) * static_cast<size_t>(capacity_) &&
+           begin < from + sizeof(T) * static_cast<size_t>(n);
+  }
+
   struct Storage {
     T* data;
     int capacity;

@@ -42,6 +42,16 @@ class NetworkMessageWriter {
   // writer or a negative n).
   uint8_t* Reserve(int n);
   void AppendRaw(const void* bytes, int count);
+  // Room for at most n more bytes, written in place and then kept with
+  // Commit(end), where end lies within the room: a value whose encoded
+  // size is bounded but not known beforehand is written in one pass. Null
+  // on a borrowed writer or a negative n; nothing counts as written before
+  // Commit.
+  uint8_t* Room(int n) {
+    if (n < 0 || !Grow(n)) return nullptr;
+    return own_.get() + size_;
+  }
+  void Commit(const uint8_t* end) { size_ = static_cast<int>(end - own_.get()); }
 
   // 7-bit groups, lowest first, bit 7 = another byte follows.
   void WriteVarUInt(uint32_t value) {

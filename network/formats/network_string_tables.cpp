@@ -1,5 +1,6 @@
 #include "network/formats/network_string_tables.h"
 
+#include <array>
 #include <cstdint>
 #include <iterator>
 #include <string>
@@ -21,37 +22,19 @@ const DynEnum& NetworkActionNames() {
 
 namespace {
 
-// One bit per (length, first character, last character) class; 1216 names
-// set about 7% of the 16384 bits. Made at compile time, so that the test
-// needs no guard of a first use.
-constexpr int kFilterBitsLog2 = 14;
-constexpr size_t kFilterWords = (size_t{1} << kFilterBitsLog2) / 64;
-
-constexpr uint32_t FilterSlot(const char* text, size_t length) {
-  const auto first = static_cast<uint32_t>(static_cast<unsigned char>(length > 0 ? text[0] : 0));
-  const auto last = static_cast<uint32_t>(static_cast<unsigned char>(length > 0 ? text[length - 1] : 0));
-  const uint32_t key = static_cast<uint32_t>(length & 0xFFFF) << 16 | first << 8 | last;
-  return (key * 0x9E3779B1u) >> (32 - kFilterBitsLog2);
-}
-
-struct FrequentStringFilter {
-  uint64_t words[kFilterWords] = {};
-};
-
-constexpr FrequentStringFilter MakeFrequentStringFilter() {
-  FrequentStringFilter filter;
+constexpr std::array<uint64_t, network_string_tables_detail::kFilterWords> MakeFrequentStringFilter() {
+  std::array<uint64_t, network_string_tables_detail::kFilterWords> words{};
   for (const char* name : kNetworkFrequentStringNames) {
-    const uint32_t slot = FilterSlot(name, std::char_traits<char>::length(name));
-    filter.words[slot / 64] |= uint64_t{1} << (slot % 64);
+    const uint32_t slot =
+        network_string_tables_detail::FilterSlot(name, std::char_traits<char>::length(name));
+    words[slot / 64] |= uint64_t{1} << (slot % 64);
   }
-  return filter;
+  return words;
 }
-
-constexpr FrequentStringFilter kFrequentStringFilter = MakeFrequentStringFilter();
 
 }  // namespace
 
-bool NetworkFrequentStringsMayHold(const char* text, size_t length) {
-  const uint32_t slot = FilterSlot(text, length);
-  return (kFrequentStringFilter.words[slot / 64] >> (slot % 64) & 1) != 0;
-}
+// Made at compile time (constant initialisation), so that the test needs no
+// guard of a first use.
+constexpr std::array<uint64_t, network_string_tables_detail::kFilterWords>
+    network_string_tables_detail::kFrequentStringFilter = MakeFrequentStringFilter();

@@ -192,6 +192,121 @@ bool ReadInputData(NetworkMessageReader& reader, NetworkInputMessageData& data,
   });
 }
 
+// ---- script variables ----
+//
+// The variables of an update are most of its bytes: each is a name (a
+// frequent-string id, or 0, the text and its NUL) and a counted byte value.
+// They are written and read in one pass over the buffer instead of one
+// bounds-checked call per part; the bytes are those of WriteString with
+// Compact and WriteRawBytes.
+
+uint8_t* PutVarUIntAt(uint8_t* p, uint32_t value) {
+  while (value >= 0x80) {
+    *p++ = static_cast<uint8_t>(value | 0x80);
+    value >>= 7;
+  }
+  *p++ = static_cast<uint8_t>(value);
+  return p;
+}
+
+bool WriteVariableList(NetworkMessageWriter& writer, const AutoArray<NetworkVariable>& list) {
+  // At most: the count, and per variable a 5-byte id or the text with its
+  // marker and NUL, a 5-byte count and the value's bytes.
+  constexpr int64_t kVarUIntMost = 5;
+  int64_t most = kVarUIntMost;
+  for (const NetworkVariable& variable : list) {
+    most += static_cast<int64_t>(variable.name.Length()) + 2 + kVarUIntMost + variable.value.Size();
+  }
+  if (most > (int64_t{1} << 30)) {
+    ErrF("Cannot encode %d variables: %lld bytes are too many", list.Size(),
+         static_cast<long long>(most));
+    return false;
+  }
+  uint8_t* p = writer.Room(static_cast<int>(most));
+  if (p == nullptr) return false;
+  const DynEnum& frequent = NetworkFrequentStrings();
+  p = PutVarUIntAt(p, static_cast<uint32_t>(list.Size()));
+  for (const NetworkVariable& variable : list) {
+    const char* const name = variable.name.CStr();
+    const size_t length = variable.name.Length();
+    int32_t id = DynEnum::kNotFound;
+    if (NetworkFrequentStringsMayHold(name, length)) id = frequent.GetValue(name);
+    if (id != DynEnum::kNotFound) {
+      p = PutVarUIntAt(p, static_cast<uint32_t>(id) + 1);
+    } else {
+      *p++ = 0;
+      if (length > 0) std::memcpy(p, name, length);
+      p += length;
+      *p++ = 0;
+    }
+    const int bytes = variable.value.Size();
+    p = PutVarUIntAt(p, static_cast<uint32_t>(bytes));
+    if (bytes > 0) std::memcpy(p, variable.value.Data(), static_cast<size_t>(bytes));
+    p += bytes;
+  }
+  writer.Commit(p);
+  return true;
+}
+
+// A 32-bit varint at p, as the reader takes it: a 5th byte with bit 7 set
+// fails, bits beyond 32 fall off.
+bool TakeVarintFrom(const uint8_t*& p, const uint8_t* end, uint32_t& value) {
+  uint32_t result = 0;
+  for (int i = 0; i < 5; ++i) {
+    if (end - p <= i) return false;
+    const uint8_t b = p[i];
+    result |= static_cast<uint32_t>(b & 0x7F) << (7 * i);
+    if ((b & 0x80) == 0) {
+      value = result;
+      p += i + 1;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Reads a well-formed variable list straight into the records and moves the
+// reader past it. False, with the reader where it was, on anything the
+// general reader reports or fails on (a short buffer, a bad count, an
+// unknown id); the records may then hold part of the list.
+bool ReadVariableListDirect(NetworkMessageReader& reader, AutoArray<NetworkVariable>& list) {
+  const uint8_t* const begin = reader.Data() + reader.Position();
+  const uint8_t* const end = begin + reader.Remaining();
+  const uint8_t* p = begin;
+  uint32_t pattern;
+  if (!TakeVarintFrom(p, end, pattern)) return false;
+  const auto count = static_cast<int32_t>(pattern);
+  // At least one byte per variable, as the general reader asks.
+  if (count < 0 || count > end - p) return false;
+  list.Clear();
+  list.Resize(count);
+  const DynEnum& frequent = NetworkFrequentStrings();
+  for (NetworkVariable& variable : list) {
+    if (!TakeVarintFrom(p, end, pattern)) return false;
+    const auto id = static_cast<int32_t>(pattern);
+    if (id > 0) {
+      if (id > kNetworkFrequentStringCount) return false;
+      const InternedString& name = frequent.GetName(id - 1);
+      variable.name.Assign(name.CStr(), std::strlen(name.CStr()));
+    } else {
+      // 0, or a number negative as a signed 32-bit value: the text follows.
+      if (p >= end) return false;
+      const auto* const textEnd =
+          static_cast<const uint8_t*>(std::memchr(p, 0, static_cast<size_t>(end - p)));
+      if (textEnd == nullptr) return false;
+      variable.name.Assign(reinterpret_cast<const char*>(p), static_cast<size_t>(textEnd - p));
+      p = textEnd + 1;
+    }
+    if (!TakeVarintFrom(p, end, pattern)) return false;
+    const auto bytes = static_cast<int32_t>(pattern);
+    if (bytes < 0 || bytes > end - p) return false;
+    variable.value.Copy(p, bytes);
+    p += bytes;
+  }
+  reader.Skip(static_cast<int>(p - begin));
+  return true;
+}
+
 // ---- sizes ----
 
 template <class T, class SizeOf>
@@ -335,12 +450,7 @@ bool NetworkWriteValue(NetworkMessageWriter& writer, NetworkDataType type,
       return true;
     case NetworkDataType::Variables: {
       const auto& variables = As<NetworkVariables>(value);
-      writer.WriteRef(variables.owner, kNone);
-      WriteArray(writer, variables.variables, [&](const NetworkVariable& variable) {
-        writer.WriteString(variable.name.CStr(), variable.name.Length(), kCompact);
-        WriteRawBytes(writer, variable.value);
-      });
-      return true;
+      return writer.WriteRef(variables.owner, kNone) && WriteVariableList(writer, variables.variables);
     }
     case NetworkDataType::SynchronizedVariables:
       WriteArray(writer, As<NetworkSynchronizedVariables>(value),
@@ -440,11 +550,14 @@ bool NetworkReadValue(NetworkMessageReader& reader, NetworkDataType type, Networ
           [&](NetworkLocalizedString& v) { return reader.ReadLocalizedString(v, method); });
     case NetworkDataType::Variables: {
       auto& variables = As<NetworkVariables>(value);
-      return reader.ReadRef(variables.owner, kNone) &&
-             ReadArray(reader, variables.variables, 1, context, [&](NetworkVariable& variable) {
-               return reader.ReadString(variable.name, kCompact) &&
-                      ReadRawBytes(reader, variable.value, context);
-             });
+      if (!reader.ReadRef(variables.owner, kNone)) return false;
+      if (ReadVariableListDirect(reader, variables.variables)) return true;
+      // Anything irregular: the general reader, from the same position,
+      // makes the same reports and failures as every other array.
+      return ReadArray(reader, variables.variables, 1, context, [&](NetworkVariable& variable) {
+        return reader.ReadString(variable.name, kCompact) &&
+               ReadRawBytes(reader, variable.value, context);
+      });
     }
     case NetworkDataType::SynchronizedVariables:
       return ReadArray(reader, As<NetworkSynchronizedVariables>(value), 1, context,

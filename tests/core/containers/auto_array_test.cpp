@@ -221,6 +221,14 @@ TEST(AutoArrayTest, CopyMakesExactlyTheSourceWhateverWasHeldBefore) {
   own.Copy(source.data(), 8);
   own.Copy(own.Data() + 4, 4);
   EXPECT_EQ(std::vector<uint8_t>(own.begin(), own.end()), (std::vector<uint8_t>{5, 6, 7, 8}));
+
+  // A copy from the array's spare capacity, past its count, that overlaps
+  // where the copy lands: the bytes still held there must come out whole.
+  Bytes spare;
+  spare.Copy(source.data(), 8);
+  spare.Resize(2);
+  spare.Copy(spare.Data() + 2, 5);
+  EXPECT_EQ(std::vector<uint8_t>(spare.begin(), spare.end()), (std::vector<uint8_t>{3, 4, 5, 6, 7}));
 }
 
 class Counted : public RefCount {

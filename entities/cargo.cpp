@@ -271,10 +271,27 @@ bool Cargo::AddAt(EntityAI* owner, EntityAI& item, int32_t proxy, int32_t row, i
   const EntityAIType* const type = cargo::TypeOf(item);
   // Two entries of one item would hold it twice; an item never covers cells
   // of another or lies partly outside the grid.
-  if (type == nullptr || HasEntity(&item) || Grid2Index(row, column) < 0) return false;
+  if (type == nullptr || Grid2Index(row, column) < 0) return false;
   const int32_t width = type->Inventory().itemWidth;
   const int32_t height = type->Inventory().itemHeight;
   if (!IsAreaFree(width, height, row, column)) return false;
+  // The index entry goes in first: an item already held is found by the
+  // insertion itself (one lookup), before the entry list changes.
+  EntryIndex::iterator indexed;
+  if (spareIndexNodes_.empty()) {
+    const auto [at, inserted] = byItem_.try_emplace(&item, entries_.end());
+    if (!inserted) return false;
+    indexed = at;
+  } else {
+    spareIndexNodes_.back().key() = &item;
+    auto result = byItem_.insert(std::move(spareIndexNodes_.back()));
+    if (!result.inserted) {
+      spareIndexNodes_.back() = std::move(result.node);
+      return false;
+    }
+    spareIndexNodes_.pop_back();
+    indexed = result.position;
+  }
   const CargoEntry made{row, column, width, height, Ref<EntityAI>(&item)};
   if (spareEntries_.empty()) {
     entries_.push_back(made);
@@ -282,15 +299,7 @@ bool Cargo::AddAt(EntityAI* owner, EntityAI& item, int32_t proxy, int32_t row, i
     entries_.splice(entries_.end(), spareEntries_, spareEntries_.begin());
     entries_.back() = made;
   }
-  if (spareIndexNodes_.empty()) {
-    byItem_.emplace(&item, std::prev(entries_.end()));
-  } else {
-    EntryIndex::node_type node = std::move(spareIndexNodes_.back());
-    spareIndexNodes_.pop_back();
-    node.key() = &item;
-    node.mapped() = std::prev(entries_.end());
-    byItem_.insert(std::move(node));
-  }
+  indexed->second = std::prev(entries_.end());
   InventoryLocation location;
   if (proxy >= 0) {
     location.SetProxyCargo(owner_, &item, proxy, row, column);
@@ -310,26 +319,27 @@ bool Cargo::AddAt(EntityAI* owner, EntityAI& item, int32_t proxy, int32_t row, i
 bool Cargo::RemoveEntity(EntityAI* owner, EntityAI& item) {
   const auto found = byItem_.find(&item);
   if (found == byItem_.end()) return false;
-  Remove(owner, found->second);
+  Remove(owner, found);
   return true;
 }
 
 bool Cargo::RemoveEntityAt(EntityAI* owner, EntityAI& item, int32_t row, int32_t column) {
   const auto found = byItem_.find(&item);
   if (found == byItem_.end() || found->second->row != row || found->second->column != column) return false;
-  Remove(owner, found->second);
+  Remove(owner, found);
   return true;
 }
 
-void Cargo::Remove(EntityAI* owner, std::list<CargoEntry>::iterator entry) {
+void Cargo::Remove(EntityAI* owner, EntryIndex::iterator found) {
+  const std::list<CargoEntry>::iterator entry = found->second;
   // The item stays alive through its hooks; its next location is the
   // caller's to record.
   const Ref<EntityAI> item = entry->item;
   Mark(*entry, 0);
   if (spareIndexNodes_.size() < kSpareNodes) {
-    spareIndexNodes_.push_back(byItem_.extract(item.Get()));
+    spareIndexNodes_.push_back(byItem_.extract(found));
   } else {
-    byItem_.erase(item.Get());
+    byItem_.erase(found);
   }
   if (spareEntries_.size() < kSpareNodes) {
     spareEntries_.splice(spareEntries_.end(), entries_, entry);

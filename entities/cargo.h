@@ -133,7 +133,6 @@ class Cargo final : public zrn::Instance {
 
  private:
   bool AddAt(EntityAI* owner, EntityAI& item, int32_t proxy, int32_t row, int32_t column);
-  void Remove(EntityAI* owner, std::list<CargoEntry>::iterator entry);
   void Mark(const CargoEntry& entry, uint8_t value);
   // The first free column of the row from that one on; the width when none.
   int32_t NextFreeColumn(int32_t row, int32_t column) const;
@@ -141,6 +140,8 @@ class Cargo final : public zrn::Instance {
   int32_t RightmostCoveredColumn(int32_t width, int32_t height, int32_t row, int32_t column) const;
 
   using EntryIndex = std::unordered_map<const EntityAI*, std::list<CargoEntry>::iterator>;
+  // Takes out the entry the index position names, with no second lookup.
+  void Remove(EntityAI* owner, EntryIndex::iterator found);
 
   std::list<CargoEntry> entries_;
   // Per item its entry, so that the tests by item stay O(1) in a full cargo.

@@ -377,7 +377,13 @@ Matrix4 Object::GetCameraTransform(int32_t) const {
 
 void Object::SetPositionInGrid(const Vector3& position) { CurrentObjectLandscape().MoveObjectTo(*this, position); }
 
-void Object::MarkNetworkDirty(int32_t updateClass) { GetNetworkManager().MarkObjectDirty(*this, updateClass); }
+void Object::MarkNetworkDirty(int32_t updateClass) {
+  // A class already marked is marked: every dirty list takes an object when
+  // its first class is set, so a repeated mark (an inventory move marks the
+  // item and its holders several times) has nothing left to do.
+  if (updateClass >= 0 && updateClass < 8 && (DirtyMask() & (1u << updateClass)) != 0) return;
+  GetNetworkManager().MarkObjectDirty(*this, updateClass);
+}
 
 void Object::ScriptSetPosition(const Vector3& position) {
   ResetStateHistory();

@@ -175,6 +175,21 @@ TEST_F(CargoTest, AnItemLiesInOneEntryOnly) {
   EXPECT_FALSE(cargo.AddEntity(owner_.Get(), *item));
   EXPECT_FALSE(cargo.AddEntityAt(owner_.Get(), *item, 1, 2));
   EXPECT_EQ(cargo.Count(), 1);
+
+  // Refused again while the cargo keeps a spare index node of an item taken
+  // out: the refusal keeps that node for the next item put in.
+  const Ref<EntityAI> other = Item("W1H1");
+  ASSERT_TRUE(cargo.AddEntity(owner_.Get(), *other));
+  ASSERT_TRUE(cargo.RemoveEntity(owner_.Get(), *other));
+  EXPECT_FALSE(cargo.AddEntityAt(owner_.Get(), *item, 1, 2));
+  EXPECT_EQ(cargo.Count(), 1);
+  const Ref<EntityAI> next = Item("W1H1");
+  ASSERT_TRUE(cargo.AddEntityAt(owner_.Get(), *next, 1, 2));
+  EXPECT_TRUE(cargo.HasEntityAt(next.Get(), 1, 2));
+  EXPECT_TRUE(cargo.HasEntity(item.Get()));
+  EXPECT_FALSE(cargo.HasEntity(other.Get()));
+  EXPECT_EQ(cargo.FindEntityInCargo(next.Get()), 1);
+  EXPECT_EQ(Cells(cargo), "x../..x");
 }
 
 TEST_F(CargoTest, AProxyCargoGivesItsItemsProxyCargoLocations) {

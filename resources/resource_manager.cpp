@@ -10,6 +10,7 @@
 #include "resources/ptc_resource.h"
 #include "resources/resource_loader_hooks.h"
 #include "resources/resource_names.h"
+#include "resources/vobject.h"
 #include "src/system/engine.h"
 #include "src/system/engine_log.h"
 #include "src/system/engine_path.h"
@@ -25,15 +26,12 @@ std::atomic<int32_t> gModelDetail{0};
 std::atomic<bool> gTexturesNoted{false};
 std::atomic<bool> gLoadersNoted{false};
 
-const TypeInfo kVObjectComponentType{"VObjectComponent"};
 const TypeInfo kMeshObjectInstanceType{"MeshObjectInstance"};
 const TypeInfo kParticleEffectInstanceType{"ParticleEffectInstance"};
 
 const NullItemFactory& ComponentFactory(const TypeInfo& type) {
-  static const NullItemFactory vobject(kVObjectComponentType);
   static const NullItemFactory mesh(kMeshObjectInstanceType);
   static const NullItemFactory particle(kParticleEffectInstanceType);
-  if (&type == &kVObjectComponentType) return vobject;
   if (&type == &kMeshObjectInstanceType) return mesh;
   return particle;
 }
@@ -80,7 +78,7 @@ IResourceManager::IResourceManager(Module* /*renderer*/, ResourceLoadQueue::Memo
     const std::lock_guard<std::mutex> hold(managerLock_);
     RegisterStandardLoaders();
     AddFactory(resource_manager::ComponentFactory(resource_manager::kParticleEffectInstanceType));
-    AddFactory(resource_manager::ComponentFactory(resource_manager::kVObjectComponentType));
+    AddFactory(ComponentFactoryT<VObjectComponent>::Instance());
     AddFactory(resource_manager::ComponentFactory(resource_manager::kMeshObjectInstanceType));
     RegisterResourceClasses(*this);
   }

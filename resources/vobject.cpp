@@ -1,5 +1,6 @@
 #include "resources/vobject.h"
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -262,7 +263,7 @@ VObjectComponent::~VObjectComponent() {
 }
 
 void VObjectComponent::SelectComponentData(int32_t index) {
-  VObjectComponentData* const chosen = index >= 0 ? object_->ComponentData(static_cast<size_t>(index)) : nullptr;
+  VObjectComponentData* const chosen = index >= 0 && object_ ? object_->ComponentData(static_cast<size_t>(index)) : nullptr;
   if (chosen == data_) {
     dataIndex_ = chosen != nullptr ? static_cast<uint16_t>(index) : kNoComponentData;
     return;
@@ -280,6 +281,7 @@ void VObjectComponent::SelectComponentData(int32_t index) {
 }
 
 int32_t VObjectComponent::SetComponentData(const MaterialAssignList& assignments) {
+  if (!object_) return -1;
   int32_t index = object_->FindComponentData(assignments);
   if (index >= 0 && index == static_cast<int32_t>(dataIndex_) && object_->ComponentData(static_cast<size_t>(index)) == data_)
     return index;
@@ -291,27 +293,60 @@ int32_t VObjectComponent::SetComponentData(const MaterialAssignList& assignments
     made->Release();
   }
   SelectComponentData(index);
+  UpdateRenderFlags();
   return index;
 }
 
+void VObjectComponent::UpdateRenderFlags() {
+  struct RenderBit {
+    uint32_t material;
+    uint32_t render;
+  };
+  static constexpr RenderBit kFromFlags[] = {{0x1, 0x80000},       {0x2, 0x100000},
+                                             {0x400, 0x200000},    {0x200000, 0x2000000},
+                                             {0x800000, 0x1000000}};
+  static constexpr RenderBit kFromExtraFlags[] = {{0x40, 0x400000}, {0x10, 0x800000}};
+  flags_ &= ~kMaterialRenderBits;
+  if (!object_ || data_ == nullptr) return;
+  const std::span<const CountedRef<Material>> materials = data_->Materials();
+  const size_t count = std::min<size_t>(object_->MaterialCount(), materials.size());
+  for (size_t i = 0; i < count; ++i) {
+    const Material* const material = materials[i].Get();
+    if (material == nullptr) continue;
+    for (const RenderBit& bit : kFromFlags)
+      if ((material->Flags() & bit.material) != 0) flags_ |= bit.render;
+    for (const RenderBit& bit : kFromExtraFlags)
+      if ((material->ExtraFlags() & bit.material) != 0) flags_ |= bit.render;
+  }
+}
+
 int32_t VObjectComponent::Animate(float amount, int32_t /*flags*/, float (*moves)[3]) {
+  if (!object_) {
+    if (moves != nullptr)
+      for (int i = 0; i < 2; ++i) moves[i][0] = moves[i][1] = moves[i][2] = 0;
+    return 0;
+  }
   return object_->UpdateAnim(*this, amount, moves);
 }
 
-Bounds VObjectComponent::LocalBounds() const { return vobject_parts::ToBounds(object_->Box()); }
+Bounds VObjectComponent::LocalBounds() const {
+  return vobject_parts::ToBounds(object_ ? object_->Box() : vobject_parts::EmptyBox());
+}
 
 Bounds VObjectComponent::WorldBounds(const Matrix4& transform) const {
+  if (!object_) return vobject_parts::ToBounds(vobject_parts::EmptyBox());
   return vobject_parts::ToBounds(TransformAabb(transform, object_->Box()));
 }
 
 Bounds VObjectComponent::GetLocalBounds(const Matrix4& transform) const {
+  if (!object_) return vobject_parts::ToBounds(vobject_parts::EmptyBox());
   Matrix4 inverse;
   inverse.SetInvertRotation(transform);
   return vobject_parts::ToBounds(TransformAabb(inverse, vobject_parts::ToAabb(WorldBounds(transform))));
 }
 
 const char* VObjectComponent::ResourceName() const {
-  const char* const name = object_->Name().Name();
+  const char* const name = object_ ? object_->Name().Name() : nullptr;
   return name != nullptr ? name : "";
 }
 

@@ -189,7 +189,12 @@ class VObjectComponent : public EntityComponent, public VisualObject {
   static constexpr uint32_t kVisible = 0x80000000u;
   static constexpr uint32_t kRefreshLights = 0x20000;
   static constexpr uint16_t kNoComponentData = 0xFFFF;
+  // The bits a mesh instance's drawing reads from its materials.
+  static constexpr uint32_t kMaterialRenderBits = 0x03F80000;
 
+  // Not yet bound to an object, as the class factory makes it: it shows
+  // nothing, has no bounds, model or component data, and animates nothing.
+  VObjectComponent() = default;
   explicit VObjectComponent(VObject& object);
   ~VObjectComponent() override;
 
@@ -199,7 +204,8 @@ class VObjectComponent : public EntityComponent, public VisualObject {
   const TypeInfo* GetTypeInfo() const override { return &kTypeInfo; }
   const char* GetClassName() const override { return "VObjectComponent"; }
 
-  VObject& Object() const { return *object_; }
+  // Null for a component not bound to an object.
+  VObject* Object() const { return object_.Get(); }
   uint32_t Flags() const { return flags_; }
   bool IsVisible() const { return (flags_ & kVisible) != 0; }
 
@@ -211,8 +217,12 @@ class VObjectComponent : public EntityComponent, public VisualObject {
   // its use from the old entry to the new one.
   void SelectComponentData(int32_t index);
   // Selects the entry of these assignments, made (materials resolved with
-  // the object's name) when the table has none. The index.
+  // the object's name) when the table has none, and takes the render bits
+  // from its materials. The index; -1 for a component of no object.
   int32_t SetComponentData(const MaterialAssignList& assignments);
+  // The render bits anew from the first materials of the selected data, as
+  // many as entry 0 of the object has; the other flags are kept.
+  void UpdateRenderFlags();
   uint16_t ComponentDataIndex() const { return dataIndex_; }
   VObjectComponentData* ComponentData() const { return data_; }
 
@@ -223,7 +233,7 @@ class VObjectComponent : public EntityComponent, public VisualObject {
   uint32_t CameraMask() const override { return cameraMask_; }
   void SetCameraMask(uint32_t mask) override { cameraMask_ = mask; }
   bool TraceLine(MTrace& /*trace*/) override { return false; }
-  VisualModel* Model() const override { return object_->AsVisualModel(); }
+  VisualModel* Model() const override { return object_ ? object_->AsVisualModel() : nullptr; }
   const char* ResourceName() const override;
   void SetVisible(bool visible) override;
   // Frees the component's light links; with a mark, asks for a refresh.

@@ -44,6 +44,13 @@ Item* ClassFactoryCollection::FindFactory(std::string_view className) const {
   return nullptr;
 }
 
+std::unique_ptr<EntityComponent> ClassFactoryCollection::FindComponentFactory(
+    std::string_view className) const {
+  for (const auto& [type, factory] : factories_)
+    if (className == factory->GetClassName()) return factory->CreateComponent();
+  return nullptr;
+}
+
 Item* ClassFactoryCollection::FindFactoryByType(const TypeInfo* type) const {
   if (type == nullptr) return nullptr;
   const auto position = std::lower_bound(
@@ -61,6 +68,12 @@ Item* Module::CreateByName(std::string_view className) const {
   for (auto linked = linked_.rbegin(); linked != linked_.rend(); ++linked)
     if (Item* made = (*linked)->FindFactory(className)) return made;
   return FindFactory(className);
+}
+
+std::unique_ptr<EntityComponent> Module::CreateComponentByName(std::string_view className) const {
+  for (auto linked = linked_.rbegin(); linked != linked_.rend(); ++linked)
+    if (auto made = (*linked)->FindComponentFactory(className)) return made;
+  return FindComponentFactory(className);
 }
 
 Item* Module::CreateByType(const TypeInfo* type) const {

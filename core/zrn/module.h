@@ -62,6 +62,9 @@ class ItemFactory {
   virtual ~ItemFactory() = default;
   // A new object holding one reference.
   virtual Item* Create() const = 0;
+  // A new entity component, for a factory of a component class (a
+  // component is not an item: Create makes nothing); null otherwise.
+  virtual std::unique_ptr<EntityComponent> CreateComponent() const { return nullptr; }
   virtual const char* GetClassName() const = 0;
   virtual const TypeInfo* GetTypeInfo() const = 0;
 };
@@ -80,6 +83,23 @@ class FactoryT final : public ItemFactory {
   const TypeInfo* GetTypeInfo() const override { return &ItemType::kTypeInfo; }
 };
 
+// The factory of an entity component class with a static kTypeInfo and a
+// default constructor: each component it makes is new and empty.
+template <typename ComponentType>
+class ComponentFactoryT final : public ItemFactory {
+ public:
+  static const ComponentFactoryT& Instance() {
+    static const ComponentFactoryT factory;
+    return factory;
+  }
+  Item* Create() const override { return nullptr; }
+  std::unique_ptr<EntityComponent> CreateComponent() const override {
+    return std::make_unique<ComponentType>();
+  }
+  const char* GetClassName() const override { return ComponentType::kTypeInfo.name; }
+  const TypeInfo* GetTypeInfo() const override { return &ComponentType::kTypeInfo; }
+};
+
 // Factories kept sorted by their type (its name, then its address), one per
 // type.
 class ClassFactoryCollection {
@@ -90,6 +110,9 @@ class ClassFactoryCollection {
   // when none does.
   Item* FindFactory(std::string_view className) const;
   Item* FindFactoryByType(const TypeInfo* type) const;
+  // A new component of the first factory whose class name matches exactly;
+  // null when none does or it makes no components.
+  std::unique_ptr<EntityComponent> FindComponentFactory(std::string_view className) const;
   size_t FactoryCount() const { return factories_.size(); }
 
  private:
@@ -130,6 +153,7 @@ class Module : public Item, public ClassFactoryCollection {
   // module's own; null when none makes one.
   Item* CreateByName(std::string_view className) const;
   Item* CreateByType(const TypeInfo* type) const;
+  std::unique_ptr<EntityComponent> CreateComponentByName(std::string_view className) const;
 
   // Classes owned by the module go with it, last address first.
   ~Module() override;

@@ -360,6 +360,7 @@ std::unique_ptr<VObjectComponent> MeshObject::CreateComponent(Entity& entity, co
   }
   if (processed > 0) component->SetComponentData(remapped);
   if ((entity.Flags() & EntityFlags::kVisible) != 0) component->SetVisible(true);
+  if (processed == 0) component->UpdateRenderFlags();
   return component;
 }
 

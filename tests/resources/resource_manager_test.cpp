@@ -15,6 +15,7 @@
 #include "resources/ptc_resource.h"
 #include "resources/resource_loader_hooks.h"
 #include "resources/resource_manager.h"
+#include "resources/vobject.h"
 #include "src/base_world/particles/particle_system.h"
 #include "src/system/engine_log.h"
 #include "src/system/file_access.h"
@@ -585,6 +586,19 @@ TEST_F(ResourceManagerTest, RegistersTheClassesInOrderAndFindsThemByExtension) {
   EXPECT_TRUE(manager_->IsKindOf(&ModuleSlotType(ModuleSlot::kResourceManager)));
   EXPECT_STREQ(manager_->GetClassName(), "ResourceManager");
   EXPECT_EQ(manager_->CreateByName("MeshObjectInstance"), nullptr) << "no component layer yet";
+}
+
+TEST_F(ResourceManagerTest, TheComponentFactoryMakesANewUnboundComponentEachTime) {
+  const std::unique_ptr<EntityComponent> first = manager_->CreateComponentByName("VObjectComponent");
+  const std::unique_ptr<EntityComponent> second = manager_->CreateComponentByName("VObjectComponent");
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(first.get(), second.get());
+  ASSERT_TRUE(first->IsKindOf(&VObjectComponent::kTypeInfo));
+  EXPECT_TRUE(first->IsKindOf(&EntityComponent::kTypeInfo));
+  EXPECT_EQ(static_cast<VObjectComponent&>(*first).Object(), nullptr) << "not bound to an object";
+  EXPECT_EQ(manager_->CreateByName("VObjectComponent"), nullptr) << "a component is not an item";
+  EXPECT_EQ(manager_->CreateComponentByName("vobjectcomponent"), nullptr);
 }
 
 TEST_F(ResourceManagerTest, TheTextureRegistryHasNothingBehindItAndSaysSoOnce) {

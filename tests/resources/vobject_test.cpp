@@ -43,9 +43,11 @@ class LogLines {
 
 class SortedMaterial final : public Material {
  public:
-  SortedMaterial(std::string name, int32_t sort, float transparency)
-      : Material(std::move(name), 0x10), transparency_(transparency) {
+  SortedMaterial(std::string name, int32_t sort, float transparency, uint32_t flags = 0x10,
+                 uint16_t extraFlags = 0)
+      : Material(std::move(name), flags), transparency_(transparency) {
     SetSortValue(sort);
+    SetExtraFlags(extraFlags);
   }
   bool FindParameter(std::string_view name, float& value) const override {
     if (name != "ai_transparency") return false;
@@ -62,8 +64,8 @@ class MaterialDouble final : public MaterialLink {
  public:
   MaterialDouble() { InstallMaterialLink(this); }
   ~MaterialDouble() override { InstallMaterialLink(nullptr); }
-  void Add(const std::string& name, int32_t sort = 0) {
-    materials_[name] = CountedRef<Material>::Adopt(new SortedMaterial(name, sort, 0));
+  void Add(const std::string& name, int32_t sort = 0, uint32_t flags = 0x10, uint16_t extraFlags = 0) {
+    materials_[name] = CountedRef<Material>::Adopt(new SortedMaterial(name, sort, 0, flags, extraFlags));
   }
   CountedRef<Material> FindMaterial(std::string_view name, uint32_t) const override {
     const auto found = materials_.find(std::string(name));
@@ -252,6 +254,71 @@ TEST_F(VObjectTest, ARecordBringsBackSettingsMaskFlagsAndTheUseOfAVisibleCompone
   SerializeInputAdapter shortIn(shortInput);
   EXPECT_FALSE(cut.Deserialize(shortIn));
   EXPECT_EQ(cut.CameraMask(), 0xFFFFFFFFu);
+}
+
+// ---- render bits from the materials ----------------------------------------------------------
+
+TEST(VObjectRenderFlagsTest, EachMaterialBitSetsItsRenderBit) {
+  struct Case {
+    uint32_t flags;
+    uint16_t extraFlags;
+    uint32_t renderBits;
+  };
+  const Case cases[] = {
+      {0x1, 0, 0x80000},         {0x2, 0, 0x100000},   {0x400, 0, 0x200000},
+      {0x200000, 0, 0x2000000},  {0x800000, 0, 0x1000000}, {0, 0x40, 0x400000},
+      {0, 0x10, 0x800000},       {0x10 | 0x4 | 0x20000000, 0x1, 0},
+      {0x1 | 0x800000, 0x40, 0x80000 | 0x1000000 | 0x400000},
+  };
+  for (const Case& c : cases) {
+    MaterialDouble materials;
+    materials.Add("m/one.emat", 0, c.flags, c.extraFlags);
+    const auto object = CountedRef<ListedObject>::Adopt(new ListedObject());
+    object->AddMaterials({"m/one.emat"});
+    VObjectComponent component(*object);
+    component.SelectComponentData(0);
+    component.UpdateRenderFlags();
+    EXPECT_EQ(component.Flags() & VObjectComponent::kMaterialRenderBits, c.renderBits)
+        << std::hex << "flags 0x" << c.flags << " extra 0x" << c.extraFlags;
+    EXPECT_EQ(component.Flags() & ~VObjectComponent::kMaterialRenderBits, VObjectComponent::kRefreshLights);
+  }
+}
+
+TEST_F(VObjectTest, SwitchingDataTakesTheBitsOfTheNewMaterialsAsFarAsEntryZeroReaches) {
+  materials_.Add("m/shiny.emat", 0, 0x1);
+  materials_.Add("m/glass.emat", 0, 0x2);
+  materials_.Add("m/decal.emat", 0, 0x400);
+  VObjectComponent component(*object_);
+  component.SelectComponentData(0);
+  component.SetVisible(true);
+  component.SetComponentData(Assignments({"m/shiny.emat", "m/iron.emat"}));
+  EXPECT_EQ(component.Flags() & VObjectComponent::kMaterialRenderBits, 0x80000u);
+  // Entry 0 has two materials: the third of this set is not read.
+  component.SetComponentData(Assignments({"m/wood.emat", "m/glass.emat", "m/decal.emat"}));
+  EXPECT_EQ(component.Flags() & VObjectComponent::kMaterialRenderBits, 0x100000u)
+      << "the old bit cleared, the third material's not set";
+  EXPECT_TRUE(component.IsVisible());
+  EXPECT_NE(component.Flags() & VObjectComponent::kRefreshLights, 0u);
+}
+
+// ---- a component of no object ---------------------------------------------------------------
+
+TEST(UnboundVObjectComponentTest, ShowsNothingAndGoesQuietly) {
+  VObjectComponent component;
+  EXPECT_EQ(component.Object(), nullptr);
+  EXPECT_EQ(component.Model(), nullptr);
+  EXPECT_STREQ(component.ResourceName(), "");
+  EXPECT_EQ(component.SetComponentData(Assignments({"m/wood.emat"})), -1);
+  component.SelectComponentData(0);
+  EXPECT_EQ(component.ComponentDataIndex(), VObjectComponent::kNoComponentData);
+  component.SetVisible(true);
+  EXPECT_TRUE(component.IsVisible());
+  float moves[2][3] = {{1, 2, 3}, {4, 5, 6}};
+  EXPECT_EQ(component.Animate(1.0f, 0, moves), 0);
+  EXPECT_EQ(moves[1][2], 0.0f);
+  const Bounds box = component.WorldBounds(kIdentityMatrix4);
+  EXPECT_GT(box.mins[0], box.maxs[0]) << "an empty box";
+  EXPECT_GT(component.LocalBounds().mins[2], component.LocalBounds().maxs[2]);
 }
 
 // ---- the link that finds no materials ----------------------------------------------------------

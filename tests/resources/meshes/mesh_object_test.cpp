@@ -138,6 +138,45 @@ TEST_F(MeshComponentTest, AVisibleEntityStartsTheMaterialsUse) {
   EXPECT_EQ(mesh_->GetMaterial(0)->UseCount(), 1);
 }
 
+// Wood is drawn with bit 0x1, gold with 0x400 and the 16-bit word's 0x10.
+class FlaggedMaterials final : public MaterialLink {
+ public:
+  FlaggedMaterials() { InstallMaterialLink(this); }
+  ~FlaggedMaterials() override { InstallMaterialLink(nullptr); }
+  CountedRef<Material> FindMaterial(std::string_view name, uint32_t) const override {
+    if (name == "meshes/wood.emat") return wood_;
+    if (name == "meshes/gold.emat") return gold_;
+    return CountedRef<Material>();
+  }
+  CountedRef<Material> PlaceholderMaterial(std::string_view name, uint32_t, bool& made) const override {
+    made = true;
+    return CountedRef<Material>::Adopt(new Flagged(std::string(name), kMaterialMissing, 0));
+  }
+
+ private:
+  class Flagged final : public Material {
+   public:
+    Flagged(std::string name, uint32_t flags, uint16_t extraFlags) : Material(std::move(name), flags) {
+      SetExtraFlags(extraFlags);
+    }
+  };
+  CountedRef<Material> wood_ = CountedRef<Material>::Adopt(new Flagged("meshes/wood.emat", 0x1, 0));
+  CountedRef<Material> gold_ = CountedRef<Material>::Adopt(new Flagged("meshes/gold.emat", 0x400, 0x10));
+};
+
+TEST(MeshRenderFlagsTest, AnInstanceTakesTheRenderBitsOfTheMaterialsItShows) {
+  const FlaggedMaterials materials;
+  Entity entity;
+  const CountedRef<MeshObject> mesh = LoadedMesh(TwoMaterialMesh());
+  const std::unique_ptr<VObjectComponent> plain = mesh->CreateComponent(entity, "");
+  EXPECT_EQ(plain->Flags() & VObjectComponent::kMaterialRenderBits, 0x80000u) << "wood; iron is missing";
+  const std::unique_ptr<VObjectComponent> remapped =
+      mesh->CreateComponent(entity, "$remap 'meshes/wood.emat' 'meshes/iron.emat';"
+                                    "$remap 'meshes/iron.emat' 'meshes/gold.emat';");
+  EXPECT_EQ(remapped->Flags() & VObjectComponent::kMaterialRenderBits, 0x200000u | 0x800000u)
+      << "both parts on gold";
+}
+
 TEST_F(MeshComponentTest, BoneMatricesNeedASlotTheMapHolds) {
   const mesh_test::BoneTable table({{"pelvis", {0, 0}}, {"spine", {1, 1}}, {"head", {2, 3}}});
   MeshDescription description = mesh_test::BoxMesh();

@@ -78,6 +78,12 @@ BulletManager::BulletManager() {
 }
 
 BulletManager::~BulletManager() {
+  // Geometries still held (by cached resources) lose their shapes now,
+  // while the manager that made them is still whole.
+  const std::set<BulletObjectGeometry*> held = geometries_;
+  for (BulletObjectGeometry* geometry : held) geometry->DetachFromManager();
+  geometries_.clear();
+  geometryNames_.clear();
   ragdollNames_.clear();
   ragdolls_.clear();
   for (PhysicsMaterial* material : slotMaterials_) material->Release();

@@ -23,17 +23,30 @@ constexpr size_t kListCompoundParts = 25;
 }  // namespace
 
 BulletObjectGeometry::BulletObjectGeometry(BulletManager& manager, std::string_view name, const Vector3& centre)
-    : ObjectGeometry(name, centre), manager_(manager) {}
+    : ObjectGeometry(name, centre), manager_(&manager) {}
 
 BulletObjectGeometry::~BulletObjectGeometry() {
-  const std::lock_guard<std::recursive_mutex> hold(manager_.Lock());
+  if (manager_ == nullptr) {
+    for (GeometryPart& part : parts_) delete part.shape;
+    return;
+  }
+  BulletManager& manager = *manager_;
+  DetachFromManager();
+  manager.UnregisterGeometry(*this);
+}
+
+void BulletObjectGeometry::DetachFromManager() {
+  if (manager_ == nullptr) return;
+  const std::lock_guard<std::recursive_mutex> hold(manager_->Lock());
   for (GeometryPart& part : parts_) {
-    manager_.ForgetShape(part.shape);
+    manager_->ForgetShape(part.shape);
     delete part.shape;
     part.shape = nullptr;
   }
   compound_.reset();
-  manager_.UnregisterGeometry(*this);
+  compoundLayers_.clear();
+  parts_.clear();
+  manager_ = nullptr;
 }
 
 const GeometryPart* BulletObjectGeometry::Part(int32_t index) const {
@@ -69,7 +82,7 @@ void BulletObjectGeometry::BuildCompound(int32_t layerMask) {
     placed.rows[3] = Vector3(placed.rows[3].x - Centre().x, placed.rows[3].y - Centre().y,
                              placed.rows[3].z - Centre().z);
     if (part.material) {
-      const int32_t slot = manager_.MaterialSlot(*part.material);
+      const int32_t slot = manager_->MaterialSlot(*part.material);
       part.shape->setUserIndex(slot);
       if (i == 0) compound->setUserIndex(slot);
     }

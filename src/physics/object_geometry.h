@@ -106,10 +106,15 @@ class BulletObjectGeometry : public ObjectGeometry {
   btCompoundShape* Compound() const { return compound_.get(); }
   // The layers of each compound child.
   const std::vector<uint32_t>& CompoundLayers() const { return compoundLayers_; }
-  BulletManager& Manager() const { return manager_; }
+  // Null once the manager is gone.
+  BulletManager* Manager() const { return manager_; }
+  // The manager goes before the geometry (a cached resource may hold one
+  // past the physics module): the shapes it made go now, with the parts
+  // and the compound, and the geometry is left empty.
+  void DetachFromManager();
 
  private:
-  BulletManager& manager_;
+  BulletManager* manager_;
   std::vector<GeometryPart> parts_;
   std::unique_ptr<btCompoundShape> compound_;
   std::vector<uint32_t> compoundLayers_;

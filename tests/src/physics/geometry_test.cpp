@@ -414,5 +414,34 @@ TEST_F(GeometryTest, FireGeometryGroupsPartsByTheirHeaviestBone) {
   EXPECT_FLOAT_EQ(fire->Part(1)->transform.rows[3].x, 0.5f);
 }
 
+// --- a geometry outliving its manager ---------------------------------------------
+
+TEST(GeometryLifetimeTest, AGeometryHeldPastItsManagerIsLeftEmptyAndGoesQuietly) {
+  Ref<BulletObjectGeometry> held;
+  {
+    test::TestMaterialTypes types;
+    BulletManager manager;
+    test::LoadTestMaterials(manager);
+    CollChunkWriter writer;
+    writer.Header(3, 0, 1).Float(1).Float(2).Float(3);
+    const std::vector<uint8_t> chunk = writer.Chunk();
+    const std::vector<std::string> names = {"crate", "material/WOOD"};
+    held = LoadCollisionChunk(manager, "crate.xob", chunk.data(), chunk.size(), names, Vector3());
+    ASSERT_TRUE(held);
+    held->BuildCompound(-1);
+    ASSERT_EQ(held->PartCount(), 1);
+    ASSERT_NE(held->Compound(), nullptr);
+  }
+  EXPECT_EQ(held->Manager(), nullptr);
+  EXPECT_EQ(held->PartCount(), 0) << "its shapes went with the manager";
+  EXPECT_EQ(held->Compound(), nullptr);
+  std::vector<GeometryElement> elements;
+  held->GetElements(elements);
+  EXPECT_TRUE(elements.empty());
+  held->BuildCompound(-1);
+  EXPECT_EQ(held->Compound(), nullptr);
+  held.Free();
+}
+
 }  // namespace
 }  // namespace zrn

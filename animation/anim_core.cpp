@@ -5,6 +5,8 @@
 
 #include "animation/animation_log.h"
 #include "animation/animation_system.h"
+#include "animation/authored/anim_authored_loaders.h"
+#include "resources/resource_manager.h"
 
 namespace zrn {
 namespace anim_core {
@@ -47,6 +49,21 @@ AnimCore::AnimCore(Engine* engine, int32_t creationFlag)
       names_(kNameBufferSize, true) {
   AnimCore* expected = nullptr;
   anim_core::gCurrentCore.compare_exchange_strong(expected, this);
+  // Kinds 2 to 6 by number, in the order set template, set instance,
+  // graph, event table, sync table; the workspace (kind 1) is not built.
+  if (IResourceManager* const manager = CurrentResourceManager()) {
+    loaderManager_ = manager;
+    for (const int32_t kind : {2, 3, 4, 6, 5}) {
+      CountedRef<ResourceLoader> loader = MakeAuthoredAnimLoader(kind, *allocator_);
+      ResourceLoader* const kept = loader.Get();
+      kept->AddRef();
+      if (manager->RegisterLoader(AnimFileKindExtension(kind), std::move(loader))) {
+        authoredLoaders_.push_back(kept);
+      } else {
+        kept->Release();
+      }
+    }
+  }
   for (const AnimNodeTypeEntry& entry : StaticAnimNodeTypes())
     nodeTypes_.push_back({entry.factory, InternName(entry.name)});
   // The pool stays empty until the pose evaluator exists: AcquireEvaluator
@@ -56,6 +73,11 @@ AnimCore::AnimCore(Engine* engine, int32_t creationFlag)
 AnimCore::~AnimCore() {
   pool_.clear();
   SetDebugMode(0);
+  const bool managerLives = loaderManager_ != nullptr && CurrentResourceManager() == loaderManager_;
+  for (auto loader = authoredLoaders_.rbegin(); loader != authoredLoaders_.rend(); ++loader) {
+    if (managerLives) loaderManager_->UnregisterLoader(*loader);
+    (*loader)->Release();
+  }
   AnimCore* expected = this;
   anim_core::gCurrentCore.compare_exchange_strong(expected, nullptr);
   if (holdsSystem_) system_->Release();
@@ -112,6 +134,22 @@ int32_t AnimCore::FindName(const char* text) {
 const char* AnimCore::NameText(int32_t id) const {
   if (id < 0 || static_cast<uint32_t>(id) >= names_.Used()) return nullptr;
   return names_.EmptyText() + id;
+}
+
+IAnimGraphControl* AnimCore::CreateGraphControl(IAnimGraph* graph, int32_t index, void* owner) {
+  return zrn::CreateGraphControl(graph, index, owner, *allocator_);
+}
+
+void AnimCore::DestroyGraphControl(IAnimGraphControl* control) {
+  zrn::DestroyGraphControl(control, *allocator_);
+}
+
+bool AnimCore::ReadGraphControlState(IAnimGraphControl* control, AnimBlockReader& reader) {
+  return zrn::ReadGraphControlState(control, reader);
+}
+
+bool AnimCore::WriteGraphControlState(const IAnimGraphControl* control, AnimBlockWriter& writer) {
+  return zrn::WriteGraphControlState(control, writer);
 }
 
 IAnimEvaluator* AnimCore::AcquireEvaluator() {

@@ -25,7 +25,13 @@
 namespace zrn {
 
 class AnimationSystem;
+class AnimBlockReader;
+class AnimBlockWriter;
 class Engine;
+class IAnimGraph;
+class IAnimGraphControl;
+class IResourceManager;
+class ResourceLoader;
 
 // A pose evaluator of the pool; its use hooks are empty.
 class IAnimEvaluator {
@@ -111,6 +117,14 @@ class AnimCore {
   IAnimEvaluator* AcquireEvaluator();
   void ReleaseEvaluator(IAnimEvaluator* evaluator);
 
+  // The game's animation binders' control states: one per graph
+  // instance, made for the graph's controls (index and owner are not
+  // used); null without a graph.
+  IAnimGraphControl* CreateGraphControl(IAnimGraph* graph, int32_t index, void* owner);
+  void DestroyGraphControl(IAnimGraphControl* control);
+  bool ReadGraphControlState(IAnimGraphControl* control, AnimBlockReader& reader);
+  bool WriteGraphControlState(const IAnimGraphControl* control, AnimBlockWriter& writer);
+
   // Runs the object's destructor and frees it through the allocator.
   template <typename Object>
   void DestroyAllocated(Object* object) {
@@ -151,6 +165,10 @@ class AnimCore {
   std::mutex poolLock_;
   std::vector<std::unique_ptr<IAnimEvaluator>> pool_;
   std::vector<NodeType> nodeTypes_;
+  // The authored file kinds' loaders, registered with the resource
+  // manager current at construction.
+  IResourceManager* loaderManager_ = nullptr;
+  std::vector<ResourceLoader*> authoredLoaders_;
 };
 
 }  // namespace zrn

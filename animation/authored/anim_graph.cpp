@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <strings.h>
@@ -369,7 +370,12 @@ void IAnimGraph::WriteSubFile(SAnimSaveInfo& mainInfo, int32_t file, const std::
   const std::string& path = files_[static_cast<size_t>(file)];
   const std::string target = AnimGraphWritePath(writeRoot, path);
   std::unique_ptr<CFileOutputStream> out;
-  if (!target.empty()) out = std::make_unique<CFileOutputStream>(target.c_str());
+  if (!target.empty()) {
+    // The path stays below the root, whose folders it may add.
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(target).parent_path(), ignored);
+    out = std::make_unique<CFileOutputStream>(target.c_str());
+  }
   if (out == nullptr || !out->IsOpen()) {
     AddError(mainInfo, "Cannot create file: ", path, "\n");
     return;

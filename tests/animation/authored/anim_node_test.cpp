@@ -19,7 +19,7 @@
 #include "tests/animation/authored/authored_test_nodes.h"
 
 namespace zrn {
-namespace {
+namespace authored_node_test {
 
 using authored_test::TestNode;
 
@@ -386,5 +386,5 @@ TEST_F(AuthoredNodeTest, EnteringANodeCollectsItsTagOnceAndResetsTheTimes) {
   EXPECT_EQ(context.droppedTags, 1u) << "a full list keeps its tags";
 }
 
-}  // namespace
+}  // namespace authored_node_test
 }  // namespace zrn

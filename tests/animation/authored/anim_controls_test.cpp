@@ -1,0 +1,206 @@
+// Graph controls and the control state: the Controls block read and
+// written, command ids, the node state store across passes and the saved
+// control state.
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <string>
+
+#include "animation/anim_block_stream.h"
+#include "animation/anim_core.h"
+#include "animation/authored/anim_graph_controls.h"
+#include "tests/animation/animation_test_log.h"
+
+namespace zrn {
+namespace authored_controls_test {
+
+constexpr const char* kControls =
+    "$Commands {\n  Jump 3\n  \"Crouch\" -1\n }\n"
+    " $vars {\n  #Var speed float 0.5 0 10 \"m/s\"\n  #var lean int -2 -5 5 \"\"\n"
+    "  #Var mood string \"calm\" \"\"\n  #Var armed bool 1 \"\"\n }\n"
+    " $Expressions {\n  #Expr Fast \"speed > 2.5\"\n }\n"
+    " $DebugControls {\n  #DCtrl 1 \"a\" \"b\" \"c\" speed\n  #DCtrl 2 \"x\" \"y\" \"z\" lean 1.5 4\n }\n";
+
+class AuthoredControlsTest : public ::testing::Test {
+ protected:
+  // Reads the block's content at the IoVersion.
+  bool Read(const std::string& text, int32_t version) {
+    SAnimLoadInfo info(std::string_view(text), IAnimAllocatorGlobal::Instance(), version);
+    return controls_.ReadControls(info) && info.ReadLine() == kAnimTokenEnd;
+  }
+
+  animation_test::LogLines log_;
+  AnimCore core_{nullptr, 0};
+  AnimGraphControls controls_;
+};
+
+TEST_F(AuthoredControlsTest, TheBlockReadsInAnyLetterCaseAndWritesBackTheSame) {
+  ASSERT_TRUE(Read(kControls, 5));
+  ASSERT_EQ(controls_.commands.size(), 2u);
+  EXPECT_EQ(controls_.commands[0].id, 3);
+  EXPECT_EQ(controls_.commands[1].id, 0);
+  ASSERT_EQ(controls_.variables.size(), 4u);
+  EXPECT_EQ(controls_.variables[1].values[1], -5);
+  EXPECT_EQ(controls_.FindExpressionByName("FAST"), 0);
+  EXPECT_EQ(controls_.FindExpressionByName("Slow"), -1);
+  ASSERT_EQ(controls_.debugControls.size(), 2u);
+  EXPECT_EQ(controls_.debugControls[1].floatValue, 1.5f);
+  EXPECT_EQ(controls_.debugControls[1].intValue, 4);
+
+  std::string written;
+  AnimTextWriter writer(written);
+  SAnimSaveInfo info(writer);
+  controls_.WriteControls(info);
+  AnimGraphControls again;
+  SAnimLoadInfo reread(std::string_view(written), IAnimAllocatorGlobal::Instance(), 5);
+  ASSERT_TRUE(again.ReadControls(reread)) << written;
+  std::string rewritten;
+  AnimTextWriter second(rewritten);
+  SAnimSaveInfo secondInfo(second);
+  again.WriteControls(secondInfo);
+  EXPECT_EQ(rewritten, written);
+  EXPECT_EQ(again.commands[1].fileId, -1) << "an assigned id is not written";
+  EXPECT_EQ(again.expressions[0].text, "speed > 2.5");
+}
+
+TEST_F(AuthoredControlsTest, CommandsWithoutAnIdTakeTheNextFreeOnes) {
+  ASSERT_TRUE(Read("$Commands {\n A -1\n B 0\n C -1\n}\n$Vars {\n}\n$Expressions {\n}\n", 3));
+  ASSERT_EQ(controls_.commands.size(), 3u);
+  EXPECT_EQ(controls_.commands[0].id, 1);
+  EXPECT_EQ(controls_.commands[1].id, 0);
+  EXPECT_EQ(controls_.commands[2].id, 2);
+  EXPECT_EQ(controls_.FindCommandById(2), &controls_.commands[2]);
+  EXPECT_EQ(controls_.FindCommandById(5), nullptr);
+}
+
+TEST_F(AuthoredControlsTest, BlocksThatDoNotFitFailTheRead) {
+  const std::string rest = "$Vars {\n}\n$Expressions {\n}\n";
+  const std::pair<std::string, int32_t> failing[] = {
+      {"$Commands {\n}\n$Vars {\n #Var speed float 0.5 0\n}\n$Expressions {\n}\n", 3},
+      {"$Commands {\n Jump\n}\n" + rest, 3},
+      {"$Commands {\n}\n" + rest, 4},
+      {"$Commands {\n}\n$Vars {\n}\n$Expressions {\n #Expr Fast\n}\n", 3},
+      {"$Commands {\n}\n" + rest + "$DebugControls {\n #DCtrl 1 \"a\" \"b\" \"c\" x 1\n}\n", 4},
+      {"$Commands {\n}\n" + rest + "$DebugControls {\n #DCtrl 2 \"a\" \"b\" \"c\" x\n}\n", 4},
+      {"$Vars {\n}\n$Commands {\n}\n$Expressions {\n}\n", 3},
+  };
+  for (const auto& [text, version] : failing) EXPECT_FALSE(Read(text, version)) << text;
+  EXPECT_TRUE(Read("$Commands {\n}\n" + rest, 3)) << "no DebugControls below version 4";
+  EXPECT_TRUE(Read("$Commands {\n}\n" + rest + "$DebugControls {\n #DCtrl 7 \"a\" \"b\" \"c\" x 1 2 3\n}\n", 4))
+      << "other kinds take their first six items";
+}
+
+class ControlStateTest : public AuthoredControlsTest {
+ protected:
+  ControlStateTest() { EXPECT_TRUE(Read(kControls, 5)); }
+};
+
+TEST_F(ControlStateTest, ValuesStartFromTheDefaults) {
+  const IAnimGraphControl control(controls_, IAnimAllocatorGlobal::Instance());
+  ASSERT_EQ(control.Values().size(), 4u);
+  EXPECT_EQ(std::bit_cast<float>(control.Values()[0]), 0.5f);
+  EXPECT_EQ(control.Values()[1], -2);
+  EXPECT_EQ(control.Values()[2], AnimInternName("calm"));
+  EXPECT_EQ(control.Values()[3], 1);
+  EXPECT_EQ(control.GetRememberedValue(-1), -1);
+}
+
+TEST_F(ControlStateTest, CommandsReplaceTheirArgumentsAndASeventeenthIsDropped) {
+  IAnimGraphControl control(controls_, IAnimAllocatorGlobal::Instance());
+  EXPECT_TRUE(control.IssueCommand(3, 1, 0.0f));
+  EXPECT_TRUE(control.IssueCommand(3, 2, 0.5f));
+  EXPECT_EQ(control.ActiveCommandCount(), 1u);
+  EXPECT_EQ(control.FindCommand(3)->intArgument, 2);
+  for (int32_t id = 10; id < 25; ++id) EXPECT_TRUE(control.IssueCommand(id, 0, 0.0f));
+  EXPECT_FALSE(control.IssueCommand(99, 0, 0.0f));
+  EXPECT_EQ(control.ActiveCommandCount(), kAnimMaxActiveCommands);
+  EXPECT_EQ(control.DroppedCommands(), 1u);
+  EXPECT_EQ(control.FindCommand(99), nullptr);
+}
+
+TEST_F(ControlStateTest, RecordsLiveWhilePassesTouchThem) {
+  IAnimGraphControl control(controls_, IAnimAllocatorGlobal::Instance());
+  const int32_t kept = control.AllocState(8);
+  const int32_t untouched = control.AllocState(8);
+  const int32_t released = control.AllocState(8);
+  const int32_t last = control.AllocState(4);
+  control.ReleaseState(released);
+  control.EndEvaluation();
+  EXPECT_TRUE(control.RecordHoldsMemory(untouched)) << "allocated in this pass";
+  EXPECT_FALSE(control.RecordHoldsMemory(released)) << "released: freed at the end of the same pass";
+  EXPECT_EQ(control.RecordCount(), 4u);
+
+  ASSERT_NE(control.GetState(kept), nullptr);
+  control.GetState(last);
+  control.EndEvaluation();
+  EXPECT_TRUE(control.RecordHoldsMemory(kept));
+  EXPECT_FALSE(control.RecordHoldsMemory(untouched)) << "neither touched nor released in the next pass";
+  EXPECT_EQ(control.FreeHead(), untouched) << "the free list starts at the lowest free record";
+  EXPECT_EQ(control.AllocState(16), untouched) << "free records are reused first";
+  EXPECT_EQ(control.AllocState(16), released);
+  control.EndEvaluation();
+  control.EndEvaluation();
+  EXPECT_EQ(control.RecordCount(), 1u) << "untouched records at the end are trimmed up to a free one";
+  EXPECT_EQ(control.FreeHead(), 0);
+  EXPECT_EQ(control.GetState(kept), nullptr);
+}
+
+TEST_F(ControlStateTest, TheSavedStateUsesTheNarrowestWidthsAndReadsBack) {
+  IAnimGraphControl control(controls_, IAnimAllocatorGlobal::Instance());
+  const int32_t record = control.AllocState(3);
+  control.AllocState(2);
+  control.AllocState(2);
+  control.ReleaseState(1);
+  control.EndEvaluation();
+  std::memcpy(control.GetState(record), "abc", 3);
+  control.SetRememberedValue(5, -3);
+  AnimBlockWriter writer;
+  ASSERT_TRUE(control.SaveControlState(writer));
+  const std::vector<uint8_t> saved(writer.Data(), writer.Data() + writer.Size());
+  const std::vector<uint8_t> expected = {0, 0, 0, 0x3F,                 // speed, a float
+                                         0xFE,                           // lean, -2 in one byte
+                                         0, 0, 0, 0,                     // mood, its name id below
+                                         1,                              // armed
+                                         3, 0, 3, 'a', 'b', 'c', 0,      // three records, the second free
+                                         2, 0, 0,
+                                         0xFD, 0xFF};                    // the remembered value
+  ASSERT_EQ(saved.size(), expected.size());
+  EXPECT_EQ(saved[4], 0xFE);
+  EXPECT_TRUE(std::equal(saved.begin() + 9, saved.end(), expected.begin() + 9));
+
+  IAnimGraphControl restored(controls_, IAnimAllocatorGlobal::Instance());
+  AnimBlockReader reader(saved.data(), saved.size());
+  ASSERT_TRUE(restored.LoadControlState(reader));
+  EXPECT_EQ(restored.Values(), control.Values());
+  EXPECT_EQ(restored.Values()[1], -2);
+  EXPECT_EQ(std::memcmp(restored.GetState(0), "abc", 3), 0);
+  EXPECT_FALSE(restored.RecordHoldsMemory(1));
+  EXPECT_EQ(restored.FreeHead(), 1);
+  EXPECT_EQ(restored.GetRememberedValue(-1), -3) << "the key is not part of the block";
+}
+
+TEST_F(ControlStateTest, ACutOrOversizedStateLeavesTheLiveOneAlone) {
+  IAnimGraphControl control(controls_, IAnimAllocatorGlobal::Instance());
+  AnimBlockWriter writer;
+  ASSERT_TRUE(control.SaveControlState(writer));
+  const std::vector<uint8_t> empty(writer.Data(), writer.Data() + writer.Size());
+  EXPECT_EQ(empty.size(), 4u + 1 + 4 + 1 + 2 + 2) << "no records: a 16-bit zero";
+  const int32_t record = control.AllocState(4);
+  std::vector<uint8_t> cut = empty;
+  cut[10] = 1;  // one record, whose size byte is missing
+  AnimBlockReader reader(cut.data(), cut.size() - 2);
+  EXPECT_FALSE(control.LoadControlState(reader));
+  EXPECT_TRUE(control.RecordHoldsMemory(record)) << "nothing half-read";
+  std::vector<uint8_t> many = empty;
+  many[10] = 0x01;
+  many[11] = 0x08;  // 2049 records
+  AnimBlockReader tooMany(many.data(), many.size());
+  EXPECT_FALSE(control.LoadControlState(tooMany));
+  AnimBlockReader whole(empty.data(), empty.size());
+  EXPECT_TRUE(control.LoadControlState(whole));
+  EXPECT_EQ(control.RecordCount(), 0u);
+}
+
+}  // namespace authored_controls_test
+}  // namespace zrn

@@ -7,6 +7,7 @@
 #include <bit>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "animation/anim_core.h"
@@ -17,6 +18,7 @@
 #include "animation/authored/anim_graph_controls.h"
 #include "animation/authored/anim_set.h"
 #include "animation/authored/anim_tables.h"
+#include "core/clock.h"
 #include "resources/resource_loader_hooks.h"
 #include "resources/resource_manager.h"
 #include "src/system/file_access.h"
@@ -263,8 +265,11 @@ TEST_F(AuthoredSetTest, GetEventTimeReadsTheFirstEventOfTheAnimation) {
   ASSERT_NE(instance, nullptr);
   const Animation* const walk = instance->GetAnimation(instance->Template()->FindSource("walk"));
   ASSERT_NE(walk, nullptr);
-  // The instance asked for its clips on the loader thread; this finishes it.
-  EXPECT_EQ(Get<Animation>("anims/walk.anm"), walk);
+  // The instance asked for its clips on the loader thread.
+  while (manager_->GetPendingLoadCount() != 0 || walk->PendingLoad() != nullptr) {
+    manager_->Update(GetPerformanceTicks(), 15.0);
+    std::this_thread::yield();
+  }
   ASSERT_EQ(walk->Events().size(), 2u);
   AnimGraphControls controls;
   const auto run = [&](const char* text, AnimEvalContext* context) {

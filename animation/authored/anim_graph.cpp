@@ -1,6 +1,7 @@
 #include "animation/authored/anim_graph.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -22,8 +23,7 @@ const TypeInfo IAnimGraph::kTypeInfo{"IAnimGraph"};
 namespace anim_graph_files {
 
 std::mutex gFactoryLock;
-std::mutex gWriteRootLock;
-std::string gWriteRoot;
+std::atomic<AnimGraphWriteRootProvider> gWriteRoot{nullptr};
 
 bool IsBlockNamed(const SAnimLoadInfo& info, int32_t type, size_t items, const char* name) {
   return type == kAnimTokenBlock && info.items.size() == items && std::strcmp(info.items[0], name) == 0;
@@ -76,14 +76,13 @@ size_t AnimNodeFactoryTable::Count() const {
   return records_.size();
 }
 
-void SetAnimGraphWriteRoot(std::string folder) {
-  const std::lock_guard<std::mutex> hold(anim_graph_files::gWriteRootLock);
-  anim_graph_files::gWriteRoot = std::move(folder);
+void SetAnimGraphWriteRoot(AnimGraphWriteRootProvider provider) {
+  anim_graph_files::gWriteRoot.store(provider);
 }
 
 std::string AnimGraphWriteRoot() {
-  const std::lock_guard<std::mutex> hold(anim_graph_files::gWriteRootLock);
-  return anim_graph_files::gWriteRoot;
+  const AnimGraphWriteRootProvider provider = anim_graph_files::gWriteRoot.load();
+  return provider != nullptr ? provider() : std::string();
 }
 
 bool AnimGraphIsMountPath(std::string_view path) {

@@ -45,9 +45,11 @@ class AnimNodeFactoryTable {
   std::vector<Record> records_;
 };
 
-// The folder below which graphs write their sub-files; empty (the
-// default) lets none be written. The composition root sets it.
-void SetAnimGraphWriteRoot(std::string folder);
+// The folder below which graphs write their sub-files, asked at each
+// save; without a provider, or with an empty answer, none is written. The
+// composition root installs it (the server's profile folder).
+using AnimGraphWriteRootProvider = std::string (*)();
+void SetAnimGraphWriteRoot(AnimGraphWriteRootProvider provider);
 std::string AnimGraphWriteRoot();
 // The file a sub-file path names below the root; empty when the path
 // leaves it or names a mount, a drive or an absolute path.

@@ -1,6 +1,7 @@
 // The dedicated server's entry point.
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,7 +13,9 @@
 #include "config/global_config.h"
 #include "config/param_file.h"
 #include "app/server_start_up.h"
+#include "app/startup_data.h"
 #include "animation/animation_start_up.h"
+#include "animation/authored/anim_graph.h"
 #include "economy/economy_players.h"
 #include "economy/economy_model_bounds.h"
 #include "economy/economy_start_up.h"
@@ -827,6 +830,8 @@ int main(int argc, char** argv) {
   zrn::InstallAnimationResourceLoaders(&zrn::MakeAnimationResourceLoader,
                                        &zrn::MakeCompiledAnimationResourceLoader);
   zrn::InstallAnimationLink(&zrn::AnimationLayerLink());
+  // Authored graphs write their sub-files only below the profile folder.
+  zrn::SetAnimGraphWriteRoot([] { return std::filesystem::path(UserProfilePath()).parent_path().string(); });
   // The meshes ("xob") the resource manager loads.
   zrn::InstallMeshResourceLoader(&zrn::MakeMeshResourceLoader);
   // The models' collision shapes, and the geometry the script natives build

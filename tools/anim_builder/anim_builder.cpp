@@ -19,6 +19,7 @@
 #include "tools/anim_builder/clip_builder.h"
 #include "tools/anim_builder/graph_builder.h"
 #include "tools/anim_builder/skeleton_description.h"
+#include "tools/anim_builder/text_builder.h"
 
 namespace anim_builder {
 
@@ -267,6 +268,11 @@ std::string BuildAnimation(const std::string& json, const std::string& folder, s
   }
   if (IsClipKind(document)) return BuildClipKind(document, folder, error);
   if (IsGraphKind(document)) return BuildGraphKind(document, error);
+  if (IsTextKind(document)) return BuildTextKind(document, error);
+  if (IsAuthoredGraphKind(document)) {
+    error = "format agr: its files are written by BuildAnimationFile";
+    return {};
+  }
   try {
     return Build(document, folder);
   } catch (const Refusal& refusal) {
@@ -284,6 +290,15 @@ bool BuildAnimationFile(const std::string& descriptionPath, const std::string& o
   }
   std::ostringstream text;
   text << in.rdbuf();
+  {
+    rapidjson::Document document;
+    document.Parse(text.str().c_str(), text.str().size());
+    if (!document.HasParseError() && IsAuthoredGraphKind(document)) {
+      if (BuildAuthoredGraphFiles(document, outputPath, error)) return true;
+      error = descriptionPath + ": " + error;
+      return false;
+    }
+  }
   const std::string bytes = BuildAnimation(text.str(), FolderOf(descriptionPath), error);
   if (bytes.empty()) {
     error = descriptionPath + ": " + error;

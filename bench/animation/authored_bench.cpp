@@ -18,6 +18,7 @@
 #include <bit>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "animation/anim_core.h"
@@ -26,6 +27,8 @@
 #include "animation/authored/anim_expression.h"
 #include "animation/authored/anim_field_holders.h"
 #include "animation/authored/anim_graph.h"
+#include "animation/authored/anim_set.h"
+#include "core/clock.h"
 #include "resources/resource_loader_hooks.h"
 #include "resources/resource_manager.h"
 #include "src/system/engine_log.h"
@@ -142,7 +145,17 @@ void BM_LoadAuthoredGraph(benchmark::State& state) {
       state.SkipWithError("the graph did not load");
       return;
     }
-    while (folder.manager->GetPendingLoadCount() != 0) folder.manager->Update(0, 1.0e9);
+    // The instance asks for its clips on the loader thread: the load ends
+    // when every one is in.
+    const auto& slots = static_cast<const IAnimSetInstance*>(instance)->Slots();
+    for (;;) {
+      bool pending = folder.manager->GetPendingLoadCount() != 0;
+      for (const IAnimSetInstance::Slot& slot : slots)
+        pending = pending || slot.animation.Get() == nullptr || slot.animation->PendingLoad() != nullptr;
+      if (!pending) break;
+      folder.manager->Update(GetPerformanceTicks(), 15.0);
+      std::this_thread::yield();
+    }
     benchmark::DoNotOptimize(graph);
     instance->Release();
     graph->Release();

@@ -3,9 +3,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "animation/anim_block_stream.h"
+#include "animation/anim_core.h"
+#include "animation/authored/anim_expression.h"
+#include "animation/authored/anim_graph_controls.h"
 #include "animation/compiled/anim_system.h"
 #include "core/name_hash_crc.h"
 #include "resources/counted_ref.h"
@@ -92,6 +96,42 @@ std::vector<uint8_t> Code(const Value* code, const std::string& where) {
     bytes.insert(bytes.end(), raw, raw + 4);
   }
   return bytes;
+}
+
+// An expression given as text: compiled by the authored graphs' compiler
+// against the values (variables first, then expressions) as its
+// variables. Only what both bytecodes share (operations 0 to 94) may be
+// used, and the result must be of the value's type.
+std::vector<uint8_t> CompiledText(const std::string& text, uint8_t type, const Value* variables,
+                                  rapidjson::SizeType variableCount, const Value* expressions,
+                                  rapidjson::SizeType expressionCount, const std::string& where) {
+  static constexpr const char* kAuthoredOnly[] = {"IsCommand", "GetCommandI", "GetCommandF", "GetRemainingTime",
+                                                  "RemainingTimeLess", "GetLowerTime", "IsEvent", "GetEventTime"};
+  for (const char* function : kAuthoredOnly)
+    if (text.find(function) != std::string::npos) RefuseGraph(where, std::string(function) + " is not part of compiled graphs");
+  if (text.find('"') != std::string::npos) RefuseGraph(where, "compiled graphs have no texts");
+  std::unique_ptr<zrn::AnimCore> core;
+  if (zrn::AnimCore::Current() == nullptr) core = std::make_unique<zrn::AnimCore>(nullptr, 0);
+  zrn::AnimGraphControls controls;
+  for (int list = 0; list < 2; ++list) {
+    const Value* entries = list == 0 ? variables : expressions;
+    const rapidjson::SizeType count = list == 0 ? variableCount : expressionCount;
+    for (rapidjson::SizeType i = 0; i < count; ++i) {
+      const Value& entry = (*entries)[i];
+      const Value* name = Member(entry, "name");
+      zrn::AnimVarDecl variable;
+      variable.nameId = zrn::AnimInternName(name != nullptr && name->IsString() ? name->GetString() : "");
+      const uint8_t kind = TypeOf(entry, where);
+      variable.kind = kind == 0 ? zrn::AnimValueKind::kBool : kind == 2 ? zrn::AnimValueKind::kFloat : zrn::AnimValueKind::kInt;
+      controls.variables.push_back(variable);
+    }
+  }
+  zrn::AnimExprCompileResult result;
+  if (!zrn::CompileExpression(text.c_str(), controls, result)) RefuseGraph(where, result.error);
+  const zrn::AnimExprType expected =
+      type == 0 ? zrn::AnimExprType::kBool : type == 2 ? zrn::AnimExprType::kFloat : zrn::AnimExprType::kInt;
+  if (result.type != expected) RefuseGraph(where, "the expression is not of the value's type");
+  return result.code;
 }
 
 // The names of the values, variables first, by which nodes and events may
@@ -473,7 +513,12 @@ std::string Build(const Value& description) {
       } else if (Member(entry, "cacheable") != nullptr) {
         RefuseGraph(where + ".cacheable", "files below version 33 make every value cacheable");
       }
-      const std::vector<uint8_t> code = Code(Member(entry, "code"), where + ".code");
+      const Value* const given = Member(entry, "code");
+      const std::vector<uint8_t> code =
+          given != nullptr && given->IsString()
+              ? CompiledText(given->GetString(), TypeOf(entry, where), variables, variableCount, expressions,
+                             expressionCount, where + ".code")
+              : Code(given, where + ".code");
       if (list == 0 && !code.empty()) RefuseGraph(where + ".code", "variables have no code");
       writer.WriteValue(static_cast<uint32_t>(code.size()));
       writer.Write(code.data(), code.size());

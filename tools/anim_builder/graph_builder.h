@@ -4,7 +4,8 @@
 // expressions (each a name, a type "bool", "int", "float" or "flag", an
 // id and, for expressions, their bytecode as a prefix list: integers are
 // opcodes, {"i": n} and {"v": n} int32 immediates, {"hash": name} a name's
-// CalcNameHash, {"f": x} float32 ones), the bone names, the IK chains
+// CalcNameHash, {"f": x} float32 ones) or as text, compiled by the
+// authored graphs' expression compiler over the values), the bone names, the IK chains
 // ({"mode", "entries": [{"end", "target", "offset"}]}), the root node and
 // the graph id. A node is {"kind", "id", "nodeId", "key", "events"} and
 // its kind's fields: a source's inputs ("speed", "turn", "turnRate",

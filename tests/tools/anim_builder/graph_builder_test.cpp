@@ -42,4 +42,24 @@ TEST(GraphBuilderTest, NodeTreesThatDoNotFitAreRefusedNamingTheField) {
   }
 }
 
+TEST(GraphBuilderTest, ExpressionsMayBeGivenAsText) {
+  const auto graph = [](const std::string& code) {
+    return Graph(R"({"kind": "void"})", 43,
+                 R"("expressions": [{"name": "fast", "type": "bool", "id": 2, "code": )" + code + "}], ");
+  };
+  std::string error;
+  const std::string listed = anim_builder::BuildAnimation(graph(R"([35, {"f": 2.5}, 6, {"v": 0}])"), "", error);
+  ASSERT_FALSE(listed.empty()) << error;
+  EXPECT_EQ(anim_builder::BuildAnimation(graph(R"("speed > 2.5")"), "", error), listed) << error;
+  const std::pair<const char*, const char*> refused[] = {
+      {R"x("speed * 2")x", "not of the value's type"},
+      {R"x("IsCommand(3)")x", "IsCommand is not part of compiled graphs"},
+      {R"x("sped > 1")x", "Identifier 'sped' not found"},
+  };
+  for (const auto& [code, message] : refused) {
+    EXPECT_TRUE(anim_builder::BuildAnimation(graph(code), "", error).empty()) << code;
+    EXPECT_NE(error.find(message), std::string::npos) << error;
+  }
+}
+
 }  // namespace

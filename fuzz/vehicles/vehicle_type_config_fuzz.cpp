@@ -5,14 +5,19 @@
 // points, "fuzzcrew1" with a memory level of scattered points, "fuzzcrew2"
 // without one), and a vehicle of it is built, walked (crew positions,
 // vital parts, children, inside views, sound holders, get-in points) and
-// destroyed. The type must keep within its caps (cargo
+// destroyed. The first model animates with one animation per
+// "AnimationSources" member the input names, so that door sources are
+// made; its first level has the selection "clan" for squad titles. The
+// type must keep within its caps (cargo
 // seats, turret depth and count), the vehicle must repeat the type's turret
 // tree in itself and in its visual state, and the bank's counts must match
 // its lists.
 
 #include <cstddef>
 #include <cstdint>
+#include <cctype>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +31,8 @@
 #include "models/lod_shape.h"
 #include "models/shape.h"
 #include "models/shape_bank.h"
+#include "modelanim/animation_holder.h"
+#include "tests/modelanim/parts/animation_type_text.h"
 #include "tools/model_builder/model_builder.h"
 #include "vehicles/crew_functors.h"
 #include "vehicles/transport/transport.h"
@@ -60,7 +67,8 @@ class CountPositions : public ITurretFunc {
 };
 
 constexpr const char* kFixtureModels[3] = {
-    R"({"levels": [{"resolution": 1.0, "boxes": [{"min": [-6, -6, -6], "max": [6, 6, 6]}]},
+    R"({"levels": [{"resolution": 1.0, "boxes": [{"min": [-6, -6, -6], "max": [6, 6, 6]},
+        {"min": [1, 1, 1], "max": [2, 2, 2], "selection": "clan"}]},
       {"resolution": "memory", "points": {"pos driver": [[2, 0, 1]], "pos driver dir": [[3, 0, 1]],
         "pos cargo": [[-2, 0, -1], [2, 0, -1]], "pos cargo dir": [[-3, 0, -1]],
         "pos gunner": [[0, 1, 2]], "pos gunner dir": [[0, 1, 3]], "gun_beg": [[0, 1, 1]],
@@ -95,6 +103,8 @@ class FixtureModels {
     }
     GShapeBank().ClearCaches();
   }
+  // The first model animates with one animation per source word.
+  void Animate(std::unique_ptr<AnimationHolder> animations) { models_[0]->animationHolder = std::move(animations); }
   FixtureModels(const FixtureModels&) = delete;
   FixtureModels& operator=(const FixtureModels&) = delete;
   static bool IsFixture(const RString& modelName) {
@@ -105,6 +115,59 @@ class FixtureModels {
  private:
   Ref<LODShape> models_[3];
 };
+
+// One animation per member of every "AnimationSources" class of the
+// vehicle classes, driven by the member's word, and one of a door word no
+// class has; at most 64.
+std::unique_ptr<AnimationHolder> AnimationsFor(const ParamFile& config) {
+  auto holder = std::make_unique<AnimationHolder>();
+  const auto add = [&](const char* word) {
+    if (Ref<AnimationType> type = animation_type_text::MakeNamed(word, word)) holder->animations.Add(std::move(type));
+  };
+  add("door");
+  const ParamEntryPtr vehicles = config.FindEntryNoInheritance("CfgVehicles");
+  if (!vehicles || !vehicles->IsClass()) return holder;
+  for (int i = 0; i < vehicles->GetEntryCount() && holder->animations.Size() < 64; ++i) {
+    const ParamEntryPtr member = vehicles->GetEntryByIndex(i);
+    const ParamEntryPtr sources = member && member->IsClass() ? member->FindEntry("AnimationSources") : ParamEntryPtr();
+    if (!sources || !sources->IsClass()) continue;
+    for (int k = 0; k < sources->GetEntryCount() && holder->animations.Size() < 64; ++k) {
+      const ParamEntryPtr entry = sources->GetEntryByIndex(k);
+      if (!entry) continue;
+      std::string word = entry->GetName().CStr();
+      for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      add(word.c_str());
+    }
+  }
+  return holder;
+}
+
+// Doors are numbered in order, every position's door is one of them or
+// none, every state holds each once and reads its phase; the squad titles'
+// selections are the levels' own.
+void CheckDoorsAndTitles(const TransportType& type, Transport& vehicle) {
+  const int32_t doors = type.doors.Size();
+  for (int32_t i = 0; i < doors; ++i) Require(type.doors[i]->DoorIndex() == i);
+  Require(type.driverDoor >= -1 && type.driverDoor < doors);
+  for (const int32_t door : type.cargoDoors) Require(door >= -1 && door < doors);
+  for (int32_t i = 0; i < type.TurretTypeCount(); ++i) {
+    const int32_t door = type.GetTurretType(i).gunnerDoor;
+    Require(door >= -1 && door < doors);
+  }
+  TransportVisualState& state = vehicle.TransportState();
+  Require(state.doors.Size() == doors);
+  for (int32_t i = 0; i < doors; ++i) {
+    state.doors[i].phase = 0.5f;
+    Require(type.doors[i]->GetPhase(state, vehicle) == 0.5f);
+  }
+  const LODShape* const model = type.GetShape();
+  for (int32_t level = -1; model != nullptr && level <= model->LevelCount(); ++level) {
+    const int32_t selection = type.squadTitles.LevelSelection(level);
+    if (selection < 0) continue;
+    Require(level >= 0 && level < model->LevelCount());
+    Require(selection < model->LevelShape(level)->namedSelections.Size());
+  }
+}
 
 // Every point index of the list is -1 or a vertex of the memory level.
 void CheckPoints(const AutoArray<GetInPoint>& points, int32_t vertexCount) {
@@ -191,6 +254,7 @@ void CheckVehicle(const TransportType& type, Transport& vehicle) {
   }
   vehicle.SuspendSound();
   CheckBinding(type, vehicle);
+  CheckDoorsAndTitles(type, vehicle);
   const Ref<ObjectVisualState> copy = state.Clone();
   state.Interpolate(*copy, 0.5f, *copy);
 }
@@ -203,6 +267,7 @@ extern "C" int VORN_FUZZ_ENTRY(vehicle_type_config_fuzz, TestOneInput)(const uin
   });
   ParamFile config("fuzz.cpp");
   if (!ParseInput(config, data, size)) return 0;
+  fixtures.Animate(AnimationsFor(config));
   VehicleTypeBank bank;
   bank.SetConfig(&config);
   bank.CacheConfigClasses();

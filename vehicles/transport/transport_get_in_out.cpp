@@ -399,19 +399,24 @@ bool Transport::GetOutOfPosition(Person& person, const Matrix4& transform, bool 
     GetOutDriver(transform, true, notify);
     return true;
   }
-  if (copilot_.Get() == &person) {
-    SetCopilot(nullptr);
-    person.Move(transform);
-    PutOnGround(person, transform);
-    return true;
-  }
+  // The copilot sits in a turret: it stops being the copilot and leaves
+  // that position like any gunner, so that no seat keeps pointing at it.
+  const bool copilot = copilot_.Get() == &person;
+  if (copilot) SetCopilot(nullptr);
   TurretContext context;
   if (FindTurret(person, context) && context.turret != nullptr) {
     GetOutTurret(context, transform, notify);
     return true;
   }
-  if (CargoSeatOf(person) < 0) return false;
-  GetOutCargo(person, transform, notify);
+  if (CargoSeatOf(person) >= 0) {
+    GetOutCargo(person, transform, notify);
+    return true;
+  }
+  if (!copilot) return false;
+  // A copilot in no position of its own still goes back into the World.
+  const Ref<Person> keep(&person);
+  GetOutAny(transform, person, false, "", RString());
+  PutOnGround(person, transform);
   return true;
 }
 

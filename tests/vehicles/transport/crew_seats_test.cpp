@@ -594,6 +594,32 @@ class EventPassWorld final : public ObjectWorld {
   std::vector<Ref<PostponedObjectEvent>> queue_;
 };
 
+// The copilot sits in a turret; getting out it leaves that turret too, so
+// that the turret does not keep a person who stands outside.
+TEST_F(CrewSeatsTest, ACopilotGettingOutLeavesItsTurret) {
+  const Ref<Transport> bus = MakeVehicle("Bus");
+  ASSERT_TRUE(bus);
+  const Ref<Person> copilot = MakePerson();
+  ASSERT_TRUE(bus->GetInTurret(bus->GetTurret(0), *copilot));
+  bus->SetCopilot(copilot.Get());
+  Matrix4 outside = kIdentityMatrix4;
+  outside.position = Vector3(4.0f, 0.0f, 0.0f);
+  ASSERT_TRUE(bus->GetOutOfPosition(*copilot, outside, false));
+  EXPECT_EQ(bus->Copilot(), nullptr);
+  EXPECT_EQ(bus->GetTurret(0).Gunner(), nullptr);
+  EXPECT_FALSE(bus->IsCrewMember(*copilot));
+  EXPECT_EQ(copilot->HierParent(), nullptr);
+  EXPECT_FLOAT_EQ(copilot->CurrentState().Position().x, 4.0f);
+
+  // A copilot set apart from any position still gets out.
+  const Ref<Person> lone = MakePerson();
+  bus->SetCopilot(lone.Get());
+  ASSERT_TRUE(bus->GetOutOfPosition(*lone, outside, false));
+  EXPECT_EQ(bus->Copilot(), nullptr);
+  EXPECT_EQ(lone->CurrentLocation().type, InventoryPlace::kGround);
+  bus->CleanUpCrew();
+}
+
 TEST_F(CrewSeatsTest, CrewChangesRaiseGetInGetOutWithThePositionNameAndControlsShifted) {
   GameStateConfigCodeCompiler compiler(GlobalGameState());
   ConfigCodeCompiler* const previousCompiler = InstallConfigCodeCompiler(&compiler);

@@ -186,6 +186,8 @@ void Transport::GetOutAny(const Matrix4& transform, Person& person, bool notify,
   const bool listed = person.List() != nullptr;
   if (listed) LstF("GetOutAny soldier %s already in landscape", person.GetDebugName());
   person.ClearInventoryLocation();
+  // Unlinked, the person is filed by the network at its own new place, no
+  // longer under the vehicle.
   if (person.HierParent() == this) person.SetHierarchyParent(nullptr);
   if (listed && person.HierState() != Entity::kNoParent) {
     // Still waiting for the clean-up that would carry it out: it stays

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "entities/entity_network.h"
 #include "entities/inventory_location.h"
 #include "exprscript/config_code_compiler.h"
 #include "exprscript/game_state.h"
@@ -593,6 +594,35 @@ class EventPassWorld final : public ObjectWorld {
  private:
   std::vector<Ref<PostponedObjectEvent>> queue_;
 };
+
+// Records where the network is asked to file objects.
+class FilingNetwork final : public EntityNetwork {
+ public:
+  FilingNetwork() { InstallEntityNetwork(this); }
+  ~FilingNetwork() override { InstallEntityNetwork(nullptr); }
+  void ObjectDeleted(const NetworkId&) override {}
+  void UpdateObjectInfo(const NetworkId& root) override { roots.push_back(root); }
+  void SendStepState(Entity&, int32_t) override {}
+  void SendPlayerStepState(Entity&, int32_t) override {}
+  void FinishPlayerStep(Entity&) override {}
+  std::vector<NetworkId> roots;
+};
+
+// Out of any position, the person is filed at its own place again, no
+// longer under the vehicle.
+TEST_F(CrewSeatsTest, APersonGettingOutIsFiledByTheNetworkUnderItself) {
+  const Ref<Transport> bus = MakeVehicle("Bus");
+  ASSERT_TRUE(bus);
+  FilingNetwork network;
+  const Ref<Person> gunner = MakePerson();
+  gunner->SetNetworkId(NetworkId(3, 7));
+  ASSERT_TRUE(bus->GetInTurret(bus->GetTurret(0), *gunner));
+  network.roots.clear();
+  ASSERT_TRUE(bus->GetOutOfPosition(*gunner, kIdentityMatrix4, false));
+  ASSERT_FALSE(network.roots.empty());
+  EXPECT_EQ(network.roots.back(), NetworkId(3, 7));
+  bus->CleanUpCrew();
+}
 
 // The copilot sits in a turret; getting out it leaves that turret too, so
 // that the turret does not keep a person who stands outside.

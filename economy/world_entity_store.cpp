@@ -24,6 +24,7 @@
 #include "entities/entity_ai.h"
 #include "entities/entity_events.h"
 #include "entities/entity_type.h"
+#include "game/inventory/magazine.h"
 #include "game/inventory/surface_placement.h"
 #include "landscape/house_storage.h"
 #include "objects/object_landscape.h"
@@ -181,7 +182,9 @@ void WorldEconomyEntityStore::SetDamage(Entity& entity, float damage) {
   entity.SetDamageRaw(std::clamp(damage, 0.0f, 1.0f));
 }
 
-void WorldEconomyEntityStore::SetAmmoCount(Entity&, int32_t) {}
+void WorldEconomyEntityStore::SetAmmoCount(Entity& entity, int32_t count) {
+  if (Magazine* const magazine = AsMagazine(&entity)) magazine->SetAmmoCount(count);
+}
 
 void WorldEconomyEntityStore::LoadTooltipResources(Entity& entity) {
   if (EntityAI* const ai = AsEntityAI(entity)) ai->LoadTooltipResources();

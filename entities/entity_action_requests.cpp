@@ -6,6 +6,7 @@
 #include "entities/entity_ai.h"
 #include "entities/entity_user_actions.h"
 #include "objects/object.h"
+#include "objects/object_actions.h"
 
 bool EntityActionRequests::Refuse(int32_t player, const InputAction& request, const char* why) {
   refused_.fetch_add(1, std::memory_order_relaxed);
@@ -20,14 +21,28 @@ bool EntityActionRequests::Start(int32_t player, EntityAI* person, const InputAc
   if (entity == nullptr) return Refuse(player, request, "no such entity");
   const Ref<Action> asked = TheActionTypes().Rebuild(request, entity);
   if (asked == nullptr) return Refuse(player, request, "unknown action");
+  // An action with a second entity is among the offers the target makes
+  // with that entity; its id is the only thing taken from the request.
+  EntityAI* second = nullptr;
+  if (const NetworkId secondId = asked->SecondId(); !secondId.IsNull()) {
+    second = static_cast<EntityAI*>(CastToEntityAI(TheObjectActionRequestWorld().Target(secondId)));
+    if (second == nullptr) return Refuse(player, request, "no such second entity");
+  }
   std::optional<UIAction> offered;
-  entity->GetActions(
-      [&](UIAction entry) {
-        if (!offered && entry.action != nullptr && entry.action->SameAs(*asked)) offered = std::move(entry);
-      },
-      person);
+  const ActionCollector collect = [&](UIAction entry) {
+    if (!offered && entry.action != nullptr && entry.action->SameAs(*asked)) offered = std::move(entry);
+  };
+  if (second != nullptr) {
+    entity->GetActionsWith(collect, second, person);
+  } else {
+    entity->GetActions(collect, person);
+  }
   if (!offered) return Refuse(player, request, "not offered now");
-  if (!ActionInReach(*offered->action, *person, offered->radius)) return Refuse(player, request, "out of reach");
+  // The person's own items are always at hand.
+  const bool own = entity->HierarchyRoot() == person;
+  const bool reached = second != nullptr || own ? ActionReachable(*offered->action, *person, offered->radius)
+                                                : ActionInReach(*offered->action, *person, offered->radius);
+  if (!reached) return Refuse(player, request, "out of reach");
   entity->PerformAction(*offered->action, person);
   return true;
 }

@@ -132,6 +132,30 @@ bool ActionInReach(const Action& action, const EntityAI& performer, float distan
   return dx * dx + dz * dz < distance * distance && distance > 0.0f;
 }
 
+namespace entity_user_actions {
+namespace {
+
+bool InTreeOrNear(Object& object, EntityAI& performer, float distance) {
+  auto* const entity = static_cast<Entity*>(CastToEntityAI(&object));
+  if (entity != nullptr && entity->HierarchyRoot() == &performer) return true;
+  if (performer.HierarchyParent() != nullptr) return false;
+  const Vector3 from = performer.CopyTransform().position;
+  const Vector3 to = object.CopyTransform().position;
+  const float dx = to.x - from.x;
+  const float dz = to.z - from.z;
+  return dx * dx + dz * dz < distance * distance && distance > 0.0f;
+}
+
+}  // namespace
+}  // namespace entity_user_actions
+
+bool ActionReachable(const Action& action, EntityAI& performer, float distance) {
+  Object* const target = action.Target();
+  if (target == nullptr || !entity_user_actions::InTreeOrNear(*target, performer, distance)) return false;
+  Object* const second = action.Second();
+  return second == nullptr || entity_user_actions::InTreeOrNear(*second, performer, distance);
+}
+
 EntityActionServices& TheEntityActionServices() {
   EntityActionServices* const services = entity_user_actions::gServices.load(std::memory_order_acquire);
   return services != nullptr ? *services : entity_user_actions::gStandInServices;

@@ -61,6 +61,9 @@ class Action : public RefCount {
   Object* Target() const { return target_.Get(); }
   // The second entity an action works with; none here.
   virtual Object* Second() const { return nullptr; }
+  // The id of the second entity a request names, for the check to ask
+  // the target for its offers with that entity; none here.
+  virtual NetworkId SecondId() const { return NetworkId(); }
   // The memory points an action has of its own: none.
   virtual std::vector<int32_t> MemoryPoints() const { return {}; }
 
@@ -147,6 +150,11 @@ class ActionTypeRegistry {
   std::vector<std::pair<int32_t, Factory>> factories_;
 };
 ActionTypeRegistry& TheActionTypes();
+
+// True when the target, and the second entity when the action has one,
+// each lies in the performer's own inventory tree or, with the performer
+// standing free, within `distance` of it horizontally.
+bool ActionReachable(const Action& action, EntityAI& performer, float distance);
 
 // True when the action has a target that still exists and no second item,
 // the performer stands free (no hierarchy parent) and the horizontal

@@ -103,7 +103,12 @@ EntityType* Loaded(VehicleTypeBank& bank, EntityType* type, const ParamEntryPtr&
 
 namespace type_creation {
 std::atomic<AmmoTypeMaker> gAmmoTypeMaker{nullptr};
+std::atomic<AmmoTypeMaker> gMagazineTypeMaker{nullptr};
 }  // namespace type_creation
+
+AmmoTypeMaker InstallMagazineTypeMaker(AmmoTypeMaker maker) {
+  return type_creation::gMagazineTypeMaker.exchange(maker, std::memory_order_acq_rel);
+}
 
 AmmoTypeMaker InstallAmmoTypeMaker(AmmoTypeMaker maker) {
   return type_creation::gAmmoTypeMaker.exchange(maker, std::memory_order_acq_rel);
@@ -168,9 +173,13 @@ EntityType* CreateEntityType(VehicleTypeBank& bank, const RString& className, co
     ReportAbsentOnce("CfgWeapons type classes", "weapon");
     return nullptr;
   }
-  if (MemberOf(bank.Root(kCfgMagazines), name)) {
-    ReportAbsentOnce("CfgMagazines type classes", "magazine");
-    return nullptr;
+  if (const ParamEntryPtr entry = MemberOf(bank.Root(kCfgMagazines), name)) {
+    const AmmoTypeMaker maker = type_creation::gMagazineTypeMaker.load(std::memory_order_acquire);
+    if (maker == nullptr || !entry->IsClass()) {
+      ReportAbsentOnce("CfgMagazines type classes", "magazine");
+      return nullptr;
+    }
+    return Loaded(bank, maker(entry), entry, shapeName, true);
   }
   return nullptr;
 }

@@ -61,6 +61,9 @@
 #include "game/inventory/inventory_item.h"
 #include "game/inventory/drop_position.h"
 #include "game/inventory/inventory_item_type.h"
+#include "game/inventory/magazine.h"
+#include "game/inventory/magazine_actions.h"
+#include "game/inventory/magazine_type.h"
 #include "game/inventory/inventory_moves.h"
 #include "game/inventory/world_inventory_access.h"
 #include "game/inventory/inventory_slots.h"
@@ -625,6 +628,7 @@ int main(int argc, char** argv) {
   InstallObjectNetwork(&objectNetwork);
   RegisterEntityMessageFormats();
   RegisterInventoryItemMessageFormats();
+  RegisterMagazineMessageFormats();
   RegisterStaticTransmitterMessageFormats();
   // Every client from now on makes entities of their creation messages.
   static EntityRemoteFactory remoteEntities;
@@ -701,8 +705,11 @@ int main(int argc, char** argv) {
   // get the classes of their models.
   InstallStaticObjectCreation();
   RegisterLightPointEntityCreation();
-  // Classes of the "inventoryitem" simulation make inventory items.
+  // Classes of the "inventoryitem" simulation make inventory items, those
+  // of "CfgMagazines" magazines and piles with their actions.
   RegisterInventoryItemTypes();
+  RegisterMagazineTypes();
+  RegisterMagazineActions();
   // Classes of the "soldier" simulations make character types; the
   // characters' activity classes register before any archive loads.
   RegisterCharacterTypes();

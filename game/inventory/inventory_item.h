@@ -75,9 +75,9 @@ class InventoryItem : public EntityAI {
   // On the server: the switch fails for kFailingSwitchSeconds.
   void StartFailingSwitch();
   bool IsTurnOffInCargo() const;
-  bool IsAutoQuickbar() const;
+  virtual bool IsAutoQuickbar() const;
   // Raises "Used" with the user, then tells the user it used the item.
-  void OnUsed(EntityAI& user);
+  virtual void OnUsed(EntityAI& user);
   // The last level of the first internal resource the power step wrote.
   float InternalResourceLevel() const { return internalResourceLevel_; }
 

@@ -6,7 +6,7 @@
 
 #include "entities/entity_ai_messages.h"
 
-class NetworkMessageUpdateInventoryItem final : public NetworkMessageUpdateVehicleAI {
+class NetworkMessageUpdateInventoryItem : public NetworkMessageUpdateVehicleAI {
  public:
   static constexpr int32_t kType = 157;
   // Past every field of the entity's records.

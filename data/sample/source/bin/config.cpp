@@ -475,3 +475,157 @@ class CfgAmmo
 		explosive = 0;
 	};
 };
+class CfgMagazines
+{
+	// Every key an item and a magazine type read, so that the magazines and
+	// piles name only what differs.
+	class DefaultMagazine
+	{
+		scope = 0;
+		simulation = "inventoryitem";
+		model = "";
+		accuracy = 0;
+		camouflage = 1;
+		audible = 1;
+		displayName = "";
+		textSingular = "";
+		speechSingular[] = {};
+		textPlural = "";
+		speechPlural[] = {};
+		targetCategory = "";
+		storeVariables[] = {};
+		synchronizedVariables[] = {};
+		weaponSlots = 0;
+		spotableNightLightsOff = 0.1;
+		spotableDarkNightLightsOff = 0.05;
+		spotableNightLightsOn = 1;
+		visibleNightLightsOff = 0.1;
+		visibleNightLightsOn = 1;
+		nameSound = "";
+		side = 3;
+		picture = "";
+		portrait = "";
+		icon = "";
+		cost = 0;
+		fuelCapacity = 0;
+		fuelConsumptionRate = 0;
+		armor = 1;
+		damageResistance = 0;
+		groupCameraPosition[] = {0, 5, -10};
+		maxSpeed = 0;
+		limitedSpeedCoef = 0.22;
+		secondaryExplosion = 0;
+		sensitivity = 2.5;
+		sensitivityEar = 0.075;
+		brakeDistance = 5;
+		precision = 5;
+		formationX = 10;
+		formationZ = 20;
+		formationTime = 5;
+		steerAheadSimul = 1;
+		steerAheadPlan = 2;
+		driverCanEject = 0;
+		cargoCanEject = 0;
+		class ViewPilot
+		{
+			initAngleY = 0;
+			minAngleY = -150;
+			maxAngleY = 150;
+			initAngleX = 0;
+			minAngleX = -85;
+			maxAngleX = 85;
+			initFov = 0.7;
+			minFov = 0.42;
+			maxFov = 0.85;
+		};
+		class PilotSpec
+		{
+			showHeadPhones = 0;
+		};
+		predictTurnSimul = 1.2;
+		predictTurnPlan = 1.2;
+		minFireTime = 20;
+		enableWatch = 0;
+		enableRadio = 0;
+		transportFuel = 0;
+		transportRepair = 0;
+		transportAmmo = 0;
+		itemsCargoSize[] = {0, 0};
+		clothingType = "";
+		lockDetectionSystem = 0;
+		incommingMisslieDetectionSystem = 0;
+		allowTabLock = 0;
+		class TransportWeapons {};
+		class TransportMagazines {};
+		alwaysTarget = 0;
+		irTarget = 0;
+		irScanToEyeFactor = 1;
+		irScanRangeMin = 0;
+		irScanRangeMax = 0;
+		irScanGround = 0;
+		nightVision = 0;
+		commanderCanSee = 31;
+		driverCanSee = 31;
+		gunnerCanSee = 31;
+		radarType = 0;
+		attendant = 0;
+		engineer = 0;
+		preferRoads = 0;
+		unitInfoType = "";
+		hideUnitInfo = 0;
+		soundEngine[] = {"", 1, 1};
+		soundEnviron[] = {"", 1, 1};
+		soundDammage[] = {"", 1, 1};
+		soundCrash[] = {"", 1, 1};
+		soundLandCrash[] = {"", 1, 1};
+		soundWaterCrash[] = {"", 1, 1};
+		soundGetIn[] = {"", 1, 1};
+		soundGetOut[] = {"", 1, 1};
+		soundServo[] = {"", 1, 1};
+		soundEngineOnInt[] = {"", 1, 1};
+		soundEngineOffInt[] = {"", 1, 1};
+		soundEngineOnExt[] = {"", 1, 1};
+		soundEngineOffExt[] = {"", 1, 1};
+		soundLocked[] = {"", 1, 1};
+		soundIncommingMissile[] = {"", 1, 1};
+		class SoundEnvironExt {};
+		class SoundGear {};
+		class SoundEquipment {};
+		weapons[] = {};
+		magazines[] = {};
+		reversed = 0;
+		HeadAimDown = 0;
+		autoQuickbar = 0;
+		storageCategory = 1;
+		type = 0;
+		count = 0;
+		reloadAction = "";
+		simpleHeap = 0;
+		modelSpecial = "";
+		ammo = "";
+		ammoItems[] = {};
+		soundUse = "";
+		class Library
+		{
+			libTextDesc = "";
+		};
+	};
+	// A pile of loose rounds of the sample bullet.
+	class Ammo_Sample : DefaultMagazine
+	{
+		scope = 2;
+		displayName = "Sample rounds";
+		simpleHeap = 1;
+		count = 60;
+		ammo = "SampleBullet";
+	};
+	// A thirty-round magazine of the sample bullet, emptied into sample piles.
+	class Mag_Sample30 : DefaultMagazine
+	{
+		scope = 2;
+		displayName = "Sample magazine";
+		count = 30;
+		ammo = "SampleBullet";
+		ammoItems[] = {"Ammo_Sample"};
+	};
+};

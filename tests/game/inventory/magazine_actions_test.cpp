@@ -1,0 +1,245 @@
+// The magazine actions: what a magazine and a pile offer, what emptying,
+// splitting and filling do with the rounds (never more, never fewer), the
+// chambering through the weapons' services, and the use of a magazine.
+
+#include "game/inventory/magazine_actions.h"
+
+#include <gtest/gtest.h>
+
+#include "entities/entity_action_requests.h"
+#include "tests/game/inventory/magazine_fixture.h"
+
+namespace magazine_actions_test {
+
+using magazine_fixture::MagazineTest;
+namespace at = action_type;
+
+// Every magazine below rests in a weapon.
+class AllWeapons final : public MagazineWeaponQuery {
+ public:
+  bool IsWeapon(const EntityAI&) const override { return true; }
+};
+
+TEST_F(MagazineTest, OffersFollowTheRoundsAndThePlace) {
+  struct Case {
+    const char* type;
+    int rounds;
+    bool inWeapon;
+    bool empty;
+    bool split;
+  };
+  const Case cases[] = {
+      {"Mag30", 30, false, true, false}, {"Mag30", 0, false, false, false}, {"Mag30", 30, true, false, false},
+      {"Mag7", 7, false, false, false},  // no "ammoItems"
+      {"Pile", 2, false, false, true},   {"Pile", 1, false, false, false},
+  };
+  AllWeapons weapons;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.type << " " << c.rounds << " " << c.inWeapon);
+    Magazine& magazine = Make(c.type);
+    magazine.SetAmmoCount(c.rounds);
+    if (c.inWeapon) {
+      magazine.AttachToParent(&Person());
+      InstallMagazineWeaponQuery(&weapons);
+    }
+    const std::vector<int32_t> offers = Offers(magazine);
+    EXPECT_EQ(Has(offers, at::kEmptyMagazine), c.empty);
+    EXPECT_EQ(Has(offers, at::kSplitMagazine), c.split);
+    InstallMagazineWeaponQuery(nullptr);
+    magazine.ClearHierState();
+  }
+}
+
+TEST_F(MagazineTest, APileFillsOnlyMagazinesItsRoundsFit) {
+  struct Case {
+    const char* pile;
+    const char* magazine;
+    int pileRounds;
+    int magazineRounds;
+    bool offered;
+  };
+  const Case cases[] = {
+      {"Pile", "Mag30", 15, 0, true},        // the same ammunition
+      {"Pile", "Mag30", 15, 30, false},      // full
+      {"Pile", "Mag30", 0, 0, false},        // nothing to give
+      {"OtherPile", "Mag30", 15, 0, false},  // foreign, not among "ammoItems"
+      {"OtherPile", "Mixed", 15, 0, true},   // foreign, through "ammoItems"
+      {"ThirdPile", "Mixed", 15, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.pile << " into " << c.magazine);
+    Magazine& pile = Make(c.pile);
+    pile.SetAmmoCount(c.pileRounds);
+    Magazine& magazine = Make(c.magazine);
+    magazine.SetAmmoCount(c.magazineRounds);
+    EXPECT_EQ(Has(Offers(pile, &magazine), at::kMoveToMagazine), c.offered);
+  }
+  // A magazine is no pile: it fills nothing.
+  Magazine& full = Make("Mag30");
+  Magazine& empty = Make("Mag30");
+  empty.SetAmmoCount(0);
+  EXPECT_FALSE(Has(Offers(full, &empty), at::kMoveToMagazine));
+}
+
+TEST_F(MagazineTest, SplittingMovesTheTopHalfRoundedDown) {
+  struct Case {
+    int rounds;
+    int kept;
+    int moved;
+  };
+  for (const Case c : {Case{30, 15, 15}, Case{7, 4, 3}, Case{2, 1, 1}, Case{1, 1, 0}}) {
+    SCOPED_TRACE(c.rounds);
+    services_.given.clear();
+    Magazine& pile = Make("Pile");
+    pile.SetAmmoCount(0);
+    for (int i = 0; i < c.rounds; ++i) pile.AddCartridge(Round("Round", 0.01f * static_cast<float>(i)));
+    pile.PerformAction(ActionBasic(at::kSplitMagazine, &pile), &Person());
+    EXPECT_EQ(pile.GetAmmoCount(), c.kept);
+    if (c.moved == 0) {
+      EXPECT_TRUE(services_.given.empty());
+      continue;
+    }
+    ASSERT_EQ(services_.given.size(), 1u);
+    const Magazine& split = *services_.given[0];
+    ASSERT_EQ(split.GetAmmoCount(), c.moved);
+    // The top round is now the new pile's deepest.
+    EXPECT_FLOAT_EQ(split.Cartridges().items[0].value, 0.01f * static_cast<float>(c.rounds - 1));
+    EXPECT_EQ(pile.GetAmmoCount() + split.GetAmmoCount(), c.rounds);
+  }
+}
+
+TEST_F(MagazineTest, FillingTakesWhatFitsAndDeletesAnEmptiedPile) {
+  struct Case {
+    int pileRounds;
+    int magazineRounds;
+    int magazineAfter;
+    bool deleted;
+  };
+  for (const Case c : {Case{15, 0, 15, true}, Case{15, 20, 30, false}}) {
+    SCOPED_TRACE(c.magazineRounds);
+    services_.deleted.clear();
+    Magazine& pile = Make("Pile");
+    pile.SetAmmoCount(c.pileRounds);
+    Magazine& magazine = Make("Mag30");
+    magazine.SetAmmoCount(c.magazineRounds);
+    pile.PerformAction(ActionMagazine(at::kMoveToMagazine, &pile, &Person(), &magazine), &Person());
+    EXPECT_EQ(magazine.GetAmmoCount(), c.magazineAfter);
+    EXPECT_EQ(pile.GetAmmoCount() + magazine.GetAmmoCount(), c.pileRounds + c.magazineRounds);
+    EXPECT_EQ(services_.deleted.size(), c.deleted ? 1u : 0u);
+  }
+  // The magazine gone: nothing moves.
+  Magazine& pile = Make("Pile");
+  pile.PerformAction(ActionMagazine(at::kMoveToMagazine, &pile, &Person(), nullptr), &Person());
+  EXPECT_EQ(pile.GetAmmoCount(), 60);
+}
+
+TEST_F(MagazineTest, EmptyingMakesOnePilePerAmmunitionFromTheTop) {
+  Magazine& magazine = Make("Mixed");
+  magazine.SetAmmoCount(0);
+  for (const char* ammo : {"Round", "Round", "Other", "Other", "Other"}) magazine.AddCartridge(Round(ammo, 0.0f));
+  magazine.PerformAction(ActionBasic(at::kEmptyMagazine, &magazine), &Person());
+  EXPECT_EQ(magazine.GetAmmoCount(), 0);
+  ASSERT_EQ(services_.given.size(), 2u);
+  EXPECT_EQ(services_.given[0]->Type(), TypeOf("OtherPile"));
+  EXPECT_EQ(services_.given[0]->GetAmmoCount(), 3);
+  EXPECT_EQ(services_.given[1]->Type(), TypeOf("Pile"));
+  EXPECT_EQ(services_.given[1]->GetAmmoCount(), 2);
+  EXPECT_TRUE(services_.deleted.empty());
+}
+
+TEST_F(MagazineTest, EmptyingStopsWhereNoPileFits) {
+  struct Case {
+    const char* what;
+    bool refuseNew;
+    const char* line;
+  };
+  const Case cases[] = {{"no pile of the ammunition", false, "no suitable magazine for chambered ammo"},
+                        {"the pile cannot be made", true, "unable to create magazine Pile"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    services_.refuseNew = c.refuseNew;
+    services_.given.clear();
+    Magazine& magazine = Make("Mag30");
+    magazine.SetAmmoCount(0);
+    magazine.AddCartridge(Round("Round", 0.0f));
+    magazine.AddCartridge(c.refuseNew ? Round("Round", 0.0f) : Round("Third", 0.0f));
+    magazine.PerformAction(ActionBasic(at::kEmptyMagazine, &magazine), &Person());
+    EXPECT_EQ(magazine.GetAmmoCount(), 2);
+    EXPECT_TRUE(services_.given.empty());
+    EXPECT_TRUE(Logged(c.line));
+  }
+  services_.refuseNew = false;
+}
+
+
+TEST_F(MagazineTest, ChamberingGoesThroughTheWeapon) {
+  class Weapon final : public magazine_fixture::RecordingServices {
+   public:
+    std::vector<ChamberOffer> ChamberOffers(EntityAI&, Magazine&) override { return {{0, 0}}; }
+    void FillChamber(EntityAI&, int32_t, Magazine&) override { ++filled; }
+    bool RequestMuzzleLoad(EntityAI&, EntityAI&, int32_t, int32_t, Magazine&, bool chamber) override {
+      chambered = chamber;
+      ++requested;
+      return true;
+    }
+    int filled = 0;
+    int requested = 0;
+    bool chambered = false;
+  } weapon;
+  InstallMagazineActionServices(&weapon);
+  AllWeapons weapons;
+  InstallMagazineWeaponQuery(&weapons);
+  const Ref<EntityAI> gun(new EntityAI(nullptr, dynamic_cast<EntityAIType*>(bank_.New("Crate")), CreationRecord{}));
+  Magazine& magazine = Make("Mag30");
+  EXPECT_TRUE(Has(Offers(magazine, gun.Get()), at::kChamberByMagazine));
+  // A ruined or spent magazine gives no round.
+  Magazine& spent = Make("Mag30");
+  for (Cartridge& cartridge : spent.Cartridges().items) cartridge.value = -1.0f;
+  EXPECT_FALSE(Has(Offers(spent, gun.Get()), at::kChamberByMagazine));
+
+  // Not on the ground: the person's reload with the chamber flag.
+  magazine.PerformAction(ActionWeaponIndex(&magazine, &Person(), gun.Get(), 0, 0), &Person());
+  EXPECT_EQ(weapon.requested, 1);
+  EXPECT_TRUE(weapon.chambered);
+  EXPECT_EQ(weapon.filled, 0);
+  // On the ground: filled at once.
+  InventoryLocation ground;
+  ground.SetGround(gun.Get(), gun->CopyTransform());
+  gun->SetCurrentInventoryLocation(ground);
+  magazine.PerformAction(ActionWeaponIndex(&magazine, &Person(), gun.Get(), 0, 0), &Person());
+  EXPECT_EQ(weapon.filled, 1);
+  EXPECT_EQ(weapon.requested, 1);
+  InstallMagazineWeaponQuery(nullptr);
+  InstallMagazineActionServices(&services_);
+}
+
+TEST_F(MagazineTest, UsingAMagazineThrowsPlacesOrLoadsIt) {
+  struct Case {
+    const char* type;
+    bool quickbar;
+    int thrown;
+    int32_t placed;
+    int loaded;
+  };
+  const Case cases[] = {
+      {"Grenades", true, 1, -1, 0},
+      {"Shells", false, 0, -1, 1},
+      {"Charges", true, 0, at::kPutMagazine, 0},
+      {"Rounds", false, 0, -1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    services_.thrown = 0;
+    services_.loaded = 0;
+    services_.placedType = -1;
+    Magazine& magazine = Make(c.type);
+    EXPECT_EQ(magazine.IsAutoQuickbar(), c.quickbar);
+    EXPECT_TRUE(magazine.UseMagazine(Person()));
+    EXPECT_EQ(services_.thrown, c.thrown);
+    EXPECT_EQ(services_.placedType, c.placed);
+    EXPECT_EQ(services_.loaded, c.loaded);
+  }
+  EXPECT_FALSE(Make("Unknown").UseMagazine(Person()));
+}
+
+}  // namespace magazine_actions_test

@@ -80,6 +80,13 @@ bool InventoryAccessChecks::CanAccessItem(int32_t sender, const NetworkId& item,
   return *itemRoot == *targetRoot || world_.IsInReach(*itemRoot, *targetRoot, kReachMargin);
 }
 
+bool InventoryAccessChecks::IsInOwnInventory(int32_t sender, const NetworkId& item) const {
+  if (item.IsNull()) return false;
+  const NetworkId own = personOf_(sender);
+  const std::optional<NetworkId> root = InventoryRoot(item);
+  return !own.IsNull() && root && *root == own && *root != item;
+}
+
 bool InventoryAccessChecks::CanReachProxyCargo(int32_t, const NetworkId& item,
                                                const NetworkId& target, int32_t proxy) const {
   if (item.IsNull() || target.IsNull()) return false;

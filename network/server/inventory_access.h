@@ -66,6 +66,8 @@ class InventoryAccessChecks {
       : world_(world), personOf_(std::move(personOf)), ownerOf_(std::move(ownerOf)) {}
 
   bool CanAccessItem(int32_t sender, const NetworkId& item, const NetworkId& target) const;
+  // Whether the item lies in the inventory tree of the sender's own person.
+  bool IsInOwnInventory(int32_t sender, const NetworkId& item) const;
   bool CanReachProxyCargo(int32_t sender, const NetworkId& item, const NetworkId& target,
                           int32_t proxy) const;
   bool CanDropItem(int32_t sender, const NetworkId& item) const;

@@ -452,6 +452,10 @@ void ServerRequests::OnWeaponAmmo(int32_t from, NetworkMessage& message, int32_t
   }
   if (!checks_.CanAccessItem(from, object, PersonOf(from)))
     return Refuse(from, request_drop::kRefused);
+  if (type == type::kSetMagazineAmmo) {
+    if (!checks_.IsInOwnInventory(from, object)) return Refuse(from, request_drop::kRefused);
+    return Refuse(from, request_drop::kClientCartridges);
+  }
   ForwardToLocal(from, message, type);
 }
 

@@ -31,6 +31,9 @@ inline constexpr const char* kRefused = "request refused";
 inline constexpr const char* kNotCarriedOut = "request not carried out";
 inline constexpr const char* kUnreadable = "unreadable request";
 inline constexpr const char* kNameTooLong = "request name too long";
+// A client's cartridge list for a magazine: the server moves rounds only
+// between its own lists, in the magazine actions it performs.
+inline constexpr const char* kClientCartridges = "client cartridge list";
 inline constexpr const char* kRecordsCut = "input records over 60";
 inline constexpr const char* kAheadOfClock = "input ahead of server clock";
 inline constexpr const char* kFrameCap = "input messages over frame cap";

@@ -58,6 +58,9 @@ TEST(LandscapeProcess, TheMissionCycleLoadsTheSampleWorldOnceOntoTheLandscape) {
   EXPECT_EQ(text.find("No entry 'bin\\config.cpp/CfgAmmo"), std::string::npos) << text;
   EXPECT_EQ(text.find("Bad ammo simulation"), std::string::npos) << text;
   EXPECT_EQ(text.find("CfgAmmo missing in PreloadConfig"), std::string::npos) << text;
+  // Magazine classes are made by their own types.
+  EXPECT_EQ(text.find("CfgMagazines missing in PreloadConfig"), std::string::npos) << text;
+  EXPECT_EQ(text.find("CfgMagazines type classes"), std::string::npos) << text;
   EXPECT_EQ(text.find("alpha blending"), std::string::npos) << text;
   EXPECT_EQ(text.find("cloud models"), std::string::npos) << text;
   EXPECT_EQ(text.find("refused"), std::string::npos) << text;

@@ -85,6 +85,23 @@ TEST_F(InventoryAccessTest, AccessByRootReachAndTheOtherPersonsBrain) {
   EXPECT_FALSE(checks_.CanAccessItem(kSender, NetworkId{1000, 999}, me)) << "unknown item";
 }
 
+TEST_F(InventoryAccessTest, OwnInventoryIsTheSendersPersonsTreeOnly) {
+  struct Case {
+    const char* name;
+    NetworkId InventoryAccessTest::*item;
+    bool own;
+  };
+  const Case cases[] = {
+      {"my item", &InventoryAccessTest::myItem, true},
+      {"my person itself", &InventoryAccessTest::me, false},
+      {"the other's item", &InventoryAccessTest::otherItem, false},
+      {"a box's item within reach", &InventoryAccessTest::boxItem, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(checks_.IsInOwnInventory(kSender, this->*c.item), c.own) << c.name;
+  EXPECT_FALSE(checks_.IsInOwnInventory(99, myItem)) << "a sender without a person";
+  EXPECT_FALSE(checks_.IsInOwnInventory(kSender, NetworkId{1000, 999})) << "unknown item";
+}
+
 TEST_F(InventoryAccessTest, ProxyCargoWithin4HorizontallyAnd100Apart) {
   struct Case {
     Vector3 proxy;

@@ -384,7 +384,7 @@ TEST_F(ServerRequestsTest, DamageAndWeaponRequestsActOnlyThroughTheSender) {
        false, false},
       {"diagnostics answer routed by the server's client", kLocalPlayerId, 196, {},
        {{"playerDpnid", kNeighbour}}, false, true},
-      {"magazine in reach", kRequester, 200, {{"magazine", myItem}}, {}, true, false},
+      {"own magazine's list", kRequester, 200, {{"magazine", myItem}}, {}, false, false},
       {"magazine of another player", kRequester, 200, {{"magazine", neighbourItem}}, {}, false,
        false},
       {"chamber of a far weapon", kRequester, 201, {{"weapon", farItem}}, {}, false, false},
@@ -412,6 +412,25 @@ TEST_F(ServerRequestsTest, DamageAndWeaponRequestsActOnlyThroughTheSender) {
   EXPECT_TRUE(Forwarded(kRequester, 195, CreateNetworkMessage(195)));
   EXPECT_TRUE(Forwarded(kRequester, 196, Make(196, {}, {{"playerDpnid", kNeighbour}})));
   EXPECT_EQ(queuedForNeighbour(196), 1) << "only the server's client's answer reached it";
+}
+
+TEST_F(ServerRequestsTest, AClientsMagazineListIsNeverCarriedOut) {
+  struct Case {
+    const char* name;
+    NetworkId magazine;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"own magazine", myItem, request_drop::kClientCartridges},
+      {"another player's magazine", neighbourItem, request_drop::kRefused},
+      {"a magazine out of reach", farItem, request_drop::kRefused},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const uint64_t before = Dropped(kRequester, c.reason);
+    EXPECT_FALSE(Forwarded(kRequester, 200, Make(200, {{"magazine", c.magazine}}, {})));
+    EXPECT_EQ(Dropped(kRequester, c.reason) - before, 1u);
+  }
 }
 
 TEST_F(ServerRequestsTest, RecipeActionAndAmmunitionNamesLongerThan64AreRefused) {

@@ -203,6 +203,7 @@ class PreloadConfig
 	CfgVehicles = "fastFind";
 	CfgNonAIVehicles = "fastFind";
 	CfgAmmo = "fastFind";
+	CfgMagazines = "fastFind";
 };
 class CfgVoiceTypes
 {

@@ -42,6 +42,8 @@ class EntityAIType;
 class ValuePackReader;
 class ValuePackWriter;
 struct EntityDamageInfo;
+struct HitPartHit;
+struct HitPartInfo;
 struct InfectedZone;
 class WRLoot_Group;
 struct SynchronizedVariableDesc;
@@ -193,6 +195,15 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   void OnEventWithScalarAndText(int32_t event, float value, const char* text);
   void OnEventWithScalar(int32_t event, float value);
   void OnEventWithBool(int32_t event, bool value);
+  // "HitPart" of one shot's hit (entity_ai_hit_part.cpp): radius, surface
+  // and selections of the hit component of the geometry level (radius 1,
+  // none without a shape, a loaded level or the component), a direct hit
+  // without a fallback hit value. Nothing is built without a receiver.
+  void RaiseHitPart(const HitPartHit& hit, ObjectType* ammo, Object* shooter);
+  // The event with one 12-value array per hit, in order; at most
+  // kMaxHitPartHits (more are cut, one line). Unlike the other raises the
+  // argument array does not start with the entity: each hit's array does.
+  void RaiseHitPartEvent(int32_t event, const std::vector<HitPartInfo>& hits);
   // These three ask only the run-time handlers: Hit is raised only for
   // one; the damage answered (0 without a handler or an answer) and the
   // heal answered (false likewise).

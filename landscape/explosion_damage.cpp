@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "core/diagnostics.h"
@@ -179,7 +180,7 @@ void Landscape::ExplosionDamageObject(Object& object, Object* shooter, Object* d
   if (inDamageRange && entityAI && IsLevelLoaded(*shape, shape->fireGeometryLevel) &&
       world.HasHitPartHandler(object)) {
     const ConvexComponents* const components = shape->GetConvexComponents(shape->fireGeometryLevel);
-    std::vector<HitPartRecord> records;
+    std::vector<HitPartInfo> records;
     for (int32_t i = 0; components != nullptr && i < components->Size(); ++i) {
       const ConvexComponent* const part = (*components)[i];
       if (part == nullptr) continue;
@@ -187,8 +188,14 @@ void Landscape::ExplosionDamageObject(Object& object, Object* shooter, Object* d
       if ((centre - position).Size() >= 2.0f * range) continue;
       const std::optional<ComponentHitPoint> point = world.HitPointOfComponent(object, i);
       if (!point || point->hitValue == 0.0f) continue;
-      records.push_back({hit.ammo, shooter, centre, Vector3(), part->name.CStr(), UnitOr(centre - position, Vector3()),
-                         point->hitValue, point->reference});
+      HitPartInfo record;
+      record.ammo = hit.ammo;
+      record.shooter = shooter;
+      record.position = centre;
+      record.selections.Add(part->name);
+      record.direction = UnitOr(centre - position, Vector3());
+      record.fallbackHitValue = point->hitValue;
+      records.push_back(std::move(record));
     }
     if (!records.empty()) world.RaiseHitPart(object, records);
   }

@@ -43,7 +43,7 @@ bool ExplosionWorld::HasHitPartHandler(const Object&) const { return false; }
 std::optional<ComponentHitPoint> ExplosionWorld::HitPointOfComponent(const Object&, int32_t) const {
   return std::nullopt;
 }
-void ExplosionWorld::RaiseHitPart(Object&, const std::vector<HitPartRecord>&) {
+void ExplosionWorld::RaiseHitPart(Object&, const std::vector<HitPartInfo>&) {
   Absent(entityReported, "blinding and hit events of entities");
 }
 void ExplosionWorld::NotifyHit(Object&, const HitInfo&, int32_t) {

@@ -16,6 +16,7 @@
 #include "core/math/matrix3.h"
 #include "core/math/vector3.h"
 #include "core/ref_count.h"
+#include "entities/hit_part.h"
 #include "landscape/hit_info.h"
 
 class Object;
@@ -32,18 +33,6 @@ struct ExplosionDamageRequest {
   float damageFactor = 1.0f;
   float effectsFactor = 0.3f;
   float extra = 0.0f;
-};
-
-// One part a HitPart event reports.
-struct HitPartRecord {
-  Ref<ObjectType> ammo;
-  Object* shooter = nullptr;
-  Vector3 position;
-  Vector3 velocity;
-  std::string component;
-  Vector3 direction;
-  float hitValue = 0.0f;
-  Ref<RefCount> reference;
 };
 
 // A hit point a fire component carries: its hit value and reference.
@@ -123,7 +112,7 @@ class ExplosionWorld {
   // its fire component (none: no record for it).
   virtual bool HasHitPartHandler(const Object& entity) const;
   virtual std::optional<ComponentHitPoint> HitPointOfComponent(const Object& entity, int32_t component) const;
-  virtual void RaiseHitPart(Object& entity, const std::vector<HitPartRecord>& records);
+  virtual void RaiseHitPart(Object& entity, const std::vector<HitPartInfo>& hits);
   virtual void NotifyHit(Object& entity, const HitInfo& hit, int32_t component);
 
   virtual void CreateExplosion(const std::string& effects, Object* shooter, float intensity, const Vector3& position);

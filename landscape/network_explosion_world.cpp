@@ -1,10 +1,10 @@
 #include "landscape/network_explosion_world.h"
 
+#include <optional>
 #include <string>
 
 #include "entities/entity_ai.h"
 #include "entities/entity_events.h"
-#include "entities/entity_object_values.h"
 #include "entities/entity_type.h"
 #include "entities/hit_point.h"
 #include "landscape/hit_info.h"
@@ -24,13 +24,15 @@ const EntityAI* AsEntityAI(const Object& object) {
   return object.IsKindOf(NetworkObjectKind::EntityAI) ? static_cast<const EntityAI*>(&object) : nullptr;
 }
 
-GameValue VectorValue(const Vector3& v) {
-  GameArrayType xyz;
-  xyz.Add(GameValue(v.x));
-  xyz.Add(GameValue(v.y));
-  xyz.Add(GameValue(v.z));
-  return GameValue(xyz);
-}
+// The hit records' ammunition values, as the ammunition types give them.
+class AmmoValuesForHitParts final : public HitPartAmmunitionSource {
+ public:
+  std::optional<HitPartAmmunition> Find(const ObjectType& ammo) const override {
+    const AmmoValues* const values = AmmoValuesOf(&ammo);
+    if (values == nullptr) return std::nullopt;
+    return HitPartAmmunition{values->hit, values->indirectHit, values->indirectHitRange, values->explosive};
+  }
+};
 
 }  // namespace
 
@@ -64,7 +66,7 @@ void NetworkExplosionWorld::Blind(Object& entity, float visibility, const HitInf
 
 bool NetworkExplosionWorld::HasHitPartHandler(const Object& entity) const {
   const EntityAI* const ai = AsEntityAI(entity);
-  return ai != nullptr && ai->Handlers(kHitPartEvent).Count() > 0;
+  return ai != nullptr && ai->HasEventHandler(kHitPartEvent);
 }
 
 std::optional<ComponentHitPoint> NetworkExplosionWorld::HitPointOfComponent(const Object& entity,
@@ -84,28 +86,14 @@ std::optional<ComponentHitPoint> NetworkExplosionWorld::HitPointOfComponent(cons
   return std::nullopt;
 }
 
-void NetworkExplosionWorld::RaiseHitPart(Object& entity, const std::vector<HitPartRecord>& records) {
+void NetworkExplosionWorld::RaiseHitPart(Object& entity, const std::vector<HitPartInfo>& hits) {
   if (!entity.IsKindOf(NetworkObjectKind::EntityAI)) return;
-  auto& ai = static_cast<EntityAI&>(entity);
-  GameArrayType parts;
-  for (const HitPartRecord& record : records) {
-    GameArrayType part;
-    part.Add(EntityObjectValue(&entity));
-    part.Add(EntityObjectValue(record.shooter));
-    part.Add(VectorValue(record.position));
-    part.Add(VectorValue(record.velocity));
-    GameArrayType components;
-    components.Add(GameValue(record.component.c_str()));
-    part.Add(GameValue(components));
-    part.Add(GameValue(record.ammo != nullptr ? record.ammo->GetClassName() : RString()));
-    part.Add(VectorValue(record.direction));
-    part.Add(GameValue(record.hitValue));
-    parts.Add(GameValue(part));
-  }
-  ai.RunEventHandlers(kHitPartEvent, GameValue(parts));
+  static_cast<EntityAI&>(entity).RaiseHitPartEvent(kHitPartEvent, hits);
 }
 
 void InstallNetworkExplosionWorld() {
   static NetworkExplosionWorld world;
+  static AmmoValuesForHitParts ammunition;
   InstallExplosionWorld(&world);
+  InstallHitPartAmmunition(&ammunition);
 }

@@ -21,12 +21,12 @@ class NetworkExplosionWorld final : public ExplosionWorld {
   // The first hit point of the entity's type on the component, with the
   // entity's damage of it; none when no hit point has the component.
   std::optional<ComponentHitPoint> HitPointOfComponent(const Object& entity, int32_t component) const override;
-  // The "HitPart" handlers with one [entity, shooter, position, velocity,
-  // [component], ammunition, direction, hit value] array per part.
-  void RaiseHitPart(Object& entity, const std::vector<HitPartRecord>& records) override;
+  // The entity's "HitPart" event with the hits in the query's order.
+  void RaiseHitPart(Object& entity, const std::vector<HitPartInfo>& hits) override;
   // The damage the hit deals raises "Hit" when it is applied.
   void NotifyHit(Object& entity, const HitInfo& hit, int32_t component) override {}
 };
 
-// Installs it for the process's Landscape.
+// Installs it for the process's Landscape, and the ammunition types'
+// values for the hit records.
 void InstallNetworkExplosionWorld();

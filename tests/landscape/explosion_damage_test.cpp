@@ -3,7 +3,9 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "config/param_entry.h"
@@ -102,6 +104,14 @@ class RecordingExplosions final : public ExplosionWorld {
   }
   void CreateCrater(const CraterRecord& crater) override { craters.push_back(crater); }
   void AddImpact(const Vector3&, const ObjectType*) override { ++impacts; }
+  bool HasHitPartHandler(const Object&) const override { return hitPartHandler; }
+  std::optional<ComponentHitPoint> HitPointOfComponent(const Object&, int32_t component) const override {
+    if (component == silentComponent) return std::nullopt;
+    return ComponentHitPoint{10.0f * static_cast<float>(component + 1), nullptr};
+  }
+  void RaiseHitPart(Object& entity, const std::vector<HitPartInfo>& hits) override {
+    hitParts.push_back({&entity, hits});
+  }
 
   bool authoritative = true;
   std::vector<ExplosionDamageRequest> forwarded;
@@ -111,6 +121,9 @@ class RecordingExplosions final : public ExplosionWorld {
   std::vector<std::pair<std::string, float>> explosions;
   std::vector<CraterRecord> craters;
   int impacts = 0;
+  bool hitPartHandler = false;
+  int32_t silentComponent = -1;
+  std::vector<std::pair<Object*, std::vector<HitPartInfo>>> hitParts;
 };
 
 class OneAmmo final : public AmmoValuesSource {
@@ -332,6 +345,56 @@ TEST_F(ExplosionDamageTest, AProcessThatIsNotTheServerForwardsTheRequestAndAppli
   EXPECT_TRUE(world_.craters.empty());
   EXPECT_EQ(world_.impacts, 0);
   EXPECT_EQ(world_.effectMessages, 0);
+}
+
+// Three boxes side by side along x in the fire geometry, one component
+// each.
+Ref<LODShape> ThreePartModel() {
+  std::string boxes;
+  for (int i = 0; i < 3; ++i) {
+    if (i > 0) boxes += ", ";
+    boxes += R"({"min": [)" + std::to_string(i - 1.5f) + R"(, 0, -0.5], "max": [)" + std::to_string(i - 0.5f) +
+             R"(, 1, 0.5], "selection": "component0)" + std::to_string(i + 1) + R"("})";
+  }
+  std::string levels;
+  for (const char* level : {"geometry", "firegeometry"}) {
+    if (!levels.empty()) levels += ", ";
+    levels += std::string(R"({"resolution": ")") + level + R"(", "boxes": [)" + boxes + R"(], "mass": 30})";
+  }
+  std::string error;
+  Ref<LODShape> model = model_builder::BuildModel(R"({"levels": [)" + levels + "]}", "three_parts", error);
+  EXPECT_TRUE(model) << error;
+  return model;
+}
+
+TEST_F(ExplosionDamageTest, TheHitPartsOfOneQueryArriveTogetherInComponentOrder) {
+  const Ref<LODShape> model = ThreePartModel();
+  ASSERT_TRUE(model);
+  const Ref<BlastEntity> crate = File(new BlastEntity(model.Get(), entityType_.Get(), {100, 0, 100}));
+  world_.hitPartHandler = true;
+  world_.silentComponent = 1;  // a component without a hit point tells nothing
+  Explode(Shell({100, 0.5f, 98}));
+  ASSERT_EQ(world_.hitParts.size(), 1u) << "one raise per entity and query";
+  EXPECT_EQ(world_.hitParts[0].first, crate.Get());
+  const std::vector<HitPartInfo>& hits = world_.hitParts[0].second;
+  ASSERT_EQ(hits.size(), 2u);
+  const char* const names[] = {"component01", "component03"};
+  const float centresX[] = {99.0f, 101.0f};
+  const float values[] = {10.0f, 30.0f};
+  for (size_t i = 0; i < hits.size(); ++i) {
+    ASSERT_EQ(hits[i].selections.Size(), 1);
+    EXPECT_STREQ(hits[i].selections[0].CStr(), names[i]);
+    EXPECT_NEAR(hits[i].position.x, centresX[i], 1e-4f) << "the component's centre in the world";
+    EXPECT_NEAR(hits[i].direction.Size(), 1.0f, 1e-4f);
+    EXPECT_EQ(hits[i].fallbackHitValue, values[i]);
+    EXPECT_EQ(hits[i].ammo.Get(), ammoType_.Get());
+    EXPECT_FALSE(hits[i].directHit);
+  }
+
+  world_.hitParts.clear();
+  world_.hitPartHandler = false;
+  Explode(Shell({100, 0.5f, 98}));
+  EXPECT_TRUE(world_.hitParts.empty()) << "nothing is collected without a receiver";
 }
 
 TEST_F(ExplosionDamageTest, InterpolateGridValueBlendsTheForestFlagBetweenCellCentres) {

@@ -21,12 +21,6 @@
 #include "models/lod_shape.h"
 #include "network/messages/network_object.h"
 
-const char* const kTypeSoundSetNames[kTypeSoundSetCount] = {
-    "soundEngine",       "soundEnviron",      "soundDammage",     "soundCrash",        "soundLandCrash",
-    "soundWaterCrash",   "soundGetIn",        "soundGetOut",      "soundServo",        "soundEngineOnInt",
-    "soundEngineOffInt", "soundEngineOnExt",  "soundEngineOffExt", "soundLocked",      "soundIncommingMissile",
-};
-
 namespace entity_ai_type {
 namespace {
 
@@ -444,19 +438,7 @@ void EntityAIType::LoadSensors(const ParamEntryPtr& entry) {
 }
 
 void EntityAIType::LoadSoundsAndRest(const ParamEntryPtr& entry) {
-  for (int32_t i = 0; i < kTypeSoundSetCount; ++i) {
-    const ParamEntryPtr set = entry.GetEntry(kTypeSoundSetNames[i]);
-    soundSets_[static_cast<size_t>(i)] = set->IsError() ? ParamEntryPtr() : set;
-  }
-  soundCrashLists_.Clear();
-  for (const char* name : {"soundWoodCrash", "soundBuildingCrash", "soundArmorCrash"}) {
-    soundCrashLists_.Add(entry->FindEntry(name));
-  }
-  soundTables_.Clear();
-  for (const char* name : {"SoundEnvironExt", "SoundGear", "SoundEquipment"}) {
-    const ParamEntryPtr table = entry.GetEntry(name);
-    soundTables_.Add(table->IsError() ? ParamEntryPtr() : table);
-  }
+  sounds_.Load(entry);
   weapons_ = entity_ai_type::WeaponList(entry, "weapons", true);
   magazines_ = entity_ai_type::WeaponList(entry, "magazines", false);
   ReadBoolDefault(entry, "forceSupply", values_.forceSupply, false);

@@ -21,6 +21,7 @@
 #include "models/animation_sections.h"
 #include "entities/cargo_config.h"
 #include "entities/entity_events_configured.h"
+#include "entities/entity_sound_tables.h"
 #include "entities/entity_type.h"
 #include "entities/lights/entity_light_config.h"
 #include "entities/marker_light_info.h"
@@ -231,10 +232,6 @@ struct ProxyCargoPlace {
   int32_t proxyIndex = -1;
 };
 
-// The fifteen sound parameter sets, in the order they are read.
-inline constexpr int32_t kTypeSoundSetCount = 15;
-extern const char* const kTypeSoundSetNames[kTypeSoundSetCount];
-
 class EntityAIType : public EntityType {
  public:
   // At most this many attachment slots and synchronised variables a type
@@ -309,8 +306,21 @@ class EntityAIType : public EntityType {
   // The reflectors and point lights the entity's light groups are made of.
   const EntityLightConfig& LightConfig() const { return lightConfig_; }
   EntityLightConfig& MutableLightConfig() { return lightConfig_; }
-  // The sound sets and tables as configured; the sound layer reads them.
-  const std::array<ParamEntryPtr, kTypeSoundSetCount>& SoundSets() const { return soundSets_; }
+  // The sound sets, crash lists and keyed tables as configured; the sound
+  // layer reads them.
+  const EntitySoundTables& Sounds() const { return sounds_; }
+  // What a step or movement on a surface sounds like (see
+  // EntitySoundTables); the "soundEnviron" set when nothing is found.
+  const SoundPars& GetEnvironSound(const char* environ, const char* sound, const char* sub) const {
+    return sounds_.GetEnvironSound(environ, sound, sub);
+  }
+  const SoundPars& GetEnvironSoundByHash(const char* environ, uint32_t soundHash, const char* sub) const {
+    return sounds_.GetEnvironSoundByHash(environ, soundHash, sub);
+  }
+  // A sound of the gear or equipment table; null when there is none.
+  static const SoundPars* GetGearSound(const SoundGearTable& table, const char* entry, const char* sound) {
+    return EntitySoundTables::GetGearSound(table, entry, sound);
+  }
   const std::vector<ProxyCargoPlace>& ProxyCargoPlaces() const { return proxyCargoPlaces_; }
   // The cargo configuration of the proxy cargo at that place of the list.
   const CargoConfig* ProxyCargo(int32_t index) const;
@@ -353,9 +363,7 @@ class EntityAIType : public EntityType {
   std::vector<TransportCargoEntry> transportMagazines_;
   std::vector<Ref<EntityType>> weapons_;
   std::vector<Ref<EntityType>> magazines_;
-  std::array<ParamEntryPtr, kTypeSoundSetCount> soundSets_;
-  AutoArray<ParamEntryPtr> soundCrashLists_;
-  AutoArray<ParamEntryPtr> soundTables_;
+  EntitySoundTables sounds_;
   AutoArray<RString> agentTasks_;
   bool hasConfiguredLights_ = false;
   std::vector<MarkerLightInfo> markerLights_;

@@ -39,6 +39,7 @@
 
 struct AINoiseParams;
 class EntityAIType;
+class FindWeaponsFunc;
 class ValuePackReader;
 class ValuePackWriter;
 struct EntityDamageInfo;
@@ -705,6 +706,9 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   virtual void SimulateContents(float deltaT, int32_t listIndex);
   // Armed entities run their weapon activities here.
   virtual void SimulateWeapons(float deltaT, int32_t listIndex) {}
+  // Offers the finder its weapons holders until one answers true: a
+  // character its own weapons, a vehicle each turret; none here.
+  virtual bool VisitTurretWeapons(FindWeaponsFunc& find) const { return false; }
   virtual bool CollisionLightSwitchOn() const { return collisionLight_; }
   // The flag type the flag proxy should show; none at this level.
   virtual const char* WantedFlagType() const { return nullptr; }

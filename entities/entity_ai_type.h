@@ -246,6 +246,14 @@ class EntityAIType : public EntityType {
   Object* CreateEntity(bool flag) override;
   bool IsAIType() const override { return true; }
   size_t GetMemorySize() const override { return sizeof(EntityAIType); }
+  // The weapon sources "reload", "revolving" and "reloadmagazine" of its
+  // required `weapon` (linked only when it names a weapon type), the user
+  // and direct sources, else the entity type's.
+  Ref<AnimationSource> CreateAnimationSource(const AnimationType& animation, const ParamEntry& entry) override;
+  // An old-style "reload" word (any case) with an "AnimationSources" class
+  // gets a reload source of the animation's member's weapon, told once
+  // per lookup; every other word the entity type's lookup.
+  Ref<AnimationSource> GetAnimationSource(const AnimationType& animation, const InternedString& word) override;
   // Also collects the proxy cargos of the view geometry level.
   void InitLevel(int32_t level) override;
   // Also reads the configured user actions, whose points are the model's.

@@ -20,6 +20,7 @@
 #include "entities/entity_events.h"
 #include "entities/entity_type_classes.h"
 #include "entities/person_hands.h"
+#include "entities/weapon_animation_sources.h"
 #include "entities/person_requests.h"
 #include "network/messages/network_transfer.h"
 #include "objects/object_damage.h"
@@ -297,6 +298,8 @@ void Person::ApplyPlayerIdentity() {
     _brain->pitch = identity.pitch;
   }
 }
+
+bool Person::VisitTurretWeapons(FindWeaponsFunc& find) const { return find.Visit(_weaponsState); }
 
 bool Person::IsRealPlayer() const { return CurrentEntityWorld().GetRealPlayer() == this; }
 

@@ -236,6 +236,8 @@ class Person : public EntityAIFull, public ICharacterRecord, public IWeaponsHold
   bool CanAddWeaponItem(EntityAI& item) override;
   WeaponsState& GetWeaponsState() override { return _weaponsState; }
   const WeaponsState& GetWeaponsState() const override { return _weaponsState; }
+  // The character's own weapons.
+  bool VisitTurretWeapons(FindWeaponsFunc& find) const override;
   // The weapon the person fires with: the weapons state's current mode,
   // else the item in the hands when it is a weapon (its current muzzle).
   WeaponMode FiringWeapon() const;

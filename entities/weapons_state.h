@@ -8,15 +8,18 @@
 // loaded, a reload does nothing and the state saves nothing.
 
 #include <cstdint>
+#include <optional>
 
 #include "banks/streams/load_save_error.h"
 #include "core/ref_count.h"
 #include "entities/entity_type.h"
+#include "entities/weapon_animation_sources.h"
 #include "network/messages/network_links.h"
 
 class EntityAI;
 class ParamArchive;
 class WeaponsState;
+struct WeaponMode;
 
 // What a holder of weapons offers the weapons layer: its inventory's add,
 // removal and test of an item, and its weapons state.
@@ -62,6 +65,12 @@ class WeaponItems {
   virtual bool IsLoaded(const EntityAI& weapon, int32_t muzzle) const { return false; }
   virtual bool AcceptsMagazine(const EntityAI& weapon, int32_t muzzle, const EntityAI& magazine) const {
     return false;
+  }
+  // Whether one of the holder's weapons is of the type.
+  virtual bool HoldsWeaponOfType(const WeaponsState& state, const EntityType& weaponType) const { return false; }
+  // What the weapon animations read of the mode's muzzle; none without.
+  virtual std::optional<WeaponMuzzleAnimation> MuzzleAnimationValues(const WeaponMode& mode) const {
+    return std::nullopt;
   }
   // The server's reload, done at once.
   virtual void Reload(EntityAI& weapon, int32_t muzzle, EntityAI& magazine) {}

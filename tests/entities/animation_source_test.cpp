@@ -3,6 +3,7 @@
 // sources, the user stepping and the animator entity.
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "entities/entity_ai.h"
 #include "entities/entity_animator.h"
 #include "entities/entity_type_classes.h"
+#include "entities/weapon_animation_sources.h"
+#include "entities/weapons_state.h"
 #include "modelanim/animation_holder.h"
 #include "tests/modelanim/parts/animation_type_text.h"
 #include "tests/entities/type_model_fixtures.h"
@@ -340,6 +343,206 @@ TEST_F(UserSourceTest, AnAnimatorWhoseTargetDiedDeletesItself) {
   entity_ = nullptr;
   animator->Simulate(0.5f, 0);
   EXPECT_TRUE(animator->IsMarkedDeleted());
+}
+
+// --- the weapon sources --------------------------------------------------------------------------
+
+// The weapons layer as far as the weapon sources ask it: one class is a
+// weapon type, the holders that list it carry it, and every mode has the
+// muzzle values set here.
+class FixtureWeaponItems final : public WeaponItems {
+ public:
+  bool IsWeapon(const EntityAI&) const override { return true; }
+  Ref<EntityType> FindWeaponType(const char* className) const override {
+    return std::string(className) == "Revolver" ? revolver : Ref<EntityType>();
+  }
+  bool HoldsWeaponOfType(const WeaponsState& state, const EntityType& type) const override {
+    for (const auto& [holder, held] : holders) {
+      if (holder == &state && held == &type) return true;
+    }
+    return false;
+  }
+  std::optional<WeaponMuzzleAnimation> MuzzleAnimationValues(const WeaponMode&) const override { return muzzle; }
+
+  Ref<EntityType> revolver;
+  std::vector<std::pair<const WeaponsState*, const EntityType*>> holders;
+  WeaponMuzzleAnimation muzzle;
+};
+
+// A holder of weapons that offers them to the weapon sources, as a
+// character does.
+class ArmedEntity final : public EntityAI, public IWeaponsHolder {
+ public:
+  explicit ArmedEntity(EntityAIType* type) : EntityAI(nullptr, type, CreationRecord{}) {}
+  bool VisitTurretWeapons(FindWeaponsFunc& find) const override { return find.Visit(weapons_); }
+  EntityAI& WeaponsOwner() override { return *this; }
+  bool AddWeaponItem(EntityAI&) override { return false; }
+  bool RemoveWeaponItem(EntityAI&) override { return false; }
+  bool CanAddWeaponItem(EntityAI&) override { return false; }
+  WeaponsState& GetWeaponsState() override { return weapons_; }
+  const WeaponsState& GetWeaponsState() const override { return weapons_; }
+
+ private:
+  WeaponsState weapons_{*this};
+};
+
+constexpr const char* kGunConfig = R"(class CfgVehicles {
+  class Revolver { simulation = "scripted"; };
+  class Knife { simulation = "scripted"; };
+  class Gunman {
+    simulation = "scripted"; model = "test\gunman";
+    class AnimationSources {
+      class Cylinder { source = "Revolving"; weapon = "Revolver"; };
+      class Bolt { source = "reload"; weapon = "Revolver"; };
+      class Mag { source = "ReloadMagazine"; weapon = "Revolver"; };
+      class Blade { source = "reload"; weapon = "Knife"; };
+      class Lever { source = "user"; animPeriod = 4; };
+      class Pin { source = "direct"; };
+      class oldBolt { weapon = "Revolver"; };
+    };
+  };
+};)";
+
+WeaponMuzzleAnimation Magazine(float reload, int32_t capacity, int32_t left, int32_t multiplier = 1) {
+  WeaponMuzzleAnimation values;
+  values.reload = reload;
+  values.magazine = WeaponMuzzleAnimation::Magazine{0.0f, 0.0f, left, capacity};
+  values.multiplier = multiplier;
+  return values;
+}
+
+TEST(WeaponSourcePhaseTest, PhasesFollowTheMuzzleAndItsMagazine) {
+  struct Case {
+    const char* what;
+    float (*phase)(const WeaponMuzzleAnimation&);
+    WeaponMuzzleAnimation values;
+    float expected;
+  };
+  WeaponMuzzleAnimation reloading;
+  reloading.magazineReload = 0.8f;
+  reloading.magazine = WeaponMuzzleAnimation::Magazine{1.0f, 2.0f, 5, 6};
+  WeaponMuzzleAnimation halfway = reloading;
+  halfway.magazineReload = 0.2f;
+  halfway.magazine->reloadTime = 0.5f;
+  WeaponMuzzleAnimation noTotal = reloading;
+  noTotal.magazineReload = 0.3f;
+  noTotal.magazine->reloadTimeTotal = 0.0f;
+  WeaponMuzzleAnimation noMode = Magazine(0.0f, 6, 3);
+  noMode.multiplier.reset();
+  WeaponMuzzleAnimation noMagazineType = Magazine(0.0f, 6, 3);
+  noMagazineType.magazine->capacity.reset();
+  WeaponMuzzleAnimation over;
+  over.reload = 1.3f;
+  WeaponMuzzleAnimation under;
+  under.reload = -0.2f;
+  const Case cases[] = {
+      {"3 of 6 left", RevolvingPhase, Magazine(0.0f, 6, 3), 0.5f},
+      {"6 of 6: a whole turn stays 1", RevolvingPhase, Magazine(0.0f, 6, 6), 1.0f},
+      {"4 of 6 half reloaded", RevolvingPhase, Magazine(0.5f, 6, 4), 0.75f},
+      {"2 per shot, 2 of 6 left", RevolvingPhase, Magazine(0.0f, 6, 2, 2), 1.0f / 6.0f},
+      {"no magazine", RevolvingPhase, WeaponMuzzleAnimation{}, 0.0f},
+      {"no mode record", RevolvingPhase, noMode, 0.0f},
+      {"no magazine type", RevolvingPhase, noMagazineType, 0.0f},
+      {"a magazine of no capacity", RevolvingPhase, Magazine(0.0f, 0, 3), 0.0f},
+      {"reload 1.3", ReloadPhase, over, 1.0f},
+      {"reload below 0", ReloadPhase, under, 0.0f},
+      {"reload 0.4", ReloadPhase, Magazine(0.4f, 6, 1), 0.4f},
+      {"magazine reload 0.8 at t/T 0.5", ReloadMagazinePhase, reloading, 1.0f},
+      {"magazine reload 0.2 at t/T 0.25", ReloadMagazinePhase, halfway, 0.45f},
+      {"no total reload time", ReloadMagazinePhase, noTotal, 0.3f},
+      {"no magazine to reload", ReloadMagazinePhase, WeaponMuzzleAnimation{}, 0.0f},
+  };
+  for (const Case& c : cases) EXPECT_NEAR(c.phase(c.values), c.expected, 1e-5f) << c.what;
+}
+
+class WeaponSourceTest : public AnimationSourceSetTest {
+ protected:
+  WeaponSourceTest() {
+    UseConfig(kGunConfig);
+    items_.revolver = Ref<EntityType>(BoundType("Revolver"));
+    knife_ = BoundType("Knife");
+    InstallWeaponItems(&items_);
+    EnterAnimatedModel("test\\gunman", {{"cylinder", "cylinder"},
+                                        {"bolt", "bolt"},
+                                        {"mag", "mag"},
+                                        {"blade", "blade"},
+                                        {"lever", "lever"},
+                                        {"pin", "pin"},
+                                        {"oldBolt", "RELOAD"},
+                                        {"lostBolt", "reload"}});
+    type_ = dynamic_cast<EntityAIType*>(BoundType("Gunman"));
+  }
+  ~WeaponSourceTest() override { InstallWeaponItems(nullptr); }
+
+  // An armed entity of the type holding a weapon of the type, selected.
+  Ref<ArmedEntity> Holding(EntityType* weaponType) {
+    Ref<ArmedEntity> armed(new ArmedEntity(type_));
+    entities_.push_back(Ref<Entity>(armed.Get()));
+    auto* const weapon = new EntityAI(nullptr, dynamic_cast<EntityAIType*>(weaponType), CreationRecord{});
+    entities_.push_back(Ref<Entity>(weapon));
+    EXPECT_TRUE(armed->GetWeaponsState().SelectMode(weapon, 0, 0));
+    items_.holders.emplace_back(&armed->GetWeaponsState(), weaponType);
+    return armed;
+  }
+
+  FixtureWeaponItems items_;
+  EntityType* knife_ = nullptr;
+  EntityAIType* type_ = nullptr;
+};
+
+TEST_F(WeaponSourceTest, TheTypeMakesTheWeaponSourcesOfItsMembers) {
+  ASSERT_NE(type_, nullptr);
+  const auto& by = type_->AnimationSources().ByAnimation();
+  ASSERT_EQ(by.Size(), 8);
+  const auto* const cylinder = dynamic_cast<const AnimationSourceRevolving*>(by[0].Get());
+  ASSERT_NE(cylinder, nullptr) << "the source word ignores case";
+  EXPECT_STREQ(cylinder->GetName().CStr(), "Cylinder") << "named after the member";
+  EXPECT_EQ(cylinder->Weapon(), items_.revolver.Get());
+  ASSERT_NE(dynamic_cast<const AnimationSourceReload*>(by[1].Get()), nullptr);
+  ASSERT_NE(dynamic_cast<const AnimationSourceReloadMagazine*>(by[2].Get()), nullptr);
+  const auto* const blade = dynamic_cast<const AnimationSourceReload*>(by[3].Get());
+  ASSERT_NE(blade, nullptr);
+  EXPECT_EQ(blade->Weapon(), nullptr) << "a class that is no weapon type links nothing";
+  const auto* const lever = dynamic_cast<const AnimationSourceUser*>(by[4].Get());
+  ASSERT_NE(lever, nullptr);
+  EXPECT_FLOAT_EQ(lever->Speed(), 0.25f);
+  const auto* const pin = dynamic_cast<const AnimationSourceDirect*>(by[5].Get());
+  ASSERT_NE(pin, nullptr);
+  EXPECT_STREQ(pin->GetName().CStr(), "Pin");
+  // The old-style word: a reload source of the animation's member, told
+  // once per lookup; a missing member reads as no weapon.
+  const auto* const oldBolt = dynamic_cast<const AnimationSourceReload*>(by[6].Get());
+  ASSERT_NE(oldBolt, nullptr);
+  EXPECT_STREQ(oldBolt->GetName().CStr(), "");
+  EXPECT_EQ(oldBolt->Weapon(), items_.revolver.Get());
+  const auto* const lostBolt = dynamic_cast<const AnimationSourceReload*>(by[7].Get());
+  ASSERT_NE(lostBolt, nullptr);
+  EXPECT_EQ(lostBolt->Weapon(), nullptr);
+  EXPECT_EQ(LoggedCount("Old style reload used in "), 2);
+  EXPECT_TRUE(Logged("Gunman/AnimationSources/"));
+}
+
+TEST_F(WeaponSourceTest, ThePhaseIsTheHeldWeaponsAndZeroWithoutIt) {
+  ASSERT_NE(type_, nullptr);
+  const AnimationSource& cylinder = *type_->AnimationSources().ByAnimation()[0];
+  items_.muzzle = Magazine(0.0f, 6, 3);
+  const Ref<ArmedEntity> gunman = Holding(items_.revolver.Get());
+  EXPECT_NEAR(cylinder.GetPhase(gunman->CurrentState(), *gunman), 0.5f, 1e-5f);
+
+  const Ref<ArmedEntity> cutter = Holding(knife_);
+  EXPECT_EQ(cylinder.GetPhase(cutter->CurrentState(), *cutter), 0.0f) << "no weapon of the source's type";
+  const Ref<ArmedEntity> unarmed(new ArmedEntity(type_));
+  entities_.push_back(Ref<Entity>(unarmed.Get()));
+  EXPECT_EQ(cylinder.GetPhase(unarmed->CurrentState(), *unarmed), 0.0f);
+  DoneRecorder plain(type_);
+  EXPECT_EQ(cylinder.GetPhase(plain.CurrentState(), plain), 0.0f) << "an entity that holds no weapons";
+  // A holder of the type whose selected weapon is another.
+  items_.holders.emplace_back(&cutter->GetWeaponsState(), items_.revolver.Get());
+  EXPECT_EQ(cylinder.GetPhase(cutter->CurrentState(), *cutter), 0.0f);
+
+  // Without the weapons layer's answer every weapon source is still.
+  InstallWeaponItems(nullptr);
+  EXPECT_EQ(cylinder.GetPhase(gunman->CurrentState(), *gunman), 0.0f);
 }
 
 }  // namespace

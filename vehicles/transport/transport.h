@@ -239,6 +239,8 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   bool IsCrewInTurret(ICrewFunc& func);
   // The driver position (also empty), then every turret depth first.
   bool ForEachTurret(ITurretFunc& func);
+  // The weapon animations' walk: the driver position, then every turret.
+  bool VisitTurretWeapons(FindWeaponsFunc& find) const override;
   bool ForEachTurretVisualState(TransportVisualState& state, ITurretFuncV& func);
   bool ForEachTurretContext(TransportVisualState& state, ITurretFuncEx& func);
   // The crew's network objects, then the entity's own children.

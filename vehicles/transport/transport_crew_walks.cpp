@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "entities/cargo.h"
+#include "entities/weapon_animation_sources.h"
 #include "vehicles/crew_functors.h"
 #include "vehicles/transport/transport.h"
 #include "vehicles/transport/transport_type.h"
@@ -58,6 +59,11 @@ bool Transport::ForEachTurret(ITurretFunc& func) {
     if (turrets_[i]->VisitTurrets(*this, type.GetTurretType(i), func)) return true;
   }
   return false;
+}
+
+bool Transport::VisitTurretWeapons(FindWeaponsFunc& find) const {
+  // The walk changes nothing; it is written for the functors that do.
+  return const_cast<Transport*>(this)->ForEachTurret(find);
 }
 
 bool Transport::ForEachTurretVisualState(TransportVisualState& state, ITurretFuncV& func) {

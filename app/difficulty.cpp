@@ -7,6 +7,7 @@
 #include "app/identity.h"
 #include "config/param_array.h"
 #include "config/param_class.h"
+#include "core/diagnostics.h"
 #include "core/strings/c_string.h"
 
 const char* const kDifficultyFlagNames[kDifficultyFlagCount] = {
@@ -171,6 +172,27 @@ void DifficultySettings::SaveDifficultySettings(ParamClass& profile,
   profile.AddInt("useImperialSysteme", options.useImperialSysteme);
   profile.AddInt("vehicleFreelook", options.vehicleFreelook);
   profile.AddInt("showRadio", ShowRadioMessages() ? 1 : 0);
+}
+
+int DifficultySettings::AppendRecord() {
+  records_.emplace_back();
+  return static_cast<int>(records_.size()) - 1;
+}
+
+void DifficultySettings::ResizeRecords(int count) {
+  if (count < 0) {
+    ErrF("Error: can't resize AutoArray to negative size!");
+    return;
+  }
+  records_.resize(static_cast<size_t>(count));
+}
+
+void DifficultySettings::ReserveRecords(int count) {
+  if (count < 0) {
+    ErrF("Error: can't resize AutoArray to negative size!");
+    return;
+  }
+  records_.reserve(static_cast<size_t>(count));
 }
 
 const DifficultyRecord* DifficultySettings::GetCurrentDifficulty() const {

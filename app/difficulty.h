@@ -78,6 +78,12 @@ class DifficultySettings {
   // The index of the name (case ignored), or -1.
   int FindDifficulty(const char* name) const;
   const std::vector<DifficultyRecord>& Records() const { return records_; }
+  // The record array's own operations: a new zero-filled record at the
+  // end (its index); a new count (new records zero-filled, cut ones gone);
+  // room for that many. A negative count is reported and changes nothing.
+  int AppendRecord();
+  void ResizeRecords(int count);
+  void ReserveRecords(int count);
   int SelectedIndex() const { return selected_; }
   void SetSelectedIndex(int index) { selected_ = index; }
   int DefaultIndex() const { return default_; }

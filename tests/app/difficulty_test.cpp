@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "app/identity.h"
 #include "config/param_file.h"
@@ -156,6 +157,27 @@ TEST_F(DifficultyTest, ProfileChangesOnlyChangeableFlags) {
   ApplyProfile(saved, identity, readBack);
   EXPECT_EQ(readBack.useImperialSysteme, 1);
   SetShowRadioMessages(true);
+}
+
+TEST(DifficultyRecordsTest, TheRecordArrayGrowsZeroFilledAndRefusesANegativeCount) {
+  vorn::test::RecordingFrameFunctions recorder;
+  DifficultySettings settings;
+  EXPECT_EQ(settings.AppendRecord(), 0);
+  EXPECT_EQ(settings.AppendRecord(), 1);
+  const DifficultyRecord& added = settings.Records()[1];
+  EXPECT_TRUE(added.name.empty());
+  EXPECT_EQ(added.skillEnemy, 0.0f);
+  EXPECT_FALSE(added.flags[0]);
+  settings.ResizeRecords(5);
+  ASSERT_EQ(settings.Records().size(), 5u);
+  EXPECT_TRUE(settings.Records()[4].scoreImage.empty());
+  settings.ResizeRecords(-1);
+  settings.ReserveRecords(-3);
+  EXPECT_EQ(settings.Records().size(), 5u) << "a negative count changes nothing";
+  EXPECT_EQ(recorder.Texts(vorn::test::Slot::ErrF),
+            (std::vector<std::string>(2, "Error: can't resize AutoArray to negative size!")));
+  settings.ResizeRecords(1);
+  EXPECT_EQ(settings.Records().size(), 1u);
 }
 
 }  // namespace

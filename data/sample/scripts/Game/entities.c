@@ -59,6 +59,15 @@ class ScriptedEntity extends EntityAI
 {
 };
 
+// The outpost's pump: it says when an explosion or a shot hit its parts.
+class OutpostPump extends ScriptedEntity
+{
+	void EEHitPart()
+	{
+		Print("Sample game: a pump's parts were hit");
+	}
+};
+
 class Weapon extends EntityAI
 {
 };

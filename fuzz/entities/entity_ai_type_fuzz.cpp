@@ -55,6 +55,30 @@ void CheckType(const EntityType& made, const InventorySlots& slots) {
   type->ViewPilot().GetInitialVisionModes(vision, thermal);
   for (int step = 0; step < 4; ++step) type->ViewPilot().CycleVisionMode(vision, thermal);
   Require(vision >= 0 && vision <= 2);
+  // The sound tables: the loudest volume is one the tables hold, and every
+  // lookup answers a sound of the type or null.
+  const EntitySoundTables& sounds = type->Sounds();
+  Require(sounds.LoudestEnvironVolume() >= 0.0f || sounds.LoudestEnvironVolume() == sounds.Set(1).volume);
+  for (const SoundEnvironEntry& entry : sounds.Environ()) {
+    const char* const name = entry.name.CStr();
+    (void)type->GetEnvironSound(name, name, name);
+    (void)type->GetEnvironSound("", name, nullptr);
+    for (const NamedSoundList& list : entry.named) (void)type->GetEnvironSound(name, list.name.CStr(), nullptr);
+    for (const SoundEnvironEntry::Group& group : entry.groups) {
+      for (const NamedSoundList& list : group.names) {
+        (void)type->GetEnvironSound(name, group.name.CStr(), list.name.CStr());
+        (void)type->GetEnvironSoundByHash(name, 0u, list.name.CStr());
+      }
+    }
+  }
+  for (const SoundGearTable* table : {&sounds.Gear(), &sounds.Equipment()}) {
+    for (const SoundGearEntry& entry : *table) {
+      for (const NamedSoundList& list : entry.names) {
+        const SoundPars* const sound = EntityAIType::GetGearSound(*table, entry.name.CStr(), list.name.CStr());
+        Require(list.sounds.empty() == (sound == nullptr));
+      }
+    }
+  }
 }
 
 // The cells covered are exactly those of the entries, which never overlap.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "entities/weapon_animation_sources.h"
+#include "entities/weapons_state.h"
 #include "tests/vehicles/vehicle_fixtures.h"
 #include "vehicles/crew_functors.h"
 #include "vehicles/transport/transport_visual_state.h"
@@ -122,6 +124,41 @@ TEST_F(CrewWalksTest, TheCommanderIsTheHighestCommandingGunnerAndTheFirstOfEqual
   FindTurretFunc turretOf(loader.Get());
   EXPECT_TRUE(tank->ForEachTurret(turretOf));
   EXPECT_EQ(turretOf.found.turret, &tank->GetTurret(0).Nested(1));
+}
+
+// The weapons layer as the weapon animations ask it: one holder carries
+// the weapon type.
+class OneHolderCarries final : public WeaponItems {
+ public:
+  bool HoldsWeaponOfType(const WeaponsState& state, const EntityType& type) const override {
+    return &state == holder && &type == weapon;
+  }
+  const WeaponsState* holder = nullptr;
+  const EntityType* weapon = nullptr;
+};
+
+TEST_F(CrewWalksTest, TheWeaponAnimationsFindTheTurretOrPersonCarryingTheWeapon) {
+  const Ref<Transport> tank = MakeVehicle("Tank");
+  ASSERT_TRUE(tank);
+  const Ref<EntityType> gun(new EntityType(ParamEntryPtr(), 0));
+  OneHolderCarries items;
+  items.weapon = gun.Get();
+  InstallWeaponItems(&items);
+  items.holder = &tank->GetTurret(0).Nested(1).GetWeaponsState();
+  FindWeaponsFunc inTurret(*gun);
+  EXPECT_TRUE(tank->VisitTurretWeapons(inTurret));
+  EXPECT_EQ(inTurret.Found(), items.holder);
+  items.holder = &tank->GetWeaponsState();
+  FindWeaponsFunc atDriver(*gun);
+  EXPECT_TRUE(tank->VisitTurretWeapons(atDriver)) << "the driver position comes first";
+  EXPECT_EQ(atDriver.Found(), items.holder);
+  const Ref<Person> person = MakePerson();
+  FindWeaponsFunc elsewhere(*gun);
+  EXPECT_FALSE(person->VisitTurretWeapons(elsewhere));
+  items.holder = &person->GetWeaponsState();
+  FindWeaponsFunc ownWeapons(*gun);
+  EXPECT_TRUE(person->VisitTurretWeapons(ownWeapons)) << "a character offers its own weapons";
+  InstallWeaponItems(nullptr);
 }
 
 TEST_F(CrewWalksTest, FindCrewVisitsDriverAndCargoWhileIsCrewInTurretAddsTheGunners) {

@@ -185,6 +185,14 @@ struct EntityAITypeSensors {
   bool hideUnitInfo = false;
 };
 
+// What a character shows in a body slot while nothing is attached there.
+// The type is an inventory entity type, or null when the named class is
+// none.
+struct EmptySlotType {
+  int32_t slotId = -1;
+  Ref<EntityType> type;
+};
+
 struct EntityAITypeInventory {
   AutoArray<int32_t> slots;
   int32_t itemWidth = 1;
@@ -203,6 +211,7 @@ struct EntityAITypeInventory {
   bool hasMelee = false;
   float spawnDamageMax = 0.0f;
   int32_t clothingType = -1;
+  std::vector<EmptySlotType> emptySlotTypes;
 };
 
 // The model's selections scripts may retexture, with the type's own
@@ -287,6 +296,8 @@ class EntityAIType : public EntityType {
   const EntityAITypeValues& Values() const { return values_; }
   const EntityAITypeSensors& Sensors() const { return sensors_; }
   const EntityAITypeInventory& Inventory() const { return inventory_; }
+  // For the character types, which fill default slots after their load.
+  EntityAITypeInventory& MutableInventory() { return inventory_; }
   const CargoConfig& Cargo() const { return cargo_; }
   const EntityAITypeHiddenSelections& HiddenSelections() const { return hiddenSelections_; }
   const EntityAITypeSections& ModelSections() const { return modelSections_; }

@@ -11,6 +11,7 @@
 #include "core/random/random_generator.h"
 #include "entities/type_config_reads.h"
 #include "game/characters/man/character_factory.h"
+#include "game/inventory/character_slot_defaults.h"
 
 namespace man_type {
 namespace {
@@ -246,6 +247,7 @@ void ManType::BuildMeshSlots() {
 void ManType::Load(const ParamEntryPtr& entry, const char* shapeNameOverride) {
   EntityAIType::Load(entry, shapeNameOverride);
   if (!entry || !entry->IsClass()) return;
+  LoadEmptySlotTypes(*this, entry);
   ReadVisionAndNoises(entry);
   ReadAimingAndCamera(entry);
   ReadBehaviourAndSounds(entry);
@@ -259,6 +261,7 @@ void ManType::Load(const ParamEntryPtr& entry, const char* shapeNameOverride) {
   } else {
     melee.Free();
   }
+  SetDefaultAttachmentSlots(*this);
 }
 
 void ManType::ReadVisionAndNoises(const ParamEntryPtr& entry) {

@@ -661,7 +661,7 @@ void Entity::ResetStepCounting() {
 Entity* Entity::HierParent() const {
   // Walked on every move and every frame: a class test, not a run-time cast.
   // The link is only ever made to an entity.
-  Object* const parent = hierParent_.Get();
+  Object* const parent = static_cast<Object*>(hierParent_.TargetNetworkObject());
   return parent != nullptr && parent->IsKindOf(NetworkObjectKind::Entity) ? static_cast<Entity*>(parent) : nullptr;
 }
 

@@ -6,8 +6,11 @@
 
 EntityAILink::EntityAILink(EntityAI* entity) : link_(static_cast<Object*>(entity)) {}
 
-// The link is only ever made from an EntityAI, so its target is one.
-EntityAI* EntityAILink::Get() const { return static_cast<EntityAI*>(link_.Get()); }
+// The link is only ever made from an EntityAI, so its target is one. Cast
+// here, where the classes are complete, so that the read makes no call.
+EntityAI* EntityAILink::Get() const {
+  return static_cast<EntityAI*>(static_cast<Object*>(link_.TargetNetworkObject()));
+}
 
 namespace inventory_location {
 namespace {

@@ -93,6 +93,9 @@ class ObjectLink : public ObjectLinkBase {
   explicit ObjectLink(int64_t objectId) : ObjectLinkBase(objectId) {}
 
   Object* Get() const;
+  // The target as its network-object part, read inline: a holder that
+  // knows the target's complete class casts it there without a call.
+  NetworkObject* TargetNetworkObject() const { return Target(); }
 };
 
 // The same link, given and read as the object's network-object part.

@@ -129,10 +129,10 @@ enum class Kind { kConversion, kConstant, kReference, kParens, kPrefix, kInfix, 
 enum class Special { kNone, kMin, kMax };
 
 struct Node {
-  Kind kind;
+  Kind kind = Kind::kConstant;
   Type type = Type::kInt;
   int32_t value = 0;  // a constant's 32 bits (float bits, bool 0/1)
-  std::string name;
+  std::string_view name;  // into the source, which outlives the nodes
   int32_t variable = -1;
   int32_t op = 0;
   int32_t priority = 0;
@@ -304,11 +304,17 @@ class Compiler {
   }
 
   std::string TokenText() const { return std::string(source_ + start_, length_); }
+  std::string_view TokenView() const { return std::string_view(source_ + start_, length_); }
 
   Node* Make(Kind kind) {
-    nodes_.push_back(std::make_unique<Node>());
-    nodes_.back()->kind = kind;
-    return nodes_.back().get();
+    if (chunks_.empty() || used_ == chunkSize_) {
+      chunkSize_ = chunks_.empty() ? 8 : chunkSize_ * 2;
+      chunks_.push_back(std::make_unique<Node[]>(chunkSize_));
+      used_ = 0;
+    }
+    Node& node = chunks_.back()[used_++];
+    node.kind = kind;
+    return &node;
   }
   Node* Constant(Type type, int32_t value) {
     Node* const node = Make(Kind::kConstant);
@@ -356,15 +362,15 @@ class Compiler {
   Node* ParsePrimary(int32_t depth) {
     switch (token_) {
       case Tok::kName: {
-        std::string name = TokenText();
+        const std::string_view name = TokenView();
         Next();
         if (token_ != Tok::kOpen) {
           Node* const node = Make(Kind::kReference);
-          node->name = std::move(name);
+          node->name = name;
           return node;
         }
         Node* const call = Make(Kind::kCall);
-        call->name = std::move(name);
+        call->name = name;
         Next();
         if (token_ == Tok::kClose) {
           Next();
@@ -478,9 +484,9 @@ class Compiler {
       const char* const name = AnimNameText(command.nameId);
       if (name != nullptr && node->name == name) return Constant(Type::kInt, command.id);
     }
-    if (controls_.FindExpressionByName(node->name.c_str()) != -1)
-      return Error("Recursive dependency '" + node->name + "'");
-    return Error("Identifier '" + node->name + "' not found");
+    if (controls_.FindExpressionByName(std::string(node->name).c_str()) != -1)
+      return Error("Recursive dependency '" + std::string(node->name) + "'");
+    return Error("Identifier '" + std::string(node->name) + "' not found");
   }
 
   Node* CheckPrefix(Node* node) {
@@ -576,7 +582,7 @@ class Compiler {
       node->type = anyFloat ? Type::kFloat : Type::kInt;
       return node;
     }
-    return Error("function '" + node->name + "' not found");
+    return Error("function '" + std::string(node->name) + "' not found");
   }
 
   // Folding and simplification.
@@ -890,7 +896,10 @@ class Compiler {
   int32_t tokenValue_ = 0;
   std::string error_;
   std::vector<uint8_t> code_;
-  std::vector<std::unique_ptr<Node>> nodes_;
+  // Every node made, in growing chunks freed together.
+  std::vector<std::unique_ptr<Node[]>> chunks_;
+  size_t chunkSize_ = 0;
+  size_t used_ = 0;
 };
 
 }  // namespace anim_expr_compiler

@@ -6,6 +6,9 @@
 //    is freed between rounds, outside the timing);
 //  - BM_ReadAuthoredBytes: its peer, opening and reading the same files'
 //    bytes;
+//  - BM_LoadGraphAndTemplate and BM_ReadGraphAndTemplateBytes: the same
+//    pair without the instance and its clips (which load on the loader
+//    thread);
 //  - BM_EvaluateExpression: EvaluateExpression of the compiled
 //    "speed > 2.5 && !IsCommand(Jump)" over a control state;
 //  - BM_NativeExpression: its peer, the same test written in C++ over the
@@ -166,11 +169,29 @@ void BM_LoadAuthoredGraph(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadAuthoredGraph)->Unit(benchmark::kMicrosecond);
 
-void BM_ReadAuthoredBytes(benchmark::State& state) {
+void BM_LoadGraphAndTemplate(benchmark::State& state) {
+  AuthoredFolder folder;
+  for (auto _ : state) {
+    ResourceObject* const graph = folder.manager->GetObject(std::string_view("graphs/main.agr"), 0);
+    if (graph == nullptr || static_cast<const IAnimGraph*>(graph)->GetNodeCount() != 2 * kNodesPerFile) {
+      state.SkipWithError("the graph did not load");
+      return;
+    }
+    benchmark::DoNotOptimize(graph);
+    graph->Release();
+    state.PauseTiming();
+    folder.manager->FreeCached();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_LoadGraphAndTemplate)->Unit(benchmark::kMicrosecond);
+
+void ReadFiles(benchmark::State& state, bool graphOnly) {
   AuthoredFolder folder;
   std::vector<char> buffer;
   for (auto _ : state) {
     for (const std::string& name : folder.files) {
+      if (graphOnly && name.find(".agr") == std::string::npos && name.find(".ast") == std::string::npos) continue;
       CFileInputStream stream(name.c_str());
       buffer.resize(static_cast<size_t>(stream.Remaining()));
       if (!stream.IsOpen() || stream.Read(buffer.data(), buffer.size()) != buffer.size()) {
@@ -181,7 +202,16 @@ void BM_ReadAuthoredBytes(benchmark::State& state) {
     }
   }
 }
+
+void BM_ReadAuthoredBytes(benchmark::State& state) {
+  ReadFiles(state, false);
+}
 BENCHMARK(BM_ReadAuthoredBytes)->Unit(benchmark::kMicrosecond);
+
+void BM_ReadGraphAndTemplateBytes(benchmark::State& state) {
+  ReadFiles(state, true);
+}
+BENCHMARK(BM_ReadGraphAndTemplateBytes)->Unit(benchmark::kMicrosecond);
 
 struct ExpressionFixture {
   ExpressionFixture() {

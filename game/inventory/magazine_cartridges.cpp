@@ -11,17 +11,33 @@ void MagazineCartridges::SetAmmoCount(int32_t n, const ObjectType* ammo, float d
 }
 
 void MagazineCartridges::TakeCartridgesFrom(MagazineCartridges& source, int32_t n) {
-  if (&source == this) return;
-  while (n > 0 || n == -1) {
-    if (pile_ && (source.TopAmmo() == nullptr || source.TopAmmo() != ammo_.Get())) break;
-    if (items.Size() >= capacity_) break;
-    if (source.items.Empty()) break;
-    const Cartridge taken = source.TakeTopCartridge();
-    if (taken.ammo != nullptr) {
-      items.Add(taken);
-      if (n != -1) --n;
-    }
+  if (&source == this || (n < 0 && n != -1)) return;
+  // First how many of the source's top rounds go, then one move of them
+  // all and one cut of the source: no round is copied.
+  const int32_t available = source.items.Size();
+  const int32_t room = std::max(capacity_ - items.Size(), 0);
+  const int32_t wanted = n == -1 ? room : std::min(n, room);
+  // Room for the most that can go, then one pass from the source's top
+  // that moves each round and stops where the rounds stop fitting; both
+  // arrays are cut to what happened. Local pointers: the arrays' members
+  // would be read again after every store.
+  const int32_t at = items.Size();
+  const int32_t most = std::min(wanted, available);
+  items.Resize(at + most);
+  Cartridge* out = items.Data() + at;
+  Cartridge* const end = out + most;
+  Cartridge* const bottom = source.items.Data();
+  Cartridge* top = bottom + available;
+  const ObjectType* const own = ammo_.Get();
+  while (out != end && top != bottom) {
+    Cartridge& next = top[-1];
+    const ObjectType* const kind = next.ammo.Get();
+    if (pile_ && (kind == nullptr || kind != own)) break;
+    --top;
+    if (kind != nullptr) *out++ = std::move(next);
   }
+  items.Resize(static_cast<int32_t>(out - items.Data()));
+  source.items.Resize(static_cast<int32_t>(top - bottom));
 }
 
 void MagazineCartridges::RemoveCartridges(int32_t n) {

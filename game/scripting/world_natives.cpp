@@ -1,6 +1,7 @@
 #include "game/scripting/world_natives.h"
 
 #include "app/app_flags.h"
+#include "game/inventory/magazine.h"
 #include "game/scripting/shared_natives.h"
 #include "network/manager/network_manager.h"
 #include "src/script/classes/native_args.h"
@@ -173,11 +174,20 @@ void StaticTransmitterIsOn(zrn::Instance* self, void**, zrn::Variable* result) {
 }
 
 void MagazineGetAmmoCount(zrn::Instance* self, void**, zrn::Variable* result) {
+  if (const auto* const own = dynamic_cast<const ::Magazine*>(self)) {
+    ResultInt(result, own->GetAmmoCount());
+    return;
+  }
   const MagazineObject* const magazine = NativeOf<MagazineObject>(self, magazineNotice);
   ResultInt(result, magazine != nullptr ? magazine->AmmoCount() : 0);
 }
 
 void MagazineSetAmmoCount(zrn::Instance* self, void** arguments, zrn::Variable*) {
+  // The server's count, held to the capacity and announced.
+  if (auto* const own = dynamic_cast<::Magazine*>(self)) {
+    own->ServerSetAmmoCount(Int(arguments, 0));
+    return;
+  }
   if (MagazineObject* const magazine = NativeOf<MagazineObject>(self, magazineNotice))
     SetMagazineAmmo(*magazine, Int(arguments, 0), GetNetworkManager().IsServer());
 }

@@ -168,6 +168,13 @@ class HeadlessClient final : public NetworkClientOwner,
   // (the send answer), any other with the next input step (0). -1 without
   // a person.
   int32_t PerformAction(int32_t type, const NetworkId& target, std::vector<uint8_t> params = {});
+  // The magazine actions, sent as the action requests the server checks
+  // against what the pile or magazine offers this client's person: a
+  // magazine emptied into piles, a pile split in two, a magazine filled
+  // from a pile.
+  int32_t EmptyMagazine(const NetworkId& magazine);
+  int32_t SplitMagazine(const NetworkId& pile);
+  int32_t FillMagazine(const NetworkId& pile, const NetworkId& magazine);
   // The last inventory place the server sent for an entity: in its
   // creation or as an inventory command's destination; none before one.
   struct RemoteInventoryPlace : InventoryPlace {

@@ -15,3 +15,38 @@ int32_t HeadlessClient::PerformAction(int32_t type, const NetworkId& target, std
   action.params = std::move(params);
   return client_->Input().PerformAction(action, own->object.Get());
 }
+
+namespace headless_requests {
+namespace {
+
+// The action types of the magazine actions.
+constexpr int32_t kEmptyMagazine = 113;
+constexpr int32_t kMoveToMagazine = 115;
+constexpr int32_t kSplitMagazine = 116;
+
+// A network id as an action's parameters carry it: the creator, then the
+// id's low and high words, each little-endian.
+std::vector<uint8_t> IdWords(const NetworkId& id) {
+  std::vector<uint8_t> out;
+  const uint64_t value = static_cast<uint64_t>(id.id);
+  for (const uint32_t word : {static_cast<uint32_t>(id.creator), static_cast<uint32_t>(value),
+                              static_cast<uint32_t>(value >> 32)}) {
+    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(word >> shift));
+  }
+  return out;
+}
+
+}  // namespace
+}  // namespace headless_requests
+
+int32_t HeadlessClient::EmptyMagazine(const NetworkId& magazine) {
+  return PerformAction(headless_requests::kEmptyMagazine, magazine);
+}
+
+int32_t HeadlessClient::SplitMagazine(const NetworkId& pile) {
+  return PerformAction(headless_requests::kSplitMagazine, pile);
+}
+
+int32_t HeadlessClient::FillMagazine(const NetworkId& pile, const NetworkId& magazine) {
+  return PerformAction(headless_requests::kMoveToMagazine, pile, headless_requests::IdWords(magazine));
+}

@@ -72,8 +72,12 @@ class Weapon extends EntityAI
 {
 };
 
+// A magazine or a pile of rounds: its count, set only by the server and
+// held to the type's capacity.
 class Magazine extends EntityAI
 {
+	proto native int GetAmmoCount();
+	proto native void SetAmmoCount(int count);
 };
 
 // The inventory actions; on the server each is done at once.

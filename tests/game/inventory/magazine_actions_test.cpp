@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "entities/entity_action_requests.h"
+#include "objects/object_actions.h"
 #include "tests/game/inventory/magazine_fixture.h"
 
 namespace magazine_actions_test {
@@ -240,6 +241,69 @@ TEST_F(MagazineTest, UsingAMagazineThrowsPlacesOrLoadsIt) {
     EXPECT_EQ(services_.loaded, c.loaded);
   }
   EXPECT_FALSE(Make("Unknown").UseMagazine(Person()));
+}
+
+// The server's check of a player's request: the fill names its magazine by
+// id, and both items must lie in the player's own person's inventory (or
+// within reach of a person standing free).
+TEST_F(MagazineTest, TheServersCheckPerformsOnlyWhatThePileOffersWithTheNamedMagazine) {
+  class Ids final : public ObjectActionRequestWorld {
+   public:
+    Object* Target(const NetworkId& id) const override {
+      for (Object* const object : objects) {
+        if (object->GetNetworkId() == id) return object;
+      }
+      return nullptr;
+    }
+    std::vector<Object*> objects;
+  } ids;
+  const ObjectActionRequestWorld* const previous = InstallObjectActionRequestWorld(&ids);
+  RegisterMagazineActions();
+  Magazine& pile = Make("Pile");
+  pile.SetAmmoCount(15);
+  Magazine& magazine = Make("Mag30");
+  magazine.SetAmmoCount(0);
+  Magazine& elsewhere = Make("Mag30");
+  elsewhere.SetAmmoCount(0);
+  pile.SetNetworkId(NetworkId{2, 10});
+  magazine.SetNetworkId(NetworkId{2, 11});
+  elsewhere.SetNetworkId(NetworkId{2, 12});
+  Matrix4 far = elsewhere.CopyTransform();
+  far.position = Vector3(500.0f, 0.0f, 500.0f);
+  elsewhere.Move(far);
+  ids.objects = {&pile, &magazine, &elsewhere};
+  Person().SetNetworkId(NetworkId{2, 1});
+  pile.AttachToParent(&Person());
+  magazine.AttachToParent(&Person());
+
+  EntityActionRequests& check = TheEntityActionRequests();
+  const int64_t refused = check.Refused();
+  struct Case {
+    const char* what;
+    InputAction request;
+    bool performed;
+  };
+  const Case cases[] = {
+      {"a fill of another's magazine far away",
+       ActionMagazine(at::kMoveToMagazine, &pile, nullptr, &elsewhere).ToRequest(), false},
+      {"a fill naming no magazine", [&] {
+         InputAction request = ActionMagazine(at::kMoveToMagazine, &pile, nullptr, &magazine).ToRequest();
+         request.params.assign(12, 0xEE);
+         return request;
+       }(), false},
+      {"a fill of the own magazine", ActionMagazine(at::kMoveToMagazine, &pile, nullptr, &magazine).ToRequest(), true},
+      {"a split of the pile, now empty", ActionBasic(at::kSplitMagazine, &pile).ToRequest(), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(check.Start(1, &Person(), c.request, &pile), c.performed);
+  }
+  EXPECT_EQ(magazine.GetAmmoCount(), 15);
+  EXPECT_EQ(elsewhere.GetAmmoCount(), 0);
+  EXPECT_EQ(check.Refused() - refused, 3);
+  pile.ClearHierState();
+  magazine.ClearHierState();
+  InstallObjectActionRequestWorld(previous);
 }
 
 }  // namespace magazine_actions_test

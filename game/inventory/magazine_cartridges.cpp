@@ -18,25 +18,24 @@ void MagazineCartridges::TakeCartridgesFrom(MagazineCartridges& source, int32_t 
   const int32_t room = std::max(capacity_ - items.Size(), 0);
   const int32_t wanted = n == -1 ? room : std::min(n, room);
   // Room for the most that can go, then one pass from the source's top
-  // that moves each round and stops where the rounds stop fitting; both
-  // arrays are cut to what happened. Local pointers: the arrays' members
-  // would be read again after every store.
-  const int32_t at = items.Size();
+  // that moves each round in place and stops where the rounds stop
+  // fitting; the source is cut once to what was taken.
   const int32_t most = std::min(wanted, available);
-  items.Resize(at + most);
-  Cartridge* out = items.Data() + at;
-  Cartridge* const end = out + most;
+  const int32_t end = items.Size() + most;
+  if (items.MaxSize() < end) items.Reserve(end, end);
   Cartridge* const bottom = source.items.Data();
   Cartridge* top = bottom + available;
   const ObjectType* const own = ammo_.Get();
-  while (out != end && top != bottom) {
+  int32_t count = items.Size();
+  while (count != end && top != bottom) {
     Cartridge& next = top[-1];
     const ObjectType* const kind = next.ammo.Get();
     if (pile_ && (kind == nullptr || kind != own)) break;
     --top;
-    if (kind != nullptr) *out++ = std::move(next);
+    if (kind == nullptr) continue;
+    items.Emplace(std::move(next));
+    ++count;
   }
-  items.Resize(static_cast<int32_t>(out - items.Data()));
   source.items.Resize(static_cast<int32_t>(top - bottom));
 }
 

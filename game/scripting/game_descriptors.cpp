@@ -7,6 +7,8 @@
 #include "entities/entity_type.h"
 #include "entities/entity_type_classes.h"
 #include "game/inventory/inventory_item.h"
+#include "game/inventory/magazine.h"
+#include "game/inventory/magazine_type.h"
 #include "game/scripting/game_object.h"
 #include "game/scripting/native_objects.h"
 #include "game/scripting/scripted_activity.h"
@@ -73,6 +75,11 @@ zrn::Instance* ConstructItem(void* memory, const ScriptConstructParams& params) 
   return new (memory) Item(dynamic_cast<EntityAIType*>(TypeOf(params)));
 }
 
+// A magazine takes its rounds from its magazine type.
+zrn::Instance* ConstructMagazine(void* memory, const ScriptConstructParams& params) {
+  return new (memory) ::Magazine(dynamic_cast<MagazineType*>(TypeOf(params)));
+}
+
 zrn::Instance* ConstructScriptedEntity(void* memory, const ScriptConstructParams& params) {
   return new (memory) ScriptedEntity(nullptr, dynamic_cast<EntityAIType*>(TypeOf(params)), params.id);
 }
@@ -83,6 +90,7 @@ template <typename Params>
 const NativeEntityFactory kWindAnimated{sizeof(ObjectWindAnimPar<Params>), &ConstructWindAnimated<Params>};
 
 const NativeEntityFactory kScriptedEntities{sizeof(ScriptedEntity), &ConstructScriptedEntity};
+const NativeEntityFactory kMagazines{sizeof(::Magazine), &ConstructMagazine};
 template <typename Item>
 const NativeEntityFactory kItems{sizeof(Item), &ConstructItem<Item>};
 
@@ -101,6 +109,7 @@ const NativeEntityFactory* BuiltInEntityFactory(std::string_view descriptorName)
       {"BushSoftClass", &kWindAnimated<WindAnimParBushSoft>},
       {"InventoryItemClass", &kItems<InventoryItem>},
       {"ItemBookClass", &kItems<ItemBook>},
+      {"MagazineClass", &kMagazines},
       {"ItemCompassClass", &kItems<ItemCompass>},
       {"ItemGPSClass", &kItems<ItemGPS>},
       {"ItemMapClass", &kItems<ItemMap>},

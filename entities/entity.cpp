@@ -145,6 +145,11 @@ void Entity::RefileInWorld() {
   } else if (sleeping_) {
     // Nothing else would ever take it out of its sleeping set.
     world.MoveSleepingItemOut(*this);
+  } else if (listBookkeeping_.outSlot >= 0) {
+    // Carried out of the lists (a seated person), nothing else would ever
+    // let the World's out list release it: the queue of unlisted entities
+    // does.
+    world.QueueDisabled(*this);
   }
 }
 

@@ -268,8 +268,11 @@ void World::ProcessSimulationSwitches() {
     if (entity->IsDeleted()) {
       if (set.Remove(*entity)) TheWorldEconomy().EntityMovedOut(*entity);
       RemoveWakeUp(*entity);
-      entity->OnRemovedFromWorld();
-      if (landscape_ != nullptr) landscape_->RemoveObject(*entity);
+      // One carried out left the world when it was filed out.
+      if (entity->ListBookkeeping().outSlot < 0) {
+        entity->OnRemovedFromWorld();
+        if (landscape_ != nullptr) landscape_->RemoveObject(*entity);
+      }
       RemoveOutVehicle(*entity);
     } else if (entity->HierState() >= Entity::kAttached && entity->ListBookkeeping().outSlot < 0) {
       if (set.Remove(*entity)) TheWorldEconomy().EntityMovedOut(*entity);

@@ -134,6 +134,25 @@ TEST_F(EntityListsTest, AnEntityCarriedOutAndAddedToTheVehiclesAgainLeavesTheOut
   EXPECT_TRUE(Lists(world_.Vehicles()[0], *person)) << "not moved out again";
 }
 
+// A person carried out of the lists (seated in a vehicle) and deleted there
+// is released by the next switches' pass, not kept by the out list for the
+// rest of the run.
+TEST_F(EntityListsTest, AnEntityDeletedWhileCarriedOutLeavesTheOutListAndIsReleased) {
+  const Ref<TestEntity> person = Make(9);
+  world_.AddVehicle(*person);
+  person->RequestMoveOut();
+  world_.CleanUpDistributed(world_.Vehicles());
+  ASSERT_EQ(world_.OutVehicleCount(), 1);
+  ASSERT_EQ(person->removedFromWorld, 1);
+
+  person->SetDelete();
+  world_.SimulateAllVehicles(0.05f);
+  EXPECT_EQ(world_.OutVehicleCount(), 0);
+  EXPECT_EQ(world_.FindObjectById(9).Get(), nullptr);
+  EXPECT_EQ(person->removedFromWorld, 1) << "it left the world once, when it was filed out";
+  EXPECT_EQ(person->References(), 1);
+}
+
 // A parent carried an item out of the lists; let go, it leaves the out
 // list and is listed again, told so as at its first filing.
 TEST_F(EntityListsTest, ACarriedEntityReturnedLeavesTheOutListForTheSlowLists) {

@@ -36,6 +36,7 @@
 #include "exprscript/commands/handlers/economy_area_lookup.h"
 #include "exprscript/commands/handlers/economy_mission_world.h"
 #include "exprscript/commands/handlers/entity_animation_sources.h"
+#include "exprscript/commands/handlers/entity_variable_space.h"
 #include "exprscript/commands/handlers/landscape_script_heights.h"
 #include "exprscript/commands/handlers/line_script.h"
 #include "exprscript/commands/handlers/location_commands.h"
@@ -118,6 +119,7 @@
 #include "world/world_player_actions.h"
 #include "game/scripting/entity_action_services.h"
 #include "game/scripting/entity_sync_links.h"
+#include "game/scripting/subscription_client_game.h"
 #include "missions/mission_vehicle_network.h"
 #include "missions/mission_world_progress.h"
 #include "missions/mission_world_save.h"
@@ -644,7 +646,9 @@ int main(int argc, char** argv) {
   static LandscapeClientGame landscapeGame(NoClientGame());
   // Weather messages from the server go to the running Landscape's weather.
   static WeatherClientGame weatherGame(landscapeGame, &ServerLandscapeWeather);
-  InstallClientGame(&weatherGame);
+  // A character's variable subscription the server sends is taken up here.
+  static game::SubscriptionClientGame subscriptionGame(weatherGame);
+  InstallClientGame(&subscriptionGame);
   // The server's explosions tell the clients of their effects and the AI
   // entities' HitPart handlers of the parts they reach.
   InstallNetworkExplosionWorld();
@@ -807,6 +811,8 @@ int main(int argc, char** argv) {
   InstallMissionLineScripts(&initLineScripts);
   // Script values in messages: the interpreter's types, archived values.
   InstallValueTransfer();
+  // Entities' synchronised variables ride in their updates.
+  InstallEntityVariableSpace();
   // Public variables are read from the mission namespace.
   InstallMissionNamespaceVariables();
   // Scripts reach the world's objects and measure heights from the Landscape.

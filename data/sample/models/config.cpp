@@ -330,6 +330,8 @@ class CfgVehicles
 		inventorySlot = "Back";
 		itemSize[] = {3, 4};
 		itemsCargoSize[] = {4, 3};
+		// How often it was opened, kept in step on every client.
+		synchronizedVariables[] = {"opened", 1};
 	};
 	// A flashlight drawing 0.05 units a second from the "power" of an
 	// attached battery while it is on; without one it goes off.

@@ -8,6 +8,7 @@
 #include "exprscript/commands/values/game_value_types.h"
 #include "exprscript/commands/values/handler_conventions.h"
 #include "exprscript/commands/values/seam_slot.h"
+#include "objects/object.h"
 #include "src/script/vm/script_context.h"
 #include "src/script/vm/script_types.h"
 #include "src/script/vm/weak_ptr.h"
@@ -63,6 +64,10 @@ zrn::Instance* InstanceOf(const GameValue& object) {
   ScriptObject* const target = object.GetType() == GameObject && !object.IsNilOrEmpty()
                                    ? static_cast<GameDataObject*>(object.GetData())->GetObject()
                                    : nullptr;
+  if (target == nullptr) return nullptr;
+  // A world object's value is a link to the object; the object itself is
+  // the instance of its script class.
+  if (::Object* const world = target->WorldObject()) return world;
   return dynamic_cast<zrn::Instance*>(target);
 }
 

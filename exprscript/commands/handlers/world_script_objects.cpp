@@ -74,11 +74,17 @@ class EntityAIHandle final : public WorldObjectHandle, public ScriptEntityAI {
   void ResetEconomyLifetime() override {
     if (EntityAI* const entity = WorldEntityAI()) ::ResetEconomyLifetime(*entity);
   }
-  // Names are kept lower-cased, as the getters look them up.
+  // The entity's own setter runs its type's change handlers and sends
+  // the change to the clients; names are kept lower-cased, as the getters
+  // look them up.
   void SetVariable(const char* name, const GameValue& value) override {
+    if (EntityAI* const entity = WorldEntityAI()) {
+      entity->SetVariable(name, value);
+      return;
+    }
     RString lower(name);
     lower.Lower();
-    Variables().VarSet(lower.CStr(), value, false);
+    goneVariables_.VarSet(lower.CStr(), value, false);
   }
   // The entity's own space, which its stored record and its scripts share;
   // a space of the handle's own once the entity is gone.

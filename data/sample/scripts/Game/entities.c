@@ -39,6 +39,9 @@ class EntityAI extends Object
 	// and set from a value of any kind.
 	proto bool GetVariable(string name, out void value);
 	proto void SetVariable(string name, void value);
+	// Asks for the class's "OnSynchronize" bytes to go with the entity's
+	// next update.
+	proto native void SetSynchDirty();
 };
 
 class Man extends EntityAI

@@ -80,6 +80,7 @@ class WorldQueriesTest : public GameCommandsTest {
         "  class Tank : AllVehicles {};\n"
         "  class Man : AllVehicles {};\n"
         "  class Crate : All {};\n"
+        "  class Chest : All { synchronizedVariables[] = {\"opened\", 1}; };\n"
         + std::string(withPaperCar_ ? "  class PaperCar : Car {};\n" : "") +
         "};\n";
     ASSERT_EQ(GlobalConfig().Parse(folder_.Write("config.cpp", config).c_str()), LSOK);

@@ -461,7 +461,11 @@ Object* EntityAIType::CreateEntity(bool) {
 void EntityAIType::InitLevel(int32_t level) {
   EntityType::InitLevel(level);
   LODShape* const model = GetShape();
-  if (model == nullptr || level < 0 || level != model->viewGeometryLevel) return;
+  if (model == nullptr || level < 0) return;
+  for (AnimationAnimatedTexture& section : modelSections_.hidden) section.InitLevel(*model, level);
+  if (modelSections_.damage.IsInitialised()) modelSections_.damage.InitLevel(*model, level);
+  if (IsDamagePointLevel(*model, level)) damagePoint_ = DamagePointOfLevel(*model, level);
+  if (level != model->viewGeometryLevel) return;
   const Shape* const shape = model->LevelShape(level);
   if (shape == nullptr) return;
   // The view geometry loaded again lists its proxy cargos anew.
@@ -477,12 +481,60 @@ void EntityAIType::InitLevel(int32_t level) {
   }
 }
 
+void EntityAIType::DeinitLevel(int32_t level) {
+  for (AnimationAnimatedTexture& section : modelSections_.hidden) section.DeinitLevel(level);
+  if (modelSections_.damage.IsInitialised()) modelSections_.damage.ResetLevel(level);
+  EntityType::DeinitLevel(level);
+}
+
 void EntityAIType::InitShape() {
   EntityType::InitShape();
-  if (const ParamEntryPtr& entry = GetConfigClass()) ReadUserActions(*entry, GetShape());
+  const ParamEntryPtr& entry = GetConfigClass();
+  if (!entry) return;
+  const LODShape* const model = GetShape();
+  supply_ = ReadTypeSupplyPoint(*entry, model);
+  const ParamEntryPtr gps = entry->FindEntry("enableGPS");
+  gpsEnabled_ = gps && !gps->IsClass() && gps->GetBool();
+  // The marker lights are the model's; a type without one keeps those it
+  // was given.
+  if (model != nullptr) {
+    markerLights_.clear();
+    for (const MarkerLightInfo& marker : ReadTypeMarkerLights(*entry, *model)) {
+      if (!AddMarkerLightInfo(marker)) break;
+    }
+  }
+  // One texture and material name for each hidden selection, and with a
+  // model the selections' sections. A type without a model keeps its
+  // slots, which scripts set and the network carries.
+  const int32_t selections = hiddenSelections_.selections.Size();
+  hiddenSelections_.textures = SizedHiddenNames(hiddenSelections_.textures, selections, ".paa");
+  if (hiddenSelections_.materials.Size() > 0)
+    hiddenSelections_.materials = SizedHiddenNames(hiddenSelections_.materials, selections, nullptr);
+  modelSections_.hidden.clear();
+  if (model != nullptr) {
+    modelSections_.hidden.resize(static_cast<size_t>(selections));
+    for (int32_t i = 0; i < selections; ++i)
+      modelSections_.hidden[static_cast<size_t>(i)].InitNames(hiddenSelections_.selections[i].CStr(), nullptr);
+  }
+  // The damage textures of the type shown on "selectionDamage" (on every
+  // section when it names none).
+  modelSections_.damage = WoundTextureSet();
+  // The set holds the type's own description, which it does not change.
+  const Ref<WoundInfo> wounds(const_cast<WoundInfo*>(GetWoundInfo()));
+  if (model != nullptr && wounds && wounds->HasDefinitions()) {
+    const ParamEntryPtr damage = entry->FindEntry("selectionDamage");
+    const RString name = damage && !damage->IsClass() ? damage->GetValueString() : RString();
+    modelSections_.damage.Init(*model, wounds, name.IsEmpty() ? nullptr : name.CStr(), nullptr);
+    for (int32_t level = 0; level < model->levelCount; ++level) {
+      if (model->LevelShape(level) != nullptr) modelSections_.damage.InitLevel(*GetShape(), level);
+    }
+  }
+  ReadUserActions(*entry, model);
 }
 
 void EntityAIType::DeinitShape() {
+  modelSections_.damage.ResetAll();
+  modelSections_.hidden.clear();
   userActions_.clear();
   EntityType::DeinitShape();
 }

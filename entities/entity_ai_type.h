@@ -26,6 +26,7 @@
 #include "entities/lights/entity_light_config.h"
 #include "entities/marker_light_info.h"
 #include "entities/type_conditions.h"
+#include "entities/type_model_bindings.h"
 #include "entities/type_user_actions.h"
 #include "entities/view_pars.h"
 #include "objects/object_keys.h"
@@ -263,10 +264,17 @@ class EntityAIType : public EntityType {
   // gets a reload source of the animation's member's weapon, told once
   // per lookup; every other word the entity type's lookup.
   Ref<AnimationSource> GetAnimationSource(const AnimationType& animation, const InternedString& word) override;
-  // Also collects the proxy cargos of the view geometry level.
+  // Also resolves the hidden selections in the level, takes the damage
+  // point of the damage level and collects the proxy cargos of the view
+  // geometry level.
   void InitLevel(int32_t level) override;
-  // Also reads the configured user actions, whose points are the model's.
+  void DeinitLevel(int32_t level) override;
+  // Also reads what the model binds: the supply point, the marker lights,
+  // the hidden selections' sections, textures and materials, and the
+  // configured user actions.
   void InitShape() override;
+  // Lets the hidden selections and the user actions go; the marker
+  // lights, the supply point and the handlers stay.
   void DeinitShape() override;
 
   // The small queries.
@@ -322,6 +330,13 @@ class EntityAIType : public EntityType {
   const std::vector<MarkerLightInfo>& MarkerLightInfos() const { return markerLights_; }
   bool AddMarkerLightInfo(const MarkerLightInfo& info);
   void ClearMarkerLightInfos() { markerLights_.clear(); }
+  // The memory point supplies are handed out from (-1 for none) and their
+  // reach; read with the model.
+  int32_t SupplyPoint() const { return supply_.point; }
+  float SupplyRadius() const { return supply_.radius; }
+  bool GpsEnabled() const { return gpsEnabled_; }
+  // Where hits show on the model (the damage level's "poskozeni").
+  const Vector3& DamagePoint() const { return damagePoint_; }
   // The reflectors and point lights the entity's light groups are made of.
   const EntityLightConfig& LightConfig() const { return lightConfig_; }
   EntityLightConfig& MutableLightConfig() { return lightConfig_; }
@@ -386,6 +401,9 @@ class EntityAIType : public EntityType {
   AutoArray<RString> agentTasks_;
   bool hasConfiguredLights_ = false;
   std::vector<MarkerLightInfo> markerLights_;
+  TypeSupplyPoint supply_;
+  bool gpsEnabled_ = false;
+  Vector3 damagePoint_{0.0f, 0.0f, 0.0f};
   EntityLightConfig lightConfig_;
   std::vector<ProxyCargoPlace> proxyCargoPlaces_;
   ConfiguredEventHandlers eventHandlers_;

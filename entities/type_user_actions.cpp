@@ -83,6 +83,11 @@ std::vector<TypeUserAction> ReadTypeUserActions(const ParamEntry& typeClass, con
     action.onlyForPlayer = entry.GetEntry("onlyForPlayer")->GetBool();
     if (const RString slot = tua::OptionalText(entry, "slot"); !slot.IsEmpty())
       action.slot = CurrentInventorySlots().FindSlot(slot.CStr());
+    if (const RString component = tua::OptionalText(entry, "component"); !component.IsEmpty() && model != nullptr) {
+      AutoArray<int32_t> found;
+      model->ViewComponentsInSelection(found, component.CStr());
+      action.components.assign(found.begin(), found.end());
+    }
     action.position = tua::MemoryPoint(model, tua::OptionalText(entry, "position"));
     action.displayNameDefault = tua::OptionalText(entry, "displayNameDefault", action.displayName);
     action.priority = tua::OptionalFloat(entry, "priority", 0.0f);

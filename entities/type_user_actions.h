@@ -31,6 +31,9 @@ struct TypeUserAction {
   int32_t shortcut = 0;
   // An inventory slot's id; -1 for none.
   int32_t slot = -1;
+  // The components of the model's view geometry (its fire geometry when it
+  // has none) that hold the "component" selection; none without one.
+  std::vector<int32_t> components;
 };
 
 // One record per member of the class's "UserActions" (none without it), in

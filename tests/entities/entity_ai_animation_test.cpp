@@ -27,6 +27,8 @@ constexpr const char* kCrateConfig = R"(class CfgVehicles {
     hiddenSelectionsTextures[] = {"data\camo.paa", ""};
     hiddenSelectionsMaterials[] = {"", "data\engine.rvmat"}; };
   class Plain { scope = 2; simulation = "scripted"; model = "test\crate"; };
+  class Unbound { scope = 2; simulation = "scripted"; model = "test\crate";
+    hiddenSelections[] = {"nowhere"}; hiddenSelectionsTextures[] = {"data\camo.paa"}; };
   class Rack { scope = 2; simulation = "scripted"; model = ""; };
 };)";
 
@@ -116,9 +118,9 @@ TEST_F(EntityAIAnimationTest, HiddenSelectionsShowTheirSlotsAndTheModelsOwnWhere
 
 TEST_F(EntityAIAnimationTest, WithoutBoundSectionsOrSlotsNothingIsCopied) {
   ASSERT_NE(model_, nullptr);
-  // The crate's slots with no sections bound, and bound sections with
-  // empty slots: the level is read as the model has it.
-  EntityAIType* const unbound = Type("Crate");
+  // Slots whose selections the model lacks, and bound sections with empty
+  // slots: the level is read as the model has it.
+  EntityAIType* const unbound = Type("Unbound");
   EntityAIType* const plain = Type("Plain");
   ASSERT_NE(unbound, nullptr);
   ASSERT_NE(plain, nullptr);
@@ -128,6 +130,20 @@ TEST_F(EntityAIAnimationTest, WithoutBoundSectionsOrSlotsNothingIsCopied) {
     Make(type)->Animate(context, 0, false, nullptr);
     EXPECT_FALSE(context.sectionsCopied) << (type == plain ? "plain" : "unbound");
   }
+}
+
+TEST_F(EntityAIAnimationTest, ATypeBindsItsHiddenSelectionsWithItsModel) {
+  ASSERT_NE(model_, nullptr);
+  EntityAIType* const crate = Type("Crate");
+  ASSERT_NE(crate, nullptr);
+  ASSERT_EQ(crate->ModelSections().hidden.size(), 2u);
+  const int32_t body = SectionShowing("body");
+  ASSERT_GE(body, 0);
+  AnimationContext context;
+  Make(crate)->Animate(context, 0, false, nullptr);
+  ASSERT_TRUE(context.sectionsCopied);
+  ASSERT_NE(context.sections[body].texture, nullptr);
+  EXPECT_NE(std::string(context.sections[body].texture->GetName().CStr()).find("camo"), std::string::npos);
 }
 
 TEST_F(EntityAIAnimationTest, TheParentsProxyMaterialIsTakenAgainAtEachAnimation) {

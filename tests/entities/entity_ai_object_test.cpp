@@ -164,9 +164,10 @@ TEST_F(EntityAIObjectTest, TheTypeGivesTheCargoSpeedLimitAndScriptLists) {
     std::vector<std::string> materials;
   };
   const Case cases[] = {
-      // Two materials for three selections: one empty entry per selection.
-      {"Painted", {"camo.paa", "zbytek.paa", "rank.paa"}, {"", "", ""}},
-      {"Matched", {}, {"camo.rvmat"}},
+      // One slot per selection: two materials for three selections leave
+      // the third empty, as no texture names leave the one slot empty.
+      {"Painted", {"camo.paa", "zbytek.paa", "rank.paa"}, {"camo.rvmat", "zbytek.rvmat", ""}},
+      {"Matched", {""}, {"camo.rvmat"}},
       {"Plain", {}, {}},
   };
   for (const Case& c : cases) {

@@ -1,0 +1,208 @@
+// What a type reads with its model: the supply point and its reach, the
+// marker lights of the memory level's marker selections, one texture and
+// material slot per hidden selection, and the damage point.
+
+#include "entities/type_model_bindings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "entities/entity_ai_type.h"
+#include "tests/entities/type_model_fixtures.h"
+
+namespace entities_test {
+namespace {
+
+// A box of geometry, a memory level with a supply point and a marker
+// selection of four points, and the damage level.
+constexpr const char* kBoundModel = R"({
+  "levels": [
+    {"resolution": 1.0, "boxes": [{"min": [-2, -0.5, -1], "max": [2, 0.5, 1], "selection": "body"}]},
+    {"resolution": "geometry", "boxes": [{"min": [-2, -0.5, -1], "max": [2, 0.5, 1], "selection": "component01"}],
+     "mass": 10.0},
+    {"resolution": "memory", "points": {"supply": [[0, 1, 0]],
+      "beacons": [[1, 0, 0], [-1, 0, 0], [0, 0, 1], [0, 0, -1]], "nvg": [[0, 2, 0]]}},
+    {"resolution": 1100, "points": {"poskozeni": [[0.5, 0.25, -0.5]]}}
+  ]
+})";
+
+constexpr const char* kBoundConfig = R"(class CfgVehicles {
+  class Base { scope = 2; simulation = "scripted"; model = "test\bound"; };
+  class NoSupplyPoint : Base { memoryPointSupply = "nowhere"; supplyRadius = 7; };
+  class FactorSupply : Base { memoryPointSupply = "supply"; supplyRadius = -2; };
+  class PlainSupply : Base { memoryPointSupply = "supply"; supplyRadius = 3; };
+  class Lit : Base {
+    class MarkerLights {
+      class Beacon { name = "beacons"; color[] = {1, 0.5, 0, 1}; ambient[] = {0.1, 0.1, 0.1}; radius = 0.25;
+        blinking = 1; };
+      class Missing { name = "nowhere"; color[] = {1, 1, 1, 1}; ambient[] = {0, 0, 0, 1}; radius = 1; blinking = 0; };
+    };
+    class NVGMarkers { class Infrared { name = "nvg"; color[] = {1, 1}; ambient[] = {0, 0, 0, 0}; radius = 2; }; };
+  };
+  class ThreeForTwo : Base { hiddenSelections[] = {"a", "b", "c"}; hiddenSelectionsTextures[] = {"Data\Camo", "x.PAC"}; };
+  class FiveForThree : Base { hiddenSelections[] = {"a", "b", "c"};
+    hiddenSelectionsTextures[] = {"t1", "t2", "t3", "t4", "t5"}; hiddenSelectionsMaterials[] = {"M1.rvmat"}; };
+};)";
+
+class TypeModelBindingsTest : public TypeModelTest {
+ protected:
+  TypeModelBindingsTest() {
+    model_ = EnterModel("test\\bound", kBoundModel);
+    UseConfig(kBoundConfig);
+  }
+  const EntityAIType& Type(const char* className) {
+    auto* const type = dynamic_cast<EntityAIType*>(BoundType(className));
+    EXPECT_NE(type, nullptr) << className;
+    EXPECT_EQ(type != nullptr ? type->GetShape() : nullptr, model_) << className;
+    return *type;
+  }
+  static std::vector<std::string> Names(const AutoArray<RString>& names) {
+    std::vector<std::string> out;
+    for (const RString& name : names) out.emplace_back(name.CStr());
+    return out;
+  }
+
+  LODShape* model_ = nullptr;
+};
+
+TEST_F(TypeModelBindingsTest, TheSupplyReachFollowsThePointAndItsRadius) {
+  ASSERT_NE(model_, nullptr);
+  const float geometry = model_->geometrySphere;
+  ASSERT_GT(geometry, 0.0f);
+  struct Case {
+    const char* className;
+    bool hasPoint;
+    float radius;
+  };
+  const Case cases[] = {
+      // A missing point ignores "supplyRadius".
+      {"NoSupplyPoint", false, (geometry + 1.0f) * 1.1f},
+      {"Base", false, (geometry + 1.0f) * 1.1f},
+      // A negative radius is a factor of the geometry's.
+      {"FactorSupply", true, 2.0f * geometry},
+      {"PlainSupply", true, 3.0f},
+  };
+  for (const Case& c : cases) {
+    const EntityAIType& type = Type(c.className);
+    EXPECT_EQ(type.SupplyPoint() >= 0, c.hasPoint) << c.className;
+    EXPECT_FLOAT_EQ(type.SupplyRadius(), c.radius) << c.className;
+  }
+}
+
+TEST_F(TypeModelBindingsTest, EveryPointOfAMarkerSelectionGivesOneMarker) {
+  ASSERT_NE(model_, nullptr);
+  const std::vector<MarkerLightInfo>& markers = Type("Lit").MarkerLightInfos();
+  ASSERT_EQ(markers.size(), 5u);
+  for (size_t i = 0; i < 4; ++i) {
+    const MarkerLightInfo& marker = markers[i];
+    EXPECT_EQ(marker.blinking, 1);
+    EXPECT_EQ(marker.nightVision, 0);
+    EXPECT_FLOAT_EQ(marker.radius, 0.25f);
+    // Colours keep the 8 bits of each component.
+    EXPECT_FLOAT_EQ(marker.color.r, 1.0f);
+    EXPECT_FLOAT_EQ(marker.color.g, 128.0f / 255.0f);
+    EXPECT_FLOAT_EQ(marker.color.b, 0.0f);
+    EXPECT_FLOAT_EQ(marker.ambient.a, 1.0f) << "three components are opaque";
+    EXPECT_EQ(marker.direction.y, 1.0f);
+  }
+  // Model space is centred on the bounding centre.
+  const Vector3 centre = model_->boundingCenter;
+  EXPECT_FLOAT_EQ(markers[0].position.x + centre.x, 1.0f);
+  EXPECT_FLOAT_EQ(markers[3].position.z + centre.z, -1.0f);
+  // The night-vision marker; a colour of two components is opaque white.
+  EXPECT_EQ(markers[4].nightVision, 1);
+  EXPECT_FLOAT_EQ(markers[4].position.y + centre.y, 2.0f);
+  EXPECT_FLOAT_EQ(markers[4].color.g, 1.0f);
+  EXPECT_TRUE(Type("Base").MarkerLightInfos().empty());
+}
+
+TEST_F(TypeModelBindingsTest, EveryHiddenSelectionHasOneTextureAndMaterialSlot) {
+  ASSERT_NE(model_, nullptr);
+  const EntityAIType& threeForTwo = Type("ThreeForTwo");
+  EXPECT_EQ(Names(threeForTwo.HiddenSelections().textures),
+            (std::vector<std::string>{"data\\camo.paa", "x.pac", ""}));
+  EXPECT_EQ(threeForTwo.ModelSections().hidden.size(), 3u);
+  const EntityAIType& fiveForThree = Type("FiveForThree");
+  EXPECT_EQ(Names(fiveForThree.HiddenSelections().textures),
+            (std::vector<std::string>{"t1.paa", "t2.paa", "t3.paa"}));
+  EXPECT_EQ(Names(fiveForThree.HiddenSelections().materials), (std::vector<std::string>{"m1.rvmat", "", ""}));
+}
+
+TEST_F(TypeModelBindingsTest, TheDamagePointIsTheDamageLevelsPoint) {
+  ASSERT_NE(model_, nullptr);
+  const Vector3 point = Type("Base").DamagePoint();
+  const Vector3 centre = model_->boundingCenter;
+  EXPECT_FLOAT_EQ(point.x + centre.x, 0.5f);
+  EXPECT_FLOAT_EQ(point.y + centre.y, 0.25f);
+  EXPECT_FLOAT_EQ(point.z + centre.z, -0.5f);
+}
+
+// The vehicle model's body and engine textures have damaged forms; the
+// type shows them on its "selectionDamage" only.
+TEST_F(TypeModelTest, TheDamageTexturesCoverTheDamageSelection) {
+  ASSERT_NE(EnterModel("test\\vehicle"), nullptr);
+  UseConfig(R"(class CfgVehicles {
+    class Wreckable { scope = 2; simulation = "scripted"; model = "test\vehicle"; selectionDamage = "engine_visual";
+      class Damage { tex[] = {"data\body", "data\body_damaged", "data\body_destroyed",
+                              "data\engine", "data\engine_damaged", "data\engine_destroyed"}; };
+    };
+    class Intact { scope = 2; simulation = "scripted"; model = "test\vehicle"; selectionDamage = "engine_visual"; };
+  };)");
+  auto* const type = dynamic_cast<EntityAIType*>(BoundType("Wreckable"));
+  ASSERT_NE(type, nullptr);
+  const WoundTextureSet& damage = type->ModelSections().damage;
+  ASSERT_TRUE(damage.IsInitialised());
+  ASSERT_EQ(damage.TextureSelections(0).Size(), 1);
+  EXPECT_STREQ(damage.TextureSelections(0)[0].Intact()->GetName().CStr(), "data\\engine.pac");
+  // The level's unload clears it, its load builds it again.
+  type->DeinitLevel(0);
+  EXPECT_EQ(damage.TextureSelections(0).Size(), 0);
+  type->InitLevel(0);
+  EXPECT_EQ(damage.TextureSelections(0).Size(), 1);
+  // Without damage textures there is nothing to show.
+  auto* const intact = dynamic_cast<EntityAIType*>(BoundType("Intact"));
+  ASSERT_NE(intact, nullptr);
+  EXPECT_FALSE(intact->ModelSections().damage.IsInitialised());
+}
+
+// The vehicle model has no view geometry: its fire geometry's components
+// are the ones a user action's "component" names.
+TEST_F(TypeModelTest, AUserActionsComponentIsTheGeometryComponentHoldingItsSelection) {
+  ASSERT_NE(EnterModel("test\\vehicle"), nullptr);
+  UseConfig(R"(class CfgVehicles {
+    class Car { scope = 2; simulation = "scripted"; model = "test\vehicle";
+      class UserActions {
+        class Repair { displayName = "Repair"; condition = ""; statement = ""; onlyForPlayer = 0;
+          component = "engine_fire"; };
+        class Look { displayName = "Look"; condition = ""; statement = ""; onlyForPlayer = 0; };
+      };
+    };
+  };)");
+  auto* const type = dynamic_cast<EntityAIType*>(BoundType("Car"));
+  ASSERT_NE(type, nullptr);
+  const std::vector<TypeUserAction>& actions = type->UserActions();
+  ASSERT_EQ(actions.size(), 2u);
+  EXPECT_EQ(actions[0].components, std::vector<int32_t>{0});
+  EXPECT_TRUE(actions[1].components.empty());
+}
+
+TEST(TypeModelBindingPieces, AColourArrayOfAnotherLengthIsOpaqueWhite) {
+  ParamFile config;
+  ParseConfig(config, "class C { none[] = {}; five[] = {0, 0, 0, 0, 0}; four[] = {2, -1, 0.2, 0}; };");
+  const ParamEntryPtr owner = config.FindEntry("C");
+  for (const char* name : {"none", "five", "absent"}) {
+    const Color color = ReadTypeColor(*owner, name);
+    EXPECT_EQ(color.r + color.g + color.b + color.a, 4.0f) << name;
+  }
+  // Components are held to 0..1.
+  const Color four = ReadTypeColor(*owner, "four");
+  EXPECT_EQ(four.r, 1.0f);
+  EXPECT_EQ(four.g, 0.0f);
+  EXPECT_FLOAT_EQ(four.b, 51.0f / 255.0f);
+  EXPECT_EQ(four.a, 0.0f);
+}
+
+}  // namespace
+}  // namespace entities_test

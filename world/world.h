@@ -235,6 +235,9 @@ class World : public zrn::Instance {
   // The inventory actions the server offers this game client's character:
   // made into script actions and posted to the game; nothing on a server.
   void RaiseInventoryActionsEvent(const InventoryActionsRequest& request);
+  // The same without asking for a game client: the server's own
+  // collection of the actions offered (the script native GetActions).
+  void PostInventoryActions(const InventoryActionsRequest& request);
   // The loading progress of a mission (kind 2: an intro); the texts it
   // would show are built as the mission's description (null: none) asks.
   void StartLoadingProgress(const std::string& worldName, IMission& mission, int32_t kind,

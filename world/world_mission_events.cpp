@@ -158,6 +158,10 @@ void World::EnsureChatChannel() {
 
 void World::RaiseInventoryActionsEvent(const InventoryActionsRequest& request) {
   if (!TheWorldScriptHost().IsGameClient()) return;
+  PostInventoryActions(request);
+}
+
+void World::PostInventoryActions(const InventoryActionsRequest& request) {
   WorldInventoryActions& layer = TheWorldInventoryActions();
   zrn::Instance* const actions = layer.BuildActions(request);
   TheWorldScene().PostInventoryActionsEvent(request, actions);

@@ -277,7 +277,8 @@ void EntityGetActions(zrn::Instance* self, void** arguments, zrn::Variable*) {
     auto* const target = static_cast<EntityAI*>(::CastToEntityAI(entry.action->Target()));
     request.actions.push_back({entry.action->Type(), target, std::string(params.begin(), params.end())});
   });
-  world->RaiseInventoryActionsEvent(request);
+  // The server's own collection: posted here, not only on a game client.
+  world->PostInventoryActions(request);
 }
 
 void EntityHasActions(zrn::Instance* self, void** arguments, zrn::Variable* result) {

@@ -154,6 +154,22 @@ TEST_F(WorldEventsTest, InventoryActionsAreOfferedOnlyOnAGameClientAndGivenBackA
   InstallWorldInventoryActions(previous);
 }
 
+TEST_F(WorldEventsTest, TheServersOwnCollectionOfActionsIsPostedWithoutAGameClient) {
+  World world(nullptr, false, &seams_.clock);
+  MarkingActions actions;
+  WorldInventoryActions* const previous = InstallWorldInventoryActions(&actions);
+  Entity character(nullptr, nullptr, CreationRecord{});
+  InventoryActionsRequest request;
+  request.character = &character;
+  request.actions.push_back({7, &character, "payload"});
+  world.PostInventoryActions(request);
+  EXPECT_EQ(actions.built, std::vector<size_t>{1});
+  ASSERT_EQ(scene_.offered.size(), 1u);
+  EXPECT_EQ(scene_.offered[0].second, actions.marker);
+  EXPECT_EQ(actions.released, std::vector<zrn::Instance*>{actions.marker});
+  InstallWorldInventoryActions(previous);
+}
+
 TEST_F(WorldEventsTest, AWarningReachesOnlyAGameClientsPlayer) {
   World world(nullptr, false, &seams_.clock);
   world.ShowWarning(std::string(4096, 'w'));

@@ -6,6 +6,7 @@
 #include "animation/animation_log.h"
 #include "animation/animation_system.h"
 #include "animation/authored/anim_authored_loaders.h"
+#include "animation/authored/anim_evaluator.h"
 #include "resources/resource_manager.h"
 
 namespace zrn {
@@ -66,8 +67,7 @@ AnimCore::AnimCore(Engine* engine, int32_t creationFlag)
   }
   for (const AnimNodeTypeEntry& entry : StaticAnimNodeTypes())
     nodeTypes_.push_back({entry.factory, InternName(entry.name)});
-  // The pool stays empty until the pose evaluator exists: AcquireEvaluator
-  // answers null.
+  pool_.push_back(std::make_unique<IAnimEvaluator>(this, *allocator_));
 }
 
 AnimCore::~AnimCore() {
@@ -152,8 +152,8 @@ bool AnimCore::WriteGraphControlState(const IAnimGraphControl* control, AnimBloc
   return zrn::WriteGraphControlState(control, writer);
 }
 
-IAnimEvaluator* AnimCore::AcquireEvaluator() {
-  std::unique_ptr<IAnimEvaluator> evaluator;
+AnimEvaluator* AnimCore::AcquireEvaluator() {
+  std::unique_ptr<AnimEvaluator> evaluator;
   {
     const std::lock_guard<std::mutex> lock(poolLock_);
     if (pool_.empty()) return nullptr;
@@ -164,7 +164,7 @@ IAnimEvaluator* AnimCore::AcquireEvaluator() {
   return evaluator.release();
 }
 
-void AnimCore::ReleaseEvaluator(IAnimEvaluator* evaluator) {
+void AnimCore::ReleaseEvaluator(AnimEvaluator* evaluator) {
   if (evaluator == nullptr) return;
   evaluator->EndUse();
   const std::lock_guard<std::mutex> lock(poolLock_);

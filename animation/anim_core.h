@@ -33,13 +33,7 @@ class IAnimGraphControl;
 class IResourceManager;
 class ResourceLoader;
 
-// A pose evaluator of the pool; its use hooks are empty.
-class IAnimEvaluator {
- public:
-  virtual ~IAnimEvaluator() = default;
-  virtual void BeginUse() {}
-  virtual void EndUse() {}
-};
+class AnimEvaluator;
 
 class AnimGraphInstance;
 
@@ -114,8 +108,8 @@ class AnimCore {
   const char* NameText(int32_t id) const;
 
   // A free evaluator after its begin hook, or null at once when none is.
-  IAnimEvaluator* AcquireEvaluator();
-  void ReleaseEvaluator(IAnimEvaluator* evaluator);
+  AnimEvaluator* AcquireEvaluator();
+  void ReleaseEvaluator(AnimEvaluator* evaluator);
 
   // The game's animation binders' control states: one per graph
   // instance, made for the graph's controls (index and owner are not
@@ -163,7 +157,7 @@ class AnimCore {
   IStaticBuffer names_;
   std::atomic<bool> reportedFull_{false};
   std::mutex poolLock_;
-  std::vector<std::unique_ptr<IAnimEvaluator>> pool_;
+  std::vector<std::unique_ptr<AnimEvaluator>> pool_;
   std::vector<NodeType> nodeTypes_;
   // The authored file kinds' loaders, registered with the resource
   // manager current at construction.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "animation/animation_system.h"
+#include "animation/authored/anim_evaluator.h"
 #include "tests/animation/animation_test_log.h"
 
 namespace zrn {
@@ -91,7 +92,7 @@ TEST(AnimCoreTest, TheFirstCoreIsCurrentAndOwnsItsSystemUntilHandedOver) {
   EXPECT_EQ(AnimCore::Current(), nullptr);
 }
 
-TEST(AnimCoreTest, DebugModeZeroSetsTheHalfTurnAndNoEvaluatorIsFree) {
+TEST(AnimCoreTest, DebugModeZeroSetsTheHalfTurn) {
   AnimCore core(nullptr, 0);
   EXPECT_EQ(core.GetDebugTransform(), nullptr);
   core.SetDebugMode(0);
@@ -101,8 +102,18 @@ TEST(AnimCoreTest, DebugModeZeroSetsTheHalfTurnAndNoEvaluatorIsFree) {
   EXPECT_EQ(turn->axes[1][1], 1.0f);
   EXPECT_EQ(turn->axes[2][2], -1.0f);
   EXPECT_EQ(turn->position[0], 0.0f);
-  EXPECT_EQ(core.AcquireEvaluator(), nullptr);
   EXPECT_EQ(core.System().GetClassName(), std::string("AnimationSystem"));
+}
+
+TEST(AnimCoreTest, PoolHandsOutItsOneEvaluatorToOneCallerAtATime) {
+  AnimCore core(nullptr, 0);
+  AnimEvaluator* const first = core.AcquireEvaluator();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(core.AcquireEvaluator(), nullptr);
+  core.ReleaseEvaluator(first);
+  AnimEvaluator* const again = core.AcquireEvaluator();
+  EXPECT_EQ(again, first);
+  core.ReleaseEvaluator(again);
 }
 
 TEST(AnimCoreTest, FileKindsAreNumberedOneToEight) {

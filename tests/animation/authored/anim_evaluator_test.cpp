@@ -15,6 +15,8 @@
 #include "animation/anim_core.h"
 #include "animation/animation.h"
 #include "animation/animation_system.h"
+#include "animation/authored/anim_eval_context.h"
+#include "animation/authored/anim_node.h"
 #include "tests/animation/animation_test_log.h"
 #include "tools/anim_builder/anim_builder.h"
 
@@ -319,6 +321,46 @@ TEST_F(AnimEvaluatorTest, PoseReleasedTwiceIsFreeOnce) {
   AnimPose local;
   evaluator_.ReleasePose(&local);
   EXPECT_EQ(evaluator_.FreePoseCount(), kAnimEvaluatorPoseCount);
+}
+
+// A root that writes what the test gives it into the evaluator's buffer.
+class CommandWritingNode final : public AnimNode {
+ public:
+  CommandWritingNode(IAnimEvaluator& evaluator, uint32_t samples)
+      : AnimNode(IAnimAllocatorGlobal::Instance(), nullptr), evaluator_(&evaluator), samples_(samples) {}
+  class Accessor final : public AnimNodeEditorAcc {
+   public:
+    using AnimNodeEditorAcc::AnimNodeEditorAcc;
+    const char* GetLabel() const override { return "CommandWriting"; }
+  };
+  const char* GetTypeName() const override { return "CommandWriting"; }
+  AnimNodeEditorAcc* GetEditorAcc() override { return EditorAccOf<Accessor>(); }
+  bool PostLoad(SAnimPostLoadInfo&) override { return true; }
+  void Evaluate(AnimEvalContext& context) override {
+    for (uint32_t i = 0; i < samples_; ++i) {
+      static_cast<AnimSampleCommand*>(evaluator_->Commands().Add(kAnimSampleCommandBytes, kAnimCommandSample))
+          ->animation = -1;
+    }
+    context.tags[context.tagCount++] = 42;
+  }
+
+ private:
+  IAnimEvaluator* evaluator_;
+  uint32_t samples_;
+};
+
+TEST_F(AnimEvaluatorTest, EvaluateRunsWhatTheRootWroteAndReportsTagsAndBytes) {
+  for (const uint32_t samples : {1u, 2u, 0u}) {
+    CommandWritingNode root(evaluator_, samples);
+    AnimEvalInfo info;
+    AnimPose* const pose = evaluator_.Evaluate(0.5f, 0.1f, nullptr, nullptr, &root, &info, nullptr);
+    EXPECT_EQ(pose != nullptr, samples == 1) << samples;
+    evaluator_.ReleasePose(pose);
+    EXPECT_EQ(info.tagCount, 1u);
+    EXPECT_EQ(info.tags[0], 42);
+    EXPECT_EQ(info.commandBytes, samples * kAnimSampleCommandBytes);
+    EXPECT_EQ(evaluator_.FreePoseCount(), kAnimEvaluatorPoseCount);
+  }
 }
 
 TEST(AnimCommandBufferTest, CommandsChainAcrossPagesThatAreKeptForTheNextPass) {

@@ -208,10 +208,14 @@ float Magazine::CalculateKindError(const NetworkMessage& lastSent, int32_t updat
 
 LSError Magazine::Serialize(ParamArchive& archive) {
   if (const LSError error = InventoryItem::Serialize(archive); error != LSOK) return error;
-  TransferAmmo form;
-  if (archive.IsSaving()) form = ToTransferAmmo();
-  if (const LSError error = archive.SerializeObjectDef("ammoInfo", form, 1); error != LSOK) return error;
-  if (archive.IsLoading() && archive.GetArVersion() >= 1) ApplyToMagazine(form);
+  // A load reads values in its first pass only: a later pass would find
+  // the rounds empty.
+  if (archive.IsSaving() || archive.GetPass() <= 1) {
+    TransferAmmo form;
+    if (archive.IsSaving()) form = ToTransferAmmo();
+    if (const LSError error = archive.SerializeObjectDef("ammoInfo", form, 1); error != LSOK) return error;
+    if (archive.IsLoading() && archive.GetArVersion() >= 1) ApplyToMagazine(form);
+  }
   if (const LSError error = SerializeWithDefault(archive, "reloadMagazine", reloadMagazine, 0.0f, 1); error != LSOK)
     return error;
   return SerializeWithDefault(archive, "reloadMagazineTotal", reloadMagazineTotal, 0.0f, 1);

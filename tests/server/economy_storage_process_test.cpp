@@ -534,6 +534,38 @@ int StoredHammers(const StoredBackpack& backpack) {
                                         [](const StoredCargoItem& item) { return item.hammer; }));
 }
 
+// The archives of the sample magazines stored in the dynamic files within
+// `radius` of (x, z): behind the type name come the lifetime, the source
+// kind, the event spawn index and the archive's size and bytes, whose
+// "ammoInfo" names one class "Item<n>" per round.
+std::vector<std::string> StoredMagazineArchivesNear(const fs::path& folder, float x, float z, float radius) {
+  std::vector<std::string> found;
+  if (!fs::exists(folder)) return found;
+  constexpr size_t kTransformBytes = 12 * sizeof(float);
+  const std::string pattern = StoredTypeName("Mag_Sample30");
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.path().filename().string().rfind("dynamic_", 0) != 0) continue;
+    const std::string bytes = TempDir::Read(entry.path());
+    for (size_t at = bytes.find(pattern); at != std::string::npos; at = bytes.find(pattern, at + 1)) {
+      if (at < 8 + kTransformBytes || At<int32_t>(bytes, at - 8) != 2) continue;
+      const size_t position = at - 8 - kTransformBytes;
+      if (std::hypot(At<float>(bytes, position) - x, At<float>(bytes, position + 8) - z) >= radius) continue;
+      const size_t size = at + pattern.size() + 12;
+      if (size + 4 > bytes.size()) continue;
+      const int32_t archive = At<int32_t>(bytes, size);
+      if (archive < 0 || size + 4 + static_cast<size_t>(archive) > bytes.size()) continue;
+      found.push_back(bytes.substr(size + 4, static_cast<size_t>(archive)));
+    }
+  }
+  return found;
+}
+
+// Whether the archive names the round class.
+bool NamesRound(const std::string& archive, int round) {
+  const std::string name = "Item" + std::to_string(round);
+  return archive.find(std::string(name.c_str(), name.size() + 1)) != std::string::npos;
+}
+
 // The sample mission's script lays a backpack by the quay and packs a
 // hammer and two cans into it. The economy stores it with its cargo, and
 // after a restart (where the script lays its new backpack elsewhere) the
@@ -578,6 +610,49 @@ TEST_F(EconomyStorageProcess, ABackpackAScriptPlacedComesBackWithItsHammerAtItsC
   EXPECT_FLOAT_EQ(restored.z, stored.z);
   EXPECT_EQ(restored.cargo, stored.cargo) << "each item at the cell it was stored at";
   EXPECT_EQ(StoredBackpacksNear(Storage(), kBackpackX, 170.0f, 1.0f).size(), 1u) << "the script's new one";
+}
+
+// A script lays a sample magazine by the quay and sets its count to 17;
+// the economy stores it with its rounds (the archive's classes Item0 to
+// Item16), and after a restart (where the script lays its new one
+// elsewhere) the stored magazine is restored and written back with the
+// same 17 rounds.
+TEST_F(EconomyStorageProcess, AMagazineAScriptPlacedComesBackWithItsSeventeenRounds) {
+  constexpr float kMagazineX = 416.0f;
+  constexpr float kMagazineZ = 160.0f;
+  const fs::path script = dir_.File("scripts") / "Mission" / "sample_mission.c";
+  const std::string walk = "\t\tPrint(\"Sample mission: the backpack's inventory walk lists";
+  Replace(script, walk,
+          "\t\tMagazine magazine = GetGame().CreateObject(\"Mag_Sample30\", \"416 0 160\", false, false);\n"
+          "\t\tmagazine.SetAmmoCount(17);\n"
+          "\t\tPrint(\"Sample mission: a magazine of \" + magazine.GetAmmoCount().ToString() + \" rounds\");\n" +
+              walk);
+  const auto seventeen = [](const std::vector<std::string>& archives) {
+    return archives.size() == 1 && NamesRound(archives[0], 16) && !NamesRound(archives[0], 17);
+  };
+  const std::string first = RunUntil(
+      [&](const std::string&) { return seventeen(StoredMagazineArchivesNear(Storage(), kMagazineX, kMagazineZ, 1.0f)); },
+      "the magazine stored with 17 rounds", std::chrono::seconds(180));
+  EXPECT_NE(first.find("Sample mission: a magazine of 17 rounds"), std::string::npos) << first;
+  const std::vector<std::string> stored = StoredMagazineArchivesNear(Storage(), kMagazineX, kMagazineZ, 1.0f);
+  ASSERT_TRUE(seventeen(stored)) << first;
+
+  Replace(script, "\"416 0 160\"", "\"416 0 170\"");
+  const std::string second = RunUntil(
+      [](const std::string& report) {
+        return report.find("Sample mission: a magazine of 17 rounds") != std::string::npos &&
+               report.find(" items loaded, ") != std::string::npos;
+      },
+      "the storage read and the new magazine made", std::chrono::seconds(120));
+  for (const char* refused : {"Storage record of \"Mag_Sample30\" refused", "Unable to load/ entity",
+                              "no longer matches its type", "!!! Storage record at", "cartridge list refused"}) {
+    EXPECT_EQ(second.find(refused), std::string::npos) << refused << "\n" << second;
+  }
+  const std::vector<std::string> again = StoredMagazineArchivesNear(Storage(), kMagazineX, kMagazineZ, 1.0f);
+  EXPECT_TRUE(seventeen(again)) << again.size() << " stored, naming round 17: "
+                                << (!again.empty() && NamesRound(again[0], 16)) << ", round 30: "
+                                << (!again.empty() && NamesRound(again[0], 29)) << "\n" << second;
+  EXPECT_TRUE(seventeen(StoredMagazineArchivesNear(Storage(), kMagazineX, 170.0f, 1.0f))) << "the script's new one";
 }
 
 }  // namespace economy_storage_process_test

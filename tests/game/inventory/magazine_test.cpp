@@ -184,9 +184,15 @@ TEST_F(MagazineTest, TheArchiveKeepsRoundsAndReloadTimes) {
   ParamArchive read;
   ASSERT_TRUE(load.OpenSubclass("magazine", read));
   Magazine& loaded = Make("Mag30");
-  ASSERT_EQ(loaded.Serialize(read), LSOK);
-  EXPECT_EQ(loaded.GetAmmoCount(), 12);
-  EXPECT_EQ(loaded.reloadMagazine, 1.5f);
+  // Loads of two passes, as the stored world's entities are read: the
+  // second reads no values and keeps the rounds.
+  for (const int32_t pass : {1, 2}) {
+    SCOPED_TRACE(pass);
+    read.SetPass(pass);
+    ASSERT_EQ(loaded.Serialize(read), LSOK);
+    EXPECT_EQ(loaded.GetAmmoCount(), 12);
+    EXPECT_EQ(loaded.reloadMagazine, 1.5f);
+  }
 }
 
 }  // namespace magazine_test

@@ -207,6 +207,8 @@ class EntityType : public ObjectType, public LODShapeLoadHandler, public TLinkBi
   Ref<AnimationSource> CreateDirectSource(const RString* name);
   // A user source with the next user index, read from its entry.
   Ref<AnimationSource> CreateUserSource(const ParamEntry& entry);
+  // The next phase slot, for a source a derived type makes itself.
+  int32_t TakeAnimationUserIndex() { return animationSources_.TakeUserIndex(); }
   const AnimationSourceSet& AnimationSources() const { return animationSources_; }
   const AnimationHolder* ModelAnimationHolder() const;
   const AutoArray<HitPoint>& HitPoints() const { return hitPoints_; }

@@ -224,6 +224,16 @@ class Person : public EntityAIFull, public ICharacterRecord, public IWeaponsHold
   // Whether the hands are busy with something of their own; the human
   // character answers.
   virtual bool AreHandsBlocked() const { return false; }
+  // A building's ladders and door locks, the character's own actions; the
+  // plain person can do none of them.
+  virtual bool IsOnLadder(const Object& /*building*/, int32_t /*ladder*/) const { return false; }
+  virtual bool TakeLadder(Object& /*building*/, int32_t /*ladder*/, bool /*atTop*/) { return false; }
+  virtual bool LeaveLadder(Object& /*building*/, int32_t /*ladder*/) { return false; }
+  // Starts locking (or unlocking) the door; the action ends in the
+  // building's LockDoor.
+  virtual bool StartDoorLockAction(Object& /*building*/, int32_t /*door*/, bool /*lock*/) { return false; }
+  // Whether the item in the hands picks locks and is not destroyed.
+  virtual bool HoldsLockPick() const { return false; }
   // Alive while the brain is: life state 0.
   bool IsAliveCharacter() const;
 

@@ -1,14 +1,555 @@
 #include "static_objects/building.h"
 
-#include "static_objects/building_type.h"
+#include <algorithm>
+#include <cmath>
 
-Building::Building(BuildingType* type, const CreationRecord& record, bool) : EntityAI(nullptr, type, record) {
-  // A house given the default destruction collapses as a building.
-  if (GetDestructType() == DestructType::Default) SetDestructType(DestructType::Building);
+#include "banks/serialize_bin_stream.h"
+#include "config/param_archive.h"
+#include "core/diagnostics.h"
+#include "core/strings/c_string.h"
+#include "entities/entity_world.h"
+#include "entities/person.h"
+#include "entities/vehicle_type_bank.h"
+#include "models/convex_components.h"
+#include "models/lod_shape.h"
+#include "objects/engine_switches.h"
+#include "objects/sound_scene.h"
+#include "static_objects/building_type.h"
+#include "static_objects/door_navigation.h"
+
+namespace building_impl {
+namespace {
+
+// A saved wanted phase this close to the present one is the same phase.
+constexpr float kSavedPhaseTolerance = 0.01f;
+// The saved phase of a door without source.
+constexpr float kNoSourcePhase = -1.0f;
+// The open amount a hit door swings to.
+constexpr float kPushedOpen = 0.2f;
+// Each later door's actions rank a little lower.
+constexpr float kDoorPriorityStep = 0.001f;
+
+float HorizontalDistance(const Vector3& a, const Vector3& b) {
+  const float dx = a.x - b.x;
+  const float dz = a.z - b.z;
+  return std::sqrt(dx * dx + dz * dz);
 }
 
+int32_t ActionParam(const Action& action, size_t index) {
+  const auto* const basic = dynamic_cast<const ActionBasic*>(&action);
+  return basic != nullptr ? basic->Param(index) : -1;
+}
+
+UIAction DoorOffer(Building& building, int32_t type, int32_t door, int32_t value, float priority) {
+  UIAction entry;
+  entry.action = Ref<Action>(new ActionBasic(type, &building, {door, value}));
+  entry.priority = priority;
+  // The reach is the door's, tested when offering; the performer's test
+  // against the house's origin only needs to let the house's size through.
+  entry.radius = building.GetRadius() + kDoorReach;
+  return entry;
+}
+
+Person* AsPerson(EntityAI* person) { return dynamic_cast<Person*>(person); }
+
+}  // namespace
+}  // namespace building_impl
+
+Building::Building(BuildingType* type, const CreationRecord& record, bool)
+    : EntityAI(nullptr, type, record), buildingType_(type) {
+  // A house given the default destruction collapses as a building.
+  if (GetDestructType() == DestructType::Default) SetDestructType(DestructType::Building);
+  const bool lit = type != nullptr && (type->HasLights() || type->WindSockExist());
+  SetSimulationPrecision(lit ? kLitPeriod : kPlainPeriod);
+  RandomizeSimulationTime();
+  doorStates_.resize(type != nullptr ? static_cast<size_t>(type->Doors().Count()) : 0);
+}
+
+Building::~Building() = default;
+
 void Building::SetHouseNumber(int32_t index) {
-  const auto* const type = dynamic_cast<const BuildingType*>(GetEntityType());
-  if (type == nullptr || type->HouseNumberPlateName().empty()) return;
+  if (buildingType_ == nullptr || buildingType_->HouseNumberPlateName().empty()) return;
   houseNumberText_ = std::to_string(index + 1);
+}
+
+// --- doors ---------------------------------------------------------------------------------------
+
+const DoorConfig* Building::DoorConfigAt(int32_t door) const {
+  if (door < 0 || door >= DoorCount() || buildingType_ == nullptr) return nullptr;
+  return buildingType_->GetDoor(door);
+}
+
+const DoorState* Building::GetDoorState(int32_t door) const {
+  return door >= 0 && door < DoorCount() ? &doorStates_[static_cast<size_t>(door)] : nullptr;
+}
+
+bool Building::IsDoorOpen(int32_t door) const {
+  const DoorConfig* const config = DoorConfigAt(door);
+  if (config == nullptr) return false;
+  if (CurrentEngineSwitches().UsePhysDoors()) return doorStates_[static_cast<size_t>(door)].physOpen != 0;
+  if (config->source == nullptr) return true;
+  const float wanted = config->source->WantedPhase(*this);
+  return config->source->Inverted() ? wanted < 0.5f : wanted > 0.5f;
+}
+
+void Building::SetDoorWanted(int32_t door, float openAmount, bool tellNavigation) {
+  const DoorConfig* const config = DoorConfigAt(door);
+  if (config == nullptr || config->source == nullptr) return;
+  config->source->SetPhaseWanted(*this, config->source->PhaseFor(openAmount), false);
+  if (tellNavigation) TellNavigation(door);
+  // The general update carries the phases to the clients.
+  if (IsLocal()) MarkNetworkDirty(NMCUpdateGeneric);
+}
+
+void Building::TellNavigation(int32_t door) {
+  const DoorConfig* const config = DoorConfigAt(door);
+  if (config == nullptr || config->source == nullptr) return;
+  CurrentDoorNavigation().OnDoorChanged(DoorPosition(door), config->source->GetUserIndex(), *this);
+}
+
+Vector3 Building::DoorPosition(int32_t door) const {
+  const DoorConfig* const config = DoorConfigAt(door);
+  const LODShape* const model = GetShape();
+  const ConvexComponents* const components = model != nullptr ? model->geometryComponents.Get() : nullptr;
+  if (config == nullptr || components == nullptr || config->components.empty()) return GetVisualState().Position();
+  Vector3 sum;
+  int32_t counted = 0;
+  for (const int32_t index : config->components) {
+    if (index < 0 || index >= components->Size() || (*components)[index] == nullptr) continue;
+    sum += (*components)[index]->center;
+    ++counted;
+  }
+  if (counted == 0) return GetVisualState().Position();
+  return PositionModelToWorld(sum * (1.0f / static_cast<float>(counted)));
+}
+
+void Building::OpenDoor(int32_t door) {
+  DoorState* const state = door >= 0 && door < DoorCount() ? &doorStates_[static_cast<size_t>(door)] : nullptr;
+  if (state == nullptr) return;
+  if (!state->Locked()) SetDoorWanted(door, 1.0f, true);
+  PlayDoorSound(door);
+  StartDoorAnimation();
+}
+
+void Building::CloseDoor(int32_t door) {
+  if (door < 0 || door >= DoorCount() || CurrentEngineSwitches().UsePhysDoors()) return;
+  SetDoorWanted(door, 0.0f, true);
+  PlayDoorSound(door);
+  StartDoorAnimation();
+}
+
+void Building::Lock(int32_t door, bool force) {
+  if (door < 0 || door >= DoorCount()) return;
+  if (IsDoorOpen(door)) {
+    if (!force) return;
+    CloseDoor(door);
+  }
+  doorStates_[static_cast<size_t>(door)].lock |= DoorState::kLocked;
+}
+
+void Building::Unlock(int32_t door) {
+  if (door < 0 || door >= DoorCount()) return;
+  doorStates_[static_cast<size_t>(door)].lock &= static_cast<uint8_t>(~DoorState::kLocked);
+}
+
+void Building::LockDoor(bool lock, int32_t door) {
+  const DoorState* const state = GetDoorState(door);
+  if (state == nullptr) return;
+  if (lock && !state->Locked()) Lock(door, false);
+  if (!lock && state->Locked()) Unlock(door);
+}
+
+void Building::StartDoorAnimation() {
+  if (animatorActive_) return;
+  animatorActive_ = true;
+  CreateAnimator();
+}
+
+void Building::PlayDoorSound(int32_t door) {
+  const DoorConfig* const config = DoorConfigAt(door);
+  if (config == nullptr) return;
+  DoorState& state = doorStates_[static_cast<size_t>(door)];
+  const std::string& set =
+      state.lock != 0 ? config->soundLocked : (IsDoorOpen(door) ? config->soundOpen : config->soundClose);
+  if (set.empty()) return;
+  state.sound.reset();
+  const Vector3 position = DoorPosition(door);
+  SoundScene& scene = CurrentSoundScene();
+  if (!scene.IsAudible(position, 1.0f)) return;
+  SoundStart start;
+  start.name = set;
+  start.owner = this;
+  start.position = position;
+  start.distance = 50.0f;
+  state.sound = scene.Play(start);
+}
+
+void Building::ApplyDoorDamage() {
+  if (buildingType_ == nullptr) return;
+  for (int32_t door = 0; door < DoorCount(); ++door) {
+    const DoorConfig* const config = buildingType_->GetDoor(door);
+    if (config == nullptr || config->hitPoint < 0 || config->hitPoint >= HitPoints().Size()) continue;
+    DoorState& state = doorStates_[static_cast<size_t>(door)];
+    const float damage = GetHitValue(config->hitPoint);
+    bool pushed = false;
+    if (state.lock == 0) {
+      if (damage > 0.0f) {
+        SetHitValueRaw(config->hitPoint, 0.0f);
+        pushed = true;
+      }
+    } else if (damage >= 1.0f) {
+      SetHitValueRaw(config->hitPoint, 0.0f);
+      if (state.lock == DoorState::kReinforced) {
+        state.lock = DoorState::kLocked;
+      } else {
+        state.lock = 0;
+        pushed = true;
+      }
+    }
+    if (pushed && !IsDoorOpen(door)) {
+      SetDoorWanted(door, building_impl::kPushedOpen, false);
+      PlayDoorSound(door);
+      StartDoorAnimation();
+    }
+  }
+}
+
+// --- ladders -------------------------------------------------------------------------------------
+
+int32_t Building::LadderCount() const {
+  return buildingType_ != nullptr ? static_cast<int32_t>(buildingType_->Ladders().size()) : 0;
+}
+
+Vector3 Building::GetLadderPoint(int32_t ladder, bool top) const {
+  const LODShape* const model = GetShape();
+  if (ladder < 0 || ladder >= LadderCount() || model == nullptr || model->memoryLevel < 0) {
+    return GetVisualState().Position();
+  }
+  const auto& [second, first] = buildingType_->Ladders()[static_cast<size_t>(ladder)];
+  return PositionModelToWorld(AnimatePoint(model->memoryLevel, top ? second : first));
+}
+
+Vector3 Building::GetLadderDirection(int32_t ladder) const {
+  const LODShape* const model = GetShape();
+  if (ladder < 0 || ladder >= LadderCount() || model == nullptr || model->memoryLevel < 0) return {1.0f, 0.0f, 0.0f};
+  const auto& [second, first] = buildingType_->Ladders()[static_cast<size_t>(ladder)];
+  const Vector3 up(0.0f, 1.0f, 0.0f);
+  const Vector3 along = AnimatePoint(model->memoryLevel, first) - AnimatePoint(model->memoryLevel, second);
+  Vector3 side = along.Cross(up);
+  if (side.SquaredSize() < 0.1f) {
+    side = Vector3(1.0f, 0.0f, 0.0f);
+    LstF("Ladder in %s is vertical", model->name.CStr());
+  } else {
+    side.Normalize();
+  }
+  return up.Cross(side).Normalized();
+}
+
+bool Building::IsOnLadderSide(int32_t ladder, const Vector3& position) const {
+  const Vector3 d = DirectionModelToWorld(GetLadderDirection(ladder));
+  const Vector3 s = GetLadderPoint(ladder, true);
+  return (s.x + 0.5f * d.x - position.x) * d.x + (s.z + 0.5f * d.z - position.z) * d.z > 0.0f;
+}
+
+// --- actions -------------------------------------------------------------------------------------
+
+void Building::GetActions(const ActionCollector& collect, EntityAI* person) {
+  namespace bi = building_impl;
+  if (person != nullptr && person != this && person->HierarchyParent() == nullptr) {
+    Person* const character = bi::AsPerson(person);
+    const Vector3 at = person->GetVisualState().Position();
+    const bool destroyed = IsDestroyed();
+    for (int32_t ladder = 0; ladder < LadderCount(); ++ladder) {
+      if (character != nullptr && character->IsOnLadder(*this, ladder)) {
+        UIAction off;
+        off.action = Ref<Action>(new ActionBasic(building_action::kLadderOff, this, {ladder}));
+        off.radius = GetRadius() + kLadderReach;
+        collect(std::move(off));
+        continue;
+      }
+      if (destroyed || bi::HorizontalDistance(GetLadderPoint(ladder, true), at) >= kLadderReach) continue;
+      const auto& [second, first] = buildingType_->Ladders()[static_cast<size_t>(ladder)];
+      if (IsOnLadderSide(ladder, at)) {
+        UIAction up;
+        up.action = Ref<Action>(new ActionBasic(building_action::kLadderOnUp, this, {ladder, 0, second}));
+        up.radius = GetRadius() + kLadderReach;
+        collect(std::move(up));
+      }
+      UIAction down;
+      down.action = Ref<Action>(new ActionBasic(building_action::kLadderOnDown, this, {ladder, 1, first}));
+      down.radius = GetRadius() + kLadderReach;
+      collect(std::move(down));
+    }
+    const bool lockPick = character != nullptr && character->HoldsLockPick();
+    for (int32_t door = 0; door < DoorCount(); ++door) {
+      // Only a door within reach of the person is offered at all.
+      if (bi::HorizontalDistance(DoorPosition(door), at) >= kDoorReach) continue;
+      const bool locked = doorStates_[static_cast<size_t>(door)].Locked();
+      const bool closed = !IsDoorOpen(door);
+      const float priority = -static_cast<float>(door) * bi::kDoorPriorityStep;
+      const int32_t type = !closed  ? building_action::kCloseHouseDoor
+                           : locked ? building_action::kOpenHouseDoorLocked
+                                    : building_action::kOpenHouseDoor;
+      collect(bi::DoorOffer(*this, type, door, closed ? 0 : 1, priority));
+      if (closed && lockPick) {
+        collect(bi::DoorOffer(*this, locked ? building_action::kUnlockHouseDoor : building_action::kLockHouseDoor,
+                              door, locked ? 2 : 1, priority));
+      }
+    }
+  }
+  EntityAI::GetActions(collect, person);
+}
+
+bool Building::GetActionTexts(AutoArray<RString>& texts, const Action& action, EntityAI* person) {
+  const int32_t type = action.Type();
+  if (type >= building_action::kLadderUp && type <= building_action::kLadderOff) return true;
+  if (type >= building_action::kOpenHouseDoor && type <= building_action::kUnlockHouseDoor) {
+    if (const DoorConfig* const door = DoorConfigAt(building_impl::ActionParam(action, 0))) {
+      texts.Add(RString(door->displayName.c_str()));
+    }
+    return true;
+  }
+  return EntityAI::GetActionTexts(texts, action, person);
+}
+
+void Building::PerformAction(const Action& action, EntityAI* person) {
+  namespace bi = building_impl;
+  const int32_t type = action.Type();
+  const int32_t index = bi::ActionParam(action, 0);
+  Person* const character = bi::AsPerson(person);
+  switch (type) {
+    case building_action::kLadderUp:
+    case building_action::kLadderDown:
+    case building_action::kLadderOnDown:
+    case building_action::kLadderOnUp: {
+      if (IsDestroyed() || character == nullptr || index < 0 || index >= LadderCount()) return;
+      if (bi::HorizontalDistance(GetLadderPoint(index, true), person->GetVisualState().Position()) >= kLadderReach) {
+        return;
+      }
+      character->TakeLadder(*this, index, bi::ActionParam(action, 1) != 0);
+      return;
+    }
+    case building_action::kLadderOff:
+      if (character != nullptr) character->LeaveLadder(*this, index);
+      return;
+    case building_action::kOpenHouseDoor:
+    case building_action::kOpenHouseDoorLocked:
+      OpenDoor(index);
+      return;
+    case building_action::kCloseHouseDoor:
+      CloseDoor(index);
+      return;
+    case building_action::kLockHouseDoor:
+    case building_action::kUnlockHouseDoor:
+      if (character != nullptr) character->StartDoorLockAction(*this, index, type == building_action::kLockHouseDoor);
+      return;
+    default:
+      EntityAI::PerformAction(action, person);
+  }
+}
+
+// --- damage --------------------------------------------------------------------------------------
+
+void Building::OnDamaged() {
+  EntityAI::OnDamaged();
+  StartReplacement();
+  if (HitPoints().Size() > 0) ApplyDoorDamage();
+}
+
+void Building::StartReplacement() {
+  if (buildingType_ == nullptr || buildingType_->ReplaceDamaged().empty()) return;
+  if (replacementStarted_ || damagedBuilding_.Get() != nullptr || !IsLocal()) return;
+  // A destroyed house only tells the clients; it is not replaced.
+  if (GetDamage() >= 1.0f) {
+    MarkNetworkDirty(1);
+    return;
+  }
+  int32_t start = -1;
+  for (const std::string& name : buildingType_->ReplaceDamagedHitpoints()) {
+    const int32_t index = buildingType_->FindHitPointQuiet(name.c_str());
+    if (index < 0) {
+      LstF("Error: Hitpoint %s listed in replaceDamagedHitpoints not found in the model %s", name.c_str(),
+           GetShape() != nullptr ? GetShape()->name.CStr() : "");
+      continue;
+    }
+    if (start < 0 && index < HitPoints().Size() && GetHitValue(index) >= buildingType_->ReplaceDamagedLimit()) {
+      start = index;
+    }
+  }
+  if (start < 0) return;
+  replacementStarted_ = true;
+  // The damaged model's preloading is not built: the replacement is made
+  // at once.
+  ReplaceWithDamaged();
+}
+
+EntityAI* Building::DamagedBuilding() const { return static_cast<EntityAI*>(CastToEntityAI(damagedBuilding_.Get())); }
+
+void Building::ReplaceWithDamaged() {
+  if (buildingType_ == nullptr || buildingType_->ReplaceDamaged().empty() || DamagedBuilding() != nullptr) return;
+  Object* const made = CurrentEntityWorld().NewVehicle(buildingType_->ReplaceDamaged().c_str());
+  auto* const replacement = static_cast<EntityAI*>(CastToEntityAI(made));
+  if (replacement == nullptr) {
+    // Held once here, so what was made and is no entity goes away.
+    const Ref<Object> discarded(made);
+    return;
+  }
+  damagedBuilding_ = ObjectLink(replacement);
+  const LODShape* const oldModel = GetShape();
+  const LODShape* const newModel = replacement->GetShape();
+  Matrix4 transform = GetVisualState().Transform();
+  const Matrix3& orientation = transform.orientation;
+  const Vector3 oldCentre = oldModel != nullptr ? oldModel->boundingCenter : Vector3();
+  const Vector3 newCentre = newModel != nullptr ? newModel->boundingCenter : Vector3();
+  transform.position = transform.position - orientation * oldCentre + orientation * newCentre;
+  replacement->Move(transform);
+  replacement->SetDamageRaw(GetDamage());
+  const EntityType* const newType = replacement->GetEntityType();
+  for (int32_t i = 0; i < buildingType_->GetHitPointCount() && i < HitPoints().Size(); ++i) {
+    const char* const name = buildingType_->GetHitPoint(i).Name().CStr();
+    const int32_t there = newType != nullptr ? newType->FindHitPointQuiet(name) : -1;
+    if (there < 0) {
+      LstF("Error: Hitpoint %s not found in the model %s (original model %s)", name,
+           newModel != nullptr ? newModel->name.CStr() : "", oldModel != nullptr ? oldModel->name.CStr() : "");
+      continue;
+    }
+    replacement->SetHitValueRaw(there, GetHitValue(i));
+  }
+  // Door openings carry over by source name.
+  if (newType != nullptr) {
+    for (const Ref<AnimationSource>& source : buildingType_->AnimationSources().Distinct()) {
+      if (source == nullptr || source->GetUserIndex() < 0) continue;
+      const int32_t found = newType->AnimationSources().FindByName(source->GetName().CStr());
+      if (found < 0) continue;
+      const AnimationSource& target = *newType->AnimationSources().Distinct()[found];
+      const auto& phases = CurrentState().AnimationStates();
+      if (source->GetUserIndex() >= phases.Size()) continue;
+      replacement->SetUserPhase(target.GetUserIndex(), phases[source->GetUserIndex()].phase);
+      const_cast<AnimationSource&>(target).SetPhaseWanted(*replacement, phases[source->GetUserIndex()].wanted, false);
+    }
+  }
+  CurrentEntityWorld().AddNetworkEntity(*replacement, EntityWorldList::SlowVehicles);
+  MarkNetworkDirty(1);
+}
+
+// --- stepping, reset and saving ------------------------------------------------------------------
+
+void Building::Simulate(float deltaT, int32_t listIndex) {
+  EntityAI::Simulate(deltaT, listIndex);
+  UpdateFlagProxy(deltaT, listIndex);
+}
+
+void Building::Reset() {
+  EntityAI::Reset();
+  damagedBuilding_ = ObjectLink();
+  replacementStarted_ = false;
+  animatorActive_ = false;
+}
+
+LSError Building::Serialize(ParamArchive& archive) {
+  if (const LSError error = EntityAI::Serialize(archive); error != LSOK) return error;
+  if (archive.GetArVersion() < 1) return LSOK;
+  const LSError error = SerializeLink(archive, "DamagedBuilding", damagedBuilding_);
+  // A save before any replacement has none.
+  return error == LSNoEntry ? LSOK : error;
+}
+
+bool Building::SaveHouseState(SerializeBinStream& stream) {
+  if (GetObjectIdValue() >= 0) return false;
+  if (buildingType_ == nullptr) {
+    LstF("Building::SaveHousesState no Type %s", GetDebugName());
+    return false;
+  }
+  int32_t count = DoorCount();
+  stream.Transfer(count);
+  for (int32_t door = 0; door < count; ++door) {
+    const DoorConfig* const config = buildingType_->GetDoor(door);
+    float wanted = config != nullptr && config->source != nullptr ? config->source->WantedPhase(*this)
+                                                                    : building_impl::kNoSourcePhase;
+    uint8_t lock = doorStates_[static_cast<size_t>(door)].lock;
+    stream.Transfer(wanted);
+    stream.Transfer(lock);
+  }
+  return true;
+}
+
+bool Building::LoadHouseState(SerializeBinStream& stream) {
+  int32_t count = 0;
+  stream.Transfer(count);
+  if (stream.GetError() != LSOK) return false;
+  // A count is read from a file: more doors than the house has, or more
+  // records than the file holds, is a record of another house or damage.
+  if (count < 0 || count > DoorCount() || !stream.CountFits(count, 5)) {
+    LstF("Houses state of house %lld: %d doors stored, the house has %d; the record is skipped",
+         static_cast<long long>(GetObjectIdValue()), count, DoorCount());
+    return false;
+  }
+  for (int32_t door = 0; door < count; ++door) {
+    float wanted = 0.0f;
+    uint8_t lock = 0;
+    stream.Transfer(wanted);
+    stream.Transfer(lock);
+    if (stream.GetError() != LSOK) return false;
+    doorStates_[static_cast<size_t>(door)].lock = lock;
+    const DoorConfig* const config = DoorConfigAt(door);
+    if (config == nullptr || config->source == nullptr || wanted == building_impl::kNoSourcePhase) continue;
+    if (!std::isfinite(wanted)) continue;
+    const float before = config->source->WantedPhase(*this);
+    if (std::fabs(wanted - before) <= building_impl::kSavedPhaseTolerance) continue;
+    config->source->SetPhases(*this, wanted);
+    if ((before > 0.5f) != (wanted > 0.5f)) TellNavigation(door);
+  }
+  return true;
+}
+
+int32_t Building::EconomyCargoCount() const { return (GetCargo() != nullptr ? 1 : 0) + ProxyCargoCount(); }
+
+void Building::SaveEconomyState(SerializeBinStream& stream) const {
+  float damage = std::min(GetDamage(), 1.0f);
+  int32_t count = EconomyCargoCount();
+  stream.Transfer(damage);
+  stream.Transfer(count);
+  // The items of each cargo are the economy's records; a building's own
+  // record lists none.
+  for (int32_t i = 0; i < count; ++i) {
+    int32_t items = 0;
+    stream.Transfer(items);
+  }
+  if (count == 0) {
+    int32_t none = 0;
+    stream.Transfer(none);
+  }
+}
+
+bool Building::LoadEconomyState(SerializeBinStream& stream) {
+  float damage = 0.0f;
+  int32_t count = 0;
+  stream.Transfer(damage);
+  stream.Transfer(count);
+  if (stream.GetError() != LSOK) return false;
+  if (std::isfinite(damage) && damage > 0.0f) SetDamage(std::min(damage, 1.0f), true);
+  if (count != EconomyCargoCount()) return true;
+  for (int32_t cargo = 0; cargo < count; ++cargo) {
+    int32_t records = 0;
+    stream.Transfer(records);
+    if (stream.GetError() != LSOK) return false;
+    // Each record is at least a string's length word.
+    if (records < 0 || !stream.CountFits(records, 4)) {
+      LstF("Economy state of house %lld: %d records in cargo %d do not fit the record; the rest is skipped",
+           static_cast<long long>(GetObjectIdValue()), records, cargo);
+      return false;
+    }
+    for (int32_t r = 0; r < records; ++r) {
+      RString tag;
+      stream.TransferString(tag);
+      if (stream.GetError() != LSOK) return false;
+      if (StrICmp(tag.CStr(), "cargo") != 0) continue;
+      int32_t first = 0;
+      int32_t second = 0;
+      stream.Transfer(first);
+      stream.Transfer(second);
+      if (stream.GetError() != LSOK) return false;
+    }
+  }
+  return true;
 }

@@ -1,28 +1,148 @@
 #pragma once
 // The entity of a house: almost every building of the map, made from the
-// world file, and buildings placed later. It never moves; what it carries
-// beyond an AI-capable entity so far is its house-number text.
+// world file, and buildings placed later. It never moves; it carries its
+// house-number text, one state per door of its type, the ladders units
+// climb, and its share of the houses state file and of the economy's
+// storage.
 
+#include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "entities/entity_ai.h"
+#include "landscape/house_storage.h"
+#include "static_objects/house_doors.h"
 
 class BuildingType;
 
-class Building : public EntityAI {
+// The action types of houses.
+namespace building_action {
+inline constexpr int32_t kLadderUp = 45;
+inline constexpr int32_t kLadderDown = 46;
+inline constexpr int32_t kLadderOnDown = 47;
+inline constexpr int32_t kLadderOnUp = 48;
+inline constexpr int32_t kLadderOff = 49;
+inline constexpr int32_t kOpenHouseDoor = 61;
+inline constexpr int32_t kOpenHouseDoorLocked = 62;
+inline constexpr int32_t kCloseHouseDoor = 63;
+inline constexpr int32_t kLockHouseDoor = 64;
+inline constexpr int32_t kUnlockHouseDoor = 65;
+}  // namespace building_action
+
+// A person stands at most this far (over the ground) from a ladder's point
+// or a door to use it.
+inline constexpr float kLadderReach = 5.0f;
+inline constexpr float kDoorReach = 3.0f;
+
+class Building : public EntityAI, public HouseStateStorage {
  public:
+  // Simulation periods: a house with lights steps often, others rarely.
+  static constexpr float kLitPeriod = 0.03f;
+  static constexpr float kPlainPeriod = 0.5f;
+
   // The creation flag is the caller's; the record carries the object id.
   Building(BuildingType* type, const CreationRecord& record, bool flag);
+  ~Building() override;
   bool IsKindOf(NetworkObjectKind kind) const override {
     return kind == NetworkObjectKind::Building || EntityAI::IsKindOf(kind);
   }
   size_t MemorySize() const override { return sizeof(Building); }
+  bool IsInActiveArea(int32_t) override { return true; }
+
+  const BuildingType* GetBuildingType() const { return buildingType_; }
 
   // The landscape's house index: the text becomes index + 1 when the
   // type's house-number plates have a plate name; otherwise nothing.
   void SetHouseNumber(int32_t index);
   const std::string& HouseNumberText() const { return houseNumberText_; }
+  void SetSunk(bool sunk) { sunk_ = sunk; }
+  bool IsSunk() const { return sunk_; }
+
+  // --- doors ---
+  int32_t DoorCount() const { return static_cast<int32_t>(doorStates_.size()); }
+  const DoorState* GetDoorState(int32_t door) const;
+  // The door counts as open: its wanted phase past half way (a door
+  // without animation source always counts as open).
+  bool IsDoorOpen(int32_t door) const;
+  // An unlocked door opens; a locked one only plays its locked sound.
+  void OpenDoor(int32_t door);
+  void CloseDoor(int32_t door);
+  // An open door is closed first only when forced; without force it stays
+  // open and unlocked.
+  void Lock(int32_t door, bool force);
+  void Unlock(int32_t door);
+  // The person's lock action ends here: locks an unlocked door or unlocks
+  // a locked one; an index the house lacks does nothing.
+  void LockDoor(bool lock, int32_t door);
+  // The door's world position: the mean of its components' centres, or the
+  // building's position without components.
+  Vector3 DoorPosition(int32_t door) const;
+  bool AnimatorActive() const { return animatorActive_; }
+  void StartDoorAnimation();
+  void OnAnimationFinished() override { DoorAnimationDone(); }
+  void DoorAnimationDone() { animatorActive_ = false; }
+
+  // --- ladders ---
+  int32_t LadderCount() const;
+  // The world position of the ladder's first (bottom) or second (top) point.
+  Vector3 GetLadderPoint(int32_t ladder, bool top) const;
+  // The horizontal direction of the ladder in model space; (1, 0, 0), said
+  // in the report log, for a vertical one.
+  Vector3 GetLadderDirection(int32_t ladder) const;
+  bool IsOnLadderSide(int32_t ladder, const Vector3& position) const;
+
+  // --- actions ---
+  void GetActions(const ActionCollector& collect, EntityAI* person) override;
+  bool GetActionTexts(AutoArray<RString>& texts, const Action& action, EntityAI* person) override;
+  void PerformAction(const Action& action, EntityAI* person) override;
+
+  // --- damage ---
+  // Destroyed at full damage; watched hit points start the damaged
+  // replacement; doors take their hits.
+  void OnDamaged() override;
+  // The replacement entity of the type's "replaceDamaged" class, placed so
+  // its model's centre lies where this one's does; null before.
+  EntityAI* DamagedBuilding() const;
+  void ReplaceWithDamaged();
+
+  void Simulate(float deltaT, int32_t listIndex) override;
+  void Reset() override;
+  // The entity's state, then "DamagedBuilding" (archive version 1 on).
+  LSError Serialize(ParamArchive& archive) override;
+
+  // --- the houses state file ---
+  // The door count, then per door the wanted phase (-1 without source) and
+  // the lock byte. Only the map's buildings (negative ids) write one.
+  bool SaveHouseState(SerializeBinStream& stream) override;
+  // A count beyond the house's doors or past the record's end stops the
+  // record with one line naming the house.
+  bool LoadHouseState(SerializeBinStream& stream) override;
+
+  // --- the economy's storage ---
+  // The total damage, the cargo count, then per cargo its item count (the
+  // items themselves are the economy's).
+  void SaveEconomyState(SerializeBinStream& stream) const;
+  // A cargo count other than the building's reads no further and succeeds.
+  bool LoadEconomyState(SerializeBinStream& stream);
+  int32_t EconomyCargoCount() const;
 
  private:
+  const DoorConfig* DoorConfigAt(int32_t door) const;
+  // Moves the door toward the open amount; the navigation mesh is told
+  // when asked.
+  void SetDoorWanted(int32_t door, float openAmount, bool tellNavigation);
+  void TellNavigation(int32_t door);
+  void PlayDoorSound(int32_t door);
+  void ApplyDoorDamage();
+  void StartReplacement();
+
+  const BuildingType* buildingType_;
+  bool animatorActive_ = false;
+  bool sunk_ = false;
+  bool replacementStarted_ = false;
   std::string houseNumberText_;
+  ObjectLink damagedBuilding_;
+  std::vector<DoorState> doorStates_;
 };

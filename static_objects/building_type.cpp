@@ -9,6 +9,7 @@
 #include "models/lod_shape.h"
 #include "models/shape.h"
 #include "static_objects/building.h"
+#include "static_objects/fireplace.h"
 
 namespace building_type {
 
@@ -34,6 +35,14 @@ EntityType* MakeBuildingType(VehicleTypeBank&, const ParamEntryPtr& entry, const
   return new BuildingType(entry);
 }
 
+EntityType* MakeChurchType(VehicleTypeBank&, const ParamEntryPtr& entry, const RString&) {
+  return new ChurchType(entry);
+}
+
+EntityType* MakeFountainType(VehicleTypeBank&, const ParamEntryPtr& entry, const RString&) {
+  return new FountainType(entry);
+}
+
 }  // namespace building_type
 
 void BuildingType::Load(const ParamEntryPtr& entry, const char* shapeNameOverride) {
@@ -50,17 +59,37 @@ void BuildingType::Load(const ParamEntryPtr& entry, const char* shapeNameOverrid
     replaceDamagedHitpoints_.reserve(static_cast<size_t>(names->GetSize()));
     for (int i = 0; i < names->GetSize(); ++i) replaceDamagedHitpoints_.emplace_back(names->GetItem(i).GetValue().CStr());
   }
+  doors_.Load(entry);
+}
+
+Ref<AnimationSource> BuildingType::GetAnimationSource(const AnimationType& animation, const InternedString& word) {
+  if (doors_.FindByName(word.CStr()) >= 0) {
+    if (Ref<AnimationSource> door = doors_.CreateSource(*this, word.CStr())) return door;
+  }
+  return EntityAIType::GetAnimationSource(animation, word);
+}
+
+void BuildingType::DeinitShape() {
+  EntityAIType::DeinitShape();
+  doors_.ResetShape();
 }
 
 void BuildingType::InitShape() {
   EntityAIType::InitShape();
   LODShape* const model = GetShape();
   if (model == nullptr) return;
+  doors_.InitShape(*this, *model);
   ReadLadders(*model);
   houseNumberPlate_.clear();
+  houseNumberFont_.clear();
+  houseNumberColor_.clear();
   if (const ParamEntryPtr plates = GetConfigClass() ? GetConfigClass()->FindEntry("HouseNumbers") : ParamEntryPtr();
       plates && plates->IsClass()) {
     houseNumberPlate_ = building_type::TextOf(plates->FindEntry("name"));
+    houseNumberColor_ = building_type::TextOf(plates->FindEntry("color"));
+    ParamEntryPtr root = GetConfigClass();
+    while (ParamEntryPtr parent = root->GetParent()) root = parent;
+    houseNumberFont_ = building_type::TextOf(root->FindEntry("fontPlate"));
   }
 }
 
@@ -92,17 +121,40 @@ void BuildingType::ReadLadders(LODShape& model) {
 
 Object* BuildingType::CreateObject(bool flag, const CreationRecord& record) {
   const char* const simulation = GetSimulationName().CStr();
-  if (StrICmp(simulation, "fire") == 0) {
-    ReportAbsentOnce("BuildingType objects", "fire");
-    return nullptr;
-  }
+  if (StrICmp(simulation, "fire") == 0) return new Fireplace(this, record);
   if (StrICmp(simulation, "house") != 0 && StrICmp(simulation, "breakablehouseanimated") != 0) return nullptr;
   if (Object* const scripted = CreateScriptedObject(flag, record, "Building", nullptr)) return scripted;
+  return new Building(this, record, flag);
+}
+
+Object* ChurchType::CreateObject(bool flag, const CreationRecord& record) {
+  if (Object* const scripted = CreateScriptedObject(flag, record, "Church", nullptr)) return scripted;
+  return new Building(this, record, flag);
+}
+
+void FountainType::Load(const ParamEntryPtr& entry, const char* shapeNameOverride) {
+  BuildingType::Load(entry, shapeNameOverride);
+  sound_ = building_type::TextOf(entry->FindEntry("sound"));
+}
+
+Object* FountainType::CreateObject(bool flag, const CreationRecord& record) {
+  if (Object* const scripted = CreateScriptedObject(flag, record, "Fountain", nullptr)) return scripted;
   return new Building(this, record, flag);
 }
 
 void RegisterBuildingTypes() {
   for (const char* word : {"house", "breakablehouseanimated", "fire"}) {
     VehicleTypeClasses().Register(word, building_type::MakeBuildingType);
+  }
+  VehicleTypeClasses().Register("church", building_type::MakeChurchType);
+  VehicleTypeClasses().Register("fountain", building_type::MakeFountainType);
+  RegisterBuildingActionTypes();
+}
+
+void RegisterBuildingActionTypes() {
+  const auto basic = [](int32_t type, Object* target) { return Ref<Action>(new ActionBasic(type, target)); };
+  for (int32_t type = building_action::kLadderUp; type <= kActionFirePutDown; ++type) TheActionTypes().Register(type, basic);
+  for (int32_t type = building_action::kOpenHouseDoor; type <= building_action::kUnlockHouseDoor; ++type) {
+    TheActionTypes().Register(type, basic);
   }
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "entities/entity_type_classes.h"
+#include "static_objects/house_doors.h"
 
 class BuildingType : public EntityAIType {
  public:
@@ -18,6 +19,10 @@ class BuildingType : public EntityAIType {
 
   void Load(const ParamEntryPtr& entry, const char* shapeNameOverride) override;
   void InitShape() override;
+  void DeinitShape() override;
+  // A door's source for the name of one of the doors, else the entity
+  // type's choice.
+  Ref<AnimationSource> GetAnimationSource(const AnimationType& animation, const InternedString& word) override;
   // A house for "house" and "breakablehouseanimated" (the script class of
   // the type when one derives from "Building", else a native one); nothing
   // for other simulations.
@@ -26,7 +31,10 @@ class BuildingType : public EntityAIType {
   bool IsGenericType() const override { return false; }
   // Only a house that animates or carries lights or a wind sock keeps its
   // object for the world's life; the others are found again by record.
-  bool NeedsPermanentInstance() const override { return Animated() != 0 || hasLights_ || windSockExist_; }
+  // A house with doors keeps its object too: its doors' state lives there.
+  bool NeedsPermanentInstance() const override {
+    return Animated() != 0 || hasLights_ || windSockExist_ || doors_.Count() > 0;
+  }
   size_t GetMemorySize() const override { return sizeof(BuildingType); }
 
   // The memory-level point indices of each ladder: the second configured
@@ -37,6 +45,14 @@ class BuildingType : public EntityAIType {
   bool HasLights() const { return hasLights_; }
   bool WindSockExist() const { return windSockExist_; }
   const std::string& HouseNumberPlateName() const { return houseNumberPlate_; }
+  // The root's "fontPlate" and the plates' "color" (empty without plates).
+  const std::string& HouseNumberFont() const { return houseNumberFont_; }
+  const std::string& HouseNumberColor() const { return houseNumberColor_; }
+  const DoorsConfig& Doors() const { return doors_; }
+  // Null for an index outside the doors.
+  const DoorConfig* GetDoor(int32_t door) const { return doors_.Get(door); }
+  // The door whose source owns the phase slot; -1 for none.
+  int32_t FindDoorBySource(int32_t slot) const { return doors_.FindBySlot(slot); }
   const std::string& ReplaceDamaged() const { return replaceDamaged_; }
   float ReplaceDamagedLimit() const { return replaceDamagedLimit_; }
   const std::vector<std::string>& ReplaceDamagedHitpoints() const { return replaceDamagedHitpoints_; }
@@ -50,10 +66,40 @@ class BuildingType : public EntityAIType {
   bool hasLights_ = false;
   bool windSockExist_ = false;
   std::string houseNumberPlate_;
+  std::string houseNumberFont_;
+  std::string houseNumberColor_;
+  DoorsConfig doors_;
   std::string replaceDamaged_;
   float replaceDamagedLimit_ = 0.0f;
   std::vector<std::string> replaceDamagedHitpoints_;
 };
 
+// A church and a fountain: houses every one of which the landscape brings
+// to life. Their own entities are not built yet: both stand as houses.
+class ChurchType : public BuildingType {
+ public:
+  using BuildingType::BuildingType;
+  Object* CreateObject(bool flag, const CreationRecord& record) override;
+  bool NeedsPermanentInstance() const override { return true; }
+  size_t GetMemorySize() const override { return sizeof(ChurchType); }
+};
+
+class FountainType : public BuildingType {
+ public:
+  using BuildingType::BuildingType;
+  void Load(const ParamEntryPtr& entry, const char* shapeNameOverride) override;
+  Object* CreateObject(bool flag, const CreationRecord& record) override;
+  bool NeedsPermanentInstance() const override { return true; }
+  size_t GetMemorySize() const override { return sizeof(FountainType); }
+  // The sound the fountain plays.
+  const std::string& Sound() const { return sound_; }
+
+ private:
+  std::string sound_;
+};
+
 // Registers the house simulations in the CfgVehicles type classes.
 void RegisterBuildingTypes();
+// The action types of houses and fires, so that a player's request for
+// one is rebuilt and compared with the offers.
+void RegisterBuildingActionTypes();

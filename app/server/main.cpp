@@ -157,7 +157,9 @@
 #include "services/platform/platform_server_session.h"
 #include "src/script/engine/engine_natives.h"
 #include "src/script/host/engine_script_host.h"
+#include "static_objects/fireplace.h"
 #include "static_objects/static_object_creation.h"
+#include "app/server/static_object_faces.h"
 #include "static_objects/static_transmitter.h"
 #include "static_objects/street_lamp.h"
 #include "voice/relay/relay_voice_system.h"
@@ -423,6 +425,8 @@ class ServerWorldObjectClasses final : public ScriptWorldObjectClasses {
     lightPoint_.Bind(static_cast<LightPointEntity&>(object));
     return &lightPoint_;
   }
+  ScriptFireplace* AsFireplace(Object& object) override { return FireplaceFaceOf(object); }
+  ScriptDoors* AsDoors(Object& object) override { return DoorsFaceOf(object); }
 
  private:
   LightPointScriptFace lightPoint_;
@@ -632,6 +636,7 @@ int main(int argc, char** argv) {
   RegisterInventoryItemMessageFormats();
   RegisterMagazineMessageFormats();
   RegisterStaticTransmitterMessageFormats();
+  RegisterFireplaceMessageFormats();
   // Every client from now on makes entities of their creation messages.
   static EntityRemoteFactory remoteEntities;
   InstallRemoteObjectFactory(&remoteEntities);
@@ -708,6 +713,9 @@ int main(int argc, char** argv) {
   // The map's houses become entities of their types; other map objects
   // get the classes of their models.
   InstallStaticObjectCreation();
+  // Buildings answer the near-object queries and their doors the scripts'
+  // door animations.
+  InstallStaticObjectScriptFaces();
   RegisterLightPointEntityCreation();
   // Classes of the "inventoryitem" simulation make inventory items, those
   // of "CfgMagazines" magazines and piles with their actions.

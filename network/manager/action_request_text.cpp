@@ -48,6 +48,18 @@ bool IsEntityRequestActionType(int32_t type) {
     case 103:  // TakeItemToHands
     case 104:  // TakeItemToCargo
     case 105:  // TakeItemAsOwned
+    case 45:   // LadderUp
+    case 46:   // LadderDown
+    case 47:   // LadderOnDown
+    case 48:   // LadderOnUp
+    case 49:   // LadderOff
+    case 50:   // FireInflame
+    case 51:   // FirePutDown
+    case 61:   // OpenHouseDoor
+    case 62:   // OpenHouseDoorLocked
+    case 63:   // CloseHouseDoor
+    case 64:   // LockHouseDoor
+    case 65:   // UnlockHouseDoor
       return true;
     default:
       return false;

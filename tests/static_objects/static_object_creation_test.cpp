@@ -13,6 +13,7 @@
 #include "src/base_world/landscape.h"
 #include "static_objects/building.h"
 #include "static_objects/building_type.h"
+#include "static_objects/fireplace.h"
 #include "tests/entities/type_model_fixtures.h"
 
 namespace {
@@ -149,9 +150,9 @@ TEST_F(StaticObjectCreationTest, TheSimulationChoosesWhatTheTypeMakes) {
   Object* const camp = Create(EnterModel("w\\camp", kHouseModel));
   EXPECT_NE(dynamic_cast<PlainStaticObject*>(camp), nullptr);
   EXPECT_TRUE(Reported("Bad simulation fire, type Land_camp (class=house), w\\camp.p3d"));
-  // Its type's own creation makes nothing: the fireplace is not built.
-  EXPECT_EQ(NewVehicle("Land_camp", "", false, &GVehicleTypeBank()), nullptr);
-  EXPECT_TRUE(Reported("BuildingType objects (fire): not present in this build"));
+  // Its type's own creation (a fire placed by a script) makes a fireplace.
+  const Ref<Object> fire(NewVehicle("Land_camp", "", false, &GVehicleTypeBank()));
+  EXPECT_NE(dynamic_cast<Fireplace*>(fire.Get()), nullptr);
   // A type's own creation (as the vehicle factories ask) makes a house
   // with no object id.
   Ref<EntityType> type(GVehicleTypeBank().New("Land_shed"));

@@ -263,6 +263,43 @@ class CfgVehicles
 		coefInside = 2;
 		coefInsideHeur = 0.25;
 		windSockExist = 0;
+		// The ladder up the east wall, from its foot to its top.
+		ladders[] = {{"ladder_bottom", "ladder_top"}};
+		// The front door and the closet door; each moves its animation of
+		// the same name.
+		class Doors
+		{
+			class door
+			{
+				displayName = "Front door";
+				component = "door";
+				soundOpen = "";
+				soundClose = "";
+				animPeriod = 1;
+				initPhase = 0;
+				initOpened = 0;
+			};
+			class door2
+			{
+				displayName = "Closet door";
+				component = "door2";
+				soundOpen = "";
+				soundClose = "";
+				animPeriod = 1;
+				initPhase = 0;
+				initOpened = 0;
+			};
+		};
+	};
+	// The fire pit beside the house: lit and put out by players.
+	class Land_fireplace : All
+	{
+		scope = 1;
+		simulation = "fire";
+		model = "structures\fireplace";
+		coefInside = 1;
+		coefInsideHeur = 0.25;
+		windSockExist = 0;
 	};
 	// The other structures of the world file that are houses to the
 	// landscape: the bridge deck, the pond's bank and the wall. They carry

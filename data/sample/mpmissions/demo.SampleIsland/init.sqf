@@ -43,6 +43,9 @@ diag_log format ["Demo mission: on the road %1, 5 m beside it %2", demoOnLoop, d
 demoMast = createVehicle ["Transmitter_Sample", [420, 470], [], 0, "NONE"];
 demoInvisible = createVehicle ["Invisible_Sample", [420, 480], [], 0, "NONE"];
 diag_log format ["Demo mission: mast %1, invisible vehicle %2", typeOf demoMast, typeOf demoInvisible];
+// The fire pit beside the sample house, out until a player lights it.
+demoFire = createVehicle ["Land_fireplace", [552, 332], [], 0, "NONE"];
+diag_log format ["Demo mission: fireplace %1", typeOf demoFire];
 demoInitDone = true;
 onClientNew {
 	private ["_position", "_character", "_backpack", "_hammer", "_beans"];

@@ -1,0 +1,476 @@
+// The sample house's doors on the server: how they start, move, lock,
+// take hits, are offered to a person and come back from the houses state.
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "banks/serialize_bin_stream.h"
+#include "banks/streams/output_stream.h"
+#include "banks/streams/input_stream.h"
+#include "entities/entity_action_requests.h"
+#include "static_objects/building.h"
+#include "static_objects/building_type.h"
+#include "static_objects/door_navigation.h"
+#include "static_objects/house_doors.h"
+#include "tests/entities/type_model_fixtures.h"
+#include "tests/support/source_tree.h"
+
+namespace {
+
+// The sample house's two doors under classes that vary what the tests ask:
+// the chance each door starts open, the front door's closed phase and its
+// period.
+std::string HouseClass(const char* name, const char* initOpened, const char* initPhase, const char* period) {
+  return std::string(" class ") + name +
+         " : HouseBase { scope = 1; class Doors {"
+         "  class door { displayName = \"Front door\"; component = \"door\"; animPeriod = " + period +
+         "; initPhase = " + initPhase + "; initOpened = " + initOpened + "; };"
+         "  class door2 { displayName = \"Closet door\"; component = \"door2\"; animPeriod = 2; initPhase = 0;"
+         "   initOpened = " + initOpened + "; }; }; };";
+}
+
+std::string HouseConfig() {
+  return std::string("class CfgVehicles {"
+                     " class HouseBase { scope = 0; simulation = \"house\"; model = \"structures\\house_small\";"
+                     "  coefInside = 2; coefInsideHeur = 0.25; windSockExist = 0; };") +
+         HouseClass("Land_house", "0", "0", "1") + HouseClass("Land_always_open", "1", "0", "1") +
+         HouseClass("Land_half_open", "0.5", "0", "1") + HouseClass("Land_inverted", "0", "1", "0") + "};";
+}
+
+class RecordingDoorNavigation final : public DoorNavigation {
+ public:
+  void OnDoorChanged(const Vector3& position, int32_t doorIndex, Building&) override {
+    notices.push_back({position, doorIndex});
+  }
+  struct Notice {
+    Vector3 position;
+    int32_t slot;
+  };
+  std::vector<Notice> notices;
+};
+
+class HouseDoorsTest : public entities_test::TypeModelTest {
+ protected:
+  HouseDoorsTest() {
+    RegisterBuildingTypes();
+    const std::string folder = (vorn::test::SourceTree() / "data/sample/models").string();
+    std::string error;
+    Ref<LODShape> model = model_builder::BuildModel(
+        vorn::test::ReadSourceFile("data/sample/models/house_small.json"), "structures\\house_small.p3d", error, folder);
+    EXPECT_TRUE(model) << error;
+    if (model) {
+      model->bankName = InternedString("structures\\house_small.p3d");
+      model->bankFlags = 2;
+      GShapeBank().Names().Add(model.Get());
+      models_.push_back(model);
+    }
+    UseConfig(HouseConfig());
+    previousNavigation_ = InstallDoorNavigation(&navigation_);
+  }
+  ~HouseDoorsTest() override {
+    made_.clear();
+    InstallDoorNavigation(previousNavigation_);
+  }
+
+  Building* House(const char* className = "Land_house", int64_t id = -77) {
+    auto* const type = dynamic_cast<BuildingType*>(BoundType(className));
+    EXPECT_NE(type, nullptr);
+    if (type == nullptr) return nullptr;
+    made_.push_back(Ref<Object>(type->CreateObject(true, CreationRecord{3, id})));
+    auto* const house = dynamic_cast<Building*>(made_.back().Get());
+    EXPECT_NE(house, nullptr);
+    return house;
+  }
+
+  static const AnimationSourceHouseDoor& Source(const Building& house, int32_t door) {
+    return *house.GetBuildingType()->GetDoor(door)->source;
+  }
+  static float Wanted(const Building& house, int32_t door) { return Source(house, door).WantedPhase(house); }
+  static float Current(const Building& house, int32_t door) { return Source(house, door).CurrentPhase(house); }
+
+  // The house's doors moved to their wanted phases.
+  static void Settle(Building& house) {
+    for (int i = 0; i < 100 && house.AnimateControllers(0.1f, 0); ++i) {
+    }
+  }
+
+  static std::vector<char> Saved(Building& house) {
+    QOStrStream out;
+    SerializeBinStream stream(out);
+    EXPECT_TRUE(house.SaveHouseState(stream));
+    return std::vector<char>(out.GetData(), out.GetData() + out.Tell());
+  }
+  static bool Load(Building& house, const std::vector<char>& bytes) {
+    QIStrStream in(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int32_t>(bytes.size()));
+    SerializeBinStream stream(in);
+    return house.LoadHouseState(stream);
+  }
+  // A houses-state record: the count, then per door the phase and lock.
+  static std::vector<char> Record(int32_t count, const std::vector<std::pair<float, uint8_t>>& doors) {
+    QOStrStream out;
+    SerializeBinStream stream(out);
+    stream.Transfer(count);
+    for (auto [phase, lock] : doors) {
+      stream.Transfer(phase);
+      stream.Transfer(lock);
+    }
+    return std::vector<char>(out.GetData(), out.GetData() + out.Tell());
+  }
+
+  static std::vector<UIAction> Offers(Building& house, EntityAI* person) {
+    std::vector<UIAction> offers;
+    house.GetActions([&](UIAction entry) { offers.push_back(std::move(entry)); }, person);
+    return offers;
+  }
+  // A point of the model's description in the built model, which is
+  // centred on its bounds.
+  static Vector3 Local(const Building& house, const Vector3& described) {
+    return described - house.GetShape()->boundingCenter;
+  }
+  // A person on foot standing at the point of the house's description.
+  Ref<EntityAI> PersonAt(const Building& house, const Vector3& described) {
+    Ref<EntityAI> person(new EntityAI(nullptr, plainType_.Get(), CreationRecord{}));
+    person->SetFramePosition(house.PositionModelToWorld(Local(house, described)));
+    return person;
+  }
+
+  RecordingDoorNavigation navigation_;
+  DoorNavigation* previousNavigation_ = nullptr;
+  Ref<EntityAIType> plainType_{new EntityAIType(ParamEntryPtr())};
+  std::vector<Ref<Object>> made_;
+};
+
+// In front of the front door, outside; inside between both doors.
+const Vector3 kOutsideFrontDoor(-3.4f, 0.0f, -4.0f);
+const Vector3 kBetweenDoors(-1.7f, 0.0f, -1.8f);
+
+TEST(EasedDoorPhase, FollowsTheCurveAndGivesOneOutsideIt) {
+  struct Case {
+    float phase;
+    float eased;
+  };
+  const Case cases[] = {{0.0f, 0.0f},   {0.15f, 0.03f}, {0.5f, 0.5f},  {0.3f, 0.15f}, {0.87f, 0.97f},
+                        {1.0f, 1.0f},   {0.075f, 0.015f}, {-0.1f, 1.0f}, {1.5f, 1.0f}, {NAN, 1.0f}};
+  for (const Case& c : cases) EXPECT_NEAR(EasedDoorPhase(c.phase), c.eased, 1e-5f) << c.phase;
+}
+
+TEST(DoorStartsOpen, AllNoneOrAboutHalfTheSameOnEveryStart) {
+  int open = 0;
+  for (int64_t k = 0; k < 400; ++k) {
+    const int64_t id = -(k * 65537 + 1);
+    EXPECT_TRUE(DoorStartsOpen(0, id, 1.0f));
+    EXPECT_FALSE(DoorStartsOpen(0, id, 0.0f));
+    const bool half = DoorStartsOpen(1, id, 0.5f);
+    EXPECT_EQ(half, DoorStartsOpen(1, id, 0.5f));
+    open += half ? 1 : 0;
+  }
+  EXPECT_GT(open, 100);
+  EXPECT_LT(open, 300);
+}
+
+TEST_F(HouseDoorsTest, TheTypeReadsBothDoorsWithSourcesHitPointsAndSpeeds) {
+  Building* const house = House();
+  ASSERT_NE(house, nullptr);
+  const BuildingType& type = *house->GetBuildingType();
+  ASSERT_EQ(type.Doors().Count(), 2);
+  ASSERT_EQ(house->DoorCount(), 2);
+  for (int32_t door = 0; door < 2; ++door) {
+    const DoorConfig& config = *type.GetDoor(door);
+    ASSERT_NE(config.source, nullptr) << config.name;
+    EXPECT_FALSE(config.components.empty()) << config.name;
+    EXPECT_GE(config.hitPoint, 0) << config.name;
+    EXPECT_EQ(type.FindDoorBySource(config.source->GetUserIndex()), door);
+  }
+  EXPECT_EQ(type.GetDoor(2), nullptr);
+  EXPECT_EQ(type.GetDoor(-1), nullptr);
+  EXPECT_FLOAT_EQ(Source(*house, 0).Speed(), 1.0f);
+  EXPECT_FLOAT_EQ(Source(*house, 1).Speed(), 0.5f);
+  // Each door lies at the centre of its leaf.
+  const Vector3 front = house->PositionModelToWorld(Local(*house, Vector3(-3.4f, 1.1f, -2.95f)));
+  const Vector3 closet = house->PositionModelToWorld(Local(*house, Vector3(0.05f, 1.1f, -0.6f)));
+  for (const auto& [door, leaf] : {std::pair{0, front}, std::pair{1, closet}}) {
+    const Vector3 at = house->DoorPosition(door);
+    EXPECT_NEAR(at.x, leaf.x, 0.01f) << door;
+    EXPECT_NEAR(at.z, leaf.z, 0.01f) << door;
+  }
+}
+
+TEST_F(HouseDoorsTest, InitialOpeningFollowsInitOpenedTheSameEachStart) {
+  for (int64_t id = -10; id > -40; --id) {
+    Building* const open = House("Land_always_open", id);
+    Building* const closed = House("Land_house", id);
+    Building* const half = House("Land_half_open", id);
+    Building* const again = House("Land_half_open", id);
+    ASSERT_TRUE(open && closed && half && again);
+    for (int32_t door = 0; door < 2; ++door) {
+      EXPECT_TRUE(open->IsDoorOpen(door));
+      EXPECT_FLOAT_EQ(Current(*open, door), 1.0f);
+      EXPECT_FALSE(closed->IsDoorOpen(door));
+      EXPECT_EQ(half->IsDoorOpen(door), again->IsDoorOpen(door)) << id;
+      EXPECT_EQ(half->IsDoorOpen(door), DoorStartsOpen(door, id, 0.5f));
+    }
+  }
+}
+
+TEST_F(HouseDoorsTest, AnInvertedDoorIsClosedAtPhaseOneAndOpensToZero) {
+  Building* const house = House("Land_inverted");
+  ASSERT_NE(house, nullptr);
+  EXPECT_FLOAT_EQ(Current(*house, 0), 1.0f);
+  EXPECT_FALSE(house->IsDoorOpen(0));
+  // animPeriod 0 moves one phase a second.
+  EXPECT_FLOAT_EQ(Source(*house, 0).Speed(), 1.0f);
+  house->OpenDoor(0);
+  EXPECT_FLOAT_EQ(Wanted(*house, 0), 0.0f);
+  EXPECT_TRUE(house->IsDoorOpen(0));
+  EXPECT_TRUE(house->AnimatorActive());
+  house->AnimateControllers(0.25f, 0);
+  EXPECT_NEAR(Current(*house, 0), 0.75f, 1e-5f);
+  Settle(*house);
+  EXPECT_FLOAT_EQ(Current(*house, 0), 0.0f);
+}
+
+TEST_F(HouseDoorsTest, OpeningTellsTheNavigationMeshOnceAndAnimatesAtTheDoorsSpeed) {
+  Building* const house = House();
+  ASSERT_NE(house, nullptr);
+  house->OpenDoor(1);
+  ASSERT_EQ(navigation_.notices.size(), 1u);
+  EXPECT_EQ(navigation_.notices[0].slot, Source(*house, 1).GetUserIndex());
+  EXPECT_NEAR(navigation_.notices[0].position.x, house->DoorPosition(1).x, 1e-4f);
+  house->AnimateControllers(1.0f, 0);
+  EXPECT_NEAR(Current(*house, 1), 0.5f, 1e-5f);
+  Settle(*house);
+  EXPECT_FLOAT_EQ(Current(*house, 1), 1.0f);
+  house->CloseDoor(1);
+  EXPECT_FALSE(house->IsDoorOpen(1));
+  EXPECT_EQ(navigation_.notices.size(), 2u);
+}
+
+TEST_F(HouseDoorsTest, LockingOpeningAndForcing) {
+  Building* const house = House();
+  ASSERT_NE(house, nullptr);
+  house->Lock(0, false);
+  house->OpenDoor(0);
+  EXPECT_FALSE(house->IsDoorOpen(0)) << "a locked door stays shut";
+  house->Unlock(0);
+  house->OpenDoor(0);
+  EXPECT_TRUE(house->IsDoorOpen(0));
+  // Without force an open door is left open and unlocked.
+  house->Lock(0, false);
+  EXPECT_TRUE(house->IsDoorOpen(0));
+  EXPECT_EQ(house->GetDoorState(0)->lock, 0);
+  house->Lock(0, true);
+  EXPECT_FALSE(house->IsDoorOpen(0));
+  EXPECT_TRUE(house->GetDoorState(0)->Locked());
+  house->LockDoor(false, 0);
+  EXPECT_FALSE(house->GetDoorState(0)->Locked());
+  house->LockDoor(true, 7);  // no such door: nothing
+  EXPECT_EQ(house->GetDoorState(7), nullptr);
+}
+
+TEST_F(HouseDoorsTest, HitsPushUnlockedDoorsAndBreakLockedOnesAtFullDamage) {
+  Building* const house = House();
+  ASSERT_NE(house, nullptr);
+  const int32_t hit = house->GetBuildingType()->GetDoor(0)->hitPoint;
+  ASSERT_GE(hit, 0);
+  auto hitDoor = [&](float damage) {
+    house->SetHitValueRaw(hit, damage);
+    house->OnDamaged();
+  };
+  // Unlocked: any hit swings it to 0.2 and clears the hit.
+  hitDoor(0.1f);
+  EXPECT_NEAR(Wanted(*house, 0), 0.2f, 1e-6f);
+  EXPECT_FLOAT_EQ(house->GetHitValue(hit), 0.0f);
+  house->CloseDoor(0);
+  Settle(*house);
+
+  struct Case {
+    uint8_t lock;
+    float first;
+    float second;
+    uint8_t lockAfter;
+    float wantedAfter;
+  };
+  const Case cases[] = {
+      {DoorState::kLocked, 0.5f, 1.0f, 0, 0.2f},
+      {DoorState::kReinforced, 0.5f, 1.0f, DoorState::kLocked, 0.0f},
+  };
+  for (const Case& c : cases) {
+    house->CloseDoor(0);
+    house->LockDoor(true, 0);
+    if (c.lock == DoorState::kReinforced) {
+      ASSERT_TRUE(Load(*house, Record(1, {{0.0f, DoorState::kReinforced}})));
+    }
+    hitDoor(c.first);
+    EXPECT_FLOAT_EQ(Wanted(*house, 0), 0.0f) << "half a hit moves nothing";
+    EXPECT_FLOAT_EQ(house->GetHitValue(hit), c.first) << "and the damage stays";
+    hitDoor(c.second);
+    EXPECT_EQ(house->GetDoorState(0)->lock, c.lockAfter) << int(c.lock);
+    EXPECT_NEAR(Wanted(*house, 0), c.wantedAfter, 1e-6f) << int(c.lock);
+    EXPECT_FLOAT_EQ(house->GetHitValue(hit), 0.0f);
+    house->Unlock(0);
+  }
+}
+
+TEST_F(HouseDoorsTest, HousesStateRoundTripsOpenAndLockedDoors) {
+  Building* const house = House("Land_house", -5);
+  ASSERT_NE(house, nullptr);
+  house->OpenDoor(0);
+  house->Lock(1, false);
+  const std::vector<char> saved = Saved(*house);
+  EXPECT_EQ(saved.size(), 4u + 2u * 5u);
+
+  Building* const restarted = House("Land_house", -5);
+  ASSERT_NE(restarted, nullptr);
+  navigation_.notices.clear();
+  ASSERT_TRUE(Load(*restarted, saved));
+  EXPECT_TRUE(restarted->IsDoorOpen(0));
+  EXPECT_FLOAT_EQ(Current(*restarted, 0), 1.0f) << "taken at once, not animated";
+  EXPECT_FALSE(restarted->IsDoorOpen(1));
+  EXPECT_TRUE(restarted->GetDoorState(1)->Locked());
+  EXPECT_EQ(navigation_.notices.size(), 1u) << "only the door that crossed half way";
+
+  // A building placed later (non-negative id) writes no record.
+  Building* const placed = House("Land_house", 12);
+  QOStrStream out;
+  SerializeBinStream stream(out);
+  EXPECT_FALSE(placed->SaveHouseState(stream));
+}
+
+TEST_F(HouseDoorsTest, ASavedPhaseWithinOneHundredthIsNotApplied) {
+  struct Case {
+    float saved;
+    float expected;
+  };
+  const Case cases[] = {{0.505f, 0.5f}, {0.495f, 0.5f}, {0.52f, 0.52f}, {-1.0f, 0.5f}};
+  for (const Case& c : cases) {
+    Building* const house = House();
+    ASSERT_NE(house, nullptr);
+    Source(*house, 0).SetPhases(*house, 0.5f);
+    ASSERT_TRUE(Load(*house, Record(1, {{c.saved, 0}})));
+    EXPECT_FLOAT_EQ(Wanted(*house, 0), c.expected) << c.saved;
+  }
+}
+
+TEST_F(HouseDoorsTest, AStoredDoorCountBeyondTheHouseOrTheRecordStopsTheRecord) {
+  struct Case {
+    const char* what;
+    std::vector<char> bytes;
+  };
+  const Case cases[] = {
+      {"more doors than the house", Record(3, {{1.0f, 1}, {1.0f, 1}, {1.0f, 1}})},
+      {"records past the end", Record(2, {{1.0f, 1}})},
+      {"a negative count", Record(-1, {})},
+      {"no count at all", {}},
+  };
+  for (const Case& c : cases) {
+    Building* const house = House("Land_house", -9);
+    ASSERT_NE(house, nullptr);
+    recorder_.Clear();
+    EXPECT_FALSE(Load(*house, c.bytes)) << c.what;
+    EXPECT_FALSE(house->IsDoorOpen(0)) << c.what;
+    EXPECT_FALSE(house->GetDoorState(0)->Locked()) << c.what;
+    if (!c.bytes.empty()) {
+      EXPECT_TRUE(Reported("house -9")) << c.what;
+    }
+  }
+}
+
+TEST_F(HouseDoorsTest, EconomyStateWithAnotherCargoCountReadsNoFurther) {
+  Building* const house = House();
+  ASSERT_NE(house, nullptr);
+  QOStrStream out;
+  SerializeBinStream writer(out);
+  float damage = 0.25f;
+  int32_t cargos = house->EconomyCargoCount() + 3;
+  int32_t garbage = 0x7fffffff;
+  writer.Transfer(damage);
+  writer.Transfer(cargos);
+  writer.Transfer(garbage);
+  QIStrStream in(reinterpret_cast<const uint8_t*>(out.GetData()), static_cast<int32_t>(out.Tell()));
+  SerializeBinStream reader(in);
+  EXPECT_TRUE(house->LoadEconomyState(reader));
+  EXPECT_NEAR(house->GetDamage(), 0.25f, 1e-6f);
+  EXPECT_EQ(in.Tell(), 8) << "the count that differs is the last read";
+
+  // What it writes it reads back.
+  QOStrStream again;
+  SerializeBinStream saver(again);
+  house->SaveEconomyState(saver);
+  QIStrStream back(reinterpret_cast<const uint8_t*>(again.GetData()), static_cast<int32_t>(again.Tell()));
+  SerializeBinStream loader(back);
+  EXPECT_TRUE(house->LoadEconomyState(loader));
+}
+
+TEST_F(HouseDoorsTest, APersonIsOfferedOnlyTheDoorsInReachInTheirState) {
+  Building* const house = House();
+  ASSERT_NE(house, nullptr);
+  auto doorOffers = [&](EntityAI* person) {
+    std::vector<std::pair<int32_t, int32_t>> found;  // type, door
+    for (const UIAction& offer : Offers(*house, person)) {
+      const auto& basic = static_cast<const ActionBasic&>(*offer.action);
+      if (basic.Type() >= building_action::kOpenHouseDoor) found.emplace_back(basic.Type(), basic.Param(0));
+    }
+    return found;
+  };
+  const Ref<EntityAI> outside = PersonAt(*house, kOutsideFrontDoor);
+  using Offer = std::vector<std::pair<int32_t, int32_t>>;
+  EXPECT_EQ(doorOffers(outside.Get()), (Offer{{building_action::kOpenHouseDoor, 0}}));
+  house->OpenDoor(0);
+  EXPECT_EQ(doorOffers(outside.Get()), (Offer{{building_action::kCloseHouseDoor, 0}}));
+  house->Lock(0, true);
+  EXPECT_EQ(doorOffers(outside.Get()), (Offer{{building_action::kOpenHouseDoorLocked, 0}}));
+  house->Unlock(0);
+
+  // Between both doors, the second ranks 0.001 lower.
+  const Ref<EntityAI> inside = PersonAt(*house, kBetweenDoors);
+  std::vector<UIAction> offers;
+  for (UIAction& offer : Offers(*house, inside.Get())) {
+    if (offer.action->Type() >= building_action::kOpenHouseDoor) offers.push_back(std::move(offer));
+  }
+  ASSERT_EQ(offers.size(), 2u);
+  EXPECT_NEAR(offers[0].priority - offers[1].priority, 0.001f, 1e-6f);
+
+  AutoArray<RString> texts;
+  EXPECT_TRUE(house->GetActionTexts(texts, *offers[1].action, inside.Get()));
+  ASSERT_EQ(texts.Size(), 1);
+  EXPECT_STREQ(texts[0].CStr(), "Closet door");
+}
+
+TEST_F(HouseDoorsTest, TheServerPerformsOnlyTheDoorActionItOffersThatPersonNow) {
+  // A house placed later: the actions' links reach it without a landscape.
+  Building* const house = House("Land_house", 77);
+  ASSERT_NE(house, nullptr);
+  const Ref<EntityAI> near = PersonAt(*house, kOutsideFrontDoor);
+  const Ref<EntityAI> far = PersonAt(*house, Vector3(-3.4f, 0.0f, -54.0f));
+  auto request = [&](int32_t type, std::vector<int32_t> params) {
+    return ActionBasic(type, house, std::move(params)).ToRequest();
+  };
+  EntityActionRequests& requests = TheEntityActionRequests();
+  struct Refusal {
+    const char* what;
+    EntityAI* person;
+    int32_t type;
+    std::vector<int32_t> params;
+  };
+  const Refusal refusals[] = {
+      {"a door 50 m away", far.Get(), building_action::kOpenHouseDoor, {0, 0}},
+      {"a door the house lacks", near.Get(), building_action::kOpenHouseDoor, {5, 0}},
+      {"closing a closed door", near.Get(), building_action::kCloseHouseDoor, {0, 1}},
+      {"locking without the lock action offered", near.Get(), building_action::kLockHouseDoor, {0, 1}},
+  };
+  for (const Refusal& r : refusals) {
+    const int64_t before = requests.Refused();
+    EXPECT_FALSE(requests.Start(2, r.person, request(r.type, r.params), house)) << r.what;
+    EXPECT_EQ(requests.Refused(), before + 1) << r.what;
+    EXPECT_FALSE(house->IsDoorOpen(0)) << r.what;
+    EXPECT_FALSE(house->GetDoorState(0)->Locked()) << r.what;
+  }
+  EXPECT_TRUE(requests.Start(2, near.Get(), request(building_action::kOpenHouseDoor, {0, 0}), house));
+
+  EXPECT_TRUE(house->IsDoorOpen(0));
+}
+
+}  // namespace

@@ -13,6 +13,7 @@
 #include "models/convex_components.h"
 #include "models/lod_shape.h"
 #include "objects/engine_switches.h"
+#include "objects/object_network.h"
 #include "objects/sound_scene.h"
 #include "static_objects/building_type.h"
 #include "static_objects/door_navigation.h"
@@ -97,8 +98,15 @@ void Building::SetDoorWanted(int32_t door, float openAmount, bool tellNavigation
   if (config == nullptr || config->source == nullptr) return;
   config->source->SetPhaseWanted(*this, config->source->PhaseFor(openAmount), false);
   if (tellNavigation) TellNavigation(door);
+  if (!CurrentObjectNetwork().IsServer()) return;
+  RegisterMapObject();
   // The general update carries the phases to the clients.
-  if (IsLocal()) MarkNetworkDirty(NMCUpdateGeneric);
+  MarkNetworkDirty(NMCUpdateGeneric);
+}
+
+void Building::RegisterMapObject() {
+  // A map object is known to the network only once it changes.
+  if (GetNetworkId().creator == 1) CurrentObjectNetwork().CreateLocalObject(*this);
 }
 
 void Building::TellNavigation(int32_t door) {
@@ -497,6 +505,7 @@ bool Building::LoadHouseState(SerializeBinStream& stream) {
     const float before = config->source->WantedPhase(*this);
     if (std::fabs(wanted - before) <= building_impl::kSavedPhaseTolerance) continue;
     config->source->SetPhases(*this, wanted);
+    RegisterMapObject();
     if ((before > 0.5f) != (wanted > 0.5f)) TellNavigation(door);
   }
   return true;

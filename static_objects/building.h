@@ -134,6 +134,7 @@ class Building : public EntityAI, public HouseStateStorage {
   // when asked.
   void SetDoorWanted(int32_t door, float openAmount, bool tellNavigation);
   void TellNavigation(int32_t door);
+  void RegisterMapObject();
   void PlayDoorSound(int32_t door);
   void ApplyDoorDamage();
   void StartReplacement();

@@ -43,8 +43,10 @@ diag_log format ["Demo mission: on the road %1, 5 m beside it %2", demoOnLoop, d
 demoMast = createVehicle ["Transmitter_Sample", [420, 470], [], 0, "NONE"];
 demoInvisible = createVehicle ["Invisible_Sample", [420, 480], [], 0, "NONE"];
 diag_log format ["Demo mission: mast %1, invisible vehicle %2", typeOf demoMast, typeOf demoInvisible];
-// The fire pit beside the sample house, out until a player lights it.
-demoFire = createVehicle ["Land_fireplace", [552, 332], [], 0, "NONE"];
+// The fire pit in front of the sample house's door, out until a player
+// lights it.
+demoHouse = [560, 320, 0] nearestObject 1;
+demoFire = createVehicle ["Land_fireplace", demoHouse modelToWorld [-1.7, -6.5, 0], [], 0, "NONE"];
 diag_log format ["Demo mission: fireplace %1", typeOf demoFire];
 demoInitDone = true;
 onClientNew {

@@ -402,7 +402,7 @@ void Building::ReplaceWithDamaged() {
     const Ref<Object> discarded(made);
     return;
   }
-  damagedBuilding_ = ObjectLink(replacement);
+  damagedBuilding_ = Ref<Object>(replacement);
   const LODShape* const oldModel = GetShape();
   const LODShape* const newModel = replacement->GetShape();
   Matrix4 transform = GetVisualState().Transform();
@@ -449,7 +449,7 @@ void Building::Simulate(float deltaT, int32_t listIndex) {
 
 void Building::Reset() {
   EntityAI::Reset();
-  damagedBuilding_ = ObjectLink();
+  damagedBuilding_ = Ref<Object>();
   replacementStarted_ = false;
   animatorActive_ = false;
 }
@@ -457,7 +457,9 @@ void Building::Reset() {
 LSError Building::Serialize(ParamArchive& archive) {
   if (const LSError error = EntityAI::Serialize(archive); error != LSOK) return error;
   if (archive.GetArVersion() < 1) return LSOK;
-  const LSError error = SerializeLink(archive, "DamagedBuilding", damagedBuilding_);
+  ObjectLink link(damagedBuilding_.Get());
+  const LSError error = SerializeLink(archive, "DamagedBuilding", link);
+  if (!archive.IsSaving() && error == LSOK) damagedBuilding_ = Ref<Object>(link.Get());
   // A save before any replacement has none.
   return error == LSNoEntry ? LSOK : error;
 }

@@ -144,6 +144,7 @@ class Building : public EntityAI, public HouseStateStorage {
   bool sunk_ = false;
   bool replacementStarted_ = false;
   std::string houseNumberText_;
-  ObjectLink damagedBuilding_;
+  // Held: the replacement lives while the house does.
+  Ref<Object> damagedBuilding_;
   std::vector<DoorState> doorStates_;
 };

@@ -539,6 +539,13 @@ bool Building::LoadEconomyState(SerializeBinStream& stream) {
   stream.Transfer(count);
   if (stream.GetError() != LSOK) return false;
   if (std::isfinite(damage) && damage > 0.0f) SetDamage(std::min(damage, 1.0f), true);
+  // A record of a house with more cargos (or a count no count can be) is
+  // another house's or damaged; a smaller one is an older form of this one.
+  if (count < 0 || count > EconomyCargoCount()) {
+    LstF("Economy state of house %lld: %d cargos stored, the house has %d; the rest is skipped",
+         static_cast<long long>(GetObjectIdValue()), count, EconomyCargoCount());
+    return true;
+  }
   if (count != EconomyCargoCount()) return true;
   for (int32_t cargo = 0; cargo < count; ++cargo) {
     int32_t records = 0;

@@ -394,6 +394,7 @@ TEST_F(HouseDoorsTest, EconomyStateWithAnotherCargoCountReadsNoFurther) {
   EXPECT_TRUE(house->LoadEconomyState(reader));
   EXPECT_NEAR(house->GetDamage(), 0.25f, 1e-6f);
   EXPECT_EQ(in.Tell(), 8) << "the count that differs is the last read";
+  EXPECT_TRUE(Reported("Economy state of house -77: " + std::to_string(cargos) + " cargos stored"));
 
   // What it writes it reads back.
   QOStrStream again;

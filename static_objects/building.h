@@ -82,6 +82,9 @@ class Building : public EntityAI, public HouseStateStorage {
   bool AnimatorActive() const { return animatorActive_; }
   void StartDoorAnimation();
   void OnAnimationFinished() override { DoorAnimationDone(); }
+  // A wanted phase was set (a door, a script's animate, an update): the
+  // animator moves it there.
+  void OnAnimationPhasesChanged() override { StartDoorAnimation(); }
   void DoorAnimationDone() { animatorActive_ = false; }
 
   // --- ladders ---

@@ -29,6 +29,9 @@ class BuildingType : public EntityAIType {
   Object* CreateObject(bool flag, const CreationRecord& record) override;
   Object* CreateEntity(bool flag) override { return CreateObject(flag, CreationRecord{-1, -1}); }
   bool IsGenericType() const override { return false; }
+  // The door animator steps a house's sources while a door moves; the
+  // house's own step would move them a second time.
+  bool SkipsAnimationControllers() const override { return true; }
   // Only a house that animates or carries lights or a wind sock keeps its
   // object for the world's life; the others are found again by record.
   // A house with doors keeps its object too: its doors' state lives there.

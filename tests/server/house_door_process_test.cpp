@@ -206,3 +206,71 @@ TEST(HouseDoorProcess, TheServerOpensOnlyTheOfferedDoorAndEveryClientSeesItAndTh
 }
 
 }  // namespace
+
+namespace house_door_restart {
+namespace {
+
+using namespace server_process_test;
+
+// Appends the text to the mission file.
+void Append(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::app) << text; }
+
+// Puts the text after the line script's two-second wait.
+void AfterTheLineScriptsWait(const fs::path& file, const std::string& text) {
+  std::string script = TempDir::Read(file);
+  const size_t at = script.find("\n~2\n");
+  ASSERT_NE(at, std::string::npos) << script;
+  script.insert(at + 4, text + "\n");
+  std::ofstream(file, std::ios::trunc) << script;
+}
+
+// Starts the server, waits for the report to hold every text, stops it
+// with SIGTERM and answers the report.
+std::string RunUntil(const TempDir& dir, const std::vector<std::string>& texts) {
+  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  fs::remove(report);
+  fs::remove_all(dir.File("tmp"));
+  ServerProcess server(dir.Path(), SampleArguments());
+  EXPECT_TRUE(server.Started());
+  EXPECT_TRUE(WaitForMissionRead(server, std::chrono::seconds(60))) << server.Output();
+  const bool seen = WaitForFileText(
+      report,
+      [&](const std::string& text) {
+        for (const std::string& each : texts) {
+          if (text.find(each) == std::string::npos) return false;
+        }
+        return true;
+      },
+      std::chrono::seconds(120));
+  server.Signal(SIGTERM);
+  const std::optional<int> status = server.WaitForExit(std::chrono::seconds(60));
+  EXPECT_TRUE(seen) << TempDir::Read(report);
+  EXPECT_TRUE(status.has_value() && WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+  return TempDir::Read(report);
+}
+
+// The front door left open and the closet door closed and locked come
+// back so from the economy's houses file at the next start.
+TEST(HouseDoorRestart, AnOpenDoorAndALockedOneComeBackFromTheHousesFile) {
+  TempDir dir;
+  CopySample(dir);
+  const fs::path mission = dir.File("mpmissions") / "demo.SampleIsland";
+  const std::string original = TempDir::Read(mission / "init.sqf");
+  Append(mission / "init.sqf",
+         "\ndemoHouse OpenDoor [\"door\", true];\ndemoHouse LockDoor [\"door2\", true, false];\n"
+         "diag_log format [\"Door test: set %1 %2\", demoHouse IsDoorOpen \"door\", "
+         "demoHouse IsDoorLocked \"door2\"];\n");
+  const std::string first = RunUntil(dir, {"Door test: set true true", "Saved [Houses] data file"});
+  EXPECT_NE(first.find("Door test: set true true"), std::string::npos) << first;
+
+  std::ofstream(mission / "init.sqf", std::ios::trunc) << original;
+  AfterTheLineScriptsWait(mission / "init.sqs",
+                          "diag_log format [\"Door test: restarted %1 %2 %3\", demoHouse IsDoorOpen \"door\", "
+                          "demoHouse IsDoorOpen \"door2\", demoHouse IsDoorLocked \"door2\"]");
+  const std::string second = RunUntil(dir, {"Door test: restarted"});
+  EXPECT_NE(second.find("Door test: restarted true false true"), std::string::npos) << second;
+  EXPECT_EQ(second.find("Houses state of house"), std::string::npos) << second;
+}
+
+}  // namespace
+}  // namespace house_door_restart

@@ -39,14 +39,14 @@ class BulletShapeMakersTest : public ::testing::Test {
   ModelPhysicsLink* previous_ = nullptr;
 };
 
-TEST_F(BulletShapeMakersTest, TheHouseGetsSevenBoxesAndAFloorMeshARayStandsOn) {
+TEST_F(BulletShapeMakersTest, TheHouseGetsEightBoxesAndAFloorMeshARayStandsOn) {
   Ref<LODShape> house = models_test::BuildSampleModel("house_small");
   int32_t count = 0;
   int32_t level = 0;
   PhysicsGeometryPart* const parts = house->GetCollisionShapes(count, 1, true, true, level);
-  ASSERT_EQ(count, 8);
-  for (int i = 0; i < 7; ++i) EXPECT_EQ(parts[i].shape->getShapeType(), BOX_SHAPE_PROXYTYPE) << i;
-  auto* const mesh = dynamic_cast<zrn::BulletTriangleMeshShape*>(parts[7].shape.get());
+  ASSERT_EQ(count, 9);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(parts[i].shape->getShapeType(), BOX_SHAPE_PROXYTYPE) << i;
+  auto* const mesh = dynamic_cast<zrn::BulletTriangleMeshShape*>(parts[8].shape.get());
   ASSERT_NE(mesh, nullptr);
   EXPECT_EQ(mesh->TriangleCount(), 4);
   EXPECT_FALSE(mesh->HasTree());

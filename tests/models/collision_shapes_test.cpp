@@ -196,9 +196,9 @@ TEST_F(CollisionShapesTest, TheSampleModelsGiveTheirBoxesHullAndFloor) {
     int32_t count = 0;
     int32_t level = 0;
     PhysicsGeometryPart* const parts = house->GetCollisionShapes(count, 1, true, true, level);
-    ASSERT_EQ(count, 8);
-    for (int i = 0; i < 7; ++i) EXPECT_EQ(parts[i].shape->getShapeType(), BOX_SHAPE_PROXYTYPE) << i;
-    EXPECT_NE(dynamic_cast<OwnedTriangleMesh*>(parts[7].shape.get()), nullptr);
+    ASSERT_EQ(count, 9);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(parts[i].shape->getShapeType(), BOX_SHAPE_PROXYTYPE) << i;
+    EXPECT_NE(dynamic_cast<OwnedTriangleMesh*>(parts[8].shape.get()), nullptr);
   }
   {
     Ref<LODShape> crate = models_test::BuildSampleModel("crate");

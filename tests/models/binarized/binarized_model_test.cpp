@@ -101,10 +101,11 @@ TEST(BinarizedModelSamples, TheSmallHouseKeepsItsDetailedLevelOnDiskUntilLocked)
   EXPECT_GE(geometry->FindNamedSel("door"), 0);
   EXPECT_LT(geometry->FindNamedSel("component01"), 0);
   ASSERT_TRUE(read->geometryComponents);
-  EXPECT_EQ(read->geometryComponents->Size(), 7);
+  EXPECT_EQ(read->geometryComponents->Size(), 8);
   EXPECT_EQ(read->fireComponents.Get(), read->geometryComponents.Get());
   EXPECT_EQ(read->viewComponents.Get(), read->geometryComponents.Get());
   EXPECT_EQ(read->geometryComponents->FindComponent(7), 6);
+  EXPECT_EQ(read->geometryComponents->FindComponent(8), 7);
   EXPECT_TRUE(read->geometryComponents->valid);
   EXPECT_STREQ(geometry->GetPropertyValue("class").CStr(), "house");
   EXPECT_STREQ(geometry->GetPropertyValue("armor").CStr(), "500");

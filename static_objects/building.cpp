@@ -443,6 +443,10 @@ void Building::ReplaceWithDamaged() {
 // --- stepping, reset and saving ------------------------------------------------------------------
 
 void Building::Simulate(float deltaT, int32_t listIndex) {
+  // A house's lights burn until it is destroyed.
+  const bool standing = !IsDestroyed();
+  SetPilotLight(standing);
+  SetCollisionLight(standing);
   EntityAI::Simulate(deltaT, listIndex);
   UpdateFlagProxy(deltaT, listIndex);
 }

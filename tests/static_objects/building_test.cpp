@@ -149,6 +149,18 @@ TEST_F(BuildingTest, ClimbingUpIsOfferedOnlyOnTheLaddersSide) {
   EXPECT_TRUE(ladderOffers(Vector3(12.0f, 0, 0)).empty()) << "out of reach";
 }
 
+TEST_F(BuildingTest, AHousesLightsBurnUntilItIsDestroyedAndItStepsAsItsLightsSay) {
+  Building& house = House();
+  EXPECT_FLOAT_EQ(house.SimulationPrecision(), Building::kPlainPeriod);
+  house.Simulate(0.5f, 0);
+  EXPECT_TRUE(house.IsPilotLight());
+  EXPECT_TRUE(house.IsCollisionLight());
+  house.SetDamageRaw(1.0f);
+  house.Simulate(0.5f, 0);
+  EXPECT_FALSE(house.IsPilotLight());
+  EXPECT_FALSE(house.IsCollisionLight());
+}
+
 TEST_F(BuildingTest, AWatchedHitPointAtTheLimitReplacesTheHouseOnce) {
   struct Case {
     const char* type;

@@ -1,6 +1,7 @@
 // The sample house's doors on the server: how they start, move, lock,
 // take hits, are offered to a person and come back from the houses state.
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -37,7 +38,13 @@ std::string HouseConfig() {
                      " class HouseBase { scope = 0; simulation = \"house\"; model = \"structures\\house_small\";"
                      "  coefInside = 2; coefInsideHeur = 0.25; windSockExist = 0; };") +
          HouseClass("Land_house", "0", "0", "1") + HouseClass("Land_always_open", "1", "0", "1") +
-         HouseClass("Land_half_open", "0.5", "0", "1") + HouseClass("Land_inverted", "0", "1", "0") + "};";
+         HouseClass("Land_half_open", "0.5", "0", "1") + HouseClass("Land_inverted", "0", "1", "0") +
+         " class Land_three_doors : HouseBase { scope = 1; class Doors {"
+         "  class door { component = \"door\"; animPeriod = 1; };"
+         "  class door2 { component = \"door2\"; animPeriod = 1; };"
+         "  class cellar { displayName = \"Cellar\"; component = \"cellar\"; animPeriod = 1; }; }; };"
+         " class Land_chapel : HouseBase { scope = 1; simulation = \"church\"; };"
+         "};";
 }
 
 class RecordingDoorNavigation final : public DoorNavigation {
@@ -196,6 +203,37 @@ TEST_F(HouseDoorsTest, TheTypeReadsBothDoorsWithSourcesHitPointsAndSpeeds) {
     EXPECT_NEAR(at.x, leaf.x, 0.01f) << door;
     EXPECT_NEAR(at.z, leaf.z, 0.01f) << door;
   }
+}
+
+TEST_F(HouseDoorsTest, MoreDoorsThanTheModelHasAreMadeAsFarAsTheModelGoesAndSaidOnce) {
+  recorder_.Clear();
+  Building* const house = House("Land_three_doors");
+  ASSERT_NE(house, nullptr);
+  EXPECT_EQ(house->DoorCount(), 3);
+  const DoorConfig& cellar = *house->GetBuildingType()->GetDoor(2);
+  EXPECT_TRUE(cellar.components.empty());
+  EXPECT_EQ(cellar.hitPoint, -1);
+  EXPECT_EQ(cellar.source, nullptr) << "the model animates no cellar door";
+  // Without a source it counts as open and moving it does nothing.
+  EXPECT_TRUE(house->IsDoorOpen(2));
+  house->CloseDoor(2);
+  EXPECT_TRUE(house->IsDoorOpen(2));
+  EXPECT_EQ(house->DoorPosition(2).x, house->GetVisualState().Position().x);
+  const std::vector<std::string> lines = recorder_.Texts(vorn::test::Slot::LstF);
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& line) { return line.find("1 of 3 doors") != std::string::npos; }),
+            1);
+  // The door it does have works.
+  house->OpenDoor(1);
+  EXPECT_TRUE(house->IsDoorOpen(1));
+}
+
+TEST_F(HouseDoorsTest, AChurchIsKeptAliveWithoutLightsAndStandsAsAHouse) {
+  auto* const type = dynamic_cast<ChurchType*>(BoundType("Land_chapel"));
+  ASSERT_NE(type, nullptr);
+  EXPECT_TRUE(type->NeedsPermanentInstance());
+  const Ref<Object> made(type->CreateObject(true, CreationRecord{3, -3}));
+  EXPECT_NE(dynamic_cast<Building*>(made.Get()), nullptr);
 }
 
 TEST_F(HouseDoorsTest, InitialOpeningFollowsInitOpenedTheSameEachStart) {

@@ -1,5 +1,6 @@
-// 10,000 house doors animating one step each (the door source moving each
-// building's phase toward its wanted phase, clamped by the door's speed),
+// 10,000 house doors animating one step each, two to a house as in the
+// sample (the door source moving each building's phase toward its wanted
+// phase, clamped by the door's speed),
 // beside a plain loop moving 10,000 floats toward their targets with the
 // same clamp: what reaching each building's phase pair costs.
 
@@ -17,25 +18,32 @@
 namespace {
 
 constexpr int kDoors = 10000;
+constexpr int kDoorsPerHouse = 2;
 constexpr float kStep = 0.001f;
 // Far enough that no door arrives during a run.
 constexpr float kFarPhase = 1.0e6f;
 
 void HouseDoorsStep(benchmark::State& state) {
   const Ref<EntityAIType> type(new EntityAIType(ParamEntryPtr()));
-  const AnimationSourceHouseDoor door(RString("door"), 0, 1.0f, 0.0f, 0, 0.0f);
+  const AnimationSourceHouseDoor front(RString("door"), 0, 1.0f, 0.0f, 0, 0.0f);
+  const AnimationSourceHouseDoor closet(RString("door2"), 1, 1.0f, 0.0f, 1, 0.0f);
   std::vector<Ref<EntityAI>> houses;
-  houses.reserve(kDoors);
-  for (int i = 0; i < kDoors; ++i) {
+  houses.reserve(kDoors / kDoorsPerHouse);
+  for (int i = 0; i < kDoors / kDoorsPerHouse; ++i) {
     houses.emplace_back(new EntityAI(nullptr, type.Get(), CreationRecord{}));
     AutoArray<AnimationPhaseState>& phases = houses.back()->CurrentState().AnimationStates();
-    phases.Resize(1);
-    phases[0].phase = 0.0f;
-    phases[0].wanted = kFarPhase;
+    phases.Resize(kDoorsPerHouse);
+    for (AnimationPhaseState& phase : phases) {
+      phase.phase = 0.0f;
+      phase.wanted = kFarPhase;
+    }
   }
   for (auto _ : state) {
     bool moving = false;
-    for (const Ref<EntityAI>& house : houses) moving |= door.Animate(*house, kStep);
+    for (const Ref<EntityAI>& house : houses) {
+      moving |= front.Animate(*house, kStep);
+      moving |= closet.Animate(*house, kStep);
+    }
     benchmark::DoNotOptimize(moving);
   }
   state.SetItemsProcessed(state.iterations() * kDoors);

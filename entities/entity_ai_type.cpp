@@ -21,6 +21,11 @@
 #include "models/lod_shape.h"
 #include "network/messages/network_object.h"
 
+DynEnum& ClothingTypeNames() {
+  static DynEnum types;
+  return types;
+}
+
 namespace entity_ai_type {
 namespace {
 
@@ -58,11 +63,7 @@ ParamEntryPtr RootOf(const ParamEntryPtr& entry) {
   return root;
 }
 
-// The clothing kinds by name, numbered in order of first use.
-DynEnum& ClothingTypes() {
-  static DynEnum types;
-  return types;
-}
+DynEnum& ClothingTypes() { return ClothingTypeNames(); }
 
 // A picture, portrait or icon: the name "CfgVehicleIcons" gives for it, if
 // any, as a texture.

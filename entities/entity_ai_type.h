@@ -33,7 +33,12 @@
 #include "objects/wound_textures.h"
 #include "textures/texture.h"
 
+class DynEnum;
 class EntityPlainWithCargoType;
+
+// The clothing kinds by name ("clothingType" of characters, the entries of
+// a garment's "ClothingTypes"), numbered in order of first use.
+DynEnum& ClothingTypeNames();
 
 // What the type asks of layers built later: the agent AI's team registry
 // and the navigation's obstacle service. The stand-ins know no team and

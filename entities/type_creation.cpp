@@ -39,7 +39,7 @@ TypeClassTable MakeVehicleClasses() {
                      "car", "motorcycle", "ship", "soldierold", "soldier", "human", "humantemp", "vornplayer",
                      "zombie", "animal", "helicopter", "parachute", "airplane", "thing", "breakablehousepart",
                      "breakablehouseanimatedpart", "thingeffect", "vasi", "seagull", "invisible", "inventoryitem",
-                     "clothing", "itemwatch", "itemradio", "itemtransmitter", "itemmegaphone", "itemcompass",
+                     "itemwatch", "itemradio", "itemtransmitter", "itemmegaphone", "itemcompass",
                      "itemgps", "itemmap", "itembook", "itemoptics", "itemsuppressor", "handgrenade"});
   table.Register("camera", MakeWithKind<EntityPlainType, 0>);
   table.Register("camconstruct", MakeWithKind<EntityPlainType, 0>);

@@ -61,6 +61,7 @@
 #include "game/inventory/crew_position_inventory.h"
 #include "game/inventory/inventory_item.h"
 #include "game/inventory/drop_position.h"
+#include "game/inventory/equipment_item_types.h"
 #include "game/inventory/inventory_item_type.h"
 #include "game/inventory/magazine.h"
 #include "game/inventory/magazine_actions.h"
@@ -722,6 +723,8 @@ int main(int argc, char** argv) {
   RegisterInventoryItemTypes();
   RegisterMagazineTypes();
   RegisterMagazineActions();
+  // Garments, optics, suppressors, maps and watches.
+  RegisterEquipmentItemTypes();
   // Classes of the "soldier" simulations make character types; the
   // characters' activity classes register before any archive loads.
   RegisterCharacterTypes();

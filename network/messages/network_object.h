@@ -97,6 +97,9 @@ enum class NetworkObjectKind : uint8_t {
   ItemGPS,
   ItemMap,
   ItemWatch,
+  Clothing,
+  ItemOptics,
+  ItemSuppressor,
 };
 
 class IReplicationView;

@@ -386,6 +386,31 @@ class CfgVehicles
 		displayName = "Sample battery";
 		inventorySlot = "BatteryD";
 	};
+	// Garments: a jacket of three by two cells that makes its wearer easier
+	// to see, and boots that halve the footstep noise.
+	class Clothing_Base : InventoryBase
+	{
+		scope = 0;
+		simulation = "clothing";
+	};
+	class Jacket_Sample : Clothing_Base
+	{
+		scope = 2;
+		displayName = "Sample jacket";
+		inventorySlot = "Body";
+		itemSize[] = {3, 3};
+		itemsCargoSize[] = {3, 2};
+		visionMultiplier = 3;
+		visionSizeMultiplier = 0.5;
+	};
+	class Boots_Sample : Clothing_Base
+	{
+		scope = 2;
+		displayName = "Sample boots";
+		inventorySlot = "Feet";
+		itemSize[] = {2, 2};
+		noiseMultiplier = 0.5;
+	};
 	// The player character of the sample: a scripted survivor, the kind of
 	// class a stored character is loaded as.
 	class SurvivorBase : All

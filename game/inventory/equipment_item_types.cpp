@@ -1,0 +1,5 @@
+#include "game/inventory/equipment_item_types.h"
+
+#include "game/inventory/clothing.h"
+
+void RegisterEquipmentItemTypes() { RegisterClothingTypes(); }

@@ -40,7 +40,7 @@ TypeClassTable MakeVehicleClasses() {
                      "zombie", "animal", "helicopter", "parachute", "airplane", "thing", "breakablehousepart",
                      "breakablehouseanimatedpart", "thingeffect", "vasi", "seagull", "invisible", "inventoryitem",
                      "itemwatch", "itemradio", "itemtransmitter", "itemmegaphone", "itemcompass",
-                     "itemgps", "itemmap", "itembook", "itemoptics", "itemsuppressor", "handgrenade"});
+                     "itemgps", "itemmap", "itembook", "handgrenade"});
   table.Register("camera", MakeWithKind<EntityPlainType, 0>);
   table.Register("camconstruct", MakeWithKind<EntityPlainType, 0>);
   table.Register("pasbroadcaster", MakeFromEntry<PASBroadcasterType>);

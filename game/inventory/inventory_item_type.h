@@ -103,6 +103,13 @@ class InventoryItemType : public EntityAIType {
   // empty for a state without one.
   const std::string& StateSound(int32_t state) const;
 
+ protected:
+  // For item kinds that orient their inventory preview their own way.
+  void SetInventoryViews(const Matrix3& first, const Matrix3& second) {
+    inventoryView_ = first;
+    inventoryView2_ = second;
+  }
+
  private:
   void ReadHandAnimations();
 

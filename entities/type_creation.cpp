@@ -39,8 +39,8 @@ TypeClassTable MakeVehicleClasses() {
                      "car", "motorcycle", "ship", "soldierold", "soldier", "human", "humantemp", "vornplayer",
                      "zombie", "animal", "helicopter", "parachute", "airplane", "thing", "breakablehousepart",
                      "breakablehouseanimatedpart", "thingeffect", "vasi", "seagull", "invisible", "inventoryitem",
-                     "itemwatch", "itemradio", "itemtransmitter", "itemmegaphone", "itemcompass",
-                     "itemgps", "itemmap", "itembook", "handgrenade"});
+                     "itemradio", "itemtransmitter", "itemmegaphone", "itemcompass",
+                     "itemgps", "itembook", "handgrenade"});
   table.Register("camera", MakeWithKind<EntityPlainType, 0>);
   table.Register("camconstruct", MakeWithKind<EntityPlainType, 0>);
   table.Register("pasbroadcaster", MakeFromEntry<PASBroadcasterType>);

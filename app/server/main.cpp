@@ -62,6 +62,7 @@
 #include "game/inventory/inventory_item.h"
 #include "game/inventory/drop_position.h"
 #include "game/inventory/equipment_item_types.h"
+#include "game/inventory/map_and_watch_items.h"
 #include "game/inventory/inventory_item_type.h"
 #include "game/inventory/magazine.h"
 #include "game/inventory/magazine_actions.h"
@@ -644,6 +645,10 @@ int main(int argc, char** argv) {
   // A deleted entity is deleted on every client at once.
   static ManagerEntityNetwork entityNetwork(GetNetworkManager());
   InstallEntityNetwork(&entityNetwork);
+  // A map or watch used by a player's character is used on that player's
+  // client.
+  static ManagerMapAndWatchServices mapAndWatchServices(GetNetworkManager());
+  InstallMapAndWatchServices(&mapAndWatchServices);
   // Persons played by connected players wear those players' identities.
   static NetworkPersonPlayers personPlayers(GetNetworkManager());
   SetPersonPlayers(&personPlayers);

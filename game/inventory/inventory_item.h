@@ -4,9 +4,9 @@
 // failing switch, a small machine of the idle, use and switch sounds,
 // passive cooling, the rules for when a light on it may shine, the
 // navigation-mesh flag, its network update (message 157) and its saved
-// switch. The five plain items (books, compasses, GPS receivers, maps and
-// watches) each have a native class of their own for their script class
-// to stand on.
+// switch. The three plain items (books, compasses and GPS receivers) each
+// have a native class of their own for their script class to stand on;
+// maps and watches have theirs in map_and_watch_items.h.
 
 #include <cstdint>
 #include <memory>
@@ -238,8 +238,6 @@ class PlainInventoryItem final : public InventoryItem {
 using ItemBook = PlainInventoryItem<NetworkObjectKind::ItemBook>;
 using ItemCompass = PlainInventoryItem<NetworkObjectKind::ItemCompass>;
 using ItemGPS = PlainInventoryItem<NetworkObjectKind::ItemGPS>;
-using ItemMap = PlainInventoryItem<NetworkObjectKind::ItemMap>;
-using ItemWatch = PlainInventoryItem<NetworkObjectKind::ItemWatch>;
 
 // Registers message 157's format.
 void RegisterInventoryItemMessageFormats();

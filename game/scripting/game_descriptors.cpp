@@ -6,9 +6,13 @@
 #include "entities/entity_ai.h"
 #include "entities/entity_type.h"
 #include "entities/entity_type_classes.h"
+#include "game/inventory/clothing.h"
 #include "game/inventory/inventory_item.h"
+#include "game/inventory/item_optics.h"
+#include "game/inventory/item_suppressor.h"
 #include "game/inventory/magazine.h"
 #include "game/inventory/magazine_type.h"
+#include "game/inventory/map_and_watch_items.h"
 #include "game/scripting/game_object.h"
 #include "game/scripting/native_objects.h"
 #include "game/scripting/scripted_activity.h"
@@ -114,6 +118,9 @@ const NativeEntityFactory* BuiltInEntityFactory(std::string_view descriptorName)
       {"ItemGPSClass", &kItems<ItemGPS>},
       {"ItemMapClass", &kItems<ItemMap>},
       {"ItemWatchClass", &kItems<ItemWatch>},
+      {"ClothingClass", &kItems<Clothing>},
+      {"ItemOpticsClass", &kItems<ItemOptics>},
+      {"ItemSuppressorClass", &kItems<ItemSuppressor>},
   };
   const auto found = kBuiltIn.find(descriptorName);
   return found != kBuiltIn.end() ? found->second : nullptr;

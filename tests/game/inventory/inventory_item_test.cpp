@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "entities/entity_events.h"
+#include "game/inventory/map_and_watch_items.h"
 #include "objects/object_link.h"
 #include "objects/object_network.h"
 #include "objects/object_variants.h"

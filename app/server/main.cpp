@@ -61,6 +61,7 @@
 #include "game/inventory/crew_position_inventory.h"
 #include "game/inventory/inventory_item.h"
 #include "game/inventory/drop_position.h"
+#include "game/characters/man/close_range_melee.h"
 #include "game/inventory/equipment_item_types.h"
 #include "game/inventory/map_and_watch_items.h"
 #include "game/inventory/inventory_item_type.h"
@@ -733,6 +734,7 @@ int main(int argc, char** argv) {
   // Classes of the "soldier" simulations make character types; the
   // characters' activity classes register before any archive loads.
   RegisterCharacterTypes();
+  InstallMeleeParsReader(&ReadCharacterCloseRangePars);
   RegisterCharacterStartUp();
   // The crewed vehicles' type classes; they ask the World through its
   // services, and scripts tell them by their class.

@@ -14,6 +14,7 @@
 #include "exprscript/game_state.h"
 #include "exprscript/game_var_space.h"
 #include "exprscript/reported_run.h"
+#include "game/inventory/close_range_pars.h"
 #include "game/inventory/inventory_item.h"
 #include "modelanim/skeletal/animation_rt.h"
 #include "modelanim/skeleton_link.h"
@@ -199,6 +200,7 @@ void InventoryItemType::Load(const ParamEntryPtr& entry, const char* shapeNameOv
   ReadText(entry, "animClass", animClass_);
   ReadText(entry, "animName", animName_);
   hasMelee_ = static_cast<bool>(entry->FindEntry("Melee"));
+  closeRange_ = ReadCloseRangePars(entry, &OwnerBank());
   ReadStateSounds(entry, stateSounds_);
   ReadBool(entry, "isLockpick", isLockpick_);
   ReadText(entry, "lockpickAction", lockpickAction_);

@@ -17,6 +17,7 @@
 #include "entities/entity_type_classes.h"
 
 class AnimationRT;
+class CloseRangePars;
 class EntityAI;
 class Object;
 class Skeleton;
@@ -85,6 +86,8 @@ class InventoryItemType : public EntityAIType {
   const std::string& AnimClass() const { return animClass_; }
   const std::string& AnimName() const { return animName_; }
   bool HasMelee() const { return hasMelee_; }
+  // The "Melee" class's parameters; null without one.
+  const CloseRangePars* CloseRange() const { return closeRange_.Get(); }
   bool IsLockpick() const { return isLockpick_; }
   const std::string& LockpickAction() const { return lockpickAction_; }
   bool OldPower() const { return oldpower_; }
@@ -131,6 +134,7 @@ class InventoryItemType : public EntityAIType {
   std::string animClass_;
   std::string animName_;
   bool hasMelee_ = false;
+  Ref<CloseRangePars> closeRange_;
   bool isLockpick_ = false;
   std::string lockpickAction_;
   bool oldpower_ = true;

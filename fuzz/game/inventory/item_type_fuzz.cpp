@@ -1,5 +1,6 @@
 // Arbitrary configuration text through the real parser with the item
-// types registered: the type of every class of the vehicle roots (an item
+// types registered (plain items, garments, sights, suppressors, maps and
+// watches): the type of every class of the vehicle roots (an item
 // type reads its keys and compiles its expressions), a shape use and a
 // creation through the factories, and the item's conditions and recoil
 // modifier evaluated. Input after a line "#model" is read as a model file
@@ -19,6 +20,7 @@
 #include "exprscript/game_state.h"
 #include "fuzz/support/entity_types_fuzz.h"
 #include "fuzz/support/fuzz_entry.h"
+#include "game/inventory/equipment_item_types.h"
 #include "game/inventory/inventory_item_type.h"
 #include "models/lod_shape.h"
 #include "models/shape_bank.h"
@@ -68,6 +70,7 @@ extern "C" int VORN_FUZZ_ENTRY(item_type_fuzz, TestOneInput)(const uint8_t* data
   static GameStateConfigCodeCompiler compiler(GlobalGameState());
   InstallConfigCodeCompiler(&compiler);
   RegisterInventoryItemTypes();
+  RegisterEquipmentItemTypes();
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const size_t mark = input.find(kModelMark);
   const std::string_view configText = input.substr(0, mark);

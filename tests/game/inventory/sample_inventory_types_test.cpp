@@ -12,6 +12,8 @@
 #include "entities/entity_creation.h"
 #include "entities/type_creation.h"
 #include "entities/proxy_types.h"
+#include "game/inventory/clothing.h"
+#include "game/inventory/equipment_item_types.h"
 #include "game/inventory/inventory_item_type.h"
 #include "game/inventory/inventory_slots.h"
 #include "models/shape_bank.h"
@@ -42,6 +44,7 @@ class SampleInventoryTest : public entities_test::BankTest {
  protected:
   SampleInventoryTest() {
     RegisterInventoryItemTypes();
+    RegisterEquipmentItemTypes();
     const std::string text = vorn::test::ReadSourceFile("data/sample/models/config.cpp");
     EXPECT_FALSE(text.empty());
     UseConfig(WithoutComments(text));
@@ -55,7 +58,9 @@ class SampleInventoryTest : public entities_test::BankTest {
     // The models the made entities asked for (none of the sample's is
     // built here) stay cached until the bank lets them go.
     GShapeBank().ClearCaches();
-    VehicleTypeClasses().Register("inventoryitem", nullptr);
+    for (const char* word : {"inventoryitem", "clothing", "itemoptics", "itemsuppressor", "itemmap", "itemwatch"}) {
+      VehicleTypeClasses().Register(word, nullptr);
+    }
   }
 
   InventorySlots slots_;
@@ -105,6 +110,37 @@ TEST_F(SampleInventoryTest, ThePackedBackpacksTreeListsFourEntities) {
     EXPECT_EQ(bag.ListInventory(mode).size(), 4u) << static_cast<int>(mode);
   }
   bag.GetCargo()->Clear();
+}
+
+// The sample's garments: a jacket with a cargo that makes its wearer 1.5
+// times as visible, and boots that halve the footstep noise.
+TEST_F(SampleInventoryTest, TheJacketAndTheBootsAreGarments) {
+  const Ref<EntityType> jacketType(bank_.New("Jacket_Sample"));
+  const auto* const jacket = dynamic_cast<ClothingType*>(jacketType.Get());
+  ASSERT_NE(jacket, nullptr);
+  EXPECT_EQ(jacket->GetInventorySlot(0), slots_.SlotId("Body"));
+  EXPECT_EQ(jacket->Cargo().width, 3);
+  EXPECT_EQ(jacket->Cargo().height, 2);
+  EXPECT_FLOAT_EQ(jacket->VisionMultiplier() * jacket->VisionSizeMultiplier(), 1.5f);
+  const Ref<EntityType> bootsType(bank_.New("Boots_Sample"));
+  const auto* const boots = dynamic_cast<ClothingType*>(bootsType.Get());
+  ASSERT_NE(boots, nullptr);
+  EXPECT_EQ(boots->GetInventorySlot(0), slots_.SlotId("Feet"));
+  EXPECT_FLOAT_EQ(boots->NoiseMultiplier(), 0.5f);
+
+  // Worn by the survivor, which has a slot for the boots but none for the
+  // jacket.
+  const Ref<EntityType> survivorType(bank_.New("SurvivorM_Sample"));
+  auto* const personType = dynamic_cast<EntityAIType*>(survivorType.Get());
+  ASSERT_NE(personType, nullptr);
+  const Ref<EntityAI> survivor(new EntityAI(nullptr, personType, CreationRecord{}));
+  const Ref<Object> shoes(NewVehicle("Boots_Sample", "", false, &bank_));
+  ASSERT_TRUE(shoes && CastToClothing(shoes.Get()) != nullptr);
+  EntityAI& wearer = *survivor;
+  ASSERT_TRUE(wearer.AddAttachment(static_cast<EntityAI&>(*shoes)));
+  EXPECT_FLOAT_EQ(WearerStepNoiseFactor(wearer), 0.5f);
+  EXPECT_FLOAT_EQ(WearerVisibilityFactor(wearer), 1.0f);
+  ASSERT_TRUE(wearer.RemoveAttachment(static_cast<EntityAI&>(*shoes)));
 }
 
 }  // namespace

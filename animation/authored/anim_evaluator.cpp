@@ -34,13 +34,27 @@ struct RootSample {
   Vector3 position;
 };
 
-RootSample SampleRootTrack(const AnimTrack& track, const Animation& animation, float time) {
-  const float frames = static_cast<float>(animation.FrameRate()) * time;
+// The frame position of a time, kept inside the clip: commands carry the
+// nodes' times, which a bad graph can make anything.
+struct ClipFrames {
+  float position;
+  int32_t frame0;
+  int32_t frame1;
+};
+
+ClipFrames FramesAt(const Animation& animation, float time) {
   const int32_t last = std::max(animation.FrameCount() - 1, 0);
-  const int32_t frame0 = std::clamp(static_cast<int32_t>(std::floor(frames)), 0, last);
-  const int32_t frame1 = std::min(frame0 + 1, last);
+  float position = static_cast<float>(animation.FrameRate()) * time;
+  if (!(position >= 0.0f)) position = 0.0f;
+  position = std::min(position, static_cast<float>(last));
+  const int32_t frame0 = static_cast<int32_t>(std::floor(position));
+  return {position, frame0, std::min(frame0 + 1, last)};
+}
+
+RootSample SampleRootTrack(const AnimTrack& track, const Animation& animation, float time) {
+  const ClipFrames at = FramesAt(animation, time);
   float out[kAnimSampleFloats];
-  track.Sample(out, frame0, frame1, frames);
+  track.Sample(out, at.frame0, at.frame1, at.position);
   return {{out[0], out[1], out[2], out[3]}, {out[4], out[5], out[6]}};
 }
 
@@ -161,18 +175,15 @@ void IAnimEvaluator::ReleasePose(AnimPose* pose) {
 }
 
 void IAnimEvaluator::SampleInto(AnimPose& pose, const Animation& animation, float time, float rootDeltaTime) {
-  const int32_t frameCount = animation.FrameCount();
-  const float frames = static_cast<float>(animation.FrameRate()) * time;
-  const int32_t last = std::max(frameCount - 1, 0);
-  const int32_t frame0 = std::clamp(static_cast<int32_t>(std::floor(frames)), 0, last);
-  const int32_t frame1 = std::min(frame0 + 1, last);
-  if (rootDeltaTime > 0.0f) SampleRootMotion(pose, animation, time, rootDeltaTime);
+  const ClipFrames at = FramesAt(animation, time);
+  if (rootDeltaTime > 0.0f && std::isfinite(rootDeltaTime) && std::isfinite(time))
+    SampleRootMotion(pose, animation, time, rootDeltaTime);
   for (const AnimTrack& track : animation.Tracks()) {
     if (pose.count >= pose.capacity) break;
     const int32_t index = track.BoneIndex();
     if (index < 0 || index >= static_cast<int32_t>(kAnimPoseBoneCapacity)) continue;
     float out[kAnimSampleFloats];
-    track.Sample(out, frame0, frame1, frames);
+    track.Sample(out, at.frame0, at.frame1, at.position);
     AnimBoneTransform& bone = pose.bones[pose.count++];
     bone.rotation = {out[0], out[1], out[2], out[3]};
     bone.translation = {out[4], out[5], out[6]};

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -241,6 +242,27 @@ TEST_F(AnimEvaluatorTest, RootMotionFollowsTheRootTrackAcrossTheLoop) {
     EXPECT_TRUE(pose->HasRootRotation());
     EXPECT_NEAR(pose->rootTranslation.z, c.forward, 1e-3f) << c.slot << " at " << c.time << " over " << c.delta;
     EXPECT_NEAR(TurnOf(pose->rootRotation), c.turn, 1e-3f);
+    evaluator_.ReleasePose(pose);
+  }
+}
+
+TEST_F(AnimEvaluatorTest, CommandTimesOutsideTheClipSampleItsEnds) {
+  const auto slide = Clip(kSlide);
+  const Animation* const slots[] = {slide.Get()};
+  const float infinity = std::numeric_limits<float>::infinity();
+  struct Case {
+    float time;
+    float delta;
+    float expected;
+  };
+  for (const Case c : {Case{5.0f, 0.0f, 1.0f}, Case{-2.0f, 0.0f, 0.0f}, Case{std::nanf(""), 0.0f, 0.0f},
+                       Case{infinity, infinity, 1.0f}, Case{-infinity, std::nanf(""), 0.0f}}) {
+    evaluator_.Commands().Reset();
+    AddSample(0, c.time, c.delta);
+    AnimPose* const pose = evaluator_.RunCommandsOver(evaluator_.Commands(), slots);
+    ASSERT_NE(pose, nullptr);
+    ASSERT_EQ(pose->count, 1u);
+    EXPECT_NEAR(pose->bones[0].translation.x, c.expected, kTolerance) << c.time;
     evaluator_.ReleasePose(pose);
   }
 }

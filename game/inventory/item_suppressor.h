@@ -57,6 +57,8 @@ class ItemSuppressor : public InventoryItem {
 
   void OnItemAttached(EntityAI& parent) override;
   void OnItemDetached(EntityAI& parent) override;
+  // The flash may show on any level.
+  bool IsAnimated(int32_t level, bool shadowPass) const override { return true; }
 
   // The weapon it is attached to; null on anything else or detached.
   EntityAI* Weapon() const { return weapon_.Get(); }

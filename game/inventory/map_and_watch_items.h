@@ -122,6 +122,10 @@ class ItemWatch : public InventoryItem {
   // On the server for a player's user: the use request to its client;
   // nothing otherwise.
   void OnUsed(EntityAI& user) override;
+  // A watch with a type shows the date on every level.
+  bool IsAnimated(int32_t level, bool shadowPass) const override {
+    return ItemType() != nullptr || InventoryItem::IsAnimated(level, shadowPass);
+  }
   // What the model shows now.
   WatchDateFrames DateFrames() const { return WatchDateFramesAt(CurrentMapAndWatchServices().ClockTime()); }
 };

@@ -130,6 +130,7 @@ TEST_F(ItemSuppressorTest, WithoutTheWeaponsLayerNoParentIsAWeapon) {
   EntityAI& rifle = MakeHolder("Rifle");
   ItemSuppressor* const muzzle = CastToItemSuppressor(&Make("Muzzle"));
   ASSERT_NE(muzzle, nullptr);
+  EXPECT_TRUE(muzzle->IsAnimated(0, false));
   ASSERT_TRUE(rifle.AddAttachment(*muzzle, slots_.SlotId("WeaponMuzzle")));
   EXPECT_EQ(muzzle->Weapon(), nullptr);
   EXPECT_EQ(muzzle->ShownFlash(), -1);

@@ -101,6 +101,7 @@ TEST_F(MapAndWatchTest, AMapUsedWhereItsUserPlaysRaisesUsedAndTheServerOnlyAsksT
 
 TEST_F(MapAndWatchTest, AWatchOnlyAsksTheClientOfARemotePlayer) {
   const Ref<ItemWatch> watch(new ItemWatch(Type("Watch")));
+  EXPECT_TRUE(watch->IsAnimated(0, false)) << "a watch with a type shows the date";
   const Ref<NotingUser> user(new NotingUser(Type("User")));
   user->SetLocal(false);
   watch->OnUsed(*user);

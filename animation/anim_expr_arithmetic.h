@@ -65,9 +65,10 @@ Number Clamp(Number x, Number lo, Number hi) {
 constexpr bool IsShared(uint8_t op) { return op <= 3 || (op >= 7 && op <= 94); }
 
 // The shared operation op on its operands; random() draws one float in
-// [0, 1). An operation that is not shared answers zero.
+// [0, 1). An operation that is not shared answers zero. Always inlined: an
+// interpreter that dispatches on a constant operation gets only that case.
 template <typename Random>
-Word Apply(uint8_t op, const std::array<Word, 3>& w, Random&& random) {
+[[gnu::always_inline]] inline Word Apply(uint8_t op, const std::array<Word, 3>& w, Random&& random) {
   switch (op) {
     case 0: return Float(static_cast<float>(w[0].i));
     case 1: return Bool(w[0].i != 0);

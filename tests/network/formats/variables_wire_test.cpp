@@ -23,19 +23,19 @@ using vorn::test::Written;
 using T = NetworkDataType;
 using M = NetworkCompression;
 
-struct VariableSpec {
+struct VariableShape {
   std::string name;
   int bytes;
 };
 
-NetworkVariables MakeVariables(const std::vector<VariableSpec>& specs) {
+NetworkVariables MakeVariables(const std::vector<VariableShape>& shapes) {
   NetworkVariables variables;
   variables.owner = {7, 300};
   uint8_t next = 1;
-  for (const VariableSpec& spec : specs) {
+  for (const VariableShape& shape : shapes) {
     NetworkVariable variable;
-    variable.name = spec.name.c_str();
-    for (int b = 0; b < spec.bytes; ++b) variable.value.Add(next++);
+    variable.name = shape.name.c_str();
+    for (int b = 0; b < shape.bytes; ++b) variable.value.Add(next++);
     variables.variables.Add(variable);
   }
   return variables;
@@ -73,16 +73,16 @@ void ExpectSameList(const NetworkVariables& sent, const NetworkVariables& got) {
 // Names from the frequent table and not, empty, inline and on the heap;
 // values empty, inline, just past inline and long (a two-byte count).
 TEST(VariablesWire, BytesAreThoseOfTheSeparatePartsAndReadBack) {
-  const std::vector<std::vector<VariableSpec>> lists = {
+  const std::vector<std::vector<VariableShape>> lists = {
       {},
       {{"health", 1}},
       {{"", 0}},
       {{"variable0", 5}, {"health", 16}, {"x", 17}},
       {{std::string(40, 'n'), 200}, {std::string(31, 'm'), 0}, {"health", 3}},
   };
-  for (const auto& specs : lists) {
-    SCOPED_TRACE(testing::Message() << specs.size() << " variables");
-    const NetworkVariables sent = MakeVariables(specs);
+  for (const auto& shapes : lists) {
+    SCOPED_TRACE(testing::Message() << shapes.size() << " variables");
+    const NetworkVariables sent = MakeVariables(shapes);
     const Bytes bytes = ByParts(sent);
     EXPECT_EQ(Hex(Encoded(sent)), Hex(bytes));
     EXPECT_EQ(NetworkEncodedSize(T::Variables, M::None, &sent), static_cast<int>(bytes.size()));

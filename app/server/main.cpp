@@ -185,6 +185,18 @@
 
 namespace {
 
+// Maps and watches see the running World: its name for the map, its date
+// clock for the watch.
+class WorldMapAndWatchServices final : public ManagerMapAndWatchServices {
+ public:
+  using ManagerMapAndWatchServices::ManagerMapAndWatchServices;
+  std::string WorldName() const override { return TheGameGlobals().worldName.CStr(); }
+  WatchClockTime ClockTime() const override {
+    const Clock& clock = TheGameGlobals().dateClock;
+    return WatchClockTime{clock.TimeInYear(), clock.TimeOfDay(), clock.Year()};
+  }
+};
+
 // The drop search's lines against the Landscape's objects: the nearest
 // object the segment meets, none without a Landscape.
 class LandscapeDropLines final : public IDropLineQuery {
@@ -647,8 +659,8 @@ int main(int argc, char** argv) {
   static ManagerEntityNetwork entityNetwork(GetNetworkManager());
   InstallEntityNetwork(&entityNetwork);
   // A map or watch used by a player's character is used on that player's
-  // client.
-  static ManagerMapAndWatchServices mapAndWatchServices(GetNetworkManager());
+  // client; both read the running World's name and clock.
+  static WorldMapAndWatchServices mapAndWatchServices(GetNetworkManager());
   InstallMapAndWatchServices(&mapAndWatchServices);
   // Persons played by connected players wear those players' identities.
   static NetworkPersonPlayers personPlayers(GetNetworkManager());

@@ -39,7 +39,7 @@ MapAndWatchServices& CurrentMapAndWatchServices();
 void InstallMapAndWatchServices(MapAndWatchServices* services);
 
 // The server and the use request through the process's network manager;
-// the world and its clock stay the stand-in's.
+// the world and its clock stay the stand-in's (the server adds the World's).
 class ManagerMapAndWatchServices : public MapAndWatchServices {
  public:
   explicit ManagerMapAndWatchServices(NetworkManager& manager) : manager_(manager) {}

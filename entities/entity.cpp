@@ -826,6 +826,9 @@ void Entity::VisitHierarchy(const std::function<void(NetworkObject&)>& visit) {
       if (occupant != nullptr && std::find(reached.begin(), reached.end(), occupant) == reached.end())
         reached.push_back(occupant);
     }
+    holder->VisitInventoryChildren([&reached](Entity& held) {
+      if (std::find(reached.begin(), reached.end(), &held) == reached.end()) reached.push_back(&held);
+    });
   }
 }
 

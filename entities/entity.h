@@ -538,6 +538,10 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   // The occupant of point i and, through transform, the point's world
   // transform at the time lag; null for an empty point.
   virtual Entity* GetAttachment(int32_t index, float lag, Matrix4& transform) const { return nullptr; }
+  // The entities held in this one's inventory (its slots and cargos, not
+  // deeper), which belong to its network hierarchy as its crew does;
+  // none at this level.
+  virtual void VisitInventoryChildren(const std::function<void(Entity&)>& visit) const {}
   Matrix4 GetWorldTransform(const ObjectVisualState& state) const;
   Matrix4 GetInvWorldTransform(const ObjectVisualState& state) const;
   Vector3 GetWorldSpeed() const;

@@ -112,6 +112,8 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   }
   // The server's replication sends what it carries along with it.
   ReplicationKind Kind() const override { return ReplicationKind::InventoryEntity; }
+  // Its slots' and cargos' items travel to a client with it.
+  void VisitInventoryChildren(const std::function<void(Entity&)>& visit) const override;
   size_t MemorySize() const override { return sizeof(EntityAI); }
   bool IsEntityAI() const override { return true; }
   // The type the entity was made of; null only for an entity made without.
@@ -440,6 +442,10 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   // The item entered this inventory's tree as a new entity (Init raised,
   // both marked dirty); a child was added (nothing at this level).
   virtual void OnCreatedInInventory(EntityAI& parent);
+  // Once a new item has its place in this inventory tree: it becomes a
+  // network object whose creation message carries that place. While its
+  // parent has no network id yet, the parent's own creation brings it along.
+  void AnnounceCreatedInInventory();
   virtual void OnChildAdded(EntityAI& child) {}
   // What parents and items tell each other; at this level each marks the
   // entities it names dirty (into hands also makes the person the item's

@@ -7,6 +7,7 @@
 #include "entities/entity_ai.h"
 #include "entities/entity_ai_type.h"
 #include "entities/entity_events.h"
+#include "entities/entity_network.h"
 #include "entities/inventory_conditions.h"
 #include "entities/proxy_types.h"
 
@@ -58,6 +59,12 @@ void EntityAI::OnCreatedInInventory(EntityAI& parent) {
   OnEvent(kInit);
   MarkNetworkDirty(0);
   parent.MarkNetworkDirty(0);
+}
+
+void EntityAI::AnnounceCreatedInInventory() {
+  const EntityAI* const parent = InventoryParent();
+  if (parent == nullptr || parent->GetNetworkId().creator == 0 || GetNetworkId().creator != 0) return;
+  CurrentEntityNetwork().AnnounceCreatedInInventory(*this);
 }
 
 // --- what may enter ---------------------------------------------------------------------------------
@@ -358,6 +365,7 @@ EntityAI* EntityAI::CreateWith(const char* className, Test test, Place place) {
   item.OnCreatedInInventory(*this);
   if (!place(item)) return nullptr;
   OnChildAdded(item);
+  item.AnnounceCreatedInInventory();
   return &item;
 }
 

@@ -25,6 +25,13 @@ void ReportTooDeep(const EntityAI& root) {
 
 // --- enumeration ------------------------------------------------------------------------------------
 
+void EntityAI::VisitInventoryChildren(const std::function<void(Entity&)>& visit) const {
+  VisitDirectChildren(*this, [&visit](EntityAI& child) {
+    visit(child);
+    return false;
+  });
+}
+
 std::vector<EntityAI*> EntityAI::ListInventory(Enumeration mode) {
   std::vector<EntityAI*> listed;
   const auto add = [&listed](EntityAI& entity) {

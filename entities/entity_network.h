@@ -26,6 +26,10 @@ class EntityNetwork {
   // The entity's state sent at once rather than with the next round of
   // dirty objects; nothing where no network carries it.
   virtual void SendObjectStateNow(Entity& entity) {}
+  // A new entity made directly inside an inventory becomes a network
+  // object with its creation message, which names its place; nothing where
+  // no network carries it.
+  virtual void AnnounceCreatedInInventory(Entity& entity) {}
   // Whether this process's client plays the game (received damage raises
   // its events, received positions are smoothed); not without a client.
   virtual bool IsClientInGame() const { return false; }

@@ -14,6 +14,9 @@ namespace {
 
 NetworkClient* ClientOf(const NetworkManager& manager) { return dynamic_cast<NetworkClient*>(manager.Client()); }
 
+// The list code of a creation message for an entity no World list holds.
+constexpr int32_t kInNoWorldList = 5;
+
 }  // namespace
 }  // namespace entity_network_link
 
@@ -35,6 +38,10 @@ void ManagerEntityNetwork::SendStepState(Entity& entity, int32_t player) {
 
 void ManagerEntityNetwork::SendObjectStateNow(Entity& entity) {
   NetworkManagerForwarding::Of(manager_).SendObjectState(entity, network_send_flag::kGuaranteed);
+}
+
+void ManagerEntityNetwork::AnnounceCreatedInInventory(Entity& entity) {
+  NetworkManagerForwarding::Of(manager_).SendObjectUpdate(&entity, entity_network_link::kInNoWorldList, "", -1);
 }
 
 void ManagerEntityNetwork::SendPlayerStepState(Entity&, int32_t) { ReportPlayerStepMessages(); }

@@ -32,6 +32,9 @@ class ManagerEntityNetwork final : public EntityNetwork {
   // object it owns at once, guaranteed; nothing without a client or for an
   // object it does not own.
   void SendObjectStateNow(Entity& entity) override;
+  // Through the process's own client while a server runs in the process;
+  // the creation message is filed in no World list.
+  void AnnounceCreatedInInventory(Entity& entity) override;
   // A game client in game; the server's own client never plays.
   bool IsClientInGame() const override;
 

@@ -99,6 +99,11 @@ class Person : public EntityAIFull, public ICharacterRecord, public IWeaponsHold
     return kind == NetworkObjectKind::Person || EntityAIFull::IsKindOf(kind);
   }
   size_t MemorySize() const override { return sizeof(Person); }
+  // The item in the hands travels with the person as its inventory does.
+  void VisitInventoryChildren(const std::function<void(Entity&)>& visit) const override {
+    EntityAI::VisitInventoryChildren(visit);
+    if (EntityAI* const held = GetEntityInHands()) visit(*held);
+  }
 
   // --- network ---
   int32_t GetNMType(int32_t updateClass) const override;

@@ -324,7 +324,10 @@ void Magazine::GiveToPerson(EntityAI& person) {
     if (!first->IsValid(true)) return;
     EntityAI* const parent = first->parent.Get();
     OnCreatedInInventory(parent != nullptr ? *parent : person);
-    if (LocationAddEntity(*first) && parent != nullptr) parent->OnChildAdded(*this);
+    if (LocationAddEntity(*first)) {
+      if (parent != nullptr) parent->OnChildAdded(*this);
+      AnnounceCreatedInInventory();
+    }
     return;
   }
   const Matrix4 at = person.CopyTransform();

@@ -70,6 +70,7 @@ EntityAI* EntityAIInventoryOperations::CreateOwnedEntity(EntityAI& entity, const
   item.OnCreatedInInventory(parent != nullptr ? *parent : entity);
   if (!LocationAddEntity(first)) return nullptr;
   if (parent != nullptr) parent->OnChildAdded(item);
+  item.AnnounceCreatedInInventory();
   return &item;
 }
 

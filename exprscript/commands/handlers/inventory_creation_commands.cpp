@@ -58,6 +58,7 @@ GameValue CreateInInventory(GameState* state, const GameValue& entityValue, cons
   item.OnCreatedInInventory(*parent);
   if (!LocationAddEntity(place)) return here::NullItem();
   parent->OnChildAdded(item);
+  item.AnnounceCreatedInInventory();
   return GameValueFromWorldObject(&item);
 }
 

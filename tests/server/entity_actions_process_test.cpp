@@ -51,6 +51,11 @@ void InsertIntoMissionFile(const fs::path& file, const std::string& anchor, cons
 // and keeps the count in step.
 void PrepareActionMission(const TempDir& dir) {
   const fs::path mission = dir.File("mpmissions") / "demo.SampleIsland";
+  // New players may be given the same spawn point: the second one starts
+  // 10 m aside, beyond the reach of the first one's backpack.
+  InsertIntoMissionFile(mission / "init.sqf", "_position = _this select 0;",
+                        "\n\tif (_name == \"Onlooker\") then { _position = [(_position select 0) + 10,"
+                        " _position select 1, _position select 2]; };");
   InsertIntoMissionFile(mission / "init.sqf", "_beans setVariable [\"quantity\", 1];",
                         "\n\t_spare = createVehicle [\"Backpack_Sample\", _position, [], 0, \"NONE\"];"
                         "\n\tdemoBackpack = [_spare, _spare addAction [\"Mark\", \"backpack_mark.sqf\"],"

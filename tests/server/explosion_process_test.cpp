@@ -21,6 +21,7 @@
 #include "network/manager/network_client.h"
 #include "network/messages/network_bodies.h"
 #include "tests/network/manager/fixed_id_object.h"
+#include "tests/server/charge_explosion_support.h"
 #include "tests/server/process_client_support.h"
 #include "tests/server/server_process_support.h"
 #include "tests/support/temp_dir.h"
@@ -76,29 +77,10 @@ TEST(ExplosionProcess, DISABLED_APlayersChargeHitsThePumpInReachAndTheClientGets
     ASSERT_EQ(sapper.Connect("127.0.0.1", *port), 0);
     ASSERT_TRUE(PumpUntilPlaying(sapper, std::chrono::seconds(60))) << TempDir::Read(report);
     // The survivor the mission gives the player is the person it acts as.
-    const RecordedMessage* const selected = sapper.WaitFor(
-        NetworkMessageSelectPlayer::kType, [](const RecordedMessage&) { return true; }, 60000);
-    ASSERT_NE(selected, nullptr) << TempDir::Read(report);
-    const auto& selection = dynamic_cast<const NetworkSelectPlayerRecord&>(*selected->record);
-    FixedIdObject person(NetworkId(selection.creator, selection.id));
-
-    ClientRequests requests = sapper.Requests();
-    FiredShot shot;
-    shot.pos = {400.0f, 150.0f, 398.0f};
-    shot.dir = {0.0f, 0.0f, 1.0f};
-    shot.weapon = &person;
-    shot.shotTimestamp = 228;
-    shot.ammoType = "OutpostCharge";
-    ASSERT_GE(requests.SendFireWeapon(&person, &person, nullptr, shot), 0);
-    ExplosionHit blast;
-    blast.ammoType = "OutpostCharge";
-    blast.shotTimestamp = 228;
-    blast.pos = {401.0f, 150.0f, 400.0f};
-    blast.surfNormal = {0.0f, 1.0f, 0.0f};
-    blast.inSpeed = {0.0f, 0.0f, 100.0f};
-    blast.energyFactor = 1.0f;
-    blast.explosionFactor = 0.3f;
-    ASSERT_GE(requests.SendExplosionDamage(&person, nullptr, nullptr, blast), 0);
+    const std::optional<NetworkId> selected = WaitForSelectedPerson(sapper);
+    ASSERT_TRUE(selected) << TempDir::Read(report);
+    FixedIdObject person(*selected);
+    ASSERT_TRUE(SendChargeExplosion(sapper, person, 228, {401.0f, 150.0f, 400.0f}));
 
     const RecordedMessage* const effects = sapper.WaitFor(
         NetworkMessageExplosionDamageEffects::kType, [](const RecordedMessage&) { return true; }, 60000);

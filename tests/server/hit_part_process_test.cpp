@@ -18,6 +18,7 @@
 #include "network/manager/network_client.h"
 #include "network/messages/network_bodies.h"
 #include "tests/network/manager/fixed_id_object.h"
+#include "tests/server/charge_explosion_support.h"
 #include "tests/server/process_client_support.h"
 #include "tests/server/server_process_support.h"
 #include "tests/support/temp_dir.h"
@@ -68,29 +69,10 @@ TEST(HitPartProcess, AnExplosionTellsThePumpsPartsInOneArray) {
     HeadlessClient blaster(options);
     ASSERT_EQ(blaster.Connect("127.0.0.1", *port), 0);
     ASSERT_TRUE(PumpUntilPlaying(blaster, std::chrono::seconds(60))) << TempDir::Read(report);
-    const RecordedMessage* const selected = blaster.WaitFor(
-        NetworkMessageSelectPlayer::kType, [](const RecordedMessage&) { return true; }, 60000);
-    ASSERT_NE(selected, nullptr) << TempDir::Read(report);
-    const auto& selection = dynamic_cast<const NetworkSelectPlayerRecord&>(*selected->record);
-    FixedIdObject person(NetworkId(selection.creator, selection.id));
-
-    ClientRequests requests = blaster.Requests();
-    FiredShot shot;
-    shot.pos = {400.0f, 150.0f, 398.0f};
-    shot.dir = {0.0f, 0.0f, 1.0f};
-    shot.weapon = &person;
-    shot.shotTimestamp = 248;
-    shot.ammoType = "OutpostCharge";
-    ASSERT_GE(requests.SendFireWeapon(&person, &person, nullptr, shot), 0);
-    ExplosionHit blast;
-    blast.ammoType = "OutpostCharge";
-    blast.shotTimestamp = 248;
-    blast.pos = {400.5f, 150.5f, 400.0f};
-    blast.surfNormal = {0.0f, 1.0f, 0.0f};
-    blast.inSpeed = {0.0f, 0.0f, 100.0f};
-    blast.energyFactor = 1.0f;
-    blast.explosionFactor = 0.3f;
-    ASSERT_GE(requests.SendExplosionDamage(&person, nullptr, nullptr, blast), 0);
+    const std::optional<NetworkId> selected = WaitForSelectedPerson(blaster);
+    ASSERT_TRUE(selected) << TempDir::Read(report);
+    FixedIdObject person(*selected);
+    ASSERT_TRUE(SendChargeExplosion(blaster, person, 248, {400.5f, 150.5f, 400.0f}));
     // The client's sends go out while it is pumped: the explosion's
     // effects coming back tell that the server applied it.
     ASSERT_NE(blaster.WaitFor(NetworkMessageExplosionDamageEffects::kType, [](const RecordedMessage&) { return true; },

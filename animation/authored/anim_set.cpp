@@ -156,6 +156,12 @@ void IAnimSetTemplate::Clear() {
   slotCount_ = 0;
 }
 
+void IAnimSetTemplate::Forget() {
+  allocator_ = nullptr;
+  std::vector<Group>().swap(groups_);
+  slotCount_ = 0;
+}
+
 void IAnimSetTemplate::UpdateSlots() {
   uint64_t next = 0;
   for (Group& group : groups_) {
@@ -296,8 +302,10 @@ Animation* AsAnimation(ResourceObject* object) {
 Animation* IAnimSetInstance::GetAnimation(int32_t resolvedId) const {
   const IAnimSetTemplate* const animSet = template_.Get();
   if (animSet == nullptr || resolvedId == -1) return nullptr;
+  // A template cleared under a bound instance answers every id with its
+  // (now zero) slot count, which must not read as the instance's slot 0.
   const uint32_t slot = animSet->GetSlot(resolvedId);
-  if (slot >= slots_.size()) return nullptr;
+  if (slot >= slots_.size() || slot >= animSet->SlotCount()) return nullptr;
   ResourceObject* const animation = slots_[slot].animation.Get();
   if (animation == nullptr) return nullptr;
   if (animation->LastUsedFrame() != CurrentResourceFrame()) animation->Touch(0);

@@ -49,6 +49,10 @@ class IAnimSetTemplate final : public ResourceObject, public AnimBase {
   // Clears, then parses the whole text.
   bool Load(std::string_view text);
   void Clear();
+  // Lets go of the allocator as well as the groups, for an owner whose
+  // allocator is torn down before this template: nothing is handed back to
+  // it afterwards. The groups live on the heap, so they are freed as usual.
+  void Forget();
 
   // "anim", "group.anim" or "group.column.anim".
   int32_t FindSource(std::string_view text) const;

@@ -211,6 +211,23 @@ TEST_F(AuthoredSetTest, InstancesBindSlotsOverTheirParents) {
   EXPECT_EQ(Bound(*child, "weapon.rifle.fire"), "anims/aim_p.anm");
 }
 
+TEST_F(AuthoredSetTest, AForgottenTemplateBindsNothingForItsInstances) {
+  File("anims/base.asi", Instance("", "  idle anims/idle.anm\n  move.run anims/run.anm\n"));
+  const IAnimSetInstance* const instance = Get<IAnimSetInstance>("anims/base.asi");
+  IAnimSetTemplate* const animSet = Get<IAnimSetTemplate>("anims/set.ast");
+  ASSERT_NE(instance, nullptr);
+  ASSERT_EQ(instance->Template(), animSet) << "the instance shares the cached template";
+  const int32_t idle = animSet->FindSource("idle");
+  ASSERT_EQ(Bound(*instance, "idle"), "anims/idle.anm");
+
+  animSet->Forget();
+  EXPECT_EQ(animSet->SlotCount(), 0u);
+  EXPECT_EQ(animSet->GroupCount(), 0u);
+  EXPECT_EQ(animSet->FindSource("idle"), -1);
+  EXPECT_EQ(instance->GetAnimation(idle), nullptr) << "slot 0 must not answer for an id the template lost";
+  EXPECT_EQ(instance->GetAnimation(0), nullptr);
+}
+
 TEST_F(AuthoredSetTest, InstancesThatCannotHoldTheirParentsFail) {
   std::string nine;
   for (int i = 0; i < 9; ++i) nine += " #parent anims/other.asi\n";

@@ -272,6 +272,28 @@ TEST_F(AuthoredNodeTest, LinkingFailsWithTheNodesNameAndTheReason) {
   EXPECT_EQ(variable.variable, 0);
 }
 
+TEST_F(AuthoredNodeTest, ANewExpressionTextRelinksItsNode) {
+  graph_.GetControls().variables.push_back(
+      {AnimInternName("speed"), AnimValueKind::kFloat, {0, 0, std::bit_cast<int32_t>(10.0f)}, -1});
+  TestNode* const node = static_cast<TestNode*>(CreateAnimNodeIn<TestNode>(IAnimAllocatorGlobal::Instance(), &graph_));
+  node->SetNameText("Walk");
+  graph_.AddNode(node);
+
+  node->weight.SetText("speed * 0.5", node);
+  EXPECT_TRUE(node->Valid());
+  EXPECT_EQ(log_.Find("expression error"), nullptr);
+
+  node->weight.SetText("sped * 0.5", node);
+  EXPECT_FALSE(node->Valid()) << "the node links again with the new text";
+  const animation_test::LoggedLine* const error = log_.Find("Identifier 'sped' not found");
+  ASSERT_NE(error, nullptr) << "the link's errors are flushed to the log";
+  EXPECT_NE(error->text.find("Walk"), std::string::npos) << error->text;
+
+  node->weight.SetText("speed * 0.25", node);
+  EXPECT_TRUE(node->Valid()) << "a mended text makes the node valid again";
+  EXPECT_EQ(node->weight.Text(), "speed * 0.25");
+}
+
 TEST_F(AuthoredNodeTest, SavedFieldsQuoteTheirTexts) {
   std::string text;
   AnimTextWriter writer(text);

@@ -153,6 +153,9 @@ TEST(NetLoadProcess, SixtyFourClientsPlayTwiceInARow) {
   for (int run = 0; run < 2; ++run) {
     net_load::Options options = LoadOptions(*port, 64, 3);
     options.loginTimeoutSeconds = 120 * vorn::test::TimeScale();
+    // A loaded machine may still hold some in the login queue when the
+    // first play; this run judges that all of them get in.
+    options.awaitQueuedClients = true;
     const net_load::Report report = RunOnLoopback(options);
     const std::string text = net_load::FormatReport(report);
     EXPECT_EQ(report.playing, 64) << "run " << run << "\n" << text;

@@ -396,8 +396,10 @@ Report Run(const Options& given, const std::atomic<bool>* stop) {
     }
     const auto active = std::count_if(clients.begin(), clients.end(),
                                       [](const LoadClient& load) { return !load.reported; });
-    // Clients the server keeps in its queue do not hold the others back.
-    if (!allPlaying && playing > 0 && playing + queued == active) {
+    // Clients the server keeps in its queue do not hold the others back,
+    // unless the run waits for them.
+    const int waiting = options.awaitQueuedClients ? 0 : queued;
+    if (!allPlaying && playing > 0 && playing + waiting == active) {
       allPlaying = Clock::now();
       atPlayStart = collectTraffic();
     }

@@ -32,6 +32,9 @@ struct Options {
   // Longest wait, from the first connect, for every client to reach
   // PLAYING (queued clients not counted); connects are given up after it.
   int loginTimeoutSeconds = 60;
+  // The play begins only once every client plays, none left in the
+  // server's queue (for runs that judge that every client got in).
+  bool awaitQueuedClients = false;
   bool help = false;
 };
 

@@ -530,6 +530,8 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   // the ground.
   bool RestoreInCargo(EntityAI& item, int32_t row, int32_t column);
   const std::vector<EntityAttachment>& EmptySlotEntities() const { return emptySlotEntities_; }
+  // The character fills its placeholders at construction.
+  std::vector<EntityAttachment>& MutableEmptySlotEntities() { return emptySlotEntities_; }
   const std::vector<int32_t>& AttachmentLocks() const { return attachmentLocks_; }
   // The word the inventory tests read: 0 unlocked.
   uint32_t InventoryLockWord() const { return *lockWord_; }

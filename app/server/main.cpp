@@ -62,6 +62,7 @@
 #include "game/inventory/inventory_item.h"
 #include "game/inventory/drop_position.h"
 #include "game/characters/man/close_range_melee.h"
+#include "game/characters/man/man_animation_graph.h"
 #include "game/inventory/equipment_item_types.h"
 #include "game/inventory/map_and_watch_items.h"
 #include "game/inventory/inventory_item_type.h"
@@ -690,6 +691,9 @@ int main(int argc, char** argv) {
   game::InstallPersonOperations(&personHands);
   static PersonInventory handsInventory;
   InstallPersonHandsInventory(&handsInventory);
+  // A character's limp body starts from the pose its graph delivered.
+  static ManAnimationGraph characterGraphs;
+  InstallPersonAnimationGraph(&characterGraphs);
   // An AI entity's creation carries where it is in an inventory; a
   // received one moves the entity there.
   static InventoryLocationNetworkTransfer entityLocations;

@@ -28,9 +28,16 @@ class CharacterMeshObject : public RefCount {
   virtual BonePose BindPose(int32_t bone) const = 0;
 };
 
+namespace zrn {
+class AnimSystem;
+}
+
 class CharacterAnimGraph : public RefCount {
  public:
   ~CharacterAnimGraph() override = default;
+  // The compiled system a character's graph instance runs; null while the
+  // resource is not loaded.
+  virtual const zrn::AnimSystem* System() const { return nullptr; }
 };
 
 class CharacterAnimResources {

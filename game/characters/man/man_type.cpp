@@ -11,6 +11,7 @@
 #include "core/random/random_generator.h"
 #include "entities/type_config_reads.h"
 #include "game/characters/man/character_factory.h"
+#include "game/characters/man/man_visual_state.h"
 #include "game/inventory/character_slot_defaults.h"
 
 namespace man_type {
@@ -412,6 +413,10 @@ void ManType::ReadPostureTables(const ParamEntryPtr& entry) {
 Object* ManType::CreateObject(bool flag, const CreationRecord& record) {
   if (Object* const scripted = CreateScriptedObject(flag, record, "Man", nullptr)) return scripted;
   return CreateCharacterObject(*this, flag, record);
+}
+
+Ref<ObjectVisualState> ManType::CreateVisualState() const {
+  return Ref<ObjectVisualState>(new ManVisualState(this));
 }
 
 float ManType::GetBaseCost(int32_t flags, bool special, bool withGradient) const {

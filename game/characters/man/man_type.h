@@ -109,6 +109,8 @@ class ManType : public EntityAIType {
   // character factory's object.
   Object* CreateObject(bool flag, const CreationRecord& record) override;
   size_t GetMemorySize() const override { return sizeof(ManType); }
+  // A character's visual state: the body with its moves and adjustments.
+  Ref<ObjectVisualState> CreateVisualState() const override;
 
   void InitShape() override;
   void DeinitShape() override;

@@ -1,0 +1,184 @@
+#include "game/characters/man/man.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "animation/compiled/anim_graph_instance.h"
+#include "config/global_config.h"
+#include "core/diagnostics.h"
+#include "core/random/random_generator.h"
+#include "entities/entity_type_links.h"
+#include "entities/entity_world.h"
+#include "exprscript/game_value.h"
+#include "game/characters/man/character_anim_system.h"
+
+namespace {
+
+ParamEntryPtr DirectSpeakingChannelClass() {
+  return GlobalConfig().GetEntry("RadioChannels").GetEntry("DirectSpeakingChannel");
+}
+
+ManConstructionSteps gManConstructionStandIn;
+ManConstructionSteps* gManConstructionSteps = nullptr;
+
+}  // namespace
+
+void ManConstructionSteps::UpdateInitialAdjustments(Man&) {
+  ReportAbsentOnce("Character posture adjustments", "characters start with identity adjustments");
+}
+
+void ManConstructionSteps::RefreshNightVisionEquipment(Man&) {
+  ReportAbsentOnce("Character night-vision equipment", "characters start without night-vision goggles");
+}
+
+ManConstructionSteps& CurrentManConstructionSteps() {
+  return gManConstructionSteps != nullptr ? *gManConstructionSteps : gManConstructionStandIn;
+}
+
+ManConstructionSteps* InstallManConstructionSteps(ManConstructionSteps* steps) {
+  ManConstructionSteps* const previous = gManConstructionSteps;
+  gManConstructionSteps = steps;
+  return previous;
+}
+
+Man::Man(ManType& type, bool /*fullCreate*/, const CreationRecord& record)
+    : Person(type.GetShape(), &type, record),
+      directSpeakingChannel(DirectSpeakingChannelClass(), CharacterRadioChannel::kDirectSpeakingKind) {
+  // The null link is locked from the start, as every later assignment
+  // moves the lock to the touched object.
+  touchedObject.Lock();
+  RunConstructionSteps();
+}
+
+const ManType& Man::Type() const { return static_cast<const ManType&>(*GetAIType()); }
+
+int32_t Man::DrawSoundVariant(float r, int32_t count) {
+  int32_t variant = static_cast<int32_t>(std::nearbyint(r * static_cast<float>(count) + 0.5f));
+  if (variant < 0) variant = 0;
+  if (variant > count - 1) variant = count - 1;
+  return variant;
+}
+
+const AutoArray<WeightedSoundList>* Man::BreathSoundRow() const {
+  const auto& rows = Type().breathSounds;
+  return soundVariant >= 0 && soundVariant < rows.Size() ? &rows[soundVariant] : nullptr;
+}
+
+const HitDamageSounds* Man::HitSoundSet() const {
+  const auto& sets = Type().hitDamageSounds;
+  return hitSoundVariant >= 0 && hitSoundVariant < sets.Size() ? &sets[hitSoundVariant] : nullptr;
+}
+
+void Man::RunConstructionSteps() {
+  const ManType& type = Type();
+  const Time now = CurrentEntityWorld().GetGameTime();
+  lastMoveTime = now;
+  fullPrecisionUntil = now;
+
+  SetSimulationPrecisions(kSimulationPeriod, kSimulationPeriod);
+  RandomizeSimulationTime();
+  SetSecondaryPrecisions(kSimulationPeriod);
+
+  CurrentManConstructionSteps().UpdateInitialAdjustments(*this);
+
+  soundVariant = DrawSoundVariant(RandomFloat(), type.breathSounds.Size());
+  hitSoundVariant = DrawSoundVariant(RandomFloat(), type.hitDamageSounds.Size());
+
+  // The character's kind as the object tables know it.
+  SetKind(static_cast<ObjectKind>(5));
+
+  randomFactor = GlobalRandomGenerator().RandomCentered(1.0f, 0.9f);
+
+  SetFace(RString("Default"), RString());
+
+  SetVariable("randomValue", GameValue(5.0f));
+  SetVariable("morale", GameValue(5.0f));
+
+  if (headType) head.SetDefaultGrimace(RString());
+  head.bones = {type.boneHeadIndex,       type.boneLEyeIndex,         type.boneREyeIndex,
+                type.boneLEyelidUpIndex,  type.boneREyelidUpIndex,    type.boneLEyelidDownIndex,
+                type.boneREyelidDownIndex, type.boneLPupilIndex,      type.boneRPupilIndex};
+  CurrentManConstructionSteps().RefreshNightVisionEquipment(*this);
+  zoom.InitFromEntity(*this);
+
+  const ManVisualState& state = ManState();
+  lastPrimaryState = state.movesState;
+  legsTransformSaved = state.legsTransform;
+  hideBodySaved = hideBody;
+  waterDepthSaved = waterDepth;
+  touchingGroundSaved = IsOnLand();
+  touchingWaterSaved = IsInWater();
+  speedSaved = state.Speed();
+  motionSaved = Vector3();
+  lastReceivedPosition = state.Position();
+  surfaceNameSaved = surfaceName;
+
+  CreateGraphInstance();
+  CreateEmptySlotEntity();
+}
+
+void Man::CreateGraphInstance() {
+  const ManType& type = Type();
+  if (!type.animGraph) return;
+  const zrn::AnimSystem* const system = type.animGraph->System();
+  if (system == nullptr) return;
+  animGraphInstance = std::make_unique<zrn::AnimGraphInstance>(*system);
+  animGraphInstance->Update(0.0f);
+  animGraphInstance->SetOwner(this);
+}
+
+void Man::CreateEmptySlotEntity() {
+  std::vector<EntityAttachment>& placeholders = MutableEmptySlotEntities();
+  placeholders.clear();
+  const std::vector<EmptySlotType>& slotTypes = Type().Inventory().emptySlotTypes;
+  placeholders.reserve(slotTypes.size());
+  for (const EmptySlotType& slotType : slotTypes) {
+    if (!slotType.type) continue;
+    Object* const made = CurrentEntityWorld().NewVehicle(slotType.type->GetClassName().CStr());
+    auto* const entity = dynamic_cast<EntityAI*>(made);
+    if (entity == nullptr) {
+      Ref<Object> discarded(made);
+      ErrF("Error: cannot create _emptySlot entity for type=%s", slotType.type->GetClassName().CStr());
+      continue;
+    }
+    placeholders.push_back(EntityAttachment{slotType.slotId, Ref<EntityAI>(entity)});
+    entity->SetHierarchyParent(this);
+  }
+}
+
+void Man::StartVoice(ManVoiceSource& voice) {
+  if (voiceActive == &voice) return;
+  if (voiceActive != nullptr) UnlinkVoice();
+  voice.Link(voiceListNode);
+  voiceActive = &voice;
+}
+
+bool ManVoiceSource::Unlink(ManVoiceListNode& node) {
+  for (ManVoiceListNode** link = &head_; *link != nullptr; link = &(*link)->next) {
+    if (*link == &node) {
+      *link = node.next;
+      node.next = nullptr;
+      return true;
+    }
+  }
+  return false;
+}
+
+void Man::UnlinkVoice() {
+  if (voiceActive == nullptr) return;
+  if (!voiceActive->Unlink(voiceListNode)) ErrF("%s", "Item not in list");
+  voiceListNode.next = nullptr;
+  voiceActive = nullptr;
+}
+
+Man::~Man() {
+  // Members with an order of their own go first; the rest follow in the
+  // reverse of their declaration.
+  animGraphInstance.reset();
+  ragdollBoneMatrices.reset();
+  ragdollBoneIndices.reset();
+  UnlinkVoice();
+  ladderSecondLink.Unlock();
+  ladderBuilding.Unlock();
+  touchedObject.Unlock();
+}

@@ -1,0 +1,392 @@
+#pragma once
+// The human character: a person with a body that plays moves on two
+// layers, aims, leans, hides its corpse, speaks, carries a light and night
+// vision and climbs ladders. Every character class derives from it; it is
+// never made as itself. Its data is shared by every operation of the
+// character, which is why the members are open: each operation reads and
+// writes the ones it owns. Times use two sentinels: kTimeLongPast and
+// kTimeNever.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "core/containers/auto_array.h"
+#include "core/math/matrix4.h"
+#include "core/math/vector3.h"
+#include "core/ref_count.h"
+#include "core/strings/interned_string.h"
+#include "core/strings/rstring.h"
+#include "core/time.h"
+#include "entities/person.h"
+#include "game/characters/man/man_parts.h"
+#include "game/characters/man/man_type.h"
+#include "game/characters/man/man_visual_state.h"
+#include "modelanim/moves/action_map.h"
+#include "modelanim/moves/move_queue.h"
+#include "modelanim/moves/move_state.h"
+#include "network/messages/network_links.h"
+
+class MoveInfoMan;
+class MoveInfoGestureMan;
+class MoveInfoManCommon;
+class MovesTypeMan;
+class MovesTypeGestureMan;
+class ActionContextBase;
+namespace zrn {
+class AnimGraphInstance;
+}
+
+// Unit positions: "Up", "Middle", "Down", "Auto".
+enum class UnitPosition : int32_t { Up = 0, Middle = 1, Down = 2, Auto = 3 };
+
+class Man : public Person {
+ public:
+  static inline constexpr Time kTimeLongPast{-2147483647};
+  static inline constexpr Time kTimeNever{2147483647};
+  static constexpr float kNoPotentialResult = 1000000.0f;
+  static constexpr float kSimulationPeriod = 0.2f;
+  static constexpr int32_t kDefaultUpDegree = 10;  // "Stand"
+  // An animation graph's variable block is copied into the visual state
+  // only up to this size.
+  static constexpr size_t kMaxGraphVariableBytes = 512;
+
+  ~Man() override;
+  Man(const Man&) = delete;
+  Man& operator=(const Man&) = delete;
+
+  const ManType& Type() const;
+  ManVisualState& ManState() const { return static_cast<ManVisualState&>(GetVisualState()); }
+  size_t MemorySize() const override { return sizeof(Man); }
+
+  // --- construction-time draws (the mend: -1 is "none", never an index) ---
+  // A draw of r x count + 0.5 to the nearest integer, ties to even, raised
+  // to 0 and then lowered to count - 1: -1 for an empty list.
+  static int32_t DrawSoundVariant(float r, int32_t count);
+  // The breath row and hit-damage set the variants choose; null for none.
+  const AutoArray<WeightedSoundList>* BreathSoundRow() const;
+  const HitDamageSounds* HitSoundSet() const;
+
+  // --- voice ---
+  // The voice keeps this man's mouth moving; the man is put on its list.
+  void StartVoice(ManVoiceSource& voice);
+
+  // --- axis points of the body (aim, lean, head), false while the
+  // character's weapon-point operations are not present ---
+  virtual bool GetAimingAxisPosition(const ManVisualState& state, Vector3& point) const { return false; }
+  virtual bool GetLeaningAxisPosition(const ManVisualState& state, Vector3& point) const { return false; }
+  virtual bool GetHeadAxisPosition(const ManVisualState& state, Vector3& point) const { return false; }
+
+  // --- placeholders of the body in empty inventory slots ---
+  void CreateEmptySlotEntity();
+
+  // ------------------------------------------------------------------------
+  // Members, in declaration order.
+
+  // Camera side and ragdoll.
+  bool cameraLeftShoulder = false;
+  Time cameraSideLockUntil;
+  bool ragdollActive = false;
+  std::unique_ptr<Matrix4[]> ragdollBoneMatrices;
+  uint32_t ragdollBoneCount = 0;
+  std::unique_ptr<int32_t[]> ragdollBoneIndices;
+
+  // Aim and recoil (radians).
+  float gunYRot = 0.0f;
+  float gunXRot = 0.0f;
+  float aimLagX = 0.0f;
+  float aimLagY = 0.0f;
+  float gunYRotWanted = 0.0f;
+  float gunXRotWanted = 0.0f;
+  float aimPitch = 0.0f;
+  float aimYaw = 0.0f;
+  float freeLookSavedYaw = 0.0f;
+  float aimLagOffsetX = 0.0f;
+  float aimLagOffsetY = 0.0f;
+  float recoilRateX = 0.0f;
+  float recoilRateY = 0.0f;
+  float recoilOffsetZ = 0.0f;
+
+  // Head and look (radians).
+  float headYRot = 0.0f;
+  float headYRotWanted = 0.0f;
+  float headYRotWantedCont = 0.0f;
+  float headYRotWantedPan = 0.0f;
+  float lookDirYaw = 0.0f;
+  float headXRot = 0.0f;
+  float headXRotWanted = 0.0f;
+  float headXRotWantedCont = 0.0f;
+  float headXRotWantedPan = 0.0f;
+  float lookDirPitch = 0.0f;
+  bool headPanChanged = false;
+  float lookYRot = 0.0f;
+  float lookYRotWanted = 0.0f;
+  float lookXRot = 0.0f;
+  float lookXRotWanted = 0.0f;
+
+  // Shake.
+  float shakeBodyFactor = 0.0f;
+  float shakeHandsFactor = 0.0f;
+  std::array<float, 2> handsShake{};
+  float handsShakeVelY = 0.0f;
+  float handsShakeVelX = 0.0f;
+  Time handsShakeNextTime;
+  Time bodyShakeChangeTime;
+  float bodyShakeInterval = 0.0f;
+  std::array<float, 3> bodyShake{};
+  float bodyShakeFrom = 0.0f;
+  float bodyShakeTo = 0.0f;
+
+  // Zoom, lean, bend.
+  CharacterZoom zoom;
+  bool zoomOutToggle = false;
+  bool zoomInToggle = false;
+  const void* viewLimits = nullptr;  // the vehicle's view limits
+  float leanZRot = 0.0f;
+  float leanZRotWanted = 0.0f;
+  float hunch = 0.0f;
+  float hunchWanted = 0.0f;
+  uint8_t hunchBeyond = 0;
+  Vector3 hunchAxis;
+  float idleLookPause = 0.0f;
+  float idleLookTime = 0.0f;
+  float weaponRaiseTime = 0.0f;
+  bool weaponRaised = false;
+  bool opticsEntered = false;
+  bool opticsLeft = false;
+  bool opticsOn = false;
+  Matrix4 legsTransformSaved = kIdentityMatrix4;
+  Vector3 inertiaOffset;
+  float randomFactor = 1.0f;
+  float ownNoise = 0.0f;
+  float hideBodyWanted = 0.0f;
+  float hideBody = 0.0f;
+  float hideBodySaved = 0.0f;
+  Ref<RefCount> lastFiredWeaponType;
+
+  // Sounds and explosives (the sound layer's sources).
+  Ref<RefCount> stepSoundSource;
+  Ref<RefCount> breathSoundSource;
+  Ref<RefCount> equipmentSoundSource;
+  Ref<RefCount> weaponSoundSource;
+  Ref<RefCount> painSoundSource;
+  Ref<RefCount> vegetationSoundSource;
+  Time nextPainSoundTime;
+  Time deathObservedTime;
+  int32_t soundVariant = -1;
+  int32_t hitSoundVariant = -1;
+  AutoArray<Ref<EntityAI>> pipeBombs;
+  bool canTouchOff = false;
+  bool stepSoundWanted = false;
+  bool slideSoundPlaying = false;
+  uint8_t stepPending = 0;
+
+  // Vision, walking and condition.
+  bool nvg = false;
+  bool hasNVGoggles = false;
+  bool flir = false;
+  bool wasNVGActive = false;
+  bool wasNVGStateSet = true;
+  bool useVisionModes = false;
+  bool walkHold = false;
+  bool walkToggle = false;
+  bool walkTempLatch = false;
+  bool turboToggle = false;
+  Time vegetationContactTime = kTimeLongPast;
+  bool walkForced = false;
+  float customRecoilCoefficient = 1.0f;
+  bool leanLeftHeld = false;
+  bool leanLeftLatched = false;
+  bool leanRightHeld = false;
+  bool leanRightLatched = false;
+  bool slideHold = false;
+  bool groundSurfaceFlag = false;
+  float slopeGradientForward = 0.0f;
+  float slopeGradientSide = 0.0f;
+  float slideSpeed = 0.0f;
+  float holdBreath = 0.0f;
+  float tired = 0.0f;
+  float breathReserve = 1.0f;
+  float metabolismFactor = 1.0f;
+  InternedString soundEnvironment;
+  int32_t stepSoundIndex = 0;
+  bool swimming = false;
+  bool fallingFree = false;
+  float freeFallMark = 0.0f;
+  float freeFallTime = 0.0f;
+  float aimOffsetPitch = 0.0f;
+  float aimOffsetYaw = 0.0f;
+  float waterDepth = 0.0f;
+  float waterDepthSaved = 0.0f;
+  Time deathTime;
+  Time lastMoveTime;
+  Time whenScreamed = kTimeNever;
+  Time lastHitTime = kTimeLongPast;
+  float lastHitAmount = 0.0f;
+  Vector3 lastHitDirection;
+
+  // Moves.
+  int32_t moveWanted = -1;
+  float variantDelay = 0.0f;
+  float simulatedTime = 0.0f;
+  bool externalTimeStep = false;
+  int32_t externalClockSeq = 0;
+  MoveQueue movesLayer{kDefaultUpDegree};
+  MoveQueue gesturesLayer{-1};
+  int32_t pendingNetMove = -1;
+  int32_t netMove = -1;
+  MoveState lastPrimaryState;
+
+  // Ground contact and validation.
+  float groundGradientX = 0.0f;
+  float groundGradientZ = 0.0f;
+  bool touchingGroundSaved = false;
+  bool touchingWaterSaved = false;
+  Vector3 contactPoint{0.0f, -1000000.0f, 0.0f};
+  bool collisionWithMovable = false;
+  bool supported = false;
+  bool collisionOnlyPersons = false;
+  Ref<Object> groundObject;
+  bool collisionBlocking = false;
+  bool collisionStaticMain = false;
+  bool collisionStaticMainRepaired = false;
+  bool ignoreNonStatic = false;
+  RString surfaceName;
+  RString surfaceNameSaved;
+  int32_t bodyPosition = 0;
+  Vector3 speedSaved;
+  Vector3 motionSaved;
+  Vector3 lastReceivedPosition;
+  float potentialCheckResult = kNoPotentialResult;
+  Time fullPrecisionUntil;
+  bool simulationAwake = true;
+  bool simulationAwakeSaved = true;
+  bool weaponShown = true;
+  bool showHead = true;
+  Time touchStartTime;
+  NetworkSoftLink touchedObject;
+
+  // Ladder.
+  NetworkSoftLink ladderBuilding;
+  NetworkSoftLink ladderSecondLink;
+  int32_t ladderIndex = -1;
+  float ladderPosition = 0.0f;
+  float ladderPositionLast = 0.0f;
+  bool onLadder = false;
+  int32_t ladderDirection = 0;
+  float ladderClimbSpeed = 0.0f;
+
+  // Collision shapes and actions.
+  bool safeCollisionEnabled = true;
+  bool safeCollisionActive = false;
+  bool safeCollisionActiveSaved = false;
+  bool autoActionDone = false;
+  Time autoActionTime;
+  int32_t autoActionType = 0;
+  float walkSpeedWanted = 0.0f;
+  float sideSpeedWanted = 0.0f;
+  float turnSpeedWanted = 0.0f;
+  bool inputDirectControl = false;
+  bool stuckTracking = false;
+  uint8_t collisionsDisabled = 0;
+  Time stuckSince = kTimeNever;
+  bool bowInputLatch = true;
+  bool bowDrawn = false;
+  bool bowDrawing = false;
+  int32_t throwStartTime = 0;
+  float throwForce = -1.0f;
+  bool closeRangeActive = false;
+  Time closeRangeStart;
+  int32_t closeRangePhase = 2;
+  int32_t closeRangeAttacks = 0;
+  Ref<RefCount> meleeDefinition;
+  Vector3 meleeLastStart;
+  Vector3 meleeLastEnd;
+  Matrix4 meleeLastFrame{};
+  Ref<RefCount> closeRangeEffect;
+  Ref<Entity> meleeWeapon;
+  bool meleeHitGroundOnly = false;
+  int32_t meleeWeaponLevel = -1;
+  int32_t meleeRangeStartPoint = -1;
+  int32_t meleeRangeEndPoint = -1;
+  int32_t meleeProxyLevel = -1;
+  int32_t meleeProxyIndex = -1;
+  const void* meleeProxy = nullptr;
+
+  // Unit positions, animation graph, controller, head and face.
+  int32_t unitPosCommanded = static_cast<int32_t>(UnitPosition::Auto);
+  int32_t unitPosScripted = static_cast<int32_t>(UnitPosition::Auto);
+  int32_t unitPosFSM = static_cast<int32_t>(UnitPosition::Auto);
+  std::unique_ptr<zrn::AnimGraphInstance> animGraphInstance;
+  void* characterController = nullptr;
+  void* controllerGeometry = nullptr;
+  Ref<RefCount> headType;
+  Ref<RefCount> glassesType;
+  ManHeadState head;
+  const void* faceMaterial = nullptr;
+  const void* face = nullptr;
+  Ref<RefCount> woundedFaceA;
+  Ref<RefCount> woundedFaceB;
+  float focusDistance = -1.0f;
+  AutoArray<int32_t> ppeHndls;
+
+  // Speech, light and input.
+  Ref<RefCount> radioSentence;
+  float indoorSound = 0.0f;
+  bool speechRestricted = false;
+  CharacterRadioChannel directSpeakingChannel;
+  ManVoiceListNode voiceListNode;
+  ManVoiceSource* voiceActive = nullptr;
+  Ref<RefCount> lightSource;
+  Time lightRayTime;
+  bool lightWanted = false;
+  bool lightForced = false;
+  float lightRangeTarget = 0.0f;
+  float lightRange = 0.0f;
+  bool irWanted = false;
+  bool irEnable = false;
+  bool joinedRegistered = false;
+  bool fireRequested = false;
+  bool inputDefaultAction = false;
+  bool inputToggleRaise = false;
+  bool inputTempRaise = false;
+  bool inputTempRaiseEdge = false;
+  bool inputReload = false;
+  bool inputOptics = false;
+  bool inputPersonView = false;
+  bool inputDefaultActionHeld = false;
+  bool inputTempOptics = false;
+  float coverGrassHeight = 0.0f;
+  float coverGrassHeightWanted = 0.0f;
+  AutoArray<Object*> landscapeObjects;
+  Vector3 ctrlSmoothStart;
+  Vector3 ctrlSmoothDir;
+  Vector3 ctrlSmoothTarget;
+  Vector3 ctrlSmoothTargetDir;
+  int32_t ctrlSmoothSteps = 0;
+  int32_t ctrlSmoothStep = 0;
+
+ protected:
+  // Only the character classes make one.
+  Man(ManType& type, bool fullCreate, const CreationRecord& record);
+
+ private:
+  void RunConstructionSteps();
+  void CreateGraphInstance();
+  void UnlinkVoice();
+};
+
+// The steps of a character's construction and life that later layers of
+// the character own: the initial posture adjustments, the night-vision
+// equipment refresh. Until installed nothing is done, said once in the
+// report log.
+class ManConstructionSteps {
+ public:
+  virtual ~ManConstructionSteps() = default;
+  virtual void UpdateInitialAdjustments(Man& man);
+  virtual void RefreshNightVisionEquipment(Man& man);
+};
+ManConstructionSteps& CurrentManConstructionSteps();
+// Null goes back to doing nothing; the previous is returned.
+ManConstructionSteps* InstallManConstructionSteps(ManConstructionSteps* steps);

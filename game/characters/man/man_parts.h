@@ -1,0 +1,68 @@
+#pragma once
+// Small records a character holds by value: the list of characters a voice
+// keeps speaking, the head state's bone indices and speaking flag, the
+// direct-speech radio channel read from the configuration and the optics
+// zoom state. The layers of heads, radio and zoom extend them.
+
+#include <array>
+#include <cstdint>
+
+#include "config/param_entry_ptr.h"
+#include "core/strings/rstring.h"
+
+class Man;
+
+// A node of a voice's singly linked list of characters; only a next link.
+struct ManVoiceListNode {
+  ManVoiceListNode* next = nullptr;
+};
+
+// A voice that keeps mouths moving: the characters it speaks through.
+class ManVoiceSource {
+ public:
+  // The node goes to the front of the list.
+  void Link(ManVoiceListNode& node) {
+    node.next = head_;
+    head_ = &node;
+  }
+  // Walks the list from the head; false (nothing changed) when the node is
+  // not in it.
+  bool Unlink(ManVoiceListNode& node);
+  // Drops every node without touching them (the voice forgets them).
+  void Forget() { head_ = nullptr; }
+  ManVoiceListNode* Head() const { return head_; }
+
+ private:
+  ManVoiceListNode* head_ = nullptr;
+};
+
+// The head: its bones (head, left eye, right eye, left upper eyelid, right
+// upper eyelid, left lower eyelid, right lower eyelid, left pupil, right
+// pupil), default grimace and whether it speaks.
+struct ManHeadState {
+  static constexpr int32_t kBoneCount = 9;
+  std::array<int32_t, kBoneCount> bones{-1, -1, -1, -1, -1, -1, -1, -1, -1};
+  RString defaultGrimace;
+  bool speaking = false;
+  // Switching on restarts the random visemes (the lip-sync layer's).
+  void SetSpeaking(bool on) { speaking = on; }
+  void SetDefaultGrimace(const RString& grimace) { defaultGrimace = grimace; }
+};
+
+// The channel of direct speech: its configuration class and kind. The
+// radio layer gives it its message queue and transmission.
+struct CharacterRadioChannel {
+  static constexpr int32_t kDirectSpeakingKind = 5;
+  // A missing class leaves the defaults.
+  CharacterRadioChannel(const ParamEntryPtr& channelClass, int32_t channelKind)
+      : config(channelClass), kind(channelKind) {}
+  ParamEntryPtr config;
+  int32_t kind;
+};
+
+// The optics zoom of one character; set up for it at construction.
+struct CharacterZoom {
+  void InitFromEntity(const Man& man) { owner = &man; }
+  const Man* owner = nullptr;
+  float fov = 0.0f;
+};

@@ -1,5 +1,8 @@
 #include "src/script/containers/container_variants.h"
 
+#include <cstring>
+#include <string_view>
+
 #include "src/script/vm/script_context.h"
 #include "src/script/vm/script_types.h"
 
@@ -132,6 +135,31 @@ Class* FindBuiltinContainerClass(int32_t index) {
   ScriptContext* context = ScriptContext::Current();
   if (name == nullptr || context == nullptr) return nullptr;
   return context->FindClass(name, false);
+}
+
+Class* MakeBuiltinContainerClass(ScriptContext& context, const char* name) {
+  // The generic classes themselves ("array") are no containers.
+  const char* const open = name != nullptr ? std::strchr(name, '<') : nullptr;
+  if (open == nullptr) return nullptr;
+  if (Class* const existing = context.FindClass(name, false)) return existing;
+  const std::string_view kind(name, static_cast<size_t>(open - name));
+  TemplatedClass* const generic = kind == "array" ? context.ArrayTemplate()
+                                  : kind == "set" ? context.SetTemplate()
+                                  : kind == "map" ? context.MapTemplate()
+                                                  : nullptr;
+  if (generic == nullptr) return nullptr;
+  Class* const made = generic->CreateDerivedClass(context, name, 0);
+  if (made == nullptr) return nullptr;
+  context.AddInstantiation(*made);
+  generic->instantiations.push_back(made);
+  return made;
+}
+
+Class* MakeBuiltinContainerClass(int32_t index) {
+  const char* const name = ContainerClassName(index);
+  ScriptContext* const context = ScriptContext::Current();
+  if (name == nullptr || context == nullptr) return nullptr;
+  return MakeBuiltinContainerClass(*context, name);
 }
 
 }  // namespace zrn

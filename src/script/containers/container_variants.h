@@ -11,6 +11,7 @@
 namespace zrn {
 
 class Class;
+class ScriptContext;
 class VarType;
 
 // How an element, key or value is stored, in the order of the name table.
@@ -56,5 +57,16 @@ int32_t ContainerInstantiation(ContainerKind kind, ElementVariant element,
 // index, in the current script context; null before any module used that
 // type text, for an index outside 0..47 and without a context.
 Class* FindBuiltinContainerClass(int32_t index);
+
+// The container class of a written name ("array<Action>", "array<Class>",
+// "map<string,int>") in the context: the one a module already used, else
+// made from the generic class of its kind and registered, as a script's
+// first use of that type text would, so native code can hand scripts a
+// container no script named yet. Null for a name that is no container of
+// types the context knows.
+Class* MakeBuiltinContainerClass(ScriptContext& context, const char* name);
+// The same for instantiation index's own name in the current context;
+// null for an index outside 0..47 and without a context.
+Class* MakeBuiltinContainerClass(int32_t index);
 
 }  // namespace zrn

@@ -358,6 +358,50 @@ TEST_F(ContainerClasses, BuiltinContainerClassAppearsOnceATypeTextUsedIt) {
   EXPECT_EQ(FindBuiltinContainerClass(-1), nullptr);
 }
 
+// Native code hands scripts containers no script named: the class is made
+// once, registered where a script's later use of the text finds it, and
+// stores its elements by the written element type.
+TEST_F(ContainerClasses, NativeCodeMakesAContainerClassNoScriptNamedYet) {
+  ASSERT_EQ(FindBuiltinContainerClass(3), nullptr);
+  Class* const made = MakeBuiltinContainerClass(3);
+  ASSERT_NE(made, nullptr);
+  EXPECT_STREQ(made->Name(), "array<Class>");
+  EXPECT_EQ(FindBuiltinContainerClass(3), made);
+  EXPECT_EQ(MakeBuiltinContainerClass(3), made) << "made once";
+  EXPECT_EQ(context.FindClass("array<Class>", false), made);
+  auto* const templated = dynamic_cast<TemplatedClass*>(made);
+  ASSERT_NE(templated, nullptr);
+  ASSERT_EQ(templated->arguments.size(), 1u);
+  EXPECT_EQ(templated->arguments[0], context.RootClass()) << "the serializer walks by it";
+
+  struct Case {
+    const char* name;
+    int32_t instantiation;  // -1: no class
+  };
+  const Case cases[] = {
+      {"array<Thing>", 4},  {"array<Plain>", 3},   {"map<string,int>", 21}, {"set<string>", 9},
+      {"array<Nope>", -1},  {"list<int>", -1},     {"array", -1},           {"set<vector>", -1},
+      {"map<float,int>", -1},
+  };
+  for (const Case& c : cases) {
+    Class* const cls = MakeBuiltinContainerClass(context, c.name);
+    if (c.instantiation < 0) {
+      EXPECT_EQ(cls, nullptr) << c.name;
+      continue;
+    }
+    ASSERT_NE(cls, nullptr) << c.name;
+    Instance* const instance = context.CreateClassInstance(*cls, false);
+    ASSERT_NE(instance, nullptr) << c.name;
+    const int32_t id = c.instantiation < kFirstMapInstantiation
+                           ? dynamic_cast<BaseScriptedArray&>(*instance).InstantiationId()
+                           : dynamic_cast<BaseScriptedMap&>(*instance).InstantiationId();
+    EXPECT_EQ(id, c.instantiation) << c.name;
+    instance->Release();
+  }
+  EXPECT_EQ(MakeBuiltinContainerClass(kContainerInstantiations), nullptr);
+  EXPECT_EQ(MakeBuiltinContainerClass(context, nullptr), nullptr);
+}
+
 // --- Construction -----------------------------------------------------------
 
 TEST_F(ContainerClasses, DerivedScriptClassKeepsTheMapAndItsOwnMembers) {

@@ -5,6 +5,7 @@
 
 #include "entities/entity_script_events.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <limits>
@@ -18,10 +19,12 @@
 #include "entities/entity.h"
 #include "entities/entity_object_values.h"
 #include "entities/entity_world.h"
+#include "entities/script_values_from_game.h"
 #include "exprscript/game_state.h"
 #include "exprscript/game_var_space.h"
 #include "exprscript/reported_run.h"
 #include "src/script/vm/script_args.h"
+#include "src/script/vm/script_context.h"
 #include "src/script/vm/script_types.h"
 
 namespace entity_script_events {
@@ -127,34 +130,38 @@ bool MethodName(int32_t event, char (&name)[256]) {
   return written > 0 && static_cast<size_t>(written) < sizeof name;
 }
 
-// The arguments as the call takes them; texts stay alive beside them.
+// HitPart's list holds only the hits (each of which starts with the
+// entity); every other event's list starts with the entity, which is the
+// method's own instance and no parameter.
+constexpr int32_t kHitPartEvent = 19;
+size_t FirstMethodArgument(int32_t event) {
+  return event == kHitPartEvent ? 0 : 1;
+}
+
+// The arguments as the call takes them, each by its parameter's type; what
+// they need (texts, vectors, the containers and instances made for arrays)
+// stays alive beside them until the call is over.
 class MethodArguments {
  public:
-  MethodArguments(const GameValue& arguments, size_t wanted) {
-    const bool isArray = arguments.GetType() == GameArray;
-    const int32_t count = isArray ? arguments.GetArray().Size() : 0;
-    for (int32_t i = 1; i < count && args_.size() < wanted; ++i) Add(arguments.GetArray()[i]);
+  MethodArguments(zrn::ScriptContext& context, const GameValue& arguments, const zrn::FunctionRecord& function,
+                  size_t first)
+      : values_(context) {
+    if (arguments.GetType() != GameArray) return;
+    const GameArrayType& array = arguments.GetArray();
+    const size_t wanted = std::min<size_t>(function.paramCount, function.locals.size());
+    for (size_t i = first; i < static_cast<size_t>(array.Size()) && args_.size() < wanted; ++i) {
+      const zrn::Variable* const parameter = function.locals[args_.size()];
+      if (parameter == nullptr) {
+        args_.emplace_back(nullptr);
+        continue;
+      }
+      args_.push_back(values_.ForParameter(array[static_cast<int32_t>(i)], *parameter));
+    }
   }
   const std::vector<zrn::ScriptArg>& Get() const { return args_; }
 
  private:
-  void Add(const GameValue& value) {
-    const GameType& type = value.GetType();
-    if (type == GameScalar) {
-      args_.emplace_back(value.GetScalar());
-    } else if (type == GameBool) {
-      args_.emplace_back(value.GetBool());
-    } else if (type == GameString) {
-      texts_.push_back(std::make_unique<RString>(value.GetString()));
-      args_.emplace_back(texts_.back()->CStr());
-    } else if (Object* const object = EntityFromValue(value)) {
-      args_.emplace_back(static_cast<zrn::Instance*>(object));
-    } else {
-      args_.emplace_back(nullptr);
-    }
-  }
-
-  std::vector<std::unique_ptr<RString>> texts_;
+  ScriptValuesFromGame values_;
   std::vector<zrn::ScriptArg> args_;
 };
 
@@ -222,7 +229,9 @@ void CallScriptEventMethod(zrn::Instance& instance, const ScriptEventMethodTable
   const zrn::Class* const cls = instance.GetClass();
   if (index < 0 || cls == nullptr || static_cast<size_t>(index) >= cls->Functions().size()) return;
   const zrn::FunctionRecord* const function = cls->Functions()[static_cast<size_t>(index)];
-  if (function == nullptr) return;
-  const entity_script_events::MethodArguments args(arguments, function->paramCount);
+  zrn::ScriptModule* const module = cls->Module();
+  if (function == nullptr || module == nullptr || module->Context() == nullptr) return;
+  const entity_script_events::MethodArguments args(*module->Context(), arguments, *function,
+                                                   entity_script_events::FirstMethodArgument(event));
   entity_script_events::CallWithCount<kMaxEventArguments>(instance, index, args.Get().data(), args.Get().size());
 }

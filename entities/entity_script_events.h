@@ -45,8 +45,11 @@ class ScriptEventMethodTable {
 const ScriptEventMethodTable* ScriptEventMethodsOf(const zrn::Class* cls);
 
 // Calls the event's method on the instance, synchronously: the arguments
-// after the first (the entity itself, the method's own instance) go to the
-// method's parameters, as many as both hold, numbers, booleans, texts and
-// objects each as the parameter takes them. Nothing without a method.
+// after the first (the entity itself, the method's own instance; HitPart's
+// list of hits has no such first and goes whole) go to the method's
+// parameters, as many as both hold, each as its parameter's type takes it
+// (script_values_from_game.h): arrays become the declared vector,
+// container or plain instance, alive until the method returns. Nothing
+// without a method.
 void CallScriptEventMethod(zrn::Instance& instance, const ScriptEventMethodTable& methods, int32_t event,
                            const GameValue& arguments);

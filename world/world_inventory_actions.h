@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "core/ref_count.h"
+#include "entities/entity_user_actions.h"
+
 class Entity;
 
 namespace zrn {
@@ -21,12 +24,15 @@ struct InventoryActionsRequest {
     Entity* target = nullptr;
     // The action's own transfer data.
     std::string data;
+    // The record itself, for the script action that stands for it.
+    Ref<::Action> record;
   };
   Entity* character = nullptr;
   Entity* entity = nullptr;
   Entity* second = nullptr;
   std::vector<Action> actions;
-  // Each becomes a crafting action on the second entity.
+  // Each becomes a crafting action with the recipe on the entity and the
+  // second one.
   std::vector<std::string> recipes;
 };
 

@@ -123,6 +123,7 @@
 #include "world/world_player_actions.h"
 #include "game/scripting/entity_action_services.h"
 #include "game/scripting/entity_sync_links.h"
+#include "game/scripting/script_inventory_actions.h"
 #include "game/scripting/subscription_client_game.h"
 #include "missions/mission_vehicle_network.h"
 #include "missions/mission_world_progress.h"
@@ -595,6 +596,10 @@ int main(int argc, char** argv) {
   game.playerActions = &playerActions;
   static game::GameEntityActionServices entityActions;
   InstallEntityActionServices(&entityActions);
+  // The actions the GetActions native posts reach the scripts as script
+  // actions standing for the server's records.
+  static game::ScriptInventoryActions scriptInventoryActions;
+  InstallWorldInventoryActions(&scriptInventoryActions);
   // Entities' script state and synchronised variables travel through the
   // game's script classes and serialization contexts.
   game::InstallEntitySyncLinks();

@@ -275,7 +275,8 @@ void EntityGetActions(zrn::Instance* self, void** arguments, zrn::Variable*) {
     if (entry.action == nullptr) return;
     const std::vector<uint8_t> params = entry.action->WriteParams();
     auto* const target = static_cast<EntityAI*>(::CastToEntityAI(entry.action->Target()));
-    request.actions.push_back({entry.action->Type(), target, std::string(params.begin(), params.end())});
+    request.actions.push_back(
+        {entry.action->Type(), target, std::string(params.begin(), params.end()), entry.action});
   });
   // The server's own collection: posted here, not only on a game client.
   world->PostInventoryActions(request);

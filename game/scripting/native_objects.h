@@ -9,6 +9,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "core/ref_count.h"
+#include "entities/entity_user_actions.h"
 #include "src/script/vm/script_types.h"
 
 namespace game {
@@ -64,6 +66,10 @@ class CountedScriptObject {
   virtual int32_t References() const = 0;
 };
 
+// Native code that hands such an object to scripts for a while holds it:
+// a script's last release then does not destroy it, however often the
+// script releases, and giving the hold back destroys it unless a script
+// still counts a reference (the last release does then).
 class CountedNative : public zrn::Instance, public CountedScriptObject {
  public:
   using zrn::Instance::Instance;
@@ -71,14 +77,22 @@ class CountedNative : public zrn::Instance, public CountedScriptObject {
   int32_t ReleaseReference() override;
   int32_t References() const override { return references_.load(std::memory_order_relaxed); }
 
+  void Hold() { held_.store(true, std::memory_order_relaxed); }
+  // May destroy the object: nothing of it is used afterwards.
+  void GiveBackHold();
+
  private:
   std::atomic<int32_t> references_{0};
+  std::atomic<bool> held_{false};
 };
 
+// A script "Action": the server's action record it stands for (none for
+// one a script made) and its type.
 class ActionNative final : public CountedNative {
  public:
   using CountedNative::CountedNative;
   int32_t type = 0;
+  Ref<::Action> record;
 };
 
 // An option accessor; the kinds a script class may extend build the

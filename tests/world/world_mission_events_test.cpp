@@ -139,7 +139,7 @@ TEST_F(WorldEventsTest, InventoryActionsAreOfferedOnlyOnAGameClientAndGivenBackA
   Entity character(nullptr, nullptr, CreationRecord{});
   InventoryActionsRequest request;
   request.character = &character;
-  request.actions.push_back({7, &character, "payload"});
+  request.actions.push_back({7, &character, "payload", {}});
   request.recipes = {"Splint", "Rag"};
   world.RaiseInventoryActionsEvent(request);
   EXPECT_TRUE(actions.built.empty()) << "nothing on the server";
@@ -161,7 +161,7 @@ TEST_F(WorldEventsTest, TheServersOwnCollectionOfActionsIsPostedWithoutAGameClie
   Entity character(nullptr, nullptr, CreationRecord{});
   InventoryActionsRequest request;
   request.character = &character;
-  request.actions.push_back({7, &character, "payload"});
+  request.actions.push_back({7, &character, "payload", {}});
   world.PostInventoryActions(request);
   EXPECT_EQ(actions.built, std::vector<size_t>{1});
   ASSERT_EQ(scene_.offered.size(), 1u);

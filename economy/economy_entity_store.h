@@ -143,6 +143,10 @@ class IEconomyEntityStore {
   virtual Entity* FindStaticObject(int64_t id);
   virtual bool WriteHouseState(Entity& building, ValuePackWriter& out);
   virtual bool ReadHouseState(Entity& building, StoredObjectStream& in);
+  // A stored building's own record after its house state: its damage and
+  // the items of its cargos. The stand-in stores nothing.
+  virtual bool WriteBuildingStorage(Entity& building, ValuePackWriter& out) { return true; }
+  virtual bool ReadBuildingStorage(Entity& building, StoredObjectStream& in) { return true; }
 };
 
 // The installed store; never null.

@@ -195,6 +195,10 @@ bool CentralEconomy::RestoreStorage(WRItem& record, StoredObjectStream& in, Enti
     if (object == nullptr) return improperSorting();
     if ((record.flags & WRItem::kBuilding) != 0) {
       store.ReadHouseState(*object, in);
+      // A record written before buildings stored their own ends here.
+      if (in.Offset() < endOffset && !store.ReadBuildingStorage(*object, in)) {
+        LogWithFlags(2, "Unable to load/ house storage at 0x%x", Offset(start));
+      }
     } else if (!store.ReadPayload(*object, in)) {
       if (!mismatched()) return unableToLoad(*object);
       store.DeleteWithContents(*object);

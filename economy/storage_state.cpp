@@ -300,6 +300,7 @@ bool WRStorage::SaveItem(WRItem& record, ValuePackWriter& out, Entity* parent) {
     if ((record.flags & WRItem::kBuilding) != 0) {
       WriteStoredInt64(out, store.StaticObjectId(entity));
       store.WriteHouseState(entity, out);
+      store.WriteBuildingStorage(entity, out);
     } else {
       store.WritePayload(entity, out);
     }

@@ -102,10 +102,14 @@ class EconomyStorageChildren final : public StorageRecordChildren {
     WRItem::Save(record, out, &parent);
   }
   bool RestoreInCargo(ValuePackReader& in, EntityAI& parent, int32_t row, int32_t column) override {
-    return Restore(in, parent, 1, row, column);
+    return Restore(in, parent, 1, row, column, -1);
   }
   bool RestoreInSlot(ValuePackReader& in, EntityAI& parent, int32_t slot) override {
-    return Restore(in, parent, 3, slot, -1);
+    return Restore(in, parent, 3, slot, -1, -1);
+  }
+  bool RestoreInProxyCargo(ValuePackReader& in, EntityAI& parent, int32_t proxy, int32_t row,
+                           int32_t column) override {
+    return Restore(in, parent, 2, proxy, row, column);
   }
   size_t FileOffset(const ValuePackReader& in) const override { return base_ + in.Position(); }
   bool SkipChild(ValuePackReader& in) override {
@@ -126,7 +130,7 @@ class EconomyStorageChildren final : public StorageRecordChildren {
   }
 
  private:
-  bool Restore(ValuePackReader& in, EntityAI& parent, int32_t mode, int32_t a, int32_t b) {
+  bool Restore(ValuePackReader& in, EntityAI& parent, int32_t mode, int32_t a, int32_t b, int32_t c) {
     ValuePackReader field = in;
     int32_t end = 0;
     const size_t here = FileOffset(in);
@@ -137,7 +141,7 @@ class EconomyStorageChildren final : public StorageRecordChildren {
     CentralEconomy* const economy = CentralEconomy::Get();
     if (stream_ != nullptr && economy != nullptr && stream_->SeekTo(here)) {
       WRItem record;
-      economy->RestoreStorage(record, *stream_, &parent, true, mode, a, b, -1);
+      economy->RestoreStorage(record, *stream_, &parent, true, mode, a, b, c);
     }
     // The record's end, whatever the economy made of it.
     return in.Skip(static_cast<size_t>(end) - here);
@@ -531,6 +535,34 @@ bool WorldEconomyEntityStore::ReadHouseState(Entity& building, StoredObjectStrea
   const bool read = house->LoadHouseState(stateStream) && stateStream.GetError() == LSOK;
   const auto used = static_cast<size_t>(std::min<uint64_t>(bytes.Tell(), rest.size()));
   return in.SeekTo(in.Offset() + used) && read;
+}
+
+// Length-framed: a building whose cargos no longer match its record stops
+// reading early, and what follows in the record is still found.
+bool WorldEconomyEntityStore::WriteBuildingStorage(Entity& building, ValuePackWriter& out) {
+  EntityAI* const ai = AsEntityAI(building);
+  const size_t at = out.Size();
+  out.WriteRawInt32(0);
+  if (ai != nullptr) {
+    EconomyStorageChildren children;
+    ai->SaveStorage(out, children);
+  }
+  out.PatchInt32(at, static_cast<int32_t>(out.Size() - at - sizeof(int32_t)));
+  return true;
+}
+
+bool WorldEconomyEntityStore::ReadBuildingStorage(Entity& building, StoredObjectStream& in) {
+  int32_t bytes = 0;
+  if (!in.ReadInt32(bytes) || bytes < 0 || static_cast<size_t>(bytes) > in.Remaining()) return false;
+  const size_t base = in.Offset();
+  bool read = true;
+  EntityAI* const ai = AsEntityAI(building);
+  if (ai != nullptr && bytes > 0) {
+    ValuePackReader record(in.Rest().data(), static_cast<size_t>(bytes));
+    EconomyStorageChildren children(in, base);
+    read = ai->LoadStorage(record, children);
+  }
+  return in.SeekTo(base + static_cast<size_t>(bytes)) && read;
 }
 
 void InstallWorldEconomyEntityStore() {

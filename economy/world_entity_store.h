@@ -70,6 +70,8 @@ class WorldEconomyEntityStore final : public IEconomyEntityStore {
   Entity* FindStaticObject(int64_t id) override;
   bool WriteHouseState(Entity& building, ValuePackWriter& out) override;
   bool ReadHouseState(Entity& building, StoredObjectStream& in) override;
+  bool WriteBuildingStorage(Entity& building, ValuePackWriter& out) override;
+  bool ReadBuildingStorage(Entity& building, StoredObjectStream& in) override;
   // The id is never handed out to another entity afterwards.
   bool PayloadIdentity(std::span<const uint8_t> payload, std::string& typeName,
                        int32_t& persistentId) const override;

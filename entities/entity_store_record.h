@@ -112,6 +112,12 @@ class StorageRecordChildren {
   // end; false when that end cannot be trusted (the record is damaged).
   virtual bool RestoreInCargo(ValuePackReader& in, EntityAI& parent, int32_t row, int32_t column) = 0;
   virtual bool RestoreInSlot(ValuePackReader& in, EntityAI& parent, int32_t slot) = 0;
+  // The same into the parent's proxy cargo at (row, column). The stand-in
+  // places nothing and moves past the record.
+  virtual bool RestoreInProxyCargo(ValuePackReader& in, EntityAI& parent, int32_t proxy, int32_t row,
+                                   int32_t column) {
+    return SkipChild(in);
+  }
   // The absolute file offset of the reader's position: the records' end
   // offsets are file offsets.
   virtual size_t FileOffset(const ValuePackReader& in) const = 0;

@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 #include "banks/serialize_bin_stream.h"
 #include "config/param_archive.h"
 #include "core/diagnostics.h"
 #include "core/strings/c_string.h"
+#include "core/value_pack.h"
+#include "entities/cargo.h"
+#include "entities/entity_store_record.h"
 #include "entities/entity_world.h"
 #include "entities/person.h"
 #include "entities/vehicle_type_bank.h"
@@ -23,6 +28,9 @@ namespace {
 
 // A saved wanted phase this close to the present one is the same phase.
 constexpr float kSavedPhaseTolerance = 0.01f;
+// The tag of a stored cargo item, and the longest tag a record may hold.
+constexpr std::string_view kCargoTag = "cargo";
+constexpr int32_t kMaxStoredTagBytes = 64;
 // The saved phase of a door without source.
 constexpr float kNoSourcePhase = -1.0f;
 // The open amount a hit door swings to.
@@ -519,58 +527,81 @@ bool Building::LoadHouseState(SerializeBinStream& stream) {
 
 int32_t Building::EconomyCargoCount() const { return (GetCargo() != nullptr ? 1 : 0) + ProxyCargoCount(); }
 
-void Building::SaveEconomyState(SerializeBinStream& stream) const {
-  float damage = std::min(GetDamage(), 1.0f);
-  int32_t count = EconomyCargoCount();
-  stream.Transfer(damage);
-  stream.Transfer(count);
-  // The items of each cargo are the economy's records; a building's own
-  // record lists none.
-  for (int32_t i = 0; i < count; ++i) {
-    int32_t items = 0;
-    stream.Transfer(items);
-  }
-  if (count == 0) {
-    int32_t none = 0;
-    stream.Transfer(none);
-  }
+Cargo* Building::EconomyCargo(int32_t index) const {
+  Cargo* const own = GetCargo();
+  if (own != nullptr && index == 0) return own;
+  return GetProxyCargo(own != nullptr ? index - 1 : index);
 }
 
-bool Building::LoadEconomyState(SerializeBinStream& stream) {
+void Building::SaveStorage(ValuePackWriter& out, StorageRecordChildren& children) {
+  const int32_t count = EconomyCargoCount();
+  out.WriteRawFloat(GetDamageClamped());
+  out.WriteRawInt32(count);
+  for (int32_t index = 0; index < count; ++index) {
+    const Cargo* const cargo = EconomyCargo(index);
+    int32_t items = 0;
+    if (cargo != nullptr) {
+      for (const CargoEntry& entry : cargo->Entries()) items += entry.item != nullptr ? 1 : 0;
+    }
+    out.WriteRawInt32(items);
+    if (cargo == nullptr) continue;
+    for (const CargoEntry& entry : cargo->Entries()) {
+      if (entry.item == nullptr) continue;
+      out.WriteRawInt32(static_cast<int32_t>(building_impl::kCargoTag.size()));
+      out.WriteRawBytes(building_impl::kCargoTag.data(), building_impl::kCargoTag.size());
+      out.WriteRawInt32(entry.row);
+      out.WriteRawInt32(entry.column);
+      children.WriteChild(out, *entry.item, *this);
+    }
+  }
+  if (count == 0) out.WriteRawInt32(0);
+}
+
+bool Building::LoadStorage(ValuePackReader& in, StorageRecordChildren& children) {
   float damage = 0.0f;
   int32_t count = 0;
-  stream.Transfer(damage);
-  stream.Transfer(count);
-  if (stream.GetError() != LSOK) return false;
+  if (!in.ReadRawFloat(damage) || !in.ReadRawInt32(count)) return false;
   if (std::isfinite(damage) && damage > 0.0f) SetDamage(std::min(damage, 1.0f), true);
+  const int32_t cargos = EconomyCargoCount();
   // A record of a house with more cargos (or a count no count can be) is
   // another house's or damaged; a smaller one is an older form of this one.
-  if (count < 0 || count > EconomyCargoCount()) {
+  if (count < 0 || count > cargos) {
     LstF("Economy state of house %lld: %d cargos stored, the house has %d; the rest is skipped",
-         static_cast<long long>(GetObjectIdValue()), count, EconomyCargoCount());
+         static_cast<long long>(GetObjectIdValue()), count, cargos);
     return true;
   }
-  if (count != EconomyCargoCount()) return true;
-  for (int32_t cargo = 0; cargo < count; ++cargo) {
+  if (count != cargos) return true;
+  if (count == 0) {
+    int32_t none = 0;
+    return in.ReadRawInt32(none);
+  }
+  const bool ownCargo = GetCargo() != nullptr;
+  for (int32_t index = 0; index < count; ++index) {
     int32_t records = 0;
-    stream.Transfer(records);
-    if (stream.GetError() != LSOK) return false;
-    // Each record is at least a string's length word.
-    if (records < 0 || !stream.CountFits(records, 4)) {
+    if (!in.ReadRawInt32(records)) return false;
+    // Each record is at least its tag's length word.
+    if (records < 0 || static_cast<size_t>(records) > in.Remaining() / sizeof(int32_t)) {
       LstF("Economy state of house %lld: %d records in cargo %d do not fit the record; the rest is skipped",
-           static_cast<long long>(GetObjectIdValue()), records, cargo);
+           static_cast<long long>(GetObjectIdValue()), records, index);
       return false;
     }
     for (int32_t r = 0; r < records; ++r) {
-      RString tag;
-      stream.TransferString(tag);
-      if (stream.GetError() != LSOK) return false;
-      if (StrICmp(tag.CStr(), "cargo") != 0) continue;
-      int32_t first = 0;
-      int32_t second = 0;
-      stream.Transfer(first);
-      stream.Transfer(second);
-      if (stream.GetError() != LSOK) return false;
+      int32_t tagBytes = 0;
+      if (!in.ReadRawInt32(tagBytes) || tagBytes < 0 || tagBytes > building_impl::kMaxStoredTagBytes ||
+          static_cast<size_t>(tagBytes) > in.Remaining()) {
+        LstF("Economy state of house %lld: a record of cargo %d has no readable tag; the rest is skipped",
+             static_cast<long long>(GetObjectIdValue()), index);
+        return false;
+      }
+      const std::string tag = in.ReadBytesAsString(static_cast<size_t>(tagBytes));
+      if (StrICmp(tag.c_str(), "cargo") != 0) continue;
+      int32_t row = 0;
+      int32_t column = 0;
+      if (!in.ReadRawInt32(row) || !in.ReadRawInt32(column)) return false;
+      const bool restored = ownCargo && index == 0
+                                ? children.RestoreInCargo(in, *this, row, column)
+                                : children.RestoreInProxyCargo(in, *this, ownCargo ? index - 1 : index, row, column);
+      if (!restored) return false;
     }
   }
   return true;

@@ -124,15 +124,22 @@ class Building : public EntityAI, public HouseStateStorage {
   bool LoadHouseState(SerializeBinStream& stream) override;
 
   // --- the economy's storage ---
-  // The total damage, the cargo count, then per cargo its item count (the
-  // items themselves are the economy's).
-  void SaveEconomyState(SerializeBinStream& stream) const;
-  // A cargo count other than the building's reads no further and succeeds.
-  bool LoadEconomyState(SerializeBinStream& stream);
+  // The total damage, the cargo count, then per cargo its item count and
+  // per item a "cargo" tag, its row and column and the item's own record
+  // (the children's); with no cargo a 0. The cargos are the building's own
+  // one first, when it has one, then its proxy cargos.
+  void SaveStorage(ValuePackWriter& out, StorageRecordChildren& children) override;
+  // A cargo count other than the building's reads no further and succeeds;
+  // item counts past the record stop it with one line naming the house.
+  bool LoadStorage(ValuePackReader& in, StorageRecordChildren& children) override;
+  using EntityAI::LoadStorage;
+  using EntityAI::SaveStorage;
   int32_t EconomyCargoCount() const;
 
  private:
   const DoorConfig* DoorConfigAt(int32_t door) const;
+  // The economy's cargo index: the own cargo first, then the proxy cargos.
+  Cargo* EconomyCargo(int32_t index) const;
   // Moves the door toward the open amount; the navigation mesh is told
   // when asked.
   void SetDoorWanted(int32_t door, float openAmount, bool tellNavigation);

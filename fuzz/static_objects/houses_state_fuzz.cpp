@@ -1,7 +1,8 @@
 // Arbitrary bytes as a house's record of the houses storage file, read
-// into the sample house (its two doors) as its doors' state and as its
-// economy state. Whatever the bytes, the read stays inside them, a door
-// keeps a phase it can reach and its lock is a byte the file gave.
+// into the sample house (its two doors, and a cargo given it here) as its
+// doors' state and as its own storage record. Whatever the bytes, the read
+// stays inside them, a door keeps a phase it can reach and its lock is a
+// byte the file gave.
 
 #include <cmath>
 #include <cstddef>
@@ -13,6 +14,8 @@
 #include "banks/streams/input_stream.h"
 #include "banks/streams/preprocessed_stream.h"
 #include "config/param_file.h"
+#include "core/value_pack.h"
+#include "entities/entity_store_record.h"
 #include "entities/vehicle_type_bank.h"
 #include "fuzz/support/fuzz_entry.h"
 #include "models/lod_shape.h"
@@ -28,6 +31,7 @@ constexpr const char* kHouseName = "structures\\house_small.p3d";
 const char* const kConfig =
     "class CfgVehicles { class Land_house_small { scope = 1; simulation = \"house\";"
     " model = \"structures\\house_small\"; coefInside = 2; coefInsideHeur = 0.25; windSockExist = 0;"
+    " itemsCargoSize[] = {4, 3};"
     " class Doors {"
     "  class door { displayName = \"Front door\"; component = \"door\"; animPeriod = 1; initOpened = 0.5; };"
     "  class door2 { displayName = \"Closet door\"; component = \"door2\"; animPeriod = 2; initPhase = 1; }; }; }; };";
@@ -79,13 +83,27 @@ void CheckDoors(const Building& house) {
   }
 }
 
+// An item's record is a length and that many bytes; none is made.
+class SkippedItemChildren final : public StorageRecordChildren {
+ public:
+  void WriteChild(ValuePackWriter&, EntityAI&, EntityAI&) override {}
+  bool RestoreInCargo(ValuePackReader& in, EntityAI&, int32_t, int32_t) override { return SkipChild(in); }
+  bool RestoreInSlot(ValuePackReader& in, EntityAI&, int32_t) override { return SkipChild(in); }
+  size_t FileOffset(const ValuePackReader& in) const override { return in.Position(); }
+  bool SkipChild(ValuePackReader& in) override {
+    int32_t bytes = 0;
+    if (!in.ReadRawInt32(bytes) || bytes < 0 || static_cast<size_t>(bytes) > in.Remaining()) return false;
+    return in.Skip(static_cast<size_t>(bytes));
+  }
+};
+
 }  // namespace
 
 extern "C" int VORN_FUZZ_ENTRY(houses_state_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
   Fixture& fixture = TheFixture();
   const Ref<Object> made(fixture.Type().CreateObject(true, CreationRecord{3, -42}));
   auto* const house = dynamic_cast<Building*>(made.Get());
-  Require(house != nullptr && house->DoorCount() == 2);
+  Require(house != nullptr && house->DoorCount() == 2 && house->GetCargo() != nullptr);
   {
     QIStrStream bytes(data, static_cast<int32_t>(size));
     SerializeBinStream stream(bytes);
@@ -94,10 +112,10 @@ extern "C" int VORN_FUZZ_ENTRY(houses_state_fuzz, TestOneInput)(const uint8_t* d
     CheckDoors(*house);
   }
   {
-    QIStrStream bytes(data, static_cast<int32_t>(size));
-    SerializeBinStream stream(bytes);
-    house->LoadEconomyState(stream);
-    Require(bytes.Tell() <= size);
+    ValuePackReader in(data, size);
+    SkippedItemChildren children;
+    house->LoadStorage(in, children);
+    Require(in.Position() <= size);
     Require(house->GetDamage() >= 0.0f && house->GetDamage() <= 1.0f);
   }
   // The doors still move and settle.

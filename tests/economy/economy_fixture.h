@@ -117,6 +117,8 @@ struct FakeEntity {
   // A building of the map: its id and its door state.
   int64_t staticId = 0;
   int32_t doorState = 0;
+  // A building's own stored record (its damage and cargos) after its doors.
+  float storedDamage = 0.0f;
   std::vector<std::string> scriptCalls;
   bool restoreEvent = false;
   int32_t placedMode = 0;
@@ -479,6 +481,13 @@ class FakeEconomyEntityStore final : public IEconomyEntityStore {
   }
   bool ReadHouseState(Entity& building, StoredObjectStream& in) override {
     return in.ReadInt32(AsFake(building).doorState);
+  }
+  bool WriteBuildingStorage(Entity& building, ValuePackWriter& out) override {
+    out.WriteRawFloat(AsFake(building).storedDamage);
+    return true;
+  }
+  bool ReadBuildingStorage(Entity& building, StoredObjectStream& in) override {
+    return in.ReadFloat(AsFake(building).storedDamage);
   }
 
   float groundOffset = 0.0f;

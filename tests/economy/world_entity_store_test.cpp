@@ -219,6 +219,28 @@ TEST_F(WorldEntityStoreTest, APayloadIsItsHeadArchiveAndStorageRecordAndOlderPay
 
 // The payload target's corpus: payloads of entities of a type without a
 // name, as the target makes them, each reading back whole.
+TEST_F(WorldEntityStoreTest, ABuildingsOwnRecordIsFramedSoWhatFollowsItStillReads) {
+  const Ref<EntityAI> stored = Make(hammer_.Get());
+  stored->SetDamage(0.4f, true);
+  ValuePackWriter out;
+  ASSERT_TRUE(store_.WriteBuildingStorage(*stored, out));
+  out.WriteRawInt32(0x5eed);
+  const std::vector<uint8_t> bytes(out.Data(), out.Data() + out.Size());
+
+  const Ref<EntityAI> restored = Make(hammer_.Get());
+  StoredObjectStream in(bytes, 0);
+  ASSERT_TRUE(store_.ReadBuildingStorage(*restored, in));
+  EXPECT_NEAR(restored->GetDamage(), 0.4f, 1e-6f);
+  int32_t next = 0;
+  ASSERT_TRUE(in.ReadInt32(next));
+  EXPECT_EQ(next, 0x5eed);
+
+  // A frame longer than the data is refused.
+  std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + 6);
+  StoredObjectStream short_in(cut, 0);
+  EXPECT_FALSE(store_.ReadBuildingStorage(*Make(hammer_.Get()), short_in));
+}
+
 TEST_F(WorldEntityStoreTest, PayloadFuzzSeedsReadBack) {
   const Ref<EntityAIType> unnamed(new EntityAIType(ParamEntryPtr()));
   std::vector<std::vector<uint8_t>> seeds;

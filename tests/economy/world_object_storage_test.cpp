@@ -578,14 +578,17 @@ TEST_F(WorldObjectStorageTest, AStoredBuildingReadsItsStateIntoTheMapsObjectByIt
   house.position = Vector3(600.0f, 0.0f, 600.0f);
   house.staticId = -77;
   house.doorState = 3;
+  house.storedDamage = 0.25f;
   house.classes = {EconomyEntityClass::kEntityAI, EconomyEntityClass::kBuilding};
   ASSERT_TRUE(Economy().Storage().SaveCategories(0x4000));
   house.doorState = 0;
+  house.storedDamage = 0.0f;
   CentralEconomy::Destroy();
   ResetWriter();
   Start();
   Economy().Storage().LoadCategories(0x4000);
   EXPECT_EQ(house.doorState, 3);
+  EXPECT_FLOAT_EQ(house.storedDamage, 0.25f) << "its own record follows its doors";
   EXPECT_TRUE(world_.created.empty());
   // A building the map no longer has is a line, not an object.
   house.deleted = true;

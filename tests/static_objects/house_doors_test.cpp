@@ -416,33 +416,6 @@ TEST_F(HouseDoorsTest, AStoredDoorCountBeyondTheHouseOrTheRecordStopsTheRecord) 
   }
 }
 
-TEST_F(HouseDoorsTest, EconomyStateWithAnotherCargoCountReadsNoFurther) {
-  Building* const house = House();
-  ASSERT_NE(house, nullptr);
-  QOStrStream out;
-  SerializeBinStream writer(out);
-  float damage = 0.25f;
-  int32_t cargos = house->EconomyCargoCount() + 3;
-  int32_t garbage = 0x7fffffff;
-  writer.Transfer(damage);
-  writer.Transfer(cargos);
-  writer.Transfer(garbage);
-  QIStrStream in(reinterpret_cast<const uint8_t*>(out.GetData()), static_cast<int32_t>(out.Tell()));
-  SerializeBinStream reader(in);
-  EXPECT_TRUE(house->LoadEconomyState(reader));
-  EXPECT_NEAR(house->GetDamage(), 0.25f, 1e-6f);
-  EXPECT_EQ(in.Tell(), 8) << "the count that differs is the last read";
-  EXPECT_TRUE(Reported("Economy state of house -77: " + std::to_string(cargos) + " cargos stored"));
-
-  // What it writes it reads back.
-  QOStrStream again;
-  SerializeBinStream saver(again);
-  house->SaveEconomyState(saver);
-  QIStrStream back(reinterpret_cast<const uint8_t*>(again.GetData()), static_cast<int32_t>(again.Tell()));
-  SerializeBinStream loader(back);
-  EXPECT_TRUE(house->LoadEconomyState(loader));
-}
-
 TEST_F(HouseDoorsTest, APersonIsOfferedOnlyTheDoorsInReachInTheirState) {
   Building* const house = House();
   ASSERT_NE(house, nullptr);

@@ -545,8 +545,9 @@ void Entity::StepAnimatedTextures(const EntityType* type, float deltaT) {
   }
 }
 
-void Entity::Simulate(float deltaT, int32_t listIndex) {
-  const EntityType* const type = GetEntityType();
+void Entity::Simulate(float deltaT, int32_t listIndex) { SimulateWithType(GetEntityType(), deltaT, listIndex); }
+
+void Entity::SimulateWithType(const EntityType* type, float deltaT, int32_t listIndex) {
   if (animatedTexturePhases_.Size() > 0) StepAnimatedTextures(type, deltaT);
   // Without sources or a bounding selection the controllers' step changes
   // nothing; the check reads only the shared type, not the entity's model.

@@ -712,6 +712,10 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
  protected:
   // The step of networked input at the list index the input uses.
   void RunInputStep();
+  // Simulate's own part, given the entity's type: a derived class that
+  // keeps its type beside its other per-frame fields passes it, sparing
+  // the read of the base's.
+  void SimulateWithType(const EntityType* type, float deltaT, int32_t listIndex);
 
  private:
   // The parent a hierarchy request may take; false (reported) for the
@@ -766,9 +770,6 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   // Kept for the derived classes.
   int32_t derivedCounter_ = 0;
   Time derivedStamp_;
-  // Read by every frame's step: kept side by side.
-  AmbientController* ambient_ = nullptr;
-  AutoArray<float> animatedTexturePhases_;
   EntityList* lastList_ = nullptr;
   // What the World's passes read of every entity each frame, side by side.
   EntityList* list_ = nullptr;
@@ -847,6 +848,10 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
     int32_t stepDepth = 0;
   };
   std::unique_ptr<FSMSlots> fsm_;
+  // Read by every frame's step: last, so that they share a cache line with
+  // the first fields of a derived class's own per-frame state.
+  AutoArray<float> animatedTexturePhases_;
+  AmbientController* ambient_ = nullptr;
 };
 
 // A link saved as its target's "oid" in a member of that name; loaded on

@@ -981,10 +981,25 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   // The type's marker lights, merged down to four lit ones; their on bits
   // each frame.
   void CreateMarkerLights();
+  bool StepIsIdle() const;
+  // The step of an item with something to do; never inlined into the idle one.
+  [[gnu::noinline]] void SimulateBusy(float deltaT, int32_t listIndex);
   void UpdateMarkerLights(float deltaT);
   Time Now() const { return CurrentEntityWorld().GetGameTime(); }
 
+  // The same pointer as the base's type, kept here for the per-frame step.
   EntityAIType* aiType_ = nullptr;
+  // What an inventory walk and the per-frame step read of each entity,
+  // side by side and right after the base's per-frame fields. No alignas:
+  // some makers place entities in storage of ordinary alignment.
+  std::unique_ptr<Cargo> cargo_;
+  bool simulatingContents_ = false;
+  bool collisionLight_ = false;
+  // Whether any of the marker lists holds a light.
+  bool hasMarkerLights_ = false;
+  float smoothedValue_ = 0.0f;
+  float smoothedTarget_ = 0.0f;
+  std::vector<EntityAttachment> attachments_;
   // Bit e set while event e has a run-time handler: a raise without a
   // receiver reads it beside the type rather than the handler lists.
   uint64_t runtimeHandlerMask_ = 0;
@@ -1033,17 +1048,6 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   float nightMarkerTimer_ = 0.0f;
   bool nightMarkerToggle_ = false;
   EntityLightGroups lightGroups_;
-  // What an inventory walk and the per-frame step read of each entity,
-  // side by side. No alignas: some makers place entities in storage of
-  // ordinary alignment.
-  bool simulatingContents_ = false;
-  bool collisionLight_ = false;
-  // Whether any of the marker lists holds a light.
-  bool hasMarkerLights_ = false;
-  float smoothedValue_ = 0.0f;
-  float smoothedTarget_ = 0.0f;
-  std::vector<EntityAttachment> attachments_;
-  std::unique_ptr<Cargo> cargo_;
   std::vector<std::unique_ptr<Cargo>> proxyCargos_;
   uint32_t inventoryLock_ = 0;
   uint32_t* lockWord_ = &inventoryLock_;

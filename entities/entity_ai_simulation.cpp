@@ -52,7 +52,31 @@ void EntityAI::SimulateContents(float deltaT, int32_t listIndex) {
   simulatingContents_ = false;
 }
 
+// Whether this frame's step would change nothing: nothing held, the value
+// at its target, no marker lights now or to come, and of the base's step no
+// animated textures, no ambient life and no controllers of the type. A type
+// with controllers that its class skips takes the busy step, which skips
+// them the same way.
+inline bool EntityAI::StepIsIdle() const {
+  // One test of the entity's own fields, read side by side, before the
+  // type's: most items of a world lie idle.
+  const bool ownIdle = attachments_.empty() & (cargo_ == nullptr) & (smoothedValue_ == smoothedTarget_) &
+                       !hasMarkerLights_ & (AnimatedTexturePhases().Size() == 0) & HasNoAmbient();
+  return ownIdle && (aiType_ == nullptr || (aiType_->MarkerLightInfos().empty() && !aiType_->HasAnimatedControllers()));
+}
+
 void EntityAI::Simulate(float deltaT, int32_t listIndex) {
+  // The idle step calls nothing further (the busy one is out of line, so
+  // the idle one keeps no frame): the frame's pass over thousands of idle
+  // items is bound by the memory it touches, not by the code.
+  if (StepIsIdle()) {
+    SimulateWeapons(deltaT, listIndex);
+    return;
+  }
+  SimulateBusy(deltaT, listIndex);
+}
+
+void EntityAI::SimulateBusy(float deltaT, int32_t listIndex) {
   if (!attachments_.empty() || cargo_ != nullptr) SimulateContents(deltaT, listIndex);
   // A value at its target stays as it is: idle items write nothing.
   if (smoothedValue_ != smoothedTarget_) {
@@ -66,7 +90,7 @@ void EntityAI::Simulate(float deltaT, int32_t listIndex) {
     CreateMarkerLights();
   }
   if (switchOn && HasMarkerLights()) UpdateMarkerLights(deltaT);
-  Entity::Simulate(deltaT, listIndex);
+  SimulateWithType(aiType_, deltaT, listIndex);
 }
 
 void EntityAI::CreateMarkerLights() {

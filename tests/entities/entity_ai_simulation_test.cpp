@@ -346,4 +346,53 @@ TEST_F(EntityAISimulationTest, AttachmentsAndCargoItemsStepWithTheirHolder) {
   attached->ClearAttachments();
 }
 
+// An item with nothing held, its value at its target and no marker lights
+// takes a shorter step: each other piece of work must still be done.
+TEST_F(EntityAISimulationTest, AnOtherwiseIdleItemStillDoesEachPieceOfWorkItHas) {
+  class TexturedType final : public EntityAIType {
+   public:
+    using EntityAIType::EntityAIType;
+    int32_t GetAnimatedTextureCount() const override { return 1; }
+    float GetAnimatedTextureRate(int32_t) const override { return 2.0f; }
+  };
+  class ArmedItem final : public EntityAI {
+   public:
+    using EntityAI::EntityAI;
+    void SimulateWeapons(float deltaT, int32_t) override { weaponSteps.push_back(deltaT); }
+    std::vector<float> weaponSteps;
+  };
+  class EndingLife final : public AmbientController {
+   public:
+    bool MayLive(Entity&, Object*) override { return false; }
+  };
+  const ParamEntryPtr entry = config_.FindEntry("CfgVehicles")->FindEntry("Beacon");
+  const Ref<TexturedType> textured(new TexturedType(entry));
+  textured->Load(entry, nullptr);
+
+  const Ref<EntityAI> withTexture(new EntityAI(nullptr, textured.Get(), CreationRecord{}));
+  withTexture->Simulate(0.1f, 0);
+  ASSERT_EQ(withTexture->AnimatedTexturePhases().Size(), 1);
+  EXPECT_NEAR(withTexture->AnimatedTexturePhases()[0], 0.2f, 1e-5f);
+
+  EndingLife ambient;
+  const Ref<EntityAI> withAmbient = Make();
+  withAmbient->SetAmbient(&ambient);
+  withAmbient->Simulate(0.1f, 0);
+  EXPECT_TRUE(withAmbient->IsDeleted());
+  withAmbient->SetAmbient(nullptr);
+
+  const Ref<ArmedItem> armed(new ArmedItem(nullptr, type_.Get(), CreationRecord{}));
+  armed->Simulate(0.1f, 0);
+  EXPECT_EQ(armed->weaponSteps, std::vector<float>{0.1f});
+
+  // A marker the type gains later is made on the next step of a lit item.
+  const Ref<EntityAI> lit = Make();
+  lit->SetCollisionLight(true);
+  lit->Simulate(0.1f, 0);
+  EXPECT_EQ(Lights(*lit, EntityAI::kSteadyMarkers), 0u);
+  type_->AddMarkerLightInfo(Marker(0.0f));
+  lit->Simulate(0.1f, 0);
+  EXPECT_EQ(Lights(*lit, EntityAI::kSteadyMarkers), 1u);
+}
+
 }  // namespace entity_ai_simulation_test

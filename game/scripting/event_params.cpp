@@ -110,10 +110,14 @@ void WriteValue(zrn::ScriptContext& context, zrn::Instance& instance, const zrn:
       if (type->Kind() == zrn::kKindString)
         AssignText(reinterpret_cast<const char**>(address), value.text);
       break;
-    case Kind::kVector:
-      if (type->Kind() == zrn::kKindVector && value.vector != nullptr)
-        std::memcpy(address, value.vector, 3 * sizeof(float));
+    case Kind::kVector: {
+      // A vector member holds the address of its three floats.
+      if (type->Kind() != zrn::kKindVector || value.vector == nullptr || !member.IsStaticArray()) break;
+      float* xyz = nullptr;
+      std::memcpy(&xyz, address, sizeof xyz);
+      if (xyz != nullptr) std::memcpy(xyz, value.vector, 3 * sizeof(float));
       break;
+    }
     case Kind::kObject:
     case Kind::kPointer:
       if (type->Kind() != zrn::kKindClass) break;

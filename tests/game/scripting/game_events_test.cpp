@@ -89,6 +89,31 @@ TEST_F(GameEvents, EventsWithoutTheirClassOrWithoutARowArriveWithNull) {
   }
 }
 
+// A vector member keeps the address of its floats: the event's position
+// is written where it points, and the script reads it there.
+TEST_F(GameEvents, AVectorValueLandsInTheMembersOwnFloats) {
+  Start(kGameLibSource,
+        "class ClientNewEventParams { Class identity; vector position; int a; int b; int c; int d; }\n"
+        "vector g_Position;\n"
+        "void ReadPosition(ClientNewEventParams params) { g_Position = params.position; }\n");
+  ClientNewEvent event;
+  event.position[0] = 1.5f;
+  event.position[1] = -2.0f;
+  event.position[2] = 8.0f;
+  event.values[3] = 4;
+  EventParamsBuilder builder;
+  zrn::Instance* const params = builder.Build(event, *GetGameScriptModule());
+  ASSERT_NE(params, nullptr) << PrintToString(Errors());
+  EXPECT_EQ(Member<int32_t>(*params, 5), 4);
+  GetGameScriptModule()->CallFunction("ReadPosition", {params});
+  const auto* const read = static_cast<const float*>(GameGlobal("g_Position")->value.p);
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read[0], 1.5f);
+  EXPECT_EQ(read[1], -2.0f);
+  EXPECT_EQ(read[2], 8.0f);
+  params->Release();
+}
+
 TEST_F(GameEvents, ScriptBreaksAndTheStartupEventNeverReachOnEvent) {
   Start();
   engine_->BroadcastEvent(zrn::ScriptBreakWaitEvent());

@@ -2,7 +2,8 @@
 // and then reported as exploding, reaches the parts of the pump in its
 // reach through the Landscape's explosion query; the pump's run-time
 // handler gets one array of the hit parts (those with a hit point) and
-// its script class's "EEHitPart" method runs.
+// its script class's "EEHitPart" method runs with the hit's parts and
+// ammunition.
 
 #include <gtest/gtest.h>
 
@@ -102,6 +103,9 @@ TEST(HitPartProcess, AnExplosionTellsThePumpsPartsInOneArray) {
   EXPECT_NE(said.find("1 hits, parts [\"component02\"]"), std::string::npos) << said;
   EXPECT_NE(said.find("ammunition OutpostCharge"), std::string::npos) << said;
   EXPECT_EQ(text.find(" hits, parts ", told + 1), std::string::npos) << "one raise: " << text;
+  // The script class's method got the same hit, its arrays filled.
+  EXPECT_NE(text.find("Sample game: a pump's parts were hit: component02 by OutpostCharge"), std::string::npos)
+      << text;
 }
 
 }  // namespace

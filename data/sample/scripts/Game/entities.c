@@ -62,12 +62,51 @@ class ScriptedEntity extends EntityAI
 {
 };
 
-// The outpost's pump: it says when an explosion or a shot hit its parts.
+// What an entity learns of one hit, in the order of the event's values:
+// the ammunition's damage values and name, and the hit itself.
+class HitAmmunition : Managed
+{
+	float hit;
+	float indirectHit;
+	float indirectHitRange;
+	float explosive;
+	string name;
+};
+
+class HitDescription : Managed
+{
+	EntityAI entity;
+	EntityAI shooter;
+	Object other;
+	vector position;
+	vector velocity;
+	array<string> selections;
+	HitAmmunition ammunition;
+	vector direction;
+	float radius;
+	string surface;
+	bool direct;
+};
+
+// The outpost's pump: it says which of its parts an explosion or a shot
+// hit, and with what (the first two hits of one blast).
 class OutpostPump extends ScriptedEntity
 {
-	void EEHitPart()
+	string Told(HitDescription hit)
 	{
-		Print("Sample game: a pump's parts were hit");
+		if (!hit)
+			return "";
+		string told = "";
+		foreach (string name : hit.selections)
+			told += " " + name;
+		if (hit.ammunition)
+			told += " by " + hit.ammunition.name;
+		return told;
+	}
+
+	void EEHitPart(HitDescription first, HitDescription second)
+	{
+		Print("Sample game: a pump's parts were hit:" + Told(first) + Told(second));
 	}
 };
 

@@ -14,6 +14,7 @@
 #include "entities/entity_object_values.h"
 #include "entities/entity_script_events.h"
 #include "entities/hit_part.h"
+#include "entities/script_values_from_game.h"
 #include "entities/vehicle_type_bank.h"
 #include "exprscript/game_value.h"
 #include "game/scripting/class_descriptors.h"
@@ -85,10 +86,25 @@ constexpr const char* kClasses =
     "{\n"
     "\tvoid EEHitPart(PlainHit first, vector notAVector) { g_Got = \"plain \" + (first == NULL).ToString(); }\n"
     "}\n"
+    "class Node : Managed { float value; Node next; }\n"
+    "int g_Depth;\n"
+    "int g_Count;\n"
+    "class Deep extends InventoryItem\n"
+    "{\n"
+    "\tvoid EEHitPart(Node first, array<float> wide)\n"
+    "\t{\n"
+    "\t\tg_Depth = 0;\n"
+    "\t\tNode node = first;\n"
+    "\t\twhile (node) { g_Depth++; node = node.next; }\n"
+    "\t\tg_Count = -1;\n"
+    "\t\tif (wide) g_Count = wide.Count();\n"
+    "\t}\n"
+    "}\n"
     "Target g_Target;\n"
     "Shallow g_Shallow;\n"
-    "void Make() { g_Target = new Target(); g_Shallow = new Shallow(); }\n"
-    "void Forget() { delete g_Target; delete g_Shallow; }\n"
+    "Deep g_Deep;\n"
+    "void Make() { g_Target = new Target(); g_Shallow = new Shallow(); g_Deep = new Deep(); }\n"
+    "void Forget() { delete g_Target; delete g_Shallow; delete g_Deep; }\n"
     "string Got() { return g_Got; }\n"
     "bool KeptGone() { return g_Kept == NULL && g_KeptNames == NULL; }\n";
 
@@ -182,6 +198,32 @@ TEST_F(HitPartMethodTest, ParametersArraysDoNotFitGetNothingAndOtherEventsStillS
 
   target->OnEventWithObjectAndText(kItemAttached, nullptr, "Battery");
   EXPECT_EQ(Got(), "attached Battery");
+}
+
+// Scripts raise events with values of their own making: an array nested
+// deeper than the bridge goes, or one far longer than it converts, costs
+// bounded work and still reaches the method.
+TEST_F(HitPartMethodTest, DeepAndLongArraysAreCutAtTheBridgesBounds) {
+  Load();
+  EntityAI* const deep = Native("g_Deep");
+  ASSERT_NE(deep, nullptr) << PrintToString(Errors());
+  GameValue chain(GameArrayType{});
+  for (int i = 0; i < 40; ++i) {
+    GameArrayType link;
+    link.Add(GameValue(static_cast<float>(i)));
+    link.Add(chain);
+    chain = GameValue(std::move(link));
+  }
+  GameArrayType wide;
+  for (int i = 0; i < ScriptValuesFromGame::kMaxValues + 1000; ++i) wide.Add(GameValue(1.0f));
+  GameArrayType hits;
+  hits.Add(chain);
+  hits.Add(GameValue(std::move(wide)));
+  deep->DoEvent(kHitPart, GameValue(std::move(hits)));
+  EXPECT_EQ(GameGlobal("g_Depth")->value.i, ScriptValuesFromGame::kMaxDepth);
+  const int32_t count = GameGlobal("g_Count")->value.i;
+  EXPECT_GT(count, ScriptValuesFromGame::kMaxValues - 100);
+  EXPECT_LE(count, ScriptValuesFromGame::kMaxValues);
 }
 
 }  // namespace game::test::hit_part_method_test

@@ -67,15 +67,17 @@ class CountedScriptObject {
 };
 
 // Native code that hands such an object to scripts for a while holds it:
-// a script's last release then does not destroy it, however often the
-// script releases, and giving the hold back destroys it unless a script
-// still counts a reference (the last release does then).
+// neither a script's last release nor its "delete" destroys it then, and
+// giving the hold back destroys it unless a script still counts a
+// reference (its last release does then) and did not delete it.
 class CountedNative : public zrn::Instance, public CountedScriptObject {
  public:
   using zrn::Instance::Instance;
   int32_t AddReference() override { return references_.fetch_add(1, std::memory_order_relaxed) + 1; }
   int32_t ReleaseReference() override;
   int32_t References() const override { return references_.load(std::memory_order_relaxed); }
+  // A script's "delete" of a held object waits for the hold.
+  void Release() override;
 
   void Hold() { held_.store(true, std::memory_order_relaxed); }
   // May destroy the object: nothing of it is used afterwards.
@@ -84,6 +86,7 @@ class CountedNative : public zrn::Instance, public CountedScriptObject {
  private:
   std::atomic<int32_t> references_{0};
   std::atomic<bool> held_{false};
+  std::atomic<bool> deleteAsked_{false};
 };
 
 // A script "Action": the server's action record it stands for (none for

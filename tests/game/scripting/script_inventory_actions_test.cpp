@@ -45,6 +45,10 @@ constexpr const char* kReader =
     "\tg_Kept.AddRef();\n"
     "\tg_Kept.Release(); g_Kept.Release(); g_Kept.Release();\n"
     "\ttext += \" again\" + g_Kept.AddRef().ToString();\n"
+    // A deleted one waits for the server to let it go.
+    "\tAction doomed = actions.Get(2);\n"
+    "\tdelete doomed;\n"
+    "\ttext += \" still\" + actions.Get(2).GetType().ToString();\n"
     "\treturn text;\n"
     "}\n"
     "int KeptType() { return g_Kept.GetType(); }\n"
@@ -83,7 +87,7 @@ TEST_F(ScriptInventoryActionsTest, AScriptSeesTheActionsAndKeepsOnlyThoseItCount
 
   const zrn::Variable* const described = Game().CallFunction("Describe", {array});
   ASSERT_NE(described, nullptr);
-  EXPECT_STREQ(described->value.text, "3: 59 69 100 kept1 other0 again1") << PrintToString(Errors());
+  EXPECT_STREQ(described->value.text, "3: 59 69 100 kept1 other0 again1 still100") << PrintToString(Errors());
 
   actions_.ReleaseActions(array);
   const zrn::Variable* const gone = Game().CallFunction("SeenGone");

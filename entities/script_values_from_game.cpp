@@ -82,7 +82,7 @@ ScriptValuesFromGame::~ScriptValuesFromGame() {
 }
 
 const float* ScriptValuesFromGame::VectorOf(const GameValue& value) {
-  std::array<float, 3>& xyz = vectors_.emplace_back();
+  std::array<float, 3>& xyz = *vectors_.emplace_back(std::make_unique<std::array<float, 3>>());
   xyz.fill(0.0f);
   if (value.GetType() == GameArray) {
     const GameArrayType& array = value.GetArray();
@@ -93,7 +93,7 @@ const float* ScriptValuesFromGame::VectorOf(const GameValue& value) {
 
 const char* ScriptValuesFromGame::TextOf(const GameValue& value) {
   if (value.GetType() != GameString) return "";
-  return texts_.emplace_back(value.GetString()).CStr();
+  return texts_.emplace_back(std::make_unique<RString>(value.GetString()))->CStr();
 }
 
 zrn::Instance* ScriptValuesFromGame::InstanceFor(const GameValue& value, const zrn::VarType& type, int32_t depth) {

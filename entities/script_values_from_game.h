@@ -15,7 +15,7 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <vector>
 
 #include "core/strings/rstring.h"
@@ -62,7 +62,9 @@ class ScriptValuesFromGame {
 
   zrn::ScriptContext& context_;
   std::vector<zrn::Instance*> made_;
-  std::deque<std::array<float, 3>> vectors_;
-  std::deque<RString> texts_;
+  // Each apart, so that an address handed out stays; nothing is allocated
+  // for a call that needs none.
+  std::vector<std::unique_ptr<std::array<float, 3>>> vectors_;
+  std::vector<std::unique_ptr<RString>> texts_;
   int32_t values_ = 0;
 };

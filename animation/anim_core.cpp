@@ -7,6 +7,7 @@
 #include "animation/animation_system.h"
 #include "animation/authored/anim_authored_loaders.h"
 #include "animation/authored/anim_evaluator.h"
+#include "animation/authored/anim_node_types.h"
 #include "resources/resource_manager.h"
 
 namespace zrn {
@@ -50,6 +51,7 @@ AnimCore::AnimCore(Engine* engine, int32_t creationFlag)
       names_(kNameBufferSize, true) {
   AnimCore* expected = nullptr;
   anim_core::gCurrentCore.compare_exchange_strong(expected, this);
+  RegisterAnimNodeTypes();
   // Kinds 2 to 6 by number, in the order set template, set instance,
   // graph, event table, sync table; the workspace (kind 1) is not built.
   if (IResourceManager* const manager = CurrentResourceManager()) {

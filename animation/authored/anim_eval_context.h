@@ -8,12 +8,15 @@
 #include <cstdarg>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "animation/animation.h"
 #include "core/diagnostics.h"
 
 namespace zrn {
 
+class AnimCommandBuffer;
+class AnimDebugPointList;
 class AnimNode;
 class IAnimGraphControl;
 class IAnimSetInstance;
@@ -30,6 +33,10 @@ class AnimNodeDebugSink {
 
 inline constexpr uint32_t kAnimContextTagCapacity = 16;
 inline constexpr float kAnimLargestFloat = 3.4028235e38f;
+// Nodes nested deeper than this end their branch with an empty pose.
+inline constexpr uint32_t kAnimNodeDepthLimit = 64;
+// Events one pass keeps for IsEvent; later ones are not collected.
+inline constexpr uint32_t kAnimContextEventCapacity = 256;
 
 struct AnimEvalContext {
   IAnimGraphControl* control = nullptr;
@@ -49,8 +56,38 @@ struct AnimEvalContext {
   float syncAdvance = -kAnimLargestFloat;
   float stateTime = 0.0f;
 
+  // Inputs a parent sets for the subtree it evaluates and restores after.
+  float time = 0.0f;
+  float syncTime = 0.0f;
+  float deltaTime = 0.0f;
+  // -kAnimLargestFloat: no start time for a newly entered state.
+  float startTime = -kAnimLargestFloat;
+  int32_t incomingHandle = -1;
+  int32_t currentBufferId = -1;
+  // Output: the handle the node wants back in the next pass.
+  int32_t outgoingHandle = -1;
+
+  // Where nodes write their pose commands; null writes nothing.
+  AnimCommandBuffer* commands = nullptr;
+  // Where sources add fired events; firedEvents views it.
+  std::vector<AnimFiredEvent>* eventList = nullptr;
+  // The points of an attached debugger; null on the server.
+  AnimDebugPointList* points = nullptr;
+  // The nodes being evaluated, outermost first.
+  std::array<const AnimNode*, kAnimNodeDepthLimit> path{};
+  uint32_t depth = 0;
+
   // A line for the attached debugger; nothing without one.
   void AddMessage(const char* name, const char* format, ...) VORN_PRINTF(3, 4);
+  // A line under the node's name ("Expression" without a node).
+  void AddNodeMessage(const AnimNode* node, const char* format, ...) VORN_PRINTF(3, 4);
+  void AddNodeStart(const AnimNode& node) const;
+  void AddNodeEnd(const AnimNode& node) const;
+  void AddBlend2Info(const AnimNode& node, float weight) const;
+  void AddSourceInfo(const AnimNode& node, float sourceTime, float length) const;
+  void AddStateInfo(const AnimNode& node, float stateTimeValue, bool normalized) const;
+  void AddQueueItem(const AnimNode& node, uint8_t position, float itemTime, float length, int32_t number,
+                    uint8_t flags) const;
 };
 
 }  // namespace zrn

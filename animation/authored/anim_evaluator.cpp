@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "animation/anim_allocator.h"
+#include "animation/authored/anim_debug_points.h"
 #include "animation/authored/anim_eval_context.h"
+#include "animation/authored/anim_node_eval.h"
 #include "animation/authored/anim_node.h"
 #include "animation/authored/anim_set.h"
 #include "animation/authored/anim_graph_controls.h"
@@ -386,10 +388,9 @@ AnimPose* IAnimEvaluator::RunCommandsOver(const AnimCommandBuffer& commands, std
 
 AnimPose* IAnimEvaluator::Evaluate(float time, float dt, IAnimSetInstance* animSet, IAnimGraphControl* control,
                                    AnimNode* root, AnimEvalInfo* info, AnimDebugPointList* debugger) {
-  (void)time;
-  (void)dt;
-  (void)debugger;
   commands_.Reset();
+  firedEvents_.clear();
+  if (debugger != nullptr) debugger->Clear();
   AnimEvalContext context;
   context.control = control;
   context.animSet = animSet;
@@ -402,13 +403,25 @@ AnimPose* IAnimEvaluator::Evaluate(float time, float dt, IAnimSetInstance* animS
   context.groupSelection = groups > smallSelection.size() ? std::span<const int32_t>(largeSelection)
                                                           : std::span<const int32_t>(smallSelection.data(), groups);
   context.stateTime = kNoTime;
-  if (root != nullptr) root->Evaluate(context);
+  context.time = time;
+  context.deltaTime = dt;
+  context.commands = &commands_;
+  context.eventList = &firedEvents_;
+  context.points = debugger;
+  // The graph control remembers one root handle; the key is fixed, since a
+  // saved control state keeps only the value.
+  const int32_t rootHandle = control != nullptr ? control->GetRememberedValue(-1) : -1;
+  if (root != nullptr) {
+    EvaluateAnimInput(*root, root, context, rootHandle);
+  }
+  if (control != nullptr) control->SetRememberedValue(-1, root != nullptr ? context.outgoingHandle : -1);
   if (info != nullptr) {
     info->eventCount = static_cast<uint32_t>(std::min<size_t>(context.firedEvents.size(), kAnimEvalInfoCapacity));
     std::copy_n(context.firedEvents.begin(), info->eventCount, info->events.begin());
     info->tagCount = std::min(context.tagCount, kAnimEvalInfoCapacity);
     std::copy_n(context.tags.begin(), info->tagCount, info->tags.begin());
   }
+  if (debugger != nullptr) debugger->Close();
   if (control != nullptr) control->EndEvaluation();
   if (info != nullptr) info->commandBytes = commands_.TakeTotal();
   return RunCommands(commands_, animSet);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "animation/animation.h"
 #include "animation/authored/anim_command_buffer.h"
@@ -88,6 +89,7 @@ class IAnimEvaluator final : public AnimEvaluator {
   std::array<AnimPose*, kAnimEvaluatorPoseCount> stack_{};
   uint32_t stackSize_ = 0;
   AnimCommandBuffer commands_;
+  std::vector<AnimFiredEvent> firedEvents_;
 };
 
 }  // namespace zrn

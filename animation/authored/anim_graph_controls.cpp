@@ -249,6 +249,10 @@ bool IAnimGraphControl::RecordHoldsMemory(int32_t handle) const {
          records_[static_cast<size_t>(handle)].memory != nullptr;
 }
 
+int32_t IAnimGraphControl::StateSize(int32_t handle) const {
+  return RecordHoldsMemory(handle) ? records_[static_cast<size_t>(handle)].sizeOrNext : 0;
+}
+
 void IAnimGraphControl::EndEvaluation() {
   while (!records_.empty() && records_.back().memory != nullptr && records_.back().stamp != stamp_) {
     FreeRecordMemory(records_.back());

@@ -109,6 +109,8 @@ class IAnimGraphControl : public AnimBase {
   int32_t FreeHead() const { return freeHead_; }
   int32_t CurrentStamp() const { return stamp_; }
   bool RecordHoldsMemory(int32_t handle) const;
+  // The bytes of the record's memory, 0 for a handle that holds none.
+  int32_t StateSize(int32_t handle) const;
 
   int32_t GetRememberedValue(int32_t key) const { return key == rememberedKey_ ? rememberedValue_ : -1; }
   void SetRememberedValue(int32_t key, int32_t value) {

@@ -8,6 +8,7 @@
 
 #include "animation/anim_core.h"
 #include "animation/animation_log.h"
+#include "animation/authored/anim_debug_points.h"
 #include "animation/authored/anim_eval_context.h"
 #include "animation/authored/anim_graph.h"
 #include "core/zrn/input_stream.h"
@@ -190,11 +191,13 @@ void AnimNode::Enter(AnimEvalContext& context) const {
     }
   }
   if (context.debugger != nullptr) context.debugger->NodeStart(*this);
+  context.AddNodeStart(*this);
   context.remainingTime = kAnimLargestFloat;
   context.syncAdvance = -kAnimLargestFloat;
 }
 
 void AnimNode::Leave(AnimEvalContext& context) const {
+  context.AddNodeEnd(*this);
   if (context.debugger != nullptr) context.debugger->NodeEnd(*this);
 }
 
@@ -227,13 +230,14 @@ void DestroyAnimNode(AnimNode* node) {
 }
 
 void AnimEvalContext::AddMessage(const char* name, const char* format, ...) {
-  if (debugger == nullptr) return;
+  if (debugger == nullptr && points == nullptr) return;
   char text[512];
   va_list args;
   va_start(args, format);
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  debugger->AddMessage(name, text);
+  if (debugger != nullptr) debugger->AddMessage(name, text);
+  if (points != nullptr) points->AddMessage(name, text);
 }
 
 }  // namespace zrn

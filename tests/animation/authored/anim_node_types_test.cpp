@@ -1,0 +1,801 @@
+// The node types of authored graphs, loaded from graph files through the
+// resource manager and evaluated pass by pass: the commands they write,
+// the times and handles they report, their records across passes, what
+// their files say when bad, and the guard against cyclic links.
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "animation/anim_core.h"
+#include "animation/animation.h"
+#include "animation/animation_log.h"
+#include "animation/authored/anim_command_buffer.h"
+#include "animation/authored/anim_debug_points.h"
+#include "animation/authored/anim_eval_context.h"
+#include "animation/authored/anim_graph.h"
+#include "animation/authored/anim_graph_controls.h"
+#include "animation/authored/anim_node_eval.h"
+#include "animation/authored/anim_node_types.h"
+#include "animation/authored/anim_set.h"
+#include "animation/authored/anim_tables.h"
+#include "core/clock.h"
+#include "resources/resource_loader_hooks.h"
+#include "resources/resource_manager.h"
+#include "src/system/byte_buffer.h"
+#include "src/system/file_access.h"
+#include "src/system/file_system_posix.h"
+#include "src/system/streams.h"
+#include "tests/animation/animation_test_log.h"
+#include "tests/support/temp_dir.h"
+#include "tools/anim_builder/anim_builder.h"
+
+namespace zrn {
+namespace authored_node_types_test {
+
+constexpr float kBig = 3.4028235e38f;
+
+// One command of a pass, decoded.
+struct WrittenCommand {
+  int kind = -1;
+  int32_t animation = -1;
+  float time = 0.0f;
+  float rootDelta = 0.0f;
+  float weight = 0.0f;
+  uint8_t extra = 0;
+};
+
+std::vector<WrittenCommand> Decoded(const AnimCommandBuffer& buffer) {
+  std::vector<WrittenCommand> out;
+  if (buffer.Empty()) return out;
+  for (AnimCommandBuffer::Iterator it = buffer.Begin(); !it.Done(); it.Next()) {
+    WrittenCommand command;
+    command.kind = it.Kind();
+    if (it.Kind() == kAnimCommandSample) {
+      AnimSampleCommand sample;
+      std::memcpy(&sample, it.Command(), kAnimSampleCommandBytes);
+      command.animation = sample.animation;
+      command.time = sample.time;
+      command.rootDelta = sample.rootDeltaTime;
+      command.extra = sample.extra;
+    } else if (it.Kind() == kAnimCommandBlend) {
+      AnimBlendCommand blend;
+      std::memcpy(&blend, it.Command(), kAnimBlendCommandBytes);
+      command.weight = blend.weight;
+    }
+    out.push_back(command);
+  }
+  return out;
+}
+
+// What one pass left: the commands and the outputs at the top.
+struct PassResult {
+  std::vector<WrittenCommand> commands;
+  float remaining = 0.0f;
+  float syncAdvance = 0.0f;
+  float stateTime = 0.0f;
+  int32_t handle = -1;
+  std::vector<int32_t> tags;
+};
+
+constexpr const char* kNodeTypesTemplate =
+    "$animsettemplate {\n #ngrouptypes 1\n $groupType {\n  #ngroupnames 0\n  #nanims 5\n"
+    "  $anims { action idle ilo run walk }\n }\n}\n";
+constexpr const char* kNodeTypesSync = "$synctable {\n $syncline stride {\n  foot 0.0\n }\n}\n";
+
+class AuthoredNodeTypesTest : public ::testing::Test {
+ protected:
+  AuthoredNodeTypesTest() {
+    File("anims/set.ast", kNodeTypesTemplate);
+    File("anims/set.asy", kNodeTypesSync);
+    // 31 frames at 30 per second: one second each.
+    File("anims/idle.anm", Clip("[]"));
+    File("anims/run.anm", Clip("[]"));
+    File("anims/action.anm", Clip(R"([{"frame": 6, "name": "hit"}])"));
+    File("anims/walk.anm", Clip(R"([{"frame": 0, "name": "foot"}, {"frame": 15, "name": "foot"}])"));
+    File("anims/ilo.anm", Clip(R"([{"frame": 6, "name": "in"}, {"frame": 18, "name": "out"}])"));
+    File("anims/set.asi",
+         "$animsetinstance {\n #template \"anims/set.ast\"\n #nparents 0\n #nsources 5\n $animations {\n"
+         "  action anims/action.anm\n  idle anims/idle.anm\n  ilo anims/ilo.anm\n  run anims/run.anm\n"
+         "  walk anims/walk.anm\n }\n}\n");
+    EXPECT_TRUE(fileSystem_.AddPath((folder_.Path() / "data").c_str(), 0, "data", 10, 0));
+    SetFileSystem(&fileSystem_);
+    InstallAnimationResourceLoaders(&MakeANMResourceLoader, nullptr);
+    manager_ = std::make_unique<IResourceManager>();
+    manager_->MakeCurrent();
+    InstallAnimationResourceLoaders(nullptr, nullptr);
+    core_ = std::make_unique<AnimCore>(nullptr, 0);
+  }
+  ~AuthoredNodeTypesTest() override {
+    if (control_ != nullptr) core_->DestroyGraphControl(control_);
+    for (ResourceObject* object : held_) object->Release();
+    core_.reset();
+    manager_.reset();
+    SetFileSystem(nullptr);
+  }
+
+  static std::string Clip(const std::string& events) {
+    std::string error;
+    const std::string bytes = anim_builder::BuildAnimation(
+        R"({"format": "anm5", "fps": 30, "frames": 31, "tracks": [{"bone": "upper", "position": {"frames": [0, 30],
+            "values": [[0, 0, 0], [0, 1, 0]]}}], "events": )" +
+            events + "}",
+        "", error);
+    EXPECT_FALSE(bytes.empty()) << error;
+    return bytes;
+  }
+  void File(const std::string& path, const std::string& text) { folder_.Write("data/" + path, text); }
+
+  // A graph of one sheet holding the nodes, with the variables "speed"
+  // (float) and "leave" (bool) and the command "Go".
+  IAnimGraph* Graph(const std::string& nodes, int version = 5) {
+    const std::string name = "graphs/g" + std::to_string(graphCount_++);
+    File(name + "_sub.agr", "$AnimGraph " + std::to_string(version) + " {\n $Sheet \"Main\" {\n" + nodes + " }\n}\n");
+    File(name + ".agr", "$AnimGraph " + std::to_string(version) +
+                            " {\n #AnimSetTemplate \"anims/set.ast\"\n #AnimSyncTable \"anims/set.asy\"\n"
+                            " $Controls {\n  $Commands {\n   Go 3\n  }\n  $Vars {\n"
+                            "   #Var speed float 0 0 400 \"\"\n   #Var leave bool 0 \"\"\n  }\n"
+                            "  $Expressions {\n  }\n" +
+                            std::string(version >= 4 ? "  $DebugControls {\n  }\n" : "") + " }\n $Files {\n  \"" +
+                            name + "_sub.agr\"\n }\n}\n");
+    ResourceObject* const object = manager_->GetObject(std::string_view(name + ".agr"), 0);
+    if (object == nullptr) return nullptr;
+    held_.push_back(object);
+    auto* const graph = static_cast<IAnimGraph*>(object);
+    if (control_ != nullptr) core_->DestroyGraphControl(control_);
+    control_ = core_->CreateGraphControl(graph, -1, nullptr);
+    instance_ = Instance();
+    return graph;
+  }
+
+  IAnimSetInstance* Instance() {
+    if (instance_ != nullptr) return instance_;
+    ResourceObject* const object = manager_->GetObject(std::string_view("anims/set.asi"), 0);
+    if (object == nullptr) return nullptr;
+    held_.push_back(object);
+    auto* const instance = static_cast<IAnimSetInstance*>(object);
+    // The instance asks for its clips on the loader thread.
+    for (const char* source : {"action", "idle", "ilo", "run", "walk"}) {
+      const Animation* const clip =
+          instance->GetAnimation(instance->ResolveSource(instance->Template()->FindSource(source), {}));
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (clip != nullptr && (manager_->GetPendingLoadCount() != 0 || clip->PendingLoad() != nullptr ||
+                                 clip->FrameCount() == 0) &&
+             std::chrono::steady_clock::now() < deadline) {
+        manager_->Update(GetPerformanceTicks(), 15.0);
+        std::this_thread::yield();
+      }
+      EXPECT_TRUE(clip == nullptr || clip->FrameCount() == 31) << source;
+    }
+    return instance;
+  }
+
+  int32_t Id(const char* source) {
+    IAnimSetInstance* const instance = Instance();
+    return instance->ResolveSource(instance->Template()->FindSource(source), {});
+  }
+
+  void Set(const char* variable, float value) {
+    const int32_t index = control_->Controls().FindVariable(AnimFindName(variable));
+    ASSERT_GE(index, 0);
+    control_->Values()[static_cast<size_t>(index)] = std::bit_cast<int32_t>(value);
+  }
+  void SetBool(const char* variable, bool value) {
+    const int32_t index = control_->Controls().FindVariable(AnimFindName(variable));
+    ASSERT_GE(index, 0);
+    control_->Values()[static_cast<size_t>(index)] = value ? 1 : 0;
+  }
+
+  // One pass over the node; handle carries the node's record between passes.
+  PassResult Pass(AnimNode* node, float time, float delta, int32_t& handle, AnimDebugPointList* points = nullptr,
+                  float syncTime = 0.0f) {
+    commands_.Reset();
+    events_.clear();
+    AnimEvalContext context;
+    context.control = control_;
+    context.animSet = instance_;
+    context.animSetTemplate = instance_ != nullptr ? instance_->Template() : nullptr;
+    context.time = time;
+    context.deltaTime = delta;
+    context.syncTime = syncTime;
+    context.commands = &commands_;
+    context.eventList = &events_;
+    context.points = points;
+    EvaluateAnimInput(*node, node, context, handle);
+    handle = context.outgoingHandle;
+    if (control_ != nullptr) control_->EndEvaluation();
+    PassResult result;
+    result.commands = Decoded(commands_);
+    result.remaining = context.remainingTime;
+    result.syncAdvance = context.syncAdvance;
+    result.stateTime = context.stateTime;
+    result.handle = context.outgoingHandle;
+    result.tags.assign(context.tags.begin(), context.tags.begin() + context.tagCount);
+    return result;
+  }
+  PassResult Pass(AnimNode* node, float time, float delta) {
+    int32_t handle = -1;
+    return Pass(node, time, delta, handle);
+  }
+
+  std::string Logged() const {
+    std::string text;
+    for (const animation_test::LoggedLine& line : log_.Lines()) text += line.text + "\n";
+    return text;
+  }
+
+  animation_test::LogLines log_;
+  vorn::test::TempDir folder_;
+  IFileSystemPosix fileSystem_{false};
+  std::unique_ptr<IResourceManager> manager_;
+  std::unique_ptr<AnimCore> core_;
+  std::vector<ResourceObject*> held_;
+  IAnimGraphControl* control_ = nullptr;
+  IAnimSetInstance* instance_ = nullptr;
+  AnimCommandBuffer commands_{IAnimAllocatorGlobal::Instance()};
+  std::vector<AnimFiredEvent> events_;
+  int graphCount_ = 0;
+};
+
+std::string SourceNode(const std::string& name, const std::string& source, const std::string& loop,
+                       const std::string& tag = "") {
+  return "  $Node AnimNodeSource {\n   \"" + name + "\" \"" + tag + "\"\n   \"" + source + "\" " + loop + "\n  }\n";
+}
+
+std::string BlendNode(const std::string& name, const std::string& weight, const std::string& first,
+                      const std::string& second, int flags) {
+  return "  $Node AnimNodeBlend {\n   \"" + name + "\" \"\"\n   \"" + weight + "\" \"" + first + "\" \"" + second +
+         "\" " + std::to_string(flags) + "\n  }\n";
+}
+
+std::string BlendNNode(const std::string& name, const std::string& value, bool cyclic, const std::string& curve,
+                       const std::string& inputs) {
+  return "  $Node AnimNodeBlendN {\n   \"" + name + "\" \"\"\n   \"" + value + "\" " + (cyclic ? "1" : "0") + " " +
+         curve + "\n   $Inputs {\n" + inputs + "   }\n  }\n";
+}
+
+std::string StateBody(const std::string& name, const std::string& link, const std::string& start,
+                      const std::string& storage, int exit, const std::string& tag = "") {
+  return "    $State {\n     \"" + name + "\" \"" + tag + "\" \"" + link + "\" \"" + start + "\" " + storage + " " +
+         std::to_string(exit) + "\n    }\n";
+}
+
+std::string TransitionBody(const std::string& from, const std::string& to, const std::string& condition,
+                           const std::string& duration, int after, const std::string& curve = "Lin") {
+  return "    $Transition {\n     \"" + from + "\" \"" + to + "\" \"" + condition + "\" \"" + duration + "\" \"\" " +
+         std::to_string(after) + " " + curve + "\n    }\n";
+}
+
+std::string MachineNode(const std::string& name, const std::string& states, const std::string& transitions,
+                        const std::string& tag = "") {
+  return "  $Node AnimNodeStateMachine {\n   \"" + name + "\" \"" + tag + "\"\n   $States 2 {\n" + states +
+         "   }\n   $Transitions 1 {\n" + transitions + "   }\n  }\n";
+}
+
+// Sources
+
+TEST_F(AuthoredNodeTypesTest, SourcesPlayOnceOrLoopedAndReportTheirRemainingTime) {
+  IAnimGraph* const graph = Graph(SourceNode("Once", "walk", "noloop") + SourceNode("Looped", "walk", "loop"));
+  ASSERT_NE(graph, nullptr);
+  ASSERT_TRUE(graph->LastLoadSucceeded()) << Logged();
+  const struct {
+    const char* node;
+    float time;
+    float delta;
+    float t;
+    float d;
+    float remaining;
+  } cases[] = {
+      {"Once", 0.95f, 0.1f, 1.0f, 0.05f, 0.0f},
+      {"Once", 0.2f, 0.1f, 0.3f, 0.1f, 0.7f},
+      {"Looped", 1.1f, 0.1f, 0.2f, 0.1f, kBig},
+      {"Looped", -0.3f, 0.1f, 0.8f, 0.1f, kBig},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.node) + " at " + std::to_string(c.time));
+    const PassResult result = Pass(graph->FindNode(c.node), c.time, c.delta);
+    ASSERT_EQ(result.commands.size(), 1u);
+    EXPECT_EQ(result.commands[0].kind, kAnimCommandSample);
+    EXPECT_EQ(result.commands[0].animation, Id("walk"));
+    EXPECT_NEAR(result.commands[0].time, c.t, 1e-5f);
+    EXPECT_NEAR(result.commands[0].rootDelta, c.d, 1e-5f);
+    EXPECT_EQ(result.commands[0].extra, 15) << "the trailing byte";
+    EXPECT_NEAR(result.remaining, c.remaining, 1e-5f);
+    EXPECT_EQ(result.syncAdvance, -kBig);
+    EXPECT_EQ(result.handle, -1);
+  }
+}
+
+TEST_F(AuthoredNodeTypesTest, SourcesFireTheEventsTheyPassAndReportAMissingAnimation) {
+  File("anims/set.asi", "$animsetinstance {\n #template \"anims/set.ast\"\n #nparents 0\n #nsources 5\n"
+                        " $animations {\n  action anims/action.anm\n }\n}\n");
+  IAnimGraph* const graph = Graph(SourceNode("Hit", "action", "noloop") + SourceNode("Gone", "idle", "noloop"));
+  ASSERT_NE(graph, nullptr);
+  PassResult result = Pass(graph->FindNode("Hit"), 0.1f, 0.15f);
+  ASSERT_EQ(events_.size(), 1u) << "the event at 0.2 s lies in (0.1, 0.25]";
+  EXPECT_EQ(events_[0].nameId, AnimFindName("hit"));
+  Pass(graph->FindNode("Hit"), 0.3f, 0.1f);
+  EXPECT_TRUE(events_.empty());
+
+  AnimDebugPointList points;
+  int32_t handle = -1;
+  result = Pass(graph->FindNode("Gone"), 0.0f, 0.1f, handle, &points);
+  ASSERT_EQ(result.commands.size(), 1u);
+  EXPECT_EQ(result.commands[0].animation, -1) << "an empty pose";
+  EXPECT_FLOAT_EQ(result.remaining, 0.1f);
+  ASSERT_EQ(points.MessageCount(), 1u);
+  EXPECT_NE(points.Message(0).find("Gone"), std::string::npos);
+  EXPECT_NE(points.Message(0).find("Animation missing idle"), std::string::npos);
+}
+
+TEST_F(AuthoredNodeTypesTest, InLoopOutLoopsUntilItsExpressionHoldsThenPlaysToTheEnd) {
+  IAnimGraph* const graph = Graph(
+      "  $Node AnimNodeSourceInLoopOut {\n   \"Ilo\" \"\"\n   \"ilo\" \"in\" \"out\" \"leave\"\n  }\n");
+  ASSERT_NE(graph, nullptr);
+  ASSERT_TRUE(graph->LastLoadSucceeded()) << Logged();
+  AnimNode* const node = graph->FindNode("Ilo");
+  // In at 0.2 s, out at 0.6 s: the loop is 0.4 s long.
+  int32_t handle = -1;
+  float time = 0.0f;
+  std::vector<float> played;
+  for (int pass = 0; pass < 12; ++pass) {
+    const PassResult result = Pass(node, time, 0.1f, handle);
+    ASSERT_EQ(result.commands.size(), 1u);
+    played.push_back(result.commands[0].time);
+    EXPECT_EQ(result.remaining, kBig);
+    EXPECT_GE(handle, 0) << "the loop count lives in a record";
+    time += 0.1f;
+  }
+  for (const float t : played) {
+    EXPECT_GE(t, 0.0f);
+    EXPECT_LE(t, 0.6f + 1e-5f) << "never past the out event while looping";
+  }
+  EXPECT_NEAR(played[6], 0.3f, 1e-4f) << "u = 0.7 is 0.1 into the second loop";
+  SetBool("leave", true);
+  float remaining = kBig;
+  float last = 0.0f;
+  for (int pass = 0; pass < 10 && remaining != 0.0f; ++pass) {
+    const PassResult result = Pass(node, time, 0.1f, handle);
+    remaining = result.remaining;
+    last = result.commands[0].time;
+    time += 0.1f;
+  }
+  EXPECT_EQ(remaining, 0.0f) << "played to the end";
+  EXPECT_NEAR(last, 1.0f, 1e-5f);
+}
+
+TEST_F(AuthoredNodeTypesTest, InLoopOutWithTheOutEventBeforeTheInEventPlaysOnce) {
+  IAnimGraph* const graph = Graph(
+      "  $Node AnimNodeSourceInLoopOut {\n   \"Ilo\" \"\"\n   \"ilo\" \"out\" \"in\" \"false\"\n  }\n");
+  ASSERT_NE(graph, nullptr);
+  int32_t handle = -1;
+  const PassResult result = Pass(graph->FindNode("Ilo"), 50.0f, 0.1f, handle);
+  ASSERT_EQ(result.commands.size(), 1u);
+  EXPECT_FLOAT_EQ(result.commands[0].time, 1.0f);
+  EXPECT_EQ(result.remaining, 0.0f);
+}
+
+TEST_F(AuthoredNodeTypesTest, SynchronisedSourceFollowsTheSyncClockThroughTheCycles) {
+  IAnimGraph* const graph = Graph(
+      "  $Node AnimNodeSourceSync {\n   \"Sync\" \"\"\n   \"walk\" loop \"stride\"\n  }\n"
+      "  $Node AnimNodeSourceSync {\n   \"NoLine\" \"\"\n   \"walk\" loop \"nothing\"\n  }\n");
+  ASSERT_NE(graph, nullptr);
+  // "foot" at 0 and 0.5 s: two cycles of half a second.
+  int32_t handle = -1;
+  PassResult result = Pass(graph->FindNode("Sync"), 0.0f, 0.0f, handle, nullptr, 1.5f);
+  ASSERT_EQ(result.commands.size(), 1u);
+  EXPECT_NEAR(result.commands[0].time, 0.75f, 1e-5f) << "the middle of the second cycle";
+  EXPECT_EQ(result.remaining, kBig);
+  result = Pass(graph->FindNode("Sync"), 0.0f, 0.1f, handle, nullptr, 0.25f);
+  EXPECT_NEAR(result.commands[0].time, 0.125f, 1e-5f);
+  EXPECT_NEAR(result.syncAdvance, 0.2f, 1e-4f) << "0.1 s of a 0.5 s cycle";
+  result = Pass(graph->FindNode("NoLine"), 0.0f, 0.1f, handle, nullptr, 0.25f);
+  EXPECT_EQ(result.commands[0].time, 0.0f);
+  EXPECT_FLOAT_EQ(result.syncAdvance, 0.01f) << "the defaults without a sync line";
+  EXPECT_NE(Logged().find("sync line \"nothing\" not found"), std::string::npos) << Logged();
+}
+
+// States and state machines
+
+TEST_F(AuthoredNodeTypesTest, MachineStartsInTheLastStateWhoseStartConditionHolds) {
+  IAnimGraph* const graph = Graph(SourceNode("Idle", "idle", "loop") + SourceNode("Run", "run", "loop") +
+                                  SourceNode("Walk", "walk", "loop") +
+                                  MachineNode("Machine",
+                                              StateBody("A", "Idle", "false", "realtime", 0) +
+                                                  StateBody("B", "Run", "true", "realtime", 0) +
+                                                  StateBody("C", "Walk", "true", "realtime", 0),
+                                              ""));
+  ASSERT_NE(graph, nullptr);
+  ASSERT_TRUE(graph->LastLoadSucceeded()) << Logged();
+  const PassResult result = Pass(graph->FindNode("Machine"), 0.0f, 0.1f);
+  ASSERT_EQ(result.commands.size(), 1u);
+  EXPECT_EQ(result.commands[0].animation, Id("walk"));
+  EXPECT_EQ(result.remaining, kBig) << "not an exit state";
+}
+
+TEST_F(AuthoredNodeTypesTest, StatesKeepTheirOwnClockFromWhenTheyWereEntered) {
+  IAnimGraph* const graph = Graph(
+      SourceNode("Idle", "idle", "noloop") + SourceNode("Run", "run", "noloop") +
+      MachineNode("Machine", StateBody("A", "Idle", "true", "realtime", 0) + StateBody("B", "Run", "", "realtime", 0),
+                  TransitionBody("A", "B", "speed > 1", "0.5", 0)));
+  ASSERT_NE(graph, nullptr);
+  AnimNode* const machine = graph->FindNode("Machine");
+  int32_t handle = -1;
+  PassResult result;
+  for (int pass = 0; pass < 3; ++pass) result = Pass(machine, 100.0f + pass, 0.1f, handle);
+  EXPECT_NEAR(result.commands[0].time, 0.3f, 1e-5f) << "the state's time, not the pass time";
+  Set("speed", 2.0f);
+  result = Pass(machine, 0.0f, 0.1f, handle);
+  ASSERT_EQ(result.commands.size(), 3u) << "new state, fading state, blend";
+  EXPECT_EQ(result.commands[0].animation, Id("run"));
+  EXPECT_NEAR(result.commands[0].time, 0.1f, 1e-5f) << "the new state's clock starts at 0";
+  EXPECT_EQ(result.commands[1].animation, Id("idle"));
+  EXPECT_NEAR(result.commands[1].time, 0.4f, 1e-5f) << "the old state keeps running while it fades";
+  // Elapsed 0.2 of 0.5 ("Lin"): the fading state weighs 1 - 0.4.
+  EXPECT_EQ(result.commands[2].kind, kAnimCommandBlend);
+  EXPECT_NEAR(result.commands[2].weight, 0.6f, 1e-5f);
+  for (int pass = 0; pass < 3; ++pass) result = Pass(machine, 0.0f, 0.1f, handle);
+  EXPECT_EQ(result.commands.size(), 1u) << "the fade is over after its duration";
+}
+
+TEST_F(AuthoredNodeTypesTest, TransitionsFadeReenterAndSeeTheStateTheyLeave) {
+  const struct {
+    const char* name;
+    std::string transitions;
+    int32_t sampledFirst;
+    size_t commandCount;
+  } cases[] = {
+      {"a duration of 0 fades out in its first frame", TransitionBody("A", "B", "true", "0.0", 0), 1, 1},
+      {"from any state re-enters the current one", TransitionBody("", "A", "true", "1.0", 0), 0, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    IAnimGraph* const graph = Graph(
+        SourceNode("Idle", "idle", "noloop") + SourceNode("Run", "run", "noloop") +
+        MachineNode("Machine",
+                    StateBody("A", "Idle", "true", "realtime", 0) + StateBody("B", "Run", "", "realtime", 0),
+                    c.transitions));
+    ASSERT_NE(graph, nullptr);
+    ASSERT_TRUE(graph->LastLoadSucceeded()) << Logged();
+    int32_t handle = -1;
+    const PassResult first = Pass(graph->FindNode("Machine"), 0.0f, 0.1f, handle);
+    ASSERT_EQ(first.commands.size(), c.commandCount);
+    EXPECT_EQ(first.commands[0].animation, c.sampledFirst == 0 ? Id("idle") : Id("run"));
+  }
+}
+
+TEST_F(AuthoredNodeTypesTest, PassOneTransitionWaitsForTheStatesRemainingTime) {
+  IAnimGraph* const graph = Graph(
+      SourceNode("Idle", "idle", "noloop") + SourceNode("Run", "run", "noloop") +
+      MachineNode("Machine", StateBody("A", "Idle", "true", "realtime", 0) + StateBody("B", "Run", "", "realtime", 0),
+                  TransitionBody("A", "B", "GetRemainingTime() < 0.25", "0.0", 1)));
+  ASSERT_NE(graph, nullptr);
+  int32_t handle = -1;
+  size_t pass = 0;
+  PassResult result;
+  for (; pass < 20; ++pass) {
+    result = Pass(graph->FindNode("Machine"), 0.0f, 0.1f, handle);
+    if (result.commands.size() > 1) break;
+  }
+  EXPECT_EQ(pass, 7u) << "idle has 0.2 s left after its eighth step";
+  ASSERT_EQ(result.commands.size(), 3u);
+  EXPECT_EQ(result.commands[1].animation, Id("run")) << "the new state over the one it leaves";
+  EXPECT_FLOAT_EQ(result.commands[2].weight, 1.0f);
+}
+
+TEST_F(AuthoredNodeTypesTest, OnlyAnExitStateReportsItsRemainingTime) {
+  for (const int exit : {0, 1}) {
+    SCOPED_TRACE(exit);
+    IAnimGraph* const graph =
+        Graph(SourceNode("Idle", "idle", "noloop") +
+              MachineNode("Machine", StateBody("A", "Idle", "true", "realtime", exit), ""));
+    ASSERT_NE(graph, nullptr);
+    const PassResult result = Pass(graph->FindNode("Machine"), 0.0f, 0.25f);
+    EXPECT_NEAR(result.remaining, exit != 0 ? 0.75f : kBig, 1e-5f);
+  }
+}
+
+TEST_F(AuthoredNodeTypesTest, MachineFileProblemsAreNamed) {
+  const struct {
+    std::string body;
+    const char* message;
+  } cases[] = {
+      {MachineNode("M", "    $Thing {\n    }\n", ""), "Anim Node state machine - unknown hunk"},
+      {MachineNode("M", "    $State {\n     \"Broken\" \"\"\n    }\n", ""),
+       "Anim Node state machine - error loading state"},
+      {MachineNode("M", StateBody("A", "Idle", "true", "realtime", 0), TransitionBody("Q", "A", "true", "0.0", 0)),
+       "Anim Node state machine - unknown state Q in transition 0"},
+      {MachineNode("M", StateBody("A", "Idle", "true", "realtime", 0), TransitionBody("A", "Z", "true", "0.0", 0)),
+       "Anim Node state machine - ToState must be always valid - A in transition 0"},
+      {MachineNode("M", StateBody("A", "Idle", "true", "realtime", 0), TransitionBody("A", "A", "nope(", "0.0", 0)),
+       "Anim Node state machine - Condition invalid in transition 0"},
+      {"  $Node AnimNodeStateMachine {\n   \"M\" \"\"\n   $States 0 {\n   }\n   $Transitions 0 {\n   }\n  }\n",
+       "No States in state machine M"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    log_.Lines().clear();
+    IAnimGraph* const graph = Graph(SourceNode("Idle", "idle", "loop") + c.body);
+    ASSERT_NE(graph, nullptr);
+    const AnimNode* const machine = graph->FindNode("M");
+    EXPECT_TRUE(!graph->LastLoadSucceeded() || machine == nullptr || !machine->Valid());
+    EXPECT_NE(Logged().find(c.message), std::string::npos) << Logged();
+  }
+}
+
+// Blends
+
+TEST_F(AuthoredNodeTypesTest, BlendSkipsANegligibleInputAndMarksTheHandleOfTheOtherOne) {
+  const std::string ilo = "  $Node AnimNodeSourceInLoopOut {\n   \"Ilo\" \"\"\n   \"ilo\" \"in\" \"out\" \"false\"\n  }\n";
+  IAnimGraph* const graph = Graph(SourceNode("Idle", "idle", "loop") + ilo +
+                                  BlendNode("Max", "1.0", "Idle", "Ilo", 3) + BlendNode("Both", "0.0", "Idle", "Ilo", 2) +
+                                  BlendNode("Kept", "speed", "Ilo", "Ilo", 3));
+  ASSERT_NE(graph, nullptr);
+  ASSERT_TRUE(graph->LastLoadSucceeded()) << Logged();
+  int32_t handle = -1;
+  PassResult result = Pass(graph->FindNode("Max"), 0.0f, 0.1f, handle);
+  ASSERT_EQ(result.commands.size(), 1u) << "only the second input";
+  EXPECT_EQ(result.commands[0].animation, Id("ilo"));
+  ASSERT_GE(handle, 0);
+  EXPECT_EQ(handle & 0x4000, 0x4000);
+  const int32_t inner = handle & 0x1FFF;
+  Pass(graph->FindNode("Max"), 0.1f, 0.1f, handle);
+  EXPECT_EQ(handle & 0x1FFF, inner) << "the input's record is handed back";
+
+  handle = -1;
+  result = Pass(graph->FindNode("Both"), 0.0f, 0.1f, handle);
+  ASSERT_EQ(result.commands.size(), 3u) << "Optimize Min off: both inputs and the blend";
+  EXPECT_EQ(result.commands[2].kind, kAnimCommandBlend);
+  EXPECT_EQ(result.commands[2].weight, 0.0f);
+
+  handle = -1;
+  Set("speed", 0.5f);
+  result = Pass(graph->FindNode("Kept"), 0.0f, 0.1f, handle);
+  ASSERT_EQ(result.commands.size(), 3u);
+  ASSERT_GE(handle, 0);
+  EXPECT_EQ(handle & 0x6000, 0) << "two handles need a record";
+}
+
+TEST_F(AuthoredNodeTypesTest, BlendNPicksTheNeighboursOfItsValue) {
+  const std::string four = "    0 \"Idle\"\n    90 \"Walk\"\n    180 \"Run\"\n    270 \"Act\"\n    360\n";
+  const std::string two = "    0 \"Idle\"\n    1 \"Walk\"\n";
+  const struct {
+    const char* name;
+    std::string node;
+    float value;
+    std::vector<const char*> sampled;
+    float weight;
+  } cases[] = {
+      {"cyclic half way from the last to the first", BlendNNode("N", "speed", true, "Lin", four), 315.0f,
+       {"action", "idle"}, 0.5f},
+      {"cyclic just short of the wrap", BlendNNode("N", "speed", true, "Lin", four), 359.6f, {"idle"}, -1.0f},
+      {"past the last threshold, cyclic", BlendNNode("N", "speed", true, "Lin", four), 400.0f, {"idle"}, -1.0f},
+      {"below the first threshold", BlendNNode("N", "speed", false, "Lin", four.substr(0, four.size() - 9)), -5.0f,
+       {"idle"}, -1.0f},
+      {"past the last threshold", BlendNNode("N", "speed", false, "Lin", four.substr(0, four.size() - 9)), 300.0f,
+       {"action"}, -1.0f},
+      {"S", BlendNNode("N", "speed", false, "S", two), 0.5f, {"idle", "walk"}, 0.5f},
+      {"SStart", BlendNNode("N", "speed", false, "SStart", two), 0.5f, {"idle", "walk"}, 0.375f},
+      {"SEnd", BlendNNode("N", "speed", false, "SEnd", two), 0.5f, {"idle", "walk"}, 0.625f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    IAnimGraph* const graph = Graph(SourceNode("Idle", "idle", "loop") + SourceNode("Walk", "walk", "loop") +
+                                    SourceNode("Run", "run", "loop") + SourceNode("Act", "action", "loop") + c.node);
+    ASSERT_NE(graph, nullptr);
+    ASSERT_TRUE(graph->LastLoadSucceeded()) << Logged();
+    Set("speed", c.value);
+    const PassResult result = Pass(graph->FindNode("N"), 0.0f, 0.1f);
+    std::vector<int32_t> expected;
+    for (const char* source : c.sampled) expected.push_back(Id(source));
+    std::vector<int32_t> sampled;
+    for (const WrittenCommand& command : result.commands)
+      if (command.kind == kAnimCommandSample) sampled.push_back(command.animation);
+    EXPECT_EQ(sampled, expected);
+    if (c.weight >= 0.0f) {
+      ASSERT_EQ(result.commands.back().kind, kAnimCommandBlend);
+      EXPECT_NEAR(result.commands.back().weight, c.weight, 1e-5f);
+    }
+    EXPECT_EQ(result.stateTime, -kBig);
+  }
+}
+
+TEST_F(AuthoredNodeTypesTest, BlendNRefusesBadCountsAndThresholds) {
+  std::string seventeen;
+  for (int i = 0; i < 17; ++i) seventeen += "    " + std::to_string(i) + " \"Idle\"\n";
+  const struct {
+    std::string node;
+    const char* message;
+  } cases[] = {
+      {BlendNNode("N", "speed", false, "S", "    0 \"Idle\"\n    0 \"Idle\"\n"),
+       "Threshold 0 must be < than threashold 1"},
+      {BlendNNode("N", "speed", false, "S", "    0 \"Idle\"\n"), "Number of children must be greater than 1"},
+      {BlendNNode("N", "speed", true, "S", "    0 \"Idle\"\n    1 \"Idle\"\n    1\n"),
+       "Threshold 1 must be < than threashold 2"},
+      {BlendNNode("N", "speed", false, "S", seventeen), "error loading node"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    log_.Lines().clear();
+    IAnimGraph* const graph = Graph(SourceNode("Idle", "idle", "loop") + c.node);
+    ASSERT_NE(graph, nullptr);
+    EXPECT_FALSE(graph->LastLoadSucceeded());
+    EXPECT_NE(Logged().find(c.message), std::string::npos) << Logged();
+  }
+}
+
+TEST_F(AuthoredNodeTypesTest, BlendInterpolatesTheSyncAdvanceOfItsInputs) {
+  IAnimGraph* const graph = Graph(
+      "  $Node AnimNodeSourceSync {\n   \"Sync\" \"\"\n   \"walk\" loop \"stride\"\n  }\n" +
+      SourceNode("Idle", "idle", "loop") + BlendNode("Both", "0.25", "Sync", "Sync", 3) +
+      BlendNode("FirstOnly", "0.25", "Sync", "Idle", 3));
+  ASSERT_NE(graph, nullptr);
+  int32_t handle = -1;
+  PassResult result = Pass(graph->FindNode("Both"), 0.0f, 0.1f, handle, nullptr, 0.25f);
+  EXPECT_NEAR(result.syncAdvance, 0.2f, 1e-4f);
+  result = Pass(graph->FindNode("FirstOnly"), 0.0f, 0.1f, handle, nullptr, 0.25f);
+  EXPECT_NEAR(result.syncAdvance, 0.2f, 1e-4f) << "a second input without a clock leaves the first's";
+}
+
+// Links that form a cycle, and deep graphs
+
+TEST_F(AuthoredNodeTypesTest, ACycleOfLinksEndsTheBranchWithAnEmptyPose) {
+  IAnimGraph* const graph =
+      Graph(SourceNode("Idle", "idle", "loop") + BlendNode("A", "0.5", "Idle", "B", 3) +
+            BlendNode("B", "0.5", "A", "Idle", 3));
+  ASSERT_NE(graph, nullptr);
+  AnimDebugPointList points;
+  int32_t handle = -1;
+  const PassResult result = Pass(graph->FindNode("A"), 0.0f, 0.1f, handle, &points);
+  // A: Idle, then B: (A refused: empty), Idle, blend; then A's blend.
+  ASSERT_EQ(result.commands.size(), 5u);
+  EXPECT_EQ(result.commands[1].animation, -1);
+  ASSERT_EQ(points.MessageCount(), 1u);
+  EXPECT_NE(points.Message(0).find("reached again"), std::string::npos) << points.Message(0);
+}
+
+TEST_F(AuthoredNodeTypesTest, NestingBeyondSixtyFourNodesIsCut) {
+  std::string nodes = SourceNode("Idle", "idle", "loop");
+  for (int i = 0; i < 80; ++i)
+    nodes += BlendNode("B" + std::to_string(i), "0.0", i == 79 ? "Idle" : "B" + std::to_string(i + 1), "Idle", 3);
+  IAnimGraph* const graph = Graph(nodes);
+  ASSERT_NE(graph, nullptr);
+  ASSERT_TRUE(graph->LastLoadSucceeded()) << Logged();
+  AnimDebugPointList points;
+  int32_t handle = -1;
+  const PassResult result = Pass(graph->FindNode("B0"), 0.0f, 0.1f, handle, &points);
+  ASSERT_EQ(result.commands.size(), 1u);
+  EXPECT_EQ(result.commands[0].animation, -1);
+  ASSERT_EQ(points.MessageCount(), 1u);
+  EXPECT_NE(points.Message(0).find("deeper than 64"), std::string::npos);
+}
+
+// The evaluator over a graph
+
+TEST_F(AuthoredNodeTypesTest, EvaluatorRunsTheGraphAndKeepsItsRootHandleBetweenPasses) {
+  const std::string ilo =
+      "  $Node AnimNodeSourceInLoopOut {\n   \"Ilo\" \"\"\n   \"ilo\" \"in\" \"out\" \"false\"\n  }\n";
+  IAnimGraph* const graph = Graph(ilo + SourceNode("Idle", "idle", "loop", "Resting") +
+                                  BlendNode("Root", "0.5", "Idle", "Ilo", 3));
+  ASSERT_NE(graph, nullptr);
+  AnimEvaluator* const evaluator = core_->AcquireEvaluator();
+  ASSERT_NE(evaluator, nullptr);
+  AnimEvalInfo info;
+  AnimDebugPointList points;
+  AnimPose* const pose = evaluator->Evaluate(0.0f, 0.1f, instance_, control_, graph->FindNode("Root"), &info, &points);
+  ASSERT_NE(pose, nullptr) << "two samples and a blend leave one pose";
+  evaluator->ReleasePose(pose);
+  ASSERT_EQ(info.tagCount, 1u);
+  EXPECT_EQ(info.tags[0], AnimFindName("Resting"));
+  EXPECT_EQ(info.commandBytes, 2 * 20 + 12);
+  const int32_t remembered = control_->GetRememberedValue(-1);
+  EXPECT_GE(remembered, 0);
+  EXPECT_EQ(remembered & 0x4000, 0x4000) << "only the second input has a record";
+  int32_t lines = 0;
+  const std::string text = points.NodeText(graph->FindNode("Idle"), lines);
+  EXPECT_NE(text.find("In:\tRT:0,NT:0,DT:0.1 [ctx:-1] \n"), std::string::npos) << text;
+  EXPECT_NE(text.find("0.100000 of 1.000000\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Out: Rem:INF,LT:x,NDT:x [ctx:-1]\n"), std::string::npos) << text;
+  core_->ReleaseEvaluator(evaluator);
+}
+
+// Catalogue
+
+TEST_F(AuthoredNodeTypesTest, EveryTypeWithAFactoryIsCreatedByNameWithItsLabel) {
+  IAnimGraph* const graph = Graph(SourceNode("Idle", "idle", "loop"));
+  ASSERT_NE(graph, nullptr);
+  const struct {
+    const char* type;
+    const char* label;
+    uint32_t properties;
+  } cases[] = {
+      {"AnimNodeBlend", "Blend 2", 7},        {"AnimNodeBlendN", "Blend N", 8},
+      {"AnimNodeSource", "Node Source", 4},   {"AnimNodeSourceInLoopOut", "Node Source ILO", 6},
+      {"AnimNodeSourceSync", "Node Source SYNC", 5}, {"AnimNodeStateMachine", "State Machine", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    AnimNode* const node = graph->CreateNodeByType(c.type);
+    ASSERT_NE(node, nullptr);
+    EXPECT_STREQ(node->GetTypeName(), c.type);
+    AnimNodeEditorAcc* const accessor = node->GetEditorAcc();
+    EXPECT_STREQ(accessor->GetLabel(), c.label);
+    EXPECT_EQ(accessor->GetPropertyCount(), c.properties);
+    EXPECT_STREQ(accessor->GetProperty(0).name, "Name");
+    EXPECT_EQ(node->GetEditorAcc(), accessor) << "made once";
+    DestroyAnimNode(node);
+  }
+  EXPECT_EQ(graph->CreateNodeByType("AnimNodeState"), nullptr) << "states are made by their machine";
+}
+
+TEST_F(AuthoredNodeTypesTest, EditorClampsInputCountsAndRenamesStatesUniquely) {
+  IAnimGraph* const graph = Graph(
+      SourceNode("Idle", "idle", "loop") + BlendNNode("N", "speed", false, "S", "    0 \"Idle\"\n    1 \"Idle\"\n") +
+      MachineNode("M", StateBody("A", "Idle", "true", "realtime", 0) + StateBody("B", "Idle", "", "realtime", 0),
+                  TransitionBody("A", "B", "true", "0.0", 0)));
+  ASSERT_NE(graph, nullptr);
+  auto* const blendN = static_cast<AnimNodeBlendN*>(graph->FindNode("N"));
+  const AnimPropertyDesc count = blendN->GetEditorAcc()->GetProperty(5);
+  ASSERT_STREQ(count.name, "N Inputs");
+  for (const auto& [asked, expected] : {std::pair{1, 2}, std::pair{40, 16}, std::pair{3, 3}}) {
+    AnimPropertyValue value;
+    value.i = asked;
+    count.setter(*blendN, value);
+    EXPECT_EQ(blendN->inputCount, expected) << asked;
+  }
+  EXPECT_EQ(blendN->GetEditorAcc()->GetLinkCount(), 3u);
+
+  auto* const machine = static_cast<AnimNodeStateMachine*>(graph->FindNode("M"));
+  AnimNodeState* const b = machine->States()[1];
+  const AnimPropertyDesc name = b->GetEditorAcc()->GetProperty(0);
+  AnimPropertyValue value;
+  value.text = "A";
+  name.setter(*b, value);
+  EXPECT_STREQ(b->NameText(), "A0");
+  EXPECT_EQ(machine->Transitions()[0].toName, AnimFindName("A0")) << "transitions follow the rename";
+  value.text = "";
+  name.setter(*b, value);
+  EXPECT_STREQ(b->NameText(), "A0");
+  EXPECT_NE(Logged().find("Cannot set state name to NOTHING"), std::string::npos);
+}
+
+TEST_F(AuthoredNodeTypesTest, EveryTypeSavesWhatItLoads) {
+  const std::string nodes =
+      SourceNode("Idle", "idle", "loop", "Resting") +
+      "  $Node AnimNodeSourceInLoopOut {\n   \"Ilo\" \"\"\n   \"ilo\" \"in\" \"out\" \"leave\"\n  }\n"
+      "  $Node AnimNodeSourceSync {\n   \"Sync\" \"\"\n   \"walk\" loop \"stride\"\n  }\n" +
+      BlendNode("Blend", "speed * 0.5", "Idle", "Ilo", 1) +
+      BlendNNode("N", "speed", true, "SEnd", "    0 \"Idle\"\n    1.5 \"Sync\"\n    2\n") +
+      MachineNode("M", StateBody("A", "Blend", "true", "normtime", 1, "Up") + StateBody("B", "N", "", "notime", 0),
+                  TransitionBody("", "B", "IsCommand(Go)", "0.25", 1, "S2"));
+  IAnimGraph* const graph = Graph(nodes);
+  ASSERT_NE(graph, nullptr);
+  ASSERT_TRUE(graph->LastLoadSucceeded()) << Logged();
+  const std::string root = (folder_.Path() / "out").string();
+  ByteBuffer first;
+  CMemoryOutputStream firstStream(&first);
+  ASSERT_TRUE(graph->Save(firstStream, root));
+  const std::string subFile = vorn::test::TempDir::Read(folder_.Path() / "out" / "graphs" / "g0_sub.agr");
+  ASSERT_FALSE(subFile.empty());
+  // The saved sub-file, loaded again, saves the same text.
+  File("graphs/g0_sub.agr", subFile);
+  File("graphs/copy.agr", std::string(reinterpret_cast<const char*>(first.Data()), static_cast<size_t>(first.Length())));
+  ResourceObject* const copy = manager_->GetObject(std::string_view("graphs/copy.agr"), 0);
+  ASSERT_NE(copy, nullptr);
+  held_.push_back(copy);
+  EXPECT_TRUE(static_cast<IAnimGraph*>(copy)->LastLoadSucceeded()) << Logged();
+  ASSERT_TRUE(static_cast<IAnimGraph*>(copy)->Save(firstStream, root + "2"));
+  EXPECT_EQ(vorn::test::TempDir::Read(folder_.Path() / "out2" / "graphs" / "g0_sub.agr"), subFile);
+  for (const char* part : {"\"leave\"", "\"stride\"", "SEnd", "S2", "normtime", "\"IsCommand(Go)\""})
+    EXPECT_NE(subFile.find(part), std::string::npos) << part;
+}
+
+}  // namespace authored_node_types_test
+}  // namespace zrn

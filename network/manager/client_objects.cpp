@@ -299,10 +299,16 @@ void ClientObjects::CreateObjectsListBotclient(std::vector<ListEntry>& out) {
   for (DirtyRecord& record : walked) {
     NetworkObject* const object = Target(record.link);
     if (object == nullptr) {
-      SendDeleteObject(record.id);
-      Forget(record.id);
+      // An object that never became a network object has nothing to delete.
+      if (record.id.creator != 0) {
+        SendDeleteObject(record.id);
+        Forget(record.id);
+      }
       continue;
     }
+    // Marked before its creation gave it an id (a new item is filled and
+    // only then placed and announced): its updates go out under that id.
+    if (record.id.creator == 0) record.id = object->GetNetworkId();
     const auto second = static_cast<int8_t>(object->flags);
     if (second > 0) {
       if ((object->flags & 1u) != 0) {

@@ -163,6 +163,20 @@ TEST_F(ServerObjectsTest, DirtyMarksBecomeUpdatesAtTheEndOfTheFramePositionsEver
   EXPECT_FLOAT_EQ(record->filedX, 40.0f);
 }
 
+// A new item is filled before it is placed and becomes a network object:
+// what it was marked with then reaches the server under the id it got.
+TEST_F(ServerObjectsTest, MarksMadeBeforeTheObjectHadAnIdGoOutUnderItsId) {
+  Ref<ReplicatedTestObject> object(new ReplicatedTestObject(ReplicationKind::Entity, {10.0f, 0.0f, 20.0f}));
+  process_.Manager().MarkObjectDirty(*object, NMCUpdateGeneric);
+  ASSERT_TRUE(Client().Objects().CreateLocalObject(object.Get(), true));
+  NetworkObjectInfo* const record = Server().FindObjectInfo(object->GetNetworkId());
+  ASSERT_NE(record, nullptr);
+  ASSERT_FALSE(record->updates[NMCUpdateGeneric].message);
+  Client().OnSimulateDone(0.0f);
+  EXPECT_EQ(record->updates[NMCUpdateGeneric].type, 43);
+  EXPECT_EQ(Client().Objects().DirtyCount(), 0u);
+}
+
 TEST_F(ServerObjectsTest, ImmediateFlagsGoThroughTheServersDirectEntry) {
   Ref<ReplicatedTestObject> object = CreateLocal();
   NetworkObjectInfo* record = Server().FindObjectInfo(object->GetNetworkId());

@@ -39,7 +39,7 @@ bool EntityActionRequests::Start(int32_t player, EntityAI* person, const InputAc
   }
   if (!offered) return Refuse(player, request, "not offered now");
   // The person's own items are always at hand.
-  const bool own = entity->HierarchyRoot() == person;
+  const bool own = InInventoryTreeOf(*entity, *person) || entity->HierarchyRoot() == person;
   const bool reached = second != nullptr || own ? ActionReachable(*offered->action, *person, offered->radius)
                                                 : ActionInReach(*offered->action, *person, offered->radius);
   if (!reached) return Refuse(player, request, "out of reach");

@@ -136,8 +136,9 @@ namespace entity_user_actions {
 namespace {
 
 bool InTreeOrNear(Object& object, EntityAI& performer, float distance) {
-  auto* const entity = static_cast<Entity*>(CastToEntityAI(&object));
-  if (entity != nullptr && entity->HierarchyRoot() == &performer) return true;
+  auto* const entity = static_cast<EntityAI*>(CastToEntityAI(&object));
+  if (entity != nullptr && (InInventoryTreeOf(*entity, performer) || entity->HierarchyRoot() == &performer))
+    return true;
   if (performer.HierarchyParent() != nullptr) return false;
   const Vector3 from = performer.CopyTransform().position;
   const Vector3 to = object.CopyTransform().position;
@@ -148,6 +149,15 @@ bool InTreeOrNear(Object& object, EntityAI& performer, float distance) {
 
 }  // namespace
 }  // namespace entity_user_actions
+
+bool InInventoryTreeOf(const EntityAI& entity, const EntityAI& person) {
+  const EntityAI* holder = &entity;
+  for (int depth = 0; holder != nullptr && depth <= Entity::kMaxHierarchyDepth; ++depth) {
+    if (holder == &person) return true;
+    holder = holder->InventoryParent();
+  }
+  return false;
+}
 
 bool ActionReachable(const Action& action, EntityAI& performer, float distance) {
   Object* const target = action.Target();

@@ -151,6 +151,14 @@ class ActionTypeRegistry {
 };
 ActionTypeRegistry& TheActionTypes();
 
+// True when the chain of the entities holding `entity` (its inventory
+// places) leads to `person`, or the entity is the person. An item made
+// directly inside an inventory never left the World's lists, so its
+// hierarchy state marks no parent and the hierarchy's root is not the
+// holder: the places are followed instead. A chain deeper than the
+// hierarchy allows, or a loop, is not the person's.
+bool InInventoryTreeOf(const EntityAI& entity, const EntityAI& person);
+
 // True when the target, and the second entity when the action has one,
 // each lies in the performer's own inventory tree or, with the performer
 // standing free, within `distance` of it horizontally.

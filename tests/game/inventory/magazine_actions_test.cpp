@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "entities/entity_action_requests.h"
+#include "entities/inventory_location.h"
 #include "objects/object_actions.h"
 #include "tests/game/inventory/magazine_fixture.h"
 
@@ -303,6 +304,54 @@ TEST_F(MagazineTest, TheServersCheckPerformsOnlyWhatThePileOffersWithTheNamedMag
   EXPECT_EQ(check.Refused() - refused, 3);
   pile.ClearHierState();
   magazine.ClearHierState();
+  InstallObjectActionRequestWorld(previous);
+}
+
+// Items made directly inside an inventory never left the World's lists, so
+// only their places say who holds them: a pile in a bag on the person's
+// back is the person's own however far its last position lies, a pile in
+// another's bag is not.
+TEST_F(MagazineTest, TheServersCheckFindsItemsHeldOnlyThroughTheirPlaces) {
+  class Ids final : public ObjectActionRequestWorld {
+   public:
+    Object* Target(const NetworkId&) const override { return nullptr; }
+  } ids;
+  const ObjectActionRequestWorld* const previous = InstallObjectActionRequestWorld(&ids);
+  RegisterMagazineActions();
+  Ref<EntityAI> stranger(new EntityAI(nullptr, dynamic_cast<EntityAIType*>(bank_.New("Crate")), CreationRecord{}));
+  struct Case {
+    const char* what;
+    EntityAI* wearer;
+    bool performed;
+  };
+  const Case cases[] = {
+      {"a pile in the person's own bag", &Person(), true},
+      {"a pile in a stranger's bag", stranger.Get(), false},
+  };
+  EntityActionRequests& check = TheEntityActionRequests();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Magazine& bag = Make("Mag30");  // any entity holds for the places
+    Magazine& pile = Make("Pile");
+    pile.SetAmmoCount(30);
+    Matrix4 far = pile.CopyTransform();
+    far.position = Vector3(500.0f, 0.0f, 500.0f);
+    pile.Move(far);
+    InventoryLocation onBack;
+    onBack.SetAttachment(c.wearer, &bag, 0);
+    bag.SetCurrentInventoryLocation(onBack);
+    InventoryLocation inBag;
+    inBag.SetCargo(&bag, &pile, 0, 0);
+    pile.SetCurrentInventoryLocation(inBag);
+    ASSERT_TRUE(pile.IsHierarchyRoot());
+    const int64_t refused = check.Refused();
+    EXPECT_EQ(check.Start(1, &Person(), ActionBasic(at::kSplitMagazine, &pile).ToRequest(), &pile), c.performed);
+    EXPECT_EQ(pile.GetAmmoCount(), c.performed ? 15 : 30);
+    EXPECT_EQ(check.Refused() - refused, c.performed ? 0 : 1);
+    InventoryLocation nowhere;
+    pile.SetCurrentInventoryLocation(nowhere);
+    bag.SetCurrentInventoryLocation(nowhere);
+  }
   InstallObjectActionRequestWorld(previous);
 }
 

@@ -48,6 +48,11 @@ bool IsEntityRequestActionType(int32_t type) {
     case 103:  // TakeItemToHands
     case 104:  // TakeItemToCargo
     case 105:  // TakeItemAsOwned
+    case 108:  // PutMagazine
+    case 113:  // EmptyMagazine
+    case 114:  // ChamberByMagazine
+    case 115:  // MoveToMagazine
+    case 116:  // SplitMagazine
     case 45:   // LadderUp
     case 46:   // LadderDown
     case 47:   // LadderOnDown

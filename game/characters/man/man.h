@@ -21,19 +21,16 @@
 #include "core/time.h"
 #include "entities/person.h"
 #include "game/characters/man/man_parts.h"
+#include "game/characters/man/man_actions.h"
 #include "game/characters/man/man_type.h"
+#include "game/characters/moves/move_info_man.h"
+#include "game/characters/moves/moves_type_man.h"
 #include "game/characters/man/man_visual_state.h"
 #include "modelanim/moves/action_map.h"
 #include "modelanim/moves/move_queue.h"
 #include "modelanim/moves/move_state.h"
 #include "network/messages/network_links.h"
 
-class MoveInfoMan;
-class MoveInfoGestureMan;
-class MoveInfoManCommon;
-class MovesTypeMan;
-class MovesTypeGestureMan;
-class ActionContextBase;
 namespace zrn {
 class AnimGraphInstance;
 }
@@ -77,6 +74,95 @@ class Man : public Person {
   virtual bool GetAimingAxisPosition(const ManVisualState& state, Vector3& point) const { return false; }
   virtual bool GetLeaningAxisPosition(const ManVisualState& state, Vector3& point) const { return false; }
   virtual bool GetHeadAxisPosition(const ManVisualState& state, Vector3& point) const { return false; }
+
+  // --- move queries (man_move_queries.cpp) ---
+  // The dominant move of a layer: the current move at a blend factor of
+  // 0.5 or more, else the blend partner. A resolved record is the move's
+  // record for the layer's animation subclass, else its own.
+  const MoveInfoMan* ResolvedMove(int32_t move) const;
+  const MoveInfoGestureMan* GestureMove(int32_t move) const;
+  static int32_t DominantMove(const MoveState& state) {
+    return state.primaryFactor >= 0.5f ? state.primary.move : state.secondary.move;
+  }
+  bool GestureLayerActive(const ManVisualState& state) const;
+
+  // A predicate on the resolved dominant primary move; true without one.
+  template <class Predicate>
+  bool TestDominantMove(const ManVisualState& state, Predicate&& predicate) const {
+    const MoveInfoMan* const info = ResolvedMove(DominantMove(state.movesState));
+    return info == nullptr || predicate(*info);
+  }
+  // The same on the dominant gesture move; true without a gesture type.
+  template <class Predicate>
+  bool TestDominantGesture(Predicate&& predicate) const {
+    const MoveInfoGestureMan* const info = GestureMove(DominantMove(ManState().gesturesState));
+    return info == nullptr || predicate(*info);
+  }
+  // Both layers must pass (the gesture layer only while it is active).
+  template <class Predicate>
+  bool TestAllCurrentMoves(Predicate&& predicate) const {
+    const ManVisualState& state = ManState();
+    if (!TestDominantMove(state, predicate)) return false;
+    return !GestureLayerActive(state) || TestDominantGesture(predicate);
+  }
+  template <class Predicate>
+  bool TestAnyCurrentMove(Predicate&& predicate) const {
+    const ManVisualState& state = ManState();
+    if (TestDominantMove(state, predicate)) return true;
+    return GestureLayerActive(state) && TestDominantGesture(predicate);
+  }
+  bool CanFireMissile(const ManVisualState& state) const;
+  // The optics kinds both primary moves allow, with the gesture's added.
+  int32_t GetEnableOptics(const ManVisualState& state) const;
+
+  // Blended values: (1 - f) x partner + f x current, the partner left out
+  // at a factor of 0.999999 or more.
+  using MoveValueAccessor = float (*)(const MoveInfoMan& move, float phase);
+  float BlendMoveValue(const ManVisualState& state, MoveValueAccessor accessor, float fallback) const;
+  float BlendMoveMember(const ManVisualState& state, float MoveInfoMan::*member, float fallback) const;
+
+  // Blended weight sets: the list to use, which may be the output list.
+  using BlendSetMember = Ref<BlendAnimType> MoveInfoMan::*;
+  const BlendAnimSelections* BlendWeightSet(const ManVisualState& state, BlendSetMember set,
+                                            BlendAnimSelections& output) const;
+  const BlendAnimSelections* GetAimingWeights(const ManVisualState& state, BlendAnimSelections& output) const;
+  const BlendAnimSelections* GetAimingBodyWeights(const ManVisualState& state, BlendAnimSelections& output) const;
+  const BlendAnimSelections* GetLeaningWeights(const ManVisualState& state, BlendAnimSelections& output) const;
+  const BlendAnimSelections* GetLegsWeights(const ManVisualState& state, BlendAnimSelections& output) const;
+  const BlendAnimSelections* GetHeadWeights(const ManVisualState& state, BlendAnimSelections& output) const;
+  const BlendAnimSelections* GetShakeHandsWeights(const ManVisualState& state, BlendAnimSelections& output) const;
+  const BlendAnimSelections* GetShakeBodyWeights(const ManVisualState& state, BlendAnimSelections& output) const;
+  // Null without a gesture type.
+  const BlendAnimSelections* GetGestureMask(const ManVisualState& state, BlendAnimSelections& output) const;
+  void ApplyPrimaryAnimation(const ManVisualState& state, AnimationBlendLists& animation) const;
+  void PrepareMovesAnimation(const ManVisualState& state, AnimationBlendLists& animation) const;
+
+  // Move values.
+  virtual float GetMovePhase() const { return ManState().movesState.primary.time; }
+  virtual float GetTimeInMove() const;
+  float GetTimeLeftInMove() const;
+  // Forward low and high, then sideways low and high.
+  void GetMoveSpeedRange(float (&range)[4]) const;
+  const char* GetCurrentMoveName() const;
+  virtual float GetMoveSpeedByName(const char* name) const;
+  const char* GetWantedMoveName() const;
+  virtual float GetPostureFactor() const;
+  static float PostureFactorOf(int32_t upDegree);
+  // Minimum x, y, z, then maximum; -1 is the current move.
+  void GetMoveBounds(float (&bounds)[6], int32_t move) const;
+  ActionContextBase* GetCurrentActionContext() const;
+  int32_t CurrentUpDegree() const;
+
+  // Action lookups.
+  ActionMapEntry GetActionEntry(ManAction action) const;
+  ActionMapEntry GetActionEntryByName(const char* name) const;
+  ActionMapEntry GetActionMapEntry(const ActionMap& map, ManAction action) const;
+  int32_t GetDefaultUpperBodyPosition() const;
+  int32_t GetDefaultMove() const;
+  virtual Vector3 GetActionMoveStep(const char* name) const;
+  // The move a found entry plays on the primary layer: -1 for none, and
+  // for a gesture-layer entry, refused with a line each time.
+  static int32_t PrimaryMoveOf(const ActionMapEntry& entry);
 
   // --- placeholders of the body in empty inventory slots ---
   void CreateEmptySlotEntity();

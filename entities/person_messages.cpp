@@ -142,6 +142,15 @@ float NetworkMessageUpdateVehicleBrain::CalculateError(const NetworkMessage& pre
 }
 
 
+void ScanPersonFormat(NetworkMessageFormat& format, int32_t updateClass) {
+  namespace pm = person_messages;
+  switch (updateClass) {
+    case NMCCreate: pm::ScanBrainCreation(format); break;
+    case NMCUpdateGeneric: pm::ScanBrainUpdate(format); break;
+    default: ScanEntityAIFormat(format, updateClass); break;
+  }
+}
+
 void RegisterPersonMessageFormats() {
   namespace pm = person_messages;
   RegisterFormatBuilder(58, &pm::BuildPerson, &pm::ScanBrainCreation, &NetworkMessageCreateVehicleBrain::Create);

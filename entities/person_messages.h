@@ -52,5 +52,10 @@ int32_t RefArrayChange(const NetworkRefArray& current, const NetworkRefArray& pr
 // The person's format for an update class, in wire order.
 NetworkMessageFormat& CreatePersonFormat(int32_t updateClass, NetworkMessageFormat& format);
 
+// Binds a person format's items to their fields for the creation and
+// general classes (the AI entity's for the others); formats that start
+// with the person's items scan them through it.
+void ScanPersonFormat(NetworkMessageFormat& format, int32_t updateClass);
+
 // Registers 58 and 59 with their records.
 void RegisterPersonMessageFormats();

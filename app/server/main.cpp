@@ -63,6 +63,7 @@
 #include "game/inventory/drop_position.h"
 #include "game/characters/man/close_range_melee.h"
 #include "game/characters/man/man_animation_graph.h"
+#include "game/characters/network/man_messages.h"
 #include "game/inventory/equipment_item_types.h"
 #include "game/inventory/map_and_watch_items.h"
 #include "game/inventory/inventory_item_type.h"
@@ -654,6 +655,7 @@ int main(int argc, char** argv) {
   static ManagerObjectNetwork objectNetwork;
   InstallObjectNetwork(&objectNetwork);
   RegisterEntityMessageFormats();
+  RegisterManMessageFormats();
   RegisterInventoryItemMessageFormats();
   RegisterMagazineMessageFormats();
   RegisterStaticTransmitterMessageFormats();

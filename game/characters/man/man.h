@@ -31,6 +31,7 @@
 #include "modelanim/moves/move_state.h"
 #include "network/messages/network_links.h"
 
+class NetworkComponent;
 namespace zrn {
 class AnimGraphInstance;
 }
@@ -163,6 +164,42 @@ class Man : public Person {
   // The move a found entry plays on the primary layer: -1 for none, and
   // for a gesture-layer entry, refused with a line each time.
   static int32_t PrimaryMoveOf(const ActionMapEntry& entry);
+
+  // --- network (man_network.cpp) ---
+  // 61, 62 and 63 for the general, position and backtracking classes;
+  // the person's for the others.
+  int32_t GetNMType(int32_t updateClass) const override;
+  int32_t TransferMsg(NetworkMessageContext& context) override;
+  // The error of the current state against the last message sent.
+  float CalculateKindError(const NetworkMessage& lastSent, int32_t updateClass) const override;
+  // The server owns every character: no other machine's update of one is
+  // taken.
+  bool AcceptsRemoteUpdate(NetworkMessage& message, int32_t type, int32_t updateClass) override;
+  // The eye point of the current visual state, through the parents.
+  Vector3 GetNetworkPosition() const override;
+  // The head's speaking flag, as the voice layer reports it.
+  void OnSpeakingChanged(bool speaking) { head.SetSpeaking(speaking); }
+  // The move the layer shows the network: the primary while it has weight,
+  // else the blend partner while it has weight, else the first queued
+  // move; -1 for none.
+  static int32_t CurrentNetworkMove(const MoveQueue& layer, const MoveState& state);
+  // The init-on-client flag of that move's request; the requests carry
+  // none yet.
+  static bool CurrentInitOnClient(const MoveQueue& layer, const MoveState& state) { return false; }
+  static void SetNetworkPlayMove(MoveQueue& layer, int32_t move) { layer.SetReportedMove(move); }
+  // Whether the AI unit sits in a vehicle; the crew layer answers.
+  virtual bool UnitInVehicle() const { return false; }
+  // The names of the face texture and material in use (empty for none),
+  // and applying received ones; the face layer answers.
+  virtual RString FaceTextureName() const { return RString(); }
+  virtual RString FaceMaterialName() const { return RString(); }
+  virtual void SetFaceTextureByName(const RString& name) {}
+  virtual void SetFaceMaterialByName(const RString& name) {}
+  // Whether the face configuration knows the name; every name until the
+  // face layer answers.
+  virtual bool IsKnownFaceName(const RString& name) const { return true; }
+  // The model offset the backtracking position leaves out.
+  virtual Vector3 BacktrackingModelOffset() const { return Vector3(); }
 
   // --- placeholders of the body in empty inventory slots ---
   void CreateEmptySlotEntity();
@@ -461,6 +498,16 @@ class Man : public Person {
   void RunConstructionSteps();
   void CreateGraphInstance();
   void UnlinkVoice();
+  int32_t TransferGeneralUpdate(NetworkMessageContext& context);
+  int32_t TransferPositionUpdate(NetworkMessageContext& context);
+  int32_t TransferBacktrackingState(NetworkMessageContext& context);
+  // Whether a received move may play here: a character on foot takes moves
+  // of any posture but "InVehicle" (and, with the ladder test, none whose
+  // stance offers getting off a ladder top), one in a vehicle only those.
+  bool AcceptsReceivedMove(int32_t move, bool ladderTest) const;
+  void TurnToLadder(Object& building, int32_t ladder);
+  // The received update's values are sound; false (reported) drops it.
+  bool IsSoundUpdate(NetworkMessage& message, int32_t updateClass, NetworkComponent* component) const;
 };
 
 // The steps of a character's construction and life that later layers of

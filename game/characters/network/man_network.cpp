@@ -328,7 +328,9 @@ int32_t Man::TransferBacktrackingState(NetworkMessageContext& context) {
   if (history == nullptr) return kNetworkTransferOk;
   StepStateRecord record;
   record.step = message->inputTimestamp;
-  record.transform.orientation.SetRotationY(message->orientation);
+  // The heading as sent: atan2 of the direction's x over its z.
+  record.transform.orientation.SetDirectionAndUp(
+      Vector3(std::sin(message->orientation), 0.0f, std::cos(message->orientation)), Vector3(0.0f, 1.0f, 0.0f));
   record.transform.position = message->position;
   history->Record(record);
   return kNetworkTransferOk;

@@ -306,7 +306,7 @@ bool Cargo::AddAt(EntityAI* owner, EntityAI& item, int32_t proxy, int32_t row, i
   } else {
     location.SetCargo(owner_, &item, row, column);
   }
-  item.SetCurrentInventoryLocation(location);
+  item.SetCurrentInventoryLocation(std::move(location));
   // The entries never overlap, so marking the new rectangle is the rebuild.
   Mark(entries_.back(), 1);
   item.OnEnteredCargo(owner);

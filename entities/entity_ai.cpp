@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -269,16 +270,22 @@ void EntityAI::SetGroundLocation(const Vector3& position, const Quaternion& orie
   SetCurrentInventoryLocation(ground);
 }
 
-void EntityAI::SetCurrentInventoryLocation(const InventoryLocation& location) {
+void EntityAI::SetCurrentInventoryLocation(InventoryLocation location) {
   if (location == currentLocation_) return;
-  previousLocation_ = currentLocation_;
-  currentLocation_ = location;
+  previousLocation_ = std::move(currentLocation_);
+  currentLocation_ = std::move(location);
   EntityAI* const previousParent = previousLocation_.parent.Get();
   EntityAI* const newParent = currentLocation_.parent.Get();
   static const int32_t kItemLocationChanged = EntityEventTypeFromName("ItemLocationChanged");
   RaiseLocationEvent(kItemLocationChanged, previousParent, newParent);
-  UpdateInventoryOwner(previousParent, newParent);
+  // Actions A, C, D and F set the new parent first thing.
+  const char action = PlacementAction(placementType_, currentLocation_.type);
+  const bool parentFollows = action == 'A' || action == 'C' || action == 'D' || action == 'F';
+  const bool leftToPlacement = UpdateInventoryOwner(previousParent, newParent, parentFollows);
   UpdateLocationState(currentLocation_.type, previousParent, newParent);
+  // A new parent that was refused leaves the item with none, as a leave
+  // made first would have.
+  if (leftToPlacement && HierParent() == previousParent) SetHierarchyParent(nullptr);
 }
 
 EconomyLink& EntityAI::EnsureEconomyLink() {

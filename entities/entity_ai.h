@@ -146,8 +146,9 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   const InventoryLocation& CurrentLocation() const { return currentLocation_; }
   const InventoryLocation& PreviousLocation() const { return previousLocation_; }
   const InventoryLocation& NetworkLocation() const { return networkLocation_; }
-  // The current location becomes the previous one.
-  virtual void SetCurrentInventoryLocation(const InventoryLocation& location);
+  // The current location becomes the previous one. Taken by value: a
+  // caller done with its location moves it in.
+  virtual void SetCurrentInventoryLocation(InventoryLocation location);
   // The location queued for the network becomes empty; marked dirty.
   void ClearInventoryLocation();
   // Lies on the ground at the place.
@@ -507,8 +508,11 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   void SetInventoryLocationCopy(const InventoryLocation& location);
   // Leaves the hierarchy parent when it is the one given; when the person
   // owning the item changes, the new owner hears InventoryIn and the old one
-  // InventoryOut, each [owner, item, new parent].
-  virtual void UpdateInventoryOwner(EntityAI* previousParent, EntityAI* newParent);
+  // InventoryOut, each [owner, item, new parent]. With the owner unchanged
+  // and parentFollows (the placement step sets the new parent next, before
+  // any hook), nobody could see the item between its parents: it leaves the
+  // old one there, in one change, and true says so.
+  virtual bool UpdateInventoryOwner(EntityAI* previousParent, EntityAI* newParent, bool parentFollows = false);
   // An item entered or left this person's inventory tree; nothing here.
   virtual void OnInventoryEntered(EntityAI& item) {}
   virtual void OnInventoryLeft(EntityAI& item) {}

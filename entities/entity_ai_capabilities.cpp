@@ -2,6 +2,7 @@
 // cargos, their changes, and new items made straight into them.
 
 #include <algorithm>
+#include <utility>
 
 #include "core/diagnostics.h"
 #include "entities/entity_ai.h"
@@ -212,7 +213,7 @@ bool EntityAI::AddAttachment(EntityAI& item, int32_t slot) {
   attachments_.push_back({slot, Ref<EntityAI>(&item)});
   InventoryLocation location;
   location.SetAttachment(this, &item, slot);
-  item.SetCurrentInventoryLocation(location);
+  item.SetCurrentInventoryLocation(std::move(location));
   // Stable: equal priorities keep the order of attaching.
   std::stable_sort(attachments_.begin(), attachments_.end(),
                    [this](const EntityAttachment& a, const EntityAttachment& b) {

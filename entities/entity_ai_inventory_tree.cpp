@@ -169,15 +169,15 @@ EntityAI* EntityAI::OwningPerson(EntityAI* parent) {
   return nullptr;
 }
 
-void EntityAI::UpdateInventoryOwner(EntityAI* previousParent, EntityAI* newParent) {
-  if (previousParent != nullptr && previousParent != newParent && HierParent() == previousParent) {
-    SetHierarchyParent(nullptr);
-  }
+bool EntityAI::UpdateInventoryOwner(EntityAI* previousParent, EntityAI* newParent, bool parentFollows) {
+  const bool leavesParent = previousParent != nullptr && previousParent != newParent && HierParent() == previousParent;
   // Only a change of the owning person is news to the owners: a move
   // between two containers of one person tells nobody.
   EntityAI* const oldOwner = OwningPerson(previousParent);
   EntityAI* const newOwner = OwningPerson(newParent);
-  if (oldOwner == newOwner) return;
+  if (oldOwner == newOwner && leavesParent && parentFollows) return true;
+  if (leavesParent) SetHierarchyParent(nullptr);
+  if (oldOwner == newOwner) return false;
   const Ref<EntityAI> kept(this);
   if (newOwner != nullptr) {
     newOwner->OnInventoryEntered(*this);
@@ -189,6 +189,7 @@ void EntityAI::UpdateInventoryOwner(EntityAI* previousParent, EntityAI* newParen
     static const int32_t kInventoryOut = EntityEventTypeFromName("InventoryOut");
     oldOwner->RaiseEventWithArgs(kInventoryOut, this, newParent);
   }
+  return false;
 }
 
 

@@ -2,6 +2,10 @@
 
 #include <strings.h>
 
+#include <array>
+#include <cstdint>
+#include <unordered_map>
+
 #include "config/param_class.h"
 
 #include "entities/entity_ai.h"
@@ -12,12 +16,48 @@
 namespace inventory_conditions {
 namespace {
 
+// The script methods an inventory condition asks, by slot.
+enum MethodSlot : int32_t {
+  kAttachEntityAI, kAttachItem, kDetachEntityAI, kDetachItem, kCargoInEntityAI, kCargoInItem,
+  kCargoOutEntityAI, kCargoOutItem, kIntoInventoryEntityAI, kIntoInventoryItem, kIntoHandsEntityAI,
+  kIntoHandsItem, kOutOfHandsEntityAI, kOutOfHandsItem, kLockEntity, kUnlockEntity, kMethodSlots
+};
+
+constexpr std::array<const char*, kMethodSlots> kMethodNames = {
+    "ConditionAttachEntityAI", "ConditionAttach", "ConditionDetachEntityAI", "ConditionDetach",
+    "ConditionCargoInEntityAI", "ConditionCargoIn", "ConditionCargoOutEntityAI", "ConditionCargoOut",
+    "ConditionIntoInventoryEntityAI", "ConditionIntoInventory", "ConditionIntoHandsEntityAI", "ConditionIntoHands",
+    "ConditionOutOfHandsEntityAI", "ConditionOutOfHands", "ConditionLock", "ConditionUnlock"};
+
+// One class's condition methods, each looked up by name (through the
+// class's bases) once rather than on every condition of every move.
+struct ConditionMethods {
+  uint64_t classSerial = 0;
+  std::array<int32_t, kMethodSlots> index{};
+};
+
+const ConditionMethods& ConditionMethodsOf(const zrn::Class& cls) {
+  // Main thread only, as every inventory condition is. Scripts compiled
+  // again free their classes, and a new class may take a freed one's
+  // address: its serial tells it apart, and its methods are looked up anew.
+  static std::unordered_map<const zrn::Class*, ConditionMethods> tables;
+  const auto [at, made] = tables.try_emplace(&cls);
+  ConditionMethods& methods = at->second;
+  if (made || methods.classSerial != cls.Serial()) {
+    methods.classSerial = cls.Serial();
+    for (size_t slot = 0; slot < kMethodNames.size(); ++slot) {
+      methods.index[slot] = cls.FindFunctionIndex(kMethodNames[slot]);
+    }
+  }
+  return methods;
+}
+
 // The scripts' answer of the asked entity's method about the other.
-bool ScriptAllows(EntityAI* asked, const char* method, EntityAI* about) {
+bool ScriptAllows(EntityAI* asked, MethodSlot method, EntityAI* about) {
   if (asked == nullptr) return true;
   const zrn::Class* const cls = asked->GetClass();
   if (cls == nullptr) return true;
-  const int32_t index = cls->FindFunctionIndex(method);
+  const int32_t index = ConditionMethodsOf(*cls).index[static_cast<size_t>(method)];
   if (index < 0) return true;
   const auto& functions = cls->Functions();
   const zrn::FunctionRecord* const function =
@@ -63,8 +103,8 @@ bool ConfigAllows(EntityAI* entity, Key key, const char* variable, EntityAI* oth
 }
 
 struct Row {
-  const char* parentMethod;
-  const char* itemMethod;
+  MethodSlot parentMethod;
+  MethodSlot itemMethod;
   Key key;
   // The configuration is the item's (else the parent's).
   bool ofItem;
@@ -87,54 +127,65 @@ using inventory_conditions::Key;
 using inventory_conditions::Row;
 
 bool ConditionAttach(EntityAI* parent, EntityAI* item) {
-  static constexpr Row kRow{"ConditionAttachEntityAI", "ConditionAttach", Key::kAttach, true, "_parent",
+  static constexpr Row kRow{inventory_conditions::kAttachEntityAI, inventory_conditions::kAttachItem,
+                            Key::kAttach, true, "_parent",
                             "conditionAttach"};
   return Evaluate(kRow, parent, item);
 }
 
 bool ConditionDetach(EntityAI* parent, EntityAI* item) {
-  static constexpr Row kRow{"ConditionDetachEntityAI", "ConditionDetach", Key::kDetach, true, "_parent",
+  static constexpr Row kRow{inventory_conditions::kDetachEntityAI, inventory_conditions::kDetachItem,
+                            Key::kDetach, true, "_parent",
                             "conditionDetach"};
   return Evaluate(kRow, parent, item);
 }
 
 bool ConditionCargoIn(EntityAI* parent, EntityAI* item) {
-  static constexpr Row kRow{"ConditionCargoInEntityAI", "ConditionCargoIn", Key::kCargoIn, false, "_child",
+  static constexpr Row kRow{inventory_conditions::kCargoInEntityAI, inventory_conditions::kCargoInItem,
+                            Key::kCargoIn, false, "_child",
                             "conditionCargoIn"};
   return Evaluate(kRow, parent, item);
 }
 
 bool ConditionCargoOut(EntityAI* parent, EntityAI* item) {
-  static constexpr Row kRow{"ConditionCargoOutEntityAI", "ConditionCargoOut", Key::kCargoOut, false, "_child",
+  static constexpr Row kRow{inventory_conditions::kCargoOutEntityAI, inventory_conditions::kCargoOutItem,
+                            Key::kCargoOut, false, "_child",
                             "conditionCargoOut"};
   return Evaluate(kRow, parent, item);
 }
 
 bool ConditionIntoInventory(EntityAI* item, EntityAI* parent) {
-  static constexpr Row kRow{"ConditionIntoInventoryEntityAI", "ConditionIntoInventory", Key::kIntoInventory, true,
+  static constexpr Row kRow{inventory_conditions::kIntoInventoryEntityAI, inventory_conditions::kIntoInventoryItem,
+                            Key::kIntoInventory, true,
                             "_parent", "inventoryCondition"};
   return Evaluate(kRow, parent, item);
 }
 
 bool ConditionIntoHands(EntityAI* person, EntityAI* item) {
-  static constexpr Row kRow{"ConditionIntoHandsEntityAI", "ConditionIntoHands", Key::kIntoHands, true, "_parent",
+  static constexpr Row kRow{inventory_conditions::kIntoHandsEntityAI, inventory_conditions::kIntoHandsItem,
+                            Key::kIntoHands, true, "_parent",
                             "conditionIntoHands"};
   return Evaluate(kRow, person, item);
 }
 
 bool ConditionOutOfHands(EntityAI* person, EntityAI* item) {
-  static constexpr Row kRow{"ConditionOutOfHandsEntityAI", "ConditionOutOfHands", Key::kOutOfHands, true,
+  static constexpr Row kRow{inventory_conditions::kOutOfHandsEntityAI, inventory_conditions::kOutOfHandsItem,
+                            Key::kOutOfHands, true,
                             "_parent", "conditionOutOfHands"};
   return Evaluate(kRow, person, item);
 }
 
 bool ConditionLock(EntityAI* entity, EntityAI* key) {
-  if (entity != nullptr && !inventory_conditions::ScriptAllows(entity, "ConditionLock", key)) return false;
+  if (entity != nullptr && !inventory_conditions::ScriptAllows(entity, inventory_conditions::kLockEntity, key)) {
+    return false;
+  }
   return inventory_conditions::ConfigAllows(entity, Key::kLock, "_key", key, "conditionLock");
 }
 
 bool ConditionUnlock(EntityAI* entity, EntityAI* key) {
-  if (entity != nullptr && !inventory_conditions::ScriptAllows(entity, "ConditionUnlock", key)) return false;
+  if (entity != nullptr && !inventory_conditions::ScriptAllows(entity, inventory_conditions::kUnlockEntity, key)) {
+    return false;
+  }
   return inventory_conditions::ConfigAllows(entity, Key::kUnlock, "_key", key, "conditionUnlock");
 }
 

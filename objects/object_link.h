@@ -11,6 +11,7 @@
 // loaded. Main thread only; the tracker's count is atomic.
 
 #include <cstdint>
+#include <utility>
 
 #include "core/ref_count.h"
 #include "network/messages/soft_link_tracker.h"
@@ -31,6 +32,23 @@ class ObjectLinkBase {
   // Drops every lock held, then takes the source's target as a copy does
   // and locks it once.
   ObjectLinkBase& operator=(const ObjectLinkBase& other);
+  // A move takes the source's tracker and its locks, and leaves it a null
+  // link holding none: no lock is taken or dropped, and a link handed on
+  // (a location moved into place, a temporary assigned) costs no count.
+  ObjectLinkBase(ObjectLinkBase&& other) noexcept : tracker_(std::move(other.tracker_)), locks_(other.locks_) {
+    other.locks_ = 0;
+  }
+  // Drops every lock held first, as a copy does.
+  ObjectLinkBase& operator=(ObjectLinkBase&& other) noexcept {
+    if (this == &other) return *this;
+    if (HasId()) {
+      while (locks_ > 0) UnlockById();
+    }
+    tracker_ = std::move(other.tracker_);
+    locks_ = other.locks_;
+    other.locks_ = 0;
+    return *this;
+  }
   // Drops the locks still held, then the tracker.
   ~ObjectLinkBase() {
     // Without an id a lock pins nothing.

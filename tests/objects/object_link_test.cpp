@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -155,6 +156,43 @@ TEST_F(ObjectLinks, AssignmentDropsEveryLockAndLocksTheNewTargetOnce) {
   link = ObjectLink();
   EXPECT_TRUE(link.IsNull());
   EXPECT_EQ(dynamic->NetworkObject::Tracker(), nullptr) << "the last link to the object went";
+}
+
+TEST_F(ObjectLinks, AMoveHandsOnTheTargetAndItsLocksAndLeavesANullLink) {
+  const int64_t firstId = StaticId(4, 4, 4);
+  const int64_t secondId = StaticId(5, 5, 5);
+  Object* const first = &landscape.Load(firstId);
+  Object* const second = &landscape.Load(secondId);
+  {
+    ObjectLink source(first);
+    source.Lock();
+    ASSERT_EQ(landscape.uses, 2);
+    ObjectLink moved(std::move(source));
+    EXPECT_EQ(moved.Get(), first);
+    EXPECT_EQ(moved.LockCount(), 2);
+    EXPECT_EQ(landscape.uses, 2) << "no pin taken or dropped";
+    EXPECT_TRUE(source.IsNull());  // NOLINT(bugprone-use-after-move): a moved link reads null
+    EXPECT_EQ(source.LockCount(), 0);
+
+    // Assigned, a link first drops the pins it held.
+    ObjectLink other(second);
+    ASSERT_EQ(landscape.uses, 3);
+    other = std::move(moved);
+    EXPECT_EQ(other.Get(), first);
+    EXPECT_EQ(other.LockCount(), 2);
+    EXPECT_EQ(landscape.uses, 2);
+    ObjectLink& same = other;
+    other = std::move(same);
+    EXPECT_EQ(other.Get(), first);
+    EXPECT_EQ(other.LockCount(), 2);
+  }
+  EXPECT_EQ(landscape.uses, 0) << "the moved pins went with the last holder";
+
+  const Ref<Object> dynamic = Dynamic();
+  ObjectLink source(dynamic.Get());
+  const ObjectLink moved(std::move(source));
+  EXPECT_EQ(moved.Get(), dynamic.Get());
+  EXPECT_EQ(dynamic->NetworkObject::Tracker(), &moved.Tracker()) << "the tracker itself moved";
 }
 
 TEST_F(ObjectLinks, ALockableLinkReadsTheNetworkPart) {

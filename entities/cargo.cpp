@@ -292,12 +292,13 @@ bool Cargo::AddAt(EntityAI* owner, EntityAI& item, int32_t proxy, int32_t row, i
     spareIndexNodes_.pop_back();
     indexed = result.position;
   }
-  const CargoEntry made{row, column, width, height, Ref<EntityAI>(&item)};
+  // Made in place: the item's reference is taken once.
+  CargoEntry made{row, column, width, height, Ref<EntityAI>(&item)};
   if (spareEntries_.empty()) {
-    entries_.push_back(made);
+    entries_.push_back(std::move(made));
   } else {
     entries_.splice(entries_.end(), spareEntries_, spareEntries_.begin());
-    entries_.back() = made;
+    entries_.back() = std::move(made);
   }
   indexed->second = std::prev(entries_.end());
   InventoryLocation location;
@@ -332,9 +333,10 @@ bool Cargo::RemoveEntityAt(EntityAI* owner, EntityAI& item, int32_t row, int32_t
 
 void Cargo::Remove(EntityAI* owner, EntryIndex::iterator found) {
   const std::list<CargoEntry>::iterator entry = found->second;
-  // The item stays alive through its hooks; its next location is the
-  // caller's to record.
-  const Ref<EntityAI> item = entry->item;
+  // The item stays alive through its hooks, on the entry's own reference
+  // (handed over, not counted again); its next location is the caller's to
+  // record.
+  const Ref<EntityAI> item = std::move(entry->item);
   Mark(*entry, 0);
   if (spareIndexNodes_.size() < kSpareNodes) {
     spareIndexNodes_.push_back(byItem_.extract(found));
@@ -343,7 +345,6 @@ void Cargo::Remove(EntityAI* owner, EntryIndex::iterator found) {
   }
   if (spareEntries_.size() < kSpareNodes) {
     spareEntries_.splice(spareEntries_.end(), entries_, entry);
-    spareEntries_.back().item = Ref<EntityAI>();
   } else {
     entries_.erase(entry);
   }
@@ -368,7 +369,12 @@ void Cargo::Mark(const CargoEntry& entry, uint8_t value) {
   if (firstRow >= lastRow || firstColumn >= lastColumn) return;
   for (int32_t r = firstRow; r < lastRow; ++r) {
     uint8_t* const cells = occupancy_.data() + static_cast<size_t>(r) * static_cast<size_t>(width_);
-    std::fill(cells + firstColumn, cells + lastColumn, value);
+    // Most items take one cell: a store rather than a call to fill.
+    if (lastColumn - firstColumn == 1) {
+      cells[firstColumn] = value;
+    } else {
+      std::fill(cells + firstColumn, cells + lastColumn, value);
+    }
   }
   const int64_t cells = static_cast<int64_t>(lastRow - firstRow) * (lastColumn - firstColumn);
   freeCells_ += value != 0 ? -cells : cells;

@@ -1,6 +1,5 @@
 #include "game/inventory/inventory_moves.h"
 
-#include <optional>
 #include <vector>
 
 #include "core/diagnostics.h"
@@ -73,15 +72,11 @@ const InventoryLocation& NoLocation() {
   return none;
 }
 
-// The location, or a copy of it when it is one of the item's own records.
-const InventoryLocation& Stable(EntityAI& item, const InventoryLocation& location,
-                                std::optional<InventoryLocation>& copy) {
-  if (&location != &item.CurrentLocation() && &location != &item.PreviousLocation() &&
-      &location != &item.NetworkLocation()) {
-    return location;
-  }
-  copy = location;
-  return *copy;
+// Whether the location is one of the item's own records, which a move
+// rewrites.
+bool IsOwnRecord(const EntityAI& item, const InventoryLocation& location) {
+  return &location == &item.CurrentLocation() || &location == &item.PreviousLocation() ||
+         &location == &item.NetworkLocation();
 }
 
 void SendCommandOfMove(int32_t type, const InventoryLocation& source, const InventoryLocation& destination) {
@@ -123,24 +118,19 @@ void SendInventoryCommandSync(const InventoryLocation& source, const InventoryLo
   inventory_moves::SendCommandOfMove(kInventoryCommandSync, source, destination);
 }
 
-bool InventoryLocationMove(const InventoryLocation& source, const InventoryLocation& destination,
+namespace inventory_moves {
+namespace {
+
+// The move between two ends that stay as they are while it runs.
+bool MoveBetweenStableEnds(EntityAI& item, const InventoryLocation& from, const InventoryLocation& to,
                            bool sourceMustMatch) {
-  EntityAI* const item = destination.item.Get();
-  if (item == nullptr) return false;
-  // Either end may be one of the item's own records, which the move
-  // rewrites: such an end is copied first (a copy of the links costs more
-  // than the rest of a move's own steps).
-  std::optional<InventoryLocation> sourceCopy;
-  std::optional<InventoryLocation> destinationCopy;
-  const InventoryLocation& from = inventory_moves::Stable(*item, source, sourceCopy);
-  const InventoryLocation& to = inventory_moves::Stable(*item, destination, destinationCopy);
-  const Ref<EntityAI> kept(item);
+  const Ref<EntityAI> kept(&item);
   // A request names where it saw the item: a move that finds it elsewhere
   // (moved meanwhile, or asked twice) changes nothing, so a replayed or
   // conflicting request can neither duplicate nor lose it.
-  if (!(item->CurrentLocation() == from)) return false;
+  if (!(item.CurrentLocation() == from)) return false;
   if (!LocationCanAddEntity(to) || !LocationCanRemoveEntity(from)) return false;
-  const InventoryLocation& none = inventory_moves::NoLocation();
+  const InventoryLocation& none = NoLocation();
   CurrentInventoryMoveNetwork().OnLocationChange(from, to, none, none);
   LocationRemoveEntity(from);
   LocationAddEntity(to);
@@ -149,8 +139,27 @@ bool InventoryLocationMove(const InventoryLocation& source, const InventoryLocat
   } else {
     SendInventoryCommandSync(from, to);
   }
-  item->SetAffectPathgraph(false, false);
+  item.SetAffectPathgraph(false, false);
   return true;
+}
+
+}  // namespace
+}  // namespace inventory_moves
+
+bool InventoryLocationMove(const InventoryLocation& source, const InventoryLocation& destination,
+                           bool sourceMustMatch) {
+  EntityAI* const item = destination.item.Get();
+  if (item == nullptr) return false;
+  // Either end may be one of the item's own records, which the move
+  // rewrites: then both are copied first. Most moves name other records
+  // and copy nothing (a copy of the links costs more than the rest of a
+  // move's own steps).
+  if (inventory_moves::IsOwnRecord(*item, source) || inventory_moves::IsOwnRecord(*item, destination)) {
+    const InventoryLocation from = source;
+    const InventoryLocation to = destination;
+    return inventory_moves::MoveBetweenStableEnds(*item, from, to, sourceMustMatch);
+  }
+  return inventory_moves::MoveBetweenStableEnds(*item, source, destination, sourceMustMatch);
 }
 
 bool SyncInventoryLocation(EntityAI& item, const InventoryLocation& current, const InventoryLocation& destination,

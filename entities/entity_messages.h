@@ -6,6 +6,7 @@
 // measures the server weighs updates by. The updates are sent as
 // differences in format order.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <type_traits>
@@ -144,13 +145,31 @@ class EntityRemoteFactory : public ObjectRemoteFactory {
 float FloatArrayChange(const AutoArray<float>& current, const AutoArray<float>& previous);
 // The message as the record class asked for, or null. The record is almost
 // always of exactly that class: telling so compares the class identities,
-// and only another class (a derived kind's record) pays for the full cast.
+// and only another class (a derived kind's record) pays for the full cast,
+// once: the last class seen and where its record part lies are remembered
+// per record class and thread, since a derived kind's record passes every
+// base's question each time it is weighed.
 template <typename Record, typename Message>
 auto* AsRecord(Message* message) {
   using Target = std::conditional_t<std::is_const_v<Message>, const Record, Record>;
   if (message == nullptr) return static_cast<Target*>(nullptr);
-  if (typeid(*message) == typeid(Record)) return static_cast<Target*>(message);
-  return dynamic_cast<Target*>(message);
+  const std::type_info& type = typeid(*message);
+  if (&type == &typeid(Record)) return static_cast<Target*>(message);
+  struct LastCast {
+    const std::type_info* type = nullptr;
+    std::ptrdiff_t offset = 0;
+    bool converts = false;
+  };
+  thread_local LastCast last;
+  const auto address = reinterpret_cast<std::uintptr_t>(message);
+  if (last.type == &type) {
+    return last.converts ? reinterpret_cast<Target*>(address + static_cast<std::uintptr_t>(last.offset)) : nullptr;
+  }
+  Target* const result = type == typeid(Record) ? static_cast<Target*>(message) : dynamic_cast<Target*>(message);
+  last.type = &type;
+  last.converts = result != nullptr;
+  last.offset = result != nullptr ? static_cast<std::ptrdiff_t>(reinterpret_cast<std::uintptr_t>(result) - address) : 0;
+  return result;
 }
 
 bool IsFiniteState(const Vector3& v);

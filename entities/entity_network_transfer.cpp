@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "entities/entity.h"
 #include "entities/entity_events.h"
@@ -250,9 +251,12 @@ float Entity::CalculateKindError(const NetworkMessage& lastSent, int32_t updateC
       float error = objectError;
       if (message->simulationIsDisabled != simulationDisabled_) error += 10.0f;
       if (message->simulationCanBeDisabled != simulationSwitchable_) error += 10.0f;
-      AutoArray<float> phases;
-      for (const AnimationPhaseState& state : CurrentState().AnimationStates()) phases.Add(state.phase);
-      return error + 10.0f * FloatArrayChange(phases, message->animations);
+      // The phases are compared where they lie, without a copy.
+      const AutoArray<AnimationPhaseState>& states = CurrentState().AnimationStates();
+      const int32_t common = std::min(states.Size(), message->animations.Size());
+      float change = static_cast<float>(std::abs(states.Size() - message->animations.Size()));
+      for (int32_t i = 0; i < common; ++i) change += std::fabs(states[i].phase - message->animations[i]);
+      return error + 10.0f * change;
     }
     case NMCUpdateDamage: {
       const auto* const message = AsRecord<NetworkMessageUpdateDamageVehicle>(&lastSent);
@@ -270,8 +274,10 @@ float Entity::CalculateKindError(const NetworkMessage& lastSent, int32_t updateC
       error += message->position.Distance(state.Position() - GetReferencePointOffset(orientation));
       error += message->orientation.Up().Distance(orientation.Up());
       error += message->orientation.Direction().Distance(orientation.Direction());
-      const float age = static_cast<float>(CurrentTime() - message->simulationTime) * 0.001f;
-      error += (message->speed.Distance(state.Speed()) + message->angVelocity.Distance(angVelocity_)) * age;
+      // The clock is read only when the speeds drifted: the server asks this
+      // for every entity and player.
+      const float drift = message->speed.Distance(state.Speed()) + message->angVelocity.Distance(angVelocity_);
+      if (drift != 0.0f) error += drift * (static_cast<float>(CurrentTime() - message->simulationTime) * 0.001f);
       return error;
     }
     default: return objectError;

@@ -11,6 +11,7 @@
 // transform and sound moves, unit positions and ladder, the weighed errors
 // are numbers and what it sends decodes again.
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -109,7 +110,6 @@ class FuzzMan final : public Man {
 
 struct Fixture {
   Fixture() {
-    SetLogsSilenced(true);
     InstallSkeletonBank(&skeletons);
     InstallCapsuleModels(&capsules);
     TheMovesTypeManBank().SetAnimations(&animations);
@@ -119,17 +119,33 @@ struct Fixture {
     RegisterFormats();
     RegisterEntityMessageFormats();
     RegisterManMessageFormats();
-    // The sample's moves, read from its model configuration.
+    // The sample's moves classes, cut from its model configuration (whose
+    // other classes derive from bases of other files).
     std::ifstream file(VORN_SAMPLE_MODEL_DIR "/config.cpp", std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    Require(!text.empty());
-    Require(entity_types_fuzz::ParseInput(GlobalConfig(), reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    const size_t from = text.find("class CfgMovesHumanSample");
+    const size_t to = text.find("class CfgTalkTopics");
+    Require(from != std::string::npos && to != std::string::npos && from < to);
+    // Its comment lines are left out: the plain parser reads no comments.
+    std::string moves;
+    const std::string cut = text.substr(from, to - from);
+    for (size_t at = 0; at < cut.size();) {
+      const size_t end = std::min(cut.find('\n', at), cut.size());
+      const std::string line = cut.substr(at, end - at);
+      if (line.find("//") == std::string::npos) moves += line + "\n";
+      at = end + 1;
+    }
+    Require(entity_types_fuzz::ParseInput(GlobalConfig(), reinterpret_cast<const uint8_t*>(moves.data()), moves.size()));
     const std::string manClass = "class CfgFuzzMen { class FuzzMan { scope = 2; simulation = \"soldier\"; model = \"\"; }; };";
     Require(entity_types_fuzz::ParseInput(men, reinterpret_cast<const uint8_t*>(manClass.data()), manClass.size()));
     type = Ref<ManType>(new ManType(men.FindEntry("CfgFuzzMen")->FindEntry("FuzzMan")));
+    // The type stays bound for the whole run, so that no character's
+    // creation binds it afresh; it has no model to bind the moves from.
+    type->AddShapeUse();
     type->moveType = TheMovesTypeManBank().Get("CfgMovesHumanSample");
     Require(type->moveType && type->moveType->MoveCount() > 0);
     type->gestureType = type->moveType->Gestures();
+    SetLogsSilenced(true);
   }
 
   SmallSkeletons skeletons;

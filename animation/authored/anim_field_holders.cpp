@@ -145,7 +145,13 @@ bool AnimSourceRef::Resolve(SAnimPostLoadInfo& info, const IAnimSetTemplate* ani
 }
 
 void AnimSourceRef::Save(SAnimSaveInfo& info, const IAnimSetTemplate* animSet) const {
-  info.writer.WriteQuoted(animSet != nullptr ? animSet->SourceText(id_) : std::string());
+  // A text the template does not resolve (yet) is written as it was read,
+  // so that saving does not lose it.
+  if (id_ == -1 || animSet == nullptr) {
+    info.writer.WriteQuoted(name_);
+    return;
+  }
+  info.writer.WriteQuoted(animSet->SourceText(id_));
 }
 
 void AnimSourceRef::Set(int32_t id, const IAnimSetTemplate* animSet) {

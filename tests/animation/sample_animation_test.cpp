@@ -87,7 +87,7 @@ TEST(SampleAnimationTest, EveryClipBindsAndMovesAtItsSpeed) {
     float speed;
   };
   const Case cases[] = {{"human", "idle", 0.0f},     {"human", "walk", 1.5f},    {"human", "run", 4.5f},
-                        {"human", "death", 0.0f},    {"infected", "idle", 0.0f}, {"infected", "walk", 1.0f},
+                        {"human", "death", 0.0f},    {"human", "action", 0.0f},  {"infected", "idle", 0.0f}, {"infected", "walk", 1.0f},
                         {"infected", "run", 5.0f},   {"infected", "death", 0.0f}, {"animal", "idle", 0.0f},
                         {"animal", "walk", 1.2f},    {"animal", "run", 7.0f},    {"animal", "death", 0.0f}};
   for (const Case& test : cases) {

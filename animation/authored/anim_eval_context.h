@@ -35,6 +35,9 @@ inline constexpr uint32_t kAnimContextTagCapacity = 16;
 inline constexpr float kAnimLargestFloat = 3.4028235e38f;
 // Nodes nested deeper than this end their branch with an empty pose.
 inline constexpr uint32_t kAnimNodeDepthLimit = 64;
+// Node evaluations of one pass: inputs shared along many paths could
+// otherwise multiply the work with every level.
+inline constexpr uint32_t kAnimNodeEvaluationLimit = 4096;
 // Events one pass keeps for IsEvent; later ones are not collected.
 inline constexpr uint32_t kAnimContextEventCapacity = 256;
 
@@ -76,6 +79,7 @@ struct AnimEvalContext {
   // The nodes being evaluated, outermost first.
   std::array<const AnimNode*, kAnimNodeDepthLimit> path{};
   uint32_t depth = 0;
+  uint32_t evaluations = 0;
 
   // A line for the attached debugger; nothing without one.
   void AddMessage(const char* name, const char* format, ...) VORN_PRINTF(3, 4);

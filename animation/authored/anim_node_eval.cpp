@@ -19,6 +19,11 @@ void EvaluateAnimInput(const AnimNode& parent, AnimNode* input, AnimEvalContext&
     context.AddNodeMessage(&parent, "node %s nested deeper than 64 nodes", AnimNameOrEmpty(input->Name()));
     refused = true;
   }
+  if (!refused && context.evaluations >= kAnimNodeEvaluationLimit) {
+    if (context.evaluations++ == kAnimNodeEvaluationLimit)
+      context.AddNodeMessage(&parent, "more than %u node evaluations in one pass", kAnimNodeEvaluationLimit);
+    refused = true;
+  }
   for (uint32_t i = 0; i < context.depth && !refused; ++i) {
     if (context.path[i] == input) {
       context.AddNodeMessage(&parent, "node %s reached again inside its own evaluation",
@@ -34,6 +39,7 @@ void EvaluateAnimInput(const AnimNode& parent, AnimNode* input, AnimEvalContext&
     context.outgoingHandle = -1;
     return;
   }
+  ++context.evaluations;
   context.path[context.depth++] = input;
   context.incomingHandle = incomingHandle;
   context.outgoingHandle = -1;

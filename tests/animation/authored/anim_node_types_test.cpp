@@ -677,6 +677,23 @@ TEST_F(AuthoredNodeTypesTest, NestingBeyondSixtyFourNodesIsCut) {
   EXPECT_NE(points.Message(0).find("deeper than 64"), std::string::npos);
 }
 
+TEST_F(AuthoredNodeTypesTest, InputsSharedAlongManyPathsStopAtTheEvaluationLimit) {
+  // Each blend takes the next one twice: 2^40 paths down to the source.
+  std::string nodes = SourceNode("Idle", "idle", "loop");
+  for (int i = 0; i < 40; ++i) {
+    const std::string next = i == 39 ? "Idle" : "D" + std::to_string(i + 1);
+    nodes += BlendNode("D" + std::to_string(i), "0.5", next, next, 3);
+  }
+  IAnimGraph* const graph = Graph(nodes);
+  ASSERT_NE(graph, nullptr);
+  AnimDebugPointList points;
+  int32_t handle = -1;
+  const PassResult result = Pass(graph->FindNode("D0"), 0.0f, 0.1f, handle, &points);
+  EXPECT_FALSE(result.commands.empty());
+  ASSERT_EQ(points.MessageCount(), 1u);
+  EXPECT_NE(points.Message(0).find("more than 4096 node evaluations"), std::string::npos) << points.Message(0);
+}
+
 // The evaluator over a graph
 
 TEST_F(AuthoredNodeTypesTest, EvaluatorRunsTheGraphAndKeepsItsRootHandleBetweenPasses) {

@@ -76,8 +76,9 @@ struct AnimEvalContext {
   std::vector<AnimFiredEvent>* eventList = nullptr;
   // The points of an attached debugger; null on the server.
   AnimDebugPointList* points = nullptr;
-  // The nodes being evaluated, outermost first.
-  std::array<const AnimNode*, kAnimNodeDepthLimit> path{};
+  // The nodes being evaluated, outermost first; only the first depth
+  // entries are ever read, so the rest is left as it is.
+  std::array<const AnimNode*, kAnimNodeDepthLimit> path;
   uint32_t depth = 0;
   uint32_t evaluations = 0;
 

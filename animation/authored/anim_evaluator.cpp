@@ -397,9 +397,13 @@ AnimPose* IAnimEvaluator::Evaluate(float time, float dt, IAnimSetInstance* animS
   context.animSetTemplate = animSet != nullptr ? animSet->Template() : nullptr;
   const uint32_t groups = context.animSetTemplate != nullptr ? context.animSetTemplate->GroupCount() : 0;
   // The selection lives on the stack for every template of ordinary size.
-  std::array<int32_t, 64> smallSelection{};
+  std::array<int32_t, 64> smallSelection;
   std::vector<int32_t> largeSelection;
-  if (groups > smallSelection.size()) largeSelection.assign(groups, 0);
+  if (groups > smallSelection.size()) {
+    largeSelection.assign(groups, 0);
+  } else {
+    std::fill_n(smallSelection.begin(), groups, 0);
+  }
   context.groupSelection = groups > smallSelection.size() ? std::span<const int32_t>(largeSelection)
                                                           : std::span<const int32_t>(smallSelection.data(), groups);
   context.stateTime = kNoTime;

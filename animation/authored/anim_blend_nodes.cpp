@@ -217,7 +217,9 @@ void AnimNodeBlendN::Evaluate(AnimEvalContext& context) {
     }
   }
   int32_t outgoing = -1;
-  if (state.handleA == -1 || state.handleB == -1) {
+  // The record is kept while either input has state: with a single input
+  // playing, dropping it would restart that input's state every pass.
+  if (state.handleA == -1 && state.handleB == -1) {
     ReleaseAnimState(context, ownHandle);
   } else {
     bool fresh = false;

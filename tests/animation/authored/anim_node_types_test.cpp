@@ -607,6 +607,24 @@ TEST_F(AuthoredNodeTypesTest, BlendNPicksTheNeighboursOfItsValue) {
   }
 }
 
+TEST_F(AuthoredNodeTypesTest, BlendNHandsASingleInputItsStateBack) {
+  IAnimGraph* const graph = Graph(
+      "  $Node AnimNodeSourceInLoopOut {\n   \"Ilo\" \"\"\n   \"ilo\" \"in\" \"out\" \"leave\"\n  }\n" +
+      SourceNode("Idle", "idle", "loop") + BlendNNode("N", "speed", false, "S", "    0 \"Ilo\"\n    1 \"Idle\"\n"));
+  ASSERT_NE(graph, nullptr);
+  Set("speed", -1.0f);
+  int32_t handle = -1;
+  PassResult result;
+  // The in-loop-out source is told to leave once, at u = 0.5; it remembers
+  // that only in the record the blend hands back.
+  for (int pass = 0; pass < 8; ++pass) {
+    SetBool("leave", pass == 4);
+    result = Pass(graph->FindNode("N"), 0.1f * static_cast<float>(pass), 0.1f, handle);
+  }
+  EXPECT_GE(handle, 0) << "the record of the one input playing";
+  EXPECT_NEAR(result.commands[0].time, 0.8f, 1e-4f) << "past the out event, not looping";
+}
+
 TEST_F(AuthoredNodeTypesTest, BlendNRefusesBadCountsAndThresholds) {
   std::string seventeen;
   for (int i = 0; i < 17; ++i) seventeen += "    " + std::to_string(i) + " \"Idle\"\n";

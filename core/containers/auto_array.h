@@ -1,7 +1,8 @@
 #pragma once
 // The older engine's growable array: it owns its elements, grows by its
 // storage policy's step and never shrinks by itself; only Realloc, Reserve
-// with a smaller want and Clear give memory back.
+// with a smaller want (down to the elements held) and Clear give memory
+// back.
 //
 // Elements are moved between blocks with a raw memory copy when their type
 // allows it (IsTriviallyRelocatable), otherwise move-constructed. An array is
@@ -100,6 +101,30 @@ class AutoArray {
     return index;
   }
 
+  // Adds n slots at the end and returns the first. They hold no element:
+  // the caller constructs each of them (placement new or a relocation), or
+  // gives the unused ones back with CutGivenUp, before the array is used
+  // again. Many elements are then filled in one pass with no value
+  // initialisation first. A negative n is reported and adds nothing.
+  T* AddUnconstructed(int n) {
+    if (n < 0) {
+      auto_array_detail::ReportNegativeSize();
+      n = 0;
+    }
+    const int end = count_ + n;
+    if (capacity_ < end) Reserve(end, end + Allocator::GrowthStep(capacity_) - 1);
+    T* const first = data_ != nullptr ? data_ + count_ : nullptr;
+    count_ = end;
+    return first;
+  }
+
+  // Sets the count to n (0..count) without destroying the elements cut:
+  // each was relocated away, is an unconstructed slot of AddUnconstructed
+  // or holds nothing to release. Another n changes nothing.
+  void CutGivenUp(int n) {
+    if (n >= 0 && n < count_) count_ = n;
+  }
+
   // Inserts the item before index (0..count); false and "Array index out of
   // range" otherwise.
   bool Insert(int index, const T& item) {
@@ -140,9 +165,14 @@ class AutoArray {
     count_ = n;
   }
 
-  // Reallocates to want elements when the capacity is below min or above want.
+  // Reallocates to want elements when the capacity is below min or above
+  // want, but never to fewer than min or than the elements held: a
+  // reservation gives spare memory back, it does not cut elements.
   void Reserve(int min, int want) {
-    if (capacity_ < min || capacity_ > want) Realloc(want);
+    if (capacity_ >= min && capacity_ <= want) return;
+    int target = want > min ? want : min;
+    if (target < count_) target = count_;
+    Realloc(target);
   }
 
   // Sets the capacity to n (or what the policy grants), cutting elements

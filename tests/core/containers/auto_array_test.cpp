@@ -101,6 +101,57 @@ TEST(AutoArrayTest, ResizeReservesTheStepAheadAndZeroFillsNewSlots) {
   EXPECT_EQ(pointers.Get(-1), nullptr);
 }
 
+// A reservation with a want below what the array holds gives back only the
+// spare room: no element is cut.
+TEST(AutoArrayTest, ReserveGivesBackSpareRoomButKeepsEveryElement) {
+  struct Case {
+    int min;
+    int want;
+    int capacity;
+  };
+  const Case cases[] = {
+      {0, 5, 10},     // a want below the count: down to the count
+      {0, 20, 20},    // above the count: down to the want
+      {12, 5, 12},    // a min above the want wins
+      {0, 100, 41},   // within: nothing moves
+      {50, 60, 60},   // below the min: up to the want
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.min << ", " << c.want);
+    AutoArray<RString> names;
+    for (int i = 0; i < 10; ++i) names.Add(RString(std::to_string(i).c_str()));
+    names.Realloc(41);
+    names.Reserve(c.min, c.want);
+    EXPECT_EQ(names.MaxSize(), c.capacity);
+    ASSERT_EQ(names.Size(), 10);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(std::string(names[i].CStr()), std::to_string(i));
+  }
+}
+
+// Slots added unconstructed are filled in place; the ones left unused go
+// back without a destructor run on them, and the array grows on from there.
+TEST(AutoArrayTest, UnconstructedSlotsAreFilledInPlaceAndTheUnusedGivenBack) {
+  RecordingFrameFunctions recorder;
+  AutoArray<RString> names;
+  names.Add(RString("kept"));
+  RString* const slots = names.AddUnconstructed(40);
+  ASSERT_EQ(names.Size(), 41);
+  ASSERT_GE(names.MaxSize(), 41);
+  for (int i = 0; i < 3; ++i) new (slots + i) RString(std::to_string(i).c_str());
+  names.CutGivenUp(4);
+  ASSERT_EQ(names.Size(), 4);
+  names.Add(RString("next"));
+  const std::vector<std::string> expected{"kept", "0", "1", "2", "next"};
+  std::vector<std::string> held;
+  for (const RString& name : names) held.emplace_back(name.CStr());
+  EXPECT_EQ(held, expected);
+  // Nothing is added for a negative count, and a cut beyond the count keeps all.
+  names.AddUnconstructed(-1);
+  names.CutGivenUp(9);
+  EXPECT_EQ(names.Size(), 5);
+  EXPECT_EQ(recorder.Texts(Slot::ErrF), std::vector<std::string>{"Error: can't resize AutoArray to negative size!"});
+}
+
 TEST(AutoArrayTest, NegativeResizeIsReportedAndChangesNothing) {
   RecordingFrameFunctions recorder;
   AutoArray<int> array;

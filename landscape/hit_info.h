@@ -17,6 +17,9 @@ struct Cartridge {
   float value = 0.0f;
   Ref<ObjectType> ammo;
 };
+// A number and a counted reference: moved between blocks as bytes.
+template <>
+struct IsTriviallyRelocatable<Cartridge> : std::true_type {};
 
 // The values of an ammunition type's configuration class a hit uses.
 struct AmmoValues {

@@ -12,31 +12,35 @@ void MagazineCartridges::SetAmmoCount(int32_t n, const ObjectType* ammo, float d
 
 void MagazineCartridges::TakeCartridgesFrom(MagazineCartridges& source, int32_t n) {
   if (&source == this || (n < 0 && n != -1)) return;
-  // First how many of the source's top rounds go, then one move of them
-  // all and one cut of the source: no round is copied.
   const int32_t available = source.items.Size();
   const int32_t room = std::max(capacity_ - items.Size(), 0);
   const int32_t wanted = n == -1 ? room : std::min(n, room);
-  // Room for the most that can go, then one pass from the source's top
-  // that moves each round in place and stops where the rounds stop
-  // fitting; the source is cut once to what was taken.
   const int32_t most = std::min(wanted, available);
-  const int32_t end = items.Size() + most;
-  if (items.MaxSize() < end) items.Reserve(end, end);
+  if (most <= 0) return;
+  // Slots for the most that can go, then one pass from the source's top
+  // that relocates each round as bytes (no count, no reference touched)
+  // and stops where the rounds stop fitting; the unused slots and the
+  // source's taken top are cut once, with nothing left to destroy: a slot
+  // without ammunition holds no reference.
+  const int32_t before = items.Size();
+  Cartridge* const first = items.AddUnconstructed(most);
+  Cartridge* const full = first + most;
   Cartridge* const bottom = source.items.Data();
   Cartridge* top = bottom + available;
   const ObjectType* const own = ammo_.Get();
-  int32_t count = items.Size();
-  while (count != end && top != bottom) {
-    Cartridge& next = top[-1];
-    const ObjectType* const kind = next.ammo.Get();
-    if (pile_ && (kind == nullptr || kind != own)) break;
-    --top;
+  const bool pile = pile_;
+  Cartridge* out = first;
+  while (out != full && top != bottom) {
+    Cartridge* const next = top - 1;
+    const ObjectType* const kind = next->ammo.Get();
+    if (pile && (kind == nullptr || kind != own)) break;
+    top = next;
     if (kind == nullptr) continue;
-    items.Emplace(std::move(next));
-    ++count;
+    auto_array_detail::Relocate(out, next, 1);
+    ++out;
   }
-  source.items.Resize(static_cast<int32_t>(top - bottom));
+  items.CutGivenUp(before + static_cast<int32_t>(out - first));
+  source.items.CutGivenUp(static_cast<int32_t>(top - bottom));
 }
 
 void MagazineCartridges::RemoveCartridges(int32_t n) {

@@ -30,6 +30,10 @@ class EntityNetwork {
   // object with its creation message, which names its place; nothing where
   // no network carries it.
   virtual void AnnounceCreatedInInventory(Entity& entity) {}
+  // A new entity an inventory action left on the ground, filed in the
+  // World's slow lists, becomes a network object the same way; nothing
+  // where no network carries it.
+  virtual void AnnounceCreatedOnGround(Entity& entity) {}
   // Whether this process's client plays the game (received damage raises
   // its events, received positions are smoothed); not without a client.
   virtual bool IsClientInGame() const { return false; }

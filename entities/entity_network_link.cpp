@@ -16,6 +16,8 @@ NetworkClient* ClientOf(const NetworkManager& manager) { return dynamic_cast<Net
 
 // The list code of a creation message for an entity no World list holds.
 constexpr int32_t kInNoWorldList = 5;
+// ... and for one the World's slow vehicles' list holds.
+constexpr int32_t kInSlowVehiclesList = 6;
 
 }  // namespace
 }  // namespace entity_network_link
@@ -42,6 +44,10 @@ void ManagerEntityNetwork::SendObjectStateNow(Entity& entity) {
 
 void ManagerEntityNetwork::AnnounceCreatedInInventory(Entity& entity) {
   NetworkManagerForwarding::Of(manager_).SendObjectUpdate(&entity, entity_network_link::kInNoWorldList, "", -1);
+}
+
+void ManagerEntityNetwork::AnnounceCreatedOnGround(Entity& entity) {
+  NetworkManagerForwarding::Of(manager_).SendObjectUpdate(&entity, entity_network_link::kInSlowVehiclesList, "", -1);
 }
 
 void ManagerEntityNetwork::SendPlayerStepState(Entity&, int32_t) { ReportPlayerStepMessages(); }

@@ -35,6 +35,8 @@ class ManagerEntityNetwork final : public EntityNetwork {
   // Through the process's own client while a server runs in the process;
   // the creation message is filed in no World list.
   void AnnounceCreatedInInventory(Entity& entity) override;
+  // The same, filed in the slow vehicles' list.
+  void AnnounceCreatedOnGround(Entity& entity) override;
   // A game client in game; the server's own client never plays.
   bool IsClientInGame() const override;
 

@@ -6,6 +6,7 @@
 #include "core/diagnostics.h"
 #include "entities/action_sounds.h"
 #include "entities/entity_ai.h"
+#include "entities/entity_network.h"
 #include "entities/entity_world.h"
 #include "entities/inventory_location.h"
 #include "game/inventory/drop_position.h"
@@ -337,6 +338,10 @@ void Magazine::GiveToPerson(EntityAI& person) {
   InventoryLocation place;
   place.SetGround(this, ground);
   LocationAddEntity(place);
+  // Lying there it is a World entity like any dropped item, and the players
+  // are told of it: otherwise the rounds would go with the last reference.
+  if (List() == nullptr) CurrentEntityWorld().ReturnCarriedEntity(*this);
+  if (GetNetworkId().creator == 0) CurrentEntityNetwork().AnnounceCreatedOnGround(*this);
 }
 
 void Magazine::PlayUseSound() {

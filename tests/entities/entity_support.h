@@ -139,7 +139,9 @@ class RecordingEntityNetwork final : public EntityNetwork {
   void SendPlayerStepState(Entity&, int32_t step) override { playerSteps.push_back(step); }
   void FinishPlayerStep(Entity&) override { ++finished; }
   bool IsClientInGame() const override { return inGame; }
+  void AnnounceCreatedOnGround(Entity& entity) override { onGround.push_back(&entity); }
 
+  std::vector<Entity*> onGround;
   std::vector<NetworkId> deleted;
   std::vector<NetworkId> refiled;
   std::vector<int32_t> stepStates;

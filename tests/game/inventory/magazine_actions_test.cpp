@@ -9,6 +9,7 @@
 #include "entities/entity_action_requests.h"
 #include "entities/inventory_location.h"
 #include "objects/object_actions.h"
+#include "tests/entities/entity_support.h"
 #include "tests/game/inventory/magazine_fixture.h"
 
 namespace magazine_actions_test {
@@ -353,6 +354,24 @@ TEST_F(MagazineTest, TheServersCheckFindsItemsHeldOnlyThroughTheirPlaces) {
     bag.SetCurrentInventoryLocation(nowhere);
   }
   InstallObjectActionRequestWorld(previous);
+}
+
+// A person with no place for a new pile gets it at its feet: the pile is a
+// World entity then, told to the players, and keeps its rounds.
+TEST_F(MagazineTest, APileNoPlaceTakesLiesInTheWorldAndIsAnnounced) {
+  entities_test::RecordingEntityWorld world;
+  entities_test::RecordingEntityNetwork network;
+  InstallEntityWorld(&world);
+  InstallEntityNetwork(&network);
+  Magazine& pile = Make("Pile");
+  pile.SetAmmoCount(15);
+  pile.GiveToPerson(Person());
+  EXPECT_EQ(pile.CurrentLocation().type, InventoryPlace::kGround);
+  EXPECT_EQ(world.added, std::vector<EntityWorldList>{EntityWorldList::SlowVehicles});
+  EXPECT_EQ(network.onGround, std::vector<Entity*>{&pile});
+  EXPECT_EQ(pile.GetAmmoCount(), 15);
+  InstallEntityNetwork(nullptr);
+  InstallEntityWorld(nullptr);
 }
 
 }  // namespace magazine_actions_test

@@ -1,13 +1,16 @@
 #pragma once
 // What one look through a sight gives: its zoom range, its discrete field
-// of view and distance steps, the camera it is seen from and the
-// post-process effects while looking. Sights read it from their
-// "OpticsInfo" class.
+// of view and distance steps, the camera it is seen from, the vision modes
+// with their thermal palettes and the post-process effects while looking.
+// Sights read it from their "OpticsInfo" class, weapon muzzles from their
+// own keys or their "OpticsModes" classes.
 
 #include <cstdint>
 #include <vector>
 
+#include "core/containers/auto_array.h"
 #include "core/math/vector3.h"
+#include "core/strings/rstring.h"
 #include "entities/camera_shake.h"
 
 struct OpticsModeRecord {
@@ -22,7 +25,10 @@ struct OpticsModeRecord {
   int32_t discreteDistanceInitIndex = 0;
   float opticsDisablePeripherialVision = 0.0f;
   bool opticsFlare = false;
-  int32_t opticsID = 0;
+  int32_t opticsID = -1;
+  RString opticsDisplayName;
+  AutoArray<int32_t> visionMode;
+  AutoArray<int32_t> thermalMode;
   bool useModelOptics = false;
   std::vector<OpticsEffect> opticsPPEffects;
   // In the item model's space.

@@ -1,0 +1,304 @@
+#include "game/weapons/muzzle_type.h"
+
+#include <cmath>
+
+#include "config/param_array.h"
+#include "config/param_entry.h"
+#include "core/diagnostics.h"
+#include "core/strings/c_string.h"
+#include "entities/entity_ai.h"
+#include "entities/type_config_reads.h"
+#include "entities/vehicle_type_bank.h"
+#include "entities/view_pars.h"
+#include "game/inventory/magazine_type.h"
+
+namespace muzzle_type {
+namespace {
+
+ParamEntryPtr MuzzleConfigRoot(const ParamEntryPtr& entry) {
+  ParamEntryPtr root = entry;
+  for (ParamEntryPtr parent = root->GetParent(); parent; parent = root->GetParent()) root = parent;
+  return root;
+}
+
+AutoArray<float> MuzzleFloatsOf(const ParamEntry& list) {
+  AutoArray<float> values;
+  if (!list.IsArray()) return values;
+  for (int i = 0; i < list.GetSize(); ++i) values.Add(list.GetItem(i).GetFloat());
+  return values;
+}
+
+std::vector<float> MuzzleFloatVectorOf(const ParamEntry& list) {
+  std::vector<float> values;
+  if (!list.IsArray()) return values;
+  for (int i = 0; i < list.GetSize(); ++i) values.push_back(list.GetItem(i).GetFloat());
+  return values;
+}
+
+// A required sound key: its parameters when it is an array, silence else.
+SoundPars RequiredSoundPars(const ParamEntryPtr& cls, const char* name) {
+  SoundPars pars;
+  const ParamEntryPtr found = cls.GetEntry(name);
+  if (!found->IsError() && found->IsArray()) pars.Load(*found);
+  return pars;
+}
+
+SoundChoices RequiredSoundChoices(const ParamEntryPtr& cls, const char* name) {
+  SoundChoices choices;
+  if (!cls.GetEntry(name)->IsError()) choices.Load(*cls, name);
+  return choices;
+}
+
+// The magazine type of a name, or null when the bank has none by it.
+MagazineType* MagazineTypeNamed(VehicleTypeBank& bank, const RString& name) {
+  if (name.IsEmpty()) return nullptr;
+  return dynamic_cast<MagazineType*>(bank.New(name.CStr()));
+}
+
+}  // namespace
+}  // namespace muzzle_type
+
+MuzzleType::MuzzleType() = default;
+MuzzleType::~MuzzleType() = default;
+
+void MuzzleType::Load(const ParamEntryPtr& cls, VehicleTypeBank& bank, const RString& weaponClassName) {
+  using namespace muzzle_type;
+  configClass_ = cls;
+  const ParamEntryPtr opticsClasses = cls->FindEntry("OpticsModes");
+  const bool ownOptics = !opticsClasses;
+
+  chamberSize = RequiredInt(cls, "chamberSize");
+  magazineSwitchTime = RequiredFloat(cls, "magazineSwitchTime");
+  chamberTime = RequiredFloat(cls, "chamberTime");
+  {
+    const ParamEntryPtr times = cls.GetEntry("cartridgeCreateTime");
+    const std::vector<float> values = times->IsError() ? std::vector<float>() : MuzzleFloatVectorOf(*times);
+    cartridgeCreateTime[0] = values.empty() ? 0.0f : values[0];
+    cartridgeCreateTime[1] = values.size() < 2 ? -1.0f : values[1];
+  }
+  displayName = RequiredText(cls, "displayName");
+  magazineReloadTime = RequiredFloat(cls, "magazineReloadTime");
+  drySound = RequiredSoundPars(cls, "drySound");
+  soundContinuous = RequiredBool(cls, "soundContinuous");
+  reloadSound = RequiredSoundPars(cls, "reloadSound");
+  reloadMagazineSound = RequiredSoundPars(cls, "reloadMagazineSound");
+  prepSoundDry = RequiredSoundChoices(cls, "prepSoundDry");
+  prepSoundLoaded = RequiredSoundChoices(cls, "prepSoundLoaded");
+  soundBullet = RequiredSoundChoices(cls, "soundBullet");
+  reloadSoundLength = 0.0f;
+  reloadMagazineSoundLength = 0.0f;
+  reloadAction = RequiredText(cls, "reloadAction");
+  shotAction = RequiredText(cls, "shotAction");
+  {
+    const ParamEntryPtr skips = cls.GetEntry("reloadSkips");
+    reloadSkips = skips->IsError() ? AutoArray<float>() : MuzzleFloatsOf(*skips);
+  }
+  ejectType = RequiredInt(cls, "ejectType");
+  aiDispersionCoefX = RequiredFloat(cls, "aiDispersionCoefX");
+  aiDispersionCoefY = RequiredFloat(cls, "aiDispersionCoefY");
+  recoilHammeredCoef = RequiredFloat(cls, "recoilHammeredCoef");
+  drumReloadStart = RequiredFloat(cls, "drumReloadStart");
+  drumReloadEnd = RequiredFloat(cls, "drumReloadEnd");
+  canLock = RequiredInt(cls, "canLock");
+  ballisticsComputer = RequiredInt(cls, "ballisticsComputer");
+  enableAttack = RequiredBool(cls, "enableAttack");
+  optics = RequiredBool(cls, "optics");
+  primary = RequiredInt(cls, "primary");
+  showSwitchAction = RequiredBool(cls, "showSwitchAction");
+  // A muzzle no automatic choice prefers is reached only by switching.
+  if (primary == 0) showSwitchAction = true;
+  canChamberByDestroyed = RequiredBool(cls, "canChamberByDestroyed");
+  showEmpty = RequiredBool(cls, "showEmpty");
+  autoReload = RequiredBool(cls, "autoReload");
+  backgroundReload = RequiredBool(cls, "backgroundReload");
+  autoAimEnabled = RequiredBool(cls, "autoAimEnabled");
+  showAimCursorInternal = RequiredBool(cls, "showAimCursorInternal");
+  irDistance = RequiredFloat(cls, "irDistance");
+  fireSpreadAngle = RequiredFloat(cls, "fireSpreadAngle");
+
+  opticsModes.clear();
+  OpticsModeRecord ownMode;
+  if (ownOptics) ReadOwnOpticsStart(cls, ownMode);
+
+  forceOptics = RequiredInt(cls, "forceOptics") != 0 ? 1 : 0;
+  useAsBinocular = RequiredBool(cls, "useAsBinocular");
+  muzzlePos = Vector3(0.0f, 0.0f, 0.0f);
+  muzzleDir = Vector3(0.0f, 0.0f, 1.0f);
+  irLaserPos = Vector3(0.0f, 0.0f, 0.0f);
+  irLaserDir = Vector3(0.0f, 0.0f, 1.0f);
+  cartridgeOutPosIndex = -1;
+  cartridgeOutVelIndex = -1;
+
+  ReadMagazines(cls, bank);
+
+  magazineSlot = RString();
+  TryReadText(cls, "magazineSlot", magazineSlot);
+  if (magazineSlot.IsEmpty()) magazineSlot = RString::Concat("magazine", cls->GetName().CStr());
+
+  camberableFrom.clear();
+  for (const RString& pileName : RequiredTexts(cls, "camberableFrom")) {
+    camberableFrom.emplace_back(MagazineTypeNamed(bank, pileName));
+  }
+
+  modes.clear();
+  for (const RString& modeName : RequiredTexts(cls, "modes")) {
+    const ParamEntryPtr modeClass = StrICmp(modeName.CStr(), "this") == 0 ? cls : cls.GetEntry(modeName.CStr());
+    if (modeClass->IsError() || !modeClass->IsClass()) continue;
+    Ref<WeaponModeType> mode(new WeaponModeType());
+    mode->Load(modeClass);
+    modes.push_back(mode);
+  }
+
+  flashLight = Ref<FlashLigthInfo>();
+  if (const ParamEntryPtr light = cls->FindEntry("flashLight"); light && light->IsClass()) {
+    Ref<FlashLigthInfo> info(new FlashLigthInfo());
+    if (info->Load(light)) flashLight = info;
+  }
+
+  if (ownOptics) {
+    ReadOpticsFinish(cls, ownMode, weaponClassName);
+    opticsModes.push_back(ownMode);
+  } else if (opticsClasses->IsClass()) {
+    for (int i = 0; i < opticsClasses->GetEntryCount(); ++i) {
+      const ParamEntryPtr modeClass = opticsClasses->GetEntryByIndex(i);
+      if (!modeClass || !modeClass->IsClass()) continue;
+      OpticsModeRecord mode;
+      ReadOwnOpticsStart(modeClass, mode);
+      ReadOpticsFinish(modeClass, mode, weaponClassName);
+      opticsModes.push_back(mode);
+    }
+  }
+  opticsModes.shrink_to_fit();
+  hasThermalMode = false;
+  for (const OpticsModeRecord& mode : opticsModes) {
+    if (VisionModeListContains(mode.visionMode, kVisionThermal)) hasThermalMode = true;
+  }
+
+  const float barrelArmor = RequiredFloat(cls, "barrelArmor");
+  if (barrelArmor > 0.0f && std::isfinite(barrelArmor)) {
+    barrelWearFactor = 1.0f / barrelArmor;
+  } else {
+    // An unarmoured barrel would wear infinitely on the first shot.
+    barrelWearFactor = 1.0f;
+    LstF("%s: \"barrelArmor\" must be above 0; the barrel wears as with 1", cls->GetContext().CStr());
+  }
+  jamChance = RequiredFloat(cls, "jamChance");
+  jamChanceDestroyed = RequiredFloat(cls, "jamChanceDestroyed");
+}
+
+void MuzzleType::ReadOwnOpticsStart(const ParamEntryPtr& cls, OpticsModeRecord& mode) const {
+  using namespace muzzle_type;
+  mode.opticsZoomMin = RequiredFloat(cls, "opticsZoomMin");
+  mode.opticsZoomMax = RequiredFloat(cls, "opticsZoomMax");
+  mode.opticsZoomInit = RequiredFloat(cls, "opticsZoomInit");
+  mode.distanceZoomMin = RequiredFloat(cls, "distanceZoomMin");
+  mode.distanceZoomMax = RequiredFloat(cls, "distanceZoomMax");
+  TryReadText(cls, "opticsDisplayName", mode.opticsDisplayName);
+  mode.opticsDisablePeripherialVision = RequiredFloat(cls, "opticsDisablePeripherialVision");
+  mode.opticsFlare = RequiredBool(cls, "opticsFlare");
+  mode.opticsID = RequiredInt(cls, "opticsID");
+  if (const ParamEntryPtr fov = cls->FindEntry("discretefov")) {
+    mode.discretefov = MuzzleFloatVectorOf(*fov);
+    mode.discreteInitIndex = RequiredInt(cls, "discreteInitIndex");
+  }
+  if (const ParamEntryPtr distance = cls->FindEntry("discreteDistance")) {
+    mode.discreteDistance = MuzzleFloatVectorOf(*distance);
+    mode.discreteDistanceInitIndex = RequiredInt(cls, "discreteDistanceInitIndex");
+  }
+}
+
+void MuzzleType::ReadOpticsFinish(const ParamEntryPtr& cls, OpticsModeRecord& mode,
+                                  const RString& weaponClassName) const {
+  using namespace muzzle_type;
+  mode.opticsPPEffects.clear();
+  const ParamEntryPtr effects = cls.GetEntry("opticsPPEffects");
+  if (!effects->IsError() && effects->IsArray()) {
+    mode.opticsPPEffects.assign(static_cast<size_t>(effects->GetSize()), OpticsEffect{});
+    const ParamEntryPtr library = MuzzleConfigRoot(cls)->FindEntry("CfgOpticsEffect");
+    for (int i = 0; library && library->IsClass() && i < effects->GetSize(); ++i) {
+      const ParamEntryPtr effect = library->FindEntry(effects->GetItem(i).GetValue().CStr());
+      if (effect && effect->IsClass()) mode.opticsPPEffects[static_cast<size_t>(i)].Load(effect);
+    }
+  }
+  mode.visionMode.Clear();
+  mode.thermalMode.Clear();
+  if (const ParamEntryPtr vision = cls->FindEntry("visionMode"); vision && vision->IsArray()) {
+    for (int i = 0; i < vision->GetSize(); ++i) {
+      mode.visionMode.Add(VisionModeFromName(vision->GetItem(i).GetValue().CStr()));
+    }
+  }
+  if (!VisionModeListContains(mode.visionMode, kVisionThermal)) return;
+  const ParamEntryPtr thermal = cls->FindEntry("thermalMode");
+  if (thermal && thermal->IsArray()) {
+    for (int i = 0; i < thermal->GetSize(); ++i) mode.thermalMode.Add(thermal->GetItem(i).GetInt());
+  } else {
+    LstF("Warning: Thermal vision mode defined, but modes not. WeaponType: %s", weaponClassName.CStr());
+  }
+}
+
+void MuzzleType::ReadMagazines(const ParamEntryPtr& cls, VehicleTypeBank& bank) {
+  using namespace muzzle_type;
+  const AutoArray<RString> names = RequiredTexts(cls, "magazines");
+  magazines.assign(static_cast<size_t>(names.Size()), Ref<MagazineType>());
+  size_t accepted = 0;
+  for (const RString& magazineName : names) {
+    MagazineType* const type = MagazineTypeNamed(bank, magazineName);
+    if (type == nullptr) {
+      LstF("unable to create magazine %s", magazineName.CStr());
+      continue;
+    }
+    if (type->IsPile()) {
+      LstF("magazine %s with \"simpleHeap\" can be only used in \"camberableFrom\" not in \"magazines\"",
+           magazineName.CStr());
+      continue;
+    }
+    magazines[accepted++] = Ref<MagazineType>(type);
+  }
+}
+
+const WeaponModeType* MuzzleType::Mode(int32_t index) const {
+  if (index < 0 || index >= ModeCount()) return nullptr;
+  return modes[static_cast<size_t>(index)].Get();
+}
+
+bool MuzzleType::IsMagazineAccepted(const MagazineType* type) const {
+  if (type == nullptr) return false;
+  for (const Ref<MagazineType>& accepted : magazines) {
+    if (accepted.Get() == type) return true;
+  }
+  return false;
+}
+
+bool MuzzleType::CanChamberFrom(const EntityAI& item) const {
+  if (chamberSize < 1) return false;
+  const ObjectType* const type = item.GetType();
+  if (type == nullptr) return false;
+  for (const Ref<MagazineType>& pile : camberableFrom) {
+    if (pile.Get() != nullptr && static_cast<const ObjectType*>(pile.Get()) == type) return true;
+  }
+  return false;
+}
+
+AmmoType* MuzzleType::GetDefaultAmmo() const {
+  for (const std::vector<Ref<MagazineType>>* list : {&magazines, &camberableFrom}) {
+    for (const Ref<MagazineType>& type : *list) {
+      if (type.Get() != nullptr) return type->Ammo();
+    }
+  }
+  return nullptr;
+}
+
+void MuzzleType::GetInitialVisionPars(int32_t opticsMode, int32_t& visionMode, int32_t& flirIndex) const {
+  visionMode = 0;
+  flirIndex = -1;
+  if (opticsMode < 0 || static_cast<size_t>(opticsMode) >= opticsModes.size()) return;
+  const OpticsModeRecord& mode = opticsModes[static_cast<size_t>(opticsMode)];
+  if (mode.visionMode.Size() > 0) visionMode = mode.visionMode[0];
+  if (mode.thermalMode.Size() > 0) flirIndex = mode.thermalMode[0];
+}
+
+void MuzzleType::CycleVisionMode(int32_t opticsMode, int32_t& visionMode, int32_t& flirIndex) const {
+  if (opticsMode < 0 || static_cast<size_t>(opticsMode) >= opticsModes.size()) return;
+  const OpticsModeRecord& mode = opticsModes[static_cast<size_t>(opticsMode)];
+  ::CycleVisionMode(mode.visionMode, mode.thermalMode, visionMode, flirIndex);
+}

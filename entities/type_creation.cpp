@@ -104,7 +104,12 @@ EntityType* Loaded(VehicleTypeBank& bank, EntityType* type, const ParamEntryPtr&
 namespace type_creation {
 std::atomic<AmmoTypeMaker> gAmmoTypeMaker{nullptr};
 std::atomic<AmmoTypeMaker> gMagazineTypeMaker{nullptr};
+std::atomic<AmmoTypeMaker> gWeaponTypeMaker{nullptr};
 }  // namespace type_creation
+
+AmmoTypeMaker InstallWeaponTypeMaker(AmmoTypeMaker maker) {
+  return type_creation::gWeaponTypeMaker.exchange(maker, std::memory_order_acq_rel);
+}
 
 AmmoTypeMaker InstallMagazineTypeMaker(AmmoTypeMaker maker) {
   return type_creation::gMagazineTypeMaker.exchange(maker, std::memory_order_acq_rel);
@@ -169,9 +174,13 @@ EntityType* CreateEntityType(VehicleTypeBank& bank, const RString& className, co
     }
     return Loaded(bank, type, entry, shapeName, load);
   }
-  if (MemberOf(bank.Root(kCfgWeapons), name)) {
-    ReportAbsentOnce("CfgWeapons type classes", "weapon");
-    return nullptr;
+  if (const ParamEntryPtr entry = MemberOf(bank.Root(kCfgWeapons), name)) {
+    const AmmoTypeMaker maker = type_creation::gWeaponTypeMaker.load(std::memory_order_acquire);
+    if (maker == nullptr || !entry->IsClass()) {
+      ReportAbsentOnce("CfgWeapons type classes", "weapon");
+      return nullptr;
+    }
+    return Loaded(bank, maker(entry), entry, shapeName, true);
   }
   if (const ParamEntryPtr entry = MemberOf(bank.Root(kCfgMagazines), name)) {
     const AmmoTypeMaker maker = type_creation::gMagazineTypeMaker.load(std::memory_order_acquire);

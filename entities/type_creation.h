@@ -19,6 +19,8 @@ AmmoTypeMaker InstallAmmoTypeMaker(AmmoTypeMaker maker);
 // The type of a class of "CfgMagazines", made by the inventory items in the
 // same way.
 AmmoTypeMaker InstallMagazineTypeMaker(AmmoTypeMaker maker);
+// The type of a class of "CfgWeapons", made by the weapons in the same way.
+AmmoTypeMaker InstallWeaponTypeMaker(AmmoTypeMaker maker);
 
 // The new type of a bank key, or null: "#" keys make internal types; else
 // the first of the five roots that has the class decides.

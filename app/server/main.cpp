@@ -70,6 +70,7 @@
 #include "game/inventory/magazine.h"
 #include "game/inventory/magazine_actions.h"
 #include "game/inventory/magazine_type.h"
+#include "game/weapons/weapon_type.h"
 #include "game/inventory/inventory_moves.h"
 #include "game/inventory/world_inventory_access.h"
 #include "game/inventory/inventory_slots.h"
@@ -751,6 +752,7 @@ int main(int argc, char** argv) {
   // of "CfgMagazines" magazines and piles with their actions.
   RegisterInventoryItemTypes();
   RegisterMagazineTypes();
+  RegisterWeaponTypes();
   RegisterMagazineActions();
   // Garments, optics, suppressors, maps and watches.
   RegisterEquipmentItemTypes();

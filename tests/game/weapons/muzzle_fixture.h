@@ -7,13 +7,54 @@
 
 #include "config/param_entry.h"
 #include "game/inventory/magazine_type.h"
+#include "entities/type_creation.h"
 #include "game/weapons/muzzle_type.h"
+#include "game/weapons/weapon_type.h"
 #include "tests/game/inventory/magazine_fixture.h"
 
 namespace muzzle_fixture {
 
-inline constexpr const char* kMuzzleBase = R"(
+// The item keys of the sample's magazine base (one a line there), for the
+// weapon classes; the keys the muzzle base gives are left out.
+inline std::string WeaponItemKeys() {
+  const std::string base = magazine_fixture::SampleMagazineBase();
+  const size_t open = base.find('{');
+  const size_t close = base.rfind('}');
+  if (open == std::string::npos || close == std::string::npos || close <= open) return "";
+  const std::string body = base.substr(open + 1, close - open - 1);
+  static constexpr const char* kOwnKeys[] = {"scope",       "simulation", "type",       "picture",
+                                             "displayName", "weight",     "value",      "reloadAction",
+                                             "useAction",   "useActionTitle", "magazines"};
+  std::string kept;
+  size_t at = 0;
+  while (at < body.size()) {
+    size_t end = body.find('\n', at);
+    if (end == std::string::npos) end = body.size();
+    const std::string line = body.substr(at, end - at);
+    const size_t first = line.find_first_not_of(" \t");
+    bool own = false;
+    for (const char* key : kOwnKeys) {
+      const std::string name(key);
+      if (first != std::string::npos && line.compare(first, name.size(), name) == 0 &&
+          (line.size() == first + name.size() || line[first + name.size()] == ' ' ||
+           line[first + name.size()] == '=' || line[first + name.size()] == '[')) {
+        own = true;
+      }
+    }
+    if (!own) kept += line + "\n";
+    at = end + 1;
+  }
+  return kept;
+}
+
+// The weapon keys sit beside the muzzle keys, so that a class is a weapon
+// and its own muzzle at once.
+inline std::string MuzzleBaseClass() {
+  return R"(
   class MuzzleBase {
+    )" + WeaponItemKeys() + R"(
+    simulation = "Weapon"; scope = 2; type = 1; picture = "";
+    fireLightDuration = 0.05; fireLightIntensity = 0.2; weight = 3500; muzzles[] = {"this"};
     chamberSize = 1; magazineSwitchTime = 1; chamberTime = 1; cartridgeCreateTime[] = {0.2, 0.6};
     displayName = "Base"; magazineReloadTime = 2; drySound[] = {"dry", 1, 1, 10}; soundContinuous = 0;
     reloadSound[] = {"", 1, 1}; reloadMagazineSound[] = {"", 1, 1}; prepSoundDry[] = {}; prepSoundLoaded[] = {};
@@ -33,19 +74,25 @@ inline constexpr const char* kMuzzleBase = R"(
     maxRange = 300; maxRangeProbab = 0.1; artilleryDispersion = 0; artilleryCharge = 0;
   };
 )";
+}
 
 class MuzzleBankTest : public ammo_fixture::AmmoBankTest {
  protected:
-  MuzzleBankTest() : previousMagazineMaker_(InstallMagazineTypeMaker(nullptr)) { RegisterMagazineTypes(); }
+  MuzzleBankTest()
+      : previousMagazineMaker_(InstallMagazineTypeMaker(nullptr)), previousWeaponMaker_(InstallWeaponTypeMaker(nullptr)) {
+    RegisterMagazineTypes();
+    RegisterWeaponTypes();
+  }
   ~MuzzleBankTest() override {
     held_.clear();
     bank_.Clear();
     InstallMagazineTypeMaker(previousMagazineMaker_);
+    InstallWeaponTypeMaker(previousWeaponMaker_);
   }
   // The weapons' classes, over the muzzle base; call once, before Load.
   void UseWeapons(const std::string& weapons) {
     UseAmmo("class CfgMagazines {" + magazine_fixture::SampleMagazineBase() + magazine_fixture::kMagazines +
-            "};\nclass CfgWeapons {" + kMuzzleBase + weapons + "};\n");
+            "};\nclass CfgWeapons {" + MuzzleBaseClass() + weapons + "};\n");
   }
   // The muzzle type read from the weapon class (or its muzzle subclass).
   MuzzleType& Load(const char* weapon, const char* muzzle = nullptr) {
@@ -57,7 +104,10 @@ class MuzzleBankTest : public ammo_fixture::AmmoBankTest {
   }
   MagazineType* Magazine(const char* name) { return dynamic_cast<MagazineType*>(bank_.New(name)); }
 
+  WeaponType* Weapon(const char* name) { return dynamic_cast<WeaponType*>(bank_.New(name)); }
+
   AmmoTypeMaker previousMagazineMaker_;
+  AmmoTypeMaker previousWeaponMaker_;
   std::vector<Ref<MuzzleType>> held_;
 };
 

@@ -1,0 +1,7 @@
+#include "game/weapons/weapon.h"
+
+#include "game/weapons/weapon_type.h"
+
+Weapon::Weapon(WeaponType* type) : InventoryItem(type), weaponType_(type) {}
+
+Weapon::~Weapon() = default;

@@ -70,6 +70,7 @@
 #include "game/inventory/magazine.h"
 #include "game/inventory/magazine_actions.h"
 #include "game/inventory/magazine_type.h"
+#include "game/weapons/weapon_items.h"
 #include "game/weapons/weapon_type.h"
 #include "game/inventory/inventory_moves.h"
 #include "game/inventory/world_inventory_access.h"
@@ -753,6 +754,7 @@ int main(int argc, char** argv) {
   RegisterInventoryItemTypes();
   RegisterMagazineTypes();
   RegisterWeaponTypes();
+  InstallGameWeaponItems();
   RegisterMagazineActions();
   // Garments, optics, suppressors, maps and watches.
   RegisterEquipmentItemTypes();

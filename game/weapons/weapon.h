@@ -1,13 +1,24 @@
 #pragma once
-// A weapon item: an inventory item of a weapon type, which names it a
-// weapon to the network and to the code that asks.
+// A weapon item: an inventory item of a weapon type with one muzzle state
+// per muzzle of its type, the selected muzzle and the barrel heat. Its
+// magazines are attachments in the muzzles' magazine slots.
+
+#include <cstdint>
+#include <vector>
 
 #include "game/inventory/inventory_item.h"
+#include "game/weapons/muzzle.h"
 
+class InventorySlots;
+class Magazine;
 class WeaponType;
 
 class Weapon : public InventoryItem {
  public:
+  // Heat a shot adds, and heat lost per second, of the 0..1 range.
+  static constexpr float kHeatPerShot = 1.0f / 30.0f;
+  static constexpr float kCoolingPerSecond = 1.0f / 240.0f;
+
   explicit Weapon(WeaponType* type);
   ~Weapon() override;
 
@@ -17,6 +28,42 @@ class Weapon : public InventoryItem {
   size_t MemorySize() const override { return sizeof(Weapon); }
   const WeaponType* Type() const { return weaponType_; }
 
+  // The item's own step, then the barrel cools.
+  void Simulate(float deltaT, int32_t listIndex) override;
+
+  int32_t MuzzleCount() const { return static_cast<int32_t>(muzzles_.size()); }
+  // Null outside the muzzles.
+  Muzzle* GetMuzzle(int32_t index);
+  const Muzzle* GetMuzzle(int32_t index) const;
+  // The magazine in the muzzle's slot; null for none, for a muzzle without
+  // a slot and outside the muzzles.
+  Magazine* GetMagazineOfMuzzle(int32_t muzzle) const;
+  // 0, 1 or 2 for the magazine slots, else -1.
+  int32_t MuzzleOfMagazineSlot(int32_t slotId) const;
+  // The first muzzle with a free slot that takes the magazine's type and
+  // wants no other item; -1 for none.
+  int32_t FindMuzzleForMagazine(const EntityAI* magazine) const;
+  bool CanAttachMagazine(const EntityAI* magazine, int32_t slotId) const;
+  // No check: the holders select their own modes.
+  void SetCurrentMuzzleAndMode(int32_t muzzle, int32_t mode);
+
+  void HeatUp();
+  void CoolDown(float seconds);
+  float GetHeatFactor() const { return gunHeatFactor; }
+
+  // The slot table the magazine slots are read from; the program's unless
+  // one is given.
+  void UseSlots(const InventorySlots* slots) { slots_ = slots; }
+
+  int32_t fireFlashIndex = -1;
+  int32_t currentMuzzle = 0;
+  float gunHeatFactor = 0.0f;
+
  private:
+  int32_t MagazineSlotOf(int32_t muzzle) const;
+
   WeaponType* weaponType_;
+  // Sized once: the records are never moved after construction.
+  std::vector<Muzzle> muzzles_;
+  const InventorySlots* slots_ = nullptr;
 };

@@ -1,0 +1,140 @@
+// Weapon items: one muzzle state per muzzle of the type, barrel heat, the
+// muzzle a magazine would go to, and what the entities are told of them.
+
+#include "game/weapons/weapon.h"
+
+#include <gtest/gtest.h>
+
+#include "config/param_file.h"
+#include "game/inventory/inventory_slots.h"
+#include "game/inventory/magazine.h"
+#include "game/weapons/weapon_items.h"
+#include "game/weapons/weapon_type.h"
+#include "tests/game/weapons/muzzle_fixture.h"
+
+namespace weapon_test {
+
+using muzzle_fixture::MuzzleBankTest;
+
+constexpr const char* kWeaponClasses = R"(
+  class Rifle : MuzzleBase {};
+  class Combined : MuzzleBase { muzzles[] = {"this", "Launcher", "Spare"}; magazines[] = {"Mag30"};
+    class Launcher : MuzzleBase { chamberSize = 0; magazines[] = {"Mag7", "Mag30"}; };
+    class Spare : MuzzleBase { magazines[] = {"Grenades"}; }; };
+)";
+
+class WeaponTest : public MuzzleBankTest {
+ protected:
+  WeaponTest() {
+    UseWeapons(kWeaponClasses);
+    entities_test::ParseConfig(slotConfig_, R"(class CfgSlots {
+      class Slot_Magazine { name = "Magazine"; }; class Slot_Magazine2 { name = "Magazine2"; };
+      class Slot_Magazine3 { name = "Magazine3"; }; class Slot_Other { name = "Other"; }; };)");
+    slots_.Load(slotConfig_);
+  }
+  ::Weapon& Make(const char* name) {
+    weapons_.emplace_back(static_cast<::Weapon*>(Weapon(name)->CreateEntity(false)));
+    weapons_.back()->UseSlots(&slots_);
+    return *weapons_.back();
+  }
+  ::Magazine& NewMagazine(const char* name) {
+    magazines_.emplace_back(static_cast<::Magazine*>(Magazine(name)->CreateEntity(false)));
+    return *magazines_.back();
+  }
+
+  ParamFile slotConfig_;
+  InventorySlots slots_;
+  std::vector<Ref<::Weapon>> weapons_;
+  std::vector<Ref<::Magazine>> magazines_;
+};
+
+TEST_F(WeaponTest, EachMuzzleOfTheTypeHasItsState) {
+  ::Weapon& combined = Make("Combined");
+  ASSERT_EQ(combined.MuzzleCount(), 3);
+  for (int32_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(combined.GetMuzzle(i)->weapon, &combined);
+    EXPECT_EQ(combined.GetMuzzle(i)->muzzleIndex, i);
+    EXPECT_EQ(combined.GetMuzzle(i)->type.Get(), combined.Type()->Muzzle(i));
+  }
+  EXPECT_EQ(combined.GetMuzzle(3), nullptr);
+  EXPECT_EQ(combined.GetMuzzle(-1), nullptr);
+  combined.SetCurrentMuzzleAndMode(1, 0);
+  EXPECT_EQ(combined.currentMuzzle, 1);
+  EXPECT_EQ(combined.GetMuzzle(1)->currentMode, 0);
+}
+
+TEST_F(WeaponTest, TheBarrelHeatsPerShotAndCoolsOverTime) {
+  ::Weapon& rifle = Make("Rifle");
+  for (int shot = 0; shot < 30; ++shot) rifle.HeatUp();
+  EXPECT_NEAR(rifle.GetHeatFactor(), 1.0f, 1e-5f);
+  rifle.HeatUp();
+  EXPECT_EQ(rifle.GetHeatFactor(), 1.0f);
+  rifle.CoolDown(120.0f);
+  EXPECT_NEAR(rifle.GetHeatFactor(), 0.5f, 1e-5f);
+  rifle.CoolDown(120.0f);
+  EXPECT_NEAR(rifle.GetHeatFactor(), 0.0f, 1e-5f);
+  rifle.CoolDown(10.0f);
+  EXPECT_EQ(rifle.GetHeatFactor(), 0.0f);
+}
+
+TEST_F(WeaponTest, AMagazineGoesToTheFirstMuzzleThatTakesIt) {
+  ::Weapon& combined = Make("Combined");
+  ::Magazine& thirty = NewMagazine("Mag30");
+  ::Magazine& seven = NewMagazine("Mag7");
+  ::Magazine& grenades = NewMagazine("Grenades");
+  ::Magazine& pile = NewMagazine("Pile");
+  EXPECT_EQ(combined.FindMuzzleForMagazine(&thirty), 0);
+  EXPECT_EQ(combined.FindMuzzleForMagazine(&seven), 1);
+  EXPECT_EQ(combined.FindMuzzleForMagazine(&grenades), 2);
+  EXPECT_EQ(combined.FindMuzzleForMagazine(&pile), -1);
+  EXPECT_EQ(combined.FindMuzzleForMagazine(nullptr), -1);
+  EXPECT_EQ(combined.FindMuzzleForMagazine(&combined), -1);
+
+  // A muzzle that wants another magazine is passed over; one that wants
+  // this one takes it.
+  combined.GetMuzzle(0)->magazineWanted = Ref<EntityAI>(&seven);
+  EXPECT_EQ(combined.FindMuzzleForMagazine(&thirty), 1);
+  combined.GetMuzzle(0)->magazineWanted = Ref<EntityAI>(&thirty);
+  EXPECT_EQ(combined.FindMuzzleForMagazine(&thirty), 0);
+
+  // Only into a magazine slot, and only a type some muzzle takes.
+  EXPECT_TRUE(combined.CanAttachMagazine(&thirty, slots_.SlotId("Magazine2")));
+  EXPECT_FALSE(combined.CanAttachMagazine(&thirty, slots_.SlotId("Other")));
+  EXPECT_FALSE(combined.CanAttachMagazine(&pile, slots_.SlotId("Magazine")));
+  EXPECT_EQ(combined.MuzzleOfMagazineSlot(slots_.SlotId("Magazine3")), 2);
+  EXPECT_EQ(combined.MuzzleOfMagazineSlot(-1), -1);
+  EXPECT_EQ(combined.GetMagazineOfMuzzle(0), nullptr);
+}
+
+TEST_F(WeaponTest, TheEntitiesAreToldTheMuzzleModeAndLoad) {
+  const GameWeaponItems items;
+  ::Weapon& combined = Make("Combined");
+  ::Magazine& seven = NewMagazine("Mag7");
+  combined.SetCurrentMuzzleAndMode(1, 0);
+  EXPECT_EQ(items.CurrentMuzzle(combined), 1);
+  EXPECT_EQ(items.CurrentModeValue(combined, 1), 0);
+  EXPECT_EQ(items.CurrentModeValue(combined, 5), -1);
+  EXPECT_EQ(items.CurrentMuzzle(seven), -1);
+  EXPECT_TRUE(items.AcceptsMagazine(combined, 1, seven));
+  EXPECT_FALSE(items.AcceptsMagazine(combined, 0, seven));
+  EXPECT_FALSE(items.AcceptsMagazine(combined, 1, combined));
+
+  EXPECT_FALSE(items.IsLoaded(combined, 0));
+  ASSERT_TRUE(combined.GetMuzzle(0)->AddToChamber(Round("Round", 0.0f)));
+  EXPECT_TRUE(items.IsLoaded(combined, 0));
+  // A spent case loads nothing.
+  combined.GetMuzzle(0)->chamber.items[0].value = -1.0f;
+  EXPECT_FALSE(items.IsLoaded(combined, 0));
+
+  const GameMagazineWeaponQuery magazines;
+  EXPECT_FALSE(magazines.FirstMuzzleChamberLocal(combined));
+  combined.GetMuzzle(0)->chamberLocal = true;
+  EXPECT_TRUE(magazines.FirstMuzzleChamberLocal(combined));
+  const GameSuppressorWeapons suppressors;
+  EXPECT_TRUE(suppressors.IsWeapon(combined));
+  EXPECT_FALSE(suppressors.IsWeapon(seven));
+  combined.fireFlashIndex = 2;
+  EXPECT_EQ(suppressors.FireFlashIndex(combined), 2);
+}
+
+}  // namespace weapon_test

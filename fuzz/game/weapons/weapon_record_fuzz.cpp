@@ -1,0 +1,99 @@
+// Arbitrary configuration text through the real parser with the
+// ammunition, magazine and weapon types registered: every class of
+// "CfgWeapons" becomes a type (its muzzles, modes, optics and magazine
+// lists read), a weapon is made of it, and each muzzle is stepped through
+// a reload, cycled through its vision modes and saved and loaded through
+// the archive. The bank's counts must match its lists after every step.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "config/class_db.h"
+#include "config/param_archive.h"
+#include "entities/type_creation.h"
+#include "entities/vehicle_type_bank.h"
+#include "fuzz/support/entity_types_fuzz.h"
+#include "fuzz/support/fuzz_entry.h"
+#include "game/inventory/magazine_type.h"
+#include "game/weapons/ammunition/ammunition_start_up.h"
+#include "game/weapons/weapon.h"
+#include "game/weapons/weapon_type.h"
+#include "models/shape_bank.h"
+
+namespace weapon_record_fuzz {
+
+// The muzzle's state saved and read back into a fresh record of its type.
+void RoundTripMuzzle(Weapon& weapon, const Muzzle& muzzle) {
+  ParamArchiveSave save(1);
+  ParamArchive child;
+  if (!save.OpenSubclass("muzzle", child)) return;
+  Muzzle saved = muzzle;
+  if (saved.Serialize(child) != LSOK) return;
+  save.CloseSubclass(child);
+  const auto* const entry = dynamic_cast<const ParamClassEntry*>(save.GetCurrentClass());
+  ParamClass* const root = entry != nullptr ? entry->GetEntry()->GetClassInterface() : nullptr;
+  if (root == nullptr) return;
+  ParamArchiveLoadEntry load(std::make_unique<ParamClassEntry>(ParamEntryPtr(root, root)));
+  ParamArchive read;
+  if (!load.OpenSubclass("muzzle", read)) return;
+  Muzzle loaded;
+  loaded.Init(&weapon, muzzle.muzzleIndex, muzzle.type.Get());
+  read.SetPass(1);
+  loaded.Serialize(read);
+}
+
+void ExerciseWeapon(Weapon& weapon) {
+  weapon.HeatUp();
+  weapon.CoolDown(1.0f);
+  for (int32_t i = 0; i < weapon.MuzzleCount(); ++i) {
+    Muzzle& muzzle = *weapon.GetMuzzle(i);
+    const MuzzleType& type = *muzzle.type;
+    for (int32_t mode = 0; mode < type.ModeCount(); ++mode) {
+      muzzle.reload = 1.0f;
+      muzzle.SimulateReload(weapon.GetMagazineOfMuzzle(i), type.Mode(mode), 0.05f, Time(0));
+      type.Mode(mode)->GetSoundBeginVariant(mode);
+      type.Mode(mode)->GetSoundSetShotVariant(mode);
+    }
+    for (int32_t optics = 0; optics < static_cast<int32_t>(type.opticsModes.size()); ++optics) {
+      int32_t vision = 0;
+      int32_t flir = -1;
+      type.GetInitialVisionPars(optics, vision, flir);
+      for (int step = 0; step < 4; ++step) type.CycleVisionMode(optics, vision, flir);
+    }
+    type.GetDefaultAmmo();
+    RoundTripMuzzle(weapon, muzzle);
+  }
+}
+
+extern "C" int VORN_FUZZ_ENTRY(weapon_record_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
+  using namespace entity_types_fuzz;
+  InstallAmmunition();
+  RegisterMagazineTypes();
+  RegisterWeaponTypes();
+  ParamFile config("fuzz.cpp");
+  if (!ParseInput(config, data, size)) return 0;
+  VehicleTypeBank bank;
+  bank.SetConfig(&config);
+  bank.CacheConfigClasses();
+  MakeEachType(
+      bank, ClassNames(config, {"CfgWeapons"}),
+      [&](const std::string& name) {
+        Ref<EntityType> type(bank.New(name.c_str()));
+        auto* const weaponType = dynamic_cast<WeaponType*>(type.Get());
+        Ref<Object> made(weaponType != nullptr ? weaponType->CreateEntity(false) : nullptr);
+        if (made && made->IsKindOf(NetworkObjectKind::Weapon)) {
+          if (auto* const weapon = dynamic_cast<Weapon*>(made.Get())) ExerciseWeapon(*weapon);
+        }
+        return made;
+      },
+      [](const std::string&) {});
+  bank.ReleaseCache();
+  bank.Clear();
+  Check(bank);
+  GShapeBank().ClearCaches();
+  return 0;
+}
+
+}  // namespace weapon_record_fuzz

@@ -1,6 +1,12 @@
 #include "game/weapons/weapon.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "config/class_db.h"
+#include "config/param_archive.h"
+#include "config/param_archive_member.h"
 
 #include "game/inventory/inventory_slots.h"
 #include "game/inventory/magazine.h"
@@ -14,6 +20,58 @@ Weapon::Weapon(WeaponType* type) : InventoryItem(type), weaponType_(type) {
 }
 
 Weapon::~Weapon() = default;
+
+namespace weapon_item {
+namespace {
+
+// A stored integer whatever the load pass; the fallback when absent.
+int64_t WeaponStoredCount(const ParamArchive& archive, const char* name) {
+  const ClassEntry* const current = archive.GetCurrentClass();
+  const std::unique_ptr<ClassEntry> found = current != nullptr ? current->FindEntry(name) : nullptr;
+  return found != nullptr ? found->GetInt64() : 0;
+}
+
+}  // namespace
+}  // namespace weapon_item
+
+LSError Weapon::Serialize(ParamArchive& archive) {
+  if (const LSError error = InventoryItem::Serialize(archive); error != LSOK) return error;
+  if (const LSError error = SerializeMuzzles(archive); error != LSOK) return error;
+  if (const LSError error = ParamArchive::SerializeTemplate(archive, "currentMuzzle", currentMuzzle, 1, -1);
+      error != LSOK) {
+    return error;
+  }
+  if (archive.IsLoading() && !archive.Exists("gunHeatFactor")) {
+    gunHeatFactor = 0.0f;
+    return LSOK;
+  }
+  return archive.SerializeFloat("gunHeatFactor", gunHeatFactor, 1);
+}
+
+LSError Weapon::SerializeMuzzles(ParamArchive& archive) {
+  constexpr const char* kName = "Muzzles";
+  if (archive.IsSaving() && muzzles_.empty()) return LSOK;
+  if (archive.IsLoading() && !archive.Exists(kName)) return LSOK;
+  ParamArchiveMember list(archive, kName);
+  if (!list.IsOpen()) return archive.OnError(LSStructure, kName);
+  ParamArchive& items = list.Child();
+  int32_t count = MuzzleCount();
+  if (archive.IsSaving()) {
+    if (const LSError error = items.SerializeInt("items", count, 1); error != LSOK) return error;
+  } else {
+    // The type decides the muzzles: more stored records are not read.
+    count = static_cast<int32_t>(std::clamp<int64_t>(weapon_item::WeaponStoredCount(items, "items"), 0, MuzzleCount()));
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    char itemName[24];
+    std::snprintf(itemName, sizeof itemName, "Item%d", i);
+    if (archive.IsLoading() && !items.Exists(itemName)) continue;
+    ParamArchiveMember item(items, itemName);
+    if (!item.IsOpen()) return items.OnError(LSStructure, itemName);
+    if (const LSError error = muzzles_[static_cast<size_t>(i)].Serialize(item.Child()); error != LSOK) return error;
+  }
+  return LSOK;
+}
 
 void Weapon::Simulate(float deltaT, int32_t listIndex) {
   InventoryItem::Simulate(deltaT, listIndex);

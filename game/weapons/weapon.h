@@ -30,6 +30,10 @@ class Weapon : public InventoryItem {
 
   // The item's own step, then the barrel cools.
   void Simulate(float deltaT, int32_t listIndex) override;
+  // The item's entries, then "Muzzles" (one record per muzzle; stored
+  // records beyond the type's muzzles are not read), "currentMuzzle" and
+  // "gunHeatFactor".
+  LSError Serialize(ParamArchive& archive) override;
 
   int32_t MuzzleCount() const { return static_cast<int32_t>(muzzles_.size()); }
   // Null outside the muzzles.
@@ -61,6 +65,7 @@ class Weapon : public InventoryItem {
 
  private:
   int32_t MagazineSlotOf(int32_t muzzle) const;
+  LSError SerializeMuzzles(ParamArchive& archive);
 
   WeaponType* weaponType_;
   // Sized once: the records are never moved after construction.

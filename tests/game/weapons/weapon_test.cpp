@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include "config/class_db.h"
+#include "config/param_archive.h"
 #include "config/param_file.h"
 #include "game/inventory/inventory_slots.h"
 #include "game/inventory/magazine.h"
 #include "game/weapons/weapon_items.h"
 #include "game/weapons/weapon_type.h"
+#include "tests/entities/entity_support.h"
 #include "tests/game/weapons/muzzle_fixture.h"
 
 namespace weapon_test {
@@ -135,6 +138,50 @@ TEST_F(WeaponTest, TheEntitiesAreToldTheMuzzleModeAndLoad) {
   EXPECT_FALSE(suppressors.IsWeapon(seven));
   combined.fireFlashIndex = 2;
   EXPECT_EQ(suppressors.FireFlashIndex(combined), 2);
+}
+
+TEST_F(WeaponTest, TheArchiveKeepsMuzzlesSelectionAndHeat) {
+  ::Weapon& saved = Make("Combined");
+  saved.SetCurrentMuzzleAndMode(2, 0);
+  saved.GetMuzzle(1)->burstLeft = 3;
+  saved.GetMuzzle(2)->reload = 0.5f;
+  saved.HeatUp();
+  ParamArchiveSave save(1);
+  ParamArchive child;
+  ASSERT_TRUE(save.OpenSubclass("weapon", child));
+  ASSERT_EQ(saved.Serialize(child), LSOK);
+  save.CloseSubclass(child);
+  ParamClass& root = entities_test::SavedRoot(save);
+
+  struct Case {
+    const char* type;
+    int32_t muzzles;
+  };
+  // The same type, and one with a single muzzle: the stored records past
+  // it are passed over.
+  for (const Case c : {Case{"Combined", 3}, Case{"Rifle", 1}}) {
+    SCOPED_TRACE(c.type);
+    ParamArchiveLoadEntry load(std::make_unique<ParamClassEntry>(ParamEntryPtr(&root, &root)));
+    ParamArchive read;
+    ASSERT_TRUE(load.OpenSubclass("weapon", read));
+    ::Weapon& loaded = Make(c.type);
+    for (const int32_t pass : {1, 2}) {
+      read.SetPass(pass);
+      ASSERT_EQ(loaded.Serialize(read), LSOK);
+    }
+    EXPECT_EQ(loaded.MuzzleCount(), c.muzzles);
+    EXPECT_EQ(loaded.currentMuzzle, 2);
+    EXPECT_FLOAT_EQ(loaded.GetHeatFactor(), ::Weapon::kHeatPerShot);
+    loaded.GetMuzzle(0)->currentMode = 7;
+    read.SetPass(1);
+    ASSERT_EQ(loaded.Serialize(read), LSOK);
+    EXPECT_EQ(loaded.GetMuzzle(0)->currentMode, 0);
+    if (c.muzzles == 3) {
+      EXPECT_EQ(loaded.GetMuzzle(1)->burstLeft, 3);
+      EXPECT_EQ(loaded.GetMuzzle(2)->currentMode, 0);
+      EXPECT_FLOAT_EQ(loaded.GetMuzzle(2)->reload, 0.5f);
+    }
+  }
 }
 
 }  // namespace weapon_test

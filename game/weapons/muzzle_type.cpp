@@ -11,6 +11,9 @@
 #include "entities/vehicle_type_bank.h"
 #include "entities/view_pars.h"
 #include "game/inventory/magazine_type.h"
+#include "banks/search_paths.h"
+#include "models/lod_shape.h"
+#include "models/shape.h"
 
 namespace muzzle_type {
 namespace {
@@ -253,6 +256,162 @@ void MuzzleType::ReadMagazines(const ParamEntryPtr& cls, VehicleTypeBank& bank) 
       continue;
     }
     magazines[accepted++] = Ref<MagazineType>(type);
+  }
+}
+
+void MuzzleType::InitShape(LODShape* model) {
+  const ParamEntryPtr& cls = configClass_;
+  if (!cls || !cls->IsClass()) return;
+  const ParamEntryPtr opticsClasses = cls->FindEntry("OpticsModes");
+  if (!opticsClasses && !opticsModes.empty()) {
+    opticsModes[0].useModelOptics = true;
+    TryReadBool(cls, "useModelOptics", opticsModes[0].useModelOptics);
+  }
+  modelOpticsName = RequiredText(cls, "modelOptics");
+  hasModelOptics = !modelOpticsName.IsEmpty();
+  if (hasModelOptics && StrICmp(modelOpticsName.CStr(), "-") != 0) {
+    modelOpticsName = NormalizeFileName(modelOpticsName.CStr(), ".p3d");
+  }
+  ReadCursors("cursor", cursor);
+  ReadCursors("cursorAim", cursorAim);
+  cursorSize = RequiredFloat(cls, "cursorSize");
+
+  muzzlePos = Vector3(0.0f, 0.0f, 0.0f);
+  muzzleDir = Vector3(0.0f, 0.0f, 1.0f);
+  irLaserPos = Vector3(0.0f, 0.0f, 0.0f);
+  irLaserDir = Vector3(0.0f, 0.0f, 1.0f);
+  cartridgeOutPosIndex = -1;
+  cartridgeOutVelIndex = -1;
+  if (model == nullptr) return;
+  ReadMuzzlePoints(cls, *model);
+  if (!opticsClasses && !opticsModes.empty()) {
+    const MuzzleCamera first = ReadCamera(cls, *model);
+    opticsModes[0].cameraPos = first.position;
+    opticsModes[0].cameraDir = first.direction;
+  }
+  camera = ReadCamera(cls, *model);
+
+  const RString posName = RequiredText(cls, "cartridgePos");
+  const RString velName = RequiredText(cls, "cartridgeVel");
+  if (const Shape* const memory = model->memoryLevel >= 0 ? model->LevelShape(model->memoryLevel) : nullptr) {
+    cartridgeOutPosIndex = posName.IsEmpty() ? -1 : memory->PointIndex(posName.CStr());
+    cartridgeOutVelIndex = velName.IsEmpty() ? -1 : memory->PointIndex(velName.CStr());
+  }
+  cartridgeOutPos = model->MemoryPoint(posName.CStr(), nullptr);
+  const Vector3 velocityPoint = model->MemoryPoint(velName.CStr(), nullptr);
+  cartridgeOutVel = Vector3((velocityPoint.x - cartridgeOutPos.x) * 50.0f, (velocityPoint.y - cartridgeOutPos.y) * 50.0f,
+                            (velocityPoint.z - cartridgeOutPos.z) * 50.0f);
+  if (flashLight != nullptr) flashLight->InitShape(model);
+
+  if (opticsClasses && opticsClasses->IsClass()) {
+    size_t index = 0;
+    for (int i = 0; i < opticsClasses->GetEntryCount() && index < opticsModes.size(); ++i) {
+      const ParamEntryPtr modeClass = opticsClasses->GetEntryByIndex(i);
+      if (!modeClass || !modeClass->IsClass()) continue;
+      OpticsModeRecord& mode = opticsModes[index++];
+      mode.useModelOptics = RequiredBool(modeClass, "useModelOptics");
+      ReadMuzzlePoints(cls, *model);
+      const MuzzleCamera modeCamera = ReadCamera(modeClass, *model);
+      mode.cameraPos = modeCamera.position;
+      mode.cameraDir = modeCamera.direction;
+    }
+  }
+}
+
+void MuzzleType::DeinitShape() {
+  hasModelOptics = false;
+  for (WeaponCursor* const list : {cursor, cursorAim}) {
+    list[0] = WeaponCursor{};
+    list[1] = WeaponCursor{};
+  }
+}
+
+void MuzzleType::ReadMuzzlePoints(const ParamEntryPtr& cls, LODShape& model) {
+  const RString posName = RequiredText(cls, "muzzlePos");
+  const RString endName = RequiredText(cls, "muzzleEnd");
+  muzzlePos = model.MemoryPoint(posName.CStr(), nullptr);
+  const Vector3 end = model.MemoryPoint(endName.CStr(), nullptr);
+  Vector3 direction(muzzlePos.x - end.x, muzzlePos.y - end.y, muzzlePos.z - end.z);
+  if (direction.SquaredSize() < 0.01f) {
+    if (!posName.IsEmpty() && !endName.IsEmpty()) {
+      LstF("Bad muzzle direction in %s:'%s'-'%s'", cls->GetName().CStr(), posName.CStr(), endName.CStr());
+    }
+    muzzleDir = Vector3(0.0f, 0.0f, 1.0f);
+  } else {
+    direction.Normalize();
+    muzzleDir = direction;
+  }
+  RString laserPos;
+  RString laserEnd;
+  if (TryReadText(cls, "irLaserPos", laserPos) && TryReadText(cls, "irLaserEnd", laserEnd) &&
+      model.HasMemoryPoint(laserPos.CStr()) && model.HasMemoryPoint(laserEnd.CStr())) {
+    irLaserPos = model.MemoryPoint(laserPos.CStr(), nullptr);
+    const Vector3 laserTo = model.MemoryPoint(laserEnd.CStr(), nullptr);
+    Vector3 laser(irLaserPos.x - laserTo.x, irLaserPos.y - laserTo.y, irLaserPos.z - laserTo.z);
+    if (laser.SquaredSize() < 0.01f) {
+      LstF("Bad ir laser direction in %s:'%s'-'%s'", cls->GetName().CStr(), laserPos.CStr(), laserEnd.CStr());
+      irLaserDir = Vector3(0.0f, 0.0f, 1.0f);
+    } else {
+      laser.Normalize();
+      irLaserDir = laser;
+    }
+  }
+}
+
+MuzzleCamera MuzzleType::ReadCamera(const ParamEntryPtr& cls, LODShape& model) const {
+  MuzzleCamera result;
+  result.direction = muzzleDir;
+  const RString point = RequiredText(cls, "memoryPointCamera");
+  if (!model.HasMemoryPoint(point.CStr())) {
+    // No camera point: a fixed place over the model's original centre.
+    const Vector3& c = model.boundingCenter;
+    result.position = Vector3(0.193f - c.x, 0.166f - c.y, -c.z);
+  } else {
+    result.position = model.MemoryPoint(point.CStr(), nullptr);
+  }
+  RString directionPoint;
+  if (TryReadText(cls, "cameraDir", directionPoint) && model.HasMemoryPoint(directionPoint.CStr())) {
+    const Vector3 from = model.MemoryPoint(directionPoint.CStr(), nullptr);
+    Vector3 direction(result.position.x - from.x, result.position.y - from.y, result.position.z - from.z);
+    if (direction.SquaredSize() < 0.01f) {
+      LstF("Bad camera direction in %s:'%s'-'%s'", cls->GetName().CStr(), point.CStr(), directionPoint.CStr());
+    } else {
+      direction.Normalize();
+      result.direction = direction;
+    }
+  }
+  return result;
+}
+
+void MuzzleType::ReadCursors(const char* key, WeaponCursor (&cursors)[2]) const {
+  using namespace muzzle_type;
+  cursors[0] = WeaponCursor{};
+  cursors[1] = WeaponCursor{};
+  const ParamEntryPtr entry = configClass_.GetEntry(key);
+  if (entry->IsError()) return;
+  RString names[2];
+  if (entry->IsArray()) {
+    if (entry->GetSize() != 2) {
+      LstF("Bad array size %s >> %s", configClass_->GetName().CStr(), key);
+      return;
+    }
+    names[0] = entry->GetItem(0).GetValue();
+    names[1] = entry->GetItem(1).GetValue();
+  } else {
+    names[0] = entry->GetValueString();
+    names[1] = names[0];
+  }
+  const ParamEntryPtr library = MuzzleConfigRoot(configClass_)->FindEntry("CfgWeaponCursors");
+  for (int i = 0; i < 2; ++i) {
+    const ParamEntryPtr named =
+        library && library->IsClass() && !names[i].IsEmpty() ? library->FindEntry(names[i].CStr()) : ParamEntryPtr();
+    if (named && named->IsClass()) {
+      cursors[i].texture = RequiredText(named, "texture");
+      cursors[i].fade = RequiredFloat(named, "fade");
+    } else {
+      cursors[i].texture = names[i].IsEmpty() ? RString() : NormalizeFileName(names[i].CStr(), ".paa");
+      cursors[i].fade = 1.0f;
+    }
   }
 }
 

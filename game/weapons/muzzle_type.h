@@ -21,8 +21,22 @@
 
 class AmmoType;
 class EntityAI;
+class LODShape;
 class MagazineType;
 class VehicleTypeBank;
+
+// One of a muzzle's two cursors: a "CfgWeaponCursors" class, or a texture
+// of its own.
+struct WeaponCursor {
+  RString texture;
+  float fade = 1.0f;
+};
+
+// The camera a muzzle or an optics mode is seen from, in model space.
+struct MuzzleCamera {
+  Vector3 position{0.0f, 0.0f, 0.0f};
+  Vector3 direction{0.0f, 0.0f, 1.0f};
+};
 
 // The eject kinds of "ejectType".
 inline constexpr int32_t kEjectAutoRechamber = 1;
@@ -39,6 +53,12 @@ class MuzzleType : public RefCount {
   // Reads the muzzle's class; the magazines are found in the bank, and the
   // weapon's class name is named in the warnings.
   void Load(const ParamEntryPtr& cls, VehicleTypeBank& bank, const RString& weaponClassName);
+
+  // The model step, with the weapon's model (null: none): the optics
+  // model's name, the cursors, and the muzzle, laser, camera and cartridge
+  // points.
+  void InitShape(LODShape* model);
+  void DeinitShape();
 
   bool IsMagazineAccepted(const MagazineType* type) const;
   // Whether single rounds may be chambered from the item: a chamber and a
@@ -117,6 +137,13 @@ class MuzzleType : public RefCount {
   Vector3 muzzleDir{0.0f, 0.0f, 1.0f};
   Vector3 irLaserPos{0.0f, 0.0f, 0.0f};
   Vector3 irLaserDir{0.0f, 0.0f, 1.0f};
+  // "modelOptics" names one; the server draws none, so it is not loaded.
+  RString modelOpticsName;
+  bool hasModelOptics = false;
+  WeaponCursor cursor[2];
+  WeaponCursor cursorAim[2];
+  float cursorSize = 0.0f;
+  MuzzleCamera camera;
   int32_t cartridgeOutPosIndex = -1;
   int32_t cartridgeOutVelIndex = -1;
   Vector3 cartridgeOutPos{0.0f, 0.0f, 0.0f};
@@ -126,6 +153,9 @@ class MuzzleType : public RefCount {
   void ReadOwnOpticsStart(const ParamEntryPtr& cls, OpticsModeRecord& mode) const;
   void ReadOpticsFinish(const ParamEntryPtr& cls, OpticsModeRecord& mode, const RString& weaponClassName) const;
   void ReadMagazines(const ParamEntryPtr& cls, VehicleTypeBank& bank);
+  void ReadCursors(const char* key, WeaponCursor (&cursors)[2]) const;
+  void ReadMuzzlePoints(const ParamEntryPtr& cls, LODShape& model);
+  MuzzleCamera ReadCamera(const ParamEntryPtr& cls, LODShape& model) const;
 
   ParamEntryPtr configClass_;
 };

@@ -104,9 +104,13 @@ void WeaponType::InitShape() {
       LstF("Obsolete class Animations defined in %s", GetClassName().CStr());
     }
   }
+  for (const Ref<MuzzleType>& muzzle : muzzles_) muzzle->InitShape(GetShape());
 }
 
-void WeaponType::DeinitShape() { InventoryItemType::DeinitShape(); }
+void WeaponType::DeinitShape() {
+  for (const Ref<MuzzleType>& muzzle : muzzles_) muzzle->DeinitShape();
+  InventoryItemType::DeinitShape();
+}
 
 Object* WeaponType::CreateEntity(bool flag) {
   if (Object* const scripted = CreateScriptedObject(flag, CreationRecord{}, "Weapon", nullptr)) return scripted;

@@ -1,6 +1,7 @@
 #include "game/weapons/muzzle.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "config/param_archive.h"
 #include "core/diagnostics.h"
@@ -8,12 +9,16 @@
 #include "entities/entity_ai.h"
 #include "entities/view_pars.h"
 #include "game/inventory/magazine.h"
+#include "game/weapons/ammunition/transfer_ammo.h"
 #include "objects/object_link.h"
 
 namespace muzzle_state {
 namespace {
 
 constexpr const char* kVisionModeNames[] = {"Normal", "NVG", "Ti"};
+
+std::atomic<int64_t> gRefusedChamberForms{0};
+std::atomic<int64_t> gCutChamberForms{0};
 
 // A float with a default: a load that finds nothing sets the default.
 LSError MuzzleFloatWithDefault(ParamArchive& archive, const char* name, float& value, float fallback) {
@@ -133,6 +138,43 @@ LSError Muzzle::Serialize(ParamArchive& archive) {
   if (const LSError error = MuzzleFloatWithDefault(archive, "reload", reload, 0.0f); error != LSOK) return error;
   return MuzzleFloatWithDefault(archive, "reloadDuration", reloadDuration, 1.0f);
 }
+
+TransferAmmo Muzzle::ToTransferAmmo() const {
+  return TransferAmmo(type != nullptr ? type->GetDefaultAmmo() : nullptr, chamber.items);
+}
+
+bool Muzzle::ApplyToMuzzle(const TransferAmmo& form, VehicleTypeBank* bank) {
+  using namespace muzzle_state;
+  const char* why = nullptr;
+  if (!form.IsAcceptable(&why)) {
+    gRefusedChamberForms.fetch_add(1, std::memory_order_relaxed);
+    LstFThrottled(10.0f, "muzzle %d: chamber list refused: %s", muzzleIndex, why);
+    return false;
+  }
+  AutoArray<Cartridge> decoded;
+  form.Decode(type != nullptr ? type->GetDefaultAmmo() : nullptr, decoded, bank);
+  const int32_t size = type != nullptr ? std::max(type->chamberSize, 0) : 0;
+  if (decoded.Size() > size) {
+    gCutChamberForms.fetch_add(1, std::memory_order_relaxed);
+    LstFThrottled(10.0f, "muzzle %d: %d cartridges given for a chamber of %d, cut", muzzleIndex, decoded.Size(),
+                  size);
+    decoded.Resize(size);
+  }
+  chamber.items = decoded;
+  // A drum keeps all its positions.
+  const ChamberRules rules = Rules();
+  if (rules.Revolving()) {
+    const int16_t cycle = chamber.cycle;
+    const bool turning = chamber.revolving;
+    chamber.Reset(rules.flags, rules.chamberSize);
+    chamber.cycle = cycle;
+    chamber.revolving = turning;
+  }
+  return true;
+}
+
+int64_t Muzzle::RefusedForms() { return muzzle_state::gRefusedChamberForms.load(std::memory_order_relaxed); }
+int64_t Muzzle::CutForms() { return muzzle_state::gCutChamberForms.load(std::memory_order_relaxed); }
 
 bool Muzzle::AddToChamber(const Cartridge& cartridge) {
   if (type == nullptr || chamber.Count() >= type->chamberSize) return false;

@@ -14,6 +14,8 @@
 
 class EntityAI;
 class Magazine;
+class TransferAmmo;
+class VehicleTypeBank;
 class Weapon;
 
 // The network message types of a muzzle's update classes.
@@ -59,6 +61,17 @@ class Muzzle final : public SerializeClass {
   bool AddToChamber(const Cartridge& cartridge);
   // The chamber's cartridges and the magazine's.
   int32_t GetAmmoCount(const Magazine* magazine) const;
+  // The chamber in its portable form, against the type's default ammunition.
+  TransferAmmo ToTransferAmmo() const;
+  // The chamber from a portable form from outside: a malformed one is
+  // refused (counted, false, the chamber kept); more cartridges than the
+  // chamber holds are cut to its size (counted, one line). Names resolve
+  // through the bank (the program's unless one is given).
+  bool ApplyToMuzzle(const TransferAmmo& form, VehicleTypeBank* bank = nullptr);
+  // Forms refused or cut by ApplyToMuzzle, over the program's life.
+  static int64_t RefusedForms();
+  static int64_t CutForms();
+
   // How a chamber fill treats this muzzle's type.
   ChamberRules Rules() const;
 

@@ -1,6 +1,7 @@
 #include "game/weapons/weapon.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <memory>
 
@@ -10,7 +11,10 @@
 
 #include "game/inventory/inventory_slots.h"
 #include "game/inventory/magazine.h"
+#include "core/diagnostics.h"
+#include "core/value_pack.h"
 #include "game/inventory/magazine_type.h"
+#include "game/weapons/ammunition/transfer_ammo.h"
 #include "game/weapons/weapon_type.h"
 
 Weapon::Weapon(WeaponType* type) : InventoryItem(type), weaponType_(type) {
@@ -24,6 +28,8 @@ Weapon::~Weapon() = default;
 namespace weapon_item {
 namespace {
 
+std::atomic<int64_t> gRefusedWeaponRecords{0};
+
 // A stored integer whatever the load pass; the fallback when absent.
 int64_t WeaponStoredCount(const ParamArchive& archive, const char* name) {
   const ClassEntry* const current = archive.GetCurrentClass();
@@ -33,6 +39,31 @@ int64_t WeaponStoredCount(const ParamArchive& archive, const char* name) {
 
 }  // namespace
 }  // namespace weapon_item
+
+void Weapon::SaveStorage(ValuePackWriter& out) const {
+  InventoryItem::SaveStorage(out);
+  out.WriteRawInt32(MuzzleCount());
+  for (const Muzzle& muzzle : muzzles_) muzzle.ToTransferAmmo().WriteBin(out);
+}
+
+bool Weapon::LoadStorage(ValuePackReader& in) {
+  if (!InventoryItem::LoadStorage(in)) return false;
+  int32_t count = 0;
+  if (!in.ReadRawInt32(count)) return false;
+  if (count < 0 || count > kMaxStoredMuzzles) {
+    weapon_item::gRefusedWeaponRecords.fetch_add(1, std::memory_order_relaxed);
+    LstFThrottled(10.0f, "%s: stored record of %d muzzles refused", GetDebugName(), count);
+    return false;
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    TransferAmmo form;
+    if (!form.ReadBin(in)) return false;
+    if (i < MuzzleCount()) muzzles_[static_cast<size_t>(i)].ApplyToMuzzle(form, &weaponType_->OwnerBank());
+  }
+  return true;
+}
+
+int64_t Weapon::RefusedRecords() { return weapon_item::gRefusedWeaponRecords.load(std::memory_order_relaxed); }
 
 LSError Weapon::Serialize(ParamArchive& archive) {
   if (const LSError error = InventoryItem::Serialize(archive); error != LSOK) return error;

@@ -34,6 +34,13 @@ class Weapon : public InventoryItem {
   // records beyond the type's muzzles are not read), "currentMuzzle" and
   // "gunHeatFactor".
   LSError Serialize(ParamArchive& archive) override;
+  // The item's record, then each muzzle's chamber. A stored record of more
+  // than kMaxStoredMuzzles muzzles fails the load (counted); records past
+  // the type's muzzles are read and dropped.
+  void SaveStorage(ValuePackWriter& out) const override;
+  bool LoadStorage(ValuePackReader& in) override;
+  static constexpr int32_t kMaxStoredMuzzles = 64;
+  static int64_t RefusedRecords();
 
   int32_t MuzzleCount() const { return static_cast<int32_t>(muzzles_.size()); }
   // Null outside the muzzles.

@@ -3,15 +3,19 @@
 // "CfgWeapons" becomes a type (its muzzles, modes, optics and magazine
 // lists read), a weapon is made of it, and each muzzle is stepped through
 // a reload, cycled through its vision modes and saved and loaded through
-// the archive. The bank's counts must match its lists after every step.
+// the archive. Input after a line "#record" is a weapon's storage record,
+// loaded into each weapon. The bank's counts must match its lists after
+// every step.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "config/class_db.h"
 #include "config/param_archive.h"
+#include "core/value_pack.h"
 #include "entities/type_creation.h"
 #include "entities/vehicle_type_bank.h"
 #include "fuzz/support/entity_types_fuzz.h"
@@ -23,6 +27,8 @@
 #include "models/shape_bank.h"
 
 namespace weapon_record_fuzz {
+
+constexpr std::string_view kRecordMark = "\n#record\n";
 
 // The muzzle's state saved and read back into a fresh record of its type.
 void RoundTripMuzzle(Weapon& weapon, const Muzzle& muzzle) {
@@ -44,7 +50,15 @@ void RoundTripMuzzle(Weapon& weapon, const Muzzle& muzzle) {
   loaded.Serialize(read);
 }
 
-void ExerciseWeapon(Weapon& weapon) {
+void ExerciseWeapon(Weapon& weapon, std::string_view record) {
+  if (!record.empty()) {
+    ValuePackReader in(reinterpret_cast<const uint8_t*>(record.data()), record.size());
+    weapon.LoadStorage(in);
+  }
+  ValuePackWriter out;
+  weapon.SaveStorage(out);
+  ValuePackReader back(out.Data(), out.Size());
+  weapon.LoadStorage(back);
   weapon.HeatUp();
   weapon.CoolDown(1.0f);
   for (int32_t i = 0; i < weapon.MuzzleCount(); ++i) {
@@ -72,8 +86,13 @@ extern "C" int VORN_FUZZ_ENTRY(weapon_record_fuzz, TestOneInput)(const uint8_t* 
   InstallAmmunition();
   RegisterMagazineTypes();
   RegisterWeaponTypes();
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  const size_t mark = input.find(kRecordMark);
+  const std::string_view configText = input.substr(0, mark);
+  const std::string_view record =
+      mark == std::string_view::npos ? std::string_view() : input.substr(mark + kRecordMark.size());
   ParamFile config("fuzz.cpp");
-  if (!ParseInput(config, data, size)) return 0;
+  if (!ParseInput(config, reinterpret_cast<const uint8_t*>(configText.data()), configText.size())) return 0;
   VehicleTypeBank bank;
   bank.SetConfig(&config);
   bank.CacheConfigClasses();
@@ -84,7 +103,7 @@ extern "C" int VORN_FUZZ_ENTRY(weapon_record_fuzz, TestOneInput)(const uint8_t* 
         auto* const weaponType = dynamic_cast<WeaponType*>(type.Get());
         Ref<Object> made(weaponType != nullptr ? weaponType->CreateEntity(false) : nullptr);
         if (made && made->IsKindOf(NetworkObjectKind::Weapon)) {
-          if (auto* const weapon = dynamic_cast<Weapon*>(made.Get())) ExerciseWeapon(*weapon);
+          if (auto* const weapon = dynamic_cast<Weapon*>(made.Get())) ExerciseWeapon(*weapon, record);
         }
         return made;
       },

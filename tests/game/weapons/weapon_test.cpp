@@ -8,6 +8,8 @@
 #include "config/class_db.h"
 #include "config/param_archive.h"
 #include "config/param_file.h"
+#include "core/value_pack.h"
+#include "game/weapons/ammunition/transfer_ammo.h"
 #include "game/inventory/inventory_slots.h"
 #include "game/inventory/magazine.h"
 #include "game/weapons/weapon_items.h"
@@ -182,6 +184,55 @@ TEST_F(WeaponTest, TheArchiveKeepsMuzzlesSelectionAndHeat) {
       EXPECT_FLOAT_EQ(loaded.GetMuzzle(2)->reload, 0.5f);
     }
   }
+}
+
+TEST_F(WeaponTest, StorageRecordsKeepTheChambers) {
+  ::Weapon& saved = Make("Combined");
+  ASSERT_TRUE(saved.GetMuzzle(0)->AddToChamber(Round("Other", 0.25f)));
+  ASSERT_TRUE(saved.GetMuzzle(2)->AddToChamber(Round("Round", 0.0f)));
+  ValuePackWriter out;
+  saved.SaveStorage(out);
+
+  ::Weapon& same = Make("Combined");
+  ValuePackReader in(out.Data(), out.Size());
+  ASSERT_TRUE(same.LoadStorage(in));
+  ASSERT_EQ(same.GetMuzzle(0)->chamber.Count(), 1);
+  EXPECT_EQ(same.GetMuzzle(0)->chamber.items[0].ammo.Get(), Ammo("Other"));
+  EXPECT_FLOAT_EQ(same.GetMuzzle(0)->chamber.items[0].value, 0.25f);
+  EXPECT_EQ(same.GetMuzzle(1)->chamber.Count(), 0);
+  EXPECT_EQ(same.GetMuzzle(2)->chamber.Count(), 1);
+
+  // The records past a one-muzzle type are read and dropped.
+  ::Weapon& single = Make("Rifle");
+  ValuePackReader again(out.Data(), out.Size());
+  ASSERT_TRUE(single.LoadStorage(again));
+  EXPECT_EQ(single.GetMuzzle(0)->chamber.Count(), 1);
+  EXPECT_EQ(again.Remaining(), 0u);
+}
+
+TEST_F(WeaponTest, StoredCountsAboveTheCapsAreRefusedOrCut) {
+  // A muzzle count past the cap fails the load.
+  const int64_t refusedBefore = ::Weapon::RefusedRecords();
+  ValuePackWriter many;
+  Make("Rifle").InventoryItem::SaveStorage(many);
+  many.WriteRawInt32(::Weapon::kMaxStoredMuzzles + 1);
+  ValuePackReader manyIn(many.Data(), many.Size());
+  EXPECT_FALSE(Make("Rifle").LoadStorage(manyIn));
+  EXPECT_EQ(::Weapon::RefusedRecords(), refusedBefore + 1);
+
+  // A chamber of three for a chamber of one is cut to one.
+  const int64_t cutBefore = Muzzle::CutForms();
+  ValuePackWriter wide;
+  Make("Rifle").InventoryItem::SaveStorage(wide);
+  wide.WriteRawInt32(1);
+  AutoArray<Cartridge> rounds;
+  for (int i = 0; i < 3; ++i) rounds.Add(Round("Round", 0.0f));
+  TransferAmmo(Ammo("Round"), rounds).WriteBin(wide);
+  ::Weapon& cut = Make("Rifle");
+  ValuePackReader wideIn(wide.Data(), wide.Size());
+  ASSERT_TRUE(cut.LoadStorage(wideIn));
+  EXPECT_EQ(cut.GetMuzzle(0)->chamber.Count(), 1);
+  EXPECT_EQ(Muzzle::CutForms(), cutBefore + 1);
 }
 
 }  // namespace weapon_test

@@ -770,6 +770,9 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   // Kept for the derived classes.
   int32_t derivedCounter_ = 0;
   Time derivedStamp_;
+  // Read by every frame's step: kept side by side.
+  AmbientController* ambient_ = nullptr;
+  AutoArray<float> animatedTexturePhases_;
   EntityList* lastList_ = nullptr;
   // What the World's passes read of every entity each frame, side by side.
   EntityList* list_ = nullptr;
@@ -848,10 +851,6 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
     int32_t stepDepth = 0;
   };
   std::unique_ptr<FSMSlots> fsm_;
-  // Read by every frame's step: last, so that they share a cache line with
-  // the first fields of a derived class's own per-frame state.
-  AutoArray<float> animatedTexturePhases_;
-  AmbientController* ambient_ = nullptr;
 };
 
 // A link saved as its target's "oid" in a member of that name; loaded on

@@ -92,6 +92,7 @@ EntityAI::EntityAI(LODShape* shape, EntityAIType* type, const CreationRecord& re
     : Entity(shape, type, record), aiType_(type) {
   // The scripts reach its inventory natives through their EntityAI class.
   AttachToNativeClass("EntityAI");
+  baseStepWorks_ = AnimatedTexturePhases().Size() > 0 || !HasNoAmbient();
   const Time now = Now();
   moveStartTime_ = now;
   lastDamageTime_ = now.SubSeconds(120.0f);
@@ -268,6 +269,11 @@ void EntityAI::SetGroundLocation(const Vector3& position, const Quaternion& orie
   ground.SetGround(this, transform);
   ground.dir = orientation;
   SetCurrentInventoryLocation(ground);
+}
+
+void EntityAI::SetAmbient(AmbientController* ambient) {
+  Entity::SetAmbient(ambient);
+  baseStepWorks_ = AnimatedTexturePhases().Size() > 0 || !HasNoAmbient();
 }
 
 void EntityAI::SetCurrentInventoryLocation(InventoryLocation location) {

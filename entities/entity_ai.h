@@ -595,6 +595,7 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   virtual void SwitchLight(bool on) { SetPilotLight(on); }
   bool IsCollisionLight() const { return collisionLight_; }
   void SetCollisionLight(bool on) { collisionLight_ = on; }
+  void SetAmbient(AmbientController* ambient) override;
   float LimitSpeed() const { return limitSpeed_; }
   float LimitSpeedForced() const { return limitSpeedForced_; }
   void SetLimitSpeedForced(float metresPerSecond) { limitSpeedForced_ = metresPerSecond; }
@@ -994,15 +995,18 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   // The same pointer as the base's type, kept here for the per-frame step.
   EntityAIType* aiType_ = nullptr;
   // What an inventory walk and the per-frame step read of each entity,
-  // side by side and right after the base's per-frame fields. No alignas:
-  // some makers place entities in storage of ordinary alignment.
+  // side by side (48 bytes from the type to the attachments' end). No
+  // alignas: some makers place entities in storage of ordinary alignment.
   std::unique_ptr<Cargo> cargo_;
+  float smoothedValue_ = 0.0f;
+  float smoothedTarget_ = 0.0f;
   bool simulatingContents_ = false;
   bool collisionLight_ = false;
   // Whether any of the marker lists holds a light.
   bool hasMarkerLights_ = false;
-  float smoothedValue_ = 0.0f;
-  float smoothedTarget_ = 0.0f;
+  // Whether the base's own step has work: animated textures (fixed by the
+  // type when made) or an ambient controller (kept by SetAmbient).
+  bool baseStepWorks_ = false;
   std::vector<EntityAttachment> attachments_;
   // Bit e set while event e has a run-time handler: a raise without a
   // receiver reads it beside the type rather than the handler lists.

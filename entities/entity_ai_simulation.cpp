@@ -61,7 +61,7 @@ inline bool EntityAI::StepIsIdle() const {
   // One test of the entity's own fields, read side by side, before the
   // type's: most items of a world lie idle.
   const bool ownIdle = attachments_.empty() & (cargo_ == nullptr) & (smoothedValue_ == smoothedTarget_) &
-                       !hasMarkerLights_ & (AnimatedTexturePhases().Size() == 0) & HasNoAmbient();
+                       !hasMarkerLights_ & !baseStepWorks_;
   return ownIdle && (aiType_ == nullptr || (aiType_->MarkerLightInfos().empty() && !aiType_->HasAnimatedControllers()));
 }
 

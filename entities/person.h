@@ -275,6 +275,9 @@ class Person : public EntityAIFull, public ICharacterRecord, public IWeaponsHold
   // reference it keeps to it (hands, slots, current weapon). Nothing at
   // this level; the character class answers for its hands.
   virtual void RemoveDeletedItem(EntityAI& item) {}
+  // Whether the person's current move lets it use actions (crafting among
+  // them). A character without a moves configuration always may.
+  virtual bool CanUseActions() const { return true; }
   // The cargo's items, then the item in the hands, then the item on its
   // way into them when it is another.
   void ForEachCargoItem(const std::function<void(EntityAI& item)>& visit) const;

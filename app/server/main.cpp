@@ -74,6 +74,8 @@
 #include "game/weapons/weapon_type.h"
 #include "game/inventory/inventory_moves.h"
 #include "game/inventory/world_inventory_access.h"
+#include "game/inventory/recipe_requests.h"
+#include "game/inventory/recipes.h"
 #include "game/inventory/inventory_slots.h"
 #include "economy/cargo_contents_notice.h"
 #include "game/inventory/person_inventory.h"
@@ -597,6 +599,10 @@ int main(int argc, char** argv) {
   // to that player's own person now.
   static WorldPlayerActions playerActions([](const NetworkId& id) { return TheWorldNetwork().FindObject(id); });
   game.playerActions = &playerActions;
+  // A crafting recipe a player asks for runs on the World's objects, only
+  // when its condition holds.
+  static WorldRecipes recipes(TheRecipeBank(), [](const NetworkId& id) { return TheWorldNetwork().FindObject(id); });
+  game.recipes = &recipes;
   static game::GameEntityActionServices entityActions;
   InstallEntityActionServices(&entityActions);
   // The actions the GetActions native posts reach the scripts as script

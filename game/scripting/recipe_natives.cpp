@@ -4,7 +4,7 @@
 
 #include "game/scripting/native_arguments.h"
 #include "game/scripting/native_network.h"
-#include "game/scripting/script_recipes.h"
+#include "game/inventory/recipes.h"
 #include "game/scripting/shared_natives.h"
 #include "objects/object.h"
 #include "src/script/classes/native_args.h"
@@ -17,9 +17,9 @@ void NativeRecipesGet(zrn::Instance*, void** arguments, zrn::Variable*) {
   zrn::BaseScriptedArray* const names = ArgContainer(arguments, 3);
   if (names == nullptr) return;
   names->Clear();
-  TheScriptRecipeBank().Collect(ArgObject(arguments, 0), ArgObject(arguments, 1),
-                                ArgObject(arguments, 2), [names](const ScriptRecipe& recipe) {
-                                  const char* const name = recipe.Name().c_str();
+  TheRecipeBank().Collect(ArgObject(arguments, 0), ArgObject(arguments, 1),
+                                ArgObject(arguments, 2), [names](const Recipe& recipe) {
+                                  const char* const name = recipe.ClassName().c_str();
                                   names->Insert(&name);
                                   return false;
                                 });
@@ -28,8 +28,8 @@ void NativeRecipesGet(zrn::Instance*, void** arguments, zrn::Variable*) {
 // (owner, item1, item2)
 void NativeRecipesHas(zrn::Instance*, void** arguments, zrn::Variable* result) {
   bool found = false;
-  TheScriptRecipeBank().Collect(ArgObject(arguments, 0), ArgObject(arguments, 1),
-                                ArgObject(arguments, 2), [&found](const ScriptRecipe&) {
+  TheRecipeBank().Collect(ArgObject(arguments, 0), ArgObject(arguments, 1),
+                                ArgObject(arguments, 2), [&found](const Recipe&) {
                                   found = true;
                                   return true;
                                 });
@@ -38,8 +38,8 @@ void NativeRecipesHas(zrn::Instance*, void** arguments, zrn::Variable* result) {
 
 // (string name, owner, item1, item2)
 void NativeRecipeProcess(zrn::Instance*, void** arguments, zrn::Variable*) {
-  const ScriptRecipeBank& bank = TheScriptRecipeBank();
-  const ScriptRecipe* const recipe = bank.Find(zrn::native_args::Text(arguments, 0));
+  const RecipeBank& bank = TheRecipeBank();
+  const Recipe* const recipe = bank.Find(zrn::native_args::Text(arguments, 0));
   if (recipe == nullptr) return;
   Object* const owner = ArgObject(arguments, 1);
   Object* const item1 = ArgObject(arguments, 2);
@@ -48,17 +48,17 @@ void NativeRecipeProcess(zrn::Instance*, void** arguments, zrn::Variable*) {
     bank.CheckRecipe(*recipe, owner, item1, item2);
     return;
   }
-  TheNativeNetwork().SendRecipe(recipe->Name(), owner, item1, item2);
+  TheNativeNetwork().SendRecipe(recipe->ClassName(), owner, item1, item2);
 }
 
 // (string name, owner, item1, item2, out string description)
 void NativeRecipeGetDescription(zrn::Instance* self, void** arguments, zrn::Variable*) {
   if (!IsWritableTextArgument(self, "RecipeGetDescription", 4)) return;
-  const ScriptRecipe* const recipe =
-      TheScriptRecipeBank().Find(zrn::native_args::Text(arguments, 0));
+  const Recipe* const recipe =
+      TheRecipeBank().Find(zrn::native_args::Text(arguments, 0));
   if (recipe == nullptr) return;
   zrn::native_args::AssignText(arguments, 4,
-                               recipe->Description(ArgObject(arguments, 1), ArgObject(arguments, 2),
+                               recipe->GetDescription(ArgObject(arguments, 1), ArgObject(arguments, 2),
                                                    ArgObject(arguments, 3)));
 }
 

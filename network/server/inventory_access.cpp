@@ -87,6 +87,13 @@ bool InventoryAccessChecks::IsInOwnInventory(int32_t sender, const NetworkId& it
   return !own.IsNull() && root && *root == own && *root != item;
 }
 
+bool InventoryAccessChecks::IsHeldOrInReach(int32_t sender, const NetworkId& item) const {
+  if (IsInOwnInventory(sender, item)) return true;
+  const NetworkId own = personOf_(sender);
+  const std::optional<NetworkId> root = InventoryRoot(item);
+  return !own.IsNull() && root && world_.IsInReach(*root, own, kReachMargin);
+}
+
 bool InventoryAccessChecks::CanReachProxyCargo(int32_t, const NetworkId& item,
                                                const NetworkId& target, int32_t proxy) const {
   if (item.IsNull() || target.IsNull()) return false;

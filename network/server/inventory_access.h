@@ -68,6 +68,9 @@ class InventoryAccessChecks {
   bool CanAccessItem(int32_t sender, const NetworkId& item, const NetworkId& target) const;
   // Whether the item lies in the inventory tree of the sender's own person.
   bool IsInOwnInventory(int32_t sender, const NetworkId& item) const;
+  // In that tree, or with the root of its hierarchy within kReachMargin of
+  // the sender's person.
+  bool IsHeldOrInReach(int32_t sender, const NetworkId& item) const;
   bool CanReachProxyCargo(int32_t sender, const NetworkId& item, const NetworkId& target,
                           int32_t proxy) const;
   bool CanDropItem(int32_t sender, const NetworkId& item) const;

@@ -489,12 +489,14 @@ void ServerRequests::OnPersonRequest(int32_t from, NetworkMessage& message, int3
         return Refuse(from, request_drop::kNameTooLong);
       const NetworkId item1 = IdItem(message, type, "item1");
       const NetworkId item2 = IdItem(message, type, "item2");
-      // A recipe works only on items the person may reach.
+      // A recipe works only on items the person holds or has within reach.
       for (const NetworkId& item : {item1, item2}) {
-        if (!local && !item.IsNull() && !checks_.CanAccessItem(from, item, person))
+        if (!local && !item.IsNull() &&
+            !(checks_.CanAccessItem(from, item, person) && checks_.IsHeldOrInReach(from, item)))
           return Refuse(from, request_drop::kRefused);
       }
-      server_.Environment().game.Recipes().Run(recipe->CStr(), person, item1, item2);
+      if (!server_.Environment().game.Recipes().Run(recipe->CStr(), person, item1, item2))
+        Refuse(from, request_drop::kRecipeNotRun);
       return;
     }
     case type::kSuicide: {

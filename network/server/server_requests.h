@@ -39,6 +39,8 @@ inline constexpr const char* kAheadOfClock = "input ahead of server clock";
 inline constexpr const char* kFrameCap = "input messages over frame cap";
 inline constexpr const char* kActionRefused = "action refused";
 inline constexpr const char* kActionRate = "action request rate";
+// A recipe the server does not know, items gone or its condition failing.
+inline constexpr const char* kRecipeNotRun = "recipe not run";
 }  // namespace request_drop
 
 class ServerRequests final : public IServerPlayerQueries {

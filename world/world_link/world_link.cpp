@@ -3,10 +3,12 @@
 #include "config/global_config.h"
 #include "config/param_file.h"
 #include "core/clock.h"
+#include "core/diagnostics.h"
 #include "core/strings/rstring.h"
 #include "engine/engine.h"
 #include "exprscript/game_state.h"
 #include "exprscript/reported_run.h"
+#include "game/inventory/recipes.h"
 #include "landscape/landscape.h"
 #include "landscape/landscape_start_up.h"
 #include "models/shape_bank.h"
@@ -70,6 +72,11 @@ void ServerWorldLink::LoadActionTables() {
   LoadObjectActionTables(GlobalConfig(), world_ != nullptr ? world_->MissionNamespace() : nullptr);
 }
 
+void ServerWorldLink::LoadRecipes() {
+  TheRecipeBank().Load(GlobalConfig().FindEntry("CfgRecipes"));
+  LstF("Crafting recipes: %zu", TheRecipeBank().Size());
+}
+
 void ServerWorldLink::StampStartTime() {
   startTimeMs_ = static_cast<uint64_t>(GetPerformanceTime(1000.0));
   if (Engine* const engine = GetDrawingEngine()) engine->SetStartTimeMs(startTimeMs_);
@@ -89,6 +96,7 @@ void ServerWorldLink::Destroy() {
 }
 
 void ServerWorldLink::ReleaseGameTables() {
+  TheRecipeBank().Clear();
   InstallCurrentMission(std::make_unique<DummyMission>());
 }
 

@@ -34,6 +34,8 @@ class ServerWorldLink final : public WorldLink {
   // "CfgObjectActions" and "CfgSurfaceActions" of the merged configuration,
   // compiled in the World's mission namespace.
   void LoadActionTables() override;
+  // "CfgRecipes" of the merged configuration into the one recipe bank.
+  void LoadRecipes() override;
   void Destroy() override;
   void ReleaseGameTables() override;
 

@@ -359,6 +359,13 @@ class CfgVehicles
 		// What is left in the can survives a restart.
 		storeVariables[] = {"quantity"};
 	};
+	// What opening a can of beans leaves (the recipe Recipe_OpenCan).
+	class CannedBeans_Opened : InventoryBase
+	{
+		scope = 2;
+		model = "structures\food_can";
+		displayName = "Opened can of beans";
+	};
 	// A backpack of four by three cells, worn in the back slot.
 	class Backpack_Sample : InventoryBase
 	{
@@ -561,6 +568,18 @@ class CfgVehicles
 
 // The lamp posts by the road: lit at night (AUTO), dark once the bulb or
 // the post is broken.
+// Crafting: a can of beans opened with a hammer, which is kept.
+class CfgRecipes
+{
+	class Recipe_OpenCan
+	{
+		name = "Open %material1 with %tool1";
+		material[] = {"CannedBeans"};
+		tools[] = {"Hammer"};
+		results[] = {"CannedBeans_Opened"};
+	};
+};
+
 class CfgNonAIVehicles
 {
 	class Land_street_lamp

@@ -1,38 +1,32 @@
-// The crafting natives over a bank of recipes that count how often their
-// conditions are asked: bank order, the first passing recipe, names in any
-// letter case, and the server's and a client's side of performing one.
+// The crafting natives over the recipe bank read from a configuration:
+// bank order, the first passing recipe, names in any letter case, and the
+// server's and a client's side of performing one.
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "config/param_file.h"
+#include "exprscript/config_code_compiler.h"
+#include "exprscript/game_state.h"
+#include "game/inventory/recipes.h"
 #include "game/scripting/native_network.h"
 #include "game/scripting/recipe_natives.h"
-#include "game/scripting/script_recipes.h"
+#include "tests/entities/entity_fixtures.h"
 #include "tests/game/scripting/game_scripts_fixture.h"
 
 namespace game::test {
 namespace recipe_natives_test {
 
-class CountingRecipe final : public ScriptRecipe {
- public:
-  CountingRecipe(std::string name, bool passes) : name_(std::move(name)), passes_(passes) {}
-  const std::string& Name() const override { return name_; }
-  bool Applies(Object*, Object*, Object*) const override {
-    ++asked;
-    return passes_;
-  }
-  void Apply(Object*, Object*, Object*) const override { ++applied; }
-  std::string Description(Object*, Object*, Object*) const override { return "Craft " + name_; }
-  mutable int asked = 0;
-  mutable int applied = 0;
-
- private:
-  std::string name_;
-  bool passes_;
-};
+// Recipes without ingredients apply to no items at all; only their
+// conditions tell them apart.
+constexpr const char* kRecipeConfig = R"(
+class CfgRecipes {
+  class CraftRag { name = "Craft a rag"; condition = "true"; };
+  class CraftTorch { name = "Craft a torch"; condition = "false"; };
+  class CraftSplint { name = "Craft a splint"; };
+};)";
 
 class FakeNetwork final : public NativeNetwork {
  public:
@@ -72,8 +66,7 @@ constexpr const char* kCallers =
 
 class RecipeNativesTest : public GameScriptsTest {
  protected:
-  RecipeNativesTest() {
-    previousBank_ = InstallScriptRecipeBank(&bank_);
+  RecipeNativesTest() : compiler_(GlobalGameState()), previousCompiler_(InstallConfigCodeCompiler(&compiler_)) {
     previousNetwork_ = InstallNativeNetwork(&network_);
     WriteSources(kCoreSource, kGameLibSource, GameWith(kDeclarations, kCallers), kWorldSource, kMissionSource);
     SetupProjects();
@@ -81,7 +74,8 @@ class RecipeNativesTest : public GameScriptsTest {
   }
   ~RecipeNativesTest() override {
     if (GetGameScriptModule() != nullptr) Game().CallFunction("Forget");
-    InstallScriptRecipeBank(previousBank_);
+    TheRecipeBank().Clear();
+    InstallConfigCodeCompiler(previousCompiler_);
     InstallNativeNetwork(previousNetwork_);
   }
   static zrn::ScriptModule& Game() { return *GetGameScriptModule(); }
@@ -98,85 +92,60 @@ class RecipeNativesTest : public GameScriptsTest {
     return out != nullptr && out->value.text != nullptr ? out->value.text : "<none>";
   }
   static void Process(const char* name) { Game().CallFunction("Process", {zrn::ScriptArg(name)}); }
-  CountingRecipe& Add(const char* name, bool passes) {
-    auto recipe = std::make_unique<CountingRecipe>(name, passes);
-    CountingRecipe& added = *recipe;
-    bank_.Add(std::move(recipe));
-    return added;
+  void UseRecipes(const char* text) {
+    entities_test::ParseConfig(config_, text);
+    TheRecipeBank().Load(config_.FindEntry("CfgRecipes"));
   }
 
-  ScriptRecipeBank bank_;
+  GameStateConfigCodeCompiler compiler_;
+  ConfigCodeCompiler* previousCompiler_;
+  ParamFile config_;
   FakeNetwork network_;
-  ScriptRecipeBank* previousBank_ = nullptr;
   NativeNetwork* previousNetwork_ = nullptr;
   bool loaded_ = false;
 };
 
 TEST_F(RecipeNativesTest, GetListsEveryPassingRecipeInBankOrderIntoAnEmptiedArray) {
   ASSERT_TRUE(loaded_) << ::testing::PrintToString(Errors());
-  Add("CraftRag", true);
-  Add("CraftTorch", false);
-  Add("CraftSplint", true);
+  UseRecipes(kRecipeConfig);
   ASSERT_EQ(CallInt("Get"), 2);
   EXPECT_EQ(NameAt(0), "CraftRag");
   EXPECT_EQ(NameAt(1), "CraftSplint");
+  EXPECT_EQ(CallInt("Has"), 1);
 }
 
 TEST_F(RecipeNativesTest, NoPassingRecipeLeavesTheArrayEmpty) {
   ASSERT_TRUE(loaded_) << ::testing::PrintToString(Errors());
-  Add("CraftTorch", false);
-  EXPECT_EQ(CallInt("Get"), 0);
+  UseRecipes("class CfgRecipes { class CraftTorch { name = \"Craft a torch\"; condition = \"false\"; }; };");
+  EXPECT_EQ(CallInt("Get"), 0) << "the stale entry is gone";
   EXPECT_EQ(CallInt("Has"), 0);
 }
 
-TEST_F(RecipeNativesTest, HasStopsAtTheFirstPassingRecipe) {
+TEST_F(RecipeNativesTest, ProcessFindsTheRecipeInAnyCaseAndOnlyAClientAsksTheServer) {
   ASSERT_TRUE(loaded_) << ::testing::PrintToString(Errors());
-  CountingRecipe& failing = Add("CraftTorch", false);
-  Add("CraftRag", true);
-  CountingRecipe& later = Add("CraftSplint", true);
-  EXPECT_EQ(CallInt("Has"), 1);
-  EXPECT_EQ(failing.asked, 1);
-  EXPECT_EQ(later.asked, 0) << "a later recipe's condition is not evaluated";
-}
-
-TEST_F(RecipeNativesTest, ProcessFindsTheRecipeInAnyCaseAndRunsItWhereAuthoritative) {
-  ASSERT_TRUE(loaded_) << ::testing::PrintToString(Errors());
-  CountingRecipe& rag = Add("CraftRag", true);
+  UseRecipes(kRecipeConfig);
   Process("craftrag");
-  EXPECT_EQ(rag.applied, 1);
-  EXPECT_TRUE(network_.sent.empty());
+  EXPECT_TRUE(network_.sent.empty()) << "the server runs it itself";
 
   network_.server = false;
   Process("CRAFTRAG");
-  EXPECT_EQ(rag.applied, 1) << "a client only asks the server";
   ASSERT_EQ(network_.sent.size(), 1u);
-  EXPECT_EQ(network_.sent[0], "CraftRag");
+  EXPECT_EQ(network_.sent[0], "CraftRag") << "the class name as configured";
 
   for (const bool server : {true, false}) {
     network_.server = server;
     Process("CraftNothing");
   }
-  EXPECT_EQ(rag.applied, 1);
   EXPECT_EQ(network_.sent.size(), 1u) << "an unknown name does nothing on either side";
 }
 
 TEST_F(RecipeNativesTest, TheDescriptionGoesIntoTheOutStringOfAKnownRecipe) {
   ASSERT_TRUE(loaded_) << ::testing::PrintToString(Errors());
-  Add("CraftRag", false);
-  Game().CallFunction("Describe", {zrn::ScriptArg("craftRAG")});
-  EXPECT_EQ(Out(), "Craft CraftRag") << "whether or not its condition holds";
+  UseRecipes(kRecipeConfig);
+  Game().CallFunction("Describe", {zrn::ScriptArg("craftTORCH")});
+  EXPECT_EQ(Out(), "Craft a torch") << "whether or not its condition holds";
   Game().CallFunction("Describe", {zrn::ScriptArg("CraftNothing")});
   EXPECT_EQ(Out(), "untouched");
-}
-
-TEST(ScriptRecipeBank, FindIgnoresCaseAndCheckAppliesOnlyWhenTheConditionHolds) {
-  ScriptRecipeBank bank;
-  bank.Add(std::make_unique<CountingRecipe>("CraftRag", false));
-  const ScriptRecipe* const found = bank.Find("cRAFTrAG");
-  ASSERT_NE(found, nullptr);
-  EXPECT_EQ(bank.Find("CraftRa"), nullptr);
-  EXPECT_FALSE(bank.CheckRecipe(*found, nullptr, nullptr, nullptr));
-  EXPECT_EQ(static_cast<const CountingRecipe*>(found)->applied, 0);
 }
 
 }  // namespace recipe_natives_test

@@ -238,36 +238,41 @@ bool Recipe::MatchItems(GameVarSpace& space, Object* item1, Object* item2, bool&
   consumed2 = false;
   bool used1 = item1 == nullptr;
   bool used2 = item2 == nullptr;
-  const auto claim = [&](const RecipeIngredient& ingredient, const std::string& name, bool consumes) {
+  // The item the ingredient claims (the name is made only for a claim).
+  const auto claim = [&](const RecipeIngredient& ingredient, const here::NumberedNames& names, size_t index,
+                         bool consumes) {
+    Object* claimed = nullptr;
     if (!used1 && ingredient.Matches(item1)) {
-      here::SetInSpace(space, name, EntityObjectValue(item1));
+      claimed = item1;
       used1 = true;
       consumed1 = consumed1 || consumes;
-      return true;
-    }
-    if (!used2 && ingredient.Matches(item2)) {
-      here::SetInSpace(space, name, EntityObjectValue(item2));
+    } else if (!used2 && ingredient.Matches(item2)) {
+      claimed = item2;
       used2 = true;
       consumed2 = consumed2 || consumes;
-      return true;
+    } else {
+      return false;
     }
-    return false;
+    here::SetInSpace(space, names.At(static_cast<int>(index) + 1), EntityObjectValue(claimed));
+    return true;
   };
   for (size_t i = 0; i < materials_.size(); ++i) {
-    if (!claim(materials_[i], here::MaterialNames().At(static_cast<int>(i) + 1), true)) return false;
+    if (!claim(materials_[i], here::MaterialNames(), i, true)) return false;
   }
   for (size_t j = 0; j < tools_.size(); ++j) {
-    if (!claim(tools_[j], here::ToolNames().At(static_cast<int>(j) + 1), false)) return false;
+    if (!claim(tools_[j], here::ToolNames(), j, false)) return false;
   }
   return used1 && used2;
 }
 
 bool Recipe::CheckCondition(GameVarSpace& space, Object* owner, Object* item1, Object* item2) const {
   namespace here = crafting_recipes;
-  here::SetInSpace(space, "_name", GameValue(className_.c_str()));
   bool consumed1 = false;
   bool consumed2 = false;
   if (!MatchItems(space, item1, item2, consumed1, consumed2)) return false;
+  // Only the condition reads it (ingredient expressions see the item's own
+  // variables), so a recipe that does not match need not make the text.
+  here::SetInSpace(space, "_name", GameValue(className_.c_str()));
   if (conditionText_.empty()) return true;
   return here::EvaluateInSpace(space, conditionText_, condition_, here::kConditionLabel);
 }

@@ -16,9 +16,10 @@
 #include "config/code_readers.h"
 #include "config/param_entry_ptr.h"
 #include "core/ref_count.h"
+#include "entities/entity_type.h"
+#include "exprscript/game_instruction.h"
 
 class EntityAI;
-class EntityType;
 class GameVarSpace;
 class Object;
 

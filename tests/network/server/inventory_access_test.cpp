@@ -102,6 +102,23 @@ TEST_F(InventoryAccessTest, OwnInventoryIsTheSendersPersonsTreeOnly) {
   EXPECT_FALSE(checks_.IsInOwnInventory(kSender, NetworkId{1000, 999})) << "unknown item";
 }
 
+// What a crafting request may use besides what CanAccessItem lets in.
+TEST_F(InventoryAccessTest, HeldOrInReachIsTheOwnTreeOrARootWithinReachOfThePerson) {
+  struct Case {
+    const char* name;
+    NetworkId InventoryAccessTest::*item;
+    bool passes;
+  };
+  const Case cases[] = {
+      {"my item", &InventoryAccessTest::myItem, true},
+      {"a box's item within reach", &InventoryAccessTest::nestedItem, true},
+      {"a far box's item", &InventoryAccessTest::farItem, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(checks_.IsHeldOrInReach(kSender, this->*c.item), c.passes) << c.name;
+  EXPECT_FALSE(checks_.IsHeldOrInReach(99, boxItem)) << "a sender without a person";
+  EXPECT_FALSE(checks_.IsHeldOrInReach(kSender, NetworkId{1000, 999})) << "unknown item";
+}
+
 TEST_F(InventoryAccessTest, ProxyCargoWithin4HorizontallyAnd100Apart) {
   struct Case {
     Vector3 proxy;

@@ -24,6 +24,7 @@
 #include "network/messages/replication_view.h"
 #include "network/server/message_items.h"
 #include "network/server/player_action_requests.h"
+#include "network/server/recipes.h"
 #include "network/server/server_objects.h"
 #include "network/server/server_records.h"
 #include "network/server/server_replication.h"
@@ -66,19 +67,34 @@ class RecordingPlayerActions final : public IPlayerActionRequests {
   bool answer = true;
 };
 
+// The recipes the server was asked to run, with a set answer (false: the
+// recipe's condition failed).
+class RecordingRecipes final : public IRecipes {
+ public:
+  std::vector<std::string> Collect(const NetworkId&, const NetworkId&, const NetworkId&) override { return {}; }
+  bool Run(const std::string& recipe, const NetworkId& person, const NetworkId& item1,
+           const NetworkId& item2) override {
+    runs.push_back(recipe);
+    return answer;
+  }
+  std::vector<std::string> runs;
+  bool answer = true;
+};
+
 ServerGameServices RequestGame(RequestInventoryWorld& world,
                                vorn::test::RequestSteppedEntity& stepped,
-                               RecordingPlayerActions& actions) {
+                               RecordingPlayerActions& actions, RecordingRecipes& recipes) {
   ServerGameServices game;
   game.inventory = &world;
   game.inputSteppable = &stepped;
   game.playerActions = &actions;
+  game.recipes = &recipes;
   return game;
 }
 
 class ServerRequestsTest : public ::testing::Test {
  protected:
-  ServerRequestsTest() : sim_("vorn-requests-test", 8, RequestGame(world_, stepped_, actions_)) {
+  ServerRequestsTest() : sim_("vorn-requests-test", 8, RequestGame(world_, stepped_, actions_, recipes_)) {
     stepped_.counter = 100;
     Server().SetLocalClientInbox(&inbox_);
     Server().AddPlayer(kRequester, "Requester")->person = me;
@@ -127,6 +143,7 @@ class ServerRequestsTest : public ::testing::Test {
   RequestInventoryWorld world_;
   vorn::test::RequestSteppedEntity stepped_;
   RecordingPlayerActions actions_;
+  RecordingRecipes recipes_;
   vorn::test::SimulatedServer sim_;
   RequestRecordingInbox inbox_;
   const vorn::test::RequestScene scene_{world_};
@@ -430,6 +447,41 @@ TEST_F(ServerRequestsTest, AClientsMagazineListIsNeverCarriedOut) {
     const uint64_t before = Dropped(kRequester, c.reason);
     EXPECT_FALSE(Forwarded(kRequester, 200, Make(200, {{"magazine", c.magazine}}, {})));
     EXPECT_EQ(Dropped(kRequester, c.reason) - before, 1u);
+  }
+}
+
+TEST_F(ServerRequestsTest, ARecipeRunsOnlyForTheOwnPersonWithItemsHeldOrWithinReach) {
+  struct Case {
+    const char* what;
+    NetworkId person;
+    NetworkId item1;
+    NetworkId item2;
+    bool conditionHolds;
+    const char* reason;  // null: run, nothing dropped
+  };
+  const Case cases[] = {
+      {"an own item and one within reach", me, myItem, boxItem, true, nullptr},
+      {"one own item", me, myItem, NetworkId{}, true, nullptr},
+      {"another player's person", neighbour, myItem, NetworkId{}, true, request_drop::kRefused},
+      {"an item out of reach", me, myItem, farItem, true, request_drop::kRefused},
+      {"an item of another player", me, neighbourItem, NetworkId{}, true, request_drop::kRefused},
+      {"a failing condition", me, myItem, boxItem, false, request_drop::kRecipeNotRun},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    recipes_.runs.clear();
+    recipes_.answer = c.conditionHolds;
+    NetworkMessageRef message = Make(182, {{"person", c.person}, {"item1", c.item1}, {"item2", c.item2}});
+    *MessageItemAs<RString>(*message, 182, "recipe", NetworkDataType::String) = RString("Recipe_OpenCan");
+    const uint64_t refused = Dropped(kRequester, request_drop::kRefused);
+    const uint64_t notRun = Dropped(kRequester, request_drop::kRecipeNotRun);
+    Server().OnMessage(kRequester, *message, 182);
+    const bool reachedTheGame = c.reason == nullptr || c.reason == request_drop::kRecipeNotRun;
+    EXPECT_EQ(recipes_.runs.size(), reachedTheGame ? 1u : 0u);
+    const uint64_t refusedNow = Dropped(kRequester, request_drop::kRefused) - refused;
+    const uint64_t notRunNow = Dropped(kRequester, request_drop::kRecipeNotRun) - notRun;
+    EXPECT_EQ(refusedNow, c.reason == request_drop::kRefused ? 1u : 0u);
+    EXPECT_EQ(notRunNow, c.reason == request_drop::kRecipeNotRun ? 1u : 0u);
   }
 }
 

@@ -28,6 +28,7 @@
 #include "fuzz/support/quiet_entity_world.h"
 #include "game/inventory/inventory_item.h"
 #include "game/inventory/inventory_location_operations.h"
+#include "game/inventory/inventory_moves.h"
 #include "game/inventory/person_inventory.h"
 #include "game/inventory/world_inventory_access.h"
 #include "network/messages/network_transfer.h"
@@ -62,6 +63,16 @@ class RecipeSlots final : public InventorySlotTable {
   }
 };
 
+// The server's side: moves are told nowhere.
+class RecipeMoveNetwork final : public IInventoryMoveNetwork {
+ public:
+  bool IsServer() override { return true; }
+  void OnLocationChange(const InventoryLocation&, const InventoryLocation&, const InventoryLocation&,
+                        const InventoryLocation&) override {}
+  void SendCommand(int32_t, const InventoryLocation&, const InventoryLocation&, const InventoryLocation&,
+                   const InventoryLocation&) override {}
+};
+
 struct Scene {
   Ref<Person> sender;
   Ref<EntityAI> backpack;
@@ -73,6 +84,7 @@ struct Scene {
 };
 
 RecipeSlots slots;
+RecipeMoveNetwork moveNetwork;
 fuzz_support::QuietEntityWorld world;
 PersonInventory hands;
 ParamFile config("recipe_request_fuzz.cpp");
@@ -142,6 +154,7 @@ bool Setup() {
   InstallEntityWorld(&world);
   InstallInventorySlots(&slots);
   InstallPersonHandsInventory(&hands);
+  InstallInventoryMoveNetwork(&moveNetwork);
   const std::string text(kRecipeConfig);
   if (!entity_types_fuzz::ParseInput(config, reinterpret_cast<const uint8_t*>(text.data()), text.size())) {
     __builtin_trap();

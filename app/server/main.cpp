@@ -64,6 +64,7 @@
 #include "game/characters/man/close_range_melee.h"
 #include "game/characters/man/man_animation_graph.h"
 #include "game/characters/network/man_messages.h"
+#include "game/inventory/book_and_compass_items.h"
 #include "game/inventory/equipment_item_types.h"
 #include "game/inventory/map_and_watch_items.h"
 #include "game/inventory/inventory_item_type.h"
@@ -764,6 +765,8 @@ int main(int argc, char** argv) {
   RegisterMagazineActions();
   // Garments, optics, suppressors, maps and watches.
   RegisterEquipmentItemTypes();
+  // Books, compasses and GPS receivers.
+  RegisterBookCompassAndGPSTypes();
   // Classes of the "soldier" simulations make character types; the
   // characters' activity classes register before any archive loads.
   RegisterCharacterTypes();

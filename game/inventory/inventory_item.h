@@ -235,8 +235,7 @@ class PlainInventoryItem final : public InventoryItem {
   size_t MemorySize() const override { return sizeof(PlainInventoryItem); }
 };
 
-using ItemBook = PlainInventoryItem<NetworkObjectKind::ItemBook>;
-using ItemCompass = PlainInventoryItem<NetworkObjectKind::ItemCompass>;
+// Books and compasses are in book_and_compass_items.h.
 using ItemGPS = PlainInventoryItem<NetworkObjectKind::ItemGPS>;
 
 // Registers message 157's format.

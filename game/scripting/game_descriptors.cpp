@@ -6,6 +6,7 @@
 #include "entities/entity_ai.h"
 #include "entities/entity_type.h"
 #include "entities/entity_type_classes.h"
+#include "game/inventory/book_and_compass_items.h"
 #include "game/inventory/clothing.h"
 #include "game/inventory/inventory_item.h"
 #include "game/inventory/item_optics.h"

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "game/inventory/book_and_compass_items.h"
 #include "entities/entity_events.h"
 #include "game/inventory/map_and_watch_items.h"
 #include "objects/object_link.h"

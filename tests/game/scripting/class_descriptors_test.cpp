@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "game/inventory/book_and_compass_items.h"
 #include "game/scripting/entity_inventory_natives.h"
 #include "game/scripting/game_descriptors.h"
 #include "game/scripting/native_objects.h"

@@ -60,6 +60,7 @@
 #include "game/inventory/character_item_records.h"
 #include "game/inventory/crew_position_inventory.h"
 #include "game/inventory/inventory_item.h"
+#include "game/inventory/item_radio.h"
 #include "game/inventory/drop_position.h"
 #include "game/characters/man/close_range_melee.h"
 #include "game/characters/man/man_animation_graph.h"
@@ -667,6 +668,7 @@ int main(int argc, char** argv) {
   RegisterManMessageFormats();
   RegisterInventoryItemMessageFormats();
   RegisterMagazineMessageFormats();
+  RegisterItemRadioMessageFormats();
   RegisterStaticTransmitterMessageFormats();
   RegisterFireplaceMessageFormats();
   // Every client from now on makes entities of their creation messages.
@@ -765,8 +767,9 @@ int main(int argc, char** argv) {
   RegisterMagazineActions();
   // Garments, optics, suppressors, maps and watches.
   RegisterEquipmentItemTypes();
-  // Books, compasses and GPS receivers.
+  // Books, compasses, GPS receivers and radios.
   RegisterBookCompassAndGPSTypes();
+  RegisterItemRadioTypes();
   // Classes of the "soldier" simulations make character types; the
   // characters' activity classes register before any archive loads.
   RegisterCharacterTypes();

@@ -100,6 +100,7 @@ enum class NetworkObjectKind : uint8_t {
   Clothing,
   ItemOptics,
   ItemSuppressor,
+  ItemRadio,
 };
 
 class IReplicationView;

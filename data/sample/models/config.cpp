@@ -366,6 +366,27 @@ class CfgVehicles
 		model = "structures\food_can";
 		displayName = "Opened can of beans";
 	};
+	// A portable radio receiver with two stations of its own.
+	class Radio_Sample : InventoryBase
+	{
+		scope = 2;
+		simulation = "itemradio";
+		model = "structures\food_can";
+		displayName = "Sample radio";
+		class Channels
+		{
+			class Morning
+			{
+				name = "Morning";
+				url = "sample-stations/morning";
+			};
+			class Evening
+			{
+				name = "Evening";
+				url = "sample-stations/evening";
+			};
+		};
+	};
 	// A backpack of four by three cells, worn in the back slot.
 	class Backpack_Sample : InventoryBase
 	{

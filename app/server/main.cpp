@@ -61,6 +61,7 @@
 #include "game/inventory/crew_position_inventory.h"
 #include "game/inventory/inventory_item.h"
 #include "game/inventory/item_radio.h"
+#include "game/inventory/item_transmitter.h"
 #include "game/inventory/drop_position.h"
 #include "game/characters/man/close_range_melee.h"
 #include "game/characters/man/man_animation_graph.h"
@@ -669,6 +670,7 @@ int main(int argc, char** argv) {
   RegisterInventoryItemMessageFormats();
   RegisterMagazineMessageFormats();
   RegisterItemRadioMessageFormats();
+  RegisterItemTransmitterMessageFormats();
   RegisterStaticTransmitterMessageFormats();
   RegisterFireplaceMessageFormats();
   // Every client from now on makes entities of their creation messages.
@@ -767,9 +769,10 @@ int main(int argc, char** argv) {
   RegisterMagazineActions();
   // Garments, optics, suppressors, maps and watches.
   RegisterEquipmentItemTypes();
-  // Books, compasses, GPS receivers and radios.
+  // Books, compasses, GPS receivers, radios and worn transmitters.
   RegisterBookCompassAndGPSTypes();
   RegisterItemRadioTypes();
+  RegisterItemTransmitterTypes();
   // Classes of the "soldier" simulations make character types; the
   // characters' activity classes register before any archive loads.
   RegisterCharacterTypes();

@@ -1,10 +1,12 @@
-// A run of radio updates (message 183) as a peer sends them: each chunk is a
-// selector byte, a two-byte little-endian length and a body: the body of a
-// message 183 decoded with its registered format and received by a radio
-// with three channels, a tuning or volume action, or the radio's own update
-// sent and weighed against the last one received. Whatever arrives, the
-// channel index stays within the list, the address is at most 2,048
-// characters, and the volume and the weighed error are numbers.
+// A run of radio and transmitter updates (messages 183 and 184) as a peer
+// sends them: each chunk is a selector byte, a two-byte little-endian length
+// and a body: the body of a message 183 decoded with its registered format
+// and received by a radio with three channels, a tuning or volume action,
+// the radio's own update sent and weighed against the last one received,
+// the body of a message 184 received by a worn transmitter, or one of its
+// actions. Whatever arrives, the radio's channel index stays within the
+// list, its address is at most 2,048 characters, its volume and the weighed
+// error are numbers, and the transmitter's frequency is one of its eight.
 
 #include <cmath>
 #include <cstddef>
@@ -25,6 +27,7 @@
 #include "game/inventory/inventory_item_message.h"
 #include "game/inventory/inventory_item_type.h"
 #include "game/inventory/item_radio.h"
+#include "game/inventory/item_transmitter.h"
 #include "network/formats/network_message_codec.h"
 #include "network/formats/network_message_registry.h"
 #include "network/manager/format_registry.h"
@@ -40,7 +43,8 @@ constexpr const char* kDeviceConfig =
     "class CfgVehicles {"
     " class Radio { scope = 2; simulation = \"itemradio\"; autoQuickbar = 0; model = \"\";"
     "   class Channels { class A { name = \"A\"; url = \"a\"; }; class B { name = \"B\"; url = \"b\"; };"
-    "     class C { name = \"C\"; url = \"c\"; }; }; }; };";
+    "     class C { name = \"C\"; url = \"c\"; }; }; };"
+    " class Walkie { scope = 2; simulation = \"itemtransmitter\"; autoQuickbar = 0; model = \"\"; }; };";
 
 class DeviceSide final : public ObjectNetwork {
  public:
@@ -59,8 +63,10 @@ bool Setup() {
   RegisterEntityMessageFormats();
   RegisterInventoryItemMessageFormats();
   RegisterItemRadioMessageFormats();
+  RegisterItemTransmitterMessageFormats();
   RegisterInventoryItemTypes();
   RegisterItemRadioTypes();
+  RegisterItemTransmitterTypes();
   InstallObjectNetwork(&side);
   InstallEntityWorld(&world);
   const std::string text(kDeviceConfig);
@@ -76,6 +82,29 @@ ItemRadioType* RadioType() {
   return dynamic_cast<ItemRadioType*>(radio.Get());
 }
 
+ItemTransmitterType* WalkieType() {
+  static Ref<EntityType> walkie(bank.New("Walkie"));
+  return dynamic_cast<ItemTransmitterType*>(walkie.Get());
+}
+
+void CheckWalkie(const ItemTransmitter& walkie) {
+  const float frequency = walkie.State().Frequency();
+  if (frequency != TransmitterChannelFrequency(walkie.State().Channel())) __builtin_trap();
+  if (!(frequency >= 87.8f && frequency <= 102.5f)) __builtin_trap();
+}
+
+void RunWalkieChunk(ItemTransmitter& walkie, uint8_t selector, const uint8_t* body, size_t size) {
+  if (selector % 2 == 0) {
+    NetworkMessageRef record = fuzz_support::DecodeRegistered(NetworkMessageUpdateItemTransmitter::kType, body, size);
+    if (!record) return;
+    NetworkMessageContext context(record.Get(), nullptr, NMCUpdateGeneric, NetworkTransferDirection::RecordToObject);
+    walkie.TransferMsg(context);
+    return;
+  }
+  const int32_t type = action_type::kTransmitterOn + (size > 0 ? body[0] % 4 : 0);
+  walkie.PerformAction(ActionBasic(type, &walkie), nullptr);
+}
+
 void CheckRadio(const ItemRadio& radio) {
   if (radio.ChannelIndex() < 0 || radio.ChannelIndex() >= 3) __builtin_trap();
   if (static_cast<size_t>(radio.Url().GetLength()) > ItemRadio::kMaxUrlLength) __builtin_trap();
@@ -83,7 +112,7 @@ void CheckRadio(const ItemRadio& radio) {
 }
 
 void RunDeviceChunk(ItemRadio& radio, NetworkMessageRef& last, uint8_t selector, const uint8_t* body, size_t size) {
-  switch (selector % 3) {
+  switch (selector % 4) {
     case 0: {
       NetworkMessageRef record = fuzz_support::DecodeRegistered(NetworkMessageUpdateItemRadio::kType, body, size);
       if (!record) return;
@@ -97,7 +126,7 @@ void RunDeviceChunk(ItemRadio& radio, NetworkMessageRef& last, uint8_t selector,
       radio.PerformAction(ActionBasic(type, &radio), nullptr);
       break;
     }
-    default: {
+    case 2: {
       NetworkMessageRef record = CreateNetworkMessage(NetworkMessageUpdateItemRadio::kType);
       if (!record) return;
       NetworkMessageContext context(record.Get(), nullptr, NMCUpdateGeneric, NetworkTransferDirection::ObjectToRecord);
@@ -106,6 +135,8 @@ void RunDeviceChunk(ItemRadio& radio, NetworkMessageRef& last, uint8_t selector,
       if (last && std::isnan(record->CalculateError(*last))) __builtin_trap();
       break;
     }
+    default:
+      break;
   }
 }
 
@@ -118,13 +149,21 @@ extern "C" int VORN_FUZZ_ENTRY(device_message_fuzz, TestOneInput)(const uint8_t*
   ItemRadioType* const type = RadioType();
   if (type == nullptr) __builtin_trap();
   const Ref<ItemRadio> radio(new ItemRadio(type));
+  ItemTransmitterType* const walkieType = WalkieType();
+  if (walkieType == nullptr) __builtin_trap();
+  const Ref<ItemTransmitter> walkie(new ItemTransmitter(walkieType));
   NetworkMessageRef last;
   size_t at = 0;
   while (at + 3 <= size) {
     const uint8_t selector = data[at];
     const size_t length = std::min<size_t>(size - at - 3, size_t{data[at + 1]} | size_t{data[at + 2]} << 8);
-    RunDeviceChunk(*radio, last, selector, data + at + 3, length);
+    if (selector % 4 == 3) {
+      RunWalkieChunk(*walkie, static_cast<uint8_t>(selector >> 2), data + at + 3, length);
+    } else {
+      RunDeviceChunk(*radio, last, selector, data + at + 3, length);
+    }
     CheckRadio(*radio);
+    CheckWalkie(*walkie);
     at += 3 + length;
   }
   return 0;

@@ -87,18 +87,34 @@ class StaticObjectType : public EntityType {
   Ref<EntityType> baseType_;
 };
 
+// The public-address stations and loudspeakers (entities/pas_devices.h).
 class PASBroadcasterType : public EntityAIType {
  public:
   using EntityAIType::EntityAIType;
+  // A scripted object of the class "PASBroadcaster" first, else a native one.
+  Object* CreateEntity(bool flag) override;
   bool IsGenericType() const override { return false; }
   size_t GetMemorySize() const override { return sizeof(PASBroadcasterType); }
 };
 
 class PASReceiverType : public EntityAIType {
  public:
+  static constexpr float kDefaultRange = 1000.0f;
+  static constexpr float kDefaultGain = 1.0f;
+
   using EntityAIType::EntityAIType;
+  // "range" and "gain" after the type's own keys.
+  void Load(const ParamEntryPtr& entry, const char* shapeNameOverride) override;
+  // A scripted object of the class "PASReceiver" first, else a native one.
+  Object* CreateEntity(bool flag) override;
   bool IsGenericType() const override { return false; }
   size_t GetMemorySize() const override { return sizeof(PASReceiverType); }
+  float Range() const { return range_; }
+  float Gain() const { return gain_; }
+
+ private:
+  float range_ = kDefaultRange;
+  float gain_ = kDefaultGain;
 };
 
 class StaticTransmitterType : public EntityAIType {

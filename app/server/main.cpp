@@ -30,6 +30,7 @@
 #include "entities/entity_script_events.h"
 #include "entities/entity_world.h"
 #include "entities/network_person_players.h"
+#include "entities/pas_devices.h"
 #include "entities/vehicle_type_bank.h"
 #include "exprscript/commands/handlers/economy_mission_models.h"
 #include "exprscript/commands/handlers/economy_mission_surface.h"
@@ -672,6 +673,7 @@ int main(int argc, char** argv) {
   RegisterItemRadioMessageFormats();
   RegisterItemTransmitterMessageFormats();
   RegisterStaticTransmitterMessageFormats();
+  RegisterPASMessageFormats();
   RegisterFireplaceMessageFormats();
   // Every client from now on makes entities of their creation messages.
   static EntityRemoteFactory remoteEntities;

@@ -101,6 +101,8 @@ enum class NetworkObjectKind : uint8_t {
   ItemOptics,
   ItemSuppressor,
   ItemRadio,
+  PASBroadcaster,
+  PASReceiver,
 };
 
 class IReplicationView;

@@ -1,12 +1,14 @@
-// A run of radio and transmitter updates (messages 183 and 184) as a peer
+// A run of radio, transmitter and public-address updates (183 to 186) as a peer
 // sends them: each chunk is a selector byte, a two-byte little-endian length
 // and a body: the body of a message 183 decoded with its registered format
 // and received by a radio with three channels, a tuning or volume action,
 // the radio's own update sent and weighed against the last one received,
 // the body of a message 184 received by a worn transmitter, or one of its
-// actions. Whatever arrives, the radio's channel index stays within the
+// actions, or the body of a message 185 or 186 received by a station or a
+// loudspeaker. Whatever arrives, the radio's channel index stays within the
 // list, its address is at most 2,048 characters, its volume and the weighed
-// error are numbers, and the transmitter's frequency is one of its eight.
+// error are numbers, the transmitter's frequency is one of its eight, and
+// a station that is off has no listener.
 
 #include <cmath>
 #include <cstddef>
@@ -17,6 +19,7 @@
 #include "core/diagnostics.h"
 #include "entities/entity_user_actions.h"
 #include "entities/entity_world.h"
+#include "entities/pas_devices.h"
 #include "entities/type_creation.h"
 #include "entities/vehicle_type_bank.h"
 #include "fuzz/support/entity_types_fuzz.h"
@@ -44,7 +47,9 @@ constexpr const char* kDeviceConfig =
     " class Radio { scope = 2; simulation = \"itemradio\"; autoQuickbar = 0; model = \"\";"
     "   class Channels { class A { name = \"A\"; url = \"a\"; }; class B { name = \"B\"; url = \"b\"; };"
     "     class C { name = \"C\"; url = \"c\"; }; }; };"
-    " class Walkie { scope = 2; simulation = \"itemtransmitter\"; autoQuickbar = 0; model = \"\"; }; };";
+    " class Walkie { scope = 2; simulation = \"itemtransmitter\"; autoQuickbar = 0; model = \"\"; };"
+    " class Station { scope = 2; simulation = \"pasbroadcaster\"; model = \"\"; };"
+    " class Speaker { scope = 2; simulation = \"pasreceiver\"; model = \"\"; }; };";
 
 class DeviceSide final : public ObjectNetwork {
  public:
@@ -64,6 +69,7 @@ bool Setup() {
   RegisterInventoryItemMessageFormats();
   RegisterItemRadioMessageFormats();
   RegisterItemTransmitterMessageFormats();
+  RegisterPASMessageFormats();
   RegisterInventoryItemTypes();
   RegisterItemRadioTypes();
   RegisterItemTransmitterTypes();
@@ -93,7 +99,44 @@ void CheckWalkie(const ItemTransmitter& walkie) {
   if (!(frequency >= 87.8f && frequency <= 102.5f)) __builtin_trap();
 }
 
+struct PASPair {
+  Ref<PASBroadcaster> station;
+  Ref<PASReceiver> speaker;
+};
+
+PASPair& ThePASPair() {
+  static PASPair* const pair = [] {
+    auto* made = new PASPair();
+    static Ref<EntityType> station(bank.New("Station"));
+    static Ref<EntityType> speaker(bank.New("Speaker"));
+    made->station = Ref<PASBroadcaster>(
+        new PASBroadcaster(dynamic_cast<PASBroadcasterType*>(station.Get()), CreationRecord{}));
+    made->speaker = Ref<PASReceiver>(new PASReceiver(dynamic_cast<PASReceiverType*>(speaker.Get()), CreationRecord{}));
+    return made;
+  }();
+  return *pair;
+}
+
+void RunPASChunk(bool station, const uint8_t* body, size_t size) {
+  PASPair& pair = ThePASPair();
+  const int32_t type = station ? NetworkMessageUpdatePASBroadcaster::kType : NetworkMessageUpdatePASReceiver::kType;
+  NetworkMessageRef record = fuzz_support::DecodeRegistered(type, body, size);
+  if (!record) return;
+  NetworkMessageContext context(record.Get(), nullptr, NMCUpdateGeneric, NetworkTransferDirection::RecordToObject);
+  if (station) {
+    pair.station->SetListenerNear(true);
+    pair.station->TransferMsg(context);
+    if (!pair.station->IsOn() && pair.station->ListenerNear()) __builtin_trap();
+  } else {
+    pair.speaker->TransferMsg(context);
+  }
+}
+
 void RunWalkieChunk(ItemTransmitter& walkie, uint8_t selector, const uint8_t* body, size_t size) {
+  if (selector % 4 >= 2) {
+    RunPASChunk(selector % 4 == 2, body, size);
+    return;
+  }
   if (selector % 2 == 0) {
     NetworkMessageRef record = fuzz_support::DecodeRegistered(NetworkMessageUpdateItemTransmitter::kType, body, size);
     if (!record) return;

@@ -165,11 +165,12 @@ void ItemRadio::PerformAction(const Action& action, EntityAI* person) {
     case action_type::kRadioOff:
       SwitchOn(false);
       return;
+    // Only as far as offered: steps past it would end in an endless volume.
     case action_type::kRadioVolumeUp:
-      VolumeTimes(kVolumeStep);
+      if (volume_ < kMaxVolumeOffered) VolumeTimes(kVolumeStep);
       return;
     case action_type::kRadioVolumeDown:
-      VolumeTimes(1.0 / kVolumeStep);
+      if (volume_ > kMinVolumeOffered) VolumeTimes(1.0 / kVolumeStep);
       return;
     case action_type::kRadioNextChannel:
       TuneNext();
@@ -206,7 +207,7 @@ int32_t ItemRadio::TransferMsg(NetworkMessageContext& context) {
     message->url = url_;
     return kNetworkTransferOk;
   }
-  if (std::isfinite(message->volume)) volume_ = message->volume;
+  if (std::isfinite(message->volume) && message->volume >= 0.0f) volume_ = message->volume;
   // Kept as text only: the server never opens a stream.
   if (static_cast<size_t>(message->url.GetLength()) > kMaxUrlLength) {
     LstF("%s: a received stream address of %zu characters is refused", GetDebugName(),

@@ -96,8 +96,13 @@ TEST_F(ItemRadioTest, VolumeStepsMultiplyBy23AndUpIsOfferedOnlyBelow81) {
   radio->PerformAction(ActionBasic(action_type::kRadioVolumeUp, radio.Get()), nullptr);
   EXPECT_NEAR(radio->Volume(), 148.04f, 0.05f);
   EXPECT_GE(radio->Volume(), ItemRadio::kMaxVolumeOffered);
+  radio->PerformAction(ActionBasic(action_type::kRadioVolumeUp, radio.Get()), nullptr);
+  EXPECT_NEAR(radio->Volume(), 148.04f, 0.05f) << "no step up beyond what is offered";
   radio->PerformAction(ActionBasic(action_type::kRadioVolumeDown, radio.Get()), nullptr);
   EXPECT_NEAR(radio->Volume(), 64.363f, 0.01f);
+  for (int step = 0; step < 20; ++step)
+    radio->PerformAction(ActionBasic(action_type::kRadioVolumeDown, radio.Get()), nullptr);
+  EXPECT_NEAR(radio->Volume(), 0.0822f, 0.001f) << "the quietest step offered";
 }
 
 TEST_F(ItemRadioTest, AReceivedAddressIsTakenAsTextAndPicksItsChannel) {

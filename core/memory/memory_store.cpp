@@ -54,7 +54,7 @@ bool MemoryStore::Init(size_t size) {
   freeCount_ = 0;
   highWater_ = 0;
   residentEnd_ = 0;
-  pagesInUse_ = 0;
+  pagesInUse_.store(0, std::memory_order_relaxed);
   keptFree_ = 0;
   tablesReady_ = useCounts_ != nullptr && resident_ != nullptr && runOpen_ != nullptr &&
                  runResident_ != nullptr && freeIndices_ != nullptr && scratch_ != nullptr;
@@ -206,7 +206,7 @@ inline int MemoryStore::AllocLocked(int* opened) {
       resident_[index] = 1;
       residentEnd_ = std::max(residentEnd_, index + 1);
     }
-    ++pagesInUse_;
+    pagesInUse_.fetch_add(1, std::memory_order_relaxed);
   }
   ++useCounts_[index];
   return index;
@@ -232,7 +232,7 @@ void MemoryStore::FreeLocked(int index) {
   if (--useCounts_[index] != 0) return;
   ++keptFree_;
   GiveBack(index);
-  --pagesInUse_;
+  pagesInUse_.fetch_sub(1, std::memory_order_relaxed);
   if (batches_ == 0 && keptFree_ > kKeptFreePages + kReleaseBatch) {
     TrimKept(kKeptFreePages);
     idleSince_.store(kNotIdle, std::memory_order_relaxed);

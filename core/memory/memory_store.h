@@ -22,7 +22,9 @@
 // back together, one call per run of neighbouring pages. ReleaseFreePages
 // gives back the memory of every free page and closes the runs left with
 // no page in use. A page handed out holds whatever it held before.
-// Alloc, Free and AddRef are serialised; Address needs no lock.
+// Alloc, Free and AddRef are serialised; Address needs no lock, and the
+// count of pages in use may be read by any thread (the memory watch reads it
+// while the file server's thread hands pages out).
 
 #include <atomic>
 #include <cstddef>
@@ -122,7 +124,7 @@ class MemoryStore {
   void* Address(int index) const { return base_ + static_cast<size_t>(index) * kPageSize; }
 
   int PageCount() const { return pageCount_; }
-  int PagesInUse() const { return pagesInUse_; }
+  int PagesInUse() const { return pagesInUse_.load(std::memory_order_relaxed); }
   // Free pages that still hold memory.
   int KeptFreePages() const { return keptFree_; }
   // Pages below this index have been handed out at least once.
@@ -168,7 +170,8 @@ class MemoryStore {
   int highWater_ = 0;
   // No page at or above this index holds memory.
   int residentEnd_ = 0;
-  int pagesInUse_ = 0;
+  // Written under the lock, read without it.
+  std::atomic<int> pagesInUse_{0};
   int keptFree_ = 0;
   // Every table above was allocated: pages can be handed out.
   bool tablesReady_ = false;

@@ -23,7 +23,6 @@
 #include "network/messages/variables_difference.h"
 #include "tests/server/process_client_support.h"
 #include "tests/server/server_process_support.h"
-#include "tests/support/sanitizers.h"
 #include "tests/support/temp_dir.h"
 #include "tools/headless_client/headless_client.h"
 
@@ -136,9 +135,6 @@ std::optional<std::vector<uint8_t>> LastScriptBytes(HeadlessClient& client, cons
 }
 
 TEST(EntityActionsProcess, OnePlayersActionsRunOnceAndTheOtherSeesTheirEffects) {
-  if (vorn::test::kThreadSanitizer)
-    GTEST_SKIP() << "under the thread sanitizer one of the first player's requests is neither run nor refused; "
-                    "not yet understood, so this build does not judge it";
   TempDir dir;
   CopySample(dir);
   PrepareActionMission(dir);
@@ -172,7 +168,7 @@ TEST(EntityActionsProcess, OnePlayersActionsRunOnceAndTheOtherSeesTheirEffects) 
                  onlooker.RemoteObject(*onlookersPerson) != nullptr;
         },
         std::chrono::seconds(30)))
-        << TempDir::Read(report);
+        << TempDir::Read(report) << server.Errors();
     // The class wrote its count with the creation.
     EXPECT_EQ(LastScriptBytes(onlooker, spare->backpack), ActionWord(0));
     EXPECT_FALSE(LastOpened(onlooker, spare->backpack).has_value());
@@ -186,7 +182,7 @@ TEST(EntityActionsProcess, OnePlayersActionsRunOnceAndTheOtherSeesTheirEffects) 
           return ActionLinesIn(TempDir::Read(report), "action refused") > 0;
         },
         std::chrono::seconds(30)))
-        << TempDir::Read(report);
+        << TempDir::Read(report) << server.Errors();
 
     ASSERT_GE(actor.PerformAction(kUserActionType, spare->backpack, ActionWord(spare->mark)), 0);
     std::optional<float> opened;
@@ -197,7 +193,7 @@ TEST(EntityActionsProcess, OnePlayersActionsRunOnceAndTheOtherSeesTheirEffects) 
           return opened.has_value();
         },
         std::chrono::seconds(30)))
-        << TempDir::Read(report);
+        << TempDir::Read(report) << server.Errors();
     EXPECT_EQ(*opened, 5.0f);
     // Without the class's request its bytes do not travel again.
     EXPECT_EQ(LastScriptBytes(onlooker, spare->backpack), ActionWord(0));
@@ -211,13 +207,14 @@ TEST(EntityActionsProcess, OnePlayersActionsRunOnceAndTheOtherSeesTheirEffects) 
           return scriptBytes != ActionWord(0);
         },
         std::chrono::seconds(30)))
-        << TempDir::Read(report);
+        << TempDir::Read(report) << server.Errors();
     EXPECT_EQ(scriptBytes, ActionWord(1));
     const std::string text = TempDir::Read(report);
     EXPECT_EQ(ActionLinesIn(text, kMarkedLine), 1u) << text;
     EXPECT_EQ(ActionLinesIn(text, kOpenedLine), 1u) << text;
     EXPECT_EQ(ActionLinesIn(text, "action refused"), 1u) << text;
     EXPECT_EQ(ActionLinesIn(text, "out of reach"), 1u) << text;
+
     actor.Disconnect();
     onlooker.Disconnect();
   }

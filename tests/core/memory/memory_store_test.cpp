@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -9,6 +11,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/virtual_memory.h"
@@ -33,6 +36,28 @@ TEST(MemoryStore, HandsOutCommittedPagesUntilFull) {
   EXPECT_EQ(store.PagesInUse(), 4);
   EXPECT_EQ(store.HighWaterIndex(), 4);
   EXPECT_EQ(static_cast<unsigned char*>(store.Address(2))[0], 3);
+}
+
+// The memory watch reads the count on its own thread while the file
+// server's thread hands pages out and takes them back: the thread sanitizer
+// judges the reads, and no read sees more pages than the store has.
+TEST(MemoryStore, ThePagesInUseAreReadWhileAnotherThreadHandsPagesOut) {
+  MemoryStore store;
+  ASSERT_TRUE(store.Init(8 * MemoryStore::kPageSize));
+  std::atomic<bool> done{false};
+  std::thread cache([&] {
+    for (int round = 0; round < 2000; ++round) {
+      int pages[4];
+      const int got = store.AllocMany(pages, 4);
+      store.FreeMany(pages, got);
+    }
+    done.store(true);
+  });
+  int highest = 0;
+  while (!done.load()) highest = std::max(highest, store.PagesInUse());
+  cache.join();
+  EXPECT_LE(highest, 4);
+  EXPECT_EQ(store.PagesInUse(), 0);
 }
 
 TEST(MemoryStore, FreedIndicesComeBackAndTheLastOneLowersTheHighWaterMark) {

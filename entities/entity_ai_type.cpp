@@ -46,6 +46,13 @@ bool HasLightEntries(const ParamEntryPtr& list) {
 }
 std::atomic<EntityAITypeServices*> gServices{nullptr};
 
+// The name of a model section the class gives; a type without one has the
+// section act on nothing, without a report, as most types name none.
+RString ModelSelectionName(const ParamEntry& typeClass, const char* key) {
+  const ParamEntryPtr value = typeClass.FindEntry(key);
+  return value && !value->IsClass() ? value->GetValueString() : RString();
+}
+
 constexpr float kDegrees = 0.017453292f;
 
 RString Lower(const RString& text) {
@@ -167,8 +174,6 @@ void EntityAIType::Load(const ParamEntryPtr& entry, const char* shapeNameOverrid
   TryReadTexts(entry, "hiddenSelections", hiddenSelections_.selections);
   TryReadTexts(entry, "hiddenSelectionsTextures", hiddenSelections_.textures);
   TryReadTexts(entry, "hiddenSelectionsMaterials", hiddenSelections_.materials);
-  // Once, with the keys: the model's binding leaves them as they are.
-  if (entry) ReadEventHandlers(*entry);
 }
 
 void EntityAIType::LoadDestructType(const ParamEntryPtr& entry) {
@@ -463,6 +468,10 @@ void EntityAIType::InitLevel(int32_t level) {
   EntityType::InitLevel(level);
   LODShape* const model = GetShape();
   if (model == nullptr || level < 0) return;
+  modelSections_.fireAnim.InitLevel(*model, level);
+  for (AnimationSection* const section : {&modelSections_.clan, &modelSections_.showDamage, &modelSections_.backLights})
+    section->FindSelection(*model, level, section->Name(), section->Alternative());
+  lightConfig_.InitLevel(*model, level);
   for (AnimationAnimatedTexture& section : modelSections_.hidden) section.InitLevel(*model, level);
   if (modelSections_.damage.IsInitialised()) modelSections_.damage.InitLevel(*model, level);
   if (IsDamagePointLevel(*model, level)) damagePoint_ = DamagePointOfLevel(*model, level);
@@ -483,6 +492,10 @@ void EntityAIType::InitLevel(int32_t level) {
 }
 
 void EntityAIType::DeinitLevel(int32_t level) {
+  modelSections_.fireAnim.DeinitLevel(level);
+  for (AnimationSection* const section : {&modelSections_.clan, &modelSections_.showDamage, &modelSections_.backLights})
+    section->ResetLevel(level);
+  lightConfig_.DeinitLevel(level);
   for (AnimationAnimatedTexture& section : modelSections_.hidden) section.DeinitLevel(level);
   if (modelSections_.damage.IsInitialised()) modelSections_.damage.ResetLevel(level);
   EntityType::DeinitLevel(level);
@@ -493,6 +506,12 @@ void EntityAIType::InitShape() {
   const ParamEntryPtr& entry = GetConfigClass();
   if (!entry) return;
   const LODShape* const model = GetShape();
+  modelSections_.fireAnim.InitNames(entity_ai_type::ModelSelectionName(*entry, "selectionFireAnim").CStr(), nullptr);
+  modelSections_.clan.SetSelectionNames(entity_ai_type::ModelSelectionName(*entry, "selectionClan").CStr(), nullptr);
+  modelSections_.showDamage.SetSelectionNames(entity_ai_type::ModelSelectionName(*entry, "selectionShowDamage").CStr(),
+                                              nullptr);
+  modelSections_.backLights.SetSelectionNames(entity_ai_type::ModelSelectionName(*entry, "selectionBackLights").CStr(),
+                                              nullptr);
   supply_ = ReadTypeSupplyPoint(*entry, model);
   const ParamEntryPtr gps = entry->FindEntry("enableGPS");
   gpsEnabled_ = gps && !gps->IsClass() && gps->GetBool();
@@ -530,6 +549,8 @@ void EntityAIType::InitShape() {
       if (model->LevelShape(level) != nullptr) modelSections_.damage.InitLevel(*GetShape(), level);
     }
   }
+  // Read anew with every load of the model; they stay when it goes.
+  ReadEventHandlers(*entry);
   ReadUserActions(*entry, model);
 }
 

@@ -236,6 +236,13 @@ struct EntityAITypeHiddenSelections {
 struct EntityAITypeSections {
   AnimationAnimatedTexture proxyMaterial;
   AnimationAnimatedTexture lightsOn;
+  // The weapon set's muzzle flash ("selectionFireAnim"), with the textures
+  // of its sections per level.
+  AnimationAnimatedTexture fireAnim;
+  // The clan sign, the damage shown on the model and the back lights.
+  AnimationSection clan;
+  AnimationSection showDamage;
+  AnimationSection backLights;
   std::vector<AnimationAnimatedTexture> hidden;
   WoundTextureSet damage;
 };
@@ -269,14 +276,16 @@ class EntityAIType : public EntityType {
   // gets a reload source of the animation's member's weapon, told once
   // per lookup; every other word the entity type's lookup.
   Ref<AnimationSource> GetAnimationSource(const AnimationType& animation, const InternedString& word) override;
-  // Also resolves the hidden selections in the level, takes the damage
-  // point of the damage level and collects the proxy cargos of the view
-  // geometry level.
+  // Also resolves the fire animation, the clan, show-damage and back-lights
+  // sections, the lights' selections and the hidden selections in the
+  // level, takes the damage point of the damage level and collects the
+  // proxy cargos of the view geometry level.
   void InitLevel(int32_t level) override;
   void DeinitLevel(int32_t level) override;
-  // Also reads what the model binds: the supply point, the marker lights,
-  // the hidden selections' sections, textures and materials, and the
-  // configured user actions.
+  // Also reads what the model binds: the names of the model's sections,
+  // the supply point, the marker lights, the hidden selections' sections,
+  // textures and materials, the event handlers and the configured user
+  // actions.
   void InitShape() override;
   // Lets the hidden selections and the user actions go; the marker
   // lights, the supply point and the handlers stay.

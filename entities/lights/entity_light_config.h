@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "core/math/color.h"
+#include "core/strings/interned_string.h"
 #include "models/animation_sections.h"
 
+class LODShape;
 class ParamEntry;
 
 struct PointLightInfo {
@@ -34,8 +36,10 @@ struct PointLightInfo {
   int32_t flarePoint = -1;
   // -1 for a light no hit point breaks.
   int32_t hitPoint = -1;
-  // The model's selection of the lamp, shown while the light is on.
+  // The model's selection of the lamp ("selection"), shown while the light
+  // is on, and its name.
   AnimationSectionBase selection;
+  InternedString selectionName;
 };
 
 struct ReflectorInfo : PointLightInfo {
@@ -57,6 +61,11 @@ struct EntityLightConfig {
   // groups, so that each point-light group has an entry of its own; null
   // for a reflector group.
   const PointLightInfo* PointLight(int32_t group) const;
+
+  // Each light's selection resolved in the level (the reflectors' groups
+  // first, then the point lights), and left unresolved again.
+  void InitLevel(const LODShape& model, int32_t level);
+  void DeinitLevel(int32_t level);
 };
 
 // "period": a number p blinks at 1/p with duty 0.5; a pair (on, off) at

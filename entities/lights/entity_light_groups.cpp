@@ -24,6 +24,21 @@ const PointLightInfo* EntityLightConfig::PointLight(int32_t group) const {
   return &pointLights[static_cast<size_t>(entry)];
 }
 
+void EntityLightConfig::InitLevel(const LODShape& model, int32_t level) {
+  const InternedString none;
+  for (std::vector<ReflectorInfo>& group : reflectorGroups) {
+    for (ReflectorInfo& light : group) light.selection.FindSelection(model, level, light.selectionName, none);
+  }
+  for (PointLightInfo& light : pointLights) light.selection.FindSelection(model, level, light.selectionName, none);
+}
+
+void EntityLightConfig::DeinitLevel(int32_t level) {
+  for (std::vector<ReflectorInfo>& group : reflectorGroups) {
+    for (ReflectorInfo& light : group) light.selection.ResetLevel(level);
+  }
+  for (PointLightInfo& light : pointLights) light.selection.ResetLevel(level);
+}
+
 void ReadLightPeriod(const ParamEntry* period, float& frequency, float& duty) {
   frequency = -1.0f;
   duty = 0.5f;

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "entities/entity_ai_type.h"
+#include "entities/entity_events.h"
+#include "entities/lights/entity_light_config.h"
 #include "tests/entities/type_model_fixtures.h"
 
 namespace entities_test {
@@ -186,6 +188,82 @@ TEST_F(TypeModelTest, AUserActionsComponentIsTheGeometryComponentHoldingItsSelec
   ASSERT_EQ(actions.size(), 2u);
   EXPECT_EQ(actions[0].components, std::vector<int32_t>{0});
   EXPECT_TRUE(actions[1].components.empty());
+}
+
+// The sections a type names are found level by level in the model and
+// forgotten with the level; a name the level lacks acts on nothing there.
+TEST_F(TypeModelTest, TheNamedSectionsAndLightsResolveLevelByLevel) {
+  ASSERT_NE(EnterModel("test\\vehicle"), nullptr);
+  UseConfig(R"(class CfgVehicles {
+    class Marked { scope = 2; simulation = "scripted"; model = "test\vehicle"; selectionFireAnim = "Engine_Visual";
+      selectionClan = "body"; selectionShowDamage = "nowhere"; selectionBackLights = "engine_fire"; };
+  };)");
+  auto* const type = dynamic_cast<EntityAIType*>(BoundType("Marked"));
+  ASSERT_NE(type, nullptr);
+  const LODShape& model = *type->GetShape();
+  const int32_t fire = model.fireGeometryLevel;
+  ASSERT_GT(fire, 0);
+  const EntityAITypeSections& sections = type->ModelSections();
+  struct Case {
+    const char* what;
+    const AnimationSectionBase& section;
+    bool inVisual;
+    bool inFire;
+  };
+  const Case cases[] = {
+      // Names are found whatever their case.
+      {"fire animation", sections.fireAnim, true, false},
+      {"clan", sections.clan, true, false},
+      {"show damage", sections.showDamage, false, false},
+      {"back lights", sections.backLights, false, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.section.GetSelectionIndex(0) >= 0, c.inVisual) << c.what;
+    EXPECT_EQ(c.section.GetSelectionIndex(fire) >= 0, c.inFire) << c.what;
+  }
+  EXPECT_EQ(sections.fireAnim.Textures(0).Size(), 1) << "the section's texture in the visual level";
+
+  // The lights' lamps, set as the light configuration gives them.
+  EntityLightConfig& lights = type->MutableLightConfig();
+  lights.pointLights.emplace_back().selectionName = InternedString("body");
+  lights.reflectorGroups.emplace_back().emplace_back().selectionName = InternedString("nowhere");
+  type->InitLevel(0);
+  EXPECT_GE(lights.pointLights[0].selection.GetSelectionIndex(0), 0);
+  EXPECT_EQ(lights.reflectorGroups[0][0].selection.GetSelectionIndex(0), -1);
+
+  type->DeinitLevel(0);
+  for (const Case& c : cases) EXPECT_EQ(c.section.GetSelectionIndex(0), -1) << c.what;
+  EXPECT_EQ(lights.pointLights[0].selection.GetSelectionIndex(0), -1);
+  type->InitLevel(0);
+  for (const Case& c : cases) EXPECT_EQ(c.section.GetSelectionIndex(0) >= 0, c.inVisual) << c.what;
+}
+
+int32_t BindingTestEventNamed(const char* name) {
+  for (int32_t event = 0; event < kEntityEventCount; ++event) {
+    if (std::string(kEntityEventNames[event]) == name) return event;
+  }
+  return -1;
+}
+
+// The handlers are read when the model binds, not with the type's keys, and
+// stay when the model goes.
+TEST_F(TypeModelTest, TheEventHandlersAreReadWhenTheModelBinds) {
+  ASSERT_NE(EnterModel("test\\vehicle"), nullptr);
+  UseConfig(R"(class CfgVehicles {
+    class Handled { scope = 2; simulation = "scripted"; model = "test\vehicle";
+      class EventHandlers { Killed = "hint 'gone'"; }; };
+  };)");
+  Ref<EntityType> loaded(bank_.New("Handled"));
+  auto* const type = dynamic_cast<EntityAIType*>(loaded.Get());
+  ASSERT_NE(type, nullptr);
+  const int32_t killed = BindingTestEventNamed("Killed");
+  ASSERT_GE(killed, 0);
+  EXPECT_FALSE(type->EventHandlers().HasText(killed)) << "read before the model";
+  type->AddShapeUse();
+  EXPECT_TRUE(type->EventHandlers().HasText(killed));
+  EXPECT_FALSE(type->EventHandlers().HasText(BindingTestEventNamed("Hit")));
+  type->ReleaseShapeUse();
+  EXPECT_TRUE(type->EventHandlers().HasText(killed)) << "gone with the model";
 }
 
 TEST(TypeModelBindingPieces, AColourArrayOfAnotherLengthIsOpaqueWhite) {

@@ -513,6 +513,9 @@ void EntityAIType::InitShape() {
   modelSections_.backLights.SetSelectionNames(entity_ai_type::ModelSelectionName(*entry, "selectionBackLights").CStr(),
                                               nullptr);
   supply_ = ReadTypeSupplyPoint(*entry, model);
+  // The lights are the model's; a type without one keeps those it was
+  // given.
+  if (model != nullptr) lightConfig_ = LoadEntityLightConfig(*this, *model, *entry, GetArmor());
   const ParamEntryPtr gps = entry->FindEntry("enableGPS");
   gpsEnabled_ = gps && !gps->IsClass() && gps->GetBool();
   // The marker lights are the model's; a type without one keeps those it

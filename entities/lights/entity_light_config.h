@@ -11,6 +11,7 @@
 #include "core/strings/interned_string.h"
 #include "models/animation_sections.h"
 
+class EntityType;
 class LODShape;
 class ParamEntry;
 
@@ -72,3 +73,13 @@ struct EntityLightConfig {
 // 1/(on + off) with duty on/(on + off). Absent, or not positive: the light
 // does not blink (frequency -1).
 void ReadLightPeriod(const ParamEntry* period, float& frequency, float& duty);
+
+// The type's lights as its class configures them with its model: one group
+// per entry of "PointLights"; the reflectors of each "aggregateReflectors"
+// row (names of "Reflectors" members; a name that is none adds nothing, a
+// row that takes none is dropped), then every reflector no row took as a
+// group of its own. Each light's "hitpoint" becomes a hit point of the
+// owner with the type's armour times "armorLights"; its points come from
+// the model's memory level. Problems are reported and skipped.
+EntityLightConfig LoadEntityLightConfig(EntityType& owner, const LODShape& model, const ParamEntry& typeClass,
+                                        float armor);

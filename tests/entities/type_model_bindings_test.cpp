@@ -238,6 +238,110 @@ TEST_F(TypeModelTest, TheNamedSectionsAndLightsResolveLevelByLevel) {
   for (const Case& c : cases) EXPECT_EQ(c.section.GetSelectionIndex(0) >= 0, c.inVisual) << c.what;
 }
 
+// The lights of a lamp type: two point lights and three reflectors, two
+// rows of which share one and one names no reflector.
+constexpr const char* kLampConfig = R"(class CfgVehicles {
+  class Lamp { scope = 2; simulation = "scripted"; model = "test\vehicle"; armor = 40; armorLights = 0.5;
+    class PointLights {
+      class Glow { color[] = {1, 0.5, 0, 1}; brightness = 2; radius = 10; selection = "body"; hitpoint = "engine";
+        position = "bound"; period[] = {0.5, 1.5}; };
+      class Plain { color[] = {1, 1, 1}; radius = 5; selection = "nowhere"; hitpoint = ""; position = "nowhere";
+        period = 2; fireEffect = 1; fireEffectOctaves = 3; };
+    };
+    class Reflectors {
+      class Left { color[] = {1, 1, 1, 1}; radius = 1; selection = "body"; hitpoint = ""; position = "bound";
+        direction = "nowhere"; };
+      class Right { color[] = {1, 1, 1, 1}; radius = 2; selection = "body"; hitpoint = ""; position = "bound";
+        direction = "bound"; angle = 60; };
+      class Third { color[] = {1, 1, 1, 1}; radius = 3; selection = "body"; hitpoint = ""; position = "bound";
+        direction = "bound"; angleInnerRatio = 1.5; };
+    };
+    aggregateReflectors[] = {{"left", "Right"}, {"Ghost"}, {"Right"}};
+  };
+};)";
+
+TEST_F(TypeModelTest, TheLightsAreReadWithTheModelInTheirGroups) {
+  ASSERT_NE(EnterModel("test\\vehicle"), nullptr);
+  UseConfig(kLampConfig);
+  auto* const type = dynamic_cast<EntityAIType*>(BoundType("Lamp"));
+  ASSERT_NE(type, nullptr);
+  const EntityLightConfig& lights = type->LightConfig();
+
+  // A row's reflectors make one group, a reflector in two rows is in both,
+  // a row of no reflector adds none, and the one no row took is alone.
+  std::vector<std::vector<float>> groups;
+  for (const std::vector<ReflectorInfo>& group : lights.reflectorGroups) {
+    groups.emplace_back();
+    for (const ReflectorInfo& reflector : group) groups.back().push_back(reflector.radius);
+  }
+  EXPECT_EQ(groups, (std::vector<std::vector<float>>{{1, 2}, {2}, {3}}));
+  ASSERT_EQ(lights.reflectorGroups.size(), 3u);
+  const ReflectorInfo& left = lights.reflectorGroups[0][0];
+  const ReflectorInfo& right = lights.reflectorGroups[0][1];
+  const ReflectorInfo& third = lights.reflectorGroups[2][0];
+  EXPECT_FLOAT_EQ(left.angle, 36.0f) << "the default opening";
+  EXPECT_FLOAT_EQ(right.angle, 60.0f);
+  EXPECT_FLOAT_EQ(left.angleInnerRatio, 0.25f);
+  EXPECT_FLOAT_EQ(third.angleInnerRatio, 1.0f) << "held to 1";
+  EXPECT_EQ(left.directionPoint, -1);
+  EXPECT_GE(right.directionPoint, 0);
+
+  ASSERT_EQ(lights.pointLights.size(), 2u);
+  struct Case {
+    const char* name;
+    Color color;
+    float frequency;
+    float duty;
+    bool placed;
+    bool hitPoint;
+    bool lit;
+    int32_t octaves;
+  };
+  const Case cases[] = {
+      // The brightness scales every component of the colour, alpha too,
+      // and leaves no ambient colour at zero.
+      {"Glow", Color(2.0f, 1.0f, 0.0f, 2.0f), 0.5f, 0.25f, true, true, true, 8},
+      {"Plain", Color(1.0f, 1.0f, 1.0f, 1.0f), 0.5f, 0.5f, false, false, false, 3},
+  };
+  for (size_t i = 0; i < 2; ++i) {
+    const Case& c = cases[i];
+    const PointLightInfo& light = lights.pointLights[i];
+    EXPECT_FLOAT_EQ(light.color.r, c.color.r) << c.name;
+    EXPECT_FLOAT_EQ(light.color.g, c.color.g) << c.name;
+    EXPECT_FLOAT_EQ(light.color.a, c.color.a) << c.name;
+    EXPECT_FLOAT_EQ(light.ambient.r + light.ambient.g + light.ambient.b + light.ambient.a, 0.0f) << c.name;
+    EXPECT_FLOAT_EQ(light.frequency, c.frequency) << c.name;
+    EXPECT_FLOAT_EQ(light.duty, c.duty) << c.name;
+    EXPECT_EQ(light.positionPoint >= 0, c.placed) << c.name;
+    EXPECT_EQ(light.hitPoint >= 0, c.hitPoint) << c.name;
+    EXPECT_EQ(light.selection.GetSelectionIndex(0) >= 0, c.lit) << c.name;
+    EXPECT_EQ(light.fireEffectOctaves, c.octaves) << c.name;
+  }
+}
+
+TEST_F(TypeModelTest, AnAggregateOfAnotherKindIsReportedAndEveryReflectorStandsAlone) {
+  ASSERT_NE(EnterModel("test\\vehicle"), nullptr);
+  UseConfig(R"(class CfgVehicles {
+    class Lamp { scope = 2; simulation = "scripted"; model = "test\vehicle";
+      class Reflectors { class One { color[] = {1, 1, 1}; radius = 1; selection = "body"; hitpoint = "";
+        position = "bound"; direction = "bound"; };
+        class Two { color[] = {1, 1, 1}; radius = 2; selection = "body"; hitpoint = ""; position = "bound";
+        direction = "bound"; }; };
+      aggregateReflectors[] = {"One", {"Two"}};
+    };
+    class Flat : Lamp { aggregateReflectors = "One"; };
+  };)");
+  auto* const lamp = dynamic_cast<EntityAIType*>(BoundType("Lamp"));
+  ASSERT_NE(lamp, nullptr);
+  EXPECT_TRUE(Reported("Item of aggregateReflectors is not an array"));
+  ASSERT_EQ(lamp->LightConfig().reflectorGroups.size(), 2u);
+  EXPECT_FLOAT_EQ(lamp->LightConfig().reflectorGroups[0][0].radius, 2.0f) << "the row first";
+  auto* const flat = dynamic_cast<EntityAIType*>(BoundType("Flat"));
+  ASSERT_NE(flat, nullptr);
+  EXPECT_TRUE(Reported("aggregateReflectors is not an array"));
+  EXPECT_EQ(flat->LightConfig().reflectorGroups.size(), 2u);
+}
+
 int32_t BindingTestEventNamed(const char* name) {
   for (int32_t event = 0; event < kEntityEventCount; ++event) {
     if (std::string(kEntityEventNames[event]) == name) return event;

@@ -256,6 +256,36 @@ TEST_F(ManTransferTest, TheCharacterAnswersItsThreeMessageTypes) {
   for (const auto& c : cases) EXPECT_EQ(man_->GetNMType(c.updateClass), c.type) << c.updateClass;
 }
 
+TEST_F(ManTransferTest, TheNetworkMoveIsTheWeightedMoveAndADeadUnitSendsItsCurrentOne) {
+  struct Case {
+    int32_t primary;
+    int32_t secondary;
+    float factor;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {3, 2, 1.0f, 3}, {3, 2, 0.5f, 3}, {3, 2, 0.0000005f, 2}, {-1, 2, 1.0f, -1}, {-1, 2, 0.5f, 2}, {-1, -1, 0.5f, -1},
+  };
+  for (const Case& c : cases) {
+    MoveState state;
+    state.primary.move = c.primary;
+    state.secondary.move = c.secondary;
+    state.primaryFactor = c.factor;
+    EXPECT_EQ(Man::CurrentNetworkMove(man_->movesLayer, state), c.expected) << c.primary << "/" << c.secondary;
+  }
+  MoveState& moves = man_->ManState().movesState;
+  moves.primary.move = stand_;
+  moves.secondary.move = seat_;
+  moves.primaryFactor = 0.0f;
+  NetworkMessageUpdateMan alive;
+  Write(alive, NMCUpdateGeneric);
+  EXPECT_EQ(alive.movesPlayMove, seat_) << "the partner while the current move has no weight";
+  man_->Brain()->lifeState = static_cast<int32_t>(LifeState::Dead);
+  NetworkMessageUpdateMan dead;
+  Write(dead, NMCUpdateGeneric);
+  EXPECT_EQ(dead.movesPlayMove, stand_) << "a dead unit sends its last request, else its current move";
+}
+
 TEST_F(ManTransferTest, OnlyAClientTakesTheCorpseSinkingAndALoadingOneHidesItAtOnce) {
   NetworkMessageUpdateMan message;
   message.hideBodyWanted = 0.5f;

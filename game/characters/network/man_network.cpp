@@ -370,7 +370,15 @@ float Man::CalculateKindError(const NetworkMessage& lastSent, int32_t updateClas
         lookXRotWanted,     lookYRotWanted,     headXRotWantedCont, headYRotWantedCont,
         headXRotWantedPan,  headYRotWantedPan,  leanZRotWanted};
     const float* const sent = message->Angles();
-    for (int i = 0; i < NetworkMessageUpdatePositionMan::kAngleCount; ++i) error += 0.1f * std::fabs(sent[i] - now[i]);
+    // Two running sums, so that the eleven additions are not one chain.
+    float even = 0.0f;
+    float odd = 0.0f;
+    for (int i = 0; i + 1 < NetworkMessageUpdatePositionMan::kAngleCount; i += 2) {
+      even += std::fabs(sent[i] - now[i]);
+      odd += std::fabs(sent[i + 1] - now[i + 1]);
+    }
+    even += std::fabs(sent[NetworkMessageUpdatePositionMan::kAngleCount - 1] - now[NetworkMessageUpdatePositionMan::kAngleCount - 1]);
+    error += 0.1f * (even + odd);
     if (message->ladderPosition != ladderPosition) error += 10.0f;
   }
   return error;

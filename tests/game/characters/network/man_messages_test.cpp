@@ -352,6 +352,19 @@ TEST_F(ManTransferTest, InVehicleMovesApplyOnlyToACharacterInAVehicle) {
     EXPECT_EQ(man_->movesLayer.ReportedMove(), c.expected) << c.move << (c.seated ? " seated" : " on foot");
     EXPECT_EQ(man_->pendingNetMove, c.expected);
   }
+  // Carried by another entity, a character on foot takes no move.
+  const Ref<Entity> carrier(new Entity(nullptr, nullptr, CreationRecord{}));
+  man_->SetHierarchyParent(carrier.Get());
+  man_->seated = false;
+  man_->pendingNetMove = -1;
+  man_->movesLayer.SetReportedMove(-1);
+  NetworkMessageUpdateMan message;
+  message.movesPlayMove = stand_;
+  message.move = stand_;
+  ASSERT_EQ(Read(message, NMCUpdateGeneric), kNetworkTransferOk);
+  EXPECT_EQ(man_->movesLayer.ReportedMove(), -1);
+  EXPECT_EQ(man_->pendingNetMove, -1);
+  man_->SetHierarchyParent(nullptr);
 }
 
 TEST_F(ManTransferTest, AnUnsoundUpdateIsDroppedWhole) {

@@ -649,6 +649,30 @@ TEST_F(AuthoredNodeTypesTest, BlendNRefusesBadCountsAndThresholds) {
   }
 }
 
+TEST_F(AuthoredNodeTypesTest, OlderFilesKeepTheDefaultsOfFieldsTheyLack) {
+  // Version 2 files have no blend flags (the exit flag came with them).
+  const std::string nodes =
+      SourceNode("Idle", "idle", "loop") +
+      "  $Node AnimNodeBlend {\n   \"Mix\" \"\"\n   \"0.5\" \"Idle\" \"Idle\"\n  }\n" +
+      "  $Node AnimNodeStateMachine {\n   \"M\" \"\"\n   $States 1 {\n    $State {\n"
+      "     \"A\" \"\" \"Idle\" \"true\" realtime 1\n    }\n   }\n   $Transitions 0 {\n   }\n  }\n";
+  IAnimGraph* const older = Graph(nodes, 2);
+  ASSERT_NE(older, nullptr);
+  EXPECT_TRUE(older->LastLoadSucceeded()) << Logged();
+  const auto* const mix = static_cast<const AnimNodeBlend*>(older->FindNode("Mix"));
+  ASSERT_NE(mix, nullptr);
+  EXPECT_TRUE(mix->optimizeMin);
+  EXPECT_TRUE(mix->optimizeMax);
+  const auto* const machine = static_cast<const AnimNodeStateMachine*>(older->FindNode("M"));
+  ASSERT_NE(machine, nullptr);
+  EXPECT_TRUE(machine->States()[0]->exit);
+  log_.Lines().clear();
+  IAnimGraph* const newer = Graph(nodes, 5);
+  ASSERT_NE(newer, nullptr);
+  EXPECT_FALSE(newer->LastLoadSucceeded()) << "version 5 needs both flags";
+  EXPECT_EQ(newer->FindNode("Mix"), nullptr);
+}
+
 TEST_F(AuthoredNodeTypesTest, BlendInterpolatesTheSyncAdvanceOfItsInputs) {
   IAnimGraph* const graph = Graph(
       "  $Node AnimNodeSourceSync {\n   \"Sync\" \"\"\n   \"walk\" loop \"stride\"\n  }\n" +

@@ -12,7 +12,9 @@
 #include "game/inventory/inventory_slots.h"
 #include "game/inventory/magazine.h"
 #include "core/diagnostics.h"
+#include "core/math/matrix4.h"
 #include "core/value_pack.h"
+#include "game/inventory/magazine_actions.h"
 #include "game/inventory/magazine_type.h"
 #include "game/weapons/ammunition/transfer_ammo.h"
 #include "game/weapons/weapon_type.h"
@@ -160,6 +162,49 @@ bool Weapon::CanAttachMagazine(const EntityAI* magazine, int32_t slotId) const {
 void Weapon::SetCurrentMuzzleAndMode(int32_t muzzle, int32_t mode) {
   currentMuzzle = muzzle;
   if (Muzzle* const record = GetMuzzle(muzzle)) record->currentMode = mode;
+}
+
+Ref<Magazine> Weapon::UnloadToMagazine(EntityAI& person, Muzzle& muzzle, int32_t count) {
+  const Cartridge& top = muzzle.chamber.GetCurrent();
+  if (top.ammo == nullptr || muzzle.type == nullptr) return Ref<Magazine>();
+  for (const Ref<MagazineType>& pile : muzzle.type->camberableFrom) {
+    if (pile == nullptr || !pile->IsPile() || static_cast<const ObjectType*>(pile->Ammo()) != top.ammo.Get()) continue;
+    Ref<Object> made(CurrentMagazineActionServices().NewMagazine(*pile));
+    Magazine* const magazine = AsMagazine(made.Get());
+    if (magazine == nullptr) {
+      // The rounds stay chambered rather than vanish with the pile.
+      ErrF("unable to create magazine %s", pile->GetClassName().CStr());
+      return Ref<Magazine>();
+    }
+    Matrix4 placed = kIdentityMatrix4;
+    placed.position = person.GetWorldPosition(person.CurrentState());
+    magazine->SetTransform(placed);
+    magazine->SetAmmoCount(0);
+    return Ref<Magazine>(magazine);
+  }
+  ErrF("unable to empty weapon, no suitable magazine for chambered ammo");
+  muzzle.chamber.RemoveFromTop(count);
+  return Ref<Magazine>();
+}
+
+bool FillMagazineFromChamber(Weapon& weapon, EntityAI& person, Muzzle& muzzle, int32_t count) {
+  Ref<Magazine> magazine = weapon.UnloadToMagazine(person, muzzle, count);
+  if (magazine == nullptr && muzzle.type != nullptr && (muzzle.type->ejectType & kEjectRevolving) != 0) {
+    for (int32_t turn = 0; turn < muzzle.type->chamberSize && magazine == nullptr; ++turn) {
+      muzzle.chamber.AdvanceCycle(muzzle.type->chamberSize);
+      magazine = weapon.UnloadToMagazine(person, muzzle, count);
+    }
+  }
+  if (magazine == nullptr) return false;
+  const int32_t moved = muzzle.chamber.UnloadInto(magazine.Get(), count);
+  if (moved == 0) {
+    ErrF("unable to fill magazine %s from chamber",
+         magazine->Type() != nullptr ? magazine->Type()->GetClassName().CStr() : "");
+    muzzle.chamber.RemoveFromTop(count);
+    return false;
+  }
+  if (magazine->GetAmmoCount() > 0) CurrentMagazineActionServices().Give(*magazine, person);
+  return true;
 }
 
 void Weapon::HeatUp() { gunHeatFactor = std::min(gunHeatFactor + kHeatPerShot, 1.0f); }

@@ -13,6 +13,11 @@ class InventorySlots;
 class Magazine;
 class WeaponType;
 
+// Moves chambered cartridges of the weapon's muzzle into a new pile given to
+// the person; a drum turns to find a position with a round. False, with one
+// line, when nothing moved.
+bool FillMagazineFromChamber(Weapon& weapon, EntityAI& person, Muzzle& muzzle, int32_t count);
+
 class Weapon : public InventoryItem {
  public:
   // Heat a shot adds, and heat lost per second, of the 0..1 range.
@@ -57,6 +62,13 @@ class Weapon : public InventoryItem {
   bool CanAttachMagazine(const EntityAI* magazine, int32_t slotId) const;
   // No check: the holders select their own modes.
   void SetCurrentMuzzleAndMode(int32_t muzzle, int32_t mode);
+
+  // A new empty pile of the muzzle's "camberableFrom" piles for the
+  // ammunition of the chamber's current cartridge, at the person's place;
+  // null, with one line, when there is none to fill or none is made. A
+  // pile that cannot be made leaves the chamber as it was; with no pile
+  // for that ammunition `count` cartridges (-1 all) leave the chamber top.
+  Ref<Magazine> UnloadToMagazine(EntityAI& person, Muzzle& muzzle, int32_t count);
 
   void HeatUp();
   void CoolDown(float seconds);

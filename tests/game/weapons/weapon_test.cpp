@@ -12,6 +12,7 @@
 #include "game/weapons/ammunition/transfer_ammo.h"
 #include "game/inventory/inventory_slots.h"
 #include "game/inventory/magazine.h"
+#include "game/inventory/magazine_actions.h"
 #include "game/weapons/weapon_items.h"
 #include "game/weapons/weapon_type.h"
 #include "tests/entities/entity_support.h"
@@ -23,6 +24,8 @@ using muzzle_fixture::MuzzleBankTest;
 
 constexpr const char* kWeaponClasses = R"(
   class Rifle : MuzzleBase {};
+  class Bolt : MuzzleBase { chamberSize = 3; camberableFrom[] = {"OtherPile", "Mag30", "Pile"}; };
+  class Wheel : MuzzleBase { chamberSize = 6; ejectType = 8; camberableFrom[] = {"Pile"}; };
   class Combined : MuzzleBase { muzzles[] = {"this", "Launcher", "Spare"}; magazines[] = {"Mag30"};
     class Launcher : MuzzleBase { chamberSize = 0; magazines[] = {"Mag7", "Mag30"}; };
     class Spare : MuzzleBase { magazines[] = {"Grenades"}; }; };
@@ -233,6 +236,76 @@ TEST_F(WeaponTest, StoredCountsAboveTheCapsAreRefusedOrCut) {
   ASSERT_TRUE(cut.LoadStorage(wideIn));
   EXPECT_EQ(cut.GetMuzzle(0)->chamber.Count(), 1);
   EXPECT_EQ(Muzzle::CutForms(), cutBefore + 1);
+}
+
+class WeaponEmptyingTest : public WeaponTest {
+ protected:
+  WeaponEmptyingTest() { InstallMagazineActionServices(&services_); }
+  ~WeaponEmptyingTest() override {
+    InstallMagazineActionServices(nullptr);
+    services_.given.clear();
+  }
+  EntityAI& Holder() {
+    if (holder_ == nullptr) {
+      holder_ = Ref<EntityAI>(new EntityAI(nullptr, dynamic_cast<EntityAIType*>(bank_.New("Crate")), CreationRecord{}));
+    }
+    return *holder_;
+  }
+
+  magazine_fixture::RecordingServices services_;
+  Ref<EntityAI> holder_;
+};
+
+TEST_F(WeaponEmptyingTest, ChamberedRoundsGoIntoANewPileOfTheirAmmunition) {
+  ::Weapon& bolt = Make("Bolt");
+  Muzzle& muzzle = *bolt.GetMuzzle(0);
+  ASSERT_TRUE(muzzle.AddToChamber(Round("Round", -1.0f)));
+  ASSERT_TRUE(muzzle.AddToChamber(Round("Round", 0.0f)));
+  ASSERT_TRUE(muzzle.AddToChamber(Round("Round", 0.25f)));
+  ASSERT_TRUE(FillMagazineFromChamber(bolt, Holder(), muzzle, -1));
+  // The spent case is dropped; the pile is the first one of that round.
+  EXPECT_EQ(muzzle.chamber.Count(), 0);
+  ASSERT_EQ(services_.given.size(), 1u);
+  EXPECT_EQ(services_.given[0]->Type(), Magazine("Pile"));
+  EXPECT_EQ(services_.given[0]->GetAmmoCount(), 2);
+
+  // A round no listed pile holds: reported, and the top leaves.
+  ASSERT_TRUE(muzzle.AddToChamber(Round("Third", 0.0f)));
+  EXPECT_FALSE(FillMagazineFromChamber(bolt, Holder(), muzzle, 1));
+  EXPECT_TRUE(Logged("unable to empty weapon, no suitable magazine for chambered ammo"));
+  EXPECT_EQ(muzzle.chamber.Count(), 0);
+}
+
+TEST_F(WeaponEmptyingTest, APileThatCannotBeMadeLeavesTheChamberAsItWas) {
+  ::Weapon& bolt = Make("Bolt");
+  Muzzle& muzzle = *bolt.GetMuzzle(0);
+  ASSERT_TRUE(muzzle.AddToChamber(Round("Round", 0.0f)));
+  ASSERT_TRUE(muzzle.AddToChamber(Round("Round", 0.0f)));
+  services_.refuseNew = true;
+  EXPECT_EQ(bolt.UnloadToMagazine(Holder(), muzzle, -1), nullptr);
+  EXPECT_FALSE(FillMagazineFromChamber(bolt, Holder(), muzzle, -1));
+  EXPECT_TRUE(Logged("unable to create magazine Pile"));
+  EXPECT_EQ(muzzle.chamber.Count(), 2);
+  EXPECT_TRUE(services_.given.empty());
+}
+
+TEST_F(WeaponEmptyingTest, ADrumTurnsToTheNextRound) {
+  ::Weapon& wheel = Make("Wheel");
+  Muzzle& muzzle = *wheel.GetMuzzle(0);
+  ASSERT_EQ(muzzle.chamber.Count(), 6);
+  // One live round in the last position the cycle reaches.
+  muzzle.chamber.items[0] = Round("Round", 0.0f);
+  ASSERT_TRUE(FillMagazineFromChamber(wheel, Holder(), muzzle, -1));
+  ASSERT_EQ(services_.given.size(), 1u);
+  EXPECT_EQ(services_.given[0]->GetAmmoCount(), 1);
+
+  // An empty drum turns chamberSize times and gives up.
+  ::Weapon& empty = Make("Wheel");
+  Muzzle& emptyMuzzle = *empty.GetMuzzle(0);
+  const int16_t cycleBefore = emptyMuzzle.chamber.cycle;
+  EXPECT_FALSE(FillMagazineFromChamber(empty, Holder(), emptyMuzzle, -1));
+  EXPECT_EQ(emptyMuzzle.chamber.cycle, cycleBefore);
+  EXPECT_EQ(emptyMuzzle.chamber.Count(), 6);
 }
 
 }  // namespace weapon_test

@@ -52,9 +52,22 @@ SoundChoices RequiredSoundChoices(const ParamEntryPtr& cls, const char* name) {
   return choices;
 }
 
-// The magazine type of a name, or null when the bank has none by it.
-MagazineType* MagazineTypeNamed(VehicleTypeBank& bank, const RString& name) {
+bool MuzzleRootHasClass(const ParamEntryPtr& root, const char* rootName, const char* name) {
+  const ParamEntryPtr classes = root->FindEntry(rootName);
+  if (!classes || !classes->IsClass()) return false;
+  const ParamEntryPtr found = classes->FindEntry(name);
+  return found && found->IsClass();
+}
+
+// The magazine type of a name, or null when the bank has none by it. Only
+// a magazine class is asked of the bank: a weapon named here would load
+// while this one loads, and a weapon naming itself would never end.
+MagazineType* MagazineTypeNamed(VehicleTypeBank& bank, const ParamEntryPtr& cls, const RString& name) {
   if (name.IsEmpty()) return nullptr;
+  const ParamEntryPtr root = MuzzleConfigRoot(cls);
+  if (!MuzzleRootHasClass(root, "CfgMagazines", name.CStr()) || MuzzleRootHasClass(root, "CfgWeapons", name.CStr())) {
+    return nullptr;
+  }
   return dynamic_cast<MagazineType*>(bank.New(name.CStr()));
 }
 
@@ -140,7 +153,7 @@ void MuzzleType::Load(const ParamEntryPtr& cls, VehicleTypeBank& bank, const RSt
 
   camberableFrom.clear();
   for (const RString& pileName : RequiredTexts(cls, "camberableFrom")) {
-    camberableFrom.emplace_back(MagazineTypeNamed(bank, pileName));
+    camberableFrom.emplace_back(MagazineTypeNamed(bank, cls, pileName));
   }
 
   modes.clear();
@@ -245,7 +258,7 @@ void MuzzleType::ReadMagazines(const ParamEntryPtr& cls, VehicleTypeBank& bank) 
   magazines.assign(static_cast<size_t>(names.Size()), Ref<MagazineType>());
   size_t accepted = 0;
   for (const RString& magazineName : names) {
-    MagazineType* const type = MagazineTypeNamed(bank, magazineName);
+    MagazineType* const type = MagazineTypeNamed(bank, cls, magazineName);
     if (type == nullptr) {
       LstF("unable to create magazine %s", magazineName.CStr());
       continue;

@@ -26,6 +26,7 @@ constexpr const char* kWeaponClasses = R"(
   class FourMuzzles : MuzzleBase { muzzles[] = {"this", "M2", "M3", "M4"};
     class M2 : MuzzleBase {}; class M3 : MuzzleBase {}; class M4 : MuzzleBase {}; };
   class Animated : MuzzleBase { class Animations {}; };
+  class SelfNamed : MuzzleBase { magazines[] = {"SelfNamed", "Plain", "Mag30"}; camberableFrom[] = {"SelfNamed"}; };
 )";
 
 class WeaponTypeTest : public MuzzleBankTest {
@@ -88,6 +89,18 @@ TEST_F(WeaponTypeTest, MuzzlesComeFromTheClassOrItsMembers) {
   EXPECT_EQ(two->Muzzle(1)->chamberSize, 0);
   EXPECT_TRUE(two->Muzzle(1)->IsMagazineAccepted(Magazine("Grenades")));
   EXPECT_FALSE(two->Muzzle(0)->IsMagazineAccepted(Magazine("Grenades")));
+}
+
+TEST_F(WeaponTypeTest, AWeaponNamedAsItsMagazineIsNoMagazine) {
+  // Loading the named weapon while this one loads would never end.
+  const WeaponType* const weapon = Weapon("SelfNamed");
+  ASSERT_NE(weapon, nullptr);
+  const MuzzleType& muzzle = *weapon->Muzzle(0);
+  EXPECT_EQ(muzzle.magazines[0].Get(), Magazine("Mag30"));
+  EXPECT_EQ(muzzle.magazines[1].Get(), nullptr);
+  EXPECT_EQ(muzzle.camberableFrom[0].Get(), nullptr);
+  EXPECT_TRUE(Logged("unable to create magazine SelfNamed"));
+  EXPECT_TRUE(Logged("unable to create magazine Plain"));
 }
 
 TEST_F(WeaponTypeTest, EachOfTheFirstThreeMuzzlesHasAMagazineSlot) {

@@ -291,12 +291,21 @@ class CfgVehicles
 			};
 		};
 	};
-	// The fire pit beside the house: lit and put out by players.
-	class Land_fireplace : All
+	// The base of the world objects the economy stores but never places.
+	class HouseNoDestruct : All
 	{
-		scope = 1;
+		scope = 0;
+	};
+	// The fire pit beside the house: lit and put out by players. It is
+	// kept in the economy's containers file, so that it still burns after a
+	// restart.
+	class Land_fireplace : HouseNoDestruct
+	{
+		// Public: the economy keeps only public classes.
+		scope = 2;
 		simulation = "fire";
 		model = "structures\fireplace";
+		storageCategory = 7;
 		coefInside = 1;
 		coefInsideHeur = 0.25;
 		windSockExist = 0;

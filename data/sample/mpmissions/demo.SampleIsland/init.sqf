@@ -44,9 +44,14 @@ demoMast = createVehicle ["Transmitter_Sample", [420, 470], [], 0, "NONE"];
 demoInvisible = createVehicle ["Invisible_Sample", [420, 480], [], 0, "NONE"];
 diag_log format ["Demo mission: mast %1, invisible vehicle %2", typeOf demoMast, typeOf demoInvisible];
 // The fire pit in front of the sample house's door, out until a player
-// lights it.
+// lights it. The economy keeps it over a restart: then it stands there
+// already, burning or not as it was left.
 demoHouse = [560, 320, 0] nearestObject 1;
-demoFire = createVehicle ["Land_fireplace", demoHouse modelToWorld [-1.7, -6.5, 0], [], 0, "NONE"];
+demoFire = objNull;
+{ demoFire = _x; } forEach nearestObjects [[560, 320], ["Land_fireplace"], 30];
+if (isNull demoFire) then {
+	demoFire = createVehicle ["Land_fireplace", demoHouse modelToWorld [-1.7, -6.5, 0], [], 0, "NONE"];
+};
 diag_log format ["Demo mission: fireplace %1", typeOf demoFire];
 demoInitDone = true;
 onClientNew {

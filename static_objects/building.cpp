@@ -399,6 +399,13 @@ void Building::StartReplacement() {
   ReplaceWithDamaged();
 }
 
+int32_t Building::GetAnimationDemand(int32_t level) const {
+  const int32_t demand = EntityAI::GetAnimationDemand(level);
+  const EntityAIType* const type = GetAIType();
+  if (type == nullptr || type->HiddenSelections().selections.Size() == 0) return demand;
+  return std::max(demand, 1);
+}
+
 EntityAI* Building::DamagedBuilding() const { return static_cast<EntityAI*>(CastToEntityAI(damagedBuilding_.Get())); }
 
 void Building::ReplaceWithDamaged() {

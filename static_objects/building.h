@@ -41,6 +41,7 @@ class Building : public EntityAI, public HouseStateStorage {
   // Simulation periods: a house with lights steps often, others rarely.
   static constexpr float kLitPeriod = 0.03f;
   static constexpr float kPlainPeriod = 0.5f;
+  static constexpr float kHeavyMass = 10000.0f;
 
   // The creation flag is the caller's; the record carries the object id.
   Building(BuildingType* type, const CreationRecord& record, bool flag);
@@ -109,6 +110,14 @@ class Building : public EntityAI, public HouseStateStorage {
   // its model's centre lies where this one's does; null before.
   EntityAI* DamagedBuilding() const;
   void ReplaceWithDamaged();
+
+  // Busy while its damaged replacement exists (the world keeps it then).
+  bool IsBusy() const { return DamagedBuilding() != nullptr; }
+  // A house too heavy for anything to push: its model's mass above 10000.
+  bool IsHeavyObject() const { return GetMass() > kHeavyMass; }
+  // Hidden selections show the entity's state on its model, so a house
+  // with any is animated.
+  int32_t GetAnimationDemand(int32_t level) const override;
 
   void Simulate(float deltaT, int32_t listIndex) override;
   void Reset() override;

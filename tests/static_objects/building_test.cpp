@@ -180,6 +180,7 @@ TEST_F(BuildingTest, AWatchedHitPointAtTheLimitReplacesTheHouseOnce) {
     house.SetHitValueRaw(roof, c.roof);
     house.OnDamaged();
     EXPECT_EQ(house.DamagedBuilding() != nullptr, c.replaced) << c.type << " " << c.roof;
+    EXPECT_EQ(house.IsBusy(), c.replaced) << "busy while its replacement stands";
     if (c.replaced) {
       EXPECT_TRUE(Reported("Error: Hitpoint no_such_point listed in replaceDamagedHitpoints not found in the model"));
       const EntityAI& ruin = *house.DamagedBuilding();
@@ -192,6 +193,45 @@ TEST_F(BuildingTest, AWatchedHitPointAtTheLimitReplacesTheHouseOnce) {
       house.OnDamaged();
       EXPECT_EQ(house.DamagedBuilding(), first) << "once";
     }
+  }
+}
+
+// A block of the given mass, as a house's model.
+std::string BlockModel(const char* mass) {
+  return std::string(R"({"levels": [
+  {"resolution": 1, "boxes": [{"min": [-2, 0, -2], "max": [2, 2, 2], "selection": "walls"}]},
+  {"resolution": "geometry", "boxes": [{"min": [-2, 0, -2], "max": [2, 2, 2], "selection": "component01"}],
+   "mass": )") + mass + "}]}";
+}
+
+TEST_F(BuildingTest, AHouseIsHeavyAboveTenTonnesAndAnimatedWithHiddenSelections) {
+  for (const char* mass : {"20000", "10000", "5000"}) EnterModel(std::string("w\\block") + mass, BlockModel(mass).c_str());
+  // The blocks join the houses of the configuration.
+  std::string config(kConfig);
+  config.insert(config.rfind("};"),
+                " class Land_block20000 : HouseBase { scope = 1; model = \"w\\block20000\"; hiddenSelections[] = {\"walls\"}; };"
+                " class Land_block10000 : HouseBase { scope = 1; model = \"w\\block10000\"; };"
+                " class Land_block5000 : HouseBase { scope = 1; model = \"w\\block5000\"; };");
+  GVehicleTypeBank().ReleaseCache();
+  GVehicleTypeBank().Clear();
+  UseConfig(config);
+  GVehicleTypeBank().SetConfig(&config_);
+  GVehicleTypeBank().CacheConfigClasses();
+  struct Case {
+    const char* type;
+    bool heavy;
+    int32_t demand;
+  };
+  const Case cases[] = {
+      {"Land_block20000", true, 1},
+      {"Land_block10000", false, 0},
+      {"Land_block5000", false, 0},
+  };
+  for (const Case& c : cases) {
+    const Building& house = House(c.type);
+    EXPECT_EQ(house.IsHeavyObject(), c.heavy) << c.type << " mass " << house.GetMass();
+    EXPECT_EQ(house.GetAnimationDemand(0), c.demand) << c.type;
+    EXPECT_FALSE(house.IsBusy()) << c.type;
   }
 }
 

@@ -20,6 +20,7 @@
 #include "objects/engine_switches.h"
 #include "objects/object_network.h"
 #include "objects/sound_scene.h"
+#include "src/physics/bullet_skeleton_controller.h"
 #include "static_objects/building_type.h"
 #include "static_objects/door_navigation.h"
 
@@ -397,6 +398,26 @@ void Building::StartReplacement() {
   // The damaged model's preloading is not built: the replacement is made
   // at once.
   ReplaceWithDamaged();
+}
+
+bool Building::AnimateControllers(float deltaT, int32_t listIndex) {
+  const bool moved = EntityAI::AnimateControllers(deltaT, listIndex);
+  if (!CurrentEngineSwitches().UsePhysDoors()) MoveBoneCollision();
+  return moved;
+}
+
+void Building::MoveBoneCollision() {
+  zrn::PhysicsController* const physics = GetPhysicsController();
+  const LODShape* const model = GetShape();
+  if (physics == nullptr || model == nullptr || !physics->IsKindOf(&zrn::BulletSkeletonController::kTypeInfo)) return;
+  const Shape* const geometry = model->geometryLevel >= 0 ? model->LevelShape(model->geometryLevel) : nullptr;
+  if (geometry == nullptr || geometry->subSkeletonToSkeleton.Empty()) return;
+  AutoArray<Matrix4> poses;
+  if (!AnimateBones(poses, *model, model->geometryLevel)) return;
+  auto& skeleton = static_cast<zrn::BulletSkeletonController&>(*physics);
+  for (int32_t i = 0; i < poses.Size() && i < geometry->subSkeletonToSkeleton.Size(); ++i) {
+    skeleton.MoveBone(poses[i], geometry->subSkeletonToSkeleton[i]);
+  }
 }
 
 int32_t Building::GetAnimationDemand(int32_t level) const {

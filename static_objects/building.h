@@ -87,6 +87,10 @@ class Building : public EntityAI, public HouseStateStorage {
   // animator moves it there.
   void OnAnimationPhasesChanged() override { StartDoorAnimation(); }
   void DoorAnimationDone() { animatorActive_ = false; }
+  // The doors' step; without physics doors the collision of each bone of
+  // the house's skeleton controller then follows the bone's animated pose,
+  // so that an open doorway lets units through.
+  bool AnimateControllers(float deltaT, int32_t listIndex) override;
 
   // --- ladders ---
   int32_t LadderCount() const;
@@ -147,6 +151,7 @@ class Building : public EntityAI, public HouseStateStorage {
 
  private:
   const DoorConfig* DoorConfigAt(int32_t door) const;
+  void MoveBoneCollision();
   // The economy's cargo index: the own cargo first, then the proxy cargos.
   Cargo* EconomyCargo(int32_t index) const;
   // Moves the door toward the open amount; the navigation mesh is told

@@ -12,6 +12,11 @@
 #include "banks/streams/output_stream.h"
 #include "banks/streams/input_stream.h"
 #include "entities/entity_action_requests.h"
+#include "objects/engine_switches.h"
+#include "src/physics/bullet_controller.h"
+#include "src/physics/bullet_manager.h"
+#include "src/physics/bullet_skeleton_controller.h"
+#include "src/physics/bullet_world.h"
 #include "static_objects/building.h"
 #include "static_objects/building_type.h"
 #include "static_objects/door_navigation.h"
@@ -414,6 +419,60 @@ TEST_F(HouseDoorsTest, AStoredDoorCountBeyondTheHouseOrTheRecordStopsTheRecord) 
       EXPECT_TRUE(Reported("house -9")) << c.what;
     }
   }
+}
+
+class SwitchedPhysicsDoors final : public EngineSwitches {
+ public:
+  bool UsePhysDoors() const override { return on; }
+  bool on = false;
+};
+
+// The house's collision on its skeleton: the front door's bone carries a
+// static object that turns with the door as it opens, unless the doors are
+// physical (their bodies move themselves then).
+TEST_F(HouseDoorsTest, TheDoorsCollisionFollowsItsOpeningUnlessDoorsArePhysical) {
+  SwitchedPhysicsDoors doors;
+  InstallEngineSwitches(&doors);
+  zrn::BulletManager manager;
+  std::unique_ptr<zrn::PhysicsWorld> world = manager.CreateWorld("");
+  auto& bullet = static_cast<zrn::BulletWorld&>(*world);
+  btCollisionShape* const box = manager.CreateBoxShape(Vector3(0.4f, 1.1f, 0.05f));
+  for (const bool physical : {false, true}) {
+    doors.on = physical;
+    Building* const house = House();
+    ASSERT_NE(house, nullptr);
+    const int32_t bone = house->FindSkeletonBone("door");
+    ASSERT_GE(bone, 0);
+    const int32_t bones = house->GetShape()->skeletonSource->BoneCount();
+    zrn::BulletSkeletonController* const skeleton = bullet.CreateSkeletonController(house, bones);
+    ASSERT_NE(skeleton, nullptr);
+    zrn::GeometryElement element;
+    element.shape = box;
+    element.layerMask = 0x3;
+    ASSERT_TRUE(skeleton->CreateBoneObject(&element, 1, bone));
+    skeleton->UpdateTransforms(*world);
+    zrn::BulletController* const leaf = skeleton->Child(bone);
+    ASSERT_NE(leaf, nullptr);
+    const Matrix4 closed = leaf->GetTransform();
+
+    house->OpenDoor(0);
+    Settle(*house);
+    ASSERT_NEAR(Current(*house, 0), 1.0f, 1e-4f);
+    const Matrix4 open = leaf->GetTransform();
+    // The leaf turns about the door's vertical hinge: its direction swings.
+    const float turned = (open.orientation.Direction() - closed.orientation.Direction()).Size();
+    if (physical) {
+      EXPECT_NEAR(turned, 0.0f, 1e-5f) << "physical doors are moved by their bodies";
+    } else {
+      EXPECT_GT(turned, 0.5f) << "the collision follows the opened door";
+      house->CloseDoor(0);
+      Settle(*house);
+      EXPECT_NEAR((leaf->GetTransform().orientation.Direction() - closed.orientation.Direction()).Size(), 0.0f, 1e-4f) << "and back";
+    }
+    house->SetPhysicsController(nullptr);
+  }
+  manager.DestroyShape(box);
+  InstallEngineSwitches(nullptr);
 }
 
 TEST_F(HouseDoorsTest, APersonIsOfferedOnlyTheDoorsInReachInTheirState) {

@@ -382,7 +382,7 @@ class SampleEconomyFiles : public StorageFolderFixture {
 };
 
 TEST_F(SampleEconomyFiles, TheSampleMissionsFilesAreReadWhole) {
-  for (const char* name : {"OutpostGenerator", "Hammer", "CannedBeans"}) AddPublicClass(name);
+  for (const char* name : {"OutpostGenerator", "Hammer", "CannedBeans", "Land_fireplace"}) AddPublicClass(name);
   HiveOfflineLoader loader;
   ASSERT_TRUE(loader.Connect(false));
   ASSERT_TRUE(loader.LoadInit(false));

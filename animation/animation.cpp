@@ -532,8 +532,10 @@ LoadAnimationResource::LoadAnimationResource(Animation& target)
 LoadAnimationResource::~LoadAnimationResource() = default;
 
 bool LoadAnimationResource::Load() {
+  const int32_t fileId = target_->FileId();
   const char* const name = target_->Name().Name();
-  CFileInputStream file(name != nullptr ? name : "");
+  CFileInputStream file = fileId != -1 ? CFileInputStream::CFileInputStreamFromHandle(fileId, false)
+                                       : CFileInputStream(name != nullptr ? name : "");
   if (!file.IsOpen()) return succeeded_ = false;
   return LoadFrom(file);
 }

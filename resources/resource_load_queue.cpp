@@ -29,6 +29,31 @@ bool ReadAvailableSystemMemory(uint64_t& available) {
   return true;
 }
 
+// Reading the system's figure reads /proc, which costs more than a frame's
+// few finished loads: while memory is plentiful the last figure serves for a
+// short while; near the thresholds every Update reads it again.
+class SystemMemoryEveryFewMs {
+ public:
+  bool operator()(uint64_t& available) {
+    const int64_t now = GetPerformanceTicks();
+    const int64_t maxAge = PerformanceFrequency() / 1000 * kReuseMs;
+    if (!known_ || available_ < kPlentiful || now - readAt_ >= maxAge || now < readAt_) {
+      known_ = ReadAvailableSystemMemory(available_);
+      readAt_ = now;
+      if (!known_) return false;
+    }
+    available = available_;
+    return true;
+  }
+
+ private:
+  static constexpr int64_t kReuseMs = 50;
+  static constexpr uint64_t kPlentiful = 4 * kTarget;
+  bool known_ = false;
+  uint64_t available_ = 0;
+  int64_t readAt_ = 0;
+};
+
 }  // namespace
 
 // ---- lists -------------------------------------------------------------------------------
@@ -51,7 +76,7 @@ void ResourceLoadQueue::List::Unlink(LoadResource& request) {
 // ---- queue -------------------------------------------------------------------------------
 
 ResourceLoadQueue::ResourceLoadQueue(LoadQueueOwner& owner, MemoryReader memory)
-    : owner_(owner), memory_(memory ? std::move(memory) : MemoryReader(ReadAvailableSystemMemory)) {}
+    : owner_(owner), memory_(memory ? std::move(memory) : MemoryReader(SystemMemoryEveryFewMs())) {}
 
 ResourceLoadQueue::~ResourceLoadQueue() { Clear(); }
 
@@ -177,6 +202,8 @@ void ResourceLoadQueue::CancelLoad(ResourceRef& target) {
   CountDone(*request);
   queue.unlock();
   finished.unlock();
+  // Never read by this request: the target's id no longer holds the handle.
+  target.SetFileId(-1);
   delete request;
 }
 
@@ -227,8 +254,8 @@ uint64_t ResourceLoadQueue::Shortfall(uint64_t available) const {
 }
 
 void ResourceLoadQueue::Update(int64_t start, double budgetMs) {
-  // The system's figure is read once a frame; what a flush frees counts as
-  // available afterwards.
+  // The system's figure is read at most once a frame; what a flush frees
+  // counts as available afterwards.
   uint64_t available = 0;
   const bool known = memory_(available);
   if (known)
@@ -244,6 +271,8 @@ void ResourceLoadQueue::Update(int64_t start, double budgetMs) {
         return;
       }
     request->Finish();
+    // The file is read: the target's id no longer holds its handle.
+    request->Target().SetFileId(-1);
     request->Target().SetLastUsedFrame(frame);
     {
       const std::lock_guard<std::mutex> queue(queueLock_);

@@ -15,6 +15,7 @@
 #include "src/system/engine_log.h"
 #include "src/system/engine_path.h"
 #include "src/system/file_access.h"
+#include "src/system/file_system.h"
 #include "src/system/streams.h"
 
 namespace zrn {
@@ -534,9 +535,17 @@ ResourceObject* IResourceManager::Load(const ResourceName& name, uint32_t flags)
   if ((flags & kResourceLoadAsync) != 0) {
     object->SetLoadPriority(2147483647);
     object->SetManager(this);
+    // The object keeps the file's id so the loader thread reopens the very
+    // file found here, with no second look-up of its name.
+    FileSystem* const engineFiles = GetEngineFileSystem();
+    const int32_t fileId = file->HandleId();
+    if (fileId != -1 && engineFiles != nullptr && static_cast<FileOpener*>(engineFiles) == files &&
+        engineFiles->AddRefHandle(fileId) > 0)
+      object->SetFileId(fileId);
     if (std::unique_ptr<LoadResource> request = object->CreateLoadRequest()) {
-      // The loader thread reads the file again by the object's name; until
-      // Finish the object holds its temporary contents.
+      // The loader thread reads the file again by its id (by the object's
+      // name when it has none); until Finish the object holds its temporary
+      // contents.
       file->Close();
       QueueLoad(std::move(request));
       loaded = true;

@@ -29,6 +29,9 @@ class VFile {
   virtual bool GetInfo(FindData& info) { return false; }
   // Applies times and attributes; the base accepts and does nothing.
   virtual bool SetInfo(const FindData& info) { return true; }
+  // The file system's handle of the open file, for reopening it by id;
+  // -1 for a file that has none.
+  virtual int32_t HandleId() const { return -1; }
   bool IsEOF() const { return GetPos() == GetSize(); }
   // One line, its newline kept, at most capacity - 1 characters, terminated;
   // null for capacity 0 or when nothing was read.

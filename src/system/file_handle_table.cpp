@@ -4,12 +4,14 @@
 
 namespace zrn {
 
-int32_t FileHandleTable::Create(FileSystemDef* mount, std::string path, int32_t entryIndex) {
+int32_t FileHandleTable::Create(FileSystemDef* mount, std::string path, int32_t entryIndex,
+                                std::string diskPath) {
   Entry entry;
   entry.useCount = 1;
   entry.path = std::move(path);
   entry.entryIndex = entryIndex;
   entry.mount = mount;
+  entry.diskPath = std::move(diskPath);
   return table_.Insert(std::move(entry));
 }
 

@@ -20,6 +20,9 @@ class FileHandleTable {
     std::string path;
     int32_t entryIndex = 0;  // inside a PACK archive, else 0
     Ref<FileSystemDef> mount;
+    // The disk file a directory mount's file was opened from: reopening by
+    // the handle opens it again without looking the name up once more.
+    std::string diskPath;
   };
   using Table = GenerationHandleTable<Entry>;
   static constexpr uint32_t kGrowth = Table::kGrowth;
@@ -27,7 +30,8 @@ class FileHandleTable {
   static constexpr int32_t kNoHandle = Table::kNoHandle;
 
   // A new handle with one use, or kNoHandle when all 65,536 entries are taken.
-  int32_t Create(FileSystemDef* mount, std::string path, int32_t entryIndex);
+  int32_t Create(FileSystemDef* mount, std::string path, int32_t entryIndex,
+                 std::string diskPath = {});
   // The uses after the change; -1 for an id that names no live handle.
   int32_t AddRef(int32_t id);
   // At zero uses the entry is freed and its mount reference dropped, here.

@@ -99,7 +99,9 @@ class FileSystem : public Module, public FileOpener {
   virtual bool MakeDirectories(const char* path) = 0;
   virtual std::string GetFullPath(const char* path) = 0;
 
-  // Handles.
+  // Handles. A use added keeps the id valid after its file closes, until
+  // released; -1 for an id that names no open handle.
+  virtual int32_t AddRefHandle(int32_t id) { return -1; }
   virtual int32_t ReleaseHandle(int32_t id) = 0;
   // Empty for an id that names no open handle.
   virtual std::string GetHandlePath(int32_t id) = 0;

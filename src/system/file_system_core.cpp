@@ -487,12 +487,13 @@ VFile* IFileSystem::OpenFile(const char* path, int mode) {
 }
 
 VFile* IFileSystem::OpenFileByHandle(int32_t handle, int mode) {
-  std::lock_guard<std::recursive_mutex> lock(mountLock_);
+  std::unique_lock<std::recursive_mutex> lock(mountLock_);
   const FileHandleTable::Entry* const entry = handles_.Find(handle);
   if (entry == nullptr) return nullptr;
   // Copies: opening may grow the table under the entry.
   const Ref<FileSystemDef> mount = entry->mount;
   const std::string path = entry->path;
+  const std::string diskPath = entry->diskPath;
   const int32_t entryIndex = entry->entryIndex;
   if (!mount) return OpenFile(path.c_str(), mode);
   switch (mount->Kind()) {
@@ -510,6 +511,13 @@ VFile* IFileSystem::OpenFileByHandle(int32_t handle, int mode) {
     case MountKind::Directory:
     case MountKind::DirectoryLike:
       break;
+  }
+  if (!diskPath.empty() && !CreatesFiles(mode)) {
+    // The disk is not asked under the lock (the loader thread reopens while
+    // the main thread opens); the copied reference keeps the mount alive.
+    lock.unlock();
+    if (VFile* const reopened = ReopenDiskFile(mount.Get(), path, diskPath, mode)) return reopened;
+    lock.lock();
   }
   Selection selection;
   selection.valid = true;
@@ -729,9 +737,10 @@ bool IFileSystem::SetFileInfo(const char* path, const FindData& data) {
 
 // ---------------------------------------------------------------- handles --
 
-int32_t IFileSystem::CreateHandle(FileSystemDef* mount, std::string path, int32_t entryIndex) {
+int32_t IFileSystem::CreateHandle(FileSystemDef* mount, std::string path, int32_t entryIndex,
+                                  std::string diskPath) {
   std::lock_guard<std::recursive_mutex> lock(mountLock_);
-  const int32_t id = handles_.Create(mount, std::move(path), entryIndex);
+  const int32_t id = handles_.Create(mount, std::move(path), entryIndex, std::move(diskPath));
   if (id == FileHandleTable::kNoHandle) {
     EngineLog(kLogError, kLogChannelFileSystem, "File system: all %u file handles are in use",
               FileHandleTable::kMaxEntries);

@@ -81,8 +81,9 @@ class IFileSystem : public FileSystem {
   std::set<std::string> NameList() const;
 
   // Handles, taken by the file classes when they open.
-  int32_t CreateHandle(FileSystemDef* mount, std::string path, int32_t entryIndex);
-  int32_t AddRefHandle(int32_t id);
+  int32_t CreateHandle(FileSystemDef* mount, std::string path, int32_t entryIndex,
+                       std::string diskPath = {});
+  int32_t AddRefHandle(int32_t id) override;
   // The reference count of the mount of that name (1 for the list, one more
   // per open handle); -1 when the name names no mount.
   int32_t MountReferenceCount(const char* name) const;
@@ -114,6 +115,13 @@ class IFileSystem : public FileSystem {
   virtual bool BankHasFile(const FileSystemDef& bank, std::string_view rest) const { return false; }
   virtual VFile* OpenBankFile(FileSystemDef* bank, const char* name, const std::string& path,
                               int mode) {
+    return nullptr;
+  }
+  // Reopens for reading the disk file a handle of a directory mount was
+  // opened from, with no name look-up; null when the layer cannot (the
+  // caller then looks the name up again).
+  virtual VFile* ReopenDiskFile(FileSystemDef* mount, const std::string& name,
+                                const std::string& diskPath, int mode) {
     return nullptr;
   }
 

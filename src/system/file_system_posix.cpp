@@ -166,6 +166,8 @@ class PhysFilePosix final : public PhysFile {
     return platform::SetOwnerWritable(diskPath_, (data.attributes & kFileAttributeReadOnly) == 0);
   }
 
+  int32_t HandleId() const override { return handle_; }
+
  private:
   ~PhysFilePosix() { fileSystem_.ReleaseHandle(handle_); }
 
@@ -219,21 +221,35 @@ VFile* IFileSystemPosix::CreatePhysFile(FileSystemDef* mount, const char* name,
     file = open(executableDirectory_ + physicalPath.substr(2), disk);
   }
   if (!file.IsOpen()) return nullptr;
+  return WrapOpenedFile(mount, name != nullptr ? name : physicalPath, std::move(file), std::move(disk), mode);
+}
+
+VFile* IFileSystemPosix::ReopenDiskFile(FileSystemDef* mount, const std::string& name,
+                                        const std::string& diskPath, int mode) {
+  if (AccessFor(mode) != platform::PhysicalFile::Access::Read) return nullptr;
+  platform::PhysicalFile file = platform::PhysicalFile::Open(diskPath, platform::PhysicalFile::Access::Read);
+  if (!file.IsOpen()) return nullptr;
+  return WrapOpenedFile(mount, name, std::move(file), diskPath, mode);
+}
+
+VFile* IFileSystemPosix::WrapOpenedFile(FileSystemDef* mount, const std::string& name,
+                                        platform::PhysicalFile file, std::string disk, int mode) {
   const uint64_t size = file.Size();
   if (size > UINT32_MAX) {
     EngineLog(kLogError, kLogChannelFileSystem,
               "File system: \"%s\" is larger than 4 GiB and cannot be opened", disk.c_str());
     return nullptr;
   }
-  const int32_t handle = CreateHandle(mount, name != nullptr ? name : physicalPath, 0);
+  // Only a directory mount's file is reopened from its disk path.
+  const int32_t handle = CreateHandle(mount, name, 0, mount != nullptr && mount->IsDirectory() ? disk : std::string());
   if (handle == FileHandleTable::kNoHandle) return nullptr;
   auto* const opened =
-      new PhysFilePosix(*this, handle, std::move(file), disk, static_cast<uint32_t>(size));
+      new PhysFilePosix(*this, handle, std::move(file), std::move(disk), static_cast<uint32_t>(size));
   if ((mode & kModeMask) == kFileOpenAppend) opened->Seek(size, 0);
   // The first page is on its way before the first read asks for it.
   if ((mode & kModeMask) == kFileOpenRead && (mode & kFileOpenNoReadAhead) == 0)
     opened->Prefetch(0, 1);
-  LogAccess(" %c %s\n", AccessLetter(mode), name != nullptr ? name : physicalPath.c_str());
+  LogAccess(" %c %s\n", AccessLetter(mode), name.c_str());
   return opened;
 }
 

@@ -62,6 +62,8 @@ class IFileSystemPosix : public IFileSystemQw {
  protected:
   VFile* CreatePhysFile(FileSystemDef* mount, const char* name, const std::string& physicalPath,
                         int mode) override;
+  VFile* ReopenDiskFile(FileSystemDef* mount, const std::string& name, const std::string& diskPath,
+                        int mode) override;
   int32_t GetAttributes(const std::string& physicalPath) override;
   bool Exists(const std::string& physicalPath) override;
   std::optional<std::string> DiskPathOf(const std::string& physicalPath) override;
@@ -70,6 +72,9 @@ class IFileSystemPosix : public IFileSystemQw {
   friend class PhysFilePosix;
   friend class VFindFilePosix;
 
+  // The open disk file as the layer's file, with its handle.
+  VFile* WrapOpenedFile(FileSystemDef* mount, const std::string& name, platform::PhysicalFile file,
+                        std::string disk, int mode);
   // False, with an error line, for a physical path too long for the disk.
   static bool FitsDiskPath(const std::string& physicalPath);
   // Under the page-and-I/O lock: one chunk written at the position.

@@ -161,7 +161,10 @@ class DelayedRequest final : public LoadResource {
       : LoadResource(target), target_(CountedRef<DelayedResource>::Share(&target)) {}
   LoadRequestKind Kind() const override { return LoadRequestKind::kObject; }
   bool DoLoad() override {
-    CFileInputStream file(Name());
+    // As the engine's loaders do: by the file's id when the target has one.
+    const int32_t fileId = Target().FileId();
+    CFileInputStream file = fileId != -1 ? CFileInputStream::CFileInputStreamFromHandle(fileId, false)
+                                         : CFileInputStream(Name());
     if (!file.IsOpen()) return false;
     read_ = file.Remaining();
     return true;
@@ -502,6 +505,65 @@ TEST_F(ResourceManagerTest, AnAsynchronousLoadStillQueuedIsDeletedWithTheManager
   late->Release();
   manager_.reset();
   EXPECT_EQ(log_.Count("==== Resource leaks ===="), 0u) << "the request let go of its target before the report";
+}
+
+// Over a mounted folder opened through the engine's own file system: a
+// queued load keeps the id of the file it found, so the loader thread reads
+// that file, and lets the id go once it is done with it.
+class AsynchronousFileIdTest : public ::testing::Test {
+ protected:
+  AsynchronousFileIdTest() {
+    temp_.Write("t/late.dly", std::string(64, 'x'));
+    EXPECT_TRUE(fileSystem_.AddPath(temp_.Path().c_str(), 0, "data", 10, 0));
+    previousOpener_ = GetFileSystem();
+    SetFileSystem(&fileSystem_);
+    manager_ = std::make_unique<IResourceManager>();
+    manager_->RegisterLoader("dly", CountedRef<ResourceLoader>::Adopt(new DelayedLoader()));
+  }
+  ~AsynchronousFileIdTest() override {
+    manager_.reset();
+    SetFileSystem(previousOpener_);
+  }
+  ResourceObject* GetLate() { return manager_->GetObject(std::string_view("t/late.dly"), kResourceLoadAsync); }
+
+  vorn::test::TempDir temp_;
+  IFileSystemPosix fileSystem_{false};
+  FileOpener* previousOpener_ = nullptr;
+  std::unique_ptr<IResourceManager> manager_;
+};
+
+TEST_F(AsynchronousFileIdTest, AFinishedLoadReadItsFileByIdAndFreedTheId) {
+  ResourceObject* const late = GetLate();
+  ASSERT_NE(late, nullptr);
+  EXPECT_NE(late->FileId(), -1);
+  EXPECT_EQ(fileSystem_.OpenHandleCount(), 1u) << "the file is closed, its id kept";
+  while (manager_->GetPendingLoadCount() != 0) {
+    manager_->Update(GetPerformanceTicks(), 15.0);
+    std::this_thread::yield();
+  }
+  EXPECT_EQ(late->GetMemorySize(), 64u) << "read through the id";
+  EXPECT_EQ(late->FileId(), -1);
+  EXPECT_EQ(fileSystem_.OpenHandleCount(), 0u) << "no handle outlives the load";
+  late->Release();
+}
+
+TEST_F(AsynchronousFileIdTest, ALoadThatNeverRunsFreesItsIdWhenCancelledOrDeleted) {
+  manager_->PauseLoading();
+  ResourceObject* const cancelled = GetLate();
+  ASSERT_NE(cancelled, nullptr);
+  ASSERT_EQ(fileSystem_.OpenHandleCount(), 1u);
+  manager_->CancelLoad(*cancelled);
+  EXPECT_EQ(cancelled->FileId(), -1);
+  EXPECT_EQ(fileSystem_.OpenHandleCount(), 0u);
+  cancelled->Release();
+  manager_->FreeCached();
+
+  ResourceObject* const queued = GetLate();
+  ASSERT_NE(queued, nullptr);
+  ASSERT_EQ(fileSystem_.OpenHandleCount(), 1u);
+  queued->Release();
+  manager_.reset();
+  EXPECT_EQ(fileSystem_.OpenHandleCount(), 0u) << "the manager's end deletes the request and its target";
 }
 
 TEST_F(ResourceManagerTest, FreeCachedDestroysOnlyTheUnreferencedCache) {

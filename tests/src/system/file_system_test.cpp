@@ -257,6 +257,32 @@ TEST_F(MountOrderTest, HandlesNameTheirFileUntilReleasedAndStaleIdsReachNothing)
   EXPECT_EQ(fileSystem_.GetHandleLocation(-1), -1);
 }
 
+TEST_F(MountOrderTest, AHandleKeptPastItsFileReopensThatFileUntilItsLastUseGoes) {
+  const size_t before = fileSystem_.OpenHandleCount();
+  VFile* const file = fileSystem_.OpenFile("shared.txt", kFileOpenRead);
+  ASSERT_NE(file, nullptr);
+  const int32_t handle = file->HandleId();
+  ASSERT_NE(handle, -1);
+  ASSERT_EQ(fileSystem_.AddRefHandle(handle), 2);
+  file->Close();
+  EXPECT_EQ(fileSystem_.GetHandlePath(handle), "shared.txt") << "the kept use holds the id";
+
+  // Reopened from the disk file found then, as often as asked, each open
+  // with a handle of its own.
+  for (int round = 0; round < 2; ++round) {
+    VFile* const again = fileSystem_.OpenFileByHandle(handle, kFileOpenRead);
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again->HandleId(), handle);
+    char contents[16] = {};
+    EXPECT_EQ(again->Read(contents, sizeof contents), 8u);
+    EXPECT_STREQ(contents, "bank_dir");
+    again->Close();
+  }
+  EXPECT_EQ(fileSystem_.ReleaseHandle(handle), 0);
+  EXPECT_EQ(fileSystem_.OpenFileByHandle(handle, kFileOpenRead), nullptr);
+  EXPECT_EQ(fileSystem_.OpenHandleCount(), before);
+}
+
 TEST_F(WriteModeTest, ReopeningByHandleForWritingStaysInTheHandlesMount) {
   Write("second/notes.txt", "old");
   Write("first/notes.txt", "first");

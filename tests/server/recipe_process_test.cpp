@@ -54,9 +54,8 @@ std::optional<NetworkId> RecipeHeldBy(const HeadlessClient& client, const char* 
   return std::nullopt;
 }
 
-// An object known by its id alone: the server does not send a player's
-// client the items in its own person's inventory, so the request names
-// them as the id the other player was told.
+// An object known by its id alone: the request names the person and the
+// items by the ids the asking player's own client was told.
 class RecipeNamedObject final : public NetworkObject {
  public:
   explicit RecipeNamedObject(const NetworkId& id) : id_(id) {}
@@ -99,10 +98,10 @@ TEST(RecipeProcess, TheServerOpensTheCanInThePlayersBackpackAndTheOtherPlayerSee
           b.PumpFrame();
           survivor = a.OwnPerson();
           if (!survivor) return false;
-          backpack = RecipeHeldBy(b, "Backpack_Sample", *survivor);
+          backpack = RecipeHeldBy(a, "Backpack_Sample", *survivor);
           if (!backpack) return false;
-          hammer = RecipeHeldBy(b, "Hammer", *backpack);
-          beans = RecipeHeldBy(b, "CannedBeans", *backpack);
+          hammer = RecipeHeldBy(a, "Hammer", *backpack);
+          beans = RecipeHeldBy(a, "CannedBeans", *backpack);
           return hammer && beans;
         },
         kRecipeLimit);

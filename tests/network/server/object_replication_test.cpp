@@ -725,6 +725,42 @@ TEST_F(ObjectReplicationTest, ThePlayersSelectedPersonIsCreatedForItAtOnce) {
   EXPECT_EQ(Types(Take(kNear)), std::vector<int32_t>{kGeneralType});
 }
 
+// The client names the items of its own person's inventory in its
+// requests: it must hold them, however they came into that inventory.
+TEST_F(ObjectReplicationTest, APlayersOwnPersonComesToItsClientWithEverythingItCarries) {
+  NetworkPlayerInfo& owner = AddRemote(kNear, {500.0f, 0.0f, 0.0f});
+  const Ref<ReplicatedTestObject> person =
+      CreateQuietly(ReplicationKind::InventoryEntity, {0.0f, 0.0f, 0.0f}, 100.0f);
+  const Ref<ReplicatedTestObject> backpack =
+      CreateQuietly(ReplicationKind::InventoryItem, {0.0f, 0.0f, 0.0f}, 1.0f);
+  const Ref<ReplicatedTestObject> hammer =
+      CreateQuietly(ReplicationKind::InventoryItem, {0.0f, 0.0f, 0.0f}, 1.0f);
+  backpack->parent = person.Get();
+  person->children.push_back(backpack);
+  hammer->parent = backpack.Get();
+  backpack->children.push_back(hammer);
+
+  // Selected while far from the player's camera: the whole hierarchy goes.
+  Server().Replication()->SelectPlayer(kNear, person->GetNetworkId());
+  EXPECT_EQ(Types(Take(kNear)), (std::vector<int32_t>{kCreateType, kCreateType, kCreateType}));
+  EXPECT_TRUE(CreatedFor(*backpack, kNear));
+  EXPECT_TRUE(CreatedFor(*hammer, kNear));
+
+  // The camera on the own person has no position of its own; an item the
+  // server then puts into the person reaches its client as it is made.
+  owner.cameraPosition = Vector3(-FLT_MAX, -FLT_MAX, -FLT_MAX);
+  const Ref<ReplicatedTestObject> beans(
+      new ReplicatedTestObject(ReplicationKind::InventoryItem, {0.0f, 0.0f, 0.0f}));
+  beans->radius = 1.0f;
+  beans->parent = backpack.Get();
+  backpack->children.push_back(beans);
+  ASSERT_TRUE(Client().Objects().CreateLocalObject(beans.Get(), true));
+  EXPECT_EQ(Types(Take(kNear)), std::vector<int32_t>{kCreateType});
+  EXPECT_TRUE(CreatedFor(*beans, kNear));
+  Frame();
+  for (const Sent& sent : Take(kNear)) EXPECT_NE(sent.type, kCreateType) << "created once";
+}
+
 TEST_F(ObjectReplicationTest, ASelectionSendsTheNewAndTheOldPersonsStatesBeforeItself) {
   AddRemote(kNear, {50.0f, 0.0f, 0.0f});
   const Ref<ReplicatedTestObject> old =

@@ -69,12 +69,14 @@ PhysicalFile::~PhysicalFile() {
 }
 
 PhysicalFile::PhysicalFile(PhysicalFile&& other) noexcept
-    : descriptor_(std::exchange(other.descriptor_, -1)) {}
+    : descriptor_(std::exchange(other.descriptor_, -1)),
+      sizeWhenOpened_(std::exchange(other.sizeWhenOpened_, 0)) {}
 
 PhysicalFile& PhysicalFile::operator=(PhysicalFile&& other) noexcept {
   if (this != &other) {
     Close();
     descriptor_ = std::exchange(other.descriptor_, -1);
+    sizeWhenOpened_ = std::exchange(other.sizeWhenOpened_, 0);
   }
   return *this;
 }
@@ -102,7 +104,7 @@ PhysicalFile PhysicalFile::Open(const std::string& diskPath, Access access) {
     ::close(descriptor);
     return PhysicalFile();
   }
-  return PhysicalFile(descriptor);
+  return PhysicalFile(descriptor, static_cast<uint64_t>(status.st_size));
 }
 
 uint64_t PhysicalFile::Size() const {
@@ -162,6 +164,7 @@ bool PhysicalFile::SetModifyTime(int64_t seconds) {
 
 void PhysicalFile::Close() {
   if (descriptor_ >= 0) ::close(std::exchange(descriptor_, -1));
+  sizeWhenOpened_ = 0;
 }
 
 }  // namespace platform

@@ -57,6 +57,8 @@ class PhysicalFile {
   bool IsOpen() const { return descriptor_ >= 0; }
   // The size now, 0 when it cannot be read.
   uint64_t Size() const;
+  // The size Open found, without asking the disk again; 0 for a closed file.
+  uint64_t SizeWhenOpened() const { return sizeWhenOpened_; }
   std::optional<DiskEntry> Entry() const;
   // Copies up to size bytes from the offset; fewer only at the end of the
   // file or on an error, whose errno goes to *error when given.
@@ -68,8 +70,9 @@ class PhysicalFile {
   void Close();
 
  private:
-  explicit PhysicalFile(int descriptor) : descriptor_(descriptor) {}
+  PhysicalFile(int descriptor, uint64_t size) : descriptor_(descriptor), sizeWhenOpened_(size) {}
   int descriptor_ = -1;
+  uint64_t sizeWhenOpened_ = 0;
 };
 
 }  // namespace platform

@@ -234,7 +234,8 @@ VFile* IFileSystemPosix::ReopenDiskFile(FileSystemDef* mount, const std::string&
 
 VFile* IFileSystemPosix::WrapOpenedFile(FileSystemDef* mount, const std::string& name,
                                         platform::PhysicalFile file, std::string disk, int mode) {
-  const uint64_t size = file.Size();
+  // Just opened: the size its open found is the size now.
+  const uint64_t size = file.SizeWhenOpened();
   if (size > UINT32_MAX) {
     EngineLog(kLogError, kLogChannelFileSystem,
               "File system: \"%s\" is larger than 4 GiB and cannot be opened", disk.c_str());

@@ -195,6 +195,27 @@ TEST_F(PosixLayerTest, WritesGoInChunksAndReadsStayWithinTheFile) {
   in->Close();
 }
 
+TEST_F(PosixLayerTest, AnOpenedFileStartsWithTheSizeAndPositionItsModeGives) {
+  const struct {
+    int mode;
+    uint32_t size;
+    uint32_t position;
+  } cases[] = {
+      {kFileOpenRead, 5, 0},
+      {kFileOpenRead | kFileOpenNoReadAhead, 5, 0},
+      {kFileOpenWrite, 0, 0},  // emptied
+      {kFileOpenAppend, 5, 5},
+  };
+  for (const auto& each : cases) {
+    Write("one/sized.txt", "hello");
+    VFile* const file = fileSystem_.OpenFile("sized.txt", each.mode);
+    ASSERT_NE(file, nullptr) << each.mode;
+    EXPECT_EQ(file->GetSize(), each.size) << each.mode;
+    EXPECT_EQ(file->GetPos(), each.position) << each.mode;
+    file->Close();
+  }
+}
+
 TEST_F(PosixLayerTest, FullPathsAndTheExecutableDirectory) {
   const std::string current = platform::CurrentFolder();
   EXPECT_EQ(fileSystem_.GetFullPath("."), current);

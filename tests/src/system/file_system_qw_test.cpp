@@ -172,5 +172,35 @@ TEST_F(BankMountTest, LooseFilesWinOverTheArchiveAndTheBankAnswersLast) {
             SourceFile("data/sample/source/core/texts/readme.txt"));
 }
 
+// The committed archive must be what its source folder packs to: a file
+// added to the folder but not packed (or a stale copy) is missing or wrong
+// on a server that reads the archive.
+TEST(EngineArchiveTest, EveryPackSourceFileReadsThroughTheArchiveUnchanged) {
+  vorn::test::BankDataFolder folder;
+  folder.WriteFile("engine/engine_data.pac", SourceFile("data/sample/engine/engine_data.pac"));
+  IFileSystemPosix fileSystem{false, 16};
+  ASSERT_TRUE(fileSystem.AddPath("engine/engine_data.pac", 0, "engine", 20, 0));
+
+  const std::filesystem::path sourceRoot =
+      vorn::test::SourceTree() / "data/sample/source/engine_pack";
+  std::vector<std::string> sourceFiles;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(sourceRoot)) {
+    if (entry.is_regular_file())
+      sourceFiles.push_back(entry.path().lexically_relative(sourceRoot).generic_string());
+  }
+  ASSERT_FALSE(sourceFiles.empty());
+  for (const std::string& relative : sourceFiles) {
+    SCOPED_TRACE(relative);
+    EXPECT_EQ(test::ReadThrough(fileSystem, ("$engine:" + relative).c_str()),
+              SourceFile("data/sample/source/engine_pack/" + relative));
+  }
+  // The player's graph sits at the archive's root, where its sub-files'
+  // paths are read from.
+  EXPECT_EQ(test::ReadThrough(fileSystem, "player.agr"),
+            SourceFile("data/sample/source/engine_pack/player.agr"));
+  EXPECT_EQ(test::ReadThrough(fileSystem, "Anims/human/player_states.agr"),
+            SourceFile("data/sample/source/engine_pack/Anims/human/player_states.agr"));
+}
+
 }  // namespace
 }  // namespace zrn

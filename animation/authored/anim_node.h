@@ -128,6 +128,26 @@ enum AnimPropertyKind : int32_t {
   kAnimPropertyNameId = 3,
   kAnimPropertyString = 5,
 };
+// One item of an array property; its getter and setter take the item's index.
+struct AnimEditableItemDesc {
+  int32_t kind = kAnimPropertyNone;
+  const char* name = nullptr;
+  AnimPropertyValue (*getter)(const AnimNode& node, uint32_t item) = nullptr;
+  void (*setter)(AnimNode& node, uint32_t item, const AnimPropertyValue& value) = nullptr;
+  uint32_t item = 0;
+};
+// The items behind an array property: one shared object per kind of array,
+// asked with the node it edits. Indices past the count answer an empty
+// descriptor and a null address.
+class AnimEditableArray {
+ public:
+  virtual ~AnimEditableArray() = default;
+  virtual uint32_t GetItemCount(const AnimNode& node) const = 0;
+  virtual AnimEditableItemDesc GetItem(const AnimNode& node, uint32_t index) const = 0;
+  virtual void* GetItemAddress(AnimNode& node, uint32_t index) const = 0;
+  // The editor asks for it; no array has anything to give.
+  virtual const void* GetReserved() const { return nullptr; }
+};
 struct AnimPropertyDesc {
   int32_t kind = kAnimPropertyNone;
   const char* name = nullptr;
@@ -136,6 +156,8 @@ struct AnimPropertyDesc {
   void (*setter)(AnimNode& node, const AnimPropertyValue& value) = nullptr;
   uint16_t extra = 0;
   uint8_t flags = 0;
+  // Set for array properties only.
+  const AnimEditableArray* array = nullptr;
 };
 
 class AnimNodeEditorAcc : public AnimBase {

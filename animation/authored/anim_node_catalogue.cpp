@@ -107,6 +107,64 @@ void SetSyncLine(AnimNode& node, const AnimPropertyValue& value) {
 
 constexpr uint8_t kFlagEditorHint = 2;
 
+AnimPropertyValue FloatValue(float value) {
+  AnimPropertyValue out;
+  out.f = value;
+  return out;
+}
+
+uint32_t BlendNInputCount(const AnimNode& node) {
+  return static_cast<uint32_t>(std::clamp(As<AnimNodeBlendN>(node).inputCount, 0, AnimNodeBlendN::kMaxInputs));
+}
+// A cyclic BlendN has one threshold more: the one that closes the cycle.
+uint32_t BlendNThresholdCount(const AnimNode& node) {
+  return BlendNInputCount(node) + (As<AnimNodeBlendN>(node).cyclic ? 1u : 0u);
+}
+
+AnimPropertyValue GetBlendNInput(const AnimNode& node, uint32_t item) {
+  return item < BlendNInputCount(node) ? IntValue(As<AnimNodeBlendN>(node).inputs[item].nameId) : IntValue(-1);
+}
+void SetBlendNInput(AnimNode& node, uint32_t item, const AnimPropertyValue& value) {
+  if (item >= BlendNInputCount(node)) return;
+  AnimNodeLink& link = As<AnimNodeBlendN>(node).inputs[item];
+  link.nameId = value.i;
+  link.target = node.Graph() != nullptr ? node.Graph()->FindNodeById(value.i) : nullptr;
+}
+AnimPropertyValue GetBlendNThreshold(const AnimNode& node, uint32_t item) {
+  return item < BlendNThresholdCount(node) ? FloatValue(As<AnimNodeBlendN>(node).thresholds[item])
+                                           : FloatValue(0.0f);
+}
+void SetBlendNThreshold(AnimNode& node, uint32_t item, const AnimPropertyValue& value) {
+  if (item < BlendNThresholdCount(node)) As<AnimNodeBlendN>(node).thresholds[item] = value.f;
+}
+
+class BlendNInputsArray final : public AnimEditableArray {
+ public:
+  uint32_t GetItemCount(const AnimNode& node) const override { return BlendNInputCount(node); }
+  AnimEditableItemDesc GetItem(const AnimNode& node, uint32_t index) const override {
+    if (index >= BlendNInputCount(node)) return {};
+    return {kAnimPropertyNodeLink, "Link", &GetBlendNInput, &SetBlendNInput, index};
+  }
+  void* GetItemAddress(AnimNode& node, uint32_t index) const override {
+    return index < BlendNInputCount(node) ? &As<AnimNodeBlendN>(node).inputs[index] : nullptr;
+  }
+};
+
+class BlendNThresholdsArray final : public AnimEditableArray {
+ public:
+  uint32_t GetItemCount(const AnimNode& node) const override { return BlendNThresholdCount(node); }
+  AnimEditableItemDesc GetItem(const AnimNode& node, uint32_t index) const override {
+    if (index >= BlendNThresholdCount(node)) return {};
+    return {kAnimPropertyFloat, "Threshold", &GetBlendNThreshold, &SetBlendNThreshold, index};
+  }
+  void* GetItemAddress(AnimNode& node, uint32_t index) const override {
+    return index < BlendNThresholdCount(node) ? &As<AnimNodeBlendN>(node).thresholds[index] : nullptr;
+  }
+};
+
+const BlendNInputsArray kBlendNInputsArray;
+const BlendNThresholdsArray kBlendNThresholdsArray;
+
 }  // namespace anim_node_catalogue
 
 AnimPropertyDesc AnimNodeTypeAcc::GetProperty(uint32_t index) const {
@@ -241,8 +299,10 @@ const AnimNodeTypeAcc::Table& AnimNodeBlendN::EditorTable() const {
                (&anim_node_catalogue::SetEnum<N, AnimBlendFunction, &N::blend>), 0),
       VORN_ROW(kAnimPropertyInt, "N Inputs", "Blend", &anim_node_catalogue::GetInputCount,
                &anim_node_catalogue::SetInputCount, anim_node_catalogue::kFlagEditorHint),
-      VORN_ROW(kAnimPropertyArray, "Inputs", "Blend", nullptr, nullptr, 0),
-      VORN_ROW(kAnimPropertyArray, "Thresholds", "Blend", nullptr, nullptr, 0),
+      AnimPropertyDesc{kAnimPropertyArray, "Inputs", "Blend", nullptr, nullptr, 0, 0,
+                       &anim_node_catalogue::kBlendNInputsArray},
+      AnimPropertyDesc{kAnimPropertyArray, "Thresholds", "Blend", nullptr, nullptr, 0, 0,
+                       &anim_node_catalogue::kBlendNThresholdsArray},
   };
   static const AnimNodeTypeAcc::Table table{"Blend N", rows, 6};
   return table;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <chrono>
 #include <cmath>
@@ -823,6 +824,66 @@ TEST_F(AuthoredNodeTypesTest, EditorClampsInputCountsAndRenamesStatesUniquely) {
   name.setter(*b, value);
   EXPECT_STREQ(b->NameText(), "A0");
   EXPECT_NE(Logged().find("Cannot set state name to NOTHING"), std::string::npos);
+}
+
+TEST_F(AuthoredNodeTypesTest, BlendNArrayPropertiesEditItsInputsAndThresholds) {
+  IAnimGraph* const graph = Graph(SourceNode("Idle", "idle", "loop") + SourceNode("Walk", "walk", "loop") +
+                                  BlendNNode("N", "speed", false, "S", "    0 \"Idle\"\n    1 \"Idle\"\n"));
+  ASSERT_NE(graph, nullptr);
+  auto* const blendN = static_cast<AnimNodeBlendN*>(graph->FindNode("N"));
+  AnimNodeEditorAcc* const accessor = blendN->GetEditorAcc();
+  const AnimEditableArray* const inputs = accessor->GetProperty(6).array;
+  const AnimEditableArray* const thresholds = accessor->GetProperty(7).array;
+  ASSERT_STREQ(accessor->GetProperty(6).name, "Inputs");
+  ASSERT_NE(inputs, nullptr);
+  ASSERT_NE(thresholds, nullptr);
+  EXPECT_EQ(accessor->GetProperty(5).array, nullptr) << "only array rows carry items";
+
+  // Setting a link resolves its node at once.
+  const AnimEditableItemDesc second = inputs->GetItem(*blendN, 1);
+  EXPECT_EQ(second.kind, 8);
+  EXPECT_STREQ(second.name, "Link");
+  EXPECT_EQ(second.item, 1u);
+  AnimPropertyValue walk;
+  walk.i = AnimFindName("Walk");
+  second.setter(*blendN, second.item, walk);
+  EXPECT_EQ(blendN->inputs[1].target, graph->FindNode("Walk"));
+  EXPECT_EQ(second.getter(*blendN, 1).i, walk.i);
+  EXPECT_EQ(inputs->GetItemAddress(*blendN, 1), &blendN->inputs[1]);
+
+  const AnimEditableItemDesc threshold = thresholds->GetItem(*blendN, 1);
+  EXPECT_EQ(threshold.kind, 2);
+  EXPECT_STREQ(threshold.name, "Threshold");
+  AnimPropertyValue two;
+  two.f = 2.0f;
+  threshold.setter(*blendN, 1, two);
+  EXPECT_EQ(blendN->thresholds[1], 2.0f);
+  EXPECT_EQ(threshold.getter(*blendN, 1).f, 2.0f);
+
+  // The counts follow the node: N inputs, and N + 1 thresholds when cyclic.
+  const struct {
+    int32_t inputCount;
+    bool cyclic;
+    uint32_t inputItems;
+    uint32_t thresholdItems;
+  } counts[] = {{2, false, 2, 2}, {2, true, 2, 3}, {16, true, 16, 17}, {5, false, 5, 5}};
+  for (const auto& c : counts) {
+    SCOPED_TRACE(c.inputCount);
+    blendN->SetInputCount(c.inputCount);
+    blendN->cyclic = c.cyclic;
+    EXPECT_EQ(inputs->GetItemCount(*blendN), c.inputItems);
+    EXPECT_EQ(thresholds->GetItemCount(*blendN), c.thresholdItems);
+    // Past the count: nothing to reach, and a setter asked there writes nothing.
+    EXPECT_EQ(inputs->GetItem(*blendN, c.inputItems).kind, kAnimPropertyNone);
+    EXPECT_EQ(inputs->GetItemAddress(*blendN, c.inputItems), nullptr);
+    EXPECT_EQ(thresholds->GetItemAddress(*blendN, c.thresholdItems), nullptr);
+    EXPECT_NE(thresholds->GetItemAddress(*blendN, c.thresholdItems - 1), nullptr);
+  }
+  const std::array<float, AnimNodeBlendN::kMaxInputs + 1> before = blendN->thresholds;
+  threshold.setter(*blendN, 40, two);
+  second.setter(*blendN, 40, walk);
+  EXPECT_EQ(blendN->thresholds, before);
+  EXPECT_EQ(inputs->GetReserved(), nullptr);
 }
 
 TEST_F(AuthoredNodeTypesTest, EveryTypeSavesWhatItLoads) {

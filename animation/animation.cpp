@@ -485,6 +485,10 @@ const AnimTrack* Animation::GetTrack(int32_t globalIndex) const {
 }
 
 float Animation::Length() const {
+  // A clip without tracks has no frames; its length is 0 like a clip of one
+  // frame, not the negative (0 - 1) / fps that would put its sources before
+  // their start and its last event before the first.
+  if (frameCount_ <= 1) return 0.0f;
   return (static_cast<float>(frameCount_) - 1.0f) / static_cast<float>(frameRate_);
 }
 

@@ -260,6 +260,31 @@ TEST_F(AnimationClipTest, EventLookUpsAndWindows) {
   EXPECT_NEAR(fired[1].fraction, (0.1f + 0.15f) / 0.3f, 1e-5f) << "measured on across the wrap";
 }
 
+// The frame count comes from the tracks: a clip of events only has none.
+TEST_F(AnimationClipTest, ClipsOfNoOrOneFrameHaveLengthZero) {
+  const struct {
+    const char* json;
+    int32_t frames;
+  } cases[] = {
+      {R"({"format": "anm5", "fps": 30, "frames": 10, "tracks": [], "events": [{"frame": 6, "name": "hit"}]})", 0},
+      {R"({"format": "anm5", "fps": 30, "frames": 1, "tracks": [{"bone": "head",
+         "position": {"frames": [0], "values": [[0, 1, 0]]}}], "events": [{"frame": 0, "name": "hit"}]})",
+       1},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.frames);
+    const auto clip = Load(Build(test.json));
+    ASSERT_EQ(clip->FrameCount(), test.frames);
+    EXPECT_EQ(clip->Length(), 0.0f);
+    EXPECT_EQ(clip->FindLastEventTime(core_.InternName("missing")), 0.0f) << "never before the clip's start";
+    // Any real step covers the whole clip, so each one reports its events.
+    std::vector<AnimFiredEvent> fired;
+    clip->CollectEvents(0.0f, 0.1f, fired);
+    ASSERT_EQ(fired.size(), 1u);
+    EXPECT_EQ(fired[0].fraction, 0.0f);
+  }
+}
+
 TEST_F(AnimationClipTest, BadEntityPropertiesAreLoggedAndLeftAbsent) {
   const auto clip = Load(Build(R"({"format": "anm5", "frames": 2, "tracks": [],
     "properties": {"entitypos": "1,2", "ENTITYROT": "nothing"}})"));

@@ -9,6 +9,17 @@
 #include "core/memory/size_rounding.h"
 #include "platform/virtual_memory.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VORN_FAST_ALLOC_LEAK_ROOTS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#define VORN_FAST_ALLOC_LEAK_ROOTS 1
+#endif
+#endif
+#ifdef VORN_FAST_ALLOC_LEAK_ROOTS
+#include <sanitizer/lsan_interface.h>
+#endif
+
 // Named rather than anonymous: the pool, a class the header declares, holds
 // chunk lists as members.
 namespace fast_alloc_chunks {
@@ -52,6 +63,28 @@ class ChunkList {
   ChunkHeader* first_ = nullptr;
   size_t count_ = 0;
 };
+
+// Chunks come from the page heap, which the leak checker does not scan: what
+// a live pooled element holds (a value's text, an array's storage) would be
+// reported as leaked when nothing outside the pools points to it, as with
+// the values a never-destroyed namespace keeps to exit. Each chunk is a root
+// the checker scans while it exists.
+void ChunkMadeForLeakCheck(void* chunk, size_t size) {
+#ifdef VORN_FAST_ALLOC_LEAK_ROOTS
+  __lsan_register_root_region(chunk, size);
+#else
+  (void)chunk;
+  (void)size;
+#endif
+}
+void ChunkGoneForLeakCheck(void* chunk, size_t size) {
+#ifdef VORN_FAST_ALLOC_LEAK_ROOTS
+  __lsan_unregister_root_region(chunk, size);
+#else
+  (void)chunk;
+  (void)size;
+#endif
+}
 
 }  // namespace fast_alloc_chunks
 
@@ -139,6 +172,7 @@ FastAllocPool::FastAllocPool(size_t requestedSize, const char* allocatorName, si
 ChunkHeader* FastAllocPool::AllocChunk() {
   void* const memory = TheMemFunctions().AllocPages(chunkSize, chunkSize);
   if (memory == nullptr) return nullptr;
+  fast_alloc_chunks::ChunkMadeForLeakCheck(memory, chunkSize);
   auto* const chunk = static_cast<ChunkHeader*>(memory);
   *chunk = ChunkHeader{0, 0, this, 0, 0, nullptr, nullptr, nullptr};
   char* const first = static_cast<char*>(memory) + firstOffset;
@@ -156,6 +190,7 @@ ChunkHeader* FastAllocPool::AllocChunk() {
 
 void FastAllocPool::FreeChunk(ChunkList& list, ChunkHeader* chunk) {
   list.Remove(chunk);
+  fast_alloc_chunks::ChunkGoneForLeakCheck(chunk, chunkSize);
   TheMemFunctions().FreePages(chunk, chunkSize);
 }
 

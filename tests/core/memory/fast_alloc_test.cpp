@@ -175,3 +175,18 @@ TEST(FastCAlloc, TheTableHoldsAtMost256Allocators) {
 }
 
 }  // namespace
+
+// An element still in use at exit, in an allocator never destroyed, holds
+// the only pointer to a heap block: the block is reachable and the leak
+// check at the end of this run must not report it.
+TEST(FastCAlloc, WhatALiveElementHoldsAtExitIsNotALeak) {
+  alignas(FastCAlloc) static unsigned char storage[sizeof(FastCAlloc)];
+  static FastCAlloc* const kept = ::new (storage) FastCAlloc(32, "KeptToExit");
+  void* const element = kept->Alloc();
+  ASSERT_NE(element, nullptr);
+  char* const held = new char[40];
+  std::memcpy(held, "held only by a pooled element", 30);
+  std::memcpy(element, &held, sizeof held);
+  static void* const keptElement = element;
+  (void)keptElement;
+}

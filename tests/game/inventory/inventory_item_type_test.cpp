@@ -7,6 +7,7 @@
 #include "entities/entity_creation.h"
 #include "entities/type_creation.h"
 #include "exprscript/config_code_compiler.h"
+#include "exprscript/game_namespace.h"
 #include "exprscript/game_state.h"
 #include "game/inventory/inventory_item.h"
 #include "modelanim/skeleton_link.h"
@@ -47,6 +48,8 @@ const char* const kConfig =
     " class RecoilThree : InventoryBase { scope = 2; recoilModifier = \"[0.5, 0.8, 0.9]\"; };"
     " class RecoilEmpty : InventoryBase { scope = 2; recoilModifier = \"[]\"; };"
     " class RecoilText : InventoryBase { scope = 2; recoilModifier = \"[0.5, \"\"x\"\", 0.9]\"; };"
+    " class SetsGlobal : InventoryBase { scope = 2; dexterityCondition = \"itemConditionText = \"\"kept by the namespace to exit\"\"; true\";"
+    "   dexterityModifier = 0.1; };"
     " class RecoilWrong : InventoryBase { scope = 2; recoilModifier = \"\"\"text\"\"\"; }; };";
 
 // A model whose memory level holds the two inventory view points.
@@ -178,6 +181,19 @@ TEST_F(InventoryItemTypeTest, TheConditionsOfAnItemAreEvaluatedWithItsCompiledCo
   // "1" is the modifier of no effect.
   EXPECT_EQ(EvaluateRecoilModifier(plain, item, nullptr), Vector3(1, 1, 1));
   EXPECT_EQ(EvaluateRecoilModifier(item, plain, nullptr), Vector3(1, 1, 1));
+}
+
+// Without a mission the global lands in the interpreter's namespace, which
+// lives to exit: the text it holds stays reachable, and the leak check at the
+// end of this run must not report it.
+TEST_F(InventoryItemTypeTest, AGlobalTextAConditionSetsIsKeptAndNotLost) {
+  const Ref<Object> made(NewVehicle("SetsGlobal", "", false, &bank_));
+  ASSERT_TRUE(made);
+  auto* const item = static_cast<EntityAI*>(made.Get());
+  EXPECT_TRUE(EvaluateDexterityCondition(item, item, nullptr));
+  GameValue kept;
+  ASSERT_TRUE(DefaultNamespace().VarGet("itemconditiontext", kept));
+  EXPECT_STREQ(kept.GetString().CStr(), "kept by the namespace to exit");
 }
 
 TEST_F(InventoryItemTypeTest, TheRecoilModifierReadsANumberOrTheThreeArrayForms) {

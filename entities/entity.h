@@ -28,6 +28,7 @@
 #include "objects/object_variants.h"
 #include "src/base_world/entity_flags.h"
 
+class NetworkMessageUpdateVehicle;
 class DamperOwner;
 class EntityType;
 class FSMEntity;
@@ -268,6 +269,10 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   // archive. A kind whose Serialize reads on the second pass answers false.
   virtual bool FinishLoadWithoutArchive();
   float CalculateKindError(const NetworkMessage& lastSent, int32_t updateClass) const override;
+  // The general class's own terms added to `error`, for a record already
+  // known to be a vehicle's: a derived kind that has its record in hand
+  // weighs the whole chain without asking each level for it again.
+  float AddGeneralError(float error, const NetworkMessageUpdateVehicle& message) const;
   float CalculateInitialError(int32_t updateClass) const override;
   // What a remote owner may send: finite states inside the world at sane
   // speeds (the orientation made orthonormal), phases that are numbers,

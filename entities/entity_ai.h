@@ -38,6 +38,7 @@
 #include "textures/texture.h"
 
 struct AINoiseParams;
+class NetworkMessageUpdateVehicleAI;
 class EntityAIType;
 class FindWeaponsFunc;
 class ValuePackReader;
@@ -132,6 +133,9 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   // lock list's, textures' and materials' changes, and 1 while the script
   // asks for a synchronisation.
   float CalculateKindError(const NetworkMessage& lastSent, int32_t updateClass) const override;
+  // The general class's own terms added to `error` (the entity's
+  // included), for a record already known to be an AI entity's.
+  float AddAIGeneralError(float error, const NetworkMessageUpdateVehicleAI& message) const;
   // The entity's, plus 10000 for the damage class of a dead entity.
   float CalculateInitialError(int32_t updateClass) const override;
   // The creation message's part alone, for a client that made the entity

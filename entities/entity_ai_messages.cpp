@@ -389,7 +389,6 @@ int32_t EntityAI::TransferMsg(NetworkMessageContext& context) {
 }
 
 float EntityAI::CalculateKindError(const NetworkMessage& lastSent, int32_t updateClass) const {
-  namespace em = entity_ai_messages;
   float error = Entity::CalculateKindError(lastSent, updateClass);
   if (updateClass == NMCUpdateDamage) {
     const auto* const message = AsRecord<NetworkMessageUpdateDamageVehicleAI>(&lastSent);
@@ -399,21 +398,29 @@ float EntityAI::CalculateKindError(const NetworkMessage& lastSent, int32_t updat
   if (updateClass != NMCUpdateGeneric) return error;
   const auto* const message = AsRecord<NetworkMessageUpdateVehicleAI>(&lastSent);
   if (message == nullptr) return error;
-  if (message->pilotLight != pilotLight_) error += 10.0f;
-  if (message->collisionLight != collisionLight_) error += 10.0f;
-  if (message->inventoryLockData != em::LockWordBits(inventoryLock_)) error += 100.0f;
+  return AddAIGeneralError(error, *message);
+}
+
+float EntityAI::AddAIGeneralError(float error, const NetworkMessageUpdateVehicleAI& message) const {
+  namespace em = entity_ai_messages;
+  if (message.pilotLight != pilotLight_) error += 10.0f;
+  if (message.collisionLight != collisionLight_) error += 10.0f;
+  if (message.inventoryLockData != em::LockWordBits(inventoryLock_)) error += 100.0f;
   NetworkVariables current;
   CaptureVariables(current, const_cast<EntityAI*>(this));
-  error += 10.0f * VariablesDifference(current, message->variables);
-  if (static_cast<size_t>(message->attachmentLocks.Size()) != attachmentLocks_.size()) {
+  error += 10.0f * VariablesDifference(current, message.variables);
+  if (static_cast<size_t>(message.attachmentLocks.Size()) != attachmentLocks_.size()) {
     error += 1.0f;
   } else {
     for (size_t i = 0; i < attachmentLocks_.size(); ++i) {
-      if (message->attachmentLocks[static_cast<int32_t>(i)] != attachmentLocks_[i]) error += 1.0f;
+      if (message.attachmentLocks[static_cast<int32_t>(i)] != attachmentLocks_[i]) error += 1.0f;
     }
   }
-  error += static_cast<float>(em::NamesChange(setObjectTextures_, message->textures));
-  error += static_cast<float>(em::NamesChange(setObjectMaterials_, message->materials));
+  // Most entities set no names: two empty lists need no walk.
+  if (setObjectTextures_.Size() != 0 || message.textures.Size() != 0)
+    error += static_cast<float>(em::NamesChange(setObjectTextures_, message.textures));
+  if (setObjectMaterials_.Size() != 0 || message.materials.Size() != 0)
+    error += static_cast<float>(em::NamesChange(setObjectMaterials_, message.materials));
   if ((Flags() & zrn::EntityFlags::kSynchronizationDirty) != 0) error += 1.0f;
   return error;
 }

@@ -248,15 +248,7 @@ float Entity::CalculateKindError(const NetworkMessage& lastSent, int32_t updateC
     case NMCUpdateGeneric: {
       const auto* const message = AsRecord<NetworkMessageUpdateVehicle>(&lastSent);
       if (message == nullptr) return objectError;
-      float error = objectError;
-      if (message->simulationIsDisabled != simulationDisabled_) error += 10.0f;
-      if (message->simulationCanBeDisabled != simulationSwitchable_) error += 10.0f;
-      // The phases are compared where they lie, without a copy.
-      const AutoArray<AnimationPhaseState>& states = CurrentState().AnimationStates();
-      const int32_t common = std::min(states.Size(), message->animations.Size());
-      float change = static_cast<float>(std::abs(states.Size() - message->animations.Size()));
-      for (int32_t i = 0; i < common; ++i) change += std::fabs(states[i].phase - message->animations[i]);
-      return error + 10.0f * change;
+      return AddGeneralError(objectError, *message);
     }
     case NMCUpdateDamage: {
       const auto* const message = AsRecord<NetworkMessageUpdateDamageVehicle>(&lastSent);
@@ -282,6 +274,17 @@ float Entity::CalculateKindError(const NetworkMessage& lastSent, int32_t updateC
     }
     default: return objectError;
   }
+}
+
+float Entity::AddGeneralError(float error, const NetworkMessageUpdateVehicle& message) const {
+  if (message.simulationIsDisabled != simulationDisabled_) error += 10.0f;
+  if (message.simulationCanBeDisabled != simulationSwitchable_) error += 10.0f;
+  // The phases are compared where they lie, without a copy.
+  const AutoArray<AnimationPhaseState>& states = CurrentState().AnimationStates();
+  const int32_t common = std::min(states.Size(), message.animations.Size());
+  float change = static_cast<float>(std::abs(states.Size() - message.animations.Size()));
+  for (int32_t i = 0; i < common; ++i) change += std::fabs(states[i].phase - message.animations[i]);
+  return error + 10.0f * change;
 }
 
 float Entity::CalculateInitialError(int32_t updateClass) const {

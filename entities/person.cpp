@@ -233,16 +233,20 @@ float Person::CalculateKindError(const NetworkMessage& lastSent, int32_t updateC
   if (updateClass != NMCUpdateGeneric) return error;
   const auto* const message = AsRecord<NetworkMessageUpdateVehicleBrain>(&lastSent);
   if (message == nullptr) return error;
-  if (message->remotePlayer != _remotePlayer) error += NetworkMessageUpdateVehicleBrain::kPlayerWeight;
-  const int32_t common = std::min(message->quickBar.Size(), _quickBar.Size());
-  int32_t change = std::abs(message->quickBar.Size() - _quickBar.Size());
+  return AddBrainError(error, *message);
+}
+
+float Person::AddBrainError(float error, const NetworkMessageUpdateVehicleBrain& message) const {
+  if (message.remotePlayer != _remotePlayer) error += NetworkMessageUpdateVehicleBrain::kPlayerWeight;
+  const int32_t common = std::min(message.quickBar.Size(), _quickBar.Size());
+  int32_t change = std::abs(message.quickBar.Size() - _quickBar.Size());
   for (int32_t i = 0; i < common; ++i) {
     const NetworkObject* const entity = _quickBar[i].Get();
     const NetworkId id = entity != nullptr ? entity->GetNetworkId() : NetworkId{};
-    if (!(NetworkRef{id.creator, id.id} == message->quickBar[i])) ++change;
+    if (!(NetworkRef{id.creator, id.id} == message.quickBar[i])) ++change;
   }
   error += 100.0f * static_cast<float>(change);
-  if (_brain && _brain->lifeState != message->lifeState) error += 10.0f;
+  if (_brain && _brain->lifeState != message.lifeState) error += 10.0f;
   return error;
 }
 

@@ -109,6 +109,9 @@ class Person : public EntityAIFull, public ICharacterRecord, public IWeaponsHold
   int32_t GetNMType(int32_t updateClass) const override;
   int32_t TransferMsg(NetworkMessageContext& context) override;
   float CalculateKindError(const NetworkMessage& lastSent, int32_t updateClass) const override;
+  // The general class's own terms added to `error` (the AI entity's
+  // included), for a record already known to be a brain's.
+  float AddBrainError(float error, const NetworkMessageUpdateVehicleBrain& message) const;
   // A remote owner's update: the entity's rules, and on the server the
   // brain's values and foreign quick-bar entries are not taken.
   bool AcceptsRemoteUpdate(NetworkMessage& message, int32_t type, int32_t updateClass) override;

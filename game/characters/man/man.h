@@ -32,6 +32,7 @@
 #include "network/messages/network_links.h"
 
 class NetworkComponent;
+class NetworkMessageUpdateMan;
 namespace zrn {
 class AnimGraphInstance;
 }
@@ -172,6 +173,8 @@ class Man : public Person {
   int32_t TransferMsg(NetworkMessageContext& context) override;
   // The error of the current state against the last message sent.
   float CalculateKindError(const NetworkMessage& lastSent, int32_t updateClass) const override;
+  // The character's own general terms added to `error`.
+  float AddManGeneralError(float error, const NetworkMessageUpdateMan& message) const;
   // The server owns every character: no other machine's update of one is
   // taken.
   bool AcceptsRemoteUpdate(NetworkMessage& message, int32_t type, int32_t updateClass) override;

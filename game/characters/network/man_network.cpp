@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <typeinfo>
 
 #include "core/diagnostics.h"
 #include "entities/entity_network.h"
@@ -336,31 +337,47 @@ int32_t Man::TransferBacktrackingState(NetworkMessageContext& context) {
   return kNetworkTransferOk;
 }
 
+float Man::AddManGeneralError(float error, const NetworkMessageUpdateMan& message) const {
+  const ManVisualState& state = ManState();
+  if (CurrentObjectNetwork().IsServer()) error += std::fabs(message.hideBodyWanted - hideBodyWanted);
+  // Each flag on its own: a list of pairs built on the stack and read back
+  // stalled on its mixed-width stores.
+  if (message.irWanted != irWanted) error += 1.0f;
+  if (message.lightWanted != lightWanted) error += 1.0f;
+  if (message.swimming != swimming) error += 1.0f;
+  if (message.gestureInitOnClient != CurrentInitOnClient(gesturesLayer, state.gesturesState)) error += 1.0f;
+  if (message.speechRestricted != speechRestricted) error += 1.0f;
+  if (message.movesPlayMove != CurrentNetworkMove(movesLayer, state.movesState)) error += 10000.0f;
+  if (message.gesturePlayMove != CurrentNetworkMove(gesturesLayer, state.gesturesState)) error += 10000.0f;
+  if (message.move != netMove) error += 10000.0f;
+  if (std::strcmp(message.faceTexture.CStr(), FaceTextureName().CStr()) != 0) error += 1.0f;
+  if (std::strcmp(message.faceMaterial.CStr(), FaceMaterialName().CStr()) != 0) error += 1.0f;
+  const NetworkObject* const building = ladderBuilding.Get();
+  const bool buildingDiffers =
+      building != nullptr ? !(ManRefOf(building) == message.ladderBuilding) : message.ladderBuilding.creator != 0;
+  if (buildingDiffers) error += 100.0f;
+  if (message.ladderIndex != ladderIndex) error += 10.0f;
+  return error;
+}
+
 float Man::CalculateKindError(const NetworkMessage& lastSent, int32_t updateClass) const {
+  // The server weighs the general class for every character and player,
+  // and its record is almost always exactly the character's: the chain is
+  // then weighed level by level on the record in hand, in the same order
+  // and with the same sums as through each level's own question.
+  if (updateClass == NMCUpdateGeneric && typeid(lastSent) == typeid(NetworkMessageUpdateMan)) {
+    const auto& message = static_cast<const NetworkMessageUpdateMan&>(lastSent);
+    float error = ObjectTyped::CalculateKindError(lastSent, updateClass);
+    error = Entity::AddGeneralError(error, message);
+    error = EntityAI::AddAIGeneralError(error, message);
+    error = Person::AddBrainError(error, message);
+    return AddManGeneralError(error, message);
+  }
   float error = Person::CalculateKindError(lastSent, updateClass);
   if (updateClass == NMCUpdateGeneric) {
     const auto* const message = AsRecord<NetworkMessageUpdateMan>(&lastSent);
     if (message == nullptr) return error;
-    const ManVisualState& state = ManState();
-    if (CurrentObjectNetwork().IsServer()) error += std::fabs(message->hideBodyWanted - hideBodyWanted);
-    for (const auto& [sent, now] :
-         {std::pair{message->irWanted, irWanted}, std::pair{message->lightWanted, lightWanted},
-          std::pair{message->swimming, swimming},
-          std::pair{message->gestureInitOnClient, CurrentInitOnClient(gesturesLayer, state.gesturesState)},
-          std::pair{message->speechRestricted, speechRestricted}}) {
-      if (sent != now) error += 1.0f;
-    }
-    if (message->movesPlayMove != CurrentNetworkMove(movesLayer, state.movesState)) error += 10000.0f;
-    if (message->gesturePlayMove != CurrentNetworkMove(gesturesLayer, state.gesturesState)) error += 10000.0f;
-    if (message->move != netMove) error += 10000.0f;
-    if (std::strcmp(message->faceTexture.CStr(), FaceTextureName().CStr()) != 0) error += 1.0f;
-    if (std::strcmp(message->faceMaterial.CStr(), FaceMaterialName().CStr()) != 0) error += 1.0f;
-    const NetworkObject* const building = ladderBuilding.Get();
-    const bool buildingDiffers =
-        building != nullptr ? !(ManRefOf(building) == message->ladderBuilding) : message->ladderBuilding.creator != 0;
-    if (buildingDiffers) error += 100.0f;
-    if (message->ladderIndex != ladderIndex) error += 10.0f;
-    return error;
+    return AddManGeneralError(error, *message);
   }
   if (updateClass == NMCUpdatePosition) {
     const auto* const message = AsRecord<NetworkMessageUpdatePositionMan>(&lastSent);

@@ -479,5 +479,40 @@ TEST_F(ManTransferTest, TheObjectErrorCountsTheCharactersOwnTermsAgainstTheThres
   EXPECT_FLOAT_EQ(man_->CalculateKindError(position, NMCUpdatePosition), 10.0f) << "any ladder step is 10";
 }
 
+// A record of a kind derived from the character's: weighed through each
+// level's own question rather than on the record in hand.
+class RelayedUpdateMan final : public NetworkMessageUpdateMan {};
+
+struct GeneralTermCase {
+  const char* level;
+  void (*change)(NetworkMessageUpdateMan& sent);
+  float weight;
+};
+
+TEST_F(ManTransferTest, EveryLevelsGeneralTermsCountWhateverKindOfRecordCarriesThem) {
+  const GeneralTermCase cases[] = {
+      {"entity's simulation flag", [](NetworkMessageUpdateMan& m) { m.simulationIsDisabled = !m.simulationIsDisabled; }, 10.0f},
+      {"AI entity's light", [](NetworkMessageUpdateMan& m) { m.pilotLight = !m.pilotLight; }, 10.0f},
+      {"AI entity's lock word", [](NetworkMessageUpdateMan& m) { m.inventoryLockData ^= 1; }, 100.0f},
+      {"AI entity's textures", [](NetworkMessageUpdateMan& m) { m.textures.Add(InternedString("skin")); }, 1.0f},
+      {"AI entity's materials", [](NetworkMessageUpdateMan& m) { m.materials.Add(InternedString("mat")); }, 1.0f},
+      {"person's player", [](NetworkMessageUpdateMan& m) { m.remotePlayer += 7; },
+       NetworkMessageUpdateVehicleBrain::kPlayerWeight},
+      {"person's quick bar", [](NetworkMessageUpdateMan& m) { m.quickBar.Add(NetworkRef{3, 4}); }, 100.0f},
+      {"character's flag", [](NetworkMessageUpdateMan& m) { m.irWanted = !m.irWanted; }, 1.0f},
+      {"character's move", [](NetworkMessageUpdateMan& m) { m.move += 1; }, 10000.0f},
+  };
+  for (const GeneralTermCase& c : cases) {
+    NetworkMessageUpdateMan sent;
+    Write(sent, NMCUpdateGeneric);
+    c.change(sent);
+    RelayedUpdateMan relayed;
+    Write(relayed, NMCUpdateGeneric);
+    c.change(relayed);
+    EXPECT_FLOAT_EQ(man_->CalculateKindError(sent, NMCUpdateGeneric), c.weight) << c.level;
+    EXPECT_FLOAT_EQ(man_->CalculateKindError(relayed, NMCUpdateGeneric), c.weight) << c.level << ", relayed";
+  }
+}
+
 }  // namespace
 }  // namespace man_type_test

@@ -668,6 +668,11 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   // The entity's own records; none here (a person's come from its
   // subscriptions).
   virtual void OwnSynchronizedVariableRecords(std::vector<SynchronizedVariableRecord>& out) const {}
+  // Whether the entity has records of its own; a kind that fills the
+  // records above answers here too.
+  virtual bool HasOwnSynchronizedVariableRecords() const { return false; }
+  // Whether the list above has any entry, without building it.
+  bool HasSynchronizedVariableList() const;
 
   // --- the script's own synchronisation (entity_script_sync.cpp) ---
   // Whether the script asked to send its data with the next update.

@@ -406,9 +406,13 @@ float EntityAI::AddAIGeneralError(float error, const NetworkMessageUpdateVehicle
   if (message.pilotLight != pilotLight_) error += 10.0f;
   if (message.collisionLight != collisionLight_) error += 10.0f;
   if (message.inventoryLockData != em::LockWordBits(inventoryLock_)) error += 100.0f;
-  NetworkVariables current;
-  CaptureVariables(current, const_cast<EntityAI*>(this));
-  error += 10.0f * VariablesDifference(current, message.variables);
+  // The variables are weighed over the entity's synchronised list: without
+  // one they weigh nothing, and neither the capture nor the walk is needed.
+  if (HasSynchronizedVariableList()) {
+    NetworkVariables current;
+    CaptureVariables(current, const_cast<EntityAI*>(this));
+    error += 10.0f * VariablesDifference(current, message.variables);
+  }
   if (static_cast<size_t>(message.attachmentLocks.Size()) != attachmentLocks_.size()) {
     error += 1.0f;
   } else {

@@ -64,6 +64,10 @@ std::vector<SynchronizedVariableRecord> EntityAI::GetSynchronizedVariableList() 
   return list;
 }
 
+bool EntityAI::HasSynchronizedVariableList() const {
+  return HasOwnSynchronizedVariableRecords() || (aiType_ != nullptr && !aiType_->SynchronizedVariables().empty());
+}
+
 std::optional<SynchronizedVariableRecord> EntityAI::FindSynchronizedVariableRecord(const char* name) const {
   if (name == nullptr) return std::nullopt;
   for (SynchronizedVariableRecord& record : GetSynchronizedVariableList()) {

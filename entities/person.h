@@ -305,6 +305,7 @@ class Person : public EntityAIFull, public ICharacterRecord, public IWeaponsHold
                            const GameInstructionList& code);
   const std::vector<VariableSubscription>& Subscriptions() const { return _subscriptions; }
   void OwnSynchronizedVariableRecords(std::vector<SynchronizedVariableRecord>& out) const override;
+  bool HasOwnSynchronizedVariableRecords() const override { return !_subscriptions.empty(); }
 
   // --- ids and statistics ---
   // -1 for 0 and for an id already held; else the new entry's index.

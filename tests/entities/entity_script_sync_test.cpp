@@ -140,6 +140,34 @@ TEST_F(SubscriptionTest, AnEntityWithoutItsOwnListUsesItsTypes) {
   GVehicleTypeBank().ReleaseCache();
 }
 
+// The error weighing skips the variables of an entity that answers it has
+// no list: the answer must agree with the list itself in every case.
+TEST_F(SubscriptionTest, WhetherAnEntityHasAListAgreesWithTheList) {
+  ParamFile config;
+  entities_test::ParseConfig(config, kSyncConfig);
+  const ParamEntryPtr entry = config.FindEntry("CfgVehicles")->FindEntry("Synced");
+  {
+    const Ref<EntityAIType> synced(new EntityAIType(entry));
+    synced->Load(entry, nullptr);
+    const Ref<EntityAI> typed(new EntityAI(nullptr, synced.Get(), CreationRecord{}));
+    const Ref<EntityAI> plain(new EntityAI(nullptr, type_.Get(), CreationRecord{}));
+    const Ref<Person> subscribed(new Person(nullptr, type_.Get(), CreationRecord{}));
+    subscribed->SubscribeVariable("Stamina", 1.5f, "", {});
+    struct Case {
+      const char* what;
+      const EntityAI* entity;
+      bool hasList;
+    };
+    for (const Case& c : {Case{"type's list", typed.Get(), true}, Case{"neither list", plain.Get(), false},
+                          Case{"person without subscriptions", person_.Get(), false},
+                          Case{"person's subscriptions", subscribed.Get(), true}}) {
+      EXPECT_EQ(c.entity->HasSynchronizedVariableList(), c.hasList) << c.what;
+      EXPECT_EQ(!c.entity->GetSynchronizedVariableList().empty(), c.hasList) << c.what;
+    }
+  }
+  GVehicleTypeBank().ReleaseCache();
+}
+
 // What the script layer was asked to write and read.
 class RecordingHooks final : public ScriptSynchronizationHooks {
  public:

@@ -339,7 +339,10 @@ int32_t Man::TransferBacktrackingState(NetworkMessageContext& context) {
 
 float Man::AddManGeneralError(float error, const NetworkMessageUpdateMan& message) const {
   const ManVisualState& state = ManState();
-  if (CurrentObjectNetwork().IsServer()) error += std::fabs(message.hideBodyWanted - hideBodyWanted);
+  // Asking which side this is costs more than the comparison: only a
+  // changed value needs the answer.
+  if (message.hideBodyWanted != hideBodyWanted && CurrentObjectNetwork().IsServer())
+    error += std::fabs(message.hideBodyWanted - hideBodyWanted);
   // Each flag on its own: a list of pairs built on the stack and read back
   // stalled on its mixed-width stores.
   if (message.irWanted != irWanted) error += 1.0f;

@@ -38,6 +38,9 @@ constexpr int32_t kGeneralUpdateTypes[] = {
     77, 80, 87, 88, 91, 138, 152, 156, 157, 171, 183, 184, 185, 186, 187, 223, 226};
 constexpr int32_t kPositionUpdateTypes[] = {46, 62, 66, 69, 71, 73, 76, 78, 81, 153, 227, 224, 113};
 constexpr int32_t kDamageUpdateTypes[] = {83, 84, 124};
+// The backtracking states: the server sends them to the player stepping an
+// entity, and no player speaks for one.
+constexpr int32_t kBacktrackingStateTypes[] = {47, 63, 228};
 // What the server's own client sends in class 2 and 1; everything else is 0.
 constexpr int32_t kLocalPositionTypes[] = {46, 62, 66, 69, 71, 73, 76, 78, 81, 113, 153, 224};
 constexpr int32_t kLocalDamageTypes[] = {83, 84, 124};
@@ -506,6 +509,10 @@ void VehicleRequestRow(NetworkServer& server, int32_t from, NetworkMessage& mess
   if (ServerObjects* objects = server.Objects()) objects->OnVehicleRequest(from, message, type);
 }
 
+void BacktrackingStateRow(NetworkServer& server, int32_t from, NetworkMessage&, int32_t) {
+  if (from != kLocalPlayerId) server.CountDrop(from, object_drop::kBacktrackingFromPlayer);
+}
+
 void ClientInfoRow(NetworkServer&, int32_t, NetworkMessage&, int32_t) {
   ErrF("Unexpected on server");
 }
@@ -517,6 +524,7 @@ void AddObjectsServerMessageRows(ServerMessageTable& table) {
   for (int32_t type : kGeneralUpdateTypes) table.Set(type, UpdateRow<NMCUpdateGeneric>);
   for (int32_t type : kPositionUpdateTypes) table.Set(type, UpdateRow<NMCUpdatePosition>);
   for (int32_t type : kDamageUpdateTypes) table.Set(type, UpdateRow<NMCUpdateDamage>);
+  for (int32_t type : kBacktrackingStateTypes) table.Set(type, BacktrackingStateRow);
   table.Set(31, DeleteRemotedShotRow);
   table.Set(40, DeleteObjectRow);
   table.Set(41, DeletedObjectRow);

@@ -30,6 +30,7 @@ inline constexpr const char* kNotAnObjectMessage = "not an object message";
 inline constexpr const char* kAntiCheat = "object update refused by anti-cheat";
 inline constexpr const char* kOutOfReach = "vehicle request out of reach";
 inline constexpr const char* kOutOfBounds = "object update out of bounds";
+inline constexpr const char* kBacktrackingFromPlayer = "backtracking state from a player";
 }  // namespace object_drop
 
 class ServerObjects {

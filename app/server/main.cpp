@@ -75,6 +75,7 @@
 #include "game/inventory/magazine_actions.h"
 #include "game/inventory/magazine_type.h"
 #include "game/weapons/weapon_items.h"
+#include "game/weapons/weapon_messages.h"
 #include "game/weapons/weapon_type.h"
 #include "game/inventory/inventory_moves.h"
 #include "game/inventory/world_inventory_access.h"
@@ -670,6 +671,7 @@ int main(int argc, char** argv) {
   RegisterManMessageFormats();
   RegisterInventoryItemMessageFormats();
   RegisterMagazineMessageFormats();
+  RegisterWeaponMessageFormats();
   RegisterItemRadioMessageFormats();
   RegisterItemTransmitterMessageFormats();
   RegisterStaticTransmitterMessageFormats();

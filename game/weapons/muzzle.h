@@ -14,6 +14,7 @@
 
 class EntityAI;
 class Magazine;
+class NetworkMessageContext;
 class TransferAmmo;
 class VehicleTypeBank;
 class Weapon;
@@ -71,6 +72,12 @@ class Muzzle final : public SerializeClass {
   // Forms refused or cut by ApplyToMuzzle, over the program's life.
   static int64_t RefusedForms();
   static int64_t CutForms();
+
+  // The muzzle's update (class 0 only) in the context's direction:
+  // "reload" is sent, not taken; a received wanted item is taken only when
+  // it is a live magazine; `chamberLocal` keeps the chamber. Chamber
+  // names resolve through the bank (the program's unless one is given).
+  int32_t TransferMsg(const NetworkMessageContext& context, VehicleTypeBank* bank = nullptr);
 
   // How a chamber fill treats this muzzle's type.
   ChamberRules Rules() const;

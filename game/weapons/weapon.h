@@ -47,6 +47,14 @@ class Weapon : public InventoryItem {
   static constexpr int32_t kMaxStoredMuzzles = 64;
   static int64_t RefusedRecords();
 
+  // --- network (weapon_messages.cpp) ---
+  // Class 0 is the weapon's update with its muzzles; the others the item's.
+  int32_t GetNMType(int32_t updateClass) const override;
+  static NetworkMessageFormat& CreateFormat(int32_t updateClass, NetworkMessageFormat& format);
+  // On the server a received class-0 update is dropped (counted) unapplied.
+  int32_t TransferMsg(NetworkMessageContext& context) override;
+  float CalculateKindError(const NetworkMessage& lastSent, int32_t updateClass) const override;
+
   int32_t MuzzleCount() const { return static_cast<int32_t>(muzzles_.size()); }
   // Null outside the muzzles.
   Muzzle* GetMuzzle(int32_t index);

@@ -4,9 +4,15 @@
 // lists read), a weapon is made of it, and each muzzle is stepped through
 // a reload, cycled through its vision modes and saved and loaded through
 // the archive. Input after a line "#record" is a weapon's storage record,
-// loaded into each weapon. The bank's counts must match its lists after
-// every step.
+// loaded into each weapon; input after a line "#message" is the body of
+// a weapon update (152), decoded with its registered format (its nested
+// muzzle updates, 154, with theirs) and received by each weapon, on a
+// client or, by its first byte, on the server. A received chamber never
+// holds more than its muzzle's "chamberSize", the weapon keeps its type's
+// muzzles and the weighed error is a number. The bank's counts must match
+// its lists after every step.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -16,19 +22,66 @@
 #include "config/class_db.h"
 #include "config/param_archive.h"
 #include "core/value_pack.h"
+#include "entities/entity_messages.h"
 #include "entities/type_creation.h"
 #include "entities/vehicle_type_bank.h"
 #include "fuzz/support/entity_types_fuzz.h"
 #include "fuzz/support/fuzz_entry.h"
+#include "fuzz/support/registered_decode.h"
+#include "game/inventory/inventory_item.h"
 #include "game/inventory/magazine_type.h"
 #include "game/weapons/ammunition/ammunition_start_up.h"
 #include "game/weapons/weapon.h"
+#include "game/weapons/weapon_messages.h"
 #include "game/weapons/weapon_type.h"
 #include "models/shape_bank.h"
+#include "network/manager/format_registry.h"
+#include "objects/object_network.h"
 
 namespace weapon_record_fuzz {
 
 constexpr std::string_view kRecordMark = "\n#record\n";
+constexpr std::string_view kMessageMark = "\n#message\n";
+
+class WeaponFuzzSide final : public ObjectNetwork {
+ public:
+  bool IsServer() const override { return server; }
+  void CreateLocalObject(NetworkObject&) override {}
+  bool server = false;
+};
+
+WeaponFuzzSide gWeaponFuzzSide;
+
+bool SetUpWeaponMessages() {
+  RegisterFormats();
+  RegisterEntityMessageFormats();
+  RegisterInventoryItemMessageFormats();
+  RegisterWeaponMessageFormats();
+  InstallObjectNetwork(&gWeaponFuzzSide);
+  return true;
+}
+
+void ReceiveWeaponMessage(Weapon& weapon, std::string_view message) {
+  if (message.empty()) return;
+  gWeaponFuzzSide.server = (static_cast<uint8_t>(message[0]) & 1) != 0;
+  const auto* const body = reinterpret_cast<const uint8_t*>(message.data()) + 1;
+  NetworkMessageRef record = fuzz_support::DecodeRegistered(NetworkMessageUpdateWeapon::kType, body, message.size() - 1);
+  if (!record) return;
+  const int32_t muzzles = weapon.MuzzleCount();
+  NetworkMessageContext receiving(record.Get(), nullptr, NMCUpdateGeneric, NetworkTransferDirection::RecordToObject);
+  weapon.TransferMsg(receiving);
+  if (weapon.MuzzleCount() != muzzles) __builtin_trap();
+  for (int32_t i = 0; i < weapon.MuzzleCount(); ++i) {
+    const Muzzle& muzzle = *weapon.GetMuzzle(i);
+    if (muzzle.chamber.Count() > muzzle.type->chamberSize && muzzle.chamber.Count() > 0) __builtin_trap();
+  }
+  if (std::isnan(weapon.CalculateKindError(*record, NMCUpdateGeneric))) __builtin_trap();
+  NetworkMessageRef sent = CreateNetworkMessage(NetworkMessageUpdateWeapon::kType);
+  NetworkMessageContext sending(sent.Get(), nullptr, NMCUpdateGeneric, NetworkTransferDirection::ObjectToRecord);
+  weapon.TransferMsg(sending);
+  if (std::isnan(sent->CalculateError(*record)) || std::isnan(record->CalculateError(*sent))) __builtin_trap();
+  gWeaponFuzzSide.server = false;
+}
 
 // The muzzle's state saved and read back into a fresh record of its type.
 void RoundTripMuzzle(Weapon& weapon, const Muzzle& muzzle) {
@@ -50,7 +103,7 @@ void RoundTripMuzzle(Weapon& weapon, const Muzzle& muzzle) {
   loaded.Serialize(read);
 }
 
-void ExerciseWeapon(Weapon& weapon, std::string_view record) {
+void ExerciseWeapon(Weapon& weapon, std::string_view record, std::string_view message) {
   if (!record.empty()) {
     ValuePackReader in(reinterpret_cast<const uint8_t*>(record.data()), record.size());
     weapon.LoadStorage(in);
@@ -79,6 +132,7 @@ void ExerciseWeapon(Weapon& weapon, std::string_view record) {
     type.GetDefaultAmmo();
     RoundTripMuzzle(weapon, muzzle);
   }
+  ReceiveWeaponMessage(weapon, message);
 }
 
 extern "C" int VORN_FUZZ_ENTRY(weapon_record_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
@@ -86,7 +140,13 @@ extern "C" int VORN_FUZZ_ENTRY(weapon_record_fuzz, TestOneInput)(const uint8_t* 
   InstallAmmunition();
   RegisterMagazineTypes();
   RegisterWeaponTypes();
-  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  static const bool messagesReady = SetUpWeaponMessages();
+  (void)messagesReady;
+  std::string_view input(reinterpret_cast<const char*>(data), size);
+  const size_t messageMark = input.find(kMessageMark);
+  const std::string_view message =
+      messageMark == std::string_view::npos ? std::string_view() : input.substr(messageMark + kMessageMark.size());
+  input = input.substr(0, messageMark);
   const size_t mark = input.find(kRecordMark);
   const std::string_view configText = input.substr(0, mark);
   const std::string_view record =
@@ -103,7 +163,7 @@ extern "C" int VORN_FUZZ_ENTRY(weapon_record_fuzz, TestOneInput)(const uint8_t* 
         auto* const weaponType = dynamic_cast<WeaponType*>(type.Get());
         Ref<Object> made(weaponType != nullptr ? weaponType->CreateEntity(false) : nullptr);
         if (made && made->IsKindOf(NetworkObjectKind::Weapon)) {
-          if (auto* const weapon = dynamic_cast<Weapon*>(made.Get())) ExerciseWeapon(*weapon, record);
+          if (auto* const weapon = dynamic_cast<Weapon*>(made.Get())) ExerciseWeapon(*weapon, record, message);
         }
         return made;
       },

@@ -385,19 +385,24 @@ float Man::CalculateKindError(const NetworkMessage& lastSent, int32_t updateClas
   if (updateClass == NMCUpdatePosition) {
     const auto* const message = AsRecord<NetworkMessageUpdatePositionMan>(&lastSent);
     if (message == nullptr) return error;
-    const float now[NetworkMessageUpdatePositionMan::kAngleCount] = {
-        gunXRotWanted,      gunYRotWanted,      headXRotWanted,    headYRotWanted,
-        lookXRotWanted,     lookYRotWanted,     headXRotWantedCont, headYRotWantedCont,
-        headXRotWantedPan,  headYRotWantedPan,  leanZRotWanted};
+    static_assert(NetworkMessageUpdatePositionMan::kAngleCount == 11);
     const float* const sent = message->Angles();
-    // Two running sums, so that the eleven additions are not one chain.
+    // Two running sums, so that the eleven additions are not one chain; the
+    // angles are read where they lie, as an array of them copied to the
+    // stack stalled its paired loads on the single stores.
     float even = 0.0f;
     float odd = 0.0f;
-    for (int i = 0; i + 1 < NetworkMessageUpdatePositionMan::kAngleCount; i += 2) {
-      even += std::fabs(sent[i] - now[i]);
-      odd += std::fabs(sent[i + 1] - now[i + 1]);
-    }
-    even += std::fabs(sent[NetworkMessageUpdatePositionMan::kAngleCount - 1] - now[NetworkMessageUpdatePositionMan::kAngleCount - 1]);
+    even += std::fabs(sent[0] - gunXRotWanted);
+    odd += std::fabs(sent[1] - gunYRotWanted);
+    even += std::fabs(sent[2] - headXRotWanted);
+    odd += std::fabs(sent[3] - headYRotWanted);
+    even += std::fabs(sent[4] - lookXRotWanted);
+    odd += std::fabs(sent[5] - lookYRotWanted);
+    even += std::fabs(sent[6] - headXRotWantedCont);
+    odd += std::fabs(sent[7] - headYRotWantedCont);
+    even += std::fabs(sent[8] - headXRotWantedPan);
+    odd += std::fabs(sent[9] - headYRotWantedPan);
+    even += std::fabs(sent[10] - leanZRotWanted);
     error += 0.1f * (even + odd);
     if (message->ladderPosition != ladderPosition) error += 10.0f;
   }

@@ -514,5 +514,22 @@ TEST_F(ManTransferTest, EveryLevelsGeneralTermsCountWhateverKindOfRecordCarriesT
   }
 }
 
+TEST_F(ManTransferTest, EachAngleIsWeighedAgainstTheSameAngleItIsSentAs) {
+  float Man::* const angles[] = {&Man::gunXRotWanted,      &Man::gunYRotWanted,      &Man::headXRotWanted,
+                                 &Man::headYRotWanted,     &Man::lookXRotWanted,     &Man::lookYRotWanted,
+                                 &Man::headXRotWantedCont, &Man::headYRotWantedCont, &Man::headXRotWantedPan,
+                                 &Man::headYRotWantedPan,  &Man::leanZRotWanted};
+  for (size_t i = 0; i < std::size(angles); ++i) {
+    for (float Man::* const angle : angles) (*man_).*angle = 0.0f;
+    (*man_).*angles[i] = 0.5f;
+    NetworkMessageUpdatePositionMan sent;
+    Write(sent, NMCUpdatePosition);
+    ASSERT_FLOAT_EQ(sent.Angles()[i], 0.5f) << i;
+    EXPECT_NEAR(man_->CalculateKindError(sent, NMCUpdatePosition), 0.0f, 1e-6f) << i;
+    (*man_).*angles[i] = -0.3f;
+    EXPECT_NEAR(man_->CalculateKindError(sent, NMCUpdatePosition), 0.08f, 1e-6f) << i;
+  }
+}
+
 }  // namespace
 }  // namespace man_type_test

@@ -21,6 +21,7 @@
 #include "tests/server/process_client_support.h"
 #include "tests/server/server_process_support.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/time_scale.h"
 #include "tools/headless_client/headless_client.h"
 
 namespace {
@@ -72,10 +73,10 @@ std::string SpawnOnce(const TempDir& dir, uint16_t basePort, const std::string& 
   arguments.push_back("-port=" + std::to_string(basePort));
   ServerProcess server(dir.Path(), arguments);
   EXPECT_TRUE(server.Started());
-  const std::optional<uint16_t> port = WaitForBannerPort(server, std::chrono::seconds(60));
+  const std::optional<uint16_t> port = WaitForBannerPort(server, vorn::test::Scaled(std::chrono::seconds(60)));
   EXPECT_TRUE(port) << server.Output();
   const fs::path report = dir.File("profile") / "vorn_server.RPT";
-  EXPECT_TRUE(WaitForPlayerConnectEnabled(dir, std::chrono::seconds(90))) << TempDir::Read(report);
+  EXPECT_TRUE(WaitForPlayerConnectEnabled(dir, vorn::test::Scaled(std::chrono::seconds(90)))) << TempDir::Read(report);
   if (port) {
     UseOwnClientPort(static_cast<uint16_t>(basePort + 6));
     HeadlessClientOptions clientOptions;
@@ -83,7 +84,7 @@ std::string SpawnOnce(const TempDir& dir, uint16_t basePort, const std::string& 
     clientOptions.idText = id;
     HeadlessClient client(clientOptions);
     EXPECT_EQ(client.Connect("127.0.0.1", *port), 0);
-    EXPECT_TRUE(PumpUntilPlaying(client, std::chrono::seconds(60)))
+    EXPECT_TRUE(PumpUntilPlaying(client, vorn::test::Scaled(std::chrono::seconds(60))))
         << "client state " << client.Client()->ClientState();
     if (welcome != nullptr) {
       WaitFor(
@@ -91,7 +92,7 @@ std::string SpawnOnce(const TempDir& dir, uint16_t basePort, const std::string& 
             client.PumpFrame();
             return client.PublicVariable("demoWelcome") != nullptr;
           },
-          std::chrono::seconds(20));
+          vorn::test::Scaled(std::chrono::seconds(20)));
       const ScriptValue* const value = client.PublicVariable("demoWelcome");
       *welcome = value != nullptr ? value->text : "";
     }
@@ -100,7 +101,7 @@ std::string SpawnOnce(const TempDir& dir, uint16_t basePort, const std::string& 
     SetSessionTransportOptions({});
   }
   server.Signal(SIGTERM);
-  const std::optional<int> status = server.WaitForExit(std::chrono::seconds(60));
+  const std::optional<int> status = server.WaitForExit(vorn::test::Scaled(std::chrono::seconds(60)));
   EXPECT_TRUE(status.has_value()) << "the server did not stop";
   return TempDir::Read(report);
 }

@@ -291,7 +291,14 @@ void AddCatalogueMembersBeyond(NetworkMessageFormat& format, int32_t type, int32
     if (storage == nullptr) continue;
     switch (member.type) {
       case NetworkDataType::Bool: *static_cast<bool*>(storage) = member.number != 0.0f; break;
-      case NetworkDataType::Integer: *static_cast<int32_t*>(storage) = static_cast<int32_t>(member.number); break;
+      // A nested item's default is its nested type: without it the nested
+      // messages would be written with the format of type 0.
+      case NetworkDataType::Integer:
+      case NetworkDataType::Message:
+      case NetworkDataType::MessageArray:
+      case NetworkDataType::OptionalMessage:
+        *static_cast<int32_t*>(storage) = static_cast<int32_t>(member.number);
+        break;
       case NetworkDataType::Float: *static_cast<float*>(storage) = member.number; break;
       default: break;
     }

@@ -14,7 +14,10 @@
 #include "game/inventory/magazine.h"
 #include "game/weapons/weapon.h"
 #include "game/weapons/weapon_type.h"
+#include "network/formats/network_message_codec.h"
+#include "network/formats/network_message_reader.h"
 #include "network/formats/network_message_registry.h"
+#include "network/formats/network_message_writer.h"
 #include "network/manager/format_registry.h"
 #include "objects/object_network.h"
 #include "tests/entities/entity_support.h"
@@ -136,6 +139,28 @@ TEST_F(WeaponMessageTest, AClientTakesTheServersMuzzlesButNotTheReloadCountdown)
   EXPECT_FLOAT_EQ(taken.chamber.items[0].value, 0.25f);
   EXPECT_EQ(received.GetMuzzle(1)->chamber.Count(), 1);
   EXPECT_EQ(received.CalculateKindError(*record, NMCUpdateGeneric), 0.0f);
+}
+
+TEST_F(WeaponMessageTest, TheUpdateTravelsWithItsNestedMuzzles) {
+  ::Weapon& sent = Make("Combined");
+  sent.GetMuzzle(1)->currentMode = 1;
+  ASSERT_TRUE(sent.GetMuzzle(0)->AddToChamber(Round("Other", 0.5f)));
+  const Ref<NetworkMessage> record = Sent(sent);
+  const NetworkMessageFormat* const format = GetRegisteredFormat(NetworkMessageUpdateWeapon::kType);
+  ASSERT_NE(format, nullptr);
+  NetworkMessageWriter writer;
+  ASSERT_TRUE(EncodeMessage(writer, *record, *format));
+  const Ref<NetworkMessage> decoded = CreateNetworkMessage(NetworkMessageUpdateWeapon::kType);
+  NetworkMessageReader reader(writer.Data(), writer.Size());
+  ASSERT_TRUE(DecodeItems(*decoded, reader, *format, NetworkMessageUpdateWeapon::kType));
+  ASSERT_EQ(AsWeaponRecord(decoded).muzzles.Size(), 2);
+  EXPECT_EQ(MuzzleEntry(decoded, 1).currentMode, 1);
+  ASSERT_EQ(MuzzleEntry(decoded, 0).ammo.Size(), 1);
+
+  ::Weapon& received = Make("Combined");
+  EXPECT_LE(Receive(received, *decoded), 1);
+  EXPECT_EQ(received.GetMuzzle(1)->currentMode, 1);
+  EXPECT_EQ(received.GetMuzzle(0)->chamber.Count(), 1);
 }
 
 TEST_F(WeaponMessageTest, ALocallyFiredMuzzleKeepsItsChamberAndTakesTheRest) {

@@ -86,6 +86,7 @@ struct AnimEvalContext {
   void AddMessage(const char* name, const char* format, ...) VORN_PRINTF(3, 4);
   // A line under the node's name ("Expression" without a node).
   void AddNodeMessage(const AnimNode* node, const char* format, ...) VORN_PRINTF(3, 4);
+  void AddMessageV(const char* name, const char* format, va_list args);
   void AddNodeStart(const AnimNode& node) const;
   void AddNodeEnd(const AnimNode& node) const;
   void AddBlend2Info(const AnimNode& node, float weight) const;

@@ -230,12 +230,16 @@ void DestroyAnimNode(AnimNode* node) {
 }
 
 void AnimEvalContext::AddMessage(const char* name, const char* format, ...) {
-  if (debugger == nullptr && points == nullptr) return;
-  char text[512];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
+  AddMessageV(name, format, args);
   va_end(args);
+}
+
+void AnimEvalContext::AddMessageV(const char* name, const char* format, va_list args) {
+  if (debugger == nullptr && points == nullptr) return;
+  char text[512];
+  std::vsnprintf(text, sizeof text, format, args);
   if (debugger != nullptr) debugger->AddMessage(name, text);
   if (points != nullptr) points->AddMessage(name, text);
 }

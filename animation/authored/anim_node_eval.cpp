@@ -124,15 +124,10 @@ bool AnimExprBool(const AnimExprHolder& holder, AnimEvalContext& context) {
 }
 
 void AnimEvalContext::AddNodeMessage(const AnimNode* node, const char* format, ...) {
-  if (debugger == nullptr && points == nullptr) return;
-  char text[512];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
+  AddMessageV(node != nullptr ? AnimNameOrEmpty(node->Name()) : "Expression", format, args);
   va_end(args);
-  const char* const name = node != nullptr ? AnimNameOrEmpty(node->Name()) : "Expression";
-  if (debugger != nullptr) debugger->AddMessage(name, text);
-  if (points != nullptr) points->AddMessage(name, text);
 }
 
 void AnimEvalContext::AddNodeStart(const AnimNode& node) const {

@@ -138,12 +138,7 @@ void MuzzleType::Load(const ParamEntryPtr& cls, VehicleTypeBank& bank, const RSt
 
   forceOptics = RequiredInt(cls, "forceOptics") != 0 ? 1 : 0;
   useAsBinocular = RequiredBool(cls, "useAsBinocular");
-  muzzlePos = Vector3(0.0f, 0.0f, 0.0f);
-  muzzleDir = Vector3(0.0f, 0.0f, 1.0f);
-  irLaserPos = Vector3(0.0f, 0.0f, 0.0f);
-  irLaserDir = Vector3(0.0f, 0.0f, 1.0f);
-  cartridgeOutPosIndex = -1;
-  cartridgeOutVelIndex = -1;
+  ResetModelPoints();
 
   ReadMagazines(cls, bank);
 
@@ -289,12 +284,7 @@ void MuzzleType::InitShape(LODShape* model) {
   ReadCursors("cursorAim", cursorAim);
   cursorSize = RequiredFloat(cls, "cursorSize");
 
-  muzzlePos = Vector3(0.0f, 0.0f, 0.0f);
-  muzzleDir = Vector3(0.0f, 0.0f, 1.0f);
-  irLaserPos = Vector3(0.0f, 0.0f, 0.0f);
-  irLaserDir = Vector3(0.0f, 0.0f, 1.0f);
-  cartridgeOutPosIndex = -1;
-  cartridgeOutVelIndex = -1;
+  ResetModelPoints();
   if (model == nullptr) return;
   ReadMuzzlePoints(cls, *model);
   if (!opticsClasses && !opticsModes.empty()) {
@@ -329,6 +319,15 @@ void MuzzleType::InitShape(LODShape* model) {
       mode.cameraDir = modeCamera.direction;
     }
   }
+}
+
+void MuzzleType::ResetModelPoints() {
+  muzzlePos = Vector3(0.0f, 0.0f, 0.0f);
+  muzzleDir = Vector3(0.0f, 0.0f, 1.0f);
+  irLaserPos = Vector3(0.0f, 0.0f, 0.0f);
+  irLaserDir = Vector3(0.0f, 0.0f, 1.0f);
+  cartridgeOutPosIndex = -1;
+  cartridgeOutVelIndex = -1;
 }
 
 void MuzzleType::DeinitShape() {

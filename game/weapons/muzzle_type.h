@@ -150,6 +150,8 @@ class MuzzleType : public RefCount {
   Vector3 cartridgeOutVel{0.0f, 0.0f, 0.0f};
 
  private:
+  // The points a model gives, as they are before (or without) one.
+  void ResetModelPoints();
   void ReadOwnOpticsStart(const ParamEntryPtr& cls, OpticsModeRecord& mode) const;
   void ReadOpticsFinish(const ParamEntryPtr& cls, OpticsModeRecord& mode, const RString& weaponClassName) const;
   void ReadMagazines(const ParamEntryPtr& cls, VehicleTypeBank& bank);

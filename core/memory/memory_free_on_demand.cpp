@@ -27,7 +27,8 @@ void FreeOnDemandList::Insert(IMemoryFreeOnDemand* cache) {
   if (cache->list_ != nullptr) cache->list_->Remove(cache);
   const float priority = cache->Priority();
   IMemoryFreeOnDemand* before = first_;
-  while (before != nullptr && !(before->Priority() > priority)) before = before->next_;
+  while (before != nullptr && !(before->listedPriority_ > priority)) before = before->next_;
+  cache->listedPriority_ = priority;
   cache->list_ = this;
   cache->next_ = before;
   cache->previous_ = before != nullptr ? before->previous_ : last_;

@@ -42,6 +42,11 @@ class IMemoryFreeOnDemand {
   IMemoryFreeOnDemand* next_ = nullptr;
   IMemoryFreeOnDemand* previous_ = nullptr;
   FreeOnDemandList* list_ = nullptr;
+  // The priority the cache was listed with. Listing another cache reads
+  // this, not the virtual Priority(), because another thread may be
+  // destroying a listed cache (its base unlists it only after the derived
+  // parts are gone).
+  float listedPriority_ = 0.0f;
 };
 
 // The common implementation: a cache drops one item at a time.

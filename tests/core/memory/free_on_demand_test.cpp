@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,7 +33,10 @@ class FakeCache final : public MemoryFreeOnDemandHelper {
     bytes_ -= item;
     return item;
   }
-  float Priority() const override { return priority_; }
+  float Priority() const override {
+    ++priorityCalls;
+    return priority_;
+  }
   void GetName(RString& out) const override { out = name_.c_str(); }
   size_t MemoryControlled() const override { return bytes_; }
   bool CountsForVirtualLimit() const override { return countsForVirtual; }
@@ -44,6 +48,7 @@ class FakeCache final : public MemoryFreeOnDemandHelper {
   bool countsForVirtual = true;
   int releaseCalls = 0;
   int frames = 0;
+  mutable int priorityCalls = 0;
 
  private:
   std::string name_;
@@ -79,6 +84,27 @@ TEST(FreeOnDemandRegistration, KeepsCachesInAscendingPriorityAndRegistrationOrde
   }
   // A destroyed cache has left the list.
   EXPECT_EQ(HeapListNames(), (std::vector<std::string>{"first", "a", "b1", "b2"}));
+}
+
+// Another thread may be destroying a listed cache while a cache is listed:
+// its derived parts go before its base unlists it, so listing must not call
+// into the caches already listed.
+TEST(FreeOnDemandRegistration, ListingACacheCallsNoOtherListedCache) {
+  ASSERT_NE(DefaultMemHeap(), nullptr);
+  FakeCache low("low", 0, 1, 1.0f);
+  FakeCache high("high", 0, 1, 3.0f);
+  RegisterFreeOnDemand(&low);
+  RegisterFreeOnDemand(&high);
+  const int lowCalls = low.priorityCalls;
+  const int highCalls = high.priorityCalls;
+  FakeCache middle("middle", 0, 1, 2.0f);
+  RegisterFreeOnDemand(&middle);
+  EXPECT_EQ(low.priorityCalls, lowCalls);
+  EXPECT_EQ(high.priorityCalls, highCalls);
+  const std::vector<std::string> names = HeapListNames();
+  const auto at = [&](const char* name) { return std::find(names.begin(), names.end(), name) - names.begin(); };
+  EXPECT_LT(at("low"), at("middle"));
+  EXPECT_LT(at("middle"), at("high"));
 }
 
 struct CacheSpec {

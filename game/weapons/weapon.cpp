@@ -14,10 +14,12 @@
 #include "core/diagnostics.h"
 #include "core/math/matrix4.h"
 #include "core/value_pack.h"
+#include "entities/weapon_reload_holder.h"
 #include "game/inventory/magazine_actions.h"
 #include "game/inventory/magazine_type.h"
 #include "game/weapons/ammunition/transfer_ammo.h"
 #include "game/weapons/weapon_type.h"
+#include "objects/object_network.h"
 
 Weapon::Weapon(WeaponType* type) : InventoryItem(type), weaponType_(type) {
   if (type == nullptr) return;
@@ -107,8 +109,51 @@ LSError Weapon::SerializeMuzzles(ParamArchive& archive) {
 }
 
 void Weapon::Simulate(float deltaT, int32_t listIndex) {
-  InventoryItem::Simulate(deltaT, listIndex);
+  ServeWantedItems();
   CoolDown(deltaT);
+  InventoryItem::Simulate(deltaT, listIndex);
+}
+
+void Weapon::ServeWantedItems() {
+  std::vector<MuzzleReloadRequest> requests;
+  bool chamberRequest = false;
+  for (int32_t i = 0; i < MuzzleCount(); ++i) {
+    const Muzzle& muzzle = muzzles_[static_cast<size_t>(i)];
+    const bool chamber = muzzle.chamberWanted != nullptr;
+    const bool magazine = muzzle.magazineWanted != nullptr && muzzle.magazineWanted.Get() != GetMagazineOfMuzzle(i);
+    if (!chamber && !magazine) continue;
+    requests.push_back({i, muzzle.currentMode, chamber});
+    chamberRequest = chamberRequest || chamber;
+  }
+  if (requests.empty()) return;
+  // The holder may move magazines and so release this weapon's last owner.
+  const Ref<Weapon> kept(this);
+  if (CurrentWeaponReloadHolder().ReloadInHolder(*this, requests) || !chamberRequest) return;
+  // Lying uncarried, the weapon chambers one wanted cartridge itself.
+  for (const MuzzleReloadRequest& request : requests) {
+    Muzzle& muzzle = muzzles_[static_cast<size_t>(request.muzzle)];
+    Magazine* const item = AsMagazine(muzzle.chamberWanted.Get());
+    if (item == nullptr || muzzle.type == nullptr || !muzzle.type->CanChamberFrom(*item)) continue;
+    ChamberFromMagazine(request.muzzle, *item, true, -1);
+    return;
+  }
+}
+
+void Weapon::ChamberFromMagazine(int32_t index, Magazine& magazine, bool releaseWanted, int32_t count) {
+  Muzzle* const muzzle = GetMuzzle(index);
+  if (muzzle == nullptr || muzzle->type == nullptr) return;
+  const Ref<Magazine> kept(&magazine);
+  if (CurrentObjectNetwork().IsServer()) {
+    const ChamberRules rules = muzzle->Rules();
+    muzzle->chamber.Fill(&magazine, &rules, true, count);
+    if (magazine.IsPile() && magazine.GetAmmoCount() == 0) CurrentMagazineActionServices().DeleteWithContents(magazine);
+  }
+  Magazine* const loaded = GetMagazineOfMuzzle(index);
+  muzzle->chamberWanted = releaseWanted || loaded == nullptr ? Ref<EntityAI>() : Ref<EntityAI>(loaded);
+  muzzle->magazineWanted = Ref<EntityAI>(loaded);
+  if (muzzle->reload > 1.0f && (muzzle->type->ejectType & kEjectManualRechamber) != 0) muzzle->chamber.revolving = true;
+  // The clients learn the new chamber and wanted items with the update.
+  MarkNetworkDirty(NMCUpdateGeneric);
 }
 
 Muzzle* Weapon::GetMuzzle(int32_t index) {

@@ -33,8 +33,14 @@ class Weapon : public InventoryItem {
   size_t MemorySize() const override { return sizeof(Weapon); }
   const WeaponType* Type() const { return weaponType_; }
 
-  // The item's own step, then the barrel cools.
+  // A muzzle's wanted magazine or cartridge goes to the holder that
+  // carries the weapon; uncarried, only a wanted cartridge is chambered, by
+  // the weapon itself. Then the barrel cools and the item steps.
   void Simulate(float deltaT, int32_t listIndex) override;
+  // The muzzle's chamber filled from the item (on the server; a pile left
+  // empty is deleted); the wanted references then name the loaded
+  // magazine, the wanted cartridge too unless released.
+  void ChamberFromMagazine(int32_t muzzle, Magazine& magazine, bool releaseWanted, int32_t count);
   // The item's entries, then "Muzzles" (one record per muzzle; stored
   // records beyond the type's muzzles are not read), "currentMuzzle" and
   // "gunHeatFactor".
@@ -92,6 +98,7 @@ class Weapon : public InventoryItem {
 
  private:
   int32_t MagazineSlotOf(int32_t muzzle) const;
+  void ServeWantedItems();
   LSError SerializeMuzzles(ParamArchive& archive);
 
   WeaponType* weaponType_;

@@ -15,7 +15,10 @@
 #include "game/inventory/magazine_actions.h"
 #include "game/weapons/weapon_items.h"
 #include "game/weapons/weapon_type.h"
+#include "entities/weapon_reload_holder.h"
+#include "objects/object_network.h"
 #include "tests/entities/entity_support.h"
+#include "tests/entities/person_fixtures.h"
 #include "tests/game/weapons/muzzle_fixture.h"
 
 namespace weapon_test {
@@ -25,6 +28,7 @@ using muzzle_fixture::MuzzleBankTest;
 constexpr const char* kWeaponClasses = R"(
   class Rifle : MuzzleBase {};
   class Bolt : MuzzleBase { chamberSize = 3; camberableFrom[] = {"OtherPile", "Mag30", "Pile"}; };
+  class Lever : MuzzleBase { ejectType = 5; camberableFrom[] = {"Pile"}; };
   class Wheel : MuzzleBase { chamberSize = 6; ejectType = 8; camberableFrom[] = {"Pile"}; };
   class Combined : MuzzleBase { muzzles[] = {"this", "Launcher", "Spare"}; magazines[] = {"Mag30"};
     class Launcher : MuzzleBase { chamberSize = 0; magazines[] = {"Mag7", "Mag30"}; };
@@ -306,6 +310,140 @@ TEST_F(WeaponEmptyingTest, ADrumTurnsToTheNextRound) {
   EXPECT_FALSE(FillMagazineFromChamber(empty, Holder(), emptyMuzzle, -1));
   EXPECT_EQ(emptyMuzzle.chamber.cycle, cycleBefore);
   EXPECT_EQ(emptyMuzzle.chamber.Count(), 6);
+}
+
+// The holder's side of the weapon's step, recorded: each call's requests,
+// and whether it answers that it holds the weapon.
+class RecordingReloadHolder final : public WeaponReloadHolder {
+ public:
+  bool ReloadInHolder(EntityAI& weapon, const std::vector<MuzzleReloadRequest>& requests) override {
+    asked.push_back(requests);
+    return holds;
+  }
+  bool holds = false;
+  std::vector<std::vector<MuzzleReloadRequest>> asked;
+};
+
+class WeaponStepTest : public WeaponEmptyingTest {
+ protected:
+  WeaponStepTest() : server_(true) { InstallObjectNetwork(&server_); }
+  ~WeaponStepTest() override {
+    InstallWeaponReloadHolder(nullptr);
+    InstallObjectNetwork(nullptr);
+  }
+  ::Magazine& Pile(int32_t rounds) {
+    ::Magazine& pile = NewMagazine("Pile");
+    pile.SetAmmoCount(rounds);
+    return pile;
+  }
+
+  entities_test::FakeServer server_;
+  RecordingReloadHolder holder_;
+};
+
+TEST_F(WeaponStepTest, WantedItemsGoToTheHolderWithTheirMuzzleAndMode) {
+  InstallWeaponReloadHolder(&holder_);
+  holder_.holds = true;
+  ::Weapon& combined = Make("Combined");
+  combined.Simulate(0.1f, 0);
+  // Nothing wanted: nobody is asked.
+  EXPECT_TRUE(holder_.asked.empty());
+
+  ::Magazine& thirty = NewMagazine("Mag30");
+  ::Magazine& pile = Pile(5);
+  combined.GetMuzzle(0)->magazineWanted = Ref<EntityAI>(&thirty);
+  combined.SetCurrentMuzzleAndMode(2, 0);
+  combined.GetMuzzle(2)->chamberWanted = Ref<EntityAI>(&pile);
+  combined.GetMuzzle(2)->magazineWanted = Ref<EntityAI>(&pile);
+  combined.Simulate(0.1f, 0);
+  ASSERT_EQ(holder_.asked.size(), 1u);
+  const std::vector<MuzzleReloadRequest>& requests = holder_.asked[0];
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].muzzle, 0);
+  EXPECT_FALSE(requests[0].chamber);
+  EXPECT_EQ(requests[1].muzzle, 2);
+  EXPECT_EQ(requests[1].mode, 0);
+  EXPECT_TRUE(requests[1].chamber);
+  // The holder serves them: the weapon chambers nothing itself.
+  EXPECT_EQ(combined.GetMuzzle(2)->chamber.Count(), 0);
+  EXPECT_EQ(pile.GetAmmoCount(), 5);
+}
+
+TEST_F(WeaponStepTest, UncarriedTheWeaponChambersOneWantedCartridgeItself) {
+  InstallWeaponReloadHolder(&holder_);
+  ::Weapon& bolt = Make("Bolt");
+  ::Magazine& pile = Pile(5);
+  Muzzle& muzzle = *bolt.GetMuzzle(0);
+  muzzle.chamberWanted = Ref<EntityAI>(&pile);
+  muzzle.magazineWanted = Ref<EntityAI>(&pile);
+  bolt.HeatUp();
+  bolt.Simulate(1.0f, 0);
+  ASSERT_EQ(holder_.asked.size(), 1u);
+  EXPECT_EQ(muzzle.chamber.Count(), 3);
+  EXPECT_EQ(pile.GetAmmoCount(), 2);
+  // Released: no magazine is loaded, so nothing is wanted any more.
+  EXPECT_EQ(muzzle.chamberWanted, nullptr);
+  EXPECT_EQ(muzzle.magazineWanted, nullptr);
+  EXPECT_TRUE(services_.deleted.empty());
+  EXPECT_NEAR(bolt.GetHeatFactor(), ::Weapon::kHeatPerShot - 1.0f / 240.0f, 1e-6f);
+  // Served: the holder is not asked again.
+  bolt.Simulate(1.0f, 0);
+  EXPECT_EQ(holder_.asked.size(), 1u);
+
+  // A pile emptied into the chamber leaves the world.
+  ::Weapon& other = Make("Bolt");
+  ::Magazine& small = Pile(2);
+  other.GetMuzzle(0)->chamberWanted = Ref<EntityAI>(&small);
+  other.Simulate(0.1f, 0);
+  EXPECT_EQ(other.GetMuzzle(0)->chamber.Count(), 2);
+  ASSERT_EQ(services_.deleted.size(), 1u);
+  EXPECT_EQ(services_.deleted[0].Get(), &small);
+}
+
+TEST_F(WeaponStepTest, OnlyAChamberableItemIsChamberedAndOnlyOneMuzzlePerStep) {
+  ::Weapon& combined = Make("Combined");
+  // The neutral holder finds none.
+  ::Magazine& thirty = NewMagazine("Mag30");
+  combined.GetMuzzle(0)->chamberWanted = Ref<EntityAI>(&thirty);
+  combined.Simulate(0.1f, 0);
+  // Not in "camberableFrom": the request waits, nothing moves.
+  EXPECT_EQ(combined.GetMuzzle(0)->chamber.Count(), 0);
+  EXPECT_EQ(combined.GetMuzzle(0)->chamberWanted.Get(), &thirty);
+  EXPECT_EQ(thirty.GetAmmoCount(), 30);
+
+  ::Weapon& two = Make("Combined");
+  ::Magazine& first = Pile(5);
+  ::Magazine& second = Pile(5);
+  two.GetMuzzle(0)->chamberWanted = Ref<EntityAI>(&first);
+  two.GetMuzzle(2)->chamberWanted = Ref<EntityAI>(&second);
+  two.Simulate(0.1f, 0);
+  EXPECT_EQ(two.GetMuzzle(0)->chamber.Count(), 1);
+  EXPECT_EQ(two.GetMuzzle(2)->chamber.Count(), 0);
+  EXPECT_EQ(two.GetMuzzle(2)->chamberWanted.Get(), &second);
+  two.Simulate(0.1f, 0);
+  EXPECT_EQ(two.GetMuzzle(2)->chamber.Count(), 1);
+}
+
+TEST_F(WeaponStepTest, AClientTakesTheWantedItemsButFillsNoChamber) {
+  entities_test::FakeServer client(false);
+  InstallObjectNetwork(&client);
+  ::Weapon& bolt = Make("Bolt");
+  ::Magazine& pile = Pile(5);
+  bolt.GetMuzzle(0)->reload = ::Muzzle::kManualRechamber;
+  bolt.ChamberFromMagazine(0, pile, false, -1);
+  EXPECT_EQ(bolt.GetMuzzle(0)->chamber.Count(), 0);
+  EXPECT_EQ(pile.GetAmmoCount(), 5);
+  EXPECT_EQ(bolt.GetMuzzle(0)->chamberWanted, nullptr);
+  // Without the manual re-chamber bit the chamber's flag stays clear.
+  EXPECT_FALSE(bolt.GetMuzzle(0)->chamber.revolving);
+  InstallObjectNetwork(&server_);
+
+  // A muzzle waiting for its manual re-chamber is marked for it.
+  ::Weapon& lever = Make("Lever");
+  lever.GetMuzzle(0)->reload = ::Muzzle::kManualRechamber;
+  lever.ChamberFromMagazine(0, pile, false, -1);
+  EXPECT_EQ(lever.GetMuzzle(0)->chamber.Count(), 1);
+  EXPECT_TRUE(lever.GetMuzzle(0)->chamber.revolving);
 }
 
 }  // namespace weapon_test

@@ -6,9 +6,8 @@ Ref<TrackSoftLinks> NetworkLinkTrackerOf(NetworkObject* object) {
   return object->GetTracker();
 }
 
-NetworkObject* NetworkTrackerRef::Get() const {
-  if (tracker_->Target() != nullptr || tracker_->GetObjectId() == 0) return tracker_->Target();
-  return FindStaticMapObject(tracker_->GetObjectId());
+NetworkObject* NetworkTrackerRef::StaticMapTarget(int64_t objectId) {
+  return FindStaticMapObject(objectId);
 }
 
 NetworkSoftLink& NetworkSoftLink::operator=(const NetworkSoftLink& other) {

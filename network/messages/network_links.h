@@ -25,11 +25,19 @@ class NetworkTrackerRef {
   void Set(NetworkObject* object) { tracker_ = NetworkLinkTrackerOf(object); }
   // The target; for a static map object's id alone, the object when the
   // landscape holds it.
-  NetworkObject* Get() const;
+  // Inline for the usual case, a living target or none: servers resolve
+  // links for every object and player.
+  NetworkObject* Get() const {
+    const TrackSoftLinks& tracker = *tracker_;
+    if (tracker.Target() != nullptr || tracker.GetObjectId() == 0) return tracker.Target();
+    return StaticMapTarget(tracker.GetObjectId());
+  }
   const TrackSoftLinks& Tracker() const { return *tracker_; }
   bool IsEmpty() const { return tracker_.Get() == &TrackSoftLinks::Null(); }
 
  private:
+  static NetworkObject* StaticMapTarget(int64_t objectId);
+
   Ref<TrackSoftLinks> tracker_;
 };
 

@@ -185,7 +185,15 @@ class Man : public Person {
   // The move the layer shows the network: the primary while it has weight,
   // else the blend partner while it has weight, else the first queued
   // move; -1 for none.
-  static int32_t CurrentNetworkMove(const MoveQueue& layer, const MoveState& state);
+  // Inline for the server's error weighing, which asks it for every
+  // character and player; only an unweighted blend walks the queue.
+  static int32_t CurrentNetworkMove(const MoveQueue& layer, const MoveState& state) {
+    if (state.primaryFactor > kNetworkWeightZero && state.primary.move != -1) return state.primary.move;
+    if (state.primaryFactor < kNetworkWeightOne && state.secondary.move != -1) return state.secondary.move;
+    return FirstQueuedNetworkMove(layer);
+  }
+  static constexpr float kNetworkWeightZero = 1e-6f;
+  static constexpr float kNetworkWeightOne = 0.999999f;
   // The init-on-client flag of that move's request; the requests carry
   // none yet.
   static bool CurrentInitOnClient(const MoveQueue& layer, const MoveState& state) { return false; }
@@ -194,8 +202,9 @@ class Man : public Person {
   virtual bool UnitInVehicle() const { return false; }
   // The names of the face texture and material in use (empty for none),
   // and applying received ones; the face layer answers.
-  virtual RString FaceTextureName() const { return RString(); }
-  virtual RString FaceMaterialName() const { return RString(); }
+  // By reference: the server compares them for every character and player.
+  virtual const RString& FaceTextureName() const { return kNoFaceName; }
+  virtual const RString& FaceMaterialName() const { return kNoFaceName; }
   virtual void SetFaceTextureByName(const RString& name) {}
   virtual void SetFaceMaterialByName(const RString& name) {}
   // Whether the face configuration knows the name; every name until the
@@ -498,6 +507,9 @@ class Man : public Person {
   Man(ManType& type, bool fullCreate, const CreationRecord& record);
 
  private:
+  static int32_t FirstQueuedNetworkMove(const MoveQueue& layer);
+  static inline const RString kNoFaceName{};
+
   void RunConstructionSteps();
   void CreateGraphInstance();
   void UnlinkVoice();

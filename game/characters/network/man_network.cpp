@@ -18,9 +18,6 @@
 
 namespace {
 
-constexpr float kManNetworkWeightZero = 1e-6f;
-constexpr float kManNetworkWeightOne = 0.999999f;
-
 NetworkRef ManRefOf(const NetworkObject* object) {
   if (object == nullptr) return NetworkRef{};
   const NetworkId id = object->GetNetworkId();
@@ -49,9 +46,7 @@ int32_t Man::GetNMType(int32_t updateClass) const {
   }
 }
 
-int32_t Man::CurrentNetworkMove(const MoveQueue& layer, const MoveState& state) {
-  if (state.primaryFactor > kManNetworkWeightZero && state.primary.move != -1) return state.primary.move;
-  if (state.primaryFactor < kManNetworkWeightOne && state.secondary.move != -1) return state.secondary.move;
+int32_t Man::FirstQueuedNetworkMove(const MoveQueue& layer) {
   for (const MoveRequest& request : layer.GetPath()) {
     if (request.move != -1) return request.move;
   }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "animation/compiled/anim_pose_program.h"
 #include "core/diagnostics.h"
 
 namespace character_anim_system {
@@ -45,3 +46,5 @@ CharacterAnimResources& TheCharacterAnimResources() {
 CharacterAnimResources* InstallCharacterAnimResources(CharacterAnimResources* resources) {
   return character_anim_system::gInstalled.exchange(resources, std::memory_order_acq_rel);
 }
+
+zrn::AnimPoseSkeleton CharacterAnimGraph::PoseSkeleton() const { return {}; }

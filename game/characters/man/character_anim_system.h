@@ -30,6 +30,7 @@ class CharacterMeshObject : public RefCount {
 
 namespace zrn {
 class AnimSystem;
+struct AnimPoseSkeleton;
 }
 
 class CharacterAnimGraph : public RefCount {
@@ -38,6 +39,9 @@ class CharacterAnimGraph : public RefCount {
   // The compiled system a character's graph instance runs; null while the
   // resource is not loaded.
   virtual const zrn::AnimSystem* System() const { return nullptr; }
+  // The bone tables its delivered poses decode against (bones, parents,
+  // bind pose); empty while the resource is not loaded.
+  virtual zrn::AnimPoseSkeleton PoseSkeleton() const;
 };
 
 class CharacterAnimResources {

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "animation/anim_block_stream.h"
 #include "animation/compiled/anim_graph_instance.h"
+#include "animation/compiled/anim_pose_program.h"
 #include "config/global_config.h"
 #include "core/diagnostics.h"
 #include "core/random/random_generator.h"
@@ -124,6 +126,18 @@ void Man::CreateGraphInstance() {
   if (system == nullptr) return;
   animGraphInstance = std::make_unique<zrn::AnimGraphInstance>(*system);
   animGraphInstance->Update(0.0f);
+  ManVisualState& state = ManState();
+  state.SetPoseSkeleton(type.animGraph->PoseSkeleton());
+  // The block the instance delivers after its first update; one too long
+  // for the visual state's packed pose stays out of it.
+  zrn::AnimBlockWriter block;
+  animGraphInstance->WritePoseCommands(block);
+  if (block.Size() <= state.packedPose.size()) {
+    state.packedPose.fill(0);
+    std::copy_n(block.Data(), block.Size(), state.packedPose.begin());
+  }
+  // The animation core's debugger, when one is attached, learned of the
+  // instance as it was made.
   animGraphInstance->SetOwner(this);
 }
 

@@ -2,16 +2,27 @@
 // and the voice list it leaves on destruction.
 
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <set>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "animation/anim_block_stream.h"
+#include "animation/anim_core.h"
+#include "animation/compiled/anim_graph_instance.h"
+#include "animation/compiled/anim_pose_program.h"
+#include "animation/compiled/anim_system.h"
+#include "resources/counted_ref.h"
 #include "exprscript/game_value.h"
 #include "exprscript/game_var_space.h"
 #include "game/characters/man/man_animation_graph.h"
 #include "tests/game/characters/man/man_type_fixture.h"
 #include "tests/game/characters/man/test_man.h"
 #include "tests/support/recording_frame_functions.h"
+#include "tools/anim_builder/anim_builder.h"
 
 namespace man_type_test {
 namespace {
@@ -192,6 +203,81 @@ TEST_F(ManObjectTest, TheAnimationGraphAnswersWithTheDeliveredPoseOnly) {
   ASSERT_EQ(previous.Size(), 2);
   EXPECT_EQ(current[1].position, Vector3(0.0f, 0.0f, 0.5f));
   EXPECT_EQ(current[0].orientation, kIdentityMatrix3);
+}
+
+// The debugger's view of graph instances made and destroyed.
+class RecordingAnimDebugger final : public zrn::IAnimDebugger {
+ public:
+  explicit RecordingAnimDebugger(std::vector<const void*>& added, std::vector<const void*>& removed)
+      : added_(added), removed_(removed) {}
+  void Update() override {}
+  void AddInstance(zrn::AnimGraphInstance& instance) override { added_.push_back(&instance); }
+  void RemoveInstance(zrn::AnimGraphInstance& instance) override { removed_.push_back(&instance); }
+
+ private:
+  std::vector<const void*>& added_;
+  std::vector<const void*>& removed_;
+};
+
+// A loaded graph with its bone tables.
+class LoadedCharacterGraph final : public CharacterAnimGraph {
+ public:
+  explicit LoadedCharacterGraph(const zrn::AnimSystem& system) : system_(system) {}
+  const zrn::AnimSystem* System() const override { return &system_; }
+  zrn::AnimPoseSkeleton PoseSkeleton() const override { return {bones, parents, {}}; }
+  const int32_t bones[2] = {0, 1};
+  const int32_t parents[2] = {-1, 0};
+
+ private:
+  const zrn::AnimSystem& system_;
+};
+
+// A graph without a root: its instance delivers the reference pose.
+zrn::CountedRef<zrn::AnimSystem> RootlessGraphSystem() {
+  std::string error;
+  const std::string bytes = anim_builder::BuildAnimation(
+      R"({"format": "ag", "version": 43, "variables": [{"name": "speed", "type": "float", "id": 2}],
+          "bones": ["pelvis", "spine"], "root": {"kind": 6, "id": 10, "nodeId": 11}})",
+      "", error);
+  EXPECT_FALSE(bytes.empty()) << error;
+  auto system = zrn::CountedRef<zrn::AnimSystem>::Adopt(new zrn::AnimSystem());
+  EXPECT_TRUE(system->Load(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), nullptr));
+  return system;
+}
+
+TEST_F(ManObjectTest, AGraphCharacterStartsFromItsGraphsFirstPoseAndIsShownToTheDebugger) {
+  UseMen("class Plain: ManBase {};");
+  ManType& type = Type("Plain");
+  const auto system = RootlessGraphSystem();
+  const Ref<LoadedCharacterGraph> graph(new LoadedCharacterGraph(*system));
+  type.animGraph = graph;
+  zrn::AnimCore core(nullptr, 0);
+  ASSERT_EQ(zrn::AnimCore::Current(), &core);
+  std::vector<const void*> added;
+  std::vector<const void*> removed;
+  core.AttachDebugger(std::make_unique<RecordingAnimDebugger>(added, removed));
+
+  Ref<TestMan> man = MakeTestMan(type);
+  type.animGraph = nullptr;
+  ASSERT_NE(man->animGraphInstance, nullptr);
+  const void* const instance = man->animGraphInstance.get();
+  EXPECT_EQ(man->animGraphInstance->Owner(), man.Get());
+  EXPECT_EQ(added, std::vector<const void*>{instance});
+
+  zrn::AnimGraphInstance reference(*system);
+  reference.Update(0.0f);
+  zrn::AnimBlockWriter expected;
+  reference.WritePoseCommands(expected);
+  ASSERT_GT(expected.Size(), 0u);
+  const ManVisualState& state = man->ManState();
+  EXPECT_EQ(std::memcmp(state.packedPose.data(), expected.Data(), expected.Size()), 0);
+  for (size_t i = expected.Size(); i < state.packedPose.size(); ++i) ASSERT_EQ(state.packedPose[i], 0) << i;
+  EXPECT_EQ(state.poseSkeleton.bones.data(), graph->bones);
+  EXPECT_EQ(state.poseSkeleton.parents.data(), graph->parents);
+
+  EXPECT_TRUE(removed.empty());
+  man = nullptr;
+  EXPECT_EQ(removed, std::vector<const void*>{instance});
 }
 
 }  // namespace

@@ -19,7 +19,11 @@ void TransmitterState::SetOn(bool on) {
 }
 
 void TransmitterState::SetChannel(int32_t channel) {
+  TuneTo(channel);
+  changed_ = true;
+}
+
+void TransmitterState::TuneTo(int32_t channel) {
   channel_ = channel;
   frequency_ = TransmitterChannelFrequency(channel);
-  changed_ = true;
 }

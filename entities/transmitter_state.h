@@ -24,6 +24,9 @@ class TransmitterState {
   int32_t Channel() const { return channel_; }
   // Any index; the frequency follows it and the state is marked changed.
   void SetChannel(int32_t channel);
+  // The same without marking the state changed: a script's tuning is
+  // left for the world's own transmitter handling to notice.
+  void TuneTo(int32_t channel);
   float Frequency() const { return frequency_; }
   bool BroadcastEnabled() const { return broadcast_; }
   bool ReceiveEnabled() const { return receive_; }

@@ -1,6 +1,9 @@
 #include "game/scripting/world_natives.h"
 
 #include "app/app_flags.h"
+#include "entities/pas_devices.h"
+#include "game/inventory/item_radio.h"
+#include "game/inventory/item_transmitter.h"
 #include "game/inventory/magazine.h"
 #include "game/scripting/shared_natives.h"
 #include "network/manager/network_manager.h"
@@ -33,6 +36,15 @@ MissingStepNotice broadcasterNotice("World script broadcaster natives (answered 
 
 // A transmitter standing in the world keeps its radio state itself.
 ::StaticTransmitter* WorldTransmitter(zrn::Instance* self) { return dynamic_cast<::StaticTransmitter*>(self); }
+// So does a worn one; its natives mark it for its general update and
+// leave the state's changed flag alone.
+::ItemTransmitter* WornTransmitter(zrn::Instance* self) { return dynamic_cast<::ItemTransmitter*>(self); }
+// The transmitter state behind either native class, null for neither.
+const ::TransmitterState* OwnTransmitterState(zrn::Instance* self) {
+  if (const ::StaticTransmitter* const standing = WorldTransmitter(self)) return &standing->State();
+  if (const ::ItemTransmitter* const worn = WornTransmitter(self)) return &worn->State();
+  return nullptr;
+}
 
 TransmitterObject* Transmitter(zrn::Instance* self, zrn::Variable* result) {
   TransmitterObject* const transmitter = NativeOf<TransmitterObject>(self, transmitterNotice);
@@ -44,6 +56,12 @@ void StepChannel(zrn::Instance* self, zrn::Variable* result, int32_t step, bool 
   if (::StaticTransmitter* const standing = WorldTransmitter(self)) {
     if (step > 0) standing->SetNextChannel();
     else standing->SetPrevChannel();
+    return;
+  }
+  if (::ItemTransmitter* const worn = WornTransmitter(self)) {
+    ::TransmitterState& state = worn->State();
+    state.TuneTo(static_cast<int32_t>(static_cast<uint32_t>(state.Channel()) + static_cast<uint32_t>(step)));
+    worn->MarkNetworkDirty(NMCUpdateGeneric);
     return;
   }
   TransmitterObject* const transmitter = Transmitter(self, result);
@@ -104,8 +122,8 @@ void StaticTransmitterSetPrevChannel(zrn::Instance* self, void**, zrn::Variable*
 }
 
 void TransmitterGetTunedFrequency(zrn::Instance* self, void**, zrn::Variable* result) {
-  if (const ::StaticTransmitter* const standing = WorldTransmitter(self)) {
-    ResultFloat(result, standing->State().Frequency());
+  if (const ::TransmitterState* const own = OwnTransmitterState(self)) {
+    ResultFloat(result, own->Frequency());
     return;
   }
   if (TransmitterObject* const transmitter = Transmitter(self, result))
@@ -115,6 +133,11 @@ void TransmitterGetTunedFrequency(zrn::Instance* self, void**, zrn::Variable* re
 void TransmitterEnableBroadcast(zrn::Instance* self, void** arguments, zrn::Variable* result) {
   if (::StaticTransmitter* const standing = WorldTransmitter(self)) {
     standing->EnableBroadcast(Int(arguments, 0) != 0);
+    return;
+  }
+  if (::ItemTransmitter* const worn = WornTransmitter(self)) {
+    worn->State().EnableBroadcast(Int(arguments, 0) != 0);
+    worn->MarkNetworkDirty(NMCUpdateGeneric);
     return;
   }
   if (TransmitterObject* const transmitter = Transmitter(self, result)) {
@@ -128,6 +151,11 @@ void TransmitterEnableReceive(zrn::Instance* self, void** arguments, zrn::Variab
     standing->EnableReceive(Int(arguments, 0) != 0);
     return;
   }
+  if (::ItemTransmitter* const worn = WornTransmitter(self)) {
+    worn->State().EnableReceive(Int(arguments, 0) != 0);
+    worn->MarkNetworkDirty(NMCUpdateGeneric);
+    return;
+  }
   if (TransmitterObject* const transmitter = Transmitter(self, result)) {
     transmitter->Transmitter().EnableReceive(Int(arguments, 0) != 0);
     transmitter->MarkTransmitterDirty();
@@ -135,8 +163,8 @@ void TransmitterEnableReceive(zrn::Instance* self, void** arguments, zrn::Variab
 }
 
 void TransmitterIsBroadcasting(zrn::Instance* self, void**, zrn::Variable* result) {
-  if (const ::StaticTransmitter* const standing = WorldTransmitter(self)) {
-    ResultBool(result, standing->State().BroadcastEnabled());
+  if (const ::TransmitterState* const own = OwnTransmitterState(self)) {
+    ResultBool(result, own->BroadcastEnabled());
     return;
   }
   if (TransmitterObject* const transmitter = Transmitter(self, result))
@@ -144,8 +172,8 @@ void TransmitterIsBroadcasting(zrn::Instance* self, void**, zrn::Variable* resul
 }
 
 void TransmitterIsReceiving(zrn::Instance* self, void**, zrn::Variable* result) {
-  if (const ::StaticTransmitter* const standing = WorldTransmitter(self)) {
-    ResultBool(result, standing->State().ReceiveEnabled());
+  if (const ::TransmitterState* const own = OwnTransmitterState(self)) {
+    ResultBool(result, own->ReceiveEnabled());
     return;
   }
   if (TransmitterObject* const transmitter = Transmitter(self, result))
@@ -198,19 +226,35 @@ void WeaponGetMuzzlesCount(zrn::Instance* self, void**, zrn::Variable* result) {
 }
 
 void RadioTuneNext(zrn::Instance* self, void**, zrn::Variable*) {
+  if (auto* const own = dynamic_cast<::ItemRadio*>(self)) {
+    own->TuneNext();
+    return;
+  }
   if (RadioObject* const radio = NativeOf<RadioObject>(self, radioNotice)) TuneRadio(*radio, 1);
 }
 
 void RadioTunePrev(zrn::Instance* self, void**, zrn::Variable*) {
+  if (auto* const own = dynamic_cast<::ItemRadio*>(self)) {
+    own->TunePrev();
+    return;
+  }
   if (RadioObject* const radio = NativeOf<RadioObject>(self, radioNotice)) TuneRadio(*radio, -1);
 }
 
 void BroadcasterSwitchOn(zrn::Instance* self, void** arguments, zrn::Variable*) {
+  if (auto* const own = dynamic_cast<::PASBroadcaster*>(self)) {
+    own->SwitchOn(Int(arguments, 0) != 0);
+    return;
+  }
   if (BroadcasterObject* const broadcaster = NativeOf<BroadcasterObject>(self, broadcasterNotice))
     SwitchBroadcaster(*broadcaster, Int(arguments, 0) != 0, DedicatedServerFlag);
 }
 
 void BroadcasterIsOn(zrn::Instance* self, void**, zrn::Variable* result) {
+  if (const auto* const own = dynamic_cast<const ::PASBroadcaster*>(self)) {
+    ResultBool(result, own->IsOn());
+    return;
+  }
   const BroadcasterObject* const broadcaster = NativeOf<BroadcasterObject>(self, broadcasterNotice);
   ResultBool(result, broadcaster != nullptr && broadcaster->IsOn());
 }

@@ -2,10 +2,11 @@
 // The natives of the World project's item and object classes: transmitter
 // channels, magazine ammunition, weapon muzzles, radio stations and the
 // public-address broadcaster. Each acts on the native object of its script
-// instance through the narrow interface below that the object's own class
-// implements; an instance whose native object has none (the item and
-// object classes not built yet) gets the neutral answer, and the report
-// log says once per family that nothing is behind the natives.
+// instance: the static and worn transmitters, magazines, radios and
+// broadcasters directly, other objects through the narrow interface below
+// that their own class implements; an instance whose native object has
+// neither gets the neutral answer, and the report log says once per family
+// that nothing is behind the natives.
 
 #include <cstdint>
 

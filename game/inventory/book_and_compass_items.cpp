@@ -108,6 +108,11 @@ float ItemCompass::GetHeading() const {
   return std::atan2(direction.x, direction.z);
 }
 
+bool ItemCompass::AnimateBones(AutoArray<Matrix4>& matrices, const LODShape& model, int32_t level) const {
+  if (!DialAnimated()) return false;
+  return InventoryItem::AnimateBones(matrices, model, level);
+}
+
 Object* ItemGPSType::CreateEntity(bool flag) {
   if (Object* const scripted = CreateScriptedObject(flag, CreationRecord{}, "ItemGPS", nullptr)) return scripted;
   return new ItemGPS(this);

@@ -63,6 +63,8 @@ class ItemCompass : public InventoryItem {
   // Radians, as atan2 gives them: the facing of the root of the hierarchy
   // the compass hangs in, or, lying alone, its own aside axis.
   float GetHeading() const;
+  // The item's own bones while its dial is animated; nothing otherwise.
+  bool AnimateBones(AutoArray<Matrix4>& matrices, const LODShape& model, int32_t level) const override;
 };
 
 // The compass's own source of the word; null for any other word.

@@ -160,6 +160,10 @@ class InventoryItem : public EntityAI {
   void OnAddedToList() override;
   void OnRemovedFromWorld() override;
   bool AnimatorCreated() const { return animatorCreated_; }
+  // Whether the item's dial (a watch's, a compass's) follows its sources;
+  // nothing here turns it off.
+  bool DialAnimated() const { return dialAnimated_; }
+  void SetDialAnimated(bool animated) { dialAnimated_ = animated; }
   void Reset() override;
   // After a load or a restore: an item saved on is switched on again.
   void OnRestore();
@@ -212,6 +216,7 @@ class InventoryItem : public EntityAI {
   bool isOn_ = false;
   bool affectsPathgraph_ = false;
   bool animatorCreated_ = false;
+  bool dialAnimated_ = true;
   float internalResourceLevel_ = 0.0f;
   float failingSwitchTime_ = 0.0f;
   // Where the own resource variable was found last.

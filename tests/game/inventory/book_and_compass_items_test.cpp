@@ -10,6 +10,7 @@
 #include "entities/entity_ai.h"
 #include "entities/entity_creation.h"
 #include "entities/entity_events.h"
+#include "models/shape.h"
 #include "tests/entities/type_model_fixtures.h"
 
 namespace book_and_compass_items_test {
@@ -139,6 +140,23 @@ TEST_F(BookAndCompassTest, TheArrowAndTheCoverSitAtFixedPhasesAndOtherWordsAreNo
   ASSERT_TRUE(pointer);
   EXPECT_NEAR(pointer->GetPhase(state, *compass), compass->GetHeading(), 1e-6f);
   EXPECT_FALSE(CompassAnimationSource(InternedString("damage")));
+}
+
+TEST_F(BookAndCompassTest, TheCompassPosesItsBonesOnlyWhileItsDialIsAnimated) {
+  LODShape* const model = EnterModel("test\\compass");
+  ASSERT_NE(model, nullptr);
+  // One bone at level 0: the item's own posing fills one matrix.
+  model->LevelShape(0)->subSkeletonToSkeleton.Add(0);
+  const Ref<ItemCompass> compass(new ItemCompass(Type("Compass")));
+  ASSERT_TRUE(compass->DialAnimated()) << "a new item's dial is animated";
+  AutoArray<Matrix4> matrices;
+  compass->AnimateBones(matrices, *model, 0);
+  EXPECT_EQ(matrices.Size(), 1);
+
+  compass->SetDialAnimated(false);
+  AutoArray<Matrix4> untouched;
+  EXPECT_FALSE(compass->AnimateBones(untouched, *model, 0));
+  EXPECT_EQ(untouched.Size(), 0) << "nothing is posed";
 }
 
 }  // namespace book_and_compass_items_test

@@ -9,6 +9,7 @@
 #include "entities/entity_object_values.h"
 #include "entities/entity_user_actions.h"
 #include "entities/entity_world.h"
+#include "entities/person.h"
 #include "entities/person_hands.h"
 #include "exprscript/game_state.h"
 #include "exprscript/game_var_space.h"
@@ -126,6 +127,15 @@ void EntityAI::GetActions(const ActionCollector& collect, EntityAI* person) {
         collect(ea::Offer(Ref<Action>(new ActionCrafting(this, recipe, nullptr)), 0.0f, false, true, -1,
                           kTakeActionReach));
       }
+      // What the person holds, worked with this entity.
+      const auto* const character = dynamic_cast<const Person*>(person);
+      EntityAI* const held = character != nullptr ? character->GetEntityInHands() : nullptr;
+      if (held != nullptr && held != this) {
+        for (const RString& recipe : services.Recipes(*person, *held, this)) {
+          collect(ea::Offer(Ref<Action>(new ActionCrafting(this, recipe, held)), 0.0f, false, true, -1,
+                            kTakeActionReach));
+        }
+      }
     }
   }
   for (int i = 0; i < userActions_.Size(); ++i) {
@@ -190,9 +200,13 @@ bool EntityAI::GetActionTexts(AutoArray<RString>& texts, const Action& action, E
     }
     case action_type::kCrafting: {
       const auto* const crafting = dynamic_cast<const ActionCrafting*>(&action);
-      if (crafting == nullptr || ea::InVehicle(person) || crafting->Recipe().IsEmpty()) return false;
-      texts.Add(crafting->Recipe());
-      texts.Add(crafting->Recipe());
+      if (crafting == nullptr || person == nullptr || ea::InVehicle(person) || crafting->Recipe().IsEmpty())
+        return false;
+      auto* const second = static_cast<EntityAI*>(CastToEntityAI(crafting->Second()));
+      RString text;
+      if (!TheEntityActionServices().RecipeText(crafting->Recipe(), *person, *this, second, text)) return false;
+      texts.Add(text);
+      texts.Add(text);
       return true;
     }
     default:

@@ -193,6 +193,12 @@ class EntityActionServices {
   // The recipes the person can run with the item (and a second, or null).
   virtual std::vector<RString> Recipes(EntityAI& person, EntityAI& item, EntityAI* second) const { return {}; }
   virtual bool RunRecipe(const RString& recipe, EntityAI& person, EntityAI& item, EntityAI* second) { return false; }
+  // The menu text of the recipe for the person and the items; false for a
+  // recipe no bank knows.
+  virtual bool RecipeText(const RString& recipe, EntityAI& person, EntityAI& item, EntityAI* second,
+                          RString& text) const {
+    return false;
+  }
   // A line of the system chat channel.
   virtual void SystemChat(const char* text) {}
 };

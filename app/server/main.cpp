@@ -132,6 +132,7 @@
 #include "world/world_navigation.h"
 #include "world/world_player_actions.h"
 #include "game/scripting/entity_action_services.h"
+#include "game/scripting/entity_recipe_link.h"
 #include "game/scripting/entity_sync_links.h"
 #include "game/scripting/script_inventory_actions.h"
 #include "game/scripting/subscription_client_game.h"
@@ -610,6 +611,9 @@ int main(int argc, char** argv) {
   game.recipes = &recipes;
   static game::GameEntityActionServices entityActions;
   InstallEntityActionServices(&entityActions);
+  // An entity's crafting action runs the recipe bank's recipe.
+  static game::GameEntityRecipeBank entityRecipes;
+  InstallEntityRecipeBank(&entityRecipes);
   // The actions the GetActions native posts reach the scripts as script
   // actions standing for the server's records.
   static game::ScriptInventoryActions scriptInventoryActions;

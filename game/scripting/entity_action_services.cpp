@@ -6,6 +6,7 @@
 #include "entities/person.h"
 #include "exprscript/game_state.h"
 #include "exprscript/game_var_space.h"
+#include "game/inventory/recipes.h"
 #include "game/scripting/inventory_actions.h"
 
 namespace game {
@@ -49,6 +50,27 @@ bool GameEntityActionServices::CanTakeToHands(EntityAI& person, EntityAI& item) 
 
 bool GameEntityActionServices::CanTakeAsOwned(EntityAI& person, EntityAI& item) const {
   return person.CanAddOwnedEntity(&item);
+}
+
+std::vector<RString> GameEntityActionServices::Recipes(EntityAI& person, EntityAI& item, EntityAI* second) const {
+  std::vector<RString> names;
+  TheRecipeBank().Collect(&person, &item, second, [&names](const Recipe& recipe) {
+    names.emplace_back(recipe.ClassName().c_str());
+    return false;
+  });
+  return names;
+}
+
+bool GameEntityActionServices::RunRecipe(const RString& recipe, EntityAI& person, EntityAI& item, EntityAI* second) {
+  return item.PerformRecipe(&person, recipe.CStr(), &item, second);
+}
+
+bool GameEntityActionServices::RecipeText(const RString& recipe, EntityAI& person, EntityAI& item, EntityAI* second,
+                                          RString& text) const {
+  const Recipe* const found = TheRecipeBank().Find(recipe.CStr());
+  if (found == nullptr) return false;
+  text = RString(found->GetDescription(&person, &item, second).c_str());
+  return true;
 }
 
 void GameEntityActionServices::SystemChat(const char* text) { LstF("%s", text); }

@@ -17,6 +17,13 @@ class GameEntityActionServices final : public EntityActionServices {
   bool TakeToCargo(EntityAI& person, EntityAI& item, int32_t row, int32_t column) override;
   bool CanTakeToHands(EntityAI& person, EntityAI& item) const override;
   bool CanTakeAsOwned(EntityAI& person, EntityAI& item) const override;
+  // The recipe bank's recipes whose condition holds for the person and
+  // the items, in bank order; a run goes through the entity's recipe
+  // performance (at once on the server, else asked of it).
+  std::vector<RString> Recipes(EntityAI& person, EntityAI& item, EntityAI* second) const override;
+  bool RunRecipe(const RString& recipe, EntityAI& person, EntityAI& item, EntityAI* second) override;
+  bool RecipeText(const RString& recipe, EntityAI& person, EntityAI& item, EntityAI* second,
+                  RString& text) const override;
   void SystemChat(const char* text) override;
 };
 

@@ -15,6 +15,7 @@
 #include "entities/entity_ai.h"
 #include "entities/entity_ai_type.h"
 #include "entities/vehicle_type_bank.h"
+#include "game/scripting/class_descriptors.h"
 #include "game/scripting/native_objects.h"
 #include "tests/entities/entity_fixtures.h"
 #include "tests/game/scripting/game_scripts_fixture.h"

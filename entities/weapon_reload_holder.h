@@ -3,7 +3,8 @@
 // a cartridge hands its requests to the nearest entity above it whose
 // weapons hold it; that entity reloads them (at once, or by its person's
 // reload action). Until the holders' weapons answer, no holder is found
-// (said once) and the weapon serves only a cartridge request itself.
+// (said once), the weapon serves only a cartridge request itself, and a
+// person's weapon state is not refreshed.
 
 #include <atomic>
 #include <cstdint>
@@ -34,6 +35,9 @@ class WeaponReloadHolder {
     }
     return false;
   }
+  // The person's weapon state is refreshed for the muzzle's mode after
+  // the weapon changed under it (its chamber emptied by hand).
+  virtual void RefreshWeaponMode(EntityAI& person, EntityAI& weapon, int32_t muzzle, int32_t mode) {}
 };
 
 namespace weapon_reload_holder {

@@ -10,7 +10,9 @@
 #include "game/weapons/muzzle.h"
 
 class InventorySlots;
+class ItemOptics;
 class Magazine;
+struct OpticsModeRecord;
 class WeaponType;
 
 // Moves chambered cartridges of the weapon's muzzle into a new pile given to
@@ -83,6 +85,32 @@ class Weapon : public InventoryItem {
   // pile that cannot be made leaves the chamber as it was; with no pile
   // for that ammunition `count` cartridges (-1 all) leave the chamber top.
   Ref<Magazine> UnloadToMagazine(EntityAI& person, Muzzle& muzzle, int32_t count);
+
+  // --- actions and attachments (weapon_actions.cpp) ---
+  // "EmptyMagazine" is offered to the weapon's nearest person only; it
+  // moves the current muzzle's chamber into piles for that person.
+  void GetActions(const ActionCollector& collect, EntityAI* person) override;
+  bool GetActionTexts(AutoArray<RString>& texts, const Action& action, EntityAI* person) override;
+  void PerformAction(const Action& action, EntityAI* person) override;
+  // The first person among the weapon and the entities above it.
+  EntityAI* NearestPerson();
+  // The weapon's own test of an item for a slot: nothing while it is
+  // locked or ruined; a magazine only where a muzzle takes it.
+  bool CanAttachInSlot(EntityAI* item, int32_t slot);
+  // A muzzle's wanted magazine that leaves its slot is wanted no more.
+  void OnAttachmentRemoved(EntityAI& item) override;
+  ItemOptics* GetAttachedOptics() const;
+  const OpticsModeRecord* GetAttachedOpticsInfo() const;
+  // The weapon's recoil modifier times each attachment's, per component.
+  Vector3 GetRecoilModifier(EntityAI* person);
+  // The first working suppressor's "soundIndex"; 0 for none.
+  int32_t GetSuppressorSoundVariant() const;
+  // Sums of the attachments' modifiers whose condition holds for the
+  // person (the noise one has no condition).
+  float GetAttachmentsDexterityModifier(EntityAI* person);
+  float GetAttachmentsDispersionModifier(EntityAI* person);
+  float GetAttachmentsNoiseShootModifier() const;
+  bool IsAutoQuickbar() const override { return true; }
 
   void HeatUp();
   void CoolDown(float seconds);

@@ -41,9 +41,10 @@ class AmmoBankTest : public entities_test::BankTest {
     bank_.Clear();
     InstallAmmoTypeMaker(previousMaker_);
   }
-  // The configuration: the ammunition, then what the test adds.
-  void UseAmmo(const std::string& more = "") {
-    UseConfig("class CfgVehicles { class Crate { scope = 2; model = \"\"; }; };\nclass CfgAmmo {" +
+  // The configuration: the ammunition, then what the test adds; the
+  // vehicle classes go beside the crate.
+  void UseAmmo(const std::string& more = "", const std::string& vehicles = "") {
+    UseConfig("class CfgVehicles { class Crate { scope = 2; model = \"\"; };" + vehicles + "};\nclass CfgAmmo {" +
               std::string(kAmmoDefault) + "};\n" + more);
   }
   AmmoType* Ammo(const char* name) { return dynamic_cast<AmmoType*>(bank_.New(name)); }

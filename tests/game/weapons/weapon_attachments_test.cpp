@@ -1,0 +1,249 @@
+// A weapon with real attachments: which magazines its slots take, the
+// wanted magazine leaving its slot, what optics, suppressors and other
+// attachments change, and emptying the chamber by hand.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "entities/entity_creation.h"
+#include "entities/person.h"
+#include "entities/proxy_types.h"
+#include "entities/weapon_reload_holder.h"
+#include "exprscript/config_code_compiler.h"
+#include "exprscript/game_state.h"
+#include "game/inventory/inventory_item_type.h"
+#include "game/inventory/inventory_slots.h"
+#include "game/inventory/item_optics.h"
+#include "game/inventory/item_suppressor.h"
+#include "game/inventory/magazine.h"
+#include "game/inventory/magazine_actions.h"
+#include "game/weapons/weapon.h"
+#include "game/weapons/weapon_type.h"
+#include "tests/entities/entity_support.h"
+#include "tests/game/weapons/muzzle_fixture.h"
+
+namespace weapon_attachments_test {
+
+constexpr const char* kSlots = R"(class CfgSlots {
+  class Slot_Magazine { name = "Magazine"; }; class Slot_Magazine2 { name = "Magazine2"; };
+  class Slot_Magazine3 { name = "Magazine3"; }; class Slot_Optic { name = "Optic"; };
+  class Slot_Muzzle { name = "WeaponMuzzle"; }; class Slot_Grip { name = "Grip"; }; };
+)";
+
+constexpr const char* kSlotMagazines = R"(
+  class SlotMag : Mag30 { inventorySlot[] = {"Magazine", "Magazine2"}; };
+  class OtherSlotMag : Mag7 { inventorySlot[] = {"Magazine", "Magazine2"}; };
+)";
+
+constexpr const char* kCarbines = R"(
+  class Carbine : MuzzleBase { magazines[] = {"SlotMag"}; attachments[] = {"Optic", "WeaponMuzzle", "Grip"};
+    recoilModifier = "[0.5, 0.5, 0.5]"; };
+  class Twin : Carbine { muzzles[] = {"this", "Second"}; class Second : MuzzleBase { magazines[] = {"SlotMag"}; }; };
+  class Plain : Carbine { camberableFrom[] = {}; };
+)";
+
+constexpr const char* kAttachments = R"(
+  class Scope { scope = 2; simulation = "itemoptics"; model = ""; autoQuickbar = 0; inventorySlot = "Optic";
+    class OpticsInfo { modelOptics = "-"; opticsZoomMin = 0.1; opticsZoomMax = 0.5; opticsZoomInit = 0.25;
+      distanceZoomMin = 100; distanceZoomMax = 300; discreteDistance = 100; opticsDisablePeripherialVision = 0;
+      opticsFlare = 0; opticsPPEffects[] = {}; }; };
+  class Silencer { scope = 2; simulation = "itemsuppressor"; model = ""; autoQuickbar = 0;
+    inventorySlot = "WeaponMuzzle"; soundIndex = 2; barrelArmor = 4; selectionFireAnim = "flash";
+    noiseShootModifier = -0.5; recoilModifier = "[0.5, 0.8, 1]"; };
+  class Handle { scope = 2; simulation = "inventoryitem"; model = ""; autoQuickbar = 0; inventorySlot = "Grip";
+    dexterityCondition = "true"; dexterityModifier = 0.25; dispersionCondition = "false";
+    dispersionModifier = 0.5; noiseShootModifier = -0.25; };
+)";
+
+class WeaponAttachmentsTest : public muzzle_fixture::MuzzleBankTest {
+ protected:
+  WeaponAttachmentsTest() : compiler_(GlobalGameState()), previousCompiler_(InstallConfigCodeCompiler(&compiler_)) {
+    RegisterInventoryItemTypes();
+    RegisterItemOpticsTypes();
+    RegisterItemSuppressorTypes();
+    UseAmmo(std::string(kSlots) + "class CfgMagazines {" + magazine_fixture::SampleMagazineBase() +
+                magazine_fixture::kMagazines + kSlotMagazines + "};\nclass CfgWeapons {" +
+                muzzle_fixture::MuzzleBaseClass() + kCarbines + "};\n",
+            kAttachments);
+    slots_.Load(config_);
+    InstallInventorySlots(&slots_);
+    InstallMagazineActionServices(&services_);
+  }
+  ~WeaponAttachmentsTest() override {
+    made_.clear();
+    services_.given.clear();
+    services_.deleted.clear();
+    InstallMagazineActionServices(nullptr);
+    InstallInventorySlots(nullptr);
+    InstallWeaponReloadHolder(nullptr);
+    for (const char* word : {"inventoryitem", "itemoptics", "itemsuppressor"}) VehicleTypeClasses().Register(word, nullptr);
+    InstallConfigCodeCompiler(previousCompiler_);
+  }
+
+  ::Weapon& MakeWeapon(const char* name) {
+    WeaponType* const type = Weapon(name);
+    // The magazine slots of the test's slot table, not the program's.
+    std::vector<AttachmentSlotInfo>& slots = type->MutableInventory().attachments;
+    slots.erase(std::remove_if(slots.begin(), slots.end(), [](const AttachmentSlotInfo& s) { return s.slotId < 0; }),
+                slots.end());
+    if (std::none_of(slots.begin(), slots.end(),
+                     [this](const AttachmentSlotInfo& s) { return s.slotId == Slot("Magazine"); })) {
+      type->AddMagazineSlots(slots_);
+    }
+    auto* const weapon = static_cast<::Weapon*>(type->CreateEntity(false));
+    made_.emplace_back(weapon);
+    weapon->UseSlots(&slots_);
+    return *weapon;
+  }
+  EntityAI& Make(const char* name) {
+    made_.emplace_back(static_cast<EntityAI*>(bank_.New(name)->CreateEntity(false)));
+    return *made_.back();
+  }
+  ::Magazine& NewMagazine(const char* name) { return static_cast<::Magazine&>(Make(name)); }
+  Person& NewPerson() {
+    made_.emplace_back(new Person(nullptr, dynamic_cast<EntityAIType*>(bank_.New("Crate")), CreationRecord{}));
+    return static_cast<Person&>(*made_.back());
+  }
+  int32_t Slot(const char* name) const { return slots_.SlotId(name); }
+
+  GameStateConfigCodeCompiler compiler_;
+  ConfigCodeCompiler* previousCompiler_;
+  InventorySlots slots_;
+  magazine_fixture::RecordingServices services_;
+  std::vector<Ref<EntityAI>> made_;
+};
+
+TEST_F(WeaponAttachmentsTest, TheSlotsTakeOnlyMagazinesAMuzzleAccepts) {
+  ::Weapon& carbine = MakeWeapon("Carbine");
+  ::Magazine& right = NewMagazine("SlotMag");
+  ::Magazine& wrong = NewMagazine("OtherSlotMag");
+  EXPECT_TRUE(carbine.CanAttachInSlot(&right, Slot("Magazine")));
+  EXPECT_FALSE(carbine.CanAttachInSlot(&wrong, Slot("Magazine")));
+  // Another item goes to the entity's own test.
+  EntityAI& scope = Make("Scope");
+  EXPECT_TRUE(carbine.CanAttachInSlot(&scope, Slot("Optic")));
+  EXPECT_FALSE(carbine.CanAttachInSlot(&scope, Slot("Grip")));
+
+  // Two magazines of the type fill two muzzles only when both take it.
+  ::Weapon& twin = MakeWeapon("Twin");
+  ::Magazine& second = NewMagazine("SlotMag");
+  ASSERT_TRUE(twin.AddAttachment(right, Slot("Magazine")));
+  EXPECT_EQ(twin.GetMagazineOfMuzzle(0), &right);
+  EXPECT_EQ(twin.FindMuzzleForMagazine(&second), 1);
+  EXPECT_TRUE(twin.CanAttachInSlot(&second, Slot("Magazine2")));
+  ASSERT_TRUE(carbine.AddAttachment(second, Slot("Magazine")));
+  EXPECT_FALSE(carbine.CanAttachInSlot(&NewMagazine("SlotMag"), Slot("Magazine2")));
+
+  // Locked or ruined, the weapon takes nothing.
+  ::Weapon& locked = MakeWeapon("Carbine");
+  locked.LockInventory(1);
+  EXPECT_FALSE(locked.CanAttachInSlot(&NewMagazine("SlotMag"), Slot("Magazine")));
+  ::Weapon& ruined = MakeWeapon("Carbine");
+  ruined.SetDamage(1.0f, true);
+  EXPECT_FALSE(ruined.CanAttachInSlot(&scope, Slot("Optic")));
+}
+
+TEST_F(WeaponAttachmentsTest, AWantedMagazineLeavingItsSlotIsWantedNoMore) {
+  ::Weapon& twin = MakeWeapon("Twin");
+  ::Magazine& loaded = NewMagazine("SlotMag");
+  ::Magazine& other = NewMagazine("SlotMag");
+  ASSERT_TRUE(twin.AddAttachment(loaded, Slot("Magazine")));
+  ASSERT_TRUE(twin.AddAttachment(other, Slot("Magazine2")));
+  twin.GetMuzzle(0)->magazineWanted = Ref<EntityAI>(&loaded);
+  // The second muzzle wants the first's magazine: its removal from the
+  // first slot is not the second's slot.
+  twin.GetMuzzle(1)->magazineWanted = Ref<EntityAI>(&loaded);
+  ASSERT_TRUE(twin.RemoveAttachment(loaded));
+  EXPECT_EQ(twin.GetMuzzle(0)->magazineWanted, nullptr);
+  EXPECT_EQ(twin.GetMuzzle(1)->magazineWanted.Get(), &loaded);
+  // A magazine no muzzle wants changes nothing.
+  ASSERT_TRUE(twin.RemoveAttachment(other));
+  EXPECT_EQ(twin.GetMuzzle(1)->magazineWanted.Get(), &loaded);
+}
+
+TEST_F(WeaponAttachmentsTest, AttachmentsChangeOpticsSoundRecoilAndModifiers) {
+  ::Weapon& carbine = MakeWeapon("Carbine");
+  Person& person = NewPerson();
+  EXPECT_EQ(carbine.GetAttachedOptics(), nullptr);
+  EXPECT_EQ(carbine.GetAttachedOpticsInfo(), nullptr);
+  EXPECT_EQ(carbine.GetSuppressorSoundVariant(), 0);
+  EXPECT_EQ(carbine.GetAttachmentsNoiseShootModifier(), 0.0f);
+  const Vector3 own = carbine.GetRecoilModifier(&person);
+  EXPECT_NEAR(own.x, 0.5f, 1e-6f);
+
+  EntityAI& scope = Make("Scope");
+  EntityAI& silencer = Make("Silencer");
+  EntityAI& handle = Make("Handle");
+  ASSERT_TRUE(carbine.AddAttachment(scope, Slot("Optic")));
+  ASSERT_TRUE(carbine.AddAttachment(silencer, Slot("WeaponMuzzle")));
+  ASSERT_TRUE(carbine.AddAttachment(handle, Slot("Grip")));
+  EXPECT_EQ(carbine.GetAttachedOptics(), &scope);
+  ASSERT_NE(carbine.GetAttachedOpticsInfo(), nullptr);
+  EXPECT_FLOAT_EQ(carbine.GetAttachedOpticsInfo()->opticsZoomInit, 0.25f);
+  EXPECT_EQ(carbine.GetSuppressorSoundVariant(), 2);
+  EXPECT_FLOAT_EQ(carbine.GetAttachmentsNoiseShootModifier(), -0.75f);
+  // Only the handle's dexterity condition holds; its dispersion one not.
+  EXPECT_FLOAT_EQ(carbine.GetAttachmentsDexterityModifier(&person), 0.25f);
+  EXPECT_FLOAT_EQ(carbine.GetAttachmentsDispersionModifier(&person), 0.0f);
+  // Per component: the weapon's (0.5) times the suppressor's.
+  const Vector3 recoil = carbine.GetRecoilModifier(&person);
+  EXPECT_NEAR(recoil.x, 0.5f * 0.8f, 1e-6f);
+  EXPECT_NEAR(recoil.y, 0.5f * 1.0f, 1e-6f);
+  EXPECT_NEAR(recoil.z, 0.5f * 0.5f, 1e-6f);
+
+  // A ruined suppressor gives no sound variant.
+  silencer.SetDamage(1.0f, true);
+  EXPECT_EQ(carbine.GetSuppressorSoundVariant(), 0);
+}
+
+// The person's refresh after the chamber was emptied, recorded.
+class RefreshRecorder final : public WeaponReloadHolder {
+ public:
+  void RefreshWeaponMode(EntityAI& person, EntityAI& weapon, int32_t muzzle, int32_t mode) override {
+    ++refreshed;
+    lastMuzzle = muzzle;
+  }
+  int refreshed = 0;
+  int32_t lastMuzzle = -1;
+};
+
+TEST_F(WeaponAttachmentsTest, OnlyTheCarryingPersonIsOfferedToEmptyTheChamber) {
+  ::Weapon& carbine = MakeWeapon("Carbine");
+  Person& carrier = NewPerson();
+  Person& stranger = NewPerson();
+  RefreshRecorder refresh;
+  InstallWeaponReloadHolder(&refresh);
+  const auto offered = [&](Person& person) {
+    bool found = false;
+    carbine.GetActions([&](UIAction entry) { found = found || entry.action->Type() == action_type::kEmptyMagazine; },
+                       &person);
+    return found;
+  };
+  EXPECT_FALSE(offered(carrier));
+  carbine.SetHierarchyParent(&carrier);
+  EXPECT_TRUE(offered(carrier));
+  EXPECT_FALSE(offered(stranger));
+
+  ASSERT_TRUE(carbine.GetMuzzle(0)->AddToChamber(Round("Round", 0.0f)));
+  const ActionBasic empty(action_type::kEmptyMagazine, &carbine);
+  // A stranger's request does nothing.
+  carbine.PerformAction(empty, &stranger);
+  EXPECT_EQ(carbine.GetMuzzle(0)->chamber.Count(), 1);
+  EXPECT_EQ(refresh.refreshed, 0);
+  carbine.PerformAction(empty, &carrier);
+  EXPECT_EQ(carbine.GetMuzzle(0)->chamber.Count(), 0);
+  ASSERT_EQ(services_.given.size(), 1u);
+  EXPECT_EQ(services_.given[0]->GetAmmoCount(), 1);
+  EXPECT_EQ(refresh.refreshed, 1);
+  EXPECT_EQ(refresh.lastMuzzle, 0);
+
+  // A muzzle that chambers from no pile keeps its rounds.
+  ::Weapon& plain = MakeWeapon("Plain");
+  plain.SetHierarchyParent(&carrier);
+  ASSERT_TRUE(plain.GetMuzzle(0)->AddToChamber(Round("Round", 0.0f)));
+  plain.PerformAction(ActionBasic(action_type::kEmptyMagazine, &plain), &carrier);
+  EXPECT_EQ(plain.GetMuzzle(0)->chamber.Count(), 1);
+}
+
+}  // namespace weapon_attachments_test

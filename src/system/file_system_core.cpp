@@ -336,21 +336,24 @@ IFileSystem::Selection IFileSystem::Select(const char* path, int32_t mountIndex)
   return selection;
 }
 
+std::optional<std::string> IFileSystem::PhysicalPathIn(const FileSystemDef& mount, std::string_view rest) {
+  const char* reason = nullptr;
+  std::optional<std::string> joined = JoinMountPath(mount.Path(), rest, &reason);
+  if (!joined) {
+    // The reason first: a path too long for the disk is too long for a line.
+    EngineLog(kLogError, kLogChannelFileSystem, "File system: refused a path that %s: \"%.*s\"", reason,
+              static_cast<int>(std::min<size_t>(rest.size(), 200)), rest.data());
+  }
+  return joined;
+}
+
 template <typename Visit>
 bool IFileSystem::ForEachMount(const Selection& selection, Visit&& visit) const {
   const auto one = [&](FileSystemDef* mount) {
     std::string physical;
     if (mount->IsDirectory()) {
-      const char* reason = nullptr;
-      std::optional<std::string> joined =
-          JoinMountPath(mount->Path(), selection.parsed.rest, &reason);
-      if (!joined) {
-        // The reason first: a path too long for the disk is too long for a line.
-        EngineLog(kLogError, kLogChannelFileSystem, "File system: refused a path that %s: \"%.*s\"",
-                  reason, static_cast<int>(std::min<size_t>(selection.parsed.rest.size(), 200)),
-                  selection.parsed.rest.data());
-        return false;
-      }
+      std::optional<std::string> joined = PhysicalPathIn(*mount, selection.parsed.rest);
+      if (!joined) return false;
       physical = std::move(*joined);
     }
     return visit(mount, physical);
@@ -446,39 +449,59 @@ VFile* IFileSystem::OpenForWrite(const Selection& selection, const char* name, i
 }
 
 VFile* IFileSystem::OpenFile(const char* path, int mode) {
-  std::lock_guard<std::recursive_mutex> lock(mountLock_);
+  std::unique_lock<std::recursive_mutex> lock(mountLock_);
   const Selection selection = Select(path, -1);
   if (!selection.valid) return nullptr;
   if (selection.parsed.kind == EnginePathKind::Physical)
     return CreatePhysFile(nullptr, path, path, mode);
   if (CreatesFiles(mode)) return OpenForWrite(selection, path, mode);
 
-  VFile* opened = nullptr;
+  // The mounts are chosen under the lock and each held for the walk; the
+  // disk is asked without it, so that the loader thread's opens and closes
+  // do not wait for this one's. Archives and banks are asked under it.
+  std::vector<Ref<FileSystemDef>> mounts;
+  if (selection.only != nullptr) {
+    mounts.emplace_back(selection.only);
+  } else {
+    mounts.reserve(mounts_.size());
+    for (const MountSlot& slot : mounts_) mounts.push_back(slot.mount);
+  }
+  lock.unlock();
+
   std::vector<FileSystemDef*> banks;
   const std::string slashed = WithSlashes(selection.parsed.rest);
-  ForEachMount(selection, [&](FileSystemDef* mount, const std::string& physical) {
-    switch (mount->Kind()) {
-      case MountKind::PackArchive: {
-        const int32_t entry = mount->Archive()->FindEntry(slashed.c_str(), false);
-        if (entry >= 0) opened = mount->Archive()->OpenEntry(*this, mount, entry, mode);
-        if (opened != nullptr) {
-          LogAccess(" %c %x %s:%s\n", ModeLetter(mode),
-                    static_cast<unsigned>(MountIndexOf(mount) << 24 | entry), mount->Name().c_str(),
-                    slashed.c_str());
+  {
+    // One look at the disk's change reports serves the whole walk.
+    const platform::DiskLookupBatch batch(platform::DiskPaths());
+    for (const Ref<FileSystemDef>& held : mounts) {
+      FileSystemDef* const mount = held.Get();
+      VFile* opened = nullptr;
+      switch (mount->Kind()) {
+        case MountKind::PackArchive: {
+          const std::lock_guard<std::recursive_mutex> archive(mountLock_);
+          const int32_t entry = mount->Archive()->FindEntry(slashed.c_str(), false);
+          if (entry >= 0) opened = mount->Archive()->OpenEntry(*this, mount, entry, mode);
+          if (opened != nullptr) {
+            LogAccess(" %c %x %s:%s\n", ModeLetter(mode),
+                      static_cast<unsigned>(MountIndexOf(mount) << 24 | entry), mount->Name().c_str(),
+                      slashed.c_str());
+          }
+          break;
         }
-        break;
+        case MountKind::Bank:
+          banks.push_back(mount);
+          break;
+        case MountKind::Directory:
+        case MountKind::DirectoryLike:
+          if (const std::optional<std::string> physical = PhysicalPathIn(*mount, selection.parsed.rest))
+            opened = CreatePhysFile(mount, path, *physical, mode);
+          break;
       }
-      case MountKind::Bank:
-        banks.push_back(mount);
-        break;
-      case MountKind::Directory:
-      case MountKind::DirectoryLike:
-        opened = CreatePhysFile(mount, path, physical, mode);
-        break;
+      if (opened != nullptr) return opened;
     }
-    return opened != nullptr;
-  });
-  if (opened != nullptr || banks.empty()) return opened;
+  }
+  if (banks.empty()) return nullptr;
+  lock.lock();
   size_t prefixLength = 0;
   FileSystemDef* const bank = ChooseBank(banks, selection.parsed.rest, prefixLength);
   if (bank == nullptr) return nullptr;
@@ -516,7 +539,7 @@ VFile* IFileSystem::OpenFileByHandle(int32_t handle, int mode) {
     // The disk is not asked under the lock (the loader thread reopens while
     // the main thread opens); the copied reference keeps the mount alive.
     lock.unlock();
-    if (VFile* const reopened = ReopenDiskFile(mount.Get(), path, diskPath, mode)) return reopened;
+    if (VFile* const reopened = ReopenDiskFile(handle, mount.Get(), path, diskPath, mode)) return reopened;
     lock.lock();
   }
   Selection selection;

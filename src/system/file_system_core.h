@@ -13,6 +13,7 @@
 #include <cstdarg>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -120,7 +121,7 @@ class IFileSystem : public FileSystem {
   // Reopens for reading the disk file a handle of a directory mount was
   // opened from, with no name look-up; null when the layer cannot (the
   // caller then looks the name up again).
-  virtual VFile* ReopenDiskFile(FileSystemDef* mount, const std::string& name,
+  virtual VFile* ReopenDiskFile(int32_t handle, FileSystemDef* mount, const std::string& name,
                                 const std::string& diskPath, int mode) {
     return nullptr;
   }
@@ -161,6 +162,9 @@ class IFileSystem : public FileSystem {
   // a directory mount (empty otherwise).
   template <typename Visit>
   bool ForEachMount(const Selection& selection, Visit&& visit) const;
+  // The physical path of the rest below a directory mount; nothing, with an
+  // error line, when the two do not join.
+  static std::optional<std::string> PhysicalPathIn(const FileSystemDef& mount, std::string_view rest);
   FileSystemDef* ChooseBank(const std::vector<FileSystemDef*>& banks, std::string_view path,
                             size_t& prefixLength) const;
   int32_t MountIndexOf(const FileSystemDef* mount) const;

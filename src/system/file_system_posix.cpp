@@ -92,12 +92,13 @@ bool FillFromDisk(const std::string& diskFolder, const std::string& name, FindDa
 class PhysFilePosix final : public PhysFile {
  public:
   PhysFilePosix(IFileSystemPosix& fileSystem, int32_t handle, platform::PhysicalFile file,
-                std::string diskPath, uint32_t size)
+                std::string diskPath, uint32_t size, bool keepable)
       : PhysFile(fileSystem, size),
         fileSystem_(fileSystem),
         handle_(handle),
         file_(std::move(file)),
-        diskPath_(std::move(diskPath)) {}
+        diskPath_(std::move(diskPath)),
+        keepable_(keepable) {}
 
   int32_t FillPage(void* buffer, uint32_t offset, uint32_t size, uint32_t& delivered) override {
     delivered = 0;
@@ -169,13 +170,61 @@ class PhysFilePosix final : public PhysFile {
   int32_t HandleId() const override { return handle_; }
 
  private:
-  ~PhysFilePosix() { fileSystem_.ReleaseHandle(handle_); }
+  ~PhysFilePosix() { fileSystem_.ReleaseClosingHandle(handle_, file_, keepable_); }
 
   IFileSystemPosix& fileSystem_;
   const int32_t handle_;
   platform::PhysicalFile file_;
   const std::string diskPath_;
+  // Opened for reading from a directory mount: the same disk file serves a
+  // reopen by the handle.
+  const bool keepable_;
 };
+
+IFileSystemPosix::~IFileSystemPosix() {
+  RemoveAllFileSystems();
+  std::vector<KeptFile> kept;
+  {
+    std::lock_guard<std::recursive_mutex> lock(MountLock());
+    kept.swap(keptFiles_);
+  }
+}
+
+void IFileSystemPosix::ReleaseClosingHandle(int32_t handle, platform::PhysicalFile& file, bool keepable) {
+  // Closed after the lock, so that no disk call waits under it.
+  platform::PhysicalFile dropped;
+  {
+    std::lock_guard<std::recursive_mutex> lock(MountLock());
+    if (IFileSystem::ReleaseHandle(handle) <= 0 || !keepable || !file.IsOpen()) return;
+    if (keptFiles_.size() >= kKeptFileLimit) {
+      dropped = std::move(keptFiles_.front().file);
+      keptFiles_.erase(keptFiles_.begin());
+    }
+    keptFiles_.push_back({handle, std::move(file)});
+  }
+}
+
+platform::PhysicalFile IFileSystemPosix::TakeKeptFile(int32_t handle) {
+  const auto kept = std::find_if(keptFiles_.begin(), keptFiles_.end(),
+                                 [handle](const KeptFile& entry) { return entry.handle == handle; });
+  if (kept == keptFiles_.end()) return {};
+  platform::PhysicalFile file = std::move(kept->file);
+  keptFiles_.erase(kept);
+  return file;
+}
+
+int32_t IFileSystemPosix::ReleaseHandle(int32_t id) {
+  platform::PhysicalFile dropped;
+  std::lock_guard<std::recursive_mutex> lock(MountLock());
+  const int32_t left = IFileSystem::ReleaseHandle(id);
+  if (left == 0) dropped = TakeKeptFile(id);
+  return left;
+}
+
+size_t IFileSystemPosix::KeptFileCount() const {
+  std::lock_guard<std::recursive_mutex> lock(MountLock());
+  return keptFiles_.size();
+}
 
 size_t IFileSystemPosix::WriteChunk(platform::PhysicalFile& file, const void* data,
                                     uint64_t position, size_t size) {
@@ -216,18 +265,29 @@ VFile* IFileSystemPosix::CreatePhysFile(FileSystemDef* mount, const char* name,
   };
   std::string disk;
   platform::PhysicalFile file = open(physicalPath, disk);
-  if (!file.IsOpen() && !executableDirectory_.empty() && physicalPath.size() > 2 &&
-      physicalPath[0] == '.' && (physicalPath[1] == '\\' || physicalPath[1] == '/')) {
-    file = open(executableDirectory_ + physicalPath.substr(2), disk);
+  if (!file.IsOpen() && physicalPath.size() > 2 && physicalPath[0] == '.' &&
+      (physicalPath[1] == '\\' || physicalPath[1] == '/')) {
+    // Reads open without the mount lock; the profile mount sets this under it.
+    std::string executableDirectory;
+    {
+      std::lock_guard<std::recursive_mutex> lock(MountLock());
+      executableDirectory = executableDirectory_;
+    }
+    if (!executableDirectory.empty()) file = open(executableDirectory + physicalPath.substr(2), disk);
   }
   if (!file.IsOpen()) return nullptr;
   return WrapOpenedFile(mount, name != nullptr ? name : physicalPath, std::move(file), std::move(disk), mode);
 }
 
-VFile* IFileSystemPosix::ReopenDiskFile(FileSystemDef* mount, const std::string& name,
+VFile* IFileSystemPosix::ReopenDiskFile(int32_t handle, FileSystemDef* mount, const std::string& name,
                                         const std::string& diskPath, int mode) {
   if (AccessFor(mode) != platform::PhysicalFile::Access::Read) return nullptr;
-  platform::PhysicalFile file = platform::PhysicalFile::Open(diskPath, platform::PhysicalFile::Access::Read);
+  platform::PhysicalFile file;
+  {
+    std::lock_guard<std::recursive_mutex> lock(MountLock());
+    file = TakeKeptFile(handle);
+  }
+  if (!file.IsOpen()) file = platform::PhysicalFile::Open(diskPath, platform::PhysicalFile::Access::Read);
   if (!file.IsOpen()) return nullptr;
   return WrapOpenedFile(mount, name, std::move(file), diskPath, mode);
 }
@@ -244,8 +304,10 @@ VFile* IFileSystemPosix::WrapOpenedFile(FileSystemDef* mount, const std::string&
   // Only a directory mount's file is reopened from its disk path.
   const int32_t handle = CreateHandle(mount, name, 0, mount != nullptr && mount->IsDirectory() ? disk : std::string());
   if (handle == FileHandleTable::kNoHandle) return nullptr;
-  auto* const opened =
-      new PhysFilePosix(*this, handle, std::move(file), std::move(disk), static_cast<uint32_t>(size));
+  const bool keepable = AccessFor(mode) == platform::PhysicalFile::Access::Read && mount != nullptr &&
+                        mount->IsDirectory();
+  auto* const opened = new PhysFilePosix(*this, handle, std::move(file), std::move(disk),
+                                         static_cast<uint32_t>(size), keepable);
   if ((mode & kModeMask) == kFileOpenAppend) opened->Seek(size, 0);
   // The first page is on its way before the first read asks for it.
   if ((mode & kModeMask) == kFileOpenRead && (mode & kFileOpenNoReadAhead) == 0)

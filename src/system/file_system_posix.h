@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/physical_file.h"
 #include "src/system/file_system_qw.h"
@@ -34,6 +35,9 @@ class IFileSystemPosix : public IFileSystemQw {
  public:
   explicit IFileSystemPosix(bool accessLog, uint32_t pagePoolSize = kDefaultCachePages)
       : IFileSystemQw(accessLog, pagePoolSize) {}
+  // The mounts go first: an archive's own disk file closes through this
+  // layer, which keeps files for handles.
+  ~IFileSystemPosix() override;
 
   // Null: page reads go straight to the disk.
   void SetPageReadObserver(PageReadObserver* observer) { pageReadObserver_.store(observer); }
@@ -59,11 +63,18 @@ class IFileSystemPosix : public IFileSystemQw {
   // The attribute bits of an entry on disk and the last name of its path.
   static int32_t AttributesOf(const platform::DiskEntry& entry, std::string_view name);
 
+  // At the last use of a handle, a disk file kept for it is closed.
+  int32_t ReleaseHandle(int32_t id) override;
+  // Disk files kept open for handles whose file closed while their id lives on.
+  size_t KeptFileCount() const;
+  // At most this many are kept; the oldest is closed for a new one.
+  static constexpr size_t kKeptFileLimit = 32;
+
  protected:
   VFile* CreatePhysFile(FileSystemDef* mount, const char* name, const std::string& physicalPath,
                         int mode) override;
-  VFile* ReopenDiskFile(FileSystemDef* mount, const std::string& name, const std::string& diskPath,
-                        int mode) override;
+  VFile* ReopenDiskFile(int32_t handle, FileSystemDef* mount, const std::string& name,
+                        const std::string& diskPath, int mode) override;
   int32_t GetAttributes(const std::string& physicalPath) override;
   bool Exists(const std::string& physicalPath) override;
   std::optional<std::string> DiskPathOf(const std::string& physicalPath) override;
@@ -72,9 +83,22 @@ class IFileSystemPosix : public IFileSystemQw {
   friend class PhysFilePosix;
   friend class VFindFilePosix;
 
+  // A read-only disk file closed while its handle has uses left: the id's
+  // holder (a load queued for the loader thread) opens the same file again,
+  // and takes this one back instead of asking the disk once more.
+  struct KeptFile {
+    int32_t handle = -1;
+    platform::PhysicalFile file;
+  };
+
   // The open disk file as the layer's file, with its handle.
   VFile* WrapOpenedFile(FileSystemDef* mount, const std::string& name, platform::PhysicalFile file,
                         std::string disk, int mode);
+  // A closing file's release of its handle: a file that may be kept is
+  // kept when the handle lives on, otherwise it is closed by the caller.
+  void ReleaseClosingHandle(int32_t handle, platform::PhysicalFile& file, bool keepable);
+  // Under the mount lock: the file kept for the handle, or a closed one.
+  platform::PhysicalFile TakeKeptFile(int32_t handle);
   // False, with an error line, for a physical path too long for the disk.
   static bool FitsDiskPath(const std::string& physicalPath);
   // Under the page-and-I/O lock: one chunk written at the position.
@@ -82,6 +106,8 @@ class IFileSystemPosix : public IFileSystemQw {
 
   std::string executableDirectory_;
   std::atomic<PageReadObserver*> pageReadObserver_{nullptr};
+  // Oldest first; under the mount lock.
+  std::vector<KeptFile> keptFiles_;
 };
 
 // The file system the engine start-up creates, with its fixed mounts: the

@@ -2,9 +2,11 @@
 #include <sys/stat.h>
 #include <tinyxml.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/path_resolver.h"
@@ -281,6 +283,110 @@ TEST_F(MountOrderTest, AHandleKeptPastItsFileReopensThatFileUntilItsLastUseGoes)
   EXPECT_EQ(fileSystem_.ReleaseHandle(handle), 0);
   EXPECT_EQ(fileSystem_.OpenFileByHandle(handle, kFileOpenRead), nullptr);
   EXPECT_EQ(fileSystem_.OpenHandleCount(), before);
+}
+
+size_t OpenDescriptorCount() {
+  size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+  return count;
+}
+
+TEST_F(MountOrderTest, AReopenByAnIdReadsTheFileItsOpenFoundEvenAfterTheNameIsReplaced) {
+  VFile* const file = fileSystem_.OpenFile("shared.txt", kFileOpenRead | kFileOpenNoReadAhead);
+  ASSERT_NE(file, nullptr);
+  const int32_t handle = file->HandleId();
+  ASSERT_EQ(fileSystem_.AddRefHandle(handle), 2);
+  file->Close();
+  // The disk name now leads to another file.
+  const std::string replacement = Write("bank_dir/replacement.txt", "replaced");
+  std::filesystem::rename(replacement, Folder("bank_dir") + "/shared.txt");
+
+  VFile* const again = fileSystem_.OpenFileByHandle(handle, kFileOpenRead);
+  ASSERT_NE(again, nullptr);
+  char contents[16] = {};
+  EXPECT_EQ(again->Read(contents, sizeof contents), 8u);
+  EXPECT_STREQ(contents, "bank_dir");
+  again->Close();
+  EXPECT_EQ(fileSystem_.KeptFileCount(), 0u);
+  EXPECT_EQ(fileSystem_.ReleaseHandle(handle), 0);
+}
+
+TEST_F(MountOrderTest, OnlyReadFilesWhoseIdLivesOnStayOpenAndNeverMoreThanTheLimit) {
+  struct Case {
+    const char* label;
+    const char* path;
+    int mode;
+    bool holdId;
+    size_t kept;
+  };
+  const Case cases[] = {
+      {"read, id held", "shared.txt", kFileOpenRead, true, 1},
+      {"read, no id", "shared.txt", kFileOpenRead, false, 0},
+      {"append, id held", "$profile:shared.txt", kFileOpenAppend, true, 0},
+      {"physical path, id held", nullptr, kFileOpenRead, true, 0},
+  };
+  const std::string physical = Folder("root") + "/only_root.txt";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    VFile* const file = fileSystem_.OpenFile(c.path != nullptr ? c.path : physical.c_str(), c.mode);
+    ASSERT_NE(file, nullptr);
+    const int32_t handle = file->HandleId();
+    if (c.holdId) {
+      ASSERT_EQ(fileSystem_.AddRefHandle(handle), 2);
+    }
+    file->Close();
+    EXPECT_EQ(fileSystem_.KeptFileCount(), c.kept);
+    if (c.holdId) {
+      EXPECT_EQ(fileSystem_.ReleaseHandle(handle), 0);
+    }
+    EXPECT_EQ(fileSystem_.KeptFileCount(), 0u) << "the last use of the id closes what was kept";
+  }
+
+  // Many ids held at once keep at most the limit open; releasing them closes
+  // every one.
+  const size_t descriptors = OpenDescriptorCount();
+  std::vector<int32_t> held;
+  for (size_t i = 0; i < IFileSystemPosix::kKeptFileLimit + 8; ++i) {
+    VFile* const file = fileSystem_.OpenFile("shared.txt", kFileOpenRead);
+    ASSERT_NE(file, nullptr);
+    held.push_back(file->HandleId());
+    fileSystem_.AddRefHandle(held.back());
+    file->Close();
+  }
+  EXPECT_EQ(fileSystem_.KeptFileCount(), IFileSystemPosix::kKeptFileLimit);
+  EXPECT_EQ(OpenDescriptorCount(), descriptors + IFileSystemPosix::kKeptFileLimit);
+  // The oldest was closed for a newer one, and still reopens from the disk.
+  VFile* const oldest = fileSystem_.OpenFileByHandle(held.front(), kFileOpenRead);
+  ASSERT_NE(oldest, nullptr);
+  oldest->Close();
+  for (const int32_t handle : held) EXPECT_EQ(fileSystem_.ReleaseHandle(handle), 0);
+  EXPECT_EQ(fileSystem_.KeptFileCount(), 0u);
+  EXPECT_EQ(OpenDescriptorCount(), descriptors);
+}
+
+TEST_F(MountOrderTest, OpensOnOneThreadSeeEitherMountWhileAnotherThreadRemovesAndAddsOne) {
+  Write("extra/shared.txt", "extra");
+  const std::string extra = Folder("extra");
+  std::atomic<bool> done{false};
+  std::thread mounter([&] {
+    for (int round = 0; round < 200; ++round) {
+      fileSystem_.AddPath(extra.c_str(), 0, "extra", 500, 0);
+      fileSystem_.RemoveFileSystem("extra");
+    }
+    done.store(true);
+  });
+  int reads = 0;
+  bool allFound = true;
+  bool onlyTheTwo = true;
+  while (!done.load() || reads == 0) {
+    const std::optional<std::string> contents = ReadThrough(fileSystem_, "shared.txt");
+    allFound = allFound && contents.has_value();
+    onlyTheTwo = onlyTheTwo && (!contents || *contents == "extra" || *contents == "bank_dir");
+    ++reads;
+  }
+  mounter.join();
+  EXPECT_TRUE(allFound);
+  EXPECT_TRUE(onlyTheTwo);
 }
 
 TEST_F(WriteModeTest, ReopeningByHandleForWritingStaysInTheHandlesMount) {

@@ -462,7 +462,10 @@ void Animation::ExchangeData(Animation& other) {
   // The tracks point into the key store, whose block moves with it.
   std::swap(tracks_, other.tracks_);
   std::swap(keyStore_, other.keyStore_);
-  std::swap(boneMap_, other.boneMap_);
+  // Whole copies: swapping the arrays goes byte by byte.
+  const std::array<uint8_t, kAnimBoneMapSize> boneMap = boneMap_;
+  boneMap_ = other.boneMap_;
+  other.boneMap_ = boneMap;
   std::swap(dataSize_, other.dataSize_);
   std::swap(countedBytes_, other.countedBytes_);
   std::swap(frameCount_, other.frameCount_);

@@ -2,17 +2,18 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <vector>
 
 namespace zrn {
 
 void AnimLog(uint32_t level, const char* format, ...) {
-  std::vector<char> text(kLogPrintCapacity);
+  // On the stack, as the engine log's own buffer is: a line is written for
+  // every file a load reads, and a zero-filled heap block each time showed.
+  char text[kLogPrintCapacity];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(text.data(), text.size(), format, args);
+  std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  EngineLog(level, kAnimLogChannel, "%s", text.data());
+  EngineLog(level, kAnimLogChannel, "%s", text);
 }
 
 }  // namespace zrn

@@ -167,6 +167,8 @@ class Compiler {
     Node* root = ParseExpression(0);
     if (root != nullptr) root = Check(root);
     if (root != nullptr) root = Fold(root);
+    // Room for the usual expression at once, instead of growing byte by byte.
+    code_.reserve(64);
     if (root != nullptr && !Emit(*root, 0)) root = nullptr;
     if (root == nullptr) {
       result.code.clear();
@@ -309,7 +311,7 @@ class Compiler {
   Node* Make(Kind kind) {
     if (chunks_.empty() || used_ == chunkSize_) {
       chunkSize_ = chunks_.empty() ? 8 : chunkSize_ * 2;
-      chunks_.push_back(std::make_unique<Node[]>(chunkSize_));
+      chunks_.push_back(std::make_unique_for_overwrite<Node[]>(chunkSize_));
       used_ = 0;
     }
     Node& node = chunks_.back()[used_++];

@@ -130,7 +130,7 @@ class ActivityUIAction final : public EntityActivity {
 // An event that refers to a running activity, saved by the activity's
 // class name; a load finds the activity through its class (the user-action
 // and getting-in kinds are never found, so their links stay empty).
-class ActivityEvent final : public SerializeClass {
+class ActivityEvent : public SerializeClass {
  public:
   LLink<EntityActivity> activity;
   LSError Serialize(ParamArchive& archive) override;

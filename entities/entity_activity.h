@@ -22,6 +22,9 @@ class EntityActivity : public RemoveLLinks {
   virtual bool ControlsEntity() const { return false; }
   // What starts it in a state the animation that runs it names.
   virtual void Init(int32_t state) {}
+  // The move of its action context started (0), was cancelled (1) or
+  // reached its effect point (2).
+  virtual void OnAnimationEvent(int32_t state) {}
   // The name its class is registered under; a save stores it so that a load
   // can make the activity again. Empty for a class that cannot be restored.
   virtual const char* ActivityClassName() const { return ""; }

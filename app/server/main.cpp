@@ -56,6 +56,7 @@
 #include "exprscript/script_link/script_link.h"
 #include "exprscript/commands/handlers/chat_radio_commands.h"
 #include "exprscript/commands/handlers/object_command_seams.h"
+#include "game/characters/actions/action_context_factory.h"
 #include "game/characters/character_types.h"
 #include "game/characters/man/character_start_up.h"
 #include "game/inventory/character_item_records.h"
@@ -784,6 +785,7 @@ int main(int argc, char** argv) {
   // Classes of the "soldier" simulations make character types; the
   // characters' activity classes register before any archive loads.
   RegisterCharacterTypes();
+  InstallCharacterActionContexts();
   InstallMeleeParsReader(&ReadCharacterCloseRangePars);
   RegisterCharacterStartUp();
   // The crewed vehicles' type classes; they ask the World through its

@@ -6,7 +6,7 @@ void MovePlayback::SetMove(MoveRequest request, bool notify) {
   if (request.move != move) window = AnimationRTBufferCopyOnWrite();
   move = request.move;
   context = std::move(request.context);
-  if (notify && context) context->OnBegin();
+  if (notify && context) context->OnStart();
 }
 
 float MoveEase(float x) {

@@ -20,6 +20,7 @@
 #include "core/strings/rstring.h"
 #include "core/time.h"
 #include "entities/person.h"
+#include "exprscript/game_data_code.h"
 #include "game/characters/man/man_parts.h"
 #include "game/characters/man/man_actions.h"
 #include "game/characters/man/man_type.h"
@@ -212,6 +213,62 @@ class Man : public Person {
   virtual bool IsKnownFaceName(const RString& name) const { return true; }
   // The model offset the backtracking position leaves out.
   virtual Vector3 BacktrackingModelOffset() const { return Vector3(); }
+
+  // --- action requests and the effects of their contexts (actions/) ---
+  // The common step of every request: a gesture-layer move is set or
+  // planned there, a primary one queued; a missing move performs the
+  // context when asked. False for a missing move or no gestures.
+  bool QueueMove(const ActionMapEntry& move, Ref<ActionContextBase> context, bool performIfMissing);
+  // A missing move leaves the context unperformed.
+  bool QueueMoveOnLayer(const ActionMapEntry& move, Ref<ActionContextBase> context);
+  virtual bool PlayActionGlobal(const RString& name);
+  virtual bool PlayActionNowGlobal(const RString& name);
+  virtual bool PlayMoveGlobal(const RString& name);
+  virtual bool PlayMoveNowGlobal(const RString& name);
+  virtual bool PlayActionWithHandler(const RString& name, const GameDataCode& code);
+  virtual bool PlayMoveWithHandler(const RString& name, const GameDataCode& code);
+  virtual bool PlayActionByIndex(ManAction action);
+  virtual bool PlayActionNowByIndex(ManAction action);
+  virtual bool PlayActionWithContext(const RString& name, Ref<ActionContextBase> context, bool performIfMissing);
+  virtual bool PlayActionWithContext(ManAction action, Ref<ActionContextBase> context, bool performIfMissing);
+  virtual bool PlayActionNowWithContext(const RString& name, Ref<ActionContextBase> context, bool performIfMissing);
+  virtual bool PlayActionNowWithContext(ManAction action, Ref<ActionContextBase> context, bool performIfMissing);
+  virtual bool PlayMoveWithContext(const RString& move, Ref<ActionContextBase> context);
+  virtual bool PlayMoveNowWithContext(const RString& move, Ref<ActionContextBase> context);
+  virtual void PlayActionWithCode(const RString& name, const GameDataCode& code);
+  virtual void PlayRequestedAction(const RString& name);
+  virtual void PlayRequestedActionWithContext(const RString& name, int32_t function, bool flag);
+  Ref<ActionContextBase> NewPlayActionContext(const RString& name);
+  Ref<ActionContextBase> NewPlayActionContext(ManAction action);
+  Ref<ActionContextBase> NewPlayActionContext(const RString& name, const GameDataCode& code);
+  Ref<ActionContextBase> NewPlayMoveContext(const RString& move);
+  Ref<ActionContextBase> NewPlayMoveContext(const RString& move, const GameDataCode& code);
+  // The move list's index of a move name on the primary layer; -1 for none.
+  ActionMapEntry MoveEntryByName(const RString& move) const;
+  virtual bool HasAction(const RString& name) const;
+  bool IsActionInProgress(int32_t function, bool includeBlendingOut) const;
+  virtual bool IsHandsBusy() const;
+  bool IsGestureActionRunning() const;
+  virtual bool ThrowObject(EntityAI* item);
+  bool StartThrow(EntityAI* item);
+  bool StartThrowRelease();
+  void CancelThrow();
+  void AbortThrow();
+  virtual void CloseVehicleDoor(const RString& actionName, const RString& closeActionName, int32_t door);
+  virtual void AllowGetOut(const RString& actionName);
+  void LockUnlockDoor(bool lock, Object* house, int32_t door);
+  bool StartDoorLockAction(Object& building, int32_t door, bool lock) override;
+  void SetBowDrawState(int32_t state);
+  // The primary layer switches at once to the action's move with the
+  // context; nothing for a missing move.
+  void SwitchToActionNow(const RString& actionName, Ref<ActionContextBase> context);
+  // Performs a finished context once: its own step, then the character's
+  // effect of its kind.
+  void PerformContext(ActionContextBase* context);
+  // The door-action flag of the visual state.
+  bool doorActionPending = false;
+  // The person may get out of its vehicle.
+  bool getOutAllowed = false;
 
   // --- placeholders of the body in empty inventory slots ---
   void CreateEmptySlotEntity();

@@ -26,7 +26,7 @@ using vorn::test::Slot;
 class TestContext final : public ActionContextBase {
  public:
   explicit TestContext(int32_t id = 0) : id(id) {}
-  void OnBegin() override { events.push_back("begin"); }
+  void OnStart() override { events.push_back("begin"); }
   void OnAnimHook(int32_t type, const RString& param) override {
     events.push_back("hook " + std::to_string(type) + " " + param.CStr());
   }

@@ -1,0 +1,55 @@
+#include "game/characters/actions/man_action_steps.h"
+
+#include <atomic>
+
+#include "core/diagnostics.h"
+
+namespace {
+
+// One line per missing step, the first time it is asked for.
+void ReportManStepStandIn(std::atomic<bool>& reported, const char* step) {
+  if (!reported.exchange(true)) LstF("Character step %s not present: nothing is done", step);
+}
+
+#define VORN_MAN_STEP_STAND_IN(step)   \
+  static std::atomic<bool> reported{false}; \
+  ReportManStepStandIn(reported, step)
+
+ManActionSteps& ManStepsStandIn() {
+  static ManActionSteps standIn;
+  return standIn;
+}
+
+std::atomic<ManActionSteps*> gManSteps{nullptr};
+
+}  // namespace
+
+void ManActionSteps::SetCloseRangeState(Man&, int32_t) { VORN_MAN_STEP_STAND_IN("SetCloseRangeState"); }
+void ManActionSteps::DropHandItem(Man&, float, const RString&) { VORN_MAN_STEP_STAND_IN("DropHandItem"); }
+void ManActionSteps::ReleaseThrownObject(Man&, EntityAI*) { VORN_MAN_STEP_STAND_IN("ReleaseThrownObject"); }
+void ManActionSteps::ReleaseHandItemIfAny(Man&) { VORN_MAN_STEP_STAND_IN("ReleaseHandItemIfAny"); }
+void ManActionSteps::AbandonHandsChange(Man&) { VORN_MAN_STEP_STAND_IN("AbandonHandsChange"); }
+void ManActionSteps::TakeIntoHands(Man&, EntityAI&) { VORN_MAN_STEP_STAND_IN("TakeIntoHands"); }
+void ManActionSteps::EmptyHands(Man&) { VORN_MAN_STEP_STAND_IN("EmptyHands"); }
+void ManActionSteps::ChangeHandItem(Man&, EntityAI&) { VORN_MAN_STEP_STAND_IN("ChangeHandItem"); }
+void ManActionSteps::KeepWeaponRaised(Man&) { VORN_MAN_STEP_STAND_IN("KeepWeaponRaised"); }
+void ManActionSteps::CommitSuicide(Man&) { VORN_MAN_STEP_STAND_IN("CommitSuicide"); }
+void ManActionSteps::MeleeAttackHit(Man&) { VORN_MAN_STEP_STAND_IN("MeleeAttackHit"); }
+void ManActionSteps::OwnerChanged(EntityAI&, Man&) { VORN_MAN_STEP_STAND_IN("OwnerChanged"); }
+
+void ManActionSteps::PrepareThrow(EntityAI&, int32_t) { VORN_MAN_STEP_STAND_IN("PrepareThrow"); }
+void ManActionSteps::SendBowDrawState(Man&, int32_t) { VORN_MAN_STEP_STAND_IN("SendBowDrawState"); }
+void ManActionSteps::SpillBlood(Man&) { VORN_MAN_STEP_STAND_IN("SpillBlood"); }
+void ManActionSteps::CloseVehicleDoor(Man&, int32_t) { VORN_MAN_STEP_STAND_IN("CloseVehicleDoor"); }
+void ManActionSteps::RecomputeAdjustments(Man&) { VORN_MAN_STEP_STAND_IN("RecomputeAdjustments"); }
+
+#undef VORN_MAN_STEP_STAND_IN
+
+ManActionSteps& CurrentManActionSteps() {
+  ManActionSteps* const steps = gManSteps.load(std::memory_order_acquire);
+  return steps != nullptr ? *steps : ManStepsStandIn();
+}
+
+ManActionSteps* InstallManActionSteps(ManActionSteps* steps) {
+  return gManSteps.exchange(steps, std::memory_order_acq_rel);
+}

@@ -239,6 +239,8 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   // False, one line, once the entity runs kMaxEntityActivities.
   bool AddActivity(Ref<EntityActivity> activity);
   int32_t ActivityCount() const { return activities_.Size(); }
+  // Every activity is released.
+  void ClearActivities() { activities_.Clear(); }
   EntityActivity* GetActivity(int32_t index) const { return activities_[index].Get(); }
 
   // --- network identity ---

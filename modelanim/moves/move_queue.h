@@ -84,6 +84,8 @@ class MoveQueue {
   void UpdateFinishRequests();
   void NotifyFinishRequest(MovesOwner* owner);
   void ClearFinishRequests();
+  // Drops the pending request alone (its context is released).
+  void ClearPendingFinishRequest() { pendingFinish_ = MoveRequest(); }
   void NotifyPrimaryContext(MoveState& state, MovesOwner* owner);
   void SetReportedMove(int32_t move);
 

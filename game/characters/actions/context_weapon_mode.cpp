@@ -61,6 +61,9 @@ void ContextWeaponSteps::StartReload(Man&, const WeaponMode&) { ReportWeaponStan
 float ContextWeaponSteps::ReloadPhase(Man&, const WeaponMode&, float, bool&, float, bool, int32_t) { return -1.0f; }
 bool ContextWeaponSteps::IsBow(const WeaponMode&) const { return false; }
 void ContextWeaponSteps::SetDrawing(Man&, const WeaponMode&, bool) { ReportWeaponStandIn("a bow draw"); }
+bool ContextWeaponSteps::FiresWhileHeld(const WeaponMode&) const { return false; }
+bool ContextWeaponSteps::HasCartridge(const WeaponMode&) const { return false; }
+bool ContextWeaponSteps::HasMuzzleType(const WeaponMode& mode) const { return mode.IsValid(); }
 void ContextWeaponSteps::Fire(Man&, const WeaponMode&) { ReportWeaponStandIn("a bow release"); }
 
 ContextWeaponSteps& CurrentContextWeaponSteps() {

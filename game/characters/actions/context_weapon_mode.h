@@ -53,6 +53,11 @@ class ContextWeaponSteps {
   virtual bool IsBow(const WeaponMode& mode) const;
   // The muzzle's draw starts (true) or ends (false).
   virtual void SetDrawing(Man& character, const WeaponMode& mode, bool drawing);
+  // The mode's type fires while the input is held.
+  virtual bool FiresWhileHeld(const WeaponMode& mode) const;
+  virtual bool HasCartridge(const WeaponMode& mode) const;
+  // The mode has a muzzle type: a firearm.
+  virtual bool HasMuzzleType(const WeaponMode& mode) const;
   // The character's fire attempt with the mode and no target.
   virtual void Fire(Man& character, const WeaponMode& mode);
 };

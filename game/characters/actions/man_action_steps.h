@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/strings/rstring.h"
+#include "entities/weapons_state.h"
 
 class EntityAI;
 class Man;
@@ -41,6 +42,13 @@ class ManActionSteps {
   virtual void CloseVehicleDoor(Man& man, int32_t door);
   // Aim, lean, shake and hunch are recomputed.
   virtual void RecomputeAdjustments(Man& man);
+  // The character's fire request with the mode.
+  virtual void FireRequest(Man& man, const WeaponMode& mode);
+  // Whether the character may use optics now.
+  virtual bool MayUseOptics(Man& man);
+  // The melee attack of a directly controlled character: its definition,
+  // action and request; the answer of the melee input step.
+  virtual bool StartMeleeAttack(Man& man, bool startAllowed);
   // The item is told its new owner.
   virtual void OwnerChanged(EntityAI& item, Man& owner);
 };

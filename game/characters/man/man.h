@@ -38,6 +38,25 @@ namespace zrn {
 class AnimGraphInstance;
 }
 
+// The controlling player's input, by input action.
+namespace man_input {
+inline constexpr int32_t kDefaultAction = 34;
+inline constexpr int32_t kReloadMagazine = 35;
+inline constexpr int32_t kTempRaiseWeapon = 39;
+inline constexpr int32_t kToggleRaiseWeapon = 40;
+inline constexpr int32_t kTempOptics = 41;
+inline constexpr int32_t kOptics = 59;
+inline constexpr int32_t kPersonView = 61;
+}  // namespace man_input
+class ManInput {
+ public:
+  virtual ~ManInput() = default;
+  virtual bool Active(int32_t action) const = 0;
+  virtual float Value(int32_t action) const = 0;
+  // The second query of the action: its change state.
+  virtual bool Changed(int32_t action) const = 0;
+};
+
 // Unit positions: "Up", "Middle", "Down", "Auto".
 enum class UnitPosition : int32_t { Up = 0, Middle = 1, Down = 2, Auto = 3 };
 
@@ -265,6 +284,29 @@ class Man : public Person {
   // Performs a finished context once: its own step, then the character's
   // effect of its kind.
   void PerformContext(ActionContextBase* context);
+  // --- switching, variants, phases, bow and fire input (actions/) ---
+  virtual void SwitchToActionByName(float time, const RString& action);
+  virtual void SwitchToAction(float time, int32_t action);
+  void SwitchToActionIndex(float time, int32_t action, bool useDefaultPosture);
+  // Plays the move on the primary layer with its random variants.
+  bool PlayMoveQueued(MoveRequest move, bool chooseVariant);
+  void StepMoveVariant(bool chooseVariant);
+  bool PlayPrimaryMove(MoveRequest move);
+  void ApplyContextPhases(MoveState& state);
+  static void SetMoveLayerState(MoveState& state, int32_t primary, Ref<ActionContextBase> primaryContext,
+                                float primaryTime, float primaryStep, int32_t secondary, float secondaryTime,
+                                float secondaryStep, float primaryFactor, bool finished);
+  void ClearPendingMove();
+  bool UpdateBow();
+  void ProcessFireInput();
+  virtual bool ProcessMeleeInput();
+  void ReadInputFlags(const ManInput& input);
+  // A death with the killer: activities dropped, the unit dead and the
+  // state sent; for the machine's own player the killed message and the
+  // "playerKilledScript". Once per death.
+  virtual void ReportKilled(Object* killer);
+  // The variant timer's seed.
+  int32_t inputTimestamp = 0;
   // The door-action flag of the visual state.
   bool doorActionPending = false;
   // The person may get out of its vehicle.

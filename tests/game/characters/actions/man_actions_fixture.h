@@ -1,0 +1,111 @@
+#pragma once
+// A character standing in "Stand" with a few actions that have moves
+// ("Salute", "ThrowGrenade", "ThrowStart" ...) and recorders for the steps
+// the contexts and requests hand to later layers.
+
+#include <string>
+#include <vector>
+
+#include "entities/entity_network.h"
+#include "game/characters/actions/action_contexts.h"
+#include "game/characters/actions/context_weapon_mode.h"
+#include "game/characters/actions/man_action_steps.h"
+#include "objects/object_network.h"
+#include "tests/game/characters/man/man_type_fixture.h"
+#include "tests/game/characters/man/test_man.h"
+
+namespace man_actions_test {
+
+class RecordedManSteps final : public ManActionSteps {
+ public:
+  RecordedManSteps() : previous_(InstallManActionSteps(this)) {}
+  ~RecordedManSteps() override { InstallManActionSteps(previous_); }
+  void SetCloseRangeState(Man&, int32_t state) override { calls.push_back("closeRange " + std::to_string(state)); }
+  void ReleaseThrownObject(Man&, EntityAI*) override { calls.push_back("release thrown"); }
+  void ChangeHandItem(Man&, EntityAI&) override { calls.push_back("change hand item"); }
+  void RecomputeAdjustments(Man&) override { calls.push_back("adjustments"); }
+  void SpillBlood(Man&) override { calls.push_back("blood"); }
+  void FireRequest(Man&, const WeaponMode&) override { calls.push_back("fire"); }
+  std::vector<std::string> calls;
+
+ private:
+  ManActionSteps* previous_;
+};
+
+class RecordedWeaponSteps final : public ContextWeaponSteps {
+ public:
+  RecordedWeaponSteps() : previous_(InstallContextWeaponSteps(this)) {}
+  ~RecordedWeaponSteps() override { InstallContextWeaponSteps(previous_); }
+  void ReloadMuzzle(Man&, const WeaponMode&, bool chamber, int32_t limit) override {
+    calls.push_back("reload " + std::to_string(chamber) + " " + std::to_string(limit));
+  }
+  void StartReload(Man&, const WeaponMode&) override { calls.push_back("start reload"); }
+  float ReloadPhase(Man&, const WeaponMode&, float phase, bool& finished, float, bool, int32_t) override {
+    finished = finishAt >= 0.0f && phase >= finishAt;
+    return phase;
+  }
+  bool IsBow(const WeaponMode&) const override { return bow; }
+  void SetDrawing(Man&, const WeaponMode&, bool drawing) override { calls.push_back(drawing ? "draw" : "undraw"); }
+  void Fire(Man&, const WeaponMode&) override { calls.push_back("fire"); }
+  std::vector<std::string> calls;
+  float finishAt = -1.0f;
+  bool bow = false;
+
+ private:
+  ContextWeaponSteps* previous_;
+};
+
+// The process is the server unless a test says otherwise.
+class ServerSwitch final : public ObjectNetwork {
+ public:
+  ServerSwitch() { InstallObjectNetwork(this); }
+  ~ServerSwitch() override { InstallObjectNetwork(nullptr); }
+  bool IsServer() const override { return server; }
+  void CreateLocalObject(NetworkObject&) override {}
+  bool server = true;
+};
+
+class ManActionsTest : public man_type_test::ManTypeTest {
+ protected:
+  ManActionsTest() {
+    moveMembers = R"(transitionsSimple[] = {"Stand", "SaluteMove", 1, "SaluteMove", "Stand", 1, "Stand", "Throw", 1,
+                                            "Throw", "Stand", 1, "Stand", "ThrowBegin", 1, "Stand", "Lock", 1,
+                                            "Stand", "Other", 1};)";
+    moveActionMaps = R"(
+      class StandActions: NoActions { upDegree = 10; Default = "Stand"; Die = "Dead"; Salute = "SaluteMove";
+                                      ThrowGrenade = "Throw"; ThrowStart = "ThrowBegin"; LockAction = "Lock"; };)";
+    const std::string text =
+        "class CfgVehicles {" + std::string(man_type_test::kManBase) + "class Plain: ManBase {};};" +
+        man_moves_test::ManMovesClassText(
+            R"(class Stand: Default { Actions = "StandActions"; variantsAI[] = {"Other", 1}; };
+               class SaluteMove: Default { Actions = "StandActions"; };
+               class Throw: Default { Actions = "StandActions"; };
+               class ThrowBegin: Default { Actions = "StandActions"; };
+               class Lock: Default { Actions = "StandActions"; };
+               class Dead: Default { Actions = "StandActions"; terminal = 1; };
+               class Other: Default { Actions = "StandActions"; equivalentTo = "Stand"; };)",
+            moveMembers, "TestMoves",
+            R"(Stop = ""; Default = ""; Die = ""; Salute = ""; ThrowGrenade = ""; ThrowStart = ""; LockAction = "";)",
+            moveActionMaps);
+    entities_test::ParseConfig(global_.Config(), text);
+    bank_.SetConfig(&global_.Config());
+    ManType& type = *static_cast<ManType*>(BoundType("Plain"));
+    type.moveType = TheMovesTypeManBank().Get("TestMoves");
+    man_ = Ref<man_test::TestMan>(new man_test::TestMan(type));
+    Stand();
+  }
+  ~ManActionsTest() override { man_.Free(); }
+
+  int32_t Id(const char* name) const { return man_->Type().moveType->GetMoveId(name); }
+  MoveState& Moves() { return man_->ManState().movesState; }
+  // The character stands still in "Stand" with nothing queued.
+  void Stand() {
+    man_->movesLayer.Reset(Moves(), *man_->Type().moveType, MoveRequest(Id("Stand")));
+  }
+  bool Queued(int32_t function) const { return man_->IsActionInProgress(function, false); }
+
+  ServerSwitch server_;
+  Ref<man_test::TestMan> man_;
+};
+
+}  // namespace man_actions_test

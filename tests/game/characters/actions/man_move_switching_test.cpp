@@ -1,0 +1,241 @@
+// Switching a character to an action at once, its move variants, the
+// phases contexts give their moves, and the death report.
+
+#include <gtest/gtest.h>
+
+#include "game/characters/actions/man_death_report.h"
+#include "tests/game/characters/actions/man_actions_fixture.h"
+
+namespace man_actions_test {
+namespace {
+
+TEST_F(ManActionsTest, SwitchingWithNoActionPlaysDefaultAliveAndDieDead) {
+  RecordedManSteps steps;
+  man_->PlayActionGlobal("Salute");
+  man_->SwitchToAction(0.0f, -1);
+  EXPECT_EQ(Moves().primary.move, Id("Stand"));
+  EXPECT_EQ(man_->netMove, Id("Stand"));
+  EXPECT_TRUE(man_->movesLayer.GetPath().Empty()) << "the queue is emptied";
+  man_->SetDead(true);
+  man_->SwitchToAction(0.0f, static_cast<int32_t>(ManAction::Salute));
+  EXPECT_EQ(Moves().primary.move, Id("Dead"));
+  man_->SwitchToActionByName(0.0f, "Salute");
+  EXPECT_EQ(Moves().primary.move, Id("Dead"));
+  man_->SetDead(false);
+  man_->SwitchToActionByName(0.0f, "SALUTE");
+  EXPECT_EQ(Moves().primary.move, Id("SaluteMove")) << "names without case";
+}
+
+TEST_F(ManActionsTest, ASwitchResetsThePostureStateAndKeepsTheAim) {
+  RecordedManSteps steps;
+  man_->tired = 0.7f;
+  man_->gunXRot = man_->gunYRotWanted = 0.3f;
+  man_->headYRot = man_->lookXRotWanted = 0.2f;
+  man_->leanZRot = man_->leanZRotWanted = 0.4f;
+  man_->aimLagX = man_->recoilRateY = 0.1f;
+  man_->swimming = true;
+  man_->aimPitch = 0.25f;
+  man_->recoilOffsetZ = 0.05f;
+  man_->ManState().turnAndAim.fill(1.0f);
+  man_->SwitchToAction(0.0f, static_cast<int32_t>(ManAction::Salute));
+  EXPECT_EQ(man_->tired, 0.0f);
+  EXPECT_EQ(man_->gunXRot, 0.0f);
+  EXPECT_EQ(man_->gunYRotWanted, 0.0f);
+  EXPECT_EQ(man_->headYRot, 0.0f);
+  EXPECT_EQ(man_->lookXRotWanted, 0.0f);
+  EXPECT_EQ(man_->leanZRot, 0.0f);
+  EXPECT_EQ(man_->leanZRotWanted, 0.0f);
+  EXPECT_EQ(man_->aimLagX, 0.0f);
+  EXPECT_EQ(man_->recoilRateY, 0.0f);
+  EXPECT_FALSE(man_->swimming);
+  for (const float value : man_->ManState().turnAndAim) EXPECT_EQ(value, 0.0f);
+  EXPECT_EQ(man_->aimPitch, 0.25f) << "kept";
+  EXPECT_EQ(man_->recoilOffsetZ, 0.05f) << "kept";
+  EXPECT_EQ(steps.calls, std::vector<std::string>{"adjustments"});
+}
+
+TEST_F(ManActionsTest, TheVariantTimerRunsOnTheSameEquivalentMoveAndRetriesWithoutVariants) {
+  ASSERT_TRUE(man_->IsLocal());
+  // "Stand" starts the timer at its first variant delay.
+  EXPECT_TRUE(man_->PlayMoveQueued(MoveRequest(Id("Stand")), true));
+  EXPECT_EQ(man_->moveWanted, Id("Stand"));
+  EXPECT_FLOAT_EQ(man_->variantDelay, 5.0f);
+  man_->simulatedTime = 3.0f;
+  // "Other" is equivalent to "Stand": the timer goes on.
+  man_->PlayMoveQueued(MoveRequest(Id("Other")), true);
+  EXPECT_EQ(man_->moveWanted, Id("Stand"));
+  EXPECT_FLOAT_EQ(man_->simulatedTime, 3.0f);
+  // Due: the variant replaces the request.
+  man_->simulatedTime = 5.0f;
+  man_->PlayMoveQueued(MoveRequest(Id("Stand")), true);
+  EXPECT_FLOAT_EQ(man_->simulatedTime, 0.0f);
+  EXPECT_EQ(man_->movesLayer.GetLastQueuedMove(), Id("Other"));
+
+  // A move without variants retries after 0.6 s.
+  Stand();
+  man_->moveWanted = -1;
+  man_->PlayMoveQueued(MoveRequest(Id("Lock")), true);
+  man_->simulatedTime = man_->variantDelay;
+  man_->PlayMoveQueued(MoveRequest(Id("Lock")), true);
+  EXPECT_FLOAT_EQ(man_->variantDelay, 0.6f);
+  EXPECT_FLOAT_EQ(man_->simulatedTime, 0.0f);
+  EXPECT_EQ(man_->movesLayer.GetLastQueuedMove(), Id("Lock")) << "the requested move is played";
+
+  // No move: its context is performed at once.
+  const Ref<ActionContextAllowGetOut> context = new ActionContextAllowGetOut();
+  context->function = 18;
+  EXPECT_FALSE(man_->PlayMoveQueued(MoveRequest(-1, context.Get()), true));
+  EXPECT_TRUE(context->performed);
+}
+
+// Answers a fixed phase.
+class PhaseContext final : public ActionContextBase {
+ public:
+  explicit PhaseContext(float answer) : answer_(answer) {}
+  float GetPhase(float) override { return answer_; }
+  LSError Serialize(ParamArchive&) override { return LSOK; }
+
+ private:
+  float answer_;
+};
+
+TEST_F(ManActionsTest, AContextPhaseOnABlendedInMoveBlendsFromTheOldPhase) {
+  const Ref<PhaseContext> jump = new PhaseContext(0.8f);
+  Moves().primary.SetMove(MoveRequest(Id("SaluteMove"), jump.Get()), false);
+  Moves().primary.time = 0.3f;
+  Moves().primary.dtime = 0.05f;
+  Moves().primaryFactor = 1.0f;
+  man_->ApplyContextPhases(Moves());
+  EXPECT_FLOAT_EQ(Moves().primary.time, 0.8f);
+  EXPECT_FLOAT_EQ(Moves().primary.dtime, 0.05f);
+  EXPECT_EQ(Moves().primary.context.Get(), jump.Get());
+  EXPECT_EQ(Moves().secondary.move, Id("SaluteMove"));
+  EXPECT_FLOAT_EQ(Moves().secondary.time, 0.3f);
+  EXPECT_FALSE(Moves().secondary.context) << "the old phase keeps no context";
+  EXPECT_FLOAT_EQ(Moves().primaryFactor, 0.0f);
+  EXPECT_FLOAT_EQ(Moves().blendProgress, 0.0f);
+
+  // While blending, the phase is set in place; a negative one changes nothing.
+  Moves().primaryFactor = 0.5f;
+  Moves().primary.time = 0.1f;
+  man_->ApplyContextPhases(Moves());
+  EXPECT_FLOAT_EQ(Moves().primary.time, 0.8f);
+  EXPECT_FLOAT_EQ(Moves().primary.dtime, 0.0f);
+  const Ref<PhaseContext> none = new PhaseContext(-1.0f);
+  Moves().primary.SetMove(MoveRequest(Id("SaluteMove"), none.Get()), false);
+  Moves().primary.time = 0.4f;
+  Moves().primaryFactor = 1.0f;
+  man_->ApplyContextPhases(Moves());
+  EXPECT_FLOAT_EQ(Moves().primary.time, 0.4f);
+  EXPECT_FLOAT_EQ(Moves().primaryFactor, 1.0f);
+}
+
+// --- the death report ---
+
+class RecordedNetwork final : public EntityNetwork {
+ public:
+  RecordedNetwork() { InstallEntityNetwork(this); }
+  ~RecordedNetwork() override { InstallEntityNetwork(nullptr); }
+  void ObjectDeleted(const NetworkId&) override {}
+  void UpdateObjectInfo(const NetworkId&) override {}
+  void SendStepState(Entity&, int32_t) override {}
+  void SendPlayerStepState(Entity&, int32_t) override {}
+  void FinishPlayerStep(Entity&) override {}
+  void SendObjectStateNow(Entity&) override { ++statesSent; }
+  int statesSent = 0;
+};
+
+class RecordedDeathReport final : public ManDeathReport {
+ public:
+  RecordedDeathReport() : previous_(InstallManDeathReport(this)) {}
+  ~RecordedDeathReport() override { InstallManDeathReport(previous_); }
+  bool DifficultyFlag(int32_t flag) const override { return flag == 17 && showKills; }
+  bool IsFriendly(const Person&, const Man&) const override { return friendly; }
+  void AddChatLine(const KilledMessage& message) override {
+    std::string line = message.key;
+    for (const std::string& argument : message.arguments) line += " " + argument;
+    chat.push_back(line);
+  }
+  void SendChat(const KilledMessage&) override { ++sent; }
+  RString PlayerKilledScript() const override { return script; }
+  void StartPlayerKilledScript(const RString& name, Man&, Object* killer) override {
+    started.emplace_back(name.CStr());
+  }
+  bool showKills = true;
+  bool friendly = false;
+  RString script;
+  std::vector<std::string> chat;
+  std::vector<std::string> started;
+  int sent = 0;
+
+ private:
+  ManDeathReport* previous_;
+};
+
+class ManDeathReportTest : public ManActionsTest {
+ protected:
+  ManDeathReportTest() { man_->Info()._name = "Victim"; }
+  // Every person has its unit.
+  Ref<man_test::TestMan> Killer(const char* name) {
+    Ref<man_test::TestMan> killer(new man_test::TestMan(const_cast<ManType&>(man_->Type())));
+    killer->Info()._name = name;
+    return killer;
+  }
+  RecordedNetwork network_;
+  RecordedDeathReport report_;
+};
+
+TEST_F(ManDeathReportTest, OnTheDedicatedServerADeathMarksTheUnitOnceWithoutMessages) {
+  report_.script = "killed.sqs";
+  const Ref<man_test::TestMan> killer = Killer("Killer");
+  man_->ReportKilled(killer.Get());
+  EXPECT_EQ(man_->Brain()->lifeState, 1);
+  EXPECT_EQ(network_.statesSent, 1);
+  EXPECT_TRUE(report_.chat.empty());
+  EXPECT_EQ(report_.sent, 0);
+  EXPECT_TRUE(report_.started.empty()) << "no player of its own";
+  man_->ReportKilled(killer.Get());
+  EXPECT_EQ(network_.statesSent, 1) << "a second call does nothing";
+
+  server_.server = false;
+  const Ref<man_test::TestMan> other = Killer("Other");
+  other->ReportKilled(nullptr);
+  EXPECT_EQ(other->Brain()->lifeState, 0) << "only the authoritative machine reports";
+}
+
+TEST_F(ManDeathReportTest, TheOwnPlayersDeathGivesTheKilledLineOfItsKiller) {
+  world_.realPlayer = man_.Get();
+  struct Case {
+    bool withKiller;
+    bool friendly;
+    const char* line;
+  };
+  const Case cases[] = {
+      {true, false, "STR_KILLED_BY Victim Killer"},
+      {true, true, "STR_KILLED_BY_FRIENDLY Victim Killer"},
+      {false, false, "STR_KILLED Victim"},
+      {false, true, "STR_KILLED Victim"},  // no killer, no side to be friendly with
+  };
+  for (const Case& c : cases) {
+    man_->Brain()->lifeState = 0;
+    report_.chat.clear();
+    report_.friendly = c.friendly;
+    const Ref<man_test::TestMan> killer = Killer("Killer");
+    man_->ReportKilled(c.withKiller ? killer.Get() : nullptr);
+    EXPECT_EQ(report_.chat, std::vector<std::string>{c.line});
+    EXPECT_EQ(man_->Brain()->lifeState, 1);
+  }
+  EXPECT_EQ(report_.sent, 4);
+
+  man_->Brain()->lifeState = 0;
+  report_.chat.clear();
+  report_.showKills = false;
+  report_.script = "killed.sqs";
+  man_->ReportKilled(nullptr);
+  EXPECT_TRUE(report_.chat.empty()) << "kill messages are a difficulty option";
+  EXPECT_EQ(report_.started, std::vector<std::string>{"killed.sqs"});
+  world_.realPlayer = nullptr;
+}
+
+}  // namespace
+}  // namespace man_actions_test

@@ -93,6 +93,7 @@ class SoundPars;
 
 // Bone matrices drawing kept for one pass of one frame.
 struct ObjectPassBones;
+struct PhysicalBones;
 // The split copies the scene's shadow cache keeps of the object's levels.
 struct ObjectShadowCacheEntry {};
 
@@ -200,6 +201,10 @@ class Object : public zrn::Entity, public NetworkObject, public IReplicationView
   // that do not collide or have a body. With "newchar" the object first
   // keeps the model's physics geometry.
   virtual void CreateStaticPhysics();
+  // The skinned model's bones that move as rigid bodies on hinges: when it
+  // answers some, the skeleton's bodies are only made of their components
+  // (see objects/physical_bones.h). None by default.
+  virtual bool GetPhysicalBones(PhysicalBones& bones) const { return false; }
   // The model's physics geometry kept by CreateStaticPhysics (the model
   // owns it); null without "newchar".
   const zrn::BulletObjectGeometry* PhysicsGeometry() const { return physicsGeometry_; }

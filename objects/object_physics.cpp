@@ -17,12 +17,14 @@
 #include "objects/object.h"
 #include "objects/object_landscape.h"
 #include "objects/object_network.h"
+#include "objects/physical_bones.h"
 #include "src/physics/bullet_skeleton_controller.h"
 #include "src/physics/bullet_trigger_controller.h"
 #include "src/physics/bullet_world.h"
 #include "src/base_world/base_world.h"
 #include "src/physics/geometry_element.h"
 #include "src/physics/physics_manager.h"
+#include "src/physics/physics_joint.h"
 #include "src/physics/physics_material.h"
 #include "src/physics/physics_world.h"
 #include "src/physics/shared_body_shape.h"
@@ -33,6 +35,8 @@ namespace {
 constexpr int32_t kBottomComponentLayer = 0x400000;
 // The collision mask the kept physics geometry is made for.
 constexpr float kPhysicsGeometryMask = 16.0f;
+// The engine events an object with physical bones takes.
+constexpr uint32_t kPhysicalBonesEventMask = 0x6000;
 
 
 bool IsBush(const LODShape& model) {
@@ -133,20 +137,37 @@ int32_t ComponentBone(const Shape& level, const ConvexComponent& component) {
   return -1;
 }
 
-// The component a collision part was made of: the parts carry their
-// component's name.
-const ConvexComponent* PartComponent(const ConvexComponents* components, const PhysicsGeometryPart& part) {
-  if (components == nullptr || part.name == nullptr) return nullptr;
+// The index of the component a collision part was made of (the parts carry
+// their component's name); -1 for none.
+int32_t PartComponentIndex(const ConvexComponents* components, const PhysicsGeometryPart& part) {
+  if (components == nullptr || part.name == nullptr) return -1;
   for (int32_t i = 0; i < components->Size(); ++i) {
     const ConvexComponent* const component = (*components)[i];
-    if (component != nullptr && (component->name.CStr() == part.name || component->name == part.name)) return component;
+    if (component != nullptr && (component->name.CStr() == part.name || component->name == part.name)) return i;
   }
-  return nullptr;
+  return -1;
+}
+
+// The hinge of a moving bone's body to the world, limited as a door leaf.
+void CreateBoneHinge(zrn::BulletWorld& world, zrn::BulletSkeletonController& skeleton, const BoneHinge& hinge) {
+  if (skeleton.FindJoint(hinge.bone) != nullptr) return;
+  zrn::BulletController* const body = skeleton.Child(hinge.bone);
+  if (body == nullptr || !body->IsDynamic()) return;
+  // One body: the hinge holds it to where it stands now.
+  zrn::PhysicsJoint* const joint =
+      world.JointCreateHinge(*body, *body, hinge.pivot, hinge.axis, hinge.pivot, hinge.axis, false);
+  if (joint == nullptr) return;
+  namespace limits = physical_bone_hinge;
+  joint->HingeSetLimit(limits::kLow, limits::kHigh, limits::kSoftness, limits::kBias, limits::kRelaxation);
+  skeleton.AddJoint(joint, hinge.bone);
 }
 
 // One collision object of a skeleton controller per bone that components
 // are weighted to, and one for the parts bound to no bone (the roadway and
-// components without weighted points); then into the world.
+// components without weighted points); then into the world. When the
+// object has physical bones, of the weighted components only theirs are
+// made: each on every bone it is weighted to, a hinged bone as a rigid body
+// on its hinge, any other as a static object.
 void CreateSkeletonBodies(Object& object, zrn::BulletWorld& world, const LODShape& model, int32_t levelIndex,
                           const PhysicsGeometryPart* parts, int32_t count) {
   const int32_t bones = model.skeletonSource->BoneCount();
@@ -154,24 +175,81 @@ void CreateSkeletonBodies(Object& object, zrn::BulletWorld& world, const LODShap
   if (skeleton == nullptr) return;
   const Shape* const level = model.LevelShape(levelIndex);
   const ConvexComponents* const components = model.GetConvexComponents(levelIndex);
+  PhysicalBones moving;
+  const bool physical = object.GetPhysicalBones(moving) && !moving.components.empty();
   // Each part's element (with its material) lives until the objects are made.
   std::vector<std::unique_ptr<ElementList>> made;
   std::vector<std::vector<zrn::GeometryElement>> slots(static_cast<size_t>(bones) + 1);
+  std::vector<uint8_t> dynamicSlots(static_cast<size_t>(bones) + 1, 0);
   for (int32_t i = 0; i < count; ++i) {
-    const ConvexComponent* const component = PartComponent(components, parts[i]);
-    const int32_t bone = level != nullptr && component != nullptr ? ComponentBone(*level, *component) : -1;
+    const int32_t componentIndex = PartComponentIndex(components, parts[i]);
+    const ConvexComponent* const component = componentIndex >= 0 ? (*components)[componentIndex] : nullptr;
     made.push_back(std::make_unique<ElementList>(parts + i, 1));
     if (made.back()->Size() < 1) continue;
-    slots[static_cast<size_t>(bone >= 0 && bone < bones ? bone : bones)].push_back(made.back()->Data()[0]);
+    const zrn::GeometryElement& element = made.back()->Data()[0];
+    if (!physical) {
+      const int32_t bone = level != nullptr && component != nullptr ? ComponentBone(*level, *component) : -1;
+      slots[static_cast<size_t>(bone >= 0 && bone < bones ? bone : bones)].push_back(element);
+      continue;
+    }
+    std::vector<int32_t> weighted;
+    if (level != nullptr && component != nullptr) weighted = ComponentSkeletonBones(*level, *component);
+    weighted.erase(std::remove_if(weighted.begin(), weighted.end(), [bones](int32_t b) { return b < 0 || b >= bones; }),
+                   weighted.end());
+    if (weighted.empty()) {
+      slots[static_cast<size_t>(bones)].push_back(element);
+      continue;
+    }
+    if (std::find(moving.components.begin(), moving.components.end(), componentIndex) == moving.components.end()) {
+      continue;
+    }
+    for (const int32_t bone : weighted) {
+      slots[static_cast<size_t>(bone)].push_back(element);
+      if (moving.HingeOf(bone) != nullptr) dynamicSlots[static_cast<size_t>(bone)] = 1;
+    }
   }
   for (size_t slot = 0; slot < slots.size(); ++slot) {
     if (slots[slot].empty()) continue;
-    skeleton->CreateBoneObject(slots[slot].data(), static_cast<int32_t>(slots[slot].size()), static_cast<int32_t>(slot));
+    const int32_t size = static_cast<int32_t>(slots[slot].size());
+    if (dynamicSlots[slot] != 0) {
+      skeleton->CreateBoneBody(slots[slot].data(), size, static_cast<int32_t>(slot));
+    } else {
+      skeleton->CreateBoneObject(slots[slot].data(), size, static_cast<int32_t>(slot));
+    }
   }
+  // The bodies are in the world before their hinges hold them there.
   skeleton->UpdateTransforms(world);
+  if (!physical) return;
+  for (size_t slot = 0; slot + 1 < slots.size(); ++slot) {
+    if (dynamicSlots[slot] == 0) continue;
+    if (const BoneHinge* const hinge = moving.HingeOf(static_cast<int32_t>(slot))) {
+      CreateBoneHinge(world, *skeleton, *hinge);
+    }
+  }
+  // The engine entity hears its bodies' simulation from now on.
+  object.SetEventMask(kPhysicalBonesEventMask);
 }
 
 }  // namespace object_physics
+
+std::vector<int32_t> ComponentSkeletonBones(const Shape& level, const ConvexComponent& component) {
+  std::vector<int32_t> bones;
+  const VertexTableData* const data = level.Data();
+  if (data == nullptr) return bones;
+  for (int32_t i = 0; i < component.vertices.Size(); ++i) {
+    const int32_t vertex = component.vertices[i];
+    if (vertex < 0 || vertex >= data->boneRecords.Size()) continue;
+    const VertexBoneRecord& record = data->boneRecords[vertex];
+    const int32_t pairs = static_cast<int32_t>(std::min<uint32_t>(record.count, 4));
+    for (int32_t pair = 0; pair < pairs; ++pair) {
+      const uint8_t mapIndex = record.IndexAt(pair);
+      if (mapIndex == 255 || mapIndex >= level.subSkeletonToSkeleton.Size()) continue;
+      const int32_t bone = level.subSkeletonToSkeleton[mapIndex];
+      if (bone >= 0 && std::find(bones.begin(), bones.end(), bone) == bones.end()) bones.push_back(bone);
+    }
+  }
+  return bones;
+}
 
 zrn::PhysicsWorld* Object::GetPhysicsWorld() const {
   if (zrn::BaseWorld* const world = World()) {

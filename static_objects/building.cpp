@@ -20,7 +20,9 @@
 #include "objects/engine_switches.h"
 #include "objects/object_network.h"
 #include "objects/sound_scene.h"
+#include "src/physics/bullet_controller.h"
 #include "src/physics/bullet_skeleton_controller.h"
+#include "src/physics/physics_joint.h"
 #include "static_objects/building_type.h"
 #include "static_objects/door_navigation.h"
 
@@ -38,6 +40,18 @@ constexpr float kNoSourcePhase = -1.0f;
 constexpr float kPushedOpen = 0.2f;
 // Each later door's actions rank a little lower.
 constexpr float kDoorPriorityStep = 0.001f;
+// A physical door's hinge motor: its strongest push and the time it takes
+// to reach its target angle.
+constexpr float kDoorMotorImpulse = 10.0f;
+constexpr float kDoorMotorSeconds = 3.0f;
+// The widest a physical door opens away from a person, and the narrow band
+// about a right angle a closing door is driven into.
+constexpr float kDoorOpenLimit = 3.1405928f;
+constexpr float kDoorClosedLow = 1.5697963f;
+constexpr float kDoorClosedHigh = 1.5717964f;
+constexpr float kDoorLimitMargin = 0.001f;
+constexpr float kHalfTurn = 3.14159265f;
+constexpr float kQuarterTurn = 1.57079633f;
 
 float HorizontalDistance(const Vector3& a, const Vector3& b) {
   const float dx = a.x - b.x;
@@ -351,10 +365,18 @@ void Building::PerformAction(const Action& action, EntityAI* person) {
       return;
     case building_action::kOpenHouseDoor:
     case building_action::kOpenHouseDoorLocked:
-      OpenDoor(index);
+      if (CurrentEngineSwitches().UsePhysDoors()) {
+        OpenPhysicalDoor(index, person);
+      } else {
+        OpenDoor(index);
+      }
       return;
     case building_action::kCloseHouseDoor:
-      CloseDoor(index);
+      if (CurrentEngineSwitches().UsePhysDoors()) {
+        ClosePhysicalDoor(index);
+      } else {
+        CloseDoor(index);
+      }
       return;
     case building_action::kLockHouseDoor:
     case building_action::kUnlockHouseDoor:
@@ -404,6 +426,101 @@ bool Building::AnimateControllers(float deltaT, int32_t listIndex) {
   const bool moved = EntityAI::AnimateControllers(deltaT, listIndex);
   if (!CurrentEngineSwitches().UsePhysDoors()) MoveBoneCollision();
   return moved;
+}
+
+bool Building::GetPhysicalBones(PhysicalBones& bones) const {
+  if (buildingType_ == nullptr || !CurrentEngineSwitches().UsePhysDoors()) return false;
+  return buildingType_->Doors().CollectPhysicalBones(bones);
+}
+
+void Building::CreateStaticPhysics() {
+  EntityAI::CreateStaticPhysics();
+  if (GetPhysicsController() == nullptr) return;
+  if (CurrentEngineSwitches().UsePhysDoors()) {
+    for (int32_t door = 0; door < DoorCount(); ++door) {
+      if (DoorHinge(door, 0) != nullptr) doorStates_[static_cast<size_t>(door)].physOpen = 1;
+    }
+  }
+  // The animator keeps the skeleton's bodies with the house.
+  StartDoorAnimation();
+}
+
+zrn::BulletSkeletonController* Building::PhysicalSkeleton() const {
+  zrn::PhysicsController* const physics = GetPhysicsController();
+  if (physics == nullptr || !physics->IsKindOf(&zrn::BulletSkeletonController::kTypeInfo)) return nullptr;
+  return static_cast<zrn::BulletSkeletonController*>(physics);
+}
+
+zrn::PhysicsJoint* Building::DoorHinge(int32_t door, size_t hingeIndex) const {
+  const DoorConfig* const config = DoorConfigAt(door);
+  zrn::BulletSkeletonController* const skeleton = PhysicalSkeleton();
+  if (config == nullptr || skeleton == nullptr || hingeIndex >= config->hingeBones.size()) return nullptr;
+  const zrn::BulletSkeletonController::JointEntry* const entry = skeleton->FindJoint(config->hingeBones[hingeIndex]);
+  return entry != nullptr ? entry->joint : nullptr;
+}
+
+void Building::OpenPhysicalDoor(int32_t door, const EntityAI* person) {
+  namespace bi = building_impl;
+  const DoorConfig* const config = DoorConfigAt(door);
+  zrn::BulletSkeletonController* const skeleton = PhysicalSkeleton();
+  if (config == nullptr || skeleton == nullptr) return;
+  const LODShape* const model = GetShape();
+  const ConvexComponents* const components = model != nullptr ? model->geometryComponents.Get() : nullptr;
+  // The leaf's centre in model space: its components' mean centre.
+  Vector3 leaf;
+  int32_t counted = 0;
+  for (const int32_t index : config->components) {
+    if (components == nullptr || index < 0 || index >= components->Size() || (*components)[index] == nullptr) continue;
+    leaf += (*components)[index]->center;
+    ++counted;
+  }
+  if (counted > 0) leaf = leaf * (1.0f / static_cast<float>(counted));
+  const Vector3 standing = person != nullptr ? person->GetVisualState().Position() : GetVisualState().Position();
+  for (size_t i = 0; i < config->hingeBones.size(); ++i) {
+    zrn::PhysicsJoint* const hinge = DoorHinge(door, i);
+    zrn::BulletController* const body = skeleton->Child(config->hingeBones[i]);
+    if (hinge == nullptr || body == nullptr) continue;
+    body->SetActive(1);
+    const float angle = hinge->HingeAngle();
+    const Vector3 pivot = PositionModelToWorld(config->hingePoints[i]);
+    const Vector3 axis = DirectionModelToWorld(config->hingeAxes[i]);
+    Vector3 leafOffset = body->GetTransform().TransformPoint(leaf) - pivot;
+    Vector3 personOffset = standing - pivot;
+    leafOffset.y = 0.0f;
+    personOffset.y = 0.0f;
+    const bool swingSide = axis.Dot(leafOffset.Cross(personOffset)) >= 0.0f;
+    const float high = swingSide ? angle + bi::kDoorLimitMargin : bi::kDoorOpenLimit;
+    hinge->HingeSetLimit(-bi::kDoorLimitMargin, high, physical_bone_hinge::kSoftness, physical_bone_hinge::kBias,
+                         physical_bone_hinge::kRelaxation);
+    hinge->HingeEnableAngularMotor(true, bi::kDoorMotorImpulse);
+    hinge->HingeSetMotorTarget(swingSide ? 0.0f : bi::kHalfTurn, bi::kDoorMotorSeconds);
+  }
+  doorStates_[static_cast<size_t>(door)].physOpen = 1;
+}
+
+void Building::ClosePhysicalDoor(int32_t door) {
+  namespace bi = building_impl;
+  const DoorConfig* const config = DoorConfigAt(door);
+  zrn::BulletSkeletonController* const skeleton = PhysicalSkeleton();
+  if (config == nullptr || skeleton == nullptr) return;
+  for (size_t i = 0; i < config->hingeBones.size(); ++i) {
+    zrn::PhysicsJoint* const hinge = DoorHinge(door, i);
+    zrn::BulletController* const body = skeleton->Child(config->hingeBones[i]);
+    if (hinge == nullptr || body == nullptr) continue;
+    body->SetActive(1);
+    // The band reaches from where the door stands to the closed angle, on
+    // whichever side it stands: a door short of it is driven up to it, one
+    // past it down to it, and neither runs on through it.
+    const float angle = hinge->HingeAngle();
+    const bool beyond = angle > bi::kQuarterTurn;
+    const float low = beyond ? bi::kDoorClosedLow : angle - bi::kDoorLimitMargin;
+    const float high = beyond ? angle + bi::kDoorLimitMargin : bi::kDoorClosedHigh;
+    hinge->HingeSetLimit(low, high, physical_bone_hinge::kSoftness, physical_bone_hinge::kBias,
+                         physical_bone_hinge::kRelaxation);
+    hinge->HingeEnableAngularMotor(true, bi::kDoorMotorImpulse);
+    hinge->HingeSetMotorTarget(bi::kQuarterTurn, bi::kDoorMotorSeconds);
+  }
+  doorStates_[static_cast<size_t>(door)].physOpen = 0;
 }
 
 void Building::MoveBoneCollision() {

@@ -16,6 +16,10 @@
 #include "static_objects/house_doors.h"
 
 class BuildingType;
+namespace zrn {
+class BulletSkeletonController;
+class PhysicsJoint;
+}  // namespace zrn
 
 // The action types of houses.
 namespace building_action {
@@ -91,6 +95,13 @@ class Building : public EntityAI, public HouseStateStorage {
   // the house's skeleton controller then follows the bone's animated pose,
   // so that an open doorway lets units through.
   bool AnimateControllers(float deltaT, int32_t listIndex) override;
+  // With physical doors ("physDoors") the doors' bones are rigid bodies on
+  // hinges of the house's skeleton controller; each hinged door then
+  // swings free and counts as open until closed.
+  bool GetPhysicalBones(PhysicalBones& bones) const override;
+  void CreateStaticPhysics() override;
+  // The hinge of a physical door's bone; null without one.
+  zrn::PhysicsJoint* DoorHinge(int32_t door, size_t hingeIndex) const;
 
   // --- ladders ---
   int32_t LadderCount() const;
@@ -152,6 +163,12 @@ class Building : public EntityAI, public HouseStateStorage {
  private:
   const DoorConfig* DoorConfigAt(int32_t door) const;
   void MoveBoneCollision();
+  zrn::BulletSkeletonController* PhysicalSkeleton() const;
+  // A physical door is driven by its hinges' motors: open away from the
+  // person (or shut toward them when they stand on its swing side), closed
+  // to a right angle; neither consults the lock nor plays a sound.
+  void OpenPhysicalDoor(int32_t door, const EntityAI* person);
+  void ClosePhysicalDoor(int32_t door);
   // The economy's cargo index: the own cargo first, then the proxy cargos.
   Cargo* EconomyCargo(int32_t index) const;
   // Moves the door toward the open amount; the navigation mesh is told

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
 
 #include "config/param_class.h"
 #include "core/diagnostics.h"
@@ -13,6 +14,7 @@
 #include "models/convex_components.h"
 #include "models/lod_shape.h"
 #include "models/shape.h"
+#include "models/vertex_table.h"
 
 namespace house_doors {
 namespace {
@@ -40,6 +42,40 @@ bool ComponentInSelection(const ConvexComponent& component, const NamedSelection
   if (StrICmp(component.name.CStr(), name) == 0) return true;
   if (selection == nullptr || component.vertices.Size() == 0 || selection->Size() == 0) return false;
   return selection->Indices().Contains(component.vertices) || component.vertices.Contains(selection->Indices());
+}
+
+// The hinges of a door's components: each component's "Doors%i" selection
+// number (the first i whose selection is the component's, or the first
+// missing one) names the memory level's "Doors%i_axis", whose first two
+// points give the pivot and the axis; every bone the component is weighted
+// to swings about it, each bone once per door.
+void FindDoorHinges(DoorConfig& door, const Shape& geometry, const ConvexComponents& components,
+                    const Shape& memory) {
+  const VertexTableData* const points = memory.Data();
+  for (const int32_t index : door.components) {
+    const ConvexComponent* const component = index >= 0 && index < components.Size() ? components[index] : nullptr;
+    if (component == nullptr) continue;
+    int32_t number = 1;
+    for (;; ++number) {
+      const int32_t found = geometry.FindNamedSel(("Doors" + std::to_string(number)).c_str());
+      if (found < 0) break;
+      const IndexSelection& selection = geometry.namedSelections[found].Indices();
+      if (selection.Contains(component->vertices) && component->vertices.Contains(selection)) break;
+    }
+    const int32_t axis = memory.FindNamedSel(("Doors" + std::to_string(number) + "_axis").c_str());
+    if (axis < 0 || points == nullptr) continue;
+    const IndexSelection& ends = memory.namedSelections[axis].Indices();
+    if (ends.Size() < 2) continue;
+    const int32_t from = ends.Indices()[0];
+    const int32_t to = ends.Indices()[1];
+    if (from < 0 || to < 0 || from >= points->positions.Size() || to >= points->positions.Size()) continue;
+    for (const int32_t bone : ComponentSkeletonBones(geometry, *component)) {
+      if (std::find(door.hingeBones.begin(), door.hingeBones.end(), bone) != door.hingeBones.end()) continue;
+      door.hingePoints.push_back(points->positions[from]);
+      door.hingeAxes.push_back(points->positions[to] - points->positions[from]);
+      door.hingeBones.push_back(bone);
+    }
+  }
 }
 
 }  // namespace
@@ -157,6 +193,9 @@ void DoorsConfig::InitShape(EntityType& type, LODShape& model) {
     door.components.clear();
     door.hitPoint = -1;
     door.soundPos = -1;
+    door.hingePoints.clear();
+    door.hingeAxes.clear();
+    door.hingeBones.clear();
     const ParamEntryPtr entry = doorsClass_->FindEntry(door.name.c_str());
     const std::string component = entry ? house_doors::EntryText(entry, "component") : std::string();
     if (geometry != nullptr && components != nullptr && !component.empty()) {
@@ -174,7 +213,10 @@ void DoorsConfig::InitShape(EntityType& type, LODShape& model) {
       ++unmatched;
       continue;
     }
-    if (memory != nullptr && memory->FindNamedSel("soundPos") >= 0) door.soundPos = memory->PointIndex("soundPos");
+    if (memory != nullptr) {
+      if (memory->FindNamedSel("soundPos") >= 0) door.soundPos = memory->PointIndex("soundPos");
+      house_doors::FindDoorHinges(door, *geometry, *components, *memory);
+    }
     const ParamEntryPtr armor = entry->FindEntry("armor");
     door.hitPoint = type.AddHitPointForSelection(armor ? 0.2f * armor->GetFloat() : 0.2f, component.c_str());
   }
@@ -191,6 +233,9 @@ void DoorsConfig::ResetShape() {
     door.soundPos = -1;
     door.hitPoint = -1;
     door.components.clear();
+    door.hingePoints.clear();
+    door.hingeAxes.clear();
+    door.hingeBones.clear();
   }
 }
 
@@ -225,4 +270,18 @@ int32_t DoorsConfig::FindBySlot(int32_t slot) const {
     if (doors_[i].source != nullptr && doors_[i].source->GetUserIndex() == slot) return static_cast<int32_t>(i);
   }
   return -1;
+}
+
+bool DoorsConfig::CollectPhysicalBones(PhysicalBones& bones) const {
+  bool hinged = false;
+  for (const DoorConfig& door : doors_) {
+    if (door.hingeBones.empty()) continue;
+    hinged = true;
+    bones.components.insert(bones.components.end(), door.components.begin(), door.components.end());
+    for (size_t i = 0; i < door.hingeBones.size(); ++i) {
+      if (bones.HingeOf(door.hingeBones[i]) != nullptr) continue;
+      bones.hinges.push_back({door.hingeBones[i], door.hingePoints[i], door.hingeAxes[i]});
+    }
+  }
+  return hinged;
 }

@@ -14,6 +14,7 @@
 #include "config/param_entry_ptr.h"
 #include "core/math/vector3.h"
 #include "entities/animation_source.h"
+#include "objects/physical_bones.h"
 #include "objects/sound_scene.h"
 
 class Building;
@@ -73,6 +74,11 @@ struct DoorConfig {
   std::vector<int32_t> components;
   int32_t hitPoint = -1;
   int32_t soundPos = -1;
+  // Physical doors: per moving bone of the door its hinge's pivot and axis
+  // (model space) from the memory level's "Doors%i_axis".
+  std::vector<Vector3> hingePoints;
+  std::vector<Vector3> hingeAxes;
+  std::vector<int32_t> hingeBones;
   Ref<AnimationSourceHouseDoor> source;
 };
 
@@ -95,6 +101,9 @@ class DoorsConfig {
   int32_t FindByName(const char* name) const;
   // The door whose source owns that phase slot; -1 for none.
   int32_t FindBySlot(int32_t slot) const;
+  // Every door's components and hinges, for a house whose doors are
+  // physical bodies; false when no door has a hinge.
+  bool CollectPhysicalBones(PhysicalBones& bones) const;
 
  private:
   ParamEntryPtr doorsClass_;

@@ -98,6 +98,11 @@ void BulletJoint::HingeSetMotorTarget(float targetAngle, float timeStep) {
   hinge->getRigidBodyB().activate();
 }
 
+float BulletJoint::HingeAngle() const {
+  btHingeConstraint* const hinge = Hinge(*constraint_);
+  return hinge != nullptr ? hinge->getHingeAngle() : 0.0f;
+}
+
 void BulletJoint::ConeTwistSetAngularOnly(bool angularOnly) {
   if (btConeTwistConstraint* const cone = ConeTwist(*constraint_)) cone->setAngularOnly(angularOnly);
 }

@@ -48,6 +48,7 @@ class BulletJoint final : public PhysicsJoint {
   void HingeEnableAngularMotor(bool enable, float maxImpulse) override;
   // A time step of 0 or less gives no motor velocity and is ignored.
   void HingeSetMotorTarget(float targetAngle, float timeStep) override;
+  float HingeAngle() const override;
 
   void ConeTwistSetAngularOnly(bool angularOnly) override;
   void ConeTwistSetLimit(int32_t index, float value) override;

@@ -154,6 +154,14 @@ const BulletSkeletonController::JointEntry* BulletSkeletonController::FindJoint(
 
 void BulletSkeletonController::UpdateTransforms(PhysicsWorld& world) {
   if (world_ == nullptr || &world != world_) return;
+  // A bone body starts inside or against its own object's other parts (a
+  // door leaf in its frame): it never touches them, only the world.
+  for (const std::unique_ptr<BulletController>& child : children_) {
+    if (child == nullptr || child->InWorld() || !child->IsDynamic()) continue;
+    for (const std::unique_ptr<BulletController>& other : children_) {
+      if (other != nullptr && other != child) world_->Filter().AddBlock(&child->Object(), -1, &other->Object());
+    }
+  }
   for (size_t slot = 0; slot < children_.size(); ++slot) {
     BulletController* const child = children_[slot].get();
     if (child == nullptr || child->InWorld()) continue;

@@ -62,7 +62,8 @@ class BulletSkeletonController final : public BulletMultiBodyController {
   // The first joint of the bone, or null.
   const JointEntry* FindJoint(int32_t bone) const;
   // Every child enters the world: bone bodies asleep, with their place
-  // recorded as the bone matrix; static children when they have a shape.
+  // recorded as the bone matrix, and never colliding with the object's
+  // other children; static children when they have a shape.
   void UpdateTransforms(PhysicsWorld& world);
   // Moves a bone's body by the change from the bone's recorded matrix to
   // this one, without waking it; ignored for a slot without a child.

@@ -30,6 +30,8 @@ class PhysicsJoint {
   virtual void HingeSetAxis(const Vector3& axis) = 0;
   virtual void HingeEnableAngularMotor(bool enable, float maxImpulse) = 0;
   virtual void HingeSetMotorTarget(float targetAngle, float timeStep) = 0;
+  // The hinge's present angle from where it was made (0 on any other kind).
+  virtual float HingeAngle() const = 0;
 
   virtual void ConeTwistSetAngularOnly(bool angularOnly) = 0;
   // Index 3: twist span, 4: second swing span, 5: first swing span.

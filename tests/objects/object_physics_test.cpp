@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <BulletCollision/CollisionShapes/btCompoundShape.h>
+#include <BulletDynamics/ConstraintSolver/btHingeConstraint.h>
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 
 #include <memory>
@@ -20,6 +21,7 @@
 #include "objects/object.h"
 #include "objects/object_network.h"
 #include "objects/object_variants.h"
+#include "objects/physical_bones.h"
 #include "src/base_world/base_world.h"
 #include "src/physics/bullet_controller.h"
 #include "src/physics/bullet_manager.h"
@@ -27,6 +29,7 @@
 #include "src/physics/bullet_world.h"
 #include "src/physics/model_geometry_loader.h"
 #include "src/physics/bullet_trigger_controller.h"
+#include "src/physics/physics_joint.h"
 #include "src/physics/physics_world.h"
 #include "src/system/engine.h"
 #include "tests/objects/object_fixtures.h"
@@ -295,6 +298,81 @@ TEST_F(ObjectPhysicsTest, ASkinnedModelGetsOneObjectPerWeightedBone) {
     }
     EXPECT_EQ(bullet.Dynamics().getNumCollisionObjects() - before, made) << "each object is in the world";
   }
+}
+
+// A skinned object whose bones of the given components move as hinged
+// bodies.
+class HingedCrate final : public ObjectPlain {
+ public:
+  HingedCrate(LODShape* model, PhysicalBones bones) : ObjectPlain(model, CreationRecord{}), bones_(std::move(bones)) {}
+  bool GetPhysicalBones(PhysicalBones& bones) const override {
+    bones = bones_;
+    return true;
+  }
+
+ private:
+  PhysicalBones bones_;
+};
+
+int32_t ComponentNamed(const LODShape& model, const char* name) {
+  const ConvexComponents& components = *model.geometryComponents;
+  for (int32_t i = 0; i < components.Size(); ++i) {
+    if (components[i]->name == name) return i;
+  }
+  return -1;
+}
+
+// With physical bones only their components are made: the hinged bone a
+// rigid body held by a limited hinge at its pivot, a listed bone without
+// hinge a static object; other weighted components are left out, the
+// unweighted ones stay in the bone-less object.
+TEST_F(ObjectPhysicsTest, PhysicalBonesBecomeHingedBodiesAndOtherWeightedPartsAreLeftOut) {
+  auto& bullet = static_cast<zrn::BulletWorld&>(*world_);
+  // component01 on the lid, component02 on the flap, component03 on both.
+  models_.push_back(SkinnedModel({0, 1, -1}));
+  ASSERT_NE(models_.back(), nullptr);
+  LODShape& model = *models_.back();
+  {
+    Shape& geometry = *model.LevelShape(model.geometryLevel);
+    const ConvexComponent& both = *(*model.geometryComponents)[ComponentNamed(model, "component03")];
+    for (int32_t v = 0; v < both.vertices.Size(); ++v) {
+      VertexBoneRecord& record = geometry.Data()->boneRecords[both.vertices[v]];
+      record.count = 2;
+      record.SetPair(0, 2, 128);
+      record.SetPair(1, 1, 127);
+    }
+  }
+  PhysicalBones bones;
+  bones.components = {ComponentNamed(model, "component02"), ComponentNamed(model, "component03")};
+  bones.hinges.push_back({1, Vector3(0.0f, 0.0f, 0.0f), Vector3(0.0f, 1.0f, 0.0f)});
+  const int constraints = bullet.Dynamics().getNumConstraints();
+  objects_.push_back(Ref<Object>(new HingedCrate(&model, bones)));
+  Object& crate = *objects_.back();
+  crate.SetWorld(owner_.get());
+  crate.CreateStaticPhysics();
+  auto* const skeleton = dynamic_cast<zrn::BulletSkeletonController*>(crate.GetPhysicsController());
+  ASSERT_NE(skeleton, nullptr);
+  EXPECT_EQ(skeleton->Child(0), nullptr) << "the lid's component is not a moving one";
+  ASSERT_NE(skeleton->Child(1), nullptr);
+  EXPECT_TRUE(skeleton->Child(1)->IsDynamic()) << "the hinged flap";
+  ASSERT_NE(skeleton->Child(2), nullptr) << "the shared component on its second bone";
+  EXPECT_FALSE(skeleton->Child(2)->IsDynamic());
+  EXPECT_EQ(skeleton->Child(3), nullptr) << "every component here is weighted";
+  EXPECT_EQ(crate.EventMask() & 0x6000u, 0x6000u);
+
+  const zrn::BulletSkeletonController::JointEntry* const joint = skeleton->FindJoint(1);
+  ASSERT_NE(joint, nullptr);
+  EXPECT_EQ(skeleton->FindJoint(2), nullptr);
+  EXPECT_EQ(bullet.Dynamics().getNumConstraints(), constraints + 1);
+  auto& hinge = static_cast<btHingeConstraint&>(*bullet.Dynamics().getConstraint(constraints));
+  EXPECT_NEAR(hinge.getLowerLimit(), -0.001f, 1e-6f);
+  EXPECT_NEAR(hinge.getUpperLimit(), 3.14159265f, 1e-5f);
+  EXPECT_FLOAT_EQ(hinge.getLimitSoftness(), 0.9f);
+  EXPECT_FLOAT_EQ(hinge.getLimitBiasFactor(), 0.3f);
+  EXPECT_FLOAT_EQ(hinge.getLimitRelaxationFactor(), 1.0f);
+  EXPECT_NEAR(joint->joint->HingeAngle(), 0.0f, 1e-5f) << "the hinge starts where the bone stands";
+  // One body: the hinge holds it to the world.
+  EXPECT_EQ(&hinge.getRigidBodyA(), &static_cast<zrn::BulletDynamicController*>(skeleton->Child(1))->Body());
 }
 
 TEST_F(ObjectPhysicsTest, ATriggerBodySwitchesOnPostSimulateAndAMovedMapObjectIsReplicated) {

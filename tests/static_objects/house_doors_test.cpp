@@ -8,20 +8,29 @@
 
 #include <gtest/gtest.h>
 
+#include <BulletDynamics/ConstraintSolver/btHingeConstraint.h>
+
 #include "banks/serialize_bin_stream.h"
 #include "banks/streams/output_stream.h"
 #include "banks/streams/input_stream.h"
 #include "entities/entity_action_requests.h"
+#include "models/bullet_shape_makers.h"
+#include "models/model_physics_link.h"
 #include "objects/engine_switches.h"
+#include "src/base_world/base_world.h"
+#include "src/system/engine.h"
 #include "src/physics/bullet_controller.h"
 #include "src/physics/bullet_manager.h"
 #include "src/physics/bullet_skeleton_controller.h"
+#include "src/physics/bullet_joint.h"
 #include "src/physics/bullet_world.h"
+#include "src/physics/physics_joint.h"
 #include "static_objects/building.h"
 #include "static_objects/building_type.h"
 #include "static_objects/door_navigation.h"
 #include "static_objects/house_doors.h"
 #include "tests/entities/type_model_fixtures.h"
+#include "tests/src/physics/support/physics_materials.h"
 #include "tests/support/source_tree.h"
 
 namespace {
@@ -472,6 +481,134 @@ TEST_F(HouseDoorsTest, TheDoorsCollisionFollowsItsOpeningUnlessDoorsArePhysical)
     house->SetPhysicsController(nullptr);
   }
   manager.DestroyShape(box);
+  InstallEngineSwitches(nullptr);
+}
+
+// Each door's hinge from the model: the bone its component is weighted to,
+// swinging about the memory level's "Doors%i_axis" of its "Doors%i"
+// selection.
+TEST_F(HouseDoorsTest, EachDoorFindsItsHingeOnItsBone) {
+  Building* const house = House();
+  ASSERT_NE(house, nullptr);
+  struct Case {
+    int32_t door;
+    const char* bone;
+    Vector3 from;
+    Vector3 to;
+  };
+  const Case cases[] = {
+      {0, "door", Vector3(-3.8f, 0.0f, -2.95f), Vector3(-3.8f, 2.2f, -2.95f)},
+      {1, "door2", Vector3(0.05f, 0.0f, -1.0f), Vector3(0.05f, 2.2f, -1.0f)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bone);
+    const DoorConfig& door = *house->GetBuildingType()->GetDoor(c.door);
+    ASSERT_EQ(door.hingeBones.size(), 1u);
+    EXPECT_EQ(door.hingeBones[0], house->FindSkeletonBone(c.bone));
+    EXPECT_LT((door.hingePoints[0] - Local(*house, c.from)).Size(), 1e-4f);
+    EXPECT_LT((door.hingeAxes[0] - (c.to - c.from)).Size(), 1e-4f);
+  }
+}
+
+class PhysicsHome final : public zrn::BaseWorld {
+ public:
+  explicit PhysicsHome(zrn::PhysicsWorld* physics) : physics_(physics) {}
+  zrn::PhysicsWorld* Physics() const override { return physics_; }
+  std::unique_ptr<zrn::EntityIterator> CreateEntityIterator() override { return nullptr; }
+
+ private:
+  zrn::PhysicsWorld* physics_;
+};
+
+// With "physDoors" the doors hang on hinges of their own bodies: they
+// start free (open), a person's open action swings the front door away
+// from them and only away, and closing drives it to its closed angle.
+TEST_F(HouseDoorsTest, PhysicalDoorsSwingOnTheirHingesAwayFromThePerson) {
+  SwitchedPhysicsDoors doors;
+  doors.on = true;
+  InstallEngineSwitches(&doors);
+  BulletShapeMakers makers;
+  ModelPhysicsLink* const previousLink = InstallModelPhysicsLink(&makers);
+  const zrn::Engine engine(nullptr, "", 1 << 16);
+  const zrn::test::TestMaterialTypes materialTypes;
+  zrn::BulletManager manager;
+  manager.RegisterGlobal();
+  zrn::test::LoadTestMaterials(manager);
+  std::unique_ptr<zrn::PhysicsWorld> world = manager.CreateWorld("");
+  PhysicsHome home(world.get());
+  static_cast<zrn::BulletWorld&>(*world).SetOwner(&home);
+  Building* const house = House();
+  ASSERT_NE(house, nullptr);
+  house->SetWorld(&home);
+  struct LeaveWorld {
+    Building& house;
+    zrn::PhysicsWorld& world;
+    ~LeaveWorld() {
+      world.RemoveBody(&house);
+      house.SetWorld(nullptr);
+    }
+  } leave{*house, *world};
+  house->CreateStaticPhysics();
+  ASSERT_TRUE(house->GetPhysicsController() != nullptr &&
+              house->GetPhysicsController()->IsKindOf(&zrn::BulletSkeletonController::kTypeInfo));
+  for (int32_t door = 0; door < 2; ++door) {
+    EXPECT_NE(house->DoorHinge(door, 0), nullptr) << door;
+    EXPECT_EQ(house->GetDoorState(door)->physOpen, 1) << door;
+    EXPECT_TRUE(house->IsDoorOpen(door)) << door;
+  }
+  zrn::PhysicsJoint* const hinge = house->DoorHinge(0, 0);
+  ASSERT_NE(hinge, nullptr);
+  const auto run = [&](float seconds) {
+    for (int frame = 0; frame < static_cast<int>(seconds * 30.0f); ++frame) world->Advance(1.0f / 30.0f);
+    return hinge->HingeAngle();
+  };
+  const auto perform = [&](int32_t type, EntityAI* person) {
+    house->PerformAction(ActionBasic(type, house, {0, 0}), person);
+  };
+  const Ref<EntityAI> outside = PersonAt(*house, kOutsideFrontDoor);
+  const Ref<EntityAI> inside = PersonAt(*house, kBetweenDoors);
+  const Vector3 placed = house->GetVisualState().Position();
+
+  const auto limits = [&] {
+    auto& bt = static_cast<btHingeConstraint&>(static_cast<zrn::BulletJoint&>(*hinge).Constraint());
+    EXPECT_TRUE(bt.getEnableAngularMotor());
+    EXPECT_FLOAT_EQ(bt.getMaxMotorImpulse(), 10.0f);
+    return std::pair<float, float>(bt.getLowerLimit(), bt.getUpperLimit());
+  };
+
+  // The door swings out of the house: from outside it is held where it is.
+  perform(building_action::kOpenHouseDoor, outside.Get());
+  EXPECT_NEAR(limits().second, 0.001f, 1e-4f);
+  EXPECT_LT(std::fabs(run(2.0f)), 0.01f);
+  // From inside it swings out, locked or not.
+  perform(building_action::kOpenHouseDoorLocked, inside.Get());
+  EXPECT_NEAR(limits().second, 3.1405928f, 1e-4f);
+  const float opened = run(2.0f);
+  EXPECT_GT(opened, 0.05f);
+  EXPECT_GT(run(1.0f), opened) << "and keeps opening";
+  EXPECT_EQ(house->GetDoorState(0)->physOpen, 1);
+  EXPECT_LT((house->GetVisualState().Position() - placed).Size(), 1e-4f) << "the house stays where it stands";
+
+  // Closing bands the hinge between where it stands and the closed angle
+  // (a door short of it would otherwise hang free and run on through it),
+  // and drives it there.
+  const float from = hinge->HingeAngle();
+  ASSERT_LT(from, 1.5f);
+  perform(building_action::kCloseHouseDoor, inside.Get());
+  const auto [low, high] = limits();
+  EXPECT_NEAR(low, from - 0.001f, 1e-3f);
+  EXPECT_NEAR(high, 1.5717964f, 1e-4f);
+  EXPECT_EQ(house->GetDoorState(0)->physOpen, 0);
+  EXPECT_FALSE(house->IsDoorOpen(0));
+  const float later = run(1.0f);
+  EXPECT_GT(later, from) << "toward the closed angle";
+  EXPECT_LT(later, high + 0.05f);
+  // A script's close does nothing to a physical door.
+  house->OpenDoor(1);
+  house->CloseDoor(1);
+  EXPECT_EQ(house->GetDoorState(1)->physOpen, 1);
+
+  InstallModelPhysicsLink(previousLink);
   InstallEngineSwitches(nullptr);
 }
 

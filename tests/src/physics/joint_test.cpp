@@ -279,6 +279,7 @@ TEST_F(JointTest, ConeTwistLimitsByIndexAndSettersOfOtherKindsDoNothing) {
   cone->SliderEnableMotor(SliderMotor::kLinear, true);
   EXPECT_FLOAT_EQ(twist.getSwingSpan1(), 0.4f);
   EXPECT_FLOAT_EQ(cone->SliderLinearPosition(), 0.0f);
+  EXPECT_FLOAT_EQ(cone->HingeAngle(), 0.0f) << "no hinge, no angle";
 }
 
 TEST_F(JointTest, ASwitchedOffSliderMotorKeepsItsValues) {
@@ -311,6 +312,7 @@ TEST_F(JointTest, ADoorDrivenByItsMotorReachesItsAngleWithinItsLimits) {
       hinge->HingeSetMotorTarget(target, 1.0f / 30.0f);
       world->Advance(1.0f / 30.0f);
     }
+    EXPECT_FLOAT_EQ(hinge->HingeAngle(), hinged.getHingeAngle()) << "the handle reads the hinge's angle";
     return hinged.getHingeAngle();
   };
   EXPECT_NEAR(drive(0.8f, 90), 0.8f, 0.05f);

@@ -183,6 +183,7 @@ class FakeJoint final : public PhysicsJoint {
   void HingeSetMotorTarget(float a, float t) override {
     log_.Add("HingeSetMotorTarget %g %g", a, t);
   }
+  float HingeAngle() const override { return 0.5f; }
   void ConeTwistSetAngularOnly(bool a) override {
     log_.Add("ConeTwistSetAngularOnly %d", a ? 1 : 0);
   }

@@ -94,6 +94,7 @@ class SoundPars;
 // Bone matrices drawing kept for one pass of one frame.
 struct ObjectPassBones;
 struct PhysicalBones;
+class IPaths;
 // The split copies the scene's shadow cache keeps of the object's levels.
 struct ObjectShadowCacheEntry {};
 
@@ -205,6 +206,9 @@ class Object : public zrn::Entity, public NetworkObject, public IReplicationView
   // answers some, the skeleton's bodies are only made of their components
   // (see objects/physical_bones.h). None by default.
   virtual bool GetPhysicalBones(PhysicalBones& bones) const { return false; }
+  // The object's paths interface (objects/object_paths.h); none by default.
+  virtual const IPaths* GetPaths() const { return nullptr; }
+  virtual IPaths* GetPaths() { return nullptr; }
   // The model's physics geometry kept by CreateStaticPhysics (the model
   // owns it); null without "newchar".
   const zrn::BulletObjectGeometry* PhysicsGeometry() const { return physicsGeometry_; }

@@ -91,6 +91,8 @@ Building::Building(BuildingType* type, const CreationRecord& record, bool)
 
 Building::~Building() = default;
 
+const ObjectType* Building::GetPathsType() const { return buildingType_; }
+
 void Building::SetHouseNumber(int32_t index) {
   if (buildingType_ == nullptr || buildingType_->HouseNumberPlateName().empty()) return;
   houseNumberText_ = std::to_string(index + 1);

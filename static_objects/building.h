@@ -13,6 +13,7 @@
 
 #include "entities/entity_ai.h"
 #include "landscape/house_storage.h"
+#include "objects/object_paths.h"
 #include "static_objects/house_doors.h"
 
 class BuildingType;
@@ -40,7 +41,7 @@ inline constexpr int32_t kUnlockHouseDoor = 65;
 inline constexpr float kLadderReach = 5.0f;
 inline constexpr float kDoorReach = 3.0f;
 
-class Building : public EntityAI, public HouseStateStorage {
+class Building : public EntityAI, public HouseStateStorage, public IPaths {
  public:
   // Simulation periods: a house with lights steps often, others rarely.
   static constexpr float kLitPeriod = 0.03f;
@@ -57,6 +58,13 @@ class Building : public EntityAI, public HouseStateStorage {
   bool IsInActiveArea(int32_t) override { return true; }
 
   const BuildingType* GetBuildingType() const { return buildingType_; }
+
+  // --- paths: the house's type and the house ---
+  const IPaths* GetPaths() const override { return this; }
+  IPaths* GetPaths() override { return this; }
+  const ObjectType* GetPathsType() const override;
+  const Object& GetPathsObject() const override { return *this; }
+  Object& GetPathsObject() override { return *this; }
 
   // The landscape's house index: the text becomes index + 1 when the
   // type's house-number plates have a plate name; otherwise nothing.

@@ -67,7 +67,7 @@ class DoorsFace final : public ScriptDoors {
 
 class HouseBuildings final : public ScriptBuildings {
  public:
-  bool IsBuilding(const Object& object) override { return dynamic_cast<const Building*>(&object) != nullptr; }
+  bool IsBuilding(const Object& object) override { return object.GetPaths() != nullptr; }
 };
 
 // The door seam is always there (its null object says when no mesh

@@ -93,6 +93,19 @@ class BuildingTest : public entities_test::TypeModelTest {
   Ref<EntityAIType> personType_{new EntityAIType(ParamEntryPtr())};
 };
 
+// A house offers the paths interface with its type and itself; an entity
+// that is no house offers none.
+TEST_F(BuildingTest, AHouseOffersItsPathsWithItsTypeAndItself) {
+  Building& house = House();
+  const Object& object = house;
+  const IPaths* const paths = object.GetPaths();
+  ASSERT_NE(paths, nullptr);
+  EXPECT_EQ(paths->GetPathsType(), house.GetType());
+  EXPECT_EQ(&paths->GetPathsObject(), &object);
+  const Ref<EntityAI> person(new EntityAI(nullptr, personType_.Get(), CreationRecord{}));
+  EXPECT_EQ(static_cast<const Object&>(*person).GetPaths(), nullptr);
+}
+
 TEST_F(BuildingTest, ALaddersDirectionIsItsHorizontalLeanAndAVerticalOneIsSaid) {
   Building& house = House();
   ASSERT_EQ(house.LadderCount(), 2);

@@ -212,7 +212,7 @@ ScriptRoadNetwork* InstallScriptRoadNetwork(ScriptRoadNetwork* network) {
   return std::exchange(installedRoads, network);
 }
 
-bool ScriptBuildings::IsBuilding(const Object&) { return false; }
+bool ScriptBuildings::IsBuilding(const Object& object) { return object.GetPaths() != nullptr; }
 ScriptBuildings& TheScriptBuildings() {
   return installedBuildings != nullptr ? *installedBuildings : StandInBuildings();
 }

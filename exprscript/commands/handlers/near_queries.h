@@ -67,7 +67,7 @@ ScriptRoadNetwork& TheScriptRoadNetwork();
 ScriptRoadNetwork* InstallScriptRoadNetwork(ScriptRoadNetwork* network);
 
 // Whether an object offers the building interface (its positions and
-// exits). Until the static world objects exist no object offers it.
+// exits): by default, whether it has the paths interface of a house.
 class ScriptBuildings {
  public:
   virtual ~ScriptBuildings() = default;

@@ -279,6 +279,23 @@ TEST_F(NearQueriesTest, NearestBuildingHasNoRadiusAndNeedsTheBuildingLevel) {
   EXPECT_EQ(NameOf(GameValueToWorldObject(Run("nearestBuilding car"))), "farHouse");
 }
 
+// Without an installed answer, a building is an object that offers the
+// paths interface, as houses do.
+TEST_F(NearQueriesTest, NearestBuildingByDefaultFindsWhatOffersThePathsInterface) {
+  const Ref<LODShape> house =
+      Model(R"({"levels": [{"resolution": 1, "boxes": [{"min": [-4, 0, -4], "max": [4, 5, 4]}]},
+                           {"resolution": "paths", "points": {"in": [0, 0, 0]}}]})",
+            "structures\\paths_house.p3d");
+  const Ref<QueryEntity> far = PlaceEntity("farHouse", "House", OnGround(380, 380), false, house.Get());
+  far->paths = true;
+  world_->VerySlowVehicles().AddEntity(*far);
+  const Ref<QueryEntity> near = PlaceEntity("shed", "House", OnGround(20, 20), false, house.Get());
+  world_->VerySlowVehicles().AddEntity(*near);
+  EXPECT_EQ(NameOf(GameValueToWorldObject(Run("nearestBuilding [10, 10]"))), "farHouse");
+  near->paths = true;
+  EXPECT_EQ(NameOf(GameValueToWorldObject(Run("nearestBuilding [10, 10]"))), "shed");
+}
+
 // A house type whose objects the landscape lists when the world file
 // places them.
 class ListedHouseType final : public EntityAIType {

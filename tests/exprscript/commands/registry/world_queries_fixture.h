@@ -17,6 +17,7 @@
 #include "entities/entity_ai.h"
 #include "entities/entity_type_classes.h"
 #include "entities/vehicle_type_bank.h"
+#include "objects/object_paths.h"
 #include "exprscript/commands/handlers/landscape_script_heights.h"
 #include "exprscript/commands/handlers/world_script_objects.h"
 #include "exprscript/game_namespace.h"
@@ -38,9 +39,16 @@ namespace vorn::test {
 
 // An AI entity of a type from the configuration that may be a person, a
 // man, a transport or a wreck.
-class QueryEntity final : public EntityAI {
+class QueryEntity final : public EntityAI, public IPaths {
  public:
   using EntityAI::EntityAI;
+  // A house's paths interface, when the entity stands for one.
+  const IPaths* GetPaths() const override { return paths ? this : nullptr; }
+  IPaths* GetPaths() override { return paths ? this : nullptr; }
+  const ObjectType* GetPathsType() const override { return GetType(); }
+  const Object& GetPathsObject() const override { return *this; }
+  Object& GetPathsObject() override { return *this; }
+
   bool IsKindOf(NetworkObjectKind kind) const override {
     if (person && (kind == NetworkObjectKind::Person || kind == NetworkObjectKind::Man)) return true;
     if (transport && kind == NetworkObjectKind::Transport) return true;
@@ -53,6 +61,7 @@ class QueryEntity final : public EntityAI {
   bool transport = false;
   bool wreck = false;
   bool full = false;
+  bool paths = false;
 };
 
 class WorldQueriesTest : public GameCommandsTest {

@@ -108,7 +108,6 @@ Entity::~Entity() {
 
 EntityType* Entity::GetEntityType() const { return static_cast<EntityType*>(GetType()); }
 
-EntityVisualState& Entity::CurrentState() const { return static_cast<EntityVisualState&>(GetVisualState()); }
 
 // --- lists and deletion --------------------------------------------------------------------------
 

@@ -343,7 +343,8 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   virtual int32_t MinPrecisionLevel() const { return 0; }
 
   // --- visual states ---
-  EntityVisualState& CurrentState() const;
+  // Inline: the animation steps of every animated entity read it.
+  EntityVisualState& CurrentState() const { return static_cast<EntityVisualState&>(StoredVisualState()); }
   // The state drawn at the delay behind the present, as last refreshed
   // (made from the current state on first need).
   EntityVisualState& RenderState();

@@ -236,6 +236,9 @@ class Object : public zrn::Entity, public NetworkObject, public IReplicationView
   virtual ObjectVisualState& GetVisualStateAt(float time) const;
   virtual float GetVisualStateTime(const ObjectVisualState& state) const { return 0.0f; }
   void SetVisualState(Ref<ObjectVisualState> state) { visualState_ = std::move(state); }
+  // The state GetVisualState answers, without the virtual call: for the
+  // per-frame loops over many objects (no object answers another one).
+  ObjectVisualState& StoredVisualState() const { return *visualState_; }
 
   // --- model values ---
   virtual Color GetDamageSpotColor() const;

@@ -139,15 +139,19 @@ void AnimationSourceHouseDoor::ResetOnEntity(Entity& entity) const {
 }
 
 bool AnimationSourceHouseDoor::Animate(Entity& entity, float deltaT) const {
-  AnimationPhaseState* const pair = house_doors::DoorPair(entity, GetUserIndex());
-  if (pair == nullptr) return false;
-  const float difference = pair->wanted - pair->phase;
-  if (std::fabs(difference) >= house_doors::kDoorPhaseArrived && std::isfinite(pair->phase)) {
+  // Every animating door of the world passes here each step: one unsigned
+  // test covers both ends of the slot range.
+  AutoArray<AnimationPhaseState>& states = entity.CurrentState().AnimationStates();
+  const int32_t slot = GetUserIndex();
+  if (static_cast<uint32_t>(slot) >= static_cast<uint32_t>(states.Size())) return false;
+  AnimationPhaseState& pair = states[slot];
+  const float difference = pair.wanted - pair.phase;
+  if (std::fabs(difference) >= house_doors::kDoorPhaseArrived && std::isfinite(pair.phase)) {
     const float step = std::max(deltaT, 0.0f) * speed_;
-    pair->phase += std::clamp(difference, -step, step);
+    pair.phase += std::clamp(difference, -step, step);
     return true;
   }
-  pair->phase = pair->wanted;
+  pair.phase = pair.wanted;
   return false;
 }
 

@@ -87,6 +87,16 @@ class AnimationContext final : public SkinTarget {
   // of the points, radius the largest distance from it.
   void RecalculateConvexComponents(const Shape& level, const ConvexComponents& components);
 
+  // Keeps one enable flag a component from now on, all enabled at first.
+  void KeepComponentFlags(int32_t count) {
+    if (componentEnabled.Size() == count) return;
+    componentEnabled.Resize(count);
+    for (int32_t i = 0; i < count; ++i) componentEnabled[i] = 1;
+  }
+  bool ComponentEnabled(int32_t i) const {
+    return componentEnabled.Size() == 0 || (i >= 0 && i < componentEnabled.Size() && componentEnabled[i] != 0);
+  }
+
   // A component's bounds: the copied record when the bounds were copied,
   // else the shared component's.
   const Vector3& ComponentMinimum(int32_t i) const;
@@ -113,6 +123,13 @@ class AnimationContext final : public SkinTarget {
   AutoArray<UVOffset> uvOffsets;
   bool uvOffsetsMade = false;
   const ConvexComponents* components = nullptr;
+  // Per convex component whether collision uses it (1) or not (0); empty
+  // while the context keeps no flags, when every component counts.
+  AutoArray<uint8_t> componentEnabled;
+  // The level's geometry was animated here, and its components were
+  // copied off the shared set.
+  bool geometryChanged = false;
+  bool componentsCopiedOff = false;
   bool componentsBound = false;
   bool copiesEnabled = false;
   bool sectionsCopied = false;

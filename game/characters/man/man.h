@@ -32,6 +32,8 @@
 #include "modelanim/moves/move_state.h"
 #include "network/messages/network_links.h"
 
+class AnimationContext;
+class LODShape;
 class NetworkComponent;
 class NetworkMessageUpdateMan;
 namespace zrn {
@@ -185,6 +187,45 @@ class Man : public Person {
   // The move a found entry plays on the primary layer: -1 for none, and
   // for a gesture-layer entry, refused with a line each time.
   static int32_t PrimaryMoveOf(const ActionMapEntry& entry);
+
+  // --- animated model (animation/man_animation.cpp) ---
+  // Centred on the character's position, twice the scale in radius.
+  void ExtendBoundingSphere(int32_t level, Vector3& centre, float& radius, const ObjectVisualState& state,
+                            float scale) const override;
+  // The geometry level takes the current move's collision shape; a level
+  // of one point takes that point as animated; the others animate as any
+  // entity's level.
+  void Animate(AnimationContext& context, int32_t level, bool shadowPass, Object* parent) override;
+  virtual void AnimateLevel(AnimationContext& context, int32_t level, bool shadowPass, Object* parent);
+  Matrix4 GetBoneTransform(int32_t level, int32_t bone) const override;
+  // Multiplies the bone's animation into the transform: the graph's
+  // delivered pose, else the moves with the adjustments, or the ragdoll
+  // body's matrix. Bone -1 leaves the transform as it is.
+  void AnimateBoneMatrix(Matrix4& transform, const ManVisualState& state, int32_t level, int32_t bone) const;
+  Vector3 AnimatePoint(int32_t level, int32_t point) const override;
+  Vector3 AnimatePointIn(const ManVisualState& state, int32_t level, int32_t point) const;
+  // The primary layer alone, without the ragdoll.
+  Vector3 AnimatePointPrimary(const ManVisualState& state, int32_t level, int32_t point) const;
+  // The adjustment transforms applied to a point by its bones' weights.
+  Vector3 AdjustPoint(const ManVisualState& state, const Vector3& in, int32_t level, int32_t point) const;
+  // The adjustment blended with the identity by the weight, applied after
+  // the transform; nothing for a weight of 0 or less.
+  static void ApplyWeightedTransform(Matrix4& transform, const Matrix4& adjustment, float weight);
+  // The ragdoll body of the bone or of its nearest ancestor with one; 0
+  // for none.
+  int32_t FindRagdollBone(int32_t bone) const;
+  // A point of an entity attached in one of the character's slots, through
+  // that slot's proxy; unchanged otherwise.
+  Vector3 TransformAttachedPoint(const Entity* attached, const Vector3& in) const;
+  // The transform of the memory-level proxy of an attachment slot, animated
+  // for the state; false while the proxies are not present.
+  virtual bool AttachmentProxyTransform(int32_t slot, const ManVisualState& state, Matrix4& transform) const {
+    return false;
+  }
+  // Turns the body about the vertical axis.
+  void TurnBody(ManVisualState& state, float angle) const;
+  // A class that turns its body itself answers true.
+  virtual bool OverridesBodyTurn() const { return false; }
 
   // --- network (man_network.cpp) ---
   // 61, 62 and 63 for the general, position and backtracking classes;
@@ -610,6 +651,9 @@ class Man : public Person {
   static inline const RString kNoFaceName{};
 
   void RunConstructionSteps();
+  void AnimateGeometryLevel(AnimationContext& context, LODShape& model, const ManVisualState& state);
+  void AnimateGraphBoneMatrix(Matrix4& transform, const ManVisualState& state, const RString& boneName) const;
+  void ApplyBoneAdjustments(Matrix4& transform, const ManVisualState& state, int32_t bone) const;
   void CreateGraphInstance();
   void UnlinkVoice();
   int32_t TransferGeneralUpdate(NetworkMessageContext& context);

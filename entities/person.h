@@ -86,6 +86,15 @@ using VariableSubscriptionSender = void (*)(Person& person, const char* name, fl
 void InstallVariableSubscriptionSender(VariableSubscriptionSender sender);
 IPersonPlayers* CurrentPersonPlayers();
 
+// A value a script writes into a character's animation graph variable.
+struct AnimVariableValue {
+  enum class Kind { Int, Float, Bool };
+  Kind kind = Kind::Int;
+  int32_t intValue = 0;
+  float floatValue = 0.0f;
+  bool boolValue = false;
+};
+
 class Person : public EntityAIFull, public ICharacterRecord, public IWeaponsHolder {
  public:
   static constexpr int32_t kNoPlayer = 1;
@@ -141,6 +150,9 @@ class Person : public EntityAIFull, public ICharacterRecord, public IWeaponsHold
   virtual bool HasIdentityType(const RString& /*name*/) const { return true; }
   virtual void SetFace(const RString& /*face*/, const RString& /*name*/) {}
   virtual void SetGlasses(const RString& /*name*/) {}
+  // Stores the value in the animation graph's variable of that name; false
+  // (nothing stored) for a person without a graph or such a variable.
+  virtual bool SetAnimVariable(const char* /*name*/, const AnimVariableValue& /*value*/) { return false; }
   // How many times the identity was applied; diagnostics for tests.
   int32_t IdentityApplications() const { return identityApplications_; }
 

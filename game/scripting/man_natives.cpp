@@ -1,5 +1,9 @@
 #include "game/scripting/man_natives.h"
 
+#include <cmath>
+#include <cstring>
+
+#include "core/name_hash_crc.h"
 #include "entities/person.h"
 #include "game/scripting/entity_inventory_natives.h"
 #include "game/scripting/inventory_operations.h"
@@ -55,6 +59,24 @@ void StatisticText(zrn::Instance* self, void** arguments, const char* native) {
   if (person == nullptr || !IsWritableTextArgument(self, native, 1)) return;
   std::string text;
   if ((person->*Get)(Text(arguments, 0), text)) AssignText(arguments, 1, text);
+}
+
+// The four animation-variable natives: the name is capped and only looked
+// up; a value that is no finite number is refused.
+constexpr size_t kMaxAnimVariableName = 256;
+
+void SetAnimVariable(zrn::Instance* self, const char* native, const char* name, const AnimVariableValue& value) {
+  Person* const person = PersonOf(self);
+  if (person == nullptr) return;
+  if (std::strlen(name) > kMaxAnimVariableName) {
+    game::NativeError(native, "variable name too long");
+    return;
+  }
+  if (value.kind == AnimVariableValue::Kind::Float && !std::isfinite(value.floatValue)) {
+    game::NativeError(native, "value is not a finite number");
+    return;
+  }
+  person->SetAnimVariable(name, value);
 }
 
 }  // namespace man_natives
@@ -205,6 +227,40 @@ void ManStatInvokeUpdate(zrn::Instance* self, void**, zrn::Variable*) {
   NetworkManagerForwarding::Of(GetNetworkManager()).Request([](ClientRequests& requests) {
     return requests.AskForHiveUpdate(0);
   });
+}
+
+void ManSetAnimVariableInt(zrn::Instance* self, void** arguments, zrn::Variable*) {
+  AnimVariableValue value;
+  value.kind = AnimVariableValue::Kind::Int;
+  value.intValue = Int(arguments, 1);
+  man_natives::SetAnimVariable(self, "SetAnimVariableInt", Text(arguments, 0), value);
+}
+
+void ManSetAnimVariableFloat(zrn::Instance* self, void** arguments, zrn::Variable*) {
+  AnimVariableValue value;
+  value.kind = AnimVariableValue::Kind::Float;
+  value.floatValue = Float(arguments, 1);
+  man_natives::SetAnimVariable(self, "SetAnimVariableFloat", Text(arguments, 0), value);
+}
+
+void ManSetAnimVariableBool(zrn::Instance* self, void** arguments, zrn::Variable*) {
+  AnimVariableValue value;
+  value.kind = AnimVariableValue::Kind::Bool;
+  value.boolValue = Int(arguments, 1) != 0;
+  man_natives::SetAnimVariable(self, "SetAnimVariableBool", Text(arguments, 0), value);
+}
+
+// The value's name is stored as the engine's identifier of that name.
+void ManSetAnimVariableString(zrn::Instance* self, void** arguments, zrn::Variable*) {
+  AnimVariableValue value;
+  value.kind = AnimVariableValue::Kind::Int;
+  const char* const valueName = Text(arguments, 1);
+  if (std::strlen(valueName) > man_natives::kMaxAnimVariableName) {
+    game::NativeError("SetAnimVariableString", "value name too long");
+    return;
+  }
+  value.intValue = static_cast<int32_t>(CalcNameHash(valueName));
+  man_natives::SetAnimVariable(self, "SetAnimVariableString", Text(arguments, 0), value);
 }
 
 }  // namespace game

@@ -34,6 +34,12 @@ void ManCanAddEntityToQuickBarEx(zrn::Instance* self, void** arguments, zrn::Var
 void ManGetLifeState(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void ManGetPresenceInAI(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void ManIsSpeechRestricted(zrn::Instance* self, void** arguments, zrn::Variable* result);
+// The character's animation graph variable of a name takes the value; a
+// character without a graph ignores them.
+void ManSetAnimVariableInt(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void ManSetAnimVariableFloat(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void ManSetAnimVariableBool(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void ManSetAnimVariableString(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void ManPlayMoveGlobal(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void ManPlayMoveNowGlobal(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void ManPlayActionGlobal(zrn::Instance* self, void** arguments, zrn::Variable* result);

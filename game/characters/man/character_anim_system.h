@@ -26,6 +26,8 @@ class CharacterMeshObject : public RefCount {
   // The slot after this one in the bone's chain of slots, -1 at its end.
   virtual int32_t NextChainSlot(int32_t bone, int32_t slot) const = 0;
   virtual BonePose BindPose(int32_t bone) const = 0;
+  // The bone's name; empty when the mesh names none.
+  virtual RString BoneName(int32_t bone) const { return RString(); }
 };
 
 namespace zrn {

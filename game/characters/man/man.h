@@ -33,6 +33,8 @@
 #include "network/messages/network_links.h"
 
 class AnimationContext;
+class CharacterMeshObject;
+class SkeletalLevelBones;
 class LODShape;
 class NetworkComponent;
 class NetworkMessageUpdateMan;
@@ -226,6 +228,32 @@ class Man : public Person {
   void TurnBody(ManVisualState& state, float angle) const;
   // A class that turns its body itself answers true.
   virtual bool OverridesBodyTurn() const { return false; }
+
+  // --- skeleton pose (animation/man_pose.cpp) ---
+  // One transform per matrix slot of the level: a delivered graph pose,
+  // else the moves with the adjustments, hand IK and the head, or the
+  // ragdoll bodies. False for a level without slots.
+  bool AnimateBones(AutoArray<Matrix4>& matrices, const LODShape& model, int32_t level) const override;
+  virtual bool AnimateBonesFromPose(AutoArray<Matrix4>& matrices, const LODShape& model, int32_t level) const;
+  // A ragdoll body moved: its matrix is kept for the bone's slots.
+  void SetRagdollBoneMatrix(const Matrix4& matrix, int32_t skeletonBone) override;
+  virtual float UpdateFocusDistance();
+  // The focus distance of the aim through optics at that blend; -1 (none)
+  // while the weapon points do not answer.
+  virtual float GetAimFocusDistance(float opticsBlend) const { return -1.0f; }
+  // The fire animation's blend, 0 to 1; the soldier's fire blend.
+  virtual float FireBlend() const { return 0.0f; }
+  // The hands' inverse kinematics on the pose; the hand IK operations
+  // answer.
+  virtual void ApplyHandIK(AutoArray<Matrix4>& matrices, const ManVisualState& state, const LODShape& model,
+                           int32_t level) const {}
+  // The face's grimaces from the head transform; the head layer answers.
+  virtual void PrepareGrimaces(const Matrix4& head, const ManVisualState& state) const {}
+  bool SetAnimVariable(const char* name, const AnimVariableValue& value) override;
+  // Each bone of the mask takes the adjustment by its weight.
+  static void ApplyMaskTransform(AutoArray<Matrix4>& matrices, const SkeletalLevelBones* bones,
+                                 const BlendAnimSelections* mask, const Matrix4& adjustment);
+  static int32_t FindMeshBone(const CharacterMeshObject& mesh, const RString& name);
 
   // --- network (man_network.cpp) ---
   // 61, 62 and 63 for the general, position and backtracking classes;
@@ -654,6 +682,12 @@ class Man : public Person {
   void AnimateGeometryLevel(AnimationContext& context, LODShape& model, const ManVisualState& state);
   void AnimateGraphBoneMatrix(Matrix4& transform, const ManVisualState& state, const RString& boneName) const;
   void ApplyBoneAdjustments(Matrix4& transform, const ManVisualState& state, int32_t bone) const;
+  void CopyRagdollToSlots(AutoArray<Matrix4>& matrices, const SkeletalLevelBones* bones, const LODShape& model) const;
+  void ApplyTriggerAnimation(AutoArray<Matrix4>& matrices, const ManVisualState& state,
+                             const SkeletalLevelBones* bones) const;
+  void ApplyMaskAdjustments(AutoArray<Matrix4>& matrices, const ManVisualState& state,
+                            const SkeletalLevelBones* bones) const;
+  void ApplyHeadPose(AutoArray<Matrix4>& matrices, const ManVisualState& state, const SkeletalLevelBones* bones) const;
   void CreateGraphInstance();
   void UnlinkVoice();
   int32_t TransferGeneralUpdate(NetworkMessageContext& context);

@@ -17,71 +17,10 @@
 #include "modelanim/skeletal/animated_model_view.h"
 #include "modelanim/skeletal/skeleton.h"
 #include "modelanim/skeletal/skeleton_pivots.h"
-#include "tests/game/characters/man/man_type_fixture.h"
-#include "tests/game/characters/man/test_man.h"
+#include "tests/game/characters/animation/man_animation_fixture.h"
 
 namespace man_type_test {
 namespace {
-
-using man_test::TestMan;
-
-constexpr float kAnimationTolerance = 1e-4f;
-
-void ExpectNearPoint(const Vector3& actual, const Vector3& expected, const std::string& what) {
-  EXPECT_NEAR(actual.x, expected.x, kAnimationTolerance) << what;
-  EXPECT_NEAR(actual.y, expected.y, kAnimationTolerance) << what;
-  EXPECT_NEAR(actual.z, expected.z, kAnimationTolerance) << what;
-}
-
-Matrix4 TranslationBy(const Vector3& offset) {
-  Matrix4 matrix = kIdentityMatrix4;
-  matrix.position = offset;
-  return matrix;
-}
-
-Matrix4 TurnAboutY(float angle) {
-  Matrix4 matrix = kIdentityMatrix4;
-  matrix.orientation.SetRotationY(angle);
-  return matrix;
-}
-
-class ManAnimationTest : public ManTypeTest {
- protected:
-  // The sample survivor on moves "Stand" (no safe shape), "Guarded" (a
-  // safe shape) and "Bare" (no collision shape).
-  void UseSurvivor() {
-    model_ = EnterSurvivorModel("test\\survivor");
-    model_view_test::FakeModelView capsule;
-    capsule.selections.push_back({InternedString("head_top"), {0}});
-    capsule.points.push_back(Vector3(0.0f, 1.8f, 0.0f));
-    capsule.components = {1};  // the shape keeps component 1 and drops 2
-    capsules_.models.emplace("capsule.p3d", capsule);
-    moveMembers = R"(collisionVertexPattern[] = {"head_top", "feet"}; collisionGeomCompPattern[] = {1, 2};)";
-    UseMen("class Survivor: ManBase { model = \"test\\survivor\"; };",
-           R"(class CfgSkeletonParameters { class chain { pivotsModel = "chain.p3d"; }; };)",
-           R"(class Stand: Default { file = "anims\stand"; };
-              class Guarded: Default { file = "anims\guard"; hasCollShapeSafe = 1; collisionShapeSafe = "capsule.p3d"; };
-              class Bare: Default { file = "anims\bare"; collisionShape = ""; };)");
-    type_ = static_cast<ManType*>(BoundType("Survivor"));
-    ASSERT_NE(type_, nullptr);
-    ASSERT_TRUE(type_->moveType);
-    man_ = Ref<TestMan>(new TestMan(*type_));
-    Play("Stand");
-  }
-  ~ManAnimationTest() override { man_.Free(); }
-
-  void Play(const char* move) {
-    ManVisualState& state = man_->ManState();
-    state.movesState.primary.move = move != nullptr ? type_->moveType->GetMoveId(move) : -1;
-    state.movesState.secondary.move = -1;
-    state.movesState.primaryFactor = 1.0f;
-  }
-  int32_t Bone(const char* name) const { return model_->skeleton->FindBoneNoCase(name); }
-
-  LODShape* model_ = nullptr;
-  ManType* type_ = nullptr;
-  Ref<TestMan> man_;
-};
 
 TEST_F(ManAnimationTest, TheBoundingSphereIsTheOriginAndTwiceTheScaleWhateverTheModel) {
   UseSurvivor();

@@ -25,10 +25,6 @@ ManConstructionSteps* gManConstructionSteps = nullptr;
 
 }  // namespace
 
-void ManConstructionSteps::UpdateInitialAdjustments(Man&) {
-  ReportAbsentOnce("Character posture adjustments", "characters start with identity adjustments");
-}
-
 void ManConstructionSteps::RefreshNightVisionEquipment(Man&) {
   ReportAbsentOnce("Character night-vision equipment", "characters start without night-vision goggles");
 }
@@ -81,7 +77,11 @@ void Man::RunConstructionSteps() {
   RandomizeSimulationTime();
   SetSecondaryPrecisions(kSimulationPeriod);
 
-  CurrentManConstructionSteps().UpdateInitialAdjustments(*this);
+  UpdateAimAdjustments();
+  UpdateLeanAdjustment();
+  UpdateShakeAdjustments();
+  UpdateHunchAdjustment();
+  ApplyVehicleInertia(Vector3(), 0.0f);
 
   soundVariant = DrawSoundVariant(RandomFloat(), type.breathSounds.Size());
   hitSoundVariant = DrawSoundVariant(RandomFloat(), type.hitDamageSounds.Size());

@@ -97,9 +97,33 @@ class Man : public Person {
 
   // --- axis points of the body (aim, lean, head), false while the
   // character's weapon-point operations are not present ---
-  virtual bool GetAimingAxisPosition(const ManVisualState& state, Vector3& point) const { return false; }
-  virtual bool GetLeaningAxisPosition(const ManVisualState& state, Vector3& point) const { return false; }
-  virtual bool GetHeadAxisPosition(const ManVisualState& state, Vector3& point) const { return false; }
+  // The memory points placed by the moves alone; false (the zero vector)
+  // when the type lacks the point or the model has no memory level.
+  virtual bool GetAimingAxisPosition(const ManVisualState& state, Vector3& point) const;
+  virtual bool GetLeaningAxisPosition(const ManVisualState& state, Vector3& point) const;
+  virtual bool GetHeadAxisPosition(const ManVisualState& state, Vector3& point) const;
+
+  // --- adjustments (animation/man_adjustments.cpp) ---
+  // The aim, aim-body, head and look transforms from the current rotations.
+  void UpdateAimAdjustments();
+  // The lean from leanZRot, the action map's lean values and the moves'
+  // leaning factor.
+  void UpdateLeanAdjustment();
+  // A hit's flinch: it overrides the lean and the head while it runs.
+  void UpdateHunchAdjustment();
+  void UpdateShakeAdjustments();
+  // leanZRot toward its wanted value by at most 6 per second; true when it
+  // moved.
+  bool StepLean(float deltaT);
+  // A vehicle's acceleration in the character's model space sways it.
+  virtual void ApplyVehicleInertia(const Vector3& acceleration, float deltaT);
+  // The look-direction angles; returns the pitch.
+  virtual float SetLookDirection(const Vector3& direction);
+  // Whether this is the world's own player person; a dedicated server has
+  // none.
+  virtual bool IsWorldPlayer() const { return false; }
+  // The lean kept clear of obstacles; the movement layer answers.
+  virtual void LimitLeanByCollision() {}
 
   // --- move queries (man_move_queries.cpp) ---
   // The dominant move of a layer: the current move at a blend factor of
@@ -679,6 +703,7 @@ class Man : public Person {
   static inline const RString kNoFaceName{};
 
   void RunConstructionSteps();
+  bool AxisPointPosition(const ManVisualState& state, int32_t point, Vector3& position) const;
   void AnimateGeometryLevel(AnimationContext& context, LODShape& model, const ManVisualState& state);
   void AnimateGraphBoneMatrix(Matrix4& transform, const ManVisualState& state, const RString& boneName) const;
   void ApplyBoneAdjustments(Matrix4& transform, const ManVisualState& state, int32_t bone) const;
@@ -703,13 +728,11 @@ class Man : public Person {
 };
 
 // The steps of a character's construction and life that later layers of
-// the character own: the initial posture adjustments, the night-vision
-// equipment refresh. Until installed nothing is done, said once in the
-// report log.
+// the character own: the night-vision equipment refresh. Until installed
+// nothing is done, said once in the report log.
 class ManConstructionSteps {
  public:
   virtual ~ManConstructionSteps() = default;
-  virtual void UpdateInitialAdjustments(Man& man);
   virtual void RefreshNightVisionEquipment(Man& man);
 };
 ManConstructionSteps& CurrentManConstructionSteps();

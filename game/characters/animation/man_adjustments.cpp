@@ -1,0 +1,239 @@
+// The procedural transforms on top of a character's moves: the spine and
+// arms follow the aim, the head the look, the upper body leans, a hit
+// makes it flinch, body and hands shake, and a ride in a vehicle sways it.
+// Each goes into the visual state with the flag that says it is the
+// identity.
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "game/characters/man/man.h"
+#include "models/lod_shape.h"
+#include "modelanim/moves/move_pose.h"
+
+namespace {
+
+constexpr float kAdjustmentTiny = 1e-6f;
+// The spine's share of a gun angle: 10 degrees at 15 degrees and beyond,
+// proportionally below.
+constexpr float kSpineShareLimit = 0.17453292f;
+constexpr float kSpineShareFull = 0.2617994f;
+constexpr float kSpineShareSlope = 3.8197186f;
+
+float SpineShareOf(float angle) {
+  const float magnitude = std::fabs(angle);
+  const float share = magnitude >= kSpineShareFull ? kSpineShareLimit : magnitude * kSpineShareSlope * kSpineShareLimit;
+  return angle < 0.0f ? -share : share;
+}
+
+Matrix4 TranslationMatrix(const Vector3& offset) {
+  Matrix4 matrix = kIdentityMatrix4;
+  matrix.position = offset;
+  return matrix;
+}
+
+Matrix4 RotationMatrixX(float angle) {
+  Matrix4 matrix = kIdentityMatrix4;
+  matrix.orientation.SetRotationX(angle);
+  return matrix;
+}
+
+Matrix4 RotationMatrixY(float angle) {
+  Matrix4 matrix = kIdentityMatrix4;
+  matrix.orientation.SetRotationY(angle);
+  return matrix;
+}
+
+Matrix4 RotationMatrixZ(float angle) {
+  Matrix4 matrix = kIdentityMatrix4;
+  matrix.orientation.SetRotationZ(angle);
+  return matrix;
+}
+
+Matrix4 RotationOnly(const Matrix3& rotation) { return Matrix4{rotation, Vector3()}; }
+
+Matrix4 TransposedRotationOf(const Matrix4& transform) {
+  Matrix3 transposed;
+  transposed.SetTransposed(transform.orientation);
+  return RotationOnly(transposed);
+}
+
+}  // namespace
+
+bool Man::AxisPointPosition(const ManVisualState& state, int32_t point, Vector3& position) const {
+  const LODShape* const model = GetShape();
+  const ManType& type = Type();
+  position = Vector3();
+  if (point < 0 || model == nullptr || model->memoryLevel < 0 || !type.moveType) return false;
+  // The moves alone place it: the adjustments turn about these points.
+  AnimationBlendLists lists;
+  PrepareMovesAnimation(state, lists);
+  position = GetAnimatedPoint(lists, *type.moveType, GetShape()->AnimatedView(), model->memoryLevel, point);
+  return true;
+}
+
+bool Man::GetAimingAxisPosition(const ManVisualState& state, Vector3& point) const {
+  return AxisPointPosition(state, Type().aimingAxisPointIndex, point);
+}
+
+bool Man::GetLeaningAxisPosition(const ManVisualState& state, Vector3& point) const {
+  return AxisPointPosition(state, Type().leaningAxisPointIndex, point);
+}
+
+bool Man::GetHeadAxisPosition(const ManVisualState& state, Vector3& point) const {
+  return AxisPointPosition(state, Type().headAxisPointIndex, point);
+}
+
+void Man::UpdateAimAdjustments() {
+  ManVisualState& state = ManState();
+  const bool aimed = std::fabs(gunXRot) + std::fabs(gunYRot) + std::fabs(recoilOffsetZ) > kAdjustmentTiny;
+  if (aimed) {
+    Vector3 aimAxis;
+    GetAimingAxisPosition(state, aimAxis);
+    state.aimTransform = TranslationMatrix(aimAxis) * RotationMatrixY(SpineShareOf(gunYRot)) *
+                         RotationMatrixX(-SpineShareOf(gunXRot)) *
+                         TranslationMatrix(-(aimAxis + Vector3(0.0f, 0.0f, recoilOffsetZ)));
+    const Matrix4 gun = RotationMatrixY(gunYRot) * RotationMatrixX(-gunXRot);
+    const Matrix4 rest = gun * TransposedRotationOf(state.aimTransform);
+    Vector3 leanAxis;
+    GetLeaningAxisPosition(state, leanAxis);
+    state.aimBodyTransform = TranslationMatrix(leanAxis) * rest * TranslationMatrix(-leanAxis);
+    state.aimIdentity = false;
+  } else {
+    state.aimTransform = kIdentityMatrix4;
+    state.aimBodyTransform = kIdentityMatrix4;
+    state.aimIdentity = true;
+  }
+  Vector3 headAxis;
+  GetHeadAxisPosition(state, headAxis);
+  // The head undoes the body's aim.
+  const Matrix4 undoBody = TransposedRotationOf(state.aimBodyTransform);
+  if (aimed || std::fabs(headYRot) + std::fabs(headXRot) > kAdjustmentTiny) {
+    state.headTransform = TranslationMatrix(headAxis) * RotationMatrixY(headYRot) * RotationMatrixX(-headXRot) *
+                          undoBody * TranslationMatrix(-headAxis);
+    state.headIdentity = false;
+  } else {
+    state.headTransform = kIdentityMatrix4;
+    state.headIdentity = true;
+  }
+  if (!aimed && std::fabs(lookYRot) + std::fabs(lookXRot) <= kAdjustmentTiny) {
+    state.lookTransform = kIdentityMatrix4;
+  } else {
+    state.lookTransform = TranslationMatrix(headAxis) * RotationMatrixY(lookYRot) * RotationMatrixX(-lookXRot) *
+                          undoBody * TranslationMatrix(-headAxis);
+  }
+}
+
+void Man::UpdateLeanAdjustment() {
+  ManVisualState& state = ManState();
+  const ActionMap* const map = Type().GetActionMap(state.movesState.primary.move, movesLayer.AnimSubclass());
+  float rotation = 0.0f;
+  float shift = 0.0f;
+  if (map != nullptr) {
+    rotation = leanZRot < 0.0f ? map->leanLRot : map->leanRRot;
+    shift = leanZRot < 0.0f ? map->leanLShift : map->leanRShift;
+  }
+  const float factor = BlendMoveValue(
+      state, [](const MoveInfoMan& move, float phase) { return move.GetLeaningFactor(phase); }, 0.0f);
+  const float angle = leanZRot * rotation * factor;
+  const float offset = leanZRot * shift * factor;
+  if (std::fabs(angle) <= kAdjustmentTiny && std::fabs(offset) <= kAdjustmentTiny) {
+    state.leanTransform = kIdentityMatrix4;
+    state.leanIdentity = true;
+    return;
+  }
+  Vector3 leanAxis;
+  GetLeaningAxisPosition(state, leanAxis);
+  state.leanTransform = TranslationMatrix(leanAxis) * RotationMatrixZ(-angle) *
+                        TranslationMatrix(Vector3(offset, 0.0f, 0.0f)) * TranslationMatrix(-leanAxis);
+  state.leanIdentity = false;
+}
+
+void Man::UpdateHunchAdjustment() {
+  ManVisualState& state = ManState();
+  const float angle = hunch * -0.45f;
+  const float shift = hunch * 0.075f;
+  if (std::fabs(angle) <= kAdjustmentTiny && std::fabs(shift) <= kAdjustmentTiny) {
+    state.leanTransform = kIdentityMatrix4;
+    state.headTransform = kIdentityMatrix4;
+    state.leanIdentity = true;
+    state.headIdentity = true;
+    return;
+  }
+  Matrix3 turn = kIdentityMatrix3;
+  if (hunchAxis.SquaredSize() > 0.0f) turn.SetRotationAxis(hunchAxis, angle);
+  if (hunchBeyond == 0) {
+    Vector3 leanAxis;
+    GetLeaningAxisPosition(state, leanAxis);
+    state.leanTransform = TranslationMatrix(leanAxis) * RotationOnly(turn) *
+                          TranslationMatrix(Vector3(shift, 0.0f, 0.0f)) * TranslationMatrix(-leanAxis);
+    state.leanIdentity = false;
+    // The head turns back.
+    Matrix3 back;
+    back.SetTransposed(turn);
+    turn = back;
+  }
+  Vector3 headAxis;
+  GetHeadAxisPosition(state, headAxis);
+  state.headTransform = TranslationMatrix(headAxis) * RotationOnly(turn) * TranslationMatrix(-headAxis);
+  state.headIdentity = false;
+}
+
+void Man::UpdateShakeAdjustments() {
+  ManVisualState& state = ManState();
+  Vector3 aimAxis;
+  GetAimingAxisPosition(state, aimAxis);
+  if (shakeBodyFactor != 0.0f) {
+    const Vector3 shake(bodyShake[0], bodyShake[1], bodyShake[2]);
+    state.shakeBodyTransform = TranslationMatrix(aimAxis) * RotationMatrixY(shake.y) * RotationMatrixX(shake.x) *
+                               TranslationMatrix(shake * 0.2f - aimAxis);
+    state.shakeBodyIdentity = false;
+  } else {
+    state.shakeBodyTransform = kIdentityMatrix4;
+    state.shakeBodyIdentity = true;
+  }
+  if (shakeHandsFactor > 0.0f && (handsShake[0] != 0.0f || handsShake[1] != 0.0f)) {
+    state.shakeHandsTransform = TranslationMatrix(aimAxis) * RotationMatrixY(handsShake[1]) *
+                                RotationMatrixX(handsShake[0]) * TranslationMatrix(-aimAxis);
+    state.shakeHandsIdentity = false;
+  } else {
+    state.shakeHandsTransform = kIdentityMatrix4;
+    state.shakeHandsIdentity = true;
+  }
+}
+
+bool Man::StepLean(float deltaT) {
+  const float before = leanZRot;
+  const float limit = 6.0f * deltaT;
+  leanZRot += std::clamp(leanZRotWanted - leanZRot, -limit, limit);
+  if (std::fabs(leanZRot) > 0.01f && IsWorldPlayer()) {
+    LimitLeanByCollision();
+    UpdateLeanAdjustment();
+  }
+  const bool changed = leanZRot != before;
+  if (changed) UpdateLeanAdjustment();
+  UpdateShakeAdjustments();
+  return changed;
+}
+
+void Man::ApplyVehicleInertia(const Vector3& acceleration, float deltaT) {
+  if (deltaT <= 0.0f) return;
+  const auto step = [&](float value, float scale) { return std::clamp(value * scale * deltaT, -0.05f, 0.05f); };
+  const Vector3 delta(step(acceleration.x, -0.01f), step(acceleration.y, -0.002f), step(acceleration.z, -0.01f));
+  const float keep = std::max(1.0f - 2.0f * deltaT, 0.0f);
+  const auto follow = [&](float change, float old) { return std::clamp(change + keep * old, -0.15f, 0.15f); };
+  inertiaOffset = Vector3(follow(delta.x, inertiaOffset.x), follow(delta.y, inertiaOffset.y),
+                          follow(delta.z, inertiaOffset.z));
+  ManVisualState& state = ManState();
+  state.inertiaTransform = TranslationMatrix(inertiaOffset);
+  state.inertiaIdentity = inertiaOffset.SquaredSize() < 1e-9f;
+}
+
+float Man::SetLookDirection(const Vector3& direction) {
+  lookDirYaw = -std::atan2(direction.x, direction.z);
+  const float horizontal2 = direction.x * direction.x + direction.z * direction.z;
+  const float horizontal = horizontal2 > FLT_MIN ? std::sqrt(horizontal2) : 0.0f;
+  lookDirPitch = std::atan2(direction.y, horizontal);
+  return lookDirPitch;
+}

@@ -1,0 +1,171 @@
+// The procedural adjustments of a character: the spine's share of the aim
+// and the arms' rest, the head and look with their flags, the hit's
+// flinch, the lean's step limit, the vehicle's sway and the look angles.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/math/matrix3.h"
+#include "tests/game/characters/animation/man_animation_fixture.h"
+
+namespace man_type_test {
+namespace {
+
+constexpr float kDegree = 0.017453292f;
+
+// The angle of a rotation about the vertical, in the engine's sense.
+float TurnAngleAboutY(const Matrix3& rotation) {
+  const Vector3 forward = rotation.Direction();
+  return std::atan2(-forward.x, forward.z);
+}
+
+using ManAdjustmentsTest = ManAnimationTest;
+
+TEST_F(ManAdjustmentsTest, TheSpineTakesAtMostTenDegreesOfTheAimAndTheArmsTheRest) {
+  UseSurvivor();
+  Vector3 aimAxis;
+  ASSERT_TRUE(man_->GetAimingAxisPosition(man_->ManState(), aimAxis));
+  struct Case {
+    float gun;
+    float spine;
+  };
+  const Case cases[] = {{10.0f, 6.6667f}, {-10.0f, -6.6667f}, {15.0f, 10.0f}, {40.0f, 10.0f}, {-40.0f, -10.0f}};
+  for (const Case& c : cases) {
+    man_->gunYRot = c.gun * kDegree;
+    man_->UpdateAimAdjustments();
+    const ManVisualState& state = man_->ManState();
+    EXPECT_FALSE(state.aimIdentity) << c.gun;
+    EXPECT_NEAR(TurnAngleAboutY(state.aimTransform.orientation) / kDegree, c.spine, 1e-3f) << c.gun;
+    EXPECT_NEAR(TurnAngleAboutY(state.aimBodyTransform.orientation) / kDegree, c.gun - c.spine, 1e-3f) << c.gun;
+    ExpectNearPoint(state.aimTransform.TransformPoint(aimAxis), aimAxis, "turns about the aiming axis");
+  }
+  man_->gunYRot = 0.0f;
+  man_->recoilOffsetZ = 0.05f;
+  man_->UpdateAimAdjustments();
+  EXPECT_FALSE(man_->ManState().aimIdentity) << "the recoil alone aims";
+  ExpectNearPoint(man_->ManState().aimTransform.position, Vector3(0.0f, 0.0f, -0.05f), "pushed back");
+}
+
+TEST_F(ManAdjustmentsTest, WithoutAimOrHeadRotationTheHeadIsTheIdentityButALookStillTurns) {
+  UseSurvivor();
+  man_->headYRot = 0.3f;
+  man_->UpdateAimAdjustments();
+  EXPECT_FALSE(man_->ManState().headIdentity);
+  EXPECT_TRUE(man_->ManState().aimIdentity);
+
+  man_->headYRot = 0.0f;
+  man_->lookYRot = 0.4f;
+  man_->UpdateAimAdjustments();
+  const ManVisualState& state = man_->ManState();
+  EXPECT_TRUE(state.headIdentity);
+  EXPECT_EQ(state.headTransform, kIdentityMatrix4);
+  EXPECT_EQ(state.aimTransform, kIdentityMatrix4);
+  EXPECT_NEAR(TurnAngleAboutY(state.lookTransform.orientation), 0.4f, 1e-5f) << "the look alone";
+  Vector3 headAxis;
+  ASSERT_TRUE(man_->GetHeadAxisPosition(state, headAxis));
+  ExpectNearPoint(state.lookTransform.TransformPoint(headAxis), headAxis, "about the head axis");
+
+  man_->lookYRot = 0.0f;
+  man_->UpdateAimAdjustments();
+  EXPECT_EQ(man_->ManState().lookTransform, kIdentityMatrix4);
+}
+
+TEST_F(ManAdjustmentsTest, TheHeadUndoesTheBodysAim) {
+  UseSurvivor();
+  man_->gunYRot = 40.0f * kDegree;
+  man_->UpdateAimAdjustments();
+  const ManVisualState& state = man_->ManState();
+  EXPECT_FALSE(state.headIdentity) << "an aim always sets the head";
+  EXPECT_NEAR(TurnAngleAboutY(state.headTransform.orientation) / kDegree, -30.0f, 1e-3f);
+}
+
+TEST_F(ManAdjustmentsTest, ANoHunchClearsLeanAndHeadAndAHitFlinchesThemApart) {
+  UseSurvivor();
+  ManVisualState& state = man_->ManState();
+  state.leanTransform = TranslationBy(Vector3(1.0f, 0.0f, 0.0f));
+  state.leanIdentity = false;
+  state.headIdentity = false;
+  man_->hunch = 0.0f;
+  man_->UpdateHunchAdjustment();
+  EXPECT_TRUE(state.leanIdentity);
+  EXPECT_TRUE(state.headIdentity);
+  EXPECT_EQ(state.leanTransform, kIdentityMatrix4);
+  EXPECT_EQ(state.headTransform, kIdentityMatrix4);
+
+  man_->hunch = 1.0f;
+  man_->hunchAxis = Vector3(0.0f, 1.0f, 0.0f);
+  man_->UpdateHunchAdjustment();
+  EXPECT_FALSE(state.leanIdentity);
+  EXPECT_FALSE(state.headIdentity);
+  const float lean = TurnAngleAboutY(state.leanTransform.orientation);
+  EXPECT_NEAR(std::fabs(lean), 0.45f, 1e-5f);
+  EXPECT_NEAR(TurnAngleAboutY(state.headTransform.orientation), -lean, 1e-5f) << "the head turns back";
+
+  man_->hunchBeyond = 1;
+  state.leanTransform = kIdentityMatrix4;
+  man_->UpdateHunchAdjustment();
+  EXPECT_EQ(state.leanTransform, kIdentityMatrix4) << "beyond: only the head";
+  EXPECT_NEAR(TurnAngleAboutY(state.headTransform.orientation), lean, 1e-5f);
+}
+
+TEST_F(ManAdjustmentsTest, AVehiclesAccelerationSwaysTheBodyWithinItsLimits) {
+  UseSurvivor();
+  struct Step {
+    Vector3 acceleration;
+    float deltaT;
+    float x;
+  };
+  // A hard push moves at most 0.05 a step and 0.15 in all; the sway then
+  // decays by 1 - 2 deltaT.
+  const Step steps[] = {{Vector3(100.0f, 0.0f, 0.0f), 0.1f, -0.05f},
+                        {Vector3(100.0f, 0.0f, 0.0f), 0.1f, -0.09f},
+                        {Vector3(1000.0f, 0.0f, 0.0f), 1.0f, -0.05f},
+                        {Vector3(1000.0f, 0.0f, 0.0f), 0.1f, -0.09f},
+                        {Vector3(1000.0f, 0.0f, 0.0f), 0.0f, -0.09f},  // no time: nothing
+                        {Vector3(), 0.5f, 0.0f}};
+  for (const Step& step : steps) {
+    man_->ApplyVehicleInertia(step.acceleration, step.deltaT);
+    EXPECT_NEAR(man_->inertiaOffset.x, step.x, 1e-5f) << step.deltaT;
+    EXPECT_EQ(man_->ManState().inertiaTransform.position, man_->inertiaOffset);
+  }
+  EXPECT_TRUE(man_->ManState().inertiaIdentity);
+  for (int i = 0; i < 20; ++i) man_->ApplyVehicleInertia(Vector3(100.0f, 0.0f, 0.0f), 0.1f);
+  EXPECT_NEAR(man_->inertiaOffset.x, -0.15f, 1e-6f) << "held at the limit";
+  EXPECT_FALSE(man_->ManState().inertiaIdentity);
+}
+
+TEST_F(ManAdjustmentsTest, ALeanMovesSixPerSecondAtMost) {
+  UseSurvivor();
+  man_->leanZRotWanted = 1.0f;
+  EXPECT_TRUE(man_->StepLean(0.1f));
+  EXPECT_FLOAT_EQ(man_->leanZRot, 0.6f);
+  EXPECT_TRUE(man_->StepLean(0.1f));
+  EXPECT_FLOAT_EQ(man_->leanZRot, 1.0f);
+  EXPECT_FALSE(man_->StepLean(0.1f)) << "reached";
+  man_->leanZRotWanted = -0.1f;
+  EXPECT_TRUE(man_->StepLean(1.0f));
+  EXPECT_FLOAT_EQ(man_->leanZRot, -0.1f);
+}
+
+TEST_F(ManAdjustmentsTest, TheLookDirectionGivesYawAndPitch) {
+  UseSurvivor();
+  struct Case {
+    Vector3 direction;
+    float yaw;
+    float pitch;
+  };
+  const float quarter = static_cast<float>(M_PI) / 2.0f;
+  const Case cases[] = {{Vector3(0.0f, 0.0f, 1.0f), 0.0f, 0.0f},
+                        {Vector3(1.0f, 0.0f, 0.0f), -quarter, 0.0f},
+                        {Vector3(0.0f, 1.0f, 1.0f), 0.0f, quarter / 2.0f},
+                        {Vector3(0.0f, -1.0f, 0.0f), 0.0f, -quarter}};
+  for (const Case& c : cases) {
+    EXPECT_NEAR(man_->SetLookDirection(c.direction), c.pitch, 1e-6f);
+    EXPECT_NEAR(man_->lookDirYaw, c.yaw, 1e-6f);
+    EXPECT_NEAR(man_->lookDirPitch, c.pitch, 1e-6f);
+  }
+}
+
+}  // namespace
+}  // namespace man_type_test

@@ -33,7 +33,9 @@
 #include "objects/wound_textures.h"
 #include "textures/texture.h"
 
+class AnimationRT;
 class DynEnum;
+class Skeleton;
 class EntityPlainWithCargoType;
 
 // The clothing kinds by name ("clothingType" of characters, the entries of
@@ -307,6 +309,9 @@ class EntityAIType : public EntityType {
   bool IsStaticKind() const;
   // 0.5 and 1.5 times the landscape's grid size over 32.
   virtual void GetGridRange(float landGrid, float& lower, float& upper) const;
+  // The animation that holds the type's grip for a skeleton; null for a
+  // type nobody holds.
+  virtual AnimationRT* FindHandAnimation(const Skeleton* /*skeleton*/) const { return nullptr; }
   // What an observer of that accuracy recognises: this type, or the first
   // parent up the chain whose accuracy is below it (parents without
   // inventory end the walk).

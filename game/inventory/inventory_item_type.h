@@ -100,7 +100,7 @@ class InventoryItemType : public EntityAIType {
   const Matrix3& InventoryView2() const { return inventoryView2_; }
   const std::vector<ItemHandAnimation>& HandAnimations() const { return handAnimations_; }
   // The first hand animation for the skeleton, in list order; null when none.
-  AnimationRT* FindHandAnimation(const Skeleton* skeleton) const;
+  AnimationRT* FindHandAnimation(const Skeleton* skeleton) const override;
   // The sound an item plays in a sound state (InventoryItemSoundState's
   // value), named in the "Melee" class ("soundIdle", "soundSwitchOn", ...);
   // empty for a state without one.

@@ -11,6 +11,7 @@
 #include "animation/animation_system.h"
 #include "animation/compiled/anim_pose_program.h"
 #include "core/diagnostics.h"
+#include "core/profiler/profiler.h"
 #include "core/math/quaternion.h"
 #include "entities/inventory_location.h"
 #include "game/characters/man/character_anim_system.h"
@@ -129,6 +130,7 @@ void Man::ApplyWeightedTransform(Matrix4& transform, const Matrix4& adjustment, 
 }
 
 void Man::Animate(AnimationContext& context, int32_t level, bool shadowPass, Object* parent) {
+  const ProfilerScope scope("manAn", "Man::Animate");
   LODShape* const model = GetShape();
   if (model == nullptr) {
     Person::Animate(context, level, shadowPass, parent);

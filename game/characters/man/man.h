@@ -267,10 +267,39 @@ class Man : public Person {
   virtual float GetAimFocusDistance(float opticsBlend) const { return -1.0f; }
   // The fire animation's blend, 0 to 1; the soldier's fire blend.
   virtual float FireBlend() const { return 0.0f; }
-  // The hands' inverse kinematics on the pose; the hand IK operations
-  // answer.
+  // --- limb IK (animation/man_ik.cpp) ---
+  // The hands on the held item, or hands and feet on the vehicle's
+  // controls while a vehicle carries the character.
   virtual void ApplyHandIK(AutoArray<Matrix4>& matrices, const ManVisualState& state, const LODShape& model,
-                           int32_t level) const {}
+                           int32_t level) const;
+  struct LimbIKWeights {
+    float rightHand = 0.0f;
+    float leftHand = 0.0f;
+    float rightLeg = 0.0f;
+    float leftLeg = 0.0f;
+  };
+  // The moves' IK curves blended over the current move and its partner;
+  // a current gesture caps the hands.
+  LimbIKWeights GetLimbIKWeights(const ManVisualState& state) const;
+  // A limb's target: the proxy index of the control (negative: none) and
+  // its frame.
+  struct PilotIKTargets {
+    int32_t rightHand = -1;
+    int32_t leftHand = -1;
+    int32_t rightLeg = -1;
+    int32_t leftLeg = -1;
+    Matrix4 rightHandFrame = kIdentityMatrix4;
+    Matrix4 leftHandFrame = kIdentityMatrix4;
+    Matrix4 rightLegFrame = kIdentityMatrix4;
+    Matrix4 leftLegFrame = kIdentityMatrix4;
+  };
+  // The vehicle's controls for this crew member; false while the crew
+  // layer does not answer.
+  virtual bool GetPilotIKTargets(PilotIKTargets& targets) const { return false; }
+  void HandIKWeapon(const ManVisualState& state, AutoArray<Matrix4>& matrices, const LODShape& model,
+                    int32_t level) const;
+  void HandIKPilot(const ManVisualState& state, AutoArray<Matrix4>& matrices, const LODShape& model, int32_t level,
+                   const PilotIKTargets& targets) const;
   // The face's grimaces from the head transform; the head layer answers.
   virtual void PrepareGrimaces(const Matrix4& head, const ManVisualState& state) const {}
   bool SetAnimVariable(const char* name, const AnimVariableValue& value) override;

@@ -35,6 +35,16 @@ inline Matrix4 TurnAboutY(float angle) {
   return matrix;
 }
 
+// The survivor's limb chains as the sample configures them.
+inline constexpr const char* kAnimationSurvivorLimbs = R"(
+    weaponBone = "Weapon";
+    leftArmToElbow[] = {"leftarm", 1}; leftArmFromElbow[] = {"leftforearm", 1}; leftHand[] = {"lefthand"};
+    leftWrist = "lefthand"; leftShoulder = "leftarm"; leftArmPoints[] = {"l_shoulder", "l_elbow", "l_elbow_axis", "l_wrist"};
+    rightArmToElbow[] = {"rightarm", 1}; rightArmFromElbow[] = {"rightforearm", 1}; rightHand[] = {"righthand"};
+    rightWrist = "righthand"; rightShoulder = "rightarm";
+    rightArmPoints[] = {"r_shoulder", "r_elbow", "r_elbow_axis", "r_wrist"};
+)";
+
 class ManAnimationTest : public ManTypeTest {
  protected:
   // The sample survivor on moves "Stand" (no safe shape), "Guarded" (a
@@ -47,7 +57,7 @@ class ManAnimationTest : public ManTypeTest {
     capsule.components = {1};  // the shape keeps component 1 and drops 2
     capsules_.models.emplace("capsule.p3d", capsule);
     moveMembers = R"(collisionVertexPattern[] = {"head_top", "feet"}; collisionGeomCompPattern[] = {1, 2};)";
-    UseMen("class Survivor: ManBase { model = \"test\\survivor\"; };",
+    UseMen(std::string("class Survivor: ManBase { model = \"test\\survivor\";") + kAnimationSurvivorLimbs + "};",
            R"(class CfgSkeletonParameters { class chain { pivotsModel = "chain.p3d"; }; };)",
            R"(class Stand: Default { file = "anims\stand"; };
               class Guarded: Default { file = "anims\guard"; hasCollShapeSafe = 1; collisionShapeSafe = "capsule.p3d"; };

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "core/containers/auto_array.h"
 #include "core/math/matrix4.h"
@@ -267,6 +268,25 @@ class Man : public Person {
   virtual float GetAimFocusDistance(float opticsBlend) const { return -1.0f; }
   // The fire animation's blend, 0 to 1; the soldier's fire blend.
   virtual float FireBlend() const { return 0.0f; }
+  // --- blended move values (animation/man_move_values.cpp) ---
+  // The current move's value blended toward its partner's: the same blend
+  // as BlendMoveValue.
+  float GetBlendedMoveValue(const ManVisualState& state, MoveValueAccessor accessor, float fallback) const {
+    return BlendMoveValue(state, accessor, fallback);
+  }
+  // The current move's range, widened by its blend partner's (a missing
+  // record counts as the fallback).
+  using MoveRangeAccessor = std::pair<float, float> (*)(const MoveInfoMan& move);
+  std::pair<float, float> GetMoveValueRange(const ManVisualState& state, MoveRangeAccessor accessor,
+                                            std::pair<float, float> fallback) const;
+  // The flags the current move and its blend partner share; the same over
+  // the gesture layer.
+  using MoveFlagsAccessor = int32_t (*)(const MoveInfoManCommon& move);
+  int32_t TestCurrentMoves(const ManVisualState& state, MoveFlagsAccessor accessor, int32_t fallback) const;
+  int32_t TestCurrentGestures(MoveFlagsAccessor accessor, int32_t fallback) const;
+  // The size others perceive the character at.
+  virtual float GetApparentSize() const;
+
   // --- limb IK (animation/man_ik.cpp) ---
   // The hands on the held item, or hands and feet on the vehicle's
   // controls while a vehicle carries the character.

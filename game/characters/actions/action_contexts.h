@@ -21,6 +21,7 @@
 
 class EntityAI;
 class Man;
+class Object;
 
 // The function codes: the kind of a context.
 namespace context_function {
@@ -118,6 +119,9 @@ class ActionContextDrawBow : public ActionContextBase {
   ContextWeaponMode weapon;
   int32_t moveId = -1;
 };
+
+// Locks or unlocks the door with the lockpick at once; the pick wears.
+void LockUnlockWithLockpick(EntityAI& lockpick, Object* house, int32_t door, bool lock);
 
 class ActionContextLockUnlockDoor : public ActionContextBase {
  public:

@@ -237,3 +237,56 @@ float Man::SetLookDirection(const Vector3& direction) {
   lookDirPitch = std::atan2(direction.y, horizontal);
   return lookDirPitch;
 }
+
+void Man::ClampToViewEllipse(float& pitch, float& yaw, bool head) const {
+  const ManType& type = Type();
+  const HeadLimits& limits = type.headLimits;
+  const float headEllipse[6] = {limits.initAngleY, limits.minAngleY, limits.maxAngleY,
+                                limits.initAngleX, limits.minAngleX, limits.maxAngleX};
+  const float* const record = head ? headEllipse : LookEllipse();
+  if (record != nullptr) {
+    // Threshold, half-axis below it and at or above it, for yaw and then
+    // pitch, in degrees; a half-axis of 0 leaves its term undivided.
+    constexpr float kRadiansPerDegree = 0.017453292f;
+    const float yawAxis = (yaw >= record[0] * kRadiansPerDegree ? record[2] : record[1]) * kRadiansPerDegree;
+    const float pitchAxis = (pitch >= record[3] * kRadiansPerDegree ? record[5] : record[4]) * kRadiansPerDegree;
+    const float yawDivisor = yawAxis != 0.0f ? yawAxis * yawAxis : 1.0f;
+    const float pitchDivisor = pitchAxis != 0.0f ? pitchAxis * pitchAxis : 1.0f;
+    const float s = yaw * yaw / yawDivisor + pitch * pitch / pitchDivisor;
+    if (s > 1.0f) {
+      const float scale = std::sqrt(1.0f / s);
+      yaw *= scale;
+      pitch *= scale;
+    }
+  }
+  if (head && !IsLocalPlayerPerson()) yaw = std::clamp(yaw, type.minHeadTurnAI, std::max(type.minHeadTurnAI, type.maxHeadTurnAI));
+}
+
+bool Man::ClampByVehicleView(float& pitch, float& yaw) const {
+  return UnitInVehicle() && viewLimits != nullptr && ClampToVehicleView(viewLimits, pitch, yaw);
+}
+
+void Man::LimitHeadRotation(float& pitch, float& yaw) const {
+  ClampByVehicleView(pitch, yaw);
+  ClampToViewEllipse(pitch, yaw, true);
+}
+
+void Man::LimitLookRotation(float& pitch, float& yaw) const {
+  if (ClampByVehicleView(pitch, yaw)) return;
+  ClampToViewEllipse(pitch, yaw, false);
+}
+
+void Man::TurnLook(float deltaYaw, float deltaPitch, const void* limits, bool turnYaw, bool turnPitch) {
+  if (HasVehicleControl() || turnYaw) {
+    lookYRotWanted += deltaYaw;
+    lookXRotWanted -= deltaPitch;
+  } else if (turnPitch) {
+    lookXRotWanted -= deltaPitch;
+  }
+  LimitLookRotation(lookXRotWanted, lookYRotWanted);
+  if (limits != nullptr) ClampToVehicleView(limits, lookXRotWanted, lookYRotWanted);
+  headXRotWanted = lookXRotWanted;
+  headYRotWanted = lookYRotWanted;
+  viewLimits = limits;
+  LimitHeadRotation(headXRotWanted, headYRotWanted);
+}

@@ -125,6 +125,27 @@ class Man : public Person {
   virtual bool IsWorldPlayer() const { return false; }
   // The lean kept clear of obstacles; the movement layer answers.
   virtual void LimitLeanByCollision() {}
+  // Look input: the wanted look (and, from it, the head) turns by the
+  // deltas within the look, vehicle and head limits.
+  virtual void TurnLook(float deltaYaw, float deltaPitch, const void* limits, bool turnYaw, bool turnPitch);
+  // The vehicle's view limits while the unit sits in one, then the head's
+  // (or look's) ellipse.
+  void LimitHeadRotation(float& pitch, float& yaw) const;
+  void LimitLookRotation(float& pitch, float& yaw) const;
+  // Both angles scaled back onto the ellipse of the head limits (head) or
+  // of the look limits; a head also keeps its AI turn range unless the
+  // local player drives it.
+  void ClampToViewEllipse(float& pitch, float& yaw, bool head) const;
+  // The six ellipse values of the look limits; null while the type's view
+  // limits are not present.
+  virtual const float* LookEllipse() const { return nullptr; }
+  // The vehicle position's view limits applied for the current camera;
+  // false (nothing done) while the vehicle layer does not answer.
+  virtual bool ClampToVehicleView(const void* limits, float& pitch, float& yaw) const { return false; }
+  // Whether the unit controls its vehicle; the crew layer answers.
+  virtual bool HasVehicleControl() const { return false; }
+  // The person the local player controls; a dedicated server has none.
+  virtual bool IsLocalPlayerPerson() const { return false; }
 
   // --- move queries (man_move_queries.cpp) ---
   // The dominant move of a layer: the current move at a blend factor of
@@ -753,6 +774,7 @@ class Man : public Person {
 
   void RunConstructionSteps();
   bool AxisPointPosition(const ManVisualState& state, int32_t point, Vector3& position) const;
+  bool ClampByVehicleView(float& pitch, float& yaw) const;
   void AnimateGeometryLevel(AnimationContext& context, LODShape& model, const ManVisualState& state);
   void AnimateGraphBoneMatrix(Matrix4& transform, const ManVisualState& state, const RString& boneName) const;
   void ApplyBoneAdjustments(Matrix4& transform, const ManVisualState& state, int32_t bone) const;

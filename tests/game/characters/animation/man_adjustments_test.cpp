@@ -169,3 +169,57 @@ TEST_F(ManAdjustmentsTest, TheLookDirectionGivesYawAndPitch) {
 
 }  // namespace
 }  // namespace man_type_test
+
+namespace man_type_test {
+namespace {
+
+TEST_F(ManAdjustmentsTest, LookInputTurnsTheLookAndTheHeadFollowsWithinItsLimits) {
+  UseSurvivor();
+  const float headYawLimit = 70.0f * kDegree;  // the AI's head turn
+  struct Case {
+    float deltaYaw;
+    float deltaPitch;
+    bool turnYaw;
+    bool turnPitch;
+    float lookYaw;
+    float lookPitch;
+    float headYaw;
+    float headPitch;
+  };
+  const Case cases[] = {
+      {0.5f, 0.2f, true, false, 0.5f, -0.2f, 0.5f, -0.2f},
+      {0.5f, 0.2f, false, true, 0.0f, -0.2f, 0.0f, -0.2f},  // the pitch alone
+      {0.5f, 0.2f, false, false, 0.0f, 0.0f, 0.0f, 0.0f},   // neither
+      // Far round: the look goes on, the head stops on its ellipse and
+      // then at its turn range.
+      {2.0f, 0.0f, true, false, 2.0f, 0.0f, headYawLimit, 0.0f},
+  };
+  for (const Case& c : cases) {
+    man_->lookYRotWanted = man_->lookXRotWanted = 0.0f;
+    man_->TurnLook(c.deltaYaw, c.deltaPitch, nullptr, c.turnYaw, c.turnPitch);
+    EXPECT_NEAR(man_->lookYRotWanted, c.lookYaw, 1e-5f) << c.deltaYaw << c.turnYaw << c.turnPitch;
+    EXPECT_NEAR(man_->lookXRotWanted, c.lookPitch, 1e-5f);
+    EXPECT_NEAR(man_->headYRotWanted, c.headYaw, 1e-4f);
+    EXPECT_NEAR(man_->headXRotWanted, c.headPitch, 1e-5f);
+  }
+}
+
+TEST_F(ManAdjustmentsTest, TheHeadEllipseScalesBothAnglesBackTogether) {
+  UseSurvivor();
+  // The test type's head limits as an ellipse: 90 degrees of yaw, 60 of
+  // pitch.
+  float pitch = 60.0f * kDegree;
+  float yaw = 90.0f * kDegree;
+  man_->ClampToViewEllipse(pitch, yaw, true);
+  const float scale = std::sqrt(0.5f);
+  EXPECT_NEAR(pitch, 60.0f * kDegree * scale, 1e-5f);
+  EXPECT_NEAR(yaw, 90.0f * kDegree * scale, 1e-5f);
+  float insidePitch = 0.1f;
+  float insideYaw = 0.2f;
+  man_->ClampToViewEllipse(insidePitch, insideYaw, true);
+  EXPECT_FLOAT_EQ(insidePitch, 0.1f);
+  EXPECT_FLOAT_EQ(insideYaw, 0.2f);
+}
+
+}  // namespace
+}  // namespace man_type_test

@@ -290,3 +290,18 @@ void Man::TurnLook(float deltaYaw, float deltaPitch, const void* limits, bool tu
   viewLimits = limits;
   LimitHeadRotation(headXRotWanted, headYRotWanted);
 }
+
+void Man::UpdateAimPoints(const Matrix4& transform) {
+  ManVisualState& state = ManState();
+  const ManType& type = Type();
+  const LODShape* const model = GetShape();
+  if (model != nullptr && model->memoryLevel >= 0) {
+    const Vector3 aim = type.aimPointIndex >= 0 ? AnimatePointIn(state, model->memoryLevel, type.aimPointIndex) : Vector3();
+    state.aimPointPosition = transform.TransformPoint(aim);
+    state.pilotPointPosition =
+        type.pilotPointIndex >= 0
+            ? transform.TransformPoint(AnimatePointIn(state, model->memoryLevel, type.pilotPointIndex))
+            : state.aimPointPosition;
+  }
+  RefreshGroundSlope();
+}

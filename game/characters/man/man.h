@@ -146,6 +146,12 @@ class Man : public Person {
   virtual bool HasVehicleControl() const { return false; }
   // The person the local player controls; a dedicated server has none.
   virtual bool IsLocalPlayerPerson() const { return false; }
+  // The aim and pilot points of the current pose placed by the transform
+  // (the pilot point falls back to the aim point), then the ground slope.
+  void UpdateAimPoints(const Matrix4& transform);
+  // The slope under the character (slopeGradientForward, slopeGradientSide,
+  // slideHold, groundSurfaceFlag); the ground-contact layer answers.
+  virtual void RefreshGroundSlope() {}
 
   // --- move queries (man_move_queries.cpp) ---
   // The dominant move of a layer: the current move at a blend factor of

@@ -223,3 +223,30 @@ TEST_F(ManAdjustmentsTest, TheHeadEllipseScalesBothAnglesBackTogether) {
 
 }  // namespace
 }  // namespace man_type_test
+
+namespace man_type_test {
+namespace {
+
+TEST_F(ManAdjustmentsTest, TheAimAndPilotPointsFollowThePoseIntoTheGivenFrame) {
+  UseSurvivor();
+  const int32_t memory = model_->memoryLevel;
+  ASSERT_GE(memory, 0);
+  ASSERT_GE(type_->aimPointIndex, 0);
+  ASSERT_GE(type_->pilotPointIndex, 0);
+  const Vector3 aim = man_->AnimatePoint(memory, type_->aimPointIndex);
+  const Vector3 pilot = man_->AnimatePoint(memory, type_->pilotPointIndex);
+  ASSERT_FALSE(aim == pilot);
+  const Matrix4 frame = TranslationBy(Vector3(10.0f, 0.0f, -4.0f));
+  man_->UpdateAimPoints(frame);
+  ExpectNearPoint(man_->ManState().aimPointPosition, aim + Vector3(10.0f, 0.0f, -4.0f), "aim point");
+  ExpectNearPoint(man_->ManState().pilotPointPosition, pilot + Vector3(10.0f, 0.0f, -4.0f), "pilot point");
+
+  const int32_t pilotIndex = type_->pilotPointIndex;
+  type_->pilotPointIndex = -1;
+  man_->UpdateAimPoints(frame);
+  type_->pilotPointIndex = pilotIndex;
+  ExpectNearPoint(man_->ManState().pilotPointPosition, man_->ManState().aimPointPosition, "no pilot point");
+}
+
+}  // namespace
+}  // namespace man_type_test

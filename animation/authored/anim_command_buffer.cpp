@@ -30,6 +30,26 @@ void SetCommandLink(uint8_t* command, uint32_t link) {
   WriteCommandHeader(command, (ReadCommandHeader(command) & ~kCommandLinkMask) | link);
 }
 
+// The commands' own sizes are cleared with a few fixed stores: a clear of a
+// size known only at run time is a string store, whose start-up costs more
+// than the whole command.
+void ClearCommand(uint8_t* command, uint32_t aligned) {
+  switch (aligned) {
+    case kAnimBufferIdCommandBytes:
+      std::memset(command, 0, kAnimBufferIdCommandBytes);
+      break;
+    case kAnimBlendCommandBytes:
+      std::memset(command, 0, kAnimBlendCommandBytes);
+      break;
+    case kAnimSampleCommandBytes:
+      std::memset(command, 0, kAnimSampleCommandBytes);
+      break;
+    default:
+      std::memset(command, 0, aligned);
+      break;
+  }
+}
+
 AnimCommandPage* MakeCommandPage(AnimAllocator& allocator) {
   void* const memory = allocator.Allocate(sizeof(AnimCommandPage), alignof(AnimCommandPage));
   return memory != nullptr ? new (memory) AnimCommandPage() : nullptr;
@@ -76,7 +96,7 @@ void* AnimCommandBuffer::Add(uint32_t size) {
   }
   uint8_t* const command = page->bytes + offset;
   if (last_ != nullptr) SetCommandLink(last_, page == cursor_ ? offset : kCommandLinkNextPage);
-  std::memset(command, 0, aligned);
+  ClearCommand(command, aligned);
   WriteCommandHeader(command, kCommandLinkLast);
   cursor_ = page;
   offset_ = offset + aligned;

@@ -374,9 +374,11 @@ AnimPose* IAnimEvaluator::Run(const AnimCommandBuffer& commands, const SlotLooku
 }
 
 AnimPose* IAnimEvaluator::RunCommands(const AnimCommandBuffer& commands, const IAnimSetInstance* animSet) {
-  return Run(commands, [animSet](int32_t slot) -> const Animation* {
-    if (animSet == nullptr || slot < 0) return nullptr;
-    return animSet->GetSlotAnimation(static_cast<uint32_t>(slot));
+  // Sample commands carry the resolved source id, which names a slot only
+  // through the template: group 0 without columns is the one case where the
+  // two agree.
+  return Run(commands, [animSet](int32_t resolvedId) -> const Animation* {
+    return animSet != nullptr ? animSet->AnimationAt(resolvedId) : nullptr;
   });
 }
 

@@ -277,6 +277,7 @@ void IAnimSetInstance::ReleaseSlot(uint32_t slot) {
     entry.hasPath = false;
   }
   entry.animation.Reset();
+  entry.clip = nullptr;
   entry.owned = false;
 }
 
@@ -300,20 +301,23 @@ Animation* AsAnimation(ResourceObject* object) {
 }  // namespace anim_set_files
 
 Animation* IAnimSetInstance::GetAnimation(int32_t resolvedId) const {
+  Animation* const animation = AnimationAt(resolvedId);
+  if (animation != nullptr && animation->LastUsedFrame() != CurrentResourceFrame()) animation->Touch(0);
+  return animation;
+}
+
+Animation* IAnimSetInstance::AnimationAt(int32_t resolvedId) const {
   const IAnimSetTemplate* const animSet = template_.Get();
   if (animSet == nullptr || resolvedId == -1) return nullptr;
   // A template cleared under a bound instance answers every id with its
   // (now zero) slot count, which must not read as the instance's slot 0.
   const uint32_t slot = animSet->GetSlot(resolvedId);
   if (slot >= slots_.size() || slot >= animSet->SlotCount()) return nullptr;
-  ResourceObject* const animation = slots_[slot].animation.Get();
-  if (animation == nullptr) return nullptr;
-  if (animation->LastUsedFrame() != CurrentResourceFrame()) animation->Touch(0);
-  return anim_set_files::AsAnimation(animation);
+  return slots_[slot].clip;
 }
 
 Animation* IAnimSetInstance::GetSlotAnimation(uint32_t slot) const {
-  return slot < slots_.size() ? anim_set_files::AsAnimation(slots_[slot].animation.Get()) : nullptr;
+  return slot < slots_.size() ? slots_[slot].clip : nullptr;
 }
 
 ResourceObject* IAnimSetInstance::Fetch(const char* name, uint32_t flags) const {
@@ -345,6 +349,7 @@ bool IAnimSetInstance::ResolveAnimations(uint32_t fetchFlags) {
       }
     }
     slot.animation = std::move(candidate);
+    slot.clip = anim_set_files::AsAnimation(slot.animation.Get());
   }
   return all;
 }

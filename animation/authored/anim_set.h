@@ -87,6 +87,8 @@ class IAnimSetInstance final : public ResourceObject, public AnimBase {
     bool hasPath = false;
     std::string path;
     CountedRef<ResourceObject> animation;
+    // The bound object as an animation, checked once when it is bound.
+    Animation* clip = nullptr;
     bool owned = false;
   };
 
@@ -107,6 +109,8 @@ class IAnimSetInstance final : public ResourceObject, public AnimBase {
   int32_t ResolveSource(int32_t id, std::span<const int32_t> selection) const;
   // The slot's animation, touched once per resource frame; null for none.
   Animation* GetAnimation(int32_t resolvedId) const;
+  // The same without the touch: what a pass's sample command plays.
+  Animation* AnimationAt(int32_t resolvedId) const;
   Animation* GetSlotAnimation(uint32_t slot) const;
   // Binds every slot again; true when every own path resolved. Flag 1
   // loads the animations the way instances do.

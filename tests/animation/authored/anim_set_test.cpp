@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -13,9 +14,14 @@
 #include "animation/anim_core.h"
 #include "animation/animation.h"
 #include "animation/animation_log.h"
+#include "animation/animation_system.h"
+#include "animation/authored/anim_command_buffer.h"
 #include "animation/authored/anim_eval_context.h"
+#include "animation/authored/anim_evaluator.h"
 #include "animation/authored/anim_expression.h"
 #include "animation/authored/anim_graph_controls.h"
+#include "animation/authored/anim_node_eval.h"
+#include "animation/authored/anim_pose.h"
 #include "animation/authored/anim_set.h"
 #include "animation/authored/anim_tables.h"
 #include "core/clock.h"
@@ -226,6 +232,55 @@ TEST_F(AuthoredSetTest, AForgottenTemplateBindsNothingForItsInstances) {
   EXPECT_EQ(animSet->FindSource("idle"), -1);
   EXPECT_EQ(instance->GetAnimation(idle), nullptr) << "slot 0 must not answer for an id the template lost";
   EXPECT_EQ(instance->GetAnimation(0), nullptr);
+}
+
+TEST_F(AuthoredSetTest, APassPlaysTheClipItsSourceIdBindsInEveryGroupAndColumn) {
+  AnimationSystem bones;
+  ASSERT_TRUE(bones.LoadSkeletonsFromText("skeletons.anim.xml",
+                                          "<s><skeleton name='Human'><bone name='upper'/></skeleton></s>"));
+  SetCurrentAnimationSystem(&bones);
+  struct Unset {
+    ~Unset() { SetCurrentAnimationSystem(nullptr); }
+  } unset;
+  std::string error;
+  File("anims/moving.anm", anim_builder::BuildAnimation(
+                               R"({"format": "anm5", "fps": 30, "frames": 31, "tracks": [{"bone": "upper",
+                                  "position": {"frames": [0, 30], "values": [[0, 0, 0], [0, 1, 0]]}}],
+                                  "events": []})",
+                               "", error));
+  File("anims/play.asi", Instance("", "  walk anims/moving.anm\n  move.run anims/moving.anm\n"
+                                      "  weapon.rifle.fire anims/moving.anm\n  zsolo.only.x anims/moving.anm\n"));
+  IAnimSetInstance* const instance = Get<IAnimSetInstance>("anims/play.asi");
+  ASSERT_NE(instance, nullptr);
+  const Animation* const clip = instance->GetSlotAnimation(instance->Template()->GetSlot(1));
+  ASSERT_NE(clip, nullptr);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while ((manager_->GetPendingLoadCount() != 0 || clip->PendingLoad() != nullptr) &&
+         std::chrono::steady_clock::now() < deadline) {
+    manager_->Update(GetPerformanceTicks(), 15.0);
+    std::this_thread::yield();
+  }
+  ASSERT_EQ(clip->Tracks().size(), 1u);
+
+  AnimEvaluator* const evaluator = core_->AcquireEvaluator();
+  ASSERT_NE(evaluator, nullptr);
+  AnimCommandBuffer commands(IAnimAllocatorGlobal::Instance());
+  const struct {
+    const char* source;
+    uint32_t bones;
+  } cases[] = {{"walk", 1}, {"move.run", 1}, {"weapon.rifle.fire", 1}, {"zsolo.only.x", 1},
+               {"idle", 0}, {"weapon.pistol.fire", 0}};
+  for (const auto& each : cases) {
+    AnimEvalContext context;
+    context.commands = &commands;
+    commands.Reset();
+    WriteAnimSample(context, instance->Template()->FindSource(each.source), 0.5f, 0.0f);
+    AnimPose* const pose = evaluator->RunCommands(commands, instance);
+    ASSERT_NE(pose, nullptr) << each.source;
+    EXPECT_EQ(pose->count, each.bones) << each.source;
+    evaluator->ReleasePose(pose);
+  }
+  core_->ReleaseEvaluator(evaluator);
 }
 
 TEST_F(AuthoredSetTest, InstancesThatCannotHoldTheirParentsFail) {

@@ -53,6 +53,12 @@ ClipFrames FramesAt(const Animation& animation, float time) {
   return {position, frame0, std::min(frame0 + 1, last)};
 }
 
+RootSample SampleRootTrackAt(const AnimTrack& track, const ClipFrames& at) {
+  float out[kAnimSampleFloats];
+  track.Sample(out, at.frame0, at.frame1, at.position);
+  return {{out[0], out[1], out[2], out[3]}, {out[4], out[5], out[6]}};
+}
+
 RootSample SampleRootTrack(const AnimTrack& track, const Animation& animation, float time) {
   const ClipFrames at = FramesAt(animation, time);
   float out[kAnimSampleFloats];
@@ -81,11 +87,13 @@ RootSample ChainRoot(const RootSample& first, const RootSample& then) {
           first.position + AnimRotateVector(first.rotation, then.position)};
 }
 
-void SampleRootMotion(AnimPose& pose, const Animation& animation, float time, float rootDeltaTime) {
+// nowFrames: the frames of time, which the bones are sampled at too.
+void SampleRootMotion(AnimPose& pose, const Animation& animation, float time, const ClipFrames& nowFrames,
+                      float rootDeltaTime) {
   const float length = animation.Length();
   const AnimTrack* const root = animation.MovementTrack();
   if (root != nullptr) {
-    const RootSample now = SampleRootTrack(*root, animation, time);
+    const RootSample now = SampleRootTrackAt(*root, nowFrames);
     const float earlier = time - rootDeltaTime;
     RootSample motion;
     if (earlier >= 0.0f) {
@@ -179,7 +187,7 @@ void IAnimEvaluator::ReleasePose(AnimPose* pose) {
 void IAnimEvaluator::SampleInto(AnimPose& pose, const Animation& animation, float time, float rootDeltaTime) {
   const ClipFrames at = FramesAt(animation, time);
   if (rootDeltaTime > 0.0f && std::isfinite(rootDeltaTime) && std::isfinite(time))
-    SampleRootMotion(pose, animation, time, rootDeltaTime);
+    SampleRootMotion(pose, animation, time, at, rootDeltaTime);
   for (const AnimTrack& track : animation.Tracks()) {
     if (pose.count >= pose.capacity) break;
     const int32_t index = track.BoneIndex();

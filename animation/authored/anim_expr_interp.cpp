@@ -1,6 +1,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 #include "animation/anim_expr_arithmetic.h"
 #include "animation/animation.h"
@@ -156,6 +157,53 @@ Word Run(Machine& machine) {
   return result;
 }
 
+// One operation over inline operands only, its form "", "I" or "F" or two
+// of them: the common condition on a variable, a command or the time.
+bool IsInlineForm(uint8_t op) {
+  const char* const form = kForms[op];
+  return form[0] != 'E' && (form[0] == '\0' || form[1] != 'E');
+}
+
+// The shapes most graph expressions compile to, run without the
+// interpreter's walk: one operation over inline operands ("speed",
+// "IsCommand(Jump)"), or a comparison or sum of one such operation and a
+// constant ("speed > 2.5"). The result is the interpreter's, step for step.
+bool RunShortForm(Machine& machine, Word& result) {
+  const uint8_t* const code = machine.code;
+  const size_t length = machine.length;
+  const uint8_t op = code[0];
+  if (op >= kAnimAuthoredOpCount) return false;
+  const auto inlineAt = [code](size_t at) {
+    Word word{};
+    std::memcpy(&word, code + at, 4);
+    return word;
+  };
+  const std::string_view form = kForms[op];
+  if ((length == 1 && form.empty()) || (length == 5 && form.size() == 1 && form[0] != 'E') ||
+      (length == 9 && form.size() == 2 && form[0] != 'E' && form[1] != 'E')) {
+    result = Execute(machine, op, {length >= 5 ? inlineAt(1) : Word{}, length == 9 ? inlineAt(5) : Word{}, Word{}});
+    return true;
+  }
+  if (length != 10 || form.size() != 2) return false;
+  if (form[0] == 'E' && form[1] != 'E') {
+    const uint8_t inner = code[1];
+    if (inner >= kAnimAuthoredOpCount || std::string_view(kForms[inner]).size() != 1 || !IsInlineForm(inner))
+      return false;
+    const Word operand = Execute(machine, inner, {inlineAt(2), Word{}, Word{}});
+    result = Execute(machine, op, {operand, inlineAt(6), Word{}});
+    return true;
+  }
+  if (form[0] != 'E' && form[1] == 'E') {
+    const uint8_t inner = code[5];
+    if (inner >= kAnimAuthoredOpCount || std::string_view(kForms[inner]).size() != 1 || !IsInlineForm(inner))
+      return false;
+    const Word operand = Execute(machine, inner, {inlineAt(6), Word{}, Word{}});
+    result = Execute(machine, op, {inlineAt(1), operand, Word{}});
+    return true;
+  }
+  return false;
+}
+
 }  // namespace anim_authored_expr
 
 int32_t EvaluateExpression(const uint8_t* code, size_t length, IAnimGraphControl* control, AnimEvalContext* context,
@@ -163,7 +211,8 @@ int32_t EvaluateExpression(const uint8_t* code, size_t length, IAnimGraphControl
   if (type == AnimExprType::kString) return -1;
   if (code == nullptr || length == 0) return 0;
   anim_authored_expr::Machine machine{control, context, code, length, 0, 0};
-  const anim_authored_expr::Word result = anim_authored_expr::Run(machine);
+  anim_authored_expr::Word result{};
+  if (!anim_authored_expr::RunShortForm(machine, result)) result = anim_authored_expr::Run(machine);
   switch (type) {
     case AnimExprType::kInt:
     case AnimExprType::kFloat:

@@ -194,6 +194,30 @@ TEST_F(AnimExpressionTest, TheInterpreterReadsTheControlStateAndTheContext) {
   EXPECT_EQ(Run("IsEvent(\"land\")", AnimExprType::kBool, &control, &context), 0);
 }
 
+TEST_F(AnimExpressionTest, AVariableAgainstAConstantOnEitherSideGivesItsValue) {
+  IAnimGraphControl control(controls_, IAnimAllocatorGlobal::Instance());
+  control.Values()[0] = std::bit_cast<int32_t>(3.0f);
+  control.Values()[1] = 7;
+  control.Values()[2] = 1;
+  const struct {
+    const char* text;
+    AnimExprType type;
+    int32_t result;
+  } cases[] = {
+      {"speed > 2.5", AnimExprType::kBool, 1},   {"2.5 > speed", AnimExprType::kBool, 0},
+      {"speed <= 3", AnimExprType::kBool, 1},    {"x == 7", AnimExprType::kBool, 1},
+      {"7 != x", AnimExprType::kBool, 0},        {"10 - x", AnimExprType::kInt, 3},
+      {"x / 2", AnimExprType::kInt, 3},          {"!armed", AnimExprType::kBool, 0},
+      {"armed", AnimExprType::kBool, 1},         {"x", AnimExprType::kInt, 7},
+      {"speed * 0.5 > 1", AnimExprType::kBool, 1}, {"1.5 * speed", AnimExprType::kFloat, std::bit_cast<int32_t>(4.5f)},
+  };
+  for (const auto& each : cases) EXPECT_EQ(Run(each.text, each.type, &control, nullptr), each.result) << each.text;
+  // A float sum with a constant whose operand is no operation the machine
+  // has: the operand reads 0 and the constant after it is never reached.
+  const Bytes damaged = Code({Op(13), Op(200), F(1.0f), F(2.5f)});
+  EXPECT_EQ(EvaluateExpression(damaged.data(), damaged.size(), &control, nullptr, AnimExprType::kFloat), 0);
+}
+
 TEST_F(AnimExpressionTest, EvaluationByTypeAndOfDamagedCode) {
   const Bytes five = Code({Op(2), I(5)});
   EXPECT_EQ(EvaluateExpression(five.data(), five.size(), nullptr, nullptr, AnimExprType::kString), -1);

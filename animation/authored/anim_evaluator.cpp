@@ -38,10 +38,12 @@ struct RootSample {
 
 // The frame position of a time, kept inside the clip: commands carry the
 // nodes' times, which a bad graph can make anything.
+// The two frames first: returned in one integer and one float register
+// instead of being packed through memory, whose reload stalled every call.
 struct ClipFrames {
-  float position;
   int32_t frame0;
   int32_t frame1;
+  float position;
 };
 
 ClipFrames FramesAt(const Animation& animation, float time) {
@@ -50,7 +52,7 @@ ClipFrames FramesAt(const Animation& animation, float time) {
   if (!(position >= 0.0f)) position = 0.0f;
   position = std::min(position, static_cast<float>(last));
   const int32_t frame0 = static_cast<int32_t>(std::floor(position));
-  return {position, frame0, std::min(frame0 + 1, last)};
+  return {frame0, std::min(frame0 + 1, last), position};
 }
 
 RootSample SampleRootTrackAt(const AnimTrack& track, const ClipFrames& at) {

@@ -1,7 +1,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <string_view>
+#include <string>
 
 #include "animation/anim_expr_arithmetic.h"
 #include "animation/animation.h"
@@ -30,6 +30,14 @@ constexpr std::array<const char*, kAnimAuthoredOpCount> kForms = {
     "I",  "",    "E",   "F",   "",    "E",   "I",   "EE",  "EI",  "IE",   // 100-109
     "II",                                                                 // 110
 };
+
+// The operand count of each operation.
+constexpr std::array<uint8_t, kAnimAuthoredOpCount> kFormLengths = [] {
+  std::array<uint8_t, kAnimAuthoredOpCount> lengths{};
+  for (size_t op = 0; op < kForms.size(); ++op)
+    lengths[op] = static_cast<uint8_t>(std::char_traits<char>::length(kForms[op]));
+  return lengths;
+}();
 
 // Code nested deeper than this is not run (the compiler makes none).
 constexpr int32_t kMaxDepth = 2048;
@@ -157,11 +165,9 @@ Word Run(Machine& machine) {
   return result;
 }
 
-// One operation over inline operands only, its form "", "I" or "F" or two
-// of them: the common condition on a variable, a command or the time.
-bool IsInlineForm(uint8_t op) {
-  const char* const form = kForms[op];
-  return form[0] != 'E' && (form[0] == '\0' || form[1] != 'E');
+// Whether the operation takes exactly one operand, inline.
+bool TakesOneInline(uint8_t op) {
+  return op < kAnimAuthoredOpCount && kFormLengths[op] == 1 && kForms[op][0] != 'E';
 }
 
 // The shapes most graph expressions compile to, run without the
@@ -178,26 +184,21 @@ bool RunShortForm(Machine& machine, Word& result) {
     std::memcpy(&word, code + at, 4);
     return word;
   };
-  const std::string_view form = kForms[op];
-  if ((length == 1 && form.empty()) || (length == 5 && form.size() == 1 && form[0] != 'E') ||
-      (length == 9 && form.size() == 2 && form[0] != 'E' && form[1] != 'E')) {
+  const char* const form = kForms[op];
+  const uint8_t operands = kFormLengths[op];
+  if ((length == 1 && operands == 0) || (length == 5 && operands == 1 && form[0] != 'E') ||
+      (length == 9 && operands == 2 && form[0] != 'E' && form[1] != 'E')) {
     result = Execute(machine, op, {length >= 5 ? inlineAt(1) : Word{}, length == 9 ? inlineAt(5) : Word{}, Word{}});
     return true;
   }
-  if (length != 10 || form.size() != 2) return false;
-  if (form[0] == 'E' && form[1] != 'E') {
-    const uint8_t inner = code[1];
-    if (inner >= kAnimAuthoredOpCount || std::string_view(kForms[inner]).size() != 1 || !IsInlineForm(inner))
-      return false;
-    const Word operand = Execute(machine, inner, {inlineAt(2), Word{}, Word{}});
+  if (length != 10 || operands != 2) return false;
+  if (form[0] == 'E' && form[1] != 'E' && TakesOneInline(code[1])) {
+    const Word operand = Execute(machine, code[1], {inlineAt(2), Word{}, Word{}});
     result = Execute(machine, op, {operand, inlineAt(6), Word{}});
     return true;
   }
-  if (form[0] != 'E' && form[1] == 'E') {
-    const uint8_t inner = code[5];
-    if (inner >= kAnimAuthoredOpCount || std::string_view(kForms[inner]).size() != 1 || !IsInlineForm(inner))
-      return false;
-    const Word operand = Execute(machine, inner, {inlineAt(6), Word{}, Word{}});
+  if (form[0] != 'E' && form[1] == 'E' && TakesOneInline(code[5])) {
+    const Word operand = Execute(machine, code[5], {inlineAt(6), Word{}, Word{}});
     result = Execute(machine, op, {inlineAt(1), operand, Word{}});
     return true;
   }

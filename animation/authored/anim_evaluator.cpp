@@ -38,15 +38,15 @@ struct RootSample {
 
 // The frame position of a time, kept inside the clip: commands carry the
 // nodes' times, which a bad graph can make anything.
-// The two frames first: returned in one integer and one float register
-// instead of being packed through memory, whose reload stalled every call.
 struct ClipFrames {
   int32_t frame0;
   int32_t frame1;
   float position;
 };
 
-ClipFrames FramesAt(const Animation& animation, float time) {
+// Inlined: returned, the two frames were packed into one register through
+// memory, and reading that back stalled every call.
+[[gnu::always_inline]] inline ClipFrames FramesAt(const Animation& animation, float time) {
   const int32_t last = std::max(animation.FrameCount() - 1, 0);
   float position = static_cast<float>(animation.FrameRate()) * time;
   if (!(position >= 0.0f)) position = 0.0f;

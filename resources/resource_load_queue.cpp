@@ -21,6 +21,16 @@ constexpr uint64_t kThreshold = 18874368;
 constexpr uint64_t kTarget = 25165824;
 // A loader thread facing too much finished data waits at most this often.
 constexpr int kFinishedBytesWaits = 499;
+// Pauses the loader thread spins for its next request before it sleeps
+// (some tens of microseconds), and how often it looks in between.
+constexpr int kNextRequestSpins = 2048;
+constexpr int kNextRequestSpinsPerLook = 32;
+
+void PauseForNextRequest() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
 
 bool ReadAvailableSystemMemory(uint64_t& available) {
   platform::SystemMemoryStatus status;
@@ -207,9 +217,21 @@ void ResourceLoadQueue::CancelLoad(ResourceRef& target) {
   delete request;
 }
 
+void ResourceLoadQueue::WaitForRequest() {
+  // Loads come in bursts a few microseconds apart (an anim set instance
+  // queues each of its clips): a short spin finds the next one without the
+  // sleep and the wake-up call, which cost the queueing thread more than
+  // the load costs this one.
+  for (int spins = kNextRequestSpinsPerLook; spins <= kNextRequestSpins; spins += kNextRequestSpinsPerLook) {
+    if (semaphore_.TryWait()) return;
+    for (int pause = 0; pause < kNextRequestSpinsPerLook; ++pause) PauseForNextRequest();
+  }
+  semaphore_.Wait();
+}
+
 void ResourceLoadQueue::RunLoader() {
   for (;;) {
-    semaphore_.Wait();
+    WaitForRequest();
     while (pause_.load(std::memory_order_acquire) > 0) platform::SleepMs(1);
     if (stop_.load(std::memory_order_acquire) != 0) return;
     for (int wait = 0; wait < kFinishedBytesWaits && finishedBytes_.load(std::memory_order_acquire) > kMaxFinishedBytes;

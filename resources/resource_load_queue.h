@@ -119,6 +119,8 @@ class ResourceLoadQueue {
   };
 
   void RunLoader();
+  // Takes the next request's count from the semaphore, spinning briefly first.
+  void WaitForRequest();
   void InsertPending(LoadResource& request);
   void CountDone(const LoadResource& request);
   // Available memory against the thresholds: the bytes to flush, 0 when

@@ -1,10 +1,15 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
+#include <string>
+#include <string_view>
+#include <vector>
 #include <strings.h>
 
 #include "animation/authored/anim_expression.h"
@@ -89,7 +94,7 @@ constexpr std::array<InfixRecord, 26> kInfixRecords = {{
 
 enum class Fn { kAbs, kSin, kCos, kRand, kInRange, kClamp, kOther };
 struct FunctionEntry {
-  const char* name;
+  std::string_view name;
   uint32_t count;
   std::array<Type, 3> params;
   std::array<bool, 3> inlinable;
@@ -161,6 +166,12 @@ int32_t Wrap(int64_t value) {
 class Compiler {
  public:
   Compiler(const char* source, const AnimGraphControls& controls) : source_(source), controls_(controls) {}
+  Compiler(const Compiler&) = delete;
+  Compiler& operator=(const Compiler&) = delete;
+  ~Compiler() {
+    for (size_t i = 0; i < inlineUsed_; ++i)
+      std::launder(reinterpret_cast<Node*>(inlineNodes_ + i * sizeof(Node)))->~Node();
+  }
 
   bool Run(AnimExprCompileResult& result) {
     Next();
@@ -309,14 +320,20 @@ class Compiler {
   std::string_view TokenView() const { return std::string_view(source_ + start_, length_); }
 
   Node* Make(Kind kind) {
-    if (chunks_.empty() || used_ == chunkSize_) {
-      chunkSize_ = chunks_.empty() ? 8 : chunkSize_ * 2;
-      chunks_.push_back(std::make_unique_for_overwrite<Node[]>(chunkSize_));
-      used_ = 0;
+    Node* node = nullptr;
+    if (inlineUsed_ < kInlineNodes) {
+      node = new (inlineNodes_ + inlineUsed_ * sizeof(Node)) Node();
+      ++inlineUsed_;
+    } else {
+      if (chunks_.empty() || used_ == chunkSize_) {
+        chunkSize_ = chunks_.empty() ? kInlineNodes : chunkSize_ * 2;
+        chunks_.push_back(std::make_unique_for_overwrite<Node[]>(chunkSize_));
+        used_ = 0;
+      }
+      node = &chunks_.back()[used_++];
     }
-    Node& node = chunks_.back()[used_++];
-    node.kind = kind;
-    return &node;
+    node->kind = kind;
+    return node;
   }
   Node* Constant(Type type, int32_t value) {
     Node* const node = Make(Kind::kConstant);
@@ -898,7 +915,11 @@ class Compiler {
   int32_t tokenValue_ = 0;
   std::string error_;
   std::vector<uint8_t> code_;
-  // Every node made, in growing chunks freed together.
+  // The nodes of the usual expression, made here as needed; a longer one
+  // goes on in growing chunks, all freed together.
+  static constexpr size_t kInlineNodes = 16;
+  alignas(Node) std::byte inlineNodes_[kInlineNodes * sizeof(Node)];
+  size_t inlineUsed_ = 0;
   std::vector<std::unique_ptr<Node[]>> chunks_;
   size_t chunkSize_ = 0;
   size_t used_ = 0;

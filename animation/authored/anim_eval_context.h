@@ -87,13 +87,36 @@ struct AnimEvalContext {
   // A line under the node's name ("Expression" without a node).
   void AddNodeMessage(const AnimNode* node, const char* format, ...) VORN_PRINTF(3, 4);
   void AddMessageV(const char* name, const char* format, va_list args);
-  void AddNodeStart(const AnimNode& node) const;
-  void AddNodeEnd(const AnimNode& node) const;
-  void AddBlend2Info(const AnimNode& node, float weight) const;
-  void AddSourceInfo(const AnimNode& node, float sourceTime, float length) const;
-  void AddStateInfo(const AnimNode& node, float stateTimeValue, bool normalized) const;
+  // Points for the attached debugger. Every node calls these on every pass,
+  // so the test for none is made here, without a call.
+  void AddNodeStart(const AnimNode& node) const {
+    if (points != nullptr) RecordNodeStart(node);
+  }
+  void AddNodeEnd(const AnimNode& node) const {
+    if (points != nullptr) RecordNodeEnd(node);
+  }
+  void AddBlend2Info(const AnimNode& node, float weight) const {
+    if (points != nullptr) RecordBlend2Info(node, weight);
+  }
+  void AddSourceInfo(const AnimNode& node, float sourceTime, float length) const {
+    if (points != nullptr) RecordSourceInfo(node, sourceTime, length);
+  }
+  void AddStateInfo(const AnimNode& node, float stateTimeValue, bool normalized) const {
+    if (points != nullptr) RecordStateInfo(node, stateTimeValue, normalized);
+  }
   void AddQueueItem(const AnimNode& node, uint8_t position, float itemTime, float length, int32_t number,
-                    uint8_t flags) const;
+                    uint8_t flags) const {
+    if (points != nullptr) RecordQueueItem(node, position, itemTime, length, number, flags);
+  }
+
+ private:
+  void RecordNodeStart(const AnimNode& node) const;
+  void RecordNodeEnd(const AnimNode& node) const;
+  void RecordBlend2Info(const AnimNode& node, float weight) const;
+  void RecordSourceInfo(const AnimNode& node, float sourceTime, float length) const;
+  void RecordStateInfo(const AnimNode& node, float stateTimeValue, bool normalized) const;
+  void RecordQueueItem(const AnimNode& node, uint8_t position, float itemTime, float length, int32_t number,
+                       uint8_t flags) const;
 };
 
 }  // namespace zrn

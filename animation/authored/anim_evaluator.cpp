@@ -159,6 +159,7 @@ IAnimEvaluator::IAnimEvaluator(AnimCore* core, AnimAllocator& allocator)
   for (uint32_t i = 0; i < kAnimEvaluatorPoseCount; ++i) {
     AnimPose* const pose = new (poseBlock_ + i) AnimPose();
     freePoses_[freeCount_++] = pose;
+    freeMask_ |= 1u << i;
   }
 }
 
@@ -171,6 +172,7 @@ IAnimEvaluator::~IAnimEvaluator() {
 AnimPose* IAnimEvaluator::TakePose() {
   if (freeCount_ == 0) return nullptr;
   AnimPose* const pose = freePoses_[--freeCount_];
+  freeMask_ &= ~(1u << (pose - poseBlock_));
   pose->Clear();
   return pose;
 }
@@ -180,9 +182,9 @@ void IAnimEvaluator::ReleasePose(AnimPose* pose) {
   const auto index = pose - poseBlock_;
   if (index < 0 || index >= static_cast<std::ptrdiff_t>(kAnimEvaluatorPoseCount)) return;
   // A pose given back twice would hand one buffer to two users.
-  for (uint32_t i = 0; i < freeCount_; ++i) {
-    if (freePoses_[i] == pose) return;
-  }
+  const uint32_t bit = 1u << index;
+  if ((freeMask_ & bit) != 0) return;
+  freeMask_ |= bit;
   freePoses_[freeCount_++] = pose;
 }
 

@@ -86,6 +86,9 @@ class IAnimEvaluator final : public AnimEvaluator {
   AnimPose* poseBlock_ = nullptr;
   std::array<AnimPose*, kAnimEvaluatorPoseCount> freePoses_{};
   uint32_t freeCount_ = 0;
+  // Bit i: pose i of the block is free.
+  static_assert(kAnimEvaluatorPoseCount <= 32);
+  uint32_t freeMask_ = 0;
   std::array<AnimPose*, kAnimEvaluatorPoseCount> stack_{};
   uint32_t stackSize_ = 0;
   AnimCommandBuffer commands_;

@@ -130,30 +130,29 @@ void AnimEvalContext::AddNodeMessage(const AnimNode* node, const char* format, .
   va_end(args);
 }
 
-void AnimEvalContext::AddNodeStart(const AnimNode& node) const {
-  if (points != nullptr) AnimDebugRecorder{points}.AddNodeStart(node, time, syncTime, deltaTime, incomingHandle);
+void AnimEvalContext::RecordNodeStart(const AnimNode& node) const {
+  AnimDebugRecorder{points}.AddNodeStart(node, time, syncTime, deltaTime, incomingHandle);
 }
 
-void AnimEvalContext::AddNodeEnd(const AnimNode& node) const {
-  if (points != nullptr)
-    AnimDebugRecorder{points}.AddNodeEnd(node, syncAdvance, remainingTime, stateTime, outgoingHandle);
+void AnimEvalContext::RecordNodeEnd(const AnimNode& node) const {
+  AnimDebugRecorder{points}.AddNodeEnd(node, syncAdvance, remainingTime, stateTime, outgoingHandle);
 }
 
-void AnimEvalContext::AddBlend2Info(const AnimNode& node, float weight) const {
-  if (points != nullptr) AnimDebugRecorder{points}.AddBlend2Info(node, weight);
+void AnimEvalContext::RecordBlend2Info(const AnimNode& node, float weight) const {
+  AnimDebugRecorder{points}.AddBlend2Info(node, weight);
 }
 
-void AnimEvalContext::AddSourceInfo(const AnimNode& node, float sourceTime, float length) const {
-  if (points != nullptr) AnimDebugRecorder{points}.AddSourceInfo(node, sourceTime, length);
+void AnimEvalContext::RecordSourceInfo(const AnimNode& node, float sourceTime, float length) const {
+  AnimDebugRecorder{points}.AddSourceInfo(node, sourceTime, length);
 }
 
-void AnimEvalContext::AddStateInfo(const AnimNode& node, float stateTimeValue, bool normalized) const {
-  if (points != nullptr) AnimDebugRecorder{points}.AddStateInfo(node, stateTimeValue, normalized);
+void AnimEvalContext::RecordStateInfo(const AnimNode& node, float stateTimeValue, bool normalized) const {
+  AnimDebugRecorder{points}.AddStateInfo(node, stateTimeValue, normalized);
 }
 
-void AnimEvalContext::AddQueueItem(const AnimNode& node, uint8_t position, float itemTime, float length,
-                                   int32_t number, uint8_t flags) const {
-  if (points != nullptr) AnimDebugRecorder{points}.AddQueueItem(node, position, itemTime, length, number, flags);
+void AnimEvalContext::RecordQueueItem(const AnimNode& node, uint8_t position, float itemTime, float length,
+                                      int32_t number, uint8_t flags) const {
+  AnimDebugRecorder{points}.AddQueueItem(node, position, itemTime, length, number, flags);
 }
 
 }  // namespace zrn

@@ -128,6 +128,7 @@ void ResourceLoadQueue::StopThread() {
   if (thread_ == nullptr) return;
   stop_.store(1, std::memory_order_release);
   pause_.store(0, std::memory_order_release);
+  releases_.fetch_add(1, std::memory_order_release);
   semaphore_.Release(1);
   thread_->Join();
   thread_.reset();
@@ -175,6 +176,7 @@ void ResourceLoadQueue::QueueLoad(std::unique_ptr<LoadResource> owned) {
     request.place_ = LoadResource::Place::kPending;
     InsertPending(request);
   }
+  releases_.fetch_add(1, std::memory_order_release);
   semaphore_.Release(1);
 }
 
@@ -222,11 +224,17 @@ void ResourceLoadQueue::WaitForRequest() {
   // queues each of its clips): a short spin finds the next one without the
   // sleep and the wake-up call, which cost the queueing thread more than
   // the load costs this one.
+  // The spin reads the count of releases, not the semaphore, whose lock the
+  // queueing thread would then wait for.
   for (int spins = kNextRequestSpinsPerLook; spins <= kNextRequestSpins; spins += kNextRequestSpinsPerLook) {
-    if (semaphore_.TryWait()) return;
+    if (releases_.load(std::memory_order_acquire) != takes_ && semaphore_.TryWait()) {
+      ++takes_;
+      return;
+    }
     for (int pause = 0; pause < kNextRequestSpinsPerLook; ++pause) PauseForNextRequest();
   }
   semaphore_.Wait();
+  ++takes_;
 }
 
 void ResourceLoadQueue::RunLoader() {

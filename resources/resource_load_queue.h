@@ -133,6 +133,10 @@ class ResourceLoadQueue {
   std::recursive_mutex finishedLock_;
   mutable std::mutex queueLock_;
   platform::Semaphore semaphore_{0, 65536};
+  // Releases of the semaphore, and the counts the loader thread took (its
+  // own, read by it alone): while they differ a request is waiting.
+  std::atomic<uint32_t> releases_{0};
+  uint32_t takes_ = 0;
   List pending_;
   List finished_;
   std::atomic<int32_t> pause_{0};

@@ -8,9 +8,13 @@
 #include "entities/entity.h"
 #include "entities/entity_ai.h"
 #include "entities/view_pars.h"
+#include "game/inventory/inventory_location_operations.h"
+#include "game/inventory/inventory_moves.h"
 #include "game/inventory/magazine.h"
 #include "game/weapons/ammunition/transfer_ammo.h"
+#include "game/weapons/weapon.h"
 #include "objects/object_link.h"
+#include "objects/object_network.h"
 
 namespace muzzle_state {
 namespace {
@@ -222,4 +226,60 @@ bool Muzzle::SimulateReload(Magazine* magazine, const WeaponModeType* mode, floa
   }
   reload = std::max(next, 0.0f);
   return changed;
+}
+
+// --- the wanted items ---
+
+Magazine* Muzzle::GetMagazine() const { return weapon != nullptr ? weapon->GetMagazineOfMuzzle(muzzleIndex) : nullptr; }
+
+namespace muzzle_state {
+namespace {
+
+void MarkWeaponForUpdate(Weapon* weapon) {
+  if (weapon != nullptr) weapon->MarkNetworkDirty(NMCUpdateGeneric);
+}
+
+}  // namespace
+}  // namespace muzzle_state
+
+void Muzzle::SetWantedMagazineToCurrent() {
+  chamberWanted = Ref<EntityAI>();
+  magazineWanted = Ref<EntityAI>(GetMagazine());
+  muzzle_state::MarkWeaponForUpdate(weapon);
+}
+
+void Muzzle::ClearWantedMagazine() {
+  magazineWanted = Ref<EntityAI>();
+  muzzle_state::MarkWeaponForUpdate(weapon);
+}
+
+void Muzzle::SetWanted(EntityAI* item) {
+  chamberWanted = Ref<EntityAI>(item);
+  magazineWanted = Ref<EntityAI>(item);
+  muzzle_state::MarkWeaponForUpdate(weapon);
+}
+
+void Muzzle::AttachWantedMagazine(EntityAI* item) {
+  magazineWanted = Ref<EntityAI>(item);
+  muzzle_state::MarkWeaponForUpdate(weapon);
+  if (item == nullptr || weapon == nullptr) return;
+  InventoryLocation slot;
+  slot.SetAttachment(weapon, item, weapon->MagazineSlotOf(muzzleIndex));
+  item->SetInventoryLocationCopy(slot);
+}
+
+void Muzzle::MoveWantedMagazineToSlot() {
+  const Ref<EntityAI> item = magazineWanted;
+  if (item == nullptr) return;
+  // Copies: clearing the record and the move itself change the item's own.
+  const InventoryLocation target = item->NetworkLocation();
+  const InventoryLocation current = item->CurrentLocation();
+  if (!target.IsValid() || !current.IsValid()) return;
+  item->ClearInventoryLocation();
+  if (CurrentObjectNetwork().IsServer()) {
+    InventoryLocationMove(current, target, true);
+    return;
+  }
+  if (!(current == target) && LocationCanRemoveEntity(current)) LocationRemoveEntity(current);
+  if (LocationCanAddEntity(target)) LocationAddEntity(target);
 }

@@ -79,6 +79,21 @@ class Muzzle final : public SerializeClass {
   // names resolve through the bank (the program's unless one is given).
   int32_t TransferMsg(const NetworkMessageContext& context, VehicleTypeBank* bank = nullptr);
 
+  // The magazine in this muzzle's slot of its weapon; null without.
+  Magazine* GetMagazine() const;
+  // --- the wanted items; each change marks the weapon for its update ---
+  // The magazine now in the slot is the wanted one; no cartridge is wanted.
+  void SetWantedMagazineToCurrent();
+  void ClearWantedMagazine();
+  // The item is both the wanted magazine and the wanted cartridge.
+  void SetWanted(EntityAI* item);
+  // The item is the wanted magazine, and its network location copy is this
+  // muzzle's slot of the weapon.
+  void AttachWantedMagazine(EntityAI* item);
+  // The wanted magazine goes where its network location copy says: on the
+  // server by a move the clients hear of, elsewhere directly.
+  void MoveWantedMagazineToSlot();
+
   // How a chamber fill treats this muzzle's type.
   ChamberRules Rules() const;
 

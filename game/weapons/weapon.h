@@ -56,7 +56,8 @@ class Weapon : public InventoryItem {
   static int64_t RefusedRecords();
 
   // --- network (weapon_messages.cpp) ---
-  // Class 0 is the weapon's update with its muzzles; the others the item's.
+  // Class 0 is the weapon's update with its muzzles, class 2 its position
+  // with one empty entry per muzzle; the others the item's.
   int32_t GetNMType(int32_t updateClass) const override;
   static NetworkMessageFormat& CreateFormat(int32_t updateClass, NetworkMessageFormat& format);
   // On the server a received class-0 update is dropped (counted) unapplied.
@@ -70,6 +71,8 @@ class Weapon : public InventoryItem {
   // The magazine in the muzzle's slot; null for none, for a muzzle without
   // a slot and outside the muzzles.
   Magazine* GetMagazineOfMuzzle(int32_t muzzle) const;
+  // The slot id of the muzzle's magazine slot; -1 for none.
+  int32_t MagazineSlotOf(int32_t muzzle) const;
   // 0, 1 or 2 for the magazine slots, else -1.
   int32_t MuzzleOfMagazineSlot(int32_t slotId) const;
   // The first muzzle with a free slot that takes the magazine's type and
@@ -125,8 +128,8 @@ class Weapon : public InventoryItem {
   float gunHeatFactor = 0.0f;
 
  private:
-  int32_t MagazineSlotOf(int32_t muzzle) const;
   void ServeWantedItems();
+  int32_t TransferPositionMuzzles(NetworkMessageContext& context);
   LSError SerializeMuzzles(ParamArchive& archive);
 
   WeaponType* weaponType_;

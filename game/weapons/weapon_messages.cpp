@@ -27,6 +27,8 @@ std::atomic<int64_t> gDroppedClientUpdates{0};
 
 // The item's general update, whose items come before the weapon's.
 constexpr int32_t kInventoryItemRecordType = 157;
+// The entity's position update, whose items come before the weapon's.
+constexpr int32_t kPositionRecordType = 46;
 
 NetworkMessageFormat& BuildWeaponRecordFormat(int32_t updateClass, NetworkMessageFormat& format) {
   return Weapon::CreateFormat(updateClass, format);
@@ -61,6 +63,16 @@ void ScanMuzzleRecordFormat(NetworkMessageFormat& format) {
 
 NetworkMessageFormat& BuildPositionMuzzleRecordFormat(int32_t, NetworkMessageFormat& format) { return format; }
 
+void ScanPositionWeaponRecordFormat(NetworkMessageFormat& format) {
+  ScanEntityFormat(format, NMCUpdatePosition);
+  // The position record's own fields, in its order after the two ids.
+  static constexpr const char* kPositionNames[] = {"deltaT",      "position",         "orientation", "speed",
+                                                   "angVelocity", "simulationLength", "posFlags"};
+  int32_t field = 2;
+  for (const char* name : kPositionNames) format.SetItemOffset(name, field++);
+  format.SetItemOffset("muzzles", NetworkMessageUpdatePositionWeapon::kMuzzlesField);
+}
+
 }  // namespace
 }  // namespace weapon_messages
 
@@ -93,6 +105,18 @@ float NetworkMessageUpdateWeapon::CalculateError(const NetworkMessage& previous)
   return error;
 }
 
+void* NetworkMessageUpdatePositionWeapon::Field(int32_t index) {
+  if (index == kMuzzlesField) return &muzzles;
+  return NetworkMessageUpdatePositionVehicle::Field(index);
+}
+
+float NetworkMessageUpdatePositionWeapon::CalculateError(const NetworkMessage& previous) const {
+  const auto* const before = AsRecord<NetworkMessageUpdatePositionWeapon>(&previous);
+  if (before == nullptr) return NetworkMessageUpdatePositionVehicle::CalculateError(previous);
+  return NetworkMessageUpdatePositionVehicle::CalculateError(previous) +
+         100.0f * static_cast<float>(std::abs(muzzles.Size() - before->muzzles.Size()));
+}
+
 void* NetworkMessageUpdateMuzzle::Field(int32_t index) {
   switch (index) {
     case kMagazineWanted: return &magazineWanted;
@@ -116,6 +140,8 @@ void RegisterWeaponMessageFormats() {
                         &NetworkMessageUpdatePositionMuzzle::Create);
   RegisterFormatBuilder(NetworkMessageUpdateWeapon::kType, &wm::BuildWeaponRecordFormat, &wm::ScanWeaponRecordFormat,
                         &NetworkMessageUpdateWeapon::Create);
+  RegisterFormatBuilder(NetworkMessageUpdatePositionWeapon::kType, &wm::BuildWeaponRecordFormat,
+                        &wm::ScanPositionWeaponRecordFormat, &NetworkMessageUpdatePositionWeapon::Create);
 }
 
 // --- the muzzle's and the weapon's transfers ---
@@ -159,7 +185,10 @@ int32_t Muzzle::TransferMsg(const NetworkMessageContext& context, VehicleTypeBan
   currentMode = message->currentMode;
   burstLeft = message->burstLeft;
   reloadDuration = message->reloadDuration;
-  magazineWanted = Ref<EntityAI>(wm::ReceivedMagazine(context.Component(), message->magazineWanted));
+  Magazine* const wanted = wm::ReceivedMagazine(context.Component(), message->magazineWanted);
+  magazineWanted = Ref<EntityAI>(wanted);
+  // Another magazine than the one loaded: it is on its way into the slot.
+  if (wanted != nullptr && wanted != GetMagazine()) AttachWantedMagazine(wanted);
   chamberWanted = Ref<EntityAI>(wm::ReceivedMagazine(context.Component(), message->chamberWanted));
   if (!chamberLocal) {
     TransferAmmo form;
@@ -171,13 +200,17 @@ int32_t Muzzle::TransferMsg(const NetworkMessageContext& context, VehicleTypeBan
 
 int32_t Weapon::GetNMType(int32_t updateClass) const {
   if (updateClass == NMCUpdateGeneric) return NetworkMessageUpdateWeapon::kType;
+  if (updateClass == NMCUpdatePosition) return NetworkMessageUpdatePositionWeapon::kType;
   return InventoryItem::GetNMType(updateClass);
 }
 
 NetworkMessageFormat& Weapon::CreateFormat(int32_t updateClass, NetworkMessageFormat& format) {
   InventoryItem::CreateFormat(updateClass, format);
-  if (updateClass != NMCUpdateGeneric) return format;
-  AddCatalogueMembersBeyond(format, NetworkMessageUpdateWeapon::kType, weapon_messages::kInventoryItemRecordType);
+  if (updateClass == NMCUpdateGeneric) {
+    AddCatalogueMembersBeyond(format, NetworkMessageUpdateWeapon::kType, weapon_messages::kInventoryItemRecordType);
+  } else if (updateClass == NMCUpdatePosition) {
+    AddCatalogueMembersBeyond(format, NetworkMessageUpdatePositionWeapon::kType, weapon_messages::kPositionRecordType);
+  }
   return format;
 }
 
@@ -189,6 +222,7 @@ int32_t Weapon::TransferMsg(NetworkMessageContext& context) {
   }
   const int32_t result = InventoryItem::TransferMsg(context);
   if (result > 1) return result;
+  if (context.MessageClass() == NMCUpdatePosition) return TransferPositionMuzzles(context);
   if (context.MessageClass() != NMCUpdateGeneric) return context.MessageClass() == 1 && result <= 1 ? 0 : result;
   auto* const message = AsRecord<NetworkMessageUpdateWeapon>(context.Record());
   if (message == nullptr) return kNetworkTransferOk;
@@ -217,6 +251,19 @@ int32_t Weapon::TransferMsg(NetworkMessageContext& context) {
                                  NetworkTransferDirection::RecordToObject);
     const int32_t code = muzzles_[static_cast<size_t>(i)].TransferMsg(nested, bank);
     if (code > 1) return code;
+  }
+  return kNetworkTransferOk;
+}
+
+int32_t Weapon::TransferPositionMuzzles(NetworkMessageContext& context) {
+  auto* const message = AsRecord<NetworkMessageUpdatePositionWeapon>(context.Record());
+  // A muzzle's position update carries nothing: receiving changes nothing.
+  if (message == nullptr || !context.IsSending()) return kNetworkTransferOk;
+  message->muzzles.Clear();
+  message->muzzles.Resize(MuzzleCount());
+  for (int i = 0; i < MuzzleCount(); ++i) {
+    message->muzzles[i] = CreateNetworkMessage(MuzzleMessageType(context.MessageClass()));
+    if (message->muzzles[i].Get() == nullptr) return kNetworkTransferBadRecord;
   }
   return kNetworkTransferOk;
 }

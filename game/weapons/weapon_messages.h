@@ -1,11 +1,12 @@
 #pragma once
 // The weapon's general update, message 152, with one nested muzzle update
-// (154) per muzzle; the muzzle's position update (155) carries nothing of
-// its own. The server owns every weapon: a client's weapon or muzzle
+// (154) per muzzle, and its position update, 153, with one empty nested
+// muzzle position update (155) per muzzle. The server owns every weapon: a client's weapon or muzzle
 // update is never applied there.
 
 #include <cstdint>
 
+#include "entities/entity_messages.h"
 #include "game/inventory/inventory_item_message.h"
 #include "network/formats/network_message.h"
 #include "network/formats/network_value_types.h"
@@ -28,6 +29,22 @@ class NetworkMessageUpdateWeapon final : public NetworkMessageUpdateInventoryIte
 
   AutoArray<NetworkMessageRef> muzzles;
   int32_t currentMuzzle = -1;
+};
+
+class NetworkMessageUpdatePositionWeapon final : public NetworkMessageUpdatePositionVehicle {
+ public:
+  static constexpr int32_t kType = 153;
+  // Past every field of the position record.
+  static constexpr int32_t kMuzzlesField = 230;
+
+  const char* GetClassName() const override { return "NetworkMessageUpdatePositionWeapon"; }
+  int32_t FormatType() const override { return kType; }
+  void* Field(int32_t index) override;
+  // The position's error + 100 per muzzle entry one has beyond the other.
+  float CalculateError(const NetworkMessage& previous) const override;
+  static NetworkMessage* Create() { return new NetworkMessageUpdatePositionWeapon; }
+
+  AutoArray<NetworkMessageRef> muzzles;
 };
 
 class NetworkMessageUpdateMuzzle final : public NetworkMessage {

@@ -53,6 +53,16 @@ size_t FixedSize(NetworkDataType type) {
 bool SameValue(const NetworkMessageFormatItem& item, const void* current, const void* previous,
                NetworkMessageWriter& currentBytes, NetworkMessageWriter& previousBytes) {
   const NetworkDataType type = item.value.DataType();
+  if (type == NetworkDataType::MessageArray) {
+    // The field is the array itself: the same nested messages in the same places.
+    const auto& now = *static_cast<const AutoArray<NetworkMessageRef>*>(current);
+    const auto& before = *static_cast<const AutoArray<NetworkMessageRef>*>(previous);
+    if (now.Size() != before.Size()) return false;
+    for (int i = 0; i < now.Size(); ++i) {
+      if (now[i].Get() != before[i].Get()) return false;
+    }
+    return true;
+  }
   if (IsNetworkMessageType(type)) {
     return static_cast<const NetworkMessageRef*>(current)->Get() ==
            static_cast<const NetworkMessageRef*>(previous)->Get();
@@ -77,6 +87,10 @@ bool SameValue(const NetworkMessageFormatItem& item, const void* current, const 
 
 // Resets a field to the empty value of its data type.
 void ResetValue(NetworkDataType type, void* field) {
+  if (type == NetworkDataType::MessageArray) {
+    static_cast<AutoArray<NetworkMessageRef>*>(field)->Clear();
+    return;
+  }
   if (IsNetworkMessageType(type)) {
     *static_cast<NetworkMessageRef*>(field) = nullptr;
     return;

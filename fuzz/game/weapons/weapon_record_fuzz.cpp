@@ -6,8 +6,9 @@
 // the archive. Input after a line "#record" is a weapon's storage record,
 // loaded into each weapon; input after a line "#message" is the body of
 // a weapon update (152), decoded with its registered format (its nested
-// muzzle updates, 154, with theirs) and received by each weapon, on a
-// client or, by its first byte, on the server. A received chamber never
+// muzzle updates, 154, with theirs), or by its first byte a position
+// update (153), received by each weapon on a client or, by that byte, on
+// the server, then diffed against the weapon's next update. A received chamber never
 // holds more than its muzzle's "chamberSize", the weapon keeps its type's
 // muzzles and the weighed error is a number. The bank's counts must match
 // its lists after every step.
@@ -61,10 +62,40 @@ bool SetUpWeaponMessages() {
   return true;
 }
 
+// Each received record also goes through the difference step against the
+// weapon's next update and back: the mask names what it emptied.
+void DiffAgainst(NetworkMessage& sent, const NetworkMessage& previous) {
+  NetworkDiffMask mask;
+  sent.CalculateDiff(previous, mask);
+  sent.ApplyDiff(&previous, mask);
+}
+
+void ReceiveWeaponPosition(Weapon& weapon, const uint8_t* body, size_t size) {
+  NetworkMessageRef record = fuzz_support::DecodeRegistered(NetworkMessageUpdatePositionWeapon::kType, body, size);
+  if (!record) return;
+  const int32_t muzzles = weapon.MuzzleCount();
+  NetworkMessageContext receiving(record.Get(), nullptr, NMCUpdatePosition, NetworkTransferDirection::RecordToObject);
+  weapon.TransferMsg(receiving);
+  if (weapon.MuzzleCount() != muzzles) __builtin_trap();
+  NetworkMessageRef sent = CreateNetworkMessage(NetworkMessageUpdatePositionWeapon::kType);
+  NetworkMessageContext sending(sent.Get(), nullptr, NMCUpdatePosition, NetworkTransferDirection::ObjectToRecord);
+  weapon.TransferMsg(sending);
+  if (static_cast<NetworkMessageUpdatePositionWeapon&>(*sent).muzzles.Size() != muzzles) __builtin_trap();
+  if (std::isnan(sent->CalculateError(*record)) || std::isnan(record->CalculateError(*sent))) __builtin_trap();
+  DiffAgainst(*sent, *record);
+}
+
+// The first byte: bit 0 the server receives, bit 1 the body is a position
+// update (153) instead of the general one (152).
 void ReceiveWeaponMessage(Weapon& weapon, std::string_view message) {
   if (message.empty()) return;
   gWeaponFuzzSide.server = (static_cast<uint8_t>(message[0]) & 1) != 0;
   const auto* const body = reinterpret_cast<const uint8_t*>(message.data()) + 1;
+  if ((static_cast<uint8_t>(message[0]) & 2) != 0) {
+    ReceiveWeaponPosition(weapon, body, message.size() - 1);
+    gWeaponFuzzSide.server = false;
+    return;
+  }
   NetworkMessageRef record = fuzz_support::DecodeRegistered(NetworkMessageUpdateWeapon::kType, body, message.size() - 1);
   if (!record) return;
   const int32_t muzzles = weapon.MuzzleCount();
@@ -80,6 +111,7 @@ void ReceiveWeaponMessage(Weapon& weapon, std::string_view message) {
   NetworkMessageContext sending(sent.Get(), nullptr, NMCUpdateGeneric, NetworkTransferDirection::ObjectToRecord);
   weapon.TransferMsg(sending);
   if (std::isnan(sent->CalculateError(*record)) || std::isnan(record->CalculateError(*sent))) __builtin_trap();
+  DiffAgainst(*sent, *record);
   gWeaponFuzzSide.server = false;
 }
 

@@ -20,6 +20,8 @@
 #include "game/inventory/magazine_actions.h"
 #include "game/weapons/weapon.h"
 #include "game/weapons/weapon_type.h"
+#include "objects/object_network.h"
+#include "tests/entities/person_fixtures.h"
 #include "tests/entities/entity_support.h"
 #include "tests/game/weapons/muzzle_fixture.h"
 
@@ -195,6 +197,31 @@ TEST_F(WeaponAttachmentsTest, AttachmentsChangeOpticsSoundRecoilAndModifiers) {
   // A ruined suppressor gives no sound variant.
   silencer.SetDamage(1.0f, true);
   EXPECT_EQ(carbine.GetSuppressorSoundVariant(), 0);
+}
+
+TEST_F(WeaponAttachmentsTest, TheWantedMagazineMovesIntoTheSlotItsCopyNames) {
+  for (const bool server : {false, true}) {
+    SCOPED_TRACE(server ? "server" : "client");
+    entities_test::FakeServer network(server);
+    InstallObjectNetwork(&network);
+    ::Weapon& twin = MakeWeapon("Twin");
+    ::Magazine& magazine = NewMagazine("SlotMag");
+    magazine.SetGroundLocation(Vector3(1.0f, 0.0f, 2.0f), Quaternion{});
+    ASSERT_EQ(magazine.CurrentLocation().type, InventoryPlace::kGround);
+    twin.GetMuzzle(1)->AttachWantedMagazine(&magazine);
+    EXPECT_EQ(magazine.NetworkLocation().slot, Slot("Magazine2"));
+    twin.GetMuzzle(1)->MoveWantedMagazineToSlot();
+    EXPECT_EQ(twin.GetMagazineOfMuzzle(1), &magazine);
+    EXPECT_EQ(twin.GetMagazineOfMuzzle(0), nullptr);
+    EXPECT_FALSE(magazine.NetworkLocation().IsValid());
+    // Loaded, it stays the wanted one; the slot's magazine becomes it again.
+    EXPECT_EQ(twin.GetMuzzle(1)->magazineWanted.Get(), &magazine);
+    twin.GetMuzzle(1)->chamberWanted = Ref<EntityAI>(&magazine);
+    twin.GetMuzzle(1)->SetWantedMagazineToCurrent();
+    EXPECT_EQ(twin.GetMuzzle(1)->magazineWanted.Get(), &magazine);
+    EXPECT_EQ(twin.GetMuzzle(1)->chamberWanted, nullptr);
+    InstallObjectNetwork(nullptr);
+  }
 }
 
 // The person's refresh after the chamber was emptied, recorded.

@@ -19,6 +19,7 @@
 #include "network/formats/network_message_registry.h"
 #include "network/formats/network_message_writer.h"
 #include "network/manager/format_registry.h"
+#include "network/messages/network_transfer.h"
 #include "objects/object_network.h"
 #include "tests/entities/entity_support.h"
 #include "tests/entities/person_fixtures.h"
@@ -93,6 +94,9 @@ TEST_F(WeaponMessageTest, TheFormatsAreBoundToTheirRecords) {
       {154, "magazine", NetworkMessageUpdateMuzzle::kMagazine},
       {154, "reload", NetworkMessageUpdateMuzzle::kReload},
       {154, "ammo", NetworkMessageUpdateMuzzle::kAmmo},
+      {153, "muzzles", NetworkMessageUpdatePositionWeapon::kMuzzlesField},
+      {153, "deltaT", 2},
+      {153, "posFlags", 8},
   };
   for (const Bound& bound : kBound) {
     SCOPED_TRACE(bound.name);
@@ -238,6 +242,113 @@ TEST_F(WeaponMessageTest, TwoUpdatesDifferByMuzzlesModesAndChambers) {
   // The chamber weighs in the object's error only.
   ASSERT_TRUE(weapon.GetMuzzle(1)->AddToChamber(Round("Round", 0.0f)));
   EXPECT_FLOAT_EQ(weapon.CalculateKindError(*before, NMCUpdateGeneric), 100.0f);
+}
+
+TEST_F(WeaponMessageTest, ThePositionUpdateCarriesOneEmptyEntryPerMuzzle) {
+  ::Weapon& weapon = Make("Combined");
+  EXPECT_EQ(weapon.GetNMType(NMCUpdatePosition), NetworkMessageUpdatePositionWeapon::kType);
+  const auto sentPosition = [&weapon] {
+    Ref<NetworkMessage> record(NetworkMessageUpdatePositionWeapon::Create());
+    NetworkMessageContext sending(record.Get(), nullptr, NMCUpdatePosition, NetworkTransferDirection::ObjectToRecord);
+    EXPECT_LE(weapon.TransferMsg(sending), 1);
+    return record;
+  };
+  const Ref<NetworkMessage> record = sentPosition();
+  auto& position = static_cast<NetworkMessageUpdatePositionWeapon&>(*record);
+  ASSERT_EQ(position.muzzles.Size(), 2);
+  for (int i = 0; i < 2; ++i) EXPECT_STREQ(position.muzzles[i]->GetClassName(), "NetworkMessageUpdatePositionMuzzle");
+  EXPECT_NE(position.posFlags & NetworkMessageUpdatePositionVehicle::kInWorld, 0);
+
+  // Through the registered format and back.
+  const NetworkMessageFormat* const format = GetRegisteredFormat(NetworkMessageUpdatePositionWeapon::kType);
+  ASSERT_NE(format, nullptr);
+  NetworkMessageWriter writer;
+  ASSERT_TRUE(EncodeMessage(writer, *record, *format));
+  const Ref<NetworkMessage> decoded = CreateNetworkMessage(NetworkMessageUpdatePositionWeapon::kType);
+  NetworkMessageReader reader(writer.Data(), writer.Size());
+  ASSERT_TRUE(DecodeItems(*decoded, reader, *format, NetworkMessageUpdatePositionWeapon::kType));
+  EXPECT_EQ(static_cast<NetworkMessageUpdatePositionWeapon&>(*decoded).muzzles.Size(), 2);
+  EXPECT_EQ(static_cast<NetworkMessageUpdatePositionWeapon&>(*decoded).posFlags, position.posFlags);
+
+  // Only the count of entries weighs beside the position.
+  const Ref<NetworkMessage> again = sentPosition();
+  EXPECT_FLOAT_EQ(again->CalculateError(*record), 0.0f);
+  static_cast<NetworkMessageUpdatePositionWeapon&>(*again).muzzles.Resize(0);
+  EXPECT_FLOAT_EQ(again->CalculateError(*record), 200.0f);
+
+  // Receiving one changes no muzzle.
+  weapon.GetMuzzle(0)->currentMode = 1;
+  NetworkMessageContext receiving(decoded.Get(), nullptr, NMCUpdatePosition, NetworkTransferDirection::RecordToObject);
+  EXPECT_LE(weapon.TransferMsg(receiving), 1);
+  EXPECT_EQ(weapon.MuzzleCount(), 2);
+  EXPECT_EQ(weapon.GetMuzzle(0)->currentMode, 1);
+}
+
+TEST_F(WeaponMessageTest, AnUnchangedMuzzleArrayIsSentEmptyAndRestored) {
+  ::Weapon& weapon = Make("Combined");
+  const Ref<NetworkMessage> previous = Sent(weapon);
+  // The same nested messages in the same places: unchanged.
+  const Ref<NetworkMessage> same = Sent(weapon);
+  AsWeaponRecord(same).muzzles = AsWeaponRecord(previous).muzzles;
+  NetworkDiffMask mask;
+  same->CalculateDiff(*previous, mask);
+  EXPECT_EQ(AsWeaponRecord(same).muzzles.Size(), 0);
+  same->ApplyDiff(previous.Get(), mask);
+  ASSERT_EQ(AsWeaponRecord(same).muzzles.Size(), 2);
+  EXPECT_EQ(AsWeaponRecord(same).muzzles[1].Get(), AsWeaponRecord(previous).muzzles[1].Get());
+
+  // New nested messages, or one fewer, travel.
+  const Ref<NetworkMessage> fresh = Sent(weapon);
+  NetworkDiffMask freshMask;
+  fresh->CalculateDiff(*previous, freshMask);
+  EXPECT_EQ(AsWeaponRecord(fresh).muzzles.Size(), 2);
+  const Ref<NetworkMessage> shorter = Sent(weapon);
+  AsWeaponRecord(shorter).muzzles = AsWeaponRecord(previous).muzzles;
+  AsWeaponRecord(shorter).muzzles.Resize(1);
+  NetworkDiffMask shorterMask;
+  shorter->CalculateDiff(*previous, shorterMask);
+  EXPECT_EQ(AsWeaponRecord(shorter).muzzles.Size(), 1);
+}
+
+namespace {
+NetworkObject* gKnownWantedMagazine = nullptr;
+NetworkObject* ResolveKnownWantedMagazine(NetworkComponent*, const NetworkId& id) {
+  return gKnownWantedMagazine != nullptr && gKnownWantedMagazine->GetNetworkId() == id ? gKnownWantedMagazine
+                                                                                       : nullptr;
+}
+}  // namespace
+
+TEST_F(WeaponMessageTest, AReceivedWantedMagazineIsOnItsWayIntoTheSlot) {
+  ParamFile slotConfig;
+  entities_test::ParseConfig(slotConfig, R"(class CfgSlots {
+    class Slot_Magazine { name = "Magazine"; }; class Slot_Magazine2 { name = "Magazine2"; }; };)");
+  InventorySlots slots;
+  slots.Load(slotConfig);
+  const Ref<Object> made(Magazine("Mag30")->CreateEntity(false));
+  auto* const magazine = static_cast<::Magazine*>(made.Get());
+  magazine->SetNetworkId(NetworkId(2, 7));
+  gKnownWantedMagazine = magazine;
+  const NetworkObjectResolver previousResolver = InstalledNetworkObjectResolver();
+  InstallNetworkObjectResolver(&ResolveKnownWantedMagazine);
+
+  ::Weapon& weapon = Make("Combined");
+  weapon.UseSlots(&slots);
+  const Ref<NetworkMessage> record = Sent(weapon);
+  MuzzleEntry(record, 1).magazineWanted = NetworkRef{2, 7};
+  EXPECT_LE(Receive(weapon, *record), 1);
+  EXPECT_EQ(weapon.GetMuzzle(1)->magazineWanted.Get(), magazine);
+  const InventoryLocation& copy = magazine->NetworkLocation();
+  EXPECT_EQ(copy.type, InventoryPlace::kAttachment);
+  EXPECT_EQ(copy.parent.Get(), &weapon);
+  EXPECT_EQ(copy.slot, slots.SlotId("Magazine2"));
+
+  // An unknown reference leaves nothing wanted.
+  MuzzleEntry(record, 1).magazineWanted = NetworkRef{2, 8};
+  EXPECT_LE(Receive(weapon, *record), 1);
+  EXPECT_EQ(weapon.GetMuzzle(1)->magazineWanted, nullptr);
+
+  InstallNetworkObjectResolver(previousResolver);
+  gKnownWantedMagazine = nullptr;
 }
 
 }  // namespace weapon_message_test

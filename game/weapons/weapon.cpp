@@ -19,6 +19,7 @@
 #include "game/inventory/magazine_type.h"
 #include "game/weapons/ammunition/transfer_ammo.h"
 #include "game/weapons/weapon_type.h"
+#include "models/lod_shape.h"
 #include "objects/object_network.h"
 
 Weapon::Weapon(WeaponType* type) : InventoryItem(type), weaponType_(type) {

@@ -9,7 +9,9 @@
 #include "game/inventory/inventory_item.h"
 #include "game/weapons/muzzle.h"
 
+class AnimationContext;
 class InventorySlots;
+class LODShape;
 class ItemOptics;
 class Magazine;
 struct OpticsModeRecord;
@@ -115,6 +117,36 @@ class Weapon : public InventoryItem {
   float GetAttachmentsNoiseShootModifier() const;
   bool IsAutoQuickbar() const override { return true; }
 
+  // --- display and animation sources (weapon_display.cpp) ---
+  // Set by the carrying character: its flash material while this is its
+  // weapon in use, else -1.
+  void SetFireFlashIndex(int32_t index) { fireFlashIndex = index; }
+  // The flash material shown at the muzzle: -1 (hidden) without a flash
+  // or while an intact suppressor carries it.
+  int32_t ShownFireFlash() const;
+  // The current muzzle's loaded magazine shows its special model while it
+  // holds rounds; otherwise the weapon type's model is shown.
+  void UpdateShapeFromMagazine();
+  LODShape* ShownModel() const;
+  // The item's animation, then the fire flash in this level.
+  void Animate(AnimationContext& context, int32_t level, bool shadowPass, Object* parent) override;
+  bool IsAnimated(int32_t level, bool shadowPass) const override { return true; }
+  int32_t GetDrawPass(int32_t level) const { return 2; }
+  bool CanDrawInstanced(int32_t level) const { return false; }
+  // A chamber holding a cartridge draws it.
+  bool HasProxyContent() const;
+  // Cartridge n (from 1) counted over the muzzles' chambers, drawn by its
+  // ammunition's proxy model; null for none.
+  Object* GetProxyCartridge(int32_t n);
+  // The values of the weapon's own sources, from the first muzzle; 0
+  // without muzzles. `bullet` is 1-based.
+  float RevolvingValue() const;
+  float ReloadValue() const;
+  float ReloadMagazineValue() const;
+  float IsEmptyValue() const;
+  float DrawBowValue() const;
+  float BulletValue(int32_t bullet) const;
+
   void HeatUp();
   void CoolDown(float seconds);
   float GetHeatFactor() const { return gunHeatFactor; }
@@ -124,6 +156,7 @@ class Weapon : public InventoryItem {
   void UseSlots(const InventorySlots* slots) { slots_ = slots; }
 
   int32_t fireFlashIndex = -1;
+  Ref<Object> cartridgeProxyObject;
   int32_t currentMuzzle = 0;
   float gunHeatFactor = 0.0f;
 
@@ -136,4 +169,6 @@ class Weapon : public InventoryItem {
   // Sized once: the records are never moved after construction.
   std::vector<Muzzle> muzzles_;
   const InventorySlots* slots_ = nullptr;
+  // The magazine's special model while it is shown; null for the type's.
+  Ref<LODShape> magazineModel_;
 };

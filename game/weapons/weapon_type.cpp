@@ -67,6 +67,7 @@ void WeaponType::Load(const ParamEntryPtr& entry, const char* shapeNameOverride)
   isBow_ = StrICmp(AnimClass().c_str(), "bow") == 0;
   fireAnimationSelection_ = RString();
   TryReadText(entry, "selectionFireAnim", fireAnimationSelection_);
+  fireSection_.SetSelectionNames(fireAnimationSelection_.CStr(), "");
 
   muzzles_.clear();
   for (const RString& muzzleName : RequiredTexts(entry, "muzzles")) {
@@ -105,6 +106,18 @@ void WeaponType::InitShape() {
     }
   }
   for (const Ref<MuzzleType>& muzzle : muzzles_) muzzle->InitShape(GetShape());
+}
+
+void WeaponType::InitLevel(int32_t level) {
+  InventoryItemType::InitLevel(level);
+  if (LODShape* const model = GetShape()) {
+    fireSection_.FindSelection(*model, level, fireSection_.Name(), fireSection_.Alternative());
+  }
+}
+
+void WeaponType::DeinitLevel(int32_t level) {
+  fireSection_.ResetLevel(level);
+  InventoryItemType::DeinitLevel(level);
 }
 
 void WeaponType::DeinitShape() {

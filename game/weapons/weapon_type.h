@@ -13,6 +13,7 @@
 #include "core/strings/rstring.h"
 #include "entities/ai_noise.h"
 #include "game/inventory/inventory_item_type.h"
+#include "models/animation_sections.h"
 #include "game/weapons/muzzle_type.h"
 
 class InventorySlots;
@@ -38,6 +39,14 @@ class WeaponType final : public InventoryItemType {
   void Load(const ParamEntryPtr& entry, const char* shapeNameOverride) override;
   void InitShape() override;
   void DeinitShape() override;
+  // The fire flash selection ("selectionFireAnim") of each level.
+  void InitLevel(int32_t level) override;
+  void DeinitLevel(int32_t level) override;
+  // The weapon's own sources first ("revolving", "reload",
+  // "reloadmagazine", "isempty", "drawbow", "bullet" + number), then the
+  // item's.
+  Ref<AnimationSource> GetAnimationSource(const AnimationType& animation, const InternedString& word) override;
+  const AnimationSection& FireSection() const { return fireSection_; }
   // The script class of the native class "Weapon" first, else a native
   // weapon.
   Object* CreateEntity(bool flag) override;
@@ -88,10 +97,16 @@ class WeaponType final : public InventoryItemType {
   AINoiseParams noiseShoot_;
   std::vector<Ref<MuzzleType>> muzzles_;
   RString fireAnimationSelection_;
+  AnimationSection fireSection_;
   std::vector<RString> weaponInfoType_;
   float weight_ = 0.0f;
   bool slotsReported_ = false;
 };
+
+// A weapon's own animation source for the word: "revolving", "reload",
+// "reloadmagazine", "isempty", "drawbow" or "bullet" followed by a number;
+// null for any other word.
+Ref<AnimationSource> WeaponAnimationSource(const InternedString& word);
 
 // Installs the weapon types in the type bank.
 void RegisterWeaponTypes();

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "entities/entity_creation.h"
+#include "entities/entity_world.h"
 #include "entities/person.h"
 #include "entities/proxy_types.h"
 #include "entities/weapon_reload_holder.h"
@@ -43,6 +44,9 @@ constexpr const char* kCarbines = R"(
     recoilModifier = "[0.5, 0.5, 0.5]"; };
   class Twin : Carbine { muzzles[] = {"this", "Second"}; class Second : MuzzleBase { magazines[] = {"SlotMag"}; }; };
   class Plain : Carbine { camberableFrom[] = {}; };
+  class Triple : Carbine { chamberSize = 3; };
+  class Revolver : Carbine { chamberSize = 6; ejectType = 8; drumReloadStart = 0.8; drumReloadEnd = 0.2; };
+  class Chamberless : Carbine { chamberSize = 0; };
 )";
 
 constexpr const char* kAttachments = R"(
@@ -271,6 +275,108 @@ TEST_F(WeaponAttachmentsTest, OnlyTheCarryingPersonIsOfferedToEmptyTheChamber) {
   ASSERT_TRUE(plain.GetMuzzle(0)->AddToChamber(Round("Round", 0.0f)));
   plain.PerformAction(ActionBasic(action_type::kEmptyMagazine, &plain), &carrier);
   EXPECT_EQ(plain.GetMuzzle(0)->chamber.Count(), 1);
+}
+
+// The phase a weapon's own source gives for the word on the weapon.
+float SourceValue(const char* word, const EntityAI& weapon) {
+  const Ref<AnimationSource> source = WeaponAnimationSource(InternedString(word));
+  EXPECT_NE(source, nullptr) << word;
+  return source != nullptr ? source->GetPhase(weapon.CurrentState(), weapon) : -1.0f;
+}
+
+TEST_F(WeaponAttachmentsTest, TheSourcesFollowTheFirstMuzzle) {
+  // Without muzzles, and on anything that is no weapon, every source reads 0.
+  const Ref<::Weapon> bare(new ::Weapon(nullptr));
+  EntityAI& scope = Make("Scope");
+  for (const char* word : {"revolving", "reload", "reloadmagazine", "isempty", "drawbow", "bullet1"}) {
+    EXPECT_EQ(SourceValue(word, *bare), 0.0f) << word;
+    EXPECT_EQ(SourceValue(word, scope), 0.0f) << word;
+  }
+  // "bullet" alone is no numbered source: it goes to the item's sources.
+  EXPECT_EQ(WeaponAnimationSource(InternedString("bullet")), nullptr);
+  EXPECT_EQ(WeaponAnimationSource(InternedString("damper")), nullptr);
+
+  ::Weapon& triple = MakeWeapon("Triple");
+  Muzzle& muzzle = *triple.GetMuzzle(0);
+  ASSERT_TRUE(muzzle.AddToChamber(Round("Round", 0.0f)));
+  ASSERT_TRUE(muzzle.AddToChamber(Round("Round", -1.0f)));
+  struct Case {
+    const char* word;
+    float expected;
+  };
+  // A live round, a spent case, past the chamber, before the first.
+  for (const Case c : {Case{"bullet1", 1.0f}, Case{"bullet2", 0.5f}, Case{"bullet3", 0.0f}, Case{"bullet0", 0.0f}}) {
+    EXPECT_EQ(SourceValue(c.word, triple), c.expected) << c.word;
+  }
+  // A bolt waiting to be worked reads a whole reload.
+  muzzle.reload = ::Muzzle::kManualRechamber;
+  EXPECT_EQ(SourceValue("reload", triple), 1.0f);
+  muzzle.bowDraw = 1.5f;
+  EXPECT_EQ(SourceValue("drawbow", triple), 1.0f);
+}
+
+TEST_F(WeaponAttachmentsTest, EmptinessAndTheMagazineReloadWatchTheMagazine) {
+  ::Weapon& carbine = MakeWeapon("Carbine");
+  Muzzle& muzzle = *carbine.GetMuzzle(0);
+  EXPECT_EQ(SourceValue("isempty", carbine), 1.0f);
+  ::Magazine& magazine = NewMagazine("SlotMag");
+  ASSERT_TRUE(carbine.AddAttachment(magazine, Slot("Magazine")));
+  EXPECT_EQ(SourceValue("isempty", carbine), 0.0f);
+  // During a reload action the empty chamber shows, rounds in the magazine or not.
+  muzzle.reloadActionPhase = 0.25f;
+  EXPECT_EQ(SourceValue("isempty", carbine), 1.0f);
+  ASSERT_TRUE(muzzle.AddToChamber(Round("Round", 0.0f)));
+  EXPECT_EQ(SourceValue("isempty", carbine), 0.0f);
+
+  magazine.reloadMagazine = 1.0f;
+  magazine.reloadMagazineTotal = 2.0f;
+  EXPECT_FLOAT_EQ(SourceValue("reloadmagazine", carbine), 0.75f);
+  muzzle.reloadActionPhase = 0.75f;
+  EXPECT_FLOAT_EQ(SourceValue("reloadmagazine", carbine), 1.0f);
+  magazine.reloadMagazineTotal = 0.0f;
+  EXPECT_FLOAT_EQ(SourceValue("reloadmagazine", carbine), 0.75f);
+}
+
+TEST_F(WeaponAttachmentsTest, TheDrumTurnsWithTheCycleAndSpins) {
+  ::Weapon& revolver = MakeWeapon("Revolver");
+  Muzzle& muzzle = *revolver.GetMuzzle(0);
+  EXPECT_EQ(SourceValue("revolving", revolver), 0.0f);
+  muzzle.chamber.cycle = 2;
+  EXPECT_FLOAT_EQ(SourceValue("revolving", revolver), 4.0f / 6.0f);
+  // Between the reload's end and start points the drum is partly turned.
+  muzzle.reload = 0.5f;
+  EXPECT_FLOAT_EQ(SourceValue("revolving", revolver), (0.5f + 4.0f) / 6.0f);
+  muzzle.reload = 0.0f;
+
+  // 1.5 s of spin left: 6 x 1.5 x 1.5 = 13.5 positions on, within the drum.
+  muzzle.chamber.cycle = 0;
+  muzzle.drumSpinUntil = CurrentEntityWorld().GetGameTime().AddMilliseconds(1500);
+  EXPECT_NEAR(SourceValue("revolving", revolver), 1.5f / 6.0f, 1e-5f);
+
+  // No chamber and no magazine: nothing to divide by.
+  ::Weapon& chamberless = MakeWeapon("Chamberless");
+  EXPECT_EQ(SourceValue("revolving", chamberless), 0.0f);
+}
+
+TEST_F(WeaponAttachmentsTest, AnIntactSuppressorCarriesTheFlash) {
+  ::Weapon& carbine = MakeWeapon("Carbine");
+  EXPECT_EQ(carbine.ShownFireFlash(), -1);
+  carbine.SetFireFlashIndex(2);
+  EXPECT_EQ(carbine.ShownFireFlash(), 2);
+  EntityAI& silencer = Make("Silencer");
+  ASSERT_TRUE(carbine.AddAttachment(silencer, Slot("WeaponMuzzle")));
+  EXPECT_EQ(carbine.ShownFireFlash(), -1);
+  silencer.SetDamage(1.0f, true);
+  EXPECT_EQ(carbine.ShownFireFlash(), 2);
+
+  EXPECT_TRUE(carbine.IsAnimated(0, false));
+  EXPECT_EQ(carbine.GetDrawPass(0), 2);
+  EXPECT_FALSE(carbine.HasProxyContent());
+  ASSERT_TRUE(carbine.GetMuzzle(0)->AddToChamber(Round("Round", 0.0f)));
+  EXPECT_TRUE(carbine.HasProxyContent());
+  // A round without a proxy model draws nothing.
+  EXPECT_EQ(carbine.GetProxyCartridge(1), nullptr);
+  EXPECT_EQ(carbine.GetProxyCartridge(0), nullptr);
 }
 
 }  // namespace weapon_attachments_test

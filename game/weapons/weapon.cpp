@@ -68,6 +68,58 @@ bool Weapon::LoadStorage(ValuePackReader& in) {
   return true;
 }
 
+void Weapon::CallOnStoreSave(ValuePackWriter& out) const {
+  InventoryItem::CallOnStoreSave(out);
+  out.WriteContainerHeader(static_cast<uint32_t>(MuzzleCount()));
+  for (const Muzzle& muzzle : muzzles_) muzzle.ToTransferAmmo().WriteValuePack(out);
+}
+
+bool Weapon::CallOnStoreLoad(ValuePackReader& in) {
+  if (!InventoryItem::CallOnStoreLoad(in)) return false;
+  const ValuePackValue header = in.ReadValue();
+  if (header.kind != ValuePackValue::kContainerHeader) return false;
+  if (header.unsignedValue > static_cast<uint64_t>(kMaxStoredMuzzles)) {
+    weapon_item::gRefusedWeaponRecords.fetch_add(1, std::memory_order_relaxed);
+    LstFThrottled(10.0f, "%s: stored record of %llu muzzles refused", GetDebugName(),
+                  static_cast<unsigned long long>(header.unsignedValue));
+    return false;
+  }
+  const auto count = static_cast<int32_t>(header.unsignedValue);
+  bool loadedChamber = false;
+  for (int32_t i = 0; i < count; ++i) {
+    TransferAmmo form;
+    if (!form.ReadValuePack(in)) return false;
+    if (i >= MuzzleCount()) continue;
+    Muzzle& muzzle = muzzles_[static_cast<size_t>(i)];
+    muzzle.ApplyToMuzzle(form, &weaponType_->OwnerBank());
+    loadedChamber = loadedChamber || muzzle.chamber.Count() > 0;
+  }
+  // The server owns the chamber: the clients learn it with the update.
+  if (loadedChamber && CurrentObjectNetwork().IsServer()) MarkNetworkDirty(NMCUpdateGeneric);
+  return true;
+}
+
+EntityAI* Weapon::LoadStoredChild(ValuePackReader& in, const char* className) {
+  for (int i = 0; i < 3; ++i) in.ReadInt();
+  const std::string slotName = in.ReadString();
+  const InventorySlots& slots = slots_ != nullptr ? *slots_ : GameInventorySlots();
+  const int32_t slot = slots.SlotId(slotName.c_str());
+  if (slot < 0 || className == nullptr) return nullptr;
+  return CreateAttachmentEx(className, slot);
+}
+
+void Weapon::OnInventoryRestored() {
+  for (int32_t i = 0; i < MuzzleCount(); ++i) {
+    Muzzle& muzzle = muzzles_[static_cast<size_t>(i)];
+    Magazine* const magazine = GetMagazineOfMuzzle(i);
+    if (magazine == nullptr || muzzle.magazineWanted != nullptr) continue;
+    muzzle.AttachWantedMagazine(magazine);
+    const ChamberRules rules = muzzle.Rules();
+    muzzle.chamber.Fill(magazine, &rules, false, -1);
+    magazine->ClearInventoryLocation();
+  }
+}
+
 int64_t Weapon::RefusedRecords() { return weapon_item::gRefusedWeaponRecords.load(std::memory_order_relaxed); }
 
 LSError Weapon::Serialize(ParamArchive& archive) {

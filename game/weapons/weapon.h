@@ -55,6 +55,18 @@ class Weapon : public InventoryItem {
   void SaveStorage(ValuePackWriter& out) const override;
   bool LoadStorage(ValuePackReader& in) override;
   static constexpr int32_t kMaxStoredMuzzles = 64;
+  // The store record: the entity's, then a container of one chamber per
+  // muzzle. A count above kMaxStoredMuzzles fails the load (counted);
+  // records past the type's muzzles are read and dropped. A chamber the
+  // server loaded goes to the clients with the weapon's update.
+  void CallOnStoreSave(ValuePackWriter& out) const override;
+  bool CallOnStoreLoad(ValuePackReader& in) override;
+  // A stored attachment: three integers and the slot's name, then the
+  // item of the class is made in that slot; null for an unknown slot.
+  EntityAI* LoadStoredChild(ValuePackReader& in, const char* className);
+  // After a stored inventory is back: each muzzle with a magazine in its
+  // slot and none wanted takes that magazine as wanted and chambers from it.
+  void OnInventoryRestored();
   static int64_t RefusedRecords();
 
   // --- network (weapon_messages.cpp) ---

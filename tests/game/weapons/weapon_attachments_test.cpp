@@ -19,6 +19,7 @@
 #include "game/inventory/item_suppressor.h"
 #include "game/inventory/magazine.h"
 #include "game/inventory/magazine_actions.h"
+#include "core/value_pack.h"
 #include "game/weapons/weapon.h"
 #include "game/weapons/weapon_type.h"
 #include "objects/object_network.h"
@@ -275,6 +276,42 @@ TEST_F(WeaponAttachmentsTest, OnlyTheCarryingPersonIsOfferedToEmptyTheChamber) {
   ASSERT_TRUE(plain.GetMuzzle(0)->AddToChamber(Round("Round", 0.0f)));
   plain.PerformAction(ActionBasic(action_type::kEmptyMagazine, &plain), &carrier);
   EXPECT_EQ(plain.GetMuzzle(0)->chamber.Count(), 1);
+}
+
+TEST_F(WeaponAttachmentsTest, ARestoredInventoryLoadsTheMagazinesInTheSlots) {
+  // Stored children are made by the world, here from the test's bank.
+  struct InstalledWorld {
+    InstalledWorld() { InstallEntityWorld(&world); }
+    ~InstalledWorld() { InstallEntityWorld(nullptr); }
+    entities_test::RecordingEntityWorld world;
+  } installed;
+  installed.world.makeVehicle = [this](const char* name) { return bank_.New(name)->CreateEntity(false); };
+  ::Weapon& twin = MakeWeapon("Twin");
+  ValuePackWriter child;
+  for (int i = 0; i < 3; ++i) child.WriteInt(i);
+  child.WriteString("Magazine2");
+  ValuePackReader in(child.Data(), child.Size());
+  EntityAI* const made = twin.LoadStoredChild(in, "SlotMag");
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(twin.GetMagazineOfMuzzle(1), made);
+  ValuePackWriter unknown;
+  for (int i = 0; i < 3; ++i) unknown.WriteInt(0);
+  unknown.WriteString("NoSuchSlot");
+  ValuePackReader unknownIn(unknown.Data(), unknown.Size());
+  EXPECT_EQ(twin.LoadStoredChild(unknownIn, "SlotMag"), nullptr);
+
+  // A muzzle that already wants another magazine keeps it.
+  ::Magazine& other = NewMagazine("SlotMag");
+  ::Magazine& first = NewMagazine("SlotMag");
+  ASSERT_TRUE(twin.AddAttachment(first, Slot("Magazine")));
+  twin.GetMuzzle(0)->magazineWanted = Ref<EntityAI>(&other);
+  twin.OnInventoryRestored();
+  EXPECT_EQ(twin.GetMuzzle(0)->magazineWanted.Get(), &other);
+  EXPECT_EQ(twin.GetMuzzle(0)->chamber.Count(), 0);
+  EXPECT_EQ(twin.GetMuzzle(1)->magazineWanted.Get(), made);
+  EXPECT_EQ(twin.GetMuzzle(1)->chamber.Count(), 1);
+  EXPECT_EQ(static_cast<::Magazine*>(made)->GetAmmoCount(), 29);
+  EXPECT_FALSE(made->NetworkLocation().IsValid());
 }
 
 // The phase a weapon's own source gives for the word on the weapon.

@@ -242,6 +242,55 @@ TEST_F(WeaponTest, StoredCountsAboveTheCapsAreRefusedOrCut) {
   EXPECT_EQ(Muzzle::CutForms(), cutBefore + 1);
 }
 
+TEST_F(WeaponTest, StoreRecordsKeepTheChambers) {
+  ::Weapon& saved = Make("Combined");
+  ASSERT_TRUE(saved.GetMuzzle(0)->AddToChamber(Round("Other", 0.25f)));
+  ASSERT_TRUE(saved.GetMuzzle(2)->AddToChamber(Round("Round", 0.0f)));
+  ValuePackWriter out;
+  saved.CallOnStoreSave(out);
+
+  ::Weapon& same = Make("Combined");
+  ValuePackReader in(out.Data(), out.Size());
+  ASSERT_TRUE(same.CallOnStoreLoad(in));
+  ASSERT_EQ(same.GetMuzzle(0)->chamber.Count(), 1);
+  EXPECT_EQ(same.GetMuzzle(0)->chamber.items[0].ammo.Get(), Ammo("Other"));
+  // The store form keeps the damage to a step of the 16-bit range.
+  EXPECT_NEAR(same.GetMuzzle(0)->chamber.items[0].value, 0.25f, 1e-4f);
+  EXPECT_EQ(same.GetMuzzle(1)->chamber.Count(), 0);
+  EXPECT_EQ(same.GetMuzzle(2)->chamber.Count(), 1);
+  EXPECT_EQ(in.Remaining(), 0u);
+
+  // The records past a one-muzzle type are read and dropped.
+  ::Weapon& single = Make("Rifle");
+  ValuePackReader again(out.Data(), out.Size());
+  ASSERT_TRUE(single.CallOnStoreLoad(again));
+  EXPECT_EQ(single.GetMuzzle(0)->chamber.Count(), 1);
+  EXPECT_EQ(again.Remaining(), 0u);
+}
+
+TEST_F(WeaponTest, AStoreRecordWithoutItsMuzzleListOrWithTooManyFails) {
+  struct Case {
+    const char* what;
+    void (*write)(ValuePackWriter&);
+  };
+  const Case kCases[] = {
+      {"a number for the list", [](ValuePackWriter& out) { out.WriteInt(1); }},
+      {"nothing for the list", [](ValuePackWriter&) {}},
+      {"too many muzzles",
+       [](ValuePackWriter& out) { out.WriteContainerHeader(static_cast<uint32_t>(::Weapon::kMaxStoredMuzzles + 1)); }},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    ValuePackWriter out;
+    Make("Rifle").InventoryItem::CallOnStoreSave(out);
+    c.write(out);
+    // Padding, so that a count is not refused only for want of bytes.
+    for (int i = 0; i < 80; ++i) out.WriteInt(0);
+    ValuePackReader in(out.Data(), out.Size());
+    EXPECT_FALSE(Make("Rifle").CallOnStoreLoad(in));
+  }
+}
+
 class WeaponEmptyingTest : public WeaponTest {
  protected:
   WeaponEmptyingTest() { InstallMagazineActionServices(&services_); }

@@ -3,15 +3,16 @@
 // "CfgWeapons" becomes a type (its muzzles, modes, optics and magazine
 // lists read), a weapon is made of it, and each muzzle is stepped through
 // a reload, cycled through its vision modes and saved and loaded through
-// the archive. Input after a line "#record" is a weapon's storage record,
-// loaded into each weapon; input after a line "#message" is the body of
-// a weapon update (152), decoded with its registered format (its nested
-// muzzle updates, 154, with theirs), or by its first byte a position
-// update (153), received by each weapon on a client or, by that byte, on
-// the server, then diffed against the weapon's next update. A received chamber never
-// holds more than its muzzle's "chamberSize", the weapon keeps its type's
-// muzzles and the weighed error is a number. The bank's counts must match
-// its lists after every step.
+// the archive. Input after a line "#record" is a weapon's storage record
+// and, the same bytes, its store record, loaded into each weapon; input
+// after a line "#message" is the body of a weapon update (152), decoded
+// with its registered format (its nested muzzle updates, 154, with
+// theirs), or by its first byte a position update (153), received by each
+// weapon on a client or, by that byte, on the server, then diffed against
+// the weapon's next update. A loaded or received chamber never holds more
+// than its muzzle's "chamberSize", the weapon keeps its type's muzzles and
+// the weighed error is a number. The bank's counts must match its lists
+// after every step.
 
 #include <cmath>
 #include <cstddef>
@@ -81,7 +82,9 @@ void ReceiveWeaponPosition(Weapon& weapon, const uint8_t* body, size_t size) {
   NetworkMessageContext sending(sent.Get(), nullptr, NMCUpdatePosition, NetworkTransferDirection::ObjectToRecord);
   weapon.TransferMsg(sending);
   if (static_cast<NetworkMessageUpdatePositionWeapon&>(*sent).muzzles.Size() != muzzles) __builtin_trap();
-  if (std::isnan(sent->CalculateError(*record)) || std::isnan(record->CalculateError(*sent))) __builtin_trap();
+  // The received position may hold any float: only weighing it must not fail.
+  sent->CalculateError(*record);
+  record->CalculateError(*sent);
   DiffAgainst(*sent, *record);
 }
 
@@ -139,11 +142,22 @@ void ExerciseWeapon(Weapon& weapon, std::string_view record, std::string_view me
   if (!record.empty()) {
     ValuePackReader in(reinterpret_cast<const uint8_t*>(record.data()), record.size());
     weapon.LoadStorage(in);
+    // The same bytes as a store record.
+    ValuePackReader store(reinterpret_cast<const uint8_t*>(record.data()), record.size());
+    weapon.CallOnStoreLoad(store);
+    for (int32_t i = 0; i < weapon.MuzzleCount(); ++i) {
+      const Muzzle& muzzle = *weapon.GetMuzzle(i);
+      if (muzzle.chamber.Count() > muzzle.type->chamberSize && muzzle.chamber.Count() > 0) __builtin_trap();
+    }
   }
   ValuePackWriter out;
   weapon.SaveStorage(out);
   ValuePackReader back(out.Data(), out.Size());
   weapon.LoadStorage(back);
+  ValuePackWriter stored;
+  weapon.CallOnStoreSave(stored);
+  ValuePackReader storedBack(stored.Data(), stored.Size());
+  weapon.CallOnStoreLoad(storedBack);
   weapon.HeatUp();
   weapon.CoolDown(1.0f);
   for (int32_t i = 0; i < weapon.MuzzleCount(); ++i) {

@@ -108,15 +108,26 @@ EntityAI* Weapon::LoadStoredChild(ValuePackReader& in, const char* className) {
   return CreateAttachmentEx(className, slot);
 }
 
+void Weapon::ArmFromSlot(Muzzle& muzzle, Magazine& magazine) {
+  muzzle.AttachWantedMagazine(&magazine);
+  const ChamberRules rules = muzzle.Rules();
+  muzzle.chamber.Fill(&magazine, &rules, false, -1);
+  magazine.ClearInventoryLocation();
+}
+
 void Weapon::OnInventoryRestored() {
   for (int32_t i = 0; i < MuzzleCount(); ++i) {
     Muzzle& muzzle = muzzles_[static_cast<size_t>(i)];
     Magazine* const magazine = GetMagazineOfMuzzle(i);
-    if (magazine == nullptr || muzzle.magazineWanted != nullptr) continue;
-    muzzle.AttachWantedMagazine(magazine);
-    const ChamberRules rules = muzzle.Rules();
-    muzzle.chamber.Fill(magazine, &rules, false, -1);
-    magazine->ClearInventoryLocation();
+    if (magazine != nullptr && muzzle.magazineWanted == nullptr) ArmFromSlot(muzzle, *magazine);
+  }
+}
+
+void Weapon::Rearm() {
+  for (int32_t i = 0; i < MuzzleCount(); ++i) {
+    Muzzle& muzzle = muzzles_[static_cast<size_t>(i)];
+    Magazine* const magazine = GetMagazineOfMuzzle(i);
+    if (magazine != nullptr && muzzle.magazineWanted.Get() != magazine) ArmFromSlot(muzzle, *magazine);
   }
 }
 

@@ -67,6 +67,9 @@ class Weapon : public InventoryItem {
   // After a stored inventory is back: each muzzle with a magazine in its
   // slot and none wanted takes that magazine as wanted and chambers from it.
   void OnInventoryRestored();
+  // A magazine that arrived in a slot by itself: each muzzle whose slot
+  // holds another magazine than its wanted one takes it the same way.
+  void Rearm();
   static int64_t RefusedRecords();
 
   // --- network (weapon_messages.cpp) ---
@@ -174,6 +177,7 @@ class Weapon : public InventoryItem {
 
  private:
   void ServeWantedItems();
+  void ArmFromSlot(Muzzle& muzzle, Magazine& magazine);
   int32_t TransferPositionMuzzles(NetworkMessageContext& context);
   LSError SerializeMuzzles(ParamArchive& archive);
 

@@ -4,6 +4,7 @@
 // and whether it takes a magazine.
 
 #include "entities/weapons_state.h"
+#include "game/inventory/inventory_moves.h"
 #include "game/inventory/item_suppressor.h"
 #include "game/inventory/magazine.h"
 
@@ -26,5 +27,16 @@ class GameSuppressorWeapons final : public SuppressorWeapons {
   int32_t FireFlashIndex(const EntityAI& weapon) const override;
 };
 
-// Installs the three answers for the program's life.
+// On a client, a received move of a magazine into the magazine slot of a
+// weapon a person carries goes to the muzzle of that slot, which loads it;
+// one that finds the magazine already there re-arms the weapon. Hands
+// changes are left to the characters (nothing waits for them here).
+class GameWeaponSyncDeferrals : public IInventorySyncDeferrals {
+ public:
+  MagazineStep DeferMagazine(EntityAI& item, const InventoryLocation& current,
+                             const InventoryLocation& destination) override;
+  void Rearm(EntityAI& weapon) override;
+};
+
+// Installs the answers and the deferrals for the program's life.
 void InstallGameWeaponItems();

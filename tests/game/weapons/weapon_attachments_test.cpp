@@ -21,6 +21,7 @@
 #include "game/inventory/magazine_actions.h"
 #include "core/value_pack.h"
 #include "game/weapons/weapon.h"
+#include "game/weapons/weapon_items.h"
 #include "game/weapons/weapon_type.h"
 #include "objects/object_network.h"
 #include "tests/entities/person_fixtures.h"
@@ -84,6 +85,8 @@ class WeaponAttachmentsTest : public muzzle_fixture::MuzzleBankTest {
     InstallMagazineActionServices(nullptr);
     InstallInventorySlots(nullptr);
     InstallWeaponReloadHolder(nullptr);
+    // Tests install networks of their own: none outlives its test.
+    InstallObjectNetwork(nullptr);
     for (const char* word : {"inventoryitem", "itemoptics", "itemsuppressor"}) VehicleTypeClasses().Register(word, nullptr);
     InstallConfigCodeCompiler(previousCompiler_);
   }
@@ -312,6 +315,52 @@ TEST_F(WeaponAttachmentsTest, ARestoredInventoryLoadsTheMagazinesInTheSlots) {
   EXPECT_EQ(twin.GetMuzzle(1)->chamber.Count(), 1);
   EXPECT_EQ(static_cast<::Magazine*>(made)->GetAmmoCount(), 29);
   EXPECT_FALSE(made->NetworkLocation().IsValid());
+}
+
+TEST_F(WeaponAttachmentsTest, AReceivedMoveIntoACarriedWeaponGoesToItsMuzzle) {
+  GameWeaponSyncDeferrals deferrals;
+  using Step = IInventorySyncDeferrals::MagazineStep;
+  entities_test::FakeServer client(false);
+  InstallObjectNetwork(&client);
+  ::Weapon& twin = MakeWeapon("Twin");
+  Person& carrier = NewPerson();
+  ::Magazine& magazine = NewMagazine("SlotMag");
+  magazine.SetGroundLocation(Vector3(1.0f, 0.0f, 2.0f), Quaternion{});
+  const InventoryLocation ground = magazine.CurrentLocation();
+  InventoryLocation intoSecond;
+  intoSecond.SetAttachment(&twin, &magazine, Slot("Magazine2"));
+  InventoryLocation intoOptic;
+  intoOptic.SetAttachment(&twin, &magazine, Slot("Optic"));
+
+  // Lying uncarried, the weapon takes the move at once.
+  EXPECT_EQ(deferrals.DeferMagazine(magazine, ground, intoSecond), Step::kNotHandled);
+  twin.SetHierarchyParent(&carrier);
+  EXPECT_EQ(deferrals.DeferMagazine(magazine, ground, intoOptic), Step::kNotHandled);
+  EXPECT_EQ(deferrals.DeferMagazine(magazine, ground, intoSecond), Step::kHandled);
+  EXPECT_EQ(twin.GetMuzzle(1)->magazineWanted.Get(), &magazine);
+  EXPECT_EQ(magazine.NetworkLocation().slot, Slot("Magazine2"));
+  // Pending: handled again without asking twice.
+  twin.GetMuzzle(1)->magazineWanted = Ref<EntityAI>();
+  EXPECT_EQ(deferrals.DeferMagazine(magazine, ground, intoSecond), Step::kHandled);
+  EXPECT_EQ(twin.GetMuzzle(1)->magazineWanted, nullptr);
+
+  // Already there: from an unknown place the weapon re-arms, else refused.
+  magazine.ClearInventoryLocation();
+  ASSERT_TRUE(twin.AddAttachment(magazine, Slot("Magazine2")));
+  EXPECT_EQ(deferrals.DeferMagazine(magazine, ground, intoSecond), Step::kRefused);
+  EXPECT_EQ(deferrals.DeferMagazine(magazine, InventoryLocation{}, intoSecond), Step::kRearm);
+  deferrals.Rearm(twin);
+  EXPECT_EQ(twin.GetMuzzle(1)->magazineWanted.Get(), &magazine);
+  EXPECT_EQ(twin.GetMuzzle(1)->chamber.Count(), 1);
+
+  // The server applies its own moves at once.
+  entities_test::FakeServer server(true);
+  InstallObjectNetwork(&server);
+  ::Magazine& other = NewMagazine("SlotMag");
+  InventoryLocation intoFirst;
+  intoFirst.SetAttachment(&twin, &other, Slot("Magazine"));
+  EXPECT_EQ(deferrals.DeferMagazine(other, ground, intoFirst), Step::kNotHandled);
+  InstallObjectNetwork(nullptr);
 }
 
 // The phase a weapon's own source gives for the word on the weapon.

@@ -242,7 +242,13 @@ float ItemRadio::CalculateKindError(const NetworkMessage& lastSent, int32_t upda
   return error;
 }
 
-void RegisterItemRadioTypes() { VehicleTypeClasses().Register("itemradio", item_radio::MakeItemRadioType); }
+void RegisterItemRadioTypes() {
+  VehicleTypeClasses().Register("itemradio", item_radio::MakeItemRadioType);
+  // A player's request for one of the radio's actions is rebuilt by type.
+  for (int32_t type = action_type::kRadioOn; type <= action_type::kRadioPrevChannel; ++type) {
+    TheActionTypes().Register(type, [](int32_t kind, Object* target) { return Ref<Action>(new ActionBasic(kind, target)); });
+  }
+}
 
 void RegisterItemRadioMessageFormats() {
   RegisterFormatBuilder(NetworkMessageUpdateItemRadio::kType, &item_radio::BuildRadioFormat,

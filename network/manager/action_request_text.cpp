@@ -65,6 +65,16 @@ bool IsEntityRequestActionType(int32_t type) {
     case 63:   // CloseHouseDoor
     case 64:   // LockHouseDoor
     case 65:   // UnlockHouseDoor
+    case 87:   // RadioOn
+    case 88:   // RadioOff
+    case 89:   // RadioVolumeUp
+    case 90:   // RadioVolumeDown
+    case 91:   // RadioNextChannel
+    case 92:   // RadioPrevChannel
+    case 93:   // TransmitterOn
+    case 94:   // TransmitterOff
+    case 95:   // TransmitterNextChannel
+    case 96:   // TransmitterPrevChannel
       return true;
     default:
       return false;

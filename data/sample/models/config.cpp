@@ -375,13 +375,17 @@ class CfgVehicles
 		model = "structures\food_can";
 		displayName = "Opened can of beans";
 	};
-	// A portable radio receiver with two stations of its own.
+	// A portable radio receiver with two stations of its own, powered by
+	// the "power" of an attached battery and playing on in a bag.
 	class Radio_Sample : InventoryBase
 	{
 		scope = 2;
 		simulation = "itemradio";
 		model = "structures\food_can";
 		displayName = "Sample radio";
+		attachments[] = {"BatteryD"};
+		energyResources[] = {{"power", 0.01}};
+		turnOffInCargo = 0;
 		class Channels
 		{
 			class Morning

@@ -1,6 +1,7 @@
 #include "entities/pas_devices.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "config/param_entry.h"
 #include "entities/entity_creation.h"
@@ -17,6 +18,12 @@ namespace {
 constexpr int32_t kVehicleAIType = 56;
 // How often the devices step.
 constexpr float kSimulationSeconds = 0.5f;
+// Squared, across the ground: a listener comes to a station within 2 m
+// and stays up to 3 m.
+constexpr float kStationComeNearSquared = 4.0f;
+constexpr float kStationStayNearSquared = 9.0f;
+// A listener stays near a loudspeaker up to this far past its range.
+constexpr float kSpeakerStayMargin = 10.0f;
 
 std::vector<PASBroadcaster*>& Broadcasters() {
   static std::vector<PASBroadcaster*> registry;
@@ -133,7 +140,31 @@ int32_t PASBroadcaster::FindNearest(const Vector3& position) {
 void PASBroadcaster::SwitchOn(bool on) {
   isOn_ = on;
   CurrentObjectNetwork().CreateLocalObject(*this);
-  if (!on) listenerNear_ = false;
+  if (on) return;
+  listenerNear_ = false;
+  if (TheDeviceListener().RunsClientSteps()) SetActive(false);
+}
+
+void PASBroadcaster::SetActive(bool active) { TheDeviceListener().SetActiveBroadcaster(active ? this : nullptr); }
+
+void PASBroadcaster::Simulate(float deltaT, int32_t listIndex) {
+  EntityAI::Simulate(deltaT, listIndex);
+  DeviceListener& listener = TheDeviceListener();
+  if (listener.RunsClientSteps()) ListenerStep(listener);
+}
+
+void PASBroadcaster::ListenerStep(DeviceListener& listener) {
+  namespace here = pas_devices;
+  if (!isOn_) return;
+  bool near = false;
+  if (const std::optional<Vector3> camera = listener.CameraPosition()) {
+    const Vector3 offset = *camera - CurrentState().Position();
+    const float across = offset.x * offset.x + offset.z * offset.z;
+    near = across <= (listenerNear_ ? here::kStationStayNearSquared : here::kStationComeNearSquared);
+  }
+  if (near == listenerNear_) return;
+  listenerNear_ = near;
+  listener.SetActiveBroadcaster(near ? this : nullptr);
 }
 
 bool PASBroadcaster::GetActionTexts(AutoArray<RString>& texts, const Action& action, EntityAI* person) {
@@ -175,7 +206,10 @@ int32_t PASBroadcaster::TransferMsg(NetworkMessageContext& context) {
   }
   isOn_ = message->isOn;
   broadcasterId_ = message->broadcasterId;
-  if (!isOn_) listenerNear_ = false;
+  if (!isOn_) {
+    listenerNear_ = false;
+    if (TheDeviceListener().RunsClientSteps()) SetActive(false);
+  }
   return kNetworkTransferOk;
 }
 
@@ -206,9 +240,32 @@ bool PASReceiver::BindToNearest() {
   return true;
 }
 
+PASReceiver::~PASReceiver() {
+  if (voiced_) TheDeviceListener().ReleaseMegaphoneVoice(*this);
+}
+
 void PASReceiver::Simulate(float deltaT, int32_t listIndex) {
   EntityAI::Simulate(deltaT, listIndex);
-  if (CurrentObjectNetwork().IsServer()) BindToNearest();
+  if (CurrentObjectNetwork().IsServer()) {
+    BindToNearest();
+    return;
+  }
+  DeviceListener& listener = TheDeviceListener();
+  if (listener.RunsClientSteps()) ListenerStep(listener);
+}
+
+void PASReceiver::ListenerStep(DeviceListener& listener) {
+  if (broadcasterId_ == -1) return;
+  const float range = Range();
+  bool near = false;
+  if (const std::optional<Vector3> camera = listener.CameraPosition()) {
+    const float reach = listenerNear_ ? range + pas_devices::kSpeakerStayMargin : range;
+    near = (*camera - CurrentState().Position()).SquaredSize() <= reach * reach;
+  }
+  if (near && !voiced_) voiced_ = listener.MakeMegaphoneVoice(*this, CurrentState().Position(), range, Gain());
+  if (near == listenerNear_) return;
+  listenerNear_ = near;
+  listener.SetPASReceiverActive(*this, near);
 }
 
 int32_t PASReceiver::GetNMType(int32_t updateClass) const {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "entities/device_listener.h"
 #include "entities/entity_ai.h"
 #include "entities/entity_ai_messages.h"
 #include "entities/entity_type_classes.h"
@@ -62,11 +63,20 @@ class PASBroadcaster : public EntityAI {
   size_t MemorySize() const override { return sizeof(PASBroadcaster); }
 
   bool IsOn() const { return isOn_; }
-  // Switching off also forgets that a listener stood at the station.
+  // Switching off also forgets that a listener stood at the station and,
+  // where a listener exists, that it was the player's active station.
   void SwitchOn(bool on);
   bool ListenerNear() const { return listenerNear_; }
   void SetListenerNear(bool near) { listenerNear_ = near; }
   int32_t BroadcasterId() const { return broadcasterId_; }
+  // Client side: the local player speaks into this station (or no longer).
+  void SetActive(bool active);
+
+  // Where a listener exists, a switched-on station becomes the player's
+  // active one while the camera stands within 2 m of it (kept up to 3 m,
+  // measured across the ground).
+  void Simulate(float deltaT, int32_t listIndex) override;
+  void ListenerStep(DeviceListener& listener);
 
   // The number of the registered broadcaster nearest to the point (the
   // first registered of equals); -1 with none.
@@ -92,6 +102,7 @@ class PASBroadcaster : public EntityAI {
 class PASReceiver : public EntityAI {
  public:
   PASReceiver(PASReceiverType* type, const CreationRecord& record);
+  ~PASReceiver() override;
   bool IsKindOf(NetworkObjectKind kind) const override {
     return kind == NetworkObjectKind::PASReceiver || EntityAI::IsKindOf(kind);
   }
@@ -101,9 +112,13 @@ class PASReceiver : public EntityAI {
   float Gain() const;
 
   // On the server: an unbound loudspeaker binds to the nearest broadcaster.
+  // Where a listener exists, a bound one plays while the camera is within
+  // its range (kept up to range + 10 m).
   void Simulate(float deltaT, int32_t listIndex) override;
   // The binding step alone; whether the loudspeaker is bound now.
   bool BindToNearest();
+  void ListenerStep(DeviceListener& listener);
+  bool ListenerNear() const { return listenerNear_; }
 
   int32_t GetNMType(int32_t updateClass) const override;
   static NetworkMessageFormat& CreateFormat(int32_t updateClass, NetworkMessageFormat& format);
@@ -112,6 +127,8 @@ class PASReceiver : public EntityAI {
 
  private:
   const PASReceiverType* receiverType_;
+  bool listenerNear_ = false;
+  bool voiced_ = false;
   int32_t broadcasterId_ = -1;
 };
 

@@ -6,6 +6,9 @@
 
 #include <cstdint>
 
+class DeviceListener;
+class Entity;
+
 // The frequency of the channel: the low three bits of the index pick one
 // of 87.8, 89.5, 91.3, 91.9, 94.6, 96.6, 99.7 and 102.5 (so -1 gives
 // 102.5 and 8 gives 87.8).
@@ -38,11 +41,24 @@ class TransmitterState {
   void MarkChanged() { changed_ = true; }
   void ClearChanged() { changed_ = false; }
   float Range() const { return range_; }
+  // Client side: the local camera is near the transmitter.
+  bool ListenerNear() const { return listenerNear_; }
+
+  // The client step of a switched-on transmitter owned by the entity: the
+  // camera comes near within 5 m and stays near up to 6 m; near, the voice
+  // follows the transmitter (the sound listener itself when the player
+  // carries it) or is made. A change of nearness marks the state changed,
+  // and a changed state goes to the World's transmitter update.
+  void Simulate(Entity& owner, DeviceListener& listener);
+  // Lets the voice go, when one was made.
+  void ReleaseVoice(Entity& owner, DeviceListener& listener);
 
  private:
   float range_;
   bool on_ = false;
   bool changed_ = false;
+  bool listenerNear_ = false;
+  bool voiced_ = false;
   bool broadcast_ = true;
   bool receive_ = true;
   int32_t channel_ = 0;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "config/param_entry.h"
+#include "entities/device_listener.h"
 #include "entities/entity_creation.h"
 #include "entities/entity_messages.h"
 #include "entities/entity_user_actions.h"
@@ -80,6 +81,14 @@ float NetworkMessageUpdateItemTransmitter::CalculateError(const NetworkMessage& 
 
 ItemTransmitter::ItemTransmitter(ItemTransmitterType* type)
     : Clothing(type), state_(item_transmitter::RangeOf(type)) {}
+
+ItemTransmitter::~ItemTransmitter() { state_.ReleaseVoice(*this, TheDeviceListener()); }
+
+void ItemTransmitter::Simulate(float deltaT, int32_t listIndex) {
+  Clothing::Simulate(deltaT, listIndex);
+  DeviceListener& listener = TheDeviceListener();
+  if (listener.RunsClientSteps()) state_.Simulate(*this, listener);
+}
 
 void ItemTransmitter::SwitchOn(bool on) {
   state_.SetOn(on);
@@ -180,6 +189,11 @@ float ItemTransmitter::CalculateKindError(const NetworkMessage& lastSent, int32_
 
 void RegisterItemTransmitterTypes() {
   VehicleTypeClasses().Register("itemtransmitter", item_transmitter::MakeItemTransmitterType);
+  // A player's request for one of the transmitter actions (a worn
+  // transmitter's, a public-address station's) is rebuilt by type.
+  for (int32_t type = action_type::kTransmitterOn; type <= action_type::kTransmitterPrevChannel; ++type) {
+    TheActionTypes().Register(type, [](int32_t kind, Object* target) { return Ref<Action>(new ActionBasic(kind, target)); });
+  }
 }
 
 void RegisterItemTransmitterMessageFormats() {

@@ -54,6 +54,7 @@ inline constexpr int32_t kTransmitterPrevChannel = 96;
 class ItemTransmitter : public Clothing {
  public:
   explicit ItemTransmitter(ItemTransmitterType* type);
+  ~ItemTransmitter() override;
   bool IsKindOf(NetworkObjectKind kind) const override {
     return kind == NetworkObjectKind::ItemTransmitter || Clothing::IsKindOf(kind);
   }
@@ -62,6 +63,8 @@ class ItemTransmitter : public Clothing {
   TransmitterState& State() { return state_; }
 
   void SwitchOn(bool on) override;
+  // The garment's step, then, where a listener exists, the transmitter's.
+  void Simulate(float deltaT, int32_t listIndex) override;
 
   // --- actions ---
   void GetActions(const ActionCollector& collect, EntityAI* person) override;

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <utility>
 #include <vector>
 
+#include "entities/device_listener.h"
 #include "network/messages/network_transfer.h"
 #include "objects/object_network.h"
 #include "tests/entities/type_model_fixtures.h"
@@ -22,6 +25,28 @@ class PASServerSide final : public ObjectNetwork {
   bool IsServer() const override { return true; }
   void CreateLocalObject(NetworkObject&) override { ++created; }
   int created = 0;
+};
+
+// A client's listener: a camera where the test puts it, voices and the
+// World's calls recorded.
+class RecordingListener final : public DeviceListener {
+ public:
+  bool RunsClientSteps() const override { return true; }
+  std::optional<Vector3> CameraPosition() const override { return camera; }
+  void SetActiveBroadcaster(Entity* station) override { active.push_back(station); }
+  bool MakeMegaphoneVoice(Entity&, const Vector3&, float range, float gain) override {
+    voices.push_back({range, gain});
+    return soundSystem;
+  }
+  void ReleaseMegaphoneVoice(Entity&) override { ++released; }
+  void SetPASReceiverActive(Entity&, bool on) override { heard.push_back(on); }
+
+  std::optional<Vector3> camera;
+  bool soundSystem = true;
+  std::vector<Entity*> active;
+  std::vector<std::pair<float, float>> voices;
+  std::vector<bool> heard;
+  int released = 0;
 };
 
 class PASDevicesTest : public entities_test::TypeModelTest {
@@ -114,6 +139,78 @@ TEST_F(PASDevicesTest, AReceivedSwitchedOffStationForgetsItsListener) {
   EXPECT_FALSE(receiver.IsOn());
   EXPECT_FALSE(receiver.ListenerNear());
   EXPECT_EQ(receiver.BroadcasterId(), sender.BroadcasterId());
+}
+
+TEST_F(PASDevicesTest, ASwitchedOnStationBecomesThePlayersWithin2MAcrossTheGroundAndStaysUpTo3M) {
+  RecordingListener listener;
+  PASBroadcaster& station = Station({0, 0, 0});
+  listener.camera = Vector3(1, 50, 1);
+  station.ListenerStep(listener);
+  EXPECT_TRUE(listener.active.empty()) << "a station that is off is nobody's";
+  station.SwitchOn(true);
+  struct Step {
+    Vector3 camera;
+    bool near;
+  };
+  // Height does not count; 2.5 m keeps a near listener but brings no new one.
+  const Step steps[] = {{{2.5f, 0, 0}, false}, {{1, 50, 1}, true}, {{2.5f, 0, 0}, true}, {{0, 0, 3.1f}, false}};
+  for (const Step& step : steps) {
+    listener.camera = step.camera;
+    station.ListenerStep(listener);
+    EXPECT_EQ(station.ListenerNear(), step.near) << step.camera.x << " " << step.camera.z;
+  }
+  EXPECT_EQ(listener.active, (std::vector<Entity*>{&station, nullptr})) << "told only when it changes";
+
+  listener.camera.reset();
+  station.ListenerStep(listener);
+  EXPECT_FALSE(station.ListenerNear()) << "without a camera nobody is near";
+}
+
+TEST_F(PASDevicesTest, SwitchingOffWhereAListenerExistsClearsThePlayersStation) {
+  RecordingListener listener;
+  DeviceListener* const previous = InstallDeviceListener(&listener);
+  PASBroadcaster& station = Station({0, 0, 0});
+  station.SwitchOn(true);
+  listener.camera = Vector3(0, 0, 0);
+  station.ListenerStep(listener);
+  station.SwitchOn(false);
+  InstallDeviceListener(previous);
+  EXPECT_FALSE(station.ListenerNear());
+  EXPECT_EQ(listener.active, (std::vector<Entity*>{&station, nullptr}));
+}
+
+TEST_F(PASDevicesTest, ABoundLoudspeakerIsHeardWithinItsRangeKeptUpTo10MPastItAndVoicedOnce) {
+  RecordingListener listener;
+  PASReceiver& speaker = Speaker({0, 0, 0}, "QuietSpeaker");
+  listener.camera = Vector3(0, 0, 100);
+  speaker.ListenerStep(listener);
+  EXPECT_TRUE(listener.heard.empty()) << "an unbound loudspeaker plays nothing";
+  Station({0, 0, 0});
+  ASSERT_TRUE(speaker.BindToNearest());
+  struct Step {
+    float distance;
+    bool near;
+  };
+  const Step steps[] = {{255, false}, {250, true}, {259, true}, {261, false}, {100, true}};
+  for (const Step& step : steps) {
+    listener.camera = Vector3(0, step.distance, 0);
+    speaker.ListenerStep(listener);
+    EXPECT_EQ(speaker.ListenerNear(), step.near) << step.distance;
+  }
+  EXPECT_EQ(listener.heard, (std::vector<bool>{true, false, true}));
+  ASSERT_EQ(listener.voices.size(), 1u) << "a made voice is kept";
+  EXPECT_EQ(listener.voices[0], std::make_pair(250.0f, 0.5f));
+
+  // Without a sound system no voice is made, and it is asked again.
+  RecordingListener silent;
+  silent.soundSystem = false;
+  silent.camera = Vector3(0, 0, 0);
+  PASReceiver& quiet = Speaker({0, 0, 0});
+  ASSERT_TRUE(quiet.BindToNearest());
+  quiet.ListenerStep(silent);
+  quiet.ListenerStep(silent);
+  EXPECT_EQ(silent.voices.size(), 2u);
+  EXPECT_EQ(silent.heard, std::vector<bool>{true});
 }
 
 }  // namespace pas_devices_test

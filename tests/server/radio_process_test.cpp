@@ -20,13 +20,15 @@
 #include "tests/server/process_client_support.h"
 #include "tests/server/server_process_support.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/time_scale.h"
 #include "tools/headless_client/headless_client.h"
 
 namespace radio_process_test {
 
 using namespace server_process_test;
 
-constexpr auto kRadioLimit = std::chrono::seconds(60);
+// Longer where the build runs its processes slower.
+std::chrono::milliseconds RadioLimit() { return vorn::test::Scaled(std::chrono::seconds(60)); }
 constexpr int32_t kRadioOnAction = 87;
 constexpr int32_t kRadioNextChannelAction = 91;
 constexpr int32_t kRadioUpdateType = 183;
@@ -106,14 +108,14 @@ TEST(RadioProcess, APlayerSwitchesAndTunesARadioAndTheOtherPlayerReceivesTheStat
   ServerProcess server(dir.Path(), arguments);
   ASSERT_TRUE(server.Started());
   const fs::path report = dir.File("profile") / "vorn_server.RPT";
-  const std::optional<uint16_t> port = WaitForSampleReady(server, dir, kRadioLimit);
+  const std::optional<uint16_t> port = WaitForSampleReady(server, dir, RadioLimit());
   ASSERT_TRUE(port);
   UseOwnClientPort(static_cast<uint16_t>(RadioRunPort() + 2));
   {
     HeadlessClient a(ClientNamed("Radio listener", "76561190000000411"));
     HeadlessClient b(ClientNamed("Radio watcher", "76561190000000412"));
-    ASSERT_TRUE(ConnectUntilPlaying(a, *port, kRadioLimit, report));
-    ASSERT_TRUE(ConnectUntilPlaying(b, *port, kRadioLimit, report));
+    ASSERT_TRUE(ConnectUntilPlaying(a, *port, RadioLimit(), report));
+    ASSERT_TRUE(ConnectUntilPlaying(b, *port, RadioLimit(), report));
     const auto pumpBoth = [&] {
       a.PumpFrame();
       b.PumpFrame();
@@ -125,7 +127,7 @@ TEST(RadioProcess, APlayerSwitchesAndTunesARadioAndTheOtherPlayerReceivesTheStat
           radio = HandedRadio(a);
           return radio && b.RemoteObject(*radio) != nullptr;
         },
-        kRadioLimit))
+        RadioLimit()))
         << TempDir::Read(report) << server.Errors();
 
     // Switched on, then tuned from the first station to the second.
@@ -137,7 +139,7 @@ TEST(RadioProcess, APlayerSwitchesAndTunesARadioAndTheOtherPlayerReceivesTheStat
           heard = LastRadioUpdate(b, *radio);
           return heard && heard->on;
         },
-        kRadioLimit))
+        RadioLimit()))
         << RadioMessageTypes(b, *radio) << " / " << RadioMessageTypes(a, *radio) << TempDir::Read(report) << server.Errors();
     ASSERT_GE(a.PerformAction(kRadioNextChannelAction, *radio), 0);
     ASSERT_TRUE(WaitFor(
@@ -146,7 +148,7 @@ TEST(RadioProcess, APlayerSwitchesAndTunesARadioAndTheOtherPlayerReceivesTheStat
           heard = LastRadioUpdate(b, *radio);
           return heard && heard->url == kEveningStation;
         },
-        kRadioLimit))
+        RadioLimit()))
         << (heard ? heard->url : std::string("no update")) << TempDir::Read(report) << server.Errors();
     EXPECT_TRUE(heard->on) << "a radio in a bag plays on";
 

@@ -74,7 +74,8 @@ class InventoryItem : public EntityAI {
   float FailingSwitchTime() const { return failingSwitchTime_; }
   // On the server: the switch fails for kFailingSwitchSeconds.
   void StartFailingSwitch();
-  bool IsTurnOffInCargo() const;
+  // Whether going into a cargo switches the item off.
+  virtual bool IsTurnOffInCargo() const;
   virtual bool IsAutoQuickbar() const;
   // Raises "Used" with the user, then tells the user it used the item.
   virtual void OnUsed(EntityAI& user);

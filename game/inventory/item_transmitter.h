@@ -63,6 +63,8 @@ class ItemTransmitter : public Clothing {
   TransmitterState& State() { return state_; }
 
   void SwitchOn(bool on) override;
+  // A transmitter stays on in a cargo, whatever its type says.
+  bool IsTurnOffInCargo() const override { return false; }
   // The garment's step, then, where a listener exists, the transmitter's.
   void Simulate(float deltaT, int32_t listIndex) override;
 

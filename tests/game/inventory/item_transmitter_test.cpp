@@ -75,6 +75,14 @@ TEST_F(ItemTransmitterTest, SwitchingMarksTheStateChangedOnlyWhenItFlips) {
   EXPECT_FALSE(walkie->State().Changed());
 }
 
+TEST_F(ItemTransmitterTest, ATransmitterStaysOnInACargoThoughItsTypeTurnsItemsOff) {
+  const Ref<ItemTransmitter> walkie = Make();
+  walkie->SwitchOn(true);
+  walkie->OnEnteredCargo(nullptr);
+  EXPECT_TRUE(walkie->IsOn());
+  EXPECT_TRUE(walkie->State().IsOn());
+}
+
 TEST_F(ItemTransmitterTest, EveryReceivedUpdateMarksTheStateChanged) {
   const Ref<ItemTransmitter> sender = Make();
   sender->State().SetChannel(3);

@@ -4,11 +4,13 @@
 #include <optional>
 
 #include "config/param_entry.h"
+#include "entities/entity_ai_type.h"
 #include "entities/entity_creation.h"
 #include "entities/entity_messages.h"
 #include "entities/entity_user_actions.h"
 #include "network/formats/network_message_catalogue.h"
 #include "network/manager/format_registry.h"
+#include "objects/object_keys.h"
 #include "objects/object_network.h"
 
 namespace pas_devices {
@@ -45,6 +47,12 @@ void ScanBroadcasterFormat(NetworkMessageFormat& format) {
 void ScanReceiverFormat(NetworkMessageFormat& format) {
   ScanEntityAIFormat(format, NMCUpdateGeneric);
   format.SetItemOffset("broadcasterId", NetworkMessageUpdatePASReceiver::kBroadcasterIdField);
+}
+
+// Both devices stand with the map as its static objects do.
+DestructType MapDeviceDestruction(const EntityAIType* type) {
+  const DestructType destruction = type != nullptr ? type->GetDestructType() : DestructType::Building;
+  return destruction == DestructType::Default ? DestructType::Building : destruction;
 }
 
 }  // namespace
@@ -105,7 +113,12 @@ float NetworkMessageUpdatePASReceiver::CalculateError(const NetworkMessage& prev
 PASBroadcaster::PASBroadcaster(PASBroadcasterType* type, const CreationRecord& record)
     : EntityAI(nullptr, type, record) {
   namespace here = pas_devices;
+  SetDestructType(here::MapDeviceDestruction(type));
+  ObjectFlagsRef() |= kRefreshesGridCell;
+  SetKind(ObjectKind::Primary);
+  // Twice a second, from a phase of its own.
   SetSimulationPrecision(here::kSimulationSeconds);
+  RandomizeSimulationTime();
   if (!CurrentObjectNetwork().IsServer()) return;
   broadcasterId_ = here::gNextBroadcasterId++;
   here::Broadcasters().push_back(this);
@@ -225,7 +238,13 @@ float PASBroadcaster::CalculateKindError(const NetworkMessage& lastSent, int32_t
 
 PASReceiver::PASReceiver(PASReceiverType* type, const CreationRecord& record)
     : EntityAI(nullptr, type, record), receiverType_(type) {
-  SetSimulationPrecision(pas_devices::kSimulationSeconds);
+  namespace here = pas_devices;
+  SetDestructType(here::MapDeviceDestruction(type));
+  ObjectFlagsRef() |= kRefreshesGridCell;
+  SetKind(ObjectKind::Primary);
+  // Twice a second, from a phase of its own.
+  SetSimulationPrecision(here::kSimulationSeconds);
+  RandomizeSimulationTime();
 }
 
 float PASReceiver::Range() const { return receiverType_ != nullptr ? receiverType_->Range() : PASReceiverType::kDefaultRange; }

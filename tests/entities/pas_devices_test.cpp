@@ -18,6 +18,8 @@ class CfgVehicles {
   class Station { scope = 2; simulation = "pasbroadcaster"; model = ""; };
   class Speaker { scope = 2; simulation = "pasreceiver"; model = ""; };
   class QuietSpeaker : Speaker { range = 250; gain = 0.5; };
+  class SturdyStation : Station { destrType = 6; };
+  class TentSpeaker : Speaker { destrType = 4; };
 };)";
 
 class PASServerSide final : public ObjectNetwork {
@@ -86,6 +88,22 @@ TEST_F(PASDevicesTest, ALoudspeakerHasRange1000AndGain1UnlessItsClassSaysOtherwi
   EXPECT_EQ(Speaker({0, 0, 0}).Gain(), 1.0f);
   EXPECT_EQ(Speaker({0, 0, 0}, "QuietSpeaker").Range(), 250.0f);
   EXPECT_EQ(Speaker({0, 0, 0}, "QuietSpeaker").Gain(), 0.5f);
+}
+
+TEST_F(PASDevicesTest, BothDevicesStandWithTheMapTakingTheirTypesDestructionWithTheDefaultReadAsABuildings) {
+  auto* const sturdy = new PASBroadcaster(static_cast<PASBroadcasterType*>(BoundType("SturdyStation")), CreationRecord{});
+  made_.emplace_back(sturdy);
+  struct Case {
+    Entity* device;
+    DestructType destruction;
+  };
+  const Case cases[] = {{&Station({0, 0, 0}), DestructType::NoDestruct},
+                        {sturdy, DestructType::Building},
+                        {&Speaker({0, 0, 0}, "TentSpeaker"), DestructType::Tent}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.device->GetObjectKind(), ObjectKind::Primary);
+    EXPECT_EQ(c.device->GetDestructType(), c.destruction) << static_cast<int>(c.destruction);
+  }
 }
 
 TEST_F(PASDevicesTest, ALoudspeakerBindsOnceToTheNearestAndTheFirstRegisteredOfEquals) {

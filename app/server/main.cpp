@@ -57,6 +57,7 @@
 #include "exprscript/commands/handlers/chat_radio_commands.h"
 #include "exprscript/commands/handlers/object_command_seams.h"
 #include "game/characters/actions/action_context_factory.h"
+#include "game/characters/actions/man_person_actions.h"
 #include "game/characters/character_types.h"
 #include "game/characters/man/character_start_up.h"
 #include "game/inventory/character_item_records.h"
@@ -786,6 +787,7 @@ int main(int argc, char** argv) {
   // characters' activity classes register before any archive loads.
   RegisterCharacterTypes();
   InstallCharacterActionContexts();
+  InstallManPersonActions();
   InstallMeleeParsReader(&ReadCharacterCloseRangePars);
   RegisterCharacterStartUp();
   // The crewed vehicles' type classes; they ask the World through its

@@ -1,5 +1,6 @@
 #include "network/server/server_requests.h"
 
+#include <atomic>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "network/server/message_items.h"
 #include "network/server/network_server.h"
 #include "network/server/object_replication.h"
+#include "network/server/person_actions.h"
 #include "network/server/player_action_requests.h"
 #include "network/server/recipes.h"
 #include "network/server/server_config.h"
@@ -133,6 +135,10 @@ void ServerRequests::ForgetPlayer(int32_t player) {
   stamps_.Forget(player);
   rate_.Forget(player);
   actionRate_.Forget(player);
+  playRate_.Forget(player);
+  for (auto it = playRefusalsReported_.begin(); it != playRefusalsReported_.end();) {
+    it = it->first == player ? playRefusalsReported_.erase(it) : std::next(it);
+  }
 }
 
 NetworkId ServerRequests::PersonOf(int32_t player) const {
@@ -531,11 +537,48 @@ void ServerRequests::OnPersonRequest(int32_t from, NetworkMessage& message, int3
         if (text != nullptr && IsActionRequestText(text->CStr()))
           return OnEntityActionRequest(from, own, text->CStr());
       }
-      server_.DelayedRelay(from, message, type);
-      return;
+      return OnPlayRequest(from, own, message, type);
     }
     default:
       return;
+  }
+}
+
+void ServerRequests::RefusePlayRequest(int32_t from, const char* reason) {
+  Refuse(from, reason);
+  if (playRefusalsReported_.emplace(from, reason).second) {
+    LstF("Play request of player %d refused: %s", from, reason);
+  }
+}
+
+// The server owns the character: the request is played on its copy, not
+// relayed.
+void ServerRequests::OnPlayRequest(int32_t from, const NetworkId& own, NetworkMessage& message, int32_t type) {
+  if (!IsLocal(from) && !playRate_.Allow(from, server_.ServerTime()))
+    return RefusePlayRequest(from, request_drop::kPlayRate);
+  const RString* const name = Text(message, type, "action");
+  if (name == nullptr || name->IsEmpty()) return RefusePlayRequest(from, request_drop::kPlayUnknownAction);
+  int32_t function = 0;
+  bool flag = false;
+  if (type == type::kPlayerActionSpecificContext) {
+    function = Int(message, type, "contextFunction");
+    const bool* const started =
+        MessageItemAs<bool>(message, type, "startedOnClient", NetworkDataType::Bool);
+    flag = started != nullptr && *started;
+  }
+  if (function != 0 && function != 10 && function != 11)
+    return RefusePlayRequest(from, request_drop::kPlayFunction);
+  NetworkObject* const person = own.IsNull() ? nullptr : server_.GetObject(own);
+  if (person == nullptr) return RefusePlayRequest(from, request_drop::kPlayNoCharacter);
+  switch (CurrentPersonActions().PlayRequested(*person, name->CStr(), function, flag)) {
+    case PersonActionResult::kPlayed:
+      return;
+    case PersonActionResult::kNoCharacter:
+      return RefusePlayRequest(from, request_drop::kPlayNoCharacter);
+    case PersonActionResult::kUnknownAction:
+      return RefusePlayRequest(from, request_drop::kPlayUnknownAction);
+    case PersonActionResult::kNotAlive:
+      return RefusePlayRequest(from, request_drop::kPlayNotAlive);
   }
 }
 
@@ -703,6 +746,30 @@ class StandInPlayerActions final : public IPlayerActionRequests {
 };
 
 }  // namespace
+
+namespace {
+
+class StandInPersonActions final : public PersonActions {
+ public:
+  PersonActionResult PlayRequested(NetworkObject&, const char*, int32_t, bool) override {
+    ReportMissingStep("Play an action a player asked for");
+    return PersonActionResult::kNoCharacter;
+  }
+};
+
+std::atomic<PersonActions*> gPersonActions{nullptr};
+
+}  // namespace
+
+PersonActions& CurrentPersonActions() {
+  static StandInPersonActions standIn;
+  PersonActions* const installed = gPersonActions.load(std::memory_order_acquire);
+  return installed != nullptr ? *installed : standIn;
+}
+
+PersonActions* InstallPersonActions(PersonActions* actions) {
+  return gPersonActions.exchange(actions, std::memory_order_acq_rel);
+}
 
 IPlayerActionRequests& NoPlayerActionRequests() {
   static StandInPlayerActions actions;

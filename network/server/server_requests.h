@@ -11,6 +11,8 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
+#include <utility>
 #include <string>
 
 #include "network/manager/manager_forwarding.h"
@@ -41,6 +43,14 @@ inline constexpr const char* kActionRefused = "action refused";
 inline constexpr const char* kActionRate = "action request rate";
 // A recipe the server does not know, items gone or its condition failing.
 inline constexpr const char* kRecipeNotRun = "recipe not run";
+// Play requests: over 10 a second, an action the character does not know,
+// a context kind a client may not ask for, a character not alive, or no
+// character that plays actions.
+inline constexpr const char* kPlayRate = "play request rate";
+inline constexpr const char* kPlayUnknownAction = "play request of unknown action";
+inline constexpr const char* kPlayFunction = "play request of refused kind";
+inline constexpr const char* kPlayNotAlive = "play request of character not alive";
+inline constexpr const char* kPlayNoCharacter = "play request without character";
 }  // namespace request_drop
 
 class ServerRequests final : public IServerPlayerQueries {
@@ -139,12 +149,18 @@ class ServerRequests final : public IServerPlayerQueries {
   void OnInventoryMenu(int32_t from, NetworkMessage& message, int32_t type);
   // An entity's action the sender asks for its own person.
   void OnEntityActionRequest(int32_t from, const NetworkId& own, const char* text);
+  void OnPlayRequest(int32_t from, const NetworkId& own, NetworkMessage& message, int32_t type);
+  // Counted, and one report line per player and reason.
+  void RefusePlayRequest(int32_t from, const char* reason);
 
   NetworkServer& server_;
   InventoryAccessChecks checks_;
   FiredShotStamps stamps_;
   RequestRateLimit rate_{kRequestsPerSecond, kRequestBurst};
   RequestRateLimit actionRate_{kActionsPerSecond, kActionsPerSecond};
+  RequestRateLimit playRate_{kActionsPerSecond, kActionsPerSecond};
+  // The play refusals already written, by player and reason.
+  std::set<std::pair<int32_t, std::string>> playRefusalsReported_;
   std::map<int32_t, PlayerInputState> inputs_;
   // What an unknown player's input answers: nothing pressed.
   NetworkInputRemote unknownPlayerInput_;

@@ -291,7 +291,32 @@ TEST_F(ServerRequestsTest, APlayerActionForAnotherPersonLogsTheMismatch) {
   EXPECT_FALSE(Forwarded(kRequester, 206, Make(206, {{"person", neighbour}})));
   EXPECT_TRUE(log_.Contains(vorn::test::Slot::LstF,
                             "AskForPlayerActionSpecificContext ignored for player 3"));
-  EXPECT_TRUE(Forwarded(kRequester, 205, Make(205, {{"person", me}})));
+  // The sender's own person: played on the server's character, never
+  // relayed (the scene has no object for it).
+  NetworkMessageRef own = Make(205, {{"person", me}});
+  *MessageItemAs<RString>(*own, 205, "action", NetworkDataType::String) = RString("Salute");
+  EXPECT_FALSE(Forwarded(kRequester, 205, own));
+  EXPECT_EQ(Dropped(kRequester, request_drop::kPlayNoCharacter), 1u);
+}
+
+TEST_F(ServerRequestsTest, PlayRequestsOfRefusedKindsNamesOrRatesAreCountedWithOneLineEach) {
+  const auto ask = [&](const char* name, int32_t function) {
+    NetworkMessageRef message = Make(206, {{"person", me}}, {{"contextFunction", function}});
+    *MessageItemAs<RString>(*message, 206, "action", NetworkDataType::String) = RString(name);
+    return Forwarded(kRequester, 206, message);
+  };
+  EXPECT_FALSE(ask("Salute", 12));
+  EXPECT_FALSE(ask("Salute", 13));
+  EXPECT_EQ(Dropped(kRequester, request_drop::kPlayFunction), 2u);
+  EXPECT_FALSE(ask("", 0));
+  EXPECT_EQ(Dropped(kRequester, request_drop::kPlayUnknownAction), 1u);
+  for (int i = 0; i < 12; ++i) ask("Salute", 10);
+  EXPECT_GE(Dropped(kRequester, request_drop::kPlayRate), 1u);
+  int lines = 0;
+  for (const std::string& text : log_.Texts(vorn::test::Slot::LstF)) {
+    lines += text.find("Play request of player 3 refused: play request of refused kind") != std::string::npos;
+  }
+  EXPECT_EQ(lines, 1);
 }
 
 // A player action whose text names an entity's action is the server's to
@@ -343,9 +368,11 @@ TEST_F(EntityActionRequestTest, IsPerformedForTheSendersOwnPersonAndRefusalsAreC
     EXPECT_EQ(actions_.calls.size(), calls) << c.what;
     EXPECT_EQ(Dropped(kRequester, c.reason), before + 1) << c.what;
   }
-  // A scripted action's name still goes to the server's own client.
-  EXPECT_TRUE(Ask("ActionOpenDoors", me));
+  // A scripted action's name is a play request the server's character
+  // plays (the scene has none), never relayed.
+  EXPECT_FALSE(Ask("ActionOpenDoors", me));
   EXPECT_EQ(actions_.calls.size(), 2u);
+  EXPECT_EQ(Dropped(kRequester, request_drop::kPlayNoCharacter), 1u);
 }
 
 TEST_F(EntityActionRequestTest, TenPerSecondArePerformedTheRestDropped) {
@@ -357,8 +384,10 @@ TEST_F(EntityActionRequestTest, TenPerSecondArePerformedTheRestDropped) {
   Advance(100);
   Ask(Open(), me);
   EXPECT_EQ(actions_.calls.size(), 11u);
-  // Scripted actions are not held to it.
-  EXPECT_TRUE(Ask("ActionOpenDoors", me));
+  // Play requests are not held to it.
+  Ask("ActionOpenDoors", me);
+  EXPECT_EQ(Dropped(kRequester, request_drop::kActionRate), 1u);
+  EXPECT_EQ(Dropped(kRequester, request_drop::kPlayRate), 0u);
 }
 
 TEST_F(ServerRequestsTest, TheInventoryMenuShowsOnlyTheSendersOwnInventory) {

@@ -2,6 +2,7 @@
 
 #include "entities/person.h"
 #include "game/characters/man/man.h"
+#include "network/messages/network_object.h"
 #include "objects/object_link.h"
 
 PersonActionResult ManPersonActions::PlayRequested(NetworkObject& person, const char* name, int32_t function,
@@ -16,6 +17,8 @@ PersonActionResult ManPersonActions::PlayRequested(NetworkObject& person, const 
                                           brain->lifeState == static_cast<int32_t>(LifeState::Asleep));
   if (!alive) return PersonActionResult::kNotAlive;
   man->PlayRequestedActionWithContext(RString(name), function, flag);
+  // The other machines learn of the new move with the next update.
+  man->MarkNetworkDirty(NMCUpdateGeneric);
   return PersonActionResult::kPlayed;
 }
 

@@ -6,11 +6,15 @@
 // ranges. The input is a sequence of [selector][length, 2 bytes][record
 // bytes]: the low four bits of the selector pick the type, bit 7 makes the
 // server's own client the sender, and with bit 6 set the ids the record
-// names are replaced by registered ones (bits 4 and 5 pick them).
+// names are replaced by registered ones (bits 4 and 5 pick them). The
+// sender's person is the registered entity, so a play request naming it
+// reaches the character's side, which must only ever see a name within
+// the cap and a plain or melee kind.
 
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <string>
 
 #include "core/diagnostics.h"
 #include "fuzz/support/fuzz_entry.h"
@@ -20,6 +24,7 @@
 #include "network/messages/network_id.h"
 #include "network/server/message_items.h"
 #include "network/server/network_server.h"
+#include "network/server/person_actions.h"
 #include "network/server/server_objects.h"
 #include "network/server/server_replication.h"
 #include "tests/network/server/support/fuzz_record.h"
@@ -37,6 +42,19 @@ constexpr int32_t kSender = 7;
 constexpr int32_t kWatcher = 8;
 constexpr NetworkId kKnown[] = {NetworkId(2, 1), NetworkId(2, 2), NetworkId(2, 3), NetworkId(9, 9)};
 
+void RequireRows(bool holds) {
+  if (!holds) __builtin_trap();
+}
+
+class CheckedPersonActions final : public PersonActions {
+ public:
+  PersonActionResult PlayRequested(NetworkObject&, const char* name, int32_t function, bool) override {
+    RequireRows(name != nullptr && name[0] != 0 && std::char_traits<char>::length(name) <= 64);
+    RequireRows(function == 0 || function == 10 || function == 11);
+    return (name[0] & 1) != 0 ? PersonActionResult::kPlayed : PersonActionResult::kUnknownAction;
+  }
+};
+
 struct FuzzServer : vorn::test::SimulatedServer {
   FuzzServer() : SimulatedServer("vorn_replication_rows_fuzz", 8) {
     server->SetState(NetworkServerState::Playing);
@@ -51,6 +69,8 @@ struct FuzzServer : vorn::test::SimulatedServer {
       server->Identities().push_back(identity);
       server->GetPlayerSlot(player);
     }
+    server->FindPlayerInfo(kSender)->person = kKnown[2];
+    InstallPersonActions(&personActions);
     const ReplicationKind kinds[] = {ReplicationKind::InventoryItem,
                                      ReplicationKind::InventoryEntity, ReplicationKind::Entity};
     for (size_t i = 0; i < std::size(kinds); ++i) {
@@ -60,6 +80,7 @@ struct FuzzServer : vorn::test::SimulatedServer {
     }
   }
   Ref<ReplicatedTestObject> objects[3];
+  CheckedPersonActions personActions;
 };
 
 FuzzServer& Fuzz() {

@@ -1,6 +1,7 @@
 #include "game/scripting/person_hands.h"
 
 #include "entities/person.h"
+#include "game/characters/man/man.h"
 
 namespace game {
 
@@ -14,6 +15,18 @@ bool PersonHands::CanRemoveEntityInHands(Person& person, EntityAI*, bool) {
 
 void PersonHands::RemoveEntityInHands(Person& person, EntityAI* item) {
   person.RemoveEntityInHands(item);
+}
+
+bool PersonHands::PlayMove(Person& person, const RString& move, bool now) {
+  Man* const man = dynamic_cast<Man*>(&person);
+  if (man == nullptr) return false;
+  return now ? man->PlayMoveNowGlobal(move) : man->PlayMoveGlobal(move);
+}
+
+bool PersonHands::PlayAction(Person& person, const RString& action, bool now) {
+  Man* const man = dynamic_cast<Man*>(&person);
+  if (man == nullptr) return false;
+  return now ? man->PlayActionNowGlobal(action) : man->PlayActionGlobal(action);
 }
 
 }  // namespace game

@@ -4,9 +4,9 @@
 // own; what those rules ask of the inventory (which entities are inventory
 // items, the hand conditions) the person's inventory answers
 // (game/inventory/person_inventory.h).
-// What belongs to the human character (the hands state and the release it
-// plays, the camera point, speech, the move and action players) stays with
-// the stand-in until that layer exists.
+// The move and action players are the human character's requests; what
+// else belongs to it (the hands state and the release it plays, the camera
+// point, speech) stays with the stand-in until that layer exists.
 
 #include "entities/person_hands.h"
 #include "game/scripting/inventory_operations.h"
@@ -21,6 +21,9 @@ class PersonHands final : public PersonOperations {
   void RemoveEntityInHands(Person& person, EntityAI* item) override;
   // A person without a hands state has nothing to reset.
   void ResetHandsState(Person& person) override {}
+  // A person that is no human character plays nothing.
+  bool PlayMove(Person& person, const RString& move, bool now) override;
+  bool PlayAction(Person& person, const RString& action, bool now) override;
 };
 
 }  // namespace game

@@ -2,6 +2,7 @@
 
 #include "core/diagnostics.h"
 #include "entities/entity_ai.h"
+#include "entities/entity_ai_type.h"
 #include "entities/entity_events.h"
 #include "entities/entity_object_values.h"
 #include "exprscript/game_state.h"
@@ -131,7 +132,10 @@ EntityAI* UsableLockpick(Man& character) {
 
 void LockUnlockWithLockpick(EntityAI& lockpick, Object* house, int32_t door, bool lock) {
   if (Object* const building = CastToBuilding(house)) static_cast<Building*>(building)->LockDoor(lock, door);
-  lockpick.SetDamage(lockpick.GetDamage() + 0.1f * lockpick.GetInvArmor(), false);
+  // Worn by a tenth of its type's inverse armor.
+  const auto* const type = dynamic_cast<const EntityAIType*>(lockpick.GetEntityType());
+  const float invArmor = type != nullptr ? type->Values().invArmor : lockpick.GetInvArmor();
+  lockpick.SetDamage(lockpick.GetDamage() + 0.1f * invArmor, false);
 }
 
 void ActionContextLockUnlockDoor::OnPerform(Man& character) {

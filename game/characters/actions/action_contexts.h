@@ -20,6 +20,7 @@
 #include "objects/object_link.h"
 
 class EntityAI;
+class Object;
 class Man;
 class Object;
 
@@ -235,6 +236,10 @@ class PlayActionContext : public PlayActionHandlerContext {
   ActionMapEntry moveId;
   int32_t actionIndex = kNoActionIndex;
 };
+
+// The building locks or unlocks the door (nothing without a building), and
+// the lock pick wears by a tenth of its type's inverse armor.
+void LockUnlockWithLockpick(EntityAI& lockpick, Object* house, int32_t door, bool lock);
 
 // A handler source longer than this is not loaded from an archive.
 inline constexpr size_t kMaxHandlerSource = 64 * 1024;

@@ -6,6 +6,7 @@
 
 #include "entities/entity_object_values.h"
 #include "exprscript/game_state.h"
+#include "game/inventory/inventory_item_type.h"
 #include "tests/support/report_log_open.h"
 #include "tests/game/characters/actions/man_actions_fixture.h"
 #include "tests/support/recording_frame_functions.h"
@@ -222,6 +223,47 @@ TEST_F(ManActionsTest, ALockWithoutALockpickReportsAndTheThrowStartWaitsForItsRe
   man_->throwStartTime = 77;
   man_->PerformContext(release.Get());
   EXPECT_EQ(man_->throwStartTime, 0);
+}
+
+TEST_F(ManActionsTest, ALockpickInTheHandsLocksAtOnceOrThroughItsActionAndARuinedOneDoesNothing) {
+  RegisterInventoryItemTypes();
+  const vorn::test::ReportLogOpen reportLog;
+  vorn::test::RecordingFrameFunctions log;
+  const auto inHands = [&](const char* className, float damage) {
+    Ref<EntityAI> item(new EntityAI(nullptr, static_cast<EntityAIType*>(BoundType(className)), CreationRecord{}));
+    item->SetDamage(damage, true);
+    man_->SetItemInHands(item.Get());
+    return item;
+  };
+  struct Case {
+    const char* item;
+    float damage;
+    bool queued;
+    float damageAfter;
+  };
+  const Case cases[] = {
+      {"Pick", 0.0f, true, 0.0f},        // the pick's action plays; the lock waits for it
+      {"QuickPick", 0.5f, false, 0.51f},  // locked at once, worn by 0.1 / armor
+      {"QuickPick", 1.0f, false, 1.0f},   // ruined: nothing at all
+      {"Stick", 0.0f, false, 0.0f},       // no lock pick
+  };
+  for (const Case& c : cases) {
+    Stand();
+    const Ref<EntityAI> item = inHands(c.item, c.damage);
+    man_->LockUnlockDoor(true, nullptr, 1);
+    EXPECT_EQ(Queued(19), c.queued) << c.item << " " << c.damage;
+    EXPECT_NEAR(item->GetDamage(), c.damageAfter, 1e-5f) << c.item << " " << c.damage;
+  }
+  EXPECT_TRUE(log.Texts(Slot::LstF).empty()) << "the request says nothing";
+
+  // Performed with a ruined pick in the hands: the line, and no wear.
+  const Ref<EntityAI> ruined = inHands("QuickPick", 1.0f);
+  const Ref<ActionContextLockUnlockDoor> lock = new ActionContextLockUnlockDoor();
+  lock->function = 20;
+  man_->PerformContext(lock.Get());
+  EXPECT_EQ(log.Texts(Slot::LstF), std::vector<std::string>{"unable to lock/unlock door with no lockpick"});
+  EXPECT_FLOAT_EQ(ruined->GetDamage(), 1.0f);
+  man_->SetItemInHands(nullptr);
 }
 
 }  // namespace

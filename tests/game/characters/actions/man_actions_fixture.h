@@ -65,6 +65,13 @@ class ServerSwitch final : public ObjectNetwork {
   bool server = true;
 };
 
+// Lock picks: one that plays "LockAction", one that works at once.
+inline constexpr const char* kLockpicks = R"(
+  class Pick { scope = 2; simulation = "inventoryitem"; model = ""; autoQuickbar = 0; isLockpick = 1; armor = 10;
+               lockpickAction = "LockAction"; };
+  class QuickPick: Pick { lockpickAction = ""; };
+  class Stick: Pick { isLockpick = 0; };)";
+
 class ManActionsTest : public man_type_test::ManTypeTest {
  protected:
   ManActionsTest() {
@@ -75,7 +82,7 @@ class ManActionsTest : public man_type_test::ManTypeTest {
       class StandActions: NoActions { upDegree = 10; Default = "Stand"; Die = "Dead"; Salute = "SaluteMove";
                                       ThrowGrenade = "Throw"; ThrowStart = "ThrowBegin"; LockAction = "Lock"; };)";
     const std::string text =
-        "class CfgVehicles {" + std::string(man_type_test::kManBase) + "class Plain: ManBase {};};" +
+        "class CfgVehicles {" + std::string(man_type_test::kManBase) + "class Plain: ManBase {};" + kLockpicks + "};" +
         man_moves_test::ManMovesClassText(
             R"(class Stand: Default { Actions = "StandActions"; variantsAI[] = {"Other", 1}; };
                class SaluteMove: Default { Actions = "StandActions"; };

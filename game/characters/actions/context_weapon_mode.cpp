@@ -7,6 +7,7 @@
 #include "core/diagnostics.h"
 #include "entities/entity.h"
 #include "entities/entity_ai.h"
+#include "game/characters/man/man.h"
 
 ContextWeaponMode::ContextWeaponMode(const WeaponMode& mode)
     : weapon_(static_cast<Object*>(mode.weapon)), muzzle_(mode.muzzle), mode_(mode.mode) {}
@@ -60,6 +61,7 @@ void ContextWeaponSteps::ReloadMuzzle(Man&, const WeaponMode&, bool, int32_t) { 
 void ContextWeaponSteps::StartReload(Man&, const WeaponMode&) { ReportWeaponStandIn("a reload"); }
 float ContextWeaponSteps::ReloadPhase(Man&, const WeaponMode&, float, bool&, float, bool, int32_t) { return -1.0f; }
 bool ContextWeaponSteps::IsBow(const WeaponMode&) const { return false; }
+WeaponMode ContextWeaponSteps::CurrentMode(const Man& character) const { return character.FiringWeapon(); }
 void ContextWeaponSteps::SetDrawing(Man&, const WeaponMode&, bool) { ReportWeaponStandIn("a bow draw"); }
 bool ContextWeaponSteps::FiresWhileHeld(const WeaponMode&) const { return false; }
 bool ContextWeaponSteps::HasCartridge(const WeaponMode&) const { return false; }

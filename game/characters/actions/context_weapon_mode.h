@@ -51,6 +51,9 @@ class ContextWeaponSteps {
   virtual float ReloadPhase(Man& character, const WeaponMode& mode, float phase, bool& finished, float time,
                             bool chamber, int32_t limit);
   virtual bool IsBow(const WeaponMode& mode) const;
+  // The character's current weapon mode; the person's firing weapon until
+  // the weapons layer answers.
+  virtual WeaponMode CurrentMode(const Man& character) const;
   // The muzzle's draw starts (true) or ends (false).
   virtual void SetDrawing(Man& character, const WeaponMode& mode, bool drawing);
   // The mode's type fires while the input is held.

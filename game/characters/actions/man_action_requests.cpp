@@ -356,7 +356,7 @@ bool Man::StartDoorLockAction(Object& building, int32_t door, bool lock) {
 
 void Man::SetBowDrawState(int32_t state) {
   bowDrawing = state == 1 || state == 3;
-  const WeaponMode mode = FiringWeapon();
+  const WeaponMode mode = CurrentContextWeaponSteps().CurrentMode(*this);
   if (mode.IsValid()) {
     if (state == 1) {
       CurrentContextWeaponSteps().SetDrawing(*this, mode, true);

@@ -228,7 +228,7 @@ bool Man::UpdateBow() {
   using man_move_switching::IsBowContext;
   const bool held = inputDefaultActionHeld;
   if (!held) bowInputLatch = true;
-  const WeaponMode mode = FiringWeapon();
+  const WeaponMode mode = CurrentContextWeaponSteps().CurrentMode(*this);
   const bool bow = mode.IsValid() && CurrentContextWeaponSteps().IsBow(mode);
   bool result = bow;
   if (bowInputLatch && bow) {
@@ -275,7 +275,7 @@ void Man::ProcessFireInput() {
   if (UpdateBow() || ProcessMeleeInput()) return;
   if (inputDefaultAction) fireRequested = true;
   if (!fireRequested || IsDead() || IsUpsideDown()) return;
-  const WeaponMode mode = FiringWeapon();
+  const WeaponMode mode = CurrentContextWeaponSteps().CurrentMode(*this);
   if (!mode.IsValid()) return;
   const bool automatic = CurrentContextWeaponSteps().FiresWhileHeld(mode) && !mode.weapon->IsDestroyed() &&
                          CurrentContextWeaponSteps().HasCartridge(mode);
@@ -315,7 +315,7 @@ bool Man::ProcessMeleeInput() {
   if (!IsRealPlayer()) return closeRangeActive;
   steps.MeleeAttackHit(*this);
   if (busy || !held) return closeRangeActive;
-  const WeaponMode mode = FiringWeapon();
+  const WeaponMode mode = CurrentContextWeaponSteps().CurrentMode(*this);
   if (mode.IsValid() && CurrentContextWeaponSteps().HasMuzzleType(mode)) return closeRangeActive;
   if (suicide == 2) steps.CommitSuicide(*this);
   return steps.StartMeleeAttack(*this, startAllowed);

@@ -45,11 +45,13 @@ class RecordedWeaponSteps final : public ContextWeaponSteps {
     return phase;
   }
   bool IsBow(const WeaponMode&) const override { return bow; }
+  WeaponMode CurrentMode(const Man& character) const override { return current; }
   void SetDrawing(Man&, const WeaponMode&, bool drawing) override { calls.push_back(drawing ? "draw" : "undraw"); }
   void Fire(Man&, const WeaponMode&) override { calls.push_back("fire"); }
   std::vector<std::string> calls;
   float finishAt = -1.0f;
   bool bow = false;
+  WeaponMode current;
 
  private:
   ContextWeaponSteps* previous_;
@@ -77,10 +79,12 @@ class ManActionsTest : public man_type_test::ManTypeTest {
   ManActionsTest() {
     moveMembers = R"(transitionsSimple[] = {"Stand", "SaluteMove", 1, "SaluteMove", "Stand", 1, "Stand", "Throw", 1,
                                             "Throw", "Stand", 1, "Stand", "ThrowBegin", 1, "Stand", "Lock", 1,
-                                            "Stand", "Other", 1};)";
+                                            "Stand", "Other", 1,
+                                            "Stand", "BowUp", 1, "Stand", "BowShoot", 1, "Stand", "BowStop", 1};)";
     moveActionMaps = R"(
       class StandActions: NoActions { upDegree = 10; Default = "Stand"; Die = "Dead"; Salute = "SaluteMove";
-                                      ThrowGrenade = "Throw"; ThrowStart = "ThrowBegin"; LockAction = "Lock"; };)";
+                                      ThrowGrenade = "Throw"; ThrowStart = "ThrowBegin"; LockAction = "Lock";
+                                      BowWindUp = "BowUp"; BowRelease = "BowShoot"; BowCancel = "BowStop"; };)";
     const std::string text =
         "class CfgVehicles {" + std::string(man_type_test::kManBase) + "class Plain: ManBase {};" + kLockpicks + "};" +
         man_moves_test::ManMovesClassText(
@@ -90,9 +94,13 @@ class ManActionsTest : public man_type_test::ManTypeTest {
                class ThrowBegin: Default { Actions = "StandActions"; };
                class Lock: Default { Actions = "StandActions"; };
                class Dead: Default { Actions = "StandActions"; terminal = 1; };
-               class Other: Default { Actions = "StandActions"; equivalentTo = "Stand"; };)",
+               class Other: Default { Actions = "StandActions"; equivalentTo = "Stand"; };
+               class BowUp: Default { Actions = "StandActions"; };
+               class BowShoot: Default { Actions = "StandActions"; };
+               class BowStop: Default { Actions = "StandActions"; };)",
             moveMembers, "TestMoves",
-            R"(Stop = ""; Default = ""; Die = ""; Salute = ""; ThrowGrenade = ""; ThrowStart = ""; LockAction = "";)",
+            R"(Stop = ""; Default = ""; Die = ""; Salute = ""; ThrowGrenade = ""; ThrowStart = ""; LockAction = "";
+               BowWindUp = ""; BowRelease = ""; BowCancel = "";)",
             moveActionMaps);
     entities_test::ParseConfig(global_.Config(), text);
     bank_.SetConfig(&global_.Config());

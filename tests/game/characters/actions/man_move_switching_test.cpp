@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
 #include "game/characters/actions/man_death_report.h"
 #include "tests/game/characters/actions/man_actions_fixture.h"
 
@@ -235,6 +238,116 @@ TEST_F(ManDeathReportTest, TheOwnPlayersDeathGivesTheKilledLineOfItsKiller) {
   EXPECT_TRUE(report_.chat.empty()) << "kill messages are a difficulty option";
   EXPECT_EQ(report_.started, std::vector<std::string>{"killed.sqs"});
   world_.realPlayer = nullptr;
+}
+
+}  // namespace
+}  // namespace man_actions_test
+
+namespace man_actions_test {
+namespace {
+
+class BowTest : public ManActionsTest {
+ protected:
+  BowTest() {
+    weapons_.bow = true;
+    weapons_.current = WeaponMode{man_.Get(), 0, 0};
+    man_->weaponRaised = true;
+  }
+  // The last queued request's context kind; -1 for none.
+  int32_t LastQueued() const {
+    const auto& path = man_->movesLayer.GetPath();
+    return path.Empty() || !path[path.Size() - 1].context ? -1 : path[path.Size() - 1].context->GetFunction();
+  }
+  void Input(bool held, bool reload = false) {
+    man_->inputDefaultActionHeld = held;
+    man_->inputDefaultAction = held;
+    man_->inputReload = reload;
+  }
+  RecordedWeaponSteps weapons_;
+  RecordedManSteps steps_;
+};
+
+TEST_F(BowTest, HoldingWindsUpReleasingShootsAndReloadingCancels) {
+  Input(true);
+  EXPECT_TRUE(man_->UpdateBow());
+  EXPECT_EQ(LastQueued(), 7) << "wind-up";
+  EXPECT_TRUE(man_->UpdateBow());
+  EXPECT_EQ(man_->movesLayer.GetPath().Size(), 1) << "no second wind-up while one is queued";
+
+  // Drawn: holding keeps it, letting go releases.
+  Stand();
+  man_->bowDrawn = true;
+  EXPECT_TRUE(man_->UpdateBow());
+  EXPECT_EQ(LastQueued(), -1);
+  Input(false);
+  EXPECT_TRUE(man_->UpdateBow());
+  EXPECT_EQ(LastQueued(), 8) << "release";
+  EXPECT_TRUE(man_->bowInputLatch);
+
+  // Drawn and held, the reload input cancels; the latch waits for a release.
+  Stand();
+  man_->bowDrawn = true;
+  Input(true, true);
+  EXPECT_TRUE(man_->UpdateBow());
+  EXPECT_EQ(LastQueued(), 9) << "cancel";
+  EXPECT_FALSE(man_->bowInputLatch);
+  Stand();
+  EXPECT_TRUE(man_->UpdateBow()) << "a bow keeps the input while unlatched";
+  EXPECT_EQ(LastQueued(), -1);
+}
+
+TEST_F(BowTest, ADrawnStringWithoutABowIsLetGo) {
+  man_->bowDrawn = true;
+  weapons_.bow = false;
+  Input(true);
+  EXPECT_FALSE(man_->UpdateBow());
+  EXPECT_FALSE(man_->bowDrawn);
+  EXPECT_FALSE(man_->bowDrawing);
+}
+
+TEST_F(BowTest, AFiredBowReleaseEndsTheDraw) {
+  const Ref<ActionContextDrawBow> windUp = new ActionContextDrawBow();
+  windUp->function = 7;
+  windUp->man = ManLink(man_.Get());
+  windUp->OnStart();
+  EXPECT_TRUE(man_->bowDrawn);
+  EXPECT_TRUE(man_->bowDrawing);
+  const Ref<ActionContextDrawBow> release = new ActionContextDrawBow();
+  release->function = 8;
+  release->man = ManLink(man_.Get());
+  release->weapon = ContextWeaponMode(weapons_.current);
+  release->OnStart();
+  release->OnStart();
+  man_->PerformContext(release.Get());
+  EXPECT_FALSE(man_->bowDrawn);
+  EXPECT_EQ(weapons_.calls, (std::vector<std::string>{"draw", "fire", "undraw"}));
+}
+
+class FixedInput final : public ManInput {
+ public:
+  bool Active(int32_t action) const override { return active.count(action) != 0; }
+  float Value(int32_t action) const override { return values.count(action) != 0 ? values.at(action) : 0.0f; }
+  bool Changed(int32_t action) const override { return changed.count(action) != 0; }
+  std::set<int32_t> active;
+  std::map<int32_t, float> values;
+  std::set<int32_t> changed;
+};
+
+TEST_F(ManActionsTest, InputFlagsComeFromTheirInputActionsAndOpticsNeedTheirPermission) {
+  FixedInput input;
+  input.active = {35, 39, 59, 61};
+  input.values = {{34, 0.5f}, {41, 1.0f}};
+  input.changed = {39};
+  man_->ReadInputFlags(input);
+  EXPECT_FALSE(man_->inputDefaultAction);
+  EXPECT_TRUE(man_->inputDefaultActionHeld);
+  EXPECT_TRUE(man_->inputReload);
+  EXPECT_TRUE(man_->inputTempRaise);
+  EXPECT_TRUE(man_->inputTempRaiseEdge);
+  EXPECT_FALSE(man_->inputToggleRaise);
+  EXPECT_TRUE(man_->inputPersonView);
+  EXPECT_FALSE(man_->inputOptics) << "optics are not usable here";
+  EXPECT_FALSE(man_->inputTempOptics);
 }
 
 }  // namespace

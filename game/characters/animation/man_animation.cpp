@@ -122,10 +122,15 @@ void Man::ExtendBoundingSphere(int32_t level, Vector3& centre, float& radius, co
 void Man::ApplyWeightedTransform(Matrix4& transform, const Matrix4& adjustment, float weight) {
   if (weight <= 0.0f) return;
   // Blended with the identity by the weight, then applied in model space.
-  Matrix4 blended = kIdentityMatrix4;
-  Matrix4 difference;
-  difference.Subtract(adjustment, kIdentityMatrix4);
-  blended.AddScaled(difference, weight);
+  // The server poses every nearby character each frame: the blend is
+  // written out rather than built from matrix sums.
+  const float keep = 1.0f - weight;
+  Matrix4 blended;
+  for (int i = 0; i < 9; ++i) blended.orientation.m[i] = adjustment.orientation.m[i] * weight;
+  blended.orientation.m[0] += keep;
+  blended.orientation.m[4] += keep;
+  blended.orientation.m[8] += keep;
+  blended.position = adjustment.position * weight;
   transform = blended * transform;
 }
 

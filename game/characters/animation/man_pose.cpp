@@ -126,7 +126,9 @@ void Man::ApplyTriggerAnimation(AutoArray<Matrix4>& matrices, const ManVisualSta
 
 void Man::ApplyMaskTransform(AutoArray<Matrix4>& matrices, const SkeletalLevelBones* bones,
                              const BlendAnimSelections* mask, const Matrix4& adjustment) {
-  if (mask == nullptr || bones == nullptr) return;
+  // An identity adjustment moves nothing (the ground tilt on flat ground
+  // is applied every frame).
+  if (mask == nullptr || bones == nullptr || adjustment == kIdentityMatrix4) return;
   for (const BlendAnimInfo& info : *mask) {
     const AutoArray<int32_t>* const slots = bones->EntriesOfBone(info.bone);
     if (slots == nullptr || info.weight <= 0.0f) continue;

@@ -1,5 +1,5 @@
-// A player on the sample server. The copied demo mission lays a sample
-// rifle at every new survivor's feet; the player's client receives the
+// A player on the sample server. The demo mission lays a sample rifle at
+// every new survivor's feet; the player's client receives the
 // rifle's update (message 152) with one nested muzzle update (154) giving
 // its mode and its empty chamber.
 
@@ -29,18 +29,6 @@ constexpr int32_t kUpdateMuzzle = 154;
 constexpr auto kWeaponLimit = std::chrono::seconds(60);
 
 uint16_t WeaponRunPort() { return static_cast<uint16_t>(45000 + (::getpid() % 1000) * 6); }
-
-void LayARifle(const TempDir& dir) {
-  const fs::path init = dir.File("mpmissions") / "demo.SampleIsland" / "init.sqf";
-  std::string text = TempDir::Read(init);
-  const std::string anchor = "_beans setVariable [\"quantity\", 1];";
-  const size_t at = text.find(anchor);
-  ASSERT_NE(at, std::string::npos);
-  text.insert(at + anchor.size(),
-              "\n\tdiag_log format [\"Weapon test: laid %1\", typeOf (createVehicle [\"SampleRifle\", _position, [], 0, "
-              "\"NONE\"])];");
-  std::ofstream(init, std::ios::trunc) << text;
-}
 
 std::optional<NetworkId> CreatedRifle(const HeadlessClient& client) {
   for (const RecordedMessage& message : client.Received()) {
@@ -84,7 +72,6 @@ ReceivedMuzzles LastMuzzles(HeadlessClient& client, const NetworkId& rifle) {
 TEST(WeaponProcess, APlayerReceivesTheRiflesUpdateWithItsMuzzle) {
   TempDir dir;
   CopySample(dir);
-  LayARifle(dir);
   std::vector<std::string> arguments = SampleArguments();
   arguments.push_back("-port=" + std::to_string(WeaponRunPort()));
   ServerProcess server(dir.Path(), arguments);
@@ -114,7 +101,7 @@ TEST(WeaponProcess, APlayerReceivesTheRiflesUpdateWithItsMuzzle) {
   }
   StopClientsAndServer(server);
   const std::string text = TempDir::Read(report);
-  EXPECT_NE(text.find("Weapon test: laid SampleRifle"), std::string::npos) << text;
+  EXPECT_NE(text.find("Demo mission: Rifle watcher finds a SampleRifle"), std::string::npos) << text;
   EXPECT_EQ(text.find("No entry 'bin\\config.cpp/CfgWeapons"), std::string::npos) << text;
   EXPECT_EQ(text.find("Bad muzzle direction"), std::string::npos) << text;
 }

@@ -73,6 +73,8 @@ onClientNew {
 	_beans = _backpack createInCargo "CannedBeans";
 	_beans setVariable ["quantity", 1];
 	diag_log format ["Demo mission: %1 starts with %2 holding %3 and %4", _name, typeOf _backpack, typeOf _hammer, typeOf _beans];
+	// A sample rifle lies at the new survivor's feet.
+	diag_log format ["Demo mission: %1 finds a %2", _name, typeOf (createVehicle ["SampleRifle", _position, [], 0, "NONE"])];
 };
 // The mission's date: every joining client takes it with the server's clock.
 setDate [2008, 7, 1, 12, 0];

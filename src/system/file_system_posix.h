@@ -68,7 +68,7 @@ class IFileSystemPosix : public IFileSystemQw {
   // Disk files kept open for handles whose file closed while their id lives on.
   size_t KeptFileCount() const;
   // At most this many are kept; the oldest is closed for a new one.
-  static constexpr size_t kKeptFileLimit = 32;
+  static constexpr size_t kKeptFileLimit = 64;
 
  protected:
   VFile* CreatePhysFile(FileSystemDef* mount, const char* name, const std::string& physicalPath,

@@ -43,8 +43,9 @@ void AnimNodeBlend::Evaluate(AnimEvalContext& context) {
       secondHandle = incoming & (kAnimStateHandleLimit - 1);
     } else if ((incoming & kFirstOnly) != 0) {
       firstHandle = incoming & (kAnimStateHandleLimit - 1);
-    } else if (context.control != nullptr && context.control->StateSize(incoming) == sizeof(Record)) {
-      if (const auto* const record = static_cast<const Record*>(context.control->GetState(incoming))) {
+    } else if (context.control != nullptr) {
+      if (const auto* const record =
+              static_cast<const Record*>(context.control->GetStateOfSize(incoming, sizeof(Record)))) {
         ownHandle = incoming;
         firstHandle = record->first;
         secondHandle = record->second;
@@ -164,8 +165,9 @@ void AnimNodeBlendN::Evaluate(AnimEvalContext& context) {
   int32_t handle = context.incomingHandle;
   Record state{-1, -1, kNoInput, kNoInput};
   int32_t ownHandle = -1;
-  if (context.control != nullptr && handle >= 0 && context.control->StateSize(handle) == sizeof(Record)) {
-    if (const auto* const record = static_cast<const Record*>(context.control->GetState(handle))) {
+  if (context.control != nullptr && handle >= 0) {
+    const void* const kept = context.control->GetStateOfSize(handle, sizeof(Record));
+    if (const auto* const record = static_cast<const Record*>(kept)) {
       state = *record;
       ownHandle = handle;
     }

@@ -111,6 +111,15 @@ class IAnimGraphControl : public AnimBase {
   bool RecordHoldsMemory(int32_t handle) const;
   // The bytes of the record's memory, 0 for a handle that holds none.
   int32_t StateSize(int32_t handle) const;
+  // GetState for a handle whose record holds exactly size bytes, null for
+  // any other: what every node asks of last pass's handle, in one step.
+  void* GetStateOfSize(int32_t handle, int32_t size) {
+    if (handle < 0 || static_cast<size_t>(handle) >= records_.size()) return nullptr;
+    Record& record = records_[static_cast<size_t>(handle)];
+    if (record.memory == nullptr || record.sizeOrNext != size) return nullptr;
+    record.stamp = stamp_;
+    return record.memory;
+  }
 
   int32_t GetRememberedValue(int32_t key) const { return key == rememberedKey_ ? rememberedValue_ : -1; }
   void SetRememberedValue(int32_t key, int32_t value) {

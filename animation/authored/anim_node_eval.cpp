@@ -82,8 +82,8 @@ void* FetchAnimState(AnimEvalContext& context, int32_t& handle, int32_t size, bo
   }
   // A handle from the last pass, or from a saved state, that holds a record
   // of another size belongs to something else.
-  if (handle >= 0 && handle < kAnimStateHandleLimit && control->StateSize(handle) == size) {
-    if (void* const memory = control->GetState(handle)) return memory;
+  if (handle >= 0 && handle < kAnimStateHandleLimit) {
+    if (void* const memory = control->GetStateOfSize(handle, size)) return memory;
   }
   fresh = true;
   handle = control->AllocState(size);

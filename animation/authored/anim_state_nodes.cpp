@@ -21,8 +21,7 @@ namespace anim_state_nodes {
 template <typename Record>
 Record* ExistingRecord(AnimEvalContext& context, int32_t handle) {
   if (context.control == nullptr || handle < 0 || handle >= kAnimStateHandleLimit) return nullptr;
-  if (context.control->StateSize(handle) != static_cast<int32_t>(sizeof(Record))) return nullptr;
-  return static_cast<Record*>(context.control->GetState(handle));
+  return static_cast<Record*>(context.control->GetStateOfSize(handle, static_cast<int32_t>(sizeof(Record))));
 }
 
 bool ReadIntLine(SAnimLoadInfo& info, int32_t& value) {

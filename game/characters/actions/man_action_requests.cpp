@@ -309,7 +309,7 @@ void Man::CloseVehicleDoor(const RString& actionName, const RString& closeAction
   context->doorIndex = door;
   context->actionName = closeActionName;
   SwitchToActionNow(actionName, context);
-  doorActionPending = true;
+  ManState().gettingOut = true;
 }
 
 void Man::AllowGetOut(const RString& actionName) {
@@ -318,7 +318,7 @@ void Man::AllowGetOut(const RString& actionName) {
   context->function = context_function::kAllowGetOut;
   SwitchToActionNow(actionName, context);
   if (Authoritative()) CurrentEntityNetwork().SendObjectStateNow(*this);
-  doorActionPending = true;
+  ManState().gettingOut = true;
 }
 
 void Man::SwitchToActionNow(const RString& actionName, Ref<ActionContextBase> context) {
@@ -393,7 +393,7 @@ void Man::PerformContext(ActionContextBase* context) {
       if (closing == nullptr || !UnitInVehicle()) break;
       if (closing->doorIndex >= 0) CurrentManActionSteps().CloseVehicleDoor(*this, closing->doorIndex);
       if (IsActionInProgress(context_function::kCloseDoor, false)) break;
-      doorActionPending = false;
+      ManState().gettingOut = false;
       SwitchToActionNow(closing->actionName, Ref<ActionContextBase>());
       CurrentManActionSteps().RecomputeAdjustments(*this);
       ResetStateHistory();

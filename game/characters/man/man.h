@@ -476,8 +476,6 @@ class Man : public Person {
   virtual void ReportKilled(Object* killer);
   // The variant timer's seed.
   int32_t inputTimestamp = 0;
-  // The door-action flag of the visual state.
-  bool doorActionPending = false;
   // The person may get out of its vehicle.
   bool getOutAllowed = false;
 

@@ -225,6 +225,28 @@ TEST_F(ManActionsTest, ALockWithoutALockpickReportsAndTheThrowStartWaitsForItsRe
   EXPECT_EQ(man_->throwStartTime, 0);
 }
 
+TEST_F(ManActionsTest, VehicleDoorRequestsSwitchAtOnceAndMarkTheGettingOut) {
+  man_->CloseVehicleDoor("Salute", "ThrowGrenade", 2);
+  EXPECT_EQ(Moves().primary.move, Id("SaluteMove"));
+  ASSERT_TRUE(Moves().primary.context);
+  EXPECT_EQ(Moves().primary.context->GetFunction(), 17);
+  EXPECT_TRUE(man_->ManState().gettingOut);
+  const ActionContextBase* const first = Moves().primary.context.Get();
+  man_->CloseVehicleDoor("Throw", "Salute", 1);
+  EXPECT_EQ(Moves().primary.context.Get(), first) << "one door closing at a time";
+  // Not in a vehicle: performing it closes nothing and leaves the flag.
+  man_->PerformContext(Moves().primary.context.Get());
+  EXPECT_TRUE(man_->ManState().gettingOut);
+
+  Stand();
+  man_->ManState().gettingOut = false;
+  man_->AllowGetOut("ThrowGrenade");
+  EXPECT_EQ(Moves().primary.move, Id("Throw"));
+  EXPECT_TRUE(man_->ManState().gettingOut);
+  man_->PerformContext(Moves().primary.context.Get());
+  EXPECT_TRUE(man_->getOutAllowed);
+}
+
 TEST_F(ManActionsTest, ALockpickInTheHandsLocksAtOnceOrThroughItsActionAndARuinedOneDoesNothing) {
   RegisterInventoryItemTypes();
   const vorn::test::ReportLogOpen reportLog;

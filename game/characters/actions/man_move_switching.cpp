@@ -81,7 +81,8 @@ void Man::SwitchToActionIndex(float time, int32_t action, bool useDefaultPosture
   netMove = move;
   if (type != nullptr) movesLayer.Reset(state.movesState, *type, MoveRequest(move));
 
-  if (EntityAI* const coming = GetEntityTakenToHands()) CurrentManActionSteps().ChangeHandItem(*this, *coming);
+  EntityAI* const coming = GetEntityTakenToHands();
+  if (coming != nullptr && coming != GetEntityInHands()) CurrentManActionSteps().ChangeHandItem(*this, *coming);
 
   turnSpeedWanted = 0.0f;
   collisionWithMovable = false;

@@ -323,6 +323,26 @@ TEST_F(BowTest, AFiredBowReleaseEndsTheDraw) {
   EXPECT_EQ(weapons_.calls, (std::vector<std::string>{"draw", "fire", "undraw"}));
 }
 
+TEST_F(BowTest, TheFireInputFiresOnAPressAndNotForADeadCharacter) {
+  weapons_.bow = false;
+  Input(true);
+  man_->ProcessFireInput();
+  EXPECT_EQ(steps_.calls, std::vector<std::string>{"fire"});
+  // Held without a new press: a weapon that does not fire while held waits.
+  man_->inputDefaultAction = false;
+  man_->ProcessFireInput();
+  EXPECT_EQ(steps_.calls.size(), 1u);
+  man_->inputDefaultAction = true;
+  man_->SetDead(true);
+  man_->ProcessFireInput();
+  EXPECT_EQ(steps_.calls.size(), 1u);
+  man_->SetDead(false);
+  // A bow takes the input itself.
+  weapons_.bow = true;
+  man_->ProcessFireInput();
+  EXPECT_EQ(steps_.calls.size(), 1u);
+}
+
 class FixedInput final : public ManInput {
  public:
   bool Active(int32_t action) const override { return active.count(action) != 0; }

@@ -13,6 +13,7 @@
 #include "config/param_class.h"
 #include "game/characters/actions/action_context_factory.h"
 #include "game/characters/actions/action_contexts.h"
+#include "modelanim/moves/move_queue.h"
 #include "exprscript/game_state.h"
 #include "tests/modelanim/moves/moves_fixture.h"
 #include "tests/support/recording_frame_functions.h"
@@ -250,6 +251,22 @@ TEST(ActionContextArchive, MissingKeysWithoutDefaultAndVersionRulesDecideTheLoad
   EXPECT_EQ(range.function, 0);
   const Ref<ActionContextBase> fromOld = oldRange.Load();
   EXPECT_NE(dynamic_cast<ActionContextDefault*>(fromOld.Get()), nullptr);
+}
+
+TEST(ActionContextArchive, AMoveRequestBelowVersionOneReadsNoContext) {
+  InstallCharacterActionContexts();
+  moves_test::LoadedMoves moves(moves_test::MovesClassText("class Stand: Default {};", ""));
+  const MovesTypeBase& type = moves.Load();
+  for (const int32_t version : {0, 1}) {
+    ParamFile file;
+    moves_test::ParseInto(file, "version = " + std::to_string(version) +
+                                    R"(; movePrimaryid = "stand"; class movePrimarycontext { type = "Reload"; function = 2; };)");
+    MoveQueue queue(0);
+    MoveState state;
+    for (int32_t pass : {1, 2}) ASSERT_EQ(queue.Serialize(state, "move", &type, *LoadArchive(file, pass)), LSOK);
+    EXPECT_EQ(static_cast<bool>(state.primary.context), version == 1) << version;
+  }
+  InstallActionContextFactory(nullptr);
 }
 
 TEST(ActionContextArchive, APlayRequestCannotBeSaved) {

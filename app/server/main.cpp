@@ -57,6 +57,7 @@
 #include "exprscript/commands/handlers/chat_radio_commands.h"
 #include "exprscript/commands/handlers/object_command_seams.h"
 #include "game/characters/actions/action_context_factory.h"
+#include "game/characters/actions/man_magazine_use.h"
 #include "game/characters/actions/man_person_actions.h"
 #include "game/characters/character_types.h"
 #include "game/characters/man/character_start_up.h"
@@ -788,6 +789,7 @@ int main(int argc, char** argv) {
   RegisterCharacterTypes();
   InstallCharacterActionContexts();
   InstallManPersonActions();
+  InstallManMagazineUse();
   InstallMeleeParsReader(&ReadCharacterCloseRangePars);
   RegisterCharacterStartUp();
   // The crewed vehicles' type classes; they ask the World through its

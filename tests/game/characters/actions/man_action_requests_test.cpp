@@ -6,7 +6,9 @@
 
 #include "entities/entity_object_values.h"
 #include "exprscript/game_state.h"
+#include "game/characters/actions/man_magazine_use.h"
 #include "game/inventory/inventory_item_type.h"
+#include "game/inventory/magazine.h"
 #include "tests/support/report_log_open.h"
 #include "tests/game/characters/actions/man_actions_fixture.h"
 #include "tests/support/recording_frame_functions.h"
@@ -102,6 +104,20 @@ TEST_F(ManActionsTest, RequestsWithAContextOfTheirOwn) {
       EXPECT_EQ(request.context->GetMoveId(), Id("SaluteMove"));
     }
   }
+}
+
+TEST_F(ManActionsTest, AGrenadesUseIsTheCharactersThrow) {
+  ManMagazineUse use(CurrentMagazineActionServices());
+  const Ref<Magazine> grenade(new Magazine(nullptr));
+  EXPECT_TRUE(use.Throw(*man_, *grenade));
+  ASSERT_TRUE(Queued(3));
+  const auto& path = man_->movesLayer.GetPath();
+  const auto* const thrown = dynamic_cast<const ActionContextThrow*>(path[path.Size() - 1].context.Get());
+  ASSERT_NE(thrown, nullptr);
+  EXPECT_EQ(thrown->item.Get(), grenade.Get());
+  EXPECT_FALSE(use.Throw(*man_, *grenade)) << "one throw at a time";
+  const Ref<EntityAI> crate(new EntityAI(nullptr, nullptr, CreationRecord{}));
+  EXPECT_FALSE(use.Throw(*crate, *grenade)) << "no character, no throw";
 }
 
 TEST_F(ManActionsTest, ASecondThrowIsRefusedWhileTheFirstIsQueued) {

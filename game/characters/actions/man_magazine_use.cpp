@@ -1,0 +1,14 @@
+#include "game/characters/actions/man_magazine_use.h"
+
+#include "game/characters/man/man.h"
+#include "game/inventory/magazine.h"
+
+bool ManMagazineUse::Throw(EntityAI& person, Magazine& magazine) {
+  Man* const man = dynamic_cast<Man*>(&person);
+  return man != nullptr && man->ThrowObject(&magazine);
+}
+
+void InstallManMagazineUse() {
+  static ManMagazineUse use(CurrentMagazineActionServices());
+  InstallMagazineActionServices(&use);
+}

@@ -88,75 +88,71 @@ LSError ObjectLinkEntry(ParamArchive& archive, const char* name, ObjectLink& lin
 }  // namespace
 }  // namespace context_archive
 
-using context_archive::Bool;
-using context_archive::Float;
-using context_archive::Head;
-using context_archive::Int;
 
 LSError ActivityEventAnimation::Serialize(ParamArchive& archive) {
   if (const LSError result = ActivityEvent::Serialize(archive); result != LSOK) return result;
-  return Int(archive, "State", state, 0);
+  return context_archive::Int(archive, "State", state, 0);
 }
 
 LSError ActionContextDefault::Serialize(ParamArchive& archive) {
-  if (const LSError result = Head(archive, "default", function); result != LSOK) return result;
-  if (const LSError result = Int(archive, "param", param, 0); result != LSOK) return result;
-  if (const LSError result = Int(archive, "param2", param2, 0); result != LSOK) return result;
+  if (const LSError result = context_archive::Head(archive, "default", function); result != LSOK) return result;
+  if (const LSError result = context_archive::Int(archive, "param", param, 0); result != LSOK) return result;
+  if (const LSError result = context_archive::Int(archive, "param2", param2, 0); result != LSOK) return result;
   return context_archive::String(archive, "param3", param3);
 }
 
-LSError ActionContextAllowGetOut::Serialize(ParamArchive& archive) { return Head(archive, "AllowGetOut", function); }
+LSError ActionContextAllowGetOut::Serialize(ParamArchive& archive) { return context_archive::Head(archive, "AllowGetOut", function); }
 
 LSError ActionContextCloseDoor::Serialize(ParamArchive& archive) {
-  if (const LSError result = Head(archive, "CloseDoor", function); result != LSOK) return result;
-  return Int(archive, "doorIndex", doorIndex, 0);
+  if (const LSError result = context_archive::Head(archive, "CloseDoor", function); result != LSOK) return result;
+  return context_archive::Int(archive, "doorIndex", doorIndex, 0);
 }
 
 LSError ActionContextCloseRange::Serialize(ParamArchive& archive) {
-  if (const LSError result = Head(archive, "CloseRange", function); result != LSOK) return result;
-  if (const LSError result = Int(archive, "moveid", moveId, -1); result != LSOK) return result;
-  return Bool(archive, "started", started, false, 0);
+  if (const LSError result = context_archive::Head(archive, "CloseRange", function); result != LSOK) return result;
+  if (const LSError result = context_archive::Int(archive, "moveid", moveId, -1); result != LSOK) return result;
+  return context_archive::Bool(archive, "started", started, false, 0);
 }
 
 LSError ActionContextDrawBow::Serialize(ParamArchive& archive) {
-  if (const LSError result = Head(archive, "DrawBow", function); result != LSOK) return result;
-  if (const LSError result = Int(archive, "moveid", moveId, -1); result != LSOK) return result;
-  if (const LSError result = Bool(archive, "started", started, false, 0); result != LSOK) return result;
+  if (const LSError result = context_archive::Head(archive, "DrawBow", function); result != LSOK) return result;
+  if (const LSError result = context_archive::Int(archive, "moveid", moveId, -1); result != LSOK) return result;
+  if (const LSError result = context_archive::Bool(archive, "started", started, false, 0); result != LSOK) return result;
   return weapon.Serialize(archive, "weapon");
 }
 
 LSError ActionContextLockUnlockDoor::Serialize(ParamArchive& archive) {
-  if (const LSError result = Head(archive, "LockUnlockDoor", function); result != LSOK) return result;
+  if (const LSError result = context_archive::Head(archive, "LockUnlockDoor", function); result != LSOK) return result;
   if (const LSError result = context_archive::EntityLink(archive, "man", man.Link()); result != LSOK) return result;
   if (const LSError result = context_archive::ObjectLinkEntry(archive, "house", house); result != LSOK) return result;
   return archive.SerializeInt("door", door, 1);
 }
 
 LSError ActionContextReload::Serialize(ParamArchive& archive) {
-  if (const LSError result = Head(archive, "Reload", function); result != LSOK) return result;
+  if (const LSError result = context_archive::Head(archive, "Reload", function); result != LSOK) return result;
   if (const LSError result = weapon.Serialize(archive, "weapon"); result != LSOK) return result;
-  if (const LSError result = Bool(archive, "started", started, false); result != LSOK) return result;
-  if (const LSError result = Float(archive, "time", time, -1.0f); result != LSOK) return result;
-  if (const LSError result = Bool(archive, "chamber", chamber, false); result != LSOK) return result;
-  return Int(archive, "limit", limit, -1);
+  if (const LSError result = context_archive::Bool(archive, "started", started, false); result != LSOK) return result;
+  if (const LSError result = context_archive::Float(archive, "time", time, -1.0f); result != LSOK) return result;
+  if (const LSError result = context_archive::Bool(archive, "chamber", chamber, false); result != LSOK) return result;
+  return context_archive::Int(archive, "limit", limit, -1);
 }
 
 LSError ActionContextTakeInHands::Serialize(ParamArchive& archive) {
-  if (const LSError result = Head(archive, "TakeInHands", function); result != LSOK) return result;
+  if (const LSError result = context_archive::Head(archive, "TakeInHands", function); result != LSOK) return result;
   return context_archive::EntityLink(archive, "item", item);
 }
 
 LSError ActionContextThrow::Serialize(ParamArchive& archive) {
-  if (const LSError result = Head(archive, "Throw", function); result != LSOK) return result;
+  if (const LSError result = context_archive::Head(archive, "Throw", function); result != LSOK) return result;
   return context_archive::EntityLink(archive, "item", item);
 }
 
-LSError ActionContextThrowItem::Serialize(ParamArchive& archive) { return Head(archive, "ThrowItem", function); }
+LSError ActionContextThrowItem::Serialize(ParamArchive& archive) { return context_archive::Head(archive, "ThrowItem", function); }
 
-LSError ActionContextForceUnarmed::Serialize(ParamArchive& archive) { return Head(archive, "ForceUnarmed", function); }
+LSError ActionContextForceUnarmed::Serialize(ParamArchive& archive) { return context_archive::Head(archive, "ForceUnarmed", function); }
 
 LSError ActionContextAnimation::Serialize(ParamArchive& archive) {
-  if (const LSError result = Head(archive, "animation", function); result != LSOK) return result;
+  if (const LSError result = context_archive::Head(archive, "animation", function); result != LSOK) return result;
   const struct {
     const char* name;
     ActivityEventAnimation* event;

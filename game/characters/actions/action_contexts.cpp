@@ -16,6 +16,7 @@
 #include "objects/object_network.h"
 #include "static_objects/building.h"
 
+namespace action_contexts {
 namespace {
 
 void RaiseAnimHook(Man& man, int32_t hookType, const RString& hookParam) {
@@ -24,6 +25,8 @@ void RaiseAnimHook(Man& man, int32_t hookType, const RString& hookParam) {
 }
 
 }  // namespace
+}  // namespace action_contexts
+
 
 // --- links and events ---
 
@@ -78,7 +81,7 @@ void ActionContextCloseRange::OnPerform(Man&) {
 // --- bow ---
 
 void ActionContextDrawBow::OnAnimHook(int32_t hookType, const RString& hookParam) {
-  if (Man* const character = man.Get()) RaiseAnimHook(*character, hookType, hookParam);
+  if (Man* const character = man.Get()) action_contexts::RaiseAnimHook(*character, hookType, hookParam);
 }
 
 void ActionContextDrawBow::OnStart() {
@@ -116,6 +119,7 @@ void ActionContextDrawBow::OnPerform(Man&) {
 
 // --- door locks ---
 
+namespace action_contexts {
 namespace {
 
 // The item in the hands when it picks locks and is not ruined.
@@ -129,6 +133,8 @@ EntityAI* UsableLockpick(Man& character) {
 }
 
 }  // namespace
+}  // namespace action_contexts
+
 
 void LockUnlockWithLockpick(EntityAI& lockpick, Object* house, int32_t door, bool lock) {
   if (Object* const building = CastToBuilding(house)) static_cast<Building*>(building)->LockDoor(lock, door);
@@ -139,7 +145,7 @@ void LockUnlockWithLockpick(EntityAI& lockpick, Object* house, int32_t door, boo
 }
 
 void ActionContextLockUnlockDoor::OnPerform(Man& character) {
-  EntityAI* const lockpick = UsableLockpick(character);
+  EntityAI* const lockpick = action_contexts::UsableLockpick(character);
   if (lockpick == nullptr) {
     LstF("%s", "unable to lock/unlock door with no lockpick");
     return;
@@ -209,10 +215,10 @@ void ActionContextThrowItem::OnAnimHook(int32_t hookType, const RString& hookPar
   Man* const character = man.Get();
   if (character == nullptr) return;
   if (function == context_function::kThrowStart) {
-    RaiseAnimHook(*character, hookType, hookParam);
+    action_contexts::RaiseAnimHook(*character, hookType, hookParam);
   } else if (function == context_function::kThrowRelease && hookType == 3) {
     CurrentManActionSteps().DropHandItem(*character, character->throwForce, hookParam);
-    RaiseAnimHook(*character, hookType, hookParam);
+    action_contexts::RaiseAnimHook(*character, hookType, hookParam);
   }
 }
 
@@ -253,7 +259,7 @@ PlayActionHandlerContext::PlayActionHandlerContext(Man* character, const GameDat
     : handler(code), man(character) {}
 
 void PlayActionHandlerContext::OnAnimHook(int32_t hookType, const RString& hookParam) {
-  if (Man* const character = man.Get()) RaiseAnimHook(*character, hookType, hookParam);
+  if (Man* const character = man.Get()) action_contexts::RaiseAnimHook(*character, hookType, hookParam);
 }
 
 void PlayActionHandlerContext::OnPerform(Man& character) {

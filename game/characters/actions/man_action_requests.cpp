@@ -42,7 +42,6 @@ int32_t NowMilliseconds() { return static_cast<int32_t>(GetPerformanceTime(1000.
 }  // namespace
 }  // namespace man_action_requests
 
-using man_action_requests::Authoritative;
 
 bool Man::QueueMove(const ActionMapEntry& move, Ref<ActionContextBase> context, bool performIfMissing) {
   if (move.secondary != 0) {
@@ -89,14 +88,14 @@ ActionMapEntry Man::MoveEntryByName(const RString& move) const {
 }
 
 Ref<ActionContextBase> Man::NewPlayActionContext(const RString& name) {
-  if (!Authoritative()) return Ref<ActionContextBase>();
+  if (!man_action_requests::Authoritative()) return Ref<ActionContextBase>();
   auto* const context = new PlayActionContext(this);
   context->moveId = GetActionEntryByName(name.CStr());
   return context;
 }
 
 Ref<ActionContextBase> Man::NewPlayActionContext(ManAction action) {
-  if (!Authoritative()) return Ref<ActionContextBase>();
+  if (!man_action_requests::Authoritative()) return Ref<ActionContextBase>();
   auto* const context = new PlayActionContext(this);
   context->moveId = GetActionEntry(action);
   context->actionIndex = static_cast<int32_t>(action);
@@ -104,21 +103,21 @@ Ref<ActionContextBase> Man::NewPlayActionContext(ManAction action) {
 }
 
 Ref<ActionContextBase> Man::NewPlayActionContext(const RString& name, const GameDataCode& code) {
-  if (!Authoritative()) return new PlayActionHandlerContext(this, code);
+  if (!man_action_requests::Authoritative()) return new PlayActionHandlerContext(this, code);
   auto* const context = new PlayActionContext(this, code);
   context->moveId = GetActionEntryByName(name.CStr());
   return context;
 }
 
 Ref<ActionContextBase> Man::NewPlayMoveContext(const RString& move) {
-  if (!Authoritative()) return Ref<ActionContextBase>();
+  if (!man_action_requests::Authoritative()) return Ref<ActionContextBase>();
   auto* const context = new PlayActionContext(this);
   context->moveId = MoveEntryByName(move);
   return context;
 }
 
 Ref<ActionContextBase> Man::NewPlayMoveContext(const RString& move, const GameDataCode& code) {
-  if (!Authoritative()) return new PlayActionHandlerContext(this, code);
+  if (!man_action_requests::Authoritative()) return new PlayActionHandlerContext(this, code);
   auto* const context = new PlayActionContext(this, code);
   context->moveId = MoveEntryByName(move);
   return context;
@@ -249,6 +248,7 @@ bool Man::ThrowObject(EntityAI* item) {
   return true;
 }
 
+namespace man_action_requests {
 namespace {
 
 Ref<ActionContextBase> NewThrowItemContext(Man& man, int32_t function, const ActionMapEntry& entry) {
@@ -260,6 +260,8 @@ Ref<ActionContextBase> NewThrowItemContext(Man& man, int32_t function, const Act
 }
 
 }  // namespace
+}  // namespace man_action_requests
+
 
 bool Man::StartThrow(EntityAI* item) {
   for (const int32_t function : {4, 5, 6, 13}) {
@@ -270,7 +272,7 @@ bool Man::StartThrow(EntityAI* item) {
     throwStartTime = 0;
     return false;
   }
-  QueueMoveOnLayer(entry, NewThrowItemContext(*this, context_function::kThrowStart, entry));
+  QueueMoveOnLayer(entry, man_action_requests::NewThrowItemContext(*this, context_function::kThrowStart, entry));
   throwStartTime = man_action_requests::NowMilliseconds();
   throwForce = -1.0f;
   if (item != nullptr) CurrentManActionSteps().PrepareThrow(*item, throwStartTime);
@@ -281,7 +283,7 @@ bool Man::StartThrowRelease() {
   if (IsActionInProgress(context_function::kThrowCancel, false)) return false;
   const ActionMapEntry entry = GetActionEntry(ManAction::ThrowRelease);
   if (entry.move == -1) return false;
-  QueueMoveOnLayer(entry, NewThrowItemContext(*this, context_function::kThrowRelease, entry));
+  QueueMoveOnLayer(entry, man_action_requests::NewThrowItemContext(*this, context_function::kThrowRelease, entry));
   throwStartTime = 0;
   return true;
 }
@@ -290,7 +292,7 @@ void Man::CancelThrow() {
   if (IsActionInProgress(context_function::kThrowCancel, false)) return;
   const ActionMapEntry entry = GetActionEntry(ManAction::ThrowCancel);
   if (entry.move == -1) return;
-  QueueMoveOnLayer(entry, NewThrowItemContext(*this, context_function::kThrowCancel, entry));
+  QueueMoveOnLayer(entry, man_action_requests::NewThrowItemContext(*this, context_function::kThrowCancel, entry));
 }
 
 void Man::AbortThrow() {
@@ -317,7 +319,7 @@ void Man::AllowGetOut(const RString& actionName) {
   auto* const context = new ActionContextAllowGetOut();
   context->function = context_function::kAllowGetOut;
   SwitchToActionNow(actionName, context);
-  if (Authoritative()) CurrentEntityNetwork().SendObjectStateNow(*this);
+  if (man_action_requests::Authoritative()) CurrentEntityNetwork().SendObjectStateNow(*this);
   ManState().gettingOut = true;
 }
 

@@ -108,6 +108,7 @@ void Man::SwitchToActionIndex(float time, int32_t action, bool useDefaultPosture
 
 // --- variants ---
 
+namespace man_move_switching {
 namespace {
 
 int32_t EquivalentMove(const Man& man, int32_t move) {
@@ -129,6 +130,8 @@ float VariantAfter(const Man& man, int32_t move) {
 }
 
 }  // namespace
+}  // namespace man_move_switching
+
 
 bool Man::PlayMoveQueued(MoveRequest move, bool chooseVariant) {
   if (move.move == -1) {
@@ -136,19 +139,19 @@ bool Man::PlayMoveQueued(MoveRequest move, bool chooseVariant) {
     return false;
   }
   if (IsLocal()) {
-    const bool same = moveWanted != -1 && EquivalentMove(*this, move.move) == EquivalentMove(*this, moveWanted);
+    const bool same = moveWanted != -1 && man_move_switching::EquivalentMove(*this, move.move) == man_move_switching::EquivalentMove(*this, moveWanted);
     if (!same) {
       moveWanted = move.move;
-      variantDelay = VariantAfter(*this, moveWanted);
+      variantDelay = man_move_switching::VariantAfter(*this, moveWanted);
       simulatedTime = 0.0f;
     }
     if (variantDelay > 0.0f && simulatedTime >= variantDelay) {
-      const int32_t next = NextVariant(*this, chooseVariant);
+      const int32_t next = man_move_switching::NextVariant(*this, chooseVariant);
       if (next == -1) {
         variantDelay = man_move_switching::kVariantRetry;
         simulatedTime = 0.0f;
       } else {
-        variantDelay = VariantAfter(*this, next);
+        variantDelay = man_move_switching::VariantAfter(*this, next);
         simulatedTime = 0.0f;
         move.move = next;
       }
@@ -165,13 +168,13 @@ bool Man::PlayMoveQueued(MoveRequest move, bool chooseVariant) {
 
 void Man::StepMoveVariant(bool chooseVariant) {
   if (variantDelay <= 0.0f || simulatedTime < variantDelay) return;
-  const int32_t next = NextVariant(*this, chooseVariant);
+  const int32_t next = man_move_switching::NextVariant(*this, chooseVariant);
   simulatedTime = 0.0f;
   if (next == -1) {
     variantDelay = man_move_switching::kVariantRetry;
     return;
   }
-  variantDelay = VariantAfter(*this, next);
+  variantDelay = man_move_switching::VariantAfter(*this, next);
   PlayPrimaryMove(MoveRequest(next));
 }
 

@@ -13,6 +13,7 @@
 #include "config/param_class.h"
 #include "game/characters/actions/action_context_factory.h"
 #include "game/characters/actions/action_contexts.h"
+#include "game/characters/moves/move_info_man_common.h"
 #include "modelanim/moves/move_queue.h"
 #include "exprscript/game_state.h"
 #include "tests/modelanim/moves/moves_fixture.h"
@@ -267,6 +268,7 @@ TEST(ActionContextArchive, AMoveRequestBelowVersionOneReadsNoContext) {
     EXPECT_EQ(static_cast<bool>(state.primary.context), version == 1) << version;
   }
   InstallActionContextFactory(nullptr);
+  InstallForceUnarmedContextMaker(nullptr);
 }
 
 TEST(ActionContextArchive, APlayRequestCannotBeSaved) {

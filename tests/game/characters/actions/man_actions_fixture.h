@@ -26,6 +26,8 @@ class RecordedManSteps final : public ManActionSteps {
   void RecomputeAdjustments(Man&) override { calls.push_back("adjustments"); }
   void SpillBlood(Man&) override { calls.push_back("blood"); }
   void FireRequest(Man&, const WeaponMode&) override { calls.push_back("fire"); }
+  void KeepWeaponRaised(Man&) override { calls.push_back("keep raised"); }
+  void MeleeAttackHit(Man&) override { calls.push_back("melee hit"); }
   std::vector<std::string> calls;
 
  private:

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -324,23 +325,40 @@ TEST_F(BowTest, AFiredBowReleaseEndsTheDraw) {
 }
 
 TEST_F(BowTest, TheFireInputFiresOnAPressAndNotForADeadCharacter) {
+  const auto fired = [&] { return std::count(steps_.calls.begin(), steps_.calls.end(), "fire"); };
   weapons_.bow = false;
   Input(true);
   man_->ProcessFireInput();
-  EXPECT_EQ(steps_.calls, std::vector<std::string>{"fire"});
+  EXPECT_EQ(fired(), 1);
   // Held without a new press: a weapon that does not fire while held waits.
   man_->inputDefaultAction = false;
   man_->ProcessFireInput();
-  EXPECT_EQ(steps_.calls.size(), 1u);
+  EXPECT_EQ(fired(), 1);
   man_->inputDefaultAction = true;
   man_->SetDead(true);
   man_->ProcessFireInput();
-  EXPECT_EQ(steps_.calls.size(), 1u);
+  EXPECT_EQ(fired(), 1);
   man_->SetDead(false);
   // A bow takes the input itself.
   weapons_.bow = true;
   man_->ProcessFireInput();
-  EXPECT_EQ(steps_.calls.size(), 1u);
+  EXPECT_EQ(fired(), 1);
+}
+
+TEST_F(BowTest, MeleeInputKeepsTheWeaponRaisedAndEndsAStaleAttackOnTheServer) {
+  weapons_.bow = false;
+  Input(true);
+  EXPECT_FALSE(man_->ProcessMeleeInput()) << "no attack under way";
+  EXPECT_EQ(steps_.calls, std::vector<std::string>{"keep raised"});
+  // An attack under way keeps the input; one started over 2 s ago ends.
+  steps_.calls.clear();
+  man_->closeRangeActive = true;
+  man_->closeRangeStart = GlobalGameTime;
+  man_->closeRangeStart -= 3.0f;
+  EXPECT_TRUE(man_->ProcessMeleeInput());
+  EXPECT_EQ(steps_.calls, std::vector<std::string>{"closeRange 0"}) << "nor is the weapon kept raised";
+  // Not the local player's character: no hit test on the dedicated server.
+  EXPECT_EQ(std::count(steps_.calls.begin(), steps_.calls.end(), "melee hit"), 0);
 }
 
 class FixedInput final : public ManInput {

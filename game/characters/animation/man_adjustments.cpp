@@ -238,7 +238,7 @@ float Man::SetLookDirection(const Vector3& direction) {
   return lookDirPitch;
 }
 
-void Man::ClampToViewEllipse(float& pitch, float& yaw, bool head) const {
+void Man::ClampToViewEllipse(float& pitch, float& yaw, bool head, bool aiTurnRange) const {
   const ManType& type = Type();
   const HeadLimits& limits = type.headLimits;
   const float headEllipse[6] = {limits.initAngleY, limits.minAngleY, limits.maxAngleY,
@@ -259,7 +259,7 @@ void Man::ClampToViewEllipse(float& pitch, float& yaw, bool head) const {
       pitch *= scale;
     }
   }
-  if (head && !IsLocalPlayerPerson()) yaw = std::clamp(yaw, type.minHeadTurnAI, std::max(type.minHeadTurnAI, type.maxHeadTurnAI));
+  if (head && aiTurnRange && !IsLocalPlayerPerson()) yaw = std::clamp(yaw, type.minHeadTurnAI, std::max(type.minHeadTurnAI, type.maxHeadTurnAI));
 }
 
 bool Man::ClampByVehicleView(float& pitch, float& yaw) const {

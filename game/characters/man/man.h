@@ -135,7 +135,7 @@ class Man : public Person {
   // Both angles scaled back onto the ellipse of the head limits (head) or
   // of the look limits; a head also keeps its AI turn range unless the
   // local player drives it.
-  void ClampToViewEllipse(float& pitch, float& yaw, bool head) const;
+  void ClampToViewEllipse(float& pitch, float& yaw, bool head, bool aiTurnRange = true) const;
   // The six ellipse values of the look limits; null while the type's view
   // limits are not present.
   virtual const float* LookEllipse() const { return nullptr; }
@@ -146,6 +146,28 @@ class Man : public Person {
   virtual bool HasVehicleControl() const { return false; }
   // The person the local player controls; a dedicated server has none.
   virtual bool IsLocalPlayerPerson() const { return false; }
+  // --- directions and memory points (animation/man_directions.cpp) ---
+  // World directions: the eyes (wanted head with its pans, held to the
+  // limits), the wanted head alone, the look, the gun, the head
+  // adjustment's forward, and the forward pitched by the look.
+  Vector3 GetEyeDirection(const ManVisualState& state) const;
+  Vector3 GetHeadDirection(const ManVisualState& state) const;
+  Vector3 GetLookDirection(const ManVisualState& state) const;
+  Vector3 GetGunDirection() const;
+  Vector3 GetAimVector(const ManVisualState& state) const;
+  Vector3 GetPitchedForward() const;
+  // Model-space directions: the current and the wanted head turn, and the
+  // posture's forward (look over the body's aim).
+  Vector3 GetHeadTurnDirection() const;
+  Vector3 GetHeadWantedDirection() const;
+  Vector3 GetPostureForward(const ManVisualState& state) const;
+  // Memory points of the current pose; zero when the type lacks one.
+  Vector3 GetPilotPosition(const ManVisualState& state) const;
+  Vector3 GetAimPointPosition() const;
+  Vector3 GetCommonDamagePosition() const;
+  // How far the adjustments move the pilot point off where the moves put it.
+  Vector3 GetAimingPointOffset() const;
+
   // The aim and pilot points of the current pose placed by the transform
   // (the pilot point falls back to the aim point), then the ground slope.
   void UpdateAimPoints(const Matrix4& transform);
@@ -779,6 +801,8 @@ class Man : public Person {
   void RunConstructionSteps();
   bool AxisPointPosition(const ManVisualState& state, int32_t point, Vector3& position) const;
   bool ClampByVehicleView(float& pitch, float& yaw) const;
+  Vector3 WorldDirection(const ManVisualState& state, const Vector3& direction) const;
+  Vector3 AnimatedMemoryPoint(const ManVisualState& state, int32_t point) const;
   void AnimateGeometryLevel(AnimationContext& context, LODShape& model, const ManVisualState& state);
   void AnimateGraphBoneMatrix(Matrix4& transform, const ManVisualState& state, const RString& boneName) const;
   void ApplyBoneAdjustments(Matrix4& transform, const ManVisualState& state, int32_t bone) const;

@@ -91,3 +91,21 @@ Vector3 Man::GetAimingPointOffset() const {
   if (!AxisPointPosition(state, pilot, moved)) return Vector3();
   return AnimatedMemoryPoint(state, pilot) - moved;
 }
+
+void Man::SetWantedLookDirection(const Vector3& direction) {
+  const float horizontal2 = direction.x * direction.x + direction.z * direction.z;
+  float yaw = -std::atan2(direction.x, direction.z);
+  float pitch = std::atan2(direction.y, horizontal2 > 0.0f ? std::sqrt(horizontal2) : 0.0f);
+  float lookPitch = pitch;
+  float lookYaw = yaw;
+  LimitLookRotation(lookPitch, lookYaw);
+  lookXRotWanted = lookPitch;
+  lookYRotWanted = lookYaw;
+  LimitHeadRotation(pitch, yaw);
+  headXRotWanted = pitch;
+  headYRotWanted = yaw;
+}
+
+void Man::LookAtPoint(const Vector3& worldDirection) {
+  SetWantedLookDirection(ManState().GetInvTransform().TransformDirection(worldDirection));
+}

@@ -161,6 +161,11 @@ class Man : public Person {
   Vector3 GetHeadTurnDirection() const;
   Vector3 GetHeadWantedDirection() const;
   Vector3 GetPostureForward(const ManVisualState& state) const;
+  // The wanted look toward a model-space direction within the look limits,
+  // and the wanted head within the head limits; the same for a world
+  // direction.
+  virtual void SetWantedLookDirection(const Vector3& direction);
+  void LookAtPoint(const Vector3& worldDirection);
   // Memory points of the current pose; zero when the type lacks one.
   Vector3 GetPilotPosition(const ManVisualState& state) const;
   Vector3 GetAimPointPosition() const;

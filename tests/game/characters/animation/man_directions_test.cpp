@@ -72,3 +72,33 @@ TEST_F(ManDirectionsTest, MemoryPointsFollowThePoseAndTheAdjustmentsOffsetThePil
 
 }  // namespace
 }  // namespace man_type_test
+
+namespace man_type_test {
+namespace {
+
+TEST_F(ManDirectionsTest, LookingAtADirectionSetsTheLookAndTheHeadWithinTheirLimits) {
+  UseSurvivor();
+  const float range = 70.0f * 0.017453292f;
+  struct Case {
+    float yaw;
+    float pitch;
+    float headYaw;
+  };
+  const Case cases[] = {{0.4f, 0.1f, 0.4f}, {-0.2f, -0.3f, -0.2f}, {1.3f, 0.0f, range}};
+  for (const Case& c : cases) {
+    man_->headYRotWanted = c.yaw;
+    man_->headXRotWanted = c.pitch;
+    const Vector3 direction = man_->GetHeadWantedDirection();
+    man_->SetWantedLookDirection(direction);
+    EXPECT_NEAR(man_->lookYRotWanted, c.yaw, 1e-5f) << c.yaw;
+    EXPECT_NEAR(man_->lookXRotWanted, c.pitch, 1e-5f) << c.yaw;
+    EXPECT_NEAR(man_->headYRotWanted, c.headYaw, 1e-4f) << c.yaw;
+  }
+  // A world direction is taken into the body's frame first.
+  man_->TurnBody(man_->ManState(), 0.5f);
+  man_->LookAtPoint(man_->GetWorldTransform(man_->ManState()).TransformDirection(Vector3(0.0f, 0.0f, 1.0f)));
+  EXPECT_NEAR(man_->lookYRotWanted, 0.0f, 1e-5f) << "straight ahead of the turned body";
+}
+
+}  // namespace
+}  // namespace man_type_test

@@ -298,18 +298,23 @@ bool StoredTileToDetour(const unsigned char* stored, size_t size, DetourTileData
   dtMeshHeader header;
   if (!ReadHeader(stored, size, kStoredTileVersion, header, error)) return false;
   const TileLayout layout = LayoutOf(header, kStoredOffMeshRecordSize);
-  if (layout.end + kStoredExtrasHeaderSize > size) {
+  if (layout.end + kStoredDoorCountsSize > size) {
     error = "tile arrays run past its data";
     return false;
   }
   const uint64_t doorCount = ReadNavMeshField<uint32_t>(stored, layout.end);
   const uint64_t doorPolygonCount = ReadNavMeshField<uint32_t>(stored, layout.end + 4);
-  const uint64_t cylinderCount = ReadNavMeshField<uint32_t>(stored, layout.end + 8);
-  const uint64_t doorsAt = layout.end + kStoredExtrasHeaderSize;
+  const uint64_t doorsAt = layout.end + kStoredDoorCountsSize;
   const uint64_t doorPolygonsAt = doorsAt + doorCount * kStoredDoorLinkRecordSize;
-  const uint64_t cylindersAt = doorPolygonsAt + doorPolygonCount * kStoredDoorPolygonRecordSize;
+  const uint64_t cylinderCountAt = doorPolygonsAt + doorPolygonCount * kStoredDoorPolygonRecordSize;
+  if (cylinderCountAt + kStoredCylinderCountSize > size) {
+    error = "tile door links run past its data";
+    return false;
+  }
+  const uint64_t cylinderCount = ReadNavMeshField<uint32_t>(stored, cylinderCountAt);
+  const uint64_t cylindersAt = cylinderCountAt + kStoredCylinderCountSize;
   if (cylindersAt + cylinderCount * kStoredCylinderRecordSize > size) {
-    error = "tile door links or cylinders run past its data";
+    error = "tile cylinders run past its data";
     return false;
   }
   if (!TileIndicesSound(stored, header, layout, kStoredOffMeshRecordSize, error)) return false;
@@ -385,10 +390,12 @@ std::vector<unsigned char> DetourTileToStored(const unsigned char* detour, size_
     return {};
   }
   const TileLayout layout = LayoutOf(header, kStoredOffMeshRecordSize);
-  const uint64_t doorsAt = layout.end + kStoredExtrasHeaderSize;
+  const uint64_t doorsAt = layout.end + kStoredDoorCountsSize;
   const uint64_t doorPolygonsAt = doorsAt + extras.doors.size() * kStoredDoorLinkRecordSize;
-  const uint64_t cylindersAt = doorPolygonsAt + extras.doorPolygons.size() * kStoredDoorPolygonRecordSize;
-  std::vector<unsigned char> stored(cylindersAt + extras.cylinders.size() * kStoredCylinderRecordSize, 0);
+  const uint64_t cylinderCountAt = doorPolygonsAt + extras.doorPolygons.size() * kStoredDoorPolygonRecordSize;
+  const uint64_t cylindersAt = cylinderCountAt + kStoredCylinderCountSize;
+  std::vector<unsigned char> stored(
+      layout.end + StoredDoorLinksSize(extras.doors.size(), extras.doorPolygons.size(), extras.cylinders.size()), 0);
   std::memcpy(stored.data(), detour, static_cast<size_t>(detourLayout.offMesh));
   WriteNavMeshField<int32_t>(stored.data(), offsetof(dtMeshHeader, version), kStoredTileVersion);
   for (int32_t k = 0; k < header.offMeshConCount; ++k) {
@@ -408,7 +415,7 @@ std::vector<unsigned char> DetourTileToStored(const unsigned char* detour, size_
   }
   WriteNavMeshField(stored.data(), layout.end, static_cast<uint32_t>(extras.doors.size()));
   WriteNavMeshField(stored.data(), layout.end + 4, static_cast<uint32_t>(extras.doorPolygons.size()));
-  WriteNavMeshField(stored.data(), layout.end + 8, static_cast<uint32_t>(extras.cylinders.size()));
+  WriteNavMeshField(stored.data(), cylinderCountAt, static_cast<uint32_t>(extras.cylinders.size()));
   for (size_t k = 0; k < extras.doors.size(); ++k) {
     const uint64_t at = doorsAt + k * kStoredDoorLinkRecordSize;
     WriteNavMeshField(stored.data(), at, extras.doors[k].owner);

@@ -29,8 +29,15 @@ inline constexpr size_t kStoredOffMeshRecordSize = 44;
 inline constexpr size_t kStoredDoorLinkRecordSize = 24;
 inline constexpr size_t kStoredDoorPolygonRecordSize = 8;
 inline constexpr size_t kStoredCylinderRecordSize = 16;
-// The extras block: door link, door polygon and cylinder counts, reserved.
-inline constexpr size_t kStoredExtrasHeaderSize = 16;
+// The door links block behind the arrays: door and entry counts, the door
+// records and polygon entries, the cylinder count, the cylinders; 12 + 24N +
+// 8P + 16M bytes.
+inline constexpr size_t kStoredDoorCountsSize = 8;
+inline constexpr size_t kStoredCylinderCountSize = 4;
+inline constexpr size_t StoredDoorLinksSize(size_t doors, size_t entries, size_t cylinders) {
+  return kStoredDoorCountsSize + kStoredDoorLinkRecordSize * doors + kStoredDoorPolygonRecordSize * entries +
+         kStoredCylinderCountSize + kStoredCylinderRecordSize * cylinders;
+}
 
 // Polygon references: salt 63..48, tile slot 47..20, polygon 19..0.
 inline constexpr uint32_t TileSlotOfRef(uint64_t ref) { return static_cast<uint32_t>((ref >> 20) & 0x0FFFFFFF); }

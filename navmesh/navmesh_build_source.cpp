@@ -52,8 +52,10 @@ int32_t CellsOf(float width, float cellSize) {
 
 }  // namespace
 
-NavMeshBuildSource::NavMeshBuildSource()
-    : categoryArea_{1, 7, 6, 10, 2, 9, 8, 11, 12, 13, 14, 17} {
+NavMeshBuildSource::NavMeshBuildSource() {
+  for (int32_t category = 0; category < kNavMeshCategoryCount; ++category) {
+    categoryArea_[static_cast<size_t>(category)] = NavMeshCategoryAreaId(category);
+  }
   buckets_.resize(kNavMeshCategoryCount);
   for (int32_t category = 0; category < kNavMeshCategoryCount; ++category) {
     buckets_[static_cast<size_t>(category)].category = category;

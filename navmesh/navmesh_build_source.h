@@ -45,6 +45,11 @@ inline constexpr int32_t kNavMeshCategoryCount = 12;
 inline constexpr int32_t kNavMeshCellLevels = 3;
 // More link types than any world needs; the rest are ignored.
 inline constexpr size_t kMaxNavMeshLinkTypes = 256;
+// The area id each geometry category is built with; 0 outside the categories.
+inline constexpr uint32_t NavMeshCategoryAreaId(int32_t category) {
+  constexpr uint32_t kAreas[kNavMeshCategoryCount] = {1, 7, 6, 10, 2, 9, 8, 11, 12, 13, 14, 17};
+  return category >= 0 && category < kNavMeshCategoryCount ? kAreas[category] : 0;
+}
 
 // The geometry of one category: triangles (three vertices each) in parts,
 // each part with its start vertex, owner identity and part id.
@@ -119,7 +124,7 @@ class NavMeshBuildSource {
   void ReadSeed(const ParamEntry& genParams, const NavMeshTerrain* terrain);
   void ReadLinks(const ParamEntry& links);
 
-  std::array<uint32_t, kNavMeshCategoryCount> categoryArea_;
+  std::array<uint32_t, kNavMeshCategoryCount> categoryArea_{};
   std::vector<NavMeshGeometryBucket> buckets_;
   float tileWidth_ = 50.0f;
   bool filterIsolatedIslands_ = false;

@@ -47,6 +47,8 @@ inline constexpr int32_t kDefaultQueryNodes = 2048;
 struct NavMeshTileInGenerator {
   int32_t tileX = 0;
   int32_t tileZ = 0;
+  // Which of the generation settings' cell levels the tile is built at.
+  int32_t geometryClass = 0;
   Vector3 boxMin;
   Vector3 boxMax;
   std::vector<NavMeshGeometryBucket> areas;

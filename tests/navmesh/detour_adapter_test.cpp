@@ -104,8 +104,8 @@ TEST(DetourAdapterTest, UnsoundStoredTilesAreRefusedWithTheReason) {
       {"door list past its entries",
        [&](auto& d) {
          // The door link's closed head is the second field after the owner
-         // and id, 24 bytes before the door polygon entry and cylinder.
-         setInt(d, d.size() - 16 - 8 - 24 + 12, 5);
+         // and id, before the door polygon entry, the cylinder count and the cylinder.
+         setInt(d, d.size() - 16 - 4 - 8 - 24 + 12, 5);
        },
        "door"},
   };

@@ -1,0 +1,326 @@
+#include "navmesh/generation/navmesh_tile_generator.h"
+
+#include <DetourNavMesh.h>
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "navmesh/detour_adapter.h"
+#include "navmesh/generation/navmesh_door_links.h"
+
+namespace {
+
+constexpr int32_t kTerrainCategory = 0;
+constexpr int32_t kBuildingCategory = 6;
+constexpr int32_t kDoorOpenedCategory = 8;
+constexpr int32_t kDoorClosedCategory = 9;
+
+zrn::NavmeshGenParams GenParamsOfSample() {
+  zrn::NavmeshGenParams params;
+  params.tileWidthX = params.tileWidthZ = 50.0f;
+  params.standHeight = 1.5f;
+  params.crouchHeight = 1.0f;
+  params.proneHeight = 0.5f;
+  params.diameter = 0.6f;
+  params.maxStepHeight = 0.4f;
+  params.maxSlope = 45.0f;
+  params.cellLevels[0] = {200, 200, 50.0f, 50.0f};
+  params.cellLevels[1] = {500, 500, 50.0f, 50.0f};
+  return params;
+}
+
+// A horizontal rectangle at height y as two triangles, wound so that the
+// generator's corner swap faces them up.
+void AddFloor(zrn::NavMeshGeometryBucket& bucket, float x0, float z0, float x1, float z1, float y) {
+  bucket.vertices.insert(bucket.vertices.end(), {Vector3(x0, y, z0), Vector3(x1, y, z0), Vector3(x0, y, z1),
+                                                 Vector3(x1, y, z0), Vector3(x1, y, z1), Vector3(x0, y, z1)});
+}
+
+// A slope rising along x by rise per metre, made of 1 m strips.
+void AddSlope(zrn::NavMeshGeometryBucket& bucket, float x0, float z0, float x1, float z1, float rise) {
+  for (float x = x0; x < x1; x += 1.0f) {
+    const float ya = 5.0f + (x - x0) * rise, yb = ya + rise;
+    bucket.vertices.insert(bucket.vertices.end(), {Vector3(x, ya, z0), Vector3(x + 1, yb, z0), Vector3(x, ya, z1),
+                                                   Vector3(x + 1, yb, z0), Vector3(x + 1, yb, z1), Vector3(x, ya, z1)});
+  }
+}
+
+zrn::NavMeshTileInGenerator TileInput(int32_t tileX = 0, int32_t tileZ = 0) {
+  zrn::NavMeshTileInGenerator input;
+  input.tileX = tileX;
+  input.tileZ = tileZ;
+  input.boxMin = Vector3(50.0f * tileX, 0, 50.0f * tileZ);
+  input.boxMax = input.boxMin + Vector3(50, 0, 50);
+  return input;
+}
+
+zrn::NavMeshGeometryBucket& Bucket(zrn::NavMeshTileInGenerator& input, int32_t category) {
+  input.areas.push_back({});
+  input.areas.back().category = category;
+  return input.areas.back();
+}
+
+void AddTerrain(zrn::NavMeshTileInGenerator& input) {
+  AddFloor(Bucket(input, kTerrainCategory), input.boxMin.x - 5, input.boxMin.z - 5, input.boxMax.x + 5,
+           input.boxMax.z + 5, 5.0f);
+}
+
+struct GeneratedPolygon {
+  uint8_t area;
+  uint16_t flags;
+  float centreY;
+};
+
+// The generated tile as Detour sees it, through the stored form's reader.
+std::vector<GeneratedPolygon> PolygonsOf(const zrn::NavMeshTileInGenerator& input, zrn::TileExtras* extras = nullptr) {
+  zrn::DetourTileData tile;
+  std::string error;
+  EXPECT_TRUE(zrn::StoredTileToDetour(input.tileData.data(), input.tileData.size(), tile, error)) << error;
+  if (tile.data == nullptr) return {};
+  dtMeshHeader header;
+  std::memcpy(&header, tile.data.get(), sizeof(header));
+  const size_t vertsAt = (sizeof(dtMeshHeader) + 3) & ~size_t{3};
+  const size_t polysAt = vertsAt + ((12 * static_cast<size_t>(header.vertCount) + 3) & ~size_t{3});
+  std::vector<GeneratedPolygon> polygons;
+  for (int p = 0; p < header.polyCount; ++p) {
+    dtPoly poly;
+    std::memcpy(&poly, tile.data.get() + polysAt + sizeof(dtPoly) * static_cast<size_t>(p), sizeof(poly));
+    if (poly.getType() != DT_POLYTYPE_GROUND) continue;
+    float y = 0.0f;
+    for (int k = 0; k < poly.vertCount; ++k) {
+      float vertex[3];
+      std::memcpy(vertex, tile.data.get() + vertsAt + 12 * static_cast<size_t>(poly.verts[k]), sizeof(vertex));
+      y += vertex[1];
+    }
+    polygons.push_back({poly.getArea(), poly.flags, y / poly.vertCount});
+  }
+  if (extras != nullptr) *extras = tile.extras;
+  return polygons;
+}
+
+TEST(NavMeshBuildConfigTest, SampleSettingsGiveTheTilesCellCounts) {
+  zrn::NavMeshTileInGenerator input = TileInput();
+  zrn::NavMeshBuildConfig config;
+  std::string error;
+  ASSERT_TRUE(zrn::MakeNavMeshBuildConfig(input, GenParamsOfSample(), config, error)) << error;
+  EXPECT_EQ(config.tileSize, 200);
+  EXPECT_FLOAT_EQ(config.cs, 0.25f);
+  EXPECT_EQ(config.walkableRadius, 2);
+  EXPECT_EQ(config.borderSize, 14);
+  EXPECT_EQ(config.width, 228);
+  EXPECT_EQ(config.height, 228);
+  EXPECT_EQ(config.minRegionArea, 1600);
+  EXPECT_EQ(config.walkableHeight, 15);
+  EXPECT_EQ(config.crouchHeight, 8);
+  EXPECT_EQ(config.proneHeight, 3);
+  EXPECT_EQ(config.walkableClimb, 4);
+  EXPECT_EQ(config.seaMarkHeight, 15);
+  EXPECT_EQ(config.deepWaterDepth, 13);
+  EXPECT_FLOAT_EQ(config.bmin[0], -3.5f);
+  EXPECT_FLOAT_EQ(config.bmax[2], 53.5f);
+  EXPECT_EQ(config.minRegionAreaByArea[1], 1600);
+  EXPECT_EQ(config.minRegionAreaByArea[13], INT_MAX);
+
+  // A finer level: 0.1 m cells give a radius of three cells and a border
+  // of thirty more.
+  input.geometryClass = 1;
+  ASSERT_TRUE(zrn::MakeNavMeshBuildConfig(input, GenParamsOfSample(), config, error)) << error;
+  EXPECT_EQ(config.tileSize, 500);
+  EXPECT_EQ(config.walkableRadius, 3);
+  EXPECT_EQ(config.borderSize, 3 + 30);
+  EXPECT_EQ(config.minRegionArea, 10000);
+}
+
+TEST(NavMeshBuildConfigTest, CellLevelsWithoutCellsAreRefused) {
+  zrn::NavMeshTileInGenerator input = TileInput();
+  zrn::NavMeshBuildConfig config;
+  std::string error;
+  input.geometryClass = 2;  // no cells configured
+  EXPECT_FALSE(zrn::MakeNavMeshBuildConfig(input, GenParamsOfSample(), config, error));
+  EXPECT_NE(error.find("no cells"), std::string::npos) << error;
+  input.geometryClass = 3;
+  EXPECT_FALSE(zrn::MakeNavMeshBuildConfig(input, GenParamsOfSample(), config, error));
+}
+
+TEST(NavMeshTileGeneratorTest, TerrainTileGivesOneWalkableTerrainMesh) {
+  zrn::NavMeshTileInGenerator input = TileInput(1, 2);
+  AddTerrain(input);
+  zrn::RecastNavMeshTileGenerator generator;
+  ASSERT_TRUE(generator.Generate(input, GenParamsOfSample())) << generator.LastError();
+  const std::vector<GeneratedPolygon> polygons = PolygonsOf(input);
+  ASSERT_FALSE(polygons.empty());
+  for (const GeneratedPolygon& polygon : polygons) {
+    EXPECT_EQ(polygon.area, 1);
+    EXPECT_EQ(polygon.flags, 1);
+    EXPECT_NEAR(polygon.centreY, 5.0f, 0.3f);
+  }
+  // Detour takes it at its place in the grid.
+  dtNavMeshParams meshParams{};
+  meshParams.tileWidth = meshParams.tileHeight = 50.0f;
+  meshParams.maxTiles = 16;
+  meshParams.maxPolys = 1 << 10;
+  dtNavMesh mesh;
+  ASSERT_TRUE(dtStatusSucceed(mesh.init(&meshParams)));
+  zrn::DetourTileData tile;
+  std::string error;
+  ASSERT_TRUE(zrn::StoredTileToDetour(input.tileData.data(), input.tileData.size(), tile, error)) << error;
+  ASSERT_TRUE(dtStatusSucceed(mesh.addTile(tile.data.get(), tile.size, 0, 0, nullptr)));
+  tile.data.release();  // the mesh keeps it without owning it
+  EXPECT_NE(mesh.getTileAt(1, 2, 0), nullptr);
+  const dtMeshTile* const added = mesh.getTileAt(1, 2, 0);
+  mesh.removeTile(mesh.getTileRef(added), nullptr, nullptr);
+  dtFree(const_cast<unsigned char*>(added->data));
+}
+
+TEST(NavMeshTileGeneratorTest, OnlyTerrainEscapesTheSlopeTest) {
+  struct Case {
+    const char* name;
+    int32_t category;
+    float rise;
+    bool built;
+  };
+  // 1.2 m per metre is about 50 degrees, steeper than the 45 allowed.
+  const Case cases[] = {
+      {"steep terrain", kTerrainCategory, 1.2f, true},
+      {"gentle building floor", kBuildingCategory, 0.2f, true},
+      {"steep building floor", kBuildingCategory, 1.2f, false},
+  };
+  for (const Case& c : cases) {
+    zrn::NavMeshTileInGenerator input = TileInput();
+    AddSlope(Bucket(input, c.category), -5, -5, 55, 55, c.rise);
+    zrn::RecastNavMeshTileGenerator generator;
+    EXPECT_EQ(generator.Generate(input, GenParamsOfSample()), c.built) << c.name;
+    EXPECT_EQ(input.tileData.empty(), !c.built) << c.name;
+    // Nothing walkable is no contour, and that is not an error to report.
+    if (!c.built) {
+      EXPECT_EQ(generator.LastError(), "") << c.name;
+    }
+  }
+}
+
+TEST(NavMeshTileGeneratorTest, BuildingFloorsAreInsideAndRoofsOutside) {
+  zrn::NavMeshTileInGenerator input = TileInput();
+  AddTerrain(input);
+  zrn::NavMeshGeometryBucket& house = Bucket(input, kBuildingCategory);
+  AddFloor(house, 10, 10, 30, 30, 5.1f);
+  AddFloor(house, 10, 10, 30, 30, 9.0f);
+  zrn::RecastNavMeshTileGenerator generator;
+  ASSERT_TRUE(generator.Generate(input, GenParamsOfSample())) << generator.LastError();
+  bool inside = false, roof = false;
+  for (const GeneratedPolygon& polygon : PolygonsOf(input)) {
+    if (polygon.area == 8) {
+      inside = true;
+      EXPECT_EQ(polygon.flags, 9);
+      EXPECT_LT(polygon.centreY, 6.0f);
+    }
+    if (polygon.centreY > 8.5f) {
+      roof = true;
+      EXPECT_EQ(polygon.area, 1);
+    }
+  }
+  EXPECT_TRUE(inside);
+  EXPECT_TRUE(roof);
+}
+
+TEST(NavMeshTileGeneratorTest, DoorPolygonsAreLinkedAndTheOtherStateDisabled) {
+  zrn::NavMeshTileInGenerator input = TileInput();
+  AddTerrain(input);
+  zrn::NavMeshGeometryBucket& closed = Bucket(input, kDoorClosedCategory);
+  AddFloor(closed, 20, 20, 22, 24, 5.0f);
+  closed.partStarts = {0};
+  closed.partOwners = {0xABCD};
+  closed.partIds = {7 | zrn::kDoorCurrentStateBit};
+  zrn::NavMeshGeometryBucket& opened = Bucket(input, kDoorOpenedCategory);
+  AddFloor(opened, 30, 20, 32, 24, 5.0f);
+  opened.partStarts = {0};
+  opened.partOwners = {0xABCD};
+  opened.partIds = {7};
+  zrn::RecastNavMeshTileGenerator generator;
+  ASSERT_TRUE(generator.Generate(input, GenParamsOfSample())) << generator.LastError();
+  zrn::TileExtras extras;
+  const std::vector<GeneratedPolygon> polygons = PolygonsOf(input, &extras);
+  int closedPolygons = 0, openedPolygons = 0;
+  for (const GeneratedPolygon& polygon : polygons) {
+    if (polygon.area == 13) {
+      ++closedPolygons;
+      EXPECT_EQ(polygon.flags, 5);
+    }
+    if (polygon.area == 12) {
+      ++openedPolygons;
+      EXPECT_EQ(polygon.flags, 5 | 2);
+    }
+  }
+  EXPECT_GT(closedPolygons, 0);
+  EXPECT_GT(openedPolygons, 0);
+  ASSERT_EQ(extras.doors.size(), 1u);
+  EXPECT_EQ(extras.doors[0].owner, 0xABCDu);
+  EXPECT_EQ(extras.doors[0].doorId, 7u);
+  EXPECT_EQ(extras.doors[0].closedHead, 0);
+  EXPECT_EQ(extras.doors[0].openHead, closedPolygons);
+  EXPECT_EQ(extras.doorPolygons.size(), static_cast<size_t>(closedPolygons + openedPolygons));
+}
+
+TEST(NavMeshTileVertexCapTest, DetoursSixteenBitIndicesBoundTheTile) {
+  EXPECT_TRUE(zrn::TileVertexCountFits(65534));
+  EXPECT_FALSE(zrn::TileVertexCountFits(65535));
+}
+
+TEST(NavMeshTileGeneratorTest, NonNumberCornersAreDropped) {
+  zrn::NavMeshTileInGenerator input = TileInput();
+  AddTerrain(input);
+  zrn::NavMeshGeometryBucket& bad = Bucket(input, kBuildingCategory);
+  bad.vertices = {Vector3(1, NAN, 1), Vector3(40, 5, 1), Vector3(1, 5, 40),
+                  Vector3(INFINITY, 5, 1), Vector3(40, 5, 1), Vector3(1, 5, 40)};
+  zrn::RecastNavMeshTileGenerator generator;
+  ASSERT_TRUE(generator.Generate(input, GenParamsOfSample())) << generator.LastError();
+  for (const GeneratedPolygon& polygon : PolygonsOf(input)) {
+    EXPECT_TRUE(std::isfinite(polygon.centreY));
+    EXPECT_EQ(polygon.area, 1);
+  }
+}
+
+// The door links' layout from a door set, without a tile.
+TEST(NavMeshDoorLinksTest, ListsFollowTheLongerSideAndMissingCounterpartsAreMinusOne) {
+  struct Case {
+    const char* name;
+    zrn::NavMeshDoorSet doors;
+    std::vector<zrn::TileDoorLink> links;
+    std::vector<zrn::TileDoorPolygon> entries;
+  };
+  const Case cases[] = {
+      {"open state in another tile",
+       {{{1, 5, true, {3, 4}}}, {}, {}},
+       {{1, 5, 0, -1}},
+       {{3, 1}, {4, -1}}},
+      {"both states, closed leads when as long",
+       {{{1, 5, true, {0}}}, {{1, 5, false, {2, 6}}}, {}},
+       {{1, 5, 0, 1}},
+       {{0, -1}, {2, 2}, {6, -1}}},
+      {"open list longer leads; a closed door of its own is left out",
+       {{{9, 1, true, {8}}}, {{2, 2, false, {1}}, {3, 3, false, {5}}}, {}},
+       {{2, 2, -1, 0}, {3, 3, -1, 1}},
+       {{1, -1}, {5, -1}, {0, 0}}},
+  };
+  for (const Case& c : cases) {
+    zrn::TileExtras extras;
+    zrn::BuildTileDoorLinks(c.doors, extras);
+    ASSERT_EQ(extras.doors.size(), c.links.size()) << c.name;
+    for (size_t k = 0; k < c.links.size(); ++k) {
+      EXPECT_EQ(extras.doors[k].owner, c.links[k].owner) << c.name;
+      EXPECT_EQ(extras.doors[k].doorId, c.links[k].doorId) << c.name;
+      EXPECT_EQ(extras.doors[k].closedHead, c.links[k].closedHead) << c.name << " door " << k;
+      EXPECT_EQ(extras.doors[k].openHead, c.links[k].openHead) << c.name << " door " << k;
+    }
+    ASSERT_EQ(extras.doorPolygons.size(), c.entries.size()) << c.name;
+    for (size_t k = 0; k < c.entries.size(); ++k) {
+      EXPECT_EQ(extras.doorPolygons[k].polygon, c.entries[k].polygon) << c.name << " entry " << k;
+      EXPECT_EQ(extras.doorPolygons[k].next, c.entries[k].next) << c.name << " entry " << k;
+    }
+  }
+}
+
+}  // namespace

@@ -335,7 +335,16 @@ bool TileRun::Compact(std::string& error) {
 // leaves them their width.
 void TileRun::DilateAreas() {
   rcCompactHeightfield& chf = *compact_;
-  for (const uint8_t area : {kAreaDoorClosed, kAreaDoorOpened, kAreaCrawl}) {
+  bool present[3] = {false, false, false};
+  for (int i = 0; i < chf.spanCount; ++i) {
+    present[0] |= chf.areas[i] == kAreaDoorClosed;
+    present[1] |= chf.areas[i] == kAreaDoorOpened;
+    present[2] |= chf.areas[i] == kAreaCrawl;
+  }
+  const uint8_t dilated[3] = {kAreaDoorClosed, kAreaDoorOpened, kAreaCrawl};
+  for (int which = 0; which < 3; ++which) {
+    if (!present[which]) continue;
+    const uint8_t area = dilated[which];
     for (int step = 0; step < config_.walkableRadius; ++step) {
       std::vector<std::pair<int, uint32_t>> grown;
       for (int z = 0; z < chf.height; ++z) {

@@ -517,6 +517,13 @@ void PathGraphNavMesh::RebuildArea(const Vector3& boxMin, const Vector3& boxMax)
   QueueTiles(boxMin, boxMax, pendingTiles_);
 }
 
+void PathGraphNavMesh::RegenerateQueuedTiles() {
+  while (job_ != nullptr || !pendingTiles_.empty()) {
+    if (job_ != nullptr && job_->thread.Joinable()) job_->thread.Join();
+    Update(0.0f);
+  }
+}
+
 void PathGraphNavMesh::DeferRebuildArea(const Vector3& boxMin, const Vector3& boxMax) {
   QueueTiles(boxMin, boxMax, deferredTiles_);
 }

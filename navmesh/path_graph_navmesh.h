@@ -141,6 +141,9 @@ class PathGraphNavMesh final : public PathGraph {
   void RebuildArea(const Vector3& boxMin, const Vector3& boxMax) override;
   void DeferRebuildArea(const Vector3& boxMin, const Vector3& boxMax) override;
   void FlushDeferredRegeneration() override;
+  // Every queued tile rebuilt now, in queue order, each waited for; the
+  // queue is empty after.
+  void RegenerateQueuedTiles();
   bool IsPositionValid(const PathGraphPosition& position) const override;
   uint32_t GetPointArea(const PathGraphPosition& position) const override;
   uint16_t GetPointFlags(const PathGraphPosition& position) const override;

@@ -635,6 +635,9 @@ int main(int argc, char** argv) {
   // The World's path-graph world with the filters of "PathGraphFilters".
   static PathGraphWorldNavigation navigation;
   InstallWorldNavigation(&navigation);
+  // House doors tell the mesh when they move.
+  static MeshDoorNavigation doorNavigation(navigation);
+  InstallDoorNavigation(&doorNavigation);
   ServerServices services;
   services.scripts = &serverScripts;
   // The game-server platform's library is not installed: its offline

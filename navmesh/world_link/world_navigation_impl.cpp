@@ -80,3 +80,15 @@ void PathGraphWorldNavigation::ApplyIslandFilter(const ParamEntry*) {
   if (mesh_ == nullptr || mesh_->FilterIslandsOnLoad() || !mesh_->BuildSource().FilterIsolatedIslands()) return;
   mesh_->FilterIsolatedIslands();
 }
+
+void PathGraphWorldNavigation::UpdateObstacle(const Vector3& boxMin, const Vector3& boxMax) {
+  if (mesh_ != nullptr) mesh_->RebuildArea(boxMin, boxMax);
+}
+
+void PathGraphWorldNavigation::RegenerateQueuedTiles() {
+  if (mesh_ != nullptr) mesh_->RegenerateQueuedTiles();
+}
+
+void MeshDoorNavigation::OnDoorChanged(const Vector3& position, int32_t doorIndex, Building& building) {
+  if (zrn::PathGraphNavMesh* const mesh = navigation_.Mesh()) mesh->OnDoorChanged(&building, doorIndex, position);
+}

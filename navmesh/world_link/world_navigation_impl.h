@@ -12,6 +12,7 @@
 #include "ai/agent/ai_path_agent.h"
 #include "navmesh/navmesh_build_source.h"
 #include "navmesh/path_graph_world.h"
+#include "static_objects/door_navigation.h"
 #include "world/world_navigation.h"
 
 // The landscape's terrain grid and surface, as the mesh asks for them.
@@ -41,6 +42,17 @@ class PathGraphAIWorld final : public zrn::AIPathGraphWorld {
   const PathGraphWorldNavigation& navigation_;
 };
 
+// A house door's movement told to the mesh of the navigation, when it has
+// one: the building is the door's owner, the door's slot its id.
+class MeshDoorNavigation final : public DoorNavigation {
+ public:
+  explicit MeshDoorNavigation(const PathGraphWorldNavigation& navigation) : navigation_(navigation) {}
+  void OnDoorChanged(const Vector3& position, int32_t doorIndex, Building& building) override;
+
+ private:
+  const PathGraphWorldNavigation& navigation_;
+};
+
 class PathGraphWorldNavigation final : public WorldNavigation {
  public:
   // Lives as long as the process: the AI worlds it links go before it.
@@ -63,6 +75,9 @@ class PathGraphWorldNavigation final : public WorldNavigation {
   // The whole-mesh island filter, when the generation settings ask for it
   // and loading did not run it already.
   void ApplyIslandFilter(const ParamEntry* navmeshClass) override;
+  // The object's box queues the mesh's tiles under it.
+  void UpdateObstacle(const Vector3& boxMin, const Vector3& boxMax) override;
+  void RegenerateQueuedTiles() override;
 
   zrn::PathGraphWorld* PathGraphWorld() const { return world_.get(); }
   zrn::PathGraphNavMesh* Mesh() const { return mesh_; }

@@ -135,3 +135,55 @@ TEST(PathGraphAIWorldTest, SpawnersFindMeshPointsThroughTheNavigation) {
 }
 
 }  // namespace
+
+#include "navmesh/generation/navmesh_tile_generator.h"
+
+namespace {
+
+// Builds each tile asked for over a flat floor at 2 m, noting the order.
+class FlatFloorGenerator final : public zrn::NavMeshTileGenerator {
+ public:
+  explicit FlatFloorGenerator(std::vector<std::pair<int32_t, int32_t>>& built) : built_(built) {}
+  bool Generate(zrn::NavMeshTileInGenerator& input, const zrn::NavmeshGenParams& params) override {
+    built_.emplace_back(input.tileX, input.tileZ);
+    zrn::NavMeshGeometryBucket floor;
+    const float x0 = input.boxMin.x - 5, z0 = input.boxMin.z - 5, x1 = input.boxMax.x + 5, z1 = input.boxMax.z + 5;
+    floor.vertices = {Vector3(x0, 2, z0), Vector3(x1, 2, z0), Vector3(x0, 2, z1),
+                      Vector3(x1, 2, z0), Vector3(x1, 2, z1), Vector3(x0, 2, z1)};
+    input.areas.push_back(std::move(floor));
+    return generator_.Generate(input, params);
+  }
+
+ private:
+  std::vector<std::pair<int32_t, int32_t>>& built_;
+  zrn::RecastNavMeshTileGenerator generator_;
+};
+
+TEST(PathGraphWorldNavigationTest, AnObstacleBoxQueuesItsTilesAndTheQueueIsRebuiltInOrder) {
+  InstalledNavigation installed;
+  FlatTerrain terrain;
+  installed.navigation.SetTerrain(&terrain);
+  installed.navigation.CreatePathGraphWorld(nullptr);
+  installed.navigation.InstallNavMesh();
+  zrn::PathGraphNavMesh* const mesh = installed.navigation.NavMesh();
+  installed.navigation.LoadNavMesh("");
+  std::vector<std::pair<int32_t, int32_t>> built;
+  mesh->SetGeneratorFactory([&built] { return std::make_unique<FlatFloorGenerator>(built); });
+
+  installed.navigation.UpdateObstacle(Vector3(160, 0, 110), Vector3(210, 5, 120));
+  installed.navigation.UpdateObstacle(Vector3(10, 0, 10), Vector3(20, 5, 20));
+  installed.navigation.RegenerateQueuedTiles();
+  const std::vector<std::pair<int32_t, int32_t>> expected = {{3, 2}, {4, 2}, {0, 0}};
+  EXPECT_EQ(built, expected);
+  for (const auto& [x, z] : expected) EXPECT_NE(mesh->DetourMesh()->getTileAt(x, z, 0), nullptr) << x << "," << z;
+  // Rebuilt tiles without neighbours are islands away from the seed.
+  zrn::PathGraphFilter anyPolygon = zrn::PathGraphFilter::AgentDefault();
+  anyPolygon.excludeFlags = 0;
+  const zrn::PathGraphPosition onFloor = mesh->Query().NearestPathPoint(Vector3(185, 2, 115), anyPolygon);
+  EXPECT_NE(onFloor.polygon, 0u);
+  // Nothing queued: nothing more is built.
+  installed.navigation.RegenerateQueuedTiles();
+  EXPECT_EQ(built.size(), expected.size());
+}
+
+}  // namespace

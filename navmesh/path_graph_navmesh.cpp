@@ -448,6 +448,7 @@ void PathGraphNavMesh::RegenerateTile(int32_t tileX, int32_t tileZ) {
   job->input->boxMin = Vector3(params->orig[0] + static_cast<float>(tileX) * params->tileWidth, params->orig[1],
                                params->orig[2] + static_cast<float>(tileZ) * params->tileHeight);
   job->input->boxMax = job->input->boxMin + Vector3(params->tileWidth, 0.0f, params->tileHeight);
+  if (tileCollector_) tileCollector_(buildSource_, *job->input);
   job->params = std::make_unique<NavmeshGenParams>();
   buildSource_.PrepareTileParams(*job->params, params->tileWidth, params->tileHeight, tilesX_, tilesZ_);
   RegenerationJob* const running = job.get();

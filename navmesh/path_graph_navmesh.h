@@ -192,6 +192,10 @@ class PathGraphNavMesh final : public PathGraph {
   void ClampedTileRange(const Vector3& boxMin, const Vector3& boxMax, int32_t& minX, int32_t& minZ,
                         int32_t& maxX, int32_t& maxZ) const;
   void SetGeneratorFactory(GeneratorFactory factory) { generatorFactory_ = std::move(factory); }
+  // Gathers a tile's geometry into its input on the main thread before the
+  // tile's job starts; without one the input has no geometry.
+  using TileCollector = std::function<void(NavMeshBuildSource&, NavMeshTileInGenerator&)>;
+  void SetTileCollector(TileCollector collector) { tileCollector_ = std::move(collector); }
   void AddTileListener(void* user, TileListener listener) { tileListeners_.emplace_back(user, listener); }
   // The whole-mesh island filter from the seed's nearest polygon.
   void FilterIsolatedIslands();
@@ -252,6 +256,7 @@ class PathGraphNavMesh final : public PathGraph {
   std::unique_ptr<RegenerationJob> job_;
   NavMeshBuildSource buildSource_;
   GeneratorFactory generatorFactory_;
+  TileCollector tileCollector_;
   std::shared_ptr<NavMeshTileGenerator> generator_;
   IntHashMap<uint64_t, std::unique_ptr<PathGraphOffMeshLink>> links_;
   std::vector<std::pair<int32_t, int32_t>> pendingTiles_;

@@ -453,8 +453,9 @@ void PathGraphNavMesh::RegenerateTile(int32_t tileX, int32_t tileZ) {
   buildSource_.PrepareTileParams(*job->params, params->tileWidth, params->tileHeight, tilesX_, tilesZ_);
   RegenerationJob* const running = job.get();
   std::shared_ptr<NavMeshTileGenerator> generator = generator_;
+  const std::pair<int32_t, int32_t> tile(tileX, tileZ);
   try {
-    running->thread = platform::Thread(
+    running->thread = startJobThread_(
         "Navmesh Regeneration Job",
         [running, generator] {
           if (!generator->Generate(*running->input, *running->params)) running->input->tileData.clear();
@@ -462,9 +463,19 @@ void PathGraphNavMesh::RegenerateTile(int32_t tileX, int32_t tileZ) {
         },
         kRegenerationStackBytes);
   } catch (const std::system_error&) {
-    // A thread that did not start counts as ended with nothing built.
-    running->finished.store(true, std::memory_order_release);
+    // The old tile stays in the mesh: the tile is tried once more next
+    // frame, then given up with a line.
+    if (startRetryTile_ == tile) {
+      startRetryTile_.reset();
+      EngineLog(kLogWarning, kNavMeshLogChannel, "Navmesh tile %d, %d is not rebuilt: no job thread could start.",
+                tileX, tileZ);
+    } else {
+      startRetryTile_ = tile;
+      pendingTiles_.insert(pendingTiles_.begin(), tile);
+    }
+    return;
   }
+  if (startRetryTile_ == tile) startRetryTile_.reset();
   job_ = std::move(job);
 }
 

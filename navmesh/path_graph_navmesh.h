@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -196,6 +197,9 @@ class PathGraphNavMesh final : public PathGraph {
   // tile's job starts; without one the input has no geometry.
   using TileCollector = std::function<void(NavMeshBuildSource&, NavMeshTileInGenerator&)>;
   void SetTileCollector(TileCollector collector) { tileCollector_ = std::move(collector); }
+  // How the job thread is started (tests make it fail).
+  using JobThreadStarter = std::function<platform::Thread(std::string, std::function<void()>, size_t)>;
+  void SetJobThreadStarter(JobThreadStarter starter) { startJobThread_ = std::move(starter); }
   void AddTileListener(void* user, TileListener listener) { tileListeners_.emplace_back(user, listener); }
   // The whole-mesh island filter from the seed's nearest polygon.
   void FilterIsolatedIslands();
@@ -257,6 +261,11 @@ class PathGraphNavMesh final : public PathGraph {
   NavMeshBuildSource buildSource_;
   GeneratorFactory generatorFactory_;
   TileCollector tileCollector_;
+  JobThreadStarter startJobThread_ = [](std::string name, std::function<void()> body, size_t stackBytes) {
+    return platform::Thread(std::move(name), std::move(body), stackBytes);
+  };
+  // The tile whose job thread failed to start once.
+  std::optional<std::pair<int32_t, int32_t>> startRetryTile_;
   std::shared_ptr<NavMeshTileGenerator> generator_;
   IntHashMap<uint64_t, std::unique_ptr<PathGraphOffMeshLink>> links_;
   std::vector<std::pair<int32_t, int32_t>> pendingTiles_;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <system_error>
+
 #include <future>
 #include <memory>
 #include <utility>
@@ -270,6 +272,29 @@ TEST(PathGraphNavMeshRegenerationTest, OneRebuildAtATimeInQueueOrder) {
   EXPECT_NE(mesh->DetourMesh()->getTileAt(1, 0, 0), nullptr);
   EXPECT_FALSE(mesh->JobRunning());
   EXPECT_EQ(mesh->RegeneratedTileCount(), 2);
+}
+
+TEST(PathGraphNavMeshRegenerationTest, AJobThreadThatCannotStartIsTriedOnceMoreAndTheOldTileStays) {
+  auto mesh = MakeTestMesh(2, 1);
+  AddTestTile(*mesh, TestTileSpec{});
+  auto gates = std::make_shared<std::vector<std::shared_future<void>>>();
+  mesh->SetGeneratorFactory([gates] { return std::make_unique<GatedGenerator>(gates); });
+  int starts = 0;
+  mesh->SetJobThreadStarter([&starts](std::string, std::function<void()>, size_t) -> platform::Thread {
+    ++starts;
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+  });
+  mesh->RegenerateTile(0, 0);
+  EXPECT_EQ(starts, 1);
+  EXPECT_FALSE(mesh->JobRunning());
+  EXPECT_EQ(mesh->PendingTiles(), (std::vector<std::pair<int32_t, int32_t>>{{0, 0}}));
+  mesh->Update(0.1f);
+  EXPECT_EQ(starts, 2);
+  EXPECT_TRUE(mesh->PendingTiles().empty());
+  mesh->Update(0.1f);
+  EXPECT_EQ(starts, 2);
+  EXPECT_NE(mesh->DetourMesh()->getTileAt(0, 0, 0), nullptr);
+  EXPECT_EQ(mesh->RegeneratedTileCount(), 0);
 }
 
 TEST(PathGraphNavMeshRegenerationTest, WithoutAGeneratorTilesStayAndDeferredTilesWait) {

@@ -852,6 +852,12 @@ bool PathGraphNavMesh::NotifyDoorChanged(uint64_t ownerIdentity, int32_t doorId,
     }
   }
   if (doorPolygons.empty()) return false;
+  // The door moved: its two states' polygons swap which one is disabled.
+  constexpr uint16_t kDoorDisabledFlag = 2;
+  for (const uint64_t polygon : doorPolygons) {
+    uint16_t flags = 0;
+    if (dtStatusSucceed(mesh_->getPolyFlags(polygon, &flags))) mesh_->setPolyFlags(polygon, flags ^ kDoorDisabledFlag);
+  }
   TellChanged(doorPolygons);
   return true;
 }

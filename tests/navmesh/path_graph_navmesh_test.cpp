@@ -112,9 +112,19 @@ TEST(PathGraphNavMeshDoorTest, ADoorTellsThePathsThroughItsPolygons) {
   EXPECT_FALSE(mesh->NotifyDoorChanged(78, 3, Vector3(8, 0, 8)));
   EXPECT_EQ(changedThrough, 0);
   // A door in a neighbouring tile of the point is found too.
+  uint16_t before = 0, after = 0;
+  ASSERT_TRUE(dtStatusSucceed(mesh->DetourMesh()->getPolyFlags(base, &before)));
   EXPECT_TRUE(mesh->NotifyDoorChanged(77, 3, Vector3(20, 0, 8)));
   EXPECT_EQ(changedThrough, 1);
   EXPECT_EQ(changedElsewhere, 0);
+  // The door's polygon changes state; the others keep theirs.
+  ASSERT_TRUE(dtStatusSucceed(mesh->DetourMesh()->getPolyFlags(base, &after)));
+  EXPECT_EQ(after, before ^ 2);
+  ASSERT_TRUE(dtStatusSucceed(mesh->DetourMesh()->getPolyFlags(base + 1, &after)));
+  EXPECT_EQ(after & 2, 0);
+  EXPECT_TRUE(mesh->NotifyDoorChanged(77, 3, Vector3(8, 0, 8)));
+  ASSERT_TRUE(dtStatusSucceed(mesh->DetourMesh()->getPolyFlags(base, &after)));
+  EXPECT_EQ(after, before);
 }
 
 class LinkedMesh : public ::testing::Test {

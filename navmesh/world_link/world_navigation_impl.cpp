@@ -90,5 +90,19 @@ void PathGraphWorldNavigation::RegenerateQueuedTiles() {
 }
 
 void MeshDoorNavigation::OnDoorChanged(const Vector3& position, int32_t doorIndex, Building& building) {
-  if (zrn::PathGraphNavMesh* const mesh = navigation_.Mesh()) mesh->OnDoorChanged(&building, doorIndex, position);
+  zrn::PathGraphNavMesh* const mesh = navigation_.Mesh();
+  bool anyTile = false;
+  if (mesh != nullptr && mesh->Ready()) {
+    const dtNavMesh& detour = *mesh->DetourMesh();
+    for (int32_t slot = 0; !anyTile && slot < detour.getMaxTiles(); ++slot) {
+      const dtMeshTile* const tile = detour.getTile(slot);
+      anyTile = tile != nullptr && tile->header != nullptr;
+    }
+  }
+  // A mesh without tiles has no doors to open: the null object says so.
+  if (!anyTile) {
+    absent_.OnDoorChanged(position, doorIndex, building);
+    return;
+  }
+  mesh->OnDoorChanged(&building, doorIndex, position);
 }

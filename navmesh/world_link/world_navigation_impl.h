@@ -43,7 +43,7 @@ class PathGraphAIWorld final : public zrn::AIPathGraphWorld {
 };
 
 // A house door's movement told to the mesh of the navigation, when it has
-// one: the building is the door's owner, the door's slot its id.
+// tiles: the building is the door's owner, the door's slot its id.
 class MeshDoorNavigation final : public DoorNavigation {
  public:
   explicit MeshDoorNavigation(const PathGraphWorldNavigation& navigation) : navigation_(navigation) {}
@@ -51,6 +51,7 @@ class MeshDoorNavigation final : public DoorNavigation {
 
  private:
   const PathGraphWorldNavigation& navigation_;
+  NullDoorNavigation absent_;
 };
 
 class PathGraphWorldNavigation final : public WorldNavigation {

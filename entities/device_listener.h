@@ -35,6 +35,9 @@ class DeviceListener {
   // The local player's active public-address station (null clears it); the
   // chat channel list is refreshed and the active channel set again.
   virtual void SetActiveBroadcaster(Entity* station) {}
+  // Sets the local player's active chat channel to the current one again,
+  // falling back to another when it is no longer usable.
+  virtual void RevalidateChatChannel() {}
   // A loudspeaker's voice at the position with its range and gain; false
   // when no sound system could make one.
   virtual bool MakeMegaphoneVoice(Entity& receiver, const Vector3& position, float range, float gain) {

@@ -1,16 +1,19 @@
 #include "game/inventory/item_radio.h"
 
 #include <cmath>
+#include <optional>
 #include <strings.h>
 
 #include "config/param_class.h"
 #include "config/param_entry.h"
 #include "core/diagnostics.h"
+#include "entities/device_listener.h"
 #include "entities/entity_creation.h"
 #include "entities/entity_messages.h"
 #include "entities/entity_user_actions.h"
 #include "entities/type_config_reads.h"
 #include "entities/vehicle_type_bank.h"
+#include "game/inventory/radio_streams.h"
 #include "network/formats/network_message_catalogue.h"
 #include "network/manager/format_registry.h"
 
@@ -35,6 +38,11 @@ void ScanRadioFormat(NetworkMessageFormat& format) {
   format.SetItemOffset("volume", NetworkMessageUpdateItemRadio::kVolumeField);
   format.SetItemOffset("url", NetworkMessageUpdateItemRadio::kUrlField);
 }
+
+// Hearing starts within 120 m and ends beyond 130 m, so a listener at the
+// edge does not switch the radio on and off every step.
+constexpr float kStartHearingSquared = 120.0f * 120.0f;
+constexpr float kStopHearingSquared = 130.0f * 130.0f;
 
 bool SameAddress(const RString& a, const RString& b) { return strcasecmp(a.CStr(), b.CStr()) == 0; }
 
@@ -101,7 +109,54 @@ const RadioStation* ItemRadio::ChannelAt(int64_t index) const {
   return &radioType_->Channels()[static_cast<size_t>(((index % n) + n) % n)];
 }
 
-void ItemRadio::SetUrl(const RString& url) { url_ = url; }
+void ItemRadio::SetUrl(const RString& url) {
+  if (!item_radio::SameAddress(url_, url)) StopPlaying();
+  url_ = url;
+}
+
+void ItemRadio::Simulate(float deltaT, int32_t listIndex) {
+  InventoryItem::Simulate(deltaT, listIndex);
+  StepPlayback();
+}
+
+void ItemRadio::StepPlayback() {
+  namespace here = item_radio;
+  if (!IsOn()) {
+    StopPlaying();
+    return;
+  }
+  const Vector3 position = DeviceRoot(*this).CurrentState().Position();
+  // Without a camera the listener counts as out of hearing.
+  float distanceSquared = here::kStopHearingSquared;
+  if (const std::optional<Vector3> camera = TheDeviceListener().CameraPosition())
+    distanceSquared = (*camera - position).SquaredSize();
+  if (!audible_) {
+    audible_ = distanceSquared < here::kStartHearingSquared;
+  } else if (distanceSquared >= here::kStopHearingSquared) {
+    audible_ = false;
+  }
+  if (!audible_) {
+    StopPlaying();
+    return;
+  }
+  switch (TheRadioStreams().Step(*this, url_, position, volume_)) {
+    case RadioStreamStep::NoStream: return;
+    case RadioStreamStep::Playing: playing_ = true; return;
+    case RadioStreamStep::DeadStation:
+      if (tunedBackwards_) {
+        TunePrev();
+      } else {
+        TuneNext();
+      }
+      return;
+  }
+}
+
+void ItemRadio::StopPlaying() {
+  if (!playing_) return;
+  playing_ = false;
+  TheRadioStreams().Stop(*this);
+}
 
 void ItemRadio::TuneNext() {
   const size_t count = ChannelCount();

@@ -93,6 +93,13 @@ class ItemRadio : public InventoryItem {
   void TunePrev();
   // Stops what plays (nothing on the server) and keeps the address.
   void SetUrl(const RString& url);
+  // Within hearing of the listener (120 m to start, 130 m to stop).
+  bool Audible() const { return audible_; }
+  bool Playing() const { return playing_; }
+
+  // Plays the station while the radio is on and a listener is near; a
+  // station that cannot be played is skipped in the direction last tuned.
+  void Simulate(float deltaT, int32_t listIndex) override;
 
   // --- actions ---
   void GetActions(const ActionCollector& collect, EntityAI* person) override;
@@ -111,12 +118,16 @@ class ItemRadio : public InventoryItem {
   const RadioStation* ChannelAt(int64_t index) const;
   // Marks the radio for its general update.
   void VolumeTimes(double factor);
+  void StepPlayback();
+  void StopPlaying();
 
   ItemRadioType* radioType_;
   RString url_;
   int32_t channelIndex_ = 0;
   bool tunedBackwards_ = false;
   float volume_ = 1.0f;
+  bool audible_ = false;
+  bool playing_ = false;
 };
 
 // Registers the "itemradio" simulation in the CfgVehicles type classes.

@@ -140,6 +140,11 @@ void ItemTransmitter::PerformAction(const Action& action, EntityAI* person) {
       state_.SetChannel(state_.Channel() + (action.Type() == action_type::kTransmitterNextChannel ? 1 : -1));
       MarkNetworkDirty(NMCUpdateGeneric);
       return;
+    case action_type::kDropItem:
+      // Dropping the transmitter may take away the channel the player talks on.
+      TheDeviceListener().RevalidateChatChannel();
+      Clothing::PerformAction(action, person);
+      return;
     default:
       Clothing::PerformAction(action, person);
   }

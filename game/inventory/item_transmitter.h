@@ -49,6 +49,7 @@ inline constexpr int32_t kTransmitterOn = 93;
 inline constexpr int32_t kTransmitterOff = 94;
 inline constexpr int32_t kTransmitterNextChannel = 95;
 inline constexpr int32_t kTransmitterPrevChannel = 96;
+inline constexpr int32_t kDropItem = 107;
 }  // namespace action_type
 
 class ItemTransmitter : public Clothing {

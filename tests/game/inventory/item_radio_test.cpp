@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "entities/device_listener.h"
 #include "entities/entity_user_actions.h"
+#include "game/inventory/radio_streams.h"
 #include "network/messages/network_transfer.h"
 #include "tests/entities/type_model_fixtures.h"
 
@@ -26,6 +29,7 @@ class CfgVehicles {
       class Five { name = "Five"; url = "stream://Five"; };
     };
   };
+  class UnpoweredRadio : FiveRadio { oldpower = 0; };
 };)";
 
 class ItemRadioTest : public entities_test::TypeModelTest {
@@ -145,6 +149,118 @@ TEST_F(ItemRadioTest, TheUpdatesErrorCountsTheVolumeRatioAndAnotherAddress) {
   EXPECT_NEAR(radio->CalculateKindError(*same, NMCUpdateGeneric), 130.0f, 0.1f) << "(2.3 - 1) x 100";
   const auto& a = static_cast<const NetworkMessageUpdateItemRadio&>(*same);
   EXPECT_GE(static_cast<const NetworkMessageUpdateItemRadio&>(*otherUrl).CalculateError(a), 10000.0f);
+}
+
+// A listener whose camera the test moves along the x axis.
+class MovableCamera final : public DeviceListener {
+ public:
+  std::optional<Vector3> CameraPosition() const override { return camera; }
+  std::optional<Vector3> camera;
+};
+
+// Streams whose stations the test marks dead.
+class ScriptedStreams final : public RadioStreams {
+ public:
+  RadioStreamStep Step(ItemRadio&, const RString& url, const Vector3&, float) override {
+    requested.emplace_back(url.CStr());
+    for (const std::string& dead : deadStations)
+      if (dead == url.CStr()) return RadioStreamStep::DeadStation;
+    return RadioStreamStep::Playing;
+  }
+  void Stop(ItemRadio&) override { ++stops; }
+  std::vector<std::string> deadStations;
+  std::vector<std::string> requested;
+  int stops = 0;
+};
+
+// "UnpoweredRadio" draws no power, so it stays on while it steps.
+class RadioPlaybackTest : public ItemRadioTest {
+ protected:
+  RadioPlaybackTest()
+      : previousListener_(InstallDeviceListener(&listener)), previousStreams_(InstallRadioStreams(&streams)) {}
+  ~RadioPlaybackTest() override {
+    InstallRadioStreams(previousStreams_);
+    InstallDeviceListener(previousListener_);
+  }
+  static void Step(ItemRadio& radio) { radio.Simulate(0.1f, 0); }
+  void CameraAt(float metres) { listener.camera = Vector3(metres, 0.0f, 0.0f); }
+
+  MovableCamera listener;
+  ScriptedStreams streams;
+
+ private:
+  DeviceListener* previousListener_;
+  RadioStreams* previousStreams_;
+};
+
+TEST_F(RadioPlaybackTest, HearingStartsWithin120MetresAndEndsBeyond130) {
+  const Ref<ItemRadio> radio = Make("UnpoweredRadio");
+  radio->TuneNext();
+  radio->SwitchOn(true);
+  struct Case {
+    float camera;
+    bool audible;
+  };
+  // In order: a listener walking in from 125 m and back out.
+  const Case walk[] = {{125.0f, false}, {119.0f, true}, {125.0f, true}, {129.9f, true}, {130.0f, false},
+                       {125.0f, false}};
+  for (const Case& c : walk) {
+    CameraAt(c.camera);
+    Step(*radio);
+    EXPECT_EQ(radio->Audible(), c.audible) << c.camera << " m";
+    EXPECT_EQ(radio->Playing(), c.audible) << c.camera << " m";
+  }
+  EXPECT_EQ(streams.stops, 1) << "the voice is dropped once, on leaving hearing";
+}
+
+TEST_F(RadioPlaybackTest, WithoutACameraOrSwitchedOffNothingPlays) {
+  const Ref<ItemRadio> radio = Make("UnpoweredRadio");
+  radio->TuneNext();
+  radio->SwitchOn(true);
+  Step(*radio);
+  EXPECT_FALSE(radio->Audible()) << "the dedicated server has no camera";
+  CameraAt(1.0f);
+  Step(*radio);
+  ASSERT_TRUE(radio->Playing());
+  radio->SwitchOn(false);
+  Step(*radio);
+  EXPECT_FALSE(radio->Playing());
+  EXPECT_EQ(streams.stops, 1);
+  const size_t requestsWhilePlaying = streams.requested.size();
+  Step(*radio);
+  EXPECT_EQ(streams.requested.size(), requestsWhilePlaying) << "a radio that is off asks for no stream";
+}
+
+TEST_F(RadioPlaybackTest, ADeadStationIsSkippedInTheDirectionLastTuned) {
+  const Ref<ItemRadio> radio = Make("UnpoweredRadio");
+  radio->TuneNext();
+  radio->TuneNext();  // channel 2, "stream://three"
+  radio->SwitchOn(true);
+  CameraAt(1.0f);
+  streams.deadStations = {"stream://three", "stream://four"};
+  Step(*radio);
+  Step(*radio);
+  Step(*radio);
+  EXPECT_EQ(radio->ChannelIndex(), 4) << "one channel per step, forwards";
+  EXPECT_TRUE(radio->Playing());
+
+  radio->TunePrev();  // channel 3, dead: backwards to channel 2, dead too, then 1
+  Step(*radio);
+  Step(*radio);
+  Step(*radio);
+  EXPECT_EQ(radio->ChannelIndex(), 1);
+  EXPECT_STREQ(radio->Url().CStr(), "stream://two");
+}
+
+TEST_F(RadioPlaybackTest, WithEveryStationDeadTheRadioKeepsTuningRoundTheList) {
+  const Ref<ItemRadio> radio = Make("UnpoweredRadio");
+  radio->TuneNext();
+  radio->SwitchOn(true);
+  CameraAt(1.0f);
+  streams.deadStations = {"stream://one", "stream://two", "stream://three", "stream://four", "stream://Five"};
+  for (int step = 0; step < 7; ++step) Step(*radio);
+  EXPECT_EQ(radio->ChannelIndex(), (1 + 7) % 5);
+  EXPECT_FALSE(radio->Playing());
 }
 
 }  // namespace item_radio_test

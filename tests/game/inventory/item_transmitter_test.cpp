@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "entities/device_listener.h"
 #include "entities/entity_user_actions.h"
 #include "network/messages/network_transfer.h"
 #include "tests/entities/type_model_fixtures.h"
@@ -63,6 +64,25 @@ TEST_F(ItemTransmitterTest, TheTuningActionsNameTheWrappedFrequencyOfTheNeighbou
   walkie->PerformAction(ActionBasic(action_type::kTransmitterPrevChannel, walkie.Get()), nullptr);
   EXPECT_EQ(walkie->State().Channel(), -1) << "the index is not wrapped";
   EXPECT_FLOAT_EQ(walkie->State().Frequency(), 102.5f);
+}
+
+class ChatChannelListener final : public DeviceListener {
+ public:
+  void RevalidateChatChannel() override { ++revalidations; }
+  int revalidations = 0;
+};
+
+TEST_F(ItemTransmitterTest, DroppingTheTransmitterRevalidatesThePlayersChatChannelFirst) {
+  ChatChannelListener listener;
+  DeviceListener* const previous = InstallDeviceListener(&listener);
+  const Ref<ItemTransmitter> walkie = Make();
+  walkie->PerformAction(ActionBasic(action_type::kTransmitterNextChannel, walkie.Get()), nullptr);
+  walkie->PerformAction(ActionBasic(action_type::kTransmitterOn, walkie.Get()), nullptr);
+  EXPECT_EQ(listener.revalidations, 0);
+  walkie->PerformAction(ActionBasic(action_type::kDropItem, walkie.Get()), nullptr);
+  EXPECT_EQ(listener.revalidations, 1);
+  EXPECT_TRUE(walkie->State().IsOn()) << "the drop itself is the entity's usual action";
+  InstallDeviceListener(previous);
 }
 
 TEST_F(ItemTransmitterTest, SwitchingMarksTheStateChangedOnlyWhenItFlips) {

@@ -52,6 +52,7 @@ struct SynchronizedVariableDesc;
 struct PersonBrain;
 class ScriptEventMethodTable;
 class SerializeClass;
+class WeaponsState;
 
 // One user action of the entity's action menu.
 struct UserActionDescription {
@@ -1122,6 +1123,13 @@ class EntityAIFull : public EntityAI {
   size_t MemorySize() const override { return sizeof(EntityAIFull); }
   // The velocity with the impulse gathered in this step.
   virtual Vector3 PendingVelocity() const { return CurrentState().Speed(); }
+
+  // A person's or a vehicle's own weapons state; null at this level.
+  virtual WeaponsState* GetWeaponsState() { return nullptr; }
+  // What the class does when its weapons change; nothing at this level.
+  virtual void OnWeaponAdded() {}
+  virtual void OnWeaponsChanged() {}
+  virtual void OnWeaponsRemoved() {}
 };
 
 // Steps nothing of its own, counts as always in an active area and is

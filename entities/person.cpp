@@ -133,7 +133,7 @@ bool GunnerViewBlend(const CameraSwitch& camera, bool visualStateValid, float* w
 Person::Person(LODShape* shape, EntityAIType* type, const CreationRecord& record)
     : EntityAIFull(shape, type, record), _brain(std::make_unique<PersonBrain>()), _timeStamp(GlobalGameTime) {
   _quickBar.Resize(kQuickBarSlots);
-  if (type != nullptr) _weaponsState.LoadFireEffects(*type);
+  if (type != nullptr) _weaponsState.LoadFireEffects(*type, this, false);
 }
 
 // --- network -------------------------------------------------------------------------------------
@@ -355,7 +355,8 @@ RString Person::ResolveVoice(const ParamClass& config, const RString& speakerTyp
 
 void Person::ReleaseLinks() {
   _brain.reset();
-  _weaponsState.ClearMode();
+  _weaponsState.forceFireWeapon.Reset();
+  _weaponsState.currentCounterMeasures.Reset();
   EntityAIFull::ReleaseLinks();
 }
 
@@ -493,36 +494,80 @@ void Person::Simulate(float deltaT, int32_t listIndex) {
 
 // --- weapons ------------------------------------------------------------------------------------
 
-bool Person::AddWeaponItem(EntityAI& item) { return CurrentPersonHandsInventory().AddToInventory(*this, item); }
+namespace person_weapons {
 
-bool Person::RemoveWeaponItem(EntityAI& item) {
-  return CurrentPersonHandsInventory().RemoveFromInventory(*this, item);
+// Each carried item the test accepts, until the visit answers true. Taken
+// first: a visit may move or destroy the items being walked.
+bool VisitCarried(const Person& person, bool (WeaponItems::*test)(const EntityAI&) const, WeaponItemVisit visit) {
+  const WeaponItems& items = CurrentWeaponItems();
+  std::vector<Ref<EntityAI>> carried;
+  person.ForEachCargoItem([&](EntityAI& item) {
+    if ((items.*test)(item)) carried.emplace_back(&item);
+  });
+  for (const Ref<EntityAI>& item : carried) {
+    if (visit(*item)) return true;
+  }
+  return false;
 }
+
+}  // namespace person_weapons
+
+bool Person::ForEachWeapon(WeaponItemVisit visit) const {
+  return person_weapons::VisitCarried(*this, &WeaponItems::IsWeapon, visit);
+}
+
+bool Person::ForEachMagazine(WeaponItemVisit visit) const {
+  return person_weapons::VisitCarried(*this, &WeaponItems::IsMagazine, visit);
+}
+
+bool Person::AddWeapon(EntityAI& weapon) { return CurrentPersonHandsInventory().AddToInventory(*this, weapon); }
+
+bool Person::AddMagazine(EntityAI& magazine) { return CurrentPersonHandsInventory().AddToInventory(*this, magazine); }
+
+bool Person::RemoveItem(EntityAI& item) { return CurrentPersonHandsInventory().RemoveFromInventory(*this, item); }
 
 bool Person::CanAddWeaponItem(EntityAI& item) { return CurrentPersonHandsInventory().CanAddToInventory(*this, item); }
 
-WeaponMode Person::FiringWeapon() const {
-  const WeaponMode current = _weaponsState.CurrentMode();
-  if (current.IsValid()) return current;
+bool Person::RemoveAllWeapons(WeaponItemVisit accept) {
+  // Collected first: destroying one changes the cargo being walked.
+  std::vector<Ref<EntityAI>> weapons;
+  ForEachWeapon([&](EntityAI& item) {
+    if (accept(item)) weapons.emplace_back(&item);
+    return false;
+  });
+  for (const Ref<EntityAI>& weapon : weapons) weapon->DestroyObject();
+  return !weapons.empty();
+}
+
+void Person::GetCurrentWeapon(WeaponModePtr& out) const {
+  out.Reset();
   EntityAI* const held = _itemInHands.Get();
   const WeaponItems& weapons = CurrentWeaponItems();
-  if (held == nullptr || !weapons.IsWeapon(*held)) return {};
-  return WeaponMode{held, weapons.CurrentMuzzle(*held), -1};
+  if (held == nullptr || !weapons.IsWeapon(*held)) return;
+  out.weapon = ObjectLink(held);
+  out.muzzle = weapons.CurrentMuzzle(*held);
+  if (out.muzzle >= 0) out.mode = weapons.CurrentModeValue(*held, out.muzzle);
 }
 
-int32_t Person::CurrentWeaponModeValue() const {
-  const WeaponMode weapon = FiringWeapon();
-  return weapon.weapon != nullptr ? CurrentWeaponItems().CurrentModeValue(*weapon.weapon, weapon.muzzle) : -1;
+void Person::SetCurrentWeapon(const WeaponModePtr& mode) {
+  EntityAI* const weapon = mode.GetWeapon();
+  if (weapon == nullptr) return;
+  if (_itemInHands.Get() != weapon && !(CanAddEntityInHands(weapon) && AddEntityInHands(weapon))) return;
+  if (mode.IsValid()) CurrentWeaponItems().SetCurrentMuzzleAndMode(*weapon, mode.muzzle, mode.mode);
 }
+
+int32_t Person::CurrentWeaponModeValue() const { return _weaponsState.CurrentWeapon().mode; }
 
 bool Person::CanFireWeaponMode(int32_t mode) const {
-  const WeaponMode weapon = FiringWeapon();
-  return weapon.weapon != nullptr && CurrentWeaponItems().CanFire(*weapon.weapon, weapon.muzzle, mode);
+  const WeaponModePtr current = _weaponsState.CurrentWeapon();
+  EntityAI* const weapon = current.GetWeapon();
+  return weapon != nullptr && CurrentWeaponItems().CanFire(*weapon, current.muzzle, mode);
 }
 
 bool Person::IsWeaponLoaded() const {
-  const WeaponMode weapon = FiringWeapon();
-  return weapon.weapon != nullptr && CurrentWeaponItems().IsLoaded(*weapon.weapon, weapon.muzzle);
+  const WeaponModePtr current = _weaponsState.CurrentWeapon();
+  EntityAI* const weapon = current.GetWeapon();
+  return weapon != nullptr && CurrentWeaponItems().IsLoaded(*weapon, current.muzzle);
 }
 
 bool Person::ReloadWeaponEx(EntityAI& weapon, int32_t muzzle, EntityAI& magazine) {
@@ -546,16 +591,6 @@ void Person::ForEachCargoItem(const std::function<void(EntityAI& item)>& visit) 
   EntityAI* const taken = _itemToHands.Get();
   if (held != nullptr) visit(*held);
   if (taken != nullptr && taken != held) visit(*taken);
-}
-
-void Person::RemoveAllWeapons() {
-  // Collected first: destroying one changes the cargo being walked.
-  std::vector<Ref<EntityAI>> weapons;
-  const WeaponItems& items = CurrentWeaponItems();
-  ForEachCargoItem([&](EntityAI& item) {
-    if (items.IsWeapon(item)) weapons.emplace_back(&item);
-  });
-  for (const Ref<EntityAI>& weapon : weapons) weapon->DestroyObject();
 }
 
 void Person::DropWeaponItem(EntityAI& item) {
@@ -647,7 +682,7 @@ LSError Person::Serialize(ParamArchive& archive) {
     }
   }
   if (const LSError error = SerializeItemInHands(archive); error != LSOK) return error;
-  return _weaponsState.Serialize(archive);
+  return _weaponsState.Serialize(this, archive);
 }
 
 LSError Person::SerializeInfo(ParamArchive& archive) {

@@ -258,20 +258,32 @@ class Person : public EntityAIFull, public ICharacterRecord, public IWeaponsHold
   bool IsAliveCharacter() const;
 
   // --- weapons ---
-  // The holder's inventory operations are the person's, through the
-  // inventory layer; the weapons state is the person's own.
+  // The person's weapons and magazines are the items of its inventory
+  // (through the inventory layer); its current weapon is the weapon in its
+  // hands with that weapon's current muzzle and mode. It removes nothing by
+  // name; removing all weapons destroys the weapons it carries.
   EntityAI& WeaponsOwner() override { return *this; }
-  bool AddWeaponItem(EntityAI& item) override;
-  bool RemoveWeaponItem(EntityAI& item) override;
-  bool CanAddWeaponItem(EntityAI& item) override;
-  WeaponsState& GetWeaponsState() override { return _weaponsState; }
-  const WeaponsState& GetWeaponsState() const override { return _weaponsState; }
+  WeaponsState* GetWeaponsState() override { return &_weaponsState; }
+  const WeaponsState& Weapons() const { return _weaponsState; }
+  bool ForEachWeapon(WeaponItemVisit visit) const override;
+  bool AddWeapon(EntityAI& weapon) override;
+  bool RemoveWeaponByName(const char* className) override { return false; }
+  bool RemoveAllWeapons(WeaponItemVisit accept) override;
+  bool RemoveAllWeaponsQuietly() override { return false; }
+  bool ForEachMagazine(WeaponItemVisit visit) const override;
+  bool AddMagazine(EntityAI& magazine) override;
+  bool RemoveItem(EntityAI& item) override;
+  bool RemoveMagazineByName(const char* className) override { return false; }
+  bool RemoveMagazines(WeaponItemVisit accept) override { return false; }
+  void GetCurrentWeapon(WeaponModePtr& out) const override;
+  // The weapon goes into the hands when they take it; a valid mode then
+  // becomes the weapon's current muzzle and mode.
+  void SetCurrentWeapon(const WeaponModePtr& mode) override;
+  // Whether the inventory would take the item.
+  bool CanAddWeaponItem(EntityAI& item);
   // The character's own weapons.
   bool VisitTurretWeapons(FindWeaponsFunc& find) const override;
-  // The weapon the person fires with: the weapons state's current mode,
-  // else the item in the hands when it is a weapon (its current muzzle).
-  WeaponMode FiringWeapon() const;
-  // Of the firing weapon: its mode value (-1 without a weapon), whether it
+  // Of the current weapon: its mode value (-1 without a weapon), whether it
   // can fire in the mode, whether it is loaded.
   int32_t CurrentWeaponModeValue() const;
   bool CanFireWeaponMode(int32_t mode) const;
@@ -281,11 +293,8 @@ class Person : public EntityAIFull, public ICharacterRecord, public IWeaponsHold
   bool ReloadWeaponEx(EntityAI& weapon, int32_t muzzle, EntityAI& magazine);
   // The same for the weapon's current muzzle.
   bool ReloadWeapon(EntityAI& weapon, EntityAI& magazine);
-  void ReselectWeapon() { _weaponsState.ReselectMode(); }
   // The server drops the item at once; a client asks the server.
   void DropWeaponItem(EntityAI& item);
-  // Every weapon the person carries is destroyed.
-  void RemoveAllWeapons();
   // An item the person carries is being deleted: the person drops every
   // reference it keeps to it (hands, slots, current weapon). Nothing at
   // this level; the character class answers for its hands.

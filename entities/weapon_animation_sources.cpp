@@ -13,7 +13,7 @@ bool FindWeaponsFunc::operator()(Transport&, const TurretContext& context) {
 }
 
 bool FindWeaponsFunc::Visit(const WeaponsState& weapons) {
-  if (!CurrentWeaponItems().HoldsWeaponOfType(weapons, weaponType_)) return false;
+  if (!weapons.HoldsWeaponOfType(weaponType_)) return false;
   found_ = &weapons;
   return true;
 }
@@ -22,8 +22,8 @@ std::optional<WeaponMuzzleAnimation> WeaponAnimationValues(const Entity& entity,
   if (weaponType == nullptr || !entity.IsEntityAI()) return std::nullopt;
   FindWeaponsFunc find(*weaponType);
   if (!static_cast<const EntityAI&>(entity).VisitTurretWeapons(find)) return std::nullopt;
-  const WeaponMode mode = find.Found()->CurrentMode();
-  if (!mode.IsValid() || mode.weapon->GetEntityType() != weaponType) return std::nullopt;
+  const WeaponModePtr mode = find.Found()->CurrentWeapon();
+  if (!mode.IsValid() || mode.GetWeapon()->GetEntityType() != weaponType) return std::nullopt;
   return CurrentWeaponItems().MuzzleAnimationValues(mode);
 }
 

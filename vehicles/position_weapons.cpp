@@ -72,16 +72,19 @@ void PositionWeapons::RemoveAllMagazines() {
   Changed();
 }
 
-WeaponMode PositionWeapons::GetCurrentWeaponMode() const {
+void PositionWeapons::GetCurrentWeapon(WeaponModePtr& out) const {
+  out.Reset();
   EntityAI* const weapon = static_cast<EntityAI*>(currentWeapon_.Get());
-  if (weapon == nullptr || weapon->IsMarkedDeleted()) return {};
+  if (weapon == nullptr || weapon->IsMarkedDeleted()) return;
   const WeaponItems& items = CurrentWeaponItems();
-  const int32_t muzzle = items.CurrentMuzzle(*weapon);
-  return WeaponMode{weapon, muzzle, muzzle >= 0 ? items.CurrentModeValue(*weapon, muzzle) : -1};
+  out.weapon = ObjectLink(weapon);
+  out.muzzle = items.CurrentMuzzle(*weapon);
+  if (out.muzzle >= 0) out.mode = items.CurrentModeValue(*weapon, out.muzzle);
 }
 
-void PositionWeapons::SetCurrentWeaponMode(const WeaponMode& mode, WeaponsState& state) {
-  currentWeapon_.Set(mode.weapon);
-  if (mode.IsValid()) state.SelectMode(mode.weapon, mode.muzzle, mode.mode);
+void PositionWeapons::SetCurrentWeapon(const WeaponModePtr& mode) {
+  EntityAI* const weapon = mode.GetWeapon();
+  currentWeapon_.Set(weapon);
+  if (weapon != nullptr && mode.IsValid()) CurrentWeaponItems().SetCurrentMuzzleAndMode(*weapon, mode.muzzle, mode.mode);
   Changed();
 }

@@ -13,8 +13,7 @@
 class Entity;
 class EntityAI;
 class Object;
-class WeaponsState;
-struct WeaponMode;
+class WeaponModePtr;
 
 class PositionWeapons {
  public:
@@ -45,10 +44,10 @@ class PositionWeapons {
   void RemoveAllMagazines();
   // The current weapon while it exists, with its muzzle and that muzzle's
   // mode; -1 for what is missing.
-  WeaponMode GetCurrentWeaponMode() const;
-  // The mode's weapon becomes current; a valid mode is selected on the
-  // position's weapons state.
-  void SetCurrentWeaponMode(const WeaponMode& mode, WeaponsState& state);
+  void GetCurrentWeapon(WeaponModePtr& out) const;
+  // The mode's weapon becomes current; a valid mode becomes the weapon's
+  // current muzzle and mode.
+  void SetCurrentWeapon(const WeaponModePtr& mode);
 
  private:
   const Entity& VehicleEntity() const;

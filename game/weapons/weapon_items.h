@@ -14,6 +14,25 @@ class GameWeaponItems final : public WeaponItems {
   int32_t CurrentModeValue(const EntityAI& weapon, int32_t muzzle) const override;
   bool IsLoaded(const EntityAI& weapon, int32_t muzzle) const override;
   bool AcceptsMagazine(const EntityAI& weapon, int32_t muzzle, const EntityAI& magazine) const override;
+
+  // The weapon modes and the weapons state's operations
+  // (weapons_state_interface.cpp).
+  void SetCurrentMuzzleAndMode(EntityAI& weapon, int32_t muzzle, int32_t mode) override;
+  bool RemovedWithAllWeapons(const EntityAI& item) const override;
+  bool IsShownToPlayer(const WeaponModePtr& mode) const override;
+  bool CannotFire(const WeaponModePtr& mode) const override;
+  int32_t TakeRounds(const WeaponModePtr& mode) const override;
+  int32_t GetDiscreteDistanceIndex(const WeaponModePtr& mode) const override;
+  void SetBowDraw(const WeaponModePtr& mode, float value) const override;
+  void EndBurst(const WeaponModePtr& mode) const override;
+  bool ForEachWeaponWithFunctor(const WeaponsState& state, WeaponModeVisit visit) const override;
+  bool ForEachWeaponMode(const WeaponsState& state, WeaponModeVisit visit) const override;
+  bool HasAnyWeapon(const WeaponsState& state) const override;
+  WeaponModePtr GetNextWeaponMode(const WeaponsState& state, EntityAIFull* owner,
+                                  const WeaponModePtr& mode) const override;
+  WeaponModePtr ChooseBestWeaponMode(const WeaponsState& state, EntityAIFull* owner) const override;
+  bool IsOutOfAmmo(const WeaponsState& state, const WeaponModePtr& mode) const override;
+  WeaponModePtr ValidOrFirstMode(const WeaponsState& state, const WeaponModePtr& mode) const override;
 };
 
 // What magazines and suppressors ask of the weapon they sit in.

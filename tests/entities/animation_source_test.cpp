@@ -348,39 +348,50 @@ TEST_F(UserSourceTest, AnAnimatorWhoseTargetDiedDeletesItself) {
 // --- the weapon sources --------------------------------------------------------------------------
 
 // The weapons layer as far as the weapon sources ask it: one class is a
-// weapon type, the holders that list it carry it, and every mode has the
-// muzzle values set here.
+// weapon type, and every mode has the muzzle values set here.
 class FixtureWeaponItems final : public WeaponItems {
  public:
   bool IsWeapon(const EntityAI&) const override { return true; }
   Ref<EntityType> FindWeaponType(const char* className) const override {
     return std::string(className) == "Revolver" ? revolver : Ref<EntityType>();
   }
-  bool HoldsWeaponOfType(const WeaponsState& state, const EntityType& type) const override {
-    for (const auto& [holder, held] : holders) {
-      if (holder == &state && held == &type) return true;
-    }
-    return false;
-  }
-  std::optional<WeaponMuzzleAnimation> MuzzleAnimationValues(const WeaponMode&) const override { return muzzle; }
+  std::optional<WeaponMuzzleAnimation> MuzzleAnimationValues(const WeaponModePtr&) const override { return muzzle; }
 
   Ref<EntityType> revolver;
-  std::vector<std::pair<const WeaponsState*, const EntityType*>> holders;
   WeaponMuzzleAnimation muzzle;
 };
 
-// A holder of weapons that offers them to the weapon sources, as a
-// character does.
+// A holder of the weapons it was given that offers them to the weapon
+// sources, as a character does; the first is current.
 class ArmedEntity final : public EntityAI, public IWeaponsHolder {
  public:
   explicit ArmedEntity(EntityAIType* type) : EntityAI(nullptr, type, CreationRecord{}) {}
   bool VisitTurretWeapons(FindWeaponsFunc& find) const override { return find.Visit(weapons_); }
   EntityAI& WeaponsOwner() override { return *this; }
-  bool AddWeaponItem(EntityAI&) override { return false; }
-  bool RemoveWeaponItem(EntityAI&) override { return false; }
-  bool CanAddWeaponItem(EntityAI&) override { return false; }
-  WeaponsState& GetWeaponsState() override { return weapons_; }
-  const WeaponsState& GetWeaponsState() const override { return weapons_; }
+  bool ForEachWeapon(WeaponItemVisit visit) const override {
+    for (EntityAI* weapon : carried) {
+      if (visit(*weapon)) return true;
+    }
+    return false;
+  }
+  bool AddWeapon(EntityAI& weapon) override {
+    carried.push_back(&weapon);
+    return true;
+  }
+  bool RemoveWeaponByName(const char*) override { return false; }
+  bool RemoveAllWeapons(WeaponItemVisit) override { return false; }
+  bool RemoveAllWeaponsQuietly() override { return false; }
+  bool ForEachMagazine(WeaponItemVisit) const override { return false; }
+  bool AddMagazine(EntityAI&) override { return false; }
+  bool RemoveItem(EntityAI&) override { return false; }
+  bool RemoveMagazineByName(const char*) override { return false; }
+  bool RemoveMagazines(WeaponItemVisit) override { return false; }
+  void GetCurrentWeapon(WeaponModePtr& out) const override {
+    out = carried.empty() ? WeaponModePtr() : WeaponModePtr(carried.front(), 0, 0);
+  }
+  void SetCurrentWeapon(const WeaponModePtr&) override {}
+
+  std::vector<EntityAI*> carried;
 
  private:
   WeaponsState weapons_{*this};
@@ -480,8 +491,7 @@ class WeaponSourceTest : public AnimationSourceSetTest {
     entities_.push_back(Ref<Entity>(armed.Get()));
     auto* const weapon = new EntityAI(nullptr, dynamic_cast<EntityAIType*>(weaponType), CreationRecord{});
     entities_.push_back(Ref<Entity>(weapon));
-    EXPECT_TRUE(armed->GetWeaponsState().SelectMode(weapon, 0, 0));
-    items_.holders.emplace_back(&armed->GetWeaponsState(), weaponType);
+    armed->AddWeapon(*weapon);
     return armed;
   }
 
@@ -537,7 +547,9 @@ TEST_F(WeaponSourceTest, ThePhaseIsTheHeldWeaponsAndZeroWithoutIt) {
   DoneRecorder plain(type_);
   EXPECT_EQ(cylinder.GetPhase(plain.CurrentState(), plain), 0.0f) << "an entity that holds no weapons";
   // A holder of the type whose selected weapon is another.
-  items_.holders.emplace_back(&cutter->GetWeaponsState(), items_.revolver.Get());
+  auto* const revolver = new EntityAI(nullptr, dynamic_cast<EntityAIType*>(items_.revolver.Get()), CreationRecord{});
+  entities_.push_back(Ref<Entity>(revolver));
+  cutter->AddWeapon(*revolver);
   EXPECT_EQ(cylinder.GetPhase(cutter->CurrentState(), *cutter), 0.0f);
 
   // Without the weapons layer's answer every weapon source is still.

@@ -1,6 +1,8 @@
-// The person as a weapons holder: which weapon it fires with, reloads on
-// the server and through a client's request, the weapons state's mode
-// links and its part of a saved game, over a small weapons layer.
+// The person as a weapons holder (its inventory's weapons and magazines,
+// the weapon in its hands as its current weapon), weapon-mode references
+// and their fallbacks, reloads on the server and through a client's
+// request, and the weapons state's part of a saved game, over a small
+// weapons layer.
 
 #include "entities/weapons_state.h"
 
@@ -25,8 +27,9 @@ namespace {
 
 using entities_test::FakeServer;
 
-// Each weapon has one muzzle (2) whose mode value is 30 + the mode it can
+// Each weapon's current muzzle is 2, whose mode is 30 + the mode it can
 // fire in; a weapon is loaded once reloaded; it takes only its magazines.
+// The best mode it chooses is `best`.
 class FakeWeapons final : public WeaponItems {
  public:
   bool IsWeapon(const EntityAI& item) const override { return weapons.count(&item) != 0; }
@@ -34,6 +37,9 @@ class FakeWeapons final : public WeaponItems {
   int32_t CurrentMuzzle(const EntityAI&) const override { return 2; }
   int32_t CurrentModeValue(const EntityAI& weapon, int32_t muzzle) const override {
     return 30 + Mode(weapon) + 100 * muzzle;
+  }
+  void SetCurrentMuzzleAndMode(EntityAI& weapon, int32_t muzzle, int32_t mode) override {
+    selected.push_back(std::to_string(muzzle) + "/" + std::to_string(mode));
   }
   bool CanFire(const EntityAI& weapon, int32_t, int32_t mode) const override { return mode == Mode(weapon); }
   bool IsLoaded(const EntityAI& weapon, int32_t) const override { return loaded.count(&weapon) != 0; }
@@ -44,20 +50,18 @@ class FakeWeapons final : public WeaponItems {
     loaded.insert(&weapon);
     reloads.push_back(muzzle);
   }
-  void LoadFireEffects(WeaponsState& state, const EntityType&) override { effectsFor.push_back(&state.Holder()); }
-  LSError SerializeState(WeaponsState& state, ParamArchive& archive) override {
-    int32_t mode = state.CurrentMode().mode;
-    if (const LSError error = SerializeWithDefault(archive, "testMode", mode, -1); error != LSOK) return error;
-    if (archive.IsLoading() && archive.GetPass() == 1) savedMode = mode;
-    return LSOK;
+  WeaponModePtr ChooseBestWeaponMode(const WeaponsState&, EntityAIFull*) const override {
+    ++chosen;
+    return WeaponModePtr(best, 0, 4);
   }
 
   int32_t Mode(const EntityAI& weapon) const { return modes.count(&weapon) != 0 ? 5 : 1; }
 
   std::set<const EntityAI*> weapons, magazines, loaded, modes;
   std::vector<int32_t> reloads;
-  std::vector<const IWeaponsHolder*> effectsFor;
-  int32_t savedMode = -2;
+  std::vector<std::string> selected;
+  EntityAI* best = nullptr;
+  mutable int32_t chosen = 0;
 };
 
 class RecordingRequests final : public PersonRequests {
@@ -69,15 +73,30 @@ class RecordingRequests final : public PersonRequests {
   std::vector<std::string> sent;
 };
 
-class DroppingInventory final : public PersonHandsInventory {
+// A cargo of items that takes what is added and gives up what is removed;
+// every entity is an inventory item that may go into the hands.
+class CargoInventory final : public PersonHandsInventory {
  public:
+  bool IsInventoryItem(const EntityAI&) const override { return true; }
+  bool MayMove(const EntityAI&) const override { return true; }
   void DropToGround(Person&, EntityAI& item) override { dropped.push_back(&item); }
   bool AddToInventory(Person&, EntityAI& item) override {
-    added.push_back(&item);
+    cargo.push_back(&item);
     return true;
   }
+  bool RemoveFromInventory(Person&, EntityAI& item) override {
+    for (auto it = cargo.begin(); it != cargo.end(); ++it) {
+      if (*it != &item) continue;
+      cargo.erase(it);
+      return true;
+    }
+    return false;
+  }
+  void ForEachCargoItem(const Person&, const std::function<void(EntityAI& item)>& visit) const override {
+    for (EntityAI* item : cargo) visit(*item);
+  }
+  std::vector<EntityAI*> cargo;
   std::vector<const EntityAI*> dropped;
-  std::vector<const EntityAI*> added;
 };
 
 // An item of the weapon network class, as the weapons layer's will be.
@@ -89,11 +108,22 @@ class WeaponClassItem final : public EntityAI {
   }
 };
 
+class DestroyedItem final : public EntityAI {
+ public:
+  DestroyedItem(EntityAIType* type, std::vector<const EntityAI*>& destroyed)
+      : EntityAI(nullptr, type, CreationRecord{}), destroyed_(destroyed) {}
+  void DestroyObject() override { destroyed_.push_back(this); }
+
+ private:
+  std::vector<const EntityAI*>& destroyed_;
+};
+
 class PersonWeaponsTest : public entities_test::EntityTest {
  protected:
   PersonWeaponsTest() : type_(new EntityAIType(ParamEntryPtr())) {
     InstallWeaponItems(&weapons_);
     InstallPersonRequests(&requests_);
+    InstallPersonHandsInventory(&inventory_);
     person_ = new Person(nullptr, type_.Get(), CreationRecord{});
     rifle_ = Item();
     pistol_ = Item();
@@ -110,64 +140,144 @@ class PersonWeaponsTest : public entities_test::EntityTest {
     InstallPersonHandsInventory(nullptr);
   }
   Ref<EntityAI> Item() { return Ref<EntityAI>(new EntityAI(nullptr, type_.Get(), CreationRecord{})); }
+  WeaponsState& State() { return *person_->GetWeaponsState(); }
 
   FakeWeapons weapons_;
   RecordingRequests requests_;
+  CargoInventory inventory_;
   Ref<EntityAIType> type_;
   Ref<Person> person_;
   Ref<EntityAI> rifle_, pistol_, magazine_;
 };
 
-TEST_F(PersonWeaponsTest, ThePersonFiresWithTheSelectedModeElseTheWeaponInItsHands) {
-  EXPECT_EQ(weapons_.effectsFor, std::vector<const IWeaponsHolder*>{person_.Get()});
-  // Nothing selected, nothing held.
-  EXPECT_EQ(person_->FiringWeapon().weapon, nullptr);
-  EXPECT_EQ(person_->CurrentWeaponModeValue(), -1);
-  EXPECT_FALSE(person_->CanFireWeaponMode(1));
-  EXPECT_FALSE(person_->IsWeaponLoaded());
-  // A held item that is no weapon is not fired with.
+TEST_F(PersonWeaponsTest, TheCurrentWeaponIsTheWeaponInTheHandsWithItsMuzzleAndMode) {
   const Ref<EntityAI> apple = Item();
-  person_->SetItemInHands(apple.Get());
-  EXPECT_EQ(person_->FiringWeapon().weapon, nullptr);
-  EXPECT_FALSE(person_->GetWeaponsState().SelectMode(apple.Get(), 0, 0));
-  // A held weapon is, at its current muzzle.
+  struct Case {
+    const char* what;
+    EntityAI* held;
+    EntityAI* weapon;
+    int32_t muzzle, mode;
+  };
+  const Case cases[] = {
+      {"empty hands", nullptr, nullptr, -1, -1},
+      {"an item that is no weapon", apple.Get(), nullptr, -1, -1},
+      {"a rifle", rifle_.Get(), rifle_.Get(), 2, 231},
+      {"a pistol", pistol_.Get(), pistol_.Get(), 2, 235},
+  };
+  for (const Case& c : cases) {
+    person_->SetItemInHands(c.held);
+    const WeaponModePtr current = State().CurrentWeapon();
+    EXPECT_EQ(current.GetWeapon(), c.weapon) << c.what;
+    EXPECT_EQ(current.muzzle, c.muzzle) << c.what;
+    EXPECT_EQ(current.mode, c.mode) << c.what;
+    EXPECT_EQ(person_->CurrentWeaponModeValue(), c.mode) << c.what;
+  }
   person_->SetItemInHands(rifle_.Get());
-  EXPECT_EQ(person_->FiringWeapon().weapon, rifle_.Get());
-  EXPECT_EQ(person_->CurrentWeaponModeValue(), 231);
   EXPECT_TRUE(person_->CanFireWeaponMode(1));
   EXPECT_FALSE(person_->CanFireWeaponMode(5));
-  // The selected mode comes first.
-  ASSERT_TRUE(person_->GetWeaponsState().SelectMode(pistol_.Get(), 0, 5));
-  EXPECT_EQ(person_->FiringWeapon().weapon, pistol_.Get());
-  EXPECT_EQ(person_->CurrentWeaponModeValue(), 35);
-  EXPECT_TRUE(person_->CanFireWeaponMode(5));
   EXPECT_FALSE(person_->IsWeaponLoaded());
-  // Invalid selections keep the mode.
-  EXPECT_FALSE(person_->GetWeaponsState().SelectMode(rifle_.Get(), -1, 0));
-  EXPECT_FALSE(person_->GetWeaponsState().SelectMode(nullptr, 0, 0));
-  EXPECT_EQ(person_->FiringWeapon().weapon, pistol_.Get());
 }
 
-TEST_F(PersonWeaponsTest, AModeWhoseWeaponIsGoneOrNoWeaponIsDropped) {
-  Ref<EntityAI> carbine = Item();
-  weapons_.weapons.insert(carbine.Get());
-  ASSERT_TRUE(person_->GetWeaponsState().SelectMode(carbine.Get(), 0, 1));
-  weapons_.weapons.erase(carbine.Get());
-  carbine = nullptr;  // deleted while selected: the link lets go
-  EXPECT_FALSE(person_->GetWeaponsState().CurrentMode().IsValid());
-  person_->ReselectWeapon();
-  EXPECT_EQ(person_->GetWeaponsState().CurrentMode().weapon, nullptr);
+TEST_F(PersonWeaponsTest, SelectingAModePutsItsWeaponIntoTheHandsAndSetsItsMuzzleAndMode) {
+  State().SelectWeapon(WeaponModePtr(pistol_.Get(), 1, 3), false);
+  EXPECT_EQ(person_->GetEntityInHands(), pistol_.Get());
+  EXPECT_EQ(weapons_.selected, std::vector<std::string>{"1/3"});
+  // The mode already current (as the holder reads it back) is not set again.
+  State().SelectWeapon(State().CurrentWeapon(), false);
+  EXPECT_EQ(weapons_.selected.size(), 1u);
+  // Forced, it is.
+  State().SelectWeapon(State().CurrentWeapon(), true);
+  EXPECT_EQ(weapons_.selected.size(), 2u);
+  // A mode without a muzzle takes the weapon into the hands and sets nothing.
+  State().SelectWeapon(WeaponModePtr(rifle_.Get(), -1, -1), false);
+  EXPECT_EQ(person_->GetEntityInHands(), rifle_.Get());
+  EXPECT_EQ(weapons_.selected.size(), 2u);
+  // Hands that take nothing keep what they hold.
+  InstallPersonHandsInventory(nullptr);
+  State().SelectWeapon(WeaponModePtr(pistol_.Get(), 0, 0), false);
+  EXPECT_EQ(person_->GetEntityInHands(), rifle_.Get());
+  EXPECT_EQ(weapons_.selected.size(), 2u);
+}
 
-  ASSERT_TRUE(person_->GetWeaponsState().SelectMode(rifle_.Get(), 0, 1));
-  person_->ReselectWeapon();
-  EXPECT_EQ(person_->GetWeaponsState().CurrentMode().weapon, rifle_.Get());
-  weapons_.weapons.erase(rifle_.Get());
-  person_->ReselectWeapon();
-  EXPECT_FALSE(person_->GetWeaponsState().CurrentMode().IsValid());
-  // Releasing the person's links clears the mode.
-  ASSERT_TRUE(person_->GetWeaponsState().SelectMode(pistol_.Get(), 0, 5));
-  person_->ReleaseLinks();
-  EXPECT_FALSE(person_->GetWeaponsState().CurrentMode().IsValid());
+TEST_F(PersonWeaponsTest, TheHolderWalksTheCarriedWeaponsAndMagazinesAndStopsWhenAsked) {
+  const Ref<EntityAI> apple = Item();
+  ASSERT_TRUE(person_->AddWeapon(*rifle_));
+  ASSERT_TRUE(person_->AddMagazine(*magazine_));
+  ASSERT_TRUE(person_->AddMagazine(*apple));
+  person_->SetItemInHands(pistol_.Get());
+  std::vector<const EntityAI*> weapons, magazines;
+  EXPECT_FALSE(State().ForEachWeapon([&](EntityAI& item) {
+    weapons.push_back(&item);
+    return false;
+  }));
+  EXPECT_FALSE(State().ForEachMagazine([&](EntityAI& item) {
+    magazines.push_back(&item);
+    return false;
+  }));
+  EXPECT_EQ(weapons, (std::vector<const EntityAI*>{rifle_.Get(), pistol_.Get()}));
+  EXPECT_EQ(magazines, std::vector<const EntityAI*>{magazine_.Get()});
+  int32_t visits = 0;
+  EXPECT_TRUE(State().ForEachWeapon([&](EntityAI&) { return ++visits == 1; }));
+  EXPECT_EQ(visits, 1);
+  // The owned copy of a mode is found only for a carried weapon.
+  EXPECT_TRUE(State().FindOwnedWeaponMode(WeaponModePtr(rifle_.Get(), 0, 1)).IsValid());
+  const Ref<EntityAI> foreign = Item();
+  weapons_.weapons.insert(foreign.Get());
+  EXPECT_FALSE(State().FindOwnedWeaponMode(WeaponModePtr(foreign.Get(), 0, 1)).IsValid());
+  EXPECT_FALSE(State().FindOwnedWeaponMode(WeaponModePtr(rifle_.Get(), -1, 1)).IsValid());
+  // Taking the magazine out of the inventory.
+  EXPECT_TRUE(State().RemoveItem(*magazine_));
+  EXPECT_FALSE(State().RemoveItem(*magazine_));
+}
+
+TEST_F(PersonWeaponsTest, RemovingAllWeaponsDestroysTheAcceptedCarriedWeaponsAndClearsTheState) {
+  std::vector<const EntityAI*> destroyed;
+  const Ref<DestroyedItem> rifle(new DestroyedItem(type_.Get(), destroyed));
+  const Ref<DestroyedItem> apple(new DestroyedItem(type_.Get(), destroyed));
+  const Ref<DestroyedItem> pistol(new DestroyedItem(type_.Get(), destroyed));
+  const Ref<DestroyedItem> knife(new DestroyedItem(type_.Get(), destroyed));
+  weapons_.weapons = {rifle.Get(), pistol.Get(), knife.Get()};
+  inventory_.cargo = {rifle.Get(), apple.Get()};
+  person_->SetItemInHands(pistol.Get());
+  EXPECT_TRUE(person_->RemoveAllWeapons([&](EntityAI& item) { return &item != pistol.Get(); }));
+  EXPECT_EQ(destroyed, std::vector<const EntityAI*>{rifle.Get()});
+  destroyed.clear();
+  State().forceFireWeapon = WeaponModePtr(pistol.Get(), 0, 0);
+  State().RemoveAllWeapons(person_.Get(), false);
+  // The knife is not carried.
+  EXPECT_EQ(destroyed, (std::vector<const EntityAI*>{rifle.Get(), pistol.Get()}));
+  EXPECT_TRUE(State().forceFireWeapon.IsDefault());
+  // A person removes nothing by name or quietly.
+  EXPECT_FALSE(State().RemoveWeaponByName(person_.Get(), "Rifle", true));
+  EXPECT_FALSE(State().RemoveMagazineByName("Mag"));
+  EXPECT_FALSE(State().RemoveMagazinesByName("Mag"));
+  EXPECT_FALSE(person_->RemoveAllWeaponsQuietly());
+  person_->DropHandsLinks();
+}
+
+TEST_F(PersonWeaponsTest, AModeOfADeletedWeaponAnswersItsFallbacks) {
+  InstallWeaponItems(nullptr);
+  Ref<EntityAI> carbine = Item();
+  WeaponModePtr mode(carbine.Get(), 1, 2);
+  const WeaponModePtr copy = mode;
+  EXPECT_TRUE(mode.IsValid());
+  EXPECT_EQ(mode, copy);
+  carbine = nullptr;
+  EXPECT_FALSE(mode.IsValid());
+  EXPECT_EQ(mode.GetWeapon(), nullptr);
+  EXPECT_FALSE(mode.IsDefault());  // the indices stay
+  EXPECT_EQ(mode.GetDiscreteDistanceIndex(), 0);
+  EXPECT_EQ(mode.UpdateReloadPhase(0.5f, nullptr, nullptr, 0.2f, false, -1), -1.0f);
+  EXPECT_TRUE(mode.IsShownToPlayer());
+  EXPECT_EQ(mode.TakeRounds(), 0);
+  mode.SetBowDraw(1.0f);
+  // Equal modes name the same weapon object, muzzle and mode.
+  const Ref<EntityAI> other = Item();
+  EXPECT_NE(WeaponModePtr(other.Get(), 1, 2), WeaponModePtr(other.Get(), 1, 3));
+  EXPECT_NE(WeaponModePtr(other.Get(), 1, 2), WeaponModePtr(rifle_.Get(), 1, 2));
+  EXPECT_EQ(WeaponModePtr(other.Get(), 1, 2), WeaponModePtr(other.Get(), 1, 2));
+  EXPECT_TRUE(WeaponModePtr().IsDefault());
+  EXPECT_FALSE(WeaponModePtr().IsValid());
 }
 
 TEST_F(PersonWeaponsTest, TheServerReloadsAtOnceAndAClientAsks) {
@@ -192,94 +302,102 @@ TEST_F(PersonWeaponsTest, TheServerReloadsAtOnceAndAClientAsks) {
 }
 
 TEST_F(PersonWeaponsTest, DropsAndInventoryGoThroughTheInventoryLayer) {
-  DroppingInventory inventory;
-  InstallPersonHandsInventory(&inventory);
   FakeServer server(true);
   InstallObjectNetwork(&server);
   person_->DropWeaponItem(*rifle_);
-  EXPECT_EQ(inventory.dropped, std::vector<const EntityAI*>{rifle_.Get()});
-  EXPECT_TRUE(person_->AddWeaponItem(*pistol_));
-  EXPECT_EQ(inventory.added, std::vector<const EntityAI*>{pistol_.Get()});
+  EXPECT_EQ(inventory_.dropped, std::vector<const EntityAI*>{rifle_.Get()});
+  EXPECT_TRUE(person_->AddWeapon(*pistol_));
+  EXPECT_EQ(inventory_.cargo, std::vector<EntityAI*>{pistol_.Get()});
   FakeServer client(false);
   InstallObjectNetwork(&client);
   person_->DropWeaponItem(*pistol_);
-  EXPECT_EQ(inventory.dropped.size(), 1u);
+  EXPECT_EQ(inventory_.dropped.size(), 1u);
   EXPECT_EQ(requests_.sent, std::vector<std::string>{"drop"});
   // Without the inventory layer nothing goes in.
   InstallPersonHandsInventory(nullptr);
-  EXPECT_FALSE(person_->AddWeaponItem(*pistol_));
+  EXPECT_FALSE(person_->AddWeapon(*pistol_));
+  EXPECT_FALSE(person_->AddMagazine(*magazine_));
   EXPECT_FALSE(person_->CanAddWeaponItem(*pistol_));
 }
 
-// A cargo of items; destroyed items are recorded by the layer's test.
-class CargoInventory final : public PersonHandsInventory {
- public:
-  void ForEachCargoItem(const Person&, const std::function<void(EntityAI& item)>& visit) const override {
-    for (EntityAI* item : cargo) visit(*item);
-  }
-  std::vector<EntityAI*> cargo;
-};
-
-class DestroyedItem final : public EntityAI {
- public:
-  DestroyedItem(EntityAIType* type, std::vector<const EntityAI*>& destroyed)
-      : EntityAI(nullptr, type, CreationRecord{}), destroyed_(destroyed) {}
-  void DestroyObject() override { destroyed_.push_back(this); }
-
- private:
-  std::vector<const EntityAI*>& destroyed_;
-};
-
-TEST_F(PersonWeaponsTest, RemovingAllWeaponsDestroysEveryCarriedWeaponOnly) {
-  std::vector<const EntityAI*> destroyed;
-  const Ref<DestroyedItem> rifle(new DestroyedItem(type_.Get(), destroyed));
-  const Ref<DestroyedItem> apple(new DestroyedItem(type_.Get(), destroyed));
-  const Ref<DestroyedItem> pistol(new DestroyedItem(type_.Get(), destroyed));
-  const Ref<DestroyedItem> knife(new DestroyedItem(type_.Get(), destroyed));
-  weapons_.weapons = {rifle.Get(), pistol.Get(), knife.Get()};
-  CargoInventory inventory;
-  inventory.cargo = {rifle.Get(), apple.Get()};
-  InstallPersonHandsInventory(&inventory);
-  person_->SetItemInHands(pistol.Get());
-  std::vector<const EntityAI*> walked;
-  person_->ForEachCargoItem([&](EntityAI& item) { walked.push_back(&item); });
-  EXPECT_EQ(walked, (std::vector<const EntityAI*>{rifle.Get(), apple.Get(), pistol.Get()}));
-  person_->RemoveAllWeapons();
-  EXPECT_EQ(destroyed, (std::vector<const EntityAI*>{rifle.Get(), pistol.Get()}));  // the knife is not carried
-  person_->DropHandsLinks();
-}
-
-TEST_F(PersonWeaponsTest, TheWeaponsStateSavesItsPartAfterTheItemInHands) {
-  ASSERT_TRUE(person_->GetWeaponsState().SelectMode(pistol_.Get(), 0, 5));
+TEST_F(PersonWeaponsTest, TheWeaponsStateSavesItsFieldsAndALoadWithoutAModeChoosesTheBest) {
+  State().forceFireWeapon.muzzle = 1;
+  State().forceFireWeapon.mode = 2;
+  State().mGunFirePhase = 3;
   ParamArchiveSave archive(Person::kBrainArchiveVersion);
   ASSERT_EQ(person_->Serialize(archive), LSOK);
   ParamClass& root = entities_test::SavedRoot(archive);
-  ASSERT_TRUE(root.FindEntry("testMode"));
-  EXPECT_EQ(root.FindEntry("testMode")->GetInt(), 5);
+  ASSERT_TRUE(root.FindEntry("forceFireWeapon"));
+  ParamClass* const force = root.FindEntry("forceFireWeapon")->GetClassInterface();
+  ASSERT_NE(force, nullptr);
+  EXPECT_EQ(force->FindEntry("muzzle")->GetInt(), 1);
+  EXPECT_EQ(force->FindEntry("mode")->GetInt(), 2);
+  EXPECT_FALSE(force->FindEntry("weapon"));
+  EXPECT_EQ(root.FindEntry("mGunFirePhase")->GetInt(), 3);
+  // Defaults are left out: a default mode, the far past of the fire time.
+  EXPECT_FALSE(root.FindEntry("currentCounterMeasures"));
+  EXPECT_FALSE(root.FindEntry("mGunFireTime"));
+  EXPECT_FALSE(root.FindEntry("mGunFireUntilFrame"));
+
+  weapons_.best = pistol_.Get();
   const Ref<Person> loaded(new Person(nullptr, type_.Get(), CreationRecord{}));
   ASSERT_EQ(entities_test::LoadBack(root, *loaded), LSOK);
-  EXPECT_EQ(weapons_.savedMode, 5);
-  // Without the weapons layer the state saves nothing.
-  InstallWeaponItems(nullptr);
-  ParamArchiveSave plain(Person::kBrainArchiveVersion);
-  ASSERT_EQ(person_->Serialize(plain), LSOK);
-  EXPECT_FALSE(entities_test::SavedRoot(plain).FindEntry("testMode"));
+  const WeaponsState& state = *loaded->GetWeaponsState();
+  EXPECT_EQ(state.forceFireWeapon.muzzle, 1);
+  EXPECT_EQ(state.forceFireWeapon.mode, 2);
+  EXPECT_EQ(state.mGunFirePhase, 3);
+  EXPECT_EQ(state.mGunFireTime, Time(-2147483647));
+  // Nothing held: the best mode is made current in the second pass.
+  EXPECT_EQ(weapons_.chosen, 1);
+  EXPECT_EQ(loaded->GetEntityInHands(), pistol_.Get());
+  EXPECT_EQ(weapons_.selected, std::vector<std::string>{"0/4"});
+  loaded->DropHandsLinks();
 }
 
-TEST_F(PersonWeaponsTest, WithoutAWeaponsLayerOnlyTheWeaponClassIsAWeapon) {
+TEST_F(PersonWeaponsTest, TheOtherArchiveKindSavesNoWeaponsStateFields) {
+  State().mGunFirePhase = 3;
+  ParamArchiveSave archive(70000);
+  ASSERT_EQ(State().Serialize(person_.Get(), archive), LSOK);
+  EXPECT_FALSE(entities_test::SavedRoot(archive).FindEntry("mGunFirePhase"));
+  ParamArchiveSave plain(7);
+  State().currentCounterMeasures.muzzle = 0;
+  ASSERT_EQ(State().Serialize(person_.Get(), plain), LSOK);
+  EXPECT_TRUE(entities_test::SavedRoot(plain).FindEntry("mGunFirePhase"));
+  EXPECT_TRUE(entities_test::SavedRoot(plain).FindEntry("currentCounterMeasures"));
+  ParamArchiveSave old(6);
+  ASSERT_EQ(State().Serialize(person_.Get(), old), LSOK);
+  EXPECT_FALSE(entities_test::SavedRoot(old).FindEntry("currentCounterMeasures"));
+}
+
+TEST_F(PersonWeaponsTest, FiringRecentlyLastsToTheStoredFrameAndFiftyMillisecondsAfterTheFireTime) {
+  WeaponsState& state = State();
+  state.mGunFireUntilFrame = 10;
+  EXPECT_TRUE(state.IsFiringRecently(10));
+  EXPECT_FALSE(state.IsFiringRecently(11));
+  state.mGunFireTime = GlobalGameTime.SubSeconds(0.04f);
+  EXPECT_TRUE(state.IsFiringRecently(11));
+  state.mGunFireTime = GlobalGameTime.SubSeconds(0.05f);
+  EXPECT_FALSE(state.IsFiringRecently(11));
+}
+
+TEST_F(PersonWeaponsTest, WithoutAWeaponsLayerOnlyTheWeaponClassIsAWeaponAndNothingHasAMode) {
   InstallWeaponItems(nullptr);
   const Ref<WeaponClassItem> classed(new WeaponClassItem(nullptr, type_.Get(), CreationRecord{}));
   EXPECT_FALSE(CurrentWeaponItems().IsWeapon(*rifle_));
   EXPECT_TRUE(CurrentWeaponItems().IsWeapon(*classed));
   EXPECT_FALSE(CurrentWeaponItems().IsMagazine(*classed));
   person_->SetItemInHands(classed.Get());
-  // Held, but with no mode and nothing loaded; no magazine fits.
-  EXPECT_EQ(person_->FiringWeapon().weapon, classed.Get());
+  // Held, but with no muzzle, no mode and nothing loaded; no magazine fits.
+  EXPECT_EQ(State().CurrentWeapon().GetWeapon(), classed.Get());
+  EXPECT_FALSE(State().CurrentWeapon().IsValid());
   EXPECT_EQ(person_->CurrentWeaponModeValue(), -1);
   EXPECT_FALSE(person_->CanFireWeaponMode(0));
   EXPECT_FALSE(person_->IsWeaponLoaded());
   EXPECT_FALSE(person_->ReloadWeapon(*classed, *magazine_));
-  EXPECT_TRUE(person_->GetWeaponsState().SelectMode(classed.Get(), 0, 0));
+  EXPECT_FALSE(State().HasAnyWeapon());
+  EXPECT_FALSE(State().ChooseBestWeaponMode(person_.Get()).IsValid());
+  EXPECT_FALSE(State().AddWeaponByName(person_.Get(), "Rifle", true, true));
+  EXPECT_TRUE(WeaponModePtr(classed.Get(), 0, 0).CannotFire());
 }
 
 }  // namespace

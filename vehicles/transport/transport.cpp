@@ -93,7 +93,7 @@ Transport::Transport(TransportType* type, bool flag)
   }
   // The fire effects come with the weapons layer; `flag` chooses them there.
   static_cast<void>(flag);
-  weaponsState_.LoadFireEffects(*type);
+  weaponsState_.LoadFireEffects(*type, this, false);
   allowCrewInImmobile = false;
   for (const RenderTargetDesc& desc : type->RenderTargetDescs()) {
     if (desc.HasSource()) renderTargets_.Add(Ref<VehicleRenderTarget>(new VehicleRenderTarget(desc)));
@@ -156,20 +156,30 @@ const TransportGetOutKeys& Transport::TypeKeys() const { return Type().GetOutKey
 
 // --- weapons holder ---
 
-bool Transport::AddWeaponItem(EntityAI& item) {
-  const WeaponItems& items = CurrentWeaponItems();
-  if (items.IsWeapon(item)) return driverItems_.AddWeapon(*this, item);
-  if (items.IsMagazine(item)) return driverItems_.AddMagazine(*this, item);
-  return false;
+bool Transport::AddWeapon(EntityAI& weapon) {
+  return CurrentWeaponItems().IsWeapon(weapon) && driverItems_.AddWeapon(*this, weapon);
 }
 
-bool Transport::RemoveWeaponItem(EntityAI& item) {
-  return driverItems_.RemoveWeapon(item) || driverItems_.RemoveMagazine(item);
+bool Transport::AddMagazine(EntityAI& magazine) {
+  return CurrentWeaponItems().IsMagazine(magazine) && driverItems_.AddMagazine(*this, magazine);
 }
 
-bool Transport::CanAddWeaponItem(EntityAI& item) {
-  const WeaponItems& items = CurrentWeaponItems();
-  return items.IsWeapon(item) || items.IsMagazine(item);
+bool Transport::RemoveAllWeapons(WeaponItemVisit accept) {
+  const int32_t before = driverItems_.Weapons().Size();
+  driverItems_.RemoveWeapons(accept);
+  return driverItems_.Weapons().Size() != before;
+}
+
+bool Transport::RemoveAllWeaponsQuietly() {
+  const bool any = driverItems_.Weapons().Size() > 0;
+  driverItems_.RemoveAllWeapons();
+  return any;
+}
+
+bool Transport::RemoveMagazines(WeaponItemVisit accept) {
+  const int32_t before = driverItems_.Magazines().Size();
+  driverItems_.RemoveMagazines(accept);
+  return driverItems_.Magazines().Size() != before;
 }
 
 // --- own operations ---

@@ -250,11 +250,20 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
 
   // --- the weapons holder of the driver position ---
   EntityAI& WeaponsOwner() override { return *this; }
-  bool AddWeaponItem(EntityAI& item) override;
-  bool RemoveWeaponItem(EntityAI& item) override;
-  bool CanAddWeaponItem(EntityAI& item) override;
-  WeaponsState& GetWeaponsState() override { return weaponsState_; }
-  const WeaponsState& GetWeaponsState() const override { return weaponsState_; }
+  bool ForEachWeapon(WeaponItemVisit visit) const override { return driverItems_.ForEachWeapon(visit); }
+  bool AddWeapon(EntityAI& weapon) override;
+  bool RemoveWeaponByName(const char* className) override { return driverItems_.RemoveWeaponByName(className); }
+  bool RemoveAllWeapons(WeaponItemVisit accept) override;
+  bool RemoveAllWeaponsQuietly() override;
+  bool ForEachMagazine(WeaponItemVisit visit) const override { return driverItems_.ForEachMagazine(visit); }
+  bool AddMagazine(EntityAI& magazine) override;
+  bool RemoveItem(EntityAI& item) override { return driverItems_.RemoveWeapon(item) || driverItems_.RemoveMagazine(item); }
+  bool RemoveMagazineByName(const char* className) override { return driverItems_.RemoveMagazineByName(className); }
+  bool RemoveMagazines(WeaponItemVisit accept) override;
+  void GetCurrentWeapon(WeaponModePtr& out) const override { driverItems_.GetCurrentWeapon(out); }
+  void SetCurrentWeapon(const WeaponModePtr& mode) override { driverItems_.SetCurrentWeapon(mode); }
+  WeaponsState* GetWeaponsState() override { return &weaponsState_; }
+  const WeaponsState& Weapons() const { return weaponsState_; }
   PositionWeapons& DriverItems() { return driverItems_; }
   const PositionWeapons& DriverItems() const { return driverItems_; }
 

@@ -223,7 +223,8 @@ bool Transport::ChangePosition(int32_t actionType, Person& person, int32_t cargo
     const VehicleWorld& world = CurrentVehicleWorld();
     const bool player = world.PlayerEntity() == &person || world.RealPlayer() == &person;
     if (TurretContext position; player && FindTurret(person, position) && position.weapons != nullptr) {
-      position.weapons->SelectValidMode();
+      WeaponsState& weapons = *position.weapons;
+      weapons.SelectWeapon(weapons.ValidOrFirstMode(weapons.CurrentWeapon()), false);
     }
   }
   MarkNetworkDirty(0);

@@ -47,18 +47,30 @@ void Turret::DestroyObject() {
 
 EntityAI& Turret::WeaponsOwner() { return vehicle_; }
 
-bool Turret::AddWeaponItem(EntityAI& item) {
-  const WeaponItems& items = CurrentWeaponItems();
-  if (items.IsWeapon(item)) return items_.AddWeapon(vehicle_, item);
-  if (items.IsMagazine(item)) return items_.AddMagazine(vehicle_, item);
-  return false;
+bool Turret::AddWeapon(EntityAI& weapon) {
+  return CurrentWeaponItems().IsWeapon(weapon) && items_.AddWeapon(vehicle_, weapon);
 }
 
-bool Turret::RemoveWeaponItem(EntityAI& item) { return items_.RemoveWeapon(item) || items_.RemoveMagazine(item); }
+bool Turret::AddMagazine(EntityAI& magazine) {
+  return CurrentWeaponItems().IsMagazine(magazine) && items_.AddMagazine(vehicle_, magazine);
+}
 
-bool Turret::CanAddWeaponItem(EntityAI& item) {
-  const WeaponItems& items = CurrentWeaponItems();
-  return items.IsWeapon(item) || items.IsMagazine(item);
+bool Turret::RemoveAllWeapons(WeaponItemVisit accept) {
+  const int32_t before = items_.Weapons().Size();
+  items_.RemoveWeapons(accept);
+  return items_.Weapons().Size() != before;
+}
+
+bool Turret::RemoveAllWeaponsQuietly() {
+  const bool any = items_.Weapons().Size() > 0;
+  items_.RemoveAllWeapons();
+  return any;
+}
+
+bool Turret::RemoveMagazines(WeaponItemVisit accept) {
+  const int32_t before = items_.Magazines().Size();
+  items_.RemoveMagazines(accept);
+  return items_.Magazines().Size() != before;
 }
 
 bool Turret::VisitTurrets(Transport& vehicle, const TurretType& type, ITurretFunc& func) {

@@ -72,11 +72,20 @@ class Turret : public NetworkObject, public IWeaponsHolder {
 
   // --- weapons holder ---
   EntityAI& WeaponsOwner() override;
-  bool AddWeaponItem(EntityAI& item) override;
-  bool RemoveWeaponItem(EntityAI& item) override;
-  bool CanAddWeaponItem(EntityAI& item) override;
-  WeaponsState& GetWeaponsState() override { return weaponsState_; }
-  const WeaponsState& GetWeaponsState() const override { return weaponsState_; }
+  bool ForEachWeapon(WeaponItemVisit visit) const override { return items_.ForEachWeapon(visit); }
+  bool AddWeapon(EntityAI& weapon) override;
+  bool RemoveWeaponByName(const char* className) override { return items_.RemoveWeaponByName(className); }
+  bool RemoveAllWeapons(WeaponItemVisit accept) override;
+  bool RemoveAllWeaponsQuietly() override;
+  bool ForEachMagazine(WeaponItemVisit visit) const override { return items_.ForEachMagazine(visit); }
+  bool AddMagazine(EntityAI& magazine) override;
+  bool RemoveItem(EntityAI& item) override { return items_.RemoveWeapon(item) || items_.RemoveMagazine(item); }
+  bool RemoveMagazineByName(const char* className) override { return items_.RemoveMagazineByName(className); }
+  bool RemoveMagazines(WeaponItemVisit accept) override;
+  void GetCurrentWeapon(WeaponModePtr& out) const override { items_.GetCurrentWeapon(out); }
+  void SetCurrentWeapon(const WeaponModePtr& mode) override { items_.SetCurrentWeapon(mode); }
+  WeaponsState& GetWeaponsState() { return weaponsState_; }
+  const WeaponsState& GetWeaponsState() const { return weaponsState_; }
 
   bool locked = false;
   NetworkTrackerRef gunnerAssigned;

@@ -126,17 +126,23 @@ class PlayerWorld final : public VehicleWorld {
   VehicleWorld* previous_;
 };
 
-// One item counts as a weapon whose first usable mode is muzzle 0, mode 2.
+// One item counts as a weapon with one muzzle whose mode it keeps; its
+// first usable mode is muzzle 0, mode 2.
 class OneWeapon final : public WeaponItems {
  public:
   explicit OneWeapon(EntityAI& weapon) : weapon_(weapon) { InstallWeaponItems(this); }
   ~OneWeapon() override { InstallWeaponItems(nullptr); }
   bool IsWeapon(const EntityAI& item) const override { return &item == &weapon_; }
-  WeaponMode FirstUsableMode(const WeaponsState&) const override {
+  int32_t CurrentMuzzle(const EntityAI&) const override { return 0; }
+  int32_t CurrentModeValue(const EntityAI&, int32_t) const override { return mode; }
+  void SetCurrentMuzzleAndMode(EntityAI&, int32_t, int32_t value) override { mode = value; }
+  WeaponModePtr ValidOrFirstMode(const WeaponsState&, const WeaponModePtr& current) const override {
+    if (current.IsValid()) return current;
     ++asked;
-    return WeaponMode{&weapon_, 0, 2};
+    return WeaponModePtr(&weapon_, 0, 2);
   }
   mutable int asked = 0;
+  int32_t mode = -1;
 
  private:
   EntityAI& weapon_;
@@ -146,7 +152,7 @@ class OneWeapon final : public WeaponItems {
 // leaves the turret's weapon mode alone.
 TEST_F(CrewMovesTest, ThePlayersNewPositionHoldsAUsableWeaponMode) {
   const Ref<EntityAI> gun = MakeItem();
-  const OneWeapon weapons(*gun);
+  OneWeapon weapons(*gun);
   struct Case {
     const char* name;
     bool player;
@@ -167,13 +173,15 @@ TEST_F(CrewMovesTest, ThePlayersNewPositionHoldsAUsableWeaponMode) {
     const PlayerWorld world(c.player ? rider.Get() : other.Get());
     ASSERT_TRUE(jeep->GetInCargo(*rider, 0));
     WeaponsState& state = jeep->GetTurret(0).GetWeaponsState();
+    weapons.mode = -1;
     if (c.currentMode >= 0) {
-      ASSERT_TRUE(state.SelectMode(gun.Get(), 0, c.currentMode));
+      state.SelectWeapon(WeaponModePtr(gun.Get(), 0, c.currentMode), false);
+      ASSERT_EQ(state.CurrentWeapon().mode, c.currentMode);
     }
     weapons.asked = 0;
     ASSERT_TRUE(jeep->ChangePosition(kActionMoveToTurret, *rider, -1, &jeep->GetTurret(0)));
     ASSERT_EQ(jeep->GetTurret(0).Gunner(), rider.Get());
-    EXPECT_EQ(state.CurrentMode().mode, c.modeAfter);
+    EXPECT_EQ(state.CurrentWeapon().mode, c.modeAfter);
     EXPECT_EQ(weapons.asked, c.player && c.currentMode < 0 ? 1 : 0);
     jeep->CleanUpCrew();
   }
@@ -187,8 +195,7 @@ TEST_F(CrewMovesTest, WithoutTheWeaponsLayerThePlayersNewPositionHasNoModeAndSay
   const PlayerWorld world(rider.Get());
   ASSERT_TRUE(jeep->GetInCargo(*rider, 0));
   ASSERT_TRUE(jeep->ChangePosition(kActionMoveToTurret, *rider, -1, &jeep->GetTurret(0)));
-  EXPECT_FALSE(jeep->GetTurret(0).GetWeaponsState().CurrentMode().IsValid());
-  EXPECT_TRUE(Logged("first usable weapon mode (none is chosen): not present in this build"));
+  EXPECT_FALSE(jeep->GetTurret(0).GetWeaponsState().CurrentWeapon().IsValid());
   jeep->CleanUpCrew();
 }
 

@@ -58,7 +58,7 @@ TEST_F(CrewWalksTest, AVehicleWithoutTurretsOrDriverVisitsTheEmptyDriverPosition
   EXPECT_EQ(visits.contexts[0].turret, nullptr);
   EXPECT_EQ(visits.contexts[0].turretType, nullptr);
   EXPECT_EQ(visits.contexts[0].gunner, nullptr);
-  EXPECT_EQ(visits.contexts[0].weapons, &bike->GetWeaponsState());
+  EXPECT_EQ(visits.contexts[0].weapons, bike->GetWeaponsState());
   EXPECT_FALSE(bike->IsCrewed());
 }
 
@@ -126,39 +126,28 @@ TEST_F(CrewWalksTest, TheCommanderIsTheHighestCommandingGunnerAndTheFirstOfEqual
   EXPECT_EQ(turretOf.found.turret, &tank->GetTurret(0).Nested(1));
 }
 
-// The weapons layer as the weapon animations ask it: one holder carries
-// the weapon type.
-class OneHolderCarries final : public WeaponItems {
- public:
-  bool HoldsWeaponOfType(const WeaponsState& state, const EntityType& type) const override {
-    return &state == holder && &type == weapon;
-  }
-  const WeaponsState* holder = nullptr;
-  const EntityType* weapon = nullptr;
-};
-
 TEST_F(CrewWalksTest, TheWeaponAnimationsFindTheTurretOrPersonCarryingTheWeapon) {
   const Ref<Transport> tank = MakeVehicle("Tank");
   ASSERT_TRUE(tank);
-  const Ref<EntityType> gun(new EntityType(ParamEntryPtr(), 0));
-  OneHolderCarries items;
-  items.weapon = gun.Get();
-  InstallWeaponItems(&items);
-  items.holder = &tank->GetTurret(0).Nested(1).GetWeaponsState();
+  EntityType* const gun = PlainType("ItemBase");
+  const Ref<EntityAI> turretGun = MakeItem();
+  const Ref<EntityAI> driverGun = MakeItem();
+  WeaponsState& turret = tank->GetTurret(0).Nested(1).GetWeaponsState();
+  tank->GetTurret(0).Nested(1).Items().AddWeapon(*tank, *turretGun);
   FindWeaponsFunc inTurret(*gun);
   EXPECT_TRUE(tank->VisitTurretWeapons(inTurret));
-  EXPECT_EQ(inTurret.Found(), items.holder);
-  items.holder = &tank->GetWeaponsState();
+  EXPECT_EQ(inTurret.Found(), &turret);
+  tank->DriverItems().AddWeapon(*tank, *driverGun);
   FindWeaponsFunc atDriver(*gun);
   EXPECT_TRUE(tank->VisitTurretWeapons(atDriver)) << "the driver position comes first";
-  EXPECT_EQ(atDriver.Found(), items.holder);
+  EXPECT_EQ(atDriver.Found(), tank->GetWeaponsState());
+  FindWeaponsFunc other(*PlainType("PersonBase"));
+  EXPECT_FALSE(tank->VisitTurretWeapons(other));
   const Ref<Person> person = MakePerson();
   FindWeaponsFunc elsewhere(*gun);
   EXPECT_FALSE(person->VisitTurretWeapons(elsewhere));
-  items.holder = &person->GetWeaponsState();
-  FindWeaponsFunc ownWeapons(*gun);
-  EXPECT_TRUE(person->VisitTurretWeapons(ownWeapons)) << "a character offers its own weapons";
-  InstallWeaponItems(nullptr);
+  tank->DriverItems().RemoveAllWeapons();
+  tank->GetTurret(0).Nested(1).Items().RemoveAllWeapons();
 }
 
 TEST_F(CrewWalksTest, FindCrewVisitsDriverAndCargoWhileIsCrewInTurretAddsTheGunners) {

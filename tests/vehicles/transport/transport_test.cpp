@@ -161,16 +161,17 @@ TEST_F(TransportTest, TheDriverPositionsWeaponsHolderKeepsOrderAndRemovesAsAsked
 TEST_F(TransportTest, TheCurrentWeaponModeForgetsAWeaponThatIsGone) {
   const Ref<Transport> truck = MakeVehicle("Truck");
   ASSERT_TRUE(truck);
-  WeaponMode mode;
+  WeaponModePtr mode;
   {
     const Ref<EntityAI> gun = MakeItem();
     truck->DriverItems().AddWeapon(*truck, *gun);
-    truck->DriverItems().SetCurrentWeaponMode(WeaponMode{gun.Get(), 0, 0}, truck->GetWeaponsState());
-    EXPECT_EQ(truck->DriverItems().GetCurrentWeaponMode().weapon, gun.Get());
+    truck->GetWeaponsState()->SetCurrentWeapon(WeaponModePtr(gun.Get(), 0, 0));
+    truck->DriverItems().GetCurrentWeapon(mode);
+    EXPECT_EQ(mode.GetWeapon(), gun.Get());
     truck->DriverItems().RemoveAllWeapons();
   }
-  mode = truck->DriverItems().GetCurrentWeaponMode();
-  EXPECT_EQ(mode.weapon, nullptr);
+  truck->DriverItems().GetCurrentWeapon(mode);
+  EXPECT_EQ(mode.GetWeapon(), nullptr);
   EXPECT_EQ(mode.muzzle, -1);
   EXPECT_EQ(mode.mode, -1);
 }

@@ -1,0 +1,33 @@
+#pragma once
+// The fire effects a weapons state owns: the gun fire, the gun clouds, the
+// muzzle light and the machine-gun clouds, each loaded from its class of
+// the owner's type and saved with the state. The effects layer makes the
+// real sources; until it installs its maker the stand-in keeps nothing,
+// saves nothing and says so once.
+
+#include <memory>
+
+#include "banks/streams/load_save_error.h"
+
+class ParamArchive;
+class ParamEntry;
+
+class WeaponFireEffects {
+ public:
+  // What the gun fire and the two cloud sources are built with.
+  static constexpr float kSourceParameter = 0.05f;
+
+  virtual ~WeaponFireEffects() = default;
+  // Each source from the owner type's class of its name ("GunFire",
+  // "GunClouds", "MGunClouds"); a missing class leaves it empty.
+  virtual void Load(const ParamEntry& ownerType);
+  // "gunFire", "gunClouds", "mGunFire", "mGunClouds", in that order.
+  virtual LSError Serialize(ParamArchive& archive) { return LSOK; }
+};
+
+using WeaponFireEffectsMaker = std::unique_ptr<WeaponFireEffects> (*)();
+
+// A new set from the installed maker, or the stand-in; never null.
+std::unique_ptr<WeaponFireEffects> MakeWeaponFireEffects();
+// Installing null goes back to the stand-in.
+void InstallWeaponFireEffectsMaker(WeaponFireEffectsMaker maker);

@@ -28,6 +28,7 @@
 #include "entities/inventory_location.h"
 #include "entities/lights/entity_light_groups.h"
 #include "entities/lights/light_positioned_colored.h"
+#include "entities/turret_context.h"
 #include "exprscript/game_instruction.h"
 #include "exprscript/game_value.h"
 #include "exprscript/game_var_space.h"
@@ -53,6 +54,9 @@ struct PersonBrain;
 class ScriptEventMethodTable;
 class SerializeClass;
 class WeaponsState;
+class WeaponModePtr;
+class MuzzleType;
+class Person;
 
 // One user action of the entity's action menu.
 struct UserActionDescription {
@@ -1114,9 +1118,15 @@ void EntityAI::EnumerateInventory(EntityAI& item, Enumeration mode, Each&& each)
   }
 }
 
+// The level of the entity hierarchy that holds and fires weapons: persons
+// and crewed vehicles. It owns no weapons: each weapon slot (a person, a
+// vehicle's own position, each turret) has a weapons state of the class
+// that embeds it, reached through the per-slot walks. What needs weapon
+// types is answered by the weapons layer (entities/weapons_state.h).
 class EntityAIFull : public EntityAI {
  public:
-  using EntityAI::EntityAI;
+  EntityAIFull(LODShape* shape, EntityAIType* type, const CreationRecord& record);
+  ~EntityAIFull() override;
   bool IsKindOf(NetworkObjectKind kind) const override {
     return kind == NetworkObjectKind::EntityAIFull || EntityAI::IsKindOf(kind);
   }
@@ -1124,12 +1134,125 @@ class EntityAIFull : public EntityAI {
   // The velocity with the impulse gathered in this step.
   virtual Vector3 PendingVelocity() const { return CurrentState().Speed(); }
 
+  // "UpdateVehicleAIFull" for the generic update; its items are EntityAI's.
+  int32_t GetNMType(int32_t updateClass) const override;
+  static NetworkMessageFormat& CreateFormat(int32_t updateClass, NetworkMessageFormat& format) {
+    return EntityAI::CreateFormat(updateClass, format);
+  }
+
+  // --- fire visibility and the last shot's target ---
+  bool GetAimOffset(Vector3& out) const {
+    out = aimOffset;
+    return true;
+  }
+  float GetVisibleFire() const { return visibleFire; }
+  float GetAudibleFire() const { return audibleFire; }
+  // The larger of the entity's own and the last shot's.
+  float GetAudibility(float own) const { return std::max(own, audibleFire); }
+  float GetVisibility(float own) const { return std::max(own, visibleFire); }
+  Object* GetFireTarget() const { return fireTarget.Get(); }
+  float GetCameraInterest() const { return cameraInterest; }
+  // Fire visibility fades while nothing fires.
+  void DecayFireVisibility(float deltaT);
+
+  // --- the weapon slots ---
   // A person's or a vehicle's own weapons state; null at this level.
   virtual WeaponsState* GetWeaponsState() { return nullptr; }
-  // What the class does when its weapons change; nothing at this level.
+  // Each answers true to stop; none at this level.
+  virtual bool ForEachTurret(ITurretFunc& func) { return false; }
+  virtual bool ForEachTurretEx(ITurretFuncEx& func) { return false; }
+  virtual bool GetPrimaryGunnerTurret(TurretContext& out) { return false; }
+  virtual bool FindTurret(const Person& gunner, TurretContext& out) { return false; }
+  virtual bool IsControlledByLocalPlayer() const { return false; }
+  // A turret's own local-control test (none at this level), else whether
+  // the local player controls the entity.
+  virtual bool IsSlotControlledLocally(const TurretContextEx& context) const {
+    return context.turret == nullptr && IsControlledByLocalPlayer();
+  }
+  bool HasTurretWeapons(const TurretContext& context) const;
+
+  // --- whole-entity answers over every slot ---
+  bool HasWeapons();
+  bool CanFireAnyWeapon();
+  // The cartridges carried times their ammunition's "hit"; what full
+  // magazines would give.
+  float GetAmmoHit();
+  float GetMaxAmmoHit();
+  // The fullness of the emptiest magazine times 1.5; only for an entity
+  // that is not destroyed (else 0).
+  float NeedsRearm();
+  bool IsCombatUnit();
+  // Each slot's empty muzzles take a magazine.
+  void AutoReload(bool instant);
+  // Only for a muzzle type with "autoReload" (or the difficulty's), or
+  // for others than the local player's entity.
+  bool TryAutoReload(WeaponsState& weapons, const WeaponModePtr& mode, bool allowNonPlayers, bool instant);
+  // The magazine goes into the first muzzle of the type unless one is on
+  // its way; false with "Cannot use magazine %s in muzzle %s".
+  bool RequestMagazineLoad(const TurretContext& context, const MuzzleType* muzzleType, EntityAI& magazine);
+  // The reload, forced fire, burst and counter-measures of every slot, and
+  // the fire-visibility decay.
+  void SimulateWeapons(float deltaT, int32_t listIndex) override;
+  bool FindLastShot(WeaponsState*& weapons);
+  void RemoveWeapons(bool quiet);
+
+  // --- hooks the character and vehicle classes fill in ---
   virtual void OnWeaponAdded() {}
   virtual void OnWeaponsChanged() {}
   virtual void OnWeaponsRemoved() {}
+  // Characters override this one, ground vehicles AimWeapon; a class that
+  // overrides neither aims nothing.
+  virtual bool SelectWeapon(const TurretContextEx& context, const WeaponModePtr& mode, int32_t flag);
+  virtual bool AimWeapon(const TurretContextEx& context, const WeaponModePtr& mode, const Vector3& direction) {
+    return false;
+  }
+  virtual bool AimTurretWeapon(const TurretContextEx& context, const WeaponModePtr& mode, const Vector3& direction) {
+    return AimWeapon(context, mode, direction);
+  }
+  // Along the forward direction lifted to a height of 3, normalised.
+  virtual bool AimForcedFire(const TurretContextEx& context, const WeaponModePtr& mode);
+  bool SelectOwnedWeapon(const TurretContextEx& context, const WeaponModePtr& mode);
+  // The forward axis of the entity.
+  virtual Vector3 GetWeaponDirection(const TurretContextEx& context, const WeaponModePtr& mode) const;
+  virtual Vector3 GetWeaponPosition(const TurretContextEx& context, const WeaponModePtr& mode) const {
+    return Vector3(0.0f, 0.0f, 0.0f);
+  }
+  virtual bool IsReadyToFire(const TurretContextEx& context, const WeaponModePtr& mode);
+  // At this level nothing is fired: said, and false.
+  virtual bool Fire(const TurretContextEx& context, const WeaponModePtr& mode, Object* target, bool forceLock);
+  virtual bool CanFire() const { return false; }
+  virtual bool IsFireAllowed() const { return true; }
+  virtual bool IsWeaponLowered() const { return false; }
+  virtual bool CanAimWeapon() const { return true; }
+  virtual bool IsActionAllowedWithWeapon() const { return true; }
+  virtual bool UsesMagazineActions() const { return true; }
+  virtual bool UsesAutoAim() const { return false; }
+  virtual bool GetGunnerCursor() const { return false; }
+  virtual bool IsLocalPlayerUnit() const { return false; }
+  virtual bool HasQueuedWeaponChanges() const { return false; }
+  virtual void ProcessQueuedWeaponChanges() {}
+  virtual void SetAimInput(float x, float y) {}
+  virtual void PlayWeaponAnimation(const WeaponModePtr& mode) {}
+  virtual void StartReloadAction(const WeaponModePtr& mode) {}
+  virtual float GetAimingError() const { return 0.0f; }
+  virtual float GetAimLimit() const { return -1.0f; }
+  virtual float GetRecoilFactor() const { return 0.5f; }
+  virtual float GetAimSpeedFactor() const { return 1.0f; }
+  virtual float GetAimingCoef() const { return 1.0f; }
+  virtual Vector3 GetAimCorrection(const Vector3& aim) const { return aim; }
+  virtual Color GetCursorColor() const { return Color(0.5f, 0.5f, 0.5f, 1.0f); }
+  // "Not used".
+  virtual bool SelectWeaponBySlot(int32_t slot);
+
+  // The fields of the level, in order.
+  float cameraInterest = 0.0f;
+  float audibleFire = 0.0f;
+  float visibleFire = 0.0f;
+  float visibleFireTime = 1e10f;
+  ObjectLink fireTarget;
+  bool reloadEnabled = true;
+  Vector3 aimOffset{0.0f, 0.0f, 0.0f};
+  float aimCoefficients[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 };
 
 // Steps nothing of its own, counts as always in an active area and is

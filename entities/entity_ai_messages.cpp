@@ -456,6 +456,8 @@ void RegisterEntityAIMessageFormats() {
                         &NetworkMessageCreateVehicleAI::Create);
   RegisterFormatBuilder(NetworkMessageUpdateVehicleAI::kType, &em::BuildAIFormat, &em::ScanAIGeneral,
                         &NetworkMessageUpdateVehicleAI::Create);
+  RegisterFormatBuilder(NetworkMessageUpdateVehicleAIFull::kType, &em::BuildAIFormat, &em::ScanAIGeneral,
+                        &NetworkMessageUpdateVehicleAIFull::Create);
   RegisterFormatBuilder(NetworkMessageUpdateDamageVehicleAI::kType, &em::BuildAIFormat, &em::ScanAIDamage,
                         &NetworkMessageUpdateDamageVehicleAI::Create);
 }

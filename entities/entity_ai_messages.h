@@ -52,6 +52,16 @@ class NetworkMessageUpdateVehicleAI : public NetworkMessageUpdateVehicle {
   NetworkRawData scriptSynchronization;
 };
 
+// The weapons-capable entity's generic update: the entity's items, none
+// of its own.
+class NetworkMessageUpdateVehicleAIFull : public NetworkMessageUpdateVehicleAI {
+ public:
+  static constexpr int32_t kType = 57;
+  const char* GetClassName() const override { return "NetworkMessageUpdateVehicleAIFull"; }
+  int32_t FormatType() const override { return kType; }
+  static NetworkMessage* Create() { return new NetworkMessageUpdateVehicleAIFull; }
+};
+
 class NetworkMessageUpdateDamageVehicleAI : public NetworkMessageUpdateDamageVehicle {
  public:
   static constexpr int32_t kType = 83;

@@ -1,6 +1,7 @@
 #include "entities/person.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <iterator>
@@ -496,21 +497,73 @@ void Person::Simulate(float deltaT, int32_t listIndex) {
 
 namespace person_weapons {
 
-// Each carried item the test accepts, until the visit answers true. Taken
-// first: a visit may move or destroy the items being walked.
-bool VisitCarried(const Person& person, bool (WeaponItems::*test)(const EntityAI&) const, WeaponItemVisit visit) {
-  const WeaponItems& items = CurrentWeaponItems();
-  std::vector<Ref<EntityAI>> carried;
-  person.ForEachCargoItem([&](EntityAI& item) {
-    if ((items.*test)(item)) carried.emplace_back(&item);
-  });
-  for (const Ref<EntityAI>& item : carried) {
-    if (visit(*item)) return true;
+// The carried items a walk visits, each kept alive: a visit may move or
+// destroy the items being walked. Held in place for the usual few, since
+// the weapon step walks every armed person every frame.
+class CarriedItems {
+ public:
+  void Add(EntityAI& item) {
+    if (count_ < kInline) {
+      inline_[count_++] = Ref<EntityAI>(&item);
+    } else {
+      more_.emplace_back(&item);
+    }
   }
-  return false;
+  bool Visit(WeaponItemVisit visit) const {
+    for (size_t i = 0; i < count_; ++i) {
+      if (visit(*inline_[i])) return true;
+    }
+    for (const Ref<EntityAI>& item : more_) {
+      if (visit(*item)) return true;
+    }
+    return false;
+  }
+
+ private:
+  static constexpr size_t kInline = 16;
+  std::array<Ref<EntityAI>, kInline> inline_;
+  size_t count_ = 0;
+  std::vector<Ref<EntityAI>> more_;
+};
+
+// Each carried item the test accepts, until the visit answers true.
+bool VisitCarried(const Person& person, bool (WeaponItems::*test)(const EntityAI&) const, WeaponItemVisit visit) {
+  struct Gathering {
+    const WeaponItems& items;
+    bool (WeaponItems::*test)(const EntityAI&) const;
+    CarriedItems carried;
+  } gathering{CurrentWeaponItems(), test, {}};
+  // One pointer captured: the walk's function object needs no allocation.
+  Gathering* const into = &gathering;
+  person.ForEachCargoItem([into](EntityAI& item) {
+    if ((into->items.*into->test)(item)) into->carried.Add(item);
+  });
+  return gathering.carried.Visit(visit);
 }
 
 }  // namespace person_weapons
+
+bool Person::ForEachTurret(ITurretFunc& func) {
+  const TurretContext own{nullptr, nullptr, this, &_weaponsState};
+  return func(*this, own);
+}
+
+bool Person::ForEachTurretEx(ITurretFuncEx& func) {
+  const TurretContextEx own{nullptr, nullptr, this, &_weaponsState, nullptr, CurrentState().Orientation()};
+  return func(*this, own);
+}
+
+bool Person::GetPrimaryGunnerTurret(TurretContext& out) {
+  out = TurretContext{nullptr, nullptr, this, &_weaponsState};
+  return true;
+}
+
+bool Person::FindTurret(const Person& gunner, TurretContext& out) {
+  if (&gunner != this) return false;
+  return GetPrimaryGunnerTurret(out);
+}
+
+bool Person::IsControlledByLocalPlayer() const { return CurrentEntityWorld().GetRealPlayer() == this; }
 
 bool Person::ForEachWeapon(WeaponItemVisit visit) const {
   return person_weapons::VisitCarried(*this, &WeaponItems::IsWeapon, visit);

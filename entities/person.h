@@ -283,6 +283,14 @@ class Person : public EntityAIFull, public ICharacterRecord, public IWeaponsHold
   bool CanAddWeaponItem(EntityAI& item);
   // The character's own weapons.
   bool VisitTurretWeapons(FindWeaponsFunc& find) const override;
+  // The person's one weapon slot: itself, with its weapons state.
+  bool ForEachTurret(ITurretFunc& func) override;
+  bool ForEachTurretEx(ITurretFuncEx& func) override;
+  bool GetPrimaryGunnerTurret(TurretContext& out) override;
+  // Its own slot, asked for itself.
+  bool FindTurret(const Person& gunner, TurretContext& out) override;
+  // While it is the world's player.
+  bool IsControlledByLocalPlayer() const override;
   // Of the current weapon: its mode value (-1 without a weapon), whether it
   // can fire in the mode, whether it is loaded.
   int32_t CurrentWeaponModeValue() const;

@@ -7,6 +7,7 @@
 
 #include "core/math/matrix3.h"
 
+class EntityAIFull;
 class Person;
 class Transport;
 class Turret;
@@ -34,11 +35,11 @@ struct TurretContextEx {
 class ITurretFunc {
  public:
   virtual ~ITurretFunc() = default;
-  virtual bool operator()(Transport& vehicle, const TurretContext& context) = 0;
+  virtual bool operator()(EntityAIFull& entity, const TurretContext& context) = 0;
 };
 
 class ITurretFuncEx {
  public:
   virtual ~ITurretFuncEx() = default;
-  virtual bool operator()(Transport& vehicle, const TurretContextEx& context) = 0;
+  virtual bool operator()(EntityAIFull& entity, const TurretContextEx& context) = 0;
 };

@@ -8,7 +8,7 @@
 #include "entities/entity_type.h"
 #include "entities/weapons_state.h"
 
-bool FindWeaponsFunc::operator()(Transport&, const TurretContext& context) {
+bool FindWeaponsFunc::operator()(EntityAIFull&, const TurretContext& context) {
   return context.weapons != nullptr && Visit(*context.weapons);
 }
 

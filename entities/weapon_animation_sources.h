@@ -19,7 +19,7 @@ class WeaponsState;
 class FindWeaponsFunc final : public ITurretFunc {
  public:
   explicit FindWeaponsFunc(const EntityType& weaponType) : weaponType_(weaponType) {}
-  bool operator()(Transport& vehicle, const TurretContext& context) override;
+  bool operator()(EntityAIFull& entity, const TurretContext& context) override;
   // One holder's weapons; true (and kept) when one is of the type.
   bool Visit(const WeaponsState& weapons);
   const WeaponsState* Found() const { return found_; }

@@ -26,8 +26,11 @@
 
 class EntityAI;
 class EntityAIFull;
+class MuzzleType;
 class ParamArchive;
 class WeaponsState;
+struct TurretContext;
+struct TurretContextEx;
 
 // A call on each item or mode without owning the callable: the walks run
 // every frame for every armed entity, so they make no function object.
@@ -302,6 +305,36 @@ class WeaponItems {
                                 bool instant) const {}
   // The owner type's default magazines and weapons, made and added.
   virtual void CreateDefaultWeapons(WeaponsState& state, const EntityType& ownerType, EntityAIFull* owner) const {}
+
+  // --- the weapon-slot functors, run over the entity's slots ---
+  virtual bool HasWeapons(EntityAIFull& entity) const { return false; }
+  virtual float GetAmmoHit(EntityAIFull& entity) const { return 0.0f; }
+  virtual float GetMaxAmmoHit(EntityAIFull& entity) const { return 0.0f; }
+  // The least fullness of a magazine times 1.5, from `start`.
+  virtual float RearmMinimum(EntityAIFull& entity, float start) const { return start; }
+  virtual bool IsCombatUnit(EntityAIFull& entity) const { return false; }
+  virtual void AutoReload(EntityAIFull& entity, bool instant) const {}
+  // The per-frame weapon step of every slot; nothing to step without.
+  virtual void SimulateWeaponActivity(EntityAIFull& entity, float deltaT) const {}
+  virtual void RemoveWeapons(EntityAIFull& entity, bool quiet) const {}
+  // The slot that fired last and when; false when none did.
+  virtual bool FindLastShot(EntityAIFull& entity, WeaponsState*& weapons, Time& when) const { return false; }
+  // The weapon sounds follow the slots' muzzles; released with the entity's sounds.
+  virtual void Sound(EntityAIFull& entity) const {}
+  virtual void UnloadSound(EntityAIFull& entity) const {}
+  // Nothing reloads without.
+  virtual bool TryAutoReload(EntityAIFull& entity, WeaponsState& weapons, const WeaponModePtr& mode,
+                             bool allowNonPlayers, bool instant) const {
+    return false;
+  }
+  virtual bool RequestMagazineLoad(EntityAIFull& entity, const TurretContext& context, const MuzzleType* muzzleType,
+                                   EntityAI& magazine) const {
+    return false;
+  }
+  // Nothing is ready without.
+  virtual bool IsReadyToFire(EntityAIFull& entity, const TurretContextEx& context, const WeaponModePtr& mode) const {
+    return false;
+  }
 };
 
 // The installed answer, or the stand-in; never null.

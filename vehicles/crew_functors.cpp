@@ -43,25 +43,26 @@ bool HasGunnerProxy(const TurretType* type, int32_t level) {
 
 bool IsGunnerHidden(const TurretVisualState* state) { return state != nullptr && state->crewHidden > kHiddenThreshold; }
 
-bool CanGetInSomeTurret::operator()(Transport& vehicle, const TurretContext& context) {
+bool CanGetInSomeTurret::operator()(EntityAIFull& entity, const TurretContext& context) {
+  Transport& vehicle = static_cast<Transport&>(entity);
   return context.turret != nullptr && vehicle.CanGetInTurret(*context.turret, unit_);
 }
 
-bool CleanUpGunner::operator()(Transport&, const TurretContext& context) {
+bool CleanUpGunner::operator()(EntityAIFull&, const TurretContext& context) {
   if (context.turret != nullptr) context.turret->SetGunner(nullptr);
   return false;
 }
 
-bool CountGunnerProxy::operator()(Transport&, const TurretContext& context) {
+bool CountGunnerProxy::operator()(EntityAIFull&, const TurretContext& context) {
   if (HasGunnerProxy(context.turretType, level_)) ++counter_;
   return false;
 }
 
-bool CrewInTurretFunc::operator()(Transport&, const TurretContext& context) {
+bool CrewInTurretFunc::operator()(EntityAIFull&, const TurretContext& context) {
   return context.turret != nullptr && context.gunner != nullptr && func_(*context.gunner);
 }
 
-bool DamageGunner::operator()(Transport&, const TurretContext& context) {
+bool DamageGunner::operator()(EntityAIFull&, const TurretContext& context) {
   // The crew-damage rule comes with the vehicle's damage step.
   static_cast<void>(source_);
   static_cast<void>(amount_);
@@ -70,7 +71,8 @@ bool DamageGunner::operator()(Transport&, const TurretContext& context) {
   return false;
 }
 
-bool EjectAliveGunner::operator()(Transport& vehicle, const TurretContext& context) {
+bool EjectAliveGunner::operator()(EntityAIFull& entity, const TurretContext& context) {
+  Transport& vehicle = static_cast<Transport&>(entity);
   Person* const gunner = context.gunner;
   if (context.turretType == nullptr || !context.turretType->canEject || gunner == nullptr) return false;
   if (gunner->IsDestroyed() || CurrentCrewBrains().IsAnyPlayer(*gunner) || !HasUnit(gunner)) return false;
@@ -78,20 +80,22 @@ bool EjectAliveGunner::operator()(Transport& vehicle, const TurretContext& conte
   return false;
 }
 
-bool EjectDeadGunner::operator()(Transport& vehicle, const TurretContext& context) {
+bool EjectDeadGunner::operator()(EntityAIFull& entity, const TurretContext& context) {
+  Transport& vehicle = static_cast<Transport&>(entity);
   Person* const gunner = context.gunner;
   if (context.turretType == nullptr || !context.turretType->ejectDeadGunner || gunner == nullptr) return false;
   if (gunner->IsDestroyed() && HasUnit(gunner)) CurrentCrewBrains().GetOutOfVehicle(*gunner, vehicle, false, kNoOffset);
   return false;
 }
 
-bool EjectGunner::operator()(Transport& vehicle, const TurretContext& context) {
+bool EjectGunner::operator()(EntityAIFull& entity, const TurretContext& context) {
+  Transport& vehicle = static_cast<Transport&>(entity);
   if (context.gunner == nullptr || context.turretType == nullptr || !context.turretType->ejectDeadGunner) return false;
   if (HasUnit(context.gunner)) vehicle.LeaveVehicle(*context.gunner);
   return false;
 }
 
-bool FindAliveGunner::operator()(Transport&, const TurretContext& context) {
+bool FindAliveGunner::operator()(EntityAIFull&, const TurretContext& context) {
   if (!HasUnit(context.gunner)) return false;
   const UnitLifeState state = CurrentCrewBrains().LifeState(*context.gunner);
   if (state == UnitLifeState::Dead || static_cast<int32_t>(state) >= 4) return false;
@@ -99,7 +103,7 @@ bool FindAliveGunner::operator()(Transport&, const TurretContext& context) {
   return true;
 }
 
-bool FindCommander::operator()(Transport&, const TurretContext& context) {
+bool FindCommander::operator()(EntityAIFull&, const TurretContext& context) {
   if (context.turretType == nullptr || !HasUnit(context.gunner)) return false;
   if (context.turretType->commanding > best) {
     best = context.turretType->commanding;
@@ -108,7 +112,7 @@ bool FindCommander::operator()(Transport&, const TurretContext& context) {
   return false;
 }
 
-bool FindPrimaryGunnerTurretFunc::operator()(Transport&, const TurretContext& context) {
+bool FindPrimaryGunnerTurretFunc::operator()(EntityAIFull&, const TurretContext& context) {
   if (context.turretType == nullptr || !context.turretType->primaryGunner) return false;
   found = context;
   return true;
@@ -118,12 +122,12 @@ bool FindPrimaryGunnerTurretFuncVisualState::operator()(Transport&, const Turret
   found = context;
   return true;
 }
-bool FindPrimaryGunnerTurretFuncEx::operator()(Transport&, const TurretContextEx& context) {
+bool FindPrimaryGunnerTurretFuncEx::operator()(EntityAIFull&, const TurretContextEx& context) {
   if (context.turretType == nullptr || !context.turretType->primaryGunner) return false;
   found = context;
   return true;
 }
-bool FindPrimaryObserverTurretFunc::operator()(Transport&, const TurretContext& context) {
+bool FindPrimaryObserverTurretFunc::operator()(EntityAIFull&, const TurretContext& context) {
   if (context.turretType == nullptr || !context.turretType->primaryObserver) return false;
   found = context;
   return true;
@@ -133,13 +137,13 @@ bool FindPrimaryObserverTurretFuncVisualState::operator()(Transport&, const Turr
   found = context;
   return true;
 }
-bool FindPrimaryObserverTurretFuncEx::operator()(Transport&, const TurretContextEx& context) {
+bool FindPrimaryObserverTurretFuncEx::operator()(EntityAIFull&, const TurretContextEx& context) {
   if (context.turretType == nullptr || !context.turretType->primaryObserver) return false;
   found = context;
   return true;
 }
 
-bool FindTurretContextFunc::operator()(Transport&, const TurretContext& context) {
+bool FindTurretContextFunc::operator()(EntityAIFull&, const TurretContext& context) {
   if (context.turret != turret_) return false;
   found = context;
   return true;
@@ -150,7 +154,7 @@ bool FindTurretContextFuncVisualState::operator()(Transport&, const TurretContex
   return true;
 }
 
-bool FindTurretFunc::operator()(Transport&, const TurretContext& context) {
+bool FindTurretFunc::operator()(EntityAIFull&, const TurretContext& context) {
   if (person_ == nullptr || context.gunner != person_) return false;
   found = context;
   return true;
@@ -161,20 +165,21 @@ bool FindTurretFuncVisualState::operator()(Transport&, const TurretContextV& con
   return true;
 }
 
-bool GetGetInTurretActionsLeader::operator()(Transport& vehicle, const TurretContext& context) {
+bool GetGetInTurretActionsLeader::operator()(EntityAIFull& entity, const TurretContext& context) {
+  Transport& vehicle = static_cast<Transport&>(entity);
   if (context.turret == nullptr || context.turretType == nullptr || !context.turretType->hasGunner) return false;
   if (!vehicle.CanGetInTurret(*context.turret, person_)) return false;
   actions_(VehicleActionEntry{"GetInTurret", context.turret, 0});
   return false;
 }
 
-bool GetGunnerCost::operator()(Transport&, const TurretContext& context) {
+bool GetGunnerCost::operator()(EntityAIFull&, const TurretContext& context) {
   if (context.turret == nullptr || context.gunner == nullptr) return false;
   if (const EntityAIType* const type = PersonType(*context.gunner)) total_ += type->Values().cost;
   return false;
 }
 
-bool GetMoveToTurretActions::operator()(Transport&, const TurretContext& context) {
+bool GetMoveToTurretActions::operator()(EntityAIFull&, const TurretContext& context) {
   if (context.turret == nullptr || context.turretType == nullptr) return false;
   if (context.gunner == &unit_) return false;
   if (context.gunner != nullptr && CurrentCrewBrains().IsAnyPlayer(*context.gunner)) return false;
@@ -183,26 +188,27 @@ bool GetMoveToTurretActions::operator()(Transport&, const TurretContext& context
   return false;
 }
 
-bool GunnerFlagTexture::operator()(Transport&, const TurretContext&) {
+bool GunnerFlagTexture::operator()(EntityAIFull&, const TurretContext&) {
   // Persons carry no flag until flags exist.
   return texture != nullptr;
 }
 
-bool IsAbleToFireTurret::operator()(Transport& vehicle, const TurretContext& context) {
+bool IsAbleToFireTurret::operator()(EntityAIFull& entity, const TurretContext& context) {
+  Transport& vehicle = static_cast<Transport&>(entity);
   return vehicle.IsAbleToFire(context);
 }
 
-bool IsBetterCommander::operator()(Transport&, const TurretContext& context) {
+bool IsBetterCommander::operator()(EntityAIFull&, const TurretContext& context) {
   return context.turretType != nullptr && HasUnit(context.gunner) && context.turretType->commanding > commanding_;
 }
 
-bool IsEnemyFunc::operator()(Transport&, const TurretContext& context) {
+bool IsEnemyFunc::operator()(EntityAIFull&, const TurretContext& context) {
   if (context.turret == nullptr || context.gunner == nullptr) return false;
   const EntityAIType* const type = PersonType(*context.gunner);
   return type != nullptr && isEnemy_(type->Values().side);
 }
 
-bool IsSomeGunner::operator()(Transport&, const TurretContext& context) {
+bool IsSomeGunner::operator()(EntityAIFull&, const TurretContext& context) {
   return context.turret != nullptr && context.gunner != nullptr && !context.gunner->IsDestroyed();
 }
 
@@ -243,7 +249,7 @@ bool PrepareGunnerForDrawing::operator()(Transport&, const TurretContextV& conte
   return false;
 }
 
-bool SimulateGunnerFunc::operator()(Transport&, const TurretContextEx& context) {
+bool SimulateGunnerFunc::operator()(EntityAIFull&, const TurretContextEx& context) {
   // The gunner's AI step comes with the unit layer.
   static_cast<void>(deltaT_);
   static_cast<void>(importance_);

@@ -34,7 +34,7 @@ using VehicleActionList = std::function<void(const VehicleActionEntry& entry)>;
 class CanGetInSomeTurret : public ITurretFunc {
  public:
   explicit CanGetInSomeTurret(const Person& unit) : unit_(unit) {}
-  bool operator()(Transport& vehicle, const TurretContext& context) override;
+  bool operator()(EntityAIFull& entity, const TurretContext& context) override;
 
  private:
   const Person& unit_;
@@ -42,13 +42,13 @@ class CanGetInSomeTurret : public ITurretFunc {
 
 class CleanUpGunner : public ITurretFunc {
  public:
-  bool operator()(Transport& vehicle, const TurretContext& context) override;
+  bool operator()(EntityAIFull& entity, const TurretContext& context) override;
 };
 
 class CountGunnerProxy : public ITurretFunc {
  public:
   CountGunnerProxy(int32_t& counter, int32_t level) : counter_(counter), level_(level) {}
-  bool operator()(Transport& vehicle, const TurretContext& context) override;
+  bool operator()(EntityAIFull& entity, const TurretContext& context) override;
 
  private:
   int32_t& counter_;
@@ -58,7 +58,7 @@ class CountGunnerProxy : public ITurretFunc {
 class CrewInTurretFunc : public ITurretFunc {
  public:
   explicit CrewInTurretFunc(ICrewFunc& func) : func_(func) {}
-  bool operator()(Transport& vehicle, const TurretContext& context) override;
+  bool operator()(EntityAIFull& entity, const TurretContext& context) override;
 
  private:
   ICrewFunc& func_;
@@ -68,7 +68,7 @@ class DamageGunner : public ITurretFunc {
  public:
   DamageGunner(EntityAI* source, float amount, const ObjectType* ammo)
       : source_(source), amount_(amount), ammo_(ammo) {}
-  bool operator()(Transport& vehicle, const TurretContext& context) override;
+  bool operator()(EntityAIFull& entity, const TurretContext& context) override;
 
  private:
   EntityAI* source_;
@@ -78,29 +78,29 @@ class DamageGunner : public ITurretFunc {
 
 class EjectAliveGunner : public ITurretFunc {
  public:
-  bool operator()(Transport& vehicle, const TurretContext& context) override;
+  bool operator()(EntityAIFull& entity, const TurretContext& context) override;
 };
 
 class EjectDeadGunner : public ITurretFunc {
  public:
-  bool operator()(Transport& vehicle, const TurretContext& context) override;
+  bool operator()(EntityAIFull& entity, const TurretContext& context) override;
 };
 
 class EjectGunner : public ITurretFunc {
  public:
-  bool operator()(Transport& vehicle, const TurretContext& context) override;
+  bool operator()(EntityAIFull& entity, const TurretContext& context) override;
 };
 
 class FindAliveGunner : public ITurretFunc {
  public:
-  bool operator()(Transport& vehicle, const TurretContext& context) override;
+  bool operator()(EntityAIFull& entity, const TurretContext& context) override;
   Person* unit = nullptr;
 };
 
 // The highest "commanding" wins; of equals the first visited.
 class FindCommander : public ITurretFunc {
  public:
-  bool operator()(Transport& vehicle, const TurretContext& context) override;
+  bool operator()(EntityAIFull& entity, const TurretContext& context) override;
   Person* unit = nullptr;
   float best = -FLT_MAX;
 };
@@ -108,7 +108,7 @@ class FindCommander : public ITurretFunc {
 // The first position whose type is the primary gunner's (or observer's).
 class FindPrimaryGunnerTurretFunc : public ITurretFunc {
  public:
-  bool operator()(Transport& vehicle, const TurretContext& context) override;
+  bool operator()(EntityAIFull& entity, const TurretContext& context) override;
   TurretContext found;
 };
 class FindPrimaryGunnerTurretFuncVisualState : public ITurretFuncV {
@@ -118,12 +118,12 @@ class FindPrimaryGunnerTurretFuncVisualState : public ITurretFuncV {
 };
 class FindPrimaryGunnerTurretFuncEx : public ITurretFuncEx {
  public:
-  bool operator()(Transport& vehicle, const TurretContextEx& context) override;
+  bool operator()(EntityAIFull& entity, const TurretContextEx& context) override;
   TurretContextEx found;
 };
 class FindPrimaryObserverTurretFunc : public ITurretFunc {
  public:
-  bool operator()(Transport& vehicle, const TurretContext& context) override;
+  bool operator()(EntityAIFull& entity, const TurretContext& context) override;
   TurretContext found;
 };
 class FindPrimaryObserverTurretFuncVisualState : public ITurretFuncV {
@@ -133,7 +133,7 @@ class FindPrimaryObserverTurretFuncVisualState : public ITurretFuncV {
 };
 class FindPrimaryObserverTurretFuncEx : public ITurretFuncEx {
  public:
-  bool operator()(Transport& vehicle, const TurretContextEx& context) override;
+  bool operator()(EntityAIFull& entity, const TurretContextEx& context) override;
   TurretContextEx found;
 };
 
@@ -141,7 +141,7 @@ class FindPrimaryObserverTurretFuncEx : public ITurretFuncEx {
 class FindTurretContextFunc : public ITurretFunc {
  public:
   explicit FindTurretContextFunc(const Turret* turret) : turret_(turret) {}
-  bool operator()(Transport& vehicle, const TurretContext& context) override;
+  bool operator()(EntityAIFull& entity, const TurretContext& context) override;
   TurretContext found;
 
  private:
@@ -161,7 +161,7 @@ class FindTurretContextFuncVisualState : public ITurretFuncV {
 class FindTurretFunc : public ITurretFunc {
  public:
   explicit FindTurretFunc(const Person* person) : person_(person) {}
-  bool operator()(Transport& vehicle, const TurretContext& context) override;
+  bool operator()(EntityAIFull& entity, const TurretContext& context) override;
   TurretContext found;
 
  private:
@@ -181,7 +181,7 @@ class GetGetInTurretActionsLeader : public ITurretFunc {
  public:
   GetGetInTurretActionsLeader(const VehicleActionList& actions, const Person& person)
       : actions_(actions), person_(person) {}
-  bool operator()(Transport& vehicle, const TurretContext& context) override;
+  bool operator()(EntityAIFull& entity, const TurretContext& context) override;
 
  private:
   const VehicleActionList& actions_;
@@ -191,7 +191,7 @@ class GetGetInTurretActionsLeader : public ITurretFunc {
 class GetGunnerCost : public ITurretFunc {
  public:
   explicit GetGunnerCost(float& total) : total_(total) {}
-  bool operator()(Transport& vehicle, const TurretContext& context) override;
+  bool operator()(EntityAIFull& entity, const TurretContext& context) override;
 
  private:
   float& total_;
@@ -201,7 +201,7 @@ class GetMoveToTurretActions : public ITurretFunc {
  public:
   GetMoveToTurretActions(const VehicleActionList& actions, const Person& unit, int32_t positionMask)
       : actions_(actions), unit_(unit), positionMask_(positionMask) {}
-  bool operator()(Transport& vehicle, const TurretContext& context) override;
+  bool operator()(EntityAIFull& entity, const TurretContext& context) override;
 
  private:
   const VehicleActionList& actions_;
@@ -211,19 +211,19 @@ class GetMoveToTurretActions : public ITurretFunc {
 
 class GunnerFlagTexture : public ITurretFunc {
  public:
-  bool operator()(Transport& vehicle, const TurretContext& context) override;
+  bool operator()(EntityAIFull& entity, const TurretContext& context) override;
   Texture* texture = nullptr;
 };
 
 class IsAbleToFireTurret : public ITurretFunc {
  public:
-  bool operator()(Transport& vehicle, const TurretContext& context) override;
+  bool operator()(EntityAIFull& entity, const TurretContext& context) override;
 };
 
 class IsBetterCommander : public ITurretFunc {
  public:
   explicit IsBetterCommander(float commanding) : commanding_(commanding) {}
-  bool operator()(Transport& vehicle, const TurretContext& context) override;
+  bool operator()(EntityAIFull& entity, const TurretContext& context) override;
 
  private:
   const float commanding_;
@@ -234,7 +234,7 @@ using SideRelation = std::function<bool(int32_t side)>;
 class IsEnemyFunc : public ITurretFunc {
  public:
   explicit IsEnemyFunc(const SideRelation& isEnemy) : isEnemy_(isEnemy) {}
-  bool operator()(Transport& vehicle, const TurretContext& context) override;
+  bool operator()(EntityAIFull& entity, const TurretContext& context) override;
 
  private:
   const SideRelation& isEnemy_;
@@ -242,7 +242,7 @@ class IsEnemyFunc : public ITurretFunc {
 
 class IsSomeGunner : public ITurretFunc {
  public:
-  bool operator()(Transport& vehicle, const TurretContext& context) override;
+  bool operator()(EntityAIFull& entity, const TurretContext& context) override;
 };
 
 // --- ITurretFuncV: gunner proxies of a model level ---
@@ -310,7 +310,7 @@ class PrepareGunnerForDrawing : public ITurretFuncV {
 class SimulateGunnerFunc : public ITurretFuncEx {
  public:
   SimulateGunnerFunc(float deltaT, int32_t importance) : deltaT_(deltaT), importance_(importance) {}
-  bool operator()(Transport& vehicle, const TurretContextEx& context) override;
+  bool operator()(EntityAIFull& entity, const TurretContextEx& context) override;
 
  private:
   const float deltaT_;

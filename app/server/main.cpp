@@ -100,6 +100,7 @@
 #include "game/scripting/inventory_operations.h"
 #include "game/scripting/inventory_request_executor.h"
 #include "game/scripting/person_hands.h"
+#include "game/scripting/weapon_operations.h"
 #include "game/scripting/object_script_links.h"
 #include "game/scripting/script_rpc.h"
 #include "game/weapons/ammunition/ammunition_start_up.h"
@@ -723,6 +724,9 @@ int main(int argc, char** argv) {
   // The inventory natives and actions reach a person's hands.
   static game::PersonHands personHands;
   game::InstallPersonOperations(&personHands);
+  // Their weapon, muzzle and magazine operations are the weapons' own.
+  static game::WeaponItemOperations weaponItems;
+  game::InstallWeaponOperations(&weaponItems);
   static PersonInventory handsInventory;
   InstallPersonHandsInventory(&handsInventory);
   // A character's limp body starts from the pose its graph delivered.

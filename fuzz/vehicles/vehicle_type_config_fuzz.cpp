@@ -59,7 +59,7 @@ class CountTypes : public ITurretTypeFunc {
 
 class CountPositions : public ITurretFunc {
  public:
-  bool operator()(Transport&, const TurretContext&) override {
+  bool operator()(EntityAIFull&, const TurretContext&) override {
     ++count;
     return false;
   }

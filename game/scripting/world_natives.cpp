@@ -5,6 +5,7 @@
 #include "game/inventory/item_radio.h"
 #include "game/inventory/item_transmitter.h"
 #include "game/inventory/magazine.h"
+#include "game/weapons/weapon.h"
 #include "game/scripting/shared_natives.h"
 #include "network/manager/network_manager.h"
 #include "src/script/classes/native_args.h"
@@ -221,6 +222,10 @@ void MagazineSetAmmoCount(zrn::Instance* self, void** arguments, zrn::Variable*)
 }
 
 void WeaponGetMuzzlesCount(zrn::Instance* self, void**, zrn::Variable* result) {
+  if (const auto* const own = dynamic_cast<const ::Weapon*>(self)) {
+    ResultInt(result, own->MuzzleCount());
+    return;
+  }
   const WeaponObject* const weapon = NativeOf<WeaponObject>(self, weaponNotice);
   ResultInt(result, weapon != nullptr ? weapon->MuzzlesCount() : 0);
 }

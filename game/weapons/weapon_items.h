@@ -33,6 +33,34 @@ class GameWeaponItems final : public WeaponItems {
   WeaponModePtr ChooseBestWeaponMode(const WeaponsState& state, EntityAIFull* owner) const override;
   bool IsOutOfAmmo(const WeaponsState& state, const WeaponModePtr& mode) const override;
   WeaponModePtr ValidOrFirstMode(const WeaponsState& state, const WeaponModePtr& mode) const override;
+  WeaponModePtr SelectFirstCounterMeasures(WeaponsState& state, EntityAIFull* owner) const override;
+  bool AddMagazine(WeaponsState& state, EntityAIFull* owner, EntityAI& magazine, bool autoLoad) const override;
+  bool AddWeapon(WeaponsState& state, EntityAIFull* owner, EntityAI& weapon, bool loadMagazines,
+                 bool notify) const override;
+  bool AddMagazineByName(WeaponsState& state, EntityAIFull* owner, const char* className,
+                         std::optional<int32_t> count) const override;
+  bool AddWeaponByName(WeaponsState& state, EntityAIFull* owner, const char* className, bool loadMagazines,
+                       bool notify) const override;
+  void LoadEmptyMuzzles(WeaponsState& state, EntityAIFull* owner, WeaponModePtr& loaded, bool instant) const override;
+  void CreateDefaultWeapons(WeaponsState& state, const EntityType& ownerType, EntityAIFull* owner) const override;
+
+  // The functors over an entity's weapon slots (weapon_functors.h).
+  bool HasWeapons(EntityAIFull& entity) const override;
+  float GetAmmoHit(EntityAIFull& entity) const override;
+  float GetMaxAmmoHit(EntityAIFull& entity) const override;
+  float RearmMinimum(EntityAIFull& entity, float start) const override;
+  bool IsCombatUnit(EntityAIFull& entity) const override;
+  void AutoReload(EntityAIFull& entity, bool instant) const override;
+  void SimulateWeaponActivity(EntityAIFull& entity, float deltaT) const override;
+  void RemoveWeapons(EntityAIFull& entity, bool quiet) const override;
+  bool FindLastShot(EntityAIFull& entity, WeaponsState*& weapons, Time& when) const override;
+  void Sound(EntityAIFull& entity) const override;
+  void UnloadSound(EntityAIFull& entity) const override;
+  bool TryAutoReload(EntityAIFull& entity, WeaponsState& weapons, const WeaponModePtr& mode, bool allowNonPlayers,
+                     bool instant) const override;
+  bool RequestMagazineLoad(EntityAIFull& entity, const TurretContext& context, const MuzzleType* muzzleType,
+                           EntityAI& magazine) const override;
+  bool IsReadyToFire(EntityAIFull& entity, const TurretContextEx& context, const WeaponModePtr& mode) const override;
 };
 
 // What magazines and suppressors ask of the weapon they sit in.

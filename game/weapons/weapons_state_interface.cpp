@@ -1,7 +1,10 @@
 // The weapons layer's answers to the weapon-mode and weapons-state
 // questions of the entity layer.
 
+#include "entities/entity_ai.h"
+#include "entities/entity_ai_type.h"
 #include "game/weapons/muzzle.h"
+#include "game/weapons/weapon_functors.h"
 #include "game/weapons/weapon.h"
 #include "game/weapons/weapon_items.h"
 #include "game/weapons/weapon_type.h"
@@ -64,4 +67,123 @@ bool GameWeaponItems::IsOutOfAmmo(const WeaponsState& state, const WeaponModePtr
 
 WeaponModePtr GameWeaponItems::ValidOrFirstMode(const WeaponsState& state, const WeaponModePtr& mode) const {
   return StateValidOrFirstMode(state, mode);
+}
+
+WeaponModePtr GameWeaponItems::SelectFirstCounterMeasures(WeaponsState& state, EntityAIFull*) const {
+  return StateSelectFirstCounterMeasures(state);
+}
+
+bool GameWeaponItems::AddMagazine(WeaponsState& state, EntityAIFull* owner, EntityAI& magazine, bool autoLoad) const {
+  return StateAddMagazine(state, owner, magazine, autoLoad);
+}
+
+bool GameWeaponItems::AddWeapon(WeaponsState& state, EntityAIFull* owner, EntityAI& weapon, bool loadMagazines,
+                                bool notify) const {
+  return StateAddWeapon(state, owner, weapon, loadMagazines, notify);
+}
+
+bool GameWeaponItems::AddMagazineByName(WeaponsState& state, EntityAIFull* owner, const char* className,
+                                        std::optional<int32_t> count) const {
+  return StateAddMagazineByName(state, owner, className, count);
+}
+
+bool GameWeaponItems::AddWeaponByName(WeaponsState& state, EntityAIFull* owner, const char* className,
+                                      bool loadMagazines, bool notify) const {
+  return StateAddWeaponByName(state, owner, className, loadMagazines, notify);
+}
+
+void GameWeaponItems::LoadEmptyMuzzles(WeaponsState& state, EntityAIFull* owner, WeaponModePtr& loaded,
+                                       bool instant) const {
+  StateLoadEmptyMuzzles(state, owner, loaded, instant);
+}
+
+void GameWeaponItems::CreateDefaultWeapons(WeaponsState& state, const EntityType& ownerType,
+                                           EntityAIFull* owner) const {
+  const auto* const type = dynamic_cast<const EntityAIType*>(&ownerType);
+  if (type == nullptr) return;
+  for (const Ref<EntityType>& magazine : type->Magazines()) {
+    if (magazine != nullptr) StateAddMagazineByName(state, owner, magazine->GetClassName().CStr(), std::nullopt);
+  }
+  for (const Ref<EntityType>& weapon : type->Weapons()) {
+    if (weapon != nullptr) StateAddWeaponByName(state, owner, weapon->GetClassName().CStr(), true, true);
+  }
+  if (owner == nullptr) return;
+  WeaponModePtr loaded;
+  StateLoadEmptyMuzzles(state, owner, loaded, true);
+}
+
+bool GameWeaponItems::HasWeapons(EntityAIFull& entity) const {
+  HasWeaponsFunc has;
+  return entity.ForEachTurret(has);
+}
+
+float GameWeaponItems::GetAmmoHit(EntityAIFull& entity) const {
+  float sum = 0.0f;
+  AmmoHitFunc hit(sum);
+  entity.ForEachTurret(hit);
+  return sum;
+}
+
+float GameWeaponItems::GetMaxAmmoHit(EntityAIFull& entity) const {
+  float sum = 0.0f;
+  MaxAmmoHitFunc hit(sum);
+  entity.ForEachTurret(hit);
+  return sum;
+}
+
+float GameWeaponItems::RearmMinimum(EntityAIFull& entity, float start) const {
+  float minimum = start;
+  NeedRearmFunc rearm(minimum);
+  entity.ForEachTurret(rearm);
+  return minimum;
+}
+
+bool GameWeaponItems::IsCombatUnit(EntityAIFull& entity) const {
+  IsCombatUnitFunc combat;
+  return entity.ForEachTurret(combat);
+}
+
+void GameWeaponItems::AutoReload(EntityAIFull& entity, bool instant) const {
+  AutoReloadFunc reload(instant);
+  entity.ForEachTurret(reload);
+}
+
+void GameWeaponItems::SimulateWeaponActivity(EntityAIFull& entity, float deltaT) const {
+  SimulateWeaponActivityFunc step(deltaT);
+  entity.ForEachTurretEx(step);
+}
+
+void GameWeaponItems::RemoveWeapons(EntityAIFull& entity, bool quiet) const {
+  RemoveWeaponsFunc remove(quiet);
+  entity.ForEachTurret(remove);
+}
+
+bool GameWeaponItems::FindLastShot(EntityAIFull& entity, WeaponsState*& weapons, Time& when) const {
+  FindLastShotFunc find(when, weapons);
+  entity.ForEachTurret(find);
+  return weapons != nullptr;
+}
+
+void GameWeaponItems::Sound(EntityAIFull& entity) const {
+  WeaponsSoundFunc sound;
+  entity.ForEachTurret(sound);
+}
+
+void GameWeaponItems::UnloadSound(EntityAIFull& entity) const {
+  WeaponsUnloadSoundFunc unload;
+  entity.ForEachTurret(unload);
+}
+
+bool GameWeaponItems::TryAutoReload(EntityAIFull& entity, WeaponsState& weapons, const WeaponModePtr& mode,
+                                    bool allowNonPlayers, bool instant) const {
+  return EntityTryAutoReload(entity, weapons, mode, allowNonPlayers, instant);
+}
+
+bool GameWeaponItems::RequestMagazineLoad(EntityAIFull&, const TurretContext& context, const MuzzleType* muzzleType,
+                                          EntityAI& magazine) const {
+  return EntityRequestMagazineLoad(context, muzzleType, magazine);
+}
+
+bool GameWeaponItems::IsReadyToFire(EntityAIFull&, const TurretContextEx&, const WeaponModePtr& mode) const {
+  return EntityIsReadyToFire(mode);
 }

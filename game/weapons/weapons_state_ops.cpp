@@ -1,6 +1,16 @@
 #include "game/weapons/weapons_state_ops.h"
 
 #include <algorithm>
+#include <cstring>
+
+#include "app/difficulty.h"
+#include "core/diagnostics.h"
+#include "entities/entity_world.h"
+#include "entities/inventory_location.h"
+#include "game/inventory/inventory_location_operations.h"
+#include "game/inventory/magazine_actions.h"
+#include "objects/object_link.h"
+#include "objects/object_network.h"
 
 #include "game/inventory/cartridge_list.h"
 #include "game/inventory/magazine.h"
@@ -219,4 +229,301 @@ WeaponModePtr StateValidOrFirstMode(const WeaponsState& state, const WeaponModeP
     return true;
   });
   return first;
+}
+
+// --- the inventory operations ---
+
+Magazine* StateFindFullestMagazine(const WeaponsState& state, const MagazineType* type, int32_t minimum) {
+  Magazine* fullest = nullptr;
+  state.ForEachMagazine([&](EntityAI& item) {
+    if (!item.IsKindOf(NetworkObjectKind::Magazine)) return false;
+    auto& magazine = static_cast<Magazine&>(item);
+    if (magazine.Type() != type || magazine.IsDestroyed() || magazine.GetAmmoCount() <= minimum) return false;
+    if (fullest == nullptr || magazine.GetAmmoCount() > fullest->GetAmmoCount()) fullest = &magazine;
+    return false;
+  });
+  return fullest;
+}
+
+Magazine* StateFindMagazine(const WeaponsState& state, const MuzzleType* muzzleType, const MagazineType* preferred) {
+  if (preferred != nullptr) {
+    if (Magazine* const found = StateFindFullestMagazine(state, preferred, 0)) return found;
+  }
+  if (muzzleType == nullptr) return nullptr;
+  for (const Ref<MagazineType>& type : muzzleType->magazines) {
+    if (type.Get() == preferred || type == nullptr) continue;
+    if (Magazine* const found = StateFindFullestMagazine(state, type.Get(), 0)) return found;
+  }
+  return nullptr;
+}
+
+bool StateAddMagazine(WeaponsState& state, EntityAIFull* owner, EntityAI& item, bool autoLoad) {
+  if (!item.IsKindOf(NetworkObjectKind::Magazine) || !state.Holder().AddMagazine(item)) return false;
+  if (!autoLoad || owner == nullptr) return true;
+  const MagazineType* const type = static_cast<Magazine&>(item).Type();
+  state.ForEachWeaponWithFunctor([&](const WeaponModePtr& mode) {
+    const MuzzleType* const muzzle = GetMuzzleType(mode);
+    if (muzzle == nullptr || !muzzle->IsMagazineAccepted(type)) return false;
+    const Magazine* const loaded = GetMagazine(mode);
+    if (loaded != nullptr && loaded->GetAmmoCount() > 0) return false;
+    owner->TryAutoReload(state, mode, true, false);
+    return true;
+  });
+  return true;
+}
+
+bool StateAddWeapon(WeaponsState& state, EntityAIFull* owner, EntityAI& item, bool loadMagazines, bool notify) {
+  if (!item.IsKindOf(NetworkObjectKind::Weapon)) return false;
+  auto& weapon = static_cast<Weapon&>(item);
+  const WeaponType* const type = weapon.Type();
+  if (type == nullptr) return false;
+  if (owner != nullptr && !owner->IsDead() && state.HoldsWeaponOfType(*type)) {
+    LstF("Duplicate weapon %s detected for %s", type->GetClassName().CStr(), owner->GetDebugName());
+    return false;
+  }
+  if (!state.Holder().AddWeapon(weapon)) return false;
+  if (loadMagazines) {
+    for (int32_t i = 0; i < std::min(type->MuzzleCount(), weapon.MuzzleCount()); ++i) {
+      Magazine* const magazine = StateFindMagazine(state, type->Muzzle(i), nullptr);
+      if (magazine == nullptr) continue;
+      const Ref<Magazine> kept(magazine);
+      state.RemoveItem(*magazine);
+      weapon.GetMuzzle(i)->magazineWanted = Ref<EntityAI>(magazine);
+    }
+  }
+  if (notify && owner != nullptr) owner->OnWeaponAdded();
+  return true;
+}
+
+namespace weapons_state_ops {
+namespace {
+
+// A new entity of the class out of the world's lists, or null when the
+// class makes none or one of another kind (a class name is outside input).
+Ref<EntityAI> NewItemOfKind(const char* className, NetworkObjectKind kind) {
+  constexpr size_t kLongestClassName = 255;
+  if (className == nullptr || *className == '\0' || std::strlen(className) > kLongestClassName) return Ref<EntityAI>();
+  const Ref<Object> made(CurrentEntityWorld().NewVehicle(className));
+  auto* const item = made != nullptr ? static_cast<EntityAI*>(CastToEntityAI(made.Get())) : nullptr;
+  if (item == nullptr || !item->IsKindOf(kind)) return Ref<EntityAI>();
+  return Ref<EntityAI>(item);
+}
+
+void AnnounceNewItem(EntityAI& item) {
+  if (CurrentObjectNetwork().IsServer()) CurrentObjectNetwork().CreateLocalObject(item);
+}
+
+}  // namespace
+}  // namespace weapons_state_ops
+
+bool StateAddMagazineByName(WeaponsState& state, EntityAIFull* owner, const char* className,
+                            std::optional<int32_t> count) {
+  const Ref<EntityAI> item = weapons_state_ops::NewItemOfKind(className, NetworkObjectKind::Magazine);
+  if (item == nullptr) return false;
+  auto& magazine = static_cast<Magazine&>(*item);
+  if (count.has_value()) {
+    const int32_t capacity = magazine.Type() != nullptr ? magazine.Type()->Count() : 0;
+    magazine.SetAmmoCount(std::clamp(*count, 0, capacity), nullptr, 0.0f);
+  }
+  const bool added = StateAddMagazine(state, owner, magazine, false);
+  if (added) weapons_state_ops::AnnounceNewItem(magazine);
+  return added;
+}
+
+bool StateAddWeaponByName(WeaponsState& state, EntityAIFull* owner, const char* className, bool loadMagazines,
+                          bool notify) {
+  const Ref<EntityAI> item = weapons_state_ops::NewItemOfKind(className, NetworkObjectKind::Weapon);
+  if (item == nullptr) return false;
+  const bool added = StateAddWeapon(state, owner, *item, loadMagazines, notify);
+  if (added) weapons_state_ops::AnnounceNewItem(*item);
+  return added;
+}
+
+void StateLoadEmptyMuzzles(WeaponsState& state, EntityAIFull* owner, WeaponModePtr& loaded, bool instant) {
+  loaded.Reset();
+  state.ForEachWeaponWithFunctor([&](const WeaponModePtr& mode) {
+    if (GetMagazine(mode) == nullptr && owner != nullptr && owner->TryAutoReload(state, mode, true, instant) &&
+        !loaded.IsValid()) {
+      loaded = mode;
+    }
+    if (instant) {
+      if (Muzzle* const muzzle = GetMuzzle(mode)) muzzle->reload = 0.0f;
+    }
+    return false;
+  });
+}
+
+WeaponModePtr StateSelectFirstCounterMeasures(WeaponsState& state) {
+  WeaponModePtr found;
+  state.ForEachWeaponMode([&](const WeaponModePtr& mode) {
+    const WeaponType* const type = GetWeaponType(mode);
+    if (!ModeIsShownToPlayer(mode) || type == nullptr || type->Simulation() != kWeaponSimulationCMLauncher ||
+        GetMagazine(mode) == nullptr) {
+      return false;
+    }
+    found = mode;
+    return true;
+  });
+  if (found.IsValid()) state.SelectCounterMeasures(found, false);
+  return found;
+}
+
+bool EntityTryAutoReload(EntityAIFull& entity, WeaponsState& state, const WeaponModePtr& mode, bool allowNonPlayers,
+                         bool instant) {
+  const MuzzleType* const muzzle = GetMuzzleType(mode);
+  if (muzzle == nullptr) return false;
+  if (!muzzle->autoReload && !TheDifficultySettings().GetAutoReload()) {
+    if (!allowNonPlayers) return false;
+    // The local player reloads by hand.
+    if (entity.IsControlledByLocalPlayer()) return false;
+  }
+  return EntityLoadNextMagazine(entity, state, mode, instant);
+}
+
+bool EntityRequestMagazineLoad(const TurretContext& context, const MuzzleType* muzzleType, EntityAI& item) {
+  if (context.weapons == nullptr || muzzleType == nullptr) return false;
+  const MagazineType* const type =
+      item.IsKindOf(NetworkObjectKind::Magazine) ? static_cast<Magazine&>(item).Type() : nullptr;
+  if (!muzzleType->IsMagazineAccepted(type)) {
+    LstF("Cannot use magazine %s in muzzle %s", type != nullptr ? type->GetClassName().CStr() : "",
+         muzzleType->ConfigClass() ? muzzleType->ConfigClass()->GetName().CStr() : "");
+    return false;
+  }
+  WeaponsState& weapons = *context.weapons;
+  weapons.ForEachWeaponWithFunctor([&](const WeaponModePtr& mode) {
+    if (GetMuzzleType(mode) != muzzleType) return false;
+    Muzzle* const muzzle = GetMuzzle(mode);
+    if (muzzle == nullptr) return true;
+    const EntityAI* const loaded = GetMagazine(mode);
+    if (muzzle->chamberWanted != nullptr || (muzzle->magazineWanted != nullptr && muzzle->magazineWanted.Get() != loaded)) {
+      return true;
+    }
+    const Ref<EntityAI> kept(&item);
+    muzzle->magazineWanted = Ref<EntityAI>(&item);
+    weapons.RemoveItem(item);
+    return true;
+  });
+  return true;
+}
+
+bool EntityLoadNextMagazine(EntityAIFull& entity, WeaponsState& state, const WeaponModePtr& mode, bool now) {
+  Muzzle* const muzzle = GetMuzzle(mode);
+  const Magazine* const loaded = GetMagazine(mode);
+  if (muzzle == nullptr || !mode.IsValid()) return false;
+  Magazine* const next = StateFindMagazine(state, GetMuzzleType(mode), loaded != nullptr ? loaded->Type() : nullptr);
+  if (next == nullptr) return false;
+  // A load already on its way.
+  if (muzzle->chamberWanted != nullptr || (muzzle->magazineWanted != nullptr && muzzle->magazineWanted.Get() != loaded)) {
+    return false;
+  }
+  const Ref<Magazine> kept(next);
+  muzzle->magazineWanted = Ref<EntityAI>(next);
+  if (!now) return true;
+  if (!EntityReloadMuzzle(entity, state, mode, true, false)) return false;
+  muzzle->reload = 0.0f;
+  return true;
+}
+
+bool EntityIsReadyToFire(const WeaponModePtr& mode) {
+  if (!mode.IsValid()) return true;
+  const Cartridge& next = GetNextAmmo(mode);
+  if (next.ammo == nullptr) return true;
+  const Muzzle* const muzzle = GetMuzzle(mode);
+  const MuzzleType* const type = GetMuzzleType(mode);
+  if (muzzle == nullptr || type == nullptr) return false;
+  const bool drumWaiting = (type->ejectType & kEjectRevolving) != 0 && muzzle->chamber.revolving &&
+                           muzzle->reload == type->cartridgeCreateTime[0];
+  if (muzzle->reload > 0.0f && !drumWaiting) return false;
+  if (type->chamberSize > 0) return muzzle->chamber.Count() > 0;
+  const Magazine* const magazine = GetMagazine(mode);
+  return magazine != nullptr && !(magazine->reloadMagazine > 0.0f) && magazine->GetAmmoCount() > 0;
+}
+
+bool EntityReloadMuzzle(EntityAIFull& entity, WeaponsState& state, const WeaponModePtr& mode, bool now, bool chamber) {
+  Weapon* const weapon = ModeWeapon(mode);
+  Muzzle* const muzzle = GetMuzzle(mode);
+  const MuzzleType* const type = GetMuzzleType(mode);
+  if (weapon == nullptr || muzzle == nullptr || type == nullptr) return false;
+  const Ref<EntityAI> wanted = chamber ? muzzle->chamberWanted : muzzle->magazineWanted;
+  if (wanted == nullptr || !wanted->IsKindOf(NetworkObjectKind::Magazine)) return false;
+  auto& magazine = static_cast<Magazine&>(*wanted);
+  Magazine* const old = GetMagazine(mode);
+  if (magazine.IsDestroyed()) {
+    muzzle->chamberWanted = Ref<EntityAI>();
+    muzzle->magazineWanted = Ref<EntityAI>(old);
+    return false;
+  }
+  if (type->CanChamberFrom(magazine)) {
+    ModeChamberFromMagazine(mode, magazine, chamber, -1);
+    return false;
+  }
+  if (&magazine == old) return false;
+  if (!type->IsMagazineAccepted(magazine.Type())) {
+    LstF("Cannot use magazine %s in muzzle %s", magazine.Type() != nullptr ? magazine.Type()->GetClassName().CStr() : "",
+         type->ConfigClass() ? type->ConfigClass()->GetName().CStr() : "");
+    return false;
+  }
+  const int32_t slot = weapon->MagazineSlotOf(mode.muzzle);
+  if (slot < 0) return false;
+  const InventoryLocation formerPlace = magazine.CurrentLocation();
+  if (formerPlace.IsValid(true) && LocationCanRemoveEntity(formerPlace)) LocationRemoveEntity(formerPlace);
+  const Ref<Magazine> replaced(old);
+  if (old != nullptr) {
+    const InventoryLocation oldPlace = old->CurrentLocation();
+    if (LocationCanRemoveEntity(oldPlace)) LocationRemoveEntity(oldPlace);
+  }
+  // Without a brain's abilities the reload takes the muzzle type's time.
+  magazine.reloadMagazine = now ? 0.0f : type->magazineReloadTime;
+  magazine.reloadMagazineTotal = magazine.reloadMagazine;
+  if ((magazine.Type() != nullptr && magazine.Type()->QuickReload()) || muzzle->chamber.Count() > 0) {
+    muzzle->reload = 0.0f;
+    muzzle->reloadDuration = 1.0f;
+  } else {
+    muzzle->reload = 1.0f;
+    muzzle->reloadDuration = 1.0f;
+  }
+  InventoryLocation into;
+  into.SetAttachment(weapon, &magazine, slot);
+  if (!LocationAddEntity(into)) return false;
+  muzzle->magazineWanted = Ref<EntityAI>(&magazine);
+  muzzle->chamberWanted = Ref<EntityAI>();
+  if (replaced != nullptr && !state.Holder().AddMagazine(*replaced)) {
+    InventoryLocation back = formerPlace;
+    back.item = EntityAILink(replaced.Get());
+    if (!back.IsValid(true) || !LocationCanAddEntity(back) || !LocationAddEntity(back)) {
+      InventoryLocation ground;
+      ground.SetGround(replaced.Get(), entity.CurrentState().Transform());
+      LocationAddEntity(ground);
+    }
+  }
+  weapon->MarkNetworkDirty(NMCUpdateGeneric);
+  return true;
+}
+
+void ModeChamberFromMagazine(const WeaponModePtr& mode, Magazine& magazine, bool releaseWanted, int32_t count) {
+  Weapon* const weapon = ModeWeapon(mode);
+  Muzzle* const muzzle = GetMuzzle(mode);
+  if (weapon == nullptr || muzzle == nullptr || muzzle->type == nullptr) return;
+  const Ref<Magazine> kept(&magazine);
+  if (CurrentObjectNetwork().IsServer()) {
+    const ChamberRules rules = muzzle->Rules();
+    muzzle->chamber.Fill(&magazine, &rules, true, count);
+    if (magazine.IsPile() && magazine.GetAmmoCount() == 0) {
+      CurrentMagazineActionServices().DeleteWithContents(magazine);
+    } else {
+      magazine.MarkNetworkDirty(NMCUpdateGeneric);
+    }
+  }
+  Magazine* const loaded = GetMagazine(mode);
+  muzzle->chamberWanted = releaseWanted || loaded == nullptr ? Ref<EntityAI>() : Ref<EntityAI>(loaded);
+  muzzle->magazineWanted = Ref<EntityAI>(loaded);
+  if (muzzle->reload > 1.0f && (muzzle->type->ejectType & kEjectManualRechamber) != 0) muzzle->chamber.revolving = true;
+  weapon->MarkNetworkDirty(NMCUpdateGeneric);
+}
+
+void WearBarrel(const WeaponModePtr& mode, float wear) {
+  Weapon* const weapon = ModeWeapon(mode);
+  const MuzzleType* const type = GetMuzzleType(mode);
+  if (weapon == nullptr || type == nullptr) return;
+  weapon->SetDamage(weapon->GetDamage() + wear * type->barrelWearFactor, true);
 }

@@ -6,10 +6,12 @@
 // whether a muzzle is out of ammunition.
 
 #include <cstdint>
+#include <optional>
 
 #include "entities/weapons_state.h"
 
 class Magazine;
+class MagazineType;
 class Muzzle;
 class MuzzleType;
 class Weapon;
@@ -45,3 +47,38 @@ WeaponModePtr StateNextWeaponMode(const WeaponsState& state, const WeaponModePtr
 int32_t StateBestPrimary(const WeaponsState& state, bool loadedOnly);
 WeaponModePtr StateChooseBestWeaponMode(const WeaponsState& state);
 WeaponModePtr StateValidOrFirstMode(const WeaponsState& state, const WeaponModePtr& mode);
+
+// --- the inventory operations ---
+// The carried magazine of the type, not destroyed, with the most
+// cartridges above `minimum` (the first among equals); null for none.
+Magazine* StateFindFullestMagazine(const WeaponsState& state, const MagazineType* type, int32_t minimum);
+// The fullest carried magazine of the preferred type, else of the muzzle
+// type's magazines in their order; never an empty one.
+Magazine* StateFindMagazine(const WeaponsState& state, const MuzzleType* muzzleType, const MagazineType* preferred);
+bool StateAddMagazine(WeaponsState& state, EntityAIFull* owner, EntityAI& item, bool autoLoad);
+// "Duplicate weapon %s detected for %s" for a living owner's second weapon
+// of a type.
+bool StateAddWeapon(WeaponsState& state, EntityAIFull* owner, EntityAI& item, bool loadMagazines, bool notify);
+// A class name that is no magazine (or no weapon) adds nothing.
+bool StateAddMagazineByName(WeaponsState& state, EntityAIFull* owner, const char* className,
+                            std::optional<int32_t> count);
+bool StateAddWeaponByName(WeaponsState& state, EntityAIFull* owner, const char* className, bool loadMagazines,
+                          bool notify);
+void StateLoadEmptyMuzzles(WeaponsState& state, EntityAIFull* owner, WeaponModePtr& loaded, bool instant);
+WeaponModePtr StateSelectFirstCounterMeasures(WeaponsState& state);
+bool EntityTryAutoReload(EntityAIFull& entity, WeaponsState& state, const WeaponModePtr& mode, bool allowNonPlayers,
+                         bool instant);
+bool EntityRequestMagazineLoad(const TurretContext& context, const MuzzleType* muzzleType, EntityAI& item);
+// The fitting magazine is asked for the muzzle, and with `now` put in at
+// once.
+bool EntityLoadNextMagazine(EntityAIFull& entity, WeaponsState& state, const WeaponModePtr& mode, bool now);
+bool EntityIsReadyToFire(const WeaponModePtr& mode);
+// Performs a pending load of the muzzle: its wanted cartridge into the
+// chamber, or its wanted magazine into its slot (the one there goes where
+// the new one lay, else into the owner's inventory, else to the ground).
+bool EntityReloadMuzzle(EntityAIFull& entity, WeaponsState& state, const WeaponModePtr& mode, bool now, bool chamber);
+// The chamber filled from the magazine (on the server; a pile left empty
+// is deleted); the wanted references then name the loaded magazine, the
+// wanted cartridge too unless released.
+void ModeChamberFromMagazine(const WeaponModePtr& mode, Magazine& magazine, bool releaseWanted, int32_t count);
+void WearBarrel(const WeaponModePtr& mode, float wear);

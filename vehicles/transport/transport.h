@@ -142,7 +142,7 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
 
   // --- who drives, commands and fires (null without a unit) ---
   TurretContext GetDriverContext();
-  bool FindTurret(const Person& person, TurretContext& out);
+  bool FindTurret(const Person& person, TurretContext& out) override;
   bool FindTurret(TransportVisualState& state, const Person& person, TurretContextV& out);
   bool FindTurretContext(const Turret& turret, TurretContext& out);
   bool FindTurretContext(TransportVisualState& state, const Turret& turret, TurretContextV& out);
@@ -238,7 +238,10 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   // The driver, every gunner, then the cargo seats.
   bool IsCrewInTurret(ICrewFunc& func);
   // The driver position (also empty), then every turret depth first.
-  bool ForEachTurret(ITurretFunc& func);
+  bool ForEachTurret(ITurretFunc& func) override;
+  // The extended walk in the vehicle's current visual state.
+  bool ForEachTurretEx(ITurretFuncEx& func) override { return ForEachTurretContext(TransportState(), func); }
+  bool GetPrimaryGunnerTurret(TurretContext& out) override { return FindPrimaryGunnerTurret(out); }
   // The weapon animations' walk: the driver position, then every turret.
   bool VisitTurretWeapons(FindWeaponsFunc& find) const override;
   bool ForEachTurretVisualState(TransportVisualState& state, ITurretFuncV& func);

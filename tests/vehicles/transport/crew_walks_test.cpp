@@ -16,7 +16,7 @@ using vehicles_test::VehicleTest;
 // driver position), stopping at a name when asked.
 class Visits : public ITurretFunc {
  public:
-  bool operator()(Transport&, const TurretContext& context) override {
+  bool operator()(EntityAIFull&, const TurretContext& context) override {
     names.push_back(context.turretType != nullptr ? context.turretType->gunnerName.CStr() : "driver");
     contexts.push_back(context);
     return stopAt != nullptr && names.back() == stopAt;
@@ -80,7 +80,7 @@ TEST_F(CrewWalksTest, NestedTurretsComeRightAfterTheirParentAndAStopEndsEverythi
   state.Turret(0).yRot = 1.0f;
   class Frames : public ITurretFuncEx {
    public:
-    bool operator()(Transport&, const TurretContextEx& context) override {
+    bool operator()(EntityAIFull&, const TurretContextEx& context) override {
       states.push_back(context.turretState);
       frames.push_back(context.orientation);
       return false;

@@ -1,0 +1,150 @@
+// The per-frame weapon step every armed entity runs (SimulateWeapons:
+// each muzzle's reload, the forced-fire, burst and counter-measure tests)
+// over 1,000 persons, each holding the sample rifle with three sample
+// magazines carried, beside a plain loop over the same muzzles that only
+// decrements their reload timers.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "banks/streams/input_stream.h"
+#include "banks/streams/preprocessed_stream.h"
+#include "config/param_file.h"
+#include "core/diagnostics.h"
+#include "entities/entity_ai_type.h"
+#include "entities/person.h"
+#include "entities/person_hands.h"
+#include "entities/vehicle_type_bank.h"
+#include "game/inventory/magazine.h"
+#include "game/inventory/magazine_type.h"
+#include "game/weapons/ammunition/ammunition_start_up.h"
+#include "game/weapons/muzzle.h"
+#include "game/weapons/weapon.h"
+#include "game/weapons/weapon_items.h"
+#include "game/weapons/weapon_type.h"
+
+namespace weapon_activity_bench {
+
+constexpr int kPersons = 1000;
+constexpr int kMagazinesEach = 3;
+// A step short enough that the timers never run out during a run.
+constexpr float kStep = 1e-7f;
+
+// The sample configuration, without its line comments.
+std::string SampleConfig() {
+  const char* const root = std::getenv("VORN_SOURCE_DIR");
+  const std::filesystem::path source =
+      root != nullptr ? std::filesystem::path(root)
+                      : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
+  std::ifstream in(source / "data/sample/source/bin/config.cpp");
+  std::stringstream whole;
+  whole << in.rdbuf();
+  const std::string text = whole.str();
+  std::string out;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t comment = text.find("//", at);
+    if (comment == std::string::npos) {
+      out.append(text, at, std::string::npos);
+      break;
+    }
+    out.append(text, at, comment - at);
+    const size_t end = text.find('\n', comment);
+    at = end == std::string::npos ? text.size() : end;
+  }
+  return out;
+}
+
+// Each person's cargo.
+class BenchInventory final : public PersonHandsInventory {
+ public:
+  void ForEachCargoItem(const Person& person, const std::function<void(EntityAI& item)>& visit) const override {
+    const auto found = cargo.find(&person);
+    if (found == cargo.end()) return;
+    for (EntityAI* item : found->second) visit(*item);
+  }
+  std::map<const Person*, std::vector<EntityAI*>> cargo;
+};
+
+struct Scene {
+  ParamFile config;
+  VehicleTypeBank bank;
+  GameWeaponItems items;
+  BenchInventory inventory;
+  Ref<EntityAIType> personType;
+  std::vector<Ref<Person>> persons;
+  std::vector<Ref<EntityAI>> carried;
+  std::vector<Muzzle*> muzzles;
+};
+
+Scene& TheScene() {
+  static Scene* const scene = [] {
+    SetLogsSilenced(true);
+    auto* made = new Scene();
+    const std::string text = SampleConfig();
+    auto memory = std::make_unique<QIStrStream>(text.data(), static_cast<int32_t>(text.size()));
+    QIPreprocessedStream in(std::move(memory));
+    made->config.ParseStream(in);
+    made->bank.SetConfig(&made->config);
+    InstallAmmunition();
+    RegisterMagazineTypes();
+    RegisterWeaponTypes();
+    InstallWeaponItems(&made->items);
+    InstallPersonHandsInventory(&made->inventory);
+    made->personType = Ref<EntityAIType>(new EntityAIType(ParamEntryPtr()));
+    auto* const rifleType = dynamic_cast<WeaponType*>(made->bank.New("SampleRifle"));
+    auto* const magazineType = dynamic_cast<MagazineType*>(made->bank.New("Mag_Sample30"));
+    if (rifleType == nullptr || magazineType == nullptr) std::abort();
+    for (int i = 0; i < kPersons; ++i) {
+      Ref<Person> person(new Person(nullptr, made->personType.Get(), CreationRecord{}));
+      Ref<EntityAI> rifle(static_cast<EntityAI*>(rifleType->CreateEntity(false)));
+      person->SetItemInHands(rifle.Get());
+      auto& weapon = static_cast<Weapon&>(*rifle);
+      weapon.GetMuzzle(0)->reload = 1.0f;
+      made->muzzles.push_back(weapon.GetMuzzle(0));
+      made->carried.push_back(rifle);
+      std::vector<EntityAI*>& cargo = made->inventory.cargo[person.Get()];
+      for (int m = 0; m < kMagazinesEach; ++m) {
+        Ref<EntityAI> magazine(static_cast<EntityAI*>(magazineType->CreateEntity(false)));
+        cargo.push_back(magazine.Get());
+        made->carried.push_back(magazine);
+      }
+      made->persons.push_back(person);
+    }
+    return made;
+  }();
+  return *scene;
+}
+
+void BM_SimulateWeapons(benchmark::State& state) {
+  Scene& scene = TheScene();
+  for (auto _ : state) {
+    for (const Ref<Person>& person : scene.persons) person->SimulateWeapons(kStep, 0);
+  }
+  state.SetItemsProcessed(state.iterations() * kPersons);
+}
+BENCHMARK(BM_SimulateWeapons);
+
+// The same muzzles' reload timers, decremented as their reload does.
+void BM_PlainReloadTimers(benchmark::State& state) {
+  Scene& scene = TheScene();
+  for (auto _ : state) {
+    for (Muzzle* const muzzle : scene.muzzles) {
+      const float span = muzzle->reloadDuration * 0.1f;
+      muzzle->reload = std::max(muzzle->reload - kStep / span, 0.0f);
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kPersons);
+}
+BENCHMARK(BM_PlainReloadTimers);
+
+}  // namespace weapon_activity_bench

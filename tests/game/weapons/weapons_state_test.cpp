@@ -1,0 +1,460 @@
+// The weapons state over real weapons and magazines: choosing and cycling
+// modes, the weapon-slot functors of an entity with two slots, forced
+// fire, bursts, and adding weapons and magazines.
+
+#include "game/weapons/weapons_state_ops.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "config/param_file.h"
+#include "entities/entity_ai.h"
+#include "entities/entity_user_actions.h"
+#include "entities/person.h"
+#include "entities/proxy_types.h"
+#include "entities/type_creation.h"
+#include "game/inventory/inventory_slots.h"
+#include "game/inventory/magazine.h"
+#include "game/weapons/ammunition/ammo_type.h"
+#include "game/weapons/muzzle.h"
+#include "game/weapons/weapon.h"
+#include "game/weapons/weapon_functors.h"
+#include "game/weapons/weapon_items.h"
+#include "game/weapons/weapon_type.h"
+#include "tests/entities/entity_support.h"
+#include "tests/game/weapons/muzzle_fixture.h"
+
+namespace weapons_state_test {
+namespace {
+
+constexpr const char* kSlotMagazines = R"(
+  class SlotMag : DefaultMagazine { scope = 2; count = 30; ammo = "Round"; inventorySlot = "Magazine"; };
+  class OtherMag : DefaultMagazine { scope = 2; count = 30; ammo = "Round"; inventorySlot = "Magazine"; };
+  class Flares : DefaultMagazine { scope = 2; count = 2; ammo = "Round"; inventorySlot = "Magazine"; };
+)";
+
+constexpr const char* kWeapons = R"(
+  class One : MuzzleBase { magazines[] = {"SlotMag"}; };
+  class Modes : MuzzleBase { magazines[] = {"SlotMag", "OtherMag"}; modes[] = {"Hidden", "Single", "Auto"};
+    class Hidden : MuzzleBase { showToPlayer = 0; };
+    class Single : MuzzleBase {};
+    class Auto : MuzzleBase { useAction = 1; }; };
+  class Strict : MuzzleBase { magazines[] = {"SlotMag"}; showEmpty = 0; primary = 30; };
+  class Launcher : MuzzleBase { simulation = "CMLauncher"; magazines[] = {"Flares"}; primary = 50; };
+)";
+
+// A holder of the weapons and magazines it is given, in order; its
+// current weapon is the one set last.
+class ListHolder final : public IWeaponsHolder {
+ public:
+  explicit ListHolder(EntityAI& owner) : owner_(owner) {}
+  EntityAI& WeaponsOwner() override { return owner_; }
+  bool ForEachWeapon(WeaponItemVisit visit) const override { return Visit(weapons, visit); }
+  bool AddWeapon(EntityAI& weapon) override {
+    weapons.emplace_back(&weapon);
+    return true;
+  }
+  bool RemoveWeaponByName(const char*) override { return false; }
+  bool RemoveAllWeapons(WeaponItemVisit) override { return false; }
+  bool RemoveAllWeaponsQuietly() override { return false; }
+  bool ForEachMagazine(WeaponItemVisit visit) const override { return Visit(magazines, visit); }
+  bool AddMagazine(EntityAI& magazine) override {
+    magazines.emplace_back(&magazine);
+    return true;
+  }
+  bool RemoveItem(EntityAI& item) override {
+    for (auto* list : {&weapons, &magazines}) {
+      for (auto it = list->begin(); it != list->end(); ++it) {
+        if (it->Get() != &item) continue;
+        list->erase(it);
+        return true;
+      }
+    }
+    return false;
+  }
+  bool RemoveMagazineByName(const char*) override { return false; }
+  bool RemoveMagazines(WeaponItemVisit) override { return false; }
+  void GetCurrentWeapon(WeaponModePtr& out) const override {
+    out = current;
+    if (out.GetWeapon() == nullptr) out.Reset();
+  }
+  void SetCurrentWeapon(const WeaponModePtr& mode) override { current = mode; }
+
+  std::vector<Ref<EntityAI>> weapons;
+  std::vector<Ref<EntityAI>> magazines;
+  WeaponModePtr current;
+
+ private:
+  static bool Visit(const std::vector<Ref<EntityAI>>& items, WeaponItemVisit visit) {
+    const std::vector<Ref<EntityAI>> walked = items;
+    for (const Ref<EntityAI>& item : walked) {
+      if (visit(*item)) return true;
+    }
+    return false;
+  }
+  EntityAI& owner_;
+};
+
+// An armed entity with one or more weapon slots (no turret objects), that
+// records what it fires.
+class SlotsEntity final : public EntityAIFull {
+ public:
+  explicit SlotsEntity(EntityAIType* type, int32_t slots = 1) : EntityAIFull(nullptr, type, CreationRecord{}) {
+    for (int32_t i = 0; i < slots; ++i) {
+      holders_.push_back(std::make_unique<ListHolder>(*this));
+      states_.push_back(std::make_unique<WeaponsState>(*holders_.back()));
+    }
+  }
+  WeaponsState* GetWeaponsState() override { return states_.front().get(); }
+  WeaponsState& State(int32_t slot = 0) { return *states_[static_cast<size_t>(slot)]; }
+  ListHolder& Holder(int32_t slot = 0) { return *holders_[static_cast<size_t>(slot)]; }
+  bool ForEachTurret(ITurretFunc& func) override {
+    for (auto& state : states_) {
+      if (func(*this, TurretContext{nullptr, nullptr, gunner, state.get()})) return true;
+    }
+    return false;
+  }
+  bool ForEachTurretEx(ITurretFuncEx& func) override {
+    for (auto& state : states_) {
+      if (func(*this, TurretContextEx{nullptr, nullptr, gunner, state.get(), nullptr, Matrix3{}})) return true;
+    }
+    return false;
+  }
+  bool IsControlledByLocalPlayer() const override { return CurrentEntityWorld().GetRealPlayer() == this; }
+  bool Fire(const TurretContextEx&, const WeaponModePtr& mode, Object* target, bool) override {
+    shots.push_back({mode.GetWeapon(), mode.mode, target});
+    return fires;
+  }
+  bool AimWeapon(const TurretContextEx&, const WeaponModePtr&, const Vector3&) override { return aims; }
+  void PerformAction(const Action& action, EntityAI*) override { actions.push_back(action.Type()); }
+
+  struct Shot {
+    EntityAI* weapon;
+    int32_t mode;
+    Object* target;
+  };
+  std::vector<Shot> shots;
+  std::vector<int32_t> actions;
+  Person* gunner = nullptr;
+  bool fires = true;
+  bool aims = true;
+
+ private:
+  std::vector<std::unique_ptr<ListHolder>> holders_;
+  std::vector<std::unique_ptr<WeaponsState>> states_;
+};
+
+class WeaponsStateTest : public muzzle_fixture::MuzzleBankTest {
+ protected:
+  WeaponsStateTest() {
+    entities_test::ParseConfig(slotConfig_, R"(class CfgSlots {
+      class Slot_Magazine { name = "Magazine"; }; class Slot_Magazine2 { name = "Magazine2"; };
+      class Slot_Magazine3 { name = "Magazine3"; }; };)");
+    slots_.Load(slotConfig_);
+    InstallInventorySlots(&slots_);
+    UseAmmo("class CfgMagazines {" + magazine_fixture::SampleMagazineBase() + magazine_fixture::kMagazines +
+            kSlotMagazines + "};\nclass CfgWeapons {" + muzzle_fixture::MuzzleBaseClass() + kWeapons + "};\n");
+    InstallWeaponItems(&items_);
+    InstallEntityWorld(&world_);
+    world_.makeVehicle = [this](const char* name) { return ::NewVehicle(name, "", true, &bank_); };
+    entity_ = new SlotsEntity(armedType_.Get(), 2);
+  }
+  ~WeaponsStateTest() override {
+    entity_ = nullptr;
+    kept_.clear();
+    InstallEntityWorld(nullptr);
+    InstallWeaponItems(nullptr);
+    InstallInventorySlots(nullptr);
+  }
+  ::Weapon& Gun(const char* name, int32_t slot = 0) {
+    const Ref<::Weapon> weapon(static_cast<::Weapon*>(Weapon(name)->CreateEntity(false)));
+    weapon->UseSlots(&slots_);
+    entity_->Holder(slot).AddWeapon(*weapon);
+    kept_.emplace_back(weapon.Get());
+    return *weapon;
+  }
+  ::Magazine& Mag(const char* name, int32_t rounds, int32_t slot = 0) {
+    const Ref<::Magazine> magazine(static_cast<::Magazine*>(Magazine(name)->CreateEntity(false)));
+    magazine->SetAmmoCount(rounds, nullptr, 0.0f);
+    entity_->Holder(slot).AddMagazine(*magazine);
+    kept_.emplace_back(magazine.Get());
+    return *magazine;
+  }
+  // Loads the magazine into the weapon's first muzzle.
+  void Load(::Weapon& weapon, ::Magazine& magazine) {
+    entity_->Holder().RemoveItem(magazine);
+    ASSERT_TRUE(weapon.AddAttachment(magazine, weapon.MagazineSlotOf(0)));
+    ASSERT_EQ(weapon.GetMagazineOfMuzzle(0), &magazine);
+  }
+  WeaponsState& State() { return entity_->State(); }
+
+  ParamFile slotConfig_;
+  InventorySlots slots_;
+  Ref<EntityAIType> armedType_{new EntityAIType(ParamEntryPtr())};
+  GameWeaponItems items_;
+  entities_test::RecordingEntityWorld world_;
+  Ref<SlotsEntity> entity_;
+  // Every item made, kept for the test's checks after the holder let go.
+  std::vector<Ref<EntityAI>> kept_;
+};
+
+TEST_F(WeaponsStateTest, TheNextModeCyclesThroughTheSelectableModesOfTheWeapon) {
+  ::Weapon& one = Gun("One");
+  ::Weapon& modes = Gun("Modes");
+  ::Weapon& strict = Gun("Strict");
+  struct Case {
+    const char* what;
+    WeaponModePtr from;
+    WeaponModePtr expected;
+  };
+  const Case cases[] = {
+      {"one selectable mode returns itself", {&one, 0, 0}, {&one, 0, 0}},
+      {"a hidden mode gives the first acceptable", {&modes, 0, 0}, {&modes, 0, 1}},
+      {"the next after the given", {&modes, 0, 1}, {&modes, 0, 2}},
+      {"past the last, the first acceptable", {&modes, 0, 2}, {&modes, 0, 1}},
+      {"a mode not in the walk gives the first acceptable", {&modes, 0, 7}, {&modes, 0, 1}},
+      {"out of ammunition without showEmpty: nothing", {&strict, 0, 0}, {}},
+      {"no weapon: nothing", {}, {}},
+  };
+  for (const Case& c : cases) {
+    const WeaponModePtr next = State().GetNextWeaponMode(entity_.Get(), c.from);
+    EXPECT_EQ(next, c.expected) << c.what;
+  }
+  // An emptied magazine loaded with a spare carried: acceptable again.
+  Load(strict, Mag("SlotMag", 0));
+  EXPECT_EQ(State().GetNextWeaponMode(entity_.Get(), {&strict, 0, 0}), WeaponModePtr());
+  Mag("SlotMag", 5);
+  EXPECT_EQ(State().GetNextWeaponMode(entity_.Get(), {&strict, 0, 0}), WeaponModePtr(&strict, 0, 0));
+}
+
+TEST_F(WeaponsStateTest, TheBestModeHasTheHighestPrimaryAndNeverIsACounterMeasureLauncher) {
+  ::Weapon& one = Gun("One");
+  ::Weapon& strict = Gun("Strict");
+  ::Weapon& launcher = Gun("Launcher");
+  // Nothing loaded: the strict weapon (primary 30) is out of ammunition;
+  // the launcher (50) is never chosen; the plain one shows itself empty.
+  EXPECT_EQ(State().ChooseBestWeaponMode(entity_.Get()), WeaponModePtr(&one, 0, 0));
+  // A loaded strict weapon sets the bar at 30.
+  ::Magazine& full = Mag("SlotMag", 30);
+  Load(strict, full);
+  EXPECT_EQ(State().ChooseBestWeaponMode(entity_.Get()), WeaponModePtr(&strict, 0, 0));
+  // An emptied magazine with no spare: out of ammunition again.
+  full.SetAmmoCount(0, nullptr, 0.0f);
+  EXPECT_TRUE(State().IsOutOfAmmo({&strict, 0, 0}));
+  EXPECT_EQ(State().ChooseBestWeaponMode(entity_.Get()), WeaponModePtr(&one, 0, 0));
+  // A carried spare of the same type: not out of ammunition.
+  Mag("SlotMag", 3);
+  EXPECT_FALSE(State().IsOutOfAmmo({&strict, 0, 0}));
+  static_cast<void>(launcher);
+  // The counter-measures are the launcher's once it holds a magazine.
+  EXPECT_FALSE(State().SelectFirstCounterMeasures(entity_.Get()).IsValid());
+  ::Magazine& flares = Mag("Flares", 2);
+  entity_->Holder().RemoveItem(flares);
+  ASSERT_TRUE(launcher.AddAttachment(flares, launcher.MagazineSlotOf(0)));
+  EXPECT_EQ(State().SelectFirstCounterMeasures(entity_.Get()), WeaponModePtr(&launcher, 0, 0));
+  EXPECT_EQ(State().currentCounterMeasures, WeaponModePtr(&launcher, 0, 0));
+}
+
+TEST_F(WeaponsStateTest, TheSlotFunctorsAnswerForTheWholeEntity) {
+  Ammo("Round")->hit = 8.0f;
+  EXPECT_FALSE(entity_->HasWeapons());
+  ::Weapon& gun = Gun("One", 1);
+  EXPECT_FALSE(entity_->HasWeapons()) << "a weapon with nothing to load does not count";
+  ::Magazine& full = Mag("SlotMag", 30, 1);
+  Mag("SlotMag", 10, 1);
+  Mag("SlotMag", 0, 1);
+  EXPECT_TRUE(entity_->HasWeapons());
+  EXPECT_TRUE(entity_->IsCombatUnit());
+  EXPECT_FLOAT_EQ(entity_->GetAmmoHit(), 320.0f);
+  EXPECT_FLOAT_EQ(entity_->GetMaxAmmoHit(), 720.0f);
+  EXPECT_FLOAT_EQ(items_.RearmMinimum(*entity_, 1e10f), 0.0f);
+  // Drop the empty one: the emptiest holds 10 of 30.
+  entity_->Holder(1).magazines.pop_back();
+  EXPECT_FLOAT_EQ(entity_->GetAmmoHit(), 320.0f);
+  EXPECT_FLOAT_EQ(entity_->GetMaxAmmoHit(), 480.0f);
+  EXPECT_FLOAT_EQ(items_.RearmMinimum(*entity_, 1e10f), 0.5f);
+  EXPECT_FLOAT_EQ(entity_->NeedsRearm(), 1.0f - 0.5f);
+  // The magazines leave; one loaded in the weapon still counts.
+  entity_->Holder(1).magazines.clear();
+  EXPECT_FALSE(entity_->HasWeapons());
+  entity_->Holder(1).RemoveItem(gun);
+  ::Weapon& loaded = Gun("One", 1);
+  ASSERT_TRUE(loaded.AddAttachment(full, loaded.MagazineSlotOf(0)));
+  EXPECT_TRUE(entity_->HasWeapons());
+  EXPECT_TRUE(entity_->IsCombatUnit());
+  EXPECT_FLOAT_EQ(items_.RearmMinimum(*entity_, 1e10f), 1e10f) << "a loaded magazine is not carried";
+}
+
+TEST_F(WeaponsStateTest, AForcedFireWaitsForItsModeAndAnActionModeWithoutABrainIsDropped) {
+  ::Weapon& modes = Gun("Modes");
+  ::Magazine& magazine = Mag("SlotMag", 30);
+  Load(modes, magazine);
+  modes.GetMuzzle(0)->chamber.Add(Round("Round", 0.0f));
+  modes.GetMuzzle(0)->reload = 0.0f;
+  State().forceFireWeapon = WeaponModePtr(&modes, 0, 1);
+  State().SetCurrentWeapon(WeaponModePtr(&modes, 0, 2));
+  entity_->SimulateWeapons(0.01f, 0);
+  EXPECT_TRUE(entity_->shots.empty());
+  EXPECT_TRUE(State().forceFireWeapon.IsValid()) << "another mode stays requested";
+  // Its own mode current: fired, then cleared; a refused shot stays pending.
+  State().SetCurrentWeapon(WeaponModePtr(&modes, 0, 1));
+  entity_->fires = false;
+  entity_->SimulateWeapons(0.01f, 0);
+  EXPECT_EQ(entity_->shots.size(), 1u);
+  EXPECT_TRUE(State().forceFireWeapon.IsValid());
+  entity_->fires = true;
+  entity_->SimulateWeapons(0.01f, 0);
+  EXPECT_EQ(entity_->shots.size(), 2u);
+  EXPECT_EQ(entity_->shots.back().target, nullptr);
+  EXPECT_FALSE(State().forceFireWeapon.IsValid());
+  // A mode fired as an action, with no gunner's brain: dropped.
+  State().forceFireWeapon = WeaponModePtr(&modes, 0, 2);
+  State().SetCurrentWeapon(WeaponModePtr(&modes, 0, 2));
+  entity_->SimulateWeapons(0.01f, 0);
+  EXPECT_EQ(entity_->shots.size(), 2u);
+  EXPECT_TRUE(entity_->actions.empty());
+  EXPECT_FALSE(State().forceFireWeapon.IsValid());
+  // Not aimed and pointing level: dropped unfired.
+  entity_->aims = false;
+  State().forceFireWeapon = WeaponModePtr(&modes, 0, 1);
+  State().SetCurrentWeapon(WeaponModePtr(&modes, 0, 1));
+  entity_->SimulateWeapons(0.01f, 0);
+  EXPECT_EQ(entity_->shots.size(), 2u);
+  EXPECT_FALSE(State().forceFireWeapon.IsValid());
+}
+
+TEST_F(WeaponsStateTest, ABurstKeepsFiringAtTheTargetOfItsFirstShotOnTheControllingMachineOnly) {
+  ::Weapon& modes = Gun("Modes");
+  ::Weapon& launcher = Gun("Launcher");
+  State().SetCurrentWeapon(WeaponModePtr(&modes, 0, 1));
+  State().currentCounterMeasures = WeaponModePtr(&launcher, 0, 0);
+  const Ref<EntityAI> target(new EntityAI(nullptr, armedType_.Get(), CreationRecord{}));
+  entity_->fireTarget = ObjectLink(target.Get());
+  modes.GetMuzzle(0)->burstLeft = 2;
+  // Not the local player's: nothing continues here.
+  entity_->SimulateWeapons(0.01f, 0);
+  EXPECT_TRUE(entity_->shots.empty());
+  world_.realPlayer = entity_.Get();
+  entity_->SimulateWeapons(0.01f, 0);
+  ASSERT_EQ(entity_->shots.size(), 2u);
+  EXPECT_EQ(entity_->shots[0].weapon, &modes);
+  EXPECT_EQ(entity_->shots[0].target, target.Get());
+  EXPECT_EQ(entity_->shots[1].weapon, &launcher) << "the counter-measures fire beside the burst";
+  EXPECT_EQ(entity_->shots[1].target, nullptr);
+  modes.GetMuzzle(0)->burstLeft = 0;
+  entity_->SimulateWeapons(0.01f, 0);
+  EXPECT_EQ(entity_->shots.size(), 2u);
+  world_.realPlayer = nullptr;
+}
+
+TEST_F(WeaponsStateTest, ASecondWeaponOfATypeIsRefusedUnlessTheOwnerIsDead) {
+  const Ref<EntityAI> first(static_cast<::Weapon*>(Weapon("One")->CreateEntity(false)));
+  const Ref<EntityAI> second(static_cast<::Weapon*>(Weapon("One")->CreateEntity(false)));
+  EXPECT_TRUE(State().AddWeapon(entity_.Get(), *first, false, false));
+  EXPECT_FALSE(State().AddWeapon(entity_.Get(), *second, false, false));
+  EXPECT_TRUE(Logged("Duplicate weapon One detected for "));
+  EXPECT_EQ(entity_->Holder().weapons.size(), 1u);
+  entity_->SetDamage(1.0f, true);
+  EXPECT_TRUE(State().AddWeapon(entity_.Get(), *second, false, false));
+  EXPECT_EQ(entity_->Holder().weapons.size(), 2u);
+  // Not a weapon: refused.
+  EXPECT_FALSE(State().AddWeapon(entity_.Get(), Mag("SlotMag", 1), false, false));
+}
+
+TEST_F(WeaponsStateTest, AWeaponAddedWithItsMagazinesTakesTheFullestFittingOne) {
+  ::Magazine& few = Mag("SlotMag", 4);
+  ::Magazine& most = Mag("SlotMag", 20);
+  Mag("OtherMag", 30);
+  const Ref<EntityAI> gun(static_cast<::Weapon*>(Weapon("One")->CreateEntity(false)));
+  ASSERT_TRUE(State().AddWeapon(entity_.Get(), *gun, true, true));
+  auto& weapon = static_cast<::Weapon&>(*gun);
+  EXPECT_EQ(weapon.GetMuzzle(0)->magazineWanted.Get(), &most);
+  ASSERT_EQ(entity_->Holder().magazines.size(), 2u);
+  EXPECT_EQ(entity_->Holder().magazines[0].Get(), &few);
+  // The wanted magazine goes into its slot when the muzzle is reloaded.
+  weapon.UseSlots(&slots_);
+  ASSERT_TRUE(EntityReloadMuzzle(*entity_, State(), WeaponModePtr(&weapon, 0, 0), true, false));
+  EXPECT_EQ(weapon.GetMagazineOfMuzzle(0), &most);
+}
+
+TEST_F(WeaponsStateTest, FindingAMagazinePrefersTheGivenTypeAndNeverFindsAnEmptyOne) {
+  const MuzzleType* const muzzle = Weapon("Modes")->Muzzle(0);
+  Mag("SlotMag", 0);
+  EXPECT_EQ(State().ValidOrFirstMode(WeaponModePtr()), WeaponModePtr());
+  EXPECT_EQ(StateFindMagazine(State(), muzzle, nullptr), nullptr);
+  ::Magazine& other = Mag("OtherMag", 5);
+  EXPECT_EQ(StateFindMagazine(State(), muzzle, nullptr), &other);
+  ::Magazine& slot = Mag("SlotMag", 2);
+  EXPECT_EQ(StateFindMagazine(State(), muzzle, nullptr), &slot) << "the muzzle's list in its order";
+  EXPECT_EQ(StateFindMagazine(State(), muzzle, Magazine("OtherMag")), &other);
+  EXPECT_EQ(StateFindMagazine(State(), muzzle, Magazine("Mag7")), &slot) << "a preferred type not carried";
+}
+
+TEST_F(WeaponsStateTest, AMagazineMadeByNameHoldsItsCountWithinItsCapacity) {
+  struct Case {
+    const char* what;
+    const char* name;
+    std::optional<int32_t> count;
+    bool added;
+    int32_t rounds;
+  };
+  const std::string tooLong(256, 'M');
+  const Case cases[] = {
+      {"over the capacity", "SlotMag", 500, true, 30},
+      {"below zero", "SlotMag", -5, true, 0},
+      {"no count: as made", "Mag7", std::nullopt, true, 7},
+      {"a weapon class", "One", 3, false, 0},
+      {"an unknown class", "NoSuchMagazine", 3, false, 0},
+      {"an over-long name", tooLong.c_str(), 3, false, 0},
+  };
+  for (const Case& c : cases) {
+    entity_->Holder().magazines.clear();
+    EXPECT_EQ(State().AddMagazineByName(entity_.Get(), c.name, c.count), c.added) << c.what;
+    if (!c.added) {
+      EXPECT_TRUE(entity_->Holder().magazines.empty()) << c.what;
+      continue;
+    }
+    ASSERT_EQ(entity_->Holder().magazines.size(), 1u) << c.what;
+    EXPECT_EQ(static_cast<::Magazine&>(*entity_->Holder().magazines[0]).GetAmmoCount(), c.rounds) << c.what;
+  }
+  EXPECT_TRUE(State().AddWeaponByName(entity_.Get(), "One", false, false));
+  EXPECT_FALSE(State().AddWeaponByName(entity_.Get(), "SlotMag", false, false));
+}
+
+TEST_F(WeaponsStateTest, TheLocalPlayersOwnEntityDoesNotReloadByItselfWithoutAutoReload) {
+  ::Weapon& gun = Gun("One");
+  Mag("SlotMag", 30);
+  const WeaponModePtr mode(&gun, 0, 0);
+  world_.realPlayer = entity_.Get();
+  EXPECT_FALSE(entity_->TryAutoReload(State(), mode, true, false));
+  EXPECT_EQ(gun.GetMuzzle(0)->magazineWanted, nullptr);
+  world_.realPlayer = nullptr;
+  EXPECT_FALSE(entity_->TryAutoReload(State(), mode, false, false)) << "non-players not allowed";
+  EXPECT_TRUE(entity_->TryAutoReload(State(), mode, true, false));
+  EXPECT_NE(gun.GetMuzzle(0)->magazineWanted, nullptr);
+  // Loading every empty muzzle at once puts the magazine in.
+  gun.GetMuzzle(0)->magazineWanted = Ref<EntityAI>();
+  entity_->AutoReload(true);
+  EXPECT_NE(gun.GetMagazineOfMuzzle(0), nullptr);
+  EXPECT_EQ(gun.GetMuzzle(0)->reload, 0.0f);
+}
+
+TEST_F(WeaponsStateTest, AMagazineOfAnotherTypeIsNotRequestedForAMuzzle) {
+  ::Weapon& gun = Gun("One");
+  ::Magazine& other = Mag("OtherMag", 30);
+  const TurretContext context{nullptr, nullptr, nullptr, &State()};
+  EXPECT_FALSE(entity_->RequestMagazineLoad(context, gun.Type()->Muzzle(0), other));
+  EXPECT_TRUE(Logged("Cannot use magazine OtherMag in muzzle One"));
+  ::Magazine& fits = Mag("SlotMag", 30);
+  EXPECT_TRUE(entity_->RequestMagazineLoad(context, gun.Type()->Muzzle(0), fits));
+  EXPECT_EQ(gun.GetMuzzle(0)->magazineWanted.Get(), &fits);
+  // A load on its way is kept.
+  ::Magazine& second = Mag("SlotMag", 30);
+  EXPECT_TRUE(entity_->RequestMagazineLoad(context, gun.Type()->Muzzle(0), second));
+  EXPECT_EQ(gun.GetMuzzle(0)->magazineWanted.Get(), &fits);
+}
+
+}  // namespace
+}  // namespace weapons_state_test

@@ -291,6 +291,14 @@ class Person : public EntityAIFull, public ICharacterRecord, public IWeaponsHold
   bool FindTurret(const Person& gunner, TurretContext& out) override;
   // While it is the world's player.
   bool IsControlledByLocalPlayer() const override;
+  // The reload of a muzzle by the person's own action; none at this level
+  // (false): its weapons' holder loads the muzzle at once.
+  virtual bool StartWeaponReloadAction(const WeaponModePtr& mode, bool chamber) { return false; }
+  // The person's weapon mode follows a change of the weapon under it;
+  // nothing at this level.
+  virtual void UpdateWeaponMode(const WeaponModePtr& mode) {}
+  // The current weapon as plain values, for one call.
+  WeaponMode FiringWeapon() const;
   // Of the current weapon: its mode value (-1 without a weapon), whether it
   // can fire in the mode, whether it is loaded.
   int32_t CurrentWeaponModeValue() const;

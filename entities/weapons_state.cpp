@@ -93,6 +93,15 @@ bool WeaponItems::AddWeaponByName(WeaponsState&, EntityAIFull*, const char*, boo
   return false;
 }
 
+bool WeaponItems::ReloadInHolder(EntityAI&, const std::vector<MuzzleReloadRequest>&) const {
+  // Asked every step while a request waits: the report's lock only once.
+  static std::atomic<bool> reported{false};
+  if (!reported.exchange(true, std::memory_order_relaxed)) {
+    ReportAbsentOnce("The reload of a carried weapon's muzzles by its holder", "no holder found");
+  }
+  return false;
+}
+
 WeaponItems& CurrentWeaponItems() {
   WeaponItems* const items = weapons_state::installed.load();
   return items != nullptr ? *items : weapons_state::standIn;

@@ -13,6 +13,7 @@
 #include <optional>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "banks/streams/load_save_error.h"
 #include "config/serialize_class.h"
@@ -96,6 +97,15 @@ class WeaponModePtr : public SerializeClass {
   ObjectLink weapon;
   int32_t muzzle = -1;
   int32_t mode = -1;
+};
+
+// The same three as plain values for the span of one call: no link, so
+// never kept across frames.
+struct WeaponMode {
+  EntityAI* weapon = nullptr;
+  int32_t muzzle = -1;
+  int32_t mode = -1;
+  bool IsValid() const { return weapon != nullptr && muzzle >= 0 && mode >= 0; }
 };
 
 // What the owner of weapons offers its weapons state: where its weapons
@@ -222,6 +232,14 @@ class WeaponsState {
   IWeaponsHolder& holder_;
 };
 
+// One muzzle a weapon wants reloaded, with its current mode; `chamber`
+// when it wants a single cartridge rather than a magazine.
+struct MuzzleReloadRequest {
+  int32_t muzzle = -1;
+  int32_t mode = -1;
+  bool chamber = false;
+};
+
 // What the entity layer asks of the weapons layer. The stand-in takes an
 // item's own word for being a weapon or a magazine (its network class) and
 // knows nothing else: no weapon has a mode or a muzzle, nothing fires and
@@ -331,6 +349,12 @@ class WeaponItems {
                                    EntityAI& magazine) const {
     return false;
   }
+  // The nearest entity above the weapon whose weapons hold it reloads
+  // every request (at once, or by its person's reload action); false when
+  // none holds it. The stand-in finds none and says so once.
+  virtual bool ReloadInHolder(EntityAI& weapon, const std::vector<MuzzleReloadRequest>& requests) const;
+  // The person's weapon mode follows a change of the weapon under it.
+  virtual void RefreshWeaponMode(EntityAI& person, EntityAI& weapon, int32_t muzzle, int32_t mode) const {}
   // Nothing is ready without.
   virtual bool IsReadyToFire(EntityAIFull& entity, const TurretContextEx& context, const WeaponModePtr& mode) const {
     return false;

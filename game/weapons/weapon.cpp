@@ -14,7 +14,7 @@
 #include "core/diagnostics.h"
 #include "core/math/matrix4.h"
 #include "core/value_pack.h"
-#include "entities/weapon_reload_holder.h"
+#include "entities/weapons_state.h"
 #include "game/inventory/magazine_actions.h"
 #include "game/inventory/magazine_type.h"
 #include "game/weapons/ammunition/transfer_ammo.h"
@@ -192,7 +192,7 @@ void Weapon::ServeWantedItems() {
   if (requests.empty()) return;
   // The holder may move magazines and so release this weapon's last owner.
   const Ref<Weapon> kept(this);
-  if (CurrentWeaponReloadHolder().ReloadInHolder(*this, requests) || !chamberRequest) return;
+  if (CurrentWeaponItems().ReloadInHolder(*this, requests) || !chamberRequest) return;
   // Lying uncarried, the weapon chambers one wanted cartridge itself.
   for (const MuzzleReloadRequest& request : requests) {
     Muzzle& muzzle = muzzles_[static_cast<size_t>(request.muzzle)];

@@ -4,7 +4,7 @@
 
 #include "entities/entity.h"
 #include "entities/entity_user_actions.h"
-#include "entities/weapon_reload_holder.h"
+#include "entities/weapons_state.h"
 #include "game/inventory/inventory_item_type.h"
 #include "game/inventory/item_optics.h"
 #include "game/inventory/item_suppressor.h"
@@ -59,7 +59,7 @@ void Weapon::PerformAction(const Action& action, EntityAI* person) {
   // Each pass makes one pile; a drum of mixed rounds takes several.
   while (muzzle->chamber.Count() > 0 && FillMagazineFromChamber(*this, *person, *muzzle, -1)) {
   }
-  CurrentWeaponReloadHolder().RefreshWeaponMode(*person, *this, currentMuzzle, muzzle->currentMode);
+  CurrentWeaponItems().RefreshWeaponMode(*person, *this, currentMuzzle, muzzle->currentMode);
   // The chamber reaches the clients with the weapon's update.
   MarkNetworkDirty(NMCUpdateGeneric);
 }

@@ -61,6 +61,8 @@ class GameWeaponItems final : public WeaponItems {
   bool RequestMagazineLoad(EntityAIFull& entity, const TurretContext& context, const MuzzleType* muzzleType,
                            EntityAI& magazine) const override;
   bool IsReadyToFire(EntityAIFull& entity, const TurretContextEx& context, const WeaponModePtr& mode) const override;
+  bool ReloadInHolder(EntityAI& weapon, const std::vector<MuzzleReloadRequest>& requests) const override;
+  void RefreshWeaponMode(EntityAI& person, EntityAI& weapon, int32_t muzzle, int32_t mode) const override;
 };
 
 // What magazines and suppressors ask of the weapon they sit in.

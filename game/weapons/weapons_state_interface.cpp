@@ -3,6 +3,8 @@
 
 #include "entities/entity_ai.h"
 #include "entities/entity_ai_type.h"
+#include "entities/person.h"
+#include "objects/object_link.h"
 #include "game/weapons/muzzle.h"
 #include "game/weapons/weapon_functors.h"
 #include "game/weapons/weapon.h"
@@ -186,4 +188,66 @@ bool GameWeaponItems::RequestMagazineLoad(EntityAIFull&, const TurretContext& co
 
 bool GameWeaponItems::IsReadyToFire(EntityAIFull&, const TurretContextEx&, const WeaponModePtr& mode) const {
   return EntityIsReadyToFire(mode);
+}
+
+namespace weapons_state_interface {
+namespace {
+
+// The slot of the entity whose weapons hold the weapon.
+class HoldingSlotFunc final : public ITurretFunc {
+ public:
+  explicit HoldingSlotFunc(const EntityAI& weapon) : weapon_(weapon) {}
+  bool operator()(EntityAIFull&, const TurretContext& context) override {
+    if (context.weapons == nullptr) return false;
+    if (!context.weapons->ForEachWeapon([&](EntityAI& held) { return &held == &weapon_; })) return false;
+    found = context.weapons;
+    gunner = context.gunner;
+    return true;
+  }
+  WeaponsState* found = nullptr;
+  Person* gunner = nullptr;
+
+ private:
+  const EntityAI& weapon_;
+};
+
+EntityAI* ParentOf(const EntityAI& item) {
+  if (EntityAI* const parent = item.CurrentLocation().parent.Get()) return parent;
+  Object* const object = NetworkObjectToObject(item.HierarchyParent());
+  return object != nullptr ? static_cast<EntityAI*>(CastToEntityAI(object)) : nullptr;
+}
+
+}  // namespace
+}  // namespace weapons_state_interface
+
+bool GameWeaponItems::ReloadInHolder(EntityAI& weapon, const std::vector<MuzzleReloadRequest>& requests) const {
+  // Deep enough for a weapon in a backpack in a vehicle's cargo; a loop of
+  // parents cannot hold the walk.
+  constexpr int kDeepest = 16;
+  EntityAI* at = &weapon;
+  for (int depth = 0; depth < kDeepest; ++depth) {
+    EntityAI* const parent = weapons_state_interface::ParentOf(*at);
+    if (parent == nullptr || parent == &weapon) return false;
+    if (parent->IsKindOf(NetworkObjectKind::EntityAIFull)) {
+      auto& holder = static_cast<EntityAIFull&>(*parent);
+      weapons_state_interface::HoldingSlotFunc slot(weapon);
+      if (holder.ForEachTurret(slot)) {
+        const Ref<EntityAIFull> kept(&holder);
+        for (const MuzzleReloadRequest& request : requests) {
+          const WeaponModePtr mode(&weapon, request.muzzle, request.mode);
+          auto* const person = parent->IsKindOf(NetworkObjectKind::Person) ? static_cast<Person*>(parent) : nullptr;
+          if (person != nullptr && person->StartWeaponReloadAction(mode, request.chamber)) continue;
+          EntityReloadMuzzle(holder, *slot.found, mode, true, request.chamber);
+        }
+        return true;
+      }
+    }
+    at = parent;
+  }
+  return false;
+}
+
+void GameWeaponItems::RefreshWeaponMode(EntityAI& person, EntityAI& weapon, int32_t muzzle, int32_t mode) const {
+  if (!person.IsKindOf(NetworkObjectKind::Person)) return;
+  static_cast<Person&>(person).UpdateWeaponMode(WeaponModePtr(&weapon, muzzle, mode));
 }

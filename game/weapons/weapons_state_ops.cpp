@@ -8,7 +8,6 @@
 #include "entities/entity_world.h"
 #include "entities/inventory_location.h"
 #include "game/inventory/inventory_location_operations.h"
-#include "game/inventory/magazine_actions.h"
 #include "objects/object_link.h"
 #include "objects/object_network.h"
 
@@ -501,24 +500,7 @@ bool EntityReloadMuzzle(EntityAIFull& entity, WeaponsState& state, const WeaponM
 }
 
 void ModeChamberFromMagazine(const WeaponModePtr& mode, Magazine& magazine, bool releaseWanted, int32_t count) {
-  Weapon* const weapon = ModeWeapon(mode);
-  Muzzle* const muzzle = GetMuzzle(mode);
-  if (weapon == nullptr || muzzle == nullptr || muzzle->type == nullptr) return;
-  const Ref<Magazine> kept(&magazine);
-  if (CurrentObjectNetwork().IsServer()) {
-    const ChamberRules rules = muzzle->Rules();
-    muzzle->chamber.Fill(&magazine, &rules, true, count);
-    if (magazine.IsPile() && magazine.GetAmmoCount() == 0) {
-      CurrentMagazineActionServices().DeleteWithContents(magazine);
-    } else {
-      magazine.MarkNetworkDirty(NMCUpdateGeneric);
-    }
-  }
-  Magazine* const loaded = GetMagazine(mode);
-  muzzle->chamberWanted = releaseWanted || loaded == nullptr ? Ref<EntityAI>() : Ref<EntityAI>(loaded);
-  muzzle->magazineWanted = Ref<EntityAI>(loaded);
-  if (muzzle->reload > 1.0f && (muzzle->type->ejectType & kEjectManualRechamber) != 0) muzzle->chamber.revolving = true;
-  weapon->MarkNetworkDirty(NMCUpdateGeneric);
+  if (Weapon* const weapon = ModeWeapon(mode)) weapon->ChamberFromMagazine(mode.muzzle, magazine, releaseWanted, count);
 }
 
 void WearBarrel(const WeaponModePtr& mode, float wear) {

@@ -10,7 +10,7 @@
 #include "entities/entity_world.h"
 #include "entities/person.h"
 #include "entities/proxy_types.h"
-#include "entities/weapon_reload_holder.h"
+#include "entities/weapons_state.h"
 #include "exprscript/config_code_compiler.h"
 #include "exprscript/game_state.h"
 #include "game/inventory/inventory_item_type.h"
@@ -84,7 +84,7 @@ class WeaponAttachmentsTest : public muzzle_fixture::MuzzleBankTest {
     services_.deleted.clear();
     InstallMagazineActionServices(nullptr);
     InstallInventorySlots(nullptr);
-    InstallWeaponReloadHolder(nullptr);
+    InstallWeaponItems(nullptr);
     // Tests install networks of their own: none outlives its test.
     InstallObjectNetwork(nullptr);
     for (const char* word : {"inventoryitem", "itemoptics", "itemsuppressor"}) VehicleTypeClasses().Register(word, nullptr);
@@ -233,14 +233,14 @@ TEST_F(WeaponAttachmentsTest, TheWantedMagazineMovesIntoTheSlotItsCopyNames) {
 }
 
 // The person's refresh after the chamber was emptied, recorded.
-class RefreshRecorder final : public WeaponReloadHolder {
+class RefreshRecorder final : public WeaponItems {
  public:
-  void RefreshWeaponMode(EntityAI& person, EntityAI& weapon, int32_t muzzle, int32_t mode) override {
+  void RefreshWeaponMode(EntityAI& person, EntityAI& weapon, int32_t muzzle, int32_t mode) const override {
     ++refreshed;
     lastMuzzle = muzzle;
   }
-  int refreshed = 0;
-  int32_t lastMuzzle = -1;
+  mutable int refreshed = 0;
+  mutable int32_t lastMuzzle = -1;
 };
 
 TEST_F(WeaponAttachmentsTest, OnlyTheCarryingPersonIsOfferedToEmptyTheChamber) {
@@ -248,7 +248,7 @@ TEST_F(WeaponAttachmentsTest, OnlyTheCarryingPersonIsOfferedToEmptyTheChamber) {
   Person& carrier = NewPerson();
   Person& stranger = NewPerson();
   RefreshRecorder refresh;
-  InstallWeaponReloadHolder(&refresh);
+  InstallWeaponItems(&refresh);
   const auto offered = [&](Person& person) {
     bool found = false;
     carbine.GetActions([&](UIAction entry) { found = found || entry.action->Type() == action_type::kEmptyMagazine; },

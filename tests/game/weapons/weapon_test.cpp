@@ -15,7 +15,7 @@
 #include "game/inventory/magazine_actions.h"
 #include "game/weapons/weapon_items.h"
 #include "game/weapons/weapon_type.h"
-#include "entities/weapon_reload_holder.h"
+#include "entities/weapons_state.h"
 #include "objects/object_network.h"
 #include "tests/entities/entity_support.h"
 #include "tests/entities/person_fixtures.h"
@@ -363,21 +363,21 @@ TEST_F(WeaponEmptyingTest, ADrumTurnsToTheNextRound) {
 
 // The holder's side of the weapon's step, recorded: each call's requests,
 // and whether it answers that it holds the weapon.
-class RecordingReloadHolder final : public WeaponReloadHolder {
+class RecordingReloadHolder final : public WeaponItems {
  public:
-  bool ReloadInHolder(EntityAI& weapon, const std::vector<MuzzleReloadRequest>& requests) override {
+  bool ReloadInHolder(EntityAI& weapon, const std::vector<MuzzleReloadRequest>& requests) const override {
     asked.push_back(requests);
     return holds;
   }
   bool holds = false;
-  std::vector<std::vector<MuzzleReloadRequest>> asked;
+  mutable std::vector<std::vector<MuzzleReloadRequest>> asked;
 };
 
 class WeaponStepTest : public WeaponEmptyingTest {
  protected:
   WeaponStepTest() : server_(true) { InstallObjectNetwork(&server_); }
   ~WeaponStepTest() override {
-    InstallWeaponReloadHolder(nullptr);
+    InstallWeaponItems(nullptr);
     InstallObjectNetwork(nullptr);
   }
   ::Magazine& Pile(int32_t rounds) {
@@ -391,7 +391,7 @@ class WeaponStepTest : public WeaponEmptyingTest {
 };
 
 TEST_F(WeaponStepTest, WantedItemsGoToTheHolderWithTheirMuzzleAndMode) {
-  InstallWeaponReloadHolder(&holder_);
+  InstallWeaponItems(&holder_);
   holder_.holds = true;
   ::Weapon& combined = Make("Combined");
   combined.Simulate(0.1f, 0);
@@ -419,7 +419,7 @@ TEST_F(WeaponStepTest, WantedItemsGoToTheHolderWithTheirMuzzleAndMode) {
 }
 
 TEST_F(WeaponStepTest, UncarriedTheWeaponChambersOneWantedCartridgeItself) {
-  InstallWeaponReloadHolder(&holder_);
+  InstallWeaponItems(&holder_);
   ::Weapon& bolt = Make("Bolt");
   ::Magazine& pile = Pile(5);
   Muzzle& muzzle = *bolt.GetMuzzle(0);

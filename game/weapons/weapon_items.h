@@ -34,6 +34,11 @@ class GameWeaponItems final : public WeaponItems {
   bool IsOutOfAmmo(const WeaponsState& state, const WeaponModePtr& mode) const override;
   WeaponModePtr ValidOrFirstMode(const WeaponsState& state, const WeaponModePtr& mode) const override;
   WeaponModePtr SelectFirstCounterMeasures(WeaponsState& state, EntityAIFull* owner) const override;
+  void CycleOpticsMode(WeaponsState& state, EntityAIFull* owner) const override;
+  bool CycleVisionMode(WeaponsState& state) const override;
+  bool HasVisionModes(const WeaponsState& state) const override;
+  int32_t GetVisionModeCount(const WeaponsState& state) const override;
+  bool GetVisionModeState(const WeaponsState& state, int32_t& visionMode, int32_t& flirIndex) const override;
   bool AddMagazine(WeaponsState& state, EntityAIFull* owner, EntityAI& magazine, bool autoLoad) const override;
   bool AddWeapon(WeaponsState& state, EntityAIFull* owner, EntityAI& weapon, bool loadMagazines,
                  bool notify) const override;

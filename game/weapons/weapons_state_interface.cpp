@@ -251,3 +251,15 @@ void GameWeaponItems::RefreshWeaponMode(EntityAI& person, EntityAI& weapon, int3
   if (!person.IsKindOf(NetworkObjectKind::Person)) return;
   static_cast<Person&>(person).UpdateWeaponMode(WeaponModePtr(&weapon, muzzle, mode));
 }
+
+void GameWeaponItems::CycleOpticsMode(WeaponsState& state, EntityAIFull*) const { StateCycleOpticsMode(state); }
+
+bool GameWeaponItems::CycleVisionMode(WeaponsState& state) const { return StateCycleVisionMode(state); }
+
+bool GameWeaponItems::HasVisionModes(const WeaponsState& state) const { return StateVisionModeCount(state) > 0; }
+
+int32_t GameWeaponItems::GetVisionModeCount(const WeaponsState& state) const { return StateVisionModeCount(state); }
+
+bool GameWeaponItems::GetVisionModeState(const WeaponsState& state, int32_t& visionMode, int32_t& flirIndex) const {
+  return StateVisionModeState(state, visionMode, flirIndex);
+}

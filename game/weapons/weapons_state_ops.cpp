@@ -509,3 +509,72 @@ void WearBarrel(const WeaponModePtr& mode, float wear) {
   if (weapon == nullptr || type == nullptr) return;
   weapon->SetDamage(weapon->GetDamage() + wear * type->barrelWearFactor, true);
 }
+
+// --- optics and vision ---
+
+namespace weapons_state_ops {
+namespace {
+
+const OpticsModeRecord* CurrentOpticsMode(const WeaponModePtr& mode) {
+  const MuzzleType* const type = GetMuzzleType(mode);
+  const Muzzle* const muzzle = GetMuzzle(mode);
+  if (type == nullptr || muzzle == nullptr || muzzle->opticsMode < 0 ||
+      static_cast<size_t>(muzzle->opticsMode) >= type->opticsModes.size()) {
+    return nullptr;
+  }
+  return &type->opticsModes[static_cast<size_t>(muzzle->opticsMode)];
+}
+
+bool Lists(const AutoArray<int32_t>& values, int32_t value) {
+  for (int32_t i = 0; i < values.Size(); ++i) {
+    if (values[i] == value) return true;
+  }
+  return false;
+}
+
+}  // namespace
+}  // namespace weapons_state_ops
+
+void StateCycleOpticsMode(WeaponsState& state) {
+  const WeaponModePtr current = state.CurrentWeapon();
+  const MuzzleType* const type = GetMuzzleType(current);
+  Muzzle* const muzzle = current.IsValid() ? GetMuzzle(current) : nullptr;
+  if (type == nullptr || muzzle == nullptr || type->opticsModes.size() <= 1) return;
+  const auto count = static_cast<int32_t>(type->opticsModes.size());
+  muzzle->opticsMode = ((muzzle->opticsMode + 1) % count + count) % count;
+  const OpticsModeRecord& optics = type->opticsModes[static_cast<size_t>(muzzle->opticsMode)];
+  muzzle->discreteIndex = optics.discreteInitIndex;
+  muzzle->discreteDistanceIndex = optics.discreteDistanceInitIndex;
+  if (optics.visionMode.Size() == 0) return;
+  VisionModePars& vision = muzzle->visionPars;
+  constexpr int32_t kThermal = 2;
+  const bool thermalMissing = vision.visionMode == kThermal && !weapons_state_ops::Lists(optics.thermalMode, vision.flirIndex);
+  if (!weapons_state_ops::Lists(optics.visionMode, vision.visionMode) || thermalMissing) {
+    vision.visionMode = optics.visionMode[0];
+    vision.flirIndex = optics.thermalMode.Size() > 0 ? optics.thermalMode[0] : -1;
+  }
+}
+
+bool StateCycleVisionMode(WeaponsState& state) {
+  const WeaponModePtr current = state.CurrentWeapon();
+  const OpticsModeRecord* const optics = current.IsValid() ? weapons_state_ops::CurrentOpticsMode(current) : nullptr;
+  if (optics == nullptr || optics->visionMode.Size() == 0) return false;
+  Muzzle* const muzzle = GetMuzzle(current);
+  GetMuzzleType(current)->CycleVisionMode(muzzle->opticsMode, muzzle->visionPars.visionMode, muzzle->visionPars.flirIndex);
+  return true;
+}
+
+int32_t StateVisionModeCount(const WeaponsState& state) {
+  const WeaponModePtr current = state.CurrentWeapon();
+  const OpticsModeRecord* const optics = current.IsValid() ? weapons_state_ops::CurrentOpticsMode(current) : nullptr;
+  return optics != nullptr ? optics->visionMode.Size() : 0;
+}
+
+bool StateVisionModeState(const WeaponsState& state, int32_t& visionMode, int32_t& flirIndex) {
+  const WeaponModePtr current = state.CurrentWeapon();
+  const Muzzle* const muzzle = current.IsValid() ? GetMuzzle(current) : nullptr;
+  if (muzzle == nullptr) return false;
+  visionMode = muzzle->visionPars.visionMode;
+  flirIndex = muzzle->visionPars.flirIndex;
+  return true;
+}

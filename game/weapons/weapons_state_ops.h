@@ -82,3 +82,11 @@ bool EntityReloadMuzzle(EntityAIFull& entity, WeaponsState& state, const WeaponM
 // wanted cartridge too unless released.
 void ModeChamberFromMagazine(const WeaponModePtr& mode, Magazine& magazine, bool releaseWanted, int32_t count);
 void WearBarrel(const WeaponModePtr& mode, float wear);
+
+// --- optics and vision of the current mode ---
+void StateCycleOpticsMode(WeaponsState& state);
+bool StateCycleVisionMode(WeaponsState& state);
+// The vision modes the current muzzle's optics mode lists; 0 without a
+// valid current mode.
+int32_t StateVisionModeCount(const WeaponsState& state);
+bool StateVisionModeState(const WeaponsState& state, int32_t& visionMode, int32_t& flirIndex);

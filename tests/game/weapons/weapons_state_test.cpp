@@ -43,6 +43,18 @@ constexpr const char* kWeapons = R"(
     class Auto : MuzzleBase { useAction = 1; }; };
   class Strict : MuzzleBase { magazines[] = {"SlotMag"}; showEmpty = 0; primary = 30; };
   class Launcher : MuzzleBase { simulation = "CMLauncher"; magazines[] = {"Flares"}; primary = 50; };
+  class Sights : MuzzleBase {
+    class OpticsModes {
+      class Iron { opticsZoomMin = 0.4; opticsZoomMax = 0.4; opticsZoomInit = 0.4; distanceZoomMin = 50;
+        distanceZoomMax = 50; opticsDisablePeripherialVision = 0; opticsFlare = 0; opticsID = 1;
+        opticsPPEffects[] = {}; useModelOptics = 0; };
+      class Scope { opticsZoomMin = 0.05; opticsZoomMax = 0.1; opticsZoomInit = 0.1; distanceZoomMin = 100;
+        distanceZoomMax = 800; opticsDisablePeripherialVision = 1; opticsFlare = 1; opticsID = 2;
+        discretefov[] = {0.1, 0.05}; discreteInitIndex = 1; discreteDistance[] = {100, 200, 300};
+        discreteDistanceInitIndex = 2; opticsPPEffects[] = {}; visionMode[] = {"NVG", "Ti"}; thermalMode[] = {4};
+        useModelOptics = 1; };
+    };
+  };
 )";
 
 // A holder of the weapons and magazines it is given, in order; its
@@ -454,6 +466,42 @@ TEST_F(WeaponsStateTest, AMagazineOfAnotherTypeIsNotRequestedForAMuzzle) {
   ::Magazine& second = Mag("SlotMag", 30);
   EXPECT_TRUE(entity_->RequestMagazineLoad(context, gun.Type()->Muzzle(0), second));
   EXPECT_EQ(gun.GetMuzzle(0)->magazineWanted.Get(), &fits);
+}
+
+TEST_F(WeaponsStateTest, CyclingTheOpticsStepsTheSightAndResetsAVisionModeItDoesNotList) {
+  ::Weapon& sights = Gun("Sights");
+  Muzzle& muzzle = *sights.GetMuzzle(0);
+  // Nothing current: nothing changes.
+  State().CycleOpticsMode(entity_.Get());
+  EXPECT_EQ(muzzle.opticsMode, 0);
+  EXPECT_FALSE(State().HasVisionModes());
+  State().SetCurrentWeapon(WeaponModePtr(&sights, 0, 0));
+  EXPECT_FALSE(State().HasVisionModes()) << "iron sights list no vision modes";
+  EXPECT_FALSE(State().CycleVisionMode());
+  muzzle.visionPars.visionMode = 0;
+  State().CycleOpticsMode(entity_.Get());
+  EXPECT_EQ(muzzle.opticsMode, 1);
+  EXPECT_EQ(muzzle.discreteIndex, 1);
+  EXPECT_EQ(muzzle.discreteDistanceIndex, 2);
+  EXPECT_EQ(WeaponModePtr(&sights, 0, 0).GetDiscreteDistanceIndex(), 2);
+  // Normal vision is not the scope's: its first pair is taken.
+  EXPECT_EQ(muzzle.visionPars.visionMode, 1);
+  EXPECT_EQ(muzzle.visionPars.flirIndex, 4);
+  EXPECT_EQ(State().GetVisionModeCount(), 2);
+  EXPECT_TRUE(State().CycleVisionMode());
+  int32_t vision = -1;
+  int32_t flir = -1;
+  ASSERT_TRUE(State().GetVisionModeState(vision, flir));
+  EXPECT_EQ(vision, 2);
+  EXPECT_EQ(flir, 4);
+  // Past the last sight, back to the first.
+  State().CycleOpticsMode(entity_.Get());
+  EXPECT_EQ(muzzle.opticsMode, 0);
+  // A weapon with one sight does not cycle.
+  ::Weapon& one = Gun("One");
+  State().SetCurrentWeapon(WeaponModePtr(&one, 0, 0));
+  State().CycleOpticsMode(entity_.Get());
+  EXPECT_EQ(one.GetMuzzle(0)->opticsMode, 0);
 }
 
 }  // namespace

@@ -25,6 +25,8 @@ class GameWeaponItems final : public WeaponItems {
   int32_t GetDiscreteDistanceIndex(const WeaponModePtr& mode) const override;
   void SetBowDraw(const WeaponModePtr& mode, float value) const override;
   void EndBurst(const WeaponModePtr& mode) const override;
+  float UpdateReloadPhase(const WeaponModePtr& mode, float phase, EntityAIFull* man, bool* done, float attachPhase,
+                          bool chamber, int32_t slot) const override;
   bool ForEachWeaponWithFunctor(const WeaponsState& state, WeaponModeVisit visit) const override;
   bool ForEachWeaponMode(const WeaponsState& state, WeaponModeVisit visit) const override;
   bool HasAnyWeapon(const WeaponsState& state) const override;

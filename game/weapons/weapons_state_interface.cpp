@@ -1,16 +1,19 @@
 // The weapons layer's answers to the weapon-mode and weapons-state
 // questions of the entity layer.
 
+#include <algorithm>
+
 #include "entities/entity_ai.h"
 #include "entities/entity_ai_type.h"
 #include "entities/person.h"
-#include "objects/object_link.h"
+#include "game/inventory/magazine.h"
 #include "game/weapons/muzzle.h"
 #include "game/weapons/weapon_functors.h"
 #include "game/weapons/weapon.h"
 #include "game/weapons/weapon_items.h"
 #include "game/weapons/weapon_type.h"
 #include "game/weapons/weapons_state_ops.h"
+#include "objects/object_link.h"
 
 void GameWeaponItems::SetCurrentMuzzleAndMode(EntityAI& item, int32_t muzzle, int32_t mode) {
   if (!item.IsKindOf(NetworkObjectKind::Weapon)) return;
@@ -262,4 +265,34 @@ int32_t GameWeaponItems::GetVisionModeCount(const WeaponsState& state) const { r
 
 bool GameWeaponItems::GetVisionModeState(const WeaponsState& state, int32_t& visionMode, int32_t& flirIndex) const {
   return StateVisionModeState(state, visionMode, flirIndex);
+}
+
+float GameWeaponItems::UpdateReloadPhase(const WeaponModePtr& mode, float phase, EntityAIFull* man, bool* done,
+                                         float attachPhase, bool chamber, int32_t) const {
+  Muzzle* const muzzle = GetMuzzle(mode);
+  const MuzzleType* const type = GetMuzzleType(mode);
+  if (muzzle == nullptr || type == nullptr) return -1.0f;
+  const float previous = muzzle->reloadActionPhase;
+  const AutoArray<float>& skips = type->reloadSkips;
+  const int32_t n = skips.Size();
+  float result = -1.0f;
+  if (n >= 1) {
+    // The loading cycles with no cartridge to load are skipped.
+    const Magazine* const wanted =
+        muzzle->magazineWanted != nullptr && muzzle->magazineWanted->IsKindOf(NetworkObjectKind::Magazine)
+            ? static_cast<const Magazine*>(muzzle->magazineWanted.Get())
+            : nullptr;
+    const int32_t k = std::min(type->chamberSize - muzzle->chamber.Count(), wanted != nullptr ? wanted->GetAmmoCount() : 0);
+    if (k >= 0 && k + 1 < n && k < type->chamberSize && phase > skips[k] && phase < skips[n - 1]) {
+      result = phase - skips[k] + skips[n - 1];
+    }
+  }
+  muzzle->reloadActionPhase = phase;
+  if (done != nullptr && !*done && attachPhase > 0.0f && man != nullptr && previous < attachPhase &&
+      attachPhase <= muzzle->reloadActionPhase) {
+    if (WeaponsState* const weapons = man->GetWeaponsState()) EntityReloadMuzzle(*man, *weapons, mode, true, chamber);
+    *done = true;
+  }
+  if (muzzle->reloadActionPhase >= 1.0f) muzzle->reloadActionPhase = 0.0f;
+  return result;
 }

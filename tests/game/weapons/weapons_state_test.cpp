@@ -43,6 +43,7 @@ constexpr const char* kWeapons = R"(
     class Auto : MuzzleBase { useAction = 1; }; };
   class Strict : MuzzleBase { magazines[] = {"SlotMag"}; showEmpty = 0; primary = 30; };
   class Launcher : MuzzleBase { simulation = "CMLauncher"; magazines[] = {"Flares"}; primary = 50; };
+  class Tube : MuzzleBase { chamberSize = 4; reloadSkips[] = {0.2, 0.4, 0.6, 0.8, 0.9}; magazines[] = {"SlotMag"}; };
   class Sights : MuzzleBase {
     class OpticsModes {
       class Iron { opticsZoomMin = 0.4; opticsZoomMax = 0.4; opticsZoomInit = 0.4; distanceZoomMin = 50;
@@ -502,6 +503,49 @@ TEST_F(WeaponsStateTest, CyclingTheOpticsStepsTheSightAndResetsAVisionModeItDoes
   State().SetCurrentWeapon(WeaponModePtr(&one, 0, 0));
   State().CycleOpticsMode(entity_.Get());
   EXPECT_EQ(one.GetMuzzle(0)->opticsMode, 0);
+}
+
+TEST_F(WeaponsStateTest, AReloadActionSkipsTheCyclesWithNothingToLoadAndLoadsAtItsAttachPhase) {
+  ::Weapon& tube = Gun("Tube");
+  Muzzle& muzzle = *tube.GetMuzzle(0);
+  const WeaponModePtr mode(&tube, 0, 0);
+  struct Case {
+    const char* what;
+    int32_t chambered;
+    int32_t wanted;  // -1: no wanted magazine
+    float phase;
+    float expected;
+  };
+  const Case cases[] = {
+      {"one round for two free places: from the second cycle on to the last", 2, 1, 0.5f, 0.5f - 0.4f + 0.9f},
+      {"before the cycle: no skip", 2, 1, 0.3f, -1.0f},
+      {"no wanted magazine: from the first cycle on", 0, -1, 0.3f, 0.3f - 0.2f + 0.9f},
+      {"enough rounds for every place: no skip", 0, 30, 0.5f, -1.0f},
+      {"past the last cycle: no skip", 2, 1, 0.95f, -1.0f},
+  };
+  for (const Case& c : cases) {
+    muzzle.chamber.items.Clear();
+    for (int32_t i = 0; i < c.chambered; ++i) muzzle.chamber.Add(Round("Round", 0.0f));
+    muzzle.magazineWanted = c.wanted >= 0 ? Ref<EntityAI>(&Mag("SlotMag", c.wanted)) : Ref<EntityAI>();
+    muzzle.reloadActionPhase = 0.0f;
+    EXPECT_NEAR(mode.UpdateReloadPhase(c.phase, nullptr, nullptr, 0.0f, false, -1), c.expected, 1e-5f) << c.what;
+    EXPECT_EQ(muzzle.reloadActionPhase, c.phase) << c.what;
+  }
+  // The wanted magazine goes in once the phase passes the attach phase.
+  muzzle.chamber.items.Clear();
+  ::Magazine& wanted = Mag("SlotMag", 30);
+  entity_->Holder().RemoveItem(wanted);
+  muzzle.magazineWanted = Ref<EntityAI>(&wanted);
+  muzzle.reloadActionPhase = 0.0f;
+  bool done = false;
+  mode.UpdateReloadPhase(0.3f, entity_.Get(), &done, 0.5f, false, -1);
+  EXPECT_FALSE(done);
+  mode.UpdateReloadPhase(0.6f, entity_.Get(), &done, 0.5f, false, -1);
+  EXPECT_TRUE(done);
+  EXPECT_EQ(tube.GetMagazineOfMuzzle(0), &wanted);
+  // A finished action starts over.
+  mode.UpdateReloadPhase(1.0f, entity_.Get(), &done, 0.5f, false, -1);
+  EXPECT_EQ(muzzle.reloadActionPhase, 0.0f);
 }
 
 }  // namespace

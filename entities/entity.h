@@ -337,6 +337,7 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   bool IsOnLand() const { return landContact_; }
   void SetLandContact(bool contact) { landContact_ = contact; }
   bool IsInWater() const { return waterContact_; }
+  void SetWaterContact(bool contact) { waterContact_ = contact; }
   Time ImpactQuietUntil() const { return impactQuietUntil_; }
   const Matrix3& InvAngInertia() const { return invAngInertia_; }
   virtual int32_t MaxPrecisionLevel() const { return 3; }

@@ -70,6 +70,7 @@
 #include "game/characters/man/close_range_melee.h"
 #include "game/characters/man/man_animation_graph.h"
 #include "game/characters/network/man_messages.h"
+#include "game/characters/soldier/soldier.h"
 #include "game/inventory/book_and_compass_items.h"
 #include "game/inventory/equipment_item_types.h"
 #include "game/inventory/map_and_watch_items.h"
@@ -91,6 +92,7 @@
 #include "game/scripting/entity_store_scripts.h"
 #include "game/scripting/events/game_events.h"
 #include "game/scripting/game_defines.h"
+#include "game/scripting/game_descriptors.h"
 #include "game/scripting/game_engine_link.h"
 #include "game/scripting/game_launcher_network.h"
 #include "game/scripting/game_object.h"
@@ -290,6 +292,12 @@ class ServerObjectActionScripts final : public ObjectActionScripts {
   GameValue ObjectValue(Object* object) const override { return GameValueFromWorldObject(object); }
   GameDataNamespace* MissionNamespace() const override { return CurrentEntityWorld().GetMissionNamespace(); }
 };
+
+// The script class "Man" always builds a soldier.
+zrn::Instance* ConstructScriptSoldier(void* memory, const game::ScriptConstructParams& params) {
+  return ConstructSoldierInPlace(memory, params.type, params.createFlag, params.id);
+}
+const game::NativeEntityFactory kScriptSoldiers{sizeof(Soldier), &ConstructScriptSoldier};
 
 // The slot table is read once the addons' configuration is merged and
 // emptied when the application ends.
@@ -794,6 +802,8 @@ int main(int argc, char** argv) {
   // Classes of the "soldier" simulations make character types; the
   // characters' activity classes register before any archive loads.
   RegisterCharacterTypes();
+  InstallSoldierFactory();
+  game::InstallNativeEntityFactory("ManClass", &kScriptSoldiers);
   InstallCharacterActionContexts();
   InstallManPersonActions();
   InstallManMagazineUse();

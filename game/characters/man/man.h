@@ -84,6 +84,13 @@ class Man : public Person {
   ManVisualState& ManState() const { return static_cast<ManVisualState&>(GetVisualState()); }
   size_t MemorySize() const override { return sizeof(Man); }
 
+  // --- per-frame simulation (simulation/); precision 0 or below is the
+  // precise step, 1 the coarser one, above 1 the coarsest ---
+  void Simulate(float deltaT, int32_t precision) override;
+  // In water deeper than the body's threshold a character drowns; on the
+  // server only.
+  void SimulateDrowning(float deltaT);
+
   // --- construction-time draws (the mend: -1 is "none", never an index) ---
   // A draw of r x count + 0.5 to the nearest integer, ties to even, raised
   // to 0 and then lowered to count - 1: -1 for an empty list.

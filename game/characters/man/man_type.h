@@ -108,6 +108,8 @@ class ManType : public EntityAIType {
   // A script instance of the character script class, else the installed
   // character factory's object.
   Object* CreateObject(bool flag, const CreationRecord& record) override;
+  // New entities of the type (NewVehicle) are made as its objects are.
+  Object* CreateEntity(bool flag) override { return CreateObject(flag, CreationRecord{}); }
   size_t GetMemorySize() const override { return sizeof(ManType); }
   // A character's visual state: the body with its moves and adjustments.
   Ref<ObjectVisualState> CreateVisualState() const override;

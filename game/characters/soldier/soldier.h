@@ -1,0 +1,79 @@
+#pragma once
+// The soldier: the human character the game makes for the "soldier" and
+// "soldierold" classes and for the script class "Man". It picks how the man
+// is steered each step (player input, suspended player, network proxy, AI),
+// raises the water events, keeps the fire blend the animation reads and
+// turns impulses into recoil.
+
+#include <cstdint>
+
+#include "core/strings/rstring.h"
+#include "game/characters/man/man.h"
+
+class CharacterFactory;
+namespace zrn {
+class Instance;
+}  // namespace zrn
+
+class Soldier : public Man {
+ public:
+  // A server step run while the network server applies a player's received
+  // input frames.
+  static constexpr int32_t kInputFramePrecision = 5;
+  // An impulse this weak or weaker starts no recoil.
+  static constexpr float kImpulseRecoilThreshold = 0.01f;
+
+  Soldier(ManType& type, bool fullCreate, const CreationRecord& record);
+  ~Soldier() override;
+
+  size_t MemorySize() const override { return sizeof(Soldier); }
+
+  // The entity's simulation slots; precision is the entity's simulation
+  // precision.
+  void Simulate(float deltaT, int32_t precision) override;
+  void SimulateAI(float deltaT, int32_t precision) override;
+
+  void OnImpulse(const Vector3& force, const Vector3& torque) override;
+  float FireBlend() const override { return fireBlend; }
+
+  // The blended aim precision of the current moves (0.5 without moves).
+  float GetAimPrecision() const;
+  // The blended camera shake of firing (1 without moves).
+  float GetCamShakeFire() const;
+  // The prone recoil while the moves aim loosely on land, else the standing
+  // one.
+  const RString& GetRecoilName(const RString& standing, const RString& prone) const;
+  // The recoil the person's recoil step sets: two aim rates and the third
+  // value.
+  void SetRecoilOffset(float x, float y, float z);
+  // The footwear's noise, 1 without footwear.
+  float GetStepNoiseFactor() const;
+  // How far the worn clothing shows the man; at least 1.
+  float GetVisibilityFactor() const;
+  // A shot was fired: the fire blend rises to 2.
+  void MarkFired() { justFired = true; }
+
+  bool freeLookActive = false;
+  int32_t soldierMode = 1;
+  float fireBlend = 0.0f;
+  bool justFired = false;
+
+ protected:
+  // The entity's named recoil; the weapons layer supplies it.
+  virtual void StartNamedRecoil(const char* name, float strength);
+
+ private:
+  // On the server a soldier this machine controls only steps in the input
+  // frames of its player.
+  bool SkipsThisStep(int32_t precision) const;
+  void StepFireBlend(float deltaT);
+};
+
+// A soldier of the type (no reference for the caller).
+Object* CreateSoldier(ManType& type, bool fullCreate, const CreationRecord& record);
+// Builds a soldier in memory the script context gave, for the script class
+// "Man"; a type that is no character type gets an empty one.
+zrn::Instance* ConstructSoldierInPlace(void* memory, const EntityType* type, bool fullCreate,
+                                       const CreationRecord& record);
+// Makes the character factory build soldiers; the previous one is returned.
+CharacterFactory* InstallSoldierFactory();

@@ -90,6 +90,10 @@ class Man : public Person {
   // In water deeper than the body's threshold a character drowns; on the
   // server only.
   void SimulateDrowning(float deltaT);
+  // Whether the current frame is sane; the first fault is logged.
+  bool CheckTransform() const;
+  // How many non-finite wanted speeds the simulation has dropped.
+  static int64_t DroppedNonFiniteInputs();
 
   // --- construction-time draws (the mend: -1 is "none", never an index) ---
   // A draw of r x count + 0.5 to the nearest integer, ties to even, raised

@@ -1,8 +1,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include <atomic>
+
+#include "core/diagnostics.h"
 #include "core/profiler/profiler.h"
 #include "game/characters/man/man.h"
+#include "game/characters/simulation/man_fall_rules.h"
+#include "game/characters/simulation/man_potential_state.h"
 #include "objects/object_network.h"
 
 namespace man_simulate {
@@ -10,10 +15,21 @@ namespace {
 
 constexpr float kLeanRate = 6.0f;
 constexpr float kHunchRate = 6.0f;
-constexpr float kDrowningRate = 0.05f;
-constexpr float kDrowningStanding = 1.2f;
-constexpr float kDrowningLying = 0.6f;
 constexpr int32_t kProneBodyPosition = 2;
+
+std::atomic<int64_t> gDroppedInputs{0};
+
+// A non-finite wanted speed from a remote update or a script would spread
+// into the moves and the transform: it is dropped, counted and reported on
+// the first drop and every power of two after.
+void DropIfNotFinite(float& value, const char* name) {
+  if (std::isfinite(value)) return;
+  value = 0.0f;
+  const int64_t count = gDroppedInputs.fetch_add(1, std::memory_order_relaxed) + 1;
+  if ((count & (count - 1)) == 0) {
+    LstF("Man::Simulate: dropped a non-finite %s (%lld dropped so far)", name, static_cast<long long>(count));
+  }
+}
 
 // current moved toward wanted by at most limit.
 float ApproachBy(float current, float wanted, float limit) {
@@ -28,6 +44,9 @@ void Man::Simulate(float deltaT, int32_t precision) {
   // A bad step length would spread into every smoothed value below.
   if (!std::isfinite(deltaT) || deltaT < 0.0f) return;
   simulatedTime += deltaT;
+  man_simulate::DropIfNotFinite(walkSpeedWanted, "walkSpeedWanted");
+  man_simulate::DropIfNotFinite(sideSpeedWanted, "sideSpeedWanted");
+  man_simulate::DropIfNotFinite(turnSpeedWanted, "turnSpeedWanted");
 
   leanZRot = man_simulate::ApproachBy(leanZRot, leanZRotWanted, man_simulate::kLeanRate * deltaT);
 
@@ -54,9 +73,16 @@ void Man::SimulateDrowning(float deltaT) {
   if (!inWater) return;
   Vector3 headAxis;
   if (GetHeadAxisPosition(ManState(), headAxis)) return;
-  const float threshold =
-      bodyPosition == man_simulate::kProneBodyPosition ? man_simulate::kDrowningLying : man_simulate::kDrowningStanding;
-  if (waterDepth <= threshold || !CurrentObjectNetwork().IsServer()) return;
-  const float depthFactor = std::min(2.0f * (waterDepth - threshold), 2.0f);
-  LocalDamage(Vector3(), man_simulate::kDrowningRate * deltaT * depthFactor, 0.0f);
+  if (!CurrentObjectNetwork().IsServer()) return;
+  const float damage = DrowningDamageOf(waterDepth, bodyPosition == man_simulate::kProneBodyPosition, deltaT);
+  if (damage > 0.0f) LocalDamage(Vector3(), damage, 0.0f);
 }
+
+bool Man::CheckTransform() const {
+  const char* const fault = ManTransformFault(ManState().Transform());
+  if (fault == nullptr) return true;
+  LstF("%s", fault);
+  return false;
+}
+
+int64_t Man::DroppedNonFiniteInputs() { return man_simulate::gDroppedInputs.load(std::memory_order_relaxed); }

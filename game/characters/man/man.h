@@ -90,6 +90,11 @@ class Man : public Person {
   // In water deeper than the body's threshold a character drowns; on the
   // server only.
   void SimulateDrowning(float deltaT);
+  // One free-fall step of the candidate state: gravity, the landing rule,
+  // ground and water impacts; false (nothing done) while the ragdoll runs.
+  bool SimulateFreeFall(ManVisualState& candidate, float deltaT);
+  // The free fall lasts at least that much longer (not while swimming).
+  void RaiseLevelMark(float seconds);
   // Whether the current frame is sane; the first fault is logged.
   bool CheckTransform() const;
   // How many non-finite wanted speeds the simulation has dropped.

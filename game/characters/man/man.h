@@ -90,6 +90,12 @@ class Man : public Person {
   // In water deeper than the body's threshold a character drowns; on the
   // server only.
   void SimulateDrowning(float deltaT);
+  // Advances both moves layers by deltaT: the step's sideways and forward
+  // displacement and body turn (negative to the right) come back, with
+  // the step event and the body position, audibility, visibility and
+  // shakes kept in line; true when the network state changed.
+  virtual bool AdvanceMoves(int32_t& events, float& offsetX, float& offsetZ, float& turn, float deltaT,
+                            int32_t precision);
   // One free-fall step of the candidate state: gravity, the landing rule,
   // ground and water impacts; false (nothing done) while the ragdoll runs.
   bool SimulateFreeFall(ManVisualState& candidate, float deltaT);

@@ -96,6 +96,13 @@ class Man : public Person {
   // shakes kept in line; true when the network state changed.
   virtual bool AdvanceMoves(int32_t& events, float& offsetX, float& offsetZ, float& turn, float deltaT,
                             int32_t precision);
+  // How deep the candidate state stands in the world's objects (0 free);
+  // with pushOut, the shortest move found that frees it (zero when none).
+  float ValidatePotentialState(const ManVisualState& candidate, bool setFlags, Vector3* pushOut, bool notify);
+  // Validates the candidate and, when it is invalid, tries one push-out
+  // bounded by the step; the better of the two states stays.
+  float CheckAndRepairPotencialState(ManVisualState& candidate, float turn, float deltaT, float baseline,
+                                     bool notify);
   // One free-fall step of the candidate state: gravity, the landing rule,
   // ground and water impacts; false (nothing done) while the ragdoll runs.
   bool SimulateFreeFall(ManVisualState& candidate, float deltaT);

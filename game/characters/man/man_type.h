@@ -108,6 +108,8 @@ class ManType : public EntityAIType {
   // A script instance of the character script class, else the installed
   // character factory's object.
   Object* CreateObject(bool flag, const CreationRecord& record) override;
+  // A character class is made as itself, never only a generic base.
+  bool IsGenericType() const override { return false; }
   // New entities of the type (NewVehicle) are made as its objects are.
   Object* CreateEntity(bool flag) override { return CreateObject(flag, CreationRecord{}); }
   size_t GetMemorySize() const override { return sizeof(ManType); }

@@ -93,6 +93,7 @@
 #include "game/scripting/events/game_events.h"
 #include "game/scripting/game_defines.h"
 #include "game/scripting/game_descriptors.h"
+#include "game/scripting/soldier_script_factory.h"
 #include "game/scripting/game_engine_link.h"
 #include "game/scripting/game_launcher_network.h"
 #include "game/scripting/game_object.h"
@@ -292,12 +293,6 @@ class ServerObjectActionScripts final : public ObjectActionScripts {
   GameValue ObjectValue(Object* object) const override { return GameValueFromWorldObject(object); }
   GameDataNamespace* MissionNamespace() const override { return CurrentEntityWorld().GetMissionNamespace(); }
 };
-
-// The script class "Man" always builds a soldier.
-zrn::Instance* ConstructScriptSoldier(void* memory, const game::ScriptConstructParams& params) {
-  return ConstructSoldierInPlace(memory, params.type, params.createFlag, params.id);
-}
-const game::NativeEntityFactory kScriptSoldiers{sizeof(Soldier), &ConstructScriptSoldier};
 
 // The slot table is read once the addons' configuration is merged and
 // emptied when the application ends.
@@ -803,7 +798,7 @@ int main(int argc, char** argv) {
   // characters' activity classes register before any archive loads.
   RegisterCharacterTypes();
   InstallSoldierFactory();
-  game::InstallNativeEntityFactory("ManClass", &kScriptSoldiers);
+  game::InstallNativeEntityFactory("ManClass", &game::ScriptSoldierFactory());
   InstallCharacterActionContexts();
   InstallManPersonActions();
   InstallManMagazineUse();

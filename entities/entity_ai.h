@@ -28,6 +28,7 @@
 #include "entities/inventory_location.h"
 #include "entities/lights/entity_light_groups.h"
 #include "entities/lights/light_positioned_colored.h"
+#include "entities/proxy_flag_entity.h"
 #include "entities/turret_context.h"
 #include "exprscript/game_instruction.h"
 #include "exprscript/game_value.h"
@@ -694,12 +695,12 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   // The flag entity takes part in drawing only while it is shown.
   bool ShowsFlag() const { return showFlag_; }
   void SetShowFlag(bool show) { showFlag_ = show; }
-  EntityAI* Flag() const { return flag_.Get(); }
+  ProxyFlagEntity* Flag() const { return flag_.Get(); }
   // The flag entity, made on first use from the proxy's type and model
   // (".p3d" added to a model without an extension). When it cannot be
   // made: "No flag - <entity>,<model>,<type>" in the report log, "No flag"
   // through the error funnel, and null; the next call tries again.
-  EntityAI* EnsureFlag(const char* typeName, const char* modelName);
+  ProxyFlagEntity* EnsureFlag(const char* typeName, const char* modelName);
   void DropFlag() { flag_.Free(); }
 
   // --- marker lights: four lists by night vision and blinking ---
@@ -749,8 +750,6 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   // Where the flag proxy of the model puts the flag now (world transform)
   // and the model it shows; none at this level.
   virtual bool FlagProxyPlace(Matrix4& worldTransform, RString& model) const { return false; }
-  // The cloth of a flag follows its pole; nothing at this level.
-  virtual void SimulateCloth(const Matrix4& transform, float deltaT, int32_t listIndex) {}
   Time MarkerBlinkStart() const { return markerBlinkStart_; }
   bool NightMarkerToggle() const { return nightMarkerToggle_; }
 
@@ -1060,7 +1059,7 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   GameVarSpace variables_{nullptr, true};
   Vector3 gridReference_{0.0f, 0.0f, 0.0f};
   std::vector<SynchronizedVariable> synchronizedVariables_;
-  Ref<EntityAI> flag_;
+  Ref<ProxyFlagEntity> flag_;
   RString proxyMaterial_;
   ShownSurface proxySurface_;
   std::vector<ShownSurface> hiddenSurfaces_;

@@ -174,13 +174,13 @@ void EntityAI::UpdateFlagProxy(float deltaT, int32_t listIndex) {
   RString model;
   if (!FlagProxyPlace(place, model)) return;
   const bool hadFlag = flag_ != nullptr;
-  EntityAI* const flag = EnsureFlag(wanted, model.CStr());
+  ProxyFlagEntity* const flag = EnsureFlag(wanted, model.CStr());
   if (flag == nullptr) return;
   Vector3 velocity(0.0f, 0.0f, 0.0f);
   if (hadFlag && deltaT > 0.0f) velocity = (place.position - flag->GetVisualState().Position()) * (1.0f / deltaT);
   flag->SetTransform(place);
   flag->CurrentState().SetSpeed(velocity);
-  flag->SimulateCloth(place, deltaT, listIndex);
+  flag->SimulateOnProxy(place, deltaT, listIndex);
 }
 
 // --- light groups ----------------------------------------------------------------------------------

@@ -148,13 +148,14 @@ bool EntityAI::ReplaceSynchronizedVariables(std::vector<SynchronizedVariable> va
 
 // --- flag and marker lights ----------------------------------------------------------------------
 
-EntityAI* EntityAI::EnsureFlag(const char* typeName, const char* modelName) {
+ProxyFlagEntity* EntityAI::EnsureFlag(const char* typeName, const char* modelName) {
   if (flag_ != nullptr) return flag_.Get();
   const std::string model = entity_ai_state::ModelFileName(modelName);
   Object* const made = typeName != nullptr && typeName[0] != '\0'
                            ? NewNonAIVehicle(typeName, model.c_str(), false)
                            : nullptr;
-  EntityAI* const flag = made != nullptr && made->IsKindOf(NetworkObjectKind::EntityAI) ? static_cast<EntityAI*>(made) : nullptr;
+  ProxyFlagEntity* const flag =
+      made != nullptr && made->IsKindOf(NetworkObjectKind::ProxyFlag) ? static_cast<ProxyFlagEntity*>(made) : nullptr;
   if (flag == nullptr) {
     // What was made and is no flag goes with the reference taken here.
     const Ref<Object> discarded(made);

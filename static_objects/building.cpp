@@ -24,6 +24,8 @@
 #include "src/physics/bullet_skeleton_controller.h"
 #include "src/physics/physics_joint.h"
 #include "static_objects/building_type.h"
+#include "static_objects/damaged_building_preload.h"
+#include "static_objects/wind_sock.h"
 #include "static_objects/door_navigation.h"
 
 namespace building_impl {
@@ -419,8 +421,16 @@ void Building::StartReplacement() {
   }
   if (start < 0) return;
   replacementStarted_ = true;
-  // The damaged model's preloading is not built: the replacement is made
-  // at once.
+  preload_ = std::make_unique<DamagedBuildingPreload>(buildingType_->ReplaceDamaged());
+  // A replacement already in memory is made now: a house that the world
+  // does not step would otherwise wait for ever.
+  StepPreload();
+}
+
+void Building::StepPreload() {
+  if (preload_ == nullptr || preload_->Current() == DamagedBuildingPreload::State::kFailed) return;
+  if (preload_->Step(GVehicleTypeBank()) != DamagedBuildingPreload::State::kReady) return;
+  preload_.reset();
   ReplaceWithDamaged();
 }
 
@@ -603,12 +613,18 @@ void Building::Simulate(float deltaT, int32_t listIndex) {
   SetPilotLight(standing);
   SetCollisionLight(standing);
   EntityAI::Simulate(deltaT, listIndex);
+  if (buildingType_ != nullptr && buildingType_->WindSockExist() && listIndex <= 1) {
+    if (windSocks_ == nullptr) windSocks_ = std::make_unique<BuildingWindSocks>();
+    windSocks_->Simulate(*this, deltaT, listIndex);
+  }
   UpdateFlagProxy(deltaT, listIndex);
+  StepPreload();
 }
 
 void Building::Reset() {
   EntityAI::Reset();
   damagedBuilding_ = Ref<Object>();
+  preload_.reset();
   replacementStarted_ = false;
   animatorActive_ = false;
 }
@@ -619,6 +635,12 @@ LSError Building::Serialize(ParamArchive& archive) {
   ObjectLink link(damagedBuilding_.Get());
   const LSError error = SerializeLink(archive, "DamagedBuilding", link);
   if (!archive.IsSaving() && error == LSOK) damagedBuilding_ = Ref<Object>(link.Get());
+  if (!archive.IsSaving()) {
+    // A loaded house starts over; a replacement that failed may be tried
+    // again.
+    preload_.reset();
+    replacementStarted_ = false;
+  }
   // A save before any replacement has none.
   return error == LSNoEntry ? LSOK : error;
 }

@@ -21,6 +21,8 @@ namespace zrn {
 class BulletSkeletonController;
 class PhysicsJoint;
 }  // namespace zrn
+class BuildingWindSocks;
+class DamagedBuildingPreload;
 
 // The action types of houses.
 namespace building_action {
@@ -167,6 +169,8 @@ class Building : public EntityAI, public HouseStateStorage, public IPaths {
   using EntityAI::LoadStorage;
   using EntityAI::SaveStorage;
   int32_t EconomyCargoCount() const;
+  // The house's wind socks; null before its first step with them.
+  const BuildingWindSocks* WindSocks() const { return windSocks_.get(); }
 
  private:
   const DoorConfig* DoorConfigAt(int32_t door) const;
@@ -187,6 +191,7 @@ class Building : public EntityAI, public HouseStateStorage, public IPaths {
   void PlayDoorSound(int32_t door);
   void ApplyDoorDamage();
   void StartReplacement();
+  void StepPreload();
 
   const BuildingType* buildingType_;
   bool animatorActive_ = false;
@@ -195,5 +200,8 @@ class Building : public EntityAI, public HouseStateStorage, public IPaths {
   std::string houseNumberText_;
   // Held: the replacement lives while the house does.
   Ref<Object> damagedBuilding_;
+  // The wait for the replacement's model; a failed one stays until Reset.
+  std::unique_ptr<DamagedBuildingPreload> preload_;
+  std::unique_ptr<BuildingWindSocks> windSocks_;
   std::vector<DoorState> doorStates_;
 };

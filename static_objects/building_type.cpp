@@ -9,6 +9,7 @@
 #include "models/lod_shape.h"
 #include "models/shape.h"
 #include "static_objects/building.h"
+#include "static_objects/church.h"
 #include "static_objects/fireplace.h"
 
 namespace building_type {
@@ -127,9 +128,29 @@ Object* BuildingType::CreateObject(bool flag, const CreationRecord& record) {
   return new Building(this, record, flag);
 }
 
+void ChurchType::Load(const ParamEntryPtr& entry, const char* shapeNameOverride) {
+  BuildingType::Load(entry, shapeNameOverride);
+  ParamEntryPtr root = entry;
+  while (root) {
+    ParamEntryPtr parent = root->GetParent();
+    if (!parent) break;
+    root = parent;
+  }
+  const ParamEntryPtr sfx = root ? root->FindEntry("CfgSFX") : ParamEntryPtr();
+  const ParamEntryPtr church = sfx && sfx->IsClass() ? sfx->FindEntry("Church") : ParamEntryPtr();
+  smallBell_ = SoundPars();
+  largeBell_ = SoundPars();
+  if (!church || !church->IsClass()) {
+    LstF("%s: no CfgSFX >> Church, its bells are silent", GetClassName().CStr());
+    return;
+  }
+  if (const ParamEntryPtr small = church->FindEntry("smallBell")) smallBell_.Load(*small);
+  if (const ParamEntryPtr large = church->FindEntry("largeBell")) largeBell_.Load(*large);
+}
+
 Object* ChurchType::CreateObject(bool flag, const CreationRecord& record) {
   if (Object* const scripted = CreateScriptedObject(flag, record, "Church", nullptr)) return scripted;
-  return new Building(this, record, flag);
+  return new Church(this, record, flag);
 }
 
 void FountainType::Load(const ParamEntryPtr& entry, const char* shapeNameOverride) {
@@ -139,7 +160,7 @@ void FountainType::Load(const ParamEntryPtr& entry, const char* shapeNameOverrid
 
 Object* FountainType::CreateObject(bool flag, const CreationRecord& record) {
   if (Object* const scripted = CreateScriptedObject(flag, record, "Fountain", nullptr)) return scripted;
-  return new Building(this, record, flag);
+  return new Fountain(this, record, flag);
 }
 
 void RegisterBuildingTypes() {

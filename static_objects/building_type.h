@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "config/readers/sound_pars.h"
 #include "entities/entity_type_classes.h"
 #include "static_objects/house_doors.h"
 
@@ -78,13 +79,21 @@ class BuildingType : public EntityAIType {
 };
 
 // A church and a fountain: houses every one of which the landscape brings
-// to life. Their own entities are not built yet: both stand as houses.
+// to life.
 class ChurchType : public BuildingType {
  public:
   using BuildingType::BuildingType;
+  // Also the bells, "smallBell" and "largeBell" of "CfgSFX" >> "Church".
+  void Load(const ParamEntryPtr& entry, const char* shapeNameOverride) override;
   Object* CreateObject(bool flag, const CreationRecord& record) override;
   bool NeedsPermanentInstance() const override { return true; }
   size_t GetMemorySize() const override { return sizeof(ChurchType); }
+  const SoundPars& SmallBell() const { return smallBell_; }
+  const SoundPars& LargeBell() const { return largeBell_; }
+
+ private:
+  SoundPars smallBell_;
+  SoundPars largeBell_;
 };
 
 class FountainType : public BuildingType {

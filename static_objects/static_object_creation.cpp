@@ -20,6 +20,9 @@
 #include "src/base_world/landscape.h"
 #include "src/system/log_print.h"
 #include "static_objects/building.h"
+#include "static_objects/flag.h"
+#include "static_objects/flag_carrier.h"
+#include "static_objects/wind_sock.h"
 #include "static_objects/forest_plain.h"
 #include "static_objects/invisible_vehicle.h"
 #include "static_objects/road.h"
@@ -344,6 +347,9 @@ void ForgetStaticObjectType(const EntityType& type) {
 
 void InstallStaticObjectCreation() {
   RegisterBuildingTypes();
+  RegisterFlagCarrierTypes();
+  RegisterFlagTypes();
+  RegisterWindSockTypes();
   NonAIVehicleTypeClasses().Register("streetlamp", static_object_creation::MakeLightType<StreetLampType>);
   VehicleTypeClasses().Register("vasi", static_object_creation::MakeLightType<VASILightsType>);
   RegisterInvisibleVehicleType();

@@ -181,6 +181,7 @@
 #include "src/script/engine/engine_natives.h"
 #include "src/script/host/engine_script_host.h"
 #include "static_objects/fireplace.h"
+#include "static_objects/flag_carrier.h"
 #include "static_objects/static_object_creation.h"
 #include "app/server/static_object_faces.h"
 #include "static_objects/static_transmitter.h"
@@ -462,6 +463,7 @@ class ServerWorldObjectClasses final : public ScriptWorldObjectClasses {
   }
   ScriptFireplace* AsFireplace(Object& object) override { return FireplaceFaceOf(object); }
   ScriptDoors* AsDoors(Object& object) override { return DoorsFaceOf(object); }
+  ScriptFlagCarrier* AsFlagCarrier(Object& object) override { return FlagCarrierFaceOf(object); }
 
  private:
   LightPointScriptFace lightPoint_;
@@ -691,6 +693,7 @@ int main(int argc, char** argv) {
   RegisterStaticTransmitterMessageFormats();
   RegisterPASMessageFormats();
   RegisterFireplaceMessageFormats();
+  RegisterFlagMessageFormats();
   // Every client from now on makes entities of their creation messages.
   static EntityRemoteFactory remoteEntities;
   InstallRemoteObjectFactory(&remoteEntities);

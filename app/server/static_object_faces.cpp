@@ -9,6 +9,8 @@
 #include "static_objects/building_type.h"
 #include "static_objects/door_navigation.h"
 #include "static_objects/fireplace.h"
+#include "static_objects/flag_carrier.h"
+#include "missions/mission_resources.h"
 
 namespace {
 
@@ -21,6 +23,23 @@ class FireplaceFace final : public ScriptFireplace {
  private:
   Fireplace* fire_ = nullptr;
 };
+
+class FlagCarrierFace final : public ScriptFlagCarrier {
+ public:
+  void Bind(FlagCarrier& carrier) { carrier_ = &carrier; }
+  void SetFlagTarget(float position) override { carrier_->SetFlagPhaseWanted(position); }
+  float FlagPosition() const override { return carrier_->GetFlagPhase(); }
+  void SetFlagTexture(const char* name) override { carrier_->SetFlagTexture(name); }
+
+ private:
+  FlagCarrier* carrier_ = nullptr;
+};
+
+// A script's flag texture is found in the mission's folder first.
+std::string MissionFlagTexture(const std::string& name) {
+  const std::string found = FindMissionResourceFile(name);
+  return found.empty() ? name : found;
+}
 
 class DoorFace final : public ScriptDoor {
  public:
@@ -83,6 +102,7 @@ class DoorAnimationMesh final : public ScriptNavigationMesh {
 };
 
 FireplaceFace gFireplaceFace;
+FlagCarrierFace gFlagCarrierFace;
 DoorsFace gDoorsFace;
 
 }  // namespace
@@ -92,6 +112,12 @@ ScriptFireplace* FireplaceFaceOf(Object& object) {
   if (fire == nullptr) return nullptr;
   gFireplaceFace.Bind(*fire);
   return &gFireplaceFace;
+}
+
+ScriptFlagCarrier* FlagCarrierFaceOf(Object& object) {
+  if (!object.IsKindOf(NetworkObjectKind::FlagCarrier)) return nullptr;
+  gFlagCarrierFace.Bind(static_cast<FlagCarrier&>(object));
+  return &gFlagCarrierFace;
 }
 
 ScriptDoors* DoorsFaceOf(Object& object) {
@@ -106,4 +132,5 @@ void InstallStaticObjectScriptFaces() {
   static DoorAnimationMesh mesh;
   InstallScriptBuildings(&buildings);
   InstallScriptNavigationMesh(&mesh);
+  InstallFlagTextureResolver(&MissionFlagTexture);
 }

@@ -7,11 +7,14 @@
 class Object;
 class ScriptDoors;
 class ScriptFireplace;
+class ScriptFlagCarrier;
 
 // Null for an object of another class. Each answer stays valid until the
 // next call.
 ScriptFireplace* FireplaceFaceOf(Object& object);
 ScriptDoors* DoorsFaceOf(Object& object);
+ScriptFlagCarrier* FlagCarrierFaceOf(Object& object);
 
-// Installs the building query and the navigation mesh's door call.
+// Installs the building query, the navigation mesh's door call and the
+// mission's lookup of flag textures.
 void InstallStaticObjectScriptFaces();

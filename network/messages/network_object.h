@@ -103,6 +103,11 @@ enum class NetworkObjectKind : uint8_t {
   ItemRadio,
   PASBroadcaster,
   PASReceiver,
+  ProxyFlag,
+  FlagCarrier,
+  WindSock,
+  Thing,
+  ThingEffectLight,
 };
 
 class IReplicationView;

@@ -418,6 +418,11 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   void AddOrApplyImpulse(const Vector3& force, const Vector3& torque);
   const Vector3& ImpulseForce() const { return impulseForce_; }
   const Vector3& ImpulseTorque() const { return impulseTorque_; }
+  // A body at rest lets the impulses it got go unapplied.
+  void ClearImpulses() {
+    impulseForce_ = Vector3{};
+    impulseTorque_ = Vector3{};
+  }
   Vector3 PointVelocity(const Vector3& point) const;
   // The velocity change at the point the impulse there would cause.
   Vector3 ImpulseResponse(const Vector3& point, const Vector3& impulse) const;
@@ -454,6 +459,11 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   }
   const Vector3& AngularVelocity() const { return angVelocity_; }
   const Vector3& AngularMomentum() const { return angMomentum_; }
+  // The velocity follows the momentum through the inverse inertia.
+  void SetAngularMomentum(const Vector3& momentum) {
+    angMomentum_ = momentum;
+    angVelocity_ = invAngInertia_ * momentum;
+  }
   virtual void SetSpeed(const Vector3& speed) { CurrentState().SetSpeed(speed); }
   virtual void SetModelSpeed(const Vector3& speed) { CurrentState().SetModelSpeed(speed); }
   Vector3 ScriptGetSpeed() const override { return CurrentState().Speed(); }

@@ -23,6 +23,7 @@
 #include "static_objects/flag.h"
 #include "static_objects/flag_carrier.h"
 #include "static_objects/wind_sock.h"
+#include "static_objects/thing.h"
 #include "static_objects/forest_plain.h"
 #include "static_objects/invisible_vehicle.h"
 #include "static_objects/road.h"
@@ -350,6 +351,7 @@ void InstallStaticObjectCreation() {
   RegisterFlagCarrierTypes();
   RegisterFlagTypes();
   RegisterWindSockTypes();
+  RegisterThingTypes();
   NonAIVehicleTypeClasses().Register("streetlamp", static_object_creation::MakeLightType<StreetLampType>);
   VehicleTypeClasses().Register("vasi", static_object_creation::MakeLightType<VASILightsType>);
   RegisterInvisibleVehicleType();

@@ -181,6 +181,7 @@
 #include "src/script/engine/engine_natives.h"
 #include "src/script/host/engine_script_host.h"
 #include "static_objects/fireplace.h"
+#include "static_objects/effect_things.h"
 #include "static_objects/flag_carrier.h"
 #include "static_objects/static_object_creation.h"
 #include "app/server/static_object_faces.h"
@@ -468,6 +469,18 @@ class ServerWorldObjectClasses final : public ScriptWorldObjectClasses {
  private:
   LightPointScriptFace lightPoint_;
   StreetLampScriptFace streetLamp_;
+};
+
+// Effect entities join the World: effect things its cloudlets, the others
+// its vehicles.
+class WorldEffectEntities final : public EffectEntityWorld {
+ public:
+  void AddCloudlet(Entity& entity) override {
+    if (World* const world = GetWorld()) world->AddCloudlet(entity);
+  }
+  void AddVehicle(Entity& entity) override {
+    if (World* const world = GetWorld()) world->AddVehicle(entity);
+  }
 };
 
 // What the crewed vehicles ask of the World: its camera and player, its
@@ -780,6 +793,8 @@ int main(int argc, char** argv) {
   // The map's houses become entities of their types; other map objects
   // get the classes of their models.
   InstallStaticObjectCreation();
+  static WorldEffectEntities effectEntities;
+  InstallEffectEntityWorld(&effectEntities);
   // Buildings answer the near-object queries and their doors the scripts'
   // door animations.
   InstallStaticObjectScriptFaces();

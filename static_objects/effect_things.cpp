@@ -24,7 +24,15 @@ StandInEffectWorld gStandIn;
 std::atomic<EffectEntityWorld*> gWorld{&gStandIn};
 
 Entity* PlaceEffect(EntityType& type, const Matrix4& transform, const Vector3& speed, const bool* lit) {
-  Object* const made = NewNonAIVehicle(type, false);
+  // The type's own creation: an effect thing is no AI entity, which the
+  // bank's creation of AI types would refuse.
+  Object* made = nullptr;
+  if (type.GetScope() > 0) {
+    type.AddShapeUse();
+    made = type.CreateEntity(false);
+    type.ReleaseShapeUse();
+  }
+  if (made != nullptr && made->GetObjectKind() == ObjectKind::Primary) made->SetKind(ObjectKind::Vehicle);
   if (made == nullptr) {
     LstF("Cannot create non-ai vehicle %s,%s", type.GetClassName().CStr(), type.GetShapeName().CStr());
     return nullptr;

@@ -16,6 +16,7 @@ class FlagType final : public ClothEntityType {
   void Load(const ParamEntryPtr& entry, const char* shapeNameOverride) override;
   Object* CreateObject(bool flag, const CreationRecord& record) override;
   size_t GetMemorySize() const override { return sizeof(FlagType); }
+  bool IsGenericType() const override { return false; }
 };
 
 class Flag final : public ProxyFlagEntity {

@@ -49,6 +49,7 @@ class FlagCarrierType final : public EntityAIType {
   // "flag" is the carrier's phase.
   Ref<AnimationSource> GetAnimationSource(const AnimationType& animation, const InternedString& word) override;
   size_t GetMemorySize() const override { return sizeof(FlagCarrierType); }
+  bool IsGenericType() const override { return false; }
   float FlagSpeed() const { return flagSpeed_; }
 
  private:

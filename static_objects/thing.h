@@ -24,6 +24,7 @@ class ThingType final : public EntityAIType {
   Object* CreateObject(bool flag, const CreationRecord& record) override;
   Object* CreateEntity(bool flag) override { return CreateObject(flag, CreationRecord{}); }
   size_t GetMemorySize() const override { return sizeof(ThingType); }
+  bool IsGenericType() const override { return false; }
 
   float submerged = 0.0f;
   float submergeSpeed = 0.0f;

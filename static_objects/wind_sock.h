@@ -22,6 +22,7 @@ class WindSockType final : public ClothEntityType {
   void Load(const ParamEntryPtr& entry, const char* shapeNameOverride) override;
   Object* CreateObject(bool flag, const CreationRecord& record) override;
   size_t GetMemorySize() const override { return sizeof(WindSockType); }
+  bool IsGenericType() const override { return false; }
 };
 
 class WindSock final : public Entity {

@@ -11,6 +11,7 @@
 
 #include "config/param_archive.h"
 #include "config/param_class.h"
+#include "entities/type_creation.h"
 #include "entities/vehicle_type_bank.h"
 #include "network/formats/network_message_codec.h"
 #include "network/formats/network_message_reader.h"
@@ -98,6 +99,9 @@ class FlagCarrierTest : public entities_test::TypeModelTest {
 };
 
 TEST_F(FlagCarrierTest, AnEmptyTextureTakesTheFlagDownAtOnceAndShowsNothing) {
+  const Ref<Object> made(NewVehicle("Pole", "", false, &GVehicleTypeBank()));
+  ASSERT_NE(made, nullptr) << "a configured pole is made as any vehicle";
+  EXPECT_TRUE(made->IsKindOf(NetworkObjectKind::FlagCarrier));
   FlagCarrier& pole = Pole();
   pole.SetFlagTexture("data\\flag_red.paa");
   ASSERT_NE(pole.GetFlagTexture(), nullptr);

@@ -73,6 +73,39 @@ TEST_F(ThingTest, EachSimulationMakesItsClass) {
   EXPECT_EQ(CastToThingEffectLight(nullptr), nullptr);
 }
 
+class RecordingEffectWorld final : public EffectEntityWorld {
+ public:
+  void AddCloudlet(Entity& entity) override { cloudlets.emplace_back(&entity); }
+  void AddVehicle(Entity& entity) override { vehicles.emplace_back(&entity); }
+  std::vector<Ref<Entity>> cloudlets;
+  std::vector<Ref<Entity>> vehicles;
+};
+
+TEST_F(ThingTest, AnEffectEntityJoinsTheCloudletsAsAnEffectThingAndTheVehiclesOtherwise) {
+  RecordingEffectWorld effects;
+  InstallEffectEntityWorld(&effects);
+  Matrix4 place;
+  place.SetIdentity();
+  place.position = Vector3(1, 2, 3);
+  auto* const shellType = BoundType("Shell");
+  auto* const canType = BoundType("Can");
+  ASSERT_NE(shellType, nullptr);
+  ASSERT_NE(canType, nullptr);
+  Entity* const shell = CreateEffectEntity(*shellType, place, Vector3(0, 4, 0), true);
+  Entity* const can = CreateEffectEntity(*canType, place, Vector3(0, 0, 0), true);
+  InstallEffectEntityWorld(nullptr);
+  ASSERT_NE(CastToThingEffectLight(shell), nullptr);
+  EXPECT_TRUE(CastToThingEffectLight(shell)->IsLit());
+  EXPECT_EQ(shell->GetVisualState().Position(), Vector3(1, 2, 3));
+  EXPECT_EQ(shell->CurrentState().Speed(), Vector3(0, 4, 0));
+  ASSERT_NE(can, nullptr);
+  EXPECT_TRUE(can->IsKindOf(NetworkObjectKind::Thing));
+  ASSERT_EQ(effects.cloudlets.size(), 1u);
+  EXPECT_EQ(effects.cloudlets[0].Get(), shell);
+  ASSERT_EQ(effects.vehicles.size(), 1u);
+  EXPECT_EQ(effects.vehicles[0].Get(), can);
+}
+
 TEST(WeightedEffects, EachArmourPieceTakesAQuarterAndABoundaryDrawMovesOn) {
   struct Case {
     float x;

@@ -41,6 +41,8 @@ int HexValue(char c) {
 
 bool IsEntityRequestActionType(int32_t type) {
   switch (type) {
+    case 19:   // TakeFlag
+    case 20:   // ReturnFlag
     case 9:    // LightOn
     case 10:   // LightOff
     case 59:   // User

@@ -591,6 +591,25 @@ class CfgVehicles
 		model = "";
 		range = 800;
 	};
+	// The village church: its bells strike the hours and the quarters.
+	class Land_church : All
+	{
+		scope = 1;
+		simulation = "church";
+		model = "structures\church";
+		coefInside = 2;
+		coefInsideHeur = 0.25;
+		windSockExist = 0;
+	};
+	// A flag pole: the demo mission hangs a flag on it; its cloth flag is
+	// the proxy "flag_cloth" of its model.
+	class FlagCarrier_Sample : All
+	{
+		scope = 2;
+		simulation = "flagcarrier";
+		model = "structures\flag_pole";
+		memoryPointSupply = "supply";
+	};
 	// An invisible vehicle: no model, no actions, no crew places.
 	class Invisible_Sample : All
 	{
@@ -614,8 +633,41 @@ class CfgRecipes
 	};
 };
 
+// The bells of churches.
+class CfgSFX
+{
+	class Church
+	{
+		smallBell[] = {"sound\church_small", 1, 1, 400};
+		largeBell[] = {"sound\church_large", 1, 1, 900};
+	};
+};
+
+// The cloth of flags: 8 by 5 points.
+class CfgCloth
+{
+	class flag
+	{
+		colPoints = 8;
+		rowPoints = 5;
+		stepSize = 0.02;
+		stretchCoef = 40;
+		fricCoef = 0.5;
+		windCoef = 0.3;
+		gravCoef = 1;
+	};
+};
+
 class CfgNonAIVehicles
 {
+	// The cloth flag a flag pole's proxy shows.
+	class Proxyflag_cloth
+	{
+		scope = 1;
+		simulation = "flag";
+		model = "structures\flag_cloth";
+		selectionFabric = "fabric";
+	};
 	class Land_street_lamp
 	{
 		scope = 2;

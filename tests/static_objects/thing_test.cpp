@@ -13,6 +13,7 @@
 #include "entities/vehicle_type_bank.h"
 #include "static_objects/effect_things.h"
 #include "tests/entities/type_model_fixtures.h"
+#include "tests/objects/inert_object_landscape.h"
 
 namespace thing_test {
 namespace {
@@ -25,11 +26,28 @@ std::string ThingClass(const char* name, const char* simulation, const char* sub
          " soundLandCrash[] = {\"crash_land\", 1, 1, 30}; };";
 }
 
+// Flat ground at height 0 that touches no objects.
+class FlatGround final : public vorn::test::InertObjectLandscape {
+ public:
+  void SurfaceSlope(float, float, float& slopeX, float& slopeZ) const override {
+    slopeX = 0.0f;
+    slopeZ = 0.0f;
+  }
+  void ObjectCollision(CollisionBuffer&, const Object&, const ObjectVisualState&, bool, bool) const override {}
+};
+
+constexpr const char* kCrateModel = R"({"levels": [
+  {"resolution": 1, "boxes": [{"min": [-0.5, -0.5, -0.5], "max": [0.5, 0.5, 0.5]}]},
+  {"resolution": "geometry", "mass": 20, "boxes": [{"min": [-0.5, -0.5, -0.5], "max": [0.5, 0.5, 0.5],
+                                                   "selection": "component01"}]}]})";
+
 class ThingTest : public entities_test::TypeModelTest {
  protected:
   ThingTest() {
     RegisterThingTypes();
+    EnterModel("thing_crate", kCrateModel);
     UseConfig("class CfgVehicles {" + ThingClass("Can", "thing", "0") +
+              " class Crate : Can { model = \"thing_crate\"; };" +
               ThingClass("SinkingCan", "thing", "0.5") +
               ThingClass("Shell", "thingeffect", "0") +
               " class Bare { scope = 2; simulation = \"thing\"; model = \"\"; }; };");
@@ -208,6 +226,25 @@ TEST_F(ThingTest, AThingOnLandRestsUnlessItSinks) {
   sinking.Simulate(0.1f, 0);
   EXPECT_TRUE(sinking.IsMoving()) << "a thing that sinks stays awake";
   EXPECT_NEAR(sinking.Submerged(), 0.05f, 1e-6f);
+}
+
+TEST_F(ThingTest, AThingFallingOntoTheGroundAtTenMetresASecondLeavesAtMostHalfAMetreASecondIntoIt) {
+  FlatGround ground;
+  InstallObjectLandscape(&ground);
+  Thing& crate = Make<Thing>("Crate");
+  crate.SetObjectContact(false);
+  crate.SetLandContact(false);
+  Matrix4 place;
+  place.SetIdentity();
+  // Its underside 0.2 m into the ground, falling at 10 m/s.
+  place.position = Vector3(10, 0.3f, 10);
+  crate.SetTransform(place);
+  crate.CurrentState().SetSpeed(Vector3(0, -10, 0));
+  crate.Simulate(0.05f, 0);
+  InstallObjectLandscape(nullptr);
+  EXPECT_TRUE(crate.IsOnLand());
+  EXPECT_GE(crate.CurrentState().Speed().y, -0.5f - 1e-4f) << crate.CurrentState().Speed().y;
+  EXPECT_TRUE(std::isfinite(crate.GetVisualState().Position().y));
 }
 
 TEST(ThingEffectLightStep, TheWindNearTheGroundBlendsTowardsAnUpwardPart) {

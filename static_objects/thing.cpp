@@ -375,9 +375,17 @@ void ThingEffectLight::Sound(bool, float) {
   crash_.Sound(*thingType_, nullptr, GetVisualState().Position(), CurrentState().Speed(), CurrentEntityWorld().GetGameTime());
 }
 
+void ThingEffectLight::SetAmbient(AmbientController* area) {
+  if (area == nullptr) {
+    Entity::SetAmbient(nullptr);
+    return;
+  }
+  PlaceInArea(area, GetVisualState().Position());
+}
+
 void ThingEffectLight::PlaceInArea(AmbientController* area, const Vector3& position) {
   RandomGenerator& random = GlobalRandomGenerator();
-  SetAmbient(area);
+  Entity::SetAmbient(area);
   Matrix4 rx, ry, rz;
   const float ax = random.RandomFloat() * thing_step::kTwoPi;
   const float ay = random.RandomFloat() * thing_step::kTwoPi;

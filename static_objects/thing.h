@@ -124,6 +124,9 @@ class ThingEffectLight final : public Entity {
   // Turned at random, raised by the type's spawn height and blown by the
   // wind, for an ambient-life area.
   void PlaceInArea(AmbientController* area, const Vector3& position);
+  // The area that spawned it places it where it stands; leaving an area
+  // only forgets it.
+  void SetAmbient(AmbientController* area) override;
 
   bool IsLit() const { return lit_; }
   void SetLit(bool lit) { lit_ = lit; }

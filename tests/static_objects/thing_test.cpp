@@ -282,6 +282,26 @@ TEST(ThingEffectLightStep, DragThatWouldReverseTheMotionStopsItInstead) {
   EXPECT_FLOAT_EQ(ThingEffectLight::AxisDrag(0.0f, 1.0f, 0.5f, 0.25f), 0.0f);
 }
 
+TEST_F(ThingTest, AnAreaPlacesItsEffectThingRaisedByTheSpawnHeightAndBlownByTheWind) {
+  ThingEffectLight& shell = Make<ThingEffectLight>("Shell");
+  Matrix4 at;
+  at.SetIdentity();
+  at.position = Vector3(50, 10, 60);
+  shell.SetTransform(at);
+  AmbientController area;
+  shell.SetAmbient(&area);
+  EXPECT_EQ(shell.Area(), &area);
+  const Vector3 placed = shell.GetVisualState().Position();
+  EXPECT_FLOAT_EQ(placed.x, 50.0f);
+  EXPECT_GE(placed.y, 10.0f) << "raised by 0 to 2 m";
+  EXPECT_LE(placed.y, 12.0f);
+  EXPECT_NEAR(shell.GetVisualState().Transform().orientation.Up().Size(), 1.0f, 1e-4f) << "only turned";
+  EXPECT_EQ(shell.CurrentState().Speed(), Vector3(0, 0, 0)) << "no wind without a landscape";
+  shell.SetAmbient(nullptr);
+  EXPECT_EQ(shell.Area(), nullptr);
+  EXPECT_EQ(shell.GetVisualState().Position(), placed) << "leaving the area moves nothing";
+}
+
 TEST_F(ThingTest, AnEffectThingEndsWithItsTimeToLive) {
   ThingEffectLight& shell = Make<ThingEffectLight>("Shell");
   Matrix4 high;

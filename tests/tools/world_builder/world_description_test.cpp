@@ -362,10 +362,10 @@ TEST_F(WorldDescriptionTest, TheSampleWorldFileReadsBackAsItsDescription) {
       objects += records.size();
     }
   }
-  EXPECT_EQ(objects, 15u);
+  EXPECT_EQ(objects, 16u);
   // Every model the sample world names is one of the sample models.
   EXPECT_EQ(world_builder::MissingModels(built, "structures", VORN_SAMPLE_MODEL_FOLDER), std::vector<std::string>{});
-  EXPECT_EQ(read._maxWorldObjectId, 15);
+  EXPECT_EQ(read._maxWorldObjectId, 16);
   ASSERT_NE(read._roadNet, nullptr);
   // The loop's four pieces; the spur lies in the cell south of them.
   EXPECT_EQ(read._roadNet->Parts(7, 9).size(), 4u);
@@ -403,10 +403,13 @@ TEST_F(WorldDescriptionTest, TheSampleWorldFileReadsBackAsItsDescription) {
   // The map objects of the trees are in the file.
   EXPECT_NE(read._mapObjectIndex, nullptr);
   EXPECT_TRUE(read._mapObjectIndex->HasRecords(6, 7));
-  // The house's model has its class among the vehicle classes.
-  ASSERT_EQ(read._typedPlacements.size(), 1u);
+  // The house's and the church's models have their classes among the
+  // vehicle classes.
+  ASSERT_EQ(read._typedPlacements.size(), 2u);
   EXPECT_EQ(read._typedPlacements[0].className, "Land_house_small");
   EXPECT_EQ(ObjectId(static_cast<uint64_t>(read._typedPlacements[0].objectId)).Index(), 1u);
+  EXPECT_EQ(read._typedPlacements[1].className, "Land_church");
+  EXPECT_EQ(ObjectId(static_cast<uint64_t>(read._typedPlacements[1].objectId)).Index(), 16u);
 }
 
 }  // namespace world_description_test

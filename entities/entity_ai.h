@@ -384,10 +384,14 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   // --- attachments ---
   bool HasAttachment(const EntityAI* item) const { return item != nullptr && FindAttachmentIndex(item) >= 0; }
   bool HasAttachmentEx(const EntityAI* item, int32_t slot) const;
-  // The attachment test of one slot: not locked, not a locked slot, a slot
-  // the item fits and this type has (free, with freeOnly), not this entity
-  // or above it, the attach conditions (with withConditions).
+  // The attachment test of one slot: free (with freeOnly) and accepted by
+  // CanAttachInSlot.
   bool TestAddAttachmentEx(EntityAI* item, int32_t slot, bool freeOnly, bool withConditions);
+  // Whether the item may sit in the slot, free or not: not locked, not a
+  // locked slot, a slot the item fits and this type has, not this entity or
+  // above it, the attach conditions (with withConditions). Kinds with rules
+  // of their own for their slots override it.
+  virtual bool CanAttachInSlot(EntityAI* item, int32_t slot, bool withConditions);
   // The same over the item type's slots in its order.
   bool TestAddAttachment(EntityAI* item, bool freeOnly, bool withConditions);
   // Over any slot the item's type lists (free slots only), with the

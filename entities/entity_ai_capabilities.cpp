@@ -162,6 +162,12 @@ int32_t EntityAI::SlotPriority(int32_t slot) const {
 }
 
 bool EntityAI::TestAddAttachmentEx(EntityAI* item, int32_t slot, bool freeOnly, bool withConditions) {
+  if (item == nullptr) return false;
+  if (freeOnly && FindAttachment(slot) != nullptr) return false;
+  return CanAttachInSlot(item, slot, withConditions);
+}
+
+bool EntityAI::CanAttachInSlot(EntityAI* item, int32_t slot, bool withConditions) {
   if (item == nullptr || InventoryLockWord() != 0) return false;
   if (std::find(attachmentLocks_.begin(), attachmentLocks_.end(), slot) != attachmentLocks_.end()) return false;
   const EntityAIType* const itemType = item->GetAIType();
@@ -170,7 +176,6 @@ bool EntityAI::TestAddAttachmentEx(EntityAI* item, int32_t slot, bool freeOnly, 
   }
   if (IsSelfOrAncestor(*item)) return false;
   if (aiType_ == nullptr || !capabilities::TypeHasAttachmentSlot(*aiType_, slot)) return false;
-  if (freeOnly && FindAttachment(slot) != nullptr) return false;
   return !withConditions || ConditionAttach(this, item);
 }
 

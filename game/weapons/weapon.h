@@ -114,9 +114,10 @@ class Weapon : public InventoryItem {
   void PerformAction(const Action& action, EntityAI* person) override;
   // The first person among the weapon and the entities above it.
   EntityAI* NearestPerson();
-  // The weapon's own test of an item for a slot: nothing while it is
-  // locked or ruined; a magazine only where a muzzle takes it.
-  bool CanAttachInSlot(EntityAI* item, int32_t slot);
+  // Nothing while the weapon is locked or ruined; a magazine only where a
+  // muzzle takes it, whatever slots its own type lists; every other item as
+  // any entity takes it.
+  bool CanAttachInSlot(EntityAI* item, int32_t slot, bool withConditions) override;
   // A muzzle's wanted magazine that leaves its slot is wanted no more.
   void OnAttachmentRemoved(EntityAI& item) override;
   ItemOptics* GetAttachedOptics() const;

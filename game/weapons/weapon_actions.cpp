@@ -64,10 +64,13 @@ void Weapon::PerformAction(const Action& action, EntityAI* person) {
   MarkNetworkDirty(NMCUpdateGeneric);
 }
 
-bool Weapon::CanAttachInSlot(EntityAI* item, int32_t slot) {
+bool Weapon::CanAttachInSlot(EntityAI* item, int32_t slot, bool withConditions) {
   if (item == nullptr || IsInventoryLocked() || IsDestroyed()) return false;
-  if (item->IsKindOf(NetworkObjectKind::Magazine)) return CanAttachMagazine(item, slot);
-  return CanAddAttachmentEx(item, slot);
+  if (item->IsKindOf(NetworkObjectKind::Magazine)) {
+    // The hierarchy test still holds: a loop of parents would never end.
+    return !IsSelfOrAncestor(*item) && CanAttachMagazine(item, slot);
+  }
+  return InventoryItem::CanAttachInSlot(item, slot, withConditions);
 }
 
 void Weapon::OnAttachmentRemoved(EntityAI& item) {

@@ -128,12 +128,15 @@ TEST_F(WeaponAttachmentsTest, TheSlotsTakeOnlyMagazinesAMuzzleAccepts) {
   ::Weapon& carbine = MakeWeapon("Carbine");
   ::Magazine& right = NewMagazine("SlotMag");
   ::Magazine& wrong = NewMagazine("OtherSlotMag");
-  EXPECT_TRUE(carbine.CanAttachInSlot(&right, Slot("Magazine")));
-  EXPECT_FALSE(carbine.CanAttachInSlot(&wrong, Slot("Magazine")));
+  EXPECT_TRUE(carbine.CanAttachInSlot(&right, Slot("Magazine"), true));
+  EXPECT_FALSE(carbine.CanAttachInSlot(&wrong, Slot("Magazine"), true));
+  // The entity's own attach test asks the weapon.
+  EXPECT_FALSE(carbine.CanAddAttachmentEx(&wrong, Slot("Magazine")));
+  EXPECT_TRUE(carbine.CanAddAttachmentEx(&right, Slot("Magazine")));
   // Another item goes to the entity's own test.
   EntityAI& scope = Make("Scope");
-  EXPECT_TRUE(carbine.CanAttachInSlot(&scope, Slot("Optic")));
-  EXPECT_FALSE(carbine.CanAttachInSlot(&scope, Slot("Grip")));
+  EXPECT_TRUE(carbine.CanAttachInSlot(&scope, Slot("Optic"), true));
+  EXPECT_FALSE(carbine.CanAttachInSlot(&scope, Slot("Grip"), true));
 
   // Two magazines of the type fill two muzzles only when both take it.
   ::Weapon& twin = MakeWeapon("Twin");
@@ -141,17 +144,17 @@ TEST_F(WeaponAttachmentsTest, TheSlotsTakeOnlyMagazinesAMuzzleAccepts) {
   ASSERT_TRUE(twin.AddAttachment(right, Slot("Magazine")));
   EXPECT_EQ(twin.GetMagazineOfMuzzle(0), &right);
   EXPECT_EQ(twin.FindMuzzleForMagazine(&second), 1);
-  EXPECT_TRUE(twin.CanAttachInSlot(&second, Slot("Magazine2")));
+  EXPECT_TRUE(twin.CanAttachInSlot(&second, Slot("Magazine2"), true));
   ASSERT_TRUE(carbine.AddAttachment(second, Slot("Magazine")));
-  EXPECT_FALSE(carbine.CanAttachInSlot(&NewMagazine("SlotMag"), Slot("Magazine2")));
+  EXPECT_FALSE(carbine.CanAttachInSlot(&NewMagazine("SlotMag"), Slot("Magazine2"), true));
 
   // Locked or ruined, the weapon takes nothing.
   ::Weapon& locked = MakeWeapon("Carbine");
   locked.LockInventory(1);
-  EXPECT_FALSE(locked.CanAttachInSlot(&NewMagazine("SlotMag"), Slot("Magazine")));
+  EXPECT_FALSE(locked.CanAttachInSlot(&NewMagazine("SlotMag"), Slot("Magazine"), true));
   ::Weapon& ruined = MakeWeapon("Carbine");
   ruined.SetDamage(1.0f, true);
-  EXPECT_FALSE(ruined.CanAttachInSlot(&scope, Slot("Optic")));
+  EXPECT_FALSE(ruined.CanAttachInSlot(&scope, Slot("Optic"), true));
 }
 
 TEST_F(WeaponAttachmentsTest, AWantedMagazineLeavingItsSlotIsWantedNoMore) {

@@ -15,4 +15,8 @@ std::filesystem::path SourceTree();
 // when it cannot be read.
 std::string ReadSourceFile(const std::filesystem::path& relative);
 
+// The text without its line comments, which the banks' preprocessor removes
+// from the sample configuration and the tests' config parser does not.
+std::string WithoutLineComments(const std::string& text);
+
 }  // namespace vorn::test

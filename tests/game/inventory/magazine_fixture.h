@@ -22,21 +22,8 @@ inline std::string SampleMagazineBase() {
   const size_t start = text.find("class DefaultMagazine");
   const size_t end = text.find("class Ammo_Sample", start);
   if (start == std::string::npos || end == std::string::npos) return "";
-  std::string base = text.substr(start, end - start);
   // The test's parser keeps line comments: drop them.
-  std::string out;
-  size_t at = 0;
-  while (at < base.size()) {
-    const size_t comment = base.find("//", at);
-    if (comment == std::string::npos) {
-      out.append(base, at, std::string::npos);
-      break;
-    }
-    out.append(base, at, comment - at);
-    const size_t line = base.find('\n', comment);
-    at = line == std::string::npos ? base.size() : line;
-  }
-  return out;
+  return vorn::test::WithoutLineComments(text.substr(start, end - start));
 }
 
 inline constexpr const char* kMagazines = R"(

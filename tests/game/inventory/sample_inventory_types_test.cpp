@@ -22,24 +22,6 @@
 
 namespace {
 
-// The text without its line comments, which the preprocessor of the banks
-// removes and the tests' parser does not.
-std::string WithoutComments(const std::string& text) {
-  std::string out;
-  size_t at = 0;
-  while (at < text.size()) {
-    const size_t comment = text.find("//", at);
-    if (comment == std::string::npos) {
-      out.append(text, at, std::string::npos);
-      break;
-    }
-    out.append(text, at, comment - at);
-    const size_t end = text.find('\n', comment);
-    at = end == std::string::npos ? text.size() : end;
-  }
-  return out;
-}
-
 class SampleInventoryTest : public entities_test::BankTest {
  protected:
   SampleInventoryTest() {
@@ -47,7 +29,7 @@ class SampleInventoryTest : public entities_test::BankTest {
     RegisterEquipmentItemTypes();
     const std::string text = vorn::test::ReadSourceFile("data/sample/models/config.cpp");
     EXPECT_FALSE(text.empty());
-    UseConfig(WithoutComments(text));
+    UseConfig(vorn::test::WithoutLineComments(text));
     slots_.Load(config_);
     InstallInventorySlots(&slots_);
   }

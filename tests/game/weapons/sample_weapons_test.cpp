@@ -15,24 +15,6 @@
 
 namespace sample_weapons_test {
 
-// The text without its line comments, which the banks' preprocessor
-// removes and the tests' parser does not.
-std::string SampleWithoutComments(const std::string& text) {
-  std::string out;
-  size_t at = 0;
-  while (at < text.size()) {
-    const size_t comment = text.find("//", at);
-    if (comment == std::string::npos) {
-      out.append(text, at, std::string::npos);
-      break;
-    }
-    out.append(text, at, comment - at);
-    const size_t end = text.find('\n', comment);
-    at = end == std::string::npos ? text.size() : end;
-  }
-  return out;
-}
-
 class SampleWeaponsTest : public entities_test::BankTest {
  protected:
   SampleWeaponsTest()
@@ -44,7 +26,7 @@ class SampleWeaponsTest : public entities_test::BankTest {
     RegisterWeaponTypes();
     const std::string text = vorn::test::ReadSourceFile("data/sample/source/bin/config.cpp");
     EXPECT_FALSE(text.empty());
-    UseConfig(SampleWithoutComments(text));
+    UseConfig(vorn::test::WithoutLineComments(text));
   }
   ~SampleWeaponsTest() override {
     bank_.ReleaseCache();

@@ -14,31 +14,13 @@
 namespace moves_test {
 namespace {
 
-// The text without its line comments, which the banks' preprocessor
-// removes and the text parser of the tests does not.
-std::string WithoutLineComments(const std::string& text) {
-  std::string out;
-  size_t at = 0;
-  while (at < text.size()) {
-    const size_t comment = text.find("//", at);
-    if (comment == std::string::npos) {
-      out.append(text, at, std::string::npos);
-      break;
-    }
-    out.append(text, at, comment - at);
-    const size_t end = text.find('\n', comment);
-    at = end == std::string::npos ? text.size() : end;
-  }
-  return out;
-}
-
 const std::vector<std::string> kHumanBones = {
     "pelvis", "spine", "spine1", "spine2", "spine3", "neck", "head", "leftshoulder", "leftarm", "leftforearm",
     "lefthand", "rightshoulder", "rightarm", "rightforearm", "righthand", "weapon", "leftupleg", "leftleg",
     "leftfoot", "lefttoebase", "rightupleg", "rightleg", "rightfoot", "righttoebase"};
 
 TEST(SampleMoves, TheHumanReachesCrouchThroughStandAndSalutesWithItsGestures) {
-  LoadedMoves moves(WithoutLineComments(vorn::test::ReadSourceFile("data/sample/models/config.cpp")), kHumanBones);
+  LoadedMoves moves(vorn::test::WithoutLineComments(vorn::test::ReadSourceFile("data/sample/models/config.cpp")), kHumanBones);
   const vorn::test::ReportLogOpen reportLog;
   vorn::test::RecordingFrameFunctions log;
   MovesTypeBase& type = moves.Load("CfgMovesHumanSample");

@@ -15,30 +15,12 @@
 namespace man_type_test {
 namespace {
 
-// The text without its line comments, which the banks' preprocessor
-// removes and the tests' parser does not.
-std::string SampleWithoutComments(const std::string& text) {
-  std::string out;
-  size_t at = 0;
-  while (at < text.size()) {
-    const size_t comment = text.find("//", at);
-    if (comment == std::string::npos) {
-      out.append(text, at, std::string::npos);
-      break;
-    }
-    out.append(text, at, comment - at);
-    const size_t end = text.find('\n', comment);
-    at = end == std::string::npos ? text.size() : end;
-  }
-  return out;
-}
-
 class SampleCharacterTest : public ManTypeTest {
  protected:
   SampleCharacterTest() {
     const std::string text = vorn::test::ReadSourceFile("data/sample/models/config.cpp");
     EXPECT_FALSE(text.empty());
-    entities_test::ParseConfig(global_.Config(), SampleWithoutComments(text));
+    entities_test::ParseConfig(global_.Config(), vorn::test::WithoutLineComments(text));
     bank_.SetConfig(&global_.Config());
     EnterSurvivorModel("structures\\survivor_sample");
   }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "config/param_array.h"
 #include "config/param_entry.h"
 #include "core/diagnostics.h"
 #include "core/random/random_generator.h"

@@ -8,7 +8,6 @@
 #include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "tests/services/statistics/stats_http_test_server.h"
 
@@ -43,7 +42,7 @@ TEST(StatsEventSenderDirectOrder, PoolOfOnePostsABurstInArrivalOrderOneAtATime) 
          std::chrono::steady_clock::now() < deadline) {
     sender.Simulate();
     EXPECT_LE(sender.SendingCount(), 1u);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    server.AwaitMoreThan(server.Requests().size(), std::chrono::milliseconds(1));
   }
   const auto posted = server.Requests();
   ASSERT_EQ(posted.size(), 20u);

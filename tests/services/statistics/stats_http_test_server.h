@@ -6,6 +6,8 @@
 #include <microhttpd.h>
 #include <netinet/in.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <string>
@@ -50,6 +52,13 @@ class StatsHttpTestServer {
     const std::lock_guard lock(mutex_);
     return requests_;
   }
+  // Returns as soon as more than `seen` requests have arrived, or after at
+  // most `pause` (the sender's next step may be reading an answer instead).
+  // Pollers wait on the endpoint's arrivals rather than on a fixed sleep.
+  void AwaitMoreThan(size_t seen, std::chrono::milliseconds pause) const {
+    std::unique_lock lock(mutex_);
+    arrived_.wait_for(lock, pause, [&] { return requests_.size() > seen; });
+  }
 
  private:
   static MHD_Result CollectHeader(void* posted, MHD_ValueKind, const char* key, const char* value) {
@@ -83,6 +92,7 @@ class StatsHttpTestServer {
       body = server->body_;
       headers = server->answerHeaders_;
     }
+    server->arrived_.notify_all();
     delete posted;
     *state = nullptr;
     MHD_Response* response =
@@ -96,6 +106,7 @@ class StatsHttpTestServer {
   MHD_Daemon* daemon_ = nullptr;
   uint16_t port_ = 0;
   mutable std::mutex mutex_;
+  mutable std::condition_variable arrived_;
   unsigned status_ = 204;
   std::string body_;
   std::map<std::string, std::string> answerHeaders_;

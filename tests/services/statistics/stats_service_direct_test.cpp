@@ -5,7 +5,6 @@
 #include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "services/statistics/interface/stat_item_event.h"
 #include "services/statistics/stats_api/stat_event_context.h"
@@ -45,7 +44,7 @@ TEST(StatsServiceDirectUpload, AnEventIsPostedAsItsFlatObjectWithTheWriteKey) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (server.Requests().empty() && std::chrono::steady_clock::now() < deadline) {
     service.Simulate();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    server.AwaitMoreThan(0, std::chrono::milliseconds(2));
   }
   const auto posted = server.Requests();
   ASSERT_EQ(posted.size(), 1u);

@@ -554,17 +554,21 @@ void EntityAI::SaveCharacterChildren(ValuePackWriter& out, const EntityAI* chara
   if (keptCount > 0) out.WriteRawBytes(keptStore_->childRecords.data(), keptStore_->childRecords.size());
 }
 
+bool ReadStoredItemPlace(ValuePackReader& in, StoredItemPlace& place) {
+  using namespace entity_store_record;
+  return ReadPackedInt(in, place.row) && ReadPackedInt(in, place.column) && ReadPackedInt(in, place.quickBarIndex) &&
+         ReadPackedName(in, place.location, StoreRecordLimits::kMaxClassNameBytes + 1);
+}
+
 EntityAI* EntityAI::CreateCharacterItem(const char* className, ValuePackReader& in, EntityAI* character,
                                         QuickBarPairs& quickBar) {
   using namespace entity_store_record;
-  int32_t row = -1;
-  int32_t column = -1;
-  int32_t quickBarIndex = -1;
-  std::string slot;
-  if (!ReadPackedInt(in, row) || !ReadPackedInt(in, column) || !ReadPackedInt(in, quickBarIndex) ||
-      !ReadPackedName(in, slot, StoreRecordLimits::kMaxClassNameBytes + 1)) {
-    return nullptr;
-  }
+  StoredItemPlace place;
+  if (!ReadStoredItemPlace(in, place)) return nullptr;
+  const int32_t row = place.row;
+  const int32_t column = place.column;
+  const int32_t quickBarIndex = place.quickBarIndex;
+  const std::string& slot = place.location;
   if (!CurrentEntityStoreHooks().IsStorableItemClass(className)) return nullptr;
   EntityAI* made = nullptr;
   if ((SameTextIgnoringCase(slot, "cargo") || SameTextIgnoringCase(slot, "supply")) && cargo_ != nullptr) {

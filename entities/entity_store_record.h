@@ -42,6 +42,18 @@ int32_t StoredClassHash(const char* className);
 // length inside its record); the reader is not moved. One line when not.
 bool CharacterItemRecordWithinBounds(const ValuePackReader& in);
 
+// The place fields of a stored child item: cargo row and column (-1 when
+// the cargo chooses), quick-bar index and the location name ("cargo",
+// "supply", "HND" or a slot name). False for a field of the wrong kind or a
+// name longer than a class name may be.
+struct StoredItemPlace {
+  int32_t row = -1;
+  int32_t column = -1;
+  int32_t quickBarIndex = -1;
+  std::string location;
+};
+bool ReadStoredItemPlace(ValuePackReader& in, StoredItemPlace& place);
+
 // The script class's own stored data: its methods "OnStoreSave" and
 // "OnStoreLoad", each handed a serialization context over the record. The
 // scripting layer installs them; the stand-in knows no script methods.

@@ -14,6 +14,7 @@
 #include "core/diagnostics.h"
 #include "core/math/matrix4.h"
 #include "core/value_pack.h"
+#include "entities/entity_store_record.h"
 #include "entities/weapons_state.h"
 #include "game/inventory/magazine_actions.h"
 #include "game/inventory/magazine_type.h"
@@ -99,13 +100,23 @@ bool Weapon::CallOnStoreLoad(ValuePackReader& in) {
   return true;
 }
 
-EntityAI* Weapon::LoadStoredChild(ValuePackReader& in, const char* className) {
-  for (int i = 0; i < 3; ++i) in.ReadInt();
-  const std::string slotName = in.ReadString();
-  const InventorySlots& slots = slots_ != nullptr ? *slots_ : GameInventorySlots();
-  const int32_t slot = slots.SlotId(slotName.c_str());
-  if (slot < 0 || className == nullptr) return nullptr;
-  return CreateAttachmentEx(className, slot);
+EntityAI* Weapon::LoadStoredChild(ValuePackReader& in, const char* className, QuickBarPairs* quickBar) {
+  StoredItemPlace place;
+  if (!ReadStoredItemPlace(in, place) || className == nullptr) return nullptr;
+  // The names the record was saved with.
+  const InventorySlotTable& slots = slots_ != nullptr ? *slots_ : CurrentInventorySlots();
+  const int32_t slot = slots.FindSlot(place.location.c_str());
+  if (slot < 0 || !CurrentEntityStoreHooks().IsStorableItemClass(className)) return nullptr;
+  EntityAI* const made = CreateAttachmentEx(className, slot);
+  if (made != nullptr && quickBar != nullptr && place.quickBarIndex != -1) {
+    quickBar->emplace_back(place.quickBarIndex, Ref<EntityAI>(made));
+  }
+  return made;
+}
+
+EntityAI* Weapon::CreateCharacterItem(const char* className, ValuePackReader& in, EntityAI* /*character*/,
+                                      QuickBarPairs& quickBar) {
+  return LoadStoredChild(in, className, &quickBar);
 }
 
 void Weapon::ArmFromSlot(Muzzle& muzzle, Magazine& magazine) {

@@ -62,11 +62,18 @@ class Weapon : public InventoryItem {
   void CallOnStoreSave(ValuePackWriter& out) const override;
   bool CallOnStoreLoad(ValuePackReader& in) override;
   // A stored attachment: three integers and the slot's name, then the
-  // item of the class is made in that slot; null for an unknown slot.
-  EntityAI* LoadStoredChild(ValuePackReader& in, const char* className);
+  // item of the class is made in that slot; null for an unknown slot, a
+  // cargo or hands entry, or a class a record may not make. A quick-bar
+  // index the record gives is kept.
+  EntityAI* LoadStoredChild(ValuePackReader& in, const char* className, QuickBarPairs* quickBar = nullptr);
   // After a stored inventory is back: each muzzle with a magazine in its
   // slot and none wanted takes that magazine as wanted and chambers from it.
   void OnInventoryRestored();
+  // The character store record's children are the weapon's stored
+  // attachments; once they are back, the muzzles take their magazines.
+  EntityAI* CreateCharacterItem(const char* className, ValuePackReader& in, EntityAI* character,
+                                QuickBarPairs& quickBar) override;
+  void AfterCharacterLoad(EntityAI* character) override { OnInventoryRestored(); }
   // A magazine that arrived in a slot by itself: each muzzle whose slot
   // holds another magazine than its wanted one takes it the same way.
   void Rearm();

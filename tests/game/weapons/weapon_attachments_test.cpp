@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "entities/character_items.h"
 #include "entities/entity_creation.h"
 #include "entities/entity_world.h"
 #include "entities/person.h"
@@ -13,12 +14,14 @@
 #include "entities/weapons_state.h"
 #include "exprscript/config_code_compiler.h"
 #include "exprscript/game_state.h"
+#include "game/inventory/character_item_records.h"
 #include "game/inventory/inventory_item_type.h"
 #include "game/inventory/inventory_slots.h"
 #include "game/inventory/item_optics.h"
 #include "game/inventory/item_suppressor.h"
 #include "game/inventory/magazine.h"
 #include "game/inventory/magazine_actions.h"
+#include "game/inventory/person_inventory.h"
 #include "core/value_pack.h"
 #include "game/weapons/weapon.h"
 #include "game/weapons/weapon_items.h"
@@ -318,6 +321,58 @@ TEST_F(WeaponAttachmentsTest, ARestoredInventoryLoadsTheMagazinesInTheSlots) {
   EXPECT_EQ(twin.GetMuzzle(1)->chamber.Count(), 1);
   EXPECT_EQ(static_cast<::Magazine*>(made)->GetAmmoCount(), 29);
   EXPECT_FALSE(made->NetworkLocation().IsValid());
+}
+
+TEST_F(WeaponAttachmentsTest, AStoredCharactersRifleComesBackWithItsMagazineAndChamber) {
+  struct InstalledRecords {
+    InstalledRecords() {
+      InstallEntityWorld(&world);
+      InstallCharacterItemRecords(&records);
+      InstallPersonHandsInventory(&hands);
+    }
+    ~InstalledRecords() {
+      InstallPersonHandsInventory(nullptr);
+      InstallCharacterItemRecords(nullptr);
+      InstallEntityWorld(nullptr);
+    }
+    entities_test::RecordingEntityWorld world;
+    InventoryCharacterItemRecords records{true};
+    PersonInventory hands;
+  } installed;
+  installed.world.makeVehicle = [this](const char* name) {
+    Object* const made = bank_.New(name)->CreateEntity(false);
+    if (made->IsKindOf(NetworkObjectKind::Weapon)) static_cast<::Weapon*>(made)->UseSlots(&slots_);
+    return made;
+  };
+  ::Weapon& rifle = MakeWeapon("Carbine");
+  ::Magazine& magazine = NewMagazine("SlotMag");
+  ASSERT_TRUE(rifle.AddAttachment(magazine, Slot("Magazine")));
+  rifle.OnInventoryRestored();
+  ASSERT_EQ(rifle.GetMuzzle(0)->chamber.Count(), 1);
+  ASSERT_EQ(magazine.GetAmmoCount(), 29);
+  Person& survivor = NewPerson();
+  survivor.SetItemInHands(&rifle);
+  survivor.SetEntityInQuickBar(4, &magazine);
+  ValuePackWriter out;
+  survivor.WriteStorage(out);
+  survivor.DropHandsLinks();
+
+  Person& loaded = NewPerson();
+  ValuePackReader in(out.Data(), out.Size());
+  ASSERT_TRUE(loaded.LoadStorage(in, nullptr));
+  EntityAI* const held = loaded.GetEntityInHands();
+  ASSERT_NE(held, nullptr);
+  ASSERT_TRUE(held->IsKindOf(NetworkObjectKind::Weapon));
+  auto& back = static_cast<::Weapon&>(*held);
+  ::Magazine* const backMagazine = back.GetMagazineOfMuzzle(0);
+  ASSERT_NE(backMagazine, nullptr);
+  // The muzzle wants the magazine again, and the stored chamber is not
+  // filled a second time from it.
+  EXPECT_EQ(back.GetMuzzle(0)->magazineWanted.Get(), backMagazine);
+  EXPECT_EQ(back.GetMuzzle(0)->chamber.Count(), 1);
+  EXPECT_EQ(backMagazine->GetAmmoCount(), 29);
+  EXPECT_EQ(loaded.GetEntityInQuickBar(4), backMagazine);
+  loaded.DropHandsLinks();
 }
 
 TEST_F(WeaponAttachmentsTest, AReceivedMoveIntoACarriedWeaponGoesToItsMuzzle) {

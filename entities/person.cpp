@@ -609,11 +609,6 @@ void Person::SetCurrentWeapon(const WeaponModePtr& mode) {
   if (mode.IsValid()) CurrentWeaponItems().SetCurrentMuzzleAndMode(*weapon, mode.muzzle, mode.mode);
 }
 
-WeaponMode Person::FiringWeapon() const {
-  const WeaponModePtr current = _weaponsState.CurrentWeapon();
-  return WeaponMode{current.GetWeapon(), current.muzzle, current.mode};
-}
-
 int32_t Person::CurrentWeaponModeValue() const { return _weaponsState.CurrentWeapon().mode; }
 
 bool Person::CanFireWeaponMode(int32_t mode) const {

@@ -297,8 +297,6 @@ class Person : public EntityAIFull, public ICharacterRecord, public IWeaponsHold
   // The person's weapon mode follows a change of the weapon under it;
   // nothing at this level.
   virtual void UpdateWeaponMode(const WeaponModePtr& mode) {}
-  // The current weapon as plain values, for one call.
-  WeaponMode FiringWeapon() const;
   // Of the current weapon: its mode value (-1 without a weapon), whether it
   // can fire in the mode, whether it is loaded.
   int32_t CurrentWeaponModeValue() const;

@@ -99,15 +99,6 @@ class WeaponModePtr : public SerializeClass {
   int32_t mode = -1;
 };
 
-// The same three as plain values for the span of one call: no link, so
-// never kept across frames.
-struct WeaponMode {
-  EntityAI* weapon = nullptr;
-  int32_t muzzle = -1;
-  int32_t mode = -1;
-  bool IsValid() const { return weapon != nullptr && muzzle >= 0 && mode >= 0; }
-};
-
 // What the owner of weapons offers its weapons state: where its weapons
 // and magazines are and which mode is current. A person's weapons are the
 // items of its inventory; a vehicle position's and a turret's are its own

@@ -118,7 +118,7 @@ LSError ActionContextDrawBow::Serialize(ParamArchive& archive) {
   if (const LSError result = context_archive::Head(archive, "DrawBow", function); result != LSOK) return result;
   if (const LSError result = context_archive::Int(archive, "moveid", moveId, -1); result != LSOK) return result;
   if (const LSError result = context_archive::Bool(archive, "started", started, false, 0); result != LSOK) return result;
-  return weapon.Serialize(archive, "weapon");
+  return archive.SerializeObjectDef("weapon", weapon, 1);
 }
 
 LSError ActionContextLockUnlockDoor::Serialize(ParamArchive& archive) {
@@ -130,7 +130,7 @@ LSError ActionContextLockUnlockDoor::Serialize(ParamArchive& archive) {
 
 LSError ActionContextReload::Serialize(ParamArchive& archive) {
   if (const LSError result = context_archive::Head(archive, "Reload", function); result != LSOK) return result;
-  if (const LSError result = weapon.Serialize(archive, "weapon"); result != LSOK) return result;
+  if (const LSError result = archive.SerializeObjectDef("weapon", weapon, 1); result != LSOK) return result;
   if (const LSError result = context_archive::Bool(archive, "started", started, false); result != LSOK) return result;
   if (const LSError result = context_archive::Float(archive, "time", time, -1.0f); result != LSOK) return result;
   if (const LSError result = context_archive::Bool(archive, "chamber", chamber, false); result != LSOK) return result;

@@ -9,6 +9,7 @@
 #include "exprscript/game_var_space.h"
 #include "exprscript/reported_run.h"
 #include "entities/entity_world.h"
+#include "game/characters/actions/context_weapon_steps.h"
 #include "game/characters/actions/man_action_steps.h"
 #include "game/characters/man/man.h"
 #include "game/inventory/inventory_item_type.h"
@@ -96,7 +97,7 @@ void ActionContextDrawBow::OnStart() {
       return;
     case context_function::kBowRelease:
       if (character == nullptr || character->IsDead() || !character->CanAct() || !weapon.IsValid()) return;
-      CurrentContextWeaponSteps().Fire(*character, weapon.Get());
+      CurrentContextWeaponSteps().Fire(*character, weapon);
       started = true;
       character->SetBowDrawState(2);
       return;
@@ -162,16 +163,15 @@ ActionContextReload::ActionContextReload(Man* character, float reloadTime, bool 
 
 void ActionContextReload::OnPerform(Man& character) {
   if (!weapon.IsValid() || finished) return;
-  CurrentContextWeaponSteps().ReloadMuzzle(character, weapon.Get(), chamber, limit);
+  CurrentContextWeaponSteps().ReloadMuzzle(character, weapon, chamber, limit);
 }
 
 float ActionContextReload::GetPhase(float currentPhase) {
   Man* const character = man.Get();
   if (character == nullptr) return -1.0f;
-  if (!started && currentPhase < 1.0f) CurrentContextWeaponSteps().StartReload(*character, weapon.Get());
+  if (!started && currentPhase < 1.0f) CurrentContextWeaponSteps().StartReload(*character, weapon);
   started = true;
-  return CurrentContextWeaponSteps().ReloadPhase(*character, weapon.Get(), currentPhase, finished, time, chamber,
-                                                 limit);
+  return CurrentContextWeaponSteps().ReloadPhase(*character, weapon, currentPhase, finished, time, chamber, limit);
 }
 
 // --- hands ---

@@ -14,7 +14,7 @@
 #include "entities/entity_activity.h"
 #include "entities/inventory_location.h"
 #include "exprscript/game_data_code.h"
-#include "game/characters/actions/context_weapon_mode.h"
+#include "entities/weapons_state.h"
 #include "modelanim/moves/action_context.h"
 #include "modelanim/moves/action_map.h"
 #include "objects/object_link.h"
@@ -117,7 +117,7 @@ class ActionContextDrawBow : public ActionContextBase {
   LSError Serialize(ParamArchive& archive) override;
   ManLink man;
   bool started = false;
-  ContextWeaponMode weapon;
+  WeaponModePtr weapon;
   int32_t moveId = -1;
 };
 
@@ -140,7 +140,7 @@ class ActionContextReload : public ActionContextBase {
   void OnPerform(Man& character) override;
   float GetPhase(float currentPhase) override;
   LSError Serialize(ParamArchive& archive) override;
-  ContextWeaponMode weapon;
+  WeaponModePtr weapon;
   ManLink man;
   float time = -1.0f;
   bool chamber = false;

@@ -7,7 +7,7 @@
 #include "entities/entity_network.h"
 #include "entities/entity_ai.h"
 #include "game/characters/actions/action_contexts.h"
-#include "game/characters/actions/context_weapon_mode.h"
+#include "game/characters/actions/context_weapon_steps.h"
 #include "game/characters/actions/man_action_steps.h"
 #include "game/characters/man/man.h"
 #include "game/inventory/inventory_item_type.h"
@@ -358,7 +358,7 @@ bool Man::StartDoorLockAction(Object& building, int32_t door, bool lock) {
 
 void Man::SetBowDrawState(int32_t state) {
   bowDrawing = state == 1 || state == 3;
-  const WeaponMode mode = CurrentContextWeaponSteps().CurrentMode(*this);
+  const WeaponModePtr mode = CurrentContextWeaponSteps().CurrentMode(*this);
   if (mode.IsValid()) {
     if (state == 1) {
       CurrentContextWeaponSteps().SetDrawing(*this, mode, true);

@@ -43,7 +43,7 @@ void ManActionSteps::SpillBlood(Man&) { VORN_MAN_STEP_STAND_IN("SpillBlood"); }
 void ManActionSteps::CloseVehicleDoor(Man&, int32_t) { VORN_MAN_STEP_STAND_IN("CloseVehicleDoor"); }
 void ManActionSteps::RecomputeAdjustments(Man&) { VORN_MAN_STEP_STAND_IN("RecomputeAdjustments"); }
 
-void ManActionSteps::FireRequest(Man&, const WeaponMode&) { VORN_MAN_STEP_STAND_IN("FireRequest"); }
+void ManActionSteps::FireRequest(Man&, const WeaponModePtr&) { VORN_MAN_STEP_STAND_IN("FireRequest"); }
 bool ManActionSteps::MayUseOptics(Man&) { return false; }
 bool ManActionSteps::StartMeleeAttack(Man&, bool) {
   VORN_MAN_STEP_STAND_IN("StartMeleeAttack");

@@ -43,7 +43,7 @@ class ManActionSteps {
   // Aim, lean, shake and hunch are recomputed.
   virtual void RecomputeAdjustments(Man& man);
   // The character's fire request with the mode.
-  virtual void FireRequest(Man& man, const WeaponMode& mode);
+  virtual void FireRequest(Man& man, const WeaponModePtr& mode);
   // Whether the character may use optics now.
   virtual bool MayUseOptics(Man& man);
   // The melee attack of a directly controlled character: its definition,

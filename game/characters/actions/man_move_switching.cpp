@@ -9,7 +9,7 @@
 #include "core/diagnostics.h"
 #include "entities/entity_ai.h"
 #include "game/characters/actions/action_contexts.h"
-#include "game/characters/actions/context_weapon_mode.h"
+#include "game/characters/actions/context_weapon_steps.h"
 #include "game/characters/actions/man_action_steps.h"
 #include "game/characters/man/man.h"
 
@@ -232,7 +232,7 @@ bool Man::UpdateBow() {
   using man_move_switching::IsBowContext;
   const bool held = inputDefaultActionHeld;
   if (!held) bowInputLatch = true;
-  const WeaponMode mode = CurrentContextWeaponSteps().CurrentMode(*this);
+  const WeaponModePtr mode = CurrentContextWeaponSteps().CurrentMode(*this);
   const bool bow = mode.IsValid() && CurrentContextWeaponSteps().IsBow(mode);
   bool result = bow;
   if (bowInputLatch && bow) {
@@ -247,7 +247,7 @@ bool Man::UpdateBow() {
         auto* const context = new ActionContextDrawBow();
         context->function = context_function::kBowWindUp;
         context->man = ManLink(this);
-        context->weapon = ContextWeaponMode(mode);
+        context->weapon = mode;
         context->moveId = entry.move;
         QueueMoveOnLayer(entry, context);
       }
@@ -260,7 +260,7 @@ bool Man::UpdateBow() {
         auto* const context = new ActionContextDrawBow();
         context->function = release ? context_function::kBowRelease : context_function::kBowCancel;
         context->man = ManLink(this);
-        context->weapon = ContextWeaponMode(mode);
+        context->weapon = mode;
         context->moveId = entry.move;
         QueueMoveOnLayer(entry, context);
         bowInputLatch = !held;
@@ -279,9 +279,9 @@ void Man::ProcessFireInput() {
   if (UpdateBow() || ProcessMeleeInput()) return;
   if (inputDefaultAction) fireRequested = true;
   if (!fireRequested || IsDead() || IsUpsideDown()) return;
-  const WeaponMode mode = CurrentContextWeaponSteps().CurrentMode(*this);
+  const WeaponModePtr mode = CurrentContextWeaponSteps().CurrentMode(*this);
   if (!mode.IsValid()) return;
-  const bool automatic = CurrentContextWeaponSteps().FiresWhileHeld(mode) && !mode.weapon->IsDestroyed() &&
+  const bool automatic = CurrentContextWeaponSteps().FiresWhileHeld(mode) && !mode.GetWeapon()->IsDestroyed() &&
                          CurrentContextWeaponSteps().HasCartridge(mode);
   if (automatic ? inputDefaultActionHeld : inputDefaultAction) CurrentManActionSteps().FireRequest(*this, mode);
 }
@@ -319,7 +319,7 @@ bool Man::ProcessMeleeInput() {
   if (!IsRealPlayer()) return closeRangeActive;
   steps.MeleeAttackHit(*this);
   if (busy || !held) return closeRangeActive;
-  const WeaponMode mode = CurrentContextWeaponSteps().CurrentMode(*this);
+  const WeaponModePtr mode = CurrentContextWeaponSteps().CurrentMode(*this);
   if (mode.IsValid() && CurrentContextWeaponSteps().HasMuzzleType(mode)) return closeRangeActive;
   if (suicide == 2) steps.CommitSuicide(*this);
   return steps.StartMeleeAttack(*this, startAllowed);

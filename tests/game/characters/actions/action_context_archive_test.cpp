@@ -134,6 +134,34 @@ TEST(ActionContextArchive, AReloadSavesOnlyItsTypeFunctionAndTheKeysOffTheirDefa
   EXPECT_EQ(second.Names(), (std::vector<std::string>{"type", "function", "started", "time", "chamber", "limit"}));
 }
 
+// Saved games keep the weapon mode as the member class "weapon" with
+// "weapon" (the link), "muzzle" and "mode"; a link to nothing loads null.
+TEST(ActionContextArchive, AnOldRecordsWeaponModeLoadsAndSavesUnderTheSameKeys) {
+  ContextFile old(R"(type = "Reload"; function = 2;
+                     class weapon { class weapon { oid = 987654; }; muzzle = 1; mode = 2; };)");
+  const Ref<ActionContextBase> loaded = old.Load();
+  auto* const reload = dynamic_cast<ActionContextReload*>(loaded.Get());
+  ASSERT_NE(reload, nullptr);
+  EXPECT_EQ(reload->weapon.muzzle, 1);
+  EXPECT_EQ(reload->weapon.mode, 2);
+  EXPECT_EQ(reload->weapon.GetWeapon(), nullptr) << "the id names no object";
+  EXPECT_FALSE(reload->weapon.IsValid());
+
+  SavedContext saved(*reload);
+  ASSERT_EQ(saved.result, LSOK);
+  EXPECT_EQ(saved.Names(), (std::vector<std::string>{"type", "function", "weapon"}));
+  ParamClass& weapon = *saved.Keys().FindEntry("weapon")->GetClassInterface();
+  EXPECT_EQ(weapon.FindEntry("muzzle")->GetInt(), 1);
+  EXPECT_EQ(weapon.FindEntry("mode")->GetInt(), 2);
+
+  // A bow context without "weapon" loads the empty mode.
+  ContextFile bare(R"(type = "drawbow"; function = 7; moveid = 3;)");
+  const Ref<ActionContextBase> bow = bare.Load();
+  auto* const drawBow = dynamic_cast<ActionContextDrawBow*>(bow.Get());
+  ASSERT_NE(drawBow, nullptr);
+  EXPECT_TRUE(drawBow->weapon.IsDefault());
+}
+
 TEST(ActionContextArchive, EachCreatableClassLoadsBackWhatItSaved) {
   ActionContextDefault visual;
   visual.function = 16;

@@ -200,7 +200,7 @@ TEST_F(ManActionsTest, AReloadFollowsTheWeaponAndAFinishedOneDoesNotReloadAgain)
   const auto reloadContext = [&] {
     Ref<ActionContextReload> reload = new ActionContextReload(man_.Get(), 1.0f, true, 4);
     reload->function = 2;
-    reload->weapon = ContextWeaponMode(WeaponMode{man_.Get(), 0, 0});
+    reload->weapon = WeaponModePtr(man_.Get(), 0, 0);
     return reload;
   };
   const Ref<ActionContextReload> plain = reloadContext();

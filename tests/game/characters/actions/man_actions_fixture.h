@@ -8,7 +8,7 @@
 
 #include "entities/entity_network.h"
 #include "game/characters/actions/action_contexts.h"
-#include "game/characters/actions/context_weapon_mode.h"
+#include "game/characters/actions/context_weapon_steps.h"
 #include "game/characters/actions/man_action_steps.h"
 #include "objects/object_network.h"
 #include "tests/game/characters/man/man_type_fixture.h"
@@ -25,7 +25,7 @@ class RecordedManSteps final : public ManActionSteps {
   void ChangeHandItem(Man&, EntityAI&) override { calls.push_back("change hand item"); }
   void RecomputeAdjustments(Man&) override { calls.push_back("adjustments"); }
   void SpillBlood(Man&) override { calls.push_back("blood"); }
-  void FireRequest(Man&, const WeaponMode&) override { calls.push_back("fire"); }
+  void FireRequest(Man&, const WeaponModePtr&) override { calls.push_back("fire"); }
   void KeepWeaponRaised(Man&) override { calls.push_back("keep raised"); }
   void MeleeAttackHit(Man&) override { calls.push_back("melee hit"); }
   std::vector<std::string> calls;
@@ -38,22 +38,22 @@ class RecordedWeaponSteps final : public ContextWeaponSteps {
  public:
   RecordedWeaponSteps() : previous_(InstallContextWeaponSteps(this)) {}
   ~RecordedWeaponSteps() override { InstallContextWeaponSteps(previous_); }
-  void ReloadMuzzle(Man&, const WeaponMode&, bool chamber, int32_t limit) override {
+  void ReloadMuzzle(Man&, const WeaponModePtr&, bool chamber, int32_t limit) override {
     calls.push_back("reload " + std::to_string(chamber) + " " + std::to_string(limit));
   }
-  void StartReload(Man&, const WeaponMode&) override { calls.push_back("start reload"); }
-  float ReloadPhase(Man&, const WeaponMode&, float phase, bool& finished, float, bool, int32_t) override {
+  void StartReload(Man&, const WeaponModePtr&) override { calls.push_back("start reload"); }
+  float ReloadPhase(Man&, const WeaponModePtr&, float phase, bool& finished, float, bool, int32_t) override {
     finished = finishAt >= 0.0f && phase >= finishAt;
     return phase;
   }
-  bool IsBow(const WeaponMode&) const override { return bow; }
-  WeaponMode CurrentMode(const Man& character) const override { return current; }
-  void SetDrawing(Man&, const WeaponMode&, bool drawing) override { calls.push_back(drawing ? "draw" : "undraw"); }
-  void Fire(Man&, const WeaponMode&) override { calls.push_back("fire"); }
+  bool IsBow(const WeaponModePtr&) const override { return bow; }
+  WeaponModePtr CurrentMode(const Man& character) const override { return current; }
+  void SetDrawing(Man&, const WeaponModePtr&, bool drawing) override { calls.push_back(drawing ? "draw" : "undraw"); }
+  void Fire(Man&, const WeaponModePtr&) override { calls.push_back("fire"); }
   std::vector<std::string> calls;
   float finishAt = -1.0f;
   bool bow = false;
-  WeaponMode current;
+  WeaponModePtr current;
 
  private:
   ContextWeaponSteps* previous_;

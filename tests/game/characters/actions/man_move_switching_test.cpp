@@ -251,7 +251,7 @@ class BowTest : public ManActionsTest {
  protected:
   BowTest() {
     weapons_.bow = true;
-    weapons_.current = WeaponMode{man_.Get(), 0, 0};
+    weapons_.current = WeaponModePtr(man_.Get(), 0, 0);
     man_->weaponRaised = true;
   }
   // The last queued request's context kind; -1 for none.
@@ -316,7 +316,7 @@ TEST_F(BowTest, AFiredBowReleaseEndsTheDraw) {
   const Ref<ActionContextDrawBow> release = new ActionContextDrawBow();
   release->function = 8;
   release->man = ManLink(man_.Get());
-  release->weapon = ContextWeaponMode(weapons_.current);
+  release->weapon = weapons_.current;
   release->OnStart();
   release->OnStart();
   man_->PerformContext(release.Get());

@@ -43,6 +43,15 @@ MoveQueue::MoveQueue(int32_t defaultUpDegree)
     : defaultUpDegree_(defaultUpDegree), upDegreeChangeTime_(GlobalGameTime.SubSeconds(5.0f)) {}
 
 bool MoveQueue::SetTarget(MoveState& state, const MovesTypeBase& type, bool& changed, MoveRequest request) {
+  DroppedContexts noted;
+  NoteContext(noted, request.context);
+  NoteQueuedContexts(noted, false);
+  const bool planned = PlanTarget(state, type, changed, std::move(request));
+  CancelDropped(noted, state);
+  return planned;
+}
+
+bool MoveQueue::PlanTarget(MoveState& state, const MovesTypeBase& type, bool& changed, MoveRequest request) {
   changed = false;
   const int32_t wanted = request.move;
   if (wanted == state.primary.move) {
@@ -89,6 +98,8 @@ void MoveQueue::SetPrimaryMove(MoveState& state, const MovesTypeBase& type, Move
 }
 
 void MoveQueue::Reset(MoveState& state, const MovesTypeBase& type, MoveRequest request) {
+  DroppedContexts noted;
+  NoteQueuedContexts(noted, true);
   path_.Clear();
   Ref<ActionContextBase> context = request.context;
   const int32_t move = request.move;
@@ -103,9 +114,12 @@ void MoveQueue::Reset(MoveState& state, const MovesTypeBase& type, MoveRequest r
   state.finished = false;
   pendingFinish_ = MoveRequest();
   waitingFinish_.Clear();
+  CancelDropped(noted, state);
 }
 
 void MoveQueue::SwitchMove(MoveState& state, int32_t move, Ref<ActionContextBase> context) {
+  DroppedContexts noted;
+  NoteQueuedContexts(noted, false);
   state.primary.SetMove(MoveRequest(move, context), true);
   state.primary.time = 0.0f;
   state.primary.dtime = 0.0f;
@@ -117,6 +131,7 @@ void MoveQueue::SwitchMove(MoveState& state, int32_t move, Ref<ActionContextBase
   state.primaryFactor = 1.0f;
   state.blendProgress = 1.0f;
   state.finished = false;
+  CancelDropped(noted, state);
 }
 
 void MoveQueue::SetInitialMove(MoveState& state, MoveRequest request) {
@@ -220,8 +235,62 @@ void MoveQueue::NotifyFinishRequest(MovesOwner* owner) {
 }
 
 void MoveQueue::ClearFinishRequests() {
+  DroppedContexts noted;
+  NoteContext(noted, pendingFinish_.context);
+  for (const MoveRequest& request : waitingFinish_) NoteContext(noted, request.context);
   pendingFinish_ = MoveRequest();
   waitingFinish_.Clear();
+  for (const Ref<ActionContextBase>& context : noted) context->OnCancel();
+}
+
+void MoveQueue::CancelFinishRequest() {
+  Ref<ActionContextBase> cancelled;
+  if (pendingFinish_.context) {
+    cancelled = std::move(pendingFinish_.context);
+    pendingFinish_ = MoveRequest();
+  } else {
+    for (int i = 0; i < waitingFinish_.Size(); ++i) {
+      if (!waitingFinish_[i].context) continue;
+      cancelled = std::move(waitingFinish_[i].context);
+      waitingFinish_.Delete(i);
+      break;
+    }
+  }
+  if (cancelled && !cancelled->performed) cancelled->OnCancel();
+}
+
+void MoveQueue::NoteContext(DroppedContexts& noted, const Ref<ActionContextBase>& context) {
+  if (!context || context->performed) return;
+  for (const Ref<ActionContextBase>& known : noted) {
+    if (known.Get() == context.Get()) return;
+  }
+  noted.push_back(context);
+}
+
+void MoveQueue::NoteQueuedContexts(DroppedContexts& noted, bool finishRequests) const {
+  for (const MoveRequest& request : path_) NoteContext(noted, request.context);
+  if (!finishRequests) return;
+  NoteContext(noted, pendingFinish_.context);
+  for (const MoveRequest& request : waitingFinish_) NoteContext(noted, request.context);
+}
+
+bool MoveQueue::Holds(const MoveState& state, const ActionContextBase* context) const {
+  if (state.primary.context.Get() == context || state.secondary.context.Get() == context) return true;
+  if (pendingFinish_.context.Get() == context) return true;
+  for (const MoveRequest& request : path_) {
+    if (request.context.Get() == context) return true;
+  }
+  for (const MoveRequest& request : waitingFinish_) {
+    if (request.context.Get() == context) return true;
+  }
+  return false;
+}
+
+void MoveQueue::CancelDropped(DroppedContexts& noted, const MoveState& state) const {
+  if (noted.empty()) return;
+  for (const Ref<ActionContextBase>& context : noted) {
+    if (!context->performed && !Holds(state, context.Get())) context->OnCancel();
+  }
 }
 
 void MoveQueue::NotifyPrimaryContext(MoveState& state, MovesOwner* owner) {

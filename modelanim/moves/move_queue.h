@@ -5,6 +5,7 @@
 // animations make. One per layer of a character.
 
 #include <cstdint>
+#include <vector>
 
 #include "banks/streams/load_save_error.h"
 #include "core/containers/array_allocators.h"
@@ -60,12 +61,15 @@ class MoveQueue {
   explicit MoveQueue(int32_t defaultUpDegree);
 
   // Asks for a move; false when it cannot be reached or the primary is
-  // terminal. changed tells whether the planned path changed.
+  // terminal. changed tells whether the planned path changed. A queued
+  // request the new plan leaves out, and a refused one, is cancelled.
   bool SetTarget(MoveState& state, const MovesTypeBase& type, bool& changed, MoveRequest request);
   // One simulation step of dt seconds.
   bool Advance(MoveState& state, const MovesTypeBase& type, float dt, float speedFactor,
                MoveStepResult& result, bool& passedEnd, bool useStepBlending, MovesOwner* owner);
   void SetPrimaryMove(MoveState& state, const MovesTypeBase& type, MoveRequest request);
+  // Both switch at once: the queued requests are cancelled (Reset's
+  // pending and waiting ones too).
   void Reset(MoveState& state, const MovesTypeBase& type, MoveRequest request);
   void SwitchMove(MoveState& state, int32_t move, Ref<ActionContextBase> context);
   void SetInitialMove(MoveState& state, MoveRequest request);
@@ -83,7 +87,11 @@ class MoveQueue {
   void AddFinishRequest(MoveRequest request);
   void UpdateFinishRequests();
   void NotifyFinishRequest(MovesOwner* owner);
+  // Cancels the pending and waiting requests.
   void ClearFinishRequests();
+  // Cancels and removes the pending request's context or, without one,
+  // the first waiting request that has one.
+  void CancelFinishRequest();
   // Drops the pending request alone (its context is released).
   void ClearPendingFinishRequest() { pendingFinish_ = MoveRequest(); }
   void NotifyPrimaryContext(MoveState& state, MovesOwner* owner);
@@ -123,6 +131,14 @@ class MoveQueue {
   const MoveInfoBase* Info(const MovesTypeBase& type, int32_t move) const {
     return type.GetEffectiveInfo(move, animSubclass_);
   }
+  using DroppedContexts = std::vector<Ref<ActionContextBase>>;
+  bool PlanTarget(MoveState& state, const MovesTypeBase& type, bool& changed, MoveRequest request);
+  static void NoteContext(DroppedContexts& noted, const Ref<ActionContextBase>& context);
+  void NoteQueuedContexts(DroppedContexts& noted, bool finishRequests) const;
+  bool Holds(const MoveState& state, const ActionContextBase* context) const;
+  // Each noted context the layer no longer holds hears OnCancel, once the
+  // layer is in its new state: a cancel may ask for a move of its own.
+  void CancelDropped(DroppedContexts& noted, const MoveState& state) const;
   // Step 1 of an advance; answers whether a cut forces the answer true,
   // and tells the step blending about a cut.
   bool ChooseTransition(MoveState& state, const MovesTypeBase& type, bool& stepCut);

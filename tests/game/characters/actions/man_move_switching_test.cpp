@@ -30,6 +30,28 @@ TEST_F(ManActionsTest, SwitchingWithNoActionPlaysDefaultAliveAndDieDead) {
   EXPECT_EQ(Moves().primary.move, Id("SaluteMove")) << "names without case";
 }
 
+// The activity whose move a context carries hears each animation event.
+class HeardActivity final : public EntityActivity {
+ public:
+  bool Simulate(Entity&, float, int32_t) override { return true; }
+  void OnAnimationEvent(int32_t state) override { heard.push_back(state); }
+  std::vector<int32_t> heard;
+};
+
+TEST_F(ManActionsTest, AnActivitysQueuedMoveDroppedByASwitchTellsTheActivityItWasCancelled) {
+  RecordedManSteps steps;
+  HeardActivity activity;
+  const Ref<ActionContextAnimation> context = new ActionContextAnimation(&activity, 1);
+  ASSERT_TRUE(man_->QueueMove(man_->GetActionEntry(ManAction::Salute), context.Get(), false));
+  ASSERT_TRUE(Queued(1));
+  EXPECT_TRUE(activity.heard.empty()) << "not started yet";
+  man_->SwitchToAction(0.0f, -1);
+  EXPECT_EQ(activity.heard, std::vector<int32_t>{1}) << "the cancel event, once";
+  EXPECT_FALSE(Queued(1));
+  man_->SwitchToAction(0.0f, -1);
+  EXPECT_EQ(activity.heard, std::vector<int32_t>{1});
+}
+
 TEST_F(ManActionsTest, ASwitchResetsThePostureStateAndKeepsTheAim) {
   RecordedManSteps steps;
   man_->tired = 0.7f;

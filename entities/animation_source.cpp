@@ -150,6 +150,7 @@ bool AnimationSourceUser::Animate(Entity& entity, float deltaT) const {
 void AnimationSourceSet::Clear() {
   byAnimation_.Clear();
   distinct_.Clear();
+  steppedOneByOne_.Clear();
   parents_.Clear();
   userCount_ = 0;
 }
@@ -183,6 +184,7 @@ void AnimationSourceSet::Build(EntityType& type, const AnimationHolder* animatio
   }
   byAnimation_.Realloc(byAnimation_.Size());
   distinct_.Realloc(distinct_.Size());
+  steppedOneByOne_ = distinct_;
   // The skeleton's parents by index, so that posing does not look each
   // parent up by name.
   const LODShape* const model = type.GetShape();
@@ -190,6 +192,14 @@ void AnimationSourceSet::Build(EntityType& type, const AnimationHolder* animatio
     const SkeletonSource& skeleton = *model->skeletonSource;
     parents_.Resize(skeleton.BoneCount());
     for (int32_t bone = 0; bone < parents_.Size(); ++bone) parents_[bone] = skeleton.ParentIndex(bone);
+  }
+}
+
+void AnimationSourceSet::StepInBlock(const AnimationSource& source) {
+  for (int32_t i = 0; i < steppedOneByOne_.Size(); ++i) {
+    if (steppedOneByOne_[i].Get() != &source) continue;
+    steppedOneByOne_.Delete(i);
+    return;
   }
 }
 

@@ -179,6 +179,11 @@ class AnimationSourceSet {
 
   const AutoArray<Ref<AnimationSource>>& ByAnimation() const { return byAnimation_; }
   const AutoArray<Ref<AnimationSource>>& Distinct() const { return distinct_; }
+  // The distinct sources the entity's step animates one at a time: all of
+  // them but those their type steps together as one block.
+  const AutoArray<Ref<AnimationSource>>& SteppedOneByOne() const { return steppedOneByOne_; }
+  // Leaves the source to its type's block step.
+  void StepInBlock(const AnimationSource& source);
   int32_t UserCount() const { return userCount_; }
   // The next user index, handed out.
   int32_t TakeUserIndex() { return userCount_++; }
@@ -189,6 +194,7 @@ class AnimationSourceSet {
   AutoArray<int32_t> parents_;
   AutoArray<Ref<AnimationSource>> byAnimation_;
   AutoArray<Ref<AnimationSource>> distinct_;
+  AutoArray<Ref<AnimationSource>> steppedOneByOne_;
   int32_t userCount_ = 0;
 };
 

@@ -80,7 +80,8 @@ bool Entity::AnimateControllers(float deltaT, int32_t) {
   const EntityType* const type = GetEntityType();
   bool moved = false;
   if (type != nullptr) {
-    for (const Ref<AnimationSource>& source : type->AnimationSources().Distinct()) {
+    moved = type->AnimateSourceBlocks(*this, deltaT);
+    for (const Ref<AnimationSource>& source : type->AnimationSources().SteppedOneByOne()) {
       if (source->Animate(*this, deltaT)) moved = true;
     }
   }

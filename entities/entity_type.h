@@ -210,6 +210,12 @@ class EntityType : public ObjectType, public LODShapeLoadHandler, public TLinkBi
   // The next phase slot, for a source a derived type makes itself.
   int32_t TakeAnimationUserIndex() { return animationSources_.TakeUserIndex(); }
   const AnimationSourceSet& AnimationSources() const { return animationSources_; }
+  // The sources the type steps together for one of its entities, before
+  // the entity steps the others one at a time; whether any moved.
+  virtual bool AnimateSourceBlocks(Entity&, float) const { return false; }
+  // Takes the source out of the one-at-a-time step: the type's block step
+  // moves it.
+  void StepAnimationSourceInBlock(const AnimationSource& source) { animationSources_.StepInBlock(source); }
   const AnimationHolder* ModelAnimationHolder() const;
   const AutoArray<HitPoint>& HitPoints() const { return hitPoints_; }
   const HitPoint& GetHitPoint(int32_t index) const { return hitPoints_[index]; }

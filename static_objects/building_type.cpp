@@ -70,13 +70,24 @@ Ref<AnimationSource> BuildingType::GetAnimationSource(const AnimationType& anima
   return EntityAIType::GetAnimationSource(animation, word);
 }
 
+bool BuildingType::AnimateSourceBlocks(Entity& entity, float deltaT) const {
+  return doorBlock_.Step(entity.CurrentState().AnimationStates(), deltaT);
+}
+
 void BuildingType::DeinitShape() {
   EntityAIType::DeinitShape();
+  doorBlock_.Clear();
   doors_.ResetShape();
 }
 
 void BuildingType::InitShape() {
   EntityAIType::InitShape();
+  doorBlock_.Build(doors_.ActiveSources(AnimationSources()));
+  if (!doorBlock_.Empty()) {
+    for (const AnimationSourceHouseDoor* door : doors_.ActiveSources(AnimationSources())) {
+      StepAnimationSourceInBlock(*door);
+    }
+  }
   LODShape* const model = GetShape();
   if (model == nullptr) return;
   doors_.InitShape(*this, *model);

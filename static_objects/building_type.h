@@ -33,6 +33,9 @@ class BuildingType : public EntityAIType {
   // The door animator steps a house's sources while a door moves; the
   // house's own step would move them a second time.
   bool SkipsAnimationControllers() const override { return true; }
+  // The doors, in one pass when their slots follow one another.
+  bool AnimateSourceBlocks(Entity& entity, float deltaT) const override;
+  const DoorPhaseBlock& DoorBlock() const { return doorBlock_; }
   // Only a house that animates or carries lights or a wind sock keeps its
   // object for the world's life; the others are found again by record.
   // A house with doors keeps its object too: its doors' state lives there.
@@ -65,6 +68,7 @@ class BuildingType : public EntityAIType {
   void ReadLadders(LODShape& model);
 
   std::vector<std::pair<int32_t, int32_t>> ladders_;
+  DoorPhaseBlock doorBlock_;
   float coefInside_ = 0.0f;
   float coefInsideHeur_ = 0.0f;
   bool hasLights_ = false;

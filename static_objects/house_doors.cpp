@@ -19,8 +19,6 @@
 namespace house_doors {
 namespace {
 
-constexpr float kDoorPhaseArrived = 1e-6f;
-
 AnimationPhaseState* DoorPair(Entity& entity, int32_t slot) {
   AutoArray<AnimationPhaseState>& states = entity.CurrentState().AnimationStates();
   return slot >= 0 && slot < states.Size() ? &states[slot] : nullptr;
@@ -144,15 +142,25 @@ bool AnimationSourceHouseDoor::Animate(Entity& entity, float deltaT) const {
   AutoArray<AnimationPhaseState>& states = entity.CurrentState().AnimationStates();
   const int32_t slot = GetUserIndex();
   if (static_cast<uint32_t>(slot) >= static_cast<uint32_t>(states.Size())) return false;
-  AnimationPhaseState& pair = states[slot];
-  const float difference = pair.wanted - pair.phase;
-  if (std::fabs(difference) >= house_doors::kDoorPhaseArrived && std::isfinite(pair.phase)) {
-    const float step = std::max(deltaT, 0.0f) * speed_;
-    pair.phase += std::clamp(difference, -step, step);
-    return true;
+  return house_doors::StepDoorPhase(states[slot], std::max(deltaT, 0.0f) * speed_);
+}
+
+void DoorPhaseBlock::Build(const std::vector<const AnimationSourceHouseDoor*>& sources) {
+  speeds_.clear();
+  firstSlot_ = 0;
+  if (sources.empty()) return;
+  std::vector<const AnimationSourceHouseDoor*> bySlot = sources;
+  std::sort(bySlot.begin(), bySlot.end(), [](const AnimationSourceHouseDoor* a, const AnimationSourceHouseDoor* b) {
+    return a->GetUserIndex() < b->GetUserIndex();
+  });
+  const int32_t first = bySlot.front()->GetUserIndex();
+  if (first < 0) return;
+  for (size_t i = 0; i < bySlot.size(); ++i) {
+    if (bySlot[i]->GetUserIndex() != first + static_cast<int32_t>(i)) return;
   }
-  pair.phase = pair.wanted;
-  return false;
+  firstSlot_ = first;
+  speeds_.reserve(bySlot.size());
+  for (const AnimationSourceHouseDoor* source : bySlot) speeds_.push_back(source->Speed());
 }
 
 // --- the type's doors ---------------------------------------------------------------------------
@@ -274,6 +282,21 @@ int32_t DoorsConfig::FindBySlot(int32_t slot) const {
     if (doors_[i].source != nullptr && doors_[i].source->GetUserIndex() == slot) return static_cast<int32_t>(i);
   }
   return -1;
+}
+
+std::vector<const AnimationSourceHouseDoor*> DoorsConfig::ActiveSources(const AnimationSourceSet& sources) const {
+  // A door's source outlives a model unloaded and loaded again; only the
+  // ones the present set holds are stepped.
+  std::vector<const AnimationSourceHouseDoor*> active;
+  for (const DoorConfig& door : doors_) {
+    if (door.source == nullptr) continue;
+    for (const Ref<AnimationSource>& source : sources.Distinct()) {
+      if (source.Get() != door.source.Get()) continue;
+      active.push_back(door.source.Get());
+      break;
+    }
+  }
+  return active;
 }
 
 bool DoorsConfig::CollectPhysicalBones(PhysicalBones& bones) const {

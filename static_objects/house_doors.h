@@ -6,6 +6,8 @@
 // closed (0) and open (1). Doors whose "initPhase" lies above 0.5 close at
 // phase 1: their written phase is 1 minus the open amount.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,6 +16,7 @@
 #include "config/param_entry_ptr.h"
 #include "core/math/vector3.h"
 #include "entities/animation_source.h"
+#include "entities/entity_visual_state.h"
 #include "objects/physical_bones.h"
 #include "objects/sound_scene.h"
 
@@ -29,6 +32,25 @@ float EasedDoorPhase(float phase);
 // "initOpened" 1 always, at 0 never, between by a hash of the index and the
 // id, so the same doors start open on every start.
 bool DoorStartsOpen(int32_t doorIndex, int64_t objectId, float initOpened);
+
+namespace house_doors {
+
+// Closer than this a door has arrived: it takes its wanted phase.
+inline constexpr float kDoorPhaseArrived = 1e-6f;
+
+// One door's phase moved toward its wanted phase by at most the step;
+// whether it is still moving.
+inline bool StepDoorPhase(AnimationPhaseState& pair, float step) {
+  const float difference = pair.wanted - pair.phase;
+  if (std::fabs(difference) >= kDoorPhaseArrived && std::isfinite(pair.phase)) {
+    pair.phase += std::clamp(difference, -step, step);
+    return true;
+  }
+  pair.phase = pair.wanted;
+  return false;
+}
+
+}  // namespace house_doors
 
 class AnimationSourceHouseDoor final : public AnimationSourceUserBase {
  public:
@@ -60,6 +82,40 @@ class AnimationSourceHouseDoor final : public AnimationSourceUserBase {
   float initPhase_;
   int32_t doorIndex_;
   float initOpened_;
+};
+
+// A type's doors whose phase slots follow one another: a building steps
+// them all in one pass over its slice of phase pairs, each as its own
+// source would, instead of one call per door through the source.
+class DoorPhaseBlock {
+ public:
+  // The block of those sources (any order) when their slots are
+  // consecutive; empty otherwise, and the sources step one at a time.
+  void Build(const std::vector<const AnimationSourceHouseDoor*>& sources);
+  void Clear() { speeds_.clear(); }
+  bool Empty() const { return speeds_.empty(); }
+  int32_t FirstSlot() const { return firstSlot_; }
+  int32_t Count() const { return static_cast<int32_t>(speeds_.size()); }
+
+  // Whether any door is still moving. Slots past the entity's states are
+  // left alone, as a door source leaves a slot it does not find.
+  bool Step(AutoArray<AnimationPhaseState>& states, float deltaT) const {
+    const int32_t end = std::min(firstSlot_ + Count(), states.Size());
+    if (end <= firstSlot_) return false;
+    AnimationPhaseState* const pairs = states.Data() + firstSlot_;
+    const float* const speeds = speeds_.data();
+    const float elapsed = std::max(deltaT, 0.0f);
+    bool moving = false;
+    for (int32_t i = 0; i < end - firstSlot_; ++i) {
+      moving |= house_doors::StepDoorPhase(pairs[i], elapsed * speeds[i]);
+    }
+    return moving;
+  }
+
+ private:
+  int32_t firstSlot_ = 0;
+  // One speed per slot from the first.
+  std::vector<float> speeds_;
 };
 
 struct DoorConfig {
@@ -104,6 +160,8 @@ class DoorsConfig {
   // Every door's components and hinges, for a house whose doors are
   // physical bodies; false when no door has a hinge.
   bool CollectPhysicalBones(PhysicalBones& bones) const;
+  // The doors' sources that are among the type's sources, in door order.
+  std::vector<const AnimationSourceHouseDoor*> ActiveSources(const AnimationSourceSet& sources) const;
 
  private:
   ParamEntryPtr doorsClass_;

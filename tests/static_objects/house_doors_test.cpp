@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -216,6 +218,97 @@ TEST_F(HouseDoorsTest, TheTypeReadsBothDoorsWithSourcesHitPointsAndSpeeds) {
     const Vector3 at = house->DoorPosition(door);
     EXPECT_NEAR(at.x, leaf.x, 0.01f) << door;
     EXPECT_NEAR(at.z, leaf.z, 0.01f) << door;
+  }
+}
+
+TEST(DoorPhaseBlock, FormsOnlyOverDoorSlotsThatFollowOneAnother) {
+  const auto door = [](int32_t slot, float period) {
+    return Ref<AnimationSourceHouseDoor>(new AnimationSourceHouseDoor(RString("d"), slot, period, 0.0f, 0, 0.0f));
+  };
+  const Ref<AnimationSourceHouseDoor> at1 = door(1, 2.0f);
+  const Ref<AnimationSourceHouseDoor> at2 = door(2, 4.0f);
+  const Ref<AnimationSourceHouseDoor> at4 = door(4, 1.0f);
+  const Ref<AnimationSourceHouseDoor> at0 = door(0, 1.0f);
+  const Ref<AnimationSourceHouseDoor> none = door(-1, 1.0f);
+  DoorPhaseBlock block;
+  // Given in any order, the speeds follow the slots.
+  block.Build({at2.Get(), at1.Get()});
+  ASSERT_EQ(block.Count(), 2);
+  EXPECT_EQ(block.FirstSlot(), 1);
+  AutoArray<AnimationPhaseState> states;
+  states.Resize(3);
+  for (AnimationPhaseState& pair : states) pair.wanted = 1.0f;
+  EXPECT_TRUE(block.Step(states, 1.0f));
+  EXPECT_FLOAT_EQ(states[0].phase, 0.0f);
+  EXPECT_FLOAT_EQ(states[1].phase, 0.5f);
+  EXPECT_FLOAT_EQ(states[2].phase, 0.25f);
+  // A gap or a slot that is none leaves the doors to step one at a time.
+  const std::vector<std::vector<const AnimationSourceHouseDoor*>> apart = {
+      {at1.Get(), at4.Get()}, {none.Get(), at0.Get()}, {}};
+  for (const auto& sources : apart) {
+    block.Build(sources);
+    EXPECT_TRUE(block.Empty()) << sources.size();
+    EXPECT_FALSE(block.Step(states, 1.0f));
+  }
+}
+
+TEST(DoorPhaseBlock, LeavesSlotsPastTheStatesAlone) {
+  const Ref<AnimationSourceHouseDoor> first(new AnimationSourceHouseDoor(RString("a"), 1, 1.0f, 0.0f, 0, 0.0f));
+  const Ref<AnimationSourceHouseDoor> second(new AnimationSourceHouseDoor(RString("b"), 2, 1.0f, 0.0f, 1, 0.0f));
+  DoorPhaseBlock block;
+  block.Build({first.Get(), second.Get()});
+  AutoArray<AnimationPhaseState> states;
+  states.Resize(2);
+  states[1].wanted = 1.0f;
+  EXPECT_TRUE(block.Step(states, 0.25f));
+  EXPECT_FLOAT_EQ(states[1].phase, 0.25f);
+  states.Resize(1);
+  states[0].wanted = 1.0f;
+  EXPECT_FALSE(block.Step(states, 0.25f));
+  EXPECT_FLOAT_EQ(states[0].phase, 0.0f);
+}
+
+// The house's type steps both doors in one pass; every phase it leaves is
+// the one each door's own source leaves, bit for bit.
+TEST_F(HouseDoorsTest, TheTypesBlockStepMovesEachDoorAsItsOwnSourceWould) {
+  Building* const blocked = House("Land_house", -5);
+  Building* const oneByOne = House("Land_house", -6);
+  ASSERT_NE(blocked, nullptr);
+  ASSERT_NE(oneByOne, nullptr);
+  const BuildingType& type = *blocked->GetBuildingType();
+  ASSERT_EQ(type.DoorBlock().Count(), 2);
+  for (const Ref<AnimationSource>& source : type.AnimationSources().SteppedOneByOne()) {
+    EXPECT_LT(type.Doors().FindBySlot(source->GetUserIndex()), 0) << source->GetName().CStr();
+  }
+  struct Case {
+    const char* what;
+    float phase, wanted, deltaT;
+  };
+  const float inf = std::numeric_limits<float>::infinity();
+  const Case cases[] = {
+      {"opening", 0.0f, 1.0f, 0.1f},          {"closing", 0.8f, 0.0f, 0.3f},
+      {"arriving", 0.95f, 1.0f, 0.5f},        {"within a millionth", 0.5f, 0.5000005f, 0.1f},
+      {"no time", 0.2f, 1.0f, 0.0f},          {"time backwards", 0.2f, 1.0f, -1.0f},
+      {"phase no number", NAN, 1.0f, 0.1f},   {"phase infinite", inf, 0.0f, 0.1f},
+      {"wanted no number", 0.3f, NAN, 0.1f},  {"long step", 0.1f, 0.9f, 100.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (Building* house : {blocked, oneByOne}) {
+      for (AnimationPhaseState& pair : house->CurrentState().AnimationStates()) {
+        pair.phase = c.phase;
+        pair.wanted = c.wanted;
+      }
+    }
+    const bool blockMoving = type.AnimateSourceBlocks(*blocked, c.deltaT);
+    bool sourcesMoving = false;
+    for (int32_t door = 0; door < 2; ++door) sourcesMoving |= Source(*oneByOne, door).Animate(*oneByOne, c.deltaT);
+    EXPECT_EQ(blockMoving, sourcesMoving);
+    for (int32_t door = 0; door < 2; ++door) {
+      const float ours = Current(*blocked, door);
+      const float theirs = Current(*oneByOne, door);
+      EXPECT_EQ(std::memcmp(&ours, &theirs, sizeof(float)), 0) << door << ": " << ours << " against " << theirs;
+    }
   }
 }
 

@@ -1,6 +1,14 @@
 #include "game/weapons/weapon_items.h"
 
+#include <cstring>
+
+#include "config/param_class.h"
+#include "config/param_entry.h"
+#include "entities/vehicle_type_bank.h"
+#include "game/inventory/magazine_type.h"
 #include "game/weapons/weapon.h"
+#include "game/weapons/weapon_mode_type.h"
+#include "game/weapons/weapons_state_ops.h"
 #include "objects/object_network.h"
 
 namespace weapon_items {
@@ -11,8 +19,45 @@ const Weapon* WeaponOf(const EntityAI& item) {
   return item.IsKindOf(NetworkObjectKind::Weapon) ? static_cast<const Weapon*>(&item) : nullptr;
 }
 
+// The bank's type of a class the root declares; config names are outside
+// input and may name anything.
+Ref<EntityType> BankTypeInRoot(const char* root, const char* className) {
+  constexpr size_t kLongestClassName = 255;
+  if (className == nullptr || *className == '\0' || std::strlen(className) > kLongestClassName) return Ref<EntityType>();
+  const ParamEntryPtr declared = GVehicleTypeBank().Config().FindEntry(root);
+  if (!declared || !declared->IsClass() || !declared->FindEntryNoInheritance(className).IsValid()) {
+    return Ref<EntityType>();
+  }
+  return Ref<EntityType>(GVehicleTypeBank().New(className));
+}
+
 }  // namespace
 }  // namespace weapon_items
+
+Ref<EntityType> GameWeaponItems::FindWeaponType(const char* className) const {
+  return weapon_items::BankTypeInRoot("CfgWeapons", className);
+}
+
+Ref<EntityType> GameWeaponItems::FindMagazineType(const char* className) const {
+  return weapon_items::BankTypeInRoot("CfgMagazines", className);
+}
+
+std::optional<WeaponMuzzleAnimation> GameWeaponItems::MuzzleAnimationValues(const WeaponModePtr& mode) const {
+  const Muzzle* const muzzle = GetMuzzle(mode);
+  if (muzzle == nullptr) return std::nullopt;
+  WeaponMuzzleAnimation values;
+  values.reload = muzzle->reload;
+  values.magazineReload = muzzle->reloadActionPhase;
+  if (const Magazine* const magazine = GetMagazine(mode)) {
+    WeaponMuzzleAnimation::Magazine& held = values.magazine.emplace();
+    held.reloadTime = magazine->reloadMagazine;
+    held.reloadTimeTotal = magazine->reloadMagazineTotal;
+    held.cartridges = magazine->GetAmmoCount();
+    if (magazine->Type() != nullptr) held.capacity = magazine->Type()->Count();
+  }
+  if (const WeaponModeType* const record = GetModeType(mode)) values.multiplier = record->multiplier;
+  return values;
+}
 
 int32_t GameWeaponItems::CurrentMuzzle(const EntityAI& item) const {
   const Weapon* const weapon = weapon_items::WeaponOf(item);

@@ -3,6 +3,7 @@
 // magazine items: the selected muzzle and mode, whether a muzzle is loaded
 // and whether it takes a magazine.
 
+#include "entities/weapon_animation_sources.h"
 #include "entities/weapons_state.h"
 #include "game/inventory/inventory_moves.h"
 #include "game/inventory/item_suppressor.h"
@@ -14,6 +15,13 @@ class GameWeaponItems final : public WeaponItems {
   int32_t CurrentModeValue(const EntityAI& weapon, int32_t muzzle) const override;
   bool IsLoaded(const EntityAI& weapon, int32_t muzzle) const override;
   bool AcceptsMagazine(const EntityAI& weapon, int32_t muzzle, const EntityAI& magazine) const override;
+  // The type bank's type of a class "CfgWeapons" (or "CfgMagazines")
+  // declares; null for any other name.
+  Ref<EntityType> FindWeaponType(const char* className) const override;
+  Ref<EntityType> FindMagazineType(const char* className) const override;
+  // The mode's muzzle reload and reload-action phase, its magazine's
+  // timers, cartridges and capacity, and the mode's cartridges per shot.
+  std::optional<WeaponMuzzleAnimation> MuzzleAnimationValues(const WeaponModePtr& mode) const override;
 
   // The weapon modes and the weapons state's operations
   // (weapons_state_interface.cpp).

@@ -11,6 +11,8 @@
 #include "entities/entity_world.h"
 #include "entities/person.h"
 #include "entities/proxy_types.h"
+#include "entities/vehicle_type_bank.h"
+#include "entities/weapon_animation_sources.h"
 #include "entities/weapons_state.h"
 #include "exprscript/config_code_compiler.h"
 #include "exprscript/game_state.h"
@@ -373,6 +375,80 @@ TEST_F(WeaponAttachmentsTest, AStoredCharactersRifleComesBackWithItsMagazineAndC
   EXPECT_EQ(backMagazine->GetAmmoCount(), 29);
   EXPECT_EQ(loaded.GetEntityInQuickBar(4), backMagazine);
   loaded.DropHandsLinks();
+}
+
+TEST_F(WeaponAttachmentsTest, TheTypesOfWeaponsAndMagazinesAreFoundOnlyInTheirOwnRoots) {
+  struct ProgramBank {
+    explicit ProgramBank(ParamFile& config) { GVehicleTypeBank().SetConfig(&config); }
+    ~ProgramBank() {
+      GVehicleTypeBank().Clear();
+      GVehicleTypeBank().SetConfig(nullptr);
+    }
+  } bank(config_);
+  const GameWeaponItems items;
+  const std::string overlong(256, 'C');
+  const struct {
+    const char* name;
+    bool weapon;
+    bool magazine;
+  } cases[] = {{"Carbine", true, false}, {"carbine", true, false}, {"SlotMag", false, true},
+               {"Scope", false, false},  {"Nothing", false, false}, {"", false, false},
+               {overlong.c_str(), false, false}};
+  for (const auto& c : cases) {
+    const Ref<EntityType> weapon = items.FindWeaponType(c.name);
+    const Ref<EntityType> magazine = items.FindMagazineType(c.name);
+    EXPECT_EQ(weapon != nullptr, c.weapon) << c.name;
+    EXPECT_EQ(magazine != nullptr, c.magazine) << c.name;
+    if (weapon != nullptr) {
+      EXPECT_EQ(weapon->GetClassName(), RString("Carbine"));
+    }
+  }
+}
+
+TEST_F(WeaponAttachmentsTest, TheHeldWeaponsMuzzleDrivesTheHoldersWeaponSources) {
+  GameWeaponItems items;
+  InstallWeaponItems(&items);
+  ::Weapon& rifle = MakeWeapon("Carbine");
+  ::Magazine& magazine = NewMagazine("SlotMag");
+  magazine.SetAmmoCount(15, nullptr, 0.0f);
+  ASSERT_TRUE(rifle.AddAttachment(magazine, Slot("Magazine")));
+  Person& holder = NewPerson();
+  holder.SetItemInHands(&rifle);
+  const AnimationSourceRevolving cylinder(RString("cylinder"), Ref<EntityType>(Weapon("Carbine")));
+  const AnimationSourceReload bolt(RString("bolt"), Ref<EntityType>(Weapon("Carbine")));
+  const AnimationSourceReloadMagazine loader(RString("loader"), Ref<EntityType>(Weapon("Carbine")));
+  const AnimationSourceReload otherBolt(RString("other"), Ref<EntityType>(Weapon("Twin")));
+  const ObjectVisualState& state = holder.GetVisualState();
+
+  // Half the 30 cartridges left turns the cylinder half way.
+  EXPECT_FLOAT_EQ(cylinder.GetPhase(state, holder), 0.5f);
+  Muzzle& muzzle = *rifle.GetMuzzle(0);
+  muzzle.reload = 1.3f;
+  EXPECT_FLOAT_EQ(bolt.GetPhase(state, holder), 1.0f);
+  EXPECT_FLOAT_EQ(cylinder.GetPhase(state, holder), 16.0f / 30.0f);
+  magazine.reloadMagazine = 2.0f;
+  magazine.reloadMagazineTotal = 8.0f;
+  muzzle.reloadActionPhase = 0.5f;
+  EXPECT_FLOAT_EQ(loader.GetPhase(state, holder), 0.75f);
+  // A source of a weapon the holder does not carry stays at rest.
+  EXPECT_FLOAT_EQ(otherBolt.GetPhase(state, holder), 0.0f);
+
+  const std::optional<WeaponMuzzleAnimation> values = items.MuzzleAnimationValues(WeaponModePtr(&rifle, 0, 0));
+  ASSERT_TRUE(values.has_value());
+  ASSERT_TRUE(values->magazine.has_value());
+  EXPECT_EQ(values->magazine->cartridges, 15);
+  EXPECT_EQ(values->magazine->capacity, std::optional<int32_t>(30));
+  EXPECT_EQ(values->multiplier, std::optional<int32_t>(1));
+  EXPECT_FALSE(items.MuzzleAnimationValues(WeaponModePtr(&rifle, 3, 0)).has_value());
+  // Without its magazine the muzzle still reports its reload, but no mode
+  // record of an unknown mode.
+  ASSERT_TRUE(rifle.RemoveAttachment(magazine));
+  const std::optional<WeaponMuzzleAnimation> bare = items.MuzzleAnimationValues(WeaponModePtr(&rifle, 0, 9));
+  ASSERT_TRUE(bare.has_value());
+  EXPECT_FALSE(bare->magazine.has_value());
+  EXPECT_FALSE(bare->multiplier.has_value());
+  EXPECT_FLOAT_EQ(bare->reload, 1.3f);
+  holder.DropHandsLinks();
 }
 
 TEST_F(WeaponAttachmentsTest, AReceivedMoveIntoACarriedWeaponGoesToItsMuzzle) {

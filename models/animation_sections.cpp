@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/diagnostics.h"
+#include "core/strings/c_string.h"
 #include "models/animation_context.h"
 #include "models/lod_shape.h"
 #include "models/named_selection.h"
@@ -27,6 +28,30 @@ double NearestEvenFrame(double value) {
   if (fraction > 0.5) return lower + 1.0;
   if (fraction < 0.5) return lower;
   return std::fmod(lower, 2.0) == 0.0 ? lower : lower + 1.0;
+}
+
+// The level's index-th distinct section material in section order, as
+// the model file lists them: by name in any case, unnamed ones left out.
+TexMaterial* LevelMaterialAt(const Shape& level, int32_t index) {
+  const auto& sections = level.Sections();
+  const auto named = [&](int32_t i) -> TexMaterial* {
+    TexMaterial* const material = sections[i].material.Get();
+    return material != nullptr && !material->GetName().IsEmpty() ? material : nullptr;
+  };
+  int32_t distinct = 0;
+  for (int32_t i = 0; i < sections.Size(); ++i) {
+    TexMaterial* const material = named(i);
+    if (material == nullptr) continue;
+    bool seen = false;
+    for (int32_t j = 0; j < i && !seen; ++j) {
+      const TexMaterial* const earlier = named(j);
+      seen = earlier != nullptr && StrICmp(earlier->GetName().CStr(), material->GetName().CStr()) == 0;
+    }
+    if (seen) continue;
+    if (distinct == index) return material;
+    ++distinct;
+  }
+  return nullptr;
 }
 
 const char* AlternativeOrNull(const InternedString& alternative) {
@@ -73,6 +98,14 @@ void AnimationSectionBase::SetTextureLevel(AnimationContext& context, const LODS
 void AnimationSectionBase::SetMaterialLevel(AnimationContext& context, const LODShape& shape, int32_t level,
                                             TexMaterial* material) const {
   ChangeSections(context, shape, level, [material](ShapeSection& shown, int32_t) { shown.material = material; });
+}
+
+void AnimationSectionBase::SelectMaterialLevel(AnimationContext& context, const LODShape& shape, int32_t level,
+                                               int32_t index) const {
+  const Shape* const data = shape.LevelShape(level);
+  if (data == nullptr || index < 0) return;
+  TexMaterial* const material = LevelMaterialAt(*data, index);
+  if (material != nullptr) SetMaterialLevel(context, shape, level, material);
 }
 
 void AnimationSectionBase::FindSelection(const LODShape& shape, int32_t level, const InternedString& name,

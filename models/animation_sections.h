@@ -36,6 +36,10 @@ class AnimationSectionBase {
   void UnhideLevel(AnimationContext& context, const LODShape& shape, int32_t level) const;
   void SetTextureLevel(AnimationContext& context, const LODShape& shape, int32_t level, Texture* texture) const;
   void SetMaterialLevel(AnimationContext& context, const LODShape& shape, int32_t level, TexMaterial* material) const;
+  // Each section shows the level's material of that index: the level's
+  // distinct section materials in section order, as the model file lists
+  // them. An index outside that list leaves the sections as they are.
+  void SelectMaterialLevel(AnimationContext& context, const LODShape& shape, int32_t level, int32_t index) const;
 
   // Resolves the level (name, then alternative); -1 for two empty names.
   void FindSelection(const LODShape& shape, int32_t level, const InternedString& name, const InternedString& alternative);

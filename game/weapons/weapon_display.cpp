@@ -198,8 +198,9 @@ void Weapon::Animate(AnimationContext& context, int32_t level, bool shadowPass, 
   const LODShape* const model = weaponType_->GetShape();
   if (model == nullptr) return;
   const AnimationSection& flash = weaponType_->FireSection();
-  if (ShownFireFlash() >= 0) {
+  if (const int32_t shown = ShownFireFlash(); shown >= 0) {
     flash.UnhideLevel(context, *model, level);
+    flash.SelectMaterialLevel(context, *model, level, shown);
   } else {
     flash.HideLevel(context, *model, level);
   }

@@ -13,6 +13,7 @@ class AnimationContext;
 class InventorySlots;
 class LODShape;
 class ItemOptics;
+class ItemSuppressor;
 class Magazine;
 struct OpticsModeRecord;
 class WeaponType;
@@ -133,6 +134,8 @@ class Weapon : public InventoryItem {
   Vector3 GetRecoilModifier(EntityAI* person);
   // The first working suppressor's "soundIndex"; 0 for none.
   int32_t GetSuppressorSoundVariant() const;
+  // The first attached suppressor, worn out or not; null without.
+  ItemSuppressor* GetSuppressor() const;
   // Sums of the attachments' modifiers whose condition holds for the
   // person (the noise one has no condition).
   float GetAttachmentsDexterityModifier(EntityAI* person);

@@ -118,6 +118,13 @@ int32_t Weapon::GetSuppressorSoundVariant() const {
   return 0;
 }
 
+ItemSuppressor* Weapon::GetSuppressor() const {
+  for (const EntityAttachment& attachment : Attachments()) {
+    if (ItemSuppressor* const suppressor = CastToItemSuppressor(attachment.item.Get())) return suppressor;
+  }
+  return nullptr;
+}
+
 float Weapon::GetAttachmentsDexterityModifier(EntityAI* person) {
   float sum = 0.0f;
   for (const EntityAttachment& attachment : Attachments()) {

@@ -1,6 +1,7 @@
 #include "game/weapons/weapons_state_ops.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "app/difficulty.h"
@@ -12,6 +13,7 @@
 #include "objects/object_network.h"
 
 #include "game/inventory/cartridge_list.h"
+#include "game/inventory/item_suppressor.h"
 #include "game/inventory/magazine.h"
 #include "game/inventory/magazine_type.h"
 #include "game/weapons/muzzle.h"
@@ -508,6 +510,15 @@ void WearBarrel(const WeaponModePtr& mode, float wear) {
   const MuzzleType* const type = GetMuzzleType(mode);
   if (weapon == nullptr || type == nullptr) return;
   weapon->SetDamage(weapon->GetDamage() + wear * type->barrelWearFactor, true);
+  ItemSuppressor* const suppressor = weapon->GetSuppressor();
+  const auto* const suppressorType =
+      suppressor != nullptr ? dynamic_cast<const ItemSuppressorType*>(suppressor->ItemType()) : nullptr;
+  if (suppressorType == nullptr || !(wear > 0.0f)) return;
+  // An unarmoured suppressor ("barrelArmor" 0) has an infinite factor: it
+  // is worn out by the first shot, never given a damage that is no number.
+  const float worn = suppressor->GetDamage() + wear * suppressorType->BarrelWearFactor();
+  suppressor->SetDamage(std::isfinite(worn) ? worn : 1.0f, true);
+  suppressor->MarkNetworkDirty(NMCUpdateDamage);
 }
 
 // --- optics and vision ---

@@ -28,6 +28,7 @@
 #include "game/weapons/weapon.h"
 #include "game/weapons/weapon_items.h"
 #include "game/weapons/weapon_type.h"
+#include "game/weapons/weapons_state_ops.h"
 #include "objects/object_network.h"
 #include "tests/entities/person_fixtures.h"
 #include "tests/entities/entity_support.h"
@@ -64,6 +65,7 @@ constexpr const char* kAttachments = R"(
   class Silencer { scope = 2; simulation = "itemsuppressor"; model = ""; autoQuickbar = 0;
     inventorySlot = "WeaponMuzzle"; soundIndex = 2; barrelArmor = 4; selectionFireAnim = "flash";
     noiseShootModifier = -0.5; recoilModifier = "[0.5, 0.8, 1]"; };
+  class BareSilencer : Silencer { barrelArmor = 0; };
   class Handle { scope = 2; simulation = "inventoryitem"; model = ""; autoQuickbar = 0; inventorySlot = "Grip";
     dexterityCondition = "true"; dexterityModifier = 0.25; dispersionCondition = "false";
     dispersionModifier = 0.5; noiseShootModifier = -0.25; };
@@ -576,6 +578,34 @@ TEST_F(WeaponAttachmentsTest, TheDrumTurnsWithTheCycleAndSpins) {
   // No chamber and no magazine: nothing to divide by.
   ::Weapon& chamberless = MakeWeapon("Chamberless");
   EXPECT_EQ(SourceValue("revolving", chamberless), 0.0f);
+}
+
+TEST_F(WeaponAttachmentsTest, AShotWearsTheBarrelAndTheSuppressorOnIt) {
+  ::Weapon& carbine = MakeWeapon("Carbine");
+  // Without a suppressor only the barrel wears: 0.2 at "barrelArmor" 4.
+  WearBarrel(WeaponModePtr(&carbine, 0, 0), 0.2f);
+  EXPECT_FLOAT_EQ(carbine.GetDamage(), 0.05f);
+  EntityAI& silencer = Make("Silencer");
+  ASSERT_TRUE(carbine.AddAttachment(silencer, Slot("WeaponMuzzle")));
+  EXPECT_EQ(carbine.GetSuppressor(), &silencer);
+  WearBarrel(WeaponModePtr(&carbine, 0, 0), 0.2f);
+  EXPECT_FLOAT_EQ(carbine.GetDamage(), 0.1f);
+  EXPECT_FLOAT_EQ(silencer.GetDamage(), 0.05f);
+  // A worn-out suppressor is still the one that wears.
+  silencer.SetDamage(1.0f, true);
+  EXPECT_EQ(carbine.GetSuppressor(), &silencer);
+}
+
+TEST_F(WeaponAttachmentsTest, AnUnarmouredSuppressorIsWornOutNotGivenADamageThatIsNoNumber) {
+  ::Weapon& carbine = MakeWeapon("Carbine");
+  EntityAI& bare = Make("BareSilencer");
+  ASSERT_TRUE(carbine.AddAttachment(bare, Slot("WeaponMuzzle")));
+  // No wear (an ammunition without "damageBarrel") leaves it as it is.
+  WearBarrel(WeaponModePtr(&carbine, 0, 0), 0.0f);
+  EXPECT_FLOAT_EQ(bare.GetDamage(), 0.0f);
+  WearBarrel(WeaponModePtr(&carbine, 0, 0), 0.1f);
+  EXPECT_FLOAT_EQ(bare.GetDamage(), 1.0f);
+  EXPECT_FLOAT_EQ(carbine.GetDamage(), 0.025f);
 }
 
 TEST_F(WeaponAttachmentsTest, AnIntactSuppressorCarriesTheFlash) {

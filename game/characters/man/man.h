@@ -97,8 +97,12 @@ class Man : public Person {
   virtual bool AdvanceMoves(int32_t& events, float& offsetX, float& offsetZ, float& turn, float deltaT,
                             int32_t precision);
   // How deep the candidate state stands in the world's objects (0 free);
-  // with pushOut, the shortest move found that frees it (zero when none).
-  float ValidatePotentialState(const ManVisualState& candidate, bool setFlags, Vector3* pushOut, bool notify);
+  // with pushOut, the shortest move found that frees it (zero when none);
+  // with colliders, the objects of the contacts that count.
+  float ValidatePotentialState(const ManVisualState& candidate, bool setFlags, Vector3* pushOut, bool notify,
+                               AutoArray<Object*>* colliders = nullptr);
+  // The same, retried once at the pushed-out position; the better stays.
+  float ValidateShifted(ManVisualState& state, Vector3& pushOut, AutoArray<Object*>* colliders, bool notify);
   // Validates the candidate and, when it is invalid, tries one push-out
   // bounded by the step; the better of the two states stays.
   float CheckAndRepairPotencialState(ManVisualState& candidate, float turn, float deltaT, float baseline,
@@ -112,6 +116,35 @@ class Man : public Person {
   bool CheckTransform() const;
   // How many non-finite wanted speeds the simulation has dropped.
   static int64_t DroppedNonFiniteInputs();
+  // The ground step: advances the moves and carries the state by their
+  // displacement; true when it moved or turned (simulation/man_move_step.cpp).
+  virtual bool MoveStep(ManVisualState& moving, float& turn, float deltaT, int32_t precision);
+  // Stands the state on the walkable surface under it when it is close
+  // enough, setting the ground contact and gradient; adjust places it.
+  virtual void GroundTest(ManVisualState& state, float turn, float deltaT, bool adjust);
+  // The depth of the current state with the moves of the last step.
+  float ValidatePendingMove();
+  // Validates, repairs or rejects a moved state.
+  struct MoveValidation {
+    ManVisualState& state;
+    float turn = 0.0f;
+    float pending = 0.0f;
+    float result = 0.0f;
+    bool repaired = false;
+    bool moved = false;
+    bool pendingKnown = false;
+  };
+  void ValidateMoveStep(MoveValidation& validation, float deltaT);
+  // Whether the current move's upper body is "Dead".
+  virtual bool IsDeadPosture() const;
+  // A remote character's network object asks for its update now; the
+  // update times are not kept yet, so every step is a full one.
+  virtual bool RemoteUpdateDue() const { return false; }
+  // How loud the character's steps are.
+  virtual float GetStepLoudness() const { return 1.0f; }
+  // Commits the layers' queued requests; true when the primary layer
+  // switched to a new move.
+  bool StepMoves(int32_t precision);
 
   // --- construction-time draws (the mend: -1 is "none", never an index) ---
   // A draw of r x count + 0.5 to the nearest integer, ties to even, raised
@@ -858,6 +891,17 @@ class Man : public Person {
   void TurnToLadder(Object& building, int32_t ladder);
   // The received update's values are sound; false (reported) drops it.
   bool IsSoundUpdate(NetworkMessage& message, int32_t updateClass, NetworkComponent* component) const;
+  // The steps of one simulation (simulation/).
+  bool IsDeadAtRest() const;
+  void SimulateRemoteUpdate(float deltaT, int32_t precision);
+  void ApplyStepImpulse();
+  void ChooseSimulationPeriods(int32_t precision);
+  void EmitStepNoise();
+  bool MoveAndValidate(ManVisualState& moving, float deltaT, int32_t precision);
+  void ValidateRemoteSubSteps(ManVisualState& moving, const Vector3& start);
+  void UpdateSleep();
+  void ApplyFallDamage(float impact);
+  void CollideWithBodies(ManVisualState& candidate, const Vector3& pushOut, const AutoArray<Object*>& colliders);
 };
 
 // The steps of a character's construction and life that later layers of

@@ -56,7 +56,8 @@ Vector3 BuildPushOut(const CollisionBuffer& contacts) {
 }  // namespace
 }  // namespace man_potential_check
 
-float Man::ValidatePotentialState(const ManVisualState& candidate, bool setFlags, Vector3* pushOut, bool notify) {
+float Man::ValidatePotentialState(const ManVisualState& candidate, bool setFlags, Vector3* pushOut, bool notify,
+                                  AutoArray<Object*>* colliders) {
   if (pushOut != nullptr) *pushOut = Vector3();
   if (setFlags) {
     collisionOnlyPersons = false;
@@ -80,8 +81,15 @@ float Man::ValidatePotentialState(const ManVisualState& candidate, bool setFlags
   for (const CollisionResult& contact : contacts) {
     if (contact.object == nullptr) continue;
     const int32_t component = man_potential_check::ObjectComponentOf(contact);
+    const bool isStatic = contact.object->IsStaticMapObject();
+    // Told to look past movables, the character meets only the main
+    // component of static objects.
+    if (ignoreNonStatic && (!isStatic || component > 0)) {
+      if (setFlags && !isStatic) collisionWithMovable = true;
+      continue;
+    }
     if (contact.object != previousObject || component != previousComponent) {
-      const bool isStatic = contact.object->IsStaticMapObject();
+      if (colliders != nullptr) colliders->Add(contact.object);
       if (firstGroup || setFlags) {
         if (!contact.object->IsKindOf(NetworkObjectKind::Person)) collisionOnlyPersons = false;
         if (isStatic && component == 0) collisionStaticMain = true;
@@ -117,6 +125,7 @@ float Man::CheckAndRepairPotencialState(ManVisualState& candidate, float turn, f
   ManVisualState repaired(candidate);
   repaired.SetPosition(candidate.Position() + push);
   TurnBody(repaired, turn);
+  GroundTest(repaired, turn, deltaT, true);
   const float repairedDepth = ValidatePotentialState(repaired, false, nullptr, false);
   if (repairedDepth > depth) return depth;
   candidate.SetTransform(repaired.Transform());

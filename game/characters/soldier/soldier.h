@@ -48,6 +48,7 @@ class Soldier : public Man {
   void SetRecoilOffset(float x, float y, float z);
   // The footwear's noise, 1 without footwear.
   float GetStepNoiseFactor() const;
+  float GetStepLoudness() const override { return GetStepNoiseFactor(); }
   // How far the worn clothing shows the man; at least 1.
   float GetVisibilityFactor() const;
   // A shot was fired: the fire blend rises to 2.

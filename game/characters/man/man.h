@@ -901,6 +901,10 @@ class Man : public Person {
   void ValidateRemoteSubSteps(ManVisualState& moving, const Vector3& start);
   void UpdateSleep();
   void ApplyFallDamage(float impact);
+  // The wanted speeds within the moves' range replace the animation's
+  // displacement; a range too wide to trust keeps it.
+  void ApplyDirectControl(float& offsetX, float& offsetZ, float deltaT);
+  void AdvanceGestures(float deltaT);
   void CollideWithBodies(ManVisualState& candidate, const Vector3& pushOut, const AutoArray<Object*>& colliders);
 };
 

@@ -19,6 +19,16 @@ int32_t AnimDoneEvent() {
   return event;
 }
 
+constexpr float kDefaultGestureBlendSpeed = 6.0f;
+constexpr float kDirectControlSlack = 0.05f;
+
+std::pair<float, float> ForwardSpeedRangeOf(const MoveInfoMan& move) { return move.GetSpeedRangeZ(); }
+std::pair<float, float> SideSpeedRangeOf(const MoveInfoMan& move) { return move.GetSpeedRangeX(); }
+
+float GestureBlendSpeed(const MoveInfoGestureMan* move) {
+  return move != nullptr && move->interpolationSpeed > 0.0f ? move->interpolationSpeed : kDefaultGestureBlendSpeed;
+}
+
 float SignOf(float value) { return value > 0.0f ? 1.0f : (value < 0.0f ? -1.0f : 0.0f); }
 
 // One axis of the hand shake: the position springs back toward 0 with a
@@ -57,7 +67,14 @@ bool Man::AdvanceMoves(int32_t& events, float& offsetX, float& offsetZ, float& t
     if (passedEnd) OnEventWithText(man_advance_moves::AnimDoneEvent(), GetCurrentMoveName());
     offsetX = result.offsetX;
     offsetZ = result.offsetZ;
-    if (result.finishedContext) PerformContext(result.finishedContext.Get());
+    if (TestDominantMove(state, [](const MoveInfoMan& move) { return move.enableDirectControl; }) &&
+        ResolvedMove(DominantMove(state.movesState)) != nullptr && (inputDirectControl || !IsLocal())) {
+      ApplyDirectControl(offsetX, offsetZ, deltaT);
+    }
+    if (result.finishedContext) {
+      result.finishedContext->GetPhase(1.0f);
+      PerformContext(result.finishedContext.Get());
+    }
     if (result.soundEvent) {
       stepSoundWanted = true;
       soundEnvironment = InternedString(result.soundName.CStr());
@@ -71,6 +88,7 @@ bool Man::AdvanceMoves(int32_t& events, float& offsetX, float& offsetZ, float& t
       bodyPosition = static_cast<int32_t>(move->bodyPosition);
     }
   }
+  AdvanceGestures(deltaT);
 
   const Time now = CurrentEntityWorld().GetGameTime();
   if (shakeBodyFactor > 0.0f) {
@@ -101,4 +119,68 @@ bool Man::AdvanceMoves(int32_t& events, float& offsetX, float& offsetZ, float& t
   static_cast<void>(precision);
   if (changed) MarkNetworkDirty(0);
   return changed;
+}
+
+void Man::ApplyDirectControl(float& offsetX, float& offsetZ, float deltaT) {
+  const ManVisualState& state = ManState();
+  const std::pair<float, float> forward =
+      GetMoveValueRange(state, man_advance_moves::ForwardSpeedRangeOf, std::pair<float, float>(0.0f, 0.0f));
+  const std::pair<float, float> side =
+      GetMoveValueRange(state, man_advance_moves::SideSpeedRangeOf, std::pair<float, float>(0.0f, 0.0f));
+  if (SpeedRangeIsBad(forward.first, forward.second, side.first, side.second)) {
+    LstF("Speed range bad: %g..%g,%g..%g", forward.first, forward.second, side.first, side.second);
+    return;
+  }
+  const float slack = man_advance_moves::kDirectControlSlack;
+  offsetX = std::clamp(sideSpeedWanted, side.first - slack, side.second + slack) * deltaT;
+  offsetZ = std::clamp(walkSpeedWanted, forward.first - slack, forward.second + slack) * deltaT;
+}
+
+void Man::AdvanceGestures(float deltaT) {
+  const MovesTypeGestureMan* const gestures = Type().gestureType.Get();
+  if (gestures == nullptr) return;
+  ManVisualState& state = ManState();
+  MoveState& layer = state.gesturesState;
+  const float blendSpeed = man_advance_moves::GestureBlendSpeed(GestureMove(layer.primary.move));
+  if (state.gestureWeight < 1.0f && layer.primary.time == 0.0f && layer.primary.move != -1) {
+    state.gestureWeight = std::min(state.gestureWeight + blendSpeed * deltaT, 1.0f);
+    return;
+  }
+  MoveStepResult result;
+  bool passedEnd = false;
+  gesturesLayer.Advance(layer, *gestures, deltaT, 1.0f, result, passedEnd, false, nullptr);
+  if (result.finishedContext) {
+    result.finishedContext->GetPhase(1.0f);
+    PerformContext(result.finishedContext.Get());
+  }
+  const bool finished = gesturesLayer.GetPath().Empty() && layer.primary.time >= 1.0f;
+  const bool forbidden = !TestDominantMove(state, [](const MoveInfoMan& move) { return move.canUseGestures; });
+  if (!finished && !forbidden) return;
+  state.gestureWeight -= blendSpeed * deltaT;
+  if (state.gestureWeight > 0.0f) return;
+  state.gestureWeight = 0.0f;
+  gesturesLayer.Reset(layer, *gestures, MoveRequest(-1));
+}
+
+bool Man::StepMoves(int32_t precision) {
+  movesLayer.UpdateFinishRequests();
+  gesturesLayer.UpdateFinishRequests();
+  ManVisualState& state = ManState();
+  if (const MovesTypeGestureMan* const gestures = Type().gestureType.Get()) {
+    MoveRequest gesture = gesturesLayer.PendingFinishRequest();
+    if (gesture.move != -1) {
+      gesturesLayer.ClearPendingFinishRequest();
+      if (state.gesturesState.primary.move == -1) {
+        gesturesLayer.SetInitialMove(state.gesturesState, std::move(gesture));
+      } else {
+        bool changed = false;
+        gesturesLayer.SetTarget(state.gesturesState, *gestures, changed, std::move(gesture));
+      }
+    }
+  }
+  MoveRequest wanted = movesLayer.PendingFinishRequest();
+  if (wanted.move == -1) return false;
+  movesLayer.ClearPendingFinishRequest();
+  PlayMoveQueued(std::move(wanted), precision < 2);
+  return true;
 }

@@ -102,6 +102,7 @@
 #include "game/scripting/game_script_link.h"
 #include "game/scripting/inventory_operations.h"
 #include "game/scripting/inventory_request_executor.h"
+#include "game/scripting/man_death_report_world.h"
 #include "game/scripting/person_hands.h"
 #include "game/scripting/weapon_operations.h"
 #include "game/scripting/object_script_links.h"
@@ -820,6 +821,8 @@ int main(int argc, char** argv) {
   InstallCharacterActionContexts();
   InstallManPersonActions();
   InstallManMagazineUse();
+  // A killed character's report reaches the mission and the chat.
+  game::InstallWorldManDeathReport();
   InstallMeleeParsReader(&ReadCharacterCloseRangePars);
   RegisterCharacterStartUp();
   // The crewed vehicles' type classes; they ask the World through its

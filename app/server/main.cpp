@@ -104,6 +104,7 @@
 #include "game/scripting/inventory_request_executor.h"
 #include "game/scripting/man_death_report_world.h"
 #include "game/scripting/person_hands.h"
+#include "game/scripting/person_move_scripts.h"
 #include "game/scripting/weapon_operations.h"
 #include "game/scripting/object_script_links.h"
 #include "game/scripting/script_rpc.h"
@@ -823,6 +824,8 @@ int main(int argc, char** argv) {
   InstallManMagazineUse();
   // A killed character's report reaches the mission and the chat.
   game::InstallWorldManDeathReport();
+  // The expression commands play moves and actions on characters.
+  game::InstallCharacterScriptMoves();
   InstallMeleeParsReader(&ReadCharacterCloseRangePars);
   RegisterCharacterStartUp();
   // The crewed vehicles' type classes; they ask the World through its

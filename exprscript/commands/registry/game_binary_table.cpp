@@ -17,6 +17,7 @@
 #include "exprscript/commands/handlers/line_queries.h"
 #include "exprscript/commands/handlers/object_placement.h"
 #include "exprscript/commands/handlers/object_state.h"
+#include "exprscript/commands/handlers/person_move_commands.h"
 #include "exprscript/commands/handlers/place_search.h"
 #include "exprscript/commands/handlers/player_select_command.h"
 #include "exprscript/commands/handlers/vector_operators.h"
@@ -360,17 +361,17 @@ std::span<const BinaryOperatorInfo> GameBinaryRows() {
       StandIn<"setFace", Neutral::kNothing>(GameNothing, GameObject, GameString, "object", "string", kPersons),
       StandIn<"setMimic", Neutral::kNothing>(GameNothing, GameObject, GameString, "object", "string", kPersons),
       StandIn<"useAudioTimeForMoves", Neutral::kNothing>(GameNothing, GameObject, GameBool, "object", "bool", kPersons),
-      StandIn<"playMove", Neutral::kNothing>(GameNothing, GameObject, GameString, "object", "string", kPersons),
-      StandIn<"playMove", Neutral::kNothing>(GameNothing, GameObject, GameArray, "object", "array", kPersons),
+      Row(GameNothing, "playMove", &PlayMoveCommand, GameObject, GameString, "object", "string", kPersons),
+      Row(GameNothing, "playMove", &PlayMoveCommand, GameObject, GameArray, "object", "array", kPersons),
       StandIn<"switchMove", Neutral::kNothing>(GameNothing, GameObject, GameString, "object", "string", kPersons),
-      StandIn<"playAction", Neutral::kNothing>(GameNothing, GameObject, GameString, "object", "string", kPersons),
-      StandIn<"playAction", Neutral::kNothing>(GameNothing, GameObject, GameArray, "object", "array", kPersons),
+      Row(GameNothing, "playAction", &PlayActionCommand, GameObject, GameString, "object", "string", kPersons),
+      Row(GameNothing, "playAction", &PlayActionCommand, GameObject, GameArray, "object", "array", kPersons),
       StandIn<"switchAction", Neutral::kNothing>(GameNothing, GameObject, GameString, "object", "string", kPersons),
       StandIn<"setUnitPos", Neutral::kNothing>(GameNothing, GameObject, GameString, "object", "string", kPersons),
       StandIn<"stop", Neutral::kNothing>(GameNothing, GameObject, GameBool, "object", "bool", kPersons),
       StandIn<"setUnitPosWeak", Neutral::kNothing>(GameNothing, GameObject, GameString, "object", "string", kPersons),
-      StandIn<"playMoveNow", Neutral::kNothing>(GameNothing, GameObject, GameString, "object", "string", kPersons),
-      StandIn<"playActionNow", Neutral::kNothing>(GameNothing, GameObject, GameString, "object", "string", kPersons),
+      Row(GameNothing, "playMoveNow", &PlayMoveNowCommand, GameObject, GameString, "object", "string", kPersons),
+      Row(GameNothing, "playActionNow", &PlayActionNowCommand, GameObject, GameString, "object", "string", kPersons),
       StandIn<"setUnconscious", Neutral::kNothing>(GameNothing, GameObject, GameBool, "object", "bool", kPersons),
       StandIn<"forceWalk", Neutral::kNothing>(GameNothing, GameObject, GameBool, "object", "bool", kPersons),
       StandIn<"SetBodyShaking", Neutral::kNothing>(GameNothing, GameObject, GameScalar, "object", "number", kPersons),

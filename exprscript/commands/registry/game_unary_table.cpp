@@ -7,6 +7,7 @@
 #include "exprscript/commands/handlers/line_script.h"
 #include "exprscript/commands/handlers/marker_commands.h"
 #include "exprscript/commands/handlers/mission_commands.h"
+#include "exprscript/commands/handlers/person_move_commands.h"
 #include "exprscript/commands/handlers/player_handler_slots.h"
 #include "exprscript/commands/handlers/namespace_commands.h"
 #include "exprscript/commands/handlers/quillon_calls.h"
@@ -391,7 +392,7 @@ std::span<const UnaryOperatorInfo> GameUnaryRows() {
       StandIn<"playerCursorPos", Neutral::kEmptyArray>(GameArray, GameScalar, "number", unary::kPlayersAndNetworkIdentity),
       StandIn<"netId", Neutral::kEmptyText>(GameString, GameObject, "object", unary::kPlayersAndNetworkIdentity),
       StandIn<"objectFromNetId", Neutral::kNullObject>(GameObject, GameString, "string", unary::kPlayersAndNetworkIdentity),
-      StandIn<"playerAction", Neutral::kNullObject>(GameObject, GameArrayOrString(), "array or string", unary::kPlayersAndNetworkIdentity),
+      Row(GameObject, "playerAction", &PlayerActionCommand, GameArrayOrString(), "array or string", unary::kPlayersAndNetworkIdentity),
       // Camera and cutscenes
       StandIn<"camDestroy", Neutral::kNothing>(GameNothing, GameObject, "object", unary::kCameraAndCutscenes),
       StandIn<"camCommitted", Neutral::kFalse>(GameBool, GameObject, "object", unary::kCameraAndCutscenes),

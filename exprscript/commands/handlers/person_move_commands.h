@@ -1,0 +1,36 @@
+#pragma once
+// The commands that play a person's moves and actions: "playMove",
+// "playMoveNow", "playAction" and "playActionNow" on a person (a name, or
+// [name, code] for the forms that run code when the action is done), and
+// "playerAction" for the person the player controls. The character lives
+// above the commands and installs what plays them; until it does nothing
+// is played, said once.
+
+#include "core/strings/rstring.h"
+#include "exprscript/game_value.h"
+
+class GameDataCode;
+class GameState;
+class Object;
+
+class ScriptPersonMoves {
+ public:
+  virtual ~ScriptPersonMoves() = default;
+  // `code` is null for the plain form; `now` for the "Now" commands.
+  virtual void PlayAction(Object& person, const RString& name, const GameDataCode* code, bool now);
+  virtual void PlayMove(Object& person, const RString& name, const GameDataCode* code, bool now);
+  // The person the player controls, when there is one.
+  virtual void PlayerAction(const RString& name, const GameDataCode* code);
+};
+
+// The installed one; never null.
+ScriptPersonMoves& TheScriptPersonMoves();
+// Null goes back to the stand-in; the previous is returned.
+ScriptPersonMoves* InstallScriptPersonMoves(ScriptPersonMoves* moves);
+
+GameValue PlayActionCommand(GameState* state, const GameValue& person, const GameValue& action);
+GameValue PlayActionNowCommand(GameState* state, const GameValue& person, const GameValue& action);
+GameValue PlayMoveCommand(GameState* state, const GameValue& person, const GameValue& move);
+GameValue PlayMoveNowCommand(GameState* state, const GameValue& person, const GameValue& move);
+// The null object, as the command's row answers.
+GameValue PlayerActionCommand(GameState* state, const GameValue& action);

@@ -1,0 +1,21 @@
+#pragma once
+// The expression commands' moves and actions played by the character: a
+// name through its global play requests, [name, code] through the forms
+// with a handler, and "playerAction" on the person the player controls,
+// told to the server as that person's requested action. Anything that is
+// no character plays nothing.
+
+#include "exprscript/commands/handlers/person_move_commands.h"
+
+namespace game {
+
+class CharacterScriptMoves final : public ScriptPersonMoves {
+ public:
+  void PlayAction(Object& person, const RString& name, const GameDataCode* code, bool now) override;
+  void PlayMove(Object& person, const RString& name, const GameDataCode* code, bool now) override;
+  void PlayerAction(const RString& name, const GameDataCode* code) override;
+};
+
+void InstallCharacterScriptMoves();
+
+}  // namespace game

@@ -31,6 +31,7 @@ class TestContext final : public ActionContextBase {
     events.push_back("hook " + std::to_string(type) + " " + param.CStr());
   }
   void OnFinish(MovesOwner*) override { events.push_back("finish"); }
+  void OnCancel() override { events.push_back("cancel"); }
   int32_t GetActionValue() const override { return value; }
   bool GetActionFlag() const override { return flag; }
   int32_t GetFunction() const override { return id; }
@@ -308,6 +309,80 @@ TEST_F(MoveQueueTest, ContextsBeginFinishAndAnswerInTheQueuesOrder) {
   queue.ClearFinishRequests();
   queue.UpdateFinishRequests();
   EXPECT_EQ(queue.PendingFinishRequest().move, Id("walk")) << "the last reported move";
+}
+
+TEST_F(MoveQueueTest, ARequestTheLayerDropsIsCancelledOnceAndOneItKeepsIsNot) {
+  using Events = std::vector<std::string>;
+  // Asking for the playing move again empties the queue.
+  Play("Stand", 0.5f);
+  const Ref<TestContext> queued = new TestContext(1);
+  ASSERT_TRUE(Want("Jump", queued.Get()));
+  ASSERT_TRUE(Want("Stand"));
+  EXPECT_EQ(queued->events, Events{"cancel"});
+
+  // A new plan replaces the queued one: only the left-out request hears it.
+  const Ref<TestContext> replaced = new TestContext(2);
+  const Ref<TestContext> planned = new TestContext(3);
+  ASSERT_TRUE(Want("Jump", replaced.Get()));
+  ASSERT_TRUE(Want("Walk", planned.Get()));
+  EXPECT_EQ(replaced->events, Events{"cancel"});
+  EXPECT_TRUE(planned->events.empty());
+  // Asking for the queued move again keeps the queued context and drops
+  // the new one.
+  const Ref<TestContext> again = new TestContext(4);
+  ASSERT_TRUE(Want("Walk", again.Get()));
+  EXPECT_EQ(again->events, Events{"cancel"});
+  EXPECT_TRUE(planned->events.empty());
+  ASSERT_FALSE(queue.GetPath().Empty());
+  EXPECT_EQ(queue.GetPath()[queue.GetPath().Size() - 1].context.Get(), planned.Get());
+
+  // A performed context is not cancelled; the switch's own context begins.
+  planned->performed = true;
+  const Ref<TestContext> own = new TestContext(5);
+  Play("Run", 0.0f, own.Get());
+  EXPECT_TRUE(planned->events.empty());
+  EXPECT_EQ(own->events, Events{"begin"});
+  EXPECT_TRUE(queue.GetPath().Empty());
+
+  // A request the layer refuses: an unreachable move, and any move once the
+  // primary is terminal.
+  Play("Stand", 0.5f);
+  const Ref<TestContext> unreachable = new TestContext(6);
+  EXPECT_FALSE(Want("Hooked", unreachable.Get()));
+  EXPECT_EQ(unreachable->events, Events{"cancel"});
+  Play("Die", 0.0f);
+  const Ref<TestContext> late = new TestContext(7);
+  EXPECT_FALSE(Want("Stand", late.Get()));
+  EXPECT_EQ(late->events, Events{"cancel"});
+  EXPECT_EQ(own->events, Events{"begin"}) << "a replaced playing move is not a dropped request";
+}
+
+TEST_F(MoveQueueTest, CancellingAFinishRequestTakesThePendingOneElseTheFirstWaitingWithAContext) {
+  using Events = std::vector<std::string>;
+  const Ref<TestContext> pending = new TestContext(1);
+  const Ref<TestContext> waiting = new TestContext(2);
+  const Ref<TestContext> last = new TestContext(3);
+  queue.AddFinishRequest(MoveRequest(Id("walk"), pending.Get()));
+  queue.AddFinishRequest(MoveRequest(Id("run")));
+  queue.AddFinishRequest(MoveRequest(Id("jump"), waiting.Get()));
+  queue.AddFinishRequest(MoveRequest(Id("land"), last.Get()));
+  queue.CancelFinishRequest();
+  EXPECT_EQ(pending->events, Events{"cancel"});
+  EXPECT_FALSE(queue.PendingFinishRequest().context);
+  queue.CancelFinishRequest();
+  EXPECT_EQ(waiting->events, Events{"cancel"});
+  EXPECT_TRUE(last->events.empty());
+  ASSERT_EQ(queue.WaitingFinishRequests().Size(), 2);
+  EXPECT_EQ(queue.WaitingFinishRequests()[0].move, Id("run")) << "a request without a context stays";
+  // Clearing cancels what is left; a switch at once cancels the queue too.
+  queue.ClearFinishRequests();
+  EXPECT_EQ(last->events, Events{"cancel"});
+  Play("Stand", 0.5f);
+  const Ref<TestContext> queued = new TestContext(4);
+  ASSERT_TRUE(Want("Jump", queued.Get()));
+  queue.Reset(state, *type, MoveRequest(Id("walk")));
+  EXPECT_EQ(queued->events, Events{"cancel"});
+  EXPECT_EQ(pending->events, Events{"cancel"}) << "each once";
 }
 
 // A loading archive over what a save archive wrote.

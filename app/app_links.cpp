@@ -69,7 +69,7 @@ void ScriptLink::StopDebuggerLink() { ReportMissingStep("Stop the script debugge
 void ScriptLink::ReleaseCallStackKinds() { ReportMissingStep("Release the call-stack item kinds"); }
 void ScriptLink::ReleaseGameScripts() { ReportMissingStep("Release the game's script interface"); }
 
-void StatisticsLink::Init(const std::string&, bool) { ReportMissingStep("Initialise the statistics manager"); }
+void StatisticsLink::Init(const std::string&, bool, const StatisticsEndpoint&) { ReportMissingStep("Initialise the statistics manager"); }
 void StatisticsLink::SetEnabled(bool) { ReportMissingStep("Enable the statistics manager"); }
 void StatisticsLink::Simulate() { ReportMissingStep("Statistics per-frame step"); }
 void StatisticsLink::Destroy() { ReportMissingStep("Destroy the statistics manager"); }

@@ -61,11 +61,19 @@ class ScriptLink {
   virtual void ReleaseGameScripts();
 };
 
+// Where the usage statistics may be posted: both from the server
+// configuration, never built in. No host: nothing leaves the machine.
+struct StatisticsEndpoint {
+  std::string host;
+  // Secret: never written into a log line.
+  std::string writeKey;
+};
+
 // The usage-statistics manager.
 class StatisticsLink {
  public:
   virtual ~StatisticsLink() = default;
-  virtual void Init(const std::string& commandLine, bool configured);
+  virtual void Init(const std::string& commandLine, bool fileAccess, const StatisticsEndpoint& endpoint);
   virtual void SetEnabled(bool enabled);
   virtual void Simulate();
   virtual void Destroy();

@@ -310,8 +310,9 @@ bool VornApp::CopyShowScriptErrors() {
 }
 
 bool VornApp::InitStatistics() {
-  const bool configured = false;
+  const bool fileAccess = false;
   bool enabled = true;
+  StatisticsEndpoint endpoint;
   const std::string configFile = TheLaunchSettings().serverConfigFile;
   if (!configFile.empty()) {
     ParamFile config;
@@ -327,10 +328,17 @@ bool VornApp::InitStatistics() {
         entry && entry->IsIntValue()) {
       enabled = entry->GetInt() != 0;
     }
+    if (const ParamEntryPtr entry = config.FindEntry("statisticsHost"); entry && entry->IsTextValue()) {
+      endpoint.host = entry->GetValueText().CStr();
+    }
+    if (const ParamEntryPtr entry = config.FindEntry("statisticsWriteKey");
+        entry && entry->IsTextValue()) {
+      endpoint.writeKey = entry->GetValueText().CStr();
+    }
   }
   LstF("Initializing stats manager.");
   StatisticsLink& statistics = *Links().statistics;
-  statistics.Init(record_.commandLine, configured);
+  statistics.Init(record_.commandLine, fileAccess, endpoint);
   LstF("Stats config disabled.");
   statistics.SetEnabled(enabled);
   return true;

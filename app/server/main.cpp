@@ -180,6 +180,10 @@
 #include "src/script/debugger/script_debugger_link.h"
 #include "services/platform/offline_game_server_api.h"
 #include "services/platform/platform_server_session.h"
+#include "services/telemetry/statistics_link.h"
+#include "missions/mission_location.h"
+#include "platform/process.h"
+#include "src/system/system_info.h"
 #include "src/script/engine/engine_natives.h"
 #include "src/script/host/engine_script_host.h"
 #include "static_objects/fireplace.h"
@@ -569,6 +573,12 @@ int main(int argc, char** argv) {
   // scripts start with the init script.
   game::InstallGameEngineLink();
   InstallScriptLink(argc, argv);
+  // The dedicated server's statistics user id is made from its profile
+  // folder and the machine's name.
+  InstallStatisticsLink([] {
+    return StatisticsMachine{StatisticsUserKind::DedicatedServer, GetCurrentUserDirectory(),
+                             ComputerNameOrUnknown(platform::HostName())};
+  });
   // The code configuration classes hold (item conditions, event handlers)
   // compiles as the types load.
   InstallGlobalConfigCodeCompiler();

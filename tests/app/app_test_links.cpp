@@ -21,8 +21,11 @@ void RecordingScripts::StartDebuggerLink() {
   trace_.push_back("scripts.StartDebuggerLink phase=" + std::to_string(LoopPhase.load()));
 }
 
-void RecordingStatistics::Init(const std::string&, bool configured) {
-  trace_.push_back(std::string("statistics.Init configured=") + (configured ? "1" : "0"));
+void RecordingStatistics::Init(const std::string&, bool fileAccess, const StatisticsEndpoint& endpoint) {
+  std::string line = std::string("statistics.Init fileAccess=") + (fileAccess ? "1" : "0");
+  if (!endpoint.host.empty()) line += " host=" + endpoint.host;
+  if (!endpoint.writeKey.empty()) line += " key=" + endpoint.writeKey;
+  trace_.push_back(line);
 }
 
 void RecordingStatistics::SetEnabled(bool enabled) {

@@ -52,7 +52,7 @@ class RecordingScripts : public ScriptLink {
 class RecordingStatistics : public StatisticsLink {
  public:
   explicit RecordingStatistics(Trace& trace) : trace_(trace) {}
-  void Init(const std::string&, bool configured) override;
+  void Init(const std::string&, bool fileAccess, const StatisticsEndpoint& endpoint) override;
   void SetEnabled(bool enabled) override;
   void Simulate() override { trace_.push_back("statistics.Simulate"); }
   void Destroy() override { trace_.push_back("statistics.Destroy"); }

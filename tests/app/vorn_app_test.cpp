@@ -156,7 +156,7 @@ TEST(VornAppInit, RunsItsStepsInOrder) {
                                       "config.InitLanguage",
                                       "scripts.CompactInterpreterTables",
                                       "scripts.SetShowScriptErrors",
-                                      "statistics.Init configured=0",
+                                      "statistics.Init fileAccess=0",
                                       "statistics.SetEnabled 1",
                                       "sound.CreateRadio",
                                       "config.ClearNoLandscape",
@@ -250,7 +250,9 @@ TEST(VornAppStartWorld, TakesItsStepsInOrderAndRunsTheInitTextOnce) {
 TEST(VornAppInit, StatisticsFollowTheServerConfiguration) {
   SharedFolder dir;
   const std::filesystem::path config =
-      dir.Write("server.cfg", "hostname = \"test\";\nstatisticsEnabled = 0;\n");
+      dir.Write("server.cfg",
+                "hostname = \"test\";\nstatisticsEnabled = 0;\nstatisticsHost = \"stats.example:8443\";\n"
+                "statisticsWriteKey = \"1234/0123456789abcdef0123456789abcdef01234567\";\n");
   const std::filesystem::path out = dir.File("run.txt");
   EXPECT_EXIT(
       {
@@ -264,7 +266,9 @@ TEST(VornAppInit, StatisticsFollowTheServerConfiguration) {
       },
       ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(ReadLines(out),
-            (std::vector<std::string>{"statistics.Init configured=0", "statistics.SetEnabled 0"}));
+            (std::vector<std::string>{"statistics.Init fileAccess=0 host=stats.example:8443 "
+                                      "key=1234/0123456789abcdef0123456789abcdef01234567",
+                                      "statistics.SetEnabled 0"}));
 }
 
 // Runs Init in a child over the folder, with the server configuration when

@@ -85,7 +85,10 @@ TEST(ServerProcess, RunsOnTheSampleDataAndStopsOnSigtermThroughTheShutdown) {
       << server.Output();
   EXPECT_EQ(reportText.find("Close the network manager: nothing behind this step yet"), std::string::npos)
       << reportText;
-  EXPECT_NE(reportText.find("Destroy the statistics manager: nothing behind this step yet"), std::string::npos)
+  // The statistics manager is real: none of its steps is a stand-in.
+  EXPECT_EQ(reportText.find("statistics manager: nothing behind this step yet"), std::string::npos)
+      << reportText;
+  EXPECT_EQ(reportText.find("Statistics per-frame step: nothing behind this step yet"), std::string::npos)
       << reportText;
   for (const char* step : kCompletedSteps) {
     EXPECT_EQ(reportText.find(std::string(step) + ": nothing behind this step yet"), std::string::npos) << step;

@@ -1,6 +1,8 @@
 #include "app/vorn_app.h"
 
+#include <cctype>
 #include <cstdio>
+#include <optional>
 
 #include "app/admin_log.h"
 #include "app/app_flags.h"
@@ -32,6 +34,18 @@
 #include "platform/thread.h"
 
 namespace {
+
+// A number (0 is off) or the word true or false in any case; none for
+// anything else, which leaves statistics on.
+std::optional<bool> StatisticsSwitchValue(const ParamEntry& entry) {
+  if (entry.IsIntValue()) return entry.GetInt() != 0;
+  if (!entry.IsTextValue()) return std::nullopt;
+  std::string word = entry.GetValueText().CStr();
+  for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (word == "true") return true;
+  if (word == "false") return false;
+  return std::nullopt;
+}
 
 constexpr const char* kEngineName = "Marrowin game engine";
 constexpr size_t kEngineStringBufferBytes = 0x800000;
@@ -324,9 +338,8 @@ bool VornApp::InitStatistics() {
       return FailStart("Error: the server configuration " + configFile + " cannot be read (" +
                        why + ").");
     }
-    if (const ParamEntryPtr entry = config.FindEntry("statisticsEnabled");
-        entry && entry->IsIntValue()) {
-      enabled = entry->GetInt() != 0;
+    if (const ParamEntryPtr entry = config.FindEntry("statisticsEnabled")) {
+      if (const std::optional<bool> value = StatisticsSwitchValue(*entry)) enabled = *value;
     }
     if (const ParamEntryPtr entry = config.FindEntry("statisticsHost"); entry && entry->IsTextValue()) {
       endpoint.host = entry->GetValueText().CStr();

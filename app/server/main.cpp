@@ -577,7 +577,7 @@ int main(int argc, char** argv) {
   // folder and the machine's name.
   InstallStatisticsLink([] {
     return StatisticsMachine{StatisticsUserKind::DedicatedServer, GetCurrentUserDirectory(),
-                             ComputerNameOrUnknown(platform::HostName())};
+                             zrn::ComputerNameOrUnknown(platform::HostName())};
   });
   // The code configuration classes hold (item conditions, event handlers)
   // compiles as the types load.

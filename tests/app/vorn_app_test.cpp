@@ -271,6 +271,42 @@ TEST(VornAppInit, StatisticsFollowTheServerConfiguration) {
                                       "statistics.SetEnabled 0"}));
 }
 
+// The switch as an operator writes it: a number or the word true or false.
+struct StatisticsSwitchCase {
+  const char* line;
+  const char* enabled;
+};
+
+class StatisticsSwitchTable : public ::testing::TestWithParam<StatisticsSwitchCase> {};
+
+TEST_P(StatisticsSwitchTable, TheSwitchIsReadAsWritten) {
+  SharedFolder dir;
+  const std::filesystem::path config =
+      dir.Write("server.cfg", std::string("hostname = \"test\";\n") + GetParam().line + "\n");
+  const std::filesystem::path out = dir.File("run.txt");
+  EXPECT_EXIT(
+      {
+        ChildProcess child(dir);
+        TheLaunchSettings().serverConfigFile = config.string();
+        VornApp app;
+        app.Init(MakeStartupRecord(0, nullptr));
+        WriteLines(out, child.app.Calls("statistics.SetEnabled"));
+        AppDone();
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(ReadLines(out), (std::vector<std::string>{std::string("statistics.SetEnabled ") + GetParam().enabled}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Switches, StatisticsSwitchTable,
+                         ::testing::Values(StatisticsSwitchCase{"statisticsEnabled = false;", "0"},
+                                           StatisticsSwitchCase{"statisticsEnabled = False;", "0"},
+                                           StatisticsSwitchCase{"statisticsEnabled = true;", "1"},
+                                           StatisticsSwitchCase{"statisticsEnabled = 0;", "0"},
+                                           StatisticsSwitchCase{"statisticsEnabled = 2;", "1"},
+                                           StatisticsSwitchCase{"statisticsEnabled = \"maybe\";", "1"},
+                                           StatisticsSwitchCase{"", "1"}));
+
 // Runs Init in a child over the folder, with the server configuration when
 // one is given; answers whether Init succeeded, its exit code and the last
 // step, and checks the standard error for the pattern.

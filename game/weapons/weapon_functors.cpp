@@ -9,6 +9,7 @@
 #include "game/inventory/magazine.h"
 #include "game/inventory/magazine_type.h"
 #include "game/weapons/ammunition/ammo_type.h"
+#include "game/weapons/cartridge_cases.h"
 #include "game/weapons/muzzle.h"
 #include "game/weapons/muzzle_type.h"
 #include "game/weapons/weapon_mode_type.h"
@@ -117,8 +118,19 @@ bool SimulateWeaponActivityFunc::operator()(EntityAIFull& entity, const TurretCo
   WeaponsState& weapons = *context.weapons;
   const Time now = GlobalGameTime;
   weapons.ForEachWeaponWithFunctor([&](const WeaponModePtr& mode) {
-    if (Muzzle* const muzzle = GetMuzzle(mode)) {
-      muzzle->SimulateReload(GetMagazine(mode), weapon_functors::CurrentModeRecord(mode), deltaT_, now);
+    Muzzle* const muzzle = GetMuzzle(mode);
+    if (muzzle == nullptr) return false;
+    const float before = muzzle->reload;
+    const float caseAt = muzzle->type != nullptr ? muzzle->type->cartridgeCreateTime[0] : 0.0f;
+    // Only a countdown that may pass the case time looks at the chamber.
+    const bool drumReleased = muzzle->type != nullptr && (muzzle->type->ejectType & kEjectRevolving) != 0 &&
+                              muzzle->chamber.revolving && before == caseAt;
+    const bool mayEject = muzzle->type != nullptr && before >= caseAt && before > 0.0f && before <= 1.0f &&
+                          !(muzzle->reloadActionPhase > 0.0f) && !drumReleased;
+    const ObjectType* const spent = mayEject ? muzzle->chamber.GetCurrent().ammo.Get() : nullptr;
+    muzzle->SimulateReload(GetMagazine(mode), weapon_functors::CurrentModeRecord(mode), deltaT_, now);
+    if (mayEject && caseAt > muzzle->reload) {
+      EjectCartridgeCase(entity, mode, dynamic_cast<const AmmoType*>(spent));
     }
     return false;
   });

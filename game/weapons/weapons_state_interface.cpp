@@ -7,6 +7,8 @@
 #include "entities/entity_ai_type.h"
 #include "entities/person.h"
 #include "game/inventory/magazine.h"
+#include "game/weapons/ammunition/ammo_type.h"
+#include "game/weapons/cartridge_cases.h"
 #include "game/weapons/muzzle.h"
 #include "game/weapons/weapon_functors.h"
 #include "game/weapons/weapon.h"
@@ -288,6 +290,14 @@ float GameWeaponItems::UpdateReloadPhase(const WeaponModePtr& mode, float phase,
     }
   }
   muzzle->reloadActionPhase = phase;
+  // Crossing the action's second case time throws out a spent case.
+  const float caseAt = type->cartridgeCreateTime[1];
+  if (man != nullptr && phase >= caseAt && previous < caseAt && man->GetWeaponsState() != nullptr) {
+    const Cartridge& current = muzzle->chamber.GetCurrent();
+    if (current.ammo == nullptr || current.value < 0.0f || current.value >= 1.0f) {
+      EjectCartridgeCase(*man, mode, dynamic_cast<const AmmoType*>(current.ammo.Get()));
+    }
+  }
   if (done != nullptr && !*done && attachPhase > 0.0f && man != nullptr && previous < attachPhase &&
       attachPhase <= muzzle->reloadActionPhase) {
     if (WeaponsState* const weapons = man->GetWeaponsState()) EntityReloadMuzzle(*man, *weapons, mode, true, chamber);

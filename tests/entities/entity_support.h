@@ -71,7 +71,7 @@ class RecordingEntityWorld final : public EntityWorld {
     return loaded;
   }
   float GetObjectViewDistance() const override { return viewDistance; }
-  Object* GetCameraObject() const override { return nullptr; }
+  Object* GetCameraObject() const override { return camera; }
   CameraSwitch GetCameraSwitch() const override { return cameraSwitch; }
   const Entity* GetRealPlayer() const override { return realPlayer; }
   void RecordPlayerPerson(int32_t player, Entity& person) override { playerPersons.emplace_back(player, &person); }
@@ -102,6 +102,8 @@ class RecordingEntityWorld final : public EntityWorld {
   }
 
   float landscapeSize = 0.0f;
+  // The scene camera; none, as on the dedicated server, unless a test sets one.
+  Object* camera = nullptr;
   // The game time the entities read; a test moves it on.
   Time gameTime{10000};
   CameraSwitch cameraSwitch;

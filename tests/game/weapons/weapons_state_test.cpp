@@ -23,6 +23,7 @@
 #include "game/weapons/weapon_functors.h"
 #include "game/weapons/weapon_items.h"
 #include "game/weapons/weapon_type.h"
+#include "landscape/landscape_world.h"
 #include "tests/entities/entity_support.h"
 #include "tests/game/weapons/muzzle_fixture.h"
 
@@ -43,6 +44,7 @@ constexpr const char* kWeapons = R"(
     class Auto : MuzzleBase { useAction = 1; }; };
   class Strict : MuzzleBase { magazines[] = {"SlotMag"}; showEmpty = 0; primary = 30; };
   class Launcher : MuzzleBase { simulation = "CMLauncher"; magazines[] = {"Flares"}; primary = 50; };
+  class Ejector : MuzzleBase { cartridgeCreateTime[] = {0.3, 0.5}; magazines[] = {"SlotMag"}; };
   class Tube : MuzzleBase { chamberSize = 4; reloadSkips[] = {0.2, 0.4, 0.6, 0.8, 0.9}; magazines[] = {"SlotMag"}; };
   class Sights : MuzzleBase {
     class OpticsModes {
@@ -546,6 +548,76 @@ TEST_F(WeaponsStateTest, AReloadActionSkipsTheCyclesWithNothingToLoadAndLoadsAtI
   // A finished action starts over.
   mode.UpdateReloadPhase(1.0f, entity_.Get(), &done, 0.5f, false, -1);
   EXPECT_EQ(muzzle.reloadActionPhase, 0.0f);
+}
+
+// Counts the effects handed to the World.
+class EffectCountingWorld final : public LandscapeWorld {
+ public:
+  void AddEffect(Entity& effect) const override { effects.push_back(&effect); }
+  mutable std::vector<Entity*> effects;
+};
+
+TEST_F(WeaponsStateTest, ASpentCaseIsThrownOutAtItsCaseTimesOnlyWhereACameraSeesIt) {
+  EffectCountingWorld effects;
+  LandscapeWorld* const previous = InstallLandscapeWorld(&effects);
+  ::Weapon& ejector = Gun("Ejector");
+  Muzzle& muzzle = *ejector.GetMuzzle(0);
+  const WeaponModePtr mode(&ejector, 0, 0);
+  AmmoType& round = *Ammo("Round");
+  // Any item type serves as the case's.
+  round.cartridgeType = Ref<EntityAIType>(Magazine("Mag0"));
+  const Ref<Object> camera(Magazine("Mag0")->CreateEntity(false));
+  ASSERT_NE(camera, nullptr);
+  struct Case {
+    const char* what;
+    Object* camera;
+    Vector3 cameraAt;
+    float cartridge;  // the chambered round's value; -1 spent
+    float from;
+    float to;
+    bool man;
+    size_t thrown;
+  };
+  const Case cases[] = {
+      {"no camera, as on the server", nullptr, {}, -1.0f, 0.4f, 0.6f, true, 0},
+      {"a camera 500 m away", camera.Get(), {500.0f, 0.0f, 0.0f}, -1.0f, 0.4f, 0.6f, true, 0},
+      {"a camera near", camera.Get(), {10.0f, 0.0f, 0.0f}, -1.0f, 0.4f, 0.6f, true, 1},
+      {"already past the case time", camera.Get(), {10.0f, 0.0f, 0.0f}, -1.0f, 0.5f, 0.6f, true, 0},
+      {"not yet at it", camera.Get(), {10.0f, 0.0f, 0.0f}, -1.0f, 0.2f, 0.45f, true, 0},
+      {"a live round stays in", camera.Get(), {10.0f, 0.0f, 0.0f}, 0.0f, 0.4f, 0.6f, true, 0},
+      {"no man to throw it", camera.Get(), {10.0f, 0.0f, 0.0f}, -1.0f, 0.4f, 0.6f, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    effects.effects.clear();
+    world_.vehicleNames.clear();
+    world_.camera = c.camera;
+    Matrix4 at;
+    at.SetTranslation(c.cameraAt);
+    camera->Move(at);
+    muzzle.chamber.items.Clear();
+    muzzle.chamber.Add(Round("Round", c.cartridge));
+    muzzle.reloadActionPhase = c.from;
+    mode.UpdateReloadPhase(c.to, c.man ? entity_.Get() : nullptr, nullptr, 0.0f, false, -1);
+    EXPECT_EQ(effects.effects.size(), c.thrown);
+    EXPECT_EQ(world_.vehicleNames.size(), c.thrown);
+  }
+  // After a shot the countdown throws the case out as it passes the first
+  // case time, once.
+  world_.camera = camera.Get();
+  effects.effects.clear();
+  muzzle.chamber.items.Clear();
+  muzzle.chamber.Add(Round("Round", -1.0f));
+  muzzle.reloadActionPhase = 0.0f;
+  muzzle.reload = 0.45f;
+  const size_t thrownAfterSteps[] = {0, 1, 1};
+  for (const size_t thrown : thrownAfterSteps) {
+    entity_->SimulateWeapons(0.01f, 0);
+    EXPECT_EQ(effects.effects.size(), thrown) << "reload now " << muzzle.reload;
+  }
+  world_.camera = nullptr;
+  round.cartridgeType = Ref<EntityAIType>();
+  InstallLandscapeWorld(previous);
 }
 
 }  // namespace

@@ -128,6 +128,9 @@ class IWeaponsHolder {
   // The empty mode without one.
   virtual void GetCurrentWeapon(WeaponModePtr& out) const = 0;
   virtual void SetCurrentWeapon(const WeaponModePtr& mode) = 0;
+  // A turret's reflector lights go when its weapon sounds are released;
+  // other holders have none.
+  virtual void ClearReflectorLights() {}
 };
 
 // A weapon sound the state ties to itself while it plays.

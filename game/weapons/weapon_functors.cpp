@@ -178,6 +178,11 @@ bool WeaponsSoundFunc::operator()(EntityAIFull& entity, const TurretContext& con
   return false;
 }
 
+bool TurretsClearReflectors::operator()(EntityAIFull&, const TurretContext& context) {
+  if (context.turret != nullptr && context.weapons != nullptr) context.weapons->Holder().ClearReflectorLights();
+  return false;
+}
+
 bool WeaponsUnloadSoundFunc::operator()(EntityAIFull&, const TurretContext& context) {
   if (context.weapons == nullptr) return false;
   WeaponsState& weapons = *context.weapons;

@@ -88,6 +88,12 @@ class SimulateWeaponActivityFunc final : public ITurretFuncEx {
   const float deltaT_;
 };
 
+// A turret's slot lets its reflector lights go.
+class TurretsClearReflectors final : public ITurretFunc {
+ public:
+  bool operator()(EntityAIFull& entity, const TurretContext& context) override;
+};
+
 class WeaponsSoundFunc final : public ITurretFunc {
  public:
   bool operator()(EntityAIFull& entity, const TurretContext& context) override;

@@ -177,6 +177,8 @@ void GameWeaponItems::Sound(EntityAIFull& entity) const {
 }
 
 void GameWeaponItems::UnloadSound(EntityAIFull& entity) const {
+  TurretsClearReflectors reflectors;
+  entity.ForEachTurret(reflectors);
   WeaponsUnloadSoundFunc unload;
   entity.ForEachTurret(unload);
 }

@@ -1,6 +1,7 @@
 #include "vehicles/turret/turret.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "vehicles/crew_functor_interfaces.h"
 #include "vehicles/transport/transport.h"
@@ -49,6 +50,14 @@ EntityAI& Turret::WeaponsOwner() { return vehicle_; }
 
 bool Turret::AddWeapon(EntityAI& weapon) {
   return CurrentWeaponItems().IsWeapon(weapon) && items_.AddWeapon(vehicle_, weapon);
+}
+
+void Turret::ClearReflectorLights() {
+  AutoArray<Ref<Light>> kept;
+  for (const Ref<Light>& light : lights_) {
+    if (light != nullptr && light->GetKind() != LightKind::kReflector) kept.Add(light);
+  }
+  lights_ = std::move(kept);
 }
 
 bool Turret::AddMagazine(EntityAI& magazine) {

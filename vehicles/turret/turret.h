@@ -84,6 +84,8 @@ class Turret : public NetworkObject, public IWeaponsHolder {
   bool RemoveMagazines(WeaponItemVisit accept) override;
   void GetCurrentWeapon(WeaponModePtr& out) const override { items_.GetCurrentWeapon(out); }
   void SetCurrentWeapon(const WeaponModePtr& mode) override { items_.SetCurrentWeapon(mode); }
+  // The reflectors leave the turret's lights; its point lights stay.
+  void ClearReflectorLights() override;
   WeaponsState& GetWeaponsState() { return weaponsState_; }
   const WeaponsState& GetWeaponsState() const { return weaponsState_; }
 

@@ -149,6 +149,10 @@ TEST_F(TurretTest, ATurretBuildsItsTypesLightsOnItsVehicleInOrder) {
   EXPECT_EQ(lights[1]->GetKind(), LightKind::kPoint);
   EXPECT_EQ(dynamic_cast<AttachedOnVehicle&>(*lights[0]).Vehicle(), tank.Get());
   EXPECT_EQ(tank->GetTurret(1).Lights().Size(), 0);
+  // Releasing the weapon sounds lets the reflector go; the point light stays.
+  tank->GetTurret(0).ClearReflectorLights();
+  ASSERT_EQ(tank->GetTurret(0).Lights().Size(), 1);
+  EXPECT_EQ(tank->GetTurret(0).Lights()[0]->GetKind(), LightKind::kPoint);
   EXPECT_EQ(tank->GetTurret(0).servoSound, nullptr) << "the servo sound starts with the first turn";
 }
 

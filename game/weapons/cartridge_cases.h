@@ -4,7 +4,7 @@
 
 class AmmoType;
 class EntityAIFull;
-struct WeaponModePtr;
+class WeaponModePtr;
 
 // Cases are made within this distance of the camera (the view distance at
 // most).

@@ -18,6 +18,8 @@ class NetworkMessageContext;
 class TransferAmmo;
 class VehicleTypeBank;
 class Weapon;
+struct Vector3;
+class WeaponModePtr;
 
 // The network message types of a muzzle's update classes.
 inline constexpr int32_t kMessageUpdateMuzzle = 154;
@@ -25,6 +27,17 @@ inline constexpr int32_t kMessageUpdatePositionMuzzle = 155;
 // The message of an update class: 0 the general update, 2 the position;
 // any other is reported and gives the general one.
 int32_t MuzzleMessageType(int32_t messageClass);
+
+// The muzzle's fire-sound state as the sound layer keeps it (its shot,
+// tail, dry-click and prepare sounds). A muzzle gets one only where sound
+// is heard: the dedicated server's muzzles have none.
+class MuzzleFireSound : public RefCount {
+ public:
+  // The per-frame step: the tail sounds, then the sounds follow the muzzle.
+  virtual void Update(const WeaponModePtr& mode, const Vector3& muzzlePosition, const Vector3& speed) = 0;
+  // Every sound of the state is let go.
+  virtual void ReleaseSounds() = 0;
+};
 
 struct VisionModePars final : public SerializeClass {
   int32_t visionMode = 0;
@@ -121,6 +134,7 @@ class Muzzle final : public SerializeClass {
   float reload = 0.0f;
   float reloadDuration = 1.0f;
   bool chamberLocal = false;
+  Ref<MuzzleFireSound> fireSound;
 
  private:
   bool Revolving() const { return type != nullptr && (type->ejectType & kEjectRevolving) != 0; }

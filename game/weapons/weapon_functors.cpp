@@ -171,10 +171,21 @@ void SimulateWeaponActivityFunc::ForcedFire(EntityAIFull& entity, const TurretCo
 bool WeaponsSoundFunc::operator()(EntityAIFull& entity, const TurretContext& context) {
   if (context.weapons == nullptr) return false;
   WeaponsState& weapons = *context.weapons;
-  const Vector3 position = entity.CurrentState().Position();
+  const TurretContextEx placed{context.turret, context.turretType, context.gunner, context.weapons, nullptr, Matrix3{}};
   const Vector3 speed = entity.CurrentState().Speed();
-  if (weapons.weaponSound != nullptr && weapons.CurrentWeapon().IsValid()) weapons.weaponSound->MoveTo(position, speed);
-  if (weapons.secondSound != nullptr) weapons.secondSound->MoveTo(position, speed);
+  const auto muzzleAt = [&](const WeaponModePtr& mode) {
+    return entity.PositionModelToWorld(entity.GetWeaponPosition(placed, mode));
+  };
+  weapons.ForEachWeaponWithFunctor([&](const WeaponModePtr& mode) {
+    Muzzle* const muzzle = GetMuzzle(mode);
+    if (muzzle != nullptr && muzzle->fireSound != nullptr) muzzle->fireSound->Update(mode, muzzleAt(mode), speed);
+    return false;
+  });
+  if (weapons.weaponSound != nullptr) {
+    const WeaponModePtr current = weapons.CurrentWeapon();
+    if (current.IsValid()) weapons.weaponSound->MoveTo(muzzleAt(current), speed);
+  }
+  if (weapons.secondSound != nullptr) weapons.secondSound->MoveTo(entity.CurrentState().Position(), speed);
   return false;
 }
 
@@ -186,6 +197,11 @@ bool TurretsClearReflectors::operator()(EntityAIFull&, const TurretContext& cont
 bool WeaponsUnloadSoundFunc::operator()(EntityAIFull&, const TurretContext& context) {
   if (context.weapons == nullptr) return false;
   WeaponsState& weapons = *context.weapons;
+  weapons.ForEachWeaponWithFunctor([](const WeaponModePtr& mode) {
+    Muzzle* const muzzle = GetMuzzle(mode);
+    if (muzzle != nullptr && muzzle->fireSound != nullptr) muzzle->fireSound->ReleaseSounds();
+    return false;
+  });
   if (weapons.weaponSound != nullptr) {
     weapons.weaponSound->Stop();
     weapons.weaponSound.reset();

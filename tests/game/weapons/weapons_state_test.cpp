@@ -620,5 +620,62 @@ TEST_F(WeaponsStateTest, ASpentCaseIsThrownOutAtItsCaseTimesOnlyWhereACameraSees
   InstallLandscapeWorld(previous);
 }
 
+// A muzzle's fire-sound state and a state's looping sound that record
+// what the sound steps ask of them.
+class RecordingFireSound final : public MuzzleFireSound {
+ public:
+  void Update(const WeaponModePtr& mode, const Vector3& position, const Vector3&) override {
+    updated.emplace_back(mode, position);
+  }
+  void ReleaseSounds() override { ++released; }
+  std::vector<std::pair<WeaponModePtr, Vector3>> updated;
+  int32_t released = 0;
+};
+class RecordingStateSound final : public WeaponStateSound {
+ public:
+  explicit RecordingStateSound(int32_t& stops) : stops_(stops) {}
+  void MoveTo(const Vector3& position, const Vector3&) override { moves.push_back(position); }
+  void Stop() override { ++stops_; }
+  std::vector<Vector3> moves;
+
+ private:
+  int32_t& stops_;
+};
+
+TEST_F(WeaponsStateTest, TheSoundStepMovesEachMuzzlesSoundsAndTheReleaseLetsThemGo) {
+  ::Weapon& one = Gun("One");
+  ::Weapon& silent = Gun("Modes");
+  const Ref<RecordingFireSound> shots(new RecordingFireSound);
+  one.GetMuzzle(0)->fireSound = shots;
+  Matrix4 at;
+  at.SetTranslation(Vector3(5.0f, 0.0f, 2.0f));
+  entity_->Move(at);
+  int32_t stops = 0;
+  auto looping = std::make_unique<RecordingStateSound>(stops);
+  auto second = std::make_unique<RecordingStateSound>(stops);
+  RecordingStateSound* const loopingSeen = looping.get();
+  RecordingStateSound* const secondSeen = second.get();
+  State().weaponSound = std::move(looping);
+  State().secondSound = std::move(second);
+
+  // No current weapon: the muzzle's own sounds move, the looping one waits.
+  items_.Sound(*entity_);
+  ASSERT_EQ(shots->updated.size(), 1u);
+  EXPECT_EQ(shots->updated[0].first, WeaponModePtr(&one, 0, 0));
+  EXPECT_FLOAT_EQ(shots->updated[0].second.x, 5.0f);
+  EXPECT_TRUE(loopingSeen->moves.empty());
+  EXPECT_EQ(secondSeen->moves.size(), 1u);
+  State().SetCurrentWeapon(WeaponModePtr(&silent, 0, 1));
+  items_.Sound(*entity_);
+  EXPECT_EQ(loopingSeen->moves.size(), 1u);
+  EXPECT_EQ(shots->updated.size(), 2u);
+
+  items_.UnloadSound(*entity_);
+  EXPECT_EQ(shots->released, 1);
+  EXPECT_EQ(stops, 2);
+  EXPECT_EQ(State().weaponSound, nullptr);
+  EXPECT_EQ(State().secondSound, nullptr);
+}
+
 }  // namespace
 }  // namespace weapons_state_test

@@ -1174,6 +1174,11 @@ class EntityAIFull : public EntityAI {
   }
   bool HasTurretWeapons(const TurretContext& context) const;
 
+  // --- the camera's view of the entity ---
+  // The camera state's field of view becomes this; a process without a
+  // camera state (the dedicated server) keeps none.
+  virtual void SetCameraFov(float fov) {}
+
   // --- whole-entity answers over every slot ---
   bool HasWeapons();
   bool CanFireAnyWeapon();

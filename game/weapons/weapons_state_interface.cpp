@@ -5,6 +5,7 @@
 
 #include "entities/entity_ai.h"
 #include "entities/entity_ai_type.h"
+#include "entities/entity_world.h"
 #include "entities/person.h"
 #include "game/inventory/magazine.h"
 #include "game/weapons/ammunition/ammo_type.h"
@@ -259,7 +260,12 @@ void GameWeaponItems::RefreshWeaponMode(EntityAI& person, EntityAI& weapon, int3
   static_cast<Person&>(person).UpdateWeaponMode(WeaponModePtr(&weapon, muzzle, mode));
 }
 
-void GameWeaponItems::CycleOpticsMode(WeaponsState& state, EntityAIFull*) const { StateCycleOpticsMode(state); }
+void GameWeaponItems::CycleOpticsMode(WeaponsState& state, EntityAIFull* owner) const {
+  if (!StateCycleOpticsMode(state) || owner == nullptr) return;
+  // A new sight starts from the owner's initial field of view.
+  const int32_t viewType = CurrentEntityWorld().GetCameraSwitch().newType;
+  owner->SetCameraFov(owner->GetInitialView(viewType).fieldOfView);
+}
 
 bool GameWeaponItems::CycleVisionMode(WeaponsState& state) const { return StateCycleVisionMode(state); }
 

@@ -546,17 +546,17 @@ bool Lists(const AutoArray<int32_t>& values, int32_t value) {
 }  // namespace
 }  // namespace weapons_state_ops
 
-void StateCycleOpticsMode(WeaponsState& state) {
+bool StateCycleOpticsMode(WeaponsState& state) {
   const WeaponModePtr current = state.CurrentWeapon();
   const MuzzleType* const type = GetMuzzleType(current);
   Muzzle* const muzzle = current.IsValid() ? GetMuzzle(current) : nullptr;
-  if (type == nullptr || muzzle == nullptr || type->opticsModes.size() <= 1) return;
+  if (type == nullptr || muzzle == nullptr || type->opticsModes.size() <= 1) return false;
   const auto count = static_cast<int32_t>(type->opticsModes.size());
   muzzle->opticsMode = ((muzzle->opticsMode + 1) % count + count) % count;
   const OpticsModeRecord& optics = type->opticsModes[static_cast<size_t>(muzzle->opticsMode)];
   muzzle->discreteIndex = optics.discreteInitIndex;
   muzzle->discreteDistanceIndex = optics.discreteDistanceInitIndex;
-  if (optics.visionMode.Size() == 0) return;
+  if (optics.visionMode.Size() == 0) return true;
   VisionModePars& vision = muzzle->visionPars;
   constexpr int32_t kThermal = 2;
   const bool thermalMissing = vision.visionMode == kThermal && !weapons_state_ops::Lists(optics.thermalMode, vision.flirIndex);
@@ -564,6 +564,7 @@ void StateCycleOpticsMode(WeaponsState& state) {
     vision.visionMode = optics.visionMode[0];
     vision.flirIndex = optics.thermalMode.Size() > 0 ? optics.thermalMode[0] : -1;
   }
+  return true;
 }
 
 bool StateCycleVisionMode(WeaponsState& state) {

@@ -84,7 +84,8 @@ void ModeChamberFromMagazine(const WeaponModePtr& mode, Magazine& magazine, bool
 void WearBarrel(const WeaponModePtr& mode, float wear);
 
 // --- optics and vision of the current mode ---
-void StateCycleOpticsMode(WeaponsState& state);
+// False, nothing changed, without a current mode of two or more sights.
+bool StateCycleOpticsMode(WeaponsState& state);
 bool StateCycleVisionMode(WeaponsState& state);
 // The vision modes the current muzzle's optics mode lists; 0 without a
 // valid current mode.

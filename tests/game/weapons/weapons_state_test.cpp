@@ -144,6 +144,13 @@ class SlotsEntity final : public EntityAIFull {
   }
   bool AimWeapon(const TurretContextEx&, const WeaponModePtr&, const Vector3&) override { return aims; }
   void PerformAction(const Action& action, EntityAI*) override { actions.push_back(action.Type()); }
+  ObjectView GetInitialView(int32_t viewType) const override {
+    viewTypes.push_back(viewType);
+    ObjectView view;
+    view.fieldOfView = viewType == 2 ? 1.1f : 0.7f;
+    return view;
+  }
+  void SetCameraFov(float fov) override { fovs.push_back(fov); }
 
   struct Shot {
     EntityAI* weapon;
@@ -155,6 +162,8 @@ class SlotsEntity final : public EntityAIFull {
   Person* gunner = nullptr;
   bool fires = true;
   bool aims = true;
+  mutable std::vector<int32_t> viewTypes;
+  std::vector<float> fovs;
 
  private:
   std::vector<std::unique_ptr<ListHolder>> holders_;
@@ -505,6 +514,20 @@ TEST_F(WeaponsStateTest, CyclingTheOpticsStepsTheSightAndResetsAVisionModeItDoes
   State().SetCurrentWeapon(WeaponModePtr(&one, 0, 0));
   State().CycleOpticsMode(entity_.Get());
   EXPECT_EQ(one.GetMuzzle(0)->opticsMode, 0);
+}
+
+TEST_F(WeaponsStateTest, ANewSightStartsFromTheInitialFieldOfViewOfTheCamerasView) {
+  ::Weapon& sights = Gun("Sights");
+  ::Weapon& one = Gun("One");
+  State().SetCurrentWeapon(WeaponModePtr(&one, 0, 0));
+  State().CycleOpticsMode(entity_.Get());
+  EXPECT_TRUE(entity_->fovs.empty()) << "one sight: nothing cycled, the view stays";
+  State().SetCurrentWeapon(WeaponModePtr(&sights, 0, 0));
+  State().CycleOpticsMode(entity_.Get());
+  world_.cameraSwitch.newType = 2;
+  State().CycleOpticsMode(entity_.Get());
+  EXPECT_EQ(entity_->viewTypes, (std::vector<int32_t>{0, 2}));
+  EXPECT_EQ(entity_->fovs, (std::vector<float>{0.7f, 1.1f}));
 }
 
 TEST_F(WeaponsStateTest, AReloadActionSkipsTheCyclesWithNothingToLoadAndLoadsAtItsAttachPhase) {

@@ -14,6 +14,7 @@
 #include "entities/entity.h"
 #include "entities/entity_ai.h"
 #include "landscape/component_geometry.h"
+#include "landscape/explosion_pieces.h"
 #include "landscape/explosion_world.h"
 #include "landscape/hit_info.h"
 #include "landscape/land_cell_interpolation.h"
@@ -52,6 +53,16 @@ Matrix3 TurnAboutVertical(float angle, float scale) {
   Matrix3 scaling;
   scaling.SetScale(scale, scale, scale);
   return turn * scaling;
+}
+
+// A damaged crewed vehicle throws out armour pieces from where it stands,
+// turned at random about the vertical, at its own speed. Any other entity
+// throws nothing (the pieces' kind 0), so nothing is drawn for it.
+void ThrowExplosionPieces(const Object& damaged, RandomGenerator& random) {
+  if (!damaged.IsKindOf(NetworkObjectKind::Transport)) return;
+  const ObjectVisualState& state = damaged.GetVisualState();
+  const Matrix4 transform{TurnAboutVertical(random.RandomFloat() * 6.2831853f, 1.0f), state.Position()};
+  TheExplosionPieces().Throw(ExplosionPieces::kArmor, transform, damaged.ScriptGetSpeed());
 }
 
 const SurfaceInfo* SurfaceOf(const Texture* texture) { return texture != nullptr ? texture->Surface() : nullptr; }
@@ -151,7 +162,10 @@ void Landscape::ExplosionDamage(Object* shooter, const Vector3& hitVector, Objec
     if (directHit == hitEntity && component >= 0 && shape != nullptr && shape->hitpointsLevel >= 0) {
       at = directHitComponentPosition;
     }
-    if (direct.HasDamage()) directHit->ApplyDamageResult(direct, shooter, ammoType, HitContext{at, hit.ammo});
+    if (direct.HasDamage()) {
+      directHit->ApplyDamageResult(direct, shooter, ammoType, HitContext{at, hit.ammo});
+      ThrowExplosionPieces(*directHit, _hitRandom);
+    }
   }
 
   CreateHitEffects(shooter, hitEntity, hit, component, damageFactor, effectsFactor);
@@ -222,6 +236,7 @@ void Landscape::ExplosionDamageObject(Object& object, Object* shooter, Object* d
     direct += list;
   } else if (list.HasDamage()) {
     object.ApplyDamageResult(list, shooter, hit.ammo.Get(), HitContext{model, hit.ammo});
+    ThrowExplosionPieces(object, _hitRandom);
   }
   if (IsEntity(object) && hit.ammo) {
     PushEntityAway(object, position, g, range, object.GetGeometryRadius(state) / 6.0f);

@@ -9,6 +9,8 @@
 #include "entities/entity_world.h"
 #include "entities/type_creation.h"
 #include "entities/vehicle_type_bank.h"
+#include "landscape/explosion_pieces.h"
+#include "landscape/landscape.h"
 #include "static_objects/thing.h"
 
 namespace effect_things {
@@ -21,6 +23,15 @@ class StandInEffectWorld final : public EffectEntityWorld {
 };
 
 StandInEffectWorld gStandIn;
+
+class EffectThingPieces final : public ExplosionPieces {
+ public:
+  void Throw(int32_t kind, const Matrix4& transform, const Vector3& speed) override {
+    CreateRandomEffectEntity(kind, transform, speed);
+  }
+};
+
+EffectThingPieces gEffectThingPieces;
 std::atomic<EffectEntityWorld*> gWorld{&gStandIn};
 
 Entity* PlaceEffect(EntityType& type, const Matrix4& transform, const Vector3& speed, const bool* lit) {
@@ -40,6 +51,7 @@ Entity* PlaceEffect(EntityType& type, const Matrix4& transform, const Vector3& s
   const Ref<Object> held(made);
   if (!made->IsKindOf(NetworkObjectKind::Entity)) return nullptr;
   auto* const entity = static_cast<Entity*>(made);
+  if (Landscape* const landscape = CurrentLandscape()) entity->SetId(landscape->NewObjectId());
   entity->SetTransform(transform);
   entity->SetSpeed(speed);
   if (ThingEffectLight* const light = CastToThingEffectLight(entity)) {
@@ -49,6 +61,9 @@ Entity* PlaceEffect(EntityType& type, const Matrix4& transform, const Vector3& s
   } else {
     gWorld.load()->AddVehicle(*entity);
   }
+  // Without a World that keeps it the entity goes with the last hold here:
+  // its caller must not be handed what is gone.
+  if (held->RefCounter() <= 1) return nullptr;
   return entity;
 }
 
@@ -89,3 +104,5 @@ Entity* CreateRandomEffectEntity(int32_t kind, const Matrix4& transform, const V
   if (type == nullptr || !type->Preload(0)) return nullptr;
   return effect_things::PlaceEffect(*type, transform, speed, nullptr);
 }
+
+void InstallExplosionEffectPieces() { InstallExplosionPieces(&effect_things::gEffectThingPieces); }

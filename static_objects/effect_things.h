@@ -49,3 +49,7 @@ Entity* CreateEffectEntity(EntityType& type, const Matrix4& transform, const Vec
 // Kind 0 makes nothing, 1 an armour explosion piece, 3 a cartridge; others
 // say "Bad effect kind". Only a class whose model is ready is made.
 Entity* CreateRandomEffectEntity(int32_t kind, const Matrix4& transform, const Vector3& speed);
+
+// Has the landscape's explosions throw their effect pieces through
+// CreateRandomEffectEntity.
+void InstallExplosionEffectPieces();

@@ -20,6 +20,7 @@
 #include "src/base_world/landscape.h"
 #include "src/system/log_print.h"
 #include "static_objects/building.h"
+#include "static_objects/effect_things.h"
 #include "static_objects/flag.h"
 #include "static_objects/flag_carrier.h"
 #include "static_objects/wind_sock.h"
@@ -352,6 +353,7 @@ void InstallStaticObjectCreation() {
   RegisterFlagTypes();
   RegisterWindSockTypes();
   RegisterThingTypes();
+  InstallExplosionEffectPieces();
   NonAIVehicleTypeClasses().Register("streetlamp", static_object_creation::MakeLightType<StreetLampType>);
   VehicleTypeClasses().Register("vasi", static_object_creation::MakeLightType<VASILightsType>);
   RegisterInvisibleVehicleType();

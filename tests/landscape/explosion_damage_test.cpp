@@ -14,6 +14,7 @@
 #include "entities/entity_type_classes.h"
 #include "landscape/environment.h"
 #include "landscape/explosion_messages.h"
+#include "landscape/explosion_pieces.h"
 #include "network/formats/network_message.h"
 #include "landscape/explosion_world.h"
 #include "landscape/hit_info.h"
@@ -85,6 +86,31 @@ class BlastEntity final : public DamageProbe<EntityAI> {
     SetKind(ObjectKind::Vehicle);
     SetTransform(BlastAt(position));
   }
+};
+
+// An entity that answers as a crewed vehicle does.
+class BlastVehicle final : public DamageProbe<EntityAI> {
+ public:
+  BlastVehicle(LODShape* shape, EntityAIType* type, const Vector3& position) : DamageProbe(shape, type, {}) {
+    SetKind(ObjectKind::Vehicle);
+    SetTransform(BlastAt(position));
+  }
+  bool IsKindOf(NetworkObjectKind kind) const override {
+    return kind == NetworkObjectKind::Transport || EntityAI::IsKindOf(kind);
+  }
+};
+
+class RecordingPieces final : public ExplosionPieces {
+ public:
+  struct Piece {
+    int32_t kind;
+    Matrix4 transform;
+    Vector3 speed;
+  };
+  void Throw(int32_t kind, const Matrix4& transform, const Vector3& speed) override {
+    thrown.push_back({kind, transform, speed});
+  }
+  std::vector<Piece> thrown;
 };
 
 class RecordingExplosions final : public ExplosionWorld {
@@ -249,6 +275,40 @@ TEST_F(ExplosionDamageTest, DamageReachesFourRangesPlusTheRadiusAndBlindingTheLa
   EXPECT_EQ(blinded[outside.Get()], 1);
   EXPECT_EQ(blinded[blindOnly.Get()], 1);
   EXPECT_EQ(blinded[beyond.Get()], 0);
+}
+
+TEST_F(ExplosionDamageTest, OnlyADamagedCrewedVehicleThrowsArmourPiecesOnceEachFromWhereItStands) {
+  RecordingPieces pieces;
+  ExplosionPieces* const previous = InstallExplosionPieces(&pieces);
+  const float r = Radius();
+  const Ref<BlastVehicle> near = File(new BlastVehicle(box_.Get(), entityType_.Get(), {406, 0, 400}));
+  near->SetSpeed(Vector3(1.0f, 0.0f, 2.0f));
+  const Ref<BlastVehicle> hit = File(new BlastVehicle(box_.Get(), entityType_.Get(), {400, 0, 400}));
+  const Ref<BlastVehicle> far = File(new BlastVehicle(box_.Get(), entityType_.Get(), {400, 0, 421.0f + r}));
+  const Ref<BlastEntity> person = Person({394, 0, 400});
+  Explode(Shell({400, 0.5f, 400}), hit.Get());
+  InstallExplosionPieces(previous);
+  ASSERT_FALSE(person->computed.empty());
+  ASSERT_FALSE(hit->applied.empty());
+  ASSERT_FALSE(near->applied.empty());
+  EXPECT_TRUE(far->computed.empty());
+  // The vehicle hit directly throws once although the blast reaches it too.
+  ASSERT_EQ(pieces.thrown.size(), 2u);
+  std::map<float, const RecordingPieces::Piece*> byX;
+  for (const RecordingPieces::Piece& piece : pieces.thrown) byX[piece.transform.position.x] = &piece;
+  ASSERT_EQ(byX.count(400.0f), 1u);
+  ASSERT_EQ(byX.count(406.0f), 1u);
+  for (const auto& [x, piece] : byX) {
+    SCOPED_TRACE(x);
+    EXPECT_EQ(piece->kind, ExplosionPieces::kArmor);
+    // Turned about the vertical only, unscaled.
+    const Matrix3& turn = piece->transform.orientation;
+    EXPECT_NEAR(turn.Up().y, 1.0f, 1e-5f);
+    EXPECT_NEAR(turn.Direction().y, 0.0f, 1e-5f);
+    EXPECT_NEAR(turn.Direction().Size(), 1.0f, 1e-5f);
+  }
+  EXPECT_FLOAT_EQ(byX[406.0f]->speed.z, 2.0f);
+  EXPECT_FLOAT_EQ(byX[400.0f]->speed.x, 0.0f);
 }
 
 TEST_F(ExplosionDamageTest, AWallLowersIndirectDamageByItsVisibilityButNotTheDirectHits) {

@@ -124,6 +124,15 @@ TEST_F(ThingTest, AnEffectEntityJoinsTheCloudletsAsAnEffectThingAndTheVehiclesOt
   EXPECT_EQ(effects.vehicles[0].Get(), can);
 }
 
+// Nothing keeps an effect thing without a World to step it: the caller
+// must get none rather than what was already let go.
+TEST_F(ThingTest, AnEffectThingNoWorldKeepsIsNotHandedBack) {
+  InstallEffectEntityWorld(nullptr);
+  auto* const shellType = BoundType("Shell");
+  ASSERT_NE(shellType, nullptr);
+  EXPECT_EQ(CreateEffectEntity(*shellType, kIdentityMatrix4, Vector3(), true), nullptr);
+}
+
 TEST(WeightedEffects, EachArmourPieceTakesAQuarterAndABoundaryDrawMovesOn) {
   struct Case {
     float x;

@@ -16,6 +16,7 @@
 #include "entities/entity_type.h"
 #include "entities/vehicle_type_bank.h"
 #include "landscape/landscape.h"
+#include "static_objects/effect_things.h"
 #include "world/environment_values.h"
 #include "world/game_globals.h"
 #include "world/world.h"
@@ -67,18 +68,10 @@ float AmbLifeServices::SurfaceYAboveWater(World& world, float x, float z) {
   return landscape != nullptr ? landscape->SurfaceYAboveWater(x, z, nullptr, nullptr, nullptr) : 0.0f;
 }
 
-Entity* AmbLifeServices::CreateEntityAt(World& world, EntityType& type, const Matrix4& transform) {
-  Object* const created = world.NewVehicleOfType(type, false);
-  const Ref<Entity> entity(dynamic_cast<Entity*>(created));
-  if (entity == nullptr) {
-    // Not an entity: nothing holds it.
-    if (created != nullptr) Ref<Object> drop(created);
-    return nullptr;
-  }
-  entity->SetTransform(transform);
-  entity->SetSpeed(Vector3{});
-  world.AddVehicle(*entity);
-  return entity.Get();
+Entity* AmbLifeServices::CreateEntityAt(World&, EntityType& type, const Matrix4& transform) {
+  // Made as every effect entity is, lit and still: an effect thing joins
+  // the World's cloudlets, any other creature its vehicles.
+  return CreateEffectEntity(type, transform, Vector3{}, true);
 }
 
 float AmbLifeServices::Random() { return RandomFloat(); }

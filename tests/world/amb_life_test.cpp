@@ -15,6 +15,9 @@
 #include "config/param_archive.h"
 #include "entities/entity.h"
 #include "entities/entity_type.h"
+#include "static_objects/effect_things.h"
+#include "static_objects/thing.h"
+#include "tests/entities/type_model_fixtures.h"
 #include "tests/world/global_config_text.h"
 #include "tests/support/recording_frame_functions.h"
 #include "tests/world/report_lines.h"
@@ -442,6 +445,76 @@ TEST_F(AmbLifeTest, TheWorldFrameStepsTheManagerAndACleanUpEmptiesIt) {
   EXPECT_EQ(input_.looks.size(), 1u);
   world_.Reset();
   EXPECT_TRUE(manager_.Areas().empty());
+}
+
+// The World's own way of making a creature: an ambient effect thing is
+// made as every effect entity is and placed by its area.
+class KeptEffects final : public EffectEntityWorld {
+ public:
+  void AddCloudlet(Entity& entity) override { cloudlets.emplace_back(&entity); }
+  void AddVehicle(Entity& entity) override { vehicles.emplace_back(&entity); }
+  std::vector<Ref<Entity>> cloudlets;
+  std::vector<Ref<Entity>> vehicles;
+};
+
+// The bank's types, a half for every draw and the ground at 7 m; the
+// creature is made by the services' own creation.
+class BankAmbLife final : public AmbLifeServices {
+ public:
+  explicit BankAmbLife(EntityType* firefly) : firefly_(firefly) {}
+  Ref<EntityType> CreateType(const char*) override { return Ref<EntityType>(firefly_); }
+  float SurfaceYAboveWater(World&, float, float) override { return 7.0f; }
+  float Random() override { return 0.5f; }
+
+ private:
+  EntityType* firefly_;
+};
+
+class AmbientEffectThingTest : public entities_test::TypeModelTest {
+ protected:
+  AmbientEffectThingTest() : previousEffects_(InstallEffectEntityWorld(&effects_)) {
+    RegisterThingTypes();
+    UseConfig(
+        "class CfgVehicles { class Firefly { scope = 2; simulation = \"thingeffect\"; model = \"\"; submerged = 0;"
+        " submergeSpeed = 0; timetolive = 20; disappearAtContact = 0; airFriction2[] = {0, 0, 0};"
+        " airFriction1[] = {0, 0, 0}; airFriction0[] = {0, 0, 0}; airRotation = 0; gravityFactor = 0;"
+        " minHeight = 1.5; avgHeight = 1.5; maxHeight = 1.5; }; };");
+  }
+  ~AmbientEffectThingTest() override { InstallEffectEntityWorld(previousEffects_); }
+
+  KeptEffects effects_;
+  EffectEntityWorld* previousEffects_;
+};
+
+TEST_F(AmbientEffectThingTest, ASpawnedEffectThingIsLitKeptAmongTheCloudletsAndPlacedByItsArea) {
+  EntityType* const firefly = BoundType("Firefly");
+  ASSERT_NE(firefly, nullptr);
+  BankAmbLife services(firefly);
+  AmbLifeServices* const previousServices = InstallAmbLifeServices(&services);
+  WorldSeams seams;
+  World world(nullptr, false, &seams.clock);
+  const GlobalConfigText config(
+      "class Ambient { class Fireflies { radius = 10; cost = \"5\";"
+      "  class Species { class Firefly { cost = 1; probability = \"1\"; }; }; }; };");
+  const Ref<AmbLifeArea> area(new AmbLifeArea(world, *GlobalConfig().FindEntry("Ambient")->FindEntry("Fireflies")));
+  // At the edge, half a turn round: straight along -z.
+  const bool spawned = area->SpawnOne(Vector3(100.0f, 3.0f, 200.0f), true, 5.0f);
+  InstallAmbLifeServices(previousServices);
+  ASSERT_TRUE(spawned);
+  ASSERT_EQ(effects_.cloudlets.size(), 1u);
+  EXPECT_TRUE(effects_.vehicles.empty());
+  ThingEffectLight* const light = CastToThingEffectLight(effects_.cloudlets[0].Get());
+  ASSERT_NE(light, nullptr);
+  EXPECT_TRUE(light->IsLit());
+  EXPECT_EQ(light->Ambient(), area.Get());
+  EXPECT_EQ(light->GetEntityType(), firefly);
+  // Raised from the ground by the type's spawn height, still in the air.
+  const Vector3 at = light->GetVisualState().Position();
+  EXPECT_NEAR(at.x, 100.0f, 1e-3f);
+  EXPECT_NEAR(at.y, 8.5f, 1e-4f);
+  EXPECT_NEAR(at.z, 190.0f, 1e-3f);
+  EXPECT_EQ(area->CurrentCost(), 1.0f);
+  light->SetAmbient(nullptr);
 }
 
 }  // namespace

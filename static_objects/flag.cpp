@@ -35,6 +35,19 @@ bool Flag::EnsureCloth(const Matrix4& transform) {
   return flagType_ != nullptr && cloth_.Ensure(*flagType_, transform);
 }
 
+void Flag::Animate(AnimationContext& context, int32_t level, bool shadowPass, Object* parent) {
+  if (flagType_ != nullptr) {
+    if (const ClothObject* const cloth = cloth_.Get()) {
+      // The nodes stand where the cloth was last stepped on its proxy.
+      Matrix4 toModel;
+      toModel.SetInvertRotation(cloth->LastTransform());
+      cloth_.AnimateFabric(*flagType_, context, level, toModel, false, true);
+    }
+    flagType_->SetFabricTexture(context, level, texture_.Get());
+  }
+  ProxyFlagEntity::Animate(context, level, shadowPass, parent);
+}
+
 void Flag::SimulateOnProxy(const Matrix4& transform, float deltaT, int32_t listIndex) {
   Entity::Simulate(deltaT, listIndex);
   if (flagType_ == nullptr || !EnsureCloth(transform)) return;

@@ -27,6 +27,12 @@ class Flag final : public ProxyFlagEntity {
   ~Flag() override;
   size_t MemorySize() const override { return sizeof(Flag); }
   int32_t GetAnimationDemand(int32_t level) const override { return 2; }
+  // Every level of a flag is drawn animated: its fabric follows the cloth
+  // and shows the carrier's texture.
+  bool IsAnimated(int32_t, bool) const override { return true; }
+  // The fabric's points at the cloth's nodes brought back into the model
+  // (with their normals), then the texture on the fabric's faces.
+  void Animate(AnimationContext& context, int32_t level, bool shadowPass, Object* parent) override;
 
   void SimulateOnProxy(const Matrix4& transform, float deltaT, int32_t listIndex) override;
   void SetFlagTexture(Texture* texture) override { texture_ = Ref<Texture>(texture); }

@@ -62,6 +62,21 @@ WindSock::WindSock(WindSockType* type) : Entity(nullptr, type, CreationRecord{})
 
 WindSock::~WindSock() { cloth_.Release(); }
 
+bool WindSock::IsAnimated(int32_t level, bool shadowPass) const {
+  return cloth_.Get() != nullptr || Entity::IsAnimated(level, shadowPass);
+}
+
+void WindSock::Animate(AnimationContext& context, int32_t level, bool shadowPass, Object* parent) {
+  if (sockType_ != nullptr) {
+    if (const ClothObject* const cloth = cloth_.Get()) {
+      Matrix4 toModel;
+      toModel.SetInvertRotation(cloth->LastTransform());
+      cloth_.AnimateFabric(*sockType_, context, level, toModel, true, false);
+    }
+  }
+  Entity::Animate(context, level, shadowPass, parent);
+}
+
 bool WindSock::EnsureCloth(const Matrix4& transform) {
   return sockType_ != nullptr && cloth_.Ensure(*sockType_, transform);
 }

@@ -36,6 +36,11 @@ class WindSock final : public Entity {
   }
   size_t MemorySize() const override { return sizeof(WindSock); }
   int32_t GetAnimationDemand(int32_t level) const override { return 2; }
+  // Animated while it has a cloth to follow.
+  bool IsAnimated(int32_t level, bool shadowPass) const override;
+  // The fabric's points at the cloth's nodes brought back into the model,
+  // each keeping its own depth on top.
+  void Animate(AnimationContext& context, int32_t level, bool shadowPass, Object* parent) override;
 
   bool EnsureCloth(const Matrix4& transform);
   // The step on the proxy, with no carrier velocity (a house never moves).

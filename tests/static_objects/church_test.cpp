@@ -11,6 +11,9 @@
 
 #include "entities/type_creation.h"
 #include "entities/vehicle_type_bank.h"
+#include "models/animation_context.h"
+#include "models/lod_shape.h"
+#include "models/shape.h"
 #include "objects/sound_scene.h"
 #include "static_objects/building_type.h"
 #include "static_objects/wind_sock.h"
@@ -45,9 +48,12 @@ constexpr const char* kTowerModel = R"({"levels": [
    "proxies": [{"name": "wind_sock", "id": 1, "position": [2, 4, 0]}, {"name": "aerial", "id": 2, "position": [0, 5, 0]}]},
   {"resolution": "hitpoints", "points": {"roof": [[0, 5, 0]]}},
   {"resolution": "geometry", "boxes": [{"min": [-2, -5, -2], "max": [2, 5, 2]}], "properties": {"class": "house"}}]})";
+// A sock of two halves, the front 0.1 m before the pole's plane and the back
+// 0.1 m behind it, meeting at x = 0.1.
 constexpr const char* kSockModel = R"({"levels": [
-  {"resolution": 1, "quads": [{"corners": [[-1, -0.25, 0], [1, -0.25, 0], [1, 0.25, 0], [-1, 0.25, 0]],
-                               "selection": "fabric"}]}]})";
+  {"resolution": 1, "quads": [
+    {"corners": [[-1, -0.25, 0.1], [0.1, -0.25, 0.1], [0.1, 0.25, 0.1], [-1, 0.25, 0.1]], "selection": "fabric"},
+    {"corners": [[0.1, -0.25, -0.1], [1, -0.25, -0.1], [1, 0.25, -0.1], [0.1, 0.25, -0.1]], "selection": "fabric"}]}]})";
 constexpr const char* kAerialModel = R"({"levels": [{"resolution": 1, "boxes": [{"min": [0, 0, 0], "max": [0.1, 1, 0.1]}]}]})";
 
 class RecordingSound final : public PlayingSound {
@@ -236,6 +242,37 @@ TEST_F(ChurchTest, AHouseWithWindSocksMakesOneSockPerSockProxyAndLeavesOtherProx
   EXPECT_EQ(sock->Cloth()->Columns(), 5);
   EXPECT_EQ(tower.WindSocks()->At(2), nullptr) << "the aerial is no sock";
   EXPECT_FALSE(Reported("No flag")) << "a proxy of another kind is left quietly";
+}
+
+// Drawn, each fabric point takes the nearest cloth node (5 columns put
+// x = 0.1 on the node at 0) and keeps its own depth before or behind the
+// pole's plane.
+TEST_F(ChurchTest, AnimatingAWindSockPutsItsFabricOnTheClothAndKeepsEachPointsDepth) {
+  Building& tower = Make<Building>("Land_tower");
+  tower.Simulate(0.03f, 0);
+  ASSERT_NE(tower.WindSocks(), nullptr);
+  auto* const sock = const_cast<WindSock*>(tower.WindSocks()->At(1));
+  ASSERT_NE(sock, nullptr);
+  ASSERT_NE(sock->Cloth(), nullptr);
+  EXPECT_TRUE(sock->IsAnimated(0, false));
+  const Shape& level = *sock->GetShape()->LevelShape(0);
+  const int32_t fabric = level.FindNamedSel("fabric");
+  ASSERT_GE(fabric, 0);
+  AnimationContext context;
+  sock->Animate(context, 0, false, nullptr);
+  ASSERT_TRUE(context.positionsCopied);
+  const AutoArray<Vector3>& original = level.Data()->positions;
+  const Selection& points = level.namedSelections[fabric].Points();
+  ASSERT_GT(points.Size(), 0);
+  for (int32_t i = 0; i < points.Size(); ++i) {
+    const int32_t index = static_cast<uint16_t>(points.Indices()[i]);
+    const Vector3& own = original[index];
+    const Vector3& drawn = context.positions[index];
+    SCOPED_TRACE(index);
+    EXPECT_NEAR(drawn.x, own.x == 0.1f ? 0.0f : own.x, 1e-4f);
+    EXPECT_NEAR(drawn.y, own.y, 1e-4f);
+    EXPECT_NEAR(drawn.z, own.z, 1e-4f);
+  }
 }
 
 TEST_F(ChurchTest, AReplacementThatCannotBeMadeIsSaidOnceAndLeavesTheHouseUntilItsReset) {

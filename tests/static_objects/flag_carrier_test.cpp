@@ -13,6 +13,10 @@
 #include "config/param_class.h"
 #include "entities/type_creation.h"
 #include "entities/vehicle_type_bank.h"
+#include "models/animation_context.h"
+#include "models/lod_shape.h"
+#include "models/shape.h"
+#include "models/vertex_encodings.h"
 #include "network/formats/network_message_codec.h"
 #include "network/formats/network_message_reader.h"
 #include "network/formats/network_message_registry.h"
@@ -43,7 +47,9 @@ constexpr const char* kPoleModel = R"({
 
 constexpr const char* kFlagModel = R"({
   "levels": [
-    {"resolution": 1.0, "quads": [{"corners": [[-1, -0.5, 0], [1, -0.5, 0], [1, 0.5, 0], [-1, 0.5, 0]], "selection": "fabric"}]}
+    {"resolution": 1.0, "quads": [
+      {"corners": [[-1, -0.5, 0], [0, -0.5, 0], [0, 0.5, 0], [-1, 0.5, 0]], "selection": "fabric"},
+      {"corners": [[0, -0.5, 0], [1, -0.5, 0], [1, 0.5, 0], [0, 0.5, 0]], "selection": "fabric"}]}
   ]
 })";
 
@@ -288,6 +294,51 @@ TEST_F(FlagCarrierTest, ItsProxyShowsAClothFlagWithTheTextureUntilTheFlagIsDown)
   pole.SetFlagTexture("");
   pole.Simulate(0.1f, 0);
   EXPECT_EQ(pole.Flag(), nullptr) << "a lowered flag is given up";
+}
+
+// Drawn, each fabric point takes the cloth node nearest its place on the
+// fabric (the grid's 6 columns put x = 0 on the node at -0.2), brought
+// back into the flag's model wherever the pole stands, with the node's
+// normal; the fabric's faces show the pole's texture.
+TEST_F(FlagCarrierTest, AnimatingTheFlagPutsTheFabricOnItsClothNodesWithThePolesTexture) {
+  FlagCarrier& pole = Pole();
+  Matrix4 place;
+  place.SetIdentity();
+  place.position = Vector3(100.0f, 10.0f, 50.0f);
+  pole.CurrentState().SetTransform(place);
+  pole.SetFlagTexture("data\\flag_red.paa");
+  pole.Simulate(0.1f, 0);
+  auto* const flag = dynamic_cast<Flag*>(pole.Flag());
+  ASSERT_NE(flag, nullptr);
+  ASSERT_NE(flag->Cloth(), nullptr);
+  const LODShape& model = *flag->GetShape();
+  const Shape& level = *model.LevelShape(0);
+  const int32_t fabric = level.FindNamedSel("fabric");
+  ASSERT_GE(fabric, 0);
+  EXPECT_TRUE(flag->IsAnimated(0, false));
+  AnimationContext context;
+  flag->Animate(context, 0, false, nullptr);
+  ASSERT_TRUE(context.positionsCopied);
+  const AutoArray<Vector3>& original = level.Data()->positions;
+  ASSERT_EQ(context.positions.Size(), original.Size());
+  const uint32_t normalX = PackNormal101010(Vector3(1.0f, 0.0f, 0.0f));
+  int32_t middle = 0;
+  const Selection& points = level.namedSelections[fabric].Points();
+  for (int32_t i = 0; i < points.Size(); ++i) {
+    const int32_t index = static_cast<uint16_t>(points.Indices()[i]);
+    const Vector3& own = original[index];
+    const Vector3& drawn = context.positions[index];
+    SCOPED_TRACE(index);
+    const float expectedX = own.x == 0.0f ? -0.2f : own.x;
+    middle += own.x == 0.0f ? 1 : 0;
+    EXPECT_NEAR(drawn.x, expectedX, 1e-4f);
+    EXPECT_NEAR(drawn.y, own.y, 1e-4f);
+    EXPECT_NEAR(drawn.z, 0.0f, 1e-4f);
+    EXPECT_EQ(context.normals[index], normalX);
+  }
+  EXPECT_GT(middle, 0) << "the model has fabric points inside the grid";
+  ASSERT_FALSE(context.sections.Empty()) << "the fabric's sections are retextured";
+  for (const ShapeSection& section : context.sections) EXPECT_EQ(section.texture.Get(), pole.GetFlagTexture());
 }
 
 }  // namespace

@@ -382,6 +382,8 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
     return pendingRemote_ != nullptr ? &pendingRemote_->transform : nullptr;
   }
   const PendingRemoteState* PendingRemote() const { return pendingRemote_.get(); }
+  // The received transform is used up; the history stays.
+  void ClearPendingRemoteTransform() { pendingRemote_.reset(); }
   // One step towards the received state, then the current speed is the target's.
   void ApplyRemoteState(float deltaT, EntityVisualState& target);
   void SmoothRemoteState(float deltaT, EntityVisualState& target);

@@ -5,6 +5,7 @@
 
 #include "core/name_hash_crc.h"
 #include "entities/person.h"
+#include "game/characters/man/man.h"
 #include "game/scripting/entity_inventory_natives.h"
 #include "game/scripting/inventory_operations.h"
 #include "game/scripting/inventory_try_natives.h"
@@ -24,6 +25,7 @@ using zrn::native_args::Int;
 using zrn::native_args::ResultFloat;
 using zrn::native_args::ResultInt;
 using zrn::native_args::ResultObject;
+using zrn::native_args::ResultText;
 using zrn::native_args::ResultVector;
 using zrn::native_args::Text;
 
@@ -261,6 +263,17 @@ void ManSetAnimVariableString(zrn::Instance* self, void** arguments, zrn::Variab
   }
   value.intValue = static_cast<int32_t>(CalcNameHash(valueName));
   man_natives::SetAnimVariable(self, "SetAnimVariableString", Text(arguments, 0), value);
+}
+
+void ManGetCurrentWeaponMode(zrn::Instance* self, void**, zrn::Variable* result) {
+  const Man* const man = dynamic_cast<const Man*>(self);
+  const RString name = man != nullptr ? man->GetCurrentWeaponModeName() : RString();
+  ResultText(result, name.CStr());
+}
+
+void ManGetCurrentZeroing(zrn::Instance* self, void**, zrn::Variable* result) {
+  const Man* const man = dynamic_cast<const Man*>(self);
+  ResultFloat(result, man != nullptr ? man->GetCurrentZeroing() : 0.0f);
 }
 
 }  // namespace game

@@ -40,6 +40,10 @@ void ManSetAnimVariableInt(zrn::Instance* self, void** arguments, zrn::Variable*
 void ManSetAnimVariableFloat(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void ManSetAnimVariableBool(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void ManSetAnimVariableString(zrn::Instance* self, void** arguments, zrn::Variable* result);
+// The current weapon mode's name (empty without one) and the current
+// zeroing distance (0 without one).
+void ManGetCurrentWeaponMode(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void ManGetCurrentZeroing(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void ManPlayMoveGlobal(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void ManPlayMoveNowGlobal(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void ManPlayActionGlobal(zrn::Instance* self, void** arguments, zrn::Variable* result);

@@ -324,6 +324,7 @@ void MuzzleType::InitShape(LODShape* model) {
 void MuzzleType::ResetModelPoints() {
   muzzlePos = Vector3(0.0f, 0.0f, 0.0f);
   muzzleDir = Vector3(0.0f, 0.0f, 1.0f);
+  muzzleEnd = Vector3(0.0f, 0.0f, 0.0f);
   irLaserPos = Vector3(0.0f, 0.0f, 0.0f);
   irLaserDir = Vector3(0.0f, 0.0f, 1.0f);
   cartridgeOutPosIndex = -1;
@@ -343,6 +344,7 @@ void MuzzleType::ReadMuzzlePoints(const ParamEntryPtr& cls, LODShape& model) {
   const RString endName = RequiredText(cls, "muzzleEnd");
   muzzlePos = model.MemoryPoint(posName.CStr(), nullptr);
   const Vector3 end = model.MemoryPoint(endName.CStr(), nullptr);
+  muzzleEnd = end;
   Vector3 direction(muzzlePos.x - end.x, muzzlePos.y - end.y, muzzlePos.z - end.z);
   if (direction.SquaredSize() < 0.01f) {
     if (!posName.IsEmpty() && !endName.IsEmpty()) {

@@ -135,6 +135,8 @@ class MuzzleType : public RefCount {
   // Model points, in the weapon model's space.
   Vector3 muzzlePos{0.0f, 0.0f, 0.0f};
   Vector3 muzzleDir{0.0f, 0.0f, 1.0f};
+  // The point behind the muzzle that gives its direction.
+  Vector3 muzzleEnd{0.0f, 0.0f, 0.0f};
   Vector3 irLaserPos{0.0f, 0.0f, 0.0f};
   Vector3 irLaserDir{0.0f, 0.0f, 1.0f};
   // "modelOptics" names one; the server draws none, so it is not loaded.

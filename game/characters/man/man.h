@@ -33,9 +33,12 @@
 #include "modelanim/moves/move_state.h"
 #include "network/messages/network_links.h"
 
+class AmmoType;
 class AnimationContext;
 class CharacterMeshObject;
 class SkeletalLevelBones;
+class WeaponType;
+struct OpticsModeRecord;
 class LODShape;
 class NetworkComponent;
 class NetworkMessageUpdateMan;
@@ -380,8 +383,8 @@ class Man : public Person {
   void SetRagdollBoneMatrix(const Matrix4& matrix, int32_t skeletonBone) override;
   virtual float UpdateFocusDistance();
   // The focus distance of the aim through optics at that blend; -1 (none)
-  // while the weapon points do not answer.
-  virtual float GetAimFocusDistance(float opticsBlend) const { return -1.0f; }
+  // at a blend of 0.4 or less.
+  virtual float GetAimFocusDistance(float opticsBlend) const;
   // The fire animation's blend, 0 to 1; the soldier's fire blend.
   virtual float FireBlend() const { return 0.0f; }
   // --- blended move values (animation/man_move_values.cpp) ---
@@ -402,6 +405,97 @@ class Man : public Person {
   int32_t TestCurrentGestures(MoveFlagsAccessor accessor, int32_t fallback) const;
   // The size others perceive the character at.
   virtual float GetApparentSize() const;
+
+  // --- the held weapon's points (animation/man_weapon_points.cpp) ---
+  // The hands' proxy that shows the weapon, as the state animates it;
+  // false without a live weapon, the proxy or a memory level.
+  bool GetWeaponProxyTransform(const ManVisualState& state, const WeaponModePtr& mode, Matrix4& transform) const;
+  // The weapon's axis in model space: through its proxy the muzzle (or
+  // camera) direction, else the aim's forward over the body's aim.
+  Vector3 GetWeaponAxis(const ManVisualState& state, const WeaponModePtr& mode, const Vector3& fallback,
+                        bool muzzleDirection) const;
+  // Where a shot starts in model space: the muzzle (its end for a bullet
+  // unless exact), else the hand-grenade point for thrown shells, else the
+  // pilot point, else the model's origin.
+  Vector3 GetMuzzlePosition(const ManVisualState& state, const WeaponModePtr& mode, bool exact) const;
+  // The current weapon's muzzle in world space; false without a valid
+  // mode, a muzzle type or the weapon's proxy.
+  bool GetMuzzleWorld(Vector3& position, Vector3& direction) const;
+  // The spent case's frame at the ejection point and its speed, drawn
+  // within 0.75 to 1.25 of the muzzle's; false (said) for a mode without a
+  // weapon or a weapon without its proxy.
+  bool GetCartridgeEjection(const WeaponModePtr& mode, Matrix4& transform, Vector3& velocity) const;
+  Vector3 GetWeaponDirection(const TurretContextEx& context, const WeaponModePtr& mode) const override;
+  Vector3 GetWeaponDirectionIn(const ManVisualState& state, const WeaponModePtr& mode) const;
+  // The crosshair's world point along the weapon, relative to the camera.
+  Vector3 GetCrosshairPoint(const WeaponModePtr& mode, const Vector3& cameraPosition) const;
+  // How far a world line runs before it meets an object or the ground (at
+  // most maxDistance); the landscape layer answers, so nothing is hit.
+  virtual float LineHitDistance(const Vector3& from, const Vector3& direction, float maxDistance) const {
+    return maxDistance;
+  }
+
+  // --- weapon and optics permissions (animation/man_weapon_queries.cpp) ---
+  bool HasBinocularInHands() const;
+  // 1 and no texture while a current move disables weapons; else the
+  // muzzle's cursor of that camera kind (2 is the optics camera).
+  float GetWeaponCursorSize() const;
+  RString GetWeaponCursor(bool aim, int32_t cameraKind) const;
+  // The optics the current weapon or the binoculars in the hands look
+  // through; null without.
+  const OpticsModeRecord* GetOpticsModel() const;
+  bool HasOptics() const;
+  bool IsOpticsModeOn(int32_t view) const;
+  bool CanSwitchView(int32_t from, int32_t to) const;
+  bool CanUseOpticsInMove(const ManVisualState& state) const;
+  bool CanUseOptics() const;
+  // False while a reload runs on either layer.
+  bool CanReloadWeapon() const;
+  // The first weapon of that simulation kind the character carries.
+  const WeaponType* FindWeapon(int32_t kind) const;
+  WeaponModePtr GetUsableWeaponMode() const;
+  const AmmoType* GetNextAmmoType() const;
+  bool IsWeaponLightOn(const WeaponModePtr& mode) const;
+  bool IsIRLaserOn(const WeaponModePtr& mode) const;
+  // The current mode's name, empty without one; the current zeroing
+  // distance, 0 without one.
+  RString GetCurrentWeaponModeName() const;
+  float GetCurrentZeroing() const;
+
+  // --- aiming and sensing (animation/man_aiming.cpp) ---
+  // Selects the mode and aims along the world direction: true once the
+  // gun is within 0.01 of the wanted angles.
+  bool AimWeapon(const TurretContextEx& context, const WeaponModePtr& mode, const Vector3& direction) override;
+  // Aims upward along the facing: almost straight for guns, lower for
+  // thrown shells; placed charges need no aim.
+  bool AimForcedFire(const TurretContextEx& context, const WeaponModePtr& mode) override;
+  bool AimAtTargetDefault(const Object* target);
+  // The aim direction lifted for the drop over the zeroing distance.
+  void GetBallisticAimPoint(const WeaponModePtr& mode, float range, Vector3& direction) const;
+  Vector3 GetAimingPosition() const;
+  Vector3 GetVisiblePosition() const { return ManState().pilotPointPosition; }
+  float GetNoiseLevel() const;
+  // The type's noise scale and the entity's minimum noise; neutral until
+  // the perception layer gives them.
+  virtual float NoiseScale() const { return 1.0f; }
+  virtual float MinimumNoise() const { return 0.0f; }
+  void UpdateVisionMode();
+  // Whether the world's camera looks through optics, steadily (not in the
+  // middle of a change); a dedicated server has no camera.
+  virtual bool CameraInSteadyOptics() const { return false; }
+  // The head's lip sync; the head layer answers.
+  void OnVoiceStarted(const char* sound, float duration);
+  virtual bool AttachLipSync(const char* sound, float duration) { return false; }
+  virtual bool IsLipSyncReady(const char* sound) const { return false; }
+  // A received transform through the controller: on the server only when
+  // it is believable, else kept out and counted.
+  bool SyncControllerState(EntityVisualState& state);
+  static int64_t RefusedControllerTransforms();
+  // The fastest speed any of the character's moves goes (7.2 m/s at least).
+  float FastestMoveSpeed() const;
+  // The drawing side's walk of the proxies; the server draws nothing.
+  void PrepareProxiesForDrawing(const Object* parent, int32_t pass, const Shape* instance, const Matrix4& transform,
+                                int32_t level, int32_t flags, const ObjectDrawParameters& parameters) const override;
 
   // --- limb IK (animation/man_ik.cpp) ---
   // The hands on the held item, or hands and feet on the vehicle's
@@ -856,6 +950,10 @@ class Man : public Person {
   Vector3 ctrlSmoothTargetDir;
   int32_t ctrlSmoothSteps = 0;
   int32_t ctrlSmoothStep = 0;
+  // The received time of the last controller transform taken.
+  static constexpr int32_t kNoControllerTime = INT32_MIN;
+  int32_t ctrlAcceptedTime = kNoControllerTime;
+  float speechLevel = 0.0f;
 
  protected:
   // Only the character classes make one.

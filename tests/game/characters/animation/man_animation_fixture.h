@@ -48,8 +48,9 @@ inline constexpr const char* kAnimationSurvivorLimbs = R"(
 class ManAnimationTest : public ManTypeTest {
  protected:
   // The sample survivor on moves "Stand" (no safe shape), "Guarded" (a
-  // safe shape) and "Bare" (no collision shape).
-  void UseSurvivor() {
+  // safe shape) and "Bare" (no collision shape); with gesture states, on
+  // those gestures too.
+  void UseSurvivor(const std::string& gestureStates = "") {
     model_ = EnterSurvivorModel("test\\survivor");
     model_view_test::FakeModelView capsule;
     capsule.selections.push_back({InternedString("head_top"), {0}});
@@ -57,8 +58,13 @@ class ManAnimationTest : public ManTypeTest {
     capsule.components = {1};  // the shape keeps component 1 and drops 2
     capsules_.models.emplace("capsule.p3d", capsule);
     moveMembers = R"(collisionVertexPattern[] = {"head_top", "feet"}; collisionGeomCompPattern[] = {1, 2};)";
+    std::string roots = R"(class CfgSkeletonParameters { class chain { pivotsModel = "chain.p3d"; }; };)";
+    if (!gestureStates.empty()) {
+      moveMembers += R"(gestures = "TestGestures";)";
+      roots += man_moves_test::ManMovesClassText(gestureStates, "", "TestGestures");
+    }
     UseMen(std::string("class Survivor: ManBase { model = \"test\\survivor\";") + kAnimationSurvivorLimbs + "};",
-           R"(class CfgSkeletonParameters { class chain { pivotsModel = "chain.p3d"; }; };)",
+           roots,
            R"(class Stand: Default { file = "anims\stand"; };
               class Guarded: Default { file = "anims\guard"; hasCollShapeSafe = 1; collisionShapeSafe = "capsule.p3d"; };
               class Bare: Default { file = "anims\bare"; collisionShape = ""; };)");

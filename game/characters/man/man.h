@@ -44,6 +44,7 @@ class NetworkComponent;
 class NetworkMessageUpdateMan;
 namespace zrn {
 class AnimGraphInstance;
+class PhysicsCharacterCtrl;
 }
 
 // The controlling player's input, by input action.
@@ -145,6 +146,9 @@ class Man : public Person {
   virtual bool RemoteUpdateDue() const { return false; }
   // How loud the character's steps are.
   virtual float GetStepLoudness() const { return 1.0f; }
+  // The step of a character with a physics controller: the moves'
+  // displacement goes through the controller's collision.
+  void SimulateWithController(float deltaT, int32_t precision);
   // Commits the layers' queued requests; true when the primary layer
   // switched to a new move.
   bool StepMoves(int32_t precision);
@@ -903,7 +907,9 @@ class Man : public Person {
   int32_t unitPosScripted = static_cast<int32_t>(UnitPosition::Auto);
   int32_t unitPosFSM = static_cast<int32_t>(UnitPosition::Auto);
   std::unique_ptr<zrn::AnimGraphInstance> animGraphInstance;
-  void* characterController = nullptr;
+  // The physics world's controller of this character (it owns it); none
+  // while the character moves by its moves and the potential checks.
+  zrn::PhysicsCharacterCtrl* characterController = nullptr;
   void* controllerGeometry = nullptr;
   Ref<RefCount> headType;
   Ref<RefCount> glassesType;
@@ -999,6 +1005,9 @@ class Man : public Person {
   void ValidateRemoteSubSteps(ManVisualState& moving, const Vector3& start);
   void UpdateSleep();
   void ApplyFallDamage(float impact);
+  // The seconds the sound scene's clock moved since the last such step.
+  float ExternalClockStep();
+  void FinishMovedStep(const ManVisualState& moved, bool movedOrLeaned, float deltaT);
   // The wanted speeds within the moves' range replace the animation's
   // displacement; a range too wide to trust keeps it.
   void ApplyDirectControl(float& offsetX, float& offsetZ, float deltaT);

@@ -80,13 +80,11 @@ void Man::Simulate(float deltaT, int32_t precision) {
   if (ownNoise < 0.0f) ownNoise = 0.0f;
 
   const float frameDeltaT = deltaT;
-  if (externalTimeStep) {
-    // The dedicated server's sound scene is the dummy one, whose clock
-    // always reads 0: after the first such step no time passes.
-    constexpr int32_t kSoundSceneClock = 0;
-    deltaT = std::max(static_cast<float>(kSoundSceneClock - externalClockSeq) * 0.001f, 0.0f);
-    externalClockSeq = kSoundSceneClock;
+  if (characterController != nullptr) {
+    SimulateWithController(deltaT, precision);
+    return;
   }
+  if (externalTimeStep) deltaT = ExternalClockStep();
 
   if (ladderBuilding.Get() != nullptr && ladderIndex >= 0) {
     potentialCheckResult = kNoPotentialResult;
@@ -136,25 +134,39 @@ void Man::Simulate(float deltaT, int32_t precision) {
   ClearImpulses();
   EmitStepNoise();
 
-  Move(moving.Transform());
-  current.SetSpeed(moving.Speed());
+  FinishMovedStep(moving, moved || leanChanged, deltaT);
+  SimulateDrowning(deltaT);
+  Person::Simulate(deltaT, precision);
+  UpdateFlagProxy(frameDeltaT, precision);
+}
+
+float Man::ExternalClockStep() {
+  // The dedicated server's sound scene is the dummy one, whose clock
+  // always reads 0: after the first such step no time passes.
+  constexpr int32_t kSoundSceneClock = 0;
+  const float seconds = std::max(static_cast<float>(kSoundSceneClock - externalClockSeq) * 0.001f, 0.0f);
+  externalClockSeq = kSoundSceneClock;
+  return seconds;
+}
+
+// What both movement paths do once the body has its new state: the entity
+// takes it, the move change is told, the aim points and the last-step
+// summary follow, the breath and the cover grass step.
+void Man::FinishMovedStep(const ManVisualState& moved, bool movedOrLeaned, float deltaT) {
+  ManVisualState& current = ManState();
+  Move(moved.Transform());
+  current.SetSpeed(moved.Speed());
   if (current.movesState.primary.move != lastPrimaryState.primary.move) {
     OnEventWithText(man_simulate::AnimStateChangedEvent(), GetCurrentMoveName());
   }
   ppeHndls.Clear();
-  if (moved || leanChanged) UpdateAimPoints(current.Transform());
-
+  if (movedOrLeaned) UpdateAimPoints(current.Transform());
   lastPrimaryState = current.movesState;
   if (breathReserve < holdBreath) holdBreath = breathReserve;
   breathReserve -= (holdBreath - 0.5f) * 0.2f * deltaT;
   breathReserve = std::clamp(breathReserve, 0.0f, std::max(1.0f - tired, 0.0f));
-
-  SimulateDrowning(deltaT);
   coverGrassHeight += std::clamp((coverGrassHeightWanted - coverGrassHeight) * deltaT,
                                  -man_simulate::kCoverGrassStep, man_simulate::kCoverGrassStep);
-
-  Person::Simulate(deltaT, precision);
-  UpdateFlagProxy(frameDeltaT, precision);
 }
 
 bool Man::IsDeadAtRest() const {

@@ -1,8 +1,9 @@
-// One frame of 1,000 walking soldiers: Soldier::Simulate (the fire input,
-// Man::Simulate with its lean, hunch, breath and water steps, and the
-// person's own step) at 0.025 s, beside the physics layer's sweep
-// controllers of 1,000 characters walking the character course 0.1 m a
-// frame (Move, then the world's step). The figure to read is soldiers /
+// One frame of 1,000 soldiers walking the physics layer's character course:
+// Soldier::Simulate (the fire input, Man::Simulate with the moves advance,
+// the lean, breath and water steps, the controller's Move with the moves'
+// displacement, and the person's own step), then the world's step; beside
+// the same 1,000 controllers given the same displacement (Move, then the
+// world's step) and nothing else. The figure to read is soldiers / bare
 // controllers.
 
 #include <benchmark/benchmark.h>
@@ -15,57 +16,73 @@
 #include "banks/streams/preprocessed_stream.h"
 #include "config/param_file.h"
 #include "game/characters/soldier/soldier.h"
+#include "src/physics/physics_character_ctrl.h"
 #include "tools/physics_trace/course.h"
 
 namespace man_simulate_bench {
 
-constexpr int kSoldiers = 1000;
 constexpr int32_t kLanes = 200;
 constexpr int32_t kRows = 5;
-constexpr float kFrame = 0.025f;
+constexpr float kFrame = zrn::course::kFrameTime;
 
-struct SoldierScene {
-  ParamFile config;
-  Ref<ManType> type;
-  std::vector<Ref<Soldier>> soldiers;
+// A soldier whose moves, advanced as any soldier's, ask for the course's
+// walk step along x.
+class CourseSoldier final : public Soldier {
+ public:
+  explicit CourseSoldier(ManType& type) : Soldier(type, true, CreationRecord{}) {}
+  bool AdvanceMoves(int32_t& events, float& offsetX, float& offsetZ, float& turn, float deltaT,
+                    int32_t precision) override {
+    const bool changed = Man::AdvanceMoves(events, offsetX, offsetZ, turn, deltaT, precision);
+    offsetX = zrn::course::kWalkStep;
+    return changed;
+  }
 };
 
-SoldierScene& TheSoldiers() {
-  static SoldierScene* const scene = [] {
-    auto* made = new SoldierScene();
+struct SoldierCourse {
+  SoldierCourse() : course(kLanes, kRows, false) {
     const std::string text =
         R"(class CfgVehicles { class BenchSoldier { scope = 2; simulation = "soldier"; model = ""; }; };)";
     auto memory = std::make_unique<QIStrStream>(text.data(), static_cast<int32_t>(text.size()));
     QIPreprocessedStream in(std::move(memory));
-    made->config.ParseStream(in);
-    made->type = Ref<ManType>(new ManType(made->config.FindEntry("CfgVehicles")->FindEntry("BenchSoldier")));
-    for (int i = 0; i < kSoldiers; ++i) {
-      Ref<Soldier> soldier(static_cast<Soldier*>(CreateSoldier(*made->type, true, CreationRecord{})));
-      soldier->walkSpeedWanted = 1.5f;
+    config.ParseStream(in);
+    type = Ref<ManType>(new ManType(config.FindEntry("CfgVehicles")->FindEntry("BenchSoldier")));
+    for (size_t i = 0; i < course.CharacterCount(); ++i) {
+      Ref<CourseSoldier> soldier(new CourseSoldier(*type));
+      zrn::PhysicsCharacterCtrl& controller = course.Character(i);
+      soldier->characterController = &controller;
+      soldier->ManState().SetTransform(controller.GetTransform());
       soldier->leanZRotWanted = (i % 2 == 0) ? 0.3f : -0.3f;
       soldier->waterDepth = (i % 10 == 0) ? 0.5f : 0.0f;
-      made->soldiers.push_back(soldier);
+      soldiers.push_back(soldier);
     }
-    return made;
-  }();
-  return *scene;
-}
+  }
+  ~SoldierCourse() {
+    for (const Ref<CourseSoldier>& soldier : soldiers) soldier->characterController = nullptr;
+  }
 
-void BM_SoldiersSimulate(benchmark::State& state) {
-  SoldierScene& scene = TheSoldiers();
+  zrn::course::Course course;
+  ParamFile config;
+  Ref<ManType> type;
+  std::vector<Ref<CourseSoldier>> soldiers;
+};
+
+void BM_SoldiersWalkTheCourse(benchmark::State& state) {
+  SoldierCourse scene;
   for (auto _ : state) {
-    for (const Ref<Soldier>& soldier : scene.soldiers) soldier->Simulate(kFrame, 0);
+    for (const Ref<CourseSoldier>& soldier : scene.soldiers) soldier->Simulate(kFrame, 0);
+    scene.course.World().Advance(kFrame);
   }
   state.counters["characters"] = static_cast<double>(scene.soldiers.size());
 }
 
-void BM_CourseControllers(benchmark::State& state) {
+void BM_BareControllersWalkTheCourse(benchmark::State& state) {
   zrn::course::Course walk(kLanes, kRows, false);
   for (auto _ : state) walk.Frame();
   state.counters["characters"] = static_cast<double>(walk.CharacterCount());
 }
 
-BENCHMARK(BM_SoldiersSimulate)->Iterations(400)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CourseControllers)->Iterations(20)->Unit(benchmark::kMillisecond);
+// Within 100 frames the walkers climb the course's step.
+BENCHMARK(BM_SoldiersWalkTheCourse)->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareControllersWalkTheCourse)->Iterations(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace man_simulate_bench

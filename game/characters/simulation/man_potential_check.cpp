@@ -68,8 +68,10 @@ float Man::ValidatePotentialState(const ManVisualState& candidate, bool setFlags
 
   const ProfilerScope scope("manCl", "Man::ValidatePotentialState");
   CollisionBuffer contacts;
-  const bool staticOnly = !fallingFree && !simulationAwake;
-  CurrentObjectLandscape().ObjectCollision(contacts, *this, candidate, staticOnly, true);
+  // The grid's query can leave out the static objects but not the movable
+  // ones: a resting character, which should meet only static objects, is
+  // tested against all of them, so that it never misses one.
+  CurrentObjectLandscape().ObjectCollision(contacts, *this, candidate, false, true);
   if (contacts.Empty()) return 0.0f;
   if (setFlags) collisionOnlyPersons = true;
 

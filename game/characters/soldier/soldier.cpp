@@ -70,6 +70,7 @@ void Soldier::Simulate(float deltaT, int32_t precision) {
   ProcessFireInput();
   const bool wasInWater = IsInWater();
   Man::Simulate(deltaT, precision);
+  UpdateJoined();
   const bool inWater = IsInWater();
   if (inWater != wasInWater) OnEvent(inWater ? soldier_impl::WaterEnterEvent() : soldier_impl::WaterExitEvent());
   StepFireBlend(deltaT);
@@ -154,3 +155,21 @@ zrn::Instance* ConstructSoldierInPlace(void* memory, const EntityType* type, boo
 }
 
 CharacterFactory* InstallSoldierFactory() { return InstallCharacterFactory(&soldier_impl::gSoldierFactory); }
+
+void Soldier::UpdateJoined() {
+  const bool dead = IsDead();
+  // Lighting the weapon needs its light record and proxy, which the
+  // weapon-point layer supplies; going out does not.
+  if (dead || !IsWeaponLightOn()) {
+    lightSource = nullptr;
+    lightWanted = false;
+  }
+  if (dead || !IsIRLaserOn()) irEnable = false;
+}
+
+void Soldier::ResetZoom() { CurrentSoldierControl().ControlZoom(*this, 0.0f, true); }
+
+void Soldier::OnInteract() {
+  if (!animGraphInstance) return;
+  CallByName("OnInteract");
+}

@@ -53,6 +53,14 @@ class Soldier : public Man {
   float GetVisibilityFactor() const;
   // A shot was fired: the fire blend rises to 2.
   void MarkFired() { justFired = true; }
+  // After the soldier moved: the weapon light and the infrared pointer go
+  // out when it is dead or they are switched off.
+  void UpdateJoined();
+  // Back to the zoom without optics, at once.
+  void ResetZoom();
+  // The in-game interface's interaction: the script class's "OnInteract",
+  // for a soldier posed by an animation graph.
+  void OnInteract();
 
   bool freeLookActive = false;
   int32_t soldierMode = 1;
@@ -62,6 +70,10 @@ class Soldier : public Man {
  protected:
   // The entity's named recoil; the weapons layer supplies it.
   virtual void StartNamedRecoil(const char* name, float strength);
+  // Whether the weapon in hand has its light or infrared pointer on; the
+  // weapon-point layer answers, none until then.
+  virtual bool IsWeaponLightOn() const { return false; }
+  virtual bool IsIRLaserOn() const { return false; }
 
  private:
   // On the server a soldier this machine controls only steps in the input

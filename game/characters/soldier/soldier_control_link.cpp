@@ -17,6 +17,7 @@ class StandInSoldierControl final : public SoldierControlLink {
   }
   void ProxyPilot(Soldier&, float, int32_t) override { ReportOnce(proxyReported_, "Soldier::ProxyPilot"); }
   void AIPilot(Soldier&, float, int32_t) override { ReportOnce(aiReported_, "Soldier::AIPilot"); }
+  void ControlZoom(Soldier&, float, bool) override { ReportOnce(zoomReported_, "Soldier::ControlZoom"); }
 
  private:
   static void ReportOnce(std::atomic<bool>& reported, const char* step) {
@@ -26,6 +27,7 @@ class StandInSoldierControl final : public SoldierControlLink {
   std::atomic<bool> suspendedReported_{false};
   std::atomic<bool> proxyReported_{false};
   std::atomic<bool> aiReported_{false};
+  std::atomic<bool> zoomReported_{false};
 };
 
 StandInSoldierControl gStandInControl;

@@ -1,9 +1,11 @@
 #pragma once
 // What steers a soldier beyond the character itself: its AI unit, the
-// world's suspended-player flag and the bodies of the four pilots. Until
+// world's suspended-player flag, the bodies of the four pilots and the
+// zoom step. Until
 // the control and AI layers install theirs the stand-in answers that no
-// unit leads the soldier and no player is suspended, and each pilot writes
-// nothing (the soldier stands), saying so once in the report log.
+// unit leads the soldier and no player is suspended, and each pilot and
+// the zoom step write nothing (the soldier stands), saying so once in the
+// report log.
 
 #include <cstdint>
 
@@ -21,6 +23,9 @@ class SoldierControlLink {
   virtual void SuspendedPilot(Soldier& soldier, float deltaT, int32_t precision) = 0;
   virtual void ProxyPilot(Soldier& soldier, float deltaT, int32_t precision) = 0;
   virtual void AIPilot(Soldier& soldier, float deltaT, int32_t precision) = 0;
+  // The zoom step of the soldier's player input; reset goes back to the
+  // zoom without optics at once.
+  virtual void ControlZoom(Soldier& soldier, float deltaT, bool reset) = 0;
 };
 
 // The installed link, or the stand-in; never null.

@@ -49,6 +49,9 @@ class RecordingControl final : public SoldierControlLink {
   void SuspendedPilot(Soldier&, float, int32_t) override { pilots.emplace_back("suspended"); }
   void ProxyPilot(Soldier&, float, int32_t) override { pilots.emplace_back("proxy"); }
   void AIPilot(Soldier&, float, int32_t) override { pilots.emplace_back("ai"); }
+  void ControlZoom(Soldier&, float deltaT, bool reset) override {
+    pilots.push_back(std::string(reset ? "zoom reset " : "zoom ") + std::to_string(deltaT));
+  }
   bool aiUnit = false;
   std::vector<std::string> pilots;
 
@@ -63,8 +66,12 @@ class ProbeSoldier final : public Soldier {
   void OnEvent(int32_t event) override { events.push_back(kEntityEventNames[event]); }
   std::vector<std::string> events;
   std::vector<float> recoils;
+  bool lightOn = false;
+  bool laserOn = false;
 
  protected:
+  bool IsWeaponLightOn() const override { return lightOn; }
+  bool IsIRLaserOn() const override { return laserOn; }
   void StartNamedRecoil(const char* name, float strength) override {
     EXPECT_STREQ(name, "impulse");
     recoils.push_back(strength);
@@ -209,6 +216,33 @@ TEST_F(SoldierTest, TheRecoilOffsetSetsTheAimRatesTwentyTimesOver) {
   EXPECT_FLOAT_EQ(soldier->recoilRateX, 2.0f);
   EXPECT_FLOAT_EQ(soldier->recoilRateY, -4.0f);
   EXPECT_FLOAT_EQ(soldier->recoilOffsetZ, 0.3f);
+}
+
+TEST_F(SoldierTest, TheWeaponLightAndPointerGoOutWhenDeadOrSwitchedOff) {
+  struct Case {
+    bool dead;
+    bool switchedOn;
+    bool stays;
+  };
+  for (const Case c : {Case{false, true, true}, Case{false, false, false}, Case{true, true, false}}) {
+    Ref<ProbeSoldier> soldier = MakeSoldier();
+    soldier->lightOn = c.switchedOn;
+    soldier->laserOn = c.switchedOn;
+    soldier->lightSource = Ref<RefCount>(new RefCount());
+    soldier->irEnable = true;
+    if (c.dead) soldier->SetDamageRaw(1.0f);
+    soldier->UpdateJoined();
+    EXPECT_EQ(soldier->lightSource.Get() != nullptr, c.stays) << "dead " << c.dead << ", on " << c.switchedOn;
+    EXPECT_EQ(soldier->irEnable, c.stays) << "dead " << c.dead << ", on " << c.switchedOn;
+  }
+}
+
+TEST_F(SoldierTest, ResettingTheZoomRunsTheZoomStepAtOnceWithTheResetFlag) {
+  RecordingControl control;
+  Ref<ProbeSoldier> soldier = MakeSoldier();
+  soldier->ResetZoom();
+  ASSERT_EQ(control.pilots.size(), 1u);
+  EXPECT_EQ(control.pilots[0], "zoom reset 0.000000");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "app/user_folders.h"
 #include "services/statistics/stats_api/statistics_api.h"
+#include "services/statistics/stats_services/batch/stats_service_batch.h"
 #include "services/statistics/stats_services/direct/stats_service_direct.h"
 
 StatisticsLib::StatisticsSettings TelemetrySettings(bool localLogOption, const TelemetryTarget& target) {
@@ -19,6 +20,7 @@ StatisticsClient::StatisticsClient(bool firstOption, bool localLogOption, const 
     : firstOption_(firstOption), settings_(TelemetrySettings(localLogOption, target)) {
   localLogPath_ = settings_.localFilePath;
   StatisticsLib::StatsServiceFactories factories;
+  factories.batch = StatisticsLib::BatchServiceFactory();
   factories.direct = StatisticsLib::DirectServiceFactory();
   api_ = StatisticsLib::CreateStatisticsAPI(settings_, factories);
 }

@@ -25,8 +25,8 @@ StatisticsClient::StatisticsClient(bool firstOption, bool localLogOption, const 
   api_ = StatisticsLib::CreateStatisticsAPI(settings_, factories);
 }
 
-// The api goes first: its services post what they still hold while the
-// user file is gone already, which they never read.
+// The api goes first, while the settings it was made from still live: its
+// services post what they hold within their shutdown time.
 StatisticsClient::~StatisticsClient() { api_.reset(); }
 
 void StatisticsClient::Init(bool fileAccess, const StatisticsMachine& machine) {

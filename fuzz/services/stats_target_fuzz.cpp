@@ -28,10 +28,13 @@ extern "C" int VORN_FUZZ_ENTRY(stats_target_fuzz, TestOneInput)(const uint8_t* d
     if (target.writeKeyHeader.find_first_of("\r\n") != std::string::npos) __builtin_trap();
     if (!refusal.empty()) __builtin_trap();
   }
-  // The key is secret: a refusal never quotes it (the host it names may hold the same bytes).
-  if (key.size() >= 21) {
-    const std::string tail = key.substr(5);
-    if (refusal.find(tail) != std::string::npos && host.find(tail) == std::string::npos) __builtin_trap();
+  // The key is secret: a refusal never depends on its bytes. A masked key
+  // of the same length is as invalid as an invalid one and must be refused
+  // in the same words.
+  if (target.postbackUrl.empty() && !key.empty() && !IsTelemetryWriteKey(key)) {
+    std::string maskedRefusal;
+    MakeTelemetryTarget(host, std::string(key.size(), '#'), &maskedRefusal);
+    if (maskedRefusal != refusal) __builtin_trap();
   }
   for (const std::string& token : StatisticsOptionTokens(input)) {
     if (token.size() > input.size()) __builtin_trap();

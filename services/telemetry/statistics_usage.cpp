@@ -5,6 +5,8 @@
 
 #include <ctime>
 
+#include "core/clock.h"
+
 void StatisticsUsageCounters::BeginConnection(uint32_t nowMs) {
   connectStart_ = nowMs;
   cameraStart_ = nowMs;
@@ -39,6 +41,13 @@ std::optional<std::string> FileCreationDate(const std::string& path) {
   char text[128];
   if (std::strftime(text, sizeof text, "%Y-%m-%d", &local) == 0) return std::nullopt;
   return std::string(text);
+}
+
+AppClosedFacts CurrentAppClosedFacts() {
+  AppClosedFacts facts;
+  facts.installDate = FileCreationDate("/proc/self/exe");
+  facts.sessionSeconds = static_cast<uint32_t>(GetPerformanceTime(1000) / 1000);
+  return facts;
 }
 
 StatisticsLib::StatItemEvent MakeAppClosedEvent(const StatisticsUsageCounters& counters,

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "core/program_version.h"
 #include "services/statistics/interface/stat_item_event.h"
 
 // Milliseconds unless said otherwise; unsigned 32-bit as sent.
@@ -41,9 +42,13 @@ struct AppClosedFacts {
   // "%Y-%m-%d" of the executable's creation, local time; none when unreadable.
   std::optional<std::string> installDate;
   std::string country = "unknown";
-  int32_t version = 62;
+  int32_t version = kProgramVersionNumber;
   uint32_t sessionSeconds = 0;
 };
+
+// This process's facts: its executable's date, its version and the whole
+// seconds since the program clock started.
+AppClosedFacts CurrentAppClosedFacts();
 
 // The creation date of the file at `path` ("%Y-%m-%d", local time), read
 // from its birth time; none when the file system does not keep one.

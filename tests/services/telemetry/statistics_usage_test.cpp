@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "services/statistics/stats_api/stat_event_context.h"
@@ -63,6 +64,17 @@ TEST(StatisticsUsageCounters, APeriodAcrossTheTimersWrapStillCounts) {
 
 TEST(FileCreationDate, AMissingFileHasNoDate) {
   EXPECT_FALSE(FileCreationDate("/nonexistent/vorn_server").has_value());
+}
+
+TEST(FileCreationDate, AReadableDateIsTheYearMonthAndDay) {
+  // Not every file system keeps a birth time: then there is no date at all.
+  const std::optional<std::string> date = CurrentAppClosedFacts().installDate;
+  if (date) {
+    ASSERT_EQ(date->size(), 10u) << *date;
+    EXPECT_EQ((*date)[4], '-');
+    EXPECT_EQ((*date)[7], '-');
+  }
+  EXPECT_EQ(CurrentAppClosedFacts().version, 62);
 }
 
 }  // namespace statistics_usage_test

@@ -1,11 +1,84 @@
 #include "navmesh/world_link/world_navigation_impl.h"
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
 #include "ai/ai_world.h"
+#include "app/user_folders.h"
+#include "banks/bank_registry.h"
+#include "core/name_hash_crc.h"
 #include "landscape/landscape.h"
+#include "navmesh/generation/navmesh_tile_generator.h"
 #include "navmesh/navmesh_path_query.h"
 #include "navmesh/path_graph_navmesh.h"
+#include "navmesh/world_link/navmesh_cache.h"
+#include "src/system/byte_buffer.h"
 #include "src/system/engine_log.h"
+#include "src/system/streams.h"
+#include "world/game_globals.h"
 #include "world/world.h"
+
+namespace {
+
+int32_t TilesWithData(const zrn::PathGraphNavMesh& mesh) {
+  if (!mesh.Ready()) return 0;
+  const dtNavMesh& detour = *mesh.DetourMesh();
+  int32_t tiles = 0;
+  for (int32_t slot = 0; slot < detour.getMaxTiles(); ++slot) {
+    const dtMeshTile* const tile = detour.getTile(slot);
+    if (tile != nullptr && tile->header != nullptr) ++tiles;
+  }
+  return tiles;
+}
+
+// A cache file's bytes; none when it cannot be read or is larger than any
+// mesh file.
+std::optional<std::vector<unsigned char>> ReadCacheFile(const std::string& path, uint64_t maxBytes) {
+  std::error_code error;
+  const uintmax_t size = std::filesystem::file_size(path, error);
+  if (error || size > maxBytes) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::vector<unsigned char> bytes(static_cast<size_t>(size));
+  if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+// Written beside the target and renamed over it, so that a reader never
+// sees half a file.
+bool WriteCacheFile(const std::string& path, const void* data, size_t size) {
+  const std::string temporary = path + ".part";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (!out || !out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size))) return false;
+  }
+  std::error_code error;
+  std::filesystem::rename(temporary, path, error);
+  return !error;
+}
+
+// The world file's content as one CRC; 0 when it cannot be read.
+uint32_t WorldFileHash(const std::string& fileName) {
+  if (fileName.empty()) return 0;
+  QIFStreamB in;
+  in.AutoOpen(fileName.c_str());
+  if (in.IsFail()) return 0;
+  uint32_t value = kNameHashStart;
+  unsigned char chunk[65536];
+  for (uint64_t read = 0; (read = in.Read(chunk, sizeof(chunk))) > 0;) value = NameHashUpdate(value, chunk, read);
+  return ~value;
+}
+
+// The cache holds one world's mesh: far below what any mesh file may be.
+constexpr uint64_t kMaxCachedMeshBytes = uint64_t{1} << 30;
+constexpr uint64_t kMaxCacheSumBytes = 256;
+
+}  // namespace
 
 bool LandscapeNavMeshTerrain::GridSize(int32_t& cells, float& cellSize) const {
   World* const world = GetWorld();
@@ -53,6 +126,10 @@ void PathGraphWorldNavigation::InstallNavMesh() {
   if (world_ == nullptr) CreatePathGraphWorld(nullptr);
   auto mesh = std::make_unique<zrn::PathGraphNavMesh>(world_.get(), terrain_);
   mesh_ = mesh.get();
+  mesh->SetGeneratorFactory([] { return std::make_unique<zrn::RecastNavMeshTileGenerator>(); });
+  mesh->SetTileCollector([this](zrn::NavMeshBuildSource& source, zrn::NavMeshTileInGenerator& input) {
+    zrn::NavMeshTileCollector(terrain_, objects_).CollectTile(source, input);
+  });
   world_->SetPathGraph(std::move(mesh));
   TheAiWorld().SetPathGraphWorld(&aiPaths_);
 }
@@ -64,16 +141,91 @@ void PathGraphWorldNavigation::ConfigureNavMesh(const ParamEntry& navmeshClass) 
 void PathGraphWorldNavigation::LoadNavMesh(const char* fileName) {
   if (mesh_ == nullptr) InstallNavMesh();
   mesh_->Load(fileName);
+  // A world that names a mesh the banks do not hold gets one built.
+  if (fileName != nullptr && fileName[0] != '\0' && mesh_->Ready() && TilesWithData(*mesh_) == 0) {
+    LoadCachedOrBuild();
+  }
   // The AI world may have been made after the mesh.
   TheAiWorld().SetPathGraphWorld(&aiPaths_);
-  const dtNavMesh& detour = *mesh_->DetourMesh();
-  int32_t tiles = 0;
-  for (int32_t slot = 0; mesh_->Ready() && slot < detour.getMaxTiles(); ++slot) {
-    const dtMeshTile* const tile = detour.getTile(slot);
-    if (tile != nullptr && tile->header != nullptr) ++tiles;
-  }
   zrn::EngineLog(zrn::kLogInformation, zrn::kLogChannelEngine, "Navigation mesh: %d x %d tiles, %d with data",
-                 mesh_->TilesX(), mesh_->TilesZ(), tiles);
+                 mesh_->TilesX(), mesh_->TilesZ(), TilesWithData(*mesh_));
+}
+
+PathGraphWorldNavigation::CacheContext PathGraphWorldNavigation::CurrentCacheContext() const {
+  if (cacheContext_.has_value()) return *cacheContext_;
+  CacheContext context;
+  context.profileFolder = UserDataFolder();
+  context.worldClassName = TheGameGlobals().worldName.CStr();
+  World* const world = GetWorld();
+  const Landscape* const landscape = world != nullptr ? world->ObjectLandscape() : nullptr;
+  context.worldHash = landscape != nullptr ? WorldFileHash(landscape->WorldFileName()) : 0;
+  return context;
+}
+
+void PathGraphWorldNavigation::BuildAllTiles() {
+  const auto start = std::chrono::steady_clock::now();
+  for (int32_t x = 0; x < mesh_->TilesX(); ++x) {
+    for (int32_t z = 0; z < mesh_->TilesZ(); ++z) mesh_->RegenerateTile(x, z);
+  }
+  mesh_->RegenerateQueuedTiles();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  zrn::EngineLog(zrn::kLogInformation, zrn::kLogChannelEngine, "Navigation mesh: built %d tiles in %.1f s",
+                 mesh_->TilesX() * mesh_->TilesZ(), seconds);
+}
+
+void PathGraphWorldNavigation::LoadCachedOrBuild() {
+  const CacheContext context = CurrentCacheContext();
+  const std::optional<NavMeshCacheFiles> files = NavMeshCachePaths(context.profileFolder, context.worldClassName);
+  if (files.has_value()) {
+    const std::optional<std::vector<unsigned char>> cached = ReadCacheFile(files->mesh, kMaxCachedMeshBytes);
+    const std::optional<std::vector<unsigned char>> sumBytes = ReadCacheFile(files->sum, kMaxCacheSumBytes);
+    const std::optional<std::string> sum =
+        sumBytes.has_value() ? std::optional<std::string>(std::string(sumBytes->begin(), sumBytes->end()))
+                             : std::nullopt;
+    const NavMeshCacheVerdict verdict = CheckNavMeshCache(cached, sum, context.worldHash);
+    if (verdict == NavMeshCacheVerdict::kUsable) {
+      zrn::CBufferInputStream in(cached->data(), cached->size());
+      if (mesh_->ReadNavMeshFile(in)) {
+        zrn::EngineLog(zrn::kLogInformation, zrn::kLogChannelEngine, "Navigation mesh: loaded the cached mesh %s",
+                       files->mesh.c_str());
+        return;
+      }
+      zrn::EngineLog(zrn::kLogWarning, zrn::kLogChannelEngine,
+                     "Navigation mesh: the cached mesh %s was refused; building it again", files->mesh.c_str());
+      // The refused file left the mesh empty: back to the world's tiling.
+      mesh_->Load("");
+    } else if (verdict != NavMeshCacheVerdict::kMissing) {
+      zrn::EngineLog(zrn::kLogWarning, zrn::kLogChannelEngine, "Navigation mesh: %s (%s); building it again",
+                     NavMeshCacheVerdictText(verdict), files->mesh.c_str());
+    }
+  } else {
+    zrn::EngineLog(zrn::kLogWarning, zrn::kLogChannelEngine,
+                   "Navigation mesh: the world \"%s\" names no cache file in the profile folder; built, not cached",
+                   context.worldClassName.c_str());
+  }
+  BuildAllTiles();
+  if (!files.has_value()) {
+    if (mesh_->FilterIslandsOnLoad()) mesh_->FilterIsolatedIslands();
+    return;
+  }
+  zrn::ByteBuffer bytes;
+  zrn::CMemoryOutputStream out(&bytes);
+  std::error_code error;
+  std::filesystem::create_directories(std::filesystem::path(files->mesh).parent_path(), error);
+  bool written = mesh_->WriteNavMeshFile(out);
+  if (written) {
+    const size_t size = static_cast<size_t>(bytes.Length());
+    const std::string sum = NavMeshCacheSumText({NavMeshCacheCrc(bytes.Data(), size), context.worldHash});
+    written = WriteCacheFile(files->mesh, bytes.Data(), size) && WriteCacheFile(files->sum, sum.data(), sum.size());
+  }
+  if (written) {
+    zrn::EngineLog(zrn::kLogInformation, zrn::kLogChannelEngine, "Navigation mesh: cached in %s",
+                   files->mesh.c_str());
+  } else {
+    zrn::EngineLog(zrn::kLogWarning, zrn::kLogChannelEngine, "Navigation mesh: could not write the cache %s",
+                   files->mesh.c_str());
+  }
+  if (mesh_->FilterIslandsOnLoad()) mesh_->FilterIsolatedIslands();
 }
 
 void PathGraphWorldNavigation::ApplyIslandFilter(const ParamEntry*) {

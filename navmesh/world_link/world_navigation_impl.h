@@ -8,10 +8,13 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "ai/agent/ai_path_agent.h"
+#include "navmesh/generation/navmesh_tile_collector.h"
 #include "navmesh/navmesh_build_source.h"
 #include "navmesh/path_graph_world.h"
+#include "navmesh/world_link/world_navmesh_objects.h"
 #include "static_objects/door_navigation.h"
 #include "world/world_navigation.h"
 
@@ -85,10 +88,30 @@ class PathGraphWorldNavigation final : public WorldNavigation {
   zrn::AIPathGraphWorld& AIPaths() { return aiPaths_; }
   // The terrain the mesh reads; the landscape's unless replaced (tests).
   void SetTerrain(const zrn::NavMeshTerrain* terrain) { terrain_ = terrain; }
+  // The objects a rebuilt tile holds; the world's unless replaced (tests).
+  void SetObjectSource(zrn::NavMeshObjectSource* objects) { objects_ = objects; }
+  // Where the world's mesh is cached, and the world's name and file hash,
+  // as the start-up build needs them; the profile folder and the current
+  // world's unless set (tests).
+  struct CacheContext {
+    std::string profileFolder;
+    std::string worldClassName;
+    uint32_t worldHash = 0;
+  };
+  void SetCacheContext(std::optional<CacheContext> context) { cacheContext_ = std::move(context); }
 
  private:
+  // A world whose mesh file is not in the banks gets its mesh from the
+  // profile folder's cache, else built tile by tile and cached.
+  void LoadCachedOrBuild();
+  CacheContext CurrentCacheContext() const;
+  void BuildAllTiles();
+
   LandscapeNavMeshTerrain landscapeTerrain_;
   const zrn::NavMeshTerrain* terrain_ = &landscapeTerrain_;
+  WorldNavMeshObjects worldObjects_;
+  zrn::NavMeshObjectSource* objects_ = &worldObjects_;
+  std::optional<CacheContext> cacheContext_;
   std::unique_ptr<zrn::PathGraphWorld> world_;
   zrn::PathGraphNavMesh* mesh_ = nullptr;
   PathGraphAIWorld aiPaths_{*this};

@@ -38,12 +38,17 @@ inline fs::path SampleFolder() {
   return VORN_SAMPLE_FOLDER;
 }
 
-inline std::vector<std::string> SampleArguments() {
+// The arguments scripts/run passes. Without buildNavMesh the server is
+// told to use no navigation mesh file ("-nonavmesh"), so that it does not
+// build and cache the sample's mesh at start-up: only the tests of that
+// build pay for it.
+inline std::vector<std::string> SampleArguments(bool buildNavMesh = false) {
   std::ifstream in(SampleFolder() / "server.args");
   std::vector<std::string> arguments;
   for (std::string line; std::getline(in, line);) {
     if (!line.empty()) arguments.push_back(line);
   }
+  if (!buildNavMesh) arguments.push_back("-nonavmesh");
   return arguments;
 }
 

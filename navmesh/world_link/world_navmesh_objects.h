@@ -1,0 +1,55 @@
+#pragma once
+// The world's objects of a tile's query box as navigation-mesh geometry:
+// each object's geometry level (its convex components' faces) into the
+// bucket its class and model choose, its proxies into its own bucket, its
+// roadway level into a roadway bucket and a building's ladder ends into
+// the ladder bucket.
+
+#include <cstdint>
+#include <vector>
+
+#include "core/math/matrix4.h"
+#include "navmesh/generation/navmesh_tile_collector.h"
+
+class Landscape;
+class Object;
+
+// The buckets of the build source, by index.
+namespace navmesh_bucket {
+inline constexpr int32_t kObject = 1;
+inline constexpr int32_t kNoOffMeshLinks = 2;
+inline constexpr int32_t kBushesAndTrees = 3;
+inline constexpr int32_t kRoadway = 5;
+inline constexpr int32_t kBuilding = 6;
+inline constexpr int32_t kBuildingRoadway = 7;
+inline constexpr int32_t kLadder = 10;
+inline constexpr int32_t kWallWithHole = 11;
+}  // namespace navmesh_bucket
+
+// The bucket a top-level object's geometry goes to before its model has a
+// say: buildings to the building bucket, walls with holes and bushes and
+// trees to theirs, the rest to the given bucket. Proxies keep the bucket
+// their parent hands them.
+int32_t NavMeshObjectBucket(int32_t bucket, bool proxy, bool building, bool wallWithHole, const char* modelClass);
+// The model's choice: no off-mesh links puts the geometry in their bucket.
+inline int32_t NavMeshGeometryBucketOf(int32_t bucket, bool generateOffMeshConnections) {
+  return generateOffMeshConnections ? bucket : navmesh_bucket::kNoOffMeshLinks;
+}
+inline int32_t NavMeshRoadwayBucketOf(int32_t geometryBucket) {
+  return geometryBucket == navmesh_bucket::kBuilding ? navmesh_bucket::kBuildingRoadway : navmesh_bucket::kRoadway;
+}
+
+class WorldNavMeshObjects final : public zrn::NavMeshObjectSource {
+ public:
+  // The landscape of the current world when none is given.
+  explicit WorldNavMeshObjects(Landscape* landscape = nullptr) : landscape_(landscape) {}
+  void AddObjects(const Vector3& boxMin, const Vector3& boxMax,
+                  std::vector<zrn::NavMeshGeometryBucket>& buckets) override;
+  // One object with its proxies, at its world transform (a proxy's is its
+  // parent's composed with its own).
+  void AddWorldObject(const Object& object, const Matrix4& toWorld, bool proxy, int32_t bucket,
+                      std::vector<zrn::NavMeshGeometryBucket>& buckets, int32_t depth = 0) const;
+
+ private:
+  Landscape* landscape_;
+};

@@ -6,13 +6,18 @@
 
 #include "entities/entity.h"
 #include "landscape/landscape.h"
+#include "entities/entity_visual_state.h"
+#include "models/animation_context.h"
 #include "models/convex_components.h"
 #include "models/lod_shape.h"
 #include "models/shape.h"
+#include "navmesh/generation/navmesh_door_links.h"
 #include "navmesh/generation/navmesh_face_triangles.h"
 #include "navmesh/path_graph_world.h"
 #include "objects/object.h"
 #include "static_objects/building.h"
+#include "static_objects/building_type.h"
+#include "static_objects/house_doors.h"
 #include "world/world.h"
 
 namespace {
@@ -30,14 +35,13 @@ bool IsBushOrTreeClass(const char* modelClass) {
   return false;
 }
 
-// Every face of the listed faces of the level (all faces without a list),
-// from the level's own vertices.
+// The listed faces of the level at the positions (the level's own, or as
+// an animation put them).
 template <typename FaceIndices>
-void AddLevelFaces(const Shape& level, const FaceIndices& faces, const Matrix4& toWorld,
-                   std::vector<Vector3>& out) {
+void AddLevelFaces(const Shape& level, const AutoArray<Vector3>& positions, const FaceIndices& faces,
+                   const Matrix4& toWorld, std::vector<Vector3>& out) {
   const FaceData* const data = level.Faces();
-  if (data == nullptr || !level.HasData()) return;
-  const AutoArray<Vector3>& positions = level.Data()->positions;
+  if (data == nullptr) return;
   const AutoArray<int32_t>& offsets = level.FaceOffsets();
   for (const int32_t face : faces) {
     if (face < 0 || face >= offsets.Size()) continue;
@@ -136,7 +140,7 @@ void WorldNavMeshObjects::AddWorldObject(const Object& object, const Matrix4& to
   }
   // The roadway: what stands on the object.
   if (const Shape* const roadway = LevelOf(*shape, shape->roadwayLevel)) {
-    AddLevelFaces(*roadway, AllFacesOf{roadway->FaceOffsets().Size()}, toWorld,
+    AddLevelFaces(*roadway, roadway->Data()->positions, AllFacesOf{roadway->FaceOffsets().Size()}, toWorld,
                   buckets[NavMeshRoadwayBucketOf(geometryBucket)].vertices);
   }
   if (building != nullptr) {
@@ -148,9 +152,83 @@ void WorldNavMeshObjects::AddWorldObject(const Object& object, const Matrix4& to
   }
   const ConvexComponents* const components = shape->geometryComponents.Get();
   if (components == nullptr) return;
+  const std::vector<NavMeshDoorGeometry> doors =
+      building != nullptr ? DoorsOf(*building, components->Size()) : std::vector<NavMeshDoorGeometry>();
   std::vector<Vector3>& out = buckets[geometryBucket].vertices;
   for (int32_t c = 0; c < components->Size(); ++c) {
     const ConvexComponent* const component = (*components)[c];
-    if (component != nullptr) AddLevelFaces(*geometry, component->faces, toWorld, out);
+    if (component != nullptr && !IsDoorComponent(doors, c)) {
+      AddLevelFaces(*geometry, geometry->Data()->positions, component->faces, toWorld, out);
+    }
+  }
+  if (!doors.empty()) AddDoorGeometry(*const_cast<Building*>(building), *geometry, *components, doors, toWorld, buckets);
+}
+
+std::vector<NavMeshDoorGeometry> DoorsOf(const Building& building, int32_t componentCount) {
+  std::vector<NavMeshDoorGeometry> doors;
+  const BuildingType* const type = building.GetBuildingType();
+  for (int32_t door = 0; type != nullptr && door < building.DoorCount(); ++door) {
+    const DoorConfig* const config = type->GetDoor(door);
+    if (config == nullptr || config->source == nullptr || config->components.empty()) continue;
+    NavMeshDoorGeometry geometry;
+    geometry.key = config->source->GetUserIndex();
+    if (geometry.key < 0) continue;
+    for (const int32_t component : config->components) {
+      if (component < 0 || component >= componentCount) continue;
+      const auto at = std::lower_bound(geometry.components.begin(), geometry.components.end(), component);
+      if (at == geometry.components.end() || *at != component) geometry.components.insert(at, component);
+    }
+    if (geometry.components.empty()) continue;
+    geometry.phase = config->source->CurrentPhase(building);
+    geometry.open = geometry.phase > 0.5f;
+    doors.push_back(std::move(geometry));
+  }
+  return doors;
+}
+
+bool IsDoorComponent(const std::vector<NavMeshDoorGeometry>& doors, int32_t component) {
+  for (const NavMeshDoorGeometry& door : doors) {
+    if (std::binary_search(door.components.begin(), door.components.end(), component)) return true;
+  }
+  return false;
+}
+
+void AddDoorGeometry(Building& building, const Shape& geometry, const ConvexComponents& components,
+                     const std::vector<NavMeshDoorGeometry>& doors, const Matrix4& toWorld,
+                     std::vector<zrn::NavMeshGeometryBucket>& buckets) {
+  const LODShape* const shape = building.GetShape();
+  AutoArray<AnimationPhaseState>& states = building.CurrentState().AnimationStates();
+  // The building's own phases, put back once both states are taken.
+  std::vector<AnimationPhaseState> kept;
+  for (const NavMeshDoorGeometry& door : doors) {
+    kept.push_back(door.key < states.Size() ? states[door.key] : AnimationPhaseState{});
+  }
+  const uint64_t owner = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&building));
+  // First the state the door is not in, then the one it is in.
+  for (const bool current : {false, true}) {
+    for (const NavMeshDoorGeometry& door : doors) {
+      if (door.key >= states.Size()) continue;
+      const float phase = current ? door.phase : (door.phase != 0.0f ? 0.0f : 1.0f);
+      states[door.key] = AnimationPhaseState{phase, phase};
+    }
+    AnimationContext context;
+    building.Animate(context, shape->geometryLevel, false, nullptr);
+    const AutoArray<Vector3>& positions = context.Positions(geometry);
+    for (const NavMeshDoorGeometry& door : doors) {
+      const bool opened = door.open != current;
+      zrn::NavMeshGeometryBucket& bucket = buckets[opened ? navmesh_bucket::kDoorOpened : navmesh_bucket::kDoorClosed];
+      bucket.partStarts.push_back(static_cast<uint32_t>(bucket.vertices.size()));
+      bucket.partOwners.push_back(owner);
+      bucket.partIds.push_back(static_cast<uint32_t>(door.key) | (current ? zrn::kDoorCurrentStateBit : 0u));
+      for (const int32_t c : door.components) {
+        if (const ConvexComponent* const component = components[c]) {
+          AddLevelFaces(geometry, positions, component->faces, toWorld, bucket.vertices);
+        }
+      }
+    }
+    static_cast<Object&>(building).Deanimate(shape->geometryLevel, false);
+  }
+  for (size_t k = 0; k < doors.size(); ++k) {
+    if (doors[k].key < states.Size()) states[doors[k].key] = kept[k];
   }
 }

@@ -11,8 +11,11 @@
 #include "core/math/matrix4.h"
 #include "navmesh/generation/navmesh_tile_collector.h"
 
+class Building;
+class ConvexComponents;
 class Landscape;
 class Object;
+class Shape;
 
 // The buckets of the build source, by index.
 namespace navmesh_bucket {
@@ -22,6 +25,8 @@ inline constexpr int32_t kBushesAndTrees = 3;
 inline constexpr int32_t kRoadway = 5;
 inline constexpr int32_t kBuilding = 6;
 inline constexpr int32_t kBuildingRoadway = 7;
+inline constexpr int32_t kDoorOpened = 8;
+inline constexpr int32_t kDoorClosed = 9;
 inline constexpr int32_t kLadder = 10;
 inline constexpr int32_t kWallWithHole = 11;
 }  // namespace navmesh_bucket
@@ -38,6 +43,28 @@ inline int32_t NavMeshGeometryBucketOf(int32_t bucket, bool generateOffMeshConne
 inline int32_t NavMeshRoadwayBucketOf(int32_t geometryBucket) {
   return geometryBucket == navmesh_bucket::kBuilding ? navmesh_bucket::kBuildingRoadway : navmesh_bucket::kRoadway;
 }
+
+// One door of a building: its animation source's slot (the door's id in
+// the mesh), its geometry components (sorted, once each), its phase and
+// whether it counts as open.
+struct NavMeshDoorGeometry {
+  int32_t key = -1;
+  std::vector<int32_t> components;
+  float phase = 0.0f;
+  bool open = false;
+};
+
+// The building's doors that have components.
+std::vector<NavMeshDoorGeometry> DoorsOf(const Building& building, int32_t componentCount);
+bool IsDoorComponent(const std::vector<NavMeshDoorGeometry>& doors, int32_t component);
+// Each door's components twice: first in the state the door is not in
+// (its part id the door's key), then in its own state (the key with the
+// current-state bit). Geometry a closed door covers is the doorway walked
+// when it is open, so it goes to the door-opened bucket and the open
+// door's to the door-closed one. The building's phases are put back.
+void AddDoorGeometry(Building& building, const Shape& geometry, const ConvexComponents& components,
+                     const std::vector<NavMeshDoorGeometry>& doors, const Matrix4& toWorld,
+                     std::vector<zrn::NavMeshGeometryBucket>& buckets);
 
 class WorldNavMeshObjects final : public zrn::NavMeshObjectSource {
  public:

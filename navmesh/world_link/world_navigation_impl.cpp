@@ -80,9 +80,14 @@ constexpr uint64_t kMaxCacheSumBytes = 256;
 
 }  // namespace
 
-bool LandscapeNavMeshTerrain::GridSize(int32_t& cells, float& cellSize) const {
+const Landscape* LandscapeNavMeshTerrain::LandscapeOf() const {
+  if (landscape_ != nullptr) return landscape_;
   World* const world = GetWorld();
-  const Landscape* const landscape = world != nullptr ? world->ObjectLandscape() : nullptr;
+  return world != nullptr ? world->ObjectLandscape() : nullptr;
+}
+
+bool LandscapeNavMeshTerrain::GridSize(int32_t& cells, float& cellSize) const {
+  const Landscape* const landscape = LandscapeOf();
   if (landscape == nullptr) return false;
   const Scenery& scenery = landscape->GetScenery();
   if (scenery._terrainRange <= 0 || !(scenery._terrainGrid > 0.0f)) return false;
@@ -92,8 +97,7 @@ bool LandscapeNavMeshTerrain::GridSize(int32_t& cells, float& cellSize) const {
 }
 
 float LandscapeNavMeshTerrain::SurfaceHeight(float x, float z) const {
-  World* const world = GetWorld();
-  const Landscape* const landscape = world != nullptr ? world->ObjectLandscape() : nullptr;
+  const Landscape* const landscape = LandscapeOf();
   return landscape != nullptr ? landscape->SurfaceY(x, z) : 0.0f;
 }
 
@@ -127,6 +131,8 @@ void PathGraphWorldNavigation::InstallNavMesh() {
   auto mesh = std::make_unique<zrn::PathGraphNavMesh>(world_.get(), terrain_);
   mesh_ = mesh.get();
   mesh->SetGeneratorFactory([] { return std::make_unique<zrn::RecastNavMeshTileGenerator>(); });
+  // The terrain and objects are read when a tile is collected: tests may
+  // replace them after the mesh is made.
   mesh->SetTileCollector([this](zrn::NavMeshBuildSource& source, zrn::NavMeshTileInGenerator& input) {
     zrn::NavMeshTileCollector(terrain_, objects_).CollectTile(source, input);
   });
@@ -162,16 +168,28 @@ PathGraphWorldNavigation::CacheContext PathGraphWorldNavigation::CurrentCacheCon
   return context;
 }
 
-void PathGraphWorldNavigation::BuildAllTiles() {
+int32_t BuildEveryNavMeshTile(zrn::PathGraphNavMesh& mesh) {
   const auto start = std::chrono::steady_clock::now();
-  for (int32_t x = 0; x < mesh_->TilesX(); ++x) {
-    for (int32_t z = 0; z < mesh_->TilesZ(); ++z) mesh_->RegenerateTile(x, z);
+  for (int32_t x = 0; x < mesh.TilesX(); ++x) {
+    for (int32_t z = 0; z < mesh.TilesZ(); ++z) mesh.RegenerateTile(x, z);
   }
-  mesh_->RegenerateQueuedTiles();
+  mesh.RegenerateQueuedTiles();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  zrn::EngineLog(zrn::kLogInformation, zrn::kLogChannelEngine, "Navigation mesh: built %d tiles in %.1f s",
-                 mesh_->TilesX() * mesh_->TilesZ(), seconds);
+  const int32_t tiles = mesh.TilesX() * mesh.TilesZ();
+  zrn::EngineLog(zrn::kLogInformation, zrn::kLogChannelEngine, "Navigation mesh: built %d tiles in %.1f s", tiles,
+                 seconds);
+  return tiles;
 }
+
+void InstallNavMeshGeneration(zrn::PathGraphNavMesh& mesh, const zrn::NavMeshTerrain* terrain,
+                              zrn::NavMeshObjectSource* objects) {
+  mesh.SetGeneratorFactory([] { return std::make_unique<zrn::RecastNavMeshTileGenerator>(); });
+  mesh.SetTileCollector([terrain, objects](zrn::NavMeshBuildSource& source, zrn::NavMeshTileInGenerator& input) {
+    zrn::NavMeshTileCollector(terrain, objects).CollectTile(source, input);
+  });
+}
+
+void PathGraphWorldNavigation::BuildAllTiles() { BuildEveryNavMeshTile(*mesh_); }
 
 void PathGraphWorldNavigation::LoadCachedOrBuild() {
   const CacheContext context = CurrentCacheContext();

@@ -18,11 +18,19 @@
 #include "static_objects/door_navigation.h"
 #include "world/world_navigation.h"
 
-// The landscape's terrain grid and surface, as the mesh asks for them.
+class Landscape;
+
+// The landscape's terrain grid and surface, as the mesh asks for them: the
+// given landscape's, else the current world's.
 class LandscapeNavMeshTerrain final : public zrn::NavMeshTerrain {
  public:
+  explicit LandscapeNavMeshTerrain(const Landscape* landscape = nullptr) : landscape_(landscape) {}
   bool GridSize(int32_t& cells, float& cellSize) const override;
   float SurfaceHeight(float x, float z) const override;
+
+ private:
+  const Landscape* LandscapeOf() const;
+  const Landscape* landscape_;
 };
 
 class PathGraphWorldNavigation;
@@ -56,6 +64,14 @@ class MeshDoorNavigation final : public DoorNavigation {
   const PathGraphWorldNavigation& navigation_;
   NullDoorNavigation absent_;
 };
+
+// The tile generator on Recast, fed by the terrain and objects (either may
+// be null) as each tile is collected.
+void InstallNavMeshGeneration(zrn::PathGraphNavMesh& mesh, const zrn::NavMeshTerrain* terrain,
+                              zrn::NavMeshObjectSource* objects);
+// Every tile of the mesh's tiling built, one after another on the job
+// thread; one report line with the count and the time. The tile count.
+int32_t BuildEveryNavMeshTile(zrn::PathGraphNavMesh& mesh);
 
 class PathGraphWorldNavigation final : public WorldNavigation {
  public:

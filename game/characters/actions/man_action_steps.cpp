@@ -45,9 +45,9 @@ void ManActionSteps::RecomputeAdjustments(Man&) { VORN_MAN_STEP_STAND_IN("Recomp
 
 void ManActionSteps::FireRequest(Man&, const WeaponModePtr&) { VORN_MAN_STEP_STAND_IN("FireRequest"); }
 bool ManActionSteps::MayUseOptics(Man&) { return false; }
-bool ManActionSteps::StartMeleeAttack(Man&, bool) {
-  VORN_MAN_STEP_STAND_IN("StartMeleeAttack");
-  return false;
+void ManActionSteps::TakeMeleeWeapon(Man&, EntityAI*) { VORN_MAN_STEP_STAND_IN("TakeMeleeWeapon"); }
+void ManActionSteps::SendPlayRequest(Man&, const RString&, int32_t, bool) {
+  VORN_MAN_STEP_STAND_IN("SendPlayRequest");
 }
 
 #undef VORN_MAN_STEP_STAND_IN

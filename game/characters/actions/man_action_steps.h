@@ -46,9 +46,11 @@ class ManActionSteps {
   virtual void FireRequest(Man& man, const WeaponModePtr& mode);
   // Whether the character may use optics now.
   virtual bool MayUseOptics(Man& man);
-  // The melee attack of a directly controlled character: its definition,
-  // action and request; the answer of the melee input step.
-  virtual bool StartMeleeAttack(Man& man, bool startAllowed);
+  // A melee attack started: the item (null: the bare hands) becomes the
+  // character's melee weapon with its range points.
+  virtual void TakeMeleeWeapon(Man& man, EntityAI* item);
+  // The other machines are asked to play the request of the action.
+  virtual void SendPlayRequest(Man& man, const RString& action, int32_t function, bool flag);
   // The item is told its new owner.
   virtual void OwnerChanged(EntityAI& item, Man& owner);
 };

@@ -11,7 +11,12 @@
 #include "game/characters/actions/action_contexts.h"
 #include "game/characters/actions/context_weapon_steps.h"
 #include "game/characters/actions/man_action_steps.h"
+#include "game/characters/man/close_range_melee.h"
 #include "game/characters/man/man.h"
+#include "game/characters/man/man_type.h"
+#include "game/inventory/close_range_pars.h"
+#include "game/inventory/inventory_item_type.h"
+#include "objects/object_network.h"
 
 namespace man_move_switching {
 namespace {
@@ -24,6 +29,59 @@ bool IsBowContext(const Man& man, std::initializer_list<int32_t> functions) {
     if (man.IsActionInProgress(function, false)) return true;
   }
   return false;
+}
+
+// The action name of the character's own melee: its format's first "%d"
+// filled with the number. The format is configuration text, never handed
+// to printf.
+RString FilledMeleeAction(const RString& format, int32_t number) {
+  std::string name(format.CStr());
+  const size_t at = name.find("%d");
+  if (at != std::string::npos) name.replace(at, 2, std::to_string(number));
+  return RString(name.c_str());
+}
+
+// The melee of the item in the hands, or of the character's own type.
+const CloseRangePars* MeleeDefinition(const Man& man, const EntityAI* item) {
+  if (item != nullptr) {
+    const auto* const type = dynamic_cast<const InventoryItemType*>(item->GetEntityType());
+    return type != nullptr ? type->CloseRange() : nullptr;
+  }
+  const auto* const own = dynamic_cast<const CharacterCloseRangePars*>(man.Type().melee.Get());
+  return own != nullptr ? own->pars.Get() : nullptr;
+}
+
+// The last step of the melee input on the machine of the character's own
+// player, when it is authoritative: the attack's action is queued.
+bool StartMeleeAttack(Man& man, bool startAllowed) {
+  if (!CurrentObjectNetwork().IsServer()) return false;
+  const bool meleeMove = man.TestDominantMove(man.ManState(), [](const MoveInfoMan& move) { return move.allowMelee; });
+  if (!meleeMove && man.animGraphInstance == nullptr) return false;
+  const PersonBrain* const brain = man.Brain();
+  if (brain == nullptr || brain->lifeState != static_cast<int32_t>(LifeState::Alive)) return false;
+  EntityAI* const item = man.GetEntityInHands();
+  const CloseRangePars* const melee = MeleeDefinition(man, item);
+  if (melee == nullptr) return false;
+  man.closeRangeStart = GlobalGameTime;
+  if (startAllowed && (man.weaponRaised || man.weaponRaiseTime > 0.0f)) {
+    RString action = melee->action;
+    if (item == nullptr) {
+      man.closeRangeAttacks = (man.closeRangeAttacks % 2 + 2) % 2;
+      action = FilledMeleeAction(melee->action, man.closeRangeAttacks + 1);
+    }
+    const ActionMapEntry entry = man.GetActionEntryByName(action.CStr());
+    if (entry.move != -1) {
+      auto* const context = new ActionContextCloseRange();
+      context->function = context_function::kMeleeStart;
+      context->man = ManLink(&man);
+      context->requestFlag = true;
+      context->moveId = entry.move;
+      man.QueueMove(entry, context, true);
+      CurrentManActionSteps().SendPlayRequest(man, action, context_function::kMeleeStart, true);
+      CurrentManActionSteps().TakeMeleeWeapon(man, item);
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -322,5 +380,5 @@ bool Man::ProcessMeleeInput() {
   const WeaponModePtr mode = CurrentContextWeaponSteps().CurrentMode(*this);
   if (mode.IsValid() && CurrentContextWeaponSteps().HasMuzzleType(mode)) return closeRangeActive;
   if (suicide == 2) steps.CommitSuicide(*this);
-  return steps.StartMeleeAttack(*this, startAllowed);
+  return man_move_switching::StartMeleeAttack(*this, startAllowed);
 }

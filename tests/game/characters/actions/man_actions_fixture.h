@@ -28,6 +28,10 @@ class RecordedManSteps final : public ManActionSteps {
   void FireRequest(Man&, const WeaponModePtr&) override { calls.push_back("fire"); }
   void KeepWeaponRaised(Man&) override { calls.push_back("keep raised"); }
   void MeleeAttackHit(Man&) override { calls.push_back("melee hit"); }
+  void TakeMeleeWeapon(Man&, EntityAI* item) override { calls.push_back(item != nullptr ? "melee item" : "melee hands"); }
+  void SendPlayRequest(Man&, const RString& action, int32_t function, bool flag) override {
+    calls.push_back("send " + std::string(action.CStr()) + " " + std::to_string(function) + " " + std::to_string(flag));
+  }
   std::vector<std::string> calls;
 
  private:
@@ -74,7 +78,8 @@ inline constexpr const char* kLockpicks = R"(
   class Pick { scope = 2; simulation = "inventoryitem"; model = ""; autoQuickbar = 0; isLockpick = 1; armor = 10;
                lockpickAction = "LockAction"; };
   class QuickPick: Pick { lockpickAction = ""; };
-  class Stick: Pick { isLockpick = 0; };)";
+  class Stick: Pick { isLockpick = 0; };
+  class Bat: Stick { class Melee { action = "ClubSwing"; range = 1.5; }; };)";
 
 class ManActionsTest : public man_type_test::ManTypeTest {
  protected:
@@ -82,15 +87,17 @@ class ManActionsTest : public man_type_test::ManTypeTest {
     moveMembers = R"(transitionsSimple[] = {"Stand", "SaluteMove", 1, "SaluteMove", "Stand", 1, "Stand", "Throw", 1,
                                             "Throw", "Stand", 1, "Stand", "ThrowBegin", 1, "Stand", "Lock", 1,
                                             "Stand", "Other", 1,
-                                            "Stand", "BowUp", 1, "Stand", "BowShoot", 1, "Stand", "BowStop", 1};)";
+                                            "Stand", "BowUp", 1, "Stand", "BowShoot", 1, "Stand", "BowStop", 1,
+                                            "Stand", "MeleeA", 1, "Stand", "MeleeB", 1, "Stand", "Club", 1};)";
     moveActionMaps = R"(
       class StandActions: NoActions { upDegree = 10; Default = "Stand"; Die = "Dead"; Salute = "SaluteMove";
                                       ThrowGrenade = "Throw"; ThrowStart = "ThrowBegin"; LockAction = "Lock";
-                                      BowWindUp = "BowUp"; BowRelease = "BowShoot"; BowCancel = "BowStop"; };)";
+                                      BowWindUp = "BowUp"; BowRelease = "BowShoot"; BowCancel = "BowStop";
+                                      Punch1 = "MeleeA"; Punch2 = "MeleeB"; ClubSwing = "Club"; };)";
     const std::string text =
         "class CfgVehicles {" + std::string(man_type_test::kManBase) + "class Plain: ManBase {};" + kLockpicks + "};" +
         man_moves_test::ManMovesClassText(
-            R"(class Stand: Default { Actions = "StandActions"; variantsAI[] = {"Other", 1}; };
+            R"(class Stand: Default { Actions = "StandActions"; variantsAI[] = {"Other", 1}; allowMelee = 1; };
                class SaluteMove: Default { Actions = "StandActions"; };
                class Throw: Default { Actions = "StandActions"; };
                class ThrowBegin: Default { Actions = "StandActions"; };
@@ -99,10 +106,13 @@ class ManActionsTest : public man_type_test::ManTypeTest {
                class Other: Default { Actions = "StandActions"; equivalentTo = "Stand"; };
                class BowUp: Default { Actions = "StandActions"; };
                class BowShoot: Default { Actions = "StandActions"; };
-               class BowStop: Default { Actions = "StandActions"; };)",
+               class BowStop: Default { Actions = "StandActions"; };
+               class MeleeA: Default { Actions = "StandActions"; };
+               class MeleeB: Default { Actions = "StandActions"; };
+               class Club: Default { Actions = "StandActions"; };)",
             moveMembers, "TestMoves",
             R"(Stop = ""; Default = ""; Die = ""; Salute = ""; ThrowGrenade = ""; ThrowStart = ""; LockAction = "";
-               BowWindUp = ""; BowRelease = ""; BowCancel = "";)",
+               BowWindUp = ""; BowRelease = ""; BowCancel = ""; Punch1 = ""; Punch2 = ""; ClubSwing = "";)",
             moveActionMaps);
     entities_test::ParseConfig(global_.Config(), text);
     bank_.SetConfig(&global_.Config());

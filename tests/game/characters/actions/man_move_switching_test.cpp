@@ -8,6 +8,10 @@
 #include <set>
 
 #include "game/characters/actions/man_death_report.h"
+#include "game/characters/man/close_range_melee.h"
+#include "game/characters/man/man_type.h"
+#include "game/inventory/close_range_pars.h"
+#include "game/inventory/inventory_item_type.h"
 #include "tests/game/characters/actions/man_actions_fixture.h"
 
 namespace man_actions_test {
@@ -381,6 +385,74 @@ TEST_F(BowTest, MeleeInputKeepsTheWeaponRaisedAndEndsAStaleAttackOnTheServer) {
   EXPECT_EQ(steps_.calls, std::vector<std::string>{"closeRange 0"}) << "nor is the weapon kept raised";
   // Not the local player's character: no hit test on the dedicated server.
   EXPECT_EQ(std::count(steps_.calls.begin(), steps_.calls.end(), "melee hit"), 0);
+}
+
+// The melee input of the character of the machine's own player, which is
+// also the server: the attack's action is queued as a request to the
+// others.
+TEST_F(BowTest, TheOwnPlayersMeleeQueuesItsAttackFromTheItemOrAlternatesItsOwn) {
+  RegisterInventoryItemTypes();
+  weapons_.bow = false;
+  weapons_.current = WeaponModePtr();
+  world_.realPlayer = man_.Get();
+  auto ownMelee = Ref<CloseRangePars>(new CloseRangePars());
+  ownMelee->action = RString("Punch%d");
+  const_cast<ManType&>(man_->Type()).melee = new CharacterCloseRangePars(ownMelee);
+  struct Case {
+    const char* item;  // null: the bare hands
+    int32_t attacksBefore;
+    const char* move;
+    const char* sent;
+  };
+  const Case cases[] = {
+      {nullptr, 0, "MeleeA", "send Punch1 10 1"},
+      {nullptr, 3, "MeleeB", "send Punch2 10 1"},
+      {"Bat", 0, "Club", "send ClubSwing 10 1"},
+  };
+  for (const Case& c : cases) {
+    Stand();
+    steps_.calls.clear();
+    Ref<EntityAI> item;
+    if (c.item != nullptr) item = new EntityAI(nullptr, static_cast<EntityAIType*>(BoundType(c.item)), CreationRecord{});
+    man_->SetItemInHands(item.Get());
+    man_->closeRangeAttacks = c.attacksBefore;
+    Input(true);
+    EXPECT_TRUE(man_->ProcessMeleeInput()) << c.move;
+    EXPECT_EQ(man_->movesLayer.GetLastQueuedMove(), Id(c.move));
+    EXPECT_EQ(LastQueued(), 10);
+    EXPECT_TRUE(man_->IsActionInProgress(10, false));
+    EXPECT_NE(std::find(steps_.calls.begin(), steps_.calls.end(), c.sent), steps_.calls.end()) << c.move;
+    EXPECT_NE(std::find(steps_.calls.begin(), steps_.calls.end(), item ? "melee item" : "melee hands"),
+              steps_.calls.end());
+    EXPECT_EQ(man_->closeRangeStart, GlobalGameTime);
+  }
+  // A stick has no melee of its own; a lowered weapon starts nothing but the
+  // step still takes the input.
+  struct Refusal {
+    const char* item;
+    bool raised;
+    bool answer;
+  };
+  for (const Refusal& r : {Refusal{"Stick", true, false}, Refusal{nullptr, false, true}}) {
+    Stand();
+    Ref<EntityAI> item;
+    if (r.item != nullptr) item = new EntityAI(nullptr, static_cast<EntityAIType*>(BoundType(r.item)), CreationRecord{});
+    man_->SetItemInHands(item.Get());
+    man_->weaponRaised = r.raised;
+    Input(true);
+    EXPECT_EQ(man_->ProcessMeleeInput(), r.answer);
+    EXPECT_TRUE(man_->movesLayer.GetPath().Empty());
+  }
+  // A dead unit attacks no more.
+  Stand();
+  man_->SetItemInHands(nullptr);
+  man_->weaponRaised = true;
+  man_->Brain()->lifeState = 1;
+  EXPECT_FALSE(man_->ProcessMeleeInput());
+  EXPECT_TRUE(man_->movesLayer.GetPath().Empty());
+  man_->Brain()->lifeState = 0;
+  const_cast<ManType&>(man_->Type()).melee = nullptr;
+  world_.realPlayer = nullptr;
 }
 
 class FixedInput final : public ManInput {

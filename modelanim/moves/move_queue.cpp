@@ -153,7 +153,10 @@ const char* MoveQueue::GetFinalMoveName(const MoveState& state, const MovesTypeB
 }
 
 void MoveQueue::SetLastContext(Ref<ActionContextBase> context) {
-  if (!path_.Empty()) path_[path_.Size() - 1].context = std::move(context);
+  if (path_.Empty()) return;
+  const Ref<ActionContextBase> replaced = std::move(path_[path_.Size() - 1].context);
+  path_[path_.Size() - 1].context = std::move(context);
+  if (replaced && replaced != path_[path_.Size() - 1].context && !replaced->performed) replaced->OnCancel();
 }
 
 namespace {

@@ -79,6 +79,7 @@ class MoveQueue {
   // Empty for -1.
   const char* GetFinalMoveName(const MoveState& state, const MovesTypeBase& type) const;
   int32_t GetLastQueuedMove() const { return path_.Empty() ? -1 : path_[path_.Size() - 1].move; }
+  // The context the last queued request had is cancelled.
   void SetLastContext(Ref<ActionContextBase> context);
   int32_t GetActionValue(const MoveState& state) const;
   bool GetActionFlag(const MoveState& state) const;

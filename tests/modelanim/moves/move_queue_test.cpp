@@ -335,6 +335,13 @@ TEST_F(MoveQueueTest, ARequestTheLayerDropsIsCancelledOnceAndOneItKeepsIsNot) {
   EXPECT_TRUE(planned->events.empty());
   ASSERT_FALSE(queue.GetPath().Empty());
   EXPECT_EQ(queue.GetPath()[queue.GetPath().Size() - 1].context.Get(), planned.Get());
+  // Handing the last queued request another context cancels its own.
+  const Ref<TestContext> handedOn = new TestContext(8);
+  queue.SetLastContext(handedOn.Get());
+  EXPECT_EQ(planned->events, Events{"cancel"});
+  planned->events.clear();
+  queue.SetLastContext(planned.Get());
+  EXPECT_EQ(handedOn->events, Events{"cancel"});
 
   // A performed context is not cancelled; the switch's own context begins.
   planned->performed = true;

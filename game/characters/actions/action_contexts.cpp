@@ -169,7 +169,7 @@ void ActionContextReload::OnPerform(Man& character) {
 float ActionContextReload::GetPhase(float currentPhase) {
   Man* const character = man.Get();
   if (character == nullptr) return -1.0f;
-  if (!started && currentPhase < 1.0f) CurrentContextWeaponSteps().StartReload(*character, weapon);
+  if (!started && currentPhase < 1.0f) CurrentContextWeaponSteps().StartReload(weapon);
   started = true;
   return CurrentContextWeaponSteps().ReloadPhase(*character, weapon, currentPhase, finished, time, chamber, limit);
 }

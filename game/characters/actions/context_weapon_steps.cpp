@@ -15,7 +15,7 @@ void ContextWeaponSteps::ReloadMuzzle(Man& character, const WeaponModePtr& mode,
   }
 }
 
-void ContextWeaponSteps::StartReload(Man&, const WeaponModePtr& mode) {
+void ContextWeaponSteps::StartReload(const WeaponModePtr& mode) {
   // A reload action cut short leaves its phase behind; the attach point of
   // this one is measured from 0.
   if (Muzzle* const muzzle = GetMuzzle(mode)) muzzle->reloadActionPhase = 0.0f;
@@ -35,8 +35,8 @@ WeaponModePtr ContextWeaponSteps::CurrentMode(const Man& character) const {
   return character.Weapons().CurrentWeapon();
 }
 
-void ContextWeaponSteps::SetDrawing(Man&, const WeaponModePtr& mode, bool drawing) {
-  mode.SetBowDraw(drawing ? 1.0f : 0.0f);
+void ContextWeaponSteps::SetDrawing(const WeaponModePtr& mode, bool drawing) {
+  if (Muzzle* const muzzle = GetMuzzle(mode)) muzzle->bowDraw = drawing ? 1.0f : 0.0f;
 }
 
 bool ContextWeaponSteps::FiresWhileHeld(const WeaponModePtr& mode) const {

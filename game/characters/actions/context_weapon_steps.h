@@ -16,7 +16,7 @@ class ContextWeaponSteps {
   // at once. The weapons layer takes no limit of its own.
   virtual void ReloadMuzzle(Man& character, const WeaponModePtr& mode, bool chamber, int32_t limit);
   // A new reload action of the muzzle starts from its beginning.
-  virtual void StartReload(Man& character, const WeaponModePtr& mode);
+  virtual void StartReload(const WeaponModePtr& mode);
   // The phase the reload move jumps to (negative: its own), with the
   // magazine put in once the move passes `attachPhase`, which sets
   // `finished`.
@@ -26,7 +26,7 @@ class ContextWeaponSteps {
   virtual bool IsBow(const WeaponModePtr& mode) const;
   virtual WeaponModePtr CurrentMode(const Man& character) const;
   // The muzzle's string is drawn (true) or let go (false).
-  virtual void SetDrawing(Man& character, const WeaponModePtr& mode, bool drawing);
+  virtual void SetDrawing(const WeaponModePtr& mode, bool drawing);
   // The mode's type fires while the input is held.
   virtual bool FiresWhileHeld(const WeaponModePtr& mode) const;
   virtual bool HasCartridge(const WeaponModePtr& mode) const;

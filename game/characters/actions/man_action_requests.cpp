@@ -361,9 +361,9 @@ void Man::SetBowDrawState(int32_t state) {
   const WeaponModePtr mode = CurrentContextWeaponSteps().CurrentMode(*this);
   if (mode.IsValid()) {
     if (state == 1) {
-      CurrentContextWeaponSteps().SetDrawing(*this, mode, true);
+      CurrentContextWeaponSteps().SetDrawing(mode, true);
     } else if (state == 2 || state == 3) {
-      CurrentContextWeaponSteps().SetDrawing(*this, mode, false);
+      CurrentContextWeaponSteps().SetDrawing(mode, false);
     }
   }
   if (IsLocal()) {

@@ -45,14 +45,14 @@ class RecordedWeaponSteps final : public ContextWeaponSteps {
   void ReloadMuzzle(Man&, const WeaponModePtr&, bool chamber, int32_t limit) override {
     calls.push_back("reload " + std::to_string(chamber) + " " + std::to_string(limit));
   }
-  void StartReload(Man&, const WeaponModePtr&) override { calls.push_back("start reload"); }
+  void StartReload(const WeaponModePtr&) override { calls.push_back("start reload"); }
   float ReloadPhase(Man&, const WeaponModePtr&, float phase, bool& finished, float, bool, int32_t) override {
     finished = finishAt >= 0.0f && phase >= finishAt;
     return phase;
   }
   bool IsBow(const WeaponModePtr&) const override { return bow; }
   WeaponModePtr CurrentMode(const Man& character) const override { return current; }
-  void SetDrawing(Man&, const WeaponModePtr&, bool drawing) override { calls.push_back(drawing ? "draw" : "undraw"); }
+  void SetDrawing(const WeaponModePtr&, bool drawing) override { calls.push_back(drawing ? "draw" : "undraw"); }
   void Fire(Man&, const WeaponModePtr&) override { calls.push_back("fire"); }
   std::vector<std::string> calls;
   float finishAt = -1.0f;

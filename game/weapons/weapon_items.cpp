@@ -49,11 +49,12 @@ std::optional<WeaponMuzzleAnimation> GameWeaponItems::MuzzleAnimationValues(cons
   values.reload = muzzle->reload;
   values.magazineReload = muzzle->reloadActionPhase;
   if (const Magazine* const magazine = GetMagazine(mode)) {
-    WeaponMuzzleAnimation::Magazine& held = values.magazine.emplace();
+    WeaponMuzzleAnimation::Magazine held;
     held.reloadTime = magazine->reloadMagazine;
     held.reloadTimeTotal = magazine->reloadMagazineTotal;
     held.cartridges = magazine->GetAmmoCount();
     if (magazine->Type() != nullptr) held.capacity = magazine->Type()->Count();
+    values.magazine = held;
   }
   if (const WeaponModeType* const record = GetModeType(mode)) values.multiplier = record->multiplier;
   return values;

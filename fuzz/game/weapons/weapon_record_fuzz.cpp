@@ -4,7 +4,8 @@
 // lists read), a weapon is made of it, and each muzzle is stepped through
 // a reload, cycled through its vision modes and saved and loaded through
 // the archive. Input after a line "#record" is a weapon's storage record
-// and, the same bytes, its store record, loaded into each weapon; input
+// and, the same bytes, its store record and its stored children (by slot
+// name, then restored into the muzzles), loaded into each weapon; input
 // after a line "#message" is the body of a weapon update (152), decoded
 // with its registered format (its nested muzzle updates, 154, with
 // theirs), or by its first byte a position update (153), received by each
@@ -24,6 +25,7 @@
 #include "config/class_db.h"
 #include "config/param_archive.h"
 #include "core/value_pack.h"
+#include "entities/character_items.h"
 #include "entities/entity_messages.h"
 #include "entities/type_creation.h"
 #include "entities/vehicle_type_bank.h"
@@ -145,6 +147,13 @@ void ExerciseWeapon(Weapon& weapon, std::string_view record, std::string_view me
     // The same bytes as a store record.
     ValuePackReader store(reinterpret_cast<const uint8_t*>(record.data()), record.size());
     weapon.CallOnStoreLoad(store);
+    // And as the weapon's stored children (its attachments by slot name),
+    // the muzzles then taking what their slots hold.
+    ValuePackReader children(reinterpret_cast<const uint8_t*>(record.data()), record.size());
+    QuickBarPairs quickBar;
+    weapon.LoadCharacterChildren(children, &weapon, quickBar, true);
+    if (children.Position() > record.size()) __builtin_trap();
+    weapon.AfterCharacterLoad(nullptr);
     for (int32_t i = 0; i < weapon.MuzzleCount(); ++i) {
       const Muzzle& muzzle = *weapon.GetMuzzle(i);
       if (muzzle.chamber.Count() > muzzle.type->chamberSize && muzzle.chamber.Count() > 0) __builtin_trap();

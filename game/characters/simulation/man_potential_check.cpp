@@ -1,7 +1,10 @@
 #include <algorithm>
+#include <span>
 #include <vector>
 
 #include "core/profiler/profiler.h"
+#include "core/strings/c_string.h"
+#include "entities/entity_world.h"
 #include "game/characters/man/man.h"
 #include "game/characters/simulation/man_potential_state.h"
 #include "objects/collision_buffer.h"
@@ -16,28 +19,28 @@ constexpr float kMinPushAlong = 0.1f;
 
 int32_t ObjectComponentOf(const CollisionResult& contact) { return contact.component % kComponentPairBase; }
 
-bool SameContactGroup(const CollisionResult& a, const CollisionResult& b) {
-  return a.object == b.object && ObjectComponentOf(a) == ObjectComponentOf(b);
-}
+constexpr float kMinProjectedNormal = 0.1f;
+constexpr int32_t kMaxSearchedGroups = 6;
+// Planes a push-out search may visit in one check; past it the plain
+// build below answers.
+constexpr int32_t kPushOutSearchBudget = 4096;
 
-// Contact by contact, each group's shallowest non-zero contact lengthens
-// the push-out along its normal; a normal that cannot add to the push-out
+// Contact by contact, each group's shallowest non-zero plane lengthens the
+// push-out along its normal; a normal that cannot add to the push-out
 // makes it impossible (zero).
-Vector3 BuildPushOut(const CollisionBuffer& contacts) {
+Vector3 BuildPushOut(std::span<const PushOutPlane> planes, std::span<const int32_t> groupStarts) {
   Vector3 push;
-  int32_t at = 0;
-  while (at < contacts.Size()) {
-    const CollisionResult* shallowest = nullptr;
-    int32_t end = at;
-    while (end < contacts.Size() && SameContactGroup(contacts[at], contacts[end])) {
-      const CollisionResult& contact = contacts[end];
-      if (contact.under > 0.0f && (shallowest == nullptr || contact.under < shallowest->under)) shallowest = &contact;
-      ++end;
+  for (size_t group = 0; group + 1 < groupStarts.size(); ++group) {
+    const PushOutPlane* shallowest = nullptr;
+    for (int32_t at = groupStarts[group]; at < groupStarts[group + 1]; ++at) {
+      const PushOutPlane& plane = planes[static_cast<size_t>(at)];
+      if (plane.distance > 0.0f && (shallowest == nullptr || plane.distance < shallowest->distance)) {
+        shallowest = &plane;
+      }
     }
-    at = end;
     if (shallowest == nullptr) continue;
     const float along = push.Dot(shallowest->normal);
-    const float rest = shallowest->under - along;
+    const float rest = shallowest->distance - along;
     if (rest <= 0.0f) continue;
     if (along >= 0.0f) {
       push += shallowest->normal * rest;
@@ -49,8 +52,51 @@ Vector3 BuildPushOut(const CollisionBuffer& contacts) {
     if (reach < kMinPushAlong) return Vector3();
     push += aside * (rest / reach);
   }
+  return push;
+}
+
+// On the ground a push-out stays in the ground's plane: each normal loses
+// its part along the ground normal and its depth grows to match; false
+// when a group has no usable normal left.
+bool ProjectOntoGround(std::vector<PushOutPlane>& planes, std::span<const int32_t> groupStarts,
+                       const Vector3& groundNormal) {
+  for (size_t group = 0; group + 1 < groupStarts.size(); ++group) {
+    bool usable = false;
+    for (int32_t at = groupStarts[group]; at < groupStarts[group + 1]; ++at) {
+      PushOutPlane& plane = planes[static_cast<size_t>(at)];
+      const Vector3 flat = plane.normal - groundNormal * groundNormal.Dot(plane.normal);
+      const float size = flat.Size();
+      if (size > kMinProjectedNormal) {
+        plane.normal = flat * (1.0f / size);
+        plane.distance /= size;
+        usable = true;
+      } else {
+        plane.normal = Vector3();
+        plane.distance = 0.0f;
+      }
+    }
+    if (!usable) return false;
+  }
+  return true;
+}
+
+Vector3 PushOutOf(std::vector<PushOutPlane>& planes, std::span<const int32_t> groupStarts, bool onGround,
+                  const Vector3& groundNormal) {
+  if (onGround && !ProjectOntoGround(planes, groupStarts, groundNormal)) return Vector3();
+  Vector3 push;
+  if (static_cast<int32_t>(groupStarts.size()) - 1 <= kMaxSearchedGroups) {
+    push = FindShortestPushOut(planes, groupStarts, kPushOutSearchBudget);
+  }
+  if (push.SquaredSize() == 0.0f) push = BuildPushOut(planes, groupStarts);
   if (push.SquaredSize() > 0.0f) push += push.Normalized() * kPushOutMargin;
   return push;
+}
+
+bool IsVegetation(const Object& object) {
+  const LODShape* const shape = object.GetShape();
+  if (shape == nullptr) return false;
+  const char* const name = shape->className.CStr();
+  return StrICmp(name, "bushhard") == 0 || StrICmp(name, "bushsoft") == 0 || StrICmp(name, "treesoft") == 0;
 }
 
 }  // namespace
@@ -75,13 +121,18 @@ float Man::ValidatePotentialState(const ManVisualState& candidate, bool setFlags
   if (contacts.Empty()) return 0.0f;
   if (setFlags) collisionOnlyPersons = true;
 
+  bool vegetation = false;
   std::vector<ManContact> groups;
   groups.reserve(static_cast<size_t>(contacts.Size()));
+  std::vector<PushOutPlane> planes;
+  std::vector<int32_t> groupStarts;
+  if (pushOut != nullptr) planes.reserve(static_cast<size_t>(contacts.Size()));
   const Object* previousObject = nullptr;
   int32_t previousComponent = -1;
   bool firstGroup = true;
   for (const CollisionResult& contact : contacts) {
     if (contact.object == nullptr) continue;
+    vegetation = vegetation || man_potential_check::IsVegetation(*contact.object);
     const int32_t component = man_potential_check::ObjectComponentOf(contact);
     const bool isStatic = contact.object->IsStaticMapObject();
     // Told to look past movables, the character meets only the main
@@ -92,6 +143,7 @@ float Man::ValidatePotentialState(const ManVisualState& candidate, bool setFlags
     }
     if (contact.object != previousObject || component != previousComponent) {
       if (colliders != nullptr) colliders->Add(contact.object);
+      if (pushOut != nullptr) groupStarts.push_back(static_cast<int32_t>(planes.size()));
       if (firstGroup || setFlags) {
         if (!contact.object->IsKindOf(NetworkObjectKind::Person)) collisionOnlyPersons = false;
         if (isStatic && component == 0) collisionStaticMain = true;
@@ -105,12 +157,18 @@ float Man::ValidatePotentialState(const ManVisualState& candidate, bool setFlags
       firstGroup = false;
     }
     groups.push_back(ManContact{contact.object, component, contact.under});
+    if (pushOut != nullptr) planes.push_back(PushOutPlane{contact.normal, contact.under});
   }
+  if (vegetation) vegetationContactTime = CurrentEntityWorld().GetGameTime();
   if (groups.empty()) return 0.0f;
   SetObjectContact(true);
   static_cast<void>(notify);
   const float depth = PenetrationOfGroups(groups);
-  if (pushOut != nullptr && depth > 0.0f) *pushOut = man_potential_check::BuildPushOut(contacts);
+  if (pushOut != nullptr && depth > 0.0f) {
+    groupStarts.push_back(static_cast<int32_t>(planes.size()));
+    const Vector3 groundNormal = Vector3(-groundGradientX, 1.0f, -groundGradientZ).Normalized();
+    *pushOut = man_potential_check::PushOutOf(planes, groupStarts, IsOnLand(), groundNormal);
+  }
   return depth;
 }
 

@@ -26,6 +26,31 @@ TEST(ManPenetration, TheResultIsTheLargestOfTheGroupsSmallestDepths) {
   EXPECT_FLOAT_EQ(PenetrationOfGroups(components), 0.7f);
 }
 
+TEST(ManPushOutSearch, TheShortestMoveOutOfOnePlaneOfEveryGroupIsFound) {
+  struct Case {
+    const char* name;
+    std::vector<PushOutPlane> planes;
+    std::vector<int32_t> groupStarts;
+    int32_t budget;
+    Vector3 push;
+  };
+  const Vector3 x(1, 0, 0);
+  const Vector3 z(0, 0, 1);
+  const Case cases[] = {
+      {"a corner", {{x, 0.3f}, {z, 0.2f}}, {0, 1, 2}, 100, Vector3(0.3f, 0, 0.2f)},
+      {"the nearer face of one box", {{x, 0.5f}, {x * -1.0f, 0.2f}}, {0, 2}, 100, Vector3(-0.2f, 0, 0)},
+      {"a group the first move already clears", {{x, 0.3f}, {x, 0.1f}}, {0, 1, 2}, 100, Vector3(0.3f, 0, 0)},
+      {"opposite walls", {{x, 0.3f}, {x * -1.0f, 0.3f}}, {0, 1, 2}, 100, Vector3()},
+      {"a search past its budget", {{x, 0.3f}, {z, 0.2f}}, {0, 1, 2}, 1, Vector3()},
+  };
+  for (const Case& c : cases) {
+    const Vector3 push = FindShortestPushOut(c.planes, c.groupStarts, c.budget);
+    EXPECT_NEAR(push.x, c.push.x, 1e-6f) << c.name;
+    EXPECT_NEAR(push.y, c.push.y, 1e-6f) << c.name;
+    EXPECT_NEAR(push.z, c.push.z, 1e-6f) << c.name;
+  }
+}
+
 TEST(ManPushOut, OneRepairIsBoundedByTheSpeedAlongIt) {
   struct Case {
     Vector3 speed;

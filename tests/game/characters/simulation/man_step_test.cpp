@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "entities/ai_noise.h"
+#include "models/lod_shape.h"
 #include "objects/collision_buffer.h"
 #include "src/base_world/entity_flags.h"
 #include "tests/game/characters/man/man_type_fixture.h"
@@ -67,7 +68,7 @@ class StepLandscape final : public vorn::test::InertObjectLandscape {
       contact.object = crate.Get();
       contact.component = 0;
       contact.under = crateTo - at.x;
-      contact.normal = Vector3(1, 0, 0);
+      contact.normal = crateNormal;
     }
   }
 
@@ -75,6 +76,7 @@ class StepLandscape final : public vorn::test::InertObjectLandscape {
   bool deck = false;
   float crateFrom = 1000.0f;
   float crateTo = 1001.0f;
+  Vector3 crateNormal{1, 0, 0};
   Ref<Object> crate{new Object(nullptr, CreationRecord{-1, -7}, true)};
   mutable std::vector<Vector3> queried;
 };
@@ -285,6 +287,39 @@ TEST_F(ManStepTest, AStepMakesTheNoiseOfTheBodysPostureAtTheCharactersLoudness) 
   }
   man->Simulate(0.1f, 0);
   EXPECT_EQ(heard.heard.size(), 3u) << "no step, no noise";
+}
+
+TEST_F(ManStepTest, OnTheGroundThePushOutStaysInTheGroundsPlane) {
+  landscape_.crateFrom = -1.0f;
+  landscape_.crateTo = 1.0f;
+  // A face leaning back: its normal 0.6 along the ground, 0.8 up.
+  landscape_.crateNormal = Vector3(0.6f, 0.8f, 0.0f);
+  Ref<WalkingMan> man = MakeMan(Vector3(0.7f, 0, 0));
+  Vector3 push;
+  EXPECT_NEAR(man->ValidatePotentialState(man->ManState(), false, &push, false), 0.3f, 1e-5f);
+  EXPECT_NEAR(push.x, 0.3f / 0.6f + 0.01f, 1e-4f) << "the depth grows as the normal is laid flat";
+  EXPECT_NEAR(push.y, 0.0f, 1e-5f);
+  man->SetLandContact(false);
+  EXPECT_NEAR(man->ValidatePotentialState(man->ManState(), false, &push, false), 0.3f, 1e-5f);
+  EXPECT_NEAR(push.y, 0.8f * 0.31f, 1e-4f) << "in the air the push follows the normal itself";
+}
+
+TEST_F(ManStepTest, TouchingABushMarksTheVegetationContactTime) {
+  struct Case {
+    const char* shapeClass;
+    bool vegetation;
+  };
+  for (const Case c : {Case{"bushsoft", true}, Case{"BushHard", true}, Case{"treesoft", true},
+                       Case{"treehard", false}, Case{"", false}}) {
+    Ref<LODShape> shape(new LODShape);
+    shape->className = c.shapeClass;
+    landscape_.crate = Ref<Object>(new Object(shape.Get(), CreationRecord{-1, -9}, true));
+    landscape_.crateFrom = -1.0f;
+    landscape_.crateTo = 1.0f;
+    Ref<WalkingMan> man = MakeMan(Vector3(0.5f, 0, 0));
+    man->ValidatePotentialState(man->ManState(), true, nullptr, false);
+    EXPECT_EQ(man->vegetationContactTime != Man::kTimeLongPast, c.vegetation) << c.shapeClass;
+  }
 }
 
 }  // namespace

@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "entities/ai_noise.h"
 #include "models/lod_shape.h"
 #include "objects/collision_buffer.h"
 #include "src/base_world/entity_flags.h"
+#include "tests/entities/entity_support.h"
 #include "tests/game/characters/man/man_type_fixture.h"
 #include "tests/objects/inert_object_landscape.h"
 
@@ -63,6 +65,7 @@ class StepLandscape final : public vorn::test::InertObjectLandscape {
                        bool) const override {
     const Vector3 at = state.Position();
     queried.push_back(at);
+    if (extra) extra(result, at);
     if (at.x > crateFrom && at.x < crateTo) {
       CollisionResult& contact = result.Append();
       contact.object = crate.Get();
@@ -77,6 +80,8 @@ class StepLandscape final : public vorn::test::InertObjectLandscape {
   float crateFrom = 1000.0f;
   float crateTo = 1001.0f;
   Vector3 crateNormal{1, 0, 0};
+  // Further contacts wherever the state stands.
+  std::function<void(CollisionBuffer&, const Vector3&)> extra;
   Ref<Object> crate{new Object(nullptr, CreationRecord{-1, -7}, true)};
   mutable std::vector<Vector3> queried;
 };
@@ -320,6 +325,57 @@ TEST_F(ManStepTest, TouchingABushMarksTheVegetationContactTime) {
     man->ValidatePotentialState(man->ManState(), true, nullptr, false);
     EXPECT_EQ(man->vegetationContactTime != Man::kTimeLongPast, c.vegetation) << c.shapeClass;
   }
+}
+
+void AddContactTo(CollisionBuffer& result, Object* object, float depth) {
+  CollisionResult& contact = result.Append();
+  contact.object = object;
+  contact.component = 0;
+  contact.under = depth;
+  contact.normal = Vector3(1, 0, 0);
+}
+
+TEST_F(ManStepTest, ABodyStuckInAFallForFiveSecondsStopsCollidingUnlessAPlayerHasIt) {
+  entities_test::RecordingEntityWorld world;
+  InstallEntityWorld(&world);
+  // Deeper the further out it is pushed: the body cannot get free.
+  Ref<Object> trap(new Object(nullptr, CreationRecord{-1, -11}, true));
+  landscape_.extra = [&](CollisionBuffer& result, const Vector3& at) { AddContactTo(result, trap.Get(), 1.0f + at.x); };
+  for (const bool player : {false, true}) {
+    Ref<WalkingMan> man = MakeMan();
+    if (player) man->SetRemotePlayer(2);
+    man->stuckTracking = true;
+    world.gameTime = Time(10000);
+    ASSERT_TRUE(man->SimulateFreeFall(man->ManState(), 0.1f));
+    EXPECT_EQ(man->stuckSince, Time(10000));
+    EXPECT_EQ(man->collisionsDisabled, 0);
+    world.gameTime = Time(15100);
+    ASSERT_TRUE(man->SimulateFreeFall(man->ManState(), 0.1f));
+    EXPECT_EQ(man->stuckSince, Time(10000)) << "still where it got stuck";
+    EXPECT_EQ(man->collisionsDisabled, player ? 0 : 1) << "player " << player;
+  }
+  InstallEntityWorld(nullptr);
+}
+
+TEST_F(ManStepTest, AFallingBodyThatHitsAnotherTakesTheImpulseAndPassesAHardOneOn) {
+  struct Case {
+    float speed;
+    float after;
+    float passed;
+  };
+  // Equal masses of 80: the approach speed is shared half and half; the
+  // other man is given its share only when the excess over 5 x 80 changes
+  // a speed by more than 5 m/s.
+  for (const Case c : {Case{-4.0f, -2.0f, 0.0f}, Case{-24.0f, -12.0f, -960.0f}}) {
+    Ref<WalkingMan> other = MakeMan(Vector3(-1, 0, 0));
+    landscape_.extra = [&](CollisionBuffer& result, const Vector3&) { AddContactTo(result, other.Get(), 0.1f); };
+    Ref<WalkingMan> man = MakeMan();
+    man->ManState().SetSpeed(Vector3(c.speed, 0, 0));
+    ASSERT_TRUE(man->SimulateFreeFall(man->ManState(), 0.01f));
+    EXPECT_NEAR(man->ManState().Speed().x, c.after, 1e-3f) << c.speed;
+    EXPECT_NEAR(other->ImpulseForce().x, c.passed, 1e-2f) << c.speed;
+  }
+  landscape_.extra = nullptr;
 }
 
 }  // namespace

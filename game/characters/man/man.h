@@ -120,6 +120,9 @@ class Man : public Person {
   bool CheckTransform() const;
   // How many non-finite wanted speeds the simulation has dropped.
   static int64_t DroppedNonFiniteInputs();
+  // Counts a dropped non-finite input, reported on the first drop and
+  // every power of two after.
+  static void CountDroppedInput(const char* name);
   // The ground step: advances the moves and carries the state by their
   // displacement; true when it moved or turned (simulation/man_move_step.cpp).
   virtual bool MoveStep(ManVisualState& moving, float& turn, float deltaT, int32_t precision);

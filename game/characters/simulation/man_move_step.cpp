@@ -62,6 +62,7 @@ bool Man::MoveStep(ManVisualState& moving, float& turn, float deltaT, int32_t pr
   moving.gesturesState = current.gesturesState;
   moving.gestureWeight = current.gestureWeight;
   if (!std::isfinite(offsetX) || !std::isfinite(offsetZ) || !std::isfinite(turn)) {
+    CountDroppedInput("moves displacement");
     offsetX = 0.0f;
     offsetZ = 0.0f;
     turn = 0.0f;

@@ -32,20 +32,13 @@ constexpr float kMinImpulseSquared = 0.0001f;
 
 std::atomic<int64_t> gDroppedInputs{0};
 
-void CountDroppedInput(const char* name) {
-  const int64_t count = gDroppedInputs.fetch_add(1, std::memory_order_relaxed) + 1;
-  if ((count & (count - 1)) == 0) {
-    LstF("Man::Simulate: dropped a non-finite %s (%lld dropped so far)", name, static_cast<long long>(count));
-  }
-}
-
 // A non-finite wanted speed from a remote update or a script would spread
 // into the moves and the transform: it is dropped, counted and reported on
 // the first drop and every power of two after.
 void DropIfNotFinite(float& value, const char* name) {
   if (std::isfinite(value)) return;
   value = 0.0f;
-  CountDroppedInput(name);
+  Man::CountDroppedInput(name);
 }
 
 // current moved toward wanted by at most limit.
@@ -154,8 +147,16 @@ float Man::ExternalClockStep() {
 // summary follow, the breath and the cover grass step.
 void Man::FinishMovedStep(const ManVisualState& moved, bool movedOrLeaned, float deltaT) {
   ManVisualState& current = ManState();
-  Move(moved.Transform());
-  current.SetSpeed(moved.Speed());
+  const Matrix4& frame = moved.Transform();
+  const bool finite = frame.position.IsFinite() && frame.orientation.Aside().IsFinite() &&
+                      frame.orientation.Up().IsFinite() && frame.orientation.Direction().IsFinite();
+  // A state that went bad on the way keeps the body where it was.
+  if (finite && moved.Speed().IsFinite()) {
+    Move(frame);
+    current.SetSpeed(moved.Speed());
+  } else {
+    CountDroppedInput("moved state");
+  }
   if (current.movesState.primary.move != lastPrimaryState.primary.move) {
     OnEventWithText(man_simulate::AnimStateChangedEvent(), GetCurrentMoveName());
   }
@@ -204,7 +205,7 @@ void Man::ApplyStepImpulse() {
   // A bad impulse would carry the body anywhere: it is dropped whole.
   if (!impulse.IsFinite() || !torque.IsFinite()) {
     ClearImpulses();
-    man_simulate::CountDroppedInput("impulse");
+    CountDroppedInput("impulse");
     return;
   }
   const float squared = impulse.SquaredSize();
@@ -264,6 +265,13 @@ bool Man::CheckTransform() const {
   if (fault == nullptr) return true;
   LstF("%s", fault);
   return false;
+}
+
+void Man::CountDroppedInput(const char* name) {
+  const int64_t count = man_simulate::gDroppedInputs.fetch_add(1, std::memory_order_relaxed) + 1;
+  if ((count & (count - 1)) == 0) {
+    LstF("Man::Simulate: dropped a non-finite %s (%lld dropped so far)", name, static_cast<long long>(count));
+  }
 }
 
 int64_t Man::DroppedNonFiniteInputs() { return man_simulate::gDroppedInputs.load(std::memory_order_relaxed); }

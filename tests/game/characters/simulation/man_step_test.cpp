@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include "entities/ai_noise.h"
@@ -127,6 +128,17 @@ TEST_F(ManStepTest, AWalkMovesTheBodyByItsMovesDisplacementAlongTheGround) {
   EXPECT_NEAR(man->ManState().Speed().z, 1.4f, 1e-4f);
   EXPECT_NEAR(man->ManState().Speed().y, 0.14f, 1e-4f) << "the climb comes from the ground's gradient";
   EXPECT_FALSE(man->fallingFree);
+}
+
+TEST_F(ManStepTest, ANonFiniteDisplacementIsDroppedAndTheBodyKeepsItsPlace) {
+  Ref<WalkingMan> man = MakeMan(Vector3(1, 0, 2));
+  const int64_t before = Man::DroppedNonFiniteInputs();
+  man->forwardStep = std::numeric_limits<float>::quiet_NaN();
+  man->Simulate(0.1f, 0);
+  EXPECT_EQ(man->ManState().Position().x, 1.0f);
+  EXPECT_EQ(man->ManState().Position().z, 2.0f);
+  EXPECT_TRUE(man->CheckTransform());
+  EXPECT_EQ(Man::DroppedNonFiniteInputs(), before + 1);
 }
 
 TEST_F(ManStepTest, AStepIntoAnObstacleIsRefusedAndTheBodyStays) {

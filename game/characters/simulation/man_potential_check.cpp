@@ -92,6 +92,42 @@ Vector3 PushOutOf(std::vector<PushOutPlane>& planes, std::span<const int32_t> gr
   return push;
 }
 
+constexpr float kStepProbeAbove = 1.0f;
+constexpr float kStepProbeBelow = 0.3f;
+constexpr float kLowestStep = -0.3f;
+constexpr float kHighestStepOffGround = 0.5f;
+
+// How far the object's surface lies above the point, straight up; false
+// when no surface is met between 1 m above and 0.3 m below it (inside a
+// wall, or over a drop).
+bool SurfaceAbove(const Object& object, const Vector3& point, float& height) {
+  CollisionBuffer hits;
+  const Vector3 start = point + Vector3(0.0f, kStepProbeAbove, 0.0f);
+  const Vector3 end = point - Vector3(0.0f, kStepProbeBelow, 0.0f);
+  constexpr uint32_t kNearestHit = 2;
+  object.IntersectLine(object.GetVisualState(), hits, start, end, 0.0f, IntersectionLevel::Geom, kNearestHit,
+                       nullptr);
+  for (const CollisionResult& hit : hits) {
+    if (!hit.entered) continue;
+    height = hit.position.y - point.y;
+    return true;
+  }
+  return false;
+}
+
+// Whether the character can step onto what it touches there: the surface
+// above the point is neither far below nor, on the ground, more than half
+// of the ground normal's height above the ground plane (off the ground,
+// less than 0.5 m up).
+bool SteppableAt(const Object& object, const Vector3& point, bool onGround, const Vector3& groundNormal,
+                 const Vector3& groundPoint) {
+  float height = 0.0f;
+  if (!SurfaceAbove(object, point, height) || !(height > kLowestStep)) return false;
+  if (!onGround) return height < kHighestStepOffGround;
+  const Vector3 raised = point + Vector3(0.0f, height, 0.0f);
+  return (raised - groundPoint).Dot(groundNormal) < 0.5f * groundNormal.y;
+}
+
 bool IsVegetation(const Object& object) {
   const LODShape* const shape = object.GetShape();
   if (shape == nullptr) return false;
@@ -122,42 +158,63 @@ float Man::ValidatePotentialState(const ManVisualState& candidate, bool setFlags
   if (setFlags) collisionOnlyPersons = true;
 
   bool vegetation = false;
+  for (const CollisionResult& contact : contacts) {
+    if (contact.object == nullptr) continue;
+    vegetation = man_potential_check::IsVegetation(*contact.object);
+    if (vegetation) break;
+  }
+  const Vector3 groundNormal = Vector3(-groundGradientX, 1.0f, -groundGradientZ).Normalized();
+  const bool onGround = IsOnLand();
+
   std::vector<ManContact> groups;
   groups.reserve(static_cast<size_t>(contacts.Size()));
   std::vector<PushOutPlane> planes;
   std::vector<int32_t> groupStarts;
   if (pushOut != nullptr) planes.reserve(static_cast<size_t>(contacts.Size()));
-  const Object* previousObject = nullptr;
-  int32_t previousComponent = -1;
   bool firstGroup = true;
-  for (const CollisionResult& contact : contacts) {
-    if (contact.object == nullptr) continue;
-    vegetation = vegetation || man_potential_check::IsVegetation(*contact.object);
-    const int32_t component = man_potential_check::ObjectComponentOf(contact);
-    const bool isStatic = contact.object->IsStaticMapObject();
+  int32_t at = 0;
+  while (at < contacts.Size()) {
+    const CollisionResult& head = contacts[at];
+    const int32_t component = man_potential_check::ObjectComponentOf(head);
+    int32_t end = at + 1;
+    while (end < contacts.Size() && contacts[end].object == head.object &&
+           man_potential_check::ObjectComponentOf(contacts[end]) == component) {
+      ++end;
+    }
+    const int32_t begin = at;
+    at = end;
+    if (head.object == nullptr) continue;
+    const Object& object = *head.object;
+    const bool isStatic = object.IsStaticMapObject();
     // Told to look past movables, the character meets only the main
-    // component of static objects.
-    if (ignoreNonStatic && (!isStatic || component > 0)) {
+    // component of static objects; and what it can step onto it does not
+    // meet at all (except while falling).
+    bool ignored = ignoreNonStatic && (!isStatic || component > 0);
+    if (!ignored && !fallingFree && object.GetShape() != nullptr && object.GetShape()->geometryLevel >= 0) {
+      ignored = true;
+      for (int32_t i = begin; i < end && ignored; ++i) {
+        ignored = man_potential_check::SteppableAt(object, contacts[i].position, onGround, groundNormal, contactPoint);
+      }
+    }
+    if (ignored) {
       if (setFlags && !isStatic) collisionWithMovable = true;
       continue;
     }
-    if (contact.object != previousObject || component != previousComponent) {
-      if (colliders != nullptr) colliders->Add(contact.object);
-      if (pushOut != nullptr) groupStarts.push_back(static_cast<int32_t>(planes.size()));
-      if (firstGroup || setFlags) {
-        if (!contact.object->IsKindOf(NetworkObjectKind::Person)) collisionOnlyPersons = false;
-        if (isStatic && component == 0) collisionStaticMain = true;
-      }
-      if (setFlags) {
-        if (!isStatic) collisionWithMovable = true;
-        if (!isStatic || component > 0) collisionBlocking = true;
-      }
-      previousObject = contact.object;
-      previousComponent = component;
-      firstGroup = false;
+    if (colliders != nullptr) colliders->Add(head.object);
+    if (pushOut != nullptr) groupStarts.push_back(static_cast<int32_t>(planes.size()));
+    if (firstGroup || setFlags) {
+      if (!object.IsKindOf(NetworkObjectKind::Person)) collisionOnlyPersons = false;
+      if (isStatic && component == 0) collisionStaticMain = true;
     }
-    groups.push_back(ManContact{contact.object, component, contact.under});
-    if (pushOut != nullptr) planes.push_back(PushOutPlane{contact.normal, contact.under});
+    if (setFlags) {
+      if (!isStatic) collisionWithMovable = true;
+      if (!isStatic || component > 0) collisionBlocking = true;
+    }
+    firstGroup = false;
+    for (int32_t i = begin; i < end; ++i) {
+      groups.push_back(ManContact{head.object, component, contacts[i].under});
+      if (pushOut != nullptr) planes.push_back(PushOutPlane{contacts[i].normal, contacts[i].under});
+    }
   }
   if (vegetation) vegetationContactTime = CurrentEntityWorld().GetGameTime();
   if (groups.empty()) return 0.0f;
@@ -166,8 +223,7 @@ float Man::ValidatePotentialState(const ManVisualState& candidate, bool setFlags
   const float depth = PenetrationOfGroups(groups);
   if (pushOut != nullptr && depth > 0.0f) {
     groupStarts.push_back(static_cast<int32_t>(planes.size()));
-    const Vector3 groundNormal = Vector3(-groundGradientX, 1.0f, -groundGradientZ).Normalized();
-    *pushOut = man_potential_check::PushOutOf(planes, groupStarts, IsOnLand(), groundNormal);
+    *pushOut = man_potential_check::PushOutOf(planes, groupStarts, onGround, groundNormal);
   }
   return depth;
 }

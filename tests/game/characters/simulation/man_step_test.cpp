@@ -390,5 +390,65 @@ TEST_F(ManStepTest, AFallingBodyThatHitsAnotherTakesTheImpulseAndPassesAHardOneO
   landscape_.extra = nullptr;
 }
 
+// An object whose top lies at a height: a vertical probe from above meets
+// it there, one that starts lower is inside it.
+class LedgeObject final : public Object {
+ public:
+  LedgeObject(LODShape* shape, float top) : Object(shape, CreationRecord{-1, -13}, true), top_(top) {}
+  void IntersectLine(const ObjectVisualState&, CollisionBuffer& result, const Vector3& start, const Vector3& end, float,
+                     IntersectionLevel, uint32_t, IntersectionCallback*) const override {
+    if (top_ < end.y) return;
+    CollisionResult& hit = result.Append();
+    hit.object = const_cast<LedgeObject*>(this);
+    hit.entered = top_ < start.y;
+    hit.position = hit.entered ? Vector3(start.x, top_, start.z) : start;
+  }
+
+ private:
+  float top_;
+};
+
+TEST_F(ManStepTest, WhatTheCharacterCanStepOntoDoesNotCount) {
+  struct Case {
+    const char* name;
+    float top;
+    bool onGround;
+    bool falling;
+    bool counts;
+  };
+  // The contact is 0.1 m up; the ground is flat at 0.
+  const Case cases[] = {
+      {"a kerb on the ground", 0.4f, true, false, false},
+      {"a ledge too high on the ground", 0.6f, true, false, true},
+      {"a low step in the air", 0.5f, false, false, false},
+      {"a step in the air 0.5 m over the contact", 0.65f, false, false, true},
+      {"a wall taller than the probe", 2.0f, true, false, true},
+      {"a surface far below the contact", -0.5f, true, false, true},
+      {"a kerb while falling", 0.4f, true, true, true},
+  };
+  Ref<LODShape> shape(new LODShape);
+  shape->geometryLevel = 0;
+  shape->className = "bushsoft";
+  for (const Case& c : cases) {
+    Ref<Object> ledge(new LedgeObject(shape.Get(), c.top));
+    landscape_.extra = [&](CollisionBuffer& result, const Vector3& at) {
+      CollisionResult& contact = result.Append();
+      contact.object = ledge.Get();
+      contact.component = 0;
+      contact.under = 0.2f;
+      contact.normal = Vector3(1, 0, 0);
+      contact.position = Vector3(at.x, 0.1f, at.z);
+    };
+    Ref<WalkingMan> man = MakeMan();
+    man->GroundTest(man->ManState(), 0.0f, 0.0f, false);
+    man->SetLandContact(c.onGround);
+    man->fallingFree = c.falling;
+    const float depth = man->ValidatePotentialState(man->ManState(), true, nullptr, false);
+    EXPECT_EQ(depth > 0.0f, c.counts) << c.name;
+    EXPECT_NE(man->vegetationContactTime, Man::kTimeLongPast) << c.name << ": a bush is touched even when stepped over";
+  }
+  landscape_.extra = nullptr;
+}
+
 }  // namespace
 }  // namespace man_step_test

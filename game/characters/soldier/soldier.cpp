@@ -158,13 +158,11 @@ CharacterFactory* InstallSoldierFactory() { return InstallCharacterFactory(&sold
 
 void Soldier::UpdateJoined() {
   const bool dead = IsDead();
-  // Lighting the weapon needs its light record and proxy, which the
-  // weapon-point layer supplies; going out does not.
-  if (dead || !IsWeaponLightOn()) {
-    lightSource = nullptr;
-    lightWanted = false;
-  }
-  if (dead || !IsIRLaserOn()) irEnable = false;
+  const WeaponModePtr mode = GetUsableWeaponMode();
+  // Lighting the weapon needs the carried light, which the lights layer
+  // supplies; going out does not.
+  if (dead || !IsWeaponLightOn(mode)) lightSource = nullptr;
+  if (dead || !IsIRLaserOn(mode)) irEnable = false;
 }
 
 void Soldier::ResetZoom() { CurrentSoldierControl().ControlZoom(*this, 0.0f, true); }

@@ -70,10 +70,6 @@ class Soldier : public Man {
  protected:
   // The entity's named recoil; the weapons layer supplies it.
   virtual void StartNamedRecoil(const char* name, float strength);
-  // Whether the weapon in hand has its light or infrared pointer on; the
-  // weapon-point layer answers, none until then.
-  virtual bool IsWeaponLightOn() const { return false; }
-  virtual bool IsIRLaserOn() const { return false; }
 
  private:
   // On the server a soldier this machine controls only steps in the input

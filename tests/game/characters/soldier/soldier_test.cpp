@@ -66,12 +66,8 @@ class ProbeSoldier final : public Soldier {
   void OnEvent(int32_t event) override { events.push_back(kEntityEventNames[event]); }
   std::vector<std::string> events;
   std::vector<float> recoils;
-  bool lightOn = false;
-  bool laserOn = false;
 
  protected:
-  bool IsWeaponLightOn() const override { return lightOn; }
-  bool IsIRLaserOn() const override { return laserOn; }
   void StartNamedRecoil(const char* name, float strength) override {
     EXPECT_STREQ(name, "impulse");
     recoils.push_back(strength);
@@ -218,22 +214,20 @@ TEST_F(SoldierTest, TheRecoilOffsetSetsTheAimRatesTwentyTimesOver) {
   EXPECT_FLOAT_EQ(soldier->recoilOffsetZ, 0.3f);
 }
 
-TEST_F(SoldierTest, TheWeaponLightAndPointerGoOutWhenDeadOrSwitchedOff) {
-  struct Case {
-    bool dead;
-    bool switchedOn;
-    bool stays;
-  };
-  for (const Case c : {Case{false, true, true}, Case{false, false, false}, Case{true, true, false}}) {
+TEST_F(SoldierTest, TheWeaponLightAndPointerGoOutWhenDeadOrWithoutAWeaponToCarryThem) {
+  // Wanted on, but no weapon in hand carries a light or a pointer; and a
+  // dead soldier's go out whatever is wanted.
+  for (const bool dead : {false, true}) {
     Ref<ProbeSoldier> soldier = MakeSoldier();
-    soldier->lightOn = c.switchedOn;
-    soldier->laserOn = c.switchedOn;
+    soldier->lightWanted = true;
+    soldier->irWanted = true;
     soldier->lightSource = Ref<RefCount>(new RefCount());
     soldier->irEnable = true;
-    if (c.dead) soldier->SetDamageRaw(1.0f);
+    if (dead) soldier->SetDamageRaw(1.0f);
     soldier->UpdateJoined();
-    EXPECT_EQ(soldier->lightSource.Get() != nullptr, c.stays) << "dead " << c.dead << ", on " << c.switchedOn;
-    EXPECT_EQ(soldier->irEnable, c.stays) << "dead " << c.dead << ", on " << c.switchedOn;
+    EXPECT_EQ(soldier->lightSource.Get(), nullptr) << "dead " << dead;
+    EXPECT_FALSE(soldier->irEnable) << "dead " << dead;
+    EXPECT_TRUE(soldier->lightWanted) << "the wish stays for when a weapon can carry it";
   }
 }
 

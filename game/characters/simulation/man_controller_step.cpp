@@ -55,6 +55,7 @@ void Man::SimulateWithController(float deltaT, int32_t precision) {
   moving.SetTransform(characterController->GetTransform());
   float turn = 0.0f;
   const bool moved = MoveStep(moving, turn, deltaT, precision);
+  SyncControllerState(moving);
   // The controller keeps its body upright: the turn is made here, then
   // the move goes through the controller, which writes back where the
   // collision let the body go.

@@ -32,7 +32,7 @@ constexpr float kStep = 0.001f;
 constexpr float kFarPhase = 1.0e6f;
 
 // A type holding the two doors' block, stepping it as a building type does.
-class DoorBlockType final : public EntityAIType {
+class DoorBlockType : public EntityAIType {
  public:
   explicit DoorBlockType(const std::vector<const AnimationSourceHouseDoor*>& doors) : EntityAIType(ParamEntryPtr()) {
     block_.Build(doors);
@@ -84,10 +84,13 @@ void HouseDoorsStep(benchmark::State& state) {
     state.SkipWithError("the doors' slots make no block");
     return;
   }
-  const EntityType& type = run.Type();
+  // Called through the entity type as the entity's step calls it, not
+  // turned into a direct call by knowing the bench's own type.
+  const EntityType* type = &run.Type();
+  benchmark::DoNotOptimize(type);
   for (auto _ : state) {
     bool moving = false;
-    for (const Ref<EntityAI>& house : run.Houses()) moving |= type.AnimateSourceBlocks(*house, kStep);
+    for (const Ref<EntityAI>& house : run.Houses()) moving |= type->AnimateSourceBlocks(*house, kStep);
     benchmark::DoNotOptimize(moving);
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));

@@ -301,6 +301,7 @@ bool Cargo::AddAt(EntityAI* owner, EntityAI& item, int32_t proxy, int32_t row, i
     entries_.back() = std::move(made);
   }
   indexed->second = std::prev(entries_.end());
+  if (owner_ != nullptr) owner_->NoteInventoryChanged();
   InventoryLocation location;
   if (proxy >= 0) {
     location.SetProxyCargo(owner_, &item, proxy, row, column);
@@ -348,6 +349,7 @@ void Cargo::Remove(EntityAI* owner, EntryIndex::iterator found) {
   } else {
     entries_.erase(entry);
   }
+  if (owner_ != nullptr) owner_->NoteInventoryChanged();
   item->OnLeftCargo(owner);
   cargo::ContentsChanged();
   item->MarkNetworkDirty(0);
@@ -358,6 +360,7 @@ void Cargo::Clear() {
   // Released after the list is empty, so a destructor that asks sees none.
   std::list<CargoEntry> released;
   released.swap(entries_);
+  if (owner_ != nullptr) owner_->NoteInventoryChanged();
   RebuildGrid();
 }
 

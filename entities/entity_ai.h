@@ -338,6 +338,10 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   // --- inventory ---
   // Null when the type has no cargo.
   Cargo* GetCargo() const { return cargo_.get(); }
+  // Changes whenever the entity's attachments or the contents of its cargos
+  // change, so a walk over them may be kept until then.
+  uint32_t InventoryGeneration() const { return inventoryGeneration_; }
+  void NoteInventoryChanged() { ++inventoryGeneration_; }
   int32_t ProxyCargoCount() const { return static_cast<int32_t>(proxyCargos_.size()); }
   // Null outside [0, ProxyCargoCount).
   Cargo* GetProxyCargo(int32_t index) const;
@@ -1024,6 +1028,7 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   // Whether the base's own step has work: animated textures (fixed by the
   // type when made) or an ambient controller (kept by SetAmbient).
   bool baseStepWorks_ = false;
+  uint32_t inventoryGeneration_ = 0;
   std::vector<EntityAttachment> attachments_;
   // Bit e set while event e has a run-time handler: a raise without a
   // receiver reads it beside the type rather than the handler lists.

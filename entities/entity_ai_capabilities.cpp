@@ -216,6 +216,7 @@ bool EntityAI::AddAttachment(EntityAI& item, int32_t slot) {
   }
   item.MarkNetworkDirty(0);
   attachments_.push_back({slot, Ref<EntityAI>(&item)});
+  NoteInventoryChanged();
   InventoryLocation location;
   location.SetAttachment(this, &item, slot);
   item.SetCurrentInventoryLocation(std::move(location));
@@ -242,6 +243,7 @@ bool EntityAI::RemoveAttachment(EntityAI& item) {
   const Ref<EntityAI> kept(&item);
   const int32_t slot = attachments_[static_cast<size_t>(index)].slot;
   attachments_.erase(attachments_.begin() + index);
+  NoteInventoryChanged();
   static const int32_t kItemDetached = EntityEventTypeFromName("ItemDetached");
   RaiseInventoryEvent(kItemDetached, item, slot);
   item.OnItemDetached(*this);

@@ -13,6 +13,7 @@ Cargo* EntityAI::GetProxyCargo(int32_t index) const {
 }
 
 void EntityAI::CreateCargo() {
+  NoteInventoryChanged();
   cargo_.reset();
   proxyCargos_.clear();
   if (aiType_ == nullptr) return;
@@ -26,6 +27,7 @@ void EntityAI::CreateCargo() {
 }
 
 void EntityAI::ReleaseCargo() {
+  NoteInventoryChanged();
   if (cargo_ != nullptr) cargo_->Clear();
   proxyCargos_.clear();
 }
@@ -64,6 +66,7 @@ void EntityAI::DeleteAttachments(int32_t index, int32_t count) {
     return;
   }
   attachments_.erase(attachments_.begin() + index, attachments_.begin() + index + count);
+  NoteInventoryChanged();
 }
 
 bool EntityAI::RestoreInCargo(EntityAI& item, int32_t row, int32_t column) {

@@ -445,6 +445,7 @@ bool Person::UnlockInHands(const NetworkObject* entity) {
 void Person::DropHandsLinks() {
   if (_itemToHands.Get() == _itemInHands.Get()) _itemToHands = nullptr;
   _itemInHands = nullptr;
+  ForgetCarriedItems();
 }
 
 bool Person::IsAliveCharacter() const {
@@ -497,51 +498,82 @@ void Person::Simulate(float deltaT, int32_t listIndex) {
 
 namespace person_weapons {
 
-// The carried items a walk visits, each kept alive: a visit may move or
-// destroy the items being walked. Held in place for the usual few, since
-// the weapon step walks every armed person every frame.
-class CarriedItems {
- public:
-  void Add(EntityAI& item) {
-    if (count_ < kInline) {
-      inline_[count_++] = Ref<EntityAI>(&item);
-    } else {
-      more_.emplace_back(&item);
-    }
+bool VisitItemList(const std::vector<Ref<EntityAI>>& items, WeaponItemVisit visit) {
+  for (const Ref<EntityAI>& item : items) {
+    if (visit(*item)) return true;
   }
-  bool Visit(WeaponItemVisit visit) const {
-    for (size_t i = 0; i < count_; ++i) {
-      if (visit(*inline_[i])) return true;
-    }
-    for (const Ref<EntityAI>& item : more_) {
-      if (visit(*item)) return true;
-    }
-    return false;
-  }
-
- private:
-  static constexpr size_t kInline = 16;
-  std::array<Ref<EntityAI>, kInline> inline_;
-  size_t count_ = 0;
-  std::vector<Ref<EntityAI>> more_;
-};
-
-// Each carried item the test accepts, until the visit answers true.
-bool VisitCarried(const Person& person, bool (WeaponItems::*test)(const EntityAI&) const, WeaponItemVisit visit) {
-  struct Gathering {
-    const WeaponItems& items;
-    bool (WeaponItems::*test)(const EntityAI&) const;
-    CarriedItems carried;
-  } gathering{CurrentWeaponItems(), test, {}};
-  // One pointer captured: the walk's function object needs no allocation.
-  Gathering* const into = &gathering;
-  person.ForEachCargoItem([into](EntityAI& item) {
-    if ((into->items.*into->test)(item)) into->carried.Add(item);
-  });
-  return gathering.carried.Visit(visit);
+  return false;
 }
 
+// Counts a walk over the kept lists for as long as it runs.
+class KeptWalk {
+ public:
+  explicit KeptWalk(int32_t& walks) : walks_(walks) { ++walks_; }
+  ~KeptWalk() { --walks_; }
+  KeptWalk(const KeptWalk&) = delete;
+  KeptWalk& operator=(const KeptWalk&) = delete;
+
+ private:
+  int32_t& walks_;
+};
+
 }  // namespace person_weapons
+
+void Person::GatherCarriedItems(CarriedWeaponItems& into) const {
+  struct Gathering {
+    const WeaponItems& layer;
+    CarriedWeaponItems& into;
+  } gathering{CurrentWeaponItems(), into};
+  into.weapons.clear();
+  into.magazines.clear();
+  into.weaponLinks.clear();
+  // One pointer captured: the walk's function object needs no allocation.
+  Gathering* const at = &gathering;
+  ForEachCargoItem([at](EntityAI& item) {
+    if (at->layer.IsWeapon(item)) at->into.weapons.emplace_back(&item);
+    if (at->layer.IsMagazine(item)) at->into.magazines.emplace_back(&item);
+  });
+  for (const Ref<EntityAI>& weapon : into.weapons) into.weaponLinks.emplace_back(weapon.Get());
+}
+
+// Each item of the list is kept alive through the walk: a visit may move or
+// destroy the items being walked, and then the lists are gathered again
+// by the next walk.
+bool Person::VisitCarriedItems(bool magazines, WeaponItemVisit visit) const {
+  const PersonHandsInventory& inventory = CurrentPersonHandsInventory();
+  const WeaponItems& layer = CurrentWeaponItems();
+  uint64_t stamp = 0;
+  const bool stamped = inventory.CargoStamp(*this, stamp);
+  const bool kept = carried_.valid && stamped && carried_.stamp == stamp && carried_.layer == &layer &&
+                    carried_.inventory == &inventory && carried_.held.Get() == _itemInHands.Get() &&
+                    carried_.taken.Get() == _itemToHands.Get();
+  if (!kept && (!stamped || carriedWalks_ > 0)) {
+    CarriedWeaponItems own;
+    GatherCarriedItems(own);
+    return person_weapons::VisitItemList(magazines ? own.magazines : own.weapons, visit);
+  }
+  if (!kept) {
+    GatherCarriedItems(carried_);
+    carried_.valid = true;
+    carried_.stamp = stamp;
+    carried_.layer = &layer;
+    carried_.inventory = &inventory;
+    carried_.held = _itemInHands;
+    carried_.taken = _itemToHands;
+  }
+  const person_weapons::KeptWalk walking(carriedWalks_);
+  return person_weapons::VisitItemList(magazines ? carried_.magazines : carried_.weapons, visit);
+}
+
+void Person::ForgetCarriedItems() const {
+  carried_.valid = false;
+  if (carriedWalks_ > 0) return;
+  carried_.held = nullptr;
+  carried_.taken = nullptr;
+  carried_.weapons.clear();
+  carried_.magazines.clear();
+  carried_.weaponLinks.clear();
+}
 
 bool Person::ForEachTurret(ITurretFunc& func) {
   const TurretContext own{nullptr, nullptr, this, &_weaponsState};
@@ -565,13 +597,9 @@ bool Person::FindTurret(const Person& gunner, TurretContext& out) {
 
 bool Person::IsControlledByLocalPlayer() const { return CurrentEntityWorld().GetRealPlayer() == this; }
 
-bool Person::ForEachWeapon(WeaponItemVisit visit) const {
-  return person_weapons::VisitCarried(*this, &WeaponItems::IsWeapon, visit);
-}
+bool Person::ForEachWeapon(WeaponItemVisit visit) const { return VisitCarriedItems(false, visit); }
 
-bool Person::ForEachMagazine(WeaponItemVisit visit) const {
-  return person_weapons::VisitCarried(*this, &WeaponItems::IsMagazine, visit);
-}
+bool Person::ForEachMagazine(WeaponItemVisit visit) const { return VisitCarriedItems(true, visit); }
 
 bool Person::AddWeapon(EntityAI& weapon) { return CurrentPersonHandsInventory().AddToInventory(*this, weapon); }
 

@@ -25,6 +25,7 @@
 #include "network/messages/network_links.h"
 
 class CharacterItemRecords;
+class PersonHandsInventory;
 class ParamClass;
 class ValuePackReader;
 class ValuePackWriter;
@@ -435,6 +436,29 @@ class Person : public EntityAIFull, public ICharacterRecord, public IWeaponsHold
   AutoArray<NetworkTrackerRef> _quickBar;
   Ref<EntityAI> _itemInHands;
   Ref<EntityAI> _itemToHands;
+  // The weapons and magazines the last walk found, kept while the inventory
+  // layer's stamp, the layers themselves and the hands are unchanged: the
+  // weapon step walks them for every armed person every frame.
+  struct CarriedWeaponItems {
+    bool valid = false;
+    uint64_t stamp = 0;
+    const WeaponItems* layer = nullptr;
+    const PersonHandsInventory* inventory = nullptr;
+    Ref<EntityAI> held;
+    Ref<EntityAI> taken;
+    std::vector<Ref<EntityAI>> weapons;
+    std::vector<Ref<EntityAI>> magazines;
+    // One link per weapon, so the weapon modes made from the list every
+    // frame share its link record rather than making and freeing one.
+    std::vector<ObjectLink> weaponLinks;
+  };
+  bool VisitCarriedItems(bool magazines, WeaponItemVisit visit) const;
+  void GatherCarriedItems(CarriedWeaponItems& into) const;
+  void ForgetCarriedItems() const;
+  mutable CarriedWeaponItems carried_;
+  // Walks going over `carried_` now: while one is, a visit that changed
+  // the inventory gets a list of its own instead of a rebuilt one.
+  mutable int32_t carriedWalks_ = 0;
   NetworkTrackerRef _lockedInHands;
   CharacterStatistics _stats;
   WeaponsState _weaponsState{*this};

@@ -49,6 +49,10 @@ class PersonHandsInventory {
   virtual void DropToGround(Person& person, EntityAI& item) {}
   // The items of the person's own cargo, in cargo order.
   virtual void ForEachCargoItem(const Person& person, const std::function<void(EntityAI& item)>& visit) const {}
+  // A stamp that differs whenever the items ForEachCargoItem visits may
+  // differ, so the person may keep what it found there; false when there is
+  // none, and the person then walks them every time.
+  virtual bool CargoStamp(const Person& person, uint64_t& stamp) const { return false; }
   // Whether the owner's inventory holds the entity, at any depth.
   virtual bool OwnsEntity(const EntityAI& owner, const NetworkObject& entity) const { return false; }
   // Back to the item's recorded previous location, when that is valid, not

@@ -110,6 +110,11 @@ void PersonInventory::ForEachCargoItem(const Person& person, const std::function
   }
 }
 
+bool PersonInventory::CargoStamp(const Person& person, uint64_t& stamp) const {
+  stamp = person.InventoryGeneration();
+  return true;
+}
+
 bool PersonInventory::OwnsEntity(const EntityAI& owner, const NetworkObject& entity) const {
   if (!entity.IsKindOf(NetworkObjectKind::EntityAI)) return false;
   return owner.HasOwnedEntity(static_cast<const EntityAI*>(&entity));

@@ -71,6 +71,12 @@ class BenchInventory final : public PersonHandsInventory {
     if (found == cargo.end()) return;
     for (EntityAI* item : found->second) visit(*item);
   }
+  // As the inventory layer's: the person's own generation (nothing here
+  // changes it once the scene is made).
+  bool CargoStamp(const Person& person, uint64_t& stamp) const override {
+    stamp = person.InventoryGeneration();
+    return true;
+  }
   std::map<const Person*, std::vector<EntityAI*>> cargo;
 };
 

@@ -12,7 +12,9 @@
 #include "game/weapons/cartridge_cases.h"
 #include "game/weapons/muzzle.h"
 #include "game/weapons/muzzle_type.h"
+#include "game/weapons/weapon.h"
 #include "game/weapons/weapon_mode_type.h"
+#include "game/weapons/weapon_type.h"
 #include "game/weapons/weapons_state_ops.h"
 
 namespace weapon_functors {
@@ -35,15 +37,6 @@ void ForEachSlotMagazine(const TurretContext& context, Each&& each) {
 bool SlotCarriesMagazine(const TurretContext& context) {
   return context.weapons != nullptr &&
          context.weapons->ForEachMagazine([](EntityAI& item) { return AsMagazineItem(item) != nullptr; });
-}
-
-// The mode record of the muzzle's current mode.
-const WeaponModeType* CurrentModeRecord(const WeaponModePtr& mode) {
-  const Muzzle* const muzzle = GetMuzzle(mode);
-  if (muzzle == nullptr) return nullptr;
-  WeaponModePtr current = mode;
-  current.mode = muzzle->currentMode;
-  return GetModeType(current);
 }
 
 }  // namespace
@@ -117,20 +110,33 @@ bool SimulateWeaponActivityFunc::operator()(EntityAIFull& entity, const TurretCo
   if (context.weapons == nullptr) return false;
   WeaponsState& weapons = *context.weapons;
   const Time now = GlobalGameTime;
-  weapons.ForEachWeaponWithFunctor([&](const WeaponModePtr& mode) {
-    Muzzle* const muzzle = GetMuzzle(mode);
-    if (muzzle == nullptr) return false;
-    const float before = muzzle->reload;
-    const float caseAt = muzzle->type != nullptr ? muzzle->type->cartridgeCreateTime[0] : 0.0f;
-    // Only a countdown that may pass the case time looks at the chamber.
-    const bool drumReleased = muzzle->type != nullptr && (muzzle->type->ejectType & kEjectRevolving) != 0 &&
-                              muzzle->chamber.revolving && before == caseAt;
-    const bool mayEject = muzzle->type != nullptr && before >= caseAt && before > 0.0f && before <= 1.0f &&
-                          !(muzzle->reloadActionPhase > 0.0f) && !drumReleased;
-    const ObjectType* const spent = mayEject ? muzzle->chamber.GetCurrent().ammo.Get() : nullptr;
-    muzzle->SimulateReload(GetMagazine(mode), weapon_functors::CurrentModeRecord(mode), deltaT_, now);
-    if (mayEject && caseAt > muzzle->reload) {
-      EjectCartridgeCase(entity, mode, dynamic_cast<const AmmoType*>(spent));
+  // Each muzzle with a mode, as ForEachWeaponWithFunctor walks them, read
+  // through the weapon found rather than a mode reference made for each.
+  weapons.ForEachWeapon([&](EntityAI& item) {
+    if (!item.IsKindOf(NetworkObjectKind::Weapon)) return false;
+    auto& weapon = static_cast<Weapon&>(item);
+    const WeaponType* const type = weapon.Type();
+    if (type == nullptr) return false;
+    for (int32_t i = 0; i < type->MuzzleCount(); ++i) {
+      const MuzzleType* const muzzleType = type->Muzzle(i);
+      if (muzzleType == nullptr || muzzleType->ModeCount() == 0) continue;
+      Muzzle* const muzzle = weapon.GetMuzzle(i);
+      if (muzzle == nullptr) continue;
+      const float before = muzzle->reload;
+      const float caseAt = muzzle->type != nullptr ? muzzle->type->cartridgeCreateTime[0] : 0.0f;
+      // Only a countdown that may pass the case time looks at the chamber.
+      const bool drumReleased = muzzle->type != nullptr && (muzzle->type->ejectType & kEjectRevolving) != 0 &&
+                                muzzle->chamber.revolving && before == caseAt;
+      const bool mayEject = muzzle->type != nullptr && before >= caseAt && before > 0.0f && before <= 1.0f &&
+                            !(muzzle->reloadActionPhase > 0.0f) && !drumReleased;
+      const ObjectType* const spent = mayEject ? muzzle->chamber.GetCurrent().ammo.Get() : nullptr;
+      const int32_t current = muzzle->currentMode;
+      const WeaponModeType* const record =
+          current >= 0 && current < muzzleType->ModeCount() ? muzzleType->Mode(current) : nullptr;
+      muzzle->SimulateReload(weapon.GetMagazineOfMuzzle(i), record, deltaT_, now);
+      if (mayEject && caseAt > muzzle->reload) {
+        EjectCartridgeCase(entity, WeaponModePtr(&weapon, i, 0), dynamic_cast<const AmmoType*>(spent));
+      }
     }
     return false;
   });

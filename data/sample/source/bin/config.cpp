@@ -628,6 +628,8 @@ class CfgMagazines
 		count = 30;
 		ammo = "SampleBullet";
 		ammoItems[] = {"Ammo_Sample"};
+		// The rifle's magazine slot.
+		inventorySlot = "Magazine";
 	};
 };
 class CfgWeapons

@@ -156,7 +156,7 @@ void MoveQueue::SetLastContext(Ref<ActionContextBase> context) {
   if (path_.Empty()) return;
   const Ref<ActionContextBase> replaced = std::move(path_[path_.Size() - 1].context);
   path_[path_.Size() - 1].context = std::move(context);
-  if (replaced && replaced != path_[path_.Size() - 1].context && !replaced->performed) replaced->OnCancel();
+  if (replaced && replaced != path_[path_.Size() - 1].context && !replaced->performed) NotifyCancel(*replaced);
 }
 
 namespace {
@@ -243,7 +243,7 @@ void MoveQueue::ClearFinishRequests() {
   for (const MoveRequest& request : waitingFinish_) NoteContext(noted, request.context);
   pendingFinish_ = MoveRequest();
   waitingFinish_.Clear();
-  for (const Ref<ActionContextBase>& context : noted) context->OnCancel();
+  for (const Ref<ActionContextBase>& context : noted) NotifyCancel(*context);
 }
 
 void MoveQueue::CancelFinishRequest() {
@@ -259,7 +259,7 @@ void MoveQueue::CancelFinishRequest() {
       break;
     }
   }
-  if (cancelled && !cancelled->performed) cancelled->OnCancel();
+  if (cancelled && !cancelled->performed) NotifyCancel(*cancelled);
 }
 
 void MoveQueue::NoteContext(DroppedContexts& noted, const Ref<ActionContextBase>& context) {
@@ -289,11 +289,18 @@ bool MoveQueue::Holds(const MoveState& state, const ActionContextBase* context) 
   return false;
 }
 
-void MoveQueue::CancelDropped(DroppedContexts& noted, const MoveState& state) const {
+void MoveQueue::CancelDropped(DroppedContexts& noted, const MoveState& state) {
   if (noted.empty()) return;
   for (const Ref<ActionContextBase>& context : noted) {
-    if (!context->performed && !Holds(state, context.Get())) context->OnCancel();
+    if (!context->performed && !Holds(state, context.Get())) NotifyCancel(*context);
   }
+}
+
+void MoveQueue::NotifyCancel(ActionContextBase& context) {
+  if (cancelling_) return;
+  cancelling_ = true;
+  context.OnCancel();
+  cancelling_ = false;
 }
 
 void MoveQueue::NotifyPrimaryContext(MoveState& state, MovesOwner* owner) {

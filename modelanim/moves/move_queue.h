@@ -139,7 +139,10 @@ class MoveQueue {
   bool Holds(const MoveState& state, const ActionContextBase* context) const;
   // Each noted context the layer no longer holds hears OnCancel, once the
   // layer is in its new state: a cancel may ask for a move of its own.
-  void CancelDropped(DroppedContexts& noted, const MoveState& state) const;
+  void CancelDropped(DroppedContexts& noted, const MoveState& state);
+  // What a cancel asks for drops its requests without a notice, so that
+  // cancels cannot call each other without end.
+  void NotifyCancel(ActionContextBase& context);
   // Step 1 of an advance; answers whether a cut forces the answer true,
   // and tells the step blending about a cut.
   bool ChooseTransition(MoveState& state, const MovesTypeBase& type, bool& stepCut);
@@ -155,6 +158,7 @@ class MoveQueue {
 
   int32_t defaultUpDegree_;
   int32_t animSubclass_ = -1;
+  bool cancelling_ = false;
   Time upDegreeChangeTime_;
   bool collisionShapeChanged_ = false;
   RString collisionShapeName_;

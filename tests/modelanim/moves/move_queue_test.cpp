@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -362,6 +363,29 @@ TEST_F(MoveQueueTest, ARequestTheLayerDropsIsCancelledOnceAndOneItKeepsIsNot) {
   EXPECT_FALSE(Want("Stand", late.Get()));
   EXPECT_EQ(late->events, Events{"cancel"});
   EXPECT_EQ(own->events, Events{"begin"}) << "a replaced playing move is not a dropped request";
+}
+
+// On its cancel it asks for its move again.
+class InsistingContext final : public ActionContextBase {
+ public:
+  explicit InsistingContext(const std::function<void()>& again) : again_(again) {}
+  void OnCancel() override { again_(); }
+  LSError Serialize(ParamArchive&) override { return LSOK; }
+
+ private:
+  const std::function<void()>& again_;
+};
+
+TEST_F(MoveQueueTest, ARequestACancelAsksForAndTheLayerDropsIsLetGoWithoutAnotherCancel) {
+  int32_t cancels = 0;
+  std::function<void()> again;
+  again = [&] {
+    ++cancels;
+    Want("Stand", new InsistingContext(again));
+  };
+  Play("Die", 0.0f);
+  EXPECT_FALSE(Want("Stand", new InsistingContext(again)));
+  EXPECT_EQ(cancels, 1) << "the terminal move refuses each again; only the first hears it";
 }
 
 TEST_F(MoveQueueTest, CancellingAFinishRequestTakesThePendingOneElseTheFirstWaitingWithAContext) {

@@ -25,15 +25,17 @@ constexpr const char* kStatsWriteKey = "4321/89abcdef0123456789abcdef0123456789a
 constexpr auto kStatsRunLimit = std::chrono::seconds(60);
 
 // The sample configuration with its statistics switch replaced by `switchLine`
-// (none when empty) and the collector's host and key added.
-void ConfigureStatistics(const TempDir& dir, const std::string& switchLine, const StatsHttpTestServer& collector) {
+// (none when empty) and the collector's host and key added (or the ones given).
+void ConfigureStatistics(const TempDir& dir, const std::string& switchLine, const StatsHttpTestServer& collector,
+                         const std::string& host = {}, const std::string& key = kStatsWriteKey) {
   const fs::path config = dir.File("server.cfg");
   std::string text = TempDir::Read(config);
   const std::string sampleSwitch = "statisticsEnabled = 0;";
   const size_t at = text.find(sampleSwitch);
   ASSERT_NE(at, std::string::npos) << text;
   text.replace(at, sampleSwitch.size(), switchLine);
-  text += "\nstatisticsHost = \"" + collector.Url("") + "\";\nstatisticsWriteKey = \"" + kStatsWriteKey + "\";\n";
+  text += "\nstatisticsHost = \"" + (host.empty() ? collector.Url("") : host) + "\";\nstatisticsWriteKey = \"" + key +
+          "\";\n";
   std::ofstream(config, std::ios::trunc) << text;
 }
 
@@ -128,5 +130,47 @@ TEST_P(StatisticsProcessOn, StatisticsOnPostNothingDuringTheServersLife) {
 
 INSTANTIATE_TEST_SUITE_P(Switches, StatisticsProcessOn,
                          ::testing::Values("statisticsEnabled = true;", "statisticsEnabled = 1;", ""));
+
+// A host that would reach the collector over plain http by name, and a key
+// not of its form: each is refused with a line naming why, and nothing is
+// posted although statistics are switched off.
+struct RefusedTargetCase {
+  const char* name;
+  bool byName;
+  const char* key;
+  const char* line;
+};
+
+class StatisticsProcessRefused : public ::testing::TestWithParam<RefusedTargetCase> {};
+
+TEST_P(StatisticsProcessRefused, ARefusedTargetIsNamedAndNothingIsPosted) {
+  StatsHttpTestServer collector;
+  ASSERT_TRUE(collector.Running());
+  TempDir dir;
+  CopySample(dir);
+  std::string host = collector.Url("");
+  if (GetParam().byName) host.replace(host.find("127.0.0.1"), 9, "localhost");
+  ConfigureStatistics(dir, "statisticsEnabled = 0;", collector, host, GetParam().key);
+  ASSERT_TRUE(RunServerOnce(dir, collector, 0, false));
+  EXPECT_TRUE(collector.Requests().empty());
+  const std::string report = TempDir::Read(dir.File("profile") / "vorn_server.RPT");
+  const size_t at = report.find("Statistics are not posted: ");
+  ASSERT_NE(at, std::string::npos) << report;
+  const std::string line = report.substr(at, report.find('\n', at) - at);
+  EXPECT_NE(line.find(GetParam().line), std::string::npos) << line;
+  if (GetParam().byName) {
+    EXPECT_NE(line.find(host), std::string::npos) << line;
+  }
+  EXPECT_EQ(report.find(GetParam().key), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, StatisticsProcessRefused,
+    ::testing::Values(RefusedTargetCase{"PlainHttpByName", true, kStatsWriteKey,
+                                        "is refused: only https is accepted (http only to 127.0.0.1)."},
+                      RefusedTargetCase{"KeyNotOfItsForm", false, "operator-secret-42",
+                                        "the statisticsWriteKey is not four digits, a slash and 40 lower-case "
+                                        "hex digits."}),
+    [](const ::testing::TestParamInfo<RefusedTargetCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "core/diagnostics.h"
 #include "core/profiler/profiler.h"
 #include "navmesh/generation/navmesh_door_links.h"
+#include "navmesh/generation/navmesh_region_filter.h"
 
 namespace zrn {
 
@@ -435,10 +436,12 @@ bool TileRun::BuildPolygons(std::string& error) {
       error = "buildNavigation: Could not build distance field.";
       return false;
     }
-    if (!rcBuildRegions(&context_, chf, config_.borderSize, config_.minRegionArea, config_.mergeRegionArea)) {
+    // Recast removes by one size for all areas: the sizes by area follow.
+    if (!rcBuildRegions(&context_, chf, config_.borderSize, 0, config_.mergeRegionArea)) {
       error = "buildNavigation: Could not build regions.";
       return false;
     }
+    RemoveSmallRegionGroups(chf, config_.minRegionAreaByArea);
   }
   {
     ProfilerScope scope("nmG07Contours", "zrn::NavMeshTileGenerator::Generate");

@@ -226,6 +226,45 @@ TEST(NavMeshTileGeneratorTest, BuildingFloorsAreInsideAndRoofsOutside) {
   EXPECT_TRUE(roof);
 }
 
+// A platform 3 m over the terrain (out of climbing reach), alone inside the
+// tile: it stays only when its group reaches its area's minimum size.
+TEST(NavMeshTileGeneratorTest, ARegionGroupAloneInTheTileNeedsItsAreasMinimumSize) {
+  struct Case {
+    const char* name;
+    int32_t category;
+    float side;
+    bool doorOverIt;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"a building floor over the minimum", kBuildingCategory, 16.0f, false, true},
+      {"a building floor under the minimum", kBuildingCategory, 8.0f, false, false},
+      {"a door's floor of the same size: doors never stand alone", kBuildingCategory, 16.0f, true, false},
+  };
+  for (const Case& c : cases) {
+    zrn::NavMeshTileInGenerator input = TileInput();
+    AddTerrain(input);
+    const float x0 = 25.0f - c.side / 2, x1 = 25.0f + c.side / 2;
+    AddFloor(Bucket(input, c.category), x0, x0, x1, x1, 8.0f);
+    if (c.doorOverIt) {
+      zrn::NavMeshGeometryBucket& door = Bucket(input, kDoorClosedCategory);
+      AddFloor(door, x0, x0, x1, x1, 8.0f);
+      door.partStarts = {0};
+      door.partOwners = {0x51};
+      door.partIds = {3 | zrn::kDoorCurrentStateBit};
+    }
+    zrn::RecastNavMeshTileGenerator generator;
+    ASSERT_TRUE(generator.Generate(input, GenParamsOfSample())) << c.name << ": " << generator.LastError();
+    bool high = false, low = false;
+    for (const GeneratedPolygon& polygon : PolygonsOf(input)) {
+      if (polygon.centreY > 7.0f) high = true;
+      if (polygon.centreY < 6.0f) low = true;
+    }
+    EXPECT_TRUE(low) << c.name;
+    EXPECT_EQ(high, c.kept) << c.name;
+  }
+}
+
 TEST(NavMeshTileGeneratorTest, DoorPolygonsAreLinkedAndTheOtherStateDisabled) {
   zrn::NavMeshTileInGenerator input = TileInput();
   AddTerrain(input);

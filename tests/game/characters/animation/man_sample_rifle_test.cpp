@@ -1,0 +1,234 @@
+// The sample character holding the sample rifle, on the sample's
+// configuration and models: the survivor's memory level gains a hands
+// proxy on its weapon bone, and the rifle's muzzle, direction, spent cases,
+// mode name and permissions are answered through that proxy and the pose.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "entities/proxy_objects.h"
+#include "game/characters/animation/man_weapon_rules.h"
+#include "game/inventory/magazine_type.h"
+#include "game/weapons/muzzle.h"
+#include "game/weapons/muzzle_type.h"
+#include "game/weapons/weapon.h"
+#include "game/weapons/weapon_items.h"
+#include "game/weapons/weapon_type.h"
+#include "models/shape.h"
+#include "models/shape_bank.h"
+#include "tests/game/characters/animation/man_animation_fixture.h"
+#include "tests/game/weapons/ammunition/ammo_fixture.h"
+#include "tests/support/source_tree.h"
+#include "tools/model_builder/model_builder.h"
+
+namespace man_type_test {
+namespace {
+
+// Where the test's hands proxy sits in the survivor's model space: at the
+// right hand, the rifle pointing forward.
+const Vector3 kHandsProxyAt(-0.78f, 1.45f, 0.1f);
+constexpr const char* kHandsProxyClass = R"(
+  class Proxyhands { scope = 1; simulation = "proxyinventory"; model = ""; inventorySlot = "hands"; };)";
+
+class ManSampleRifleTest : public ManTypeTest {
+ protected:
+  ManSampleRifleTest()
+      : previousAmmo_(InstallAmmoTypeMaker(nullptr)),
+        previousMagazine_(InstallMagazineTypeMaker(nullptr)),
+        previousWeapon_(InstallWeaponTypeMaker(nullptr)) {
+    InstallAmmunition();
+    RegisterMagazineTypes();
+    RegisterWeaponTypes();
+    InstallWeaponItems(&items_);
+    std::string characters = vorn::test::ReadSourceFile("data/sample/models/config.cpp");
+    const std::string proxies = "class CfgNonAIVehicles\n{";
+    const size_t at = characters.find(proxies);
+    EXPECT_NE(at, std::string::npos);
+    if (at != std::string::npos) characters.insert(at + proxies.size(), kHandsProxyClass);
+    // One text: a second parse would start the configuration afresh.
+    const std::string weapons = vorn::test::ReadSourceFile("data/sample/source/bin/config.cpp");
+    entities_test::ParseConfig(global_.Config(), vorn::test::WithoutLineComments(characters + "\n" + weapons));
+    bank_.SetConfig(&global_.Config());
+    EnterRifle();
+    EnterSurvivorWithHands();
+  }
+  ~ManSampleRifleTest() override {
+    if (man_) man_->SetItemInHands(nullptr);
+    rifle_.Free();
+    man_.Free();
+    InstallWeaponItems(nullptr);
+    bank_.ReleaseCache();
+    bank_.Clear();
+    GShapeBank().ClearCaches();
+    InstallWeaponTypeMaker(previousWeapon_);
+    InstallMagazineTypeMaker(previousMagazine_);
+    InstallAmmoTypeMaker(previousAmmo_);
+  }
+
+  void Enter(Ref<LODShape> model, std::string key) {
+    ASSERT_TRUE(model);
+    for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    model->bankName = InternedString(key.c_str());
+    model->bankFlags = 2;
+    GShapeBank().Names().Add(model.Get());
+    models_.push_back(model);
+  }
+  void EnterRifle() {
+    const std::string path = (vorn::test::SourceTree() / "data/sample/models/rifle.json").string();
+    std::string error;
+    Enter(model_builder::BuildModelFromFile(path.c_str(), "structures\\rifle.p3d", error), "structures\\rifle.p3d");
+    EXPECT_TRUE(error.empty()) << error;
+  }
+  // The survivor as the sample describes it, with one proxy more.
+  void EnterSurvivorWithHands() {
+    const std::string folder = (vorn::test::SourceTree() / "data/sample/models").string();
+    std::string json = vorn::test::ReadSourceFile("data/sample/models/survivor_sample.json");
+    const std::string memory = "\"resolution\": \"memory\",";
+    const size_t at = json.find(memory);
+    ASSERT_NE(at, std::string::npos);
+    json.insert(at + memory.size(), R"( "proxies": [{"name": "hands", "position": [-0.78, 1.45, 0.1]}],)");
+    std::string error;
+    Ref<LODShape> model = model_builder::BuildModel(json, "structures\\survivor_sample.p3d", error, folder);
+    ASSERT_TRUE(model) << error;
+    const Shape* const level = model->LevelShape(model->memoryLevel);
+    ASSERT_NE(level, nullptr);
+    ASSERT_EQ(level->proxies.Size(), 1);
+    survivor_ = model.Get();
+    Enter(model, "structures\\survivor_sample.p3d");
+  }
+
+  // The sample soldier holding a rifle whose chamber holds a sample round.
+  void HoldRifle() {
+    type_ = static_cast<ManType*>(BoundType("SurvivorSoldier_Sample"));
+    ASSERT_NE(type_, nullptr);
+    ASSERT_GE(type_->handsProxyIndex, 0) << "the hands proxy is found";
+    // The proxy follows the right hand, as a skinned hands proxy would.
+    ASSERT_TRUE(survivor_->skeleton);
+    weaponBone_ = survivor_->skeleton->FindBoneNoCase("righthand");
+    ASSERT_GE(weaponBone_, 0);
+    auto& proxies = const_cast<ProxyRecords&>(type_->LevelProxies());
+    proxies.Level(survivor_->memoryLevel)[static_cast<size_t>(type_->handsProxyIndex)].bone = weaponBone_;
+    man_ = Ref<TestMan>(new TestMan(*type_));
+    ManVisualState& state = man_->ManState();
+    state.movesState.primary.move = type_->moveType->GetMoveId("Stand");
+    state.movesState.primaryFactor = 1.0f;
+    auto* const rifleType = dynamic_cast<WeaponType*>(bank_.New("SampleRifle"));
+    ASSERT_NE(rifleType, nullptr);
+    rifleType_ = rifleType;
+    rifle_ = Ref<Object>(rifleType->CreateEntity(false));
+    auto* const weapon = dynamic_cast<Weapon*>(rifle_.Get());
+    ASSERT_NE(weapon, nullptr);
+    weapon_ = weapon;
+    MuzzleType* const muzzle = rifleType->Muzzle(0);
+    ASSERT_NE(muzzle, nullptr);
+    ASSERT_NE(muzzle->GetDefaultAmmo(), nullptr);
+    EXPECT_TRUE(weapon->GetMuzzle(0)->AddToChamber(Cartridge{1.0f, Ref<ObjectType>(muzzle->GetDefaultAmmo())}));
+    man_->SetItemInHands(weapon);
+    ASSERT_TRUE(man_->Weapons().CurrentWeapon().IsValid());
+  }
+
+  // A point of the rifle's description in its model's space, about its
+  // centre.
+  Vector3 RiflePoint(const Vector3& described) const { return described - rifleType_->GetShape()->boundingCenter; }
+
+  // The proxy's frame as the pose carries it, worked out from the bone:
+  // where the description put it, in the model's space about its centre.
+  Matrix4 ProxyInPose() const {
+    Matrix4 proxy = kIdentityMatrix4;
+    proxy.position = kHandsProxyAt - survivor_->boundingCenter;
+    return man_->GetBoneTransform(survivor_->memoryLevel, weaponBone_) * proxy;
+  }
+
+  AmmoTypeMaker previousAmmo_;
+  AmmoTypeMaker previousMagazine_;
+  AmmoTypeMaker previousWeapon_;
+  GameWeaponItems items_;
+  LODShape* survivor_ = nullptr;
+  int32_t weaponBone_ = -1;
+  ManType* type_ = nullptr;
+  Ref<TestMan> man_;
+  Ref<Object> rifle_;
+  Weapon* weapon_ = nullptr;
+  WeaponType* rifleType_ = nullptr;
+};
+
+TEST_F(ManSampleRifleTest, TheShotStartsAtTheRiflesMuzzleThroughTheHandsAndThePose) {
+  HoldRifle();
+  ManVisualState& state = man_->ManState();
+  const WeaponModePtr mode = man_->Weapons().CurrentWeapon();
+  // The rifle's memory points: the muzzle at z 0.5, its end behind at 0.3.
+  const Matrix4 hands = ProxyInPose();
+  ExpectNearPoint(man_->GetMuzzlePosition(state, mode, true), hands.TransformPoint(RiflePoint(Vector3(0.0f, 0.02f, 0.5f))),
+                  "the exact muzzle");
+  ExpectNearPoint(man_->GetMuzzlePosition(state, mode, false), hands.TransformPoint(RiflePoint(Vector3(0.0f, 0.02f, 0.3f))),
+                  "a bullet starts at the barrel's end");
+
+  // In the world: the body turned and moved.
+  Matrix4 frame = TurnAboutY(0.6f);
+  frame.position = Vector3(100.0f, 5.0f, -20.0f);
+  state.SetTransform(frame);
+  const Matrix4 world = frame * ProxyInPose();
+  Vector3 position;
+  Vector3 direction;
+  ASSERT_TRUE(man_->GetMuzzleWorld(position, direction));
+  ExpectNearPoint(position, world.TransformPoint(RiflePoint(Vector3(0.0f, 0.02f, 0.5f))), "the world muzzle");
+  const Vector3 barrel = world.TransformDirection(Vector3(0.0f, 0.0f, 1.0f)).Normalized();
+  ExpectNearPoint(direction, barrel, "along the barrel");
+  ExpectNearPoint(man_->GetWeaponDirection(TurretContextEx{}, mode).Normalized(), barrel,
+                  "the weapon direction is the barrel's");
+
+  // The aim turns the upper body's bones, the right hand among them, and
+  // the rifle with it.
+  state.SetTransform(kIdentityMatrix4);
+  const Vector3 still = man_->GetMuzzlePosition(state, mode, true);
+  state.aimTransform = TurnAboutY(0.3f);
+  state.aimIdentity = false;
+  const Vector3 turned = man_->GetWeaponDirection(TurretContextEx{}, mode);
+  EXPECT_NEAR(man_weapon_rules::AnglesOf(turned).yaw, 0.3f, 1e-4f);
+  const Vector3 aimed = man_->GetMuzzlePosition(state, mode, true);
+  ExpectNearPoint(aimed, ProxyInPose().TransformPoint(RiflePoint(Vector3(0.0f, 0.02f, 0.5f))), "the aimed muzzle");
+  EXPECT_GT((aimed - still).Size(), 0.01f) << "the muzzle moved with the aim";
+}
+
+TEST_F(ManSampleRifleTest, SpentCasesLeaveWithinAQuarterOfTheirSpeed) {
+  HoldRifle();
+  const WeaponModePtr mode = man_->Weapons().CurrentWeapon();
+  // "cartridgeVel" lies (0.02, 0.01, 0) from "cartridgePos": 50 times that.
+  const float nominal = Vector3(1.0f, 0.5f, 0.0f).Size();
+  float slowest = 1e9f;
+  float fastest = 0.0f;
+  for (int draw = 0; draw < 200; ++draw) {
+    Matrix4 frame;
+    Vector3 velocity;
+    ASSERT_TRUE(man_->GetCartridgeEjection(mode, frame, velocity));
+    slowest = std::min(slowest, velocity.Size());
+    fastest = std::max(fastest, velocity.Size());
+    if (draw == 0) {
+      ExpectNearPoint(frame.position, ProxyInPose().TransformPoint(RiflePoint(Vector3(0.03f, 0.03f, 0.05f))), "at the port");
+    }
+  }
+  EXPECT_GE(slowest, 0.75f * nominal - 1e-4f);
+  EXPECT_LT(fastest, 1.25f * nominal + 1e-4f);
+  EXPECT_LT(slowest, fastest) << "drawn, not fixed";
+}
+
+TEST_F(ManSampleRifleTest, TheRiflesModeAndPermissionsAreAnswered) {
+  HoldRifle();
+  const WeaponModePtr mode = man_->Weapons().CurrentWeapon();
+  EXPECT_STREQ(man_->GetCurrentWeaponModeName().CStr(), "Single");
+  EXPECT_FLOAT_EQ(man_->GetCurrentZeroing(), 0.0f) << "the sample's optics give no distances";
+  ASSERT_NE(man_->GetNextAmmoType(), nullptr);
+  EXPECT_STREQ(man_->GetNextAmmoType()->GetClassName().CStr(), "SampleBullet");
+  EXPECT_EQ(man_->FindWeapon(kWeaponSimulationBinocular), nullptr);
+  EXPECT_FALSE(man_->HasBinocularInHands());
+  EXPECT_EQ(man_->GetUsableWeaponMode(), mode);
+  EXPECT_FALSE(man_->IsWeaponLightOn(mode)) << "no light wanted";
+  man_->irWanted = true;
+  EXPECT_FALSE(man_->IsIRLaserOn(mode)) << "the rifle has no laser";
+  EXPECT_FLOAT_EQ(man_->GetWeaponCursorSize(), 1.0f);
+}
+
+}  // namespace
+}  // namespace man_type_test

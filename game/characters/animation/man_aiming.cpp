@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cmath>
 
+#include "core/name_hash_crc.h"
+#include "entities/ai_noise.h"
 #include "entities/entity_world.h"
 #include "game/characters/animation/man_weapon_access.h"
 #include "game/characters/animation/man_weapon_rules.h"
@@ -14,6 +16,8 @@
 #include "game/characters/simulation/man_fall_rules.h"
 #include "game/weapons/muzzle.h"
 #include "game/weapons/muzzle_type.h"
+#include "landscape/landscape.h"
+#include "landscape/landscape_start_up.h"
 #include "objects/object_network.h"
 
 namespace man_aiming {
@@ -21,6 +25,8 @@ namespace man_aiming {
 std::atomic<int64_t> refusedControllerTransforms{0};
 constexpr float kScreamNoiseSeconds = 30.0f;
 constexpr float kSpeechLevelOnVoice = 50.0f;
+constexpr float kLightRaySeconds = 0.2f;
+constexpr float kLightReach = 50.0f;
 
 }  // namespace man_aiming
 
@@ -205,8 +211,38 @@ float Man::GetAimFocusDistance(float opticsBlend) const {
   Vector3 muzzle;
   Vector3 ignored;
   if (!GetMuzzleWorld(muzzle, ignored)) muzzle = ManState().Position();
-  const float hit = LineHitDistance(muzzle, GetGunDirection(), 100.0f);
+  const float hit = LineHitDistance(muzzle, GetGunDirection(), 100.0f, 0.3f);
   return man_weapon_rules::FocusDistanceOf(opticsBlend, hit);
+}
+
+bool Man::EmitNamedNoise(const char* name) {
+  if (name == nullptr) return false;
+  const auto& templates = Type().noiseTemplates;
+  const auto found = templates.find(CalcNameHash(name));
+  if (found == templates.end()) return false;
+  TheAINoiseSink().AddNoise(this, ManState().Position(), found->second, 1.0f);
+  return true;
+}
+
+void Man::UpdateCarriedLight(float deltaT, const Vector3& position, const Vector3& direction) {
+  if (!lightWanted) return;
+  // A dedicated server has no camera of its own, so every carried light
+  // measures its ray.
+  const Time now = CurrentEntityWorld().GetGameTime();
+  if (!(lightRayTime > now)) {
+    lightRayTime = now.AddSeconds(man_aiming::kLightRaySeconds);
+    const float reach = LineHitDistance(position, direction, man_aiming::kLightReach, 0.0f);
+    lightRangeTarget = reach >= man_aiming::kLightReach ? man_aiming::kLightReach : 0.75f * reach;
+  }
+  const float step = std::clamp((lightRangeTarget - lightRange) * deltaT, -0.4f, 0.4f);
+  if (std::isfinite(step)) lightRange += step;
+}
+
+void Man::RegisterLandscapeObject(Object* object) {
+  Landscape* const landscape = ServerLandscape();
+  if (object == nullptr || landscape == nullptr) return;
+  landscape->AddObject(*object, nullptr, nullptr, false);
+  landscapeObjects.Add(object);
 }
 
 void Man::PrepareProxiesForDrawing(const Object*, int32_t, const Shape*, const Matrix4&, int32_t, int32_t,

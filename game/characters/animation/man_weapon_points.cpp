@@ -2,6 +2,8 @@
 // leave, and where the crosshair lies: all from the hands' proxy as the
 // character's pose places it.
 
+#include <algorithm>
+
 #include "core/diagnostics.h"
 #include "core/random/random_generator.h"
 #include "entities/proxy_objects.h"
@@ -10,7 +12,10 @@
 #include "game/characters/man/man.h"
 #include "game/weapons/muzzle_type.h"
 #include "game/weapons/weapon_type.h"
+#include "landscape/landscape.h"
+#include "landscape/landscape_start_up.h"
 #include "models/lod_shape.h"
+#include "objects/collision_buffer.h"
 
 namespace man_weapon_points {
 
@@ -125,6 +130,22 @@ Vector3 Man::GetCrosshairPoint(const WeaponModePtr& mode, const Vector3& cameraP
   const ManVisualState& state = ManState();
   const Vector3 direction = GetWeaponDirectionIn(state, mode).Normalized();
   const Vector3 start = GetWorldTransform(state).TransformPoint(GetMuzzlePosition(state, mode, false));
-  const float distance = LineHitDistance(start, direction, man_weapon_points::kCrosshairRange);
+  const float distance = LineHitDistance(start, direction, man_weapon_points::kCrosshairRange, 0.0f);
   return start + direction * distance - cameraPosition;
+}
+
+float Man::LineHitDistance(const Vector3& from, const Vector3& direction, float maxDistance, float width) const {
+  const Landscape* const landscape = ServerLandscape();
+  if (landscape == nullptr || !from.IsFinite() || !direction.IsFinite() || !(direction.SquaredSize() > 0.0f)) {
+    return maxDistance;
+  }
+  const Vector3 unit = direction.Normalized();
+  Vector3 ground;
+  float distance = std::min(landscape->IntersectWithGround(&ground, from, unit, maxDistance), maxDistance);
+  CollisionBuffer hits;
+  const Landscape::FilterIgnoreOne ignoreSelf(this);
+  landscape->ObjectCollisionLine(0.0f, hits, ignoreSelf, from, from + unit * distance, width, IntersectionLevel::Fire,
+                                 IntersectionLevel::Geom, 0);
+  for (int32_t i = 0; i < hits.Size(); ++i) distance = std::min(distance, (hits[i].position - from).Size());
+  return distance;
 }

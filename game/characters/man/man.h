@@ -436,11 +436,10 @@ class Man : public Person {
   Vector3 GetWeaponDirectionIn(const ManVisualState& state, const WeaponModePtr& mode) const;
   // The crosshair's world point along the weapon, relative to the camera.
   Vector3 GetCrosshairPoint(const WeaponModePtr& mode, const Vector3& cameraPosition) const;
-  // How far a world line runs before it meets an object or the ground (at
-  // most maxDistance); the landscape layer answers, so nothing is hit.
-  virtual float LineHitDistance(const Vector3& from, const Vector3& direction, float maxDistance) const {
-    return maxDistance;
-  }
+  // How far a world line of that width runs before it meets the ground or
+  // an object other than the character (at most maxDistance; all of it
+  // without a landscape).
+  float LineHitDistance(const Vector3& from, const Vector3& direction, float maxDistance, float width) const;
 
   // --- weapon and optics permissions (animation/man_weapon_queries.cpp) ---
   bool HasBinocularInHands() const;
@@ -500,6 +499,14 @@ class Man : public Person {
   static int64_t RefusedControllerTransforms();
   // The fastest speed any of the character's moves goes (7.2 m/s at least).
   float FastestMoveSpeed() const;
+  // The type's noise of that name at strength 1; false without one.
+  bool EmitNamedNoise(const char* name);
+  // The carried light reaches 50 m, or three quarters of the way to what
+  // its ray meets (cast every 0.2 s), moving there by at most 0.4 a step.
+  void UpdateCarriedLight(float deltaT, const Vector3& position, const Vector3& direction);
+  // Files the object in the landscape's grid and keeps it with the
+  // character.
+  void RegisterLandscapeObject(Object* object);
   // The drawing side's walk of the proxies; the server draws nothing.
   void PrepareProxiesForDrawing(const Object* parent, int32_t pass, const Shape* instance, const Matrix4& transform,
                                 int32_t level, int32_t flags, const ObjectDrawParameters& parameters) const override;

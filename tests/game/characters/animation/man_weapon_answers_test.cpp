@@ -9,6 +9,8 @@
 
 #include <cmath>
 
+#include "core/name_hash_crc.h"
+#include "entities/ai_noise.h"
 #include "entities/entity_world.h"
 #include "game/characters/animation/man_weapon_rules.h"
 #include "objects/object_network.h"
@@ -115,6 +117,46 @@ TEST_F(ManWeaponAnswersTest, AScreamIsHeardForThirtySeconds) {
   EXPECT_GE(man_->GetNoiseLevel(), 1.2f);
   man_->whenScreamed = now.SubSeconds(31.0f);
   EXPECT_FLOAT_EQ(man_->GetNoiseLevel(), 0.05f);
+}
+
+TEST_F(ManWeaponAnswersTest, ANamedNoiseIsTheTypesTemplateAtFullStrength) {
+  UseSurvivor();
+  struct RecordingSink final : AINoiseSink {
+    void AddNoise(Entity* source, const Vector3& position, const AINoiseParams& params, float multiplier) override {
+      ++count;
+      from = source;
+      strength = params.strength * multiplier;
+    }
+    int count = 0;
+    Entity* from = nullptr;
+    float strength = 0.0f;
+  } sink;
+  AINoiseSink* const previous = InstallAINoiseSink(&sink);
+  AINoiseParams scream;
+  scream.strength = 40.0f;
+  type_->noiseTemplates[CalcNameHash("Scream")] = scream;
+  EXPECT_TRUE(man_->EmitNamedNoise("Scream"));
+  EXPECT_EQ(sink.count, 1);
+  EXPECT_EQ(sink.from, man_.Get());
+  EXPECT_FLOAT_EQ(sink.strength, 40.0f);
+  EXPECT_FALSE(man_->EmitNamedNoise("Whisper"));
+  EXPECT_FALSE(man_->EmitNamedNoise(nullptr));
+  EXPECT_EQ(sink.count, 1) << "nothing for a name the type lacks";
+  InstallAINoiseSink(previous);
+}
+
+TEST_F(ManWeaponAnswersTest, ACarriedLightGrowsTowardItsReachByBoundedSteps) {
+  UseSurvivor();
+  man_->lightRange = 0.0f;
+  man_->UpdateCarriedLight(1.0f, Vector3(0.0f, 1.0f, 0.0f), Vector3(0.0f, 0.0f, 1.0f));
+  EXPECT_FLOAT_EQ(man_->lightRange, 0.0f) << "no light wanted";
+  man_->lightWanted = true;
+  man_->UpdateCarriedLight(1.0f, Vector3(0.0f, 1.0f, 0.0f), Vector3(0.0f, 0.0f, 1.0f));
+  EXPECT_FLOAT_EQ(man_->lightRangeTarget, 50.0f) << "nothing in the way";
+  EXPECT_FLOAT_EQ(man_->lightRange, 0.4f) << "one bounded step";
+  man_->lightRange = 49.9f;
+  man_->UpdateCarriedLight(0.5f, Vector3(0.0f, 1.0f, 0.0f), Vector3(0.0f, 0.0f, 1.0f));
+  EXPECT_NEAR(man_->lightRange, 49.95f, 1e-4f) << "the rest of the way by deltaT";
 }
 
 TEST_F(ManWeaponAnswersTest, LeavingTheSightGivesTheGogglesTheirStateBackOnce) {

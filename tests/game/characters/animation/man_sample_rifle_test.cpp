@@ -230,5 +230,23 @@ TEST_F(ManSampleRifleTest, TheRiflesModeAndPermissionsAreAnswered) {
   EXPECT_FLOAT_EQ(man_->GetWeaponCursorSize(), 1.0f);
 }
 
+TEST_F(ManSampleRifleTest, TheAimIsLiftedForTheRoundsDropOverTheRange) {
+  HoldRifle();
+  const WeaponModePtr mode = man_->Weapons().CurrentWeapon();
+  const AmmoType* const round = man_->GetNextAmmoType();
+  ASSERT_NE(round, nullptr);
+  ManVisualState& state = man_->ManState();
+  state.SetTransform(TurnAboutY(0.8f));
+  const Vector3 ahead = state.Orientation().Direction();
+  Vector3 aim = ahead;
+  man_->GetBallisticAimPoint(mode, 300.0f, aim);
+  const float lift = man_weapon_rules::BallisticLift(300.0f, round->initSpeed, round->airFriction);
+  ASSERT_GT(lift, 0.0f);
+  ExpectNearPoint(aim, ahead + Vector3(0.0f, lift, 0.0f), "raised in the body's frame, not turned");
+  Vector3 unchanged = ahead;
+  man_->GetBallisticAimPoint(WeaponModePtr(), 300.0f, unchanged);
+  EXPECT_EQ(unchanged, ahead) << "no mode, no lift";
+}
+
 }  // namespace
 }  // namespace man_type_test

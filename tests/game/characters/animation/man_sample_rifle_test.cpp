@@ -9,6 +9,7 @@
 #include <string>
 
 #include "entities/proxy_objects.h"
+#include "entities/vehicle_type_bank.h"
 #include "game/characters/animation/man_weapon_rules.h"
 #include "game/inventory/magazine_type.h"
 #include "game/weapons/muzzle.h"
@@ -61,6 +62,10 @@ class ManSampleRifleTest : public ManTypeTest {
     InstallWeaponItems(nullptr);
     bank_.ReleaseCache();
     bank_.Clear();
+    // The rifle's magazines are made in the program's bank too, on the
+    // configuration this test owns.
+    GVehicleTypeBank().ReleaseCache();
+    GVehicleTypeBank().Clear();
     GShapeBank().ClearCaches();
     InstallWeaponTypeMaker(previousWeapon_);
     InstallMagazineTypeMaker(previousMagazine_);

@@ -12,6 +12,7 @@
 #include "core/name_hash_crc.h"
 #include "entities/ai_noise.h"
 #include "entities/entity_world.h"
+#include "game/characters/animation/impulse_accumulator.h"
 #include "game/characters/animation/man_weapon_rules.h"
 #include "objects/object_network.h"
 #include "tests/game/characters/animation/man_animation_fixture.h"
@@ -157,6 +158,22 @@ TEST_F(ManWeaponAnswersTest, ACarriedLightGrowsTowardItsReachByBoundedSteps) {
   man_->lightRange = 49.9f;
   man_->UpdateCarriedLight(0.5f, Vector3(0.0f, 1.0f, 0.0f), Vector3(0.0f, 0.0f, 1.0f));
   EXPECT_NEAR(man_->lightRange, 49.95f, 1e-4f) << "the rest of the way by deltaT";
+}
+
+TEST_F(ManWeaponAnswersTest, ImpulsesAreSummedPerTargetAndHandedOverOnTheNext) {
+  UseSurvivor();
+  const Ref<TestMan> other(new TestMan(*type_));
+  {
+    ImpulseAccumulator impulses;
+    impulses.Add(man_.Get(), Vector3(1.0f, 0.0f, 0.0f), Vector3(0.0f, 1.0f, 0.0f));
+    impulses.Add(man_.Get(), Vector3(2.0f, 0.0f, 0.0f), Vector3(0.0f, 2.0f, 0.0f));
+    EXPECT_EQ(man_->ImpulseForce(), Vector3()) << "held while the target stays";
+    impulses.Add(other.Get(), Vector3(0.0f, 0.0f, 5.0f), Vector3());
+    EXPECT_EQ(man_->ImpulseForce(), Vector3(3.0f, 0.0f, 0.0f));
+    EXPECT_EQ(man_->ImpulseTorque(), Vector3(0.0f, 3.0f, 0.0f));
+    EXPECT_EQ(other->ImpulseForce(), Vector3());
+  }
+  EXPECT_EQ(other->ImpulseForce(), Vector3(0.0f, 0.0f, 5.0f)) << "the last sums are not lost";
 }
 
 TEST_F(ManWeaponAnswersTest, LeavingTheSightGivesTheGogglesTheirStateBackOnce) {

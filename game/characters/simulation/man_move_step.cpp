@@ -82,17 +82,19 @@ void Man::GroundTest(ManVisualState& state, float turn, float deltaT, bool adjus
   static_cast<void>(turn);
   static_cast<void>(deltaT);
   const Vector3 position = state.Position();
+  // The model's lowest point is what stands on the surface.
+  const float feet = (state.Transform().orientation * GetLandContactOffset()).y;
   float slopeX = 0.0f;
   float slopeZ = 0.0f;
   const float surface = CurrentObjectLandscape().RoadSurfaceY(position.x, position.z, &slopeX, &slopeZ, nullptr, 0, this);
-  const bool onGround = position.y - surface <= man_move_step::kGroundReach;
+  const bool onGround = position.y + feet - surface <= man_move_step::kGroundReach;
   SetLandContact(onGround);
   if (!onGround) return;
   groundGradientX = slopeX;
   groundGradientZ = slopeZ;
   contactPoint = Vector3(position.x, surface, position.z);
   // A corpse being hidden sinks into the ground it lies on.
-  if (adjust) state.SetPosition(Vector3(position.x, surface - hideBody, position.z));
+  if (adjust) state.SetPosition(Vector3(position.x, surface - feet - hideBody, position.z));
 }
 
 float Man::ValidatePendingMove() {

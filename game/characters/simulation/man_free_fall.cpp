@@ -79,6 +79,8 @@ bool Man::SimulateFreeFall(ManVisualState& candidate, float deltaT) {
   const float depth = ValidateShifted(candidate, push, &colliders, true);
   supported = IsOnLand() || (HasObjectContact() && push.y * push.y > 0.09f * push.SquaredSize());
   const float pending = depth > 0.0f ? ValidatePendingMove() : 0.0f;
+  // Falling into something deeper than the last accepted state hurts.
+  if (pending > potentialCheckResult && depth > 0.0f && !collisionOnlyPersons) ApplyFallDamage(depth);
   if (HasObjectContact() && colliders.Size() > 0) CollideWithBodies(candidate, push, colliders);
 
   const Time now = CurrentEntityWorld().GetGameTime();

@@ -15,6 +15,7 @@
 #include "core/profiler/profiler.h"
 #include "navmesh/generation/navmesh_door_links.h"
 #include "navmesh/generation/navmesh_region_filter.h"
+#include "navmesh/generation/navmesh_terrain_connections.h"
 
 namespace zrn {
 
@@ -313,6 +314,7 @@ bool TileRun::Compact(std::string& error) {
     error = "buildNavigation: Could not build compact data.";
     return false;
   }
+  ConnectSpansOfArea(*compact_, kAreaTerrain, config_.proneHeight);
   // The compact spans are the walkable solid spans in the same order.
   compactParts_.assign(static_cast<size_t>(compact_->spanCount), kNoPart);
   if (!solidParts_.empty()) {

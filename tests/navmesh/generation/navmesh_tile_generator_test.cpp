@@ -226,6 +226,62 @@ TEST(NavMeshTileGeneratorTest, BuildingFloorsAreInsideAndRoofsOutside) {
   EXPECT_TRUE(roof);
 }
 
+// The ground polygons of a stored tile in groups joined by their links
+// inside the tile; the number of groups.
+int32_t GroundPolygonGroups(const zrn::NavMeshTileInGenerator& input) {
+  zrn::DetourTileData tile;
+  std::string error;
+  if (!zrn::StoredTileToDetour(input.tileData.data(), input.tileData.size(), tile, error)) return -1;
+  dtMeshHeader header;
+  std::memcpy(&header, tile.data.get(), sizeof(header));
+  const size_t vertsAt = (sizeof(dtMeshHeader) + 3) & ~size_t{3};
+  const size_t polysAt = vertsAt + ((12 * static_cast<size_t>(header.vertCount) + 3) & ~size_t{3});
+  std::vector<dtPoly> polys(static_cast<size_t>(header.polyCount));
+  for (int p = 0; p < header.polyCount; ++p) {
+    std::memcpy(&polys[p], tile.data.get() + polysAt + sizeof(dtPoly) * static_cast<size_t>(p), sizeof(dtPoly));
+  }
+  std::vector<int32_t> group(polys.size(), -1);
+  int32_t groups = 0;
+  for (size_t start = 0; start < polys.size(); ++start) {
+    if (group[start] >= 0 || polys[start].getType() != DT_POLYTYPE_GROUND) continue;
+    std::vector<size_t> open = {start};
+    group[start] = groups;
+    while (!open.empty()) {
+      const dtPoly& poly = polys[open.back()];
+      open.pop_back();
+      for (int k = 0; k < poly.vertCount; ++k) {
+        const unsigned short nei = poly.neis[k];
+        if (nei == 0 || (nei & DT_EXT_LINK) != 0) continue;
+        const size_t next = static_cast<size_t>(nei - 1);
+        if (next < polys.size() && group[next] < 0) {
+          group[next] = groups;
+          open.push_back(next);
+        }
+      }
+    }
+    ++groups;
+  }
+  return groups;
+}
+
+// Two halves of the tile 1 m apart in height, far beyond the climb: terrain
+// stays one piece, a building floor does not.
+TEST(NavMeshTileGeneratorTest, TerrainJoinsTerrainWhateverTheStepBetween) {
+  struct Case {
+    int32_t category;
+    int32_t groups;
+  };
+  for (const Case& c : {Case{kTerrainCategory, 1}, Case{kBuildingCategory, 2}}) {
+    zrn::NavMeshTileInGenerator input = TileInput();
+    zrn::NavMeshGeometryBucket& ground = Bucket(input, c.category);
+    AddFloor(ground, -5, -5, 25, 55, 5.0f);
+    AddFloor(ground, 25, -5, 55, 55, 6.0f);
+    zrn::RecastNavMeshTileGenerator generator;
+    ASSERT_TRUE(generator.Generate(input, GenParamsOfSample())) << generator.LastError();
+    EXPECT_EQ(GroundPolygonGroups(input), c.groups) << c.category;
+  }
+}
+
 // A platform 3 m over the terrain (out of climbing reach), alone inside the
 // tile: it stays only when its group reaches its area's minimum size.
 TEST(NavMeshTileGeneratorTest, ARegionGroupAloneInTheTileNeedsItsAreasMinimumSize) {

@@ -23,6 +23,7 @@ namespace {
 
 constexpr uint8_t kAreaTerrain = 1;
 constexpr uint8_t kAreaWater = 2;
+constexpr uint8_t kAreaDeepWater = 3;
 constexpr uint8_t kAreaSea = 5;
 constexpr uint8_t kAreaObjectsFloor = 6;
 constexpr uint8_t kAreaBushes = 7;
@@ -119,6 +120,7 @@ class TileRun {
   bool Rasterize(std::string& error);
   void RasterizeArea(const NavMeshGeometryBucket& bucket, uint8_t area, size_t& budget);
   void RelabelDoorPart(const float* verts, const AreaTriangles& triangles, uint8_t area);
+  void MarkUnderWater(const float* verts, const AreaTriangles& triangles, uint8_t area, int32_t depth);
   void FilterSolid();
   bool Compact(std::string& error);
   bool FilterCompact(std::string& error);
@@ -215,13 +217,19 @@ void TileRun::RasterizeArea(const NavMeshGeometryBucket& bucket, uint8_t area, s
                      area == kAreaCrawlThrough;
   const bool slopeTested = area == kAreaObjectsFloor || area == kAreaBushes || area == kAreaBuilding;
   const bool door = area == kAreaDoorOpened || area == kAreaDoorClosed;
-  if (!plain && !slopeTested && !door && area != kAreaObjects) return;
+  if (!plain && !slopeTested && !door && area != kAreaObjects && area != kAreaWater) return;
   const AreaTriangles triangles = TrianglesOf(bucket, budget);
   if (triangles.parts.empty()) return;
   const float* const verts = &bucket.vertices[0].x;
   static_assert(sizeof(Vector3) == 3 * sizeof(float), "vertices are packed floats");
   if (door) {
     RelabelDoorPart(verts, triangles, area);
+    return;
+  }
+  if (area == kAreaWater) {
+    // Shallow water over a floor a step down, deep water deeper.
+    MarkUnderWater(verts, triangles, kAreaWater, config_.walkableClimb);
+    MarkUnderWater(verts, triangles, kAreaDeepWater, config_.deepWaterDepth);
     return;
   }
   std::vector<unsigned char> areas(triangles.parts.size(), area);
@@ -264,6 +272,42 @@ void TileRun::RelabelDoorPart(const float* verts, const AreaTriangles& triangles
           if (span->area == RC_NULL_AREA || top < lowY || top > highY) continue;
           span->area = area;
           solidParts_[span] = triangles.parts[t];
+        }
+      }
+    }
+  }
+}
+
+// Floors the water's surface lies at least the depth (cells) above take the
+// larger of their area and the water's; water adds no floor of its own.
+void TileRun::MarkUnderWater(const float* verts, const AreaTriangles& triangles, uint8_t area, int32_t depth) {
+  rcHeightfield& hf = *solid_;
+  const float below = static_cast<float>(depth) * hf.ch;
+  for (size_t t = 0; t < triangles.parts.size(); ++t) {
+    const float* a = verts + 3 * triangles.indices[3 * t];
+    const float* b = verts + 3 * triangles.indices[3 * t + 1];
+    const float* c = verts + 3 * triangles.indices[3 * t + 2];
+    const float ux = b[0] - a[0], uz = b[2] - a[2], vx = c[0] - a[0], vz = c[2] - a[2];
+    const float determinant = ux * vz - uz * vx;
+    // A surface seen edge-on from above covers no column.
+    if (!(std::fabs(determinant) > 1e-12f)) continue;
+    const int x0 = std::max(0, static_cast<int>(std::floor((std::min({a[0], b[0], c[0]}) - hf.bmin[0]) / hf.cs)));
+    const int x1 = std::min(hf.width - 1, static_cast<int>(std::floor((std::max({a[0], b[0], c[0]}) - hf.bmin[0]) / hf.cs)));
+    const int z0 = std::max(0, static_cast<int>(std::floor((std::min({a[2], b[2], c[2]}) - hf.bmin[2]) / hf.cs)));
+    const int z1 = std::min(hf.height - 1, static_cast<int>(std::floor((std::max({a[2], b[2], c[2]}) - hf.bmin[2]) / hf.cs)));
+    for (int z = z0; z <= z1; ++z) {
+      for (int x = x0; x <= x1; ++x) {
+        const float cx = hf.bmin[0] + (static_cast<float>(x) + 0.5f) * hf.cs;
+        const float cz = hf.bmin[2] + (static_cast<float>(z) + 0.5f) * hf.cs;
+        if (!PointInTriangleXZ(cx, cz, a, b, c)) continue;
+        // The surface's height over the column's centre.
+        const float px = cx - a[0], pz = cz - a[2];
+        const float s1 = (px * vz - pz * vx) / determinant, s2 = (ux * pz - uz * px) / determinant;
+        const float surface = a[1] + s1 * (b[1] - a[1]) + s2 * (c[1] - a[1]);
+        for (rcSpan* span = hf.spans[x + z * hf.width]; span != nullptr; span = span->next) {
+          const float top = hf.bmin[1] + static_cast<float>(span->smax) * hf.ch;
+          if (span->area == RC_NULL_AREA || top > surface - below) continue;
+          span->area = std::max<unsigned int>(span->area, area);
         }
       }
     }

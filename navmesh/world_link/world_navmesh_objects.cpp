@@ -18,6 +18,8 @@
 #include "static_objects/building.h"
 #include "static_objects/building_type.h"
 #include "static_objects/house_doors.h"
+#include "textures/surface_info.h"
+#include "textures/texture.h"
 #include "world/world.h"
 
 namespace {
@@ -69,6 +71,16 @@ struct AllFacesOf {
   Iterator begin() const { return {0}; }
   Iterator end() const { return {count}; }
 };
+
+// Whether a face section of the roadway level is of a water surface.
+bool HasFlaggedRoadway(const Shape& roadway) {
+  for (const ShapeSection& section : roadway.Sections()) {
+    const Texture* const texture = section.texture.Get();
+    const SurfaceInfo* const surface = texture != nullptr ? texture->Surface() : nullptr;
+    if (surface != nullptr && surface->isWater) return true;
+  }
+  return false;
+}
 
 const Shape* LevelOf(const LODShape& shape, int32_t level) {
   if (level < 0) return nullptr;
@@ -138,10 +150,12 @@ void WorldNavMeshObjects::AddWorldObject(const Object& object, const Matrix4& to
       AddWorldObject(*child, proxyToWorld, true, geometryBucket, buckets, depth + 1);
     }
   }
-  // The roadway: what stands on the object.
+  // The roadway: what stands on the object, or the water in it.
   if (const Shape* const roadway = LevelOf(*shape, shape->roadwayLevel)) {
+    const int32_t roadwayBucket =
+        HasFlaggedRoadway(*roadway) ? navmesh_bucket::kWaterRoadway : NavMeshRoadwayBucketOf(geometryBucket);
     AddLevelFaces(*roadway, roadway->Data()->positions, AllFacesOf{roadway->FaceOffsets().Size()}, toWorld,
-                  buckets[NavMeshRoadwayBucketOf(geometryBucket)].vertices);
+                  buckets[roadwayBucket].vertices);
   }
   if (building != nullptr) {
     std::vector<Vector3>& ladders = buckets[navmesh_bucket::kLadder].vertices;

@@ -2,7 +2,8 @@
 // The world's objects of a tile's query box as navigation-mesh geometry:
 // each object's geometry level (its convex components' faces) into the
 // bucket its class and model choose, its proxies into its own bucket, its
-// roadway level into a roadway bucket and a building's ladder ends into
+// roadway level into a roadway bucket (the water bucket when its surface is
+// water) and a building's ladder ends into
 // the ladder bucket.
 
 #include <cstdint>
@@ -22,6 +23,7 @@ namespace navmesh_bucket {
 inline constexpr int32_t kObject = 1;
 inline constexpr int32_t kNoOffMeshLinks = 2;
 inline constexpr int32_t kBushesAndTrees = 3;
+inline constexpr int32_t kWaterRoadway = 4;
 inline constexpr int32_t kRoadway = 5;
 inline constexpr int32_t kBuilding = 6;
 inline constexpr int32_t kBuildingRoadway = 7;

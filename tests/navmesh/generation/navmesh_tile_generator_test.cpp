@@ -282,6 +282,35 @@ TEST(NavMeshTileGeneratorTest, TerrainJoinsTerrainWhateverTheStepBetween) {
   }
 }
 
+// A pond's surface over flat ground at 5 m: the ground under it becomes
+// water once it lies a step below the surface, deep water past 1.3 m.
+TEST(NavMeshTileGeneratorTest, GroundUnderWaterTakesTheWatersAreaByDepth) {
+  constexpr int32_t kWaterCategory = 4;
+  struct Case {
+    float surface;
+    uint8_t area;
+    uint16_t flags;
+  };
+  for (const Case& c : {Case{5.2f, 1, 1}, Case{5.8f, 2, 17}, Case{7.0f, 3, 16}}) {
+    zrn::NavMeshTileInGenerator input = TileInput();
+    AddTerrain(input);
+    AddFloor(Bucket(input, kWaterCategory), 15, 15, 35, 35, c.surface);
+    zrn::RecastNavMeshTileGenerator generator;
+    ASSERT_TRUE(generator.Generate(input, GenParamsOfSample())) << generator.LastError();
+    bool found = false, waterAboveGround = false;
+    for (const GeneratedPolygon& polygon : PolygonsOf(input)) {
+      if (polygon.area == c.area) {
+        found = true;
+        EXPECT_EQ(polygon.flags, c.flags) << c.surface;
+      }
+      // Water is a mark on the ground, never a floor of its own.
+      if (polygon.centreY > 5.5f) waterAboveGround = true;
+    }
+    EXPECT_TRUE(found) << c.surface;
+    EXPECT_FALSE(waterAboveGround) << c.surface;
+  }
+}
+
 // A platform 3 m over the terrain (out of climbing reach), alone inside the
 // tile: it stays only when its group reaches its area's minimum size.
 TEST(NavMeshTileGeneratorTest, ARegionGroupAloneInTheTileNeedsItsAreasMinimumSize) {

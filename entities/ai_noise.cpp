@@ -31,6 +31,11 @@ void AINoiseSink::AddNoise(Entity*, const Vector3&, const AINoiseParams&, float)
   notice.Report();
 }
 
+void AINoiseSink::Propagate(const AINoiseRecord&, Entity*, float) {
+  static MissingHookNotice notice("The agent AI's noise system: recorded noises are dropped");
+  notice.Report();
+}
+
 AINoiseSink& TheAINoiseSink() {
   static AINoiseSink nullSink;
   AINoiseSink* const installed = ai_noise::gInstalled.load(std::memory_order_acquire);

@@ -5,6 +5,8 @@
 // installed the null sink drops every noise, saying so once in the report
 // log.
 
+#include <cstdint>
+
 #include "core/math/vector3.h"
 
 class Entity;
@@ -24,6 +26,17 @@ struct AINoiseParams {
   void LoadFrom(const ParamEntry& owner, const char* member);
 };
 
+// One noise as the noise system spreads it: where, which source made it
+// (a number, not a link: the source may be gone by then), when, and how.
+struct AINoiseRecord {
+  Vector3 position;
+  int64_t sourceId = 0;
+  int32_t value = -1;
+  int64_t timeMs = 0;
+  float strength = 0.0f;
+  AINoiseParams params;
+};
+
 class AINoiseSink {
  public:
   virtual ~AINoiseSink() = default;
@@ -31,6 +44,9 @@ class AINoiseSink {
   // parameters' times the multiplier.
   virtual void AddNoise(Entity* source, const Vector3& position, const AINoiseParams& params,
                         float multiplier);
+  // A noise already recorded (an effect's), from the person (null: none)
+  // that made it, its strength times the multiplier.
+  virtual void Propagate(const AINoiseRecord& noise, Entity* person, float multiplier);
 };
 
 // The installed sink; never null.

@@ -9,6 +9,7 @@
 #include "config/param_archive_member.h"
 #include "config/param_entry.h"
 #include "config/param_entry_ptr.h"
+#include "config/param_file.h"
 #include "core/profiler/profiler.h"
 #include "core/time.h"
 #include "effects/effects_source_type.h"

@@ -7,6 +7,7 @@
 #include "config/param_array.h"
 #include "config/param_entry.h"
 #include "config/param_entry_ptr.h"
+#include "config/param_file.h"
 #include "core/diagnostics.h"
 
 namespace effects_source_type {

@@ -338,10 +338,12 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   // --- inventory ---
   // Null when the type has no cargo.
   Cargo* GetCargo() const { return cargo_.get(); }
-  // Changes whenever the entity's attachments or the contents of its cargos
-  // change, so a walk over them may be kept until then.
+  // Changes whenever the attachments or the contents of the cargos of the
+  // entity, or of any entity below it in its hierarchy, change, so a walk
+  // over its inventory tree may be kept until then.
   uint32_t InventoryGeneration() const { return inventoryGeneration_; }
-  void NoteInventoryChanged() { ++inventoryGeneration_; }
+  // Told by this entity's attachments and cargos; passed up the hierarchy.
+  void NoteInventoryChanged();
   int32_t ProxyCargoCount() const { return static_cast<int32_t>(proxyCargos_.size()); }
   // Null outside [0, ProxyCargoCount).
   Cargo* GetProxyCargo(int32_t index) const;

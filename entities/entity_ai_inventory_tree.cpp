@@ -169,6 +169,14 @@ EntityAI* EntityAI::OwningPerson(EntityAI* parent) {
   return nullptr;
 }
 
+void EntityAI::NoteInventoryChanged() {
+  Entity* at = this;
+  for (int32_t depth = 0; at != nullptr && depth <= kMaxHierarchyDepth; ++depth) {
+    if (at->IsKindOf(NetworkObjectKind::EntityAI)) ++static_cast<EntityAI*>(at)->inventoryGeneration_;
+    at = at->HierParent();
+  }
+}
+
 bool EntityAI::UpdateInventoryOwner(EntityAI* previousParent, EntityAI* newParent, bool parentFollows) {
   const bool leavesParent = previousParent != nullptr && previousParent != newParent && HierParent() == previousParent;
   // Only a change of the owning person is news to the owners: a move

@@ -317,8 +317,8 @@ class Person : public EntityAIFull, public ICharacterRecord, public IWeaponsHold
   // Whether the person's current move lets it use actions (crafting among
   // them). A character without a moves configuration always may.
   virtual bool CanUseActions() const { return true; }
-  // The cargo's items, then the item in the hands, then the item on its
-  // way into them when it is another.
+  // The items of the inventory tree (through the inventory layer), then the
+  // item in the hands, then the item on its way into them when it is another.
   void ForEachCargoItem(const std::function<void(EntityAI& item)>& visit) const;
 
   // --- variables subscribed for synchronisation (person_subscriptions.cpp) ---

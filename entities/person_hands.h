@@ -47,7 +47,8 @@ class PersonHandsInventory {
   virtual bool RemoveFromInventory(Person& person, EntityAI& item) { return false; }
   virtual bool CanAddToInventory(const Person& person, const EntityAI& item) const { return false; }
   virtual void DropToGround(Person& person, EntityAI& item) {}
-  // The items of the person's own cargo, in cargo order.
+  // The items of the person's inventory tree (its attachments and cargos
+  // and theirs, in tree order), not those inside a weapon or magazine.
   virtual void ForEachCargoItem(const Person& person, const std::function<void(EntityAI& item)>& visit) const {}
   // A stamp that differs whenever the items ForEachCargoItem visits may
   // differ, so the person may keep what it found there; false when there is

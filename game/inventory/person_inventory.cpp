@@ -6,6 +6,7 @@
 #include "entities/entity_ai.h"
 #include "entities/inventory_conditions.h"
 #include "entities/inventory_location.h"
+#include "entities/inventory_tree.h"
 #include "entities/person.h"
 #include "game/inventory/inventory_location_operations.h"
 
@@ -101,13 +102,26 @@ void PersonInventory::DropToGround(Person& person, EntityAI& item) {
   person_inventory::MoveTo(item, ground);
 }
 
+namespace person_inventory {
+
+// Each item below the entity, in tree order. What a weapon or a magazine
+// holds is its own, not the carrier's; a tree deeper than the hierarchy
+// allows (a loop a faulty script made) is not followed further.
+void VisitCarriedBelow(const EntityAI& entity, const std::function<void(EntityAI& item)>& visit, int32_t depth) {
+  if (depth > Entity::kMaxHierarchyDepth) return;
+  VisitDirectChildren(entity, [&visit, depth](EntityAI& child) {
+    visit(child);
+    if (!child.IsKindOf(NetworkObjectKind::Weapon) && !child.IsKindOf(NetworkObjectKind::Magazine)) {
+      VisitCarriedBelow(child, visit, depth + 1);
+    }
+    return false;
+  });
+}
+
+}  // namespace person_inventory
+
 void PersonInventory::ForEachCargoItem(const Person& person, const std::function<void(EntityAI& item)>& visit) const {
-  if (const Cargo* const cargo = person.GetCargo()) {
-    cargo->AnyItem([&visit](EntityAI& item) {
-      visit(item);
-      return false;
-    });
-  }
+  person_inventory::VisitCarriedBelow(person, visit, 0);
 }
 
 bool PersonInventory::CargoStamp(const Person& person, uint64_t& stamp) const {

@@ -28,7 +28,7 @@ class PersonInventory final : public PersonHandsInventory {
   bool CanAddToInventory(const Person& person, const EntityAI& item) const override;
   void DropToGround(Person& person, EntityAI& item) override;
   void ForEachCargoItem(const Person& person, const std::function<void(EntityAI& item)>& visit) const override;
-  // The person's own inventory generation: its cargo's contents change it.
+  // The person's inventory generation: every change in its tree changes it.
   bool CargoStamp(const Person& person, uint64_t& stamp) const override;
   bool OwnsEntity(const EntityAI& owner, const NetworkObject& entity) const override;
   bool ReturnToPreviousLocation(Person& person, EntityAI& item) override;

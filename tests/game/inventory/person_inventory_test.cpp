@@ -96,7 +96,7 @@ TEST_F(PersonInventoryTest, TheServersMovesKeepTheItemInOnePlaceAndNeverLoseIt) 
   EXPECT_TRUE(inventory_.OwnsEntity(*person_, *can));
   std::vector<EntityAI*> visited;
   inventory_.ForEachCargoItem(*person_, [&](EntityAI& item) { visited.push_back(&item); });
-  EXPECT_TRUE(visited.empty()) << "the person's own cargo, not the backpack's";
+  EXPECT_EQ(visited, (std::vector<EntityAI*>{backpack_.Get(), can.Get()})) << "the backpack and what it holds";
 
   inventory_.DropToGround(*person_, *can);
   EXPECT_EQ(can->CurrentLocation().type, InventoryPlace::kGround);

@@ -1,6 +1,7 @@
-// The weapons and magazines a person carries, as its weapons state walks
-// them every frame: kept between walks, and still following every change
-// of its cargo and hands, also one a visit makes in the middle of a walk.
+// The weapons and magazines a person carries anywhere in its inventory
+// tree, as its weapons state walks them every frame: kept between walks,
+// and still following every change of the tree and the hands, also one a
+// visit makes in the middle of a walk.
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@ constexpr const char* kCarriedConfig = R"(
 class CfgVehicles {
   class Carrier { scope = 2; simulation = "scripted"; model = ""; itemsCargoSize[] = {4, 4}; };
   class Item { scope = 2; simulation = "scripted"; model = ""; itemSize[] = {1, 1}; };
+  class Bag { scope = 2; simulation = "scripted"; model = ""; itemSize[] = {2, 2}; itemsCargoSize[] = {2, 2}; };
 };)";
 
 // Items of the weapon and magazine network classes, as the weapons layer's
@@ -56,8 +58,8 @@ class PersonCarriedItemsTest : public entities_test::EntityTest {
     return types_.back().Get();
   }
   template <class ItemClass>
-  Ref<EntityAI> Make() {
-    return Ref<EntityAI>(new ItemClass(nullptr, Type("Item"), CreationRecord{}));
+  Ref<EntityAI> Make(const char* className = "Item") {
+    return Ref<EntityAI>(new ItemClass(nullptr, Type(className), CreationRecord{}));
   }
   Ref<EntityAI> Carried(Ref<EntityAI> item) {
     EXPECT_TRUE(person_->GetCargo()->AddEntity(person_.Get(), *item));
@@ -138,6 +140,21 @@ TEST_F(PersonCarriedItemsTest, AVisitThatMovesItemsFinishesOverWhatItStartedWith
   EXPECT_EQ(Magazines(), Items{first.Get()});
   // Stopping at the first true still answers true.
   EXPECT_TRUE(person_->ForEachMagazine([](EntityAI&) { return true; }));
+}
+
+TEST_F(PersonCarriedItemsTest, WhatCarriedContainersHoldIsCarriedAndWhatAWeaponHoldsIsNot) {
+  const Ref<EntityAI> bag = Carried(Make<EntityAI>("Bag"));
+  // A weapon with room of its own: what is in it is loaded, not carried.
+  const Ref<EntityAI> rifle = Carried(Make<CarriedWeapon>("Bag"));
+  EXPECT_TRUE(Magazines().empty());  // kept from here on
+  const Ref<EntityAI> spare = Make<CarriedMagazine>();
+  ASSERT_TRUE(bag->GetCargo()->AddEntity(bag.Get(), *spare));
+  const Ref<EntityAI> loaded = Make<CarriedMagazine>();
+  ASSERT_TRUE(rifle->GetCargo()->AddEntity(rifle.Get(), *loaded));
+  EXPECT_EQ(Magazines(), Items{spare.Get()});
+  EXPECT_EQ(Weapons(), Items{rifle.Get()});
+  ASSERT_TRUE(bag->GetCargo()->RemoveEntity(bag.Get(), *spare));
+  EXPECT_TRUE(Magazines().empty());
 }
 
 }  // namespace person_carried_items_test

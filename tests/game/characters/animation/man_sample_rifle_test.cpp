@@ -235,6 +235,37 @@ TEST_F(ManSampleRifleTest, TheRiflesModeAndPermissionsAreAnswered) {
   EXPECT_FLOAT_EQ(man_->GetWeaponCursorSize(), 1.0f);
 }
 
+TEST_F(ManSampleRifleTest, TheMoveDecidesWhetherTheRiflesOpticsAndViewsMayBeUsed) {
+  HoldRifle();
+  ASSERT_NE(man_->GetOpticsModel(), nullptr) << "the rifle's own sight";
+  auto& stand = const_cast<MoveInfoMan&>(*man_->ResolvedMove(man_->ManState().movesState.primary.move));
+  const int32_t savedOptics = stand.enableOptics;
+  const bool savedDisable = stand.disableWeapons;
+  ASSERT_NE(stand.enableOptics & rifleType_->WeaponKind(), 0) << "the sample's stand allows the rifle's kind";
+  EXPECT_TRUE(man_->HasOptics());
+  EXPECT_TRUE(man_->CanUseOptics());
+  EXPECT_TRUE(man_->IsOpticsModeOn(1));
+  EXPECT_FALSE(man_->IsOpticsModeOn(0));
+  const struct {
+    int32_t from;
+    int32_t to;
+    bool allowed;
+  } views[] = {{1, 2, true}, {2, 1, true}, {1, 0, true}, {1, 1, false}, {2, 2, false}};
+  for (const auto& view : views) EXPECT_EQ(man_->CanSwitchView(view.from, view.to), view.allowed) << view.from << view.to;
+
+  stand.enableOptics = 0;
+  EXPECT_FALSE(man_->HasOptics()) << "a move without optics";
+  EXPECT_FALSE(man_->CanUseOptics());
+  EXPECT_TRUE(man_->CanSwitchView(1, 2)) << "the sight is still there to switch to";
+  stand.enableOptics = savedOptics;
+  stand.disableWeapons = true;
+  EXPECT_FALSE(man_->CanSwitchView(1, 2)) << "a move that puts the weapon away";
+  EXPECT_FLOAT_EQ(man_->GetWeaponCursorSize(), 1.0f);
+  EXPECT_TRUE(man_->GetWeaponCursor(false, 0).IsEmpty());
+  stand.disableWeapons = savedDisable;
+  EXPECT_TRUE(man_->CanReloadWeapon()) << "no reload runs";
+}
+
 TEST_F(ManSampleRifleTest, TheAimIsLiftedForTheRoundsDropOverTheRange) {
   HoldRifle();
   const WeaponModePtr mode = man_->Weapons().CurrentWeapon();

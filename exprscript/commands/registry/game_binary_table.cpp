@@ -3,6 +3,7 @@
 #include "exprscript/commands/handlers/event_handler_commands.h"
 #include "exprscript/commands/handlers/fsm_commands.h"
 #include "exprscript/commands/handlers/inventory_creation_commands.h"
+#include "exprscript/commands/handlers/inventory_move_commands.h"
 #include "exprscript/commands/handlers/line_script.h"
 #include "exprscript/commands/handlers/marker_commands.h"
 #include "exprscript/commands/handlers/mission_commands.h"
@@ -233,18 +234,18 @@ std::span<const BinaryOperatorInfo> GameBinaryRows() {
       StandIn<"addQuantity", Neutral::kZero>(GameScalar, GameObject, GameScalar, "object", "number", kInventory),
       Row(GameObject, "createInInventory", &CreateInInventory, GameObject, GameString, "object", "string", kInventory),
       Row(GameObject, "createInCargo", &CreateInCargo, GameObject, GameString, "object", "string", kInventory),
-      ServerStandIn<"createAsAttachment", Neutral::kNullObject, "createAsAttachment">(GameObject, GameObject, GameString, "object", "string", kInventory),
-      ServerStandIn<"createInHands", Neutral::kNullObject, "createInHands">(GameObject, GameObject, GameString, "object", "string", kInventory),
-      ServerStandIn<"moveToInventory", Neutral::kFalse, "moveToInventory">(GameBool, GameObject, GameObject, "object", "object", kInventory),
-      StandIn<"moveToGroundPos", Neutral::kFalse>(GameBool, GameObject, GameArray, "object", "array", kInventory),
-      ServerStandIn<"takeInHands", Neutral::kFalse, "takeInHands">(GameBool, GameObject, GameObject, "object", "object", kInventory),
-      ServerStandIn<"createWeaponAttachment", Neutral::kNullObject, "createWeaponAttachment">(GameObject, GameObject, GameString, "object", "string", kInventory),
+      Row(GameObject, "createAsAttachment", &CreateAsAttachment, GameObject, GameString, "object", "string", kInventory),
+      Row(GameObject, "createInHands", &CreateInHands, GameObject, GameString, "object", "string", kInventory),
+      Row(GameBool, "moveToInventory", &MoveToInventory, GameObject, GameObject, "object", "object", kInventory),
+      Row(GameBool, "moveToGroundPos", &MoveToGroundPos, GameObject, GameArray, "object", "array", kInventory),
+      Row(GameBool, "takeInHands", &TakeInHands, GameObject, GameObject, "object", "object", kInventory),
+      Row(GameObject, "createWeaponAttachment", &CreateWeaponAttachment, GameObject, GameString, "object", "string", kInventory),
       StandIn<"itemInSlot", Neutral::kNullObject>(GameObject, GameObject, GameString, "object", "string", kInventory),
       StandIn<"itemHasSlot", Neutral::kNullObject>(GameObject, GameObject, GameString, "object", "string", kInventory),
-      StandIn<"moveToHands", Neutral::kNothing>(GameNothing, GameObject, GameObject, "object", "object", kInventory),
-      StandIn<"swapItems", Neutral::kNothing>(GameNothing, GameObject, GameObject, "object", "object", kInventory),
-      StandIn<"swapItemsNoCheck", Neutral::kNothing>(GameNothing, GameObject, GameObject, "object", "object", kInventory),
-      StandIn<"moveItemFromHandsToInventory", Neutral::kNothing>(GameNothing, GameObject, GameObject, "object", "object", kInventory),
+      Row(GameNothing, "moveToHands", &MoveToHands, GameObject, GameObject, "object", "object", kInventory),
+      Row(GameNothing, "swapItems", &SwapItems, GameObject, GameObject, "object", "object", kInventory),
+      Row(GameNothing, "swapItemsNoCheck", &SwapItemsNoCheck, GameObject, GameObject, "object", "object", kInventory),
+      Row(GameNothing, "moveItemFromHandsToInventory", &MoveItemFromHandsToInventory, GameObject, GameObject, "object", "object", kInventory),
       StandIn<"lockInventoryWithKey", Neutral::kNothing>(GameNothing, GameObject, GameObject, "object", "object", kInventory),
       StandIn<"unlockInventoryWithKey", Neutral::kNothing>(GameNothing, GameObject, GameObject, "object", "object", kInventory),
       StandIn<"lockItemToHands", Neutral::kNothing>(GameNothing, GameObject, GameObject, "object", "object", kInventory),
@@ -253,9 +254,9 @@ std::span<const BinaryOperatorInfo> GameBinaryRows() {
       StandIn<"getSlotLock", Neutral::kFalse>(GameBool, GameObject, GameString, "object", "string", kInventory),
       StandIn<"getQuickBarIndexOfEntity", Neutral::kZero>(GameScalar, GameObject, GameObject, "object", "object", kInventory),
       StandIn<"setEntityToQuickBarIndex", Neutral::kFalse>(GameBool, GameObject, GameArray, "object", "array", kInventory),
-      StandIn<"moveItemToAttachmentEx", Neutral::kFalse>(GameBool, GameObject, GameArray, "object", "array", kInventory),
-      StandIn<"replaceItemWithNew", Neutral::kNullObject>(GameObject, GameObject, GameString, "object", "string", kInventory),
-      ServerStandIn<"removeFromInventory", Neutral::kFalse, "removeFromInventory">(GameBool, GameObject, GameObject, "object", "object", kInventory),
+      Row(GameBool, "moveItemToAttachmentEx", &MoveItemToAttachmentEx, GameObject, GameArray, "object", "array", kInventory),
+      Row(GameObject, "replaceItemWithNew", &ReplaceItemWithNew, GameObject, GameString, "object", "string", kInventory),
+      Row(GameBool, "removeFromInventory", &RemoveFromInventory, GameObject, GameObject, "object", "object", kInventory),
       Row(GameNothing, "synchronizeVariable", &SynchronizeVariable, GameObject, GameArray, "object", "array", kInventory),
       // Sound and music
       StandIn<"fadeMusic", Neutral::kNothing>(GameNothing, GameScalar, GameScalar, "number", "number", kSound),

@@ -4,6 +4,7 @@
 #include "exprscript/commands/handlers/config_commands.h"
 #include "exprscript/commands/handlers/diagnostics_commands.h"
 #include "exprscript/commands/handlers/fsm_commands.h"
+#include "exprscript/commands/handlers/inventory_move_commands.h"
 #include "exprscript/commands/handlers/line_script.h"
 #include "exprscript/commands/handlers/marker_commands.h"
 #include "exprscript/commands/handlers/mission_commands.h"
@@ -229,8 +230,8 @@ std::span<const UnaryOperatorInfo> GameUnaryRows() {
       StandIn<"itemParent", Neutral::kNullObject>(GameObject, GameObject, "object", unary::kInventoryAndItems),
       StandIn<"maxQuantity", Neutral::kZero>(GameScalar, GameObject, "object", unary::kInventoryAndItems),
       StandIn<"quantity", Neutral::kZero>(GameScalar, GameObject, "object", unary::kInventoryAndItems),
-      StandIn<"moveToGround", Neutral::kFalse>(GameBool, GameObject, "object", unary::kInventoryAndItems),
-      StandIn<"moveToMyWorldPos", Neutral::kFalse>(GameBool, GameObject, "object", unary::kInventoryAndItems),
+      Row(GameBool, "moveToGround", &MoveToGround, GameObject, "object", unary::kInventoryAndItems),
+      Row(GameBool, "moveToMyWorldPos", &MoveToMyWorldPos, GameObject, "object", unary::kInventoryAndItems),
       StandIn<"lockInventory", Neutral::kNothing>(GameNothing, GameObject, "object", unary::kInventoryAndItems),
       StandIn<"unlockInventory", Neutral::kNothing>(GameNothing, GameObject, "object", unary::kInventoryAndItems),
       StandIn<"isLockedInventory", Neutral::kFalse>(GameBool, GameObject, "object", unary::kInventoryAndItems),

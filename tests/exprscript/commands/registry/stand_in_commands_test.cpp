@@ -61,7 +61,7 @@ TEST_F(StandInCommandsTest, EachStandInAnswersTheNeutralValueOfItsResultTypeUnde
       {"standInObject hasWeapon \"Rifle\"", "hasWeapon", "false"},
       {"standInObject ammo \"Rifle\"", "ammo", "0"},
       {"standInObject weaponDirection \"Rifle\"", "weaponDirection", "[]"},
-      {"standInObject createAsAttachment \"Apple\"", "createAsAttachment", "<NULL-object>"},
+      {"standInObject turretUnit [0]", "turretUnit", "<NULL-object>"},
       {"currentWeapon standInObject", "currentWeapon", "\"\""},
       // Unions that hold NOTHING answer nothing.
       {"magazineRemoveBullet standInObject", "magazineRemoveBullet", "<null>"},

@@ -1,7 +1,8 @@
 #include <algorithm>
 #include <span>
-#include <vector>
 
+#include "core/containers/array_allocators.h"
+#include "core/containers/auto_array.h"
 #include "core/profiler/profiler.h"
 #include "core/strings/c_string.h"
 #include "entities/entity_world.h"
@@ -20,6 +21,7 @@ constexpr float kMinPushAlong = 0.1f;
 int32_t ObjectComponentOf(const CollisionResult& contact) { return contact.component % kComponentPairBase; }
 
 constexpr float kMinProjectedNormal = 0.1f;
+constexpr int kLocalContacts = 32;
 constexpr int32_t kMaxSearchedGroups = 6;
 // Planes a push-out search may visit in one check; past it the plain
 // build below answers.
@@ -58,7 +60,7 @@ Vector3 BuildPushOut(std::span<const PushOutPlane> planes, std::span<const int32
 // On the ground a push-out stays in the ground's plane: each normal loses
 // its part along the ground normal and its depth grows to match; false
 // when a group has no usable normal left.
-bool ProjectOntoGround(std::vector<PushOutPlane>& planes, std::span<const int32_t> groupStarts,
+bool ProjectOntoGround(std::span<PushOutPlane> planes, std::span<const int32_t> groupStarts,
                        const Vector3& groundNormal) {
   for (size_t group = 0; group + 1 < groupStarts.size(); ++group) {
     bool usable = false;
@@ -80,7 +82,7 @@ bool ProjectOntoGround(std::vector<PushOutPlane>& planes, std::span<const int32_
   return true;
 }
 
-Vector3 PushOutOf(std::vector<PushOutPlane>& planes, std::span<const int32_t> groupStarts, bool onGround,
+Vector3 PushOutOf(std::span<PushOutPlane> planes, std::span<const int32_t> groupStarts, bool onGround,
                   const Vector3& groundNormal) {
   if (onGround && !ProjectOntoGround(planes, groupStarts, groundNormal)) return Vector3();
   Vector3 push;
@@ -166,11 +168,10 @@ float Man::ValidatePotentialState(const ManVisualState& candidate, bool setFlags
   const Vector3 groundNormal = Vector3(-groundGradientX, 1.0f, -groundGradientZ).Normalized();
   const bool onGround = IsOnLand();
 
-  std::vector<ManContact> groups;
-  groups.reserve(static_cast<size_t>(contacts.Size()));
-  std::vector<PushOutPlane> planes;
-  std::vector<int32_t> groupStarts;
-  if (pushOut != nullptr) planes.reserve(static_cast<size_t>(contacts.Size()));
+  // Room for a crowded check on the stack: a step allocates nothing.
+  AutoArray<ManContact, MemAllocLocal<ManContact, man_potential_check::kLocalContacts>> groups;
+  AutoArray<PushOutPlane, MemAllocLocal<PushOutPlane, man_potential_check::kLocalContacts>> planes;
+  AutoArray<int32_t, MemAllocLocal<int32_t, man_potential_check::kLocalContacts>> groupStarts;
   bool firstGroup = true;
   int32_t at = 0;
   while (at < contacts.Size()) {
@@ -201,7 +202,7 @@ float Man::ValidatePotentialState(const ManVisualState& candidate, bool setFlags
       continue;
     }
     if (colliders != nullptr) colliders->Add(head.object);
-    if (pushOut != nullptr) groupStarts.push_back(static_cast<int32_t>(planes.size()));
+    if (pushOut != nullptr) groupStarts.Add(planes.Size());
     if (firstGroup || setFlags) {
       if (!object.IsKindOf(NetworkObjectKind::Person)) collisionOnlyPersons = false;
       if (isStatic && component == 0) collisionStaticMain = true;
@@ -212,18 +213,20 @@ float Man::ValidatePotentialState(const ManVisualState& candidate, bool setFlags
     }
     firstGroup = false;
     for (int32_t i = begin; i < end; ++i) {
-      groups.push_back(ManContact{head.object, component, contacts[i].under});
-      if (pushOut != nullptr) planes.push_back(PushOutPlane{contacts[i].normal, contacts[i].under});
+      groups.Add(ManContact{head.object, component, contacts[i].under});
+      if (pushOut != nullptr) planes.Add(PushOutPlane{contacts[i].normal, contacts[i].under});
     }
   }
   if (vegetation) vegetationContactTime = CurrentEntityWorld().GetGameTime();
-  if (groups.empty()) return 0.0f;
+  if (groups.Size() == 0) return 0.0f;
   SetObjectContact(true);
   static_cast<void>(notify);
-  const float depth = PenetrationOfGroups(groups);
+  const float depth = PenetrationOfGroups(std::span<const ManContact>(groups.Data(), static_cast<size_t>(groups.Size())));
   if (pushOut != nullptr && depth > 0.0f) {
-    groupStarts.push_back(static_cast<int32_t>(planes.size()));
-    *pushOut = man_potential_check::PushOutOf(planes, groupStarts, onGround, groundNormal);
+    groupStarts.Add(planes.Size());
+    *pushOut = man_potential_check::PushOutOf(std::span<PushOutPlane>(planes.Data(), static_cast<size_t>(planes.Size())),
+                                              std::span<const int32_t>(groupStarts.Data(), static_cast<size_t>(groupStarts.Size())),
+                                              onGround, groundNormal);
   }
   return depth;
 }

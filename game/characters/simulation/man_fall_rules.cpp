@@ -62,3 +62,10 @@ float DrowningDamageOf(float waterDepth, bool lying, float deltaT) {
   if (!(waterDepth > threshold)) return 0.0f;
   return 0.05f * deltaT * std::min(2.0f * (waterDepth - threshold), 2.0f);
 }
+
+float GravityFractionOf(float pushUp, float fallen) {
+  if (pushUp == 0.0f) return 1.0f;
+  const float sum = pushUp + fallen;
+  if (std::fabs(sum) <= 1e-5f) return 0.0f;
+  return std::clamp(fallen / sum, 0.0f, 1.0f);
+}

@@ -38,3 +38,8 @@ bool SpeedRangeIsBad(float forwardLo, float forwardHi, float sideLo, float sideH
 // without a head axis: 0.05 x deltaT x min(2 x (depth - c), 2), with c
 // 1.2 m standing and 0.6 m lying; 0 at or below c.
 float DrowningDamageOf(float waterDepth, bool lying, float deltaT);
+
+// The part of gravity a falling body feels in a step: all of it, or, when
+// the push-out lifted it by pushUp after it fell by fallen, fallen /
+// (pushUp + fallen) within [0, 1] (0 when that sum is about 0).
+float GravityFractionOf(float pushUp, float fallen);

@@ -65,8 +65,6 @@ bool Man::SimulateFreeFall(ManVisualState& candidate, float deltaT) {
       speed = along;
       if (alongSize > 0.001f) speed -= along * (std::min(alongSize, man_free_fall::kGroundFriction * impact) / alongSize);
     }
-  } else {
-    speed.y -= man_free_fall::kGravity * deltaT;
   }
   if (GetMass() > 0.0f) speed += ImpulseForce() * GetInvMass();
   const Vector3 before = ManState().Position();
@@ -85,6 +83,14 @@ bool Man::SimulateFreeFall(ManVisualState& candidate, float deltaT) {
 
   const Time now = CurrentEntityWorld().GetGameTime();
   if (pending >= 0.9f * depth) {
+    // Gravity pulls for the next step, only as far as what holds the body
+    // up lets it: a push-out straight up cancels the fall it undoes.
+    if (!IsOnLand()) {
+      const float fraction = GravityFractionOf(push.y, before.y - candidate.Position().y);
+      Vector3 falling = candidate.Speed();
+      falling.y -= man_free_fall::kGravity * fraction * deltaT;
+      candidate.SetSpeed(falling);
+    }
     potentialCheckResult = depth;
     if (stuckTracking) {
       const bool movedOn = (candidate.Position() - before).SquaredSize() > deltaT * deltaT;

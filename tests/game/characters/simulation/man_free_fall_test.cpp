@@ -25,11 +25,12 @@ TEST_F(ManFreeFallTest, InTheAirGravityPullsTheBodyDown) {
   state.SetPosition(Vector3(0, 10, 0));
   state.SetSpeed(Vector3(2, 0, 0));
   ASSERT_TRUE(man->SimulateFreeFall(state, 0.1f));
-  EXPECT_NEAR(state.Speed().y, -0.98066f, 1e-5f);
+  EXPECT_NEAR(state.Speed().y, -0.98066f, 1e-5f) << "gravity pulls for the next step";
   EXPECT_NEAR(state.Speed().x, 2.0f, 1e-6f);
   EXPECT_NEAR(state.Position().x, 0.2f, 1e-5f);
-  EXPECT_LT(state.Position().y, 10.0f);
   EXPECT_NEAR(man->freeFallTime, 0.1f, 1e-6f);
+  ASSERT_TRUE(man->SimulateFreeFall(state, 0.1f));
+  EXPECT_NEAR(state.Position().y, 10.0f - 0.098066f, 1e-5f);
 }
 
 TEST_F(ManFreeFallTest, OnTheGroundTheImpactIsTakenAndTheSlideSlowed) {

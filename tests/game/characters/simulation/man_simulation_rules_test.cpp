@@ -155,6 +155,24 @@ TEST(ManFreeFallClock, LandingWithinTheWindowEndsTheFallAtOnce) {
   EXPECT_NEAR(time, 0.2f, 1e-6f);
 }
 
+TEST(ManFreeFallGravity, APushOutStraightUpCancelsTheGravityOfTheFallItUndoes) {
+  struct Case {
+    float pushUp;
+    float fallen;
+    float fraction;
+  };
+  const Case cases[] = {
+      {0.0f, 0.3f, 1.0f},     // nothing holds the body up
+      {0.1f, 0.1f, 0.5f},     // half of the fall undone
+      {0.1f, -0.1f, 0.0f},    // the push and the rise cancel
+      {0.2f, -0.05f, 0.0f},   // pushed up beyond where it stood
+      {-0.1f, 0.3f, 1.0f},    // pushed down: at most all of it
+  };
+  for (const Case& c : cases) {
+    EXPECT_NEAR(GravityFractionOf(c.pushUp, c.fallen), c.fraction, 1e-6f) << c.pushUp << " " << c.fallen;
+  }
+}
+
 TEST(ManMoveSpeed, TheWantedSpeedIsLimitedByTirednessAndTheFactorByTheMove) {
   EXPECT_FLOAT_EQ(MaxWantedSpeed(0.0f), 7.2f);
   EXPECT_FLOAT_EQ(MaxWantedSpeed(1.0f), 4.9f);

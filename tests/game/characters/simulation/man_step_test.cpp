@@ -390,6 +390,29 @@ TEST_F(ManStepTest, AFallingBodyThatHitsAnotherTakesTheImpulseAndPassesAHardOneO
   landscape_.extra = nullptr;
 }
 
+TEST_F(ManStepTest, ABodyHeldUpByAnObjectInAFallGathersNoFallingSpeed) {
+  // A platform whose top is 5 m over terrain far below pushes straight up.
+  Ref<Object> platform(new Object(nullptr, CreationRecord{-1, -15}, true));
+  landscape_.extra = [&](CollisionBuffer& result, const Vector3& at) {
+    if (at.y >= 5.0f) return;
+    CollisionResult& contact = result.Append();
+    contact.object = platform.Get();
+    contact.component = 0;
+    contact.under = 5.0f - at.y;
+    contact.normal = Vector3(0, 1, 0);
+  };
+  Ref<WalkingMan> man = MakeMan(Vector3(0, 5.0f, 0));
+  man->SetLandContact(false);
+  float fastest = 0.0f;
+  for (int i = 0; i < 50; ++i) {
+    ASSERT_TRUE(man->SimulateFreeFall(man->ManState(), 0.05f));
+    fastest = std::min(fastest, man->ManState().Speed().y);
+  }
+  EXPECT_GT(fastest, -1.0f) << "2.5 s of unheld gravity would be 24.5 m/s";
+  EXPECT_NEAR(man->ManState().Position().y, 5.0f, 0.1f);
+  landscape_.extra = nullptr;
+}
+
 // An object whose top lies at a height: a vertical probe from above meets
 // it there, one that starts lower is inside it.
 class LedgeObject final : public Object {

@@ -14,6 +14,7 @@
 #include "core/diagnostics.h"
 #include "core/profiler/profiler.h"
 #include "navmesh/generation/navmesh_door_links.h"
+#include "navmesh/generation/navmesh_object_areas.h"
 #include "navmesh/generation/navmesh_region_filter.h"
 #include "navmesh/generation/navmesh_terrain_connections.h"
 
@@ -121,6 +122,7 @@ class TileRun {
   void RasterizeArea(const NavMeshGeometryBucket& bucket, uint8_t area, size_t& budget);
   void RelabelDoorPart(const float* verts, const AreaTriangles& triangles, uint8_t area);
   void MarkUnderWater(const float* verts, const AreaTriangles& triangles, uint8_t area, int32_t depth);
+  void MarkUnderObject(const float* verts, const AreaTriangles& triangles);
   void FilterSolid();
   bool Compact(std::string& error);
   bool FilterCompact(std::string& error);
@@ -141,6 +143,8 @@ class TileRun {
   std::vector<uint32_t> compactParts_;
   NavMeshDoorSet doors_;
   std::vector<float> ladderEnds_;
+  // Floors under objects were marked: their distances decide them.
+  bool objectFloors_ = false;
 };
 
 bool TileRun::Run(std::string& error) {
@@ -232,6 +236,13 @@ void TileRun::RasterizeArea(const NavMeshGeometryBucket& bucket, uint8_t area, s
     MarkUnderWater(verts, triangles, kAreaDeepWater, config_.deepWaterDepth);
     return;
   }
+  if (area == kAreaObjects && (bucket.partStarts.empty() || config_.objectParts)) {
+    // The floor under each object is marked with it; its distance to
+    // other things decides later whether it is walked round or cut out.
+    MarkUnderObject(verts, triangles);
+    objectFloors_ = true;
+    return;
+  }
   std::vector<unsigned char> areas(triangles.parts.size(), area);
   if (area == kAreaObjects) {
     // Objects stand in the way: solid, never walked on.
@@ -273,6 +284,64 @@ void TileRun::RelabelDoorPart(const float* verts, const AreaTriangles& triangles
           span->area = area;
           solidParts_[span] = triangles.parts[t];
         }
+      }
+    }
+  }
+}
+
+// The floors under an object's triangles (columns whose centre the
+// triangle covers from above, and those of its corners) from a step below
+// the object's lowest point up to the triangle's top take the object's area
+// and part.
+void TileRun::MarkUnderObject(const float* verts, const AreaTriangles& triangles) {
+  rcHeightfield& hf = *solid_;
+  const float climb = static_cast<float>(config_.walkableClimb) * hf.ch;
+  std::unordered_map<uint32_t, float> lowest;
+  for (size_t t = 0; t < triangles.parts.size(); ++t) {
+    for (int k = 0; k < 3; ++k) {
+      const float y = verts[3 * triangles.indices[3 * t + k] + 1];
+      const auto found = lowest.find(triangles.parts[t]);
+      if (found == lowest.end()) {
+        lowest.emplace(triangles.parts[t], y);
+      } else {
+        found->second = std::min(found->second, y);
+      }
+    }
+  }
+  const auto markColumn = [&](int x, int z, float lowY, float highY, uint32_t part) {
+    for (rcSpan* span = hf.spans[x + z * hf.width]; span != nullptr; span = span->next) {
+      const float top = hf.bmin[1] + static_cast<float>(span->smax) * hf.ch;
+      if (span->area == RC_NULL_AREA || top < lowY || top > highY) continue;
+      span->area = kAreaObjects;
+      solidParts_[span] = part;
+    }
+  };
+  for (size_t t = 0; t < triangles.parts.size(); ++t) {
+    const float* a = verts + 3 * triangles.indices[3 * t];
+    const float* b = verts + 3 * triangles.indices[3 * t + 1];
+    const float* c = verts + 3 * triangles.indices[3 * t + 2];
+    const uint32_t part = triangles.parts[t];
+    const float lowY = lowest[part] - climb;
+    const float highY = std::max({a[1], b[1], c[1]}) + climb;
+    const auto column = [&](float coordinate, float origin, int limit) {
+      return std::clamp(static_cast<int>(std::floor((coordinate - origin) / hf.cs)), 0, limit - 1);
+    };
+    for (const float* corner : {a, b, c}) {
+      const float cx = corner[0] - hf.bmin[0], cz = corner[2] - hf.bmin[2];
+      if (cx < 0 || cz < 0 || cx >= static_cast<float>(hf.width) * hf.cs || cz >= static_cast<float>(hf.height) * hf.cs) {
+        continue;
+      }
+      markColumn(column(corner[0], hf.bmin[0], hf.width), column(corner[2], hf.bmin[2], hf.height), lowY, highY, part);
+    }
+    const int x0 = std::max(0, static_cast<int>(std::floor((std::min({a[0], b[0], c[0]}) - hf.bmin[0]) / hf.cs)));
+    const int x1 = std::min(hf.width - 1, static_cast<int>(std::floor((std::max({a[0], b[0], c[0]}) - hf.bmin[0]) / hf.cs)));
+    const int z0 = std::max(0, static_cast<int>(std::floor((std::min({a[2], b[2], c[2]}) - hf.bmin[2]) / hf.cs)));
+    const int z1 = std::min(hf.height - 1, static_cast<int>(std::floor((std::max({a[2], b[2], c[2]}) - hf.bmin[2]) / hf.cs)));
+    for (int z = z0; z <= z1; ++z) {
+      for (int x = x0; x <= x1; ++x) {
+        const float cx = hf.bmin[0] + (static_cast<float>(x) + 0.5f) * hf.cs;
+        const float cz = hf.bmin[2] + (static_cast<float>(z) + 0.5f) * hf.cs;
+        if (PointInTriangleXZ(cx, cz, a, b, c)) markColumn(x, z, lowY, highY, part);
       }
     }
   }
@@ -434,6 +503,15 @@ bool TileRun::FilterCompact(std::string& error) {
   }
   {
     ProfilerScope scope("nmG0403spRemoveObjectAreasByDistance", "zrn::NavMeshTileGenerator::FilterCompactHeightField");
+    if (objectFloors_) {
+      ObjectAreaLimits limits;
+      limits.gap = static_cast<int32_t>(2.0f * 2.0f / config_.cs);
+      limits.extent = static_cast<int32_t>(3.0f / config_.cs);
+      limits.objectArea = kAreaObjects;
+      limits.keptArea = kAreaTerrain;
+      std::vector<TileCylinder> cylinders = ResolveObjectAreasByDistance(chf, compactParts_, kNoPart, limits);
+      doors_.cylinders.insert(doors_.cylinders.end(), cylinders.begin(), cylinders.end());
+    }
   }
   {
     ProfilerScope scope("nmG0404rcErodeWalkableArea", "zrn::NavMeshTileGenerator::FilterCompactHeightField");

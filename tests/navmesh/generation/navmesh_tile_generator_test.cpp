@@ -311,6 +311,57 @@ TEST(NavMeshTileGeneratorTest, GroundUnderWaterTakesTheWatersAreaByDepth) {
   }
 }
 
+// A box from (x0, y0, z0) to (x1, y1, z1): its top faces up, its sides and
+// bottom as they come.
+void AddBox(zrn::NavMeshGeometryBucket& bucket, float x0, float y0, float z0, float x1, float y1, float z1) {
+  AddFloor(bucket, x0, z0, x1, z1, y1);
+  AddFloor(bucket, x0, z0, x1, z1, y0);
+  const auto side = [&](Vector3 a, Vector3 b, Vector3 c, Vector3 d) { bucket.vertices.insert(bucket.vertices.end(), {a, b, c, a, c, d}); };
+  side({x0, y0, z0}, {x1, y0, z0}, {x1, y1, z0}, {x0, y1, z0});
+  side({x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1});
+  side({x0, y0, z0}, {x0, y0, z1}, {x0, y1, z1}, {x0, y1, z0});
+  side({x1, y0, z0}, {x1, y0, z1}, {x1, y1, z1}, {x1, y1, z0});
+}
+
+// A tree's trunk on open ground is walked round: its floor stays and it
+// becomes an obstacle cylinder. Next to a wall, or too big, it is cut out.
+TEST(NavMeshTileGeneratorTest, ASmallFreeStandingObjectBecomesACylinderAndOneNearAWallIsCutOut) {
+  constexpr int32_t kBushesAndTreesCategory = 3;
+  struct Case {
+    const char* name;
+    float side;
+    bool wall;
+    bool cylinder;
+  };
+  const Case cases[] = {
+      {"a free-standing trunk", 0.6f, false, true},
+      {"a trunk 1 m from a wall", 0.6f, true, false},
+      {"a free-standing block over 3 m", 4.0f, false, false},
+  };
+  for (const Case& c : cases) {
+    zrn::NavMeshTileInGenerator input = TileInput();
+    AddTerrain(input);
+    zrn::NavMeshGeometryBucket& trees = Bucket(input, kBushesAndTreesCategory);
+    trees.partStarts = {0};
+    const float half = c.side / 2;
+    AddBox(trees, 25 - half, 5, 25 - half, 25 + half, 9, 25 + half);
+    if (c.wall) AddBox(Bucket(input, kBuildingCategory), 20, 5, 25 + half + 1.0f, 30, 8, 25 + half + 1.3f);
+    zrn::RecastNavMeshTileGenerator generator;
+    ASSERT_TRUE(generator.Generate(input, GenParamsOfSample())) << c.name << ": " << generator.LastError();
+    zrn::TileExtras extras;
+    const std::vector<GeneratedPolygon> polygons = PolygonsOf(input, &extras);
+    ASSERT_FALSE(polygons.empty()) << c.name;
+    ASSERT_EQ(extras.cylinders.size(), c.cylinder ? 1u : 0u) << c.name;
+    if (!c.cylinder) continue;
+    const zrn::TileCylinder& cylinder = extras.cylinders[0];
+    EXPECT_NEAR(cylinder.position.x, 25.0f, 0.3f) << c.name;
+    EXPECT_NEAR(cylinder.position.z, 25.0f, 0.3f) << c.name;
+    EXPECT_NEAR(cylinder.position.y, 5.0f, 0.3f) << c.name;
+    EXPECT_GT(cylinder.radius, 0.2f) << c.name;
+    EXPECT_LT(cylinder.radius, 0.6f) << c.name;
+  }
+}
+
 // A platform 3 m over the terrain (out of climbing reach), alone inside the
 // tile: it stays only when its group reaches its area's minimum size.
 TEST(NavMeshTileGeneratorTest, ARegionGroupAloneInTheTileNeedsItsAreasMinimumSize) {

@@ -5,6 +5,7 @@
 #include "exprscript/commands/handlers/inventory_creation_commands.h"
 #include "exprscript/commands/handlers/inventory_move_commands.h"
 #include "exprscript/commands/handlers/line_script.h"
+#include "exprscript/commands/handlers/magazine_commands.h"
 #include "exprscript/commands/handlers/marker_commands.h"
 #include "exprscript/commands/handlers/mission_commands.h"
 #include "exprscript/commands/handlers/namespace_commands.h"
@@ -201,11 +202,11 @@ std::span<const BinaryOperatorInfo> GameBinaryRows() {
       Row(GameNothing, "setStorm", &SetStorm, GameScalar, GameScalar, "number", "number", kWeather),
       // Weapons, magazines and ammunition
       StandIn<"ammo", Neutral::kZero>(GameScalar, GameObject, GameString, "object", "string", kWeapons),
-      ServerStandIn<"setMagazineAmmo", Neutral::kNothing, "setMagazineAmmo">(GameNothing, GameObject, GameScalar, "object", "number", kWeapons),
-      ServerStandIn<"setMagazineAmmoEx", Neutral::kNothing, "SetMagazineAmmoEx">(GameNothingOrScalar(), GameObject, GameArray, "object", "array", kWeapons),
-      ServerStandIn<"addMagazineAmmoEx", Neutral::kNothing, "AddMagazineAmmoEx">(GameNothingOrScalar(), GameObject, GameArray, "object", "array", kWeapons),
-      ServerStandIn<"setWeaponAmmoEx", Neutral::kNothing, "SetWeaponAmmoEx">(GameNothingOrScalar(), GameArray, GameArray, "array", "array", kWeapons),
-      ServerStandIn<"addWeaponAmmoEx", Neutral::kNothing, "AddWeaponAmmoEx">(GameNothingOrScalar(), GameArray, GameArray, "array", "array", kWeapons),
+      Row(GameNothing, "setMagazineAmmo", &SetMagazineAmmo, GameObject, GameScalar, "object", "number", kWeapons),
+      Row(GameNothingOrScalar(), "setMagazineAmmoEx", &SetMagazineAmmoEx, GameObject, GameArray, "object", "array", kWeapons),
+      Row(GameNothingOrScalar(), "addMagazineAmmoEx", &AddMagazineAmmoEx, GameObject, GameArray, "object", "array", kWeapons),
+      Row(GameNothingOrScalar(), "setWeaponAmmoEx", &SetWeaponAmmoEx, GameArray, GameArray, "array", "array", kWeapons),
+      Row(GameNothingOrScalar(), "addWeaponAmmoEx", &AddWeaponAmmoEx, GameArray, GameArray, "array", "array", kWeapons),
       StandIn<"hasWeapon", Neutral::kFalse>(GameBool, GameObject, GameString, "object", "string", kWeapons),
       ServerStandIn<"addWeapon", Neutral::kNothing, "addWeapon">(GameNothing, GameObject, GameString, "object", "string", kWeapons),
       ServerStandIn<"removeWeapon", Neutral::kNothing, "removeWeapon">(GameNothing, GameObject, GameString, "object", "string", kWeapons),

@@ -6,6 +6,7 @@
 #include "exprscript/commands/handlers/fsm_commands.h"
 #include "exprscript/commands/handlers/inventory_move_commands.h"
 #include "exprscript/commands/handlers/line_script.h"
+#include "exprscript/commands/handlers/magazine_commands.h"
 #include "exprscript/commands/handlers/marker_commands.h"
 #include "exprscript/commands/handlers/mission_commands.h"
 #include "exprscript/commands/handlers/person_move_commands.h"
@@ -208,12 +209,12 @@ std::span<const UnaryOperatorInfo> GameUnaryRows() {
       StandIn<"currentWeaponMode", Neutral::kEmptyText>(GameString, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
       StandIn<"isManualFire", Neutral::kFalse>(GameBool, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
       StandIn<"unitRecoilCoefficient", Neutral::kZero>(GameScalar, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
-      StandIn<"magazineAmmo", Neutral::kZero>(GameScalar, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
-      StandIn<"magazineAmmoEx", Neutral::kEmptyArray>(GameArray, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
-      StandIn<"weaponAmmoEx", Neutral::kEmptyArray>(GameArray, GameArray, "array", unary::kWeaponsMagazinesAndAmmunition),
-      StandIn<"magazineRemoveBullet", Neutral::kNothing>(GameArrayOrNothing(), GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
-      StandIn<"weaponeRemoveBullet", Neutral::kNothing>(GameArrayOrNothing(), GameArray, "array", unary::kWeaponsMagazinesAndAmmunition),
-      StandIn<"maxMagazineAmmo", Neutral::kZero>(GameScalar, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
+      Row(GameScalar, "magazineAmmo", &MagazineAmmo, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
+      Row(GameArray, "magazineAmmoEx", &MagazineAmmoEx, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
+      Row(GameArray, "weaponAmmoEx", &WeaponAmmoEx, GameArray, "array", unary::kWeaponsMagazinesAndAmmunition),
+      Row(GameArrayOrNothing(), "magazineRemoveBullet", &MagazineRemoveBullet, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
+      Row(GameArrayOrNothing(), "weaponeRemoveBullet", &WeaponeRemoveBullet, GameArray, "array", unary::kWeaponsMagazinesAndAmmunition),
+      Row(GameScalar, "maxMagazineAmmo", &MaxMagazineAmmo, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
       StandIn<"weaponState", Neutral::kEmptyArray>(GameArray, GameArrayOrObject(), "array or object", unary::kWeaponsMagazinesAndAmmunition),
       StandIn<"primaryWeapon", Neutral::kEmptyText>(GameString, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
       StandIn<"secondaryWeapon", Neutral::kEmptyText>(GameString, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),

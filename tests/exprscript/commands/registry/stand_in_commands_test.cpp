@@ -63,9 +63,6 @@ TEST_F(StandInCommandsTest, EachStandInAnswersTheNeutralValueOfItsResultTypeUnde
       {"standInObject weaponDirection \"Rifle\"", "weaponDirection", "[]"},
       {"standInObject turretUnit [0]", "turretUnit", "<NULL-object>"},
       {"currentWeapon standInObject", "currentWeapon", "\"\""},
-      // Unions that hold NOTHING answer nothing.
-      {"magazineRemoveBullet standInObject", "magazineRemoveBullet", "<null>"},
-      {"[] setWeaponAmmoEx []", "setWeaponAmmoEx", "<null>"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Text(c.script), c.answer) << c.script;
@@ -90,18 +87,17 @@ TEST_F(StandInCommandsTest, ARoleTestedStandInRefusesWithItsAccessTextAwayFromTh
     const char* script;
     const char* text;
   };
-  // addMagazineAmmoEx is refused under a text of its own.
-  const Case cases[] = {{"standInObject setMagazineAmmo 1", "setMagazineAmmo"},
-                        {"standInObject addMagazineAmmoEx []", "AddMagazineAmmoEx"}};
+  const Case cases[] = {{"standInObject fire \"Rifle\"", "fire"},
+                        {"standInObject removeWeapon \"Rifle\"", "removeWeapon"}};
   for (const Case& c : cases) {
     EXPECT_EQ(Text(c.script), "error " + std::to_string(EvalAccess)) << c.script;
     EXPECT_NE(ErrorText().find(c.text), std::string::npos) << ErrorText();
   }
   InstallWorldNetwork(previous);
-  EXPECT_TRUE(LinesNaming("setMagazineAmmo").empty());
+  EXPECT_TRUE(LinesNaming("fire").empty());
   // On the server the same command passes the test and names itself.
-  EXPECT_EQ(Text("standInObject setMagazineAmmo 1"), "<null>");
-  EXPECT_EQ(LinesNaming("setMagazineAmmo").size(), 1u);
+  EXPECT_EQ(Text("standInObject fire \"Rifle\""), "<null>");
+  EXPECT_EQ(LinesNaming("fire").size(), 1u);
 }
 
 TEST_F(StandInCommandsTest, InertCommandsAnswerNothingAndReportNothing) {

@@ -191,6 +191,7 @@
 #include "static_objects/flag_carrier.h"
 #include "static_objects/static_object_creation.h"
 #include "app/server/static_object_faces.h"
+#include "app/server/weapon_chamber_faces.h"
 #include "static_objects/static_transmitter.h"
 #include "static_objects/street_lamp.h"
 #include "voice/relay/relay_voice_system.h"
@@ -810,6 +811,8 @@ int main(int argc, char** argv) {
   // Buildings answer the near-object queries and their doors the scripts'
   // door animations.
   InstallStaticObjectScriptFaces();
+  // Weapons' chambers answer the cartridge commands.
+  InstallWeaponChamberScriptFaces();
   RegisterLightPointEntityCreation();
   // Classes of the "inventoryitem" simulation make inventory items, those
   // of "CfgMagazines" magazines and piles with their actions.

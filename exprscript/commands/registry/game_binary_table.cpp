@@ -4,6 +4,7 @@
 #include "exprscript/commands/handlers/fsm_commands.h"
 #include "exprscript/commands/handlers/inventory_creation_commands.h"
 #include "exprscript/commands/handlers/inventory_move_commands.h"
+#include "exprscript/commands/handlers/inventory_query_commands.h"
 #include "exprscript/commands/handlers/line_script.h"
 #include "exprscript/commands/handlers/magazine_commands.h"
 #include "exprscript/commands/handlers/marker_commands.h"
@@ -230,9 +231,9 @@ std::span<const BinaryOperatorInfo> GameBinaryRows() {
       StandIn<"loadMagazine", Neutral::kNothing>(GameNothing, GameObject, GameArray, "object", "array", kWeapons),
       StandIn<"setUnitRecoilCoefficient", Neutral::kNothing>(GameNothing, GameObject, GameScalar, "object", "number", kWeapons),
       // Inventory and items
-      StandIn<"setTemperature", Neutral::kNothing>(GameNothing, GameObject, GameScalar, "object", "number", kInventory),
-      StandIn<"setQuantity", Neutral::kNothing>(GameNothing, GameObject, GameScalar, "object", "number", kInventory),
-      StandIn<"addQuantity", Neutral::kZero>(GameScalar, GameObject, GameScalar, "object", "number", kInventory),
+      Row(GameNothing, "setTemperature", &SetItemTemperature, GameObject, GameScalar, "object", "number", kInventory),
+      Row(GameNothing, "setQuantity", &SetItemQuantity, GameObject, GameScalar, "object", "number", kInventory),
+      Row(GameScalar, "addQuantity", &AddItemQuantity, GameObject, GameScalar, "object", "number", kInventory),
       Row(GameObject, "createInInventory", &CreateInInventory, GameObject, GameString, "object", "string", kInventory),
       Row(GameObject, "createInCargo", &CreateInCargo, GameObject, GameString, "object", "string", kInventory),
       Row(GameObject, "createAsAttachment", &CreateAsAttachment, GameObject, GameString, "object", "string", kInventory),
@@ -241,20 +242,20 @@ std::span<const BinaryOperatorInfo> GameBinaryRows() {
       Row(GameBool, "moveToGroundPos", &MoveToGroundPos, GameObject, GameArray, "object", "array", kInventory),
       Row(GameBool, "takeInHands", &TakeInHands, GameObject, GameObject, "object", "object", kInventory),
       Row(GameObject, "createWeaponAttachment", &CreateWeaponAttachment, GameObject, GameString, "object", "string", kInventory),
-      StandIn<"itemInSlot", Neutral::kNullObject>(GameObject, GameObject, GameString, "object", "string", kInventory),
-      StandIn<"itemHasSlot", Neutral::kNullObject>(GameObject, GameObject, GameString, "object", "string", kInventory),
+      Row(GameObject, "itemInSlot", &ItemInSlot, GameObject, GameString, "object", "string", kInventory),
+      Row(GameObject, "itemHasSlot", &ItemHasSlot, GameObject, GameString, "object", "string", kInventory),
       Row(GameNothing, "moveToHands", &MoveToHands, GameObject, GameObject, "object", "object", kInventory),
       Row(GameNothing, "swapItems", &SwapItems, GameObject, GameObject, "object", "object", kInventory),
       Row(GameNothing, "swapItemsNoCheck", &SwapItemsNoCheck, GameObject, GameObject, "object", "object", kInventory),
       Row(GameNothing, "moveItemFromHandsToInventory", &MoveItemFromHandsToInventory, GameObject, GameObject, "object", "object", kInventory),
-      StandIn<"lockInventoryWithKey", Neutral::kNothing>(GameNothing, GameObject, GameObject, "object", "object", kInventory),
-      StandIn<"unlockInventoryWithKey", Neutral::kNothing>(GameNothing, GameObject, GameObject, "object", "object", kInventory),
-      StandIn<"lockItemToHands", Neutral::kNothing>(GameNothing, GameObject, GameObject, "object", "object", kInventory),
-      StandIn<"unlockItemFromHands", Neutral::kNothing>(GameNothing, GameObject, GameObject, "object", "object", kInventory),
-      StandIn<"setSlotLock", Neutral::kFalse>(GameBool, GameObject, GameArray, "object", "array", kInventory),
-      StandIn<"getSlotLock", Neutral::kFalse>(GameBool, GameObject, GameString, "object", "string", kInventory),
-      StandIn<"getQuickBarIndexOfEntity", Neutral::kZero>(GameScalar, GameObject, GameObject, "object", "object", kInventory),
-      StandIn<"setEntityToQuickBarIndex", Neutral::kFalse>(GameBool, GameObject, GameArray, "object", "array", kInventory),
+      Row(GameNothing, "lockInventoryWithKey", &LockInventoryWithKey, GameObject, GameObject, "object", "object", kInventory),
+      Row(GameNothing, "unlockInventoryWithKey", &UnlockInventoryWithKey, GameObject, GameObject, "object", "object", kInventory),
+      Row(GameNothing, "lockItemToHands", &LockItemToHands, GameObject, GameObject, "object", "object", kInventory),
+      Row(GameNothing, "unlockItemFromHands", &UnlockItemFromHands, GameObject, GameObject, "object", "object", kInventory),
+      Row(GameBool, "setSlotLock", &SetSlotLock, GameObject, GameArray, "object", "array", kInventory),
+      Row(GameBool, "getSlotLock", &GetSlotLock, GameObject, GameString, "object", "string", kInventory),
+      Row(GameScalar, "getQuickBarIndexOfEntity", &GetQuickBarIndexOfEntity, GameObject, GameObject, "object", "object", kInventory),
+      Row(GameBool, "setEntityToQuickBarIndex", &SetEntityToQuickBarIndex, GameObject, GameArray, "object", "array", kInventory),
       Row(GameBool, "moveItemToAttachmentEx", &MoveItemToAttachmentEx, GameObject, GameArray, "object", "array", kInventory),
       Row(GameObject, "replaceItemWithNew", &ReplaceItemWithNew, GameObject, GameString, "object", "string", kInventory),
       Row(GameBool, "removeFromInventory", &RemoveFromInventory, GameObject, GameObject, "object", "object", kInventory),

@@ -11,6 +11,7 @@
 #include "exprscript/commands/handlers/storage_commands.h"
 #include "exprscript/commands/handlers/weather_commands.h"
 #include "exprscript/commands/handlers/input_commands.h"
+#include "exprscript/commands/handlers/inventory_query_commands.h"
 #include "exprscript/commands/handlers/time_commands.h"
 #include "exprscript/commands/registry/game_command_tables.h"
 #include "exprscript/commands/registry/inert_commands.h"
@@ -98,7 +99,7 @@ std::span<const NularOperatorInfo> GameNularRows() {
       Row(GameScalar, "moonIntensity", &MoonIntensity, nular::kWeatherAndTime),
       Row(GameNothing, "publishForecast", &PublishForecast, nular::kWeatherAndTime),
       // Inventory and items
-      StandIn<"airTemperature", Neutral::kZero>(GameScalar, nular::kInventoryAndItems),
+      Row(GameScalar, "airTemperature", &AirTemperature, nular::kInventoryAndItems),
       // Sound and music
       StandIn<"musicVolume", Neutral::kZero>(GameScalar, nular::kSoundAndMusic),
       StandIn<"soundVolume", Neutral::kZero>(GameScalar, nular::kSoundAndMusic),

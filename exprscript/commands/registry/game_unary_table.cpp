@@ -22,6 +22,7 @@
 #include "exprscript/commands/handlers/system_commands.h"
 #include "exprscript/commands/handlers/weather_commands.h"
 #include "exprscript/commands/handlers/input_commands.h"
+#include "exprscript/commands/handlers/inventory_query_commands.h"
 #include "exprscript/commands/handlers/world_object_commands.h"
 #include "exprscript/commands/handlers/time_commands.h"
 #include "exprscript/commands/handlers/object_geometry.h"
@@ -221,23 +222,23 @@ std::span<const UnaryOperatorInfo> GameUnaryRows() {
       StandIn<"weapons", Neutral::kEmptyArray>(GameArray, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
       StandIn<"magazines", Neutral::kEmptyArray>(GameArray, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
       // Inventory and items
-      StandIn<"getTemperature", Neutral::kZero>(GameScalar, GameObject, "object", unary::kInventoryAndItems),
+      Row(GameScalar, "getTemperature", &GetItemTemperature, GameObject, "object", unary::kInventoryAndItems),
       StandIn<"items", Neutral::kEmptyArray>(GameArray, GameObject, "object", unary::kInventoryAndItems),
-      StandIn<"itemsInInventory", Neutral::kEmptyArray>(GameArray, GameObject, "object", unary::kInventoryAndItems),
-      StandIn<"itemEnumSlots", Neutral::kEmptyArray>(GameArray, GameObject, "object", unary::kInventoryAndItems),
-      StandIn<"itemsInCargo", Neutral::kEmptyArray>(GameArray, GameObject, "object", unary::kInventoryAndItems),
-      StandIn<"getItemSlot", Neutral::kEmptyText>(GameString, GameObject, "object", unary::kInventoryAndItems),
-      StandIn<"itemInHands", Neutral::kNullObject>(GameObject, GameObject, "object", unary::kInventoryAndItems),
-      StandIn<"itemParent", Neutral::kNullObject>(GameObject, GameObject, "object", unary::kInventoryAndItems),
-      StandIn<"maxQuantity", Neutral::kZero>(GameScalar, GameObject, "object", unary::kInventoryAndItems),
-      StandIn<"quantity", Neutral::kZero>(GameScalar, GameObject, "object", unary::kInventoryAndItems),
+      Row(GameArray, "itemsInInventory", &ItemsInInventory, GameObject, "object", unary::kInventoryAndItems),
+      Row(GameArray, "itemEnumSlots", &ItemEnumSlots, GameObject, "object", unary::kInventoryAndItems),
+      Row(GameArray, "itemsInCargo", &ItemsInCargo, GameObject, "object", unary::kInventoryAndItems),
+      Row(GameString, "getItemSlot", &GetItemSlot, GameObject, "object", unary::kInventoryAndItems),
+      Row(GameObject, "itemInHands", &ItemInHands, GameObject, "object", unary::kInventoryAndItems),
+      Row(GameObject, "itemParent", &ItemParent, GameObject, "object", unary::kInventoryAndItems),
+      Row(GameScalar, "maxQuantity", &ItemMaxQuantity, GameObject, "object", unary::kInventoryAndItems),
+      Row(GameScalar, "quantity", &ItemQuantity, GameObject, "object", unary::kInventoryAndItems),
       Row(GameBool, "moveToGround", &MoveToGround, GameObject, "object", unary::kInventoryAndItems),
       Row(GameBool, "moveToMyWorldPos", &MoveToMyWorldPos, GameObject, "object", unary::kInventoryAndItems),
-      StandIn<"lockInventory", Neutral::kNothing>(GameNothing, GameObject, "object", unary::kInventoryAndItems),
-      StandIn<"unlockInventory", Neutral::kNothing>(GameNothing, GameObject, "object", unary::kInventoryAndItems),
-      StandIn<"isLockedInventory", Neutral::kFalse>(GameBool, GameObject, "object", unary::kInventoryAndItems),
-      StandIn<"lockInventoryFromScript", Neutral::kNothing>(GameNothing, GameObject, "object", unary::kInventoryAndItems),
-      StandIn<"ulockInventoryFromScript", Neutral::kNothing>(GameNothing, GameObject, "object", unary::kInventoryAndItems),
+      Row(GameNothing, "lockInventory", &LockInventory, GameObject, "object", unary::kInventoryAndItems),
+      Row(GameNothing, "unlockInventory", &UnlockInventory, GameObject, "object", unary::kInventoryAndItems),
+      Row(GameBool, "isLockedInventory", &IsLockedInventory, GameObject, "object", unary::kInventoryAndItems),
+      Row(GameNothing, "lockInventoryFromScript", &LockInventoryFromScript, GameObject, "object", unary::kInventoryAndItems),
+      Row(GameNothing, "ulockInventoryFromScript", &UnlockInventoryFromScript, GameObject, "object", unary::kInventoryAndItems),
       // Sound and music
       StandIn<"playSound", Neutral::kNothing>(GameNothing, GameString, "string", unary::kSoundAndMusic),
       StandIn<"playSound", Neutral::kNothing>(GameNothing, GameArray, "array", unary::kSoundAndMusic),

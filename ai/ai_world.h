@@ -22,6 +22,7 @@ namespace zrn {
 class AIAgent;
 class AIGroup;
 class AIPathGraphWorld;
+class AIWorld;
 }  // namespace zrn
 
 namespace VXSpawner {
@@ -46,6 +47,8 @@ class IAiWorld {
   using GroupDeleted = void (*)(void* user, zrn::AIGroup& group);
 
   virtual ~IAiWorld() = default;
+  // The agent AI's own world behind this one; null for the stand-in.
+  virtual zrn::AIWorld* AgentWorld() { return nullptr; }
   // Registers a type of the game's by its name; the AI world knows the
   // factory of each name it has.
   virtual void RegisterType(AiRegistry registry, std::string_view name);

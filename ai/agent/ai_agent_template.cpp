@@ -1,5 +1,10 @@
 #include "ai/agent/ai_agent_template.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "ai/agent/ai_noise_system.h"
+
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -145,10 +150,16 @@ void AIAgentTemplate::LoadTargetSystem(const ParamEntry& templateClass, AIWorld&
 }
 
 void AIAgentTemplate::LoadNoise(const ParamEntry& noiseClass, AIWorld& world) {
-  noise.rangeMin = AIFloatOr(noiseClass, "rangeMin", 50.0f);
-  noise.rangeMax = AIFloatOr(noiseClass, "rangeMax", 100.0f);
-  noise.rangeShotMin = AIFloatOr(noiseClass, "rangeShotMin", 80.0f);
-  noise.rangeShotMax = AIFloatOr(noiseClass, "rangeShotMax", 150.0f);
+  // A hearing range beyond the noise system's largest could never be
+  // reached, and a non-finite one would poison the fade.
+  const auto range = [&](const char* key, float fallback) {
+    const float value = AIFloatOr(noiseClass, key, fallback);
+    return std::isfinite(value) ? std::clamp(value, 0.0f, kMaxConfiguredNoiseRange) : fallback;
+  };
+  noise.rangeMin = range("rangeMin", 50.0f);
+  noise.rangeMax = range("rangeMax", 100.0f);
+  noise.rangeShotMin = range("rangeShotMin", 80.0f);
+  noise.rangeShotMax = range("rangeShotMax", 150.0f);
   const ParamEntryPtr multipliers = AIClassMember(noiseClass, "NoiseStrengthTeamMultipliers");
   if (!multipliers) return;
   for (int i = 0; i < multipliers->GetEntryCount(); ++i) {

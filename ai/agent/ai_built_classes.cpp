@@ -2,6 +2,7 @@
 
 #include "ai/agent/ai_target_system.h"
 #include "ai/agent/ai_world.h"
+#include "ai/behaviours/ai_target_system_vision.h"
 
 namespace zrn {
 namespace ai_built_classes {
@@ -18,7 +19,10 @@ bool RegisterIfNamed(Registry& registry, const Entry& entry, std::string_view na
 bool RegisterBuiltAIClass(AIWorld& world, AiRegistry registry, std::string_view name) {
   switch (registry) {
     case AiRegistry::kTargetSystem:
-      return ai_built_classes::RegisterIfNamed(world.TargetSystems(), AITargetSystem::SimpleEntry(), name);
+      return ai_built_classes::RegisterIfNamed(world.TargetSystems(), AITargetSystem::SimpleEntry(), name) ||
+             ai_built_classes::RegisterIfNamed(world.TargetSystems(), AITargetSystemBase::VXBaseEntry(), name) ||
+             ai_built_classes::RegisterIfNamed(world.TargetSystems(), AITargetSystemAmbientLife::AmbientLifeEntry(),
+                                               name);
     case AiRegistry::kActivity:
     case AiRegistry::kBehaviour:
     case AiRegistry::kHighLevelBehaviour:

@@ -55,6 +55,11 @@ class AIPathGraphWorld {
   // mesh.
   virtual std::optional<Vector3> NearestNavMeshPoint(const Vector3& point, float radius, uint16_t includeFlags,
                                                      uint16_t excludeFlags) const = 0;
+  // Where a walk along the mesh from one point towards another stops at a
+  // boundary; none when it gets through, and without a mesh.
+  virtual std::optional<Vector3> RaycastNavMesh(const Vector3&, const Vector3&, uint16_t, uint16_t) const {
+    return std::nullopt;
+  }
 };
 
 }  // namespace zrn

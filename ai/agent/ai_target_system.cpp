@@ -1,8 +1,42 @@
 #include "ai/agent/ai_target_system.h"
 
-#include "ai/agent/ai_noise_event.h"
+#include <algorithm>
+#include <cmath>
+
+#include "ai/agent/agent_character.h"
+#include "ai/agent/ai_agent.h"
+#include "ai/agent/ai_agent_template.h"
+#include "ai/agent/ai_config_reads.h"
+#include "ai/agent/ai_noise_system.h"
+#include "ai/agent/ai_perception.h"
+#include "ai/agent/ai_world.h"
+#include "ai/agent/ai_world_queries.h"
+#include "core/profiler/profiler.h"
+#include "core/random/random_generator.h"
 
 namespace zrn {
+namespace ai_target_system {
+
+constexpr int64_t kListIntervalMs = 2000;
+constexpr int64_t kUpdateIntervalMs = 400;
+constexpr int64_t kSightTestIntervalMs = 2000;
+constexpr int64_t kAudibilityIntervalMs = 2000;
+constexpr float kForgetUnseenSeconds = 10.0f;
+
+float HorizontalDistanceSquared(const Vector3& a, const Vector3& b) {
+  const float dx = a.x - b.x;
+  const float dz = a.z - b.z;
+  return dx * dx + dz * dz;
+}
+
+int64_t JitterMs(float seconds) { return static_cast<int64_t>(RandomFloat() * seconds * 1000.0f); }
+
+}  // namespace ai_target_system
+
+void AITargetSystemData::Load(const ParamEntry& targetClass, AIWorld&) {
+  dynamicTargetRetentionDuration = AIFloatOr(targetClass, "dynamicTargetRetentionDuration", 30.0f);
+  maxTargetNoiseAge = AIFloatOr(targetClass, "maxTargetNoiseAge", 200.0f);
+}
 
 const AITargetSystem::Entry& AITargetSystem::SimpleEntry() {
   static const Entry entry = Entry::Init("Simple", &MakeAIClass<AITargetSystemData, AITargetSystemData>,
@@ -12,6 +46,355 @@ const AITargetSystem::Entry& AITargetSystem::SimpleEntry() {
 
 const AITargetSystem::Entry* AITargetSystem::GetFactoryEntry() const { return &SimpleEntry(); }
 
-float AITargetSystem::AttenuateNoise(const AINoiseEvent& event) const { return event.strength; }
+int64_t AITargetSystem::NowMs() const { return agent_ != nullptr ? agent_->World().NowMs() : 0; }
+
+float AITargetSystem::SecondsSince(int64_t time) const {
+  if (time <= kAILongAgoMs) return std::numeric_limits<float>::infinity();
+  return static_cast<float>(NowMs() - time) * 0.001f;
+}
+
+bool AITargetSystem::IsValidCandidate(const ::Entity& entity) const {
+  const AIPerception& perception = agent_->World().Perception();
+  if (!perception.IsFree(entity)) return false;
+  if (!perception.IsPerson(entity)) return true;
+  if (perception.ServerRunning() && !perception.IsPlayingPlayerBody(entity)) return false;
+  return !perception.InVehicle(entity);
+}
+
+bool AITargetSystem::MustDrop(const ::Entity& entity) const {
+  const AIPerception& perception = agent_->World().Perception();
+  if (!perception.IsPerson(entity)) return false;
+  if (perception.InVehicle(entity)) return true;
+  return perception.ServerRunning() && !perception.IsPlayingPlayerBody(entity);
+}
+
+void AITargetSystem::RemoveAt(size_t index) {
+  if (index + 1 != targets_.size()) targets_[index] = std::move(targets_.back());
+  targets_.pop_back();
+}
+
+AITargetRecord* AITargetSystem::Find(const ::Entity& entity) {
+  for (AITargetRecord& record : targets_) {
+    if (record.entity == &entity) return &record;
+  }
+  return nullptr;
+}
+
+void AITargetSystem::OnEntityDestroyed(const ::Entity& entity) {
+  for (size_t i = 0; i < targets_.size();) {
+    if (targets_[i].entity == &entity) {
+      RemoveAt(i);
+    } else {
+      ++i;
+    }
+  }
+}
+
+void AITargetSystem::Simulate(float) {
+  if (agent_ == nullptr) return;
+  const AIPerception& perception = agent_->World().Perception();
+  const int64_t now = NowMs();
+  {
+    const ProfilerScope scope("Target_List", "zrn::AITargetSystem::AdvanceTime");
+    for (size_t i = 0; i < targets_.size();) {
+      // A person climbing into a vehicle is attached to it: gone at once.
+      const ::Entity& entity = *targets_[i].entity;
+      if (!perception.IsFree(entity) || (perception.IsPerson(entity) && perception.InVehicle(entity))) {
+        RemoveAt(i);
+      } else {
+        ++i;
+      }
+    }
+    if (now - nextListTime_ > ai_target_system::kListIntervalMs) {
+      Prune();
+      Scan();
+      nextListTime_ = now + ai_target_system::JitterMs(0.2f);
+    }
+  }
+  const ProfilerScope scope("Update_Targets", "zrn::AITargetSystem::AdvanceTime");
+  if (now - nextUpdateTime_ > ai_target_system::kUpdateIntervalMs) {
+    DropOldNoises();
+    UpdateVisibility();
+    nextUpdateTime_ = now + ai_target_system::JitterMs(0.1f);
+  }
+}
+
+void AITargetSystem::Prune() {
+  const AIPerception& perception = agent_->World().Perception();
+  const float radius = GetCandidateRadius();
+  const Vector3 here = agent_->GetPosition();
+  for (size_t i = 0; i < targets_.size();) {
+    const AITargetRecord& record = targets_[i];
+    bool remove = false;
+    if (record.dynamic != 0 && !perception.HasVisibilityBoosts(*record.entity)) {
+      remove = std::none_of(record.noises.begin(), record.noises.end(), [&](const AINoiseEvent& noise) {
+        return SecondsSince(noise.time) < RetentionSeconds();
+      });
+    } else {
+      const bool far = ai_target_system::HorizontalDistanceSquared(perception.Position(*record.entity), here) >
+                       radius * radius;
+      remove = (far && SecondsSince(record.lastSeenTime) >= ai_target_system::kForgetUnseenSeconds) ||
+               MustDrop(*record.entity);
+    }
+    if (remove) {
+      RemoveAt(i);
+    } else {
+      ++i;
+    }
+  }
+}
+
+void AITargetSystem::Scan() {
+  const AIPerception& perception = agent_->World().Perception();
+  AICandidateList candidates;
+  CollectTargetCandidates(perception, agent_->GetPosition(), GetCandidateRadius(), candidates);
+  const ::Entity* const own = agent_->Character().AsEntity();
+  for (int32_t i = 0; i < candidates.Count(); ++i) {
+    ::Entity& candidate = *candidates.At(i);
+    if (&candidate == own || perception.IsDead(candidate) || !IsValidCandidate(candidate)) continue;
+    if (agent_->IsFriendOfTeam(perception.AITeam(candidate))) continue;
+    if (AITargetRecord* existing = Find(candidate); existing != nullptr) {
+      existing->dynamic = 0;
+      continue;
+    }
+    AITargetRecord& record = targets_.emplace_back();
+    record.entity = &candidate;
+  }
+  DropOldNoises();
+}
+
+void AITargetSystem::DropOldNoises() {
+  const float maxAge = MaxNoiseAgeSeconds();
+  for (AITargetRecord& record : targets_) {
+    std::vector<AINoiseEvent>& noises = record.noises;
+    for (size_t i = 0; i < noises.size();) {
+      if (SecondsSince(noises[i].time) > maxAge) {
+        if (i + 1 != noises.size()) noises[i] = noises.back();
+        noises.pop_back();
+      } else {
+        ++i;
+      }
+    }
+  }
+}
+
+void AITargetSystem::UpdateVisibility() {
+  const AIPerception& perception = agent_->World().Perception();
+  const int32_t bone = agent_->HeadLookBone();
+  if (bone == -1) {
+    eyeDirection_ = agent_->GetDirection();
+    eyePosition_ = agent_->GetPosition() + Vector3{0.0f, 0.5f, 0.0f};
+  } else {
+    const Matrix4 head = agent_->GetBoneTransform(bone);
+    eyeDirection_ = head.orientation.Direction();
+    eyePosition_ = head.position;
+  }
+  if (eyeDirection_.SquaredSize() > 0.0f) eyeDirection_.Normalize();
+  const int64_t now = NowMs();
+  const Vector3 here = agent_->GetPosition();
+  ::Entity* const own = agent_->Character().AsEntity();
+  for (AITargetRecord& record : targets_) {
+    ::Entity& target = *record.entity;
+    if (record.dynamic != 0 && !perception.HasVisibilityBoosts(target)) continue;
+    if (perception.IsDead(target)) continue;
+    const Vector3 position = perception.Position(target);
+    const float range = GetVisionRange(record, eyePosition_, eyeDirection_);
+    if (!((position - here).SquaredSize() < range * range)) continue;
+    if (!IsVisibleExtra(record, eyeDirection_, position - eyePosition_)) continue;
+    if (now - record.lastCheckTime <= ai_target_system::kSightTestIntervalMs) continue;
+    record.lastCheckTime = now;
+    AILineOfSightRequest request;
+    request.ignoreA = own;
+    request.ignoreB = &target;
+    request.start = eyePosition_;
+    request.end = position + Vector3{0.0f, 1.5f, 0.0f};
+    LineOfSight(perception, request);
+    if (request.blocked) continue;
+    record.lastSeenTime = now;
+    record.lastSeenPosition = position;
+    record.visionStrength = CalcVisionStrength(record);
+  }
+}
+
+void AITargetSystem::OnDamage(float amount, ::Entity* source) {
+  if (source == nullptr || agent_ == nullptr || !std::isfinite(amount)) return;
+  const uint64_t id = agent_->World().Perception().ObjectId(*source);
+  for (AITargetRecord& record : targets_) {
+    if (agent_->World().Perception().ObjectId(*record.entity) == id) {
+      record.damage += amount;
+      return;
+    }
+  }
+}
+
+void AITargetSystem::AddNoiseTo(AITargetRecord& record, const AINoiseEvent& event) {
+  std::vector<AINoiseEvent>& noises = record.noises;
+  if (noises.size() > AITargetRecord::kMaxNoises - 1) {
+    size_t weakest = 0;
+    float weakestWeight = std::numeric_limits<float>::infinity();
+    for (size_t i = 0; i < noises.size(); ++i) {
+      const float weight = noises[i].strength * (1.0f - SecondsSince(noises[i].time) * 0.005f);
+      if (weight < weakestWeight) {
+        weakestWeight = weight;
+        weakest = i;
+      }
+    }
+    if (weakestWeight * 0.5f > event.strength) return;
+    if (weakest + 1 != noises.size()) noises[weakest] = noises.back();
+    noises.pop_back();
+  }
+  noises.push_back(event);
+}
+
+void AITargetSystem::AddNoise(const AINoiseEvent& event, ::Entity* source) {
+  if (source == nullptr || agent_ == nullptr) return;
+  if (AITargetRecord* record = Find(*source); record != nullptr) {
+    AddNoiseTo(*record, event);
+    return;
+  }
+  if (agent_->IsFriendOfTeam(event.team)) return;
+  AITargetRecord& record = targets_.emplace_back();
+  record.entity = source;
+  record.dynamic = 1;
+  AddNoiseTo(record, event);
+}
+
+float AITargetSystem::AttenuateNoise(const AINoiseEvent& event) {
+  if (agent_ == nullptr) return event.strength;
+  const AIWorld& world = agent_->World();
+  const AIPerception& perception = world.Perception();
+  const AINoiseSystem& noiseSystem = world.NoiseSystem();
+  const Vector3 here = agent_->GetPosition();
+  const int64_t now = NowMs();
+  float loudest = 0.0f;
+  for (AITargetRecord& record : targets_) {
+    if (now - record.audibilityTime > ai_target_system::kAudibilityIntervalMs) {
+      const Vector3 from = perception.Position(*record.entity);
+      float audibility = perception.ContinuousNoiseAt(*record.entity, here);
+      audibility = noiseSystem.CollisionDampening(from, record.entity, agent_->Character().AsEntity(), here,
+                                                  audibility);
+      record.audibility = noiseSystem.EnvironmentDampening(here, audibility);
+      record.audibilityTime = now;
+    }
+    loudest = std::max(loudest, record.audibility);
+  }
+  float strength = std::max(0.0f, event.strength - loudest * noiseSystem.DampeningMultiplier());
+  const AIAgentNoiseParams& ranges = agent_->Template().noise;
+  const float minimum = event.params.shot ? ranges.rangeShotMin : ranges.rangeMin;
+  float maximum = event.params.shot ? ranges.rangeShotMax : ranges.rangeMax;
+  if (!(maximum > minimum)) maximum = minimum + 1.0f;
+  const float distance = (event.position - here).Size();
+  if (distance > maximum) return 0.0f;
+  if (distance > minimum) strength *= 1.0f - (distance - minimum) / (maximum - minimum);
+  return strength;
+}
+
+const AINoiseEvent* AITargetSystem::LoudestNoise(const AITargetRecord& record, float window) const {
+  const AINoiseEvent* loudest = nullptr;
+  for (const AINoiseEvent& noise : record.noises) {
+    if (SecondsSince(noise.time) < window && (loudest == nullptr || noise.strength > loudest->strength)) {
+      loudest = &noise;
+    }
+  }
+  return loudest;
+}
+
+const AITargetRecord* AITargetSystem::BestTarget(float seenWindow, float heardWindow, float* score) const {
+  const AITargetRecord* best = nullptr;
+  float bestScore = 0.0f;
+  for (const AITargetRecord& record : targets_) {
+    bool counts = false;
+    float value = 0.0f;
+    if (SecondsSince(record.lastSeenTime) < seenWindow) {
+      counts = true;
+      value = record.visionStrength;
+    }
+    if (const AINoiseEvent* noise = LoudestNoise(record, heardWindow); noise != nullptr) {
+      counts = true;
+      value = std::max(value, noise->strength);
+    }
+    if (counts && (best == nullptr || value > bestScore)) {
+      best = &record;
+      bestScore = value;
+    }
+  }
+  if (score != nullptr) *score = bestScore;
+  return best;
+}
+
+const AITargetRecord* AITargetSystem::BestSeen(float window) const {
+  const AITargetRecord* best = nullptr;
+  for (const AITargetRecord& record : targets_) {
+    if (!(SecondsSince(record.lastSeenTime) < window)) continue;
+    if (!(record.visionStrength > std::numeric_limits<float>::min())) continue;
+    if (best == nullptr || record.visionStrength > best->visionStrength) best = &record;
+  }
+  return best;
+}
+
+const AITargetRecord* AITargetSystem::LoudestHeard(float window) const {
+  const AITargetRecord* best = nullptr;
+  float bestStrength = 0.0f;
+  for (const AITargetRecord& record : targets_) {
+    const AINoiseEvent* noise = LoudestNoise(record, window);
+    if (noise != nullptr && (best == nullptr || noise->strength > bestStrength)) {
+      best = &record;
+      bestStrength = noise->strength;
+    }
+  }
+  return best;
+}
+
+std::optional<Vector3> AITargetSystem::BestPerceivedPosition(float seenWindow, float heardWindow) const {
+  const AITargetRecord* seen = BestSeen(seenWindow);
+  const AITargetRecord* heard = LoudestHeard(heardWindow);
+  const AINoiseEvent* noise = heard != nullptr ? LoudestNoise(*heard, heardWindow) : nullptr;
+  if (seen != nullptr && (noise == nullptr || seen->visionStrength > noise->strength)) {
+    return seen->lastSeenPosition;
+  }
+  if (noise != nullptr) return noise->position;
+  return std::nullopt;
+}
+
+const AITargetRecord* AITargetSystem::Nearest() const { return NearestSeen(std::numeric_limits<float>::max()); }
+
+const AITargetRecord* AITargetSystem::NearestSeen(float window) const {
+  if (agent_ == nullptr) return nullptr;
+  const AIPerception& perception = agent_->World().Perception();
+  const Vector3 here = agent_->GetPosition();
+  const bool anyTime = window == std::numeric_limits<float>::max();
+  const AITargetRecord* best = nullptr;
+  float bestSquared = std::numeric_limits<float>::infinity();
+  for (const AITargetRecord& record : targets_) {
+    if (!anyTime && !(SecondsSince(record.lastSeenTime) < window)) continue;
+    const float squared = ai_target_system::HorizontalDistanceSquared(perception.Position(*record.entity), here);
+    if (squared < bestSquared) {
+      bestSquared = squared;
+      best = &record;
+    }
+  }
+  return best;
+}
+
+std::optional<Vector3> AITargetSystem::NearestThreatPosition(float seenWindow, float heardWindow) const {
+  if (agent_ == nullptr) return std::nullopt;
+  const AIPerception& perception = agent_->World().Perception();
+  if (const AITargetRecord* seen = NearestSeen(seenWindow); seen != nullptr) return perception.Position(*seen->entity);
+  const Vector3 here = agent_->GetPosition();
+  const AITargetRecord* owner = nullptr;
+  float bestSquared = std::numeric_limits<float>::infinity();
+  for (const AITargetRecord& record : targets_) {
+    for (const AINoiseEvent& noise : record.noises) {
+      if (!(SecondsSince(noise.time) < heardWindow)) continue;
+      const float squared = ai_target_system::HorizontalDistanceSquared(noise.position, here);
+      if (squared < bestSquared) {
+        bestSquared = squared;
+        owner = &record;
+      }
+    }
+  }
+  if (owner == nullptr) return std::nullopt;
+  return perception.Position(*owner->entity);
+}
 
 }  // namespace zrn

@@ -1,12 +1,19 @@
 #pragma once
-// An agent's perception of its targets (sight, hearing, damage). The base,
-// registered as "Simple", knows no target: it keeps nothing, weakens no
-// noise and answers that no target is there. The game's target systems
-// derive from it.
+// An agent's perception of its targets: the entities it has seen, heard or
+// been hurt by, with when and where each was last seen, how strongly, the
+// damage each did and the noises each made. Twice a second it refreshes
+// what the agent sees, every two seconds it scans for new candidates and
+// forgets old targets. The base is registered as "Simple"; the game's
+// target systems refine its sight.
 
 #include <cstdint>
+#include <limits>
+#include <optional>
+#include <vector>
 
 #include "ai/agent/ai_class_registry.h"
+#include "ai/agent/ai_noise_event.h"
+#include "core/math/vector3.h"
 
 class Entity;
 class ParamEntry;
@@ -15,14 +22,35 @@ namespace zrn {
 
 class AIAgent;
 class AIWorld;
-struct AINoiseEvent;
+
+// Long ago: every interval has passed since then.
+inline constexpr int64_t kAILongAgoMs = std::numeric_limits<int64_t>::min() / 2;
 
 class AITargetSystemData {
  public:
   virtual ~AITargetSystemData() = default;
-  virtual void Load(const ParamEntry&, AIWorld&) {}
+  // "dynamicTargetRetentionDuration" and "maxTargetNoiseAge".
+  virtual void Load(const ParamEntry& targetClass, AIWorld& world);
 
   int32_t typeId = -1;
+  float dynamicTargetRetentionDuration = 30.0f;
+  float maxTargetNoiseAge = 200.0f;
+};
+
+struct AITargetRecord {
+  static constexpr size_t kMaxNoises = 11;
+
+  ::Entity* entity = nullptr;
+  // 1 when known only from noise.
+  int32_t dynamic = 0;
+  int64_t lastCheckTime = kAILongAgoMs;
+  int64_t lastSeenTime = kAILongAgoMs;
+  Vector3 lastSeenPosition;
+  float visionStrength = 0.0f;
+  float damage = 0.0f;
+  std::vector<AINoiseEvent> noises;
+  float audibility = 0.0f;
+  int64_t audibilityTime = kAILongAgoMs;
 };
 
 class AITargetSystem {
@@ -34,19 +62,64 @@ class AITargetSystem {
   virtual const Entry* GetFactoryEntry() const;
   virtual void SetAgent(AIAgent* agent) { agent_ = agent; }
   virtual void SetData(const AITargetSystemData* data) { data_ = data; }
-  // Advances the target system's time.
-  virtual void Simulate(float) {}
-  virtual void OnDamage(float, ::Entity*) {}
+  // The range within which the record's entity can be seen from the eye.
+  virtual float GetVisionRange(const AITargetRecord&, const Vector3&, const Vector3&) const { return 100.0f; }
+  virtual float GetCandidateRadius() const { return 150.0f; }
+  virtual float CalcVisionStrength(const AITargetRecord&) const { return 1.0f; }
+  virtual bool IsVisibleExtra(const AITargetRecord&, const Vector3&, const Vector3&) const { return true; }
+  virtual bool IsValidCandidate(const ::Entity& entity) const;
+  virtual bool MustDrop(const ::Entity& entity) const;
+
+  // The agent's step: list work every 2 s, sight every 0.4 s.
+  void Simulate(float dt);
+  void OnDamage(float amount, ::Entity* source);
   // The event's strength as this agent hears it.
-  virtual float AttenuateNoise(const AINoiseEvent& event) const;
-  virtual void AddNoise(const AINoiseEvent&, ::Entity*) {}
-  virtual bool HasTarget() const { return false; }
+  float AttenuateNoise(const AINoiseEvent& event);
+  void AddNoise(const AINoiseEvent& event, ::Entity* source);
+  // The entity's record goes at once.
+  void OnEntityDestroyed(const ::Entity& entity);
+  bool HasTarget() const { return !targets_.empty(); }
+
+  // Queries; windows in seconds, distances horizontal.
+  const AITargetRecord* BestTarget(float seenWindow, float heardWindow, float* score = nullptr) const;
+  const AITargetRecord* BestSeen(float window) const;
+  const AINoiseEvent* LoudestNoise(const AITargetRecord& record, float window) const;
+  const AITargetRecord* LoudestHeard(float window) const;
+  std::optional<Vector3> BestPerceivedPosition(float seenWindow, float heardWindow) const;
+  const AITargetRecord* Nearest() const;
+  const AITargetRecord* NearestSeen(float window) const;
+  std::optional<Vector3> NearestThreatPosition(float seenWindow, float heardWindow) const;
+
+  const std::vector<AITargetRecord>& Targets() const { return targets_; }
+  AITargetRecord* Find(const ::Entity& entity);
+  const Vector3& EyePosition() const { return eyePosition_; }
+  const Vector3& EyeDirection() const { return eyeDirection_; }
+  AIAgent* Agent() const { return agent_; }
 
   static const Entry& SimpleEntry();
 
  protected:
+  int64_t NowMs() const;
+  float SecondsSince(int64_t time) const;
+  float RetentionSeconds() const { return data_ != nullptr ? data_->dynamicTargetRetentionDuration : 30.0f; }
+  float MaxNoiseAgeSeconds() const { return data_ != nullptr ? data_->maxTargetNoiseAge : 200.0f; }
+
   AIAgent* agent_ = nullptr;
   const AITargetSystemData* data_ = nullptr;
+
+ private:
+  void RemoveAt(size_t index);
+  void Prune();
+  void Scan();
+  void DropOldNoises();
+  void UpdateVisibility();
+  void AddNoiseTo(AITargetRecord& record, const AINoiseEvent& event);
+
+  std::vector<AITargetRecord> targets_;
+  int64_t nextListTime_ = kAILongAgoMs;
+  int64_t nextUpdateTime_ = kAILongAgoMs;
+  Vector3 eyeDirection_{0.0f, 0.0f, 1.0f};
+  Vector3 eyePosition_;
 };
 
 using AITargetSystemRegistry = AIClassRegistry<AITargetSystem, AITargetSystemData>;

@@ -11,6 +11,9 @@
 #include "ai/agent/ai_group.h"
 #include "ai/agent/ai_group_grid.h"
 #include "ai/agent/ai_path_agent.h"
+#include "ai/agent/ai_noise_system.h"
+#include "ai/agent/ai_perception.h"
+#include "ai/agent/target_looks.h"
 #include "config/param_entry.h"
 #include "config/param_entry_ptr.h"
 #include "core/diagnostics.h"
@@ -54,7 +57,10 @@ void SwapRemove(std::vector<std::unique_ptr<T>>& list, const T& item) {
 }  // namespace ai_world
 
 AIWorld::AIWorld(const AIWorldLinks& links)
-    : links_(links), sounds_(links.sounds != nullptr ? links.sounds : &silentSounds_), templates_(*this) {}
+    : links_(links),
+      sounds_(links.sounds != nullptr ? links.sounds : &silentSounds_),
+      templates_(*this),
+      noise_(std::make_unique<AINoiseSystem>(*this)) {}
 
 AIWorld::~AIWorld() {
   // Groups give up their agents first: agents use the templates, the
@@ -66,6 +72,7 @@ AIWorld::~AIWorld() {
     group.reset();
   }
   agents_.clear();
+  agentGridTime_ = -1;
   templates_.Clear();
   groupTemplates_.Clear();
 }
@@ -107,7 +114,7 @@ void AIWorld::LoadAIParams(const ParamEntry& configRoot) {
   groupLODDistance_ = ai_world::kDefaultGroupLODDistance;
   const ParamEntryPtr params = AIClassMember(configRoot, "AIParams");
   if (!params) return;
-  if (noise_ != nullptr) noise_->LoadParams(*params);
+  noise_->LoadParams(*params);
   if (const ParamEntryPtr teams = AIClassMember(*params, "AgentTeams")) teams_.Load(*teams);
   if (const ParamEntryPtr templates = AIClassMember(configRoot, "GroupBehaviourTemplates")) {
     LoadGroupTemplates(*templates);
@@ -147,6 +154,7 @@ AIAgent* AIWorld::CreateAgent(const AIAgentTemplate& agentTemplate, AgentCharact
 AIAgent* AIWorld::CreateAgentInGroup(AIGroup& group, const AIAgentTemplate& agentTemplate,
                                      AgentCharacter& character) {
   AIAgent& agent = *agents_.emplace_back(std::make_unique<AIAgent>(*this, agentTemplate, character));
+  agentGridTime_ = -1;
   group.AddAgent(agent);
   agentCreated_.CallLastToFirst([&](void* user, AgentListener listener) { listener(user, agent); });
   return &agent;
@@ -158,6 +166,7 @@ void AIWorld::RemoveAgent(AIAgent& agent) {
   AIGroup* const group = agent.Group();
   if (group != nullptr) group->DeleteAgent(agent);
   ai_world::SwapRemove(agents_, agent);
+  agentGridTime_ = -1;
   if (group != nullptr && group->Agents().empty() && group->RemovedAgents().empty()) RemoveGroup(*group);
 }
 
@@ -166,6 +175,7 @@ void AIWorld::DestroyAgentOfGroup(AIAgent& agent) {
   agent.Character().ForgetAgent();
   if (AIGroup* const group = agent.Group()) group->DeleteAgent(agent);
   ai_world::SwapRemove(agents_, agent);
+  agentGridTime_ = -1;
 }
 
 void AIWorld::RemoveGroup(AIGroup& group) {
@@ -332,6 +342,36 @@ std::optional<Vector3> AIWorld::NearestNavMeshPoint(const Vector3& point, float 
     LstF("Agent AI: no navigation mesh in this build, no navigation point is found");
   }
   return std::nullopt;
+}
+
+}  // namespace zrn
+
+namespace zrn {
+
+const AIPerception& AIWorld::Perception() const {
+  return links_.perception != nullptr ? *links_.perception : AbsentPerception();
+}
+
+const AITargetLooks& AIWorld::TargetLooks() const {
+  return links_.looks != nullptr ? *links_.looks : PlainTargetLooks();
+}
+
+void AIWorld::AgentsInRadius(const Vector3& centre, float radius, std::vector<AIAgent*>& out) const {
+  const int64_t now = NowMs();
+  if (agentGridTime_ != now || agentGridTime_ < 0) {
+    std::vector<AIAgent*> agents;
+    agents.reserve(agents_.size());
+    for (const std::unique_ptr<AIAgent>& agent : agents_) agents.push_back(agent.get());
+    agentGrid_.Rebuild(agents);
+    agentGridTime_ = now < 0 ? 0 : now;
+  }
+  agentGrid_.AgentsInRadius(centre, radius, out);
+}
+
+void AIWorld::OnEntityDestroyed(const ::Entity& entity) {
+  for (const std::unique_ptr<AIAgent>& agent : agents_) {
+    if (agent->TargetSystem() != nullptr) agent->TargetSystem()->OnEntityDestroyed(entity);
+  }
 }
 
 }  // namespace zrn

@@ -25,6 +25,7 @@
 #include "ai/agent/ai_target_system.h"
 #include "ai/agent/ai_teams.h"
 #include "ai/agent/ai_world_links.h"
+#include "ai/agent/ai_world_queries.h"
 
 class ParamEntry;
 
@@ -35,13 +36,7 @@ class AIAgent;
 class AIGameplayModuleBase;
 class AIGroup;
 class AIGroupGrid;
-
-// The noise system's slot: it reads its parameters from "AIParams".
-class AIWorldNoiseSystem {
- public:
-  virtual ~AIWorldNoiseSystem() = default;
-  virtual void LoadParams(const ParamEntry& aiParams) = 0;
-};
+class AINoiseSystem;
 
 class AIWorld final : public IAiWorld {
  public:
@@ -72,8 +67,9 @@ class AIWorld final : public IAiWorld {
   // and "AIParamsDebug" of the configuration root; without "AIParams"
   // nothing is read.
   void LoadAIParams(const ParamEntry& configRoot);
-  void SetNoiseSystem(std::unique_ptr<AIWorldNoiseSystem> noise) { noise_ = std::move(noise); }
-  AIWorldNoiseSystem* NoiseSystem() const { return noise_.get(); }
+  // The noise system, read from "AIParams" with the rest.
+  AINoiseSystem& NoiseSystem() const { return *noise_; }
+  AIWorld* AgentWorld() override { return this; }
 
   // Teams.
   int32_t TeamIndex(std::string_view name) const { return teams_.TeamIndex(name); }
@@ -123,6 +119,17 @@ class AIWorld final : public IAiWorld {
   bool IsPlayerNear(const Vector3& point, float radius) const;
   AISoundOutput& SoundOutput() const { return *sounds_; }
   AIPathGraphWorld* PathGraphWorld() const { return links_.paths; }
+  const AIPerception& Perception() const;
+  const AITargetLooks& TargetLooks() const;
+  void SetPerception(AIPerception* perception, AITargetLooks* looks) {
+    links_.perception = perception;
+    links_.looks = looks;
+  }
+  // The agents within the radius of the point, through a grid refiled at
+  // most once per game time step.
+  void AgentsInRadius(const Vector3& centre, float radius, std::vector<AIAgent*>& out) const;
+  // A destroyed entity leaves every agent's targets at once.
+  void OnEntityDestroyed(const ::Entity& entity);
 
   // IAiWorld: the game's classes by name, from the classes this build has.
   void RegisterType(AiRegistry registry, std::string_view name) override;
@@ -167,7 +174,7 @@ class AIWorld final : public IAiWorld {
   AITargetSystemRegistry targetSystems_;
   AIOpenMap<int32_t, std::unique_ptr<AIGroupBehaviourData>, AIIdHash> groupTemplates_;
   AIAgentTemplateBank templates_;
-  std::unique_ptr<AIWorldNoiseSystem> noise_;
+  std::unique_ptr<AINoiseSystem> noise_;
   AITeams teams_;
   std::vector<std::unique_ptr<AIAgent>> agents_;
   std::vector<std::unique_ptr<AIGroup>> groups_;
@@ -181,6 +188,8 @@ class AIWorld final : public IAiWorld {
   AIAgent* frameAgent_ = nullptr;
   std::vector<std::string> unbuiltClasses_;
   mutable bool navigationReported_ = false;
+  mutable AIAgentGrid agentGrid_;
+  mutable int64_t agentGridTime_ = -1;
 };
 
 }  // namespace zrn

@@ -11,6 +11,8 @@ class NetworkGameClock;
 namespace zrn {
 
 class AIPathGraphWorld;
+class AIPerception;
+class AITargetLooks;
 class AISoundOutput;
 
 class AIPlayerFinder {
@@ -25,6 +27,9 @@ struct AIWorldLinks {
   AIPlayerFinder* players = nullptr;
   AISoundOutput* sounds = nullptr;
   AIPathGraphWorld* paths = nullptr;
+  // The senses' world and how targets look; absent: nothing to perceive.
+  AIPerception* perception = nullptr;
+  AITargetLooks* looks = nullptr;
 };
 
 }  // namespace zrn

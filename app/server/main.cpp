@@ -165,6 +165,7 @@
 #include "objects/object_scripts.h"
 #include "objects/sound_scene.h"
 #include "persistence/ai_gameplay/ai_gameplay_world.h"
+#include "ai/agent/ai_noise_system.h"
 #include "persistence/character_storage_start_up.h"
 #include "persistence/hive.h"
 #include "persistence/hive_db_loader.h"
@@ -908,6 +909,10 @@ int main(int argc, char** argv) {
   // The game's AI gameplay module runs with the World's AI step; the
   // economy's herds and infected zones come from its spawner.
   InstallAiGameplay();
+  // The noises of characters, weapons and items reach the agents of the
+  // AI world through its noise system.
+  static zrn::AIWorldNoiseSink aiNoiseSink;
+  InstallAINoiseSink(&aiNoiseSink);
   // The loot places of the map's buildings are read out of their models
   // and dropped onto the landscape's surfaces.
   InstallMissionEconomyModels();

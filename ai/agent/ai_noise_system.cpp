@@ -1,0 +1,126 @@
+#include "ai/agent/ai_noise_system.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "ai/agent/agent_character.h"
+#include "ai/agent/ai_agent.h"
+#include "ai/agent/ai_agent_template.h"
+#include "ai/agent/ai_config_reads.h"
+#include "ai/agent/ai_perception.h"
+#include "ai/agent/ai_world.h"
+#include "ai/agent/ai_world_queries.h"
+#include "ai/ai_world.h"
+#include "core/diagnostics.h"
+
+namespace zrn {
+namespace ai_noise_system {
+
+constexpr float kHeard = 0.1f;
+constexpr float kObstacleTestRange = 50.0f;
+constexpr float kObstacleTestLength = 10.0f;
+
+float ClampedRange(float value) {
+  if (!std::isfinite(value)) return 0.0f;
+  return std::clamp(value, 0.0f, kMaxConfiguredNoiseRange);
+}
+
+float FiniteOr(float value, float fallback) { return std::isfinite(value) ? value : fallback; }
+
+}  // namespace ai_noise_system
+
+void AINoiseSystem::LoadParams(const ParamEntry& aiParams) {
+  using ai_noise_system::FiniteOr;
+  maxNoiseRange_ = ai_noise_system::ClampedRange(AIFloatOr(aiParams, "maxNoiseRange", 400.0f));
+  rainToNoiseMultiplier_ = FiniteOr(AIFloatOr(aiParams, "rainToNoiseMultiplier", 30.0f), 30.0f);
+  seaToNoiseMultiplier_ = FiniteOr(AIFloatOr(aiParams, "seaToNoiseMultiplier", 30.0f), 30.0f);
+  noiseDampeningMultiplier_ = FiniteOr(AIFloatOr(aiParams, "noiseDampeningMiltiplier", 0.5f), 0.5f);
+  noiseCollisionDampeningMultiplier_ =
+      FiniteOr(AIFloatOr(aiParams, "noiseCollisionDampeningMultiplier", 0.2f), 0.2f);
+}
+
+void AINoiseSystem::CountNonFinite() {
+  ++droppedNonFinite_;
+  // Once, then at every power of two: a weapon or script gone wrong cannot
+  // flood the report.
+  if ((droppedNonFinite_ & (droppedNonFinite_ - 1)) == 0) {
+    LstF("AI noise: dropped a noise of non-finite strength or position (%llu so far)",
+         static_cast<unsigned long long>(droppedNonFinite_));
+  }
+}
+
+void AINoiseSystem::AddNoise(::Entity* source, const Vector3& position, const AINoiseParams& params,
+                             float multiplier) {
+  const AIPerception& perception = world_.Perception();
+  AINoiseEvent event;
+  event.position = source != nullptr ? perception.Position(*source) : position;
+  if (source != nullptr) {
+    event.team = perception.AITeam(*source);
+    event.sourceKey = static_cast<int64_t>(perception.ObjectId(*source) & ~(uint64_t{1} << 63)) - 1;
+  }
+  event.time = world_.NowMs();
+  event.params = params;
+  event.strength = params.strength;
+  Propagate(event, source, multiplier);
+}
+
+void AINoiseSystem::Propagate(AINoiseEvent& event, ::Entity* source, float multiplier) {
+  const float s = multiplier * event.params.strength;
+  if (!std::isfinite(s) || !event.position.IsFinite()) {
+    CountNonFinite();
+    return;
+  }
+  if (s < ai_noise_system::kHeard) return;
+  std::vector<AIAgent*> listeners;
+  world_.AgentsInRadius(event.position, maxNoiseRange_, listeners);
+  const AIPerception& perception = world_.Perception();
+  if (source != nullptr) {
+    event.strength = EnvironmentDampening(perception.Position(*source), s);
+    perception.AddOwnNoise(*source, event.strength);
+    event.strength = s;
+  }
+  for (AIAgent* agent : listeners) {
+    ::Entity* const listener = agent->Character().AsEntity();
+    if (source != nullptr && listener == source) continue;
+    if (agent->IsFriendOfTeam(event.team)) continue;
+    const Vector3 listenerPosition = agent->GetPosition();
+    float strength = CollisionDampening(event.position, source, listener, listenerPosition, s);
+    strength = EnvironmentDampening(listenerPosition, strength);
+    if (event.team != -1) strength *= agent->Template().noise.GetTeamMultiplier(event.team);
+    event.strength = strength;
+    if (strength > ai_noise_system::kHeard) agent->OnNoise(event, source);
+  }
+}
+
+float AINoiseSystem::EnvironmentDampening(const Vector3& position, float strength) const {
+  const AIPerception& perception = world_.Perception();
+  const float rain = std::max(0.0f, perception.Rain() * rainToNoiseMultiplier_);
+  const float sea = perception.SeaAt(position) * seaToNoiseMultiplier_;
+  return std::max(strength - std::max(rain, sea) * noiseDampeningMultiplier_, 0.0f);
+}
+
+float AINoiseSystem::CollisionDampening(const Vector3& noisePosition, const ::Entity* source,
+                                        const ::Entity* listener, const Vector3& listenerPosition,
+                                        float strength) const {
+  Vector3 v = noisePosition - listenerPosition;
+  const float d = v.Size();
+  if (d > ai_noise_system::kObstacleTestRange) return strength;
+  if (d > ai_noise_system::kObstacleTestLength) v = v * (ai_noise_system::kObstacleTestLength / d);
+  ++obstacleTests_;
+  AILineOfSightRequest request;
+  request.ignoreA = source;
+  request.ignoreB = listener;
+  request.start = listenerPosition;
+  request.end = listenerPosition + v;
+  LineOfSight(world_.Perception(), request);
+  return request.blocked ? strength * noiseCollisionDampeningMultiplier_ : strength;
+}
+
+void AIWorldNoiseSink::AddNoise(::Entity* source, const Vector3& position, const AINoiseParams& params,
+                                float multiplier) {
+  AIWorld* const world = TheAiWorld().AgentWorld();
+  if (world != nullptr) world->NoiseSystem().AddNoise(source, position, params, multiplier);
+}
+
+}  // namespace zrn

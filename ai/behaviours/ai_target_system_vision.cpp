@@ -1,0 +1,241 @@
+#include "ai/behaviours/ai_target_system_vision.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "ai/agent/ai_agent.h"
+#include "ai/agent/ai_config_reads.h"
+#include "ai/agent/ai_perception.h"
+#include "ai/agent/ai_world.h"
+#include "ai/agent/target_looks.h"
+#include "config/param_entry.h"
+#include "core/profiler/profiler.h"
+
+namespace zrn {
+namespace ai_vision {
+
+constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
+constexpr float kPi = std::numbers::pi_v<float>;
+
+float FiniteFloatOr(const ParamEntry& owner, const char* key, float fallback) {
+  const float value = AIFloatOr(owner, key, fallback);
+  return std::isfinite(value) ? value : fallback;
+}
+
+float ManSize(AIStance stance, float stand, float crouch, float prone) {
+  switch (stance) {
+    case AIStance::kCrouch:
+      return crouch;
+    case AIStance::kProne:
+      return prone;
+    case AIStance::kStand:
+      break;
+  }
+  return stand;
+}
+
+// Posture, clothing and boosts: what makes any target stand out.
+float LooksFactor(const AIWorld& world, const ::Entity& target, float stand, float crouch, float prone) {
+  const AIPerception& perception = world.Perception();
+  float factor = 1.0f;
+  if (perception.IsPerson(target)) {
+    const AITargetLooks& looks = world.TargetLooks();
+    factor *= ManSize(looks.Stance(target), stand, crouch, prone) * looks.VisibilityFactor(target);
+  }
+  if (perception.HasVisibilityBoosts(target)) factor *= perception.VisibilityBoostSum(target);
+  return factor;
+}
+
+}  // namespace ai_vision
+
+float AIVisionLerp(float from, float to, float t) { return from == to ? to : from + (to - from) * t; }
+
+bool AISphereTouchesCone(const Vector3& centre, float radius, const Vector3& apex, const Vector3& axis,
+                         float halfAngle) {
+  const Vector3 v = centre - apex;
+  const float along = v.Dot(axis);
+  const float across = (v - axis * along).Size();
+  // Distance from the centre to the cone's side, negative inside.
+  const float outside = across * std::cos(halfAngle) - along * std::sin(halfAngle);
+  return outside <= radius;
+}
+
+void AITargetSystemBaseData::Load(const ParamEntry& targetClass, AIWorld& world) {
+  using ai_vision::FiniteFloatOr;
+  AITargetSystemData::Load(targetClass, world);
+  visionRangeMin = FiniteFloatOr(targetClass, "visionRangeMin", 100.0f);
+  visionRangeMax = FiniteFloatOr(targetClass, "visionRangeMax", 150.0f);
+  if (!(visionRangeMax > visionRangeMin)) visionRangeMax = visionRangeMin + 1.0f;
+  visionFov = FiniteFloatOr(targetClass, "visionFov", 0.5f);
+  visionPeripheralRangeMin = FiniteFloatOr(targetClass, "visionPeripheralRangeMin", 30.0f);
+  visionPeripheralRangeMax = FiniteFloatOr(targetClass, "visionPeripheralRangeMax", 50.0f);
+  if (!(visionPeripheralRangeMax > visionPeripheralRangeMin)) visionPeripheralRangeMax = visionPeripheralRangeMin + 1.0f;
+  visionPeripheralFov = FiniteFloatOr(targetClass, "visionPeripheralFov", 3.14f);
+  visionManSizeStand = FiniteFloatOr(targetClass, "visionManSizeStand", 1.0f);
+  visionManSizeCrouch = FiniteFloatOr(targetClass, "visionManSizeCrouch", 0.6f);
+  visionManSizeProne = FiniteFloatOr(targetClass, "visionManSizeProne", 0.2f);
+  visionAngularSpeedMin = FiniteFloatOr(targetClass, "visionAngularSpeedMin", 0.1f);
+  visionAngularSpeedMax = FiniteFloatOr(targetClass, "visionAngularSpeedMax", 3.14f);
+  if (!(visionAngularSpeedMin < visionAngularSpeedMax)) visionAngularSpeedMax = visionAngularSpeedMin + 0.001f;
+  visionAngularSpeedMaxMult = FiniteFloatOr(targetClass, "visionAngularSpeedMaxMult", 1.4f);
+  visionNightMinMult = FiniteFloatOr(targetClass, "visionNightMinMult", 1.0f);
+  visionNightMaxMult = FiniteFloatOr(targetClass, "visionNightMaxMult", 0.3f);
+  visionRainMinMult = FiniteFloatOr(targetClass, "visionRainMinMult", 1.0f);
+  visionRainMaxMult = FiniteFloatOr(targetClass, "visionRainMaxMult", 0.3f);
+  visionFogMinMult = FiniteFloatOr(targetClass, "visionFogMinMult", 1.0f);
+  visionFogMaxMult = FiniteFloatOr(targetClass, "visionFogMaxMult", 0.1f);
+  teamMultipliers.clear();
+  const ParamEntryPtr teams = AIClassMember(targetClass, "VisionTeamMultipliers");
+  if (!teams) return;
+  for (int i = 0; i < teams->GetEntryCount(); ++i) {
+    const ParamEntryPtr entry = teams->GetEntryByIndex(i);
+    if (!entry || entry->IsClass()) continue;
+    const int32_t team = world.TeamIndex(entry->GetName().CStr());
+    const float multiplier = entry->GetFloat();
+    if (team < 0 || !std::isfinite(multiplier)) continue;
+    teamMultipliers.emplace(team, multiplier);
+  }
+}
+
+float AITargetSystemBaseData::TeamMultiplier(int32_t team) const {
+  const auto found = teamMultipliers.find(team);
+  return found != teamMultipliers.end() ? found->second : 1.0f;
+}
+
+const AITargetSystem::Entry& AITargetSystemBase::VXBaseEntry() {
+  static const Entry entry = Entry::Init("VXBase", &MakeAIClass<AITargetSystemData, AITargetSystemBaseData>,
+                                         &MakeAIClass<AITargetSystem, AITargetSystemBase>);
+  return entry;
+}
+
+const AITargetSystemBaseData& AITargetSystemBase::Params() const {
+  static const AITargetSystemBaseData defaults;
+  return data_ != nullptr ? static_cast<const AITargetSystemBaseData&>(*data_) : defaults;
+}
+
+float AITargetSystemBase::GetVisionRange(const AITargetRecord& record, const Vector3& eye,
+                                         const Vector3& direction) const {
+  using ai_vision::kPi;
+  using ai_vision::kTwoPi;
+  const AITargetSystemBaseData& p = Params();
+  const AIPerception& perception = agent_->World().Perception();
+  float height = 0.0f;
+  float radius = 0.0f;
+  // Without a geometry level the target is a point at its position.
+  if (!perception.GeometrySphere(*record.entity, height, radius)) {
+    height = 0.0f;
+    radius = 0.0f;
+  }
+  const Vector3 centre = perception.Position(*record.entity) + Vector3{0.0f, height, 0.0f};
+  const float central = p.visionFov;
+  if (central >= kTwoPi) return p.visionRangeMax;
+  if (central > kPi) {
+    if (!AISphereTouchesCone(centre, radius, eye, -direction, (kTwoPi - central) * 0.5f)) return p.visionRangeMax;
+  } else if (AISphereTouchesCone(centre, radius, eye, direction, central * 0.5f)) {
+    return p.visionRangeMax;
+  }
+  const float peripheral = p.visionPeripheralFov;
+  if (peripheral > kPi && peripheral < kTwoPi) {
+    if (AISphereTouchesCone(centre, radius, eye, -direction, (kTwoPi - peripheral) * 0.5f)) return 0.0f;
+  } else if (peripheral <= kPi && !AISphereTouchesCone(centre, radius, eye, direction, peripheral * 0.5f)) {
+    return 0.0f;
+  }
+  return p.visionPeripheralRangeMax;
+}
+
+float AITargetSystemBase::CalcVisionStrength(const AITargetRecord& record) const {
+  const AITargetSystemBaseData& p = Params();
+  const AIWorld& world = agent_->World();
+  const AIPerception& perception = world.Perception();
+  const ::Entity& target = *record.entity;
+  const Vector3 targetPosition = perception.Position(target);
+  const Vector3 here = agent_->GetPosition();
+  const Vector3 toTarget = targetPosition - EyePosition();
+  const bool central = p.visionFov >= ai_vision::kTwoPi ||
+                       (toTarget.SquaredSize() > 0.0f && EyeDirection().AngleBetween(toTarget) < p.visionFov * 0.5f);
+  const float d = (targetPosition - here).Size();
+  const float minimum = central ? p.visionRangeMin : p.visionPeripheralRangeMin;
+  const float maximum = central ? p.visionRangeMax : p.visionPeripheralRangeMax;
+  float s = 1.0f;
+  if (d > maximum) {
+    s = 0.0f;
+  } else if (d > minimum) {
+    s = (maximum - d) / (maximum - minimum);
+  }
+  s *= p.TeamMultiplier(perception.AITeam(target));
+  s *= ai_vision::LooksFactor(world, target, p.visionManSizeStand, p.visionManSizeCrouch, p.visionManSizeProne);
+  const Vector3 velocity = perception.Velocity(target);
+  const float w = velocity.Size();
+  if (w > 0.001f) {
+    const Vector3 fromAgent = targetPosition - here;
+    const float length = fromAgent.Size();
+    if (length > 0.001f) {
+      const float omega = (w - std::fabs(velocity.Dot(fromAgent * (1.0f / length)))) / length;
+      if (omega > p.visionAngularSpeedMax) {
+        s *= p.visionAngularSpeedMaxMult;
+      } else if (omega > p.visionAngularSpeedMin) {
+        const float t = (omega - p.visionAngularSpeedMin) / (p.visionAngularSpeedMax - p.visionAngularSpeedMin);
+        s *= t * p.visionAngularSpeedMaxMult + (1.0f - t);
+      }
+    } else {
+      s *= p.visionAngularSpeedMaxMult;
+    }
+  }
+  s *= AIVisionLerp(p.visionFogMinMult, p.visionFogMaxMult, perception.Fog());
+  s *= AIVisionLerp(p.visionRainMinMult, p.visionRainMaxMult, perception.Rain());
+  return s * AIVisionLerp(p.visionNightMinMult, p.visionNightMaxMult, perception.Night());
+}
+
+void AITargetSystemAmbientLifeData::Load(const ParamEntry& targetClass, AIWorld& world) {
+  using ai_vision::FiniteFloatOr;
+  AITargetSystemData::Load(targetClass, world);
+  visionRangeMin = FiniteFloatOr(targetClass, "visionRangeMin", 10.0f);
+  visionRangeMax = FiniteFloatOr(targetClass, "visionRangeMax", 40.0f);
+  if (!(visionRangeMax > visionRangeMin)) visionRangeMax = visionRangeMin + 1.0f;
+  visionManSizeStand = FiniteFloatOr(targetClass, "visionManSizeStand", 1.0f);
+  visionManSizeCrouch = FiniteFloatOr(targetClass, "visionManSizeCrouch", 0.6f);
+  visionManSizeProne = FiniteFloatOr(targetClass, "visionManSizeProne", 0.2f);
+  visionNightMinMult = FiniteFloatOr(targetClass, "visionNightMinMult", 1.0f);
+  visionNightMaxMult = FiniteFloatOr(targetClass, "visionNightMaxMult", 0.5f);
+  rangeMinSquared = visionRangeMin * visionRangeMin;
+  rangeMaxSquared = visionRangeMax * visionRangeMax;
+  inverseSpan = 1.0f / (visionRangeMax - visionRangeMin);
+  candidateRadius = visionRangeMax + 20.0f;
+  nightSpan = visionNightMaxMult - visionNightMinMult;
+}
+
+const AITargetSystem::Entry& AITargetSystemAmbientLife::AmbientLifeEntry() {
+  static const Entry entry =
+      Entry::Init("AmbientLife", &MakeAIClass<AITargetSystemData, AITargetSystemAmbientLifeData>,
+                  &MakeAIClass<AITargetSystem, AITargetSystemAmbientLife>);
+  return entry;
+}
+
+const AITargetSystemAmbientLifeData& AITargetSystemAmbientLife::Params() const {
+  static const AITargetSystemAmbientLifeData defaults;
+  return data_ != nullptr ? static_cast<const AITargetSystemAmbientLifeData&>(*data_) : defaults;
+}
+
+float AITargetSystemAmbientLife::GetVisionRange(const AITargetRecord&, const Vector3&, const Vector3&) const {
+  return Params().visionRangeMax;
+}
+
+float AITargetSystemAmbientLife::GetCandidateRadius() const { return Params().candidateRadius; }
+
+float AITargetSystemAmbientLife::CalcVisionStrength(const AITargetRecord& record) const {
+  const ProfilerScope scope("AItsalCalcVisionStrength", "AITargetSystemAmbientLife::CalcVisionStrength");
+  const AITargetSystemAmbientLifeData& p = Params();
+  const AIWorld& world = agent_->World();
+  const ::Entity& target = *record.entity;
+  const float q = (world.Perception().Position(target) - agent_->GetPosition()).SquaredSize();
+  float s = 0.0f;
+  if (!(q > p.rangeMaxSquared)) {
+    s = 1.0f;
+    if (q > p.rangeMinSquared) s = (p.visionRangeMax - std::sqrt(q)) * p.inverseSpan;
+  }
+  s *= ai_vision::LooksFactor(world, target, p.visionManSizeStand, p.visionManSizeCrouch, p.visionManSizeProne);
+  return s * (p.visionNightMinMult + world.Perception().Night() * p.nightSpan);
+}
+
+}  // namespace zrn

@@ -1,0 +1,95 @@
+#pragma once
+// The game's target systems: "VXBase", the infected's sight with a central
+// and a wider peripheral cone whose strength falls with distance and
+// changes with the target's team, posture, clothing, visibility boosts,
+// motion across the view, fog, rain and night; and "AmbientLife", the
+// animals' sight all round with one range pair.
+
+#include <cstdint>
+#include <unordered_map>
+
+#include "ai/agent/ai_target_system.h"
+
+class ParamEntry;
+
+namespace zrn {
+
+// from + (to - from) x t; exactly to when both are equal.
+float AIVisionLerp(float from, float to, float t);
+
+// Whether the sphere touches the cone of the apex, unit axis and
+// half-angle (the region behind the apex is not treated specially).
+bool AISphereTouchesCone(const Vector3& centre, float radius, const Vector3& apex, const Vector3& axis,
+                         float halfAngle);
+
+class AITargetSystemBaseData final : public AITargetSystemData {
+ public:
+  void Load(const ParamEntry& targetClass, AIWorld& world) override;
+  float TeamMultiplier(int32_t team) const;
+
+  float visionRangeMin = 100.0f;
+  float visionRangeMax = 150.0f;
+  float visionFov = 0.5f;
+  float visionPeripheralRangeMin = 30.0f;
+  float visionPeripheralRangeMax = 50.0f;
+  float visionPeripheralFov = 3.14f;
+  float visionManSizeStand = 1.0f;
+  float visionManSizeCrouch = 0.6f;
+  float visionManSizeProne = 0.2f;
+  float visionAngularSpeedMin = 0.1f;
+  float visionAngularSpeedMax = 3.14f;
+  float visionAngularSpeedMaxMult = 1.4f;
+  float visionNightMinMult = 1.0f;
+  float visionNightMaxMult = 0.3f;
+  float visionRainMinMult = 1.0f;
+  float visionRainMaxMult = 0.3f;
+  float visionFogMinMult = 1.0f;
+  float visionFogMaxMult = 0.1f;
+  std::unordered_map<int32_t, float> teamMultipliers;
+};
+
+class AITargetSystemBase final : public AITargetSystem {
+ public:
+  const Entry* GetFactoryEntry() const override { return &VXBaseEntry(); }
+  float GetVisionRange(const AITargetRecord& record, const Vector3& eye, const Vector3& direction) const override;
+  float CalcVisionStrength(const AITargetRecord& record) const override;
+
+  static const Entry& VXBaseEntry();
+
+ private:
+  const AITargetSystemBaseData& Params() const;
+};
+
+class AITargetSystemAmbientLifeData final : public AITargetSystemData {
+ public:
+  void Load(const ParamEntry& targetClass, AIWorld& world) override;
+
+  float visionRangeMin = 10.0f;
+  float visionRangeMax = 40.0f;
+  float visionManSizeStand = 1.0f;
+  float visionManSizeCrouch = 0.6f;
+  float visionManSizeProne = 0.2f;
+  float visionNightMinMult = 1.0f;
+  float visionNightMaxMult = 0.5f;
+  // Derived after loading.
+  float rangeMinSquared = 100.0f;
+  float rangeMaxSquared = 1600.0f;
+  float inverseSpan = 1.0f / 30.0f;
+  float candidateRadius = 60.0f;
+  float nightSpan = -0.5f;
+};
+
+class AITargetSystemAmbientLife final : public AITargetSystem {
+ public:
+  const Entry* GetFactoryEntry() const override { return &AmbientLifeEntry(); }
+  float GetVisionRange(const AITargetRecord&, const Vector3&, const Vector3&) const override;
+  float GetCandidateRadius() const override;
+  float CalcVisionStrength(const AITargetRecord& record) const override;
+
+  static const Entry& AmbientLifeEntry();
+
+ private:
+  const AITargetSystemAmbientLifeData& Params() const;
+};
+
+}  // namespace zrn

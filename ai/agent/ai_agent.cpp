@@ -7,6 +7,7 @@
 #include "ai/agent/ai_group.h"
 #include "ai/agent/ai_group_behaviour.h"
 #include "ai/agent/ai_noise_event.h"
+#include "ai/agent/ai_noise_system.h"
 #include "ai/agent/ai_world.h"
 #include "core/profiler/profiler.h"
 #include "core/random/random_generator.h"
@@ -143,6 +144,12 @@ void AIAgent::OnAnimEvent(int32_t eventId) {
 
 void AIAgent::OnDamage(float amount, ::Entity* source) {
   if (!IsActive()) return;
+  // Damage comes from weapons and scripts; a non-finite amount would make
+  // every alert and score after it meaningless.
+  if (!std::isfinite(amount)) {
+    world_.NoiseSystem().CountNonFinite("damage amount");
+    return;
+  }
   group_->OnAgentDamaged(*this, amount, source);
   if (hl_ != nullptr) hl_->OnDamage(amount, source);
   if (targetSystem_ != nullptr) targetSystem_->OnDamage(amount, source);

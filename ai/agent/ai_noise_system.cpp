@@ -40,12 +40,12 @@ void AINoiseSystem::LoadParams(const ParamEntry& aiParams) {
       FiniteOr(AIFloatOr(aiParams, "noiseCollisionDampeningMultiplier", 0.2f), 0.2f);
 }
 
-void AINoiseSystem::CountNonFinite() {
+void AINoiseSystem::CountNonFinite(const char* what) {
   ++droppedNonFinite_;
   // Once, then at every power of two: a weapon or script gone wrong cannot
   // flood the report.
   if ((droppedNonFinite_ & (droppedNonFinite_ - 1)) == 0) {
-    LstF("AI noise: dropped a noise of non-finite strength or position (%llu so far)",
+    LstF("Agent AI: dropped a non-finite %s (%llu non-finite noises and damage so far)", what,
          static_cast<unsigned long long>(droppedNonFinite_));
   }
 }
@@ -68,7 +68,7 @@ void AINoiseSystem::AddNoise(::Entity* source, const Vector3& position, const AI
 void AINoiseSystem::Propagate(AINoiseEvent& event, ::Entity* source, float multiplier) {
   const float s = multiplier * event.params.strength;
   if (!std::isfinite(s) || !event.position.IsFinite()) {
-    CountNonFinite();
+    CountNonFinite(std::isfinite(s) ? "noise position" : "noise strength");
     return;
   }
   if (s < ai_noise_system::kHeard) return;

@@ -41,14 +41,14 @@ class AINoiseSystem {
 
   float MaxNoiseRange() const { return maxNoiseRange_; }
   float DampeningMultiplier() const { return noiseDampeningMultiplier_; }
+  // Noises and damage of non-finite values dropped so far.
   uint64_t DroppedNonFinite() const { return droppedNonFinite_; }
+  void CountNonFinite(const char* what);
   // How many listeners were tested for an obstacle (for tests and
   // diagnostics).
   uint64_t ObstacleTests() const { return obstacleTests_; }
 
  private:
-  void CountNonFinite();
-
   AIWorld& world_;
   float maxNoiseRange_ = 400.0f;
   float rainToNoiseMultiplier_ = 30.0f;

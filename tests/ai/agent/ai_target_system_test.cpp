@@ -1,0 +1,176 @@
+#include "ai/agent/ai_target_system.h"
+
+#include <gtest/gtest.h>
+
+#include "ai/agent/ai_noise_event.h"
+#include "tests/ai/agent/ai_perception_fixture.h"
+
+namespace {
+
+using ai_perception_test::FakeBody;
+
+constexpr int32_t kPlayersTeam = 2;
+
+class AITargetSystemTest : public ai_perception_test::PerceptionFixture {
+ protected:
+  zrn::AIAgent& Simple(const std::string& extra = "") {
+    return Agent(TemplateWith("Walker", "Simple", "", extra));
+  }
+  static zrn::AITargetSystem& Targets(zrn::AIAgent& agent) { return *agent.TargetSystem(); }
+  ::Entity& Player(const Vector3& at) {
+    return perception_.Make({.position = at, .team = kPlayersTeam, .person = true, .player = true});
+  }
+  zrn::AINoiseEvent Noise(float strength, float ageSeconds, const Vector3& at = {}) const {
+    zrn::AINoiseEvent event;
+    event.position = at;
+    event.strength = strength;
+    event.team = kPlayersTeam;
+    event.time = clock_.now - static_cast<int64_t>(ageSeconds * 1000.0f);
+    return event;
+  }
+};
+
+TEST_F(AITargetSystemTest, AScannedPlayerIsSeenAndGoesTheStepAfterClimbingIntoAVehicle) {
+  zrn::AIAgent& agent = Simple();
+  ::Entity& player = Player({0, 0, 20});
+  Step(agent, 0.1f);
+  ASSERT_EQ(Targets(agent).Targets().size(), 1u);
+  EXPECT_EQ(Targets(agent).Targets()[0].dynamic, 0);
+  EXPECT_EQ(Targets(agent).BestSeen(10.0f), &Targets(agent).Targets()[0]);
+  perception_.Body(player).inVehicle = true;
+  Step(agent, 0.1f);
+  EXPECT_TRUE(Targets(agent).Targets().empty());
+}
+
+TEST_F(AITargetSystemTest, ScanSkipsFriendsTheDeadAndPersonsThatAreNotPlayingPlayers) {
+  zrn::AIAgent& agent = Simple();
+  perception_.Make({.position = {0, 0, 5}, .team = 0});
+  perception_.Make({.position = {0, 0, 6}, .team = kPlayersTeam, .dead = true, .player = true});
+  perception_.Make({.position = {0, 0, 7}, .team = kPlayersTeam, .person = true});
+  perception_.Make({.position = {0, 0, 8}, .team = kPlayersTeam, .free = false});
+  ::Entity& crate = perception_.Make({.position = {0, 0, 9}, .team = 1});
+  Step(agent, 0.1f);
+  ASSERT_EQ(Targets(agent).Targets().size(), 1u);
+  EXPECT_EQ(Targets(agent).Targets()[0].entity, &crate);
+}
+
+TEST_F(AITargetSystemTest, ADestroyedEntitysRecordGoesAtOnce) {
+  zrn::AIAgent& agent = Simple();
+  ::Entity& player = Player({0, 0, 20});
+  ::Entity& other = Player({0, 0, 30});
+  Step(agent, 0.1f);
+  ASSERT_EQ(Targets(agent).Targets().size(), 2u);
+  world_->OnEntityDestroyed(player);
+  ASSERT_EQ(Targets(agent).Targets().size(), 1u);
+  EXPECT_EQ(Targets(agent).Targets()[0].entity, &other);
+}
+
+TEST_F(AITargetSystemTest, SightIsTestedAtMostEveryTwoSecondsPerRecordAndWallsHide) {
+  zrn::AIAgent& agent = Simple();
+  Player({0, 0, 20});
+  for (int i = 0; i < 4; ++i) Step(agent, 0.5f);
+  EXPECT_EQ(perception_.lines.size(), 1u);
+  // Out of the scan's reach, it blocks every line all the same.
+  ::Entity& wall = perception_.Make({.position = {500, 0, 0}});
+  perception_.walls.push_back(&wall);
+  const int64_t seen = Targets(agent).Targets()[0].lastSeenTime;
+  for (int i = 0; i < 6; ++i) Step(agent, 0.5f);
+  EXPECT_EQ(perception_.lines.size(), 2u);
+  EXPECT_EQ(Targets(agent).Targets()[0].lastSeenTime, seen);
+}
+
+TEST_F(AITargetSystemTest, ANoiseOnlyTargetIsForgottenOnceAllItsNoisesAreOlderThanTheRetention) {
+  const struct {
+    float age;
+    bool kept;
+  } cases[] = {{29.0f, true}, {31.0f, false}};
+  for (const auto& c : cases) {
+    zrn::AIAgent& agent = Simple();
+    ::Entity& far = Player({1000, 0, 0});
+    Targets(agent).AddNoise(Noise(50.0f, c.age), &far);
+    ASSERT_EQ(Targets(agent).Targets().size(), 1u);
+    EXPECT_EQ(Targets(agent).Targets()[0].dynamic, 1);
+    Step(agent, 0.1f);
+    EXPECT_EQ(Targets(agent).Targets().size(), c.kept ? 1u : 0u) << "age " << c.age;
+  }
+}
+
+TEST_F(AITargetSystemTest, AFullRecordIgnoresANoiseWeakerThanHalfItsWeakestAndReplacesItOtherwise) {
+  zrn::AIAgent& agent = Simple();
+  ::Entity& source = Player({1000, 0, 0});
+  for (int i = 0; i < 11; ++i) Targets(agent).AddNoise(Noise(10.0f + static_cast<float>(i), 0.0f), &source);
+  const auto& noises = Targets(agent).Targets()[0].noises;
+  ASSERT_EQ(noises.size(), 11u);
+  Targets(agent).AddNoise(Noise(4.9f, 0.0f), &source);
+  ASSERT_EQ(noises.size(), 11u);
+  for (const zrn::AINoiseEvent& noise : noises) EXPECT_NE(noise.strength, 4.9f);
+  Targets(agent).AddNoise(Noise(6.0f, 0.0f), &source);
+  ASSERT_EQ(noises.size(), 11u);
+  bool weakestGone = true;
+  bool newKept = false;
+  for (const zrn::AINoiseEvent& noise : noises) {
+    weakestGone = weakestGone && noise.strength != 10.0f;
+    newKept = newKept || noise.strength == 6.0f;
+  }
+  EXPECT_TRUE(weakestGone);
+  EXPECT_TRUE(newKept);
+}
+
+TEST_F(AITargetSystemTest, HearingFadesBetweenTheRangesAndEqualShotRangesFadeOverOneMetre) {
+  zrn::AIAgent& agent = Simple("class NoiseSystemParams { rangeMin = 50; rangeMax = 100; rangeShotMin = 80; "
+                               "rangeShotMax = 80; };");
+  const struct {
+    bool shot;
+    float distance;
+    float expected;
+  } cases[] = {
+      {false, 40.0f, 100.0f}, {false, 75.0f, 50.0f}, {false, 101.0f, 0.0f},
+      {true, 80.0f, 100.0f},  {true, 80.5f, 50.0f},  {true, 81.5f, 0.0f},
+  };
+  for (const auto& c : cases) {
+    zrn::AINoiseEvent event = Noise(100.0f, 0.0f, {c.distance, 0, 0});
+    event.params.shot = c.shot;
+    EXPECT_NEAR(Targets(agent).AttenuateNoise(event), c.expected, 1e-3f) << c.shot << " " << c.distance;
+  }
+}
+
+TEST_F(AITargetSystemTest, ATargetsOwnLastingNoiseMasksOtherNoises) {
+  zrn::AIAgent& agent = Simple();
+  ::Entity& generator = perception_.Make({.position = {0, 0, 5}, .team = 1, .continuousNoise = 40.0f});
+  Step(agent, 0.1f);
+  ASSERT_EQ(Targets(agent).Targets().size(), 1u);
+  EXPECT_EQ(Targets(agent).Targets()[0].entity, &generator);
+  // 100 - 40 x 0.5 at full strength range.
+  EXPECT_NEAR(Targets(agent).AttenuateNoise(Noise(100.0f, 0.0f, {10, 0, 0})), 80.0f, 1e-3f);
+}
+
+TEST_F(AITargetSystemTest, DamageAddsToAnExistingRecordOnly) {
+  zrn::AIAgent& agent = Simple();
+  ::Entity& player = Player({0, 0, 20});
+  ::Entity& stranger = Player({1000, 0, 0});
+  Step(agent, 0.1f);
+  agent.OnDamage(0.25f, &player);
+  agent.OnDamage(0.5f, &stranger);
+  ASSERT_EQ(Targets(agent).Targets().size(), 1u);
+  EXPECT_FLOAT_EQ(Targets(agent).Targets()[0].damage, 0.25f);
+}
+
+TEST_F(AITargetSystemTest, QueriesPreferTheStrongerOfSightAndSound) {
+  zrn::AIAgent& agent = Simple();
+  ::Entity& seen = Player({0, 0, 20});
+  ::Entity& heard = Player({1000, 0, 0});
+  Step(agent, 0.1f);
+  Targets(agent).AddNoise(Noise(0.5f, 0.0f, {900, 0, 0}), &heard);
+  const zrn::AITargetRecord* best = Targets(agent).BestTarget(10.0f, 10.0f);
+  ASSERT_NE(best, nullptr);
+  EXPECT_EQ(best->entity, &seen);
+  EXPECT_EQ(Targets(agent).LoudestHeard(10.0f)->entity, &heard);
+  EXPECT_EQ(Targets(agent).BestPerceivedPosition(10.0f, 10.0f), (Vector3{0, 0, 20}));
+  Targets(agent).AddNoise(Noise(5.0f, 0.0f, {900, 0, 0}), &heard);
+  EXPECT_EQ(Targets(agent).BestTarget(10.0f, 10.0f)->entity, &heard);
+  EXPECT_EQ(Targets(agent).BestPerceivedPosition(10.0f, 10.0f), (Vector3{900, 0, 0}));
+  EXPECT_EQ(Targets(agent).Nearest()->entity, &seen);
+  EXPECT_EQ(Targets(agent).NearestThreatPosition(10.0f, 10.0f), (Vector3{0, 0, 20}));
+}
+
+}  // namespace

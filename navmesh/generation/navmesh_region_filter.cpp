@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <map>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 namespace zrn {
@@ -85,6 +87,31 @@ int32_t RemoveSmallRegionGroups(rcCompactHeightfield& chf, const std::array<int3
     }
   }
   return cleared;
+}
+
+int32_t SplitRegionsByPart(rcCompactHeightfield& chf, const std::vector<uint32_t>& parts, uint32_t noPart) {
+  if (chf.spans == nullptr || parts.size() != static_cast<size_t>(chf.spanCount)) return 0;
+  std::map<unsigned short, uint32_t> firstPart;
+  std::map<std::pair<unsigned short, uint32_t>, unsigned short> added;
+  int32_t count = 0;
+  for (int i = 0; i < chf.spanCount; ++i) {
+    const unsigned short reg = chf.spans[i].reg;
+    const uint32_t part = parts[static_cast<size_t>(i)];
+    if (reg == 0 || (reg & RC_BORDER_REG) != 0 || part == noPart) continue;
+    const auto first = firstPart.emplace(reg, part).first;
+    if (first->second == part) continue;
+    const auto key = std::make_pair(reg, part);
+    auto found = added.find(key);
+    if (found == added.end()) {
+      // Region ids stay below the border bit.
+      if (chf.maxRegions + 1 >= RC_BORDER_REG) continue;
+      ++chf.maxRegions;
+      found = added.emplace(key, chf.maxRegions).first;
+      ++count;
+    }
+    chf.spans[i].reg = found->second;
+  }
+  return count;
 }
 
 }  // namespace zrn

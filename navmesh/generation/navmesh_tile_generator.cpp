@@ -565,6 +565,7 @@ bool TileRun::BuildPolygons(std::string& error) {
       error = "buildNavigation: Could not build regions.";
       return false;
     }
+    SplitRegionsByPart(chf, compactParts_, kNoPart);
     RemoveSmallRegionGroups(chf, config_.minRegionAreaByArea);
   }
   {

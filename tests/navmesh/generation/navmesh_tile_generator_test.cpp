@@ -401,6 +401,24 @@ TEST(NavMeshTileGeneratorTest, ARegionGroupAloneInTheTileNeedsItsAreasMinimumSiz
   }
 }
 
+// Two doors side by side in one door area: each keeps polygons of its own.
+TEST(NavMeshTileGeneratorTest, DoorsSideBySideKeepTheirOwnPolygons) {
+  zrn::NavMeshTileInGenerator input = TileInput();
+  AddTerrain(input);
+  zrn::NavMeshGeometryBucket& closed = Bucket(input, kDoorClosedCategory);
+  AddFloor(closed, 20, 20, 23, 24, 5.0f);
+  AddFloor(closed, 23, 20, 26, 24, 5.0f);
+  closed.partStarts = {0, 6};
+  closed.partOwners = {0x77, 0x77};
+  closed.partIds = {7 | zrn::kDoorCurrentStateBit, 8 | zrn::kDoorCurrentStateBit};
+  zrn::RecastNavMeshTileGenerator generator;
+  ASSERT_TRUE(generator.Generate(input, GenParamsOfSample())) << generator.LastError();
+  zrn::TileExtras extras;
+  PolygonsOf(input, &extras);
+  ASSERT_EQ(extras.doors.size(), 2u);
+  for (const zrn::TileDoorLink& door : extras.doors) EXPECT_GE(door.closedHead, 0) << door.doorId;
+}
+
 TEST(NavMeshTileGeneratorTest, DoorPolygonsAreLinkedAndTheOtherStateDisabled) {
   zrn::NavMeshTileInGenerator input = TileInput();
   AddTerrain(input);

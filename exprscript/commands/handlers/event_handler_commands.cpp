@@ -196,6 +196,14 @@ GameValue SynchronizeVariable(GameState* state, const GameValue& object, const G
     return {};
   }
   if (!CheckType(*state, items[0], GameString) || !CheckType(*state, items[1], GameScalar)) return {};
+  // A name is a variable's: longer ones are no variable and would only
+  // grow every update of the person.
+  constexpr int kLongestSynchronizedName = 1024;
+  const size_t nameBytes = static_cast<size_t>(items[0].GetString().GetLength());
+  if (nameBytes > kLongestSynchronizedName) {
+    LstF("synchronizeVariable: a name of %zu bytes is longer than %d", nameBytes, kLongestSynchronizedName);
+    return {};
+  }
   RString codeText;
   GameInstructionList code;
   if (items.Size() == 3) {

@@ -287,6 +287,16 @@ TEST_F(InventoryQueryCommandsTest, TemperatureIsKeptInTheItemsVariables) {
   EXPECT_EQ(Text("typeName airTemperature"), "\"SCALAR\"");
 }
 
+TEST_F(InventoryQueryCommandsTest, ASynchronizedNameLongerThanAVariablesIsRefused) {
+  auto* const person = static_cast<Person*>(Make("Survivor", "p"));
+  Run(("p synchronizeVariable [\"" + std::string(1025, 'v') + "\", 1]").c_str());
+  Run(("p synchronizeVariable [\"" + std::string(1024, 'w') + "\", 1]").c_str());
+  std::vector<SynchronizedVariableRecord> records;
+  person->OwnSynchronizedVariableRecords(records);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].name.size(), 1024u);
+}
+
 }  // namespace
 }  // namespace inventory_query_commands_test
 }  // namespace vorn::test

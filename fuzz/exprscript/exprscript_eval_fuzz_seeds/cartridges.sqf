@@ -1,0 +1,1 @@
+m addMagazineAmmoEx [["Round", 0], 5, ["Round", 0.5]]; magazineAmmoEx m; magazineRemoveBullet m; [w, 1.9] addWeaponAmmoEx [["Round", 0]]; weaponAmmoEx [w, "muzzle"]

@@ -1,0 +1,1 @@
+_i = player createInInventory "Apple"; moveToGround _i; _i moveToGroundPos [1, 2, 1000]

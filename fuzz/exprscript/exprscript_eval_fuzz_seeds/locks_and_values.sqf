@@ -1,0 +1,1 @@
+lockInventory b; lockInventoryFromScript b; unlockInventory b; isLockedInventory b; s addQuantity 100; s setQuantity -50; p setEntityToQuickBarIndex [s, -1]; p setSlotLock ["Back", true]

@@ -81,5 +81,9 @@ class AIPerception {
 
 // The answers while no world is installed.
 AIPerception& AbsentPerception();
+// The world's senses the layers above install for every AI world that was
+// not given its own (null: none again); returns the previous.
+AIPerception* InstallAIPerception(AIPerception* perception);
+AIPerception* InstalledAIPerception();
 
 }  // namespace zrn

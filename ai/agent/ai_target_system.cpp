@@ -149,14 +149,25 @@ void AITargetSystem::Scan() {
   AICandidateList candidates;
   CollectTargetCandidates(perception, agent_->GetPosition(), GetCandidateRadius(), candidates);
   const ::Entity* const own = agent_->Character().AsEntity();
+  // The records by entity, so that each candidate is looked up instead of
+  // compared with every record; records made by this scan come after.
+  scanIndex_.clear();
+  for (size_t i = 0; i < targets_.size(); ++i) scanIndex_.emplace_back(targets_[i].entity, i);
+  std::sort(scanIndex_.begin(), scanIndex_.end());
+  const size_t known = targets_.size();
   for (int32_t i = 0; i < candidates.Count(); ++i) {
     ::Entity& candidate = *candidates.At(i);
     if (&candidate == own || perception.IsDead(candidate) || !IsValidCandidate(candidate)) continue;
     if (agent_->IsFriendOfTeam(perception.AITeam(candidate))) continue;
-    if (AITargetRecord* existing = Find(candidate); existing != nullptr) {
-      existing->dynamic = 0;
+    const auto found = std::lower_bound(scanIndex_.begin(), scanIndex_.end(),
+                                        std::pair<const ::Entity*, size_t>(&candidate, 0));
+    if (found != scanIndex_.end() && found->first == &candidate) {
+      targets_[found->second].dynamic = 0;
       continue;
     }
+    const auto added = std::find_if(targets_.begin() + static_cast<std::ptrdiff_t>(known), targets_.end(),
+                                    [&](const AITargetRecord& record) { return record.entity == &candidate; });
+    if (added != targets_.end()) continue;
     AITargetRecord& record = targets_.emplace_back();
     record.entity = &candidate;
   }

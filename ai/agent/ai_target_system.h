@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "ai/agent/ai_class_registry.h"
@@ -116,6 +117,7 @@ class AITargetSystem {
   void AddNoiseTo(AITargetRecord& record, const AINoiseEvent& event);
 
   std::vector<AITargetRecord> targets_;
+  std::vector<std::pair<const ::Entity*, size_t>> scanIndex_;
   int64_t nextListTime_ = kAILongAgoMs;
   int64_t nextUpdateTime_ = kAILongAgoMs;
   Vector3 eyeDirection_{0.0f, 0.0f, 1.0f};

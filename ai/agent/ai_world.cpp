@@ -349,11 +349,15 @@ std::optional<Vector3> AIWorld::NearestNavMeshPoint(const Vector3& point, float 
 namespace zrn {
 
 const AIPerception& AIWorld::Perception() const {
-  return links_.perception != nullptr ? *links_.perception : AbsentPerception();
+  if (links_.perception != nullptr) return *links_.perception;
+  const AIPerception* const installed = InstalledAIPerception();
+  return installed != nullptr ? *installed : AbsentPerception();
 }
 
 const AITargetLooks& AIWorld::TargetLooks() const {
-  return links_.looks != nullptr ? *links_.looks : PlainTargetLooks();
+  if (links_.looks != nullptr) return *links_.looks;
+  const AITargetLooks* const installed = InstalledAITargetLooks();
+  return installed != nullptr ? *installed : PlainTargetLooks();
 }
 
 void AIWorld::AgentsInRadius(const Vector3& centre, float radius, std::vector<AIAgent*>& out) const {

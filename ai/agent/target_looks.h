@@ -19,5 +19,9 @@ class AITargetLooks {
 };
 
 AITargetLooks& PlainTargetLooks();
+// Installed by the human character for every AI world not given its own
+// (null: plain again); returns the previous.
+AITargetLooks* InstallAITargetLooks(AITargetLooks* looks);
+AITargetLooks* InstalledAITargetLooks();
 
 }  // namespace zrn

@@ -61,6 +61,18 @@ bool AISphereTouchesCone(const Vector3& centre, float radius, const Vector3& ape
   return outside <= radius;
 }
 
+void AIViewCone::Set(float halfAngle) {
+  cosHalf = std::cos(halfAngle);
+  sinHalf = std::sin(halfAngle);
+}
+
+bool AIViewCone::Touches(const Vector3& centre, float radius, const Vector3& apex, const Vector3& axis) const {
+  const Vector3 v = centre - apex;
+  const float along = v.Dot(axis);
+  const float acrossSquared = std::max(0.0f, v.SquaredSize() - along * along);
+  return std::sqrt(acrossSquared) * cosHalf - along * sinHalf <= radius;
+}
+
 void AITargetSystemBaseData::Load(const ParamEntry& targetClass, AIWorld& world) {
   using ai_vision::FiniteFloatOr;
   AITargetSystemData::Load(targetClass, world);
@@ -85,6 +97,7 @@ void AITargetSystemBaseData::Load(const ParamEntry& targetClass, AIWorld& world)
   visionRainMaxMult = FiniteFloatOr(targetClass, "visionRainMaxMult", 0.3f);
   visionFogMinMult = FiniteFloatOr(targetClass, "visionFogMinMult", 1.0f);
   visionFogMaxMult = FiniteFloatOr(targetClass, "visionFogMaxMult", 0.1f);
+  Derive();
   teamMultipliers.clear();
   const ParamEntryPtr teams = AIClassMember(targetClass, "VisionTeamMultipliers");
   if (!teams) return;
@@ -96,6 +109,14 @@ void AITargetSystemBaseData::Load(const ParamEntry& targetClass, AIWorld& world)
     if (team < 0 || !std::isfinite(multiplier)) continue;
     teamMultipliers.emplace(team, multiplier);
   }
+}
+
+void AITargetSystemBaseData::Derive() {
+  centralCone.Set(visionFov * 0.5f);
+  centralBlindCone.Set((ai_vision::kTwoPi - visionFov) * 0.5f);
+  peripheralCone.Set(visionPeripheralFov * 0.5f);
+  peripheralBlindCone.Set((ai_vision::kTwoPi - visionPeripheralFov) * 0.5f);
+  centralCos = std::cos(std::clamp(visionFov * 0.5f, 0.0f, ai_vision::kPi));
 }
 
 float AITargetSystemBaseData::TeamMultiplier(int32_t team) const {
@@ -131,14 +152,14 @@ float AITargetSystemBase::GetVisionRange(const AITargetRecord& record, const Vec
   const float central = p.visionFov;
   if (central >= kTwoPi) return p.visionRangeMax;
   if (central > kPi) {
-    if (!AISphereTouchesCone(centre, radius, eye, -direction, (kTwoPi - central) * 0.5f)) return p.visionRangeMax;
-  } else if (AISphereTouchesCone(centre, radius, eye, direction, central * 0.5f)) {
+    if (!p.centralBlindCone.Touches(centre, radius, eye, -direction)) return p.visionRangeMax;
+  } else if (p.centralCone.Touches(centre, radius, eye, direction)) {
     return p.visionRangeMax;
   }
   const float peripheral = p.visionPeripheralFov;
   if (peripheral > kPi && peripheral < kTwoPi) {
-    if (AISphereTouchesCone(centre, radius, eye, -direction, (kTwoPi - peripheral) * 0.5f)) return 0.0f;
-  } else if (peripheral <= kPi && !AISphereTouchesCone(centre, radius, eye, direction, peripheral * 0.5f)) {
+    if (p.peripheralBlindCone.Touches(centre, radius, eye, -direction)) return 0.0f;
+  } else if (peripheral <= kPi && !p.peripheralCone.Touches(centre, radius, eye, direction)) {
     return 0.0f;
   }
   return p.visionPeripheralRangeMax;
@@ -152,8 +173,11 @@ float AITargetSystemBase::CalcVisionStrength(const AITargetRecord& record) const
   const Vector3 targetPosition = perception.Position(target);
   const Vector3 here = agent_->GetPosition();
   const Vector3 toTarget = targetPosition - EyePosition();
+  // The angle to the target is below half the field of view when its
+  // cosine is above that half's (the eye direction is a unit vector).
+  const float toTargetSize = toTarget.Size();
   const bool central = p.visionFov >= ai_vision::kTwoPi ||
-                       (toTarget.SquaredSize() > 0.0f && EyeDirection().AngleBetween(toTarget) < p.visionFov * 0.5f);
+                       (toTargetSize > 0.0f && EyeDirection().Dot(toTarget) > p.centralCos * toTargetSize);
   const float d = (targetPosition - here).Size();
   const float minimum = central ? p.visionRangeMin : p.visionPeripheralRangeMin;
   const float maximum = central ? p.visionRangeMax : p.visionPeripheralRangeMax;

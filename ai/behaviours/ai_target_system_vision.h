@@ -22,8 +22,17 @@ float AIVisionLerp(float from, float to, float t);
 bool AISphereTouchesCone(const Vector3& centre, float radius, const Vector3& apex, const Vector3& axis,
                          float halfAngle);
 
+// A cone's half-angle with its cosine and sine, worked out once.
+struct AIViewCone {
+  float cosHalf = 1.0f;
+  float sinHalf = 0.0f;
+  void Set(float halfAngle);
+  bool Touches(const Vector3& centre, float radius, const Vector3& apex, const Vector3& axis) const;
+};
+
 class AITargetSystemBaseData final : public AITargetSystemData {
  public:
+  AITargetSystemBaseData() { Derive(); }
   void Load(const ParamEntry& targetClass, AIWorld& world) override;
   float TeamMultiplier(int32_t team) const;
 
@@ -46,6 +55,16 @@ class AITargetSystemBaseData final : public AITargetSystemData {
   float visionFogMinMult = 1.0f;
   float visionFogMaxMult = 0.1f;
   std::unordered_map<int32_t, float> teamMultipliers;
+  // Derived after loading: the cones of the two fields of view and of
+  // their blind sides, and the cosine that bounds the central angle.
+  AIViewCone centralCone;
+  AIViewCone centralBlindCone;
+  AIViewCone peripheralCone;
+  AIViewCone peripheralBlindCone;
+  float centralCos = 1.0f;
+
+ private:
+  void Derive();
 };
 
 class AITargetSystemBase final : public AITargetSystem {

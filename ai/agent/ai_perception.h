@@ -19,6 +19,21 @@ namespace zrn {
 // A person's posture as the eye sees it.
 enum class AIStance : uint8_t { kStand, kCrouch, kProne };
 
+// What the senses ask of one entity at once, so that a sight or scan pass
+// makes one call per target instead of one per question.
+struct AIEntityView {
+  Vector3 position;
+  Vector3 velocity;
+  int32_t team = -1;
+  float boostSum = 0.0f;
+  bool dead = false;
+  bool free = true;
+  bool person = false;
+  bool inVehicle = false;
+  bool playingPlayer = false;
+  bool hasBoosts = false;
+};
+
 class AIPerception {
  public:
   virtual ~AIPerception() = default;
@@ -55,6 +70,22 @@ class AIPerception {
     height = 0.0f;
     radius = 0.0f;
     return false;
+  }
+
+  // All of the above at once; the default asks each question in turn.
+  virtual AIEntityView Describe(const ::Entity& entity) const {
+    AIEntityView view;
+    view.position = Position(entity);
+    view.velocity = Velocity(entity);
+    view.team = AITeam(entity);
+    view.dead = IsDead(entity);
+    view.free = IsFree(entity);
+    view.person = IsPerson(entity);
+    view.inVehicle = InVehicle(entity);
+    view.playingPlayer = IsPlayingPlayerBody(entity);
+    view.hasBoosts = HasVisibilityBoosts(entity);
+    view.boostSum = view.hasBoosts ? VisibilityBoostSum(entity) : 0.0f;
+    return view;
   }
 
   // Players in the playing state, in the server's order: their bodies.

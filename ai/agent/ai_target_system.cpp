@@ -53,19 +53,17 @@ float AITargetSystem::SecondsSince(int64_t time) const {
   return static_cast<float>(NowMs() - time) * 0.001f;
 }
 
-bool AITargetSystem::IsValidCandidate(const ::Entity& entity) const {
-  const AIPerception& perception = agent_->World().Perception();
-  if (!perception.IsFree(entity)) return false;
-  if (!perception.IsPerson(entity)) return true;
-  if (perception.ServerRunning() && !perception.IsPlayingPlayerBody(entity)) return false;
-  return !perception.InVehicle(entity);
+bool AITargetSystem::IsValidCandidate(const ::Entity&, const AIEntityView& view) const {
+  if (!view.free) return false;
+  if (!view.person) return true;
+  if (agent_->World().Perception().ServerRunning() && !view.playingPlayer) return false;
+  return !view.inVehicle;
 }
 
-bool AITargetSystem::MustDrop(const ::Entity& entity) const {
-  const AIPerception& perception = agent_->World().Perception();
-  if (!perception.IsPerson(entity)) return false;
-  if (perception.InVehicle(entity)) return true;
-  return perception.ServerRunning() && !perception.IsPlayingPlayerBody(entity);
+bool AITargetSystem::MustDrop(const ::Entity&, const AIEntityView& view) const {
+  if (!view.person) return false;
+  if (view.inVehicle) return true;
+  return agent_->World().Perception().ServerRunning() && !view.playingPlayer;
 }
 
 void AITargetSystem::RemoveAt(size_t index) {
@@ -98,8 +96,9 @@ void AITargetSystem::Simulate(float) {
     const ProfilerScope scope("Target_List", "zrn::AITargetSystem::AdvanceTime");
     for (size_t i = 0; i < targets_.size();) {
       // A person climbing into a vehicle is attached to it: gone at once.
-      const ::Entity& entity = *targets_[i].entity;
-      if (!perception.IsFree(entity) || (perception.IsPerson(entity) && perception.InVehicle(entity))) {
+      AITargetRecord& record = targets_[i];
+      record.view = perception.Describe(*record.entity);
+      if (!record.view.free || (record.view.person && record.view.inVehicle)) {
         RemoveAt(i);
       } else {
         ++i;
@@ -120,21 +119,19 @@ void AITargetSystem::Simulate(float) {
 }
 
 void AITargetSystem::Prune() {
-  const AIPerception& perception = agent_->World().Perception();
   const float radius = GetCandidateRadius();
   const Vector3 here = agent_->GetPosition();
   for (size_t i = 0; i < targets_.size();) {
     const AITargetRecord& record = targets_[i];
     bool remove = false;
-    if (record.dynamic != 0 && !perception.HasVisibilityBoosts(*record.entity)) {
+    if (record.dynamic != 0 && !record.view.hasBoosts) {
       remove = std::none_of(record.noises.begin(), record.noises.end(), [&](const AINoiseEvent& noise) {
         return SecondsSince(noise.time) < RetentionSeconds();
       });
     } else {
-      const bool far = ai_target_system::HorizontalDistanceSquared(perception.Position(*record.entity), here) >
-                       radius * radius;
+      const bool far = ai_target_system::HorizontalDistanceSquared(record.view.position, here) > radius * radius;
       remove = (far && SecondsSince(record.lastSeenTime) >= ai_target_system::kForgetUnseenSeconds) ||
-               MustDrop(*record.entity);
+               MustDrop(*record.entity, record.view);
     }
     if (remove) {
       RemoveAt(i);
@@ -157,8 +154,10 @@ void AITargetSystem::Scan() {
   const size_t known = targets_.size();
   for (int32_t i = 0; i < candidates.Count(); ++i) {
     ::Entity& candidate = *candidates.At(i);
-    if (&candidate == own || perception.IsDead(candidate) || !IsValidCandidate(candidate)) continue;
-    if (agent_->IsFriendOfTeam(perception.AITeam(candidate))) continue;
+    if (&candidate == own) continue;
+    const AIEntityView view = perception.Describe(candidate);
+    if (view.dead || !IsValidCandidate(candidate, view)) continue;
+    if (agent_->IsFriendOfTeam(view.team)) continue;
     const auto found = std::lower_bound(scanIndex_.begin(), scanIndex_.end(),
                                         std::pair<const ::Entity*, size_t>(&candidate, 0));
     if (found != scanIndex_.end() && found->first == &candidate) {
@@ -170,6 +169,7 @@ void AITargetSystem::Scan() {
     if (added != targets_.end()) continue;
     AITargetRecord& record = targets_.emplace_back();
     record.entity = &candidate;
+    record.view = view;
   }
   DropOldNoises();
 }
@@ -206,9 +206,10 @@ void AITargetSystem::UpdateVisibility() {
   ::Entity* const own = agent_->Character().AsEntity();
   for (AITargetRecord& record : targets_) {
     ::Entity& target = *record.entity;
-    if (record.dynamic != 0 && !perception.HasVisibilityBoosts(target)) continue;
-    if (perception.IsDead(target)) continue;
-    const Vector3 position = perception.Position(target);
+    record.view = perception.Describe(target);
+    if (record.dynamic != 0 && !record.view.hasBoosts) continue;
+    if (record.view.dead) continue;
+    const Vector3 position = record.view.position;
     const float range = GetVisionRange(record, eyePosition_, eyeDirection_);
     if (!((position - here).SquaredSize() < range * range)) continue;
     if (!IsVisibleExtra(record, eyeDirection_, position - eyePosition_)) continue;

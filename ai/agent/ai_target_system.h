@@ -14,6 +14,7 @@
 
 #include "ai/agent/ai_class_registry.h"
 #include "ai/agent/ai_noise_event.h"
+#include "ai/agent/ai_perception.h"
 #include "core/math/vector3.h"
 
 class Entity;
@@ -52,6 +53,8 @@ struct AITargetRecord {
   std::vector<AINoiseEvent> noises;
   float audibility = 0.0f;
   int64_t audibilityTime = kAILongAgoMs;
+  // The entity as the last sight pass found it.
+  AIEntityView view;
 };
 
 class AITargetSystem {
@@ -68,8 +71,8 @@ class AITargetSystem {
   virtual float GetCandidateRadius() const { return 150.0f; }
   virtual float CalcVisionStrength(const AITargetRecord&) const { return 1.0f; }
   virtual bool IsVisibleExtra(const AITargetRecord&, const Vector3&, const Vector3&) const { return true; }
-  virtual bool IsValidCandidate(const ::Entity& entity) const;
-  virtual bool MustDrop(const ::Entity& entity) const;
+  virtual bool IsValidCandidate(const ::Entity& entity, const AIEntityView& view) const;
+  virtual bool MustDrop(const ::Entity& entity, const AIEntityView& view) const;
 
   // The agent's step: list work every 2 s, sight every 0.4 s.
   void Simulate(float dt);

@@ -36,14 +36,14 @@ float ManSize(AIStance stance, float stand, float crouch, float prone) {
 }
 
 // Posture, clothing and boosts: what makes any target stand out.
-float LooksFactor(const AIWorld& world, const ::Entity& target, float stand, float crouch, float prone) {
-  const AIPerception& perception = world.Perception();
+float LooksFactor(const AIWorld& world, const ::Entity& target, const AIEntityView& view, float stand, float crouch,
+                  float prone) {
   float factor = 1.0f;
-  if (perception.IsPerson(target)) {
+  if (view.person) {
     const AITargetLooks& looks = world.TargetLooks();
     factor *= ManSize(looks.Stance(target), stand, crouch, prone) * looks.VisibilityFactor(target);
   }
-  if (perception.HasVisibilityBoosts(target)) factor *= perception.VisibilityBoostSum(target);
+  if (view.hasBoosts) factor *= view.boostSum;
   return factor;
 }
 
@@ -148,7 +148,7 @@ float AITargetSystemBase::GetVisionRange(const AITargetRecord& record, const Vec
     height = 0.0f;
     radius = 0.0f;
   }
-  const Vector3 centre = perception.Position(*record.entity) + Vector3{0.0f, height, 0.0f};
+  const Vector3 centre = record.view.position + Vector3{0.0f, height, 0.0f};
   const float central = p.visionFov;
   if (central >= kTwoPi) return p.visionRangeMax;
   if (central > kPi) {
@@ -170,7 +170,8 @@ float AITargetSystemBase::CalcVisionStrength(const AITargetRecord& record) const
   const AIWorld& world = agent_->World();
   const AIPerception& perception = world.Perception();
   const ::Entity& target = *record.entity;
-  const Vector3 targetPosition = perception.Position(target);
+  const AIEntityView& view = record.view;
+  const Vector3 targetPosition = view.position;
   const Vector3 here = agent_->GetPosition();
   const Vector3 toTarget = targetPosition - EyePosition();
   // The angle to the target is below half the field of view when its
@@ -187,9 +188,9 @@ float AITargetSystemBase::CalcVisionStrength(const AITargetRecord& record) const
   } else if (d > minimum) {
     s = (maximum - d) / (maximum - minimum);
   }
-  s *= p.TeamMultiplier(perception.AITeam(target));
-  s *= ai_vision::LooksFactor(world, target, p.visionManSizeStand, p.visionManSizeCrouch, p.visionManSizeProne);
-  const Vector3 velocity = perception.Velocity(target);
+  s *= p.TeamMultiplier(view.team);
+  s *= ai_vision::LooksFactor(world, target, view, p.visionManSizeStand, p.visionManSizeCrouch, p.visionManSizeProne);
+  const Vector3 velocity = view.velocity;
   const float w = velocity.Size();
   if (w > 0.001f) {
     const Vector3 fromAgent = targetPosition - here;
@@ -252,13 +253,14 @@ float AITargetSystemAmbientLife::CalcVisionStrength(const AITargetRecord& record
   const AITargetSystemAmbientLifeData& p = Params();
   const AIWorld& world = agent_->World();
   const ::Entity& target = *record.entity;
-  const float q = (world.Perception().Position(target) - agent_->GetPosition()).SquaredSize();
+  const float q = (record.view.position - agent_->GetPosition()).SquaredSize();
   float s = 0.0f;
   if (!(q > p.rangeMaxSquared)) {
     s = 1.0f;
     if (q > p.rangeMinSquared) s = (p.visionRangeMax - std::sqrt(q)) * p.inverseSpan;
   }
-  s *= ai_vision::LooksFactor(world, target, p.visionManSizeStand, p.visionManSizeCrouch, p.visionManSizeProne);
+  s *= ai_vision::LooksFactor(world, target, record.view, p.visionManSizeStand, p.visionManSizeCrouch,
+                              p.visionManSizeProne);
   return s * (p.visionNightMinMult + world.Perception().Night() * p.nightSpan);
 }
 

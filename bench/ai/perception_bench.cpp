@@ -80,6 +80,15 @@ class PlayerField final : public zrn::AIPerception {
   bool IsPlayingPlayerBody(const ::Entity&) const override { return true; }
   bool ServerRunning() const override { return true; }
   int32_t AITeam(const ::Entity&) const override { return 1; }
+  zrn::AIEntityView Describe(const ::Entity& e) const override {
+    zrn::AIEntityView view;
+    view.position = Of(e).position;
+    view.velocity = Of(e).velocity;
+    view.team = 1;
+    view.person = true;
+    view.playingPlayer = true;
+    return view;
+  }
   void ForEachPlayingBody(const std::function<bool(::Entity&)>& visit) const override {
     for (size_t i = 0; i < players_.size(); ++i) {
       if (!visit(*reinterpret_cast<::Entity*>(const_cast<Slot*>(&slots_[i])))) return;
@@ -163,6 +172,18 @@ void BM_TargetSystemStep(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 1000 * 60);
 }
 BENCHMARK(BM_TargetSystemStep)->Unit(benchmark::kMillisecond);
+
+// Ordinary 10 ms frames: each agent's list work falls due every 2 s or so
+// and its sight every 0.4 s, spread over the frames by the jitter.
+void BM_TargetSystemFrame(benchmark::State& state) {
+  PerceptionScene scene(1000, 60, 200.0f);
+  for (auto _ : state) {
+    scene.clock.now += 10;
+    for (zrn::AIAgent* agent : scene.list) agent->TargetSystem()->Simulate(0.01f);
+  }
+  state.SetItemsProcessed(state.iterations() * 1000 * 60);
+}
+BENCHMARK(BM_TargetSystemFrame)->Unit(benchmark::kMillisecond);
 
 // The peer: for every agent and player, the candidate distance, the cone
 // and range tests and the strength's distance, motion and weather terms.

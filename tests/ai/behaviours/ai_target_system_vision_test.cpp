@@ -27,11 +27,13 @@ class AIVisionTest : public ai_perception_test::PerceptionFixture {
   float Strength(const zrn::AITargetSystem& sight, const FakeBody& body) {
     zrn::AITargetRecord record;
     record.entity = &perception_.Make(body);
+    record.view = perception_.Describe(*record.entity);
     return sight.CalcVisionStrength(record);
   }
   float Range(const zrn::AITargetSystem& sight, const FakeBody& body) {
     zrn::AITargetRecord record;
     record.entity = &perception_.Make(body);
+    record.view = perception_.Describe(*record.entity);
     return sight.GetVisionRange(record, {}, {0, 0, 1});
   }
   int made_ = 0;

@@ -54,7 +54,8 @@ void AINoiseSystem::AddNoise(::Entity* source, const Vector3& position, const AI
                              float multiplier) {
   const AIPerception& perception = world_.Perception();
   AINoiseEvent event;
-  event.position = source != nullptr ? perception.Position(*source) : position;
+  // The maker hands over the source's current place with the noise.
+  event.position = position;
   if (source != nullptr) {
     event.team = perception.AITeam(*source);
     event.sourceKey = static_cast<int64_t>(perception.ObjectId(*source) & ~(uint64_t{1} << 63)) - 1;
@@ -76,7 +77,7 @@ void AINoiseSystem::Propagate(AINoiseEvent& event, ::Entity* source, float multi
   world_.AgentsInRadius(event.position, maxNoiseRange_, listeners);
   const AIPerception& perception = world_.Perception();
   if (source != nullptr) {
-    event.strength = EnvironmentDampening(perception.Position(*source), s);
+    event.strength = EnvironmentDampening(event.position, s);
     perception.AddOwnNoise(*source, event.strength);
     event.strength = s;
   }

@@ -50,6 +50,16 @@ TEST_F(AINoiseSystemTest, ANoiseSentThroughTheInstalledSinkReachesTheListeners) 
   EXPECT_NEAR(perception_.Body(source).own, 40.0f, 1e-4f);
 }
 
+TEST_F(AINoiseSystemTest, ANoiseIsHeardWhereItsMakerSaysItIsEvenWithoutTheWorldsSenses) {
+  zrn::AIAgent& listener = Listener({1000, 0, 1000});
+  ::Entity& source = Source({});
+  world_->SetPerception(nullptr, nullptr);
+  Noise().AddNoise(&source, {1005, 0, 1000}, Params(30.0f), 1.0f);
+  world_->SetPerception(&perception_, &perception_);
+  EXPECT_NEAR(Heard(listener), 30.0f, 1e-4f);
+  EXPECT_EQ(listener.TargetSystem()->Targets()[0].noises.back().position, (Vector3{1005, 0, 1000}));
+}
+
 TEST_F(AINoiseSystemTest, RainTakesFifteenFromEveryListenerAndFromTheSource) {
   zrn::AIAgent& listener = Listener({20, 0, 0});
   ::Entity& source = Source({});

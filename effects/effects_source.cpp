@@ -124,7 +124,7 @@ void EffectsSource::Init(const RString& name, Object* object, EffectVariables& v
     item.light = Ref<LightPointOnVehicle>(new LightPointOnVehicle(vehicle, item.position));
     if (lightClasses && lightClasses->IsClass()) {
       const ParamEntryPtr lightClass = lightClasses->GetEntry(entry.type.CStr());
-      if (lightClass && lightClass->IsClass()) LoadLightColors(*item.light, variables, *lightClass);
+      if (lightClass && lightClass->IsClass() && !lightClass->IsError()) LoadLightColors(*item.light, variables, *lightClass);
     }
     item.timeToLive = e * entry.lifeTime;
     item.light->SetDayLight(true);

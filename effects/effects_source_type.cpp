@@ -60,7 +60,7 @@ EffectsSourceEntry ReadPlacedEntry(const ParamEntry& entry) {
 
 EffectsSourceType::EffectsSourceType(const RString& name) : name_(name) {
   const ParamEntryPtr found = GlobalConfig().GetEntry(name.CStr());
-  if (found && found->IsClass()) Read(*found);
+  if (found && found->IsClass() && !found->IsError()) Read(*found);
 }
 
 EffectsSourceType::EffectsSourceType(const RString& name, const ParamEntry* effectsClass) : name_(name) {

@@ -187,6 +187,7 @@
 #include "src/system/system_info.h"
 #include "src/script/engine/engine_natives.h"
 #include "src/script/host/engine_script_host.h"
+#include "effects/entity_effects.h"
 #include "static_objects/fireplace.h"
 #include "static_objects/effect_things.h"
 #include "static_objects/flag_carrier.h"
@@ -696,6 +697,9 @@ int main(int argc, char** argv) {
   InstallScriptRoadNetwork(&roadNetwork);
   // Every Landscape holds the real weather.
   InstallWeatherFactory(&NewSimulatedWeather);
+  // The effect lists of fireplaces and the other owners below the effects.
+  static EntityEffectsMaker entityEffects;
+  InstallEntityEffectsFactory(&entityEffects);
   InstallUserProfileSettingsLoader(&LoadUserProfileSettings);
   // The World loads the main menu's character list when it is made.
   InstallWorldMenuListLoader(&LoadMenuDataOnce);

@@ -12,6 +12,7 @@
 #include "config/param_file.h"
 #include "core/profiler/profiler.h"
 #include "core/time.h"
+#include "effects/effect_item_archive.h"
 #include "effects/effects_source_type.h"
 #include "entities/effect_variables.h"
 #include "entities/entity.h"
@@ -23,9 +24,6 @@
 
 namespace effects_source {
 namespace {
-
-// More items than an effects class can hold are not a saved effect.
-constexpr int32_t kMaxSavedItems = static_cast<int32_t>(EffectsSourceType::kMaxEntries);
 
 void SetEntryVariables(EffectVariables& variables, const EffectsSourceEntry& entry, float a, float b, float c,
                        float d, float e) {
@@ -73,36 +71,6 @@ LSError EffectSoundItem::Serialize(ParamArchive& archive) {
   }
   return archive.SerializeFloat("effectTTL", timeToLive, 1);
 }
-
-template <class Item>
-LSError SerializeEffectItems(ParamArchive& archive, const char* name, std::vector<Item>& items) {
-  if (archive.IsSaving() && items.empty()) return LSOK;
-  if (archive.IsLoading() && !archive.Exists(name)) {
-    if (archive.GetPass() == 1) items.clear();
-    return LSOK;
-  }
-  ParamArchiveMember list(archive, name);
-  if (!list.IsOpen()) return archive.OnError(LSStructure, name);
-  ParamArchive& child = list.Child();
-  int32_t count = static_cast<int32_t>(items.size());
-  if (const LSError error = child.SerializeInt("items", count, 1); error != LSOK) return error;
-  if (archive.IsLoading()) {
-    if (count < 0 || count > effects_source::kMaxSavedItems) return archive.OnError(LSStructure, name);
-    if (archive.GetPass() == 1) items.resize(static_cast<size_t>(count));
-    if (items.size() != static_cast<size_t>(count)) return archive.OnError(LSStructure, name);
-  }
-  for (int32_t i = 0; i < count; ++i) {
-    char itemName[24];
-    std::snprintf(itemName, sizeof itemName, "Item%d", i);
-    ParamArchiveMember item(child, itemName);
-    if (!item.IsOpen()) return child.OnError(LSStructure, itemName);
-    if (const LSError error = items[static_cast<size_t>(i)].Serialize(item.Child()); error != LSOK) return error;
-  }
-  return LSOK;
-}
-
-template LSError SerializeEffectItems(ParamArchive&, const char*, std::vector<EffectParticlesItem>&);
-template LSError SerializeEffectItems(ParamArchive&, const char*, std::vector<EffectSoundItem>&);
 
 void EffectsSource::Init(const RString& name, Object* object, EffectVariables& variables, float a, float b,
                          float c, float d, float e) {

@@ -67,12 +67,6 @@ struct EffectSoundItem {
   LSError Serialize(ParamArchive& archive);
 };
 
-// Saves or loads the items as a member class with "items" and one class
-// "Item%d" each; an empty list writes nothing, a missing one loads empty.
-// A saved game is outside input: the count is capped.
-template <class Item>
-LSError SerializeEffectItems(ParamArchive& archive, const char* name, std::vector<Item>& items);
-
 class EffectsSource : public SerializeClass {
  public:
   // Variables 0 to 4 (intensity, interval, fire intensity, fire interval,

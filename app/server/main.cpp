@@ -187,6 +187,8 @@
 #include "src/system/system_info.h"
 #include "src/script/engine/engine_natives.h"
 #include "src/script/host/engine_script_host.h"
+#include "effects/destruction_effects.h"
+#include "effects/effect_destruction_entities.h"
 #include "effects/entity_effects.h"
 #include "static_objects/fireplace.h"
 #include "static_objects/effect_things.h"
@@ -700,6 +702,12 @@ int main(int argc, char** argv) {
   // The effect lists of fireplaces and the other owners below the effects.
   static EntityEffectsMaker entityEffects;
   InstallEntityEffectsFactory(&entityEffects);
+  // Destroyed objects get the destruction effects of their types, which
+  // their attachments set off.
+  static EffectDestructionEntities destructionEntities;
+  InstallDestructionEntities(&destructionEntities);
+  InstallAttachedExplosionFinder(&FindDestructionExplosion);
+  RegisterDestructionEffectsCreation();
   InstallUserProfileSettingsLoader(&LoadUserProfileSettings);
   // The World loads the main menu's character list when it is made.
   InstallWorldMenuListLoader(&LoadMenuDataOnce);

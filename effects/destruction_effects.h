@@ -74,6 +74,10 @@ class DestructionEffects final : public Entity, public IExplosion {
 
   void Simulate(float deltaT, int32_t listIndex) override;
   LSError Serialize(ParamArchive& archive) override;
+  // Creation 100 with the destroyed object, the owner and the factors; no
+  // damage update.
+  int32_t GetNMType(int32_t updateClass) const override;
+  int32_t TransferMsg(NetworkMessageContext& context) override;
   size_t MemorySize() const override { return sizeof(DestructionEffects); }
 
   Object* DestroyedObject() const { return object_.Get(); }

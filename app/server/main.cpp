@@ -189,6 +189,7 @@
 #include "src/script/host/engine_script_host.h"
 #include "effects/destruction_effects.h"
 #include "effects/effect_destruction_entities.h"
+#include "effects/effect_messages.h"
 #include "effects/entity_effects.h"
 #include "static_objects/fireplace.h"
 #include "static_objects/effect_things.h"
@@ -734,7 +735,10 @@ int main(int argc, char** argv) {
   RegisterFireplaceMessageFormats();
   RegisterFlagMessageFormats();
   // Every client from now on makes entities of their creation messages.
-  static EntityRemoteFactory remoteEntities;
+  // Effect entities are the server's own: a received creation of one is
+  // dropped.
+  RegisterEffectMessageFormats();
+  static EffectRemoteFactory remoteEntities(true);
   InstallRemoteObjectFactory(&remoteEntities);
   // A deleted entity is deleted on every client at once.
   static ManagerEntityNetwork entityNetwork(GetNetworkManager());

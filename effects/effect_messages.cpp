@@ -1,0 +1,173 @@
+#include "effects/effect_messages.h"
+
+#include <atomic>
+#include <cmath>
+
+#include "core/diagnostics.h"
+#include "effects/destruction_effects.h"
+#include "entities/entity.h"
+#include "entities/entity_type.h"
+#include "network/manager/format_registry.h"
+#include "network/messages/network_object.h"
+#include "network/messages/network_transfer.h"
+#include "objects/object.h"
+#include "objects/object_link.h"
+
+namespace effect_messages {
+namespace {
+
+// Past every field of the entity's creation record.
+enum Field : int32_t {
+  kObjectField = 100,
+  kOwnerField,
+  kIntensityField,
+  kIntervalField,
+  kFireIntensityField,
+  kFireIntervalField,
+  kLifeTimeField,
+};
+
+std::atomic<uint64_t> gDropped{0};
+
+void CountDropped(const char* what, int32_t type) {
+  const uint64_t count = gDropped.fetch_add(1, std::memory_order_relaxed) + 1;
+  // The first of each hundred is written: a flood costs no log.
+  if (count % 100 == 1) LstF("Effect creation %d dropped: %s (%llu dropped)", type, what,
+                             static_cast<unsigned long long>(count));
+}
+
+int AddEmptyEffectItem(NetworkMessageFormat& format, const char* name, NetworkDataType type) {
+  const int index = format.AddItem(name, type, NetworkCompression::None, "", 0, 0.0f);
+  format.Item(index).value.Allocate();
+  return index;
+}
+
+void AddFloatEffectItem(NetworkMessageFormat& format, const char* name) {
+  const int index = format.AddItem(name, NetworkDataType::Float, NetworkCompression::None, "", 0, 0.0f);
+  NetworkFormatValue& stored = format.Item(index).value;
+  stored.Allocate();
+  *static_cast<float*>(stored.Storage()) = 0.0f;
+}
+
+NetworkMessageFormat& BuildDestructionEffects(int32_t updateClass, NetworkMessageFormat& format) {
+  if (updateClass != NMCCreate) return Entity::CreateFormat(updateClass, format);
+  return CreateDestructionEffectsFormat(format);
+}
+
+void ScanDestructionEffects(NetworkMessageFormat& format) {
+  ScanEntityFormat(format, NMCCreate);
+  format.SetItemOffset("object", kObjectField);
+  format.SetItemOffset("owner", kOwnerField);
+  format.SetItemOffset("intensity", kIntensityField);
+  format.SetItemOffset("interval", kIntervalField);
+  format.SetItemOffset("fireIntensity", kFireIntensityField);
+  format.SetItemOffset("fireInterval", kFireIntervalField);
+  format.SetItemOffset("lifeTime", kLifeTimeField);
+}
+
+Object* ResolvedObject(NetworkMessageContext& context, const NetworkRef& reference) {
+  if (reference == NetworkRef{}) return nullptr;
+  return NetworkObjectToObject(ResolveNetworkObject(context.Component(), NetworkId(reference.creator, reference.id)));
+}
+
+NetworkRef ReferenceTo(const Object* object) {
+  if (object == nullptr) return NetworkRef{};
+  const NetworkId id = object->GetNetworkId();
+  return NetworkRef{id.creator, id.id};
+}
+
+}  // namespace
+}  // namespace effect_messages
+
+void* NetworkMessageCreateDestructionEffects::Field(int32_t index) {
+  using namespace effect_messages;
+  switch (index) {
+    case kObjectField: return &object;
+    case kOwnerField: return &owner;
+    case kIntensityField: return &intensity;
+    case kIntervalField: return &interval;
+    case kFireIntensityField: return &fireIntensity;
+    case kFireIntervalField: return &fireInterval;
+    case kLifeTimeField: return &lifeTime;
+    default: return NetworkMessageCreateVehicle::Field(index);
+  }
+}
+
+NetworkMessageFormat& CreateDestructionEffectsFormat(NetworkMessageFormat& format) {
+  Entity::CreateFormat(NMCCreate, format);
+  effect_messages::AddEmptyEffectItem(format, "object", NetworkDataType::Ref);
+  effect_messages::AddEmptyEffectItem(format, "owner", NetworkDataType::Ref);
+  for (const char* name : {"intensity", "interval", "fireIntensity", "fireInterval", "lifeTime"}) {
+    effect_messages::AddFloatEffectItem(format, name);
+  }
+  return format;
+}
+
+void RegisterEffectMessageFormats() {
+  RegisterFormatBuilder(NetworkMessageCreateDestructionEffects::kType, &effect_messages::BuildDestructionEffects,
+                        &effect_messages::ScanDestructionEffects, &NetworkMessageCreateDestructionEffects::Create);
+}
+
+uint64_t DroppedEffectCreations() { return effect_messages::gDropped.load(std::memory_order_relaxed); }
+
+int32_t DestructionEffects::GetNMType(int32_t updateClass) const {
+  switch (updateClass) {
+    case NMCCreate: return NetworkMessageCreateDestructionEffects::kType;
+    case NMCUpdateDamage: return -1;
+    default: return Entity::GetNMType(updateClass);
+  }
+}
+
+int32_t DestructionEffects::TransferMsg(NetworkMessageContext& context) {
+  const int32_t result = Entity::TransferMsg(context);
+  if (result > 1 || context.MessageClass() != NMCCreate || !context.IsSending()) return result;
+  if (auto* const message = AsRecord<NetworkMessageCreateDestructionEffects>(context.Record())) {
+    message->object = effect_messages::ReferenceTo(object_.Get());
+    message->owner = effect_messages::ReferenceTo(owner_.Get());
+    message->intensity = factors_.intensity;
+    message->interval = factors_.interval;
+    message->fireIntensity = factors_.fireIntensity;
+    message->fireInterval = factors_.fireInterval;
+    message->lifeTime = factors_.lifeTime;
+  }
+  return result;
+}
+
+Ref<Entity> ApplyCreateDestructionEffects(NetworkMessageCreateDestructionEffects& message,
+                                          NetworkMessageContext& context) {
+  const DestructionFactors factors{message.intensity, message.interval, message.fireIntensity, message.fireInterval,
+                                   message.lifeTime};
+  if (!factors.IsFinite() || !IsFiniteState(message.position) || !IsFiniteState(message.orientation)) {
+    effect_messages::CountDropped("not finite", NetworkMessageCreateDestructionEffects::kType);
+    return Ref<Entity>();
+  }
+  Ref<Entity> made = message.CreateEntityWith(context, [](const RString&, const RString&) {
+    return Ref<Entity>(new DestructionEffects(DestructionEffectsType()));
+  });
+  auto* const effects = dynamic_cast<DestructionEffects*>(made.Get());
+  if (effects == nullptr) return Ref<Entity>();
+  Object* const object = effect_messages::ResolvedObject(context, message.object);
+  Object* const owner = effect_messages::ResolvedObject(context, message.owner);
+  const auto* const type = object != nullptr ? dynamic_cast<const EntityType*>(object->GetType()) : nullptr;
+  if (type != nullptr && type->HasDestructionEffects()) {
+    const AutoArray<DestructionEffectInfo>& list = type->DestructionEffects();
+    effects->Init(std::span<const DestructionEffectInfo>(list.Data(), static_cast<size_t>(list.Size())), owner,
+                  object, factors, nullptr);
+    object->AttachEffectEntity(*effects);
+  } else {
+    effects->Init({}, owner, object, factors, nullptr);
+  }
+  return made;
+}
+
+Ref<NetworkObject> EffectRemoteFactory::Create(int32_t type, NetworkMessage& message) {
+  if (type != NetworkMessageCreateDestructionEffects::kType) return EntityRemoteFactory::Create(type, message);
+  if (onServer_) {
+    effect_messages::CountDropped("only the server makes effects", type);
+    return Ref<NetworkObject>();
+  }
+  auto* const creation = dynamic_cast<NetworkMessageCreateDestructionEffects*>(&message);
+  if (creation == nullptr) return Ref<NetworkObject>();
+  NetworkMessageContext context(creation, nullptr, NMCCreate, NetworkTransferDirection::RecordToObject);
+  return Ref<NetworkObject>(ApplyCreateDestructionEffects(*creation, context).Get());
+}

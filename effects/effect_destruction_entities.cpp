@@ -1,10 +1,13 @@
 #include "effects/effect_destruction_entities.h"
 
+#include <cmath>
 #include <limits>
 
 #include "effects/destruction_effects.h"
+#include "effects/explosion_entities.h"
 #include "entities/entity_type.h"
 #include "entities/entity_world.h"
+#include "landscape/landscape_world.h"
 #include "network/messages/network_object.h"
 #include "objects/object.h"
 
@@ -34,10 +37,17 @@ Time Now() { return Time(int64_t{std::numeric_limits<int32_t>::min()} + 1); }
 }  // namespace
 }  // namespace effect_destruction_entities
 
-Object* EffectDestructionEntities::CreateObjectDestructed(Object&, float) {
-  static MissingHookNotice notice("Collapse markers of destroyed objects: not made");
-  notice.Report();
-  return nullptr;
+Object* EffectDestructionEntities::CreateObjectDestructed(Object& object, float duration) {
+  Object* const made = CurrentEntityWorld().NewVehicle("#objectdestructed");
+  auto* const collapse = dynamic_cast<ObjectDestructed*>(made);
+  if (collapse == nullptr) {
+    const Ref<Object> discarded(made);
+    return nullptr;
+  }
+  collapse->SetCollapse(&object, duration);
+  collapse->Move(object.GetVisualState().Transform());
+  CurrentEntityWorld().AddNetworkEntity(*collapse, EntityWorldList::Vehicles);
+  return collapse;
 }
 
 Object* EffectDestructionEntities::CreateDestructionEffects(Object& object, const ObjectType& type, Object* killer,
@@ -67,4 +77,22 @@ Object* EffectDestructionEntities::CreateListEffects(Object& object, Object* own
       effect_destruction_entities::NewDestructionEffects(object, owner, effects, parameters, &modelCenter);
   if (made != nullptr) made->ExplodeAt(effect_destruction_entities::Now());
   return made;
+}
+
+void EffectsExplosionWorld::CreateExplosion(const std::string& effects, Object*, float intensity,
+                                            const Vector3& position) {
+  if (!position.IsFinite() || !std::isfinite(intensity)) return;
+  Object* const made = CurrentEntityWorld().NewVehicle("#explosion");
+  auto* const explosion = dynamic_cast<Explosion*>(made);
+  if (explosion == nullptr) {
+    const Ref<Object> discarded(made);
+    return;
+  }
+  Matrix4 at = explosion->GetVisualState().Transform();
+  at.position = position;
+  explosion->Move(at);
+  explosion->StartEffects(RString(effects.c_str()), intensity);
+  // Each machine shows its own blast from the explosion's effects message:
+  // the entity is one of the World's local effects.
+  TheLandscapeWorld().AddEffect(*explosion);
 }

@@ -5,6 +5,7 @@
 
 #include "core/diagnostics.h"
 #include "effects/destruction_effects.h"
+#include "effects/explosion_entities.h"
 #include "entities/entity.h"
 #include "entities/entity_type.h"
 #include "network/manager/format_registry.h"
@@ -25,6 +26,8 @@ enum Field : int32_t {
   kFireIntensityField,
   kFireIntervalField,
   kLifeTimeField,
+  kDestroyField,
+  kTimeToLiveField,
 };
 
 std::atomic<uint64_t> gDropped{0};
@@ -42,11 +45,22 @@ int AddEmptyEffectItem(NetworkMessageFormat& format, const char* name, NetworkDa
   return index;
 }
 
-void AddFloatEffectItem(NetworkMessageFormat& format, const char* name) {
+void AddFloatEffectItem(NetworkMessageFormat& format, const char* name, float value = 0.0f) {
   const int index = format.AddItem(name, NetworkDataType::Float, NetworkCompression::None, "", 0, 0.0f);
   NetworkFormatValue& stored = format.Item(index).value;
   stored.Allocate();
-  *static_cast<float*>(stored.Storage()) = 0.0f;
+  *static_cast<float*>(stored.Storage()) = value;
+}
+
+NetworkMessageFormat& BuildObjectDestructed(int32_t updateClass, NetworkMessageFormat& format) {
+  if (updateClass != NMCCreate) return Entity::CreateFormat(updateClass, format);
+  return CreateObjectDestructedFormat(format);
+}
+
+void ScanObjectDestructed(NetworkMessageFormat& format) {
+  ScanEntityFormat(format, NMCCreate);
+  format.SetItemOffset("destroy", kDestroyField);
+  format.SetItemOffset("timeToLive", kTimeToLiveField);
 }
 
 NetworkMessageFormat& BuildDestructionEffects(int32_t updateClass, NetworkMessageFormat& format) {
@@ -103,7 +117,60 @@ NetworkMessageFormat& CreateDestructionEffectsFormat(NetworkMessageFormat& forma
   return format;
 }
 
+void* NetworkMessageCreateObjectDestructed::Field(int32_t index) {
+  using namespace effect_messages;
+  switch (index) {
+    case kDestroyField: return &destroy;
+    case kTimeToLiveField: return &timeToLive;
+    default: return NetworkMessageCreateVehicle::Field(index);
+  }
+}
+
+NetworkMessageFormat& CreateObjectDestructedFormat(NetworkMessageFormat& format) {
+  Entity::CreateFormat(NMCCreate, format);
+  effect_messages::AddEmptyEffectItem(format, "destroy", NetworkDataType::Ref);
+  effect_messages::AddFloatEffectItem(format, "timeToLive", 2.0f);
+  return format;
+}
+
+int32_t ObjectDestructed::GetNMType(int32_t updateClass) const {
+  switch (updateClass) {
+    case NMCCreate: return NetworkMessageCreateObjectDestructed::kType;
+    case NMCUpdateDamage: return -1;
+    default: return Entity::GetNMType(updateClass);
+  }
+}
+
+int32_t ObjectDestructed::TransferMsg(NetworkMessageContext& context) {
+  const int32_t result = Entity::TransferMsg(context);
+  if (result > 1 || context.MessageClass() != NMCCreate || !context.IsSending()) return result;
+  if (auto* const message = AsRecord<NetworkMessageCreateObjectDestructed>(context.Record())) {
+    message->destroy = effect_messages::ReferenceTo(destroy_.Get());
+    message->timeToLive = 1.0f / DestSpeed();
+  }
+  return result;
+}
+
+Ref<Entity> ApplyCreateObjectDestructed(NetworkMessageCreateObjectDestructed& message,
+                                        NetworkMessageContext& context) {
+  if (!IsFiniteState(message.position) || !IsFiniteState(message.orientation)) {
+    effect_messages::CountDropped("not finite", NetworkMessageCreateObjectDestructed::kType);
+    return Ref<Entity>();
+  }
+  Ref<Entity> made = message.CreateEntityWith(context, [](const RString&, const RString&) {
+    return Ref<Entity>(new ObjectDestructed(ObjectDestructedType()));
+  });
+  auto* const collapse = dynamic_cast<ObjectDestructed*>(made.Get());
+  if (collapse == nullptr) return Ref<Entity>();
+  // Any "timeToLive" that is no positive finite number completes the
+  // collapse in the first step.
+  collapse->SetCollapse(effect_messages::ResolvedObject(context, message.destroy), message.timeToLive);
+  return made;
+}
+
 void RegisterEffectMessageFormats() {
+  RegisterFormatBuilder(NetworkMessageCreateObjectDestructed::kType, &effect_messages::BuildObjectDestructed,
+                        &effect_messages::ScanObjectDestructed, &NetworkMessageCreateObjectDestructed::Create);
   RegisterFormatBuilder(NetworkMessageCreateDestructionEffects::kType, &effect_messages::BuildDestructionEffects,
                         &effect_messages::ScanDestructionEffects, &NetworkMessageCreateDestructionEffects::Create);
 }
@@ -161,10 +228,18 @@ Ref<Entity> ApplyCreateDestructionEffects(NetworkMessageCreateDestructionEffects
 }
 
 Ref<NetworkObject> EffectRemoteFactory::Create(int32_t type, NetworkMessage& message) {
-  if (type != NetworkMessageCreateDestructionEffects::kType) return EntityRemoteFactory::Create(type, message);
+  if (type != NetworkMessageCreateDestructionEffects::kType && type != NetworkMessageCreateObjectDestructed::kType) {
+    return EntityRemoteFactory::Create(type, message);
+  }
   if (onServer_) {
     effect_messages::CountDropped("only the server makes effects", type);
     return Ref<NetworkObject>();
+  }
+  if (type == NetworkMessageCreateObjectDestructed::kType) {
+    auto* const creation = dynamic_cast<NetworkMessageCreateObjectDestructed*>(&message);
+    if (creation == nullptr) return Ref<NetworkObject>();
+    NetworkMessageContext context(creation, nullptr, NMCCreate, NetworkTransferDirection::RecordToObject);
+    return Ref<NetworkObject>(ApplyCreateObjectDestructed(*creation, context).Get());
   }
   auto* const creation = dynamic_cast<NetworkMessageCreateDestructionEffects*>(&message);
   if (creation == nullptr) return Ref<NetworkObject>();

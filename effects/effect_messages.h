@@ -27,6 +27,27 @@ class NetworkMessageCreateDestructionEffects : public NetworkMessageCreateVehicl
   float lifeTime = 0.0f;
 };
 
+class NetworkMessageCreateObjectDestructed : public NetworkMessageCreateVehicle {
+ public:
+  static constexpr int32_t kType = 54;
+
+  const char* GetClassName() const override { return "NetworkMessageCreateObjectDestructed"; }
+  int32_t GetNMType() const override { return kType; }
+  void* Field(int32_t index) override;
+  static NetworkMessage* Create() { return new NetworkMessageCreateObjectDestructed; }
+
+  NetworkRef destroy;
+  float timeToLive = 2.0f;
+};
+
+// The creation format of 54: an entity's creation, then "destroy" and
+// "timeToLive" (default 2).
+NetworkMessageFormat& CreateObjectDestructedFormat(NetworkMessageFormat& format);
+
+// The received collapse of the sent object; null when nothing is made.
+Ref<Entity> ApplyCreateObjectDestructed(NetworkMessageCreateObjectDestructed& message,
+                                        NetworkMessageContext& context);
+
 // The creation format of 100: an entity's creation, then "object",
 // "owner" and the five factors.
 NetworkMessageFormat& CreateDestructionEffectsFormat(NetworkMessageFormat& format);

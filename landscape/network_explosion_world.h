@@ -9,7 +9,7 @@
 
 #include "landscape/explosion_world.h"
 
-class NetworkExplosionWorld final : public ExplosionWorld {
+class NetworkExplosionWorld : public ExplosionWorld {
  public:
   // While the own client is in game (its state 10) and the game runs
   // (the server's state 6).

@@ -190,7 +190,9 @@
 #include "effects/destruction_effects.h"
 #include "effects/effect_destruction_entities.h"
 #include "effects/effect_messages.h"
+#include "effects/effects_world.h"
 #include "effects/entity_effects.h"
+#include "effects/explosion_entities.h"
 #include "static_objects/fireplace.h"
 #include "static_objects/effect_things.h"
 #include "static_objects/flag_carrier.h"
@@ -560,6 +562,16 @@ zrn::ObjectGeometry* ServerModelGeometry(zrn::VisualModel& model, int32_t layerM
 
 }  // namespace
 
+// What effect entities ask of the World: no camera on the server, and the
+// navigation mesh's obstacle update.
+class ServerEffectsWorld final : public EffectsWorld {
+ public:
+  bool HasNavMesh() const override { return TheWorldNavigation().HasNavMesh(); }
+  void UpdateNavMeshAround(Object&, const Vector3& boxMin, const Vector3& boxMax) override {
+    TheWorldNavigation().UpdateObstacle(boxMin, boxMax);
+  }
+};
+
 int main(int argc, char** argv) {
   // Before any thread starts.
   InitializeHttpTransport();
@@ -709,6 +721,10 @@ int main(int argc, char** argv) {
   InstallDestructionEntities(&destructionEntities);
   InstallAttachedExplosionFinder(&FindDestructionExplosion);
   RegisterDestructionEffectsCreation();
+  RegisterExplosionEntitiesCreation();
+  // A completed collapse updates the navigation mesh around its object.
+  static ServerEffectsWorld effectsWorld;
+  InstallEffectsWorld(&effectsWorld);
   InstallUserProfileSettingsLoader(&LoadUserProfileSettings);
   // The World loads the main menu's character list when it is made.
   InstallWorldMenuListLoader(&LoadMenuDataOnce);
@@ -761,6 +777,9 @@ int main(int argc, char** argv) {
   // The server's explosions tell the clients of their effects and the AI
   // entities' HitPart handlers of the parts they reach.
   InstallNetworkExplosionWorld();
+  // Blasts show their explosion entities.
+  static EffectsExplosionWorld effectsExplosions;
+  InstallExplosionWorld(&effectsExplosions);
   // Their damage values and names come from the ammunition types of
   // "CfgAmmo", which the type bank makes.
   InstallAmmunition();

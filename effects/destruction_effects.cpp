@@ -13,6 +13,7 @@
 #include "core/random/random_generator.h"
 #include "effects/effect_item_archive.h"
 #include "effects/effects_source_type.h"
+#include "effects/particles/particle_source_type.h"
 #include "entities/effect_variables.h"
 #include "entities/entity_ai.h"
 #include "entities/entity_ai_type.h"
@@ -111,9 +112,14 @@ void DestructionEffects::Init(std::span<const DestructionEffectInfo> list, Objec
       item.position = EffectPointPosition(model, entry.position.CStr(), offset);
       item.timeToLive = e * entry.lifeTime;
     } else if (std::strcmp(simulation, "particles") == 0) {
+      const Vector3 p = EffectPointPosition(model, entry.position.CStr(), offset);
+      // A newer engine's particle effect runs as an entity of its own, which
+      // this server does not make: no item.
+      ParticleSourceType* const sourceType = TheParticleSourceTypeBank().FindOrNew({entry.type, 0});
+      if (sourceType != nullptr && !sourceType->particleZrn.IsEmpty()) continue;
       EffectParticlesItem& item = particles_.emplace_back();
-      item.source.type = entry.type;
-      item.source.attachPosition = EffectPointPosition(model, entry.position.CStr(), offset);
+      item.source.Load(entry.type.CStr(), variables);
+      item.source.AttachObject(object, p);
       item.timeToLive = e * entry.lifeTime;
     } else if (std::strcmp(simulation, "sound") == 0) {
       EffectSoundItem& item = sounds_.emplace_back();
@@ -249,8 +255,8 @@ void DestructionEffects::Simulate(float deltaT, int32_t listIndex) {
     }
   }
   for (EffectParticlesItem& item : particles_) {
-    // Emitting needs a camera nearby: the item only runs out its time.
     item.timeToLive = underwater && !item.doUnderWater ? 0.0f : item.timeToLive - deltaT;
+    if (item.timeToLive > 0.0f) item.source.Simulate(this, deltaT);
   }
   Entity* const carrier = object->IsKindOf(NetworkObjectKind::Entity) ? static_cast<Entity*>(object) : nullptr;
   for (EffectSoundItem& item : sounds_) {

@@ -14,6 +14,7 @@
 #include "core/time.h"
 #include "effects/effect_item_archive.h"
 #include "effects/effects_source_type.h"
+#include "effects/particles/particle_source_type.h"
 #include "entities/effect_variables.h"
 #include "entities/entity.h"
 #include "entities/lights/light_colors.h"
@@ -58,6 +59,7 @@ Vector3 EffectPointPosition(LODShape* model, const char* pointName, const Vector
 
 LSError EffectParticlesItem::Serialize(ParamArchive& archive) {
   if (const LSError error = archive.SerializeBool("doUnderWater", doUnderWater, 1); error != LSOK) return error;
+  if (const LSError error = source.Serialize(archive); error != LSOK) return error;
   return archive.SerializeFloat("effectTTL", timeToLive, 1);
 }
 
@@ -106,8 +108,14 @@ void EffectsSource::Init(const RString& name, Object* object, EffectVariables& v
     const EffectsSourceEntry& entry = type->Particles()[i];
     EffectParticlesItem& item = particles_[i];
     effects_source::SetEntryVariables(variables, entry, a, b, c, d, e);
-    item.source.type = entry.type;
-    item.source.attachPosition = effects_source::EntryModelPosition(entry, *object);
+    const Vector3 p = effects_source::EntryModelPosition(entry, *object);
+    // A newer engine's particle effect ("particleZrn") runs as an entity of
+    // its own, which this server does not make: the item stays empty.
+    ParticleSourceType* const sourceType =
+        TheParticleSourceTypeBank().FindOrNew({entry.type, variables.Kind()});
+    if (sourceType != nullptr && !sourceType->particleZrn.IsEmpty()) continue;
+    item.source.Load(entry.type.CStr(), variables);
+    item.source.AttachObject(object, p);
     item.timeToLive = e * entry.lifeTime;
   }
 
@@ -142,8 +150,9 @@ bool EffectsSource::Simulate(float deltaT, int32_t level) {
   }
   for (EffectParticlesItem& item : particles_) {
     item.timeToLive -= deltaT;
-    // Emitting needs a camera nearby: the item only runs out its time.
-    if (item.timeToLive > 0.0f) done = false;
+    if (!(item.timeToLive > 0.0f)) continue;
+    item.source.Simulate(object, deltaT);
+    done = false;
   }
   Entity* const carrier = sounds_.empty() ? nullptr : dynamic_cast<Entity*>(object);
   for (EffectSoundItem& item : sounds_) {

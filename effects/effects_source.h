@@ -14,6 +14,7 @@
 #include "core/math/vector3.h"
 #include "core/ref_count.h"
 #include "core/strings/rstring.h"
+#include "effects/particles/particle_source_base.h"
 #include "entities/ai_noise.h"
 #include "entities/dyn_sound_source.h"
 #include "entities/lights/light_point_visible.h"
@@ -37,20 +38,12 @@ struct EffectLightItem {
   float timeToLive = 0.0f;
 };
 
-// What a particle item emits from: its class and where on the object. No
-// particle is emitted on this server (nothing is near a camera), so the
-// record only names the source.
-struct EffectParticleEmitter {
-  RString type;
-  Vector3 attachPosition;
-};
-
 struct EffectParticlesItem {
   bool doUnderWater = false;
-  EffectParticleEmitter source;
+  CParticleSourceBase source;
   float timeToLive = 0.0f;
 
-  // "doUnderWater", "effectTTL".
+  // "doUnderWater", the source record's entries, "effectTTL".
   LSError Serialize(ParamArchive& archive);
 };
 

@@ -1,5 +1,6 @@
 #include "effects/entity_effects.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "config/global_config.h"
@@ -40,6 +41,24 @@ RString MemberText(const ParamEntry& entry, const char* key) {
   return found ? found->GetValueString() : RString();
 }
 
+bool CompileLightVector(VectorExpression& code, const ParamEntry* entry, int32_t kind) {
+  if (entry != nullptr && CompileVectorExpression(code, *entry, kind)) return true;
+  for (SimpleExpressionCode& each : code) each.SetConstant(0.0f);
+  return false;
+}
+
+bool CompileLightColor(ColorExpression& code, const ParamEntry* entry, int32_t kind) {
+  if (entry != nullptr && CompileColorExpression(code, *entry, kind)) return true;
+  for (SimpleExpressionCode& each : code) each.SetConstant(1.0f);
+  return false;
+}
+
+bool CompileLightScalar(SimpleExpressionCode& code, const ParamEntry* entry, int32_t kind) {
+  if (entry != nullptr && !entry->IsArray() && CompileScalarExpression(code, *entry, kind)) return true;
+  code.SetConstant(1.0f);
+  return false;
+}
+
 // The list as the entity layer steps it: loaded at the first step, when
 // the owner is known.
 class EntityEffectsOnOwner final : public EntityEffectsLink {
@@ -76,16 +95,16 @@ void EffectLightSource::Load(const RString& type, int32_t kind) {
     lightClass = lights->GetEntry(type.CStr());
   }
   const ParamEntry* const found = lightClass && lightClass->IsClass() && !lightClass->IsError() ? &*lightClass : nullptr;
-  if (!CompileVectorExpression(position_, entity_effects::MemberOf(found, "position").Get(), kind)) {
+  if (!entity_effects::CompileLightVector(position_, entity_effects::MemberOf(found, "position").Get(), kind)) {
     entity_effects::ReportCompileError(found, type, "position");
   }
-  if (!CompileColorExpression(diffuse_, entity_effects::MemberOf(found, "diffuse").Get(), kind)) {
+  if (!entity_effects::CompileLightColor(diffuse_, entity_effects::MemberOf(found, "diffuse").Get(), kind)) {
     entity_effects::ReportCompileError(found, type, "diffuse");
   }
-  if (!CompileColorExpression(ambient_, entity_effects::MemberOf(found, "ambient").Get(), kind)) {
+  if (!entity_effects::CompileLightColor(ambient_, entity_effects::MemberOf(found, "ambient").Get(), kind)) {
     entity_effects::ReportCompileError(found, type, "ambient");
   }
-  if (!CompileEffectValue(brightness_, entity_effects::MemberOf(found, "brightness").Get(), kind, 1.0f)) {
+  if (!entity_effects::CompileLightScalar(brightness_, entity_effects::MemberOf(found, "brightness").Get(), kind)) {
     entity_effects::ReportCompileError(found, type, "brightness");
   }
 }
@@ -106,7 +125,7 @@ void EffectLightSource::Update(Entity& owner, float, int32_t, const float* value
     LstF("Error during evaluation of expression _ambient");
   }
   float brightness = 0.0f;
-  if (!EvaluateEffectValue(brightness_, brightness, values, valueCount)) {
+  if (!EvaluateSimpleExpression(brightness_, brightness, values, valueCount)) {
     LstF("Error during evaluation of expression _brightness");
   }
   light_->Frame().SetPosition(owner.GetRenderVisualState().Transform().TransformPoint(position));
@@ -116,16 +135,12 @@ void EffectLightSource::Update(Entity& owner, float, int32_t, const float* value
   light_->SetFlags(enabled ? light_->Flags() | kLightOn : light_->Flags() & ~kLightOn);
 }
 
-void EffectParticleSource::Load(const RString& type, int32_t kind) {
-  type_ = type;
-  kind_ = kind;
-}
-
 void EntityEffects::Load(const ParamEntry& effects, Entity* owner, int32_t kind) {
   if (owner == nullptr) return;
   owner_ = ObjectLink(owner);
   ownerEntity_ = owner;
-  kind_ = kind;
+  kind_ = kind >= 0 && kind < kEffectVariableKinds ? kind : 0;
+  stepValues_ = EffectVariables(kind_, 0.0f);
   const int count = effects.GetEntryCount();
   size_t entries = 0;
   for (int i = 0; i < count; ++i) {
@@ -142,7 +157,9 @@ void EntityEffects::Load(const ParamEntry& effects, Entity* owner, int32_t kind)
     if (std::strcmp(simulation.CStr(), "light") == 0) {
       lights_.emplace_back().Load(type, kind);
     } else if (std::strcmp(simulation.CStr(), "particles") == 0) {
-      particles_.emplace_back().Load(type, kind);
+      EffectParticleSource& particles = particles_.emplace_back();
+      particles.Load(type.CStr(), kind_);
+      particles.source.AttachObject(owner, Vector3());
     } else if (std::strcmp(simulation.CStr(), "sound") == 0) {
       sounds_.push_back(CurrentDynSoundObjects().Make(type));
     }
@@ -157,7 +174,11 @@ void EntityEffects::Simulate(float deltaT, int32_t level, const float* values, i
   Entity& owner = *ownerEntity_;
   for (EffectLightSource& light : lights_) light.Update(owner, deltaT, level, values, valueCount, enabled);
   if (!enabled) return;
-  for (EffectParticleSource& particles : particles_) particles.Update(owner, deltaT, level, values, valueCount);
+  if (!particles_.empty()) {
+    const int32_t count = std::min<int32_t>(valueCount, stepValues_.Values().Size());
+    for (int32_t i = 0; i < count; ++i) stepValues_.Set(i, values[i]);
+    for (EffectParticleSource& particles : particles_) particles.Update(&owner, deltaT, stepValues_);
+  }
   for (const std::unique_ptr<DynSoundObject>& sound : sounds_) {
     if (sound != nullptr) sound->Simulate(owner, deltaT, level);
   }

@@ -12,7 +12,9 @@
 
 #include "core/ref_count.h"
 #include "core/strings/rstring.h"
-#include "effects/effect_expressions.h"
+#include "effects/particles/effect_particle_source.h"
+#include "effects/particles/particle_source_type.h"
+#include "entities/effect_variables.h"
 #include "entities/dyn_sound_source.h"
 #include "entities/entity_effects_link.h"
 #include "entities/lights/light_point.h"
@@ -35,23 +37,10 @@ class EffectLightSource {
 
  private:
   Ref<LightPoint> light_;
-  EffectVectorCode position_;
-  EffectColorCode diffuse_;
-  EffectColorCode ambient_;
+  VectorExpression position_;
+  ColorExpression diffuse_;
+  ColorExpression ambient_;
   SimpleExpressionCode brightness_;
-};
-
-// A particle source of the list. Particles are not emitted on this server
-// (nothing is near a camera); the record names its "CfgCloudlets" class.
-class EffectParticleSource {
- public:
-  void Load(const RString& type, int32_t kind);
-  void Update(Entity& owner, float deltaT, int32_t level, const float* values, int32_t valueCount) {}
-  const RString& Type() const { return type_; }
-
- private:
-  RString type_;
-  int32_t kind_ = 0;
 };
 
 class EntityEffects {
@@ -74,6 +63,8 @@ class EntityEffects {
   // still has it.
   Entity* ownerEntity_ = nullptr;
   int32_t kind_ = 0;
+  // The owner's values of each step, in the set's order.
+  EffectVariables stepValues_{0, 0.0f};
   std::vector<EffectLightSource> lights_;
   std::vector<EffectParticleSource> particles_;
   std::vector<std::unique_ptr<DynSoundObject>> sounds_;

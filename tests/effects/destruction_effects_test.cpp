@@ -41,6 +41,7 @@ class CfgVehicles {
   class EmptyTank : FuelTank { secondaryExplosion = 0; };
 };
 class CfgLights { class ExploLight { color[] = {1, 0.5, 0}; ambient[] = {0.1, 0, 0}; radius = "intensity * 10"; }; };
+class CfgCloudlets { class ExploSmoke { particleType = "Billboard"; interval = 0.1; lifeTime = 2; }; };
 class CfgDestructPos { class DelayedHide { timeBeforeHiding = "lifeTime * 2"; hideDuration = 5; }; };
 class CfgDamageAround { class Around { radiusRatio = 1.5; indirectHit[] = {1, 2}; }; };
 )";

@@ -20,6 +20,7 @@ using effects_test::EffectsTest;
 using effects_test::kEffectBoxClass;
 
 const std::string kEffectClasses = std::string(kEffectBoxClass) + R"(
+class CfgCloudlets { class SmokeCloud { particleType = "Billboard"; interval = 0.5; lifeTime = 1; }; };
 class CfgLights { class FireLight { color[] = {"intensity", 0.5, 0.25}; ambient[] = {0.1, 0.1, 0.1, 1}; radius = "lifeTime * 2"; }; };
 class FxMixed {
   class Light1 { simulation = "light"; type = "FireLight"; intensity = 2; interval = 1; lifeTime = 3; position[] = {1, 2, 3}; };
@@ -144,8 +145,7 @@ TEST_F(EffectsTest, LightsSitAtTheirOffsetPointOrCentreOfMassLiftedATenth) {
     EXPECT_FLOAT_EQ(source.LightItems()[i].position.y, expected[i].y) << i;
     EXPECT_FLOAT_EQ(source.LightItems()[i].position.z, expected[i].z) << i;
   }
-  // The particle source sits on the point itself, without the lift.
-  EXPECT_FLOAT_EQ(source.ParticleItems()[0].source.attachPosition.y, flame.y);
+  EXPECT_STREQ(source.ParticleItems()[0].source.name.CStr(), "SmokeCloud");
   EXPECT_EQ(scene_.added, 4);
   EXPECT_EQ(scene_.addedSecondary, 4);
 }

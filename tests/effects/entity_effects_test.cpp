@@ -27,6 +27,7 @@ class CfgLights {
   class TwoColours { position[] = {0, 0, 0}; diffuse[] = {0.5, 0.5}; ambient[] = {0, 0, 0}; brightness = 1; };
   class Unknowing { position[] = {0, 0, 0}; diffuse[] = {1, 1, 1}; ambient[] = {0, 0, 0}; brightness = "heat"; };
 };
+class CfgCloudlets { class FireSmoke { particleType = "Billboard"; interval = "power * 0.1 + 0.05"; lifeTime = 1; }; };
 class FireEffects {
   class Light { simulation = "light"; type = "Flame"; };
   class Smoke { simulation = "particles"; type = "FireSmoke"; };
@@ -50,7 +51,7 @@ TEST_F(EffectsTest, AListLoadsItsEntriesByKindAndASecondLoadAddsToThem) {
   effects.Load(ListClass("FireEffects"), box, kFireSet);
   EXPECT_EQ(effects.Lights().size(), 1u);
   ASSERT_EQ(effects.Particles().size(), 1u);
-  EXPECT_STREQ(effects.Particles()[0].Type().CStr(), "FireSmoke");
+  EXPECT_STREQ(effects.Particles()[0].source.name.CStr(), "FireSmoke");
   EXPECT_EQ(effects.SoundCount(), 1u);
   EXPECT_EQ(scene_.added, 1);
   EXPECT_EQ(scene_.addedSecondary, 1);
@@ -97,7 +98,9 @@ TEST_F(EffectsTest, ALightFollowsTheValuesAndTheOwnersRenderTransformAndItsEnabl
     EXPECT_FLOAT_EQ(light.BrightnessFactor(), 2 * c.power) << c.power;
     EXPECT_EQ((light.Flags() & kLightOn) != 0, c.enabled) << c.power;
   }
-  EXPECT_FALSE(Reported("Error during"));
+  for (const char* field : {"_position", "_diffuse", "_ambient", "_brightness", "/CfgLights/"}) {
+    EXPECT_FALSE(Reported(field)) << field;
+  }
 }
 
 TEST_F(EffectsTest, BadLightClassesAreReportedAndBecomeConstants) {

@@ -39,6 +39,8 @@ class Explosion final : public Entity {
   void Simulate(float deltaT, int32_t level) override;
   // The entity, then its effects as "effects".
   LSError Serialize(ParamArchive& archive) override;
+  // Always stepped: its effects run out wherever it is.
+  bool IsInActiveArea(int32_t listIndex) override { return true; }
   size_t MemorySize() const override { return sizeof(Explosion); }
 
   const EffectsSource& Effects() const { return effects_; }

@@ -97,6 +97,7 @@ TEST_F(ExplosionEntitiesTest, AnIntensityGivesTheFiveFactors) {
 TEST_F(ExplosionEntitiesTest, AnExplosionRunsItsEffectsThenGoesAndAtLevelThreeGoesAtOnce) {
   const Ref<Explosion> blast(new Explosion(ExplosionType(), "BlastEffects", 1.0f));
   EXPECT_FLOAT_EQ(blast->SimulationPrecision(), 0.2f);
+  EXPECT_TRUE(blast->IsInActiveArea(0));
   ASSERT_EQ(blast->Effects().LightItems().size(), 1u);
   blast->Simulate(0.2f, 0);
   EXPECT_FALSE(blast->IsMarkedDeleted());

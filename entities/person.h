@@ -214,7 +214,8 @@ class Person : public EntityAIFull, public ICharacterRecord, public IWeaponsHold
   bool CanRemoveItemFromHands(EntityAI* entity);
   bool CanRemoveEntityInHands() { return CanRemoveItemFromHands(_itemInHands.Get()); }
   // A held item of another kind leaves first, when it may; false when not.
-  bool AddEntityInHands(EntityAI* entity);
+  // A character takes the item through its own rules first.
+  virtual bool AddEntityInHands(EntityAI* entity);
   void SetEntityInHands(EntityAI* entity);
   void RemoveEntityInHands(EntityAI* entity);
   // The item on its way stays only while its place is valid and in the person.

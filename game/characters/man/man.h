@@ -196,7 +196,7 @@ class Man : public Person {
   // none.
   virtual bool IsWorldPlayer() const { return false; }
   // The lean kept clear of obstacles; the movement layer answers.
-  virtual void LimitLeanByCollision() {}
+  virtual void LimitLeanByCollision();
   // Look input: the wanted look (and, from it, the head) turns by the
   // deltas within the look, vehicle and head limits.
   virtual void TurnLook(float deltaYaw, float deltaPitch, const void* limits, bool turnYaw, bool turnPitch);
@@ -210,10 +210,10 @@ class Man : public Person {
   void ClampToViewEllipse(float& pitch, float& yaw, bool head, bool aiTurnRange = true) const;
   // The six ellipse values of the look limits; null while the type's view
   // limits are not present.
-  virtual const float* LookEllipse() const { return nullptr; }
+  virtual const float* LookEllipse() const;
   // The vehicle position's view limits applied for the current camera;
   // false (nothing done) while the vehicle layer does not answer.
-  virtual bool ClampToVehicleView(const void* limits, float& pitch, float& yaw) const { return false; }
+  virtual bool ClampToVehicleView(const void* limits, float& pitch, float& yaw) const;
   // Whether the unit controls its vehicle; the crew layer answers.
   virtual bool HasVehicleControl() const { return false; }
   // The person the local player controls; a dedicated server has none.
@@ -250,7 +250,7 @@ class Man : public Person {
   void UpdateAimPoints(const Matrix4& transform);
   // The slope under the character (slopeGradientForward, slopeGradientSide,
   // slideHold, groundSurfaceFlag); the ground-contact layer answers.
-  virtual void RefreshGroundSlope() {}
+  virtual void RefreshGroundSlope();
 
   // --- move queries (man_move_queries.cpp) ---
   // The dominant move of a layer: the current move at a blend factor of
@@ -483,16 +483,16 @@ class Man : public Person {
   float GetNoiseLevel() const;
   // The type's noise scale and the entity's minimum noise; neutral until
   // the perception layer gives them.
-  virtual float NoiseScale() const { return 1.0f; }
-  virtual float MinimumNoise() const { return 0.0f; }
+  virtual float NoiseScale() const;
+  virtual float MinimumNoise() const;
   void UpdateVisionMode();
   // Whether the world's camera looks through optics, steadily (not in the
   // middle of a change); a dedicated server has no camera.
   virtual bool CameraInSteadyOptics() const { return false; }
   // The head's lip sync; the head layer answers.
   void OnVoiceStarted(const char* sound, float duration);
-  virtual bool AttachLipSync(const char* sound, float duration) { return false; }
-  virtual bool IsLipSyncReady(const char* sound) const { return false; }
+  virtual bool AttachLipSync(const char* sound, float duration);
+  virtual bool IsLipSyncReady(const char* sound) const;
   // A received transform through the controller: on the server only when
   // it is believable, else kept out and counted.
   bool SyncControllerState(EntityVisualState& state);
@@ -539,13 +539,13 @@ class Man : public Person {
   };
   // The vehicle's controls for this crew member; false while the crew
   // layer does not answer.
-  virtual bool GetPilotIKTargets(PilotIKTargets& targets) const { return false; }
+  virtual bool GetPilotIKTargets(PilotIKTargets& targets) const;
   void HandIKWeapon(const ManVisualState& state, AutoArray<Matrix4>& matrices, const LODShape& model,
                     int32_t level) const;
   void HandIKPilot(const ManVisualState& state, AutoArray<Matrix4>& matrices, const LODShape& model, int32_t level,
                    const PilotIKTargets& targets) const;
   // The face's grimaces from the head transform; the head layer answers.
-  virtual void PrepareGrimaces(const Matrix4& head, const ManVisualState& state) const {}
+  virtual void PrepareGrimaces(const Matrix4& head, const ManVisualState& state) const;
   bool SetAnimVariable(const char* name, const AnimVariableValue& value) override;
   // Each bone of the mask takes the adjustment by its weight.
   static void ApplyMaskTransform(AutoArray<Matrix4>& matrices, const SkeletalLevelBones* bones,
@@ -633,6 +633,15 @@ class Man : public Person {
   virtual bool HasAction(const RString& name) const;
   bool IsActionInProgress(int32_t function, bool includeBlendingOut) const;
   virtual bool IsHandsBusy() const;
+  // --- the hands (animation/man_hands.cpp) ---
+  // A live character whose unit is neither dead nor unconscious, nor busy,
+  // takes the item through the hands' inventory place (an empty item is
+  // taken at once); otherwise the person's own rule holds.
+  bool AddEntityInHands(EntityAI* entity) override;
+  // Runs before every take into the hands; the hand-item layer answers.
+  virtual void OnEntityToHands(EntityAI* entity);
+  // Whether the AI unit is busy with an order; the AI layer answers.
+  virtual bool IsUnitBusy() const { return false; }
   bool IsGestureActionRunning() const;
   virtual bool ThrowObject(EntityAI* item);
   bool StartThrow(EntityAI* item);
@@ -970,6 +979,9 @@ class Man : public Person {
   static constexpr int32_t kNoControllerTime = INT32_MIN;
   int32_t ctrlAcceptedTime = kNoControllerTime;
   float speechLevel = 0.0f;
+  // Set while the character's own take into the hands runs, so the
+  // inventory place it goes through ends in the person's rule.
+  bool handsTakeUnderWay = false;
 
  protected:
   // Only the character classes make one.

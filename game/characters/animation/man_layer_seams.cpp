@@ -1,0 +1,66 @@
+// The character's hooks into layers that are not built yet: each answers
+// the neutral result and says so once in the report log.
+
+#include "game/characters/animation/missing_layer_notice.h"
+#include "game/characters/man/man.h"
+
+namespace man_layer_seams {
+namespace {
+
+MissingLayerNotice gLeanCollisionNotice("Man::LimitLeanByCollision");
+MissingLayerNotice gLookEllipseNotice("Man::LookEllipse");
+MissingLayerNotice gVehicleViewNotice("Man::ClampToVehicleView");
+MissingLayerNotice gGroundSlopeNotice("Man::RefreshGroundSlope");
+MissingLayerNotice gPilotTargetsNotice("Man::GetPilotIKTargets");
+MissingLayerNotice gGrimacesNotice("Man::PrepareGrimaces");
+MissingLayerNotice gNoiseScaleNotice("Man::NoiseScale");
+MissingLayerNotice gMinimumNoiseNotice("Man::MinimumNoise");
+MissingLayerNotice gAttachLipSyncNotice("Man::AttachLipSync");
+MissingLayerNotice gLipSyncReadyNotice("Man::IsLipSyncReady");
+MissingLayerNotice gHandsHookNotice("Man::OnEntityToHands");
+
+}  // namespace
+}  // namespace man_layer_seams
+
+void Man::LimitLeanByCollision() { man_layer_seams::gLeanCollisionNotice.Report(); }
+
+const float* Man::LookEllipse() const {
+  man_layer_seams::gLookEllipseNotice.Report();
+  return nullptr;
+}
+
+bool Man::ClampToVehicleView(const void*, float&, float&) const {
+  man_layer_seams::gVehicleViewNotice.Report();
+  return false;
+}
+
+void Man::RefreshGroundSlope() { man_layer_seams::gGroundSlopeNotice.Report(); }
+
+bool Man::GetPilotIKTargets(PilotIKTargets&) const {
+  man_layer_seams::gPilotTargetsNotice.Report();
+  return false;
+}
+
+void Man::PrepareGrimaces(const Matrix4&, const ManVisualState&) const { man_layer_seams::gGrimacesNotice.Report(); }
+
+float Man::NoiseScale() const {
+  man_layer_seams::gNoiseScaleNotice.Report();
+  return 1.0f;
+}
+
+float Man::MinimumNoise() const {
+  man_layer_seams::gMinimumNoiseNotice.Report();
+  return 0.0f;
+}
+
+bool Man::AttachLipSync(const char*, float) {
+  man_layer_seams::gAttachLipSyncNotice.Report();
+  return false;
+}
+
+bool Man::IsLipSyncReady(const char*) const {
+  man_layer_seams::gLipSyncReadyNotice.Report();
+  return false;
+}
+
+void Man::OnEntityToHands(EntityAI*) { man_layer_seams::gHandsHookNotice.Report(); }

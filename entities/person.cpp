@@ -581,7 +581,8 @@ bool Person::ForEachTurret(ITurretFunc& func) {
 }
 
 bool Person::ForEachTurretEx(ITurretFuncEx& func) {
-  const TurretContextEx own{nullptr, nullptr, this, &_weaponsState, nullptr, CurrentState().Orientation()};
+  const TurretContextEx own{nullptr, nullptr, this, &_weaponsState, nullptr,
+                            SlotOrientation::ReadFrom(CurrentState().Orientation())};
   return func(*this, own);
 }
 

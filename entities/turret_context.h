@@ -22,13 +22,41 @@ struct TurretContext {
   WeaponsState* weapons = nullptr;
 };
 
+// The frame a crew position is turned by: a value, or the frame an entity
+// holds, read only when asked. A person's own position refers to its body's
+// frame, because the per-frame weapon step walks that position for every
+// armed person and seldom looks at the frame; copying it there touched the
+// body's state for nothing. A referring frame lives as long as the walk that
+// made it, like the rest of the context.
+class SlotOrientation {
+ public:
+  SlotOrientation() = default;
+  SlotOrientation(const Matrix3& value) : value_(value) {}  // NOLINT(google-explicit-constructor): a plain frame
+  static SlotOrientation ReadFrom(const Matrix3& held) {
+    SlotOrientation referring;
+    referring.held_ = &held;
+    return referring;
+  }
+  SlotOrientation& operator=(const Matrix3& value) {
+    value_ = value;
+    held_ = nullptr;
+    return *this;
+  }
+  const Matrix3& Get() const { return held_ != nullptr ? *held_ : value_; }
+  operator const Matrix3&() const { return Get(); }  // NOLINT(google-explicit-constructor): read as a frame
+
+ private:
+  Matrix3 value_{};
+  const Matrix3* held_ = nullptr;
+};
+
 struct TurretContextEx {
   Turret* turret = nullptr;
   const TurretType* turretType = nullptr;
   Person* gunner = nullptr;
   WeaponsState* weapons = nullptr;
   TurretVisualState* turretState = nullptr;
-  Matrix3 orientation{};
+  SlotOrientation orientation{};
 };
 
 // Each answers true to stop the walk.

@@ -230,6 +230,42 @@ TEST_F(PersonWeaponsTest, TheHolderWalksTheCarriedWeaponsAndMagazinesAndStopsWhe
   EXPECT_FALSE(State().RemoveItem(*magazine_));
 }
 
+TEST_F(PersonWeaponsTest, ThePersonsOwnWeaponPositionIsTurnedByItsBodysCurrentFrame) {
+  class Frames final : public ITurretFuncEx {
+   public:
+    bool operator()(EntityAIFull&, const TurretContextEx& context) override {
+      gunner = context.gunner;
+      weapons = context.weapons;
+      frames.push_back(context.orientation);
+      // A frame set on the context afterwards is its own, whatever it read before.
+      TurretContextEx aimed = context;
+      Matrix3 level;
+      level.SetRotationY(0.25f);
+      aimed.orientation = level;
+      reassigned = aimed.orientation.Get() == level;
+      return false;
+    }
+    Person* gunner = nullptr;
+    WeaponsState* weapons = nullptr;
+    std::vector<Matrix3> frames;
+    bool reassigned = false;
+  } frames;
+  Matrix3 first;
+  first.SetRotationY(1.0f);
+  person_->CurrentState().SetOrientation(first);
+  EXPECT_FALSE(person_->ForEachTurretEx(frames));
+  Matrix3 second;
+  second.SetRotationY(-2.0f);
+  person_->CurrentState().SetOrientation(second);
+  EXPECT_FALSE(person_->ForEachTurretEx(frames));
+  EXPECT_EQ(frames.gunner, person_.Get());
+  EXPECT_EQ(frames.weapons, &State());
+  ASSERT_EQ(frames.frames.size(), 2u);
+  EXPECT_EQ(frames.frames[0], first);
+  EXPECT_EQ(frames.frames[1], second);
+  EXPECT_TRUE(frames.reassigned);
+}
+
 TEST_F(PersonWeaponsTest, RemovingAllWeaponsDestroysTheAcceptedCarriedWeaponsAndClearsTheState) {
   std::vector<const EntityAI*> destroyed;
   const Ref<DestroyedItem> rifle(new DestroyedItem(type_.Get(), destroyed));

@@ -214,7 +214,9 @@ float Man::ValidatePotentialState(const ManVisualState& candidate, bool setFlags
     firstGroup = false;
     for (int32_t i = begin; i < end; ++i) {
       groups.Add(ManContact{head.object, component, contacts[i].under});
-      if (pushOut != nullptr) planes.Add(PushOutPlane{contacts[i].normal, contacts[i].under});
+      // A contact's normal points out of the character into the object:
+      // the character is pushed the other way.
+      if (pushOut != nullptr) planes.Add(PushOutPlane{-contacts[i].normal, contacts[i].under});
     }
   }
   if (vegetation) vegetationContactTime = CurrentEntityWorld().GetGameTime();

@@ -13,7 +13,8 @@ namespace man_potential_check_test {
 namespace {
 
 // A crate filling x in [-1, 1]: a body whose origin stands inside touches
-// it with a push toward +x as deep as it is from that face. A second,
+// it with a push toward +x as deep as it is from that face (the contact's
+// normal, as the landscape gives it, points from the body into the crate). A second,
 // movable object can stand beyond the crate's face to block the way out.
 class CrateLandscape final : public vorn::test::InertObjectLandscape {
  public:
@@ -24,8 +25,8 @@ class CrateLandscape final : public vorn::test::InertObjectLandscape {
                        bool) const override {
     ++queries;
     const float x = state.Position().x;
-    if (x > -1.0f && x < 1.0f) AddContact(result, crate.Get(), 1.0f - x, Vector3(1, 0, 0));
-    if (wall && x >= 1.0f && x < 5.0f) AddContact(result, wall.Get(), 5.0f, Vector3(-1, 0, 0));
+    if (x > -1.0f && x < 1.0f) AddContact(result, crate.Get(), 1.0f - x, Vector3(-1, 0, 0));
+    if (wall && x >= 1.0f && x < 5.0f) AddContact(result, wall.Get(), 5.0f, Vector3(1, 0, 0));
   }
 
   Ref<Object> crate{new Object(nullptr, CreationRecord{-1, -5}, true)};

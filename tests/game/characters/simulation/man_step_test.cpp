@@ -80,7 +80,7 @@ class StepLandscape final : public vorn::test::InertObjectLandscape {
   bool deck = false;
   float crateFrom = 1000.0f;
   float crateTo = 1001.0f;
-  Vector3 crateNormal{1, 0, 0};
+  Vector3 crateNormal{-1, 0, 0};  // out of the body, into the crate
   // Further contacts wherever the state stands.
   std::function<void(CollisionBuffer&, const Vector3&)> extra;
   Ref<Object> crate{new Object(nullptr, CreationRecord{-1, -7}, true)};
@@ -309,8 +309,9 @@ TEST_F(ManStepTest, AStepMakesTheNoiseOfTheBodysPostureAtTheCharactersLoudness) 
 TEST_F(ManStepTest, OnTheGroundThePushOutStaysInTheGroundsPlane) {
   landscape_.crateFrom = -1.0f;
   landscape_.crateTo = 1.0f;
-  // A face leaning back: its normal 0.6 along the ground, 0.8 up.
-  landscape_.crateNormal = Vector3(0.6f, 0.8f, 0.0f);
+  // A face leaning back: its push 0.6 along the ground, 0.8 up (the
+  // contact's normal points the other way, into the crate).
+  landscape_.crateNormal = Vector3(-0.6f, -0.8f, 0.0f);
   Ref<WalkingMan> man = MakeMan(Vector3(0.7f, 0, 0));
   Vector3 push;
   EXPECT_NEAR(man->ValidatePotentialState(man->ManState(), false, &push, false), 0.3f, 1e-5f);
@@ -344,7 +345,7 @@ void AddContactTo(CollisionBuffer& result, Object* object, float depth) {
   contact.object = object;
   contact.component = 0;
   contact.under = depth;
-  contact.normal = Vector3(1, 0, 0);
+  contact.normal = Vector3(-1, 0, 0);
 }
 
 TEST_F(ManStepTest, ABodyStuckInAFallForFiveSecondsStopsCollidingUnlessAPlayerHasIt) {
@@ -399,7 +400,7 @@ TEST_F(ManStepTest, ABodyHeldUpByAnObjectInAFallGathersNoFallingSpeed) {
     contact.object = platform.Get();
     contact.component = 0;
     contact.under = 5.0f - at.y;
-    contact.normal = Vector3(0, 1, 0);
+    contact.normal = Vector3(0, -1, 0);
   };
   Ref<WalkingMan> man = MakeMan(Vector3(0, 5.0f, 0));
   man->SetLandContact(false);
@@ -459,7 +460,7 @@ TEST_F(ManStepTest, WhatTheCharacterCanStepOntoDoesNotCount) {
       contact.object = ledge.Get();
       contact.component = 0;
       contact.under = 0.2f;
-      contact.normal = Vector3(1, 0, 0);
+      contact.normal = Vector3(-1, 0, 0);
       contact.position = Vector3(at.x, 0.1f, at.z);
     };
     Ref<WalkingMan> man = MakeMan();

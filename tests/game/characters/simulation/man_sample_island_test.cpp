@@ -8,11 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 #include <vector>
 
-#include "game/characters/simulation/man_fall_rules.h"
 #include "landscape/landscape.h"
 #include "landscape/object_list.h"
 #include "models/lod_shape.h"
@@ -281,16 +279,33 @@ TEST_F(ManSampleIslandTest, ABodySqueezedBetweenTwoCratesKeepsTheBetterOfTheTwoS
   landscape_->AddObject(*second, nullptr, nullptr, false);
   Ref<IslandMan> man = MakeMan(OnGround(centre.x + 0.5f, centre.z));
   const float before = man->ValidatePotentialState(man->ManState(), true, nullptr, false);
-  ASSERT_GT(before, 0.0f);
-  for (const float speed : {0.0f, 2.0f, 12.0f}) {
+  ASSERT_NEAR(before, 0.1f, 1e-3f);
+  // The way out is south, 0.435 m. A step of 0.01 s against a 12 m/s run
+  // north lets the push 0.25 m of it, still inside both crates and deeper
+  // than before: the state given is kept. A 0.1 s step frees it.
+  ManVisualState shortPush(man->ManState());
+  shortPush.SetPosition(shortPush.Position() + Vector3(0.0f, 0.0f, -0.25f));
+  ASSERT_GT(man->ValidatePotentialState(shortPush, true, nullptr, false), before);
+  struct Case {
+    const char* name;
+    float deltaT;
+    float speedZ;
+    bool kept;
+  };
+  const Case cases[] = {{"a short step against a run", 0.01f, 12.0f, true},
+                        {"a full step standing", 0.1f, 0.0f, false}};
+  for (const Case& c : cases) {
     ManVisualState candidate(man->ManState());
-    candidate.SetSpeed(Vector3(speed, 0, 0));
+    candidate.SetSpeed(Vector3(0, 0, c.speedZ));
     const Vector3 start = candidate.Position();
-    const float after = man->CheckAndRepairPotencialState(candidate, 0.0f, 0.1f, 0.0f, false);
-    EXPECT_LE(after, before) << speed << " m/s: never worse than the state it was given";
+    const float after = man->CheckAndRepairPotencialState(candidate, 0.0f, c.deltaT, 0.0f, false);
+    EXPECT_LE(after, before) << c.name << ": never worse than the state it was given";
     EXPECT_NEAR(after, man->ValidatePotentialState(candidate, true, nullptr, false), 1e-4f)
-        << speed << " m/s: the answer is the kept state's";
-    EXPECT_LE((candidate.Position() - start).Size(), 1.4f + 1e-4f) << speed;
+        << c.name << ": the answer is the kept state's";
+    EXPECT_EQ((candidate.Position() - start).SquaredSize() == 0.0f, c.kept) << c.name;
+    if (!c.kept) {
+      EXPECT_NEAR(after, 0.0f, 1e-4f) << c.name;
+    }
   }
   landscape_->RemoveObject(*second);
 }

@@ -197,6 +197,7 @@
 #include "static_objects/effect_things.h"
 #include "static_objects/flag_carrier.h"
 #include "static_objects/static_object_creation.h"
+#include "app/server/particle_links.h"
 #include "app/server/static_object_faces.h"
 #include "app/server/weapon_chamber_faces.h"
 #include "static_objects/static_transmitter.h"
@@ -479,6 +480,7 @@ class ServerWorldObjectClasses final : public ScriptWorldObjectClasses {
   ScriptFireplace* AsFireplace(Object& object) override { return FireplaceFaceOf(object); }
   ScriptDoors* AsDoors(Object& object) override { return DoorsFaceOf(object); }
   ScriptFlagCarrier* AsFlagCarrier(Object& object) override { return FlagCarrierFaceOf(object); }
+  ScriptParticleSource* AsParticleSource(Object& object) override { return ParticleSourceFaceOf(object); }
 
  private:
   LightPointScriptFace lightPoint_;
@@ -707,6 +709,8 @@ int main(int argc, char** argv) {
   InstallServerWorldScene();
   static ServerWorldObjectClasses worldObjectClasses;
   InstallScriptWorldObjectClasses(&worldObjectClasses);
+  // Script-dropped particles, their scripts and the particle source entities.
+  InstallServerParticleLinks();
   // "isOnRoad" and "roadsConnectedTo" answer from the landscape's road network.
   static LandscapeRoadNetwork roadNetwork;
   InstallScriptRoadNetwork(&roadNetwork);

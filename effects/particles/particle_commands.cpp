@@ -13,6 +13,8 @@
 #include "exprscript/eval_error.h"
 #include "exprscript/game_state.h"
 #include "exprscript/game_type.h"
+#include "landscape/landscape.h"
+#include "models/lod_shape.h"
 #include "objects/object.h"
 
 namespace {
@@ -181,8 +183,23 @@ bool ParticleScriptWorld::ScriptPositionToWorld(const GameArrayType& position, V
   for (const GameValue& item : position) {
     if (item.GetType() != GameScalar) return false;
   }
-  world = {position[0].GetScalar(), position.Size() == 3 ? position[2].GetScalar() : 0.0f, position[1].GetScalar()};
+  const float x = position[0].GetScalar();
+  const float z = position[1].GetScalar();
+  const float above = position.Size() == 3 ? position[2].GetScalar() : 0.0f;
+  const Landscape* const landscape = CurrentLandscape();
+  const float surface = landscape != nullptr ? landscape->SurfaceYAboveWater(x, z, nullptr, nullptr, nullptr) : 0.0f;
+  world = {x, surface + above, z};
   return true;
+}
+
+Vector3 ParticleScriptWorld::MemoryPoint(const Object& object, const char* name) const {
+  LODShape* const model = object.GetShape();
+  return model != nullptr ? model->MemoryPoint(name, nullptr) : Vector3{};
+}
+
+int32_t ParticleScriptWorld::SkeletonBoneIndex(const Object& object, const char* lowerName) const {
+  const LODShape* const model = object.GetShape();
+  return model != nullptr ? model->FindSkeletonBone(RString(lowerName)) : -1;
 }
 
 EntityType* ParticleScriptWorld::ParticleEntityType() const { return GVehicleTypeBank().New("#smoke"); }

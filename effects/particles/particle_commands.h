@@ -10,6 +10,7 @@
 #include "effects/particles/particle_source_base.h"
 #include "exprscript/game_value.h"
 
+class Entity;
 class EntityType;
 class GameState;
 class GameType;
@@ -18,8 +19,7 @@ class Object;
 // What the handlers need of the script values and the world above this
 // layer: object values, script positions, memory points, the particles'
 // entity type and the World's cloudlets. The stand-in knows no objects,
-// reads [x, y(, z)] as a world point at that height, has no memory points
-// and drops particles through the entity world's cloudlets list.
+// reads [x, y(, z)] as a world point that high above the landscape, and drops particles through the entity world's cloudlets list.
 class ParticleScriptWorld {
  public:
   virtual ~ParticleScriptWorld() = default;
@@ -34,8 +34,10 @@ class ParticleScriptWorld {
   // point; false when it cannot be read.
   virtual bool ScriptPositionToWorld(const GameArrayType& position, Vector3& world) const;
   // The model-space position of a memory point of the object's model.
-  virtual Vector3 MemoryPoint(const Object& object, const char* name) const { return {}; }
-  virtual int32_t SkeletonBoneIndex(const Object& object, const char* lowerName) const { return -1; }
+  // A memory point of the object's model (zero without one) and a bone's
+  // index in its skeleton (-1 without one).
+  virtual Vector3 MemoryPoint(const Object& object, const char* name) const;
+  virtual int32_t SkeletonBoneIndex(const Object& object, const char* lowerName) const;
   // The "#smoke" type of the World.
   virtual EntityType* ParticleEntityType() const;
   // Adds a made particle to the World's cloudlets.

@@ -7,7 +7,9 @@
 #include "core/math/matrix3.h"
 #include "core/random/random_generator.h"
 #include "effects/particles/particle_source_base.h"
+#include "landscape/landscape.h"
 #include "models/lod_shape.h"
+#include "models/shape_bank.h"
 
 namespace {
 
@@ -27,12 +29,19 @@ float SignedParticleDraw() { return 2.0f * RandomFloat() - 1.0f; }
 
 }  // namespace
 
-Ref<LODShape> ParticleEmissionScene::RequestShape(const RString&, bool) { return Ref<LODShape>(); }
+Ref<LODShape> ParticleEmissionScene::RequestShape(const RString& modelName, bool) {
+  Ref<LODShape> model;
+  if (modelName.IsEmpty()) return model;
+  // Without waiting: false while the file is still being fetched.
+  if (!GShapeBank().Preload(0, modelName.CStr(), 0, model)) return Ref<LODShape>();
+  return model;
+}
 
-float ParticleEmissionScene::SurfaceHeight(float, float, float& gradientX, float& gradientZ) const {
+float ParticleEmissionScene::SurfaceHeight(float x, float z, float& gradientX, float& gradientZ) const {
   gradientX = 0.0f;
   gradientZ = 0.0f;
-  return 0.0f;
+  const Landscape* const landscape = CurrentLandscape();
+  return landscape != nullptr ? landscape->SurfaceYAboveWater(x, z, &gradientX, &gradientZ, nullptr) : 0.0f;
 }
 
 ParticleEmissionScene& TheParticleEmissionScene() {

@@ -1,3 +1,4 @@
+#include "effects/particles/particle_commands.h"
 #include "exprscript/commands/handlers/chat_radio_commands.h"
 #include "exprscript/commands/handlers/config_commands.h"
 #include "exprscript/commands/handlers/event_handler_commands.h"
@@ -476,10 +477,10 @@ std::span<const BinaryOperatorInfo> GameBinaryRows() {
       Row(GameBool, "==", &ConfigEqual, GameConfig, GameConfig, "config", "config", kConfig),
       Row(GameBool, "!=", &ConfigNotEqual, GameConfig, GameConfig, "config", "config", kConfig),
       // Particle sources
-      StandIn<"setParticleParams", Neutral::kNothing>(GameNothing, GameObject, GameArray, "object", "array", kParticles),
-      StandIn<"setParticleRandom", Neutral::kNothing>(GameNothing, GameObject, GameArray, "object", "array", kParticles),
-      StandIn<"setParticleCircle", Neutral::kNothing>(GameNothing, GameObject, GameArray, "object", "array", kParticles),
-      StandIn<"setDropInterval", Neutral::kNothing>(GameNothing, GameObject, GameScalar, "object", "number", kParticles),
+      Row(GameNothing, "setParticleParams", &SetParticleParamsCommand, GameObject, GameArray, "object", "array", kParticles),
+      Row(GameNothing, "setParticleRandom", &SetParticleRandomCommand, GameObject, GameArray, "object", "array", kParticles),
+      Row(GameNothing, "setParticleCircle", &SetParticleCircleCommand, GameObject, GameArray, "object", "array", kParticles),
+      Row(GameNothing, "setDropInterval", &SetDropIntervalCommand, GameObject, GameScalar, "object", "number", kParticles),
       // Inert
       Row(GameNothing, "setPosASL2", &EmptyValue, GameObject, GameArray, "object", "array", kInert),
       Row(GameNothing, "addWeaponCargo", &EmptyValue, GameObject, GameArray, "object", "array", kInert),

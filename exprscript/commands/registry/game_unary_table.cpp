@@ -27,6 +27,7 @@
 #include "exprscript/commands/handlers/time_commands.h"
 #include "exprscript/commands/handlers/object_geometry.h"
 #include "exprscript/commands/handlers/near_queries.h"
+#include "effects/particles/particle_commands.h"
 #include "exprscript/commands/handlers/line_queries.h"
 #include "exprscript/commands/handlers/object_placement.h"
 #include "exprscript/commands/handlers/object_state.h"
@@ -480,7 +481,7 @@ std::span<const UnaryOperatorInfo> GameUnaryRows() {
       // Script runner
       Row(GameNothing, "goto", &GoToLabel, GameString, "string", unary::kScriptRunner),
       // Particle sources
-      StandIn<"drop", Neutral::kNothing>(GameNothing, GameArray, "array", unary::kParticleSources),
+      Row(GameNothing, "drop", &DropParticleCommand, GameArray, "array", unary::kParticleSources),
       // Cinema border
       Row(GameNothing, "showCinemaBorder", &ShowCinemaBorder, GameBool, "bool", unary::kCinemaBorder),
       // Spawn points

@@ -11,6 +11,7 @@
 #include "effects/particles/effect_particle_source.h"
 #include "effects/particles/particle_source_type.h"
 #include "entities/effect_variables.h"
+#include "models/lod_shape.h"
 #include "tests/entities/entity_fixtures.h"
 #include "tests/entities/entity_support.h"
 #include "tests/support/recording_frame_functions.h"
@@ -195,7 +196,19 @@ TEST_F(ParticleSourceTypeTest, AnIntervalThatCannotCompileLeavesTheSourceSilentA
   }
 }
 
+// Models are never ready: the update's emission step asks and gets none.
+class NoParticleModels final : public ParticleEmissionScene {
+ public:
+  NoParticleModels() : previous_(InstallParticleEmissionScene(this)) {}
+  ~NoParticleModels() override { InstallParticleEmissionScene(previous_ == this ? nullptr : previous_); }
+  Ref<LODShape> RequestShape(const RString&, bool) override { return Ref<LODShape>(); }
+
+ private:
+  ParticleEmissionScene* previous_;
+};
+
 TEST_F(ParticleSourceTypeTest, EffectSourceUpdatesTheRecordFromItsOwnExpressions) {
+  const NoParticleModels models;
   EffectParticleSource effect;
   effect.Load("Base", 1);
   ASSERT_NE(effect.source.type.Get(), nullptr);

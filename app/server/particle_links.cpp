@@ -1,0 +1,65 @@
+#include "app/server/particle_links.h"
+
+#include "effects/particles/particle.h"
+#include "effects/particles/particle_commands.h"
+#include "effects/particles/particle_source_entity.h"
+#include "entities/entity_world.h"
+#include "exprscript/commands/handlers/world_object_classes.h"
+#include "exprscript/commands/handlers/world_script_objects.h"
+#include "exprscript/commands/values/game_types.h"
+#include "exprscript/commands/values/game_value_links.h"
+#include "exprscript/game_state.h"
+#include "exprscript/script_vm.h"
+
+namespace {
+
+// Object values of the game's language.
+class ServerParticleScriptWorld final : public ParticleScriptWorld {
+ public:
+  const GameType* ObjectType() const override { return &GameObject; }
+  bool IsObjectValue(const GameValue& value) const override { return value.GetType() == GameObject; }
+  Object* ObjectOf(const GameValue& value) const override { return GameValueToWorldObject(value); }
+};
+
+// Timer and destroy scripts join the World's scheduled scripts with the
+// mission's namespace.
+class ServerParticleScripts final : public ParticleScripts {
+ protected:
+  void Schedule(const RString& resolvedName, const Vector3& at) override {
+    GameArrayType argument;
+    argument.Add(GameValue(at.x));
+    argument.Add(GameValue(at.y));
+    argument.Add(GameValue(at.z));
+    const Ref<ScriptVM> script = new ScriptVM(GlobalGameState(), resolvedName.CStr(), GameValue(argument),
+                                              CurrentEntityWorld().GetMissionNamespace(), false);
+    TheScheduledScriptList().Add(script.Get());
+  }
+};
+
+class ParticleSourceFace final : public ScriptParticleSource {
+ public:
+  void Bind(CParticleSource& source) { source_ = &source; }
+  void AttachTo(Object& object, const Vector3& offset) override { source_->AttachObject(&object, offset); }
+  void Detach() override { source_->DetachObject(); }
+
+ private:
+  CParticleSource* source_ = nullptr;
+};
+
+}  // namespace
+
+void InstallServerParticleLinks() {
+  static ServerParticleScriptWorld scriptWorld;
+  InstallParticleScriptWorld(&scriptWorld);
+  static ServerParticleScripts scripts;
+  InstallParticleScripts(&scripts);
+  RegisterParticleSourceEntities();
+}
+
+ScriptParticleSource* ParticleSourceFaceOf(Object& object) {
+  auto* const source = dynamic_cast<CParticleSource*>(&object);
+  if (source == nullptr) return nullptr;
+  static ParticleSourceFace face;
+  face.Bind(*source);
+  return &face;
+}

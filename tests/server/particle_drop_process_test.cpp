@@ -1,0 +1,72 @@
+// Script-dropped particles in the running server: the demo mission drops
+// ten particles with a death script; they fall for their life in the
+// World's cloudlets array and each runs its script once at its end, so
+// the count the script keeps reads ten. A particle source entity of the
+// server makes none.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <fstream>
+#include <regex>
+#include <string>
+
+#include "tests/server/server_process_support.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using namespace server_process_test;
+
+constexpr const char* kDoneLine = "Particle test: deaths";
+
+void AddParticleDrops(const TempDir& dir) {
+  const fs::path mission = dir.File("mpmissions") / "demo.SampleIsland";
+  std::ofstream(mission / "particle_death.sqf", std::ios::trunc)
+      << "particleDeaths = particleDeaths + 1;\n"
+         "diag_log format [\"Particle test: died at %1\", _this];\n";
+  std::ofstream(mission / "init.sqf", std::ios::app)
+      << "\nparticleDeaths = 0;"
+         "\n[] spawn {"
+         "\n  _source = \"#particlesource\" createVehicleLocal [100, 100, 5];"
+         "\n  for \"_i\" from 1 to 10 do {"
+         "\n    drop [\"structures\\crate\", \"\", \"SpaceObject\", 0, 1.5, [100 + _i, 100, 30], [0, 0, 0], 0, 1, 0.1,"
+         " 0, [1], [[1, 1, 1, 1]], [0], 0, 0, \"\", \"particle_death.sqf\", \"\"];"
+         "\n  };"
+         "\n  diag_log \"Particle test: dropped\";"
+         "\n  sleep 6;"
+         "\n  diag_log format [\"" << kDoneLine << " %1\", particleDeaths];"
+         "\n};\n";
+}
+
+TEST(ParticleDropProcess, DroppedParticlesFallAndEachRunsItsDeathScriptOnce) {
+  TempDir dir;
+  CopySample(dir);
+  AddParticleDrops(dir);
+  ServerProcess server(dir.Path(), SampleArguments());
+  ASSERT_TRUE(server.Started());
+  ASSERT_TRUE(WaitForMissionRead(server, std::chrono::seconds(60))) << server.Output();
+  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const bool done = WaitForFileText(
+      report, [](const std::string& text) { return text.find(kDoneLine) != std::string::npos; },
+      std::chrono::seconds(90));
+  server.Signal(SIGTERM);
+  const std::optional<int> status = server.WaitForExit(std::chrono::seconds(60));
+  ASSERT_TRUE(status.has_value());
+  const std::string text = TempDir::Read(report);
+  ASSERT_TRUE(done) << text;
+  EXPECT_NE(text.find("Particle test: dropped"), std::string::npos) << text;
+  EXPECT_NE(text.find(std::string(kDoneLine) + " 10"), std::string::npos) << text;
+  // Each ends lower than the 30 m above the ground it was dropped at.
+  const std::regex died(R"(Particle test: died at \[([-0-9.e]+),([-0-9.e]+),([-0-9.e]+)\])");
+  int deaths = 0;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), died); it != std::sregex_iterator(); ++it) {
+    ++deaths;
+    EXPECT_LT(std::stof((*it)[3].str()), 29.0f) << (*it)[0].str();
+  }
+  EXPECT_EQ(deaths, 10) << text;
+}
+
+}  // namespace

@@ -10,7 +10,9 @@
 
 #include "core/profiler/profiler.h"
 #include "landscape/landscape.h"
+#include "world/cloudlet_limits.h"
 #include "world/world.h"
+#include "world/world_scene.h"
 
 namespace {
 
@@ -201,6 +203,10 @@ void World::SimulateSlowVehicles(float deltaT, EntityStep step) {
 }
 
 void World::SimulateCloudlets(float deltaT) {
+  // Scripts drop particles on a server that never prepares a scene: the
+  // limit holds here too, not only where the scene is drawn.
+  TrimCloudlets(cloudlets_, cloudletLimits_,
+                [](Entity& cloudlet, float factor) { TheWorldScene().FadeCloudlet(cloudlet, factor); });
   const size_t count = cloudlets_.size();
   for (size_t i = 0; i < count && i < cloudlets_.size(); ++i) {
     const Ref<Entity> cloudlet = cloudlets_[i];

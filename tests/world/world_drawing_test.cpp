@@ -216,6 +216,19 @@ TEST_F(WorldDrawingTest, CloudletsBeyondTheMaximumAreTrimmedTheOldestFadedAndAll
   EXPECT_EQ(world_.Cloudlets().size(), 110u);
 }
 
+TEST_F(WorldDrawingTest, TheCloudletStepTrimsTooWhereNoSceneIsPrepared) {
+  world_.GetCloudletLimits() = CloudletLimits{.maximum = 10, .fadeCount = 8};
+  std::vector<Ref<TestEntity>> made;
+  for (int index = 0; index < 111; ++index) {
+    made.emplace_back(new TestEntity());
+    world_.AddCloudlet(*made.back());
+  }
+  world_.SimulateCloudlets(0.1f);
+  ASSERT_EQ(world_.Cloudlets().size(), 10u);
+  EXPECT_EQ(world_.Cloudlets().front().Get(), made[101].Get()) << "the oldest went";
+  EXPECT_EQ(seams_.scene.fades.size(), 2u);
+}
+
 TEST_F(WorldDrawingTest, ACutDarkensTheScreenToBlackAtItsMiddle) {
   const ViewerProcess viewer;
   const OneBrain brain(tank_.Get(), driver_.Get());

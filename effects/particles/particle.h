@@ -33,6 +33,10 @@ class CParticle : public Entity {
   // A particle simulates wherever it is.
   bool IsInActiveArea(int32_t listIndex) override { return true; }
   const Color& GetColor() const override { return color_; }
+  // A sprite has no animation of its levels.
+  bool IsAnimated(int32_t level, bool shadowPass) const override {
+    return type_->particleType != kParticleBillboard && Entity::IsAnimated(level, shadowPass);
+  }
 
   float Age() const { return age_; }
   float LifeTime() const { return lifeTime_; }

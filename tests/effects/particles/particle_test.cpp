@@ -182,6 +182,7 @@ TEST_F(ParticleTest, DragSlowsWithoutReversingAndTheColourIsClampedButNotItsAlph
   particle->Simulate(0.1f, 1);
   EXPECT_EQ(particle->MoveVelocity().x, 0.0f);
   EXPECT_EQ(particle->GetColor(), Color(1.0f, 0.0f, 0.5f, 3.0f));
+  EXPECT_FALSE(particle->IsAnimated(0, false));  // a sprite
 }
 
 }  // namespace

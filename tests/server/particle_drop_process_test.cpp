@@ -1,6 +1,6 @@
 // Script-dropped particles in the running server: the demo mission drops
 // ten particles with a death script; they fall for their life in the
-// World's cloudlets array and each runs its script once at its end, so
+// World's cloudlets array, drift with the wind, and each runs its script once at its end, so
 // the count the script keeps reads ten. A particle source entity of the
 // server makes none.
 
@@ -30,10 +30,11 @@ void AddParticleDrops(const TempDir& dir) {
   std::ofstream(mission / "init.sqf", std::ios::app)
       << "\nparticleDeaths = 0;"
          "\n[] spawn {"
+         "\n  setWind [6, 0];"
          "\n  _source = \"#particlesource\" createVehicleLocal [100, 100, 5];"
          "\n  for \"_i\" from 1 to 10 do {"
          "\n    drop [\"structures\\crate\", \"\", \"SpaceObject\", 0, 1.5, [100 + _i, 100, 30], [0, 0, 0], 0, 1, 0.1,"
-         " 0, [1], [[1, 1, 1, 1]], [0], 0, 0, \"\", \"particle_death.sqf\", \"\"];"
+         " 1, [1], [[1, 1, 1, 1]], [0], 0, 0, \"\", \"particle_death.sqf\", \"\"];"
          "\n  };"
          "\n  diag_log \"Particle test: dropped\";"
          "\n  sleep 6;"
@@ -59,12 +60,15 @@ TEST(ParticleDropProcess, DroppedParticlesFallAndEachRunsItsDeathScriptOnce) {
   ASSERT_TRUE(done) << text;
   EXPECT_NE(text.find("Particle test: dropped"), std::string::npos) << text;
   EXPECT_NE(text.find(std::string(kDoneLine) + " 10"), std::string::npos) << text;
-  // Each ends lower than the 30 m above the ground it was dropped at.
+  // Each ends lower than the 30 m above the ground it was dropped at, and
+  // the wind along x has carried it east of where it was dropped.
   const std::regex died(R"(Particle test: died at \[([-0-9.e]+),([-0-9.e]+),([-0-9.e]+)\])");
   int deaths = 0;
   for (auto it = std::sregex_iterator(text.begin(), text.end(), died); it != std::sregex_iterator(); ++it) {
     ++deaths;
     EXPECT_LT(std::stof((*it)[3].str()), 29.0f) << (*it)[0].str();
+    // They die in the order they were dropped, the n-th at x = 100 + n.
+    EXPECT_GT(std::stof((*it)[1].str()), 100.0f + static_cast<float>(deaths) + 1.0f) << (*it)[0].str();
   }
   EXPECT_EQ(deaths, 10) << text;
 }

@@ -223,6 +223,33 @@ CParticleSourceBase* ParticleSourceRecords::IsParticleSource(Object& object) con
   return dynamic_cast<CParticleSource*>(&object);
 }
 
+bool ParticleSourceRecords::IsNewerEngineSource(Object& object) const {
+  return dynamic_cast<CParticleSourceZrn*>(&object) != nullptr;
+}
+
+GameValue ParticleSourceRecords::SetNewerEngineParams(GameState& state, Object& source,
+                                                      const GameArrayType& array) const {
+  if (array[0].GetType() != GameString) return {};
+  const ParticleScriptWorld& world = TheParticleScriptWorld();
+  Object* const parent = world.IsObjectValue(array[2]) ? world.ObjectOf(array[2]) : nullptr;
+  Vector3 position;
+  if (array[1].GetType() == GameArray) {
+    if (!ParseScriptVector(array[1], position)) {
+      state.SetError(EvalGen);
+      return GameValue(false);
+    }
+  } else if (array[1].GetType() == GameString && parent != nullptr) {
+    position = world.MemoryPoint(*parent, array[1].GetString().CStr());
+  } else {
+    state.TypeError(GameArray, array[1].GetType());
+    return GameValue(false);
+  }
+  Matrix4 placed = source.GetTransform();
+  placed.position = parent != nullptr ? parent->PositionModelToWorld(position) : position;
+  source.SetTransform(placed);
+  return {};
+}
+
 ParticleSourceRecords& TheParticleSourceRecords() {
   static ParticleSourceRecords* const standIn = new ParticleSourceRecords();
   return installedParticleSourceRecords != nullptr ? *installedParticleSourceRecords : *standIn;

@@ -65,12 +65,12 @@ class ParticleSourceRecords {
  public:
   virtual ~ParticleSourceRecords() = default;
   virtual CParticleSourceBase* IsParticleSource(Object& object) const;
-  // Newer-engine sources take "setParticleParams" their own way; the
-  // stand-in knows none.
-  virtual bool IsNewerEngineSource(Object& object) const { return false; }
-  virtual GameValue SetNewerEngineParams(GameState& state, Object& source, const GameArrayType& array) const {
-    return {};
-  }
+  // Newer-engine sources take "setParticleParams" their own way: [effect
+  // name, position or memory point, parent object]; the array has at least
+  // three elements. False after a position error. The server has no
+  // particle-effect resources, so only the placement is taken.
+  virtual bool IsNewerEngineSource(Object& object) const;
+  virtual GameValue SetNewerEngineParams(GameState& state, Object& source, const GameArrayType& array) const;
 };
 
 ParticleSourceRecords& TheParticleSourceRecords();

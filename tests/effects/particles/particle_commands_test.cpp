@@ -286,5 +286,37 @@ TEST_F(ParticleCommandsTest, SourceCommandErrorsLeaveTheSourceAsItWas) {
   EXPECT_EQ(state.GetLastErrorCode(), EvalOK);
 }
 
+TEST_F(ParticleCommandsTest, ANewerEngineSourceIsPlacedAndAShortArrayRefused) {
+  const Ref<CParticleSourceZrn> zrn = new CParticleSourceZrn(sourceType_.Get(), CreationRecord{});
+  const ParticleSourceRecords& records = TheParticleSourceRecords();
+  ASSERT_TRUE(records.IsNewerEngineSource(*zrn));
+  EXPECT_EQ(records.IsParticleSource(*zrn), nullptr);
+  struct Case {
+    const char* what;
+    GameArrayType array;
+    EvalError code;
+    bool placed;
+  } const cases[] = {
+      {"placed", Values({GameValue("fx\\spark"), GameValue(Numbers({1, 2, 3})), GameValue(0.0f)}), EvalOK, true},
+      {"two elements", Values({GameValue("fx\\spark"), GameValue(Numbers({1, 2, 3}))}), EvalDim, false},
+      {"position of two", Values({GameValue("fx\\spark"), GameValue(Numbers({1, 2})), GameValue(0.0f)}), EvalGen,
+       false},
+      {"memory point without a parent", Values({GameValue("fx\\spark"), GameValue("pos"), GameValue(0.0f)}), EvalType,
+       false},
+  };
+  // "#source" names the newer source here.
+  const FixtureParticleWorld zrnWorld(zrn.Get());
+  for (const Case& c : cases) {
+    zrn->SetTransform(kIdentityMatrix4);
+    GameState state;
+    const GameValue result = SetParticleParamsCommand(&state, GameValue("#source"), GameValue(c.array));
+    EXPECT_EQ(state.GetLastErrorCode(), c.code) << c.what;
+    EXPECT_EQ(zrn->GetTransform().position == Vector3(1, 3, 2), c.placed) << c.what;
+    if (c.code == EvalGen || c.code == EvalType) {
+      EXPECT_FALSE(result.GetBool()) << c.what;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace particle_commands_test

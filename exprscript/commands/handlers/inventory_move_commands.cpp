@@ -1,12 +1,14 @@
 #include "exprscript/commands/handlers/inventory_move_commands.h"
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "core/diagnostics.h"
 #include "entities/entity_ai.h"
 #include "entities/entity_world.h"
 #include "entities/inventory_location.h"
+#include "entities/inventory_tree.h"
 #include "entities/person.h"
 #include "entities/proxy_types.h"
 #include "exprscript/commands/handlers/world_script_objects.h"
@@ -23,9 +25,6 @@
 namespace inventory_move_commands {
 namespace {
 
-// Attachment, cargo, hands and proxy cargo: the places an item is held in.
-constexpr int32_t kHeldPlacesMask = (1 << InventoryPlace::kAttachment) | (1 << InventoryPlace::kCargo) |
-                                    (1 << InventoryPlace::kHands) | (1 << InventoryPlace::kProxyCargo);
 // How far ahead of its owner a dropped item comes to lie.
 constexpr float kGroundDropDistance = 0.75f;
 
@@ -47,19 +46,33 @@ Person* OwningPersonOf(EntityAI* entity) {
   return nullptr;
 }
 
-// The places the entity's tree offers the item, breadth first; a person's
-// hands after every other place.
-std::vector<InventoryLocation> HeldPlacesFor(EntityAI& entity, EntityAI& item) {
-  std::vector<InventoryLocation> places;
-  entity.EnumerateInventory(item, EntityAI::Enumeration::kBreadthFirst, [&](const InventoryLocation& location) {
-    if (((1 << location.type) & kHeldPlacesMask) != 0) places.push_back(location);
-  });
+// The first place the entity's tree offers the item, breadth first, the
+// way the tree's own enumeration lists them; a person's hands only after
+// every other place. The walk stops at the first: a person with a full
+// backpack is not searched to the end for every move.
+std::optional<InventoryLocation> FirstHeldPlaceFor(EntityAI& entity, EntityAI& item) {
+  std::vector<EntityAI*> listed{&entity};
+  for (size_t next = 0; next < listed.size(); ++next) {
+    EntityAI& holder = *listed[next];
+    InventoryLocation location;
+    if (holder.FindFreeAttachmentLocation(item, location)) return location;
+    if (holder.FindFreeCargoLocation(item, location)) return location;
+    for (int32_t proxy = 0; proxy < holder.ProxyCargoCount(); ++proxy) {
+      if (holder.FindFreeProxyCargoLocation(item, proxy, location)) return location;
+    }
+    if (listed.size() < EntityAI::kMaxBreadthFirst) {
+      VisitDirectChildren(holder, [&listed](EntityAI& child) {
+        listed.push_back(&child);
+        return listed.size() >= EntityAI::kMaxBreadthFirst;
+      });
+    }
+  }
   if (Person* const person = AsPerson(&entity); person != nullptr && person->CanAddEntityInHands(&item)) {
     InventoryLocation hands;
     hands.SetHands(&entity, &item);
-    places.push_back(hands);
+    return hands;
   }
-  return places;
+  return std::nullopt;
 }
 
 bool MoveFromCurrent(EntityAI& item, const InventoryLocation& destination) {
@@ -150,8 +163,9 @@ GameValue MoveToInventory(GameState* state, const GameValue& personValue, const 
   EntityAI* const item = GameValueToWorldEntityAI(itemValue);
   if (person == nullptr || item == nullptr || person == item) return false;
   const Ref<EntityAI> keep(item);
-  const std::vector<InventoryLocation> places = here::HeldPlacesFor(*person, *item);
-  if (!places.empty()) return here::MoveFromCurrent(*item, places.front());
+  if (const std::optional<InventoryLocation> place = here::FirstHeldPlaceFor(*person, *item)) {
+    return here::MoveFromCurrent(*item, *place);
+  }
   // No room: the item lies beside the person, and that counts as done.
   here::DropToGround(person, *item);
   return true;

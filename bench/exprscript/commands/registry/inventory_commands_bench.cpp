@@ -27,6 +27,7 @@
 #include "entities/person.h"
 #include "entities/person_hands.h"
 #include "entities/proxy_types.h"
+#include "entities/vehicle_type_bank.h"
 #include "exprscript/commands/handlers/world_script_objects.h"
 #include "exprscript/commands/registry/script_command_registration.h"
 #include "exprscript/game_state.h"
@@ -111,6 +112,8 @@ class CarriedInventory {
     state.VarSet("benchStone", GameValue(), false, false, &DefaultNamespace());
     made_.clear();
     types_.clear();
+    // The bank keeps what it learnt of the test's classes past them.
+    GVehicleTypeBank().ReleaseCache();
     InstallInventoryMoveNetwork(nullptr);
     InstallPersonHandsInventory(nullptr);
     InstallInventorySlots(nullptr);

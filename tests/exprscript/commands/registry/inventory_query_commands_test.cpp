@@ -287,6 +287,18 @@ TEST_F(InventoryQueryCommandsTest, TemperatureIsKeptInTheItemsVariables) {
   EXPECT_EQ(Text("typeName airTemperature"), "\"SCALAR\"");
 }
 
+TEST_F(InventoryQueryCommandsTest, AContainerIsNeverMovedIntoWhatItHolds) {
+  EntityAI* const outer = OnGround("Backpack", "outer");
+  EntityAI* const inner = OnGround("Backpack", "inner");
+  InventoryLocation inOuter;
+  inOuter.SetCargo(outer, inner, 0, 0);
+  ASSERT_TRUE(InventoryLocationMove(inner->CurrentLocation(), inOuter, true));
+  Run("inner moveToInventory outer");
+  EXPECT_EQ(inner->InventoryParent(), outer);
+  EXPECT_EQ(outer->InventoryParent(), nullptr);
+  EXPECT_FALSE(inner->HasEntityInCargo(outer));
+}
+
 TEST_F(InventoryQueryCommandsTest, ASynchronizedNameLongerThanAVariablesIsRefused) {
   auto* const person = static_cast<Person*>(Make("Survivor", "p"));
   Run(("p synchronizeVariable [\"" + std::string(1025, 'v') + "\", 1]").c_str());

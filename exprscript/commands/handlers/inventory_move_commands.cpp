@@ -226,7 +226,22 @@ GameValue MoveItemFromHandsToInventory(GameState*, const GameValue& personValue,
     LstF("%s", "moveItemFromHandsToInventory: the person does not hold that item");
     return GameValue();
   }
-  person->ReturnItemInHandsToInventory();
+  if (!person->CanRemoveItemFromHands(item)) return GameValue();
+  const Ref<EntityAI> keep(item);
+  // Back where it was before the hands when that place is still there,
+  // under this person and free; else the first free place; else the ground
+  // beside the person. Each try is the one authoritative move, so a refused
+  // one leaves the item in the hands.
+  const InventoryLocation previous = item->PreviousLocation();
+  if (previous.IsValid() && previous.type != InventoryPlace::kGround && previous.type != InventoryPlace::kHands &&
+      here::OwningPersonOf(previous.parent.Get()) == person && here::MoveFromCurrent(*item, previous)) {
+    return GameValue();
+  }
+  if (const std::optional<InventoryLocation> place = here::FirstHeldPlaceFor(*person, *item);
+      place && place->type != InventoryPlace::kHands && here::MoveFromCurrent(*item, *place)) {
+    return GameValue();
+  }
+  here::DropToGround(person, *item);
   return GameValue();
 }
 

@@ -234,6 +234,19 @@ TEST_F(InventoryMoveCommandsTest, MoveToHandsTakesFromTheGroundPutsAwayOnNilAndL
   EXPECT_TRUE(other->HasOwnedEntity(stone));
 }
 
+TEST_F(InventoryMoveCommandsTest, TheHandsItemGoesBackToTheInventoryAndNoItemMovesNothing) {
+  Person* const person = MakePerson("p");
+  EntityAI* const hammer = OnGround("Hammer", "h", Vector3{1.0f, 0.0f, 1.0f});
+  ASSERT_TRUE(TakeEntityToHands(*person, *hammer));
+  const size_t sent = network_.commands.size();
+  Run("p moveItemFromHandsToInventory objNull");
+  EXPECT_EQ(person->GetEntityInHands(), hammer);
+  EXPECT_EQ(network_.commands.size(), sent);
+  Run("p moveItemFromHandsToInventory h");
+  EXPECT_EQ(person->GetEntityInHands(), nullptr);
+  EXPECT_TRUE(person->HasOwnedEntity(hammer));
+}
+
 TEST_F(InventoryMoveCommandsTest, MoveToGroundPosRestsOnTheSurfaceAndChecksItsArray) {
   Person* const person = MakePerson("p");
   EntityAI* const hammer = Owned("Hammer", "h", *person);

@@ -124,4 +124,17 @@ void AIWorldNoiseSink::AddNoise(::Entity* source, const Vector3& position, const
   if (world != nullptr) world->NoiseSystem().AddNoise(source, position, params, multiplier);
 }
 
+void AIWorldNoiseSink::Propagate(const AINoiseRecord& noise, ::Entity* person, float multiplier) {
+  AIWorld* const world = TheAiWorld().AgentWorld();
+  if (world == nullptr) return;
+  AINoiseEvent event;
+  event.position = noise.position;
+  event.sourceKey = noise.sourceId;
+  event.team = noise.value;
+  event.time = noise.timeMs;
+  event.strength = noise.strength;
+  event.params = noise.params;
+  world->NoiseSystem().Propagate(event, person, multiplier);
+}
+
 }  // namespace zrn

@@ -64,6 +64,8 @@ class AINoiseSystem {
 class AIWorldNoiseSink final : public AINoiseSink {
  public:
   void AddNoise(::Entity* source, const Vector3& position, const AINoiseParams& params, float multiplier) override;
+  // A noise an effect recorded (its source may be gone by now).
+  void Propagate(const AINoiseRecord& noise, ::Entity* person, float multiplier) override;
 };
 
 }  // namespace zrn

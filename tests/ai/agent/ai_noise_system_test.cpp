@@ -50,6 +50,30 @@ TEST_F(AINoiseSystemTest, ANoiseSentThroughTheInstalledSinkReachesTheListeners) 
   EXPECT_NEAR(perception_.Body(source).own, 40.0f, 1e-4f);
 }
 
+TEST_F(AINoiseSystemTest, AnEffectsRecordedNoiseReachesTheListenersInRangeWithoutASource) {
+  Listener({10, 0, 0});
+  Listener({450, 0, 0});
+  IAiWorld* const previousWorld = InstallAiWorld(world_.get());
+  zrn::AIWorldNoiseSink sink;
+  AINoiseSink* const previousSink = InstallAINoiseSink(&sink);
+  AINoiseRecord noise;
+  noise.position = {5, 0, 0};
+  noise.sourceId = 41;
+  noise.strength = 60.0f;
+  noise.params = Params(60.0f);
+  const uint64_t tested = Noise().ObstacleTests();
+  TheAINoiseSink().Propagate(noise, nullptr, 1.0f);
+  // The near listener weighs the noise against what stands between; the
+  // far one is out of range.
+  EXPECT_EQ(Noise().ObstacleTests(), tested + 1);
+  noise.position.x = std::numeric_limits<float>::quiet_NaN();
+  const uint64_t dropped = Noise().DroppedNonFinite();
+  TheAINoiseSink().Propagate(noise, nullptr, 1.0f);
+  EXPECT_EQ(Noise().DroppedNonFinite(), dropped + 1);
+  InstallAINoiseSink(previousSink);
+  InstallAiWorld(previousWorld);
+}
+
 TEST_F(AINoiseSystemTest, ANoiseIsHeardWhereItsMakerSaysItIsEvenWithoutTheWorldsSenses) {
   zrn::AIAgent& listener = Listener({1000, 0, 1000});
   ::Entity& source = Source({});

@@ -165,6 +165,7 @@
 #include "objects/object_scripts.h"
 #include "objects/sound_scene.h"
 #include "persistence/ai_gameplay/ai_gameplay_world.h"
+#include "persistence/ai_gameplay/world_ai_perception.h"
 #include "ai/agent/ai_noise_system.h"
 #include "persistence/character_storage_start_up.h"
 #include "persistence/hive.h"
@@ -952,6 +953,10 @@ int main(int argc, char** argv) {
   // AI world through its noise system.
   static zrn::AIWorldNoiseSink aiNoiseSink;
   InstallAINoiseSink(&aiNoiseSink);
+  // The agents see and hear the World's entities, players, objects and
+  // weather.
+  static WorldAIPerception aiPerception;
+  zrn::InstallAIPerception(&aiPerception);
   // The loot places of the map's buildings are read out of their models
   // and dropped onto the landscape's surfaces.
   InstallMissionEconomyModels();

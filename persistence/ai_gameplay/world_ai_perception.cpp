@@ -1,0 +1,119 @@
+#include "persistence/ai_gameplay/world_ai_perception.h"
+
+#include <vector>
+
+#include "entities/entity.h"
+#include "entities/entity_ai.h"
+#include "entities/entity_ai_type.h"
+#include "landscape/landscape.h"
+#include "landscape/line_collision.h"
+#include "landscape/weather.h"
+#include "network/manager/manager_forwarding.h"
+#include "network/manager/network_manager.h"
+#include "objects/collision_buffer.h"
+#include "world/environment_values.h"
+
+namespace {
+
+const EntityAI* AIPartOf(const ::Entity& entity) {
+  return entity.IsEntityAI() ? static_cast<const EntityAI*>(&entity) : nullptr;
+}
+
+}  // namespace
+
+WorldAIPerception::WorldAIPerception() : landscape_([] { return static_cast<const Landscape*>(CurrentLandscape()); }) {}
+
+Vector3 WorldAIPerception::Position(const ::Entity& entity) const { return entity.CurrentState().Position(); }
+
+Vector3 WorldAIPerception::WorldPosition(const ::Entity& entity) const {
+  return entity.GetWorldPosition(entity.CurrentState());
+}
+
+Vector3 WorldAIPerception::Velocity(const ::Entity& entity) const { return entity.GetWorldSpeed(); }
+
+Vector3 WorldAIPerception::Direction(const ::Entity& entity) const { return entity.ScriptGetDirection(); }
+
+bool WorldAIPerception::IsDead(const ::Entity& entity) const {
+  const EntityAI* const ai = AIPartOf(entity);
+  return ai != nullptr ? ai->IsDead() : entity.IsDestroyed();
+}
+
+bool WorldAIPerception::IsMarkedDestroyed(const ::Entity& entity) const { return entity.IsDestroyedFlag(); }
+
+bool WorldAIPerception::IsFree(const ::Entity& entity) const { return entity.IsHierarchyRoot(); }
+
+bool WorldAIPerception::ServerRunning() const { return GetNetworkManager().Server() != nullptr; }
+
+int32_t WorldAIPerception::AITeam(const ::Entity& entity) const {
+  const EntityAI* const ai = AIPartOf(entity);
+  if (ai == nullptr || ai->GetAIType() == nullptr) return -1;
+  return ai->GetAIType()->TeamIndex();
+}
+
+uint64_t WorldAIPerception::ObjectId(const ::Entity& entity) const {
+  return static_cast<uint64_t>(entity.GetObjectIdValue());
+}
+
+float WorldAIPerception::ContinuousNoiseAt(const ::Entity& entity, const Vector3& listener) const {
+  const EntityAI* const ai = AIPartOf(entity);
+  return ai != nullptr ? ai->NoiseAt(listener) : 0.0f;
+}
+
+zrn::AIEntityView WorldAIPerception::Describe(const ::Entity& entity) const {
+  zrn::AIEntityView view;
+  view.position = entity.CurrentState().Position();
+  view.velocity = entity.GetWorldSpeed();
+  view.free = entity.IsHierarchyRoot();
+  const EntityAI* const ai = AIPartOf(entity);
+  if (ai != nullptr) {
+    view.dead = ai->IsDead();
+    view.team = ai->GetAIType() != nullptr ? ai->GetAIType()->TeamIndex() : -1;
+  } else {
+    view.dead = entity.IsDestroyed();
+  }
+  return view;
+}
+
+void WorldAIPerception::ForEachPlayingBody(const std::function<bool(::Entity&)>& visit) const {
+  NetworkManager& manager = GetNetworkManager();
+  if (manager.Server() == nullptr) return;
+  const NetworkManagerForwarding network = NetworkManagerForwarding::Of(manager);
+  std::vector<IServerPlayerQueries::PlayerEntry> players;
+  network.FillPlayerList(players, true);
+  for (const IServerPlayerQueries::PlayerEntry& player : players) {
+    if (player.person.IsNull()) continue;
+    // A body that is gone or not yet made is skipped.
+    auto* const body = dynamic_cast<::Entity*>(network.GetObject(player.person));
+    if (body != nullptr && !visit(*body)) return;
+  }
+}
+
+void WorldAIPerception::ObjectsOnLine(const Vector3& from, const Vector3& to, float radius, const ::Entity* ignored,
+                                      const ::Entity* alsoIgnored, ::CollisionBuffer& hits) const {
+  const Landscape* const landscape = landscape_();
+  if (landscape == nullptr) return;
+  const Landscape::FilterIgnoreTwo filter(ignored, alsoIgnored);
+  landscape->ObjectCollisionLine(0.0f, hits, filter, from, to, radius, IntersectionLevel::View,
+                                 IntersectionLevel::None, 0);
+}
+
+float WorldAIPerception::TerrainHeight(float x, float z) const {
+  const Landscape* const landscape = landscape_();
+  return landscape != nullptr ? landscape->SurfaceY(x, z) : 0.0f;
+}
+
+float WorldAIPerception::SeaAt(const Vector3& position) const {
+  return landscape_() != nullptr ? EnvValueSea(position) : 0.0f;
+}
+
+float WorldAIPerception::Rain() const {
+  const Landscape* const landscape = landscape_();
+  return landscape != nullptr ? landscape->GetWeather().Rain() : 0.0f;
+}
+
+float WorldAIPerception::Fog() const {
+  const Landscape* const landscape = landscape_();
+  return landscape != nullptr ? landscape->GetWeather().Fog() : 0.0f;
+}
+
+float WorldAIPerception::Night() const { return TheEnvironmentSources().Night(); }

@@ -14,6 +14,7 @@
 #include "core/diagnostics.h"
 #include "core/profiler/profiler.h"
 #include "navmesh/generation/navmesh_door_links.h"
+#include "navmesh/generation/navmesh_jump_links.h"
 #include "navmesh/generation/navmesh_object_areas.h"
 #include "navmesh/generation/navmesh_region_filter.h"
 #include "navmesh/generation/navmesh_terrain_connections.h"
@@ -113,7 +114,8 @@ bool PointInTriangleXZ(float px, float pz, const float* a, const float* b, const
 // beside them.
 class TileRun {
  public:
-  TileRun(NavMeshTileInGenerator& input, const NavMeshBuildConfig& config) : input_(input), config_(config) {}
+  TileRun(NavMeshTileInGenerator& input, const NavMeshBuildConfig& config, const std::vector<NavMeshLinkType>& linkTypes)
+      : input_(input), config_(config), linkTypes_(linkTypes) {}
 
   bool Run(std::string& error);
 
@@ -131,9 +133,11 @@ class TileRun {
   bool BuildTile(std::string& error);
   void CollectDoorSet();
   void CollectLadders();
+  void BuildJumps();
 
   NavMeshTileInGenerator& input_;
   const NavMeshBuildConfig& config_;
+  const std::vector<NavMeshLinkType>& linkTypes_;
   GeneratorContext context_;
   SolidPtr solid_;
   CompactPtr compact_;
@@ -143,6 +147,7 @@ class TileRun {
   std::vector<uint32_t> compactParts_;
   NavMeshDoorSet doors_;
   std::vector<float> ladderEnds_;
+  std::vector<JumpLink> jumpLinks_;
   // Floors under objects were marked: their distances decide them.
   bool objectFloors_ = false;
 };
@@ -172,6 +177,9 @@ bool TileRun::Run(std::string& error) {
   {
     ProfilerScope scope("nmG05OffmeshCon", "zrn::NavMeshTileGenerator::Generate");
     CollectLadders();
+    BuildJumps();
+    // The links were the last to look at what stands in the way.
+    solid_.reset();
   }
   if (!BuildPolygons(error)) return false;
   ProfilerScope scope("nmG09Navmesh", "zrn::NavMeshTileGenerator::Generate");
@@ -442,7 +450,6 @@ bool TileRun::Compact(std::string& error) {
       }
     }
   }
-  solid_.reset();
   solidParts_.clear();
   return true;
 }
@@ -552,6 +559,17 @@ void TileRun::CollectLadders() {
   }
 }
 
+void TileRun::BuildJumps() {
+  if (linkTypes_.empty()) return;
+  JumpLinkSettings settings;
+  settings.walkableClimb = config_.walkableClimb;
+  settings.walkableHeight = config_.walkableHeight;
+  settings.walkableRadius = config_.walkableRadius;
+  settings.borderSize = config_.borderSize;
+  settings.minRadius = 2.0f * config_.cs;
+  jumpLinks_ = BuildJumpLinks(*solid_, *compact_, linkTypes_, settings);
+}
+
 bool TileRun::BuildPolygons(std::string& error) {
   rcCompactHeightfield& chf = *compact_;
   {
@@ -635,15 +653,29 @@ bool TileRun::BuildTile(std::string& error) {
   TileExtras extras;
   if (!doors_.Empty()) BuildTileDoorLinks(doors_, extras);
 
-  const int ladderCount = static_cast<int>(ladderEnds_.size() / 6);
-  std::vector<float> radii(static_cast<size_t>(ladderCount), kLadderRadius);
-  std::vector<unsigned short> linkFlags(static_cast<size_t>(ladderCount), kFlagLadder);
-  std::vector<unsigned char> linkAreas(static_cast<size_t>(ladderCount), kAreaLadder);
-  std::vector<unsigned char> directions(static_cast<size_t>(ladderCount), DT_OFFMESH_CON_BIDIR);
-  std::vector<unsigned int> userIds(static_cast<size_t>(ladderCount));
-  for (int k = 0; k < ladderCount; ++k) {
-    userIds[static_cast<size_t>(k)] = static_cast<unsigned int>(k);
-    extras.offMesh.push_back(TileOffMeshExtra{0.0f, 1.0f, 0});
+  // Each link adds two vertices to Detour's 16-bit indexed tile: ladders
+  // first, then as many jumps as still fit.
+  const size_t linkRoom = static_cast<size_t>(std::max(0, kMaxTileVertexCount - 1 - mesh.nverts) / 2);
+  const size_t ladderCount = std::min(ladderEnds_.size() / 6, linkRoom);
+  const size_t jumpCount = std::min(jumpLinks_.size(), linkRoom - ladderCount);
+  const size_t linkCount = ladderCount + jumpCount;
+  std::vector<float> linkEnds(ladderEnds_.begin(), ladderEnds_.begin() + static_cast<std::ptrdiff_t>(6 * ladderCount));
+  std::vector<float> radii(ladderCount, kLadderRadius);
+  std::vector<unsigned short> linkFlags(ladderCount, kFlagLadder);
+  std::vector<unsigned char> linkAreas(ladderCount, kAreaLadder);
+  std::vector<unsigned char> directions(ladderCount, DT_OFFMESH_CON_BIDIR);
+  std::vector<unsigned int> userIds(linkCount);
+  for (size_t k = 0; k < linkCount; ++k) userIds[k] = static_cast<unsigned int>(k);
+  extras.offMesh.assign(ladderCount, TileOffMeshExtra{0.0f, 1.0f, 0});
+  for (size_t k = 0; k < jumpCount; ++k) {
+    const JumpLink& jump = jumpLinks_[k];
+    linkEnds.insert(linkEnds.end(), jump.start, jump.start + 3);
+    linkEnds.insert(linkEnds.end(), jump.end, jump.end + 3);
+    radii.push_back(jump.radius);
+    linkFlags.push_back(jump.flags);
+    linkAreas.push_back(jump.area);
+    directions.push_back(0);
+    extras.offMesh.push_back(TileOffMeshExtra{jump.arcHeight, 1.0f, jump.linkTypeIndex});
   }
 
   dtNavMeshCreateParams params{};
@@ -654,13 +686,13 @@ bool TileRun::BuildTile(std::string& error) {
   params.polyFlags = mesh.flags;
   params.polyCount = mesh.npolys;
   params.nvp = mesh.nvp;
-  params.offMeshConVerts = ladderEnds_.data();
+  params.offMeshConVerts = linkEnds.data();
   params.offMeshConRad = radii.data();
   params.offMeshConFlags = linkFlags.data();
   params.offMeshConAreas = linkAreas.data();
   params.offMeshConDir = directions.data();
   params.offMeshConUserID = userIds.data();
-  params.offMeshConCount = ladderCount;
+  params.offMeshConCount = static_cast<int>(linkCount);
   params.tileX = input_.tileX;
   params.tileY = input_.tileZ;
   params.tileLayer = 0;
@@ -680,7 +712,7 @@ bool TileRun::BuildTile(std::string& error) {
   }
   const DetourBuffer detour(data);
   // Detour's tiles carry their extras in the stored form only.
-  extras.offMesh.resize(static_cast<size_t>(ladderCount));
+  extras.offMesh.resize(linkCount);
   input_.tileData = DetourTileToStored(detour.get(), static_cast<size_t>(size), extras);
   if (input_.tileData.empty()) {
     error = "Could not build Detour navmesh.";
@@ -766,7 +798,7 @@ bool RecastNavMeshTileGenerator::Generate(NavMeshTileInGenerator& input, const N
   lastError_.clear();
   NavMeshBuildConfig config;
   if (!MakeNavMeshBuildConfig(input, params, config, lastError_)) return false;
-  TileRun run(input, config);
+  TileRun run(input, config, params.linkTypes);
   if (run.Run(lastError_)) return true;
   input.tileData.clear();
   if (!lastError_.empty()) LstF("Navmesh tile %d,%d: %s", input.tileX, input.tileZ, lastError_.c_str());

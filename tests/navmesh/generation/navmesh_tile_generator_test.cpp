@@ -517,3 +517,143 @@ TEST(NavMeshDoorLinksTest, ListsFollowTheLongerSideAndMissingCounterpartsAreMinu
 }
 
 }  // namespace
+
+namespace {
+
+struct GeneratedLink {
+  float startY;
+  float endY;
+  uint8_t area;
+  uint16_t flags;
+  bool bothWays;
+  // Joined to a polygon at each end.
+  bool joined;
+  uint32_t linkTypeIndex;
+};
+
+// The tile's jump links (area 48 and up) as Detour holds them once added.
+std::vector<GeneratedLink> JumpLinksOf(const zrn::NavMeshTileInGenerator& input) {
+  zrn::DetourTileData tile;
+  std::string error;
+  EXPECT_TRUE(zrn::StoredTileToDetour(input.tileData.data(), input.tileData.size(), tile, error)) << error;
+  if (tile.data == nullptr) return {};
+  dtNavMesh* const mesh = dtAllocNavMesh();
+  std::vector<GeneratedLink> links;
+  if (dtStatusSucceed(mesh->init(tile.data.get(), tile.size, 0))) {
+    const dtMeshTile* const detour = static_cast<const dtNavMesh*>(mesh)->getTile(0);
+    for (int k = 0; k < detour->header->offMeshConCount; ++k) {
+      const dtOffMeshConnection& link = detour->offMeshCons[k];
+      const dtPoly& poly = detour->polys[link.poly];
+      if (poly.getArea() < 48) continue;
+      const uint32_t typeIndex = static_cast<size_t>(k) < tile.extras.offMesh.size()
+                                     ? tile.extras.offMesh[static_cast<size_t>(k)].linkTypeIndex
+                                     : UINT32_MAX;
+      int joins = 0;
+      for (unsigned int l = poly.firstLink; l != DT_NULL_LINK; l = detour->links[l].next) ++joins;
+      links.push_back({link.pos[1], link.pos[4], poly.getArea(), poly.flags, (link.flags & DT_OFFMESH_CON_BIDIR) != 0,
+                       joins >= 2, typeIndex});
+    }
+  }
+  dtFreeNavMesh(mesh);
+  return links;
+}
+
+}  // namespace
+
+// Jump and drop links by what lies beside a floor's edge, on terrain at 5 m:
+// a link type jumps 1.5 m across and 1.2 m up, and drops as its range says.
+TEST(NavMeshTileGeneratorTest, JumpAndDropLinksFollowTheLinkTypesReach) {
+  struct Ends {
+    float startY;
+    float endY;
+  };
+  struct Case {
+    const char* name;
+    float dropMax;
+    void (*scene)(zrn::NavMeshTileInGenerator&);
+    std::vector<Ends> expected;  // every kind found, and nothing else
+  };
+  const Case cases[] = {
+      {"a 2 m platform is dropped from, not jumped onto", 3.0f,
+       [](zrn::NavMeshTileInGenerator& input) { AddBox(Bucket(input, kBuildingCategory), 18, 5.0f, 18, 32, 7.0f, 32); },
+       {{7.0f, 5.0f}}},
+      {"a drop beyond the type's range gives nothing", 1.5f,
+       [](zrn::NavMeshTileInGenerator& input) { AddBox(Bucket(input, kBuildingCategory), 18, 5.0f, 18, 32, 7.0f, 32); },
+       {}},
+      {"a 1 m platform is jumped onto and dropped from", 3.0f,
+       [](zrn::NavMeshTileInGenerator& input) { AddBox(Bucket(input, kBuildingCategory), 18, 5.0f, 18, 32, 6.0f, 32); },
+       {{5.0f, 6.0f}, {6.0f, 5.0f}}},
+      {"a 1 m gap between floors is jumped both ways", 0.0f,
+       [](zrn::NavMeshTileInGenerator& input) {
+         AddFloor(Bucket(input, kBuildingCategory), 10, 10, 24.5f, 40, 7.0f);
+         AddFloor(Bucket(input, kBuildingCategory), 25.5f, 10, 40, 40, 7.0f);
+       },
+       {{7.0f, 7.0f}}},
+      {"a 2.5 m gap is too wide", 0.0f,
+       [](zrn::NavMeshTileInGenerator& input) {
+         AddFloor(Bucket(input, kBuildingCategory), 10, 10, 24.5f, 40, 7.0f);
+         AddFloor(Bucket(input, kBuildingCategory), 27.0f, 10, 40, 40, 7.0f);
+       },
+       {}},
+      {"a 1 m wall is jumped over", 0.0f,
+       [](zrn::NavMeshTileInGenerator& input) {
+         AddBox(Bucket(input, kBuildingCategory), 24.75f, 5.0f, 10, 25.25f, 6.0f, 40);
+       },
+       {{5.0f, 5.0f}}},
+      {"a 2 m wall is not jumped through", 0.0f,
+       [](zrn::NavMeshTileInGenerator& input) {
+         AddBox(Bucket(input, kBuildingCategory), 24.75f, 5.0f, 10, 25.25f, 7.0f, 40);
+       },
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    zrn::NavMeshTileInGenerator input = TileInput();
+    AddTerrain(input);
+    c.scene(input);
+    zrn::NavmeshGenParams params = GenParamsOfSample();
+    zrn::NavMeshLinkType jump;
+    jump.index = 3;
+    jump.jumpLength = 1.5f;
+    jump.jumpHeight = 1.2f;
+    jump.jumpDropdownMin = 0.5f;
+    jump.jumpDropdownMax = c.dropMax;
+    jump.agentHeight = 1.5f;
+    jump.maxStepHeight = 0.4f;
+    jump.agentRadius = 0.3f;
+    jump.areaType = 49;
+    jump.flags = 256;
+    params.linkTypes.push_back(jump);
+    zrn::RecastNavMeshTileGenerator generator;
+    ASSERT_TRUE(generator.Generate(input, params)) << generator.LastError();
+    const std::vector<GeneratedLink> links = JumpLinksOf(input);
+    std::vector<bool> seen(c.expected.size(), false);
+    for (const GeneratedLink& link : links) {
+      EXPECT_EQ(link.area, 49);
+      EXPECT_EQ(link.flags, 256);
+      EXPECT_EQ(link.linkTypeIndex, 3u);
+      EXPECT_FALSE(link.bothWays);
+      EXPECT_TRUE(link.joined) << link.startY << " -> " << link.endY;
+      bool known = false;
+      for (size_t e = 0; e < c.expected.size(); ++e) {
+        if (std::fabs(link.startY - c.expected[e].startY) < 0.15f && std::fabs(link.endY - c.expected[e].endY) < 0.15f) {
+          seen[e] = known = true;
+        }
+      }
+      EXPECT_TRUE(known) << link.startY << " -> " << link.endY;
+    }
+    for (size_t e = 0; e < c.expected.size(); ++e) {
+      EXPECT_TRUE(seen[e]) << c.expected[e].startY << " -> " << c.expected[e].endY;
+    }
+  }
+}
+
+// The sample's worlds name no link types: their tiles keep ladders only.
+TEST(NavMeshTileGeneratorTest, WithoutLinkTypesNoJumpsAreMade) {
+  zrn::NavMeshTileInGenerator input = TileInput();
+  AddTerrain(input);
+  AddBox(Bucket(input, kBuildingCategory), 18, 5.0f, 18, 32, 7.0f, 32);
+  zrn::RecastNavMeshTileGenerator generator;
+  ASSERT_TRUE(generator.Generate(input, GenParamsOfSample())) << generator.LastError();
+  EXPECT_TRUE(JumpLinksOf(input).empty());
+}

@@ -4,12 +4,14 @@
 #include "effects/particles/particle_commands.h"
 #include "effects/particles/particle_source_entity.h"
 #include "entities/entity_world.h"
+#include "exprscript/commands/handlers/line_script.h"
 #include "exprscript/commands/handlers/world_object_classes.h"
 #include "exprscript/commands/handlers/world_script_objects.h"
 #include "exprscript/commands/values/game_types.h"
 #include "exprscript/commands/values/game_value_links.h"
 #include "exprscript/game_state.h"
 #include "exprscript/script_vm.h"
+#include "world/world.h"
 
 namespace {
 
@@ -33,6 +35,18 @@ class ServerParticleScripts final : public ParticleScripts {
     const Ref<ScriptVM> script = new ScriptVM(GlobalGameState(), resolvedName.CStr(), GameValue(argument),
                                               CurrentEntityWorld().GetMissionNamespace(), false);
     TheScheduledScriptList().Add(script.Get());
+  }
+  // Other names are line scripts of the World, started on its schedule.
+  void RunLineScript(const RString& name, const Vector3& at) override {
+    World* const world = GetWorld();
+    if (world == nullptr) return;
+    GameArrayType argument;
+    argument.Add(GameValue(at.x));
+    argument.Add(GameValue(at.y));
+    argument.Add(GameValue(at.z));
+    const Ref<LineScript> script =
+        new LineScript(name.CStr(), GameValue(argument), CurrentEntityWorld().GetMissionNamespace(), -1);
+    world->AddScript(script.Get(), false);
   }
 };
 

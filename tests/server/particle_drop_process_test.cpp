@@ -27,8 +27,9 @@ void AddParticleDrops(const TempDir& dir) {
   std::ofstream(mission / "particle_death.sqf", std::ios::trunc)
       << "particleDeaths = particleDeaths + 1;\n"
          "diag_log format [\"Particle test: died at %1\", _this];\n";
+  std::ofstream(mission / "particle_line.sqs", std::ios::trunc) << "particleLineDeaths = particleLineDeaths + 1\n";
   std::ofstream(mission / "init.sqf", std::ios::app)
-      << "\nparticleDeaths = 0;"
+      << "\nparticleDeaths = 0; particleLineDeaths = 0;"
          "\n[] spawn {"
          "\n  setWind [6, 0];"
          "\n  _source = \"#particlesource\" createVehicleLocal [100, 100, 5];"
@@ -36,8 +37,11 @@ void AddParticleDrops(const TempDir& dir) {
          "\n    drop [\"structures\\crate\", \"\", \"SpaceObject\", 0, 1.5, [100 + _i, 100, 30], [0, 0, 0], 0, 1, 0.1,"
          " 1, [1], [[1, 1, 1, 1]], [0], 0, 0, \"\", \"particle_death.sqf\", \"\"];"
          "\n  };"
+         "\n  drop [\"structures\\crate\", \"\", \"SpaceObject\", 0, 1, [90, 100, 30], [0, 0, 0], 0, 1, 0.1,"
+         " 0, [1], [[1, 1, 1, 1]], [0], 0, 0, \"\", \"particle_line.sqs\", \"\"];"
          "\n  diag_log \"Particle test: dropped\";"
          "\n  sleep 6;"
+         "\n  diag_log format [\"Particle test: line script deaths %1\", particleLineDeaths];"
          "\n  diag_log format [\"" << kDoneLine << " %1\", particleDeaths];"
          "\n};\n";
 }
@@ -60,6 +64,8 @@ TEST(ParticleDropProcess, DroppedParticlesFallAndEachRunsItsDeathScriptOnce) {
   ASSERT_TRUE(done) << text;
   EXPECT_NE(text.find("Particle test: dropped"), std::string::npos) << text;
   EXPECT_NE(text.find(std::string(kDoneLine) + " 10"), std::string::npos) << text;
+  // A destroy script that is not ".sqf" runs as a line script.
+  EXPECT_NE(text.find("Particle test: line script deaths 1"), std::string::npos) << text;
   // Each ends lower than the 30 m above the ground it was dropped at, and
   // the wind along x has carried it east of where it was dropped.
   const std::regex died(R"(Particle test: died at \[([-0-9.e]+),([-0-9.e]+),([-0-9.e]+)\])");

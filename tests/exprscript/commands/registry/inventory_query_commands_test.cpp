@@ -68,6 +68,7 @@ class CfgVehicles {
   class Pouch { scope = 2; model = ""; autoQuickbar = 0; itemSize[] = {1, 1}; itemsCargoSize[] = {1, 1}; };
   class Hammer { scope = 2; model = ""; autoQuickbar = 0; inventorySlot = "Melee"; itemSize[] = {1, 2}; };
   class Stone { scope = 2; model = ""; autoQuickbar = 0; itemSize[] = {1, 1}; stackedMax = 20; };
+  class Chest { scope = 2; model = ""; autoQuickbar = 0; itemSize[] = {3, 3}; itemsCargoSize[] = {3, 3}; cargoKeys[] = {"Stone"}; };
 };)";
 
 class InventoryQueryCommandsTest : public GameCommandsTest {
@@ -238,6 +239,18 @@ TEST_F(InventoryQueryCommandsTest, TheInventoryStaysLockedWhileEitherScriptLockI
     EXPECT_EQ(Text("isLockedInventory b"), step.locked) << step.script;
   }
   EXPECT_EQ(Text("isLockedInventory objNull"), "<null>");
+}
+
+TEST_F(InventoryQueryCommandsTest, OnlyAListedKeyLocksButAnyEntityOpensTheScriptLock) {
+  OnGround("Chest", "c");
+  OnGround("Stone", "key");
+  OnGround("Pouch", "other");
+  Run("c lockInventoryWithKey other");
+  EXPECT_EQ(Text("isLockedInventory c"), "false");
+  Run("c lockInventoryWithKey key");
+  EXPECT_EQ(Text("isLockedInventory c"), "true");
+  Run("c unlockInventoryWithKey other");
+  EXPECT_EQ(Text("isLockedInventory c"), "false");
 }
 
 TEST_F(InventoryQueryCommandsTest, WithoutAQuickBarNoIndexFits) {

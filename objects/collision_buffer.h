@@ -33,8 +33,8 @@ enum class IntersectionLevel : int32_t { Fire = 0, View = 1, Geom = 2, IFire = 3
 // before its end.
 //
 // A contact between two objects' geometries: position the contact point,
-// normal the unit direction that pushes the entity out of the object,
-// under the depth along it, areaNormal the summed face normals the normal
+// normal the unit direction from the entity into the object (an entity
+// is pushed out along its negation), under the depth along it, areaNormal the summed face normals the normal
 // came from, component the pair j x 100000 + k (component j of the
 // entity, k of the object) and proxy the proxy depth it was found at.
 struct CollisionResult {

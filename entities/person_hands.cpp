@@ -149,12 +149,11 @@ bool Person::ReturnItemInHandsToInventory() {
     CurrentPersonRequests().AskForRemoveItemFromHands(*this, *held);
     return true;
   }
+  // Each move takes the item out of the hands itself: released first, it
+  // would be at a hands place no move can take it from, and so be lost.
+  // When no place takes it, it stays in the hands.
   const Ref<EntityAI> item(held);
-  RemoveEntityInHands(item.Get());
   PersonHandsInventory& inventory = CurrentPersonHandsInventory();
-  if (!inventory.ReturnToPreviousLocation(*this, *item) &&
-      !inventory.MoveToFreeLocation(*this, *item, kFreeLocationsTried)) {
-    inventory.DropToGround(*this, *item);
-  }
-  return true;
+  return inventory.ReturnToPreviousLocation(*this, *item) ||
+         inventory.MoveToFreeLocation(*this, *item, kFreeLocationsTried) || inventory.DropToGround(*this, *item);
 }

@@ -42,11 +42,12 @@ class PersonHandsInventory {
 
   // The person's own inventory (the server's moves, done at once): adding
   // an item to it, taking one out, whether one fits, and dropping one to
-  // the ground. The stand-in's inventory takes nothing.
+  // the ground (true when the item lies there now). The stand-in's
+  // inventory takes nothing.
   virtual bool AddToInventory(Person& person, EntityAI& item) { return false; }
   virtual bool RemoveFromInventory(Person& person, EntityAI& item) { return false; }
   virtual bool CanAddToInventory(const Person& person, const EntityAI& item) const { return false; }
-  virtual void DropToGround(Person& person, EntityAI& item) {}
+  virtual bool DropToGround(Person& person, EntityAI& item) { return false; }
   // The items of the person's inventory tree (its attachments and cargos
   // and theirs, in tree order), not those inside a weapon or magazine.
   virtual void ForEachCargoItem(const Person& person, const std::function<void(EntityAI& item)>& visit) const {}

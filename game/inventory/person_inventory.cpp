@@ -94,12 +94,12 @@ bool PersonInventory::CanAddToInventory(const Person& person, const EntityAI& it
   return const_cast<Person&>(person).CanAddOwnedEntity(const_cast<EntityAI*>(&item));
 }
 
-void PersonInventory::DropToGround(Person& person, EntityAI& item) {
+bool PersonInventory::DropToGround(Person& person, EntityAI& item) {
   InventoryLocation ground;
   Matrix4 transform = kIdentityMatrix4;
   transform.position = person.GetWorldPosition(person.CurrentState());
   ground.SetGround(&item, transform);
-  person_inventory::MoveTo(item, ground);
+  return person_inventory::MoveTo(item, ground);
 }
 
 namespace person_inventory {

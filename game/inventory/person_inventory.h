@@ -26,7 +26,7 @@ class PersonInventory final : public PersonHandsInventory {
   bool AddToInventory(Person& person, EntityAI& item) override;
   bool RemoveFromInventory(Person& person, EntityAI& item) override;
   bool CanAddToInventory(const Person& person, const EntityAI& item) const override;
-  void DropToGround(Person& person, EntityAI& item) override;
+  bool DropToGround(Person& person, EntityAI& item) override;
   void ForEachCargoItem(const Person& person, const std::function<void(EntityAI& item)>& visit) const override;
   // The person's inventory generation: every change in its tree changes it.
   bool CargoStamp(const Person& person, uint64_t& stamp) const override;

@@ -44,15 +44,24 @@ class MovingInventory final : public PersonHandsInventory {
     const auto found = contents.find(&owner);
     return found != contents.end() && found->second.count(&entity) != 0;
   }
-  bool ReturnToPreviousLocation(Person&, EntityAI& item) override {
+  // A place that takes the item takes it out of the hands, as the
+  // inventory's hands place does.
+  bool ReturnToPreviousLocation(Person& person, EntityAI& item) override {
     steps.push_back("previous " + Name(item));
-    return previousTakes;
+    return previousTakes && LeftHands(person, item);
   }
-  bool MoveToFreeLocation(Person&, EntityAI& item, int32_t limit) override {
+  bool MoveToFreeLocation(Person& person, EntityAI& item, int32_t limit) override {
     steps.push_back("free " + Name(item) + " " + std::to_string(limit));
-    return freeTakes;
+    return freeTakes && LeftHands(person, item);
   }
-  void DropToGround(Person&, EntityAI& item) override { steps.push_back("drop " + Name(item)); }
+  bool DropToGround(Person& person, EntityAI& item) override {
+    steps.push_back("drop " + Name(item));
+    return groundTakes && LeftHands(person, item);
+  }
+  static bool LeftHands(Person& person, EntityAI& item) {
+    if (person.HasEntityInHands(&item)) person.RemoveEntityInHands(&item);
+    return true;
+  }
   bool SwapWithHands(Person&, EntityAI& held, EntityAI& item) override {
     steps.push_back("swap " + Name(held) + " " + Name(item));
     return true;
@@ -69,6 +78,7 @@ class MovingInventory final : public PersonHandsInventory {
   std::set<const EntityAI*> notItems, located;
   bool previousTakes = false;
   bool freeTakes = false;
+  bool groundTakes = true;
   std::vector<std::string> steps;
 };
 
@@ -150,7 +160,7 @@ TEST_F(PersonHandsMovesTest, TakingAnItemOnTheServerAndFromAClient) {
       {"another item held, server", true, true, false, {"swap torch knife"}, {}},
       {"another item held, client", false, true, false, {}, {"swap torch knife"}},
       {"the held item, server", true, true, true,
-       {"leave torch", "event 39", "previous torch", "free torch 60", "drop torch"}, {}},
+       {"previous torch", "free torch 60", "drop torch", "leave torch", "event 39"}, {}},
       {"the held item, client", false, true, true, {}, {"out of hands torch"}},
   };
   for (const Case& c : cases) {
@@ -214,24 +224,39 @@ TEST_F(PersonHandsMovesTest, TheHeldItemGoesBackToTheFirstPlaceThatTakesIt) {
   struct Case {
     bool previousTakes;
     bool freeTakes;
+    bool groundTakes;
     std::vector<std::string> places;
   };
   const Case cases[] = {
-      {true, true, {"previous knife"}},
-      {false, true, {"previous knife", "free knife 60"}},
-      {false, false, {"previous knife", "free knife 60", "drop knife"}},
+      {true, true, true, {"previous knife"}},
+      {false, true, true, {"previous knife", "free knife 60"}},
+      {false, false, true, {"previous knife", "free knife 60", "drop knife"}},
   };
   for (const Case& c : cases) {
     inventory_.previousTakes = c.previousTakes;
     inventory_.freeTakes = c.freeTakes;
+    inventory_.groundTakes = c.groundTakes;
     person_->SetItemInHands(knife_.Get());
     inventory_.steps.clear();
     ASSERT_TRUE(person_->ReturnItemInHandsToInventory());
-    std::vector<std::string> expected{"leave knife", "event 39"};
-    expected.insert(expected.end(), c.places.begin(), c.places.end());
+    // The place that takes it releases it from the hands.
+    std::vector<std::string> expected = c.places;
+    expected.insert(expected.end(), {"leave knife", "event 39"});
     EXPECT_EQ(inventory_.steps, expected);
     EXPECT_EQ(person_->GetEntityInHands(), nullptr);
   }
+  // No place takes it, not even the ground: it stays in the hands and the
+  // answer says so.
+  inventory_.previousTakes = false;
+  inventory_.freeTakes = false;
+  inventory_.groundTakes = false;
+  person_->SetItemInHands(knife_.Get());
+  inventory_.steps.clear();
+  EXPECT_FALSE(person_->ReturnItemInHandsToInventory());
+  EXPECT_EQ(inventory_.steps, (std::vector<std::string>{"previous knife", "free knife 60", "drop knife"}));
+  EXPECT_EQ(person_->GetEntityInHands(), knife_.Get());
+  inventory_.groundTakes = true;
+  ASSERT_TRUE(person_->ReturnItemInHandsToInventory());
   // Nothing held, or the held item locked: nothing moves.
   inventory_.steps.clear();
   EXPECT_FALSE(person_->ReturnItemInHandsToInventory());

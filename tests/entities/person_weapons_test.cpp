@@ -79,7 +79,10 @@ class CargoInventory final : public PersonHandsInventory {
  public:
   bool IsInventoryItem(const EntityAI&) const override { return true; }
   bool MayMove(const EntityAI&) const override { return true; }
-  void DropToGround(Person&, EntityAI& item) override { dropped.push_back(&item); }
+  bool DropToGround(Person&, EntityAI& item) override {
+    dropped.push_back(&item);
+    return true;
+  }
   bool AddToInventory(Person&, EntityAI& item) override {
     cargo.push_back(&item);
     return true;

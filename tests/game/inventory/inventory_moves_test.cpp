@@ -224,6 +224,25 @@ TEST_F(InventoryMovesTest, OnlyAChangeOfOwnerIsToldAndTheLeavingItemLeavesTheQui
   EXPECT_EQ(person_->GetEntityInQuickBar(1), nullptr);
 }
 
+TEST_F(InventoryMovesTest, TheHeldItemGoesBackToItsPlaceOrToTheGroundAndIsNeverLost) {
+  ASSERT_TRUE(TakeEntityToCargoEx(*backpack_, *hammer_, 0, 0));
+  ASSERT_TRUE(TakeEntityToHands(*person_, *hammer_));
+  ASSERT_TRUE(person_->ReturnItemInHandsToInventory());
+  EXPECT_FALSE(person_->HasEntityInHands(hammer_.Get()));
+  EXPECT_TRUE(backpack_->HasEntityInCargo(hammer_.Get()));
+  EXPECT_EQ(hammer_->CurrentLocation().type, InventoryPlace::kCargo);
+
+  // With the backpack locked no place of the person takes it: it goes to
+  // the ground beside the person.
+  ASSERT_TRUE(TakeEntityToHands(*person_, *hammer_));
+  backpack_->LockInventory(EntityAI::kKeyLock);
+  ASSERT_TRUE(person_->ReturnItemInHandsToInventory());
+  EXPECT_FALSE(person_->HasEntityInHands(hammer_.Get()));
+  EXPECT_FALSE(backpack_->HasEntityInCargo(hammer_.Get()));
+  EXPECT_EQ(hammer_->CurrentLocation().type, InventoryPlace::kGround);
+  EXPECT_EQ(hammer_->HierParent(), nullptr);
+}
+
 TEST_F(InventoryMovesTest, RemovingAnOwnedEntityIgnoresTheParentsLock) {
   ASSERT_TRUE(TakeEntityToCargoEx(*crate_, *hammer_, 0, 0));
   crate_->LockInventory(EntityAI::kKeyLock);

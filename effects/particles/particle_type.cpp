@@ -5,6 +5,10 @@ namespace {
 const EnumName kParticleKindTable[] = {
     {kParticleBillboard, "Billboard"},
     {kParticleSpaceObject, "SpaceObject"},
+    // A type configured with no known kind is saved under this name (what
+    // the archive writes for a value it cannot name), so that such a saved
+    // record loads back as the same unknown kind instead of failing.
+    {kParticleNoKind, "ERROR"},
     {0, ""},
 };
 

@@ -25,7 +25,7 @@ TEST(ParticleKindsTest, NamesMatchWithoutCaseAndOthersHaveNoKind) {
     int32_t kind;
   } const cases[] = {
       {"Billboard", 0}, {"billboard", 0}, {"SpaceObject", 1}, {"SPACEOBJECT", 1},
-      {"Sprite", INT32_MIN}, {"", INT32_MIN}, {nullptr, INT32_MIN},
+      {"Sprite", INT32_MIN}, {"", INT32_MIN}, {nullptr, INT32_MIN}, {"ERROR", INT32_MIN},
   };
   for (const Case& c : cases) EXPECT_EQ(ParticleKindFromName(c.name), c.kind) << (c.name ? c.name : "null");
 }
@@ -226,6 +226,20 @@ TEST_F(ParticleSourceArchiveTest, ASavedRecordWithATypeGivesEveryListedFieldBack
   EXPECT_STREQ(t.onTimerScript.CStr(), "timer.sqf");
   EXPECT_STREQ(t.beforeDestroyScript.CStr(), "gone.sqf");
   EXPECT_FALSE(t.isObject);
+}
+
+TEST_F(ParticleSourceArchiveTest, ARecordWhoseTypeHasNoKnownKindLoadsBackWithNoKind) {
+  // A configuration class without "particleType" gives a type of no kind.
+  CParticleSourceBase saved = FullRecord();
+  saved.type->particleType = kParticleNoKind;
+  ParamArchiveSave archive(2);
+  ASSERT_EQ(saved.Serialize(archive), LSOK);
+  ParamClass& root = entities_test::SavedRoot(archive);
+  CParticleSourceBase loaded;
+  ASSERT_EQ(LoadRecord(root, loaded), LSOK);
+  ASSERT_NE(loaded.type.Get(), nullptr);
+  EXPECT_EQ(loaded.type->particleType, kParticleNoKind);
+  EXPECT_EQ(loaded.type->lifeTime, 4.0f) << "the entries after the kind are read too";
 }
 
 TEST_F(ParticleSourceArchiveTest, NoSizeOrColourSpreadWritesNeitherCoefficientAndLoadsZeros) {

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "ai/agent/ai_world.h"
+#include "ai/ai_world.h"
 #include "entities/entity.h"
 #include "entities/entity_ai.h"
 #include "entities/entity_ai_type.h"
@@ -10,6 +12,7 @@
 #include "landscape/weather.h"
 #include "network/manager/manager_forwarding.h"
 #include "network/manager/network_manager.h"
+#include "network/messages/network_object.h"
 #include "objects/collision_buffer.h"
 #include "world/environment_values.h"
 
@@ -22,6 +25,29 @@ const EntityAI* AIPartOf(const ::Entity& entity) {
 }  // namespace
 
 WorldAIPerception::WorldAIPerception() : landscape_([] { return static_cast<const Landscape*>(CurrentLandscape()); }) {}
+
+WorldAIPerception::~WorldAIPerception() {
+  for (const EntityAI* entity : watched_) {
+    const_cast<EntityAI*>(entity)->RemoveDestructionCallback(this, &WorldAIPerception::OnWatchedDestroyed);
+  }
+}
+
+bool WorldAIPerception::IsWatched(const ::Entity& entity) const {
+  const EntityAI* const ai = AIPartOf(entity);
+  return ai != nullptr && watched_.contains(ai);
+}
+
+void WorldAIPerception::Watch(const ::Entity& entity) const {
+  const EntityAI* const ai = AIPartOf(entity);
+  if (ai == nullptr || !watched_.insert(ai).second) return;
+  const_cast<EntityAI*>(ai)->AddDestructionCallback(const_cast<WorldAIPerception*>(this),
+                                                    &WorldAIPerception::OnWatchedDestroyed);
+}
+
+void WorldAIPerception::OnWatchedDestroyed(void* context, EntityAI& entity) {
+  static_cast<WorldAIPerception*>(context)->watched_.erase(&entity);
+  if (zrn::AIWorld* const world = TheAiWorld().AgentWorld()) world->OnEntityDestroyed(entity);
+}
 
 Vector3 WorldAIPerception::Position(const ::Entity& entity) const { return entity.CurrentState().Position(); }
 
@@ -50,8 +76,28 @@ int32_t WorldAIPerception::AITeam(const ::Entity& entity) const {
   return ai->GetAIType()->TeamIndex();
 }
 
-uint64_t WorldAIPerception::ObjectId(const ::Entity& entity) const {
-  return static_cast<uint64_t>(entity.GetObjectIdValue());
+bool WorldAIPerception::IsPerson(const ::Entity& entity) const { return entity.IsSoldier(); }
+
+bool WorldAIPerception::InVehicle(const ::Entity& entity) const {
+  if (!entity.IsSoldier() || entity.IsHierarchyRoot()) return false;
+  const ::Entity* const root = const_cast<::Entity&>(entity).HierarchyRoot();
+  return root != nullptr && root != &entity && root->IsTransport();
+}
+
+const std::unordered_set<const ::Entity*>& WorldAIPerception::PlayingBodies() const {
+  const int64_t now = CurrentNetworkGameClock().NowMs();
+  if (now == playingBodiesReadAtMs_) return playingBodies_;
+  playingBodiesReadAtMs_ = now;
+  playingBodies_.clear();
+  ForEachPlayingBody([this](::Entity& body) {
+    playingBodies_.insert(&body);
+    return true;
+  });
+  return playingBodies_;
+}
+
+bool WorldAIPerception::IsPlayingPlayerBody(const ::Entity& entity) const {
+  return entity.IsSoldier() && PlayingBodies().contains(&entity);
 }
 
 float WorldAIPerception::ContinuousNoiseAt(const ::Entity& entity, const Vector3& listener) const {
@@ -60,10 +106,14 @@ float WorldAIPerception::ContinuousNoiseAt(const ::Entity& entity, const Vector3
 }
 
 zrn::AIEntityView WorldAIPerception::Describe(const ::Entity& entity) const {
+  Watch(entity);
   zrn::AIEntityView view;
   view.position = entity.CurrentState().Position();
   view.velocity = entity.GetWorldSpeed();
   view.free = entity.IsHierarchyRoot();
+  view.person = IsPerson(entity);
+  view.inVehicle = view.person && InVehicle(entity);
+  view.playingPlayer = view.person && IsPlayingPlayerBody(entity);
   const EntityAI* const ai = AIPartOf(entity);
   if (ai != nullptr) {
     view.dead = ai->IsDead();
@@ -84,7 +134,9 @@ void WorldAIPerception::ForEachPlayingBody(const std::function<bool(::Entity&)>&
     if (player.person.IsNull()) continue;
     // A body that is gone or not yet made is skipped.
     auto* const body = dynamic_cast<::Entity*>(network.GetObject(player.person));
-    if (body != nullptr && !visit(*body)) return;
+    if (body == nullptr) continue;
+    Watch(*body);
+    if (!visit(*body)) return;
   }
 }
 

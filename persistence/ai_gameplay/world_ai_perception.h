@@ -5,11 +5,18 @@
 // the Landscape's objects, the ground, sea and weather from the Landscape
 // and the night from the environment's sun and moon. Without a Landscape
 // the line is free, the ground flat and the day dry.
+//
+// The agents' records keep the entities they were told of; every AI entity
+// these answers describe is watched, so that its destruction reaches the
+// AI world before the record could point at freed memory.
 
+#include <cstdint>
 #include <functional>
+#include <unordered_set>
 
 #include "ai/agent/ai_perception.h"
 
+class EntityAI;
 class Landscape;
 
 class WorldAIPerception final : public zrn::AIPerception {
@@ -18,6 +25,10 @@ class WorldAIPerception final : public zrn::AIPerception {
   using LandscapeSource = std::function<const Landscape*()>;
   WorldAIPerception();
   explicit WorldAIPerception(LandscapeSource landscape) : landscape_(std::move(landscape)) {}
+  // The watched entities forget it.
+  ~WorldAIPerception() override;
+  WorldAIPerception(const WorldAIPerception&) = delete;
+  WorldAIPerception& operator=(const WorldAIPerception&) = delete;
 
   Vector3 Position(const ::Entity& entity) const override;
   Vector3 WorldPosition(const ::Entity& entity) const override;
@@ -28,7 +39,9 @@ class WorldAIPerception final : public zrn::AIPerception {
   bool IsFree(const ::Entity& entity) const override;
   bool ServerRunning() const override;
   int32_t AITeam(const ::Entity& entity) const override;
-  uint64_t ObjectId(const ::Entity& entity) const override;
+  bool IsPerson(const ::Entity& entity) const override;
+  bool InVehicle(const ::Entity& entity) const override;
+  bool IsPlayingPlayerBody(const ::Entity& entity) const override;
   float ContinuousNoiseAt(const ::Entity& entity, const Vector3& listener) const override;
   zrn::AIEntityView Describe(const ::Entity& entity) const override;
 
@@ -42,6 +55,18 @@ class WorldAIPerception final : public zrn::AIPerception {
   float Fog() const override;
   float Night() const override;
 
+  // Whether the entity's destruction will be passed on.
+  bool IsWatched(const ::Entity& entity) const;
+
  private:
+  void Watch(const ::Entity& entity) const;
+  // The playing players' bodies, read again once per game-clock tick; kept
+  // only to be compared with, never followed.
+  const std::unordered_set<const ::Entity*>& PlayingBodies() const;
+  static void OnWatchedDestroyed(void* context, EntityAI& entity);
+
   LandscapeSource landscape_;
+  mutable std::unordered_set<const EntityAI*> watched_;
+  mutable std::unordered_set<const ::Entity*> playingBodies_;
+  mutable int64_t playingBodiesReadAtMs_ = -1;
 };

@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include "entities/entity_ai.h"
+#include "entities/entity_ai_type.h"
+#include "entities/entity_type_classes.h"
 #include "landscape/landscape.h"
 #include "landscape/weather.h"
 #include "models/lod_shape.h"
@@ -74,6 +77,42 @@ TEST(WorldAIPerceptionAbsent, WithoutALandscapeTheLineIsFreeTheGroundFlatAndTheD
   EXPECT_EQ(senses.Rain(), 0.0f);
   EXPECT_EQ(senses.SeaAt({}), 0.0f);
   EXPECT_FALSE(senses.ServerRunning());
+}
+
+// The agents' records keep the entities described to them: a described AI
+// entity is watched until it goes, and neither the entity nor the senses
+// may reach the other once it is gone, whichever goes first.
+class WorldAIPerceptionWatchTest : public ::testing::Test {
+ protected:
+  Ref<EntityAI> NewBody() { return Ref<EntityAI>(new EntityAI(nullptr, type_.Get(), CreationRecord{})); }
+  Ref<EntityAIType> type_{new EntityAIType(ParamEntryPtr())};
+};
+
+TEST_F(WorldAIPerceptionWatchTest, ADescribedEntityIsWatchedUntilItGoesBeforeTheSenses) {
+  const WorldAIPerception senses([] { return static_cast<const Landscape*>(nullptr); });
+  Ref<EntityAI> body = NewBody();
+  const EntityAI* const address = body.Get();
+  EXPECT_FALSE(senses.IsWatched(*body));
+  senses.Describe(*body);
+  senses.Describe(*body);
+  EXPECT_TRUE(senses.IsWatched(*body));
+  body.Free();
+  // A forgotten watch would be followed into freed memory by the senses'
+  // own end; the same address must also not count as watched.
+  Ref<EntityAI> next = NewBody();
+  if (next.Get() == address) {
+    EXPECT_FALSE(senses.IsWatched(*next));
+  }
+}
+
+TEST_F(WorldAIPerceptionWatchTest, SensesThatGoFirstAreNotCalledByTheEntityLater) {
+  Ref<EntityAI> body = NewBody();
+  {
+    const WorldAIPerception senses([] { return static_cast<const Landscape*>(nullptr); });
+    senses.Describe(*body);
+    ASSERT_TRUE(senses.IsWatched(*body));
+  }
+  body.Free();
 }
 
 }  // namespace

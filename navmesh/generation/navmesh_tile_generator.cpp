@@ -110,6 +110,24 @@ bool PointInTriangleXZ(float px, float pz, const float* a, const float* b, const
   return !(negative && positive);
 }
 
+// Every column of the heightfield whose centre the triangle covers seen from
+// above: visit(x, z, centre x, centre z).
+template <typename Visit>
+void ForEachColumnUnderTriangle(const rcHeightfield& hf, const float* a, const float* b, const float* c,
+                                Visit&& visit) {
+  const int x0 = std::max(0, static_cast<int>(std::floor((std::min({a[0], b[0], c[0]}) - hf.bmin[0]) / hf.cs)));
+  const int x1 = std::min(hf.width - 1, static_cast<int>(std::floor((std::max({a[0], b[0], c[0]}) - hf.bmin[0]) / hf.cs)));
+  const int z0 = std::max(0, static_cast<int>(std::floor((std::min({a[2], b[2], c[2]}) - hf.bmin[2]) / hf.cs)));
+  const int z1 = std::min(hf.height - 1, static_cast<int>(std::floor((std::max({a[2], b[2], c[2]}) - hf.bmin[2]) / hf.cs)));
+  for (int z = z0; z <= z1; ++z) {
+    for (int x = x0; x <= x1; ++x) {
+      const float cx = hf.bmin[0] + (static_cast<float>(x) + 0.5f) * hf.cs;
+      const float cz = hf.bmin[2] + (static_cast<float>(z) + 0.5f) * hf.cs;
+      if (PointInTriangleXZ(cx, cz, a, b, c)) visit(x, z, cx, cz);
+    }
+  }
+}
+
 // The state of one run: Recast's fields and the part id of each span
 // beside them.
 class TileRun {
@@ -277,23 +295,14 @@ void TileRun::RelabelDoorPart(const float* verts, const AreaTriangles& triangles
     const float* c = verts + 3 * triangles.indices[3 * t + 2];
     const float lowY = std::min({a[1], b[1], c[1]}) - climb;
     const float highY = std::max({a[1], b[1], c[1]}) + climb;
-    const int x0 = std::max(0, static_cast<int>(std::floor((std::min({a[0], b[0], c[0]}) - hf.bmin[0]) / hf.cs)));
-    const int x1 = std::min(hf.width - 1, static_cast<int>(std::floor((std::max({a[0], b[0], c[0]}) - hf.bmin[0]) / hf.cs)));
-    const int z0 = std::max(0, static_cast<int>(std::floor((std::min({a[2], b[2], c[2]}) - hf.bmin[2]) / hf.cs)));
-    const int z1 = std::min(hf.height - 1, static_cast<int>(std::floor((std::max({a[2], b[2], c[2]}) - hf.bmin[2]) / hf.cs)));
-    for (int z = z0; z <= z1; ++z) {
-      for (int x = x0; x <= x1; ++x) {
-        const float cx = hf.bmin[0] + (static_cast<float>(x) + 0.5f) * hf.cs;
-        const float cz = hf.bmin[2] + (static_cast<float>(z) + 0.5f) * hf.cs;
-        if (!PointInTriangleXZ(cx, cz, a, b, c)) continue;
-        for (rcSpan* span = hf.spans[x + z * hf.width]; span != nullptr; span = span->next) {
-          const float top = hf.bmin[1] + static_cast<float>(span->smax) * hf.ch;
-          if (span->area == RC_NULL_AREA || top < lowY || top > highY) continue;
-          span->area = area;
-          solidParts_[span] = triangles.parts[t];
-        }
+    ForEachColumnUnderTriangle(hf, a, b, c, [&](int x, int z, float, float) {
+      for (rcSpan* span = hf.spans[x + z * hf.width]; span != nullptr; span = span->next) {
+        const float top = hf.bmin[1] + static_cast<float>(span->smax) * hf.ch;
+        if (span->area == RC_NULL_AREA || top < lowY || top > highY) continue;
+        span->area = area;
+        solidParts_[span] = triangles.parts[t];
       }
-    }
+    });
   }
 }
 
@@ -341,17 +350,7 @@ void TileRun::MarkUnderObject(const float* verts, const AreaTriangles& triangles
       }
       markColumn(column(corner[0], hf.bmin[0], hf.width), column(corner[2], hf.bmin[2], hf.height), lowY, highY, part);
     }
-    const int x0 = std::max(0, static_cast<int>(std::floor((std::min({a[0], b[0], c[0]}) - hf.bmin[0]) / hf.cs)));
-    const int x1 = std::min(hf.width - 1, static_cast<int>(std::floor((std::max({a[0], b[0], c[0]}) - hf.bmin[0]) / hf.cs)));
-    const int z0 = std::max(0, static_cast<int>(std::floor((std::min({a[2], b[2], c[2]}) - hf.bmin[2]) / hf.cs)));
-    const int z1 = std::min(hf.height - 1, static_cast<int>(std::floor((std::max({a[2], b[2], c[2]}) - hf.bmin[2]) / hf.cs)));
-    for (int z = z0; z <= z1; ++z) {
-      for (int x = x0; x <= x1; ++x) {
-        const float cx = hf.bmin[0] + (static_cast<float>(x) + 0.5f) * hf.cs;
-        const float cz = hf.bmin[2] + (static_cast<float>(z) + 0.5f) * hf.cs;
-        if (PointInTriangleXZ(cx, cz, a, b, c)) markColumn(x, z, lowY, highY, part);
-      }
-    }
+    ForEachColumnUnderTriangle(hf, a, b, c, [&](int x, int z, float, float) { markColumn(x, z, lowY, highY, part); });
   }
 }
 
@@ -368,26 +367,17 @@ void TileRun::MarkUnderWater(const float* verts, const AreaTriangles& triangles,
     const float determinant = ux * vz - uz * vx;
     // A surface seen edge-on from above covers no column.
     if (!(std::fabs(determinant) > 1e-12f)) continue;
-    const int x0 = std::max(0, static_cast<int>(std::floor((std::min({a[0], b[0], c[0]}) - hf.bmin[0]) / hf.cs)));
-    const int x1 = std::min(hf.width - 1, static_cast<int>(std::floor((std::max({a[0], b[0], c[0]}) - hf.bmin[0]) / hf.cs)));
-    const int z0 = std::max(0, static_cast<int>(std::floor((std::min({a[2], b[2], c[2]}) - hf.bmin[2]) / hf.cs)));
-    const int z1 = std::min(hf.height - 1, static_cast<int>(std::floor((std::max({a[2], b[2], c[2]}) - hf.bmin[2]) / hf.cs)));
-    for (int z = z0; z <= z1; ++z) {
-      for (int x = x0; x <= x1; ++x) {
-        const float cx = hf.bmin[0] + (static_cast<float>(x) + 0.5f) * hf.cs;
-        const float cz = hf.bmin[2] + (static_cast<float>(z) + 0.5f) * hf.cs;
-        if (!PointInTriangleXZ(cx, cz, a, b, c)) continue;
-        // The surface's height over the column's centre.
-        const float px = cx - a[0], pz = cz - a[2];
-        const float s1 = (px * vz - pz * vx) / determinant, s2 = (ux * pz - uz * px) / determinant;
-        const float surface = a[1] + s1 * (b[1] - a[1]) + s2 * (c[1] - a[1]);
-        for (rcSpan* span = hf.spans[x + z * hf.width]; span != nullptr; span = span->next) {
-          const float top = hf.bmin[1] + static_cast<float>(span->smax) * hf.ch;
-          if (span->area == RC_NULL_AREA || top > surface - below) continue;
-          span->area = std::max<unsigned int>(span->area, area);
-        }
+    ForEachColumnUnderTriangle(hf, a, b, c, [&](int x, int z, float cx, float cz) {
+      // The surface's height over the column's centre.
+      const float px = cx - a[0], pz = cz - a[2];
+      const float s1 = (px * vz - pz * vx) / determinant, s2 = (ux * pz - uz * px) / determinant;
+      const float surface = a[1] + s1 * (b[1] - a[1]) + s2 * (c[1] - a[1]);
+      for (rcSpan* span = hf.spans[x + z * hf.width]; span != nullptr; span = span->next) {
+        const float top = hf.bmin[1] + static_cast<float>(span->smax) * hf.ch;
+        if (span->area == RC_NULL_AREA || top > surface - below) continue;
+        span->area = std::max<unsigned int>(span->area, area);
       }
-    }
+    });
   }
 }
 

@@ -24,26 +24,12 @@
 #include "exprscript/commands/handlers/world_script_objects.h"
 #include "tests/entities/entity_support.h"
 #include "tests/exprscript/commands/registry/game_commands_fixture.h"
+#include "tests/exprscript/commands/registry/inventory_command_fakes.h"
 #include "world/world_network.h"
 
 namespace vorn::test {
 namespace inventory_creation_commands_test {
 namespace {
-
-class BackSlot final : public InventorySlotTable {
- public:
-  int32_t FindSlot(const char* name) const override {
-    std::string lower(name != nullptr ? name : "");
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower == "back" ? 0 : -1;
-  }
-  const char* SlotName(int32_t id) const override { return id == 0 ? "Back" : ""; }
-};
-
-class NotTheServer final : public WorldNetwork {
- public:
-  bool IsServer() override { return false; }
-};
 
 constexpr const char* kConfig = R"(
 class CfgVehicles {
@@ -107,7 +93,7 @@ class InventoryCreationCommandsTest : public GameCommandsTest {
 
   WorldScriptObjects objects_;
   entities_test::RecordingEntityWorld world_;
-  BackSlot slots_;
+  NamedInventorySlots slots_{"Back"};
   ParamFile config_;
   std::map<std::string, Ref<EntityAIType>> types_;
   std::vector<Ref<EntityAI>> made_;
@@ -163,7 +149,7 @@ TEST_F(InventoryCreationCommandsTest, AnItemWithNoPlaceIsDroppedAndTheAnswerIsTh
 
 TEST_F(InventoryCreationCommandsTest, OnlyTheServerCreates) {
   Make("Backpack", "bag");
-  NotTheServer client;
+  NotTheServerNetwork client;
   WorldNetwork* const previous = InstallWorldNetwork(&client);
   for (const std::string command : {"createInInventory", "createInCargo"}) {
     EXPECT_EQ(Text(("bag " + command + " \"Hammer\"").c_str()), "error " + std::to_string(EvalAccess));

@@ -30,46 +30,12 @@
 #include "game/inventory/person_inventory.h"
 #include "tests/entities/entity_support.h"
 #include "tests/exprscript/commands/registry/game_commands_fixture.h"
+#include "tests/exprscript/commands/registry/inventory_command_fakes.h"
 #include "world/world_network.h"
 
 namespace vorn::test {
 namespace inventory_move_commands_test {
 namespace {
-
-class MoveTestSlots final : public InventorySlotTable {
- public:
-  int32_t FindSlot(const char* name) const override {
-    std::string lower(name != nullptr ? name : "");
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (lower == "back") return 0;
-    if (lower == "melee") return 1;
-    return -1;
-  }
-  const char* SlotName(int32_t id) const override { return id == 0 ? "Back" : id == 1 ? "Melee" : ""; }
-};
-
-class MoveTestClient final : public WorldNetwork {
- public:
-  bool IsServer() override { return false; }
-};
-
-// What the moves told the network, in order.
-class MoveTestNetwork final : public IInventoryMoveNetwork {
- public:
-  bool IsServer() override { return true; }
-  void OnLocationChange(const InventoryLocation&, const InventoryLocation&, const InventoryLocation&,
-                        const InventoryLocation&) override {
-    ++changes;
-  }
-  void SendCommand(int32_t type, const InventoryLocation&, const InventoryLocation& destination,
-                   const InventoryLocation&, const InventoryLocation&) override {
-    commands.push_back(type);
-    destinations.push_back(destination.type);
-  }
-  int changes = 0;
-  std::vector<int32_t> commands;
-  std::vector<int32_t> destinations;
-};
 
 constexpr const char* kMoveConfig = R"(
 class CfgVehicles {
@@ -158,9 +124,9 @@ class InventoryMoveCommandsTest : public GameCommandsTest {
 
   WorldScriptObjects objects_;
   entities_test::RecordingEntityWorld world_;
-  MoveTestSlots slots_;
+  NamedInventorySlots slots_{"Back", "Melee"};
   PersonInventory hands_;
-  MoveTestNetwork network_;
+  RecordingMoveNetwork network_;
   ParamFile config_;
   std::map<std::string, Ref<EntityAIType>> types_;
   std::vector<Ref<EntityAI>> made_;
@@ -346,7 +312,7 @@ TEST_F(InventoryMoveCommandsTest, CreationNeedsItsKindOfEntity) {
 TEST_F(InventoryMoveCommandsTest, OnlyTheServerMovesAndCreates) {
   MakePerson("p");
   OnGround("Hammer", "h", Vector3{1.0f, 0.0f, 1.0f});
-  MoveTestClient client;
+  NotTheServerNetwork client;
   WorldNetwork* const previous = InstallWorldNetwork(&client);
   for (const std::string script : {"p removeFromInventory h", "p moveToInventory h", "p takeInHands h",
                                    "p createAsAttachment \"Hammer\"", "p createInHands \"Hammer\""}) {

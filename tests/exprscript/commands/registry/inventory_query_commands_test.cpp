@@ -29,37 +29,12 @@
 #include "game/inventory/person_inventory.h"
 #include "tests/entities/entity_support.h"
 #include "tests/exprscript/commands/registry/game_commands_fixture.h"
+#include "tests/exprscript/commands/registry/inventory_command_fakes.h"
 #include "world/world_network.h"
 
 namespace vorn::test {
 namespace inventory_query_commands_test {
 namespace {
-
-class QueryTestSlots final : public InventorySlotTable {
- public:
-  int32_t FindSlot(const char* name) const override {
-    std::string lower(name != nullptr ? name : "");
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (lower == "back") return 0;
-    if (lower == "melee") return 1;
-    return -1;
-  }
-  const char* SlotName(int32_t id) const override { return id == 0 ? "Back" : id == 1 ? "Melee" : ""; }
-};
-
-class QueryTestClient final : public WorldNetwork {
- public:
-  bool IsServer() override { return false; }
-};
-
-class QuietMoveNetwork final : public IInventoryMoveNetwork {
- public:
-  bool IsServer() override { return true; }
-  void OnLocationChange(const InventoryLocation&, const InventoryLocation&, const InventoryLocation&,
-                        const InventoryLocation&) override {}
-  void SendCommand(int32_t, const InventoryLocation&, const InventoryLocation&, const InventoryLocation&,
-                   const InventoryLocation&) override {}
-};
 
 constexpr const char* kQueryConfig = R"(
 class CfgVehicles {
@@ -144,9 +119,9 @@ class InventoryQueryCommandsTest : public GameCommandsTest {
 
   WorldScriptObjects objects_;
   entities_test::RecordingEntityWorld world_;
-  QueryTestSlots slots_;
+  NamedInventorySlots slots_{"Back", "Melee"};
   PersonInventory hands_;
-  QuietMoveNetwork network_;
+  RecordingMoveNetwork network_;
   ParamFile config_;
   std::map<std::string, Ref<EntityAIType>> types_;
   std::vector<Ref<EntityAI>> made_;
@@ -202,7 +177,7 @@ TEST_F(InventoryQueryCommandsTest, SlotLocksAnswerByRoleAndByWhatWasLocked) {
   EXPECT_EQ(Text("p setSlotLock [\"Nowhere\", true]"), "false");
   EXPECT_EQ(Text("p setSlotLock [\"Back\"]"), "error " + std::to_string(EvalDim));
   EXPECT_EQ(Text("p setSlotLock [\"Back\", false]"), "true");
-  QueryTestClient client;
+  NotTheServerNetwork client;
   WorldNetwork* const previous = InstallWorldNetwork(&client);
   // A client only asks; the answer does not tell what the server did.
   EXPECT_EQ(Text("p setSlotLock [\"Melee\", false]"), "true");

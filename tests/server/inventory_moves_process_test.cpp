@@ -120,8 +120,16 @@ TEST(InventoryMovesProcess, AScriptsItemAppearsInTheInventoryThenOnTheGroundAndS
           kMovesLimit))
           << TempDir::Read(reportFile);
       EXPECT_EQ(held->item, *can);
-      EXPECT_NE(TempDir::Read(reportFile).find("Inventory moves: CannedBeans_Opened in Backpack_Sample"),
-                std::string::npos);
+      // The report file is written apart from the replication: the line may
+      // land a little after the client sees the can.
+      EXPECT_TRUE(WaitFor(
+          [&] {
+            client.PumpFrame();
+            return TempDir::Read(reportFile).find("Inventory moves: CannedBeans_Opened in Backpack_Sample") !=
+                   std::string::npos;
+          },
+          kMovesLimit))
+          << TempDir::Read(reportFile);
       std::optional<HeadlessClient::RemoteInventoryPlace> ground;
       ASSERT_TRUE(WaitFor(
           [&] {
@@ -131,7 +139,13 @@ TEST(InventoryMovesProcess, AScriptsItemAppearsInTheInventoryThenOnTheGroundAndS
           },
           kMovesLimit))
           << TempDir::Read(reportFile);
-      EXPECT_NE(TempDir::Read(reportFile).find("Inventory moves: on the ground true"), std::string::npos);
+      EXPECT_TRUE(WaitFor(
+          [&] {
+            client.PumpFrame();
+            return TempDir::Read(reportFile).find("Inventory moves: on the ground true") != std::string::npos;
+          },
+          kMovesLimit))
+          << TempDir::Read(reportFile);
       client.Disconnect();
     }
     EXPECT_TRUE(WaitFor(

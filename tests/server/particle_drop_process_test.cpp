@@ -8,10 +8,12 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "tests/server/server_process_support.h"
 #include "tests/support/temp_dir.h"
@@ -69,14 +71,19 @@ TEST(ParticleDropProcess, DroppedParticlesFallAndEachRunsItsDeathScriptOnce) {
   // Each ends lower than the 30 m above the ground it was dropped at, and
   // the wind along x has carried it east of where it was dropped.
   const std::regex died(R"(Particle test: died at \[([-0-9.e]+),([-0-9.e]+),([-0-9.e]+)\])");
-  int deaths = 0;
+  std::vector<float> eastOfDeath;
   for (auto it = std::sregex_iterator(text.begin(), text.end(), died); it != std::sregex_iterator(); ++it) {
-    ++deaths;
     EXPECT_LT(std::stof((*it)[3].str()), 29.0f) << (*it)[0].str();
-    // They die in the order they were dropped, the n-th at x = 100 + n.
-    EXPECT_GT(std::stof((*it)[1].str()), 100.0f + static_cast<float>(deaths) + 1.0f) << (*it)[0].str();
+    eastOfDeath.push_back(std::stof((*it)[1].str()));
   }
-  EXPECT_EQ(deaths, 10) << text;
+  ASSERT_EQ(eastOfDeath.size(), 10u) << text;
+  // The n-th was dropped at x = 100 + n. Particles that end in one step may
+  // report in any order, so the places are compared sorted: each more than
+  // 1 m east of its drop puts the n-th smallest beyond 100 + n + 1.
+  std::sort(eastOfDeath.begin(), eastOfDeath.end());
+  for (size_t n = 1; n <= eastOfDeath.size(); ++n) {
+    EXPECT_GT(eastOfDeath[n - 1], 100.0f + static_cast<float>(n) + 1.0f) << "death place " << n;
+  }
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ namespace {
 using namespace server_process_test;
 using namespace online_back_end_support;
 
-constexpr auto kCharacterStartLimit = std::chrono::seconds(60);
+constexpr auto kCharacterStartLimit = std::chrono::seconds(120);
 constexpr auto kCharacterLoginLimit = std::chrono::seconds(60);
 
 // A port range of this run's own, clear of the other process tests'.

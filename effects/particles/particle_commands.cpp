@@ -81,13 +81,22 @@ bool ParseParticleModel(GameState& state, const GameValue& value, CParticleSourc
   return true;
 }
 
-bool ParseParticleNumbers(GameState& state, const GameValue& value, AutoArray<float>& out) {
-  if (!ParticleTypeIs(state, value, GameArray)) return false;
+// A size or colour list: an array of at most the entries a particle keeps;
+// null after the error is set.
+const GameArrayType* ParticleListOf(GameState& state, const GameValue& value) {
+  if (!ParticleTypeIs(state, value, GameArray)) return nullptr;
   const GameArrayType& items = value.GetArray();
   if (items.Size() > kMaxParticleArrayEntries) {
     state.SetError(EvalDim, {items.Size(), kMaxParticleArrayEntries});
-    return false;
+    return nullptr;
   }
+  return &items;
+}
+
+bool ParseParticleNumbers(GameState& state, const GameValue& value, AutoArray<float>& out) {
+  const GameArrayType* const list = ParticleListOf(state, value);
+  if (list == nullptr) return false;
+  const GameArrayType& items = *list;
   out.Clear();
   for (const GameValue& item : items) {
     if (!ParticleTypeIs(state, item, GameScalar)) return false;
@@ -97,12 +106,9 @@ bool ParseParticleNumbers(GameState& state, const GameValue& value, AutoArray<fl
 }
 
 bool ParseParticleColors(GameState& state, const GameValue& value, AutoArray<Color>& out) {
-  if (!ParticleTypeIs(state, value, GameArray)) return false;
-  const GameArrayType& items = value.GetArray();
-  if (items.Size() > kMaxParticleArrayEntries) {
-    state.SetError(EvalDim, {items.Size(), kMaxParticleArrayEntries});
-    return false;
-  }
+  const GameArrayType* const list = ParticleListOf(state, value);
+  if (list == nullptr) return false;
+  const GameArrayType& items = *list;
   out.Clear();
   for (const GameValue& item : items) {
     if (!ParticleTypeIs(state, item, GameArray)) return false;

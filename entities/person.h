@@ -109,6 +109,10 @@ class Person : public EntityAIFull, public ICharacterRecord, public IWeaponsHold
     return kind == NetworkObjectKind::Person || EntityAIFull::IsKindOf(kind);
   }
   size_t MemorySize() const override { return sizeof(Person); }
+  // How the person holds itself for an eye that looks at it: 0 standing,
+  // 1 crouched, 2 prone. A plain person stands; the human character
+  // answers from its current move.
+  virtual int32_t SightPosture() const { return 0; }
   // The item in the hands travels with the person as its inventory does.
   void VisitInventoryChildren(const std::function<void(Entity&)>& visit) const override {
     EntityAI::VisitInventoryChildren(visit);

@@ -165,6 +165,7 @@
 #include "objects/object_scripts.h"
 #include "objects/sound_scene.h"
 #include "persistence/ai_gameplay/ai_gameplay_world.h"
+#include "persistence/ai_gameplay/person_target_looks.h"
 #include "persistence/ai_gameplay/world_ai_perception.h"
 #include "ai/agent/ai_noise_system.h"
 #include "persistence/character_storage_start_up.h"
@@ -957,6 +958,9 @@ int main(int argc, char** argv) {
   // weather.
   static WorldAIPerception aiPerception;
   zrn::InstallAIPerception(&aiPerception);
+  // A person's posture and a player's clothing change how well it is seen.
+  static PersonTargetLooks targetLooks;
+  zrn::InstallAITargetLooks(&targetLooks);
   // The loot places of the map's buildings are read out of their models
   // and dropped onto the landscape's surfaces.
   InstallMissionEconomyModels();

@@ -87,6 +87,7 @@ class Man : public Person {
   const ManType& Type() const;
   ManVisualState& ManState() const { return static_cast<ManVisualState&>(GetVisualState()); }
   size_t MemorySize() const override { return sizeof(Man); }
+  int32_t SightPosture() const override;
 
   // --- per-frame simulation (simulation/); precision 0 or below is the
   // precise step, 1 the coarser one, above 1 the coarsest ---

@@ -248,6 +248,21 @@ float Man::PostureFactorOf(int32_t upDegree) {
 
 float Man::GetPostureFactor() const { return PostureFactorOf(CurrentUpDegree()); }
 
+int32_t Man::SightPosture() const {
+  switch (static_cast<UpDegree>(CurrentUpDegree())) {
+    case UpDegree::Crouch:
+    case UpDegree::HandGunCrouch:
+      return 1;
+    case UpDegree::BinocLying:
+    case UpDegree::LyingNoWeapon:
+    case UpDegree::Lying:
+    case UpDegree::HandGunLying:
+      return 2;
+    default:
+      return 0;
+  }
+}
+
 void Man::GetMoveBounds(float (&bounds)[6], int32_t move) const {
   const int32_t index = move == -1 ? ManState().movesState.primary.move : move;
   Vector3 low;

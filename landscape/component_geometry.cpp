@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "models/animation_context.h"
 #include "models/convex_components.h"
@@ -23,9 +24,11 @@ const AutoArray<FacePlane>& PlanesOf(const AnimationContext* animation, const Sh
   return level.facePlanes;
 }
 
-const AutoArray<Vector3>* PositionsOf(const AnimationContext* animation, const Shape& level) {
-  if (animation != nullptr) return &animation->Positions(level);
-  return level.HasData() ? &level.Data()->positions : nullptr;
+// Null without vertices to read.
+std::optional<ArrayView<Vector3>> PositionsOf(const AnimationContext* animation, const Shape& level) {
+  if (animation != nullptr) return animation->Positions(level);
+  if (!level.HasData()) return std::nullopt;
+  return ArrayView<Vector3>(level.Data()->positions);
 }
 
 bool ZeroNormal(const FacePlane& plane) { return plane.normal.SquaredSize() == 0.0f; }
@@ -42,9 +45,9 @@ bool ClipComponentToBox(Vector3& outMin, Vector3& outMax, const Matrix4& toBox, 
                         const Shape& level, const ConvexComponent& component, const Vector3& boxMin,
                         const Vector3& boxMax) {
   const AutoArray<FacePlane>& planes = PlanesOf(animation, level);
-  const AutoArray<Vector3>* const positions = PositionsOf(animation, level);
+  const std::optional<ArrayView<Vector3>> positions = PositionsOf(animation, level);
   const FaceData* const faces = level.Faces();
-  if (component.faces.Size() == 0 || positions == nullptr || faces == nullptr) return false;
+  if (component.faces.Size() == 0 || !positions || faces == nullptr) return false;
   const FacePlane* const first = component.GetPlane(planes, 0);
   if (first == nullptr || ZeroNormal(*first)) return false;
   const AutoArray<int32_t>& offsets = level.FaceOffsets();

@@ -9,15 +9,18 @@
 
 namespace {
 
-const AutoArray<Vector3>& NoPositions() {
-  static const AutoArray<Vector3> none;
-  return none;
+// Sized to n elements, taking exactly n when it must grow, so that a run
+// that fits the array's outside storage lands there.
+template <class T, class Allocator>
+void SizeExactly(AutoArray<T, Allocator>& array, int32_t n) {
+  if (array.MaxSize() < n) array.Realloc(n);
+  array.Resize(n);
 }
 
 // Box, its midpoint and the largest distance from it over the chosen
 // vertices; zero bounds without one.
 template <class ForEachVertex>
-void BoundsOf(const AutoArray<Vector3>& positions, ForEachVertex forEach, Vector3& minimum, Vector3& maximum,
+void BoundsOf(ArrayView<Vector3> positions, ForEachVertex forEach, Vector3& minimum, Vector3& maximum,
               Vector3& center, float& radius) {
   bool any = false;
   minimum = Vector3(FLT_MAX, FLT_MAX, FLT_MAX);
@@ -41,6 +44,14 @@ void BoundsOf(const AutoArray<Vector3>& positions, ForEachVertex forEach, Vector
 
 }  // namespace
 
+AnimationContext::AnimationContext(const AnimationContextStorage& storage, Form form) : form_(form) {
+  positions.GetAllocator().SetBuffer(storage.blocks[kPositionsSlot], storage.bytes[kPositionsSlot]);
+  sectionExtras.GetAllocator().SetBuffer(storage.blocks[kSectionExtrasSlot], storage.bytes[kSectionExtrasSlot]);
+  componentBounds.GetAllocator().SetBuffer(storage.blocks[kComponentBoundsSlot],
+                                           storage.bytes[kComponentBoundsSlot]);
+  uvOffsets.GetAllocator().SetBuffer(storage.blocks[kUVOffsetsSlot], storage.bytes[kUVOffsetsSlot]);
+}
+
 void AnimationContext::InitConvexComponents(const Shape& level, const ConvexComponents* set, bool copy) {
   if (!componentsBound) {
     components = set;
@@ -57,7 +68,7 @@ void AnimationContext::InitConvexComponents(const Shape& level, const ConvexComp
   }
   if (componentBoundsCopied || !copiesEnabled) return;
   if (components != nullptr) {
-    componentBounds.Resize(components->Size());
+    SizeExactly(componentBounds, components->Size());
     for (int32_t i = 0; i < components->Size(); ++i) {
       const ConvexComponent& component = *(*components)[i];
       componentBounds[i] = {component.min, component.max, component.center, component.radius, true};
@@ -90,13 +101,13 @@ void AnimationContext::CopySections(const Shape& level) {
 
 void AnimationContext::MakeSectionExtras(const Shape& level) {
   if (sectionExtrasMade) return;
-  sectionExtras.Resize(level.Sections().Size());
+  SizeExactly(sectionExtras, level.Sections().Size());
   sectionExtrasMade = true;
 }
 
 void AnimationContext::InitUVOffsets(const Shape& level) {
   if (uvOffsetsMade) return;
-  uvOffsets.Resize(level.Sections().Size());
+  SizeExactly(uvOffsets, level.Sections().Size());
   for (UVOffset& offset : uvOffsets) offset = UVOffset{};
   uvOffsetsMade = true;
 }
@@ -104,7 +115,7 @@ void AnimationContext::InitUVOffsets(const Shape& level) {
 void AnimationContext::CopyVertices(const Shape& level) {
   if (positionsCopied) return;
   if (const VertexTableData* const data = level.Data()) {
-    positions = data->positions;
+    positions.Copy(data->positions.Data(), data->positions.Size());
     normals = data->normals;
   }
   positionsCopied = true;
@@ -130,12 +141,12 @@ void AnimationContext::RecalculatePlanes(const Shape& level) {
   CopyFacePlanes(level);
   if (!facePlanes.Empty()) {
     const FaceData* const faces = level.Faces();
-    const AutoArray<Vector3>& current = Positions(level);
+    const ArrayView<Vector3> current = Positions(level);
     const AutoArray<int32_t>& offsets = level.FaceOffsets();
     const int32_t count = std::min(facePlanes.Size(), offsets.Size());
     for (int32_t face = 0; face < count; ++face) {
       facePlanes[face] = FaceInTable(*faces, offsets[face], current.Size())
-                             ? PlaneOfFace(*faces, offsets[face], current)
+                             ? PlaneOfFaceAt(*faces, offsets[face], current)
                              : FacePlane{};
     }
   }
@@ -146,7 +157,7 @@ void AnimationContext::RecalculateNormals(const Shape& level) {
   ProfilerScope scope("acReN", "AnimationContext::RecalculateNormals");
   RecalculatePlanes(level);
   if (!boundsStale) return;
-  const AutoArray<Vector3>& current = Positions(level);
+  const ArrayView<Vector3> current = Positions(level);
   BoundsOf(
       current,
       [&](auto visit) {
@@ -161,7 +172,7 @@ void AnimationContext::RecalculateNormals(const Shape& level, const ConvexCompon
   ProfilerScope scope("acReN", "AnimationContext::RecalculateNormals");
   RecalculatePlanes(level);
   if (!boundsStale) return;
-  const AutoArray<Vector3>& current = Positions(level);
+  const ArrayView<Vector3> current = Positions(level);
   BoundsOf(
       current,
       [&](auto visit) {
@@ -181,7 +192,7 @@ void AnimationContext::RecalculateNormals(const Shape& level, const ConvexCompon
 
 void AnimationContext::RecalculateConvexComponents(const Shape& level, const ConvexComponents& set) {
   ProfilerScope scope("acReC", "AnimationContext::RecalculateConvexComponents");
-  const AutoArray<Vector3>& current = Positions(level);
+  const ArrayView<Vector3> current = Positions(level);
   const int32_t count = std::min(set.Size(), componentBounds.Size());
   for (int32_t c = 0; c < count; ++c) {
     ComponentBounds& bounds = componentBounds[c];
@@ -230,10 +241,10 @@ float AnimationContext::ComponentRadius(int32_t i) const {
   return componentBoundsCopied ? componentBounds[i].radius : (*components)[i]->radius;
 }
 
-const AutoArray<Vector3>& AnimationContext::Positions(const Shape& level) const {
+ArrayView<Vector3> AnimationContext::Positions(const Shape& level) const {
   if (positionsCopied) return positions;
   const VertexTableData* const data = level.Data();
-  return data != nullptr ? data->positions : NoPositions();
+  return data != nullptr ? ArrayView<Vector3>(data->positions) : ArrayView<Vector3>();
 }
 
 void Shape::FindAnimationPhases(float t, float window, int32_t& earlier, int32_t& later, float& factor) const {

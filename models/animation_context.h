@@ -6,13 +6,17 @@
 // the shared level for everything it has not copied; the level itself is
 // never changed through it.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
+#include "core/containers/array_allocators.h"
 #include "core/containers/auto_array.h"
 #include "core/math/vector3.h"
 #include "core/math/matrix4.h"
 #include "core/ref_count.h"
 #include "modelanim/skeletal/level_skinning.h"
+#include "models/array_view.h"
 #include "models/condensed_array.h"
 #include "models/face_data.h"
 #include "models/shape.h"
@@ -20,8 +24,37 @@
 class ConvexComponents;
 class LODShape;
 
+// Blocks handed to a context for its copied arrays, in the order of
+// AnimationContext::StorageSlot; a null block (or one too small for a
+// request) leaves that array on the heap. Each block is aligned to 16
+// bytes and outlives the context.
+struct AnimationContextStorage {
+  std::array<void*, 6> blocks{};
+  std::array<size_t, 6> bytes{};
+};
+
+// The plane through a face at the given positions (PlaneOfFace over any
+// array of them).
+FacePlane PlaneOfFaceAt(const FaceData& faces, int32_t offset, ArrayView<Vector3> positions);
+
 class AnimationContext final : public SkinTarget {
  public:
+  // Which array takes which storage block.
+  enum StorageSlot : int32_t {
+    kPositionsSlot = 0,
+    // Kept for a second vertex array and the face planes; the packed
+    // normals and the planes (shared with the level's own through the
+    // geometry queries) stay on the heap.
+    kSecondVerticesSlot = 1,
+    kFacePlanesSlot = 2,
+    kSectionExtrasSlot = 3,
+    kComponentBoundsSlot = 4,
+    kUVOffsetsSlot = 5,
+  };
+  // Over a geometry scratch set (0) or a caller's small block (1).
+  enum class Form : uint8_t { kScratch = 0, kBlock = 1 };
+  template <class T>
+  using StoredArray = AutoArray<T, MemAllocSA>;
   // A component's bounds as animated.
   struct ComponentBounds {
     Vector3 min;
@@ -43,6 +76,8 @@ class AnimationContext final : public SkinTarget {
   };
 
   AnimationContext() = default;
+  // The copied arrays start in the storage's blocks while they fit.
+  AnimationContext(const AnimationContextStorage& storage, Form form);
   AnimationContext(const AnimationContext&) = delete;
   AnimationContext& operator=(const AnimationContext&) = delete;
 
@@ -105,9 +140,11 @@ class AnimationContext final : public SkinTarget {
   float ComponentRadius(int32_t i) const;
 
   // The vertex positions in use: the copy once made, else the level's.
-  const AutoArray<Vector3>& Positions(const Shape& level) const;
+  ArrayView<Vector3> Positions(const Shape& level) const;
 
-  AutoArray<Vector3> positions;
+  Form GetForm() const { return form_; }
+
+  StoredArray<Vector3> positions;
   CondensedArray<uint32_t> normals;
   bool boundsSet = false;
   bool positionsCopied = false;
@@ -118,9 +155,9 @@ class AnimationContext final : public SkinTarget {
   float radius = 0.0f;
   AutoArray<FacePlane> facePlanes;
   AutoArray<ShapeSection> sections;
-  AutoArray<ComponentBounds> componentBounds;
-  AutoArray<SectionExtra> sectionExtras;
-  AutoArray<UVOffset> uvOffsets;
+  StoredArray<ComponentBounds> componentBounds;
+  StoredArray<SectionExtra> sectionExtras;
+  StoredArray<UVOffset> uvOffsets;
   bool uvOffsetsMade = false;
   const ConvexComponents* components = nullptr;
   // Per convex component whether collision uses it (1) or not (0); empty
@@ -143,4 +180,5 @@ class AnimationContext final : public SkinTarget {
   void RecalculatePlanes(const Shape& level);
 
   const LODShape* model_ = nullptr;
+  Form form_ = Form::kScratch;
 };

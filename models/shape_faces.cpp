@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/diagnostics.h"
+#include "models/animation_context.h"
 #include "models/shape.h"
 #include "models/vertex_encodings.h"
 
@@ -447,6 +448,10 @@ void CollectBones(const VertexBoneList& vertexBones, const BoneSet& itemBones, B
 }
 
 FacePlane PlaneOfFace(const FaceData& faces, int32_t offset, const AutoArray<Vector3>& positions) {
+  return PlaneOfFaceAt(faces, offset, positions);
+}
+
+FacePlane PlaneOfFaceAt(const FaceData& faces, int32_t offset, ArrayView<Vector3> positions) {
   const int16_t n = faces.VertexCountAt(offset);
   if (n < 3) return {};
   Vector3 normal;

@@ -323,7 +323,7 @@ int32_t GeneratePreciseContacts(CollisionBuffer& out, const ComponentInFrame& fi
   }
   if (opposing.Size() > 0 && !firstPoints.Empty()) {
     // The second component's vertices in the first one's frame.
-    const AutoArray<Vector3>& positions = second.level.Positions();
+    const ArrayView<Vector3> positions = second.level.Positions();
     for (int32_t c = 0; c < opposing.Size(); ++c) {
       const Vector3& n = opposing.At(c);
       if (out.Size() - before >= kMaxPairContacts) break;

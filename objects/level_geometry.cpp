@@ -92,7 +92,7 @@ const AutoArray<FacePlane>& LevelGeometry::Planes() const {
   return level_->facePlanes;
 }
 
-const AutoArray<Vector3>& LevelGeometry::Positions() const {
+ArrayView<Vector3> LevelGeometry::Positions() const {
   if (animation_ != nullptr) return animation_->Positions(*level_);
   return level_->Data()->positions;
 }
@@ -132,7 +132,7 @@ namespace {
 
 // The face's vertices (its first 32) through the carry into out; their count.
 template <class Carry>
-int32_t CarriedFaceVertices(const Shape& level, const AutoArray<Vector3>& positions, int32_t face, Vector3* out,
+int32_t CarriedFaceVertices(const Shape& level, ArrayView<Vector3> positions, int32_t face, Vector3* out,
                             Carry carry) {
   const FaceData* const faces = level.Faces();
   const AutoArray<int32_t>& offsets = level.FaceOffsets();

@@ -48,7 +48,7 @@ class LevelGeometry {
   const Shape& Level() const { return *level_; }
   const ConvexComponents& Components() const { return *components_; }
   const AutoArray<FacePlane>& Planes() const;
-  const AutoArray<Vector3>& Positions() const;
+  ArrayView<Vector3> Positions() const;
 
   const Vector3& BoxMinimum() const;
   const Vector3& BoxMaximum() const;

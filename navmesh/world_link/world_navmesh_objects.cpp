@@ -40,7 +40,7 @@ bool IsBushOrTreeClass(const char* modelClass) {
 // The listed faces of the level at the positions (the level's own, or as
 // an animation put them).
 template <typename FaceIndices>
-void AddLevelFaces(const Shape& level, const AutoArray<Vector3>& positions, const FaceIndices& faces,
+void AddLevelFaces(const Shape& level, ArrayView<Vector3> positions, const FaceIndices& faces,
                    const Matrix4& toWorld, std::vector<Vector3>& out) {
   const FaceData* const data = level.Faces();
   if (data == nullptr) return;
@@ -227,7 +227,7 @@ void AddDoorGeometry(Building& building, const Shape& geometry, const ConvexComp
     }
     AnimationContext context;
     building.Animate(context, shape->geometryLevel, false, nullptr);
-    const AutoArray<Vector3>& positions = context.Positions(geometry);
+    const ArrayView<Vector3> positions = context.Positions(geometry);
     for (const NavMeshDoorGeometry& door : doors) {
       const bool opened = door.open != current;
       zrn::NavMeshGeometryBucket& bucket = buckets[opened ? navmesh_bucket::kDoorOpened : navmesh_bucket::kDoorClosed];

@@ -105,6 +105,7 @@ EntityAI::EntityAI(LODShape* shape, EntityAIType* type, const CreationRecord& re
     limitSpeed_ = type->Values().maxSpeed / 3.6f * 2.0f;
     limitSpeedForced_ = limitSpeed_;
     side_ = type->Values().side;
+    lightAICharacter_ = type->MakesLightAICharacters();
     SetTargetCategory(type->Texts().targetCategory.CStr());
   }
   CopyObjectTexturesFromType();
@@ -235,6 +236,21 @@ float EntityAI::SoundNoiseAt(float distance) const {
     loudest = std::max(loudest, (1.0f - distance / noise->range) * noise->strength);
   }
   return loudest;
+}
+
+void EntityAI::AddVisibilityBoost(float boost) {
+  if (std::isfinite(boost)) visibilityBoosts_.push_back(boost);
+}
+
+void EntityAI::RemoveVisibilityBoost(float boost) {
+  const auto found = std::find(visibilityBoosts_.begin(), visibilityBoosts_.end(), boost);
+  if (found != visibilityBoosts_.end()) visibilityBoosts_.erase(found);
+}
+
+float EntityAI::VisibilityBoostSum() const {
+  float sum = 0.0f;
+  for (const float boost : visibilityBoosts_) sum += boost;
+  return sum;
 }
 
 void EntityAI::AddSoundNoise(const NoiseTemplate* noise) {

@@ -626,6 +626,24 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   // Each template at most once.
   void AddSoundNoise(const NoiseTemplate* noise);
   uint32_t SpecialAIBehaviour() const { return specialAIBehaviour_; }
+  int32_t SoundNoiseCount() const { return static_cast<int32_t>(soundNoiseSources_.size()); }
+  // Multipliers of how well the agents see the entity; a value that is
+  // not a finite number is not taken.
+  void AddVisibilityBoost(float boost);
+  // One boost of that value goes.
+  void RemoveVisibilityBoost(float boost);
+  int32_t VisibilityBoostCount() const { return static_cast<int32_t>(visibilityBoosts_.size()); }
+  float VisibilityBoostSum() const;
+  // Marked at creation by a type that makes light AI characters.
+  bool IsLightAICharacter() const { return lightAICharacter_; }
+  // Whether the agents' search for targets around them takes the entity
+  // beside the players: a light AI character, or one with a lasting
+  // noise, a visibility boost or a special AI behaviour. Read for every
+  // object near every searching agent, so it is plain state, no lookup.
+  bool MattersToAgents() const {
+    return lightAICharacter_ || !soundNoiseSources_.empty() || !visibilityBoosts_.empty() ||
+           specialAIBehaviour_ != 0;
+  }
 
   // --- noise the agent AI hears and sees (entity_ai_state.cpp) ---
   // Whether the entity makes noise of its own when it moves; subclasses
@@ -1044,6 +1062,8 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   // Name hashes of the type's continuous visual noises.
   std::vector<uint32_t> visualNoiseSources_;
   uint32_t specialAIBehaviour_ = 0;
+  std::vector<float> visibilityBoosts_;
+  bool lightAICharacter_ = false;
   Vector3 stratGoToPos_{0.0f, 0.0f, 0.0f};
   bool isDead_ = false;
   bool isStopped_ = false;

@@ -150,6 +150,8 @@ EntityAIType::EntityAIType(const ParamEntryPtr& entry, int32_t variantCode) : En
     const RString team = entity_ai_type::Lower(RequiredText(params, "teamName"));
     teamIndex_ = CurrentEntityAITypeServices().FindTeamIndex(CalcNameHash(team.CStr()));
   }
+  const ParamEntryPtr agentTemplate = entry->FindEntry("AIAgentTemplate");
+  makesLightAICharacters_ = agentTemplate && agentTemplate->IsClass();
   entity_ai_type::ForEachClassMember(entry->FindEntry("ContinuousVisualNoises"), [&](const ParamEntryPtr& noise) {
     float strength = 1.0f;
     TryReadFloat(noise, "strength", strength);

@@ -332,6 +332,9 @@ class EntityAIType : public EntityType {
   EntityAITypeSections& MutableModelSections() { return modelSections_; }
   const ViewPars& ViewPilot() const { return viewPilot_; }
   int32_t TeamIndex() const { return teamIndex_; }
+  // A type whose class holds an "AIAgentTemplate" makes light AI
+  // characters (infected, animals): an agent drives each of them.
+  bool MakesLightAICharacters() const { return makesLightAICharacters_; }
   const std::unordered_map<uint32_t, float>& ContinuousVisualNoises() const { return visualNoises_; }
   const AutoArray<RString>& StoreVariables() const { return storeVariables_; }
   const std::vector<SynchronizedVariableDesc>& SynchronizedVariables() const { return synchronizedVariables_; }
@@ -400,6 +403,7 @@ class EntityAIType : public EntityType {
 
   DestructType destructType_ = DestructType::NoDestruct;
   int32_t teamIndex_ = -1;
+  bool makesLightAICharacters_ = false;
   std::unordered_map<uint32_t, float> visualNoises_;
   EntityAITypeTexts texts_;
   EntityAITypeValues values_;

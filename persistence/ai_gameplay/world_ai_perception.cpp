@@ -9,12 +9,17 @@
 #include "entities/entity_ai_type.h"
 #include "landscape/landscape.h"
 #include "landscape/line_collision.h"
+#include "landscape/object_list.h"
+#include "landscape/object_list_ref.h"
 #include "landscape/weather.h"
+#include "models/lod_shape.h"
+#include "models/shape.h"
 #include "network/manager/manager_forwarding.h"
 #include "network/manager/network_manager.h"
 #include "network/messages/network_object.h"
 #include "objects/collision_buffer.h"
 #include "world/environment_values.h"
+#include "world/world.h"
 
 namespace {
 
@@ -22,9 +27,16 @@ const EntityAI* AIPartOf(const ::Entity& entity) {
   return entity.IsEntityAI() ? static_cast<const EntityAI*>(&entity) : nullptr;
 }
 
+// The object as an AI entity the agents' target search takes, or null.
+EntityAI* AgentRelevantEntityOf(Object& object) {
+  if (!object.IsKindOf(NetworkObjectKind::EntityAI)) return nullptr;
+  auto* const entity = static_cast<EntityAI*>(&object);
+  return entity->MattersToAgents() ? entity : nullptr;
+}
+
 }  // namespace
 
-WorldAIPerception::WorldAIPerception() : landscape_([] { return static_cast<const Landscape*>(CurrentLandscape()); }) {}
+WorldAIPerception::WorldAIPerception() : landscape_([] { return CurrentLandscape(); }) {}
 
 WorldAIPerception::~WorldAIPerception() {
   for (const EntityAI* entity : watched_) {
@@ -105,6 +117,29 @@ float WorldAIPerception::ContinuousNoiseAt(const ::Entity& entity, const Vector3
   return ai != nullptr ? ai->NoiseAt(listener) : 0.0f;
 }
 
+bool WorldAIPerception::HasVisibilityBoosts(const ::Entity& entity) const {
+  const EntityAI* const ai = AIPartOf(entity);
+  return ai != nullptr && ai->VisibilityBoostCount() > 0;
+}
+
+float WorldAIPerception::VisibilityBoostSum(const ::Entity& entity) const {
+  const EntityAI* const ai = AIPartOf(entity);
+  return ai != nullptr ? ai->VisibilityBoostSum() : 0.0f;
+}
+
+bool WorldAIPerception::GeometrySphere(const ::Entity& entity, float& height, float& radius) const {
+  height = 0.0f;
+  radius = 0.0f;
+  const LODShape* const model = entity.GetShape();
+  if (model == nullptr || model->geometryLevel < 0) return false;
+  const Shape* const level = model->LevelShape(model->geometryLevel);
+  if (level == nullptr) return false;
+  const Vector3 extent = level->BoxMaximum() - level->BoxMinimum();
+  height = extent.y;
+  radius = 0.5f * extent.Size();
+  return true;
+}
+
 zrn::AIEntityView WorldAIPerception::Describe(const ::Entity& entity) const {
   Watch(entity);
   zrn::AIEntityView view;
@@ -118,6 +153,8 @@ zrn::AIEntityView WorldAIPerception::Describe(const ::Entity& entity) const {
   if (ai != nullptr) {
     view.dead = ai->IsDead();
     view.team = ai->GetAIType() != nullptr ? ai->GetAIType()->TeamIndex() : -1;
+    view.hasBoosts = ai->VisibilityBoostCount() > 0;
+    view.boostSum = view.hasBoosts ? ai->VisibilityBoostSum() : 0.0f;
   } else {
     view.dead = entity.IsDestroyed();
   }
@@ -137,6 +174,39 @@ void WorldAIPerception::ForEachPlayingBody(const std::function<bool(::Entity&)>&
     if (body == nullptr) continue;
     Watch(*body);
     if (!visit(*body)) return;
+  }
+}
+
+::Entity* WorldAIPerception::LocalPlayerEntity() const {
+  World* const world = GetWorld();
+  ::Entity* const player = world != nullptr ? world->GetPlayerOn() : nullptr;
+  if (player != nullptr) Watch(*player);
+  return player;
+}
+
+void WorldAIPerception::ForEachAIEntityInRadius(const Vector3& centre, float radius,
+                                                const std::function<bool(::Entity&)>& visit) const {
+  Landscape* const landscape = landscape_();
+  if (landscape == nullptr || !(radius >= 0.0f) || !centre.IsFinite()) return;
+  const Vector3 reach(radius, 0.0f, radius);
+  const auto [x0, z0] = landscape->ObjectCellOf(centre - reach);
+  const auto [x1, z1] = landscape->ObjectCellOf(centre + reach);
+  for (int z = z0; z <= z1; ++z) {
+    for (int x = x0; x <= x1; ++x) {
+      // Only the cells already filed: moving entities are in them whether
+      // the world file's objects of the cell are read or not, and a search
+      // for targets must not make the Landscape read any.
+      const ObjectListRef list = landscape->UseObjects(x, z, 2);
+      if (list.IsNull()) continue;
+      for (size_t i = 0; i < list->Size(); ++i) {
+        EntityAI* const entity = AgentRelevantEntityOf(*list->At(i));
+        if (entity == nullptr) continue;
+        const float sphere = entity->GetRadius() + radius;
+        if ((entity->CurrentState().Position() - centre).SquaredSize() >= sphere * sphere) continue;
+        Watch(*entity);
+        if (!visit(*entity)) return;
+      }
+    }
   }
 }
 

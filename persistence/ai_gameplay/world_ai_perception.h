@@ -1,10 +1,13 @@
 #pragma once
 // The agents' senses in the running process: entities answer from their
-// own state (an AI entity from its type's team, its damage and its lasting
-// noises), the players from the network server's player list, lines from
-// the Landscape's objects, the ground, sea and weather from the Landscape
-// and the night from the environment's sun and moon. Without a Landscape
-// the line is free, the ground flat and the day dry.
+// own state (an AI entity from its type's team, its damage, its lasting
+// noises and visibility boosts, its model's geometry level), the players
+// from the network server's player list (without a server, the World's
+// local player), the entities that matter to the agents and the lines
+// from the Landscape's objects, the ground, sea and weather from the
+// Landscape and the night from the environment's sun and moon. Without a
+// Landscape no entity is near, the line is free, the ground flat and the
+// day dry.
 //
 // The agents' records keep the entities they were told of; every AI entity
 // these answers describe is watched, so that its destruction reaches the
@@ -22,7 +25,7 @@ class Landscape;
 class WorldAIPerception final : public zrn::AIPerception {
  public:
   // The Landscape the answers read; the default is the running world's.
-  using LandscapeSource = std::function<const Landscape*()>;
+  using LandscapeSource = std::function<Landscape*()>;
   WorldAIPerception();
   explicit WorldAIPerception(LandscapeSource landscape) : landscape_(std::move(landscape)) {}
   // The watched entities forget it.
@@ -43,9 +46,16 @@ class WorldAIPerception final : public zrn::AIPerception {
   bool InVehicle(const ::Entity& entity) const override;
   bool IsPlayingPlayerBody(const ::Entity& entity) const override;
   float ContinuousNoiseAt(const ::Entity& entity, const Vector3& listener) const override;
+  bool HasVisibilityBoosts(const ::Entity& entity) const override;
+  float VisibilityBoostSum(const ::Entity& entity) const override;
+  bool GeometrySphere(const ::Entity& entity, float& height, float& radius) const override;
   zrn::AIEntityView Describe(const ::Entity& entity) const override;
 
   void ForEachPlayingBody(const std::function<bool(::Entity&)>& visit) const override;
+  ::Entity* LocalPlayerEntity() const override;
+  // The visitor must not move objects between the Landscape's cells.
+  void ForEachAIEntityInRadius(const Vector3& centre, float radius,
+                               const std::function<bool(::Entity&)>& visit) const override;
   void ObjectsOnLine(const Vector3& from, const Vector3& to, float radius, const ::Entity* ignored,
                      const ::Entity* alsoIgnored, ::CollisionBuffer& hits) const override;
 

@@ -1,13 +1,18 @@
 #include "effects/effect_destruction_entities.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "effects/destruction_effects.h"
 #include "effects/explosion_entities.h"
+#include "effects/smoke/crater.h"
+#include "entities/effect_variables.h"
+#include "entities/entity_messages.h"
 #include "entities/entity_type.h"
 #include "entities/entity_world.h"
 #include "landscape/landscape_world.h"
+#include "models/shape_bank.h"
 #include "network/messages/network_object.h"
 #include "objects/object.h"
 
@@ -95,4 +100,69 @@ void EffectsExplosionWorld::CreateExplosion(const std::string& effects, Object*,
   // Each machine shows its own blast from the explosion's effects message:
   // the entity is one of the World's local effects.
   TheLandscapeWorld().AddEffect(*explosion);
+}
+
+namespace effect_destruction_entities {
+namespace {
+
+bool CraterRecordFinite(const CraterRecord& crater) {
+  return crater.position.IsFinite() && IsFiniteState(crater.orientation) && std::isfinite(crater.size) &&
+         std::isfinite(crater.lifetime) && std::isfinite(crater.scale) && std::isfinite(crater.alpha);
+}
+
+// A crater on a vehicle faces along the hit surface's normal, in the
+// vehicle's model space; straight ahead without one.
+Vector3 CraterDirectionOnVehicle(const CraterRecord& crater) {
+  const Vector3 normal(crater.variables[5], crater.variables[6], crater.variables[7]);
+  if (!(normal.SquaredSize() > 1e-12f) || !normal.IsFinite()) return Vector3(0, 0, 1);
+  Matrix3 inverse;
+  inverse.SetTransposed(crater.orientation);
+  Vector3 direction = inverse * normal;
+  if (!(direction.SquaredSize() > 1e-12f)) return Vector3(0, 0, 1);
+  direction.Normalize();
+  return direction;
+}
+
+}  // namespace
+}  // namespace effect_destruction_entities
+
+void EffectsExplosionWorld::CreateCrater(const CraterRecord& record) {
+  if (!effect_destruction_entities::CraterRecordFinite(record)) return;
+  EffectVariables variables(0, 0.0f);
+  const int32_t count = std::min<int32_t>(variables.Values().Size(), static_cast<int32_t>(record.variables.size()));
+  for (int32_t i = 0; i < count; ++i) variables.Set(i, record.variables[static_cast<size_t>(i)]);
+  const RString effects(record.effects.c_str());
+  Ref<Crater> crater;
+  if (record.type == "#crateronvehicle") {
+    auto* const vehicle = dynamic_cast<Entity*>(record.entity);
+    if (vehicle == nullptr) return;
+    EntityType* const type = CraterOnVehicleType();
+    crater = Ref<Crater>(new CraterOnVehicle(type != nullptr ? type->GetShape() : nullptr, type, effects, variables,
+                                             record.size, record.lifetime, record.scale, vehicle, record.position,
+                                             effect_destruction_entities::CraterDirectionOnVehicle(record)));
+  } else {
+    EntityType* const type = CraterType();
+    const Matrix4 transform{record.orientation, record.position};
+    crater = Ref<Crater>(new Crater(transform, type != nullptr ? type->GetShape() : nullptr, type, effects, variables,
+                                    record.size, record.lifetime, record.scale, true));
+  }
+  crater->SetAlpha(record.alpha);
+  if (record.id != 0) crater->SetId(record.id);
+  CurrentEntityWorld().AddNetworkEntity(*crater, EntityWorldList::Animals);
+}
+
+void EffectsExplosionWorld::CreateProjectileDecal(const ProjectileDecalRecord& record) {
+  auto* const vehicle = dynamic_cast<Entity*>(record.entity);
+  if (vehicle == nullptr || !record.position.IsFinite() || !record.direction.IsFinite() ||
+      !record.secondDirection.IsFinite() || !std::isfinite(record.value)) {
+    return;
+  }
+  LODShape* const shape = record.decalShape.empty() ? nullptr : GShapeBank().New(record.decalShape.c_str(), 0);
+  auto* const type = dynamic_cast<EntityType*>(record.cartridge.ammo.Get());
+  Ref<Object> decal(new ProjectileDecalOnVehicle(vehicle, shape, type, record.value, 0.0f, record.hitPoint,
+                                                 record.position, record.direction, record.secondDirection));
+  if (record.id != 0) decal->SetId(record.id);
+  // Nothing steps or deletes a decal: the oldest make way for new ones.
+  if (decals_.size() >= kMaxProjectileDecals) decals_.pop_front();
+  decals_.push_back(std::move(decal));
 }

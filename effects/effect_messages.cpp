@@ -6,6 +6,7 @@
 #include "core/diagnostics.h"
 #include "effects/destruction_effects.h"
 #include "effects/explosion_entities.h"
+#include "effects/smoke/crater_messages.h"
 #include "entities/entity.h"
 #include "entities/entity_type.h"
 #include "network/manager/format_registry.h"
@@ -173,9 +174,12 @@ void RegisterEffectMessageFormats() {
                         &effect_messages::ScanObjectDestructed, &NetworkMessageCreateObjectDestructed::Create);
   RegisterFormatBuilder(NetworkMessageCreateDestructionEffects::kType, &effect_messages::BuildDestructionEffects,
                         &effect_messages::ScanDestructionEffects, &NetworkMessageCreateDestructionEffects::Create);
+  RegisterCraterMessageFormats();
 }
 
 uint64_t DroppedEffectCreations() { return effect_messages::gDropped.load(std::memory_order_relaxed); }
+
+void CountDroppedEffectCreation(const char* what, int32_t type) { effect_messages::CountDropped(what, type); }
 
 int32_t DestructionEffects::GetNMType(int32_t updateClass) const {
   switch (updateClass) {
@@ -228,12 +232,25 @@ Ref<Entity> ApplyCreateDestructionEffects(NetworkMessageCreateDestructionEffects
 }
 
 Ref<NetworkObject> EffectRemoteFactory::Create(int32_t type, NetworkMessage& message) {
-  if (type != NetworkMessageCreateDestructionEffects::kType && type != NetworkMessageCreateObjectDestructed::kType) {
+  if (type != NetworkMessageCreateDestructionEffects::kType && type != NetworkMessageCreateObjectDestructed::kType &&
+      type != NetworkMessageCreateCrater::kType && type != NetworkMessageCreateCraterOnVehicle::kType) {
     return EntityRemoteFactory::Create(type, message);
   }
   if (onServer_) {
     effect_messages::CountDropped("only the server makes effects", type);
     return Ref<NetworkObject>();
+  }
+  if (type == NetworkMessageCreateCraterOnVehicle::kType) {
+    auto* const creation = dynamic_cast<NetworkMessageCreateCraterOnVehicle*>(&message);
+    if (creation == nullptr) return Ref<NetworkObject>();
+    NetworkMessageContext context(creation, nullptr, NMCCreate, NetworkTransferDirection::RecordToObject);
+    return Ref<NetworkObject>(CreateCraterOnVehicleFromMessage(*creation, context).Get());
+  }
+  if (type == NetworkMessageCreateCrater::kType) {
+    auto* const creation = dynamic_cast<NetworkMessageCreateCrater*>(&message);
+    if (creation == nullptr) return Ref<NetworkObject>();
+    NetworkMessageContext context(creation, nullptr, NMCCreate, NetworkTransferDirection::RecordToObject);
+    return Ref<NetworkObject>(CreateCraterFromMessage(*creation, context).Get());
   }
   if (type == NetworkMessageCreateObjectDestructed::kType) {
     auto* const creation = dynamic_cast<NetworkMessageCreateObjectDestructed*>(&message);

@@ -61,6 +61,8 @@ Ref<Entity> ApplyCreateDestructionEffects(NetworkMessageCreateDestructionEffects
 
 // Effect creations dropped so far (on the server, or as bad input).
 uint64_t DroppedEffectCreations();
+// Counts one more; the first of each hundred is written with the reason.
+void CountDroppedEffectCreation(const char* what, int32_t type);
 
 class EffectRemoteFactory final : public EntityRemoteFactory {
  public:

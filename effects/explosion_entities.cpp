@@ -6,6 +6,8 @@
 
 #include "config/param_archive.h"
 #include "effects/effects_world.h"
+#include "effects/smoke/crater.h"
+#include "effects/smoke/smoke.h"
 #include "entities/effect_variables.h"
 #include "entities/entity_creation.h"
 #include "entities/entity_type.h"
@@ -112,4 +114,6 @@ void RegisterExplosionEntitiesCreation() {
     rows->Register("explosion", explosion_entities::MakeExplosion);
     rows->Register("objectdestructed", explosion_entities::MakeObjectDestructed);
   }
+  RegisterSmokeCreation();
+  RegisterCraterCreation();
 }

@@ -85,5 +85,6 @@ float CollapseSpeed(float collapseTime);
 
 EntityType* ExplosionType();
 EntityType* ObjectDestructedType();
-// Enters "explosion" and "objectdestructed" in the creation rows.
+// Enters "explosion", "objectdestructed", "smoke", "crater" and
+// "crateronvehicle" in the creation rows.
 void RegisterExplosionEntitiesCreation();

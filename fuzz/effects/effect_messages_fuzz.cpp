@@ -1,11 +1,14 @@
 // Effect creation messages as a peer sends them to a client: each chunk is
 // a selector byte, a two-byte little-endian length and a body; the body is
-// decoded with the registered format of 100 (destruction effects) or 54 (a
-// collapse), either as it is or laid over the bytes of a well-formed
-// message of that type (so that most chunks reach the appliers), applied
-// against a world of one destructible object, and the entity made stepped. Whatever arrives: the server makes nothing, a made effect has
-// no more items than its type lists, a collapse's rate is a positive
-// number and the object's destruction phase never falls.
+// decoded with the registered format of 100 (destruction effects), 54 (a
+// collapse), 51 (a crater) or 52 (a crater on a vehicle), either as it is
+// or laid over the bytes of a well-formed message of that type (so that
+// most chunks reach the appliers), applied against a world of one
+// destructible object, and the entity made stepped. Whatever arrives: the
+// server makes nothing, a made effect has no more items than its type
+// lists, a collapse's rate is a positive number, the object's destruction
+// phase never falls, and a crater's values are numbers with its alpha in
+// [0, 1].
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +23,8 @@
 #include "effects/destruction_effects.h"
 #include "effects/effect_messages.h"
 #include "effects/explosion_entities.h"
+#include "effects/smoke/crater.h"
+#include "effects/smoke/crater_messages.h"
 #include "entities/entity_ai.h"
 #include "entities/entity_ai_type.h"
 #include "entities/entity_messages.h"
@@ -47,7 +52,15 @@ constexpr const char* kTankConfig =
     "  class L { simulation = \"light\"; type = \"L\"; position = \"\"; intensity = 1; interval = 1; lifeTime = 2; };"
     "  class P { simulation = \"particles\"; type = \"P\"; position = \"\"; intensity = 1; interval = 1; lifeTime = 3; };"
     "  class D { simulation = \"destroy\"; type = \"D\"; position = \"\"; intensity = 1; interval = 1; lifeTime = 1; };"
-    " }; }; };";
+    " }; }; };"
+    "class CfgLights { class L { color[] = {1, 1, 1}; ambient[] = {0, 0, 0}; radius = 2; }; };"
+    "class ImpactEffectsSmall { class L { simulation = \"light\"; type = \"L\"; intensity = 1; interval = 1;"
+    " lifeTime = 0.5; }; };";
+
+// Chunk selector bits 0 and 2 choose the message type.
+constexpr int32_t kFuzzedTypes[] = {NetworkMessageCreateDestructionEffects::kType,
+                                    NetworkMessageCreateObjectDestructed::kType, NetworkMessageCreateCrater::kType,
+                                    NetworkMessageCreateCraterOnVehicle::kType};
 
 fuzz_support::QuietEntityWorld world;
 ParamFile config("effect_messages_fuzz.cpp");
@@ -80,7 +93,9 @@ std::vector<uint8_t> WellFormed(int32_t type) {
   NetworkMessageRef record = CreateNetworkMessage(type);
   auto* const creation = dynamic_cast<NetworkMessageCreateVehicle*>(record.Get());
   if (creation == nullptr) __builtin_trap();
-  creation->type = type == NetworkMessageCreateDestructionEffects::kType ? "#destructioneffects" : "#objectdestructed";
+  creation->type = type == NetworkMessageCreateDestructionEffects::kType ? "#destructioneffects"
+                   : type == NetworkMessageCreateObjectDestructed::kType    ? "#objectdestructed"
+                                                                            : "#crater";
   creation->list = 0;
   creation->objectCreator = 2;
   creation->objectId = 9;
@@ -92,6 +107,17 @@ std::vector<uint8_t> WellFormed(int32_t type) {
   if (auto* const collapse = dynamic_cast<NetworkMessageCreateObjectDestructed*>(creation)) {
     collapse->destroy = NetworkRef{1, 5};
     collapse->timeToLive = 1.0f;
+  }
+  if (auto* const crater = dynamic_cast<NetworkMessageCreateCrater*>(creation)) {
+    crater->timeToLive = 20.0f;
+    crater->size = 1.0f;
+    crater->effectsType = "ImpactEffectsSmall";
+    crater->effectsTimeToLive = 1.0f;
+    crater->alpha = 1.0f;
+  }
+  if (auto* const onVehicle = dynamic_cast<NetworkMessageCreateCraterOnVehicle*>(creation)) {
+    onVehicle->vehicle = NetworkRef{1, 5};
+    onVehicle->dir = Vector3(0, 1, 0);
   }
   NetworkMessageWriter writer;
   if (!EncodeMessage(writer, *record, *GetRegisteredFormat(type))) __builtin_trap();
@@ -117,6 +143,17 @@ void CheckMade(NetworkObject* made, const EntityAI& tank, uint8_t phaseBefore) {
     if (tank.DestroyPhase() < phaseBefore) __builtin_trap();
     if (!(collapse->Anim() >= 0.0f && collapse->Anim() <= 1.0f)) __builtin_trap();
   }
+  if (auto* const crater = dynamic_cast<Crater*>(made)) {
+    if (!std::isfinite(crater->TimeToLive()) || !std::isfinite(crater->Size())) __builtin_trap();
+    for (int i = 0; i < 3; ++i) {
+      crater->Simulate(0.5f, 0);
+      if (!(crater->AlphaFactor() >= 0.0f && crater->AlphaFactor() <= 1.0f)) __builtin_trap();
+    }
+    if (auto* const onVehicle = dynamic_cast<CraterOnVehicle*>(made)) {
+      onVehicle->OnFrame();
+      if (!onVehicle->GetVisualState().Position().IsFinite()) __builtin_trap();
+    }
+  }
 }
 
 }  // namespace
@@ -136,16 +173,14 @@ extern "C" int VORN_FUZZ_ENTRY(effect_messages_fuzz, TestOneInput)(const uint8_t
   while (at + 3 <= size) {
     const uint8_t selector = data[at];
     const size_t length = std::min<size_t>(size - at - 3, size_t{data[at + 1]} | size_t{data[at + 2]} << 8);
-    const int32_t messageType =
-        selector % 2 == 0 ? NetworkMessageCreateDestructionEffects::kType : NetworkMessageCreateObjectDestructed::kType;
+    const int32_t messageType = kFuzzedTypes[(selector & 1) | ((selector >> 1) & 2)];
     const uint8_t* const body = data + at + 3;
     at += 3 + length;
     NetworkMessageRef record;
     if (selector & 2) {
-      static const std::vector<uint8_t> effectsBytes = WellFormed(NetworkMessageCreateDestructionEffects::kType);
-      static const std::vector<uint8_t> collapseBytes = WellFormed(NetworkMessageCreateObjectDestructed::kType);
-      std::vector<uint8_t> laid =
-          messageType == NetworkMessageCreateDestructionEffects::kType ? effectsBytes : collapseBytes;
+      static const std::vector<uint8_t> wellFormed[] = {WellFormed(kFuzzedTypes[0]), WellFormed(kFuzzedTypes[1]),
+                                                        WellFormed(kFuzzedTypes[2]), WellFormed(kFuzzedTypes[3])};
+      std::vector<uint8_t> laid = wellFormed[(selector & 1) | ((selector >> 1) & 2)];
       // The body's pairs are (offset, byte) written over the message.
       for (size_t i = 0; i + 1 < length; i += 2) {
         if (!laid.empty()) laid[body[i] % laid.size()] = body[i + 1];

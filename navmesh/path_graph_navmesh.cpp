@@ -11,6 +11,7 @@
 #include "config/param_entry_ptr.h"
 #include "core/profiler/profiler.h"
 #include "core/zrn/input_stream.h"
+#include "navmesh/agents/nm_path_graph_agent.h"
 #include "navmesh/navmesh_bytes.h"
 #include "navmesh/navmesh_island_filter.h"
 #include "navmesh/navmesh_path_query.h"
@@ -362,6 +363,8 @@ void PathGraphNavMesh::Update(float) {
   }
   for (const std::unique_ptr<PathGraphEntityTarget>& target : pathTargets_) UpdatePathTarget(*target);
 }
+
+std::unique_ptr<PathGraphAgent> PathGraphNavMesh::CreateAgent() { return std::make_unique<NMPathGraphAgent>(*this); }
 
 PathGraphEntityTarget* PathGraphNavMesh::AcquireEntityTarget(Entity& entity) {
   WeakPtrBase* const object = &entity;

@@ -152,8 +152,8 @@ class PathGraphNavMesh final : public PathGraph {
   void ReleasePath(PathResult& path) override;
   void RegisterPath(PathResult& path) override;
   bool IsPathValidFrom(const PathResult& path, const PathGraphPosition& from) const override;
-  // The mesh's agents come with the navmesh path agent; until then none.
-  std::unique_ptr<PathGraphAgent> CreateAgent() override { return nullptr; }
+  // A navmesh path agent on this mesh.
+  std::unique_ptr<PathGraphAgent> CreateAgent() override;
   void DeleteAgent(std::unique_ptr<PathGraphAgent> agent) override {}
   // One record per entity, counted.
   PathGraphEntityTarget* AcquireEntityTarget(Entity& entity) override;

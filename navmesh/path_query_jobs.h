@@ -83,6 +83,9 @@ class AgentFindPathJob final : public PathQueryJob {
   // The target is projected onto the graph under the filter first.
   void Run(PathGraphQuery& query) override;
   const PathGraphPosition& Start() const { return start_; }
+  // A pending search looks for the new target instead.
+  void SetTarget(const Vector3& target) { target_ = target; }
+  const Vector3& Target() const { return target_; }
 
  private:
   PathGraphAgent& agent_;

@@ -1,5 +1,6 @@
 #include "navmesh/world_link/world_navigation_impl.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include "core/name_hash_crc.h"
 #include "landscape/landscape.h"
 #include "navmesh/generation/navmesh_tile_generator.h"
+#include "navmesh/agents/path_graph_agent.h"
 #include "navmesh/navmesh_path_query.h"
 #include "navmesh/path_graph_navmesh.h"
 #include "navmesh/world_link/navmesh_cache.h"
@@ -99,6 +101,51 @@ bool LandscapeNavMeshTerrain::GridSize(int32_t& cells, float& cellSize) const {
 float LandscapeNavMeshTerrain::SurfaceHeight(float x, float z) const {
   const Landscape* const landscape = LandscapeOf();
   return landscape != nullptr ? landscape->SurfaceY(x, z) : 0.0f;
+}
+
+AIPathAgentHandle::AIPathAgentHandle(zrn::PathGraphWorld& world, zrn::PathGraphAgent& agent) : world_(&world) {
+  zrn::WeakPtrTracker::Acquire(agent_, &agent);
+}
+
+AIPathAgentHandle::~AIPathAgentHandle() {
+  if (agent_ != nullptr) agent_->Release();
+}
+
+zrn::PathGraphAgent* AIPathAgentHandle::Agent() const {
+  // Only path agents are tracked here.
+  return agent_ != nullptr ? static_cast<zrn::PathGraphAgent*>(agent_->Target()) : nullptr;
+}
+
+void AIPathAgentHandle::SetLevelOfDetail(int32_t level) {
+  levelOfDetail_ = level;
+  if (zrn::PathGraphAgent* const agent = Agent()) agent->SetLevelOfDetail(level);
+}
+
+int32_t AIPathAgentHandle::LevelOfDetail() const {
+  const zrn::PathGraphAgent* const agent = Agent();
+  return agent != nullptr ? agent->LevelOfDetail() : levelOfDetail_;
+}
+
+std::unique_ptr<zrn::AIPathAgent> PathGraphAIWorld::CreateAgent(const zrn::AIAgentPathParams& params,
+                                                                const Vector3& position) {
+  zrn::PathGraphWorld* const world = navigation_.PathGraphWorld();
+  if (world == nullptr) return nullptr;
+  zrn::PathGraphAgent* const agent = world->CreateAgent();
+  if (agent == nullptr) return nullptr;
+  zrn::PathGraphFilter filter = zrn::PathGraphFilter::AgentDefault();
+  filter.includeFlags = zrn::kAgentPathIncludeFlags;
+  filter.excludeFlags = zrn::kAgentPathExcludeFlags;
+  agent->SetFilter(filter);
+  agent->Init(params.radius, std::max(params.lengthRatio, 1.0f), params.height, position);
+  return std::make_unique<AIPathAgentHandle>(*world, *agent);
+}
+
+void PathGraphAIWorld::ReleaseAgent(std::unique_ptr<zrn::AIPathAgent> agent) {
+  // Only handles are made here.
+  auto* const handle = static_cast<AIPathAgentHandle*>(agent.get());
+  if (handle == nullptr) return;
+  zrn::PathGraphWorld* const world = navigation_.PathGraphWorld();
+  if (world != nullptr && world == handle->World()) world->DestroyAgent(handle->Agent());
 }
 
 std::optional<Vector3> PathGraphAIWorld::NearestNavMeshPoint(const Vector3& point, float radius,

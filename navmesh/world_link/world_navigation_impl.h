@@ -14,6 +14,7 @@
 #include "navmesh/generation/navmesh_tile_collector.h"
 #include "navmesh/navmesh_build_source.h"
 #include "navmesh/path_graph_world.h"
+#include "src/script/vm/weak_ptr.h"
 #include "navmesh/world_link/world_navmesh_objects.h"
 #include "static_objects/door_navigation.h"
 #include "world/world_navigation.h"
@@ -35,17 +36,42 @@ class LandscapeNavMeshTerrain final : public zrn::NavMeshTerrain {
 
 class PathGraphWorldNavigation;
 
-// What the agent AI asks of the navigation: nearest mesh points for its
-// spawners. Path agents come with the navmesh path agent; until then none.
+namespace zrn {
+class PathGraphAgent;
+}
+
+// An AI agent's hold on its path agent, which the path-graph world owns:
+// a weak reference, since a new path-graph world takes its agents along.
+class AIPathAgentHandle final : public zrn::AIPathAgent {
+ public:
+  AIPathAgentHandle(zrn::PathGraphWorld& world, zrn::PathGraphAgent& agent);
+  ~AIPathAgentHandle() override;
+  AIPathAgentHandle(const AIPathAgentHandle&) = delete;
+  AIPathAgentHandle& operator=(const AIPathAgentHandle&) = delete;
+
+  void SetLevelOfDetail(int32_t level) override;
+  int32_t LevelOfDetail() const override;
+  // Null once the agent is gone.
+  zrn::PathGraphAgent* Agent() const;
+  zrn::PathGraphWorld* World() const { return world_; }
+
+ private:
+  zrn::PathGraphWorld* world_;
+  zrn::WeakPtrTracker* agent_ = nullptr;
+  int32_t levelOfDetail_ = 1;
+};
+
+// What the agent AI asks of the navigation: path agents on the mesh with
+// the agents' filter, and nearest mesh points for its spawners.
 class PathGraphAIWorld final : public zrn::AIPathGraphWorld {
  public:
   explicit PathGraphAIWorld(const PathGraphWorldNavigation& navigation) : navigation_(navigation) {}
 
+  // None without a path-graph world with a graph.
   std::unique_ptr<zrn::AIPathAgent> CreateAgent(const zrn::AIAgentPathParams& params,
-                                                const Vector3& position) override {
-    return nullptr;
-  }
-  void ReleaseAgent(std::unique_ptr<zrn::AIPathAgent> agent) override {}
+                                                const Vector3& position) override;
+  // The agent leaves the path-graph world that made it, if that still exists.
+  void ReleaseAgent(std::unique_ptr<zrn::AIPathAgent> agent) override;
   std::optional<Vector3> NearestNavMeshPoint(const Vector3& point, float radius, uint16_t includeFlags,
                                              uint16_t excludeFlags) const override;
 

@@ -177,8 +177,8 @@ TEST_F(LinkedMesh, ABusyLinkCostsMoreAndTellsTheOthersOnItsWay) {
   int waitingTold = 0, userTold = 0;
   waitingPath->SetChangedObserver(&waitingTold, &CountCall);
   userPath->SetChangedObserver(&userTold, &CountCall);
-  waiting.path = waitingPath.Get();
-  users[0].path = userPath.Get();
+  waiting.Follow(waitingPath.Get());
+  users[0].Follow(userPath.Get());
   zrn::PathGraphOffMeshLink* const record = mesh_->AcquireOffMeshLink({Vector3(2, 0, 2), link_}, waiting);
   mesh_->AcquireOffMeshLink({Vector3(2, 0, 2), link_}, users[0]);
   ASSERT_NE(record, nullptr);

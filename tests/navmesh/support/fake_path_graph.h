@@ -9,6 +9,7 @@
 
 #include "navmesh/path_graph.h"
 #include "navmesh/path_graph_agent.h"
+#include "navmesh/path_graph_navmesh.h"
 #include "navmesh/path_graph_query.h"
 
 namespace navmesh_test {
@@ -23,16 +24,20 @@ struct GraphCallLog {
 
 class TestPathAgent final : public zrn::PathGraphAgent {
  public:
+  ~TestPathAgent() override { offMeshLink_ = nullptr; }
   bool OverlapsRect(float, float, float, float) const override { return false; }
-  zrn::PathResult* CurrentPath() const override { return path; }
+  // Stands there in that state; a link whose exit is that point is held.
   void Place(const zrn::PathGraphPosition& position, int32_t state, const Vector3& linkExit) {
-    graphPosition_ = position;
-    movementState_ = state;
-    linkExit_ = linkExit;
+    position_ = position;
+    state_ = state;
+    link_.ends[1].position = linkExit;
+    offMeshLink_ = &link_;
   }
+  // The path it follows (null: none).
+  void Follow(zrn::PathResult* followed) { path_ = followed; }
 
-  // The path it follows, if any.
-  zrn::PathResult* path = nullptr;
+ private:
+  zrn::PathGraphOffMeshLink link_;
 };
 
 class FakePathGraph final : public zrn::PathGraph {

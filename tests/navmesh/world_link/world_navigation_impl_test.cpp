@@ -1,5 +1,7 @@
 #include "navmesh/world_link/world_navigation_impl.h"
 
+#include "navmesh/agents/path_graph_agent.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,6 +12,7 @@
 #include "banks/streams/preprocessed_stream.h"
 #include "config/param_entry_ptr.h"
 #include "config/param_file.h"
+#include "navmesh/agents/path_graph_agent.h"
 #include "navmesh/navmesh_path_query.h"
 #include "navmesh/path_graph_navmesh.h"
 #include "tests/navmesh/support/test_mesh.h"
@@ -131,7 +134,54 @@ TEST(PathGraphAIWorldTest, SpawnersFindMeshPointsThroughTheNavigation) {
                                          zrn::kSpawnNavMeshIncludeFlags, zrn::kSpawnNavMeshExcludeFlags));
   EXPECT_FALSE(paths.NearestNavMeshPoint(Vector3(3, 5, 3), zrn::kVehicleNavMeshRadius,
                                          zrn::kVehicleNavMeshIncludeFlags, zrn::kVehicleNavMeshExcludeFlags));
+}
+
+TEST(PathGraphAIWorldTest, AnAIAgentsPathAgentStandsOnTheMeshAndTakesItsLevelOfDetail) {
+  InstalledNavigation installed;
+  zrn::AIPathGraphWorld& paths = installed.navigation.AIPaths();
+  // No path-graph world: no path agent.
   EXPECT_EQ(paths.CreateAgent(zrn::AIAgentPathParams{}, Vector3(3, 0, 3)), nullptr);
+  installed.navigation.CreatePathGraphWorld(nullptr);
+  installed.navigation.InstallNavMesh();
+  zrn::PathGraphNavMesh& mesh = *installed.navigation.NavMesh();
+  zrn::NavmeshGenParams params;
+  mesh.BuildSource().PrepareTileParams(params, 16.0f, 16.0f, 1, 1);
+  mesh.InitNavMesh(params);
+  ASSERT_NE(navmesh_test::AddTestTile(mesh, navmesh_test::TestTileSpec{}), 0u);
+
+  zrn::AIAgentPathParams size;
+  size.radius = 0.5f;
+  size.height = 1.2f;
+  std::unique_ptr<zrn::AIPathAgent> handle = paths.CreateAgent(size, Vector3(3, 2, 3));
+  ASSERT_NE(handle, nullptr);
+  zrn::PathGraphAgent* const agent = static_cast<AIPathAgentHandle&>(*handle).Agent();
+  ASSERT_NE(agent, nullptr);
+  EXPECT_EQ(installed.navigation.PathGraphWorld()->AgentCount(), 1u);
+  EXPECT_TRUE(mesh.IsPositionValid(agent->GraphPosition()));
+  EXPECT_NEAR(agent->Position().x, 3.0f, 1e-3f);
+  EXPECT_LT(agent->Position().y, 1.0f);
+  EXPECT_FLOAT_EQ(agent->Radius(), 0.5f);
+  EXPECT_FLOAT_EQ(agent->Height(), 1.2f);
+  EXPECT_EQ(agent->Filter().excludeFlags, zrn::kAgentPathExcludeFlags);
+
+  // Near a player the agent samples with the better avoidance preset.
+  handle->SetLevelOfDetail(2);
+  EXPECT_EQ(handle->LevelOfDetail(), 2);
+  EXPECT_EQ(agent->AvoidanceQuality(), 2);
+  handle->SetLevelOfDetail(1);
+  EXPECT_EQ(agent->AvoidanceQuality(), 1);
+
+  paths.ReleaseAgent(std::move(handle));
+  EXPECT_EQ(installed.navigation.PathGraphWorld()->AgentCount(), 0u);
+
+  // A new path-graph world takes its agents along: the handle reads none.
+  std::unique_ptr<zrn::AIPathAgent> orphan = paths.CreateAgent(size, Vector3(3, 2, 3));
+  ASSERT_NE(orphan, nullptr);
+  installed.navigation.CreatePathGraphWorld(nullptr);
+  EXPECT_EQ(static_cast<AIPathAgentHandle&>(*orphan).Agent(), nullptr);
+  orphan->SetLevelOfDetail(2);
+  EXPECT_EQ(orphan->LevelOfDetail(), 2);
+  paths.ReleaseAgent(std::move(orphan));
 }
 
 }  // namespace

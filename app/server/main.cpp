@@ -71,6 +71,8 @@
 #include "game/characters/man/man_animation_graph.h"
 #include "game/characters/network/man_messages.h"
 #include "game/characters/soldier/soldier.h"
+#include "game/characters/soldier/soldier_ai_unit.h"
+#include "game/characters/soldier/soldier_pilots.h"
 #include "game/inventory/book_and_compass_items.h"
 #include "game/inventory/equipment_item_types.h"
 #include "game/inventory/map_and_watch_items.h"
@@ -536,6 +538,24 @@ class WorldVehicleServices final : public VehicleWorld {
   }
 };
 
+// What the soldier's control asks of the World: whether it suspends its
+// real player, the camera type in effect and a running camera effect.
+class WorldSoldierAnswers final : public SoldierWorld {
+ public:
+  bool IsPlayerSuspended() const override { return GetWorld() != nullptr && GetWorld()->PlayerSuspended(); }
+  int32_t CameraType() const override {
+    World* const world = GetWorld();
+    if (world == nullptr) return kInternalCamera;
+    const WorldCameraType type =
+        world->CameraTypeBlend() > 0.5f ? world->CurrentCameraType() : world->PreviousCameraType();
+    return static_cast<int32_t>(type);
+  }
+  bool CameraEffectRunning() const override {
+    World* const world = GetWorld();
+    return world != nullptr && !world->CurrentCameraEffect().IsNull();
+  }
+};
+
 // A moves type waiting for its animation files keeps the loading screen's
 // progress moving and tells the frame prediction that the long frame was a
 // load.
@@ -873,6 +893,13 @@ int main(int argc, char** argv) {
   // characters' activity classes register before any archive loads.
   RegisterCharacterTypes();
   InstallSoldierFactory();
+  // Soldiers are steered by their players' input, look and zoom; no AI unit
+  // leads one yet.
+  static WorldSoldierAnswers soldierWorld;
+  InstallSoldierWorld(&soldierWorld);
+  InstallSoldierAIUnit(&NotPresentSoldierAIUnit());
+  static SoldierPilots soldierPilots;
+  InstallSoldierControl(&soldierPilots);
   game::InstallNativeEntityFactory("ManClass", &game::ScriptSoldierFactory());
   InstallCharacterActionContexts();
   InstallManPersonActions();

@@ -64,6 +64,8 @@ class ManInput {
   virtual float Value(int32_t action) const = 0;
   // The second query of the action: its change state.
   virtual bool Changed(int32_t action) const = 0;
+  // The axis of a pair of opposite actions, kept under the positive one.
+  virtual float Axis(int32_t positiveAction) const { return 0.0f; }
 };
 
 // Unit positions: "Up", "Middle", "Down", "Auto".
@@ -685,6 +687,28 @@ class Man : public Person {
   int32_t inputTimestamp = 0;
   // The person may get out of its vehicle.
   bool getOutAllowed = false;
+
+  // --- look, lean and optics input (simulation/man_look_input.cpp) ---
+  // The head, look and pan wanted values from the look actions; forced
+  // looks as a vehicle's driver does.
+  virtual void ProcessLookInput(const ManInput& input, float deltaT, bool forced);
+  void AddHeadRotation(float yaw, float pitch);
+  // The wanted lean from the lean actions and their latches; a shoulder
+  // switch of the external camera holds the lean for 0.3 s.
+  void ProcessLeanInput(const ManInput& input);
+  // The optics toggle of this step's input flags; the new opticsOn.
+  bool UpdateOpticsToggle();
+  // The raise step of the weapon; whether the weapon is raised.
+  bool UpdateOpticsAndRaise(float deltaT);
+  // A lying character aims at most 20 degrees into the ground.
+  Vector3 LimitLyingAimDirection(const Vector3& direction) const;
+  bool IsLyingUpDegree() const;
+  // The eight directional look actions as a pan angle and a look rate;
+  // the centre press clears both.
+  static void GetDirectionalInput(const ManInput& input, float scale, float& angle, float& rate);
+  // The world's camera kind in effect; the soldier answers from its world.
+  virtual int32_t CameraKindInEffect() const { return 0; }
+  static constexpr float kCameraSideLockSeconds = 0.3f;
 
   // --- placeholders of the body in empty inventory slots ---
   void CreateEmptySlotEntity();

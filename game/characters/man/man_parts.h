@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "config/param_entry_ptr.h"
+#include "config/serialize_class.h"
 #include "core/strings/rstring.h"
 
 class Man;
@@ -61,8 +62,25 @@ struct CharacterRadioChannel {
 };
 
 // The optics zoom of one character; set up for it at construction.
-struct CharacterZoom {
-  void InitFromEntity(const Man& man) { owner = &man; }
+struct CharacterZoom : public SerializeClass {
+  // Every view starts at the character's initial one.
+  void InitFromEntity(const Man& man);
   const Man* owner = nullptr;
   float fov = 0.0f;
+  // --- the zoom step and its archive form (soldier/soldier_zoom.cpp) ---
+  // The view the step zoom heads to, and the wanted one.
+  float fovTarget = 0.0f;
+  float fovWanted = 0.0f;
+  bool zoomLock = false;
+  bool lookAroundToggleEnabled = false;
+  bool lookAroundEnabled = false;
+  bool forceLookAround = false;
+  // While positive free look is blocked; counts down while look-around is
+  // released.
+  int32_t lookAroundLocked = 0;
+  // All three views take the value.
+  void SetAll(float value) { fov = fovTarget = fovWanted = value; }
+  // "fovWanted" and the look-around toggles; a load puts every view on the
+  // wanted one.
+  LSError Serialize(ParamArchive& archive) override;
 };

@@ -11,6 +11,7 @@
 #include "game/characters/man/man.h"
 
 class CharacterFactory;
+class SoldierInput;
 namespace zrn {
 class Instance;
 }  // namespace zrn
@@ -66,6 +67,25 @@ class Soldier : public Man {
   int32_t soldierMode = 1;
   float fireBlend = 0.0f;
   bool justFired = false;
+
+  // --- control: the pilots, aim, zeroing and zoom (soldier_pilots.cpp,
+  // soldier_zoom.cpp) ---
+  // The step of a soldier this machine controls, from its player's input.
+  void InputPilot(const SoldierInput& input, float deltaT, int32_t precision);
+  // The real player while the world suspends it: it stands still.
+  void SuspendedPilot(float deltaT, int32_t precision);
+  // A soldier another machine controls: the move it last reported.
+  void ProxyPilot(float deltaT, int32_t precision);
+  void AIPilot(float deltaT, int32_t precision);
+  // The aim and look step; the wanted turning rate.
+  float ControlAim(float deltaT, const SoldierInput& input);
+  void ControlZeroing(const SoldierInput& input, const WeaponModePtr& mode);
+  // The zoom step from the input; reset goes to the wanted view at once.
+  void ControlZoom(const ManInput& input, float deltaT, bool reset);
+  int32_t CameraKindInEffect() const override;
+  bool HasVehicleControl() const override;
+  // The mode of the last control step: a refused rise takes it back.
+  WeaponModePtr lastWeaponMode;
 
  protected:
   // The entity's named recoil; the weapons layer supplies it.

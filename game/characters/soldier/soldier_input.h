@@ -1,0 +1,49 @@
+#pragma once
+// A player's input as the soldier's control reads it: the input object's
+// answers for an input action number, made safe. The values come from the
+// player's client, so they are outside input: a non-finite value reads as 0
+// (counted, one report line per player and kind), an action's value is
+// held to [0, 8] and an axis to [-128, 128], the range of its 16-bit form in
+// 1/256 steps. Nothing is held to [-1, 1]: several keys of one action add
+// up, and the aim axes are scaled.
+//
+// The queries of the input object: the analog value (`Analog`), the press
+// of this step (`Keyed` variant 0), the second edge, the release of a held
+// action (`Keyed` variant 1), and the axis of a pair of opposite actions,
+// kept under the positive action (`QuantizedAnalog`).
+
+#include <cstdint>
+
+#include "game/characters/man/man.h"
+
+class InputInterface;
+
+class SoldierInput final : public ManInput {
+ public:
+  static constexpr float kMaxActionValue = 8.0f;
+  static constexpr float kMaxAxisValue = 128.0f;
+  static constexpr uint8_t kPressedVariant = 0;
+  static constexpr uint8_t kReleasedVariant = 1;
+
+  SoldierInput(InputInterface& source, int32_t player) : source_(&source), player_(player) {}
+
+  // The action's analog value.
+  float Value(int32_t action) const override;
+  // Pressed in this step.
+  bool Active(int32_t action) const override;
+  // Released in this step (the second edge).
+  bool Changed(int32_t action) const override;
+  // The axis of the pair whose positive action this is.
+  float Axis(int32_t positiveAction) const;
+  int32_t Player() const { return player_; }
+
+  // How many non-finite values were read as 0, by every reader.
+  static int64_t NonFiniteValues();
+
+ private:
+  enum class ValueKind : int32_t { Action = 0, Axis = 1 };
+  float Checked(float value, ValueKind kind, float limit) const;
+
+  InputInterface* source_;
+  int32_t player_;
+};

@@ -1,0 +1,126 @@
+// The field of view a character looks with: inside the view limits of the
+// current camera type, moving toward the wanted view by at most a factor of
+// 8 per second, with the zoom toggles and the look-around state.
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "config/param_archive.h"
+#include "entities/archive_defaults.h"
+#include "game/characters/input_actions.h"
+#include "game/characters/soldier/soldier.h"
+
+namespace soldier_zoom_impl {
+namespace {
+
+// The field of view limited for the camera type.
+float LimitedFov(const Man& man, int32_t cameraType, float fov) {
+  ObjectView view = man.GetInitialView(cameraType);
+  view.fieldOfView = fov;
+  man.LimitView(cameraType, view);
+  return view.fieldOfView;
+}
+
+float FiniteOr(float value, float fallback) { return std::isfinite(value) ? value : fallback; }
+
+}  // namespace
+}  // namespace soldier_zoom_impl
+
+void CharacterZoom::InitFromEntity(const Man& man) {
+  owner = &man;
+  SetAll(man.GetInitialView(man.CameraKindInEffect()).fieldOfView);
+}
+
+LSError CharacterZoom::Serialize(ParamArchive& archive) {
+  if (const LSError error = SerializeWithDefault(archive, "fovWanted", fovWanted, 0.5f, 1); error != LSOK) return error;
+  if (archive.IsLoading() && archive.GetPass() == 1) {
+    fovWanted = soldier_zoom_impl::FiniteOr(fovWanted, 0.5f);
+    fov = fovTarget = fovWanted;
+  }
+  if (const LSError error =
+          SerializeWithDefault(archive, "_lookAroundToggleEnabled", lookAroundToggleEnabled, false, 1);
+      error != LSOK) {
+    return error;
+  }
+  if (const LSError error = SerializeWithDefault(archive, "_lookAroundEnabled", lookAroundEnabled, false, 1);
+      error != LSOK) {
+    return error;
+  }
+  if (const LSError error = SerializeWithDefault(archive, "_forceLookAround", forceLookAround, false, 1);
+      error != LSOK) {
+    return error;
+  }
+  return SerializeWithDefault(archive, "_lookAroundLocked", lookAroundLocked, 0, 1);
+}
+
+void Soldier::ControlZoom(const ManInput& input, float deltaT, bool reset) {
+  namespace ia = input_action;
+  using soldier_zoom_impl::LimitedFov;
+  const int32_t cameraType = CameraKindInEffect();
+  if (!animGraphInstance) zoom.zoomLock = input.Value(ia::kLockTarget) != 0.0f && cameraType < 3;
+  // The look-around toggle.
+  if (input.Active(ia::kLookAroundToggle)) {
+    zoom.lookAroundToggleEnabled = !zoom.lookAroundToggleEnabled;
+    if (zoom.lookAroundToggleEnabled) zoom.lookAroundLocked = 2;
+  }
+  zoom.lookAroundEnabled = input.Value(ia::kLookAround) != 0.0f ? true : zoom.lookAroundToggleEnabled;
+
+  const float initial = LimitedFov(*this, cameraType, GetInitialView(cameraType).fieldOfView);
+  if (!(initial > 0.0f)) return;
+  // A view never set (or set to nonsense) starts at the initial one.
+  if (!(zoom.fov > 0.0f) || !std::isfinite(zoom.fov)) zoom.fov = initial;
+  zoom.fovWanted = soldier_zoom_impl::FiniteOr(zoom.fovWanted, initial);
+  zoom.fovTarget = soldier_zoom_impl::FiniteOr(zoom.fovTarget, initial);
+
+  const float continuous = input.Value(ia::kZoomContIn) - input.Value(ia::kZoomContOut);
+  float wide = FLT_MAX;
+  float narrow = 0.0f;
+  float toward = initial;
+  if (zoom.zoomLock) {
+    toward = 0.0f;
+  } else if (cameraType <= 2) {
+    if (continuous >= 0.0f) {
+      narrow = LimitedFov(*this, cameraType, 0.0f);
+      toward = initial + (narrow - initial) * continuous;
+    } else {
+      wide = LimitedFov(*this, cameraType, FLT_MAX);
+      toward = initial + (initial - wide) * continuous;
+    }
+  } else if (cameraType == 3 && continuous >= 0.75f) {
+    toward = FLT_MAX;
+  }
+  const float continuousFov = LimitedFov(*this, cameraType, toward);
+
+  // A character zooms without steps: in to a quarter, out to four times the
+  // initial view.
+  const bool zoomInRequest = input.Value(ia::kZoomIn) != 0.0f;
+  const bool zoomOutRequest = input.Value(ia::kZoomOut) != 0.0f;
+  float wanted = initial;
+  if (zoomInRequest) wanted *= 0.25f;
+  if (zoomOutRequest) wanted *= 4.0f;
+  if (zoom.zoomLock) wanted *= 0.25f;
+  zoom.fovWanted = LimitedFov(*this, cameraType, wanted);
+  wide = LimitedFov(*this, cameraType, 4.0f * initial);
+
+  if (cameraType <= 2 && GetOpticsModel() == nullptr && AIUnit() != nullptr) {
+    if (zoomOutRequest) zoomInToggle = false;
+    if (input.Active(ia::kZoomOutToggle)) zoomOutToggle = !zoomOutToggle;
+    if (zoomOutToggle) zoom.fovTarget = zoom.fovWanted = wide;
+    if (zoomInRequest) zoomOutToggle = false;
+    if (input.Active(ia::kZoomInToggle)) zoomInToggle = !zoomInToggle;
+    if (zoomInToggle) zoom.fovTarget = zoom.fovWanted = narrow;
+  }
+  if (input.Active(ia::kLookCenter)) zoom.fovTarget = initial;
+
+  float rate = continuousFov * zoom.fovWanted / initial / zoom.fov;
+  if (!std::isfinite(rate)) rate = 1.0f;
+  if (!reset) {
+    const float step = std::pow(8.0f, std::max(deltaT, 0.0f));
+    rate = std::clamp(rate, 1.0f / step, step);
+  }
+  zoom.fov = LimitedFov(*this, cameraType, LimitedFov(*this, cameraType, zoom.fov * rate));
+  zoom.fovWanted = LimitedFov(*this, cameraType, zoom.fovWanted);
+  zoom.fovTarget = LimitedFov(*this, cameraType, zoom.fovTarget);
+  if (reset) zoom.fovTarget = zoom.fov = zoom.fovWanted;
+}

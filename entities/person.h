@@ -196,6 +196,8 @@ class Person : public EntityAIFull, public ICharacterRecord, public IWeaponsHold
   EntityAI* GetEntityInHands() const { return _itemInHands.Get(); }
   EntityAI* GetEntityTakenToHands() const { return _itemToHands.Get(); }
   void SetItemInHands(EntityAI* item);
+  // The item on its way into the hands alone (null: none on its way).
+  void SetEntityTakenToHands(EntityAI* item) { _itemToHands = item; }
   // Only while nothing is locked; the time of the change is kept.
   bool LockInHands(NetworkObject* entity);
   // Only for the locked entity.

@@ -27,6 +27,20 @@ struct TransportGetOutKeys {
   AutoArray<int32_t> cargoPreciseGetInOut;
 };
 
+// The get-in keys of a transport's type: "getInAction" and
+// "preciseGetInOut" for the driver and pilot, "cargoGetInAction" and
+// "cargoPreciseGetInOut" by cargo seat; a turret's "gunnerGetInAction".
+struct TransportGetInKeys {
+  RString getInAction;
+  int32_t preciseGetInOut = 0;
+  AutoArray<RString> cargoGetInAction;
+  AutoArray<int32_t> cargoPreciseGetInOut;
+};
+struct TurretGetInKeys {
+  RString gunnerGetInAction;
+  int32_t preciseGetInOut = 0;
+};
+
 class IGetOutTransport {
  public:
   virtual ~IGetOutTransport() = default;
@@ -36,4 +50,25 @@ class IGetOutTransport {
   // The keys of the turret's type the person occupies; null for none.
   virtual const TurretGetOutKeys* TurretOf(const Object& person) const = 0;
   virtual const TransportGetOutKeys& TypeKeys() const = 0;
+
+  // --- what the getting-in and getting-out activities ask; a transport
+  // without seating offers no place, so getting in ends at once ---
+  // Whether the transport seats persons through these requests at all.
+  virtual bool OffersSeating() const { return false; }
+  // Reserves (or tests) the place: position 1 driver, 2 pilot, 3 cargo,
+  // 4 turret.
+  virtual bool TestGetIn(const Object& person, int32_t position, const Object* turret, int32_t cargoIndex) {
+    return false;
+  }
+  virtual const TransportGetInKeys* GetInKeys() const { return nullptr; }
+  virtual const TurretGetInKeys* TurretGetInKeysOf(const Object* turret) const { return nullptr; }
+  // The seat change: the person's unit now sits at the place.
+  virtual void SeatPerson(Object& person, int32_t position, Object* turret, int32_t cargoIndex) {}
+  virtual void GetInFinished(Object& person) {}
+  // False while the person may not leave yet (the transport moves).
+  virtual bool TestGetOut(const Object& person) const { return true; }
+  virtual RString GetOutActionOf(const Object& person) const { return RString(); }
+  // The person leaves its seat (ejected or not) and the transport is told.
+  virtual void UnseatPerson(Object& person, bool eject) {}
+  virtual void GetOutFinished(Object& person) {}
 };

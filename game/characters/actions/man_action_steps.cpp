@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "core/diagnostics.h"
+#include "game/characters/man/man.h"
 
 namespace {
 
@@ -25,13 +26,16 @@ std::atomic<ManActionSteps*> gManSteps{nullptr};
 }  // namespace
 
 void ManActionSteps::SetCloseRangeState(Man&, int32_t) { VORN_MAN_STEP_STAND_IN("SetCloseRangeState"); }
-void ManActionSteps::DropHandItem(Man&, float, const RString&) { VORN_MAN_STEP_STAND_IN("DropHandItem"); }
-void ManActionSteps::ReleaseThrownObject(Man&, EntityAI*) { VORN_MAN_STEP_STAND_IN("ReleaseThrownObject"); }
-void ManActionSteps::ReleaseHandItemIfAny(Man&) { VORN_MAN_STEP_STAND_IN("ReleaseHandItemIfAny"); }
-void ManActionSteps::AbandonHandsChange(Man&) { VORN_MAN_STEP_STAND_IN("AbandonHandsChange"); }
-void ManActionSteps::TakeIntoHands(Man&, EntityAI&) { VORN_MAN_STEP_STAND_IN("TakeIntoHands"); }
+// The character's own hands steps.
+void ManActionSteps::DropHandItem(Man& man, float, const RString&) { man.DropHandItem(0.0f); }
+void ManActionSteps::ReleaseThrownObject(Man& man, EntityAI* object) { man.ReleaseThrownObject(object); }
+void ManActionSteps::ReleaseHandItemIfAny(Man& man) {
+  if (man.GetEntityInHands() != nullptr) man.ReturnItemInHandsToInventory();
+}
+void ManActionSteps::AbandonHandsChange(Man& man) { man.DropItemToHands(); }
+void ManActionSteps::TakeIntoHands(Man& man, EntityAI& item) { man.SetEntityInHands(&item); }
 void ManActionSteps::EmptyHands(Man&) { VORN_MAN_STEP_STAND_IN("EmptyHands"); }
-void ManActionSteps::ChangeHandItem(Man&, EntityAI&) { VORN_MAN_STEP_STAND_IN("ChangeHandItem"); }
+void ManActionSteps::ChangeHandItem(Man& man, EntityAI&) { man.ChangeHandItem(); }
 void ManActionSteps::KeepWeaponRaised(Man&) { VORN_MAN_STEP_STAND_IN("KeepWeaponRaised"); }
 void ManActionSteps::CommitSuicide(Man&) { VORN_MAN_STEP_STAND_IN("CommitSuicide"); }
 void ManActionSteps::MeleeAttackHit(Man&) { VORN_MAN_STEP_STAND_IN("MeleeAttackHit"); }

@@ -1,6 +1,8 @@
 #include "game/characters/man/character_start_up.h"
 
+#include "entities/activity_ui_action.h"
 #include "entities/entity_activity.h"
+#include "game/characters/soldier/character_activities.h"
 
 namespace character_start_up {
 namespace {
@@ -10,7 +12,10 @@ void RegisterActivityClassesStep() { RegisterCharacterActivityClasses(ActivityCl
 }  // namespace
 }  // namespace character_start_up
 
-void RegisterCharacterActivityClasses(ActivityClassRegistry& registry) { static_cast<void>(registry); }
+void RegisterCharacterActivityClasses(ActivityClassRegistry& registry) {
+  RegisterGettingInActivities(registry);
+  ActivityUIAction::Register(registry);
+}
 
 InitFunctionRecord& CharacterActivityClassesInit() {
   static InitFunctionRecord record(10, &character_start_up::RegisterActivityClassesStep);

@@ -7,8 +7,8 @@
 
 class ActivityClassRegistry;
 
-// Getting in, getting out and the user-interface action activity, in that
-// order; none while those activities are not built.
+// Getting in, getting out, gear and the user-interface action activity, in
+// that order.
 void RegisterCharacterActivityClasses(ActivityClassRegistry& registry);
 
 // The step of priority 10 that registers them into ActivityClasses().

@@ -713,6 +713,62 @@ class Man : public Person {
   // --- placeholders of the body in empty inventory slots ---
   void CreateEmptySlotEntity();
 
+  // --- death, resurrection, hit screams, the archive, move switches, the
+  // hands change (simulation/man_death.cpp, simulation/man_archive.cpp,
+  // actions/man_switch_move.cpp, actions/man_hands_change.cpp) ---
+  // A repaired dead character comes back only with a unit: "Default" and
+  // life state 0; without one it is destroyed again, with a line.
+  void SetDamage(float value, bool local) override;
+  void OnDamaged() override;
+  void OnHitPointDamaged(int32_t hitPoint) override;
+  // A living character dies at a total damage of 1, or with the head or
+  // body hit point above 0.9.
+  virtual void CheckDestroyed();
+  virtual void SetDestroyed(bool destroyed);
+  // At most one scream per 3 s, none with the head above 0.9.
+  void PlayHitScream();
+  void ReleaseCharacterController();
+  LSError Serialize(ParamArchive& archive) override;
+  // At once, without a transition: the aim, head, look and lean state of
+  // the old move is reset. A missing move (-1) plays the default move; with
+  // a context and `finish` that context is performed at once first.
+  void SwitchMove(const ActionMapEntry& entry, Ref<ActionContextBase> context, bool finish);
+  virtual void SwitchMoveByName(const RString& move);
+  virtual void SwitchAction(const RString& action);
+  virtual void SwitchMoveByNameWithContext(const RString& move, Ref<ActionContextBase> context);
+  virtual void SwitchActionNumber(ManAction action, Ref<ActionContextBase> context);
+  virtual void SwitchActionWithContext(const RString& action, Ref<ActionContextBase> context, bool finish);
+  virtual void SwitchToHandItemMove();
+  // A received move waiting in `pendingNetMove` is switched to at once;
+  // true when the primary layer now plays it.
+  bool SwitchToReceivedMove();
+  // The take-in-hands action of the item's type; the item types name none
+  // yet, so the change is immediate.
+  virtual RString TakeInHandsActionName(const EntityAI& item) const { return RString(); }
+  // The move that plays a user action (its type number), with its context;
+  // true when the action was handed to a move or done here.
+  virtual bool PlayUserActionMove(int32_t actionType, Ref<ActionContextBase> context, bool fromMenu,
+                                  bool targetIsFlagCarrier);
+  // Brings the item on its way into the hands: animated when its type has
+  // a take-in-hands action, else at once.
+  void ChangeHandItem();
+  void ReleaseThrownObject(EntityAI* item);
+  void DropHandItem(float deltaT);
+  // Starts the animated change when the item on its way differs from the
+  // one held: "Disarm" first, the new item when its context is performed.
+  void UpdateHandsChange();
+  void DropItemToHands();
+  // Releases the hand item; a living character plays "Disarm". Always true.
+  bool RemoveHandItemAnimated(EntityAI* item);
+  virtual void ClearHandLinks();
+  // Nothing while another item is on its way and a different one is held.
+  virtual void SetItemToHands(EntityAI* item);
+  // A magazine with an ammunition type placed on the ground before the
+  // character; an explosive (simulation code 9) joins `pipeBombs`.
+  bool PutMagazineOnGround(EntityAI& magazine);
+  // The stuck projectiles from start, at most count; how many went.
+  int32_t PullOutProjectiles(int32_t start, int32_t count);
+
   // ------------------------------------------------------------------------
   // Members, in declaration order.
 

@@ -63,6 +63,9 @@ class Soldier : public Man {
   // for a soldier posed by an animation graph.
   void OnInteract();
 
+  // --- the archive (the character's own entry) ---
+  LSError Serialize(ParamArchive& archive) override { return Man::Serialize(archive); }
+
   bool freeLookActive = false;
   int32_t soldierMode = 1;
   float fireBlend = 0.0f;

@@ -1,0 +1,172 @@
+// Switching a character's move at once (a script's switch, a move a
+// network update brings, a seat in a vehicle) and the moves that play the
+// user actions.
+
+#include "core/diagnostics.h"
+#include "game/characters/actions/action_contexts.h"
+#include "game/characters/man/man.h"
+
+namespace man_switch_move {
+namespace {
+
+// The user-action types whose moves this layer picks.
+enum UserActionType : int32_t {
+  kHeal = 5,
+  kRepair = 6,
+  kRefuel = 7,
+  kUseWeapon = 14,
+  kTakeFlag = 19,
+  kReturnFlag = 20,
+  kHideBody = 32,
+  kStartTimer = 34,
+  kSetTimer = 35,
+  kDeactivate = 36,
+  kLadderUp = 45,
+  kLadderDown = 46,
+  kLadderOnDown = 47,
+  kLadderOnUp = 48,
+  kLadderOff = 49,
+  kFireInflame = 50,
+  kFirePutDown = 51,
+  kTakeMine = 66,
+  kDeactivateMine = 67,
+  kGear = 69,
+  kPutMagazine = 108,
+};
+
+bool PlaysPutDown(int32_t type) {
+  switch (type) {
+    case kRepair: case kRefuel: case kUseWeapon: case kHideBody: case kStartTimer: case kSetTimer:
+    case kDeactivate: case kFireInflame: case kFirePutDown: case kTakeMine: case kDeactivateMine:
+    case kPutMagazine:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+}  // namespace man_switch_move
+
+void Man::SwitchMove(const ActionMapEntry& entry, Ref<ActionContextBase> context, bool finish) {
+  if (entry.secondary != 0) {
+    LstF("Not implemented");
+    return;
+  }
+  ManVisualState& state = ManState();
+  if (ActionContextBase* const running = state.movesState.primary.context.Get()) {
+    const Ref<ActionContextBase> kept(running);
+    running->GetPhase(1.0f);
+    PerformContext(running);
+  }
+  int32_t move = entry.move;
+  if (move == -1) {
+    if (context && finish) {
+      PerformContext(context.Get());
+      context = Ref<ActionContextBase>();
+    }
+    move = GetDefaultMove();
+  }
+  // A move the configuration lacks is no move: never an index past it.
+  const MovesTypeMan* const type = Type().moveType.Get();
+  if (type == nullptr || (move != -1 && ResolvedMove(move) == nullptr)) return;
+  movesLayer.SwitchMove(state.movesState, move, std::move(context));
+  moveWanted = move;
+  netMove = move;
+
+  variantDelay = 0.0f;
+  simulatedTime = 0.0f;
+  gunYRot = gunXRot = aimLagX = aimLagY = gunYRotWanted = gunXRotWanted = 0.0f;
+  freeLookSavedYaw = aimLagOffsetX = aimLagOffsetY = recoilRateX = recoilRateY = 0.0f;
+  headYRot = headYRotWanted = headYRotWantedCont = headYRotWantedPan = lookDirYaw = 0.0f;
+  headXRot = headXRotWanted = headXRotWantedCont = headXRotWantedPan = lookDirPitch = 0.0f;
+  lookYRot = lookYRotWanted = lookXRot = lookXRotWanted = 0.0f;
+  headPanChanged = false;
+  leanZRot = leanZRotWanted = 0.0f;
+  state.turnAndAim.fill(0.0f);
+
+  UpdateAimAdjustments();
+  UpdateLeanAdjustment();
+  UpdateShakeAdjustments();
+  UpdateHunchAdjustment();
+  ResetStateHistory();
+}
+
+void Man::SwitchMoveByName(const RString& move) {
+  SwitchMove(MoveEntryByName(move), NewPlayMoveContext(move), false);
+}
+
+void Man::SwitchAction(const RString& action) {
+  SwitchMove(GetActionEntryByName(action.CStr()), NewPlayActionContext(action), false);
+}
+
+void Man::SwitchMoveByNameWithContext(const RString& move, Ref<ActionContextBase> context) {
+  SwitchMove(MoveEntryByName(move), std::move(context), true);
+}
+
+void Man::SwitchActionNumber(ManAction action, Ref<ActionContextBase> context) {
+  SwitchMove(GetActionEntry(action), std::move(context), true);
+}
+
+void Man::SwitchActionWithContext(const RString& action, Ref<ActionContextBase> context, bool finish) {
+  SwitchMove(GetActionEntryByName(action.CStr()), std::move(context), finish);
+}
+
+void Man::SwitchToHandItemMove() {
+  EntityAI* const coming = GetEntityTakenToHands();
+  if (coming == nullptr) return;
+  const RString action = TakeInHandsActionName(*coming);
+  if (action.IsEmpty()) return;
+  const ActionMapEntry entry = GetActionEntryByName(action.CStr());
+  if (entry.move == -1) return;
+  SwitchMove(entry, Ref<ActionContextBase>(), true);
+}
+
+bool Man::SwitchToReceivedMove() {
+  if (pendingNetMove == -1) return false;
+  const int32_t move = pendingNetMove;
+  pendingNetMove = -1;
+  if (move == ManState().movesState.primary.move) return false;
+  SwitchMove(ActionMapEntry{move, 0}, Ref<ActionContextBase>(), false);
+  return ManState().movesState.primary.move == move;
+}
+
+bool Man::PlayUserActionMove(int32_t actionType, Ref<ActionContextBase> context, bool fromMenu,
+                             bool targetIsFlagCarrier) {
+  using namespace man_switch_move;
+  const auto play = [this](ManAction action, Ref<ActionContextBase> with) {
+    return PlayActionWithContext(action, std::move(with), true);
+  };
+  if (actionType == kTakeFlag || actionType == kReturnFlag) {
+    if (!targetIsFlagCarrier) return play(ManAction::PutDown, std::move(context));
+    // Only the world's own player, lying where "TakeFlag" cannot play, is
+    // told it cannot move; a dedicated server has no such player.
+    if (fromMenu && IsWorldPlayer() && GetActionEntry(ManAction::TakeFlag).move == -1) {
+      return play(ManAction::CanNotMove, Ref<ActionContextBase>());
+    }
+    return play(ManAction::TakeFlag, std::move(context));
+  }
+  if (PlaysPutDown(actionType)) return play(ManAction::PutDown, std::move(context));
+  switch (actionType) {
+    case kLadderUp:
+    case kLadderOnUp:
+      return play(ManAction::LadderOnUp, std::move(context));
+    case kLadderDown:
+    case kLadderOnDown:
+      return play(ManAction::LadderOnDown, std::move(context));
+    case kLadderOff:
+      if (context) PerformContext(context.Get());
+      return play(ManAction::LadderOff, Ref<ActionContextBase>());
+    case kGear: {
+      const PersonBrain* const unit = Brain();
+      const bool able = unit != nullptr && (unit->lifeState == static_cast<int32_t>(LifeState::Alive) ||
+                                            unit->lifeState == static_cast<int32_t>(LifeState::Asleep));
+      if (!able) return false;
+      return play(ManAction::Gear, std::move(context));
+    }
+    default:
+      // The action performs itself.
+      if (context) PerformContext(context.Get());
+      return true;
+  }
+}

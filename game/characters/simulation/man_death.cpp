@@ -1,0 +1,149 @@
+// A character's death and its coming back: the damage setter with the
+// resurrection, the destruction check (head and body hit points), the
+// destruction switch and the scream a damaged hit point gives.
+
+#include <atomic>
+#include <limits>
+
+#include "core/diagnostics.h"
+#include "core/random/random_generator.h"
+#include "entities/entity_world.h"
+#include "game/characters/animation/missing_layer_notice.h"
+#include "game/characters/man/man.h"
+#include "game/characters/simulation/man_world_steps.h"
+#include "objects/sound_scene.h"
+#include "src/physics/physics_character_ctrl.h"
+
+namespace man_death {
+namespace {
+
+// A hit point this damaged kills, and keeps a head from screaming.
+constexpr float kFatalHitPoint = 0.9f;
+constexpr float kScreamPause = 3.0f;
+// The lock a dead body's inventory is held by while alive.
+constexpr uint32_t kLivingLock = 1;
+
+MissingLayerNotice gPlayerNotice("Character death: the player notice");
+MissingLayerNotice gRagdollNotice("Character death: the ragdoll");
+MissingLayerNotice gShotNotice("Character projectiles: the shot of an ammunition");
+
+ManWorldSteps& WorldStepsStandIn() {
+  static ManWorldSteps standIn;
+  return standIn;
+}
+std::atomic<ManWorldSteps*> gWorldSteps{nullptr};
+
+bool UnitCanAct(const PersonBrain* unit) {
+  return unit != nullptr && unit->lifeState < 4 && unit->lifeState != static_cast<int32_t>(LifeState::Dead);
+}
+
+// The first entry the draw is no longer above 0 at; the last when the
+// weights are used up; null for an empty list.
+const WeightedSound* PickWeighted(const WeightedSoundList& list, float draw) {
+  if (list.Size() == 0) return nullptr;
+  for (const WeightedSound& entry : list) {
+    draw -= entry.probability;
+    if (draw <= 0.0f) return &entry;
+  }
+  return &list[list.Size() - 1];
+}
+
+}  // namespace
+}  // namespace man_death
+
+void ManWorldSteps::NotifyPlayerDied(int32_t, const Vector3&, const Vector3&) { man_death::gPlayerNotice.Report(); }
+void ManWorldSteps::StartRagdoll(Man&) { man_death::gRagdollNotice.Report(); }
+Ref<Entity> ManWorldSteps::CreateShot(const AmmoType&, Man&) {
+  man_death::gShotNotice.Report();
+  return Ref<Entity>();
+}
+void ManWorldSteps::AddShotToWorld(Entity&, bool) { man_death::gShotNotice.Report(); }
+
+ManWorldSteps& CurrentManWorldSteps() {
+  ManWorldSteps* const steps = man_death::gWorldSteps.load(std::memory_order_acquire);
+  return steps != nullptr ? *steps : man_death::WorldStepsStandIn();
+}
+
+ManWorldSteps* InstallManWorldSteps(ManWorldSteps* steps) {
+  return man_death::gWorldSteps.exchange(steps, std::memory_order_acq_rel);
+}
+
+void Man::SetDamage(float value, bool local) {
+  const bool wasDead = IsDead();
+  // The base only ever raises the dead flag: a repair below 1 lowers it
+  // here, and the check then decides again.
+  EntityAI::SetDamage(value, local);
+  if (wasDead && GetDamage() < 1.0f) SetDead(false);
+  CheckDestroyed();
+  if (wasDead && !IsDead()) {
+    if (PersonBrain* const unit = Brain()) {
+      unit->lifeState = static_cast<int32_t>(LifeState::Alive);
+      SwitchToAction(0.0f, -1);
+    } else {
+      LstF("Cannot resurrect %s", GetDebugName());
+      SetDestroyed(true);
+    }
+  }
+  if (IsDead()) UnlockInventory(man_death::kLivingLock);
+}
+
+void Man::OnDamaged() {
+  Person::OnDamaged();
+  CheckDestroyed();
+}
+
+void Man::CheckDestroyed() {
+  if (!IsDead()) {
+    const ManType& type = Type();
+    const bool dies = GetDamage() >= 1.0f || GetHitPointDamage(type.hitHeadIndex) > man_death::kFatalHitPoint ||
+                      GetHitPointDamage(type.hitBodyIndex) > man_death::kFatalHitPoint;
+    if (dies) {
+      SetDestroyed(true);
+      if (HasPlayerId()) {
+        constexpr float kLowest = std::numeric_limits<float>::lowest();
+        CurrentManWorldSteps().NotifyPlayerDied(RemotePlayer(), Vector3(kLowest, kLowest, kLowest), Vector3());
+      }
+    }
+  }
+  if (IsDead()) turnSpeedWanted = 0.0f;
+}
+
+void Man::SetDestroyed(bool destroyed) {
+  if (!IsDead() && destroyed) {
+    if (NetworkObject* const locked = LockedInHands()) UnlockInHands(locked);
+    CurrentManWorldSteps().StartRagdoll(*this);
+    ReleaseCharacterController();
+  }
+  SetDead(destroyed);
+}
+
+void Man::ReleaseCharacterController() {
+  if (characterController == nullptr) return;
+  characterController->Destroy();
+  characterController = nullptr;
+}
+
+void Man::OnHitPointDamaged(int32_t hitPoint) {
+  if (man_death::UnitCanAct(Brain())) PlayHitScream();
+  Person::OnHitPointDamaged(hitPoint);
+}
+
+void Man::PlayHitScream() {
+  const HitDamageSounds* const set = HitSoundSet();
+  if (set == nullptr || GetHitPointDamage(Type().hitHeadIndex) > man_death::kFatalHitPoint) return;
+  const Time now = CurrentEntityWorld().GetGameTime();
+  if (whenScreamed != kTimeNever && whenScreamed <= now && now.Diff(whenScreamed) <= man_death::kScreamPause) return;
+  const WeightedSound* const sound = man_death::PickWeighted(set->probabilities, RandomFloat());
+  if (sound == nullptr) return;
+  whenScreamed = now;
+  SoundStart start;
+  start.name = sound->pars.name.CStr();
+  start.owner = this;
+  start.position = ManState().Position();
+  start.velocity = ManState().Speed();
+  start.frequency = (0.95f + 0.1f * RandomFloat()) * sound->pars.frequency;
+  start.volume = (UnitInVehicle() ? 0.2f : 1.0f) * sound->pars.volume;
+  start.distance = sound->pars.distance;
+  // A one-shot scream plays to its end on its own.
+  static_cast<void>(CurrentSoundScene().Play(start));
+}

@@ -4,13 +4,17 @@
 #include <cmath>
 #include <cstring>
 
+#include "entities/animation_source.h"
 #include "entities/entity.h"
+#include "entities/entity_type.h"
 #include "landscape/landscape.h"
 #include "entities/entity_visual_state.h"
 #include "models/animation_context.h"
 #include "models/convex_components.h"
 #include "models/lod_shape.h"
 #include "models/shape.h"
+#include "modelanim/animation_holder.h"
+#include "navmesh/generation/animation_context_setup.h"
 #include "navmesh/generation/navmesh_door_links.h"
 #include "navmesh/generation/navmesh_face_triangles.h"
 #include "navmesh/path_graph_world.h"
@@ -154,8 +158,18 @@ void WorldNavMeshObjects::AddWorldObject(const Object& object, const Matrix4& to
   if (const Shape* const roadway = LevelOf(*shape, shape->roadwayLevel)) {
     const int32_t roadwayBucket =
         HasFlaggedRoadway(*roadway) ? navmesh_bucket::kWaterRoadway : NavMeshRoadwayBucketOf(geometryBucket);
-    AddLevelFaces(*roadway, roadway->Data()->positions, AllFacesOf{roadway->FaceOffsets().Size()}, toWorld,
-                  buckets[roadwayBucket].vertices);
+    // Animated (a drawbridge, a lift) into a context on a block of this
+    // frame's stack.
+    Object& animated = const_cast<Object&>(object);
+    zrn::SmallAnimationBlock block;
+    {
+      AnimationContext context = zrn::SmallAnimationContext(block);
+      animated.Animate(context, shape->roadwayLevel, false, nullptr);
+      if (context.positionsCopied && !context.planesValid) context.RecalculateNormals(*roadway);
+      AddLevelFaces(*roadway, context.Positions(*roadway), AllFacesOf{roadway->FaceOffsets().Size()}, toWorld,
+                    buckets[roadwayBucket].vertices);
+      animated.Deanimate(shape->roadwayLevel, false);
+    }
   }
   if (building != nullptr) {
     std::vector<Vector3>& ladders = buckets[navmesh_bucket::kLadder].vertices;
@@ -166,83 +180,113 @@ void WorldNavMeshObjects::AddWorldObject(const Object& object, const Matrix4& to
   }
   const ConvexComponents* const components = shape->geometryComponents.Get();
   if (components == nullptr) return;
-  const std::vector<NavMeshDoorGeometry> doors =
-      building != nullptr ? DoorsOf(*building, components->Size()) : std::vector<NavMeshDoorGeometry>();
+  // Doors are looked for on entities, whose animation sources move them.
+  const auto* const entity = dynamic_cast<const Entity*>(&object);
+  zrn::NavMeshDoorSourceSet doors;
   std::vector<Vector3>& out = buckets[geometryBucket].vertices;
   for (int32_t c = 0; c < components->Size(); ++c) {
     const ConvexComponent* const component = (*components)[c];
-    if (component != nullptr && !IsDoorComponent(doors, c)) {
-      AddLevelFaces(*geometry, geometry->Data()->positions, component->faces, toWorld, out);
+    if (component == nullptr) continue;
+    if (entity != nullptr && DetectDoorComponent(*component, c, *geometry, *entity, shape->geometryLevel, doors)) {
+      continue;
+    }
+    AddLevelFaces(*geometry, geometry->Data()->positions, component->faces, toWorld, out);
+  }
+  if (doors.Count() > 0) {
+    AddDoorGeometry(*const_cast<Entity*>(entity), *geometry, shape->geometryLevel, *components, doors, toWorld,
+                    buckets);
+  }
+}
+
+bool DetectDoorComponent(const ConvexComponent& component, int32_t componentIndex, const Shape& level,
+                         const Entity& entity, int32_t levelIndex, zrn::NavMeshDoorSourceSet& doors) {
+  const FaceData* const faces = level.Faces();
+  const AutoArray<int32_t>& offsets = level.FaceOffsets();
+  if (faces == nullptr) return false;
+  int32_t bone = -1;
+  for (int32_t f = 0; f < component.faces.Size() && bone < 0; ++f) {
+    const int32_t face = component.faces[f];
+    if (face < 0 || face >= offsets.Size() || faces->VertexCountAt(offsets[face]) < 1) continue;
+    bone = level.VertexSkeletonBone(faces->VertexAt(offsets[face], 0));
+  }
+  if (bone < 0) return false;
+  const EntityType* const type = entity.GetEntityType();
+  const AnimationHolder* const holder = type != nullptr ? type->ModelAnimationHolder() : nullptr;
+  if (holder == nullptr || holder->animations.Empty()) return false;
+  const AutoArray<int32_t>* const moving = holder->BoneAnimations(levelIndex, bone);
+  if (moving == nullptr) return false;
+  const AutoArray<Ref<AnimationSource>>& sources = type->AnimationSources().ByAnimation();
+  const auto* const building = dynamic_cast<const Building*>(&entity);
+  const BuildingType* const buildingType = building != nullptr ? building->GetBuildingType() : nullptr;
+  AutoArray<AnimationPhaseState>& states = entity.CurrentState().AnimationStates();
+  bool taken = false;
+  for (const int32_t animation : *moving) {
+    if (animation < 0 || animation >= sources.Size() || sources[animation] == nullptr) continue;
+    const AnimationSource& source = *sources[animation];
+    const int32_t slot = source.GetUserIndex();
+    if (slot < 0) continue;
+    if (zrn::NavMeshDoorSourceRecord* const known = doors.Find(slot)) {
+      zrn::NavMeshDoorSourceSet::AddComponent(*known, componentIndex);
+      taken = true;
+      continue;
+    }
+    const int32_t door = buildingType != nullptr ? buildingType->FindDoorBySource(slot) : -1;
+    const DoorConfig* const config = door >= 0 ? buildingType->GetDoor(door) : nullptr;
+    if (config != nullptr && config->source != nullptr) {
+      // The door actions' own test: the controller against one half, the
+      // sense turned for a door that starts open.
+      const float phase = slot < states.Size() ? states[slot].phase : 0.0f;
+      const bool open = config->source->Inverted() ? phase < 0.5f : phase > 0.5f;
+      doors.Insert(slot, phase, open, componentIndex);
+      taken = true;
+    } else if (std::strstr(source.GetName().CStr(), "door") != nullptr) {
+      const float phase = source.GetPhase(entity.CurrentState(), entity);
+      doors.Insert(slot, phase, phase > 0.5f, componentIndex);
+      taken = true;
     }
   }
-  if (!doors.empty()) AddDoorGeometry(*const_cast<Building*>(building), *geometry, *components, doors, toWorld, buckets);
+  return taken;
 }
 
-std::vector<NavMeshDoorGeometry> DoorsOf(const Building& building, int32_t componentCount) {
-  std::vector<NavMeshDoorGeometry> doors;
-  const BuildingType* const type = building.GetBuildingType();
-  for (int32_t door = 0; type != nullptr && door < building.DoorCount(); ++door) {
-    const DoorConfig* const config = type->GetDoor(door);
-    if (config == nullptr || config->source == nullptr || config->components.empty()) continue;
-    NavMeshDoorGeometry geometry;
-    geometry.key = config->source->GetUserIndex();
-    if (geometry.key < 0) continue;
-    for (const int32_t component : config->components) {
-      if (component < 0 || component >= componentCount) continue;
-      const auto at = std::lower_bound(geometry.components.begin(), geometry.components.end(), component);
-      if (at == geometry.components.end() || *at != component) geometry.components.insert(at, component);
-    }
-    if (geometry.components.empty()) continue;
-    geometry.phase = config->source->CurrentPhase(building);
-    geometry.open = geometry.phase > 0.5f;
-    doors.push_back(std::move(geometry));
-  }
-  return doors;
-}
-
-bool IsDoorComponent(const std::vector<NavMeshDoorGeometry>& doors, int32_t component) {
-  for (const NavMeshDoorGeometry& door : doors) {
-    if (std::binary_search(door.components.begin(), door.components.end(), component)) return true;
-  }
-  return false;
-}
-
-void AddDoorGeometry(Building& building, const Shape& geometry, const ConvexComponents& components,
-                     const std::vector<NavMeshDoorGeometry>& doors, const Matrix4& toWorld,
+void AddDoorGeometry(Entity& entity, const Shape& geometry, int32_t levelIndex, const ConvexComponents& components,
+                     const zrn::NavMeshDoorSourceSet& doors, const Matrix4& toWorld,
                      std::vector<zrn::NavMeshGeometryBucket>& buckets) {
-  const LODShape* const shape = building.GetShape();
-  AutoArray<AnimationPhaseState>& states = building.CurrentState().AnimationStates();
-  // The building's own phases, put back once both states are taken.
-  std::vector<AnimationPhaseState> kept;
-  for (const NavMeshDoorGeometry& door : doors) {
-    kept.push_back(door.key < states.Size() ? states[door.key] : AnimationPhaseState{});
-  }
-  const uint64_t owner = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&building));
+  AutoArray<AnimationPhaseState>& states = entity.CurrentState().AnimationStates();
+  // The entity's own phases, put back once both states are taken.
+  std::vector<std::pair<int32_t, AnimationPhaseState>> kept;
+  doors.ForEach([&](const zrn::NavMeshDoorSourceRecord& door) {
+    if (door.key < states.Size()) kept.emplace_back(door.key, states[door.key]);
+  });
+  const uint64_t owner = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&entity));
   // First the state the door is not in, then the one it is in.
   for (const bool current : {false, true}) {
-    for (const NavMeshDoorGeometry& door : doors) {
-      if (door.key >= states.Size()) continue;
+    doors.ForEach([&](const zrn::NavMeshDoorSourceRecord& door) {
+      if (door.key >= states.Size()) return;
       const float phase = current ? door.phase : (door.phase != 0.0f ? 0.0f : 1.0f);
       states[door.key] = AnimationPhaseState{phase, phase};
-    }
-    AnimationContext context;
-    building.Animate(context, shape->geometryLevel, false, nullptr);
-    const ArrayView<Vector3> positions = context.Positions(geometry);
-    for (const NavMeshDoorGeometry& door : doors) {
-      const bool opened = door.open != current;
-      zrn::NavMeshGeometryBucket& bucket = buckets[opened ? navmesh_bucket::kDoorOpened : navmesh_bucket::kDoorClosed];
-      bucket.partStarts.push_back(static_cast<uint32_t>(bucket.vertices.size()));
-      bucket.partOwners.push_back(owner);
-      bucket.partIds.push_back(static_cast<uint32_t>(door.key) | (current ? zrn::kDoorCurrentStateBit : 0u));
-      for (const int32_t c : door.components) {
-        if (const ConvexComponent* const component = components[c]) {
-          AddLevelFaces(geometry, positions, component->faces, toWorld, bucket.vertices);
+    });
+    zrn::GeometryScratch scratch;
+    {
+      AnimationContext context = zrn::ScratchAnimationContext(scratch);
+      entity.Animate(context, levelIndex, false, nullptr);
+      if (!context.componentsValid) context.RecalculateConvexComponents(geometry, components);
+      const ArrayView<Vector3> positions = context.Positions(geometry);
+      doors.ForEach([&](const zrn::NavMeshDoorSourceRecord& door) {
+        const bool opened = door.open != current;
+        zrn::NavMeshGeometryBucket& bucket =
+            buckets[opened ? navmesh_bucket::kDoorOpened : navmesh_bucket::kDoorClosed];
+        bucket.partStarts.push_back(static_cast<uint32_t>(bucket.vertices.size()));
+        bucket.partOwners.push_back(owner);
+        bucket.partIds.push_back(static_cast<uint32_t>(door.key) | (current ? zrn::kDoorCurrentStateBit : 0u));
+        for (const int32_t c : door.components) {
+          if (c < 0 || c >= components.Size()) continue;
+          if (const ConvexComponent* const component = components[c]) {
+            AddLevelFaces(geometry, positions, component->faces, toWorld, bucket.vertices);
+          }
         }
-      }
+      });
+      static_cast<Object&>(entity).Deanimate(levelIndex, false);
     }
-    static_cast<Object&>(building).Deanimate(shape->geometryLevel, false);
   }
-  for (size_t k = 0; k < doors.size(); ++k) {
-    if (doors[k].key < states.Size()) states[doors[k].key] = kept[k];
-  }
+  for (const auto& [slot, state] : kept) states[slot] = state;
 }

@@ -10,10 +10,13 @@
 #include <vector>
 
 #include "core/math/matrix4.h"
+#include "navmesh/generation/navmesh_door_source_set.h"
 #include "navmesh/generation/navmesh_tile_collector.h"
 
 class Building;
+class ConvexComponent;
 class ConvexComponents;
+class Entity;
 class Landscape;
 class Object;
 class Shape;
@@ -46,26 +49,22 @@ inline int32_t NavMeshRoadwayBucketOf(int32_t geometryBucket) {
   return geometryBucket == navmesh_bucket::kBuilding ? navmesh_bucket::kBuildingRoadway : navmesh_bucket::kRoadway;
 }
 
-// One door of a building: its animation source's slot (the door's id in
-// the mesh), its geometry components (sorted, once each), its phase and
-// whether it counts as open.
-struct NavMeshDoorGeometry {
-  int32_t key = -1;
-  std::vector<int32_t> components;
-  float phase = 0.0f;
-  bool open = false;
-};
-
-// The building's doors that have components.
-std::vector<NavMeshDoorGeometry> DoorsOf(const Building& building, int32_t componentCount);
-bool IsDoorComponent(const std::vector<NavMeshDoorGeometry>& doors, int32_t component);
+// Whether the component belongs to a door: its first face whose first
+// vertex is bound to a skeleton bone names the bone, and every animation
+// source of the level that moves that bone with a phase slot of the entity
+// is a door when a door user action drives it (a building's configured
+// door) or, failing that, when its name contains "door". A new door takes
+// the component as its only member; a known one adds it (sorted, once).
+bool DetectDoorComponent(const ConvexComponent& component, int32_t componentIndex, const Shape& level,
+                         const Entity& entity, int32_t levelIndex, zrn::NavMeshDoorSourceSet& doors);
 // Each door's components twice: first in the state the door is not in
 // (its part id the door's key), then in its own state (the key with the
-// current-state bit). Geometry a closed door covers is the doorway walked
-// when it is open, so it goes to the door-opened bucket and the open
-// door's to the door-closed one. The building's phases are put back.
-void AddDoorGeometry(Building& building, const Shape& geometry, const ConvexComponents& components,
-                     const std::vector<NavMeshDoorGeometry>& doors, const Matrix4& toWorld,
+// current-state bit), each time animated into a context over a geometry
+// scratch set. Geometry a closed door covers is the doorway walked when it
+// is open, so it goes to the door-opened bucket and the open door's to the
+// door-closed one. The entity's phases are put back.
+void AddDoorGeometry(Entity& entity, const Shape& geometry, int32_t levelIndex, const ConvexComponents& components,
+                     const zrn::NavMeshDoorSourceSet& doors, const Matrix4& toWorld,
                      std::vector<zrn::NavMeshGeometryBucket>& buckets);
 
 class WorldNavMeshObjects final : public zrn::NavMeshObjectSource {

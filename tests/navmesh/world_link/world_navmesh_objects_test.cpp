@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "models/animation_context.h"
@@ -36,13 +39,18 @@ class WorldNavMeshObjectsTest : public entities_test::TypeModelTest {
         "class CfgVehicles { class Land_house { scope = 1; simulation = \"house\";"
         " model = \"structures\\house_small\"; windSockExist = 0; class Doors {"
         "  class door { component = \"door\"; animPeriod = 1; initOpened = 0; };"
-        "  class door2 { component = \"door2\"; animPeriod = 1; initOpened = 1; }; }; }; };");
+        "  class door2 { component = \"door2\"; animPeriod = 1; initOpened = 1; }; }; };"
+        // The closet's source is no house door: by its name only.
+        " class Land_house_front: Land_house { class Doors {"
+        "  class door { component = \"door\"; animPeriod = 1; initOpened = 0; }; }; };"
+        " class Land_house_hatch: Land_house_front { class AnimationSources {"
+        "  class door2 { source = \"hatch\"; }; }; }; };");
     for (int32_t k = 0; k < zrn::kNavMeshCategoryCount; ++k) buckets_[k].category = k;
   }
   ~WorldNavMeshObjectsTest() override { made_.clear(); }
 
-  Building* House() {
-    auto* const type = dynamic_cast<BuildingType*>(BoundType("Land_house"));
+  Building* House(const char* typeName = "Land_house") {
+    auto* const type = dynamic_cast<BuildingType*>(BoundType(typeName));
     EXPECT_NE(type, nullptr);
     if (type == nullptr) return nullptr;
     made_.push_back(Ref<Object>(type->CreateObject(true, CreationRecord{3, -77})));
@@ -97,6 +105,69 @@ TEST_F(WorldNavMeshObjectsTest, AHousesDoorsAreCollectedInBothStatesAndItsOtherP
   // The house keeps its doors as they were.
   EXPECT_FLOAT_EQ(Phase(*house, 0), front);
   EXPECT_FLOAT_EQ(Phase(*house, 1), closet);
+}
+
+// A source that no door action drives still makes a door when its name
+// says so; one named otherwise leaves its panel in the building.
+TEST_F(WorldNavMeshObjectsTest, ASourceWithoutADoorActionIsADoorOnlyByItsName) {
+  struct Case {
+    const char* type;
+    size_t doorParts;
+    size_t buildingBoxes;
+  };
+  for (const Case c : {Case{"Land_house_front", 2, 6}, Case{"Land_house_hatch", 1, 7}}) {
+    SCOPED_TRACE(c.type);
+    for (zrn::NavMeshGeometryBucket& bucket : buckets_) {
+      bucket.vertices.clear();
+      bucket.partStarts.clear();
+      bucket.partOwners.clear();
+      bucket.partIds.clear();
+    }
+    Building* const house = House(c.type);
+    ASSERT_NE(house, nullptr);
+    Matrix4 toWorld;
+    toWorld.SetIdentity();
+    WorldNavMeshObjects objects;
+    objects.AddWorldObject(*house, toWorld, false, navmesh_bucket::kObject, buckets_);
+    EXPECT_EQ(buckets_[navmesh_bucket::kBuilding].vertices.size(), c.buildingBoxes * 6 * 2 * 3);
+    EXPECT_EQ(buckets_[navmesh_bucket::kDoorOpened].partStarts.size() +
+                  buckets_[navmesh_bucket::kDoorClosed].partStarts.size(),
+              2 * c.doorParts);
+  }
+}
+
+// The open state's panel is the model's door turned about its hinge, not
+// the closed panel again.
+TEST_F(WorldNavMeshObjectsTest, ADoorsTwoStatesAreItsPanelClosedAndTurnedOpen) {
+  Building* const house = House();
+  ASSERT_NE(house, nullptr);
+  Matrix4 toWorld;
+  toWorld.SetIdentity();
+  WorldNavMeshObjects objects;
+  objects.AddWorldObject(*house, toWorld, false, navmesh_bucket::kObject, buckets_);
+  const zrn::NavMeshGeometryBucket& opened = buckets_[navmesh_bucket::kDoorOpened];
+  const zrn::NavMeshGeometryBucket& closed = buckets_[navmesh_bucket::kDoorClosed];
+  ASSERT_EQ(opened.vertices.size(), 72u);
+  ASSERT_EQ(closed.vertices.size(), 72u);
+  // The front door's panel: closed in the first part of the closed bucket,
+  // open in the second part of the opened bucket.
+  const auto boxOf = [](const std::vector<Vector3>& vertices, size_t first) {
+    Vector3 low = vertices[first], high = vertices[first];
+    for (size_t i = first; i < first + 36; ++i) {
+      low = Vector3(std::min(low.x, vertices[i].x), std::min(low.y, vertices[i].y), std::min(low.z, vertices[i].z));
+      high = Vector3(std::max(high.x, vertices[i].x), std::max(high.y, vertices[i].y), std::max(high.z, vertices[i].z));
+    }
+    return std::pair<Vector3, Vector3>(low, high);
+  };
+  const auto [closedLow, closedHigh] = boxOf(closed.vertices, 0);
+  const auto [openLow, openHigh] = boxOf(opened.vertices, 36);
+  const Vector3 closedSize = closedHigh - closedLow, openSize = openHigh - openLow;
+  // A thin panel turned a quarter about an upright hinge swaps its extent in
+  // x and z and keeps its height.
+  EXPECT_NEAR(closedSize.y, openSize.y, 1e-3f);
+  EXPECT_NEAR(closedSize.x, openSize.z, 1e-3f);
+  EXPECT_NEAR(closedSize.z, openSize.x, 1e-3f);
+  EXPECT_GT(std::fabs(closedSize.x - closedSize.z), 0.3f);
 }
 
 }  // namespace

@@ -59,6 +59,12 @@ void NavMeshVisualizer::DrawLineStrip(const Vector3* points, uint32_t count, flo
   Keep(maker_.LineStrip(points, count, PackDebugColour(r, g, b, a)));
 }
 
+void NavMeshVisualizer::DrawTriangles(const Vector3* points, uint32_t triangles, float r, float g, float b,
+                                      float a) {
+  const uint32_t argb = PackDebugColour(r, g, b, a);
+  for (uint32_t t = 0; t < triangles; ++t) Keep(maker_.Polygon(points + 3 * t, 3, argb));
+}
+
 void NavMeshVisualizer::DrawLines(const Vector3* points, uint32_t count, float r, float g, float b, float a) {
   Keep(maker_.Lines(points, count, PackDebugColour(r, g, b, a)));
 }

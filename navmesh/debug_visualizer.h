@@ -42,6 +42,8 @@ class PGDebugVisualizer {
   virtual void BeginTile(float minX, float minZ, float maxX, float maxZ) {}
   virtual void DrawPolygon(const Vector3* points, uint32_t count, float r, float g, float b, float a) {}
   virtual void DrawLineStrip(const Vector3* points, uint32_t count, float r, float g, float b, float a) {}
+  // A list of triangles, three points each.
+  virtual void DrawTriangles(const Vector3* points, uint32_t triangles, float r, float g, float b, float a) {}
   virtual void DrawLines(const Vector3* points, uint32_t count, float r, float g, float b, float a) {}
   virtual void DrawCylinder(const Vector3& position, float radius, float height, float r, float g, float b,
                             float a) {}
@@ -81,6 +83,8 @@ class NavMeshVisualizer final : public PGDebugVisualizer {
 
   void DrawPolygon(const Vector3* points, uint32_t count, float r, float g, float b, float a) override;
   void DrawLineStrip(const Vector3* points, uint32_t count, float r, float g, float b, float a) override;
+  // One polygon a triangle.
+  void DrawTriangles(const Vector3* points, uint32_t triangles, float r, float g, float b, float a) override;
   void DrawLines(const Vector3* points, uint32_t count, float r, float g, float b, float a) override;
   void DrawCylinder(const Vector3& position, float radius, float height, float r, float g, float b,
                     float a) override;

@@ -14,6 +14,7 @@
 #include "core/diagnostics.h"
 #include "core/profiler/profiler.h"
 #include "navmesh/generation/navmesh_door_links.h"
+#include "navmesh/generation/navmesh_generation_debug_draw.h"
 #include "navmesh/generation/navmesh_jump_links.h"
 #include "navmesh/generation/navmesh_object_areas.h"
 #include "navmesh/generation/navmesh_region_filter.h"
@@ -132,8 +133,9 @@ void ForEachColumnUnderTriangle(const rcHeightfield& hf, const float* a, const f
 // beside them.
 class TileRun {
  public:
-  TileRun(NavMeshTileInGenerator& input, const NavMeshBuildConfig& config, const std::vector<NavMeshLinkType>& linkTypes)
-      : input_(input), config_(config), linkTypes_(linkTypes) {}
+  TileRun(NavMeshTileInGenerator& input, const NavMeshBuildConfig& config, const std::vector<NavMeshLinkType>& linkTypes,
+          NavMeshVisualizer* visualizer)
+      : input_(input), config_(config), linkTypes_(linkTypes), draw_(visualizer) {}
 
   bool Run(std::string& error);
 
@@ -157,6 +159,7 @@ class TileRun {
   const NavMeshBuildConfig& config_;
   const std::vector<NavMeshLinkType>& linkTypes_;
   GeneratorContext context_;
+  NavMeshGenerationDebugDraw draw_;
   SolidPtr solid_;
   CompactPtr compact_;
   ContoursPtr contours_;
@@ -176,6 +179,7 @@ bool TileRun::Run(std::string& error) {
     return false;
   }
   CollectDoorSet();
+  draw_.InputGeometry(config_, input_.areas);
   {
     ProfilerScope scope("nmG01Rasterize", "zrn::NavMeshTileGenerator::Generate");
     if (!Rasterize(error)) return false;
@@ -183,6 +187,7 @@ bool TileRun::Run(std::string& error) {
   {
     ProfilerScope scope("nmG02FilterHF", "zrn::NavMeshTileGenerator::Generate");
     FilterSolid();
+    draw_.Heightfield(config_, *solid_, generation_step::kHeightfieldFiltered);
   }
   {
     ProfilerScope scope("nmG03CHF", "zrn::NavMeshTileGenerator::Generate");
@@ -191,11 +196,13 @@ bool TileRun::Run(std::string& error) {
   {
     ProfilerScope scope("nmG04FilterCHF", "zrn::NavMeshTileGenerator::Generate");
     if (!FilterCompact(error)) return false;
+    draw_.CompactHeightfield(config_, *compact_, generation_step::kCompactByArea);
   }
   {
     ProfilerScope scope("nmG05OffmeshCon", "zrn::NavMeshTileGenerator::Generate");
     CollectLadders();
     BuildJumps();
+    draw_.OffMeshConnections(config_, jumpLinks_, ladderEnds_);
     // The links were the last to look at what stands in the way.
     solid_.reset();
   }
@@ -232,9 +239,14 @@ bool TileRun::Rasterize(std::string& error) {
     return false;
   }
   size_t budget = kMaxTileInputTriangles;
+  int32_t rasterized = 0;
   for (const NavMeshGeometryBucket& bucket : input_.areas) {
     RasterizeArea(bucket, static_cast<uint8_t>(NavMeshCategoryAreaId(bucket.category)), budget);
+    // The field after each of the first six area meshes, then after all.
+    const int32_t step = generation_step::kHeightfieldFirst + rasterized++;
+    if (step <= generation_step::kHeightfieldLastSingle) draw_.Heightfield(config_, *solid_, step);
   }
+  draw_.Heightfield(config_, *solid_, generation_step::kHeightfieldAll);
   if (budget == 0) {
     LstF("Navmesh tile %d,%d: geometry cut at %zu triangles", input_.tileX, input_.tileZ, kMaxTileInputTriangles);
   }
@@ -575,6 +587,7 @@ bool TileRun::BuildPolygons(std::string& error) {
     }
     SplitRegionsByPart(chf, compactParts_, kNoPart);
     RemoveSmallRegionGroups(chf, config_.minRegionAreaByArea);
+    draw_.CompactHeightfield(config_, chf, generation_step::kCompactByRegion);
   }
   {
     ProfilerScope scope("nmG07Contours", "zrn::NavMeshTileGenerator::Generate");
@@ -588,6 +601,7 @@ bool TileRun::BuildPolygons(std::string& error) {
       error = "buildNavigation: Could not create contours.";
       return false;
     }
+    draw_.Contours(config_, *contours_, generation_step::kContours);
     // No walkable region: nothing to build, and nothing to say about it.
     if (contours_->nconts == 0) {
       error.clear();
@@ -604,6 +618,8 @@ bool TileRun::BuildPolygons(std::string& error) {
     error = "buildNavigation: Could not triangulate contours.";
     return false;
   }
+  draw_.Polygons(config_, *polyMesh_, generation_step::kPolygons);
+  draw_.Polygons(config_, *polyMesh_, generation_step::kPolygonsFiltered);
   return true;
 }
 
@@ -788,7 +804,7 @@ bool RecastNavMeshTileGenerator::Generate(NavMeshTileInGenerator& input, const N
   lastError_.clear();
   NavMeshBuildConfig config;
   if (!MakeNavMeshBuildConfig(input, params, config, lastError_)) return false;
-  TileRun run(input, config, params.linkTypes);
+  TileRun run(input, config, params.linkTypes, visualizer_);
   if (run.Run(lastError_)) return true;
   input.tileData.clear();
   if (!lastError_.empty()) LstF("Navmesh tile %d,%d: %s", input.tileX, input.tileZ, lastError_.c_str());

@@ -12,6 +12,8 @@
 
 namespace zrn {
 
+class NavMeshVisualizer;
+
 // Geometry is mod data: a tile takes at most this many triangles.
 inline constexpr size_t kMaxTileInputTriangles = size_t{4} << 20;
 // Detour indexes a tile's vertices with 16 bits.
@@ -64,9 +66,13 @@ class RecastNavMeshTileGenerator final : public NavMeshTileGenerator {
   // is empty and the reason is kept (and written to the report log).
   bool Generate(NavMeshTileInGenerator& input, const NavmeshGenParams& params) override;
   const std::string& LastError() const { return lastError_; }
+  // The visualizer the stages are drawn on, each when its mode names it;
+  // null (the server's) draws nothing. Not owned.
+  void SetVisualizer(NavMeshVisualizer* visualizer) { visualizer_ = visualizer; }
 
  private:
   std::string lastError_;
+  NavMeshVisualizer* visualizer_ = nullptr;
 };
 
 }  // namespace zrn

@@ -1,4 +1,5 @@
-// Building one 50 m navigation tile at 0.25 m cells from its triangles: the
+// Building one 50 m navigation tile at 0.25 m cells from made-up triangles
+// (the sample island's own tiles are measured in world_link/): the
 // tile generator (area rasterization, the system's classification passes,
 // door links, the stored form) beside Recast's plain solo-mesh pipeline
 // (rasterize, the three filters, compact, erode, regions, contours,
@@ -13,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/navmesh/plain_recast_tile.h"
 #include "navmesh/generation/navmesh_tile_generator.h"
 
 namespace {
@@ -108,61 +110,10 @@ void BM_PlainRecastTile(benchmark::State& state) {
   zrn::NavMeshBuildConfig config;
   std::string error;
   if (!zrn::MakeNavMeshBuildConfig(input, BenchParams(), config, error)) state.SkipWithError(error.c_str());
-  std::vector<float> verts;
-  for (const zrn::NavMeshGeometryBucket& bucket : input.areas) {
-    for (const Vector3& v : bucket.vertices) verts.insert(verts.end(), {v.x, v.y, v.z});
-  }
-  const int triangleCount = static_cast<int>(verts.size() / 9);
-  std::vector<int> indices;
-  for (int t = 0; t < triangleCount; ++t) indices.insert(indices.end(), {3 * t, 3 * t + 2, 3 * t + 1});
+  const tile_bench::PlainTriangles triangles = tile_bench::PlainTrianglesOf(input);
   rcContext context(false);
   for (auto _ : state) {
-    rcHeightfield* solid = rcAllocHeightfield();
-    rcCreateHeightfield(&context, *solid, config.width, config.height, config.bmin, config.bmax, config.cs, config.ch);
-    std::vector<unsigned char> areas(static_cast<size_t>(triangleCount), 0);
-    rcMarkWalkableTriangles(&context, config.walkableSlopeAngle, verts.data(), static_cast<int>(verts.size() / 3),
-                            indices.data(), triangleCount, areas.data());
-    rcRasterizeTriangles(&context, verts.data(), static_cast<int>(verts.size() / 3), indices.data(), areas.data(),
-                         triangleCount, *solid, 1);
-    rcFilterLowHangingWalkableObstacles(&context, config.walkableClimb, *solid);
-    rcFilterLedgeSpans(&context, config.walkableHeight, config.walkableClimb, *solid);
-    rcFilterWalkableLowHeightSpans(&context, config.walkableHeight, *solid);
-    rcCompactHeightfield* compact = rcAllocCompactHeightfield();
-    rcBuildCompactHeightfield(&context, config.walkableHeight, config.walkableClimb, *solid, *compact);
-    rcFreeHeightField(solid);
-    rcErodeWalkableArea(&context, config.walkableRadius, *compact);
-    rcBuildDistanceField(&context, *compact);
-    rcBuildRegions(&context, *compact, config.borderSize, config.minRegionArea, config.mergeRegionArea);
-    rcContourSet* contours = rcAllocContourSet();
-    rcBuildContours(&context, *compact, config.maxSimplificationError, config.maxEdgeLen, *contours,
-                    RC_CONTOUR_TESS_WALL_EDGES);
-    rcPolyMesh* mesh = rcAllocPolyMesh();
-    rcBuildPolyMesh(&context, *contours, config.maxVertsPerPoly, *mesh);
-    rcFreeCompactHeightfield(compact);
-    rcFreeContourSet(contours);
-    for (int p = 0; p < mesh->npolys; ++p) mesh->flags[p] = 1;
-    dtNavMeshCreateParams params{};
-    params.verts = mesh->verts;
-    params.vertCount = mesh->nverts;
-    params.polys = mesh->polys;
-    params.polyAreas = mesh->areas;
-    params.polyFlags = mesh->flags;
-    params.polyCount = mesh->npolys;
-    params.nvp = mesh->nvp;
-    std::copy(mesh->bmin, mesh->bmin + 3, params.bmin);
-    std::copy(mesh->bmax, mesh->bmax + 3, params.bmax);
-    params.walkableHeight = config.walkableHeightM;
-    params.walkableRadius = config.walkableRadiusM;
-    params.walkableClimb = config.walkableClimbM;
-    params.cs = config.cs;
-    params.ch = config.ch;
-    params.buildBvTree = true;
-    unsigned char* data = nullptr;
-    int size = 0;
-    if (!dtCreateNavMeshData(&params, &data, &size)) state.SkipWithError("tile not built");
-    benchmark::DoNotOptimize(data);
-    dtFree(data);
-    rcFreePolyMesh(mesh);
+    if (!tile_bench::BuildPlainRecastTile(context, triangles, config)) state.SkipWithError("tile not built");
   }
 }
 BENCHMARK(BM_PlainRecastTile)->Arg(0)->Arg(1)->ArgName("house")->Unit(benchmark::kMillisecond);

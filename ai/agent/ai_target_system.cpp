@@ -155,12 +155,14 @@ void AITargetSystem::Scan() {
   for (int32_t i = 0; i < candidates.Count(); ++i) {
     ::Entity& candidate = *candidates.At(i);
     if (&candidate == own) continue;
-    const AIEntityView view = perception.Describe(candidate);
-    if (view.dead || !IsValidCandidate(candidate, view)) continue;
-    if (agent_->IsFriendOfTeam(view.team)) continue;
     const auto found = std::lower_bound(scanIndex_.begin(), scanIndex_.end(),
                                         std::pair<const ::Entity*, size_t>(&candidate, 0));
-    if (found != scanIndex_.end() && found->first == &candidate) {
+    const bool recorded = found != scanIndex_.end() && found->first == &candidate;
+    // A record's view was read at the start of this step.
+    const AIEntityView view = recorded ? targets_[found->second].view : perception.Describe(candidate);
+    if (view.dead || !IsValidCandidate(candidate, view)) continue;
+    if (agent_->IsFriendOfTeam(view.team)) continue;
+    if (recorded) {
       targets_[found->second].dynamic = 0;
       continue;
     }
@@ -175,6 +177,11 @@ void AITargetSystem::Scan() {
 }
 
 void AITargetSystem::DropOldNoises() {
+  // A scan drops them, and the sight pass of the same step finds none
+  // older unless a noise came in between.
+  const int64_t now = NowMs();
+  if (now == noisesDroppedAtMs_) return;
+  noisesDroppedAtMs_ = now;
   const float maxAge = MaxNoiseAgeSeconds();
   for (AITargetRecord& record : targets_) {
     std::vector<AINoiseEvent>& noises = record.noises;
@@ -204,14 +211,17 @@ void AITargetSystem::UpdateVisibility() {
   const int64_t now = NowMs();
   const Vector3 here = agent_->GetPosition();
   ::Entity* const own = agent_->Character().AsEntity();
+  const float bound = VisionRangeBound();
+  // Every record's view was read at the start of this step, or made by
+  // its scan.
   for (AITargetRecord& record : targets_) {
     ::Entity& target = *record.entity;
-    record.view = perception.Describe(target);
     if (record.dynamic != 0 && !record.view.hasBoosts) continue;
     if (record.view.dead) continue;
     const Vector3 position = record.view.position;
-    const float range = GetVisionRange(record, eyePosition_, eyeDirection_);
-    if (!((position - here).SquaredSize() < range * range)) continue;
+    const float distanceSquared = (position - here).SquaredSize();
+    if (!(distanceSquared < bound * bound)) continue;
+    if (!InVisionRange(record, eyePosition_, eyeDirection_, distanceSquared)) continue;
     if (!IsVisibleExtra(record, eyeDirection_, position - eyePosition_)) continue;
     if (now - record.lastCheckTime <= ai_target_system::kSightTestIntervalMs) continue;
     record.lastCheckTime = now;
@@ -256,6 +266,7 @@ void AITargetSystem::AddNoiseTo(AITargetRecord& record, const AINoiseEvent& even
     noises.pop_back();
   }
   noises.push_back(event);
+  noisesDroppedAtMs_ = kAILongAgoMs;
 }
 
 void AITargetSystem::AddNoise(const AINoiseEvent& event, ::Entity* source) {

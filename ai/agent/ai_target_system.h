@@ -42,7 +42,11 @@ class AITargetSystemData {
 struct AITargetRecord {
   static constexpr size_t kMaxNoises = 11;
 
+  // What every step reads of every record comes first, so that a step
+  // over many records reads one cache line of each.
   ::Entity* entity = nullptr;
+  // The entity as the last step found it.
+  AIEntityView view;
   // 1 when known only from noise.
   int32_t dynamic = 0;
   int64_t lastCheckTime = kAILongAgoMs;
@@ -53,8 +57,6 @@ struct AITargetRecord {
   std::vector<AINoiseEvent> noises;
   float audibility = 0.0f;
   int64_t audibilityTime = kAILongAgoMs;
-  // The entity as the last sight pass found it.
-  AIEntityView view;
 };
 
 class AITargetSystem {
@@ -68,6 +70,17 @@ class AITargetSystem {
   virtual void SetData(const AITargetSystemData* data) { data_ = data; }
   // The range within which the record's entity can be seen from the eye.
   virtual float GetVisionRange(const AITargetRecord&, const Vector3&, const Vector3&) const { return 100.0f; }
+  // No answer of GetVisionRange exceeds it, so that a target farther away
+  // is not put to the cone tests.
+  virtual float VisionRangeBound() const { return std::numeric_limits<float>::infinity(); }
+  // Whether a target at that squared distance from the agent lies within
+  // its vision range; a class whose range has several parts may leave out
+  // the tests that cannot matter at that distance.
+  virtual bool InVisionRange(const AITargetRecord& record, const Vector3& eye, const Vector3& direction,
+                             float distanceSquared) const {
+    const float range = GetVisionRange(record, eye, direction);
+    return distanceSquared < range * range;
+  }
   virtual float GetCandidateRadius() const { return 150.0f; }
   virtual float CalcVisionStrength(const AITargetRecord&) const { return 1.0f; }
   virtual bool IsVisibleExtra(const AITargetRecord&, const Vector3&, const Vector3&) const { return true; }
@@ -123,6 +136,7 @@ class AITargetSystem {
   std::vector<std::pair<const ::Entity*, size_t>> scanIndex_;
   int64_t nextListTime_ = kAILongAgoMs;
   int64_t nextUpdateTime_ = kAILongAgoMs;
+  int64_t noisesDroppedAtMs_ = kAILongAgoMs;
   Vector3 eyeDirection_{0.0f, 0.0f, 1.0f};
   Vector3 eyePosition_;
 };

@@ -70,7 +70,11 @@ bool AIViewCone::Touches(const Vector3& centre, float radius, const Vector3& ape
   const Vector3 v = centre - apex;
   const float along = v.Dot(axis);
   const float acrossSquared = std::max(0.0f, v.SquaredSize() - along * along);
-  return std::sqrt(acrossSquared) * cosHalf - along * sinHalf <= radius;
+  // across x cos <= radius + along x sin, compared squared: no root for
+  // every target of every agent.
+  const float limit = radius + along * sinHalf;
+  if (cosHalf >= 0.0f) return limit >= 0.0f && acrossSquared * cosHalf * cosHalf <= limit * limit;
+  return limit >= 0.0f || acrossSquared * cosHalf * cosHalf >= limit * limit;
 }
 
 void AITargetSystemBaseData::Load(const ParamEntry& targetClass, AIWorld& world) {
@@ -135,34 +139,63 @@ const AITargetSystemBaseData& AITargetSystemBase::Params() const {
   return data_ != nullptr ? static_cast<const AITargetSystemBaseData&>(*data_) : defaults;
 }
 
-float AITargetSystemBase::GetVisionRange(const AITargetRecord& record, const Vector3& eye,
-                                         const Vector3& direction) const {
-  using ai_vision::kPi;
-  using ai_vision::kTwoPi;
-  const AITargetSystemBaseData& p = Params();
-  const AIPerception& perception = agent_->World().Perception();
+void AITargetSystemBase::TargetSphere(const AITargetRecord& record, Vector3& centre, float& radius) const {
   float height = 0.0f;
-  float radius = 0.0f;
   // Without a geometry level the target is a point at its position.
-  if (!perception.GeometrySphere(*record.entity, height, radius)) {
+  if (!agent_->World().Perception().GeometrySphere(*record.entity, height, radius)) {
     height = 0.0f;
     radius = 0.0f;
   }
-  const Vector3 centre = record.view.position + Vector3{0.0f, height, 0.0f};
+  centre = record.view.position + Vector3{0.0f, height, 0.0f};
+}
+
+bool AITargetSystemBase::CentralConeHolds(const Vector3& centre, float radius, const Vector3& eye,
+                                          const Vector3& direction) const {
+  const AITargetSystemBaseData& p = Params();
   const float central = p.visionFov;
-  if (central >= kTwoPi) return p.visionRangeMax;
-  if (central > kPi) {
-    if (!p.centralBlindCone.Touches(centre, radius, eye, -direction)) return p.visionRangeMax;
-  } else if (p.centralCone.Touches(centre, radius, eye, direction)) {
-    return p.visionRangeMax;
-  }
+  if (central >= ai_vision::kTwoPi) return true;
+  if (central > ai_vision::kPi) return !p.centralBlindCone.Touches(centre, radius, eye, -direction);
+  return p.centralCone.Touches(centre, radius, eye, direction);
+}
+
+bool AITargetSystemBase::PeripheralConeHolds(const Vector3& centre, float radius, const Vector3& eye,
+                                             const Vector3& direction) const {
+  const AITargetSystemBaseData& p = Params();
   const float peripheral = p.visionPeripheralFov;
-  if (peripheral > kPi && peripheral < kTwoPi) {
-    if (p.peripheralBlindCone.Touches(centre, radius, eye, -direction)) return 0.0f;
-  } else if (peripheral <= kPi && !p.peripheralCone.Touches(centre, radius, eye, direction)) {
-    return 0.0f;
+  if (peripheral > ai_vision::kPi && peripheral < ai_vision::kTwoPi) {
+    return !p.peripheralBlindCone.Touches(centre, radius, eye, -direction);
   }
-  return p.visionPeripheralRangeMax;
+  return peripheral > ai_vision::kPi || p.peripheralCone.Touches(centre, radius, eye, direction);
+}
+
+float AITargetSystemBase::GetVisionRange(const AITargetRecord& record, const Vector3& eye,
+                                         const Vector3& direction) const {
+  const AITargetSystemBaseData& p = Params();
+  Vector3 centre;
+  float radius = 0.0f;
+  TargetSphere(record, centre, radius);
+  if (CentralConeHolds(centre, radius, eye, direction)) return p.visionRangeMax;
+  return PeripheralConeHolds(centre, radius, eye, direction) ? p.visionPeripheralRangeMax : 0.0f;
+}
+
+bool AITargetSystemBase::InVisionRange(const AITargetRecord& record, const Vector3& eye, const Vector3& direction,
+                                       float distanceSquared) const {
+  const AITargetSystemBaseData& p = Params();
+  const bool centralReaches = distanceSquared < p.visionRangeMax * p.visionRangeMax;
+  const bool peripheralReaches = distanceSquared < p.visionPeripheralRangeMax * p.visionPeripheralRangeMax;
+  if (!centralReaches && !peripheralReaches) return false;
+  Vector3 centre;
+  float radius = 0.0f;
+  TargetSphere(record, centre, radius);
+  // The same answer as the range's, without the cone a target beyond its
+  // range could not be seen in anyway.
+  if (CentralConeHolds(centre, radius, eye, direction)) return centralReaches;
+  return peripheralReaches && PeripheralConeHolds(centre, radius, eye, direction);
+}
+
+float AITargetSystemBase::VisionRangeBound() const {
+  const AITargetSystemBaseData& p = Params();
+  return std::max(p.visionRangeMax, p.visionPeripheralRangeMax);
 }
 
 float AITargetSystemBase::CalcVisionStrength(const AITargetRecord& record) const {
@@ -245,6 +278,8 @@ const AITargetSystemAmbientLifeData& AITargetSystemAmbientLife::Params() const {
 float AITargetSystemAmbientLife::GetVisionRange(const AITargetRecord&, const Vector3&, const Vector3&) const {
   return Params().visionRangeMax;
 }
+
+float AITargetSystemAmbientLife::VisionRangeBound() const { return Params().visionRangeMax; }
 
 float AITargetSystemAmbientLife::GetCandidateRadius() const { return Params().candidateRadius; }
 

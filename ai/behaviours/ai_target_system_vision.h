@@ -71,12 +71,20 @@ class AITargetSystemBase final : public AITargetSystem {
  public:
   const Entry* GetFactoryEntry() const override { return &VXBaseEntry(); }
   float GetVisionRange(const AITargetRecord& record, const Vector3& eye, const Vector3& direction) const override;
+  float VisionRangeBound() const override;
+  bool InVisionRange(const AITargetRecord& record, const Vector3& eye, const Vector3& direction,
+                     float distanceSquared) const override;
   float CalcVisionStrength(const AITargetRecord& record) const override;
 
   static const Entry& VXBaseEntry();
 
  private:
   const AITargetSystemBaseData& Params() const;
+  // The target as a sphere: centre and radius.
+  void TargetSphere(const AITargetRecord& record, Vector3& centre, float& radius) const;
+  // Whether the sphere lies in the central cone, and in the peripheral.
+  bool CentralConeHolds(const Vector3& centre, float radius, const Vector3& eye, const Vector3& direction) const;
+  bool PeripheralConeHolds(const Vector3& centre, float radius, const Vector3& eye, const Vector3& direction) const;
 };
 
 class AITargetSystemAmbientLifeData final : public AITargetSystemData {
@@ -102,6 +110,7 @@ class AITargetSystemAmbientLife final : public AITargetSystem {
  public:
   const Entry* GetFactoryEntry() const override { return &AmbientLifeEntry(); }
   float GetVisionRange(const AITargetRecord&, const Vector3&, const Vector3&) const override;
+  float VisionRangeBound() const override;
   float GetCandidateRadius() const override;
   float CalcVisionStrength(const AITargetRecord& record) const override;
 

@@ -30,6 +30,18 @@ class AIVisionTest : public ai_perception_test::PerceptionFixture {
     record.view = perception_.Describe(*record.entity);
     return sight.CalcVisionStrength(record);
   }
+  // The sight pass's shortcut against the range, at distances either side
+  // of each of the two cones' ranges.
+  void ExpectRangeTestAgreesWithRange(const zrn::AITargetSystem& sight, const FakeBody& body, const char* what) {
+    zrn::AITargetRecord record;
+    record.entity = &perception_.Make(body);
+    record.view = perception_.Describe(*record.entity);
+    const float range = sight.GetVisionRange(record, {}, {0, 0, 1});
+    for (const float distance : {10.0f, 49.0f, 51.0f, 149.0f, 151.0f}) {
+      EXPECT_EQ(sight.InVisionRange(record, {}, {0, 0, 1}, distance * distance), distance < range)
+          << what << " at " << distance;
+    }
+  }
   float Range(const zrn::AITargetSystem& sight, const FakeBody& body) {
     zrn::AITargetRecord record;
     record.entity = &perception_.Make(body);
@@ -66,6 +78,7 @@ TEST_F(AIVisionTest, InfectedSightByCase) {
     zrn::AITargetSystem& sight = Sight("VXBase", c.lines);
     EXPECT_NEAR(Range(sight, c.body), c.range, 1e-4f) << c.what;
     EXPECT_NEAR(Strength(sight, c.body), c.strength, 1e-4f) << c.what;
+    ExpectRangeTestAgreesWithRange(sight, c.body, c.what);
   }
 }
 

@@ -49,14 +49,14 @@ struct AITargetRecord {
   AIEntityView view;
   // 1 when known only from noise.
   int32_t dynamic = 0;
+  float visionStrength = 0.0f;
   int64_t lastCheckTime = kAILongAgoMs;
   int64_t lastSeenTime = kAILongAgoMs;
   Vector3 lastSeenPosition;
-  float visionStrength = 0.0f;
   float damage = 0.0f;
   std::vector<AINoiseEvent> noises;
-  float audibility = 0.0f;
   int64_t audibilityTime = kAILongAgoMs;
+  float audibility = 0.0f;
 };
 
 class AITargetSystem {

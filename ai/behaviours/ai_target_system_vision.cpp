@@ -124,6 +124,8 @@ void AITargetSystemBaseData::Derive() {
 }
 
 float AITargetSystemBaseData::TeamMultiplier(int32_t team) const {
+  // Asked for every target seen; most configurations have no entries.
+  if (teamMultipliers.empty()) return 1.0f;
   const auto found = teamMultipliers.find(team);
   return found != teamMultipliers.end() ? found->second : 1.0f;
 }
@@ -135,8 +137,9 @@ const AITargetSystem::Entry& AITargetSystemBase::VXBaseEntry() {
 }
 
 const AITargetSystemBaseData& AITargetSystemBase::Params() const {
+  if (data_ != nullptr) return static_cast<const AITargetSystemBaseData&>(*data_);
   static const AITargetSystemBaseData defaults;
-  return data_ != nullptr ? static_cast<const AITargetSystemBaseData&>(*data_) : defaults;
+  return defaults;
 }
 
 void AITargetSystemBase::TargetSphere(const AITargetRecord& record, Vector3& centre, float& radius) const {

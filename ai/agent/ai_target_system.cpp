@@ -33,6 +33,32 @@ int64_t JitterMs(float seconds) { return static_cast<int64_t>(RandomFloat() * se
 
 }  // namespace ai_target_system
 
+void AIEntityIndex::Reset(size_t most) {
+  size_t capacity = 16;
+  while (capacity < most * 2) capacity <<= 1;
+  mask_ = capacity - 1;
+  slots_.assign(capacity, Slot{});
+}
+
+size_t AIEntityIndex::SlotOf(const ::Entity* entity) const {
+  // Fibonacci hashing of the address; its low bits are alignment.
+  const uint64_t key = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(entity) >> 4);
+  return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask_;
+}
+
+void AIEntityIndex::Insert(const ::Entity* entity, size_t index) {
+  size_t slot = SlotOf(entity);
+  while (slots_[slot].entity != nullptr && slots_[slot].entity != entity) slot = (slot + 1) & mask_;
+  if (slots_[slot].entity == nullptr) slots_[slot] = Slot{entity, index};
+}
+
+size_t AIEntityIndex::Find(const ::Entity* entity) const {
+  for (size_t slot = SlotOf(entity);; slot = (slot + 1) & mask_) {
+    if (slots_[slot].entity == entity) return slots_[slot].index;
+    if (slots_[slot].entity == nullptr) return kNone;
+  }
+}
+
 void AITargetSystemData::Load(const ParamEntry& targetClass, AIWorld&) {
   dynamicTargetRetentionDuration = AIFloatOr(targetClass, "dynamicTargetRetentionDuration", 30.0f);
   maxTargetNoiseAge = AIFloatOr(targetClass, "maxTargetNoiseAge", 200.0f);
@@ -147,28 +173,25 @@ void AITargetSystem::Scan() {
   CollectTargetCandidates(perception, agent_->GetPosition(), GetCandidateRadius(), candidates);
   const ::Entity* const own = agent_->Character().AsEntity();
   // The records by entity, so that each candidate is looked up instead of
-  // compared with every record; records made by this scan come after.
-  scanIndex_.clear();
-  for (size_t i = 0; i < targets_.size(); ++i) scanIndex_.emplace_back(targets_[i].entity, i);
-  std::sort(scanIndex_.begin(), scanIndex_.end());
+  // compared with every record; records made by this scan join them.
+  scanIndex_.Reset(targets_.size() + static_cast<size_t>(candidates.Count()));
+  for (size_t i = 0; i < targets_.size(); ++i) scanIndex_.Insert(targets_[i].entity, i);
   const size_t known = targets_.size();
   for (int32_t i = 0; i < candidates.Count(); ++i) {
     ::Entity& candidate = *candidates.At(i);
     if (&candidate == own) continue;
-    const auto found = std::lower_bound(scanIndex_.begin(), scanIndex_.end(),
-                                        std::pair<const ::Entity*, size_t>(&candidate, 0));
-    const bool recorded = found != scanIndex_.end() && found->first == &candidate;
+    const size_t index = scanIndex_.Find(&candidate);
+    if (index >= known && index != AIEntityIndex::kNone) continue;
+    const bool recorded = index != AIEntityIndex::kNone;
     // A record's view was read at the start of this step.
-    const AIEntityView view = recorded ? targets_[found->second].view : perception.Describe(candidate);
+    const AIEntityView view = recorded ? targets_[index].view : perception.Describe(candidate);
     if (view.dead || !IsValidCandidate(candidate, view)) continue;
     if (agent_->IsFriendOfTeam(view.team)) continue;
     if (recorded) {
-      targets_[found->second].dynamic = 0;
+      targets_[index].dynamic = 0;
       continue;
     }
-    const auto added = std::find_if(targets_.begin() + static_cast<std::ptrdiff_t>(known), targets_.end(),
-                                    [&](const AITargetRecord& record) { return record.entity == &candidate; });
-    if (added != targets_.end()) continue;
+    scanIndex_.Insert(&candidate, targets_.size());
     AITargetRecord& record = targets_.emplace_back();
     record.entity = &candidate;
     record.view = view;

@@ -6,6 +6,7 @@
 // forgets old targets. The base is registered as "Simple"; the game's
 // target systems refine its sight.
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -57,6 +58,27 @@ struct AITargetRecord {
   std::vector<AINoiseEvent> noises;
   int64_t audibilityTime = kAILongAgoMs;
   float audibility = 0.0f;
+};
+
+// Record indices by entity for one scan: open addressing, kept at most
+// half full. The first index given for an entity stays.
+class AIEntityIndex {
+ public:
+  static constexpr size_t kNone = std::numeric_limits<size_t>::max();
+  // Empty, with room for that many entities.
+  void Reset(size_t most);
+  void Insert(const ::Entity* entity, size_t index);
+  size_t Find(const ::Entity* entity) const;
+
+ private:
+  struct Slot {
+    const ::Entity* entity = nullptr;
+    size_t index = 0;
+  };
+  size_t SlotOf(const ::Entity* entity) const;
+
+  std::vector<Slot> slots_;
+  size_t mask_ = 0;
 };
 
 class AITargetSystem {
@@ -133,7 +155,7 @@ class AITargetSystem {
   void AddNoiseTo(AITargetRecord& record, const AINoiseEvent& event);
 
   std::vector<AITargetRecord> targets_;
-  std::vector<std::pair<const ::Entity*, size_t>> scanIndex_;
+  AIEntityIndex scanIndex_;
   int64_t nextListTime_ = kAILongAgoMs;
   int64_t nextUpdateTime_ = kAILongAgoMs;
   int64_t noisesDroppedAtMs_ = kAILongAgoMs;

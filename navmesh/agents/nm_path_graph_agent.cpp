@@ -505,17 +505,14 @@ void NMPathGraphAgent::UpdateTarget() {
     FireTargetLost();
     return;
   }
-  if (state_ == kStateAtLink || state_ == kStateTraversingLink || onLink_ || !HasUsablePath() ||
-      !entityTarget_->onMesh) {
-    return;
-  }
-  const std::vector<PathPoint>& points = path_->Points();
-  if (!points.empty() && points.back().polygon == entityTarget_->targetPolygon) {
-    std::vector<PathPoint> moved = points;
+  if (state_ == kStateAtLink || state_ == kStateTraversingLink || onLink_ || !entityTarget_->onMesh) return;
+  if (HasUsablePath() && !path_->Points().empty() && path_->Points().back().polygon == entityTarget_->targetPolygon) {
+    std::vector<PathPoint> moved = path_->Points();
     moved.back() = PathPoint{entityTarget_->targetPoint, entityTarget_->targetPolygon};
     path_->SetPoints(std::move(moved));
     return;
   }
+  // Without a path yet (or after a failed one) the entity is searched for too.
   RequestPath(entityTarget_->targetPoint, false);
 }
 

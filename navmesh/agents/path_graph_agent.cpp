@@ -240,6 +240,8 @@ void PathGraphAgent::HandlePathJob() {
     if (queue != nullptr) queue->Submit(*job);
     return;
   }
+  // Dropped first: a leg search answered at once calls back into here.
+  pathJob_ = nullptr;
   if (targetMode_ == kTargetWaypoints) {
     ResetWaypointChain();
     if (nextWaypointToRequest_ >= 0 && nextWaypointToRequest_ < static_cast<int32_t>(waypoints_.size()) &&
@@ -247,7 +249,6 @@ void PathGraphAgent::HandlePathJob() {
       StartWaypointJob(result->Points().back());
     }
   }
-  pathJob_ = nullptr;
   AdoptPath(result.Get());
 }
 
@@ -530,7 +531,10 @@ void PathGraphAgent::CalculateSteering(SteeringState& steering) const {
   bool slowing = false;
   const bool arrived = motion_.stopDistance > g;
   if (arrived) {
+    // Reduced for the end as well: the stop is not held back by the
+    // deceleration limit, so the agent does not run past its target.
     speed = motion_.arrivalSpeed;
+    slowing = true;
   } else if (g >= motion_.slowDownDistance || motion_.slowDownDistance <= motion_.stopDistance) {
     speed = motion_.maxSpeed;
   } else {

@@ -10,6 +10,7 @@
 
 #include "core/profiler/profiler.h"
 #include "navmesh/navmesh_path_query.h"
+#include "navmesh/path_graph_query.h"
 #include "navmesh/path_graph_navmesh.h"
 #include "navmesh/path_graph_world.h"
 #include "src/script/vm/weak_ptr.h"
@@ -91,6 +92,27 @@ PathGraphPosition NMPathGraphAgent::MoveAlongSurface(const PathGraphPosition& st
   PathGraphPosition from = start;
   Vector3 to = target;
   CastResult cast = CastWithObstacles(from, to);
+  if (cast.crossed == 0 && start.polygon != 0 && mesh_.Ready()) {
+    // The start lies on its polygon's edge (where the last move left it at a
+    // wall): the ray cannot enter the polygon, so the surface walk moves it.
+    const NavmeshQueryFilter filter(filter_, &mesh_);
+    float begin[3], end[3], result[3];
+    NMToDetour(start.point, begin);
+    NMToDetour(target, end);
+    dtPolyRef crossed[kMaxVisited];
+    int count = 0;
+    if (dtStatusSucceed(mesh_.Query().Detour().moveAlongSurface(start.polygon, begin, end, &filter, result, crossed,
+                                                                 &count, kMaxVisited)) &&
+        count > 0) {
+      uint64_t polygons[kMaxVisited];
+      for (int i = 0; i < count; ++i) polygons[i] = crossed[i];
+      AppendVisited(polygons, count);
+      PathGraphPosition walked{NMFromDetour(result), polygons[count - 1]};
+      float height = walked.point.y;
+      if (dtStatusSucceed(mesh_.Query().Detour().getPolyHeight(walked.polygon, result, &height))) walked.point.y = height;
+      return walked;
+    }
+  }
   Vector3 reached = to;
   uint64_t lastPolygon = cast.crossed > 0 ? cast.polygons[cast.crossed - 1] : start.polygon;
   for (int32_t slides = 0; cast.hit && slides < kMaxSlides; ++slides) {
@@ -401,6 +423,11 @@ void NMPathGraphAgent::UpdatePositionOnPath(SteeringState& steering, float timeV
         NMDistanceSqXZ(position_.point, LinkExit()) <= offMeshLink_->radius * offMeshLink_->radius) {
       PathGraphAgent::ReleaseOffMeshLink();
       state_ = kStateFollowing;
+      // The crossing kept the entry's polygon: the agent stands at the exit now.
+      if (PathGraphQuery* const query = DefaultQuery()) {
+        const PathGraphPosition landed = query->NearestPathPoint(position_.point, filter_);
+        if (landed.polygon != 0) position_ = landed;
+      }
       if (HasUsablePath()) RequestPath(targetPosition_, true);
     }
     return;

@@ -87,35 +87,49 @@ void NMPathGraphAgent::AppendVisited(const uint64_t* polygons, int32_t count) {
   for (int32_t i = 0; i < count && visitedCount_ < kMaxVisited; ++i) visited_[static_cast<size_t>(visitedCount_++)] = polygons[i];
 }
 
+bool NMPathGraphAgent::WalkSurface(const PathGraphPosition& start, const Vector3& target, PathGraphPosition& out) {
+  if (start.polygon == 0 || !mesh_.Ready()) return false;
+  const NavmeshQueryFilter filter(filter_, &mesh_);
+  float begin[3], end[3], result[3];
+  NMToDetour(start.point, begin);
+  NMToDetour(target, end);
+  dtPolyRef crossed[kMaxVisited];
+  int count = 0;
+  if (!dtStatusSucceed(mesh_.Query().Detour().moveAlongSurface(start.polygon, begin, end, &filter, result, crossed,
+                                                               &count, kMaxVisited)) ||
+      count <= 0) {
+    return false;
+  }
+  uint64_t polygons[kMaxVisited];
+  for (int i = 0; i < count; ++i) polygons[i] = crossed[i];
+  AppendVisited(polygons, count);
+  out = PathGraphPosition{NMFromDetour(result), polygons[count - 1]};
+  return true;
+}
+
 PathGraphPosition NMPathGraphAgent::MoveAlongSurface(const PathGraphPosition& start, const Vector3& target,
                                                      const Vector3& facing, float minSlideLength) {
   PathGraphPosition from = start;
   Vector3 to = target;
   CastResult cast = CastWithObstacles(from, to);
-  if (cast.crossed == 0 && start.polygon != 0 && mesh_.Ready()) {
-    // The start lies on its polygon's edge (where the last move left it at a
-    // wall): the ray cannot enter the polygon, so the surface walk moves it.
-    const NavmeshQueryFilter filter(filter_, &mesh_);
-    float begin[3], end[3], result[3];
-    NMToDetour(start.point, begin);
-    NMToDetour(target, end);
-    dtPolyRef crossed[kMaxVisited];
-    int count = 0;
-    if (dtStatusSucceed(mesh_.Query().Detour().moveAlongSurface(start.polygon, begin, end, &filter, result, crossed,
-                                                                 &count, kMaxVisited)) &&
-        count > 0) {
-      uint64_t polygons[kMaxVisited];
-      for (int i = 0; i < count; ++i) polygons[i] = crossed[i];
-      AppendVisited(polygons, count);
-      PathGraphPosition walked{NMFromDetour(result), polygons[count - 1]};
-      float height = walked.point.y;
-      if (dtStatusSucceed(mesh_.Query().Detour().getPolyHeight(walked.polygon, result, &height))) walked.point.y = height;
-      return walked;
-    }
-  }
   Vector3 reached = to;
   uint64_t lastPolygon = cast.crossed > 0 ? cast.polygons[cast.crossed - 1] : start.polygon;
-  for (int32_t slides = 0; cast.hit && slides < kMaxSlides; ++slides) {
+  // A ray from a polygon's edge or corner (where the last move left the
+  // agent at a wall or a tile border) cannot enter the polygon or tell the
+  // wall's normal: the surface walk moves the agent instead.
+  const auto blind = [](const CastResult& result) {
+    return result.crossed == 0 || (result.hit && result.normal.x * result.normal.x + result.normal.z * result.normal.z < 1e-12f);
+  };
+  bool walked = false;
+  if (blind(cast)) {
+    PathGraphPosition landed;
+    if (WalkSurface(from, to, landed)) {
+      reached = landed.point;
+      lastPolygon = landed.polygon;
+      walked = true;
+    }
+  }
+  for (int32_t slides = 0; !walked && cast.hit && slides < kMaxSlides; ++slides) {
     Vector3 n(cast.normal.x, 0.0f, cast.normal.z);
     n.Normalize();
     const Vector3 move = to - from.point;
@@ -133,8 +147,16 @@ PathGraphPosition NMPathGraphAgent::MoveAlongSurface(const PathGraphPosition& st
     cast = CastWithObstacles(from, to);
     if (cast.crossed > 0) lastPolygon = cast.polygons[cast.crossed - 1];
     reached = cast.hit ? from.point + (to - from.point) * cast.t + n * 0.001f : to;
+    if (blind(cast)) {
+      PathGraphPosition landed;
+      if (WalkSurface(from, to, landed)) {
+        reached = landed.point;
+        lastPolygon = landed.polygon;
+        walked = true;
+      }
+    }
   }
-  AppendVisited(cast.polygons, cast.crossed);
+  if (!walked) AppendVisited(cast.polygons, cast.crossed);
   if (lengthFactor_ > 1.0f && mesh_.Ready()) {
     // The front of the stretched body must stay off the walls too.
     const Vector3 direction = facing.Normalized();

@@ -57,6 +57,9 @@ class NMPathGraphAgent final : public PathGraphAgent {
   // avoidance preset is on) and the mesh's walls.
   CastResult CastWithObstacles(const PathGraphPosition& start, const Vector3& target) const;
   void AppendVisited(const uint64_t* polygons, int32_t count);
+  // Detour's walk along the surface from start towards target; false when
+  // it could not start.
+  bool WalkSurface(const PathGraphPosition& start, const Vector3& target, PathGraphPosition& out);
   PathGraphPosition MoveAlongSurface(const PathGraphPosition& start, const Vector3& target, const Vector3& facing,
                                      float minSlideLength);
   bool JoinVisited(const uint64_t* crossed, int32_t count);

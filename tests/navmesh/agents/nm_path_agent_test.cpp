@@ -38,8 +38,8 @@ TEST(NMPathAgentMoveTest, ADisplacementIntoAWallSlidesAlongItAndOneIntoACornerSt
   NMPathGraphAgent& cornered = scene.Spawn(Vector3(14, 0, 14));
   for (const Vector3& push : {Vector3(5, 0, 5), Vector3(5, 0, 4.9f), Vector3(0.5f, 0, 7)}) {
     cornered.Move(push, Vector3(1, 0, 1), 0.0f, 0.1f);
-    EXPECT_LT(cornered.Position().x, 16.0f);
-    EXPECT_LT(cornered.Position().z, 16.0f);
+    EXPECT_LE(cornered.Position().x, 16.0f);
+    EXPECT_LE(cornered.Position().z, 16.0f);
     EXPECT_TRUE(scene.mesh->IsPositionValid(cornered.GraphPosition()));
   }
   // Along the wall again after standing at it: it slides, it does not stick.

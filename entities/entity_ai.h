@@ -814,6 +814,10 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   // Damage at a point of the model, applied once the World has run its
   // postponed events.
   void LocalDamage(const Vector3& modelPosition, float amount, float range);
+  // A fall's impact of 2 or more hurts, on the server only, in inverse
+  // proportion to the type's armor; the amount applied comes back.
+  float FallDamage(float impact);
+  static float FallDamageOf(float impact, float armor);
   // The object whose part of the model holds the point, when that is
   // another entity shown on a proxy; null at this level.
   virtual Object* ProxyOwnerAt(const Vector3& modelPosition) const { return nullptr; }

@@ -710,6 +710,56 @@ class Man : public Person {
   virtual int32_t CameraKindInEffect() const { return 0; }
   static constexpr float kCameraSideLockSeconds = 0.3f;
 
+  // --- layers, death move and ragdoll (animation/man_layers.cpp) ---
+  // The upkeep every character kind shares each frame: tiredness and
+  // metabolism, direct speech and the head, the "Die" request once dead.
+  void BasicSimulation(float deltaT, int32_t precision);
+  // The primary layer goes toward the move; "AnimChanged" only when its
+  // queue changed. RequestMove also keeps an accepted move as wanted.
+  bool PlayMove(MoveRequest request);
+  bool RequestMove(MoveRequest request);
+  void PlayStopMove();
+  // A crewed vehicle steps the characters that sit in it.
+  virtual void SimulateInVehicle(float deltaT, int32_t precision, float vehicleFactor);
+  // The idle look of a character that stands still; true when it turned.
+  virtual bool StepIdleLook(float deltaT) { return false; }
+  // Once, at death; null on the dedicated server (the hand item is put
+  // away) and for a model without the human skeleton.
+  void* StartRagdoll();
+  // The character controller, only with the engine parameter "newchar".
+  void CreatePhysics();
+  // How much the unit's endurance stretches a duty: 1 for a player, the
+  // reciprocal of the skill for an AI unit.
+  virtual float EnduranceFactor() const;
+  // Raises "AnimChanged" with the move the layer now goes to.
+  virtual void OnAnimChanged(const char* moveName);
+  // Whether the process is a server without a player of its own.
+  static bool OnDedicatedServer();
+  // The suicide flag of the character's last death.
+  bool suicideCommitted = false;
+  bool physicsActiveAtRagdoll = false;
+  // Whether the character is within direct-speech reach of the camera.
+  bool directSpeakingAudible = false;
+
+  // --- movement and free-fall steps (simulation/man_move_step.cpp,
+  // simulation/man_free_fall_step.cpp) ---
+  // The slide on steep ground by this step; true while it slides.
+  bool StepSlide(float deltaT);
+  // A corpse in the dead stance sinks until hidden, then goes out of sight
+  // (and out of the world unless it sits in a vehicle); the step's result.
+  bool HideCorpse(Time now, float deltaT, bool moved);
+  // How long the corpse scheduler has seen this character dead; 0 alive.
+  float SecondsSinceDeath();
+  // The airborne step: the frame integrated by the speed and the angular
+  // velocity, the drag force and the angular velocity for the caller to
+  // integrate, stopped at what a line test meets (correction gathers the
+  // difference) and righted near the ground. Always true.
+  bool FreeFallStep(ManVisualState& moving, Vector3& dragForce, Vector3& angularVelocity, Vector3& correction,
+                    float deltaT, int32_t precision);
+  // The smallest fraction of the segment at which it meets an object of
+  // 10 kg or more other than the character; 1 when none.
+  float FirstHitFractionOnLine(const Vector3& from, const Vector3& to);
+
   // --- placeholders of the body in empty inventory slots ---
   void CreateEmptySlotEntity();
 

@@ -5,6 +5,7 @@
 #include "game/characters/man/man.h"
 #include "objects/object_landscape.h"
 #include "objects/object_network.h"
+#include "src/base_world/entity_flags.h"
 
 namespace man_move_step {
 namespace {
@@ -19,6 +20,11 @@ constexpr int32_t kMaxSubSteps = 5;
 constexpr float kMinTurn = 0.000001f;
 constexpr float kFastPeriod = 1.0f / 30.0f;
 constexpr float kWakeSeconds = 5.0f;
+// A slide faster than this hurts.
+constexpr float kSlideHurtSpeed = 8.0f;
+// A corpse rests this long after its death and its last move before it hides.
+constexpr float kCorpseRestSeconds = 5.0f;
+constexpr float kHideBodyRate = 0.1f;
 // The safe-shape retry and the ignore-movables retry each run at most once.
 constexpr int32_t kMaxValidationRounds = 3;
 
@@ -71,11 +77,70 @@ bool Man::MoveStep(ManVisualState& moving, float& turn, float deltaT, int32_t pr
                 current.movesState.primary.move != moveBefore || HasObjectContact();
   moving.SetSpeed(Vector3());
   ClearAngularMotion();
-  if (!result || IsDeadPosture()) return result;
+  if (characterController != nullptr) TurnBody(moving, turn);
+
+  const Time now = CurrentEntityWorld().GetGameTime();
+  if (IsDestroyed() && deathTime == Time()) {
+    deathTime = now;
+    lastMoveTime = now;
+    simulationAwake = true;
+    fullPrecisionUntil = now.AddSeconds(man_move_step::kWakeSeconds);
+  }
+
+  if (characterController == nullptr && IsLocal()) {
+    if (StepSlide(deltaT)) {
+      offsetX -= slopeGradientSide * slideSpeed * deltaT;
+      offsetZ -= slopeGradientForward * slideSpeed * deltaT;
+      if (CurrentObjectNetwork().IsServer() && deltaT > 0.0f) {
+        const float speed = std::sqrt(offsetX * offsetX + offsetZ * offsetZ) / deltaT;
+        if (speed > man_move_step::kSlideHurtSpeed) LocalDamage(Vector3(), 0.05f * deltaT * speed, 1.0f);
+      }
+      result = true;
+    }
+  }
+
+  if (IsDeadPosture()) return HideCorpse(now, deltaT, result);
+  if (!result) return result;
   const Vector3 displacement = moving.Transform().orientation * Vector3(offsetX, 0.0f, offsetZ);
   moving.SetPosition(moving.Position() + displacement);
   moving.SetSpeed(deltaT > 0.0f ? displacement * (1.0f / deltaT) : Vector3());
   return result;
+}
+
+bool Man::StepSlide(float deltaT) {
+  if (slideHold) return slideSpeed > 0.0f;
+  const float g = slopeGradientSide * slopeGradientSide + slopeGradientForward * slopeGradientForward;
+  // Steep ground speeds a slide up; gentler ground slows it down.
+  const float change = (g > 2.0f ? g - 2.0f : g - 4.0f) * 0.5f * deltaT;
+  if (!(change > 0.0f) && !(slideSpeed > 0.0f)) return false;
+  slideSpeed = std::max(slideSpeed + change, 0.0f);
+  return slideSpeed != 0.0f;
+}
+
+bool Man::HideCorpse(Time now, float deltaT, bool moved) {
+  if (now.Diff(deathTime) > man_move_step::kCorpseRestSeconds &&
+      now.Diff(lastMoveTime) > man_move_step::kCorpseRestSeconds && IsOnLand() && hideBody >= hideBodyWanted) {
+    if (hideBody >= 1.0f && (Flags() & zrn::EntityFlags::kVisible) != 0) {
+      ClearFlags(zrn::EntityFlags::kVisible, false);
+      // A corpse seated in a vehicle stays with its crew position.
+      if (HierParent() == nullptr && !UnitInVehicle()) SetDelete();
+    }
+    return false;
+  }
+  const float before = hideBody;
+  hideBody += std::clamp(hideBodyWanted - hideBody, -man_move_step::kHideBodyRate * deltaT,
+                         man_move_step::kHideBodyRate * deltaT);
+  return hideBody != before || moved;
+}
+
+float Man::SecondsSinceDeath() {
+  if (!IsDestroyed()) return 0.0f;
+  const Time now = CurrentEntityWorld().GetGameTime();
+  if (deathObservedTime == Time()) {
+    deathObservedTime = now;
+    return 0.0f;
+  }
+  return now.Diff(deathObservedTime);
 }
 
 void Man::GroundTest(ManVisualState& state, float turn, float deltaT, bool adjust) {
@@ -116,12 +181,7 @@ float Man::ValidatePendingMove() {
   return depth;
 }
 
-void Man::ApplyFallDamage(float impact) {
-  if (!(impact >= 2.0f) || !CurrentObjectNetwork().IsServer()) return;
-  const float armor = GetArmor();
-  const float inverseArmor = armor > 1e-10f ? 1.0f / armor : 1e10f;
-  LocalDamage(Vector3(), 3.0f * ((impact - 2.0f) * 2.0f) * inverseArmor, 2.0f);
-}
+void Man::ApplyFallDamage(float impact) { FallDamage(impact); }
 
 void Man::UpdateSleep() {
   const Time now = CurrentEntityWorld().GetGameTime();

@@ -129,6 +129,7 @@ void Man::Simulate(float deltaT, int32_t precision) {
 
   FinishMovedStep(moving, moved || leanChanged, deltaT);
   SimulateDrowning(deltaT);
+  BasicSimulation(deltaT, precision);
   Person::Simulate(deltaT, precision);
   UpdateFlagProxy(frameDeltaT, precision);
 }

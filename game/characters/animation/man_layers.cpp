@@ -1,0 +1,160 @@
+// The upkeep both animation layers share each frame, the requests of the
+// primary layer, the step of a character seated in a vehicle and the start
+// of the ragdoll at death.
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/diagnostics.h"
+#include "entities/entity_world.h"
+#include "game/characters/actions/action_contexts.h"
+#include "game/characters/animation/missing_layer_notice.h"
+#include "game/characters/man/man.h"
+#include "objects/object_network.h"
+
+namespace man_layers {
+namespace {
+
+constexpr float kTiredRate = 0.05f;
+constexpr float kNoUnitEndurance = 5.0f;
+// A corpse's metabolism runs down to nothing in half an hour.
+constexpr float kMetabolismSeconds = 0.5f * 60.0f * 60.0f;
+constexpr float kDirectSpeechRangeSquared = 50.0f * 50.0f;
+constexpr int32_t kAnimChangedEvent = 11;
+constexpr float kWeightEpsilon = 0.000001f;
+
+MissingLayerNotice gHeadStepNotice("Man::BasicSimulation head upkeep");
+MissingLayerNotice gRagdollNotice("Man::StartRagdoll on a machine with a player");
+MissingLayerNotice gControllerNotice("Man::CreatePhysics with \"newchar\"");
+
+}  // namespace
+}  // namespace man_layers
+
+bool Man::OnDedicatedServer() {
+  return CurrentObjectNetwork().IsServer() && CurrentEntityWorld().GetRealPlayer() == nullptr;
+}
+
+float Man::EnduranceFactor() const {
+  if (IsPlayer()) return 1.0f;
+  const PersonBrain* const unit = AIUnit();
+  if (unit == nullptr) return man_layers::kNoUnitEndurance;
+  // A skill of 0 would stretch a duty without bound.
+  return unit->skill > 0.01f ? 1.0f / unit->skill : 100.0f;
+}
+
+void Man::OnAnimChanged(const char* moveName) {
+  OnEventWithObjectAndText(man_layers::kAnimChangedEvent, this, moveName);
+}
+
+void Man::BasicSimulation(float deltaT, int32_t precision) {
+  ManVisualState& state = ManState();
+  const bool dead = IsDestroyed();
+
+  float duty = BlendMoveMember(state, &MoveInfoMan::duty, 0.0f);
+  if (duty >= 0.0f) duty *= AIUnit() != nullptr ? EnduranceFactor() : man_layers::kNoUnitEndurance;
+  tired = std::clamp(tired + duty * man_layers::kTiredRate * deltaT, 0.0f, 1.0f);
+
+  metabolismFactor = dead ? std::max(metabolismFactor - deltaT / man_layers::kMetabolismSeconds, 0.0f) : 1.0f;
+
+  const Object* const camera = CurrentEntityWorld().GetCameraObject();
+  directSpeakingAudible =
+      camera != nullptr &&
+      (camera->GetVisualState().Position() - state.Position()).SquaredSize() <= man_layers::kDirectSpeechRangeSquared;
+
+  bool speaking = false;
+  if (radioSentence) {
+    // The sentence layer does not report an end yet: a corpse drops it.
+    if (dead) radioSentence = nullptr;
+    speaking = true;
+  } else {
+    speaking = voiceActive != nullptr;
+  }
+  head.SetSpeaking(speaking && !speechRestricted);
+  if (precision <= 0) man_layers::gHeadStepNotice.Report();
+
+  if (dead) {
+    leanZRotWanted = 0.0f;
+    turnSpeedWanted = 0.0f;
+    const MoveInfoMan* const current = ResolvedMove(state.movesState.primary.move);
+    if (current == nullptr || !current->terminal) {
+      const int32_t move = PrimaryMoveOf(GetActionEntry(ManAction::Die));
+      if (move != -1) {
+        Ref<ActionContextDefault> context(new ActionContextDefault());
+        context->function = context_function::kVisualEffect;
+        PlayMoveQueued(MoveRequest(move, context), precision < 2);
+      }
+      movesLayer.ClearFinishRequests();
+    }
+  }
+}
+
+bool Man::PlayMove(MoveRequest request) {
+  const MovesTypeMan* const type = Type().moveType.Get();
+  if (type == nullptr) return false;
+  MoveState& state = ManState().movesState;
+  bool changed = false;
+  const bool accepted = movesLayer.SetTarget(state, *type, changed, std::move(request));
+  if (changed) OnAnimChanged(movesLayer.GetFinalMoveName(state, *type));
+  return accepted;
+}
+
+bool Man::RequestMove(MoveRequest request) {
+  const int32_t move = request.move;
+  if (!PlayMove(std::move(request))) return false;
+  moveWanted = move;
+  return true;
+}
+
+void Man::PlayStopMove() {
+  MoveState& state = ManState().movesState;
+  if (!state.primary.context) {
+    movesLayer.CancelFinishRequest();
+    return;
+  }
+  const Ref<ActionContextBase> finished = state.primary.context;
+  state.primary.context = nullptr;
+  finished->OnFinish(nullptr);
+  int32_t move = -1;
+  const MoveInfoMan* const current = ResolvedMove(state.primary.move);
+  if (current != nullptr && current->actionMap) {
+    move = PrimaryMoveOf(GetActionMapEntry(*current->actionMap, ManAction::Stop));
+  } else if (const MovesTypeMan* const type = Type().moveType.Get()) {
+    const ActionMapEntry entry = GetActionEntry(ManAction::Stop);
+    move = entry.move != -1 || entry.secondary != 0 ? PrimaryMoveOf(entry) : GetDefaultMove();
+    static_cast<void>(type);
+  }
+  if (move == -1) return;
+  netMove = move;
+  PlayMoveQueued(MoveRequest(move), true);
+}
+
+void Man::SimulateInVehicle(float deltaT, int32_t precision, float vehicleFactor) {
+  AgeVisualStates(deltaT);
+  StepMoveVariant(precision < 2);
+  if (StepIdleLook(deltaT)) UpdateAimAdjustments();
+  StepMoves(precision);
+  int32_t events = 0;
+  float offsetX = 0.0f;
+  float offsetZ = 0.0f;
+  float turn = 0.0f;
+  AdvanceMoves(events, offsetX, offsetZ, turn, deltaT * vehicleFactor, precision);
+  BasicSimulation(deltaT, precision);
+}
+
+void* Man::StartRagdoll() {
+  if (ragdollActive || suicideCommitted) return nullptr;
+  if (OnDedicatedServer()) {
+    // No body to throw about: the held item goes where the one inventory
+    // move takes it (a free place, else the ground), never out of the world.
+    if (GetEntityInHands() != nullptr) ReturnItemInHandsToInventory();
+    return nullptr;
+  }
+  man_layers::gRagdollNotice.Report();
+  return nullptr;
+}
+
+void Man::CreatePhysics() {
+  // Only the newer character engine walks through a controller; without
+  // it the moves and the potential checks carry the body.
+  man_layers::gControllerNotice.Report();
+}

@@ -33,6 +33,7 @@
 #include "modelanim/moves/move_state.h"
 #include "network/messages/network_links.h"
 
+class Action;
 class AmmoType;
 class AnimationContext;
 class CharacterMeshObject;
@@ -759,6 +760,37 @@ class Man : public Person {
   // The smallest fraction of the segment at which it meets an object of
   // 10 kg or more other than the character; 1 when none.
   float FirstHitFractionOnLine(const Vector3& from, const Vector3& to);
+
+  // --- small operations (man/man_small_operations.cpp) ---
+  // The model's size by the moves' visible size, nothing of a hidden corpse.
+  float VisibleSize(const ObjectVisualState& state) const override;
+  // Sets off the character's own pipe bombs within 300 m; entries gone or
+  // no longer pipe bombs leave the list, farther bombs stay.
+  void TouchOffPipeBombs();
+  // The head's wound level: 2 with a "blood" setting above 1 and damage
+  // of 0.9 or more, 1 from 0.45, else 0.
+  static int32_t HeadWoundIndex(float headDamage, int32_t bloodSetting);
+  // Only a living unit's character that may act and is not busy.
+  bool CanUseActions() const override;
+  virtual bool ActionsPermitted() const { return true; }
+  virtual bool IsActionBusy() const { return false; }
+  bool UsesInternalLODInVehicles() const;
+  void SetExternalTimeStep(bool on);
+  // Undoes a movement step's contact state from the copies saved before it.
+  void RestoreGroundContact();
+  bool NeedsVoicePosition() const;
+
+  // --- touch handling (actions/man_touch.cpp) ---
+  // The damage a body's momentum does to a character it runs into (0 when
+  // too small to count).
+  static float PushDamageOf(const Vector3& momentum, const Vector3& towardCharacter, float armor);
+  // The object the character is pressed against, and the end of contact.
+  void OnTouch(Object* touched);
+  void OnTouchEnd();
+  virtual bool IsAutoActionPending(int32_t actionType, const Object* object) const;
+  // The automatic action of the local player's character; the user-action
+  // layer plays it.
+  virtual void PerformAutoAction(Action& action);
 
   // --- placeholders of the body in empty inventory slots ---
   void CreateEmptySlotEntity();

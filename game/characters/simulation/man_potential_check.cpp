@@ -173,6 +173,7 @@ float Man::ValidatePotentialState(const ManVisualState& candidate, bool setFlags
   AutoArray<PushOutPlane, MemAllocLocal<PushOutPlane, man_potential_check::kLocalContacts>> planes;
   AutoArray<int32_t, MemAllocLocal<int32_t, man_potential_check::kLocalContacts>> groupStarts;
   bool firstGroup = true;
+  Object* firstTouched = nullptr;
   int32_t at = 0;
   while (at < contacts.Size()) {
     const CollisionResult& head = contacts[at];
@@ -202,6 +203,7 @@ float Man::ValidatePotentialState(const ManVisualState& candidate, bool setFlags
       continue;
     }
     if (colliders != nullptr) colliders->Add(head.object);
+    if (firstTouched == nullptr) firstTouched = head.object;
     if (pushOut != nullptr) groupStarts.Add(planes.Size());
     if (firstGroup || setFlags) {
       if (!object.IsKindOf(NetworkObjectKind::Person)) collisionOnlyPersons = false;
@@ -220,9 +222,12 @@ float Man::ValidatePotentialState(const ManVisualState& candidate, bool setFlags
     }
   }
   if (vegetation) vegetationContactTime = CurrentEntityWorld().GetGameTime();
-  if (groups.Size() == 0) return 0.0f;
+  if (groups.Size() == 0) {
+    if (notify) OnTouchEnd();
+    return 0.0f;
+  }
   SetObjectContact(true);
-  static_cast<void>(notify);
+  if (notify) OnTouch(firstTouched);
   const float depth = PenetrationOfGroups(std::span<const ManContact>(groups.Data(), static_cast<size_t>(groups.Size())));
   if (pushOut != nullptr && depth > 0.0f) {
     groupStarts.Add(planes.Size());

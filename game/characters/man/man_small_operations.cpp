@@ -1,0 +1,98 @@
+// The short operations the larger steps of a character call: its visible
+// size, the pipe-bomb trigger, the head's wound index, the contact state a
+// refused step restores, and a few answers about its state.
+
+#include <algorithm>
+
+#include "entities/entity_world.h"
+#include "game/characters/man/man.h"
+#include "game/characters/man/man_pipe_bombs.h"
+
+namespace man_small_operations {
+namespace {
+
+// A bomb is set off within 300 m.
+constexpr float kTouchOffRangeSquared = 90000.0f;
+constexpr float kHeadHeavyWound = 0.9f;
+constexpr float kHeadLightWound = 0.45f;
+
+ManPipeBombs gNoPipeBombs;
+ManPipeBombs* gPipeBombs = &gNoPipeBombs;
+
+}  // namespace
+}  // namespace man_small_operations
+
+ManPipeBombs& CurrentManPipeBombs() { return *man_small_operations::gPipeBombs; }
+
+ManPipeBombs* InstallManPipeBombs(ManPipeBombs* bombs) {
+  ManPipeBombs* const previous = man_small_operations::gPipeBombs;
+  man_small_operations::gPipeBombs = bombs != nullptr ? bombs : &man_small_operations::gNoPipeBombs;
+  return previous == &man_small_operations::gNoPipeBombs ? nullptr : previous;
+}
+
+float Man::VisibleSize(const ObjectVisualState& state) const {
+  const float blended = BlendMoveMember(ManState(), &MoveInfoMan::visibleSize, 1.0f);
+  return EntityAIFull::VisibleSize(state) * blended * std::max(0.0f, 1.0f - hideBody);
+}
+
+void Man::TouchOffPipeBombs() {
+  const ManPipeBombs& bombs = CurrentManPipeBombs();
+  const Vector3 here = ManState().Position();
+  AutoArray<Ref<EntityAI>> kept;
+  for (const Ref<EntityAI>& entry : pipeBombs) {
+    EntityAI* const bomb = entry.Get();
+    if (bomb == nullptr || bomb->IsMarkedDeleted() || !bombs.IsPipeBomb(*bomb)) continue;
+    // A bomb someone else placed is never set off from here.
+    if (bombs.PlacedBy(*bomb) != this) continue;
+    if ((bomb->GetVisualState().Position() - here).SquaredSize() <= man_small_operations::kTouchOffRangeSquared) {
+      CurrentManPipeBombs().Trigger(*bomb);
+      continue;
+    }
+    kept.Add(entry);
+  }
+  pipeBombs = std::move(kept);
+}
+
+int32_t Man::HeadWoundIndex(float headDamage, int32_t bloodSetting) {
+  if (bloodSetting > 1 && headDamage >= man_small_operations::kHeadHeavyWound) return 2;
+  return headDamage >= man_small_operations::kHeadLightWound ? 1 : 0;
+}
+
+bool Man::CanUseActions() const {
+  const PersonBrain* const unit = AIUnit();
+  if (unit == nullptr || unit->lifeState != static_cast<int32_t>(LifeState::Alive)) return false;
+  if (!ActionsPermitted() || IsActionBusy()) return false;
+  return Person::CanUseActions();
+}
+
+bool Man::UsesInternalLODInVehicles() const { return Type().useInternalLODInVehicles; }
+
+void Man::SetExternalTimeStep(bool on) {
+  externalTimeStep = on;
+  // The dedicated server's sound scene is the dummy one, whose clock reads 0.
+  externalClockSeq = 0;
+}
+
+void Man::RestoreGroundContact() {
+  ManVisualState& state = ManState();
+  state.legsTransform = legsTransformSaved;
+  hideBody = hideBodySaved;
+  waterDepth = waterDepthSaved;
+  SetLandContact(touchingGroundSaved);
+  SetWaterContact(touchingWaterSaved);
+  surfaceName = surfaceNameSaved;
+  state.SetSpeed(speedSaved);
+  safeCollisionActive = safeCollisionActiveSaved;
+  state.SetAcceleration(Vector3());
+  const MoveState& moves = state.movesState;
+  if (moves.primary.move != lastPrimaryState.primary.move || moves.primaryFactor != lastPrimaryState.primaryFactor ||
+      moves.blendProgress != lastPrimaryState.blendProgress) {
+    potentialCheckResult = kNoPotentialResult;
+  }
+}
+
+bool Man::NeedsVoicePosition() const {
+  if (radioSentence || voiceActive != nullptr) return true;
+  if (HasPlayerId()) return !IsWorldPlayer();
+  return IsWorldPlayer();
+}

@@ -3,6 +3,7 @@
 #include "entities/activity_ui_action.h"
 #include "entities/entity_activity.h"
 #include "game/characters/soldier/character_activities.h"
+#include "game/characters/man/man.h"
 
 namespace character_start_up {
 namespace {
@@ -22,4 +23,7 @@ InitFunctionRecord& CharacterActivityClassesInit() {
   return record;
 }
 
-void RegisterCharacterStartUp() { RegisterInitFunction(CharacterActivityClassesInit()); }
+void RegisterCharacterStartUp() {
+  RegisterInitFunction(CharacterActivityClassesInit());
+  RegisterManHealingActions();
+}

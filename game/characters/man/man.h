@@ -69,6 +69,16 @@ class ManInput {
   virtual float Axis(int32_t positiveAction) const { return 0.0f; }
 };
 
+// The user actions of healing besides the entity layer's: first aid, and
+// the treated and gear parts a request names.
+namespace man_healing_action {
+inline constexpr int32_t kFirstAid = 72;
+inline constexpr int32_t kTreated = 110;
+inline constexpr int32_t kGear = 129;
+}  // namespace man_healing_action
+// Registers the healing actions with the server's check of requests.
+void RegisterManHealingActions();
+
 // Unit positions: "Up", "Middle", "Down", "Auto".
 enum class UnitPosition : int32_t { Up = 0, Middle = 1, Down = 2, Auto = 3 };
 
@@ -792,6 +802,35 @@ class Man : public Person {
   // layer plays it.
   virtual void PerformAutoAction(Action& action);
 
+  // --- healing and user-interface activities (actions/man_healing.cpp) ---
+  // The actor's parts: the patient is the action's target when it is
+  // another person; the actor still plays its part without one.
+  bool BeHealedBy(const Action& action);
+  bool HealTarget(const Action& action);
+  bool FirstAidTarget(const Action& action);
+  bool RepairTarget(const Action& action);
+  // A user action played through a move: its activity is appended.
+  Ref<ActionContextBase> CreateUIActionContext(const Action& action, int32_t actionIndex);
+  // The patient's "HandleHeal" answer: true when a script took it over.
+  virtual bool HandleHeal(Man& healer, bool heal);
+  // Falls do not hurt for that long from now.
+  void SetTimeStamp(float graceSeconds);
+  Time fallDamageGraceUntil;
+  // The healing this character offers the person: a living character
+  // other than itself, within reach, not healing already.
+  bool MayHeal(const EntityAI& actor, float reach) const;
+  void OfferHealing(const ActionCollector& collect, EntityAI* person);
+  // False for an action that is no healing; a healing refused by the
+  // offer rules counts as handled and does nothing.
+  bool PerformHealing(const Action& action, EntityAI* person);
+  void GetActions(const ActionCollector& collect, EntityAI* person) override;
+  void PerformAction(const Action& action, EntityAI* person) override;
+
+ private:
+  Vector3 TurnToPatient(Man& patient);
+  void PlacePatient(Man& patient, const Vector3& d);
+
+ public:
   // --- placeholders of the body in empty inventory slots ---
   void CreateEmptySlotEntity();
 

@@ -181,7 +181,12 @@ float Man::ValidatePendingMove() {
   return depth;
 }
 
-void Man::ApplyFallDamage(float impact) { FallDamage(impact); }
+void Man::ApplyFallDamage(float impact) {
+  // A character just set down by another (a patient placed for healing)
+  // does not take that as a fall.
+  if (CurrentEntityWorld().GetGameTime() < fallDamageGraceUntil) return;
+  FallDamage(impact);
+}
 
 void Man::UpdateSleep() {
   const Time now = CurrentEntityWorld().GetGameTime();

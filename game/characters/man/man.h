@@ -35,6 +35,7 @@
 
 class Action;
 class AmmoType;
+class Muzzle;
 class AnimationContext;
 class CharacterMeshObject;
 class SkeletalLevelBones;
@@ -831,6 +832,20 @@ class Man : public Person {
   void PlacePatient(Man& patient, const Vector3& d);
 
  public:
+  // --- weapon handling (actions/man_weapon_handling.cpp) ---
+  // The reload of the mode's muzzle: refused while another reload runs;
+  // animated for a unit's weapon in the hands whose muzzle does not reload
+  // itself, else the muzzle's own reload at once.
+  bool ReloadMuzzle(const WeaponModePtr& mode, bool chamberOnly);
+  // A revolver's cylinder turned a random number of places, at most once
+  // in 3 s; false (nothing done) otherwise.
+  bool SpinCylinder(const WeaponModePtr& mode);
+  // The same with the draw in [0, 1) that sets how far it turns.
+  static bool SpinCylinderOf(Muzzle& muzzle, Time now, float draw);
+  bool IsUIActionRunning() const;
+  // Releases the carried light back to its defaults.
+  void SwitchLightOff();
+
   // --- placeholders of the body in empty inventory slots ---
   void CreateEmptySlotEntity();
 

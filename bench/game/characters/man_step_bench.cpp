@@ -1,0 +1,116 @@
+// The character share of a server frame: 1,000 characters of the sample
+// survivor walking the sample island, each stepped by Man::MoveStep (the
+// moves advance, the slide and death bookkeeping, the displacement), the
+// ground test that stands it on the terrain and Man::BasicSimulation
+// (tiredness, metabolism, direct speech, the death move); beside the same
+// characters' primary layers advanced by MoveQueue::Advance and a plain
+// terrain height query alone. The figure to read is characters / bare.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "landscape/landscape.h"
+#include "objects/object_network.h"
+#include "src/base_world/base_world.h"
+#include "tests/game/characters/animation/man_animation_fixture.h"
+#include "tests/support/source_tree.h"
+#include "tools/world_builder/world_description.h"
+
+namespace man_step_bench {
+
+constexpr int32_t kCharacters = 1000;
+constexpr int32_t kColumns = 40;
+constexpr float kSpacing = 3.0f;
+constexpr float kFrame = 1.0f / 30.0f;
+
+class BenchServer final : public ObjectNetwork {
+ public:
+  BenchServer() { InstallObjectNetwork(this); }
+  ~BenchServer() override { InstallObjectNetwork(nullptr); }
+  bool IsServer() const override { return true; }
+  void CreateLocalObject(NetworkObject&) override {}
+};
+
+class WalkScene final : public man_type_test::ManAnimationTest {
+ public:
+  WalkScene() {
+    UseSurvivor();
+    landscape_ = CreateLandscape(nullptr, nullptr);
+    InstallLandscapeObjectSeams(landscape_.get());
+    std::string error;
+    world_builder::BuildWorld(vorn::test::ReadSourceFile("data/sample/worlds/sampleisland.json"),
+                              "sampleisland.json", *landscape_, built_, error);
+    const int32_t walk = type_->moveType->GetMoveId("Guarded");
+    for (int32_t i = 0; i < kCharacters; ++i) {
+      Ref<man_test::TestMan> man(new man_test::TestMan(*type_));
+      man->movesLayer.Reset(man->ManState().movesState, *type_->moveType, MoveRequest(walk));
+      const float x = 100.0f + static_cast<float>(i % kColumns) * kSpacing;
+      const float z = 100.0f + static_cast<float>(i / kColumns) * kSpacing;
+      man->ManState().SetPosition(Vector3(x, landscape_->SurfaceY(x, z), z));
+      man->SetObjectContact(false);
+      men_.push_back(man);
+      moving_.emplace_back(man->ManState());
+    }
+  }
+  ~WalkScene() override {
+    men_.clear();
+    moving_.clear();
+    InstallLandscapeObjectSeams(nullptr);
+    zrn::ForgetWorld(landscape_.get());
+    built_.objects.reset();
+    landscape_.reset();
+  }
+  void TestBody() override {}
+
+  void StepCharacters() {
+    for (size_t i = 0; i < men_.size(); ++i) {
+      man_test::TestMan& man = *men_[i];
+      ManVisualState& moving = moving_[i];
+      float turn = 0.0f;
+      man.MoveStep(moving, turn, kFrame, 0);
+      man.GroundTest(moving, turn, kFrame, true);
+      man.BasicSimulation(kFrame, 0);
+    }
+  }
+  float StepBare() {
+    float heights = 0.0f;
+    for (size_t i = 0; i < men_.size(); ++i) {
+      man_test::TestMan& man = *men_[i];
+      MoveStepResult result;
+      bool passedEnd = false;
+      man.movesLayer.Advance(man.ManState().movesState, *type_->moveType, kFrame, 1.0f, result, passedEnd, false,
+                             nullptr);
+      const Vector3 at = moving_[i].Position();
+      heights += landscape_->SurfaceY(at.x, at.z);
+    }
+    return heights;
+  }
+  size_t Count() const { return men_.size(); }
+
+ private:
+  BenchServer server_;
+  LandscapeHandle landscape_;
+  world_builder::BuiltWorld built_;
+  std::vector<Ref<man_test::TestMan>> men_;
+  std::vector<ManVisualState> moving_;
+};
+
+void BM_CharactersStepAndUpkeep(benchmark::State& state) {
+  WalkScene scene;
+  for (auto _ : state) scene.StepCharacters();
+  state.counters["characters"] = static_cast<double>(scene.Count());
+}
+
+void BM_BareMovesAdvanceAndHeight(benchmark::State& state) {
+  WalkScene scene;
+  for (auto _ : state) benchmark::DoNotOptimize(scene.StepBare());
+  state.counters["characters"] = static_cast<double>(scene.Count());
+}
+
+BENCHMARK(BM_CharactersStepAndUpkeep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareMovesAdvanceAndHeight)->Unit(benchmark::kMillisecond);
+
+}  // namespace man_step_bench

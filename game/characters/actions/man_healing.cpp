@@ -11,6 +11,7 @@
 #include "entities/entity_world.h"
 #include "game/characters/actions/action_contexts.h"
 #include "game/characters/man/man.h"
+#include "game/characters/soldier/character_activities.h"
 #include "objects/object_landscape.h"
 
 namespace man_healing {
@@ -162,4 +163,20 @@ void Man::GetActions(const ActionCollector& collect, EntityAI* person) {
 
 void Man::PerformAction(const Action& action, EntityAI* person) {
   if (!PerformHealing(action, person)) Person::PerformAction(action, person);
+}
+
+void Man::GetIn(Object* vehicle, int32_t positionKind, Object* turret, int32_t index) {
+  // One getting-in at a time.
+  if (IsActionInProgress(context_function::kActivity, false)) return;
+  AddActivity(Ref<EntityActivity>(
+      new ActivityGetIn(*this, vehicle, static_cast<GetInPosition>(positionKind), turret, index)));
+}
+
+Ref<ActionContextBase> Man::CreateGearContext(const Action& action) {
+  // The server has no script game to ask for the activity: the plain gear
+  // activity on the action's target.
+  Ref<ActivityGear> activity(new ActivityGear(*this, action.Target()));
+  AddActivity(activity);
+  return Ref<ActionContextBase>(new ActionContextUIAction(activity.Get(), context_function::kUserAction, action.Type(),
+                                                          this, GetActionEntry(ManAction::Gear)));
 }

@@ -812,6 +812,10 @@ class Man : public Person {
   bool RepairTarget(const Action& action);
   // A user action played through a move: its activity is appended.
   Ref<ActionContextBase> CreateUIActionContext(const Action& action, int32_t actionIndex);
+  Ref<ActionContextBase> CreateGearContext(const Action& action);
+  // Starts getting into the vehicle's place (the kinds of the get-in user
+  // actions); nothing while another activity move runs.
+  virtual void GetIn(Object* vehicle, int32_t positionKind, Object* turret, int32_t index);
   // The patient's "HandleHeal" answer: true when a script took it over.
   virtual bool HandleHeal(Man& healer, bool heal);
   // Falls do not hurt for that long from now.

@@ -51,8 +51,9 @@ float Man::FirstHitFractionOnLine(const Vector3& from, const Vector3& to) {
     for (int32_t i = 0; i < hits.Size(); ++i) {
       const CollisionResult& hit = hits[i];
       const Object* const met = hit.object != nullptr ? hit.object : &object;
-      // Light things (a can, a twig) do not stop a falling body.
-      if (met->GetMass() < man_free_fall_step::kMinObstacleMass) continue;
+      // Light things (a can, a twig) do not stop a falling body; the world's
+      // own objects (a bridge, a wall) carry no mass and always do.
+      if (!met->IsStaticMapObject() && met->GetMass() < man_free_fall_step::kMinObstacleMass) continue;
       SetObjectContact(true);
       if (!met->IsStaticMapObject()) collisionWithMovable = true;
       nearest = std::min(nearest, std::clamp((hit.position - from).Size() / length, 0.0f, 1.0f));

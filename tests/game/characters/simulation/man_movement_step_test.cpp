@@ -36,10 +36,10 @@ class SteppedMan final : public Man {
 };
 
 // A wall the line test meets where the segment starts, so the hit lies at
-// fraction 0; a mass below 10 kg makes it something a body passes through.
+// fraction 0; a movable one below 10 kg is something a body passes through.
 class Wall final : public Object {
  public:
-  explicit Wall(float wallMass) : Object(nullptr, CreationRecord{-1, -3}, true), mass_(wallMass) {}
+  explicit Wall(float wallMass) : Object(nullptr, CreationRecord{-1, 3}, true), mass_(wallMass) {}
   float GetMass() const override { return mass_; }
   void IntersectLine(const ObjectVisualState&, CollisionBuffer& result, const Vector3& start, const Vector3&, float,
                      IntersectionLevel, uint32_t, IntersectionCallback*) const override {

@@ -378,5 +378,45 @@ TEST_F(ManSampleIslandTest, ABodyWalkingOffTheBridgeDeckFallsLandsAndIsHurtByThe
   EXPECT_NEAR(man->dealt[0], (into - 7.0f) * 0.3f * 3.0f, 1e-3f);
 }
 
+TEST_F(ManSampleIslandTest, AFreeFallStepComesDownOnTheDeckAndNotThroughIt) {
+  const Object* const deck = Structure("bridge_deck");
+  ASSERT_NE(deck, nullptr);
+  const Vector3 middle = deck->GetVisualState().Position();
+  const float top = landscape_->RoadSurfaceY(Vector3(385.0f, middle.y + 3.0f, 470.0f), nullptr, nullptr, nullptr, 0,
+                                             nullptr, nullptr);
+  ASSERT_GT(top - landscape_->SurfaceY(385.0f, 470.0f), 4.0f) << "the deck stands over the road";
+  Ref<IslandMan> man = MakeMan(Vector3(385.0f, top + 8.0f, 470.0f));
+  man->SetLandContact(false);
+  man->SetObjectContact(false);
+  man->UpdateAimPoints(man->ManState().Transform());
+  // Gravity and the drag are integrated here, as the free fall does; the
+  // step stops the body where its tests meet the deck.
+  const float deltaT = 0.02f;
+  float fastest = 0.0f;
+  int steps = 0;
+  for (; steps < 200 && !man->IsOnLand(); ++steps) {
+    ManVisualState moving(man->ManState());
+    Vector3 drag;
+    Vector3 spin;
+    Vector3 correction;
+    ASSERT_TRUE(man->FreeFallStep(moving, drag, spin, correction, deltaT, 0));
+    Vector3 speed = man->ManState().Speed();
+    speed.y -= 9.8066f * deltaT;
+    speed -= drag * (deltaT / man->GetMass());
+    if (correction.SquaredSize() > 0.0f || man->IsOnLand()) speed = Vector3();
+    man->Move(moving.Transform());
+    man->ManState().SetSpeed(speed);
+    man->UpdateAimPoints(moving.Transform());
+    fastest = std::min(fastest, speed.y);
+  }
+  ASSERT_TRUE(man->IsOnLand()) << "it came down";
+  EXPECT_GT(steps, 40) << "8 m of fall take over a second";
+  EXPECT_LT(fastest, -10.0f) << "8 m of fall is about 12.5 m/s";
+  const float lift = man->ManState().Position().y - top;
+  EXPECT_GE(lift, 0.0f) << "on the deck, not through it";
+  EXPECT_LT(lift, 1.0f);
+  EXPECT_NEAR(man->ManState().Orientation().Up().y, 1.0f, 1e-4f) << "upright";
+}
+
 }  // namespace
 }  // namespace man_sample_island_test

@@ -850,6 +850,29 @@ class Man : public Person {
   // Releases the carried light back to its defaults.
   void SwitchLightOff();
 
+  // --- body boxes, eye and aim points, hit bend (simulation/man_body_boxes.cpp) ---
+  // The body's box, low while lying or dead with nothing queued, widened
+  // by the moves' bounding sphere above 1; the radius comes back.
+  float GetAnimatedBoundingBox(int32_t level, ObjectBox& box, const ObjectVisualState& state,
+                               int32_t flags) const override;
+  float GetCentreAndRadiusBox(ObjectBox& box, Vector3& centre) const;
+  bool LiesOrIsDead() const;
+  float BodyBoundingSphere() const;
+  // World points of the pilot (else the aim) and the aim memory points in
+  // the frame.
+  Vector3 EyePoint(const Matrix4& frame) const;
+  Vector3 AimPoint(const Matrix4& frame) const;
+  // The bend a hit at the model-space point asks for, by its ammunition's
+  // "affectSkeleton".
+  void SetHitReaction(const Vector3& hitModelPosition, float affectSkeleton);
+  // One sub-step of the aim lag filter: the lagged value toward the aim.
+  static float ApproachAim(float aim, float deltaT, float lagged, float offset, float offsetScale, float rate,
+                           float boost);
+  // Whether the ground's rise along a direction lets the character stride
+  // (or, the slope test, walk) that way.
+  bool StrideAllowed(float forward, float side, bool swimmingOverride, bool wide) const;
+  bool SlopeAllowed(float forward, float side, bool overrideFlag) const;
+
   // --- placeholders of the body in empty inventory slots ---
   void CreateEmptySlotEntity();
 

@@ -873,6 +873,17 @@ class Man : public Person {
   bool StrideAllowed(float forward, float side, bool swimmingOverride, bool wide) const;
   bool SlopeAllowed(float forward, float side, bool overrideFlag) const;
 
+  // --- what the current action allows (actions/man_action_answers.cpp) ---
+  bool IsNextAmmoMissile() const;
+  // The dominant primary move (or a weighted gesture) disables weapons.
+  bool AreWeaponsDisabled() const;
+  // The local player's character runs an activity, throw, take-into-hands
+  // or gear action.
+  bool IsInPlayerAction() const;
+  // A killed character with a unit reports its death.
+  void Destroy(Object* killer, float damage) override;
+  void ReleaseLinks() override;
+
   // --- placeholders of the body in empty inventory slots ---
   void CreateEmptySlotEntity();
 

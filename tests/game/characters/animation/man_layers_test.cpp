@@ -20,7 +20,9 @@ class LayeredMan final : public Man {
  public:
   explicit LayeredMan(ManType& type) : Man(type, true, CreationRecord{}) {}
   void OnAnimChanged(const char* moveName) override { changes.emplace_back(moveName); }
+  void ReportKilled(Object* killer) override { killers.push_back(killer); }
   std::vector<std::string> changes;
+  std::vector<Object*> killers;
 };
 
 class ManLayersTest : public man_type_test::ManTypeTest {
@@ -192,6 +194,13 @@ TEST_F(ManLayersTest, OnTheDedicatedServerAKilledCharacterGetsNoRagdollAndPutsIt
   EXPECT_EQ(man_->StartRagdoll(), nullptr);
   EXPECT_EQ(man_->GetEntityInHands(), knife.Get());
   man_->DropHandsLinks();
+}
+
+TEST_F(ManLayersTest, ADestroyedCharacterWithAUnitReportsItsKiller) {
+  Ref<LayeredMan> killer(new LayeredMan(*static_cast<ManType*>(BoundType("Plain"))));
+  ASSERT_NE(man_->AIUnit(), nullptr);
+  man_->Destroy(killer.Get(), 1.0f);
+  EXPECT_EQ(man_->killers, std::vector<Object*>{killer.Get()});
 }
 
 }  // namespace

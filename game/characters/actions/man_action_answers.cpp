@@ -1,0 +1,52 @@
+// What the current action of a character allows, and what it does when it
+// is destroyed or leaves the simulation.
+
+#include "game/characters/actions/action_contexts.h"
+#include "game/characters/man/man.h"
+#include "game/weapons/ammunition/ammo_type.h"
+
+bool Man::IsNextAmmoMissile() const {
+  const AmmoType* const ammo = GetNextAmmoType();
+  return ammo != nullptr && ammo->simulationKind == AmmoSimulation::kMissile;
+}
+
+bool Man::AreWeaponsDisabled() const {
+  const ManVisualState& state = ManState();
+  const MoveState& moves = state.movesState;
+  // While the blend is below half the previous move still rules.
+  const MoveInfoMan* const primary = ResolvedMove(moves.primaryFactor >= 0.5f ? moves.primary.move : moves.secondary.move);
+  if (primary != nullptr && primary->disableWeapons) return true;
+  if (state.gestureWeight > 0.0f && Type().gestureType) {
+    const MoveInfoGestureMan* const gesture = GestureMove(DominantMove(state.gesturesState));
+    if (gesture != nullptr && gesture->disableWeapons) return true;
+  }
+  return false;
+}
+
+bool Man::IsInPlayerAction() const {
+  if (IsDestroyed() || !IsLocalPlayerPerson() || AIUnit() == nullptr || UnitInVehicle()) return false;
+  const ActionContextBase* const context = GetCurrentActionContext();
+  if (context == nullptr) return false;
+  switch (context->function) {
+    case context_function::kActivity:
+    case context_function::kThrow:
+    case context_function::kTakeInHands:
+      return true;
+    case context_function::kUserAction: {
+      const auto* const user = dynamic_cast<const ActionContextUIAction*>(context);
+      return user != nullptr && user->actionType == action_type::kGear;
+    }
+    default:
+      return false;
+  }
+}
+
+void Man::Destroy(Object* killer, float damage) {
+  EntityAI::Destroy(killer, damage);
+  if (AIUnit() != nullptr) ReportKilled(killer);
+}
+
+void Man::ReleaseLinks() {
+  SwitchLightOff();
+  Person::ReleaseLinks();
+}

@@ -57,7 +57,9 @@ void WorldAIPerception::Watch(const ::Entity& entity) const {
 }
 
 void WorldAIPerception::OnWatchedDestroyed(void* context, EntityAI& entity) {
-  static_cast<WorldAIPerception*>(context)->watched_.erase(&entity);
+  auto* const senses = static_cast<WorldAIPerception*>(context);
+  senses->watched_.erase(&entity);
+  if (senses->playingBodies_.erase(&entity) > 0) std::erase(senses->playingBodyList_, &entity);
   if (zrn::AIWorld* const world = TheAiWorld().AgentWorld()) world->OnEntityDestroyed(entity);
 }
 
@@ -96,20 +98,34 @@ bool WorldAIPerception::InVehicle(const ::Entity& entity) const {
   return root != nullptr && root != &entity && root->IsTransport();
 }
 
-const std::unordered_set<const ::Entity*>& WorldAIPerception::PlayingBodies() const {
+void WorldAIPerception::ReadPlayingBodies() const {
+  NetworkManager& manager = GetNetworkManager();
+  const bool serving = manager.Server() != nullptr;
   const int64_t now = CurrentNetworkGameClock().NowMs();
-  if (now == playingBodiesReadAtMs_) return playingBodies_;
+  if (now == playingBodiesReadAtMs_ && serving == playingBodiesServed_) return;
   playingBodiesReadAtMs_ = now;
+  playingBodiesServed_ = serving;
+  playingBodyList_.clear();
   playingBodies_.clear();
-  ForEachPlayingBody([this](::Entity& body) {
-    playingBodies_.insert(&body);
-    return true;
-  });
-  return playingBodies_;
+  if (!serving) return;
+  const NetworkManagerForwarding network = NetworkManagerForwarding::Of(manager);
+  std::vector<IServerPlayerQueries::PlayerEntry> players;
+  network.FillPlayerList(players, true);
+  for (const IServerPlayerQueries::PlayerEntry& player : players) {
+    if (player.person.IsNull()) continue;
+    // A body that is gone or not yet made is skipped, and so is one that is
+    // no AI entity: only those say when they go.
+    auto* const body = dynamic_cast<::Entity*>(network.GetObject(player.person));
+    if (body == nullptr || AIPartOf(*body) == nullptr) continue;
+    Watch(*body);
+    if (playingBodies_.insert(body).second) playingBodyList_.push_back(body);
+  }
 }
 
 bool WorldAIPerception::IsPlayingPlayerBody(const ::Entity& entity) const {
-  return entity.IsSoldier() && PlayingBodies().contains(&entity);
+  if (!entity.IsSoldier()) return false;
+  ReadPlayingBodies();
+  return playingBodies_.contains(&entity);
 }
 
 float WorldAIPerception::ContinuousNoiseAt(const ::Entity& entity, const Vector3& listener) const {
@@ -162,18 +178,10 @@ zrn::AIEntityView WorldAIPerception::Describe(const ::Entity& entity) const {
 }
 
 void WorldAIPerception::ForEachPlayingBody(const std::function<bool(::Entity&)>& visit) const {
-  NetworkManager& manager = GetNetworkManager();
-  if (manager.Server() == nullptr) return;
-  const NetworkManagerForwarding network = NetworkManagerForwarding::Of(manager);
-  std::vector<IServerPlayerQueries::PlayerEntry> players;
-  network.FillPlayerList(players, true);
-  for (const IServerPlayerQueries::PlayerEntry& player : players) {
-    if (player.person.IsNull()) continue;
-    // A body that is gone or not yet made is skipped.
-    auto* const body = dynamic_cast<::Entity*>(network.GetObject(player.person));
-    if (body == nullptr) continue;
-    Watch(*body);
-    if (!visit(*body)) return;
+  ReadPlayingBodies();
+  // By index: a body destroyed by a visit leaves the list.
+  for (size_t i = 0; i < playingBodyList_.size(); ++i) {
+    if (!visit(*playingBodyList_[i])) return;
   }
 }
 

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <unordered_set>
+#include <vector>
 
 #include "ai/agent/ai_perception.h"
 
@@ -70,13 +71,16 @@ class WorldAIPerception final : public zrn::AIPerception {
 
  private:
   void Watch(const ::Entity& entity) const;
-  // The playing players' bodies, read again once per game-clock tick; kept
-  // only to be compared with, never followed.
-  const std::unordered_set<const ::Entity*>& PlayingBodies() const;
+  // The playing players' bodies, read from the server's player list once
+  // per game-clock tick (every agent asks for them); a body leaves them
+  // when it is destroyed, so the list is safe to follow.
+  void ReadPlayingBodies() const;
   static void OnWatchedDestroyed(void* context, EntityAI& entity);
 
   LandscapeSource landscape_;
   mutable std::unordered_set<const EntityAI*> watched_;
   mutable std::unordered_set<const ::Entity*> playingBodies_;
+  mutable std::vector<::Entity*> playingBodyList_;
   mutable int64_t playingBodiesReadAtMs_ = -1;
+  mutable bool playingBodiesServed_ = false;
 };

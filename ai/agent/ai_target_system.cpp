@@ -37,7 +37,7 @@ void AIEntityIndex::Reset(size_t most) {
   size_t capacity = 16;
   while (capacity < most * 2) capacity <<= 1;
   mask_ = capacity - 1;
-  slots_.assign(capacity, Slot{});
+  slots_.assign(capacity, -1);
 }
 
 size_t AIEntityIndex::SlotOf(const ::Entity* entity) const {
@@ -46,17 +46,21 @@ size_t AIEntityIndex::SlotOf(const ::Entity* entity) const {
   return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask_;
 }
 
-void AIEntityIndex::Insert(const ::Entity* entity, size_t index) {
+void AIEntityIndex::Insert(const std::vector<AITargetRecord>& records, size_t index) {
+  const ::Entity* const entity = records[index].entity;
   size_t slot = SlotOf(entity);
-  while (slots_[slot].entity != nullptr && slots_[slot].entity != entity) slot = (slot + 1) & mask_;
-  if (slots_[slot].entity == nullptr) slots_[slot] = Slot{entity, index};
+  for (; slots_[slot] >= 0; slot = (slot + 1) & mask_) {
+    if (records[static_cast<size_t>(slots_[slot])].entity == entity) return;
+  }
+  slots_[slot] = static_cast<int32_t>(index);
 }
 
-size_t AIEntityIndex::Find(const ::Entity* entity) const {
-  for (size_t slot = SlotOf(entity);; slot = (slot + 1) & mask_) {
-    if (slots_[slot].entity == entity) return slots_[slot].index;
-    if (slots_[slot].entity == nullptr) return kNone;
+size_t AIEntityIndex::Find(const std::vector<AITargetRecord>& records, const ::Entity* entity) const {
+  for (size_t slot = SlotOf(entity); slots_[slot] >= 0; slot = (slot + 1) & mask_) {
+    const size_t index = static_cast<size_t>(slots_[slot]);
+    if (records[index].entity == entity) return index;
   }
+  return kNone;
 }
 
 void AITargetSystemData::Load(const ParamEntry& targetClass, AIWorld&) {
@@ -175,12 +179,12 @@ void AITargetSystem::Scan() {
   // The records by entity, so that each candidate is looked up instead of
   // compared with every record; records made by this scan join them.
   scanIndex_.Reset(targets_.size() + static_cast<size_t>(candidates.Count()));
-  for (size_t i = 0; i < targets_.size(); ++i) scanIndex_.Insert(targets_[i].entity, i);
+  for (size_t i = 0; i < targets_.size(); ++i) scanIndex_.Insert(targets_, i);
   const size_t known = targets_.size();
   for (int32_t i = 0; i < candidates.Count(); ++i) {
     ::Entity& candidate = *candidates.At(i);
     if (&candidate == own) continue;
-    const size_t index = scanIndex_.Find(&candidate);
+    const size_t index = scanIndex_.Find(targets_, &candidate);
     if (index >= known && index != AIEntityIndex::kNone) continue;
     const bool recorded = index != AIEntityIndex::kNone;
     // A record's view was read at the start of this step.
@@ -191,10 +195,10 @@ void AITargetSystem::Scan() {
       targets_[index].dynamic = 0;
       continue;
     }
-    scanIndex_.Insert(&candidate, targets_.size());
     AITargetRecord& record = targets_.emplace_back();
     record.entity = &candidate;
     record.view = view;
+    scanIndex_.Insert(targets_, targets_.size() - 1);
   }
   DropOldNoises();
 }

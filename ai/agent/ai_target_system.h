@@ -60,24 +60,21 @@ struct AITargetRecord {
   float audibility = 0.0f;
 };
 
-// Record indices by entity for one scan: open addressing, kept at most
-// half full. The first index given for an entity stays.
+// The target records by entity for one scan: open addressing over record
+// indices, kept at most half full. The first record of an entity stays.
 class AIEntityIndex {
  public:
   static constexpr size_t kNone = std::numeric_limits<size_t>::max();
-  // Empty, with room for that many entities.
+  // Empty, with room for that many records.
   void Reset(size_t most);
-  void Insert(const ::Entity* entity, size_t index);
-  size_t Find(const ::Entity* entity) const;
+  void Insert(const std::vector<AITargetRecord>& records, size_t index);
+  size_t Find(const std::vector<AITargetRecord>& records, const ::Entity* entity) const;
 
  private:
-  struct Slot {
-    const ::Entity* entity = nullptr;
-    size_t index = 0;
-  };
   size_t SlotOf(const ::Entity* entity) const;
 
-  std::vector<Slot> slots_;
+  // Record indices; -1 for an empty slot.
+  std::vector<int32_t> slots_;
   size_t mask_ = 0;
 };
 

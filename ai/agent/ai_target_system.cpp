@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
+#include <type_traits>
 
 #include "ai/agent/agent_character.h"
 #include "ai/agent/ai_agent.h"
@@ -15,6 +17,9 @@
 #include "core/random/random_generator.h"
 
 namespace zrn {
+// A record's view is made again in place over the old one.
+static_assert(std::is_trivially_destructible_v<AIEntityView>);
+
 namespace ai_target_system {
 
 constexpr int64_t kListIntervalMs = 2000;
@@ -127,7 +132,10 @@ void AITargetSystem::Simulate(float) {
     for (size_t i = 0; i < targets_.size();) {
       // A person climbing into a vehicle is attached to it: gone at once.
       AITargetRecord& record = targets_[i];
-      record.view = perception.Describe(*record.entity);
+      // Made in place: an assignment would copy the answer through the
+      // stack, which the loop over every record of every agent then waits
+      // on (the answer's small stores cannot feed the copy's wide loads).
+      ::new (static_cast<void*>(&record.view)) AIEntityView(perception.Describe(*record.entity));
       if (!record.view.free || (record.view.person && record.view.inVehicle)) {
         RemoveAt(i);
       } else {

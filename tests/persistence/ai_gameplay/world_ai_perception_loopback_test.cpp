@@ -125,9 +125,9 @@ class WorldAIPerceptionLoopbackTest : public ::testing::Test {
     return template_ != nullptr ? world_->CreateAgent(*template_, character) : nullptr;
   }
   // One step of each agent's target system in which its list and sight
-  // work fall due.
+  // work fall due, whatever their jitter (at most 0.2 s after 2 s).
   void StepSenses(const std::vector<zrn::AIAgent*>& agents) {
-    clock_.now += 2100;
+    clock_.now += 2500;
     for (zrn::AIAgent* agent : agents) agent->TargetSystem()->Simulate(0.01f);
   }
 

@@ -230,7 +230,7 @@ float AITargetSystemBase::CalcVisionStrength(const AITargetRecord& record) const
   const float w = velocity.Size();
   if (w > 0.001f) {
     const Vector3 fromAgent = targetPosition - here;
-    const float length = fromAgent.Size();
+    const float length = d;
     if (length > 0.001f) {
       const float omega = (w - std::fabs(velocity.Dot(fromAgent * (1.0f / length)))) / length;
       if (omega > p.visionAngularSpeedMax) {

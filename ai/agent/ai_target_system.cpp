@@ -247,6 +247,7 @@ void AITargetSystem::UpdateVisibility() {
   const Vector3 here = agent_->GetPosition();
   ::Entity* const own = agent_->Character().AsEntity();
   const float bound = VisionRangeBound();
+  BeginSightPass();
   // Every record's view was read at the start of this step, or made by
   // its scan.
   for (AITargetRecord& record : targets_) {
@@ -271,6 +272,7 @@ void AITargetSystem::UpdateVisibility() {
     record.lastSeenPosition = position;
     record.visionStrength = CalcVisionStrength(record);
   }
+  EndSightPass();
 }
 
 void AITargetSystem::OnDamage(float amount, ::Entity* source) {

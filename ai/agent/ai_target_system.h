@@ -103,6 +103,10 @@ class AITargetSystem {
   virtual float GetCandidateRadius() const { return 150.0f; }
   virtual float CalcVisionStrength(const AITargetRecord&) const { return 1.0f; }
   virtual bool IsVisibleExtra(const AITargetRecord&, const Vector3&, const Vector3&) const { return true; }
+  // Around each sight pass over the records, so that what is the same for
+  // every target (the weather, the night) is read once per pass.
+  virtual void BeginSightPass() {}
+  virtual void EndSightPass() {}
   virtual bool IsValidCandidate(const ::Entity& entity, const AIEntityView& view) const;
   virtual bool MustDrop(const ::Entity& entity, const AIEntityView& view) const;
 

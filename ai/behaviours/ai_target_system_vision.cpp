@@ -204,7 +204,6 @@ float AITargetSystemBase::VisionRangeBound() const {
 float AITargetSystemBase::CalcVisionStrength(const AITargetRecord& record) const {
   const AITargetSystemBaseData& p = Params();
   const AIWorld& world = agent_->World();
-  const AIPerception& perception = world.Perception();
   const ::Entity& target = *record.entity;
   const AIEntityView& view = record.view;
   const Vector3 targetPosition = view.position;
@@ -243,9 +242,15 @@ float AITargetSystemBase::CalcVisionStrength(const AITargetRecord& record) const
       s *= p.visionAngularSpeedMaxMult;
     }
   }
-  s *= AIVisionLerp(p.visionFogMinMult, p.visionFogMaxMult, perception.Fog());
-  s *= AIVisionLerp(p.visionRainMinMult, p.visionRainMaxMult, perception.Rain());
-  return s * AIVisionLerp(p.visionNightMinMult, p.visionNightMaxMult, perception.Night());
+  return s * (passSky_ ? *passSky_ : SkyFactor());
+}
+
+float AITargetSystemBase::SkyFactor() const {
+  const AITargetSystemBaseData& p = Params();
+  const AIPerception& perception = agent_->World().Perception();
+  return AIVisionLerp(p.visionFogMinMult, p.visionFogMaxMult, perception.Fog()) *
+         AIVisionLerp(p.visionRainMinMult, p.visionRainMaxMult, perception.Rain()) *
+         AIVisionLerp(p.visionNightMinMult, p.visionNightMaxMult, perception.Night());
 }
 
 void AITargetSystemAmbientLifeData::Load(const ParamEntry& targetClass, AIWorld& world) {

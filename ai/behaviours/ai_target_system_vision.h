@@ -6,6 +6,7 @@
 // animals' sight all round with one range pair.
 
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 
 #include "ai/agent/ai_target_system.h"
@@ -75,16 +76,23 @@ class AITargetSystemBase final : public AITargetSystem {
   bool InVisionRange(const AITargetRecord& record, const Vector3& eye, const Vector3& direction,
                      float distanceSquared) const override;
   float CalcVisionStrength(const AITargetRecord& record) const override;
+  void BeginSightPass() override { passSky_ = SkyFactor(); }
+  void EndSightPass() override { passSky_.reset(); }
 
   static const Entry& VXBaseEntry();
 
  private:
   const AITargetSystemBaseData& Params() const;
+  // Fog, rain and night together.
+  float SkyFactor() const;
   // The target as a sphere: centre and radius.
   void TargetSphere(const AITargetRecord& record, Vector3& centre, float& radius) const;
   // Whether the sphere lies in the central cone, and in the peripheral.
   bool CentralConeHolds(const Vector3& centre, float radius, const Vector3& eye, const Vector3& direction) const;
   bool PeripheralConeHolds(const Vector3& centre, float radius, const Vector3& eye, const Vector3& direction) const;
+
+  // The sky's factor during a sight pass.
+  std::optional<float> passSky_;
 };
 
 class AITargetSystemAmbientLifeData final : public AITargetSystemData {

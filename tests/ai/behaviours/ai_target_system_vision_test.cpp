@@ -111,6 +111,10 @@ TEST_F(AIVisionTest, AnInfectedSeesAPlayerAheadThroughItsStep) {
   Step(agent, 0.1f);
   ASSERT_EQ(agent.TargetSystem()->Targets().size(), 1u);
   EXPECT_NEAR(agent.TargetSystem()->Targets()[0].visionStrength, 0.6f, 1e-4f);
+  // The fog that rises before the next sight (and line test) is seen.
+  perception_.fog = 1.0f;
+  Step(agent, 2.5f);
+  EXPECT_NEAR(agent.TargetSystem()->Targets()[0].visionStrength, 0.06f, 1e-4f);
 }
 
 TEST_F(AIVisionTest, AnimalsSeeAllRoundWithinTheirOneRangePair) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,7 @@
 #include "models/convex_components.h"
 #include "models/lod_shape.h"
 #include "objects/engine_switches.h"
+#include "objects/explosion.h"
 #include "objects/object_network.h"
 #include "objects/sound_scene.h"
 #include "src/physics/bullet_controller.h"
@@ -397,6 +399,15 @@ void Building::OnDamaged() {
   EntityAI::OnDamaged();
   StartReplacement();
   if (HitPoints().Size() > 0) ApplyDoorDamage();
+}
+
+void Building::Destroy(Object* killer, float damage) {
+  EntityAI::Destroy(killer, damage);
+  if (EntityAI* const replacement = DamagedBuilding()) replacement->Destroy(killer, damage);
+  if (IExplosion* const explosion = QueryAttachedExplosion(*this)) {
+    // The first time a 32-bit stamp can hold above its smallest: at once.
+    explosion->ExplodeAt(Time(int64_t{std::numeric_limits<int32_t>::min()} + 1));
+  }
 }
 
 void Building::StartReplacement() {

@@ -131,6 +131,9 @@ class Building : public EntityAI, public HouseStateStorage, public IPaths {
   // Destroyed at full damage; watched hit points start the damaged
   // replacement; doors take their hits.
   void OnDamaged() override;
+  // The entity's destruction, then its damaged replacement's; the
+  // destruction effects it leaves go off at once.
+  void Destroy(Object* killer, float damage) override;
   // The replacement entity of the type's "replaceDamaged" class, placed so
   // its model's centre lies where this one's does; null before.
   EntityAI* DamagedBuilding() const;

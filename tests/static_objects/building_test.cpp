@@ -1,8 +1,10 @@
-// A house's ladders (direction, reach and side) and its replacement by the
-// damaged model.
+// A house's ladders (direction, reach and side), its replacement by the
+// damaged model, and the destruction effects its destruction sets off.
 
 #include "static_objects/building.h"
 
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "entities/person.h"
 #include "entities/type_creation.h"
 #include "entities/vehicle_type_bank.h"
+#include "objects/explosion.h"
 #include "static_objects/building_type.h"
 #include "tests/entities/type_model_fixtures.h"
 
@@ -54,6 +57,18 @@ class LadderPerson final : public Person {
   };
   std::vector<Take> taken;
 };
+
+// The explosion of what is attached to one object, recording its requests.
+class RecordingHouseExplosion final : public IExplosion {
+ public:
+  void ExplodeAt(Time when) override { requests.push_back(when); }
+  std::vector<Time> requests;
+};
+
+RecordingHouseExplosion gHouseExplosion;
+const Object* gExplodingHouse = nullptr;
+
+IExplosion* FindHouseExplosion(Object& object) { return &object == gExplodingHouse ? &gHouseExplosion : nullptr; }
 
 class BuildingTest : public entities_test::TypeModelTest {
  protected:
@@ -246,6 +261,23 @@ TEST_F(BuildingTest, AHouseIsHeavyAboveTenTonnesAndAnimatedWithHiddenSelections)
     EXPECT_EQ(house.GetAnimationDemand(0), c.demand) << c.type;
     EXPECT_FALSE(house.IsBusy()) << c.type;
   }
+}
+
+// The destruction effects a destroyed house leaves go off at once; a house
+// without them destroys as before.
+TEST_F(BuildingTest, ADestroyedHouseSetsOffWhatIsAttachedToItAtOnce) {
+  Building& house = House("Land_plain_shed");
+  Building& bare = House("Land_plain_shed");
+  gHouseExplosion.requests.clear();
+  gExplodingHouse = &house;
+  const AttachedExplosionFinder previous = InstallAttachedExplosionFinder(&FindHouseExplosion);
+  bare.Destroy(nullptr, 1.0f);
+  EXPECT_TRUE(gHouseExplosion.requests.empty());
+  house.Destroy(nullptr, 1.0f);
+  InstallAttachedExplosionFinder(previous);
+  gExplodingHouse = nullptr;
+  ASSERT_EQ(gHouseExplosion.requests.size(), 1u);
+  EXPECT_EQ(gHouseExplosion.requests[0], Time(int64_t{std::numeric_limits<int32_t>::min()} + 1));
 }
 
 }  // namespace

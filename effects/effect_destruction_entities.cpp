@@ -11,20 +11,46 @@
 #include "entities/entity_messages.h"
 #include "entities/entity_type.h"
 #include "entities/entity_world.h"
+#include "entities/type_creation.h"
+#include "landscape/landscape.h"
 #include "landscape/landscape_world.h"
 #include "models/shape_bank.h"
+#include "network/manager/client_objects.h"
+#include "network/manager/network_client.h"
+#include "network/manager/network_manager.h"
 #include "network/messages/network_object.h"
 #include "objects/object.h"
 
 namespace effect_destruction_entities {
 namespace {
 
+// The effect entities' types are internal ones, which the World's vehicle
+// creation (for configured classes) refuses: they are made as non-AI
+// entities, with the Landscape's next object id.
+Object* NewEffectEntity(const char* className) {
+  Object* const made = NewNonAIVehicle(className, "", true);
+  if (made == nullptr) return nullptr;
+  if (Landscape* const landscape = CurrentLandscape()) made->SetId(landscape->NewObjectId());
+  return made;
+}
+
+// Filed with the World's animals and announced to the players (list code
+// 1), unless it is the effect of a map object, which every machine makes
+// for itself.
+void FileEffectEntity(Entity& entity, const Object* of) {
+  CurrentEntityWorld().AddNetworkEntity(entity, EntityWorldList::Animals);
+  if (of != nullptr && of->GetNetworkId().creator == 1) return;
+  if (auto* const client = dynamic_cast<NetworkClient*>(GetNetworkManager().Client())) {
+    client->Objects().CreateVehicle(&entity, 1, "", -1);
+  }
+}
+
 // A new effect on the object, placed on it and filed with the World; null
 // when the World makes none.
 DestructionEffects* NewDestructionEffects(Object& object, Object* killer,
                                           std::span<const DestructionEffectInfo> list,
                                           const DestructionParameters& parameters, const Vector3* offset) {
-  Object* const made = CurrentEntityWorld().NewVehicle("#destructioneffects");
+  Object* const made = NewEffectEntity("#destructioneffects");
   auto* const effects = dynamic_cast<DestructionEffects*>(made);
   if (effects == nullptr) {
     const Ref<Object> discarded(made);
@@ -32,7 +58,7 @@ DestructionEffects* NewDestructionEffects(Object& object, Object* killer,
   }
   effects->Init(list, killer, &object, DestructionFactors::From(parameters), offset);
   effects->Move(object.GetVisualState().Transform());
-  CurrentEntityWorld().AddNetworkEntity(*effects, EntityWorldList::Vehicles);
+  FileEffectEntity(*effects, &object);
   return effects;
 }
 
@@ -43,7 +69,7 @@ Time Now() { return Time(int64_t{std::numeric_limits<int32_t>::min()} + 1); }
 }  // namespace effect_destruction_entities
 
 Object* EffectDestructionEntities::CreateObjectDestructed(Object& object, float duration) {
-  Object* const made = CurrentEntityWorld().NewVehicle("#objectdestructed");
+  Object* const made = effect_destruction_entities::NewEffectEntity("#objectdestructed");
   auto* const collapse = dynamic_cast<ObjectDestructed*>(made);
   if (collapse == nullptr) {
     const Ref<Object> discarded(made);
@@ -51,7 +77,7 @@ Object* EffectDestructionEntities::CreateObjectDestructed(Object& object, float 
   }
   collapse->SetCollapse(&object, duration);
   collapse->Move(object.GetVisualState().Transform());
-  CurrentEntityWorld().AddNetworkEntity(*collapse, EntityWorldList::Vehicles);
+  effect_destruction_entities::FileEffectEntity(*collapse, &object);
   return collapse;
 }
 
@@ -87,7 +113,7 @@ Object* EffectDestructionEntities::CreateListEffects(Object& object, Object* own
 void EffectsExplosionWorld::CreateExplosion(const std::string& effects, Object*, float intensity,
                                             const Vector3& position) {
   if (!position.IsFinite() || !std::isfinite(intensity)) return;
-  Object* const made = CurrentEntityWorld().NewVehicle("#explosion");
+  Object* const made = effect_destruction_entities::NewEffectEntity("#explosion");
   auto* const explosion = dynamic_cast<Explosion*>(made);
   if (explosion == nullptr) {
     const Ref<Object> discarded(made);
@@ -148,7 +174,7 @@ void EffectsExplosionWorld::CreateCrater(const CraterRecord& record) {
   }
   crater->SetAlpha(record.alpha);
   if (record.id != 0) crater->SetId(record.id);
-  CurrentEntityWorld().AddNetworkEntity(*crater, EntityWorldList::Animals);
+  effect_destruction_entities::FileEffectEntity(*crater, record.entity);
 }
 
 void EffectsExplosionWorld::CreateProjectileDecal(const ProjectileDecalRecord& record) {

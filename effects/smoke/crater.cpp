@@ -31,7 +31,7 @@ Object* MakeCraterOnVehicle(EntityType& type, bool, const CreationRecord&) {
 // A received crater names its class: a name the configuration lacks gives
 // the empty effect it would, without a bank entry for every such name.
 bool IsEffectsClass(const RString& name) {
-  const ParamEntryPtr found = GlobalConfig().GetEntry(name.CStr());
+  const ParamEntryPtr found = GlobalConfig().FindEntry(name.CStr());
   return found && found->IsClass() && !found->IsError();
 }
 

@@ -11,6 +11,7 @@
 #include "config/param_archive.h"
 #include "core/time.h"
 #include "effects/effect_destruction_entities.h"
+#include "effects/explosion_entities.h"
 #include "entities/entity_ai.h"
 #include "entities/entity_ai_type.h"
 #include "entities/entity_type_classes.h"
@@ -293,6 +294,30 @@ TEST_F(DestructionTest, TheInstalledSeamFindsTheEffectAttachedToAnObject) {
   DestructionEffects& effects = Effects(tank);
   tank.AttachEffectEntity(effects);
   EXPECT_EQ(FindDestructionExplosion(tank), static_cast<IExplosion*>(&effects));
+}
+
+// The seam makes the effect and the collapse of their internal types (the
+// World's vehicle creation, for configured classes, refuses those) and
+// files them with the World's animals.
+TEST_F(DestructionTest, TheDestructionSeamMakesTheEffectAndTheCollapseOfTheirInternalTypes) {
+  RegisterExplosionEntitiesCreation();
+  entities_test::RecordingEntityWorld world;
+  InstallEntityWorld(&world);
+  EntityAI& tank = Tank();
+  EffectDestructionEntities entities;
+  const Ref<Object> effect(entities.CreateDestructionEffects(tank, *tank.GetEntityType(), nullptr,
+                                                              DestructionParameters{}, true, true));
+  const Ref<Object> collapse(entities.CreateObjectDestructed(tank, 2.0f));
+  InstallEntityWorld(nullptr);
+  auto* const effects = dynamic_cast<DestructionEffects*>(effect.Get());
+  ASSERT_NE(effects, nullptr);
+  EXPECT_TRUE(effects->Exploded());
+  EXPECT_EQ(effects->LightItems().size(), 1u);
+  auto* const collapsing = dynamic_cast<ObjectDestructed*>(collapse.Get());
+  ASSERT_NE(collapsing, nullptr);
+  EXPECT_EQ(collapsing->Collapsing(), &tank);
+  EXPECT_FLOAT_EQ(collapsing->DestSpeed(), 0.5f);
+  EXPECT_EQ(world.added, (std::vector<EntityWorldList>{EntityWorldList::Animals, EntityWorldList::Animals}));
 }
 
 }  // namespace

@@ -291,6 +291,58 @@ class CfgVehicles
 			};
 		};
 	};
+	// A fuel depot: a small house whose fuel goes off when it is
+	// destroyed, burning with a light and smoke and damaging what stands
+	// near it.
+	class SampleFuelDepot : Land_house_small
+	{
+		destrType = 1;
+		secondaryExplosion = 400;
+		class DestructionEffects
+		{
+			class Fire
+			{
+				simulation = "light";
+				type = "SampleFireLight";
+				position = "";
+				intensity = 1;
+				interval = 1;
+				lifeTime = 2;
+			};
+			class Smoke
+			{
+				simulation = "particles";
+				type = "SampleWreckSmoke";
+				position = "";
+				intensity = 1;
+				interval = 1;
+				lifeTime = 3;
+			};
+			class Remains
+			{
+				simulation = "destroy";
+				type = "SampleWreckHide";
+				position = "";
+				intensity = 1;
+				interval = 1;
+				lifeTime = 1;
+			};
+			class Blast
+			{
+				simulation = "damageAround";
+				type = "SampleFuelBlast";
+				position = "";
+				intensity = 1;
+				interval = 1;
+				lifeTime = 1;
+			};
+		};
+	};
+	// A small house that collapses when it is destroyed.
+	class SampleShed : Land_house_small
+	{
+		destrType = 1;
+	};
 	// The base of the world objects the economy stores but never places.
 	class HouseNoDestruct : All
 	{

@@ -475,6 +475,79 @@ class CfgAmmo
 		indirectHitRange = 0;
 		explosive = 0;
 	};
+	// The fuel a destroyed object with a secondary explosion sets off: its
+	// hit becomes the object's strength, the indirect hit keeps its ratio.
+	class FuelExplosion : Default
+	{
+		hit = 100;
+		indirectHit = 60;
+		indirectHitRange = 5;
+		explosive = 1;
+	};
+};
+// What the sample's destroyed objects show and do: the light of their
+// fire, the smoke of the wreck, the hiding of its remains and the blast
+// around it. Numbers in quotes are expressions of the effect's values.
+class CfgLights
+{
+	class SampleFireLight
+	{
+		color[] = {1, 0.6, 0.3};
+		ambient[] = {0.1, 0.06, 0.03};
+		radius = "intensity * 10";
+	};
+};
+class CfgCloudlets
+{
+	class SampleWreckSmoke
+	{
+		particleShape = "";
+		particleType = "Billboard";
+		interval = "interval";
+		lifeTime = 5;
+		moveVelocity[] = {0, 1, 0};
+		size[] = {1, 3};
+		color[] = {{0.2, 0.2, 0.2, 0.6}, {0.3, 0.3, 0.3, 0}};
+		animationSpeed[] = {1};
+		weight = 1;
+		volume = 0.8;
+		rubbing = 0.1;
+		animationName = "";
+		onTimerScript = "";
+		beforeDestroyScript = "";
+		timerPeriod = 1;
+		angle = 0;
+		angleVar = 0;
+		sizeVar = 0;
+		rotationVelocity = 0;
+		rotationVelocityVar = 0;
+		circleRadius = 0;
+		circleVelocity[] = {0, 0, 0};
+		randomDirectionPeriod = 0;
+		randomDirectionPeriodVar = 0;
+		randomDirectionIntensity = 0;
+		randomDirectionIntensityVar = 0;
+		lifeTimeVar = 0;
+		positionVar[] = {0, 0, 0};
+		moveVelocityVar[] = {0, 0, 0};
+		colorVar[] = {0, 0, 0, 0};
+	};
+};
+class CfgDestructPos
+{
+	class SampleWreckHide
+	{
+		timeBeforeHiding = "lifeTime * 0.5";
+		hideDuration = 5;
+	};
+};
+class CfgDamageAround
+{
+	class SampleFuelBlast
+	{
+		radiusRatio = 1.5;
+		indirectHit = "intensity * 10";
+	};
 };
 class CfgMagazines
 {

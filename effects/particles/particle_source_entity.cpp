@@ -3,6 +3,8 @@
 #include "config/param_archive.h"
 #include "entities/entity_creation.h"
 #include "entities/entity_type.h"
+#include "src/base_world/entity_flags.h"
+#include "src/base_world/visual_object.h"
 
 CParticleSource::CParticleSource(EntityType* type, const CreationRecord& record) : Entity(nullptr, type, record) {}
 
@@ -20,7 +22,13 @@ LSError CParticleSource::Serialize(ParamArchive& archive) {
 CParticleSourceZrn::CParticleSourceZrn(EntityType* type, const CreationRecord& record)
     : Entity(nullptr, type, record) {}
 
-void CParticleSourceZrn::Simulate(float deltaT, int32_t listIndex) { Entity::Simulate(deltaT, listIndex); }
+void CParticleSourceZrn::Simulate(float deltaT, int32_t) {
+  // Only this entity is marked: its children keep their own state.
+  SetFlags(zrn::EntityFlags::kDirty, false);
+  zrn::Entity::Update();
+  zrn::VisualObject* const visual = GetVisualObject();
+  if (visual != nullptr && visual->Animate(deltaT, 0, nullptr) != 0 && !IsMarkedDeleted()) SetDelete();
+}
 
 namespace {
 

@@ -20,8 +20,10 @@ class CParticleSource : public Entity, public CParticleSourceBase {
 class CParticleSourceZrn : public Entity {
  public:
   CParticleSourceZrn(EntityType* type, const CreationRecord& record);
-  // What it shows is the engine entity's visual object, which the server
-  // never has: the step only keeps the entity's transforms.
+  // What it shows is the engine entity's visual object (a particle effect
+  // of the newer engine): the step brings the entity's transforms up to
+  // date and runs the effect, and the entity goes once the effect reports
+  // it has finished.
   void Simulate(float deltaT, int32_t listIndex) override;
 };
 

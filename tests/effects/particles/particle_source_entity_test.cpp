@@ -1,15 +1,20 @@
 // The particle source entity: on a server its step asks for nothing and
 // makes nothing, with a camera near it emits, and its save holds the
-// entity's entries and then the record's.
+// entity's entries and then the record's. The newer engine's source runs
+// the effect it shows and goes once the effect has finished.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "config/param_archive.h"
 #include "config/param_class.h"
 #include "effects/particles/particle_source_entity.h"
 #include "models/lod_shape.h"
+#include "src/base_world/entity_flags.h"
+#include "src/base_world/visual_object.h"
 #include "tests/entities/entity_support.h"
 
 namespace particle_source_entity_test {
@@ -68,6 +73,58 @@ TEST_F(ParticleSourceEntityTest, TheSaveHoldsTheRecordAfterTheEntity) {
   EXPECT_EQ(loaded->circleRadius, 2.0f);
   ASSERT_NE(loaded->type.Get(), nullptr);
   EXPECT_EQ(loaded->type->lifeTime, 6.0f);
+}
+
+// An effect that has run once its steps reach its length.
+class TimedEffect final : public zrn::VisualObject {
+ public:
+  TimedEffect(float length, std::vector<float>& steps) : length_(length), steps_(steps) {}
+  int32_t Animate(float amount, int32_t, float (*)[3]) override {
+    steps_.push_back(amount);
+    ran_ += amount;
+    return ran_ >= length_ ? 1 : 0;
+  }
+  zrn::Bounds LocalBounds() const override { return {}; }
+  uint32_t CameraMask() const override { return 0; }
+  void SetCameraMask(uint32_t) override {}
+  bool TraceLine(zrn::MTrace&) override { return false; }
+  const char* ResourceName() const override { return "timed"; }
+
+ private:
+  float length_;
+  float ran_ = 0.0f;
+  std::vector<float>& steps_;
+};
+
+class TimedEffectResource final : public zrn::VisualResource {
+ public:
+  TimedEffectResource(float length, std::vector<float>& steps) : length_(length), steps_(steps) {}
+  std::unique_ptr<zrn::VisualObject> CreateVisualObject(zrn::Entity&, const char*) override {
+    return std::make_unique<TimedEffect>(length_, steps_);
+  }
+
+ private:
+  float length_;
+  std::vector<float>& steps_;
+};
+
+TEST_F(ParticleSourceEntityTest, TheNewerEnginesSourceRunsItsEffectAndGoesWhenItHasFinished) {
+  const Ref<CParticleSourceZrn> zrnSource = new CParticleSourceZrn(type_.Get(), CreationRecord{});
+  // Without an effect the step only brings the transforms up to date.
+  zrnSource->Simulate(0.5f, 0);
+  EXPECT_FALSE(zrnSource->IsMarkedDeleted());
+  EXPECT_EQ(zrnSource->Flags() & zrn::EntityFlags::kDirty, 0u);
+
+  std::vector<float> steps;
+  TimedEffectResource resource(1.0f, steps);
+  zrnSource->SetVisualObject(&resource, nullptr);
+  zrnSource->Simulate(0.4f, 0);
+  zrnSource->Simulate(0.4f, 0);
+  EXPECT_FALSE(zrnSource->IsMarkedDeleted());
+  zrnSource->Simulate(0.4f, 0);
+  EXPECT_TRUE(zrnSource->IsMarkedDeleted());
+  // Each step runs the effect by its time (attaching may run it by none).
+  EXPECT_EQ(std::count(steps.begin(), steps.end(), 0.4f), 3);
 }
 
 }  // namespace

@@ -265,6 +265,33 @@ TEST_F(EffectsTest, ASaveKeepsParticleAndSoundTimesButNoLights) {
   EXPECT_STREQ(loaded.SoundItems()[0].soundName.CStr(), "ExplosionSound");
 }
 
+// A particle class that names no kind makes a source of no known kind,
+// which a saved game holds and loads back.
+TEST_F(EffectsTest, ASavedEffectWhoseParticleClassNamesNoKindLoadsBack) {
+  UseGlobalConfig(std::string(kEffectBoxClass) + R"(
+class CfgCloudlets { class KindlessCloud { interval = 0.5; lifeTime = 1; }; };
+class FxKindless { class Smoke { simulation = "particles"; type = "KindlessCloud"; intensity = 1; interval = 1; lifeTime = 2; }; };
+)");
+  Entity* const box = EffectBox();
+  box->SetId(int64_t{78});
+  EffectVariables variables(0, 0.0f);
+  EffectsSource saved;
+  saved.Init("FxKindless", box, variables, 1, 1, 1, 1, 1);
+  ASSERT_EQ(saved.ParticleItems().size(), 1u);
+  ParamArchiveSave archive(1);
+  ASSERT_EQ(saved.Serialize(archive), LSOK);
+  ParamClass& root = entities_test::SavedRoot(archive);
+
+  entities_test::OneObjectWorld world;
+  world.known = box;
+  InstallObjectWorld(&world);
+  EffectsSource loaded;
+  EXPECT_EQ(effects_test::LoadEffectInto(root, loaded), LSOK);
+  InstallObjectWorld(nullptr);
+  ASSERT_EQ(loaded.ParticleItems().size(), 1u);
+  EXPECT_FLOAT_EQ(loaded.ParticleItems()[0].timeToLive, 2.0f);
+}
+
 TEST_F(EffectsTest, ASavedListOfAnImpossibleCountIsABadStructure) {
   UseGlobalConfig(kEffectBoxClass);
   const char* const counts[] = {"-1", "100000", "3"};

@@ -88,7 +88,9 @@ Matrix3 CraterOrientationOnVehicle(const Matrix3& vehicleOrientation, const Vect
   const Vector3 direction = vehicleOrientation * modelDirection;
   const Vector3 up = vehicleOrientation.Up();
   Matrix3 orientation;
-  if (std::fabs(up.Dot(direction)) < 0.9f) {
+  // A direction of no length (outside input of a received crater) takes
+  // the up axis as well.
+  if (direction.SquaredSize() > 1e-12f && std::fabs(up.Dot(direction)) < 0.9f) {
     orientation.SetDirectionAndUp(direction, up);
   } else {
     orientation.SetDirectionAndUp(up, vehicleOrientation.Direction());

@@ -157,7 +157,8 @@ TEST_F(CraterTest, ACraterOnAVehicleFacesItsDirectionOrTheUpAxisWhenTheyNearlyMe
   const Vector3 up = turned.Up();
   const Case cases[] = {{"ahead", Vector3(0, 0, 1), turned * Vector3(0, 0, 1), up},
                         {"along the up axis", Vector3(0, 1, 0), up, turned.Direction()},
-                        {"nearly up", Vector3(0, 0.95f, 0.3122f).Normalized(), up, turned.Direction()}};
+                        {"nearly up", Vector3(0, 0.95f, 0.3122f).Normalized(), up, turned.Direction()},
+                        {"no direction", Vector3(0, 0, 0), up, turned.Direction()}};
   for (const Case& c : cases) {
     const Matrix3 orientation = CraterOrientationOnVehicle(turned, c.modelDirection, 2.0f);
     Vector3 direction = orientation.Direction();

@@ -3,6 +3,7 @@
 #include "effects/particles/particle.h"
 #include "effects/particles/particle_commands.h"
 #include "effects/particles/particle_source_entity.h"
+#include "effects/smoke/sprite_shape.h"
 #include "entities/entity_world.h"
 #include "exprscript/commands/handlers/line_script.h"
 #include "exprscript/commands/handlers/world_object_classes.h"
@@ -50,6 +51,17 @@ class ServerParticleScripts final : public ParticleScripts {
   }
 };
 
+// Particle models come through the sprite loader: a billboard's model
+// must be a single quad. There is no camera, so nothing is emitted.
+class ServerParticleScene final : public ParticleEmissionScene {
+ public:
+  Ref<LODShape> RequestShape(const RString& modelName, bool spriteCheck) override {
+    Ref<LODShape> model;
+    if (!modelName.IsEmpty()) LoadSpriteShape(modelName.CStr(), 0, model, spriteCheck, false);
+    return model;
+  }
+};
+
 class ParticleSourceFace final : public ScriptParticleSource {
  public:
   void Bind(CParticleSource& source) { source_ = &source; }
@@ -67,6 +79,8 @@ void InstallServerParticleLinks() {
   InstallParticleScriptWorld(&scriptWorld);
   static ServerParticleScripts scripts;
   InstallParticleScripts(&scripts);
+  static ServerParticleScene scene;
+  InstallParticleEmissionScene(&scene);
   RegisterParticleSourceEntities();
 }
 

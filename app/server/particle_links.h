@@ -1,7 +1,8 @@
 #pragma once
 // What the particles need of the layers above them on the server: object
-// values and scheduled scripts of the game's language, the particle source
-// entities in the entity factory, and the script class test of sources.
+// values and scheduled scripts of the game's language, particle models
+// through the sprite loader, the particle source entities in the entity
+// factory, and the script class test of sources.
 
 class Object;
 class ScriptParticleSource;

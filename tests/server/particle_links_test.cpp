@@ -1,15 +1,20 @@
 // The server's face of particle source entities for the script commands
 // "particleAttachObject" and "particleDetachObject": it reaches only
 // particle source entities, and attaching and detaching move the source to
-// and from the object.
+// and from the object. The server's particle models come through the
+// sprite loader.
 
 #include "app/server/particle_links.h"
 
 #include <gtest/gtest.h>
 
 #include "effects/particles/particle_source_entity.h"
+#include "effects/particles/particle_source_base.h"
+#include "effects/smoke/sprite_shape.h"
 #include "exprscript/commands/handlers/world_object_classes.h"
+#include "models/lod_shape.h"
 #include "tests/entities/entity_support.h"
+#include "tests/entities/type_model_fixtures.h"
 
 namespace particle_links_test {
 namespace {
@@ -52,6 +57,27 @@ TEST_F(ParticleLinksTest, EachSourceIsReachedThroughItsOwnFace) {
   ParticleSourceFaceOf(*source_)->AttachTo(*carrier_, Vector3());
   ParticleSourceFaceOf(*other)->Detach();
   EXPECT_EQ(source_->type->object.Get(), carrier_.Get());
+}
+
+constexpr const char* kCrateModel = R"({"levels": [
+  {"resolution": 1, "boxes": [{"min": [-1, -1, -1], "max": [1, 1, 1]}], "texture": "data\\crate.paa"}]})";
+
+class ParticleModelsTest : public entities_test::TypeModelTest {
+ protected:
+  ParticleModelsTest() { InstallServerParticleLinks(); }
+  ~ParticleModelsTest() override { InstallParticleEmissionScene(nullptr); }
+};
+
+// A crate is no single quad: as a billboard it is refused with the line
+// that says so; as a space object it is the model.
+TEST_F(ParticleModelsTest, ABillboardsModelMustBeASingleQuad) {
+  LODShape* const crate = EnterModel("test\\particle_crate", kCrateModel, 0);
+  ASSERT_NE(crate, nullptr);
+  EXPECT_EQ(TheParticleEmissionScene().RequestShape("test\\particle_crate.p3d", false).Get(), crate);
+  EnterModel("test\\particle_crate", kCrateModel, kSpriteShapeFlag);
+  EXPECT_EQ(TheParticleEmissionScene().RequestShape("test\\particle_crate.p3d", true).Get(), nullptr);
+  EXPECT_TRUE(Reported("cannot be used as a sprite - it has not just 4 vertices"));
+  EXPECT_EQ(TheParticleEmissionScene().RequestShape("", false).Get(), nullptr);
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ constexpr int32_t kMaxClippedFaceVertices = 32;
 // Each of the six planes may add one vertex.
 constexpr int32_t kClipRoom = kMaxClippedFaceVertices + 8;
 
-const AutoArray<FacePlane>& PlanesOf(const AnimationContext* animation, const Shape& level) {
+ArrayView<FacePlane> PlanesOf(const AnimationContext* animation, const Shape& level) {
   if (animation != nullptr && animation->planesCopied) return animation->facePlanes;
   return level.facePlanes;
 }
@@ -44,11 +44,11 @@ bool IsLevelLoaded(const LODShape& shape, int32_t level) {
 bool ClipComponentToBox(Vector3& outMin, Vector3& outMax, const Matrix4& toBox, const AnimationContext* animation,
                         const Shape& level, const ConvexComponent& component, const Vector3& boxMin,
                         const Vector3& boxMax) {
-  const AutoArray<FacePlane>& planes = PlanesOf(animation, level);
+  const ArrayView<FacePlane> planes = PlanesOf(animation, level);
   const std::optional<ArrayView<Vector3>> positions = PositionsOf(animation, level);
   const FaceData* const faces = level.Faces();
   if (component.faces.Size() == 0 || !positions || faces == nullptr) return false;
-  const FacePlane* const first = component.GetPlane(planes, 0);
+  const FacePlane* const first = ComponentPlane(component, planes, 0);
   if (first == nullptr || ZeroNormal(*first)) return false;
   const AutoArray<int32_t>& offsets = level.FaceOffsets();
   // The six planes of the box, their normals pointing inwards.
@@ -95,12 +95,12 @@ bool ClipComponentToBox(Vector3& outMin, Vector3& outMax, const Matrix4& toBox, 
 
 bool PointNearConvex(const Vector3& point, const AnimationContext* animation, const Shape& level,
                      const ConvexComponent& component, float distance) {
-  const AutoArray<FacePlane>& planes = PlanesOf(animation, level);
-  const FacePlane* const first = component.GetPlane(planes, 0);
+  const ArrayView<FacePlane> planes = PlanesOf(animation, level);
+  const FacePlane* const first = ComponentPlane(component, planes, 0);
   if (first == nullptr || ZeroNormal(*first)) return false;
   bool outside = false;
   for (int32_t i = 0; i < component.faces.Size(); ++i) {
-    const FacePlane* const plane = component.GetPlane(planes, i);
+    const FacePlane* const plane = ComponentPlane(component, planes, i);
     if (plane == nullptr) continue;
     // The planes face inwards: how far the point lies on their outer side.
     const float e = -(plane->normal.Dot(point) + plane->d);

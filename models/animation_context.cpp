@@ -46,6 +46,7 @@ void BoundsOf(ArrayView<Vector3> positions, ForEachVertex forEach, Vector3& mini
 
 AnimationContext::AnimationContext(const AnimationContextStorage& storage, Form form) : form_(form) {
   positions.GetAllocator().SetBuffer(storage.blocks[kPositionsSlot], storage.bytes[kPositionsSlot]);
+  facePlanes.GetAllocator().SetBuffer(storage.blocks[kFacePlanesSlot], storage.bytes[kFacePlanesSlot]);
   sectionExtras.GetAllocator().SetBuffer(storage.blocks[kSectionExtrasSlot], storage.bytes[kSectionExtrasSlot]);
   componentBounds.GetAllocator().SetBuffer(storage.blocks[kComponentBoundsSlot],
                                            storage.bytes[kComponentBoundsSlot]);
@@ -83,10 +84,10 @@ void AnimationContext::InitConvexComponents(const Shape& level, const ConvexComp
 void AnimationContext::CopyFacePlanes(const Shape& level) {
   if (planesCopied || !copiesEnabled) return;
   if (level.facePlanes.Empty()) {
-    facePlanes.Resize(level.FaceCount());
+    SizeExactly(facePlanes, level.FaceCount());
     planesValid = false;
   } else {
-    facePlanes = level.facePlanes;
+    facePlanes.Copy(level.facePlanes.Data(), level.facePlanes.Size());
     planesValid = level.facePlanesValid;
   }
   planesCopied = true;

@@ -21,6 +21,7 @@
 #include "models/face_data.h"
 #include "models/shape.h"
 
+class ConvexComponent;
 class ConvexComponents;
 class LODShape;
 
@@ -37,14 +38,19 @@ struct AnimationContextStorage {
 // array of them).
 FacePlane PlaneOfFaceAt(const FaceData& faces, int32_t offset, ArrayView<Vector3> positions);
 
+// The plane of the component's i-th face among the planes; null outside
+// them (ConvexComponent::GetPlane over any array of planes).
+const FacePlane* ComponentPlane(const ConvexComponent& component, ArrayView<FacePlane> planes, int32_t i);
+// Whether the point is on the inner side of every face plane of the
+// component (ConvexComponent::IsInside over any array of planes).
+bool ComponentHoldsPoint(const ConvexComponent& component, ArrayView<FacePlane> planes, const Vector3& point);
+
 class AnimationContext final : public SkinTarget {
  public:
   // Which array takes which storage block.
   enum StorageSlot : int32_t {
     kPositionsSlot = 0,
-    // Kept for a second vertex array and the face planes; the packed
-    // normals and the planes (shared with the level's own through the
-    // geometry queries) stay on the heap.
+    // Kept for a second vertex array: the packed normals stay on the heap.
     kSecondVerticesSlot = 1,
     kFacePlanesSlot = 2,
     kSectionExtrasSlot = 3,
@@ -153,7 +159,7 @@ class AnimationContext final : public SkinTarget {
   Vector3 boxMaximum;
   Vector3 center;
   float radius = 0.0f;
-  AutoArray<FacePlane> facePlanes;
+  StoredArray<FacePlane> facePlanes;
   AutoArray<ShapeSection> sections;
   StoredArray<ComponentBounds> componentBounds;
   StoredArray<SectionExtra> sectionExtras;

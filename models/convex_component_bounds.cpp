@@ -10,6 +10,7 @@
 #include <numbers>
 
 #include "core/diagnostics.h"
+#include "models/animation_context.h"
 #include "models/lod_shape.h"
 #include "models/shape.h"
 
@@ -144,7 +145,11 @@ void ConvexComponent::CalculateRectangle(const Shape& level) {
 }
 
 bool ConvexComponent::IsInside(const AutoArray<FacePlane>& planes, const Vector3& point) const {
-  for (const int32_t face : faces) {
+  return ComponentHoldsPoint(*this, planes, point);
+}
+
+bool ComponentHoldsPoint(const ConvexComponent& component, ArrayView<FacePlane> planes, const Vector3& point) {
+  for (const int32_t face : component.faces) {
     if (face < 0 || face >= planes.Size()) return false;
     const FacePlane& plane = planes[face];
     const float value = plane.normal.Dot(point) + plane.d;
@@ -154,6 +159,11 @@ bool ConvexComponent::IsInside(const AutoArray<FacePlane>& planes, const Vector3
 }
 
 const FacePlane* ConvexComponent::GetPlane(const AutoArray<FacePlane>& planes, int32_t i) const {
+  return ComponentPlane(*this, planes, i);
+}
+
+const FacePlane* ComponentPlane(const ConvexComponent& component, ArrayView<FacePlane> planes, int32_t i) {
+  const AutoArray<int32_t>& faces = component.faces;
   if (i < 0 || i >= faces.Size() || faces[i] < 0 || faces[i] >= planes.Size()) return nullptr;
   return &planes[faces[i]];
 }

@@ -109,9 +109,9 @@ struct ClipBuffers {
 class ClipVolume {
  public:
   ClipVolume(const ComponentInFrame& component, const Matrix4& toFirst, const Matrix4& fromFirst, bool carried) {
-    const AutoArray<FacePlane>& planes = component.level.Planes();
+    const ArrayView<FacePlane> planes = component.level.Planes();
     for (int32_t p = 0; p < component.component.faces.Size(); ++p) {
-      const FacePlane* const plane = component.component.GetPlane(planes, p);
+      const FacePlane* const plane = ComponentPlane(component.component, planes, p);
       if (plane == nullptr || plane->normal.SquaredSize() == 0.0f) continue;
       if (!carried) {
         Add(*plane);

@@ -87,7 +87,7 @@ bool LevelGeometry::IsHidden(const ConvexComponent& component) const {
   return true;
 }
 
-const AutoArray<FacePlane>& LevelGeometry::Planes() const {
+ArrayView<FacePlane> LevelGeometry::Planes() const {
   if (animation_ != nullptr && animation_->planesCopied) return animation_->facePlanes;
   return level_->facePlanes;
 }
@@ -124,7 +124,7 @@ float LevelGeometry::ComponentRadius(int32_t i) const {
 }
 
 bool LevelGeometry::HasVolume(const ConvexComponent& component) const {
-  const FacePlane* const first = component.GetPlane(Planes(), 0);
+  const FacePlane* const first = ComponentPlane(component, Planes(), 0);
   return first != nullptr && first->normal.SquaredSize() > 0.0f;
 }
 

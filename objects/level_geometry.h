@@ -47,7 +47,7 @@ class LevelGeometry {
   int32_t Index() const { return index_; }
   const Shape& Level() const { return *level_; }
   const ConvexComponents& Components() const { return *components_; }
-  const AutoArray<FacePlane>& Planes() const;
+  ArrayView<FacePlane> Planes() const;
   ArrayView<Vector3> Positions() const;
 
   const Vector3& BoxMinimum() const;

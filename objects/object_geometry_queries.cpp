@@ -70,9 +70,9 @@ bool ClipSpanByPlane(const Vector3& normal, float d, const Vector3& p0, const Ve
 
 bool ClipSpanByComponent(const LevelGeometry& geometry, const ConvexComponent& component, int32_t index,
                          const Vector3& p0, const Vector3& delta, float radius, SegmentSpan& span) {
-  const AutoArray<FacePlane>& planes = geometry.Planes();
+  const ArrayView<FacePlane> planes = geometry.Planes();
   for (int32_t f = 0; f < component.faces.Size(); ++f) {
-    const FacePlane* const plane = component.GetPlane(planes, f);
+    const FacePlane* const plane = ComponentPlane(component, planes, f);
     if (plane == nullptr) continue;
     if (!ClipSpanByPlane(plane->normal, plane->d, p0, delta, radius, span)) return false;
   }
@@ -226,10 +226,10 @@ void IntersectLineAtDepth(const Object& object, const ObjectVisualState& state, 
 bool VolumeTouchesComponent(const LevelGeometry& geometry, const ConvexComponent& component, bool sphere,
                             const Vector3& sphereCentre, float radius, const Matrix4& modelToBox,
                             const Vector3& halfExtents) {
-  const AutoArray<FacePlane>& planes = geometry.Planes();
+  const ArrayView<FacePlane> planes = geometry.Planes();
   if (sphere) {
     for (int32_t f = 0; f < component.faces.Size(); ++f) {
-      const FacePlane* const plane = component.GetPlane(planes, f);
+      const FacePlane* const plane = ComponentPlane(component, planes, f);
       if (plane == nullptr) continue;
       const float length = plane->normal.Size();
       if (!(length > 0.0f)) continue;
@@ -241,7 +241,7 @@ bool VolumeTouchesComponent(const LevelGeometry& geometry, const ConvexComponent
   // left inside the box after clipping by its six planes.
   Matrix4 boxToModel;
   boxToModel.SetInvertScaled(modelToBox);
-  if (component.IsInside(planes, boxToModel.position)) return true;
+  if (ComponentHoldsPoint(component, planes, boxToModel.position)) return true;
   const Vector3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
   const float ds[6] = {halfExtents.x, halfExtents.x, halfExtents.y, halfExtents.y, halfExtents.z, halfExtents.z};
   Vector3 bufferA[kMaxQueryFaceVertices + 1];

@@ -44,7 +44,13 @@ TEST(AnimationContextSetupTest, ScratchFormCopiesIntoTheScratchBuffersAndKeepsTh
   context.CopyVertices(level);
   context.MakeSectionExtras(level);
   context.InitUVOffsets(level);
+  context.InitConvexComponents(level, nullptr, true);
+  context.InvalidatePlanes(level);
+  context.RecalculateNormals(level);
   ASSERT_EQ(context.positions.Size(), 8);
+  ASSERT_EQ(context.facePlanes.Size(), 2);
+  EXPECT_EQ(static_cast<const void*>(context.facePlanes.Data()), scratch.Buffer(AnimationContext::kFacePlanesSlot));
+  EXPECT_FLOAT_EQ(context.facePlanes[0].normal.SquaredSize(), 1.0f);
   EXPECT_EQ(static_cast<const void*>(context.positions.Data()), scratch.Buffer(AnimationContext::kPositionsSlot));
   EXPECT_EQ(static_cast<const void*>(context.sectionExtras.Data()),
             scratch.Buffer(AnimationContext::kSectionExtrasSlot));

@@ -34,12 +34,12 @@ void CountIslandFailure(void* user, zrn::PathGraphAgent&, zrn::PathGraphOffMeshL
   ++static_cast<Outcome*>(user)->failed;
 }
 
-class IslandAgentsTest : public ::testing::Test {
+class BuiltMeshAgentsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void Load(const char* path) {
     world_.Init();
     auto mesh = std::make_unique<zrn::PathGraphNavMesh>(&world_, nullptr);
-    ASSERT_TRUE(agent_test::LoadIslandMesh(*mesh, VORN_SAMPLE_ISLAND_NAVMESH)) << VORN_SAMPLE_ISLAND_NAVMESH;
+    ASSERT_TRUE(agent_test::LoadIslandMesh(*mesh, path)) << path;
     mesh_ = mesh.get();
     world_.SetPathGraph(std::move(mesh));
   }
@@ -71,6 +71,11 @@ class IslandAgentsTest : public ::testing::Test {
 
   zrn::PathGraphWorld world_;
   zrn::PathGraphNavMesh* mesh_ = nullptr;
+};
+
+class IslandAgentsTest : public BuiltMeshAgentsTest {
+ protected:
+  void SetUp() override { Load(VORN_SAMPLE_ISLAND_NAVMESH); }
 };
 
 TEST_F(IslandAgentsTest, ACrowdCrossingTheIslandArrivesOrFailsAndNeverLeavesTheMesh) {
@@ -119,6 +124,50 @@ TEST_F(IslandAgentsTest, ACrowdCrossingTheIslandArrivesOrFailsAndNeverLeavesTheM
   // Most of the island is one walkable piece.
   EXPECT_GT(arrived, kAgents / 2);
   for (zrn::NMPathGraphAgent* const agent : agents) world_.DestroyAgent(agent);
+}
+
+class WallAndDoorAgentsTest : public BuiltMeshAgentsTest {
+ protected:
+  void SetUp() override { Load(VORN_WALL_AND_DOOR_NAVMESH); }
+};
+
+// The world's wall stands at x = 30 across z = 45..55, 0.5 thick.
+bool InsideTheWall(const Vector3& at, float radius) {
+  return std::fabs(at.x - 30.0f) < 0.25f + radius - 0.05f && at.z > 45.0f && at.z < 55.0f;
+}
+
+TEST_F(WallAndDoorAgentsTest, AgentsWalkRoundTheBuiltWallAndNeverStandInIt) {
+  constexpr float kStep = 0.1f;
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> across(42.0f, 58.0f);
+  std::vector<zrn::NMPathGraphAgent*> agents;
+  std::vector<Outcome> outcomes(20);
+  for (size_t i = 0; i < outcomes.size(); ++i) {
+    auto* const agent = static_cast<zrn::NMPathGraphAgent*>(world_.CreateAgent());
+    const bool west = i % 2 == 0;
+    agent->Init(0.3f, 1.0f, 1.8f, Vector3(west ? 22.0f : 38.0f, 5.0f, across(random)));
+    agent->SetLevelOfDetail(2);
+    agent->OnArrived().Add(&outcomes[i], &CountIslandArrival);
+    // Targets 1.6 m apart: an agent standing at its own never blocks another's.
+    ASSERT_TRUE(agent->SetTargetPosition(Vector3(west ? 38.0f : 22.0f, 5.0f, 42.0f + static_cast<float>(i / 2) * 1.6f)));
+    agents.push_back(agent);
+  }
+  for (int step = 0; step < 600; ++step) {
+    for (size_t i = 0; i < agents.size(); ++i) {
+      zrn::NMPathGraphAgent& agent = *agents[i];
+      agent.Update(kStep);
+      agent.Move(agent.Velocity() * kStep, agent.Heading(), 0.0f, kStep);
+      ASSERT_TRUE(OnItsPolygon(agent)) << "agent " << i << " step " << step;
+      ASSERT_FALSE(InsideTheWall(agent.Position(), agent.Radius()))
+          << "agent " << i << " step " << step << " at " << agent.Position().x << ", " << agent.Position().z;
+    }
+    world_.Simulate(kStep);
+  }
+  for (size_t i = 0; i < agents.size(); ++i) {
+    EXPECT_EQ(outcomes[i].arrived, 1) << "agent " << i << " at " << agents[i]->Position().x << ", " << agents[i]->Position().z
+                                      << " state " << agents[i]->MovementState() << " target " << agents[i]->TargetPosition().x
+                                      << ", " << agents[i]->TargetPosition().z << " request " << int(agents[i]->PathRequestState());
+  }
 }
 
 }  // namespace

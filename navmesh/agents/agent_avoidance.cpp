@@ -19,7 +19,7 @@ constexpr AvoidanceParams kAvoidancePresets[kAvoidancePresetCount] = {
 
 // Sorted insertion into a table of at most N records.
 template <class Record, size_t N>
-void InsertNearest(std::array<Record, N>& records, int32_t& count, const Record& record) {
+void AvoidanceInsertNearest(std::array<Record, N>& records, int32_t& count, const Record& record) {
   const int32_t capacity = static_cast<int32_t>(N);
   if (count == 0) {
     records[0] = record;
@@ -38,7 +38,7 @@ void InsertNearest(std::array<Record, N>& records, int32_t& count, const Record&
   count = std::min(count + 1, capacity);
 }
 
-float LengthXZ(float x, float z) { return std::sqrt(x * x + z * z); }
+float AvoidanceLengthXZ(float x, float z) { return std::sqrt(x * x + z * z); }
 
 }  // namespace
 
@@ -91,7 +91,7 @@ void AvoidanceSet::AddCircle(const Vector3& position, const Vector3& velocity, f
   circle.height = height;
   circle.radius = radius;
   circle.distanceSq = distanceSq;
-  InsertNearest(circles_, circleCount_, circle);
+  AvoidanceInsertNearest(circles_, circleCount_, circle);
 }
 
 void AvoidanceSet::AddSegment(const Vector3& p, const Vector3& q, float distanceSq) {
@@ -99,7 +99,7 @@ void AvoidanceSet::AddSegment(const Vector3& p, const Vector3& q, float distance
   segment.p = p;
   segment.q = q;
   segment.distanceSq = distanceSq;
-  InsertNearest(segments_, segmentCount_, segment);
+  AvoidanceInsertNearest(segments_, segmentCount_, segment);
 }
 
 void AvoidanceSet::Prepare(const Vector3& position, const Vector3& desired) {
@@ -142,8 +142,8 @@ bool AvoidanceSet::ProcessDesiredSample(const Vector3& desired, float ownRadius,
 
 float AvoidanceSet::ProcessSample(const Vector3& candidate, float ownRadius, float invVmax, const Vector3& current,
                                   const Vector3& desired, float best, const AvoidanceParams& params) const {
-  const float vpen = params.weightDesVel * LengthXZ(candidate.x - desired.x, candidate.z - desired.z) * invVmax;
-  const float vcpen = params.weightCurVel * LengthXZ(candidate.x - current.x, candidate.z - current.z) * invVmax;
+  const float vpen = params.weightDesVel * AvoidanceLengthXZ(candidate.x - desired.x, candidate.z - desired.z) * invVmax;
+  const float vcpen = params.weightCurVel * AvoidanceLengthXZ(candidate.x - current.x, candidate.z - current.z) * invVmax;
   const double threshold =
       (static_cast<double>(params.weightToi) / (static_cast<double>(best) - vpen - vcpen) - 0.1) * params.horizTime;
   if (threshold - params.horizTime > -1.1920929e-7) return best;

@@ -114,10 +114,7 @@ Vector3 PathGraphAgent::LinkExit() const {
 
 bool PathGraphAgent::SetTargetPosition(const Vector3& point) {
   if (!point.IsFinite()) return false;
-  currentWaypoint_ = -1;
-  nextWaypointToRequest_ = -1;
-  ResetWaypointChain();
-  waypoints_.clear();
+  ResetWaypointState();
   SetTargetEntity(nullptr);
   targetMode_ = kTargetPosition;
   RequestPath(point, false);
@@ -131,10 +128,7 @@ bool PathGraphAgent::SetWaypoints(const std::vector<Vector3>& points) {
     if (!points[i].IsFinite()) return false;
   }
   SetTargetEntity(nullptr);
-  currentWaypoint_ = -1;
-  nextWaypointToRequest_ = -1;
-  ResetWaypointChain();
-  waypoints_.clear();
+  ResetWaypointState();
   targetMode_ = kTargetWaypoints;
   waypoints_.assign(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(count));
   currentWaypoint_ = 0;
@@ -143,8 +137,15 @@ bool PathGraphAgent::SetWaypoints(const std::vector<Vector3>& points) {
   return true;
 }
 
-void PathGraphAgent::SetTargetEntity(Entity* entity) {
+void PathGraphAgent::ResetWaypointState() {
+  currentWaypoint_ = -1;
+  nextWaypointToRequest_ = -1;
   ResetWaypointChain();
+  waypoints_.clear();
+}
+
+void PathGraphAgent::SetTargetEntity(Entity* entity) {
+  ResetWaypointState();
   if (entityTarget_ != nullptr && entity != nullptr && entityTarget_->entity != nullptr &&
       entityTarget_->entity->Target() == static_cast<WeakPtrBase*>(entity)) {
     targetMode_ = kTargetEntity;
@@ -157,9 +158,7 @@ void PathGraphAgent::SetTargetEntity(Entity* entity) {
 }
 
 void PathGraphAgent::Stop() {
-  currentWaypoint_ = -1;
-  ResetWaypointChain();
-  waypoints_.clear();
+  ResetWaypointState();
   SetTargetEntity(nullptr);
   targetMode_ = kTargetNone;
   ReleaseOffMeshLink();

@@ -256,6 +256,8 @@ class PathGraphAgent : public HashGridObject, public WeakPtrBase {
   static void ForgetObservers(PathResult& result);
   void AdvanceWaypoints();
   void ResetWaypointChain();
+  // The chain reset, the list emptied, no current waypoint.
+  void ResetWaypointState();
   void StartWaypointJob(const PathPoint& from);
   void CancelPathJob();
   static void PathJobDone(void* user, PathQueryJob& job);

@@ -266,3 +266,43 @@ TEST(PathAgentEventListTest, HandlersRunLastFirstAndMayRemoveEntriesWhileTheList
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PathAgentTargetTest, ReplanningSearchesAgainOnlyWithAPathAndFromThePositionKept) {
+  AgentTestWorld scene(1, 1, {agent_test::WallAndDoorTile()});
+  NMPathGraphAgent& agent = scene.Spawn(Vector3(3, 0, 3));
+  agent.Replan();
+  EXPECT_EQ(agent.MovementState(), PathGraphAgent::kStateIdle);
+  EXPECT_EQ(agent.PendingJob(), nullptr);
+  ASSERT_TRUE(agent.SetTargetPosition(Vector3(13, 0, 3)));
+  for (int step = 0; step < 5; ++step) scene.Step();
+  const zrn::PathResult* const before = agent.CurrentPath();
+  const Vector3 at = agent.Position();
+  EventCounts counts;
+  Listen(agent, counts);
+  agent.Replan();
+  EXPECT_EQ(agent.Position(), at);
+  ASSERT_TRUE(agent.HasUsablePath());
+  EXPECT_NE(agent.CurrentPath(), before);
+  EXPECT_EQ(counts.found, 1);
+  EXPECT_EQ(agent.MovementState(), PathGraphAgent::kStateFollowing);
+  EXPECT_LT(DistanceXZ(agent.CurrentPath()->Points().front().point, at), 0.01f);
+}
+
+TEST(PathAgentTargetTest, ANewTargetEndsTheWaypointWalk) {
+  AgentTestWorld scene(1, 1, {agent_test::OpenTile()});
+  NMPathGraphAgent& agent = scene.Spawn(Vector3(2, 0, 2));
+  ASSERT_TRUE(agent.SetWaypoints({Vector3(4, 0, 8), Vector3(12, 0, 8), Vector3(13, 0, 13)}));
+  ASSERT_EQ(agent.WaypointPathCount(), 2u);
+  AgentTargetEntity quarry;
+  quarry.position = Vector3(12, 0.2f, 12);
+  agent.SetTargetEntity(&quarry);
+  EXPECT_EQ(agent.TargetMode(), PathGraphAgent::kTargetEntity);
+  EXPECT_TRUE(agent.Waypoints().empty());
+  EXPECT_EQ(agent.WaypointPathCount(), 0u);
+  EXPECT_EQ(agent.WaypointJob(), nullptr);
+  EXPECT_EQ(agent.CurrentWaypoint(), -1);
+}
+
+}  // namespace

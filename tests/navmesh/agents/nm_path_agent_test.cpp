@@ -239,3 +239,32 @@ TEST(NMPathAgentJoinTest, ALegIsJoinedWhereTheAgentStandsAndRefusedOutsideBothCo
 }
 
 }  // namespace
+
+namespace {
+
+void CountLinkStateArrival(void* user, zrn::PathGraphAgent&, zrn::PathGraphOffMeshLink*) { ++*static_cast<int*>(user); }
+
+TEST(NMPathAgentLinkTest, AtALinkTheArrivedFlagIsIgnored) {
+  for (const int32_t state : {PathGraphAgent::kStateAtLink, PathGraphAgent::kStateFollowing}) {
+    AgentTestWorld scene(1, 1, {GapWithLinkTile()});
+    NMPathGraphAgent& agent = scene.Spawn(Vector3(3, 0, 8));
+    int arrivals = 0;
+    agent.OnArrived().Add(&arrivals, &CountLinkStateArrival);
+    ASSERT_TRUE(agent.SetTargetPosition(Vector3(14, 0, 8)));
+    ASSERT_NE(agent.OffMeshLink(), nullptr);
+    // Everything counts as arrived now.
+    agent.Motion().stopDistance = 50.0f;
+    agent.Motion().slowDownDistance = 60.0f;
+    agent.SetMovementState(state);
+    agent.Update(0.05f);
+    if (state == PathGraphAgent::kStateAtLink) {
+      EXPECT_EQ(agent.MovementState(), PathGraphAgent::kStateAtLink);
+      EXPECT_EQ(arrivals, 0);
+    } else {
+      EXPECT_EQ(agent.MovementState(), PathGraphAgent::kStateArrived);
+      EXPECT_EQ(arrivals, 1);
+    }
+  }
+}
+
+}  // namespace

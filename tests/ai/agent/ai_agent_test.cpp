@@ -4,6 +4,7 @@
 #include "ai/agent/ai_agent.h"
 
 #include "ai/agent/ai_noise_event.h"
+#include "ai/agent/ai_path_agent.h"
 #include "tests/ai/agent/ai_agent_fixture.h"
 
 namespace ai_agent_test {
@@ -190,6 +191,53 @@ TEST_F(AiAgentTest, AnAgentOfAnInvalidTemplateIsNeverActive) {
   EXPECT_TRUE(Calls().empty());
   EXPECT_FALSE(agent.Group()->IsActive());
   world_->RemoveAgent(agent);
+}
+
+// The navigation's side of path agents: what was made, asked and given back.
+class PathAgentLedger final : public zrn::AIPathGraphWorld {
+ public:
+  class LedgerAgent final : public zrn::AIPathAgent {
+   public:
+    explicit LedgerAgent(std::vector<int32_t>& levels) : levels_(levels) {}
+    void SetLevelOfDetail(int32_t level) override { levels_.push_back(level); }
+    int32_t LevelOfDetail() const override { return levels_.empty() ? 0 : levels_.back(); }
+
+   private:
+    std::vector<int32_t>& levels_;
+  };
+  std::unique_ptr<zrn::AIPathAgent> CreateAgent(const zrn::AIAgentPathParams& params, const Vector3& at) override {
+    made.push_back(at);
+    radius = params.radius;
+    return std::make_unique<LedgerAgent>(levels);
+  }
+  void ReleaseAgent(std::unique_ptr<zrn::AIPathAgent> agent) override { released += agent != nullptr ? 1 : 0; }
+  std::optional<Vector3> NearestNavMeshPoint(const Vector3&, float, uint16_t, uint16_t) const override {
+    return std::nullopt;
+  }
+  std::vector<Vector3> made;
+  std::vector<int32_t> levels;
+  float radius = 0.0f;
+  int released = 0;
+};
+
+TEST_F(AiAgentTest, ThePathAgentComesFromTheNavigationAndTakesItsLevelOfDetailFromNearPlayers) {
+  PathAgentLedger paths;
+  world_->SetPathGraphWorld(&paths);
+  zrn::AIAgent& agent = Placed();
+  ASSERT_NE(agent.PathAgent(), nullptr);
+  ASSERT_EQ(paths.made.size(), 1u);
+  EXPECT_EQ(paths.made[0], agent.Character().Transform().position);
+  Step(agent, 0.1f);
+  players_.positions.push_back(agent.Character().Transform().position + Vector3(20, 0, 0));
+  Step(agent, 0.1f);
+  players_.positions.back() = agent.Character().Transform().position + Vector3(30, 0, 0);
+  Step(agent, 0.1f);
+  EXPECT_EQ(paths.levels, (std::vector<int32_t>{1, 2, 1}));
+  // Placed again: the old path agent goes back first.
+  agent.OnPlaced(agent.Character().Transform());
+  EXPECT_EQ(paths.released, 1);
+  EXPECT_EQ(paths.made.size(), 2u);
+  world_->SetPathGraphWorld(nullptr);
 }
 
 }  // namespace

@@ -169,8 +169,9 @@ PathGraphPosition NMPathGraphAgent::MoveAlongSurface(const PathGraphPosition& st
       n.Normalize();
       const Vector3 tangent(n.z, 0.0f, -n.x);
       const Vector3 front = reached + direction * probeLength;
-      const Vector3 slid = front - n * ((front - reached).Dot(n) * (1.0f - probe.t)) - direction * probeLength;
-      (void)tangent;
+      const Vector3 touch = reached + direction * (probeLength * probe.t);
+      // The front slides along the wall; the body stands a probe length behind it.
+      const Vector3 slid = touch + tangent * (front - touch).Dot(tangent) - direction * probeLength;
       const CastResult back = CastWithObstacles(here, slid);
       reached = back.hit && back.t >= 0.0f && back.t <= 1.0f ? reached + (slid - reached) * back.t : slid;
       AppendVisited(back.polygons, back.crossed);

@@ -268,3 +268,26 @@ TEST(NMPathAgentLinkTest, AtALinkTheArrivedFlagIsIgnored) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NMPathAgentMoveTest, AStretchedBodyKeepsItsFrontOffTheWall) {
+  struct StretchCase {
+    float lengthFactor;
+    float expectedX;
+  };
+  // The wall's face is at x = 7; a front 0.6 ahead stops the body at 6.4.
+  const StretchCase cases[] = {{1.0f, 6.6f}, {3.0f, 6.4f}};
+  for (const StretchCase& c : cases) {
+    AgentTestWorld scene(1, 1, {agent_test::WallAndDoorTile()});
+    NMPathGraphAgent& agent = scene.Spawn(Vector3(6.6f, 0, 3));
+    agent.Init(0.3f, c.lengthFactor, 1.8f, Vector3(6.6f, 0, 3));
+    ASSERT_NEAR(agent.Position().x, 6.6f, 1e-3f);
+    agent.Move(Vector3(0, 0, 0.2f), Vector3(1, 0, 0), 0.0f, 0.1f);
+    EXPECT_NEAR(agent.Position().x, c.expectedX, 0.05f) << c.lengthFactor;
+    EXPECT_NEAR(agent.Position().z, 3.2f, 0.05f) << c.lengthFactor;
+    EXPECT_TRUE(scene.mesh->IsPositionValid(agent.GraphPosition()));
+  }
+}
+
+}  // namespace

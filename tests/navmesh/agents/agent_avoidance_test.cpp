@@ -182,3 +182,22 @@ TEST(AgentNeighbourhoodTest, NeighboursCountOnlyInsideTheHeightWindowAndPresetZe
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AgentNeighbourhoodTest, AtMostSixtyGridObjectsAreLookedAtAndTheNearestEightAvoided) {
+  agent_test::AgentTestWorld scene(1, 1, {agent_test::OpenTile()});
+  zrn::NMPathGraphAgent& centre = scene.Spawn(Vector3(8, 0, 8));
+  for (int i = 0; i < 80; ++i) {
+    scene.Spawn(Vector3(4.0f + static_cast<float>(i % 9), 0.0f, 4.0f + static_cast<float>(i / 9)));
+  }
+  centre.UpdateNeighbourhood();
+  EXPECT_LE(centre.Neighbours().size(), 60u);
+  EXPECT_GE(centre.Neighbours().size(), 59u);
+  EXPECT_EQ(centre.Obstacles().CircleCount(), 8);
+  for (int32_t i = 1; i < 8; ++i) {
+    EXPECT_LE(centre.Obstacles().Circle(i - 1).distanceSq, centre.Obstacles().Circle(i).distanceSq);
+  }
+}
+
+}  // namespace

@@ -306,3 +306,25 @@ TEST(PathAgentTargetTest, ANewTargetEndsTheWaypointWalk) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PathAgentTargetTest, ALegThatCannotBeJoinedIsSearchedAgainFromTheAgent) {
+  AgentTestWorld scene(1, 1, {agent_test::OpenTile()});
+  // The base agent joins no leg.
+  PathGraphAgent agent(scene.mesh);
+  agent.Init(0.3f, 1.0f, 1.8f, Vector3(2, 0, 2));
+  ASSERT_TRUE(agent.SetWaypoints({Vector3(2.3f, 0, 2), Vector3(10, 0, 2), Vector3(10, 0, 10)}));
+  ASSERT_EQ(agent.WaypointPathCount(), 2u);
+  agent.Update(0.05f);
+  EXPECT_EQ(agent.CurrentWaypoint(), 1);
+  ASSERT_TRUE(agent.HasUsablePath());
+  EXPECT_EQ(agent.MovementState(), PathGraphAgent::kStateFollowing);
+  EXPECT_LT(DistanceXZ(agent.CurrentPath()->Points().front().point, agent.Position()), 0.01f);
+  EXPECT_LT(DistanceXZ(agent.CurrentPath()->Points().back().point, Vector3(10, 0, 2)), 0.01f);
+  // The last leg is searched again from the new path's end.
+  EXPECT_EQ(agent.WaypointPathCount(), 1u);
+  EXPECT_EQ(agent.NextWaypointToRequest(), 3);
+}
+
+}  // namespace

@@ -7,7 +7,6 @@
 namespace man_layer_seams {
 namespace {
 
-MissingLayerNotice gLeanCollisionNotice("Man::LimitLeanByCollision");
 MissingLayerNotice gLookEllipseNotice("Man::LookEllipse");
 MissingLayerNotice gVehicleViewNotice("Man::ClampToVehicleView");
 MissingLayerNotice gGroundSlopeNotice("Man::RefreshGroundSlope");
@@ -21,8 +20,6 @@ MissingLayerNotice gHandsHookNotice("Man::OnEntityToHands");
 
 }  // namespace
 }  // namespace man_layer_seams
-
-void Man::LimitLeanByCollision() { man_layer_seams::gLeanCollisionNotice.Report(); }
 
 const float* Man::LookEllipse() const {
   man_layer_seams::gLookEllipseNotice.Report();

@@ -884,6 +884,12 @@ class Man : public Person {
   void Destroy(Object* killer, float damage) override;
   void ReleaseLinks() override;
 
+  // --- lean collision (simulation/man_lean_collision.cpp) ---
+  // The largest part of the wanted lean (or gun pitch) the head makes
+  // before a line test from the upright eye meets something, offset by the
+  // side and forward amounts; the input is left at the sign of wanted.
+  float LimitLeanByCollision(float wanted, float offsetX, float offsetZ, bool gunPitch);
+
   // --- placeholders of the body in empty inventory slots ---
   void CreateEmptySlotEntity();
 

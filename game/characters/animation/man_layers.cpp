@@ -113,7 +113,7 @@ void Man::PlayStopMove() {
   }
   const Ref<ActionContextBase> finished = state.primary.context;
   state.primary.context = nullptr;
-  finished->OnFinish(nullptr);
+  PerformContext(finished.Get());
   int32_t move = -1;
   const MoveInfoMan* const current = ResolvedMove(state.primary.move);
   if (current != nullptr && current->actionMap) {
@@ -157,4 +157,17 @@ void Man::CreatePhysics() {
   // Only the newer character engine walks through a controller; without
   // it the moves and the potential checks carry the body.
   man_layers::gControllerNotice.Report();
+}
+
+void Man::SimulateLight(float deltaT, int32_t precision) {
+  int32_t events = 0;
+  float offsetX = 0.0f;
+  float offsetZ = 0.0f;
+  float turn = 0.0f;
+  AdvanceMoves(events, offsetX, offsetZ, turn, deltaT, precision);
+  Person::Simulate(deltaT, precision);
+  BasicSimulation(deltaT, precision);
+  UpdateFlagProxy(deltaT, precision);
+  ClearImpulses();
+  potentialCheckResult = kNoPotentialResult;
 }

@@ -733,6 +733,9 @@ class Man : public Person {
   void PlayStopMove();
   // A crewed vehicle steps the characters that sit in it.
   virtual void SimulateInVehicle(float deltaT, int32_t precision, float vehicleFactor);
+  // The light step of a far character: the moves, the person and the
+  // shared upkeep, no movement.
+  void SimulateLight(float deltaT, int32_t precision);
   // The idle look of a character that stands still; true when it turned.
   virtual bool StepIdleLook(float deltaT) { return false; }
   // Once, at death; null on the dedicated server (the hand item is put

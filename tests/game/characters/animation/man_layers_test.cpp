@@ -196,6 +196,40 @@ TEST_F(ManLayersTest, OnTheDedicatedServerAKilledCharacterGetsNoRagdollAndPutsIt
   man_->DropHandsLinks();
 }
 
+class CountedContext final : public ActionContextDefault {
+ public:
+  void OnPerform(Man&) override { ++performs; }
+  int performs = 0;
+};
+
+TEST_F(ManLayersTest, StopFinishesTheCurrentActionAndPlaysTheStopMove) {
+  StandIn("Walk");
+  Ref<CountedContext> context(new CountedContext());
+  man_->ManState().movesState.primary.context = context;
+  man_->PlayStopMove();
+  EXPECT_EQ(context->performs, 1);
+  EXPECT_FALSE(man_->ManState().movesState.primary.context);
+  EXPECT_EQ(man_->netMove, Id("Stand"));
+  EXPECT_EQ(man_->movesLayer.GetLastQueuedMove(), Id("Stand"));
+  // Without a current action nothing is played.
+  StandIn("Walk");
+  man_->netMove = -1;
+  man_->PlayStopMove();
+  EXPECT_EQ(man_->netMove, -1);
+  EXPECT_TRUE(man_->movesLayer.GetPath().Empty());
+}
+
+TEST_F(ManLayersTest, ASeatedCharacterKeepsItsUpkeepAndStaysWhereItSits) {
+  StandIn("Stand");
+  Matrix4 seat = kIdentityMatrix4;
+  seat.position = Vector3(3, 1, 4);
+  man_->Move(seat);
+  man_->tired = 0.0f;
+  man_->SimulateInVehicle(1.0f, 0, 0.5f);
+  EXPECT_EQ(man_->ManState().Position().x, 3.0f) << "the vehicle carries it, not its moves";
+  EXPECT_GT(man_->tired, 0.0f) << "the shared upkeep ran";
+}
+
 TEST_F(ManLayersTest, ADestroyedCharacterWithAUnitReportsItsKiller) {
   Ref<LayeredMan> killer(new LayeredMan(*static_cast<ManType*>(BoundType("Plain"))));
   ASSERT_NE(man_->AIUnit(), nullptr);

@@ -81,6 +81,12 @@ bool Man::FreeFallStep(ManVisualState& moving, Vector3& dragForce, Vector3& angu
     offsetX = offsetZ = turn = 0.0f;
   }
 
+  // A bad speed or spin would carry the body anywhere: it is dropped.
+  if (!moving.Speed().IsFinite() || !angularVelocity.IsFinite()) {
+    CountDroppedInput("free-fall speed");
+    moving.SetSpeed(Vector3());
+    angularVelocity = Vector3();
+  }
   const Matrix4 before = moving.Transform();
   Matrix4 frame = before;
   frame.position = before.position + moving.Speed() * deltaT;

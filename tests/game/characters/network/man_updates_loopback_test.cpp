@@ -288,4 +288,50 @@ TEST_F(ManUpdatesLoopbackTest, AClientsGeneralPositionAndBacktrackingMessagesAre
   EXPECT_EQ(man_->gunXRotWanted, 0.0f);
 }
 
+// A character stepped through its free fall on the server comes down to
+// the ground, and the other client sees the fall in its position updates.
+TEST_F(ManUpdatesLoopbackTest, AFallOnTheServerReachesTheOtherClientInItsPositionUpdates) {
+  ASSERT_TRUE(created_);
+  ASSERT_TRUE(SetUpScene()) << "the character did not reach both clients";
+  const NetworkId id = man_->GetNetworkId();
+  Matrix4 start = man_->ManState().Transform();
+  start.position.y = 8.0f;
+  man_->Move(start);
+  man_->SetLandContact(false);
+  man_->SetObjectContact(false);
+  auto heldHeight = [&](HeadlessClient& client) {
+    const RemoteObjects::Entry* const entry = client.RemoteObject(id);
+    const auto* const held = dynamic_cast<const NetworkMessageUpdatePositionMan*>(
+        entry != nullptr ? RemoteObjects::LastMessage(*entry, NMCUpdatePosition) : nullptr);
+    return held != nullptr ? held->position.y : -100.0f;
+  };
+  man_->MarkNetworkDirty(NMCUpdatePosition);
+  ASSERT_TRUE(PumpUntil([&] { return std::abs(heldHeight(*b_) - 8.0f) < 0.01f; })) << "the start height";
+  std::vector<float> seen{heldHeight(*b_)};
+  const float deltaT = 0.05f;
+  for (int step = 0; step < 60 && !man_->IsOnLand(); ++step) {
+    ManVisualState moving(man_->ManState());
+    Vector3 drag;
+    Vector3 spin;
+    Vector3 correction;
+    man_->FreeFallStep(moving, drag, spin, correction, deltaT, 0);
+    Vector3 speed = man_->ManState().Speed();
+    speed.y -= 9.8066f * deltaT;
+    speed -= drag * (deltaT * man_->GetInvMass());
+    if (man_->IsOnLand()) speed = Vector3();
+    man_->Move(moving.Transform());
+    man_->ManState().SetSpeed(speed);
+    man_->MarkNetworkDirty(NMCUpdatePosition);
+    const float height = man_->ManState().Position().y;
+    ASSERT_TRUE(PumpUntil([&] { return std::abs(heldHeight(*b_) - height) < 0.01f; }))
+        << "step " << step << " at " << height << " not seen, held " << heldHeight(*b_);
+    seen.push_back(heldHeight(*b_));
+  }
+  ASSERT_TRUE(man_->IsOnLand()) << "it came down";
+  ASSERT_GT(seen.size(), 10u);
+  for (size_t i = 1; i < seen.size(); ++i) EXPECT_LE(seen[i], seen[i - 1] + 1e-4f) << "down all the way, at " << i;
+  EXPECT_LT(seen.back(), 1.0f) << "on the ground";
+  EXPECT_GT(About(*b_, kPositionMan, id).size(), 10u);
+}
+
 }  // namespace man_updates_loopback_test

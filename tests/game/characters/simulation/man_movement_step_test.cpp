@@ -165,6 +165,14 @@ TEST_F(ManMovementStepTest, AZeroFreeFallStepTestsNoCollisionAndStaysFinite) {
   EXPECT_TRUE(moving.Position().IsFinite());
   EXPECT_TRUE(drag.IsFinite());
   EXPECT_NEAR(moving.Position().y, 8.0f, 1e-6f);
+
+  // A non-finite speed is dropped, not carried into the frame.
+  ManVisualState bad(man->ManState());
+  bad.SetSpeed(Vector3(std::nanf(""), 0, 0));
+  const int64_t dropped = Man::DroppedNonFiniteInputs();
+  man->FreeFallStep(bad, drag, spin, correction, 0.1f, 0);
+  EXPECT_TRUE(bad.Position().IsFinite());
+  EXPECT_EQ(Man::DroppedNonFiniteInputs(), dropped + 1);
 }
 
 TEST_F(ManMovementStepTest, AFallingBodyIsStoppedAtWhatItMeetsYetMovesALittle) {

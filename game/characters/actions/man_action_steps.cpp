@@ -25,7 +25,7 @@ std::atomic<ManActionSteps*> gManSteps{nullptr};
 
 }  // namespace
 
-void ManActionSteps::SetCloseRangeState(Man&, int32_t) { VORN_MAN_STEP_STAND_IN("SetCloseRangeState"); }
+void ManActionSteps::SetCloseRangeState(Man& man, int32_t state) { man.SetCloseRangeState(state); }
 // The character's own hands steps.
 void ManActionSteps::DropHandItem(Man& man, float, const RString&) { man.DropHandItem(0.0f); }
 void ManActionSteps::ReleaseThrownObject(Man& man, EntityAI* object) { man.ReleaseThrownObject(object); }

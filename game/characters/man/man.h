@@ -893,6 +893,12 @@ class Man : public Person {
   // side and forward amounts; the input is left at the sign of wanted.
   float LimitLeanByCollision(float wanted, float offsetX, float offsetZ, bool gunPitch);
 
+  // --- close range (actions/man_close_range.cpp) ---
+  // Phases 0 (end), 2 (an attack starts), 3 and 4 (its effect ends).
+  void SetCloseRangeState(int32_t phase);
+  void PlayCloseRangeSound();
+  void StopCloseRangeEffect();
+
   // --- placeholders of the body in empty inventory slots ---
   void CreateEmptySlotEntity();
 

@@ -6,6 +6,7 @@
 #include "game/characters/man/man.h"
 #include "game/weapons/muzzle.h"
 #include "game/weapons/muzzle_type.h"
+#include "tests/game/characters/actions/man_actions_fixture.h"
 
 namespace man_weapon_handling_test {
 namespace {
@@ -32,3 +33,30 @@ TEST(ManCylinderSpin, ARevolverSpinsAtMostOnceInThreeSeconds) {
 
 }  // namespace
 }  // namespace man_weapon_handling_test
+
+namespace man_close_range_test {
+namespace {
+
+class ManCloseRangeTest : public man_actions_test::ManActionsTest {};
+
+TEST_F(ManCloseRangeTest, AnAttackCountsAndTakesItsDefinitionAndTheEndReleasesIt) {
+  man_->closeRangeEffect = Ref<RefCount>(new RefCount());
+  man_->meleeLastStart = Vector3(1, 2, 3);
+  man_->SetCloseRangeState(2);
+  EXPECT_TRUE(man_->closeRangeActive);
+  EXPECT_EQ(man_->closeRangeAttacks, 1);
+  EXPECT_EQ(man_->meleeDefinition.Get(), man_->Type().melee.Get()) << "bare hands: the character's own";
+  EXPECT_FALSE(man_->closeRangeEffect) << "the last attack's effect stopped";
+  EXPECT_EQ(man_->meleeLastStart, Vector3()) << "a new attack starts clean";
+  man_->closeRangeEffect = Ref<RefCount>(new RefCount());
+  man_->SetCloseRangeState(3);
+  EXPECT_TRUE(man_->closeRangeActive);
+  EXPECT_FALSE(man_->closeRangeEffect);
+  man_->SetCloseRangeState(0);
+  EXPECT_FALSE(man_->closeRangeActive);
+  EXPECT_FALSE(man_->meleeDefinition);
+  EXPECT_EQ(man_->closeRangeAttacks, 1);
+}
+
+}  // namespace
+}  // namespace man_close_range_test

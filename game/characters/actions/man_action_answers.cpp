@@ -47,6 +47,8 @@ void Man::Destroy(Object* killer, float damage) {
 }
 
 void Man::ReleaseLinks() {
+  SetIRLaser(false);
+  UpdateJoinedRegistration();
   SwitchLightOff();
   Person::ReleaseLinks();
 }

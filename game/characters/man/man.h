@@ -793,6 +793,11 @@ class Man : public Person {
   // Undoes a movement step's contact state from the copies saved before it.
   void RestoreGroundContact();
   bool NeedsVoicePosition() const;
+  // A living character with its weapon light, infrared laser or a light
+  // on listens to the world's frames; otherwise it leaves them and its
+  // light flags go back to off.
+  void UpdateJoinedRegistration();
+  void SetIRLaser(bool on);
 
   // --- touch handling (actions/man_touch.cpp) ---
   // The damage a body's momentum does to a character it runs into (0 when

@@ -96,3 +96,23 @@ bool Man::NeedsVoicePosition() const {
   if (HasPlayerId()) return !IsWorldPlayer();
   return IsWorldPlayer();
 }
+
+void Man::UpdateJoinedRegistration() {
+  const WeaponModePtr mode = Weapons().CurrentWeapon();
+  const bool lit = !IsDestroyed() && (IsWeaponLightOn(mode) || IsIRLaserOn(mode) || lightSource);
+  if (lit) {
+    RegisterFrameListener();
+    joinedRegistered = true;
+    return;
+  }
+  UnregisterFrameListener();
+  joinedRegistered = false;
+  lightSource = nullptr;
+  lightWanted = false;
+  irWanted = false;
+}
+
+void Man::SetIRLaser(bool on) {
+  irWanted = on;
+  UpdateJoinedRegistration();
+}

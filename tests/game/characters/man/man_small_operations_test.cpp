@@ -110,5 +110,20 @@ TEST_F(ManAnimationTest, ARestoredContactStateIsTheOneSavedBeforeTheStep) {
   EXPECT_EQ(man_->potentialCheckResult, Man::kNoPotentialResult) << "other moves need a new check";
 }
 
+TEST_F(ManAnimationTest, ACharacterWithALightListensToTheFramesAndLeavesThemWhenItGoesOut) {
+  UseSurvivor();
+  man_->lightSource = Ref<RefCount>(new RefCount());
+  man_->UpdateJoinedRegistration();
+  EXPECT_TRUE(man_->joinedRegistered);
+  EXPECT_TRUE(man_->IsFrameListenerRegistered());
+  man_->SetDamageRaw(1.0f);
+  man_->lightWanted = true;
+  man_->UpdateJoinedRegistration();
+  EXPECT_FALSE(man_->joinedRegistered) << "a corpse shines no light";
+  EXPECT_FALSE(man_->IsFrameListenerRegistered());
+  EXPECT_FALSE(man_->lightSource);
+  EXPECT_FALSE(man_->lightWanted);
+}
+
 }  // namespace
 }  // namespace man_small_operations_test

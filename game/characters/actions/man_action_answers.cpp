@@ -52,3 +52,26 @@ void Man::ReleaseLinks() {
   SwitchLightOff();
   Person::ReleaseLinks();
 }
+
+// A door being closed or a way out being opened keeps the vehicle from
+// taking its driver's input.
+bool Man::CanControlVehicle() const { return !ManState().gettingOut; }
+
+bool Man::CanUseWeaponStance() const {
+  if (!IsNextAmmoMissile()) return true;
+  // A launcher is fired only from its own stance.
+  return CurrentUpDegree() == static_cast<int32_t>(UpDegree::Weapon);
+}
+
+void Man::AttachToLadder(Object* building, int32_t ladder, bool fromTop) {
+  if (building != nullptr) {
+    TurnToLadder(*building, ladder);
+    Move(ManState().Transform());
+    ResetStateHistory();
+  }
+  ladderBuilding.Set(building);
+  ladderIndex = ladder;
+  onLadder = true;
+  ladderPosition = fromTop ? 1.0f : 0.0f;
+  ladderDirection = fromTop ? -1 : 1;
+}

@@ -888,6 +888,12 @@ class Man : public Person {
   // The local player's character runs an activity, throw, take-into-hands
   // or gear action.
   bool IsInPlayerAction() const;
+  // A vehicle takes its driver's input only while this holds.
+  bool CanControlVehicle() const;
+  // With a missile next, only in the launcher's stance.
+  bool CanUseWeaponStance() const;
+  // Onto the ladder, facing it, at the top or the bottom.
+  virtual void AttachToLadder(Object* building, int32_t ladder, bool fromTop);
   // A killed character with a unit reports its death.
   void Destroy(Object* killer, float damage) override;
   void ReleaseLinks() override;

@@ -58,5 +58,26 @@ TEST_F(ManCloseRangeTest, AnAttackCountsAndTakesItsDefinitionAndTheEndReleasesIt
   EXPECT_EQ(man_->closeRangeAttacks, 1);
 }
 
+TEST_F(ManCloseRangeTest, ALadderIsTakenFromTheTopDownwardAndFromTheBottomUpward) {
+  struct Case {
+    bool fromTop;
+    float position;
+    int32_t direction;
+  };
+  for (const Case c : {Case{true, 1.0f, -1}, Case{false, 0.0f, 1}}) {
+    man_->AttachToLadder(nullptr, 2, c.fromTop);
+    EXPECT_TRUE(man_->onLadder);
+    EXPECT_EQ(man_->ladderIndex, 2);
+    EXPECT_EQ(man_->ladderPosition, c.position);
+    EXPECT_EQ(man_->ladderDirection, c.direction);
+  }
+}
+
+TEST_F(ManCloseRangeTest, ADoorBeingClosedKeepsTheVehicleFromTheDriversInput) {
+  EXPECT_TRUE(man_->CanControlVehicle());
+  man_->ManState().gettingOut = true;
+  EXPECT_FALSE(man_->CanControlVehicle());
+}
+
 }  // namespace
 }  // namespace man_close_range_test

@@ -793,6 +793,9 @@ class Man : public Person {
   // Undoes a movement step's contact state from the copies saved before it.
   void RestoreGroundContact();
   bool NeedsVoicePosition() const;
+  // Another machine's player speaks from the character's position; a dead
+  // one (or one without a unit) from the lowest finite point.
+  void UpdateVoicePosition(const Vector3& position, const Vector3& speed);
   // A living character with its weapon light, infrared laser or a light
   // on listens to the world's frames; otherwise it leaves them and its
   // light flags go back to off.

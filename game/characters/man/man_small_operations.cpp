@@ -3,10 +3,12 @@
 // refused step restores, and a few answers about its state.
 
 #include <algorithm>
+#include <limits>
 
 #include "entities/entity_world.h"
 #include "game/characters/man/man.h"
 #include "game/characters/man/man_pipe_bombs.h"
+#include "game/characters/man/man_voice_relay.h"
 
 namespace man_small_operations {
 namespace {
@@ -115,4 +117,33 @@ void Man::UpdateJoinedRegistration() {
 void Man::SetIRLaser(bool on) {
   irWanted = on;
   UpdateJoinedRegistration();
+}
+
+namespace man_small_operations {
+namespace {
+
+ManVoiceRelay gNoVoiceRelay;
+ManVoiceRelay* gVoiceRelay = &gNoVoiceRelay;
+
+}  // namespace
+}  // namespace man_small_operations
+
+ManVoiceRelay& CurrentManVoiceRelay() { return *man_small_operations::gVoiceRelay; }
+
+ManVoiceRelay* InstallManVoiceRelay(ManVoiceRelay* relay) {
+  ManVoiceRelay* const previous = man_small_operations::gVoiceRelay;
+  man_small_operations::gVoiceRelay = relay != nullptr ? relay : &man_small_operations::gNoVoiceRelay;
+  return previous == &man_small_operations::gNoVoiceRelay ? nullptr : previous;
+}
+
+void Man::UpdateVoicePosition(const Vector3& position, const Vector3& speed) {
+  if (!HasPlayerId() || IsWorldPlayer()) return;
+  const PersonBrain* const unit = AIUnit();
+  // A dead player's voice is heard from nowhere.
+  if (unit == nullptr || unit->lifeState == static_cast<int32_t>(LifeState::Dead)) {
+    const float lowest = -std::numeric_limits<float>::max();
+    CurrentManVoiceRelay().SetVoicePosition(RemotePlayer(), Vector3(lowest, lowest, lowest), speed);
+    return;
+  }
+  CurrentManVoiceRelay().SetVoicePosition(RemotePlayer(), position, speed);
 }

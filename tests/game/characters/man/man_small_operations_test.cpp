@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/characters/man/man_pipe_bombs.h"
+#include "game/characters/man/man_voice_relay.h"
 #include "tests/game/characters/animation/man_animation_fixture.h"
 
 namespace man_small_operations_test {
@@ -123,6 +124,32 @@ TEST_F(ManAnimationTest, ACharacterWithALightListensToTheFramesAndLeavesThemWhen
   EXPECT_FALSE(man_->IsFrameListenerRegistered());
   EXPECT_FALSE(man_->lightSource);
   EXPECT_FALSE(man_->lightWanted);
+}
+
+class RecordedVoiceRelay final : public ManVoiceRelay {
+ public:
+  RecordedVoiceRelay() { InstallManVoiceRelay(this); }
+  ~RecordedVoiceRelay() override { InstallManVoiceRelay(nullptr); }
+  void SetVoicePosition(int32_t player, const Vector3& position, const Vector3&) override {
+    told.push_back({player, position});
+  }
+  std::vector<std::pair<int32_t, Vector3>> told;
+};
+
+TEST_F(ManAnimationTest, AnotherPlayersVoiceFollowsItsCharacterAndADeadOnesComesFromNowhere) {
+  UseSurvivor();
+  RecordedVoiceRelay relay;
+  man_->UpdateVoicePosition(Vector3(1, 2, 3), Vector3());
+  EXPECT_TRUE(relay.told.empty()) << "no player";
+  man_->SetRemotePlayer(7);
+  ASSERT_NE(man_->Brain(), nullptr);
+  man_->UpdateVoicePosition(Vector3(1, 2, 3), Vector3());
+  man_->Brain()->lifeState = static_cast<int32_t>(LifeState::Dead);
+  man_->UpdateVoicePosition(Vector3(1, 2, 3), Vector3());
+  ASSERT_EQ(relay.told.size(), 2u);
+  EXPECT_EQ(relay.told[0].first, 7);
+  EXPECT_EQ(relay.told[0].second, Vector3(1, 2, 3));
+  EXPECT_EQ(relay.told[1].second.y, -3.4028235e38f);
 }
 
 }  // namespace

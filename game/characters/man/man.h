@@ -790,6 +790,9 @@ class Man : public Person {
   virtual bool IsActionBusy() const { return false; }
   bool UsesInternalLODInVehicles() const;
   void SetExternalTimeStep(bool on);
+  // To the position, as the character controller (when there is one)
+  // places it.
+  void MoveToThroughController(const Vector3& position);
   // Undoes a movement step's contact state from the copies saved before it.
   void RestoreGroundContact();
   bool NeedsVoicePosition() const;

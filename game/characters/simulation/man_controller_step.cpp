@@ -71,3 +71,14 @@ void Man::SimulateWithController(float deltaT, int32_t precision) {
   Person::Simulate(deltaT, precision);
   UpdateFlagProxy(deltaT, precision);
 }
+
+void Man::MoveToThroughController(const Vector3& position) {
+  Matrix4 frame = ManState().Transform();
+  frame.position = position;
+  if (characterController != nullptr) {
+    // The controller may not stand exactly where asked: its answer counts.
+    characterController->SetPosition(position);
+    frame.position = characterController->GetTransform().position;
+  }
+  Move(frame);
+}

@@ -54,5 +54,21 @@ TEST_F(ManControllerStepTest, TheWalkFollowsTheControllersMoveOverTheStep) {
   EXPECT_NEAR(at.x, held.x, 1e-5f) << "the entity stands where its controller does";
 }
 
+TEST_F(ManControllerStepTest, AMoveThroughTheControllerStandsWhereTheControllerPutsIt) {
+  zrn::course::Course course(1, 1, false);
+  Ref<CourseWalker> man(new CourseWalker(*static_cast<ManType*>(BoundType("Plain"))));
+  zrn::PhysicsCharacterCtrl& controller = course.Character(0);
+  man->characterController = &controller;
+  const Vector3 wanted(4.0f, 0.0f, controller.GetTransform().position.z);
+  man->MoveToThroughController(wanted);
+  const Vector3 held = controller.GetTransform().position;
+  EXPECT_NEAR(held.x, 4.0f, 1e-4f);
+  EXPECT_EQ(man->ManState().Position().x, held.x);
+  EXPECT_EQ(man->ManState().Position().y, held.y) << "the controller's own answer";
+  man->characterController = nullptr;
+  man->MoveToThroughController(Vector3(7, 1, 2));
+  EXPECT_EQ(man->ManState().Position(), Vector3(7, 1, 2)) << "without a controller, straight there";
+}
+
 }  // namespace
 }  // namespace man_controller_step_test

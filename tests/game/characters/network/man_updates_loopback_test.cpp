@@ -25,7 +25,15 @@
 #include "network/server/network_server.h"
 #include "network/server/server_objects.h"
 #include "objects/manager_object_network.h"
+#include "landscape/landscape.h"
+#include "landscape/object_list.h"
+#include "models/lod_shape.h"
+#include "models/shape_bank.h"
+#include "src/base_world/base_world.h"
 #include "tests/game/characters/man/man_type_fixture.h"
+#include "tests/support/source_tree.h"
+#include "tools/model_builder/model_builder.h"
+#include "tools/world_builder/world_description.h"
 #include "tests/game/characters/man/test_man.h"
 #include "tests/network/server/support/loopback_server.h"
 #include "tests/network/server/support/loopback_storage.h"
@@ -288,14 +296,63 @@ TEST_F(ManUpdatesLoopbackTest, AClientsGeneralPositionAndBacktrackingMessagesAre
   EXPECT_EQ(man_->gunXRotWanted, 0.0f);
 }
 
-// A character stepped through its free fall on the server comes down to
-// the ground, and the other client sees the fall in its position updates.
-TEST_F(ManUpdatesLoopbackTest, AFallOnTheServerReachesTheOtherClientInItsPositionUpdates) {
+// The sample island's terrain with its bridge deck, for as long as it
+// lives.
+class SampleIslandScope {
+ public:
+  SampleIslandScope() {
+    const std::string path = (vorn::test::SourceTree() / "data/sample/models/bridge_deck.json").string();
+    const std::string key = "structures\\bridge_deck.p3d";
+    std::string error;
+    deck_ = model_builder::BuildModelFromFile(path.c_str(), key.c_str(), error);
+    if (deck_) {
+      deck_->bankName = InternedString(key.c_str());
+      deck_->bankFlags = 0;
+      GShapeBank().Names().Add(deck_.Get());
+    }
+    landscape_ = CreateLandscape(nullptr, nullptr);
+    InstallLandscapeObjectSeams(landscape_.get());
+    built = deck_ && world_builder::BuildWorld(vorn::test::ReadSourceFile("data/sample/worlds/sampleisland.json"),
+                                               "sampleisland.json", *landscape_, world_, error);
+    Scenery& scenery = landscape_->GetScenery();
+    for (int z = 0; z < scenery._landRange; ++z) {
+      for (int x = 0; x < scenery._landRange; ++x) {
+        if (ObjectListFull* const list = landscape_->_objectGrid.Get(x, z)) list->RecomputeBounds();
+      }
+    }
+  }
+  ~SampleIslandScope() {
+    InstallLandscapeObjectSeams(nullptr);
+    zrn::ForgetWorld(landscape_.get());
+    world_.objects.reset();
+    landscape_.reset();
+  }
+  Landscape& Land() { return *landscape_; }
+  bool built = false;
+
+ private:
+  Ref<LODShape> deck_;
+  LandscapeHandle landscape_;
+  world_builder::BuiltWorld world_;
+};
+
+// A character stepped through its free fall on the server, 8 m above the
+// sample deck's roadway, comes down on the deck, and the other client sees
+// the fall in its position updates.
+TEST_F(ManUpdatesLoopbackTest, AFallOntoTheSampleDeckReachesTheOtherClientInItsPositionUpdates) {
   ASSERT_TRUE(created_);
   ASSERT_TRUE(SetUpScene()) << "the character did not reach both clients";
+  SampleIslandScope island;
+  ASSERT_TRUE(island.built);
   const NetworkId id = man_->GetNetworkId();
+  const float deck = island.Land().RoadSurfaceY(Vector3(385.0f, 60.0f, 470.0f), nullptr, nullptr, nullptr, 0,
+                                                nullptr, nullptr);
+  ASSERT_GT(deck - island.Land().SurfaceY(385.0f, 470.0f), 4.0f) << "the deck stands over the road";
+  for (HeadlessClient* const client : {a_, b_}) {
+    loop_.Server().FindPlayerInfo(LoopbackServer::Id(*client))->cameraPosition = Vector3(388.0f, deck, 470.0f);
+  }
   Matrix4 start = man_->ManState().Transform();
-  start.position.y = 8.0f;
+  start.position = Vector3(385.0f, deck + 8.0f, 470.0f);
   man_->Move(start);
   man_->SetLandContact(false);
   man_->SetObjectContact(false);
@@ -306,7 +363,7 @@ TEST_F(ManUpdatesLoopbackTest, AFallOnTheServerReachesTheOtherClientInItsPositio
     return held != nullptr ? held->position.y : -100.0f;
   };
   man_->MarkNetworkDirty(NMCUpdatePosition);
-  ASSERT_TRUE(PumpUntil([&] { return std::abs(heldHeight(*b_) - 8.0f) < 0.01f; })) << "the start height";
+  ASSERT_TRUE(PumpUntil([&] { return std::abs(heldHeight(*b_) - (deck + 8.0f)) < 0.01f; })) << "the start height";
   std::vector<float> seen{heldHeight(*b_)};
   const float deltaT = 0.05f;
   for (int step = 0; step < 60 && !man_->IsOnLand(); ++step) {
@@ -315,10 +372,11 @@ TEST_F(ManUpdatesLoopbackTest, AFallOnTheServerReachesTheOtherClientInItsPositio
     Vector3 spin;
     Vector3 correction;
     man_->FreeFallStep(moving, drag, spin, correction, deltaT, 0);
+    // Gravity and the drag are integrated here, as the free fall does.
     Vector3 speed = man_->ManState().Speed();
     speed.y -= 9.8066f * deltaT;
     speed -= drag * (deltaT * man_->GetInvMass());
-    if (man_->IsOnLand()) speed = Vector3();
+    if (man_->IsOnLand() || correction.SquaredSize() > 0.0f) speed = Vector3();
     man_->Move(moving.Transform());
     man_->ManState().SetSpeed(speed);
     man_->MarkNetworkDirty(NMCUpdatePosition);
@@ -330,7 +388,8 @@ TEST_F(ManUpdatesLoopbackTest, AFallOnTheServerReachesTheOtherClientInItsPositio
   ASSERT_TRUE(man_->IsOnLand()) << "it came down";
   ASSERT_GT(seen.size(), 10u);
   for (size_t i = 1; i < seen.size(); ++i) EXPECT_LE(seen[i], seen[i - 1] + 1e-4f) << "down all the way, at " << i;
-  EXPECT_LT(seen.back(), 1.0f) << "on the ground";
+  EXPECT_GE(seen.back(), deck) << "on the deck, not through it";
+  EXPECT_LT(seen.back(), deck + 1.0f);
   EXPECT_GT(About(*b_, kPositionMan, id).size(), 10u);
 }
 

@@ -2,6 +2,7 @@
 // spin of a revolver's cylinder, and the answers about what the current
 // action allows.
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -13,6 +14,7 @@
 #include "game/inventory/magazine_type.h"
 #include "game/weapons/muzzle.h"
 #include "game/weapons/weapon.h"
+#include "game/weapons/weapon_type.h"
 #include "game/weapons/weapons_state_ops.h"
 
 namespace man_weapon_handling {
@@ -107,4 +109,42 @@ void Man::SwitchLightOff() {
   lightRangeTarget = 0.0f;
   lightRange = 50.0f;
   lightWanted = false;
+}
+
+namespace man_bow_draw {
+namespace {
+
+// The distance between the hands of a bow at rest.
+constexpr float kRestingHandSpan = 0.19408f;
+constexpr float kReleaseRate = 13.0f;
+
+bool MeasuresDraw(const WeaponModePtr& mode) {
+  const auto* const weapon = dynamic_cast<const Weapon*>(mode.GetWeapon());
+  return weapon != nullptr && weapon->Type() != nullptr && weapon->Type()->IsBow();
+}
+
+}  // namespace
+}  // namespace man_bow_draw
+
+void Man::UpdateBowDraw(float deltaT) {
+  const WeaponModePtr mode = Weapons().CurrentWeapon();
+  if (!mode.IsValid()) {
+    if (bowDrawLength > 0.0f) {
+      mode.SetBowDraw(0.0f);
+      bowDrawLength = 0.0f;
+    }
+    return;
+  }
+  if (!man_bow_draw::MeasuresDraw(mode)) return;
+  const ManType& type = Type();
+  if (bowDrawing) {
+    if (GetShape() != nullptr && type.leftHandPointIndex >= 0 && type.rightHandPointIndex >= 0) {
+      const Vector3 left = AnimatedMemoryPoint(ManState(), type.leftHandPointIndex);
+      const Vector3 right = AnimatedMemoryPoint(ManState(), type.rightHandPointIndex);
+      bowDrawLength = std::max((left - right).Size() - man_bow_draw::kRestingHandSpan, 0.0f);
+    }
+  } else if (bowDrawLength > 0.0f) {
+    bowDrawLength = std::max(bowDrawLength - man_bow_draw::kReleaseRate * deltaT, 0.0f);
+  }
+  mode.SetBowDraw(bowDrawLength);
 }

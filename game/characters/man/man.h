@@ -861,6 +861,10 @@ class Man : public Person {
   // The same with the draw in [0, 1) that sets how far it turns.
   static bool SpinCylinderOf(Muzzle& muzzle, Time now, float draw);
   bool IsUIActionRunning() const;
+  // A drawn bow's string follows the hands (their span less the resting
+  // one); released, it goes back at 13 m/s; the mode is told.
+  void UpdateBowDraw(float deltaT);
+  float bowDrawLength = 0.0f;
   // Releases the carried light back to its defaults.
   void SwitchLightOff();
 

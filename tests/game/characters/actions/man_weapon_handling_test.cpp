@@ -79,5 +79,12 @@ TEST_F(ManCloseRangeTest, ADoorBeingClosedKeepsTheVehicleFromTheDriversInput) {
   EXPECT_FALSE(man_->CanControlVehicle());
 }
 
+TEST_F(ManCloseRangeTest, WithoutAWeaponADrawnStringIsLetGo) {
+  man_->bowDrawLength = 0.5f;
+  man_->bowDrawing = true;
+  man_->UpdateBowDraw(0.1f);
+  EXPECT_EQ(man_->bowDrawLength, 0.0f);
+}
+
 }  // namespace
 }  // namespace man_close_range_test

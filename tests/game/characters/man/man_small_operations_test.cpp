@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "entities/entity_fsm_functions.h"
 #include "game/characters/man/man_pipe_bombs.h"
 #include "game/characters/man/man_voice_relay.h"
 #include "tests/game/characters/animation/man_animation_fixture.h"
@@ -150,6 +151,18 @@ TEST_F(ManAnimationTest, AnotherPlayersVoiceFollowsItsCharacterAndADeadOnesComes
   EXPECT_EQ(relay.told[0].first, 7);
   EXPECT_EQ(relay.told[0].second, Vector3(1, 2, 3));
   EXPECT_EQ(relay.told[1].second.y, -3.4028235e38f);
+}
+
+TEST_F(ManAnimationTest, ACharactersStateMachinesKnowTheEntitysFunctions) {
+  UseSurvivor();
+  const ManType& type = man_->Type();
+  for (const char* name : {"true", "false", "const", "fsmFinished"}) {
+    EXPECT_EQ(type.GetFSMConditionFactory().Find(name), EntityFSMConditions().Find(name)) << name;
+  }
+  for (const char* name : {"nothing", "createFSM", "deleteFSM"}) {
+    EXPECT_EQ(type.GetFSMActionInFactory().Find(name), EntityFSMActionsIn().Find(name)) << name;
+    EXPECT_EQ(type.GetFSMActionOutFactory().Find(name), EntityFSMActionsOut().Find(name)) << name;
+  }
 }
 
 }  // namespace

@@ -118,10 +118,11 @@ void Man::PlayStopMove() {
   const MoveInfoMan* const current = ResolvedMove(state.primary.move);
   if (current != nullptr && current->actionMap) {
     move = PrimaryMoveOf(GetActionMapEntry(*current->actionMap, ManAction::Stop));
-  } else if (const MovesTypeMan* const type = Type().moveType.Get()) {
+  } else if (Type().moveType) {
+    // Without an action map: the moves type's default one, else the
+    // default move.
     const ActionMapEntry entry = GetActionEntry(ManAction::Stop);
     move = entry.move != -1 || entry.secondary != 0 ? PrimaryMoveOf(entry) : GetDefaultMove();
-    static_cast<void>(type);
   }
   if (move == -1) return;
   netMove = move;

@@ -79,8 +79,8 @@ bool Man::MoveStep(ManVisualState& moving, float& turn, float deltaT, int32_t pr
   ClearAngularMotion();
   if (characterController != nullptr) TurnBody(moving, turn);
 
-  const Time now = CurrentEntityWorld().GetGameTime();
-  if (IsDestroyed() && deathTime == Time()) {
+  if (deathTime == Time() && IsDestroyed()) {
+    const Time now = CurrentEntityWorld().GetGameTime();
     deathTime = now;
     lastMoveTime = now;
     simulationAwake = true;
@@ -99,7 +99,7 @@ bool Man::MoveStep(ManVisualState& moving, float& turn, float deltaT, int32_t pr
     }
   }
 
-  if (IsDeadPosture()) return HideCorpse(now, deltaT, result);
+  if (IsDeadPosture()) return HideCorpse(CurrentEntityWorld().GetGameTime(), deltaT, result);
   if (!result) return result;
   const Vector3 displacement = moving.Transform().orientation * Vector3(offsetX, 0.0f, offsetZ);
   moving.SetPosition(moving.Position() + displacement);

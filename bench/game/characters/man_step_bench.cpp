@@ -37,7 +37,21 @@ class BenchServer final : public ObjectNetwork {
 class WalkScene final : public man_type_test::ManAnimationTest {
  public:
   WalkScene() {
-    UseSurvivor();
+    // The survivor on a standing and a walking move of the upright stance.
+    model_ = EnterSurvivorModel("test\\survivor");
+    model_view_test::FakeModelView capsule;
+    capsule.selections.push_back({InternedString("head_top"), {0}});
+    capsule.points.push_back(Vector3(0.0f, 1.8f, 0.0f));
+    capsule.components = {1};
+    capsules_.models.emplace("capsule.p3d", capsule);
+    moveMembers = R"(collisionVertexPattern[] = {"head_top", "feet"}; collisionGeomCompPattern[] = {1, 2};)";
+    moveActionMaps = R"(class StandActions: NoActions { upDegree = 10; Default = "Stand"; };)";
+    UseMen(std::string("class Survivor: ManBase { model = \"test\\survivor\";") + man_type_test::kAnimationSurvivorLimbs +
+               "};",
+           R"(class CfgSkeletonParameters { class chain { pivotsModel = "chain.p3d"; }; };)",
+           R"(class Stand: Default { file = "anims\stand"; Actions = "StandActions"; };
+              class Guarded: Default { file = "anims\guard"; Actions = "StandActions"; duty = 0.3; };)");
+    type_ = static_cast<ManType*>(BoundType("Survivor"));
     landscape_ = CreateLandscape(nullptr, nullptr);
     InstallLandscapeObjectSeams(landscape_.get());
     std::string error;
@@ -89,6 +103,12 @@ class WalkScene final : public man_type_test::ManAnimationTest {
     return heights;
   }
   size_t Count() const { return men_.size(); }
+  // How many stand upright: the scene measures living, walking bodies.
+  double Upright() const {
+    double count = 0.0;
+    for (const Ref<man_test::TestMan>& man : men_) count += man->IsDeadPosture() ? 0.0 : 1.0;
+    return count;
+  }
 
  private:
   BenchServer server_;
@@ -102,6 +122,7 @@ void BM_CharactersStepAndUpkeep(benchmark::State& state) {
   WalkScene scene;
   for (auto _ : state) scene.StepCharacters();
   state.counters["characters"] = static_cast<double>(scene.Count());
+  state.counters["upright"] = scene.Upright();
 }
 
 void BM_BareMovesAdvanceAndHeight(benchmark::State& state) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/entities/entity_support.h"
+#include "tests/game/characters/animation/man_animation_fixture.h"
 #include "tests/game/characters/man/man_type_fixture.h"
 #include "tests/game/characters/man/test_man.h"
 
@@ -94,3 +95,31 @@ TEST(ManApproachAim, TheLaggedAimMovesTowardTheAimAndStopsThere) {
 
 }  // namespace
 }  // namespace man_body_boxes_test
+
+namespace man_hit_reaction_test {
+namespace {
+
+using man_type_test::ManAnimationTest;
+
+TEST_F(ManAnimationTest, AHitAboveTheLeaningAxisBendsTheBodyByItsAmmunitionsEffect) {
+  UseSurvivor();
+  Vector3 lean;
+  Vector3 head;
+  ASSERT_TRUE(man_->GetLeaningAxisPosition(man_->ManState(), lean));
+  ASSERT_TRUE(man_->GetHeadAxisPosition(man_->ManState(), head));
+  ASSERT_GT(head.y, lean.y + 0.2f) << "an upright body";
+  const Vector3 chest = lean + (head - lean) * 0.5f + Vector3(0.0f, 0.0f, 0.2f);
+  man_->SetHitReaction(chest, 0.005f);
+  EXPECT_EQ(man_->hunchWanted, 0.0f) << "an effect of 0.01 or less does nothing";
+  man_->SetHitReaction(lean - Vector3(0.0f, 0.5f, 0.0f), 0.6f);
+  EXPECT_EQ(man_->hunchWanted, 0.0f) << "a hit below the leaning axis does not bend it";
+  man_->SetHitReaction(chest, 0.6f);
+  EXPECT_EQ(man_->hunchWanted, 0.6f);
+  EXPECT_FALSE(man_->hunchBeyond);
+  EXPECT_NEAR(man_->hunchAxis.Size(), 1.0f, 1e-4f);
+  man_->SetHitReaction(head + (head - lean) * 0.5f, 0.6f);
+  EXPECT_TRUE(man_->hunchBeyond) << "above the head axis";
+}
+
+}  // namespace
+}  // namespace man_hit_reaction_test

@@ -2,7 +2,8 @@
 // a fuel depot destroyed by the mission leaves destruction effects whose
 // creation carries the five factors, its fuel goes off at once and damages
 // the pump beside it, the blast leaves a crater announced with its time
-// left, and a destroyed plain house collapses with its creation message.
+// left, which a client builds the same, and a destroyed plain house
+// collapses with its creation message.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -15,6 +16,9 @@
 #include <vector>
 
 #include "core/strings/rstring.h"
+#include "effects/smoke/crater.h"
+#include "effects/smoke/crater_messages.h"
+#include "network/messages/network_transfer.h"
 #include "network/formats/network_message.h"
 #include "network/formats/network_value_types.h"
 #include "network/messages/object_message_items.h"
@@ -182,6 +186,30 @@ TEST(DestructionEffectsProcess, ADestroyedDepotBurnsBlastsItsNeighbourAndLeavesA
   EXPECT_LE(*left, 120.0f);
   EXPECT_EQ(StringItem(*crater, "effectsType"), "ImpactEffectsBig");
   EXPECT_GT(*FloatItem(*crater, "size"), 0.0f);
+  // A client builds the same crater from it: living the time left, fading
+  // out over 60 % of it, at the sent place.
+  NetworkMessageCreateCrater arrived;
+  arrived.timeToLive = *left;
+  arrived.size = *FloatItem(*crater, "size");
+  arrived.effectsType = RString(StringItem(*crater, "effectsType")->c_str());
+  arrived.effectsTimeToLive = *FloatItem(*crater, "effectsTimeToLive");
+  arrived.alpha = *FloatItem(*crater, "alpha");
+  const void* const position = MessageItemField(*crater->record, crater->type, "position", NetworkDataType::Vector);
+  ASSERT_NE(position, nullptr);
+  arrived.position = *static_cast<const Vector3*>(position);
+  const std::optional<NetworkId> craterId = ObjectMessageId(*crater->record);
+  ASSERT_TRUE(craterId);
+  arrived.objectCreator = craterId->creator;
+  arrived.objectId = craterId->id;
+  NetworkMessageContext reading(&arrived, nullptr, NMCCreate, NetworkTransferDirection::RecordToObject);
+  const Ref<Entity> built = CreateCraterFromMessage(arrived, reading);
+  auto* const clientCrater = dynamic_cast<Crater*>(built.Get());
+  ASSERT_NE(clientCrater, nullptr);
+  EXPECT_FLOAT_EQ(clientCrater->TimeToLive(), *left);
+  EXPECT_NEAR(clientCrater->FadeOut(), 0.6f * *left, 1e-3f);
+  EXPECT_FLOAT_EQ(clientCrater->Size(), arrived.size);
+  EXPECT_FLOAT_EQ(clientCrater->Alpha(), arrived.alpha);
+  EXPECT_EQ(clientCrater->GetVisualState().Position(), arrived.position);
 
   // The plain house collapses: its collapse names it, with a positive time.
   ASSERT_NE(collapse, nullptr) << text;

@@ -6,6 +6,7 @@
 #include "config/param_archive.h"
 #include "entities/entity_creation.h"
 #include "entities/entity_type.h"
+#include "src/base_world/entity_flags.h"
 
 namespace smoke_entity {
 namespace {
@@ -72,6 +73,7 @@ void Smoke::SimulateEnvelope(float deltaT) {
   } else {
     fadeValue_ = 0.0f;
     visible_ = false;
+    ClearFlags(zrn::EntityFlags::kVisible, false);
     if (!IsMarkedDeleted()) DoSetDelete();
   }
   // A NaN alpha (outside input of a load) draws nothing.

@@ -8,6 +8,7 @@
 
 #include "config/param_archive.h"
 #include "entities/vehicle_type_bank.h"
+#include "src/base_world/entity_flags.h"
 #include "tests/effects/effects_test_support.h"
 
 namespace smoke_test {
@@ -75,6 +76,7 @@ TEST_F(SmokeTest, TheEnvelopeFadesInStaysFadesOutAndThenDeletesTheSmoke) {
     EXPECT_EQ(smoke.IsMarkedDeleted(), steps[i].deleted) << "step " << i;
   }
   EXPECT_FALSE(smoke.Visible());
+  EXPECT_EQ(smoke.Flags() & zrn::EntityFlags::kVisible, 0u);
 }
 
 TEST_F(SmokeTest, ASmokeWaitsForItsAnimationsFirstLoopBeforeItGoes) {

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "core/diagnostics.h"
 #include "effects/destruction_effects.h"
@@ -225,6 +227,11 @@ Ref<Entity> ApplyCreateDestructionEffects(NetworkMessageCreateDestructionEffects
     effects->Init(std::span<const DestructionEffectInfo>(list.Data(), static_cast<size_t>(list.Size())), owner,
                   object, factors, nullptr);
     object->AttachEffectEntity(*effects);
+    // A house's effect goes off at once, as the server's did when it was
+    // destroyed there.
+    if (object->IsKindOf(NetworkObjectKind::Building)) {
+      effects->ExplodeAt(Time(int64_t{std::numeric_limits<int32_t>::min()} + 1));
+    }
   } else {
     effects->Init({}, owner, object, factors, nullptr);
   }

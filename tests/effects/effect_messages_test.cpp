@@ -1,5 +1,6 @@
 // The creation message of destruction effects: what the server sends, what
-// a client builds from it, and what is refused.
+// a client builds from it (a house's going off at once), and what is
+// refused.
 
 #include "effects/effect_messages.h"
 
@@ -19,6 +20,8 @@
 #include "network/manager/format_registry.h"
 #include "network/messages/network_object.h"
 #include "network/messages/network_transfer.h"
+#include "static_objects/building.h"
+#include "static_objects/building_type.h"
 #include "tests/effects/effects_test_support.h"
 
 namespace effect_messages_test {
@@ -26,6 +29,13 @@ namespace {
 
 const std::string kTankConfig = R"(
 class CfgVehicles {
+  class FuelDepot {
+    scope = 1; simulation = "house"; model = "test\effect_box"; secondaryExplosion = 400;
+    coefInside = 2; coefInsideHeur = 0.25; windSockExist = 0; destrType = 1;
+    class DestructionEffects {
+      class Light1 { simulation = "light"; type = "ExploLight"; position = ""; intensity = 1; interval = 1; lifeTime = 2; };
+    };
+  };
   class FuelTank {
     scope = 1; simulation = "scripted"; model = "test\effect_box"; secondaryExplosion = 400;
     class DestructionEffects {
@@ -171,6 +181,36 @@ TEST_F(EffectMessagesTest, TheServerAndBadFactorsMakeNothingAndAreCounted) {
   const uint64_t dropped = DroppedEffectCreations();
   EXPECT_EQ(EffectRemoteFactory(false).Create(NetworkMessageCreateDestructionEffects::kType, *read), nullptr);
   EXPECT_EQ(DroppedEffectCreations(), dropped + 1);
+}
+
+// A received effect of a house goes off at once, its lights on; a vehicle's
+// waits for its explosion time.
+TEST_F(EffectMessagesTest, AReceivedEffectOfAHouseGoesOffAtOnce) {
+  RegisterBuildingTypes();
+  auto* const depotType = dynamic_cast<BuildingType*>(BoundType("FuelDepot"));
+  ASSERT_NE(depotType, nullptr);
+  const Ref<Object> depot(depotType->CreateObject(true, CreationRecord{}));
+  ASSERT_TRUE(depot->IsKindOf(NetworkObjectKind::Building));
+  depot->SetNetworkId(NetworkId(1, 6));
+
+  const NetworkMessageRef read = SentAndReceived(DestructionFactors{1, 1, 1, 1, 1});
+  EffectRemoteFactory client(false);
+  const Ref<NetworkObject> tankEffect = client.Create(NetworkMessageCreateDestructionEffects::kType, *read);
+  ASSERT_NE(dynamic_cast<DestructionEffects*>(tankEffect.Get()), nullptr);
+  EXPECT_FALSE(static_cast<DestructionEffects&>(*tankEffect).Exploded());
+
+  const NetworkMessageRef toDepot = SentAndReceived(DestructionFactors{1, 1, 1, 1, 1});
+  auto& message = static_cast<NetworkMessageCreateDestructionEffects&>(*toDepot);
+  message.object = NetworkRef{1, 6};
+  message.objectId = 10;
+  gKnownObject = depot.Get();
+  const Ref<NetworkObject> made = client.Create(NetworkMessageCreateDestructionEffects::kType, message);
+  auto* const effects = dynamic_cast<DestructionEffects*>(made.Get());
+  ASSERT_NE(effects, nullptr);
+  EXPECT_EQ(depot->EffectEntity(), effects);
+  EXPECT_TRUE(effects->Exploded());
+  EXPECT_EQ(effects->FuelExplosionsApplied(), 0);
+  EXPECT_EQ(scene_.added, 1);
 }
 
 }  // namespace

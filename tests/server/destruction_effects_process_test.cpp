@@ -186,6 +186,12 @@ TEST(DestructionEffectsProcess, ADestroyedDepotBurnsBlastsItsNeighbourAndLeavesA
   EXPECT_LE(*left, 120.0f);
   EXPECT_EQ(StringItem(*crater, "effectsType"), "ImpactEffectsBig");
   EXPECT_GT(*FloatItem(*crater, "size"), 0.0f);
+  // The effect's lifetime factor is the blast crater's effect size, which
+  // the Landscape keeps within [0.2, 1].
+  const std::optional<float> effectLife = FloatItem(*crater, "effectsTimeToLive");
+  ASSERT_TRUE(effectLife);
+  EXPECT_GE(*effectLife, 0.2f);
+  EXPECT_LE(*effectLife, 1.0f);
   // A client builds the same crater from it: living the time left, fading
   // out over 60 % of it, at the sent place.
   NetworkMessageCreateCrater arrived;

@@ -66,17 +66,6 @@ void AIViewCone::Set(float halfAngle) {
   sinHalf = std::sin(halfAngle);
 }
 
-bool AIViewCone::Touches(const Vector3& centre, float radius, const Vector3& apex, const Vector3& axis) const {
-  const Vector3 v = centre - apex;
-  const float along = v.Dot(axis);
-  const float acrossSquared = std::max(0.0f, v.SquaredSize() - along * along);
-  // across x cos <= radius + along x sin, compared squared: no root for
-  // every target of every agent.
-  const float limit = radius + along * sinHalf;
-  if (cosHalf >= 0.0f) return limit >= 0.0f && acrossSquared * cosHalf * cosHalf <= limit * limit;
-  return limit >= 0.0f || acrossSquared * cosHalf * cosHalf >= limit * limit;
-}
-
 void AITargetSystemBaseData::Load(const ParamEntry& targetClass, AIWorld& world) {
   using ai_vision::FiniteFloatOr;
   AITargetSystemData::Load(targetClass, world);

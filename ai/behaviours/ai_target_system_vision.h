@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "ai/agent/ai_target_system.h"
+#include "core/math/vector3.h"
 
 class ParamEntry;
 
@@ -28,7 +29,17 @@ struct AIViewCone {
   float cosHalf = 1.0f;
   float sinHalf = 0.0f;
   void Set(float halfAngle);
-  bool Touches(const Vector3& centre, float radius, const Vector3& apex, const Vector3& axis) const;
+  // Inline: asked for every target of every agent at each sight pass.
+  bool Touches(const Vector3& centre, float radius, const Vector3& apex, const Vector3& axis) const {
+    const Vector3 v = centre - apex;
+    const float along = v.Dot(axis);
+    const float rest = v.SquaredSize() - along * along;
+    const float acrossSquared = rest > 0.0f ? rest : 0.0f;
+    // across x cos <= radius + along x sin, compared squared: no root.
+    const float limit = radius + along * sinHalf;
+    if (cosHalf >= 0.0f) return limit >= 0.0f && acrossSquared * cosHalf * cosHalf <= limit * limit;
+    return limit >= 0.0f || acrossSquared * cosHalf * cosHalf >= limit * limit;
+  }
 };
 
 class AITargetSystemBaseData final : public AITargetSystemData {

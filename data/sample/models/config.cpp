@@ -634,6 +634,8 @@ class CfgVehicles
 		scope = 1;
 		simulation = "soldier";
 		model = "structures\survivor_sample";
+		// Its player walks it at up to 20 km/h, and sprints at twice that.
+		maxSpeed = 20;
 	};
 	// A radio mast of 800 m range, switched and tuned by the demo mission.
 	class Transmitter_Sample : All

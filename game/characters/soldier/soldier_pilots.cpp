@@ -89,7 +89,7 @@ int32_t ActionMove(const Man& man, ManAction action) {
 
 bool LegsUsable(const Man& man) {
   const int32_t legs = man.Type().hitLegsIndex;
-  return legs < 0 || man.GetHitPointDamage(legs) < 0.9f;
+  return man.GetHitPointDamage(legs) < 0.9f;
 }
 
 bool SlopeTooSteep(const Man& man) {

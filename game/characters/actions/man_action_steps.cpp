@@ -36,7 +36,10 @@ void ManActionSteps::AbandonHandsChange(Man& man) { man.DropItemToHands(); }
 void ManActionSteps::TakeIntoHands(Man& man, EntityAI& item) { man.SetEntityInHands(&item); }
 void ManActionSteps::EmptyHands(Man&) { VORN_MAN_STEP_STAND_IN("EmptyHands"); }
 void ManActionSteps::ChangeHandItem(Man& man, EntityAI&) { man.ChangeHandItem(); }
-void ManActionSteps::KeepWeaponRaised(Man&) { VORN_MAN_STEP_STAND_IN("KeepWeaponRaised"); }
+// A temporary raise of 14 s, unless the weapon is raised for good.
+void ManActionSteps::KeepWeaponRaised(Man& man) {
+  if (!man.weaponRaised) man.weaponRaiseTime = 14.0f;
+}
 void ManActionSteps::CommitSuicide(Man&) { VORN_MAN_STEP_STAND_IN("CommitSuicide"); }
 void ManActionSteps::MeleeAttackHit(Man&) { VORN_MAN_STEP_STAND_IN("MeleeAttackHit"); }
 void ManActionSteps::OwnerChanged(EntityAI&, Man&) { VORN_MAN_STEP_STAND_IN("OwnerChanged"); }

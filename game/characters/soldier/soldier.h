@@ -10,8 +10,11 @@
 #include "core/strings/rstring.h"
 #include "game/characters/man/man.h"
 
+class AmmoType;
 class CharacterFactory;
+class Muzzle;
 class SoldierInput;
+enum class AmmoSimulation : int32_t;
 namespace zrn {
 class Instance;
 }  // namespace zrn
@@ -89,6 +92,45 @@ class Soldier : public Man {
   bool HasVehicleControl() const override;
   // The mode of the last control step: a refused rise takes it back.
   WeaponModePtr lastWeaponMode;
+
+  // --- shots and item use (soldier_weapons.cpp) ---
+  static constexpr float kStandingFireDepth = 0.9f;
+  static constexpr float kLyingFireDepth = 0.2f;
+  static constexpr float kTemporaryRaiseSeconds = 14.0f;
+  static constexpr float kEmptyCycleSeconds = 1.0f;
+  static constexpr float kSlowShellSpeed = 30.0f;
+  static constexpr float kMaxUseSeconds = 3600.0f;
+  static constexpr int32_t kSingleUse = 0;
+  static constexpr int32_t kContinuousStart = 1;
+  static constexpr int32_t kContinuousCancel = 2;
+  // In water a man fires only while it stands in at most 0.9 m, lying in
+  // at most 0.2 m.
+  static bool WaterAllowsFiring(bool touchingWater, float waterDepth, bool lying);
+  // A weapon fired empty: a revolving muzzle starts its cycle once, a
+  // manual one waits for its re-chamber; false when the running cycle
+  // swallows the attempt.
+  static bool StepEmptyCycle(Muzzle& muzzle);
+  // A flash variant 0 to 2 other than the previous one.
+  static int32_t NextFlashVariant(int32_t previous, float (*random)());
+  // Whether a shot of that kind and launch speed starts the fire blend.
+  static bool ShotSetsJustFired(AmmoSimulation kind, float initSpeed);
+  // A temporary raise of 14 s unless the weapon is raised for good.
+  void KeepWeaponRaised();
+  // One fire attempt with the mode; true when a shot was made.
+  bool TryFire(const WeaponModePtr& mode);
+  // The shot's path by the ammunition's kind; true when it fires.
+  bool FireWeapon(const WeaponModePtr& mode, const AmmoType& ammo);
+  // After the shot: the AI hears it, the fire blend and flash start.
+  bool OnFired(const WeaponModePtr& mode, const AmmoType* ammo);
+  // Shots made while no launcher flies them.
+  static int64_t ShotsWithoutLaunch();
+  // The use of the item in the hands, on the server: its script's
+  // "OnSingleUse" (0), "OnContinuousStart" (1) or "OnContinuousCancel"
+  // (2, with the seconds held, at most an hour); any other kind does
+  // nothing (false).
+  bool UseItemInHands(int32_t kind, float seconds);
+  int32_t flashVariant = -1;
+  Time lastShotTime;
 
  protected:
   // The entity's named recoil; the weapons layer supplies it.

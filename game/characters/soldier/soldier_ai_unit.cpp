@@ -26,7 +26,8 @@ class NullSoldierAIUnit final : public SoldierAIUnit {
 
  private:
   void Report() const {
-    if (!reported_.exchange(true)) LstF("Soldier AI unit: not present, no unit leads a soldier");
+    // Asked for every player's step: only the first asks for the write.
+    if (!reported_.load(std::memory_order_relaxed) && !reported_.exchange(true)) LstF("Soldier AI unit: not present, no unit leads a soldier");
   }
   mutable std::atomic<bool> reported_{false};
 };

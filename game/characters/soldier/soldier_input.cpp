@@ -41,29 +41,17 @@ NonFiniteReports& Reports() {
 }  // namespace
 }  // namespace soldier_input_impl
 
-float SoldierInput::Checked(float value, ValueKind kind, float limit) const {
-  if (!std::isfinite(value)) {
-    soldier_input_impl::gNonFiniteValues.fetch_add(1, std::memory_order_relaxed);
-    if (soldier_input_impl::Reports().FirstFor(player_, static_cast<int32_t>(kind))) {
-      LstF("Player %d: a non-finite input %s value was read as 0", player_,
-           kind == ValueKind::Axis ? "axis" : "action");
-    }
-    return 0.0f;
+float SoldierInput::NonFinite(ValueKind kind) const {
+  soldier_input_impl::gNonFiniteValues.fetch_add(1, std::memory_order_relaxed);
+  if (soldier_input_impl::Reports().FirstFor(player_, static_cast<int32_t>(kind))) {
+    LstF("Player %d: a non-finite input %s value was read as 0", player_, kind == ValueKind::Axis ? "axis" : "action");
   }
-  return std::clamp(value, kind == ValueKind::Axis ? -limit : 0.0f, limit);
-}
-
-float SoldierInput::Value(int32_t action) const {
-  return Checked(source_->Analog(action), ValueKind::Action, kMaxActionValue);
+  return 0.0f;
 }
 
 bool SoldierInput::Active(int32_t action) const { return source_->Keyed(action, kPressedVariant) != 0; }
 
 bool SoldierInput::Changed(int32_t action) const { return source_->Keyed(action, kReleasedVariant) != 0; }
-
-float SoldierInput::Axis(int32_t positiveAction) const {
-  return Checked(source_->QuantizedAnalog(positiveAction), ValueKind::Axis, kMaxAxisValue);
-}
 
 int64_t SoldierInput::NonFiniteValues() {
   return soldier_input_impl::gNonFiniteValues.load(std::memory_order_relaxed);

@@ -12,11 +12,13 @@
 // action (`Keyed` variant 1), and the axis of a pair of opposite actions,
 // kept under the positive action (`QuantizedAnalog`).
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "game/characters/man/man.h"
+#include "network/manager/network_input.h"
 
-class InputInterface;
 
 class SoldierInput final : public ManInput {
  public:
@@ -28,13 +30,17 @@ class SoldierInput final : public ManInput {
   SoldierInput(InputInterface& source, int32_t player) : source_(&source), player_(player) {}
 
   // The action's analog value.
-  float Value(int32_t action) const override;
+  float Value(int32_t action) const override {
+    return Checked(source_->Analog(action), ValueKind::Action, kMaxActionValue);
+  }
   // Pressed in this step.
   bool Active(int32_t action) const override;
   // Released in this step (the second edge).
   bool Changed(int32_t action) const override;
   // The axis of the pair whose positive action this is.
-  float Axis(int32_t positiveAction) const;
+  float Axis(int32_t positiveAction) const override {
+    return Checked(source_->QuantizedAnalog(positiveAction), ValueKind::Axis, kMaxAxisValue);
+  }
   int32_t Player() const { return player_; }
 
   // How many non-finite values were read as 0, by every reader.
@@ -42,7 +48,13 @@ class SoldierInput final : public ManInput {
 
  private:
   enum class ValueKind : int32_t { Action = 0, Axis = 1 };
-  float Checked(float value, ValueKind kind, float limit) const;
+  // Read for every action of every player's step: the finite case stays
+  // inline, the rare bad value is counted out of line.
+  float Checked(float value, ValueKind kind, float limit) const {
+    if (!std::isfinite(value)) return NonFinite(kind);
+    return std::clamp(value, kind == ValueKind::Axis ? -limit : 0.0f, limit);
+  }
+  float NonFinite(ValueKind kind) const;
 
   InputInterface* source_;
   int32_t player_;

@@ -200,16 +200,33 @@ bool CanAimFreelyNow(const Man& man) {
   return !man.TestAnyCurrentMove([](const MoveInfoManCommon& move) { return move.disableWeapons; });
 }
 
-// The weapon's wanted rotations toward a world direction.
-void AimAlong(Man& man, const Vector3& world) {
+Vector3 WorldOf(const Man& man, const Vector3& body) {
+  return man.ManState().Orientation() * body;
+}
+
+// The weapon's wanted rotations toward pitch and yaw in the body frame; a
+// lying man's aim is first kept out of the ground, which is known in world
+// space.
+void AimAt(Man& man, float pitch, float yaw, bool lying) {
+  if (!lying) {
+    man.gunXRotWanted = pitch;
+    man.gunYRotWanted = yaw;
+    return;
+  }
+  const Vector3 world = man.LimitLyingAimDirection(WorldOf(man, BodyDirection(pitch, yaw)));
   const Vector3 body = man.ManState().GetInvTransform().TransformDirection(world);
   if (!(body.SquaredSize() > 0.0f)) return;
   man.gunXRotWanted = PitchOf(body);
   man.gunYRotWanted = YawOf(body);
 }
 
-Vector3 WorldOf(const Man& man, const Vector3& body) {
-  return man.ManState().Orientation() * body;
+// The look toward pitch and yaw in the body frame, the same way.
+void LookAt(Man& man, float pitch, float yaw, bool lying) {
+  if (!lying) {
+    man.SetWantedLookDirection(BodyDirection(pitch, yaw));
+    return;
+  }
+  man.LookAtPoint(man.LimitLyingAimDirection(WorldOf(man, BodyDirection(pitch, yaw))));
 }
 
 }  // namespace
@@ -262,9 +279,13 @@ float Soldier::ControlAim(float deltaT, const SoldierInput& input) {
       }
       LimitLookRotation(pitch, yaw);
     }
-    const Vector3 look = LimitLyingAimDirection(WorldOf(*this, BodyDirection(pitch, yaw)));
-    LookAtPoint(look);
-    AimAlong(*this, opticsView ? look : LimitLyingAimDirection(WorldOf(*this, BodyDirection(aimPitch, aimYaw))));
+    const bool lying = IsLyingUpDegree();
+    LookAt(*this, pitch, yaw, lying);
+    if (opticsView) {
+      AimAt(*this, pitch, yaw, lying);
+    } else {
+      AimAt(*this, aimPitch, aimYaw, lying);
+    }
     return rate;
   }
 
@@ -297,8 +318,10 @@ float Soldier::ControlAim(float deltaT, const SoldierInput& input) {
     pitch = lookXRotWanted + std::clamp(offLook, -zone * kServerViewExtent, zone * kServerViewExtent);
     if (inside) aimLagOffsetX = -dp;
   }
-  LookAtPoint(WorldOf(*this, BodyDirection(pitch, 0.0f)));
-  AimAlong(*this, LimitLyingAimDirection(WorldOf(*this, BodyDirection(pitch, yaw))));
+  // The look takes the aim's pitch only; the look itself is not kept out
+  // of the ground.
+  SetWantedLookDirection(BodyDirection(pitch, 0.0f));
+  AimAt(*this, pitch, yaw, IsLyingUpDegree());
   return rate + extra;
 }
 
@@ -343,6 +366,8 @@ void Soldier::InputPilot(const SoldierInput& input, float deltaT, int32_t precis
   ControlZoom(input, deltaT, false);
   const WeaponModePtr mode = Weapons().CurrentWeapon();
   if (mode.IsValid()) ControlZeroing(input, mode);
+  // The mode stays the same through the step: no step below selects one
+  // unless a refused rise takes the last one back.
   ManState().fieldOfView = zoom.fov;
   float panAngle = 0.0f;
   float panRate = 0.0f;
@@ -563,6 +588,7 @@ void Soldier::InputPilot(const SoldierInput& input, float deltaT, int32_t precis
 
   // 15. to 17. The request.
   int32_t move = ActionMove(*this, throwing ? ManAction::ThrowStart : choice.action);
+  bool reselected = false;
   const bool chooseVariant = precision == 0 || precision == 1;
   if (deltaT != 0.0f && StepMoves(precision)) {
     move = -1;
@@ -574,11 +600,12 @@ void Soldier::InputPilot(const SoldierInput& input, float deltaT, int32_t precis
                                             (bodyPosition == 2 && (wantedPosition == 0 || wantedPosition == 1)));
     if ((bodyPosition == 1 || bodyPosition == 2) && move != -1 && move != currentIndex && rises &&
         !CanPlayMoveHere(*this, move)) {
-      if (Weapons().CurrentWeapon() != lastWeaponMode) {
+      if (mode != lastWeaponMode) {
         TurretContextEx context;
         context.weapons = GetWeaponsState();
         context.orientation = ManState().Orientation();
         SelectWeapon(context, lastWeaponMode, 0);
+        reselected = true;
       }
       PlayMoveQueued(MoveRequest(ActionMove(*this, ManAction::CanNotMove)), chooseVariant);
     } else {
@@ -587,7 +614,7 @@ void Soldier::InputPilot(const SoldierInput& input, float deltaT, int32_t precis
   }
   // 18. What the network carries and the mode a refused rise returns to.
   netMove = move;
-  lastWeaponMode = Weapons().CurrentWeapon();
+  if (!reselected && lastWeaponMode != mode) lastWeaponMode = mode;
 }
 
 // ---- the installed control ---------------------------------------------------------------------

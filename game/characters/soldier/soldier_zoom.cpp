@@ -16,7 +16,7 @@ namespace {
 
 // The field of view limited for the camera type.
 float LimitedFov(const Man& man, int32_t cameraType, float fov) {
-  ObjectView view = man.GetInitialView(cameraType);
+  ObjectView view;
   view.fieldOfView = fov;
   man.LimitView(cameraType, view);
   return view.fieldOfView;
@@ -54,9 +54,24 @@ LSError CharacterZoom::Serialize(ParamArchive& archive) {
   return SerializeWithDefault(archive, "_lookAroundLocked", lookAroundLocked, 0, 1);
 }
 
+namespace soldier_zoom_impl {
+namespace {
+
+// The view limits of one camera type, found once per step: the limit of
+// the narrowest and of the widest view bound every other.
+struct FovLimits {
+  FovLimits(const Man& man, int32_t cameraType)
+      : narrowest(LimitedFov(man, cameraType, 0.0f)), widest(LimitedFov(man, cameraType, FLT_MAX)) {}
+  float operator()(float fov) const { return std::clamp(FiniteOr(fov, narrowest), narrowest, widest); }
+  float narrowest;
+  float widest;
+};
+
+}  // namespace
+}  // namespace soldier_zoom_impl
+
 void Soldier::ControlZoom(const ManInput& input, float deltaT, bool reset) {
   namespace ia = input_action;
-  using soldier_zoom_impl::LimitedFov;
   const int32_t cameraType = CameraKindInEffect();
   if (!animGraphInstance) zoom.zoomLock = input.Value(ia::kLockTarget) != 0.0f && cameraType < 3;
   // The look-around toggle.
@@ -66,31 +81,30 @@ void Soldier::ControlZoom(const ManInput& input, float deltaT, bool reset) {
   }
   zoom.lookAroundEnabled = input.Value(ia::kLookAround) != 0.0f ? true : zoom.lookAroundToggleEnabled;
 
-  const float initial = LimitedFov(*this, cameraType, GetInitialView(cameraType).fieldOfView);
-  if (!(initial > 0.0f)) return;
+  const soldier_zoom_impl::FovLimits limit(*this, cameraType);
+  if (!(limit.narrowest > 0.0f)) return;
+  const float initial = limit(GetInitialView(cameraType).fieldOfView);
   // A view never set (or set to nonsense) starts at the initial one.
   if (!(zoom.fov > 0.0f) || !std::isfinite(zoom.fov)) zoom.fov = initial;
   zoom.fovWanted = soldier_zoom_impl::FiniteOr(zoom.fovWanted, initial);
   zoom.fovTarget = soldier_zoom_impl::FiniteOr(zoom.fovTarget, initial);
 
   const float continuous = input.Value(ia::kZoomContIn) - input.Value(ia::kZoomContOut);
-  float wide = FLT_MAX;
   float narrow = 0.0f;
   float toward = initial;
   if (zoom.zoomLock) {
     toward = 0.0f;
   } else if (cameraType <= 2) {
     if (continuous >= 0.0f) {
-      narrow = LimitedFov(*this, cameraType, 0.0f);
+      narrow = limit.narrowest;
       toward = initial + (narrow - initial) * continuous;
     } else {
-      wide = LimitedFov(*this, cameraType, FLT_MAX);
-      toward = initial + (initial - wide) * continuous;
+      toward = initial + (initial - limit.widest) * continuous;
     }
   } else if (cameraType == 3 && continuous >= 0.75f) {
     toward = FLT_MAX;
   }
-  const float continuousFov = LimitedFov(*this, cameraType, toward);
+  const float continuousFov = limit(toward);
 
   // A character zooms without steps: in to a quarter, out to four times the
   // initial view.
@@ -100,10 +114,10 @@ void Soldier::ControlZoom(const ManInput& input, float deltaT, bool reset) {
   if (zoomInRequest) wanted *= 0.25f;
   if (zoomOutRequest) wanted *= 4.0f;
   if (zoom.zoomLock) wanted *= 0.25f;
-  zoom.fovWanted = LimitedFov(*this, cameraType, wanted);
-  wide = LimitedFov(*this, cameraType, 4.0f * initial);
+  zoom.fovWanted = limit(wanted);
+  const float wide = limit(4.0f * initial);
 
-  if (cameraType <= 2 && GetOpticsModel() == nullptr && AIUnit() != nullptr) {
+  if (cameraType <= 2 && AIUnit() != nullptr && GetOpticsModel() == nullptr) {
     if (zoomOutRequest) zoomInToggle = false;
     if (input.Active(ia::kZoomOutToggle)) zoomOutToggle = !zoomOutToggle;
     if (zoomOutToggle) zoom.fovTarget = zoom.fovWanted = wide;
@@ -116,11 +130,12 @@ void Soldier::ControlZoom(const ManInput& input, float deltaT, bool reset) {
   float rate = continuousFov * zoom.fovWanted / initial / zoom.fov;
   if (!std::isfinite(rate)) rate = 1.0f;
   if (!reset) {
-    const float step = std::pow(8.0f, std::max(deltaT, 0.0f));
+    // At most eightfold per second.
+    const float step = std::exp2(3.0f * std::max(deltaT, 0.0f));
     rate = std::clamp(rate, 1.0f / step, step);
   }
-  zoom.fov = LimitedFov(*this, cameraType, LimitedFov(*this, cameraType, zoom.fov * rate));
-  zoom.fovWanted = LimitedFov(*this, cameraType, zoom.fovWanted);
-  zoom.fovTarget = LimitedFov(*this, cameraType, zoom.fovTarget);
+  zoom.fov = limit(zoom.fov * rate);
+  zoom.fovWanted = limit(zoom.fovWanted);
+  zoom.fovTarget = limit(zoom.fovTarget);
   if (reset) zoom.fovTarget = zoom.fov = zoom.fovWanted;
 }

@@ -1,0 +1,198 @@
+// The soldier's shots and item use: whether it may fire in its move and
+// surroundings, the dry fire and the cycle of a weapon fired empty, the
+// raise a fire attempt keeps, the after-shot state (fire blend, flash
+// variant, the AI hearing the shot) and the three uses of the item in the
+// hands. The projectile itself belongs to the weapons layer's launchers,
+// which are not present yet: a shot is counted and heard, nothing flies.
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+#include "core/diagnostics.h"
+#include "core/random/random_generator.h"
+#include "core/time.h"
+#include "entities/ai_noise.h"
+#include "game/characters/soldier/soldier.h"
+#include "game/characters/actions/man_action_steps.h"
+#include "game/inventory/cartridge_list.h"
+#include "game/weapons/ammunition/ammo_type.h"
+#include "game/weapons/muzzle.h"
+#include "game/weapons/muzzle_type.h"
+#include "game/weapons/weapon_type.h"
+#include "game/weapons/weapons_state_ops.h"
+#include "objects/object_network.h"
+
+namespace soldier_weapons_impl {
+namespace {
+
+std::atomic<bool> gLaunchAbsenceReported{false};
+std::atomic<int64_t> gShots{0};
+
+void ReportNoLaunch() {
+  if (!gLaunchAbsenceReported.exchange(true)) LstF("Soldier::FireWeapon: no projectile is launched yet");
+}
+
+const AmmoType* AmmoOf(const Cartridge& cartridge) { return dynamic_cast<const AmmoType*>(cartridge.ammo.Get()); }
+
+}  // namespace
+}  // namespace soldier_weapons_impl
+
+// ---- the rules ---------------------------------------------------------------------------------
+
+bool Soldier::WaterAllowsFiring(bool touchingWater, float waterDepth, bool lying) {
+  if (!touchingWater) return true;
+  return waterDepth <= (lying ? kLyingFireDepth : kStandingFireDepth);
+}
+
+bool Soldier::StepEmptyCycle(Muzzle& muzzle) {
+  const int32_t flags = muzzle.type != nullptr ? muzzle.type->ejectType : 0;
+  if ((flags & kEjectRevolving) != 0) {
+    if (muzzle.reload != 0.0f && !muzzle.chamber.revolving) return false;
+    if (muzzle.reload == 0.0f && !muzzle.chamber.revolving) {
+      muzzle.reload = kEmptyCycleSeconds;
+      muzzle.chamber.AdvanceCycle(std::max(muzzle.Rules().chamberSize, 1));
+    }
+    muzzle.chamber.revolving = false;
+  } else if ((flags & kEjectManualRechamber) != 0) {
+    muzzle.reload = Muzzle::kManualRechamber;
+    muzzle.chamber.revolving = false;
+  }
+  return true;
+}
+
+int32_t Soldier::NextFlashVariant(int32_t previous, float (*random)()) {
+  // A few draws at most: each draw differs from the previous variant with
+  // a chance of two in three.
+  for (int32_t draw = 0; draw < 64; ++draw) {
+    const int32_t variant = std::clamp(static_cast<int32_t>(std::lround(3.0f * random() - 0.5f)), 0, 2);
+    if (variant != previous) return variant;
+  }
+  return (previous + 1) % 3;
+}
+
+bool Soldier::ShotSetsJustFired(AmmoSimulation kind, float initSpeed) {
+  switch (kind) {
+    case AmmoSimulation::kShell:
+    case AmmoSimulation::kIlluminating:
+    case AmmoSimulation::kSmoke:
+      return initSpeed >= kSlowShellSpeed;
+    case AmmoSimulation::kMissile:
+    case AmmoSimulation::kBullet:
+    case AmmoSimulation::kSpread:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// ---- firing ------------------------------------------------------------------------------------
+
+void Soldier::KeepWeaponRaised() { CurrentManActionSteps().KeepWeaponRaised(*this); }
+
+bool Soldier::TryFire(const WeaponModePtr& mode) {
+  using soldier_weapons_impl::AmmoOf;
+  EntityAI* const weapon = mode.GetWeapon();
+  if (!mode.IsValid() || weapon == nullptr) return false;
+  if (weapon->IsDestroyed()) {
+    // The dry click is heard only where sound plays.
+    KeepWeaponRaised();
+    return false;
+  }
+  if (!WaterAllowsFiring(IsInWater(), waterDepth, IsLyingUpDegree())) return false;
+  Muzzle* const muzzle = GetMuzzle(mode);
+  MuzzleType* const muzzleType = GetMuzzleType(mode);
+  if (muzzle == nullptr || muzzleType == nullptr) return false;
+  const Cartridge& next = GetNextAmmo(mode);
+  const bool chambered = muzzle->Rules().chamberSize > 0;
+  const bool empty = chambered ? muzzle->chamber.Count() == 0 : GetMagazine(mode) == nullptr;
+  const AmmoType* const ammo = AmmoOf(next);
+  const bool usable = ammo != nullptr && next.value >= 0.0f && next.value < 1.0f;
+  const bool weaponsDisabled = TestAnyCurrentMove([](const MoveInfoManCommon& move) { return move.disableWeapons; });
+  if (empty || !usable) {
+    if (weaponsDisabled) {
+      KeepWeaponRaised();
+      return false;
+    }
+    if (StepEmptyCycle(*muzzle)) KeepWeaponRaised();
+    return false;
+  }
+  if (weaponsDisabled) {
+    KeepWeaponRaised();
+    return false;
+  }
+  KeepWeaponRaised();
+  if (!FireWeapon(mode, *ammo)) return false;
+  const MoveInfoMan* const current = ResolvedMove(ManState().movesState.primary.move);
+  if (current != nullptr && current->isSuicide) CurrentManActionSteps().CommitSuicide(*this);
+  return OnFired(mode, ammo);
+}
+
+bool Soldier::FireWeapon(const WeaponModePtr& mode, const AmmoType& ammo) {
+  switch (ammo.simulationKind) {
+    case AmmoSimulation::kShell:
+    case AmmoSimulation::kIlluminating:
+    case AmmoSimulation::kSmoke:
+    case AmmoSimulation::kBullet:
+    case AmmoSimulation::kSpread:
+      if (!TestDominantMove(ManState(), [](const MoveInfoMan& move) { return !move.disableWeaponsLong; })) {
+        PlayActionByIndex(ManAction::FireNotPossible);
+        return false;
+      }
+      break;
+    case AmmoSimulation::kMissile:
+      if (CurrentUpDegree() != static_cast<int32_t>(UpDegree::Weapon)) {
+        // Outside the weapon position the launcher is raised first.
+        PlayMoveQueued(MoveRequest(PrimaryMoveOf(GetActionEntry(ManAction::WeaponOn))), false);
+        return false;
+      }
+      if (!CanFireMissile(ManState())) return false;
+      break;
+    case AmmoSimulation::kTimeBomb:
+    case AmmoSimulation::kPipeBomb:
+    case AmmoSimulation::kMine:
+      break;
+    case AmmoSimulation::kNone:
+    case AmmoSimulation::kStroke:
+      return false;
+    default:
+      ErrF("%s", "Unknown ammo used.");
+      return false;
+  }
+  soldier_weapons_impl::gShots.fetch_add(1, std::memory_order_relaxed);
+  soldier_weapons_impl::ReportNoLaunch();
+  return true;
+}
+
+bool Soldier::OnFired(const WeaponModePtr& mode, const AmmoType* ammo) {
+  if (ammo == nullptr) return false;
+  const WeaponType* const weaponType = GetWeaponType(mode);
+  if (CurrentObjectNetwork().IsServer() && mode.IsValid() && weaponType != nullptr) {
+    AINoiseParams noise;
+    noise.shot = true;
+    TheAINoiseSink().AddNoise(this, GetVisualState().Position(), noise, 1.0f);
+  }
+  if (ShotSetsJustFired(ammo->simulationKind, ammo->initSpeed)) MarkFired();
+  if (ammo->simulationKind == AmmoSimulation::kBullet || ammo->simulationKind == AmmoSimulation::kSpread) {
+    lastShotTime = GlobalGameTime;
+    flashVariant = NextFlashVariant(flashVariant, [] { return RandomFloat(); });
+  }
+  return true;
+}
+
+int64_t Soldier::ShotsWithoutLaunch() { return soldier_weapons_impl::gShots.load(std::memory_order_relaxed); }
+
+// ---- item use ----------------------------------------------------------------------------------
+
+bool Soldier::UseItemInHands(int32_t kind, float seconds) {
+  EntityAI* const item = GetEntityInHands();
+  if (item == nullptr || !CurrentObjectNetwork().IsServer()) return false;
+  // The seconds come from the client: held to an hour.
+  const float held = std::isfinite(seconds) ? std::clamp(seconds, 0.0f, kMaxUseSeconds) : 0.0f;
+  switch (kind) {
+    case kSingleUse: item->CallByName("OnSingleUse"); return true;
+    case kContinuousStart: item->CallByName("OnContinuousStart"); return true;
+    case kContinuousCancel: item->CallByName("OnContinuousCancel", {held}); return true;
+    default: return false;
+  }
+}

@@ -410,6 +410,15 @@ class CfgVehicles
 		model = "structures\hammer";
 		displayName = "Claw hammer";
 		lootCategory = "tools";
+		// A swing strikes along the head's line of the model, between its
+		// "MeleeRangeStart" and "MeleeRangeEnd" points.
+		class Melee
+		{
+			range = 1.2;
+			swingTime = 0.6;
+			useCursor = 0;
+			action = "MeleeHammer";
+		};
 	};
 	class CannedBeans : InventoryBase
 	{

@@ -4,6 +4,7 @@
 
 #include "core/diagnostics.h"
 #include "game/characters/man/man.h"
+#include "game/characters/simulation/melee_sweep.h"
 
 namespace {
 
@@ -52,7 +53,19 @@ void ManActionSteps::RecomputeAdjustments(Man&) { VORN_MAN_STEP_STAND_IN("Recomp
 
 void ManActionSteps::FireRequest(Man&, const WeaponModePtr&) { VORN_MAN_STEP_STAND_IN("FireRequest"); }
 bool ManActionSteps::MayUseOptics(Man&) { return false; }
-void ManActionSteps::TakeMeleeWeapon(Man&, EntityAI*) { VORN_MAN_STEP_STAND_IN("TakeMeleeWeapon"); }
+// The weapon fields of an attack's start: the item (none for the fists) and
+// where its blade line lies in its model; the sweep reads them every frame.
+void ManActionSteps::TakeMeleeWeapon(Man& man, EntityAI* item) {
+  man.meleeWeapon = Ref<Entity>(item);
+  man.meleeWeaponLevel = man.meleeRangeStartPoint = man.meleeRangeEndPoint = -1;
+  man.meleeProxyLevel = man.meleeProxyIndex = -1;
+  man.meleeProxy = nullptr;
+  if (item == nullptr || item->GetShape() == nullptr) return;
+  const melee_sweep::BladePoints points = melee_sweep::FindBladePoints(*item->GetShape());
+  man.meleeWeaponLevel = points.level;
+  man.meleeRangeStartPoint = points.start;
+  man.meleeRangeEndPoint = points.end;
+}
 void ManActionSteps::SendPlayRequest(Man&, const RString&, int32_t, bool) {
   VORN_MAN_STEP_STAND_IN("SendPlayRequest");
 }

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "models/lod_shape.h"
+#include "models/shape.h"
+
 namespace melee_sweep {
 
 int32_t TravelSteps(bool hadPrevious, const Vector3& lastStart, const Vector3& lastEnd, const Vector3& start,
@@ -51,6 +54,17 @@ std::vector<LineContact> SelectStruck(const std::vector<std::vector<LineContact>
 
 bool StrikesMoreThanGround(const std::vector<LineContact>& struck) {
   return std::any_of(struck.begin(), struck.end(), [](const LineContact& c) { return !c.ground; });
+}
+
+BladePoints FindBladePoints(const LODShape& model) {
+  BladePoints points;
+  points.level = model.memoryLevel;
+  if (points.level < 0) return points;
+  const Shape* const memory = model.LevelShape(points.level);
+  if (memory == nullptr) return points;
+  points.start = memory->PointIndex("MeleeRangeStart");
+  points.end = memory->PointIndex("MeleeRangeEnd");
+  return points;
 }
 
 }  // namespace melee_sweep

@@ -9,6 +9,7 @@
 
 #include "core/math/vector3.h"
 
+class LODShape;
 class Object;
 
 namespace melee_sweep {
@@ -47,5 +48,16 @@ std::vector<LineContact> SelectStruck(const std::vector<std::vector<LineContact>
 // Whether the struck contacts count as a hit of the swing: something other
 // than the bare ground.
 bool StrikesMoreThanGround(const std::vector<LineContact>& struck);
+
+// Where a melee weapon's blade line is in its model: the memory level and
+// the first points of its "MeleeRangeStart" and "MeleeRangeEnd" selections;
+// -1 for each that is missing (a weapon without both strikes nothing).
+struct BladePoints {
+  int32_t level = -1;
+  int32_t start = -1;
+  int32_t end = -1;
+  bool Known() const { return level >= 0 && start >= 0 && end >= 0; }
+};
+BladePoints FindBladePoints(const LODShape& model);
 
 }  // namespace melee_sweep

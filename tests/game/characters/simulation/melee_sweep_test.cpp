@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "game/characters/simulation/melee_sweep.h"
+#include "models/lod_shape.h"
+#include "tests/support/source_tree.h"
+#include "tools/model_builder/model_builder.h"
 
 namespace melee_sweep_test {
 namespace {
@@ -81,6 +84,27 @@ TEST(MeleeSweepStrikes, TheLinesStrikeByTheSwingsRules) {
   }
   EXPECT_FALSE(melee_sweep::StrikesMoreThanGround({Ground()}));
   EXPECT_TRUE(melee_sweep::StrikesMoreThanGround({Ground(), Crate()}));
+}
+
+// The sample's hammer carries its blade line; the rifle, which is no melee
+// weapon, has none.
+TEST(MeleeSweepBlade, TheSampleHammersModelNamesItsBladeLine) {
+  struct Case {
+    const char* file;
+    bool known;
+  };
+  for (const Case& c : {Case{"hammer.json", true}, Case{"rifle.json", false}}) {
+    SCOPED_TRACE(c.file);
+    const std::string path = (vorn::test::SourceTree() / "data/sample/models" / c.file).string();
+    std::string error;
+    const Ref<LODShape> model = model_builder::BuildModelFromFile(path.c_str(), c.file, error);
+    ASSERT_TRUE(model) << error;
+    const melee_sweep::BladePoints points = melee_sweep::FindBladePoints(*model);
+    EXPECT_EQ(points.Known(), c.known);
+    if (c.known) {
+      EXPECT_NE(points.start, points.end);
+    }
+  }
 }
 
 }  // namespace

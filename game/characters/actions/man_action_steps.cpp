@@ -42,7 +42,7 @@ void ManActionSteps::KeepWeaponRaised(Man& man) {
   if (!man.weaponRaised) man.weaponRaiseTime = 14.0f;
 }
 void ManActionSteps::CommitSuicide(Man&) { VORN_MAN_STEP_STAND_IN("CommitSuicide"); }
-void ManActionSteps::MeleeAttackHit(Man&) { VORN_MAN_STEP_STAND_IN("MeleeAttackHit"); }
+void ManActionSteps::MeleeAttackHit(Man& man) { man.MeleeAttackHit(); }
 void ManActionSteps::OwnerChanged(EntityAI&, Man&) { VORN_MAN_STEP_STAND_IN("OwnerChanged"); }
 
 void ManActionSteps::PrepareThrow(EntityAI&, int32_t) { VORN_MAN_STEP_STAND_IN("PrepareThrow"); }

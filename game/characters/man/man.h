@@ -721,6 +721,10 @@ class Man : public Person {
   // The world's camera kind in effect; the soldier answers from its world.
   virtual int32_t CameraKindInEffect() const { return 0; }
   static constexpr float kCameraSideLockSeconds = 0.3f;
+  // --- melee (simulation/man_melee.cpp) ---
+  // One frame of a running swing: the striking part swept as lines, what
+  // they meet struck by the melee ammunition, once per swing.
+  void MeleeAttackHit();
 
   // --- layers, death move and ragdoll (animation/man_layers.cpp) ---
   // The upkeep every character kind shares each frame: tiredness and

@@ -9,6 +9,7 @@
 
 #include "core/math/vector3.h"
 
+class Landscape;
 class LODShape;
 class Object;
 
@@ -44,6 +45,21 @@ struct LineContact {
 // line strikes only while nothing else is struck and no earlier line met
 // only the ground; `groundOnlySeen` carries that over the swing.
 std::vector<LineContact> SelectStruck(const std::vector<std::vector<LineContact>>& lines, bool& groundOnlySeen);
+
+// One line of the sweep, in world space.
+struct Segment {
+  Vector3 start;
+  Vector3 end;
+};
+
+// What one line meets in the world: clipped at the ground, the objects
+// along it (neither the character nor its weapon; `person` from the
+// object's class), then the ground where it was met.
+std::vector<LineContact> LineContacts(const Landscape& landscape, const Object& character, const Object* weapon,
+                                      const Segment& line);
+// The frame's lines tested in order and the struck contacts chosen.
+std::vector<LineContact> Sweep(const Landscape& landscape, const Object& character, const Object* weapon,
+                               const std::vector<Segment>& lines, bool& groundOnlySeen);
 
 // Whether the struck contacts count as a hit of the swing: something other
 // than the bare ground.

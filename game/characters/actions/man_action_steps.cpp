@@ -41,7 +41,7 @@ void ManActionSteps::ChangeHandItem(Man& man, EntityAI&) { man.ChangeHandItem();
 void ManActionSteps::KeepWeaponRaised(Man& man) {
   if (!man.weaponRaised) man.weaponRaiseTime = 14.0f;
 }
-void ManActionSteps::CommitSuicide(Man&) { VORN_MAN_STEP_STAND_IN("CommitSuicide"); }
+void ManActionSteps::CommitSuicide(Man& man) { man.CommitSuicide(); }
 void ManActionSteps::MeleeAttackHit(Man& man) { man.MeleeAttackHit(); }
 void ManActionSteps::OwnerChanged(EntityAI&, Man&) { VORN_MAN_STEP_STAND_IN("OwnerChanged"); }
 

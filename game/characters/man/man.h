@@ -725,6 +725,10 @@ class Man : public Person {
   // One frame of a running swing: the striking part swept as lines, what
   // they meet struck by the melee ammunition, once per swing.
   void MeleeAttackHit();
+  // The character kills itself with what it holds: the suicide flag, full
+  // damage to the head (to the whole body without a head hit point), and
+  // the kill reported with itself as the killer.
+  void CommitSuicide();
 
   // --- layers, death move and ragdoll (animation/man_layers.cpp) ---
   // The upkeep every character kind shares each frame: tiredness and

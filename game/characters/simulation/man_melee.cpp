@@ -149,3 +149,16 @@ void Man::MeleeAttackHit() {
   }
   if (closeRangePhase == 1) closeRangePhase = 2;
 }
+
+void Man::CommitSuicide() {
+  if (IsDead()) return;
+  suicideCommitted = true;
+  const int32_t head = Type().hitHeadIndex;
+  if (head >= 0 && head < HitPoints().Size()) {
+    ChangeHit(this, head, 1.0f, true);
+  }
+  // A head's full damage kills through the hit points' share of the total;
+  // a character without a head point dies of the total itself.
+  if (!IsDead()) SetDamage(1.0f, true);
+  ReportKilled(this);
+}

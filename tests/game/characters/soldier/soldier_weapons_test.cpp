@@ -123,5 +123,17 @@ TEST_F(SoldierPilotTest, AnItemUseNeedsAnItemInTheHandsAndAKnownKind) {
   }
 }
 
+TEST_F(SoldierPilotTest, ASuicideKillsTheCharacterOnceAndMarksIt) {
+  Ref<Soldier> soldier = MakeSoldier();
+  ASSERT_FALSE(soldier->IsDead());
+  soldier->CommitSuicide();
+  EXPECT_TRUE(soldier->IsDead());
+  EXPECT_TRUE(soldier->suicideCommitted);
+  // A dead character commits nothing further.
+  soldier->suicideCommitted = false;
+  soldier->CommitSuicide();
+  EXPECT_FALSE(soldier->suicideCommitted);
+}
+
 }  // namespace
 }  // namespace soldier_weapons_test

@@ -91,6 +91,9 @@ class PathGraph {
   virtual void GatherStaticObstacles(const Vector3& position, float radius,
                                      std::vector<PathGraphObstacleCircle>& out) const = 0;
 
+  // The terrain's height at (x, z) for drawing; none without a terrain.
+  virtual bool TerrainHeight(float x, float z, float& height) const { return false; }
+
   PathGraphWorld* World() const { return world_; }
   // The query agents use for synchronous projections; the mesh makes it.
   PathGraphQuery* DefaultQuery() const { return defaultQuery_.get(); }

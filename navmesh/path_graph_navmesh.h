@@ -136,6 +136,11 @@ class PathGraphNavMesh final : public PathGraph {
   // A finished rebuild swapped in, the next queued tile started.
   void Update(float deltaT) override;
   void DebugDraw() override {}
+  bool TerrainHeight(float x, float z, float& height) const override {
+    if (terrain_ == nullptr) return false;
+    height = terrain_->SurfaceHeight(x, z);
+    return true;
+  }
   void OnDoorChanged(const void* owner, int32_t doorId, const Vector3& point) override;
   // True when a door link of that owner identity and id was found.
   bool NotifyDoorChanged(uint64_t ownerIdentity, int32_t doorId, const Vector3& point);

@@ -810,9 +810,11 @@ void PathGraphAgent::DebugDraw(PGDebugShapeMaker& maker) {
     const bool forwards = velocity_.x * along.x + velocity_.z * along.z > 0.0f;
     maker.Polygon(quad, 4, forwards ? 0x7F00FF00u : 0x7FFF0000u);
   }
-  // Without a terrain query here the waypoints stand at their own height.
+  // On the terrain when the graph has one, else at the waypoint's own height.
   for (const Vector3& waypoint : waypoints_) {
-    const Vector3 base(waypoint.x, waypoint.y + 0.1f, waypoint.z);
+    float ground = waypoint.y;
+    if (graph_ != nullptr) graph_->TerrainHeight(waypoint.x, waypoint.z, ground);
+    const Vector3 base(waypoint.x, ground + 0.1f, waypoint.z);
     maker.Marker(base, motion_.waypointSwitchDistance, 0xFF007777u);
     const Vector3 mast[2] = {base, base + Vector3(0, 1.0f, 0)};
     maker.Lines(mast, 2, 0xFF007777u);

@@ -19,9 +19,11 @@ namespace agent_test {
 
 class AgentTestWorld {
  public:
-  AgentTestWorld(int32_t tilesX, int32_t tilesZ, const std::vector<navmesh_test::TestTileSpec>& tiles) {
+  // The terrain (null: none) answers the mesh's height queries.
+  AgentTestWorld(int32_t tilesX, int32_t tilesZ, const std::vector<navmesh_test::TestTileSpec>& tiles,
+                 const zrn::NavMeshTerrain* terrain = nullptr) {
     world.Init();
-    auto owned = std::make_unique<zrn::PathGraphNavMesh>(&world, nullptr);
+    auto owned = std::make_unique<zrn::PathGraphNavMesh>(&world, terrain);
     zrn::NavmeshGenParams params;
     owned->BuildSource().PrepareTileParams(params, 16.0f, 16.0f, tilesX, tilesZ);
     owned->InitNavMesh(params);

@@ -159,7 +159,11 @@ class RecordingShapes final : public zrn::PGDebugShapeMaker {
   std::shared_ptr<zrn::PGDebugShape> Cylinder(const Vector3&, float, float, uint32_t argb) override {
     return Note("cylinder", argb);
   }
-  std::shared_ptr<zrn::PGDebugShape> Marker(const Vector3&, float, uint32_t argb) override { return Note("marker", argb); }
+  std::shared_ptr<zrn::PGDebugShape> Marker(const Vector3& at, float, uint32_t argb) override {
+    markers.push_back(at);
+    return Note("marker", argb);
+  }
+  std::vector<Vector3> markers;
   bool Has(const std::string& kind, uint32_t argb) const {
     return std::find(shapes.begin(), shapes.end(), std::make_pair(kind, argb)) != shapes.end();
   }
@@ -187,8 +191,32 @@ TEST(PathAgentDebugDrawTest, TheBodyPathWaypointsAndLinkAreDrawnInTheirColours) 
   EXPECT_TRUE(shapes.Has("polygon", 0x7F00FF00u)) << "walking towards the link's exit";
   EXPECT_EQ(std::count(shapes.shapes.begin(), shapes.shapes.end(), std::make_pair(std::string("marker"), 0xFF007777u)),
             2);
+  // Without a terrain the waypoints stand at their own height.
+  EXPECT_FLOAT_EQ(shapes.markers[0].y, 0.1f);
   // The server's maker makes nothing and nothing breaks.
   agent.DebugDraw(zrn::NoDebugShapeMaker());
+}
+
+class WaypointDrawTerrain final : public zrn::NavMeshTerrain {
+ public:
+  bool GridSize(int32_t& cells, float& cellSize) const override {
+    cells = 4;
+    cellSize = 4.0f;
+    return true;
+  }
+  float SurfaceHeight(float x, float z) const override { return 0.5f * x + z; }
+};
+
+TEST(PathAgentDebugDrawTest, WaypointsAreDrawnOnTheTerrain) {
+  const WaypointDrawTerrain terrain;
+  AgentTestWorld scene(1, 1, {agent_test::OpenTile()}, &terrain);
+  NMPathGraphAgent& agent = scene.Spawn(Vector3(2, 0, 2));
+  ASSERT_TRUE(agent.SetWaypoints({Vector3(6, 0, 1), Vector3(10, 0, 3)}));
+  RecordingShapes shapes;
+  agent.DebugDraw(shapes);
+  ASSERT_EQ(shapes.markers.size(), 2u);
+  EXPECT_FLOAT_EQ(shapes.markers[0].y, 4.1f);
+  EXPECT_FLOAT_EQ(shapes.markers[1].y, 8.1f);
 }
 
 struct DestroyedLog {

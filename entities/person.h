@@ -213,8 +213,8 @@ class Person : public EntityAIFull, public ICharacterRecord, public IWeaponsHold
   // An inventory item that may move and whose conditions allow it.
   bool TestIntoHands(EntityAI* entity);
   // Not while another item is locked or the hands are blocked, nor while an
-  // item is on its way into them.
-  bool CanAddEntityInHands(EntityAI* entity);
+  // item is on its way into them; a character adds rules of its own.
+  virtual bool CanAddEntityInHands(EntityAI* entity);
   // The item in (or on its way into) the hands, when nothing holds them
   // still and its conditions allow it.
   bool CanRemoveItemFromHands(EntityAI* entity);

@@ -75,3 +75,23 @@ void Man::AttachToLadder(Object* building, int32_t ladder, bool fromTop) {
   ladderPosition = fromTop ? 1.0f : 0.0f;
   ladderDirection = fromTop ? -1 : 1;
 }
+
+namespace man_action_answers {
+namespace {
+
+// The gestures from "Salute" to "Shave" keep the hands busy until done.
+constexpr int32_t kFirstBusyGesture = 83;
+constexpr int32_t kLastBusyGesture = 104;
+
+}  // namespace
+}  // namespace man_action_answers
+
+bool Man::CanAddEntityInHands(EntityAI* entity) {
+  if (swimming) return false;
+  const ActionContextBase* const context = GetCurrentActionContext();
+  if (context != nullptr && !context->performed) {
+    const int32_t action = context->GetActionIndex();
+    if (action >= man_action_answers::kFirstBusyGesture && action <= man_action_answers::kLastBusyGesture) return false;
+  }
+  return Person::CanAddEntityInHands(entity);
+}

@@ -910,6 +910,9 @@ class Man : public Person {
   bool CanControlVehicle() const;
   // With a missile next, only in the launcher's stance.
   bool CanUseWeaponStance() const;
+  // Not while swimming nor during an unfinished gesture that busies the
+  // hands; else the person's own rule.
+  bool CanAddEntityInHands(EntityAI* entity) override;
   // Onto the ladder, facing it, at the top or the bottom.
   virtual void AttachToLadder(Object* building, int32_t ladder, bool fromTop);
   // A killed character with a unit reports its death.

@@ -6,6 +6,7 @@
 #include "game/characters/man/man.h"
 #include "game/weapons/muzzle.h"
 #include "game/weapons/muzzle_type.h"
+#include "entities/person_hands.h"
 #include "tests/game/characters/actions/man_actions_fixture.h"
 
 namespace man_weapon_handling_test {
@@ -88,3 +89,32 @@ TEST_F(ManCloseRangeTest, WithoutAWeaponADrawnStringIsLetGo) {
 
 }  // namespace
 }  // namespace man_close_range_test
+
+namespace man_hands_rules_test {
+namespace {
+
+class TakingInventory final : public PersonHandsInventory {
+ public:
+  TakingInventory() { InstallPersonHandsInventory(this); }
+  ~TakingInventory() override { InstallPersonHandsInventory(nullptr); }
+  bool IsInventoryItem(const EntityAI&) const override { return true; }
+  bool MayMove(const EntityAI&) const override { return true; }
+};
+
+class ManHandsRulesTest : public man_actions_test::ManActionsTest {};
+
+TEST_F(ManHandsRulesTest, NothingGoesIntoTheHandsWhileSwimmingOrDuringABusyGesture) {
+  TakingInventory inventory;
+  const Ref<EntityAI> can(new EntityAI(nullptr, new EntityAIType(ParamEntryPtr()), CreationRecord{}));
+  EXPECT_TRUE(man_->CanAddEntityInHands(can.Get()));
+  man_->swimming = true;
+  EXPECT_FALSE(man_->CanAddEntityInHands(can.Get()));
+  man_->swimming = false;
+  man_->movesLayer.Reset(Moves(), *man_->Type().moveType, MoveRequest(Id("SaluteMove"), man_->NewPlayActionContext(ManAction::Salute)));
+  EXPECT_FALSE(man_->CanAddEntityInHands(can.Get())) << "saluting";
+  Moves().primary.context->performed = true;
+  EXPECT_TRUE(man_->CanAddEntityInHands(can.Get())) << "the salute is done";
+}
+
+}  // namespace
+}  // namespace man_hands_rules_test

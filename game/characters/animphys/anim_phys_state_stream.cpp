@@ -1,0 +1,76 @@
+#include "game/characters/animphys/anim_phys_state_stream.h"
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+#include "src/system/streams.h"
+
+namespace gamelib {
+
+bool AnimPhysStateWriter::Write(const void* bytes, size_t count) {
+  if (failed_) return false;
+  const auto* from = static_cast<const uint8_t*>(bytes);
+  while (count > 0) {
+    if (used_ == buffer_.size() && !Flush()) return false;
+    const size_t taken = std::min(count, buffer_.size() - used_);
+    std::memcpy(buffer_.data() + used_, from, taken);
+    used_ += taken;
+    from += taken;
+    count -= taken;
+  }
+  return true;
+}
+
+bool AnimPhysStateWriter::WriteU32(uint32_t value) {
+  const uint8_t bytes[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+                            static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
+  return Write(bytes, sizeof bytes);
+}
+
+bool AnimPhysStateWriter::WriteFloat(float value) { return WriteU32(std::bit_cast<uint32_t>(value)); }
+
+bool AnimPhysStateWriter::Flush() {
+  if (failed_) return false;
+  if (used_ == 0) return true;
+  const uint32_t written = stream_->Write(buffer_.data(), used_);
+  if (written != used_) failed_ = true;
+  used_ = 0;
+  return !failed_;
+}
+
+bool AnimPhysStateReader::Read(void* destination, size_t count) {
+  if (failed_ || stream_->Remaining() < count) {
+    failed_ = true;
+    return false;
+  }
+  if (stream_->Read(destination, count) != count) {
+    failed_ = true;
+    return false;
+  }
+  return true;
+}
+
+bool AnimPhysStateReader::ReadU32(uint32_t& value) {
+  uint8_t bytes[4];
+  if (!Read(bytes, sizeof bytes)) return false;
+  value = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+          static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+  return true;
+}
+
+bool AnimPhysStateReader::ReadFiniteFloat(float& value) {
+  uint32_t bits = 0;
+  if (!ReadU32(bits)) return false;
+  const float read = std::bit_cast<float>(bits);
+  if (!std::isfinite(read)) {
+    failed_ = true;
+    return false;
+  }
+  value = read;
+  return true;
+}
+
+uint64_t AnimPhysStateReader::Remaining() const { return failed_ ? 0 : stream_->Remaining(); }
+
+}  // namespace gamelib

@@ -1,0 +1,160 @@
+// The animation-physics agent's step for 1,000 characters on the sample's
+// player graph, each with its controller on flat ground, beside the same
+// evaluator calls and controller moves made directly; and the binder's
+// recompute and model matrices beside a plain loop of the same products.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "animation/authored/anim_evaluator.h"
+#include "animation/authored/anim_graph_controls.h"
+#include "game/characters/animphys/anim_phys_agent.h"
+#include "game/characters/animphys/anim_phys_human_commands.h"
+#include "tests/game/characters/animphys/anim_phys_test_scene.h"
+#include "tests/src/physics/support/character_scene.h"
+
+namespace anim_phys_agent_bench {
+namespace {
+
+constexpr int kCharacters = 1000;
+constexpr float kStep = 1.0f / 30.0f;
+
+struct AgentCrowd {
+  AgentCrowd() {
+    scene.LoadPlayerType(type);
+    physics.Ground();
+    for (int i = 0; i < kCharacters; ++i) {
+      zrn::test::PlacedEntity& owner =
+          physics.NewEntity(zrn::test::Placed(static_cast<float>(i % 40) * 2.0f - 40.0f, 0.0f,
+                                              static_cast<float>(i / 40) * 2.0f - 25.0f));
+      auto agent = std::make_unique<gamelib::AnimPhysAgent>(type, &owner);
+      agent->BindMesh(*type.GetMeshObject());
+      agent->CreatePhysics(*physics.world, nullptr,
+                           {Vector3(-0.3f, 0.4f, -0.3f), Vector3(0.3f, 1.8f, 0.3f)}, 80.0f, 16, false);
+      auto move = std::make_unique<gamelib::AnimPhysCommandHumanMove>(agent.get());
+      agent->SetMainCommand(move.get());
+      move->SetSpeedAndDirection(2.0f, 0.0f);
+      agents.push_back(std::move(agent));
+      moves.push_back(std::move(move));
+    }
+  }
+  gamelib::anim_phys_test::AnimPhysSampleScene scene;
+  gamelib::AnimPhysAgentType type;
+  zrn::test::CharacterScene physics;
+  std::vector<std::unique_ptr<gamelib::AnimPhysAgent>> agents;
+  std::vector<std::unique_ptr<gamelib::AnimPhysCommandHumanMove>> moves;
+};
+
+AgentCrowd& Crowd() {
+  static AgentCrowd crowd;
+  return crowd;
+}
+
+void BM_AgentSimulate(benchmark::State& state) {
+  AgentCrowd& crowd = Crowd();
+  for (auto _ : state) {
+    for (auto& agent : crowd.agents) agent->Simulate(kStep, true, nullptr);
+  }
+  state.SetItemsProcessed(state.iterations() * kCharacters);
+}
+BENCHMARK(BM_AgentSimulate)->Unit(benchmark::kMillisecond);
+
+// The same evaluator passes, pose writes and controller moves, made
+// directly on each agent's parts.
+void BM_EvaluatorAndMoveDirect(benchmark::State& state) {
+  AgentCrowd& crowd = Crowd();
+  zrn::AnimCore& core = crowd.scene.Core();
+  float time = 0.0f;
+  for (auto _ : state) {
+    for (auto& agent : crowd.agents) {
+      zrn::AnimEvaluator* const evaluator = core.AcquireEvaluator();
+      zrn::AnimEvalInfo info;
+      zrn::AnimPose* const pose = evaluator->Evaluate(time, kStep, agent->AnimationInstance(), agent->GraphControl(),
+                                                      crowd.type.StartNode(), &info, nullptr);
+      Vector3 step;
+      if (pose != nullptr) {
+        zrn::WritePoseInto(*agent->Binder(), pose);
+        if (pose->HasRootTranslation()) step = pose->rootTranslation;
+        evaluator->ReleasePose(pose);
+      }
+      core.ReleaseEvaluator(evaluator);
+      agent->GraphControl()->ClearCommands();
+      Matrix4 transform = agent->Controller()->GetTransform();
+      transform.position += transform.orientation * step;
+      agent->Controller()->Move(transform);
+      agent->Owner()->SetTransform(transform);
+    }
+    time += kStep;
+  }
+  state.SetItemsProcessed(state.iterations() * kCharacters);
+}
+BENCHMARK(BM_EvaluatorAndMoveDirect)->Unit(benchmark::kMillisecond);
+
+// A model skeleton naming every mesh bone, one slot each.
+class MeshNamedModel final : public gamelib::AnimPhysModelSkeleton {
+ public:
+  explicit MeshNamedModel(const zrn::Skeleton& mesh) {
+    for (uint32_t i = 0; i < mesh.BoneCount(); ++i) {
+      names_.push_back(mesh.Bone(i).name);
+      slots_.push_back(static_cast<int32_t>(i));
+    }
+  }
+  int32_t BoneCount() const override { return static_cast<int32_t>(names_.size()); }
+  const char* BoneName(int32_t bone) const override { return names_[static_cast<size_t>(bone)].c_str(); }
+  std::span<const int32_t> MatrixSlots(int32_t bone) const override {
+    return {&slots_[static_cast<size_t>(bone)], 1};
+  }
+
+ private:
+  std::vector<std::string> names_;
+  std::vector<int32_t> slots_;
+};
+
+void BM_BinderRecomputeAndFill(benchmark::State& state) {
+  AgentCrowd& crowd = Crowd();
+  const zrn::MeshObject& mesh = *crowd.type.GetMeshObject();
+  gamelib::AnimPhysAgentAnimBinderP3D binder(mesh);
+  const MeshNamedModel model(mesh);
+  std::vector<Matrix4> matrices(mesh.BoneCount());
+  std::vector<zrn::AnimBoneTransform> pose(mesh.BoneCount());
+  for (uint32_t i = 0; i < mesh.BoneCount(); ++i)
+    pose[i].flags = static_cast<uint32_t>(mesh.GetBoneSharedIndex(i)) | zrn::kAnimBoneHasRotation;
+  for (auto _ : state) {
+    binder.SetPose(pose);
+    binder.FillModelMatrices(matrices, model, &model);
+    benchmark::DoNotOptimize(matrices.data());
+  }
+}
+BENCHMARK(BM_BinderRecomputeAndFill);
+
+void BM_PlainMatrixLoop(benchmark::State& state) {
+  AgentCrowd& crowd = Crowd();
+  const zrn::MeshObject& mesh = *crowd.type.GetMeshObject();
+  const size_t n = mesh.BoneCount();
+  gamelib::AnimPhysAgentAnimBinderP3D reference(mesh);
+  std::vector<int32_t> parent(n, -1);
+  for (size_t i = 1; i < n; ++i)
+    for (size_t p = 0; p < i; ++p)
+      for (int32_t c = mesh.GetBoneChild(static_cast<uint32_t>(p)); c >= 0; c = mesh.GetBoneNext(static_cast<uint32_t>(c)))
+        if (static_cast<size_t>(c) == i) parent[i] = static_cast<int32_t>(p);
+  std::vector<Matrix4> local(n), model(n), inverseBind(n), matrices(n);
+  std::vector<zrn::AnimBoneTransform> pose(n);
+  for (size_t i = 0; i < n; ++i) {
+    local[i] = gamelib::AnimPhysTransformOf(mesh.GetBindPose(static_cast<uint32_t>(i)).rotation,
+                                            mesh.GetBindPose(static_cast<uint32_t>(i)).position);
+    inverseBind[i].SetInvertRotation(mesh.BindTransform(static_cast<uint32_t>(i)));
+  }
+  for (auto _ : state) {
+    for (size_t i = 0; i < n; ++i) local[i] = gamelib::AnimPhysTransformOf(pose[i].rotation, local[i].position);
+    model[0] = local[0];
+    for (size_t i = 1; i < n; ++i) model[i] = parent[i] >= 0 ? model[static_cast<size_t>(parent[i])] * local[i] : local[i];
+    for (size_t i = 0; i < n; ++i) matrices[i] = model[i] * inverseBind[i];
+    benchmark::DoNotOptimize(matrices.data());
+  }
+}
+BENCHMARK(BM_PlainMatrixLoop);
+
+}  // namespace
+}  // namespace anim_phys_agent_bench

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <vector>
 #include <numbers>
 
 #include "animation/authored/anim_graph_controls.h"
@@ -188,6 +191,46 @@ TEST_F(AnimPhysHumanCommandsTest, AGraphLackingANameLeavesTheRestUnboundAndUnwri
   look.SetLookAt(true, 3.0f, 4.0f);
   EXPECT_EQ(agent.GraphControl()->ActiveCommandCount(), 0u) << "the unbound command is not queued";
   controls = saved;
+}
+
+// Keeps the tags of the last step.
+class TagRecorder final : public AnimPhysCommand {
+ public:
+  explicit TagRecorder(AnimPhysAgent* agent) : AnimPhysCommand(agent) {}
+  void OnActivate(AnimPhysCommand*) override {}
+  bool PreAnimUpdate(const AnimPhysPreAnimInfo&) override { return true; }
+  void PrePhysUpdate(const AnimPhysPrePhysContext& context) override {
+    tags.assign(context.tags, context.tags + context.tagCount);
+  }
+  bool PostPhysUpdate(AnimPhysPostPhysContext&) override { return true; }
+  bool Has(const char* name) const { return std::find(tags.begin(), tags.end(), zrn::AnimFindName(name)) != tags.end(); }
+  std::vector<int32_t> tags;
+};
+
+TEST_F(AnimPhysHumanCommandsTest, TheSampleGraphTakesTheStancesWithTheirTags) {
+  AnimPhysCommandHumanMove move(agent_.get());
+  agent_->SetMainCommand(&move);
+  TagRecorder recorder(agent_.get());
+  ASSERT_TRUE(agent_->AddCommand(&recorder));
+  const auto stepSecond = [&] {
+    for (int frame = 0; frame < 30; ++frame) agent_->Simulate(1.0f / 30.0f, false, nullptr);
+  };
+  stepSecond();
+  EXPECT_TRUE(recorder.Has("TagErected"));
+  const struct {
+    int32_t stance;
+    const char* tag;
+  } cases[] = {{4, "TagCrouch"}, {0, "TagErected"}, {2, "TagProne"}, {3, "TagErected"}};
+  for (const auto& each : cases) {
+    move.SetStance(each.stance);
+    stepSecond();
+    EXPECT_TRUE(recorder.Has(each.tag)) << each.stance;
+    for (const char* other : {"TagErected", "TagCrouch", "TagProne"}) {
+      if (std::string_view(other) != each.tag) {
+        EXPECT_FALSE(recorder.Has(other)) << each.stance << " " << other;
+      }
+    }
+  }
 }
 
 TEST(AnimPhysCommandTypeNamesTest, OnlyTheActionHasAName) {

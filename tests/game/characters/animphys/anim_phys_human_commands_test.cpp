@@ -233,6 +233,28 @@ TEST_F(AnimPhysHumanCommandsTest, TheSampleGraphTakesTheStancesWithTheirTags) {
   }
 }
 
+TEST_F(AnimPhysHumanCommandsTest, TheSampleGraphsTurnTurnsTheCharacterInPlace) {
+  owner_.SetWorldTransform(zrn::test::Placed(4.0f, 0.0f, 7.0f));
+  AnimPhysAgent agent(type_, &owner_);
+  AnimPhysCommandHumanMove move(&agent);
+  agent.SetMainCommand(&move);
+  // Standing (below the move state's 0.1 m/s), facing a quarter turn away.
+  move.SetSpeedAndDirection(0.05f, std::numbers::pi_v<float> / 2.0f);
+  agent.Simulate(1.0f / 30.0f, true, nullptr);
+  // Facing the way asked again once the turn runs.
+  move.SetSpeedAndDirection(0.05f, 0.0f);
+  for (int frame = 0; frame < 45; ++frame) agent.Simulate(1.0f / 30.0f, true, nullptr);
+  const Matrix4 placed = owner_.GetTransform();
+  EXPECT_NEAR(placed.position.x, 4.0f, 1e-3f);
+  EXPECT_NEAR(placed.position.z, 7.0f, 1e-3f);
+  // The turn's clip turns by a quarter about the vertical axis, left
+  // before its last tenth of a second.
+  const float yaw = std::atan2(placed.orientation.Direction().x, placed.orientation.Direction().z);
+  EXPECT_GT(std::fabs(yaw), 1.2f);
+  EXPECT_LT(std::fabs(yaw), 1.6f);
+  EXPECT_NEAR(placed.orientation.Up().y, 1.0f, 1e-4f);
+}
+
 TEST(AnimPhysCommandTypeNamesTest, OnlyTheActionHasAName) {
   EXPECT_EQ(AnimPhysCommandTypeName(20), "AnimPhysCommandHumanAction");
   for (int type : {0, 1, 10, 11, 30, 255}) EXPECT_EQ(AnimPhysCommandTypeName(static_cast<uint8_t>(type)), "") << type;

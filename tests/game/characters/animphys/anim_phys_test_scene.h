@@ -61,7 +61,7 @@ class AnimPhysSampleScene {
   bool LoadPlayerType(AnimPhysAgentType& type) {
     if (!type.Load("player.agr", "Player", "Anims/human/player.asi", "meshes/figure.xob")) return false;
     zrn::IAnimSetInstance* const instance = type.DefaultInstance();
-    for (const char* source : {"action", "idle", "run", "walk"}) {
+    for (const char* source : {"action", "idle", "run", "turn", "walk"}) {
       const zrn::Animation* const clip =
           instance->GetAnimation(instance->ResolveSource(instance->Template()->FindSource(source), {}));
       const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <string>
 #include <memory>
 #include <optional>
 #include <span>
@@ -52,6 +53,13 @@ struct InfectedZone;
 class WRLoot_Group;
 struct SynchronizedVariableDesc;
 struct PersonBrain;
+// What blinds of an explosion's ammunition: its reach in metres, its
+// "blindingScript" and its class name.
+struct ExplosionBlinding {
+  float range = 0.0f;
+  std::string script;
+  std::string ammoClass;
+};
 class ScriptEventMethodTable;
 class SerializeClass;
 class WeaponsState;
@@ -929,6 +937,11 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   // variables, then resets the Entity part.
   virtual void Reset();
   virtual void Blind(float amount) {}
+  // An explosion whose ammunition blinds reaches the entity, seen at that
+  // visibility (0 to 1); a plain entity is blinded by the visibility.
+  virtual void BlindByExplosion(float visibility, const ExplosionBlinding& blinding, const Vector3& position) {
+    Blind(visibility);
+  }
   // The "Hit" handlers with [entity, shooter, damage] (entity_ai_events.cpp).
   void OnHit(Object* shooter, float damage, ObjectType* ammo, bool wasDestroyed) override;
   // Runs the event's run-time handlers, each with `_this` the arguments,

@@ -58,6 +58,7 @@ AmmoValues ValuesOf(const ParamEntry& ammo) {
   values.indirectHitRange = FloatOf(ammo, "indirectHitRange");
   values.explosive = FloatOf(ammo, "explosive");
   values.blindingHitRange = FloatOf(ammo, "blindingHitRange");
+  values.blindingScript = TextOf(ammo, "blindingScript");
   values.explosionEffects = TextOf(ammo, "explosionEffects");
   values.craterEffects = TextOf(ammo, "craterEffects");
   values.decalClass = TextOf(ammo, "decalClass");

@@ -317,6 +317,19 @@ void Landscape::GroundCollision(std::vector<GroundTouch>& out, const Object& obj
                                 float above) {
   GroundContactBuffer contacts;
   GroundCollision(contacts, object, state, above, 0.0f, true, true);
+  AppendGroundTouches(out, contacts);
+}
+
+void Landscape::CharacterGroundCollision(std::vector<GroundTouch>& out, const Object& object,
+                                         const ObjectVisualState& state, float above) {
+  const LODShape* const shape = object.GetShape();
+  const bool landContact = shape != nullptr && shape->landContactLevel >= 0;
+  GroundContactBuffer contacts;
+  GroundCollision(contacts, object, state, above, 0.0f, false, landContact);
+  AppendGroundTouches(out, contacts);
+}
+
+void Landscape::AppendGroundTouches(std::vector<GroundTouch>& out, const GroundContactBuffer& contacts) {
   for (const GroundContact& contact : contacts) {
     GroundTouch touch;
     touch.position = contact.position;
@@ -325,6 +338,7 @@ void Landscape::GroundCollision(std::vector<GroundTouch>& out, const Object& obj
     touch.slopeZ = contact.slopeZ;
     touch.water = contact.water != 0;
     touch.surface = contact.surface;
+    touch.object = contact.object;
     out.push_back(touch);
   }
 }

@@ -29,6 +29,8 @@ struct AmmoValues {
   float indirectHitRange = 0.0f;
   float explosive = 0.0f;
   float blindingHitRange = 0.0f;
+  // Run for a player the explosion blinds; the script text of the class.
+  std::string blindingScript;
   std::string explosionEffects;
   std::string craterEffects;
   std::string decalClass;

@@ -1050,6 +1050,9 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   // The same for objects: the contact level chosen, no roughness.
   void GroundCollision(std::vector<GroundTouch>& out, const Object& object, const ObjectVisualState& state,
                        float above) override;
+  void CharacterGroundCollision(std::vector<GroundTouch>& out, const Object& object, const ObjectVisualState& state,
+                                float above) override;
+  static void AppendGroundTouches(std::vector<GroundTouch>& out, const GroundContactBuffer& contacts);
   // How deep a point of the object's model space lies under its roadway
   // (negative: above it); -100 when no roadway surface lies under it.
   float RoadwayDepth(const Object& object, const Vector3& point, const Vector3& reference, float roughness,

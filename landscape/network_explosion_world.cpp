@@ -60,8 +60,15 @@ void NetworkExplosionWorld::SendExplosionEffects(Object* shooter, Object* hitEnt
   });
 }
 
-void NetworkExplosionWorld::Blind(Object& entity, float visibility, const HitInfo&, const Vector3&) {
-  if (entity.IsKindOf(NetworkObjectKind::EntityAI)) static_cast<EntityAI&>(entity).Blind(visibility);
+void NetworkExplosionWorld::Blind(Object& entity, float visibility, const HitInfo& hit, const Vector3& position) {
+  if (!entity.IsKindOf(NetworkObjectKind::EntityAI)) return;
+  ExplosionBlinding blinding;
+  if (const AmmoValues* const values = AmmoValuesOf(hit.ammo.Get())) {
+    blinding.range = values->blindingHitRange;
+    blinding.script = values->blindingScript;
+    blinding.ammoClass = values->className;
+  }
+  static_cast<EntityAI&>(entity).BlindByExplosion(visibility, blinding, position);
 }
 
 bool NetworkExplosionWorld::HasHitPartHandler(const Object& entity) const {

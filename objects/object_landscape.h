@@ -24,6 +24,8 @@ struct GroundTouch {
   float slopeZ = 0.0f;
   bool water = false;
   const Texture* surface = nullptr;
+  // The object whose roadway it met; null for the terrain and the sea.
+  const Object* object = nullptr;
 };
 
 // A land grid square: its indices, size and the terrain heights at its
@@ -119,6 +121,12 @@ class ObjectLandscape {
   // without a landscape, the geometry level's points under the terrain.
   virtual void GroundCollision(std::vector<GroundTouch>& out, const Object& object, const ObjectVisualState& state,
                                float above);
+  // The same for a character: its land-contact level, else its geometry
+  // level, so that a model without the first still stands.
+  virtual void CharacterGroundCollision(std::vector<GroundTouch>& out, const Object& object,
+                                        const ObjectVisualState& state, float above) {
+    GroundCollision(out, object, state, above);
+  }
   // False only for the stand-in: no Landscape exists.
   virtual bool IsPresent() const { return true; }
   // Visits every object filed in the object-grid cells within radius of

@@ -29,4 +29,9 @@ bool PersonHands::PlayAction(Person& person, const RString& action, bool now) {
   return now ? man->PlayActionNowGlobal(action) : man->PlayActionGlobal(action);
 }
 
+float PersonHands::PresenceInAI(Person& person) {
+  const Man* const man = dynamic_cast<const Man*>(&person);
+  return man != nullptr ? man->GetPresenceInAI() : 0.0f;
+}
+
 }  // namespace game

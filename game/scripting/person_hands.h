@@ -24,6 +24,8 @@ class PersonHands final : public PersonOperations {
   // A person that is no human character plays nothing.
   bool PlayMove(Person& person, const RString& move, bool now) override;
   bool PlayAction(Person& person, const RString& action, bool now) override;
+  // A human character's presence to the AI perception; 0 for another person.
+  float PresenceInAI(Person& person) override;
 };
 
 }  // namespace game

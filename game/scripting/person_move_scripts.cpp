@@ -56,6 +56,10 @@ void CharacterScriptMoves::PlayerAction(const RString& name, const GameDataCode*
   });
 }
 
+void CharacterScriptMoves::SetMimic(Object& person, const RString& name) {
+  if (Man* const character = CharacterOf(&person)) character->SetMimic(name);
+}
+
 void InstallCharacterScriptMoves() {
   static CharacterScriptMoves moves;
   InstallScriptPersonMoves(&moves);

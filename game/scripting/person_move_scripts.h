@@ -14,6 +14,7 @@ class CharacterScriptMoves final : public ScriptPersonMoves {
   void PlayAction(Object& person, const RString& name, const GameDataCode* code, bool now) override;
   void PlayMove(Object& person, const RString& name, const GameDataCode* code, bool now) override;
   void PlayerAction(const RString& name, const GameDataCode* code) override;
+  void SetMimic(Object& person, const RString& name) override;
 };
 
 void InstallCharacterScriptMoves();

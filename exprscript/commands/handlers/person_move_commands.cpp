@@ -65,6 +65,8 @@ void ScriptPersonMoves::PlayMove(Object&, const RString&, const GameDataCode*, b
 
 void ScriptPersonMoves::PlayerAction(const RString&, const GameDataCode*) { person_move_commands::ReportMovesStandIn(); }
 
+void ScriptPersonMoves::SetMimic(Object&, const RString&) { person_move_commands::ReportMovesStandIn(); }
+
 ScriptPersonMoves& TheScriptPersonMoves() {
   static ScriptPersonMoves standIn;
   ScriptPersonMoves* const installed = person_move_commands::gInstalledMoves.load(std::memory_order_acquire);
@@ -89,6 +91,12 @@ GameValue PlayMoveCommand(GameState*, const GameValue& person, const GameValue& 
 
 GameValue PlayMoveNowCommand(GameState*, const GameValue& person, const GameValue& move) {
   return person_move_commands::PlayOn("playMoveNow", person, move, person_move_commands::Played::kMove, true);
+}
+
+GameValue SetMimicCommand(GameState*, const GameValue& person, const GameValue& name) {
+  Object* const target = GameValueToWorldObject(person);
+  if (target != nullptr && name.GetType() == GameString) TheScriptPersonMoves().SetMimic(*target, name.GetString());
+  return {};
 }
 
 GameValue PlayerActionCommand(GameState*, const GameValue& action) {

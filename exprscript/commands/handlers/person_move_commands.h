@@ -21,6 +21,8 @@ class ScriptPersonMoves {
   virtual void PlayMove(Object& person, const RString& name, const GameDataCode* code, bool now);
   // The person the player controls, when there is one.
   virtual void PlayerAction(const RString& name, const GameDataCode* code);
+  // The person's face takes the grimace of that name.
+  virtual void SetMimic(Object& person, const RString& name);
 };
 
 // The installed one; never null.
@@ -32,5 +34,7 @@ GameValue PlayActionCommand(GameState* state, const GameValue& person, const Gam
 GameValue PlayActionNowCommand(GameState* state, const GameValue& person, const GameValue& action);
 GameValue PlayMoveCommand(GameState* state, const GameValue& person, const GameValue& move);
 GameValue PlayMoveNowCommand(GameState* state, const GameValue& person, const GameValue& move);
+// person "setMimic" name.
+GameValue SetMimicCommand(GameState* state, const GameValue& person, const GameValue& name);
 // The null object, as the command's row answers.
 GameValue PlayerActionCommand(GameState* state, const GameValue& action);

@@ -363,7 +363,7 @@ std::span<const BinaryOperatorInfo> GameBinaryRows() {
       StandIn<"setIdentity", Neutral::kNothing>(GameNothing, GameObject, GameString, "object", "string", kPersons),
       StandIn<"setFaceanimation", Neutral::kNothing>(GameNothing, GameObject, GameScalar, "object", "number", kPersons),
       StandIn<"setFace", Neutral::kNothing>(GameNothing, GameObject, GameString, "object", "string", kPersons),
-      StandIn<"setMimic", Neutral::kNothing>(GameNothing, GameObject, GameString, "object", "string", kPersons),
+      Row(GameNothing, "setMimic", &SetMimicCommand, GameObject, GameString, "object", "string", kPersons),
       StandIn<"useAudioTimeForMoves", Neutral::kNothing>(GameNothing, GameObject, GameBool, "object", "bool", kPersons),
       Row(GameNothing, "playMove", &PlayMoveCommand, GameObject, GameString, "object", "string", kPersons),
       Row(GameNothing, "playMove", &PlayMoveCommand, GameObject, GameArray, "object", "array", kPersons),

@@ -9,7 +9,6 @@ namespace {
 
 MissingLayerNotice gLookEllipseNotice("Man::LookEllipse");
 MissingLayerNotice gVehicleViewNotice("Man::ClampToVehicleView");
-MissingLayerNotice gGroundSlopeNotice("Man::RefreshGroundSlope");
 MissingLayerNotice gPilotTargetsNotice("Man::GetPilotIKTargets");
 MissingLayerNotice gGrimacesNotice("Man::PrepareGrimaces");
 MissingLayerNotice gNoiseScaleNotice("Man::NoiseScale");
@@ -30,8 +29,6 @@ bool Man::ClampToVehicleView(const void*, float&, float&) const {
   man_layer_seams::gVehicleViewNotice.Report();
   return false;
 }
-
-void Man::RefreshGroundSlope() { man_layer_seams::gGroundSlopeNotice.Report(); }
 
 bool Man::GetPilotIKTargets(PilotIKTargets&) const {
   man_layer_seams::gPilotTargetsNotice.Report();

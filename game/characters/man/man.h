@@ -21,6 +21,7 @@
 #include "core/strings/rstring.h"
 #include "core/time.h"
 #include "entities/person.h"
+#include "entities/recoil_function.h"
 #include "exprscript/game_data_code.h"
 #include "game/characters/man/man_parts.h"
 #include "game/characters/man/man_actions.h"
@@ -36,6 +37,7 @@
 class Action;
 class AmmoType;
 class Muzzle;
+struct ViewPars;
 class AnimationContext;
 class CharacterMeshObject;
 class SkeletalLevelBones;
@@ -46,6 +48,7 @@ class NetworkComponent;
 class NetworkMessageUpdateMan;
 namespace zrn {
 class AnimGraphInstance;
+class PhysicsManager;
 class PhysicsCharacterCtrl;
 }
 
@@ -566,6 +569,172 @@ class Man : public Person {
   static void ApplyMaskTransform(AutoArray<Matrix4>& matrices, const SkeletalLevelBones* bones,
                                  const BlendAnimSelections* mask, const Matrix4& adjustment);
   static int32_t FindMeshBone(const CharacterMeshObject& mesh, const RString& name);
+
+  // --- ground and water, ladders, the aim step, simulation queries,
+  // controller transforms and small operations (simulation/man_ground.cpp,
+  // man_ladder.cpp, man_aim_step.cpp, man_simulation_queries.cpp,
+  // man_controller_transforms.cpp; man/man_grimace_and_sounds.cpp) ---
+  // Ground test of a state placed fresh: a probe of 0.05 m, no step limit.
+  void PlaceOnGround(ManVisualState& state);
+  // The surface under the feet at the position.
+  void UpdateSurface(const Vector3& position);
+  // The controller path's swimming and slope steps.
+  void SwimStep(float deltaT);
+  void SlopeSpeedStep();
+  // The footstep noise (and, near a camera, the footprint) of a pending step.
+  void StepNoiseAndMarks();
+  // The legs follow the ground's gradients (clamped to 0.5) in model space,
+  // bent toward the ground normal by the on-land factor.
+  static Matrix4 LegsTransformOf(const Matrix3& orientation, float gradientX, float gradientZ, float onLand);
+  // The legs' hit point is not broken (damage below 0.9).
+  virtual bool AreLegsUsable() const;
+  // The ladder step; true while the character is on a ladder.
+  bool LadderStep(float deltaT, int32_t precision);
+  void ClimbLadder(float deltaT, int32_t precision);
+  // Takes the character off its ladder.
+  void LeaveLadder();
+  bool TakeLadder(Object& building, int32_t ladder, bool atTop) override;
+  bool LeaveLadder(Object& building, int32_t ladder) override;
+  bool IsOnLadder(const Object& building, int32_t ladder) const override;
+  virtual bool IsClimbingLadder() const;
+  bool CanControlVehicleOrClimb() const;
+  virtual bool IsViewKindLocked(int32_t kind) const;
+  // The climb from the controlling player's input (null: none received).
+  void ProcessLadderInput(float deltaT, const ManInput* input);
+  static bool IsLadderMoveFlag(const MoveInfoMan& move) { return move.onLadder; }
+  // The ladder's world points, top and bottom; false without the building
+  // or the ladder.
+  bool LadderWorldPoints(Vector3& top, Vector3& bottom) const;
+  // Gun rotation toward the wanted one within the limits, recoil, the look
+  // and the adjustments; once per simulated frame.
+  virtual void AimStep(float deltaT, bool changed);
+  static float ApproachAim(float aim, float deltaT, float lagged, float offset, float offsetScale, float rate,
+                           float boost);
+  // The look follows its wanted values; true while it still moves. The
+  // view layer answers.
+  virtual bool StepLookRotation(float deltaT);
+  // Sets the recoil rates and offset from the recoil function's offsets.
+  virtual void SetRecoilOffset(float x, float y, float z);
+  // The current weapon's dexterity; 5 without a valid mode.
+  virtual float WeaponDexterity() const;
+  // The running recoil of the last shot.
+  Ref<RecoilFunction> recoil;
+  float recoilTime = 0.0f;
+  int32_t recoilKey = 0;
+  float recoilShakeFactor = 0.0f;
+  std::array<float, 3> recoilScale{1.0f, 1.0f, 1.0f};
+  // The camera shake of the last aim step (only drawing uses it).
+  float recoilCameraShake = 0.0f;
+
+  // An explosion's blinding of a player: runs the ammunition's script.
+  void BlindByExplosion(float visibility, const ExplosionBlinding& blinding, const Vector3& position) override;
+  // The factor a blinding script gets, before the visibility: 0 when out
+  // of reach, 1 near, falling with the view's angle to the explosion.
+  static float BlindingFactor(float distanceSquared, float range, float cosine);
+  float GetPresenceInAI() const;
+  // Camouflage of the clothing; 1 for a plain character.
+  virtual float GetCamouflageFactor() const { return 1.0f; }
+  // The move's physics shapes (-1 the current move); null without physics.
+  const ManType::MoveCollisionShapes* GetMoveCollisionShapes(int32_t move) const;
+  // Boxes, or capsules when the bounds' half widths are within 0.01.
+  static std::unique_ptr<ManType::MoveCollisionShapes> MakeMoveCollisionShapes(zrn::PhysicsManager& physics,
+                                                                               Vector3 low, Vector3 high);
+  // The shortest displacement from start outside one plane of every depth.
+  static void FindPushOut(const AutoArray<std::pair<int32_t, int32_t>>& ranges, const AutoArray<std::array<float, 22>>& planes,
+                          const Vector3& start, int32_t depth, AutoArray<Vector3>& normals, Vector3& out,
+                          float& bestLength);
+  int32_t GetUnitPosition() const;
+  const ViewPars* GetSeatView() const;
+  float GetDeathFade() const;
+  virtual float GetBoundingRadius(const ManVisualState& state) const;
+  virtual bool CanBeActive() const;
+  float GetBreathShakeFactor() const;
+  float GetHeadActivity() const;
+  void GetLookRotations(int32_t& x, int32_t& y) const;
+  static bool IsNotAnyOne(int32_t a, int32_t b) { return a != 1 && b != 1; }
+  // Flag 1 is the current optics' flare; every other flag but 0 is set.
+  bool HasOpticsFlag(int32_t flag) const;
+  // From the type's "SoundEquipment" and "SoundGear": null when not found.
+  const SoundPars* PickEquipmentSound(const char* side, const char* sound) const;
+  const SoundPars* PickGearSound(const char* slot, const char* sound) const;
+
+  void Move(const Matrix4& transform) override;
+  void MovePosition(const Vector3& position);
+  void MovePositionDirect(const Vector3& position);
+  void Teleport(const Matrix4& transform);
+  bool CanStepOver() const;
+  bool HasFreeSpaceAround(int32_t move) const;
+  bool IsMoveStateIdle() const;
+  bool IsMoveStateTransition() const;
+  bool IsMoveStateStep() const;
+  bool IsInSuicideMove() const;
+  bool CanPlayMoveHere(int32_t move);
+  virtual float GetInjury() const;
+  void OnNoiseHeard(float amount, float strength);
+  virtual void ClearSwimming();
+  virtual void ResetContacts();
+  bool HasIdentityType(const RString& name) const override;
+  float GetIndoorSound() const { return indoorSound; }
+  bool IsKneeling() const { return bodyPosition == 1; }
+  // The height of the highest walkable surface under the transform, which
+  // takes it.
+  virtual float PlaceOnSurface(Matrix4& transform);
+  Vector3 GetMovementVector() const;
+  Vector3 ModelToWorld(const Vector3& point) const;
+  // The next round of the current mode is a missile (with a valid mode
+  // asked for the second).
+  bool IsNextAmmoMissile() const;
+  bool IsNextAmmoMissileWithValidMode() const;
+  // Where a falling object meets the character: 0 (nothing) unless the
+  // point is near its aim point and its moves are on land; else the reach
+  // with out the aim point.
+  float GetLandingPoint(const Vector3& point, float radius, Vector3& out) const;
+  // The local player's look; no person is the local player's on the server.
+  Vector3 GetLookVectorForPlayer() const { return Vector3(); }
+
+  void SetNVG(bool on) { nvg = on; }
+  void SetUnitPosCommanded(int32_t position) { unitPosCommanded = position; }
+  void SetUnitPosScripted(int32_t position) { unitPosScripted = position; }
+  void SetUnitPosFSM(int32_t position) { unitPosFSM = position; }
+  void SetHeadShown(bool shown) { showHead = shown; }
+  void SetWeaponShown(bool shown) { weaponShown = shown; }
+  void SetThrowForce(float force) { throwForce = force; }
+  void SetThrowStartTime(int32_t time) { throwStartTime = time; }
+  float GetImpulseFactor() const override { return 0.6f; }
+  // False while a current move disables weapons or hides the weapon's aim.
+  bool MovesAllowWeaponAim() const;
+  bool CanAimWeapon() const override { return MovesAllowWeaponAim() && Person::CanAimWeapon(); }
+  void SetDirection(const Vector3& direction);
+  float GetAimImprecision() const;
+  // Where in [0, 1) an ejected case's sound is drawn from: metal, then
+  // road, gravel and rock, then the rest; -1 for none (water, no surface).
+  static float EjectSoundDraw(const RString& surface, float random);
+  // The sound of a case the mode ejected landing where the character
+  // stands, from the muzzle's "soundBullet" list; null for none.
+  const SoundPars* GetEjectSound(const WeaponModePtr& mode, float random) const;
+  static bool IsSlopeTooSteep(float gradientX, float gradientZ) { return gradientX * gradientX + gradientZ * gradientZ > 0.6f; }
+  // The head's grimace of that name; -1 when the head type knows none.
+  void SetMimic(const RString& name);
+  void PlayPutDownEnd();
+  // Weighted picks: r in [0, 1) less each weight in turn, the entry where
+  // nothing is left (the last one when r outlasts them); weights that are
+  // negative or not numbers count 0, and a list weighing 0 picks nothing.
+  // At most kMaxSoundItems entries and lists are looked at.
+  struct NamedWeightedSounds {
+    RString name;
+    WeightedSoundList sounds;
+  };
+  static const WeightedSound* PickWeighted(const WeightedSoundList& list, float random);
+  // From the first list of that name (letter case aside).
+  static const WeightedSound* PickWeightedByName(const AutoArray<NamedWeightedSounds>& lists, float random,
+                                                 const char* name);
+  void ReleaseHeadType() { headType = nullptr; }
+  void ReleaseGlassesType() { glassesType = nullptr; }
+
+  ManGrimaceState grimace;
+  // The surface stood on: how loud and how visible it leaves the steps.
+  float surfaceAudibility = 1.0f;
+  float surfaceVisibility = 1.0f;
 
   // --- network (man_network.cpp) ---
   // 61, 62 and 63 for the general, position and backtracking classes;

@@ -50,6 +50,21 @@ struct ManHeadState {
   void SetDefaultGrimace(const RString& grimace) { defaultGrimace = grimace; }
 };
 
+// --- grimaces by name (man/man_grimace_and_sounds.cpp) ---
+// The grimaces a head type knows by name; the head layer's type answers.
+class HeadGrimaceLookup {
+ public:
+  virtual ~HeadGrimaceLookup() = default;
+  // -1 for a name the head type has no grimace of.
+  virtual int32_t FindGrimace(const RString& name) const = 0;
+};
+// The grimace a character's head shows next (-1 none) and the lookup of
+// its head type, which the head layer sets when it binds the type.
+struct ManGrimaceState {
+  int32_t wantedGrimace = -1;
+  const HeadGrimaceLookup* lookup = nullptr;
+};
+
 // The channel of direct speech: its configuration class and kind. The
 // radio layer gives it its message queue and transmission.
 struct CharacterRadioChannel {

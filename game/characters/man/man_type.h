@@ -33,6 +33,8 @@
 #include "modelanim/skeletal/ik_animation.h"
 #include "objects/wound_textures.h"
 
+class btCollisionShape;
+
 struct VisionPars {
   float visionFogMinMult = 1.0f;
   float visionFogMaxMult = 0.1f;
@@ -193,8 +195,22 @@ class ManType : public EntityAIType {
   std::array<BonePose, kMaxMeshSlots> slotBindPose{};
   std::array<float, kPostureCount> audibility{1.0f, 1.0f, 1.0f, 1.0f};
   std::array<float, kPostureCount> visibility{1.0f, 1.0f, 1.0f, 1.0f};
-  // Filled on demand by the characters' collision queries; the type frees it.
-  std::unordered_map<std::string, std::pair<std::unique_ptr<Vector3>, std::unique_ptr<Vector3>>> collisionExtentsCache;
+  // The physics shapes of a move: A for the body, B reaching down by half
+  // the base height, and the base (the bounds' lower y). It owns them.
+  struct MoveCollisionShapes {
+    MoveCollisionShapes() = default;
+    MoveCollisionShapes(const MoveCollisionShapes&) = delete;
+    MoveCollisionShapes& operator=(const MoveCollisionShapes&) = delete;
+    ~MoveCollisionShapes();
+    btCollisionShape* shapeA = nullptr;
+    btCollisionShape* shapeB = nullptr;
+    float base = 0.0f;
+    bool capsules = false;
+  };
+  // Filled on demand by the characters' collision queries, by move index:
+  // the type's own, so its shapes go with it and another type never sees
+  // them.
+  std::unordered_map<int32_t, std::unique_ptr<MoveCollisionShapes>> collisionExtentsCache;
 
   // --- bindings to the model, between InitShape and DeinitShape ---
   Ref<AnimationRT> triggerAnim;

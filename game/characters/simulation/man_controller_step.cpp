@@ -30,7 +30,7 @@ void Man::SimulateWithController(float deltaT, int32_t precision) {
   // the request is taken so that it is not repeated every step.
   if (movesLayer.CollisionShapeChanged()) movesLayer.ClearCollisionShapeChanged();
   if (externalTimeStep) deltaT = ExternalClockStep();
-  if (ladderBuilding.Get() != nullptr && ladderIndex >= 0) return;
+  if (LadderStep(deltaT, precision)) return;
 
   if (!IsLocal() && RemoteUpdateDue()) {
     SetSecondaryPrecisions(man_controller_step::kRemotePeriod);
@@ -63,11 +63,15 @@ void Man::SimulateWithController(float deltaT, int32_t precision) {
   man_controller_step::TurnUpright(wanted, turn);
   characterController->Move(wanted);
   moving.SetTransform(wanted);
+  AimStep(deltaT, moved);
   UpdateSleep();
   EmitStepNoise();
   ClearImpulses();
   FinishMovedStep(moving, moved || leanChanged, deltaT);
+  UpdateSurface(ManState().Position());
+  SlopeSpeedStep();
   SimulateDrowning(deltaT);
+  SwimStep(deltaT);
   Person::Simulate(deltaT, precision);
   UpdateFlagProxy(deltaT, precision);
 }

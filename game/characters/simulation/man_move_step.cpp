@@ -10,9 +10,6 @@
 namespace man_move_step {
 namespace {
 
-// A surface this far below the feet still carries them: a step down, not
-// a fall.
-constexpr float kGroundReach = 0.3f;
 constexpr float kSubStepLength = 0.2f;
 constexpr float kSubStepSlack = 0.01f;
 constexpr int32_t kMinSubSteps = 2;
@@ -143,31 +140,17 @@ float Man::SecondsSinceDeath() {
   return now.Diff(deathObservedTime);
 }
 
-void Man::GroundTest(ManVisualState& state, float turn, float deltaT, bool adjust) {
-  static_cast<void>(turn);
-  static_cast<void>(deltaT);
-  const Vector3 position = state.Position();
-  // The model's lowest point is what stands on the surface.
-  const float feet = (state.Transform().orientation * GetLandContactOffset()).y;
-  float slopeX = 0.0f;
-  float slopeZ = 0.0f;
-  const float surface = CurrentObjectLandscape().RoadSurfaceY(position.x, position.z, &slopeX, &slopeZ, nullptr, 0, this);
-  const bool onGround = position.y + feet - surface <= man_move_step::kGroundReach;
-  SetLandContact(onGround);
-  if (!onGround) return;
-  groundGradientX = slopeX;
-  groundGradientZ = slopeZ;
-  contactPoint = Vector3(position.x, surface, position.z);
-  // A corpse being hidden sinks into the ground it lies on.
-  if (adjust) state.SetPosition(Vector3(position.x, surface - feet - hideBody, position.z));
-}
-
 float Man::ValidatePendingMove() {
   ManVisualState& current = ManState();
   const MoveState stepMoves = current.movesState;
   const bool awake = simulationAwake;
   const bool safeActive = safeCollisionActive;
   const bool onLand = IsOnLand();
+  // Measuring the state before the step leaves the contacts as they are.
+  const bool inWater = IsInWater();
+  const float depthInWater = waterDepth;
+  const bool wasSwimming = swimming;
+  const Ref<Object> standingOn = groundObject;
   if (lastPrimaryState.primary.move >= 0) current.movesState = lastPrimaryState;
   simulationAwake = simulationAwakeSaved;
   safeCollisionActive = safeCollisionActiveSaved;
@@ -178,6 +161,10 @@ float Man::ValidatePendingMove() {
   simulationAwake = awake;
   safeCollisionActive = safeActive;
   SetLandContact(onLand);
+  SetWaterContact(inWater);
+  waterDepth = depthInWater;
+  swimming = wasSwimming;
+  groundObject = standingOn;
   return depth;
 }
 

@@ -79,12 +79,7 @@ void Man::Simulate(float deltaT, int32_t precision) {
   }
   if (externalTimeStep) deltaT = ExternalClockStep();
 
-  if (ladderBuilding.Get() != nullptr && ladderIndex >= 0) {
-    potentialCheckResult = kNoPotentialResult;
-    Person::Simulate(deltaT, precision);
-    UpdateFlagProxy(frameDeltaT, precision);
-    return;
-  }
+  if (LadderStep(deltaT, precision)) return;
 
   if (!IsLocal() && RemoteUpdateDue()) {
     SimulateRemoteUpdate(deltaT, precision);
@@ -115,6 +110,7 @@ void Man::Simulate(float deltaT, int32_t precision) {
   ManVisualState moving(current);
   if (const Matrix4* const pendingRemote = PendingRemoteTransform()) lastReceivedPosition = pendingRemote->position;
   const bool moved = MoveAndValidate(moving, deltaT, precision);
+  AimStep(deltaT, moved);
 
   if (std::fabs(hunchWanted - hunch) > 0.01f) {
     const float step = std::clamp(hunchWanted - hunch, -man_simulate::kHunchRate * deltaT,
@@ -238,16 +234,6 @@ void Man::ChooseSimulationPeriods(int32_t precision) {
   const float period = precision > 0 ? man_simulate::kRestPeriod : man_simulate::kCloseRestPeriod;
   SetSimulationPrecisions(period, man_simulate::kAIPeriod);
   SetSecondaryPrecisions(period);
-}
-
-void Man::EmitStepNoise() {
-  if (stepPending == 0) return;
-  const ManType& type = Type();
-  const AINoiseParams* params = &type.noiseStepStand;
-  if (bodyPosition == 1) params = &type.noiseStepCrouch;
-  if (bodyPosition == man_simulate::kProneBodyPosition) params = &type.noiseStepProne;
-  TheAINoiseSink().AddNoise(this, ManState().Position(), *params, GetStepLoudness());
-  stepPending = 0;
 }
 
 void Man::SimulateDrowning(float deltaT) {

@@ -49,7 +49,7 @@ class Soldier : public Man {
   const RString& GetRecoilName(const RString& standing, const RString& prone) const;
   // The recoil the person's recoil step sets: two aim rates and the third
   // value.
-  void SetRecoilOffset(float x, float y, float z);
+  void SetRecoilOffset(float x, float y, float z) override;
   // The footwear's noise, 1 without footwear.
   float GetStepNoiseFactor() const;
   float GetStepLoudness() const override { return GetStepNoiseFactor(); }

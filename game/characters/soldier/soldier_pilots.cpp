@@ -122,11 +122,9 @@ bool InSuicideMove(const Man& man) {
 
 bool IsClimbing(const Man& man) { return man.ladderBuilding.Get() != nullptr && man.ladderIndex >= 0; }
 
-// The free-space, step-over and place tests need the world's shapes, which
-// the character's query layer gives; until then nothing is in the way.
-bool FreeSpaceAround(const Man&, int32_t) { return true; }
-bool CanStepOverHere(const Man& man) { return LegsUsable(man); }
-bool CanPlayMoveHere(const Man&, int32_t) { return true; }
+// The free-space and step-over tests of the character's query layer.
+bool FreeSpaceAround(const Man& man, int32_t move) { return man.HasFreeSpaceAround(move); }
+bool CanStepOverHere(const Man& man) { return man.CanStepOver(); }
 
 }  // namespace
 }  // namespace soldier_pilots_impl
@@ -599,7 +597,7 @@ void Soldier::InputPilot(const SoldierInput& input, float deltaT, int32_t precis
     const bool rises = wanted != nullptr && ((bodyPosition == 1 && wantedPosition == 0) ||
                                             (bodyPosition == 2 && (wantedPosition == 0 || wantedPosition == 1)));
     if ((bodyPosition == 1 || bodyPosition == 2) && move != -1 && move != currentIndex && rises &&
-        !CanPlayMoveHere(*this, move)) {
+        !CanPlayMoveHere(move)) {
       if (mode != lastWeaponMode) {
         TurretContextEx context;
         context.weapons = GetWeaponsState();

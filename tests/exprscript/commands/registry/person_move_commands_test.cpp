@@ -28,6 +28,7 @@ class RecordedPersonMoves final : public ScriptPersonMoves {
     Record("move", name, code, now);
   }
   void PlayerAction(const RString& name, const GameDataCode* code) override { Record("player", name, code, false); }
+  void SetMimic(Object&, const RString& name) override { Record("mimic", name, nullptr, false); }
   std::vector<std::string> played;
 
  private:
@@ -70,6 +71,8 @@ TEST_F(PersonMoveCommandsTest, EachFormHandsItsNameAndCodeAndMalformedOperandsPl
       {"man playMove [{}, \"Walk\"]", nullptr},
       {"playerAction [1, {x}]", nullptr},
       {"objNull playAction \"Salute\"", nullptr},
+      {"man setMimic \"smile\"", "mimic smile"},
+      {"objNull setMimic \"smile\"", nullptr},
   };
   for (const Case& c : cases) {
     RecordedPersonMoves moves;

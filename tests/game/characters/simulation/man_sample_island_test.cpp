@@ -140,7 +140,8 @@ class ManSampleIslandTest : public man_type_test::ManTypeTest {
 
   Ref<IslandMan> MakeMan(const Vector3& at) {
     Ref<IslandMan> man(new IslandMan(*static_cast<ManType*>(BoundType("IslandSurvivor"))));
-    man->ManState().SetPosition(at);
+    // The feet at the point: the model's origin stands above them.
+    man->ManState().SetPosition(at - man->GetLandContactOffset());
     man->SetTransform(man->ManState().Transform());
     man->GroundTest(man->ManState(), 0.0f, 0.0f, true);
     man->SetTransform(man->ManState().Transform());
@@ -350,6 +351,7 @@ TEST_F(ManSampleIslandTest, ABodyWalkingOffTheBridgeDeckFallsLandsAndIsHurtByThe
   const float lift = man->ManState().Position().y - top;
   ASSERT_GT(lift, 0.0f);
   ASSERT_LT(lift, 1.0f) << "it stands on the deck";
+  ASSERT_EQ(man->groundObject.Get(), deck) << "on the deck's roadway, not the road below";
   man->sideStep = 0.2f;  // 4 m/s east in 0.05 s steps
   float fastest = 0.0f;
   bool fell = false;

@@ -608,8 +608,6 @@ class Man : public Person {
   // Gun rotation toward the wanted one within the limits, recoil, the look
   // and the adjustments; once per simulated frame.
   virtual void AimStep(float deltaT, bool changed);
-  static float ApproachAim(float aim, float deltaT, float lagged, float offset, float offsetScale, float rate,
-                           float boost);
   // The look follows its wanted values; true while it still moves. The
   // view layer answers.
   virtual bool StepLookRotation(float deltaT);
@@ -681,9 +679,7 @@ class Man : public Person {
   virtual float PlaceOnSurface(Matrix4& transform);
   Vector3 GetMovementVector() const;
   Vector3 ModelToWorld(const Vector3& point) const;
-  // The next round of the current mode is a missile (with a valid mode
-  // asked for the second).
-  bool IsNextAmmoMissile() const;
+  // The next round of the current mode is a missile, with a valid mode.
   bool IsNextAmmoMissileWithValidMode() const;
   // Where a falling object meets the character: 0 (nothing) unless the
   // point is near its aim point and its moves are on land; else the reach

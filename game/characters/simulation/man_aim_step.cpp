@@ -31,18 +31,6 @@ MissingLayerNotice gLookRotationNotice("Man::StepLookRotation");
 }  // namespace
 }  // namespace man_aim_step
 
-float Man::ApproachAim(float aim, float deltaT, float lagged, float offset, float offsetScale, float rate,
-                       float boost) {
-  const float target = lagged + offset * offsetScale;
-  if (std::fabs(target - aim) <= 0.000001f) return aim;
-  float speed = (target - aim) * rate;
-  if (std::fabs(speed) < boost) speed = std::clamp(speed * 2.0f, -boost, boost);
-  const float moved = target - speed * deltaT;
-  // Past the aim, seen from the target: the aim itself.
-  if ((moved - aim) * (target - aim) < 0.0f) return aim;
-  return moved;
-}
-
 bool Man::StepLookRotation(float deltaT) {
   static_cast<void>(deltaT);
   man_aim_step::gLookRotationNotice.Report();

@@ -8,7 +8,6 @@
 #include <cmath>
 
 #include "game/characters/man/man.h"
-#include "game/weapons/ammunition/ammo_type.h"
 #include "game/characters/moves/man_move_flags.h"
 #include "objects/object_landscape.h"
 #include "objects/object_network.h"
@@ -201,11 +200,6 @@ Vector3 Man::GetMovementVector() const {
 }
 
 Vector3 Man::ModelToWorld(const Vector3& point) const { return ManState().Transform().TransformPoint(point); }
-
-bool Man::IsNextAmmoMissile() const {
-  const AmmoType* const next = GetNextAmmoType();
-  return next != nullptr && next->simulationKind == AmmoSimulation::kMissile;
-}
 
 bool Man::IsNextAmmoMissileWithValidMode() const { return GetUsableWeaponMode().IsValid() && IsNextAmmoMissile(); }
 

@@ -74,6 +74,7 @@ void Man::ClimbLadder(float deltaT, int32_t precision) {
   float offsetZ = 0.0f;
   float turn = 0.0f;
   const bool advanced = AdvanceMoves(events, offsetX, offsetZ, turn, deltaT, precision);
+  BasicSimulation(deltaT, precision);
   Vector3 top;
   Vector3 bottom;
   if (!LadderWorldPoints(top, bottom)) return;

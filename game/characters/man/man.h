@@ -668,6 +668,8 @@ class Man : public Person {
   bool IsInSuicideMove() const;
   bool CanPlayMoveHere(int32_t move);
   virtual float GetInjury() const;
+  // A vehicle's hit, then whether it killed the character.
+  void OnHitByVehicle(Object* vehicle, float impact, bool suppress) override;
   void OnNoiseHeard(float amount, float strength);
   virtual void ClearSwimming();
   virtual void ResetContacts();

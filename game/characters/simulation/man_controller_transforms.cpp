@@ -211,3 +211,8 @@ float Man::GetLandingPoint(const Vector3& point, float radius, Vector3& out) con
   out = state.aimPointPosition;
   return man_controller_transforms::kLandingMargin + man_controller_transforms::kLandingReach;
 }
+
+void Man::OnHitByVehicle(Object* vehicle, float impact, bool suppress) {
+  Person::OnHitByVehicle(vehicle, impact, suppress);
+  CheckDestroyed();
+}

@@ -25,7 +25,7 @@ constexpr const char* kSoldierLine = "Soldier test: made ";
 void AppendSoldierToDemoInit(const TempDir& dir) {
   const fs::path init = dir.File("mpmissions") / "demo.SampleIsland" / "init.sqf";
   const std::string text = TempDir::Read(init) +
-                           "\ndemoSoldier = \"SurvivorSoldier_Sample\" createVehicleLocal [410, 0, 165];\n"
+                           "\ndemoSoldier = \"SurvivorSoldier_Sample\" createVehicleLocal [410, 165, 0];\n"
                            "diag_log format [\"Soldier test: made %1, null %2, alive %3\", typeOf demoSoldier, "
                            "isNull demoSoldier, alive demoSoldier];\n";
   std::ofstream out(init, std::ios::binary | std::ios::trunc);
@@ -66,9 +66,9 @@ TEST(SoldierProcess, ASoldierLetGoAboveTheGroundLandsOnItAndAHighFallKills) {
   const fs::path init = dir.File("mpmissions") / "demo.SampleIsland" / "init.sqf";
   const std::string text =
       TempDir::Read(init) +
-      "\nlowSoldier = \"SurvivorSoldier_Sample\" createVehicleLocal [410, 0, 165];\n"
+      "\nlowSoldier = \"SurvivorSoldier_Sample\" createVehicleLocal [410, 165, 0];\n"
       "lowSoldier setPosATL [(getPosATL lowSoldier) select 0, (getPosATL lowSoldier) select 1, 2];\n"
-      "highSoldier = \"SurvivorSoldier_Sample\" createVehicleLocal [420, 0, 165];\n"
+      "highSoldier = \"SurvivorSoldier_Sample\" createVehicleLocal [420, 165, 0];\n"
       "highSoldier setPosATL [(getPosATL highSoldier) select 0, (getPosATL highSoldier) select 1, 12];\n"
       "[] spawn { sleep 4; diag_log format [\"Soldier test: low %1 %2 %3; high %4 %5\", "
       "(getPosATL lowSoldier) select 2, alive lowSoldier, damage lowSoldier, (getPosATL highSoldier) select 2, "

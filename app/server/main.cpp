@@ -110,6 +110,7 @@
 #include "game/scripting/weapon_operations.h"
 #include "game/scripting/object_script_links.h"
 #include "game/scripting/script_rpc.h"
+#include "game/scripting/script_person_items.h"
 #include "game/weapons/ammunition/ammunition_start_up.h"
 #include "entities/lights/light_point_entity.h"
 #include "exprscript/commands/handlers/near_queries.h"
@@ -925,6 +926,8 @@ int main(int argc, char** argv) {
   InstallVehiclePersonSeats();
   static VehicleScriptCrewSeats scriptCrewSeats;
   InstallScriptCrewSeats(&scriptCrewSeats);
+  // A script's removeAllItems takes a person's devices and untyped items.
+  game::InstallWeaponsScriptPersonInventory();
   static VehicleScriptRadio scriptRadio;
   InstallScriptRadio(&scriptRadio);
   static ServerVehiclePlayerLines vehicleLines;

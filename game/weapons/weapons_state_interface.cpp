@@ -9,6 +9,7 @@
 #include "entities/person.h"
 #include "game/inventory/magazine.h"
 #include "game/weapons/ammunition/ammo_type.h"
+#include "game/weapons/carried_item_kind.h"
 #include "game/weapons/cartridge_cases.h"
 #include "game/weapons/muzzle.h"
 #include "game/weapons/weapon_functors.h"
@@ -24,11 +25,7 @@ void GameWeaponItems::SetCurrentMuzzleAndMode(EntityAI& item, int32_t muzzle, in
 }
 
 bool GameWeaponItems::RemovedWithAllWeapons(const EntityAI& item) const {
-  // The weapon kinds of type flags 17 to 20 stay.
-  constexpr int32_t kKeptKinds = 0x1e0000;
-  if (!item.IsKindOf(NetworkObjectKind::Weapon)) return true;
-  const WeaponType* const type = static_cast<const Weapon&>(item).Type();
-  return type == nullptr || (type->WeaponKind() & kKeptKinds) == 0;
+  return CarriedItemKindOf(item) != CarriedItemKind::kDevice;
 }
 
 bool GameWeaponItems::IsShownToPlayer(const WeaponModePtr& mode) const { return ModeIsShownToPlayer(mode); }

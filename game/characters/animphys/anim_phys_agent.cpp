@@ -62,6 +62,15 @@ AnimPhysAgent::AnimPhysAgent(const AnimPhysAgentType& type, zrn::Entity* owner)
   }
 }
 
+std::unique_ptr<AnimPhysAgent> AnimPhysAgent::Create(const AnimPhysAgentType& type, zrn::Entity* owner) {
+  if (!type.CanMakeAgents()) {
+    zrn::EngineLog(zrn::kLogError, zrn::kAnimLogChannel, "AnimPhysAgent: no agent without the graph %s",
+                   type.GraphName().c_str());
+    return nullptr;
+  }
+  return std::make_unique<AnimPhysAgent>(type, owner);
+}
+
 AnimPhysAgent::~AnimPhysAgent() {
   instance_.Reset();
   binder_.reset();

@@ -73,6 +73,9 @@ class AnimPhysAgent {
 
   // The type's graph must have loaded (AnimPhysAgentType::CanMakeAgents).
   AnimPhysAgent(const AnimPhysAgentType& type, zrn::Entity* owner);
+  // An agent for the owner, or null (with one line naming the graph) when
+  // the type's graph did not load: there is no graph to make it from.
+  static std::unique_ptr<AnimPhysAgent> Create(const AnimPhysAgentType& type, zrn::Entity* owner);
   ~AnimPhysAgent();
   AnimPhysAgent(const AnimPhysAgent&) = delete;
   AnimPhysAgent& operator=(const AnimPhysAgent&) = delete;

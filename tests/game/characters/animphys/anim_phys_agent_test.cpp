@@ -121,6 +121,17 @@ TEST_F(AnimPhysAgentTest, EachMissingResourceStopsTheLoadWithItsLine) {
   }
 }
 
+TEST_F(AnimPhysAgentTest, NoAgentIsMadeFromATypeWhoseGraphFailed) {
+  AnimPhysAgentType broken;
+  EXPECT_FALSE(broken.Load("missing.agr", "Player", "", "meshes/figure.xob"));
+  zrn::animation_test::LogLines lines;
+  EXPECT_EQ(AnimPhysAgent::Create(broken, &owner_), nullptr);
+  EXPECT_EQ(lines.Count("AnimPhysAgent: no agent without the graph missing.agr"), 1u);
+  const std::unique_ptr<AnimPhysAgent> made = AnimPhysAgent::Create(type_, &owner_);
+  ASSERT_NE(made, nullptr);
+  EXPECT_NE(made->GraphControl(), nullptr);
+}
+
 TEST_F(AnimPhysAgentTest, AnEmptyDefaultInstanceLoadsSilentlyAndStaysNull) {
   zrn::animation_test::LogLines lines;
   AnimPhysAgentType type;

@@ -87,14 +87,9 @@ int32_t ActionMove(const Man& man, ManAction action) {
   return Man::PrimaryMoveOf(man.GetActionMapEntry(*info->actionMap, action));
 }
 
-bool LegsUsable(const Man& man) {
-  const int32_t legs = man.Type().hitLegsIndex;
-  return man.GetHitPointDamage(legs) < 0.9f;
-}
+bool LegsUsable(const Man& man) { return man.AreLegsUsable(); }
 
-bool SlopeTooSteep(const Man& man) {
-  return man.slopeGradientForward * man.slopeGradientForward + man.slopeGradientSide * man.slopeGradientSide > 0.6f;
-}
+bool SlopeTooSteep(const Man& man) { return Man::IsSlopeTooSteep(man.slopeGradientForward, man.slopeGradientSide); }
 
 // Whether the legs may carry the man along (a, b) on this slope.
 bool SlopeAllows(const Man& man, float a, float b) {
@@ -110,19 +105,10 @@ bool StrideAllows(const Man& man, float a, float b) {
   return man.groundSurfaceFlag && d >= -1.74f && d <= 1.74f;
 }
 
-bool InSuicideMove(const Man& man) {
-  const PersonBrain* const brain = man.AIUnit();
-  if (brain != nullptr && brain->captive != 0 &&
-      man.CurrentUpDegree() == static_cast<int32_t>(UpDegree::RestrainedStill)) {
-    return true;
-  }
-  const MoveInfoMan* const info = man.ResolvedMove(man.ManState().movesState.primary.move);
-  return info != nullptr && info->isSuicide;
-}
+bool InSuicideMove(const Man& man) { return man.IsInSuicideMove(); }
 
-bool IsClimbing(const Man& man) { return man.ladderBuilding.Get() != nullptr && man.ladderIndex >= 0; }
+bool IsClimbing(const Man& man) { return man.IsClimbingLadder(); }
 
-// The free-space and step-over tests of the character's query layer.
 bool FreeSpaceAround(const Man& man, int32_t move) { return man.HasFreeSpaceAround(move); }
 bool CanStepOverHere(const Man& man) { return man.CanStepOver(); }
 

@@ -573,6 +573,8 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   // --- life and damage ---
   bool IsDead() const { return isDead_ || GetDamage() >= 1.0f; }
   void SetDead(bool dead) { isDead_ = dead; }
+  // The dead flag alone, whatever the damage says.
+  bool DeadFlag() const { return isDead_; }
   // Refreshes isDead and lowers whenDestroyed to now once dead.
   void SetDamage(float value, bool local) override;
   void ApplyDamageResult(const DoDamageResult& result, Object* shooter, ObjectType* ammo,

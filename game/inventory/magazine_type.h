@@ -42,6 +42,8 @@ class MagazineType final : public InventoryItemType {
   int32_t NewCount() const { return initCount_ >= 1 ? std::min(initCount_, count_) : count_; }
   bool IsPile() const { return simpleHeap_; }
   AmmoType* Ammo() const { return ammo_.Get(); }
+  // A type made without configuration is given its ammunition directly.
+  void SetAmmo(AmmoType* ammo) { ammo_ = ammo; }
   const std::vector<RString>& AmmoItems() const { return ammoItems_; }
   const ActionSounds* SoundUse() const { return soundUse_.Get(); }
   const RString& ReloadAction() const { return reloadAction_; }

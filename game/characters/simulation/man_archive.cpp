@@ -135,7 +135,12 @@ LSError PipeBombs(ParamArchive& archive, Man& man) {
   ParamArchiveMember member(archive, kKey);
   if (!member.IsOpen()) return LSOK;
   int32_t count = 0;
-  if (const LSError result = member.Child().SerializeInt("items", count, kVersion1); result != LSOK) return result;
+  // Plain values are read in the first pass only: the count is read as
+  // in that pass, the references in this one.
+  member.Child().SetPass(1);
+  const LSError counted = member.Child().SerializeInt("items", count, kVersion1);
+  member.Child().SetPass(2);
+  if (counted != LSOK) return counted;
   if (count < 0) {
     ReportOutOfRange(man, kKey);
     return LSOK;

@@ -69,13 +69,14 @@ ManWorldSteps* InstallManWorldSteps(ManWorldSteps* steps) {
 }
 
 void Man::SetDamage(float value, bool local) {
-  const bool wasDead = IsDead();
-  // The base only ever raises the dead flag: a repair below 1 lowers it
-  // here, and the check then decides again.
+  const bool wasDead = DeadFlag();
+  // The base raises the dead flag itself: here the destruction check makes
+  // that transition (with the ragdoll and the controller), and a repair
+  // below 1 lowers the flag before the check decides again.
   EntityAI::SetDamage(value, local);
-  if (wasDead && GetDamage() < 1.0f) SetDead(false);
+  SetDead(wasDead && GetDamage() >= 1.0f);
   CheckDestroyed();
-  if (wasDead && !IsDead()) {
+  if (wasDead && !DeadFlag()) {
     if (PersonBrain* const unit = Brain()) {
       unit->lifeState = static_cast<int32_t>(LifeState::Alive);
       SwitchToAction(0.0f, -1);
@@ -84,7 +85,7 @@ void Man::SetDamage(float value, bool local) {
       SetDestroyed(true);
     }
   }
-  if (IsDead()) UnlockInventory(man_death::kLivingLock);
+  if (DeadFlag()) UnlockInventory(man_death::kLivingLock);
 }
 
 void Man::OnDamaged() {
@@ -93,7 +94,7 @@ void Man::OnDamaged() {
 }
 
 void Man::CheckDestroyed() {
-  if (!IsDead()) {
+  if (!DeadFlag()) {
     const ManType& type = Type();
     const bool dies = GetDamage() >= 1.0f || GetHitPointDamage(type.hitHeadIndex) > man_death::kFatalHitPoint ||
                       GetHitPointDamage(type.hitBodyIndex) > man_death::kFatalHitPoint;
@@ -105,11 +106,11 @@ void Man::CheckDestroyed() {
       }
     }
   }
-  if (IsDead()) turnSpeedWanted = 0.0f;
+  if (DeadFlag()) turnSpeedWanted = 0.0f;
 }
 
 void Man::SetDestroyed(bool destroyed) {
-  if (!IsDead() && destroyed) {
+  if (!DeadFlag() && destroyed) {
     if (NetworkObject* const locked = LockedInHands()) UnlockInHands(locked);
     CurrentManWorldSteps().StartRagdoll(*this);
     ReleaseCharacterController();

@@ -1,0 +1,207 @@
+// The animated change of a character's hand item, the pending-item rule,
+// the explosive put on the ground and the stuck projectiles pulled out.
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "config/param_file.h"
+#include "entities/person_hands.h"
+#include "entities/vehicle_type_bank.h"
+#include "game/characters/simulation/man_world_steps.h"
+#include "game/inventory/magazine.h"
+#include "game/inventory/magazine_type.h"
+#include "game/weapons/ammunition/ammo_type.h"
+#include "tests/game/characters/actions/man_switch_fixture.h"
+#include "tests/support/source_tree.h"
+
+namespace man_switch_test {
+namespace {
+
+// The hands' inventory: an item put away leaves the hands (it goes back to
+// where it was).
+class PutAwayInventory final : public PersonHandsInventory {
+ public:
+  PutAwayInventory() { InstallPersonHandsInventory(this); }
+  ~PutAwayInventory() override { InstallPersonHandsInventory(nullptr); }
+  bool ReturnToPreviousLocation(Person& person, EntityAI& item) override {
+    person.RemoveEntityInHands(&item);
+    person.DropHandsLinks();
+    returned.push_back(&item);
+    return true;
+  }
+  std::vector<EntityAI*> returned;
+};
+
+// The sample's two items, by their classes in the sample configuration.
+class ManHandsChangeTest : public ManSwitchTest {
+ protected:
+  ManHandsChangeTest() {
+    entities_test::ParseConfig(sample_, vorn::test::WithoutLineComments(
+                                            vorn::test::ReadSourceFile("data/sample/models/config.cpp")));
+    hammer_ = Item("Hammer");
+    beans_ = Item("CannedBeans");
+  }
+  ~ManHandsChangeTest() override {
+    man_->SetItemInHands(nullptr);
+    man_.Free();
+    items_.clear();
+    types_.clear();
+    // The items' parent classes were made in the banks from the sample's
+    // configuration, which goes before them.
+    bank_.ReleaseCache();
+    bank_.Clear();
+    GVehicleTypeBank().ReleaseCache();
+    GVehicleTypeBank().Clear();
+  }
+  EntityAI* Item(const char* className) {
+    const ParamEntryPtr entry = sample_.FindEntry("CfgVehicles")->FindEntry(className);
+    EXPECT_TRUE(entry) << className;
+    types_.push_back(Ref<EntityAIType>(new EntityAIType(entry)));
+    items_.push_back(Ref<EntityAI>(new EntityAI(nullptr, types_.back().Get(), CreationRecord{})));
+    return items_.back().Get();
+  }
+  // The context the last queued request carries.
+  ActionContextBase* QueuedContext() const {
+    const auto& path = man_->movesLayer.GetPath();
+    return path.Size() > 0 ? path[path.Size() - 1].context.Get() : nullptr;
+  }
+
+  ParamFile sample_;
+  PutAwayInventory inventory_;
+  std::vector<Ref<EntityAIType>> types_;
+  std::vector<Ref<EntityAI>> items_;
+  EntityAI* hammer_ = nullptr;
+  EntityAI* beans_ = nullptr;
+};
+
+TEST_F(ManHandsChangeTest, TheHeldItemIsPutAwayByDisarmBeforeTheNewOneArrives) {
+  man_->SetItemInHands(hammer_);
+  man_->SetItemToHands(beans_);
+  man_->UpdateHandsChange();
+  EXPECT_EQ(Queued(), Id("DisarmMove"));
+  EXPECT_EQ(man_->GetEntityInHands(), hammer_) << "the hammer stays until the disarm is performed";
+  EXPECT_EQ(man_->GetEntityTakenToHands(), beans_);
+  auto* const putAway = dynamic_cast<ActionContextTakeInHands*>(QueuedContext());
+  ASSERT_NE(putAway, nullptr);
+  EXPECT_TRUE(putAway->putAway);
+  EXPECT_EQ(putAway->item.Get(), beans_);
+
+  man_->UpdateHandsChange();
+  EXPECT_EQ(man_->movesLayer.GetPath().Size(), 1) << "one disarm while the change is under way";
+
+  man_->PerformContext(putAway);
+  ASSERT_EQ(inventory_.returned.size(), 1u);
+  EXPECT_EQ(inventory_.returned[0], hammer_);
+  EXPECT_EQ(man_->GetEntityInHands(), nullptr);
+  // The disarmed posture has nothing left to disarm: the beans come in.
+  man_->SwitchMoveByName(RString("Unarmed"));
+  man_->UpdateHandsChange();
+  EXPECT_EQ(man_->GetEntityInHands(), beans_);
+}
+
+TEST_F(ManHandsChangeTest, APendingItemIsKeptWhileAnotherIsHeldAndReplacedWithEmptyHands) {
+  struct Case {
+    const char* name;
+    bool holding;
+  };
+  for (const Case& c : {Case{"holding the hammer", true}, Case{"empty hands", false}}) {
+    SCOPED_TRACE(c.name);
+    EntityAI* const third = Item("Hammer");
+    man_->SetItemInHands(c.holding ? hammer_ : nullptr);
+    man_->SetEntityTakenToHands(beans_);
+    man_->SetItemToHands(third);
+    EXPECT_EQ(man_->GetEntityTakenToHands(), c.holding ? beans_ : third);
+  }
+}
+
+TEST_F(ManHandsChangeTest, ADeadCharacterLetsGoWithoutDisarm) {
+  struct Case {
+    const char* name;
+    bool dead;
+    int32_t queued;
+  };
+  for (const Case& c : {Case{"alive", false, 1}, Case{"dead", true, 0}}) {
+    SCOPED_TRACE(c.name);
+    Stand();
+    man_->SetDead(c.dead);
+    man_->SetItemInHands(hammer_);
+    EXPECT_TRUE(man_->RemoveHandItemAnimated(hammer_));
+    EXPECT_EQ(man_->GetEntityInHands(), nullptr);
+    EXPECT_EQ(man_->movesLayer.GetPath().Size(), c.queued);
+  }
+}
+
+// Stuck projectiles are pulled out of the landscape list.
+TEST_F(ManHandsChangeTest, PullingOutProjectilesEmptiesTheListFromTheStart) {
+  std::vector<Ref<EntityAI>> stuck;
+  for (int i = 0; i < 5; ++i) {
+    stuck.push_back(Ref<EntityAI>(new EntityAI(nullptr, types_[0].Get(), CreationRecord{})));
+    man_->landscapeObjects.Add(stuck.back().Get());
+  }
+  EXPECT_EQ(man_->PullOutProjectiles(3, 999), 2);
+  EXPECT_EQ(man_->landscapeObjects.Size(), 3);
+  EXPECT_EQ(man_->PullOutProjectiles(0, 999), 3);
+  EXPECT_EQ(man_->landscapeObjects.Size(), 0);
+  EXPECT_EQ(man_->PullOutProjectiles(0, 999), 0);
+}
+
+// The ammunition's projectile, made by the recording world steps.
+class ShotMaker final : public ManWorldSteps {
+ public:
+  ShotMaker() : previous_(InstallManWorldSteps(this)) {}
+  ~ShotMaker() override { InstallManWorldSteps(previous_); }
+  Ref<Entity> CreateShot(const AmmoType&, Man&) override {
+    made.push_back(Ref<EntityAI>(new EntityAI(nullptr, shotType.Get(), CreationRecord{})));
+    return made.back();
+  }
+  void AddShotToWorld(Entity&, bool fast) override { added.push_back(fast); }
+  Ref<EntityAIType> shotType{new EntityAIType(ParamEntryPtr())};
+  std::vector<Ref<EntityAI>> made;
+  std::vector<bool> added;
+
+ private:
+  ManWorldSteps* previous_;
+};
+
+TEST_F(ManHandsChangeTest, AnExplosiveMagazinePutOnTheGroundJoinsThePlacedExplosives) {
+  struct Case {
+    const char* name;
+    AmmoSimulation simulation;
+    int32_t pipeBombs;
+  };
+  for (const Case& c : {Case{"pipe bomb", AmmoSimulation::kPipeBomb, 1}, Case{"time bomb", AmmoSimulation::kTimeBomb, 0}}) {
+    SCOPED_TRACE(c.name);
+    ShotMaker shots;
+    man_->pipeBombs.Clear();
+    man_->canTouchOff = false;
+    Ref<AmmoType> ammo(new AmmoType(ParamEntryPtr()));
+    ammo->simulationKind = c.simulation;
+    Ref<MagazineType> type(new MagazineType(ParamEntryPtr()));
+    type->SetAmmo(ammo.Get());
+    Ref<Magazine> magazine(new Magazine(type.Get()));
+    EXPECT_TRUE(man_->PutMagazineOnGround(*magazine));
+    ASSERT_EQ(shots.made.size(), 1u);
+    EXPECT_EQ(shots.added, std::vector<bool>{false});
+    EXPECT_TRUE(magazine->IsMarkedDeleted());
+    ASSERT_EQ(man_->pipeBombs.Size(), c.pipeBombs);
+    if (c.pipeBombs > 0) {
+      EXPECT_EQ(man_->pipeBombs[0].Get(), shots.made[0].Get());
+      EXPECT_TRUE(man_->canTouchOff);
+    }
+  }
+}
+
+TEST_F(ManHandsChangeTest, AMagazineIsKeptWhenNoProjectileIsMade) {
+  Ref<AmmoType> ammo(new AmmoType(ParamEntryPtr()));
+  Ref<MagazineType> type(new MagazineType(ParamEntryPtr()));
+  type->SetAmmo(ammo.Get());
+  Ref<Magazine> magazine(new Magazine(type.Get()));
+  EXPECT_FALSE(man_->PutMagazineOnGround(*magazine));
+  EXPECT_FALSE(magazine->IsMarkedDeleted());
+  EXPECT_FALSE(man_->PutMagazineOnGround(*beans_)) << "not a magazine";
+}
+
+}  // namespace
+}  // namespace man_switch_test

@@ -56,6 +56,7 @@
 #include "exprscript/script_link/script_link.h"
 #include "exprscript/commands/handlers/chat_radio_commands.h"
 #include "exprscript/commands/handlers/object_command_seams.h"
+#include "game/characters/actions/man_hands_sync.h"
 #include "game/characters/actions/action_context_factory.h"
 #include "game/characters/actions/man_magazine_use.h"
 #include "game/characters/actions/man_person_actions.h"
@@ -883,6 +884,8 @@ int main(int argc, char** argv) {
   RegisterMagazineTypes();
   RegisterWeaponTypes();
   InstallGameWeaponItems();
+  // A character's received hands changes wait for its animated change.
+  InstallCharacterSyncDeferrals();
   RegisterMagazineActions();
   // Garments, optics, suppressors, maps and watches.
   RegisterEquipmentItemTypes();

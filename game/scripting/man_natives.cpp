@@ -195,6 +195,14 @@ void ManPlayActionNowGlobal(zrn::Instance* self, void** arguments, zrn::Variable
   man_natives::Play<true, true>(self, arguments, result);
 }
 
+void ManSwitchMoveGlobal(zrn::Instance* self, void** arguments, zrn::Variable*) {
+  if (auto* const man = dynamic_cast<::Man*>(self)) man->SwitchMoveByName(RString(Text(arguments, 0)));
+}
+
+void ManSwitchActionGlobal(zrn::Instance* self, void** arguments, zrn::Variable*) {
+  if (auto* const man = dynamic_cast<::Man*>(self)) man->SwitchAction(RString(Text(arguments, 0)));
+}
+
 void ManStatUpdate(zrn::Instance* self, void** arguments, zrn::Variable*) {
   if (Person* const person = man_natives::PersonOf(self))
     person->StatUpdate(Text(arguments, 0), Float(arguments, 1));

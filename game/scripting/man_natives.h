@@ -48,6 +48,9 @@ void ManPlayMoveGlobal(zrn::Instance* self, void** arguments, zrn::Variable* res
 void ManPlayMoveNowGlobal(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void ManPlayActionGlobal(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void ManPlayActionNowGlobal(zrn::Instance* self, void** arguments, zrn::Variable* result);
+// The character switches at once to the move (or action) of that name.
+void ManSwitchMoveGlobal(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void ManSwitchActionGlobal(zrn::Instance* self, void** arguments, zrn::Variable* result);
 
 // The statistics, each on the statistic named by the first argument (one
 // the person lacks is left alone): StatUpdate (string name, float value),

@@ -110,12 +110,25 @@ void Man::CheckDestroyed() {
 }
 
 void Man::SetDestroyed(bool destroyed) {
-  if (!DeadFlag() && destroyed) {
+  const bool dies = !DeadFlag() && destroyed;
+  if (dies) {
     if (NetworkObject* const locked = LockedInHands()) UnlockInHands(locked);
     CurrentManWorldSteps().StartRagdoll(*this);
     ReleaseCharacterController();
   }
   SetDead(destroyed);
+  if (dies) {
+    // The unit dies with its body (its state goes out at once) and the
+    // death move plays.
+    const Ref<Man> kept(this);
+    ReportKilled(LastDamageSource());
+    const ActionMapEntry death = GetActionEntry(ManAction::Die);
+    QueueMove(death, Ref<ActionContextBase>(), false);
+    // A move with no way to the death move switches to it at once.
+    const bool reached = movesLayer.GetLastQueuedMove() == death.move ||
+                         ManState().movesState.primary.move == death.move;
+    if (death.move != -1 && death.secondary == 0 && !reached) SwitchMove(death, Ref<ActionContextBase>(), false);
+  }
 }
 
 void Man::ReleaseCharacterController() {

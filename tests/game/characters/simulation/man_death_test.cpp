@@ -134,6 +134,13 @@ TEST_F(ManDeathTest, TheDeathStartsTheRagdollOnceAndTellsThePlayersNetwork) {
   EXPECT_EQ(man_->turnSpeedWanted, 0.0f);
 }
 
+TEST_F(ManDeathTest, AKilledCharactersUnitIsDeadAndTheDeathMovePlays) {
+  man_->SetDamage(1.0f, true);
+  EXPECT_EQ(man_->Brain()->lifeState, static_cast<int32_t>(LifeState::Dead));
+  // The test's moves have no way to "Dead": it is switched to at once.
+  EXPECT_EQ(PlayingMove(), Id("Dead"));
+}
+
 TEST_F(ManDeathTest, ScreamsKeepThreeSecondsApartAndNoneWithTheHeadGone) {
   struct Case {
     const char* name;

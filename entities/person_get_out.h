@@ -71,4 +71,6 @@ class IGetOutTransport {
   // The person leaves its seat (ejected or not) and the transport is told.
   virtual void UnseatPerson(Object& person, bool eject) {}
   virtual void GetOutFinished(Object& person) {}
+  // The move the person's crew position plays; empty for none.
+  virtual RString CrewPositionMove(const Object& person) const { return RString(); }
 };

@@ -5,6 +5,7 @@
 #include "exprscript/game_data_code.h"
 #include "game/characters/man/man.h"
 #include "network/manager/client_requests.h"
+#include "network/manager/client_senders.h"
 #include "network/manager/manager_forwarding.h"
 #include "network/manager/network_manager.h"
 #include "world/world.h"
@@ -58,6 +59,17 @@ void CharacterScriptMoves::PlayerAction(const RString& name, const GameDataCode*
 
 void CharacterScriptMoves::SetMimic(Object& person, const RString& name) {
   if (Man* const character = CharacterOf(&person)) character->SetMimic(name);
+void CharacterScriptMoves::SwitchMove(Object& person, const RString& move) {
+  if (Man* const character = CharacterOf(&person)) character->SwitchMoveByName(move);
+}
+
+int32_t CharacterScriptMoves::PullOutProjectiles(Object& person) {
+  Man* const character = CharacterOf(&person);
+  if (character == nullptr) return 0;
+  NetworkManagerForwarding::Of(GetNetworkManager()).Send([character](ClientSenders& senders) {
+    return senders.RemoveProjectileDecals(character);
+  });
+  return character->PullOutProjectiles(0, 999);
 }
 
 void InstallCharacterScriptMoves() {

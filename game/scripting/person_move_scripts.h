@@ -15,6 +15,9 @@ class CharacterScriptMoves final : public ScriptPersonMoves {
   void PlayMove(Object& person, const RString& name, const GameDataCode* code, bool now) override;
   void PlayerAction(const RString& name, const GameDataCode* code) override;
   void SetMimic(Object& person, const RString& name) override;
+  void SwitchMove(Object& person, const RString& move) override;
+  // The clients are told to drop the person's projectile decals first.
+  int32_t PullOutProjectiles(Object& person) override;
 };
 
 void InstallCharacterScriptMoves();

@@ -5,6 +5,7 @@
 #include "core/diagnostics.h"
 #include "exprscript/commands/handlers/world_script_objects.h"
 #include "exprscript/commands/values/game_value_types.h"
+#include "exprscript/commands/values/handler_conventions.h"
 #include "exprscript/game_data_code.h"
 #include "exprscript/game_type.h"
 
@@ -64,6 +65,11 @@ void ScriptPersonMoves::PlayMove(Object&, const RString&, const GameDataCode*, b
 }
 
 void ScriptPersonMoves::PlayerAction(const RString&, const GameDataCode*) { person_move_commands::ReportMovesStandIn(); }
+void ScriptPersonMoves::SwitchMove(Object&, const RString&) { person_move_commands::ReportMovesStandIn(); }
+int32_t ScriptPersonMoves::PullOutProjectiles(Object&) {
+  person_move_commands::ReportMovesStandIn();
+  return 0;
+}
 
 void ScriptPersonMoves::SetMimic(Object&, const RString&) { person_move_commands::ReportMovesStandIn(); }
 
@@ -106,4 +112,17 @@ GameValue PlayerActionCommand(GameState*, const GameValue& action) {
     TheScriptPersonMoves().PlayerAction(name, code);
   }
   return GameValueExt(static_cast<ScriptObject*>(nullptr));
+}
+
+GameValue SwitchMoveCommand(GameState*, const GameValue& person, const GameValue& move) {
+  Object* const target = GameValueToWorldObject(person);
+  if (target != nullptr && move.GetType() == GameString) TheScriptPersonMoves().SwitchMove(*target, move.GetString());
+  return {};
+}
+
+GameValue PullOutProjectilesCommand(GameState* state, const GameValue& person) {
+  if (!CheckServerRole(*state, "pullOutProjectiles")) return GameValue(0.0f);
+  Object* const target = GameValueToWorldObject(person);
+  if (target == nullptr) return GameValue(0.0f);
+  return GameValue(static_cast<float>(TheScriptPersonMoves().PullOutProjectiles(*target)));
 }

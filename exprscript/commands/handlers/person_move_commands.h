@@ -23,6 +23,11 @@ class ScriptPersonMoves {
   virtual void PlayerAction(const RString& name, const GameDataCode* code);
   // The person's face takes the grimace of that name.
   virtual void SetMimic(Object& person, const RString& name);
+  // The person's move switches at once.
+  virtual void SwitchMove(Object& person, const RString& move);
+  // The projectiles stuck in the person are pulled out (the server's
+  // command); how many went.
+  virtual int32_t PullOutProjectiles(Object& person);
 };
 
 // The installed one; never null.
@@ -36,5 +41,9 @@ GameValue PlayMoveCommand(GameState* state, const GameValue& person, const GameV
 GameValue PlayMoveNowCommand(GameState* state, const GameValue& person, const GameValue& move);
 // person "setMimic" name.
 GameValue SetMimicCommand(GameState* state, const GameValue& person, const GameValue& name);
+GameValue SwitchMoveCommand(GameState* state, const GameValue& person, const GameValue& move);
+// Only on the server; elsewhere the role's error names the command and 0 is
+// the answer.
+GameValue PullOutProjectilesCommand(GameState* state, const GameValue& person);
 // The null object, as the command's row answers.
 GameValue PlayerActionCommand(GameState* state, const GameValue& action);

@@ -367,7 +367,7 @@ std::span<const BinaryOperatorInfo> GameBinaryRows() {
       StandIn<"useAudioTimeForMoves", Neutral::kNothing>(GameNothing, GameObject, GameBool, "object", "bool", kPersons),
       Row(GameNothing, "playMove", &PlayMoveCommand, GameObject, GameString, "object", "string", kPersons),
       Row(GameNothing, "playMove", &PlayMoveCommand, GameObject, GameArray, "object", "array", kPersons),
-      StandIn<"switchMove", Neutral::kNothing>(GameNothing, GameObject, GameString, "object", "string", kPersons),
+      Row(GameNothing, "switchMove", &SwitchMoveCommand, GameObject, GameString, "object", "string", kPersons),
       Row(GameNothing, "playAction", &PlayActionCommand, GameObject, GameString, "object", "string", kPersons),
       Row(GameNothing, "playAction", &PlayActionCommand, GameObject, GameArray, "object", "array", kPersons),
       StandIn<"switchAction", Neutral::kNothing>(GameNothing, GameObject, GameString, "object", "string", kPersons),

@@ -200,7 +200,7 @@ std::span<const UnaryOperatorInfo> GameUnaryRows() {
       StandIn<"canFire", Neutral::kFalse>(GameBool, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
       StandIn<"someAmmo", Neutral::kFalse>(GameBool, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
       ServerStandIn<"removeAllWeapons", Neutral::kNothing, "removeAllWeapons">(GameNothing, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
-      ServerStandIn<"pullOutProjectiles", Neutral::kZero, "pullOutProjectiles">(GameScalar, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
+      Row(GameScalar, "pullOutProjectiles", &PullOutProjectilesCommand, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
       StandIn<"needReload", Neutral::kZero>(GameScalar, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
       StandIn<"reload", Neutral::kNothing>(GameNothing, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
       StandIn<"currentWeapon", Neutral::kEmptyText>(GameString, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),

@@ -3,6 +3,7 @@
 // user actions.
 
 #include "core/diagnostics.h"
+#include "entities/person_get_out.h"
 #include "game/characters/actions/action_contexts.h"
 #include "game/characters/man/man.h"
 
@@ -170,3 +171,13 @@ bool Man::PlayUserActionMove(int32_t actionType, Ref<ActionContextBase> context,
       return true;
   }
 }
+
+void Man::ReplayVehiclePositionMove() {
+  if (!UnitInVehicle()) return;
+  const auto* const vehicle = dynamic_cast<const IGetOutTransport*>(HierarchyParent());
+  if (vehicle == nullptr) return;
+  const RString move = vehicle->CrewPositionMove(*this);
+  if (!move.IsEmpty()) PlayMoveGlobal(move);
+}
+
+void Man::StopCloseRangeEffect() { closeRangeEffect.Free(); }

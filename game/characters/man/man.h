@@ -1140,6 +1140,11 @@ class Man : public Person {
   // Brings the item on its way into the hands: animated when its type has
   // a take-in-hands action, else at once.
   void ChangeHandItem();
+  // The move of the crew position the character's unit holds, replayed
+  // when a crew change arrives.
+  void ReplayVehiclePositionMove();
+  // The close-range effect object is let go.
+  void StopCloseRangeEffect();
   void ReleaseThrownObject(EntityAI* item);
   void DropHandItem(float deltaT);
   // Starts the animated change when the item on its way differs from the

@@ -29,6 +29,11 @@ class RecordedPersonMoves final : public ScriptPersonMoves {
   }
   void PlayerAction(const RString& name, const GameDataCode* code) override { Record("player", name, code, false); }
   void SetMimic(Object&, const RString& name) override { Record("mimic", name, nullptr, false); }
+  void SwitchMove(Object&, const RString& move) override { Record("switch", move, nullptr, false); }
+  int32_t PullOutProjectiles(Object&) override {
+    played.emplace_back("pull out");
+    return 5;
+  }
   std::vector<std::string> played;
 
  private:
@@ -73,6 +78,9 @@ TEST_F(PersonMoveCommandsTest, EachFormHandsItsNameAndCodeAndMalformedOperandsPl
       {"objNull playAction \"Salute\"", nullptr},
       {"man setMimic \"smile\"", "mimic smile"},
       {"objNull setMimic \"smile\"", nullptr},
+      {"man switchMove \"Walk\"", "switch Walk"},
+      {"objNull switchMove \"Walk\"", nullptr},
+      {"pullOutProjectiles man", "pull out"},
   };
   for (const Case& c : cases) {
     RecordedPersonMoves moves;
@@ -82,6 +90,15 @@ TEST_F(PersonMoveCommandsTest, EachFormHandsItsNameAndCodeAndMalformedOperandsPl
         c.played != nullptr ? std::vector<std::string>{c.played} : std::vector<std::string>{};
     EXPECT_EQ(moves.played, expected) << c.script;
   }
+}
+
+TEST_F(PersonMoveCommandsTest, PullingOutProjectilesAnswersHowManyWent) {
+  const Ref<Entity> man(new Entity(nullptr, nullptr, CreationRecord{}));
+  State().VarSet("man", GameValueFromWorldObject(man.Get()), false, false, &DefaultNamespace());
+  RecordedPersonMoves moves;
+  const GameValue count = Run("pullOutProjectiles man");
+  EXPECT_EQ(Error(), EvalOK) << ErrorText();
+  EXPECT_EQ(count.GetScalar(), 5.0f);
 }
 
 }  // namespace

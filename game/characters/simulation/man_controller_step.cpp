@@ -30,6 +30,7 @@ void Man::SimulateWithController(float deltaT, int32_t precision) {
   // the request is taken so that it is not repeated every step.
   if (movesLayer.CollisionShapeChanged()) movesLayer.ClearCollisionShapeChanged();
   if (externalTimeStep) deltaT = ExternalClockStep();
+  UpdateHandsChange();
   if (LadderStep(deltaT, precision)) return;
 
   if (!IsLocal() && RemoteUpdateDue()) {

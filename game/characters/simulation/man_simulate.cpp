@@ -78,6 +78,7 @@ void Man::Simulate(float deltaT, int32_t precision) {
     return;
   }
   if (externalTimeStep) deltaT = ExternalClockStep();
+  UpdateHandsChange();
 
   if (LadderStep(deltaT, precision)) return;
 

@@ -3,7 +3,10 @@
 // user actions.
 
 #include "core/diagnostics.h"
+#include "entities/entity_user_actions.h"
 #include "entities/person_get_out.h"
+#include "objects/object_world.h"
+#include "static_objects/flag_carrier.h"
 #include "game/characters/actions/action_contexts.h"
 #include "game/characters/man/man.h"
 
@@ -35,11 +38,65 @@ enum UserActionType : int32_t {
   kPutMagazine = 108,
 };
 
+bool UnitAbleToAct(const PersonBrain* unit) {
+  return unit != nullptr && (unit->lifeState == static_cast<int32_t>(LifeState::Alive) ||
+                             unit->lifeState == static_cast<int32_t>(LifeState::Asleep));
+}
+
+// Healing and first aid run after the world's step.
+class PostponedHealing final : public PostponedObjectEvent {
+ public:
+  PostponedHealing(Man& healer, const Action& action, bool firstAid)
+      : healer_(&healer), action_(const_cast<Action*>(&action)), firstAid_(firstAid) {}
+  void Process() override {
+    if (firstAid_) {
+      healer_->FirstAidTarget(*action_);
+    } else {
+      healer_->HealTarget(*action_);
+    }
+  }
+
+ private:
+  Ref<Man> healer_;
+  Ref<Action> action_;
+  bool firstAid_;
+};
+
 bool PlaysPutDown(int32_t type) {
   switch (type) {
     case kRepair: case kRefuel: case kUseWeapon: case kHideBody: case kStartTimer: case kSetTimer:
     case kDeactivate: case kFireInflame: case kFirePutDown: case kTakeMine: case kDeactivateMine:
     case kPutMagazine:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The move a user action plays; false for an action that plays none here.
+bool UserActionMove(int32_t type, bool flagCarrier, ManAction& move) {
+  if (type == kTakeFlag || type == kReturnFlag) {
+    move = flagCarrier ? ManAction::TakeFlag : ManAction::PutDown;
+    return true;
+  }
+  if (PlaysPutDown(type)) {
+    move = ManAction::PutDown;
+    return true;
+  }
+  switch (type) {
+    case kLadderUp:
+    case kLadderOnUp:
+      move = ManAction::LadderOnUp;
+      return true;
+    case kLadderDown:
+    case kLadderOnDown:
+      move = ManAction::LadderOnDown;
+      return true;
+    case kLadderOff:
+      move = ManAction::LadderOff;
+      return true;
+    case kGear:
+      move = ManAction::Gear;
       return true;
     default:
       return false;
@@ -138,38 +195,56 @@ bool Man::PlayUserActionMove(int32_t actionType, Ref<ActionContextBase> context,
   const auto play = [this](ManAction action, Ref<ActionContextBase> with) {
     return PlayActionWithContext(action, std::move(with), true);
   };
-  if (actionType == kTakeFlag || actionType == kReturnFlag) {
-    if (!targetIsFlagCarrier) return play(ManAction::PutDown, std::move(context));
-    // Only the world's own player, lying where "TakeFlag" cannot play, is
-    // told it cannot move; a dedicated server has no such player.
-    if (fromMenu && IsWorldPlayer() && GetActionEntry(ManAction::TakeFlag).move == -1) {
-      return play(ManAction::CanNotMove, Ref<ActionContextBase>());
-    }
-    return play(ManAction::TakeFlag, std::move(context));
+  ManAction move = ManAction::Stop;
+  if (!UserActionMove(actionType, targetIsFlagCarrier, move)) {
+    // The action performs itself.
+    if (context) PerformContext(context.Get());
+    return true;
   }
-  if (PlaysPutDown(actionType)) return play(ManAction::PutDown, std::move(context));
   switch (actionType) {
-    case kLadderUp:
-    case kLadderOnUp:
-      return play(ManAction::LadderOnUp, std::move(context));
-    case kLadderDown:
-    case kLadderOnDown:
-      return play(ManAction::LadderOnDown, std::move(context));
+    case kTakeFlag:
+    case kReturnFlag:
+      // Only the world's own player, lying where "TakeFlag" cannot play, is
+      // told it cannot move; a dedicated server has no such player.
+      if (move == ManAction::TakeFlag && fromMenu && IsWorldPlayer() && GetActionEntry(ManAction::TakeFlag).move == -1) {
+        return play(ManAction::CanNotMove, Ref<ActionContextBase>());
+      }
+      return play(move, std::move(context));
     case kLadderOff:
       if (context) PerformContext(context.Get());
-      return play(ManAction::LadderOff, Ref<ActionContextBase>());
-    case kGear: {
-      const PersonBrain* const unit = Brain();
-      const bool able = unit != nullptr && (unit->lifeState == static_cast<int32_t>(LifeState::Alive) ||
-                                            unit->lifeState == static_cast<int32_t>(LifeState::Asleep));
-      if (!able) return false;
-      return play(ManAction::Gear, std::move(context));
-    }
+      return play(move, Ref<ActionContextBase>());
+    case kGear:
+      if (!UnitAbleToAct(Brain())) return false;
+      return play(move, std::move(context));
     default:
-      // The action performs itself.
-      if (context) PerformContext(context.Get());
-      return true;
+      return play(move, std::move(context));
   }
+}
+
+bool Man::PlayUserAction(const Action& action, bool fromMenu) {
+  using namespace man_switch_move;
+  const int32_t type = action.Type();
+  switch (type) {
+    case kHeal:
+      return BeHealedBy(action);
+    case action_type::kHealSoldier:
+    case man_healing_action::kFirstAid:
+      CurrentObjectWorld().PostponeEvent(Ref<PostponedObjectEvent>(
+          new PostponedHealing(*this, action, type == man_healing_action::kFirstAid)));
+      return true;
+    case action_type::kRepairVehicle:
+      return RepairTarget(action);
+    case kGear:
+      if (!UnitAbleToAct(Brain())) return false;
+      return PlayActionWithContext(ManAction::Gear, CreateGearContext(action), true);
+    default:
+      break;
+  }
+  const bool flagCarrier = dynamic_cast<const FlagCarrier*>(action.Target()) != nullptr;
+  ManAction move = ManAction::Stop;
+  // The others are no moves of this layer: the caller performs them.
+  if (!UserActionMove(type, flagCarrier, move)) return false;
+  return PlayUserActionMove(type, CreateUIActionContext(action, static_cast<int32_t>(move)), fromMenu, flagCarrier);
 }
 
 void Man::ReplayVehiclePositionMove() {

@@ -1137,6 +1137,10 @@ class Man : public Person {
   // true when the action was handed to a move or done here.
   virtual bool PlayUserActionMove(int32_t actionType, Ref<ActionContextBase> context, bool fromMenu,
                                   bool targetIsFlagCarrier);
+  // A user action performed by its move (a player's on the server at its
+  // input tick): healing, first aid and repairs through their own parts,
+  // the gear only for a unit able to act, the others by their moves.
+  bool PlayUserAction(const Action& action, bool fromMenu);
   // Brings the item on its way into the hands: animated when its type has
   // a take-in-hands action, else at once.
   void ChangeHandItem();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "entities/entity_user_actions.h"
 #include "tests/game/characters/actions/man_switch_fixture.h"
 
 namespace man_switch_test {
@@ -110,6 +111,34 @@ TEST_F(ManSwitchTest, AGearActionOfAUnitThatCannotActPlaysNothing) {
   man_->Brain()->lifeState = static_cast<int32_t>(LifeState::Unconscious);
   EXPECT_FALSE(man_->PlayUserActionMove(69, Ref<ActionContextBase>(new CountedContext()), false, false));
   EXPECT_EQ(Queued(), -1);
+}
+
+TEST_F(ManSwitchTest, AUserActionMakesItsContextAndTheGearItsActivity) {
+  struct Case {
+    const char* name;
+    int32_t type;
+    int32_t lifeState;
+    bool played;
+    const char* move;
+    int32_t activities;
+  };
+  const Case cases[] = {
+      {"take flag of no carrier", 19, 0, true, "PutDownMove", 1},
+      {"gear", 69, 0, true, "GearMove", 1},
+      {"gear of an unconscious unit", 69, 3, false, nullptr, 0},
+      {"an action of its own", 1000, 0, false, nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Stand();
+    man_->ClearActivities();
+    man_->Brain()->lifeState = c.lifeState;
+    const Ref<Action> action(new ActionBasic(c.type, nullptr));
+    EXPECT_EQ(man_->PlayUserAction(*action, false), c.played);
+    EXPECT_EQ(Queued(), c.move != nullptr ? Id(c.move) : -1);
+    EXPECT_EQ(man_->ActivityCount(), c.activities);
+  }
+  man_->ClearActivities();
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "game/weapons/ammunition/ammo_type.h"
 #include "landscape/landscape.h"
 #include "landscape/landscape_start_up.h"
+#include "models/shape.h"
 #include "objects/object_network.h"
 
 namespace man_hand_item_release {
@@ -52,7 +53,12 @@ void Man::ReleaseThrownObject(EntityAI* item) {
   direction = direction.Normalized();
   Matrix4 frame;
   frame.SetDirectionAndUpAt(direction, man_hand_item_release::kWorldUp);
-  frame.position = state.Position();
+  // From the hand's grenade point; the origin when the model has none.
+  const LODShape* const model = GetShape();
+  const int32_t point = Type().handGrenadePointIndex;
+  frame.position = model != nullptr && model->memoryLevel >= 0 && point >= 0
+                       ? state.Transform().TransformPoint(AnimatedMemoryPoint(state, point))
+                       : state.Position();
   shot->SetTransform(frame);
   shot->SetSpeed(direction * ammo->initSpeed + state.Speed());
   CurrentManWorldSteps().AddShotToWorld(*shot, true);

@@ -193,6 +193,23 @@ TEST_F(ManHandsChangeTest, AnExplosiveMagazinePutOnTheGroundJoinsThePlacedExplos
   }
 }
 
+TEST_F(ManHandsChangeTest, AThrownItemBecomesItsProjectileWithTheThrowersSpeed) {
+  ShotMaker shots;
+  Ref<AmmoType> ammo(new AmmoType(ParamEntryPtr()));
+  ammo->initSpeed = 20.0f;
+  Ref<MagazineType> type(new MagazineType(ParamEntryPtr()));
+  type->SetAmmo(ammo.Get());
+  Ref<Magazine> grenade(new Magazine(type.Get()));
+  man_->SetSpeed(Vector3(1.0f, 0.0f, 0.0f));
+  man_->ReleaseThrownObject(grenade.Get());
+  ASSERT_EQ(shots.made.size(), 1u);
+  EXPECT_EQ(shots.added, std::vector<bool>{true}) << "among the fast-moving entities";
+  const Vector3 speed = shots.made[0]->ScriptGetSpeed();
+  EXPECT_NEAR(speed.z, 20.0f, 1e-3f);
+  EXPECT_NEAR(speed.x, 1.0f, 1e-3f);
+  EXPECT_TRUE(grenade->IsMarkedDeleted());
+}
+
 TEST_F(ManHandsChangeTest, AMagazineIsKeptWhenNoProjectileIsMade) {
   Ref<AmmoType> ammo(new AmmoType(ParamEntryPtr()));
   Ref<MagazineType> type(new MagazineType(ParamEntryPtr()));

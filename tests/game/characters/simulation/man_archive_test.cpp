@@ -14,6 +14,7 @@
 #include "config/param_archive.h"
 #include "config/param_archive_member.h"
 #include "config/serialize_class.h"
+#include "game/characters/actions/action_context_factory.h"
 #include "tests/game/characters/actions/man_switch_fixture.h"
 
 namespace man_switch_test {
@@ -102,7 +103,10 @@ TEST_F(ManArchiveTest, ASaveAtTheDefaultsWritesOnlyTheLayersZoomSpeechAndFace) {
 
 TEST_F(ManArchiveTest, ARoundTripKeepsTheMembersTheLayerAndTheExplosives) {
   Ref<man_test::TestMan> bomb = Known();
-  man_->SwitchMove(man_->MoveEntryByName(RString("Other")), Ref<ActionContextBase>(), true);
+  InstallCharacterActionContexts();
+  Ref<ActionContextDefault> context(new ActionContextDefault());
+  context->param = 3;
+  man_->SwitchMove(man_->MoveEntryByName(RString("Other")), context, false);
   man_->walkSpeedWanted = 1.5f;
   man_->sideSpeedWanted = -0.5f;
   man_->tired = 0.25f;
@@ -135,6 +139,10 @@ TEST_F(ManArchiveTest, ARoundTripKeepsTheMembersTheLayerAndTheExplosives) {
   Ref<man_test::TestMan> loaded = Fresh();
   ASSERT_EQ(Load(*loaded, text), LSOK);
   EXPECT_EQ(loaded->ManState().movesState.primary.move, Id("Other"));
+  const auto* const loadedContext =
+      dynamic_cast<const ActionContextDefault*>(loaded->ManState().movesState.primary.context.Get());
+  ASSERT_NE(loadedContext, nullptr) << "the move's context comes back with it";
+  EXPECT_EQ(loadedContext->param, 3);
   EXPECT_EQ(loaded->walkSpeedWanted, 1.5f);
   EXPECT_EQ(loaded->sideSpeedWanted, -0.5f);
   EXPECT_EQ(loaded->tired, 0.25f);

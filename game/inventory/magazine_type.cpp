@@ -122,3 +122,5 @@ const std::vector<MagazineType*>& MagazineType::ResolveAmmoItems() {
 }
 
 void RegisterMagazineTypes() { InstallMagazineTypeMaker(&magazine_type::MakeMagazineType); }
+
+void MagazineType::SetAmmo(AmmoType* ammo) { ammo_ = ammo; }

@@ -43,7 +43,7 @@ class MagazineType final : public InventoryItemType {
   bool IsPile() const { return simpleHeap_; }
   AmmoType* Ammo() const { return ammo_.Get(); }
   // A type made without configuration is given its ammunition directly.
-  void SetAmmo(AmmoType* ammo) { ammo_ = ammo; }
+  void SetAmmo(AmmoType* ammo);
   const std::vector<RString>& AmmoItems() const { return ammoItems_; }
   const ActionSounds* SoundUse() const { return soundUse_.Get(); }
   const RString& ReloadAction() const { return reloadAction_; }

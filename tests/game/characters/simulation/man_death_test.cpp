@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "game/characters/network/man_messages.h"
 #include "game/characters/simulation/man_world_steps.h"
+#include "network/messages/network_transfer.h"
 #include "objects/sound_scene.h"
 #include "tests/entities/entity_support.h"
 #include "tests/game/characters/actions/man_actions_fixture.h"
@@ -137,6 +139,10 @@ TEST_F(ManDeathTest, TheDeathStartsTheRagdollOnceAndTellsThePlayersNetwork) {
 TEST_F(ManDeathTest, AKilledCharactersUnitIsDeadAndTheDeathMovePlays) {
   man_->SetDamage(1.0f, true);
   EXPECT_EQ(man_->Brain()->lifeState, static_cast<int32_t>(LifeState::Dead));
+  NetworkMessageUpdateMan update;
+  NetworkMessageContext context(&update, nullptr, NMCUpdateGeneric, NetworkTransferDirection::ObjectToRecord);
+  man_->TransferMsg(context);
+  EXPECT_EQ(update.lifeState, static_cast<int32_t>(LifeState::Dead)) << "dead on the wire";
   // The test's moves have no way to "Dead": it is switched to at once.
   EXPECT_EQ(PlayingMove(), Id("Dead"));
 }

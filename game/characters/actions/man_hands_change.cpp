@@ -67,6 +67,8 @@ void Man::ChangeHandItem() {
   hands.SetHands(this, wanted);
   wanted->SetCurrentInventoryLocation(hands);
   SetEntityInHands(wanted);
+  // The place it was on its way to is reached.
+  if (wanted->NetworkLocation().IsValid()) wanted->ClearInventoryLocation();
 }
 
 void Man::UpdateHandsChange() {

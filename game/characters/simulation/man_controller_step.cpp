@@ -30,7 +30,9 @@ void Man::SimulateWithController(float deltaT, int32_t precision) {
   // the request is taken so that it is not repeated every step.
   if (movesLayer.CollisionShapeChanged()) movesLayer.ClearCollisionShapeChanged();
   if (externalTimeStep) deltaT = ExternalClockStep();
-  UpdateHandsChange();
+  // Only an item on its way starts a change here: the hands keep what the
+  // inventory put in them without naming it on its way.
+  if (GetEntityTakenToHands() != nullptr) UpdateHandsChange();
   if (LadderStep(deltaT, precision)) return;
 
   if (!IsLocal() && RemoteUpdateDue()) {

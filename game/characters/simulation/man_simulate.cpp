@@ -78,7 +78,9 @@ void Man::Simulate(float deltaT, int32_t precision) {
     return;
   }
   if (externalTimeStep) deltaT = ExternalClockStep();
-  UpdateHandsChange();
+  // Only an item on its way starts a change here: the hands keep what the
+  // inventory put in them without naming it on its way.
+  if (GetEntityTakenToHands() != nullptr) UpdateHandsChange();
 
   if (LadderStep(deltaT, precision)) return;
 

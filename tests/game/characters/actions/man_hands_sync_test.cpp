@@ -12,7 +12,11 @@ namespace {
 
 class ManHandsSyncTest : public ManSwitchTest {
  protected:
-  ManHandsSyncTest() { InstallInventorySyncDeferrals(&deferrals_); }
+  // A client: the server's own changes never wait.
+  ManHandsSyncTest() {
+    InstallInventorySyncDeferrals(&deferrals_);
+    server_.server = false;
+  }
   ~ManHandsSyncTest() override {
     InstallInventorySyncDeferrals(nullptr);
     man_->SetItemInHands(nullptr);
@@ -60,8 +64,17 @@ TEST_F(ManHandsSyncTest, AnItemReceivedOutOfTheHandsIsPutAway) {
 }
 
 TEST_F(ManHandsSyncTest, AChangeThatMayNotWaitIsNotTakenOver) {
+  // Into empty hands: nothing to put away, it applies at once.
+  EXPECT_FALSE(deferrals_.DeferHandsChange(*beans_, Ground(*beans_), Hands(*beans_)));
   man_->SetItemInHands(hammer_.Get());
   EXPECT_FALSE(deferrals_.DeferHandsChange(*beans_, Ground(*beans_), Ground(*beans_)));
+  // On the server, or for a dead character, nothing waits.
+  server_.server = true;
+  EXPECT_FALSE(deferrals_.DeferHandsChange(*beans_, Ground(*beans_), Hands(*beans_)));
+  server_.server = false;
+  man_->SetDead(true);
+  EXPECT_FALSE(deferrals_.DeferHandsChange(*beans_, Ground(*beans_), Hands(*beans_)));
+  man_->SetDead(false);
   // The held item arriving again while a target is pending: applied as it is.
   man_->SetEntityTakenToHands(beans_.Get());
   EXPECT_FALSE(deferrals_.DeferHandsChange(*hammer_, Ground(*hammer_), Hands(*hammer_)));

@@ -27,8 +27,9 @@ class SwitchServer final : public ObjectNetwork {
  public:
   SwitchServer() { InstallObjectNetwork(this); }
   ~SwitchServer() override { InstallObjectNetwork(nullptr); }
-  bool IsServer() const override { return true; }
+  bool IsServer() const override { return server; }
   void CreateLocalObject(NetworkObject&) override {}
+  bool server = true;
 };
 
 class ManSwitchTest : public man_type_test::ManTypeTest {

@@ -254,5 +254,3 @@ void Man::ReplayVehiclePositionMove() {
   const RString move = vehicle->CrewPositionMove(*this);
   if (!move.IsEmpty()) PlayMoveGlobal(move);
 }
-
-void Man::StopCloseRangeEffect() { closeRangeEffect.Free(); }

@@ -1147,8 +1147,6 @@ class Man : public Person {
   // The move of the crew position the character's unit holds, replayed
   // when a crew change arrives.
   void ReplayVehiclePositionMove();
-  // The close-range effect object is let go.
-  void StopCloseRangeEffect();
   void ReleaseThrownObject(EntityAI* item);
   void DropHandItem(float deltaT);
   // Starts the animated change when the item on its way differs from the

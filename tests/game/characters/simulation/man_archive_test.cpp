@@ -21,9 +21,9 @@ namespace man_switch_test {
 namespace {
 
 // The character as the archive's "man" class.
-class ManRecord final : public SerializeClass {
+class ArchiveManRecord final : public SerializeClass {
  public:
-  explicit ManRecord(Man& man) : man_(man) {}
+  explicit ArchiveManRecord(Man& man) : man_(man) {}
   LSError Serialize(ParamArchive& archive) override { return man_.Serialize(archive); }
 
  private:
@@ -44,7 +44,7 @@ class ManArchiveTest : public ManSwitchTest {
   // The saved text of the character.
   std::string Save(::Man& man, int32_t version = 1) {
     ParamArchiveSave save(version);
-    ManRecord record(man);
+    ArchiveManRecord record(man);
     EXPECT_EQ(save.SerializeObject("man", record, 0), LSOK);
     QOStrStream out;
     EXPECT_TRUE(save.SaveStream(out));
@@ -58,7 +58,7 @@ class ManArchiveTest : public ManSwitchTest {
     in.Init(out);
     ParamArchiveLoad load;
     EXPECT_TRUE(load.LoadStream(in));
-    ManRecord record(man);
+    ArchiveManRecord record(man);
     for (const int32_t pass : {1, 2}) {
       load.SetPass(pass);
       if (const LSError result = load.SerializeObject("man", record, 0); result != LSOK) return result;

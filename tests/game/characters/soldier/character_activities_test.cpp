@@ -141,9 +141,9 @@ TEST_F(ActivitiesTest, ACargoPlaceOfNoIndexTakesTheFirstFreeSeat) {
 }
 
 // The character with its activities through the text archive.
-class ManRecord final : public SerializeClass {
+class ActivitiesManRecord final : public SerializeClass {
  public:
-  explicit ManRecord(::Man& man) : man_(man) {}
+  explicit ActivitiesManRecord(::Man& man) : man_(man) {}
   LSError Serialize(ParamArchive& archive) override { return man_.Serialize(archive); }
 
  private:
@@ -160,7 +160,7 @@ class ActivitiesArchiveTest : public ActivitiesTest {
   ~ActivitiesArchiveTest() override { InstallObjectWorld(nullptr); }
   std::string Save() {
     ParamArchiveSave save(1);
-    ManRecord record(*man_);
+    ActivitiesManRecord record(*man_);
     EXPECT_EQ(save.SerializeObject("man", record, 0), LSOK);
     QOStrStream out;
     EXPECT_TRUE(save.SaveStream(out));
@@ -174,7 +174,7 @@ class ActivitiesArchiveTest : public ActivitiesTest {
     in.Init(out);
     ParamArchiveLoad load;
     EXPECT_TRUE(load.LoadStream(in));
-    ManRecord record(*loaded);
+    ActivitiesManRecord record(*loaded);
     for (const int32_t pass : {1, 2}) {
       load.SetPass(pass);
       EXPECT_EQ(load.SerializeObject("man", record, 0), LSOK);

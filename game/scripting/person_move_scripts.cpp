@@ -59,6 +59,8 @@ void CharacterScriptMoves::PlayerAction(const RString& name, const GameDataCode*
 
 void CharacterScriptMoves::SetMimic(Object& person, const RString& name) {
   if (Man* const character = CharacterOf(&person)) character->SetMimic(name);
+}
+
 void CharacterScriptMoves::SwitchMove(Object& person, const RString& move) {
   if (Man* const character = CharacterOf(&person)) character->SwitchMoveByName(move);
 }

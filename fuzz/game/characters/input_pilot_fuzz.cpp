@@ -22,7 +22,7 @@
 #include "config/param_file.h"
 #include "core/diagnostics.h"
 #include "entities/entity_network.h"
-#include "fuzz/support/entity_types_fuzz.h"
+#include "fuzz/support/character_fuzz_stand_ins.h"
 #include "fuzz/support/fuzz_entry.h"
 #include "fuzz/support/registered_decode.h"
 #include "game/characters/moves/collision_capsule_bank.h"
@@ -64,82 +64,20 @@ class PilotFuzzEntityNetwork final : public EntityNetwork {
   bool IsClientInGame() const override { return true; }
 };
 
-// Every animation is the identity animation; no file is read.
-class PilotIdentityAnimations final : public MoveAnimations {
- public:
-  Ref<AnimationRT> New(const RString& name, const Ref<Skeleton>& skeleton, bool reversed, bool) override {
-    Ref<AnimationRT> animation = new AnimationRT(skeleton, name, reversed);
-    QIStrStream empty;
-    animation->LoadOrFallBack(empty);
-    return animation;
-  }
-  bool PreloadFile(int32_t, const RString&, bool) override { return true; }
-};
-
-class PilotNoCapsules final : public CapsuleModelSource {
- public:
-  std::unique_ptr<AnimatedModelView> Load(const RString&) override { return nullptr; }
-  bool IsReady(const RString&) override { return true; }
-};
-
-class PilotSmallSkeletons final : public SkeletonBankLink {
- public:
-  PilotSmallSkeletons() {
-    const std::string text =
-        "class CfgSkeletons { class human { skeletonBones[] = {\"pelvis\", \"\", \"spine\", \"pelvis\", "
-        "\"head\", \"spine\"}; isDiscrete = 0; }; };";
-    entity_types_fuzz::ParseInput(config_, reinterpret_cast<const uint8_t*>(text.data()), text.size());
-    skeleton_ = new Skeleton(InternedString("human"),
-                             new SkeletonSource(config_.FindEntry("CfgSkeletons").GetPointer(), RString("human")));
-  }
-  Ref<Skeleton> New(const char*) override { return skeleton_; }
-
- private:
-  ParamFile config_{"skeletons.cfg"};
-  Ref<Skeleton> skeleton_;
-};
-
 struct PilotFixture {
   PilotFixture() {
-    InstallSkeletonBank(&skeletons);
-    InstallCapsuleModels(&capsules);
-    TheMovesTypeManBank().SetAnimations(&animations);
-    TheMovesTypeGestureManBank().SetAnimations(&animations);
     InstallObjectNetwork(&side);
     InstallEntityNetwork(&network);
     RegisterFormats();
-    // The sample's moves classes, cut from its model configuration, without
-    // the comment lines the plain parser does not read.
-    std::ifstream file(VORN_SAMPLE_MODEL_DIR "/config.cpp", std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    const size_t from = text.find("class CfgMovesHumanSample");
-    const size_t to = text.find("class CfgTalkTopics");
-    Require(from != std::string::npos && to != std::string::npos && from < to);
-    std::string moves;
-    const std::string cut = text.substr(from, to - from);
-    for (size_t at = 0; at < cut.size();) {
-      const size_t end = std::min(cut.find('\n', at), cut.size());
-      const std::string line = cut.substr(at, end - at);
-      if (line.find("//") == std::string::npos) moves += line + "\n";
-      at = end + 1;
-    }
-    Require(entity_types_fuzz::ParseInput(GlobalConfig(), reinterpret_cast<const uint8_t*>(moves.data()), moves.size()));
-    const std::string soldierClass =
+    type = character_fuzz::BindSampleMovesType(
+        VORN_SAMPLE_MODEL_DIR "/config.cpp", men,
         "class CfgFuzzMen { class FuzzSoldier { scope = 2; simulation = \"soldier\"; model = \"\"; maxSpeed = 20; "
-        "minGunElev = -60; maxGunElev = 60; }; };";
-    Require(entity_types_fuzz::ParseInput(men, reinterpret_cast<const uint8_t*>(soldierClass.data()),
-                                          soldierClass.size()));
-    type = Ref<ManType>(new ManType(men.FindEntry("CfgFuzzMen")->FindEntry("FuzzSoldier")));
-    type->AddShapeUse();
-    type->moveType = TheMovesTypeManBank().Get("CfgMovesHumanSample");
-    Require(type->moveType && type->moveType->MoveCount() > 0);
-    type->gestureType = type->moveType->Gestures();
+        "minGunElev = -60; maxGunElev = 60; }; };",
+        "FuzzSoldier");
     SetLogsSilenced(true);
   }
 
-  PilotSmallSkeletons skeletons;
-  PilotNoCapsules capsules;
-  PilotIdentityAnimations animations;
+  character_fuzz::CharacterStandIns standIns;
   PilotFuzzSide side;
   PilotFuzzEntityNetwork network;
   ParamFile men{"men.cfg"};

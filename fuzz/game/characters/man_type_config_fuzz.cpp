@@ -20,6 +20,7 @@
 #include "core/strings/c_string.h"
 #include "entities/entity_creation.h"
 #include "entities/vehicle_type_bank.h"
+#include "fuzz/support/character_fuzz_stand_ins.h"
 #include "fuzz/support/entity_types_fuzz.h"
 #include "fuzz/support/fuzz_entry.h"
 #include "game/characters/character_types.h"
@@ -42,61 +43,21 @@ void Require(bool holds) {
 
 constexpr const char* kSurvivorName = "structures\\survivor_sample.p3d";
 
-// Every animation is the identity animation; no file is read.
-class IdentityAnimations final : public MoveAnimations {
- public:
-  Ref<AnimationRT> New(const RString& name, const Ref<Skeleton>& skeleton, bool reversed, bool) override {
-    Ref<AnimationRT> animation = new AnimationRT(skeleton, name, reversed);
-    QIStrStream empty;
-    animation->LoadOrFallBack(empty);
-    return animation;
-  }
-  bool PreloadFile(int32_t, const RString&, bool) override { return true; }
-};
-
-// No capsule model is read.
-class NoCapsuleModels final : public CapsuleModelSource {
- public:
-  std::unique_ptr<AnimatedModelView> Load(const RString&) override { return nullptr; }
-  bool IsReady(const RString&) override { return true; }
-};
-
-// Every skeleton name gives the sample human's skeleton.
-class HumanSkeletons final : public SkeletonBankLink {
- public:
-  HumanSkeletons() {
-    const std::string text =
-        "class CfgSkeletons { class human { skeletonBones[] = {\"pelvis\", \"\", \"spine\", \"pelvis\", "
-        "\"spine1\", \"spine\", \"spine2\", \"spine1\", \"spine3\", \"spine2\", \"neck\", \"spine3\", \"head\", "
-        "\"neck\", \"leftshoulder\", \"spine3\", \"leftarm\", \"leftshoulder\", \"leftforearm\", \"leftarm\", "
-        "\"lefthand\", \"leftforearm\", \"rightshoulder\", \"spine3\", \"rightarm\", \"rightshoulder\", "
-        "\"rightforearm\", \"rightarm\", \"righthand\", \"rightforearm\", \"weapon\", \"righthand\", "
-        "\"leftupleg\", \"pelvis\", \"leftleg\", \"leftupleg\", \"leftfoot\", \"leftleg\", \"lefttoebase\", "
-        "\"leftfoot\", \"rightupleg\", \"pelvis\", \"rightleg\", \"rightupleg\", \"rightfoot\", \"rightleg\", "
-        "\"righttoebase\", \"rightfoot\"}; isDiscrete = 0; }; };";
-    entity_types_fuzz::ParseInput(config_, reinterpret_cast<const uint8_t*>(text.data()), text.size());
-    skeleton_ = new Skeleton(InternedString("human"),
-                             new SkeletonSource(config_.FindEntry("CfgSkeletons").GetPointer(), RString("human")));
-  }
-  Ref<Skeleton> New(const char*) override { return skeleton_; }
-
- private:
-  ParamFile config_{"skeletons.cfg"};
-  Ref<Skeleton> skeleton_;
-};
+// The bone and parent pairs of the sample human's skeleton, given for every
+// skeleton name.
+constexpr const char* kHumanBones =
+    "\"pelvis\", \"\", \"spine\", \"pelvis\", "
+    "\"spine1\", \"spine\", \"spine2\", \"spine1\", \"spine3\", \"spine2\", \"neck\", \"spine3\", \"head\", "
+    "\"neck\", \"leftshoulder\", \"spine3\", \"leftarm\", \"leftshoulder\", \"leftforearm\", \"leftarm\", "
+    "\"lefthand\", \"leftforearm\", \"rightshoulder\", \"spine3\", \"rightarm\", \"rightshoulder\", "
+    "\"rightforearm\", \"rightarm\", \"righthand\", \"rightforearm\", \"weapon\", \"righthand\", "
+    "\"leftupleg\", \"pelvis\", \"leftleg\", \"leftupleg\", \"leftfoot\", \"leftleg\", \"lefttoebase\", "
+    "\"leftfoot\", \"rightupleg\", \"pelvis\", \"rightleg\", \"rightupleg\", \"rightfoot\", \"rightleg\", "
+    "\"righttoebase\", \"rightfoot\"";
 
 // What every input shares: the stand-ins, installed once.
 struct Fixture {
-  Fixture() {
-    InstallSkeletonBank(&skeletons);
-    InstallCapsuleModels(&capsules);
-    TheMovesTypeManBank().SetAnimations(&animations);
-    TheMovesTypeGestureManBank().SetAnimations(&animations);
-  }
-
-  HumanSkeletons skeletons;
-  NoCapsuleModels capsules;
-  IdentityAnimations animations;
+  character_fuzz::CharacterStandIns standIns{kHumanBones};
 };
 
 Fixture& TheFixture() {
@@ -212,9 +173,12 @@ extern "C" int VORN_FUZZ_ENTRY(man_type_config_fuzz, TestOneInput)(const uint8_t
       if (type->GetShape() == survivor.Get()) {
         CheckBinding(*type);
         // The fixture keeps the model loaded, so its release is asked for.
+        const int32_t usesBefore = survivor.Get()->skeletonUses;
         type->DeinitShape();
         Require(!type->moveType);
-        Require(survivor.Get()->skeletonUses == 0);
+        // The character binding gives its skeleton use back; the entity
+        // type keeps its own while it holds the model.
+        Require(survivor.Get()->skeletonUses == usesBefore - 1);
       }
       type->ReleaseShapeUse();
     }

@@ -26,7 +26,7 @@
 #include "config/param_file.h"
 #include "core/diagnostics.h"
 #include "entities/entity_network.h"
-#include "fuzz/support/entity_types_fuzz.h"
+#include "fuzz/support/character_fuzz_stand_ins.h"
 #include "fuzz/support/fuzz_entry.h"
 #include "fuzz/support/registered_decode.h"
 #include "game/characters/man/man.h"
@@ -67,42 +67,6 @@ class FuzzEntityNetwork final : public EntityNetwork {
   bool inGame = true;
 };
 
-// Every animation is the identity animation; no file is read.
-class IdentityMoveAnimations final : public MoveAnimations {
- public:
-  Ref<AnimationRT> New(const RString& name, const Ref<Skeleton>& skeleton, bool reversed, bool) override {
-    Ref<AnimationRT> animation = new AnimationRT(skeleton, name, reversed);
-    QIStrStream empty;
-    animation->LoadOrFallBack(empty);
-    return animation;
-  }
-  bool PreloadFile(int32_t, const RString&, bool) override { return true; }
-};
-
-class NoCapsules final : public CapsuleModelSource {
- public:
-  std::unique_ptr<AnimatedModelView> Load(const RString&) override { return nullptr; }
-  bool IsReady(const RString&) override { return true; }
-};
-
-// Every skeleton name gives one small skeleton.
-class SmallSkeletons final : public SkeletonBankLink {
- public:
-  SmallSkeletons() {
-    const std::string text =
-        "class CfgSkeletons { class human { skeletonBones[] = {\"pelvis\", \"\", \"spine\", \"pelvis\", "
-        "\"head\", \"spine\"}; isDiscrete = 0; }; };";
-    entity_types_fuzz::ParseInput(config_, reinterpret_cast<const uint8_t*>(text.data()), text.size());
-    skeleton_ = new Skeleton(InternedString("human"),
-                             new SkeletonSource(config_.FindEntry("CfgSkeletons").GetPointer(), RString("human")));
-  }
-  Ref<Skeleton> New(const char*) override { return skeleton_; }
-
- private:
-  ParamFile config_{"skeletons.cfg"};
-  Ref<Skeleton> skeleton_;
-};
-
 class FuzzMan final : public Man {
  public:
   explicit FuzzMan(ManType& type) : Man(type, true, CreationRecord{}) {}
@@ -110,47 +74,18 @@ class FuzzMan final : public Man {
 
 struct Fixture {
   Fixture() {
-    InstallSkeletonBank(&skeletons);
-    InstallCapsuleModels(&capsules);
-    TheMovesTypeManBank().SetAnimations(&animations);
-    TheMovesTypeGestureManBank().SetAnimations(&animations);
     InstallObjectNetwork(&side);
     InstallEntityNetwork(&network);
     RegisterFormats();
     RegisterEntityMessageFormats();
     RegisterManMessageFormats();
-    // The sample's moves classes, cut from its model configuration (whose
-    // other classes derive from bases of other files).
-    std::ifstream file(VORN_SAMPLE_MODEL_DIR "/config.cpp", std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    const size_t from = text.find("class CfgMovesHumanSample");
-    const size_t to = text.find("class CfgTalkTopics");
-    Require(from != std::string::npos && to != std::string::npos && from < to);
-    // Its comment lines are left out: the plain parser reads no comments.
-    std::string moves;
-    const std::string cut = text.substr(from, to - from);
-    for (size_t at = 0; at < cut.size();) {
-      const size_t end = std::min(cut.find('\n', at), cut.size());
-      const std::string line = cut.substr(at, end - at);
-      if (line.find("//") == std::string::npos) moves += line + "\n";
-      at = end + 1;
-    }
-    Require(entity_types_fuzz::ParseInput(GlobalConfig(), reinterpret_cast<const uint8_t*>(moves.data()), moves.size()));
-    const std::string manClass = "class CfgFuzzMen { class FuzzMan { scope = 2; simulation = \"soldier\"; model = \"\"; }; };";
-    Require(entity_types_fuzz::ParseInput(men, reinterpret_cast<const uint8_t*>(manClass.data()), manClass.size()));
-    type = Ref<ManType>(new ManType(men.FindEntry("CfgFuzzMen")->FindEntry("FuzzMan")));
-    // The type stays bound for the whole run, so that no character's
-    // creation binds it afresh; it has no model to bind the moves from.
-    type->AddShapeUse();
-    type->moveType = TheMovesTypeManBank().Get("CfgMovesHumanSample");
-    Require(type->moveType && type->moveType->MoveCount() > 0);
-    type->gestureType = type->moveType->Gestures();
+    type = character_fuzz::BindSampleMovesType(
+        VORN_SAMPLE_MODEL_DIR "/config.cpp", men,
+        "class CfgFuzzMen { class FuzzMan { scope = 2; simulation = \"soldier\"; model = \"\"; }; };", "FuzzMan");
     SetLogsSilenced(true);
   }
 
-  SmallSkeletons skeletons;
-  NoCapsules capsules;
-  IdentityMoveAnimations animations;
+  character_fuzz::CharacterStandIns standIns;
   FuzzSide side;
   FuzzEntityNetwork network;
   ParamFile men{"men.cfg"};

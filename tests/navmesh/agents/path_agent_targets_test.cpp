@@ -277,14 +277,16 @@ TEST(PathAgentTargetTest, ReplanningSearchesAgainOnlyWithAPathAndFromThePosition
   EXPECT_EQ(agent.PendingJob(), nullptr);
   ASSERT_TRUE(agent.SetTargetPosition(Vector3(13, 0, 3)));
   for (int step = 0; step < 5; ++step) scene.Step();
-  const zrn::PathResult* const before = agent.CurrentPath();
+  // Held so the new search's result cannot reuse the old one's address.
+  const Ref<zrn::PathResult> before(agent.CurrentPath());
+  ASSERT_NE(before.Get(), nullptr);
   const Vector3 at = agent.Position();
   EventCounts counts;
   Listen(agent, counts);
   agent.Replan();
   EXPECT_EQ(agent.Position(), at);
   ASSERT_TRUE(agent.HasUsablePath());
-  EXPECT_NE(agent.CurrentPath(), before);
+  EXPECT_NE(agent.CurrentPath(), before.Get());
   EXPECT_EQ(counts.found, 1);
   EXPECT_EQ(agent.MovementState(), PathGraphAgent::kStateFollowing);
   EXPECT_LT(DistanceXZ(agent.CurrentPath()->Points().front().point, at), 0.01f);

@@ -70,6 +70,7 @@
 #include "game/inventory/drop_position.h"
 #include "game/characters/man/close_range_melee.h"
 #include "game/characters/man/man_animation_graph.h"
+#include "game/characters/man/man_voice_relay.h"
 #include "game/characters/network/man_messages.h"
 #include "game/characters/soldier/soldier.h"
 #include "game/characters/soldier/soldier_ai_unit.h"
@@ -558,6 +559,15 @@ class WorldSoldierAnswers final : public SoldierWorld {
   }
 };
 
+// A player's character tells the network's voice relay where its player
+// speaks from, and after its death that it is heard from nowhere.
+class NetworkManVoiceRelay final : public ManVoiceRelay {
+ public:
+  void SetVoicePosition(int32_t player, const Vector3& position, const Vector3& speed) override {
+    NetworkManagerForwarding::Of(GetNetworkManager()).SetVoicePosition(player, position, speed);
+  }
+};
+
 // A moves type waiting for its animation files keeps the loading screen's
 // progress moving and tells the frame prediction that the long frame was a
 // load.
@@ -904,6 +914,8 @@ int main(int argc, char** argv) {
   InstallSoldierAIUnit(&NotPresentSoldierAIUnit());
   static SoldierPilots soldierPilots;
   InstallSoldierControl(&soldierPilots);
+  static NetworkManVoiceRelay voiceRelay;
+  InstallManVoiceRelay(&voiceRelay);
   game::InstallNativeEntityFactory("ManClass", &game::ScriptSoldierFactory());
   InstallCharacterActionContexts();
   InstallManPersonActions();

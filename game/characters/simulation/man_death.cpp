@@ -10,6 +10,7 @@
 #include "entities/entity_world.h"
 #include "game/characters/animation/missing_layer_notice.h"
 #include "game/characters/man/man.h"
+#include "game/characters/man/man_voice_relay.h"
 #include "game/characters/simulation/man_world_steps.h"
 #include "objects/sound_scene.h"
 #include "src/physics/physics_character_ctrl.h"
@@ -23,7 +24,6 @@ constexpr float kScreamPause = 3.0f;
 // The lock a dead body's inventory is held by while alive.
 constexpr uint32_t kLivingLock = 1;
 
-MissingLayerNotice gPlayerNotice("Character death: the player notice");
 MissingLayerNotice gRagdollNotice("Character death: the ragdoll");
 MissingLayerNotice gShotNotice("Character projectiles: the shot of an ammunition");
 
@@ -51,7 +51,11 @@ const WeightedSound* PickWeighted(const WeightedSoundList& list, float draw) {
 }  // namespace
 }  // namespace man_death
 
-void ManWorldSteps::NotifyPlayerDied(int32_t, const Vector3&, const Vector3&) { man_death::gPlayerNotice.Report(); }
+// The dead player's voice goes where nobody hears it: the relay is the one
+// the living character's voice positions go through.
+void ManWorldSteps::NotifyPlayerDied(int32_t player, const Vector3& position, const Vector3& speed) {
+  CurrentManVoiceRelay().SetVoicePosition(player, position, speed);
+}
 void ManWorldSteps::StartRagdoll(Man&) { man_death::gRagdollNotice.Report(); }
 Ref<Entity> ManWorldSteps::CreateShot(const AmmoType&, Man&) {
   man_death::gShotNotice.Report();

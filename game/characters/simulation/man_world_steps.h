@@ -1,9 +1,10 @@
 #pragma once
 // What a character's death, throws and placed explosives ask of the layers
-// around it: the network manager's notice that a player's character died,
-// the ragdoll the dead body falls with, and the projectile an ammunition
-// makes with its placing in the world. Until installed nothing is done
-// (no projectile is made), said once in the report log.
+// around it: the network manager's notice that a player's character died
+// (by default told through the character's voice relay), the ragdoll the
+// dead body falls with, and the projectile an ammunition makes with its
+// placing in the world. Until installed no ragdoll and no projectile is
+// made, said once in the report log.
 
 #include <cstdint>
 

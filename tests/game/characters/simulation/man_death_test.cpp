@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "game/characters/network/man_messages.h"
+#include "game/characters/man/man_voice_relay.h"
 #include "game/characters/simulation/man_world_steps.h"
 #include "network/messages/network_transfer.h"
 #include "objects/sound_scene.h"
@@ -45,6 +46,21 @@ class RecordingWorldSteps final : public ManWorldSteps {
 
  private:
   ManWorldSteps* previous_;
+};
+
+class RecordingVoiceRelay final : public ManVoiceRelay {
+ public:
+  RecordingVoiceRelay() : previous_(InstallManVoiceRelay(this)) {}
+  ~RecordingVoiceRelay() override { InstallManVoiceRelay(previous_); }
+  void SetVoicePosition(int32_t player, const Vector3& position, const Vector3&) override {
+    players.push_back(player);
+    lastX = position.x;
+  }
+  std::vector<int32_t> players;
+  float lastX = 0.0f;
+
+ private:
+  ManVoiceRelay* previous_;
 };
 
 // A character with a head and a body hit point and one scream.
@@ -134,6 +150,18 @@ TEST_F(ManDeathTest, TheDeathStartsTheRagdollOnceAndTellsThePlayersNetwork) {
   EXPECT_EQ(steps_.notices[0], 7);
   EXPECT_LT(steps_.noticeX, -1e38f);
   EXPECT_EQ(man_->turnSpeedWanted, 0.0f);
+}
+
+TEST_F(ManDeathTest, WithoutItsOwnNoticeAPlayersDeathSilencesItsVoiceThroughTheRelay) {
+  ManWorldSteps plain;
+  ManWorldSteps* const recording = InstallManWorldSteps(&plain);
+  RecordingVoiceRelay relay;
+  man_->SetRemotePlayer(7);
+  man_->SetDamage(1.0f, true);
+  InstallManWorldSteps(recording);
+  ASSERT_FALSE(relay.players.empty());
+  EXPECT_EQ(relay.players.front(), 7);
+  EXPECT_LT(relay.lastX, -1e38f);
 }
 
 TEST_F(ManDeathTest, AKilledCharactersUnitIsDeadAndTheDeathMovePlays) {

@@ -16,7 +16,6 @@
 #include <fstream>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "game/characters/input_actions.h"
 #include "network/formats/network_message.h"
@@ -150,9 +149,14 @@ TEST(SoldierInputProcess, AForwardKeyInThePlayersInputRecordsSetsItsSoldiersWant
         [&] {
           InputMessageBody body(ForwardStep(step++));
           walker.Send(body, 0);
-          walker.PumpFrame();
-          watcher.PumpFrame();
-          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          // The next record goes after the server has sent the watcher
+          // something more, so records follow the server's frames.
+          const size_t seen = watcher.Received().size();
+          const Clock::time_point paced = Clock::now() + std::chrono::seconds(1);
+          do {
+            walker.PumpFrame();
+            watcher.PumpFrame();
+          } while (watcher.Received().size() == seen && Clock::now() < paced);
           turned = HeadTurnWanted(watcher, *person);
           // The position update carries angles in steps of about 0.025.
           return turned && std::fabs(*turned - kHalfPi) < 0.05f;

@@ -57,13 +57,13 @@ AnimPhysCommandHumanMove::AnimPhysCommandHumanMove(AnimPhysAgent* agent)
       tagErected_(HumanCommandTag("TagErected")),
       tagCrouch_(HumanCommandTag("TagCrouch")),
       tagProne_(HumanCommandTag("TagProne")) {
-  HumanCommandBinding bind(agent->Type());
-  bind.Int(stance_, "Stance");
-  bind.Float(movementDirection_, "MovementDirection");
-  bind.Float(movementSpeed_, "MovementSpeed");
-  bind.Float(movementAngleX_, "MovementAngleX");
-  bind.Bool(raised_, "Raised");
-  bind.Command(commandRoll_, "CMD_Roll");
+  HumanCommandBinding binding(agent->Type());
+  binding.Int(stance_, "Stance");
+  binding.Float(movementDirection_, "MovementDirection");
+  binding.Float(movementSpeed_, "MovementSpeed");
+  binding.Float(movementAngleX_, "MovementAngleX");
+  binding.Bool(raised_, "Raised");
+  binding.Command(commandRoll_, "CMD_Roll");
 }
 
 void AnimPhysCommandHumanMove::OnActivate(AnimPhysCommand*) { agent_->SetFloatVariable(movementSpeed_, 0.0f); }
@@ -94,11 +94,11 @@ AnimPhysCommandHumanAction::AnimPhysCommandHumanAction(AnimPhysAgent* agent, boo
       tagActionsEnd_(HumanCommandTag("TagActionsEnd")),
       tagActionsEnd2_(HumanCommandTag("TagActionsEnd2")),
       fullBody_(fullBody) {
-  HumanCommandBinding bind(agent->Type());
-  bind.Int(stance_, "Stance");
-  bind.Command(commandAction_, "CMD_Action");
-  bind.Command(commandInternalAction_, "CMD_InternalAction");
-  bind.Command(commandFullBodyAction_, "CMD_FullBodyAction");
+  HumanCommandBinding binding(agent->Type());
+  binding.Int(stance_, "Stance");
+  binding.Command(commandAction_, "CMD_Action");
+  binding.Command(commandInternalAction_, "CMD_InternalAction");
+  binding.Command(commandFullBodyAction_, "CMD_FullBodyAction");
 }
 
 void AnimPhysCommandHumanAction::PrePhysUpdate(const AnimPhysPrePhysContext& context) {
@@ -132,10 +132,10 @@ void AnimPhysCommandHumanAction::InternalAction(int32_t argument) {
 }
 
 AnimPhysCommandHumanLookAt::AnimPhysCommandHumanLookAt(AnimPhysAgent* agent) : AnimPhysCommand(agent) {
-  HumanCommandBinding bind(agent->Type());
-  bind.Float(lookDirY_, "LookDirY");
-  bind.Float(lookDirX_, "LookDirX");
-  bind.Command(commandLook_, "CMD_Look");
+  HumanCommandBinding binding(agent->Type());
+  binding.Float(lookDirY_, "LookDirY");
+  binding.Float(lookDirX_, "LookDirX");
+  binding.Command(commandLook_, "CMD_Look");
 }
 
 void AnimPhysCommandHumanLookAt::SetLookAt(bool enabled, float lookY, float lookX) {
@@ -148,10 +148,10 @@ void AnimPhysCommandHumanLookAt::SetLookAt(bool enabled, float lookY, float look
 }
 
 AnimPhysCommandHumanWeapons::AnimPhysCommandHumanWeapons(AnimPhysAgent* agent) : AnimPhysCommand(agent) {
-  HumanCommandBinding bind(agent->Type());
-  bind.Bool(raised_, "Raised");
-  bind.Float(aimY_, "AimY");
-  bind.Float(aimX_, "AimX");
+  HumanCommandBinding binding(agent->Type());
+  binding.Bool(raised_, "Raised");
+  binding.Float(aimY_, "AimY");
+  binding.Float(aimX_, "AimX");
 }
 
 void AnimPhysCommandHumanWeapons::SetAim(float aimY, float aimX) {

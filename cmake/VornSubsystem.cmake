@@ -345,6 +345,19 @@ int main(int argc, char** argv) { return vorn::fuzz::RunReplayer(kTargets, argc,
   if(TARGET vorn_fuzz_precompiled)
     target_precompile_headers(${replayer} REUSE_FROM vorn_fuzz_precompiled)
   endif()
+  # Every seed corpus is replayed as a test, so a target that its own seeds
+  # crash (a stale assertion, a decoder change) fails the suite instead of
+  # waiting for the next fuzz run.
+  if(VORN_BUILD_TESTS)
+    foreach(fuzz_source ${fuzz_sources})
+      get_filename_component(fuzz_name ${fuzz_source} NAME_WE)
+      if(IS_DIRECTORY ${fuzz_dir}/${fuzz_name}_seeds)
+        add_test(NAME fuzz_seeds.${fuzz_name}
+                 COMMAND ${replayer} ${fuzz_name} ${fuzz_dir}/${fuzz_name}_seeds)
+        set_tests_properties(fuzz_seeds.${fuzz_name} PROPERTIES LABELS fuzz_seeds)
+      endif()
+    endforeach()
+  endif()
 endfunction()
 
 # vorn_subsystem(<folder> [DEPS <targets>...] [EXCLUDE <subfolders>...]

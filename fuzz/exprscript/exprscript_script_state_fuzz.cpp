@@ -5,7 +5,7 @@
 // machine running. The interpreter knows the game's value types, so saved
 // variables may hold objects, sides, configuration entries, scripts, AI
 // targets and team members, resolved against a small world of its own.
-// Seeds: exprscript_script_state_seeds/, written by the saved-state tests
+// Seeds: exprscript_script_state_fuzz_seeds/, written by the saved-state tests
 // (VORN_WRITE_FUZZ_SEEDS).
 
 #include <cstddef>

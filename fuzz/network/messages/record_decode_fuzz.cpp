@@ -79,8 +79,10 @@ void RegisterProbe() {
 void Discard(void*, const char*) {}
 
 bool SameBytes(const NetworkMessageWriter& a, const NetworkMessageWriter& b) {
+  // An empty writer may hold no buffer at all, and memcmp must not see null.
   return a.Size() == b.Size() &&
-         __builtin_memcmp(a.Data(), b.Data(), static_cast<size_t>(a.Size())) == 0;
+         (a.Size() == 0 ||
+          __builtin_memcmp(a.Data(), b.Data(), static_cast<size_t>(a.Size())) == 0);
 }
 
 bool Decode(NetworkMessage& message, const uint8_t* data, int size,

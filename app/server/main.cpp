@@ -31,6 +31,7 @@
 #include "entities/entity_world.h"
 #include "entities/network_person_players.h"
 #include "entities/pas_devices.h"
+#include "entities/type_user_actions.h"
 #include "entities/vehicle_type_bank.h"
 #include "exprscript/commands/handlers/economy_mission_models.h"
 #include "exprscript/commands/handlers/economy_mission_surface.h"
@@ -637,6 +638,8 @@ int main(int argc, char** argv) {
   // compiles as the types load.
   InstallGlobalConfigCodeCompiler();
   game::InstallGameScriptLink();
+  // User actions name their shortcut keys by input action name.
+  InstallInputActionIndexHook(&game::InputActionIndexByName);
   InstallScriptCommandRegistry();
   InstallLocationObjectFinder();
   // The session server's voice system: the relay with the server's own

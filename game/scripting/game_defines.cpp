@@ -118,6 +118,21 @@ int32_t GameTypeIdentity(std::string_view constantName) {
   return 0;
 }
 
+int32_t InputActionIndexByName(const char* name) {
+  if (name == nullptr) return -1;
+  const std::string_view wanted(name);
+  for (size_t index = 0; index < std::size(kInputActionNames); ++index) {
+    const std::string_view candidate(kInputActionNames[index]);
+    if (candidate.size() != wanted.size()) continue;
+    bool same = true;
+    for (size_t c = 0; c < candidate.size() && same; ++c)
+      same = std::tolower(static_cast<unsigned char>(candidate[c])) ==
+             std::tolower(static_cast<unsigned char>(wanted[c]));
+    if (same) return static_cast<int32_t>(index);
+  }
+  return -1;
+}
+
 void RegisterGameDefines(zrn::ScriptModule& module, zrn::ScriptContext& context) {
   (void)module;
   // The in-house editor's "HOLLINAR" is never defined in the server build.

@@ -35,6 +35,11 @@ const InventorySlotEnumeration& TheInventorySlots();
 // manager and the game object follow the event numbers.
 int32_t GameTypeIdentity(std::string_view constantName);
 
+// The place of an input action in the game's input action table, matched
+// without regard to case as configuration names are; -1 when it names none.
+// Entity types read their user actions' "shortcut" through it.
+int32_t InputActionIndexByName(const char* name);
+
 // The Game project's before-compile hook. Registering again changes
 // nothing: every constant keeps its one variable.
 void RegisterGameDefines(zrn::ScriptModule& module, zrn::ScriptContext& context);

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "game/characters/input_actions.h"
 #include "game/scripting/quillon_api.h"
 #include "game/scripting/script_projects.h"
 #include "tests/game/scripting/game_scripts_fixture.h"
@@ -159,6 +160,27 @@ TEST(GameTypeIdentities, AreDistinctFromEachOtherAndFromTheEvents) {
     EXPECT_TRUE(seen.emplace(identity, name).second) << name << " shares " << seen[identity];
   }
   EXPECT_GT(GameTypeIdentity("UIManagerTypeID"), static_cast<int32_t>(EventTypeConstants().size()));
+}
+
+// A user action's "shortcut" finds its input action by name, in any case;
+// the control code's numbers name the same rows as the table.
+TEST(InputActionNames, FindTheRowTheControlCodeNumbers) {
+  const struct {
+    const char* name;
+    int32_t index;
+  } cases[] = {
+      {"MoveForward", input_action::kMoveForward},
+      {"reloadmagazine", input_action::kReloadMagazine},
+      {"DEFAULTACTION", input_action::kDefaultAction},
+      {"Optics", input_action::kOptics},
+      {"freeCamRaiseSensitivity", 326},
+      {"NoSuchAction", -1},
+      {"MoveForwar", -1},
+      {"", -1},
+      {nullptr, -1},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(InputActionIndexByName(c.name), c.index) << (c.name ? c.name : "null");
 }
 
 }  // namespace

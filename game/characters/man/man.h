@@ -104,6 +104,9 @@ class Man : public Person {
   const ManType& Type() const;
   ManVisualState& ManState() const { return static_cast<ManVisualState&>(GetVisualState()); }
   size_t MemorySize() const override { return sizeof(Man); }
+  bool IsKindOf(NetworkObjectKind kind) const override {
+    return kind == NetworkObjectKind::Man || Person::IsKindOf(kind);
+  }
   int32_t SightPosture() const override;
 
   // --- per-frame simulation (simulation/); precision 0 or below is the

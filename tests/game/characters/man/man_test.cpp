@@ -89,6 +89,11 @@ TEST_F(ManObjectTest, ConstructionSetsKindPeriodsVariablesChannelAndVisualState)
   EXPECT_EQ(man->legsTransformSaved, man->ManState().legsTransform);
   EXPECT_EQ(man->lastReceivedPosition, man->ManState().Position());
   EXPECT_EQ(man->animGraphInstance, nullptr) << "a type without a graph gets no instance";
+  // Scripts and world queries find characters by their network kind.
+  for (const NetworkObjectKind kind : {NetworkObjectKind::Man, NetworkObjectKind::Person,
+                                       NetworkObjectKind::EntityAIFull, NetworkObjectKind::Entity})
+    EXPECT_TRUE(man->IsKindOf(kind)) << static_cast<int>(kind);
+  EXPECT_FALSE(man->IsKindOf(NetworkObjectKind::Transport));
 }
 
 TEST_F(ManObjectTest, SoundVariantDrawsRoundToEvenAndAnEmptyListGivesNone) {

@@ -53,10 +53,28 @@ Matrix4 RotationMatrixZ(float angle) {
 
 Matrix4 RotationOnly(const Matrix3& rotation) { return Matrix4{rotation, Vector3()}; }
 
-Matrix4 TransposedRotationOf(const Matrix4& transform) {
-  Matrix3 transposed;
-  transposed.SetTransposed(transform.orientation);
-  return RotationOnly(transposed);
+// The rotation about y by yaw after the one about x by pitch (Ry x Rx),
+// written out.
+Matrix3 YawPitchRotation(float yaw, float pitch) {
+  const float sinYaw = std::sin(yaw), cosYaw = std::cos(yaw);
+  const float sinPitch = std::sin(pitch), cosPitch = std::cos(pitch);
+  Matrix3 rotation;
+  rotation(0, 0) = cosYaw;
+  rotation(0, 1) = -sinYaw * sinPitch;
+  rotation(0, 2) = -sinYaw * cosPitch;
+  rotation(1, 0) = 0.0f;
+  rotation(1, 1) = cosPitch;
+  rotation(1, 2) = -sinPitch;
+  rotation(2, 0) = sinYaw;
+  rotation(2, 1) = cosYaw * sinPitch;
+  rotation(2, 2) = cosYaw * cosPitch;
+  return rotation;
+}
+
+// The rotation about the axis point of a point first moved by -shift:
+// translate(axis) x rotation x translate(-(axis + shift)).
+Matrix4 TurnAbout(const Vector3& axis, const Matrix3& rotation, const Vector3& shift) {
+  return Matrix4{rotation, axis - rotation * (axis + shift)};
 }
 
 }  // namespace
@@ -86,43 +104,44 @@ bool Man::GetHeadAxisPosition(const ManVisualState& state, Vector3& point) const
 }
 
 void Man::UpdateAimAdjustments() {
+  // Every step of an aiming character refreshes these, so each is built
+  // in closed form: one yaw-and-pitch rotation and one turn about an axis
+  // point, instead of chains of full transforms.
   ManVisualState& state = ManState();
   const bool aimed = std::fabs(gunXRot) + std::fabs(gunYRot) + std::fabs(recoilOffsetZ) > kAdjustmentTiny;
+  Matrix3 undoBody = kIdentityMatrix3;
   if (aimed) {
     Vector3 aimAxis;
     GetAimingAxisPosition(state, aimAxis);
-    state.aimTransform = TranslationMatrix(aimAxis) * RotationMatrixY(SpineShareOf(gunYRot)) *
-                         RotationMatrixX(-SpineShareOf(gunXRot)) *
-                         TranslationMatrix(-(aimAxis + Vector3(0.0f, 0.0f, recoilOffsetZ)));
-    const Matrix4 gun = RotationMatrixY(gunYRot) * RotationMatrixX(-gunXRot);
-    const Matrix4 rest = gun * TransposedRotationOf(state.aimTransform);
+    const Matrix3 spine = YawPitchRotation(SpineShareOf(gunYRot), -SpineShareOf(gunXRot));
+    state.aimTransform = TurnAbout(aimAxis, spine, Vector3(0.0f, 0.0f, recoilOffsetZ));
+    Matrix3 spineBack;
+    spineBack.SetTransposed(spine);
+    const Matrix3 rest = YawPitchRotation(gunYRot, -gunXRot) * spineBack;
     Vector3 leanAxis;
     GetLeaningAxisPosition(state, leanAxis);
-    state.aimBodyTransform = TranslationMatrix(leanAxis) * rest * TranslationMatrix(-leanAxis);
+    state.aimBodyTransform = TurnAbout(leanAxis, rest, Vector3());
     state.aimIdentity = false;
+    // The head undoes the body's aim.
+    undoBody.SetTransposed(rest);
   } else {
     state.aimTransform = kIdentityMatrix4;
     state.aimBodyTransform = kIdentityMatrix4;
     state.aimIdentity = true;
   }
+  const bool headTurned = aimed || std::fabs(headYRot) + std::fabs(headXRot) > kAdjustmentTiny;
+  const bool lookTurned = aimed || std::fabs(lookYRot) + std::fabs(lookXRot) > kAdjustmentTiny;
   Vector3 headAxis;
-  GetHeadAxisPosition(state, headAxis);
-  // The head undoes the body's aim.
-  const Matrix4 undoBody = TransposedRotationOf(state.aimBodyTransform);
-  if (aimed || std::fabs(headYRot) + std::fabs(headXRot) > kAdjustmentTiny) {
-    state.headTransform = TranslationMatrix(headAxis) * RotationMatrixY(headYRot) * RotationMatrixX(-headXRot) *
-                          undoBody * TranslationMatrix(-headAxis);
+  if (headTurned || lookTurned) GetHeadAxisPosition(state, headAxis);
+  if (headTurned) {
+    state.headTransform = TurnAbout(headAxis, YawPitchRotation(headYRot, -headXRot) * undoBody, Vector3());
     state.headIdentity = false;
   } else {
     state.headTransform = kIdentityMatrix4;
     state.headIdentity = true;
   }
-  if (!aimed && std::fabs(lookYRot) + std::fabs(lookXRot) <= kAdjustmentTiny) {
-    state.lookTransform = kIdentityMatrix4;
-  } else {
-    state.lookTransform = TranslationMatrix(headAxis) * RotationMatrixY(lookYRot) * RotationMatrixX(-lookXRot) *
-                          undoBody * TranslationMatrix(-headAxis);
-  }
+  state.lookTransform =
+      lookTurned ? TurnAbout(headAxis, YawPitchRotation(lookYRot, -lookXRot) * undoBody, Vector3()) : kIdentityMatrix4;
 }
 
 void Man::UpdateLeanAdjustment() {

@@ -47,6 +47,51 @@ TEST_F(ManAdjustmentsTest, TheSpineTakesAtMostTenDegreesOfTheAimAndTheArmsTheRes
   ExpectNearPoint(man_->ManState().aimTransform.position, Vector3(0.0f, 0.0f, -0.05f), "pushed back");
 }
 
+// The spine's and the arms' parts together point the weapon where the gun
+// rotation says, in yaw and pitch at once; each turns about its own axis
+// point, and the head and look keep their own turn over the body's.
+TEST_F(ManAdjustmentsTest, SpineAndArmsTogetherFollowTheGunInYawAndPitch) {
+  UseSurvivor();
+  Vector3 aimAxis;
+  Vector3 leanAxis;
+  Vector3 headAxis;
+  ASSERT_TRUE(man_->GetAimingAxisPosition(man_->ManState(), aimAxis));
+  ASSERT_TRUE(man_->GetLeaningAxisPosition(man_->ManState(), leanAxis));
+  ASSERT_TRUE(man_->GetHeadAxisPosition(man_->ManState(), headAxis));
+  struct Case {
+    float yaw;
+    float pitch;
+    float headYaw;
+    float headPitch;
+  };
+  const Case cases[] = {{0.3f, 0.2f, 0.0f, 0.0f}, {-0.5f, -0.4f, 0.2f, 0.1f}, {0.05f, 0.6f, -0.3f, 0.25f}};
+  for (const Case& c : cases) {
+    man_->gunYRot = c.yaw;
+    man_->gunXRot = c.pitch;
+    man_->headYRot = man_->lookYRot = c.headYaw;
+    man_->headXRot = man_->lookXRot = c.headPitch;
+    man_->UpdateAimAdjustments();
+    const ManVisualState& state = man_->ManState();
+    Matrix3 yaw;
+    Matrix3 pitch;
+    yaw.SetRotationY(c.yaw);
+    pitch.SetRotationX(-c.pitch);
+    const Vector3 gunForward = (yaw * pitch) * Vector3(0.0f, 0.0f, 1.0f);
+    const Matrix3 together = state.aimBodyTransform.orientation * state.aimTransform.orientation;
+    ExpectNearPoint(together * Vector3(0.0f, 0.0f, 1.0f), gunForward, "the weapon follows the gun");
+    ExpectNearPoint(state.aimBodyTransform.TransformPoint(leanAxis), leanAxis, "the arms turn about the lean axis");
+    ExpectNearPoint(state.aimTransform.TransformPoint(aimAxis), aimAxis, "the spine turns about the aim axis");
+    yaw.SetRotationY(c.headYaw);
+    pitch.SetRotationX(-c.headPitch);
+    const Vector3 headForward = (yaw * pitch) * Vector3(0.0f, 0.0f, 1.0f);
+    for (const Matrix4* turn : {&state.headTransform, &state.lookTransform}) {
+      const Matrix3 overBody = turn->orientation * state.aimBodyTransform.orientation;
+      ExpectNearPoint(overBody * Vector3(0.0f, 0.0f, 1.0f), headForward, "the head keeps its turn over the body");
+      ExpectNearPoint(turn->TransformPoint(headAxis), headAxis, "about the head axis");
+    }
+  }
+}
+
 TEST_F(ManAdjustmentsTest, WithoutAimOrHeadRotationTheHeadIsTheIdentityButALookStillTurns) {
   UseSurvivor();
   man_->headYRot = 0.3f;

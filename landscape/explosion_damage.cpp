@@ -139,8 +139,10 @@ void Landscape::ExplosionDamage(Object* shooter, const Vector3& hitVector, Objec
   const float blindingRange = ammo != nullptr ? ammo->blindingHitRange : 0.0f;
   const float reach = std::max(4.0f * range, blindingRange);
   const float f = damageFactor * hit.indirectHit;
-  if (reach > 0.0f && f > 0.0f) {
-    const GridRect rect = ObjectGridRange(position, position, 4.0f * range);
+  // A round that only blinds (a flash charge without indirect damage) still
+  // reaches everyone within its blinding range; they take no damage.
+  if (reach > 0.0f && (f > 0.0f || blindingRange > 0.0f)) {
+    const GridRect rect = ObjectGridRange(position, position, reach);
     std::vector<Ref<Object>> around;
     for (int x = rect.xBeg; x < rect.xEnd; ++x) {
       for (int z = rect.zBeg; z < rect.zEnd; ++z) {

@@ -277,6 +277,26 @@ TEST_F(ExplosionDamageTest, DamageReachesFourRangesPlusTheRadiusAndBlindingTheLa
   EXPECT_EQ(blinded[beyond.Get()], 0);
 }
 
+TEST_F(ExplosionDamageTest, AFlashRoundWithoutIndirectDamageBlindsWithinItsRangeAndDamagesNobody) {
+  ammo_.values.indirectHit = 0.0f;
+  ammo_.values.blindingHitRange = 70.0f;
+  const float r = Radius();
+  const Ref<BlastEntity> near = Person({403, 0, 400});
+  // Past four ranges and the grid's margin, but inside the blinding range.
+  const Ref<BlastEntity> far = Person({400.0f + 68.0f + r, 0, 400});
+  const Ref<BlastEntity> beyond = Person({400.0f - 71.0f - r, 0, 400});
+  Explode(Shell({400, 0.5f, 400}));
+  std::map<Object*, int> blinded;
+  for (const auto& [entity, visibility] : world_.blinded) ++blinded[entity];
+  EXPECT_EQ(blinded[near.Get()], 1);
+  EXPECT_EQ(blinded[far.Get()], 1);
+  EXPECT_EQ(blinded[beyond.Get()], 0);
+  for (const Ref<BlastEntity>& person : {near, far, beyond}) {
+    EXPECT_TRUE(person->computed.empty());
+    EXPECT_TRUE(person->applied.empty());
+  }
+}
+
 TEST_F(ExplosionDamageTest, OnlyADamagedCrewedVehicleThrowsArmourPiecesOnceEachFromWhereItStands) {
   RecordingPieces pieces;
   ExplosionPieces* const previous = InstallExplosionPieces(&pieces);

@@ -99,6 +99,7 @@
 #include "game/scripting/game_defines.h"
 #include "game/scripting/game_descriptors.h"
 #include "game/scripting/soldier_script_factory.h"
+#include "game/scripting/human_script_factory.h"
 #include "game/scripting/game_engine_link.h"
 #include "game/scripting/game_launcher_network.h"
 #include "game/scripting/game_object.h"
@@ -920,6 +921,8 @@ int main(int argc, char** argv) {
   static NetworkManVoiceRelay voiceRelay;
   InstallManVoiceRelay(&voiceRelay);
   game::InstallNativeEntityFactory("ManClass", &game::ScriptSoldierFactory());
+  // Script "Human" objects are characters on the animation graph.
+  game::InstallNativeEntityFactory("HumanClass", &game::ScriptHumanFactory());
   InstallCharacterActionContexts();
   InstallManPersonActions();
   InstallManMagazineUse();

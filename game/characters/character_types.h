@@ -2,5 +2,5 @@
 // The character classes of "CfgVehicles": the simulations that make a
 // character type, registered into the type bank's table.
 
-// "soldierold" and "soldier" make a ManType.
+// "soldierold" and "soldier" make a ManType, "humantemp" a HumanType.
 void RegisterCharacterTypes();

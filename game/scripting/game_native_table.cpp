@@ -16,6 +16,7 @@
 #include "game/scripting/game_descriptors.h"
 #include "game/scripting/game_mission_session.h"
 #include "game/scripting/game_object.h"
+#include "game/scripting/human_bone_natives.h"
 #include "game/scripting/menu_data_natives.h"
 #include "game/scripting/native_objects.h"
 #include "game/scripting/object_natives.h"
@@ -504,16 +505,16 @@ constexpr RegistrationRow kGameRows[] = {
     Method("CameraIsFreeLook", StandIn<StandInFamily::kInput>()),
     Method("Camera3rdIsRightShoulder", StandIn<StandInFamily::kInput>()),
     Create("Human", &HumanClass_new),
-    Method("GetBoneIndexByName", StandIn<StandInFamily::kHumanBones>()),
-    Method("GetBonePositionLS", StandIn<StandInFamily::kHumanBones>()),
-    Method("GetBonePositionMS", StandIn<StandInFamily::kHumanBones>()),
-    Method("GetBonePositionWS", StandIn<StandInFamily::kHumanBones>()),
-    Method("GetBoneRotationLS", StandIn<StandInFamily::kHumanBones>()),
-    Method("GetBoneRotationMS", StandIn<StandInFamily::kHumanBones>()),
-    Method("GetBoneRotationWS", StandIn<StandInFamily::kHumanBones>()),
-    Method("GetBoneTransformLS", StandIn<StandInFamily::kHumanBones>()),
-    Method("GetBoneTransformMS", StandIn<StandInFamily::kHumanBones>()),
-    Method("GetBoneTransformWS", StandIn<StandInFamily::kHumanBones>()),
+    Method("GetBoneIndexByName", Internal(&HumanGetBoneIndexByName)),
+    Method("GetBonePositionLS", Internal(&HumanGetBonePositionLS)),
+    Method("GetBonePositionMS", Internal(&HumanGetBonePositionMS)),
+    Method("GetBonePositionWS", Internal(&HumanGetBonePositionWS)),
+    Method("GetBoneRotationLS", Internal(&HumanGetBoneRotationLS)),
+    Method("GetBoneRotationMS", Internal(&HumanGetBoneRotationMS)),
+    Method("GetBoneRotationWS", Internal(&HumanGetBoneRotationWS)),
+    Method("GetBoneTransformLS", Internal(&HumanGetBoneTransformLS)),
+    Method("GetBoneTransformMS", Internal(&HumanGetBoneTransformMS)),
+    Method("GetBoneTransformWS", Internal(&HumanGetBoneTransformWS)),
     Method("GetCommandModifierCount", StandIn<StandInFamily::kHumanBones>()),
     Method("GetCommandModifierID", StandIn<StandInFamily::kHumanBones>()),
     Method("StartCommand_Move", StandIn<StandInFamily::kHumanBones>()),

@@ -108,6 +108,8 @@ class AnimPhysAgent {
   void GetTransform(Matrix4& out) const;
   void SetPosition(const Vector3& position);
   void SetTransform(const Matrix4& transform);
+  // The root rotation alone; the controller keeps its own.
+  void SetOrientation(const Quaternion& orientation) { orientation_ = orientation; }
   void MoveTo(const Matrix4& desired, Matrix4& out);
 
   bool GetBoneTransform(int32_t bone, Matrix4& transform);

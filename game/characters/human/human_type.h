@@ -4,6 +4,7 @@
 // ("ZRNAnimSys"), the tuning of the move and look-at commands, the model
 // proxies attached to graph bones and the table of items in hands.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -82,7 +83,11 @@ class HumanType : public ManType {
   void SetDefaultItemBehaviour(const char* animInstance, const HumanItemBehaviorCfg& behaviour) {
     config_.Items().SetDefault(animInstance, behaviour);
   }
+  // True the first time a character of this type is made without a graph
+  // agent, so that the type is named once, not once per character.
+  bool FirstPoselessCharacter() const { return !poselessSaid_.exchange(true); }
 
  private:
   HumanTypeConfig config_;
+  mutable std::atomic<bool> poselessSaid_{false};
 };

@@ -50,8 +50,13 @@ void Exercise(ParamFile& file) {
   if (const auto* const handler = dynamic_cast<PlayActionHandlerContext*>(context.Get())) {
     Require(static_cast<size_t>(handler->handler.Text().GetLength()) <= kMaxHandlerSource);
   }
+  if (const auto* const request = dynamic_cast<PlayActionContext*>(context.Get())) {
+    // Without a character to name it, a saved move is no move.
+    Require(request->man.Get() == nullptr ? request->GetMoveId() == -1 : request->GetMoveId() >= -1);
+    Require(request->moveId.secondary == 0 || request->moveId.secondary == 1);
+  }
+  Require(context->GetActionIndex() >= 0 && context->GetActionIndex() <= ActionContextBase::kNoActionIndex);
   context->GetMoveId();
-  context->GetActionIndex();
   context->GetRequestFlag();
   ParamArchiveSave save(1);
   ParamArchiveMember saved(save, "context");

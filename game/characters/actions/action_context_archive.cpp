@@ -12,6 +12,8 @@
 #include "exprscript/game_state.h"
 #include "game/characters/actions/action_context_factory.h"
 #include "game/characters/actions/action_contexts.h"
+#include "game/characters/man/man.h"
+#include "game/characters/man/man_type.h"
 #include "game/characters/moves/move_info_man_common.h"
 
 namespace context_archive {
@@ -172,6 +174,10 @@ LSError ActionContextAnimation::Serialize(ParamArchive& archive) {
 
 LSError PlayActionHandlerContext::Serialize(ParamArchive& archive) {
   if (const LSError result = context_archive::Type(archive, "actionHandler"); result != LSOK) return result;
+  return SerializeHandler(archive);
+}
+
+LSError PlayActionHandlerContext::SerializeHandler(ParamArchive& archive) {
   if (archive.GetArVersion() < 1) return LSOK;
   constexpr const char* kName = "handler";
   // The code is recompiled from its text in the first pass only.
@@ -192,9 +198,63 @@ LSError PlayActionHandlerContext::Serialize(ParamArchive& archive) {
   return handler.Serialize(child);
 }
 
-LSError PlayActionContext::Serialize(ParamArchive&) {
-  ErrF("%s", "PlayActionContext Serialize not supported, MP only");
-  return LSUnknownError;
+namespace context_archive {
+namespace {
+
+// The moves type a play request's entry belongs to.
+const MotionType* PlayRequestMoves(const Man& character, int32_t secondary) {
+  const ManType& type = character.Type();
+  if (secondary != 0) return type.gestureType.Get();
+  return type.moveType.Get();
+}
+
+// An edited number outside its range keeps the default, said once per key.
+void KeepDefault(int32_t& value, int32_t defaultValue, bool inRange, const char* key) {
+  if (inRange) return;
+  LstF("Play request context: \"%s\" is out of range, the default is kept", key);
+  value = defaultValue;
+}
+
+}  // namespace
+}  // namespace context_archive
+
+LSError PlayActionContext::Serialize(ParamArchive& archive) {
+  if (const LSError result = context_archive::Head(archive, "playAction", function); result != LSOK) return result;
+  if (const LSError result = SerializeHandler(archive); result != LSOK) return result;
+  if (const LSError result = context_archive::Int(archive, "actionIndex", actionIndex, kNoActionIndex);
+      result != LSOK) {
+    return result;
+  }
+  if (const LSError result = context_archive::Int(archive, "moveSecondary", moveId.secondary, 0); result != LSOK) {
+    return result;
+  }
+  // The move goes by name: an index would address another move once the
+  // moves configuration changes.
+  RString moveName;
+  if (archive.IsSaving() && moveId.move >= 0 && man.Get() != nullptr) {
+    if (const MotionType* const moves = context_archive::PlayRequestMoves(*man.Get(), moveId.secondary)) {
+      if (moveId.move < moves->MoveCount()) moveName = moves->GetMoveName(moveId.move);
+    }
+  }
+  if (const LSError result = context_archive::String(archive, "move", moveName); result != LSOK) return result;
+  if (archive.IsLoading() && archive.GetPass() == 1) {
+    context_archive::KeepDefault(actionIndex, kNoActionIndex, actionIndex >= 0 && actionIndex <= kNoActionIndex,
+                                 "actionIndex");
+    context_archive::KeepDefault(moveId.secondary, 0, moveId.secondary == 0 || moveId.secondary == 1,
+                                 "moveSecondary");
+    loadedMove_ = moveName;
+    moveId.move = -1;
+  }
+  if (const LSError result = context_archive::EntityLink(archive, "man", man.Link()); result != LSOK) return result;
+  if (archive.IsLoading() && archive.GetPass() != 1) {
+    // The character is known once its link is read.
+    const Man* const character = man.Get();
+    const MotionType* const moves =
+        character != nullptr ? context_archive::PlayRequestMoves(*character, moveId.secondary) : nullptr;
+    moveId.move = moves != nullptr && !loadedMove_.IsEmpty() ? moves->GetMoveId(loadedMove_.CStr()) : -1;
+    loadedMove_ = RString();
+  }
+  return LSOK;
 }
 
 // --- the factory ---
@@ -214,6 +274,7 @@ Ref<ActionContextBase> CreateActionContextByType(ParamArchive& archive) {
   const auto is = [name](const char* candidate) { return strcasecmp(name, candidate) == 0; };
   if (is("default")) return new ActionContextDefault();
   if (is("actionHandler")) return new PlayActionHandlerContext();
+  if (is("playAction")) return new PlayActionContext();
   if (is("animation")) return new ActionContextAnimation();
   if (is("throw")) return new ActionContextThrow();
   if (is("takeinhands")) return new ActionContextTakeInHands();

@@ -224,6 +224,10 @@ class PlayActionHandlerContext : public ActionContextBase {
   LSError Serialize(ParamArchive& archive) override;
   GameDataCode handler;
   ManLink man;
+
+ protected:
+  // The "handler" member alone, without the "type" key.
+  LSError SerializeHandler(ParamArchive& archive);
 };
 
 class PlayActionContext : public PlayActionHandlerContext {
@@ -231,10 +235,16 @@ class PlayActionContext : public PlayActionHandlerContext {
   using PlayActionHandlerContext::PlayActionHandlerContext;
   int32_t GetMoveId() const override { return moveId.move; }
   int32_t GetActionIndex() const override { return actionIndex; }
-  // Not saved: the request is the network's.
+  // Saved as "playAction": the handler, the requested move by name, the
+  // action and the character; a move the loaded configuration lacks is no
+  // move.
   LSError Serialize(ParamArchive& archive) override;
   ActionMapEntry moveId;
   int32_t actionIndex = kNoActionIndex;
+
+ private:
+  // The saved move's name between the two passes of a load.
+  RString loadedMove_;
 };
 
 // The building locks or unlocks the door (nothing without a building), and

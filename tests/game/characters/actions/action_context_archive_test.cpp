@@ -299,14 +299,54 @@ TEST(ActionContextArchive, AMoveRequestBelowVersionOneReadsNoContext) {
   InstallForceUnarmedContextMaker(nullptr);
 }
 
-TEST(ActionContextArchive, APlayRequestCannotBeSaved) {
+TEST(ActionContextArchive, APlayRequestKeepsItsHandlerAndAction) {
   const vorn::test::ReportLogOpen reportLog;
-  vorn::test::RecordingFrameFunctions log;
-  PlayActionContext request(nullptr);
+  PlayActionContext request(nullptr, GameDataCode(GlobalGameState(), "waved = 1", nullptr));
+  request.actionIndex = 90;
   SavedContext saved(request);
-  EXPECT_EQ(saved.result, LSUnknownError);
-  EXPECT_EQ(static_cast<int>(saved.result), 12);
-  EXPECT_EQ(log.Texts(Slot::ErrF), std::vector<std::string>{"PlayActionContext Serialize not supported, MP only"});
+  ASSERT_EQ(saved.result, LSOK);
+  EXPECT_EQ(saved.Names(), (std::vector<std::string>{"type", "handler", "actionIndex"}))
+      << "no character: no move name and no link";
+  Ref<ActionContextBase> back;
+  for (int32_t pass : {1, 2}) {
+    const auto archive = LoadArchive(SavedClass(saved.save), pass);
+    ParamArchiveMember member(*archive, "context");
+    if (pass == 1) back = CreateActionContextByType(member.Child());
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->Serialize(member.Child()), LSOK);
+  }
+  auto* const loaded = dynamic_cast<PlayActionContext*>(back.Get());
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->GetActionIndex(), 90);
+  EXPECT_EQ(loaded->GetMoveId(), -1);
+  EXPECT_STREQ(loaded->handler.Text().CStr(), "waved = 1");
+  EXPECT_FALSE(loaded->handler.Instructions().Empty());
+}
+
+TEST(ActionContextArchive, AnEditedPlayRequestKeepsItsDefaultsWithALine) {
+  struct Case {
+    const char* edited;
+    const char* key;
+  };
+  for (const Case& c : {Case{"actionIndex = 144;", "actionIndex"}, Case{"actionIndex = -2;", "actionIndex"},
+                        Case{"moveSecondary = 7;", "moveSecondary"}}) {
+    SCOPED_TRACE(c.edited);
+    const vorn::test::ReportLogOpen reportLog;
+    vorn::test::RecordingFrameFunctions log;
+    ContextFile file(std::string("type = \"playAction\"; class handler { type[] = {\"CODE\"}; value = \"\"; }; ") +
+                     c.edited + " move = \"Other\";");
+    LSError error = LSOK;
+    const Ref<ActionContextBase> back = file.Load(&error);
+    ASSERT_EQ(error, LSOK);
+    auto* const loaded = dynamic_cast<PlayActionContext*>(back.Get());
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetActionIndex(), ActionContextBase::kNoActionIndex);
+    EXPECT_EQ(loaded->moveId.secondary, 0);
+    EXPECT_EQ(loaded->GetMoveId(), -1) << "no character to name the move";
+    EXPECT_EQ(log.Texts(Slot::LstF),
+              std::vector<std::string>{std::string("Play request context: \"") + c.key +
+                                       "\" is out of range, the default is kept"});
+  }
 }
 
 TEST(ActionContextArchive, AHandlerKeepsItsSourceAndAnOversizedOneIsRefused) {

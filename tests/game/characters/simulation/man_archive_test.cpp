@@ -14,6 +14,8 @@
 #include "config/param_archive.h"
 #include "config/param_archive_member.h"
 #include "config/serialize_class.h"
+#include "exprscript/game_data_code.h"
+#include "exprscript/game_state.h"
 #include "game/characters/actions/action_context_factory.h"
 #include "tests/game/characters/actions/man_switch_fixture.h"
 
@@ -175,6 +177,72 @@ TEST_F(ManArchiveTest, ARoundTripKeepsTheMembersTheLayerAndTheExplosives) {
   EXPECT_EQ(loaded->aimPitch, 0.5f);
   EXPECT_EQ(loaded->gunYRot, 0.6f);
   EXPECT_EQ(loaded->aimYaw, 0.6f);
+}
+
+TEST_F(ManArchiveTest, AScriptsSwitchOrPlayRequestIsSavedAndComesBackOnTheLoadedCharacter) {
+  InstallCharacterActionContexts();
+  struct Case {
+    const char* name;
+    void (*play)(::Man&);
+    const char* handlerText;
+  };
+  const Case cases[] = {
+      {"switchMove", [](::Man& man) { man.SwitchMoveByName(RString("Other")); }, ""},
+      {"playMove with code",
+       [](::Man& man) {
+         man.PlayMoveWithHandler(RString("Other"), GameDataCode(GlobalGameState(), "played = 1", nullptr));
+       },
+       "played = 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Stand();
+    man_->SetId(7);
+    c.play(*man_);
+    // A queued move becomes the layer's own once the moves advance to it.
+    for (int step = 0; step < 100 && Playing() != Id("Other"); ++step) {
+      int32_t events = 0;
+      float x = 0.0f;
+      float z = 0.0f;
+      float turn = 0.0f;
+      man_->AdvanceMoves(events, x, z, turn, 0.1f, 0);
+    }
+    ASSERT_EQ(Playing(), Id("Other"));
+    ASSERT_NE(dynamic_cast<const PlayActionContext*>(Moves().primary.context.Get()), nullptr);
+    const std::string text = Save(*man_);
+
+    Ref<man_test::TestMan> loaded = Fresh();
+    loaded->SetId(7);
+    objects_.known = loaded.Get();
+    ASSERT_EQ(Load(*loaded, text), LSOK) << text;
+    objects_.known = nullptr;
+    EXPECT_EQ(loaded->ManState().movesState.primary.move, Id("Other"));
+    const auto* const request =
+        dynamic_cast<const PlayActionContext*>(loaded->ManState().movesState.primary.context.Get());
+    ASSERT_NE(request, nullptr) << text;
+    EXPECT_EQ(request->man.Get(), loaded.Get()) << "the request belongs to the loaded character";
+    EXPECT_EQ(request->GetMoveId(), Id("Other"));
+    EXPECT_STREQ(request->handler.Text().CStr(), c.handlerText);
+  }
+}
+
+TEST_F(ManArchiveTest, APlayRequestForAMoveTheLoadedConfigurationLacksIsNoMove) {
+  InstallCharacterActionContexts();
+  man_->SetId(7);
+  man_->SwitchMoveByName(RString("Other"));
+  std::string text = Save(*man_);
+  const size_t at = text.find("move=\"other\"");
+  ASSERT_NE(at, std::string::npos) << text;
+  text.replace(at, 12, "move=\"Gone\"");
+  Ref<man_test::TestMan> loaded = Fresh();
+  loaded->SetId(7);
+  objects_.known = loaded.Get();
+  ASSERT_EQ(Load(*loaded, text), LSOK);
+  objects_.known = nullptr;
+  const auto* const request =
+      dynamic_cast<const PlayActionContext*>(loaded->ManState().movesState.primary.context.Get());
+  ASSERT_NE(request, nullptr);
+  EXPECT_EQ(request->GetMoveId(), -1);
 }
 
 TEST_F(ManArchiveTest, AnExplosiveThatDidNotLoadIsDropped) {

@@ -20,6 +20,7 @@
 #include "entities/character_items.h"
 #include "entities/entity_events.h"
 #include "entities/entity_type_classes.h"
+#include "entities/inventory_tree.h"
 #include "entities/person_hands.h"
 #include "entities/weapon_animation_sources.h"
 #include "entities/person_requests.h"
@@ -611,13 +612,27 @@ bool Person::RemoveItem(EntityAI& item) { return CurrentPersonHandsInventory().R
 bool Person::CanAddWeaponItem(EntityAI& item) { return CurrentPersonHandsInventory().CanAddToInventory(*this, item); }
 
 bool Person::RemoveAllWeapons(WeaponItemVisit accept) {
-  // Collected first: destroying one changes the cargo being walked.
+  // Collected first: deleting one changes the cargo being walked.
   std::vector<Ref<EntityAI>> weapons;
   ForEachWeapon([&](EntityAI& item) {
-    if (accept(item)) weapons.emplace_back(&item);
+    if (!item.IsMarkedDeleted() && accept(item)) weapons.emplace_back(&item);
     return false;
   });
-  for (const Ref<EntityAI>& weapon : weapons) weapon->DestroyObject();
+  // Each weapon goes with what it holds (magazines, attachments), contents
+  // first, through the item deletion that tells the carrier and the
+  // network; a weapon inside another one already went with it.
+  std::vector<Ref<EntityAI>> tree;
+  for (const Ref<EntityAI>& weapon : weapons) {
+    if (weapon->IsMarkedDeleted()) continue;
+    tree.clear();
+    VisitInventoryBottomUp(*weapon, [&tree](EntityAI& entity) {
+      tree.emplace_back(&entity);
+      return false;
+    });
+    for (const Ref<EntityAI>& item : tree) {
+      if (!item->IsMarkedDeleted()) EntityAI::DeleteItem(*item);
+    }
+  }
   return !weapons.empty();
 }
 

@@ -294,6 +294,43 @@ TEST_F(PersonWeaponsTest, RemovingAllWeaponsDestroysTheAcceptedCarriedWeaponsAnd
   person_->DropHandsLinks();
 }
 
+// A weapon that holds its magazine as an attachment.
+class LoadedWeapon final : public EntityAI {
+ public:
+  using EntityAI::EntityAI;
+  void Load(EntityAI& magazine) {
+    MutableAttachments().push_back({0, Ref<EntityAI>(&magazine)});
+    InventoryLocation location;
+    location.SetAttachment(this, &magazine, 0);
+    magazine.SetCurrentInventoryLocation(location);
+  }
+};
+
+TEST_F(PersonWeaponsTest, RemovedWeaponsGoWithTheirContentsAndTheNetworkIsTold) {
+  FakeServer server(true);
+  InstallObjectNetwork(&server);
+  const Ref<LoadedWeapon> rifle(new LoadedWeapon(nullptr, type_.Get(), CreationRecord{}));
+  const Ref<EntityAI> magazine = Item();
+  const Ref<EntityAI> apple = Item();
+  rifle->SetNetworkId(NetworkId{2, 11});
+  magazine->SetNetworkId(NetworkId{2, 12});
+  apple->SetNetworkId(NetworkId{2, 13});
+  rifle->Load(*magazine);
+  weapons_.weapons = {rifle.Get()};
+  inventory_.cargo = {rifle.Get(), apple.Get()};
+
+  EXPECT_TRUE(person_->RemoveAllWeapons([](EntityAI&) { return true; }));
+  EXPECT_TRUE(magazine->IsMarkedDeleted()) << "the rifle's magazine does not stay behind";
+  EXPECT_TRUE(rifle->IsMarkedDeleted());
+  EXPECT_FALSE(apple->IsMarkedDeleted());
+  std::vector<uint32_t> deleted;
+  for (const NetworkId& id : network_.deleted) deleted.push_back(id.id);
+  // Each deletion, then the server hook's ask (passed over by the network
+  // for an id already sent): the magazine, then the rifle.
+  EXPECT_EQ(deleted, (std::vector<uint32_t>{12, 12, 11, 11}));
+  EXPECT_FALSE(person_->RemoveAllWeapons([](EntityAI&) { return true; })) << "nothing left to remove";
+}
+
 TEST_F(PersonWeaponsTest, AModeOfADeletedWeaponAnswersItsFallbacks) {
   InstallWeaponItems(nullptr);
   Ref<EntityAI> carbine = Item();

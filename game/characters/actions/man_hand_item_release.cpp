@@ -3,6 +3,7 @@
 // and the user action that puts a magazine-type explosive on the ground.
 
 #include "entities/entity.h"
+#include "entities/entity_events.h"
 #include "entities/inventory_location.h"
 #include "game/characters/man/man.h"
 #include "game/characters/simulation/man_world_steps.h"
@@ -15,6 +16,7 @@
 #include "landscape/landscape_start_up.h"
 #include "models/shape.h"
 #include "objects/object_network.h"
+#include "src/base_world/entity_flags.h"
 
 namespace man_hand_item_release {
 namespace {
@@ -22,6 +24,13 @@ namespace {
 constexpr Vector3 kWorldUp{0.0f, 1.0f, 0.0f};
 constexpr float kPlaceAhead = 0.5f;
 constexpr float kPlaceAbove = 0.5f;
+constexpr uint32_t kDroppedItemEvents =
+    zrn::EntityEvents::kPhysicsMove | zrn::EntityEvents::kContact | zrn::EntityEvents::kPhysicsSteady;
+
+int32_t ThrownEvent() {
+  static const int32_t event = EntityEventTypeFromName("Thrown");
+  return event;
+}
 
 const AmmoType* MagazineAmmo(EntityAI& item) {
   if (!item.IsKindOf(NetworkObjectKind::Magazine)) return nullptr;
@@ -83,8 +92,15 @@ void Man::DropHandItem(float deltaT) {
   item->SetTransform(frame);
   LocationAddEntity(ground);
   SendInventoryCommandMove(from, ground);
-  // On the server the dropped item falls with the hand's speed.
-  if (CurrentObjectNetwork().IsServer() && deltaT > 0.0f) item->SetSpeed(state.Speed());
+  if (!CurrentObjectNetwork().IsServer()) return;
+  // On the server the dropped item becomes a falling body of its own (the
+  // dynamic simulation), hears its physics moves, contacts and rest, leaves
+  // with the hand's speed and tells its scripts who let it go.
+  item->CreateDynamicPhysics();
+  item->SetSimulationDisabled(false);
+  item->SetEventMask(man_hand_item_release::kDroppedItemEvents);
+  if (deltaT > 0.0f) item->SetSpeed(state.Speed());
+  item->OnEventWithObject(man_hand_item_release::ThrownEvent(), this);
 }
 
 bool Man::PutMagazineOnGround(EntityAI& magazine) {

@@ -2,11 +2,14 @@
 // the explosive put on the ground and the stuck projectiles pulled out.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "config/param_file.h"
+#include "entities/entity_events.h"
+#include "entities/inventory_location.h"
 #include "entities/person_hands.h"
 #include "entities/vehicle_type_bank.h"
 #include "game/characters/simulation/man_world_steps.h"
@@ -14,6 +17,7 @@
 #include "game/inventory/magazine_type.h"
 #include "game/weapons/ammunition/ammo_type.h"
 #include "tests/game/characters/actions/man_switch_fixture.h"
+#include "src/base_world/entity_flags.h"
 #include "tests/support/source_tree.h"
 
 namespace man_switch_test {
@@ -208,6 +212,53 @@ TEST_F(ManHandsChangeTest, AThrownItemBecomesItsProjectileWithTheThrowersSpeed) 
   EXPECT_NEAR(speed.z, 20.0f, 1e-3f);
   EXPECT_NEAR(speed.x, 1.0f, 1e-3f);
   EXPECT_TRUE(grenade->IsMarkedDeleted());
+}
+
+// An item that records the object-carrying events raised on it.
+class DroppedItem final : public EntityAI {
+ public:
+  using EntityAI::EntityAI;
+  void OnEventWithObject(int32_t event, Object* object) override { raised.push_back({event, object}); }
+  std::vector<std::pair<int32_t, Object*>> raised;
+};
+
+TEST_F(ManHandsChangeTest, AnItemDroppedOnTheServerFallsWithTheHandsSpeedAndTellsWhoLetItGo) {
+  struct Case {
+    const char* name;
+    bool server;
+  };
+  for (const Case& c : {Case{"server", true}, Case{"client", false}}) {
+    SCOPED_TRACE(c.name);
+    server_.server = c.server;
+    const ParamEntryPtr entry = sample_.FindEntry("CfgVehicles")->FindEntry("Hammer");
+    types_.push_back(Ref<EntityAIType>(new EntityAIType(entry)));
+    const Ref<DroppedItem> hammer(new DroppedItem(nullptr, types_.back().Get(), CreationRecord{}));
+    hammer->SetSimulationDisabled(true);
+    man_->SetItemInHands(hammer.Get());
+    InventoryLocation hands;
+    hands.SetHands(man_.Get(), hammer.Get());
+    hammer->SetCurrentInventoryLocation(hands);
+    man_->SetSpeed(Vector3(2.0f, 0.0f, 0.0f));
+
+    man_->DropHandItem(0.1f);
+    EXPECT_EQ(man_->GetEntityInHands(), nullptr);
+    EXPECT_EQ(hammer->CurrentLocation().type, InventoryPlace::kGround);
+    EXPECT_EQ(man_->throwForce, -1.0f);
+    const uint32_t physicsEvents = zrn::EntityEvents::kPhysicsMove | zrn::EntityEvents::kContact |
+                                   zrn::EntityEvents::kPhysicsSteady;
+    if (c.server) {
+      EXPECT_EQ(hammer->EventMask() & physicsEvents, physicsEvents);
+      EXPECT_TRUE(hammer->EnablePending()) << "the dropped item simulates its fall";
+      EXPECT_NEAR(hammer->ScriptGetSpeed().x, 2.0f, 1e-4f);
+      ASSERT_EQ(hammer->raised.size(), 1u);
+      EXPECT_STREQ(EntityEventName(hammer->raised[0].first), "Thrown");
+      EXPECT_EQ(hammer->raised[0].second, man_.Get());
+    } else {
+      EXPECT_EQ(hammer->EventMask() & physicsEvents, 0u) << "the server owns the fall";
+      EXPECT_FALSE(hammer->EnablePending());
+      EXPECT_TRUE(hammer->raised.empty());
+    }
+  }
 }
 
 TEST_F(ManHandsChangeTest, AMagazineIsKeptWhenNoProjectileIsMade) {

@@ -30,6 +30,7 @@
 #include "entities/lights/entity_light_groups.h"
 #include "entities/lights/light_positioned_colored.h"
 #include "entities/proxy_flag_entity.h"
+#include "entities/shot_launch.h"
 #include "entities/turret_context.h"
 #include "exprscript/game_instruction.h"
 #include "exprscript/game_value.h"
@@ -66,6 +67,7 @@ class WeaponsState;
 class WeaponModePtr;
 class MuzzleType;
 class Person;
+class AmmoType;
 
 // One user action of the entity's action menu.
 struct UserActionDescription {
@@ -1297,6 +1299,49 @@ class EntityAIFull : public EntityAI {
   virtual Color GetCursorColor() const { return Color(0.5f, 0.5f, 0.5f, 1.0f); }
   // "Not used".
   virtual bool SelectWeaponBySlot(int32_t slot);
+
+  // --- firing (entity_ai_full_fire.cpp): the launchers, the after-shot
+  // step, reloading and recoil; the weapons layer does the work ---
+  // True when a projectile was made or making it is another machine's
+  // job; false when nothing could be fired.
+  bool FireBullet(const TurretContextEx& context, const WeaponModePtr& mode, const ShotLaunch& shot);
+  bool FireShell(const TurretContextEx& context, const WeaponModePtr& mode, const ShotLaunch& shot);
+  bool FireMissile(const TurretContextEx& context, const WeaponModePtr& mode, const ShotLaunch& shot);
+  // After one cartridge left: the shot's sounds, fire visibility, recoil,
+  // "Fired", "FiredNear" and the shot's noise; a remote shot is made here
+  // first. False only for a mode that is not valid.
+  virtual bool OnFired(const TurretContextEx& context, const WeaponModePtr& mode, const AmmoType* ammo,
+                       Object* target, const ShotLaunch* remote);
+  // The projectile of a shot another machine fired (or the server's shot
+  // of a checked request): the launcher the ammunition's kind picks.
+  virtual bool ReplayShot(const TurretContextEx& context, const WeaponModePtr& mode, Object* target,
+                          const ShotLaunch& shot);
+  // The bookkeeping of a shot: the fire time, OnFired, barrel wear, the
+  // announcement of a local player's shot, reload, burst and the cartridge.
+  bool ProcessShot(const TurretContextEx& context, const WeaponModePtr& mode, Object* target, const ShotLaunch& shot);
+  bool AreFireSoundsReady(WeaponsState& weapons, const WeaponModePtr& mode);
+  // False while a load of the muzzle is pending.
+  bool RequestMuzzleLoad(WeaponsState& weapons, const WeaponModePtr& mode, EntityAI& item, bool chamber);
+  bool LoadNextMagazine(WeaponsState& weapons, const WeaponModePtr& mode, bool now);
+  // True only when a magazine went into the muzzle.
+  bool ReloadMuzzle(WeaponsState& weapons, const WeaponModePtr& mode, bool now, bool chamber, int32_t slot);
+  // "needReload", "reload" and "setWeaponReloadingTime" of the primary
+  // gunner's weapons.
+  float GetReloadNeed();
+  void ReloadAllWeapons();
+  bool SetWeaponReloadingTime(Person* gunner, const char* muzzleName, float phase);
+  // A stronger running recoil is never cut short by a weaker one.
+  void StartRecoil(const char* name, float factor, const Vector3& modifier);
+  void ApplyRecoilToCamera();
+  // Whether the entity is too busy to fire (a character in an action);
+  // never at this level.
+  virtual bool IsBusyForWeapons() const { return false; }
+  // The muzzle type's "shotAction" after a shot with rounds left; the
+  // character classes play it, nothing here.
+  virtual void PlayShotAction(const RString& action) {}
+  // The muzzle of the mode in world space.
+  Vector3 GetWeaponPositionWorld(const TurretContextEx& context, const WeaponModePtr& mode) const;
+  EntityRecoil weaponRecoil;
 
   // The fields of the level, in order.
   float cameraInterest = 0.0f;

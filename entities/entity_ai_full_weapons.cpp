@@ -111,9 +111,11 @@ bool EntityAIFull::IsReadyToFire(const TurretContextEx& context, const WeaponMod
   return CurrentWeaponItems().IsReadyToFire(*this, context, mode);
 }
 
-bool EntityAIFull::Fire(const TurretContextEx&, const WeaponModePtr&, Object*, bool) {
+bool EntityAIFull::Fire(const TurretContextEx& context, const WeaponModePtr& mode, Object* target, bool) {
   LstF("Entity cannot fire unless it defines FireWeapon");
-  return false;
+  ShotLaunch none;
+  none.direction = Vector3(0.0f, 0.0f, 0.0f);
+  return ProcessShot(context, mode, target, none);
 }
 
 bool EntityAIFull::SelectWeaponBySlot(int32_t) {

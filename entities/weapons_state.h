@@ -21,14 +21,18 @@
 #include "core/math/vector3.h"
 #include "core/time.h"
 #include "entities/entity_type.h"
+#include "entities/shot_launch.h"
 #include "entities/weapon_animation_sources.h"
 #include "entities/weapon_fire_effects.h"
 #include "objects/object_link.h"
 
 class EntityAI;
 class EntityAIFull;
+class AmmoType;
 class MuzzleType;
+class Object;
 class ParamArchive;
+class Person;
 class WeaponsState;
 struct TurretContext;
 struct TurretContextEx;
@@ -353,6 +357,48 @@ class WeaponItems {
   virtual bool IsReadyToFire(EntityAIFull& entity, const TurretContextEx& context, const WeaponModePtr& mode) const {
     return false;
   }
+
+  // --- firing: the launchers, the after-shot step, reloads and recoil
+  // (the entity's members of the same names forward here) ---
+  // Nothing is fired without.
+  virtual bool Launch(EntityAIFull& entity, const TurretContextEx& context, const WeaponModePtr& mode,
+                      LauncherKind kind, const ShotLaunch& shot) const {
+    return false;
+  }
+  virtual bool OnFired(EntityAIFull& entity, const TurretContextEx& context, const WeaponModePtr& mode,
+                       const AmmoType* ammo, Object* target, const ShotLaunch* remote) const {
+    return mode.IsValid();
+  }
+  virtual bool ReplayShot(EntityAIFull& entity, const TurretContextEx& context, const WeaponModePtr& mode,
+                          Object* target, const ShotLaunch& shot) const {
+    return false;
+  }
+  virtual bool ProcessShot(EntityAIFull& entity, const TurretContextEx& context, const WeaponModePtr& mode,
+                           Object* target, const ShotLaunch& shot) const {
+    return false;
+  }
+  virtual bool AreFireSoundsReady(EntityAIFull& entity, WeaponsState& weapons, const WeaponModePtr& mode) const {
+    return true;
+  }
+  virtual bool RequestMuzzleLoad(EntityAIFull& entity, WeaponsState& weapons, const WeaponModePtr& mode,
+                                 EntityAI& item, bool chamber) const {
+    return false;
+  }
+  virtual bool LoadNextMagazine(EntityAIFull& entity, WeaponsState& weapons, const WeaponModePtr& mode,
+                                bool now) const {
+    return false;
+  }
+  virtual bool ReloadMuzzle(EntityAIFull& entity, WeaponsState& weapons, const WeaponModePtr& mode, bool now,
+                            bool chamber, int32_t slot) const {
+    return false;
+  }
+  virtual float GetReloadNeed(EntityAIFull& entity) const { return 0.0f; }
+  virtual void ReloadAllWeapons(EntityAIFull& entity) const {}
+  virtual bool SetWeaponReloadingTime(EntityAIFull& entity, Person* gunner, const char* muzzleName,
+                                      float phase) const {
+    return false;
+  }
+  virtual void StartRecoil(EntityAIFull& entity, const char* name, float factor, const Vector3& modifier) const {}
 };
 
 // The installed answer, or the stand-in; never null.

@@ -78,6 +78,28 @@ class GameWeaponItems final : public WeaponItems {
   bool IsReadyToFire(EntityAIFull& entity, const TurretContextEx& context, const WeaponModePtr& mode) const override;
   bool ReloadInHolder(EntityAI& weapon, const std::vector<MuzzleReloadRequest>& requests) const override;
   void RefreshWeaponMode(EntityAI& person, EntityAI& weapon, int32_t muzzle, int32_t mode) const override;
+
+  // Firing: the launchers, the after-shot step, reloads and recoil
+  // (weapon_items_fire.cpp).
+  bool Launch(EntityAIFull& entity, const TurretContextEx& context, const WeaponModePtr& mode, LauncherKind kind,
+              const ShotLaunch& shot) const override;
+  bool OnFired(EntityAIFull& entity, const TurretContextEx& context, const WeaponModePtr& mode, const AmmoType* ammo,
+               Object* target, const ShotLaunch* remote) const override;
+  bool ReplayShot(EntityAIFull& entity, const TurretContextEx& context, const WeaponModePtr& mode, Object* target,
+                  const ShotLaunch& shot) const override;
+  bool ProcessShot(EntityAIFull& entity, const TurretContextEx& context, const WeaponModePtr& mode, Object* target,
+                   const ShotLaunch& shot) const override;
+  bool RequestMuzzleLoad(EntityAIFull& entity, WeaponsState& weapons, const WeaponModePtr& mode, EntityAI& item,
+                         bool chamber) const override;
+  bool LoadNextMagazine(EntityAIFull& entity, WeaponsState& weapons, const WeaponModePtr& mode,
+                        bool now) const override;
+  bool ReloadMuzzle(EntityAIFull& entity, WeaponsState& weapons, const WeaponModePtr& mode, bool now, bool chamber,
+                    int32_t slot) const override;
+  float GetReloadNeed(EntityAIFull& entity) const override;
+  void ReloadAllWeapons(EntityAIFull& entity) const override;
+  bool SetWeaponReloadingTime(EntityAIFull& entity, Person* gunner, const char* muzzleName,
+                              float phase) const override;
+  void StartRecoil(EntityAIFull& entity, const char* name, float factor, const Vector3& modifier) const override;
 };
 
 // What magazines and suppressors ask of the weapon they sit in.

@@ -191,7 +191,9 @@ bool GameWeaponItems::RequestMagazineLoad(EntityAIFull&, const TurretContext& co
   return EntityRequestMagazineLoad(context, muzzleType, magazine);
 }
 
-bool GameWeaponItems::IsReadyToFire(EntityAIFull&, const TurretContextEx&, const WeaponModePtr& mode) const {
+bool GameWeaponItems::IsReadyToFire(EntityAIFull& entity, const TurretContextEx&, const WeaponModePtr& mode) const {
+  // A busy character waits, unless nothing could be fired at all.
+  if (entity.IsBusyForWeapons() && mode.IsValid() && GetNextAmmo(mode).ammo != nullptr) return false;
   return EntityIsReadyToFire(mode);
 }
 

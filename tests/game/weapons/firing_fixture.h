@@ -1,0 +1,205 @@
+#pragma once
+// An armed entity with one weapon slot over real weapons and magazines,
+// the weapons layer installed, and a projectile factory that records what
+// the launchers make: the rig the firing tests shoot with.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "entities/entity_ai.h"
+#include "entities/entity_ai_type.h"
+#include "entities/weapons_state.h"
+#include "game/inventory/inventory_slots.h"
+#include "game/inventory/magazine.h"
+#include "game/inventory/magazine_type.h"
+#include "game/weapons/shot_factory.h"
+#include "game/weapons/weapon.h"
+#include "game/weapons/weapon_items.h"
+#include "game/weapons/weapon_type.h"
+#include "entities/vehicle_type_bank.h"
+#include "tests/entities/entity_fixtures.h"
+#include "tests/entities/entity_support.h"
+
+namespace firing_fixture {
+
+// The weapons and magazines it is given; the current mode is the one set.
+class FiringHolder final : public IWeaponsHolder {
+ public:
+  explicit FiringHolder(EntityAI& owner) : owner_(owner) {}
+  EntityAI& WeaponsOwner() override { return owner_; }
+  bool ForEachWeapon(WeaponItemVisit visit) const override { return Visit(weapons, visit); }
+  bool AddWeapon(EntityAI& weapon) override {
+    weapons.emplace_back(&weapon);
+    return true;
+  }
+  bool RemoveWeaponByName(const char*) override { return false; }
+  bool RemoveAllWeapons(WeaponItemVisit) override { return false; }
+  bool RemoveAllWeaponsQuietly() override { return false; }
+  bool ForEachMagazine(WeaponItemVisit visit) const override { return Visit(magazines, visit); }
+  bool AddMagazine(EntityAI& magazine) override {
+    magazines.emplace_back(&magazine);
+    return true;
+  }
+  bool RemoveItem(EntityAI& item) override {
+    for (auto* list : {&weapons, &magazines}) {
+      for (auto it = list->begin(); it != list->end(); ++it) {
+        if (it->Get() != &item) continue;
+        list->erase(it);
+        return true;
+      }
+    }
+    return false;
+  }
+  bool RemoveMagazineByName(const char*) override { return false; }
+  bool RemoveMagazines(WeaponItemVisit) override { return false; }
+  void GetCurrentWeapon(WeaponModePtr& out) const override {
+    out = current;
+    if (out.GetWeapon() == nullptr) out.Reset();
+  }
+  void SetCurrentWeapon(const WeaponModePtr& mode) override { current = mode; }
+
+  std::vector<Ref<EntityAI>> weapons;
+  std::vector<Ref<EntityAI>> magazines;
+  WeaponModePtr current;
+
+ private:
+  static bool Visit(const std::vector<Ref<EntityAI>>& items, WeaponItemVisit visit) {
+    const std::vector<Ref<EntityAI>> walked = items;
+    for (const Ref<EntityAI>& item : walked) {
+      if (visit(*item)) return true;
+    }
+    return false;
+  }
+  EntityAI& owner_;
+};
+
+// A shooter without a brain whose local control the test sets; it records
+// the shot actions it is asked to play.
+class Shooter final : public EntityAIFull {
+ public:
+  explicit Shooter(EntityAIType* type) : EntityAIFull(nullptr, type, CreationRecord{}), holder_(*this), state_(holder_) {}
+  WeaponsState* GetWeaponsState() override { return &state_; }
+  WeaponsState& State() { return state_; }
+  FiringHolder& Holder() { return holder_; }
+  bool ForEachTurret(ITurretFunc& func) override { return func(*this, Slot()); }
+  bool ForEachTurretEx(ITurretFuncEx& func) override { return func(*this, SlotEx()); }
+  bool GetPrimaryGunnerTurret(TurretContext& out) override {
+    out = Slot();
+    return true;
+  }
+  bool FindTurret(const Person&, TurretContext& out) override {
+    out = Slot();
+    return true;
+  }
+  bool IsControlledByLocalPlayer() const override { return local; }
+  bool IsBusyForWeapons() const override { return busy; }
+  void PlayShotAction(const RString& action) override { shotActions.emplace_back(action.CStr()); }
+  TurretContext Slot() { return TurretContext{nullptr, nullptr, nullptr, &state_}; }
+  TurretContextEx SlotEx() { return TurretContextEx{nullptr, nullptr, nullptr, &state_, nullptr, Matrix3{}}; }
+
+  bool local = true;
+  bool busy = false;
+  std::vector<std::string> shotActions;
+
+ private:
+  FiringHolder holder_;
+  WeaponsState state_;
+};
+
+// Makes a plain entity for each shot and keeps what it was asked.
+class RecordingShotFactory final : public ShotFactory {
+ public:
+  explicit RecordingShotFactory(EntityAIType* type) : type_(type) { previous_ = InstallShotFactory(this); }
+  ~RecordingShotFactory() override { InstallShotFactory(previous_); }
+  Ref<Entity> CreateShot(EntityAIFull&, const AmmoType&, const WeaponModePtr&, Object* target,
+                         bool effective) override {
+    if (refuse) return Ref<Entity>();
+    Ref<Entity> shot(new EntityAI(nullptr, type_, CreationRecord{}));
+    made.push_back({shot, target, effective});
+    return shot;
+  }
+  struct Made {
+    Ref<Entity> shot;
+    Object* target;
+    bool effective;
+  };
+  std::vector<Made> made;
+  bool refuse = false;
+
+ private:
+  EntityAIType* type_;
+  ShotFactory* previous_ = nullptr;
+};
+
+// The rig over a bank whose configuration the test has set: slots for the
+// magazines, the weapons layer, a World that records what is filed, the
+// shooter and the factory.
+class FiringRig {
+ public:
+  explicit FiringRig(VehicleTypeBank& bank) : bank_(bank) {
+    entities_test::ParseConfig(slotConfig_, R"(class CfgSlots {
+      class Slot_Magazine { name = "Magazine"; }; class Slot_Magazine2 { name = "Magazine2"; };
+      class Slot_Magazine3 { name = "Magazine3"; }; };)");
+    slots_.Load(slotConfig_);
+    InstallInventorySlots(&slots_);
+    InstallWeaponItems(&items_);
+    InstallEntityWorld(&world_);
+    shooter = new Shooter(type_.Get());
+  }
+  ~FiringRig() {
+    shooter = nullptr;
+    kept_.clear();
+    InstallEntityWorld(nullptr);
+    InstallWeaponItems(nullptr);
+    InstallInventorySlots(nullptr);
+  }
+  ::Weapon& Gun(const char* name) {
+    auto* const type = dynamic_cast<WeaponType*>(bank_.New(name));
+    EXPECT_NE(type, nullptr) << name;
+    const Ref<::Weapon> weapon(static_cast<::Weapon*>(type->CreateEntity(false)));
+    weapon->UseSlots(&slots_);
+    shooter->Holder().AddWeapon(*weapon);
+    kept_.emplace_back(weapon.Get());
+    return *weapon;
+  }
+  ::Magazine& Mag(const char* name, int32_t rounds) {
+    auto* const type = dynamic_cast<MagazineType*>(bank_.New(name));
+    EXPECT_NE(type, nullptr) << name;
+    const Ref<::Magazine> magazine(static_cast<::Magazine*>(type->CreateEntity(false)));
+    magazine->SetAmmoCount(rounds, nullptr, 0.0f);
+    shooter->Holder().AddMagazine(*magazine);
+    kept_.emplace_back(magazine.Get());
+    return *magazine;
+  }
+  // The magazine goes into the weapon's first muzzle.
+  void Load(::Weapon& weapon, ::Magazine& magazine) {
+    shooter->Holder().RemoveItem(magazine);
+    ASSERT_TRUE(weapon.AddAttachment(magazine, weapon.MagazineSlotOf(0)));
+  }
+  // A weapon loaded with a magazine of `rounds` and one round chambered;
+  // the mode is current.
+  WeaponModePtr Armed(const char* weapon, const char* magazine, int32_t rounds, int32_t mode = 0) {
+    ::Weapon& gun = Gun(weapon);
+    Load(gun, Mag(magazine, rounds));
+    const WeaponModePtr armed(&gun, 0, mode);
+    shooter->State().SetCurrentWeapon(armed);
+    return armed;
+  }
+
+  Ref<EntityAIType> type_{new EntityAIType(ParamEntryPtr())};
+  Ref<Shooter> shooter;
+  RecordingShotFactory factory{type_.Get()};
+  entities_test::RecordingEntityWorld world_;
+
+ private:
+  VehicleTypeBank& bank_;
+  ParamFile slotConfig_;
+  InventorySlots slots_;
+  GameWeaponItems items_;
+  std::vector<Ref<EntityAI>> kept_;
+};
+
+}  // namespace firing_fixture

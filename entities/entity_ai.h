@@ -1342,6 +1342,19 @@ class EntityAIFull : public EntityAI {
   // The muzzle of the mode in world space.
   Vector3 GetWeaponPositionWorld(const TurretContextEx& context, const WeaponModePtr& mode) const;
   EntityRecoil weaponRecoil;
+  // The weapon actions of the entity's own slot join the entity's offers
+  // to its own person; their texts and performing them.
+  void GetActions(const ActionCollector& collect, EntityAI* person) override;
+  void GetActionsWith(const ActionCollector& collect, EntityAI* other, EntityAI* person) override;
+  bool GetActionTexts(AutoArray<RString>& texts, const Action& action, EntityAI* person) override;
+  void PerformAction(const Action& action, EntityAI* person) override;
+  // None during a burst of the primary slot.
+  virtual bool CanUseWeaponActions();
+  // The player's weapon keys of one step (next mode, optics mode); a mode
+  // hidden from the player or out of ammunition gives way by itself.
+  void ProcessWeaponInput(const WeaponInputKeys& keys, const TurretContextEx& context);
+  // The general and damage updates report their code 1 as done (0).
+  int32_t TransferMsg(NetworkMessageContext& context) override;
 
   // The fields of the level, in order.
   float cameraInterest = 0.0f;

@@ -4,6 +4,7 @@
 
 #include "entities/entity_ai.h"
 #include "entities/weapons_state.h"
+#include "network/formats/network_simple_object.h"
 
 bool EntityAIFull::FireBullet(const TurretContextEx& context, const WeaponModePtr& mode, const ShotLaunch& shot) {
   return CurrentWeaponItems().Launch(*this, context, mode, LauncherKind::kBullet, shot);
@@ -68,4 +69,40 @@ void EntityAIFull::ApplyRecoilToCamera() {
 
 Vector3 EntityAIFull::GetWeaponPositionWorld(const TurretContextEx& context, const WeaponModePtr& mode) const {
   return CurrentState().Transform().TransformPoint(GetWeaponPosition(context, mode));
+}
+
+void EntityAIFull::GetActions(const ActionCollector& collect, EntityAI* person) {
+  EntityAI::GetActions(collect, person);
+  CurrentWeaponItems().CollectWeaponActions(*this, collect, person);
+}
+
+void EntityAIFull::GetActionsWith(const ActionCollector& collect, EntityAI* other, EntityAI* person) {
+  EntityAI::GetActionsWith(collect, other, person);
+  // A magazine action names its magazine as the second entity.
+  CurrentWeaponItems().CollectWeaponActions(*this, collect, person);
+}
+
+bool EntityAIFull::GetActionTexts(AutoArray<RString>& texts, const Action& action, EntityAI* person) {
+  if (const std::optional<bool> weapon = CurrentWeaponItems().WeaponActionTexts(*this, texts, action, person)) {
+    return *weapon;
+  }
+  return EntityAI::GetActionTexts(texts, action, person);
+}
+
+void EntityAIFull::PerformAction(const Action& action, EntityAI* person) {
+  if (!CurrentWeaponItems().PerformWeaponAction(*this, action, person)) EntityAI::PerformAction(action, person);
+}
+
+bool EntityAIFull::CanUseWeaponActions() { return CurrentWeaponItems().CanUseWeaponActions(*this); }
+
+void EntityAIFull::ProcessWeaponInput(const WeaponInputKeys& keys, const TurretContextEx& context) {
+  CurrentWeaponItems().ProcessWeaponInput(*this, keys, context);
+}
+
+int32_t EntityAIFull::TransferMsg(NetworkMessageContext& context) {
+  const int32_t result = EntityAI::TransferMsg(context);
+  const int32_t updateClass = context.MessageClass();
+  // Only that code: an error (negative) stays an error.
+  if ((updateClass == 0 || updateClass == 1) && result == 1) return kNetworkTransferOk;
+  return result;
 }

@@ -43,3 +43,9 @@ struct EntityRecoil {
   int32_t counter = 0;
   Vector3 axis{0.0f, 0.0f, 0.0f};
 };
+
+// The weapon keys of one input step, as the character reads them.
+struct WeaponInputKeys {
+  bool toggleWeapons = false;
+  bool opticsMode = false;
+};

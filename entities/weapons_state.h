@@ -21,6 +21,7 @@
 #include "core/math/vector3.h"
 #include "core/time.h"
 #include "entities/entity_type.h"
+#include "entities/entity_user_actions.h"
 #include "entities/shot_launch.h"
 #include "entities/weapon_animation_sources.h"
 #include "entities/weapon_fire_effects.h"
@@ -399,6 +400,16 @@ class WeaponItems {
     return false;
   }
   virtual void StartRecoil(EntityAIFull& entity, const char* name, float factor, const Vector3& modifier) const {}
+  // The weapon actions: none offered, no text, nothing performed.
+  virtual void CollectWeaponActions(EntityAIFull& entity, const ActionCollector& collect, EntityAI* person) const {}
+  virtual std::optional<bool> WeaponActionTexts(EntityAIFull& entity, AutoArray<RString>& texts, const Action& action,
+                                                EntityAI* person) const {
+    return std::nullopt;
+  }
+  virtual bool PerformWeaponAction(EntityAIFull& entity, const Action& action, EntityAI* person) const { return false; }
+  virtual bool CanUseWeaponActions(EntityAIFull& entity) const { return true; }
+  virtual void ProcessWeaponInput(EntityAIFull& entity, const WeaponInputKeys& keys,
+                                  const TurretContextEx& context) const {}
 };
 
 // The installed answer, or the stand-in; never null.

@@ -90,6 +90,7 @@
 #include "game/inventory/world_inventory_access.h"
 #include "game/inventory/recipe_requests.h"
 #include "game/inventory/recipes.h"
+#include "game/weapons/fire_requests.h"
 #include "game/inventory/inventory_slots.h"
 #include "economy/cargo_contents_notice.h"
 #include "game/inventory/person_inventory.h"
@@ -701,6 +702,10 @@ int main(int argc, char** argv) {
   // when its condition holds.
   static WorldRecipes recipes(TheRecipeBank(), [](const NetworkId& id) { return TheWorldNetwork().FindObject(id); });
   game.recipes = &recipes;
+  // A client's shot is judged by the server's own weapons and, when it
+  // passes, fired by the server.
+  static WeaponShotAuthority shots([](const NetworkId& id) { return TheWorldNetwork().FindObject(id); });
+  game.shots = &shots;
   static game::GameEntityActionServices entityActions;
   InstallEntityActionServices(&entityActions);
   // An entity's crafting action runs the recipe bank's recipe.

@@ -6,8 +6,10 @@
 #include "config/param_entry.h"
 #include "entities/vehicle_type_bank.h"
 #include "game/inventory/magazine_type.h"
+#include "game/weapons/activity_fade_in.h"
 #include "game/weapons/weapon.h"
 #include "game/weapons/weapon_mode_type.h"
+#include "game/weapons/weapon_user_actions.h"
 #include "game/weapons/weapons_state_ops.h"
 #include "objects/object_network.h"
 
@@ -136,4 +138,7 @@ void InstallGameWeaponItems() {
   InstallSuppressorWeapons(&suppressors);
   static GameWeaponSyncDeferrals deferrals;
   InstallInventorySyncDeferrals(&deferrals);
+  // A player's weapon action request is rebuilt by its type.
+  RegisterWeaponActions();
+  RegisterFadeInActivity();
 }

@@ -100,6 +100,13 @@ class GameWeaponItems final : public WeaponItems {
   bool SetWeaponReloadingTime(EntityAIFull& entity, Person* gunner, const char* muzzleName,
                               float phase) const override;
   void StartRecoil(EntityAIFull& entity, const char* name, float factor, const Vector3& modifier) const override;
+  void CollectWeaponActions(EntityAIFull& entity, const ActionCollector& collect, EntityAI* person) const override;
+  std::optional<bool> WeaponActionTexts(EntityAIFull& entity, AutoArray<RString>& texts, const Action& action,
+                                        EntityAI* person) const override;
+  bool PerformWeaponAction(EntityAIFull& entity, const Action& action, EntityAI* person) const override;
+  bool CanUseWeaponActions(EntityAIFull& entity) const override;
+  void ProcessWeaponInput(EntityAIFull& entity, const WeaponInputKeys& keys,
+                          const TurretContextEx& context) const override;
 };
 
 // What magazines and suppressors ask of the weapon they sit in.

@@ -6,6 +6,7 @@
 #include "game/weapons/recoil_bank.h"
 #include "game/weapons/shot_processing.h"
 #include "game/weapons/weapon_items.h"
+#include "game/weapons/weapon_user_actions.h"
 #include "game/weapons/weapons_state_ops.h"
 
 bool GameWeaponItems::Launch(EntityAIFull& entity, const TurretContextEx& context, const WeaponModePtr& mode,
@@ -60,4 +61,25 @@ bool GameWeaponItems::SetWeaponReloadingTime(EntityAIFull& entity, Person* gunne
 void GameWeaponItems::StartRecoil(EntityAIFull& entity, const char* name, float factor,
                                   const Vector3& modifier) const {
   StartEntityRecoil(entity, name, factor, modifier);
+}
+
+void GameWeaponItems::CollectWeaponActions(EntityAIFull& entity, const ActionCollector& collect,
+                                           EntityAI* person) const {
+  ::CollectWeaponActions(entity, collect, person);
+}
+
+std::optional<bool> GameWeaponItems::WeaponActionTexts(EntityAIFull& entity, AutoArray<RString>& texts,
+                                                       const Action& action, EntityAI* person) const {
+  return ::WeaponActionTexts(entity, texts, action, person);
+}
+
+bool GameWeaponItems::PerformWeaponAction(EntityAIFull& entity, const Action& action, EntityAI* person) const {
+  return ::PerformWeaponAction(entity, action, person);
+}
+
+bool GameWeaponItems::CanUseWeaponActions(EntityAIFull& entity) const { return CanUseWeaponActionsNow(entity); }
+
+void GameWeaponItems::ProcessWeaponInput(EntityAIFull& entity, const WeaponInputKeys& keys,
+                                         const TurretContextEx& context) const {
+  ProcessWeaponKeys(entity, keys, context);
 }

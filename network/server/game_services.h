@@ -25,6 +25,7 @@ class IGamePlatformStats;
 class IWorldWeather;
 class IEconomyPlayers;
 class IPlayerCharacters;
+class IShotAuthority;
 class DelayedMessageWorld;
 
 struct ServerGameServices {
@@ -44,6 +45,7 @@ struct ServerGameServices {
   IWorldWeather* weather = nullptr;
   IEconomyPlayers* economyPlayers = nullptr;
   IPlayerCharacters* playerCharacters = nullptr;
+  IShotAuthority* shots = nullptr;
   const DelayedMessageWorld* delayedMessages = nullptr;
 
   // The service, or its stand-in; each is defined beside its interface.
@@ -63,6 +65,7 @@ struct ServerGameServices {
   IWorldWeather& Weather() const;
   IEconomyPlayers& EconomyPlayers() const;
   IPlayerCharacters& PlayerCharacters() const;
+  IShotAuthority& Shots() const;
   // Its stand-in knows no ammunition and no positions: every relayed
   // message keeps its default weight.
   const DelayedMessageWorld& DelayedMessages() const;

@@ -1,6 +1,8 @@
 #include "network/server/server_requests.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -25,7 +27,9 @@
 #include "network/server/server_objects.h"
 #include "network/server/server_records.h"
 #include "network/server/server_replication.h"
+#include "network/server/shot_authority.h"
 #include "network/server/storage_backend.h"
+#include "network/transport/session/net_server.h"
 
 namespace {
 
@@ -125,6 +129,7 @@ void ServerRequests::InstallHooks() {
   // The input of a frame is replayed once its receive step is over, so that
   // only the newest messages of each player are stepped.
   hooks.inputReplay = [this] {
+    RetryHeldShots();
     ReplayInput();
     SendCursorOutputs();
   };
@@ -133,6 +138,10 @@ void ServerRequests::InstallHooks() {
 void ServerRequests::ForgetPlayer(int32_t player) {
   inputs_.erase(player);
   stamps_.Forget(player);
+  leastRoundTrip_.erase(player);
+  for (auto it = heldShots_.begin(); it != heldShots_.end();) {
+    it = std::get<0>(it->first) == player ? heldShots_.erase(it) : std::next(it);
+  }
   rate_.Forget(player);
   actionRate_.Forget(player);
   playRate_.Forget(player);
@@ -365,18 +374,83 @@ void ServerRequests::OnItemRequest(int32_t from, NetworkMessage& message, int32_
 
 void ServerRequests::OnShot(int32_t from, NetworkMessage& message, int32_t type) {
   FireWeaponMessage body;
-  if (!ReadNetworkBody(message, nullptr, body) || !TextWithin(message, type, "ammoType", kMaxNameLength))
-    return Refuse(from, request_drop::kUnreadable);
-  const NetworkId shooter = IdItem(message, type, "vehicle");
-  const bool validWeapon = !IdItem(message, type, "weapon").IsNull() &&
-                           Int(message, type, "muzzle") >= 0 && Int(message, type, "mode") >= 0;
+  if (!ReadNetworkBody(message, nullptr, body)) return Refuse(from, request_drop::kUnreadable);
+  if (!TextWithin(message, type, "ammoType", kMaxNameLength)) return Refuse(from, request_drop::kNameTooLong);
+  const auto finite = [](const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
+  if (!finite(body.pos) || !finite(body.dir)) return Refuse(from, request_drop::kUnreadable);
+  if (!(std::fabs(body.dir.Size() - 1.0f) <= kShotDirectionTolerance)) return Refuse(from, request_drop::kShotDirection);
+  ShotRequest request;
+  request.shooter = IdItem(message, type, "vehicle");
+  request.gunner = IdItem(message, type, "gunner");
+  request.weapon = IdItem(message, type, "weapon");
+  request.target = IdItem(message, type, "target");
+  request.muzzle = Int(message, type, "muzzle");
+  request.mode = Int(message, type, "mode");
+  request.pos = body.pos;
+  request.dir = body.dir;
+  if (const RString* const ammo = Text(message, type, "ammoType")) request.ammoType = ammo->CStr();
   IInventoryAccess& world = server_.Environment().game.Inventory();
-  if (!validWeapon || shooter.IsNull() || !world.IsEntity(shooter))
+  if (request.weapon.IsNull() || request.muzzle < 0 || request.mode < 0 || request.shooter.IsNull() ||
+      !world.IsEntity(request.shooter))
     return Refuse(from, request_drop::kRefused);
-  if (!IsLocal(from) && !checks_.ActsForSender(from, shooter))
-    return Refuse(from, request_drop::kRefused);
+  if (!IsLocal(from)) {
+    if (!checks_.ActsForSender(from, request.shooter)) return Refuse(from, request_drop::kRefused);
+    // The server steps this character from its player's input: its shots
+    // come from that input alone, at the input's own time.
+    if (request.shooter == PersonOf(from) && inputs_.count(from) != 0)
+      return Refuse(from, request_drop::kShotOfReplayedCharacter);
+  }
+  // An explosion the sender reports later must cite a shot it announced.
   stamps_.Record(from, Int(message, type, "shotTimestamp"));
-  server_.DelayedRelay(from, message, type);
+  JudgeShot(from, request, server_.ServerTime());
+}
+
+void ServerRequests::JudgeShot(int32_t from, const ShotRequest& request, uint32_t firstArrival) {
+  const auto key = std::make_tuple(from, request.weapon.creator, request.weapon.id, request.muzzle);
+  const ShotAnswer answer =
+      server_.Environment().game.Shots().CheckAndFire(request, IsLocal(from) ? 0.0f : RoundTripJitter(from));
+  switch (answer.verdict) {
+    case ShotVerdict::kFired:
+      return;
+    case ShotVerdict::kRefused:
+      return Refuse(from, answer.reason);
+    case ShotVerdict::kHeld: {
+      const uint32_t now = server_.ServerTime();
+      const auto waitMs = static_cast<uint32_t>(std::ceil(std::clamp(answer.waitSeconds, 0.0f, kMaxHoldSeconds) * 1000.0f));
+      if (now - firstArrival > static_cast<uint32_t>(kMaxHoldSeconds * 1000.0f) + kHeldShotSlackMs)
+        return Refuse(from, request_drop::kShotHeldTooLong);
+      const auto held = heldShots_.find(key);
+      if (held != heldShots_.end() && held->second.firstArrival != firstArrival)
+        return Refuse(from, request_drop::kShotAlreadyHeld);
+      heldShots_[key] = HeldShot{request, firstArrival, now + waitMs};
+      return;
+    }
+  }
+}
+
+void ServerRequests::RetryHeldShots() {
+  if (heldShots_.empty()) return;
+  const uint32_t now = server_.ServerTime();
+  std::vector<std::pair<int32_t, HeldShot>> due;
+  for (auto it = heldShots_.begin(); it != heldShots_.end();) {
+    if (static_cast<int32_t>(now - it->second.due) < 0) {
+      ++it;
+      continue;
+    }
+    due.emplace_back(std::get<0>(it->first), std::move(it->second));
+    it = heldShots_.erase(it);
+  }
+  for (const auto& [from, held] : due) JudgeShot(from, held.request, held.firstArrival);
+}
+
+float ServerRequests::RoundTripJitter(int32_t from) {
+  uint32_t latency = 0;
+  uint32_t bandwidth = 0;
+  NetServer* const session = server_.Session();
+  if (session == nullptr || !session->GetPlayerLatency(from, latency, bandwidth)) return 0.0f;
+  auto [least, added] = leastRoundTrip_.try_emplace(from, latency);
+  if (!added) least->second = std::min(least->second, latency);
+  return static_cast<float>(latency - least->second) / 1000.0f;
 }
 
 void ServerRequests::OnDamage(int32_t from, NetworkMessage& message, int32_t type) {
@@ -729,6 +803,27 @@ class StandInRecipes final : public IRecipes {
 };
 
 }  // namespace
+
+namespace server_requests_shots {
+namespace {
+
+class StandInShotAuthority final : public IShotAuthority {
+ public:
+  ShotAnswer CheckAndFire(const ShotRequest&, float) override {
+    ReportMissingStep("Check and fire a client's shot");
+    return ShotAnswer{ShotVerdict::kRefused, shot_drop::kNotChecked, 0.0f};
+  }
+};
+
+}  // namespace
+}  // namespace server_requests_shots
+
+IShotAuthority& NoShotAuthority() {
+  static server_requests_shots::StandInShotAuthority shots;
+  return shots;
+}
+
+IShotAuthority& ServerGameServices::Shots() const { return shots ? *shots : NoShotAuthority(); }
 
 IRecipes& NoRecipes() {
   static StandInRecipes recipes;

@@ -14,6 +14,7 @@
 #include <set>
 #include <utility>
 #include <string>
+#include <tuple>
 
 #include "network/manager/manager_forwarding.h"
 #include "network/manager/network_input.h"
@@ -21,6 +22,7 @@
 #include "network/server/fired_shot_stamps.h"
 #include "network/server/inventory_access.h"
 #include "network/server/request_rate_limit.h"
+#include "network/server/shot_authority.h"
 
 class NetworkMessage;
 class NetworkServer;
@@ -51,6 +53,13 @@ inline constexpr const char* kPlayUnknownAction = "play request of unknown actio
 inline constexpr const char* kPlayFunction = "play request of refused kind";
 inline constexpr const char* kPlayNotAlive = "play request of character not alive";
 inline constexpr const char* kPlayNoCharacter = "play request without character";
+// Shots: a character whose input the server replays fires from that input
+// only; a second early request while one waits for its muzzle; a
+// direction that is not a unit vector; a muzzle not ready in time.
+inline constexpr const char* kShotOfReplayedCharacter = "shot of input-replayed character";
+inline constexpr const char* kShotAlreadyHeld = "shot while one is held";
+inline constexpr const char* kShotDirection = "shot direction not unit";
+inline constexpr const char* kShotHeldTooLong = "shot held too long";
 }  // namespace request_drop
 
 class ServerRequests final : public IServerPlayerQueries {
@@ -63,6 +72,11 @@ class ServerRequests final : public IServerPlayerQueries {
   static constexpr size_t kMaxNameLength = 64;
   // Entity action requests per player and second, within the request rate.
   static constexpr double kActionsPerSecond = 10.0;
+  // A shot's direction must be a unit vector within this.
+  static constexpr float kShotDirectionTolerance = 0.01f;
+  // A held shot is given up this long after its muzzle should have been
+  // ready (the game steps its countdown in whole frames).
+  static constexpr uint32_t kHeldShotSlackMs = 50;
 
   explicit ServerRequests(NetworkServer& server);
   ~ServerRequests() override;
@@ -143,6 +157,12 @@ class ServerRequests final : public IServerPlayerQueries {
   void OnInput(int32_t from, NetworkMessage& message, int32_t type);
   void OnItemRequest(int32_t from, NetworkMessage& message, int32_t type);
   void OnShot(int32_t from, NetworkMessage& message, int32_t type);
+  // Hands the shot to the game's checks; a held one waits in heldShots_.
+  void JudgeShot(int32_t from, const ShotRequest& request, uint32_t firstArrival);
+  void RetryHeldShots();
+  // Seconds the sender's round trip varies by: its average over the least
+  // seen so far.
+  float RoundTripJitter(int32_t from);
   void OnDamage(int32_t from, NetworkMessage& message, int32_t type);
   void OnWeaponAmmo(int32_t from, NetworkMessage& message, int32_t type);
   void OnPersonRequest(int32_t from, NetworkMessage& message, int32_t type);
@@ -165,6 +185,15 @@ class ServerRequests final : public IServerPlayerQueries {
   // What an unknown player's input answers: nothing pressed.
   NetworkInputRemote unknownPlayerInput_;
   std::function<std::optional<int32_t>(const NetworkId&)> objectOwner_;
+  // One early shot per sender and muzzle waits for its muzzle.
+  struct HeldShot {
+    ShotRequest request;
+    uint32_t firstArrival = 0;
+    uint32_t due = 0;
+  };
+  // By sender, the weapon's creator and id, and the muzzle.
+  std::map<std::tuple<int32_t, int32_t, int64_t, int32_t>, HeldShot> heldShots_;
+  std::map<int32_t, uint32_t> leastRoundTrip_;
 };
 
 // This part's rows in the server's dispatcher table.

@@ -97,12 +97,17 @@ class Shooter final : public EntityAIFull {
   bool IsControlledByLocalPlayer() const override { return local; }
   bool IsBusyForWeapons() const override { return busy; }
   void PlayShotAction(const RString& action) override { shotActions.emplace_back(action.CStr()); }
+  bool SelectWeapon(const TurretContextEx&, const WeaponModePtr& mode, int32_t) override {
+    selected.push_back(mode);
+    return true;
+  }
   TurretContext Slot() { return TurretContext{nullptr, nullptr, nullptr, &state_}; }
   TurretContextEx SlotEx() { return TurretContextEx{nullptr, nullptr, nullptr, &state_, nullptr, Matrix3{}}; }
 
   bool local = true;
   bool busy = false;
   std::vector<std::string> shotActions;
+  std::vector<WeaponModePtr> selected;
 
  private:
   FiringHolder holder_;

@@ -249,11 +249,16 @@ TEST_F(ServerRequestsTest, AnItemIsSetOnTheGroundOnlyNearTheSendersPerson) {
 
 TEST_F(ServerRequestsTest, AnExplosionMustCiteAShotItsSenderAnnounced) {
   const NetworkId weapon{1000, 77};
+  const auto shotMessage = [&](NetworkId shooter, int32_t stamp) {
+    NetworkMessageRef message =
+        Make(32, {{"vehicle", shooter}, {"weapon", weapon}}, {{"muzzle", 0}, {"mode", 0}, {"shotTimestamp", stamp}});
+    if (auto* const dir = MessageItemAs<Vector3>(*message, 32, "dir", NetworkDataType::Vector)) *dir = {0, 0, 1};
+    return message;
+  };
+  // The server judges a shot itself: the request goes to no one.
   const auto fire = [&](int32_t stamp) {
     Advance(40);  // within the request rate
-    return Forwarded(kRequester, 32,
-                     Make(32, {{"vehicle", me}, {"weapon", weapon}},
-                          {{"muzzle", 0}, {"mode", 0}, {"shotTimestamp", stamp}}));
+    return !Forwarded(kRequester, 32, shotMessage(me, stamp));
   };
   const auto explode = [&](int32_t from, NetworkId owner, int32_t stamp) {
     return Forwarded(from, 197, Make(197, {{"owner", owner}}, {{"shotTimestamp", stamp}}));
@@ -269,8 +274,7 @@ TEST_F(ServerRequestsTest, AnExplosionMustCiteAShotItsSenderAnnounced) {
   EXPECT_FALSE(explode(kRequester, neighbour, 65)) << "another owner";
 
   // A shot through somebody else's person is not announced.
-  EXPECT_FALSE(Forwarded(
-      kNeighbour, 32, Make(32, {{"vehicle", me}, {"weapon", weapon}}, {{"shotTimestamp", 900}})));
+  EXPECT_FALSE(Forwarded(kNeighbour, 32, shotMessage(me, 900)));
   EXPECT_EQ(Server().Requests()->Stamps().CountOf(kNeighbour), 0u);
 }
 

@@ -71,6 +71,7 @@
 #include "game/inventory/drop_position.h"
 #include "game/characters/man/close_range_melee.h"
 #include "game/characters/man/man_animation_graph.h"
+#include "game/characters/man/man_head_object.h"
 #include "game/characters/man/man_voice_relay.h"
 #include "game/characters/network/man_messages.h"
 #include "game/characters/soldier/soldier.h"
@@ -571,6 +572,12 @@ class NetworkManVoiceRelay final : public ManVoiceRelay {
   }
 };
 
+// Wounds are drawn as the user profile's "blood" setting says.
+class ProfileManBloodSetting final : public ManBloodSetting {
+ public:
+  int32_t Blood() const override { return TheAddonWorldState().options.blood; }
+};
+
 // A moves type waiting for its animation files keeps the loading screen's
 // progress moving and tells the frame prediction that the long frame was a
 // load.
@@ -925,6 +932,8 @@ int main(int argc, char** argv) {
   InstallSoldierControl(&soldierPilots);
   static NetworkManVoiceRelay voiceRelay;
   InstallManVoiceRelay(&voiceRelay);
+  static ProfileManBloodSetting bloodSetting;
+  InstallManBloodSetting(&bloodSetting);
   game::InstallNativeEntityFactory("ManClass", &game::ScriptSoldierFactory());
   // Script "Human" objects are characters on the animation graph.
   game::InstallNativeEntityFactory("HumanClass", &game::ScriptHumanFactory());

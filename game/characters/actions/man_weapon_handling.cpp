@@ -5,17 +5,25 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "entities/entity_world.h"
 #include "game/characters/actions/action_contexts.h"
 #include "game/characters/actions/context_weapon_steps.h"
 #include "game/characters/man/man.h"
 #include "game/inventory/magazine.h"
+#include "game/inventory/magazine_actions.h"
 #include "game/inventory/magazine_type.h"
 #include "game/weapons/muzzle.h"
 #include "game/weapons/weapon.h"
 #include "game/weapons/weapon_type.h"
 #include "game/weapons/weapons_state_ops.h"
+#include "network/manager/client_requests.h"
+#include "network/manager/manager_forwarding.h"
+#include "network/manager/network_manager.h"
+#include "objects/object_network.h"
+#include "objects/object_type.h"
 
 namespace man_weapon_handling {
 namespace {
@@ -46,6 +54,25 @@ bool Chamberable(const MuzzleType& type, const EntityAI* wanted) {
   }
   return false;
 }
+
+// "ejectType": the chambered round goes back into the magazine on a cycle.
+constexpr int32_t kEjectCycleBack = 2;
+// The chamber state a spun cylinder asks the other machines for.
+constexpr int32_t kChamberStateSpun = 32;
+
+// The request's form: runs of one ammunition, bottom first; a place
+// without ammunition is a run of its own with no name.
+std::vector<Cartridges> CartridgeRuns(const AutoArray<Cartridge>& cartridges) {
+  std::vector<Cartridges> runs;
+  for (const Cartridge& cartridge : cartridges) {
+    const std::string name = cartridge.ammo != nullptr ? cartridge.ammo->GetClassName().CStr() : "";
+    if (runs.empty() || runs.back().ammoType != name) runs.push_back(Cartridges{name, 0});
+    ++runs.back().count;
+  }
+  return runs;
+}
+
+NetworkManagerForwarding Network() { return NetworkManagerForwarding::Of(GetNetworkManager()); }
 
 }  // namespace
 }  // namespace man_weapon_handling
@@ -99,6 +126,75 @@ bool Man::SpinCylinderOf(Muzzle& muzzle, Time now, float draw) {
   const int32_t turns = size > 0 ? static_cast<int32_t>(draw * static_cast<float>(size)) : 0;
   for (int32_t i = 0; i < turns; ++i) muzzle.chamber.AdvanceCycle(size);
   return true;
+}
+
+void Man::CycleWeapon(const WeaponModePtr& mode, bool manual) {
+  using namespace man_weapon_handling;
+  if (!mode.IsValid()) return;
+  Muzzle* const muzzle = MuzzleOf(mode);
+  if (muzzle == nullptr || !muzzle->type) return;
+  const MuzzleType& type = *muzzle->type;
+  CartridgeList& chamber = muzzle->chamber;
+  const bool revolving = (type.ejectType & kEjectRevolving) != 0;
+  // A cocked cylinder: its hammer back at the point where a case is made.
+  const bool ready = revolving && chamber.revolving && muzzle->reload == type.cartridgeCreateTime[0];
+  if (!manual && ready) {
+    // Spinning keeps the hammer cocked: nothing else is worked.
+    if (SpinCylinder(mode)) {
+      Network().Request([&](ClientRequests& requests) {
+        return requests.AskForSetChamberState(mode.GetWeapon(), mode.muzzle, kChamberStateSpun);
+      });
+    }
+    return;
+  }
+  if (muzzle->reload > 0.0f && muzzle->reload <= 1.0f && !ready) return;
+  const bool server = CurrentObjectNetwork().IsServer();
+  if ((type.ejectType & kEjectCycleBack) != 0 || (manual && revolving)) {
+    Magazine* const magazine = GetMagazine(mode);
+    if (server && magazine != nullptr) {
+      chamber.UnloadInto(magazine, 0);
+      const ChamberRules rules = muzzle->Rules();
+      chamber.Fill(magazine, &rules, true, 0);
+      Network().Request([&](ClientRequests& requests) {
+        return requests.AskForSetChamberAmmo(mode.GetWeapon(), mode.muzzle, false, CartridgeRuns(chamber.items));
+      });
+      Network().Request([&](ClientRequests& requests) {
+        return requests.AskForSetMagazineAmmo(magazine, CartridgeRuns(magazine->Cartridges().items));
+      });
+    }
+    if (!type.reloadAction.IsEmpty()) {
+      Ref<ActionContextReload> context(new ActionContextReload(this, -1.0f, true, -1));
+      context->function = context_function::kReload;
+      context->weapon = mode;
+      if (PlayActionWithContext(type.reloadAction, context, false)) CurrentContextWeaponSteps().StartReload(mode);
+    }
+    mode.GetWeapon()->MarkNetworkDirty(kNetworkUpdateGeneral);
+    return;
+  }
+  muzzle->reload = 1.0f;
+  if (!type.shotAction.IsEmpty()) PlayActionGlobal(type.shotAction);
+  if (!manual && revolving) {
+    chamber.AdvanceCycle(std::max(type.chamberSize, 1));
+    chamber.revolving = true;
+    return;
+  }
+  if (chamber.revolving || !server) return;
+  const Cartridge top = chamber.GetCurrent();
+  // A spent case is simply cleared; a live round leaves only into a pile,
+  // so that no round is lost when none can be made.
+  bool cleared = !IsLiveCartridge(top);
+  if (!cleared) {
+    auto* const weapon = dynamic_cast<Weapon*>(mode.GetWeapon());
+    const Ref<Magazine> pile = weapon != nullptr ? weapon->UnloadToMagazine(*this, *muzzle, 1) : Ref<Magazine>();
+    if (pile != nullptr && pile->AddCartridge(top)) {
+      cleared = true;
+      const float damage = pile->GetDamage();
+      if (pile->GetAmmoCount() > 0 && damage >= 0.0f && damage < 1.0f) CurrentMagazineActionServices().Give(*pile, *this);
+    }
+  }
+  if (cleared) chamber.SetDamageFromTop(1, -1.0f);
+  chamber.revolving = false;
+  mode.GetWeapon()->MarkNetworkDirty(kNetworkUpdateGeneral);
 }
 
 bool Man::IsUIActionRunning() const { return IsActionInProgress(context_function::kUserAction, false); }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 #include "core/containers/auto_array.h"
@@ -36,6 +37,8 @@
 
 class Action;
 class AmmoType;
+class FlashLigthInfo;
+class HeadObject;
 class Muzzle;
 struct ViewPars;
 class AnimationContext;
@@ -983,6 +986,53 @@ class Man : public Person {
   void UpdateJoinedRegistration();
   void SetIRLaser(bool on);
 
+  // --- hand variant, noise, light, head and wounds (man/man_state_upkeep.cpp,
+  // man/man_head_and_light.cpp) ---
+  // The moves' animation subclass follows the item in the hands: its type's
+  // "animClass" looked up in the moves' subclass names (-1 without an item
+  // or for a name they lack).
+  void UpdateHandItemVariant();
+  InternedString handItemVariantName;
+  int32_t handItemVariantIndex = -1;
+  // ownNoise falls by the type's "alertDropSpeed" per second; a value not
+  // above 0 becomes 0. The new value comes back.
+  float DecayOwnNoise(float deltaT);
+  // A reflector made from the light's record when the character carries
+  // none; nothing without a record.
+  void SwitchLightOn(const FlashLigthInfo* light);
+  // The head drawn on the body: the head type with the face's material and
+  // textures and the type's own head texture, wounded by the head hit
+  // point; null without a head type.
+  virtual Ref<HeadObject> CreateHeadObject() const;
+  // The current move's value blended with its partner's, read through a
+  // float member of the move or a member function of its phase; the same
+  // blend as GetBlendedMoveValue.
+  template <auto Accessor>
+  float GetBlendedMoveDouble(const ManVisualState& state, float fallback) const {
+    return GetBlendedMoveValue(
+        state,
+        [](const MoveInfoMan& move, float phase) {
+          if constexpr (std::is_member_function_pointer_v<decltype(Accessor)>) {
+            return (move.*Accessor)(phase);
+          } else {
+            return move.*Accessor;
+          }
+        },
+        fallback);
+  }
+  // The wound levels of the head, body, hands and legs from their hit
+  // points' damage, and the type's wound textures shown for them on a
+  // level; nothing with the "blood" setting 0.
+  struct WoundLevels {
+    int32_t head = 0;
+    int32_t body = 0;
+    int32_t hands = 0;
+    int32_t legs = 0;
+  };
+  static WoundLevels WoundLevelsOf(float head, float body, float hands, float legs, int32_t bloodSetting);
+  WoundLevels CurrentWoundLevels(int32_t bloodSetting) const;
+  void UpdateWoundTextures(AnimationContext& context, int32_t level, float detail) const;
+
   // --- touch handling (actions/man_touch.cpp) ---
   // The damage a body's momentum does to a character it runs into (0 when
   // too small to count).
@@ -1038,6 +1088,10 @@ class Man : public Person {
   bool SpinCylinder(const WeaponModePtr& mode);
   // The same with the draw in [0, 1) that sets how far it turns.
   static bool SpinCylinderOf(Muzzle& muzzle, Time now, float draw);
+  // Works the action of the mode's weapon: a revolver's cylinder spun
+  // while it waits cocked (not manual), a cartridge cycled back or a
+  // reload of the chamber, else the shot action with a round ejected.
+  virtual void CycleWeapon(const WeaponModePtr& mode, bool manual);
   bool IsUIActionRunning() const;
   // A drawn bow's string follows the hands (their span less the resting
   // one); released, it goes back at 13 m/s; the mode is told.

@@ -38,6 +38,11 @@ int32_t MovesTypeMan::ActionIndex(ManAction action) const {
   return index >= 0 && index < kManActionCount ? actionIndex_[index] : -1;
 }
 
+int32_t MovesTypeMan::AnimationSubclassIndex(const char* name) const {
+  if (name == nullptr || *name == '\0') return -1;
+  return AnimationSubclasses().GetValueLowerCase(name);
+}
+
 template <class Type>
 Type* MovesTypeBankOf<Type>::Find(const char* name) const {
   for (const TrackedLink<Type>& link : links_) {

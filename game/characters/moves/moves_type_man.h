@@ -50,6 +50,9 @@ class MovesTypeMan final : public MovesTypeBase {
   // The action's place in this moves' action list, -1 when they lack it.
   int32_t ActionIndex(ManAction action) const;
   const Ref<MovesTypeGestureMan>& Gestures() const { return gestures_; }
+  // The animation subclass an item's "animClass" names, without regard to
+  // case; -1 for an empty name or one the moves do not list.
+  int32_t AnimationSubclassIndex(const char* name) const;
 
  private:
   std::array<int32_t, kManActionCount> actionIndex_;

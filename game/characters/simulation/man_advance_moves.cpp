@@ -58,6 +58,7 @@ bool Man::AdvanceMoves(int32_t& events, float& offsetX, float& offsetZ, float& t
   ManVisualState& state = ManState();
   bool changed = false;
   if (type != nullptr) {
+    UpdateHandItemVariant();
     const MoveVelocity velocity = movesLayer.GetMoveVelocity(state.movesState, *type);
     const float factor = MoveSpeedFactor(walkSpeedWanted, sideSpeedWanted, tired, velocity.vz, velocity.vx,
                                          velocity.relMin, velocity.relMax);

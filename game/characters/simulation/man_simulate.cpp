@@ -70,7 +70,7 @@ void Man::Simulate(float deltaT, int32_t precision) {
   man_simulate::DropIfNotFinite(turnSpeedWanted, "turnSpeedWanted");
 
   if (IsDeadAtRest()) return;
-  if (ownNoise < 0.0f) ownNoise = 0.0f;
+  DecayOwnNoise(deltaT);
 
   const float frameDeltaT = deltaT;
   if (characterController != nullptr) {

@@ -9,6 +9,11 @@
 #include <string>
 
 #include "entities/proxy_objects.h"
+#include "game/characters/actions/action_contexts.h"
+#include "game/inventory/magazine.h"
+#include "game/inventory/magazine_actions.h"
+#include "entities/proxy_types.h"
+#include "game/inventory/inventory_slots.h"
 #include "entities/vehicle_type_bank.h"
 #include "game/characters/animation/man_weapon_rules.h"
 #include "game/inventory/magazine_type.h"
@@ -19,6 +24,7 @@
 #include "game/weapons/weapon_type.h"
 #include "models/shape.h"
 #include "models/shape_bank.h"
+#include "tests/game/characters/actions/man_actions_fixture.h"
 #include "tests/game/characters/animation/man_animation_fixture.h"
 #include "tests/game/weapons/ammunition/ammo_fixture.h"
 #include "tests/support/source_tree.h"
@@ -282,6 +288,163 @@ TEST_F(ManSampleRifleTest, TheAimIsLiftedForTheRoundsDropOverTheRange) {
   Vector3 unchanged = ahead;
   man_->GetBallisticAimPoint(WeaponModePtr(), 300.0f, unchanged);
   EXPECT_EQ(unchanged, ahead) << "no mode, no lift";
+}
+
+// ---- reloading and working the sample rifle ----
+
+// Piles of loose rounds made from their type, and what the person is
+// given of them.
+class MadePiles final : public MagazineActionServices {
+ public:
+  MadePiles() { InstallMagazineActionServices(this); }
+  ~MadePiles() override { InstallMagazineActionServices(nullptr); }
+  Object* NewMagazine(MagazineType& type) override { return type.CreateEntity(false); }
+  void Give(Magazine& magazine, EntityAI&) override { given.push_back(Ref<Magazine>(&magazine)); }
+  std::vector<Ref<Magazine>> given;
+};
+
+// The sample rifle held on the server, with a magazine slot: the sample's
+// configuration names no inventory slots.
+class ManRifleHandlingTest : public ManSampleRifleTest {
+ protected:
+  ManRifleHandlingTest() {
+    entities_test::ParseConfig(slotConfig_, R"(class CfgSlots { class Slot_Magazine { name = "Magazine"; }; };)");
+    slots_.Load(slotConfig_);
+    InstallInventorySlots(&slots_);
+  }
+  ~ManRifleHandlingTest() override { InstallInventorySlots(nullptr); }
+  void SetUp() override {
+    auto* const rifle = dynamic_cast<WeaponType*>(bank_.New("SampleRifle"));
+    ASSERT_NE(rifle, nullptr);
+    rifle->AddMagazineSlots(slots_);
+    HoldRifle();
+    ASSERT_EQ(rifleType_, rifle) << "the type the slot was added to";
+    weapon_->UseSlots(&slots_);
+    ASSERT_GE(weapon_->MagazineSlotOf(0), 0);
+    mode_ = man_->Weapons().CurrentWeapon();
+    muzzle_ = weapon_->GetMuzzle(0);
+    muzzleType_ = rifleType_->Muzzle(0);
+    ASSERT_NE(muzzle_, nullptr);
+    ASSERT_NE(muzzleType_, nullptr);
+  }
+  Ref<Magazine> NewMagazine(const char* className, int32_t rounds, float damage) {
+    auto* const type = dynamic_cast<MagazineType*>(bank_.New(className));
+    EXPECT_NE(type, nullptr);
+    if (type == nullptr) return Ref<Magazine>();
+    Ref<Magazine> magazine(dynamic_cast<Magazine*>(type->CreateEntity(false)));
+    EXPECT_TRUE(magazine);
+    if (magazine) magazine->SetAmmoCount(rounds, muzzleType_->GetDefaultAmmo(), damage);
+    return magazine;
+  }
+  // The reload context the moves wait with, null without one.
+  ActionContextReload* QueuedReload() const {
+    for (const MoveRequest& request : man_->movesLayer.GetPath()) {
+      if (auto* const reload = dynamic_cast<ActionContextReload*>(request.context.Get())) return reload;
+    }
+    return dynamic_cast<ActionContextReload*>(man_->ManState().movesState.primary.context.Get());
+  }
+
+  man_actions_test::ServerSwitch server_;
+  ParamFile slotConfig_;
+  InventorySlots slots_;
+  WeaponModePtr mode_;
+  Muzzle* muzzle_ = nullptr;
+  MuzzleType* muzzleType_ = nullptr;
+};
+
+TEST_F(ManRifleHandlingTest, WithoutAReloadActionTheWantedMagazineGoesInAtOnce) {
+  const Ref<Magazine> magazine = NewMagazine("Mag_Sample30", 30, 0.0f);
+  muzzle_->magazineWanted = Ref<EntityAI>(magazine.Get());
+  EXPECT_TRUE(man_->ReloadMuzzle(mode_, false));
+  EXPECT_EQ(weapon_->GetMagazineOfMuzzle(0), magazine.Get());
+  EXPECT_FALSE(man_->IsActionInProgress(context_function::kReload, false)) << "nothing to animate";
+}
+
+TEST_F(ManRifleHandlingTest, ARunningReloadRefusesAnotherWithoutTouchingTheRifle) {
+  muzzleType_->reloadAction = RString("Down");
+  Ref<ActionContextReload> running(new ActionContextReload(man_.Get(), 1.0f, false, -1));
+  running->function = context_function::kReload;
+  ASSERT_TRUE(man_->PlayActionWithContext(RString("Down"), running, false));
+  const Ref<Magazine> magazine = NewMagazine("Mag_Sample30", 30, 0.0f);
+  muzzle_->magazineWanted = Ref<EntityAI>(magazine.Get());
+  const int32_t chambered = muzzle_->chamber.Count();
+  EXPECT_FALSE(man_->ReloadMuzzle(mode_, false));
+  EXPECT_EQ(weapon_->GetMagazineOfMuzzle(0), nullptr);
+  EXPECT_EQ(muzzle_->magazineWanted.Get(), magazine.Get());
+  EXPECT_EQ(muzzle_->chamber.Count(), chambered);
+}
+
+TEST_F(ManRifleHandlingTest, AReloadActionPlaysWithTheMagazinesTimeOrTheChambersTimeAndCount) {
+  muzzleType_->reloadAction = RString("Down");
+  muzzleType_->magazineSwitchTime = 2.5f;
+  muzzleType_->chamberTime = 0.75f;
+  struct Case {
+    const char* item;
+    bool chamberOnly;
+    float time;
+    int32_t limit;
+  };
+  // The sample rifle chambers from loose rounds, not from its magazine;
+  // its one place holds a round already.
+  for (const Case c : {Case{"Mag_Sample30", false, 2.5f, -1}, Case{"Ammo_Sample", true, 0.75f, 0}}) {
+    SCOPED_TRACE(c.item);
+    man_->movesLayer.Reset(man_->ManState().movesState, *type_->moveType, MoveRequest(type_->moveType->GetMoveId("Stand")));
+    const Ref<Magazine> item = NewMagazine(c.item, 10, 0.0f);
+    (c.chamberOnly ? muzzle_->chamberWanted : muzzle_->magazineWanted) = Ref<EntityAI>(item.Get());
+    EXPECT_TRUE(man_->ReloadMuzzle(mode_, c.chamberOnly));
+    const ActionContextReload* const reload = QueuedReload();
+    ASSERT_NE(reload, nullptr) << "the reload waits for its move";
+    EXPECT_EQ(reload->function, context_function::kReload);
+    EXPECT_EQ(reload->time, c.time);
+    EXPECT_EQ(reload->chamber, c.chamberOnly);
+    EXPECT_EQ(reload->limit, c.limit);
+    EXPECT_EQ(reload->weapon.GetWeapon(), weapon_);
+    EXPECT_EQ(weapon_->GetMagazineOfMuzzle(0), nullptr) << "nothing goes in before the move";
+  }
+}
+
+TEST_F(ManRifleHandlingTest, WorkingTheBoltEjectsTheLiveRoundIntoAPileForTheCharacter) {
+  MadePiles piles;
+  // A sound round: a ruined one's pile is not put into the inventory.
+  muzzle_->chamber.SetDamageFromTop(1, 0.0f);
+  ASSERT_TRUE(IsLiveCartridge(muzzle_->chamber.GetCurrent()));
+  man_->CycleWeapon(mode_, true);
+  EXPECT_EQ(muzzle_->reload, 1.0f) << "the cycle runs";
+  ASSERT_EQ(piles.given.size(), 1u);
+  EXPECT_EQ(piles.given[0]->GetAmmoCount(), 1) << "the ejected round";
+  EXPECT_TRUE(piles.given[0]->IsPile());
+  EXPECT_FALSE(IsLiveCartridge(muzzle_->chamber.GetCurrent())) << "the chamber is empty";
+
+  muzzle_->reload = 0.5f;
+  man_->CycleWeapon(mode_, true);
+  EXPECT_EQ(muzzle_->reload, 0.5f) << "a cycle under way is not worked again";
+  EXPECT_EQ(piles.given.size(), 1u);
+}
+
+TEST_F(ManRifleHandlingTest, ARoundNoPileCanBeMadeForStaysChambered) {
+  // The stand-in world makes no piles.
+  man_->CycleWeapon(mode_, true);
+  EXPECT_EQ(muzzle_->reload, 1.0f);
+  EXPECT_TRUE(IsLiveCartridge(muzzle_->chamber.GetCurrent())) << "not lost";
+}
+
+TEST_F(ManRifleHandlingTest, AnActionThatCyclesBackChambersTheBestRoundOfTheMagazineAndReloadsTheChamber) {
+  muzzleType_->ejectType |= 2;
+  muzzleType_->reloadAction = RString("Down");
+  const Ref<Magazine> magazine = NewMagazine("Mag_Sample30", 10, 0.0f);
+  muzzle_->magazineWanted = Ref<EntityAI>(magazine.Get());
+  muzzleType_->reloadAction = RString();
+  ASSERT_TRUE(man_->ReloadMuzzle(mode_, false));
+  ASSERT_EQ(weapon_->GetMagazineOfMuzzle(0), magazine.Get());
+  muzzleType_->reloadAction = RString("Down");
+  ASSERT_EQ(muzzle_->chamber.GetCurrent().value, 1.0f) << "a ruined round is chambered";
+  man_->CycleWeapon(mode_, false);
+  EXPECT_EQ(muzzle_->chamber.GetCurrent().value, 0.0f) << "a new round from the magazine";
+  EXPECT_EQ(magazine->GetAmmoCount() + muzzle_->chamber.LiveCount(), 11) << "no round lost or made";
+  const ActionContextReload* const reload = QueuedReload();
+  ASSERT_NE(reload, nullptr);
+  EXPECT_TRUE(reload->chamber);
+  EXPECT_EQ(reload->time, -1.0f);
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 // ground test that stands it on the terrain and Man::BasicSimulation
 // (tiredness, metabolism, direct speech, the death move); beside the same
 // characters' primary layers advanced by MoveQueue::Advance and a plain
-// terrain height query alone. The figure to read is characters / bare.
+// terrain height query alone. The figure to read is characters / bare; the
+// off-ground figure shows what the ground test takes of it.
 
 #include <benchmark/benchmark.h>
 
@@ -89,6 +90,16 @@ class WalkScene final : public man_type_test::ManAnimationTest {
       man.BasicSimulation(kFrame, 0);
     }
   }
+  // The two steps the character share names alone, without standing the
+  // bodies on the ground: what the ground test adds is the difference.
+  void StepCharactersOffGround() {
+    for (size_t i = 0; i < men_.size(); ++i) {
+      man_test::TestMan& man = *men_[i];
+      float turn = 0.0f;
+      man.MoveStep(moving_[i], turn, kFrame, 0);
+      man.BasicSimulation(kFrame, 0);
+    }
+  }
   float StepBare() {
     float heights = 0.0f;
     for (size_t i = 0; i < men_.size(); ++i) {
@@ -125,6 +136,12 @@ void BM_CharactersStepAndUpkeep(benchmark::State& state) {
   state.counters["upright"] = scene.Upright();
 }
 
+void BM_CharactersStepAndUpkeepOffGround(benchmark::State& state) {
+  WalkScene scene;
+  for (auto _ : state) scene.StepCharactersOffGround();
+  state.counters["characters"] = static_cast<double>(scene.Count());
+}
+
 void BM_BareMovesAdvanceAndHeight(benchmark::State& state) {
   WalkScene scene;
   for (auto _ : state) benchmark::DoNotOptimize(scene.StepBare());
@@ -132,6 +149,7 @@ void BM_BareMovesAdvanceAndHeight(benchmark::State& state) {
 }
 
 BENCHMARK(BM_CharactersStepAndUpkeep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CharactersStepAndUpkeepOffGround)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareMovesAdvanceAndHeight)->Unit(benchmark::kMillisecond);
 
 }  // namespace man_step_bench

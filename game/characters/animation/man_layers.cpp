@@ -51,7 +51,8 @@ void Man::BasicSimulation(float deltaT, int32_t precision) {
   const bool dead = IsDestroyed();
 
   float duty = BlendMoveMember(state, &MoveInfoMan::duty, 0.0f);
-  if (duty >= 0.0f) duty *= AIUnit() != nullptr ? EnduranceFactor() : man_layers::kNoUnitEndurance;
+  // Most moves ask no duty: the unit, a separate object, is then not read.
+  if (duty > 0.0f) duty *= AIUnit() != nullptr ? EnduranceFactor() : man_layers::kNoUnitEndurance;
   tired = std::clamp(tired + duty * man_layers::kTiredRate * deltaT, 0.0f, 1.0f);
 
   metabolismFactor = dead ? std::max(metabolismFactor - deltaT / man_layers::kMetabolismSeconds, 0.0f) : 1.0f;

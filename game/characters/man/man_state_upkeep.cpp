@@ -22,8 +22,11 @@ const std::string* AnimClassOf(const EntityAI* held) {
 void Man::UpdateHandItemVariant() {
   const EntityAI* const held = GetEntityInHands();
   if (held == nullptr) {
-    handItemVariantName = InternedString();
-    handItemVariantIndex = -1;
+    // Most characters' hands stay empty: nothing is written for them.
+    if (handItemVariantIndex != -1 || !handItemVariantName.IsNull()) {
+      handItemVariantName = InternedString();
+      handItemVariantIndex = -1;
+    }
   } else {
     const std::string* const name = man_state_upkeep::AnimClassOf(held);
     const char* const text = name != nullptr ? name->c_str() : "";
@@ -34,7 +37,7 @@ void Man::UpdateHandItemVariant() {
       handItemVariantIndex = moves != nullptr ? moves->AnimationSubclassIndex(text) : -1;
     }
   }
-  movesLayer.SetAnimSubclass(handItemVariantIndex);
+  if (movesLayer.AnimSubclass() != handItemVariantIndex) movesLayer.SetAnimSubclass(handItemVariantIndex);
 }
 
 float Man::DecayOwnNoise(float deltaT) {

@@ -447,5 +447,29 @@ TEST_F(ManRifleHandlingTest, AnActionThatCyclesBackChambersTheBestRoundOfTheMaga
   EXPECT_EQ(reload->time, -1.0f);
 }
 
+TEST_F(ManRifleHandlingTest, ACockedCylinderIsOnlySpunAndAnUncockedOneTurnsOnePlaceAndCocks) {
+  muzzleType_->ejectType = kEjectRevolving;
+  muzzleType_->chamberSize = 6;
+  muzzle_->chamber.Reset(ChamberRules::kRevolvingFlag, 6);
+  muzzle_->chamber.revolving = true;
+  muzzle_->reload = muzzleType_->cartridgeCreateTime[0];
+  const Time before = muzzle_->drumSpinUntil;
+  man_->CycleWeapon(mode_, false);
+  const Time spunUntil = muzzle_->drumSpinUntil;
+  EXPECT_NE(spunUntil, before) << "spun";
+  EXPECT_EQ(muzzle_->reload, muzzleType_->cartridgeCreateTime[0]) << "still cocked";
+  EXPECT_TRUE(muzzle_->chamber.revolving);
+  man_->CycleWeapon(mode_, false);
+  EXPECT_EQ(muzzle_->drumSpinUntil, spunUntil) << "not again within 3 s";
+
+  muzzle_->chamber.revolving = false;
+  muzzle_->reload = 0.0f;
+  const int16_t cycle = muzzle_->chamber.cycle;
+  man_->CycleWeapon(mode_, false);
+  EXPECT_EQ(muzzle_->chamber.cycle, (cycle + 1) % 6) << "one place on";
+  EXPECT_TRUE(muzzle_->chamber.revolving) << "cocked";
+  EXPECT_EQ(muzzle_->reload, 1.0f);
+}
+
 }  // namespace
 }  // namespace man_type_test

@@ -194,6 +194,13 @@ LSError PlayActionHandlerContext::SerializeHandler(ParamArchive& archive) {
       return archive.OnError(LSStructure, kName);
     }
     ParamArchive::ClearErrorContext();
+  } else if (static_cast<size_t>(handler.Text().GetLength()) > kMaxHandlerSource) {
+    // A load refuses such a source: the request is saved without its code,
+    // so that the save loads and the move plays on.
+    LstF("Action handler of %d bytes not saved: the limit is %d", static_cast<int>(handler.Text().GetLength()),
+         static_cast<int>(kMaxHandlerSource));
+    GameDataCode none;
+    return none.Serialize(child);
   }
   return handler.Serialize(child);
 }

@@ -323,6 +323,30 @@ TEST(ActionContextArchive, APlayRequestKeepsItsHandlerAndAction) {
   EXPECT_FALSE(loaded->handler.Instructions().Empty());
 }
 
+TEST(ActionContextArchive, AnOversizedHandlerIsSavedWithoutItsCodeSoTheSaveStillLoads) {
+  const vorn::test::ReportLogOpen reportLog;
+  vorn::test::RecordingFrameFunctions log;
+  const std::string source = std::string(kMaxHandlerSource, ' ') + "shaved = 1";
+  PlayActionContext request(nullptr, GameDataCode(GlobalGameState(), RString(source.c_str()), nullptr));
+  request.actionIndex = 90;
+  SavedContext saved(request);
+  ASSERT_EQ(saved.result, LSOK);
+  EXPECT_EQ(log.Texts(Slot::LstF),
+            std::vector<std::string>{"Action handler of 65546 bytes not saved: the limit is 65536"});
+  Ref<ActionContextBase> back;
+  for (int32_t pass : {1, 2}) {
+    const auto archive = LoadArchive(SavedClass(saved.save), pass);
+    ParamArchiveMember member(*archive, "context");
+    if (pass == 1) back = CreateActionContextByType(member.Child());
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->Serialize(member.Child()), LSOK);
+  }
+  auto* const loaded = dynamic_cast<PlayActionContext*>(back.Get());
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->GetActionIndex(), 90) << "the request itself is kept";
+  EXPECT_TRUE(loaded->handler.Text().IsEmpty());
+}
+
 TEST(ActionContextArchive, AnEditedPlayRequestKeepsItsDefaultsWithALine) {
   struct Case {
     const char* edited;

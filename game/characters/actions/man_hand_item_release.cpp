@@ -84,7 +84,12 @@ void Man::DropHandItem(float deltaT) {
   if (direction.SquaredSize() <= 0.0f) direction = Vector3(0.0f, 0.0f, 1.0f);
   Matrix4 frame;
   frame.SetDirectionAndUpAt(direction.Normalized(), man_hand_item_release::kWorldUp);
-  frame.position = state.Position();
+  // Under the right hand; the origin when the model has no such point.
+  const LODShape* const model = GetShape();
+  const int32_t hand = Type().rightHandPointIndex;
+  frame.position = model != nullptr && model->memoryLevel >= 0 && hand >= 0
+                       ? state.Transform().TransformPoint(AnimatedMemoryPoint(state, hand))
+                       : state.Position();
   const InventoryLocation from = item->CurrentLocation();
   InventoryLocation ground;
   ground.SetGround(item, frame);

@@ -18,6 +18,8 @@
 #include "game/weapons/ammunition/ammo_type.h"
 #include "tests/game/characters/actions/man_switch_fixture.h"
 #include "src/base_world/entity_flags.h"
+#include "tests/game/characters/man/man_type_fixture.h"
+#include "tests/game/characters/man/test_man.h"
 #include "tests/support/source_tree.h"
 
 namespace man_switch_test {
@@ -269,6 +271,66 @@ TEST_F(ManHandsChangeTest, AMagazineIsKeptWhenNoProjectileIsMade) {
   EXPECT_FALSE(man_->PutMagazineOnGround(*magazine));
   EXPECT_FALSE(magazine->IsMarkedDeleted());
   EXPECT_FALSE(man_->PutMagazineOnGround(*beans_)) << "not a magazine";
+}
+
+// The sample soldier on the survivor model lets its hand item go under its
+// right hand, not at its feet.
+class DroppingServer final : public ObjectNetwork {
+ public:
+  DroppingServer() { InstallObjectNetwork(this); }
+  ~DroppingServer() override { InstallObjectNetwork(nullptr); }
+  bool IsServer() const override { return true; }
+  void CreateLocalObject(NetworkObject&) override {}
+};
+
+class ManSampleDropTest : public man_type_test::ManTypeTest {
+ protected:
+  ManSampleDropTest() {
+    InstallEntityWorld(&dropWorld_);
+    entities_test::ParseConfig(global_.Config(), vorn::test::WithoutLineComments(
+                                                     vorn::test::ReadSourceFile("data/sample/models/config.cpp")));
+    bank_.SetConfig(&global_.Config());
+    EnterSurvivorModel("structures\\survivor_sample");
+  }
+  ~ManSampleDropTest() override {
+    if (man_) man_->SetItemInHands(nullptr);
+    man_.Free();
+    item_.Free();
+    itemType_.Free();
+    bank_.ReleaseCache();
+    bank_.Clear();
+    GVehicleTypeBank().ReleaseCache();
+    GVehicleTypeBank().Clear();
+    InstallEntityWorld(nullptr);
+  }
+
+  entities_test::RecordingEntityWorld dropWorld_;
+  DroppingServer dropServer_;
+  Ref<man_test::TestMan> man_;
+  Ref<EntityAIType> itemType_;
+  Ref<EntityAI> item_;
+};
+
+TEST_F(ManSampleDropTest, TheDroppedItemStartsUnderTheRightHand) {
+  auto* const type = dynamic_cast<ManType*>(BoundType("SurvivorSoldier_Sample"));
+  ASSERT_NE(type, nullptr);
+  ASSERT_GE(type->rightHandPointIndex, 0) << "the survivor's memory level has the right hand";
+  man_ = man_test::MakeTestMan(*type);
+  Matrix4 at = kIdentityMatrix4;
+  at.position = Vector3(10.0f, 0.0f, 20.0f);
+  man_->Move(at);
+  itemType_ = new EntityAIType(global_.Config().FindEntry("CfgVehicles")->FindEntry("Hammer"));
+  item_ = new EntityAI(nullptr, itemType_.Get(), CreationRecord{});
+  man_->SetItemInHands(item_.Get());
+  InventoryLocation hands;
+  hands.SetHands(man_.Get(), item_.Get());
+  item_->SetCurrentInventoryLocation(hands);
+
+  man_->DropHandItem(0.1f);
+  ASSERT_EQ(item_->CurrentLocation().type, InventoryPlace::kGround);
+  const Vector3 dropped = item_->CurrentLocation().pos;
+  EXPECT_GT(dropped.y, 0.5f) << "at the hand's height, not at the feet";
+  EXPECT_LT((dropped - at.position).Size(), 2.0f) << "within the soldier's reach";
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <atomic>
 
 #include "core/diagnostics.h"
+#include "entities/proxy_objects.h"
 #include "game/characters/man/man.h"
+#include "models/lod_shape.h"
 #include "game/characters/simulation/melee_sweep.h"
 
 namespace {
@@ -65,6 +67,15 @@ void ManActionSteps::TakeMeleeWeapon(Man& man, EntityAI* item) {
   man.meleeWeaponLevel = points.level;
   man.meleeRangeStartPoint = points.start;
   man.meleeRangeEndPoint = points.end;
+  // The hands proxy of the character's memory level holds the item.
+  const LODShape* const model = man.GetShape();
+  const ProxyRecords& proxies = man.Type().LevelProxies();
+  const int32_t level = model != nullptr ? model->memoryLevel : -1;
+  const int32_t index = man.Type().handsProxyIndex;
+  if (level < 0 || index < 0 || level >= proxies.LevelCount() || index >= proxies.Count(level)) return;
+  man.meleeProxyLevel = level;
+  man.meleeProxyIndex = index;
+  man.meleeProxy = &proxies.Get(level, index);
 }
 void ManActionSteps::SendPlayRequest(Man&, const RString&, int32_t, bool) {
   VORN_MAN_STEP_STAND_IN("SendPlayRequest");

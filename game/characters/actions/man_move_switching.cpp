@@ -374,7 +374,10 @@ bool Man::ProcessMeleeInput() {
     steps.KeepWeaponRaised(*this);
     startAllowed = true;
   }
-  if (!IsRealPlayer()) return closeRangeActive;
+  // The swing is swept where the character's input is replayed: on the
+  // server for every player's character, so the server decides each hit
+  // from the player's own input and never from a client's word.
+  if (!IsRealPlayer() && !(CurrentObjectNetwork().IsServer() && IsLocalPerson())) return closeRangeActive;
   steps.MeleeAttackHit(*this);
   if (busy || !held) return closeRangeActive;
   const WeaponModePtr mode = CurrentContextWeaponSteps().CurrentMode(*this);

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "core/random/random_generator.h"
+#include "entities/proxy_objects.h"
 #include "game/characters/actions/action_contexts.h"
+#include "game/characters/actions/man_action_steps.h"
 #include "game/characters/man/close_range_melee.h"
 #include "game/characters/man/man.h"
 #include "game/characters/simulation/melee_sweep.h"
@@ -26,6 +28,21 @@ const CloseRangePars* MeleeParsOf(const Ref<RefCount>& definition) {
     return character->pars.Get();
   }
   return dynamic_cast<const CloseRangePars*>(definition.Get());
+}
+
+// The frame of the hands proxy that holds the melee weapon, in the
+// character's model space, as the pose carries it now. The weapon need be
+// no firearm: a hammer has no weapon mode, only its place in the hands.
+bool MeleeHandsFrame(const Man& man, const ManVisualState& state, Matrix4& frame) {
+  const ProxyRecords& proxies = man.Type().LevelProxies();
+  const int32_t level = man.meleeProxyLevel;
+  const int32_t index = man.meleeProxyIndex;
+  if (level < 0 || index < 0 || level >= proxies.LevelCount() || index >= proxies.Count(level)) return false;
+  const ProxyObjectTyped& proxy = proxies.Get(level, index);
+  Matrix4 bone = kIdentityMatrix4;
+  man.AnimateBoneMatrix(bone, state, level, proxy.bone);
+  frame = bone * proxy.transform;
+  return true;
 }
 
 }  // namespace
@@ -53,9 +70,10 @@ std::vector<LineContact> LineContacts(const Landscape& landscape, const Object& 
     Object* const object = hits[i].object;
     if (object == nullptr) continue;
     // Once per contact of a swing's frame, a handful at most.
-    contacts.push_back({object, false, dynamic_cast<const Person*>(object) != nullptr, hits[i].position});
+    contacts.push_back({object, false, dynamic_cast<const Person*>(object) != nullptr, hits[i].position,
+                        hits[i].normal, hits[i].component});
   }
-  if (groundMet) contacts.push_back({nullptr, true, false, ground});
+  if (groundMet) contacts.push_back({nullptr, true, false, ground, landscape.SurfaceNormal(ground.x, ground.z)});
   return contacts;
 }
 
@@ -102,7 +120,7 @@ void Man::MeleeAttackHit() {
     }
   } else if (meleeRangeStartPoint >= 0 && meleeRangeEndPoint >= 0) {
     Matrix4 proxy;
-    if (!GetWeaponProxyTransform(state, Weapons().CurrentWeapon(), proxy)) return;
+    if (!MeleeHandsFrame(*this, state, proxy)) return;
     const Matrix4 frame = world * proxy;
     const Vector3 startPoint = inHands->AnimatePoint(meleeWeaponLevel, meleeRangeStartPoint);
     const Vector3 endPoint = inHands->AnimatePoint(meleeWeaponLevel, meleeRangeEndPoint);
@@ -127,10 +145,11 @@ void Man::MeleeAttackHit() {
     Cartridge cartridge;
     cartridge.ammo = Ref<ObjectType>(pars->ammo.Get());
     for (const melee_sweep::LineContact& contact : struck) {
-      const HitInfo hit(cartridge, contact.position, Vector3(0.0f, 1.0f, 0.0f), Vector3(), Vector3());
+      const HitInfo hit(cartridge, contact.position, contact.normal, Vector3(), Vector3());
       const Vector3 local =
           contact.object != nullptr ? contact.object->GetVisualState().GetInvTransform().TransformPoint(contact.position) : Vector3();
-      landscape->ExplosionDamage(this, Vector3(), contact.object, local, hit, contact.object, -1, 1.0f, 0.3f, 0.0f);
+      landscape->ExplosionDamage(this, Vector3(), contact.object, local, hit, contact.object, contact.component, 1.0f,
+                                 0.3f, 0.0f);
     }
   }
   if (melee_sweep::StrikesMoreThanGround(struck)) {
@@ -144,6 +163,12 @@ void Man::MeleeAttackHit() {
         context->moveId = entry.move;
         context->started = true;
         QueueMove(entry, context, false);
+        // The other machines see the reaction of the world's own player;
+        // a character the server steers is seen through its updates.
+        if (IsWorldPlayer()) {
+          CurrentManActionSteps().SendPlayRequest(*this, RString("BaseballAttackHit"), context_function::kMeleeHit,
+                                                  false);
+        }
       }
     }
   }

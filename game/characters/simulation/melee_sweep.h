@@ -30,13 +30,16 @@ inline constexpr int32_t kMaxLinesPerFrame = 16;
 int32_t TravelSteps(bool hadPrevious, const Vector3& lastStart, const Vector3& lastEnd, const Vector3& start,
                     const Vector3& end);
 
-// What one line met: an object (null for the bare ground) and whether it is
-// a person.
+// What one line met: an object (null for the bare ground), whether it is
+// a person, where, the outward normal of the face met, the component of
+// the object's geometry (-1 for the ground).
 struct LineContact {
   Object* object = nullptr;
   bool ground = false;
   bool person = false;
   Vector3 position;
+  Vector3 normal{0.0f, 1.0f, 0.0f};
+  int32_t component = -1;
 };
 
 // The struck contacts of the frame's lines, tested in order; an object is

@@ -387,6 +387,40 @@ TEST_F(BowTest, MeleeInputKeepsTheWeaponRaisedAndEndsAStaleAttackOnTheServer) {
   EXPECT_EQ(std::count(steps_.calls.begin(), steps_.calls.end(), "melee hit"), 0);
 }
 
+// A process with both halves: a person with a player id has its input
+// replayed here.
+class MeleeHostingPlayers final : public IPersonPlayers {
+ public:
+  MeleeHostingPlayers() { SetPersonPlayers(this); }
+  ~MeleeHostingPlayers() override { SetPersonPlayers(nullptr); }
+  bool FindIdentity(int32_t, PersonPlayerIdentity&) const override { return false; }
+  void ResendSubscriptions(bool) override {}
+  bool HasClient() const override { return true; }
+  bool HasServer() const override { return true; }
+};
+
+// The server sweeps the swing of every player's character from that
+// player's replayed input; a character without a player it does not.
+TEST_F(BowTest, TheServerSweepsTheSwingOfAPlayersCharacterFromItsReplayedInput) {
+  weapons_.bow = false;
+  const MeleeHostingPlayers players;
+  struct Case {
+    int32_t player;
+    int32_t sweeps;
+  };
+  for (const Case& c : {Case{Person::kNoPlayer, 0}, Case{7, 1}}) {
+    SCOPED_TRACE(c.player);
+    steps_.calls.clear();
+    man_->SetRemotePlayer(c.player);
+    man_->closeRangeActive = true;
+    man_->closeRangeStart = GlobalGameTime;
+    Input(true);
+    man_->ProcessMeleeInput();
+    EXPECT_EQ(std::count(steps_.calls.begin(), steps_.calls.end(), "melee hit"), c.sweeps);
+  }
+  man_->SetRemotePlayer(Person::kNoPlayer);
+}
+
 // The melee input of the character of the machine's own player, which is
 // also the server: the attack's action is queued as a request to the
 // others.

@@ -11,6 +11,7 @@
 #include "game/characters/actions/action_contexts.h"
 #include "game/characters/actions/context_weapon_steps.h"
 #include "game/characters/actions/man_action_steps.h"
+#include "game/characters/input_actions.h"
 #include "game/characters/man/close_range_melee.h"
 #include "game/characters/man/man.h"
 #include "game/characters/man/man_type.h"
@@ -345,16 +346,16 @@ void Man::ProcessFireInput() {
 }
 
 void Man::ReadInputFlags(const ManInput& input) {
-  inputDefaultAction = input.Active(man_input::kDefaultAction);
-  inputDefaultActionHeld = input.Value(man_input::kDefaultAction) > 0.0f;
-  inputReload = input.Active(man_input::kReloadMagazine);
-  inputToggleRaise = input.Active(man_input::kToggleRaiseWeapon);
-  inputTempRaise = input.Active(man_input::kTempRaiseWeapon);
-  inputTempRaiseEdge = input.Changed(man_input::kTempRaiseWeapon);
+  inputDefaultAction = input.Active(input_action::kDefaultAction);
+  inputDefaultActionHeld = input.Value(input_action::kDefaultAction) > 0.0f;
+  inputReload = input.Active(input_action::kReloadMagazine);
+  inputToggleRaise = input.Active(input_action::kToggleRaiseWeapon);
+  inputTempRaise = input.Active(input_action::kTempRaiseWeapon);
+  inputTempRaiseEdge = input.Changed(input_action::kTempRaiseWeapon);
   const bool optics = CurrentManActionSteps().MayUseOptics(*this);
-  inputOptics = optics && input.Active(man_input::kOptics);
-  inputTempOptics = optics && input.Value(man_input::kTempOptics) > 0.0f;
-  inputPersonView = input.Active(man_input::kPersonView);
+  inputOptics = optics && input.Active(input_action::kOptics);
+  inputTempOptics = optics && input.Value(input_action::kTempOptics) > 0.0f;
+  inputPersonView = input.Active(input_action::kPersonView);
 }
 
 // --- melee input ---

@@ -55,16 +55,7 @@ class PhysicsManager;
 class PhysicsCharacterCtrl;
 }
 
-// The controlling player's input, by input action.
-namespace man_input {
-inline constexpr int32_t kDefaultAction = 34;
-inline constexpr int32_t kReloadMagazine = 35;
-inline constexpr int32_t kTempRaiseWeapon = 39;
-inline constexpr int32_t kToggleRaiseWeapon = 40;
-inline constexpr int32_t kTempOptics = 41;
-inline constexpr int32_t kOptics = 59;
-inline constexpr int32_t kPersonView = 61;
-}  // namespace man_input
+// The controlling player's input, by input action (`input_action`).
 class ManInput {
  public:
   virtual ~ManInput() = default;
@@ -894,6 +885,11 @@ class Man : public Person {
   // The world's camera kind in effect; the soldier answers from its world.
   virtual int32_t CameraKindInEffect() const { return 0; }
   static constexpr float kCameraSideLockSeconds = 0.3f;
+  // --- head offsets (simulation/man_look_input.cpp) ---
+  // The internal view's head offsets of the visual state from the look
+  // shift and roll actions; the digital ones move at 0.6 per second.
+  void UpdateHeadOffsets(const ManInput& input, float deltaT);
+  static constexpr float kHeadOffsetRate = 0.6f;
   // --- melee (simulation/man_melee.cpp) ---
   // One frame of a running swing: the striking part swept as lines, what
   // they meet struck by the melee ammunition, once per swing.

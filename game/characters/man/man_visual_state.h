@@ -89,6 +89,17 @@ class ManVisualState final : public EntityVisualState {
   std::array<float, 8> turnAndAim{};
   float fieldOfView = 0.0f;
 
+  // --- head offsets of the look input (simulation/man_look_input.cpp) ---
+  // Sideways, vertical, forward and roll of the internal view's head, each
+  // in [-1, 1]: from the analog actions, and from the digital ones (the
+  // vertical and forward of those at least 0).
+  static constexpr size_t kHeadSideways = 0;
+  static constexpr size_t kHeadVertical = 1;
+  static constexpr size_t kHeadForward = 2;
+  static constexpr size_t kHeadRoll = 3;
+  std::array<float, 4> headOffsets{};
+  std::array<float, 4> headOffsetsDigital{};
+
  private:
   void InterpolateMembers(const ManVisualState& other, float t, ManVisualState& out) const;
   // The packed pose through the graph's pose commands, into out.

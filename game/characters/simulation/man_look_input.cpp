@@ -2,6 +2,7 @@
 // wanted values the simulation moves toward and the network carries.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -82,8 +83,40 @@ void Man::ProcessLookInput(const ManInput& input, float deltaT, bool forced) {
     lookYRotWanted = 0.0f;
     lookXRotWanted = 0.0f;
   }
-  // The head offsets only move the drawn camera of the internal view; the
-  // server draws none.
+  if (CameraKindInEffect() != 0) return;
+  UpdateHeadOffsets(input, deltaT);
+}
+
+void Man::UpdateHeadOffsets(const ManInput& input, float deltaT) {
+  namespace ia = input_action;
+  ManVisualState& state = ManState();
+  const auto pair = [&input](int32_t positive, int32_t negative) {
+    return input.Value(positive) - input.Value(negative);
+  };
+  std::array<float, 4>& analog = state.headOffsets;
+  analog[ManVisualState::kHeadSideways] = pair(ia::kLookShiftRightCont, ia::kLookShiftLeftCont);
+  analog[ManVisualState::kHeadVertical] = pair(ia::kLookShiftUpCont, ia::kLookShiftDownCont);
+  analog[ManVisualState::kHeadForward] = pair(ia::kLookShiftForwardCont, ia::kLookShiftBackCont);
+  analog[ManVisualState::kHeadRoll] = pair(ia::kLookRollRightCont, ia::kLookRollLeftCont);
+  for (float& value : analog) value = std::clamp(value, -1.0f, 1.0f);
+
+  std::array<float, 4> rates = {pair(ia::kLookShiftRight, ia::kLookShiftLeft), pair(ia::kLookShiftUp, ia::kLookShiftDown),
+                                pair(ia::kLookShiftForward, ia::kLookShiftBack), pair(ia::kLookRollRight, ia::kLookRollLeft)};
+  std::array<float, 4>& digital = state.headOffsetsDigital;
+  if (input.Value(ia::kFreeHeadMove) > 0.5f) {
+    rates[ManVisualState::kHeadSideways] += pair(ia::kLookRight, ia::kLookLeft);
+    rates[ManVisualState::kHeadForward] += pair(ia::kLookUp, ia::kLookDown);
+    if (AIUnit() != nullptr) {
+      // The aim axes move the head directly.
+      digital[ManVisualState::kHeadSideways] += input.Axis(ia::kAimRight);
+      digital[ManVisualState::kHeadForward] += input.Axis(ia::kAimUp);
+    }
+  }
+  for (size_t i = 0; i < digital.size(); ++i) {
+    const float lowest = i == ManVisualState::kHeadVertical || i == ManVisualState::kHeadForward ? 0.0f : -1.0f;
+    digital[i] = std::clamp(digital[i] + rates[i] * deltaT * kHeadOffsetRate, lowest, 1.0f);
+  }
+  if (input.Active(ia::kLookShiftCenter)) digital.fill(0.0f);
 }
 
 void Man::AddHeadRotation(float yaw, float pitch) {
@@ -102,9 +135,11 @@ void Man::ProcessLeanInput(const ManInput& input) {
   float left = input.Value(ia::kLeanLeft);
   float right = input.Value(ia::kLeanRight);
   if (left > 0.0f && right > 0.0f) left = right = 0.0f;
-  const IPersonPlayers* const players = CurrentPersonPlayers();
-  const bool shoulderLogic = (players != nullptr && players->HasServer()) || IsRealPlayer();
-  if (shoulderLogic && CameraKindInEffect() == 2) {
+  const auto shoulderLogic = [this] {
+    const IPersonPlayers* const players = CurrentPersonPlayers();
+    return (players != nullptr && players->HasServer()) || IsRealPlayer();
+  };
+  if (CameraKindInEffect() == 2 && shoulderLogic()) {
     const bool before = cameraLeftShoulder;
     if (input.Active(ia::kPersonCamSwitchSide)) {
       cameraLeftShoulder = !cameraLeftShoulder;

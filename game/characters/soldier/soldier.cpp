@@ -11,6 +11,7 @@
 #include "entities/entity_world.h"
 #include "game/characters/man/character_factory.h"
 #include "game/characters/moves/man_move_flags.h"
+#include "game/characters/soldier/soldier_aim_helper.h"
 #include "game/characters/soldier/soldier_control_link.h"
 #include "game/inventory/clothing.h"
 #include "objects/object_network.h"
@@ -55,7 +56,8 @@ ManType& TypelessSoldierType() {
 }  // namespace
 }  // namespace soldier_impl
 
-Soldier::Soldier(ManType& type, bool fullCreate, const CreationRecord& record) : Man(type, fullCreate, record) {}
+Soldier::Soldier(ManType& type, bool fullCreate, const CreationRecord& record)
+    : Man(type, fullCreate, record), aimHelper(MakeSoldierAimHelper(*this)) {}
 
 Soldier::~Soldier() = default;
 

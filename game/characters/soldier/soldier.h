@@ -6,6 +6,7 @@
 // turns impulses into recoil.
 
 #include <cstdint>
+#include <memory>
 
 #include "core/strings/rstring.h"
 #include "game/characters/man/man.h"
@@ -13,6 +14,7 @@
 class AmmoType;
 class CharacterFactory;
 class Muzzle;
+class SoldierAimHelper;
 class SoldierInput;
 enum class AmmoSimulation : int32_t;
 namespace zrn {
@@ -131,6 +133,16 @@ class Soldier : public Man {
   bool UseItemInHands(int32_t kind, float seconds);
   int32_t flashVariant = -1;
   Time lastShotTime;
+
+  // --- aim helper and optics steps (soldier_aim_helper.h, soldier_pilots.cpp,
+  // soldier_zoom.cpp) ---
+  // Made with the soldier; never null.
+  std::unique_ptr<SoldierAimHelper> aimHelper;
+  // The step of discrete optics the man looks through (0 the widest).
+  int32_t opticsStep = 0;
+  // The zoom step of a man posed by an animation graph: the optics record's
+  // zoom while the weapon is raised, and the optics camera entered and left.
+  void ControlOpticsZoom(const ManInput& input, float deltaT, bool reset);
 
  protected:
   // The entity's named recoil; the weapons layer supplies it.

@@ -37,6 +37,13 @@ class SoldierWorld {
   // The input object of a player: the server's copy of what the player's
   // client sent (the network manager's answer unless replaced).
   virtual InputInterface& PlayerInput(int32_t player) const;
+  // The world's camera of the local player: the optics are entered by
+  // asking for the optics camera and left for this man. A server has no
+  // such camera, so nothing changes there.
+  virtual void SetWantedCameraType(int32_t cameraType) {}
+  virtual void LeaveOptics(const Soldier& soldier) {}
+  // Whether the world lets the player use the external camera.
+  virtual bool AllowsExternalCamera() const { return false; }
 };
 
 // The unit of a soldier no AI unit leads: the composition root installs it

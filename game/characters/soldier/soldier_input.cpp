@@ -49,9 +49,10 @@ float SoldierInput::NonFinite(ValueKind kind) const {
   return 0.0f;
 }
 
-bool SoldierInput::Active(int32_t action) const { return source_->Keyed(action, kPressedVariant) != 0; }
-
-bool SoldierInput::Changed(int32_t action) const { return source_->Keyed(action, kReleasedVariant) != 0; }
+float SoldierInput::OutOfRange(float value, ValueKind kind, float lowest, float limit) const {
+  if (!std::isfinite(value)) return NonFinite(kind);
+  return std::clamp(value, lowest, limit);
+}
 
 int64_t SoldierInput::NonFiniteValues() {
   return soldier_input_impl::gNonFiniteValues.load(std::memory_order_relaxed);

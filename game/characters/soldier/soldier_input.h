@@ -34,9 +34,9 @@ class SoldierInput final : public ManInput {
     return Checked(source_->Analog(action), ValueKind::Action, kMaxActionValue);
   }
   // Pressed in this step.
-  bool Active(int32_t action) const override;
+  bool Active(int32_t action) const override { return source_->Keyed(action, kPressedVariant) != 0; }
   // Released in this step (the second edge).
-  bool Changed(int32_t action) const override;
+  bool Changed(int32_t action) const override { return source_->Keyed(action, kReleasedVariant) != 0; }
   // The axis of the pair whose positive action this is.
   float Axis(int32_t positiveAction) const override {
     return Checked(source_->QuantizedAnalog(positiveAction), ValueKind::Axis, kMaxAxisValue);
@@ -48,12 +48,15 @@ class SoldierInput final : public ManInput {
 
  private:
   enum class ValueKind : int32_t { Action = 0, Axis = 1 };
-  // Read for every action of every player's step: the finite case stays
-  // inline, the rare bad value is counted out of line.
+  // Read for every action of every player's step: a value in range stays
+  // inline (a non-finite one fails both tests), the rare other value is
+  // clamped or counted out of line.
   float Checked(float value, ValueKind kind, float limit) const {
-    if (!std::isfinite(value)) return NonFinite(kind);
-    return std::clamp(value, kind == ValueKind::Axis ? -limit : 0.0f, limit);
+    const float lowest = kind == ValueKind::Axis ? -limit : 0.0f;
+    if (value >= lowest && value <= limit) [[likely]] return value;
+    return OutOfRange(value, kind, lowest, limit);
   }
+  float OutOfRange(float value, ValueKind kind, float lowest, float limit) const;
   float NonFinite(ValueKind kind) const;
 
   InputInterface* source_;

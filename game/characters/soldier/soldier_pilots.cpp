@@ -17,6 +17,7 @@
 #include "game/characters/input_actions.h"
 #include "game/characters/soldier/soldier.h"
 #include "game/characters/soldier/soldier_ai_unit.h"
+#include "game/characters/soldier/soldier_aim_helper.h"
 #include "game/characters/soldier/soldier_input.h"
 #include "game/characters/soldier/soldier_pilots.h"
 #include "game/inventory/optics_mode_record.h"
@@ -204,6 +205,25 @@ void AimAt(Man& man, float pitch, float yaw, bool lying) {
   man.gunYRotWanted = YawOf(body);
 }
 
+// The look straight ahead at the pitch in the body frame: what the look
+// along that direction gives, without the round trip through it.
+void LookAheadAt(Man& man, float pitch) {
+  if (!(std::fabs(pitch) < kPi * 0.5f)) {
+    man.SetWantedLookDirection(BodyDirection(pitch, 0.0f));
+    return;
+  }
+  float lookPitch = pitch;
+  float lookYaw = 0.0f;
+  man.LimitLookRotation(lookPitch, lookYaw);
+  man.lookXRotWanted = lookPitch;
+  man.lookYRotWanted = lookYaw;
+  float headPitch = pitch;
+  float headYaw = 0.0f;
+  man.LimitHeadRotation(headPitch, headYaw);
+  man.headXRotWanted = headPitch;
+  man.headYRotWanted = headYaw;
+}
+
 // The look toward pitch and yaw in the body frame, the same way.
 void LookAt(Man& man, float pitch, float yaw, bool lying) {
   if (!lying) {
@@ -222,7 +242,7 @@ float Soldier::ControlAim(float deltaT, const SoldierInput& input) {
   const float rate = (input.Value(ia::kMoveRight) - input.Value(ia::kMoveLeft)) * 1.5f;
   ProcessLeanInput(input);
   const int32_t cameraType = CameraKindInEffect();
-  const bool opticsView = HasOptics() && cameraType == SoldierWorld::kOpticsCamera;
+  const bool opticsView = cameraType == SoldierWorld::kOpticsCamera && HasOptics();
   const ManVisualState& state = ManState();
   const MoveInfoMan* const current = ResolvedMove(state.movesState.primary.move);
   const bool forceAim = current != nullptr && current->actionMap &&
@@ -273,17 +293,18 @@ float Soldier::ControlAim(float deltaT, const SoldierInput& input) {
     return rate;
   }
 
-  // The aim helper of the weapons layer scales and corrects the aim; it is
-  // not present, so the input aims as it is.
-  constexpr float kAimFactor = 1.0f;
-  const float ax = input.Axis(ia::kAimRight) * kAimFactor;
-  const float dq = -ax * deltaT;
-  const float dp = input.Axis(ia::kAimUp) * kAimFactor * deltaT;
+  // The aim helper scales the player's aim and may correct its steps.
+  const float factor = aimHelper->AimFactor();
+  const float ax = input.Axis(ia::kAimRight) * factor;
+  float dq = -ax * deltaT;
+  float dp = input.Axis(ia::kAimUp) * factor * deltaT;
   const bool freely = CanAimFreelyNow(*this);
   if (!freely) {
     gunYRotWanted = headYRotWanted;
     gunXRotWanted = headXRotWanted;
   }
+  if (aimHelper->WantsUpdate()) aimHelper->Update(deltaT);
+  aimHelper->Correct(dp, dq);
   const float lowest = std::min(type.minGunElev, type.maxGunElev);
   const float highest = std::max(type.minGunElev, type.maxGunElev);
   const float unclamped = gunXRotWanted + dp;
@@ -304,7 +325,7 @@ float Soldier::ControlAim(float deltaT, const SoldierInput& input) {
   }
   // The look takes the aim's pitch only; the look itself is not kept out
   // of the ground.
-  SetWantedLookDirection(BodyDirection(pitch, 0.0f));
+  LookAheadAt(*this, pitch);
   AimAt(*this, pitch, yaw, IsLyingUpDegree());
   return rate + extra;
 }
@@ -363,8 +384,12 @@ void Soldier::InputPilot(const SoldierInput& input, float deltaT, int32_t precis
   // 4. Optics entered or left in this step.
   if (opticsLeft) {
     leanLeftLatched = leanRightLatched = false;
-  } else if (opticsEntered && GetOpticsModel() == nullptr) {
-    zoom.fovTarget = GetInitialView(SoldierWorld::kOpticsCamera).fieldOfView;
+    CurrentSoldierWorld().LeaveOptics(*this);
+    aimHelper->StopLock();
+  } else if (opticsEntered) {
+    CurrentSoldierWorld().SetWantedCameraType(SoldierWorld::kOpticsCamera);
+    if (GetOpticsModel() == nullptr) zoom.fovTarget = GetInitialView(SoldierWorld::kOpticsCamera).fieldOfView;
+    if (mode.IsValid() && GetMuzzleType(mode) != nullptr) aimHelper->Arm(mode);
   }
 
   // 5. The walk toggles.

@@ -10,6 +10,8 @@
 #include "entities/archive_defaults.h"
 #include "game/characters/input_actions.h"
 #include "game/characters/soldier/soldier.h"
+#include "game/characters/soldier/soldier_ai_unit.h"
+#include "game/inventory/optics_mode_record.h"
 
 namespace soldier_zoom_impl {
 namespace {
@@ -60,18 +62,98 @@ namespace {
 // The view limits of one camera type, found once per step: the limit of
 // the narrowest and of the widest view bound every other.
 struct FovLimits {
+  FovLimits() = default;
   FovLimits(const Man& man, int32_t cameraType)
       : narrowest(LimitedFov(man, cameraType, 0.0f)), widest(LimitedFov(man, cameraType, FLT_MAX)) {}
   float operator()(float fov) const { return std::clamp(FiniteOr(fov, narrowest), narrowest, widest); }
-  float narrowest;
-  float widest;
+  float narrowest = 0.0f;
+  float widest = 0.0f;
 };
+
+}  // namespace
+}  // namespace soldier_zoom_impl
+
+namespace soldier_zoom_impl {
+namespace {
+
+// The step's bounds: the view limits of the camera type and the initial
+// view within them; false without a usable view (nothing is stepped). A
+// view never set, or set to nonsense, starts at the initial one.
+bool PrepareZoom(Soldier& man, int32_t cameraType, FovLimits& limit, float& initial) {
+  limit = FovLimits(man, cameraType);
+  if (!(limit.narrowest > 0.0f)) return false;
+  initial = limit(man.GetInitialView(cameraType).fieldOfView);
+  CharacterZoom& zoom = man.zoom;
+  if (!(zoom.fov > 0.0f) || !std::isfinite(zoom.fov)) zoom.fov = initial;
+  zoom.fovWanted = FiniteOr(zoom.fovWanted, initial);
+  zoom.fovTarget = FiniteOr(zoom.fovTarget, initial);
+  return true;
+}
+
+// The zoom toggles of a person without an optics model: a request either
+// way clears the other toggle; a set toggle holds the widest or narrowest
+// view.
+void ApplyZoomToggles(Soldier& man, const ManInput& input, int32_t cameraType, bool zoomInRequest,
+                      bool zoomOutRequest, float wide, float narrow) {
+  namespace ia = input_action;
+  const bool outPressed = input.Active(ia::kZoomOutToggle);
+  const bool inPressed = input.Active(ia::kZoomInToggle);
+  // Only a request, a press or a set toggle changes anything: the optics
+  // model is asked only then.
+  if (!(zoomInRequest || zoomOutRequest || outPressed || inPressed || man.zoomInToggle || man.zoomOutToggle)) return;
+  if (cameraType > 2 || man.AIUnit() == nullptr || man.GetOpticsModel() != nullptr) return;
+  CharacterZoom& zoom = man.zoom;
+  if (zoomOutRequest) man.zoomInToggle = false;
+  if (outPressed) man.zoomOutToggle = !man.zoomOutToggle;
+  if (man.zoomOutToggle) zoom.fovTarget = zoom.fovWanted = wide;
+  if (zoomInRequest) man.zoomOutToggle = false;
+  if (inPressed) man.zoomInToggle = !man.zoomInToggle;
+  if (man.zoomInToggle) zoom.fovTarget = zoom.fovWanted = narrow;
+}
+
+// "LookCenter" and the rate: the view moves toward the wanted one by at
+// most eightfold per second, and stays within the limits.
+void StepZoomRate(CharacterZoom& zoom, const ManInput& input, const FovLimits& limit, float initial, float toward,
+                  float deltaT, bool reset, bool skipRate) {
+  if (input.Active(input_action::kLookCenter)) zoom.fovTarget = initial;
+  if (skipRate) return;
+  float rate = toward * zoom.fovWanted / initial / zoom.fov;
+  if (!std::isfinite(rate)) rate = 1.0f;
+  // A steady view (rate 1) needs no bound.
+  if (!reset && rate != 1.0f) {
+    const float step = std::exp2(3.0f * std::max(deltaT, 0.0f));
+    rate = std::clamp(rate, 1.0f / step, step);
+  }
+  zoom.fov = limit(zoom.fov * rate);
+  zoom.fovWanted = limit(zoom.fovWanted);
+  zoom.fovTarget = limit(zoom.fovTarget);
+  if (reset) zoom.fovTarget = zoom.fov = zoom.fovWanted;
+}
+
+// The continuous zoom's aim: from the initial view toward the narrowest
+// (c >= 0) or the widest (c < 0) in camera types 0 to 2; the camera type 3
+// zooms out all the way past 0.75.
+float ContinuousToward(const FovLimits& limit, int32_t cameraType, float initial, float continuous, float& narrow,
+                       float& wide) {
+  if (cameraType <= 2) {
+    if (continuous >= 0.0f) {
+      narrow = limit.narrowest;
+      return initial + (narrow - initial) * continuous;
+    }
+    wide = limit.widest;
+    return initial + (initial - limit.widest) * continuous;
+  }
+  return cameraType == 3 && continuous >= 0.75f ? FLT_MAX : initial;
+}
+
+constexpr float kOpticsZoomBase = 8.0f;
 
 }  // namespace
 }  // namespace soldier_zoom_impl
 
 void Soldier::ControlZoom(const ManInput& input, float deltaT, bool reset) {
   namespace ia = input_action;
+  using namespace soldier_zoom_impl;
   const int32_t cameraType = CameraKindInEffect();
   if (!animGraphInstance) zoom.zoomLock = input.Value(ia::kLockTarget) != 0.0f && cameraType < 3;
   // The look-around toggle.
@@ -80,30 +162,19 @@ void Soldier::ControlZoom(const ManInput& input, float deltaT, bool reset) {
     if (zoom.lookAroundToggleEnabled) zoom.lookAroundLocked = 2;
   }
   zoom.lookAroundEnabled = input.Value(ia::kLookAround) != 0.0f ? true : zoom.lookAroundToggleEnabled;
+  if (animGraphInstance) {
+    ControlOpticsZoom(input, deltaT, reset);
+    return;
+  }
 
-  const soldier_zoom_impl::FovLimits limit(*this, cameraType);
-  if (!(limit.narrowest > 0.0f)) return;
-  const float initial = limit(GetInitialView(cameraType).fieldOfView);
-  // A view never set (or set to nonsense) starts at the initial one.
-  if (!(zoom.fov > 0.0f) || !std::isfinite(zoom.fov)) zoom.fov = initial;
-  zoom.fovWanted = soldier_zoom_impl::FiniteOr(zoom.fovWanted, initial);
-  zoom.fovTarget = soldier_zoom_impl::FiniteOr(zoom.fovTarget, initial);
-
+  FovLimits limit;
+  float initial = 0.0f;
+  if (!PrepareZoom(*this, cameraType, limit, initial)) return;
   const float continuous = input.Value(ia::kZoomContIn) - input.Value(ia::kZoomContOut);
   float narrow = 0.0f;
-  float toward = initial;
-  if (zoom.zoomLock) {
-    toward = 0.0f;
-  } else if (cameraType <= 2) {
-    if (continuous >= 0.0f) {
-      narrow = limit.narrowest;
-      toward = initial + (narrow - initial) * continuous;
-    } else {
-      toward = initial + (initial - limit.widest) * continuous;
-    }
-  } else if (cameraType == 3 && continuous >= 0.75f) {
-    toward = FLT_MAX;
-  }
+  float unusedWide = FLT_MAX;
+  const float toward =
+      zoom.zoomLock ? 0.0f : ContinuousToward(limit, cameraType, initial, continuous, narrow, unusedWide);
   const float continuousFov = limit(toward);
 
   // A character zooms without steps: in to a quarter, out to four times the
@@ -116,26 +187,86 @@ void Soldier::ControlZoom(const ManInput& input, float deltaT, bool reset) {
   if (zoom.zoomLock) wanted *= 0.25f;
   zoom.fovWanted = limit(wanted);
   const float wide = limit(4.0f * initial);
+  ApplyZoomToggles(*this, input, cameraType, zoomInRequest, zoomOutRequest, wide, narrow);
+  StepZoomRate(zoom, input, limit, initial, continuousFov, deltaT, reset, false);
+}
 
-  if (cameraType <= 2 && AIUnit() != nullptr && GetOpticsModel() == nullptr) {
-    if (zoomOutRequest) zoomInToggle = false;
-    if (input.Active(ia::kZoomOutToggle)) zoomOutToggle = !zoomOutToggle;
-    if (zoomOutToggle) zoom.fovTarget = zoom.fovWanted = wide;
-    if (zoomInRequest) zoomOutToggle = false;
-    if (input.Active(ia::kZoomInToggle)) zoomInToggle = !zoomInToggle;
-    if (zoomInToggle) zoom.fovTarget = zoom.fovWanted = narrow;
-  }
-  if (input.Active(ia::kLookCenter)) zoom.fovTarget = initial;
+void Soldier::ControlOpticsZoom(const ManInput& input, float deltaT, bool reset) {
+  namespace ia = input_action;
+  using namespace soldier_zoom_impl;
+  const int32_t cameraType = CameraKindInEffect();
+  FovLimits limit;
+  float initial = 0.0f;
+  if (!PrepareZoom(*this, cameraType, limit, initial)) return;
+  const float continuous = input.Value(ia::kZoomContIn) - input.Value(ia::kZoomContOut);
+  float narrow = 0.0f;
+  float wide = FLT_MAX;
+  const float toward = limit(ContinuousToward(limit, cameraType, initial, continuous, narrow, wide));
 
-  float rate = continuousFov * zoom.fovWanted / initial / zoom.fov;
-  if (!std::isfinite(rate)) rate = 1.0f;
-  if (!reset) {
-    // At most eightfold per second.
-    const float step = std::exp2(3.0f * std::max(deltaT, 0.0f));
-    rate = std::clamp(rate, 1.0f / step, step);
+  // The optics record of the raised weapon: the optics zoom, and the optics
+  // camera entered and left.
+  SoldierWorld& world = CurrentSoldierWorld();
+  const OpticsModeRecord* const optics = GetOpticsModel();
+  const bool raised = weaponRaised || weaponRaiseTime > 0.0f;
+  bool leave = true;
+  bool throughOptics = false;
+  bool skipRate = false;
+  if (raised && optics != nullptr) {
+    leave = false;
+    const float m = input.Value(ia::kZoomInOptics) - input.Value(ia::kZoomOutOptics);
+    if (m > 0.0f && cameraType != SoldierWorld::kOpticsCamera) {
+      world.SetWantedCameraType(SoldierWorld::kOpticsCamera);
+      return;
+    }
+    if (cameraType == SoldierWorld::kOpticsCamera) {
+      throughOptics = true;
+      const int32_t steps = static_cast<int32_t>(optics->discretefov.size());
+      if (steps < 1) {
+        const float before = zoom.fovWanted;
+        if (m != 0.0f) {
+          if (reset) {
+            zoom.fovTarget = m >= 0.0f ? FLT_MAX : 0.0f;
+          } else {
+            zoom.fovTarget *= std::pow(kOpticsZoomBase, -m * deltaT);
+          }
+        }
+        zoom.fovTarget = zoom.fovWanted = limit(zoom.fovTarget);
+        leave = m < 0.0f && zoom.fovWanted == before;
+      } else {
+        int32_t step = std::clamp(opticsStep, 0, steps - 1);
+        if (m > 0.0f) {
+          step = std::min(step + 1, steps - 1);
+        } else if (m < 0.0f) {
+          if (step == 0) {
+            leave = true;
+          } else {
+            --step;
+          }
+        }
+        opticsStep = step;
+        if (!leave) {
+          zoom.zoomLock = false;
+          // The table's view, kept inside the view limits as every view is.
+          zoom.fov = zoom.fovTarget = zoom.fovWanted = limit(optics->discretefov[static_cast<size_t>(step)]);
+          skipRate = true;
+        }
+      }
+    } else {
+      // Outside the optics nothing zooms here unless asked in above.
+      leave = false;
+    }
   }
-  zoom.fov = limit(zoom.fov * rate);
-  zoom.fovWanted = limit(zoom.fovWanted);
-  zoom.fovTarget = limit(zoom.fovTarget);
-  if (reset) zoom.fovTarget = zoom.fov = zoom.fovWanted;
+  if (leave && cameraType == SoldierWorld::kOpticsCamera) {
+    world.SetWantedCameraType(world.AllowsExternalCamera() ? SoldierWorld::kExternalCamera
+                                                           : SoldierWorld::kInternalCamera);
+  }
+
+  if (!throughOptics) {
+    const bool zoomInRequest = input.Value(ia::kZoomIn) != 0.0f;
+    const bool zoomOutRequest = input.Value(ia::kZoomOut) != 0.0f;
+    const float wanted = zoomInRequest ? initial * 0.25f : (zoomOutRequest ? initial * 4.0f : initial);
+    zoom.fovWanted = limit(wanted);
+    ApplyZoomToggles(*this, input, cameraType, zoomInRequest, zoomOutRequest, limit(4.0f * initial), narrow);
+  }
+  StepZoomRate(zoom, input, limit, initial, toward, deltaT, reset, skipRate);
 }

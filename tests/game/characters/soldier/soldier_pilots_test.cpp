@@ -4,12 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <numbers>
+#include <string>
+#include <vector>
 
 #include "entities/person.h"
+#include "game/characters/actions/man_action_steps.h"
 #include "game/characters/soldier/soldier_ai_unit.h"
+#include "game/characters/soldier/soldier_aim_helper.h"
 #include "tests/game/characters/soldier/soldier_pilot_fixture.h"
 
 // The cases name only the inputs they press.
@@ -30,8 +37,14 @@ class PilotWorld final : public SoldierWorld {
   ~PilotWorld() override { InstallSoldierWorld(previous_); }
   int32_t CameraType() const override { return camera; }
   bool IsPlayerSuspended() const override { return suspended; }
+  void SetWantedCameraType(int32_t cameraType) override { wantedCameras.push_back(cameraType); }
+  void LeaveOptics(const Soldier&) override { ++opticsLeft; }
+  bool AllowsExternalCamera() const override { return external; }
   int32_t camera = kInternalCamera;
   bool suspended = false;
+  bool external = false;
+  std::vector<int32_t> wantedCameras;
+  int32_t opticsLeft = 0;
 
  private:
   SoldierWorld* previous_;
@@ -213,6 +226,129 @@ TEST_F(SoldierPilotTest, TheContinuousLookTurnsTheHeadAndTheForcedLookMovesDiago
   soldier->ProcessLookInput(reader, 0.5f, false);
   EXPECT_NEAR(soldier->headYRotWantedPan, 0.7853982f, 1e-6f);
   EXPECT_EQ(soldier->lookYRotWanted, 0.0f);
+}
+
+// The head offsets of the internal view: the analog ones follow their
+// actions at once, the digital ones move at 0.6 per second, held to their
+// ranges; no other camera moves them.
+TEST_F(SoldierPilotTest, TheHeadOffsetsFollowTheLookShiftActionsInTheInternalView) {
+  using VS = ManVisualState;
+  PilotWorld world;
+  Ref<Soldier> soldier = MakeSoldier();
+  ASSERT_NE(soldier->AIUnit(), nullptr);
+  struct Case {
+    const char* name;
+    InputStep input;
+    float deltaT;
+    std::array<float, 4> digitalBefore;
+    std::array<float, 4> analog;
+    std::array<float, 4> digital;
+  };
+  const Case cases[] = {
+      {"analog shift right and up, rolled left",
+       {{{ia::kLookShiftRightCont, 0.5f}, {ia::kLookShiftUpCont, 1.0f}, {ia::kLookRollLeftCont, 0.25f}}},
+       0.1f, {}, {0.5f, 1.0f, 0.0f, -0.25f}, {}},
+      {"analog past the range", {{{ia::kLookShiftLeftCont, 3.0f}, {ia::kLookShiftBackCont, 2.0f}}}, 0.1f, {},
+       {-1.0f, 0.0f, -1.0f, 0.0f}, {}},
+      {"digital shifts for half a second", {{{ia::kLookShiftRight, 1.0f}, {ia::kLookShiftForward, 1.0f}}}, 0.5f, {},
+       {}, {0.3f, 0.0f, 0.3f, 0.0f}},
+      {"digital down and back stop at 0", {{{ia::kLookShiftDown, 1.0f}, {ia::kLookShiftBack, 1.0f}}}, 1.0f,
+       {0.0f, 0.2f, 0.1f, 0.0f}, {}, {0.0f, 0.0f, 0.0f, 0.0f}},
+      {"digital roll is held to one", {{{ia::kLookRollRight, 1.0f}}}, 1.0f, {0.0f, 0.0f, 0.0f, 0.9f}, {},
+       {0.0f, 0.0f, 0.0f, 1.0f}},
+      {"free head move adds the look and aim inputs",
+       {{{ia::kFreeHeadMove, 1.0f}, {ia::kLookRight, 1.0f}, {ia::kLookUp, 1.0f}},
+        {{ia::kAimRight, 0.25f}, {ia::kAimUp, 0.5f}}},
+       0.5f, {}, {}, {0.55f, 0.0f, 0.8f, 0.0f}},
+      {"the centre key clears the digital ones", {{{ia::kLookShiftRight, 1.0f}}, {}, {ia::kLookShiftCenter}}, 0.5f,
+       {0.5f, 0.5f, 0.5f, 0.5f}, {}, {0.0f, 0.0f, 0.0f, 0.0f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VS& state = soldier->ManState();
+    state.headOffsets.fill(0.0f);
+    state.headOffsetsDigital = c.digitalBefore;
+    input_.Receive(c.input);
+    const SoldierInput reader(input_.remote, 3);
+    soldier->ProcessLookInput(reader, c.deltaT, false);
+    for (size_t i = 0; i < 4; ++i) {
+      EXPECT_NEAR(state.headOffsets[i], c.analog[i], 1e-6f) << "analog " << i;
+      EXPECT_NEAR(state.headOffsetsDigital[i], c.digital[i], 1e-6f) << "digital " << i;
+    }
+  }
+  // The external camera leaves them as they are.
+  world.camera = SoldierWorld::kExternalCamera;
+  soldier->ManState().headOffsetsDigital.fill(0.0f);
+  input_.Receive({{{ia::kLookShiftRightCont, 1.0f}, {ia::kLookShiftRight, 1.0f}}});
+  soldier->ProcessLookInput(SoldierInput(input_.remote, 3), 0.5f, false);
+  EXPECT_EQ(soldier->ManState().headOffsets[VS::kHeadSideways], 0.0f);
+  EXPECT_EQ(soldier->ManState().headOffsetsDigital[VS::kHeadSideways], 0.0f);
+}
+
+// An aim helper that doubles the aim and adds a fixed pitch correction,
+// and writes down what the control asks of it.
+class RecordingAimHelper final : public SoldierAimHelper {
+ public:
+  void StopLock() override { calls.push_back("stop"); }
+  void Arm(const WeaponModePtr&) override { calls.push_back("arm"); }
+  float AimFactor() const override { return 2.0f; }
+  bool WantsUpdate() const override { return true; }
+  void Update(float) override { calls.push_back("update"); }
+  void Correct(float& pitchStep, float& yawStep) override {
+    pitchStep += 0.01f;
+    yawStep += 0.0f;
+  }
+  static inline std::vector<std::string> calls;
+};
+
+std::unique_ptr<SoldierAimHelper> MakeRecordingAimHelper(Soldier&) { return std::make_unique<RecordingAimHelper>(); }
+
+// The optics may be used: the player's optics key turns them on.
+class OpticsAllowed final : public ManActionSteps {
+ public:
+  OpticsAllowed() : previous_(InstallManActionSteps(this)) {}
+  ~OpticsAllowed() override { InstallManActionSteps(previous_); }
+  bool MayUseOptics(Man&) override { return true; }
+
+ private:
+  ManActionSteps* previous_;
+};
+
+TEST_F(SoldierPilotTest, TheAimHelperScalesAndCorrectsTheAimAndFollowsTheOptics) {
+  const SoldierAimHelperMaker previous = InstallSoldierAimHelperMaker(&MakeRecordingAimHelper);
+  PilotWorld world;
+  const OpticsAllowed optics;
+  RecordingAimHelper::calls.clear();
+  Ref<Soldier> helped = MakeSoldier();
+  InstallSoldierAimHelperMaker(previous);
+  Ref<Soldier> plain = MakeSoldier();
+
+  // The pitch step: the axis times the factor times the time step, then
+  // the helper's correction.
+  const InputStep aimUp{{}, {{ia::kAimUp, 0.5f}}};
+  Step(*plain, aimUp, 0.1f);
+  Step(*helped, aimUp, 0.1f);
+  ASSERT_GT(plain->gunXRotWanted, 0.0f);
+  EXPECT_NEAR(plain->gunXRotWanted, 0.05f, 1e-6f);
+  EXPECT_NEAR(helped->gunXRotWanted, 0.05f * 2.0f + 0.01f, 1e-6f);
+  EXPECT_EQ(RecordingAimHelper::calls, std::vector<std::string>{"update"});
+
+  // Entering the optics asks the world for the optics camera and aims the
+  // view at the optics' initial one; without a weapon the helper is not
+  // armed. Leaving them leaves the world's optics and stops the lock.
+  RecordingAimHelper::calls.clear();
+  helped->weaponRaised = true;
+  Step(*helped, {{}, {}, {ia::kOptics}});
+  ASSERT_TRUE(helped->opticsOn);
+  EXPECT_EQ(world.wantedCameras, std::vector<int32_t>{SoldierWorld::kOpticsCamera});
+  EXPECT_EQ(helped->zoom.fovTarget, helped->GetInitialView(SoldierWorld::kOpticsCamera).fieldOfView);
+  EXPECT_EQ(std::count(RecordingAimHelper::calls.begin(), RecordingAimHelper::calls.end(), "arm"), 0);
+  helped->leanLeftLatched = true;
+  Step(*helped, {{}, {}, {ia::kOptics}});
+  EXPECT_FALSE(helped->opticsOn);
+  EXPECT_EQ(world.opticsLeft, 1);
+  EXPECT_FALSE(helped->leanLeftLatched);
+  EXPECT_EQ(std::count(RecordingAimHelper::calls.begin(), RecordingAimHelper::calls.end(), "stop"), 1);
 }
 
 TEST_F(SoldierPilotTest, TheLeanLatchesFollowTheirToggles) {

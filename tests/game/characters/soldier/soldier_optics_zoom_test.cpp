@@ -1,0 +1,228 @@
+// The zoom of a soldier posed by an animation graph, through the optics of
+// the sample rifle it holds raised: asking in enters the optics camera,
+// the continuous optics zoom at most eightfold per second, discrete optics
+// step through their table, and zooming out past the widest, or lowering
+// the weapon, leaves the optics for the camera the world allows.
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "entities/vehicle_type_bank.h"
+#include "game/characters/input_actions.h"
+#include "game/characters/soldier/soldier.h"
+#include "game/characters/soldier/soldier_ai_unit.h"
+#include "game/inventory/magazine_type.h"
+#include "game/inventory/optics_mode_record.h"
+#include "game/weapons/muzzle_type.h"
+#include "game/weapons/weapon.h"
+#include "game/weapons/weapon_items.h"
+#include "game/weapons/weapon_type.h"
+#include "models/shape_bank.h"
+#include "tests/game/characters/man/man_type_fixture.h"
+#include "tests/game/weapons/ammunition/ammo_fixture.h"
+#include "tests/support/source_tree.h"
+#include "tools/model_builder/model_builder.h"
+
+namespace soldier_optics_zoom_test {
+namespace {
+
+namespace ia = input_action;
+
+// The world's camera as the test sets it, and what the zoom asks of it.
+class OpticsWorld final : public SoldierWorld {
+ public:
+  OpticsWorld() : previous_(InstallSoldierWorld(this)) {}
+  ~OpticsWorld() override { InstallSoldierWorld(previous_); }
+  int32_t CameraType() const override { return camera; }
+  void SetWantedCameraType(int32_t cameraType) override { wanted.push_back(cameraType); }
+  bool AllowsExternalCamera() const override { return external; }
+  int32_t camera = kInternalCamera;
+  bool external = false;
+  std::vector<int32_t> wanted;
+
+ private:
+  SoldierWorld* previous_;
+};
+
+// A fixed set of analog values.
+class OpticsInput final : public ManInput {
+ public:
+  bool Active(int32_t) const override { return false; }
+  float Value(int32_t action) const override {
+    for (const auto& [key, value] : values) {
+      if (key == action) return value;
+    }
+    return 0.0f;
+  }
+  bool Changed(int32_t) const override { return false; }
+  std::vector<std::pair<int32_t, float>> values;
+};
+
+class SoldierOpticsZoomTest : public man_type_test::ManTypeTest {
+ protected:
+  SoldierOpticsZoomTest()
+      : previousAmmo_(InstallAmmoTypeMaker(nullptr)),
+        previousMagazine_(InstallMagazineTypeMaker(nullptr)),
+        previousWeapon_(InstallWeaponTypeMaker(nullptr)) {
+    InstallAmmunition();
+    RegisterMagazineTypes();
+    RegisterWeaponTypes();
+    InstallWeaponItems(&items_);
+    const std::string characters = vorn::test::ReadSourceFile("data/sample/models/config.cpp");
+    const std::string weapons = vorn::test::ReadSourceFile("data/sample/source/bin/config.cpp");
+    entities_test::ParseConfig(global_.Config(), vorn::test::WithoutLineComments(characters + "\n" + weapons));
+    bank_.SetConfig(&global_.Config());
+    EnterModel("rifle.json", "structures\\rifle.p3d");
+    EnterModel("survivor_sample.json", "structures\\survivor_sample.p3d");
+  }
+  ~SoldierOpticsZoomTest() override {
+    if (soldier_) soldier_->SetItemInHands(nullptr);
+    rifle_.Free();
+    soldier_.Free();
+    InstallWeaponItems(nullptr);
+    bank_.ReleaseCache();
+    bank_.Clear();
+    GVehicleTypeBank().ReleaseCache();
+    GVehicleTypeBank().Clear();
+    GShapeBank().ClearCaches();
+    InstallWeaponTypeMaker(previousWeapon_);
+    InstallMagazineTypeMaker(previousMagazine_);
+    InstallAmmoTypeMaker(previousAmmo_);
+  }
+
+  void EnterModel(const char* file, std::string key) {
+    const std::string folder = (vorn::test::SourceTree() / "data/sample/models").string();
+    const std::string path = folder + "/" + file;
+    std::string error;
+    Ref<LODShape> model = model_builder::BuildModelFromFile(path.c_str(), key.c_str(), error);
+    ASSERT_TRUE(model) << error;
+    for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    model->bankName = InternedString(key.c_str());
+    model->bankFlags = 2;
+    GShapeBank().Names().Add(model.Get());
+    models_.push_back(model);
+  }
+
+  // The sample soldier holding the sample rifle raised.
+  void HoldRifleRaised() {
+    auto* const type = static_cast<ManType*>(BoundType("SurvivorSoldier_Sample"));
+    ASSERT_NE(type, nullptr);
+    soldier_ = Ref<Soldier>(static_cast<Soldier*>(CreateSoldier(*type, true, CreationRecord{})));
+    auto* const rifleType = dynamic_cast<WeaponType*>(bank_.New("SampleRifle"));
+    ASSERT_NE(rifleType, nullptr);
+    rifle_ = Ref<Object>(rifleType->CreateEntity(false));
+    auto* const weapon = dynamic_cast<Weapon*>(rifle_.Get());
+    ASSERT_NE(weapon, nullptr);
+    soldier_->SetItemInHands(weapon);
+    ASSERT_TRUE(soldier_->Weapons().CurrentWeapon().IsValid());
+    ASSERT_NE(soldier_->GetOpticsModel(), nullptr) << "the rifle's muzzle has optics";
+    muzzle_ = rifleType->Muzzle(0);
+    soldier_->weaponRaised = true;
+  }
+  // One zoom step with the optics zoom input m.
+  void Zoom(float m, float deltaT = 0.1f) {
+    input_.values = {{m >= 0.0f ? ia::kZoomInOptics : ia::kZoomOutOptics, std::fabs(m)}};
+    soldier_->ControlOpticsZoom(input_, deltaT, false);
+  }
+
+  AmmoTypeMaker previousAmmo_;
+  AmmoTypeMaker previousMagazine_;
+  AmmoTypeMaker previousWeapon_;
+  GameWeaponItems items_;
+  Ref<Soldier> soldier_;
+  Ref<Object> rifle_;
+  MuzzleType* muzzle_ = nullptr;
+  OpticsWorld world_;
+  OpticsInput input_;
+};
+
+TEST_F(SoldierOpticsZoomTest, AskingInEntersTheOpticsCameraAndTheContinuousOpticsZoomEightfoldPerSecond) {
+  HoldRifleRaised();
+  ASSERT_NE(soldier_.Get(), nullptr);
+  ASSERT_TRUE(soldier_->GetOpticsModel()->discretefov.empty()) << "the sample rifle's optics are continuous";
+  CharacterZoom& zoom = soldier_->zoom;
+  const float before = zoom.fov;
+  Zoom(1.0f);
+  EXPECT_EQ(world_.wanted, std::vector<int32_t>{SoldierWorld::kOpticsCamera});
+  EXPECT_EQ(zoom.fov, before) << "the step ends once the optics camera is asked for";
+
+  // Through the optics: in by 8^(-m t), the view following at most
+  // eightfold per second.
+  world_.wanted.clear();
+  world_.camera = SoldierWorld::kOpticsCamera;
+  zoom.fov = zoom.fovTarget = zoom.fovWanted = 0.8f;
+  Zoom(1.0f, 0.5f);
+  EXPECT_NEAR(zoom.fovWanted, 0.8f * std::pow(8.0f, -0.5f), 1e-5f);
+  EXPECT_EQ(zoom.fovTarget, zoom.fovWanted);
+  EXPECT_GE(zoom.fov, zoom.fovWanted * 0.999f);
+  EXPECT_LE(zoom.fov, 0.8f);
+  EXPECT_GE(zoom.fov, 0.8f * std::pow(8.0f, -0.5f) * 0.999f) << "at most eightfold per second";
+  EXPECT_TRUE(world_.wanted.empty()) << "still looking through the optics";
+
+  // Out while the view can widen stays in the optics; out at the widest
+  // leaves them for the camera the world allows.
+  Zoom(-1.0f, 0.1f);
+  EXPECT_TRUE(world_.wanted.empty());
+  for (int i = 0; i < 200; ++i) Zoom(-1.0f, 0.1f);
+  ASSERT_FALSE(world_.wanted.empty());
+  EXPECT_EQ(world_.wanted.back(), SoldierWorld::kInternalCamera);
+  world_.external = true;
+  Zoom(-1.0f, 0.1f);
+  EXPECT_EQ(world_.wanted.back(), SoldierWorld::kExternalCamera);
+}
+
+TEST_F(SoldierOpticsZoomTest, DiscreteOpticsStepThroughTheirTableAndStepZeroOutLeavesThem) {
+  HoldRifleRaised();
+  ASSERT_NE(soldier_.Get(), nullptr);
+  auto& optics = const_cast<OpticsModeRecord&>(*soldier_->GetOpticsModel());
+  optics.discretefov = {0.6f, 0.3f, 0.15f};
+  world_.camera = SoldierWorld::kOpticsCamera;
+  CharacterZoom& zoom = soldier_->zoom;
+  struct Case {
+    float m;
+    int32_t step;
+    float fov;
+  };
+  // The view takes the table's value at once.
+  for (const Case& c : {Case{1.0f, 1, 0.3f}, Case{1.0f, 2, 0.15f}, Case{1.0f, 2, 0.15f}, Case{-1.0f, 1, 0.3f},
+                        Case{-1.0f, 0, 0.6f}}) {
+    SCOPED_TRACE(c.step);
+    Zoom(c.m);
+    EXPECT_EQ(soldier_->opticsStep, c.step);
+    EXPECT_FLOAT_EQ(zoom.fov, c.fov);
+    EXPECT_EQ(zoom.fovWanted, zoom.fov);
+    EXPECT_TRUE(world_.wanted.empty());
+  }
+  Zoom(-1.0f);
+  EXPECT_EQ(soldier_->opticsStep, 0);
+  EXPECT_EQ(world_.wanted, std::vector<int32_t>{SoldierWorld::kInternalCamera});
+}
+
+TEST_F(SoldierOpticsZoomTest, ALoweredWeaponLeavesTheOpticsAndZoomsAsTheNakedEye) {
+  HoldRifleRaised();
+  ASSERT_NE(soldier_.Get(), nullptr);
+  soldier_->weaponRaised = false;
+  soldier_->weaponRaiseTime = 0.0f;
+  world_.camera = SoldierWorld::kOpticsCamera;
+  Zoom(1.0f);
+  EXPECT_EQ(world_.wanted, std::vector<int32_t>{SoldierWorld::kInternalCamera});
+  // Outside the optics nothing is asked of the world, and "ZoomIn" narrows
+  // the view toward a quarter of the initial one, eightfold per second at
+  // most.
+  world_.wanted.clear();
+  world_.camera = SoldierWorld::kInternalCamera;
+  CharacterZoom& zoom = soldier_->zoom;
+  const float initial = zoom.fov;
+  input_.values = {{ia::kZoomIn, 1.0f}};
+  soldier_->ControlOpticsZoom(input_, 0.1f, false);
+  EXPECT_TRUE(world_.wanted.empty());
+  EXPECT_LT(zoom.fov, initial);
+  EXPECT_GE(zoom.fov, initial * std::pow(8.0f, -0.1f) * 0.999f);
+}
+
+}  // namespace
+}  // namespace soldier_optics_zoom_test

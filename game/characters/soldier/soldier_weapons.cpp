@@ -117,6 +117,24 @@ bool Soldier::TryFire(const WeaponModePtr& mode) {
     if (StepEmptyCycle(*muzzle)) KeepWeaponRaised();
     return false;
   }
+  // The weapons layer decides whether the muzzle may fire now (its reload,
+  // chamber and magazine): a player's shot is never taken on its word.
+  TurretContextEx context;
+  context.weapons = GetWeaponsState();
+  context.orientation = ManState().Orientation();
+  if (!IsReadyToFire(context, mode)) {
+    if (weaponsDisabled) {
+      KeepWeaponRaised();
+      return false;
+    }
+    if (!TestDominantMove(ManState(), [](const MoveInfoMan& move) { return !move.disableWeaponsLong; })) {
+      PlayActionByIndex(ManAction::FireNotPossible);
+    } else {
+      KeepWeaponRaised();
+    }
+    // The dry click is heard only where sound plays.
+    return false;
+  }
   if (weaponsDisabled) {
     KeepWeaponRaised();
     return false;

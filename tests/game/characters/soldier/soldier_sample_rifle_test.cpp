@@ -1,8 +1,9 @@
-// The zoom of a soldier posed by an animation graph, through the optics of
-// the sample rifle it holds raised: asking in enters the optics camera,
-// the continuous optics zoom at most eightfold per second, discrete optics
-// step through their table, and zooming out past the widest, or lowering
-// the weapon, leaves the optics for the camera the world allows.
+// A soldier holding the sample rifle. Its shot needs a round in the chamber
+// and the muzzle ready. Posed by an animation graph, it zooms through the
+// rifle's optics raised: asking in enters the optics camera, the continuous
+// optics zoom at most eightfold per second, discrete optics step through
+// their table, and zooming out past the widest, or lowering the weapon,
+// leaves the optics for the camera the world allows.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "game/characters/soldier/soldier_ai_unit.h"
 #include "game/inventory/magazine_type.h"
 #include "game/inventory/optics_mode_record.h"
+#include "game/weapons/muzzle.h"
 #include "game/weapons/muzzle_type.h"
 #include "game/weapons/weapon.h"
 #include "game/weapons/weapon_items.h"
@@ -27,7 +29,7 @@
 #include "tests/support/source_tree.h"
 #include "tools/model_builder/model_builder.h"
 
-namespace soldier_optics_zoom_test {
+namespace soldier_sample_rifle_test {
 namespace {
 
 namespace ia = input_action;
@@ -62,9 +64,9 @@ class OpticsInput final : public ManInput {
   std::vector<std::pair<int32_t, float>> values;
 };
 
-class SoldierOpticsZoomTest : public man_type_test::ManTypeTest {
+class SoldierSampleRifleTest : public man_type_test::ManTypeTest {
  protected:
-  SoldierOpticsZoomTest()
+  SoldierSampleRifleTest()
       : previousAmmo_(InstallAmmoTypeMaker(nullptr)),
         previousMagazine_(InstallMagazineTypeMaker(nullptr)),
         previousWeapon_(InstallWeaponTypeMaker(nullptr)) {
@@ -79,7 +81,7 @@ class SoldierOpticsZoomTest : public man_type_test::ManTypeTest {
     EnterModel("rifle.json", "structures\\rifle.p3d");
     EnterModel("survivor_sample.json", "structures\\survivor_sample.p3d");
   }
-  ~SoldierOpticsZoomTest() override {
+  ~SoldierSampleRifleTest() override {
     if (soldier_) soldier_->SetItemInHands(nullptr);
     rifle_.Free();
     soldier_.Free();
@@ -117,7 +119,9 @@ class SoldierOpticsZoomTest : public man_type_test::ManTypeTest {
     rifle_ = Ref<Object>(rifleType->CreateEntity(false));
     auto* const weapon = dynamic_cast<Weapon*>(rifle_.Get());
     ASSERT_NE(weapon, nullptr);
+    weapon_ = weapon;
     soldier_->SetItemInHands(weapon);
+    soldier_->movesLayer.Reset(soldier_->ManState().movesState, *type->moveType, MoveRequest(type->moveType->GetMoveId("Stand")));
     ASSERT_TRUE(soldier_->Weapons().CurrentWeapon().IsValid());
     ASSERT_NE(soldier_->GetOpticsModel(), nullptr) << "the rifle's muzzle has optics";
     muzzle_ = rifleType->Muzzle(0);
@@ -135,12 +139,37 @@ class SoldierOpticsZoomTest : public man_type_test::ManTypeTest {
   GameWeaponItems items_;
   Ref<Soldier> soldier_;
   Ref<Object> rifle_;
+  Weapon* weapon_ = nullptr;
   MuzzleType* muzzle_ = nullptr;
   OpticsWorld world_;
   OpticsInput input_;
 };
 
-TEST_F(SoldierOpticsZoomTest, AskingInEntersTheOpticsCameraAndTheContinuousOpticsZoomEightfoldPerSecond) {
+TEST_F(SoldierSampleRifleTest, AShotNeedsARoundInTheChamberAndTheMuzzleReady) {
+  HoldRifleRaised();
+  ASSERT_NE(soldier_.Get(), nullptr);
+  const WeaponModePtr mode = soldier_->Weapons().CurrentWeapon();
+  Muzzle& muzzle = *weapon_->GetMuzzle(0);
+  soldier_->weaponRaised = false;
+  const int64_t shots = Soldier::ShotsWithoutLaunch();
+  // An empty chamber: no shot.
+  EXPECT_FALSE(soldier_->TryFire(mode));
+  ASSERT_TRUE(muzzle.AddToChamber(Cartridge{0.0f, Ref<ObjectType>(muzzle_->GetDefaultAmmo())}));
+  // A muzzle still cycling its last round: no shot, but the weapon stays up.
+  muzzle.reload = 0.5f;
+  soldier_->weaponRaiseTime = 0.0f;
+  EXPECT_FALSE(soldier_->TryFire(mode));
+  EXPECT_EQ(Soldier::ShotsWithoutLaunch(), shots);
+  EXPECT_EQ(soldier_->weaponRaiseTime, Soldier::kTemporaryRaiseSeconds);
+  EXPECT_FALSE(soldier_->justFired);
+  // Ready: the shot is made.
+  muzzle.reload = 0.0f;
+  EXPECT_TRUE(soldier_->TryFire(mode));
+  EXPECT_EQ(Soldier::ShotsWithoutLaunch(), shots + 1);
+  EXPECT_TRUE(soldier_->justFired);
+}
+
+TEST_F(SoldierSampleRifleTest, AskingInEntersTheOpticsCameraAndTheContinuousOpticsZoomEightfoldPerSecond) {
   HoldRifleRaised();
   ASSERT_NE(soldier_.Get(), nullptr);
   ASSERT_TRUE(soldier_->GetOpticsModel()->discretefov.empty()) << "the sample rifle's optics are continuous";
@@ -175,7 +204,7 @@ TEST_F(SoldierOpticsZoomTest, AskingInEntersTheOpticsCameraAndTheContinuousOptic
   EXPECT_EQ(world_.wanted.back(), SoldierWorld::kExternalCamera);
 }
 
-TEST_F(SoldierOpticsZoomTest, DiscreteOpticsStepThroughTheirTableAndStepZeroOutLeavesThem) {
+TEST_F(SoldierSampleRifleTest, DiscreteOpticsStepThroughTheirTableAndStepZeroOutLeavesThem) {
   HoldRifleRaised();
   ASSERT_NE(soldier_.Get(), nullptr);
   auto& optics = const_cast<OpticsModeRecord&>(*soldier_->GetOpticsModel());
@@ -202,7 +231,7 @@ TEST_F(SoldierOpticsZoomTest, DiscreteOpticsStepThroughTheirTableAndStepZeroOutL
   EXPECT_EQ(world_.wanted, std::vector<int32_t>{SoldierWorld::kInternalCamera});
 }
 
-TEST_F(SoldierOpticsZoomTest, ALoweredWeaponLeavesTheOpticsAndZoomsAsTheNakedEye) {
+TEST_F(SoldierSampleRifleTest, ALoweredWeaponLeavesTheOpticsAndZoomsAsTheNakedEye) {
   HoldRifleRaised();
   ASSERT_NE(soldier_.Get(), nullptr);
   soldier_->weaponRaised = false;
@@ -225,4 +254,4 @@ TEST_F(SoldierOpticsZoomTest, ALoweredWeaponLeavesTheOpticsAndZoomsAsTheNakedEye
 }
 
 }  // namespace
-}  // namespace soldier_optics_zoom_test
+}  // namespace soldier_sample_rifle_test

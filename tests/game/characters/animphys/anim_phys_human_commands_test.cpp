@@ -15,6 +15,7 @@
 #include "tests/animation/animation_test_log.h"
 #include "tests/game/characters/animphys/anim_phys_test_scene.h"
 #include "tests/src/base_world/support/placed_entity.h"
+#include "tests/src/physics/support/character_scene.h"
 
 namespace gamelib::anim_phys_test {
 namespace {

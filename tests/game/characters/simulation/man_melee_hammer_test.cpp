@@ -15,6 +15,7 @@
 #include "game/characters/actions/action_contexts.h"
 #include "game/characters/actions/man_action_steps.h"
 #include "game/characters/simulation/melee_sweep.h"
+#include "game/inventory/close_range_pars.h"
 #include "game/inventory/inventory_item_type.h"
 #include "landscape/landscape.h"
 #include "landscape/landscape_start_up.h"

@@ -17,6 +17,7 @@
 #include "exprscript/game_data_code.h"
 #include "exprscript/game_state.h"
 #include "game/characters/actions/action_context_factory.h"
+#include "game/characters/moves/move_info_man_common.h"
 #include "tests/game/characters/actions/man_switch_fixture.h"
 
 namespace man_switch_test {
@@ -80,7 +81,12 @@ class ManArchiveTest : public ManSwitchTest {
     return keys;
   }
   ManArchiveTest() { InstallObjectWorld(&objects_); }
-  ~ManArchiveTest() override { InstallObjectWorld(nullptr); }
+  ~ManArchiveTest() override {
+    InstallObjectWorld(nullptr);
+    // The action contexts some tests install are the program's own.
+    InstallActionContextFactory(nullptr);
+    InstallForceUnarmedContextMaker(nullptr);
+  }
   Ref<man_test::TestMan> Fresh() { return Ref<man_test::TestMan>(new man_test::TestMan(const_cast<ManType&>(man_->Type()))); }
   // An explosive the world knows by its id.
   Ref<man_test::TestMan> Known() {

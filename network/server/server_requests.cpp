@@ -536,6 +536,9 @@ void ServerRequests::OnWeaponAmmo(int32_t from, NetworkMessage& message, int32_t
     if (!checks_.IsInOwnInventory(from, object)) return Refuse(from, request_drop::kRefused);
     return Refuse(from, request_drop::kClientCartridges);
   }
+  // A chamber is loaded on the server from its own magazines, by the load
+  // action the server performs; a client's list of its rounds never is.
+  if (type == type::kSetChamberAmmo) return Refuse(from, request_drop::kClientCartridges);
   ForwardToLocal(from, message, type);
 }
 

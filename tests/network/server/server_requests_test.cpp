@@ -28,6 +28,7 @@
 #include "network/server/server_objects.h"
 #include "network/server/server_records.h"
 #include "network/server/server_replication.h"
+#include "network/server/shot_authority.h"
 #include "network/server/storage_backend.h"
 #include "tests/network/server/request_inventory_fake.h"
 #include "tests/network/server/support/replicated_test_object.h"
@@ -81,10 +82,23 @@ class RecordingRecipes final : public IRecipes {
   bool answer = true;
 };
 
+// The shots the game was asked to judge, each answered as set.
+class RecordingShots final : public IShotAuthority {
+ public:
+  ShotAnswer CheckAndFire(const ShotRequest& request, float) override {
+    asked.push_back(request);
+    return answer;
+  }
+  std::vector<ShotRequest> asked;
+  ShotAnswer answer{ShotVerdict::kFired, "", 0.0f};
+};
+
 ServerGameServices RequestGame(RequestInventoryWorld& world,
                                vorn::test::RequestSteppedEntity& stepped,
-                               RecordingPlayerActions& actions, RecordingRecipes& recipes) {
+                               RecordingPlayerActions& actions, RecordingRecipes& recipes,
+                               RecordingShots& shots) {
   ServerGameServices game;
+  game.shots = &shots;
   game.inventory = &world;
   game.inputSteppable = &stepped;
   game.playerActions = &actions;
@@ -94,7 +108,7 @@ ServerGameServices RequestGame(RequestInventoryWorld& world,
 
 class ServerRequestsTest : public ::testing::Test {
  protected:
-  ServerRequestsTest() : sim_("vorn-requests-test", 8, RequestGame(world_, stepped_, actions_, recipes_)) {
+  ServerRequestsTest() : sim_("vorn-requests-test", 8, RequestGame(world_, stepped_, actions_, recipes_, shots_)) {
     stepped_.counter = 100;
     Server().SetLocalClientInbox(&inbox_);
     Server().AddPlayer(kRequester, "Requester")->person = me;
@@ -144,6 +158,7 @@ class ServerRequestsTest : public ::testing::Test {
   vorn::test::RequestSteppedEntity stepped_;
   RecordingPlayerActions actions_;
   RecordingRecipes recipes_;
+  RecordingShots shots_;
   vorn::test::SimulatedServer sim_;
   RequestRecordingInbox inbox_;
   const vorn::test::RequestScene scene_{world_};
@@ -276,6 +291,77 @@ TEST_F(ServerRequestsTest, AnExplosionMustCiteAShotItsSenderAnnounced) {
   // A shot through somebody else's person is not announced.
   EXPECT_FALSE(Forwarded(kNeighbour, 32, shotMessage(me, 900)));
   EXPECT_EQ(Server().Requests()->Stamps().CountOf(kNeighbour), 0u);
+}
+
+TEST_F(ServerRequestsTest, AShotIsBoundedBeforeItIsJudgedAndACharacterSteppedFromInputFiresOnlyFromIt) {
+  const NetworkId weapon{1000, 77};
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const auto shot = [&](NetworkId shooter, Vector3 pos, Vector3 dir, size_t nameLength) {
+    NetworkMessageRef message = Make(32, {{"vehicle", shooter}, {"weapon", weapon}}, {{"muzzle", 0}, {"mode", 0}});
+    *MessageItemAs<Vector3>(*message, 32, "pos", NetworkDataType::Vector) = pos;
+    *MessageItemAs<Vector3>(*message, 32, "dir", NetworkDataType::Vector) = dir;
+    *MessageItemAs<RString>(*message, 32, "ammoType", NetworkDataType::String) =
+        RString(std::string(nameLength, 'a').c_str());
+    return message;
+  };
+  struct Case {
+    const char* what;
+    NetworkId shooter;
+    Vector3 pos;
+    Vector3 dir;
+    size_t nameLength;
+    const char* reason;  // null: judged by the game
+  };
+  const Case cases[] = {
+      {"a bounded shot of the own person", me, {0, 1, 0}, {0, 0, 1}, 8, nullptr},
+      {"a position that is no number", me, {nan, 1, 0}, {0, 0, 1}, 8, request_drop::kUnreadable},
+      {"a direction that is no number", me, {0, 1, 0}, {0, nan, 1}, 8, request_drop::kUnreadable},
+      {"a zero direction", me, {0, 1, 0}, {0, 0, 0}, 8, request_drop::kShotDirection},
+      {"a direction twice too long", me, {0, 1, 0}, {0, 0, 2}, 8, request_drop::kShotDirection},
+      {"an ammunition name of 65", me, {0, 1, 0}, {0, 0, 1}, 65, request_drop::kNameTooLong},
+      {"another player's person", neighbour, {0, 1, 0}, {0, 0, 1}, 8, request_drop::kRefused},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Advance(100);
+    shots_.asked.clear();
+    const uint64_t before = c.reason != nullptr ? Dropped(kRequester, c.reason) : 0;
+    EXPECT_FALSE(Forwarded(kRequester, 32, shot(c.shooter, c.pos, c.dir, c.nameLength))) << "relayed to no one";
+    EXPECT_EQ(shots_.asked.size(), c.reason == nullptr ? 1u : 0u);
+    if (c.reason != nullptr) {
+      EXPECT_EQ(Dropped(kRequester, c.reason) - before, 1u);
+    }
+  }
+  // The game's refusal is counted under its reason.
+  shots_.answer = ShotAnswer{ShotVerdict::kRefused, shot_drop::kWrongAmmo, 0.0f};
+  Advance(100);
+  Server().OnMessage(kRequester, *shot(me, {0, 1, 0}, {0, 0, 1}, 8), 32);
+  EXPECT_EQ(Dropped(kRequester, shot_drop::kWrongAmmo), 1u);
+
+  // Held: asked again once the wait is over; a second one meanwhile is refused.
+  shots_.answer = ShotAnswer{ShotVerdict::kHeld, "", 0.02f};
+  shots_.asked.clear();
+  Advance(100);
+  Server().OnMessage(kRequester, *shot(me, {0, 1, 0}, {0, 0, 1}, 8), 32);
+  Advance(5);
+  Server().OnMessage(kRequester, *shot(me, {0, 1, 0}, {0, 0, 1}, 8), 32);
+  EXPECT_EQ(Dropped(kRequester, request_drop::kShotAlreadyHeld), 1u);
+  shots_.answer = ShotAnswer{ShotVerdict::kFired, "", 0.0f};
+  Server().Hooks().inputReplay();
+  EXPECT_EQ(shots_.asked.size(), 2u) << "not yet due";
+  Advance(20);
+  Server().Hooks().inputReplay();
+  EXPECT_EQ(shots_.asked.size(), 3u) << "asked again once due";
+  Server().Hooks().inputReplay();
+  EXPECT_EQ(shots_.asked.size(), 3u) << "fired: no longer held";
+
+  // Once the requester's input is replayed, its person fires from it alone.
+  Server().OnMessage(kRequester, *CreateNetworkMessage(10), 10);
+  shots_.asked.clear();
+  Advance(100);
+  Server().OnMessage(kRequester, *shot(me, {0, 1, 0}, {0, 0, 1}, 8), 32);
+  EXPECT_TRUE(shots_.asked.empty());
+  EXPECT_EQ(Dropped(kRequester, request_drop::kShotOfReplayedCharacter), 1u);
 }
 
 TEST_F(ServerRequestsTest, DirectActionsAndHitsTakeTheSendersPerson) {
@@ -464,21 +550,25 @@ TEST_F(ServerRequestsTest, DamageAndWeaponRequestsActOnlyThroughTheSender) {
   EXPECT_EQ(queuedForNeighbour(196), 1) << "only the server's client's answer reached it";
 }
 
-TEST_F(ServerRequestsTest, AClientsMagazineListIsNeverCarriedOut) {
+TEST_F(ServerRequestsTest, AClientsMagazineOrChamberListIsNeverCarriedOut) {
   struct Case {
     const char* name;
-    NetworkId magazine;
+    int32_t type;
+    const char* subject;
+    NetworkId item;
     const char* reason;
   };
   const Case cases[] = {
-      {"own magazine", myItem, request_drop::kClientCartridges},
-      {"another player's magazine", neighbourItem, request_drop::kRefused},
-      {"a magazine out of reach", farItem, request_drop::kRefused},
+      {"own magazine", 200, "magazine", myItem, request_drop::kClientCartridges},
+      {"another player's magazine", 200, "magazine", neighbourItem, request_drop::kRefused},
+      {"a magazine out of reach", 200, "magazine", farItem, request_drop::kRefused},
+      {"own weapon's chamber", 201, "weapon", myItem, request_drop::kClientCartridges},
+      {"another player's chamber", 201, "weapon", neighbourItem, request_drop::kRefused},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const uint64_t before = Dropped(kRequester, c.reason);
-    EXPECT_FALSE(Forwarded(kRequester, 200, Make(200, {{"magazine", c.magazine}}, {})));
+    EXPECT_FALSE(Forwarded(kRequester, c.type, Make(c.type, {{c.subject, c.item}}, {})));
     EXPECT_EQ(Dropped(kRequester, c.reason) - before, 1u);
   }
 }

@@ -155,6 +155,13 @@ class HeadlessClient final : public NetworkClientOwner,
 
   // The request and chat senders of this client, sent as its game would.
   ClientRequests Requests() const;
+  // A pull of the trigger. For a character the server steps from this
+  // client's input: "DefaultAction" held for the one step `step`, through
+  // the client's input sender (the send answer). For any other entity this
+  // client controls: its shot as a FireWeapon request. -1 without a person
+  // or a session.
+  int32_t FireFromInput(int32_t step);
+  int32_t FireWeapon(const FiredShot& shot);
 
   // Inventory requests for this client's own person: the person the
   // server last selected for it. Each answers -1 without a person or for

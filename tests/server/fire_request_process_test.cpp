@@ -1,0 +1,106 @@
+// A player on the sample server whose character is the sample's soldier:
+// the server steps the soldier from the player's input, so the player's
+// shots come from that input alone. After its first input step a
+// FireWeapon request for its own soldier is refused, and the server's drop
+// report counts it under "shot of input-replayed character".
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "network/manager/client_requests.h"
+#include "tests/server/process_client_support.h"
+#include "tests/server/server_process_support.h"
+#include "tests/support/temp_dir.h"
+#include "tools/headless_client/headless_client.h"
+
+namespace fire_request_process_test {
+
+using namespace server_process_test;
+
+constexpr auto kFirePlayLimit = std::chrono::seconds(60);
+
+uint16_t FireRequestRunPort() { return static_cast<uint16_t>(33500 + (::getpid() % 1200) * 24 + 20); }
+
+// Every new character is the sample's soldier.
+void MakeCharactersSoldiersForFire(const TempDir& dir) {
+  const fs::path init = dir.File("mpmissions") / "demo.SampleIsland" / "init.sqf";
+  std::string text = TempDir::Read(init);
+  const std::string survivor = "createVehicle [\"SurvivorM_Sample\"";
+  const size_t made = text.find(survivor);
+  ASSERT_NE(made, std::string::npos);
+  text.replace(made, survivor.size(), "createVehicle [\"SurvivorSoldier_Sample\"");
+  std::ofstream(init, std::ios::trunc) << text;
+}
+
+// The last count of the reason in the server's per-player drop lines.
+int ReplayedShotsRefused(const std::string& report) {
+  const std::string key = "shot_of_input-replayed_character=";
+  int count = 0;
+  for (size_t at = report.find("NetDrops player="); at != std::string::npos;
+       at = report.find("NetDrops player=", at + 1)) {
+    const size_t end = report.find('\n', at);
+    const std::string line = report.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    const size_t found = line.find(key);
+    if (found != std::string::npos) count = std::max(count, std::atoi(line.c_str() + found + key.size()));
+  }
+  return count;
+}
+
+TEST(FireRequestProcess, AFireRequestForACharacterSteppedFromInputIsRefusedAndCounted) {
+  TempDir dir;
+  CopySample(dir);
+  MakeCharactersSoldiersForFire(dir);
+  std::vector<std::string> arguments = SampleArguments();
+  arguments.push_back("-port=" + std::to_string(FireRequestRunPort()));
+  ServerProcess server(dir.Path(), arguments);
+  ASSERT_TRUE(server.Started());
+  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const std::optional<uint16_t> port = WaitForSampleReady(server, dir, kFirePlayLimit);
+  ASSERT_TRUE(port);
+  UseOwnClientPort(static_cast<uint16_t>(FireRequestRunPort() + 2));
+  {
+    HeadlessClient shooter(ClientNamed("Trigger puller", "76561190000000271"));
+    ASSERT_TRUE(ConnectUntilPlaying(shooter, *port, kFirePlayLimit, report));
+    std::optional<NetworkId> person;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          shooter.PumpFrame();
+          person = shooter.OwnPerson();
+          return person.has_value() && shooter.RemoteObject(*person) != nullptr;
+        },
+        kFirePlayLimit))
+        << TempDir::Read(report);
+
+    FiredShot shot;
+    shot.pos = {0.0f, 1.5f, 0.5f};
+    shot.dir = {0.0f, 0.0f, 1.0f};
+    shot.weapon = shooter.RemoteObject(*person)->object.Get();
+    shot.ammoType = "SampleBullet";
+    int32_t step = 1;
+    // The input goes unguaranteed: each round sends a step and, once the
+    // server has had time to take it, the shot; the drop report is written
+    // every 10 s.
+    const bool refused = WaitFor(
+        [&] {
+          EXPECT_GE(shooter.FireFromInput(step++), 0);
+          const Clock::time_point paced = Clock::now() + std::chrono::milliseconds(500);
+          while (Clock::now() < paced) shooter.PumpFrame();
+          EXPECT_GE(shooter.FireWeapon(shot), 0);
+          const Clock::time_point settled = Clock::now() + std::chrono::seconds(2);
+          while (Clock::now() < settled) shooter.PumpFrame();
+          return ReplayedShotsRefused(TempDir::Read(report)) >= 1;
+        },
+        std::chrono::seconds(60));
+    EXPECT_TRUE(refused) << TempDir::Read(report);
+    shooter.Disconnect();
+  }
+  StopClientsAndServer(server);
+}
+
+}  // namespace fire_request_process_test

@@ -16,7 +16,9 @@
 #include "exprscript/game_value.h"
 #include "game/inventory/magazine.h"
 #include "game/inventory/magazine_type.h"
+#include "game/inventory/item_suppressor.h"
 #include "game/weapons/ammunition/ammo_type.h"
+#include "game/weapons/fire_sound_state.h"
 #include "game/weapons/muzzle.h"
 #include "game/weapons/muzzle_type.h"
 #include "game/weapons/shot_factory.h"
@@ -219,8 +221,19 @@ bool ShotFired(EntityAIFull& shooter, const TurretContextEx& context, const Weap
   if (remote != nullptr) shooter.ReplayShot(context, mode, target, *remote);
   const MuzzleType* const muzzleType = GetMuzzleType(mode);
   const WeaponModeType* const record = GetModeType(mode);
-  const Muzzle* const muzzle = GetMuzzle(mode);
+  Muzzle* const muzzle = GetMuzzle(mode);
   Weapon* const weapon = ModeWeapon(mode);
+  // The burst counter is consumed after this step: the first cartridge of
+  // a burst does not continue its sound.
+  const bool burstSounding = record != nullptr && record->soundBurst && muzzle != nullptr && muzzle->burstLeft > 0;
+  auto* const sounds = muzzle != nullptr ? dynamic_cast<FireSoundState*>(muzzle->fireSound.Get()) : nullptr;
+  if (!burstSounding && muzzleType != nullptr && weapon != nullptr && !weapon->IsDestroyed() && ammo != nullptr) {
+    const ItemSuppressor* const suppressor = weapon->GetSuppressor();
+    if (suppressor != nullptr && suppressor->GetDamage() >= 1.0f && sounds != nullptr) sounds->ReleaseShot();
+  }
+  if (!burstSounding && sounds != nullptr) {
+    PlayFireSound(*sounds, shooter, context, mode, weapon != nullptr ? weapon->GetSuppressorSoundVariant() : 0);
+  }
   if (ammo != nullptr) {
     shooter.visibleFire = ammo->visibleFire;
     shooter.audibleFire = ammo->audibleFire;

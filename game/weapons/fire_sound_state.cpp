@@ -1,0 +1,162 @@
+#include "game/weapons/fire_sound_state.h"
+
+#include "config/readers/sound_pars.h"
+#include "core/random/random_generator.h"
+#include "entities/entity_ai.h"
+#include "game/weapons/ammunition/ammo_type.h"
+#include "game/weapons/weapon_mode_type.h"
+#include "game/weapons/weapons_state_ops.h"
+#include "landscape/environment.h"
+#include "landscape/landscape.h"
+
+namespace fire_sound_state_impl {
+namespace {
+
+constexpr float kSameEnvironmentSquared = 0.1f;
+constexpr float kEnvironmentHeight = 15.0f;
+constexpr float kEnvironmentFade = 150.0f;
+
+std::unique_ptr<PlayingSound> Start(const SoundPars& pars, const Object* owner, const Vector3& at,
+                                    const Vector3& velocity, SoundPlayback playback) {
+  SoundStart start;
+  start.name = pars.name.CStr();
+  start.owner = owner;
+  start.position = at;
+  start.velocity = velocity;
+  start.volume = pars.volume;
+  start.frequency = pars.frequency;
+  start.distance = pars.distance;
+  start.playback = playback;
+  return CurrentSoundScene().Play(start);
+}
+
+void Follow(std::unique_ptr<PlayingSound>& wave, const Vector3& at, const Vector3& speed) {
+  if (wave == nullptr) return;
+  if (wave->IsFinished()) {
+    wave.reset();
+    return;
+  }
+  wave->MoveTo(at, speed);
+}
+
+}  // namespace
+}  // namespace fire_sound_state_impl
+
+const std::array<const char*, FireSoundState::kEnvironmentCount> FireSoundState::kEnvironmentNames = {
+    "interior", "meadows", "forest", "houses", "trees", "sea"};
+
+float SoundEnvironment::Value(const Vector3& position, int32_t kind) const {
+  const Landscape* const landscape = CurrentLandscape();
+  return landscape != nullptr ? landscape->EnvValue(position, static_cast<EnvType>(kind)) : 0.0f;
+}
+
+float SoundEnvironment::Trees(const Vector3& position) const {
+  const Landscape* const landscape = CurrentLandscape();
+  return landscape != nullptr ? landscape->InterpolateGridValue(position) : 0.0f;
+}
+
+float SoundEnvironment::SurfaceY(float x, float z) const {
+  const Landscape* const landscape = CurrentLandscape();
+  return landscape != nullptr ? landscape->SurfaceY(x, z) : 0.0f;
+}
+
+void FireSoundState::Update(const WeaponModePtr&, const Vector3& muzzlePosition, const Vector3& speed) {
+  using fire_sound_state_impl::Follow;
+  // The tail sound of the shooter's class; the weapons layer has none.
+  PlayTail(GlobalGameTime, nullptr, source.Get(), RandomFloat());
+  Follow(shotWave, muzzlePosition, speed);
+  Follow(tailWave, muzzlePosition, speed);
+  Follow(dryWave, muzzlePosition, speed);
+  Follow(prepareWave, muzzlePosition, speed);
+}
+
+void FireSoundState::CountShot(Time now) {
+  if (tailCount == 0) tailStart = now.AddSeconds(kTailDelay);
+  if (tailCount < kMaxTails) ++tailCount;
+}
+
+void FireSoundState::PlayTail(Time now, const SoundPars* tail, const Object* owner, float random) {
+  if (!(now > tailStart) || tailCount <= 0 || !(now > nextTail)) return;
+  if (tail != nullptr && tail->name.GetLength() > 0) {
+    tailWave = fire_sound_state_impl::Start(*tail, owner, position, Vector3(0.0f, 0.0f, 0.0f), SoundPlayback::kOnce);
+  }
+  --tailCount;
+  nextTail = now.AddSeconds((random * 0.9f + 0.1f) * reloadTime);
+}
+
+void FireSoundState::PlayShot(const Object& shooter, const WeaponModeType& record, int32_t variant, const Vector3& at,
+                              const Vector3& velocity, Time now, float random) {
+  position = at;
+  reloadTime = record.reloadTime;
+  source = ObjectLink(const_cast<Object*>(&shooter));
+  if (!record.soundSetShot.empty()) {
+    const AutoArray<RString>* const sets = record.GetSoundSetShotVariant(variant);
+    if (sets == nullptr || sets->Size() == 0) return;
+    builders.resize(static_cast<size_t>(sets->Size()));
+    for (int32_t i = 0; i < sets->Size(); ++i) {
+      // A builder is kept while its sound set stays the same.
+      if (!CurrentSoundScene().IsAudible(at, 1.0f)) continue;
+      builders[static_cast<size_t>(i)] = (*sets)[i];
+    }
+    CountShot(now);
+    return;
+  }
+  if (record.soundBegin.empty()) return;
+  if (shotWave != nullptr) {
+    // A continuous sound goes on playing; another shot restarts it.
+    if (record.soundContinuous) return;
+    shotWave->MoveTo(at, velocity);
+    CountShot(now);
+    return;
+  }
+  const SoundChoices* const choices = record.GetSoundBeginVariant(variant);
+  const SoundPars* const pars = choices != nullptr ? choices->SelectRandom(random) : nullptr;
+  if (pars == nullptr || pars->name.GetLength() == 0) return;
+  shotWave = fire_sound_state_impl::Start(*pars, &shooter, at, velocity,
+                                          record.soundContinuous ? SoundPlayback::kLooped : SoundPlayback::kOnce);
+  if (record.soundContinuous) return;
+  CountShot(now);
+}
+
+void FireSoundState::StopPrepare() {
+  if (prepareWave != nullptr) prepareWave->Stop();
+  prepareWave.reset();
+}
+
+void FireSoundState::Release() {
+  shotWave.reset();
+  tailWave.reset();
+  dryWave.reset();
+  prepareWave.reset();
+  builders.clear();
+}
+
+void FireSoundState::UpdateEnvironment(const Vector3& at, const SoundEnvironment& environment, float interior) {
+  using namespace fire_sound_state_impl;
+  if (envValues.size() == kEnvironmentCount && (envPosition - at).SquaredSize() <= kSameEnvironmentSquared) return;
+  envPosition = at;
+  envValues.assign(kEnvironmentCount, 0.0f);
+  envValues[0] = interior;
+  envValues[1] = environment.Value(at, EnvMeadow);
+  envValues[2] = environment.Value(at, EnvForest);
+  envValues[3] = environment.Value(at, EnvHouses);
+  envValues[4] = environment.Trees(at);
+  envValues[5] = environment.Value(at, EnvSea);
+  float sum = 0.001f;
+  for (int32_t i = 1; i < kEnvironmentCount; ++i) sum += envValues[static_cast<size_t>(i)];
+  for (int32_t i = 1; i < kEnvironmentCount; ++i) envValues[static_cast<size_t>(i)] /= sum;
+  const float height = at.y - environment.SurfaceY(at.x, at.z);
+  if (height > kEnvironmentHeight) {
+    const float keep = std::max(1.0f - (height - kEnvironmentHeight) / kEnvironmentFade, 0.0f);
+    for (int32_t i = 1; i < kEnvironmentCount; ++i) envValues[static_cast<size_t>(i)] *= keep;
+  }
+}
+
+void PlayFireSound(FireSoundState& state, EntityAIFull& shooter, const TurretContextEx& context,
+                   const WeaponModePtr& mode, int32_t variant) {
+  const WeaponModeType* const record = GetModeType(mode);
+  if (record == nullptr) return;
+  const Vector3 at = shooter.GetWeaponPositionWorld(context, mode);
+  if (!record->soundSetShot.empty()) state.UpdateEnvironment(at, SoundEnvironment(), 0.0f);
+  state.PlayShot(shooter, *record, variant, at, shooter.CurrentState().Speed(), GlobalGameTime, RandomFloat());
+}

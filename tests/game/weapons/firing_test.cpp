@@ -19,6 +19,7 @@
 #include "exprscript/game_value.h"
 #include "game/weapons/ammunition/ammo_type.h"
 #include "game/weapons/fire_launchers.h"
+#include "game/weapons/missile_guidance.h"
 #include "game/weapons/muzzle.h"
 #include "game/weapons/recoil_bank.h"
 #include "game/weapons/weapons_state_ops.h"
@@ -184,6 +185,37 @@ TEST_F(FiringTest, DispersionDrawsFourPairsAndTheAIScalesItByItsAbility) {
   const Case cases[] = {{0.5f, 1.0f}, {1.0f, 1.0f}, {5.0f, 3.0f}, {5000.0f, 1.0f + 999.0f * 0.25f * 2.0f},
                         {std::numeric_limits<float>::quiet_NaN(), 1.0f}};
   for (const Case& c : cases) EXPECT_FLOAT_EQ(AIDispersionFactor(c.ability, 2.0f), c.expected) << c.ability;
+}
+
+// Records the targets it is given; every projectile counts as a missile.
+class RecordingGuidance final : public MissileGuidance {
+ public:
+  RecordingGuidance() { previous_ = InstallMissileGuidance(this); }
+  ~RecordingGuidance() override { InstallMissileGuidance(previous_); }
+  bool SetTargetPosition(Object&, const Vector3& target) override {
+    targets.push_back(target);
+    return true;
+  }
+  std::vector<Vector3> targets;
+
+ private:
+  MissileGuidance* previous_ = nullptr;
+};
+
+TEST_F(FiringTest, TheLocalSoldiersLastMissileAimsAKilometreAlongItsWeapon) {
+  RecordingGuidance guidance;
+  const WeaponModePtr mode = Chambered("Rifle");
+  ASSERT_TRUE(Shooter().FireMissile(Shooter().SlotEx(), mode, ShotLaunch{}));
+  EXPECT_FALSE(GuideLastMissile(Shooter(), Shooter().SlotEx())) << "a bullet is guided by nothing";
+  Ammo("Round")->simulationKind = AmmoSimulation::kMissile;
+  Shooter().local = false;
+  EXPECT_FALSE(GuideLastMissile(Shooter(), Shooter().SlotEx())) << "only the local player guides";
+  Shooter().local = true;
+  ASSERT_TRUE(GuideLastMissile(Shooter(), Shooter().SlotEx()));
+  ASSERT_EQ(guidance.targets.size(), 1u);
+  EXPECT_NEAR(guidance.targets[0].Distance(Vector3(0.0f, 0.0f, 1000.0f)), 0.0f, 1e-2f);
+  Shooter().State().lastShot = ObjectLink();
+  EXPECT_FALSE(GuideLastMissile(Shooter(), Shooter().SlotEx())) << "no last shot";
 }
 
 // ---- after the shot ----

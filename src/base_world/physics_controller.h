@@ -117,6 +117,9 @@ class PhysicsController : public EntityComponent {
   virtual void ApplyImpulseAt(const Vector3& /*point*/, const Vector3& /*impulse*/) {}
   virtual void SetAngularVelocity(const Vector3& /*velocity*/) {}
   virtual Vector3 GetAngularVelocity() const { return {}; }
+  // A dynamic body moving into this one, by its squared forward (z) speed
+  // and its squared speed; a body without that reaction ignores it.
+  virtual void OnMovingBodyContact(float /*speedZSquared*/, float /*speedSquared*/) {}
 
   // ---- What the physics world, the landscape's step and the game call.
 

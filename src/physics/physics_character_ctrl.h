@@ -80,6 +80,13 @@ class PhysicsCharacterCtrl : public BulletController {
   virtual void UpdateFalling() = 0;
   virtual bool IsFalling() const = 0;
   virtual void FallStep(float dt) = 0;
+  // --- what the character tells its controller; nothing by default ---
+  // A contact event of the character's entity, forwarded.
+  virtual void OnContact(Entity* /*other*/, const void* /*contact*/) {}
+  // Walking (false) or swimming (true).
+  virtual void SetSwimming(bool /*swimming*/) {}
+  // The path activities' flag changes.
+  virtual void SetControlFlags(uint32_t /*flags*/, bool /*value*/) {}
 };
 
 }  // namespace zrn

@@ -30,6 +30,7 @@
 #include "game/characters/moves/move_info_man.h"
 #include "game/characters/moves/moves_type_man.h"
 #include "game/characters/man/man_visual_state.h"
+#include "game/characters/simulation/man_surroundings.h"
 #include "modelanim/moves/action_map.h"
 #include "modelanim/moves/move_queue.h"
 #include "modelanim/moves/move_state.h"
@@ -580,6 +581,10 @@ class Man : public Person {
   void SlopeSpeedStep();
   // The footstep noise (and, near a camera, the footprint) of a pending step.
   void StepNoiseAndMarks();
+  // The foot's mark where it stands, for a camera near by, unless the
+  // character lies, the type lacks the foot's point, or the foot is on
+  // water or more than 0.2 m above the terrain; whether one was left.
+  bool LeaveFootprint(bool rightFoot);
   // The legs follow the ground's gradients (clamped to 0.5) in model space,
   // bent toward the ground normal by the on-land factor.
   static Matrix4 LegsTransformOf(const Matrix3& orientation, float gradientX, float gradientZ, float onLand);
@@ -652,6 +657,51 @@ class Man : public Person {
   // From the type's "SoundEquipment" and "SoundGear": null when not found.
   const SoundPars* PickEquipmentSound(const char* side, const char* sound) const;
   const SoundPars* PickGearSound(const char* slot, const char* sound) const;
+
+  // --- light, surroundings, contacts, placement, the hand item, driver
+  // views, drawing preloads, the brain and the controller
+  // (simulation/man_surroundings.cpp, man_body_contact.cpp,
+  // man_placement_and_views.cpp, man_controller_transforms.cpp) ---
+  // 1 less the light level where the character stands, for the time; 0 in
+  // daylight.
+  float GetDarkness(float time) const;
+  // How enclosed the place the character stands is; 0 in the open.
+  float GetSurroundings() const;
+  ManLightTrackers lightTrackers;
+  // The controller hears of the contact; a dynamic body running into the
+  // character faster than 1 m/s tells its body how hard.
+  void EOnContact(zrn::Entity* other, const void* contact) override;
+  // After the character was placed at the frame: the destruction check,
+  // with reset the default action, the aim and pilot points of the frame,
+  // the body and the night-vision equipment.
+  void OnPlaced(const Matrix4& transform, bool reset);
+  // The current weapon has optics and the world's camera is the optics one.
+  bool IsOpticsViewActive() const;
+  // One step of the frame's smoothing; the factor it is at after the step.
+  float StepFrameSmoothing();
+  ManFrameSmoothing frameSmoothing;
+  // What a vehicle's camera takes of its driver's look (drawing only).
+  float GetDriverLook(const ManVisualState& state) const;
+  Vector3 GetDriverLookVector(const ManVisualState& state) const;
+  // Whether what drawing the level (or the pilot level) needs is loaded;
+  // the weapon's magazine and the night-vision goggles have nothing to
+  // load on a server without drawing.
+  bool PreloadLevelForDrawing(int32_t level, float distance) const;
+  bool PreloadPilotLevel() const;
+  bool PreloadMagazineModel(float distance) const { return true; }
+  bool PreloadNightVisionGoggles() const { return true; }
+  // The hand item goes where the network placed it; without such a place
+  // the hands let go of it.
+  void ReleaseHandItem(EntityAI* item);
+  void ReleaseHandItemIfAny();
+  // The held item is switched off when a cargo would switch it off.
+  void PutHandItemAway();
+  // The visit gets the character's AI unit; nothing without one.
+  void VisitBrain(const std::function<void(PersonBrain&)>& visit) const;
+  // A flag change for the physics controller, when there is one.
+  void SetControllerFlags(uint32_t flags, bool value);
+  // Every kind but 1.
+  static bool AllowsKind(int32_t kind) { return kind != 1; }
 
   void Move(const Matrix4& transform) override;
   void MovePosition(const Vector3& position);

@@ -9,6 +9,7 @@
 
 #include "config/param_entry_ptr.h"
 #include "config/serialize_class.h"
+#include "core/math/matrix4.h"
 #include "core/strings/rstring.h"
 
 class Man;
@@ -63,6 +64,18 @@ class HeadGrimaceLookup {
 struct ManGrimaceState {
   int32_t wantedGrimace = -1;
   const HeadGrimaceLookup* lookup = nullptr;
+};
+
+// --- frame smoothing (simulation/man_placement_and_views.cpp) ---
+// A frame interpolator: while active, each step blends the character's
+// frame toward the target by the factor, and the factor moves toward its
+// target value by at most the rate.
+struct ManFrameSmoothing {
+  bool active = false;
+  Matrix4 target = kIdentityMatrix4;
+  float factor = 0.0f;
+  float targetFactor = 1.0f;
+  float rate = 0.0f;
 };
 
 // The channel of direct speech: its configuration class and kind. The

@@ -216,3 +216,11 @@ void Man::OnHitByVehicle(Object* vehicle, float impact, bool suppress) {
   Person::OnHitByVehicle(vehicle, impact, suppress);
   CheckDestroyed();
 }
+
+void Man::VisitBrain(const std::function<void(PersonBrain&)>& visit) const {
+  if (PersonBrain* const unit = Brain()) visit(*unit);
+}
+
+void Man::SetControllerFlags(uint32_t flags, bool value) {
+  if (characterController != nullptr) characterController->SetControlFlags(flags, value);
+}

@@ -32,7 +32,9 @@ constexpr float kControllerSwimStart = 1.6f;
 constexpr float kControllerSwimKeep = 1.4f;
 constexpr float kLegsGradientLimit = 0.5f;
 constexpr float kOnLandEpsilon = 1e-5f;
-constexpr float kFootprintCamera = 20.0f;
+constexpr uint8_t kRightFoot = 1;
+constexpr float kFootprintOnLand = 0.5f;
+constexpr float kFootprintAboveTerrain = 0.2f;
 // The landscape's water surface is the configuration's "Water" class.
 const RString kWaterSurfaceName("water");
 
@@ -292,11 +294,15 @@ void Man::SwimStep(float deltaT) {
   const float depth = sea - landscape.SurfaceY(at.x, at.z);
   SetWaterContact(waterDepth > 0.0f);
   if (!swimming) {
-    if (depth > man_ground::kControllerSwimStart && AreLegsUsable()) swimming = true;
+    if (depth > man_ground::kControllerSwimStart && AreLegsUsable()) {
+      swimming = true;
+      characterController->SetSwimming(true);
+    }
     return;
   }
   if (!(depth >= man_ground::kControllerSwimKeep)) {
     swimming = false;
+    characterController->SetSwimming(false);
     return;
   }
   // The head's axis point rides on the sea's surface.
@@ -327,14 +333,36 @@ void Man::StepNoiseAndMarks() {
     params = &type.noiseStepProne;
   }
   TheAINoiseSink().AddNoise(this, ManState().Position(), *params, GetStepLoudness() * surfaceAudibility);
-  // A footprint is only for a camera near by; the dedicated server has none.
-  if (IsNearCamera(man_ground::kFootprintCamera)) {
-    // Marks are drawing only: nothing is placed where nothing is drawn.
-  }
+  LeaveFootprint(stepPending == man_ground::kRightFoot);
   stepPending = 0;
 }
 
 void Man::EmitStepNoise() { StepNoiseAndMarks(); }
+
+bool Man::LeaveFootprint(bool rightFoot) {
+  const ManVisualState& state = ManState();
+  ManSurroundings& surroundings = CurrentManSurroundings();
+  // Only for a camera near by: the dedicated server has none.
+  if (!surroundings.SeesFootprints(state.Position())) return false;
+  // A character lying on the ground leaves none.
+  if (!(BlendMoveValue(state, MoveOnLand, 0.0f) < man_ground::kFootprintOnLand)) return false;
+  const int32_t point = rightFoot ? Type().stepRPointIndex : Type().stepLPointIndex;
+  const LODShape* const model = GetShape();
+  if (point < 0 || model == nullptr || model->memoryLevel < 0) return false;
+  const Vector3 foot = state.Transform().TransformPoint(AnimatePointIn(state, model->memoryLevel, point));
+  ObjectLandscape& landscape = CurrentObjectLandscape();
+  const Texture* texture = nullptr;
+  const float surface = landscape.RoadSurfaceY(foot.x, foot.z, nullptr, nullptr, &texture, 0, this);
+  const SurfaceInfo* const info = man_ground::SurfaceOf(texture);
+  if ((info != nullptr && info->isWater) || surface - landscape.SurfaceY(foot.x, foot.z) > man_ground::kFootprintAboveTerrain) {
+    return false;
+  }
+  FootprintMark mark;
+  mark.model = rightFoot ? "footStepR" : "footStepL";
+  mark.position = Vector3(foot.x, surface, foot.z);
+  mark.orientation.SetDirectionAndUp(state.Orientation().Direction(), Vector3(0.0f, 1.0f, 0.0f));
+  return surroundings.LeaveFootprint(mark);
+}
 
 void Man::RefreshGroundSlope() {
   const Vector3 at = ManState().Position() + Vector3(0.0f, 0.5f, 0.0f);

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/diagnostics.h"
+#include "entities/turret_context.h"
 #include "game/characters/man/man.h"
 #include "models/lod_shape.h"
 #include "src/physics/physics_character_ctrl.h"
@@ -37,6 +38,14 @@ Building* LadderHouse(const NetworkSoftLink& link) {
   NetworkObject* const target = link.Get();
   if (target == nullptr || !target->IsKindOf(NetworkObjectKind::Building)) return nullptr;
   return static_cast<Building*>(target);
+}
+
+// A unit that is dead or held in a state of no action (life state 1, or 4
+// and above) lets go of the ladder; no unit holds nothing back.
+bool UnitMayAct(const PersonBrain* unit) {
+  if (unit == nullptr) return true;
+  const int32_t state = unit->lifeState;
+  return state == 0 || state == 2 || state == 3;
 }
 
 const char* ModelName(const Object& building) {
@@ -100,7 +109,7 @@ void Man::ClimbLadder(float deltaT, int32_t precision) {
 
   const MoveInfoMan* const dominant = ResolvedMove(DominantMove(ManState().movesState));
   const bool onLadderMove = dominant != nullptr && dominant->onLadder;
-  if (!onLadderMove) {
+  if (!onLadderMove || !man_ladder::UnitMayAct(AIUnit())) {
     if (IsLocal()) LeaveLadder();
     const ManAction off = IsLocal() ? ManAction::LadderOffTop : ManAction::LadderOnUp;
     PlayMoveQueued(MoveRequest(PrimaryMoveOf(GetActionEntry(off))), false);
@@ -200,6 +209,7 @@ void Man::ProcessLadderInput(float deltaT, const ManInput* input) {
     headXRotWanted = 0.0f;
     lookYRotWanted = 0.0f;
     lookXRotWanted = 0.0f;
+    ManState().turnAndAim.fill(0.0f);
     return;
   }
   if (input == nullptr) return;
@@ -210,9 +220,24 @@ void Man::ProcessLadderInput(float deltaT, const ManInput* input) {
   constexpr float kPi = 3.14159265f;
   headYRotWantedCont = (value(man_ladder::kLookLeft) - value(man_ladder::kLookRight)) * kPi;
   headXRotWantedCont = (value(man_ladder::kLookDown) - value(man_ladder::kLookUp)) * kPi;
+  float panAngle = 0.0f;
+  float panRate = 0.0f;
+  GetDirectionalInput(*input, deltaT, panAngle, panRate);
+  if (std::isfinite(panRate)) headXRotWanted += panRate;
+  headYRotWantedPan = panAngle;
   ladderClimbSpeed = std::clamp((value(man_ladder::kMoveForward) - value(man_ladder::kMoveBack)) +
                                     (value(man_ladder::kMoveFastForward) - value(man_ladder::kMoveSlowForward)),
                                 -1.0f, 1.0f);
   headYRotWanted += (value(man_ladder::kTurnLeft) - value(man_ladder::kTurnRight)) * deltaT;
   headXRotWanted += (value(man_ladder::kAimUp) - value(man_ladder::kAimDown)) * deltaT;
+  // The weapon and the look follow where the head is turned.
+  const Vector3 toward = ManState().Orientation() * GetHeadWantedDirection();
+  if (toward.SquaredSize() > 0.0f) {
+    TurretContextEx context;
+    context.weapons = GetWeaponsState();
+    context.orientation = ManState().Orientation();
+    AimWeapon(context, Weapons().CurrentWeapon(), toward.Normalized());
+    LookAtPoint(toward);
+  }
+  if (input->Active(man_input::kPersonView)) CurrentManSurroundings().OnPersonViewAction(*this);
 }

@@ -15,6 +15,7 @@
 #include "exprscript/reported_run.h"
 #include "game/characters/man/man.h"
 #include "game/characters/moves/man_move_flags.h"
+#include "game/characters/simulation/man_surroundings.h"
 #include "game/inventory/optics_mode_record.h"
 #include "landscape/landscape.h"
 #include "landscape/weather.h"
@@ -30,11 +31,12 @@ constexpr float kBoxDifference = 0.01f;
 constexpr int32_t kPlaneNormal = 7;
 constexpr int32_t kPlaneDistance = 18;
 constexpr float kCompatibleNormals = -0.17f;
+constexpr int32_t kAimingShakeSkill = 2;
 
 float MapOnto(float value, float from, float to) { return from + (to - from) * std::clamp(value, 0.0f, 1.0f); }
 
 // The weather's share in how well a character is seen: fog, rain and the
-// night (the lighting gives no night value yet: day).
+// night (daylight on a server without lighting).
 struct PresenceWeather {
   float fog = 0.0f;
   float rain = 0.0f;
@@ -48,6 +50,7 @@ PresenceWeather CurrentPresenceWeather() {
     weather.fog = state.Fog();
     weather.rain = state.Rain();
   }
+  weather.night = CurrentManSurroundings().NightValue();
   return weather;
 }
 
@@ -203,13 +206,6 @@ int32_t Man::GetUnitPosition() const {
   return unitPosFSM;
 }
 
-const ViewPars* Man::GetSeatView() const {
-  if (AIUnit() == nullptr) return nullptr;
-  // Seated views are the crew layer's; on foot the type's own.
-  if (!UnitInVehicle()) return &Type().ViewPilot();
-  return nullptr;
-}
-
 float Man::GetDeathFade() const {
   if (!IsDestroyed() || deathTime.Milliseconds() == 0) return 0.0f;
   const float seconds =
@@ -226,9 +222,9 @@ float Man::GetBoundingRadius(const ManVisualState& state) const {
 bool Man::CanBeActive() const { return collisionsDisabled == 0 && !IsDestroyed(); }
 
 float Man::GetBreathShakeFactor() const {
-  const PersonBrain* const unit = AIUnit();
-  // The unit's aiming-shake ability is 1 for every unit this layer knows.
-  const float s = unit != nullptr ? 1.0f : 5.0f;
+  // 1 over the unit's "AimingShake" ability: 1 for a player's unit, 5
+  // without a unit.
+  const float s = AIUnit() != nullptr && IsPlayer() ? 1.0f : GetInvAbility(man_simulation_queries::kAimingShakeSkill);
   return ((1.0f - breathReserve) * 1.5f + (1.0f - 0.75f * holdBreath)) * s * GetAimImprecision();
 }
 

@@ -7,9 +7,11 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "entities/entity_user_actions.h"
+#include "game/characters/simulation/man_surroundings.h"
 #include "landscape/landscape.h"
 #include "landscape/object_list.h"
 #include "models/lod_shape.h"
@@ -319,6 +321,100 @@ TEST_F(ManIslandLadderTest, TheClimbPlaysItsActionBySpeedAndLeavesWithANonLadder
   EXPECT_EQ(man_->ladderIndex, -1);
   EXPECT_EQ(man_->ladderBuilding.Get(), nullptr);
   EXPECT_FALSE(man_->LadderStep(0.1f, 0)) << "off the ladder the normal movement runs";
+}
+
+TEST_F(ManIslandLadderTest, AUnitThatMayNotActLetsGoOfTheLadder) {
+  ASSERT_NE(house_, nullptr);
+  struct Case {
+    const char* name;
+    LifeState state;
+    bool stays;
+  };
+  // Asleep and unconscious units can act; a life state of 4 or more cannot.
+  const Case cases[] = {
+      {"alive", LifeState::Alive, true},
+      {"unconscious", LifeState::Unconscious, true},
+      {"held from acting", static_cast<LifeState>(4), false},
+  };
+  for (const Case& c : cases) {
+    TakeFromBelow();
+    ASSERT_EQ(man_->ladderIndex, 0) << c.name;
+    man_->Brain()->lifeState = static_cast<int32_t>(c.state);
+    man_->ManState().movesState.primary.move = MoveId(*man_, "LadderStill");
+    man_->moveWanted = -1;
+    man_->ladderPosition = 0.5f;
+    man_->ladderClimbSpeed = 0.0f;
+    man_->Simulate(0.1f, 0);
+    EXPECT_EQ(man_->ladderIndex == 0, c.stays) << c.name;
+    EXPECT_EQ(man_->moveWanted, MoveId(*man_, c.stays ? "LadderStill" : "LadderTopOff")) << c.name;
+    man_->Brain()->lifeState = static_cast<int32_t>(LifeState::Alive);
+    if (man_->ladderIndex >= 0) man_->LeaveLadder();
+  }
+}
+
+class LadderPlayerInput final : public ManInput {
+ public:
+  bool Active(int32_t action) const override { return ValueOf(action) > 0.5f; }
+  float Value(int32_t action) const override { return ValueOf(action); }
+  bool Changed(int32_t) const override { return false; }
+  float ValueOf(int32_t action) const {
+    for (const auto& [key, value] : values) {
+      if (key == action) return value;
+    }
+    return 0.0f;
+  }
+  std::vector<std::pair<int32_t, float>> values;
+};
+
+// The world's hook for the person-view action, counted.
+class PersonViewCounter final : public ManSurroundings {
+ public:
+  PersonViewCounter() : previous_(InstallManSurroundings(this)) {}
+  ~PersonViewCounter() override { InstallManSurroundings(previous_); }
+  void OnPersonViewAction(Man&) override { ++personViews; }
+  int32_t personViews = 0;
+
+ private:
+  ManSurroundings* previous_;
+};
+
+TEST_F(ManIslandLadderTest, APlayerClimbsByItsInputAndAnAIByTheWayItTookTheLadder) {
+  ASSERT_NE(house_, nullptr);
+  TakeFromBelow();
+  ASSERT_EQ(man_->ladderIndex, 0);
+  man_->ManState().turnAndAim.fill(0.5f);
+  man_->ProcessLadderInput(0.1f, nullptr);
+  EXPECT_EQ(man_->ladderClimbSpeed, 1.0f) << "an AI climbs the way it took the ladder: up from below";
+  for (const float value : man_->ManState().turnAndAim) EXPECT_EQ(value, 0.0f) << "its vehicle look is cleared";
+
+  PersonViewCounter hooks;
+  man_->SetRemotePlayer(2);
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int32_t, float>> input;
+    float climb;
+    float pan;
+    int32_t personViews;
+  };
+  // Forward and back (0, 1) with fast and slow forward (4, 5), held to
+  // [-1, 1]; the left look (80) pans the head a quarter turn; 61 is the
+  // person-view action.
+  const Case cases[] = {
+      {"forward", {{0, 1.0f}}, 1.0f, 0.0f, 0},
+      {"forward and fast", {{0, 1.0f}, {4, 1.0f}}, 1.0f, 0.0f, 0},
+      {"back", {{1, 0.6f}}, -0.6f, 0.0f, 0},
+      {"looking left", {{80, 1.0f}}, 0.0f, 1.5707964f, 0},
+      {"the person view", {{61, 1.0f}}, 0.0f, 0.0f, 1},
+  };
+  for (const Case& c : cases) {
+    LadderPlayerInput input;
+    input.values = c.input;
+    hooks.personViews = 0;
+    man_->ProcessLadderInput(0.1f, &input);
+    EXPECT_NEAR(man_->ladderClimbSpeed, c.climb, 1e-6f) << c.name;
+    EXPECT_NEAR(man_->headYRotWantedPan, c.pan, 1e-6f) << c.name;
+    EXPECT_EQ(hooks.personViews, c.personViews) << c.name;
+  }
 }
 
 TEST_F(ManIslandLadderTest, ALadderWithoutLengthIsRefusedWithTheModelsName) {

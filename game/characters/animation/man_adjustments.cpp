@@ -133,15 +133,19 @@ void Man::UpdateAimAdjustments() {
   const bool lookTurned = aimed || std::fabs(lookYRot) + std::fabs(lookXRot) > kAdjustmentTiny;
   Vector3 headAxis;
   if (headTurned || lookTurned) GetHeadAxisPosition(state, headAxis);
+  // A head or look that is not turned of its own only undoes the body.
+  const auto overBody = [&undoBody](float yaw, float pitch) {
+    return yaw == 0.0f && pitch == 0.0f ? undoBody : YawPitchRotation(yaw, -pitch) * undoBody;
+  };
   if (headTurned) {
-    state.headTransform = TurnAbout(headAxis, YawPitchRotation(headYRot, -headXRot) * undoBody, Vector3());
+    state.headTransform = TurnAbout(headAxis, overBody(headYRot, headXRot), Vector3());
     state.headIdentity = false;
   } else {
     state.headTransform = kIdentityMatrix4;
     state.headIdentity = true;
   }
   state.lookTransform =
-      lookTurned ? TurnAbout(headAxis, YawPitchRotation(lookYRot, -lookXRot) * undoBody, Vector3()) : kIdentityMatrix4;
+      lookTurned ? TurnAbout(headAxis, overBody(lookYRot, lookXRot), Vector3()) : kIdentityMatrix4;
 }
 
 void Man::UpdateLeanAdjustment() {

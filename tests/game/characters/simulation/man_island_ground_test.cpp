@@ -415,6 +415,13 @@ TEST_F(ManIslandLadderTest, APlayerClimbsByItsInputAndAnAIByTheWayItTookTheLadde
     EXPECT_NEAR(man_->headYRotWantedPan, c.pan, 1e-6f) << c.name;
     EXPECT_EQ(hooks.personViews, c.personViews) << c.name;
   }
+  // The gun and the look follow where the head is turned.
+  LadderPlayerInput still;
+  man_->headYRotWanted = 0.3f;
+  man_->headXRotWanted = 0.1f;
+  man_->ProcessLadderInput(0.1f, &still);
+  EXPECT_NEAR(man_->gunYRotWanted, 0.3f, 1e-3f);
+  EXPECT_NEAR(man_->gunXRotWanted, 0.1f, 1e-3f);
 }
 
 TEST_F(ManIslandLadderTest, ALadderWithoutLengthIsRefusedWithTheModelsName) {

@@ -13,6 +13,7 @@
 
 #include "entities/view_pars.h"
 #include "game/characters/simulation/man_surroundings.h"
+#include "game/inventory/inventory_item.h"
 #include "src/base_world/physics_controller.h"
 #include "tests/game/characters/man/man_type_fixture.h"
 #include "tests/objects/inert_object_landscape.h"
@@ -249,6 +250,23 @@ TEST_F(ManSurroundingsTest, ReleasingTheHandItemLetsGoOfItAndKeepsAnotherOnItsWa
   EXPECT_EQ(man->GetEntityInHands(), nullptr);
   EXPECT_EQ(man->GetEntityTakenToHands(), nullptr) << "the held item was also the one on its way";
   man->ReleaseHandItemIfAny();  // empty hands: nothing
+}
+
+// An item of no type: one a cargo switches off.
+class DarkInCargoItem final : public InventoryItem {
+ public:
+  using InventoryItem::InventoryItem;
+};
+
+TEST_F(ManSurroundingsTest, PuttingAwayAnItemThatACargoSwitchesOffSwitchesItOffAtOnce) {
+  Ref<SurroundedMan> man = MakeMan();
+  man->PutHandItemAway();  // empty hands: nothing
+  Ref<DarkInCargoItem> lamp(new DarkInCargoItem(nullptr));
+  ASSERT_TRUE(lamp->IsTurnOffInCargo());
+  man->SetItemInHands(lamp.Get());
+  man->PutHandItemAway();
+  EXPECT_EQ(lamp->WantedSoundState(), InventoryItemSoundState::TurningOff);
+  man->SetItemInHands(nullptr);
 }
 
 TEST_F(ManSurroundingsTest, AStepLeavesTheFootsMarkOnlyForACameraNearBy) {

@@ -44,7 +44,4 @@ void Man::SetCloseRangeState(int32_t phase) {
   StopCloseRangeEffect();
 }
 
-// The server plays no sound: the running effect only ends.
-void Man::PlayCloseRangeSound() { StopCloseRangeEffect(); }
-
 void Man::StopCloseRangeEffect() { closeRangeEffect = nullptr; }

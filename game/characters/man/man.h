@@ -35,6 +35,7 @@
 #include "modelanim/moves/move_queue.h"
 #include "modelanim/moves/move_state.h"
 #include "network/messages/network_links.h"
+#include "objects/sound_scene.h"
 
 class Action;
 class AmmoType;
@@ -696,6 +697,8 @@ class Man : public Person {
   void ReleaseHandItemIfAny();
   // The held item is switched off when a cargo would switch it off.
   void PutHandItemAway();
+  // The swing's sound of the melee definition, 1.5 m above the feet.
+  std::unique_ptr<PlayingSound> closeRangeSound;
   // The visit gets the character's AI unit; nothing without one.
   void VisitBrain(const std::function<void(PersonBrain&)>& visit) const;
   // A flag change for the physics controller, when there is one.

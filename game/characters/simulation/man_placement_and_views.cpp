@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "entities/action_sounds.h"
 #include "entities/inventory_location.h"
+#include "game/inventory/close_range_pars.h"
 #include "game/characters/man/man.h"
 #include "game/inventory/inventory_item.h"
 #include "game/inventory/inventory_location_operations.h"
@@ -19,6 +21,8 @@ namespace {
 // look vector's first three values are scaled by it.
 constexpr float kDriverLookScale = 1.0f;
 constexpr int32_t kOpticsCamera = 1;
+// A swing sounds from about the height of the arms.
+constexpr float kCloseRangeSoundHeight = 1.5f;
 
 }  // namespace
 }  // namespace man_placement_and_views
@@ -92,4 +96,22 @@ void Man::PutHandItemAway() {
   auto* const item = dynamic_cast<InventoryItem*>(GetEntityInHands());
   // An item that goes dark in a cargo is switched off at once.
   if (item != nullptr && item->IsTurnOffInCargo()) item->RequestSoundState(InventoryItemSoundState::TurningOff, true);
+}
+
+void Man::PlayCloseRangeSound() {
+  StopCloseRangeEffect();
+  // The held item's melee definition carries the swing's sounds; the
+  // character's own has none.
+  const auto* const definition = dynamic_cast<const CloseRangePars*>(meleeDefinition.Get());
+  if (definition == nullptr) return;
+  const SoundPars& sound = GetRandomActionSound(definition->actionSounds.Get());
+  if (sound.name.GetLength() == 0) return;
+  SoundStart start;
+  start.name = sound.name.CStr();
+  start.owner = this;
+  start.position = ManState().Position() + Vector3(0.0f, man_placement_and_views::kCloseRangeSoundHeight, 0.0f);
+  start.volume = sound.volume;
+  start.frequency = sound.frequency;
+  start.distance = sound.distance;
+  closeRangeSound = CurrentSoundScene().Play(start);
 }

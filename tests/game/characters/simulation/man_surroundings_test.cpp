@@ -13,7 +13,10 @@
 
 #include "entities/view_pars.h"
 #include "game/characters/simulation/man_surroundings.h"
+#include "game/inventory/close_range_pars.h"
 #include "game/inventory/inventory_item.h"
+#include "objects/sound_scene.h"
+#include "tests/entities/entity_fixtures.h"
 #include "src/base_world/physics_controller.h"
 #include "tests/game/characters/man/man_type_fixture.h"
 #include "tests/objects/inert_object_landscape.h"
@@ -267,6 +270,47 @@ TEST_F(ManSurroundingsTest, PuttingAwayAnItemThatACargoSwitchesOffSwitchesItOffA
   man->PutHandItemAway();
   EXPECT_EQ(lamp->WantedSoundState(), InventoryItemSoundState::TurningOff);
   man->SetItemInHands(nullptr);
+}
+
+// A scene that keeps what it was asked to play.
+class SwingScene final : public SoundScene {
+ public:
+  class Quiet final : public PlayingSound {
+   public:
+    bool IsFinished() const override { return false; }
+    void SetMode(int32_t) override {}
+    void MoveTo(const Vector3&, const Vector3&) override {}
+    void Stop() override {}
+  };
+  SwingScene() { InstallSoundScene(this); }
+  ~SwingScene() override { InstallSoundScene(nullptr); }
+  bool IsAudible(const Vector3&, float) const override { return true; }
+  std::unique_ptr<PlayingSound> Play(const SoundStart& start) override {
+    names.emplace_back(start.name);
+    positions.push_back(start.position);
+    return std::make_unique<Quiet>();
+  }
+  std::vector<std::string> names;
+  std::vector<Vector3> positions;
+};
+
+TEST_F(ManSurroundingsTest, AnAttackWithAHeldItemSoundsItsSwingAboveTheCharacter) {
+  ParamFile config;
+  entities_test::ParseConfig(config, R"(class CfgActionSounds { class Swing { sounds[] = {"SwingA"}; }; };
+      class CfgSounds { class SwingA { sound[] = {"swing_a.wss", 1, 1, 30}; }; };)");
+  SwingScene scene;
+  Ref<SurroundedMan> man = MakeMan();
+  man->ManState().SetPosition(Vector3(2.0f, 1.0f, 3.0f));
+  man->PlayCloseRangeSound();
+  EXPECT_TRUE(scene.names.empty()) << "no melee definition: no sound";
+  Ref<CloseRangePars> definition(new CloseRangePars());
+  definition->actionSounds = Ref<ActionSounds>(new ActionSounds("Swing", &config));
+  man->meleeDefinition = Ref<RefCount>(definition.Get());
+  man->PlayCloseRangeSound();
+  ASSERT_EQ(scene.names, (std::vector<std::string>{"swing_a.wss"}));
+  EXPECT_EQ(scene.positions[0], Vector3(2.0f, 2.5f, 3.0f)) << "1.5 m above the feet";
+  EXPECT_NE(man->closeRangeSound, nullptr) << "held while it plays";
+  man->closeRangeSound = nullptr;
 }
 
 TEST_F(ManSurroundingsTest, AStepLeavesTheFootsMarkOnlyForACameraNearBy) {

@@ -8,6 +8,7 @@
 
 #include "core/diagnostics.h"
 #include "entities/turret_context.h"
+#include "game/characters/input_actions.h"
 #include "game/characters/man/man.h"
 #include "models/lod_shape.h"
 #include "src/physics/physics_character_ctrl.h"
@@ -239,5 +240,5 @@ void Man::ProcessLadderInput(float deltaT, const ManInput* input) {
     AimWeapon(context, Weapons().CurrentWeapon(), toward.Normalized());
     LookAtPoint(toward);
   }
-  if (input->Active(man_input::kPersonView)) CurrentManSurroundings().OnPersonViewAction(*this);
+  if (input->Active(input_action::kPersonView)) CurrentManSurroundings().OnPersonViewAction(*this);
 }

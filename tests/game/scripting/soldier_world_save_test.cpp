@@ -15,6 +15,7 @@
 #include "game/characters/actions/action_context_factory.h"
 #include "game/characters/actions/action_contexts.h"
 #include "game/characters/man/man_type.h"
+#include "game/characters/moves/move_info_man_common.h"
 #include "game/characters/soldier/soldier.h"
 #include "objects/object_network.h"
 #include "tests/game/characters/man/man_type_fixture.h"
@@ -102,6 +103,9 @@ class SoldierWorldSaveTest : public man_type_test::ManTypeTest {
   ~SoldierWorldSaveTest() override {
     world_->CleanUp();
     world_.reset();
+    // The action contexts installed here are the program's own.
+    InstallActionContextFactory(nullptr);
+    InstallForceUnarmedContextMaker(nullptr);
   }
 
   Ref<Soldier> Place(const Vector3& at, int64_t id) {

@@ -16,8 +16,14 @@
 
 namespace {
 
+// Optional: without it the channel keeps its defaults. Asking with GetEntry
+// would raise a level-3 error for every character made, and a mission start
+// that makes one would count as failed.
 ParamEntryPtr DirectSpeakingChannelClass() {
-  return GlobalConfig().GetEntry("RadioChannels").GetEntry("DirectSpeakingChannel");
+  const ParamEntryPtr channels = GlobalConfig().FindEntry("RadioChannels");
+  if (!channels || !channels->IsClass()) return ParamEntryPtr();
+  const ParamEntryPtr channel = channels->FindEntry("DirectSpeakingChannel");
+  return channel && channel->IsClass() ? channel : ParamEntryPtr();
 }
 
 ManConstructionSteps gManConstructionStandIn;

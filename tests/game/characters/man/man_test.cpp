@@ -96,6 +96,17 @@ TEST_F(ManObjectTest, ConstructionSetsKindPeriodsVariablesChannelAndVisualState)
   EXPECT_FALSE(man->IsKindOf(NetworkObjectKind::Transport));
 }
 
+TEST_F(ManObjectTest, WithoutRadioChannelsACharacterIsMadeWithoutAnErrorAndKeepsTheDefaults) {
+  UseMen("class Plain: ManBase {};");
+  ManType& type = Type("Plain");
+  const size_t before = recorder_.Calls().size();
+  Ref<TestMan> man = MakeTestMan(type);
+  for (size_t i = before; i < recorder_.Calls().size(); ++i)
+    EXPECT_EQ(recorder_.Calls()[i].text.find("RadioChannels"), std::string::npos) << recorder_.Calls()[i].text;
+  EXPECT_EQ(man->directSpeakingChannel.kind, 5);
+  EXPECT_FALSE(man->directSpeakingChannel.config);
+}
+
 TEST_F(ManObjectTest, SoundVariantDrawsRoundToEvenAndAnEmptyListGivesNone) {
   struct Case {
     float r;

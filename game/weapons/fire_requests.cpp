@@ -51,13 +51,9 @@ ShotAnswer WeaponShotAuthority::CheckAndFire(const ShotRequest& request, float j
   if (weapons->CurrentWeapon().GetWeapon() != &gun) return Refused(shot_drop::kNotInHands);
   const WeaponModePtr mode(&gun, request.muzzle, request.mode);
   if (GetModeType(mode) == nullptr || GetMuzzle(mode) == nullptr) return Refused(shot_drop::kNoMode);
-  if (mode.CannotFire()) return Refused(shot_drop::kCannotFire);
-  const Cartridge& next = GetNextAmmo(mode);
-  if (next.ammo == nullptr || std::strcmp(next.ammo->GetClassName().CStr(), request.ammoType.c_str()) != 0)
-    return Refused(shot_drop::kWrongAmmo);
   const TurretContextEx slot{nullptr, nullptr, person, weapons, nullptr, Matrix3{}};
-  const Vector3 muzzle = shooter.GetWeaponPosition(slot, mode);
-  if (!(muzzle.Distance(request.pos) <= kShotMuzzleTolerance)) return Refused(shot_drop::kMuzzleFar);
+  // A muzzle still counting down holds the spent case of its last shot: the
+  // countdown is judged before the cartridge.
   if (!shooter.IsReadyToFire(slot, mode)) {
     const float left = fire_requests_impl::CountdownLeft(mode);
     const float allowance =
@@ -65,6 +61,12 @@ ShotAnswer WeaponShotAuthority::CheckAndFire(const ShotRequest& request, float j
     if (left >= 0.0f && left <= allowance) return ShotAnswer{ShotVerdict::kHeld, "", left};
     return Refused(shot_drop::kNotReady);
   }
+  if (mode.CannotFire()) return Refused(shot_drop::kCannotFire);
+  const Cartridge& next = GetNextAmmo(mode);
+  if (next.ammo == nullptr || std::strcmp(next.ammo->GetClassName().CStr(), request.ammoType.c_str()) != 0)
+    return Refused(shot_drop::kWrongAmmo);
+  const Vector3 muzzle = shooter.GetWeaponPosition(slot, mode);
+  if (!(muzzle.Distance(request.pos) <= kShotMuzzleTolerance)) return Refused(shot_drop::kMuzzleFar);
   Muzzle& state = *GetMuzzle(mode);
   // A request is one pull of the trigger.
   if (state.burstLeft <= 0) state.burstLeft = GetModeType(mode)->burst;

@@ -1097,6 +1097,7 @@ int main(int argc, char** argv) {
   const int exitCode = RunApplication(MakeStartupRecord(argc, argv));
   // The uses noted last are dropped unloaded before the animations go.
   GAnimationRTCache().DropPending();
+  Man::ReleaseBanks();
   GAnimationRTBank().Clear();
   GShapeBank().ClearCaches();
   return exitCode;

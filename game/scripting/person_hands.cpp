@@ -34,4 +34,14 @@ float PersonHands::PresenceInAI(Person& person) {
   return man != nullptr ? man->GetPresenceInAI() : 0.0f;
 }
 
+Vector3 PersonHands::CameraPosition(Person& person) {
+  const Man* const man = dynamic_cast<const Man*>(&person);
+  return man != nullptr ? man->GetCameraPoint(man->ManState()) : Vector3();
+}
+
+Vector3 PersonHands::CameraDirection(Person& person) {
+  const Man* const man = dynamic_cast<const Man*>(&person);
+  return man != nullptr ? man->GetCameraDirection(man->ManState()) : Vector3();
+}
+
 }  // namespace game

@@ -26,6 +26,9 @@ class PersonHands final : public PersonOperations {
   bool PlayAction(Person& person, const RString& action, bool now) override;
   // A human character's presence to the AI perception; 0 for another person.
   float PresenceInAI(Person& person) override;
+  // A human character's camera point and direction; zero for another person.
+  Vector3 CameraPosition(Person& person) override;
+  Vector3 CameraDirection(Person& person) override;
 };
 
 }  // namespace game

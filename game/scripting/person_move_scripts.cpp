@@ -74,6 +74,10 @@ int32_t CharacterScriptMoves::PullOutProjectiles(Object& person) {
   return character->PullOutProjectiles(0, 999);
 }
 
+void CharacterScriptMoves::BreakLegs(Object& person) {
+  if (Man* const character = CharacterOf(&person)) character->BreakLegs();
+}
+
 void InstallCharacterScriptMoves() {
   static CharacterScriptMoves moves;
   InstallScriptPersonMoves(&moves);

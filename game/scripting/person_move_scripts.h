@@ -18,6 +18,7 @@ class CharacterScriptMoves final : public ScriptPersonMoves {
   void SwitchMove(Object& person, const RString& move) override;
   // The clients are told to drop the person's projectile decals first.
   int32_t PullOutProjectiles(Object& person) override;
+  void BreakLegs(Object& person) override;
 };
 
 void InstallCharacterScriptMoves();

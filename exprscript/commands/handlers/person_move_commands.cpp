@@ -72,6 +72,7 @@ int32_t ScriptPersonMoves::PullOutProjectiles(Object&) {
 }
 
 void ScriptPersonMoves::SetMimic(Object&, const RString&) { person_move_commands::ReportMovesStandIn(); }
+void ScriptPersonMoves::BreakLegs(Object&) { person_move_commands::ReportMovesStandIn(); }
 
 ScriptPersonMoves& TheScriptPersonMoves() {
   static ScriptPersonMoves standIn;
@@ -125,4 +126,10 @@ GameValue PullOutProjectilesCommand(GameState* state, const GameValue& person) {
   Object* const target = GameValueToWorldObject(person);
   if (target == nullptr) return GameValue(0.0f);
   return GameValue(static_cast<float>(TheScriptPersonMoves().PullOutProjectiles(*target)));
+}
+
+GameValue BreakLegsCommand(GameState* state, const GameValue& person) {
+  if (!CheckServerRole(*state, "breakLegs")) return {};
+  if (Object* const target = GameValueToWorldObject(person)) TheScriptPersonMoves().BreakLegs(*target);
+  return {};
 }

@@ -28,6 +28,8 @@ class ScriptPersonMoves {
   // The projectiles stuck in the person are pulled out (the server's
   // command); how many went.
   virtual int32_t PullOutProjectiles(Object& person);
+  // The person's legs are broken (the server's command).
+  virtual void BreakLegs(Object& person);
 };
 
 // The installed one; never null.
@@ -45,5 +47,7 @@ GameValue SwitchMoveCommand(GameState* state, const GameValue& person, const Gam
 // Only on the server; elsewhere the role's error names the command and 0 is
 // the answer.
 GameValue PullOutProjectilesCommand(GameState* state, const GameValue& person);
+// Only on the server; elsewhere the role's error names the command.
+GameValue BreakLegsCommand(GameState* state, const GameValue& person);
 // The null object, as the command's row answers.
 GameValue PlayerActionCommand(GameState* state, const GameValue& action);

@@ -381,7 +381,7 @@ std::span<const UnaryOperatorInfo> GameUnaryRows() {
       StandIn<"lifeState", Neutral::kEmptyText>(GameString, GameObject, "object", unary::kPersons),
       StandIn<"isForcedWalk", Neutral::kFalse>(GameBool, GameObject, "object", unary::kPersons),
       StandIn<"isWalking", Neutral::kFalse>(GameBool, GameObject, "object", unary::kPersons),
-      StandIn<"breakLegs", Neutral::kNothing>(GameNothing, GameObject, "object", unary::kPersons),
+      Row(GameNothing, "breakLegs", &BreakLegsCommand, GameObject, "object", unary::kPersons),
       StandIn<"moveTime", Neutral::kZero>(GameScalar, GameObject, "object", unary::kPersons),
       StandIn<"skill", Neutral::kZero>(GameScalar, GameObject, "object", unary::kPersons),
       // Players and network identity

@@ -266,7 +266,8 @@ void Man::ClampToViewEllipse(float& pitch, float& yaw, bool head, bool aiTurnRan
   const HeadLimits& limits = type.headLimits;
   const float headEllipse[6] = {limits.initAngleY, limits.minAngleY, limits.maxAngleY,
                                 limits.initAngleX, limits.minAngleX, limits.maxAngleX};
-  const float* const record = head ? headEllipse : LookEllipse();
+  float lookEllipse[6];
+  const float* const record = head ? headEllipse : (LookEllipse(lookEllipse) ? lookEllipse : nullptr);
   if (record != nullptr) {
     // Threshold, half-axis below it and at or above it, for yaw and then
     // pitch, in degrees; a half-axis of 0 leaves its term undivided.

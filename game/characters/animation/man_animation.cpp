@@ -155,10 +155,6 @@ void Man::Animate(AnimationContext& context, int32_t level, bool shadowPass, Obj
   AnimateLevel(context, level, shadowPass, parent);
 }
 
-void Man::AnimateLevel(AnimationContext& context, int32_t level, bool shadowPass, Object* parent) {
-  Person::Animate(context, level, shadowPass, parent);
-}
-
 void Man::AnimateGeometryLevel(AnimationContext& context, LODShape& model, const ManVisualState& state) {
   const int32_t level = model.geometryLevel;
   const Shape* const shape = model.LevelShape(level);

@@ -7,7 +7,6 @@
 namespace man_layer_seams {
 namespace {
 
-MissingLayerNotice gLookEllipseNotice("Man::LookEllipse");
 MissingLayerNotice gVehicleViewNotice("Man::ClampToVehicleView");
 MissingLayerNotice gPilotTargetsNotice("Man::GetPilotIKTargets");
 MissingLayerNotice gGrimacesNotice("Man::PrepareGrimaces");
@@ -19,11 +18,6 @@ MissingLayerNotice gHandsHookNotice("Man::OnEntityToHands");
 
 }  // namespace
 }  // namespace man_layer_seams
-
-const float* Man::LookEllipse() const {
-  man_layer_seams::gLookEllipseNotice.Report();
-  return nullptr;
-}
 
 bool Man::ClampToVehicleView(const void*, float&, float&) const {
   man_layer_seams::gVehicleViewNotice.Report();

@@ -48,6 +48,8 @@ class KBTopicBank {
   // The bank's topic, else one made by CreateConfigTopic and kept.
   Ref<KBTopicExt> Get(const RString& name, const RString& className);
   int32_t Size() const { return topics_.Size(); }
+  // Lets go of every topic (at shutdown).
+  void Clear() { topics_.Clear(); }
 
  private:
   AutoArray<Ref<KBTopicExt>> topics_;

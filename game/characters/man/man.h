@@ -225,9 +225,10 @@ class Man : public Person {
   // of the look limits; a head also keeps its AI turn range unless the
   // local player drives it.
   void ClampToViewEllipse(float& pitch, float& yaw, bool head, bool aiTurnRange = true) const;
-  // The six ellipse values of the look limits; null while the type's view
-  // limits are not present.
-  virtual const float* LookEllipse() const;
+  // The six ellipse values of the look limits: the type's view limits'
+  // first six, in the order of the head limits; false (nothing limits the
+  // look) for a type whose class has no view limits.
+  virtual bool LookEllipse(float (&values)[6]) const;
   // The vehicle position's view limits applied for the current camera;
   // false (nothing done) while the vehicle layer does not answer.
   virtual bool ClampToVehicleView(const void* limits, float& pitch, float& yaw) const;
@@ -611,8 +612,9 @@ class Man : public Person {
   // Gun rotation toward the wanted one within the limits, recoil, the look
   // and the adjustments; once per simulated frame.
   virtual void AimStep(float deltaT, bool changed);
-  // The look follows its wanted values; true while it still moves. The
-  // view layer answers.
+  // The look follows its wanted values (at once, or at 4 pi rad/s while a
+  // head pan changed; a dead character's back to 0); true while it still
+  // moves.
   virtual bool StepLookRotation(float deltaT);
   // Sets the recoil rates and offset from the recoil function's offsets.
   virtual void SetRecoilOffset(float x, float y, float z);
@@ -967,7 +969,7 @@ class Man : public Person {
   // shared upkeep, no movement.
   void SimulateLight(float deltaT, int32_t precision);
   // The idle look of a character that stands still; true when it turned.
-  virtual bool StepIdleLook(float deltaT) { return false; }
+  virtual bool StepIdleLook(float deltaT);
   // Once, at death; null on the dedicated server (the hand item is put
   // away) and for a model without the human skeleton.
   void* StartRagdoll();
@@ -1269,6 +1271,87 @@ class Man : public Person {
   bool PutMagazineOnGround(EntityAI& magazine);
   // The stuck projectiles from start, at most count; how many went.
   int32_t PullOutProjectiles(int32_t start, int32_t count);
+
+  // --- view limits, look turning and the camera (animation/man_view.cpp,
+  // animation/man_camera.cpp) ---
+  // Kinds 0 and 2 by the type's view limits, kind 1 by the optics (0.21
+  // without them); any other kind as every object's.
+  ObjectView GetInitialView(int32_t viewKind) const override;
+  void LimitView(int32_t viewKind, ObjectView& view) const override;
+  // The character's camera: its eye or camera point with the moves' head
+  // bob, or for kind 1 the weapon's view.
+  Matrix4 GetCameraTransform(int32_t kind) const override;
+  virtual int32_t GetPilotLevel() const { return Type().pilotLevel; }
+  // The eye point through the parent while attached to one, else the
+  // state's pilot point.
+  Vector3 GetCameraPoint(const ManVisualState& state) const;
+  // The posture's forward in the world.
+  virtual Vector3 GetCameraDirection(const ManVisualState& state) const;
+  // The external camera's offset by stance, shoulder and speed; kind 3 is
+  // the type's group camera position. topZoomCoef (when given) receives
+  // the type's extCamTopZoomCoef.
+  Vector3 GetExtCameraPosition(int32_t kind, float* topZoomCoef) const;
+  // The camera's orientation with the moves' head bob, for kinds other
+  // than the weapon view.
+  Matrix3 GetCameraOrientation(const ManVisualState& state, int32_t kind, bool useLook) const;
+  // How much one move bobs the head: 0 to 1 by its strength, mode and
+  // speed, the "headBob" option and the head-bob mode setting (7 at
+  // start); the mode may be replaced by the setting's.
+  static float HeadBobWeight(float strength, int32_t& mode, float moveSpeed, float headBobOption, int32_t setting);
+  Matrix4 GetWeaponCameraTransform(const ManVisualState& state, const WeaponModePtr& mode) const;
+  // How strongly the character bends the grass at the position (the
+  // weight), with the push direction in x and z.
+  float GetClutterPush(float& x, float& z, const Vector3& position, float radius) const;
+  // The person-view input toggles the world's optics camera.
+  void ApplyOpticsToggle();
+  bool IsWeaponRaised() const { return weaponRaised || weaponRaiseTime > 0.0f; }
+  // Whether the vehicle seat the character sits in hides its weapons; the
+  // crew layer answers.
+  virtual bool SeatHidesWeapons() const { return false; }
+  // The camera moves between kinds at this speed: 4.5 between the inside
+  // and optics kinds without an optics model, else 3.
+  float CameraTransitionSpeed(int32_t fromKind, int32_t toKind) const;
+
+  // --- level animation, drawing and post-process effects
+  // (animation/man_drawing.cpp, animation/man_post_process.cpp) ---
+  void Draw(Engine& engine, int32_t level, const ObjectDrawContext& context) override;
+  // Seated in a vehicle: the weapons as the seat shows them, the head
+  // hidden while the camera looks from these eyes.
+  void DrawAsProxy(Engine& engine, int32_t level, const ObjectDrawContext& context);
+  void DrawBody(Engine& engine, int32_t level, const ObjectDrawContext& context);
+  // False only while the camera looks from this character through its
+  // optics model.
+  bool ShowBodyInFirstPerson() const;
+  // One post-process effect the character asks for: a name and up to 15
+  // parameters.
+  struct PostProcessEntry {
+    static constexpr int32_t kMaxParameters = 15;
+    RString name;
+    std::array<float, kMaxParameters> parameters{};
+    int32_t count = 0;
+  };
+  static constexpr int32_t kMaxPostProcessEntries = 16;
+  // At most kMaxPostProcessEntries entries are kept; false for the rest.
+  bool AddPostProcessEntry(const PostProcessEntry& entry);
+  // Each entry's parameters go into the world's effect of its kind, which
+  // is enabled; handles receives the effect of each entry (-1 for none).
+  void ApplyPostProcessEffects(AutoArray<int32_t>& handles);
+  // The six effects characters use are disabled and ppeHndls emptied.
+  void ClearPostProcessEffects();
+  AutoArray<PostProcessEntry> postProcessEntries;
+
+  // --- damage feedback, broken legs, diagnostics and shutdown
+  // (animation/man_damage_feedback.cpp) ---
+  // A hit above 0.55 on a living character updates the last-hit record;
+  // the entity's damage always follows.
+  void DoDamage(DoDamageResult& result, const Vector3& position, float damage, float range, ObjectType* ammo,
+                bool useThreshold) override;
+  // The legs' hit point at 0.91, sent with the damage update.
+  void BreakLegs();
+  // "spdw" and the wanted walking speed in km/h.
+  virtual RString GetDebugText() const;
+  // At shutdown: the moves, gesture and capsule banks and the topic bank.
+  static void ReleaseBanks();
 
   // ------------------------------------------------------------------------
   // Members, in declaration order.

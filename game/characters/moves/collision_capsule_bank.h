@@ -35,6 +35,8 @@ class CollisionCapsuleBank {
   CollisionCapsule* Find(const RString& name) const;
   // Places in the list, free ones included.
   int32_t Places() const { return links_.Size(); }
+  // Forgets every set (at shutdown); living ones stay with their users.
+  void Clear() { links_.Clear(); }
 
  private:
   AutoArray<TrackedLink<CollisionCapsule>> links_;

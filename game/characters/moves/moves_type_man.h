@@ -70,6 +70,8 @@ class MovesTypeBankOf {
   int32_t Places() const { return links_.Size(); }
   // The animations new moves types read with; the program's when null.
   void SetAnimations(MoveAnimations* animations) { animations_ = animations; }
+  // Forgets every moves type (at shutdown); living ones stay with their users.
+  void Clear() { links_.Clear(); }
 
  private:
   AutoArray<TrackedLink<Type>> links_;

@@ -8,7 +8,6 @@
 #include <cmath>
 
 #include "entities/entity_world.h"
-#include "game/characters/animation/missing_layer_notice.h"
 #include "game/characters/man/man.h"
 #include "game/characters/moves/man_move_flags.h"
 
@@ -26,16 +25,8 @@ constexpr float kDefaultDexterity = 5.0f;
 // The guard of a bad frame length: the sub-steps are bounded.
 constexpr float kLongestFrame = 10.0f;
 
-MissingLayerNotice gLookRotationNotice("Man::StepLookRotation");
-
 }  // namespace
 }  // namespace man_aim_step
-
-bool Man::StepLookRotation(float deltaT) {
-  static_cast<void>(deltaT);
-  man_aim_step::gLookRotationNotice.Report();
-  return false;
-}
 
 void Man::SetRecoilOffset(float x, float y, float z) {
   recoilRateX = 20.0f * x;

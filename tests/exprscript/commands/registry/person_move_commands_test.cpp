@@ -34,6 +34,7 @@ class RecordedPersonMoves final : public ScriptPersonMoves {
     played.emplace_back("pull out");
     return 5;
   }
+  void BreakLegs(Object&) override { played.emplace_back("break legs"); }
   std::vector<std::string> played;
 
  private:
@@ -81,6 +82,8 @@ TEST_F(PersonMoveCommandsTest, EachFormHandsItsNameAndCodeAndMalformedOperandsPl
       {"man switchMove \"Walk\"", "switch Walk"},
       {"objNull switchMove \"Walk\"", nullptr},
       {"pullOutProjectiles man", "pull out"},
+      {"breakLegs man", "break legs"},
+      {"breakLegs objNull", nullptr},
   };
   for (const Case& c : cases) {
     RecordedPersonMoves moves;

@@ -216,7 +216,6 @@ TEST_F(TellRecordsTest, TheCharactersMissingLayersAnswerNeutrally) {
   EXPECT_FLOAT_EQ(character.MinimumNoise(), 0.0f);
   EXPECT_FALSE(character.AttachLipSync("hello", 1.0f));
   EXPECT_FALSE(character.IsLipSyncReady("hello"));
-  EXPECT_EQ(character.LookEllipse(), nullptr);
   float pitch = 0.1f;
   float yaw = 0.2f;
   EXPECT_FALSE(character.ClampToVehicleView(nullptr, pitch, yaw));

@@ -318,7 +318,7 @@ void Man::ApplyOpticsToggle() {
   if (inputPersonView) CurrentManCameraWorld().ToggleOptics(*this);
 }
 
-float Man::CameraTransitionSpeed(int32_t fromKind, int32_t toKind) const {
-  const bool insideKinds = (fromKind == 0 || fromKind == 1) && (toKind == 0 || toKind == 1);
+float Man::CameraTypeTransitionSpeed(const Entity*, int32_t to, int32_t from) const {
+  const bool insideKinds = (from == 0 || from == 1) && (to == 0 || to == 1);
   return insideKinds && GetOpticsModel() == nullptr ? 4.5f : 3.0f;
 }

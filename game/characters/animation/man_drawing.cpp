@@ -4,10 +4,14 @@
 // vehicle's proxy with the weapons its seat shows. On the server the
 // engine draws nothing; the level animation still runs.
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "core/profiler/profiler.h"
 #include "entities/entity_world.h"
+#include "entities/proxy_objects.h"
+#include "entities/proxy_types.h"
 #include "game/characters/animation/man_camera_world.h"
 #include "game/characters/man/man.h"
 #include "models/animation_context.h"
@@ -109,4 +113,64 @@ bool Man::ShowBodyInFirstPerson() const {
   if (!CanUseOpticsInMove(ManState())) return true;
   if (!GetGunnerViewBlend(nullptr, nullptr)) return true;
   return GetOpticsModel() == nullptr;
+}
+
+EntityAI* Man::ProxiedItem(int32_t kind, int32_t slot) const {
+  constexpr int32_t kNothingKind = 1;
+  constexpr int32_t kHeadKind = 3;
+  if (kind == kNothingKind || kind == kHeadKind || slot < 0) return nullptr;
+  EntityAI* const held = GetEntityInHands();
+  if (slot == kHandsSlot) return weaponShown ? held : nullptr;
+  if (!weaponShown) {
+    const InventorySlotTable& slots = CurrentInventorySlots();
+    for (const char* const hidden : {"Shoulder", "Melee", "Back", "Hands"}) {
+      if (slots.FindSlot(hidden) == slot) return nullptr;
+    }
+  }
+  EntityAI* const attached = FindAttachment(slot);
+  return attached != held ? attached : nullptr;
+}
+
+EntityAI* Man::GetProxyObject(int32_t level, int32_t proxyIndex, const Matrix4& parentTransform,
+                              Matrix4& transform) const {
+  const ProxyRecords& proxies = Type().LevelProxies();
+  if (level < 0 || proxyIndex < 0 || proxyIndex >= proxies.Count(level)) return nullptr;
+  const ProxyObjectTyped& proxy = proxies.Get(level, proxyIndex);
+  EntityAI* const item = ProxiedItem(0, proxy.slot);
+  if (item == nullptr) return nullptr;
+  if (proxy.bone < 0) {
+    transform = parentTransform * proxy.transform;
+    return item;
+  }
+  Matrix4 animated = GetAnimatedTransform(ManState(), level, proxy.transform, proxy.bone);
+  animated.orientation.SetDirectionAndUpFromSelf();
+  transform = parentTransform * animated;
+  return item;
+}
+
+void Man::UpdateCoverGrass(const CoverGrassView& view) {
+  constexpr float kTallClutter = 0.5f;
+  constexpr float kDeepestCover = 0.35f;
+  if (!view.camera || !(view.distance > view.nearDistance)) {
+    coverGrassHeight = 0.0f;
+    return;
+  }
+  const float g = view.clutterHeight;
+  const float wanted = g < 0.0f ? 0.0f : (g > kTallClutter ? kDeepestCover : g / kTallClutter * kDeepestCover);
+  const float far = std::min(view.farDistanceA, view.farDistanceB);
+  const float fadeStart = far < view.nearDistance ? 0.7f * far : view.nearDistance;
+  float fade = 1.0f;
+  if (view.distance < fadeStart) {
+    fade = 0.0f;
+  } else if (view.distance <= far && far > fadeStart) {
+    fade = (view.distance - fadeStart) / (far - fadeStart);
+  }
+  coverGrassHeightWanted = std::isfinite(wanted * fade) ? wanted * fade : 0.0f;
+}
+
+Matrix4 Man::GetDrawingTransform() const {
+  constexpr float kNoCover = 0.001f;
+  Matrix4 transform = GetVisualState().Transform();
+  if (coverGrassHeight > kNoCover) transform.position.y -= coverGrassHeight;
+  return transform;
 }

@@ -1310,7 +1310,37 @@ class Man : public Person {
   virtual bool SeatHidesWeapons() const { return false; }
   // The camera moves between kinds at this speed: 4.5 between the inside
   // and optics kinds without an optics model, else 3.
-  float CameraTransitionSpeed(int32_t fromKind, int32_t toKind) const;
+  float CameraTypeTransitionSpeed(const Entity* person, int32_t to, int32_t from) const override;
+  // The visual state's field of view (0 until a zoom sets it: the default).
+  float GetFieldOfView() const override { return ManState().fieldOfView; }
+  // What shows in a proxy of the model: nothing for kind 1; the head
+  // object for kind 3 (none until heads are made); else by the proxy's
+  // inventory slot: the item in the hands while the weapon is shown, the
+  // attachment of the slot (the shoulder, melee, back and hands slots
+  // only while the weapon is shown).
+  EntityAI* ProxiedItem(int32_t kind, int32_t slot) const;
+  // What the drawing side knows of the grass about a character: the
+  // camera's distance (none without a camera), the landscape's near
+  // clutter distance and its two further ones, and the clutter height
+  // under the character (negative: none).
+  struct CoverGrassView {
+    bool camera = false;
+    float distance = 0.0f;
+    float nearDistance = 0.0f;
+    float farDistanceA = 0.0f;
+    float farDistanceB = 0.0f;
+    float clutterHeight = -1.0f;
+  };
+  // Far from the camera the body sinks into the grass that is no longer
+  // drawn there (coverGrassHeightWanted); near, or without a camera, it
+  // does not (coverGrassHeight 0).
+  void UpdateCoverGrass(const CoverGrassView& view);
+  // The transform the body is drawn with: lowered by coverGrassHeight.
+  Matrix4 GetDrawingTransform() const;
+  // The item a proxy of the level shows with its world transform under
+  // the parent's; null for none.
+  EntityAI* GetProxyObject(int32_t level, int32_t proxyIndex, const Matrix4& parentTransform,
+                           Matrix4& transform) const;
 
   // --- level animation, drawing and post-process effects
   // (animation/man_drawing.cpp, animation/man_post_process.cpp) ---

@@ -21,6 +21,7 @@ inline int32_t MoveEnablesOptics(const MoveInfoManCommon& move) { return move.en
 // Flags of the primary layer's moves.
 inline bool MoveEnablesAutoActions(const MoveInfoMan& move) { return move.enableAutoActions; }
 inline bool MoveAllowsMelee(const MoveInfoMan& move) { return move.allowMelee; }
+inline bool MoveDisablesWeaponsLong(const MoveInfoMan& move) { return move.disableWeaponsLong; }
 inline bool MoveEnablesDirectControl(const MoveInfoMan& move) { return move.enableDirectControl; }
 
 // Values at a phase, for the blended value query.

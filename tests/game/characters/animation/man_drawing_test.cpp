@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/null_engine/engine_dummy.h"
+#include "entities/proxy_types.h"
 #include "game/characters/animation/man_camera_world.h"
 #include "models/animation_context.h"
 #include "models/lod_shape.h"
@@ -279,6 +280,56 @@ TEST_F(ManDrawingTest, BrokenLegsAreNinetyOneHundredthsAndTheDebugLineGivesTheWa
 
   man->walkSpeedWanted = 2.5f;
   EXPECT_EQ(std::string(man->GetDebugText().CStr()), "spdw 9.0 ");
+}
+
+TEST_F(ManDrawingTest, TheHandsProxyShowsTheHeldItemOnlyWhileTheWeaponIsShown) {
+  Ref<TestMan> man = MakeMan();
+  Ref<TestMan> item = MakeMan("Blind");
+  man->SetEntityInHands(item.Get());
+  EXPECT_EQ(man->ProxiedItem(0, kHandsSlot), item.Get());
+  EXPECT_EQ(man->ProxiedItem(1, kHandsSlot), nullptr) << "kind 1 shows nothing";
+  EXPECT_EQ(man->ProxiedItem(3, kHandsSlot), nullptr) << "no head objects yet";
+  EXPECT_EQ(man->ProxiedItem(0, -1), nullptr) << "no slot";
+  EXPECT_EQ(man->ProxiedItem(0, 5), nullptr) << "an empty slot";
+  man->SetWeaponShown(false);
+  EXPECT_EQ(man->ProxiedItem(0, kHandsSlot), nullptr);
+  man->SetWeaponShown(true);
+  man->SetEntityInHands(nullptr);
+}
+
+TEST_F(ManDrawingTest, FarFromTheCameraTheBodySinksIntoTheGrassNoLongerDrawn) {
+  struct Case {
+    const char* name;
+    Man::CoverGrassView view;
+    float wanted;
+  };
+  // Near 50 m, the grass drawn out to 100 m: the fade runs from 50 to 100 m.
+  const Case cases[] = {
+      {"at the fade's end, tall grass", {true, 100.0f, 50.0f, 100.0f, 120.0f, 0.8f}, 0.35f},
+      {"halfway, grass of 0.25 m", {true, 75.0f, 50.0f, 100.0f, 120.0f, 0.25f}, 0.0875f},
+      {"no grass", {true, 200.0f, 50.0f, 100.0f, 120.0f, -1.0f}, 0.0f},
+      {"past the near distance where no grass is drawn at all", {true, 60.0f, 50.0f, 40.0f, 70.0f, 0.5f}, 0.35f},
+  };
+  for (const Case& c : cases) {
+    Ref<TestMan> man = MakeMan();
+    man->UpdateCoverGrass(c.view);
+    EXPECT_NEAR(man->coverGrassHeightWanted, c.wanted, 1e-5f) << c.name;
+  }
+  Ref<TestMan> man = MakeMan();
+  man->coverGrassHeight = 0.2f;
+  EXPECT_NEAR(man->GetDrawingTransform().position.y, man->GetVisualState().Transform().position.y - 0.2f, 1e-6f);
+  man->UpdateCoverGrass({true, 10.0f, 50.0f, 100.0f, 120.0f, 0.8f});
+  EXPECT_EQ(man->coverGrassHeight, 0.0f) << "near the camera it stands on top";
+  man->coverGrassHeight = 0.2f;
+  man->UpdateCoverGrass({});
+  EXPECT_EQ(man->coverGrassHeight, 0.0f) << "and without a camera";
+}
+
+TEST_F(ManDrawingTest, TheCameraMovesFasterBetweenTheInsideKindsWithoutOptics) {
+  Ref<TestMan> man = MakeMan();
+  EXPECT_FLOAT_EQ(man->CameraTypeTransitionSpeed(man.Get(), 1, 0), 4.5f);
+  EXPECT_FLOAT_EQ(man->CameraTypeTransitionSpeed(man.Get(), 2, 0), 3.0f);
+  EXPECT_FLOAT_EQ(man->CameraTypeTransitionSpeed(man.Get(), 0, 3), 3.0f);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+#include "models/lod_shape.h"
+
 #include "tests/game/characters/animation/man_view_fixture.h"
 
 namespace man_view_test {
@@ -253,6 +255,39 @@ TEST_F(ManViewTest, TheCameraLooksAlongTheBodysTurnAndTheLook) {
   man->ManState().pilotPointPosition = Vector3(1.0f, 1.7f, 2.0f);
   const Vector3 point = man->GetCameraPoint(man->ManState());
   EXPECT_EQ(point, Vector3(1.0f, 1.7f, 2.0f)) << "a free character's pilot point";
+}
+
+TEST_F(ManViewTest, TheCameraSitsAtTheAnimatedPilotPointAndTurnsWithTheLookOverTheBodysAim) {
+  Ref<TestMan> man = MakeMan();
+  const LODShape* const model = man->GetShape();
+  ASSERT_NE(model, nullptr);
+  ASSERT_GE(man->Type().pilotPointIndex, 0);
+  Matrix4 frame = kIdentityMatrix4;
+  frame.orientation.SetRotationY(0.5f);
+  frame.position = Vector3(10.0f, 2.0f, -4.0f);
+  ManVisualState& state = man->ManState();
+  state.SetTransform(frame);
+  state.lookTransform.orientation.SetRotationX(0.3f);
+  state.aimBodyTransform.orientation.SetRotationY(0.2f);
+
+  const Matrix4 camera = man->GetCameraTransform(0);
+  const Vector3 pilot = man->AnimatePoint(model->memoryLevel, man->Type().pilotPointIndex);
+  const Vector3 expectedPosition = frame.TransformPoint(pilot);
+  EXPECT_NEAR(camera.position.x, expectedPosition.x, 1e-4f);
+  EXPECT_NEAR(camera.position.y, expectedPosition.y, 1e-4f);
+  EXPECT_NEAR(camera.position.z, expectedPosition.z, 1e-4f);
+  // No move bobs the head: the look over the body's aim.
+  const Matrix3 expected = frame.orientation * (state.lookTransform.orientation * state.aimBodyTransform.orientation);
+  for (int i = 0; i < 9; ++i) EXPECT_NEAR(camera.orientation.m[i], expected.m[i], 1e-4f) << i;
+
+  const Matrix3 withoutLook = man->GetCameraOrientation(state, 0, false);
+  for (int i = 0; i < 9; ++i) EXPECT_NEAR(withoutLook.m[i], state.aimBodyTransform.orientation.m[i], 1e-4f) << i;
+
+  // Without a weapon the weapon view is the pilot point along the aim.
+  const Matrix4 weaponView = man->GetWeaponCameraTransform(state, WeaponModePtr());
+  EXPECT_NEAR((weaponView.position - pilot).Size(), 0.0f, 1e-4f);
+  const Matrix3 aim = state.aimBodyTransform.orientation * state.aimTransform.orientation;
+  for (int i = 0; i < 9; ++i) EXPECT_NEAR(weaponView.orientation.m[i], aim.m[i], 1e-4f) << i;
 }
 
 }  // namespace

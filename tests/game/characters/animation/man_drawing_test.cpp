@@ -14,6 +14,7 @@
 #include "entities/proxy_types.h"
 #include "game/characters/animation/man_camera_world.h"
 #include "models/animation_context.h"
+#include "models/animation_sections.h"
 #include "models/lod_shape.h"
 #include "objects/object_damage.h"
 #include "objects/object_drawing.h"
@@ -136,6 +137,24 @@ TEST_F(ManDrawingTest, ALevelsAnimatedBoundsGrowAboutItsCentre) {
   EXPECT_NEAR(context.boxMaximum.y - centre.y, 1.2f * (shape->BoxMaximum().y - centre.y), 1e-4f);
   EXPECT_NEAR(context.boxMinimum.z - centre.z, 3.0f * (shape->BoxMinimum().z - centre.z), 1e-4f);
   EXPECT_NEAR(context.radius, 3.0f * shape->SphereRadius(), 1e-4f);
+}
+
+TEST_F(ManDrawingTest, TheHeadSelectionIsHiddenInALevelWhileTheHeadIsNotShown) {
+  Ref<TestMan> man = MakeMan("Headed");
+  const LODShape* const model = man->GetShape();
+  ASSERT_NE(model, nullptr);
+  const AnimationSection& head = man->Type().headHideSection;
+  const auto hiddenSections = [&](bool shown) {
+    man->SetHeadShown(shown);
+    AnimationContext context;
+    man->AnimateLevel(context, 0, false, nullptr);
+    int32_t hidden = 0;
+    for (const ShapeSection& section : context.sections) hidden += (section.special & kHiddenSectionFlag) != 0;
+    return hidden;
+  };
+  ASSERT_GE(head.GetSelectionIndex(0), 0);
+  EXPECT_GT(hiddenSections(false), 0);
+  EXPECT_EQ(hiddenSections(true), 0);
 }
 
 Man::PostProcessEntry Entry(const char* name, std::vector<float> values) {

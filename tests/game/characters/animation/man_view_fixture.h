@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "entities/entity_world.h"
@@ -38,13 +42,43 @@ inline constexpr const char* kViewerClass = R"(
     };
   };
   class Blind: ManBase { model = "test\viewer"; };
+  class Headed: ManBase { model = "test\headed"; selectionHeadHide = "head_box"; selectionPersonality = "head_box"; };
 )";
 
 class ManViewTest : public man_type_test::ManTypeTest {
  protected:
   ManViewTest() {
     EnterSurvivorModel("test\\viewer");
+    EnterTexturedHeadModel("test\\headed");
     UseMen(kViewerClass);
+  }
+
+  // The survivor with its head box drawn in a texture of its own, so that
+  // the head's selection has a section.
+  void EnterTexturedHeadModel(const std::string& name) {
+    const std::filesystem::path folder = vorn::test::SourceTree() / "data/sample/models";
+    std::ifstream file(folder / "survivor_sample.json");
+    std::string json((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string head = "\"selection\": \"head_box\"";
+    for (size_t at = json.find(head); at != std::string::npos; at = json.find(head, at + head.size() + 1)) {
+      json.insert(at + head.size(), ", \"texture\": \"data\\\\head.paa\"");
+    }
+    std::string key = name + ".p3d";
+    std::string error;
+    Ref<LODShape> model = model_builder::BuildModel(json, key.c_str(), error, folder.string());
+    ASSERT_TRUE(model) << error;
+    for (int32_t level = 0; level < model->levelCount; ++level) {
+      Shape* const shape = model->LevelShape(level);
+      const int32_t selection = shape != nullptr ? shape->FindNamedSel("head_box") : -1;
+      if (selection < 0) continue;
+      shape->namedSelections[selection].SetNeedsSections(true);
+      shape->ComputeSelectionSections();
+    }
+    for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    model->bankName = InternedString(key.c_str());
+    model->bankFlags = 2;
+    GShapeBank().Names().Add(model.Get());
+    models_.push_back(model);
   }
 
   Ref<TestMan> MakeMan(const char* className = "Viewer") {

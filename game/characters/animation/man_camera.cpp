@@ -12,15 +12,15 @@
 #include "entities/entity_ai_type.h"
 #include "entities/entity_world.h"
 #include "game/characters/animation/man_camera_world.h"
-#include "game/characters/moves/man_move_flags.h"
 #include "game/characters/man/man.h"
+#include "game/characters/moves/man_move_flags.h"
 #include "game/inventory/item_optics.h"
 #include "game/inventory/optics_mode_record.h"
 #include "game/weapons/muzzle_type.h"
 #include "game/weapons/weapons_state_ops.h"
-#include "models/lod_shape.h"
 #include "modelanim/moves/move_pose.h"
 #include "modelanim/skeletal/animation_blend.h"
+#include "models/lod_shape.h"
 
 namespace man_camera {
 namespace {
@@ -34,8 +34,6 @@ constexpr float kBobNone = 0.000001f;
 // A move this fast is a transition that should not shake the view.
 constexpr float kBobSkippedMoveSpeed = 1000000000.0f;
 constexpr int32_t kBobFollowsHead = 1;
-constexpr int32_t kBobAlignedBegin = 2;
-constexpr int32_t kBobAlignedEnd = 3;
 constexpr int32_t kBobHeading = 4;
 constexpr int32_t kBobCutScene = 5;
 constexpr int32_t kBobSettingFree = 6;
@@ -71,7 +69,8 @@ void AddLayerEntries(AutoArray<CameraMoveEntry>& entries, const MoveState& layer
 }
 
 Matrix3 Orthonormalised(Matrix3 matrix) {
-  if (matrix.Direction().SquaredSize() < 1e-12f || matrix.Up().SquaredSize() < 1e-12f) return kIdentityMatrix3;
+  if (matrix.Direction().SquaredSize() < 1e-12f || matrix.Up().SquaredSize() < 1e-12f)
+    return kIdentityMatrix3;
   matrix.SetDirectionAndUpFromSelf();
   return matrix;
 }
@@ -118,7 +117,8 @@ float ClutterFalloff(float g, float r, float& push) {
 
 ManCameraWorld& CurrentManCameraWorld() {
   static ManCameraWorld plain;
-  ManCameraWorld* const installed = man_camera::gInstalledCameraWorld.load(std::memory_order_acquire);
+  ManCameraWorld* const installed =
+      man_camera::gInstalledCameraWorld.load(std::memory_order_acquire);
   return installed != nullptr ? *installed : plain;
 }
 
@@ -160,15 +160,17 @@ Vector3 Man::GetExtCameraPosition(int32_t kind, float* topZoomCoef) const {
   return still * (1.0f - h) + moving * h;
 }
 
-float Man::HeadBobWeight(float strength, int32_t& mode, float moveSpeed, float headBobOption, int32_t setting) {
-  using namespace man_camera;
-  const bool settingKeepsModes = setting == kBobSettingFree || setting == kBobSettingDefault;
-  if (moveSpeed > kBobSkippedMoveSpeed && mode != kBobFollowsHead && mode != kBobCutScene && settingKeepsModes) {
+float Man::HeadBobWeight(float strength, int32_t& mode, float moveSpeed, float headBobOption,
+                         int32_t setting) {
+  const bool settingKeepsModes =
+      setting == man_camera::kBobSettingFree || setting == man_camera::kBobSettingDefault;
+  if (moveSpeed > man_camera::kBobSkippedMoveSpeed && mode != man_camera::kBobFollowsHead &&
+      mode != man_camera::kBobCutScene && settingKeepsModes) {
     return 0.0f;
   }
   float weight = strength >= 0.0f ? strength * headBobOption : -strength;
   weight = std::isfinite(weight) ? std::clamp(weight, 0.0f, 1.0f) : 0.0f;
-  if (setting != kBobSettingDefault && weight > kBobNone) weight = 1.0f;
+  if (setting != man_camera::kBobSettingDefault && weight > man_camera::kBobNone) weight = 1.0f;
   if (!settingKeepsModes) {
     mode = setting;
     weight = setting != 0 ? 1.0f : 0.0f;
@@ -177,16 +179,18 @@ float Man::HeadBobWeight(float strength, int32_t& mode, float moveSpeed, float h
 }
 
 Matrix3 Man::GetCameraOrientation(const ManVisualState& state, int32_t kind, bool useLook) const {
-  using namespace man_camera;
   const ManType& type = Type();
-  const bool cameraPoint = (kind == kExternalKind || kind == kGroupKind) && type.cameraTargetPointIndex >= 0;
+  const bool cameraPoint = (kind == man_camera::kExternalKind || kind == man_camera::kGroupKind) &&
+                           type.cameraTargetPointIndex >= 0;
   if (!cameraPoint && type.pilotPointIndex < 0) return kIdentityMatrix3;
-  AutoArray<CameraMoveEntry> entries;
-  AddLayerEntries(entries, state.movesState, 1.0f, type.moveType.Get(), false,
-                  [this](int32_t move) -> const MoveInfoManCommon* { return ResolvedMove(move); });
+  AutoArray<man_camera::CameraMoveEntry> entries;
+  man_camera::AddLayerEntries(
+      entries, state.movesState, 1.0f, type.moveType.Get(), false,
+      [this](int32_t move) -> const MoveInfoManCommon* { return ResolvedMove(move); });
   if (GestureLayerActive(state)) {
-    AddLayerEntries(entries, state.gesturesState, state.gestureWeight, type.gestureType.Get(), true,
-                    [this](int32_t move) -> const MoveInfoManCommon* { return GestureMove(move); });
+    man_camera::AddLayerEntries(
+        entries, state.gesturesState, state.gestureWeight, type.gestureType.Get(), true,
+        [this](int32_t move) -> const MoveInfoManCommon* { return GestureMove(move); });
   }
   const ManCameraWorld& world = CurrentManCameraWorld();
   const int32_t setting = world.HeadBobModeSetting();
@@ -195,13 +199,15 @@ Matrix3 Man::GetCameraOrientation(const ManVisualState& state, int32_t kind, boo
   const Skeleton* const skeleton = model != nullptr ? model->skeleton.Get() : nullptr;
   Matrix3 sum = kZeroMatrix3;
   bool followsHead = false;
-  for (const CameraMoveEntry& entry : entries) {
+  for (const man_camera::CameraMoveEntry& entry : entries) {
     int32_t mode = entry.move->headBobMode;
-    const float weight = HeadBobWeight(entry.move->headBobStrength, mode, entry.move->GetSpeed(), option, setting);
-    if (mode == kBobFollowsHead || mode == kBobCutScene) followsHead = true;
+    const float weight =
+        HeadBobWeight(entry.move->headBobStrength, mode, entry.move->GetSpeed(), option, setting);
+    if (mode == man_camera::kBobFollowsHead || mode == man_camera::kBobCutScene) followsHead = true;
     Matrix3 matrix = kIdentityMatrix3;
-    const int32_t bone = mode == kBobCutScene ? type.boneHeadCutSceneIndex : type.boneHeadIndex;
-    if (weight > kBobNone && bone >= 0 && skeleton != nullptr) {
+    const int32_t bone =
+        mode == man_camera::kBobCutScene ? type.boneHeadCutSceneIndex : type.boneHeadIndex;
+    if (weight > man_camera::kBobNone && bone >= 0 && skeleton != nullptr) {
       // The head bone of this move alone, at its phase.
       MoveState alone;
       alone.primary = entry.playback;
@@ -211,30 +217,30 @@ Matrix3 Man::GetCameraOrientation(const ManVisualState& state, int32_t kind, boo
       layer.AddBlends(alone, lists, *entry.type, 1.0f, nullptr);
       Matrix4 head = kIdentityMatrix4;
       GetAnimatedBoneMatrix(lists, *entry.type, head, bone);
-      Matrix3 bob = Orthonormalised(head.orientation);
-      // The aligned modes keep the bone as the moves give it; the heading
-      // mode keeps only where the head faces.
-      if (mode == kBobHeading) bob = HeadingOf(bob);
-      static_cast<void>(kBobAlignedBegin);
-      static_cast<void>(kBobAlignedEnd);
-      matrix = Blended(kIdentityMatrix3, bob, weight);
+      Matrix3 bob = man_camera::Orthonormalised(head.orientation);
+      // The heading mode keeps only where the head faces; the aligned modes
+      // (2, 3) keep the bone as the moves give it.
+      if (mode == man_camera::kBobHeading) bob = man_camera::HeadingOf(bob);
+      matrix = man_camera::Blended(kIdentityMatrix3, bob, weight);
     }
     Matrix3 weighted;
     weighted.Scale(matrix, entry.weight);
     sum += weighted;
   }
-  const Matrix3 bobbed = entries.Size() > 0 ? Orthonormalised(sum) : kIdentityMatrix3;
+  const Matrix3 bobbed = entries.Size() > 0 ? man_camera::Orthonormalised(sum) : kIdentityMatrix3;
   const Matrix3 look = useLook ? state.lookTransform.orientation : kIdentityMatrix3;
   const Matrix3& body = state.aimBodyTransform.orientation;
   return followsHead ? (bobbed * body) * look : (look * body) * bobbed;
 }
 
-Matrix4 Man::GetWeaponCameraTransform(const ManVisualState& state, const WeaponModePtr& mode) const {
+Matrix4 Man::GetWeaponCameraTransform(const ManVisualState& state,
+                                      const WeaponModePtr& mode) const {
   Matrix4 proxy;
   if (mode.IsValid() && GetWeaponProxyTransform(state, mode, proxy)) {
     if (const MuzzleType* const muzzle = GetMuzzleType(mode)) {
       Matrix4 camera;
-      camera.orientation.SetDirectionAndUp(proxy.orientation * muzzle->camera.direction, proxy.orientation.Up());
+      camera.orientation.SetDirectionAndUp(proxy.orientation * muzzle->camera.direction,
+                                           proxy.orientation.Up());
       camera.position = proxy.TransformPoint(muzzle->camera.position);
       return camera;
     }
@@ -286,31 +292,31 @@ Matrix4 Man::GetCameraTransform(int32_t kind) const {
 }
 
 float Man::GetClutterPush(float& x, float& z, const Vector3& position, float radius) const {
-  using namespace man_camera;
   x = z = 0.0f;
   const ManVisualState& state = ManState();
   Vector3 rel = position - state.aimPointPosition;
   const float distance = rel.Size();
   if (!std::isfinite(distance) || !std::isfinite(radius)) return 0.0f;
   if (distance > radius) {
-    if (distance > kClutterPushRadius + radius) return 0.0f;
+    if (distance > man_camera::kClutterPushRadius + radius) return 0.0f;
     rel = rel * ((distance - radius) / distance);
   } else {
     rel = Vector3();
   }
   const Matrix3& orientation = state.Transform().orientation;
   const float a = rel.Dot(orientation.Direction());
-  const float b = kClutterSideScale * rel.Dot(orientation.Aside());
+  const float b = man_camera::kClutterSideScale * rel.Dot(orientation.Aside());
   const float g2 = a * a + b * b;
-  if (g2 > kClutterPushRadius * kClutterPushRadius) return 0.0f;
+  if (g2 > man_camera::kClutterPushRadius * man_camera::kClutterPushRadius) return 0.0f;
   const float onLand = BlendMoveValue(state, MoveOnLand, 0.0f);
   Vector3 flat(rel.x, 0.0f, rel.z);
   const float flatSize = flat.Size();
   flat = flatSize > 0.0f ? flat * (1.0f / flatSize) : Vector3();
   float push = 0.0f;
-  const float weight = ClutterFalloff(std::sqrt(g2), kClutterPushRadius, push);
-  x = flat.x * onLand * kClutterPushStrength * push;
-  z = flat.z * onLand * kClutterPushStrength * push;
+  const float weight =
+      man_camera::ClutterFalloff(std::sqrt(g2), man_camera::kClutterPushRadius, push);
+  x = flat.x * onLand * man_camera::kClutterPushStrength * push;
+  z = flat.z * onLand * man_camera::kClutterPushStrength * push;
   return weight;
 }
 

@@ -27,17 +27,17 @@ constexpr float kKilometresPerHourPerMetrePerSecond = 3.6f;
 }  // namespace
 }  // namespace man_damage_feedback
 
-void Man::DoDamage(DoDamageResult& result, const Vector3& position, float damage, float range, ObjectType* ammo,
-                   bool useThreshold) {
-  using namespace man_damage_feedback;
-  if (!IsDestroyed() && damage > kFeltHit) {
+void Man::DoDamage(DoDamageResult& result, const Vector3& position, float damage, float range,
+                   ObjectType* ammo, bool useThreshold) {
+  if (!IsDestroyed() && damage > man_damage_feedback::kFeltHit) {
     const EntityWorld& world = CurrentEntityWorld();
     ManCameraWorld& camera = CurrentManCameraWorld();
     const bool followed = world.GetCameraObject() == this;
     const Vector3 worldPosition = ModelToWorld(position);
-    if (followed) camera.AddCameraEffect(kHitCameraEffect, worldPosition);
+    if (followed) camera.AddCameraEffect(man_damage_feedback::kHitCameraEffect, worldPosition);
     const Time now = world.GetGameTime();
-    if (lastHitTime.AddSeconds(kLastHitSeconds) < now || damage > lastHitAmount) {
+    if (lastHitTime.AddSeconds(man_damage_feedback::kLastHitSeconds) < now ||
+        damage > lastHitAmount) {
       lastHitAmount = damage;
       lastHitTime = now;
       lastHitDirection = Vector3();
@@ -53,17 +53,17 @@ void Man::DoDamage(DoDamageResult& result, const Vector3& position, float damage
 }
 
 void Man::BreakLegs() {
-  using namespace man_damage_feedback;
   const int32_t legs = Type().hitLegsIndex;
   if (legs < 0 || legs >= HitPoints().Size()) return;
-  ChangeHit(nullptr, legs, kBrokenLegs, true);
-  MarkNetworkDirty(kDamageUpdateClass);
+  ChangeHit(nullptr, legs, man_damage_feedback::kBrokenLegs, true);
+  MarkNetworkDirty(man_damage_feedback::kDamageUpdateClass);
 }
 
 RString Man::GetDebugText() const {
   char line[48];
   std::snprintf(line, sizeof(line), "spdw %.1f ",
-                static_cast<double>(walkSpeedWanted * man_damage_feedback::kKilometresPerHourPerMetrePerSecond));
+                static_cast<double>(walkSpeedWanted *
+                                    man_damage_feedback::kKilometresPerHourPerMetrePerSecond));
   return RString(line);
 }
 

@@ -33,14 +33,17 @@ constexpr float kRadiusScale = 3.0f;
 
 Vector3 ScaledAbout(const Vector3& point, const Vector3& centre) {
   const Vector3 offset = point - centre;
-  return centre + Vector3(offset.x * kBoundsScaleX, offset.y * kBoundsScaleY, offset.z * kBoundsScaleZ);
+  return centre +
+         Vector3(offset.x * kBoundsScaleX, offset.y * kBoundsScaleY, offset.z * kBoundsScaleZ);
 }
 
 // Restores a shown flag of the character when the draw is over.
 class ShownFlagRestore {
  public:
   using Setter = void (Man::*)(bool);
-  ShownFlagRestore(Man& man, Setter setter, bool during) : man_(man), setter_(setter) { (man_.*setter_)(during); }
+  ShownFlagRestore(Man& man, Setter setter, bool during) : man_(man), setter_(setter) {
+    (man_.*setter_)(during);
+  }
   ~ShownFlagRestore() { (man_.*setter_)(true); }
   ShownFlagRestore(const ShownFlagRestore&) = delete;
   ShownFlagRestore& operator=(const ShownFlagRestore&) = delete;
@@ -59,10 +62,11 @@ void Man::AnimateLevel(AnimationContext& context, int32_t level, bool shadowPass
   if (model != nullptr) {
     // The face layer keeps its texture and material as it made them.
     if (faceMaterial != nullptr) {
-      type.personalitySection.SetMaterialLevel(context, *model, level,
-                                               static_cast<TexMaterial*>(const_cast<void*>(faceMaterial)));
+      type.personalitySection.SetMaterialLevel(
+          context, *model, level, static_cast<TexMaterial*>(const_cast<void*>(faceMaterial)));
     }
-    type.personalitySection.SetTextureLevel(context, *model, level, static_cast<Texture*>(const_cast<void*>(face)));
+    type.personalitySection.SetTextureLevel(context, *model, level,
+                                            static_cast<Texture*>(const_cast<void*>(face)));
     if (showHead) {
       type.headHideSection.UnhideLevel(context, *model, level);
     } else {
@@ -97,7 +101,8 @@ void Man::DrawAsProxy(Engine& engine, int32_t level, const ObjectDrawContext& co
   const ShownFlagRestore weapons(*this, &Man::SetWeaponShown, !SeatHidesWeapons());
   const EntityWorld& world = CurrentEntityWorld();
   const int32_t cameraType = world.GetCameraSwitch().newType;
-  const bool fromTheseEyes = world.GetCameraObject() == this && cameraType != man_drawing::kExternalCameraType &&
+  const bool fromTheseEyes = world.GetCameraObject() == this &&
+                             cameraType != man_drawing::kExternalCameraType &&
                              cameraType != man_drawing::kGroupCameraType &&
                              !CurrentManCameraWorld().RenderTargetCameraSet();
   std::optional<ShownFlagRestore> head;
@@ -108,7 +113,9 @@ void Man::DrawAsProxy(Engine& engine, int32_t level, const ObjectDrawContext& co
 bool Man::ShowBodyInFirstPerson() const {
   const EntityWorld& world = CurrentEntityWorld();
   const CameraSwitch camera = world.GetCameraSwitch();
-  if (camera.oldType != man_drawing::kOpticsCameraType && camera.newType != man_drawing::kOpticsCameraType) return true;
+  if (camera.oldType != man_drawing::kOpticsCameraType &&
+      camera.newType != man_drawing::kOpticsCameraType)
+    return true;
   if (world.GetCameraObject() != this) return true;
   if (!CanUseOpticsInMove(ManState())) return true;
   if (!GetGunnerViewBlend(nullptr, nullptr)) return true;
@@ -156,7 +163,8 @@ void Man::UpdateCoverGrass(const CoverGrassView& view) {
     return;
   }
   const float g = view.clutterHeight;
-  const float wanted = g < 0.0f ? 0.0f : (g > kTallClutter ? kDeepestCover : g / kTallClutter * kDeepestCover);
+  const float wanted =
+      g < 0.0f ? 0.0f : (g > kTallClutter ? kDeepestCover : g / kTallClutter * kDeepestCover);
   const float far = std::min(view.farDistanceA, view.farDistanceB);
   const float fadeStart = far < view.nearDistance ? 0.7f * far : view.nearDistance;
   float fade = 1.0f;

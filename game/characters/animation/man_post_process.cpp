@@ -34,10 +34,14 @@ struct NamedKind {
   const char* name;
   EffectKind kind;
 };
-constexpr NamedKind kKinds[] = {{"RadialBlur", kRadialBlur},         {"ChromAberration", kChromAberration},
-                                {"WetDistortion", kWetDistortion},   {"ColorCorrections", kColorCorrections},
-                                {"DynamicBlur", kDynamicBlur},       {"FilmGrain", kFilmGrain},
-                                {"GodRays", kGodRays},               {"Rain", kRain},
+constexpr NamedKind kKinds[] = {{"RadialBlur", kRadialBlur},
+                                {"ChromAberration", kChromAberration},
+                                {"WetDistortion", kWetDistortion},
+                                {"ColorCorrections", kColorCorrections},
+                                {"DynamicBlur", kDynamicBlur},
+                                {"FilmGrain", kFilmGrain},
+                                {"GodRays", kGodRays},
+                                {"Rain", kRain},
                                 {"ColorGrading", kColorGrading}};
 // The effects characters use, which ClearPostProcessEffects turns off.
 constexpr EffectKind kCharacterKinds[] = {kColorCorrections, kChromAberration, kFilmGrain,
@@ -77,14 +81,17 @@ WorldEffects& TheWorldEffects() {
   return effects;
 }
 
-float FiniteOrZero(float value) { return std::isfinite(value) ? value : 0.0f; }
+float FiniteOrZero(float value) {
+  return std::isfinite(value) ? value : 0.0f;
+}
 
 // The engine's parameter block of an entry; false when the entry's count
 // does not fit its kind (then nothing is applied).
 bool ParametersOf(EffectKind kind, const Man::PostProcessEntry& entry, AutoArray<float>& out) {
   const int32_t count = std::clamp(entry.count, 0, Man::PostProcessEntry::kMaxParameters);
   const auto take = [&](int32_t from, int32_t to) {
-    for (int32_t i = from; i < to; ++i) out.Add(FiniteOrZero(entry.parameters[static_cast<size_t>(i)]));
+    for (int32_t i = from; i < to; ++i)
+      out.Add(FiniteOrZero(entry.parameters[static_cast<size_t>(i)]));
   };
   switch (kind) {
     case kRadialBlur:
@@ -110,7 +117,8 @@ bool ParametersOf(EffectKind kind, const Man::PostProcessEntry& entry, AutoArray
       return true;
     case kFilmGrain:
       take(0, std::min(count, 5));
-      if (count >= 5) out.Add(std::fabs(FiniteOrZero(entry.parameters[4])) < kFineGrain ? 1.0f : 0.0f);
+      if (count >= 5)
+        out.Add(std::fabs(FiniteOrZero(entry.parameters[4])) < kFineGrain ? 1.0f : 0.0f);
       return true;
     case kColorGrading:
       return count == 3;
@@ -131,34 +139,35 @@ bool Man::AddPostProcessEntry(const PostProcessEntry& entry) {
 }
 
 void Man::ApplyPostProcessEffects(AutoArray<int32_t>& handles) {
-  using namespace man_post_process;
   const int32_t count = std::min(postProcessEntries.Size(), kMaxPostProcessEntries);
   handles.Resize(count);
   Engine* const engine = GetDrawingEngine();
   for (int32_t i = 0; i < count; ++i) {
     handles[i] = -1;
     const PostProcessEntry& entry = postProcessEntries[i];
-    const EffectKind kind = KindOfName(entry.name);
-    if (kind == kDynamicBlur || kind == kGodRays || kind == kRain) continue;
-    if (kind == kUnknown) {
+    const man_post_process::EffectKind kind = man_post_process::KindOfName(entry.name);
+    if (kind == man_post_process::kDynamicBlur || kind == man_post_process::kGodRays ||
+        kind == man_post_process::kRain)
+      continue;
+    if (kind == man_post_process::kUnknown) {
       LstF("Unrecognized post process type");
       continue;
     }
     AutoArray<float> parameters;
-    if (!ParametersOf(kind, entry, parameters) || engine == nullptr) continue;
-    const int32_t handle = TheWorldEffects().HandleOf(*engine, kind, true);
+    if (!man_post_process::ParametersOf(kind, entry, parameters) || engine == nullptr) continue;
+    const int32_t handle = man_post_process::TheWorldEffects().HandleOf(*engine, kind, true);
     if (handle < 0) continue;
-    if (parameters.Size() > 0) engine->SetPostEffectParameters(handle, parameters.Data(), parameters.Size());
+    if (parameters.Size() > 0)
+      engine->SetPostEffectParameters(handle, parameters.Data(), parameters.Size());
     engine->EnablePostEffect(handle, true);
     handles[i] = handle;
   }
 }
 
 void Man::ClearPostProcessEffects() {
-  using namespace man_post_process;
   if (Engine* const engine = GetDrawingEngine()) {
-    for (const EffectKind kind : kCharacterKinds) {
-      const int32_t handle = TheWorldEffects().HandleOf(*engine, kind, false);
+    for (const man_post_process::EffectKind kind : man_post_process::kCharacterKinds) {
+      const int32_t handle = man_post_process::TheWorldEffects().HandleOf(*engine, kind, false);
       if (handle >= 0) engine->EnablePostEffect(handle, false);
     }
   }

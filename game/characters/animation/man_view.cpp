@@ -21,12 +21,16 @@ constexpr float kPlainOpticsFov = 0.21f;
 constexpr float kPanRate = 12.566371f;
 constexpr float kStillLook = 1e-6f;
 
-bool IsLimitedKind(int32_t kind) { return kind == kInternalKind || kind == kExternalKind; }
+bool IsLimitedKind(int32_t kind) {
+  return kind == kInternalKind || kind == kExternalKind;
+}
 
 // A class without its "ViewPilot" keeps the record's zeros (the lookup
 // reported it); such a type is viewed as any object is, never with a
 // field of view of 0.
-bool HasViewLimits(const ViewPars& limits) { return limits.maxFov > 0.0f || limits.maxFovExt > 0.0f; }
+bool HasViewLimits(const ViewPars& limits) {
+  return limits.maxFov > 0.0f || limits.maxFovExt > 0.0f;
+}
 
 float OpticsFov(const OpticsModeRecord& optics, float fov) {
   const float low = std::min(optics.opticsZoomMin, optics.opticsZoomMax);
@@ -34,11 +38,15 @@ float OpticsFov(const OpticsModeRecord& optics, float fov) {
   return std::clamp(fov, low, high);
 }
 
-float StepToward(float current, float wanted, float fraction) { return current + (wanted - current) * fraction; }
+float StepToward(float current, float wanted, float fraction) {
+  return current + (wanted - current) * fraction;
+}
 
 // How much of the way the look goes this step: all of it, or at the pan
 // rate while a head pan is being followed.
-float PanFraction(float step, float error) { return error > 0.0f ? std::clamp(step / error, 0.0f, 1.0f) : 1.0f; }
+float PanFraction(float step, float error) {
+  return error > 0.0f ? std::clamp(step / error, 0.0f, 1.0f) : 1.0f;
+}
 
 }  // namespace
 }  // namespace man_view

@@ -149,7 +149,8 @@ TEST_F(ManDrawingTest, TheHeadSelectionIsHiddenInALevelWhileTheHeadIsNotShown) {
     AnimationContext context;
     man->AnimateLevel(context, 0, false, nullptr);
     int32_t hidden = 0;
-    for (const ShapeSection& section : context.sections) hidden += (section.special & kHiddenSectionFlag) != 0;
+    for (const ShapeSection& section : context.sections)
+      hidden += (section.special & kHiddenSectionFlag) != 0;
     return hidden;
   };
   ASSERT_GE(head.GetSelectionIndex(0), 0);
@@ -161,7 +162,8 @@ Man::PostProcessEntry Entry(const char* name, std::vector<float> values) {
   Man::PostProcessEntry entry;
   entry.name = name;
   entry.count = static_cast<int32_t>(values.size());
-  for (size_t i = 0; i < values.size() && i < entry.parameters.size(); ++i) entry.parameters[i] = values[i];
+  for (size_t i = 0; i < values.size() && i < entry.parameters.size(); ++i)
+    entry.parameters[i] = values[i];
   return entry;
 }
 
@@ -183,7 +185,9 @@ TEST_F(ManDrawingTest, EachEffectKindTakesItsOwnParameterCountAndTheRestAreSkipp
       {"chromatic aberration, two", Entry("chromaberration", {0.5f, 0.25f}), 102, {0.5f, 0.25f}},
       {"chromatic aberration, three", Entry("ChromAberration", Counting(3)), -1, {}},
       {"wet distortion, all of them", Entry("WetDistortion", Counting(7)), 103, Counting(7)},
-      {"colour corrections, fifteen", Entry("ColorCorrections", Counting(15)), 104,
+      {"colour corrections, fifteen",
+       Entry("ColorCorrections", Counting(15)),
+       104,
        {1, 2, 3, 4, 5, 6, 7, 7, 8, 9, 10, 11, 11, 12, 13, 14, 15}},
       {"colour corrections, fourteen", Entry("ColorCorrections", Counting(14)), -1, {}},
       {"film grain, fine", Entry("FilmGrain", {1, 2, 3, 4, 0.005f}), 107, {1, 2, 3, 4, 0.005f, 1}},
@@ -206,7 +210,8 @@ TEST_F(ManDrawingTest, EachEffectKindTakesItsOwnParameterCountAndTheRestAreSkipp
       EXPECT_TRUE(recorder.parameters.empty()) << c.name;
       continue;
     }
-    EXPECT_EQ(recorder.enabled, (std::vector<std::pair<int32_t, bool>>{{c.handle, true}})) << c.name;
+    EXPECT_EQ(recorder.enabled, (std::vector<std::pair<int32_t, bool>>{{c.handle, true}}))
+        << c.name;
     if (c.parameters.empty()) {
       EXPECT_TRUE(recorder.parameters.empty()) << c.name;
     } else {
@@ -230,9 +235,11 @@ TEST_F(ManDrawingTest, AnUnknownEffectIsReportedAndClearingTurnsTheCharactersEff
   recorder.enabled.clear();
   man->ClearPostProcessEffects();
   EXPECT_EQ(man->ppeHndls.Size(), 0);
-  EXPECT_EQ(recorder.enabled, (std::vector<std::pair<int32_t, bool>>{{101, false}})) << "the blur made, now off";
+  EXPECT_EQ(recorder.enabled, (std::vector<std::pair<int32_t, bool>>{{101, false}}))
+      << "the blur made, now off";
 
-  for (int32_t i = 0; i < Man::kMaxPostProcessEntries + 2; ++i) man->AddPostProcessEntry(Entry("RadialBlur", {1}));
+  for (int32_t i = 0; i < Man::kMaxPostProcessEntries + 2; ++i)
+    man->AddPostProcessEntry(Entry("RadialBlur", {1}));
   EXPECT_EQ(man->postProcessEntries.Size(), Man::kMaxPostProcessEntries);
 }
 
@@ -327,7 +334,9 @@ TEST_F(ManDrawingTest, FarFromTheCameraTheBodySinksIntoTheGrassNoLongerDrawn) {
       {"at the fade's end, tall grass", {true, 100.0f, 50.0f, 100.0f, 120.0f, 0.8f}, 0.35f},
       {"halfway, grass of 0.25 m", {true, 75.0f, 50.0f, 100.0f, 120.0f, 0.25f}, 0.0875f},
       {"no grass", {true, 200.0f, 50.0f, 100.0f, 120.0f, -1.0f}, 0.0f},
-      {"past the near distance where no grass is drawn at all", {true, 60.0f, 50.0f, 40.0f, 70.0f, 0.5f}, 0.35f},
+      {"past the near distance where no grass is drawn at all",
+       {true, 60.0f, 50.0f, 40.0f, 70.0f, 0.5f},
+       0.35f},
   };
   for (const Case& c : cases) {
     Ref<TestMan> man = MakeMan();
@@ -336,7 +345,8 @@ TEST_F(ManDrawingTest, FarFromTheCameraTheBodySinksIntoTheGrassNoLongerDrawn) {
   }
   Ref<TestMan> man = MakeMan();
   man->coverGrassHeight = 0.2f;
-  EXPECT_NEAR(man->GetDrawingTransform().position.y, man->GetVisualState().Transform().position.y - 0.2f, 1e-6f);
+  EXPECT_NEAR(man->GetDrawingTransform().position.y,
+              man->GetVisualState().Transform().position.y - 0.2f, 1e-6f);
   man->UpdateCoverGrass({true, 10.0f, 50.0f, 100.0f, 120.0f, 0.8f});
   EXPECT_EQ(man->coverGrassHeight, 0.0f) << "near the camera it stands on top";
   man->coverGrassHeight = 0.2f;

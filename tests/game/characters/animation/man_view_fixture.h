@@ -60,7 +60,8 @@ class ManViewTest : public man_type_test::ManTypeTest {
     std::ifstream file(folder / "survivor_sample.json");
     std::string json((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     const std::string head = "\"selection\": \"head_box\"";
-    for (size_t at = json.find(head); at != std::string::npos; at = json.find(head, at + head.size() + 1)) {
+    for (size_t at = json.find(head); at != std::string::npos;
+         at = json.find(head, at + head.size() + 1)) {
       json.insert(at + head.size(), ", \"texture\": \"data\\\\head.paa\"");
     }
     std::string key = name + ".p3d";

@@ -8,7 +8,6 @@
 #include <cmath>
 
 #include "models/lod_shape.h"
-
 #include "tests/game/characters/animation/man_view_fixture.h"
 
 namespace man_view_test {
@@ -81,7 +80,8 @@ TEST_F(ManViewTest, TheLookEllipseKeepsPointsInsideAndScalesOthersBackAlongTheir
   yaw = 150.0f * kDegree;
   man->ClampToViewEllipse(pitch, yaw, false);
   EXPECT_NEAR(yaw / pitch, 150.0f / 85.0f, 1e-5f) << "along the same direction";
-  const float onEllipse = std::pow(yaw / (150.0f * kDegree), 2.0f) + std::pow(pitch / (85.0f * kDegree), 2.0f);
+  const float onEllipse =
+      std::pow(yaw / (150.0f * kDegree), 2.0f) + std::pow(pitch / (85.0f * kDegree), 2.0f);
   EXPECT_NEAR(onEllipse, 1.0f, 1e-5f);
 }
 
@@ -183,7 +183,8 @@ TEST_F(ManViewTest, TheExternalCameraFollowsShoulderSpeedAndStanceButTheGroupVie
   man->weaponRaised = true;
   man->cameraLeftShoulder = false;
   man->ManState().SetSpeed(Vector3());
-  EXPECT_FLOAT_EQ(man->GetExtCameraPosition(2, nullptr).z, -2.0f) << "raised only counts for the camera's character";
+  EXPECT_FLOAT_EQ(man->GetExtCameraPosition(2, nullptr).z, -2.0f)
+      << "raised only counts for the camera's character";
 }
 
 TEST(ManHeadBob, TheWeightFollowsStrengthOptionAndTheModeSetting) {
@@ -210,7 +211,8 @@ TEST(ManHeadBob, TheWeightFollowsStrengthOptionAndTheModeSetting) {
   };
   for (const Case& c : cases) {
     int32_t mode = c.mode;
-    EXPECT_NEAR(Man::HeadBobWeight(c.strength, mode, c.speed, c.option, c.setting), c.weight, 1e-6f) << c.name;
+    EXPECT_NEAR(Man::HeadBobWeight(c.strength, mode, c.speed, c.option, c.setting), c.weight, 1e-6f)
+        << c.name;
     EXPECT_EQ(mode, c.modeAfter) << c.name;
   }
 }
@@ -277,11 +279,13 @@ TEST_F(ManViewTest, TheCameraSitsAtTheAnimatedPilotPointAndTurnsWithTheLookOverT
   EXPECT_NEAR(camera.position.y, expectedPosition.y, 1e-4f);
   EXPECT_NEAR(camera.position.z, expectedPosition.z, 1e-4f);
   // No move bobs the head: the look over the body's aim.
-  const Matrix3 expected = frame.orientation * (state.lookTransform.orientation * state.aimBodyTransform.orientation);
+  const Matrix3 expected =
+      frame.orientation * (state.lookTransform.orientation * state.aimBodyTransform.orientation);
   for (int i = 0; i < 9; ++i) EXPECT_NEAR(camera.orientation.m[i], expected.m[i], 1e-4f) << i;
 
   const Matrix3 withoutLook = man->GetCameraOrientation(state, 0, false);
-  for (int i = 0; i < 9; ++i) EXPECT_NEAR(withoutLook.m[i], state.aimBodyTransform.orientation.m[i], 1e-4f) << i;
+  for (int i = 0; i < 9; ++i)
+    EXPECT_NEAR(withoutLook.m[i], state.aimBodyTransform.orientation.m[i], 1e-4f) << i;
 
   // Without a weapon the weapon view is the pilot point along the aim.
   const Matrix4 weaponView = man->GetWeaponCameraTransform(state, WeaponModePtr());

@@ -11,6 +11,7 @@
 #include "config/param_array.h"
 #include "config/param_entry.h"
 #include "core/diagnostics.h"
+#include "entities/proxy_types.h"
 #include "entities/type_config_reads.h"
 #include "game/characters/man/man_type.h"
 #include "models/convex_components.h"
@@ -21,7 +22,6 @@
 namespace man_type_model {
 namespace {
 
-constexpr int32_t kHandsSlot = INT32_MAX;
 constexpr float kPilotResolution = 1100.0f;
 
 // A selection key: a text, or an array of the name and an alternative.

@@ -109,6 +109,14 @@ class SoldierSampleRifleTest : public man_type_test::ManTypeTest {
     models_.push_back(model);
   }
 
+  // The optics view keeps its field within the sight's zoom range, which
+  // the sample rifle's sight holds at 0.35: the zoom tests give it one.
+  void WidenOpticsZoom() {
+    auto& optics = const_cast<OpticsModeRecord&>(*soldier_->GetOpticsModel());
+    optics.opticsZoomMin = 0.1f;
+    optics.opticsZoomMax = 1.0f;
+  }
+
   // The sample soldier holding the sample rifle raised.
   void HoldRifleRaised() {
     auto* const type = static_cast<ManType*>(BoundType("SurvivorSoldier_Sample"));
@@ -173,6 +181,7 @@ TEST_F(SoldierSampleRifleTest, AskingInEntersTheOpticsCameraAndTheContinuousOpti
   HoldRifleRaised();
   ASSERT_NE(soldier_.Get(), nullptr);
   ASSERT_TRUE(soldier_->GetOpticsModel()->discretefov.empty()) << "the sample rifle's optics are continuous";
+  WidenOpticsZoom();
   CharacterZoom& zoom = soldier_->zoom;
   const float before = zoom.fov;
   Zoom(1.0f);
@@ -209,6 +218,7 @@ TEST_F(SoldierSampleRifleTest, DiscreteOpticsStepThroughTheirTableAndStepZeroOut
   ASSERT_NE(soldier_.Get(), nullptr);
   auto& optics = const_cast<OpticsModeRecord&>(*soldier_->GetOpticsModel());
   optics.discretefov = {0.6f, 0.3f, 0.15f};
+  WidenOpticsZoom();
   world_.camera = SoldierWorld::kOpticsCamera;
   CharacterZoom& zoom = soldier_->zoom;
   struct Case {
@@ -245,7 +255,9 @@ TEST_F(SoldierSampleRifleTest, ALoweredWeaponLeavesTheOpticsAndZoomsAsTheNakedEy
   world_.wanted.clear();
   world_.camera = SoldierWorld::kInternalCamera;
   CharacterZoom& zoom = soldier_->zoom;
-  const float initial = zoom.fov;
+  // The naked eye's view starts at the inside view's own field.
+  const float initial = soldier_->GetInitialView(SoldierWorld::kInternalCamera).fieldOfView;
+  zoom.fov = zoom.fovTarget = zoom.fovWanted = initial;
   input_.values = {{ia::kZoomIn, 1.0f}};
   soldier_->ControlOpticsZoom(input_, 0.1f, false);
   EXPECT_TRUE(world_.wanted.empty());

@@ -84,6 +84,8 @@ void ObjectVisualState::CallWithCopy(const CopyCall& call, float value) const {
     ErrF("Visual state copy called without a function");
     return;
   }
-  ObjectVisualState copy(*this);
-  call(copy, value);
+  // A copy of this state's own class: a character's or entity's state
+  // handed over as a bare frame would lose what the call reads.
+  const Ref<ObjectVisualState> copy = Clone();
+  call(*copy, value);
 }

@@ -23,7 +23,8 @@ class ObjectVisualState : public FrameBase, public RefCount {
   virtual Ref<ObjectVisualState> Clone() const;
 
   using CopyCall = std::function<void(ObjectVisualState& copy, float value)>;
-  // Calls call with a temporary copy of this state; an empty call is a
+  // Calls call with a temporary copy of this state, of this state's class;
+  // an empty call is a
   // programming error reported through the error funnel and does nothing.
   void CallWithCopy(const CopyCall& call, float value) const;
 };

@@ -134,6 +134,8 @@ void ManVisualState::CopyFrom(const ObjectVisualState& other) {
   gettingOut = source->gettingOut;
   turnAndAim = source->turnAndAim;
   fieldOfView = source->fieldOfView;
+  headOffsets = source->headOffsets;
+  headOffsetsDigital = source->headOffsetsDigital;
 }
 
 Ref<ObjectVisualState> ManVisualState::Clone() const { return Ref<ObjectVisualState>(new ManVisualState(*this)); }

@@ -36,6 +36,12 @@ class ManVisualState final : public EntityVisualState {
   void Interpolate(const ObjectVisualState& later, float t, ObjectVisualState& result) const override;
   void CopyFrom(const ObjectVisualState& other) override;
   Ref<ObjectVisualState> Clone() const override;
+  // Calls call with a temporary copy of this state and returns its answer.
+  template <class Call>
+  auto WithCopy(Call&& call) const {
+    ManVisualState copy(*this);
+    return call(copy);
+  }
 
   // Decodes the delivered pose into poseBones unless it is up to date.
   void PreparePose();

@@ -2,6 +2,7 @@
 
 #include "entities/entity_creation.h"
 #include "game/characters/human/human_type.h"
+#include "game/characters/light_ai/light_ai_type.h"
 #include "game/characters/man/man_type.h"
 
 namespace character_types {
@@ -9,6 +10,9 @@ namespace {
 
 EntityType* MakeManType(VehicleTypeBank&, const ParamEntryPtr& entry, const RString&) { return new ManType(entry); }
 EntityType* MakeHumanType(VehicleTypeBank&, const ParamEntryPtr& entry, const RString&) { return new HumanType(entry); }
+EntityType* MakeLightAIType(VehicleTypeBank& bank, const ParamEntryPtr& entry, const RString&) {
+  return new LightAIType(entry, bank);
+}
 
 }  // namespace
 }  // namespace character_types
@@ -19,4 +23,8 @@ void RegisterCharacterTypes() {
   }
   // The characters on the animation graph.
   VehicleTypeClasses().Register("humantemp", character_types::MakeHumanType);
+  // The infected and the animals.
+  for (const char* simulation : {"zombie", "animal"}) {
+    VehicleTypeClasses().Register(simulation, character_types::MakeLightAIType);
+  }
 }

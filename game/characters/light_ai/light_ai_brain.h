@@ -15,6 +15,7 @@
 
 class Entity;
 class NetworkMessage;
+class ParamEntry;
 class NetworkMessageContext;
 struct AINoiseParams;
 
@@ -87,6 +88,9 @@ class ILightAIController {
 class ILightAIBrains {
  public:
   virtual ~ILightAIBrains() = default;
+  // The agent template of a type's "AIAgentTemplate" class, registered
+  // under its "name" (loaded on first use); null when there is none.
+  virtual const zrn::AIAgentTemplate* AgentTemplateFromConfig(const ParamEntry& templateClass) = 0;
   // The character's agent from its type's template, in a group of its own
   // or in the one given; null when there is none.
   virtual ILightAIAgent* CreateAgent(const zrn::AIAgentTemplate* agentTemplate, Entity& character,
@@ -108,6 +112,7 @@ class ILightAIBrains {
 // noise, an open line.
 class NullLightAIBrains final : public ILightAIBrains {
  public:
+  const zrn::AIAgentTemplate* AgentTemplateFromConfig(const ParamEntry&) override { return nullptr; }
   ILightAIAgent* CreateAgent(const zrn::AIAgentTemplate*, Entity&, zrn::AIGroup*) override {
     notice_.Report();
     return nullptr;

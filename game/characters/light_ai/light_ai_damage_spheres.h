@@ -2,6 +2,7 @@
 // The damage spheres a light AI character's animation opens during a bite
 // or a swing: each lives until its time runs out or it reaches a target.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -646,6 +646,29 @@ class CfgVehicles
 		// Its player walks it at up to 20 km/h, and sprints at twice that.
 		maxSpeed = 20;
 	};
+	// The survivor on the animation graph: the engine pack's player graph
+	// poses it, its right-hand proxy follows the graph's right hand.
+	class GraphSurvivor_Sample: SurvivorBase
+	{
+		scope = 1;
+		simulation = "humantemp";
+		model = "structures\survivor_sample";
+		class ZRNAnimSys
+		{
+			graphName = "player.agr";
+			startNode = "Player";
+			defaultInstance = "Anims/human/player.asi";
+			meshObject = "meshes/figure.xob";
+		};
+		class VornPlayer
+		{
+			class P3DAttachments
+			{
+				P3DProxies[] = {"righthand"};
+				BoneNames[] = {"righthand"};
+			};
+		};
+	};
 	// A radio mast of 800 m range, switched and tuned by the demo mission.
 	class Transmitter_Sample : All
 	{

@@ -104,6 +104,11 @@ HumanType::HumanType(const ParamEntryPtr& entry) : ManType(entry) {
 
 HumanType::~HumanType() = default;
 
+Object* HumanType::CreateObject(bool flag, const CreationRecord& record) {
+  if (Object* const scripted = CreateScriptedObject(flag, record, "Human", nullptr)) return scripted;
+  return ManType::CreateObject(flag, record);
+}
+
 const HumanItemBehaviourEntry& HumanType::FindItemBehaviour(const ParamEntry& itemClass) const {
   // The class and its bases, most derived first; a chain longer than the
   // cap (a malformed base loop) is cut there.

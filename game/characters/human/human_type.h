@@ -71,6 +71,9 @@ class HumanType : public ManType {
   ~HumanType() override;
 
   size_t GetMemorySize() const override { return sizeof(HumanType); }
+  // The scripts' class of the type when it derives from "Human" (a
+  // character on the graph), else as any character type.
+  Object* CreateObject(bool flag, const CreationRecord& record) override;
 
   gamelib::AnimPhysAgentType* AgentType() const { return config_.AgentType(); }
   const HumanTypeConfig& Config() const { return config_; }

@@ -48,6 +48,22 @@ class Man extends EntityAI
 {
 };
 
+// A character on the animation graph; its bones are the graph's, by the
+// animation system's bone index.
+class Human extends Man
+{
+	proto native int GetBoneIndexByName(string name);
+	proto native vector GetBonePositionLS(int bone);
+	proto native vector GetBonePositionMS(int bone);
+	proto native vector GetBonePositionWS(int bone);
+	proto native void GetBoneRotationLS(int bone, out float q[4]);
+	proto native void GetBoneRotationMS(int bone, out float q[4]);
+	proto native void GetBoneRotationWS(int bone, out float q[4]);
+	proto native void GetBoneTransformLS(int bone, out vector m[4]);
+	proto native void GetBoneTransformMS(int bone, out vector m[4]);
+	proto native void GetBoneTransformWS(int bone, out vector m[4]);
+};
+
 // A portable thing with a switch; a powered one goes off when nothing
 // pays its power.
 class InventoryItem extends EntityAI

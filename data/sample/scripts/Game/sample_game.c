@@ -17,6 +17,9 @@ class SampleGame extends CGame
 	EntityAI m_Battery;
 	float m_SinceLit;
 	bool m_LitTold;
+	// A survivor on the animation graph.
+	Human m_GraphSurvivor;
+	bool m_GraphSurvivorTold;
 
 	override void OnAfterCreate()
 	{
@@ -79,6 +82,23 @@ class SampleGame extends CGame
 					if (vector.Distance(end, Vector(400, ground, 400)) < 0.01)
 						Print("Sample game: a ray down from 100 m meets the ground there");
 				}
+			}
+		}
+		// Once the island is there: a survivor on the animation graph beside
+		// the quay, and where the graph puts its head.
+		if (m_GroundRead && !m_GraphSurvivorTold)
+		{
+			m_GraphSurvivorTold = true;
+			EntityAI made = GetGame().CreateObject("GraphSurvivor_Sample", "420 0 160", false, false);
+			m_GraphSurvivor = made;
+			if (m_GraphSurvivor)
+			{
+				int head = m_GraphSurvivor.GetBoneIndexByName("head");
+				Print("Sample game: the graph survivor's head bone " + head.ToString() + " at " + m_GraphSurvivor.GetBonePositionWS(head).ToString() + ", " + m_GraphSurvivor.GetBonePositionMS(head).ToString() + " in the model");
+			}
+			else
+			{
+				Print("Sample game: no graph survivor made");
 			}
 		}
 		// Once the island is there: a flashlight on the quay switched on

@@ -1,11 +1,13 @@
 // The animation-physics agent's step for 1,000 characters on the sample's
 // player graph, each with its controller on flat ground, beside the same
 // evaluator calls and controller moves made directly; and the binder's
-// recompute and model matrices beside a plain loop of the same products.
+// recompute and model matrices for a 60-bone mesh beside a plain loop of
+// the same products.
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "animation/authored/anim_evaluator.h"
@@ -14,6 +16,8 @@
 #include "game/characters/animphys/anim_phys_human_commands.h"
 #include "tests/game/characters/animphys/anim_phys_test_scene.h"
 #include "tests/src/physics/support/character_scene.h"
+#include "tests/support/temp_dir.h"
+#include "tools/mesh_builder/mesh_builder.h"
 
 namespace anim_phys_agent_bench {
 namespace {
@@ -112,9 +116,69 @@ class MeshNamedModel final : public gamelib::AnimPhysModelSkeleton {
   std::vector<int32_t> slots_;
 };
 
+constexpr int kWideBones = 60;
+
+// A mesh of 60 bones, a binary tree of them each 10 cm from its parent,
+// written by the mesh builder and read back through the resource manager
+// over an animation system that knows their names.
+class WideMesh {
+ public:
+  WideMesh() {
+    std::string xml = "<?xml version=\"1.0\"?><skeletons><skeleton name=\"Wide\">";
+    mesh_builder::MeshDescription mesh;
+    mesh.box = {-1, 0, -1, 1, 2, 1};
+    mesh.lodReferenceSize = 2;
+    mesh.materials = {"meshes/wide_skin"};
+    for (int i = 0; i < kWideBones; ++i) {
+      mesh_builder::BoneDescription bone;
+      bone.name = "bone" + std::to_string(i);
+      xml += "<bone name=\"" + bone.name + "\"/>";
+      bone.position = {i % 2 == 0 ? 0.1f : -0.1f, 0.1f, 0.0f};
+      mesh.bones.push_back(bone);
+    }
+    // Children of bone p: 2p + 1, then 2p + 2 as its sibling.
+    for (int p = 0; p < kWideBones; ++p) {
+      const int first = 2 * p + 1;
+      if (first < kWideBones) mesh.bones[static_cast<size_t>(p)].child = static_cast<uint16_t>(first);
+      if (first + 1 < kWideBones) mesh.bones[static_cast<size_t>(first)].next = static_cast<uint16_t>(first + 1);
+    }
+    xml += "</skeleton></skeletons>";
+    mesh_builder::LevelDescription level;
+    level.parts.push_back(mesh_builder::BoxPart(0.3f, 0.9f, 0.2f, 0));
+    mesh.levels = {level};
+    temp_.Write("wide.xob", mesh_builder::WriteXob(mesh));
+
+    bones_.LoadSkeletonsFromText("wide.anim.xml", xml);
+    zrn::SetCurrentAnimationSystem(&bones_);
+    zrn::InstallAnimationLink(&zrn::AnimationLayerLink());
+    fileSystem_.AddPath(temp_.Path().c_str(), 0, "wide", 10, 0);
+    zrn::SetFileSystem(&fileSystem_);
+    zrn::InstallMeshResourceLoader(&zrn::MakeMeshResourceLoader);
+    manager_ = std::make_unique<zrn::IResourceManager>();
+    manager_->MakeCurrent();
+    mesh_ = zrn::CountedRef<zrn::MeshObject>::Adopt(
+        dynamic_cast<zrn::MeshObject*>(manager_->GetObject("wide.xob", 0)));
+    zrn::InstallMeshResourceLoader(nullptr);
+  }
+
+  const zrn::MeshObject& Mesh() const { return *mesh_; }
+
+ private:
+  vorn::test::TempDir temp_;
+  zrn::AnimationSystem bones_;
+  zrn::IFileSystemPosix fileSystem_{false};
+  std::unique_ptr<zrn::IResourceManager> manager_;
+  zrn::CountedRef<zrn::MeshObject> mesh_;
+};
+
+const zrn::MeshObject& Wide() {
+  // Kept for the run: the globals it installs serve only its mesh's reads.
+  static WideMesh* const wide = new WideMesh();
+  return wide->Mesh();
+}
+
 void BM_BinderRecomputeAndFill(benchmark::State& state) {
-  AgentCrowd& crowd = Crowd();
-  const zrn::MeshObject& mesh = *crowd.type.GetMeshObject();
+  const zrn::MeshObject& mesh = Wide();
   gamelib::AnimPhysAgentAnimBinderP3D binder(mesh);
   const MeshNamedModel model(mesh);
   std::vector<Matrix4> matrices(mesh.BoneCount());
@@ -126,19 +190,17 @@ void BM_BinderRecomputeAndFill(benchmark::State& state) {
     binder.FillModelMatrices(matrices, model, &model);
     benchmark::DoNotOptimize(matrices.data());
   }
+  state.counters["bones"] = static_cast<double>(binder.BoneCount());
 }
 BENCHMARK(BM_BinderRecomputeAndFill);
 
 void BM_PlainMatrixLoop(benchmark::State& state) {
-  AgentCrowd& crowd = Crowd();
-  const zrn::MeshObject& mesh = *crowd.type.GetMeshObject();
+  const zrn::MeshObject& mesh = Wide();
   const size_t n = mesh.BoneCount();
-  gamelib::AnimPhysAgentAnimBinderP3D reference(mesh);
   std::vector<int32_t> parent(n, -1);
-  for (size_t i = 1; i < n; ++i)
-    for (size_t p = 0; p < i; ++p)
-      for (int32_t c = mesh.GetBoneChild(static_cast<uint32_t>(p)); c >= 0; c = mesh.GetBoneNext(static_cast<uint32_t>(c)))
-        if (static_cast<size_t>(c) == i) parent[i] = static_cast<int32_t>(p);
+  for (size_t p = 0; p < n; ++p)
+    for (int32_t c = mesh.GetBoneChild(static_cast<uint32_t>(p)); c >= 0; c = mesh.GetBoneNext(static_cast<uint32_t>(c)))
+      parent[static_cast<size_t>(c)] = static_cast<int32_t>(p);
   std::vector<Matrix4> local(n), model(n), inverseBind(n), matrices(n);
   std::vector<zrn::AnimBoneTransform> pose(n);
   for (size_t i = 0; i < n; ++i) {
@@ -153,6 +215,7 @@ void BM_PlainMatrixLoop(benchmark::State& state) {
     for (size_t i = 0; i < n; ++i) matrices[i] = model[i] * inverseBind[i];
     benchmark::DoNotOptimize(matrices.data());
   }
+  state.counters["bones"] = static_cast<double>(n);
 }
 BENCHMARK(BM_PlainMatrixLoop);
 

@@ -14,6 +14,7 @@
 
 #include "core/zrn/input_stream.h"
 #include "game/characters/animphys/anim_phys_human_commands.h"
+#include "game/characters/human/human_commands.h"
 #include "game/characters/human/human_temp.h"
 #include "models/lod_shape.h"
 #include "models/shape.h"
@@ -42,7 +43,8 @@ constexpr const char* kAttachments = R"(
     class VornPlayer { class P3DAttachments {
       P3DProxies[] = {"righthand", "lefthand", "righthand", "nosuchproxy", "head"};
       BoneNames[] = {"righthand", "lefthand", "head", "lefthand", "nosuchbone"};
-    }; };
+    };
+    class CommandLookAt { HeadDirFilterTimeout = 0.5; HeadDirFilterSpeed = 2; }; };
 )";
 
 // The scene lives longer than the types, whose agent types hold its
@@ -345,6 +347,33 @@ TEST_F(HumanTempTest, AFullStepTakesThePlayersHeadingUnlessACommandTurnedTheChar
     EXPECT_NEAR((human->ManState().aimPointPosition - HumanCameraPoint(human->GetTransform())).Size(), 0.0f, 1e-4f)
         << c.name;
   }
+}
+
+TEST_F(HumanTempTest, TheLookAtCommandIsOfBothLookAtKindsWithItsTypesLimits) {
+  const FixedHeading heading(0.0f);
+  Ref<HumanTemp> human = Make();
+  human->inputController = &heading;
+  const std::unique_ptr<HumanCommandLookAt> look = HumanCommandLookAt::Create(*human);
+  ASSERT_NE(look, nullptr);
+  EXPECT_EQ(&look->Owner(), human.Get());
+  EXPECT_EQ(look->InputController(), &heading) << "the input the character had when the command was made";
+  EXPECT_EQ(look->GetCommandType(), kHumanCommandLookAt);
+  struct Case {
+    uint8_t type;
+    bool exactly;
+    bool kind;
+  };
+  const Case cases[] = {{11, true, true}, {10, false, true}, {1, false, false}, {20, false, false}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(look->IsCommandType(c.type), c.exactly) << int{c.type};
+    EXPECT_EQ(look->IsCommandKindOf(c.type), c.kind) << int{c.type};
+  }
+  EXPECT_FLOAT_EQ(look->Limits().headDirFilterTimeout, 0.5f) << "the type's CommandLookAt";
+  EXPECT_FLOAT_EQ(look->CurrentLimits().headDirFilterSpeed, 2.0f);
+
+  // Without a graph there is nothing to look with.
+  Ref<HumanTemp> graphless = Make("GraphlessHuman");
+  EXPECT_EQ(HumanCommandLookAt::Create(*graphless), nullptr);
 }
 
 }  // namespace

@@ -30,9 +30,9 @@ struct AgentCrowd {
     scene.LoadPlayerType(type);
     physics.Ground();
     for (int i = 0; i < kCharacters; ++i) {
-      zrn::test::PlacedEntity& owner =
-          physics.NewEntity(zrn::test::Placed(static_cast<float>(i % 40) * 2.0f - 40.0f, 0.0f,
-                                              static_cast<float>(i / 40) * 2.0f - 25.0f));
+      starts.push_back(zrn::test::Placed(static_cast<float>(i % 40) * 2.0f - 40.0f, 0.0f,
+                                         static_cast<float>(i / 40) * 2.0f - 25.0f));
+      zrn::test::PlacedEntity& owner = physics.NewEntity(starts.back());
       auto agent = std::make_unique<gamelib::AnimPhysAgent>(type, &owner);
       agent->BindMesh(*type.GetMeshObject());
       agent->CreatePhysics(*physics.world, nullptr,
@@ -44,9 +44,19 @@ struct AgentCrowd {
       moves.push_back(std::move(move));
     }
   }
+  // Every character back where it started, so that each benchmark walks
+  // the same stretch of the ground (a crowd walked off its edge would move
+  // cheaper).
+  void Reset() {
+    for (size_t i = 0; i < agents.size(); ++i) {
+      agents[i]->SetTransform(starts[i]);
+      agents[i]->Owner()->SetTransform(starts[i]);
+    }
+  }
   gamelib::anim_phys_test::AnimPhysSampleScene scene;
   gamelib::AnimPhysAgentType type;
   zrn::test::CharacterScene physics;
+  std::vector<Matrix4> starts;
   std::vector<std::unique_ptr<gamelib::AnimPhysAgent>> agents;
   std::vector<std::unique_ptr<gamelib::AnimPhysCommandHumanMove>> moves;
 };
@@ -58,6 +68,7 @@ AgentCrowd& Crowd() {
 
 void BM_AgentSimulate(benchmark::State& state) {
   AgentCrowd& crowd = Crowd();
+  crowd.Reset();
   for (auto _ : state) {
     for (auto& agent : crowd.agents) agent->Simulate(kStep, true, nullptr);
   }
@@ -69,6 +80,7 @@ BENCHMARK(BM_AgentSimulate)->Unit(benchmark::kMillisecond);
 // directly on each agent's parts.
 void BM_EvaluatorAndMoveDirect(benchmark::State& state) {
   AgentCrowd& crowd = Crowd();
+  crowd.Reset();
   zrn::AnimCore& core = crowd.scene.Core();
   float time = 0.0f;
   for (auto _ : state) {

@@ -5,6 +5,7 @@
 #include "config/param_array.h"
 #include "config/param_entry.h"
 #include "config/param_entry_ptr.h"
+#include "game/characters/human/human_temp.h"
 #include "src/system/engine_log.h"
 
 namespace {
@@ -106,7 +107,8 @@ HumanType::~HumanType() = default;
 
 Object* HumanType::CreateObject(bool flag, const CreationRecord& record) {
   if (Object* const scripted = CreateScriptedObject(flag, record, "Human", nullptr)) return scripted;
-  return ManType::CreateObject(flag, record);
+  // Without the scripts' class the character is still one on the graph.
+  return new HumanTemp(*this, flag, record);
 }
 
 const HumanItemBehaviourEntry& HumanType::FindItemBehaviour(const ParamEntry& itemClass) const {

@@ -71,8 +71,8 @@ class HumanType : public ManType {
   ~HumanType() override;
 
   size_t GetMemorySize() const override { return sizeof(HumanType); }
-  // The scripts' class of the type when it derives from "Human" (a
-  // character on the graph), else as any character type.
+  // A character on the graph: of the scripts' class of the type when that
+  // derives from "Human", else a plain one.
   Object* CreateObject(bool flag, const CreationRecord& record) override;
 
   gamelib::AnimPhysAgentType* AgentType() const { return config_.AgentType(); }

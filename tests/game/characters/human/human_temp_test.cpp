@@ -124,6 +124,13 @@ TEST_F(HumanTempTest, TheCharacterOwnsAnAgentBoundToTheFigureAndPairsOnlyResolve
   EXPECT_EQ(human->BoneAttachments().GraphBoneOf(ModelBone("lefthand")), GraphBone("lefthand"));
 }
 
+TEST_F(HumanTempTest, TheTypeMakesCharactersOnTheGraphWithoutTheScriptsToo) {
+  Ref<Object> made(Kind("GraphHuman").CreateObject(true, CreationRecord{}));
+  const auto* const human = dynamic_cast<const HumanTemp*>(made.Get());
+  ASSERT_NE(human, nullptr);
+  EXPECT_NE(human->Agent(), nullptr);
+}
+
 TEST_F(HumanTempTest, ATypeWithoutAGraphMakesCharactersThatPoseNothingAndSaySoOnce) {
   Ref<HumanTemp> first = Make("GraphlessHuman");
   Ref<HumanTemp> second = Make("GraphlessHuman");

@@ -1,7 +1,7 @@
-// A character on the animation graph in the running server: the sample
-// game makes the survivor of the "humantemp" class beside the quay, and
-// its script asks the graph where the head bone is, in the model and in the
-// world.
+// A character on the animation graph in the running server: started with
+// "-sampleGraphSurvivor", the sample game makes the survivor of the
+// "humantemp" class beside the quay, and its script asks the graph where the
+// head bone is, in the model and in the world.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/server/server_process_support.h"
 #include "tests/support/temp_dir.h"
@@ -24,7 +25,9 @@ constexpr const char* kHeadLine = "Sample game: the graph survivor's head bone "
 TEST(HumanGraphProcess, TheSampleGamesGraphSurvivorAnswersWhereItsHeadIs) {
   TempDir dir;
   CopySample(dir);
-  ServerProcess server(dir.Path(), SampleArguments());
+  std::vector<std::string> arguments = SampleArguments();
+  arguments.push_back("-sampleGraphSurvivor");
+  ServerProcess server(dir.Path(), arguments);
   ASSERT_TRUE(server.Started());
   const fs::path report = dir.File("profile") / "vorn_server.RPT";
   ASSERT_TRUE(WaitForMissionRead(server, std::chrono::seconds(60))) << server.Output();

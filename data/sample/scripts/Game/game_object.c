@@ -7,6 +7,7 @@ class CGame
 
 	proto native void CreateMission(string path);
 	proto native bool ConfigGetText(string path, out string value);
+	proto native bool CommandlineGetParam(string name, out string value);
 	proto native void RequestRestart(int code);
 	// String values kept in the player's profile variables.
 	proto native bool GetProfileString(string name, out string value);

@@ -84,9 +84,11 @@ class SampleGame extends CGame
 				}
 			}
 		}
-		// Once the island is there: a survivor on the animation graph beside
-		// the quay, and where the graph puts its head.
-		if (m_GroundRead && !m_GraphSurvivorTold)
+		// Once the island is there, when the server is started with
+		// "-sampleGraphSurvivor": a survivor on the animation graph beside the
+		// quay, and where the graph puts its head.
+		string graphSurvivor;
+		if (m_GroundRead && !m_GraphSurvivorTold && GetGame().CommandlineGetParam("sampleGraphSurvivor", graphSurvivor))
 		{
 			m_GraphSurvivorTold = true;
 			EntityAI made = GetGame().CreateObject("GraphSurvivor_Sample", "420 0 160", false, false);

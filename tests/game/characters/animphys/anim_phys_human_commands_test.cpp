@@ -235,7 +235,11 @@ TEST_F(AnimPhysHumanCommandsTest, TheSampleGraphTakesTheStancesWithTheirTags) {
 }
 
 TEST_F(AnimPhysHumanCommandsTest, TheSampleGraphsTurnTurnsTheCharacterInPlace) {
-  owner_.SetWorldTransform(zrn::test::Placed(4.0f, 0.0f, 7.0f));
+  // Built here rather than by a shared "Placed" helper: several of those
+  // exist, and which one a unity batch sees depends on its neighbours.
+  Matrix4 start = kIdentityMatrix4;
+  start.position = Vector3(4.0f, 0.0f, 7.0f);
+  owner_.SetWorldTransform(start);
   AnimPhysAgent agent(type_, &owner_);
   AnimPhysCommandHumanMove move(&agent);
   agent.SetMainCommand(&move);

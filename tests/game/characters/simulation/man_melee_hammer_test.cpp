@@ -34,6 +34,29 @@ namespace {
 
 using man_test::TestMan;
 
+// The swinging character, the world's own player when the test says so.
+class SwingingMan final : public Man {
+ public:
+  explicit SwingingMan(ManType& type) : Man(type, true, CreationRecord{}) {}
+  bool IsWorldPlayer() const override { return worldPlayer; }
+  bool worldPlayer = false;
+};
+
+// The character steps as they are, with the play requests sent to the
+// other machines written down.
+class SentPlayRequests final : public ManActionSteps {
+ public:
+  SentPlayRequests() : previous_(InstallManActionSteps(this)) {}
+  ~SentPlayRequests() override { InstallManActionSteps(previous_); }
+  void SendPlayRequest(Man&, const RString& action, int32_t function, bool) override {
+    sent.push_back(std::string(action.CStr()) + " " + std::to_string(function));
+  }
+  std::vector<std::string> sent;
+
+ private:
+  ManActionSteps* previous_;
+};
+
 class HammerServer final : public ObjectNetwork {
  public:
   HammerServer() { InstallObjectNetwork(this); }
@@ -62,6 +85,28 @@ class ManMeleeHammerTest : public man_type_test::ManTypeTest {
     const size_t melee = characters.find(action);
     EXPECT_NE(melee, std::string::npos);
     if (melee != std::string::npos) characters.insert(melee + action.size(), " ammo = \"SampleBullet\";");
+    // The survivor's standing moves answer the hit reaction with the
+    // salute gesture.
+    const size_t moves = characters.find("class CfgMovesHumanSample");
+    EXPECT_NE(moves, std::string::npos);
+    if (moves != std::string::npos) {
+      // The action table and the empty action map name it.
+      const std::string plain = "Salute = \"\";";
+      size_t at = moves;
+      for (int i = 0; i < 2; ++i) {
+        at = characters.find(plain, at);
+        EXPECT_NE(at, std::string::npos);
+        if (at == std::string::npos) break;
+        at += plain.size();
+        characters.insert(at, " BaseballAttackHit = \"\";");
+      }
+      const std::string gesture = "Salute[] = {\"GestureSalute\", \"gesture\"};";
+      const size_t stand = characters.find(gesture, moves);
+      EXPECT_NE(stand, std::string::npos);
+      if (stand != std::string::npos) {
+        characters.insert(stand + gesture.size(), " BaseballAttackHit[] = {\"GestureSalute\", \"gesture\"};");
+      }
+    }
     const std::string weapons = vorn::test::ReadSourceFile("data/sample/source/bin/config.cpp");
     entities_test::ParseConfig(global_.Config(), vorn::test::WithoutLineComments(characters + "\n" + weapons));
     bank_.SetConfig(&global_.Config());
@@ -140,7 +185,7 @@ class ManMeleeHammerTest : public man_type_test::ManTypeTest {
     type_ = static_cast<ManType*>(BoundType("SurvivorSoldier_Sample"));
     ASSERT_NE(type_, nullptr);
     ASSERT_GE(type_->handsProxyIndex, 0);
-    man_ = Ref<TestMan>(new TestMan(*type_));
+    man_ = Ref<SwingingMan>(new SwingingMan(*type_));
     ManVisualState& state = man_->ManState();
     state.movesState.primary.move = type_->moveType->GetMoveId("Stand");
     state.movesState.primaryFactor = 1.0f;
@@ -220,7 +265,7 @@ class ManMeleeHammerTest : public man_type_test::ManTypeTest {
   HammerServer server_;
   AmmoTypeMaker previousAmmo_;
   ManType* type_ = nullptr;
-  Ref<TestMan> man_;
+  Ref<SwingingMan> man_;
   Ref<TestMan> target_;
   Ref<Object> hammer_;
   Ref<Object> crate_;
@@ -252,6 +297,30 @@ TEST_F(ManMeleeHammerTest, ASwingAcrossACharacterDamagesItOnceAndEndsTheSwing) {
   // Back across the target in the same swing: no second hit.
   Frame(At(origin));
   EXPECT_EQ(target.GetDamage(), damage);
+}
+
+// The hammer's hit plays the hit reaction; the world's own player's is
+// also sent to the other machines, a character the server steers is not.
+TEST_F(ManMeleeHammerTest, AHitPlaysTheHitReactionAndTheWorldPlayersIsSentToTheOthers) {
+  for (const bool worldPlayer : {false, true}) {
+    SCOPED_TRACE(worldPlayer);
+    SentPlayRequests requests;
+    const Vector3 origin = SwingOrigin();
+    ASSERT_NE(man_.Get(), nullptr);
+    man_->worldPlayer = worldPlayer;
+    Frame(At(origin));
+    const BladeLine blade{man_->meleeLastStart, man_->meleeLastEnd};
+    Target(blade.Middle() + Vector3(1.0f, 0.0f, 0.0f));
+    ASSERT_FALSE(man_->IsActionInProgress(context_function::kMeleeHit, false));
+    Frame(At(origin + Vector3(2.0f, 0.0f, 0.0f)));
+    ASSERT_EQ(man_->closeRangePhase, 2);
+    EXPECT_TRUE(man_->IsActionInProgress(context_function::kMeleeHit, false)) << "the hit reaction is queued";
+    const std::vector<std::string> sent =
+        worldPlayer ? std::vector<std::string>{"BaseballAttackHit " + std::to_string(context_function::kMeleeHit)}
+                    : std::vector<std::string>{};
+    EXPECT_EQ(requests.sent, sent);
+    man_->SetItemInHands(nullptr);
+  }
 }
 
 TEST_F(ManMeleeHammerTest, ASwingPastEverythingStrikesNothingAndTheGroundAloneIsNoHit) {

@@ -16,6 +16,7 @@ class CharacterFactory;
 class Muzzle;
 class SoldierAimHelper;
 class SoldierInput;
+struct ShotLaunch;
 enum class AmmoSimulation : int32_t;
 namespace zrn {
 class Instance;
@@ -120,12 +121,18 @@ class Soldier : public Man {
   void KeepWeaponRaised();
   // One fire attempt with the mode; true when a shot was made.
   bool TryFire(const WeaponModePtr& mode);
-  // The shot's path by the ammunition's kind; true when it fires.
-  bool FireWeapon(const WeaponModePtr& mode, const AmmoType& ammo);
-  // After the shot: the AI hears it, the fire blend and flash start.
+  // The shot's path by the ammunition's kind, through the weapons layer's
+  // launchers; the shot record is filled; true when the path let the round
+  // go (whether or not a projectile class flies it).
+  bool FireWeapon(const TurretContextEx& context, const WeaponModePtr& mode, const AmmoType& ammo, ShotLaunch& shot);
+  // After the shot: the soldier's own after-shot state, then the armed
+  // entity's after-shot step.
+  bool OnFired(const TurretContextEx& context, const WeaponModePtr& mode, const AmmoType* ammo, Object* target,
+               const ShotLaunch* remote) override;
+  // The soldier's own after-shot state: the fire blend and flash start.
   bool OnFired(const WeaponModePtr& mode, const AmmoType* ammo);
-  // Shots made while no launcher flies them.
-  static int64_t ShotsWithoutLaunch();
+  // Shots this process's soldiers have made.
+  static int64_t ShotsFired();
   // The use of the item in the hands, on the server: its script's
   // "OnSingleUse" (0), "OnContinuousStart" (1) or "OnContinuousCancel"
   // (2, with the seconds held, at most an hour); any other kind does

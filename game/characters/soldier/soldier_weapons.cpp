@@ -2,8 +2,8 @@
 // surroundings, the dry fire and the cycle of a weapon fired empty, the
 // raise a fire attempt keeps, the after-shot state (fire blend, flash
 // variant, the AI hearing the shot) and the three uses of the item in the
-// hands. The projectile itself belongs to the weapons layer's launchers,
-// which are not present yet: a shot is counted and heard, nothing flies.
+// hands. The projectile itself is made by the weapons layer's launchers,
+// which also take the cartridge and make the shot heard.
 
 #include <algorithm>
 #include <atomic>
@@ -12,7 +12,9 @@
 #include "core/diagnostics.h"
 #include "core/random/random_generator.h"
 #include "core/time.h"
-#include "entities/ai_noise.h"
+#include "entities/shot_launch.h"
+#include "landscape/landscape.h"
+#include "landscape/landscape_start_up.h"
 #include "game/characters/soldier/soldier.h"
 #include "game/characters/actions/man_action_steps.h"
 #include "game/inventory/cartridge_list.h"
@@ -26,12 +28,7 @@
 namespace soldier_weapons_impl {
 namespace {
 
-std::atomic<bool> gLaunchAbsenceReported{false};
 std::atomic<int64_t> gShots{0};
-
-void ReportNoLaunch() {
-  if (!gLaunchAbsenceReported.exchange(true)) LstF("Soldier::FireWeapon: no projectile is launched yet");
-}
 
 const AmmoType* AmmoOf(const Cartridge& cartridge) { return dynamic_cast<const AmmoType*>(cartridge.ammo.Get()); }
 
@@ -140,36 +137,81 @@ bool Soldier::TryFire(const WeaponModePtr& mode) {
     return false;
   }
   KeepWeaponRaised();
-  if (!FireWeapon(mode, *ammo)) return false;
+  ShotLaunch shot;
+  if (!FireWeapon(context, mode, *ammo, shot)) return false;
   const MoveInfoMan* const current = ResolvedMove(ManState().movesState.primary.move);
   if (current != nullptr && current->isSuicide) CurrentManActionSteps().CommitSuicide(*this);
-  return OnFired(mode, ammo);
+  // The shot's bookkeeping: the cartridge, the reload and burst, and the
+  // after-shot step.
+  if (!mode.IsValid()) return true;
+  ProcessShot(context, mode, nullptr, shot);
+  return true;
 }
 
-bool Soldier::FireWeapon(const WeaponModePtr& mode, const AmmoType& ammo) {
+// The round leaves the weapon once the path reached its launcher, even
+// where no projectile class flies it yet: the shot is processed either way.
+bool Soldier::FireWeapon(const TurretContextEx& context, const WeaponModePtr& mode, const AmmoType& ammo,
+                         ShotLaunch& shot) {
+  const ManVisualState& state = ManState();
+  // The server's shot is the one that deals damage: it makes it and tells
+  // the other machines.
+  shot.forced = CurrentObjectNetwork().IsServer();
+  shot.announce = shot.forced;
   switch (ammo.simulationKind) {
     case AmmoSimulation::kShell:
     case AmmoSimulation::kIlluminating:
     case AmmoSimulation::kSmoke:
     case AmmoSimulation::kBullet:
-    case AmmoSimulation::kSpread:
-      if (!TestDominantMove(ManState(), [](const MoveInfoMan& move) { return !move.disableWeaponsLong; })) {
+    case AmmoSimulation::kSpread: {
+      if (!TestDominantMove(state, [](const MoveInfoMan& move) { return !move.disableWeaponsLong; })) {
         PlayActionByIndex(ManAction::FireNotPossible);
         return false;
       }
-      break;
-    case AmmoSimulation::kMissile:
+      shot.muzzle = GetMuzzlePosition(state, mode, false);
+      shot.direction = GetWeaponDirection(context, mode);
+      const bool bullet =
+          ammo.simulationKind == AmmoSimulation::kBullet || ammo.simulationKind == AmmoSimulation::kSpread;
+      if (bullet) {
+        FireBullet(context, mode, shot);
+      } else {
+        FireShell(context, mode, shot);
+      }
+      return true;
+    }
+    case AmmoSimulation::kMissile: {
       if (CurrentUpDegree() != static_cast<int32_t>(UpDegree::Weapon)) {
         // Outside the weapon position the launcher is raised first.
         PlayMoveQueued(MoveRequest(PrimaryMoveOf(GetActionEntry(ManAction::WeaponOn))), false);
         return false;
       }
-      if (!CanFireMissile(ManState())) return false;
-      break;
+      if (!CanFireMissile(state)) return false;
+      shot.muzzle = GetMuzzlePosition(state, mode, false);
+      shot.direction = GetWeaponDirection(context, mode);
+      shot.launchVelocity = state.GetInvTransform().TransformDirection(shot.direction) * ammo.initSpeed;
+      FireMissile(context, mode, shot);
+      return true;
+    }
     case AmmoSimulation::kTimeBomb:
     case AmmoSimulation::kPipeBomb:
-    case AmmoSimulation::kMine:
-      break;
+    case AmmoSimulation::kMine: {
+      // Half a metre ahead and above, dropped onto what lies below.
+      const Matrix4& frame = state.Transform();
+      Vector3 place = frame.position + frame.orientation.Direction() * 0.5f + Vector3(0.0f, 0.5f, 0.0f);
+      if (Landscape* const landscape = ServerLandscape()) {
+        place.y = landscape->RoadSurfaceY(place, nullptr, nullptr, nullptr, 0, nullptr, this);
+      }
+      shot.muzzle = state.GetInvTransform().TransformPoint(place);
+      shot.direction = frame.orientation.Direction();
+      const bool placed = FireShell(context, mode, shot);
+      if (placed && ammo.simulationKind == AmmoSimulation::kPipeBomb && context.weapons != nullptr) {
+        // The charge is remembered for touching off.
+        if (auto* const charge = dynamic_cast<EntityAI*>(context.weapons->lastShot.Get())) {
+          pipeBombs.Add(Ref<EntityAI>(charge));
+          canTouchOff = true;
+        }
+      }
+      return true;
+    }
     case AmmoSimulation::kNone:
     case AmmoSimulation::kStroke:
       return false;
@@ -177,19 +219,19 @@ bool Soldier::FireWeapon(const WeaponModePtr& mode, const AmmoType& ammo) {
       ErrF("%s", "Unknown ammo used.");
       return false;
   }
-  soldier_weapons_impl::gShots.fetch_add(1, std::memory_order_relaxed);
-  soldier_weapons_impl::ReportNoLaunch();
-  return true;
+}
+
+bool Soldier::OnFired(const TurretContextEx& context, const WeaponModePtr& mode, const AmmoType* ammo, Object* target,
+                      const ShotLaunch* remote) {
+  if (ammo == nullptr) return false;
+  OnFired(mode, ammo);
+  return Man::OnFired(context, mode, ammo, target, remote);
 }
 
 bool Soldier::OnFired(const WeaponModePtr& mode, const AmmoType* ammo) {
   if (ammo == nullptr) return false;
-  const WeaponType* const weaponType = GetWeaponType(mode);
-  if (CurrentObjectNetwork().IsServer() && mode.IsValid() && weaponType != nullptr) {
-    AINoiseParams noise;
-    noise.shot = true;
-    TheAINoiseSink().AddNoise(this, GetVisualState().Position(), noise, 1.0f);
-  }
+  // The shot's noise for the AI is the weapons layer's after-shot step.
+  soldier_weapons_impl::gShots.fetch_add(1, std::memory_order_relaxed);
   if (ShotSetsJustFired(ammo->simulationKind, ammo->initSpeed)) MarkFired();
   if (ammo->simulationKind == AmmoSimulation::kBullet || ammo->simulationKind == AmmoSimulation::kSpread) {
     lastShotTime = GlobalGameTime;
@@ -198,7 +240,7 @@ bool Soldier::OnFired(const WeaponModePtr& mode, const AmmoType* ammo) {
   return true;
 }
 
-int64_t Soldier::ShotsWithoutLaunch() { return soldier_weapons_impl::gShots.load(std::memory_order_relaxed); }
+int64_t Soldier::ShotsFired() { return soldier_weapons_impl::gShots.load(std::memory_order_relaxed); }
 
 // ---- item use ----------------------------------------------------------------------------------
 

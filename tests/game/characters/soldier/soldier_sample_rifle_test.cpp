@@ -1,5 +1,5 @@
 // A soldier holding the sample rifle. Its shot needs a round in the chamber
-// and the muzzle ready. Posed by an animation graph, it zooms through the
+// and the muzzle ready, and the weapons layer spends the round. Posed by an animation graph, it zooms through the
 // rifle's optics raised: asking in enters the optics camera, the continuous
 // optics zoom at most eightfold per second, discrete optics step through
 // their table, and zooming out past the widest, or lowering the weapon,
@@ -159,7 +159,7 @@ TEST_F(SoldierSampleRifleTest, AShotNeedsARoundInTheChamberAndTheMuzzleReady) {
   const WeaponModePtr mode = soldier_->Weapons().CurrentWeapon();
   Muzzle& muzzle = *weapon_->GetMuzzle(0);
   soldier_->weaponRaised = false;
-  const int64_t shots = Soldier::ShotsWithoutLaunch();
+  const int64_t shots = Soldier::ShotsFired();
   // An empty chamber: no shot.
   EXPECT_FALSE(soldier_->TryFire(mode));
   ASSERT_TRUE(muzzle.AddToChamber(Cartridge{0.0f, Ref<ObjectType>(muzzle_->GetDefaultAmmo())}));
@@ -167,14 +167,18 @@ TEST_F(SoldierSampleRifleTest, AShotNeedsARoundInTheChamberAndTheMuzzleReady) {
   muzzle.reload = 0.5f;
   soldier_->weaponRaiseTime = 0.0f;
   EXPECT_FALSE(soldier_->TryFire(mode));
-  EXPECT_EQ(Soldier::ShotsWithoutLaunch(), shots);
+  EXPECT_EQ(Soldier::ShotsFired(), shots);
   EXPECT_EQ(soldier_->weaponRaiseTime, Soldier::kTemporaryRaiseSeconds);
   EXPECT_FALSE(soldier_->justFired);
-  // Ready: the shot is made.
+  // Ready: the shot is made through the weapons layer, which spends the
+  // round; the next attempt at once finds the muzzle busy.
   muzzle.reload = 0.0f;
   EXPECT_TRUE(soldier_->TryFire(mode));
-  EXPECT_EQ(Soldier::ShotsWithoutLaunch(), shots + 1);
+  EXPECT_EQ(Soldier::ShotsFired(), shots + 1);
   EXPECT_TRUE(soldier_->justFired);
+  EXPECT_GT(muzzle.reload, 0.0f) << "the spent round is still chambered while the bolt cycles";
+  EXPECT_FALSE(soldier_->TryFire(mode));
+  EXPECT_EQ(Soldier::ShotsFired(), shots + 1);
 }
 
 TEST_F(SoldierSampleRifleTest, AskingInEntersTheOpticsCameraAndTheContinuousOpticsZoomEightfoldPerSecond) {

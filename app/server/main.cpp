@@ -74,6 +74,7 @@
 #include "game/characters/man/man_head_object.h"
 #include "game/characters/man/man_voice_relay.h"
 #include "game/characters/network/man_messages.h"
+#include "game/characters/light_ai/light_ai_messages.h"
 #include "game/characters/soldier/soldier.h"
 #include "game/characters/soldier/soldier_ai_unit.h"
 #include "game/characters/soldier/soldier_pilots.h"
@@ -795,6 +796,7 @@ int main(int argc, char** argv) {
   InstallObjectNetwork(&objectNetwork);
   RegisterEntityMessageFormats();
   RegisterManMessageFormats();
+  RegisterLightAIMessageFormats();
   RegisterInventoryItemMessageFormats();
   RegisterMagazineMessageFormats();
   RegisterWeaponMessageFormats();

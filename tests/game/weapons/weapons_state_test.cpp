@@ -25,6 +25,7 @@
 #include "game/weapons/weapon_type.h"
 #include "landscape/landscape_world.h"
 #include "tests/entities/entity_support.h"
+#include "tests/game/weapons/list_weapons_holder.h"
 #include "tests/game/weapons/muzzle_fixture.h"
 
 namespace weapons_state_test {
@@ -60,57 +61,7 @@ constexpr const char* kWeapons = R"(
   };
 )";
 
-// A holder of the weapons and magazines it is given, in order; its
-// current weapon is the one set last.
-class ListHolder final : public IWeaponsHolder {
- public:
-  explicit ListHolder(EntityAI& owner) : owner_(owner) {}
-  EntityAI& WeaponsOwner() override { return owner_; }
-  bool ForEachWeapon(WeaponItemVisit visit) const override { return Visit(weapons, visit); }
-  bool AddWeapon(EntityAI& weapon) override {
-    weapons.emplace_back(&weapon);
-    return true;
-  }
-  bool RemoveWeaponByName(const char*) override { return false; }
-  bool RemoveAllWeapons(WeaponItemVisit) override { return false; }
-  bool RemoveAllWeaponsQuietly() override { return false; }
-  bool ForEachMagazine(WeaponItemVisit visit) const override { return Visit(magazines, visit); }
-  bool AddMagazine(EntityAI& magazine) override {
-    magazines.emplace_back(&magazine);
-    return true;
-  }
-  bool RemoveItem(EntityAI& item) override {
-    for (auto* list : {&weapons, &magazines}) {
-      for (auto it = list->begin(); it != list->end(); ++it) {
-        if (it->Get() != &item) continue;
-        list->erase(it);
-        return true;
-      }
-    }
-    return false;
-  }
-  bool RemoveMagazineByName(const char*) override { return false; }
-  bool RemoveMagazines(WeaponItemVisit) override { return false; }
-  void GetCurrentWeapon(WeaponModePtr& out) const override {
-    out = current;
-    if (out.GetWeapon() == nullptr) out.Reset();
-  }
-  void SetCurrentWeapon(const WeaponModePtr& mode) override { current = mode; }
-
-  std::vector<Ref<EntityAI>> weapons;
-  std::vector<Ref<EntityAI>> magazines;
-  WeaponModePtr current;
-
- private:
-  static bool Visit(const std::vector<Ref<EntityAI>>& items, WeaponItemVisit visit) {
-    const std::vector<Ref<EntityAI>> walked = items;
-    for (const Ref<EntityAI>& item : walked) {
-      if (visit(*item)) return true;
-    }
-    return false;
-  }
-  EntityAI& owner_;
-};
+using ListHolder = weapons_test_support::ListWeaponsHolder;
 
 // An armed entity with one or more weapon slots (no turret objects), that
 // records what it fires.

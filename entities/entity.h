@@ -512,6 +512,8 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   virtual bool AnimateControllers(float deltaT, int32_t listIndex);
   // Whether the entity is a player character with a step of its own.
   virtual bool IsPlayerCharacter() const { return false; }
+  // --- the player character (game/characters/player) ---
+  bool IsVornPlayer() const { return IsKindOf(NetworkObjectKind::VornPlayer); }
   virtual void SimulatePlayerCharacter(float deltaT) {}
   virtual bool HasActivePhysics() const { return false; }
   virtual bool SimulatesWithInput() const { return true; }

@@ -103,6 +103,7 @@
 #include "game/scripting/game_descriptors.h"
 #include "game/scripting/soldier_script_factory.h"
 #include "game/scripting/human_script_factory.h"
+#include "game/scripting/vorn_player_script_factory.h"
 #include "game/scripting/game_engine_link.h"
 #include "game/scripting/game_launcher_network.h"
 #include "game/scripting/game_object.h"
@@ -939,6 +940,8 @@ int main(int argc, char** argv) {
   game::InstallNativeEntityFactory("ManClass", &game::ScriptSoldierFactory());
   // Script "Human" objects are characters on the animation graph.
   game::InstallNativeEntityFactory("HumanClass", &game::ScriptHumanFactory());
+  // Script "VornPlayer" objects are player characters.
+  game::InstallNativeEntityFactory("VornPlayerClass", &game::ScriptVornPlayerFactory());
   InstallCharacterActionContexts();
   InstallManPersonActions();
   InstallManMagazineUse();

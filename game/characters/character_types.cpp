@@ -4,6 +4,7 @@
 #include "game/characters/human/human_type.h"
 #include "game/characters/light_ai/light_ai_type.h"
 #include "game/characters/man/man_type.h"
+#include "game/characters/player/vorn_player_type.h"
 
 namespace character_types {
 namespace {
@@ -12,6 +13,9 @@ EntityType* MakeManType(VehicleTypeBank&, const ParamEntryPtr& entry, const RStr
 EntityType* MakeHumanType(VehicleTypeBank&, const ParamEntryPtr& entry, const RString&) { return new HumanType(entry); }
 EntityType* MakeLightAIType(VehicleTypeBank& bank, const ParamEntryPtr& entry, const RString&) {
   return new LightAIType(entry, bank);
+}
+EntityType* MakePlayerType(VehicleTypeBank&, const ParamEntryPtr& entry, const RString&) {
+  return new VornPlayerType(entry);
 }
 
 }  // namespace
@@ -26,5 +30,9 @@ void RegisterCharacterTypes() {
   // The infected and the animals.
   for (const char* simulation : {"zombie", "animal"}) {
     VehicleTypeClasses().Register(simulation, character_types::MakeLightAIType);
+  }
+  // The player characters.
+  for (const char* simulation : {"human", "vornplayer"}) {
+    VehicleTypeClasses().Register(simulation, character_types::MakePlayerType);
   }
 }

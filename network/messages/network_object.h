@@ -108,6 +108,8 @@ enum class NetworkObjectKind : uint8_t {
   WindSock,
   Thing,
   ThingEffectLight,
+  // The player character.
+  VornPlayer,
 };
 
 class IReplicationView;

@@ -1,0 +1,75 @@
+#include "game/characters/player/vorn_player.h"
+
+#include <string_view>
+
+#include "src/script/vm/script_types.h"
+
+VornPlayer::VornPlayer(HumanType& type, bool fullCreate, const CreationRecord& record, const zrn::Class* scriptClass)
+    : HumanTemp(type, fullCreate, record),
+      injuredVariable_(gamelib::kAnimPhysNoVariable),
+      exhaustionVariable_(gamelib::kAnimPhysNoVariable) {
+  inputController = &input_;
+  SetSimulationPrecisions(kStepPeriod, kStepPeriod);
+  SetSecondaryPrecisions(kStepPeriod);
+  CreateOwnCommands();
+  BindGraphVariables();
+  if (scriptClass != nullptr) {
+    cameraHandler_ = scriptClass->FindFunctionIndex("CameraHandler");
+    commandHandler_ = scriptClass->FindFunctionIndex("CommandHandler");
+  }
+}
+
+VornPlayer::~VornPlayer() {
+  // The agent still lists the commands: they leave its list before they
+  // are deleted, so the agent never holds a deleted command.
+  if (gamelib::AnimPhysAgent* const agent = Agent()) {
+    if (weapons_) agent->RemoveCommand(weapons_.get());
+  }
+  weapons_.reset();
+  inputController = nullptr;
+}
+
+void VornPlayer::CreateOwnCommands() {
+  gamelib::AnimPhysAgent* const agent = Agent();
+  if (agent == nullptr) return;
+  weapons_ = std::make_unique<VornPlayerHumanCommandWeapons>(*this, agent, &input_);
+  agent->AddCommand(weapons_.get());
+}
+
+void VornPlayer::BindGraphVariables() {
+  const gamelib::AnimPhysAgent* const agent = Agent();
+  if (agent == nullptr) return;
+  injuredVariable_ = agent->Type().FindFloatVariable("Injured");
+  if (injuredVariable_ != gamelib::kAnimPhysNoVariable) {
+    exhaustionVariable_ = agent->Type().FindFloatVariable("Exhaustion");
+  }
+}
+
+VornPlayer* CastToVornPlayer(Entity* entity) {
+  return entity != nullptr && entity->IsKindOf(NetworkObjectKind::VornPlayer) ? static_cast<VornPlayer*>(entity)
+                                                                                : nullptr;
+}
+
+const VornPlayer* CastToVornPlayer(const Entity* entity) {
+  return CastToVornPlayer(const_cast<Entity*>(entity));
+}
+
+namespace vorn_player_impl {
+namespace {
+
+bool MakesPlayerCharacters(const EntityType& type) {
+  const std::string_view simulation = type.GetSimulationName().CStr();
+  return simulation == "humantemp" || simulation == "vornplayer";
+}
+
+}  // namespace
+}  // namespace vorn_player_impl
+
+zrn::Instance* ConstructVornPlayerInPlace(void* memory, const EntityType* type, bool fullCreate,
+                                          const CreationRecord& record) {
+  auto* const humanType = dynamic_cast<HumanType*>(const_cast<EntityType*>(type));
+  if (humanType == nullptr || !vorn_player_impl::MakesPlayerCharacters(*humanType)) {
+    return ConstructSoldierInPlace(memory, type, fullCreate, record);
+  }
+  return new (memory) VornPlayer(*humanType, fullCreate, record, nullptr);
+}

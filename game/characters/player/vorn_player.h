@@ -1,0 +1,78 @@
+#pragma once
+// The character of every player: a human character on the animation graph
+// with its player's input controller, its own look-at and weapons
+// commands, the script handlers of its class ("CommandHandler",
+// "CameraHandler"), and the agent state recorded at its last full step.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "game/characters/human/human_temp.h"
+#include "game/characters/player/vorn_player_commands.h"
+#include "game/characters/player/vorn_player_input_controller.h"
+
+namespace zrn {
+class Class;
+}  // namespace zrn
+
+class VornPlayer : public HumanTemp {
+ public:
+  // A player is stepped at 60 Hz, every period alike.
+  static constexpr float kStepPeriod = 0.016666668f;
+  static constexpr int32_t kNoHandler = -1;
+  static constexpr size_t kRecordedStateBytes = 2048;
+
+  // The handlers are looked up in the script class and its bases; without
+  // a class the character has none.
+  VornPlayer(HumanType& type, bool fullCreate, const CreationRecord& record, const zrn::Class* scriptClass);
+  ~VornPlayer() override;
+
+  size_t MemorySize() const override { return sizeof(VornPlayer); }
+  bool IsKindOf(NetworkObjectKind kind) const override {
+    return kind == NetworkObjectKind::VornPlayer || HumanTemp::IsKindOf(kind);
+  }
+
+  VornPlayerInputController& InputController() { return input_; }
+  const VornPlayerInputController& InputController() const { return input_; }
+  // Null for a character without an agent.
+  const VornPlayerHumanCommandWeapons* WeaponsCommand() const { return weapons_.get(); }
+
+  // The graph's "Injured" and "Exhaustion" float variables;
+  // gamelib::kAnimPhysNoVariable where the graph has none.
+  uint16_t InjuredVariable() const { return injuredVariable_; }
+  uint16_t ExhaustionVariable() const { return exhaustionVariable_; }
+  int32_t CameraHandler() const { return cameraHandler_; }
+  int32_t CommandHandler() const { return commandHandler_; }
+
+  uint32_t RecordedStateLength() const { return recordedLength_; }
+  bool LastStepWasFull() const { return lastStepWasFull_; }
+  bool HandsChangedThisStep() const { return handsChangedThisStep_; }
+  VornPlayer* Shadow() const { return shadow_; }
+
+ private:
+  void CreateOwnCommands();
+  void BindGraphVariables();
+
+  VornPlayerInputController input_;
+  std::unique_ptr<VornPlayerHumanCommandWeapons> weapons_;
+  uint16_t injuredVariable_;
+  uint16_t exhaustionVariable_;
+  int32_t cameraHandler_ = kNoHandler;
+  int32_t commandHandler_ = kNoHandler;
+  std::array<uint8_t, kRecordedStateBytes> recordedState_{};
+  uint32_t recordedLength_ = 0;
+  bool lastStepWasFull_ = false;
+  bool handsChangedThisStep_ = false;
+  VornPlayer* shadow_ = nullptr;
+};
+
+// The entity when it is a player character, else null (also for null).
+VornPlayer* CastToVornPlayer(Entity* entity);
+const VornPlayer* CastToVornPlayer(const Entity* entity);
+
+// A player character of the type: for a type whose simulation is
+// "humantemp" or "vornplayer", else a plain soldier.
+zrn::Instance* ConstructVornPlayerInPlace(void* memory, const EntityType* type, bool fullCreate,
+                                          const CreationRecord& record);
+inline constexpr size_t kVornPlayerNativeSize = sizeof(VornPlayer);

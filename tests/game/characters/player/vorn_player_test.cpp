@@ -27,6 +27,7 @@ constexpr const char* kPlayerClasses = R"(
       class ZRNAnimSys { graphName = "player.agr"; startNode = "Player"; defaultInstance = "Anims/human/player.asi";
                          meshObject = "meshes/figure.xob"; }; };
     class GraphlessPlayer: ManBase { simulation = "vornplayer"; model = "test\graph_player"; };
+    class LaterPlayer: ManBase { simulation = "vornplayer"; model = "test\graph_player"; };
     class PlainHuman: ManBase { simulation = "humantemp"; model = "test\graph_player"; };
     class PlainSoldier: ManBase { simulation = "soldier"; model = "test\graph_player"; };
 )";
@@ -161,7 +162,7 @@ TEST_F(VornPlayerTest, ThePlayerTypeRunsItsCreationFunctionOrSaysItIsMissingAndS
 
   CountingTypeScripts scripts;
   InstallVornPlayerTypeScripts(&scripts);
-  Ref<VornPlayerType> made(new VornPlayerType(type->GetConfigClass()));
+  ASSERT_NE(dynamic_cast<VornPlayerType*>(Kind("LaterPlayer")), nullptr);
   EXPECT_EQ(scripts.calls, 1);
   EXPECT_EQ(scripts.lastTableFirst, VornPlayerType::kNoCamera) << "the table is cleared before the scripts see it";
   EXPECT_EQ(LinesSaying("VornPlayerTypeCreate not found"), 1u) << "no new line when the function ran";

@@ -410,7 +410,14 @@ void Entity::SimulateStep(float deltaT, int32_t listIndex) {
   AgeVisualStates(deltaT);
   simulateNow_ = false;
   simulationSkipped_ -= deltaT;
-  Simulate(deltaT, listIndex);
+  if (IsPlayerCharacter()) {
+    // A player character steps fully only with its player's input; the
+    // World's pass animates it only when no input step came since.
+    if (!inputStepSinceWorldPass_) SimulatePlayerCharacter(deltaT, false);
+    inputStepSinceWorldPass_ = false;
+  } else {
+    Simulate(deltaT, listIndex);
+  }
   if ((EventMask() & zrn::EntityEvents::kPostFrame) != 0) {
     SendEvent(nullptr, zrn::EntityEvents::kPostFrame, FloatEventArgument(deltaT));
   }
@@ -478,7 +485,8 @@ void Entity::SimulateFastRest(float deltaT, int32_t listIndex) {
 
 void Entity::SimulateAIOptimized(float deltaT, int32_t listIndex) {
   const ProfilerScope scope("ximA", "Entity::SimulateAIOptimized");
-  if (simulationDisabled_) return;
+  // A player character's own step runs its AI.
+  if (simulationDisabled_ || IsPlayerCharacter()) return;
   simulationAISkipped_ += deltaT;
   if (simulationAISkipped_ >= simulationPrecisionAI_ && MaySimulate(listIndex)) {
     {
@@ -579,7 +587,8 @@ void Entity::SimulatePlayerStep(float deltaT, int32_t listIndex) {
   SetSecondaryPrecisions(deltaT);
   AgeVisualStates(deltaT);
   if (IsPlayerCharacter()) {
-    SimulatePlayerCharacter(deltaT);
+    SimulatePlayerCharacter(deltaT, true);
+    inputStepSinceWorldPass_ = true;
   } else {
     SimulateAI(deltaT, listIndex);
     Simulate(deltaT, listIndex);
@@ -597,7 +606,8 @@ void Entity::SimulatePlayerStep(float deltaT, int32_t listIndex) {
 
 void Entity::RunInputStep() {
   if (IsPlayerCharacter()) {
-    SimulatePlayerCharacter(simulationPrecision_);
+    SimulatePlayerCharacter(simulationPrecision_, true);
+    inputStepSinceWorldPass_ = true;
   } else {
     SimulateAI(simulationPrecision_, 5);
     Simulate(simulationPrecision_, 5);

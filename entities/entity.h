@@ -514,7 +514,9 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   virtual bool IsPlayerCharacter() const { return false; }
   // --- the player character (game/characters/player) ---
   bool IsVornPlayer() const { return IsKindOf(NetworkObjectKind::VornPlayer); }
-  virtual void SimulatePlayerCharacter(float deltaT) {}
+  // full: a step of the player's input (the input replay's fixed step);
+  // otherwise an animation-only step of the World's pass.
+  virtual void SimulatePlayerCharacter(float deltaT, bool full) {}
   virtual bool HasActivePhysics() const { return false; }
   virtual bool SimulatesWithInput() const { return true; }
   void SimulatePlayerStep(float deltaT, int32_t listIndex);
@@ -804,6 +806,10 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   bool queuedToSleep_ = false;
   bool wakeUp_ = false;
   float simulationPrecision_ = 1.0f / 15.0f;
+  // --- the player character's steps ---
+  // A player's input stepped the character since the World's last pass
+  // over it; that pass then has nothing left to animate.
+  bool inputStepSinceWorldPass_ = false;
   float simulationPrecisionAI_ = 0.2f;
   float simulationSkipped_ = 0.0f;
   float simulationAISkipped_ = 0.0f;

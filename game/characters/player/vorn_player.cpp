@@ -13,6 +13,7 @@ VornPlayer::VornPlayer(HumanType& type, bool fullCreate, const CreationRecord& r
   SetSecondaryPrecisions(kStepPeriod);
   CreateOwnCommands();
   BindGraphVariables();
+  scriptClassName_ = scriptClass != nullptr ? std::string(scriptClass->Name()) : std::string(type.GetClassName().CStr());
   if (scriptClass != nullptr) {
     cameraHandler_ = scriptClass->FindFunctionIndex("CameraHandler");
     commandHandler_ = scriptClass->FindFunctionIndex("CommandHandler");

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "game/characters/human/human_temp.h"
 #include "game/characters/player/vorn_player_commands.h"
@@ -15,6 +16,23 @@
 namespace zrn {
 class Class;
 }  // namespace zrn
+
+class VornPlayer;
+
+// The script methods a player character calls; the script host installs
+// its answer, running them under its instruction limits. The stand-in
+// calls nothing.
+class VornPlayerScriptCalls {
+ public:
+  virtual ~VornPlayerScriptCalls() = default;
+  // "CommandHandler"(dt, main command type, whether it finished).
+  virtual void CallCommandHandler(VornPlayer& player, int32_t handler, float dt, int32_t commandType,
+                                  bool finished) {}
+};
+
+VornPlayerScriptCalls& CurrentVornPlayerScriptCalls();
+// Null goes back to the stand-in.
+void InstallVornPlayerScriptCalls(VornPlayerScriptCalls* calls);
 
 class VornPlayer : public HumanTemp {
  public:
@@ -33,6 +51,18 @@ class VornPlayer : public HumanTemp {
     return kind == NetworkObjectKind::VornPlayer || HumanTemp::IsKindOf(kind);
   }
 
+  // The world steps a player character through its own step, never its
+  // simulation slots; its controller is kinematic, so the input replay
+  // sends its backtracking state.
+  bool IsPlayerCharacter() const override { return true; }
+  void SimulatePlayerCharacter(float deltaT, bool full) override { Step(deltaT, full); }
+  bool HasActivePhysics() const override { return false; }
+
+  // A full step (input, commands, scripts, record) or an animation-only
+  // one, which the next full step undoes by replaying the record.
+  void Step(float deltaT, bool full);
+  void StepFrame(float deltaT);
+
   VornPlayerInputController& InputController() { return input_; }
   const VornPlayerInputController& InputController() const { return input_; }
   // Null for a character without an agent.
@@ -46,13 +76,16 @@ class VornPlayer : public HumanTemp {
   int32_t CommandHandler() const { return commandHandler_; }
 
   uint32_t RecordedStateLength() const { return recordedLength_; }
-  bool LastStepWasFull() const { return lastStepWasFull_; }
+  bool LastStepWasFull() const { return replaySuppressed_; }
   bool HandsChangedThisStep() const { return handsChangedThisStep_; }
   VornPlayer* Shadow() const { return shadow_; }
 
  private:
   void CreateOwnCommands();
   void BindGraphVariables();
+  void ReplayRecordedState();
+  void RecordState();
+  void StepCamera(float deltaT);
 
   VornPlayerInputController input_;
   std::unique_ptr<VornPlayerHumanCommandWeapons> weapons_;
@@ -62,8 +95,12 @@ class VornPlayer : public HumanTemp {
   int32_t commandHandler_ = kNoHandler;
   std::array<uint8_t, kRecordedStateBytes> recordedState_{};
   uint32_t recordedLength_ = 0;
-  bool lastStepWasFull_ = false;
+  // Set by every full step, cleared by every animation-only one.
+  bool replaySuppressed_ = false;
   bool handsChangedThisStep_ = false;
+  bool recordFailureSaid_ = false;
+  bool cameraHandlerMissingSaid_ = false;
+  std::string scriptClassName_;
   VornPlayer* shadow_ = nullptr;
 };
 

@@ -4,11 +4,14 @@
 // aim is not written again.
 
 #include <cfloat>
+#include <cstdint>
 
 #include "game/characters/animphys/anim_phys_human_commands.h"
 
 class HumanInputHeading;
 class HumanTemp;
+
+inline constexpr uint8_t kHumanCommandWeapons = 30;
 
 class VornPlayerHumanCommandWeapons final : public gamelib::AnimPhysCommandHumanWeapons {
  public:
@@ -17,6 +20,10 @@ class VornPlayerHumanCommandWeapons final : public gamelib::AnimPhysCommandHuman
 
   VornPlayerHumanCommandWeapons(HumanTemp& owner, gamelib::AnimPhysAgent* agent, const HumanInputHeading* input)
       : gamelib::AnimPhysCommandHumanWeapons(agent), owner_(&owner), input_(input) {}
+
+  uint8_t GetCommandType() const override { return kHumanCommandWeapons; }
+  bool IsCommandType(uint8_t type) const override { return type == kHumanCommandWeapons; }
+  bool IsCommandKindOf(uint8_t type) const override { return type == kHumanCommandWeapons; }
 
   HumanTemp& Owner() const { return *owner_; }
   const HumanInputHeading* InputController() const { return input_; }

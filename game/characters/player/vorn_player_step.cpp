@@ -1,0 +1,89 @@
+// The player character's frame: a full step replays the state recorded at
+// the last full step when animation-only steps ran since, reads its
+// player's input, steps the commands, calls the script's "CommandHandler",
+// records the agent's state and marks the character for its update.
+
+#include "core/diagnostics.h"
+#include "core/zrn/input_stream.h"
+#include "game/characters/player/vorn_player.h"
+#include "src/system/streams.h"
+
+namespace vorn_player_step_impl {
+namespace {
+
+VornPlayerScriptCalls& StandInScriptCalls() {
+  static VornPlayerScriptCalls none;
+  return none;
+}
+
+VornPlayerScriptCalls* installedScriptCalls = nullptr;
+
+constexpr int32_t kMarkedUpdateClass = 0;
+
+}  // namespace
+}  // namespace vorn_player_step_impl
+
+VornPlayerScriptCalls& CurrentVornPlayerScriptCalls() {
+  VornPlayerScriptCalls* const installed = vorn_player_step_impl::installedScriptCalls;
+  return installed != nullptr ? *installed : vorn_player_step_impl::StandInScriptCalls();
+}
+
+void InstallVornPlayerScriptCalls(VornPlayerScriptCalls* calls) { vorn_player_step_impl::installedScriptCalls = calls; }
+
+void VornPlayer::Step(float deltaT, bool full) {
+  if (full) {
+    StepFrame(deltaT);
+    return;
+  }
+  StepCommands(deltaT, false);
+  replaySuppressed_ = false;
+}
+
+void VornPlayer::StepFrame(float deltaT) {
+  if (!replaySuppressed_ && recordedLength_ != 0) ReplayRecordedState();
+  const bool local = IsLocal();
+  if (local) input_.Update(*this, deltaT);
+  StepCommands(deltaT, true);
+  if (local) input_.ClearStanceRequest();
+  if (commandHandler_ != kNoHandler) {
+    if (const gamelib::AnimPhysAgent* const agent = Agent(); agent != nullptr && agent->MainCommand() != nullptr) {
+      const gamelib::AnimPhysCommand& main = *agent->MainCommand();
+      CurrentVornPlayerScriptCalls().CallCommandHandler(
+          *this, commandHandler_, deltaT, main.GetCommandType(),
+          (main.Flags() & gamelib::kAnimPhysCommandFinished) != 0);
+    }
+  }
+  if (local) StepCamera(deltaT);
+  RecordState();
+  replaySuppressed_ = true;
+  MarkNetworkDirty(vorn_player_step_impl::kMarkedUpdateClass);
+}
+
+void VornPlayer::ReplayRecordedState() {
+  zrn::CBufferInputStream stream(recordedState_.data(), recordedLength_);
+  ReadAnimState(stream, nullptr);
+}
+
+void VornPlayer::RecordState() {
+  zrn::CUserMemoryOutputStream stream(recordedState_.data(), static_cast<uint32_t>(recordedState_.size()));
+  if (WriteAnimState(stream) && stream.Tell() <= recordedState_.size()) {
+    recordedLength_ = static_cast<uint32_t>(stream.Tell());
+    return;
+  }
+  recordedLength_ = 0;
+  if (!recordFailureSaid_) {
+    recordFailureSaid_ = true;
+    LstF("VornPlayer %s: its animation state does not fit %zu bytes, its steps are not replayed",
+         scriptClassName_.c_str(), recordedState_.size());
+  }
+}
+
+void VornPlayer::StepCamera(float) {
+  // The cameras are not stepped here yet; a class without the handler
+  // would leave its player without one, which is said once.
+  if (cameraHandler_ == kNoHandler && !cameraHandlerMissingSaid_) {
+    cameraHandlerMissingSaid_ = true;
+    LstF("VornPlayer %s: the script class has no \"CameraHandler\", its camera is not stepped",
+         scriptClassName_.c_str());
+  }
+}

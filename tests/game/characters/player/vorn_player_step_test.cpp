@@ -1,0 +1,194 @@
+// The player character's frame: the recorded state replayed only by a full
+// step after animation-only ones, a state too large to record (said once,
+// no replay after), the script's "CommandHandler" with the main command,
+// the missing "CameraHandler" said once, the update mark; and the World's
+// stepping: an input step is one full step, a World pass after one runs
+// nothing, a pass without one runs one animation-only step, and the AI
+// pass leaves a player character alone.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/characters/animphys/anim_phys_human_commands.h"
+#include "game/characters/player/vorn_player.h"
+#include "src/system/streams.h"
+#include "tests/animation/animation_test_log.h"
+#include "tests/game/characters/animphys/anim_phys_test_scene.h"
+#include "tests/game/characters/man/man_type_fixture.h"
+#include "tests/src/physics/support/character_scene.h"
+
+namespace vorn_player_step_test {
+namespace {
+
+constexpr const char* kStepClasses = R"(
+    class StepPlayer: ManBase { simulation = "vornplayer"; model = "test\step_player";
+      class ZRNAnimSys { graphName = "player.agr"; startNode = "Player"; defaultInstance = "Anims/human/player.asi";
+                         meshObject = "meshes/figure.xob"; }; };
+)";
+
+struct StepScene {
+  zrn::animation_test::LogLines log;
+  gamelib::anim_phys_test::AnimPhysSampleScene scene;
+  gamelib::AnimPhysAgentType warm;
+};
+
+// A player character whose steps, update marks and (when asked) oversized
+// state writes the test sees.
+class ObservedPlayer final : public VornPlayer {
+ public:
+  using VornPlayer::VornPlayer;
+  void SimulatePlayerCharacter(float deltaT, bool full) override {
+    steps.push_back(full);
+    VornPlayer::SimulatePlayerCharacter(deltaT, full);
+  }
+  void SimulateAI(float deltaT, int32_t precision) override { ++aiSteps; }
+  void MarkNetworkDirty(int32_t updateClass) override {
+    marks.push_back(updateClass);
+    VornPlayer::MarkNetworkDirty(updateClass);
+  }
+  bool WriteAnimState(zrn::COutputStream& stream) const override {
+    if (!oversized) return VornPlayer::WriteAnimState(stream);
+    std::vector<unsigned char> bytes(3000, 0);
+    return stream.Write(bytes.data(), bytes.size()) == bytes.size();
+  }
+  std::vector<bool> steps;
+  std::vector<int32_t> marks;
+  int aiSteps = 0;
+  bool oversized = false;
+};
+
+// A main command of a given type, finished or not.
+class TypedCommand final : public gamelib::AnimPhysCommand {
+ public:
+  TypedCommand(gamelib::AnimPhysAgent* agent, uint8_t type) : AnimPhysCommand(agent), type_(type) {}
+  uint8_t GetCommandType() const override { return type_; }
+  void OnActivate(AnimPhysCommand*) override {}
+  bool PreAnimUpdate(const gamelib::AnimPhysPreAnimInfo&) override { return true; }
+  void PrePhysUpdate(const gamelib::AnimPhysPrePhysContext&) override {}
+  bool PostPhysUpdate(gamelib::AnimPhysPostPhysContext&) override { return true; }
+
+ private:
+  uint8_t type_;
+};
+
+struct HandlerCall {
+  int32_t handler;
+  float dt;
+  int32_t type;
+  bool finished;
+};
+
+class RecordingScriptCalls final : public VornPlayerScriptCalls {
+ public:
+  void CallCommandHandler(VornPlayer&, int32_t handler, float dt, int32_t type, bool finished) override {
+    calls.push_back({handler, dt, type, finished});
+  }
+  std::vector<HandlerCall> calls;
+};
+
+class VornPlayerStepTest : protected StepScene, public man_type_test::ManTypeTest {
+ protected:
+  VornPlayerStepTest() {
+    EXPECT_TRUE(scene.LoadPlayerType(warm));
+    EnterSurvivorModel("test\\step_player");
+    UseMen(kStepClasses);
+  }
+  ~VornPlayerStepTest() override { InstallVornPlayerScriptCalls(nullptr); }
+
+  // With a main command, whose state the record holds.
+  Ref<ObservedPlayer> MakePlayer() {
+    auto* const type = static_cast<HumanType*>(BoundType("StepPlayer"));
+    Ref<ObservedPlayer> player(new ObservedPlayer(*type, true, CreationRecord{}, nullptr));
+    moves_.push_back(std::make_unique<gamelib::AnimPhysCommandHumanMove>(player->Agent()));
+    player->Agent()->SetMainCommand(moves_.back().get());
+    Place(*player, 0.0f);
+    return player;
+  }
+  static void Place(VornPlayer& player, float x) {
+    const Matrix4 placed = zrn::test::Placed(x, 0.0f, 0.0f, 0.0f);
+    player.SetTransform(placed);
+    player.Agent()->SetTransform(placed);
+  }
+  static float X(const VornPlayer& player) { return player.GetTransform().position.x; }
+  size_t Said(const std::string& text) const { return log.Count(text); }
+  size_t Listed(const std::string& text) const {
+    size_t said = 0;
+    for (const std::string& line : recorder_.Texts(vorn::test::Slot::LstF)) said += line.find(text) != std::string::npos;
+    return said;
+  }
+
+  static constexpr float kDt = 1.0f / 60.0f;
+  std::vector<std::unique_ptr<gamelib::AnimPhysCommandHumanMove>> moves_;
+};
+
+TEST_F(VornPlayerStepTest, OnlyAFullStepAfterAnimationOnlyStepsReplaysTheLastFullStepsRecord) {
+  struct Case {
+    const char* what;
+    std::vector<bool> before;  // the steps after the first full one
+    bool replays;
+  };
+  const Case cases[] = {
+      {"two full steps", {}, false},
+      {"full, animation-only, animation-only, full", {false, false}, true},
+      {"full, animation-only, full", {false}, true},
+  };
+  for (const Case& c : cases) {
+    Ref<ObservedPlayer> player = MakePlayer();
+    player->Step(kDt, true);
+    EXPECT_GT(player->RecordedStateLength(), 0u) << c.what;
+    EXPECT_TRUE(player->LastStepWasFull()) << c.what;
+    for (const bool full : c.before) player->Step(kDt, full);
+    // What the steps since the record did, which a replay undoes.
+    Place(*player, 40.0f);
+    player->Step(kDt, true);
+    EXPECT_NEAR(X(*player), c.replays ? 0.0f : 40.0f, 1.0f) << c.what;
+  }
+}
+
+TEST_F(VornPlayerStepTest, AStateTooLargeToRecordIsSaidOnceAndTheStepsGoOnWithoutReplay) {
+  Ref<ObservedPlayer> player = MakePlayer();
+  player->oversized = true;
+  player->Step(kDt, true);
+  EXPECT_EQ(player->RecordedStateLength(), 0u);
+  player->Step(kDt, false);
+  Place(*player, 40.0f);
+  player->Step(kDt, true);
+  EXPECT_NEAR(X(*player), 40.0f, 1.0f) << "nothing recorded, nothing replayed";
+  player->Step(kDt, true);
+  EXPECT_EQ(Listed("does not fit 2048 bytes"), 1u) << "once per character";
+  EXPECT_EQ(player->marks, (std::vector<int32_t>{0, 0, 0})) << "each full step marks update class 0";
+}
+
+TEST_F(VornPlayerStepTest, AClassWithoutHandlersIsNeverCalledAndItsMissingCameraHandlerIsSaidOnce) {
+  Ref<ObservedPlayer> player = MakePlayer();
+  RecordingScriptCalls calls;
+  InstallVornPlayerScriptCalls(&calls);
+  player->Step(kDt, true);
+  EXPECT_TRUE(calls.calls.empty()) << "a class without the handler is never called";
+  EXPECT_EQ(Listed("has no \"CameraHandler\""), 1u);
+  player->Step(kDt, true);
+  EXPECT_EQ(Listed("StepPlayer: the script class has no \"CameraHandler\""), 1u) << "said once, naming the class";
+}
+
+TEST_F(VornPlayerStepTest, AnInputStepIsOneFullStepAndTheWorldsPassAnimatesOnlyWhenNoneCameSince) {
+  Ref<ObservedPlayer> player = MakePlayer();
+  player->SimulateStep();  // the input replay's step
+  EXPECT_EQ(player->steps, (std::vector<bool>{true}));
+  player->SimulateStep(kDt, 0);  // the World's pass
+  EXPECT_EQ(player->steps, (std::vector<bool>{true})) << "the pass after an input step runs none";
+  player->SimulateStep(kDt, 0);
+  EXPECT_EQ(player->steps, (std::vector<bool>{true, false})) << "a pass without one animates";
+  player->SimulateStep();
+  player->SimulateStep();
+  player->SimulateStep(kDt, 0);
+  EXPECT_EQ(player->steps, (std::vector<bool>{true, false, true, true}));
+  player->SimulateAIOptimized(1.0f, 0);
+  EXPECT_EQ(player->aiSteps, 0) << "the AI pass skips a player character";
+}
+
+}  // namespace
+}  // namespace vorn_player_step_test

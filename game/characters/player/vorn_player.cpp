@@ -25,15 +25,21 @@ VornPlayer::~VornPlayer() {
   // are deleted, so the agent never holds a deleted command.
   if (gamelib::AnimPhysAgent* const agent = Agent()) {
     if (weapons_) agent->RemoveCommand(weapons_.get());
+    if (lookAt_) agent->RemoveCommand(lookAt_.get());
   }
   weapons_.reset();
+  lookAt_.reset();
   inputController = nullptr;
 }
 
 void VornPlayer::CreateOwnCommands() {
   gamelib::AnimPhysAgent* const agent = Agent();
   if (agent == nullptr) return;
+  // The look-at reads the player's input, so the controller is set first;
+  // it is listed before the weapons command.
+  lookAt_ = HumanCommandLookAt::Create(*this);
   weapons_ = std::make_unique<VornPlayerHumanCommandWeapons>(*this, agent, &input_);
+  if (lookAt_) agent->AddCommand(lookAt_.get());
   agent->AddCommand(weapons_.get());
 }
 

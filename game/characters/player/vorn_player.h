@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "game/characters/human/human_commands.h"
 #include "game/characters/human/human_temp.h"
 #include "game/characters/player/vorn_player_commands.h"
 #include "game/characters/player/vorn_player_input_controller.h"
@@ -66,6 +67,7 @@ class VornPlayer : public HumanTemp {
   VornPlayerInputController& InputController() { return input_; }
   const VornPlayerInputController& InputController() const { return input_; }
   // Null for a character without an agent.
+  const HumanCommandLookAt* LookAtCommand() const { return lookAt_.get(); }
   const VornPlayerHumanCommandWeapons* WeaponsCommand() const { return weapons_.get(); }
 
   // The graph's "Injured" and "Exhaustion" float variables;
@@ -88,6 +90,7 @@ class VornPlayer : public HumanTemp {
   void StepCamera(float deltaT);
 
   VornPlayerInputController input_;
+  std::unique_ptr<HumanCommandLookAt> lookAt_;
   std::unique_ptr<VornPlayerHumanCommandWeapons> weapons_;
   uint16_t injuredVariable_;
   uint16_t exhaustionVariable_;

@@ -106,7 +106,10 @@ TEST_F(VornPlayerTest, APlayerStepsAt60HzWithItsInputAndItsWeaponsCommandListedO
   const VornPlayerHumanCommandWeapons* const weapons = player->WeaponsCommand();
   ASSERT_NE(weapons, nullptr);
   const auto listed = player->Agent()->Commands();
-  EXPECT_NE(std::find(listed.begin(), listed.end(), weapons), listed.end());
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(listed[0], static_cast<const gamelib::AnimPhysCommand*>(player->LookAtCommand())) << "look-at first";
+  EXPECT_EQ(listed[1], weapons);
+  EXPECT_EQ(player->LookAtCommand()->InputController(), &player->InputController());
   EXPECT_EQ(player->Agent()->MainCommand(), nullptr) << "the weapons command is listed, not the main command";
   EXPECT_EQ(&weapons->Owner(), player.Get());
   EXPECT_EQ(weapons->LastAimY(), VornPlayerHumanCommandWeapons::kNoAim) << "no aim sent yet";

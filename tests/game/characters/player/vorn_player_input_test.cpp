@@ -21,7 +21,9 @@ namespace {
 
 namespace ia = input_action;
 constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
-constexpr int32_t kPlayer = 7;
+// A player of its own: the soldier input says a non-finite value once per
+// player, and the soldier tests count that line for theirs.
+constexpr int32_t kPlayer = 4242;
 
 // One frame of a player's input as the client records it.
 struct PlayerFrame {

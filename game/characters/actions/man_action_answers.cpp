@@ -47,6 +47,7 @@ void Man::Destroy(Object* killer, float damage) {
 }
 
 void Man::ReleaseLinks() {
+  ClearPostProcessEffects();
   SetIRLaser(false);
   UpdateJoinedRegistration();
   SwitchLightOff();

@@ -243,6 +243,19 @@ TEST_F(ManDrawingTest, AnUnknownEffectIsReportedAndClearingTurnsTheCharactersEff
   EXPECT_EQ(man->postProcessEntries.Size(), Man::kMaxPostProcessEntries);
 }
 
+TEST_F(ManDrawingTest, ACharacterLeavingTheSimulationTurnsItsEffectsOff) {
+  DrawingRecorder recorder;
+  const EngineScope scope(&recorder);
+  Ref<TestMan> man = MakeMan();
+  man->AddPostProcessEntry(Entry("RadialBlur", {0.1f}));
+  man->ApplyPostProcessEffects(man->ppeHndls);
+  ASSERT_EQ(man->ppeHndls.Size(), 1);
+  recorder.enabled.clear();
+  man->ReleaseLinks();
+  EXPECT_EQ(man->ppeHndls.Size(), 0);
+  EXPECT_EQ(recorder.enabled, (std::vector<std::pair<int32_t, bool>>{{101, false}}));
+}
+
 TEST_F(ManDrawingTest, TheNullEngineMakesNoEffectSoEveryHandleIsNone) {
   EngineDummy nullEngine;
   const EngineScope scope(&nullEngine);

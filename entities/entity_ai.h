@@ -287,6 +287,11 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   // Appends the action's menu text and its default form; false when it
   // has none.
   virtual bool GetActionTexts(AutoArray<RString>& texts, const Action& action, EntityAI* person);
+  // Appends the text parameters the action's menu text takes; false when
+  // it takes none from this entity.
+  virtual bool GetActionParams(AutoArray<RString>& params, const Action& action, EntityAI* person) { return false; }
+  // The target side of hiding a body; nothing for an entity that is none.
+  virtual void HideBody() {}
   virtual void PerformAction(const Action& action, EntityAI* person);
 
   // The entity's state; unless the archive is of the reduced versions the

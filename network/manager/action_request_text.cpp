@@ -50,6 +50,7 @@ bool IsEntityRequestActionType(int32_t type) {
     case 103:  // TakeItemToHands
     case 104:  // TakeItemToCargo
     case 105:  // TakeItemAsOwned
+    case 32:   // HideBody
     case 108:  // PutMagazine
     case 113:  // EmptyMagazine
     case 114:  // ChamberByMagazine

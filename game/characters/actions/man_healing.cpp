@@ -118,8 +118,10 @@ Ref<ActionContextBase> Man::CreateUIActionContext(const Action& action, int32_t 
 }
 
 bool Man::MayHeal(const EntityAI& actor, float reach) const {
-  const Man* const healer = dynamic_cast<const Man*>(&actor);
-  if (healer == nullptr || healer == this || healer->IsDestroyed() || IsDestroyed()) return false;
+  const Man* const healer = actor.IsKindOf(NetworkObjectKind::Man) ? static_cast<const Man*>(&actor) : nullptr;
+  // A corpse killed by one hit point can be below full damage: dead all
+  // the same.
+  if (healer == nullptr || healer == this || healer->IsDead() || IsDead()) return false;
   // One healing at a time.
   if (healer->IsActionInProgress(context_function::kUserAction, false)) return false;
   const Vector3 apart = healer->ManState().Position() - ManState().Position();
@@ -130,7 +132,7 @@ void Man::OfferHealing(const ActionCollector& collect, EntityAI* person) {
   if (person == nullptr || !MayHeal(*person, man_healing::kHealReach)) return;
   for (const int32_t type : {action_type::kHealSoldier, man_healing_action::kFirstAid}) {
     UIAction entry;
-    entry.action = Ref<Action>(new ActionBasic(type, this));
+    entry.action = StandingOffer(type);
     entry.radius = man_healing::kHealReach;
     collect(entry);
   }
@@ -154,15 +156,6 @@ void RegisterManHealingActions() {
                              man_healing_action::kGear}) {
     TheActionTypes().Register(type, [](int32_t kind, Object* target) { return Ref<Action>(new ActionBasic(kind, target)); });
   }
-}
-
-void Man::GetActions(const ActionCollector& collect, EntityAI* person) {
-  Person::GetActions(collect, person);
-  OfferHealing(collect, person);
-}
-
-void Man::PerformAction(const Action& action, EntityAI* person) {
-  if (!PerformHealing(action, person)) Person::PerformAction(action, person);
 }
 
 void Man::GetIn(Object* vehicle, int32_t positionKind, Object* turret, int32_t index) {

@@ -26,4 +26,5 @@ InitFunctionRecord& CharacterActivityClassesInit() {
 void RegisterCharacterStartUp() {
   RegisterInitFunction(CharacterActivityClassesInit());
   RegisterManHealingActions();
+  Man::RegisterUserActions();
 }

@@ -26,24 +26,7 @@ ParamEntryPtr DirectSpeakingChannelClass() {
   return channel && channel->IsClass() ? channel : ParamEntryPtr();
 }
 
-ManConstructionSteps gManConstructionStandIn;
-ManConstructionSteps* gManConstructionSteps = nullptr;
-
 }  // namespace
-
-void ManConstructionSteps::RefreshNightVisionEquipment(Man&) {
-  ReportAbsentOnce("Character night-vision equipment", "characters start without night-vision goggles");
-}
-
-ManConstructionSteps& CurrentManConstructionSteps() {
-  return gManConstructionSteps != nullptr ? *gManConstructionSteps : gManConstructionStandIn;
-}
-
-ManConstructionSteps* InstallManConstructionSteps(ManConstructionSteps* steps) {
-  ManConstructionSteps* const previous = gManConstructionSteps;
-  gManConstructionSteps = steps;
-  return previous;
-}
 
 Man::Man(ManType& type, bool /*fullCreate*/, const CreationRecord& record)
     : Person(type.GetShape(), &type, record),
@@ -106,7 +89,7 @@ void Man::RunConstructionSteps() {
   head.bones = {type.boneHeadIndex,       type.boneLEyeIndex,         type.boneREyeIndex,
                 type.boneLEyelidUpIndex,  type.boneREyelidUpIndex,    type.boneLEyelidDownIndex,
                 type.boneREyelidDownIndex, type.boneLPupilIndex,      type.boneRPupilIndex};
-  CurrentManConstructionSteps().RefreshNightVisionEquipment(*this);
+  RefreshNightVisionEquipment();
   zoom.InitFromEntity(*this);
 
   const ManVisualState& state = ManState();

@@ -1124,6 +1124,61 @@ class Man : public Person {
   void GetActions(const ActionCollector& collect, EntityAI* person) override;
   void PerformAction(const Action& action, EntityAI* person) override;
 
+  // --- user actions offered and performed (actions/man_user_actions.cpp);
+  // vision modes, weapon lights and crew hooks
+  // (actions/man_vision_and_lights.cpp) ---
+  // The menu parameters of the character's own actions: how many of its
+  // pipe bombs are in reach, the name of the one to talk to, the sentence
+  // told; the base's for the others.
+  bool GetActionParams(AutoArray<RString>& params, const Action& action, EntityAI* person) override;
+  // Explosives it placed that it may still set off.
+  virtual bool HasPlacedPipeBombs() const;
+  // The "FireNotPossible" move of a refused shot, with the weapon kept up.
+  void PlayFireNotPossible();
+  // The corpse goes at once, unless it lies on an object.
+  void HideBody() override;
+  // A user action is performed only for an actor whose unit is awake or
+  // asleep.
+  static bool AcceptsActingUnit(const EntityAI* actor);
+  // Registers the character's user actions with the server's check of
+  // requests.
+  static void RegisterUserActions();
+  // Night vision needs goggles; the local player's ruined character has
+  // none.
+  virtual bool CanUseNightVision() const;
+  bool IsNightVisionOn() const override { return nvg; }
+  virtual bool IsThermalVisionOn() const { return flir; }
+  // Whether it carries night-vision goggles; without them night vision is
+  // off.
+  virtual void RefreshNightVisionEquipment();
+  // The player's vision-mode key: the optics' next vision mode while it
+  // looks through them, else the goggles on or off.
+  virtual void ToggleVisionMode();
+  // After its weapons changed: the goggles, and a light or laser the new
+  // weapon mode does not carry goes off.
+  virtual void OnWeaponChanged();
+  virtual void OnWeaponRemoved();
+  virtual void OnWeaponsCleared();
+  void OnWeaponAdded() override { OnWeaponChanged(); }
+  void OnWeaponsChanged() override { OnWeaponChanged(); }
+  void OnWeaponsRemoved() override { OnWeaponRemoved(); }
+  // Getting into a vehicle puts the weapon's light and laser out; the two
+  // flags of leaving are passed on to the vehicle as they came.
+  virtual void OnEnterVehicle();
+  virtual void OnLeaveVehicle(bool first, bool second);
+  // The crew notifications of the vehicle the unit sits in; the crew layer
+  // answers.
+  virtual void NotifyVehicleCrewEntered() {}
+  virtual void NotifyVehicleCrewLeft(bool first, bool second) {}
+  // Set once the character left a vehicle.
+  bool leftVehicle = false;
+  // The actions it offers that name nothing but their type and this
+  // character, made when first offered and shared by every gathering.
+  AutoArray<Ref<Action>> standingOffers;
+  // The standing offer of that type: the gestures, "TouchOff", the
+  // goggles, "Talk", "HideBody", healing and first aid.
+  Ref<Action> StandingOffer(int32_t type);
+
  private:
   Vector3 TurnToPatient(Man& patient);
   void PlacePatient(Man& patient, const Vector3& d);
@@ -1731,15 +1786,3 @@ class Man : public Person {
   void AdvanceGestures(float deltaT);
   void CollideWithBodies(ManVisualState& candidate, const Vector3& pushOut, const AutoArray<Object*>& colliders);
 };
-
-// The steps of a character's construction and life that later layers of
-// the character own: the night-vision equipment refresh. Until installed
-// nothing is done, said once in the report log.
-class ManConstructionSteps {
- public:
-  virtual ~ManConstructionSteps() = default;
-  virtual void RefreshNightVisionEquipment(Man& man);
-};
-ManConstructionSteps& CurrentManConstructionSteps();
-// Null goes back to doing nothing; the previous is returned.
-ManConstructionSteps* InstallManConstructionSteps(ManConstructionSteps* steps);

@@ -35,7 +35,7 @@ void Man::OnPlaced(const Matrix4& transform, bool reset) {
   state.pilotPointPosition = EyePoint(transform);
   // The body follows the new frame.
   if (zrn::PhysicsController* const body = GetPhysicsController()) body->SetTransform(transform);
-  CurrentManConstructionSteps().RefreshNightVisionEquipment(*this);
+  RefreshNightVisionEquipment();
 }
 
 bool Man::IsOpticsViewActive() const { return HasOptics() && CameraKindInEffect() == man_placement_and_views::kOpticsCamera; }

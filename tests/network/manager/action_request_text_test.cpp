@@ -37,7 +37,8 @@ TEST(ActionRequestTextTest, TheActionsAnEntityOffersGoByRequestAndTheRestInTheIn
   };
   // The device switches and tuning (radios, transmitters, stations) are
   // the entity's offers, as its lights and its user actions are.
-  const Case cases[] = {{9, true},   {59, true},  {86, false}, {87, true},  {92, true},
+  // Hiding a corpse is the corpse's offer to the one who hides it.
+  const Case cases[] = {{9, true},   {32, true},  {59, true},  {86, false}, {87, true},  {92, true},
                         {93, true},  {96, true},  {97, false}, {100, false}, {117, false}};
   for (const Case& c : cases) EXPECT_EQ(IsEntityRequestActionType(c.type), c.byRequest) << c.type;
 }

@@ -1,0 +1,61 @@
+#pragma once
+// What a character's user actions need of the layers above it: the units'
+// knowledge bases and their open conversations (the unit AI), and the
+// world's title effect that masks the switch of an optics' vision mode.
+// Until the unit AI installs its answer no unit has a knowledge base, so
+// nobody is offered a conversation and nothing is sent; a dedicated server
+// shows no screen, so its switch is masked by nothing.
+
+#include <cstdint>
+
+#include "core/ref_count.h"
+#include "core/strings/rstring.h"
+#include "entities/entity_user_actions.h"
+#include "exprscript/game_value.h"
+#include "game/characters/animation/man_tell_records.h"
+
+class EntityAI;
+class Man;
+
+// "Tell": a sentence of a conversation, offered with its text and the
+// conversation message it sends to the target's unit when chosen.
+class ActionTell final : public Action {
+ public:
+  static constexpr int32_t kType = 140;
+  ActionTell(Object* target, RString text, Ref<TellMessageRecord> message)
+      : Action(kType, target), text_(std::move(text)), message_(std::move(message)) {}
+  const RString& Text() const { return text_; }
+  const TellMessageRecord* Message() const { return message_.Get(); }
+
+ private:
+  RString text_;
+  Ref<TellMessageRecord> message_;
+};
+
+class ManUserActionLinks {
+ public:
+  virtual ~ManUserActionLinks() = default;
+  // Whether the person's unit has a knowledge base; none without the unit
+  // AI.
+  virtual bool HasKnowledgeBase(const EntityAI& person) const;
+  // The open conversations in which the person's unit speaks and listens.
+  virtual int32_t SpeakingCount(const EntityAI& person) const { return 0; }
+  virtual int32_t ListeningCount(const EntityAI& person) const { return 0; }
+  // A conversation between the two units: Open raises the speaker's
+  // speaking and the listener's listening count, Close lowers them again.
+  virtual void OpenConversation(EntityAI& speaker, EntityAI& listener) {}
+  virtual void CloseConversation(EntityAI& speaker, EntityAI& listener) {}
+  // What the speaker's knowledge base can open the open conversation with:
+  // nothing, nil or an array of sentences.
+  virtual GameValue Openers(EntityAI& speaker, EntityAI& listener) { return GameValue(); }
+  // One argument of a message passed to the person's knowledge base.
+  virtual void React(EntityAI& person, TellMessageRecord& message, const GameValue& argument) {}
+  // The message sent from one unit to the other, no reply expected.
+  virtual void SendMessage(EntityAI& from, EntityAI& to, const TellMessageRecord& message) {}
+  // The world's title effect of kind 5 with an empty text and no end.
+  virtual void MaskVisionSwitch(Man& man) {}
+};
+
+ManUserActionLinks& CurrentManUserActionLinks();
+// Null goes back to the stand-in; the previous is returned.
+ManUserActionLinks* InstallManUserActionLinks(ManUserActionLinks* links);

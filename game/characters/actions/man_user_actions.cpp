@@ -1,0 +1,391 @@
+// The user actions a character offers the unit that asks (its own
+// gestures, setting off its pipe bombs, night vision; a conversation with
+// another character; hiding its corpse), their menu parameters, and what
+// the character does when one of them is performed on it. A client's
+// request for one of these goes through the server's one check, which
+// performs only an action the character offers the sender's person now.
+
+#include <cstdio>
+#include <functional>
+#include <iterator>
+#include <string>
+
+#include "entities/entity_user_actions.h"
+#include "game/characters/actions/man_action_steps.h"
+#include "game/characters/actions/man_user_action_links.h"
+#include "game/characters/actions/user_action_types.h"
+#include "game/characters/animation/missing_layer_notice.h"
+#include "game/characters/man/man.h"
+#include "game/characters/man/man_pipe_bombs.h"
+#include "objects/object_link.h"
+
+namespace man_user_actions {
+namespace {
+
+// A pipe bomb is set off from within 300 m.
+constexpr float kTouchOffReachSquared = 90000.0f;
+// A corpse is hidden from arm's length.
+constexpr float kHideBodyReach = 3.0f;
+// The gestures "Salute" to "Shave" play the move actions 34 numbers below.
+constexpr int32_t kGestureToMoveAction = 34;
+constexpr int32_t kFirstGesture = ToNumber(UIActionType::Salute);
+constexpr int32_t kLastGesture = ToNumber(UIActionType::Shave);
+
+MissingLayerNotice gNoKnowledgeBase("Character conversations: the units' knowledge bases");
+
+ManUserActionLinks gLinksStandIn;
+ManUserActionLinks* gLinks = &gLinksStandIn;
+
+UIAction Offer(Ref<Action> action, float radius = kTakeActionReach) {
+  UIAction entry;
+  entry.action = std::move(action);
+  entry.radius = radius;
+  return entry;
+}
+
+// The slots of the standing offers: the gestures, then the others.
+constexpr int32_t kGestureCount = kLastGesture - kFirstGesture + 1;
+constexpr int32_t kStandingOthers[] = {ToNumber(UIActionType::TouchOff),    ToNumber(UIActionType::NVGoggles),
+                                       ToNumber(UIActionType::NVGogglesOff), ToNumber(UIActionType::Talk),
+                                       ToNumber(UIActionType::HideBody),     ToNumber(UIActionType::HealSoldier),
+                                       ToNumber(UIActionType::FirstAid)};
+constexpr int32_t kStandingSlots = kGestureCount + static_cast<int32_t>(std::size(kStandingOthers));
+
+// -1 for a type that is no standing offer.
+int32_t StandingSlot(int32_t type) {
+  if (type >= kFirstGesture && type <= kLastGesture) return type - kFirstGesture;
+  for (int32_t i = 0; i < static_cast<int32_t>(std::size(kStandingOthers)); ++i) {
+    if (kStandingOthers[i] == type) return kGestureCount + i;
+  }
+  return -1;
+}
+
+void OfferBasic(const ActionCollector& collect, UIActionType type, Man& target, float radius = kTakeActionReach) {
+  collect(Offer(target.StandingOffer(ToNumber(type)), radius));
+}
+
+// A person rides a vehicle while its unit sits in one, or while it hangs
+// under another object.
+bool RidesVehicle(const EntityAI& person, const Man* asCharacter) {
+  return person.HierarchyParent() != nullptr || (asCharacter != nullptr && asCharacter->UnitInVehicle());
+}
+
+const Man* AsCharacter(const EntityAI* person) {
+  return person != nullptr && person->IsKindOf(NetworkObjectKind::Man) ? static_cast<const Man*>(person) : nullptr;
+}
+
+bool IsGesture(int32_t type) { return type >= kFirstGesture && type <= kLastGesture; }
+
+// The character's own gestures: every one with an animation graph, else
+// those the current move's action map (or, for a move without one, the
+// moves type's map of the default stance) plays on the primary layer; a
+// gesture-layer entry is refused with a line.
+void OfferGestures(Man& man, const ActionCollector& collect) {
+  if (man.animGraphInstance != nullptr) {
+    for (int32_t type = kFirstGesture; type <= kLastGesture; ++type) {
+      OfferBasic(collect, static_cast<UIActionType>(type), man);
+    }
+    return;
+  }
+  const MovesTypeMan* const moves = man.Type().moveType.Get();
+  if (moves == nullptr) return;
+  const MoveInfoMan* const current = man.ResolvedMove(man.ManState().movesState.primary.move);
+  const ActionMap* const map = current != nullptr ? current->actionMap.Get() : nullptr;
+  for (int32_t type = kFirstGesture; type <= kLastGesture; ++type) {
+    const ManAction action = static_cast<ManAction>(type - kGestureToMoveAction);
+    const ActionMapEntry entry =
+        map != nullptr ? man.GetActionMapEntry(*map, action)
+                       : moves->FindActionByUpDegree(man.movesLayer.DefaultUpDegree(), moves->ActionIndex(action));
+    if (Man::PrimaryMoveOf(entry) == -1) continue;
+    OfferBasic(collect, static_cast<UIActionType>(type), man);
+  }
+}
+
+// Walks the placed bombs, dropping entries whose explosive is gone or no
+// pipe bomb; the live ones within 300 m of the character are counted.
+int32_t CountBombsInReach(Man& man) {
+  const ManPipeBombs& bombs = CurrentManPipeBombs();
+  const Vector3 here = man.ManState().Position();
+  int32_t inReach = 0;
+  for (int32_t i = 0; i < man.pipeBombs.Size();) {
+    EntityAI* const bomb = man.pipeBombs[i].Get();
+    if (bomb == nullptr || bomb->IsMarkedDeleted() || !bombs.IsPipeBomb(*bomb)) {
+      man.pipeBombs.Delete(i);
+      continue;
+    }
+    if ((bomb->GetVisualState().Position() - here).SquaredSize() <= kTouchOffReachSquared) ++inReach;
+    ++i;
+  }
+  return inReach;
+}
+
+void OfferOwnActions(Man& man, const ActionCollector& collect, bool onFoot) {
+  if (onFoot) OfferGestures(man, collect);
+  if (CountBombsInReach(man) > 0) OfferBasic(collect, UIActionType::TouchOff, man);
+  if (man.CanUseNightVision()) OfferBasic(collect, man.nvg ? UIActionType::NVGogglesOff : UIActionType::NVGoggles, man);
+}
+
+// Another living character on foot whose kind hides bodies may hide a
+// corpse that lies on the ground.
+void OfferHideBody(Man& corpse, const ActionCollector& collect, const Man* hider, bool onFoot) {
+  if (!onFoot || hider == &corpse || corpse.groundObject != nullptr) return;
+  if (hider == nullptr || hider->IsDead() || !hider->Type().canHideBodies || !Man::AcceptsActingUnit(hider)) return;
+  OfferBasic(collect, UIActionType::HideBody, corpse, kHideBodyReach);
+}
+
+// The text of a sentence's first item: the item itself when it is a
+// string, or the first element of a non-empty array that starts with one.
+RString SentenceText(const GameValue& item) {
+  if (const RString* const text = item.GetStringText()) return *text;
+  if (item.GetType() != GameArray) return RString();
+  const GameArrayType& parts = item.GetArray();
+  if (parts.Size() == 0) return RString();
+  const RString* const first = parts[0].GetStringText();
+  return first != nullptr ? *first : RString();
+}
+
+bool IsArrayOf(const GameValue& value, int32_t size) {
+  return value.GetType() == GameArray && value.GetArray().Size() == size;
+}
+
+// The one sentence a knowledge base can open with: "Tell" it when it has a
+// text and a message, "Talk" for a sentence of two items that names its
+// choices.
+void OfferSentence(Man& listener, const ActionCollector& collect, EntityAI& asker, const GameValue& sentence) {
+  if (IsArrayOf(sentence, 4)) {
+    const GameArrayType& items = sentence.GetArray();
+    const RString* const topic = items[1].GetStringText();
+    const RString* const words = items[2].GetStringText();
+    if (topic == nullptr || words == nullptr || items[3].GetType() != GameArray) return;
+    RString text = SentenceText(items[0]);
+    if (text.IsEmpty()) return;
+    const Ref<TellMessageRecord> message = TheTellRecordsLink().MakeMessageInfo(*topic, *words);
+    if (!message) return;
+    for (const GameValue& argument : items[3].GetArray()) CurrentManUserActionLinks().React(asker, *message, argument);
+    collect(Offer(Ref<Action>(new ActionTell(&listener, std::move(text), message))));
+    return;
+  }
+  if (IsArrayOf(sentence, 2) && sentence.GetArray()[1].GetType() == GameArray) {
+    OfferBasic(collect, UIActionType::Talk, listener);
+  }
+}
+
+// A conversation open for as long as the offers are gathered.
+class OpenConversation {
+ public:
+  OpenConversation(EntityAI& speaker, EntityAI& listener) : speaker_(speaker), listener_(listener) {
+    CurrentManUserActionLinks().OpenConversation(speaker_, listener_);
+  }
+  ~OpenConversation() { CurrentManUserActionLinks().CloseConversation(speaker_, listener_); }
+  OpenConversation(const OpenConversation&) = delete;
+  OpenConversation& operator=(const OpenConversation&) = delete;
+
+ private:
+  EntityAI& speaker_;
+  EntityAI& listener_;
+};
+
+bool FreeToTalk(const ManUserActionLinks& links, const EntityAI& person) {
+  return links.HasKnowledgeBase(person) && links.SpeakingCount(person) <= 0 && links.ListeningCount(person) <= 0;
+}
+
+// What the local player may say to this character: nothing while either
+// of them is in another conversation or lacks a knowledge base.
+void OfferConversation(Man& listener, const ActionCollector& collect, EntityAI& asker, const Man* player) {
+  if (player == nullptr || !player->IsLocalPlayerPerson()) return;
+  ManUserActionLinks& links = CurrentManUserActionLinks();
+  if (!FreeToTalk(links, asker) || listener.AIUnit() == nullptr || !FreeToTalk(links, listener)) return;
+  const OpenConversation open(asker, listener);
+  const GameValue said = links.Openers(asker, listener);
+  if (said.GetNil() || said.GetType() == GameNothing) {
+    OfferBasic(collect, UIActionType::Talk, listener);
+    return;
+  }
+  if (said.GetType() != GameArray) return;
+  const GameArrayType& sentences = said.GetArray();
+  if (sentences.Size() == 1) {
+    OfferSentence(listener, collect, asker, sentences[0]);
+  } else if (sentences.Size() > 1) {
+    OfferBasic(collect, UIActionType::Talk, listener);
+  }
+}
+
+// "Tell" sends its message to the target's unit when that unit can act.
+void PerformTell(const Action& action, EntityAI& actor) {
+  const auto* const tell = dynamic_cast<const ActionTell*>(&action);
+  if (tell == nullptr || tell->Message() == nullptr) return;
+  auto* const target = static_cast<EntityAI*>(CastToEntityAI(action.Target()));
+  if (target == nullptr || !target->IsKindOf(NetworkObjectKind::Person)) return;
+  const PersonBrain* const unit = target->AIUnit();
+  if (unit == nullptr || unit->lifeState >= 4 || unit->lifeState == static_cast<int32_t>(LifeState::Dead)) return;
+  CurrentManUserActionLinks().SendMessage(actor, *target, *tell->Message());
+}
+
+Ref<Action> MakeBasic(int32_t type, Object* target) { return Ref<Action>(new ActionBasic(type, target)); }
+
+}  // namespace
+}  // namespace man_user_actions
+
+bool ManUserActionLinks::HasKnowledgeBase(const EntityAI&) const {
+  man_user_actions::gNoKnowledgeBase.Report();
+  return false;
+}
+
+ManUserActionLinks& CurrentManUserActionLinks() { return *man_user_actions::gLinks; }
+
+ManUserActionLinks* InstallManUserActionLinks(ManUserActionLinks* links) {
+  namespace mua = man_user_actions;
+  ManUserActionLinks* const previous = mua::gLinks;
+  mua::gLinks = links != nullptr ? links : &mua::gLinksStandIn;
+  return previous == &mua::gLinksStandIn ? nullptr : previous;
+}
+
+void Man::GetActions(const ActionCollector& collect, EntityAI* person) {
+  namespace mua = man_user_actions;
+  if (!collect) throw std::bad_function_call();
+  // A corpse on its way out offers nothing at all.
+  if (hideBody > 0.0f) return;
+  const bool own = person == this;
+  // One look at the asker's kind for every question about it.
+  const Man* const asker = own ? this : man_user_actions::AsCharacter(person);
+  const bool onFoot = person == nullptr || !mua::RidesVehicle(*person, asker);
+  // Only the character itself, seated in a vehicle, goes without them.
+  if (!own || onFoot) {
+    Person::GetActions(collect, person);
+    OfferHealing(collect, person);
+  }
+  if (person == nullptr) return;
+  if (IsDead()) {
+    mua::OfferHideBody(*this, collect, asker, onFoot);
+    return;
+  }
+  if (own) {
+    mua::OfferOwnActions(*this, collect, onFoot);
+  } else if (onFoot) {
+    mua::OfferConversation(*this, collect, *person, asker);
+  }
+}
+
+bool Man::GetActionParams(AutoArray<RString>& params, const Action& action, EntityAI* person) {
+  switch (static_cast<UIActionType>(action.Type())) {
+    case UIActionType::TouchOff: {
+      char count[16];
+      std::snprintf(count, sizeof(count), "%d", man_user_actions::CountBombsInReach(*this));
+      params.Add(RString(count));
+      return true;
+    }
+    case UIActionType::Talk: {
+      std::string name = GetPersonName();
+      if (name.size() > kMaxIdentityText) name.resize(kMaxIdentityText);
+      params.Add(RString(name.c_str()));
+      return true;
+    }
+    case UIActionType::Tell: {
+      const auto* const tell = dynamic_cast<const ActionTell*>(&action);
+      params.Add(tell != nullptr ? tell->Text() : RString());
+      return true;
+    }
+    case UIActionType::StrokeFist:
+    case UIActionType::StrokeGun:
+      return true;
+    default:
+      return Person::GetActionParams(params, action, person);
+  }
+}
+
+// A gathering is asked for every action request: an offer that names only
+// its type and the character is made once, not every time.
+Ref<Action> Man::StandingOffer(int32_t type) {
+  namespace mua = man_user_actions;
+  const int32_t slot = mua::StandingSlot(type);
+  // Not one of them: a fresh one each time.
+  if (slot < 0) return Ref<Action>(new ActionBasic(type, this));
+  if (standingOffers.Size() == 0) standingOffers.Resize(mua::kStandingSlots);
+  Ref<Action>& offer = standingOffers[slot];
+  if (!offer) offer = Ref<Action>(new ActionBasic(type, this));
+  return offer;
+}
+
+bool Man::HasPlacedPipeBombs() const { return pipeBombs.Size() > 0 && canTouchOff; }
+
+void Man::PlayFireNotPossible() {
+  if (animGraphInstance != nullptr) return;
+  const int32_t move = PrimaryMoveOf(GetActionEntry(ManAction::FireNotPossible));
+  if (move == -1) return;
+  CurrentManActionSteps().KeepWeaponRaised(*this);
+  PlayMove(MoveRequest(move));
+}
+
+bool Man::AcceptsActingUnit(const EntityAI* actor) {
+  const PersonBrain* const unit = actor != nullptr ? actor->AIUnit() : nullptr;
+  // The unit's blocking of actions is the unit AI's; no unit is blocked
+  // until it exists.
+  return unit != nullptr && (unit->lifeState == static_cast<int32_t>(LifeState::Alive) ||
+                             unit->lifeState == static_cast<int32_t>(LifeState::Asleep));
+}
+
+void Man::PerformAction(const Action& action, EntityAI* person) {
+  namespace mua = man_user_actions;
+  if (!AcceptsActingUnit(person)) return;
+  const int32_t type = action.Type();
+  if (mua::IsGesture(type)) {
+    PlayActionNowByIndex(static_cast<ManAction>(type - mua::kGestureToMoveAction));
+    return;
+  }
+  switch (static_cast<UIActionType>(type)) {
+    case UIActionType::HideBody:
+      if (auto* const body = static_cast<EntityAI*>(CastToEntityAI(action.Target()))) body->HideBody();
+      return;
+    case UIActionType::TouchOff:
+      TouchOffPipeBombs();
+      return;
+    case UIActionType::StrokeFist:
+      PlayActionByIndex(ManAction::StrokeFist);
+      return;
+    case UIActionType::StrokeGun:
+      PlayActionByIndex(ManAction::StrokeGun);
+      return;
+    case UIActionType::CancelAction:
+      PlayStopMove();
+      return;
+    case UIActionType::IRLaserOn:
+    case UIActionType::IRLaserOff:
+      irEnable = type == ToNumber(UIActionType::IRLaserOn);
+      return;
+    case UIActionType::GunLightOn:
+    case UIActionType::GunLightOff:
+      lightWanted = type == ToNumber(UIActionType::GunLightOn);
+      return;
+    case UIActionType::PutMagazine:
+      if (auto* const magazine = static_cast<EntityAI*>(CastToEntityAI(action.Second()))) PutMagazineOnGround(*magazine);
+      return;
+    case UIActionType::Talk:
+      return;
+    case UIActionType::Tell:
+      mua::PerformTell(action, *person);
+      return;
+    default:
+      if (!PerformHealing(action, person)) Person::PerformAction(action, person);
+      return;
+  }
+}
+
+void Man::HideBody() {
+  if (groundObject != nullptr) return;
+  hideBodyWanted = 1.0f;
+  hideBody = 1.0f;
+}
+
+void Man::RegisterUserActions() {
+  // "Tell" carries a conversation message no request can name: it is never
+  // taken from a client.
+  for (const UIActionType type :
+       {UIActionType::HideBody, UIActionType::TouchOff, UIActionType::NVGoggles, UIActionType::NVGogglesOff,
+        UIActionType::StrokeFist, UIActionType::StrokeGun, UIActionType::CancelAction, UIActionType::IRLaserOn,
+        UIActionType::IRLaserOff, UIActionType::GunLightOn, UIActionType::GunLightOff, UIActionType::Talk}) {
+    TheActionTypes().Register(ToNumber(type), &man_user_actions::MakeBasic);
+  }
+  for (int32_t type = man_user_actions::kFirstGesture; type <= man_user_actions::kLastGesture; ++type) {
+    TheActionTypes().Register(type, &man_user_actions::MakeBasic);
+  }
+}

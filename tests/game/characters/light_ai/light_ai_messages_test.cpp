@@ -11,6 +11,9 @@
 #include "entities/entity_messages.h"
 #include "game/characters/network/man_messages.h"
 #include "network/formats/network_message_catalogue.h"
+#include "network/formats/network_message_codec.h"
+#include "network/formats/network_message_reader.h"
+#include "network/formats/network_message_writer.h"
 #include "network/formats/network_message_registry.h"
 #include "network/manager/format_registry.h"
 #include "network/messages/network_object.h"
@@ -157,6 +160,40 @@ TEST_F(LightAIMessageDifferences, OnlyTheChangedInputsTravelAndTheRestComeFromTh
     ASSERT_NE(made.Get(), nullptr) << type;
     EXPECT_EQ(made->FormatType(), type);
   }
+}
+
+// The position update as it arrives after one trip through its format.
+struct ArrivedPosition {
+  Vector3 position;
+  float orientation = -100.0f;
+};
+
+ArrivedPosition PositionOverTheWire(const Vector3& position, float heading) {
+  NetworkMessageUpdatePositionLightAI sent;
+  sent.position = position;
+  sent.orientation = heading;
+  NetworkMessageUpdatePositionLightAI received;
+  ArrivedPosition arrived;
+  NetworkMessageWriter writer;
+  const NetworkMessageFormat* const format = GetRegisteredFormat(NetworkMessageUpdatePositionLightAI::kType);
+  EXPECT_NE(format, nullptr);
+  if (format == nullptr || !EncodeMessage(writer, sent, *format)) return arrived;
+  NetworkMessageReader reader(writer.Data(), writer.Size());
+  NetworkDecodeOptions options;
+  options.applyDefaults = true;
+  EXPECT_TRUE(DecodeItems(received, reader, *format, NetworkMessageUpdatePositionLightAI::kType, options));
+  arrived.position = received.position;
+  arrived.orientation = received.orientation;
+  return arrived;
+}
+
+TEST_F(LightAIMessageDifferences, ThePositionTravelsWholeAndTheHeadingInOneByte) {
+  const ArrivedPosition at = PositionOverTheWire(Vector3(1234.5f, 12.25f, -77.0f), 1.0f);
+  EXPECT_EQ(at.position, Vector3(1234.5f, 12.25f, -77.0f));
+  EXPECT_NEAR(at.orientation, 1.0f, 0.0125f);
+  // Headings closer than one step of the byte (2 pi / 256) arrive equal.
+  EXPECT_EQ(PositionOverTheWire(Vector3(), 1.0f).orientation, PositionOverTheWire(Vector3(), 1.001f).orientation);
+  EXPECT_NE(PositionOverTheWire(Vector3(), 1.0f).orientation, PositionOverTheWire(Vector3(), 1.05f).orientation);
 }
 
 }  // namespace light_ai_messages_test

@@ -1,4 +1,4 @@
-#include "persistence/prediction_history.h"
+#include "entities/prediction_history.h"
 
 #include <gtest/gtest.h>
 

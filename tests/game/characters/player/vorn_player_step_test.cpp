@@ -10,12 +10,16 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "game/characters/animphys/anim_phys_human_commands.h"
 #include "game/characters/player/vorn_player.h"
+#include "src/script/vm/script_context.h"
+#include "src/system/static_buffer.h"
 #include "src/system/streams.h"
+#include "tests/src/script/support/compile_source.h"
 #include "tests/animation/animation_test_log.h"
 #include "tests/game/characters/animphys/anim_phys_test_scene.h"
 #include "tests/game/characters/man/man_type_fixture.h"
@@ -100,9 +104,9 @@ class VornPlayerStepTest : protected StepScene, public man_type_test::ManTypeTes
   ~VornPlayerStepTest() override { InstallVornPlayerScriptCalls(nullptr); }
 
   // With a main command, whose state the record holds.
-  Ref<ObservedPlayer> MakePlayer() {
+  Ref<ObservedPlayer> MakePlayer(const zrn::Class* cls = nullptr) {
     auto* const type = static_cast<HumanType*>(BoundType("StepPlayer"));
-    Ref<ObservedPlayer> player(new ObservedPlayer(*type, true, CreationRecord{}, nullptr));
+    Ref<ObservedPlayer> player(new ObservedPlayer(*type, true, CreationRecord{}, cls));
     moves_.push_back(std::make_unique<gamelib::AnimPhysCommandHumanMove>(player->Agent()));
     player->Agent()->SetMainCommand(moves_.back().get());
     Place(*player, 0.0f);
@@ -172,6 +176,47 @@ TEST_F(VornPlayerStepTest, AClassWithoutHandlersIsNeverCalledAndItsMissingCamera
   EXPECT_EQ(Listed("has no \"CameraHandler\""), 1u);
   player->Step(kDt, true);
   EXPECT_EQ(Listed("StepPlayer: the script class has no \"CameraHandler\""), 1u) << "said once, naming the class";
+}
+
+// The current script context while it lives, gone while still current.
+struct StepScriptContext {
+  StepScriptContext() : context(held.emplace(zrn::CreateStaticBuffer(1 << 20, false))) {
+    zrn::ScriptContext::SetCurrentContext(&context);
+  }
+  ~StepScriptContext() {
+    held.reset();
+    zrn::ScriptContext::SetCurrentContext(previous);
+  }
+  zrn::ScriptContext* previous = zrn::ScriptContext::Current();
+  std::optional<zrn::ScriptContext> held;
+  zrn::ScriptContext& context;
+};
+
+TEST_F(VornPlayerStepTest, TheCommandHandlerGetsTheStepAndTheMainCommandsTypeAndFinish) {
+  StepScriptContext scripts;
+  const zrn::test::CompiledModule compiled = zrn::test::CompileSource(
+      scripts.context, nullptr, {{"step.c", "class Handled { void CommandHandler(float dt, int type, bool done) {} };"}});
+  ASSERT_NE(compiled.module, nullptr);
+  const zrn::Class* const cls = compiled.module->FindClass("Handled", false);
+  ASSERT_NE(cls, nullptr);
+  RecordingScriptCalls calls;
+  InstallVornPlayerScriptCalls(&calls);
+  {
+    Ref<ObservedPlayer> player = MakePlayer(cls);
+    TypedCommand finished(player->Agent(), 7);
+    finished.SetFlags(gamelib::kAnimPhysCommandFinished);
+    player->Agent()->SetMainCommand(&finished);
+    player->Step(kDt, true);
+    player->Step(kDt, false);
+    ASSERT_EQ(calls.calls.size(), 1u) << "only a full step calls it";
+    EXPECT_EQ(calls.calls[0].handler, player->CommandHandler());
+    EXPECT_FLOAT_EQ(calls.calls[0].dt, kDt);
+    EXPECT_EQ(calls.calls[0].type, 7);
+    EXPECT_TRUE(calls.calls[0].finished);
+    player->Agent()->SetMainCommand(nullptr);
+    player->Step(kDt, true);
+    EXPECT_EQ(calls.calls.size(), 1u) << "no main command, no call";
+  }
 }
 
 TEST_F(VornPlayerStepTest, AnInputStepIsOneFullStepAndTheWorldsPassAnimatesOnlyWhenNoneCameSince) {

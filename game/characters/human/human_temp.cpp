@@ -212,7 +212,8 @@ uint32_t HumanTemp::StepCommands(float deltaT, bool full) {
 }
 
 void HumanTemp::ApplyAgentTransform(const Matrix4& transform) {
-  SetTransform(transform);
+  // The base setter: the agent's own result is not fed back to it.
+  Soldier::SetTransform(transform);
   const Vector3 point = HumanCameraPoint(transform);
   ManVisualState& state = ManState();
   state.pilotPointPosition = point;

@@ -105,6 +105,12 @@ class HumanTemp : public Soldier {
 
   const HumanInputHeading* inputController = nullptr;
 
+  // --- placement from outside the step (human_temp_placement.cpp) ---
+  // Creation, a load or a script's position command place the agent too,
+  // so that the next step goes on from there.
+  void SetTransform(const Matrix4& transform) override;
+  void Move(const Matrix4& transform) override;
+
  protected:
   // The item behaviour a changed item in the hands picked since the last
   // full step, null when nothing changed; the player's item accessor

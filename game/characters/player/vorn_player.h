@@ -63,6 +63,10 @@ class VornPlayer : public HumanTemp {
   // one, which the next full step undoes by replaying the record.
   void Step(float deltaT, bool full);
   void StepFrame(float deltaT);
+  // A placement from outside the step also drops the record, which would
+  // otherwise put the character back where its last full step left it.
+  void SetTransform(const Matrix4& transform) override;
+  void Move(const Matrix4& transform) override;
 
   VornPlayerInputController& InputController() { return input_; }
   const VornPlayerInputController& InputController() const { return input_; }

@@ -30,6 +30,16 @@ VornPlayerScriptCalls& CurrentVornPlayerScriptCalls() {
 
 void InstallVornPlayerScriptCalls(VornPlayerScriptCalls* calls) { vorn_player_step_impl::installedScriptCalls = calls; }
 
+void VornPlayer::SetTransform(const Matrix4& transform) {
+  HumanTemp::SetTransform(transform);
+  recordedLength_ = 0;
+}
+
+void VornPlayer::Move(const Matrix4& transform) {
+  HumanTemp::Move(transform);
+  recordedLength_ = 0;
+}
+
 void VornPlayer::Step(float deltaT, bool full) {
   if (full) {
     StepFrame(deltaT);

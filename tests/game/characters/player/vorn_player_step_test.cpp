@@ -117,6 +117,13 @@ class VornPlayerStepTest : protected StepScene, public man_type_test::ManTypeTes
     player.SetTransform(placed);
     player.Agent()->SetTransform(placed);
   }
+  // What the agent's own steps do: the agent moves and the character
+  // takes its transform.
+  static void Drift(VornPlayer& player, float x) {
+    const Matrix4 placed = zrn::test::Placed(x, 0.0f, 0.0f, 0.0f);
+    player.Agent()->SetTransform(placed);
+    player.ApplyAgentTransform(placed);
+  }
   static float X(const VornPlayer& player) { return player.GetTransform().position.x; }
   size_t Said(const std::string& text) const { return log.Count(text); }
   size_t Listed(const std::string& text) const {
@@ -147,9 +154,31 @@ TEST_F(VornPlayerStepTest, OnlyAFullStepAfterAnimationOnlyStepsReplaysTheLastFul
     EXPECT_TRUE(player->LastStepWasFull()) << c.what;
     for (const bool full : c.before) player->Step(kDt, full);
     // What the steps since the record did, which a replay undoes.
-    Place(*player, 40.0f);
+    Drift(*player, 40.0f);
     player->Step(kDt, true);
     EXPECT_NEAR(X(*player), c.replays ? 0.0f : 40.0f, 1.0f) << c.what;
+  }
+}
+
+TEST_F(VornPlayerStepTest, APlacementFromOutsideTheStepIsWhereTheNextStepGoesOnFrom) {
+  for (const bool move : {false, true}) {
+    Ref<ObservedPlayer> player = MakePlayer();
+    player->Step(kDt, true);
+    const Matrix4 placed = zrn::test::Placed(40.0f, 0.0f, 3.0f, 0.0f);
+    // A load or a script's position command sets only the character.
+    if (move) {
+      player->Move(placed);
+    } else {
+      player->SetTransform(placed);
+    }
+    // The animation-only step would have the next full step replay the
+    // record from before the placement.
+    player->Step(kDt, false);
+    player->Step(kDt, true);
+    EXPECT_NEAR(X(*player), 40.0f, 1.0f) << (move ? "Move" : "SetTransform");
+    Matrix4 agent;
+    player->Agent()->GetTransform(agent);
+    EXPECT_NEAR(agent.position.x, 40.0f, 1.0f) << (move ? "Move" : "SetTransform");
   }
 }
 
@@ -159,7 +188,7 @@ TEST_F(VornPlayerStepTest, AStateTooLargeToRecordIsSaidOnceAndTheStepsGoOnWithou
   player->Step(kDt, true);
   EXPECT_EQ(player->RecordedStateLength(), 0u);
   player->Step(kDt, false);
-  Place(*player, 40.0f);
+  Drift(*player, 40.0f);
   player->Step(kDt, true);
   EXPECT_NEAR(X(*player), 40.0f, 1.0f) << "nothing recorded, nothing replayed";
   player->Step(kDt, true);

@@ -22,6 +22,7 @@
 #include "tests/animation/animation_test_log.h"
 #include "tests/game/characters/animphys/anim_phys_test_scene.h"
 #include "tests/game/characters/man/man_type_fixture.h"
+#include "tests/game/characters/sample_structures.h"
 #include "tests/src/base_world/support/placed_entity.h"
 #include "tests/support/source_tree.h"
 #include "tools/model_builder/model_builder.h"
@@ -75,31 +76,13 @@ class HumanIslandWalkTest : protected WalkScene, public man_type_test::ManTypeTe
   }
 
   void EnterStructure(const char* name) {
-    const std::string path = (vorn::test::SourceTree() / "data/sample/models" / (std::string(name) + ".json")).string();
-    const std::string key = std::string("structures\\") + name + ".p3d";
-    std::string error;
-    Ref<LODShape> model = model_builder::BuildModelFromFile(path.c_str(), key.c_str(), error);
-    ASSERT_TRUE(model) << error;
-    model->bankName = InternedString(key.c_str());
-    model->bankFlags = 0;
-    GShapeBank().Names().Add(model.Get());
+    Ref<LODShape> model = sample_structures::EnterSampleStructure(name);
+    ASSERT_TRUE(model);
     models_.push_back(model);
   }
 
   const Object* Structure(const char* name) const {
-    const Scenery& scenery = landscape_->GetScenery();
-    for (int z = 0; z < scenery._landRange; ++z) {
-      for (int x = 0; x < scenery._landRange; ++x) {
-        const ObjectListFull* const list = landscape_->_objectGrid.Get(x, z);
-        if (list == nullptr) continue;
-        for (size_t i = 0; i < list->Size(); ++i) {
-          const Object* const object = list->At(i);
-          const LODShape* const shape = object->GetShape();
-          if (shape != nullptr && std::string(shape->name.CStr()).find(name) != std::string::npos) return object;
-        }
-      }
-    }
-    return nullptr;
+    return sample_structures::FindSampleStructure(*landscape_, name);
   }
 
   // The wall's geometry box as a static body where the island placed it.

@@ -21,6 +21,7 @@
 #include "static_objects/building.h"
 #include "static_objects/building_type.h"
 #include "tests/game/characters/man/man_type_fixture.h"
+#include "tests/game/characters/sample_structures.h"
 #include "tests/support/source_tree.h"
 #include "tools/model_builder/model_builder.h"
 #include "tools/world_builder/world_description.h"
@@ -126,32 +127,12 @@ class ManIslandGroundTest : public man_type_test::ManTypeTest {
     EnterStructureWithFlags(name, 2);
   }
   void EnterStructureWithFlags(const char* name, int flags) {
-    const std::string path = (vorn::test::SourceTree() / "data/sample/models" / (std::string(name) + ".json")).string();
-    const std::string key = std::string("structures\\") + name + ".p3d";
-    std::string error;
-    Ref<LODShape> model = model_builder::BuildModelFromFile(path.c_str(), key.c_str(), error);
-    ASSERT_TRUE(model) << error;
-    model->bankName = InternedString(key.c_str());
-    model->bankFlags = flags;
-    GShapeBank().Names().Add(model.Get());
+    Ref<LODShape> model = sample_structures::EnterSampleStructure(name, flags);
+    ASSERT_TRUE(model);
     models_.push_back(model);
   }
 
-  Object* Structure(const char* name) const {
-    const Scenery& scenery = landscape_->GetScenery();
-    for (int z = 0; z < scenery._landRange; ++z) {
-      for (int x = 0; x < scenery._landRange; ++x) {
-        const ObjectListFull* const list = landscape_->_objectGrid.Get(x, z);
-        if (list == nullptr) continue;
-        for (size_t i = 0; i < list->Size(); ++i) {
-          Object* const object = list->At(i);
-          const LODShape* const shape = object->GetShape();
-          if (shape != nullptr && std::string(shape->name.CStr()).find(name) != std::string::npos) return object;
-        }
-      }
-    }
-    return nullptr;
-  }
+  Object* Structure(const char* name) const { return sample_structures::FindSampleStructure(*landscape_, name); }
 
   // A house of the class standing where the island's object stands.
   Building& House(const char* className, const Matrix4& at) {

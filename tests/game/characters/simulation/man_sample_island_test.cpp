@@ -19,6 +19,7 @@
 #include "src/base_world/base_world.h"
 #include "src/base_world/entity_flags.h"
 #include "tests/game/characters/man/man_type_fixture.h"
+#include "tests/game/characters/sample_structures.h"
 #include "tests/support/source_tree.h"
 #include "tools/model_builder/model_builder.h"
 #include "tools/world_builder/world_description.h"
@@ -110,33 +111,13 @@ class ManSampleIslandTest : public man_type_test::ManTypeTest {
   // The sample structure's model, built from its description, under the
   // name the world's objects ask the shape bank for.
   void EnterStructure(const char* name) {
-    const std::string path = (vorn::test::SourceTree() / "data/sample/models" / (std::string(name) + ".json")).string();
-    const std::string key = std::string("structures\\") + name + ".p3d";
-    std::string error;
-    Ref<LODShape> model = model_builder::BuildModelFromFile(path.c_str(), key.c_str(), error);
-    ASSERT_TRUE(model) << error;
-    model->bankName = InternedString(key.c_str());
-    model->bankFlags = 0;
-    GShapeBank().Names().Add(model.Get());
+    Ref<LODShape> model = sample_structures::EnterSampleStructure(name);
+    ASSERT_TRUE(model);
     models_.push_back(model);
   }
 
   // The world's object whose model has the name.
-  Object* Structure(const char* name) const {
-    const Scenery& scenery = landscape_->GetScenery();
-    for (int z = 0; z < scenery._landRange; ++z) {
-      for (int x = 0; x < scenery._landRange; ++x) {
-        const ObjectListFull* const list = landscape_->_objectGrid.Get(x, z);
-        if (list == nullptr) continue;
-        for (size_t i = 0; i < list->Size(); ++i) {
-          Object* const object = list->At(i);
-          const LODShape* const shape = object->GetShape();
-          if (shape != nullptr && std::string(shape->name.CStr()).find(name) != std::string::npos) return object;
-        }
-      }
-    }
-    return nullptr;
-  }
+  Object* Structure(const char* name) const { return sample_structures::FindSampleStructure(*landscape_, name); }
 
   Ref<IslandMan> MakeMan(const Vector3& at) {
     Ref<IslandMan> man(new IslandMan(*static_cast<ManType*>(BoundType("IslandSurvivor"))));

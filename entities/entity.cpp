@@ -499,7 +499,9 @@ void Entity::SimulateAIOptimized(float deltaT, int32_t listIndex) {
 
 void Entity::SimulateAIRest(float deltaT, int32_t listIndex) {
   const ProfilerScope scope("ximA", "Entity::SimulateAIRest");
-  if (simulationDisabled_) return;
+  // As in the optimised pass: a player character's own step runs its AI,
+  // and a second step here would run it twice.
+  if (simulationDisabled_ || IsPlayerCharacter()) return;
   simulationAISkipped_ += deltaT;
   if (simulationAISkipped_ > 0.0f) {
     {

@@ -262,6 +262,8 @@ TEST_F(VornPlayerStepTest, AnInputStepIsOneFullStepAndTheWorldsPassAnimatesOnlyW
   EXPECT_EQ(player->steps, (std::vector<bool>{true, false, true, true}));
   player->SimulateAIOptimized(1.0f, 0);
   EXPECT_EQ(player->aiSteps, 0) << "the AI pass skips a player character";
+  player->SimulateAIRest(1.0f, 0);
+  EXPECT_EQ(player->aiSteps, 0) << "so does the near list's rest step";
 }
 
 }  // namespace

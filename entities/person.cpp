@@ -429,6 +429,19 @@ void Person::SetItemInHands(EntityAI* item) {
   _itemToHands = item;
 }
 
+void Person::RemoveDeletedItem(EntityAI& item) {
+  // A deleted item left in a hands link would be shown, saved and used
+  // after it is gone from the world.
+  if (_itemInHands.Get() == &item) _itemInHands = nullptr;
+  if (_itemToHands.Get() == &item) _itemToHands = nullptr;
+  if (_lockedInHands.Get() == &item) {
+    _lockedInHands = NetworkTrackerRef();
+    lockChangeTime_ = GlobalGameTime;
+  }
+  OnInventoryLeft(item);
+  ForgetCarriedItems();
+}
+
 bool Person::LockInHands(NetworkObject* entity) {
   if (entity == nullptr || _lockedInHands.Get() != nullptr) return false;
   _lockedInHands.Set(entity);

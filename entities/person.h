@@ -318,9 +318,10 @@ class Person : public EntityAIFull, public ICharacterRecord, public IWeaponsHold
   // The server drops the item at once; a client asks the server.
   void DropWeaponItem(EntityAI& item);
   // An item the person carries is being deleted: the person drops every
-  // reference it keeps to it (hands, slots, current weapon). Nothing at
-  // this level; the character class answers for its hands.
-  virtual void RemoveDeletedItem(EntityAI& item) {}
+  // reference it keeps to it (in or on its way into the hands, locked in
+  // them, in the quick bar, the carried-items cache). A character adds its
+  // own links.
+  virtual void RemoveDeletedItem(EntityAI& item);
   // Whether the person's current move lets it use actions (crafting among
   // them). A character without a moves configuration always may.
   virtual bool CanUseActions() const { return true; }

@@ -161,4 +161,31 @@ TEST_F(EntityAIDeletionTest, AnItemWhoseParentHoldsTheLastReferenceIsStillDelete
   EXPECT_EQ(DeletedIds(), (std::vector<uint32_t>{11, 11, 10, 10}));
 }
 
+TEST_F(EntityAIDeletionTest, ADeletedItemLeavesEveryHandsLinkOfThePlainPerson) {
+  const Ref<Person> person = Make<Person>("Backpack", 1);
+  const Ref<EntityAI> hammer = Make("Hammer", 11);
+  const Ref<EntityAI> rifle = Make("Rifle", 12);
+  InventoryLocation inHands;
+  inHands.SetHands(person.Get(), hammer.Get());
+  hammer->SetCurrentInventoryLocation(inHands);
+  person->SetItemInHands(hammer.Get());
+  ASSERT_TRUE(person->LockInHands(hammer.Get()));
+  person->ResizeQuickBar(2);
+  person->SetEntityInQuickBar(1, hammer.Get());
+  person->SetEntityTakenToHands(hammer.Get());
+
+  person->DeleteItem(*hammer);
+  EXPECT_TRUE(hammer->IsMarkedDeleted());
+  EXPECT_EQ(person->GetEntityInHands(), nullptr);
+  EXPECT_EQ(person->GetEntityTakenToHands(), nullptr);
+  EXPECT_EQ(person->LockedInHands(), nullptr);
+  EXPECT_EQ(person->GetEntityInQuickBar(1), nullptr);
+
+  // Another item's deletion leaves the links alone.
+  person->SetItemInHands(rifle.Get());
+  const Ref<EntityAI> magazine = Make("Magazine", 13);
+  person->RemoveDeletedItem(*magazine);
+  EXPECT_EQ(person->GetEntityInHands(), rifle.Get());
+}
+
 }  // namespace entity_ai_deletion_test

@@ -1,10 +1,11 @@
 #pragma once
 // What a character's user actions need of the layers above it: the units'
-// knowledge bases and their open conversations (the unit AI), and the
-// world's title effect that masks the switch of an optics' vision mode.
-// Until the unit AI installs its answer no unit has a knowledge base, so
-// nobody is offered a conversation and nothing is sent; a dedicated server
-// shows no screen, so its switch is masked by nothing.
+// knowledge bases, their open conversations and their blocking of actions
+// (the unit AI), and the world's title effect that masks the switch of an
+// optics' vision mode. Until the unit AI installs its answer no unit has a
+// knowledge base and none is blocked, so nobody is offered a conversation
+// and nothing is sent; a dedicated server shows no screen, so its switch
+// is masked by nothing.
 
 #include <cstdint>
 
@@ -54,6 +55,9 @@ class ManUserActionLinks {
   virtual void SendMessage(EntityAI& from, EntityAI& to, const TellMessageRecord& message) {}
   // The world's title effect of kind 5 with an empty text and no end.
   virtual void MaskVisionSwitch(Man& man) {}
+  // The blocking member of the person's unit: 0 while the unit may act on
+  // others. Without the unit AI no unit is blocked.
+  virtual int32_t ActionBlocking(const EntityAI& person) const { return 0; }
 };
 
 ManUserActionLinks& CurrentManUserActionLinks();

@@ -318,10 +318,10 @@ void Man::PlayFireNotPossible() {
 
 bool Man::AcceptsActingUnit(const EntityAI* actor) {
   const PersonBrain* const unit = actor != nullptr ? actor->AIUnit() : nullptr;
-  // The unit's blocking of actions is the unit AI's; no unit is blocked
-  // until it exists.
-  return unit != nullptr && (unit->lifeState == static_cast<int32_t>(LifeState::Alive) ||
-                             unit->lifeState == static_cast<int32_t>(LifeState::Asleep));
+  if (unit == nullptr) return false;
+  const bool ableToAct = unit->lifeState == static_cast<int32_t>(LifeState::Alive) ||
+                         unit->lifeState == static_cast<int32_t>(LifeState::Asleep);
+  return ableToAct && CurrentManUserActionLinks().ActionBlocking(*actor) == 0;
 }
 
 void Man::PerformAction(const Action& action, EntityAI* person) {

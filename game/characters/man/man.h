@@ -1138,7 +1138,7 @@ class Man : public Person {
   // The corpse goes at once, unless it lies on an object.
   void HideBody() override;
   // A user action is performed only for an actor whose unit is awake or
-  // asleep.
+  // asleep and not blocked.
   static bool AcceptsActingUnit(const EntityAI* actor);
   // Registers the character's user actions with the server's check of
   // requests.

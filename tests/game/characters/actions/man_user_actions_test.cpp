@@ -378,18 +378,42 @@ TEST_F(ManUserActionsTest, TheLocalPlayerIsOfferedWhatTheKnowledgeBaseCanOpenWit
   EXPECT_EQ(units.asked, asked) << "the knowledge base was not asked";
 }
 
+// Units whose blocking member a test sets, for one actor.
+class BlockingUnits final : public ManUserActionLinks {
+ public:
+  BlockingUnits() : previous_(InstallManUserActionLinks(this)) {}
+  ~BlockingUnits() override { InstallManUserActionLinks(previous_); }
+  int32_t ActionBlocking(const EntityAI& person) const override { return &person == blocked ? blocking : 0; }
+  const EntityAI* blocked = nullptr;
+  int32_t blocking = 0;
+
+ private:
+  ManUserActionLinks* previous_;
+};
+
 TEST_F(ManUserActionsTest, OnlyAnActorWhoseUnitCanActPerformsAnything) {
+  BlockingUnits units;
+  units.blocked = other_.Get();
   struct Case {
     int32_t lifeState;
+    int32_t blocking;
     bool acts;
   };
-  const Case cases[] = {{0, true}, {1, false}, {2, true}, {3, false}, {4, false}};
+  const Case cases[] = {{0, 0, true},  {1, 0, false}, {2, 0, true}, {3, 0, false},
+                        {4, 0, false}, {0, 1, false}, {2, -1, false}};
   for (const Case& c : cases) {
     man_->lightWanted = false;
     other_->Brain()->lifeState = c.lifeState;
+    units.blocking = c.blocking;
     Perform(*man_, T::GunLightOn, other_.Get());
-    EXPECT_EQ(man_->lightWanted, c.acts) << "life state " << c.lifeState;
+    EXPECT_EQ(man_->lightWanted, c.acts) << "life state " << c.lifeState << ", blocking " << c.blocking;
   }
+  units.blocking = 0;
+  InstallManUserActionLinks(nullptr);
+  other_->Brain()->lifeState = 0;
+  Perform(*man_, T::GunLightOn, other_.Get());
+  EXPECT_TRUE(man_->lightWanted) << "without the unit AI no unit is blocked";
+  InstallManUserActionLinks(&units);
   man_->lightWanted = false;
   Perform(*man_, T::GunLightOn, nullptr);
   EXPECT_FALSE(man_->lightWanted) << "nobody acts";

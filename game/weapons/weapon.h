@@ -4,6 +4,7 @@
 // magazines are attachments in the muzzles' magazine slots.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "game/inventory/inventory_item.h"
@@ -142,6 +143,11 @@ class Weapon : public InventoryItem {
   float GetAttachmentsDispersionModifier(EntityAI* person);
   float GetAttachmentsNoiseShootModifier() const;
   bool IsAutoQuickbar() const override { return true; }
+
+  // --- the fire phase a shot leaves the weapon in ---
+  // The phase of the weapon's own fire cycle that the carrier's weapons
+  // state keeps after a shot; none for a weapon without such a cycle.
+  virtual std::optional<int32_t> CurrentFirePhase() const { return std::nullopt; }
 
   // --- display and animation sources (weapon_display.cpp) ---
   // Set by the carrying character: its flash material while this is its

@@ -140,6 +140,10 @@ class Soldier : public Man {
   bool UseItemInHands(int32_t kind, float seconds);
   int32_t flashVariant = -1;
   Time lastShotTime;
+  // After a shot: the weapons state keeps the fire phase the weapon is in.
+  static void StoreFirePhase(const TurretContextEx& context, const EntityAI& weapon);
+  // The other machines are told of this man's suicide.
+  void TellSuicide();
 
   // --- aim helper and optics steps (soldier_aim_helper.h, soldier_pilots.cpp,
   // soldier_zoom.cpp) ---

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <optional>
 
 #include "core/diagnostics.h"
 #include "core/random/random_generator.h"
@@ -21,8 +22,12 @@
 #include "game/weapons/ammunition/ammo_type.h"
 #include "game/weapons/muzzle.h"
 #include "game/weapons/muzzle_type.h"
+#include "game/weapons/weapon.h"
 #include "game/weapons/weapon_type.h"
 #include "game/weapons/weapons_state_ops.h"
+#include "network/manager/client_senders.h"
+#include "network/manager/manager_forwarding.h"
+#include "network/manager/network_manager.h"
 #include "objects/object_network.h"
 
 namespace soldier_weapons_impl {
@@ -125,7 +130,7 @@ bool Soldier::TryFire(const WeaponModePtr& mode) {
       return false;
     }
     if (!TestDominantMove(ManState(), [](const MoveInfoMan& move) { return !move.disableWeaponsLong; })) {
-      PlayActionByIndex(ManAction::FireNotPossible);
+      PlayFireNotPossible();
     } else {
       KeepWeaponRaised();
     }
@@ -139,13 +144,32 @@ bool Soldier::TryFire(const WeaponModePtr& mode) {
   KeepWeaponRaised();
   ShotLaunch shot;
   if (!FireWeapon(context, mode, *ammo, shot)) return false;
+  StoreFirePhase(context, *weapon);
   const MoveInfoMan* const current = ResolvedMove(ManState().movesState.primary.move);
-  if (current != nullptr && current->isSuicide) CurrentManActionSteps().CommitSuicide(*this);
+  if (current != nullptr && current->isSuicide) {
+    // The other machines hear of it before the death itself is reported.
+    TellSuicide();
+    CurrentManActionSteps().CommitSuicide(*this);
+  }
   // The shot's bookkeeping: the cartridge, the reload and burst, and the
   // after-shot step.
   if (!mode.IsValid()) return true;
   ProcessShot(context, mode, nullptr, shot);
   return true;
+}
+
+void Soldier::StoreFirePhase(const TurretContextEx& context, const EntityAI& weapon) {
+  if (context.weapons == nullptr) return;
+  const auto* const firearm = dynamic_cast<const Weapon*>(&weapon);
+  if (firearm == nullptr) return;
+  if (const std::optional<int32_t> phase = firearm->CurrentFirePhase()) context.weapons->mGunFirePhase = *phase;
+}
+
+void Soldier::TellSuicide() {
+  // Only a client component sends it: the dedicated server has none.
+  NetworkManagerForwarding::Of(GetNetworkManager()).Send([this](ClientSenders& senders) {
+    return senders.Suicide(this);
+  });
 }
 
 // The round leaves the weapon once the path reached its launcher, even
@@ -164,7 +188,7 @@ bool Soldier::FireWeapon(const TurretContextEx& context, const WeaponModePtr& mo
     case AmmoSimulation::kBullet:
     case AmmoSimulation::kSpread: {
       if (!TestDominantMove(state, [](const MoveInfoMan& move) { return !move.disableWeaponsLong; })) {
-        PlayActionByIndex(ManAction::FireNotPossible);
+        PlayFireNotPossible();
         return false;
       }
       shot.muzzle = GetMuzzlePosition(state, mode, false);

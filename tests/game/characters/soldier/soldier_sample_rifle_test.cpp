@@ -181,6 +181,37 @@ TEST_F(SoldierSampleRifleTest, AShotNeedsARoundInTheChamberAndTheMuzzleReady) {
   EXPECT_EQ(Soldier::ShotsFired(), shots + 1);
 }
 
+TEST_F(SoldierSampleRifleTest, AShotFiredInASuicideMoveKillsTheShooterAndLeavesTheFirePhaseAlone) {
+  HoldRifleRaised();
+  ASSERT_NE(soldier_.Get(), nullptr);
+  const WeaponModePtr mode = soldier_->Weapons().CurrentWeapon();
+  Muzzle& muzzle = *weapon_->GetMuzzle(0);
+  ASSERT_TRUE(muzzle.AddToChamber(Cartridge{0.0f, Ref<ObjectType>(muzzle_->GetDefaultAmmo())}));
+  auto* const move = const_cast<MoveInfoMan*>(soldier_->ResolvedMove(soldier_->ManState().movesState.primary.move));
+  ASSERT_NE(move, nullptr);
+  // The sample rifle keeps no fire cycle of its own: the phase a save
+  // brought back is not overwritten by a shot.
+  soldier_->GetWeaponsState()->mGunFirePhase = 3;
+  move->isSuicide = true;
+  const bool fired = soldier_->TryFire(mode);
+  move->isSuicide = false;
+  EXPECT_TRUE(fired);
+  EXPECT_TRUE(soldier_->IsDead());
+  EXPECT_TRUE(soldier_->suicideCommitted);
+  EXPECT_EQ(soldier_->GetWeaponsState()->mGunFirePhase, 3);
+  EXPECT_TRUE(muzzle.reload > 0.0f) << "the shot itself was processed";
+}
+
+TEST_F(SoldierSampleRifleTest, AShotOutsideASuicideMoveKillsNobody) {
+  HoldRifleRaised();
+  ASSERT_NE(soldier_.Get(), nullptr);
+  Muzzle& muzzle = *weapon_->GetMuzzle(0);
+  ASSERT_TRUE(muzzle.AddToChamber(Cartridge{0.0f, Ref<ObjectType>(muzzle_->GetDefaultAmmo())}));
+  EXPECT_TRUE(soldier_->TryFire(soldier_->Weapons().CurrentWeapon()));
+  EXPECT_FALSE(soldier_->IsDead());
+  EXPECT_FALSE(soldier_->suicideCommitted);
+}
+
 TEST_F(SoldierSampleRifleTest, AskingInEntersTheOpticsCameraAndTheContinuousOpticsZoomEightfoldPerSecond) {
   HoldRifleRaised();
   ASSERT_NE(soldier_.Get(), nullptr);

@@ -144,6 +144,9 @@ class Soldier : public Man {
   static void StoreFirePhase(const TurretContextEx& context, const EntityAI& weapon);
   // The other machines are told of this man's suicide.
   void TellSuicide();
+  // A bullet's direction lifted for the drop over the sight's zeroing
+  // distance.
+  void CorrectForZeroing(const WeaponModePtr& mode, Vector3& direction) const;
 
   // --- aim helper and optics steps (soldier_aim_helper.h, soldier_pilots.cpp,
   // soldier_zoom.cpp) ---

@@ -165,6 +165,13 @@ void Soldier::StoreFirePhase(const TurretContextEx& context, const EntityAI& wea
   if (const std::optional<int32_t> phase = firearm->CurrentFirePhase()) context.weapons->mGunFirePhase = *phase;
 }
 
+void Soldier::CorrectForZeroing(const WeaponModePtr& mode, Vector3& direction) const {
+  // The lift for the sight's zeroing distance; a sight without a distance
+  // table lifts nothing.
+  GetBallisticAimPoint(mode, 0.0f, direction);
+  direction = direction.Normalized();
+}
+
 void Soldier::TellSuicide() {
   // Only a client component sends it: the dedicated server has none.
   NetworkManagerForwarding::Of(GetNetworkManager()).Send([this](ClientSenders& senders) {
@@ -195,6 +202,9 @@ bool Soldier::FireWeapon(const TurretContextEx& context, const WeaponModePtr& mo
       shot.direction = GetWeaponDirection(context, mode);
       const bool bullet =
           ammo.simulationKind == AmmoSimulation::kBullet || ammo.simulationKind == AmmoSimulation::kSpread;
+      // Only the world's own player aims through a sight zeroed for a
+      // distance; a dedicated server has no such player.
+      if (bullet && IsWorldPlayer()) CorrectForZeroing(mode, shot.direction);
       if (bullet) {
         FireBullet(context, mode, shot);
       } else {

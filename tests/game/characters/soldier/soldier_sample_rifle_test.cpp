@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "entities/shot_launch.h"
 #include "entities/vehicle_type_bank.h"
 #include "game/characters/input_actions.h"
 #include "game/characters/soldier/soldier.h"
@@ -62,6 +64,14 @@ class OpticsInput final : public ManInput {
   }
   bool Changed(int32_t) const override { return false; }
   std::vector<std::pair<int32_t, float>> values;
+};
+
+// The soldier a player's own machine steers: its shots go through the
+// sight it looks through.
+class WorldPlayerSoldier final : public Soldier {
+ public:
+  using Soldier::Soldier;
+  bool IsWorldPlayer() const override { return true; }
 };
 
 class SoldierSampleRifleTest : public man_type_test::ManTypeTest {
@@ -118,10 +128,11 @@ class SoldierSampleRifleTest : public man_type_test::ManTypeTest {
   }
 
   // The sample soldier holding the sample rifle raised.
-  void HoldRifleRaised() {
+  void HoldRifleRaised(bool worldPlayer = false) {
     auto* const type = static_cast<ManType*>(BoundType("SurvivorSoldier_Sample"));
     ASSERT_NE(type, nullptr);
-    soldier_ = Ref<Soldier>(static_cast<Soldier*>(CreateSoldier(*type, true, CreationRecord{})));
+    soldier_ = worldPlayer ? Ref<Soldier>(new WorldPlayerSoldier(*type, true, CreationRecord{}))
+                           : Ref<Soldier>(static_cast<Soldier*>(CreateSoldier(*type, true, CreationRecord{})));
     auto* const rifleType = dynamic_cast<WeaponType*>(bank_.New("SampleRifle"));
     ASSERT_NE(rifleType, nullptr);
     rifle_ = Ref<Object>(rifleType->CreateEntity(false));
@@ -210,6 +221,46 @@ TEST_F(SoldierSampleRifleTest, AShotOutsideASuicideMoveKillsNobody) {
   EXPECT_TRUE(soldier_->TryFire(soldier_->Weapons().CurrentWeapon()));
   EXPECT_FALSE(soldier_->IsDead());
   EXPECT_FALSE(soldier_->suicideCommitted);
+}
+
+TEST_F(SoldierSampleRifleTest, OnlyTheWorldsOwnPlayerAimsHigherForAFartherZeroing) {
+  struct Case {
+    bool worldPlayer;
+    int32_t zeroing;
+  };
+  // The bullet's direction in the soldier's frame, from a fresh soldier
+  // whose sight is zeroed at the index (-1: the sight keeps no distances).
+  const auto directionOf = [this](const Case& c) {
+    HoldRifleRaised(c.worldPlayer);
+    const WeaponModePtr mode = soldier_->Weapons().CurrentWeapon();
+    auto& optics = const_cast<OpticsModeRecord&>(*soldier_->GetOpticsModel());
+    if (c.zeroing >= 0) optics.discreteDistance = {100.0f, 600.0f};
+    weapon_->GetMuzzle(0)->discreteDistanceIndex = std::max(c.zeroing, 0);
+    ShotLaunch shot;
+    TurretContextEx context;
+    context.weapons = soldier_->GetWeaponsState();
+    Muzzle& muzzle = *weapon_->GetMuzzle(0);
+    muzzle.AddToChamber(Cartridge{0.0f, Ref<ObjectType>(muzzle_->GetDefaultAmmo())});
+    const AmmoType* const ammo = soldier_->GetNextAmmoType();
+    EXPECT_NE(ammo, nullptr);
+    if (ammo != nullptr) soldier_->FireWeapon(context, mode, *ammo, shot);
+    optics.discreteDistance.clear();
+    const Vector3 local = soldier_->ManState().GetInvTransform().TransformDirection(shot.direction);
+    soldier_->SetItemInHands(nullptr);
+    return local;
+  };
+  const Vector3 plain = directionOf({false, 1});
+  const Vector3 near = directionOf({true, 0});
+  const Vector3 far = directionOf({true, 1});
+  const Vector3 untabled = directionOf({true, -1});
+  // A server's soldier shoots along the weapon, whatever its sight says.
+  EXPECT_NEAR(untabled.y, plain.y, 1e-6f) << "a sight without distances lifts nothing";
+  EXPECT_GT(near.y, plain.y);
+  EXPECT_GT(far.y, near.y) << "600 m needs more lift than 100 m";
+  // The drop of a 900 m/s round over 600 m is about 2 m: a lift of a few
+  // thousandths, not a different direction.
+  EXPECT_LT(far.y - plain.y, 0.02f);
+  for (const Vector3& d : {plain, near, far, untabled}) EXPECT_NEAR(d.Size(), 1.0f, 1e-4f);
 }
 
 TEST_F(SoldierSampleRifleTest, AskingInEntersTheOpticsCameraAndTheContinuousOpticsZoomEightfoldPerSecond) {

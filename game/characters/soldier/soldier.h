@@ -157,6 +157,11 @@ class Soldier : public Man {
   // The zoom step of a man posed by an animation graph: the optics record's
   // zoom while the weapon is raised, and the optics camera entered and left.
   void ControlOpticsZoom(const ManInput& input, float deltaT, bool reset);
+  // The view queries of the zoom: a view fixed for the camera type does not
+  // zoom, and a step zoom follows the zoom keys while they are held. A
+  // character on foot has neither.
+  virtual bool HasFixedView(int32_t cameraType) const { return false; }
+  virtual bool HasStepZoom(int32_t cameraType) const { return false; }
 
  protected:
   // The entity's named recoil; the weapons layer supplies it.

@@ -11,7 +11,12 @@
 #include "game/characters/input_actions.h"
 #include "game/characters/soldier/soldier.h"
 #include "game/characters/soldier/soldier_ai_unit.h"
+#include "game/inventory/item_optics.h"
 #include "game/inventory/optics_mode_record.h"
+#include "game/weapons/muzzle.h"
+#include "game/weapons/muzzle_type.h"
+#include "game/weapons/weapon.h"
+#include "game/weapons/weapons_state_ops.h"
 
 namespace soldier_zoom_impl {
 namespace {
@@ -147,6 +152,47 @@ float ContinuousToward(const FovLimits& limit, int32_t cameraType, float initial
 }
 
 constexpr float kOpticsZoomBase = 8.0f;
+// Held step-zoom keys change the view by this base per second.
+constexpr float kStepZoomBase = 8.0f;
+// The zoom lock heads for the narrowest view at the full rate.
+constexpr float kZoomLockToward = 0.001f;
+// A sight's widest view, with room for rounding.
+constexpr float kSightWidestMargin = 1.0001f;
+
+// The sight record of what the man looks through: the current mode's
+// (its attached optics first), else an optics item's in the hands.
+const OpticsModeRecord* SightRecordOf(const Soldier& man) {
+  const WeaponModePtr mode = man.Weapons().CurrentWeapon();
+  if (mode.IsValid()) {
+    if (const auto* const weapon = dynamic_cast<const Weapon*>(mode.GetWeapon())) {
+      if (const OpticsModeRecord* const attached = weapon->GetAttachedOpticsInfo()) return attached;
+    }
+    const MuzzleType* const type = GetMuzzleType(mode);
+    if (type == nullptr || type->opticsModes.empty()) return nullptr;
+    const Muzzle* const muzzle = GetMuzzle(mode);
+    const int32_t last = static_cast<int32_t>(type->opticsModes.size()) - 1;
+    return &type->opticsModes[static_cast<size_t>(std::clamp(muzzle != nullptr ? muzzle->opticsMode : 0, 0, last))];
+  }
+  const EntityAI* const held = man.GetEntityInHands();
+  const auto* const sight = held != nullptr ? dynamic_cast<const ItemOpticsType*>(held->GetAIType()) : nullptr;
+  return sight != nullptr ? &sight->OpticsInfo() : nullptr;
+}
+
+// Looking along a sight that has no optics model of its own (iron sights
+// with a zoom range): a view wider than the sight allows jumps to the
+// sight's range. The widest the zoom-out toggle reaches is then the
+// sight's narrowest.
+void KeepWithinSight(Soldier& man, const FovLimits& limit, float& wide) {
+  const OpticsModeRecord* const sight = SightRecordOf(man);
+  if (sight == nullptr || man.IsDead() || man.GetOpticsModel() != nullptr) return;
+  if (man.AIUnit() == nullptr || man.UnitInVehicle()) return;
+  CharacterZoom& zoom = man.zoom;
+  if (zoom.fovWanted > sight->opticsZoomMax * kSightWidestMargin) {
+    zoom.fovTarget = limit(sight->opticsZoomMax);
+    zoom.fovWanted = limit(sight->opticsZoomMin);
+  }
+  wide = limit(sight->opticsZoomMin);
+}
 
 }  // namespace
 }  // namespace soldier_zoom_impl
@@ -175,18 +221,39 @@ void Soldier::ControlZoom(const ManInput& input, float deltaT, bool reset) {
   float unusedWide = FLT_MAX;
   const float toward =
       zoom.zoomLock ? 0.0f : ContinuousToward(limit, cameraType, initial, continuous, narrow, unusedWide);
-  const float continuousFov = limit(toward);
+  float continuousFov = limit(toward);
 
-  // A character zooms without steps: in to a quarter, out to four times the
-  // initial view.
-  const bool zoomInRequest = input.Value(ia::kZoomIn) != 0.0f;
-  const bool zoomOutRequest = input.Value(ia::kZoomOut) != 0.0f;
-  float wanted = initial;
-  if (zoomInRequest) wanted *= 0.25f;
-  if (zoomOutRequest) wanted *= 4.0f;
-  if (zoom.zoomLock) wanted *= 0.25f;
-  zoom.fovWanted = limit(wanted);
-  const float wide = limit(4.0f * initial);
+  bool zoomInRequest = false;
+  bool zoomOutRequest = false;
+  float wide = FLT_MAX;
+  if (!HasFixedView(cameraType)) {
+    if (!HasStepZoom(cameraType)) {
+      // Without steps: in to a quarter, out to four times the initial view.
+      zoomInRequest = input.Value(ia::kZoomIn) != 0.0f;
+      zoomOutRequest = input.Value(ia::kZoomOut) != 0.0f;
+      float wanted = initial;
+      if (zoomInRequest) wanted *= 0.25f;
+      if (zoomOutRequest) wanted *= 4.0f;
+      if (zoom.zoomLock) wanted *= 0.25f;
+      zoom.fovWanted = limit(wanted);
+      wide = limit(4.0f * initial);
+    } else {
+      // Step zoom: the view follows the keys while they are held.
+      const float held = input.Value(ia::kZoomOut) - input.Value(ia::kZoomIn);
+      if (held != 0.0f) {
+        if (reset) {
+          zoom.fovTarget = held >= 0.0f ? FLT_MAX : 0.0f;
+        } else {
+          zoom.fovTarget *= std::pow(kStepZoomBase, held * std::max(deltaT, 0.0f));
+        }
+      }
+      zoomOutRequest = held > 0.0f;
+      zoomInRequest = held < 0.0f;
+      zoom.fovTarget = zoom.fovWanted = limit(zoom.fovTarget);
+      if (zoom.zoomLock) continuousFov = kZoomLockToward;
+    }
+    if (cameraType == SoldierWorld::kOpticsCamera) KeepWithinSight(*this, limit, wide);
+  }
   ApplyZoomToggles(*this, input, cameraType, zoomInRequest, zoomOutRequest, wide, narrow);
   StepZoomRate(zoom, input, limit, initial, continuousFov, deltaT, reset, false);
 }

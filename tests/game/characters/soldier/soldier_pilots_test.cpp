@@ -434,6 +434,71 @@ TEST_F(SoldierPilotTest, TheZoomStaysInsideTheViewLimitsAndChangesAtMostEightfol
   EXPECT_NEAR(soldier->zoom.fov, 0.42f, 1e-5f);
 }
 
+// A soldier whose view zooms in steps: the view follows the zoom keys while
+// they are held and stays where they leave it.
+class StepZoomSoldier final : public Soldier {
+ public:
+  using Soldier::Soldier;
+  bool HasStepZoom(int32_t) const override { return true; }
+  bool HasFixedView(int32_t) const override { return fixed; }
+  bool fixed = false;
+};
+
+TEST_F(SoldierPilotTest, AStepZoomFollowsHeldKeysAtEightfoldPerSecondAndStaysWhereReleased) {
+  Ref<StepZoomSoldier> soldier(new StepZoomSoldier(*type_, true, CreationRecord{}));
+  Ref<Soldier> plain = MakeSoldier();
+  ObjectView narrowest;
+  narrowest.fieldOfView = 0.0f;
+  soldier->LimitView(SoldierWorld::kInternalCamera, narrowest);
+  const float initial = soldier->zoom.fov;
+  ASSERT_GT(initial, narrowest.fieldOfView);
+  constexpr float kStep = 0.1f;
+  const float factor = std::pow(8.0f, kStep);
+  const auto step = [this](Soldier& man, const InputStep& keys, bool reset = false) {
+    input_.Receive(keys);
+    man.ControlZoom(SoldierInput(input_.remote, 3), kStep, reset);
+  };
+  // One step in from the initial view: the target and the view move by
+  // 8^(-t) together.
+  step(*soldier, {{{ia::kZoomIn, 1.0f}}});
+  EXPECT_NEAR(soldier->zoom.fovTarget, initial / factor, 1e-5f);
+  EXPECT_EQ(soldier->zoom.fovWanted, soldier->zoom.fovTarget);
+  EXPECT_NEAR(soldier->zoom.fov, initial / factor, 1e-5f);
+  // Released, the step zoom stays; the plain zoom springs back.
+  step(*plain, {{{ia::kZoomIn, 1.0f}}});
+  for (int i = 0; i < 5; ++i) {
+    step(*soldier, {});
+    step(*plain, {});
+  }
+  EXPECT_NEAR(soldier->zoom.fov, initial / factor, 1e-5f);
+  EXPECT_NEAR(plain->zoom.fov, initial, 1e-5f);
+  // Out again, never past the view limits.
+  for (int i = 0; i < 40; ++i) {
+    const float before = soldier->zoom.fov;
+    step(*soldier, {{{ia::kZoomOut, 1.0f}}});
+    EXPECT_LE(soldier->zoom.fov, before * factor * (1.0f + 1e-5f));
+  }
+  ObjectView widest;
+  widest.fieldOfView = 1e9f;
+  soldier->LimitView(SoldierWorld::kInternalCamera, widest);
+  EXPECT_NEAR(soldier->zoom.fov, widest.fieldOfView, 1e-5f);
+  // The target lock heads for the narrowest view at the full rate even
+  // with no key held.
+  soldier->zoom.fov = soldier->zoom.fovTarget = soldier->zoom.fovWanted = initial;
+  step(*soldier, {{{ia::kLockTarget, 1.0f}}});
+  EXPECT_NEAR(soldier->zoom.fov, initial / factor, 1e-5f);
+  // A reset goes all the way at once.
+  step(*soldier, {{{ia::kZoomIn, 1.0f}}}, true);
+  EXPECT_NEAR(soldier->zoom.fov, narrowest.fieldOfView, 1e-6f);
+  EXPECT_EQ(soldier->zoom.fovWanted, soldier->zoom.fov);
+  EXPECT_EQ(soldier->zoom.fovTarget, soldier->zoom.fov);
+  // A view fixed for the camera does not follow the keys.
+  soldier->fixed = true;
+  soldier->zoom.fov = soldier->zoom.fovTarget = soldier->zoom.fovWanted = initial;
+  step(*soldier, {{{ia::kZoomIn, 1.0f}}});
+  EXPECT_NEAR(soldier->zoom.fov, initial, 1e-6f);
+}
+
 TEST_F(SoldierPilotTest, TheLookAroundToggleLocksFreeLookForTwoReleasedSteps) {
   Ref<Soldier> soldier = MakeSoldier();
   input_.Receive({{}, {}, {ia::kLookAroundToggle}});

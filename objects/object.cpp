@@ -39,6 +39,9 @@ const char* ShortModelName(const char* name) {
 // since wrapping an infinite angle by whole turns never ends.
 float WrapAngle(float angle) {
   if (!std::isfinite(angle)) return 0.0f;
+  // Within a turn the remainder is the angle itself; views are limited
+  // many times a frame, nearly always there.
+  if (std::fabs(angle) < kFullTurn) return angle;
   return std::fmod(angle, kFullTurn);
 }
 

@@ -91,6 +91,7 @@ class Soldier : public Man {
   void ControlZeroing(const SoldierInput& input, const WeaponModePtr& mode);
   // The zoom step from the input; reset goes to the wanted view at once.
   void ControlZoom(const ManInput& input, float deltaT, bool reset);
+  void ControlZoom(const SoldierInput& input, float deltaT, bool reset);
   int32_t CameraKindInEffect() const override;
   bool HasVehicleControl() const override;
   // The mode of the last control step: a refused rise takes it back.
@@ -168,6 +169,8 @@ class Soldier : public Man {
   virtual void StartNamedRecoil(const char* name, float strength);
 
  private:
+  template <class Input>
+  void ControlZoomWith(const Input& input, float deltaT, bool reset);
   // On the server a soldier this machine controls only steps in the input
   // frames of its player.
   bool SkipsThisStep(int32_t precision) const;

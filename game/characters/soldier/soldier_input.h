@@ -27,19 +27,26 @@ class SoldierInput final : public ManInput {
   static constexpr uint8_t kPressedVariant = 0;
   static constexpr uint8_t kReleasedVariant = 1;
 
-  SoldierInput(InputInterface& source, int32_t player) : source_(&source), player_(player) {}
+  // A server's copy of a player's input is read directly: the pilot asks
+  // it some seventy times a step.
+  SoldierInput(InputInterface& source, int32_t player)
+      : source_(&source), remote_(dynamic_cast<NetworkInputRemote*>(&source)), player_(player) {}
+  SoldierInput(NetworkInputRemote& source, int32_t player) : source_(&source), remote_(&source), player_(player) {}
 
   // The action's analog value.
-  float Value(int32_t action) const override {
-    return Checked(source_->Analog(action), ValueKind::Action, kMaxActionValue);
+  [[gnu::always_inline]] float Value(int32_t action) const override {
+    const float value = remote_ != nullptr ? remote_->Analog(action) : source_->Analog(action);
+    return Checked(value, ValueKind::Action, kMaxActionValue);
   }
   // Pressed in this step.
-  bool Active(int32_t action) const override { return source_->Keyed(action, kPressedVariant) != 0; }
+  [[gnu::always_inline]] bool Active(int32_t action) const override { return KeyedOf(action, kPressedVariant) != 0; }
   // Released in this step (the second edge).
-  bool Changed(int32_t action) const override { return source_->Keyed(action, kReleasedVariant) != 0; }
+  [[gnu::always_inline]] bool Changed(int32_t action) const override { return KeyedOf(action, kReleasedVariant) != 0; }
   // The axis of the pair whose positive action this is.
-  float Axis(int32_t positiveAction) const override {
-    return Checked(source_->QuantizedAnalog(positiveAction), ValueKind::Axis, kMaxAxisValue);
+  [[gnu::always_inline]] float Axis(int32_t positiveAction) const override {
+    const float value =
+        remote_ != nullptr ? remote_->QuantizedAnalog(positiveAction) : source_->QuantizedAnalog(positiveAction);
+    return Checked(value, ValueKind::Axis, kMaxAxisValue);
   }
   int32_t Player() const { return player_; }
 
@@ -51,14 +58,18 @@ class SoldierInput final : public ManInput {
   // Read for every action of every player's step: a value in range stays
   // inline (a non-finite one fails both tests), the rare other value is
   // clamped or counted out of line.
-  float Checked(float value, ValueKind kind, float limit) const {
+  [[gnu::always_inline]] float Checked(float value, ValueKind kind, float limit) const {
     const float lowest = kind == ValueKind::Axis ? -limit : 0.0f;
     if (value >= lowest && value <= limit) [[likely]] return value;
     return OutOfRange(value, kind, lowest, limit);
+  }
+  [[gnu::always_inline]] uint8_t KeyedOf(int32_t action, uint8_t variant) const {
+    return remote_ != nullptr ? remote_->Keyed(action, variant) : source_->Keyed(action, variant);
   }
   float OutOfRange(float value, ValueKind kind, float lowest, float limit) const;
   float NonFinite(ValueKind kind) const;
 
   InputInterface* source_;
+  NetworkInputRemote* remote_;
   int32_t player_;
 };

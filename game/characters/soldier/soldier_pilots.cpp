@@ -478,10 +478,11 @@ void Soldier::InputPilot(const SoldierInput& input, float deltaT, int32_t precis
   if (stick.SquaredSize() > 0.0f) stick = stick.Normalized();
   const float stickForward = stick.z;
   const float stickSide = stick.x;
-  const bool lying = IsLyingUpDegree();
+  const int32_t upDegree = CurrentUpDegree();
+  const bool lying = upDegree >= static_cast<int32_t>(UpDegree::BinocLying) &&
+                     upDegree <= static_cast<int32_t>(UpDegree::HandGunLying);
   const bool kneeling = bodyPosition == 1;
   const bool legs = LegsUsable(*this);
-  const int32_t upDegree = CurrentUpDegree();
 
   // 12. The discrete actions; the first that matches is taken.
   PilotChoice choice;

@@ -11,6 +11,7 @@
 #include "game/characters/input_actions.h"
 #include "game/characters/soldier/soldier.h"
 #include "game/characters/soldier/soldier_ai_unit.h"
+#include "game/characters/soldier/soldier_input.h"
 #include "game/inventory/item_optics.h"
 #include "game/inventory/optics_mode_record.h"
 #include "game/weapons/muzzle.h"
@@ -98,7 +99,8 @@ bool PrepareZoom(Soldier& man, int32_t cameraType, FovLimits& limit, float& init
 // The zoom toggles of a person without an optics model: a request either
 // way clears the other toggle; a set toggle holds the widest or narrowest
 // view.
-void ApplyZoomToggles(Soldier& man, const ManInput& input, int32_t cameraType, bool zoomInRequest,
+template <class Input>
+void ApplyZoomToggles(Soldier& man, const Input& input, int32_t cameraType, bool zoomInRequest,
                       bool zoomOutRequest, float wide, float narrow) {
   namespace ia = input_action;
   const bool outPressed = input.Active(ia::kZoomOutToggle);
@@ -118,11 +120,15 @@ void ApplyZoomToggles(Soldier& man, const ManInput& input, int32_t cameraType, b
 
 // "LookCenter" and the rate: the view moves toward the wanted one by at
 // most eightfold per second, and stays within the limits.
-void StepZoomRate(CharacterZoom& zoom, const ManInput& input, const FovLimits& limit, float initial, float toward,
+template <class Input>
+void StepZoomRate(CharacterZoom& zoom, const Input& input, const FovLimits& limit, float initial, float toward,
                   float deltaT, bool reset, bool skipRate) {
   if (input.Active(input_action::kLookCenter)) zoom.fovTarget = initial;
   if (skipRate) return;
-  float rate = toward * zoom.fovWanted / initial / zoom.fov;
+  // At rest (aimed at the initial view and already at the wanted one) the
+  // rate is 1: worked out in floats it may miss by a bit and creep.
+  const bool atRest = toward == initial && zoom.fovWanted == zoom.fov;
+  float rate = atRest ? 1.0f : toward * zoom.fovWanted / initial / zoom.fov;
   if (!std::isfinite(rate)) rate = 1.0f;
   // A steady view (rate 1) needs no bound.
   if (!reset && rate != 1.0f) {
@@ -197,7 +203,16 @@ void KeepWithinSight(Soldier& man, const FovLimits& limit, float& wide) {
 }  // namespace
 }  // namespace soldier_zoom_impl
 
-void Soldier::ControlZoom(const ManInput& input, float deltaT, bool reset) {
+void Soldier::ControlZoom(const ManInput& input, float deltaT, bool reset) { ControlZoomWith(input, deltaT, reset); }
+
+void Soldier::ControlZoom(const SoldierInput& input, float deltaT, bool reset) {
+  ControlZoomWith(input, deltaT, reset);
+}
+
+// Read through the player's own input type where the caller has it: the
+// zoom asks a dozen actions every step.
+template <class Input>
+void Soldier::ControlZoomWith(const Input& input, float deltaT, bool reset) {
   namespace ia = input_action;
   using namespace soldier_zoom_impl;
   const int32_t cameraType = CameraKindInEffect();

@@ -288,7 +288,10 @@ void Soldier::ControlOpticsZoom(const ManInput& input, float deltaT, bool reset)
   // The optics record of the raised weapon: the optics zoom, and the optics
   // camera entered and left.
   SoldierWorld& world = CurrentSoldierWorld();
-  const OpticsModeRecord* const optics = GetOpticsModel();
+  // The sight looked along, and whether it has an optics model of its own:
+  // iron sights with a zoom range are looked along, but only an optics
+  // model zooms through its record.
+  const OpticsModeRecord* const optics = SightRecordOf(*this);
   const bool raised = weaponRaised || weaponRaiseTime > 0.0f;
   bool leave = true;
   bool throughOptics = false;
@@ -301,11 +304,12 @@ void Soldier::ControlOpticsZoom(const ManInput& input, float deltaT, bool reset)
       return;
     }
     if (cameraType == SoldierWorld::kOpticsCamera) {
-      throughOptics = true;
+      const bool model = GetOpticsModel() != nullptr;
+      throughOptics = model;
       const int32_t steps = static_cast<int32_t>(optics->discretefov.size());
       if (steps < 1) {
         const float before = zoom.fovWanted;
-        if (m != 0.0f) {
+        if (m != 0.0f && model) {
           if (reset) {
             zoom.fovTarget = m >= 0.0f ? FLT_MAX : 0.0f;
           } else {
@@ -313,7 +317,7 @@ void Soldier::ControlOpticsZoom(const ManInput& input, float deltaT, bool reset)
           }
         }
         zoom.fovTarget = zoom.fovWanted = limit(zoom.fovTarget);
-        leave = m < 0.0f && zoom.fovWanted == before;
+        leave = m < 0.0f && !(model && zoom.fovWanted != before);
       } else {
         int32_t step = std::clamp(opticsStep, 0, steps - 1);
         if (m > 0.0f) {
@@ -326,7 +330,7 @@ void Soldier::ControlOpticsZoom(const ManInput& input, float deltaT, bool reset)
           }
         }
         opticsStep = step;
-        if (!leave) {
+        if (!leave && model) {
           zoom.zoomLock = false;
           // The table's view, kept inside the view limits as every view is.
           zoom.fov = zoom.fovTarget = zoom.fovWanted = limit(optics->discretefov[static_cast<size_t>(step)]);

@@ -327,6 +327,35 @@ TEST_F(SoldierSampleRifleTest, DiscreteOpticsStepThroughTheirTableAndStepZeroOut
   EXPECT_EQ(world_.wanted, std::vector<int32_t>{SoldierWorld::kInternalCamera});
 }
 
+TEST_F(SoldierSampleRifleTest, IronSightsAreLookedAlongButDoNotZoomThroughTheSightsRecord) {
+  HoldRifleRaised();
+  ASSERT_NE(soldier_.Get(), nullptr);
+  // The rifle's sight without an optics model of its own: its record (the
+  // zoom range) stays, the model goes.
+  muzzle_->optics = false;
+  ASSERT_EQ(soldier_->GetOpticsModel(), nullptr);
+  Zoom(1.0f);
+  EXPECT_EQ(world_.wanted, std::vector<int32_t>{SoldierWorld::kOpticsCamera}) << "the sights are raised to the eye";
+  world_.wanted.clear();
+  world_.camera = SoldierWorld::kOpticsCamera;
+  Zoom(1.0f, 0.5f);
+  EXPECT_TRUE(world_.wanted.empty());
+  // With room to widen, an optics model zooms out and stays; iron sights
+  // are left at once.
+  muzzle_->opticsModes[0].opticsZoomMin = 0.1f;
+  muzzle_->opticsModes[0].opticsZoomMax = 1.0f;
+  for (const bool model : {true, false}) {
+    SCOPED_TRACE(model);
+    muzzle_->optics = model;
+    world_.wanted.clear();
+    soldier_->zoom.fov = soldier_->zoom.fovTarget = soldier_->zoom.fovWanted = 0.5f;
+    Zoom(-1.0f);
+    EXPECT_EQ(world_.wanted.empty(), model);
+  }
+  muzzle_->optics = true;
+  muzzle_->opticsModes[0].opticsZoomMin = muzzle_->opticsModes[0].opticsZoomMax = 0.35f;
+}
+
 TEST_F(SoldierSampleRifleTest, ALoweredWeaponLeavesTheOpticsAndZoomsAsTheNakedEye) {
   HoldRifleRaised();
   ASSERT_NE(soldier_.Get(), nullptr);

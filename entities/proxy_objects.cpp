@@ -92,6 +92,10 @@ ProxyObjectTyped ProxyRecordOf(const Ref<ProxyObject>& proxy, const Ref<Object>&
   if (object == nullptr) return record;
   record.object = object;
   record.slot = slot;
+  if (const auto* const type = dynamic_cast<const EntityType*>(object->GetType())) {
+    record.kind = type->VariantCode();
+    record.typeSlot = type->GetInventorySlotCount() > 0 ? type->GetInventorySlot(0) : -1;
+  }
   record.transform = object->GetVisualState().Transform();
   record.bone = proxy->bone;
   record.extraIndex = proxy->section;

@@ -6,14 +6,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #include "core/profiler/profiler.h"
+#include "entities/cargo.h"
+#include "entities/entity_ai_type.h"
 #include "entities/entity_world.h"
 #include "entities/proxy_objects.h"
 #include "entities/proxy_types.h"
 #include "game/characters/animation/man_camera_world.h"
 #include "game/characters/man/man.h"
+#include "game/characters/man/man_head_object.h"
+#include "game/weapons/weapon.h"
 #include "models/animation_context.h"
 #include "models/lod_shape.h"
 #include "objects/object_drawing.h"
@@ -24,6 +29,10 @@ namespace {
 constexpr int32_t kOpticsCameraType = 1;
 constexpr int32_t kExternalCameraType = 2;
 constexpr int32_t kGroupCameraType = 3;
+// Proxy kinds (their types' kind numbers): one that shows its own object,
+// and the head.
+constexpr int32_t kOwnObjectProxyKind = 1;
+constexpr int32_t kHeadProxyKind = 3;
 // A moving body reaches past its rest pose's level: the animated bounds
 // grow about the level's centre.
 constexpr float kBoundsScaleX = 2.0f;
@@ -35,6 +44,12 @@ Vector3 ScaledAbout(const Vector3& point, const Vector3& centre) {
   const Vector3 offset = point - centre;
   return centre +
          Vector3(offset.x * kBoundsScaleX, offset.y * kBoundsScaleY, offset.z * kBoundsScaleZ);
+}
+
+// A model made mirrored (its turned load flag) is drawn mirrored in x.
+bool IsMirroredModel(const Object& shown) {
+  const LODShape* const model = shown.GetShape();
+  return model != nullptr && (model->loadFlags & 1) != 0;
 }
 
 // Restores a shown flag of the character when the draw is over.
@@ -123,9 +138,7 @@ bool Man::ShowBodyInFirstPerson() const {
 }
 
 EntityAI* Man::ProxiedItem(int32_t kind, int32_t slot) const {
-  constexpr int32_t kNothingKind = 1;
-  constexpr int32_t kHeadKind = 3;
-  if (kind == kNothingKind || kind == kHeadKind || slot < 0) return nullptr;
+  if (kind == man_drawing::kOwnObjectProxyKind || kind == man_drawing::kHeadProxyKind || slot < 0) return nullptr;
   EntityAI* const held = GetEntityInHands();
   if (slot == kHandsSlot) return weaponShown ? held : nullptr;
   if (!weaponShown) {
@@ -135,24 +148,56 @@ EntityAI* Man::ProxiedItem(int32_t kind, int32_t slot) const {
     }
   }
   EntityAI* const attached = FindAttachment(slot);
-  return attached != held ? attached : nullptr;
+  if (attached != nullptr && attached != held) return attached;
+  // Else the first item carried in a proxy cargo that the slot takes.
+  for (int32_t index = 0; index < ProxyCargoCount(); ++index) {
+    for (const CargoEntry& entry : GetProxyCargo(index)->Entries()) {
+      const EntityAIType* const type = entry.item != nullptr ? entry.item->GetAIType() : nullptr;
+      if (type != nullptr && type->HasInventorySlot(slot)) return entry.item.Get();
+    }
+  }
+  return nullptr;
 }
 
-EntityAI* Man::GetProxyObject(int32_t level, int32_t proxyIndex, const Matrix4& parentTransform,
-                              Matrix4& transform) const {
+int32_t Man::ShownWeaponMode(const EntityAI& weapon) const {
+  constexpr int32_t kNone = -1;
+  if (&weapon != GetEntityInHands() || !lastFiredWeaponType) return kNone;
+  const RefCount* const type = weapon.GetAIType();
+  if (type != lastFiredWeaponType.Get()) return kNone;
+  // The server keeps no drawing frame count: the fire time alone says it.
+  if (!Weapons().IsFiringRecently(std::numeric_limits<int32_t>::max())) return kNone;
+  return Weapons().CurrentWeapon().mode;
+}
+
+Man::ShownProxy Man::GetProxyObject(int32_t level, int32_t proxyIndex, const Matrix4& parentTransform,
+                                    bool drawableCopy) const {
+  ShownProxy shown;
   const ProxyRecords& proxies = Type().LevelProxies();
-  if (level < 0 || proxyIndex < 0 || proxyIndex >= proxies.Count(level)) return nullptr;
+  if (level < 0 || proxyIndex < 0 || proxyIndex >= proxies.Count(level)) return shown;
   const ProxyObjectTyped& proxy = proxies.Get(level, proxyIndex);
-  EntityAI* const item = ProxiedItem(0, proxy.slot);
-  if (item == nullptr) return nullptr;
-  if (proxy.bone < 0) {
-    transform = parentTransform * proxy.transform;
-    return item;
+  if (proxy.kind == man_drawing::kHeadProxyKind) {
+    if (drawableCopy) shown.object = CreateHeadObject();
+  } else if (EntityAI* const item = ProxiedItem(proxy.kind, proxy.slot >= 0 ? proxy.slot : proxy.typeSlot)) {
+    if (item->IsKindOf(NetworkObjectKind::Weapon)) {
+      static_cast<Weapon*>(item)->SetFireFlashIndex(ShownWeaponMode(*item));
+    }
+    shown.object = Ref<Object>(item);
   }
-  Matrix4 animated = GetAnimatedTransform(ManState(), level, proxy.transform, proxy.bone);
-  animated.orientation.SetDirectionAndUpFromSelf();
-  transform = parentTransform * animated;
-  return item;
+  if (!shown.object) return shown;
+  shown.owner = shown.object->GetShape() == GetShape() ? static_cast<const Object*>(this) : shown.object.Get();
+  if (proxy.bone < 0) {
+    shown.transform = parentTransform * proxy.transform;
+  } else {
+    Matrix4 animated = GetAnimatedTransform(ManState(), level, proxy.transform, proxy.bone);
+    animated.orientation.SetDirectionAndUpFromSelf();
+    shown.transform = parentTransform * animated;
+  }
+  if (man_drawing::IsMirroredModel(*shown.object)) {
+    Matrix4 mirror;
+    mirror.SetScale(-1.0f, 1.0f, 1.0f);
+    shown.transform = shown.transform * mirror;
+  }
+  return shown;
 }
 
 void Man::UpdateCoverGrass(const CoverGrassView& view) {

@@ -1368,12 +1368,15 @@ class Man : public Person {
   float CameraTypeTransitionSpeed(const Entity* person, int32_t to, int32_t from) const override;
   // The visual state's field of view (0 until a zoom sets it: the default).
   float GetFieldOfView() const override { return ManState().fieldOfView; }
-  // What shows in a proxy of the model: nothing for kind 1; the head
-  // object for kind 3 (none until heads are made); else by the proxy's
-  // inventory slot: the item in the hands while the weapon is shown, the
-  // attachment of the slot (the shoulder, melee, back and hands slots
-  // only while the weapon is shown).
+  // The item a proxy of the model shows by its inventory slot: the item in
+  // the hands while the weapon is shown; else the attachment of the slot
+  // (the shoulder, melee, back and hands slots only while the weapon is
+  // shown), or the first item in a proxy cargo that the slot takes.
+  // Nothing for kind 1 and the head's kind 3.
   EntityAI* ProxiedItem(int32_t kind, int32_t slot) const;
+  // A weapon shows its mode's flash only while it is the held one, of the
+  // type last fired, and fired within the last 0.05 s; else -1.
+  int32_t ShownWeaponMode(const EntityAI& weapon) const;
   // What the drawing side knows of the grass about a character: the
   // camera's distance (none without a camera), the landscape's near
   // clutter distance and its two further ones, and the clutter height
@@ -1392,10 +1395,18 @@ class Man : public Person {
   void UpdateCoverGrass(const CoverGrassView& view);
   // The transform the body is drawn with: lowered by coverGrassHeight.
   Matrix4 GetDrawingTransform() const;
-  // The item a proxy of the level shows with its world transform under
-  // the parent's; null for none.
-  EntityAI* GetProxyObject(int32_t level, int32_t proxyIndex, const Matrix4& parentTransform,
-                           Matrix4& transform) const;
+  // What a proxy of the level shows, with its world transform under the
+  // parent's. The head's proxy shows a new head object only when a
+  // drawable copy is asked for (the character keeps none of its own).
+  // owner is the character when the object shares its model, else the
+  // object itself.
+  struct ShownProxy {
+    Ref<Object> object;
+    Matrix4 transform;
+    const Object* owner = nullptr;
+  };
+  ShownProxy GetProxyObject(int32_t level, int32_t proxyIndex, const Matrix4& parentTransform,
+                            bool drawableCopy) const;
 
   // --- level animation, drawing and post-process effects
   // (animation/man_drawing.cpp, animation/man_post_process.cpp) ---

@@ -327,7 +327,7 @@ TEST_F(ManDrawingTest, TheHandsProxyShowsTheHeldItemOnlyWhileTheWeaponIsShown) {
   man->SetEntityInHands(item.Get());
   EXPECT_EQ(man->ProxiedItem(0, kHandsSlot), item.Get());
   EXPECT_EQ(man->ProxiedItem(1, kHandsSlot), nullptr) << "kind 1 shows nothing";
-  EXPECT_EQ(man->ProxiedItem(3, kHandsSlot), nullptr) << "no head objects yet";
+  EXPECT_EQ(man->ProxiedItem(3, kHandsSlot), nullptr) << "the head is no item";
   EXPECT_EQ(man->ProxiedItem(0, -1), nullptr) << "no slot";
   EXPECT_EQ(man->ProxiedItem(0, 5), nullptr) << "an empty slot";
   man->SetWeaponShown(false);

@@ -290,6 +290,41 @@ TEST_F(ManSampleRifleTest, TheAimIsLiftedForTheRoundsDropOverTheRange) {
   EXPECT_EQ(unchanged, ahead) << "no mode, no lift";
 }
 
+TEST_F(ManSampleRifleTest, TheHandsProxyShowsTheRifleAndItsFlashOnlyRightAfterItFired) {
+  HoldRifle();
+  const int32_t level = survivor_->memoryLevel;
+  const int32_t hands = type_->handsProxyIndex;
+  Matrix4 parent = TurnAboutY(0.5f);
+  parent.position = Vector3(10.0f, 0.0f, 20.0f);
+  const int32_t mode = man_->Weapons().CurrentWeapon().mode;
+  ASSERT_GE(mode, 0);
+  WeaponsState& weapons = *man_->GetWeaponsState();
+  struct Case {
+    const char* what;
+    bool lastFired;
+    float secondsAgo;
+    int32_t shown;
+  };
+  const Case cases[] = {{"fired just now", true, 0.01f, mode},
+                        {"fired 0.05 s ago", true, 0.05f, -1},
+                        {"another type fired last", false, 0.01f, -1}};
+  for (const Case& c : cases) {
+    man_->lastFiredWeaponType = c.lastFired ? Ref<RefCount>(rifleType_) : Ref<RefCount>();
+    weapons.mGunFireTime = GlobalGameTime.SubSeconds(c.secondsAgo);
+    weapon_->SetFireFlashIndex(99);
+    const Man::ShownProxy shown = man_->GetProxyObject(level, hands, parent, false);
+    ASSERT_EQ(shown.object.Get(), rifle_.Get()) << c.what;
+    EXPECT_EQ(shown.owner, rifle_.Get()) << "the rifle has a model of its own";
+    EXPECT_EQ(weapon_->fireFlashIndex, c.shown) << c.what;
+    ExpectNearPoint(shown.transform.position, parent.TransformPoint(ProxyInPose().position), c.what);
+  }
+  man_->SetWeaponShown(false);
+  EXPECT_FALSE(man_->GetProxyObject(level, hands, parent, false).object) << "the weapon is hidden";
+  man_->SetWeaponShown(true);
+  EXPECT_FALSE(man_->GetProxyObject(level, 99, parent, false).object) << "no such proxy";
+  EXPECT_FALSE(man_->GetProxyObject(-1, hands, parent, false).object) << "no such level";
+}
+
 // ---- reloading and working the sample rifle ----
 
 // Piles of loose rounds made from their type, and what the person is

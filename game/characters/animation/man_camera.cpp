@@ -34,6 +34,8 @@ constexpr float kBobNone = 0.000001f;
 // A move this fast is a transition that should not shake the view.
 constexpr float kBobSkippedMoveSpeed = 1000000000.0f;
 constexpr int32_t kBobFollowsHead = 1;
+constexpr int32_t kBobAlignBeginEnd = 2;
+constexpr int32_t kBobAlignBegin = 3;
 constexpr int32_t kBobHeading = 4;
 constexpr int32_t kBobCutScene = 5;
 constexpr int32_t kBobSettingFree = 6;
@@ -81,6 +83,22 @@ Matrix3 Blended(const Matrix3& a, const Matrix3& b, float weightOfB) {
   Matrix3 second;
   second.Scale(b, weightOfB);
   return first + second;
+}
+
+// An aligned move bobs the head only about where its cycle carries it:
+// the begin/end mode (2) takes away the head's turn drawn straight from
+// the move's first phase to its last, so a looped move bobs nothing at
+// either end; the begin mode (3) takes away the head's turn at the first
+// phase alone. headAt gives the head bone's orientation at a phase.
+template <class HeadAt>
+Matrix3 HeadBobAlignment(int32_t mode, float phase, const HeadAt& headAt) {
+  Matrix3 reference = headAt(0.0f);
+  if (mode == kBobAlignBeginEnd) {
+    reference = Orthonormalised(Blended(reference, headAt(1.0f), std::clamp(phase, 0.0f, 1.0f)));
+  }
+  Matrix3 inverse;
+  inverse.SetTransposed(reference);
+  return inverse;
 }
 
 // The heading of a matrix: its forward axis laid flat.
@@ -208,19 +226,27 @@ Matrix3 Man::GetCameraOrientation(const ManVisualState& state, int32_t kind, boo
     const int32_t bone =
         mode == man_camera::kBobCutScene ? type.boneHeadCutSceneIndex : type.boneHeadIndex;
     if (weight > man_camera::kBobNone && bone >= 0 && skeleton != nullptr) {
-      // The head bone of this move alone, at its phase.
-      MoveState alone;
-      alone.primary = entry.playback;
-      alone.primaryFactor = 1.0f;
-      AnimationBlendLists lists;
+      // The head bone of this move alone, at a phase.
       const MoveQueue& layer = entry.gesture ? gesturesLayer : movesLayer;
-      layer.AddBlends(alone, lists, *entry.type, 1.0f, nullptr);
-      Matrix4 head = kIdentityMatrix4;
-      GetAnimatedBoneMatrix(lists, *entry.type, head, bone);
-      Matrix3 bob = man_camera::Orthonormalised(head.orientation);
-      // The heading mode keeps only where the head faces; the aligned modes
-      // (2, 3) keep the bone as the moves give it.
-      if (mode == man_camera::kBobHeading) bob = man_camera::HeadingOf(bob);
+      const auto headAt = [&](float phase) {
+        MoveState alone;
+        alone.primary = entry.playback;
+        alone.primary.time = phase;
+        alone.primaryFactor = 1.0f;
+        AnimationBlendLists lists;
+        layer.AddBlends(alone, lists, *entry.type, 1.0f, nullptr);
+        Matrix4 head = kIdentityMatrix4;
+        GetAnimatedBoneMatrix(lists, *entry.type, head, bone);
+        return man_camera::Orthonormalised(head.orientation);
+      };
+      const float phase = entry.playback.time;
+      Matrix3 bob = headAt(phase);
+      if (mode == man_camera::kBobAlignBeginEnd || mode == man_camera::kBobAlignBegin) {
+        bob = bob * man_camera::HeadBobAlignment(mode, phase, headAt);
+      } else if (mode == man_camera::kBobHeading) {
+        // The heading mode keeps only where the head faces.
+        bob = man_camera::HeadingOf(bob);
+      }
       matrix = man_camera::Blended(kIdentityMatrix3, bob, weight);
     }
     Matrix3 weighted;

@@ -45,7 +45,11 @@ class FakeAnimations final : public MoveAnimations {
     Ref<AnimationRT> animation = new AnimationRT(skeleton, name, reversed);
     bool isMoving = false;
     for (const std::string& file : moving) isMoving = isMoving || file == name.CStr();
-    if (isMoving) {
+    const auto source = sources.find(name.CStr());
+    if (source != sources.end()) {
+      QIStrStream in(source->second.data(), static_cast<int32_t>(source->second.size()));
+      animation->LoadOrFallBack(in);
+    } else if (isMoving) {
       // Three distinct phases stepping (1, 2, 3) a cycle.
       animation_test::SourceFile source({"root"});
       for (int phase = 0; phase < 3; ++phase) {
@@ -74,6 +78,8 @@ class FakeAnimations final : public MoveAnimations {
   std::vector<std::string> stalled;
   // Files that load as a moving three-phase animation.
   std::vector<std::string> moving;
+  // Files that load from these source bytes.
+  std::map<std::string, std::string> sources;
   int preloads = 0;
 };
 

@@ -9,6 +9,7 @@
 
 #include "models/lod_shape.h"
 #include "tests/game/characters/animation/man_view_fixture.h"
+#include "tests/modelanim/skeletal/animation_fixture.h"
 
 namespace man_view_test {
 namespace {
@@ -292,6 +293,63 @@ TEST_F(ManViewTest, TheCameraSitsAtTheAnimatedPilotPointAndTurnsWithTheLookOverT
   EXPECT_NEAR((weaponView.position - pilot).Size(), 0.0f, 1e-4f);
   const Matrix3 aim = state.aimBodyTransform.orientation * state.aimTransform.orientation;
   for (int i = 0; i < 9; ++i) EXPECT_NEAR(weaponView.orientation.m[i], aim.m[i], 1e-4f) << i;
+}
+
+// The head nods about x through a cycle: 0.2 rad at its first phase, 0.6
+// halfway and 0.4 at its last.
+std::string NoddingHead() {
+  animation_test::SourceFile source({"head"});
+  for (const auto& [time, angle] : {std::pair{0.0f, 0.2f}, std::pair{0.5f, 0.6f}, std::pair{1.0f, 0.4f}}) {
+    Matrix4 nod = kIdentityMatrix4;
+    nod.orientation.SetRotationX(angle);
+    source.Phase(time, {nod});
+  }
+  return source.Bytes();
+}
+
+// The turn about x of an orientation whose other axes stay put.
+float PitchOf(const Matrix3& m) { return std::atan2(-m.Direction().y, m.Direction().z); }
+
+// Unlooped standing moves that nod the head, fully bobbed, one per mode:
+// "Nod1" follows the head, "Nod2" and "Nod3" are aligned.
+class ManHeadBobTest : public ManViewTest {
+ protected:
+  ManHeadBobTest() {
+    animations_.sources["nod.rtm"] = NoddingHead();
+    std::string states = "class Stand: Default {};";
+    for (const char* mode : {"1", "2", "3"}) {
+      states += std::string(" class Nod") + mode + ": Default { file = \"nod.rtm\"; looped = 0; headBobStrength = -1; headBobMode = " +
+                mode + "; };";
+    }
+    UseMen(kViewerClass, "", states);
+  }
+  float BobAt(TestMan& man, int32_t mode, float phase) {
+    ManVisualState& state = man.ManState();
+    state.movesState.primary.move = man.Type().moveType->GetMoveId(("Nod" + std::to_string(mode)).c_str());
+    state.movesState.primaryFactor = 1.0f;
+    state.movesState.primary.time = phase;
+    return PitchOf(man.GetCameraOrientation(state, 0, false));
+  }
+};
+
+TEST_F(ManHeadBobTest, AnAlignedMoveBobsOnlyAboutWhereItsCycleCarriesTheHead) {
+  struct Case {
+    const char* name;
+    int32_t mode;
+    float phase;
+    float bob;
+  };
+  // Unaligned, the head's own turn; the begin/end mode takes away the turn
+  // drawn from 0.2 to 0.4; the begin mode the 0.2 of the first phase.
+  const Case cases[] = {{"unaligned halfway", 1, 0.5f, 0.6f},     {"begin/end at the start", 2, 0.0f, 0.0f},
+                        {"begin/end halfway", 2, 0.5f, 0.3f},     {"begin/end at the end", 2, 1.0f, 0.0f},
+                        {"begin at the start", 3, 0.0f, 0.0f},    {"begin halfway", 3, 0.5f, 0.4f},
+                        {"begin at the end", 3, 1.0f, 0.2f}};
+  Ref<TestMan> man = MakeMan();
+  ASSERT_GE(man->Type().boneHeadIndex, 0);
+  for (const Case& c : cases) {
+    EXPECT_NEAR(std::fabs(BobAt(*man, c.mode, c.phase)), c.bob, 0.02f) << c.name;
+  }
 }
 
 }  // namespace

@@ -134,7 +134,7 @@ void Man::OfferHealing(const ActionCollector& collect, EntityAI* person) {
     UIAction entry;
     entry.action = StandingOffer(type);
     entry.radius = man_healing::kHealReach;
-    collect(entry);
+    collect(std::move(entry));
   }
 }
 

@@ -5,6 +5,7 @@
 // request for one of these goes through the server's one check, which
 // performs only an action the character offers the sender's person now.
 
+#include <array>
 #include <cstdio>
 #include <functional>
 #include <iterator>
@@ -51,13 +52,31 @@ constexpr int32_t kStandingOthers[] = {ToNumber(UIActionType::TouchOff),    ToNu
                                        ToNumber(UIActionType::FirstAid)};
 constexpr int32_t kStandingSlots = kGestureCount + static_cast<int32_t>(std::size(kStandingOthers));
 
-// -1 for a type that is no standing offer.
-int32_t StandingSlot(int32_t type) {
-  if (type >= kFirstGesture && type <= kLastGesture) return type - kFirstGesture;
-  for (int32_t i = 0; i < static_cast<int32_t>(std::size(kStandingOthers)); ++i) {
-    if (kStandingOthers[i] == type) return kGestureCount + i;
+// The slot of each type number, -1 for a type that is no standing offer:
+// looked up for every offer of every gathering.
+constexpr int32_t HighestStandingType() {
+  int32_t highest = kLastGesture;
+  for (const int32_t type : kStandingOthers) highest = type > highest ? type : highest;
+  return highest;
+}
+constexpr int32_t kHighestStandingType = HighestStandingType();
+struct StandingSlotTable {
+  std::array<int8_t, kHighestStandingType + 1> slots{};
+  constexpr StandingSlotTable() {
+    for (int8_t& slot : slots) slot = -1;
+    for (int32_t type = kFirstGesture; type <= kLastGesture; ++type) {
+      slots[static_cast<size_t>(type)] = static_cast<int8_t>(type - kFirstGesture);
+    }
+    for (size_t i = 0; i < std::size(kStandingOthers); ++i) {
+      slots[static_cast<size_t>(kStandingOthers[i])] = static_cast<int8_t>(kGestureCount + static_cast<int32_t>(i));
+    }
   }
-  return -1;
+};
+constexpr StandingSlotTable kStandingSlotOf;
+
+int32_t StandingSlot(int32_t type) {
+  if (type < 0 || type > kHighestStandingType) return -1;
+  return kStandingSlotOf.slots[static_cast<size_t>(type)];
 }
 
 void OfferBasic(const ActionCollector& collect, UIActionType type, Man& target, float radius = kTakeActionReach) {

@@ -201,6 +201,7 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   bool DisablePending() const { return disablePending_; }
   bool EnablePending() const { return enablePending_; }
   void SetSimulationSwitchable(bool switchable) { simulationSwitchable_ = switchable; }
+  bool SimulationSwitchable() const { return simulationSwitchable_; }
   // The World's side of the switch, once it carried a request out.
   void CompleteDisable() { simulationDisabled_ = true; disablePending_ = false; }
   void CompleteEnable() { simulationDisabled_ = false; enablePending_ = false; }

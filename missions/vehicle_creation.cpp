@@ -5,6 +5,7 @@
 #include "entities/entity.h"
 #include "entities/entity_ai.h"
 #include "entities/entity_type.h"
+#include "game/characters/light_ai/light_ai.h"
 #include "models/lod_shape.h"
 #include "landscape/landscape.h"
 #include "network/manager/client_objects.h"
@@ -170,7 +171,9 @@ float WorldVehicleCreation::StartFlight(Object&) {
   return 0.0f;
 }
 
-void WorldVehicleCreation::CreateAIAgent(Object&) {}
+void WorldVehicleCreation::CreateAIAgent(Object& entity) {
+  if (LightAI* const character = CastToLightAICharacter(&entity)) character->CreateAIAgent();
+}
 
 void WorldVehicleCreation::InitPlacement(Object&, const Matrix4&) {}
 
@@ -243,8 +246,8 @@ Object* CastToInventoryItem(Object* object) {
   return object != nullptr && object->IsKindOf(NetworkObjectKind::InventoryItem) ? object : nullptr;
 }
 
-Object* CastToLightAI(Object*) {
-  return nullptr;
+Object* CastToLightAI(Object* object) {
+  return CastToLightAICharacter(object);
 }
 
 Object* CastToShot(Object*) {

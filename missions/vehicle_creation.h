@@ -145,7 +145,7 @@ class WorldVehicleCreation final : public VehicleCreationWorld {
 
 // The casts other routines use: the object when its run-time class is the
 // named one or derives from it, else null (null for null). The particle
-// sources, light AI and shots are not built yet: those casts answer null.
+// sources and shots are not built yet: those casts answer null.
 Object* CastToParticleSource(Object* object);
 Object* CastToInventoryItem(Object* object);
 Object* CastToLightAI(Object* object);

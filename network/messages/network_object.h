@@ -110,6 +110,8 @@ enum class NetworkObjectKind : uint8_t {
   ThingEffectLight,
   // The player character.
   VornPlayer,
+  // The infected and the animals.
+  LightAI,
 };
 
 class IReplicationView;

@@ -249,7 +249,7 @@ TEST(VehicleCreation, FinishingStepsRunInOrderAndLocalCreationsAreNeverAnnounced
   for (const std::string& step : alone.steps) EXPECT_EQ(step.find("announce"), std::string::npos);
 }
 
-TEST(VehicleCreation, TheCastsOfKindsNotBuiltAnswerNull) {
+TEST(VehicleCreation, TheCastsOfOtherKindsAnswerNull) {
   Ref<Object> plain(new ObjectPlain(nullptr, CreationRecord{0, 1}));
   EXPECT_EQ(CastToShot(plain.Get()), nullptr);
   EXPECT_EQ(CastToParticleSource(plain.Get()), nullptr);

@@ -56,6 +56,8 @@ class LightAIType : public ManType {
 
   void Load(const ParamEntryPtr& entry, const char* shapeNameOverride) override;
   size_t GetMemorySize() const override { return sizeof(LightAIType); }
+  // A light AI character of this type.
+  Object* CreateObject(bool flag, const CreationRecord& record) override;
 
   const AINoiseParams* StepNoise(uint32_t nameHash) const { return stepNoises.Find(nameHash); }
   // Null when the name is not one of "DamageSphereAmmos".

@@ -1,0 +1,222 @@
+// The frame step of a light AI character: its graph runs and its root
+// motion carries the body, its agent thinks, and the scheduler sets how
+// often both happen; and the bone queries of its animated pose.
+
+#include <algorithm>
+#include <cmath>
+
+#include "animation/anim_block_stream.h"
+#include "animation/compiled/anim_graph_instance.h"
+#include "core/math/quaternion.h"
+#include "core/profiler/profiler.h"
+#include "entities/ai_noise.h"
+#include "entities/entity_world.h"
+#include "game/characters/light_ai/light_ai.h"
+#include "game/characters/light_ai/light_ai_step_periods.h"
+#include "game/characters/man/character_anim_system.h"
+#include "objects/object_network.h"
+#include "src/physics/physics_character_ctrl.h"
+
+namespace light_ai_simulation {
+namespace {
+
+// A bone chain longer than the pose is a broken parent table.
+constexpr int32_t kMaxChain = ManVisualState::kMaxPoseBones;
+
+Matrix3 RotationOfEntry(const float (&rotation)[4]) {
+  Matrix3 result;
+  result.SetFromQuaternion(Quaternion(rotation[0], rotation[1], rotation[2], rotation[3]));
+  return result;
+}
+
+// The bone's model-space frame: its local rotation and translation
+// composed with each parent's up to the root.
+Matrix4 ComposeLightAIBone(std::span<const zrn::AnimPoseEntry> pose, std::span<const int32_t> parents, int32_t bone) {
+  Matrix4 result = kIdentityMatrix4;
+  if (bone < 0 || static_cast<size_t>(bone) >= pose.size()) return result;
+  result.orientation = RotationOfEntry(pose[bone].rotation);
+  result.position = Vector3(pose[bone].position[0], pose[bone].position[1], pose[bone].position[2]);
+  int32_t current = bone;
+  for (int32_t depth = 0; depth < kMaxChain; ++depth) {
+    const int32_t parent = static_cast<size_t>(current) < parents.size() ? parents[current] : -1;
+    if (parent < 0 || static_cast<size_t>(parent) >= pose.size()) break;
+    const Matrix3 parentRotation = RotationOfEntry(pose[parent].rotation);
+    const Vector3 parentTranslation(pose[parent].position[0], pose[parent].position[1], pose[parent].position[2]);
+    result.position = parentRotation * result.position + parentTranslation;
+    result.orientation = parentRotation * result.orientation;
+    current = parent;
+  }
+  return result;
+}
+
+float HeadingOfDirection(const Vector3& direction) { return std::atan2(direction.x, direction.z); }
+
+}  // namespace
+}  // namespace light_ai_simulation
+
+void LightAI::Simulate(float deltaT, int32_t precision) {
+  const ProfilerScope scope("SimLightAI", "LightAI::Simulate");
+  if (IsAsleep()) return;
+  // A bad step length would spread into the body and the graph.
+  if (!std::isfinite(deltaT) || deltaT < 0.0f) return;
+  if (characterController != nullptr && movesLayer.CollisionShapeChanged()) {
+    const ILightAIBrains& brains = TheLightAIBrains();
+    characterController->SetStepHeight(std::max(brains.NavigationStep(), characterController->GetStepHeight()));
+    if (brains.NavigationSlopeLimit() > 0.0f) characterController->SetMaxSlope(brains.NavigationSlopeLimit());
+    movesLayer.ClearCollisionShapeChanged();
+  }
+  if (HasAgentTemplate() || IsLocal() || !RemoteUpdateDue()) {
+    SimulateFull(deltaT);
+  } else {
+    SimulateRemoteCopy(deltaT, precision);
+  }
+}
+
+void LightAI::SimulateRemoteCopy(float deltaT, int32_t precision) {
+  SetSecondaryPrecisions(0.2f);
+  Man::Simulate(deltaT, precision);
+  UpdateFlagProxy(deltaT, precision);
+  ClearImpulses();
+  potentialCheckResult = kNoPotentialResult;
+}
+
+void LightAI::SimulateFull(float deltaT) {
+  if (characterController != nullptr) {
+    zrn::Entity* lastContact = nullptr;
+    const float impact = characterController->ConsumeImpulse(&lastContact) * kImpactDamageFactor;
+    if (impact > kMinImpactDamage) Hit(nullptr, impact, Vector3());
+    // The body takes a pending push as a change of its speed.
+    if (ImpulseForce().SquaredSize() > 0.0f || ImpulseTorque().SquaredSize() > 0.0f) ApplyAccumulatedImpulses();
+  }
+  ManVisualState& current = ManState();
+  ManVisualState moving(current);
+  if (characterController != nullptr) {
+    moving.SetTransform(characterController->GetTransform());
+    current.SetTransform(moving.Transform());
+  }
+  const bool moved = StepAnimation(deltaT, moving);
+  // Without a controller (a type without agent template) the character
+  // only animates where it stands.
+  if (characterController == nullptr) return;
+
+  EmitPendingStep();
+  {
+    const ProfilerScope moveScope("SimLightAIMove", "LightAI::Simulate");
+    Matrix4 wanted = moving.Transform();
+    characterController->Move(wanted);
+    Move(wanted);
+    // The dedicated server reads no ground surface for the footsteps.
+    if (!CurrentObjectNetwork().IsServer()) {
+      const Vector3 position = wanted.position;
+      const float dx = position.x - lastGroundRefresh_.x;
+      const float dz = position.z - lastGroundRefresh_.z;
+      if (dx * dx + dz * dz > kGroundRefreshDistance2) {
+        RefreshGroundSlope();
+        lastGroundRefresh_ = position;
+      }
+    }
+    ManVisualState& after = ManState();
+    after.SetSpeed(moving.Speed());
+    after.SetAcceleration(moving.Acceleration());
+    if (moved) UpdateAimPoints(after.Transform());
+    coverGrassHeight = LightAISmoothedStep(coverGrassHeight, coverGrassHeightWanted, deltaT);
+    Person::Simulate(deltaT, 0);
+    UpdateFlagProxy(deltaT, 0);
+    UpdateDamageSpheres(deltaT);
+  }
+}
+
+void LightAI::EmitPendingStep() {
+  if (pendingStep_ == 0) return;
+  // A footstep is heard as loud as the ground under it makes it. Foot
+  // marks are left only near a camera, which a dedicated server has not.
+  TheAINoiseSink().AddNoise(this, ManState().Position(), Type().noiseStepStand, GetStepLoudness());
+  pendingStep_ = 0;
+}
+
+void LightAI::SimulateAI(float deltaT, int32_t precision) {
+  const ProfilerScope scope("SimAILightAI", "LightAI::SimulateAI");
+  if (IsAsleep()) return;
+  if (agent_ != nullptr) agent_->Simulate(deltaT);
+  Entity::SimulateAI(deltaT, precision);
+}
+
+bool LightAI::StepAnimation(float deltaT, ManVisualState& state) {
+  if (!animGraphInstance) return false;
+  const bool pathAgent = agent_ != nullptr && agent_->PathAgentPosition().has_value();
+  if (pathAgent) {
+    agent_->MovePathAgent(state.Position());
+    agent_->TurnPathAgent(light_ai_simulation::HeadingOfDirection(state.Orientation().Direction()));
+    agent_->UpdatePathAgent(deltaT);
+    if (controller_ != nullptr) {
+      const Vector3 velocity = agent_->PathAgentVelocity();
+      const float squared = velocity.x * velocity.x + velocity.z * velocity.z;
+      const float speed = squared > std::numeric_limits<float>::min() ? std::sqrt(squared) : 0.0f;
+      controller_->SetMovement(agent_->PathAgentDesiredHeading(), speed);
+      controller_->SetTurn(agent_->PathAgentDesiredHeading(), agent_->PathAgentHeading());
+    }
+  }
+  if (controller_ != nullptr) controller_->Update(deltaT);
+
+  animGraphInstance->Update(deltaT);
+  if (Type().animGraph) state.SetPoseSkeleton(Type().animGraph->PoseSkeleton());
+  zrn::AnimBlockWriter record;
+  animGraphInstance->WritePoseCommands(record);
+  TakeGraphRecord(std::span<const uint8_t>(record.Data(), record.Size()), state);
+
+  float rotation[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  float translation[3] = {0.0f, 0.0f, 0.0f};
+  animGraphInstance->GetRootMotion(rotation, translation);
+  if (IsLocal() && !ragdollActive) {
+    const Vector3 displacement = state.Orientation() * Vector3(translation[0], translation[1], translation[2]);
+    Matrix4 turned = state.Transform();
+    turned.orientation = turned.orientation * light_ai_simulation::RotationOfEntry(rotation);
+    state.SetTransform(turned);
+    if (pathAgent) {
+      agent_->MovePathAgent(state.Position() + displacement);
+      if (const std::optional<Vector3> corrected = agent_->PathAgentPosition()) {
+        state.SetPosition(Vector3(corrected->x, state.Position().y, corrected->z));
+      }
+    } else {
+      state.SetPosition(state.Position() + displacement);
+    }
+    if (deltaT > 0.0f) {
+      const Vector3 speed = displacement * (1.0f / deltaT);
+      state.SetAcceleration((speed - state.Speed()) * (1.0f / deltaT));
+      state.SetSpeed(speed);
+    }
+  }
+  return true;
+}
+
+bool LightAI::UpdateSimulationLOD(float distance2) {
+  if (DeadFlag() || GetDamage() >= 1.0f) return false;
+  const LightAIStepPeriods periods = LightAIStepPeriodsAt(distance2);
+  SetSimulationPrecisions(periods.simulation, periods.ai);
+  SetSecondaryPrecisions(periods.simulation);
+  observerDistance2_ = distance2;
+  return periods.awake;
+}
+
+Matrix4 LightAI::GetBoneTransform(int32_t bone) const {
+  const ProfilerScope scope("GetBoneTransform", "LightAI::GetBoneTransform");
+  if (bone == -1) return GetTransform();
+  ManVisualState& state = ManState();
+  {
+    const ProfilerScope poseScope("GetAnimPose", "LightAI::GetBoneTransform");
+    if (state.poseFormat != ManVisualState::kPoseReady) state.PreparePose();
+  }
+  const std::span<const zrn::AnimPoseEntry> pose(state.poseBones.data(),
+                                                 static_cast<size_t>(std::max(state.poseBoneCount, 0)));
+  return GetTransform() * light_ai_simulation::ComposeLightAIBone(pose, state.poseSkeleton.parents, bone);
+}
+
+Matrix4 LightAI::GetBoneModelTransform(int32_t bone) const {
+  const zrn::AnimPoseSkeleton& skeleton = ManState().poseSkeleton;
+  return light_ai_simulation::ComposeLightAIBone(skeleton.reference, skeleton.parents, bone);
+}
+
+Vector3 LightAI::GetBonePosition(int32_t bone) const {
+  if (bone == -1) return Vector3();
+  return GetBoneTransform(bone).position;
+}

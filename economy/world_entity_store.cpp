@@ -24,6 +24,7 @@
 #include "entities/entity_ai.h"
 #include "entities/entity_events.h"
 #include "entities/entity_type.h"
+#include "game/characters/light_ai/light_ai.h"
 #include "game/inventory/magazine.h"
 #include "game/inventory/surface_placement.h"
 #include "landscape/house_storage.h"
@@ -236,6 +237,21 @@ void WorldEconomyEntityStore::SetUpAsLoot(Entity& entity) {
 void WorldEconomyEntityStore::DisableSimulation(Entity& entity) { entity.SetSimulationDisabled(true); }
 
 void WorldEconomyEntityStore::Publish(Entity& entity, bool) { RaiseEntityNetworkUpdate(entity); }
+
+void WorldEconomyEntityStore::InitialiseCharacter(Entity& entity, void* aiGroup) {
+  if (LightAI* const character = CastToLightAICharacter(&entity)) {
+    // Animals come with the group their spawner keeps.
+    if (aiGroup != nullptr) {
+      character->CreateAIAgent(*static_cast<zrn::AIGroup*>(aiGroup));
+    } else {
+      character->CreateAIAgent();
+    }
+  }
+  // Placed again, so that its agent and the world take the spawn place.
+  entity.SetTransform(entity.GetTransform());
+  constexpr int32_t kInitEvent = 13;
+  if (EntityAI* const ai = AsEntityAI(entity)) ai->OnEvent(kInitEvent);
+}
 
 Entity* WorldEconomyEntityStore::Attach(Entity& entity, std::string_view className) {
   EntityAI* const ai = AsEntityAI(entity);

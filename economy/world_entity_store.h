@@ -45,6 +45,9 @@ class WorldEconomyEntityStore final : public IEconomyEntityStore {
   void SetUpAsLoot(Entity& entity) override;
   void DisableSimulation(Entity& entity) override;
   void Publish(Entity& entity, bool sendState) override;
+  // A light AI character gets its agent (in the group, when one is given);
+  // every character is placed again where it stands and hears "Init".
+  void InitialiseCharacter(Entity& entity, void* aiGroup) override;
   Entity* Attach(Entity& entity, std::string_view className) override;
   bool HasCargo(const Entity& entity) const override;
   Entity* CreateInCargo(Entity& entity, std::string_view className) override;

@@ -155,6 +155,9 @@ class LightAI : public Man, public LightAIAnimFunctionTarget {
   int32_t GetNMType(int32_t updateClass) const override;
   int32_t TransferMsg(NetworkMessageContext& context) override;
   float CalculateKindError(const NetworkMessage& lastSent, int32_t updateClass) const override;
+  // A sleeping character whose last update already said so has nothing
+  // to send: its update class is not marked.
+  void MarkNetworkDirty(int32_t updateClass) override;
   // The heading of the visual state's forward axis, radians.
   float NetworkHeading() const;
   // Where the position update says the character is: the visual position
@@ -204,6 +207,12 @@ class LightAI : public Man, public LightAIAnimFunctionTarget {
     Vector3 speedDifference;
   };
   std::optional<RemoteState> remoteState_;
+  // What the last update written said of the simulation switch.
+  struct SentSwitch {
+    bool disabled = false;
+    bool switchable = true;
+  };
+  std::optional<SentSwitch> sentSwitch_;
 };
 
 // The object when it is a light AI character, else null (also for null).

@@ -129,6 +129,7 @@ int32_t LightAI::TransferUpdate(NetworkMessageContext& context) {
   if (result > 1) return result;
   auto* const message = AsRecord<NetworkMessageUpdateLightAI>(context.Record());
   if (message == nullptr) return result;
+  if (context.IsSending()) sentSwitch_ = SentSwitch{message->simulationIsDisabled, message->simulationCanBeDisabled};
   if (HasAgentTemplate()) {
     if (controller_ != nullptr) controller_->TransferMsg(context);
   } else if (context.IsSending()) {
@@ -165,6 +166,14 @@ int32_t LightAI::TransferPosition(NetworkMessageContext& context) {
   placed.position = remote.position + GetReferencePointOffset(placed.orientation);
   Move(placed);
   return kNetworkTransferOk;
+}
+
+void LightAI::MarkNetworkDirty(int32_t updateClass) {
+  if (updateClass == NMCUpdateGeneric && IsAsleep() && sentSwitch_ && sentSwitch_->disabled &&
+      sentSwitch_->switchable == SimulationSwitchable()) {
+    return;
+  }
+  Man::MarkNetworkDirty(updateClass);
 }
 
 float LightAI::CalculateKindError(const NetworkMessage& lastSent, int32_t updateClass) const {

@@ -273,6 +273,24 @@ TEST_F(LightAICharacterTest, ASleepingCharacterWhoseLastUpdateSaysSoHasNothingTo
   EXPECT_GT(infected_->CalculateKindError(message, NMCUpdateGeneric), 0.0f);
 }
 
+TEST_F(LightAICharacterTest, ASleepingCharacterIsMarkedForOneLastUpdateOnly) {
+  const auto generalMarked = [&] { return (infected_->DirtyMask() & (1u << NMCUpdateGeneric)) != 0; };
+  infected_->FallAsleep();
+  infected_->ClearAllDirty();
+  infected_->MarkNetworkDirty(NMCUpdateGeneric);
+  EXPECT_TRUE(generalMarked()) << "no update has said it sleeps yet";
+
+  NetworkMessageUpdateLightAI message;
+  NetworkMessageContext context(&message, nullptr, NMCUpdateGeneric, NetworkTransferDirection::ObjectToRecord);
+  ASSERT_LE(infected_->TransferMsg(context), 1);
+  ASSERT_TRUE(message.simulationIsDisabled);
+  infected_->ClearAllDirty();
+  infected_->MarkNetworkDirty(NMCUpdateGeneric);
+  EXPECT_FALSE(generalMarked());
+  infected_->MarkNetworkDirty(NMCUpdatePosition);
+  EXPECT_NE(infected_->DirtyMask() & (1u << NMCUpdatePosition), 0u) << "other classes are not held back";
+}
+
 TEST_F(LightAICharacterTest, TheControllersErrorWeighsAHundredfold) {
   NetworkMessageUpdateLightAI message;
   message.simulationCanBeDisabled = infected_->SimulationSwitchable();

@@ -143,6 +143,7 @@
 #include "src/system/engine.h"
 #include "vehicles/transport/transport.h"
 #include "vehicles/transport/transport_type.h"
+#include "vehicles/turret/turret_heat_firing.h"
 #include "vehicles/vehicle_player_lines.h"
 #include "vehicles/vehicle_world.h"
 #include "vehicles/world_link/vehicle_person_seats.h"
@@ -966,6 +967,9 @@ int main(int argc, char** argv) {
   InstallVehiclePersonSeats();
   static VehicleScriptCrewSeats scriptCrewSeats;
   InstallScriptCrewSeats(&scriptCrewSeats);
+  // A primary gunner's turret heats by each shot.
+  static TurretHeatFiring turretFiring;
+  InstallTurretFiring(&turretFiring);
   // A script's removeAllItems takes a person's devices and untyped items.
   game::InstallWeaponsScriptPersonInventory();
   static VehicleScriptRadio scriptRadio;

@@ -9,6 +9,7 @@
 #include "core/time.h"
 #include "entities/entity_ai.h"
 #include "entities/person.h"
+#include "entities/turret_firing.h"
 #include "entities/weapons_state.h"
 #include "game/inventory/cartridge_list.h"
 #include "game/inventory/magazine.h"
@@ -85,6 +86,10 @@ bool ProcessFiredShot(EntityAIFull& shooter, const TurretContextEx& context, con
   shooter.OnFired(context, mode, ammo, target, nullptr);
   const float wear = ammo != nullptr ? BarrelWear(next, *ammo) : 0.0f;
   WearBarrel(mode, wear);
+  // A primary gunner's turret heats by each shot; the turret layer keeps it.
+  if (context.turret != nullptr && context.turretType != nullptr) {
+    CurrentTurretFiring().AddShot(*context.turret, *context.turretType);
+  }
   if (!GetNetworkManager().IsServer() && shooter.IsControlledByLocalPlayer()) {
     AnnounceShot(shooter, context, mode, target, shot, ammo, wear);
   }

@@ -6,6 +6,7 @@
 
 #include "app/difficulty.h"
 #include "core/diagnostics.h"
+#include "core/random/random_generator.h"
 #include "entities/entity_world.h"
 #include "entities/inventory_location.h"
 #include "game/inventory/inventory_location_operations.h"
@@ -440,6 +441,40 @@ bool EntityIsReadyToFire(const WeaponModePtr& mode) {
   return magazine != nullptr && !(magazine->reloadMagazine > 0.0f) && magazine->GetAmmoCount() > 0;
 }
 
+namespace weapons_state_ops {
+namespace {
+
+constexpr int32_t kReloadAbility = 7;
+// The owner's attachment slots, cargo, hands and proxy cargos.
+constexpr int32_t kDisplacedPlaces = 60;
+
+// The magazine a load took out of its slot goes where the new one lay;
+// else to the first place of the owner's inventory that takes it, else to
+// the holder's own list (a vehicle's magazines), else to the ground.
+void PlaceDisplacedMagazine(EntityAIFull& entity, WeaponsState& state, Magazine& displaced,
+                            const InventoryLocation& newOnesPlace) {
+  InventoryLocation there = newOnesPlace;
+  there.item = EntityAILink(&displaced);
+  if (there.IsValid(true) && LocationCanAddEntity(there) && LocationAddEntity(there)) return;
+  std::vector<InventoryLocation> places;
+  state.Holder().WeaponsOwner().EnumerateInventory(displaced, EntityAI::Enumeration::kBreadthFirst,
+                                                   [&places](const InventoryLocation& place) {
+                                                     if (((1 << place.type) & kDisplacedPlaces) != 0) {
+                                                       places.push_back(place);
+                                                     }
+                                                   });
+  for (const InventoryLocation& place : places) {
+    if (LocationCanAddEntity(place) && LocationAddEntity(place)) return;
+  }
+  if (state.Holder().AddMagazine(displaced)) return;
+  InventoryLocation ground;
+  ground.SetGround(&displaced, entity.CurrentState().Transform());
+  LocationAddEntity(ground);
+}
+
+}  // namespace
+}  // namespace weapons_state_ops
+
 bool EntityReloadMuzzle(EntityAIFull& entity, WeaponsState& state, const WeaponModePtr& mode, bool now, bool chamber) {
   Weapon* const weapon = ModeWeapon(mode);
   Muzzle* const muzzle = GetMuzzle(mode);
@@ -467,38 +502,44 @@ bool EntityReloadMuzzle(EntityAIFull& entity, WeaponsState& state, const WeaponM
   const int32_t slot = weapon->MagazineSlotOf(mode.muzzle);
   if (slot < 0) return false;
   const InventoryLocation formerPlace = magazine.CurrentLocation();
-  if (formerPlace.IsValid(true) && LocationCanRemoveEntity(formerPlace)) LocationRemoveEntity(formerPlace);
   const Ref<Magazine> replaced(old);
   if (old != nullptr) {
     const InventoryLocation oldPlace = old->CurrentLocation();
     if (LocationCanRemoveEntity(oldPlace)) LocationRemoveEntity(oldPlace);
   }
-  // Without a brain's abilities the reload takes the muzzle type's time.
-  magazine.reloadMagazine = now ? 0.0f : type->magazineReloadTime;
-  magazine.reloadMagazineTotal = magazine.reloadMagazine;
-  if ((magazine.Type() != nullptr && magazine.Type()->QuickReload()) || muzzle->chamber.Count() > 0) {
-    muzzle->reload = 0.0f;
-    muzzle->reloadDuration = 1.0f;
-  } else {
-    muzzle->reload = 1.0f;
-    muzzle->reloadDuration = 1.0f;
-  }
+  if (formerPlace.IsValid(true) && LocationCanRemoveEntity(formerPlace)) LocationRemoveEntity(formerPlace);
   InventoryLocation into;
   into.SetAttachment(weapon, &magazine, slot);
-  if (!LocationAddEntity(into)) return false;
-  muzzle->magazineWanted = Ref<EntityAI>(&magazine);
-  muzzle->chamberWanted = Ref<EntityAI>();
-  if (replaced != nullptr && !state.Holder().AddMagazine(*replaced)) {
-    InventoryLocation back = formerPlace;
-    back.item = EntityAILink(replaced.Get());
-    if (!back.IsValid(true) || !LocationCanAddEntity(back) || !LocationAddEntity(back)) {
-      InventoryLocation ground;
-      ground.SetGround(replaced.Get(), entity.CurrentState().Transform());
-      LocationAddEntity(ground);
+  const bool moved = LocationAddEntity(into);
+  if (moved) {
+    muzzle->magazineWanted = Ref<EntityAI>(&magazine);
+    muzzle->chamberWanted = Ref<EntityAI>();
+    // The owner's skill stretches both the magazine's own change and the
+    // muzzle's wait after it.
+    const float ability = entity.GetInvAbility(weapons_state_ops::kReloadAbility);
+    RandomGenerator& random = GlobalRandomGenerator();
+    magazine.reloadMagazine = now ? 0.0f : random.RandomCentered(1.0f, 0.2f) * ability * type->magazineReloadTime;
+    magazine.reloadMagazineTotal = magazine.reloadMagazine;
+    if ((magazine.Type() != nullptr && magazine.Type()->QuickReload()) || muzzle->chamber.Count() > 0) {
+      muzzle->reload = 0.0f;
+      muzzle->reloadDuration = 1.0f;
+    } else {
+      muzzle->reload = 1.0f;
+      muzzle->reloadDuration = random.RandomCentered(1.0f, 0.1f) * (1.0f + (ability - 1.0f) * 0.25f);
+    }
+  } else if (formerPlace.IsValid(true) && LocationCanAddEntity(formerPlace)) {
+    // The slot refused it: it goes back where it lay, and the magazine
+    // that was there returns to the slot.
+    LocationAddEntity(formerPlace);
+    if (replaced != nullptr) {
+      InventoryLocation back;
+      back.SetAttachment(weapon, replaced.Get(), slot);
+      if (LocationAddEntity(back)) return false;
     }
   }
+  if (replaced != nullptr) weapons_state_ops::PlaceDisplacedMagazine(entity, state, *replaced, formerPlace);
   weapon->MarkNetworkDirty(NMCUpdateGeneric);
-  return true;
+  return moved;
 }
 
 void ModeChamberFromMagazine(const WeaponModePtr& mode, Magazine& magazine, bool releaseWanted, int32_t count) {

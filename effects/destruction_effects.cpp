@@ -48,8 +48,7 @@ float EvaluatedMember(const ParamEntryPtr& owner, const char* key, const EffectV
 
 float SecondaryExplosionOf(const Object& object) {
   if (!object.IsKindOf(NetworkObjectKind::EntityAI)) return 0.0f;
-  const EntityAIType* const type = static_cast<const EntityAI&>(object).GetAIType();
-  return type != nullptr ? type->Values().secondaryExplosion : 0.0f;
+  return static_cast<const EntityAI&>(object).GetSecondaryExplosion();
 }
 
 Object* MakeDestructionEffects(EntityType& type, bool, const CreationRecord&) { return new DestructionEffects(&type); }

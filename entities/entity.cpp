@@ -517,12 +517,27 @@ void Entity::RandomizeSimulationTime() {
   simulationAISkipped_ = -(RandomFloat() * simulationPrecisionAI_);
 }
 
-bool Entity::IsInActiveArea(int32_t) {
+bool Entity::IsInActiveArea(int32_t) { return IsAreaActiveWidened(0); }
+
+bool Entity::IsAreaActiveWidened(int32_t margin) {
   EntityWorld& world = CurrentEntityWorld();
   const LODShape* const model = GetShape();
   const float radius = model != nullptr ? GetVisualState().Scale() * model->boundingSphere : 0.0f;
   const Vector3& position = GetVisualState().Position();
   GridRect rect = world.ObjectGridRange(position.x, position.z, 2.0f * radius + 5.0f);
+  if (margin > 0 && !rect.Empty()) {
+    rect.xBeg -= margin;
+    rect.zBeg -= margin;
+    rect.xEnd += margin;
+    rect.zEnd += margin;
+    // Kept within the grid, where the world knows one.
+    if (const int32_t size = world.GridSize(); size > 0) {
+      rect.xBeg = std::clamp(rect.xBeg, 0, size);
+      rect.zBeg = std::clamp(rect.zBeg, 0, size);
+      rect.xEnd = std::clamp(rect.xEnd, 0, size);
+      rect.zEnd = std::clamp(rect.zEnd, 0, size);
+    }
+  }
   if (world.IsAreaPrepared(rect, false)) {
     if (activeAreaRequest_ != nullptr && !activeAreaRequest_->rect.Empty()) {
       activeAreaRequest_->rect = GridRect{};

@@ -742,6 +742,9 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   // keeps its type beside its other per-frame fields passes it, sparing
   // the read of the base's.
   void SimulateWithType(const EntityType* type, float deltaT, int32_t listIndex);
+  // The active-area test over the entity's cells widened by `margin` grid
+  // cells on every side (an area of no cells stays none).
+  bool IsAreaActiveWidened(int32_t margin);
 
  private:
   // The parent a hierarchy request may take; false (reported) for the

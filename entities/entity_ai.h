@@ -68,6 +68,7 @@ class WeaponModePtr;
 class MuzzleType;
 class Person;
 class AmmoType;
+class SoundPars;
 
 // One user action of the entity's action menu.
 struct UserActionDescription {
@@ -619,6 +620,14 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   // 1 over the ability of the entity's unit for that skill (never above 1
   // over the smallest normal float); 5 without a unit.
   float GetInvAbility(int32_t skill) const;
+
+  // --- the explosion the entity's destruction sets off
+  // (entity_ai_full_overrides.cpp) ---
+  // The type's "secondaryExplosion" when it is not negative; a negative one
+  // scales by its size what the entity carries that burns.
+  virtual float GetSecondaryExplosion() const;
+  // What burns aboard: a crewed vehicle's fuel; nothing for other entities.
+  virtual float SecondaryExplosionLoad() const { return 0.0f; }
 
   // --- moving and lights ---
   void WakeUp();
@@ -1360,6 +1369,49 @@ class EntityAIFull : public EntityAI {
   void ProcessWeaponInput(const WeaponInputKeys& keys, const TurretContextEx& context);
   // The general and damage updates report their code 1 as done (0).
   int32_t TransferMsg(NetworkMessageContext& context) override;
+
+  // --- the entity's answers beside firing, and the weapon sounds
+  // (entity_ai_full_overrides.cpp) ---
+  // A negative "secondaryExplosion" also counts the carried ammunition.
+  float GetSecondaryExplosion() const override;
+  // Every hit point's damage above `limit` is lowered to it.
+  void LimitHitDamage(float limit);
+  // EntityAI's state, then "cameraInterest" (absent: 0) unless the archive
+  // is of the reduced versions.
+  LSError Serialize(ParamArchive& archive) override;
+  // Kind 1 never; kind 0 not for a mode whose muzzle hides its cursor;
+  // otherwise only for the entity's own unit, its driver's or the slot
+  // gunner's.
+  virtual bool ShowsWeaponCursor(const TurretContextEx& context, const WeaponModePtr& mode, int32_t kind,
+                                 const EntityAI* person) const;
+  // The unit of whoever steers the entity; a vehicle answers its driver's.
+  virtual const PersonBrain* DriverUnit() const { return nullptr; }
+  // The entity's own area widened by one grid cell on every side.
+  bool IsInActiveArea(int32_t listIndex) override;
+  // An emptied supply entity of a "forceSupply" type goes too; every slot
+  // drops its weapons.
+  void OnDelete() override;
+  // Where a spent case leaves the weapon: false (identity, no speed) for a
+  // mode that is not valid or a muzzle without its two case points.
+  virtual bool GetWeaponTransform(const TurretContextEx& context, const WeaponModePtr& mode, Matrix4& transform,
+                                  Vector3& velocity) const;
+  // The first of the object's draw factors; nothing scales an entity's.
+  float GetDrawFactor(bool flag) const { return 1.0f; }
+  // The tail sound of the entity's shots; characters and vehicles have
+  // their own, this level an empty one.
+  virtual const SoundPars& GetWeaponSoundPars(const TurretContextEx& context, const WeaponModePtr& mode) const;
+  // How far indoors the entity stands for its sounds (0 to 1); a character
+  // answers its own.
+  virtual float SoundInterior() const { return 0.0f; }
+  // A vehicle's inside-view value while it carries the camera; none else.
+  virtual std::optional<float> InsideViewValue() const { return std::nullopt; }
+  // The muzzle type's empty click and the prepare sound of the mode, on its
+  // muzzle's fire-sound state (nothing without one).
+  void PlayDrySound(const TurretContextEx& context, const WeaponModePtr& mode);
+  void PlayPrepareSound(const TurretContextEx& context, const WeaponModePtr& mode);
+  // The machine's own player's "Headlights" key switches the lights of the
+  // entity its unit is; another machine's entity asks the server.
+  void ProcessHeadlightsKey(const Object& camera);
 
   // The fields of the level, in order.
   float cameraInterest = 0.0f;

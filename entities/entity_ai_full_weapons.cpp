@@ -8,12 +8,19 @@
 #include "entities/entity_ai.h"
 #include "entities/entity_ai_messages.h"
 #include "core/diagnostics.h"
+#include "entities/local_player_keys.h"
+#include "entities/person.h"
 #include "entities/weapons_state.h"
+#include "network/manager/client_requests.h"
+#include "network/manager/manager_forwarding.h"
+#include "network/manager/network_manager.h"
 
 namespace entity_ai_full {
 
 // How high the forced shot's aim is lifted over the forward direction.
 constexpr float kForcedFireHeight = 3.0f;
+// A unit in this state keeps its lights as they are.
+constexpr int32_t kNoLightsLifeState = 6;
 
 }  // namespace entity_ai_full
 
@@ -78,6 +85,29 @@ bool EntityAIFull::RequestMagazineLoad(const TurretContext& context, const Muzzl
 void EntityAIFull::SimulateWeapons(float deltaT, int32_t) {
   CurrentWeaponItems().SimulateWeaponActivity(*this, deltaT);
   DecayFireVisibility(deltaT);
+  // A machine without a camera (the dedicated server) has no player's
+  // keys and no view to recoil.
+  Object* const camera = CurrentEntityWorld().GetCameraObject();
+  if (camera == nullptr) return;
+  ProcessHeadlightsKey(*camera);
+  if (camera == this) ApplyRecoilToCamera();
+}
+
+void EntityAIFull::ProcessHeadlightsKey(const Object& camera) {
+  // Only the unit the machine's own player looks through steers the lights.
+  if (!camera.IsKindOf(NetworkObjectKind::EntityAI)) return;
+  const PersonBrain* const focus = static_cast<const EntityAI&>(camera).AIUnit();
+  if (focus == nullptr || focus != AIUnit() || focus->lifeState == entity_ai_full::kNoLightsLifeState) return;
+  const LocalPlayerKeys& keys = CurrentLocalPlayerKeys();
+  if (keys.InputOff() || !keys.HeadlightsPressed()) return;
+  const bool on = !IsPilotLight();
+  SetPilotLight(on);
+  if (!IsControlledByLocalPlayer()) {
+    NetworkManagerForwarding::Of(GetNetworkManager()).Request([&](ClientRequests& requests) {
+      return requests.AskForPilotLight(this, on);
+    });
+  }
+  MarkNetworkDirty(NMCUpdateGeneric);
 }
 
 bool EntityAIFull::FindLastShot(WeaponsState*& weapons) {

@@ -19,7 +19,7 @@ float SquaredDistanceFromIdentity(const Matrix3& m) {
   return sum;
 }
 
-Matrix3 Transposed(const Matrix3& m) {
+Matrix3 HistoryTransposed(const Matrix3& m) {
   Matrix3 result;
   result.SetTransposed(m);
   return result;
@@ -87,7 +87,7 @@ void PredictionHistory::Reconcile(const PredictedState& authoritative) {
   if (ring_.Empty() || ring_.Oldest().step != authoritative.step) return;
 
   const PredictedState recorded = ring_.Oldest();
-  const Matrix3 rotation = authoritative.orientation * Transposed(recorded.orientation);
+  const Matrix3 rotation = authoritative.orientation * HistoryTransposed(recorded.orientation);
   const Vector3 positionError = authoritative.position - recorded.position;
   // Height is allowed more slack than the ground plane: the server settles
   // a character on its own terrain sample.
@@ -109,7 +109,7 @@ void PredictionHistory::Reconcile(const PredictedState& authoritative) {
   const PredictedState& newest = ring_.Newest();
   const float moved = (newest.position - newestBefore.position).SquaredSize();
   const float turned =
-      SquaredDistanceFromIdentity(newest.orientation * Transposed(newestBefore.orientation));
+      SquaredDistanceFromIdentity(newest.orientation * HistoryTransposed(newestBefore.orientation));
   if (moved > kNoticeableCorrection || turned > kNoticeableCorrection) currentBlend_ = correctionBlend_;
 }
 

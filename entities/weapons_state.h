@@ -34,6 +34,7 @@ class MuzzleType;
 class Object;
 class ParamArchive;
 class Person;
+class SoundPars;
 class WeaponsState;
 struct TurretContext;
 struct TurretContextEx;
@@ -96,6 +97,11 @@ class WeaponModePtr : public SerializeClass {
   // jump to, or -1. `done` (may be null) is set once the magazine went in.
   float UpdateReloadPhase(float phase, EntityAIFull* man, bool* done, float attachPhase, bool chamber,
                           int32_t slot) const;
+
+  // A one-off sound of the mode (a reload's) at the entity's weapon, else
+  // at the weapon itself, a little detuned; the slot's weapons state keeps
+  // it as its second sound. Nothing for an empty name.
+  void PlaySound(EntityAIFull* entity, const TurretContextEx& context, const SoundPars& pars) const;
 
   // The weapon's `OLink`; the indices into the weapon type's muzzle types
   // and that muzzle type's modes.
@@ -410,6 +416,22 @@ class WeaponItems {
   virtual bool CanUseWeaponActions(EntityAIFull& entity) const { return true; }
   virtual void ProcessWeaponInput(EntityAIFull& entity, const WeaponInputKeys& keys,
                                   const TurretContextEx& context) const {}
+
+  // --- the weapon overrides and sounds that read muzzle types ---
+  // Whether the mode's muzzle type keeps the weapon cursor off
+  // ("showAimCursorInternal" unset); the stand-in hides none.
+  virtual bool HidesAimCursor(const WeaponModePtr& mode) const { return false; }
+  // The muzzle type's "cartridgePos" and "cartridgeVel" memory points; false
+  // without a muzzle type.
+  virtual bool CaseEjectionPoints(const WeaponModePtr& mode, int32_t& position, int32_t& velocity) const {
+    return false;
+  }
+  // The sounds of a muzzle's fire-sound state; nothing plays without one.
+  virtual void PlayDrySound(EntityAIFull& entity, const TurretContextEx& context, const WeaponModePtr& mode) const {}
+  virtual void PlayPrepareSound(EntityAIFull& entity, const TurretContextEx& context,
+                                const WeaponModePtr& mode) const {}
+  virtual void PlayModeSound(const WeaponModePtr& mode, EntityAIFull* entity, const TurretContextEx& context,
+                             const SoundPars& pars) const {}
 };
 
 // The installed answer, or the stand-in; never null.

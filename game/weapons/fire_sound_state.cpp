@@ -3,6 +3,13 @@
 #include "config/readers/sound_pars.h"
 #include "core/random/random_generator.h"
 #include "entities/entity_ai.h"
+#include "entities/entity_world.h"
+#include "entities/person.h"
+#include "entities/weapons_state.h"
+#include "game/weapons/muzzle_type.h"
+#include "network/manager/client_senders.h"
+#include "network/manager/manager_forwarding.h"
+#include "network/manager/network_manager.h"
 #include "game/weapons/ammunition/ammo_type.h"
 #include "game/weapons/weapon_mode_type.h"
 #include "game/weapons/weapons_state_ops.h"
@@ -15,6 +22,10 @@ namespace {
 constexpr float kSameEnvironmentSquared = 0.1f;
 constexpr float kEnvironmentHeight = 15.0f;
 constexpr float kEnvironmentFade = 150.0f;
+// Above these a vehicle's inside view, and a character's indoor value,
+// make a shot heard as indoors.
+constexpr float kInsideView = 0.5f;
+constexpr float kIndoors = 0.01f;
 
 std::unique_ptr<PlayingSound> Start(const SoundPars& pars, const Object* owner, const Vector3& at,
                                     const Vector3& velocity, SoundPlayback playback) {
@@ -29,6 +40,17 @@ std::unique_ptr<PlayingSound> Start(const SoundPars& pars, const Object* owner, 
   start.playback = playback;
   return CurrentSoundScene().Play(start);
 }
+
+// A mode's one-off sound as the weapons state keeps it.
+class HeldModeSound final : public WeaponStateSound {
+ public:
+  explicit HeldModeSound(std::unique_ptr<PlayingSound> sound) : sound_(std::move(sound)) {}
+  void MoveTo(const Vector3& position, const Vector3& speed) override { sound_->MoveTo(position, speed); }
+  void Stop() override { sound_->Stop(); }
+
+ private:
+  std::unique_ptr<PlayingSound> sound_;
+};
 
 void Follow(std::unique_ptr<PlayingSound>& wave, const Vector3& at, const Vector3& speed) {
   if (wave == nullptr) return;
@@ -60,10 +82,10 @@ float SoundEnvironment::SurfaceY(float x, float z) const {
   return landscape != nullptr ? landscape->SurfaceY(x, z) : 0.0f;
 }
 
-void FireSoundState::Update(const WeaponModePtr&, const Vector3& muzzlePosition, const Vector3& speed) {
+void FireSoundState::Update(const TurretContextEx& context, const WeaponModePtr& mode, const Vector3& muzzlePosition,
+                            const Vector3& speed) {
   using fire_sound_state_impl::Follow;
-  // The tail sound of the shooter's class; the weapons layer has none.
-  PlayTail(GlobalGameTime, nullptr, source.Get(), RandomFloat());
+  PlayTailOf(GlobalGameTime, context, mode, RandomFloat());
   Follow(shotWave, muzzlePosition, speed);
   Follow(tailWave, muzzlePosition, speed);
   Follow(dryWave, muzzlePosition, speed);
@@ -82,6 +104,56 @@ void FireSoundState::PlayTail(Time now, const SoundPars* tail, const Object* own
   }
   --tailCount;
   nextTail = now.AddSeconds((random * 0.9f + 0.1f) * reloadTime);
+}
+
+void FireSoundState::PlayTailOf(Time now, const TurretContextEx& context, const WeaponModePtr& mode, float random) {
+  Entity* const top = context.gunner != nullptr ? context.gunner->HierarchyRoot() : nullptr;
+  if (top == nullptr || !top->IsKindOf(NetworkObjectKind::EntityAIFull)) {
+    PlayTail(now, nullptr, nullptr, random);
+    return;
+  }
+  const auto& armed = static_cast<const EntityAIFull&>(*top);
+  PlayTail(now, &armed.GetWeaponSoundPars(context, mode), &armed, random);
+}
+
+void FireSoundState::PlayOnState(EntityAIFull& entity, const TurretContextEx& context, const WeaponModePtr& mode,
+                                 const SoundPars& pars) {
+  if (pars.name.GetLength() == 0) return;
+  position = entity.GetWeaponPositionWorld(context, mode);
+  const Vector3 velocity = entity.CurrentState().Speed();
+  // The scene cannot rewind a sound: a fresh one plays from its start and
+  // the one before stops as it is let go.
+  dryWave = fire_sound_state_impl::Start(pars, &entity, position, velocity, SoundPlayback::kOnce);
+  if (dryWave == nullptr || !entity.IsControlledByLocalPlayer()) return;
+  const Vector3 at = position;
+  NetworkManagerForwarding::Of(GetNetworkManager()).Send([&](ClientSenders& senders) {
+    return senders.PlaySound(pars.name.CStr(), at, velocity, pars.volume, pars.frequency, pars.distance);
+  });
+}
+
+void FireSoundState::PlayPrepare(EntityAIFull& entity, const TurretContextEx& context, const WeaponModePtr& mode,
+                                 float random) {
+  const MuzzleType* const type = GetMuzzleType(mode);
+  if (type == nullptr) return;
+  position = entity.GetWeaponPositionWorld(context, mode);
+  StopPrepare();
+  const bool loaded = GetMagazine(mode) != nullptr && context.weapons != nullptr && entity.IsReadyToFire(context, mode);
+  const SoundPars* const pars = (loaded ? type->prepSoundLoaded : type->prepSoundDry).SelectRandom(random);
+  if (pars == nullptr || pars->name.GetLength() == 0) return;
+  prepareWave =
+      fire_sound_state_impl::Start(*pars, &entity, position, entity.CurrentState().Speed(), SoundPlayback::kOnce);
+}
+
+bool FireSoundState::IsInside(const EntityAIFull& shooter) {
+  const Object* const camera = CurrentEntityWorld().GetCameraObject();
+  if (camera != nullptr && camera->IsKindOf(NetworkObjectKind::EntityAIFull)) {
+    // A vehicle carrying the camera hears its own shots inside while its
+    // inside view shows.
+    if (const std::optional<float> view = static_cast<const EntityAIFull*>(camera)->InsideViewValue()) {
+      return camera == &shooter && *view > fire_sound_state_impl::kInsideView;
+    }
+  }
+  return shooter.SoundInterior() > fire_sound_state_impl::kIndoors;
 }
 
 void FireSoundState::PlayShot(const Object& shooter, const WeaponModeType& record, int32_t variant, const Vector3& at,
@@ -123,7 +195,7 @@ void FireSoundState::StopPrepare() {
   prepareWave.reset();
 }
 
-void FireSoundState::Release() {
+void FireSoundState::ReleaseSounds() {
   shotWave.reset();
   tailWave.reset();
   dryWave.reset();
@@ -152,11 +224,31 @@ void FireSoundState::UpdateEnvironment(const Vector3& at, const SoundEnvironment
   }
 }
 
+FireSoundState* FireSoundOf(const WeaponModePtr& mode) {
+  Muzzle* const muzzle = GetMuzzle(mode);
+  return muzzle != nullptr ? dynamic_cast<FireSoundState*>(muzzle->fireSound.Get()) : nullptr;
+}
+
+void PlayWeaponModeSound(const WeaponModePtr& mode, EntityAIFull* entity, const TurretContextEx& context,
+                         const SoundPars& pars, float random) {
+  using namespace fire_sound_state_impl;
+  if (pars.name.GetLength() == 0) return;
+  const EntityAI* const weapon = mode.GetWeapon();
+  if (entity == nullptr && weapon == nullptr) return;
+  const Vector3 at = entity != nullptr ? entity->GetWeaponPositionWorld(context, mode) : weapon->CurrentState().Position();
+  const Vector3 velocity = entity != nullptr ? entity->CurrentState().Speed() : weapon->CurrentState().Speed();
+  SoundPars detuned = pars;
+  detuned.frequency *= random * 0.1f + 0.95f;
+  std::unique_ptr<PlayingSound> played = Start(detuned, entity, at, velocity, SoundPlayback::kOnce);
+  if (played == nullptr || context.weapons == nullptr) return;
+  context.weapons->secondSound = std::make_unique<HeldModeSound>(std::move(played));
+}
+
 void PlayFireSound(FireSoundState& state, EntityAIFull& shooter, const TurretContextEx& context,
                    const WeaponModePtr& mode, int32_t variant) {
   const WeaponModeType* const record = GetModeType(mode);
   if (record == nullptr) return;
   const Vector3 at = shooter.GetWeaponPositionWorld(context, mode);
-  if (!record->soundSetShot.empty()) state.UpdateEnvironment(at, SoundEnvironment(), 0.0f);
+  if (!record->soundSetShot.empty()) state.UpdateEnvironment(at, SoundEnvironment(), shooter.SoundInterior());
   state.PlayShot(shooter, *record, variant, at, shooter.CurrentState().Speed(), GlobalGameTime, RandomFloat());
 }

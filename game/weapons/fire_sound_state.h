@@ -46,20 +46,36 @@ class FireSoundState final : public MuzzleFireSound {
 
   // The tails of the series, then each sound follows the muzzle or is
   // freed once it ended.
-  void Update(const WeaponModePtr& mode, const Vector3& muzzlePosition, const Vector3& speed) override;
-  void ReleaseSounds() override { Release(); }
+  void Update(const TurretContextEx& context, const WeaponModePtr& mode, const Vector3& muzzlePosition,
+              const Vector3& speed) override;
+  // Every wave and builder is let go. (Not named Release: that would hide
+  // the reference count's own, and a Ref of this class would never free it.)
+  void ReleaseSounds() override;
 
   // A shot of the series; the first sets when its tails begin.
   void CountShot(Time now);
   // One tail sound when its time has come (`tail` may be none: nothing
   // plays, the count still falls).
   void PlayTail(Time now, const SoundPars* tail, const Object* owner, float random);
+  // The tail of the outermost armed entity above the slot's gunner (its
+  // weapon sound); without one nothing plays and the count still falls.
+  void PlayTailOf(Time now, const TurretContextEx& context, const WeaponModePtr& mode, float random);
+  // The empty click at the entity's weapon, played again from its start
+  // when it played before; the local player's click is told to the other
+  // machines.
+  void PlayOnState(EntityAIFull& entity, const TurretContextEx& context, const WeaponModePtr& mode,
+                   const SoundPars& pars);
+  // The muzzle type's loaded prepare sound when the mode could fire now,
+  // else its dry one; the one before is stopped.
+  void PlayPrepare(EntityAIFull& entity, const TurretContextEx& context, const WeaponModePtr& mode, float random);
+  // Whether the shooter's shots are heard as indoors: the vehicle the
+  // camera sits inside, or a character standing indoors.
+  static bool IsInside(const EntityAIFull& shooter);
   // The shot sound of a weapon mode's record for the suppressor variant.
   void PlayShot(const Object& shooter, const WeaponModeType& record, int32_t variant, const Vector3& at,
                 const Vector3& velocity, Time now, float random);
   void ReleaseShot() { shotWave.reset(); }
   void StopPrepare();
-  void Release();
   // The six environment values of the place, unless it moved by no more
   // than 0.32 m (squared 0.1) since they were read.
   void UpdateEnvironment(const Vector3& at, const SoundEnvironment& environment, float interior);
@@ -79,6 +95,15 @@ class FireSoundState final : public MuzzleFireSound {
   std::vector<RString> builders;
   ObjectLink source;
 };
+
+// The muzzle's fire-sound state of the mode; null where none is kept.
+FireSoundState* FireSoundOf(const WeaponModePtr& mode);
+
+// A one-off sound of the mode (a reload's), detuned by 0.95 to 1.05 by
+// `random`, at the entity's weapon (without an entity at the weapon); the
+// slot's weapons state keeps it as its second sound.
+void PlayWeaponModeSound(const WeaponModePtr& mode, EntityAIFull* entity, const TurretContextEx& context,
+                         const SoundPars& pars, float random);
 
 // The shot sound of the mode on its muzzle's state, from the shooter's
 // weapon position.

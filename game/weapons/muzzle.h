@@ -20,6 +20,7 @@ class VehicleTypeBank;
 class Weapon;
 struct Vector3;
 class WeaponModePtr;
+struct TurretContextEx;
 
 // The network message types of a muzzle's update classes.
 inline constexpr int32_t kMessageUpdateMuzzle = 154;
@@ -33,8 +34,10 @@ int32_t MuzzleMessageType(int32_t messageClass);
 // is heard: the dedicated server's muzzles have none.
 class MuzzleFireSound : public RefCount {
  public:
-  // The per-frame step: the tail sounds, then the sounds follow the muzzle.
-  virtual void Update(const WeaponModePtr& mode, const Vector3& muzzlePosition, const Vector3& speed) = 0;
+  // The per-frame step of the slot's mode: the tail sounds, then the sounds
+  // follow the muzzle.
+  virtual void Update(const TurretContextEx& context, const WeaponModePtr& mode, const Vector3& muzzlePosition,
+                      const Vector3& speed) = 0;
   // Every sound of the state is let go.
   virtual void ReleaseSounds() = 0;
 };

@@ -184,7 +184,7 @@ bool WeaponsSoundFunc::operator()(EntityAIFull& entity, const TurretContext& con
   };
   weapons.ForEachWeaponWithFunctor([&](const WeaponModePtr& mode) {
     Muzzle* const muzzle = GetMuzzle(mode);
-    if (muzzle != nullptr && muzzle->fireSound != nullptr) muzzle->fireSound->Update(mode, muzzleAt(mode), speed);
+    if (muzzle != nullptr && muzzle->fireSound != nullptr) muzzle->fireSound->Update(placed, mode, muzzleAt(mode), speed);
     return false;
   });
   if (weapons.weaponSound != nullptr) {

@@ -107,6 +107,16 @@ class GameWeaponItems final : public WeaponItems {
   bool CanUseWeaponActions(EntityAIFull& entity) const override;
   void ProcessWeaponInput(EntityAIFull& entity, const WeaponInputKeys& keys,
                           const TurretContextEx& context) const override;
+
+  // The weapon overrides and sounds that read muzzle types
+  // (weapon_items_sounds.cpp).
+  bool HidesAimCursor(const WeaponModePtr& mode) const override;
+  bool CaseEjectionPoints(const WeaponModePtr& mode, int32_t& position, int32_t& velocity) const override;
+  void PlayDrySound(EntityAIFull& entity, const TurretContextEx& context, const WeaponModePtr& mode) const override;
+  void PlayPrepareSound(EntityAIFull& entity, const TurretContextEx& context,
+                        const WeaponModePtr& mode) const override;
+  void PlayModeSound(const WeaponModePtr& mode, EntityAIFull* entity, const TurretContextEx& context,
+                     const SoundPars& pars) const override;
 };
 
 // What magazines and suppressors ask of the weapon they sit in.

@@ -727,6 +727,8 @@ class Man : public Person {
   virtual void ResetContacts();
   bool HasIdentityType(const RString& name) const override;
   float GetIndoorSound() const { return indoorSound; }
+  // --- what the weapon sounds read of the character ---
+  float SoundInterior() const override { return indoorSound; }
   bool IsKneeling() const { return bodyPosition == 1; }
   // The height of the highest walkable surface under the transform, which
   // takes it.

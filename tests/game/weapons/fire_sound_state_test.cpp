@@ -112,7 +112,7 @@ TEST(FireSoundStateTest, AModeWithoutSoundsPlaysNothingAndAContinuousSoundIsExte
   shoot(single, once);
   EXPECT_EQ(single.tailCount, 2);
   EXPECT_EQ(scene.names.size(), 2u) << "the second shot plays the same sound again";
-  single.Release();
+  single.ReleaseSounds();
   EXPECT_EQ(single.shotWave, nullptr);
 }
 

@@ -598,7 +598,7 @@ TEST_F(WeaponsStateTest, ASpentCaseIsThrownOutAtItsCaseTimesOnlyWhereACameraSees
 // what the sound steps ask of them.
 class RecordingFireSound final : public MuzzleFireSound {
  public:
-  void Update(const WeaponModePtr& mode, const Vector3& position, const Vector3&) override {
+  void Update(const TurretContextEx&, const WeaponModePtr& mode, const Vector3& position, const Vector3&) override {
     updated.emplace_back(mode, position);
   }
   void ReleaseSounds() override { ++released; }

@@ -82,6 +82,11 @@ float SoundEnvironment::SurfaceY(float x, float z) const {
   return landscape != nullptr ? landscape->SurfaceY(x, z) : 0.0f;
 }
 
+float SoundEnvironment::RoadY(float x, float z) const {
+  Landscape* const landscape = CurrentLandscape();
+  return landscape != nullptr ? landscape->RoadSurfaceY(x, z, nullptr, nullptr, nullptr, 0, nullptr) : 0.0f;
+}
+
 void FireSoundState::Update(const TurretContextEx& context, const WeaponModePtr& mode, const Vector3& muzzlePosition,
                             const Vector3& speed) {
   using fire_sound_state_impl::Follow;
@@ -97,23 +102,32 @@ void FireSoundState::CountShot(Time now) {
   if (tailCount < kMaxTails) ++tailCount;
 }
 
-void FireSoundState::PlayTail(Time now, const SoundPars* tail, const Object* owner, float random) {
+void FireSoundState::PlayTailAt(Time now, const SoundPars* tail, const Object* owner, float random,
+                                const Vector3& at) {
   if (!(now > tailStart) || tailCount <= 0 || !(now > nextTail)) return;
   if (tail != nullptr && tail->name.GetLength() > 0) {
-    tailWave = fire_sound_state_impl::Start(*tail, owner, position, Vector3(0.0f, 0.0f, 0.0f), SoundPlayback::kOnce);
+    tailWave = fire_sound_state_impl::Start(*tail, owner, at, Vector3(0.0f, 0.0f, 0.0f), SoundPlayback::kOnce);
   }
   --tailCount;
   nextTail = now.AddSeconds((random * 0.9f + 0.1f) * reloadTime);
 }
 
-void FireSoundState::PlayTailOf(Time now, const TurretContextEx& context, const WeaponModePtr& mode, float random) {
+void FireSoundState::PlayTailOf(Time now, const TurretContextEx& context, const WeaponModePtr& mode, float random,
+                                const SoundEnvironment& environment) {
   Entity* const top = context.gunner != nullptr ? context.gunner->HierarchyRoot() : nullptr;
   if (top == nullptr || !top->IsKindOf(NetworkObjectKind::EntityAIFull)) {
     PlayTail(now, nullptr, nullptr, random);
     return;
   }
   const auto& armed = static_cast<const EntityAIFull&>(*top);
-  PlayTail(now, &armed.GetWeaponSoundPars(context, mode), &armed, random);
+  const SoundPars& tail = armed.GetWeaponSoundPars(context, mode);
+  // The ground is read only for a tail that plays.
+  if (tail.name.GetLength() == 0 || !(now > tailStart) || tailCount <= 0 || !(now > nextTail)) {
+    PlayTail(now, &tail, &armed, random);
+    return;
+  }
+  const Vector3 under(position.x, environment.RoadY(position.x, position.z), position.z);
+  PlayTailAt(now, &tail, &armed, random, under);
 }
 
 void FireSoundState::PlayOnState(EntityAIFull& entity, const TurretContextEx& context, const WeaponModePtr& mode,

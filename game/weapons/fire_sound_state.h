@@ -34,6 +34,8 @@ class SoundEnvironment {
   virtual float Value(const Vector3& position, int32_t kind) const;
   virtual float Trees(const Vector3& position) const;
   virtual float SurfaceY(float x, float z) const;
+  // The highest roadway face at x, z, or the terrain.
+  virtual float RoadY(float x, float z) const;
 };
 
 class FireSoundState final : public MuzzleFireSound {
@@ -56,10 +58,15 @@ class FireSoundState final : public MuzzleFireSound {
   void CountShot(Time now);
   // One tail sound when its time has come (`tail` may be none: nothing
   // plays, the count still falls).
-  void PlayTail(Time now, const SoundPars* tail, const Object* owner, float random);
+  void PlayTail(Time now, const SoundPars* tail, const Object* owner, float random) {
+    PlayTailAt(now, tail, owner, random, position);
+  }
+  void PlayTailAt(Time now, const SoundPars* tail, const Object* owner, float random, const Vector3& at);
   // The tail of the outermost armed entity above the slot's gunner (its
   // weapon sound); without one nothing plays and the count still falls.
-  void PlayTailOf(Time now, const TurretContextEx& context, const WeaponModePtr& mode, float random);
+  // It sounds from the road or ground under the muzzle's last place.
+  void PlayTailOf(Time now, const TurretContextEx& context, const WeaponModePtr& mode, float random,
+                  const SoundEnvironment& environment = SoundEnvironment());
   // The empty click at the entity's weapon, played again from its start
   // when it played before; the local player's click is told to the other
   // machines.

@@ -15,6 +15,8 @@
 #include "config/readers/sound_pars.h"
 #include "entities/entity_ai.h"
 #include "entities/entity_ai_type.h"
+#include "entities/person.h"
+#include "entities/weapons_state.h"
 #include "game/weapons/weapon_mode_type.h"
 #include "objects/sound_scene.h"
 
@@ -36,9 +38,11 @@ class StartingScene final : public SoundScene {
   bool IsAudible(const Vector3&, float) const override { return true; }
   std::unique_ptr<PlayingSound> Play(const SoundStart& start) override {
     names.emplace_back(start.name);
+    positions.push_back(start.position);
     return std::make_unique<Started>();
   }
   std::vector<std::string> names;
+  std::vector<Vector3> positions;
 };
 
 // A flat meadow at height 0 with a little forest.
@@ -128,6 +132,46 @@ TEST(FireSoundStateTest, EnvironmentValuesAreKeptNearTheLastPlaceAndFadeOutHighA
   EXPECT_EQ(meadow.reads, readsThere) << "moved 0.3 m: kept";
   state.UpdateEnvironment(Vector3(10, 165, 10), meadow, 0.0f);
   for (size_t i = 1; i < 6; ++i) EXPECT_FLOAT_EQ(state.envValues[i], 0.0f) << FireSoundState::kEnvironmentNames[i];
+}
+
+// A gunner whose class has its own tail sound.
+class TailedGunner final : public Person {
+ public:
+  using Person::Person;
+  const SoundPars& GetWeaponSoundPars(const TurretContextEx&, const WeaponModePtr&) const override { return tail; }
+  SoundPars tail;
+};
+
+// A bridge deck 4 m up under every place.
+class BridgeEnvironment final : public SoundEnvironment {
+ public:
+  float RoadY(float, float) const override { return 4.0f; }
+};
+
+TEST(FireSoundStateTest, ATailSoundsFromTheRoadUnderTheMuzzleWithTheGunnersOwnSound) {
+  StartingScene scene;
+  const Ref<EntityAIType> type(new EntityAIType(ParamEntryPtr()));
+  const Ref<TailedGunner> gunner(new TailedGunner(nullptr, type.Get(), CreationRecord{}));
+  FireSoundState state;
+  state.reloadTime = 0.1f;
+  state.position = Vector3(10.0f, 30.0f, 20.0f);
+  const Time start(100000);
+  state.CountShot(start);
+  state.CountShot(start);
+  TurretContextEx slot;
+  const BridgeEnvironment bridge;
+  state.PlayTailOf(start.AddSeconds(0.6f), slot, WeaponModePtr(), 0.0f, bridge);
+  EXPECT_EQ(state.tailCount, 1) << "without a gunner no sound, but the tail is spent";
+  EXPECT_TRUE(scene.names.empty());
+  slot.gunner = gunner.Get();
+  state.PlayTailOf(start.AddSeconds(0.7f), slot, WeaponModePtr(), 0.0f, bridge);
+  EXPECT_EQ(state.tailCount, 0);
+  EXPECT_TRUE(scene.names.empty()) << "an armed entity's tail is empty";
+  gunner->tail.name = "tail";
+  state.CountShot(start.AddSeconds(1.0f));
+  state.PlayTailOf(start.AddSeconds(1.6f), slot, WeaponModePtr(), 0.0f, bridge);
+  ASSERT_EQ(scene.names, std::vector<std::string>{"tail"});
+  EXPECT_EQ(scene.positions.back(), Vector3(10.0f, 4.0f, 20.0f));
 }
 
 }  // namespace

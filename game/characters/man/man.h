@@ -93,6 +93,118 @@ class Man : public Person {
   // only up to this size.
   static constexpr size_t kMaxGraphVariableBytes = 512;
 
+  // ------------------------------------------------------------------------
+  // The members every frame's steps read and write (the aim step and the
+  // look, the movement and ground steps, the upkeep), first and together:
+  // with a thousand characters those steps are bound by the cache lines
+  // each one touches, so the rarely used members follow further down.
+
+  // Aim, recoil and look (radians).
+  // The running recoil of the last shot.
+  Ref<RecoilFunction> recoil;
+  float recoilTime = 0.0f;
+  int32_t recoilKey = 0;
+  float recoilShakeFactor = 0.0f;
+  std::array<float, 3> recoilScale{1.0f, 1.0f, 1.0f};
+  // The camera shake of the last aim step (only drawing uses it).
+  float recoilCameraShake = 0.0f;
+  float gunYRot = 0.0f;
+  float gunXRot = 0.0f;
+  float gunYRotWanted = 0.0f;
+  float gunXRotWanted = 0.0f;
+  float aimLagX = 0.0f;
+  float aimLagY = 0.0f;
+  float aimPitch = 0.0f;
+  float aimYaw = 0.0f;
+  float aimLagOffsetX = 0.0f;
+  float aimLagOffsetY = 0.0f;
+  float recoilRateX = 0.0f;
+  float recoilRateY = 0.0f;
+  float recoilOffsetZ = 0.0f;
+  float headYRot = 0.0f;
+  float headXRot = 0.0f;
+  float lookYRot = 0.0f;
+  float lookXRot = 0.0f;
+  float lookYRotWanted = 0.0f;
+  float lookXRotWanted = 0.0f;
+  float headYRotWanted = 0.0f;
+  float headXRotWanted = 0.0f;
+  float headYRotWantedCont = 0.0f;
+  float headXRotWantedCont = 0.0f;
+  float headYRotWantedPan = 0.0f;
+  float headXRotWantedPan = 0.0f;
+  float lookDirYaw = 0.0f;
+  float lookDirPitch = 0.0f;
+  bool headPanChanged = false;
+  const void* viewLimits = nullptr;  // the vehicle's view limits
+  std::unique_ptr<zrn::AnimGraphInstance> animGraphInstance;
+  float leanZRot = 0.0f;
+  float leanZRotWanted = 0.0f;
+
+  // Movement, ground and upkeep.
+  // The physics world's controller of this character (it owns it); none
+  // while the character moves by its moves and the potential checks.
+  zrn::PhysicsCharacterCtrl* characterController = nullptr;
+  float tired = 0.0f;
+  float metabolismFactor = 1.0f;
+  float walkSpeedWanted = 0.0f;
+  float sideSpeedWanted = 0.0f;
+  float turnSpeedWanted = 0.0f;
+  float shakeBodyFactor = 0.0f;
+  float shakeHandsFactor = 0.0f;
+  float handsShakeVelY = 0.0f;
+  float handsShakeVelX = 0.0f;
+  float hideBodyWanted = 0.0f;
+  float hideBody = 0.0f;
+  float hideBodySaved = 0.0f;
+  float slopeGradientForward = 0.0f;
+  float slopeGradientSide = 0.0f;
+  float slideSpeed = 0.0f;
+  float waterDepth = 0.0f;
+  float waterDepthSaved = 0.0f;
+  float groundGradientX = 0.0f;
+  float groundGradientZ = 0.0f;
+  // The surface stood on: how loud and how visible it leaves the steps.
+  float surfaceAudibility = 1.0f;
+  float surfaceVisibility = 1.0f;
+  float potentialCheckResult = kNoPotentialResult;
+  float variantDelay = 0.0f;
+  float simulatedTime = 0.0f;
+  int32_t moveWanted = -1;
+  int32_t bodyPosition = 0;
+  int32_t handItemVariantIndex = -1;
+  uint8_t stepPending = 0;
+  bool stepSoundWanted = false;
+  bool slideHold = false;
+  bool groundSurfaceFlag = false;
+  bool swimming = false;
+  bool fallingFree = false;
+  bool externalTimeStep = false;
+  bool touchingGroundSaved = false;
+  bool touchingWaterSaved = false;
+  bool collisionWithMovable = false;
+  bool simulationAwake = true;
+  bool inputDirectControl = false;
+  bool speechRestricted = false;
+  // Whether the character is within direct-speech reach of the camera.
+  bool directSpeakingAudible = false;
+  Time deathTime;
+  Time lastMoveTime;
+  Time fullPrecisionUntil;
+  Vector3 speedSaved;
+  Vector3 contactPoint{0.0f, -1000000.0f, 0.0f};
+  InternedString handItemVariantName;
+  InternedString soundEnvironment;
+  Ref<Object> groundObject;
+  RString surfaceName;
+  Ref<RefCount> radioSentence;
+  ManVoiceSource* voiceActive = nullptr;
+  ManHeadState head;
+  MoveQueue movesLayer{kDefaultUpDegree};
+  MoveQueue gesturesLayer{-1};
+  // ------------------------------------------------------------------------
+
+
   ~Man() override;
   Man(const Man&) = delete;
   Man& operator=(const Man&) = delete;
@@ -620,14 +732,6 @@ class Man : public Person {
   virtual void SetRecoilOffset(float x, float y, float z);
   // The current weapon's dexterity; 5 without a valid mode.
   virtual float WeaponDexterity() const;
-  // The running recoil of the last shot.
-  Ref<RecoilFunction> recoil;
-  float recoilTime = 0.0f;
-  int32_t recoilKey = 0;
-  float recoilShakeFactor = 0.0f;
-  std::array<float, 3> recoilScale{1.0f, 1.0f, 1.0f};
-  // The camera shake of the last aim step (only drawing uses it).
-  float recoilCameraShake = 0.0f;
 
   // An explosion's blinding of a player: runs the ammunition's script.
   void BlindByExplosion(float visibility, const ExplosionBlinding& blinding, const Vector3& position) override;
@@ -784,9 +888,6 @@ class Man : public Person {
   void ReleaseGlassesType() { glassesType = nullptr; }
 
   ManGrimaceState grimace;
-  // The surface stood on: how loud and how visible it leaves the steps.
-  float surfaceAudibility = 1.0f;
-  float surfaceVisibility = 1.0f;
 
   // --- network (man_network.cpp) ---
   // 61, 62 and 63 for the general, position and backtracking classes;
@@ -987,8 +1088,6 @@ class Man : public Person {
   // The suicide flag of the character's last death.
   bool suicideCommitted = false;
   bool physicsActiveAtRagdoll = false;
-  // Whether the character is within direct-speech reach of the camera.
-  bool directSpeakingAudible = false;
 
   // --- movement and free-fall steps (simulation/man_move_step.cpp,
   // simulation/man_free_fall_step.cpp) ---
@@ -1045,8 +1144,6 @@ class Man : public Person {
   // "animClass" looked up in the moves' subclass names (-1 without an item
   // or for a name they lack).
   void UpdateHandItemVariant();
-  InternedString handItemVariantName;
-  int32_t handItemVariantIndex = -1;
   // ownNoise falls by the type's "alertDropSpeed" per second; a value not
   // above 0 becomes 0. The new value comes back.
   float DecayOwnNoise(float deltaT);
@@ -1462,45 +1559,11 @@ class Man : public Person {
   uint32_t ragdollBoneCount = 0;
   std::unique_ptr<int32_t[]> ragdollBoneIndices;
 
-  // Aim and recoil (radians).
-  float gunYRot = 0.0f;
-  float gunXRot = 0.0f;
-  float aimLagX = 0.0f;
-  float aimLagY = 0.0f;
-  float gunYRotWanted = 0.0f;
-  float gunXRotWanted = 0.0f;
-  float aimPitch = 0.0f;
-  float aimYaw = 0.0f;
+  // Aim (radians).
   float freeLookSavedYaw = 0.0f;
-  float aimLagOffsetX = 0.0f;
-  float aimLagOffsetY = 0.0f;
-  float recoilRateX = 0.0f;
-  float recoilRateY = 0.0f;
-  float recoilOffsetZ = 0.0f;
-
-  // Head and look (radians).
-  float headYRot = 0.0f;
-  float headYRotWanted = 0.0f;
-  float headYRotWantedCont = 0.0f;
-  float headYRotWantedPan = 0.0f;
-  float lookDirYaw = 0.0f;
-  float headXRot = 0.0f;
-  float headXRotWanted = 0.0f;
-  float headXRotWantedCont = 0.0f;
-  float headXRotWantedPan = 0.0f;
-  float lookDirPitch = 0.0f;
-  bool headPanChanged = false;
-  float lookYRot = 0.0f;
-  float lookYRotWanted = 0.0f;
-  float lookXRot = 0.0f;
-  float lookXRotWanted = 0.0f;
 
   // Shake.
-  float shakeBodyFactor = 0.0f;
-  float shakeHandsFactor = 0.0f;
   std::array<float, 2> handsShake{};
-  float handsShakeVelY = 0.0f;
-  float handsShakeVelX = 0.0f;
   Time handsShakeNextTime;
   Time bodyShakeChangeTime;
   float bodyShakeInterval = 0.0f;
@@ -1512,9 +1575,6 @@ class Man : public Person {
   CharacterZoom zoom;
   bool zoomOutToggle = false;
   bool zoomInToggle = false;
-  const void* viewLimits = nullptr;  // the vehicle's view limits
-  float leanZRot = 0.0f;
-  float leanZRotWanted = 0.0f;
   float hunch = 0.0f;
   float hunchWanted = 0.0f;
   uint8_t hunchBeyond = 0;
@@ -1530,9 +1590,6 @@ class Man : public Person {
   Vector3 inertiaOffset;
   float randomFactor = 1.0f;
   float ownNoise = 0.0f;
-  float hideBodyWanted = 0.0f;
-  float hideBody = 0.0f;
-  float hideBodySaved = 0.0f;
   Ref<RefCount> lastFiredWeaponType;
 
   // Sounds and explosives (the sound layer's sources).
@@ -1548,9 +1605,7 @@ class Man : public Person {
   int32_t hitSoundVariant = -1;
   AutoArray<Ref<EntityAI>> pipeBombs;
   bool canTouchOff = false;
-  bool stepSoundWanted = false;
   bool slideSoundPlaying = false;
-  uint8_t stepPending = 0;
 
   // Vision, walking and condition.
   bool nvg = false;
@@ -1570,67 +1625,34 @@ class Man : public Person {
   bool leanLeftLatched = false;
   bool leanRightHeld = false;
   bool leanRightLatched = false;
-  bool slideHold = false;
-  bool groundSurfaceFlag = false;
-  float slopeGradientForward = 0.0f;
-  float slopeGradientSide = 0.0f;
-  float slideSpeed = 0.0f;
   float holdBreath = 0.0f;
-  float tired = 0.0f;
   float breathReserve = 1.0f;
-  float metabolismFactor = 1.0f;
-  InternedString soundEnvironment;
   int32_t stepSoundIndex = 0;
-  bool swimming = false;
-  bool fallingFree = false;
   float freeFallMark = 0.0f;
   float freeFallTime = 0.0f;
   float aimOffsetPitch = 0.0f;
   float aimOffsetYaw = 0.0f;
-  float waterDepth = 0.0f;
-  float waterDepthSaved = 0.0f;
-  Time deathTime;
-  Time lastMoveTime;
   Time whenScreamed = kTimeNever;
   Time lastHitTime = kTimeLongPast;
   float lastHitAmount = 0.0f;
   Vector3 lastHitDirection;
 
   // Moves.
-  int32_t moveWanted = -1;
-  float variantDelay = 0.0f;
-  float simulatedTime = 0.0f;
-  bool externalTimeStep = false;
   int32_t externalClockSeq = 0;
-  MoveQueue movesLayer{kDefaultUpDegree};
-  MoveQueue gesturesLayer{-1};
   int32_t pendingNetMove = -1;
   int32_t netMove = -1;
   MoveState lastPrimaryState;
 
   // Ground contact and validation.
-  float groundGradientX = 0.0f;
-  float groundGradientZ = 0.0f;
-  bool touchingGroundSaved = false;
-  bool touchingWaterSaved = false;
-  Vector3 contactPoint{0.0f, -1000000.0f, 0.0f};
-  bool collisionWithMovable = false;
   bool supported = false;
   bool collisionOnlyPersons = false;
-  Ref<Object> groundObject;
   bool collisionBlocking = false;
   bool collisionStaticMain = false;
   bool collisionStaticMainRepaired = false;
   bool ignoreNonStatic = false;
-  RString surfaceName;
   RString surfaceNameSaved;
-  int32_t bodyPosition = 0;
-  Vector3 speedSaved;
   Vector3 motionSaved;
   Vector3 lastReceivedPosition;
-  float potentialCheckResult = kNoPotentialResult;
-  Time fullPrecisionUntil;
-  bool simulationAwake = true;
   bool simulationAwakeSaved = true;
   bool weaponShown = true;
   bool showHead = true;
@@ -1654,10 +1676,6 @@ class Man : public Person {
   bool autoActionDone = false;
   Time autoActionTime;
   int32_t autoActionType = 0;
-  float walkSpeedWanted = 0.0f;
-  float sideSpeedWanted = 0.0f;
-  float turnSpeedWanted = 0.0f;
-  bool inputDirectControl = false;
   bool stuckTracking = false;
   uint8_t collisionsDisabled = 0;
   Time stuckSince = kTimeNever;
@@ -1688,14 +1706,9 @@ class Man : public Person {
   int32_t unitPosCommanded = static_cast<int32_t>(UnitPosition::Auto);
   int32_t unitPosScripted = static_cast<int32_t>(UnitPosition::Auto);
   int32_t unitPosFSM = static_cast<int32_t>(UnitPosition::Auto);
-  std::unique_ptr<zrn::AnimGraphInstance> animGraphInstance;
-  // The physics world's controller of this character (it owns it); none
-  // while the character moves by its moves and the potential checks.
-  zrn::PhysicsCharacterCtrl* characterController = nullptr;
   void* controllerGeometry = nullptr;
   Ref<RefCount> headType;
   Ref<RefCount> glassesType;
-  ManHeadState head;
   const void* faceMaterial = nullptr;
   const void* face = nullptr;
   Ref<RefCount> woundedFaceA;
@@ -1704,12 +1717,9 @@ class Man : public Person {
   AutoArray<int32_t> ppeHndls;
 
   // Speech, light and input.
-  Ref<RefCount> radioSentence;
   float indoorSound = 0.0f;
-  bool speechRestricted = false;
   CharacterRadioChannel directSpeakingChannel;
   ManVoiceListNode voiceListNode;
-  ManVoiceSource* voiceActive = nullptr;
   Ref<RefCount> lightSource;
   Time lightRayTime;
   bool lightWanted = false;

@@ -73,16 +73,6 @@ class ManVisualState final : public EntityVisualState {
   Matrix4 shakeHandsTransform = kIdentityMatrix4;
   Matrix4 shakeBodyTransform = kIdentityMatrix4;
 
-  // --- delivered pose ---
-  std::array<zrn::AnimPoseEntry, kMaxPoseBones> poseBones{};
-  // 0: the legacy moves animate the body.
-  int32_t poseBoneCount = 0;
-  std::array<uint8_t, kPackedPoseBytes> packedPose{};
-  std::array<uint8_t, kPackedPoseBytes> partnerPackedPose{};
-  zrn::AnimPoseSkeleton poseSkeleton;
-  uint8_t poseFormat = kPoseToDecode;
-  float poseBlend = 0.0f;
-
   bool aimIdentity = true;
   bool headIdentity = true;
   bool leanIdentity = true;
@@ -105,6 +95,18 @@ class ManVisualState final : public EntityVisualState {
   static constexpr size_t kHeadRoll = 3;
   std::array<float, 4> headOffsets{};
   std::array<float, 4> headOffsetsDigital{};
+
+  // --- delivered pose ---
+  // Last: the arrays span pages, and the steps of the legacy moves read
+  // the members above.
+  std::array<zrn::AnimPoseEntry, kMaxPoseBones> poseBones{};
+  // 0: the legacy moves animate the body.
+  int32_t poseBoneCount = 0;
+  std::array<uint8_t, kPackedPoseBytes> packedPose{};
+  std::array<uint8_t, kPackedPoseBytes> partnerPackedPose{};
+  zrn::AnimPoseSkeleton poseSkeleton;
+  uint8_t poseFormat = kPoseToDecode;
+  float poseBlend = 0.0f;
 
  private:
   void InterpolateMembers(const ManVisualState& other, float t, ManVisualState& out) const;

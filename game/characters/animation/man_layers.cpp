@@ -2,15 +2,24 @@
 // primary layer, the step of a character seated in a vehicle and the start
 // of the ragdoll at death.
 
+#include <BulletCollision/CollisionShapes/btConvexShape.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 
 #include "core/diagnostics.h"
 #include "entities/entity_world.h"
 #include "game/characters/actions/action_contexts.h"
-#include "game/characters/animation/missing_layer_notice.h"
 #include "game/characters/man/man.h"
+#include "game/characters/man/man_head_layer.h"
+#include "models/lod_shape.h"
+#include "objects/engine_switches.h"
 #include "objects/object_network.h"
+#include "src/physics/bullet_ragdoll_controller.h"
+#include "src/physics/bullet_world.h"
+#include "src/physics/physics_character_ctrl.h"
 
 namespace man_layers {
 namespace {
@@ -23,9 +32,22 @@ constexpr float kDirectSpeechRangeSquared = 50.0f * 50.0f;
 constexpr int32_t kAnimChangedEvent = 11;
 constexpr float kWeightEpsilon = 0.000001f;
 
-MissingLayerNotice gHeadStepNotice("Man::BasicSimulation head upkeep");
-MissingLayerNotice gRagdollNotice("Man::StartRagdoll on a machine with a player");
-MissingLayerNotice gControllerNotice("Man::CreatePhysics with \"newchar\"");
+
+// The ragdoll: the skeleton it is made for, its definition, total mass and
+// collision group, and the event bits the body reports with.
+constexpr const char* kRagdollSkeleton = "Zkl2_ManSkeleton";
+constexpr const char* kRagdollDefinition = "humanoidtest";
+constexpr float kRagdollMass = 110.0f;
+constexpr int32_t kRagdollGroup = 4096;
+constexpr uint32_t kRagdollEvents = 0x4030;
+// The character controller's collision group, and the model's physics
+// geometry read for it.
+constexpr int32_t kControllerGroup = 16;
+constexpr float kControllerGeometryGroup = 16.0f;
+
+btConvexShape* ConvexShapeOf(btCollisionShape* shape) {
+  return shape != nullptr && shape->isConvex() ? static_cast<btConvexShape*>(shape) : nullptr;
+}
 
 }  // namespace
 }  // namespace man_layers
@@ -70,8 +92,9 @@ void Man::BasicSimulation(float deltaT, int32_t precision) {
   } else {
     speaking = voiceActive != nullptr;
   }
-  head.SetSpeaking(speaking && !speechRestricted);
-  if (precision <= 0) man_layers::gHeadStepNotice.Report();
+  ManHeadLayer& headLayer = CurrentManHeadLayer();
+  head.SetSpeaking(!headLayer.HasLipSyncFrames(*this) && speaking && !speechRestricted);
+  if (precision <= 0) headLayer.Simulate(*this, head, deltaT, precision, dead);
 
   if (dead) {
     leanZRotWanted = 0.0f;
@@ -85,6 +108,10 @@ void Man::BasicSimulation(float deltaT, int32_t precision) {
         PlayMoveQueued(MoveRequest(move, context), precision < 2);
       }
       movesLayer.ClearFinishRequests();
+    }
+    if (precision <= 0 && headType) {
+      head.SetDefaultGrimace(headLayer.DeadGrimace(*this));
+      grimace.wantedGrimace = -1;
     }
   }
 }
@@ -143,7 +170,7 @@ void Man::SimulateInVehicle(float deltaT, int32_t precision, float vehicleFactor
   BasicSimulation(deltaT, precision);
 }
 
-void* Man::StartRagdoll() {
+zrn::PhysicsController* Man::StartRagdoll() {
   if (ragdollActive || suicideCommitted) return nullptr;
   if (OnDedicatedServer()) {
     // No body to throw about: the held item goes where the one inventory
@@ -151,14 +178,61 @@ void* Man::StartRagdoll() {
     if (GetEntityInHands() != nullptr) ReturnItemInHandsToInventory();
     return nullptr;
   }
-  man_layers::gRagdollNotice.Report();
-  return nullptr;
+  const LODShape* const model = GetShape();
+  if (model == nullptr || model->skeletonSource == nullptr ||
+      std::strcmp(model->skeletonSource->GetName().CStr(), man_layers::kRagdollSkeleton) != 0) {
+    return nullptr;
+  }
+  // Only a Bullet world keeps ragdolls.
+  auto* const world = dynamic_cast<zrn::BulletWorld*>(GetPhysicsWorld());
+  if (world == nullptr) return nullptr;
+  zrn::BulletRagdollController* const ragdoll =
+      zrn::CreateRagdoll(*world, this, man_layers::kRagdollDefinition, man_layers::kRagdollMass,
+                         man_layers::kRagdollGroup);
+  if (ragdoll == nullptr) return nullptr;
+  // The ragdoll took the place of the character's controller.
+  characterController = nullptr;
+  controllerGeometry = nullptr;
+  const int32_t bones = ragdoll->BoneCount();
+  ragdollBoneCount = static_cast<uint32_t>(bones);
+  ragdollBoneMatrices = std::make_unique<Matrix4[]>(static_cast<size_t>(bones));
+  ragdollBoneIndices = std::make_unique<int32_t[]>(static_cast<size_t>(bones));
+  for (int32_t bone = 0; bone < bones; ++bone) {
+    ragdollBoneMatrices[static_cast<size_t>(bone)] = kIdentityMatrix4;
+    ragdollBoneIndices[static_cast<size_t>(bone)] = ragdoll->Bone(bone).SkeletonBone();
+  }
+  SetEventMask(man_layers::kRagdollEvents);
+  world->AddRagdoll(*ragdoll, *ragdoll);
+  // The blow that killed the character throws the body.
+  ragdoll->ApplyImpulse(ImpulseForce(), true);
+  ClearImpulses();
+  physicsActiveAtRagdoll = HasActivePhysics();
+  SwitchToAction(0.0f, -1);
+  ragdollActive = true;
+  return ragdoll;
 }
 
 void Man::CreatePhysics() {
   // Only the newer character engine walks through a controller; without
   // it the moves and the potential checks carry the body.
-  man_layers::gControllerNotice.Report();
+  if (!CurrentEngineSwitches().UseNewChar() || characterController != nullptr || ragdollActive) return;
+  zrn::PhysicsWorld* const world = GetPhysicsWorld();
+  if (world == nullptr) return;
+  const ManType::MoveCollisionShapes* const shapes = GetMoveCollisionShapes(-1);
+  if (shapes == nullptr) return;
+  // Shape A stands on the step, shape B reaches down toward the feet.
+  zrn::CharacterParameters parameters;
+  parameters.shapes.sweepShape = man_layers::ConvexShapeOf(shapes->shapeA);
+  parameters.shapes.bodyShape = man_layers::ConvexShapeOf(shapes->shapeB);
+  parameters.shapes.stepHeight = shapes->base;
+  parameters.layerMask = man_layers::kControllerGroup;
+  parameters.mass = GetMass();
+  parameters.leadProbe = false;
+  characterController = world->CreateCharacterController(this, GetTransform(), &parameters, false);
+  if (characterController == nullptr) return;
+  if (LODShape* const model = GetShape()) {
+    controllerGeometry = model->GetPhysicsGeometry(man_layers::kControllerGeometryGroup, false).Get();
+  }
 }
 
 void Man::SimulateLight(float deltaT, int32_t precision) {

@@ -53,6 +53,8 @@ class NetworkComponent;
 class NetworkMessageUpdateMan;
 namespace zrn {
 class AnimGraphInstance;
+class BulletObjectGeometry;
+class PhysicsController;
 class PhysicsManager;
 class PhysicsCharacterCtrl;
 }
@@ -1073,10 +1075,13 @@ class Man : public Person {
   void SimulateLight(float deltaT, int32_t precision);
   // The idle look of a character that stands still; true when it turned.
   virtual bool StepIdleLook(float deltaT);
-  // Once, at death; null on the dedicated server (the hand item is put
-  // away) and for a model without the human skeleton.
-  void* StartRagdoll();
-  // The character controller, only with the engine parameter "newchar".
+  // Once, at death: the ragdoll of the human skeleton ("Zkl2_ManSkeleton")
+  // in the physics world, which drives the skeleton from then on. Null on
+  // the dedicated server (the hand item is put away), for another
+  // skeleton, without a physics world or definition, and once it runs.
+  zrn::PhysicsController* StartRagdoll();
+  // The character controller, only with the engine parameter "newchar":
+  // the current move's shapes, collision group 16, the object's mass.
   void CreatePhysics();
   // How much the unit's endurance stretches a duty: 1 for a player, the
   // reciprocal of the skill for an AI unit.
@@ -1706,7 +1711,9 @@ class Man : public Person {
   int32_t unitPosCommanded = static_cast<int32_t>(UnitPosition::Auto);
   int32_t unitPosScripted = static_cast<int32_t>(UnitPosition::Auto);
   int32_t unitPosFSM = static_cast<int32_t>(UnitPosition::Auto);
-  void* controllerGeometry = nullptr;
+  // The model's physics geometry (the model keeps it) while a controller
+  // exists.
+  const zrn::BulletObjectGeometry* controllerGeometry = nullptr;
   Ref<RefCount> headType;
   Ref<RefCount> glassesType;
   const void* faceMaterial = nullptr;

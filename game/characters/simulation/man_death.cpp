@@ -24,7 +24,6 @@ constexpr float kScreamPause = 3.0f;
 // The lock a dead body's inventory is held by while alive.
 constexpr uint32_t kLivingLock = 1;
 
-MissingLayerNotice gRagdollNotice("Character death: the ragdoll");
 MissingLayerNotice gShotNotice("Character projectiles: the shot of an ammunition");
 
 ManWorldSteps& WorldStepsStandIn() {
@@ -56,7 +55,7 @@ const WeightedSound* PickWeighted(const WeightedSoundList& list, float draw) {
 void ManWorldSteps::NotifyPlayerDied(int32_t player, const Vector3& position, const Vector3& speed) {
   CurrentManVoiceRelay().SetVoicePosition(player, position, speed);
 }
-void ManWorldSteps::StartRagdoll(Man&) { man_death::gRagdollNotice.Report(); }
+void ManWorldSteps::StartRagdoll(Man& man) { man.StartRagdoll(); }
 Ref<Entity> ManWorldSteps::CreateShot(const AmmoType&, Man&) {
   man_death::gShotNotice.Report();
   return Ref<Entity>();
@@ -139,6 +138,7 @@ void Man::ReleaseCharacterController() {
   if (characterController == nullptr) return;
   characterController->Destroy();
   characterController = nullptr;
+  controllerGeometry = nullptr;
 }
 
 void Man::OnHitPointDamaged(int32_t hitPoint) {

@@ -2,9 +2,9 @@
 // What a character's death, throws and placed explosives ask of the layers
 // around it: the network manager's notice that a player's character died
 // (by default told through the character's voice relay), the ragdoll the
-// dead body falls with, and the projectile an ammunition makes with its
-// placing in the world. Until installed no ragdoll and no projectile is
-// made, said once in the report log.
+// dead body falls with (by default the character's own), and the
+// projectile an ammunition makes with its placing in the world. Until
+// installed no projectile is made, said once in the report log.
 
 #include <cstdint>
 

@@ -1264,7 +1264,13 @@ class Man : public Person {
   virtual void OnWeaponRemoved();
   virtual void OnWeaponsCleared();
   void OnWeaponAdded() override { OnWeaponChanged(); }
-  void OnWeaponsChanged() override { OnWeaponChanged(); }
+  // The weapons state's notice that the weapons changed (it removed some):
+  // the current mode is selected again without forcing, as the weapons
+  // state finds it among the weapons still carried (a mode that stays
+  // selected keeps its burst); then the person's part of the notice and
+  // the equipment hooks.
+  virtual void OnWeaponsStateChanged();
+  void OnWeaponsChanged() override { OnWeaponsStateChanged(); }
   void OnWeaponsRemoved() override { OnWeaponRemoved(); }
   // Getting into a vehicle puts the weapon's light and laser out; the two
   // flags of leaving are passed on to the vehicle as they came.

@@ -241,6 +241,26 @@ TEST_F(ManSampleRifleTest, TheRiflesModeAndPermissionsAreAnswered) {
   EXPECT_FLOAT_EQ(man_->GetWeaponCursorSize(), 1.0f);
 }
 
+// The weapons state's notice of a change keeps the selection as it is,
+// without forcing it: the rifle's running burst goes on. The light and
+// laser the rifle's mode does not carry go out.
+TEST_F(ManSampleRifleTest, AWeaponsChangeKeepsTheSelectedModeAndItsBurstAndPutsOutWhatTheModeLacks) {
+  HoldRifle();
+  const WeaponModePtr mode = man_->Weapons().CurrentWeapon();
+  Muzzle& muzzle = *weapon_->GetMuzzle(0);
+  muzzle.burstLeft = 2;
+  man_->lightSource = Ref<RefCount>(new RefCount());
+  man_->lightWanted = true;
+  man_->irWanted = true;
+  // As the weapons state tells its owner.
+  static_cast<EntityAIFull&>(*man_).OnWeaponsChanged();
+  EXPECT_EQ(man_->Weapons().CurrentWeapon(), mode);
+  EXPECT_EQ(muzzle.burstLeft, 2);
+  EXPECT_EQ(man_->lightSource, nullptr);
+  EXPECT_FALSE(man_->lightWanted);
+  EXPECT_FALSE(man_->irWanted);
+}
+
 TEST_F(ManSampleRifleTest, TheMoveDecidesWhetherTheRiflesOpticsAndViewsMayBeUsed) {
   HoldRifle();
   ASSERT_NE(man_->GetOpticsModel(), nullptr) << "the rifle's own sight";

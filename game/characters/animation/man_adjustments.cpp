@@ -267,7 +267,11 @@ void Man::ClampToViewEllipse(float& pitch, float& yaw, bool head, bool aiTurnRan
   const float headEllipse[6] = {limits.initAngleY, limits.minAngleY, limits.maxAngleY,
                                 limits.initAngleX, limits.minAngleX, limits.maxAngleX};
   float lookEllipse[6];
-  const float* const record = head ? headEllipse : (LookEllipse(lookEllipse) ? lookEllipse : nullptr);
+  // Straight ahead lies within every ellipse: most characters look there,
+  // and every step limits their look.
+  const bool ahead = pitch == 0.0f && yaw == 0.0f;
+  const float* const record =
+      ahead ? nullptr : (head ? headEllipse : (LookEllipse(lookEllipse) ? lookEllipse : nullptr));
   if (record != nullptr) {
     // Threshold, half-axis below it and at or above it, for yaw and then
     // pitch, in degrees; a half-axis of 0 leaves its term undivided.
@@ -287,7 +291,8 @@ void Man::ClampToViewEllipse(float& pitch, float& yaw, bool head, bool aiTurnRan
 }
 
 bool Man::ClampByVehicleView(float& pitch, float& yaw) const {
-  return UnitInVehicle() && viewLimits != nullptr && ClampToVehicleView(viewLimits, pitch, yaw);
+  // The limits are the character's own; the unit is another object.
+  return viewLimits != nullptr && UnitInVehicle() && ClampToVehicleView(viewLimits, pitch, yaw);
 }
 
 void Man::LimitHeadRotation(float& pitch, float& yaw) const {

@@ -116,13 +116,31 @@ Matrix4 Man::LegsTransformOf(const Matrix3& orientation, float gradientX, float 
   shear.orientation(1, 0) = slope.x;
   shear.orientation(1, 2) = slope.z;
   if (!(onLand > man_ground::kOnLandEpsilon)) return shear;
-  Matrix4 rotation = kIdentityMatrix4;
-  rotation.orientation.SetUpAndDirection(Vector3(-slope.x, 1.0f, -slope.z).Normalized(), Vector3(0.0f, 0.0f, 1.0f));
+  // The legs stand up along the ground's normal (-a, 1, -c), facing +z as
+  // far as the slope lets them: every character runs this each step, so
+  // the frame is written out (x = (1, a, 0) / m, y = (-a, 1, -c) / n,
+  // z = (-ac, c, 1 + a^2) / (m n), with m = |(1, a)| and n = |(-a, 1, -c)|).
+  const float a = slope.x;
+  const float c = slope.z;
+  const float m = std::sqrt(1.0f + a * a);
+  const float n = std::sqrt(1.0f + a * a + c * c);
+  const float invM = 1.0f / m;
+  const float invN = 1.0f / n;
+  const float invMN = invM * invN;
+  Matrix3 rotation;
+  rotation(0, 0) = invM;
+  rotation(1, 0) = a * invM;
+  rotation(2, 0) = 0.0f;
+  rotation(0, 1) = -a * invN;
+  rotation(1, 1) = invN;
+  rotation(2, 1) = -c * invN;
+  rotation(0, 2) = -a * c * invMN;
+  rotation(1, 2) = c * invMN;
+  rotation(2, 2) = (1.0f + a * a) * invMN;
   Matrix4 legs = kIdentityMatrix4;
   for (int row = 0; row < 3; ++row) {
     for (int column = 0; column < 3; ++column) {
-      legs.orientation(row, column) =
-          onLand * rotation.orientation(row, column) + (1.0f - onLand) * shear.orientation(row, column);
+      legs.orientation(row, column) = onLand * rotation(row, column) + (1.0f - onLand) * shear.orientation(row, column);
     }
   }
   return legs;

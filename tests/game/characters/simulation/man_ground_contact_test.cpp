@@ -286,5 +286,35 @@ TEST(ManLegsTransform, TheLegsShearWithTheSlopeClampedToHalfAndTurnWithTheOnLand
   EXPECT_NEAR(lying.orientation.Direction().z, 1.0f, 1e-5f) << "the forward axis is kept";
 }
 
+// On land the legs' frame is the one standing on the ground's normal and
+// facing forward as far as the slope lets it, blended with the shear by
+// the on-land factor; slopes on both axes, turned and beyond the clamp.
+TEST(ManLegsTransform, OnLandTheLegsStandOnTheNormalFacingForward) {
+  struct Case {
+    float yaw;
+    float gx;
+    float gz;
+    float onLand;
+  };
+  for (const Case c : {Case{0.0f, 0.3f, -0.2f, 1.0f}, Case{0.7f, -0.45f, 0.35f, 1.0f}, Case{2.5f, 0.9f, 0.9f, 1.0f},
+                       Case{-1.2f, 0.2f, 0.4f, 0.35f}}) {
+    Matrix3 orientation;
+    orientation.SetRotationY(c.yaw);
+    const Matrix4 legs = Man::LegsTransformOf(orientation, c.gx, c.gz, c.onLand);
+    const Matrix4 shear = Man::LegsTransformOf(orientation, c.gx, c.gz, 0.0f);
+    const Vector3 slope(shear.orientation(1, 0), 0.0f, shear.orientation(1, 2));
+    Matrix3 standing;
+    standing.SetUpAndDirection(Vector3(-slope.x, 1.0f, -slope.z), Vector3(0.0f, 0.0f, 1.0f));
+    for (int row = 0; row < 3; ++row) {
+      for (int column = 0; column < 3; ++column) {
+        const float wanted =
+            c.onLand * standing(row, column) + (1.0f - c.onLand) * shear.orientation(row, column);
+        EXPECT_NEAR(legs.orientation(row, column), wanted, 1e-5f) << c.yaw << " " << row << "," << column;
+      }
+    }
+    EXPECT_TRUE(legs.position == Vector3()) << c.yaw;
+  }
+}
+
 }  // namespace
 }  // namespace man_ground_contact_test

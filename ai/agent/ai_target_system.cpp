@@ -11,6 +11,7 @@
 #include "ai/agent/ai_config_reads.h"
 #include "ai/agent/ai_noise_system.h"
 #include "ai/agent/ai_perception.h"
+#include "ai/agent/ai_target_system_step.h"
 #include "ai/agent/ai_world.h"
 #include "ai/agent/ai_world_queries.h"
 #include "core/profiler/profiler.h"
@@ -22,19 +23,7 @@ static_assert(std::is_trivially_destructible_v<AIEntityView>);
 
 namespace ai_target_system {
 
-constexpr int64_t kListIntervalMs = 2000;
-constexpr int64_t kUpdateIntervalMs = 400;
-constexpr int64_t kSightTestIntervalMs = 2000;
 constexpr int64_t kAudibilityIntervalMs = 2000;
-constexpr float kForgetUnseenSeconds = 10.0f;
-
-float HorizontalDistanceSquared(const Vector3& a, const Vector3& b) {
-  const float dx = a.x - b.x;
-  const float dz = a.z - b.z;
-  return dx * dx + dz * dz;
-}
-
-int64_t JitterMs(float seconds) { return static_cast<int64_t>(RandomFloat() * seconds * 1000.0f); }
 
 }  // namespace ai_target_system
 
@@ -81,6 +70,11 @@ const AITargetSystem::Entry& AITargetSystem::SimpleEntry() {
 
 const AITargetSystem::Entry* AITargetSystem::GetFactoryEntry() const { return &SimpleEntry(); }
 
+bool AITargetSystem::ServerRunningNow() const {
+  if (stepServerRunning_ >= 0) return stepServerRunning_ != 0;
+  return agent_->World().Perception().ServerRunning();
+}
+
 int64_t AITargetSystem::NowMs() const { return agent_ != nullptr ? agent_->World().NowMs() : 0; }
 
 float AITargetSystem::SecondsSince(int64_t time) const {
@@ -91,14 +85,14 @@ float AITargetSystem::SecondsSince(int64_t time) const {
 bool AITargetSystem::IsValidCandidate(const ::Entity&, const AIEntityView& view) const {
   if (!view.free) return false;
   if (!view.person) return true;
-  if (agent_->World().Perception().ServerRunning() && !view.playingPlayer) return false;
+  if (ServerRunningNow() && !view.playingPlayer) return false;
   return !view.inVehicle;
 }
 
 bool AITargetSystem::MustDrop(const ::Entity&, const AIEntityView& view) const {
   if (!view.person) return false;
   if (view.inVehicle) return true;
-  return agent_->World().Perception().ServerRunning() && !view.playingPlayer;
+  return ServerRunningNow() && !view.playingPlayer;
 }
 
 void AITargetSystem::RemoveAt(size_t index) {
@@ -123,93 +117,7 @@ void AITargetSystem::OnEntityDestroyed(const ::Entity& entity) {
   }
 }
 
-void AITargetSystem::Simulate(float) {
-  if (agent_ == nullptr) return;
-  const AIPerception& perception = agent_->World().Perception();
-  const int64_t now = NowMs();
-  {
-    const ProfilerScope scope("Target_List", "zrn::AITargetSystem::AdvanceTime");
-    for (size_t i = 0; i < targets_.size();) {
-      // A person climbing into a vehicle is attached to it: gone at once.
-      AITargetRecord& record = targets_[i];
-      // Made in place: an assignment would copy the answer through the
-      // stack, which the loop over every record of every agent then waits
-      // on (the answer's small stores cannot feed the copy's wide loads).
-      ::new (static_cast<void*>(&record.view)) AIEntityView(perception.Describe(*record.entity));
-      if (!record.view.free || (record.view.person && record.view.inVehicle)) {
-        RemoveAt(i);
-      } else {
-        ++i;
-      }
-    }
-    if (now - nextListTime_ > ai_target_system::kListIntervalMs) {
-      Prune();
-      Scan();
-      nextListTime_ = now + ai_target_system::JitterMs(0.2f);
-    }
-  }
-  const ProfilerScope scope("Update_Targets", "zrn::AITargetSystem::AdvanceTime");
-  if (now - nextUpdateTime_ > ai_target_system::kUpdateIntervalMs) {
-    DropOldNoises();
-    UpdateVisibility();
-    nextUpdateTime_ = now + ai_target_system::JitterMs(0.1f);
-  }
-}
-
-void AITargetSystem::Prune() {
-  const float radius = GetCandidateRadius();
-  const Vector3 here = agent_->GetPosition();
-  for (size_t i = 0; i < targets_.size();) {
-    const AITargetRecord& record = targets_[i];
-    bool remove = false;
-    if (record.dynamic != 0 && !record.view.hasBoosts) {
-      remove = std::none_of(record.noises.begin(), record.noises.end(), [&](const AINoiseEvent& noise) {
-        return SecondsSince(noise.time) < RetentionSeconds();
-      });
-    } else {
-      const bool far = ai_target_system::HorizontalDistanceSquared(record.view.position, here) > radius * radius;
-      remove = (far && SecondsSince(record.lastSeenTime) >= ai_target_system::kForgetUnseenSeconds) ||
-               MustDrop(*record.entity, record.view);
-    }
-    if (remove) {
-      RemoveAt(i);
-    } else {
-      ++i;
-    }
-  }
-}
-
-void AITargetSystem::Scan() {
-  const AIPerception& perception = agent_->World().Perception();
-  AICandidateList candidates;
-  CollectTargetCandidates(perception, agent_->GetPosition(), GetCandidateRadius(), candidates);
-  const ::Entity* const own = agent_->Character().AsEntity();
-  // The records by entity, so that each candidate is looked up instead of
-  // compared with every record; records made by this scan join them.
-  scanIndex_.Reset(targets_.size() + static_cast<size_t>(candidates.Count()));
-  for (size_t i = 0; i < targets_.size(); ++i) scanIndex_.Insert(targets_, i);
-  const size_t known = targets_.size();
-  for (int32_t i = 0; i < candidates.Count(); ++i) {
-    ::Entity& candidate = *candidates.At(i);
-    if (&candidate == own) continue;
-    const size_t index = scanIndex_.Find(targets_, &candidate);
-    if (index >= known && index != AIEntityIndex::kNone) continue;
-    const bool recorded = index != AIEntityIndex::kNone;
-    // A record's view was read at the start of this step.
-    const AIEntityView view = recorded ? targets_[index].view : perception.Describe(candidate);
-    if (view.dead || !IsValidCandidate(candidate, view)) continue;
-    if (agent_->IsFriendOfTeam(view.team)) continue;
-    if (recorded) {
-      targets_[index].dynamic = 0;
-      continue;
-    }
-    AITargetRecord& record = targets_.emplace_back();
-    record.entity = &candidate;
-    record.view = view;
-    scanIndex_.Insert(targets_, targets_.size() - 1);
-  }
-  DropOldNoises();
-}
+void AITargetSystem::Simulate(float) { StepAs(*this); }
 
 void AITargetSystem::DropOldNoises() {
   // A scan drops them, and the sight pass of the same step finds none
@@ -217,7 +125,12 @@ void AITargetSystem::DropOldNoises() {
   const int64_t now = NowMs();
   if (now == noisesDroppedAtMs_) return;
   noisesDroppedAtMs_ = now;
+  if (oldestNoiseMs_ == kNoNoiseMs) return;
   const float maxAge = MaxNoiseAgeSeconds();
+  // No noise is older than the oldest kept: while that one is young
+  // enough, the records are not walked.
+  if (!(SecondsSince(oldestNoiseMs_) > maxAge)) return;
+  int64_t oldest = kNoNoiseMs;
   for (AITargetRecord& record : targets_) {
     std::vector<AINoiseEvent>& noises = record.noises;
     for (size_t i = 0; i < noises.size();) {
@@ -225,54 +138,12 @@ void AITargetSystem::DropOldNoises() {
         if (i + 1 != noises.size()) noises[i] = noises.back();
         noises.pop_back();
       } else {
+        oldest = std::min(oldest, noises[i].time);
         ++i;
       }
     }
   }
-}
-
-void AITargetSystem::UpdateVisibility() {
-  const AIPerception& perception = agent_->World().Perception();
-  const int32_t bone = agent_->HeadLookBone();
-  if (bone == -1) {
-    eyeDirection_ = agent_->GetDirection();
-    eyePosition_ = agent_->GetPosition() + Vector3{0.0f, 0.5f, 0.0f};
-  } else {
-    const Matrix4 head = agent_->GetBoneTransform(bone);
-    eyeDirection_ = head.orientation.Direction();
-    eyePosition_ = head.position;
-  }
-  if (eyeDirection_.SquaredSize() > 0.0f) eyeDirection_.Normalize();
-  const int64_t now = NowMs();
-  const Vector3 here = agent_->GetPosition();
-  ::Entity* const own = agent_->Character().AsEntity();
-  const float bound = VisionRangeBound();
-  BeginSightPass();
-  // Every record's view was read at the start of this step, or made by
-  // its scan.
-  for (AITargetRecord& record : targets_) {
-    ::Entity& target = *record.entity;
-    if (record.dynamic != 0 && !record.view.hasBoosts) continue;
-    if (record.view.dead) continue;
-    const Vector3 position = record.view.position;
-    const float distanceSquared = (position - here).SquaredSize();
-    if (!(distanceSquared < bound * bound)) continue;
-    if (!InVisionRange(record, eyePosition_, eyeDirection_, distanceSquared)) continue;
-    if (!IsVisibleExtra(record, eyeDirection_, position - eyePosition_)) continue;
-    if (now - record.lastCheckTime <= ai_target_system::kSightTestIntervalMs) continue;
-    record.lastCheckTime = now;
-    AILineOfSightRequest request;
-    request.ignoreA = own;
-    request.ignoreB = &target;
-    request.start = eyePosition_;
-    request.end = position + Vector3{0.0f, 1.5f, 0.0f};
-    LineOfSight(perception, request);
-    if (request.blocked) continue;
-    record.lastSeenTime = now;
-    record.lastSeenPosition = position;
-    record.visionStrength = CalcVisionStrength(record);
-  }
-  EndSightPass();
+  oldestNoiseMs_ = oldest;
 }
 
 void AITargetSystem::OnDamage(float amount, ::Entity* source) {
@@ -303,6 +174,7 @@ void AITargetSystem::AddNoiseTo(AITargetRecord& record, const AINoiseEvent& even
     noises.pop_back();
   }
   noises.push_back(event);
+  oldestNoiseMs_ = std::min(oldestNoiseMs_, event.time);
   noisesDroppedAtMs_ = kAILongAgoMs;
 }
 
@@ -427,7 +299,7 @@ const AITargetRecord* AITargetSystem::NearestSeen(float window) const {
   float bestSquared = std::numeric_limits<float>::infinity();
   for (const AITargetRecord& record : targets_) {
     if (!anyTime && !(SecondsSince(record.lastSeenTime) < window)) continue;
-    const float squared = ai_target_system::HorizontalDistanceSquared(perception.Position(*record.entity), here);
+    const float squared = ai_target_step::HorizontalDistanceSquared(perception.Position(*record.entity), here);
     if (squared < bestSquared) {
       bestSquared = squared;
       best = &record;
@@ -446,7 +318,7 @@ std::optional<Vector3> AITargetSystem::NearestThreatPosition(float seenWindow, f
   for (const AITargetRecord& record : targets_) {
     for (const AINoiseEvent& noise : record.noises) {
       if (!(SecondsSince(noise.time) < heardWindow)) continue;
-      const float squared = ai_target_system::HorizontalDistanceSquared(noise.position, here);
+      const float squared = ai_target_step::HorizontalDistanceSquared(noise.position, here);
       if (squared < bestSquared) {
         bestSquared = squared;
         owner = &record;

@@ -110,8 +110,10 @@ class AITargetSystem {
   virtual bool IsValidCandidate(const ::Entity& entity, const AIEntityView& view) const;
   virtual bool MustDrop(const ::Entity& entity, const AIEntityView& view) const;
 
-  // The agent's step: list work every 2 s, sight every 0.4 s.
-  void Simulate(float dt);
+  // The agent's step: list work every 2 s, sight every 0.4 s. A game's
+  // target system runs the same step with its own hooks bound at compile
+  // time (see StepAs), so that no hook is a virtual call per target.
+  virtual void Simulate(float dt);
   void OnDamage(float amount, ::Entity* source);
   // The event's strength as this agent hears it.
   float AttenuateNoise(const AINoiseEvent& event);
@@ -139,7 +141,15 @@ class AITargetSystem {
   static const Entry& SimpleEntry();
 
  protected:
+  // The step with the hooks of Self, a final class deriving from this one
+  // (or this class itself, whose hooks then stay virtual); defined in
+  // "ai/agent/ai_target_system_step.h".
+  template <class Self>
+  void StepAs(Self& self);
+
   int64_t NowMs() const;
+  // Whether the server runs; read once per step during one.
+  bool ServerRunningNow() const;
   float SecondsSince(int64_t time) const;
   float RetentionSeconds() const { return data_ != nullptr ? data_->dynamicTargetRetentionDuration : 30.0f; }
   float MaxNoiseAgeSeconds() const { return data_ != nullptr ? data_->maxTargetNoiseAge : 200.0f; }
@@ -149,10 +159,13 @@ class AITargetSystem {
 
  private:
   void RemoveAt(size_t index);
-  void Prune();
-  void Scan();
+  template <class Self>
+  void PruneAs(Self& self, const AIPerception& perception, int64_t now);
+  template <class Self>
+  void ScanAs(Self& self, const AIPerception& perception);
   void DropOldNoises();
-  void UpdateVisibility();
+  template <class Self>
+  void UpdateVisibilityAs(Self& self, const AIPerception& perception, int64_t now);
   void AddNoiseTo(AITargetRecord& record, const AINoiseEvent& event);
 
   std::vector<AITargetRecord> targets_;
@@ -160,6 +173,11 @@ class AITargetSystem {
   int64_t nextListTime_ = kAILongAgoMs;
   int64_t nextUpdateTime_ = kAILongAgoMs;
   int64_t noisesDroppedAtMs_ = kAILongAgoMs;
+  // No record's noise is older; kNoNoiseMs while none was kept.
+  static constexpr int64_t kNoNoiseMs = std::numeric_limits<int64_t>::max();
+  int64_t oldestNoiseMs_ = kNoNoiseMs;
+  // 1 or 0 during a step, -1 outside one.
+  int8_t stepServerRunning_ = -1;
   Vector3 eyeDirection_{0.0f, 0.0f, 1.0f};
   Vector3 eyePosition_;
 };

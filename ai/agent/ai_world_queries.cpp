@@ -47,7 +47,7 @@ void CollectTargetCandidates(const AIPerception& perception, const Vector3& cent
   if (perception.ServerRunning()) {
     perception.ForEachPlayingBody([&](::Entity& body) {
       if (candidates.Full()) return false;
-      if (WithinRadius(perception.Position(body), centre, radius)) candidates.Add(body);
+      candidates.AddWhen(body, WithinRadius(perception.Position(body), centre, radius));
       return true;
     });
   } else if (::Entity* local = perception.LocalPlayerEntity(); local != nullptr) {

@@ -31,6 +31,13 @@ class AICandidateList {
     entities_[static_cast<size_t>(count_++)] = &entity;
     return true;
   }
+  // Takes the entity when the condition holds; the list must not be full.
+  // Without a branch: whether a body lies within a radius is a guess a
+  // branch would often miss.
+  void AddWhen(::Entity& entity, bool condition) {
+    entities_[static_cast<size_t>(count_)] = &entity;
+    count_ += condition ? 1 : 0;
+  }
   void Clear() { count_ = 0; }
 
  private:

@@ -7,6 +7,7 @@
 #include "ai/agent/ai_agent.h"
 #include "ai/agent/ai_config_reads.h"
 #include "ai/agent/ai_perception.h"
+#include "ai/agent/ai_target_system_step.h"
 #include "ai/agent/ai_world.h"
 #include "ai/agent/target_looks.h"
 #include "config/param_entry.h"
@@ -36,13 +37,10 @@ float ManSize(AIStance stance, float stand, float crouch, float prone) {
 }
 
 // Posture, clothing and boosts: what makes any target stand out.
-float LooksFactor(const AIWorld& world, const ::Entity& target, const AIEntityView& view, float stand, float crouch,
-                  float prone) {
+float LooksFactor(const AITargetLooks& looks, const ::Entity& target, const AIEntityView& view, float stand,
+                  float crouch, float prone) {
   float factor = 1.0f;
-  if (view.person) {
-    const AITargetLooks& looks = world.TargetLooks();
-    factor *= ManSize(looks.Stance(target), stand, crouch, prone) * looks.VisibilityFactor(target);
-  }
+  if (view.person) factor *= ManSize(looks.Stance(target), stand, crouch, prone) * looks.VisibilityFactor(target);
   if (view.hasBoosts) factor *= view.boostSum;
   return factor;
 }
@@ -125,6 +123,8 @@ const AITargetSystem::Entry& AITargetSystemBase::VXBaseEntry() {
   return entry;
 }
 
+void AITargetSystemBase::Simulate(float) { StepAs(*this); }
+
 const AITargetSystemBaseData& AITargetSystemBase::Params() const {
   if (data_ != nullptr) return static_cast<const AITargetSystemBaseData&>(*data_);
   static const AITargetSystemBaseData defaults;
@@ -134,7 +134,7 @@ const AITargetSystemBaseData& AITargetSystemBase::Params() const {
 void AITargetSystemBase::TargetSphere(const AITargetRecord& record, Vector3& centre, float& radius) const {
   float height = 0.0f;
   // Without a geometry level the target is a point at its position.
-  if (!agent_->World().Perception().GeometrySphere(*record.entity, height, radius)) {
+  if (!PerceptionNow().GeometrySphere(*record.entity, height, radius)) {
     height = 0.0f;
     radius = 0.0f;
   }
@@ -190,13 +190,33 @@ float AITargetSystemBase::VisionRangeBound() const {
   return std::max(p.visionRangeMax, p.visionPeripheralRangeMax);
 }
 
+const AIPerception& AITargetSystemBase::PerceptionNow() const {
+  return pass_ ? *pass_->perception : agent_->World().Perception();
+}
+
+AITargetSystemBase::SightPass AITargetSystemBase::FreshSightPass() const {
+  SightPass pass;
+  pass.sky = SkyFactor();
+  pass.here = agent_->GetPosition();
+  pass.perception = &agent_->World().Perception();
+  pass.looks = &agent_->World().TargetLooks();
+  return pass;
+}
+
+void AITargetSystemBase::BeginSightPass() { pass_ = FreshSightPass(); }
+
+void AITargetSystemBase::EndSightPass() { pass_.reset(); }
+
 float AITargetSystemBase::CalcVisionStrength(const AITargetRecord& record) const {
+  return pass_ ? StrengthIn(record, *pass_) : StrengthIn(record, FreshSightPass());
+}
+
+float AITargetSystemBase::StrengthIn(const AITargetRecord& record, const SightPass& pass) const {
   const AITargetSystemBaseData& p = Params();
-  const AIWorld& world = agent_->World();
   const ::Entity& target = *record.entity;
   const AIEntityView& view = record.view;
   const Vector3 targetPosition = view.position;
-  const Vector3 here = agent_->GetPosition();
+  const Vector3 here = pass.here;
   const Vector3 toTarget = targetPosition - EyePosition();
   // The angle to the target is below half the field of view when its
   // cosine is above that half's (the eye direction is a unit vector).
@@ -213,7 +233,8 @@ float AITargetSystemBase::CalcVisionStrength(const AITargetRecord& record) const
     s = (maximum - d) / (maximum - minimum);
   }
   s *= p.TeamMultiplier(view.team);
-  s *= ai_vision::LooksFactor(world, target, view, p.visionManSizeStand, p.visionManSizeCrouch, p.visionManSizeProne);
+  s *= ai_vision::LooksFactor(*pass.looks, target, view, p.visionManSizeStand, p.visionManSizeCrouch,
+                              p.visionManSizeProne);
   const Vector3 velocity = view.velocity;
   const float w = velocity.Size();
   if (w > 0.001f) {
@@ -231,7 +252,7 @@ float AITargetSystemBase::CalcVisionStrength(const AITargetRecord& record) const
       s *= p.visionAngularSpeedMaxMult;
     }
   }
-  return s * (passSky_ ? *passSky_ : SkyFactor());
+  return s * pass.sky;
 }
 
 float AITargetSystemBase::SkyFactor() const {
@@ -267,6 +288,8 @@ const AITargetSystem::Entry& AITargetSystemAmbientLife::AmbientLifeEntry() {
   return entry;
 }
 
+void AITargetSystemAmbientLife::Simulate(float) { StepAs(*this); }
+
 const AITargetSystemAmbientLifeData& AITargetSystemAmbientLife::Params() const {
   static const AITargetSystemAmbientLifeData defaults;
   return data_ != nullptr ? static_cast<const AITargetSystemAmbientLifeData&>(*data_) : defaults;
@@ -291,7 +314,7 @@ float AITargetSystemAmbientLife::CalcVisionStrength(const AITargetRecord& record
     s = 1.0f;
     if (q > p.rangeMinSquared) s = (p.visionRangeMax - std::sqrt(q)) * p.inverseSpan;
   }
-  s *= ai_vision::LooksFactor(world, target, record.view, p.visionManSizeStand, p.visionManSizeCrouch,
+  s *= ai_vision::LooksFactor(world.TargetLooks(), target, record.view, p.visionManSizeStand, p.visionManSizeCrouch,
                               p.visionManSizeProne);
   return s * (p.visionNightMinMult + world.Perception().Night() * p.nightSpan);
 }

@@ -15,6 +15,11 @@
 class ParamEntry;
 
 namespace zrn {
+class AIPerception;
+class AITargetLooks;
+}  // namespace zrn
+
+namespace zrn {
 
 // from + (to - from) x t; exactly to when both are equal.
 float AIVisionLerp(float from, float to, float t);
@@ -30,6 +35,9 @@ struct AIViewCone {
   float sinHalf = 0.0f;
   void Set(float halfAngle);
   // Inline: asked for every target of every agent at each sight pass.
+  // The two comparisons are joined without a branch: whether a target
+  // lies ahead of the eye is as likely as not, a guess a branch would
+  // miss every other target.
   bool Touches(const Vector3& centre, float radius, const Vector3& apex, const Vector3& axis) const {
     const Vector3 v = centre - apex;
     const float along = v.Dot(axis);
@@ -37,8 +45,9 @@ struct AIViewCone {
     const float acrossSquared = rest > 0.0f ? rest : 0.0f;
     // across x cos <= radius + along x sin, compared squared: no root.
     const float limit = radius + along * sinHalf;
-    if (cosHalf >= 0.0f) return limit >= 0.0f && acrossSquared * cosHalf * cosHalf <= limit * limit;
-    return limit >= 0.0f || acrossSquared * cosHalf * cosHalf >= limit * limit;
+    const bool ahead = limit >= 0.0f;
+    if (cosHalf >= 0.0f) return ahead & (acrossSquared * cosHalf * cosHalf <= limit * limit);
+    return ahead | (acrossSquared * cosHalf * cosHalf >= limit * limit);
   }
 };
 
@@ -82,13 +91,14 @@ class AITargetSystemBaseData final : public AITargetSystemData {
 class AITargetSystemBase final : public AITargetSystem {
  public:
   const Entry* GetFactoryEntry() const override { return &VXBaseEntry(); }
+  void Simulate(float dt) override;
   float GetVisionRange(const AITargetRecord& record, const Vector3& eye, const Vector3& direction) const override;
   float VisionRangeBound() const override;
   bool InVisionRange(const AITargetRecord& record, const Vector3& eye, const Vector3& direction,
                      float distanceSquared) const override;
   float CalcVisionStrength(const AITargetRecord& record) const override;
-  void BeginSightPass() override { passSky_ = SkyFactor(); }
-  void EndSightPass() override { passSky_.reset(); }
+  void BeginSightPass() override;
+  void EndSightPass() override;
 
   static const Entry& VXBaseEntry();
 
@@ -102,8 +112,19 @@ class AITargetSystemBase final : public AITargetSystem {
   bool CentralConeHolds(const Vector3& centre, float radius, const Vector3& eye, const Vector3& direction) const;
   bool PeripheralConeHolds(const Vector3& centre, float radius, const Vector3& eye, const Vector3& direction) const;
 
-  // The sky's factor during a sight pass.
-  std::optional<float> passSky_;
+  // What a sight pass reads once: the sky's factor, the agent's place,
+  // the world's senses and looks.
+  struct SightPass {
+    float sky = 1.0f;
+    Vector3 here;
+    const AIPerception* perception = nullptr;
+    const AITargetLooks* looks = nullptr;
+  };
+  SightPass FreshSightPass() const;
+  float StrengthIn(const AITargetRecord& record, const SightPass& pass) const;
+  const AIPerception& PerceptionNow() const;
+
+  std::optional<SightPass> pass_;
 };
 
 class AITargetSystemAmbientLifeData final : public AITargetSystemData {
@@ -128,6 +149,7 @@ class AITargetSystemAmbientLifeData final : public AITargetSystemData {
 class AITargetSystemAmbientLife final : public AITargetSystem {
  public:
   const Entry* GetFactoryEntry() const override { return &AmbientLifeEntry(); }
+  void Simulate(float dt) override;
   float GetVisionRange(const AITargetRecord&, const Vector3&, const Vector3&) const override;
   float VisionRangeBound() const override;
   float GetCandidateRadius() const override;

@@ -95,6 +95,65 @@ TEST_F(AITargetSystemTest, ANoiseOnlyTargetIsForgottenOnceAllItsNoisesAreOlderTh
   }
 }
 
+TEST_F(AITargetSystemTest, NoisesOlderThanTheMaximumAgeGoOneByOneAsEachAgesOut) {
+  zrn::AIAgent& aging = Agent(TemplateWith("Listener", "Simple", "maxTargetNoiseAge = 10;"));
+  ::Entity& player = Player({0, 0, 20});
+  Step(aging, 0.1f);
+  ASSERT_EQ(Targets(aging).Targets().size(), 1u);
+  const auto& noises = Targets(aging).Targets()[0].noises;
+  // Heard now, 4 s ago and, told late, 9 s ago.
+  Targets(aging).AddNoise(Noise(50.0f, 0.0f), &player);
+  Targets(aging).AddNoise(Noise(40.0f, 4.0f), &player);
+  Targets(aging).AddNoise(Noise(30.0f, 9.0f), &player);
+  const struct {
+    float advance;
+    size_t left;
+  } steps[] = {{0.6f, 3u}, {1.0f, 2u}, {3.0f, 2u}, {2.0f, 1u}, {3.0f, 1u}, {2.0f, 0u}};
+  float elapsed = 0.0f;
+  for (const auto& step : steps) {
+    Step(aging, step.advance);
+    elapsed += step.advance;
+    EXPECT_EQ(noises.size(), step.left) << "after " << elapsed << " s";
+  }
+}
+
+TEST_F(AITargetSystemTest, EachCandidateKeepsOneRecordWhateverOrderTheScansMeetThemIn) {
+  zrn::AIAgent& agent = Simple();
+  ::Entity& first = Player({0, 0, 10});
+  ::Entity& second = Player({0, 0, 20});
+  ::Entity& third = Player({0, 0, 30});
+  // Heard before it is seen: its record comes first, out of the players'
+  // order.
+  Targets(agent).AddNoise(Noise(50.0f, 0.0f), &third);
+  const auto recordsOf = [&](const ::Entity& entity) {
+    int found = 0;
+    for (const zrn::AITargetRecord& record : Targets(agent).Targets()) {
+      if (record.entity == &entity) {
+        ++found;
+        EXPECT_EQ(record.dynamic, 0);
+      }
+    }
+    return found;
+  };
+  for (int round = 0; round < 3; ++round) {
+    Step(agent, 2.5f);
+    ASSERT_EQ(Targets(agent).Targets().size(), 3u) << "round " << round;
+    EXPECT_EQ(Targets(agent).Targets()[0].entity, &third);
+    for (const ::Entity* entity : {&first, &second, &third}) EXPECT_EQ(recordsOf(*entity), 1) << "round " << round;
+  }
+  // The first climbs into a vehicle and out again: its record goes and a
+  // new one comes last.
+  perception_.Body(first).inVehicle = true;
+  Step(agent, 2.5f);
+  ASSERT_EQ(Targets(agent).Targets().size(), 2u);
+  perception_.Body(first).inVehicle = false;
+  for (int round = 0; round < 2; ++round) {
+    Step(agent, 2.5f);
+    ASSERT_EQ(Targets(agent).Targets().size(), 3u) << "round " << round;
+    for (const ::Entity* entity : {&first, &second, &third}) EXPECT_EQ(recordsOf(*entity), 1) << "round " << round;
+  }
+}
+
 TEST_F(AITargetSystemTest, AFullRecordIgnoresANoiseWeakerThanHalfItsWeakestAndReplacesItOtherwise) {
   zrn::AIAgent& agent = Simple();
   ::Entity& source = Player({1000, 0, 0});

@@ -170,6 +170,8 @@ class AITargetSystem {
 
   std::vector<AITargetRecord> targets_;
   AIEntityIndex scanIndex_;
+  // The records a sight pass puts to the line test, by index.
+  std::vector<uint32_t> sightTested_;
   int64_t nextListTime_ = kAILongAgoMs;
   int64_t nextUpdateTime_ = kAILongAgoMs;
   int64_t noisesDroppedAtMs_ = kAILongAgoMs;

@@ -176,8 +176,14 @@ void AITargetSystem::UpdateVisibilityAs(Self& self, const AIPerception& percepti
   const Vector3 direction = eyeDirection_;
   self.BeginSightPass();
   // Every record's view was read at the start of this step, or made by
-  // its scan.
-  for (AITargetRecord& record : targets_) {
+  // its scan. First the records due for a line test are picked without a
+  // branch on what the tests answer (whether a target is in view is as
+  // likely as not, a guess a branch would miss every other target), then
+  // their lines are tested in the records' order.
+  sightTested_.resize(targets_.size());
+  size_t tested = 0;
+  for (size_t i = 0; i < targets_.size(); ++i) {
+    const AITargetRecord& record = targets_[i];
     if (record.dynamic != 0 && !record.view.hasBoosts) continue;
     if (record.view.dead) continue;
     // The sight tests below answer from the record alone: a record whose
@@ -185,9 +191,14 @@ void AITargetSystem::UpdateVisibilityAs(Self& self, const AIPerception& percepti
     if (now - record.lastCheckTime <= ai_target_step::kSightTestIntervalMs) continue;
     const Vector3 position = record.view.position;
     const float distanceSquared = (position - here).SquaredSize();
-    if (!(distanceSquared < boundSquared)) continue;
-    if (!self.InVisionRange(record, eye, direction, distanceSquared)) continue;
-    if (!self.IsVisibleExtra(record, direction, position - eye)) continue;
+    const bool inView = (distanceSquared < boundSquared) & self.InVisionRange(record, eye, direction, distanceSquared) &
+                        self.IsVisibleExtra(record, direction, position - eye);
+    sightTested_[tested] = static_cast<uint32_t>(i);
+    tested += inView ? 1 : 0;
+  }
+  for (size_t t = 0; t < tested; ++t) {
+    AITargetRecord& record = targets_[sightTested_[t]];
+    const Vector3 position = record.view.position;
     record.lastCheckTime = now;
     AILineOfSightRequest request;
     request.ignoreA = own;

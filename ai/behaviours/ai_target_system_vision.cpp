@@ -125,49 +125,65 @@ const AITargetSystem::Entry& AITargetSystemBase::VXBaseEntry() {
 
 void AITargetSystemBase::Simulate(float) { StepAs(*this); }
 
-const AITargetSystemBaseData& AITargetSystemBase::Params() const {
+inline const AITargetSystemBaseData& AITargetSystemBase::Params() const {
   if (data_ != nullptr) return static_cast<const AITargetSystemBaseData&>(*data_);
   static const AITargetSystemBaseData defaults;
   return defaults;
 }
 
-void AITargetSystemBase::TargetSphere(const AITargetRecord& record, Vector3& centre, float& radius) const {
+inline const AIPerception& AITargetSystemBase::PerceptionNow() const {
+  return pass_ ? *pass_->perception : agent_->World().Perception();
+}
+
+// Inline: the sight pass asks it for every target.
+inline AITargetSystemBase::ConePlace AITargetSystemBase::PlaceOf(const AITargetRecord& record, const Vector3& eye,
+                                                          const Vector3& direction) const {
+  ConePlace place;
   float height = 0.0f;
   // Without a geometry level the target is a point at its position.
-  if (!PerceptionNow().GeometrySphere(*record.entity, height, radius)) {
+  if (!PerceptionNow().GeometrySphere(*record.entity, height, place.radius)) {
     height = 0.0f;
-    radius = 0.0f;
+    place.radius = 0.0f;
   }
-  centre = record.view.position + Vector3{0.0f, height, 0.0f};
+  const Vector3 centre = record.view.position + Vector3{0.0f, height, 0.0f};
+  const Vector3 v = centre - eye;
+  place.along = v.Dot(direction);
+  const float rest = v.SquaredSize() - place.along * place.along;
+  place.acrossSquared = rest > 0.0f ? rest : 0.0f;
+  return place;
 }
 
-bool AITargetSystemBase::CentralConeHolds(const Vector3& centre, float radius, const Vector3& eye,
-                                          const Vector3& direction) const {
-  const AITargetSystemBaseData& p = Params();
+namespace ai_vision {
+
+inline bool CentralHolds(const AITargetSystemBaseData& p, float along, float acrossSquared, float radius) {
   const float central = p.visionFov;
-  if (central >= ai_vision::kTwoPi) return true;
-  if (central > ai_vision::kPi) return !p.centralBlindCone.Touches(centre, radius, eye, -direction);
-  return p.centralCone.Touches(centre, radius, eye, direction);
+  if (central >= kTwoPi) return true;
+  if (central > kPi) return !p.centralBlindCone.TouchesAt(-along, acrossSquared, radius);
+  return p.centralCone.TouchesAt(along, acrossSquared, radius);
 }
 
-bool AITargetSystemBase::PeripheralConeHolds(const Vector3& centre, float radius, const Vector3& eye,
-                                             const Vector3& direction) const {
-  const AITargetSystemBaseData& p = Params();
+inline bool PeripheralHolds(const AITargetSystemBaseData& p, float along, float acrossSquared, float radius) {
   const float peripheral = p.visionPeripheralFov;
-  if (peripheral > ai_vision::kPi && peripheral < ai_vision::kTwoPi) {
-    return !p.peripheralBlindCone.Touches(centre, radius, eye, -direction);
-  }
-  return peripheral > ai_vision::kPi || p.peripheralCone.Touches(centre, radius, eye, direction);
+  if (peripheral > kPi && peripheral < kTwoPi) return !p.peripheralBlindCone.TouchesAt(-along, acrossSquared, radius);
+  return peripheral > kPi || p.peripheralCone.TouchesAt(along, acrossSquared, radius);
+}
+
+}  // namespace ai_vision
+
+bool AITargetSystemBase::CentralConeHolds(const ConePlace& place) const {
+  return ai_vision::CentralHolds(Params(), place.along, place.acrossSquared, place.radius);
+}
+
+bool AITargetSystemBase::PeripheralConeHolds(const ConePlace& place) const {
+  return ai_vision::PeripheralHolds(Params(), place.along, place.acrossSquared, place.radius);
 }
 
 float AITargetSystemBase::GetVisionRange(const AITargetRecord& record, const Vector3& eye,
                                          const Vector3& direction) const {
   const AITargetSystemBaseData& p = Params();
-  Vector3 centre;
-  float radius = 0.0f;
-  TargetSphere(record, centre, radius);
-  if (CentralConeHolds(centre, radius, eye, direction)) return p.visionRangeMax;
-  return PeripheralConeHolds(centre, radius, eye, direction) ? p.visionPeripheralRangeMax : 0.0f;
+  const ConePlace place = PlaceOf(record, eye, direction);
+  if (CentralConeHolds(place)) return p.visionRangeMax;
+  return PeripheralConeHolds(place) ? p.visionPeripheralRangeMax : 0.0f;
 }
 
 bool AITargetSystemBase::InVisionRange(const AITargetRecord& record, const Vector3& eye, const Vector3& direction,
@@ -175,14 +191,13 @@ bool AITargetSystemBase::InVisionRange(const AITargetRecord& record, const Vecto
   const AITargetSystemBaseData& p = Params();
   const bool centralReaches = distanceSquared < p.visionRangeMax * p.visionRangeMax;
   const bool peripheralReaches = distanceSquared < p.visionPeripheralRangeMax * p.visionPeripheralRangeMax;
-  if (!centralReaches && !peripheralReaches) return false;
-  Vector3 centre;
-  float radius = 0.0f;
-  TargetSphere(record, centre, radius);
-  // The same answer as the range's, without the cone a target beyond its
-  // range could not be seen in anyway.
-  if (CentralConeHolds(centre, radius, eye, direction)) return centralReaches;
-  return peripheralReaches && PeripheralConeHolds(centre, radius, eye, direction);
+  // The same answer as the range's. Both cones are tested and their
+  // answers joined without a branch: which cone holds a target, and
+  // whether it is in reach, are guesses a branch would often miss.
+  const ConePlace place = PlaceOf(record, eye, direction);
+  const bool central = ai_vision::CentralHolds(p, place.along, place.acrossSquared, place.radius);
+  const bool peripheral = ai_vision::PeripheralHolds(p, place.along, place.acrossSquared, place.radius);
+  return (central & centralReaches) | (!central & peripheralReaches & peripheral);
 }
 
 float AITargetSystemBase::VisionRangeBound() const {
@@ -190,9 +205,6 @@ float AITargetSystemBase::VisionRangeBound() const {
   return std::max(p.visionRangeMax, p.visionPeripheralRangeMax);
 }
 
-const AIPerception& AITargetSystemBase::PerceptionNow() const {
-  return pass_ ? *pass_->perception : agent_->World().Perception();
-}
 
 AITargetSystemBase::SightPass AITargetSystemBase::FreshSightPass() const {
   SightPass pass;

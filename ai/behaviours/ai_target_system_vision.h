@@ -42,7 +42,12 @@ struct AIViewCone {
     const Vector3 v = centre - apex;
     const float along = v.Dot(axis);
     const float rest = v.SquaredSize() - along * along;
-    const float acrossSquared = rest > 0.0f ? rest : 0.0f;
+    return TouchesAt(along, rest > 0.0f ? rest : 0.0f, radius);
+  }
+  // The same for a sphere the given distance along the axis from the apex
+  // and the squared distance across it: the cones of one eye share them
+  // (along the reversed axis the distance along is negated, exactly).
+  bool TouchesAt(float along, float acrossSquared, float radius) const {
     // across x cos <= radius + along x sin, compared squared: no root.
     const float limit = radius + along * sinHalf;
     const bool ahead = limit >= 0.0f;
@@ -106,11 +111,17 @@ class AITargetSystemBase final : public AITargetSystem {
   const AITargetSystemBaseData& Params() const;
   // Fog, rain and night together.
   float SkyFactor() const;
-  // The target as a sphere: centre and radius.
-  void TargetSphere(const AITargetRecord& record, Vector3& centre, float& radius) const;
-  // Whether the sphere lies in the central cone, and in the peripheral.
-  bool CentralConeHolds(const Vector3& centre, float radius, const Vector3& eye, const Vector3& direction) const;
-  bool PeripheralConeHolds(const Vector3& centre, float radius, const Vector3& eye, const Vector3& direction) const;
+  // The target as a sphere, by its distance along the eye's direction and
+  // the squared distance across it, and whether that sphere lies in the
+  // central cone, and in the peripheral.
+  struct ConePlace {
+    float along = 0.0f;
+    float acrossSquared = 0.0f;
+    float radius = 0.0f;
+  };
+  ConePlace PlaceOf(const AITargetRecord& record, const Vector3& eye, const Vector3& direction) const;
+  bool CentralConeHolds(const ConePlace& place) const;
+  bool PeripheralConeHolds(const ConePlace& place) const;
 
   // What a sight pass reads once: the sky's factor, the agent's place,
   // the world's senses and looks.

@@ -70,29 +70,13 @@ const AITargetSystem::Entry& AITargetSystem::SimpleEntry() {
 
 const AITargetSystem::Entry* AITargetSystem::GetFactoryEntry() const { return &SimpleEntry(); }
 
-bool AITargetSystem::ServerRunningNow() const {
-  if (stepServerRunning_ >= 0) return stepServerRunning_ != 0;
-  return agent_->World().Perception().ServerRunning();
-}
+bool AITargetSystem::ServerRunningFresh() const { return agent_->World().Perception().ServerRunning(); }
 
 int64_t AITargetSystem::NowMs() const { return agent_ != nullptr ? agent_->World().NowMs() : 0; }
 
 float AITargetSystem::SecondsSince(int64_t time) const {
   if (time <= kAILongAgoMs) return std::numeric_limits<float>::infinity();
   return static_cast<float>(NowMs() - time) * 0.001f;
-}
-
-bool AITargetSystem::IsValidCandidate(const ::Entity&, const AIEntityView& view) const {
-  if (!view.free) return false;
-  if (!view.person) return true;
-  if (ServerRunningNow() && !view.playingPlayer) return false;
-  return !view.inVehicle;
-}
-
-bool AITargetSystem::MustDrop(const ::Entity&, const AIEntityView& view) const {
-  if (!view.person) return false;
-  if (view.inVehicle) return true;
-  return ServerRunningNow() && !view.playingPlayer;
 }
 
 void AITargetSystem::RemoveAt(size_t index) {

@@ -107,8 +107,18 @@ class AITargetSystem {
   // every target (the weather, the night) is read once per pass.
   virtual void BeginSightPass() {}
   virtual void EndSightPass() {}
-  virtual bool IsValidCandidate(const ::Entity& entity, const AIEntityView& view) const;
-  virtual bool MustDrop(const ::Entity& entity, const AIEntityView& view) const;
+  // Inline: asked for every candidate and record of every list work.
+  virtual bool IsValidCandidate(const ::Entity&, const AIEntityView& view) const {
+    if (!view.free) return false;
+    if (!view.person) return true;
+    if (ServerRunningNow() && !view.playingPlayer) return false;
+    return !view.inVehicle;
+  }
+  virtual bool MustDrop(const ::Entity&, const AIEntityView& view) const {
+    if (!view.person) return false;
+    if (view.inVehicle) return true;
+    return ServerRunningNow() && !view.playingPlayer;
+  }
 
   // The agent's step: list work every 2 s, sight every 0.4 s. A game's
   // target system runs the same step with its own hooks bound at compile
@@ -149,7 +159,8 @@ class AITargetSystem {
 
   int64_t NowMs() const;
   // Whether the server runs; read once per step during one.
-  bool ServerRunningNow() const;
+  bool ServerRunningNow() const { return stepServerRunning_ >= 0 ? stepServerRunning_ != 0 : ServerRunningFresh(); }
+  bool ServerRunningFresh() const;
   float SecondsSince(int64_t time) const;
   float RetentionSeconds() const { return data_ != nullptr ? data_->dynamicTargetRetentionDuration : 30.0f; }
   float MaxNoiseAgeSeconds() const { return data_ != nullptr ? data_->maxTargetNoiseAge : 200.0f; }

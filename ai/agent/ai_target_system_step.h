@@ -140,7 +140,11 @@ void AITargetSystem::ScanAs(Self& self, const AIPerception& perception) {
     if (index >= known && index != AIEntityIndex::kNone) continue;
     const bool recorded = index != AIEntityIndex::kNone;
     // A record's view was read at the start of this step.
-    const AIEntityView view = recorded ? targets_[index].view : perception.Describe(candidate);
+    // Read in place: a copy through the stack waits on the answer's
+    // stores.
+    AIEntityView described;
+    if (!recorded) ::new (static_cast<void*>(&described)) AIEntityView(perception.Describe(candidate));
+    const AIEntityView& view = recorded ? targets_[index].view : described;
     if (view.dead || !self.IsValidCandidate(candidate, view)) continue;
     if (world.IsFriend(ownTeam, view.team)) continue;
     if (recorded) {

@@ -45,9 +45,18 @@ void CollectTargetCandidates(const AIPerception& perception, const Vector3& cent
                              AICandidateList& candidates) {
   using ai_world_queries::WithinRadius;
   if (perception.ServerRunning()) {
-    perception.ForEachPlayingBody([&](::Entity& body) {
-      if (candidates.Full()) return false;
-      candidates.AddWhen(body, WithinRadius(perception.Position(body), centre, radius));
+    // One pointer captured: the visitor is held inside the function
+    // object, not allocated, and every visit reads the search from one
+    // place.
+    struct Search {
+      const AIPerception& perception;
+      Vector3 centre;
+      float squared;
+      AICandidateList& candidates;
+    } search{perception, centre, radius * radius, candidates};
+    perception.ForEachPlayingBody([&search](::Entity& body) {
+      if (search.candidates.Full()) return false;
+      search.candidates.AddWhen(body, (search.perception.Position(body) - search.centre).SquaredSize() < search.squared);
       return true;
     });
   } else if (::Entity* local = perception.LocalPlayerEntity(); local != nullptr) {

@@ -149,7 +149,7 @@ inline AITargetSystemBase::ConePlace AITargetSystemBase::PlaceOf(const AITargetR
   const Vector3 v = centre - eye;
   place.along = v.Dot(direction);
   const float rest = v.SquaredSize() - place.along * place.along;
-  place.acrossSquared = rest > 0.0f ? rest : 0.0f;
+  place.acrossSquared = std::max(0.0f, rest);
   return place;
 }
 
@@ -219,11 +219,7 @@ void AITargetSystemBase::BeginSightPass() { pass_ = FreshSightPass(); }
 
 void AITargetSystemBase::EndSightPass() { pass_.reset(); }
 
-float AITargetSystemBase::CalcVisionStrength(const AITargetRecord& record) const {
-  return pass_ ? StrengthIn(record, *pass_) : StrengthIn(record, FreshSightPass());
-}
-
-float AITargetSystemBase::StrengthIn(const AITargetRecord& record, const SightPass& pass) const {
+inline float AITargetSystemBase::StrengthIn(const AITargetRecord& record, const SightPass& pass) const {
   const AITargetSystemBaseData& p = Params();
   const ::Entity& target = *record.entity;
   const AIEntityView& view = record.view;
@@ -265,6 +261,10 @@ float AITargetSystemBase::StrengthIn(const AITargetRecord& record, const SightPa
     }
   }
   return s * pass.sky;
+}
+
+float AITargetSystemBase::CalcVisionStrength(const AITargetRecord& record) const {
+  return pass_ ? StrengthIn(record, *pass_) : StrengthIn(record, FreshSightPass());
 }
 
 float AITargetSystemBase::SkyFactor() const {

@@ -1,5 +1,6 @@
 #include "exprscript/commands/handlers/inventory_move_commands.h"
 
+#include <array>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -46,24 +47,47 @@ Person* OwningPersonOf(EntityAI* entity) {
   return nullptr;
 }
 
+// The holders of a breadth-first walk in the order met: the first few in
+// place, so that a move into a person with a bag or two allocates nothing.
+class HoldersInOrder {
+ public:
+  explicit HoldersInOrder(EntityAI& first) { Add(first); }
+  size_t Count() const { return count_; }
+  EntityAI& At(size_t index) const { return index < kInPlace ? *inPlace_[index] : *overflow_[index - kInPlace]; }
+  void Add(EntityAI& holder) {
+    if (count_ < kInPlace) {
+      inPlace_[count_] = &holder;
+    } else {
+      overflow_.push_back(&holder);
+    }
+    ++count_;
+  }
+
+ private:
+  static constexpr size_t kInPlace = 16;
+  std::array<EntityAI*, kInPlace> inPlace_{};
+  std::vector<EntityAI*> overflow_;
+  size_t count_ = 0;
+};
+
 // The first place the entity's tree offers the item, breadth first, the
 // way the tree's own enumeration lists them; a person's hands only after
 // every other place. The walk stops at the first: a person with a full
 // backpack is not searched to the end for every move.
 std::optional<InventoryLocation> FirstHeldPlaceFor(EntityAI& entity, EntityAI& item) {
-  std::vector<EntityAI*> listed{&entity};
-  for (size_t next = 0; next < listed.size(); ++next) {
-    EntityAI& holder = *listed[next];
+  HoldersInOrder listed(entity);
+  for (size_t next = 0; next < listed.Count(); ++next) {
+    EntityAI& holder = listed.At(next);
     InventoryLocation location;
     if (holder.FindFreeAttachmentLocation(item, location)) return location;
     if (holder.FindFreeCargoLocation(item, location)) return location;
     for (int32_t proxy = 0; proxy < holder.ProxyCargoCount(); ++proxy) {
       if (holder.FindFreeProxyCargoLocation(item, proxy, location)) return location;
     }
-    if (listed.size() < EntityAI::kMaxBreadthFirst) {
+    if (listed.Count() < EntityAI::kMaxBreadthFirst) {
       VisitDirectChildren(holder, [&listed](EntityAI& child) {
-        listed.push_back(&child);
-        return listed.size() >= EntityAI::kMaxBreadthFirst;
+        listed.Add(child);
+        return listed.Count() >= EntityAI::kMaxBreadthFirst;
       });
     }
   }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "core/math/vector3.h"
 
@@ -90,6 +91,10 @@ class AIPerception {
 
   // Players in the playing state, in the server's order: their bodies.
   virtual void ForEachPlayingBody(const std::function<bool(::Entity&)>&) const {}
+  // The same bodies as one list, when the world keeps them in one, so that
+  // a search over them makes no call per body; null: ask the visitor. The
+  // list holds until an entity is made or destroyed.
+  virtual const std::vector<::Entity*>* PlayingBodyList() const { return nullptr; }
   // Without a server: the entity the local player controls.
   virtual ::Entity* LocalPlayerEntity() const { return nullptr; }
   // The world's entities within the radius that matter to the AI (light

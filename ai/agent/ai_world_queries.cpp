@@ -45,20 +45,29 @@ void CollectTargetCandidates(const AIPerception& perception, const Vector3& cent
                              AICandidateList& candidates) {
   using ai_world_queries::WithinRadius;
   if (perception.ServerRunning()) {
-    // One pointer captured: the visitor is held inside the function
-    // object, not allocated, and every visit reads the search from one
-    // place.
-    struct Search {
-      const AIPerception& perception;
-      Vector3 centre;
-      float squared;
-      AICandidateList& candidates;
-    } search{perception, centre, radius * radius, candidates};
-    perception.ForEachPlayingBody([&search](::Entity& body) {
-      if (search.candidates.Full()) return false;
-      search.candidates.AddWhen(body, (search.perception.Position(body) - search.centre).SquaredSize() < search.squared);
-      return true;
-    });
+    if (const std::vector<::Entity*>* const bodies = perception.PlayingBodyList(); bodies != nullptr) {
+      const float squared = radius * radius;
+      for (::Entity* const body : *bodies) {
+        if (candidates.Full()) break;
+        candidates.AddWhen(*body, (perception.Position(*body) - centre).SquaredSize() < squared);
+      }
+    } else {
+      // One pointer captured: the visitor is held inside the function
+      // object, not allocated, and every visit reads the search from one
+      // place.
+      struct Search {
+        const AIPerception& perception;
+        Vector3 centre;
+        float squared;
+        AICandidateList& candidates;
+      } search{perception, centre, radius * radius, candidates};
+      perception.ForEachPlayingBody([&search](::Entity& body) {
+        if (search.candidates.Full()) return false;
+        search.candidates.AddWhen(body,
+                                  (search.perception.Position(body) - search.centre).SquaredSize() < search.squared);
+        return true;
+      });
+    }
   } else if (::Entity* local = perception.LocalPlayerEntity(); local != nullptr) {
     if (!candidates.Full() && WithinRadius(perception.Position(*local), centre, radius)) candidates.Add(*local);
   }

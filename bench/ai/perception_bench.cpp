@@ -69,7 +69,9 @@ struct Player {
 // table.
 class PlayerField final : public zrn::AIPerception {
  public:
-  explicit PlayerField(std::vector<Player> players) : players_(std::move(players)), slots_(players_.size()) {}
+  explicit PlayerField(std::vector<Player> players) : players_(std::move(players)), slots_(players_.size()) {
+    for (Slot& slot : slots_) bodies_.push_back(reinterpret_cast<::Entity*>(&slot));
+  }
   const Player& Of(const ::Entity& entity) const {
     return players_[static_cast<size_t>(reinterpret_cast<const Slot*>(&entity) - slots_.data())];
   }
@@ -94,6 +96,8 @@ class PlayerField final : public zrn::AIPerception {
       if (!visit(*reinterpret_cast<::Entity*>(const_cast<Slot*>(&slots_[i])))) return;
     }
   }
+  // The world's own perception keeps its playing bodies in one list too.
+  const std::vector<::Entity*>* PlayingBodyList() const override { return &bodies_; }
   const std::vector<Player>& Players() const { return players_; }
 
  private:
@@ -102,6 +106,7 @@ class PlayerField final : public zrn::AIPerception {
   };
   std::vector<Player> players_;
   std::vector<Slot> slots_;
+  std::vector<::Entity*> bodies_;
 };
 
 // A high-level behaviour that does nothing: the bench measures the senses.

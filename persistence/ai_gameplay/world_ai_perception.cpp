@@ -185,6 +185,11 @@ void WorldAIPerception::ForEachPlayingBody(const std::function<bool(::Entity&)>&
   }
 }
 
+const std::vector<::Entity*>* WorldAIPerception::PlayingBodyList() const {
+  ReadPlayingBodies();
+  return &playingBodyList_;
+}
+
 ::Entity* WorldAIPerception::LocalPlayerEntity() const {
   World* const world = GetWorld();
   ::Entity* const player = world != nullptr ? world->GetPlayerOn() : nullptr;

@@ -53,6 +53,7 @@ class WorldAIPerception final : public zrn::AIPerception {
   zrn::AIEntityView Describe(const ::Entity& entity) const override;
 
   void ForEachPlayingBody(const std::function<bool(::Entity&)>& visit) const override;
+  const std::vector<::Entity*>* PlayingBodyList() const override;
   ::Entity* LocalPlayerEntity() const override;
   // The visitor must not move objects between the Landscape's cells.
   void ForEachAIEntityInRadius(const Vector3& centre, float radius,

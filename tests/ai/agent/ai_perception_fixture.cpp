@@ -18,6 +18,15 @@ void FakePerception::ForEachPlayingBody(const std::function<bool(::Entity&)>& vi
   }
 }
 
+const std::vector<::Entity*>* FakePerception::PlayingBodyList() const {
+  if (!listBodies) return nullptr;
+  bodyList_.clear();
+  for (::Entity* entity : order_) {
+    if (Body(*entity).player) bodyList_.push_back(entity);
+  }
+  return &bodyList_;
+}
+
 void FakePerception::ForEachAIEntityInRadius(const Vector3& centre, float radius,
                                              const std::function<bool(::Entity&)>& visit) const {
   for (::Entity* entity : order_) {

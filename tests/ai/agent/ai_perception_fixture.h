@@ -58,6 +58,8 @@ class FakePerception final : public zrn::AIPerception, public zrn::AITargetLooks
   float ContinuousNoiseAt(const ::Entity& e, const Vector3&) const override { return Body(e).continuousNoise; }
   void AddOwnNoise(::Entity& e, float amount) const override { Body(e).own += amount; }
   void ForEachPlayingBody(const std::function<bool(::Entity&)>& visit) const override;
+  // The players' bodies as one list while listBodies is set.
+  const std::vector<::Entity*>* PlayingBodyList() const override;
   void ForEachAIEntityInRadius(const Vector3& centre, float radius,
                                const std::function<bool(::Entity&)>& visit) const override;
   void ObjectsOnLine(const Vector3& from, const Vector3& to, float radius, const ::Entity* a, const ::Entity* b,
@@ -73,6 +75,7 @@ class FakePerception final : public zrn::AIPerception, public zrn::AITargetLooks
   // it is ignored.
   std::vector<::Entity*> walls;
   mutable std::vector<std::array<Vector3, 2>> lines;
+  bool listBodies = false;
   float rain = 0.0f;
   float fog = 0.0f;
   float night = 0.0f;
@@ -85,6 +88,7 @@ class FakePerception final : public zrn::AIPerception, public zrn::AITargetLooks
   std::vector<std::unique_ptr<Slot>> slots_;
   mutable std::map<const ::Entity*, FakeBody> bodies_;
   std::vector<::Entity*> order_;
+  mutable std::vector<::Entity*> bodyList_;
 };
 
 class PerceptionFixture : public ai_agent_test::AiAgentFixture {

@@ -128,25 +128,33 @@ TEST_F(AIRandomNavPointTest, SearchesTenMetresWithTheDefaultFilterUntilAPointIsF
 
 class AIWorldQueriesTest : public ai_perception_test::PerceptionFixture {};
 
+// Both ways a world hands its players over: by visitor and as one list.
 TEST_F(AIWorldQueriesTest, TwoHundredPlayersFillTheCandidatesWithTheFirst128AndNothingElse) {
   std::vector<::Entity*> players;
   for (int i = 0; i < 200; ++i) players.push_back(&perception_.Make({.position = {float(i) * 0.1f, 0, 0}, .player = true}));
   perception_.Make({.position = {1, 0, 1}});
-  zrn::AICandidateList candidates;
-  zrn::CollectTargetCandidates(perception_, {}, 100.0f, candidates);
-  ASSERT_EQ(candidates.Count(), 128);
-  for (int i = 0; i < 128; ++i) EXPECT_EQ(candidates.At(i), players[static_cast<size_t>(i)]);
+  for (const bool listed : {false, true}) {
+    perception_.listBodies = listed;
+    zrn::AICandidateList candidates;
+    zrn::CollectTargetCandidates(perception_, {}, 100.0f, candidates);
+    ASSERT_EQ(candidates.Count(), 128) << "listed " << listed;
+    for (int i = 0; i < 128; ++i) EXPECT_EQ(candidates.At(i), players[static_cast<size_t>(i)]) << "listed " << listed;
+  }
 }
 
 TEST_F(AIWorldQueriesTest, ADeadPlayersBodyIsACandidateAndPlayersOutOfRangeAreNot) {
   ::Entity& dead = perception_.Make({.position = {5, 0, 0}, .dead = true, .player = true});
   perception_.Make({.position = {500, 0, 0}, .player = true});
+  perception_.Make({.position = {100, 0, 0}, .player = true});
   ::Entity& crate = perception_.Make({.position = {3, 0, 0}});
-  zrn::AICandidateList candidates;
-  zrn::CollectTargetCandidates(perception_, {}, 100.0f, candidates);
-  ASSERT_EQ(candidates.Count(), 2);
-  EXPECT_EQ(candidates.At(0), &dead);
-  EXPECT_EQ(candidates.At(1), &crate);
+  for (const bool listed : {false, true}) {
+    perception_.listBodies = listed;
+    zrn::AICandidateList candidates;
+    zrn::CollectTargetCandidates(perception_, {}, 100.0f, candidates);
+    ASSERT_EQ(candidates.Count(), 2) << "listed " << listed;
+    EXPECT_EQ(candidates.At(0), &dead);
+    EXPECT_EQ(candidates.At(1), &crate);
+  }
 }
 
 TEST_F(AIWorldQueriesTest, NearestPlayersSkipTheDestroyedOrCountTheSeat) {

@@ -72,7 +72,7 @@ HumanTemp::HumanTemp(HumanType& type, bool fullCreate, const CreationRecord& rec
   BuildBoneAttachments();
 }
 
-HumanTemp::~HumanTemp() = default;
+HumanTemp::~HumanTemp() { ReleaseCommands(); }
 
 void HumanTemp::BuildBoneAttachments() {
   const LODShape* const shape = GetShape();

@@ -10,8 +10,10 @@
 #include <memory>
 
 #include "core/math/matrix4.h"
+#include "core/ref_count.h"
 #include "core/math/vector3.h"
 #include "game/characters/animphys/anim_phys_agent.h"
+#include "game/characters/human/human_item_accessor.h"
 #include "game/characters/human/human_temp_parts.h"
 #include "game/characters/human/human_type.h"
 #include "game/characters/soldier/soldier.h"
@@ -25,6 +27,9 @@ class Instance;
 // What the character reads of its controlling player's input; the player
 // character sets its own. The heading is the turn the player's input has
 // gathered, radians about the vertical axis.
+class HumanCommandAction;
+class HumanCommandActionCallback;
+
 class HumanInputHeading {
  public:
   virtual float AccumulatedHeading() const = 0;
@@ -111,6 +116,34 @@ class HumanTemp : public Soldier {
   void SetTransform(const Matrix4& transform) override;
   void Move(const Matrix4& transform) override;
 
+  // --- commands the character starts (human_temp_commands.cpp) ---
+  // What the commands ask of the item in the hands; null: no limits.
+  HumanItemAccessor* itemAccessor = nullptr;
+  // The command becomes the agent's main command, which the character owns
+  // from then on; the replaced one is deleted (its finish reported). False,
+  // and the command dropped, without an agent.
+  bool StartMainCommand(std::unique_ptr<gamelib::AnimPhysCommand> command);
+  // Null without an agent or before the first main command.
+  gamelib::AnimPhysCommand* MainCommand() const;
+  // Beside the main command; the agent deletes it when it leaves its list.
+  // False (the command deleted) without an agent or on a full list.
+  bool AddCommandModifier(std::unique_ptr<gamelib::AnimPhysCommand> command);
+  // Off the agent's list and deleted.
+  void DeleteCommandModifier(gamelib::AnimPhysCommand* command);
+  // A full-body action as the main command, linked with its callback; it
+  // first takes a stance of the mask (bit 0 erect, 1 crouched, 2 prone).
+  // False without an agent.
+  bool StartFullBodyAction(int32_t actionId, Ref<HumanCommandActionCallback> callback, uint32_t stanceMask);
+  // An upper-body action beside the main command; a running one is
+  // canceled and deleted first. False without an agent or on a full list.
+  bool StartActionModifier(int32_t actionId, Ref<HumanCommandActionCallback> callback);
+  // The first listed action modifier, null without one.
+  HumanCommandAction* ActionModifier() const;
+  // The script record of the main command ("GetMovementState"): a move's
+  // stance and movement, an action's graph stance; else no command and
+  // the other members as they were.
+  void GetMovementState(SMovementState& state) const;
+
  protected:
   // The item behaviour a changed item in the hands picked since the last
   // full step, null when nothing changed; the player's item accessor
@@ -123,6 +156,10 @@ class HumanTemp : public Soldier {
   const HumanType* humanType_;
   std::unique_ptr<gamelib::AnimPhysAgent> agent_;
   HumanBoneAttachments attachments_;
+  // The character's own commands leave the agent before the agent goes.
+  void ReleaseCommands();
+  // The main command the character started; goes before the agent.
+  std::unique_ptr<gamelib::AnimPhysCommand> ownedMainCommand_;
 };
 
 // A character on the animation graph of the type; a type that is no human

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "game/characters/human/human_command_move.h"
 #include "src/script/vm/script_types.h"
 
 VornPlayer::VornPlayer(HumanType& type, bool fullCreate, const CreationRecord& record, const zrn::Class* scriptClass)
@@ -11,6 +12,8 @@ VornPlayer::VornPlayer(HumanType& type, bool fullCreate, const CreationRecord& r
   inputController = &input_;
   SetSimulationPrecisions(kStepPeriod, kStepPeriod);
   SetSecondaryPrecisions(kStepPeriod);
+  // The player walks from the start: the move command is its main command.
+  StartMainCommand(HumanCommandMove::Create(*this));
   CreateOwnCommands();
   BindGraphVariables();
   scriptClassName_ = scriptClass != nullptr ? std::string(scriptClass->Name()) : std::string(type.GetClassName().CStr());

@@ -160,6 +160,14 @@ TEST_F(VornPlayerStepTest, OnlyAFullStepAfterAnimationOnlyStepsReplaysTheLastFul
   }
 }
 
+TEST_F(VornPlayerStepTest, APlayerAsMadeRecordsItsMoveCommandsStateAtEveryFullStep) {
+  auto* const type = static_cast<HumanType*>(BoundType("StepPlayer"));
+  Ref<ObservedPlayer> player(new ObservedPlayer(*type, true, CreationRecord{}, nullptr));
+  player->Step(kDt, true);
+  EXPECT_GT(player->RecordedStateLength(), 0u);
+  EXPECT_EQ(Listed("does not fit"), 0u) << "its main command is the move command, whose state is written";
+}
+
 TEST_F(VornPlayerStepTest, APlacementFromOutsideTheStepIsWhereTheNextStepGoesOnFrom) {
   for (const bool move : {false, true}) {
     Ref<ObservedPlayer> player = MakePlayer();

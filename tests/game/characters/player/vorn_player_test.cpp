@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "game/characters/human/human_command_move.h"
 #include "game/characters/player/vorn_player.h"
 #include "game/characters/player/vorn_player_type.h"
 #include "src/script/vm/script_context.h"
@@ -110,7 +111,9 @@ TEST_F(VornPlayerTest, APlayerStepsAt60HzWithItsInputAndItsWeaponsCommandListedO
   EXPECT_EQ(listed[0], static_cast<const gamelib::AnimPhysCommand*>(player->LookAtCommand())) << "look-at first";
   EXPECT_EQ(listed[1], weapons);
   EXPECT_EQ(player->LookAtCommand()->InputController(), &player->InputController());
-  EXPECT_EQ(player->Agent()->MainCommand(), nullptr) << "the weapons command is listed, not the main command";
+  const HumanCommandMove* const move = AsHumanCommandMove(player->Agent()->MainCommand());
+  ASSERT_NE(move, nullptr) << "the player walks: the move command is its main command";
+  EXPECT_EQ(move->InputController(), &player->InputController());
   EXPECT_EQ(&weapons->Owner(), player.Get());
   EXPECT_EQ(weapons->LastAimY(), VornPlayerHumanCommandWeapons::kNoAim) << "no aim sent yet";
   EXPECT_EQ(weapons->LastAimX(), VornPlayerHumanCommandWeapons::kNoAim);

@@ -32,7 +32,7 @@ class HumanCommand {
 
 // The character's look-at: the game library's look-at, with the head's
 // filter limits of the character's type ("CommandLookAt").
-class HumanCommandLookAt final : public HumanCommand, public gamelib::AnimPhysCommandHumanLookAt {
+class HumanCommandLookAt : public HumanCommand, public gamelib::AnimPhysCommandHumanLookAt {
  public:
   // Null for a character without an agent (a type whose graph did not
   // load): there is no graph to look with.
@@ -47,9 +47,11 @@ class HumanCommandLookAt final : public HumanCommand, public gamelib::AnimPhysCo
   const HumanLookAtParams& Limits() const { return limits_; }
   const HumanLookAtParams& CurrentLimits() const { return currentLimits_; }
 
- private:
+ protected:
+  // The player's look-at builds on it.
   explicit HumanCommandLookAt(HumanTemp& owner);
 
+ private:
   HumanLookAtParams limits_;
   HumanLookAtParams currentLimits_;
   float pending_[2] = {0.0f, 0.0f};

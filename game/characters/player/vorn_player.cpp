@@ -12,6 +12,8 @@ VornPlayer::VornPlayer(HumanType& type, bool fullCreate, const CreationRecord& r
   inputController = &input_;
   SetSimulationPrecisions(kStepPeriod, kStepPeriod);
   SetSecondaryPrecisions(kStepPeriod);
+  itemAccessor_ = std::make_unique<VornPlayerItemAccessor>(*this);
+  itemAccessor = itemAccessor_.get();
   // The player walks from the start: the move command is its main command.
   StartMainCommand(HumanCommandMove::Create(*this));
   CreateOwnCommands();
@@ -32,6 +34,8 @@ VornPlayer::~VornPlayer() {
   }
   weapons_.reset();
   lookAt_.reset();
+  itemAccessor = nullptr;
+  itemAccessor_.reset();
   inputController = nullptr;
 }
 
@@ -40,7 +44,7 @@ void VornPlayer::CreateOwnCommands() {
   if (agent == nullptr) return;
   // The look-at reads the player's input, so the controller is set first;
   // it is listed before the weapons command.
-  lookAt_ = HumanCommandLookAt::Create(*this);
+  lookAt_ = VornPlayerHumanCommandLookAt::Create(*this);
   weapons_ = std::make_unique<VornPlayerHumanCommandWeapons>(*this, agent, &input_);
   if (lookAt_) agent->AddCommand(lookAt_.get());
   agent->AddCommand(weapons_.get());

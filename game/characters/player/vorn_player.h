@@ -9,10 +9,12 @@
 #include <memory>
 #include <string>
 
+#include "core/time.h"
 #include "game/characters/human/human_commands.h"
 #include "game/characters/human/human_temp.h"
 #include "game/characters/player/vorn_player_commands.h"
 #include "game/characters/player/vorn_player_input_controller.h"
+#include "game/characters/player/vorn_player_item_accessor.h"
 
 namespace zrn {
 class Class;
@@ -34,6 +36,22 @@ class VornPlayerScriptCalls {
 VornPlayerScriptCalls& CurrentVornPlayerScriptCalls();
 // Null goes back to the stand-in.
 void InstallVornPlayerScriptCalls(VornPlayerScriptCalls* calls);
+
+// How long the default action is held before it becomes a continuous use,
+// until the input system's options give it.
+inline constexpr int32_t kDefaultUseHoldMs = 500;
+
+// The input options the player's step reads; the stand-in answers the
+// defaults.
+class VornPlayerInputOptions {
+ public:
+  virtual ~VornPlayerInputOptions() = default;
+  virtual int32_t UseHoldMs() const { return kDefaultUseHoldMs; }
+};
+
+VornPlayerInputOptions& CurrentVornPlayerInputOptions();
+// Null goes back to the stand-in.
+void InstallVornPlayerInputOptions(VornPlayerInputOptions* options);
 
 class VornPlayer : public HumanTemp {
  public:
@@ -71,7 +89,9 @@ class VornPlayer : public HumanTemp {
   VornPlayerInputController& InputController() { return input_; }
   const VornPlayerInputController& InputController() const { return input_; }
   // Null for a character without an agent.
-  const HumanCommandLookAt* LookAtCommand() const { return lookAt_.get(); }
+  const VornPlayerHumanCommandLookAt* LookAtCommand() const { return lookAt_.get(); }
+  VornPlayerHumanCommandLookAt* LookAtCommand() { return lookAt_.get(); }
+  VornPlayerHumanCommandWeapons* WeaponsCommand() { return weapons_.get(); }
   const VornPlayerHumanCommandWeapons* WeaponsCommand() const { return weapons_.get(); }
 
   // The graph's "Injured" and "Exhaustion" float variables;
@@ -86,6 +106,29 @@ class VornPlayer : public HumanTemp {
   bool HandsChangedThisStep() const { return handsChangedThisStep_; }
   VornPlayer* Shadow() const { return shadow_; }
 
+  // --- use input, hands and camera (vorn_player_use.cpp) ---
+  enum UseState : int32_t { kUseIdle = 0, kUsePressed = 4, kUseSingleDone = 5, kUseHoldStarted = 6 };
+  // The default action of the player's input: a press released before the
+  // hold time is a single use, one held that long starts a continuous use
+  // that its release cancels. True while the hook used the input.
+  bool ProcessUseInput();
+  bool ProcessMeleeInput() override { return ProcessUseInput(); }
+  int32_t UseStateValue() const { return useState_; }
+  VornPlayerItemAccessor& ItemAccessor() { return *itemAccessor_; }
+  const VornPlayerItemAccessor& ItemAccessor() const { return *itemAccessor_; }
+  bool ForcedCameraRefresh() const { return forcedCameraRefresh_; }
+  // A take into the hands marks the item accessor changed.
+  bool AddEntityInHands(EntityAI* entity) override;
+  // The current camera's base angles (radians); false without a camera,
+  // which this server does not step yet.
+  virtual bool CurrentCameraAngles(float& pitch, float& yaw) const { return false; }
+
+ protected:
+  // The use of the item in the hands by kind (single, continuous start,
+  // continuous cancel with the seconds held).
+  virtual void DispatchUse(int32_t kind, float seconds);
+  const HumanItemBehaviourEntry* TakeChangedItemBehaviour() override;
+
  private:
   void CreateOwnCommands();
   void BindGraphVariables();
@@ -94,7 +137,8 @@ class VornPlayer : public HumanTemp {
   void StepCamera(float deltaT);
 
   VornPlayerInputController input_;
-  std::unique_ptr<HumanCommandLookAt> lookAt_;
+  std::unique_ptr<VornPlayerItemAccessor> itemAccessor_;
+  std::unique_ptr<VornPlayerHumanCommandLookAt> lookAt_;
   std::unique_ptr<VornPlayerHumanCommandWeapons> weapons_;
   uint16_t injuredVariable_;
   uint16_t exhaustionVariable_;
@@ -109,6 +153,10 @@ class VornPlayer : public HumanTemp {
   bool cameraHandlerMissingSaid_ = false;
   std::string scriptClassName_;
   VornPlayer* shadow_ = nullptr;
+  int32_t useState_ = kUseIdle;
+  Time usePressed_;
+  bool useHeldBefore_ = false;
+  bool forcedCameraRefresh_ = false;
 };
 
 // The entity when it is a player character, else null (also for null).

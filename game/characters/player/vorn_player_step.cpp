@@ -52,7 +52,11 @@ void VornPlayer::Step(float deltaT, bool full) {
 void VornPlayer::StepFrame(float deltaT) {
   if (!replaySuppressed_ && recordedLength_ != 0) ReplayRecordedState();
   const bool local = IsLocal();
-  if (local) input_.Update(*this, deltaT);
+  if (local) {
+    input_.Update(*this, deltaT);
+    ProcessUseInput();
+  }
+  forcedCameraRefresh_ = itemAccessor_->HasHandsChanged();
   StepCommands(deltaT, true);
   if (local) input_.ClearStanceRequest();
   if (commandHandler_ != kNoHandler) {
@@ -63,7 +67,10 @@ void VornPlayer::StepFrame(float deltaT) {
           (main.Flags() & gamelib::kAnimPhysCommandFinished) != 0);
     }
   }
-  if (local) StepCamera(deltaT);
+  if (local) {
+    StepCamera(deltaT);
+    forcedCameraRefresh_ = false;
+  }
   RecordState();
   replaySuppressed_ = true;
   MarkNetworkDirty(vorn_player_step_impl::kMarkedUpdateClass);

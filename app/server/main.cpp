@@ -799,6 +799,7 @@ int main(int argc, char** argv) {
   RegisterEntityMessageFormats();
   RegisterManMessageFormats();
   RegisterLightAIMessageFormats();
+  RegisterVornPlayerMessageFormats();
   RegisterInventoryItemMessageFormats();
   RegisterMagazineMessageFormats();
   RegisterWeaponMessageFormats();

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/time.h"
+#include "entities/prediction_history.h"
 #include "game/characters/human/human_commands.h"
 #include "game/characters/human/human_temp.h"
 #include "game/characters/player/vorn_player_commands.h"
@@ -19,6 +20,10 @@
 namespace zrn {
 class Class;
 }  // namespace zrn
+
+class NetworkMessage;
+class NetworkMessageContext;
+class NetworkMessageFormat;
 
 class VornPlayer;
 
@@ -123,6 +128,22 @@ class VornPlayer : public HumanTemp {
   // which this server does not step yet.
   virtual bool CurrentCameraAngles(float& pitch, float& yaw) const { return false; }
 
+  // --- network (vorn_player_network.cpp) ---
+  // Create 225, update 226, position 227, backtracking 228; the damage
+  // class as any AI entity's.
+  int32_t GetNMType(int32_t updateClass) const override;
+  static NetworkMessageFormat& CreateFormat(int32_t updateClass, NetworkMessageFormat& format);
+  // Position and backtracking are the player's own; the create and update
+  // messages are the person's.
+  int32_t TransferMsg(NetworkMessageContext& context) override;
+  float CalculateKindError(const NetworkMessage& lastSent, int32_t updateClass) const override;
+  // The server owns every player character; a client's copy takes only a
+  // finite position inside the world.
+  bool AcceptsRemoteUpdate(NetworkMessage& message, int32_t type, int32_t updateClass) override;
+  // The client's states of this character by input step; null until the
+  // first backtracking state arrives.
+  const PredictionHistory* History() const { return history_.get(); }
+
  protected:
   // The use of the item in the hands by kind (single, continuous start,
   // continuous cancel with the seconds held).
@@ -156,6 +177,19 @@ class VornPlayer : public HumanTemp {
   int32_t useState_ = kUseIdle;
   Time usePressed_;
   bool useHeldBefore_ = false;
+  // The history's view of this character.
+  class HistoryOwner final : public PredictionOwner {
+   public:
+    explicit HistoryOwner(const VornPlayer& player) : player_(player) {}
+    std::optional<BodyState> ActiveBodyState() const override { return std::nullopt; }
+    Matrix3 VisualOrientation() const override;
+    Vector3 VisualPosition() const override;
+
+   private:
+    const VornPlayer& player_;
+  };
+  HistoryOwner historyOwner_{*this};
+  std::unique_ptr<PredictionHistory> history_;
   bool forcedCameraRefresh_ = false;
 };
 

@@ -103,6 +103,7 @@
 #include "game/scripting/game_descriptors.h"
 #include "game/scripting/soldier_script_factory.h"
 #include "game/scripting/human_script_factory.h"
+#include "game/scripting/vorn_player_script_calls.h"
 #include "game/scripting/vorn_player_script_factory.h"
 #include "game/scripting/game_engine_link.h"
 #include "game/scripting/game_launcher_network.h"
@@ -944,6 +945,8 @@ int main(int argc, char** argv) {
   game::InstallNativeEntityFactory("HumanClass", &game::ScriptHumanFactory());
   // Script "VornPlayer" objects are player characters.
   game::InstallNativeEntityFactory("VornPlayerClass", &game::ScriptVornPlayerFactory());
+  // A player character's "CommandHandler" runs in its script class.
+  InstallVornPlayerScriptCalls(&game::ScriptVornPlayerScriptCalls());
   InstallCharacterActionContexts();
   InstallManPersonActions();
   InstallManMagazineUse();

@@ -18,11 +18,15 @@ VornPlayer::VornPlayer(HumanType& type, bool fullCreate, const CreationRecord& r
   StartMainCommand(HumanCommandMove::Create(*this));
   CreateOwnCommands();
   BindGraphVariables();
-  scriptClassName_ = scriptClass != nullptr ? std::string(scriptClass->Name()) : std::string(type.GetClassName().CStr());
-  if (scriptClass != nullptr) {
-    cameraHandler_ = scriptClass->FindFunctionIndex("CameraHandler");
-    commandHandler_ = scriptClass->FindFunctionIndex("CommandHandler");
-  }
+  scriptClassName_ = type.GetClassName().CStr();
+  if (scriptClass != nullptr) ResolveHandlers(*scriptClass);
+}
+
+void VornPlayer::ResolveHandlers(const zrn::Class& scriptClass) {
+  handlersResolved_ = true;
+  scriptClassName_ = scriptClass.Name();
+  cameraHandler_ = scriptClass.FindFunctionIndex("CameraHandler");
+  commandHandler_ = scriptClass.FindFunctionIndex("CommandHandler");
 }
 
 VornPlayer::~VornPlayer() {

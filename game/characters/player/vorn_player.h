@@ -152,6 +152,8 @@ class VornPlayer : public HumanTemp {
 
  private:
   void CreateOwnCommands();
+  // The handlers of the script class and its bases.
+  void ResolveHandlers(const zrn::Class& scriptClass);
   void BindGraphVariables();
   void ReplayRecordedState();
   void RecordState();
@@ -171,6 +173,9 @@ class VornPlayer : public HumanTemp {
   bool replaySuppressed_ = false;
   bool handsChangedThisStep_ = false;
   bool recordFailureSaid_ = false;
+  // A character the script factory made learns its class after it is
+  // built: its handlers are looked up at its first full step.
+  bool handlersResolved_ = false;
   bool cameraHandlerMissingSaid_ = false;
   std::string scriptClassName_;
   VornPlayer* shadow_ = nullptr;

@@ -6,6 +6,7 @@
 #include "core/diagnostics.h"
 #include "core/zrn/input_stream.h"
 #include "game/characters/player/vorn_player.h"
+#include "src/script/vm/script_types.h"
 #include "src/system/streams.h"
 
 namespace vorn_player_step_impl {
@@ -50,6 +51,7 @@ void VornPlayer::Step(float deltaT, bool full) {
 }
 
 void VornPlayer::StepFrame(float deltaT) {
+  if (!handlersResolved_ && GetClass() != nullptr) ResolveHandlers(*GetClass());
   if (!replaySuppressed_ && recordedLength_ != 0) ReplayRecordedState();
   const bool local = IsLocal();
   if (local) {

@@ -1,0 +1,20 @@
+#pragma once
+// The script methods a player character calls, answered by the script host:
+// "CommandHandler" of the character's own script class, run as any engine
+// call into a script (under the context lock and the host's instruction
+// limits).
+
+#include "game/characters/player/vorn_player.h"
+
+namespace game {
+
+class ScriptVornPlayerCalls final : public VornPlayerScriptCalls {
+ public:
+  void CallCommandHandler(VornPlayer& player, int32_t handler, float dt, int32_t commandType,
+                          bool finished) override;
+};
+
+// The host's calls, for the composition root to install.
+VornPlayerScriptCalls& ScriptVornPlayerScriptCalls();
+
+}  // namespace game

@@ -75,6 +75,7 @@
 #include "game/characters/man/man_voice_relay.h"
 #include "game/characters/network/man_messages.h"
 #include "game/characters/light_ai/light_ai_messages.h"
+#include "game/characters/player/vorn_player_messages.h"
 #include "game/characters/soldier/soldier.h"
 #include "game/characters/soldier/soldier_ai_unit.h"
 #include "game/characters/soldier/soldier_pilots.h"

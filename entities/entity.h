@@ -154,6 +154,10 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
     return kind == NetworkObjectKind::Entity || ObjectTyped::IsKindOf(kind);
   }
   size_t MemorySize() const override { return sizeof(Entity); }
+  // An entity moves: a static body left where it was filed would stand in
+  // the way. Each kind makes its own body (character controllers, falling
+  // items, vehicles) when it needs one.
+  bool CreatePhysicsBody(int32_t /*layer*/, const Matrix4& /*transform*/) override { return false; }
 
   // --- lists and deletion ---
   // The list that holds the entity (null: none) and the one it left when

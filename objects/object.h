@@ -344,7 +344,10 @@ class Object : public zrn::Entity, public NetworkObject, public IReplicationView
   // else the model bank's test (ModelLevelMayBeStatic).
   virtual bool IsStaticLevel(int32_t level, bool drawsDamageSpots) const;
   virtual bool IsWreck() const { return false; }
-  virtual bool CreatePhysicsBody(int32_t layer, const Matrix4& transform) { return false; }
+  // The body the Landscape gives an object it files: a map object's static
+  // body from its model's geometry (its parts carry the model's layers; it
+  // stands at the object's transform). False when none was made.
+  virtual bool CreatePhysicsBody(int32_t layer, const Matrix4& transform);
   virtual bool TakesExplosionDamage() const { return true; }
   virtual float VisibleSize(const ObjectVisualState& state) const;
   virtual void AddWound(const Vector3& position, float size) {}

@@ -331,6 +331,11 @@ void Object::CreateStaticPhysics() {
   world->CreateStaticBody(this, elements.Data(), elements.Size());
 }
 
+bool Object::CreatePhysicsBody(int32_t /*layer*/, const Matrix4& /*transform*/) {
+  CreateStaticPhysics();
+  return GetPhysicsController() != nullptr;
+}
+
 void Object::EOnPostSimulate(zrn::Entity*, float) {
   // Only a trigger body asks for its switches here.
   auto* const trigger = dynamic_cast<zrn::BulletTriggerController*>(GetPhysicsController());

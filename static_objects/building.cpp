@@ -197,9 +197,10 @@ void Building::LockDoor(bool lock, int32_t door) {
 }
 
 void Building::StartDoorAnimation() {
-  if (animatorActive_) return;
+  const bool running = doorAnimator_ != nullptr && doorAnimator_->List() != nullptr && !doorAnimator_->IsDeleted();
+  if (animatorActive_ && running) return;
   animatorActive_ = true;
-  CreateAnimator();
+  doorAnimator_ = CreateAnimator();
 }
 
 void Building::PlayDoorSound(int32_t door) {
@@ -637,7 +638,7 @@ void Building::Reset() {
   damagedBuilding_ = Ref<Object>();
   preload_.reset();
   replacementStarted_ = false;
-  animatorActive_ = false;
+  DoorAnimationDone();
 }
 
 LSError Building::Serialize(ParamArchive& archive) {

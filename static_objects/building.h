@@ -100,7 +100,10 @@ class Building : public EntityAI, public HouseStateStorage, public IPaths {
   // A wanted phase was set (a door, a script's animate, an update): the
   // animator moves it there.
   void OnAnimationPhasesChanged() override { StartDoorAnimation(); }
-  void DoorAnimationDone() { animatorActive_ = false; }
+  void DoorAnimationDone() {
+    animatorActive_ = false;
+    doorAnimator_ = nullptr;
+  }
   // The doors' step; without physics doors the collision of each bone of
   // the house's skeleton controller then follows the bone's animated pose,
   // so that an open doorway lets units through.
@@ -110,6 +113,11 @@ class Building : public EntityAI, public HouseStateStorage, public IPaths {
   // swings free and counts as open until closed.
   bool GetPhysicalBones(PhysicalBones& bones) const override;
   void CreateStaticPhysics() override;
+  // A house stands still: it takes its static body when filed, like any
+  // map object.
+  bool CreatePhysicsBody(int32_t layer, const Matrix4& transform) override {
+    return Object::CreatePhysicsBody(layer, transform);
+  }
   // The hinge of a physical door's bone; null without one.
   zrn::PhysicsJoint* DoorHinge(int32_t door, size_t hingeIndex) const;
 
@@ -198,6 +206,10 @@ class Building : public EntityAI, public HouseStateStorage, public IPaths {
 
   const BuildingType* buildingType_;
   bool animatorActive_ = false;
+  // The animator started last: an animator that never reached the World's
+  // lists (a house filed while the world loads) or was cleared out of them
+  // would otherwise leave the doors marked as animating for ever.
+  Ref<Entity> doorAnimator_;
   bool sunk_ = false;
   bool replacementStarted_ = false;
   std::string houseNumberText_;

@@ -15,6 +15,8 @@
 #include "entities/entity_type.h"
 #include "landscape/landscape.h"
 #include "landscape/resting_entities.h"
+#include "models/bullet_shape_makers.h"
+#include "models/model_physics_link.h"
 #include "src/base_world/physics_controller.h"
 #include <btBulletDynamicsCommon.h>
 
@@ -23,9 +25,11 @@
 #include "src/physics/geometry_element.h"
 #include "src/physics/bullet_world.h"
 #include "src/physics/physics_world.h"
+#include "src/system/engine.h"
 #include "tests/landscape/recording_physics_world.h"
 #include "tests/landscape/roadway_fixture.h"
 #include "tests/src/physics/support/physics_materials.h"
+#include "tools/model_builder/model_builder.h"
 
 namespace landscape_physics_test {
 
@@ -285,6 +289,63 @@ TEST_F(LandscapePhysicsTest, OnBulletACarKeepsItsBodyWhileACrateThatCameToRestLo
   landscape.ReleasePhysicsWorld();
   manager.DestroyShape(box);
   wood->Release();
+}
+
+TEST_F(LandscapePhysicsTest, OnBulletAFiledWallStopsAFallingBoxWhileAFiledEntityGetsNoBody) {
+  zrn::test::TestMaterialTypes types;
+  zrn::BulletManager manager;
+  // Collision shapes are made of models only while an engine runs.
+  const zrn::Engine engine(nullptr, "", 1 << 16);
+  zrn::test::LoadTestMaterials(manager);
+  BulletShapeMakers makers;
+  ModelPhysicsLink* const previousLink = InstallModelPhysicsLink(&makers);
+  Landscape& landscape = Flat(3.0f);
+  landscape.InstallPhysicsWorld(manager.CreateWorld(""));
+  auto& bullet = static_cast<zrn::BulletWorld&>(*landscape.GetPhysicsWorld());
+  // A 4 m wide, 2 m high block standing on the terrain.
+  const char* const block =
+      R"({"levels":[{"resolution":1,"boxes":[{"min":[-2,0,-2],"max":[2,2,2]}]},)"
+      R"({"resolution":"geometry","boxes":[{"min":[-2,0,-2],"max":[2,2,2],"selection":"component01"}],"mass":1000}]})";
+  std::string error;
+  const Ref<LODShape> model = model_builder::BuildModel(block, "test\\block.p3d", error);
+  ASSERT_NE(model, nullptr) << error;
+  const Ref<Object> wall = Place(landscape, *model, Vector3(50, 3, 50));
+  ASSERT_NE(wall, nullptr);
+  zrn::PhysicsController* const body = wall->GetPhysicsController();
+  ASSERT_NE(body, nullptr) << "a map object takes its static body when filed";
+  EXPECT_FALSE(body->IsDynamic());
+
+  // An entity moves, so a body where it was filed would stand in its way.
+  const Ref<EntityType> type(new EntityType(ParamEntryPtr(), 0));
+  const Ref<Entity> entity(new Entity(model.Get(), type.Get(), CreationRecord{}));
+  Matrix4 entityAt = kIdentityMatrix4;
+  entityAt.position = Vector3(120, 3, 120);
+  entity->SetWorldTransform(entityAt);
+  landscape.AddObject(*entity, nullptr, nullptr, false);
+  EXPECT_EQ(entity->GetPhysicsController(), nullptr);
+
+  // A box dropped over the block comes to lie on it, well above where the
+  // terrain alone would hold it (3.5 m).
+  btCollisionShape* const box = manager.CreateBoxShape(Vector3(0.5f, 0.5f, 0.5f));
+  zrn::PhysicsMaterial* const wood = manager.FindMaterial("material/WOOD");
+  RestingItem crate(type.Get());
+  Matrix4 dropAt = kIdentityMatrix4;
+  dropAt.position = Vector3(50, 8, 50);
+  crate.SetWorldTransform(dropAt);
+  zrn::GeometryElement element;
+  element.shape = box;
+  element.material = wood;
+  ASSERT_NE(bullet.CreateDynamicBody(&crate, &element, 1, Vector3(), 1.0f), nullptr);
+  for (int frame = 0; frame < 20; ++frame) bullet.Advance(0.1f);
+  EXPECT_GT(crate.GetTransform().position.y, 4.5f) << "on the block, not on the terrain";
+
+  bullet.RemoveBody(&crate);
+  landscape.RemoveObject(*entity);
+  landscape.RemoveObject(*wall);
+  landscape.ReleasePhysicsWorld();
+  manager.DestroyShape(box);
+  wood->Release();
+  InstallModelPhysicsLink(previousLink);
 }
 
 TEST_F(LandscapePhysicsTest, OnBulletTwoGridsInTurnLeaveOneTerrainBodyOfTheSecond) {

@@ -393,6 +393,25 @@ TEST_F(HouseDoorsTest, OpeningTellsTheNavigationMeshOnceAndAnimatesAtTheDoorsSpe
   EXPECT_EQ(navigation_.notices.size(), 2u);
 }
 
+TEST_F(HouseDoorsTest, AnAnimatorThatReachedNoListIsStartedAgainAndARunningOneIsNotDoubled) {
+  Building* const house = House();
+  ASSERT_NE(house, nullptr);
+  // As the house's physics set-up does while the world loads: the animator
+  // is made, but no list takes it.
+  house->StartDoorAnimation();
+  ASSERT_TRUE(house->AnimatorActive());
+  ASSERT_EQ(world_.animals.size(), 1u);
+  house->StartDoorAnimation();
+  ASSERT_EQ(world_.animals.size(), 2u) << "the doors would never move again";
+  entities_test::FakeList list;
+  world_.animals.back()->SetList(list.Get());
+  house->OpenDoor(1);
+  EXPECT_EQ(world_.animals.size(), 2u) << "the running animator moves every door";
+  world_.animals.back()->SetList(nullptr);
+  house->DoorAnimationDone();
+  EXPECT_FALSE(house->AnimatorActive());
+}
+
 TEST_F(HouseDoorsTest, LockingOpeningAndForcing) {
   Building* const house = House();
   ASSERT_NE(house, nullptr);

@@ -50,7 +50,21 @@ class ManVisualState final : public EntityVisualState {
   void SetPoseSkeleton(const zrn::AnimPoseSkeleton& skeleton) { poseSkeleton = skeleton; }
 
   // --- moves layers ---
+  // The primary layer, the identity flags and the aim adjustments lie
+  // together: the aim step of every character reads the one and writes
+  // the others each frame.
   MoveState movesState;
+  bool aimIdentity = true;
+  bool headIdentity = true;
+  bool leanIdentity = true;
+  bool shakeBodyIdentity = true;
+  bool shakeHandsIdentity = true;
+  bool inertiaIdentity = true;
+  bool gettingOut = false;
+  Matrix4 aimTransform = kIdentityMatrix4;
+  Matrix4 headTransform = kIdentityMatrix4;
+  Matrix4 lookTransform = kIdentityMatrix4;
+  Matrix4 aimBodyTransform = kIdentityMatrix4;
   MoveState gesturesState;
   // The gesture layer counts as active while above 0.
   float gestureWeight = 0.0f;
@@ -63,23 +77,11 @@ class ManVisualState final : public EntityVisualState {
   Vector3 eyePointPosition;
 
   // --- adjustments ---
-  Matrix4 aimTransform = kIdentityMatrix4;
-  Matrix4 headTransform = kIdentityMatrix4;
-  Matrix4 lookTransform = kIdentityMatrix4;
-  Matrix4 aimBodyTransform = kIdentityMatrix4;
   Matrix4 leanTransform = kIdentityMatrix4;
   Matrix4 legsTransform = kIdentityMatrix4;
   Matrix4 inertiaTransform = kIdentityMatrix4;
   Matrix4 shakeHandsTransform = kIdentityMatrix4;
   Matrix4 shakeBodyTransform = kIdentityMatrix4;
-
-  bool aimIdentity = true;
-  bool headIdentity = true;
-  bool leanIdentity = true;
-  bool shakeBodyIdentity = true;
-  bool shakeHandsIdentity = true;
-  bool inertiaIdentity = true;
-  bool gettingOut = false;
 
   // Turn and aim values and the field of view the control step copies in.
   std::array<float, 8> turnAndAim{};

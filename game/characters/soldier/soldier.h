@@ -171,6 +171,9 @@ class Soldier : public Man {
  private:
   template <class Input>
   void ControlZoomWith(const Input& input, float deltaT, bool reset);
+  // The view is the camera's initial one within its limits, all three
+  // values alike.
+  bool ZoomAtRest(int32_t cameraType) const;
   // On the server a soldier this machine controls only steps in the input
   // frames of its player.
   bool SkipsThisStep(int32_t precision) const;

@@ -96,15 +96,36 @@ bool PrepareZoom(Soldier& man, int32_t cameraType, FovLimits& limit, float& init
   return true;
 }
 
+// The zoom keys of one step, each read once.
+struct ZoomKeys {
+  template <class Input>
+  explicit ZoomKeys(const Input& input)
+      : continuous(input.Value(input_action::kZoomContIn) - input.Value(input_action::kZoomContOut)),
+        zoomIn(input.Value(input_action::kZoomIn)),
+        zoomOut(input.Value(input_action::kZoomOut)),
+        outTogglePressed(input.Active(input_action::kZoomOutToggle)),
+        inTogglePressed(input.Active(input_action::kZoomInToggle)),
+        centrePressed(input.Active(input_action::kLookCenter)) {}
+  // Nothing asks the view to change.
+  bool Idle() const {
+    return continuous == 0.0f && zoomIn == 0.0f && zoomOut == 0.0f && !outTogglePressed && !inTogglePressed &&
+           !centrePressed;
+  }
+  float continuous;
+  float zoomIn;
+  float zoomOut;
+  bool outTogglePressed;
+  bool inTogglePressed;
+  bool centrePressed;
+};
+
 // The zoom toggles of a person without an optics model: a request either
 // way clears the other toggle; a set toggle holds the widest or narrowest
 // view.
-template <class Input>
-void ApplyZoomToggles(Soldier& man, const Input& input, int32_t cameraType, bool zoomInRequest,
+void ApplyZoomToggles(Soldier& man, const ZoomKeys& keys, int32_t cameraType, bool zoomInRequest,
                       bool zoomOutRequest, float wide, float narrow) {
-  namespace ia = input_action;
-  const bool outPressed = input.Active(ia::kZoomOutToggle);
-  const bool inPressed = input.Active(ia::kZoomInToggle);
+  const bool outPressed = keys.outTogglePressed;
+  const bool inPressed = keys.inTogglePressed;
   // Only a request, a press or a set toggle changes anything: the optics
   // model is asked only then.
   if (!(zoomInRequest || zoomOutRequest || outPressed || inPressed || man.zoomInToggle || man.zoomOutToggle)) return;
@@ -120,10 +141,9 @@ void ApplyZoomToggles(Soldier& man, const Input& input, int32_t cameraType, bool
 
 // "LookCenter" and the rate: the view moves toward the wanted one by at
 // most eightfold per second, and stays within the limits.
-template <class Input>
-void StepZoomRate(CharacterZoom& zoom, const Input& input, const FovLimits& limit, float initial, float toward,
+void StepZoomRate(CharacterZoom& zoom, const ZoomKeys& keys, const FovLimits& limit, float initial, float toward,
                   float deltaT, bool reset, bool skipRate) {
-  if (input.Active(input_action::kLookCenter)) zoom.fovTarget = initial;
+  if (keys.centrePressed) zoom.fovTarget = initial;
   if (skipRate) return;
   // At rest (aimed at the initial view and already at the wanted one) the
   // rate is 1: worked out in floats it may miss by a bit and creep.
@@ -228,10 +248,18 @@ void Soldier::ControlZoomWith(const Input& input, float deltaT, bool reset) {
     return;
   }
 
+  const ZoomKeys keys(input);
+  // Nearly every step of a player leaves the view at rest: the initial
+  // view of the camera within its limits, nothing pressed. The full step
+  // would leave it so; only the limit of the initial view is asked.
+  if (!reset && keys.Idle() && !zoom.zoomLock && !zoomInToggle && !zoomOutToggle &&
+      cameraType != SoldierWorld::kOpticsCamera && !HasFixedView(cameraType) && ZoomAtRest(cameraType)) {
+    return;
+  }
   FovLimits limit;
   float initial = 0.0f;
   if (!PrepareZoom(*this, cameraType, limit, initial)) return;
-  const float continuous = input.Value(ia::kZoomContIn) - input.Value(ia::kZoomContOut);
+  const float continuous = keys.continuous;
   float narrow = 0.0f;
   float unusedWide = FLT_MAX;
   const float toward =
@@ -244,8 +272,8 @@ void Soldier::ControlZoomWith(const Input& input, float deltaT, bool reset) {
   if (!HasFixedView(cameraType)) {
     if (!HasStepZoom(cameraType)) {
       // Without steps: in to a quarter, out to four times the initial view.
-      zoomInRequest = input.Value(ia::kZoomIn) != 0.0f;
-      zoomOutRequest = input.Value(ia::kZoomOut) != 0.0f;
+      zoomInRequest = keys.zoomIn != 0.0f;
+      zoomOutRequest = keys.zoomOut != 0.0f;
       float wanted = initial;
       if (zoomInRequest) wanted *= 0.25f;
       if (zoomOutRequest) wanted *= 4.0f;
@@ -254,7 +282,7 @@ void Soldier::ControlZoomWith(const Input& input, float deltaT, bool reset) {
       wide = limit(4.0f * initial);
     } else {
       // Step zoom: the view follows the keys while they are held.
-      const float held = input.Value(ia::kZoomOut) - input.Value(ia::kZoomIn);
+      const float held = keys.zoomOut - keys.zoomIn;
       if (held != 0.0f) {
         if (reset) {
           zoom.fovTarget = held >= 0.0f ? FLT_MAX : 0.0f;
@@ -269,8 +297,15 @@ void Soldier::ControlZoomWith(const Input& input, float deltaT, bool reset) {
     }
     if (cameraType == SoldierWorld::kOpticsCamera) KeepWithinSight(*this, limit, wide);
   }
-  ApplyZoomToggles(*this, input, cameraType, zoomInRequest, zoomOutRequest, wide, narrow);
-  StepZoomRate(zoom, input, limit, initial, continuousFov, deltaT, reset, false);
+  ApplyZoomToggles(*this, keys, cameraType, zoomInRequest, zoomOutRequest, wide, narrow);
+  StepZoomRate(zoom, keys, limit, initial, continuousFov, deltaT, reset, false);
+}
+
+bool Soldier::ZoomAtRest(int32_t cameraType) const {
+  ObjectView view = GetInitialView(cameraType);
+  LimitView(cameraType, view);
+  const float rest = view.fieldOfView;
+  return rest > 0.0f && zoom.fov == rest && zoom.fovWanted == rest && zoom.fovTarget == rest;
 }
 
 void Soldier::ControlOpticsZoom(const ManInput& input, float deltaT, bool reset) {
@@ -280,7 +315,8 @@ void Soldier::ControlOpticsZoom(const ManInput& input, float deltaT, bool reset)
   FovLimits limit;
   float initial = 0.0f;
   if (!PrepareZoom(*this, cameraType, limit, initial)) return;
-  const float continuous = input.Value(ia::kZoomContIn) - input.Value(ia::kZoomContOut);
+  const ZoomKeys keys(input);
+  const float continuous = keys.continuous;
   float narrow = 0.0f;
   float wide = FLT_MAX;
   const float toward = limit(ContinuousToward(limit, cameraType, initial, continuous, narrow, wide));
@@ -348,11 +384,11 @@ void Soldier::ControlOpticsZoom(const ManInput& input, float deltaT, bool reset)
   }
 
   if (!throughOptics) {
-    const bool zoomInRequest = input.Value(ia::kZoomIn) != 0.0f;
-    const bool zoomOutRequest = input.Value(ia::kZoomOut) != 0.0f;
+    const bool zoomInRequest = keys.zoomIn != 0.0f;
+    const bool zoomOutRequest = keys.zoomOut != 0.0f;
     const float wanted = zoomInRequest ? initial * 0.25f : (zoomOutRequest ? initial * 4.0f : initial);
     zoom.fovWanted = limit(wanted);
-    ApplyZoomToggles(*this, input, cameraType, zoomInRequest, zoomOutRequest, limit(4.0f * initial), narrow);
+    ApplyZoomToggles(*this, keys, cameraType, zoomInRequest, zoomOutRequest, limit(4.0f * initial), narrow);
   }
-  StepZoomRate(zoom, input, limit, initial, toward, deltaT, reset, skipRate);
+  StepZoomRate(zoom, keys, limit, initial, toward, deltaT, reset, skipRate);
 }

@@ -434,6 +434,26 @@ TEST_F(SoldierPilotTest, TheZoomStaysInsideTheViewLimitsAndChangesAtMostEightfol
   EXPECT_NEAR(soldier->zoom.fov, 0.42f, 1e-5f);
 }
 
+TEST_F(SoldierPilotTest, AViewAtRestStaysExactlySoUntilAKeyOrASetToggleMovesIt) {
+  Ref<Soldier> soldier = MakeSoldier();
+  ASSERT_NE(soldier->AIUnit(), nullptr);
+  const float initial = soldier->zoom.fov;
+  input_.Receive({});
+  for (int i = 0; i < 200; ++i) soldier->ControlZoom(SoldierInput(input_.remote, 3), 0.05f, false);
+  EXPECT_EQ(soldier->zoom.fov, initial);
+  EXPECT_EQ(soldier->zoom.fovWanted, initial);
+  EXPECT_EQ(soldier->zoom.fovTarget, initial);
+  // A toggle left set holds the narrowest view with nothing pressed.
+  soldier->zoomInToggle = true;
+  soldier->ControlZoom(SoldierInput(input_.remote, 3), 0.05f, false);
+  EXPECT_LT(soldier->zoom.fov, initial);
+  soldier->zoomInToggle = false;
+  // A view left away from the initial one goes back to it.
+  soldier->zoom.fov = soldier->zoom.fovTarget = soldier->zoom.fovWanted = initial * 0.7f;
+  soldier->ControlZoom(SoldierInput(input_.remote, 3), 0.05f, false);
+  EXPECT_GT(soldier->zoom.fov, initial * 0.7f);
+}
+
 // A soldier whose view zooms in steps: the view follows the zoom keys while
 // they are held and stays where they leave it.
 class StepZoomSoldier final : public Soldier {

@@ -473,11 +473,12 @@ void Soldier::InputPilot(const SoldierInput& input, float deltaT, int32_t precis
   inputDirectControl = false;
   const bool steep = SlopeTooSteep(*this);
   bool slow = walkHold || optics;
-  Vector3 stick(static_cast<float>(SignOutside(side, kDeadZone)), 0.0f,
-                static_cast<float>(SignOutside(forward, kDeadZone)));
-  if (stick.SquaredSize() > 0.0f) stick = stick.Normalized();
-  const float stickForward = stick.z;
-  const float stickSide = stick.x;
+  // Signs normalised: a diagonal has both at 1/sqrt(2).
+  const int32_t stickForwardSign = SignOutside(forward, kDeadZone);
+  const int32_t stickSideSign = SignOutside(side, kDeadZone);
+  const float stickScale = stickForwardSign != 0 && stickSideSign != 0 ? 0.70710677f : 1.0f;
+  const float stickForward = static_cast<float>(stickForwardSign) * stickScale;
+  const float stickSide = static_cast<float>(stickSideSign) * stickScale;
   const int32_t upDegree = CurrentUpDegree();
   const bool lying = upDegree >= static_cast<int32_t>(UpDegree::BinocLying) &&
                      upDegree <= static_cast<int32_t>(UpDegree::HandGunLying);

@@ -118,18 +118,21 @@ Ref<ActionContextBase> Man::CreateUIActionContext(const Action& action, int32_t 
 }
 
 bool Man::MayHeal(const EntityAI& actor, float reach) const {
-  const Man* const healer = actor.IsKindOf(NetworkObjectKind::Man) ? static_cast<const Man*>(&actor) : nullptr;
+  return actor.IsKindOf(NetworkObjectKind::Man) && MayBeHealedBy(static_cast<const Man&>(actor), reach);
+}
+
+bool Man::MayBeHealedBy(const Man& healer, float reach) const {
   // A corpse killed by one hit point can be below full damage: dead all
   // the same.
-  if (healer == nullptr || healer == this || healer->IsDead() || IsDead()) return false;
+  if (&healer == this || healer.IsDead() || IsDead()) return false;
   // One healing at a time.
-  if (healer->IsActionInProgress(context_function::kUserAction, false)) return false;
-  const Vector3 apart = healer->ManState().Position() - ManState().Position();
+  if (healer.IsActionInProgress(context_function::kUserAction, false)) return false;
+  const Vector3 apart = healer.StoredVisualState().Position() - StoredVisualState().Position();
   return apart.SquaredSize() <= reach * reach;
 }
 
-void Man::OfferHealing(const ActionCollector& collect, EntityAI* person) {
-  if (person == nullptr || !MayHeal(*person, man_healing::kHealReach)) return;
+void Man::OfferHealing(const ActionCollector& collect, const Man* healer) {
+  if (healer == nullptr || !MayBeHealedBy(*healer, man_healing::kHealReach)) return;
   for (const int32_t type : {action_type::kHealSoldier, man_healing_action::kFirstAid}) {
     UIAction entry;
     entry.action = StandingOffer(type);

@@ -192,19 +192,21 @@ void OfferSentence(Man& listener, const ActionCollector& collect, EntityAI& aske
 // A conversation open for as long as the offers are gathered.
 class OpenConversation {
  public:
-  OpenConversation(EntityAI& speaker, EntityAI& listener) : speaker_(speaker), listener_(listener) {
-    CurrentManUserActionLinks().OpenConversation(speaker_, listener_);
+  OpenConversation(ManUserActionLinks& links, EntityAI& speaker, EntityAI& listener)
+      : links_(links), speaker_(speaker), listener_(listener) {
+    links_.OpenConversation(speaker_, listener_);
   }
-  ~OpenConversation() { CurrentManUserActionLinks().CloseConversation(speaker_, listener_); }
+  ~OpenConversation() { links_.CloseConversation(speaker_, listener_); }
   OpenConversation(const OpenConversation&) = delete;
   OpenConversation& operator=(const OpenConversation&) = delete;
 
  private:
+  ManUserActionLinks& links_;
   EntityAI& speaker_;
   EntityAI& listener_;
 };
 
-bool FreeToTalk(const ManUserActionLinks& links, const EntityAI& person) {
+inline bool FreeToTalk(const ManUserActionLinks& links, const EntityAI& person) {
   return links.HasKnowledgeBase(person) && links.SpeakingCount(person) <= 0 && links.ListeningCount(person) <= 0;
 }
 
@@ -214,13 +216,14 @@ void OfferConversation(Man& listener, const ActionCollector& collect, EntityAI& 
   if (player == nullptr || !player->IsLocalPlayerPerson()) return;
   ManUserActionLinks& links = CurrentManUserActionLinks();
   if (!FreeToTalk(links, asker) || listener.AIUnit() == nullptr || !FreeToTalk(links, listener)) return;
-  const OpenConversation open(asker, listener);
+  const OpenConversation open(links, asker, listener);
   const GameValue said = links.Openers(asker, listener);
-  if (said.GetNil() || said.GetType() == GameNothing) {
+  const GameType& saidType = said.GetType();
+  if (said.GetNil() || saidType == GameNothing) {
     OfferBasic(collect, UIActionType::Talk, listener);
     return;
   }
-  if (said.GetType() != GameArray) return;
+  if (saidType != GameArray) return;
   const GameArrayType& sentences = said.GetArray();
   if (sentences.Size() == 1) {
     OfferSentence(listener, collect, asker, sentences[0]);
@@ -271,7 +274,7 @@ void Man::GetActions(const ActionCollector& collect, EntityAI* person) {
   // Only the character itself, seated in a vehicle, goes without them.
   if (!own || onFoot) {
     Person::GetActions(collect, person);
-    OfferHealing(collect, person);
+    OfferHealing(collect, asker);
   }
   if (person == nullptr) return;
   if (IsDead()) {

@@ -1221,7 +1221,9 @@ class Man : public Person {
   // The healing this character offers the person: a living character
   // other than itself, within reach, not healing already.
   bool MayHeal(const EntityAI& actor, float reach) const;
-  void OfferHealing(const ActionCollector& collect, EntityAI* person);
+  bool MayBeHealedBy(const Man& healer, float reach) const;
+  // The healer is the asking person as a character, null for another.
+  void OfferHealing(const ActionCollector& collect, const Man* healer);
   // False for an action that is no healing; a healing refused by the
   // offer rules counts as handled and does nothing.
   bool PerformHealing(const Action& action, EntityAI* person);

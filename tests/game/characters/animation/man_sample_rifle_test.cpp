@@ -338,6 +338,18 @@ TEST_F(ManSampleRifleTest, TheHandsProxyShowsTheRifleAndItsFlashOnlyRightAfterIt
     EXPECT_EQ(weapon_->fireFlashIndex, c.shown) << c.what;
     ExpectNearPoint(shown.transform.position, parent.TransformPoint(ProxyInPose().position), c.what);
   }
+  const Matrix4 plain = man_->GetProxyObject(level, hands, parent, false).transform;
+  LODShape* const rifleModel = rifle_->GetShape();
+  ASSERT_NE(rifleModel, nullptr);
+  const int32_t flags = rifleModel->loadFlags;
+  rifleModel->loadFlags |= 1;
+  const Matrix4 mirrored = man_->GetProxyObject(level, hands, parent, false).transform;
+  rifleModel->loadFlags = flags;
+  EXPECT_NEAR((mirrored.orientation.Column(0) + plain.orientation.Column(0)).Size(), 0.0f, 1e-5f)
+      << "a mirrored model is drawn mirrored in x";
+  EXPECT_NEAR((mirrored.orientation.Column(1) - plain.orientation.Column(1)).Size(), 0.0f, 1e-5f);
+  EXPECT_NEAR((mirrored.position - plain.position).Size(), 0.0f, 1e-5f);
+
   man_->SetWeaponShown(false);
   EXPECT_FALSE(man_->GetProxyObject(level, hands, parent, false).object) << "the weapon is hidden";
   man_->SetWeaponShown(true);

@@ -88,6 +88,7 @@
 #include "game/inventory/magazine_type.h"
 #include "game/weapons/weapon_items.h"
 #include "game/weapons/weapon_messages.h"
+#include "game/weapons/shot_messages.h"
 #include "game/weapons/weapon_type.h"
 #include "game/inventory/inventory_moves.h"
 #include "game/inventory/world_inventory_access.h"
@@ -805,6 +806,7 @@ int main(int argc, char** argv) {
   RegisterInventoryItemMessageFormats();
   RegisterMagazineMessageFormats();
   RegisterWeaponMessageFormats();
+  RegisterShotMessageFormats();
   RegisterItemRadioMessageFormats();
   RegisterItemTransmitterMessageFormats();
   RegisterStaticTransmitterMessageFormats();

@@ -4,34 +4,57 @@
 
 #include "core/diagnostics.h"
 #include "entities/entity.h"
+#include "game/weapons/ammunition/ammo_type.h"
+#include "game/weapons/shot.h"
+#include "game/weapons/shot_shell.h"
+#include "game/weapons/shot_spread.h"
+#include "landscape/landscape.h"
 
 namespace shot_factory_impl {
 namespace {
 
-class AbsentShotFactory final : public ShotFactory {
+class ProjectileClassFactory final : public ShotFactory {
  public:
-  Ref<Entity> CreateShot(EntityAIFull&, const AmmoType&, const WeaponModePtr&, Object*, bool) override {
-    if (!reported_.exchange(true)) LstF("No projectile is made yet: shots are processed, nothing flies");
-    return Ref<Entity>();
+  Ref<Entity> CreateShot(EntityAIFull& shooter, const AmmoType& ammo, const WeaponModePtr& mode, Object*,
+                         bool effective) override {
+    return MakeShotOfAmmo(&shooter, ammo, &mode, nullptr, effective);
   }
-
- private:
-  std::atomic<bool> reported_{false};
 };
 
-AbsentShotFactory& Absent() {
-  static AbsentShotFactory absent;
-  return absent;
+ProjectileClassFactory& Classes() {
+  static ProjectileClassFactory classes;
+  return classes;
 }
 
 std::atomic<ShotFactory*> gInstalled{nullptr};
+std::atomic<int64_t> gRefused{0};
+
+// Each kind that has no class yet is said once.
+void SayKindMissing(AmmoSimulation kind) {
+  static std::atomic<uint32_t> said{0};
+  const uint32_t bit = 1u << (static_cast<uint32_t>(kind) & 31u);
+  if ((said.fetch_or(bit) & bit) == 0) {
+    LstF("No projectile of simulation kind %d is made yet", static_cast<int>(kind));
+  }
+}
+
+bool WithinShotCaps(const EntityAIFull* shooter, const AmmoType& ammo) {
+  if (LiveShotCount() < kMaxShotsInWorld &&
+      (shooter == nullptr || LiveShotCountOf(shooter) < kMaxShotsPerShooter)) {
+    return true;
+  }
+  gRefused.fetch_add(1, std::memory_order_relaxed);
+  LstFThrottled(10.0f, "Shot of %s not made: too many projectiles live (%d in the world)",
+                ammo.GetClassName().CStr(), LiveShotCount());
+  return false;
+}
 
 }  // namespace
 }  // namespace shot_factory_impl
 
 ShotFactory& CurrentShotFactory() {
   ShotFactory* const installed = shot_factory_impl::gInstalled.load(std::memory_order_acquire);
-  return installed != nullptr ? *installed : shot_factory_impl::Absent();
+  return installed != nullptr ? *installed : shot_factory_impl::Classes();
 }
 
 ShotFactory* InstallShotFactory(ShotFactory* factory) {
@@ -41,4 +64,34 @@ ShotFactory* InstallShotFactory(ShotFactory* factory) {
 Ref<Entity> CreateShotByAmmoSimulation(EntityAIFull& shooter, const AmmoType& ammo, const WeaponModePtr& mode,
                                        Object* target, bool effective) {
   return CurrentShotFactory().CreateShot(shooter, ammo, mode, target, effective);
+}
+
+int64_t RefusedShotCount() { return shot_factory_impl::gRefused.load(std::memory_order_relaxed); }
+
+Ref<Entity> MakeShotOfAmmo(EntityAIFull* shooter, const AmmoType& ammo, const WeaponModePtr* mode, Object*,
+                           bool effective) {
+  using namespace shot_factory_impl;
+  if (!WithinShotCaps(shooter, ammo)) return Ref<Entity>();
+  auto& type = const_cast<AmmoType&>(ammo);
+  type.AddShapeUse();
+  Ref<Entity> made;
+  switch (ammo.simulationKind) {
+    case AmmoSimulation::kShell: made = new ShotShell(shooter, ammo, effective); break;
+    case AmmoSimulation::kBullet: made = new ShotBullet(shooter, ammo, effective); break;
+    case AmmoSimulation::kSpread: made = new ShotSpread(shooter, ammo, mode, effective); break;
+    case AmmoSimulation::kTimeBomb:
+      ErrF("%s", "Time bomb no longer supported");
+      SayKindMissing(ammo.simulationKind);
+      break;
+    case AmmoSimulation::kMissile:
+    case AmmoSimulation::kIlluminating:
+    case AmmoSimulation::kSmoke:
+    case AmmoSimulation::kPipeBomb:
+    case AmmoSimulation::kMine: SayKindMissing(ammo.simulationKind); break;
+    default: ErrF("Unsupported ammo type (type name %s)", ammo.GetClassName().CStr()); break;
+  }
+  type.ReleaseShapeUse();
+  if (made == nullptr) return made;
+  if (Landscape* const landscape = CurrentLandscape()) made->SetId(landscape->NewObjectId());
+  return made;
 }

@@ -112,6 +112,12 @@ enum class NetworkObjectKind : uint8_t {
   VornPlayer,
   // The infected and the animals.
   LightAI,
+  // Projectiles: every kind of shot, the ballistic shells, bullets (spread
+  // shots among them) and spread shots.
+  Shot,
+  ShotShell,
+  ShotBullet,
+  ShotSpread,
 };
 
 class IReplicationView;

@@ -89,6 +89,7 @@
 #include "game/weapons/weapon_items.h"
 #include "game/weapons/weapon_messages.h"
 #include "game/weapons/shot_messages.h"
+#include "game/weapons/hit_history.h"
 #include "game/weapons/weapon_type.h"
 #include "game/inventory/inventory_moves.h"
 #include "game/inventory/world_inventory_access.h"
@@ -760,6 +761,19 @@ int main(int argc, char** argv) {
   // own client or ends its session.
   InstallGameLauncherNetwork();
   InstallServerWorldLink();
+  // Where the characters and vehicles stood over the last second, recorded
+  // at each frame's end: a shot aimed on a lagging screen meets them where
+  // its shooter saw them.
+  static HitHistory hitHistory;
+  static RewindShotLineQuery rewoundShots(hitHistory);
+  InstallShotLineQuery(&rewoundShots);
+  InstallServerFrameEndHook([](World& world) {
+    hitHistory.BeginFrame(CurrentNetworkGameClock().NowMs());
+    world.ForEachEntity(World::kVehicles | World::kSlowVehicles | World::kVerySlowVehicles, [](Entity& entity) {
+      if (entity.IsKindOf(NetworkObjectKind::EntityAIFull)) hitHistory.Record(entity);
+    });
+    hitHistory.EndFrame();
+  });
   // The scene keeps the sun and moon of the game date: the main light the
   // cloud cover and the scripts' sun and moon queries read.
   InstallServerWorldScene();

@@ -1,5 +1,7 @@
 #include "world/world_link/world_link.h"
 
+#include <atomic>
+
 #include "config/global_config.h"
 #include "config/param_file.h"
 #include "core/clock.h"
@@ -18,6 +20,14 @@
 #include "world/world_mission.h"
 #include "world/world_network.h"
 #include "world/world_progress.h"
+
+namespace world_link_frame_end {
+namespace {
+std::atomic<ServerFrameEndHook> gFrameEnd{nullptr};
+}  // namespace
+}  // namespace world_link_frame_end
+
+void InstallServerFrameEndHook(ServerFrameEndHook hook) { world_link_frame_end::gFrameEnd.store(hook); }
 
 ServerWorldLink::ServerWorldLink() = default;
 ServerWorldLink::ServerWorldLink(FramePacer pacer) : pacer_(std::move(pacer)) {}
@@ -64,6 +74,7 @@ void ServerWorldLink::PreSimulate() {
 void ServerWorldLink::Simulate(float deltaT, bool enableDraw, bool enableSceneDraw) {
   if (world_ == nullptr) return;
   world_->Simulate(deltaT, enableDraw, enableSceneDraw);
+  if (const ServerFrameEndHook frameEnd = world_link_frame_end::gFrameEnd.load()) frameEnd(*world_);
   const std::optional<NetworkComponentSettings> settings = TheWorldNetwork().GetComponentSettings();
   pacer_.EndFrame(settings ? settings->maxFps : kDefaultMaxFps);
 }

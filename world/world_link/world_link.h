@@ -12,6 +12,11 @@
 
 class World;
 
+// What runs at the end of every server frame, after the World's step: the
+// composition root installs it (null: nothing).
+using ServerFrameEndHook = void (*)(World& world);
+void InstallServerFrameEndHook(ServerFrameEndHook hook);
+
 class ServerWorldLink final : public WorldLink {
  public:
   ServerWorldLink();

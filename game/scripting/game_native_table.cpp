@@ -17,6 +17,7 @@
 #include "game/scripting/game_mission_session.h"
 #include "game/scripting/game_object.h"
 #include "game/scripting/human_bone_natives.h"
+#include "game/scripting/human_command_natives.h"
 #include "game/scripting/menu_data_natives.h"
 #include "game/scripting/native_objects.h"
 #include "game/scripting/object_natives.h"
@@ -515,18 +516,18 @@ constexpr RegistrationRow kGameRows[] = {
     Method("GetBoneTransformLS", Internal(&HumanGetBoneTransformLS)),
     Method("GetBoneTransformMS", Internal(&HumanGetBoneTransformMS)),
     Method("GetBoneTransformWS", Internal(&HumanGetBoneTransformWS)),
-    Method("GetCommandModifierCount", StandIn<StandInFamily::kHumanBones>()),
-    Method("GetCommandModifierID", StandIn<StandInFamily::kHumanBones>()),
-    Method("StartCommand_Move", StandIn<StandInFamily::kHumanBones>()),
+    Method("GetCommandModifierCount", Internal(&HumanGetCommandModifierCount)),
+    Method("GetCommandModifierID", Internal(&HumanGetCommandModifierID)),
+    Method("StartCommand_Move", Internal(&HumanStartCommandMove)),
     Method("StartCommand_Action", StandIn<StandInFamily::kHumanBones>()),
     Method("GetCommand_Action", StandIn<StandInFamily::kHumanBones>()),
     Method("AddCommandModifier_Action", StandIn<StandInFamily::kHumanBones>()),
     Method("DeleteCommandModifier_Action", StandIn<StandInFamily::kHumanBones>()),
     Method("GetCommandModifier_Action", StandIn<StandInFamily::kHumanBones>()),
-    Method("GetMovementState", StandIn<StandInFamily::kHumanBones>()),
-    Method("DebugGetItemClass", StandIn<StandInFamily::kHumanBones>()),
-    Method("DebugGetItemSuperClass", StandIn<StandInFamily::kHumanBones>()),
-    Method("DebugGetItemAnimInstance", StandIn<StandInFamily::kHumanBones>()),
+    Method("GetMovementState", Internal(&HumanGetMovementState)),
+    Method("DebugGetItemClass", Internal(&HumanDebugGetItemClass)),
+    Method("DebugGetItemSuperClass", Internal(&HumanDebugGetItemSuperClass)),
+    Method("DebugGetItemAnimInstance", Internal(&HumanDebugGetItemAnimInstance)),
     Create("HumanCommandActionCallback", &HumanCommandActionCallbackClass_new),
     Method("Cancel", StandIn<StandInFamily::kHumanBones>()),
     Method("InternalCommand", StandIn<StandInFamily::kHumanBones>()),
@@ -542,8 +543,8 @@ constexpr RegistrationRow kGameRows[] = {
     Later("RegisterCameraCreator"),
     Create("VornPlayer", &VornPlayerClass_new),
     Later("GetCurrentCamera"),
-    Later("GetCurrentPerItemCameraUD"),
-    Later("DebugSyncShadowSetup"),
+    Method("GetCurrentPerItemCameraUD", Internal(&VornPlayerGetCurrentPerItemCameraUD)),
+    Method("DebugSyncShadowSetup", Internal(&VornPlayerDebugSyncShadowSetup)),
     Create("HumanMovementState", &SMovementStateClass_new),
     Create("VornPlayerCameraResult", &SCameraResultClass_new),
     Create("VornPlayerCamera", &VornPlayerCameraClass_new),

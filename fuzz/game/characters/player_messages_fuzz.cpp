@@ -39,6 +39,9 @@ void Require(bool holds) {
   if (!holds) __builtin_trap();
 }
 
+// Keeps the weighing of received records from being optimised away.
+volatile float weighedSink = 0.0f;
+
 class PlayerFuzzSide final : public ObjectNetwork {
  public:
   bool IsServer() const override { return server; }
@@ -108,9 +111,9 @@ void CheckPlayer(const VornPlayer& player) {
 void ReceivePlayerRecord(PlayerRun& run, size_t which, NetworkMessage& record) {
   const int32_t type = kPlayerTypes[which];
   const int32_t updateClass = kPlayerClasses[which];
-  if (run.lastReceived[which]) {
-    Require(!std::isnan(record.CalculateError(*run.lastReceived[which])));
-  }
+  // A peer's record may carry anything, a NaN too: it is weighed, not
+  // judged; the character's own records are checked where they are sent.
+  if (run.lastReceived[which]) weighedSink = record.CalculateError(*run.lastReceived[which]);
   if (updateClass == NMCCreate) return;
   if (!run.player->AcceptsRemoteUpdate(record, type, updateClass)) return;
   NetworkMessageContext context(&record, nullptr, updateClass, NetworkTransferDirection::RecordToObject);

@@ -109,7 +109,12 @@ class VornPlayer : public HumanTemp {
   uint32_t RecordedStateLength() const { return recordedLength_; }
   bool LastStepWasFull() const { return replaySuppressed_; }
   bool HandsChangedThisStep() const { return handsChangedThisStep_; }
-  VornPlayer* Shadow() const { return shadow_; }
+  VornPlayer* Shadow() const { return shadow_.Get(); }
+  // Links a player that mirrors this one's agent state after each full
+  // step, 1 m further along z, for debugging; a player newly linked takes
+  // no input from then on. Null unlinks; this player itself, or one that
+  // mirrors it, is refused.
+  void SetShadow(VornPlayer* other);
 
   // --- use input, hands and camera (vorn_player_use.cpp) ---
   enum UseState : int32_t { kUseIdle = 0, kUsePressed = 4, kUseSingleDone = 5, kUseHoldStarted = 6 };
@@ -158,6 +163,7 @@ class VornPlayer : public HumanTemp {
   void ReplayRecordedState();
   void RecordState();
   void StepCamera(float deltaT);
+  void StepShadow();
 
   VornPlayerInputController input_;
   std::unique_ptr<VornPlayerItemAccessor> itemAccessor_;
@@ -178,7 +184,7 @@ class VornPlayer : public HumanTemp {
   bool handlersResolved_ = false;
   bool cameraHandlerMissingSaid_ = false;
   std::string scriptClassName_;
-  VornPlayer* shadow_ = nullptr;
+  Ref<VornPlayer> shadow_;
   int32_t useState_ = kUseIdle;
   Time usePressed_;
   bool useHeldBefore_ = false;

@@ -3,6 +3,8 @@
 // player's input, steps the commands, calls the script's "CommandHandler",
 // records the agent's state and marks the character for its update.
 
+#include <array>
+
 #include "core/diagnostics.h"
 #include "core/zrn/input_stream.h"
 #include "game/characters/player/vorn_player.h"
@@ -54,7 +56,8 @@ void VornPlayer::StepFrame(float deltaT) {
   if (!handlersResolved_ && GetClass() != nullptr) ResolveHandlers(*GetClass());
   if (!replaySuppressed_ && recordedLength_ != 0) ReplayRecordedState();
   const bool local = IsLocal();
-  if (local) {
+  // A player mirroring another (its debug shadow) takes no input.
+  if (local && inputController != nullptr) {
     input_.Update(*this, deltaT);
     ProcessUseInput();
   }
@@ -75,6 +78,7 @@ void VornPlayer::StepFrame(float deltaT) {
   }
   RecordState();
   replaySuppressed_ = true;
+  if (shadow_) StepShadow();
   MarkNetworkDirty(vorn_player_step_impl::kMarkedUpdateClass);
 }
 
@@ -105,4 +109,25 @@ void VornPlayer::StepCamera(float) {
     LstF("VornPlayer %s: the script class has no \"CameraHandler\", its camera is not stepped",
          scriptClassName_.c_str());
   }
+}
+
+void VornPlayer::SetShadow(VornPlayer* other) {
+  if (other == this || (other != nullptr && other->shadow_.Get() == this)) return;
+  if (other != nullptr && !shadow_) other->inputController = nullptr;
+  shadow_ = other;
+}
+
+void VornPlayer::StepShadow() {
+  gamelib::AnimPhysAgent* const mirror = shadow_->Agent();
+  if (mirror == nullptr || Agent() == nullptr) return;
+  std::array<uint8_t, 1024> bytes{};
+  zrn::CUserMemoryOutputStream out(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  if (!WriteAnimState(out) || out.Tell() > bytes.size()) return;
+  zrn::CBufferInputStream in(bytes.data(), out.Tell());
+  if (!shadow_->ReadAnimState(in, nullptr)) return;
+  Matrix4 moved;
+  mirror->GetTransform(moved);
+  moved.position.z += 1.0f;
+  mirror->SetTransform(moved);
+  shadow_->ApplyAgentTransform(moved);
 }

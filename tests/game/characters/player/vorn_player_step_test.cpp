@@ -16,6 +16,7 @@
 
 #include "game/characters/animphys/anim_phys_human_commands.h"
 #include "game/characters/player/vorn_player.h"
+#include "network/manager/input_steppable.h"
 #include "src/script/vm/script_context.h"
 #include "src/system/static_buffer.h"
 #include "src/system/streams.h"
@@ -59,8 +60,10 @@ class ObservedPlayer final : public VornPlayer {
     std::vector<unsigned char> bytes(3000, 0);
     return stream.Write(bytes.data(), bytes.size()) == bytes.size();
   }
+  void SendBacktrackingState(int32_t player) override { backtrackingSentTo.push_back(player); }
   std::vector<bool> steps;
   std::vector<int32_t> marks;
+  std::vector<int32_t> backtrackingSentTo;
   int aiSteps = 0;
   bool oversized = false;
 };
@@ -254,6 +257,15 @@ TEST_F(VornPlayerStepTest, TheCommandHandlerGetsTheStepAndTheMainCommandsTypeAnd
     player->Step(kDt, true);
     EXPECT_EQ(calls.calls.size(), 1u) << "no main command, no call";
   }
+}
+
+TEST_F(VornPlayerStepTest, EachReplayedInputStepIsOneFullStepFollowedByTheBacktrackingState) {
+  Ref<ObservedPlayer> player = MakePlayer();
+  player->SetStepCounter(10);
+  SimulateToStep(*player, 13, 7);
+  EXPECT_EQ(player->steps, (std::vector<bool>{true, true, true}));
+  EXPECT_EQ(player->backtrackingSentTo, (std::vector<int32_t>{7, 7, 7})) << "its controller sends none itself";
+  EXPECT_EQ(player->StepCounter(), 13);
 }
 
 TEST_F(VornPlayerStepTest, AnInputStepIsOneFullStepAndTheWorldsPassAnimatesOnlyWhenNoneCameSince) {

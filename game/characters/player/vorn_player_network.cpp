@@ -38,6 +38,15 @@ float HeadingOf(const Matrix3& orientation) {
   return std::atan2(direction.x, direction.z);
 }
 
+// One line per class of refused update, so that a flood says it once.
+void ReportRefusedPlayerUpdate(int32_t updateClass, const char* why) {
+  static bool reported[5] = {};
+  const int32_t slot = updateClass >= 0 && updateClass < 5 ? updateClass : 0;
+  if (reported[slot]) return;
+  reported[slot] = true;
+  LstF("Player character update of class %d refused: %s", updateClass, why);
+}
+
 Matrix4 PlacementOf(const Vector3& position, float heading) {
   Matrix4 transform = kIdentityMatrix4;
   transform.orientation.SetRotationY(heading);
@@ -131,14 +140,18 @@ bool VornPlayer::AcceptsRemoteUpdate(NetworkMessage& message, int32_t type, int3
   if (updateClass == NMCUpdatePosition || updateClass == NMCUpdateBacktracking) {
     // The server steps the player's character from the player's input:
     // no client speaks for its place.
-    if (CurrentObjectNetwork().IsServer()) return false;
+    if (CurrentObjectNetwork().IsServer()) {
+      vn::ReportRefusedPlayerUpdate(updateClass, "the server steps every player character");
+      return false;
+    }
+    bool sound = false;
     if (const auto* const position = AsRecord<NetworkMessageUpdatePositionVornPlayer>(&message)) {
-      return vn::PlayerPlacementSound(position->position, position->orientation);
+      sound = vn::PlayerPlacementSound(position->position, position->orientation);
+    } else if (const auto* const state = AsRecord<NetworkMessageBacktrackingStateMan>(&message)) {
+      sound = vn::PlayerPlacementSound(state->position, state->orientation);
     }
-    if (const auto* const state = AsRecord<NetworkMessageBacktrackingStateMan>(&message)) {
-      return vn::PlayerPlacementSound(state->position, state->orientation);
-    }
-    return false;
+    if (!sound) vn::ReportRefusedPlayerUpdate(updateClass, "a place that is no number or outside the world");
+    return sound;
   }
   return Person::AcceptsRemoteUpdate(message, type, updateClass);
 }

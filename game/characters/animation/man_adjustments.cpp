@@ -144,8 +144,14 @@ void Man::UpdateAimAdjustments() {
     state.headTransform = kIdentityMatrix4;
     state.headIdentity = true;
   }
-  state.lookTransform =
-      lookTurned ? TurnAbout(headAxis, overBody(lookYRot, lookXRot), Vector3()) : kIdentityMatrix4;
+  if (!lookTurned) {
+    state.lookTransform = kIdentityMatrix4;
+  } else if (headTurned && lookYRot == headYRot && lookXRot == headXRot) {
+    // The look step leaves the head where the look is: the same turn.
+    state.lookTransform = state.headTransform;
+  } else {
+    state.lookTransform = TurnAbout(headAxis, overBody(lookYRot, lookXRot), Vector3());
+  }
 }
 
 void Man::UpdateLeanAdjustment() {

@@ -12,6 +12,7 @@
 #include "core/diagnostics.h"
 #include "entities/entity_world.h"
 #include "game/characters/actions/action_contexts.h"
+#include "game/characters/animation/missing_layer_notice.h"
 #include "game/characters/man/man.h"
 #include "game/characters/man/man_head_layer.h"
 #include "models/lod_shape.h"
@@ -35,6 +36,8 @@ constexpr float kWeightEpsilon = 0.000001f;
 
 // The ragdoll: the skeleton it is made for, its definition, total mass and
 // collision group, and the event bits the body reports with.
+MissingLayerNotice gNoHeadLayerNotice("Man::BasicSimulation head upkeep");
+
 constexpr const char* kRagdollSkeleton = "Zkl2_ManSkeleton";
 constexpr const char* kRagdollDefinition = "humanoidtest";
 constexpr float kRagdollMass = 110.0f;
@@ -92,9 +95,16 @@ void Man::BasicSimulation(float deltaT, int32_t precision) {
   } else {
     speaking = voiceActive != nullptr;
   }
-  ManHeadLayer& headLayer = CurrentManHeadLayer();
-  head.SetSpeaking(!headLayer.HasLipSyncFrames(*this) && speaking && !speechRestricted);
-  if (precision <= 0) headLayer.Simulate(*this, head, deltaT, precision, dead);
+  ManHeadLayer* const headLayer = InstalledManHeadLayer();
+  const bool lipSync = headLayer != nullptr && headLayer->HasLipSyncFrames(*this);
+  head.SetSpeaking(!lipSync && speaking && !speechRestricted);
+  if (precision <= 0) {
+    if (headLayer != nullptr) {
+      headLayer->Simulate(*this, head, deltaT, precision, dead);
+    } else {
+      man_layers::gNoHeadLayerNotice.Report();
+    }
+  }
 
   if (dead) {
     leanZRotWanted = 0.0f;
@@ -110,7 +120,7 @@ void Man::BasicSimulation(float deltaT, int32_t precision) {
       movesLayer.ClearFinishRequests();
     }
     if (precision <= 0 && headType) {
-      head.SetDefaultGrimace(headLayer.DeadGrimace(*this));
+      head.SetDefaultGrimace(headLayer != nullptr ? headLayer->DeadGrimace(*this) : RString());
       grimace.wantedGrimace = -1;
     }
   }

@@ -6,6 +6,7 @@
 // no lip sync, its step does nothing (said once in the report log) and no
 // grimace is known.
 
+#include <atomic>
 #include <cstdint>
 
 #include "core/strings/rstring.h"
@@ -17,13 +18,20 @@ class ManHeadLayer {
  public:
   virtual ~ManHeadLayer() = default;
   // While the lip sync plays frames the random speech visemes stay off.
-  virtual bool HasLipSyncFrames(const Man& man) const;
-  virtual void Simulate(Man& man, ManHeadState& head, float deltaT, int32_t precision, bool dead);
+  virtual bool HasLipSyncFrames(const Man& man) const = 0;
+  virtual void Simulate(Man& man, ManHeadState& head, float deltaT, int32_t precision, bool dead) = 0;
   // Empty for a head type without one.
-  virtual RString DeadGrimace(const Man& man) const;
+  virtual RString DeadGrimace(const Man& man) const = 0;
 };
 
-// The installed layer, else the stand-in; never null.
-ManHeadLayer& CurrentManHeadLayer();
-// Null goes back to the stand-in; the previous is returned.
+namespace man_head_layer {
+inline std::atomic<ManHeadLayer*> gInstalledHeadLayer{nullptr};
+}  // namespace man_head_layer
+
+// The installed layer; null until one is. Every character's upkeep asks
+// each frame, so the question costs one load.
+inline ManHeadLayer* InstalledManHeadLayer() {
+  return man_head_layer::gInstalledHeadLayer.load(std::memory_order_acquire);
+}
+// Null takes the layer out again; the previous is returned.
 ManHeadLayer* InstallManHeadLayer(ManHeadLayer* layer);

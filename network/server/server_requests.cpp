@@ -456,8 +456,11 @@ float ServerRequests::RoundTripJitter(int32_t from) {
 void ServerRequests::OnDamage(int32_t from, NetworkMessage& message, int32_t type) {
   const bool local = IsLocal(from);
   switch (type) {
-    case type::kCloseCombatDamage:
-    case type::kFireArmDamage: {
+    case type::kFireArmDamage:
+      // Every shot is made on the server, whose own bullet deals its hit.
+      if (!local) return Refuse(from, request_drop::kClientHitReport);
+      return ForwardToLocal(from, message, type);
+    case type::kCloseCombatDamage: {
       // The hit comes from the sender's own person, whatever the message says.
       if (!local) {
         const NetworkId own = PersonOf(from);

@@ -60,6 +60,9 @@ inline constexpr const char* kShotOfReplayedCharacter = "shot of input-replayed 
 inline constexpr const char* kShotAlreadyHeld = "shot while one is held";
 inline constexpr const char* kShotDirection = "shot direction not unit";
 inline constexpr const char* kShotHeldTooLong = "shot held too long";
+// A client's report of its bullet's hit: the server's own bullets deal
+// the damage.
+inline constexpr const char* kClientHitReport = "client hit report";
 }  // namespace request_drop
 
 class ServerRequests final : public IServerPlayerQueries {

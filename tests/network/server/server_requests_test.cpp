@@ -364,13 +364,19 @@ TEST_F(ServerRequestsTest, AShotIsBoundedBeforeItIsJudgedAndACharacterSteppedFro
   EXPECT_EQ(Dropped(kRequester, request_drop::kShotOfReplayedCharacter), 1u);
 }
 
-TEST_F(ServerRequestsTest, DirectActionsAndHitsTakeTheSendersPerson) {
-  for (const auto& [type, item] :
-       {std::pair<int32_t, const char*>{34, "person"}, {192, "source"}, {193, "source"}}) {
+TEST_F(ServerRequestsTest, DirectActionsAndMeleeHitsTakeTheSendersPerson) {
+  for (const auto& [type, item] : {std::pair<int32_t, const char*>{34, "person"}, {192, "source"}}) {
     NetworkMessageRef message = Make(type, {{item, neighbour}});
     ASSERT_TRUE(Forwarded(kRequester, type, message)) << type;
     EXPECT_EQ(MessageRef(*inbox_.received.back().second, type, item), me) << type;
   }
+}
+
+TEST_F(ServerRequestsTest, AClientsReportOfItsBulletsHitIsRefusedAndCounted) {
+  EXPECT_FALSE(Forwarded(kRequester, 193, Make(193, {{"source", me}})));
+  EXPECT_FALSE(Forwarded(kRequester, 193, Make(193, {{"source", neighbour}})));
+  EXPECT_EQ(Dropped(kRequester, request_drop::kClientHitReport), 2u);
+  EXPECT_TRUE(Forwarded(kLocalPlayerId, 193, Make(193, {{"source", me}}))) << "the server's own client";
 }
 
 TEST_F(ServerRequestsTest, APlayerActionForAnotherPersonLogsTheMismatch) {

@@ -170,6 +170,7 @@ void HeadlessClient::PumpFrame(float deltaT) {
   client_->OnSimulate();
   if (!client_->HasSession()) return;
   RunLauncherSteps();
+  if (controlsUsed_) SendInputStepsDue();
   client_->OnSimulateDone(deltaT);
 }
 
@@ -234,6 +235,9 @@ bool HeadlessClient::BeforeDispatch(int32_t type, NetworkMessage& message) {
     }
   }
   const uint64_t now = Now();
+  // The server's selection of the client's person.
+  constexpr int32_t kSelectPlayerType = 21;
+  if (type == kSelectPlayerType) ++personSelections_;
   switch (type) {
     case LoginQueueWaitMessage::kType:
       steps_[Index(LauncherStep::QueueWaitDone)].triggeredAt = now;

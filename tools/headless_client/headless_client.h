@@ -30,6 +30,7 @@
 #include "network/manager/client_session.h"
 #include "network/manager/network_client.h"
 #include "network/messages/script_value.h"
+#include "tools/headless_client/headless_input.h"
 #include "tools/headless_client/headless_signatures.h"
 #include "tools/headless_client/headless_voice.h"
 
@@ -161,6 +162,17 @@ class HeadlessClient final : public NetworkClientOwner,
   // client controls: its shot as a FireWeapon request. -1 without a person
   // or a session.
   int32_t FireFromInput(int32_t step);
+
+  // The player's controls. Once asked for, each frame sends one input step
+  // for every 1/60 s of real time that passed (at most a second's worth
+  // at once: a stalled test does not flood the server), numbered from 0
+  // again whenever the server selects another person for this client.
+  HeadlessInput& Controls();
+  // One input step now, outside the frame's clock: the send answer, -1
+  // before the server selected a person.
+  int32_t SendInputStep();
+  // The number the next input step goes out with.
+  int32_t NextInputStep() const { return inputStep_; }
   int32_t FireWeapon(const FiredShot& shot);
 
   // Inventory requests for this client's own person: the person the
@@ -325,4 +337,13 @@ class HeadlessClient final : public NetworkClientOwner,
   HeadlessSignatureSet signatureSet_;
   std::unique_ptr<HeadlessSignatureAnswers> signatures_;
   HeadlessVoice voice_;
+  // The controls and their steps.
+  void SendInputStepsDue();
+  HeadlessInput controls_;
+  bool controlsUsed_ = false;
+  int32_t inputStep_ = 0;
+  size_t personSelections_ = 0;
+  size_t personSelectionsStepped_ = 0;
+  std::optional<uint64_t> inputClockMs_;
+  double inputBacklogSeconds_ = 0.0;
 };

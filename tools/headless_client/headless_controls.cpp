@@ -1,0 +1,60 @@
+// The headless client's input steps: its scripted controls recorded through
+// the client's networked input at the on-foot character's fixed step.
+
+#include <algorithm>
+
+#include "network/manager/client_input.h"
+#include "network/manager/network_client.h"
+#include "tools/headless_client/headless_client.h"
+
+namespace headless_controls {
+namespace {
+
+// The controlled character's fixed step on foot.
+constexpr double kInputStepSeconds = 1.0 / 60.0;
+// The most steps one frame sends to catch up with the clock.
+constexpr int32_t kMostStepsPerFrame = 60;
+
+}  // namespace
+}  // namespace headless_controls
+
+HeadlessInput& HeadlessClient::Controls() {
+  controlsUsed_ = true;
+  return controls_;
+}
+
+int32_t HeadlessClient::SendInputStep() {
+  if (!client_ || personSelections_ == 0) return -1;
+  ClientInput& input = client_->Input();
+  // A new person's steps count from 0 with an empty ring: the server takes
+  // a first step far ahead of a new entity's counter as a jump.
+  if (personSelectionsStepped_ != personSelections_) {
+    personSelectionsStepped_ = personSelections_;
+    input.ResetLocalInput();
+    inputStep_ = 0;
+  }
+  input.SetInputSystem(&controls_);
+  controls_.RecordStep(input.Local());
+  const int32_t sent = input.SendLocalInput(inputStep_++);
+  input.ClearCurrentInput();
+  return sent;
+}
+
+void HeadlessClient::SendInputStepsDue() {
+  namespace hc = headless_controls;
+  const uint64_t now = Now();
+  if (!inputClockMs_) inputClockMs_ = now;
+  inputBacklogSeconds_ += static_cast<double>(now - *inputClockMs_) / 1000.0;
+  inputClockMs_ = now;
+  if (personSelections_ == 0) {
+    inputBacklogSeconds_ = 0.0;
+    return;
+  }
+  int32_t sent = 0;
+  while (inputBacklogSeconds_ >= hc::kInputStepSeconds && sent < hc::kMostStepsPerFrame) {
+    inputBacklogSeconds_ -= hc::kInputStepSeconds;
+    SendInputStep();
+    ++sent;
+  }
+  inputBacklogSeconds_ = std::min(inputBacklogSeconds_, hc::kInputStepSeconds);
+}

@@ -1,10 +1,14 @@
 #include "missions/mission_vehicle_network.h"
 
+#include <algorithm>
+
 #include "entities/entity.h"
 #include "entities/person.h"
 #include "network/manager/client_objects.h"
 #include "network/manager/network_client.h"
 #include "network/manager/network_manager.h"
+#include "vehicles/transport/transport.h"
+#include "vehicles/transport/transport_type.h"
 
 void NetworkMissionVehicleServices::AnnounceCreation(Entity& entity, int32_t list, const RString& varName,
                                                      int32_t unitId) {
@@ -17,6 +21,40 @@ void NetworkMissionVehicleServices::ApplyPlayerIdentity(Entity& person) {
   auto& played = static_cast<Person&>(person);
   played.SetRemotePlayer(1);
   played.ApplyPlayerIdentity();
+}
+
+namespace mission_vehicle_network {
+namespace {
+
+Transport* CrewedVehicle(Entity& entity) {
+  return entity.IsKindOf(NetworkObjectKind::Transport) ? static_cast<Transport*>(&entity) : nullptr;
+}
+const Transport* CrewedVehicle(const Entity& entity) {
+  return entity.IsKindOf(NetworkObjectKind::Transport) ? static_cast<const Transport*>(&entity) : nullptr;
+}
+
+}  // namespace
+}  // namespace mission_vehicle_network
+
+float NetworkMissionVehicleServices::FuelCapacity(const Entity& entity) {
+  const Transport* const vehicle = mission_vehicle_network::CrewedVehicle(entity);
+  return vehicle != nullptr ? vehicle->Type().Values().fuelCapacity : 0.0f;
+}
+
+float NetworkMissionVehicleServices::Fuel(const Entity& entity) {
+  const Transport* const vehicle = mission_vehicle_network::CrewedVehicle(entity);
+  return vehicle != nullptr ? vehicle->GetFuel() : 0.0f;
+}
+
+void NetworkMissionVehicleServices::Refuel(Entity& entity, float change) {
+  if (Transport* const vehicle = mission_vehicle_network::CrewedVehicle(entity)) vehicle->Refuel(change);
+}
+
+void NetworkMissionVehicleServices::SetLock(Entity& entity, int32_t lock) {
+  Transport* const vehicle = mission_vehicle_network::CrewedVehicle(entity);
+  if (vehicle == nullptr) return;
+  vehicle->lock = std::clamp(lock, 0, kLockedForPlayers);
+  vehicle->MarkNetworkDirty(0);
 }
 
 void InstallNetworkMissionVehicleServices() {

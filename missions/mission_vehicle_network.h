@@ -1,8 +1,9 @@
 #pragma once
 // The mission vehicles' network part: a template's vehicle announced to the
 // clients through the process's own client, and the person a player takes
-// made the local player with the player's identity. The ground, the types
-// and the rest stay those of the World's services.
+// made the local player with the player's identity; the crewed vehicles'
+// fuel and lock. The ground, the types and the rest stay those of the
+// World's services.
 
 #include <cstdint>
 
@@ -16,6 +17,13 @@ class NetworkMissionVehicleServices final : public MissionVehicleServices {
   // The "CreateVehicle" message through the process's client (list 6 the
   // slow list, 0 the vehicles); nothing without a client.
   void AnnounceCreation(Entity& entity, int32_t list, const RString& varName, int32_t unitId) override;
+  // A crewed vehicle's tank and lock; other entities hold no fuel and no
+  // lock.
+  float FuelCapacity(const Entity& entity) override;
+  float Fuel(const Entity& entity) override;
+  void Refuel(Entity& entity, float change) override;
+  // Locks outside 0 to 3 take the nearest.
+  void SetLock(Entity& entity, int32_t lock) override;
   // A person becomes remote player 1 and wears that player's identity;
   // other entities are left alone.
   void ApplyPlayerIdentity(Entity& person) override;

@@ -30,6 +30,7 @@
 #include "vehicles/transport/render_target_desc.h"
 #include "vehicles/transport/sound_controllers.h"
 #include "vehicles/transport/sounds_holder.h"
+#include "vehicles/transport/vehicle_animation_sources.h"
 
 struct HitInfo;
 class TransportType;
@@ -225,6 +226,24 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   // 1.2 m; the unit's player is told when it is not.
   bool CanGetOutHere(Person& unit);
 
+  // --- fuel and doors ---
+  // Takes the amount from the tank on the process that owns the world (a
+  // negative amount refuels) and answers whether fuel is left; "Fuel" is
+  // raised when the tank empties or fills from empty. Elsewhere, and for
+  // an amount that is no finite number, nothing changes and the answer is
+  // whether fuel was left.
+  bool ConsumeFuel(float amount);
+  void Refuel(float amount) { ConsumeFuel(-amount); }
+  float GetFuel() const override;
+  // The door of the unit's crew position (the driver's, its turret's, its
+  // cargo seat's or the last cargo door); -1 for none or no crew.
+  int32_t DoorOfPosition(const Person& unit) const;
+  // Asks the door of the unit's position to close.
+  void CloseDoorOf(const Person& unit);
+  // Asks a door to open or close in the current state; a door the state
+  // does not have is left alone.
+  void SetDoorWanted(int32_t door, bool open);
+
   // Copilots allowed or not; off also takes the controls back and clears
   // the copilot seat.
   void EnableCopilots(bool enable);
@@ -300,6 +319,11 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   virtual float GetSpeedInstrument(const TransportVisualState& state) const;
   virtual float GetRpmInstrument(const TransportVisualState& state) const { return 0.0f; }
   virtual float GetDrivingWheelInstrument(const TransportVisualState& state) const { return 0.0f; }
+  // The dashboard instrument's value for the state being animated; 0 until
+  // the vehicles measure them.
+  virtual float GetInstrumentValue(VehicleInstrument instrument, const TransportVisualState& state) const {
+    return 0.0f;
+  }
   // The model level of the inside view of a position kind; -1 for none.
   virtual int32_t GetInsideViewLevel(CrewPositionKind kind) const;
   virtual void PreloadInsideView(CrewPositionKind kind) {}

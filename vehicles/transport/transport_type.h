@@ -69,6 +69,9 @@ class TransportType : public EntityAIType {
   // A class whose "source" is "door" makes the next door; any other is
   // the entity type's.
   Ref<AnimationSource> CreateAnimationSource(const AnimationType& animation, const ParamEntry& entry) override;
+  // By name: a dashboard instrument, else the first turret source of the
+  // name, else the entity type's.
+  Ref<AnimationSource> GetAnimationSource(const AnimationType& animation, const InternedString& word) override;
   Object* CreateEntity(bool flag) override;
   Ref<ObjectVisualState> CreateVisualState() const override;
   bool IsGenericType() const override { return false; }

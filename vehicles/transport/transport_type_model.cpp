@@ -21,6 +21,7 @@
 #include "vehicles/memory_points.h"
 #include "vehicles/optics_models.h"
 #include "vehicles/transport/transport_type.h"
+#include "vehicles/transport/vehicle_animation_sources.h"
 #include "vehicles/vehicle_config_reads.h"
 
 namespace transport_type_model {
@@ -179,6 +180,13 @@ Ref<AnimationSource> TransportType::CreateAnimationSource(const AnimationType& a
   Ref<AnimationSourceDoor> door(new AnimationSourceDoor(std::move(name), doors.Size(), speed));
   doors.Add(door);
   return Ref<AnimationSource>(door.Get());
+}
+
+Ref<AnimationSource> TransportType::GetAnimationSource(const AnimationType& animation, const InternedString& word) {
+  VehicleInstrument instrument = VehicleInstrument::Speed;
+  if (FindVehicleInstrument(word.CStr(), instrument)) return MakeInstrumentSource(instrument);
+  if (Ref<AnimationSource> turret = FindTurretAnimationSource(*this, word.CStr())) return turret;
+  return EntityAIType::GetAnimationSource(animation, word);
 }
 
 void TransportType::BindGetInPoints(const MemoryPoints& memory) {

@@ -1,0 +1,66 @@
+#include <cmath>
+
+#include "objects/object_network.h"
+#include "vehicles/transport/transport.h"
+#include "vehicles/transport/transport_type.h"
+#include "vehicles/transport/transport_visual_state.h"
+#include "vehicles/turret/turret.h"
+#include "vehicles/turret/turret_type.h"
+
+namespace transport_fuel_doors {
+namespace {
+
+constexpr int32_t kEventFuel = 10;
+
+const Turret* GunnerTurretOfPerson(const Turret& turret, const Person& person) {
+  if (turret.Gunner() == &person) return &turret;
+  for (int32_t i = 0; i < turret.NestedCount(); ++i) {
+    if (const Turret* const found = GunnerTurretOfPerson(turret.Nested(i), person)) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+}  // namespace transport_fuel_doors
+
+bool Transport::ConsumeFuel(float amount) {
+  using namespace transport_fuel_doors;
+  TransportVisualState& state = TransportState();
+  const bool hadFuel = state.fuel > 0.0f;
+  // A non-finite amount would clamp the tank to empty and tell scripts the
+  // fuel ran out: it changes nothing.
+  if (!CurrentObjectNetwork().IsServer() || !std::isfinite(amount)) return hadFuel;
+  state.fuel -= amount;
+  MarkNetworkDirty(0);
+  const bool hasFuel = state.fuel > 0.0f;
+  if (hasFuel != hadFuel) OnEventWithBool(kEventFuel, hasFuel);
+  if (!(state.fuel > 0.0f)) state.fuel = 0.0f;
+  const float capacity = Type().Values().fuelCapacity;
+  if (!(state.fuel < capacity)) state.fuel = capacity;
+  return hasFuel;
+}
+
+float Transport::GetFuel() const { return TransportState().fuel; }
+
+int32_t Transport::DoorOfPosition(const Person& unit) const {
+  using namespace transport_fuel_doors;
+  if (driver_.Get() == &unit) return Type().driverDoor;
+  for (const Ref<Turret>& turret : turrets_) {
+    if (const Turret* const found = GunnerTurretOfPerson(*turret, unit)) return found->Type().gunnerDoor;
+  }
+  const int32_t seat = CargoSeatOf(unit);
+  const AutoArray<int32_t>& cargoDoors = Type().cargoDoors;
+  if (seat < 0 || cargoDoors.Size() == 0) return -1;
+  return cargoDoors[seat < cargoDoors.Size() ? seat : cargoDoors.Size() - 1];
+}
+
+void Transport::CloseDoorOf(const Person& unit) {
+  const int32_t door = DoorOfPosition(unit);
+  if (door >= 0) SetDoorWanted(door, false);
+}
+
+void Transport::SetDoorWanted(int32_t door, bool open) {
+  AutoArray<DoorInfo>& doors = TransportState().doors;
+  if (door < 0 || door >= doors.Size()) return;
+  doors[door].wantedOpen = open;
+}

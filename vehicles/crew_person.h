@@ -24,6 +24,9 @@ class CrewPerson {
                                const RString& seatAction, int32_t door);
   // The person's move on leaving; an empty name gives its default move.
   virtual void SwitchMove(Person& person, const RString& move);
+  // Whether the person's moves know the move; the stand-in knows them
+  // all.
+  virtual bool KnowsMove(const Person& person, const RString& move) const { return true; }
   // Whether the person plays a precise get-in or get-out move.
   virtual bool IsPlayingGetInOut(const Person& person) const { return false; }
   // The person's steps on entering the vehicle.

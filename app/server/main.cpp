@@ -151,6 +151,7 @@
 #include "vehicles/vehicle_player_lines.h"
 #include "vehicles/vehicle_world.h"
 #include "vehicles/world_link/vehicle_person_seats.h"
+#include "vehicles/world_link/vehicle_sound_enclosures.h"
 #include "world/person_seats.h"
 #include "missions/global_alive_implementation.h"
 #include "navmesh/world_link/world_navigation_impl.h"
@@ -986,6 +987,7 @@ int main(int argc, char** argv) {
   static VehicleCrewPlaces crewPlaces;
   InstallCrewPositions(&crewPlaces);
   InstallVehiclePersonSeats();
+  InstallVehicleSoundEnclosures();
   static VehicleScriptCrewSeats scriptCrewSeats;
   InstallScriptCrewSeats(&scriptCrewSeats);
   // A primary gunner's turret heats by each shot.

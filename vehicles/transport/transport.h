@@ -368,12 +368,32 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   virtual bool CanBeEntered() const;
   virtual bool CanBeEnteredAtAll() const;
   virtual bool CannotBeEntered() const { return !(CanBeEntered() && CanBeEnteredAtAll()); }
-  virtual bool CanGetInDriver(const Person& person) const { return false; }
-  virtual bool CanGetInPrimaryGunner(const Person& person) const { return false; }
-  virtual bool CanGetInObserver(const Person& person) const { return false; }
-  virtual bool CanGetInTurret(const Turret& turret, const Person& person) const { return false; }
-  virtual bool CanGetInCargo(const Person& person, int32_t seat) const { return false; }
-  virtual bool CanGetInAnywhere(const Person& person) const { return false; }
+  // Whether the position can be taken now: the vehicle enterable, the
+  // position free (nobody there, or the dead), not locked, and the person
+  // knowing the position's move.
+  virtual bool CanGetInDriver(const Person& person) const;
+  virtual bool CanGetInPrimaryGunner(const Person& person) const;
+  virtual bool CanGetInObserver(const Person& person) const;
+  virtual bool CanGetInTurret(const Turret& turret, const Person& person) const;
+  // The cargo seat the person would take: the wanted one when it is free,
+  // else the first empty one, else the first holding the dead; -1 for none.
+  virtual int32_t CanGetInCargo(const Person& person, int32_t seat) const;
+  virtual bool CanGetInAnywhere(const Person& person) const;
+  // The driver or a gunner hidden in the state (above 0.1); anybody else
+  // when it has no unit.
+  virtual bool IsPersonHidden(TransportVisualState& state, const Person& person);
+  // Whether the person sits inside (hidden, or in a vehicle that hides
+  // nobody), as sound and sight treat it.
+  bool IsPersonInside(const Person& person) const;
+  Person* GetObserverPerson() const;
+  // The world's local player (the camera and sound sense of it; a request's
+  // sender is judged by its own unit) among the crew that sees or controls.
+  bool IsLocalPlayerCrew() const;
+  bool IsLocalPlayerControlling() const;
+  // Muffles a sound for a listener inside (kind 0 and 2) or outside (kind
+  // 1) by the type's factors; a listener that is no entity counts as
+  // inside. Kind 2 muffles by at most 0.5 and 0.8.
+  void ApplySoundOcclusion(const Entity* listener, float& occlusion, float& obstruction, int32_t kind) const;
   virtual bool IsAbleToFire(const TurretContext& context) const { return false; }
   // The unit leaves the vehicle, stepping off by the offset; the vehicle
   // is marked for an update.

@@ -1,0 +1,228 @@
+// Whether a person can take a crew position now (the vehicle enterable,
+// the position free or held by the dead, unlocked, the person knowing its
+// move), which cargo seat it would get, who sits inside or hidden, and how
+// the vehicle muffles sounds for listeners inside and outside.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/vehicles/vehicle_fixtures.h"
+#include "vehicles/crew_person.h"
+#include "vehicles/transport/transport.h"
+#include "vehicles/transport/transport_type.h"
+#include "vehicles/transport/transport_visual_state.h"
+#include "vehicles/turret/turret.h"
+#include "vehicles/turret/turret_visual_state.h"
+
+namespace {
+
+// Persons who know every move but one.
+class MoveKnowingPerson final : public CrewPerson {
+ public:
+  MoveKnowingPerson() : previous_(InstallCrewPerson(this)) {}
+  ~MoveKnowingPerson() override { InstallCrewPerson(previous_); }
+  bool KnowsMove(const Person&, const RString& move) const override { return move != unknown; }
+  RString unknown{"nobodyKnows"};
+
+ private:
+  CrewPerson* previous_;
+};
+
+class AccessChecksTest : public vehicles_test::VehicleTest {
+ protected:
+  AccessChecksTest() {
+    UseVehicles(
+        " class Truck : VehicleBase { scope = 2; transportSoldier = 3;"
+        "   cargoAction[] = {\"SitA\", \"SitB\", \"nobodyKnows\"};"
+        "   class Turrets { class Main : TurretBase { primaryGunner = 1; }; }; };"
+        " class Bike : VehicleBase { scope = 2; hasDriver = 0; transportSoldier = 1; };"
+        " class Tank : VehicleBase { scope = 2; hideProxyInCombat = 1; occludeSoundsWhenIn = 0.2;"
+        "   obstructSoundsWhenIn = 0.9; transportSoldier = 1;"
+        "   class Turrets { class Main : TurretBase { canHideGunner = 1; primaryObserver = 1; }; }; };");
+  }
+
+  Ref<Person> DeadPerson() {
+    Ref<Person> person = MakePerson();
+    person->SetDamage(1.0f, true);
+    return person;
+  }
+
+  MoveKnowingPerson moves_;
+};
+
+TEST_F(AccessChecksTest, TheCargoSeatIsTheWantedOneWhenFreeElseTheFirstEmptyElseOneOfTheDead) {
+  struct SeatCase {
+    const char* what;
+    std::vector<const char*> seats;  // "empty", "dead", "alive", "locked"
+    int32_t wanted;
+    int32_t answer;
+  };
+  const SeatCase cases[] = {
+      {"the wanted seat though an earlier one is empty", {"empty", "empty", "empty"}, 1, 1},
+      {"the wanted seat held by the dead", {"empty", "dead", "empty"}, 1, 1},
+      {"an empty seat before one of the dead", {"dead", "empty", "alive"}, -1, 1},
+      {"the dead when nothing is empty", {"alive", "dead", "alive"}, -1, 1},
+      {"a wanted seat taken gives the first empty", {"alive", "empty", "empty"}, 0, 1},
+      {"a wanted seat out of range gives the first empty", {"alive", "empty", "empty"}, 9, 1},
+      {"locked seats even when empty", {"locked", "locked", "locked"}, 0, -1},
+      {"every seat taken", {"alive", "alive", "alive"}, -1, -1},
+      {"a seat whose move the person does not know", {"alive", "alive", "empty"}, 2, -1},
+  };
+  for (const SeatCase& seatCase : cases) {
+    SCOPED_TRACE(seatCase.what);
+    const Ref<Transport> truck = MakeVehicle("Truck");
+    ASSERT_TRUE(truck);
+    std::vector<Ref<Person>> riders;
+    for (int32_t i = 0; i < truck->CargoSeatCount(); ++i) {
+      const std::string kind = seatCase.seats[i];
+      if (kind == "locked") truck->CargoItem(i).locked = true;
+      if (kind == "dead" || kind == "alive") {
+        riders.push_back(kind == "dead" ? DeadPerson() : MakePerson());
+        truck->CargoItem(i).man = riders.back();
+      }
+    }
+    const Ref<Person> person = MakePerson();
+    EXPECT_EQ(truck->CanGetInCargo(*person, seatCase.wanted), seatCase.answer);
+    truck->CleanUpCrew();
+  }
+}
+
+TEST_F(AccessChecksTest, PositionsAreOfferedOnlyFreeUnlockedAndInAnEnterableVehicle) {
+  const Ref<Person> person = MakePerson();
+  const Ref<Transport> truck = MakeVehicle("Truck");
+  ASSERT_TRUE(truck);
+  EXPECT_TRUE(truck->CanGetInDriver(*person));
+  EXPECT_TRUE(truck->CanGetInPrimaryGunner(*person));
+  EXPECT_FALSE(truck->CanGetInObserver(*person)) << "no observer turret";
+
+  const Ref<Person> dead = DeadPerson();
+  truck->SetDriver(dead.Get());
+  EXPECT_TRUE(truck->CanGetInDriver(*person)) << "the dead free their position";
+  const Ref<Person> driver = MakePerson();
+  truck->SetDriver(driver.Get());
+  EXPECT_FALSE(truck->CanGetInDriver(*person));
+  truck->SetDriver(nullptr);
+  truck->driverLocked = true;
+  EXPECT_FALSE(truck->CanGetInDriver(*person));
+  truck->driverLocked = false;
+
+  Turret& main = truck->GetTurret(0);
+  main.locked = true;
+  EXPECT_FALSE(truck->CanGetInTurret(main, *person));
+  EXPECT_FALSE(truck->CanGetInPrimaryGunner(*person));
+  main.locked = false;
+  const Ref<Person> gunner = MakePerson();
+  ASSERT_TRUE(truck->GetInTurret(main, *gunner));
+  EXPECT_FALSE(truck->CanGetInTurret(main, *person));
+
+  moves_.unknown = truck->Type().driverAction;
+  EXPECT_FALSE(truck->CanGetInDriver(*person)) << "the person must know the seat's move";
+  moves_.unknown = main.Type().gunnerAction;
+  truck->GetOutTurret(TurretContext{&main, &main.Type(), gunner.Get(), nullptr}, kIdentityMatrix4, false);
+  EXPECT_FALSE(truck->CanGetInTurret(main, *person));
+  moves_.unknown = "nobodyKnows";
+  EXPECT_TRUE(truck->CanGetInTurret(main, *person));
+
+  truck->SetDamage(1.0f, true);
+  EXPECT_FALSE(truck->CanGetInDriver(*person)) << "a wreck is entered nowhere";
+  EXPECT_FALSE(truck->CanGetInTurret(main, *person));
+  EXPECT_EQ(truck->CanGetInCargo(*person, -1), -1);
+  EXPECT_FALSE(truck->CanGetInAnywhere(*person));
+  truck->CleanUpCrew();
+
+  const Ref<Transport> bike = MakeVehicle("Bike");
+  ASSERT_TRUE(bike);
+  EXPECT_FALSE(bike->CanGetInDriver(*person)) << "a type without a driver never offers the seat";
+  EXPECT_TRUE(bike->CanGetInAnywhere(*person)) << "its cargo seat";
+  const Ref<Person> rider = MakePerson();
+  bike->CargoItem(0).man = rider;
+  EXPECT_FALSE(bike->CanGetInAnywhere(*person));
+  bike->CleanUpCrew();
+}
+
+TEST_F(AccessChecksTest, AnyFreeTurretLetsAPersonInAnywhere) {
+  const Ref<Transport> truck = MakeVehicle("Truck");
+  ASSERT_TRUE(truck);
+  const Ref<Person> person = MakePerson();
+  truck->driverLocked = true;
+  for (int32_t i = 0; i < truck->CargoSeatCount(); ++i) truck->CargoItem(i).locked = true;
+  EXPECT_TRUE(truck->CanGetInAnywhere(*person)) << "the turret";
+  truck->GetTurret(0).locked = true;
+  EXPECT_FALSE(truck->CanGetInAnywhere(*person));
+}
+
+TEST_F(AccessChecksTest, HiddenAndInsideFollowTheHidingOfEachPosition) {
+  const Ref<Transport> tank = MakeVehicle("Tank");
+  const Ref<Transport> truck = MakeVehicle("Truck");
+  ASSERT_TRUE(tank);
+  ASSERT_TRUE(truck);
+  const Ref<Person> driver = MakePerson();
+  const Ref<Person> gunner = MakePerson();
+  const Ref<Person> rider = MakePerson();
+  const Ref<Person> walker = MakePerson();
+  const Ref<Person> truckDriver = MakePerson();
+  ASSERT_TRUE(tank->GetInDriver(*driver));
+  ASSERT_TRUE(tank->GetInTurret(tank->GetTurret(0), *gunner));
+  ASSERT_TRUE(tank->GetInCargo(*rider, 0));
+  ASSERT_TRUE(truck->GetInDriver(*truckDriver));
+  TransportVisualState& state = tank->TransportState();
+  TurretVisualState& turret = state.Turret(0);
+
+  state.driverHidden = 1.0f;
+  turret.crewHidden = 1.0f;
+  EXPECT_TRUE(tank->IsPersonInside(*driver));
+  EXPECT_TRUE(tank->IsPersonInside(*gunner));
+  EXPECT_TRUE(tank->IsPersonHidden(state, *driver));
+  EXPECT_TRUE(tank->IsPersonHidden(state, *gunner));
+  state.driverHidden = 0.1f;
+  turret.crewHidden = 0.05f;
+  EXPECT_FALSE(tank->IsPersonInside(*driver)) << "turned out";
+  EXPECT_FALSE(tank->IsPersonInside(*gunner));
+  EXPECT_FALSE(tank->IsPersonHidden(state, *driver));
+  EXPECT_FALSE(tank->IsPersonHidden(state, *gunner));
+  EXPECT_TRUE(tank->IsPersonInside(*rider)) << "cargo sits in the vehicle";
+  EXPECT_FALSE(tank->IsPersonInside(*walker));
+  EXPECT_FALSE(tank->IsPersonInside(*truckDriver)) << "in another vehicle";
+  EXPECT_TRUE(truck->IsPersonInside(*truckDriver)) << "a vehicle that hides nobody holds its driver inside";
+  EXPECT_EQ(tank->GetObserverPerson(), gunner.Get());
+  EXPECT_EQ(truck->GetObserverPerson(), nullptr);
+  tank->CleanUpCrew();
+  truck->CleanUpCrew();
+}
+
+TEST_F(AccessChecksTest, SoundsAreMuffledForListenersInsideOrOutsideByKind) {
+  const Ref<Transport> tank = MakeVehicle("Tank");
+  ASSERT_TRUE(tank);
+  const Ref<Person> hidden = MakePerson();
+  const Ref<Person> walker = MakePerson();
+  ASSERT_TRUE(tank->GetInDriver(*hidden));
+  tank->TransportState().driverHidden = 1.0f;
+  struct SoundCase {
+    const char* what;
+    const Entity* listener;
+    int32_t kind;
+    float occlusion;
+    float obstruction;
+  };
+  const SoundCase cases[] = {
+      {"a sound through the hull to one inside", hidden.Get(), 0, 0.2f, 0.9f},
+      {"the vehicle's own outside sound, at most halved", hidden.Get(), 2, 0.5f, 0.9f},
+      {"an outside kind to one inside", hidden.Get(), 1, 1.0f, 1.0f},
+      {"an outside kind to one outside", walker.Get(), 1, 0.2f, 0.9f},
+      {"an inside kind to one outside", walker.Get(), 0, 1.0f, 1.0f},
+      {"no entity listens from inside", nullptr, 0, 0.2f, 0.9f},
+  };
+  for (const SoundCase& soundCase : cases) {
+    SCOPED_TRACE(soundCase.what);
+    float occlusion = 1.0f;
+    float obstruction = 1.0f;
+    tank->ApplySoundOcclusion(soundCase.listener, occlusion, obstruction, soundCase.kind);
+    EXPECT_FLOAT_EQ(occlusion, soundCase.occlusion);
+    EXPECT_FLOAT_EQ(obstruction, soundCase.obstruction);
+  }
+  tank->CleanUpCrew();
+}
+
+}  // namespace

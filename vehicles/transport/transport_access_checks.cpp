@@ -1,0 +1,136 @@
+#include <algorithm>
+
+#include "vehicles/crew_brains.h"
+#include "vehicles/crew_functors.h"
+#include "vehicles/crew_person.h"
+#include "vehicles/transport/transport.h"
+#include "vehicles/transport/transport_type.h"
+#include "vehicles/transport/transport_visual_state.h"
+#include "vehicles/turret/turret.h"
+#include "vehicles/turret/turret_type.h"
+#include "vehicles/turret/turret_visual_state.h"
+#include "vehicles/vehicle_world.h"
+
+namespace transport_access_checks {
+namespace {
+
+constexpr float kHiddenLimit = 0.1f;
+
+bool PositionFree(const Person* occupant) { return occupant == nullptr || occupant->IsDead(); }
+
+bool Knows(const Person& person, const RString& move) { return CurrentCrewPerson().KnowsMove(person, move); }
+
+// The vehicle's queries on positions do not change it; its turret walks
+// are written for the mutable vehicle.
+Transport& Walkable(const Transport& vehicle) { return const_cast<Transport&>(vehicle); }
+
+}  // namespace
+}  // namespace transport_access_checks
+
+bool Transport::CanGetInDriver(const Person& person) const {
+  using namespace transport_access_checks;
+  if (driverLocked || !CanBeEntered() || !Type().hasDriver) return false;
+  if (!Knows(person, DriverSeatAction())) return false;
+  return PositionFree(driver_.Get());
+}
+
+bool Transport::CanGetInTurret(const Turret& turret, const Person& person) const {
+  using namespace transport_access_checks;
+  if (turret.locked || !CanBeEntered()) return false;
+  TurretContextV context;
+  if (Walkable(*this).FindTurretContext(TransportState(), turret, context) && !Knows(person, GunnerSeatAction(turret))) {
+    return false;
+  }
+  return PositionFree(turret.Gunner());
+}
+
+bool Transport::CanGetInPrimaryGunner(const Person& person) const {
+  const Turret* const turret = transport_access_checks::Walkable(*this).PrimaryGunnerTurret();
+  return turret != nullptr && CanGetInTurret(*turret, person);
+}
+
+bool Transport::CanGetInObserver(const Person& person) const {
+  const Turret* const turret = transport_access_checks::Walkable(*this).PrimaryObserverTurret();
+  return turret != nullptr && CanGetInTurret(*turret, person);
+}
+
+int32_t Transport::CanGetInCargo(const Person& person, int32_t seat) const {
+  using namespace transport_access_checks;
+  if (!CanBeEntered()) return -1;
+  const auto usable = [&](int32_t index) {
+    return !manCargo_[index].locked && Knows(person, GetCargoAction(index));
+  };
+  if (seat >= 0 && seat < manCargo_.Size() && PositionFree(manCargo_[seat].man.Get()) && usable(seat)) return seat;
+  for (int32_t i = 0; i < manCargo_.Size(); ++i) {
+    if (manCargo_[i].man.Get() == nullptr && usable(i)) return i;
+  }
+  for (int32_t i = 0; i < manCargo_.Size(); ++i) {
+    const Person* const man = manCargo_[i].man.Get();
+    if (man != nullptr && man->IsDead() && usable(i)) return i;
+  }
+  return -1;
+}
+
+bool Transport::CanGetInAnywhere(const Person& person) const {
+  if (CanGetInDriver(person) || CanGetInCargo(person, -1) >= 0) return true;
+  CanGetInSomeTurret someTurret(person);
+  return transport_access_checks::Walkable(*this).ForEachTurret(someTurret);
+}
+
+bool Transport::IsPersonHidden(TransportVisualState& state, const Person& person) {
+  using namespace transport_access_checks;
+  if (driver_.Get() == &person) return state.driverHidden > kHiddenLimit;
+  TurretContextV context;
+  if (FindTurret(state, person, context) && context.turret != nullptr) {
+    return context.turretState != nullptr && context.turretState->crewHidden > kHiddenLimit;
+  }
+  return !CurrentCrewBrains().HasUnit(person);
+}
+
+bool Transport::IsPersonInside(const Person& person) const {
+  using namespace transport_access_checks;
+  const bool hidesCrew = Type().hideProxyInCombat;
+  const TransportVisualState& state = TransportState();
+  if (driver_.Get() == &person) return !hidesCrew || state.driverHidden > kHiddenLimit;
+  TurretContextV context;
+  if (Walkable(*this).FindTurret(TransportState(), person, context) && context.turret != nullptr) {
+    // No turret type seats its gunner outside the hull.
+    return !hidesCrew || (context.turretState != nullptr && context.turretState->crewHidden > kHiddenLimit);
+  }
+  return SeatedVehicleOf(person) == this;
+}
+
+Person* Transport::GetObserverPerson() const { return transport_access_checks::Walkable(*this).GetPrimaryObserver(); }
+
+bool Transport::IsLocalPlayerControlling() const {
+  const Entity* const player = CurrentVehicleWorld().PlayerEntity();
+  if (player == nullptr) return false;
+  return player == GetObserverPerson() || player == driver_.Get() || player == copilot_.Get();
+}
+
+bool Transport::IsLocalPlayerCrew() const {
+  const Entity* const player = CurrentVehicleWorld().PlayerEntity();
+  if (player == nullptr) return false;
+  return IsLocalPlayerControlling() || player == transport_access_checks::Walkable(*this).GetPrimaryGunner();
+}
+
+void Transport::ApplySoundOcclusion(const Entity* listener, float& occlusion, float& obstruction,
+                                    int32_t kind) const {
+  constexpr int32_t kOutsideKind = 1;
+  constexpr int32_t kOwnOutsideKind = 2;
+  bool inside = true;
+  if (listener != nullptr && listener->IsKindOf(NetworkObjectKind::Person)) {
+    inside = IsPersonInside(static_cast<const Person&>(*listener));
+  } else if (listener != nullptr) {
+    inside = false;
+  }
+  if ((kind == kOutsideKind) == inside) return;
+  float occlusionFactor = Type().occludeSoundsWhenIn;
+  float obstructionFactor = Type().obstructSoundsWhenIn;
+  if (kind == kOwnOutsideKind) {
+    occlusionFactor = std::max(occlusionFactor, 0.5f);
+    obstructionFactor = std::max(obstructionFactor, 0.8f);
+  }
+  occlusion *= occlusionFactor;
+  obstruction *= obstructionFactor;
+}

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "core/random/random_generator.h"
 #include "core/strings/c_string.h"
@@ -301,11 +303,18 @@ bool Transport::VitalPartsPresent(const AutoArray<int32_t>& slots, const AutoArr
   for (const int32_t slot : slots) {
     if (FindAttachment(slot) == nullptr) return false;
   }
+  if (names.Size() == 0) return true;
   const Cargo* const cargo = GetCargo();
+  if (cargo == nullptr) return false;
+  // Each name needs an item of its own: two names of one part want two.
+  std::vector<const EntityAI*> used;
   for (const RString& name : names) {
-    const bool carried = cargo != nullptr && cargo->AnyItem([&](const EntityAI& item) {
+    const bool carried = cargo->AnyItem([&](const EntityAI& item) {
       const EntityType* const type = item.GetEntityType();
-      return type != nullptr && StrICmp(type->GetClassName().CStr(), name.CStr()) == 0;
+      if (type == nullptr || std::strcmp(type->GetClassName().CStr(), name.CStr()) != 0) return false;
+      if (std::find(used.begin(), used.end(), &item) != used.end()) return false;
+      used.push_back(&item);
+      return true;
     });
     if (!carried) return false;
   }

@@ -30,6 +30,7 @@
 #include "vehicles/transport/render_target_desc.h"
 #include "vehicles/transport/sound_controllers.h"
 #include "vehicles/transport/sounds_holder.h"
+#include "vehicles/transport/vehicle_actions.h"
 #include "vehicles/transport/vehicle_animation_sources.h"
 
 struct HitInfo;
@@ -243,6 +244,27 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   // Asks a door to open or close in the current state; a door the state
   // does not have is left alone.
   void SetDoorWanted(int32_t door, bool open);
+
+  // --- user actions and the engine ---
+  // The entity's actions, then for a unit in the vehicle its get-out,
+  // eject, seat moves, engine and turning in or out; for a unit outside
+  // its get-in actions. "Local player" tests read the unit itself as the
+  // player asking: a player's unit is the one whose request is handled.
+  void GetActions(const ActionCollector& collect, EntityAI* person) override;
+  // The get-in actions for a unit outside: none near enemies, at more than
+  // 1.5 m/s, or for a player's unit at lock 3.
+  void GetGetInActions(const ActionCollector& collect, Person& unit);
+  // The seat moves and the manual-fire and artillery actions need no more
+  // checks; the others are the entity's.
+  bool CheckAction(const Action& action) const;
+  // Starts the engine with fuel, the vital parts present and the engine
+  // intact; false, and no event, when any is missing or it runs.
+  virtual bool EngineOn();
+  void EngineOff();
+  // The engine's hit point; -1 (intact) for vehicles without one.
+  virtual int32_t EngineHitPoint() const { return -1; }
+  // The compartment bits of the person's position; 0 for no crew.
+  int32_t GetPositionCompartments(const Person& person) const;
 
   // Copilots allowed or not; off also takes the controls back and clears
   // the copilot seat.

@@ -1,0 +1,41 @@
+#include "vehicles/transport/vehicle_actions.h"
+
+#include <cstring>
+
+namespace vehicle_actions {
+namespace {
+
+void PutWord(std::vector<uint8_t>& bytes, int32_t value) {
+  const auto word = static_cast<uint32_t>(value);
+  for (int32_t shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<uint8_t>(word >> shift));
+}
+
+int32_t WordAt(std::span<const uint8_t> bytes, size_t offset) {
+  uint32_t word = 0;
+  for (int32_t i = 0; i < 4; ++i) word |= static_cast<uint32_t>(bytes[offset + i]) << (8 * i);
+  return static_cast<int32_t>(word);
+}
+
+}  // namespace
+}  // namespace vehicle_actions
+
+std::vector<uint8_t> ActionTurret::WriteParams() const {
+  std::vector<uint8_t> bytes;
+  vehicle_actions::PutWord(bytes, path_.Size());
+  for (const int32_t index : path_) vehicle_actions::PutWord(bytes, index);
+  return bytes;
+}
+
+bool ActionTurret::ReadParams(std::span<const uint8_t> params) {
+  if (params.size() < 4) return false;
+  const int32_t count = vehicle_actions::WordAt(params, 0);
+  if (count < 1 || count > kMaxTurretPath || params.size() != 4 + 4 * static_cast<size_t>(count)) return false;
+  AutoArray<int32_t> path;
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t index = vehicle_actions::WordAt(params, 4 + 4 * static_cast<size_t>(i));
+    if (index < 0) return false;
+    path.Add(index);
+  }
+  path_ = std::move(path);
+  return true;
+}

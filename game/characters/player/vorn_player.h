@@ -14,6 +14,7 @@
 #include "game/characters/human/human_commands.h"
 #include "game/characters/human/human_temp.h"
 #include "game/characters/player/vorn_player_commands.h"
+#include "game/characters/player/vorn_player_camera_stack.h"
 #include "game/characters/player/vorn_player_input_controller.h"
 #include "game/characters/player/vorn_player_item_accessor.h"
 
@@ -202,6 +203,27 @@ class VornPlayer : public HumanTemp {
   HistoryOwner historyOwner_{*this};
   std::unique_ptr<PredictionHistory> history_;
   bool forcedCameraRefresh_ = false;
+
+  // --- camera stack (vorn_player_camera_step.cpp) ---
+ public:
+  // A camera of the id from the installed camera factory, blending in
+  // over the current one; an id that makes no camera pushes nothing and
+  // the current camera stays.
+  bool PushCamera(int32_t id, float blendTime);
+  // The stack's cameras into the player's camera result; without a camera
+  // the result takes the character's own camera transform.
+  void UpdateCameraStack(float dt);
+  void ClearCameras() { cameraStack_.Clear(); }
+  // Null when no camera is active.
+  VornPlayerCamera* GetCurrentCamera() const { return cameraStack_.Current(); }
+  const VornPlayerCameraStack& CameraStack() const { return cameraStack_; }
+  const VornPlayerCamera::SCameraResult& CameraResult() const { return cameraResult_; }
+
+ private:
+  // Declared last: the cameras go before the rest of the character they
+  // may read.
+  VornPlayerCamera::SCameraResult cameraResult_;
+  VornPlayerCameraStack cameraStack_;
 };
 
 // The entity when it is a player character, else null (also for null).

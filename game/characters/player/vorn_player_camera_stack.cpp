@@ -32,7 +32,16 @@ float CameraBlendProgress(float remaining, float blendTime) {
   return std::clamp(progress, 0.0f, 1.0f);
 }
 
+VornPlayerCameraFactory* installedCameraFactory = nullptr;
+
 }  // namespace
+
+VornPlayerCameraFactory& CurrentVornPlayerCameraFactory() {
+  static VornPlayerCameraFactory standIn;
+  return installedCameraFactory != nullptr ? *installedCameraFactory : standIn;
+}
+
+void InstallVornPlayerCameraFactory(VornPlayerCameraFactory* factory) { installedCameraFactory = factory; }
 
 void VornPlayerCameraStack::Push(std::unique_ptr<VornPlayerCamera> camera, float blendTime,
                                  const VornPlayerCamera::SCameraResult& current) {

@@ -10,6 +10,20 @@
 
 #include "game/characters/player/vorn_player_camera.h"
 
+class VornPlayer;
+
+// Turns a camera id into a camera for a player character; the script host
+// installs its answer. The stand-in makes none.
+class VornPlayerCameraFactory {
+ public:
+  virtual ~VornPlayerCameraFactory() = default;
+  virtual std::unique_ptr<VornPlayerCamera> MakeCamera(VornPlayer& player, int32_t id) { return nullptr; }
+};
+
+VornPlayerCameraFactory& CurrentVornPlayerCameraFactory();
+// Null goes back to the stand-in.
+void InstallVornPlayerCameraFactory(VornPlayerCameraFactory* factory);
+
 class VornPlayerCameraStack {
  public:
   static constexpr int32_t kCapacity = 4;

@@ -30,6 +30,10 @@ ParamEntryPtr CameraProfileArray(const ParamEntry& cls, const char* key) {
   return {};
 }
 
+// A profile may give its limits the wrong way round; the lower one wins
+// then, where std::clamp would be undefined.
+float ClampCameraAngle(float angle, float lowest, float highest) { return std::max(lowest, std::min(angle, highest)); }
+
 }  // namespace
 
 bool VornPlayerCameraProfile::Load(const ParamEntry& cls, const BoneIndexOf& boneIndexOf) {
@@ -103,9 +107,9 @@ void VornPlayerCamera_Cam1st::UpdatePivotAndAngles(SCameraResult& result) {
   if (profile_.BoneIndex() != -1) pivot = subject_.BoneTransform(profile_.BoneIndex());
   pivot.position += pivot.orientation * profile_.LocalOffset() + profile_.GlobalOffset();
 
-  pitch_ = std::clamp(pitch_ + subject_.AimPitchChange(), profile_.AngleDown(), profile_.AngleUp());
+  pitch_ = ClampCameraAngle(pitch_ + subject_.AimPitchChange(), profile_.AngleDown(), profile_.AngleUp());
   if (subject_.FreeLook())
-    yaw_ = std::clamp(yaw_ - subject_.AimYawChange(), profile_.AngleLeft(), profile_.AngleRight());
+    yaw_ = ClampCameraAngle(yaw_ - subject_.AimYawChange(), profile_.AngleLeft(), profile_.AngleRight());
   else
     yaw_ *= 0.9f;
   // A non-finite change would otherwise stay in the angles for good.

@@ -210,3 +210,20 @@ TEST_F(NativeCameraTest, ShoulderMoveTakesTheSwitchTime) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NativeCameraTest, LimitsGivenTheWrongWayRoundHoldTheLowerOne) {
+  VornPlayerCameraProfile_Cam1st reversed(0);
+  file_.Clear();
+  ASSERT_TRUE(Load(reversed, std::string("angleDown = 30; angleUp = -30;") + kCamTestOffsets));
+  VornPlayerCamera_Cam1st camera(reversed, subject_);
+  VornPlayerCamera::SCameraResult result;
+  for (const float change : {1.0f, -1.0f}) {
+    subject_.pitchChange = change;
+    camera.OnUpdate(0.016f, result);
+    EXPECT_NEAR(camera.Pitch(), 30.0f * kCamTestDegree, 1e-6f);
+  }
+}
+
+}  // namespace

@@ -418,6 +418,8 @@ class CfgVehicles
 			swingTime = 0.6;
 			useCursor = 0;
 			action = "MeleeHammer";
+			// A blow deals what the sample round deals.
+			ammo = "SampleBullet";
 		};
 	};
 	class CannedBeans : InventoryBase

@@ -80,11 +80,8 @@ class ManMeleeHammerTest : public man_type_test::ManTypeTest {
     const size_t at = characters.find(proxies);
     EXPECT_NE(at, std::string::npos);
     if (at != std::string::npos) characters.insert(at + proxies.size(), kHammerHandsProxy);
-    // The hammer's blow hits as the sample round does.
-    const std::string action = "action = \"MeleeHammer\";";
-    const size_t melee = characters.find(action);
-    EXPECT_NE(melee, std::string::npos);
-    if (melee != std::string::npos) characters.insert(melee + action.size(), " ammo = \"SampleBullet\";");
+    // The sample hammer's blow hits as the sample round does.
+    EXPECT_NE(characters.find("ammo = \"SampleBullet\";"), std::string::npos);
     // The survivor's standing moves answer the hit reaction with the
     // salute gesture.
     const size_t moves = characters.find("class CfgMovesHumanSample");

@@ -19,7 +19,9 @@ class UntrackedFilter final : public IntersectionFilter {
   UntrackedFilter(const Object& shot, const Object* parent, const HitHistory& history)
       : shot_(&shot), parent_(parent), history_(history) {}
   bool Accept(const Object& object) const override {
-    return &object != shot_ && &object != parent_ && !history_.IsTracked(&object);
+    if (&object == shot_ || &object == parent_) return false;
+    // Only armed entities are recorded; the map's objects pass at once.
+    return !object.IsKindOf(NetworkObjectKind::EntityAIFull) || !history_.IsTracked(&object);
   }
 
  private:
@@ -55,6 +57,17 @@ void HitHistory::Track::DropOlderThan(int64_t timeMs) {
   }
 }
 
+void HitHistory::Track::UpdateBounds() {
+  Vector3 low = At(0).transform.position;
+  Vector3 high = low;
+  for (int32_t i = 1; i < count; ++i) {
+    low.MinComponents(At(i).transform.position);
+    high.MaxComponents(At(i).transform.position);
+  }
+  boundsCentre = (low + high) * 0.5f;
+  boundsRadius = (high - low).Size() * 0.5f;
+}
+
 void HitHistory::BeginFrame(int64_t nowMs) {
   nowMs_ = nowMs;
   ++frame_;
@@ -79,6 +92,7 @@ void HitHistory::EndFrame() {
       continue;
     }
     it->second.DropOlderThan(nowMs_ - kKeptMs);
+    it->second.UpdateBounds();
     ++it;
   }
 }
@@ -123,13 +137,16 @@ void RewindShotLineQuery::CollisionLine(const Shot& shot, CollisionBuffer& resul
   }
   const int64_t at = RewoundTime(shot.ViewTimeMs());
   const Object* const parent = shot.Parent();
-  history_.ForEachTracked([&](Object& object) {
+  history_.ForEachTracked([&](Object& object, const Vector3& centre, float spread) {
     if (&object == parent || &object == &shot) return;
+    // Far from everywhere the entity was this second: nothing to rewind.
+    const float reach = object.CollisionRadius(object.GetVisualState());
+    if (DistanceToSegment(centre, start, end) > spread + reach) return;
     Matrix4 then;
     if (!history_.TransformAt(object, at, then)) return;
+    if (DistanceToSegment(then.position, start, end) > reach) return;
     const Ref<ObjectVisualState> state = object.GetVisualState().Clone();
     state->SetTransform(then);
-    if (DistanceToSegment(then.position, start, end) > object.CollisionRadius(*state)) return;
     object.IntersectLine(*state, result, start, end, 0.0f, IntersectionLevel::Fire, 0, nullptr);
   });
 }

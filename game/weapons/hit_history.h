@@ -43,11 +43,12 @@ class HitHistory {
   // The entity's transform at the time, between the two records around it
   // (the oldest or newest beyond them); false for an entity not tracked.
   bool TransformAt(const Object& object, int64_t timeMs, Matrix4& out) const;
-  // Each tracked entity that still lives.
+  // Each tracked entity that still lives, with a sphere holding every
+  // place it was recorded at.
   template <class Visit>
   void ForEachTracked(Visit&& visit) const {
     for (const auto& [key, track] : tracks_) {
-      if (Object* const object = track.link.Get()) visit(*object);
+      if (Object* const object = track.link.Get()) visit(*object, track.boundsCentre, track.boundsRadius);
     }
   }
   void Clear() { tracks_.clear(); }
@@ -59,10 +60,13 @@ class HitHistory {
     int32_t first = 0;
     int32_t count = 0;
     int32_t lastFrame = -1;
+    Vector3 boundsCentre;
+    float boundsRadius = 0.0f;
 
     const HitHistory::Pose& At(int32_t index) const { return ring[static_cast<size_t>((first + index) % kRingSize)]; }
     void Add(const HitHistory::Pose& record);
     void DropOlderThan(int64_t timeMs);
+    void UpdateBounds();
   };
 
   std::unordered_map<const Object*, Track> tracks_;

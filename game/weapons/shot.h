@@ -50,7 +50,10 @@ class Shot : public Entity {
 
   // Projectiles are simulated wherever they are.
   bool IsInActiveArea(int32_t) override { return true; }
-  // Line and collision queries never meet a flying projectile.
+  // Line and collision queries never meet a flying projectile; nor is it
+  // filed in the Landscape's object grid, where every line query of every
+  // other shot would walk past it.
+  void Move(const Matrix4& transform) override { SetTransform(transform); }
   bool IsCollidable() const override { return false; }
   bool TestsView() const override { return false; }
   bool TestsFire() const override { return false; }

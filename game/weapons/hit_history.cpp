@@ -65,7 +65,7 @@ void HitHistory::Track::UpdateBounds() {
     high.MaxComponents(At(i).transform.position);
   }
   boundsCentre = (low + high) * 0.5f;
-  boundsRadius = (high - low).Size() * 0.5f;
+  boundsRadius = (high - low).Size() * 0.5f + reach;
 }
 
 void HitHistory::BeginFrame(int64_t nowMs) {
@@ -77,6 +77,7 @@ void HitHistory::Record(Entity& entity) {
   Track& track = tracks_[&entity];
   if (track.count == 0) track.link = ObjectLink(&entity);
   track.lastFrame = frame_;
+  track.reach = entity.CollisionRadius(entity.GetVisualState());
   // A second record of one time replaces the first.
   if (track.count > 0 && track.At(track.count - 1).timeMs >= nowMs_) {
     const_cast<HitHistory::Pose&>(track.At(track.count - 1)) = {nowMs_, entity.CurrentState().Transform()};
@@ -94,6 +95,22 @@ void HitHistory::EndFrame() {
     it->second.DropOlderThan(nowMs_ - kKeptMs);
     it->second.UpdateBounds();
     ++it;
+  }
+  RebuildBuckets();
+}
+
+void HitHistory::RebuildBuckets() {
+  for (auto& [key, tracks] : buckets_) tracks.clear();
+  for (const auto& [object, track] : tracks_) {
+    const Vector3& c = track.boundsCentre;
+    const float r = track.boundsRadius;
+    // A track spread wider than a few cells (teleported) is left to the
+    // cells of its ends: its sphere would cover too many.
+    const int32_t x0 = CellOf(c.x - r), x1 = std::min(CellOf(c.x + r), x0 + 8);
+    const int32_t z0 = CellOf(c.z - r), z1 = std::min(CellOf(c.z + r), z0 + 8);
+    for (int32_t x = x0; x <= x1; ++x) {
+      for (int32_t z = z0; z <= z1; ++z) buckets_[CellKey(x, z)].push_back(&track);
+    }
   }
 }
 
@@ -137,11 +154,15 @@ void RewindShotLineQuery::CollisionLine(const Shot& shot, CollisionBuffer& resul
   }
   const int64_t at = RewoundTime(shot.ViewTimeMs());
   const Object* const parent = shot.Parent();
-  history_.ForEachTracked([&](Object& object, const Vector3& centre, float spread) {
-    if (&object == parent || &object == &shot) return;
+  const Vector3 low = Vector3::Min(start, end);
+  const Vector3 high = Vector3::Max(start, end);
+  history_.ForEachTrackedNear(low, high, [&](const ObjectLink& link, const Vector3& centre, float spread) {
     // Far from everywhere the entity was this second: nothing to rewind.
+    if (DistanceToSegment(centre, start, end) > spread) return;
+    Object* const tracked = link.Get();
+    if (tracked == nullptr || tracked == parent || tracked == &shot) return;
+    Object& object = *tracked;
     const float reach = object.CollisionRadius(object.GetVisualState());
-    if (DistanceToSegment(centre, start, end) > spread + reach) return;
     Matrix4 then;
     if (!history_.TransformAt(object, at, then)) return;
     if (DistanceToSegment(then.position, start, end) > reach) return;

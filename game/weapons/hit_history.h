@@ -8,6 +8,7 @@
 // left the World is forgotten at once, so no shot meets its past.
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -43,12 +44,22 @@ class HitHistory {
   // The entity's transform at the time, between the two records around it
   // (the oldest or newest beyond them); false for an entity not tracked.
   bool TransformAt(const Object& object, int64_t timeMs, Matrix4& out) const;
-  // Each tracked entity that still lives, with a sphere holding every
-  // place it was recorded at.
+  // Each tracked entity whose sphere (holding it wherever it was recorded
+  // this second) may meet the box from low to high, once each.
   template <class Visit>
-  void ForEachTracked(Visit&& visit) const {
-    for (const auto& [key, track] : tracks_) {
-      if (Object* const object = track.link.Get()) visit(*object, track.boundsCentre, track.boundsRadius);
+  void ForEachTrackedNear(const Vector3& low, const Vector3& high, Visit&& visit) const {
+    ++visitStamp_;
+    const int32_t x0 = CellOf(low.x), x1 = CellOf(high.x), z0 = CellOf(low.z), z1 = CellOf(high.z);
+    for (int32_t x = x0; x <= x1; ++x) {
+      for (int32_t z = z0; z <= z1; ++z) {
+        const auto found = buckets_.find(CellKey(x, z));
+        if (found == buckets_.end()) continue;
+        for (const Track* track : found->second) {
+          if (track->visited == visitStamp_) continue;
+          track->visited = visitStamp_;
+          visit(track->link, track->boundsCentre, track->boundsRadius);
+        }
+      }
     }
   }
   void Clear() { tracks_.clear(); }
@@ -61,7 +72,10 @@ class HitHistory {
     int32_t count = 0;
     int32_t lastFrame = -1;
     Vector3 boundsCentre;
+    // With the entity's collision radius.
     float boundsRadius = 0.0f;
+    float reach = 0.0f;
+    mutable uint64_t visited = 0;
 
     const HitHistory::Pose& At(int32_t index) const { return ring[static_cast<size_t>((first + index) % kRingSize)]; }
     void Add(const HitHistory::Pose& record);
@@ -69,7 +83,21 @@ class HitHistory {
     void UpdateBounds();
   };
 
+  // The buckets the tracks' spheres cover, on a grid of 32 m cells, so
+  // that a shot's segment meets only the tracks near it.
+  static constexpr float kBucketSize = 32.0f;
+  static int32_t CellOf(float coordinate) {
+    const float cell = std::floor(coordinate / kBucketSize);
+    return cell < -1.0e6f ? -1000000 : (cell > 1.0e6f ? 1000000 : static_cast<int32_t>(cell));
+  }
+  static int64_t CellKey(int32_t x, int32_t z) {
+    return (static_cast<int64_t>(x) << 32) ^ static_cast<int64_t>(static_cast<uint32_t>(z));
+  }
+  void RebuildBuckets();
+
   std::unordered_map<const Object*, Track> tracks_;
+  std::unordered_map<int64_t, std::vector<const Track*>> buckets_;
+  mutable uint64_t visitStamp_ = 0;
   int64_t nowMs_ = 0;
   int32_t frame_ = 0;
 };

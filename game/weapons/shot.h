@@ -78,6 +78,15 @@ class Shot : public Entity {
   // ammunition, then deleted. True when it was ended.
   bool EndIfNotFinite();
   void EndAsNotFinite();
+  // The flight's own setters: a shot's orientation stays as it was fired,
+  // so neither needs the inverse of its transform worked out again.
+  void SetFlightPosition(const Vector3& position) { CurrentState().SetPosition(position); }
+  void SetFlightVelocity(const Vector3& velocity) {
+    const Matrix3& axes = CurrentState().Orientation();
+    CurrentState().SpeedRef() = velocity;
+    CurrentState().SetModelSpeed(
+        Vector3(velocity.Dot(axes.Aside()), velocity.Dot(axes.Up()), velocity.Dot(axes.Direction())));
+  }
 
   float timeToLive_ = kDefaultShotTimeToLive;
 

@@ -194,15 +194,13 @@ void ShotShell::Sound(bool cameraEntity, float deltaT) {
 void ShotShell::Move(const char*, float dt, const Vector3& position, float weight) {
   const Vector3 from = CurrentState().Position();
   fuseDistanceLeft_ = std::max(0.0f, fuseDistanceLeft_ - from.Distance(position));
-  Matrix4 placed = CurrentState().Transform();
-  placed.position = position;
-  Move(placed);
+  SetFlightPosition(position);
   if (weight > 0.0f && weight <= Ammo().caliber * 1000.0f) {
     Vector3 v = CurrentState().Speed();
     const Vector3 acceleration = Vector3(0.0f, -shot_shell_impl::kGravity * Ammo().coefGravity, 0.0f) +
                                  v * (v.Size() * airFriction_);
     v += acceleration * dt;
-    SetSpeed(v);
+    SetFlightVelocity(v);
   }
 }
 
@@ -347,7 +345,7 @@ bool ShotShell::Deflect(const CollisionResult* result, const Vector3& normal, co
     r *= std::min(k, Ammo().deflectionSlowDown) * draws.Clustered(0.6f, 0.9f, 1.0f);
     HitEffects(result, hitPos, normal, r);
     if (finished_) return true;
-    SetSpeed(r);
+    SetFlightVelocity(r);
     if (!early) AddTrailPoint(CurrentState().Position());
     FlightStep(timeLeft, true, false);
     return true;
@@ -359,7 +357,7 @@ bool ShotShell::Deflect(const CollisionResult* result, const Vector3& normal, co
     const float f = (3.0f * SignOf(v[axis]) + 0.1f * v[axis]) * w;
     v[axis] = TowardZero(v[axis], f * timeLeft);
   }
-  SetSpeed(v);
+  SetFlightVelocity(v);
   FlightStep(timeLeft, true, true);
   return true;
 }
@@ -398,17 +396,15 @@ bool ShotShell::Penetrate(const CollisionResult& result, const Vector3& normal, 
   Move("penetrating", timeThrough, exitPoint, resistance);
   HitEffects(&result, hitPos, normal, newV);
   if (finished_) return true;
-  SetSpeed(newV);
+  SetFlightVelocity(newV);
   if (dist > 0.01f) AddTrailPoint(CurrentState().Position());
   FlightStep(timeLeft - timeThrough, true, false);
   return true;
 }
 
 void ShotShell::StopAtSurface(const Vector3& normal) {
-  Matrix4 placed = CurrentState().Transform();
-  placed.position = placed.position + normal * shot_shell_impl::kStopOffset;
-  Move(placed);
-  SetSpeed(normal * shot_shell_impl::kStopOffset);
+  SetFlightPosition(CurrentState().Position() + normal * shot_shell_impl::kStopOffset);
+  SetFlightVelocity(normal * shot_shell_impl::kStopOffset);
 }
 
 LSError ShotShell::Serialize(ParamArchive& archive) {

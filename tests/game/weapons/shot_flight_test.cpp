@@ -124,6 +124,17 @@ TEST_F(ShotTest, AShooterWithTheMostLiveShotsGetsNoMoreWhileAnotherStillDoes) {
   EXPECT_NE(MakeShotOfAmmo(busy.Get(), Type("TestBullet"), nullptr, nullptr, true), nullptr);
 }
 
+TEST_F(ShotTest, TheWorldTakesNoShotBeyondItsCapWhoeverFires) {
+  std::vector<Ref<Entity>> live;
+  live.reserve(kMaxShotsInWorld);
+  while (LiveShotCount() < kMaxShotsInWorld) {
+    live.push_back(MakeShotOfAmmo(nullptr, Type("TestBullet"), nullptr, nullptr, true));
+    ASSERT_NE(live.back(), nullptr);
+  }
+  EXPECT_EQ(MakeShotOfAmmo(nullptr, Type("TestBullet"), nullptr, nullptr, true), nullptr);
+  EXPECT_TRUE(Logged("too many projectiles live"));
+}
+
 // --- flight ---
 
 TEST_F(ShotTest, AnInitialDelayHoldsTheShellWhereItWasFired) {

@@ -131,8 +131,10 @@ TEST_F(ShotTest, TheWorldTakesNoShotBeyondItsCapWhoeverFires) {
     live.push_back(MakeShotOfAmmo(nullptr, Type("TestBullet"), nullptr, nullptr, true));
     ASSERT_NE(live.back(), nullptr);
   }
+  const int64_t refused = RefusedShotCount();
   EXPECT_EQ(MakeShotOfAmmo(nullptr, Type("TestBullet"), nullptr, nullptr, true), nullptr);
-  EXPECT_TRUE(Logged("too many projectiles live"));
+  // The refusal's line is throttled with every other: the count tells.
+  EXPECT_EQ(RefusedShotCount(), refused + 1);
 }
 
 // --- flight ---

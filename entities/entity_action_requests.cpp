@@ -38,10 +38,13 @@ bool EntityActionRequests::Start(int32_t player, EntityAI* person, const InputAc
     entity->GetActions(collect, person);
   }
   if (!offered) return Refuse(player, request, "not offered now");
-  // The person's own items are always at hand.
+  // The person's own items are always at hand, and so is the vehicle it
+  // sits in.
   const bool own = InInventoryTreeOf(*entity, *person) || entity->HierarchyRoot() == person;
-  const bool reached = second != nullptr || own ? ActionReachable(*offered->action, *person, offered->radius)
-                                                : ActionInReach(*offered->action, *person, offered->radius);
+  const bool seatedIn = second == nullptr && person->HierParent() == entity;
+  const bool reached = seatedIn || (second != nullptr || own
+                                        ? ActionReachable(*offered->action, *person, offered->radius)
+                                        : ActionInReach(*offered->action, *person, offered->radius));
   if (!reached) return Refuse(player, request, "out of reach");
   entity->PerformAction(*offered->action, person);
   return true;

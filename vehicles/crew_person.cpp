@@ -1,6 +1,7 @@
 #include "vehicles/crew_person.h"
 
 #include "entities/entity_type_links.h"
+#include "vehicles/transport/transport.h"
 
 namespace crew_person {
 namespace {
@@ -23,6 +24,11 @@ void CrewPerson::PlayGetInAction(Person&, Transport&, const RString&, const RStr
 void CrewPerson::SwitchMove(Person&, const RString&) { ReportStandIn(); }
 
 void CrewPerson::OnVehicleEntered(Person&, Transport&) { ReportStandIn(); }
+
+void CrewPerson::StartGetOut(Person& person, Transport& vehicle, bool) {
+  ReportStandIn();
+  vehicle.GetOutOfPosition(person, vehicle.GetGetOutPointForUnit(person).StandingTransform(), true);
+}
 
 CrewPerson& CurrentCrewPerson() {
   static CrewPerson standIn;

@@ -32,6 +32,9 @@ class CrewPerson {
   // The person's steps on entering the vehicle.
   virtual void OnVehicleEntered(Person& person, Transport& vehicle);
   virtual void AfterGetIn(Person& person, Transport& vehicle) {}
+  // The person starts getting out of its position (ejecting or not); the
+  // stand-in takes it out at once at its get-out point.
+  virtual void StartGetOut(Person& person, Transport& vehicle, bool eject);
 
  protected:
   static void ReportStandIn();

@@ -257,6 +257,11 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   // The seat moves and the manual-fire and artillery actions need no more
   // checks; the others are the entity's.
   bool CheckAction(const Action& action) const;
+  // Performs an offered action for the person (the offer check has run):
+  // getting in, out or ejecting, the engine, turning in or out, the seat
+  // moves, manual fire and taking or handing back the controls; other
+  // actions are the entity's. Nothing for a unit that is no person.
+  void PerformAction(const Action& action, EntityAI* person) override;
   // Starts the engine with fuel, the vital parts present and the engine
   // intact; false, and no event, when any is missing or it runs.
   virtual bool EngineOn();

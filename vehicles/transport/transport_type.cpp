@@ -246,4 +246,5 @@ void RegisterTransportTypes() {
   for (const char* word : {"car", "tank", "zsu", "motorcycle", "ship", "helicopter", "airplane", "parachute"}) {
     if (VehicleTypeClasses().Find(word) == nullptr) VehicleTypeClasses().Register(word, nullptr);
   }
+  RegisterVehicleActionTypes();
 }

@@ -3,6 +3,7 @@
 #include "entities/inventory_conditions.h"
 #include "vehicles/crew_brains.h"
 #include "vehicles/crew_functors.h"
+#include "vehicles/crew_person.h"
 #include "vehicles/transport/transport.h"
 #include "vehicles/transport/transport_type.h"
 #include "vehicles/transport/transport_visual_state.h"
@@ -237,5 +238,79 @@ void Transport::GetGetInActions(const ActionCollector& collect, Person& unit) {
         break;
       }
     }
+  }
+}
+
+void Transport::PerformAction(const Action& action, EntityAI* person) {
+  using namespace vehicle_action;
+  if (person == nullptr || !person->IsKindOf(NetworkObjectKind::Person)) return;
+  Person& unit = static_cast<Person&>(*person);
+  const auto* const basic = dynamic_cast<const ActionBasic*>(&action);
+  const auto* const onTurret = dynamic_cast<const ActionTurret*>(&action);
+  Turret* const turret =
+      onTurret != nullptr ? FindTurretByPath(onTurret->Path().Data(), onTurret->Path().Size()) : nullptr;
+  switch (action.Type()) {
+    case kGetInDriver:
+    case kGetInPilot:
+      GetInDriver(unit);
+      return;
+    case kGetInCargo:
+      if (basic != nullptr && basic->Param(0) >= 0 && basic->Param(0) < manCargo_.Size()) {
+        GetInCargo(unit, basic->Param(0));
+      }
+      return;
+    case kGetInTurret:
+      if (turret != nullptr) GetInTurret(*turret, unit);
+      return;
+    case kGetOut:
+      if (CanGetOutHere(unit)) CurrentCrewPerson().StartGetOut(unit, *this, false);
+      return;
+    case kEngineOn:
+      EngineOn();
+      return;
+    case kEngineOff:
+      EngineOff();
+      return;
+    case kTurnIn:
+    case kTurnOut:
+      SetCrewHiddenWanted(unit, action.Type() == kTurnIn ? 1.0f : 0.0f);
+      return;
+    case kEject:
+      if (!CanGetOutHere(unit)) return;
+      if (IsHalted()) {
+        CurrentCrewPerson().StartGetOut(unit, *this, true);
+      } else {
+        LeaveVehicle(unit);
+      }
+      return;
+    case kMoveToDriver:
+    case kMoveToPilot:
+    case kMoveToGunner:
+    case kMoveToCommander:
+      ChangePosition(action.Type(), unit);
+      return;
+    case kMoveToCargo:
+      if (basic != nullptr) ChangePosition(action.Type(), unit, basic->Param(0));
+      return;
+    case kMoveToTurret:
+      if (turret != nullptr) ChangePosition(action.Type(), unit, -1, turret);
+      return;
+    case kManualFire:
+    case kManualFireCancel:
+      manualFire = action.Type() == kManualFire;
+      return;
+    case kArtilleryComputer:
+      return;
+    case kTakeVehicleControl:
+      SetCopilot(driver_.Get() == &unit ? nullptr : &unit);
+      return;
+    case kSuspendVehicleControl:
+    case kLockVehicleControl:
+    case kUnlockVehicleControl:
+      if (action.Type() != kSuspendVehicleControl) unLockedControls = action.Type() == kUnlockVehicleControl;
+      SetCopilot(nullptr);
+      return;
+    default:
+      EntityAIFull::PerformAction(action, person);
   }
 }

@@ -39,3 +39,15 @@ bool ActionTurret::ReadParams(std::span<const uint8_t> params) {
   path_ = std::move(path);
   return true;
 }
+
+void RegisterVehicleActionTypes() {
+  using namespace vehicle_action;
+  const auto basic = [](int32_t type, Object* target) { return Ref<Action>(new ActionBasic(type, target)); };
+  const auto turret = [](int32_t type, Object* target) { return Ref<Action>(new ActionTurret(type, target)); };
+  for (const int32_t type : {kGetInDriver, kGetInPilot, kGetInCargo, kGetOut, kEngineOn, kEngineOff, kTurnIn, kTurnOut,
+                             kEject, kMoveToDriver, kMoveToPilot, kMoveToGunner, kMoveToCommander, kMoveToCargo}) {
+    TheActionTypes().Register(type, basic);
+  }
+  TheActionTypes().Register(kGetInTurret, turret);
+  TheActionTypes().Register(kMoveToTurret, turret);
+}

@@ -29,6 +29,10 @@ inline constexpr int32_t kMoveToTurret = 31;
 inline constexpr int32_t kManualFire = 39;
 inline constexpr int32_t kManualFireCancel = 40;
 inline constexpr int32_t kArtilleryComputer = 77;
+inline constexpr int32_t kTakeVehicleControl = 79;
+inline constexpr int32_t kSuspendVehicleControl = 80;
+inline constexpr int32_t kLockVehicleControl = 81;
+inline constexpr int32_t kUnlockVehicleControl = 82;
 }  // namespace vehicle_action
 
 // An action on one turret of the vehicle, named by its path (at most
@@ -47,3 +51,7 @@ class ActionTurret final : public Action {
  private:
   AutoArray<int32_t> path_;
 };
+
+// A player's request for a vehicle action is rebuilt by its type (the
+// turret actions with their path) and compared with the vehicle's offers.
+void RegisterVehicleActionTypes();

@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "entities/entity.h"
+#include "entities/entity_ai.h"
+#include "entities/entity_user_actions.h"
 #include "objects/object_link.h"
 #include "objects/surface_actions.h"
 #include "world/camera_objects.h"
@@ -36,6 +38,24 @@ void ListWorldObjectActions(int32_t player, const NetworkId& of, std::vector<Off
   for (ObjectActionOffer& offer : offers) {
     offer.offered.action.target = of;
     out.push_back(std::move(offer.offered));
+  }
+  // A crewed vehicle's own actions for the person: the ones the server
+  // accepts when the player asks for them.
+  if (object->IsKindOf(NetworkObjectKind::Transport) && person->IsKindOf(NetworkObjectKind::Person)) {
+    auto& vehicle = static_cast<EntityAI&>(*object);
+    vehicle.GetActions(
+        [&](UIAction entry) {
+          if (entry.action == nullptr || entry.action->Target() != object) return;
+          OfferedAction offered;
+          offered.action.type = entry.action->Type();
+          offered.action.target = of;
+          offered.action.params = entry.action->WriteParams();
+          offered.priority = static_cast<int32_t>(entry.priority);
+          offered.showWindow = entry.showWindow;
+          offered.hideOnUse = entry.hideOnUse;
+          out.push_back(std::move(offered));
+        },
+        static_cast<EntityAI*>(person));
   }
 }
 

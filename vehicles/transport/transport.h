@@ -244,6 +244,16 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   // Asks a door to open or close in the current state; a door the state
   // does not have is left alone.
   void SetDoorWanted(int32_t door, bool open);
+  // Asks the door of the unit's position to open.
+  void OpenDoorOf(const Person& unit);
+  // The lights burn only with the electrical vital parts present.
+  void SetPilotLight(bool on);
+  void SetCollisionLight(bool on);
+  // 1 while either light burns.
+  float GetLightsOn() const { return pilotLight || collisionLight ? 1.0f : 0.0f; }
+  void SetAllowCrewInImmobile(bool allow);
+  // The vehicle's path starts again.
+  void ResetPath() { pathIndex = -1; }
 
   // --- user actions and the engine ---
   // The entity's actions, then for a unit in the vehicle its get-out,
@@ -354,10 +364,13 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   // The model level of the inside view of a position kind; -1 for none.
   virtual int32_t GetInsideViewLevel(CrewPositionKind kind) const;
   virtual void PreloadInsideView(CrewPositionKind kind) {}
-  // Whether the position's door is fully open; true without a door (the
-  // doors come with their step).
-  virtual bool OpenPositionDoor(const Person& unit) { return true; }
-  virtual bool OpenPositionDoorFor(CrewPositionKind kind, const Turret* turret, int32_t index) { return true; }
+  // Asks the door of the unit's position to open and answers whether it
+  // is open (phase above 0.99); true for a position without a door, false
+  // for a door the state lacks.
+  virtual bool OpenPositionDoor(const Person& unit);
+  // The same for a turret given, else a cargo seat (kind Cargo), else the
+  // driver's door.
+  virtual bool OpenPositionDoorFor(CrewPositionKind kind, const Turret* turret, int32_t index);
   // No ground cell within 5 m carries flag 2, or flag 4 without flag 8.
   virtual bool IsClearGround() const;
   virtual void ApplyDriverInput(Person& unit, float deltaT) {}
@@ -465,6 +478,8 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   float lastEnergy = 0.0f;
   bool lastInContact = false;
   int32_t pathIndex = -1;
+  bool pilotLight = false;
+  bool collisionLight = false;
 
   // --- sound ---
   // The first sound update's holders: one per group of the type's sounds,

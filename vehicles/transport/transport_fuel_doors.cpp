@@ -64,3 +64,40 @@ void Transport::SetDoorWanted(int32_t door, bool open) {
   if (door < 0 || door >= doors.Size()) return;
   doors[door].wantedOpen = open;
 }
+
+void Transport::OpenDoorOf(const Person& unit) {
+  const int32_t door = DoorOfPosition(unit);
+  if (door >= 0) SetDoorWanted(door, true);
+}
+
+bool Transport::OpenPositionDoor(const Person& unit) {
+  const int32_t door = DoorOfPosition(unit);
+  if (door < 0) return true;
+  SetDoorWanted(door, true);
+  const AutoArray<DoorInfo>& doors = TransportState().doors;
+  return door < doors.Size() && doors[door].phase > 0.99f;
+}
+
+bool Transport::OpenPositionDoorFor(CrewPositionKind kind, const Turret* turret, int32_t index) {
+  int32_t door = Type().driverDoor;
+  if (turret != nullptr) {
+    door = turret->Type().gunnerDoor;
+  } else if (kind == CrewPositionKind::Cargo) {
+    const AutoArray<int32_t>& cargoDoors = Type().cargoDoors;
+    if (cargoDoors.Size() == 0 || index < 0) return true;
+    door = cargoDoors[index < cargoDoors.Size() ? index : cargoDoors.Size() - 1];
+  }
+  if (door < 0) return true;
+  SetDoorWanted(door, true);
+  const AutoArray<DoorInfo>& doors = TransportState().doors;
+  return door < doors.Size() && doors[door].phase > 0.99f;
+}
+
+void Transport::SetPilotLight(bool on) { pilotLight = on && ElectricalVitalPartsPresent(); }
+
+void Transport::SetCollisionLight(bool on) { collisionLight = on && ElectricalVitalPartsPresent(); }
+
+void Transport::SetAllowCrewInImmobile(bool allow) {
+  allowCrewInImmobile = allow;
+  MarkNetworkDirty(0);
+}

@@ -301,6 +301,11 @@ void Transport::PerformAction(const Action& action, EntityAI* person) {
       return;
     case kArtilleryComputer:
       return;
+    case action_type::kLightOn:
+    case action_type::kLightOff:
+      SetPilotLight(action.Type() == action_type::kLightOn);
+      SetCollisionLight(action.Type() == action_type::kLightOn);
+      return;
     case kTakeVehicleControl:
       SetCopilot(driver_.Get() == &unit ? nullptr : &unit);
       return;

@@ -81,7 +81,8 @@ class FuelAndSourcesTest : public vehicles_test::VehicleTest {
         "           animationSourceGun = \"speed\"; animationSourceHatch = \"secondHatch\"; }; }; };"
         "     class Rear : TurretBase { animationSourceBody = \"rearTurn\"; animationSourceGun = \"rearGun\";"
         "       animationSourceHatch = \"rearHatch\"; }; }; };"
-        " class Car : VehicleBase { scope = 2; transportSoldier = 1; cargoDoors[] = {}; };");
+        " class Car : VehicleBase { scope = 2; transportSoldier = 1; cargoDoors[] = {}; };"
+        " class Van : VehicleBase { scope = 2; electricalVitalParts[] = {\"Battery\"}; };");
   }
 
   Ref<AnimationSource> SourceNamed(const char* vehicle, const char* word) {
@@ -205,6 +206,66 @@ TEST_F(FuelAndSourcesTest, ThePositionsCloseTheirOwnDoors) {
   car->CloseDoorOf(*rider);
   car->CleanUpCrew();
   coach->CleanUpCrew();
+}
+
+TEST_F(FuelAndSourcesTest, APositionsDoorOpensOnAskingAndCountsOpenOnlyNearlyFullyOpen) {
+  const Ref<Transport> coach = MakeVehicle("Coach");
+  ASSERT_TRUE(coach);
+  std::vector<Ref<Person>> riders;
+  for (int32_t seat = 0; seat < 6; ++seat) {
+    riders.push_back(MakePerson());
+    ASSERT_TRUE(coach->GetInCargo(*riders.back(), seat));
+  }
+  AutoArray<DoorInfo>& doors = coach->TransportState().doors;
+  coach->OpenDoorOf(*riders[5]);
+  EXPECT_TRUE(doors[1].wantedOpen) << "seat 5 of two cargo doors uses the second";
+  EXPECT_FALSE(doors[0].wantedOpen);
+  doors[1].phase = 0.99f;
+  EXPECT_FALSE(coach->OpenPositionDoor(*riders[5])) << "not yet open";
+  doors[1].phase = 1.0f;
+  EXPECT_TRUE(coach->OpenPositionDoor(*riders[5]));
+  const Ref<Person> walker = MakePerson();
+  EXPECT_TRUE(coach->OpenPositionDoor(*walker)) << "no position, no door";
+  struct ForCase {
+    const char* what;
+    CrewPositionKind kind;
+    bool turret;
+    int32_t seat;
+    int32_t door;
+  };
+  const ForCase cases[] = {{"the driver", CrewPositionKind::Driver, false, 0, 2},
+                           {"cargo seat 0", CrewPositionKind::Cargo, false, 0, 0},
+                           {"cargo seat 9 beyond the doors", CrewPositionKind::Cargo, false, 9, 1},
+                           {"the turret given", CrewPositionKind::Cargo, true, 0, 1}};
+  for (const ForCase& forCase : cases) {
+    SCOPED_TRACE(forCase.what);
+    for (DoorInfo& door : doors) {
+      door.wantedOpen = false;
+      door.phase = 0.0f;
+    }
+    EXPECT_FALSE(coach->OpenPositionDoorFor(forCase.kind, forCase.turret ? &coach->GetTurret(0) : nullptr,
+                                            forCase.seat));
+    for (int32_t i = 0; i < doors.Size(); ++i) EXPECT_EQ(doors[i].wantedOpen, i == forCase.door) << i;
+  }
+  // A state that lost its doors answers not open and changes nothing.
+  doors.Clear();
+  EXPECT_FALSE(coach->OpenPositionDoor(*riders[0]));
+  coach->CleanUpCrew();
+}
+
+TEST_F(FuelAndSourcesTest, LightsBurnOnlyWithTheElectricalPartsPresent) {
+  const Ref<Transport> car = MakeVehicle("Car");
+  const Ref<Transport> van = MakeVehicle("Van");
+  ASSERT_TRUE(car);
+  ASSERT_TRUE(van);
+  car->SetPilotLight(true);
+  EXPECT_EQ(car->GetLightsOn(), 1.0f);
+  car->SetPilotLight(false);
+  car->SetCollisionLight(true);
+  EXPECT_EQ(car->GetLightsOn(), 1.0f);
+  van->SetPilotLight(true);
+  van->SetCollisionLight(true);
+  EXPECT_EQ(van->GetLightsOn(), 0.0f) << "no battery";
 }
 
 TEST_F(FuelAndSourcesTest, InstrumentNamesMakeInstrumentSourcesThatReadZeroUntilMeasured) {

@@ -435,6 +435,15 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   // inside. Kind 2 muffles by at most 0.5 and 0.8.
   void ApplySoundOcclusion(const Entity* listener, float& occlusion, float& obstruction, int32_t kind) const;
   virtual bool IsAbleToFire(const TurretContext& context) const { return false; }
+  // Whether the position can fire: a unit alive, asleep or unconscious
+  // among its gunner, the observing unit, the driver and the turret's
+  // assigned gunner; a weapon or a magazine in its weapons; the vehicle
+  // enterable.
+  bool CanFire(const TurretContext& context);
+  bool CanAnyTurretFire();
+  // With manual fire whether an observing unit exists, else whether the
+  // position's person has a unit.
+  bool HasGunnerUnit(const TurretContext& context);
   // The unit leaves the vehicle, stepping off by the offset; the vehicle
   // is marked for an update.
   virtual void LeaveVehicle(Person& unit, const Vector3& offset = Vector3(0.0f, 0.0f, 0.0f));

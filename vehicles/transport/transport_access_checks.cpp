@@ -20,6 +20,19 @@ bool PositionFree(const Person* occupant) { return occupant == nullptr || occupa
 
 bool Knows(const Person& person, const RString& move) { return CurrentCrewPerson().KnowsMove(person, move); }
 
+bool AbleUnit(Person* person) {
+  if (person == nullptr || !CurrentCrewBrains().HasUnit(*person)) return false;
+  const UnitLifeState state = CurrentCrewBrains().LifeState(*person);
+  return state == UnitLifeState::Alive || state == UnitLifeState::Asleep || state == UnitLifeState::Unconscious;
+}
+
+class CanSomeTurretFire final : public ITurretFunc {
+ public:
+  bool operator()(EntityAIFull& entity, const TurretContext& context) override {
+    return context.turret != nullptr && static_cast<Transport&>(entity).CanFire(context);
+  }
+};
+
 // The vehicle's queries on positions do not change it; its turret walks
 // are written for the mutable vehicle.
 Transport& Walkable(const Transport& vehicle) { return const_cast<Transport&>(vehicle); }
@@ -133,4 +146,28 @@ void Transport::ApplySoundOcclusion(const Entity* listener, float& occlusion, fl
   }
   occlusion *= occlusionFactor;
   obstruction *= obstructionFactor;
+}
+
+bool Transport::CanFire(const TurretContext& context) {
+  using namespace transport_access_checks;
+  NetworkObject* const assignedObject = context.turret != nullptr ? context.turret->gunnerAssigned.Get() : nullptr;
+  Person* const assigned = assignedObject != nullptr && assignedObject->IsKindOf(NetworkObjectKind::Person)
+                               ? static_cast<Person*>(assignedObject)
+                               : nullptr;
+  const bool anyUnit = AbleUnit(context.gunner) || AbleUnit(GetObservingBrain()) || AbleUnit(GetDriverBrain()) ||
+                       AbleUnit(assigned);
+  if (!anyUnit || context.weapons == nullptr) return false;
+  const bool armed = context.weapons->HasAnyWeapon() ||
+                     context.weapons->ForEachMagazine([](EntityAI&) { return true; });
+  return armed && CanBeEntered();
+}
+
+bool Transport::CanAnyTurretFire() {
+  transport_access_checks::CanSomeTurretFire canFire;
+  return ForEachTurret(canFire);
+}
+
+bool Transport::HasGunnerUnit(const TurretContext& context) {
+  if (manualFire) return GetObservingBrain() != nullptr;
+  return context.gunner != nullptr && CurrentCrewBrains().HasUnit(*context.gunner);
 }

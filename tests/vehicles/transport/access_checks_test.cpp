@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "entities/weapons_state.h"
 #include "tests/vehicles/vehicle_fixtures.h"
+#include "vehicles/crew_brains.h"
 #include "vehicles/crew_person.h"
 #include "vehicles/transport/transport.h"
 #include "vehicles/transport/transport_type.h"
@@ -223,6 +225,57 @@ TEST_F(AccessChecksTest, SoundsAreMuffledForListenersInsideOrOutsideByKind) {
     EXPECT_FLOAT_EQ(obstruction, soundCase.obstruction);
   }
   tank->CleanUpCrew();
+}
+
+// Units by the person's own death; the weapons layer says whether a
+// position is armed.
+class FiringBrains final : public CrewBrains {
+ public:
+  FiringBrains() : previous_(InstallCrewBrains(this)) {}
+  ~FiringBrains() override { InstallCrewBrains(previous_); }
+  bool HasUnit(const Person&) override { return true; }
+  UnitLifeState LifeState(const Person& person) override {
+    return person.IsDead() ? UnitLifeState::Dead : UnitLifeState::Alive;
+  }
+
+ private:
+  CrewBrains* previous_;
+};
+
+class ArmedItems final : public WeaponItems {
+ public:
+  bool HasAnyWeapon(const WeaponsState&) const override { return armed; }
+  bool armed = false;
+};
+
+TEST_F(AccessChecksTest, APositionFiresWithALivingUnitAWeaponAndAnEnterableVehicle) {
+  FiringBrains brains;
+  ArmedItems items;
+  InstallWeaponItems(&items);
+  const Ref<Transport> truck = MakeVehicle("Truck");
+  ASSERT_TRUE(truck);
+  Turret& main = truck->GetTurret(0);
+  TurretContext context;
+  ASSERT_TRUE(truck->FindTurretContext(main, context));
+  EXPECT_FALSE(truck->CanFire(context)) << "nobody aboard";
+  const Ref<Person> gunner = MakePerson();
+  ASSERT_TRUE(truck->GetInTurret(main, *gunner));
+  ASSERT_TRUE(truck->FindTurretContext(main, context));
+  EXPECT_FALSE(truck->CanFire(context)) << "no weapon";
+  items.armed = true;
+  EXPECT_TRUE(truck->CanFire(context));
+  EXPECT_TRUE(truck->CanAnyTurretFire());
+  EXPECT_TRUE(truck->HasGunnerUnit(context));
+  gunner->SetDamage(1.0f, true);
+  EXPECT_FALSE(truck->CanFire(context)) << "a dead gunner and nobody else";
+  const Ref<Person> driver = MakePerson();
+  ASSERT_TRUE(truck->GetInDriver(*driver));
+  EXPECT_TRUE(truck->CanFire(context)) << "the driver's unit stands in";
+  truck->SetDamage(1.0f, true);
+  EXPECT_FALSE(truck->CanFire(context)) << "a wreck fires nothing";
+  EXPECT_FALSE(truck->CanAnyTurretFire());
+  InstallWeaponItems(nullptr);
+  truck->CleanUpCrew();
 }
 
 }  // namespace

@@ -6,8 +6,8 @@ void AnimBlockWriter::Write(const void* bytes, size_t count) {
   if (count == 0) return;
   const size_t used = buffer_.size();
   if (used + count > buffer_.capacity()) buffer_.reserve(2 * (used + count) + 128);
-  buffer_.resize(used + count);
-  std::memcpy(buffer_.data() + used, bytes, count);
+  const auto* const from = static_cast<const uint8_t*>(bytes);
+  buffer_.insert(buffer_.end(), from, from + count);
 }
 
 void AnimBlockWriter::WriteString(std::string_view text) {
@@ -26,18 +26,6 @@ void AnimBlockWriter::EndBlock() {
   blockStarts_.pop_back();
   const auto size = static_cast<uint32_t>(buffer_.size() - start - sizeof(uint32_t));
   std::memcpy(buffer_.data() + start, &size, sizeof size);
-}
-
-size_t AnimBlockReader::Remaining() const {
-  const size_t limit = Limit();
-  return position_ < limit ? limit - position_ : 0;
-}
-
-bool AnimBlockReader::Read(void* destination, size_t count) {
-  if (failed_ || count > Remaining()) return Fail();
-  if (count > 0) std::memcpy(destination, data_ + position_, count);
-  position_ += count;
-  return true;
 }
 
 bool AnimBlockReader::Skip(size_t count) {

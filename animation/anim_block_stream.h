@@ -27,6 +27,12 @@ class AnimBlockWriter {
   // Appends a u32 placeholder that EndBlock fills with the bytes after it.
   void BeginBlock();
   void EndBlock();
+  // Forgets what was written but keeps the storage, so that a writer
+  // reused every frame does not allocate again.
+  void Clear() {
+    buffer_.clear();
+    blockStarts_.clear();
+  }
 
   const uint8_t* Data() const { return buffer_.data(); }
   size_t Size() const { return buffer_.size(); }
@@ -45,7 +51,12 @@ class AnimBlockReader {
 
   // False, with the reader failed, when fewer than count bytes are left in
   // the data or the open block; nothing is copied then.
-  bool Read(void* destination, size_t count);
+  bool Read(void* destination, size_t count) {
+    if (failed_ || count > Remaining()) return Fail();
+    if (count > 0) std::memcpy(destination, data_ + position_, count);
+    position_ += count;
+    return true;
+  }
   template <typename Value>
   bool ReadValue(Value& value) {
     static_assert(std::is_trivially_copyable_v<Value>);
@@ -62,9 +73,18 @@ class AnimBlockReader {
   // against the bytes left before the array grows.
   bool ReadIntArray(uint32_t& value, std::vector<int32_t>& array);
   bool Skip(size_t count);
+  // The next count bytes in place, and the reader past them; null, with
+  // the reader failed, when fewer are left.
+  const uint8_t* Take(size_t count) {
+    const uint8_t* const at = data_ + position_;
+    return Skip(count) ? at : nullptr;
+  }
 
   // Bytes left before the data's or the open block's end.
-  size_t Remaining() const;
+  size_t Remaining() const {
+    const size_t limit = Limit();
+    return position_ < limit ? limit - position_ : 0;
+  }
   size_t Position() const { return position_; }
   bool Failed() const { return failed_; }
   size_t OpenBlocks() const { return blockEnds_.size(); }

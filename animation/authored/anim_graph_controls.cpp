@@ -1,8 +1,10 @@
 #include "animation/authored/anim_graph_controls.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <utility>
 
 #include "animation/anim_block_stream.h"
 #include "animation/anim_core.h"
@@ -276,30 +278,24 @@ void IAnimGraphControl::ResetStates() {
   freeHead_ = -1;
 }
 
-uint32_t IAnimGraphControl::SavedWidth(const AnimVarDecl& variable) {
-  switch (variable.kind) {
-    case AnimValueKind::kInt: {
-      const int32_t low = variable.values[1];
-      const int32_t high = variable.values[2];
-      if (low >= -128 && high < 128) return 1;
-      if (low >= -32768 && high < 32768) return 2;
-      return 4;
-    }
-    case AnimValueKind::kBool:
-      return 1;
-    default:
-      return 4;
-  }
-}
-
 bool IAnimGraphControl::SaveControlState(AnimBlockWriter& writer) const {
   const std::vector<AnimVarDecl>& variables = controls_->variables;
+  // The values go out in runs, not one small write each.
+  uint8_t run[256];
+  size_t used = 0;
   for (size_t i = 0; i < variables.size() && i < values_.size(); ++i) {
+    if (used + 4 > sizeof run) {
+      writer.Write(run, used);
+      used = 0;
+    }
     const auto value = static_cast<uint32_t>(values_[i]);
     const uint8_t bytes[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
                               static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
-    writer.Write(bytes, SavedWidth(variables[i]));
+    const uint32_t width = SavedWidth(variables[i]);
+    std::memcpy(run + used, bytes, width);
+    used += width;
   }
+  writer.Write(run, used);
   writer.WriteValue(static_cast<uint16_t>(records_.size()));
   for (const Record& record : records_) {
     const uint8_t size = record.memory != nullptr ? static_cast<uint8_t>(record.sizeOrNext) : 0;
@@ -310,58 +306,86 @@ bool IAnimGraphControl::SaveControlState(AnimBlockWriter& writer) const {
   return true;
 }
 
-bool IAnimGraphControl::LoadControlState(AnimBlockReader& reader) {
+bool IAnimGraphControl::CheckControlState(AnimBlockReader& reader) const {
   const size_t start = reader.Position();
   const std::vector<AnimVarDecl>& variables = controls_->variables;
-  std::vector<int32_t> values(values_.size(), 0);
-  for (size_t i = 0; i < variables.size() && i < values.size(); ++i) {
+  size_t valueBytes = 0;
+  for (size_t i = 0; i < variables.size() && i < values_.size(); ++i) valueBytes += SavedWidth(variables[i]);
+  if (!reader.Skip(valueBytes)) return false;
+  uint16_t count = 0;
+  if (!reader.ReadValue(count) || count > kAnimControlStateMaxRecords) return false;
+  for (uint16_t i = 0; i < count; ++i) {
+    uint8_t size = 0;
+    if (!reader.ReadValue(size) || !reader.Skip(size)) return false;
+    if (reader.Position() - start > kAnimControlStateMaxBytes) return false;
+  }
+  int16_t remembered = 0;
+  return reader.ReadValue(remembered) && reader.Position() - start <= kAnimControlStateMaxBytes;
+}
+
+bool IAnimGraphControl::LoadControlState(AnimBlockReader& reader) {
+  // The block is checked whole before anything of it replaces the live
+  // state; the second pass then cannot fail.
+  AnimBlockReader check = reader;
+  if (!CheckControlState(check)) {
+    reader = std::move(check);
+    return false;
+  }
+  ApplyCheckedControlState(reader);
+  return true;
+}
+
+void IAnimGraphControl::ApplyCheckedControlState(AnimBlockReader& reader) {
+  const std::vector<AnimVarDecl>& variables = controls_->variables;
+  size_t valueBytes = 0;
+  for (size_t v = 0; v < variables.size() && v < values_.size(); ++v) valueBytes += SavedWidth(variables[v]);
+  const uint8_t* const values = reader.Take(valueBytes);
+  size_t offset = 0;
+  size_t i = 0;
+  for (; i < variables.size() && i < values_.size(); ++i) {
     const uint32_t width = SavedWidth(variables[i]);
     uint8_t bytes[4] = {0, 0, 0, 0};
-    if (!reader.Read(bytes, width)) return false;
+    std::memcpy(bytes, values + offset, width);
+    offset += width;
     uint32_t value = bytes[0] | (uint32_t{bytes[1]} << 8) | (uint32_t{bytes[2]} << 16) | (uint32_t{bytes[3]} << 24);
     if (variables[i].kind == AnimValueKind::kInt && width == 1) value = static_cast<uint32_t>(static_cast<int8_t>(bytes[0]));
     if (variables[i].kind == AnimValueKind::kInt && width == 2)
       value = static_cast<uint32_t>(static_cast<int16_t>(static_cast<uint16_t>(bytes[0] | (bytes[1] << 8))));
-    values[i] = static_cast<int32_t>(value);
+    values_[i] = static_cast<int32_t>(value);
   }
+  // Values the graph declares none for are not saved and start at 0.
+  std::fill(values_.begin() + static_cast<std::ptrdiff_t>(i), values_.end(), 0);
   uint16_t count = 0;
-  if (!reader.ReadValue(count) || count > kAnimControlStateMaxRecords) return false;
-  // The records are read whole before any replaces the live ones.
-  std::vector<std::vector<uint8_t>> sizes(count);
-  for (uint16_t i = 0; i < count; ++i) {
-    uint8_t size = 0;
-    if (!reader.ReadValue(size)) return false;
-    sizes[i].resize(size);
-    if (size > 0 && !reader.Read(sizes[i].data(), size)) return false;
-    if (reader.Position() - start > kAnimControlStateMaxBytes) return false;
-  }
-  int16_t remembered = 0;
-  if (!reader.ReadValue(remembered) || reader.Position() - start > kAnimControlStateMaxBytes) return false;
-
-  values_ = std::move(values);
-  ResetStates();
+  reader.ReadValue(count);
+  // Records of the size they had keep their memory: a state replayed every
+  // frame then allocates nothing.
+  for (size_t extra = count; extra < records_.size(); ++extra) FreeRecordMemory(records_[extra]);
   records_.resize(count);
   if (count == 0) records_.shrink_to_fit();
-  for (uint16_t i = 0; i < count; ++i) {
-    Record& record = records_[i];
-    const std::vector<uint8_t>& bytes = sizes[i];
-    if (bytes.empty()) {
-      record.sizeOrNext = freeHead_;
-      freeHead_ = i;
-      continue;
+  freeHead_ = -1;
+  for (uint16_t index = 0; index < count; ++index) {
+    Record& record = records_[index];
+    uint8_t size = 0;
+    reader.ReadValue(size);
+    const bool reusable = record.memory != nullptr && size > 0 && record.sizeOrNext == size;
+    if (!reusable) {
+      FreeRecordMemory(record);
+      record = Record{};
+      if (size > 0) record.memory = allocator_->Allocate(size, 4);
     }
-    record.memory = allocator_->Allocate(bytes.size(), 4);
     if (record.memory == nullptr) {
+      reader.Skip(size);
       record.sizeOrNext = freeHead_;
-      freeHead_ = i;
+      freeHead_ = index;
       continue;
     }
-    std::memcpy(record.memory, bytes.data(), bytes.size());
-    record.sizeOrNext = static_cast<int32_t>(bytes.size());
+    reader.Read(record.memory, size);
+    record.sizeOrNext = size;
     record.stamp = stamp_;
   }
+  int16_t remembered = 0;
+  reader.ReadValue(remembered);
   rememberedValue_ = remembered;
-  return true;
 }
 
 }  // namespace zrn

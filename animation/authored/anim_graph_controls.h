@@ -83,6 +83,12 @@ class IAnimGraphControl : public AnimBase {
 
   // False, with no record half-read, when the block is short or too big.
   virtual bool LoadControlState(AnimBlockReader& reader);
+  // Whether LoadControlState would take the block, without changing this
+  // control; the reader is left past the block, or failed.
+  bool CheckControlState(AnimBlockReader& reader) const;
+  // LoadControlState of a block that CheckControlState took, without
+  // checking it again; any other block is not to be given.
+  void ApplyCheckedControlState(AnimBlockReader& reader);
   bool SaveControlState(AnimBlockWriter& writer) const;
 
   const AnimGraphControls& Controls() const { return *controls_; }
@@ -150,5 +156,22 @@ class IAnimGraphControl : public AnimBase {
   int32_t rememberedKey_ = -1;
   int32_t rememberedValue_ = -1;
 };
+
+// Inline: it is asked for every value of every saved and loaded state.
+inline uint32_t IAnimGraphControl::SavedWidth(const AnimVarDecl& variable) {
+  switch (variable.kind) {
+    case AnimValueKind::kInt: {
+      const int32_t low = variable.values[1];
+      const int32_t high = variable.values[2];
+      if (low >= -128 && high < 128) return 1;
+      if (low >= -32768 && high < 32768) return 2;
+      return 4;
+    }
+    case AnimValueKind::kBool:
+      return 1;
+    default:
+      return 4;
+  }
+}
 
 }  // namespace zrn

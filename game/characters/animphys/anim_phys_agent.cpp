@@ -236,7 +236,8 @@ bool AnimPhysAgent::SaveState(zrn::COutputStream& stream, uint8_t mask) const {
   if (!writer.WriteU8(mask)) return false;
   if ((mask & kAnimPhysStateGraph) != 0) {
     zrn::AnimCore* const core = zrn::AnimCore::Current();
-    zrn::AnimBlockWriter graphState;
+    zrn::AnimBlockWriter& graphState = graphStateOut_;
+    graphState.Clear();
     if (core == nullptr || control_ == nullptr || !core->WriteGraphControlState(control_, graphState)) return false;
     if (graphState.Size() > kAgentGraphStateMaxBytes) return false;
     if (!writer.WriteU32(static_cast<uint32_t>(graphState.Size())) ||
@@ -265,27 +266,23 @@ bool AnimPhysAgent::LoadState(zrn::CInputStream& stream, SLoadStateCommandCreato
   uint8_t mask = 0;
   if (!reader.ReadU8(mask)) return false;
   zrn::AnimCore* const core = zrn::AnimCore::Current();
-  std::vector<uint8_t> graphState;
+  std::vector<uint8_t>& graphState = graphStateIn_;
   if ((mask & kAnimPhysStateGraph) != 0) {
     uint32_t size = 0;
     if (!reader.ReadU32(size) || size > kAgentGraphStateMaxBytes || size > reader.Remaining()) return false;
     graphState.resize(size);
     if (!reader.Read(graphState.data(), size)) return false;
-    // Checked on a scratch control so that a bad state leaves ours alone.
+    // Only checked here, so that a bad state, or one whose later parts are
+    // bad, leaves ours alone.
     if (core == nullptr || control_ == nullptr) return false;
-    zrn::IAnimGraphControl* const scratch = core->CreateGraphControl(type_->Graph(), -1, owner_);
-    if (scratch == nullptr) return false;
     zrn::AnimBlockReader check(graphState.data(), graphState.size());
-    const bool readable = core->ReadGraphControlState(scratch, check);
-    core->DestroyGraphControl(scratch);
-    if (!readable) return false;
+    if (!control_->CheckControlState(check)) return false;
   }
   Vector3 position = position_;
   Quaternion orientation = orientation_;
   if ((mask & kAnimPhysStatePlacement) != 0) {
     float values[7];
-    for (float& value : values)
-      if (!reader.ReadFiniteFloat(value)) return false;
+    if (!reader.ReadFiniteFloats(values, 7)) return false;
     position = Vector3(values[0], values[1], values[2]);
     orientation = Quaternion(values[3], values[4], values[5], values[6]);
   }
@@ -317,7 +314,7 @@ bool AnimPhysAgent::LoadState(zrn::CInputStream& stream, SLoadStateCommandCreato
   // Everything read; now it is applied.
   if ((mask & kAnimPhysStateGraph) != 0) {
     zrn::AnimBlockReader apply(graphState.data(), graphState.size());
-    core->ReadGraphControlState(control_, apply);
+    control_->ApplyCheckedControlState(apply);
   }
   if ((mask & kAnimPhysStatePlacement) != 0) {
     if (controller_ != nullptr) {

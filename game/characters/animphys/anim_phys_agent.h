@@ -10,11 +10,13 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include <BulletCollision/CollisionShapes/btConvexShape.h>
 
 #include "core/math/matrix4.h"
 #include "core/math/quaternion.h"
+#include "animation/anim_block_stream.h"
 #include "core/math/vector3.h"
 #include "game/characters/animphys/anim_phys_agent_type.h"
 #include "game/characters/animphys/anim_phys_binder.h"
@@ -158,6 +160,11 @@ class AnimPhysAgent {
   AnimPhysCommand* mainCommand_ = nullptr;
   std::array<AnimPhysCommand*, kAnimPhysMaxCommands> commands_{};
   uint32_t commandCount_ = 0;
+  // The graph's part of a saved or loaded state, kept between calls: a
+  // state recorded and replayed every frame then allocates nothing once
+  // these have grown. An agent is saved and loaded on its World's thread.
+  mutable zrn::AnimBlockWriter graphStateOut_;
+  std::vector<uint8_t> graphStateIn_;
 };
 
 }  // namespace gamelib

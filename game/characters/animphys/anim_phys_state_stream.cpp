@@ -8,7 +8,7 @@
 
 namespace gamelib {
 
-bool AnimPhysStateWriter::Write(const void* bytes, size_t count) {
+bool AnimPhysStateWriter::WriteThrough(const void* bytes, size_t count) {
   if (failed_) return false;
   const auto* from = static_cast<const uint8_t*>(bytes);
   while (count > 0) {
@@ -21,14 +21,6 @@ bool AnimPhysStateWriter::Write(const void* bytes, size_t count) {
   }
   return true;
 }
-
-bool AnimPhysStateWriter::WriteU32(uint32_t value) {
-  const uint8_t bytes[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
-                            static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
-  return Write(bytes, sizeof bytes);
-}
-
-bool AnimPhysStateWriter::WriteFloat(float value) { return WriteU32(std::bit_cast<uint32_t>(value)); }
 
 bool AnimPhysStateWriter::Flush() {
   if (failed_) return false;
@@ -68,6 +60,27 @@ bool AnimPhysStateReader::ReadFiniteFloat(float& value) {
     return false;
   }
   value = read;
+  return true;
+}
+
+bool AnimPhysStateReader::ReadFiniteFloats(float* values, size_t count) {
+  uint8_t bytes[16 * 4];
+  if (count > 16) {
+    failed_ = true;
+    return false;
+  }
+  if (!Read(bytes, count * 4)) return false;
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t* const at = bytes + i * 4;
+    const uint32_t bits = static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
+                          static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
+    const float read = std::bit_cast<float>(bits);
+    if (!std::isfinite(read)) {
+      failed_ = true;
+      return false;
+    }
+    values[i] = read;
+  }
   return true;
 }
 

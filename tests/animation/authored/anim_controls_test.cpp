@@ -202,5 +202,46 @@ TEST_F(ControlStateTest, ACutOrOversizedStateLeavesTheLiveOneAlone) {
   EXPECT_EQ(control.RecordCount(), 0u);
 }
 
+TEST_F(ControlStateTest, AStateLoadedOverLiveRecordsTakesTheirSizesContentsAndFreeList) {
+  // The saved records against the live ones they land on: the same size
+  // (memory kept), another size, a free one over a held one, one held over
+  // a free one, and live records beyond the saved ones.
+  IAnimGraphControl saved(controls_, IAnimAllocatorGlobal::Instance());
+  const int32_t same = saved.AllocState(4);
+  const int32_t grown = saved.AllocState(8);
+  saved.AllocState(2);
+  const int32_t heldOverFree = saved.AllocState(3);
+  saved.ReleaseState(2);
+  saved.EndEvaluation();
+  std::memcpy(saved.GetState(same), "same", 4);
+  std::memcpy(saved.GetState(grown), "grownnow", 8);
+  std::memcpy(saved.GetState(heldOverFree), "new", 3);
+  AnimBlockWriter writer;
+  ASSERT_TRUE(saved.SaveControlState(writer));
+
+  IAnimGraphControl live(controls_, IAnimAllocatorGlobal::Instance());
+  for (const int32_t size : {4, 2, 6, 3, 5, 7}) live.AllocState(size);
+  live.ReleaseState(3);
+  live.EndEvaluation();
+  std::memcpy(live.GetState(0), "old!", 4);
+  AnimBlockReader reader(writer.Data(), writer.Size());
+  ASSERT_TRUE(live.LoadControlState(reader));
+  EXPECT_EQ(live.RecordCount(), 4u) << "the live records beyond the saved ones go";
+  EXPECT_EQ(std::memcmp(live.GetState(same), "same", 4), 0);
+  EXPECT_EQ(std::memcmp(live.GetState(grown), "grownnow", 8), 0);
+  EXPECT_FALSE(live.RecordHoldsMemory(2));
+  EXPECT_EQ(std::memcmp(live.GetState(heldOverFree), "new", 3), 0);
+  EXPECT_EQ(live.FreeHead(), 2);
+  // Saved again, it is the same block.
+  AnimBlockWriter again;
+  ASSERT_TRUE(live.SaveControlState(again));
+  EXPECT_EQ(std::vector<uint8_t>(again.Data(), again.Data() + again.Size()),
+            std::vector<uint8_t>(writer.Data(), writer.Data() + writer.Size()));
+  // A reused writer holds only the newest state.
+  again.Clear();
+  ASSERT_TRUE(live.SaveControlState(again));
+  EXPECT_EQ(again.Size(), writer.Size());
+}
+
 }  // namespace authored_controls_test
 }  // namespace zrn

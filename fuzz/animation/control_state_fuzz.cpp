@@ -1,6 +1,7 @@
 // Reads arbitrary bytes as a saved control state for fixed controls (ints
 // of 1-, 2- and 4-byte ranges, a float, a string and a bool); a state that
-// reads must save and read back to the same bytes.
+// reads must save and read back to the same bytes, and read over a control
+// holding records of its own must save the same.
 
 #include <cstddef>
 #include <cstdint>
@@ -51,6 +52,16 @@ extern "C" int VORN_FUZZ_ENTRY(control_state_fuzz, TestOneInput)(const uint8_t* 
   zrn::IAnimGraphControl again(fixed.controls, zrn::IAnimAllocatorGlobal::Instance());
   zrn::AnimBlockReader reread(first.data(), first.size());
   if (!again.LoadControlState(reread) || Saved(again) != first) __builtin_trap();
+  // Loaded over live records of other sizes (some free), the state is the
+  // same as loaded into a fresh control.
+  zrn::IAnimGraphControl over(fixed.controls, zrn::IAnimAllocatorGlobal::Instance());
+  for (const int32_t recordSize : {1, 4, 7, 2, 9}) over.AllocState(recordSize);
+  over.ReleaseState(1);
+  over.EndEvaluation();
+  zrn::AnimBlockReader overReader(data, size);
+  if (!over.LoadControlState(overReader)) __builtin_trap();
+  over.EndEvaluation();
+  if (Saved(over) != first) __builtin_trap();
   return 0;
 }
 

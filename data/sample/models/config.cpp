@@ -671,6 +671,77 @@ class CfgVehicles
 			};
 		};
 	};
+	// The sample infected: a survivor's body driven by the agent AI's
+	// template "SampleInfected", posed by the infected graph of the engine
+	// pack, biting with the sample's melee hit.
+	class ZombieM_Sample: SurvivorBase
+	{
+		scope = 2;
+		simulation = "zombie";
+		model = "structures\survivor_sample";
+		vehicleClass = "Zombies";
+		class AIAgentTemplate
+		{
+			name = "SampleInfected";
+		};
+		class AnimSystem
+		{
+			meshObject = "meshes/figure.xob";
+			animGraph = "Anims/infected/infected.ag";
+		};
+		// The noises of the graph's "Step" events.
+		class StepNoises
+		{
+			class Walk
+			{
+				strength = 10;
+				continuousRange = 20;
+			};
+			class Run
+			{
+				strength = 30;
+				continuousRange = 40;
+			};
+		};
+		DamageSphereAmmos[] = {"SampleMeleeHit"};
+		class AttackActions
+		{
+			// A swing at whoever stands close in front.
+			class Swing
+			{
+				attackName = "swing";
+				stanceName = "erect";
+				moveAnimNames[] = {"idle", "walk"};
+				distance = 1.6;
+				minDistance = 0;
+				time = 0.8;
+				yawAngle = 0;
+				pitchAngle = 45;
+				attackWidth = 0.6;
+				cooldown = 1.5;
+				health = 0;
+				repeatable = 1;
+				ammoType = "SampleMeleeHit";
+			};
+			// A lunge from a run, once between two swings.
+			class Lunge
+			{
+				attackName = "lunge";
+				stanceName = "erect";
+				moveAnimNames[] = {"run"};
+				distance = 3.5;
+				minDistance = 1.5;
+				time = 1.2;
+				yawAngle = 0;
+				pitchAngle = 30;
+				attackWidth = 0.8;
+				cooldown = 3;
+				health = 0.3;
+				repeatable = 0;
+				ammoType = "SampleMeleeHit";
+			};
+		};
+	};
 	// A radio mast of 800 m range, switched and tuned by the demo mission.
 	class Transmitter_Sample : All
 	{

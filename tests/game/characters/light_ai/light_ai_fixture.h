@@ -14,6 +14,7 @@
 #include "entities/type_creation.h"
 #include "game/characters/light_ai/light_ai.h"
 #include "game/characters/light_ai/light_ai_brain.h"
+#include "game/characters/light_ai/light_ai_messages.h"
 #include "game/weapons/ammunition/ammunition_start_up.h"
 #include "objects/object_network.h"
 #include "tests/game/characters/man/man_type_fixture.h"
@@ -68,8 +69,19 @@ class RecordingLightAIController final : public ILightAIController {
   explicit RecordingLightAIController(std::vector<std::string>& log) : log_(log) {}
   void BindGraph(void*) override { log_.push_back("bind"); }
   void Update(float) override { log_.push_back("controller update"); }
-  int32_t TransferMsg(NetworkMessageContext&) override {
+  // Writing, it fills the graph state of a creation and the inputs of an
+  // update with what the test set.
+  int32_t TransferMsg(NetworkMessageContext& context) override {
     log_.push_back("controller transfer");
+    if (!context.IsSending()) return 0;
+    if (auto* const created = dynamic_cast<NetworkMessageCreateLightAI*>(context.Record())) {
+      created->animSystem.Resize(static_cast<int>(graphState.size()));
+      for (size_t i = 0; i < graphState.size(); ++i) created->animSystem[static_cast<int>(i)] = graphState[i];
+    } else if (auto* const update = dynamic_cast<NetworkMessageUpdateLightAI*>(context.Record())) {
+      update->speed = speed;
+      update->stanceNameCrc = static_cast<int32_t>(stance);
+      update->alertLevel = alertLevel;
+    }
     return 0;
   }
   float CalculateError(const NetworkMessage&) const override { return error; }
@@ -93,6 +105,8 @@ class RecordingLightAIController final : public ILightAIController {
   float error = 0.0f;
   float speed = 0.0f;
   uint32_t stance = 0;
+  int32_t alertLevel = 1;
+  std::vector<uint8_t> graphState;
 
  private:
   std::vector<std::string>& log_;

@@ -1,0 +1,78 @@
+// The sample's infected in the running server: the economy's infected
+// zone east of the ridge keeps one ZombieM_Sample, and a headless client
+// in the game is sent its creation as a light AI character (222, with the
+// graph state item), never a plain character's.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/characters/light_ai/light_ai_messages.h"
+#include "network/manager/network_client.h"
+#include "tests/server/process_client_support.h"
+#include "tests/server/server_process_support.h"
+#include "tests/support/temp_dir.h"
+#include "tools/headless_client/headless_client.h"
+
+namespace {
+
+using namespace server_process_test;
+
+uint16_t LightAIRunPort() { return static_cast<uint16_t>(52000 + (::getpid() % 500) * 24 + 10); }
+
+// The light AI creations the client holds, as their records.
+std::vector<const NetworkMessageCreateLightAI*> InfectedCreations(const HeadlessClient& client) {
+  std::vector<const NetworkMessageCreateLightAI*> found;
+  for (const RecordedMessage& message : client.Received()) {
+    if (message.type != NetworkMessageCreateLightAI::kType) continue;
+    if (const auto* const created = dynamic_cast<const NetworkMessageCreateLightAI*>(message.record.Get())) {
+      found.push_back(created);
+    }
+  }
+  return found;
+}
+
+TEST(LightAIProcess, TheSampleInfectedReachesAPlayingClientAsALightAICharacter) {
+  RegisterLightAIMessageFormats();
+  TempDir dir;
+  CopySample(dir);
+  std::vector<std::string> arguments = SampleArguments();
+  arguments.push_back("-port=" + std::to_string(LightAIRunPort()));
+  ServerProcess server(dir.Path(), arguments);
+  ASSERT_TRUE(server.Started());
+  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const std::optional<uint16_t> port = WaitForSampleReady(server, dir, std::chrono::seconds(90));
+  ASSERT_TRUE(port);
+
+  UseOwnClientPort(static_cast<uint16_t>(LightAIRunPort() + 6));
+  {
+    HeadlessClient client(ClientNamed("Infected watcher", "76561190000000269"));
+    ASSERT_TRUE(ConnectUntilPlaying(client, *port, std::chrono::seconds(60), report));
+    const bool created = WaitFor(
+        [&] {
+          client.PumpFrame();
+          return !InfectedCreations(client).empty();
+        },
+        std::chrono::seconds(60));
+    ASSERT_TRUE(created) << TempDir::Read(report);
+    const std::vector<const NetworkMessageCreateLightAI*> creations = InfectedCreations(client);
+    ASSERT_EQ(creations.size(), 1u) << "the zone keeps one";
+    const NetworkMessageCreateLightAI& infected = *creations.front();
+    EXPECT_EQ(std::string(infected.type.CStr()), "ZombieM_Sample");
+    // Within the zone of 25 m about [560, 480].
+    const float dx = infected.position.x - 560.0f;
+    const float dz = infected.position.z - 480.0f;
+    EXPECT_LE(dx * dx + dz * dz, 26.0f * 26.0f) << infected.position.x << ", " << infected.position.z;
+    // Without the agent AI's brains it has no graph state to carry.
+    EXPECT_EQ(infected.animSystem.Size(), 0);
+    client.Disconnect();
+  }
+  StopClientsAndServer(server);
+}
+
+}  // namespace

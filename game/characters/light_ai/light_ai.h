@@ -178,6 +178,7 @@ class LightAI : public Man, public LightAIAnimFunctionTarget {
   void CreateAgentIn(zrn::AIGroup* group);
   void CreateLightAIPhysics();
   void SimulateFull(float deltaT);
+  static void TakePoseOf(const ManVisualState& stepped, ManVisualState& current);
   void SimulateRemoteCopy(float deltaT, int32_t precision);
   void EmitPendingStep();
   // The sphere's target among the hits; null when none counts.

@@ -89,15 +89,25 @@ void LightAI::SimulateFull(float deltaT) {
     if (ImpulseForce().SquaredSize() > 0.0f || ImpulseTorque().SquaredSize() > 0.0f) ApplyAccumulatedImpulses();
   }
   ManVisualState& current = ManState();
-  ManVisualState moving(current);
-  if (characterController != nullptr) {
-    moving.SetTransform(characterController->GetTransform());
-    current.SetTransform(moving.Transform());
+  if (characterController == nullptr) {
+    // Without a controller (a type without agent template) the character
+    // animates where it stands: the step's pose is its own, the root
+    // motion moves nothing. No state is copied for the step.
+    const Matrix4 transform = current.Transform();
+    const Vector3 speed = current.Speed();
+    const Vector3 acceleration = current.Acceleration();
+    StepAnimation(deltaT, current);
+    current.SetTransform(transform);
+    current.SetSpeed(speed);
+    current.SetAcceleration(acceleration);
+    return;
   }
+  ManVisualState moving(current);
+  moving.SetTransform(characterController->GetTransform());
+  current.SetTransform(moving.Transform());
   const bool moved = StepAnimation(deltaT, moving);
-  // Without a controller (a type without agent template) the character
-  // only animates where it stands.
-  if (characterController == nullptr) return;
+  // The pose the graph gave this step is the character's.
+  TakePoseOf(moving, current);
 
   EmitPendingStep();
   {
@@ -139,6 +149,12 @@ void LightAI::SimulateAI(float deltaT, int32_t precision) {
   if (IsAsleep()) return;
   if (agent_ != nullptr) agent_->Simulate(deltaT);
   Entity::SimulateAI(deltaT, precision);
+}
+
+void LightAI::TakePoseOf(const ManVisualState& stepped, ManVisualState& current) {
+  current.packedPose = stepped.packedPose;
+  current.poseFormat = stepped.poseFormat;
+  current.poseSkeleton = stepped.poseSkeleton;
 }
 
 bool LightAI::StepAnimation(float deltaT, ManVisualState& state) {

@@ -60,6 +60,20 @@ LightAIDamageWorld& TheLightAIDamageWorld();
 // Null goes back to the landscape's; the previous is returned.
 LightAIDamageWorld* InstallLightAIDamageWorld(LightAIDamageWorld* world);
 
+// The owner's last position and heading on a receiving copy.
+struct LightAIRemoteState {
+  Vector3 position;
+  float heading = 0.0f;
+  Vector3 offset;
+  Vector3 speedDifference;
+};
+
+// What the last update written said of the simulation switch.
+struct LightAISentSwitch {
+  bool disabled = false;
+  bool switchable = true;
+};
+
 class LightAI : public Man, public LightAIAnimFunctionTarget {
  public:
   // Sounds play only this near (square metres) to an observer.
@@ -200,20 +214,8 @@ class LightAI : public Man, public LightAIAnimFunctionTarget {
   uint8_t pendingStep_ = 0;
   uint32_t pendingStepNoise_ = 0;
   Vector3 lastGroundRefresh_;
-  // The owner's last position and heading on a receiving copy.
-  struct RemoteState {
-    Vector3 position;
-    float heading = 0.0f;
-    Vector3 offset;
-    Vector3 speedDifference;
-  };
-  std::optional<RemoteState> remoteState_;
-  // What the last update written said of the simulation switch.
-  struct SentSwitch {
-    bool disabled = false;
-    bool switchable = true;
-  };
-  std::optional<SentSwitch> sentSwitch_;
+  std::optional<LightAIRemoteState> remoteState_;
+  std::optional<LightAISentSwitch> sentSwitch_;
 };
 
 // The object when it is a light AI character, else null (also for null).

@@ -129,7 +129,7 @@ int32_t LightAI::TransferUpdate(NetworkMessageContext& context) {
   if (result > 1) return result;
   auto* const message = AsRecord<NetworkMessageUpdateLightAI>(context.Record());
   if (message == nullptr) return result;
-  if (context.IsSending()) sentSwitch_ = SentSwitch{message->simulationIsDisabled, message->simulationCanBeDisabled};
+  if (context.IsSending()) sentSwitch_ = LightAISentSwitch{message->simulationIsDisabled, message->simulationCanBeDisabled};
   if (HasAgentTemplate()) {
     if (controller_ != nullptr) controller_->TransferMsg(context);
   } else if (context.IsSending()) {
@@ -150,7 +150,7 @@ int32_t LightAI::TransferPosition(NetworkMessageContext& context) {
   }
   if (!message->position.IsFinite() || !std::isfinite(message->orientation)) return kNetworkTransferBadRecord;
   const Vector3 current = NetworkReferencePosition();
-  RemoteState& remote = remoteState_.emplace();
+  LightAIRemoteState& remote = remoteState_.emplace();
   remote.position = message->position;
   remote.heading = message->orientation;
   remote.offset = message->position - current;

@@ -7,7 +7,7 @@
 // encodes and decodes again. Each decoded body is then received by a light
 // AI character: a client's copy takes it and keeps a finite frame; the
 // server refuses it and its character stays where it was. The character's
-// own messages are sent and weighed against the last received.
+// own messages are sent and weighed against the last it sent.
 
 #include <cmath>
 #include <cstddef>
@@ -137,7 +137,9 @@ void ReceiveByCharacter(LightAI& character, int32_t type, NetworkMessage& record
   Require(state.Position().IsFinite());
 }
 
-void SendAndWeigh(LightAI& character, int32_t type, const NetworkMessageRef& last) {
+// Weighed against the last one the character sent of the type, as the
+// server weighs it.
+void SendAndWeigh(LightAI& character, int32_t type, NetworkMessageRef& last) {
   if (type == NetworkMessageCreateLightAI::kType) return;
   NetworkMessageRef sent = CreateNetworkMessage(type);
   if (!sent) return;
@@ -146,6 +148,7 @@ void SendAndWeigh(LightAI& character, int32_t type, const NetworkMessageRef& las
   NetworkMessageWriter writer;
   Require(EncodeMessage(writer, *sent, *GetRegisteredFormat(type)));
   if (last) Require(!std::isnan(character.CalculateKindError(*last, UpdateClassOf(type))));
+  last = sent;
 }
 
 void Reencode(int32_t type, NetworkMessage& record) {
@@ -166,6 +169,7 @@ extern "C" int VORN_FUZZ_ENTRY(light_ai_messages_fuzz, TestOneInput)(const uint8
   constexpr int32_t kTypes[] = {NetworkMessageCreateLightAI::kType, NetworkMessageUpdateLightAI::kType,
                                 NetworkMessageUpdatePositionLightAI::kType};
   NetworkMessageRef last[3];
+  NetworkMessageRef sent[3];
   size_t at = 1;
   int chunks = 0;
   while (at + 3 <= size && chunks++ < 64) {
@@ -182,7 +186,7 @@ extern "C" int VORN_FUZZ_ENTRY(light_ai_messages_fuzz, TestOneInput)(const uint8
     }
     Reencode(type, *record);
     ReceiveByCharacter(*character, type, *record);
-    SendAndWeigh(*character, type, record);
+    SendAndWeigh(*character, type, sent[which]);
     if (last[which]) {
       record->CalculateError(*last[which]);
       const NetworkMessageRef copy = record->Clone();

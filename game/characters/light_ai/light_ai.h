@@ -193,6 +193,8 @@ class LightAI : public Man, public LightAIAnimFunctionTarget {
   void CreateLightAIPhysics();
   void SimulateFull(float deltaT);
   static void TakePoseOf(const ManVisualState& stepped, ManVisualState& current);
+  // The graph's step, with its root motion taken into the state or not.
+  bool StepGraph(float deltaT, ManVisualState& state, bool rootMotion);
   void SimulateRemoteCopy(float deltaT, int32_t precision);
   void EmitPendingStep();
   // The sphere's target among the hits; null when none counts.
@@ -214,6 +216,9 @@ class LightAI : public Man, public LightAIAnimFunctionTarget {
   uint8_t pendingStep_ = 0;
   uint32_t pendingStepNoise_ = 0;
   Vector3 lastGroundRefresh_;
+  // Where the last graph record written into the character's states ended;
+  // beyond it their pose buffers hold zeros. Unknown at first: all of it.
+  size_t packedPoseEnd_ = ManVisualState::kPackedPoseBytes;
   std::optional<LightAIRemoteState> remoteState_;
   std::optional<LightAISentSwitch> sentSwitch_;
 };

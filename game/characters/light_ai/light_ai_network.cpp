@@ -3,6 +3,7 @@
 // cheap position with heading (224). A client's copy of one never comes
 // back into the server's.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -45,10 +46,14 @@ float HeadingChange(float sent, float current) {
   return std::fabs(sent - current);
 }
 
-bool CopyLightAIGraphRecord(std::span<const uint8_t> record, ManVisualState& state) {
+// The record, then zeros up to where the last record written ended (the
+// rest is zero already); that end becomes the record's.
+bool CopyLightAIGraphRecord(std::span<const uint8_t> record, ManVisualState& state, size_t& writtenEnd) {
   if (record.size() > state.packedPose.size()) return false;
-  state.packedPose.fill(0);
   if (!record.empty()) std::memcpy(state.packedPose.data(), record.data(), record.size());
+  const size_t end = std::min(writtenEnd, state.packedPose.size());
+  if (end > record.size()) std::memset(state.packedPose.data() + record.size(), 0, end - record.size());
+  writtenEnd = record.size();
   state.poseFormat = ManVisualState::kPoseToDecode;
   return true;
 }
@@ -78,7 +83,7 @@ Vector3 LightAI::NetworkReferencePosition() const {
 void LightAI::TakeGraphRecord(std::span<const uint8_t> record, ManVisualState& state) {
   // A record too long for the state's buffer stays out of it; the pose
   // then keeps what it had.
-  light_ai_network::CopyLightAIGraphRecord(record, state);
+  light_ai_network::CopyLightAIGraphRecord(record, state, packedPoseEnd_);
   if (!record.empty()) MarkNetworkDirty(NMCUpdateGeneric);
 }
 
@@ -121,7 +126,8 @@ void LightAI::LoadReceivedGraphState(const NetworkRawData& bytes) {
   if (!animGraphInstance->LoadState(reader)) return;
   zrn::AnimBlockWriter record;
   animGraphInstance->WritePoseCommands(record);
-  light_ai_network::CopyLightAIGraphRecord(std::span<const uint8_t>(record.Data(), record.Size()), ManState());
+  light_ai_network::CopyLightAIGraphRecord(std::span<const uint8_t>(record.Data(), record.Size()), ManState(),
+                                           packedPoseEnd_);
 }
 
 int32_t LightAI::TransferUpdate(NetworkMessageContext& context) {

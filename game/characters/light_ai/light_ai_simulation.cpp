@@ -91,15 +91,10 @@ void LightAI::SimulateFull(float deltaT) {
   ManVisualState& current = ManState();
   if (characterController == nullptr) {
     // Without a controller (a type without agent template) the character
-    // animates where it stands: the step's pose is its own, the root
-    // motion moves nothing. No state is copied for the step.
-    const Matrix4 transform = current.Transform();
-    const Vector3 speed = current.Speed();
-    const Vector3 acceleration = current.Acceleration();
-    StepAnimation(deltaT, current);
-    current.SetTransform(transform);
-    current.SetSpeed(speed);
-    current.SetAcceleration(acceleration);
+    // animates where it stands: the step's pose is its own, and the root
+    // motion, which would move nothing, is not taken. No state is copied
+    // for the step.
+    StepGraph(deltaT, current, false);
     return;
   }
   ManVisualState moving(current);
@@ -157,7 +152,9 @@ void LightAI::TakePoseOf(const ManVisualState& stepped, ManVisualState& current)
   current.poseSkeleton = stepped.poseSkeleton;
 }
 
-bool LightAI::StepAnimation(float deltaT, ManVisualState& state) {
+bool LightAI::StepAnimation(float deltaT, ManVisualState& state) { return StepGraph(deltaT, state, true); }
+
+bool LightAI::StepGraph(float deltaT, ManVisualState& state, bool rootMotion) {
   if (!animGraphInstance) return false;
   const bool pathAgent = agent_ != nullptr && agent_->PathAgentPosition().has_value();
   if (pathAgent) {
@@ -180,6 +177,7 @@ bool LightAI::StepAnimation(float deltaT, ManVisualState& state) {
   animGraphInstance->WritePoseCommands(record);
   TakeGraphRecord(std::span<const uint8_t>(record.Data(), record.Size()), state);
 
+  if (!rootMotion) return true;
   float rotation[4] = {0.0f, 0.0f, 0.0f, 1.0f};
   float translation[3] = {0.0f, 0.0f, 0.0f};
   animGraphInstance->GetRootMotion(rotation, translation);

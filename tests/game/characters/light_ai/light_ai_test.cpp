@@ -200,6 +200,12 @@ TEST_F(LightAITest, AGraphRecordBeyondFiveHundredTwelveBytesMarksDirtyButStaysOu
   infected->TakeGraphRecord(fits, state);
   EXPECT_EQ(state.packedPose[511], 3);
   EXPECT_EQ(state.poseFormat, ManVisualState::kPoseToDecode);
+
+  // A shorter record leaves nothing of the longer one behind it.
+  const std::vector<uint8_t> shorter(10, 9);
+  infected->TakeGraphRecord(shorter, state);
+  EXPECT_EQ(state.packedPose[9], 9);
+  for (size_t i = 10; i < state.packedPose.size(); ++i) ASSERT_EQ(state.packedPose[i], 0) << i;
 }
 
 TEST_F(LightAITest, WithoutAGraphNothingAnimatesAndTheStepStillRuns) {

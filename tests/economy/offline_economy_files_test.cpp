@@ -382,12 +382,14 @@ class SampleEconomyFiles : public StorageFolderFixture {
 };
 
 TEST_F(SampleEconomyFiles, TheSampleMissionsFilesAreReadWhole) {
-  for (const char* name : {"OutpostGenerator", "Hammer", "CannedBeans", "Land_fireplace"}) AddPublicClass(name);
+  for (const char* name : {"OutpostGenerator", "Hammer", "CannedBeans", "Land_fireplace", "ZombieM_Sample"}) {
+    AddPublicClass(name);
+  }
   HiveOfflineLoader loader;
   ASSERT_TRUE(loader.Connect(false));
   ASSERT_TRUE(loader.LoadInit(false));
   CentralEconomy& economy = Economy();
-  ASSERT_EQ(economy.Events().TypeCount(), 2);
+  ASSERT_EQ(economy.Events().TypeCount(), 3);
   const DynamicEventType& loot = economy.Events().Type(0);
   EXPECT_EQ(loot.name.rfind("Loot", 0), 0u);
   ASSERT_EQ(loot.children.size(), 1u);
@@ -396,6 +398,11 @@ TEST_F(SampleEconomyFiles, TheSampleMissionsFilesAreReadWhole) {
   const DynamicEventType& infected = economy.Events().Type(1);
   EXPECT_EQ(infected.name.rfind("Infected", 0), 0u);
   EXPECT_TRUE(infected.children.empty());
+  // The sample infected's event keeps one of its class.
+  const DynamicEventType& sample = economy.Events().Type(2);
+  EXPECT_EQ(sample.name, "InfectedSample");
+  ASSERT_EQ(sample.children.size(), 1u);
+  EXPECT_EQ(sample.children[0].type, EconomyNameHash("ZombieM_Sample"));
   EXPECT_EQ(GetCentralEconomySettings().queueTimeSameServerSeconds, 30);
   EXPECT_EQ(economy.Cleanup().Avoidance(), 100);
   const WRStatItem& generator = *economy.ClassHierarchy().FindType("OutpostGenerator");

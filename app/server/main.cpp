@@ -965,6 +965,8 @@ int main(int argc, char** argv) {
   game::InstallNativeEntityFactory("VornPlayerClass", &game::ScriptVornPlayerFactory());
   // A player character's "CommandHandler" runs in its script class.
   InstallVornPlayerScriptCalls(&game::ScriptVornPlayerScriptCalls());
+  // A player type runs the scripts' "VornPlayerTypeCreate" when it is read.
+  InstallVornPlayerTypeScripts(&game::ScriptVornPlayerTypeScripts());
   InstallCharacterActionContexts();
   InstallManPersonActions();
   InstallManMagazineUse();

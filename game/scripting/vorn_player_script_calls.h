@@ -5,6 +5,7 @@
 // limits).
 
 #include "game/characters/player/vorn_player.h"
+#include "game/characters/player/vorn_player_type.h"
 
 namespace game {
 
@@ -16,5 +17,15 @@ class ScriptVornPlayerCalls final : public VornPlayerScriptCalls {
 
 // The host's calls, for the composition root to install.
 VornPlayerScriptCalls& ScriptVornPlayerScriptCalls();
+
+// "VornPlayerTypeCreate" of the mission's module when a mission is loaded,
+// else of the game's. The type has no script face yet (its profile and
+// camera natives are still to come), so the function is given null.
+class ScriptVornPlayerTypeCalls final : public VornPlayerTypeScripts {
+ public:
+  bool CallTypeCreate(VornPlayerType& type) override;
+};
+
+VornPlayerTypeScripts& ScriptVornPlayerTypeScripts();
 
 }  // namespace game

@@ -182,6 +182,10 @@ struct StoredCharacter {
   Vector3 direction;
   std::string type;
   int32_t identity = 0;
+  // A person's record starts with its statistics, the two words above and
+  // the block of entries: the seeded record has none, a person's save
+  // always writes the block's entry count.
+  int32_t statisticsBlock = 0;
 };
 
 // What the characters' file holds for the uid; none for a new character
@@ -199,7 +203,9 @@ std::optional<StoredCharacter> ReadStored(const std::filesystem::path& file, con
   in.ReadPackedVector();
   stored.type = in.ReadRawString();
   int32_t creator = 0;
-  if (!in.ReadRawInt32(creator) || !in.ReadRawInt32(stored.identity)) return std::nullopt;
+  if (!in.ReadRawInt32(creator) || !in.ReadRawInt32(stored.identity) || !in.ReadRawInt32(stored.statisticsBlock)) {
+    return std::nullopt;
+  }
   return stored;
 }
 
@@ -282,13 +288,15 @@ TEST(CharacterStorageProcess, StoredSurvivorIsSavedAtTheEndAndLoadsAgainAfterARe
     EXPECT_EQ(report.find("cannot create character"), std::string::npos) << report;
     EXPECT_EQ(report.find("cannot load state"), std::string::npos) << report;
     // The row is the body's own record now: where it was loaded, of its
-    // class, under the identity of the body the server made.
+    // class, written by the person the server made (the seed's words carried
+    // through as the person's own).
     const std::optional<StoredCharacter> stored = ReadStored(file, uid);
     ASSERT_TRUE(stored) << report;
     EXPECT_EQ(stored->position, kStoredAt);
     EXPECT_EQ(stored->direction, kStoredFacing);
     EXPECT_EQ(stored->type, "SurvivorM_Sample");
-    EXPECT_NE(stored->identity, kSeededIdentity);
+    EXPECT_EQ(stored->identity, kSeededIdentity);
+    EXPECT_GT(stored->statisticsBlock, 0);
   }
 }
 
@@ -379,7 +387,7 @@ TEST(CharacterStorageProcess, ASaveTheFileRefusesIsKeptAndWrittenOnceTheFileCanB
   // The row is the departed body's own record now.
   const std::optional<StoredCharacter> stored = ReadStored(file, uid);
   ASSERT_TRUE(stored) << report;
-  EXPECT_NE(stored->identity, kSeededIdentity);
+  EXPECT_GT(stored->statisticsBlock, 0);
 }
 
 // The server's login queue lets the named player into the game (the

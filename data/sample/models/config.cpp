@@ -520,8 +520,27 @@ class CfgVehicles
 	class SurvivorBase : All
 	{
 		scope = 0;
-		simulation = "scripted";
-		model = "";
+		// Every player's character: the survivor on the player graph, its
+		// right-hand proxy following the graph's right hand.
+		simulation = "vornplayer";
+		model = "structures\survivor_sample";
+		class ZRNAnimSys
+		{
+			graphName = "player.agr";
+			startNode = "Player";
+			defaultInstance = "Anims/human/player.asi";
+			meshObject = "meshes/figure.xob";
+		};
+		class VornPlayer
+		{
+			class P3DAttachments
+			{
+				P3DProxies[] = {"righthand"};
+				BoneNames[] = {"righthand"};
+			};
+			class CommandMoveDir {};
+			class CommandLookAt {};
+		};
 		vehicleClass = "Men";
 		icon = "";
 		// Destroyed as a man, so hits and explosions damage the survivor.

@@ -64,6 +64,22 @@ class Human extends Man
 	proto native void GetBoneTransformWS(int bone, out vector m[4]);
 };
 
+// The configuration type of the player characters.
+class VornPlayerType
+{
+};
+
+// What a player's cameras give its view.
+class VornPlayerCameraResult
+{
+};
+
+// Every player's character: a human whose commands and cameras its script
+// class chooses.
+class VornPlayer extends Human
+{
+};
+
 // A portable thing with a switch; a powered one goes off when nothing
 // pays its power.
 class InventoryItem extends EntityAI

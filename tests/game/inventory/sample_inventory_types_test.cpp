@@ -27,8 +27,12 @@ class SampleInventoryTest : public entities_test::BankTest {
   SampleInventoryTest() {
     RegisterInventoryItemTypes();
     RegisterEquipmentItemTypes();
-    const std::string text = vorn::test::ReadSourceFile("data/sample/models/config.cpp");
+    std::string text = vorn::test::ReadSourceFile("data/sample/models/config.cpp");
     EXPECT_FALSE(text.empty());
+    // The player characters live above the inventory: here the survivor's
+    // inventory is read as a plain entity's.
+    const std::string player = "simulation = \"vornplayer\";";
+    if (const size_t at = text.find(player); at != std::string::npos) text.replace(at, player.size(), "simulation = \"scripted\";");
     UseConfig(vorn::test::WithoutLineComments(text));
     slots_.Load(config_);
     InstallInventorySlots(&slots_);

@@ -77,6 +77,7 @@
 #include "game/characters/light_ai/light_ai_messages.h"
 #include "game/characters/player/vorn_player_messages.h"
 #include "game/characters/soldier/soldier.h"
+#include "game/characters/soldier/soldier_action_steps.h"
 #include "game/characters/soldier/soldier_ai_unit.h"
 #include "game/characters/soldier/soldier_pilots.h"
 #include "game/inventory/book_and_compass_items.h"
@@ -968,6 +969,9 @@ int main(int argc, char** argv) {
   // A player type runs the scripts' "VornPlayerTypeCreate" when it is read.
   InstallVornPlayerTypeScripts(&game::ScriptVornPlayerTypeScripts());
   InstallCharacterActionContexts();
+  // A soldier's trigger, pressed or held, is its own fire attempt.
+  static SoldierActionSteps soldierActionSteps;
+  InstallManActionSteps(&soldierActionSteps);
   InstallManPersonActions();
   InstallManMagazineUse();
   // A killed character's report reaches the mission and the chat.

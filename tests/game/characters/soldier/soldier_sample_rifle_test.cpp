@@ -17,6 +17,7 @@
 #include "entities/vehicle_type_bank.h"
 #include "game/characters/input_actions.h"
 #include "game/characters/soldier/soldier.h"
+#include "game/characters/soldier/soldier_action_steps.h"
 #include "game/characters/soldier/soldier_ai_unit.h"
 #include "game/inventory/magazine_type.h"
 #include "game/inventory/optics_mode_record.h"
@@ -190,6 +191,25 @@ TEST_F(SoldierSampleRifleTest, AShotNeedsARoundInTheChamberAndTheMuzzleReady) {
   EXPECT_GT(muzzle.reload, 0.0f) << "the spent round is still chambered while the bolt cycles";
   EXPECT_FALSE(soldier_->TryFire(mode));
   EXPECT_EQ(Soldier::ShotsFired(), shots + 1);
+}
+
+TEST_F(SoldierSampleRifleTest, ThePulledTriggerOfTheFireInputIsTheSoldiersFireAttempt) {
+  HoldRifleRaised();
+  ASSERT_NE(soldier_.Get(), nullptr);
+  Muzzle& muzzle = *weapon_->GetMuzzle(0);
+  ASSERT_TRUE(muzzle.AddToChamber(Cartridge{0.0f, Ref<ObjectType>(muzzle_->GetDefaultAmmo())}));
+  muzzle.reload = 0.0f;
+  SoldierActionSteps steps;
+  ManActionSteps* const previous = InstallManActionSteps(&steps);
+  const int64_t shots = Soldier::ShotsFired();
+  // No trigger: no shot.
+  soldier_->ProcessFireInput();
+  EXPECT_EQ(Soldier::ShotsFired(), shots);
+  soldier_->inputDefaultAction = true;
+  soldier_->ProcessFireInput();
+  EXPECT_EQ(Soldier::ShotsFired(), shots + 1) << "the trigger reaches the soldier's fire attempt";
+  EXPECT_TRUE(soldier_->justFired);
+  InstallManActionSteps(previous);
 }
 
 TEST_F(SoldierSampleRifleTest, AShotFiredInASuicideMoveKillsTheShooterAndLeavesTheFirePhaseAlone) {

@@ -117,6 +117,9 @@ void Transport::SwapPositionOccupants(const CrewPosition& target, const CrewPosi
     } else if (person->CurrentLocation().type == InventoryPlace::kVehicle) {
       person->SetCurrentInventoryLocation(InventoryLocation{});
     }
+    // Leaving the crew place unlinks the person; every seat, a gunner's
+    // too, finds its vehicle through the parent.
+    if (person->HierParent() != this) person->SetHierarchyParent(this);
     if (!CurrentCrewBrains().HasUnit(*person)) continue;
     if (position->kind == CrewPosition::Kind::kCargo) {
       CurrentCrewBrains().SetCargoState(*person);

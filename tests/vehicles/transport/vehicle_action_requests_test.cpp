@@ -134,6 +134,18 @@ TEST_F(VehicleActionRequestsTest, AnEmptyTankStartsNoEngineThoughTheSwitchIsOffe
   EXPECT_TRUE(car_->engineOff);
 }
 
+TEST_F(VehicleActionRequestsTest, AMoveFromCargoToATurretKeepsThePersonInTheVehicle) {
+  ASSERT_TRUE(car_);
+  ASSERT_TRUE(Ask(*player_, vehicle_action::kGetInCargo, {0}));
+  AutoArray<int32_t> main;
+  main.Add(0);
+  ASSERT_TRUE(Ask(*player_, ActionTurret(vehicle_action::kMoveToTurret, car_.Get(), main)));
+  EXPECT_EQ(car_->GetTurret(0).Gunner(), player_.Get());
+  EXPECT_EQ(car_->CargoSeat(0), nullptr);
+  EXPECT_EQ(SeatedVehicleOf(*player_), car_.Get()) << "the gunner is still the vehicle's";
+  EXPECT_FALSE(Ask(*player_, vehicle_action::kGetInCargo, {0})) << "crew gets in nowhere";
+}
+
 TEST_F(VehicleActionRequestsTest, TakingTheControlsByTheDriverClearsTheCopilot) {
   ASSERT_TRUE(car_);
   using namespace vehicle_action;

@@ -252,6 +252,14 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   // 1 while either light burns.
   float GetLightsOn() const { return pilotLight || collisionLight ? 1.0f : 0.0f; }
   void SetAllowCrewInImmobile(bool allow);
+  // The driver, or the person on cargo seat `seat` - 1, out at once: a
+  // unit through its own get-out (a cargo one ejected), anybody else at
+  // the position's get-out point facing away.
+  void GetOutDriverNow();
+  void GetOutCargoNow(Person& person, int32_t seat);
+  // The removal of an inventory crew place: row and column 0 the driver,
+  // else cargo seat column - 1.
+  bool RemoveCrewAt(Person& person, int32_t row, int32_t column);
   // The vehicle's path starts again.
   void ResetPath() { pathIndex = -1; }
 

@@ -1,6 +1,8 @@
 #include <cmath>
 
 #include "objects/object_network.h"
+#include "vehicles/crew_brains.h"
+#include "vehicles/vehicle_world.h"
 #include "vehicles/transport/transport.h"
 #include "vehicles/transport/transport_type.h"
 #include "vehicles/transport/transport_visual_state.h"
@@ -100,4 +102,45 @@ void Transport::SetCollisionLight(bool on) { collisionLight = on && ElectricalVi
 void Transport::SetAllowCrewInImmobile(bool allow) {
   allowCrewInImmobile = allow;
   MarkNetworkDirty(0);
+}
+
+void Transport::GetOutDriverNow() {
+  const Ref<Person> person(driver_.Get());
+  if (person == nullptr) return;
+  if (CurrentCrewBrains().HasUnit(*person)) {
+    const bool watched = CurrentVehicleWorld().CameraUnit() == person.Get();
+    CurrentCrewBrains().GetOutOfVehicle(*person, *this, false, Vector3(0.0f, 0.0f, 0.0f));
+    if (watched) {
+      const int32_t camera = CurrentVehicleWorld().CurrentCameraType();
+      CurrentVehicleWorld().SwitchCamera(*person, camera == kCameraGunner ? kCameraInternal : camera);
+    }
+    return;
+  }
+  GetOutDriver(GetDriverGetOutPoint(*person).StandingTransform(), true, true);
+}
+
+void Transport::GetOutCargoNow(Person& person, int32_t seat) {
+  const int32_t index = seat - 1;
+  if (index < 0 || index >= manCargo_.Size()) return;
+  const Ref<Person> seated(manCargo_[index].man.Get());
+  if (seated == nullptr) return;
+  if (CurrentCrewBrains().HasUnit(person)) {
+    const bool watched = CurrentVehicleWorld().CameraUnit() == &person;
+    CurrentCrewBrains().GetOutOfVehicle(person, *this, true, Vector3(0.0f, 0.0f, 0.0f));
+    if (watched) {
+      const int32_t camera = CurrentVehicleWorld().CurrentCameraType();
+      CurrentVehicleWorld().SwitchCamera(person, camera == kCameraGunner ? kCameraInternal : camera);
+    }
+    return;
+  }
+  GetOutCargo(*seated, GetCargoGetOutPoint(*seated).StandingTransform(), true);
+}
+
+bool Transport::RemoveCrewAt(Person& person, int32_t row, int32_t column) {
+  if (row == 0 && column == 0) {
+    GetOutDriverNow();
+  } else {
+    GetOutCargoNow(person, column);
+  }
+  return true;
 }

@@ -253,6 +253,27 @@ TEST_F(FuelAndSourcesTest, APositionsDoorOpensOnAskingAndCountsOpenOnlyNearlyFul
   coach->CleanUpCrew();
 }
 
+TEST_F(FuelAndSourcesTest, RemovingACrewPlaceTakesThatPersonOutAtOnce) {
+  const Ref<Transport> coach = MakeVehicle("Coach");
+  ASSERT_TRUE(coach);
+  const Ref<Person> driver = MakePerson();
+  const Ref<Person> first = MakePerson();
+  const Ref<Person> second = MakePerson();
+  ASSERT_TRUE(coach->GetInDriver(*driver));
+  ASSERT_TRUE(coach->GetInCargo(*first, 0));
+  ASSERT_TRUE(coach->GetInCargo(*second, 1));
+  EXPECT_TRUE(coach->RemoveCrewAt(*second, 0, 2));
+  EXPECT_EQ(coach->CargoSeat(1), nullptr) << "column 2 is cargo seat 1";
+  EXPECT_EQ(coach->CargoSeat(0), first.Get());
+  EXPECT_FALSE(coach->IsCrewMember(*second));
+  EXPECT_TRUE(coach->RemoveCrewAt(*first, 0, 40)) << "a seat the vehicle lacks changes nothing";
+  EXPECT_EQ(coach->CargoSeat(0), first.Get());
+  EXPECT_TRUE(coach->RemoveCrewAt(*driver, 0, 0));
+  EXPECT_EQ(coach->Driver(), nullptr);
+  EXPECT_EQ(driver->HierParent(), nullptr);
+  coach->CleanUpCrew();
+}
+
 TEST_F(FuelAndSourcesTest, LightsBurnOnlyWithTheElectricalPartsPresent) {
   const Ref<Transport> car = MakeVehicle("Car");
   const Ref<Transport> van = MakeVehicle("Van");

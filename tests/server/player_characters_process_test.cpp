@@ -32,6 +32,7 @@ using namespace server_process_test;
 constexpr int32_t kPlayerInputType = 10;
 constexpr int32_t kPlayerCreateType = 225;
 constexpr int32_t kPlayerBacktrackingType = 228;
+constexpr int32_t kPlayerPositionType = 227;
 constexpr auto kPlayerLimit = std::chrono::seconds(60);
 
 uint16_t PlayerCharactersRunPort() { return static_cast<uint16_t>(33000 + (::getpid() % 1400) * 24 + 20); }
@@ -108,6 +109,20 @@ std::string ReceivedTypes(const HeadlessClient& client) {
   std::string text;
   for (const auto& [type, count] : counts) text += std::to_string(type) + ":" + std::to_string(count) + " ";
   return text + "\n";
+}
+
+// The positions the person's position updates carried, in arrival order
+// (an update whose position did not change carries none).
+std::vector<Vector3> PositionUpdates(const HeadlessClient& client, const NetworkId& person) {
+  std::vector<Vector3> positions;
+  for (const RecordedMessage& message : client.Received()) {
+    if (message.type != kPlayerPositionType || message.record == nullptr) continue;
+    if (ObjectMessageId(*message.record) != std::optional<NetworkId>(person)) continue;
+    const auto* const position = static_cast<const Vector3*>(
+        MessageItemField(*message.record, message.type, "position", NetworkDataType::Vector));
+    if (position != nullptr && !(*position == Vector3())) positions.push_back(*position);
+  }
+  return positions;
 }
 
 // The input step numbers of the backtracking states the client received,
@@ -199,7 +214,7 @@ TEST_F(PlayerCharactersProcess, EachPlayerReceivesBothCharactersAsPlayerCharacte
       << report;
 }
 
-TEST_F(PlayerCharactersProcess, EachReplayedInputStepIsAnsweredToItsPlayerUnderItsStepNumber) {
+TEST_F(PlayerCharactersProcess, EachReplayedInputStepIsAnsweredToItsPlayerAndTheOtherPlayerSeesTheWalk) {
   const size_t answeredBefore = AnsweredSteps(first_).size();
   InputRecord forward;
   forward.analog[input_action::kMoveForward] = 1.0f;
@@ -223,6 +238,19 @@ TEST_F(PlayerCharactersProcess, EachReplayedInputStepIsAnsweredToItsPlayerUnderI
     EXPECT_GT(answered[i], answered[i - 1]) << "answer " << i;
   }
   EXPECT_GE(answered.back(), kForwardSteps - 1);
+
+  // The other player sees the character walk: its position updates of A
+  // arrive, the last well away from where A stood.
+  std::vector<Vector3> seen;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        Pump();
+        seen = PositionUpdates(second_, *firstPerson_);
+        return seen.size() >= 2 && (seen.back() - seen.front()).Size() > 1.0f;
+      },
+      kPlayerLimit))
+      << "position updates of A at B: " << seen.size() << "\n"
+      << ReceivedTypes(second_);
 }
 
 }  // namespace player_characters_process_test

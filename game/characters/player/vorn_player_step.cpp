@@ -62,6 +62,7 @@ void VornPlayer::StepFrame(float deltaT) {
     ProcessUseInput();
   }
   forcedCameraRefresh_ = itemAccessor_->HasHandsChanged();
+  const Matrix4 placedBefore = GetTransform();
   StepCommands(deltaT, true);
   if (local) input_.ClearStanceRequest();
   if (commandHandler_ != kNoHandler) {
@@ -80,6 +81,9 @@ void VornPlayer::StepFrame(float deltaT) {
   replaySuppressed_ = true;
   if (shadow_) StepShadow();
   MarkNetworkDirty(vorn_player_step_impl::kMarkedUpdateClass);
+  // The server sends what is marked: without the mark the other players
+  // never see the character walk or turn.
+  if (!(placedBefore == GetTransform())) MarkNetworkDirty(NMCUpdatePosition);
 }
 
 void VornPlayer::ReplayRecordedState() {

@@ -13,6 +13,9 @@
 
 namespace zrn {
 
+class PathGraphAgent;
+class PathGraphFilters;
+
 struct AIAgentPathParams {
   float radius = 0.3f;
   // The body length as a multiple of the radius, at least 1.
@@ -41,6 +44,9 @@ class AIPathAgent {
   // 2 near a player, 1 otherwise.
   virtual void SetLevelOfDetail(int32_t level) = 0;
   virtual int32_t LevelOfDetail() const = 0;
+  // The navigation's agent the activities steer; null once it is gone or
+  // where the navigation has none.
+  virtual PathGraphAgent* NavAgent() const { return nullptr; }
 };
 
 class AIPathGraphWorld {
@@ -60,6 +66,8 @@ class AIPathGraphWorld {
   virtual std::optional<Vector3> RaycastNavMesh(const Vector3&, const Vector3&, uint16_t, uint16_t) const {
     return std::nullopt;
   }
+  // The named path filters movement blocks refer to; none without a world.
+  virtual const PathGraphFilters* Filters() const { return nullptr; }
 };
 
 }  // namespace zrn

@@ -160,6 +160,11 @@ std::optional<Vector3> PathGraphAIWorld::NearestNavMeshPoint(const Vector3& poin
   return free.position;
 }
 
+const zrn::PathGraphFilters* PathGraphAIWorld::Filters() const {
+  const zrn::PathGraphWorld* const world = navigation_.PathGraphWorld();
+  return world != nullptr ? &world->Filters() : nullptr;
+}
+
 void PathGraphWorldNavigation::CreatePathGraphWorld(const ParamEntry* filters) {
   mesh_ = nullptr;
   world_ = std::make_unique<zrn::PathGraphWorld>();

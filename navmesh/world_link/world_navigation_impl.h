@@ -53,6 +53,7 @@ class AIPathAgentHandle final : public zrn::AIPathAgent {
   int32_t LevelOfDetail() const override;
   // Null once the agent is gone.
   zrn::PathGraphAgent* Agent() const;
+  zrn::PathGraphAgent* NavAgent() const override { return Agent(); }
   zrn::PathGraphWorld* World() const { return world_; }
 
  private:
@@ -74,6 +75,7 @@ class PathGraphAIWorld final : public zrn::AIPathGraphWorld {
   void ReleaseAgent(std::unique_ptr<zrn::AIPathAgent> agent) override;
   std::optional<Vector3> NearestNavMeshPoint(const Vector3& point, float radius, uint16_t includeFlags,
                                              uint16_t excludeFlags) const override;
+  const zrn::PathGraphFilters* Filters() const override;
 
  private:
   const PathGraphWorldNavigation& navigation_;

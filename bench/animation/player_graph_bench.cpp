@@ -1,7 +1,7 @@
 // The sample's authored player graph beside plain C++, in one run:
 //  - BM_PlayerGraphsBlendingWalkToRun: 100 characters, each with its own
-//    control of "player.agr" at "MovementSpeed" 3 (walk and run half and
-//    half), evaluated by IAnimEvaluator::Evaluate (the node walk, the
+//    control of "player.agr" at "MovementSpeed" 1.5 (walk and run half
+//    and half), evaluated by IAnimEvaluator::Evaluate (the node walk, the
 //    command run with root motion) and the pose released;
 //  - BM_PlainPlayerWalkRunBlend: its peer, a loop over as many characters
 //    that samples the walk and run clips per bone (AnimTrack::Sample) and
@@ -49,8 +49,8 @@ namespace player_graph_bench {
 
 constexpr int kPlayers = 100;
 constexpr float kPlayerStep = 1.0f / 30.0f;
-constexpr float kPlayerSpeed = 3.0f;
-// "S" at half way between the walk's 1.5 m/s and the run's 4.5.
+constexpr float kPlayerSpeed = 1.5f;
+// "S" at half way between the walk's speed value 1 and the run's 2.
 constexpr float kPlayerWeight = 0.5f;
 
 std::filesystem::path PlayerPack() {

@@ -177,7 +177,7 @@ TEST_F(SamplePlayerGraphTest, RisingSpeedGoesFromIdleThroughWalkToRunMovingForwa
   std::vector<Seen> seen;
   for (int frame = 0; frame < 60; ++frame) {
     const float time = static_cast<float>(frame) * kStep;
-    const float speed = 6.0f * time / 2.0f;
+    const float speed = 3.0f * time / 2.0f;
     SetSpeed(speed);
     AnimEvalInfo info;
     AnimPose* const pose = evaluator_->Evaluate(time, kStep, instance_, control_, root, &info, nullptr);
@@ -192,14 +192,15 @@ TEST_F(SamplePlayerGraphTest, RisingSpeedGoesFromIdleThroughWalkToRunMovingForwa
   // Before the first transition: idle, standing still.
   EXPECT_LT(seen[0].idle, 1e-5f);
   EXPECT_NEAR(seen[0].forward, 0.0f, 1e-3f);
-  // 1.5 m/s is the walk's threshold, 4.5 the run's; the state's fade is
-  // long over by then.
-  const Seen& walking = seen[15];
-  EXPECT_NEAR(walking.speed, 1.5f, 1e-4f);
+  // The speed value 1 is the walk, 2 the run (the move command's values
+  // for a walk and a run); the state's fade is long over by then. The
+  // character moves at each clip's own speed.
+  const Seen& walking = seen[20];
+  EXPECT_NEAR(walking.speed, 1.0f, 1e-4f);
   EXPECT_LT(walking.walk, 1e-4f);
   EXPECT_GT(walking.idle, 1e-3f);
   EXPECT_NEAR(walking.forward, 1.5f, 0.05f);
-  for (size_t frame = 46; frame < seen.size(); ++frame) {
+  for (size_t frame = 41; frame < seen.size(); ++frame) {
     EXPECT_LT(seen[frame].run, 1e-4f) << frame;
     EXPECT_NEAR(seen[frame].forward, 4.5f, 0.1f) << frame;
   }

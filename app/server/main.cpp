@@ -73,6 +73,7 @@
 #include "game/characters/man/man_animation_graph.h"
 #include "game/characters/man/man_head_object.h"
 #include "game/characters/man/man_voice_relay.h"
+#include "game/characters/man/resource_character_anim.h"
 #include "game/characters/network/man_messages.h"
 #include "game/characters/light_ai/light_ai_messages.h"
 #include "game/characters/player/vorn_player_messages.h"
@@ -1126,6 +1127,10 @@ int main(int argc, char** argv) {
   zrn::SetAnimGraphWriteRoot([] { return std::filesystem::path(UserProfilePath()).parent_path().string(); });
   // The meshes ("xob") the resource manager loads.
   zrn::InstallMeshResourceLoader(&zrn::MakeMeshResourceLoader);
+  // Character types with an "AnimSystem" take their mesh object and graph
+  // from the resource manager.
+  static ResourceCharacterAnimResources characterAnimResources;
+  InstallCharacterAnimResources(&characterAnimResources);
   // The models' collision shapes, and the geometry the script natives build
   // a model's body from, come from the physics layer's builders.
   static BulletShapeMakers modelShapeMakers;

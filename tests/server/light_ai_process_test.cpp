@@ -2,7 +2,8 @@
 // "Zombies" let spawn at start (the sample leaves them off), the infected
 // zone east of the ridge keeps one ZombieM_Sample, and a headless client in
 // the game is sent its creation as a light AI character (222, with the
-// graph state item), never a plain character's.
+// graph state item), never a plain character's; its type found its mesh
+// object and animation graph among the resources.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -82,6 +83,11 @@ TEST(LightAIProcess, TheSampleInfectedReachesAPlayingClientAsALightAICharacter) 
     EXPECT_LE(dx * dx + dz * dz, 26.0f * 26.0f) << infected.position.x << ", " << infected.position.z;
     // Without the agent AI's brains it has no graph state to carry.
     EXPECT_EQ(infected.animSystem.Size(), 0);
+    // Its type took its mesh object and graph from the engine pack
+    // through the resource manager: the character source said nothing of
+    // a missing one, nor of a graph that did not load whole.
+    const std::string text = TempDir::Read(report);
+    EXPECT_EQ(text.find("Character AnimSystem"), std::string::npos) << text;
     client.Disconnect();
   }
   StopClientsAndServer(server);

@@ -14,7 +14,7 @@ class AbsentAnimResources final : public CharacterAnimResources {
     ReportOnce();
     return Ref<CharacterMeshObject>();
   }
-  Ref<CharacterAnimGraph> FindAnimGraph(const RString& name) override {
+  Ref<CharacterAnimGraph> FindAnimGraph(const RString& name, const CharacterMeshObject* posed) override {
     ReportOnce();
     return Ref<CharacterAnimGraph>();
   }

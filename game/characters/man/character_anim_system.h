@@ -1,10 +1,10 @@
 #pragma once
 // What a character type reads of the newer engine's animation system named
 // by its "AnimSystem" class: the mesh object with its bones and their slots
-// and bind poses, and the animation graph. The resource layer's meshes
-// carry no bone slots yet, so until a source is installed neither is
-// present and such a type behaves as one without "AnimSystem", said once in
-// the report log.
+// and bind poses, and the animation graph that poses it. The running server
+// installs a source over its resource manager; until one is installed
+// neither is present and such a type behaves as one without "AnimSystem",
+// said once in the report log.
 
 #include <cstdint>
 
@@ -28,6 +28,11 @@ class CharacterMeshObject : public RefCount {
   virtual BonePose BindPose(int32_t bone) const = 0;
   // The bone's name; empty when the mesh names none.
   virtual RString BoneName(int32_t bone) const { return RString(); }
+  // The bone's parent, -1 at a root.
+  virtual int32_t BoneParent(int32_t bone) const { return -1; }
+  // The bone's index in the animation system's program-wide numbering,
+  // -1 for a name no skeleton declares.
+  virtual int32_t GlobalBoneIndex(int32_t bone) const { return -1; }
 };
 
 namespace zrn {
@@ -51,7 +56,9 @@ class CharacterAnimResources {
   virtual ~CharacterAnimResources() = default;
   // Null when no resource of the name is present.
   virtual Ref<CharacterMeshObject> FindMeshObject(const RString& name) = 0;
-  virtual Ref<CharacterAnimGraph> FindAnimGraph(const RString& name) = 0;
+  // The graph as it poses `posed` (the type's mesh object, null for none):
+  // its delivered poses decode over that mesh's bones.
+  virtual Ref<CharacterAnimGraph> FindAnimGraph(const RString& name, const CharacterMeshObject* posed) = 0;
 };
 
 CharacterAnimResources& TheCharacterAnimResources();

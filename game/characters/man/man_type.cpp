@@ -197,7 +197,7 @@ void ManType::ReadAnimSystem(const ParamEntry& entry) {
   TryReadText(system, "animGraph", graphName);
   CharacterAnimResources& resources = TheCharacterAnimResources();
   if (!meshName.IsEmpty()) meshObject = resources.FindMeshObject(meshName);
-  if (!graphName.IsEmpty()) animGraph = resources.FindAnimGraph(graphName);
+  if (!graphName.IsEmpty()) animGraph = resources.FindAnimGraph(graphName, meshObject.Get());
   if (const ParamEntryPtr events = man_type::MemberClass(*system, "AnimEventSounds")) {
     for (int32_t i = 0; i < events->GetEntryCount(); ++i) {
       const ParamEntryPtr member = events->GetEntryByIndex(i);

@@ -167,7 +167,9 @@ class FakeAnimResources final : public CharacterAnimResources {
   Ref<CharacterMeshObject> FindMeshObject(const RString& name) override {
     return name == "mesh\\man.xob" ? Ref<CharacterMeshObject>(new FakeMesh) : Ref<CharacterMeshObject>();
   }
-  Ref<CharacterAnimGraph> FindAnimGraph(const RString& name) override { return new CharacterAnimGraph; }
+  Ref<CharacterAnimGraph> FindAnimGraph(const RString& name, const CharacterMeshObject* posed) override {
+    return new CharacterAnimGraph;
+  }
 
  private:
   CharacterAnimResources* previous_;

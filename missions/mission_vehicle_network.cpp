@@ -19,8 +19,17 @@ void NetworkMissionVehicleServices::AnnounceCreation(Entity& entity, int32_t lis
 void NetworkMissionVehicleServices::ApplyPlayerIdentity(Entity& person) {
   if (!person.IsKindOf(NetworkObjectKind::Person)) return;
   auto& played = static_cast<Person&>(person);
-  played.SetRemotePlayer(1);
-  played.ApplyPlayerIdentity();
+  // Id 1 is "no player": the person takes this process's own player. A
+  // process without one (a dedicated server: its players take their
+  // persons when they are selected) has no player to give, and a player
+  // the person already has is never taken from it.
+  const IPersonPlayers* const players = CurrentPersonPlayers();
+  const int32_t own = players != nullptr ? players->LocalPlayerId() : 0;
+  if (own == 0 || own == Person::kNoPlayer) return;
+  const bool changed = played.RemotePlayer() != own;
+  played.SetRemotePlayer(own);
+  // A change applied the identity already.
+  if (!changed) played.ApplyPlayerIdentity();
 }
 
 namespace mission_vehicle_network {

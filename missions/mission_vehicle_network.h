@@ -1,7 +1,7 @@
 #pragma once
 // The mission vehicles' network part: a template's vehicle announced to the
 // clients through the process's own client, and the person a player takes
-// made the local player with the player's identity; the crewed vehicles'
+// made this process's own player with the player's identity; the crewed vehicles'
 // fuel and lock. The ground, the types and the rest stay those of the
 // World's services.
 
@@ -24,8 +24,9 @@ class NetworkMissionVehicleServices final : public MissionVehicleServices {
   void Refuel(Entity& entity, float change) override;
   // Locks outside 0 to 3 take the nearest.
   void SetLock(Entity& entity, int32_t lock) override;
-  // A person becomes remote player 1 and wears that player's identity;
-  // other entities are left alone.
+  // A person becomes this process's own player and wears that player's
+  // identity; without an own player (a dedicated server) nothing changes.
+  // Other entities are left alone.
   void ApplyPlayerIdentity(Entity& person) override;
 };
 

@@ -1,5 +1,6 @@
 // A mission's crewed vehicle takes its tank filling and its lock through
 // the mission services; entities that are no crewed vehicle hold neither.
+// The person a mission gives the process's player becomes that player's.
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,42 @@ TEST_F(MissionVehicleFuelLockTest, OtherEntitiesHoldNoFuelAndNoLock) {
   services_.Refuel(*item, 10.0f);
   services_.SetLock(*item, 3);
   EXPECT_EQ(services_.Fuel(*item), 0.0f);
+}
+
+// The players of a process whose own client is player `own`.
+class OwnPlayers final : public IPersonPlayers {
+ public:
+  explicit OwnPlayers(int32_t own) : own_(own) { SetPersonPlayers(this); }
+  ~OwnPlayers() override { SetPersonPlayers(nullptr); }
+  bool FindIdentity(int32_t player, PersonPlayerIdentity& identity) const override {
+    identity.name = player == own_ ? "Host" : "Other";
+    return true;
+  }
+  void ResendSubscriptions(bool) override {}
+  int32_t LocalPlayerId() const override { return own_; }
+
+ private:
+  const int32_t own_;
+};
+
+TEST_F(MissionVehicleFuelLockTest, ThePlayersUnitBecomesTheProcesssOwnPlayer) {
+  const OwnPlayers players(7);
+  const Ref<Person> person = MakePerson();
+  services_.ApplyPlayerIdentity(*person);
+  EXPECT_EQ(person->RemotePlayer(), 7) << "id 1 would mean no player at all";
+  EXPECT_TRUE(person->HasPlayerId());
+  EXPECT_EQ(person->GetPersonName(), "Host");
+}
+
+TEST_F(MissionVehicleFuelLockTest, WithoutAnOwnPlayerNoPlayerIsGivenOrTaken) {
+  const OwnPlayers players(0);
+  const Ref<Person> nobodys = MakePerson();
+  services_.ApplyPlayerIdentity(*nobodys);
+  EXPECT_FALSE(nobodys->HasPlayerId());
+  const Ref<Person> played = MakePerson();
+  played->SetRemotePlayer(5);
+  services_.ApplyPlayerIdentity(*played);
+  EXPECT_EQ(played->RemotePlayer(), 5) << "a dedicated server keeps the player the person has";
 }
 
 }  // namespace

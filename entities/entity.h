@@ -546,9 +546,10 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   bool ControllerSendsState() const override { return HasActivePhysics(); }
   void SendBacktrackingState(int32_t player) override;
   // A player's object or surface action (types 97 and 98) goes through the
-  // checks of the object action requests; the other types are the later
-  // layers'.
-  bool StartAction(int32_t player, const InputAction& action) override;
+  // checks of the object action requests; the other types through the one
+  // offer check of the entity actions, for the player's own person. An
+  // action on a crewed vehicle is a vehicle action.
+  ActionStart StartAction(int32_t player, const InputAction& action, bool vehicleActionTaken) override;
 
   // --- hierarchy ---
   uint8_t HierState() const { return hierState_; }

@@ -50,6 +50,19 @@ bool EntityActionRequests::Start(int32_t player, EntityAI* person, const InputAc
   return true;
 }
 
+ActionStart EntityActionRequests::StartVehicleAction(int32_t player, EntityAI* person, const InputAction& request,
+                                                     Object* target, bool vehicleActionTaken) {
+  if (vehicleActionTaken) {
+    Refuse(player, request, "a vehicle action in this step already");
+    return ActionStart::kVehicleRefused;
+  }
+  if (person != nullptr && !person->IsKindOf(NetworkObjectKind::Person)) {
+    Refuse(player, request, "the sender's person is no person");
+    return ActionStart::kVehicleRefused;
+  }
+  return Start(player, person, request, target) ? ActionStart::kVehiclePerformed : ActionStart::kVehicleRefused;
+}
+
 EntityActionRequests& TheEntityActionRequests() {
   static EntityActionRequests requests;
   return requests;

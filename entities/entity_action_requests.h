@@ -20,6 +20,12 @@ class EntityActionRequests {
   // the object the request names (null when it names none that exists).
   // True when the action was performed.
   bool Start(int32_t player, EntityAI* person, const InputAction& request, Object* target);
+  // A crewed vehicle's action (on the vehicle as `target`): the same check,
+  // for a sender whose person is a person (never the vehicle it sits in),
+  // and refused unperformed when the player performed a vehicle action in
+  // this input step already.
+  ActionStart StartVehicleAction(int32_t player, EntityAI* person, const InputAction& request, Object* target,
+                                 bool vehicleActionTaken);
   int64_t Refused() const { return refused_.load(std::memory_order_relaxed); }
 
  private:

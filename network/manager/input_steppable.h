@@ -32,6 +32,12 @@ struct OfferedAction {
   bool operator==(const OfferedAction&) const = default;
 };
 
+// What became of an action the replay handed to an entity. The actions a
+// crewed vehicle offers (getting in and out, seats, engine, lights ...)
+// are told apart: a player performs one of them per input step, and the
+// ones the vehicle did not offer are counted.
+enum class ActionStart : uint8_t { kPerformed, kRefused, kVehiclePerformed, kVehicleRefused };
+
 // One entity that replayed input steps.
 class SteppedEntity {
  public:
@@ -52,8 +58,10 @@ class SteppedEntity {
   virtual void SendBacktrackingState(int32_t player) = 0;
   // Hands an action to the entity's action operation. The world builds
   // only the action types the player's input allows, on targets that exist
-  // and pass the action's own reach check; false when it refused.
-  virtual bool StartAction(int32_t player, const InputAction& action) = 0;
+  // and pass the action's own reach check. With `vehicleActionTaken` (the
+  // player performed a vehicle action in this input step already) a
+  // vehicle action is refused unperformed.
+  virtual ActionStart StartAction(int32_t player, const InputAction& action, bool vehicleActionTaken) = 0;
 };
 
 class IInputSteppable {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/diagnostics.h"
+
 namespace {
 
 template <class Map>
@@ -271,6 +273,7 @@ void NetworkInputRemote::Receive(InputBatch batch) {
 
 void NetworkInputRemote::Reset() {
   replayIndex_ = -1;
+  vehicleActionStep_.reset();
   current_.Clear();
   records_.clear();
   clockEntity_ = nullptr;
@@ -288,13 +291,30 @@ void NetworkInputRemote::StepInput(int32_t lastProcessedStep) {
   ++replayIndex_;
 }
 
-void NetworkInputRemote::ProcessAction(IInputSteppable& world, SteppedEntity& actor,
-                                       int32_t player, int32_t step) {
+void NetworkInputRemote::ProcessAction(IInputSteppable& world, SteppedEntity& actor, int32_t player,
+                                       int32_t step, InputReplayCounts& counts, uint64_t nowMs) {
   if (!current_.actionPresent) return;
   if (step < actor.StepCounter()) return;
-  const NetworkId& target = current_.action.target;
-  if (target.IsNull() || world.Exists(target)) actor.StartAction(player, current_.action);
   current_.actionPresent = false;
+  const InputAction& action = current_.action;
+  if (!action.target.IsNull() && !world.Exists(action.target)) return;
+  const bool taken = vehicleActionStep_ == step;
+  switch (actor.StartAction(player, action, taken)) {
+    case ActionStart::kVehiclePerformed:
+      vehicleActionStep_ = step;
+      break;
+    case ActionStart::kVehicleRefused:
+      ++counts.vehicleRefused;
+      if (!vehicleRefusalReportedMs_ || nowMs - *vehicleRefusalReportedMs_ >= kVehicleRefusalReportMs) {
+        vehicleRefusalReportedMs_ = nowMs;
+        LstF("vehicle action refused: action %d of player %d on %s at step %d%s", action.type, player,
+             action.target.ToString().c_str(), step, taken ? " (one vehicle action per step)" : "");
+      }
+      break;
+    case ActionStart::kPerformed:
+    case ActionStart::kRefused:
+      break;
+  }
 }
 
 void NetworkInputRemote::SetCursor(const InputCursor& cursor) {
@@ -351,7 +371,7 @@ InputReplayCounts NetworkInputRemote::Replay(IInputSteppable& world, int32_t pla
     advance(currentStep_ - 1);
     StepInput(stepped.StepCounter());
     // A riding person's actions go to the vehicle it sits in.
-    ProcessAction(world, riding ? *controlled : stepped, player, currentStep_ - 1);
+    ProcessAction(world, riding ? *controlled : stepped, player, currentStep_ - 1, counts, nowMs);
     if (riding && stepped.StepCounter() == -1) break;
   }
   currentStep_ = batchStep_;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <optional>
 #include <vector>
 
 #include "core/math/vector3.h"
@@ -114,6 +115,9 @@ class NetworkInputLocal final : public InputInterface {
 // What the replay counted besides the steps it took.
 struct InputReplayCounts {
   size_t clamped = 0;
+  // Vehicle actions the vehicle did not offer, and those after the first
+  // of an input step.
+  size_t vehicleRefused = 0;
 };
 
 // The server's side, one per player: rebuilds and replays the received
@@ -122,6 +126,8 @@ class NetworkInputRemote final : public InputInterface {
  public:
   // Steps a client may run ahead of the server's clock.
   static constexpr int32_t kClockSlackSteps = 4;
+  // A player's refused vehicle actions are reported once in this period.
+  static constexpr uint64_t kVehicleRefusalReportMs = 60000;
 
   float Analog(int32_t action) override;
   uint8_t Keyed(int32_t action, uint8_t variant) override;
@@ -139,8 +145,10 @@ class NetworkInputRemote final : public InputInterface {
   bool NextInput();
   void StepInput(int32_t lastProcessedStep);
   // Starts the current record's action once; an action on a target the
-  // world does not know is dropped unstarted.
-  void ProcessAction(IInputSteppable& world, SteppedEntity& actor, int32_t player, int32_t step);
+  // world does not know is dropped unstarted. A refused vehicle action is
+  // counted into `counts`, with one report line a minute at most.
+  void ProcessAction(IInputSteppable& world, SteppedEntity& actor, int32_t player, int32_t step,
+                     InputReplayCounts& counts, uint64_t nowMs);
 
   const InputRecord& Current() const { return current_; }
   const std::vector<InputRecord>& Records() const { return records_; }
@@ -168,6 +176,9 @@ class NetworkInputRemote final : public InputInterface {
   const SteppedEntity* clockEntity_ = nullptr;
   int32_t clockOriginStep_ = 0;
   uint64_t clockOriginMs_ = 0;
+  // The input step of the last vehicle action performed; none yet.
+  std::optional<int32_t> vehicleActionStep_;
+  std::optional<uint64_t> vehicleRefusalReportedMs_;
 };
 
 // The server's per-player lists of the actions the cursor offers.

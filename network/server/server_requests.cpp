@@ -257,6 +257,7 @@ void ServerRequests::ReplayInput() {
       state.pending.pop_front();
       const InputReplayCounts counts = state.input.Replay(world, player, server_.ServerTime());
       for (size_t i = 0; i < counts.clamped; ++i) Refuse(player, request_drop::kAheadOfClock);
+      for (size_t i = 0; i < counts.vehicleRefused; ++i) Refuse(player, request_drop::kVehicleActionRefused);
     }
   }
 }

@@ -42,6 +42,9 @@ inline constexpr const char* kRecordsCut = "input records over 60";
 inline constexpr const char* kAheadOfClock = "input ahead of server clock";
 inline constexpr const char* kFrameCap = "input messages over frame cap";
 inline constexpr const char* kActionRefused = "action refused";
+// A replayed vehicle action the vehicle did not offer the player's person,
+// or one after the first of an input step.
+inline constexpr const char* kVehicleActionRefused = "vehicle action refused";
 inline constexpr const char* kActionRate = "action request rate";
 // A recipe the server does not know, items gone or its condition failing.
 inline constexpr const char* kRecipeNotRun = "recipe not run";

@@ -48,7 +48,7 @@ class ControlledCharacter final : public SteppedEntity {
   bool IsSteppedByPlayer(int32_t) const override { return true; }
   bool ControllerSendsState() const override { return false; }
   void SendBacktrackingState(int32_t) override {}
-  bool StartAction(int32_t, const InputAction&) override { return false; }
+  ActionStart StartAction(int32_t, const InputAction&, bool) override { return ActionStart::kRefused; }
 
   int32_t counter = -1;
   NetworkInputRemote* input = nullptr;

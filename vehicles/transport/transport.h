@@ -280,6 +280,14 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   // moves, manual fire and taking or handing back the controls; other
   // actions are the entity's. Nothing for a unit that is no person.
   void PerformAction(const Action& action, EntityAI* person) override;
+  // Only the player whose person drives steps the vehicle with its input;
+  // the others ride, their persons only counted.
+  bool IsSteppedByPlayer(int32_t player) const override;
+  // A riding or driving player's actions: object and surface actions are
+  // the person's; every other one is a vehicle action, performed only as
+  // the vehicle offers it now to the player's person seated here (a
+  // sender seated elsewhere, or none, is refused).
+  ActionStart StartAction(int32_t player, const InputAction& action, bool vehicleActionTaken) override;
   // Starts the engine with fuel, the vital parts present and the engine
   // intact; false, and no event, when any is missing or it runs.
   virtual bool EngineOn();

@@ -1,6 +1,9 @@
 #include <vector>
 
+#include "entities/entity_action_requests.h"
 #include "entities/inventory_conditions.h"
+#include "objects/object_actions.h"
+#include "objects/surface_actions.h"
 #include "vehicles/crew_brains.h"
 #include "vehicles/crew_functors.h"
 #include "vehicles/crew_person.h"
@@ -318,4 +321,25 @@ void Transport::PerformAction(const Action& action, EntityAI* person) {
     default:
       EntityAIFull::PerformAction(action, person);
   }
+}
+
+// --- the replay of a player's input ----------------------------------------------------------------
+
+bool Transport::IsSteppedByPlayer(int32_t player) const {
+  const Person* const driver = Driver();
+  return driver != nullptr && TheObjectActionRequestWorld().PersonOf(player) == driver;
+}
+
+ActionStart Transport::StartAction(int32_t player, const InputAction& action, bool vehicleActionTaken) {
+  if (action.type == kObjectActionType || action.type == kSurfaceActionType)
+    return Entity::StartAction(player, action, vehicleActionTaken);
+  const ObjectActionRequestWorld& world = TheObjectActionRequestWorld();
+  Object* const sender = world.PersonOf(player);
+  // Only a person seated here acts through the vehicle; the check itself
+  // then asks the vehicle what it offers that person now.
+  const bool seatedHere = sender != nullptr && sender->IsKindOf(NetworkObjectKind::Person) &&
+                          SeatedVehicleOf(static_cast<const Person&>(*sender)) == this;
+  auto* const person = seatedHere ? static_cast<EntityAI*>(CastToEntityAI(sender)) : nullptr;
+  return TheEntityActionRequests().StartVehicleAction(player, person, action, world.Target(action.target),
+                                                      vehicleActionTaken);
 }

@@ -47,10 +47,15 @@ class InputFakeEntity final : public SteppedEntity {
   bool IsSteppedByPlayer(int32_t player) const override { return driver == player || !vehicle; }
   bool ControllerSendsState() const override { return false; }
   void SendBacktrackingState(int32_t) override { sentAt.push_back(counter); }
-  bool StartAction(int32_t, const InputAction& action) override {
+  // Types from kVehicleActionTypes on stand for a vehicle's actions.
+  ActionStart StartAction(int32_t, const InputAction& action, bool vehicleActionTaken) override {
+    const bool vehicleAction = action.type >= kVehicleActionTypes;
+    if (vehicleAction && (vehicleActionTaken || action.type == refusedType)) return ActionStart::kVehicleRefused;
     actions.push_back(action);
-    return true;
+    return vehicleAction ? ActionStart::kVehiclePerformed : ActionStart::kPerformed;
   }
+  static constexpr int32_t kVehicleActionTypes = 1000;
+  int32_t refusedType = 0;
 
   int32_t counter = 0;
   int32_t clearAt = -1;
@@ -301,6 +306,49 @@ TEST(NetworkInputTest, ARidingPlayersInputCountsThePersonAndActsThroughTheVehicl
   EXPECT_EQ(world.person.simulated, 0);
   EXPECT_EQ(world.car.simulated, 0);
   EXPECT_EQ(world.car.actions.size(), 1u);
+}
+
+// Records of one batch, each with its age and its action.
+InputBatch ActionBatch(int32_t step, const std::vector<std::pair<int32_t, int32_t>>& agesAndTypes) {
+  InputBatch batch;
+  batch.step = step;
+  for (const auto& [age, type] : agesAndTypes) {
+    InputRecord& record = batch.records.emplace_back();
+    record.time = age;
+    record.actionPresent = true;
+    record.action = InputAction{type, {}, {}};
+  }
+  return batch;
+}
+
+// A client may put several records into one step: of their vehicle
+// actions only the first is performed, the others are counted; actions
+// that are no vehicle's and the next step's vehicle action are not held.
+TEST(NetworkInputTest, OneVehicleActionPerInputStepIsPerformed) {
+  constexpr int32_t kGetIn = InputFakeEntity::kVehicleActionTypes + 1;
+  constexpr int32_t kEngine = InputFakeEntity::kVehicleActionTypes + 11;
+  InputFakeWorld world;
+  world.person.counter = 10;
+  NetworkInputRemote remote;
+  remote.Receive(ActionBatch(13, {{2, kGetIn}, {2, kEngine}, {2, 42}, {1, kEngine}, {1, kGetIn}}));
+  const InputReplayCounts counts = remote.Replay(world, kInputPlayer, 0);
+  std::vector<int32_t> started;
+  for (const InputAction& action : world.person.actions) started.push_back(action.type);
+  EXPECT_EQ(started, (std::vector<int32_t>{kGetIn, 42, kEngine}));
+  EXPECT_EQ(counts.vehicleRefused, 2u);
+}
+
+TEST(NetworkInputTest, AVehicleActionTheVehicleRefusesIsCountedAndHoldsNothingBack) {
+  constexpr int32_t kGetIn = InputFakeEntity::kVehicleActionTypes + 1;
+  constexpr int32_t kEngine = InputFakeEntity::kVehicleActionTypes + 11;
+  InputFakeWorld world;
+  world.person.counter = 10;
+  world.person.refusedType = kEngine;
+  NetworkInputRemote remote;
+  remote.Receive(ActionBatch(13, {{1, kEngine}, {1, kGetIn}}));
+  EXPECT_EQ(remote.Replay(world, kInputPlayer, 0).vehicleRefused, 1u);
+  ASSERT_EQ(world.person.actions.size(), 1u) << "a refused action is no performed one";
+  EXPECT_EQ(world.person.actions[0].type, kGetIn);
 }
 
 TEST(NetworkInputTest, CursorsCountAsChangedByDistanceObjectAndLetterCase) {

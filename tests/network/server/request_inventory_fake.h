@@ -126,7 +126,7 @@ class RequestSteppedEntity final : public SteppedEntity, public IInputSteppable 
   bool IsSteppedByPlayer(int32_t) const override { return true; }
   bool ControllerSendsState() const override { return true; }
   void SendBacktrackingState(int32_t) override {}
-  bool StartAction(int32_t, const InputAction&) override { return true; }
+  ActionStart StartAction(int32_t, const InputAction&, bool) override { return ActionStart::kPerformed; }
 
   SteppedEntity* PersonOf(int32_t) override { return this; }
   SteppedEntity* ControlledBy(int32_t) override { return this; }

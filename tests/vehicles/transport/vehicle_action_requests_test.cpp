@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "entities/entity_action_requests.h"
+#include "objects/object_actions.h"
 #include "objects/object_network.h"
 #include "tests/vehicles/vehicle_fixtures.h"
 #include "vehicles/crew_brains.h"
@@ -164,6 +165,58 @@ TEST_F(VehicleActionRequestsTest, TakingTheControlsByTheDriverClearsTheCopilot) 
   EXPECT_FALSE(TheEntityActionRequests().Start(kPlayer, rider.Get(),
                                                ActionBasic(kTakeVehicleControl, car_.Get()).ToRequest(), car_.Get()))
       << "never offered, never taken from a client";
+}
+
+// The World as the replay of a player's input sees it: each player's
+// person, and the vehicle as every action's target.
+class ReplayWorld final : public ObjectActionRequestWorld {
+ public:
+  ReplayWorld(Object& target, std::vector<std::pair<int32_t, Object*>> persons)
+      : target_(target), persons_(std::move(persons)), previous_(InstallObjectActionRequestWorld(this)) {}
+  ~ReplayWorld() override { InstallObjectActionRequestWorld(previous_); }
+  Object* Target(const NetworkId&) const override { return &target_; }
+  Object* PersonOf(int32_t player) const override {
+    for (const auto& [owner, person] : persons_) {
+      if (owner == player) return person;
+    }
+    return nullptr;
+  }
+
+ private:
+  Object& target_;
+  const std::vector<std::pair<int32_t, Object*>> persons_;
+  const ObjectActionRequestWorld* previous_;
+};
+
+// The replay hands a player's action to its person on foot and to the
+// vehicle once it sits in: both judge it as a vehicle action, and only
+// the driver's player steps the vehicle.
+TEST_F(VehicleActionRequestsTest, ReplayedActionsAreVehicleActionsOfTheSeatedSender) {
+  ASSERT_TRUE(car_);
+  using namespace vehicle_action;
+  constexpr int32_t kRider = 5;
+  const Ref<Person> rider = MakePerson();
+  Place(*rider, 1.0f);
+  const ReplayWorld world(*car_, {{kPlayer, player_.Get()}, {kRider, rider.Get()}});
+  const auto request = [&](int32_t type) { return ActionBasic(type, car_.Get()).ToRequest(); };
+
+  EXPECT_FALSE(car_->IsSteppedByPlayer(kPlayer)) << "nobody drives";
+  EXPECT_EQ(player_->StartAction(kPlayer, request(kGetInDriver), true), ActionStart::kVehicleRefused)
+      << "a second vehicle action in the step";
+  EXPECT_EQ(car_->Driver(), nullptr);
+  ASSERT_EQ(player_->StartAction(kPlayer, request(kGetInDriver), false), ActionStart::kVehiclePerformed);
+  EXPECT_EQ(car_->Driver(), player_.Get());
+  EXPECT_TRUE(car_->IsSteppedByPlayer(kPlayer));
+  EXPECT_FALSE(car_->IsSteppedByPlayer(kRider));
+
+  EXPECT_EQ(car_->StartAction(kRider, request(kEngineOn), false), ActionStart::kVehicleRefused)
+      << "the rider's person is not seated here";
+  EXPECT_EQ(car_->StartAction(kPlayer, request(kEngineOn), true), ActionStart::kVehicleRefused);
+  EXPECT_TRUE(car_->engineOff);
+  EXPECT_EQ(car_->StartAction(kPlayer, request(kEngineOn), false), ActionStart::kVehiclePerformed);
+  EXPECT_FALSE(car_->engineOff);
+  EXPECT_EQ(car_->StartAction(kPlayer, request(kEngineOn), false), ActionStart::kVehicleRefused)
+      << "running: only the switch off is offered";
 }
 
 }  // namespace

@@ -16,6 +16,12 @@ class Entity;
 
 namespace zrn {
 
+class EntityController;
+
+// The movement controller's signals of a jump over a link.
+inline constexpr uint32_t kAgentJumpStarted = 0x80000;
+inline constexpr uint32_t kAgentJumpEnded = 0x40000;
+
 class AgentCharacter {
  public:
   virtual ~AgentCharacter() = default;
@@ -40,6 +46,14 @@ class AgentCharacter {
   // The world destroyed the character's agent (its group went); the
   // character holds it no longer.
   virtual void ForgetAgent() {}
+  // The character's entity controller; null when it has none.
+  virtual EntityController* Controller() const { return nullptr; }
+  // A jump's start or end told to the character's movement controller.
+  virtual void SignalMovement(uint32_t) {}
+  // Puts the character there (a stuck character moved along its path).
+  virtual void PlaceAt(const Vector3&) {}
+  // The terrain's or the sea's surface there, whichever is higher.
+  virtual float SurfaceHeightAboveWater(float, float) const { return 0.0f; }
 };
 
 }  // namespace zrn

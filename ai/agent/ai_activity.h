@@ -43,7 +43,10 @@ class AIActivity {
     agent_ = &agent;
     Start();
   }
-  void Detach() { agent_ = nullptr; }
+  // Just before the activity is deleted: after End on a replacement, alone
+  // when the agent is torn down.
+  virtual void Detach() { agent_ = nullptr; }
+  AIAgent* Agent() const { return agent_; }
 
  protected:
   AIAgent* agent_ = nullptr;

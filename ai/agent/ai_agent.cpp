@@ -186,6 +186,10 @@ AIActivity* AIAgent::RequestActivity(int32_t activityId) {
     const AIActivity::Entry* const entry = activity_->GetFactoryEntry();
     if (entry != nullptr && entry->id == activityId) return activity_.get();
   }
+  if (pendingActivity_ != nullptr) {
+    const AIActivity::Entry* const entry = pendingActivity_->GetFactoryEntry();
+    if (entry != nullptr && entry->id == activityId) return pendingActivity_.get();
+  }
   std::unique_ptr<AIActivity> activity = world_.Activities().CreateObject(activityId);
   if (activity == nullptr) return nullptr;
   activity->SetData(template_.ActivityData(activityId));

@@ -1,5 +1,6 @@
 #include "ai/agent/ai_built_classes.h"
 
+#include "ai/agent/ai_activities.h"
 #include "ai/agent/ai_target_system.h"
 #include "ai/agent/ai_world.h"
 #include "ai/behaviours/ai_target_system_vision.h"
@@ -24,6 +25,8 @@ bool RegisterBuiltAIClass(AIWorld& world, AiRegistry registry, std::string_view 
              ai_built_classes::RegisterIfNamed(world.TargetSystems(), AITargetSystemAmbientLife::AmbientLifeEntry(),
                                                name);
     case AiRegistry::kActivity:
+      return ai_built_classes::RegisterIfNamed(world.Activities(), AIActivityIdleStand::FactoryEntry(), name) ||
+             ai_built_classes::RegisterIfNamed(world.Activities(), AIActivityPath::FactoryEntry(), name);
     case AiRegistry::kBehaviour:
     case AiRegistry::kHighLevelBehaviour:
     case AiRegistry::kGroupBehaviour:

@@ -90,7 +90,13 @@ class TestCharacter final : public zrn::AgentCharacter {
   void StopLooking() override {}
   void SetDeath() override { deathShown = true; }
   void ForgetAgent() override { forgotten = true; }
+  void SignalMovement(uint32_t flag) override { movementSignals.push_back(flag); }
+  void PlaceAt(const Vector3& point) override { placedAt.push_back(point); }
+  float SurfaceHeightAboveWater(float, float) const override { return surfaceHeight; }
 
+  std::vector<uint32_t> movementSignals;
+  std::vector<Vector3> placedAt;
+  float surfaceHeight = 0.0f;
   Vector3 position;
   bool dead = false;
   bool simplified = false;

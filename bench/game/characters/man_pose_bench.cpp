@@ -101,7 +101,7 @@ void ManAnimateBones(benchmark::State& state) {
   state.counters["slots"] = static_cast<double>(matrices.Size());
   const MoveInfoMan* const stand = scene.Character().ResolvedMove(scene.Character().ManState().movesState.primary.move);
   state.counters["phases"] = stand != nullptr && stand->animation ? stand->animation->PhaseCount() : 0;
-  state.counters["aim"] = scene.Character().ManState().aimIdentity ? 0 : 1;
+  state.counters["aim"] = scene.Character().ManState().aimAdjustments.AimIdentity() ? 0 : 1;
 }
 BENCHMARK(ManAnimateBones);
 

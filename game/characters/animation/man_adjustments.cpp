@@ -15,17 +15,6 @@
 namespace {
 
 constexpr float kAdjustmentTiny = 1e-6f;
-// The spine's share of a gun angle: 10 degrees at 15 degrees and beyond,
-// proportionally below.
-constexpr float kSpineShareLimit = 0.17453292f;
-constexpr float kSpineShareFull = 0.2617994f;
-constexpr float kSpineShareSlope = 3.8197186f;
-
-float SpineShareOf(float angle) {
-  const float magnitude = std::fabs(angle);
-  const float share = magnitude >= kSpineShareFull ? kSpineShareLimit : magnitude * kSpineShareSlope * kSpineShareLimit;
-  return angle < 0.0f ? -share : share;
-}
 
 Matrix4 TranslationMatrix(const Vector3& offset) {
   Matrix4 matrix = kIdentityMatrix4;
@@ -52,30 +41,6 @@ Matrix4 RotationMatrixZ(float angle) {
 }
 
 Matrix4 RotationOnly(const Matrix3& rotation) { return Matrix4{rotation, Vector3()}; }
-
-// The rotation about y by yaw after the one about x by pitch (Ry x Rx),
-// written out.
-Matrix3 YawPitchRotation(float yaw, float pitch) {
-  const float sinYaw = std::sin(yaw), cosYaw = std::cos(yaw);
-  const float sinPitch = std::sin(pitch), cosPitch = std::cos(pitch);
-  Matrix3 rotation;
-  rotation(0, 0) = cosYaw;
-  rotation(0, 1) = -sinYaw * sinPitch;
-  rotation(0, 2) = -sinYaw * cosPitch;
-  rotation(1, 0) = 0.0f;
-  rotation(1, 1) = cosPitch;
-  rotation(1, 2) = -sinPitch;
-  rotation(2, 0) = sinYaw;
-  rotation(2, 1) = cosYaw * sinPitch;
-  rotation(2, 2) = cosYaw * cosPitch;
-  return rotation;
-}
-
-// The rotation about the axis point of a point first moved by -shift:
-// translate(axis) x rotation x translate(-(axis + shift)).
-Matrix4 TurnAbout(const Vector3& axis, const Matrix3& rotation, const Vector3& shift) {
-  return Matrix4{rotation, axis - rotation * (axis + shift)};
-}
 
 }  // namespace
 
@@ -104,54 +69,18 @@ bool Man::GetHeadAxisPosition(const ManVisualState& state, Vector3& point) const
 }
 
 void Man::UpdateAimAdjustments() {
-  // Every step of an aiming character refreshes these, so each is built
-  // in closed form: one yaw-and-pitch rotation and one turn about an axis
-  // point, instead of chains of full transforms.
+  // Every step of an aiming character asks for these and few read them:
+  // the axis points are taken from the moves now, the turns built when
+  // first read.
   ManVisualState& state = ManState();
-  const bool aimed = std::fabs(gunXRot) + std::fabs(gunYRot) + std::fabs(recoilOffsetZ) > kAdjustmentTiny;
-  Matrix3 undoBody = kIdentityMatrix3;
-  if (aimed) {
-    Vector3 aimAxis;
-    GetAimingAxisPosition(state, aimAxis);
-    const Matrix3 spine = YawPitchRotation(SpineShareOf(gunYRot), -SpineShareOf(gunXRot));
-    state.aimTransform = TurnAbout(aimAxis, spine, Vector3(0.0f, 0.0f, recoilOffsetZ));
-    Matrix3 spineBack;
-    spineBack.SetTransposed(spine);
-    const Matrix3 rest = YawPitchRotation(gunYRot, -gunXRot) * spineBack;
-    Vector3 leanAxis;
-    GetLeaningAxisPosition(state, leanAxis);
-    state.aimBodyTransform = TurnAbout(leanAxis, rest, Vector3());
-    state.aimIdentity = false;
-    // The head undoes the body's aim.
-    undoBody.SetTransposed(rest);
-  } else {
-    state.aimTransform = kIdentityMatrix4;
-    state.aimBodyTransform = kIdentityMatrix4;
-    state.aimIdentity = true;
+  const ManAimAdjustments::Angles angles{gunXRot, gunYRot, recoilOffsetZ, headXRot, headYRot, lookXRot, lookYRot};
+  ManAimAdjustments::Axes axes;
+  if (angles.Aimed()) {
+    GetAimingAxisPosition(state, axes.aim);
+    GetLeaningAxisPosition(state, axes.lean);
   }
-  const bool headTurned = aimed || std::fabs(headYRot) + std::fabs(headXRot) > kAdjustmentTiny;
-  const bool lookTurned = aimed || std::fabs(lookYRot) + std::fabs(lookXRot) > kAdjustmentTiny;
-  Vector3 headAxis;
-  if (headTurned || lookTurned) GetHeadAxisPosition(state, headAxis);
-  // A head or look that is not turned of its own only undoes the body.
-  const auto overBody = [&undoBody](float yaw, float pitch) {
-    return yaw == 0.0f && pitch == 0.0f ? undoBody : YawPitchRotation(yaw, -pitch) * undoBody;
-  };
-  if (headTurned) {
-    state.headTransform = TurnAbout(headAxis, overBody(headYRot, headXRot), Vector3());
-    state.headIdentity = false;
-  } else {
-    state.headTransform = kIdentityMatrix4;
-    state.headIdentity = true;
-  }
-  if (!lookTurned) {
-    state.lookTransform = kIdentityMatrix4;
-  } else if (headTurned && lookYRot == headYRot && lookXRot == headXRot) {
-    // The look step leaves the head where the look is: the same turn.
-    state.lookTransform = state.headTransform;
-  } else {
-    state.lookTransform = TurnAbout(headAxis, overBody(lookYRot, lookXRot), Vector3());
-  }
+  if (angles.HeadTurned() || angles.LookTurned()) GetHeadAxisPosition(state, axes.head);
+  state.aimAdjustments.Request(angles, axes);
 }
 
 void Man::UpdateLeanAdjustment() {
@@ -185,9 +114,9 @@ void Man::UpdateHunchAdjustment() {
   const float shift = hunch * 0.075f;
   if (std::fabs(angle) <= kAdjustmentTiny && std::fabs(shift) <= kAdjustmentTiny) {
     state.leanTransform = kIdentityMatrix4;
-    state.headTransform = kIdentityMatrix4;
+    state.aimAdjustments.SetHead(kIdentityMatrix4);
     state.leanIdentity = true;
-    state.headIdentity = true;
+    state.aimAdjustments.SetHeadIdentity(true);
     return;
   }
   Matrix3 turn = kIdentityMatrix3;
@@ -205,8 +134,8 @@ void Man::UpdateHunchAdjustment() {
   }
   Vector3 headAxis;
   GetHeadAxisPosition(state, headAxis);
-  state.headTransform = TranslationMatrix(headAxis) * RotationOnly(turn) * TranslationMatrix(-headAxis);
-  state.headIdentity = false;
+  state.aimAdjustments.SetHead(TranslationMatrix(headAxis) * RotationOnly(turn) * TranslationMatrix(-headAxis));
+  state.aimAdjustments.SetHeadIdentity(false);
 }
 
 void Man::UpdateShakeAdjustments() {

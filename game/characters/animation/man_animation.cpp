@@ -266,14 +266,14 @@ void Man::AnimateGraphBoneMatrix(Matrix4& transform, const ManVisualState& state
 void Man::ApplyBoneAdjustments(Matrix4& transform, const ManVisualState& state, int32_t bone) const {
   BlendAnimSelections scratch;
   const auto weightOf = [&](const BlendAnimSelections* set) { return BoneWeightIn(set, bone); };
-  if (!state.headIdentity) ApplyWeightedTransform(transform, state.headTransform, weightOf(GetHeadWeights(state, scratch)));
+  if (!state.aimAdjustments.HeadIdentity()) ApplyWeightedTransform(transform, state.aimAdjustments.Head(), weightOf(GetHeadWeights(state, scratch)));
   if (!state.leanIdentity)
     ApplyWeightedTransform(transform, state.leanTransform, weightOf(GetLeaningWeights(state, scratch)));
   if (UnitInVehicle() && !state.inertiaIdentity)
     ApplyWeightedTransform(transform, state.inertiaTransform, weightOf(GetLeaningWeights(state, scratch)));
-  if (!state.aimIdentity) {
-    ApplyWeightedTransform(transform, state.aimTransform, weightOf(GetAimingWeights(state, scratch)));
-    ApplyWeightedTransform(transform, state.aimBodyTransform, weightOf(GetAimingBodyWeights(state, scratch)));
+  if (!state.aimAdjustments.AimIdentity()) {
+    ApplyWeightedTransform(transform, state.aimAdjustments.Aim(), weightOf(GetAimingWeights(state, scratch)));
+    ApplyWeightedTransform(transform, state.aimAdjustments.AimBody(), weightOf(GetAimingBodyWeights(state, scratch)));
   }
   if (!state.shakeBodyIdentity)
     ApplyWeightedTransform(transform, state.shakeBodyTransform, weightOf(GetShakeBodyWeights(state, scratch)));
@@ -364,15 +364,15 @@ Vector3 Man::AdjustPoint(const ManVisualState& state, const Vector3& in, int32_t
     ApplyWeightedTransform(moved, adjustment, weight);
     out = moved.TransformPoint(out);
   };
-  if (type.headAxisPointIndex >= 0 && !state.headIdentity) apply(state.headTransform, GetHeadWeights(state, scratch));
+  if (type.headAxisPointIndex >= 0 && !state.aimAdjustments.HeadIdentity()) apply(state.aimAdjustments.Head(), GetHeadWeights(state, scratch));
   if (type.leaningAxisPointIndex >= 0 && !state.leanIdentity)
     apply(state.leanTransform, GetLeaningWeights(state, scratch));
   if (UnitInVehicle() && type.leaningAxisPointIndex >= 0 && !state.inertiaIdentity)
     apply(state.inertiaTransform, GetLeaningWeights(state, scratch));
-  if (type.aimingAxisPointIndex >= 0 && !state.aimIdentity) {
+  if (type.aimingAxisPointIndex >= 0 && !state.aimAdjustments.AimIdentity()) {
     // A point takes the body's aim first, the reverse of a bone.
-    apply(state.aimBodyTransform, GetAimingBodyWeights(state, scratch));
-    apply(state.aimTransform, GetAimingWeights(state, scratch));
+    apply(state.aimAdjustments.AimBody(), GetAimingBodyWeights(state, scratch));
+    apply(state.aimAdjustments.Aim(), GetAimingWeights(state, scratch));
   }
   if (!state.shakeBodyIdentity) apply(state.shakeBodyTransform, GetShakeBodyWeights(state, scratch));
   if (!state.shakeHandsIdentity) apply(state.shakeHandsTransform, GetShakeHandsWeights(state, scratch));

@@ -254,8 +254,8 @@ Matrix3 Man::GetCameraOrientation(const ManVisualState& state, int32_t kind, boo
     sum += weighted;
   }
   const Matrix3 bobbed = entries.Size() > 0 ? man_camera::Orthonormalised(sum) : kIdentityMatrix3;
-  const Matrix3 look = useLook ? state.lookTransform.orientation : kIdentityMatrix3;
-  const Matrix3& body = state.aimBodyTransform.orientation;
+  const Matrix3 look = useLook ? state.aimAdjustments.Look().orientation : kIdentityMatrix3;
+  const Matrix3& body = state.aimAdjustments.AimBody().orientation;
   return followsHead ? (bobbed * body) * look : (look * body) * bobbed;
 }
 
@@ -288,7 +288,7 @@ Matrix4 Man::GetWeaponCameraTransform(const ManVisualState& state,
   const ManType& type = Type();
   const LODShape* const model = GetShape();
   Matrix4 camera;
-  camera.orientation = state.aimBodyTransform.orientation * state.aimTransform.orientation;
+  camera.orientation = state.aimAdjustments.AimBody().orientation * state.aimAdjustments.Aim().orientation;
   camera.position = model != nullptr && model->memoryLevel >= 0 && type.pilotPointIndex >= 0
                         ? AnimatePointIn(state, model->memoryLevel, type.pilotPointIndex)
                         : Vector3();

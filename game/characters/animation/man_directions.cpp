@@ -46,7 +46,7 @@ Vector3 Man::GetLookDirection(const ManVisualState& state) const {
 Vector3 Man::GetGunDirection() const { return WorldDirection(ManState(), ForwardOf(gunYRot, gunXRot)); }
 
 Vector3 Man::GetAimVector(const ManVisualState& state) const {
-  return WorldDirection(state, state.headTransform.orientation.Direction());
+  return WorldDirection(state, state.aimAdjustments.Head().orientation.Direction());
 }
 
 Vector3 Man::GetPitchedForward() const {
@@ -65,7 +65,7 @@ Vector3 Man::GetHeadTurnDirection() const { return ForwardOf(headYRot, headXRot)
 Vector3 Man::GetHeadWantedDirection() const { return ForwardOf(headYRotWanted, headXRotWanted); }
 
 Vector3 Man::GetPostureForward(const ManVisualState& state) const {
-  return (state.lookTransform * state.aimBodyTransform).orientation.Direction();
+  return (state.aimAdjustments.Look() * state.aimAdjustments.AimBody()).orientation.Direction();
 }
 
 Vector3 Man::AnimatedMemoryPoint(const ManVisualState& state, int32_t point) const {

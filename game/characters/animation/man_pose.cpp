@@ -142,15 +142,15 @@ void Man::ApplyMaskAdjustments(AutoArray<Matrix4>& matrices, const ManVisualStat
                                const SkeletalLevelBones* bones) const {
   const ManType& type = Type();
   BlendAnimSelections scratch;
-  if (type.headAxisPointIndex >= 0 && !state.headIdentity)
-    ApplyMaskTransform(matrices, bones, GetHeadWeights(state, scratch), state.headTransform);
+  if (type.headAxisPointIndex >= 0 && !state.aimAdjustments.HeadIdentity())
+    ApplyMaskTransform(matrices, bones, GetHeadWeights(state, scratch), state.aimAdjustments.Head());
   if (type.leaningAxisPointIndex >= 0 && !state.leanIdentity)
     ApplyMaskTransform(matrices, bones, GetLeaningWeights(state, scratch), state.leanTransform);
   if (type.leaningAxisPointIndex >= 0 && UnitInVehicle() && !state.inertiaIdentity)
     ApplyMaskTransform(matrices, bones, GetLeaningWeights(state, scratch), state.inertiaTransform);
-  if (type.aimingAxisPointIndex >= 0 && !state.aimIdentity) {
-    ApplyMaskTransform(matrices, bones, GetAimingWeights(state, scratch), state.aimTransform);
-    ApplyMaskTransform(matrices, bones, GetAimingBodyWeights(state, scratch), state.aimBodyTransform);
+  if (type.aimingAxisPointIndex >= 0 && !state.aimAdjustments.AimIdentity()) {
+    ApplyMaskTransform(matrices, bones, GetAimingWeights(state, scratch), state.aimAdjustments.Aim());
+    ApplyMaskTransform(matrices, bones, GetAimingBodyWeights(state, scratch), state.aimAdjustments.AimBody());
   }
   if (!state.shakeBodyIdentity)
     ApplyMaskTransform(matrices, bones, GetShakeBodyWeights(state, scratch), state.shakeBodyTransform);

@@ -48,11 +48,11 @@ Vector3 Man::GetWeaponAxis(const ManVisualState& state, const WeaponModePtr& mod
       return proxy.orientation * (muzzleDirection ? muzzle->muzzleDir : muzzle->camera.direction);
     }
   }
-  Vector3 aim = state.aimTransform.orientation.Direction();
+  Vector3 aim = state.aimAdjustments.Aim().orientation.Direction();
   if (valid && !shown && man_weapon_access::NextAmmoKind(mode) == AmmoSimulation::kShell) {
-    aim = state.aimTransform.orientation * fallback;
+    aim = state.aimAdjustments.Aim().orientation * fallback;
   }
-  return state.aimBodyTransform.orientation * aim;
+  return state.aimAdjustments.AimBody().orientation * aim;
 }
 
 Vector3 Man::GetMuzzlePosition(const ManVisualState& state, const WeaponModePtr& mode, bool exact) const {

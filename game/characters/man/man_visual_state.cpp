@@ -47,18 +47,20 @@ void ManVisualState::InterpolateMembers(const ManVisualState& other, float t, Ma
   for (size_t i = 0; i < turnAndAim.size(); ++i) out.turnAndAim[i] = LerpManValue(turnAndAim[i], other.turnAndAim[i], t);
   out.fieldOfView = LerpManValue(fieldOfView, other.fieldOfView, t);
 
-  out.aimTransform = InterpolateTransform(aimTransform, other.aimTransform, t);
-  out.aimBodyTransform = InterpolateTransform(aimBodyTransform, other.aimBodyTransform, t);
-  out.headTransform = InterpolateTransform(headTransform, other.headTransform, t);
-  out.lookTransform = InterpolateTransform(lookTransform, other.lookTransform, t);
+  const ManAimAdjustments& aim = aimAdjustments;
+  const ManAimAdjustments& otherAim = other.aimAdjustments;
+  out.aimAdjustments.SetAim(InterpolateTransform(aim.Aim(), otherAim.Aim(), t));
+  out.aimAdjustments.SetAimBody(InterpolateTransform(aim.AimBody(), otherAim.AimBody(), t));
+  out.aimAdjustments.SetHead(InterpolateTransform(aim.Head(), otherAim.Head(), t));
+  out.aimAdjustments.SetLook(InterpolateTransform(aim.Look(), otherAim.Look(), t));
   out.leanTransform = InterpolateTransform(leanTransform, other.leanTransform, t);
   out.legsTransform = BlendManMatrices(legsTransform, other.legsTransform, t);
   out.inertiaTransform = BlendManMatrices(inertiaTransform, other.inertiaTransform, t);
   out.shakeBodyTransform = BlendManMatrices(shakeBodyTransform, other.shakeBodyTransform, t);
   out.shakeHandsTransform = BlendManMatrices(shakeHandsTransform, other.shakeHandsTransform, t);
 
-  out.aimIdentity = aimIdentity && other.aimIdentity;
-  out.headIdentity = headIdentity && other.headIdentity;
+  out.aimAdjustments.SetAimIdentity(aim.AimIdentity() && otherAim.AimIdentity());
+  out.aimAdjustments.SetHeadIdentity(aim.HeadIdentity() && otherAim.HeadIdentity());
   out.leanIdentity = leanIdentity && other.leanIdentity;
   out.shakeBodyIdentity = shakeBodyIdentity && other.shakeBodyIdentity;
   out.shakeHandsIdentity = shakeHandsIdentity && other.shakeHandsIdentity;
@@ -78,14 +80,15 @@ void ManVisualState::Interpolate(const Man& man, const ManVisualState& other, fl
   EntityVisualState::Interpolate(other, t, out);
   InterpolateMembers(other, t, out);
   Vector3 point;
-  if (man.GetAimingAxisPosition(out, point)) out.aimTransform = RotationAboutPoint(out.aimTransform, point);
+  ManAimAdjustments& aim = out.aimAdjustments;
+  if (man.GetAimingAxisPosition(out, point)) aim.SetAim(RotationAboutPoint(aim.Aim(), point));
   if (man.GetLeaningAxisPosition(out, point)) {
-    out.aimBodyTransform = RotationAboutPoint(out.aimBodyTransform, point);
+    aim.SetAimBody(RotationAboutPoint(aim.AimBody(), point));
     out.leanTransform = RotationAboutPoint(out.leanTransform, point);
   }
   if (man.GetHeadAxisPosition(out, point)) {
-    out.headTransform = RotationAboutPoint(out.headTransform, point);
-    out.lookTransform = RotationAboutPoint(out.lookTransform, point);
+    aim.SetHead(RotationAboutPoint(aim.Head(), point));
+    aim.SetLook(RotationAboutPoint(aim.Look(), point));
   }
 }
 
@@ -109,10 +112,7 @@ void ManVisualState::CopyFrom(const ObjectVisualState& other) {
   pilotPointPosition = source->pilotPointPosition;
   aimPointPosition = source->aimPointPosition;
   eyePointPosition = source->eyePointPosition;
-  aimTransform = source->aimTransform;
-  headTransform = source->headTransform;
-  lookTransform = source->lookTransform;
-  aimBodyTransform = source->aimBodyTransform;
+  aimAdjustments = source->aimAdjustments;
   leanTransform = source->leanTransform;
   legsTransform = source->legsTransform;
   inertiaTransform = source->inertiaTransform;
@@ -125,8 +125,6 @@ void ManVisualState::CopyFrom(const ObjectVisualState& other) {
   poseSkeleton = source->poseSkeleton;
   poseFormat = source->poseFormat;
   poseBlend = source->poseBlend;
-  aimIdentity = source->aimIdentity;
-  headIdentity = source->headIdentity;
   leanIdentity = source->leanIdentity;
   shakeBodyIdentity = source->shakeBodyIdentity;
   shakeHandsIdentity = source->shakeHandsIdentity;

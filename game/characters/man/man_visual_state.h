@@ -14,6 +14,7 @@
 #include "core/math/matrix4.h"
 #include "core/math/vector3.h"
 #include "entities/entity_visual_state.h"
+#include "game/characters/man/man_aim_adjustments.h"
 #include "modelanim/moves/move_state.h"
 
 class Man;
@@ -54,17 +55,14 @@ class ManVisualState final : public EntityVisualState {
   // together: the aim step of every character reads the one and writes
   // the others each frame.
   MoveState movesState;
-  bool aimIdentity = true;
-  bool headIdentity = true;
+  // The aim, aiming body, head and look transforms with the aim's and the
+  // head's identity flags.
+  ManAimAdjustments aimAdjustments;
   bool leanIdentity = true;
   bool shakeBodyIdentity = true;
   bool shakeHandsIdentity = true;
   bool inertiaIdentity = true;
   bool gettingOut = false;
-  Matrix4 aimTransform = kIdentityMatrix4;
-  Matrix4 headTransform = kIdentityMatrix4;
-  Matrix4 lookTransform = kIdentityMatrix4;
-  Matrix4 aimBodyTransform = kIdentityMatrix4;
   MoveState gesturesState;
   // The gesture layer counts as active while above 0.
   float gestureWeight = 0.0f;

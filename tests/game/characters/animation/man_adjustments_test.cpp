@@ -35,16 +35,16 @@ TEST_F(ManAdjustmentsTest, TheSpineTakesAtMostTenDegreesOfTheAimAndTheArmsTheRes
     man_->gunYRot = c.gun * kDegree;
     man_->UpdateAimAdjustments();
     const ManVisualState& state = man_->ManState();
-    EXPECT_FALSE(state.aimIdentity) << c.gun;
-    EXPECT_NEAR(TurnAngleAboutY(state.aimTransform.orientation) / kDegree, c.spine, 1e-3f) << c.gun;
-    EXPECT_NEAR(TurnAngleAboutY(state.aimBodyTransform.orientation) / kDegree, c.gun - c.spine, 1e-3f) << c.gun;
-    ExpectNearPoint(state.aimTransform.TransformPoint(aimAxis), aimAxis, "turns about the aiming axis");
+    EXPECT_FALSE(state.aimAdjustments.AimIdentity()) << c.gun;
+    EXPECT_NEAR(TurnAngleAboutY(state.aimAdjustments.Aim().orientation) / kDegree, c.spine, 1e-3f) << c.gun;
+    EXPECT_NEAR(TurnAngleAboutY(state.aimAdjustments.AimBody().orientation) / kDegree, c.gun - c.spine, 1e-3f) << c.gun;
+    ExpectNearPoint(state.aimAdjustments.Aim().TransformPoint(aimAxis), aimAxis, "turns about the aiming axis");
   }
   man_->gunYRot = 0.0f;
   man_->recoilOffsetZ = 0.05f;
   man_->UpdateAimAdjustments();
-  EXPECT_FALSE(man_->ManState().aimIdentity) << "the recoil alone aims";
-  ExpectNearPoint(man_->ManState().aimTransform.position, Vector3(0.0f, 0.0f, -0.05f), "pushed back");
+  EXPECT_FALSE(man_->ManState().aimAdjustments.AimIdentity()) << "the recoil alone aims";
+  ExpectNearPoint(man_->ManState().aimAdjustments.Aim().position, Vector3(0.0f, 0.0f, -0.05f), "pushed back");
 }
 
 // The spine's and the arms' parts together point the weapon where the gun
@@ -77,15 +77,15 @@ TEST_F(ManAdjustmentsTest, SpineAndArmsTogetherFollowTheGunInYawAndPitch) {
     yaw.SetRotationY(c.yaw);
     pitch.SetRotationX(-c.pitch);
     const Vector3 gunForward = (yaw * pitch) * Vector3(0.0f, 0.0f, 1.0f);
-    const Matrix3 together = state.aimBodyTransform.orientation * state.aimTransform.orientation;
+    const Matrix3 together = state.aimAdjustments.AimBody().orientation * state.aimAdjustments.Aim().orientation;
     ExpectNearPoint(together * Vector3(0.0f, 0.0f, 1.0f), gunForward, "the weapon follows the gun");
-    ExpectNearPoint(state.aimBodyTransform.TransformPoint(leanAxis), leanAxis, "the arms turn about the lean axis");
-    ExpectNearPoint(state.aimTransform.TransformPoint(aimAxis), aimAxis, "the spine turns about the aim axis");
+    ExpectNearPoint(state.aimAdjustments.AimBody().TransformPoint(leanAxis), leanAxis, "the arms turn about the lean axis");
+    ExpectNearPoint(state.aimAdjustments.Aim().TransformPoint(aimAxis), aimAxis, "the spine turns about the aim axis");
     yaw.SetRotationY(c.headYaw);
     pitch.SetRotationX(-c.headPitch);
     const Vector3 headForward = (yaw * pitch) * Vector3(0.0f, 0.0f, 1.0f);
-    for (const Matrix4* turn : {&state.headTransform, &state.lookTransform}) {
-      const Matrix3 overBody = turn->orientation * state.aimBodyTransform.orientation;
+    for (const Matrix4* turn : {&state.aimAdjustments.Head(), &state.aimAdjustments.Look()}) {
+      const Matrix3 overBody = turn->orientation * state.aimAdjustments.AimBody().orientation;
       ExpectNearPoint(overBody * Vector3(0.0f, 0.0f, 1.0f), headForward, "the head keeps its turn over the body");
       ExpectNearPoint(turn->TransformPoint(headAxis), headAxis, "about the head axis");
     }
@@ -96,24 +96,24 @@ TEST_F(ManAdjustmentsTest, WithoutAimOrHeadRotationTheHeadIsTheIdentityButALookS
   UseSurvivor();
   man_->headYRot = 0.3f;
   man_->UpdateAimAdjustments();
-  EXPECT_FALSE(man_->ManState().headIdentity);
-  EXPECT_TRUE(man_->ManState().aimIdentity);
+  EXPECT_FALSE(man_->ManState().aimAdjustments.HeadIdentity());
+  EXPECT_TRUE(man_->ManState().aimAdjustments.AimIdentity());
 
   man_->headYRot = 0.0f;
   man_->lookYRot = 0.4f;
   man_->UpdateAimAdjustments();
   const ManVisualState& state = man_->ManState();
-  EXPECT_TRUE(state.headIdentity);
-  EXPECT_EQ(state.headTransform, kIdentityMatrix4);
-  EXPECT_EQ(state.aimTransform, kIdentityMatrix4);
-  EXPECT_NEAR(TurnAngleAboutY(state.lookTransform.orientation), 0.4f, 1e-5f) << "the look alone";
+  EXPECT_TRUE(state.aimAdjustments.HeadIdentity());
+  EXPECT_EQ(state.aimAdjustments.Head(), kIdentityMatrix4);
+  EXPECT_EQ(state.aimAdjustments.Aim(), kIdentityMatrix4);
+  EXPECT_NEAR(TurnAngleAboutY(state.aimAdjustments.Look().orientation), 0.4f, 1e-5f) << "the look alone";
   Vector3 headAxis;
   ASSERT_TRUE(man_->GetHeadAxisPosition(state, headAxis));
-  ExpectNearPoint(state.lookTransform.TransformPoint(headAxis), headAxis, "about the head axis");
+  ExpectNearPoint(state.aimAdjustments.Look().TransformPoint(headAxis), headAxis, "about the head axis");
 
   man_->lookYRot = 0.0f;
   man_->UpdateAimAdjustments();
-  EXPECT_EQ(man_->ManState().lookTransform, kIdentityMatrix4);
+  EXPECT_EQ(man_->ManState().aimAdjustments.Look(), kIdentityMatrix4);
 }
 
 TEST_F(ManAdjustmentsTest, TheHeadUndoesTheBodysAim) {
@@ -121,8 +121,102 @@ TEST_F(ManAdjustmentsTest, TheHeadUndoesTheBodysAim) {
   man_->gunYRot = 40.0f * kDegree;
   man_->UpdateAimAdjustments();
   const ManVisualState& state = man_->ManState();
-  EXPECT_FALSE(state.headIdentity) << "an aim always sets the head";
-  EXPECT_NEAR(TurnAngleAboutY(state.headTransform.orientation) / kDegree, -30.0f, 1e-3f);
+  EXPECT_FALSE(state.aimAdjustments.HeadIdentity()) << "an aim always sets the head";
+  EXPECT_NEAR(TurnAngleAboutY(state.aimAdjustments.Head().orientation) / kDegree, -30.0f, 1e-3f);
+}
+
+// The turn the weapon points along: the arms' part over the spine's.
+float WeaponYaw(const ManVisualState& state) {
+  return TurnAngleAboutY(state.aimAdjustments.AimBody().orientation * state.aimAdjustments.Aim().orientation);
+}
+
+// The turns read are those of the angles the character had when it asked,
+// whatever its angles did since and whenever they are read.
+TEST_F(ManAdjustmentsTest, TheTurnsReadAreThoseOfTheLastRequestNotOfTheAnglesSince) {
+  UseSurvivor();
+  man_->gunYRot = 0.2f;
+  man_->UpdateAimAdjustments();
+  man_->gunYRot = 0.5f;
+  man_->UpdateAimAdjustments();
+  man_->gunYRot = -0.4f;
+  man_->headYRot = 0.3f;
+  const ManVisualState& state = man_->ManState();
+  EXPECT_FALSE(state.aimAdjustments.AimIdentity());
+  EXPECT_NEAR(WeaponYaw(state), 0.5f, 1e-5f);
+  EXPECT_NEAR(TurnAngleAboutY(state.aimAdjustments.Aim().orientation) / kDegree, 10.0f, 1e-3f);
+  EXPECT_NEAR(TurnAngleAboutY(state.aimAdjustments.Head().orientation), -(0.5f - 10.0f * kDegree), 1e-5f)
+      << "the head undoes the body's aim of the request, not of the angles now";
+
+  man_->gunYRot = 0.0f;
+  man_->headYRot = 0.0f;
+  man_->UpdateAimAdjustments();
+  EXPECT_TRUE(state.aimAdjustments.AimIdentity());
+  EXPECT_TRUE(state.aimAdjustments.HeadIdentity());
+  EXPECT_EQ(state.aimAdjustments.Aim(), kIdentityMatrix4);
+  EXPECT_EQ(state.aimAdjustments.Head(), kIdentityMatrix4);
+  EXPECT_EQ(state.aimAdjustments.Look(), kIdentityMatrix4);
+}
+
+// The flinch of a hit takes the head after the aim step asked for its
+// turns, as it does every step: the head read is the flinch's and the
+// spine and arms stay the aim's, until the next aim request.
+TEST_F(ManAdjustmentsTest, AFlinchAfterTheAimKeepsItsHeadAndTheAimItsSpineAndArms) {
+  UseSurvivor();
+  ManVisualState& state = man_->ManState();
+  man_->gunYRot = 0.5f;
+  man_->UpdateAimAdjustments();
+  man_->hunch = 1.0f;
+  man_->hunchAxis = Vector3(0.0f, 1.0f, 0.0f);
+  man_->hunchBeyond = 1;
+  man_->UpdateHunchAdjustment();
+  EXPECT_NEAR(std::fabs(TurnAngleAboutY(state.aimAdjustments.Head().orientation)), 0.45f, 1e-5f) << "the flinch's";
+  EXPECT_NEAR(WeaponYaw(state), 0.5f, 1e-5f) << "the aim's";
+  EXPECT_NEAR(TurnAngleAboutY(state.aimAdjustments.Aim().orientation) / kDegree, 10.0f, 1e-3f);
+
+  man_->hunch = 0.0f;
+  man_->UpdateHunchAdjustment();
+  EXPECT_EQ(state.aimAdjustments.Head(), kIdentityMatrix4) << "the flinch over";
+  EXPECT_NEAR(WeaponYaw(state), 0.5f, 1e-5f);
+
+  man_->UpdateAimAdjustments();
+  EXPECT_FALSE(state.aimAdjustments.HeadIdentity());
+  EXPECT_NEAR(TurnAngleAboutY(state.aimAdjustments.Head().orientation), -(0.5f - 10.0f * kDegree), 1e-5f)
+      << "the next aim request takes the head back";
+}
+
+// The entity's history keeps copies of the state and interpolates between
+// them: a copy taken before anybody read the turns reads the turns of its
+// own moment, and an interpolation reads both ends' turns.
+TEST_F(ManAdjustmentsTest, CopiesAndInterpolationsReadTheTurnsOfTheirOwnMoment) {
+  UseSurvivor();
+  man_->gunYRot = 0.2f;
+  man_->UpdateAimAdjustments();
+  const ManVisualState first(man_->ManState());
+  ManVisualState copied;
+  copied.CopyFrom(man_->ManState());
+  const Ref<ObjectVisualState> cloned = man_->ManState().Clone();
+  man_->gunYRot = 0.4f;
+  man_->UpdateAimAdjustments();
+  const ManVisualState& second = man_->ManState();
+  const ManVisualState* const states[] = {&first, &copied, AsManState(cloned.Get())};
+  for (const ManVisualState* state : states) {
+    ASSERT_NE(state, nullptr);
+    EXPECT_FALSE(state->aimAdjustments.AimIdentity());
+    EXPECT_NEAR(WeaponYaw(*state), 0.2f, 1e-5f);
+  }
+  EXPECT_NEAR(WeaponYaw(second), 0.4f, 1e-5f);
+
+  const ManVisualState asked(second);
+  man_->gunYRot = 0.0f;
+  man_->UpdateAimAdjustments();
+  ManVisualState between;
+  first.Interpolate(*man_, asked, 0.5f, between);
+  EXPECT_FALSE(between.aimAdjustments.AimIdentity());
+  EXPECT_NEAR(WeaponYaw(between), 0.3f, 1e-4f);
+  ManVisualState untilRest;
+  asked.Interpolate(*man_, man_->ManState(), 0.5f, untilRest);
+  EXPECT_FALSE(untilRest.aimAdjustments.AimIdentity()) << "one end aimed";
+  EXPECT_NEAR(WeaponYaw(untilRest), 0.2f, 1e-4f);
 }
 
 TEST_F(ManAdjustmentsTest, ANoHunchClearsLeanAndHeadAndAHitFlinchesThemApart) {
@@ -130,28 +224,28 @@ TEST_F(ManAdjustmentsTest, ANoHunchClearsLeanAndHeadAndAHitFlinchesThemApart) {
   ManVisualState& state = man_->ManState();
   state.leanTransform = TranslationBy(Vector3(1.0f, 0.0f, 0.0f));
   state.leanIdentity = false;
-  state.headIdentity = false;
+  state.aimAdjustments.SetHeadIdentity(false);
   man_->hunch = 0.0f;
   man_->UpdateHunchAdjustment();
   EXPECT_TRUE(state.leanIdentity);
-  EXPECT_TRUE(state.headIdentity);
+  EXPECT_TRUE(state.aimAdjustments.HeadIdentity());
   EXPECT_EQ(state.leanTransform, kIdentityMatrix4);
-  EXPECT_EQ(state.headTransform, kIdentityMatrix4);
+  EXPECT_EQ(state.aimAdjustments.Head(), kIdentityMatrix4);
 
   man_->hunch = 1.0f;
   man_->hunchAxis = Vector3(0.0f, 1.0f, 0.0f);
   man_->UpdateHunchAdjustment();
   EXPECT_FALSE(state.leanIdentity);
-  EXPECT_FALSE(state.headIdentity);
+  EXPECT_FALSE(state.aimAdjustments.HeadIdentity());
   const float lean = TurnAngleAboutY(state.leanTransform.orientation);
   EXPECT_NEAR(std::fabs(lean), 0.45f, 1e-5f);
-  EXPECT_NEAR(TurnAngleAboutY(state.headTransform.orientation), -lean, 1e-5f) << "the head turns back";
+  EXPECT_NEAR(TurnAngleAboutY(state.aimAdjustments.Head().orientation), -lean, 1e-5f) << "the head turns back";
 
   man_->hunchBeyond = 1;
   state.leanTransform = kIdentityMatrix4;
   man_->UpdateHunchAdjustment();
   EXPECT_EQ(state.leanTransform, kIdentityMatrix4) << "beyond: only the head";
-  EXPECT_NEAR(TurnAngleAboutY(state.headTransform.orientation), lean, 1e-5f);
+  EXPECT_NEAR(TurnAngleAboutY(state.aimAdjustments.Head().orientation), lean, 1e-5f);
 }
 
 TEST_F(ManAdjustmentsTest, AVehiclesAccelerationSwaysTheBodyWithinItsLimits) {

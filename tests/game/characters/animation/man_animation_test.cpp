@@ -106,8 +106,8 @@ TEST_F(ManAnimationTest, BoneMinusOneLeavesTheTransformOnEveryPath) {
   UseSurvivor();
   const Matrix4 given = TranslationBy(Vector3(1.0f, 2.0f, 3.0f));
   ManVisualState& state = man_->ManState();
-  state.aimIdentity = false;
-  state.aimTransform = TranslationBy(Vector3(5.0f, 0.0f, 0.0f));
+  state.aimAdjustments.SetAimIdentity(false);
+  state.aimAdjustments.SetAim(TranslationBy(Vector3(5.0f, 0.0f, 0.0f)));
   for (const bool ragdoll : {false, true}) {
     man_->ragdollActive = ragdoll;
     man_->ragdollBoneCount = 1;
@@ -132,9 +132,9 @@ TEST_F(ManAnimationTest, ABoneTakesAimBeforeAimBodyAndAPointAimBodyBeforeAim) {
   ASSERT_EQ(move->aimingBodyBlend.Get(), move->aimingBlend.Get()) << "one shared set";
 
   ManVisualState& state = man_->ManState();
-  state.aimIdentity = false;
-  state.aimTransform = TurnAboutY(static_cast<float>(M_PI) / 2.0f);
-  state.aimBodyTransform = TranslationBy(Vector3(1.0f, 0.0f, 0.0f));
+  state.aimAdjustments.SetAimIdentity(false);
+  state.aimAdjustments.SetAim(TurnAboutY(static_cast<float>(M_PI) / 2.0f));
+  state.aimAdjustments.SetAimBody(TranslationBy(Vector3(1.0f, 0.0f, 0.0f)));
 
   Matrix4 bone = kIdentityMatrix4;
   man_->AnimateBoneMatrix(bone, state, 0, torso);
@@ -154,11 +154,11 @@ TEST_F(ManAnimationTest, ABoneTakesAimBeforeAimBodyAndAPointAimBodyBeforeAim) {
   ASSERT_GE(point, 0);
   const Vector3 rest = view.PointPosition(0, point);
   const Vector3 moved = rest + Vector3(1.0f, 0.0f, 0.0f);
-  const Vector3 expected = state.aimTransform.TransformPoint(moved);
+  const Vector3 expected = state.aimAdjustments.Aim().TransformPoint(moved);
   ExpectNearPoint(man_->AdjustPoint(state, rest, 0, point), expected, "the body's aim, then aim");
   ExpectNearPoint(man_->AnimatePoint(0, point), expected, "through the moves");
 
-  state.aimIdentity = true;
+  state.aimAdjustments.SetAimIdentity(true);
   ExpectNearPoint(man_->AdjustPoint(state, rest, 0, point), rest, "an identity-flagged aim");
 }
 
@@ -169,8 +169,8 @@ TEST_F(ManAnimationTest, AnAxisPointlessTypeLeavesItsPointsButNotItsBones) {
   move->aimingBlend->selections.Clear();
   move->aimingBlend->selections.Add(BlendAnimInfo{torso, 1.0f});
   ManVisualState& state = man_->ManState();
-  state.aimIdentity = false;
-  state.aimTransform = TranslationBy(Vector3(0.0f, 2.0f, 0.0f));
+  state.aimAdjustments.SetAimIdentity(false);
+  state.aimAdjustments.SetAim(TranslationBy(Vector3(0.0f, 2.0f, 0.0f)));
   const int32_t axis = type_->aimingAxisPointIndex;
   type_->aimingAxisPointIndex = -1;
   Matrix4 bone = kIdentityMatrix4;

@@ -70,7 +70,7 @@ TEST_F(ManPoseTest, TheMovesPoseTakesTheAdjustmentsWhoseFlagsAreClearOnTheirMask
   ASSERT_FALSE(torso.empty());
   ASSERT_FALSE(hips.empty());
   ManVisualState& state = man_->ManState();
-  state.aimTransform = TranslationBy(Vector3(0.0f, 0.0f, 2.0f));
+  state.aimAdjustments.SetAim(TranslationBy(Vector3(0.0f, 0.0f, 2.0f)));
   state.legsTransform = TranslationBy(Vector3(0.0f, 0.5f, 0.0f));
 
   struct Case {
@@ -80,7 +80,7 @@ TEST_F(ManPoseTest, TheMovesPoseTakesTheAdjustmentsWhoseFlagsAreClearOnTheirMask
   // The ground tilt (the legs) applies whatever the flags.
   const Case cases[] = {{true, Vector3(0.0f, 0.5f, 0.0f)}, {false, Vector3(0.0f, 0.5f, 2.0f)}};
   for (const Case& c : cases) {
-    state.aimIdentity = c.aimIdentity;
+    state.aimAdjustments.SetAimIdentity(c.aimIdentity);
     AutoArray<Matrix4> matrices;
     ASSERT_TRUE(man_->AnimateBones(matrices, *model_, 0));
     for (const int32_t slot : torso) ExpectNearPoint(matrices[slot].position, c.torso, "torso");
@@ -111,8 +111,8 @@ TEST_F(ManPoseTest, ADeliveredPoseIsMappedByBoneNameWithoutAdjustments) {
   type_->meshObject = mesh;
   type_->slotMeshBone.fill(-1);
   ManVisualState& state = man_->ManState();
-  state.aimIdentity = false;
-  state.aimTransform = TranslationBy(Vector3(0.0f, 0.0f, 2.0f));
+  state.aimAdjustments.SetAimIdentity(false);
+  state.aimAdjustments.SetAim(TranslationBy(Vector3(0.0f, 0.0f, 2.0f)));
   state.poseBoneCount = 2;
   state.poseFormat = ManVisualState::kPoseReady;
   state.poseBones[0].position[0] = 0.25f;

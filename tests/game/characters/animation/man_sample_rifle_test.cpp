@@ -194,8 +194,8 @@ TEST_F(ManSampleRifleTest, TheShotStartsAtTheRiflesMuzzleThroughTheHandsAndThePo
   // the rifle with it.
   state.SetTransform(kIdentityMatrix4);
   const Vector3 still = man_->GetMuzzlePosition(state, mode, true);
-  state.aimTransform = TurnAboutY(0.3f);
-  state.aimIdentity = false;
+  state.aimAdjustments.SetAim(TurnAboutY(0.3f));
+  state.aimAdjustments.SetAimIdentity(false);
   const Vector3 turned = man_->GetWeaponDirection(TurretContextEx{}, mode);
   EXPECT_NEAR(man_weapon_rules::AnglesOf(turned).yaw, 0.3f, 1e-4f);
   const Vector3 aimed = man_->GetMuzzlePosition(state, mode, true);

@@ -270,8 +270,12 @@ TEST_F(ManViewTest, TheCameraSitsAtTheAnimatedPilotPointAndTurnsWithTheLookOverT
   frame.position = Vector3(10.0f, 2.0f, -4.0f);
   ManVisualState& state = man->ManState();
   state.SetTransform(frame);
-  state.lookTransform.orientation.SetRotationX(0.3f);
-  state.aimBodyTransform.orientation.SetRotationY(0.2f);
+  Matrix4 look = kIdentityMatrix4;
+  look.orientation.SetRotationX(0.3f);
+  state.aimAdjustments.SetLook(look);
+  Matrix4 body = kIdentityMatrix4;
+  body.orientation.SetRotationY(0.2f);
+  state.aimAdjustments.SetAimBody(body);
 
   const Matrix4 camera = man->GetCameraTransform(0);
   const Vector3 pilot = man->AnimatePoint(model->memoryLevel, man->Type().pilotPointIndex);
@@ -281,17 +285,17 @@ TEST_F(ManViewTest, TheCameraSitsAtTheAnimatedPilotPointAndTurnsWithTheLookOverT
   EXPECT_NEAR(camera.position.z, expectedPosition.z, 1e-4f);
   // No move bobs the head: the look over the body's aim.
   const Matrix3 expected =
-      frame.orientation * (state.lookTransform.orientation * state.aimBodyTransform.orientation);
+      frame.orientation * (state.aimAdjustments.Look().orientation * state.aimAdjustments.AimBody().orientation);
   for (int i = 0; i < 9; ++i) EXPECT_NEAR(camera.orientation.m[i], expected.m[i], 1e-4f) << i;
 
   const Matrix3 withoutLook = man->GetCameraOrientation(state, 0, false);
   for (int i = 0; i < 9; ++i)
-    EXPECT_NEAR(withoutLook.m[i], state.aimBodyTransform.orientation.m[i], 1e-4f) << i;
+    EXPECT_NEAR(withoutLook.m[i], state.aimAdjustments.AimBody().orientation.m[i], 1e-4f) << i;
 
   // Without a weapon the weapon view is the pilot point along the aim.
   const Matrix4 weaponView = man->GetWeaponCameraTransform(state, WeaponModePtr());
   EXPECT_NEAR((weaponView.position - pilot).Size(), 0.0f, 1e-4f);
-  const Matrix3 aim = state.aimBodyTransform.orientation * state.aimTransform.orientation;
+  const Matrix3 aim = state.aimAdjustments.AimBody().orientation * state.aimAdjustments.Aim().orientation;
   for (int i = 0; i < 9; ++i) EXPECT_NEAR(weaponView.orientation.m[i], aim.m[i], 1e-4f) << i;
 }
 

@@ -53,8 +53,8 @@ TEST_F(ManWeaponAnswersTest, WithoutAWeaponProxyTheShotStartsAtThePilotPointAlon
     ExpectNearPoint(man_->GetMuzzlePosition(state, none, exact), man_->GetPilotPosition(state), "the pilot point");
   }
   // The aim's forward over the body's aim, carried by the body's turn.
-  state.aimTransform = TurnAboutY(0.3f);
-  state.aimBodyTransform = TurnAboutY(0.2f);
+  state.aimAdjustments.SetAim(TurnAboutY(0.3f));
+  state.aimAdjustments.SetAimBody(TurnAboutY(0.2f));
   const Vector3 axis = man_->GetWeaponAxis(state, none, Vector3(0.0f, 0.0f, 1.0f), true);
   EXPECT_NEAR(AnglesOf(axis).yaw, AnglesOf(TurnAboutY(0.5f).orientation.Direction()).yaw, 1e-5f);
   man_->TurnBody(state, 1.0f);

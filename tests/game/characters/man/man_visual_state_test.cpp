@@ -121,13 +121,14 @@ TEST_F(ManVisualStateTest, IdenticalAimOrientationsInterpolateExactly) {
   Matrix4 aim;
   aim.orientation.SetRotationY(0.3f);
   aim.orientation.ScaleInPlace(1.0f);
-  a.aimTransform = aim;
-  b.aimTransform = aim;
-  b.aimTransform.position = Vector3(2.0f, 0.0f, 0.0f);
+  a.aimAdjustments.SetAim(aim);
+  Matrix4 moved = aim;
+  moved.position = Vector3(2.0f, 0.0f, 0.0f);
+  b.aimAdjustments.SetAim(moved);
   ManVisualState out;
   a.Interpolate(b, 0.37f, out);
-  EXPECT_EQ(out.aimTransform.orientation, aim.orientation) << "no quaternion round trip";
-  EXPECT_FLOAT_EQ(out.aimTransform.position.x, 0.74f);
+  EXPECT_EQ(out.aimAdjustments.Aim().orientation, aim.orientation) << "no quaternion round trip";
+  EXPECT_FLOAT_EQ(out.aimAdjustments.Aim().position.x, 0.74f);
 }
 
 TEST_F(ManVisualStateTest, DifferentOrientationsSlerpAndMatricesBlendElementWise) {
@@ -155,13 +156,13 @@ TEST_F(ManVisualStateTest, AnIdentityFlagHoldsOnlyWhenBothStatesHaveIt) {
   for (const Case c : {Case{true, true}, Case{true, false}, Case{false, true}, Case{false, false}}) {
     ManVisualState a;
     ManVisualState b;
-    a.aimIdentity = c.a;
-    b.aimIdentity = c.b;
+    a.aimAdjustments.SetAimIdentity(c.a);
+    b.aimAdjustments.SetAimIdentity(c.b);
     a.gettingOut = c.a;
     b.gettingOut = c.b;
     ManVisualState out;
     a.Interpolate(b, 0.5f, out);
-    EXPECT_EQ(out.aimIdentity, c.a && c.b);
+    EXPECT_EQ(out.aimAdjustments.AimIdentity(), c.a && c.b);
     EXPECT_EQ(out.gettingOut, c.a && c.b);
   }
 }
@@ -170,19 +171,21 @@ TEST_F(ManVisualStateTest, ACloneKeepsTheCharacterMembers) {
   ManVisualState a;
   a.poseBoneCount = 7;
   a.gestureWeight = 0.5f;
-  a.aimIdentity = false;
-  a.headTransform.position = Vector3(0.0f, 1.5f, 0.0f);
+  a.aimAdjustments.SetAimIdentity(false);
+  Matrix4 head = kIdentityMatrix4;
+  head.position = Vector3(0.0f, 1.5f, 0.0f);
+  a.aimAdjustments.SetHead(head);
   Ref<ObjectVisualState> copy = a.Clone();
   ManVisualState* const state = AsManState(copy.Get());
   ASSERT_NE(state, nullptr);
   EXPECT_EQ(state->poseBoneCount, 7);
   EXPECT_FLOAT_EQ(state->gestureWeight, 0.5f);
-  EXPECT_FALSE(state->aimIdentity);
-  EXPECT_EQ(state->headTransform, a.headTransform);
+  EXPECT_FALSE(state->aimAdjustments.AimIdentity());
+  EXPECT_EQ(state->aimAdjustments.Head(), a.aimAdjustments.Head());
   ManVisualState target;
   target.CopyFrom(a);
   EXPECT_EQ(target.poseBoneCount, 7);
-  EXPECT_EQ(target.headTransform, a.headTransform);
+  EXPECT_EQ(target.aimAdjustments.Head(), a.aimAdjustments.Head());
 }
 
 }  // namespace

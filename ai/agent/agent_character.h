@@ -6,6 +6,7 @@
 // tests use a test character.
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "core/math/matrix3.h"
@@ -17,6 +18,14 @@ class Entity;
 namespace zrn {
 
 class EntityController;
+
+// An attack the character can make against a target now: its kind (the
+// attack's name hash), the pause before the next and where it needs to be.
+struct AgentAttackChoice {
+  int32_t kind = 0;
+  float cooldown = 0.0f;
+  Vector3 position;
+};
 
 // The movement controller's signals of a jump over a link.
 inline constexpr uint32_t kAgentJumpStarted = 0x80000;
@@ -52,6 +61,12 @@ class AgentCharacter {
   virtual void SignalMovement(uint32_t) {}
   // Puts the character there (a stuck character moved along its path).
   virtual void PlaceAt(const Vector3&) {}
+  // Among the character's attacks, one against the target; none when no
+  // attack fits (or the character has none).
+  virtual std::optional<AgentAttackChoice> ChooseAttack(::Entity&) { return std::nullopt; }
+  // The body goes down to crawl for good (its movement controller's
+  // crawling mode).
+  virtual void StartCrawling() {}
   // The terrain's or the sea's surface there, whichever is higher.
   virtual float SurfaceHeightAboveWater(float, float) const { return 0.0f; }
 };

@@ -259,6 +259,12 @@ void AIActivityPath::SetMovementParams(const AIMovementParams& params) {
   agent->SetFilter(params.pathFilter);
 }
 
+void AIActivityPath::SetSpeeds(float maxSpeed, float optimalSpeed) {
+  if (!std::isfinite(maxSpeed) || !std::isfinite(optimalSpeed)) return;
+  maxSpeed_ = maxSpeed;
+  optimalSpeed_ = optimalSpeed;
+}
+
 void AIActivityPath::SetTargetEntity(::Entity* entity) {
   PathGraphAgent* const agent = pathAgent_.Get();
   if (agent == nullptr) {

@@ -108,6 +108,11 @@ class AIActivityPath final : public AIActivity {
   // An empty list means there: the target is reached at once.
   void SetWaypoints(const std::vector<Vector3>& points);
   int32_t GetState() const { return state_; }
+  // The speeds the path may reach and prefers; a behaviour tiring lowers
+  // them between movement blocks.
+  float MaxSpeed() const { return maxSpeed_; }
+  float OptimalSpeed() const { return optimalSpeed_; }
+  void SetSpeeds(float maxSpeed, float optimalSpeed);
 
   // The speed limit for that distance left along the path.
   float SpeedLimitFor(float distanceLeft) const;

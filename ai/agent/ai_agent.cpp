@@ -103,16 +103,18 @@ void AIAgent::UpdatePathAgent() {
 }
 
 void AIAgent::SimulateActivities(float dt) {
-  if (pendingActivity_ != nullptr) {
-    if (activity_ == nullptr || activity_->CanBeInterrupted(pendingActivity_.get())) {
-      if (activity_ != nullptr) {
-        activity_->End();
-        activity_->Detach();
-      }
-      activity_ = std::move(pendingActivity_);
-    }
-  }
+  ApplyActivitySwitch();
   if (activity_ != nullptr) activity_->Simulate(dt);
+}
+
+void AIAgent::ApplyActivitySwitch() {
+  if (pendingActivity_ == nullptr) return;
+  if (activity_ != nullptr && !activity_->CanBeInterrupted(pendingActivity_.get())) return;
+  if (activity_ != nullptr) {
+    activity_->End();
+    activity_->Detach();
+  }
+  activity_ = std::move(pendingActivity_);
 }
 
 void AIAgent::SwitchBehaviourNow() {

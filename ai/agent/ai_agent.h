@@ -56,6 +56,8 @@ class AIAgent {
 
   // Called by behaviours.
   AIActivity* RequestActivity(int32_t activityId);
+  // The pending activity takes over now when the current one lets it.
+  void ApplyActivitySwitch();
   void SetNextBehaviour(std::unique_ptr<AIBehaviour> behaviour);
   void SwitchBehaviourNow();
   void SendToHL(const AIMessage& message);

@@ -18,6 +18,7 @@ namespace zrn {
 
 class AIAgent;
 class AIMessage;
+class PathGraphFilters;
 
 // The shortest repeat pause of "SoundsDuring": zero would play every frame.
 inline constexpr float kMinSoundRepeatSeconds = 0.1f;
@@ -37,6 +38,9 @@ class AIBehaviourData {
   float repeatTimeMax = 10.0f;
   bool repeatEnabled = false;
   int32_t typeId = -1;
+  // The world's named path filters the movement blocks refer to, set
+  // before Load; null without a navigation world.
+  const PathGraphFilters* pathFilters = nullptr;
 };
 
 class AIBehaviour {

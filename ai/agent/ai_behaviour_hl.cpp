@@ -2,6 +2,7 @@
 
 #include "ai/agent/ai_agent.h"
 #include "ai/agent/ai_agent_template.h"
+#include "ai/agent/ai_path_agent.h"
 #include "ai/agent/ai_world.h"
 #include "config/param_entry.h"
 #include "config/param_entry_ptr.h"
@@ -38,6 +39,7 @@ bool AIBehaviourHLData::LoadSlot(const std::string& slotName, const ParamEntry& 
     const int32_t id = AINameId(behaviourName.c_str());
     if (std::unique_ptr<AIBehaviourData> data = world.Behaviours().CreateData(id)) {
       data->typeId = id;
+      if (const AIPathGraphWorld* const paths = world.PathGraphWorld()) data->pathFilters = paths->Filters();
       data->LoadSounds(*member);
       slot.behaviourData = std::move(data);
       return true;

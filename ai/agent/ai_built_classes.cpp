@@ -4,6 +4,9 @@
 #include "ai/agent/ai_target_system.h"
 #include "ai/agent/ai_world.h"
 #include "ai/behaviours/ai_target_system_vision.h"
+#include "ai/behaviours/zombie_alerted_behaviour.h"
+#include "ai/behaviours/zombie_behaviour_hl.h"
+#include "ai/behaviours/zombie_calm_behaviour.h"
 
 namespace zrn {
 namespace ai_built_classes {
@@ -28,7 +31,10 @@ bool RegisterBuiltAIClass(AIWorld& world, AiRegistry registry, std::string_view 
       return ai_built_classes::RegisterIfNamed(world.Activities(), AIActivityIdleStand::FactoryEntry(), name) ||
              ai_built_classes::RegisterIfNamed(world.Activities(), AIActivityPath::FactoryEntry(), name);
     case AiRegistry::kBehaviour:
+      return ai_built_classes::RegisterIfNamed(world.Behaviours(), AIBehaviourZombieCalm::FactoryEntry(), name) ||
+             ai_built_classes::RegisterIfNamed(world.Behaviours(), AIBehaviourZombieAlerted::FactoryEntry(), name);
     case AiRegistry::kHighLevelBehaviour:
+      return ai_built_classes::RegisterIfNamed(world.HighLevelBehaviours(), AIBehaviourHLZombie::FactoryEntry(), name);
     case AiRegistry::kGroupBehaviour:
       return false;
   }

@@ -1,5 +1,7 @@
 #include "tests/ai/agent/ai_perception_fixture.h"
 
+#include <vector>
+
 namespace ai_perception_test {
 
 ::Entity& FakePerception::Make(const FakeBody& body) {
@@ -8,6 +10,16 @@ namespace ai_perception_test {
   bodies_[entity] = body;
   order_.push_back(entity);
   return *entity;
+}
+
+void FakePerception::Adopt(::Entity& entity, const FakeBody& body) {
+  bodies_[&entity] = body;
+  order_.push_back(&entity);
+}
+
+void FakePerception::Forget(const ::Entity& entity) {
+  bodies_.erase(&entity);
+  std::erase(order_, &entity);
 }
 
 FakeBody& FakePerception::Body(const ::Entity& entity) const { return bodies_.at(&entity); }

@@ -38,6 +38,10 @@ struct FakeBody {
 class FakePerception final : public zrn::AIPerception, public zrn::AITargetLooks {
  public:
   ::Entity& Make(const FakeBody& body);
+  // A real entity (one whose links may be held) answered with the body.
+  void Adopt(::Entity& entity, const FakeBody& body);
+  // The entity is asked about no more.
+  void Forget(const ::Entity& entity);
   FakeBody& Body(const ::Entity& entity) const;
 
   Vector3 Position(const ::Entity& e) const override { return Body(e).position; }

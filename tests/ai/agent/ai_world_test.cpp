@@ -233,7 +233,7 @@ TEST_F(AiWorldTest, TheGamesClassesMissingFromThisBuildAreNamedOnOneLine) {
   vorn::test::ReportLogOpen open;
   zrn::AIWorld world;
   world.RegisterType(AiRegistry::kTargetSystem, "Simple");
-  world.RegisterType(AiRegistry::kHighLevelBehaviour, "Zombie");
+  world.RegisterType(AiRegistry::kHighLevelBehaviour, "Predator");
   world.RegisterType(AiRegistry::kBehaviour, "Graze");
   world.ReportUnbuiltClasses();
   world.ReportUnbuiltClasses();
@@ -241,7 +241,7 @@ TEST_F(AiWorldTest, TheGamesClassesMissingFromThisBuildAreNamedOnOneLine) {
   const std::vector<std::string> lines = frames.Texts(vorn::test::Slot::LstF);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find("2 of the game's AI classes"), std::string::npos) << lines[0];
-  EXPECT_NE(lines[0].find("Zombie (high-level behaviour), Graze (behaviour)"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("Predator (high-level behaviour), Graze (behaviour)"), std::string::npos) << lines[0];
 }
 
 // Records the filters the AI world asks the navigation with.

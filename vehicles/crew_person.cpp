@@ -30,6 +30,8 @@ void CrewPerson::StartGetOut(Person& person, Transport& vehicle, bool) {
   vehicle.GetOutOfPosition(person, vehicle.GetGetOutPointForUnit(person).StandingTransform(), true);
 }
 
+void CrewPerson::SimulateAsCrew(Person&, float, int32_t, float) { ReportStandIn(); }
+
 CrewPerson& CurrentCrewPerson() {
   static CrewPerson standIn;
   return crew_person::gInstalled != nullptr ? *crew_person::gInstalled : standIn;

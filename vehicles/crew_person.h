@@ -2,12 +2,13 @@
 // What a crewed vehicle asks of the person taking or leaving a seat: the
 // seat's move, the animated get-in with its door, the get-out move, and
 // the person's own steps on entering (its animation layer reset, told of
-// the vehicle) and after getting in. The human character answers
-// it; until then the stand-in lets the person take its seat at once and
+// the vehicle) and after getting in, and its step while it rides. The
+// human character answers it; until then the stand-in lets the person take its seat at once and
 // play no move, saying so once in the report log.
 
 #include <cstdint>
 
+#include "core/math/vector3.h"
 #include "core/strings/rstring.h"
 
 class Person;
@@ -35,6 +36,12 @@ class CrewPerson {
   // The person starts getting out of its position (ejecting or not); the
   // stand-in takes it out at once at its get-out point.
   virtual void StartGetOut(Person& person, Transport& vehicle, bool eject);
+  // The step of a person riding in a vehicle (its states, AI, moves, the
+  // animation advanced by deltaT times animSpeed); the stand-in steps
+  // nothing.
+  virtual void SimulateAsCrew(Person& person, float deltaT, int32_t importance, float animSpeed);
+  // The person's body answers the vehicle's acceleration (model space).
+  virtual void ApplyVehicleAcceleration(Person& person, const Vector3& acceleration, float deltaT) {}
 
  protected:
   static void ReportStandIn();

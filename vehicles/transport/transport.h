@@ -7,6 +7,7 @@
 // and the sound-controller values. The operations marked "default" answer
 // neutrally here and exist for the concrete vehicles and later steps.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -33,6 +34,7 @@
 #include "vehicles/transport/vehicle_actions.h"
 #include "vehicles/transport/vehicle_animation_sources.h"
 
+struct CrewLevelProxies;
 struct HitInfo;
 class TransportType;
 class TransportVisualState;
@@ -262,6 +264,19 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   bool RemoveCrewAt(Person& person, int32_t row, int32_t column);
   // The vehicle's path starts again.
   void ResetPath() { pathIndex = -1; }
+
+  // --- the step ---
+  // The driver turns in or out at one unit a second (its move set on every
+  // step of the way), the driver and the cargo persons are stepped as
+  // riders with the vehicle's acceleration, the driver's limbs placed on
+  // the controls at importance 0 or less, then the radio and the entity.
+  void Simulate(float deltaT, int32_t importance) override;
+  // The gunners without a weapon aim by their player's input or hide with
+  // their commander, player passengers look around, the commander has the
+  // driver hide, and the copilot (else the driver) controls the vehicle.
+  // On the server a vehicle with a driver is stepped here only in its
+  // player's input steps (importance 5, which continue as 0).
+  void SimulateAI(float deltaT, int32_t importance) override;
 
   // --- user actions and the engine ---
   // The entity's actions, then for a unit in the vehicle its get-out,
@@ -525,6 +540,15 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   const AutoArray<float>& SoundControllerValues() const { return soundControllerValues_; }
 
  private:
+  void MoveDriverHiding(float deltaT);
+  // The vehicle's acceleration and pending impulse in its model space.
+  Vector3 CrewAcceleration() const;
+  void PlaceDriverLimbs();
+  // The four limb bones' frames in the level, relative to the driver's
+  // proxy; nothing without any of the bones.
+  void SolveDriverIK(int32_t level, const CrewLevelProxies& proxies, std::array<Matrix4, 4>& targets);
+  // The unit drives with its input, or the controls rest while it may not.
+  void ControlByUnit(Person& unit, float deltaT);
   bool VisitVehiclesCargo(ICrewFunc& func) const;
   Person* DriverOrBestCommander();
   struct CrewPosition;

@@ -1,0 +1,219 @@
+// The step every crewed vehicle shares: the driver turns in and out at
+// one unit a second with its move set on the way, and the control step
+// gives the players' input to the controls only where the server steps
+// that player's input, with gunners holding a weapon left alone.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "entities/weapons_state.h"
+#include "objects/object_network.h"
+#include "tests/vehicles/vehicle_fixtures.h"
+#include "vehicles/crew_brains.h"
+#include "vehicles/crew_person.h"
+#include "vehicles/transport/transport.h"
+#include "vehicles/transport/transport_type.h"
+#include "vehicles/transport/transport_visual_state.h"
+#include "vehicles/turret/turret.h"
+#include "vehicles/vehicle_world.h"
+
+namespace {
+
+// A vehicle that writes down what its step asks of its controls.
+class ControlsTransport final : public Transport {
+ public:
+  using Transport::Transport;
+  void ApplyDriverInput(Person&, float) override { calls.emplace_back("input"); }
+  void ResetDriverControls(Person&, float) override { calls.emplace_back("reset"); }
+  void SetRemoteDriverControls(float) override { calls.emplace_back("remote"); }
+  void AimTurretByInput(const TurretContext&, float) override { calls.emplace_back("aim"); }
+  std::vector<std::string> calls;
+};
+
+class ControlsTransportType final : public TransportType {
+ public:
+  using TransportType::TransportType;
+  Object* CreateEntity(bool flag) override { return new ControlsTransport(this, flag); }
+};
+
+// Every person has a unit; a person with a player id is a player's.
+class StepBrains final : public CrewBrains {
+ public:
+  StepBrains() : previous_(InstallCrewBrains(this)) {}
+  ~StepBrains() override { InstallCrewBrains(previous_); }
+  bool HasUnit(const Person&) override { return true; }
+  bool IsAnyPlayer(const Person& person) override { return person.HasPlayerId(); }
+  UnitLifeState LifeState(const Person& person) override {
+    return person.IsDead() ? UnitLifeState::Dead : UnitLifeState::Alive;
+  }
+
+ private:
+  CrewBrains* previous_;
+};
+
+// The moves the persons are switched to.
+class StepCrew final : public CrewPerson {
+ public:
+  StepCrew() : previous_(InstallCrewPerson(this)) {}
+  ~StepCrew() override { InstallCrewPerson(previous_); }
+  void SwitchAction(Person&, const RString& action) override { actions.emplace_back(action.CStr()); }
+  void SimulateAsCrew(Person&, float, int32_t, float) override { ++riders; }
+  std::vector<std::string> actions;
+  int riders = 0;
+
+ private:
+  CrewPerson* previous_;
+};
+
+class StepWorld final : public VehicleWorld {
+ public:
+  StepWorld() : previous_(InstallVehicleWorld(this)) {}
+  ~StepWorld() override { InstallVehicleWorld(previous_); }
+  bool PlayerSuspended() const override { return suspended; }
+  bool suspended = false;
+
+ private:
+  VehicleWorld* previous_;
+};
+
+class StepNetwork final : public ObjectNetwork {
+ public:
+  StepNetwork() { InstallObjectNetwork(this); }
+  ~StepNetwork() override { InstallObjectNetwork(nullptr); }
+  bool IsServer() const override { return server; }
+  void CreateLocalObject(NetworkObject&) override {}
+  bool server = true;
+};
+
+class ArmedTurrets final : public WeaponItems {
+ public:
+  ArmedTurrets() { InstallWeaponItems(this); }
+  ~ArmedTurrets() override { InstallWeaponItems(nullptr); }
+  bool HasAnyWeapon(const WeaponsState&) const override { return armed; }
+  bool armed = false;
+};
+
+constexpr int32_t kDriverPlayer = 4;
+
+class TransportSimulateTest : public vehicles_test::VehicleTest {
+ protected:
+  TransportSimulateTest() {
+    VehicleTypeClasses().Register("testtransport", [](VehicleTypeBank&, const ParamEntryPtr& entry, const RString&) {
+      return static_cast<EntityType*>(new ControlsTransportType(entry));
+    });
+    UseVehicles(
+        " class Car : VehicleBase { scope = 2; transportSoldier = 1; driverAction = \"ManActSit\";"
+        "   driverInAction = \"ManActSitIn\"; class Turrets { class Main : TurretBase {}; }; };");
+    const Ref<Transport> made = MakeVehicle("Car");
+    car_ = Ref<ControlsTransport>(static_cast<ControlsTransport*>(made.Get()));
+  }
+  ~TransportSimulateTest() override {
+    if (car_) car_->CleanUpCrew();
+  }
+
+  Ref<Person> SeatPlayerDriver() {
+    Ref<Person> driver = MakePerson();
+    driver->SetRemotePlayer(kDriverPlayer);
+    EXPECT_TRUE(car_->GetInDriver(*driver));
+    crew_.actions.clear();
+    return driver;
+  }
+
+  StepBrains brains_;
+  StepCrew crew_;
+  StepWorld world_;
+  StepNetwork network_;
+  Ref<ControlsTransport> car_;
+};
+
+TEST_F(TransportSimulateTest, TheDriverTurnsInAtOneUnitASecondWithItsMoveSetOnTheWay) {
+  ASSERT_TRUE(car_);
+  const Ref<Person> driver = SeatPlayerDriver();
+  car_->TransportState().driverHidden = 1.0f;
+  car_->driverHiddenWanted = 0.0f;
+  std::vector<float> hidden;
+  for (int step = 0; step < 5; ++step) {
+    car_->Simulate(0.25f, 1);
+    hidden.push_back(car_->TransportState().driverHidden);
+  }
+  EXPECT_EQ(hidden, (std::vector<float>{0.75f, 0.5f, 0.25f, 0.0f, 0.0f}));
+  EXPECT_EQ(crew_.actions, (std::vector<std::string>{"SitIn", "SitIn", "SitIn", "Sit"}))
+      << "set on every step that moved, and not once it rests";
+  EXPECT_EQ(crew_.riders, 5) << "the driver rides along every step";
+}
+
+TEST_F(TransportSimulateTest, AVehicleWithoutADriverStillMovesTheHidingAndStepsItsCargo) {
+  ASSERT_TRUE(car_);
+  const Ref<Person> rider = MakePerson();
+  ASSERT_TRUE(car_->GetInCargo(*rider, 0));
+  crew_.actions.clear();
+  car_->driverHiddenWanted = 1.0f;
+  car_->Simulate(0.4f, 0);
+  EXPECT_FLOAT_EQ(car_->TransportState().driverHidden, 0.4f);
+  EXPECT_TRUE(crew_.actions.empty()) << "no driver to switch";
+  EXPECT_EQ(crew_.riders, 1);
+  EXPECT_TRUE(car_->TransportState().blendFlag) << "no driver, no limbs placed";
+}
+
+TEST_F(TransportSimulateTest, OnTheServerAPlayerDrivenVehicleIsControlledInItsInputStepsOnly) {
+  ASSERT_TRUE(car_);
+  const Ref<Person> driver = SeatPlayerDriver();
+  car_->SimulateAI(0.1f, 0);
+  car_->SimulateAI(0.1f, 2);
+  EXPECT_TRUE(car_->calls.empty()) << "the World's own steps leave it to the player's input";
+  car_->SimulateAI(0.1f, 5);
+  EXPECT_EQ(car_->calls, (std::vector<std::string>{"input"}));
+
+  car_->calls.clear();
+  world_.suspended = true;
+  car_->SimulateAI(0.1f, 5);
+  EXPECT_EQ(car_->calls, (std::vector<std::string>{"reset"})) << "a suspended player may not drive";
+
+  car_->calls.clear();
+  world_.suspended = false;
+  driver->SetDamage(1.0f, true);
+  car_->SimulateAI(0.1f, 5);
+  EXPECT_TRUE(car_->calls.empty()) << "a dead driver takes no control branch";
+}
+
+TEST_F(TransportSimulateTest, AClientsCopyOfAnotherMachinesDriverKeepsItsRemoteControls) {
+  ASSERT_TRUE(car_);
+  network_.server = false;
+  const Ref<Person> driver = MakePerson();
+  ASSERT_TRUE(car_->GetInDriver(*driver));
+  driver->SetLocal(false);
+  car_->SimulateAI(0.1f, 0);
+  EXPECT_EQ(car_->calls, (std::vector<std::string>{"remote"}));
+}
+
+TEST_F(TransportSimulateTest, ACopilotHoldsTheControlsBeforeTheLivingDriver) {
+  ASSERT_TRUE(car_);
+  const Ref<Person> driver = SeatPlayerDriver();
+  const Ref<Person> copilot = MakePerson();
+  ASSERT_TRUE(car_->GetInCargo(*copilot, 0));
+  car_->SetCopilot(copilot.Get());
+  ASSERT_EQ(car_->Copilot(), copilot.Get());
+  car_->SimulateAI(0.1f, 5);
+  EXPECT_TRUE(car_->calls.empty()) << "an AI copilot drives by its own brain, the player driver not at all";
+  copilot->SetRemotePlayer(kDriverPlayer + 1);
+  car_->SimulateAI(0.1f, 5);
+  EXPECT_EQ(car_->calls, (std::vector<std::string>{"input"}));
+}
+
+TEST_F(TransportSimulateTest, AGunnerHoldingAWeaponGetsNoGunnerStep) {
+  ASSERT_TRUE(car_);
+  ArmedTurrets items;
+  const Ref<Person> gunner = MakePerson();
+  gunner->SetRemotePlayer(kDriverPlayer);
+  ASSERT_TRUE(car_->GetInTurret(car_->GetTurret(0), *gunner));
+  car_->SimulateAI(0.1f, 0);
+  EXPECT_EQ(car_->calls, (std::vector<std::string>{"aim"})) << "no driver: every AI step runs";
+  car_->calls.clear();
+  items.armed = true;
+  car_->SimulateAI(0.1f, 0);
+  EXPECT_TRUE(car_->calls.empty());
+}
+
+}  // namespace

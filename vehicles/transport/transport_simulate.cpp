@@ -1,0 +1,203 @@
+// The step every crewed vehicle shares: the driver turning in and out,
+// the persons riding stepped with the vehicle, the driver's limbs on the
+// controls and the radio; and the AI and control step: the players' input
+// on the controls, the gunners hiding with their commander.
+
+#include <algorithm>
+
+#include "core/profiler/profiler.h"
+#include "entities/entity_type_links.h"
+#include "objects/object_network.h"
+#include "vehicles/crew_brains.h"
+#include "vehicles/crew_person.h"
+#include "vehicles/transport/transport.h"
+#include "vehicles/transport/transport_type.h"
+#include "vehicles/transport/transport_visual_state.h"
+#include "vehicles/turret/turret_type.h"
+#include "vehicles/vehicle_radio.h"
+#include "vehicles/vehicle_world.h"
+
+namespace transport_simulate {
+namespace {
+
+constexpr float kHiddenLimit = 0.1f;
+// The importance the server steps a player's input with.
+constexpr int32_t kInputStepImportance = 5;
+
+// A unit is dead in state DEAD and in every state past the known ones.
+bool UnitIsDead(const Person& unit) {
+  const UnitLifeState state = CurrentCrewBrains().LifeState(unit);
+  return state == UnitLifeState::Dead || static_cast<int32_t>(state) > static_cast<int32_t>(UnitLifeState::Unconscious);
+}
+
+bool UnitIsAlive(const Person& unit) { return CurrentCrewBrains().LifeState(unit) == UnitLifeState::Alive; }
+
+// Whether a player drives the person (on the server: the player whose
+// input is replayed; a dedicated server has no local player of its own).
+bool DrivenByPlayer(const Person& person) { return CurrentCrewBrains().IsAnyPlayer(person); }
+
+// The gunners that hold no weapon: a player's aims by input, an AI one
+// hides or turns out with its commander.
+class GunnerStepFunc final : public ITurretFuncEx {
+ public:
+  GunnerStepFunc(Transport& vehicle, Person* commander, float deltaT)
+      : vehicle_(vehicle), commander_(commander), deltaT_(deltaT) {}
+
+  bool operator()(EntityAIFull&, const TurretContextEx& context) override {
+    if (context.gunner == nullptr || context.turret == nullptr) return false;
+    if (context.weapons != nullptr && context.weapons->HasAnyWeapon()) return false;
+    Person& gunner = *context.gunner;
+    if (!CurrentCrewBrains().HasUnit(gunner) || UnitIsDead(gunner)) return false;
+    if (DrivenByPlayer(gunner)) {
+      vehicle_.AimTurretByInput(TurretContext{context.turret, context.turretType, context.gunner, context.weapons},
+                                deltaT_);
+    } else if (gunner.IsLocal() && &gunner != commander_) {
+      float hidden = 0.0f;
+      if (commander_ != nullptr && !UnitIsDead(*commander_) && vehicle_.IsPersonHidden(vehicle_.TransportState(), *commander_)) {
+        hidden = 1.0f;
+      } else if (context.turretType != nullptr && context.turretType->forceHideGunner) {
+        hidden = 1.0f;
+      }
+      vehicle_.SetCrewHiddenWanted(gunner, hidden);
+    }
+    return false;
+  }
+
+ private:
+  Transport& vehicle_;
+  Person* const commander_;
+  const float deltaT_;
+};
+
+}  // namespace
+}  // namespace transport_simulate
+
+Vector3 Transport::CrewAcceleration() const {
+  const TransportVisualState& state = TransportState();
+  const Vector3 world = state.Acceleration() + ImpulseForce();
+  return state.GetInvTransform().TransformDirection(world);
+}
+
+void Transport::MoveDriverHiding(float deltaT) {
+  TransportVisualState& state = TransportState();
+  const float wanted = driverHiddenWanted;
+  float& hidden = state.driverHidden;
+  if (wanted > hidden) {
+    hidden = std::min(hidden + deltaT, wanted);
+  } else if (wanted < hidden) {
+    hidden = std::max(hidden - deltaT, wanted);
+  } else {
+    // Equal, or either is no number: nothing moves.
+    return;
+  }
+  if (driver_ == nullptr) return;
+  const TransportType& type = Type();
+  CurrentCrewPerson().SwitchAction(*driver_, hidden > transport_simulate::kHiddenLimit ? type.driverInAction
+                                                                                        : type.driverAction);
+}
+
+void Transport::PlaceDriverLimbs() {
+  const ProfilerScope scope("pltIKsim", "Transport::Simulate");
+  int32_t level = 0;
+  const int32_t camera = CurrentVehicleWorld().CurrentCameraType();
+  if (camera != kCameraExternal && camera != kCameraGroup) {
+    const Entity* const player = CurrentVehicleWorld().PlayerEntity();
+    CrewPositionKind kind = CrewPositionKind::Cargo;
+    if (player != nullptr && (player == GetPrimaryGunner() || player == GetPrimaryObserver())) {
+      kind = CrewPositionKind::Gunner;
+    } else if (player != nullptr && player == driver_.Get()) {
+      kind = CrewPositionKind::Driver;
+    }
+    level = GetInsideViewLevel(kind);
+  }
+  const TransportType& type = Type();
+  if (type.levelProxies.Size() == 0 || !type.levelProxies[0].driver.IsPlaced()) return;
+  TransportVisualState& state = TransportState();
+  if (level > 0 && state.driverHidden > transport_simulate::kHiddenLimit) return;
+  state.blendFlag = false;
+  SolveDriverIK(level, type.levelProxies[0], state.extraTransforms);
+}
+
+void Transport::SolveDriverIK(int32_t level, const CrewLevelProxies& proxies, std::array<Matrix4, 4>& targets) {
+  const TransportType& type = Type();
+  if (type.driverLeftHandBone < 0 && type.driverRightHandBone < 0 && type.driverLeftLegBone < 0 &&
+      type.driverRightLegBone < 0) {
+    return;
+  }
+  // The bones' animated frames come with the vehicles' contact and limb
+  // step; until then the targets keep their last frames.
+  ReportAbsentOnce("Driver limb targets", "the driver's limbs keep their frames");
+}
+
+void Transport::Simulate(float deltaT, int32_t importance) {
+  const ProfilerScope scope("TranspSim", "Transport::Simulate");
+  MoveDriverHiding(deltaT);
+  CrewPerson& crew = CurrentCrewPerson();
+  if (driver_ != nullptr) {
+    crew.SimulateAsCrew(*driver_, deltaT, importance, GetDriverAnimSpeed());
+    crew.ApplyVehicleAcceleration(*driver_, CrewAcceleration(), deltaT);
+    if (importance <= 0) PlaceDriverLimbs();
+  }
+  for (int32_t i = 0; i < manCargo_.Size(); ++i) {
+    // The seat's person is held: its step may empty the seat.
+    const Ref<Person> man = manCargo_[i].man;
+    if (man == nullptr) continue;
+    crew.SimulateAsCrew(*man, deltaT, importance, 1.0f);
+    crew.ApplyVehicleAcceleration(*man, CrewAcceleration(), deltaT);
+  }
+  if (radio_ != nullptr) radio_->Simulate(deltaT);
+  EntityAIFull::Simulate(deltaT, importance);
+  // The sound controllers are measured with the vehicles' sound; until
+  // then their values stay 0.
+}
+
+void Transport::ControlByUnit(Person& unit, float deltaT) {
+  if (!CurrentVehicleWorld().PlayerSuspended() && transport_simulate::UnitIsAlive(unit)) {
+    ApplyDriverInput(unit, deltaT);
+    // The person view is the client's camera: its player toggles it on its
+    // own machine, a server has none to switch.
+  } else {
+    ResetDriverControls(unit, deltaT);
+  }
+}
+
+void Transport::SimulateAI(float deltaT, int32_t importance) {
+  using namespace transport_simulate;
+  const ProfilerScope scope("siATr", "Transport::SimulateAI");
+  Person* const commander = GetCommanderBrain();
+  Person* driverUnit = GetDriverBrain();
+  Person* const copilotUnit = GetCopilotBrain();
+  // A vehicle with a driver is stepped on the server by its player's
+  // input steps only.
+  if (CurrentObjectNetwork().IsServer() && driverUnit != nullptr && importance != kInputStepImportance) return;
+  if (importance == kInputStepImportance) importance = 0;
+  if (driverUnit != nullptr && UnitIsDead(*driverUnit)) driverUnit = nullptr;
+
+  GunnerStepFunc gunners(*this, commander, deltaT);
+  ForEachTurretContext(TransportState(), gunners);
+
+  for (int32_t i = 0; i < manCargo_.Size(); ++i) {
+    Person* const man = manCargo_[i].man.Get();
+    if (man != nullptr && DrivenByPlayer(*man)) LookAroundCargo(*man, deltaT);
+  }
+
+  const TransportType& type = Type();
+  if (type.hasDriver && type.hideProxyInCombat && IsLocal() && driverHiddenWanted < 0.5f) {
+    Person* const hider = GetCommanderBrain();
+    if (hider != nullptr && hider != GetDriverBrain() && IsPersonHidden(TransportState(), *hider)) {
+      driverHiddenWanted = 1.0f;
+      MarkNetworkDirty(0);
+    }
+  }
+
+  if (copilotUnit != nullptr) {
+    if (DrivenByPlayer(*copilotUnit)) ControlByUnit(*copilotUnit, deltaT);
+  } else if (driverUnit != nullptr) {
+    if (DrivenByPlayer(*driverUnit)) {
+      ControlByUnit(*driverUnit, deltaT);
+    } else if (!driverUnit->IsLocal()) {
+      SetRemoteDriverControls(deltaT);
+    }
+  }
+  EntityAIFull::SimulateAI(deltaT, importance);
+}

@@ -24,6 +24,9 @@ class CrewBrains {
   virtual bool HasUnit(const Person& person);
   virtual bool IsAnyPlayer(const Person& person);
   virtual UnitLifeState LifeState(const Person& person);
+  // Whether the unit controls the vehicle it sits in; the stand-in's units
+  // control none.
+  virtual bool HasVehicleControl(const Person& person) { return false; }
   // The unit's state; the stand-in's units are always in state 0.
   virtual int32_t UnitState(const Person& person);
   virtual void SetCargoState(Person& person) {}

@@ -475,6 +475,18 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   // With manual fire whether an observing unit exists, else whether the
   // position's person has a unit.
   bool HasGunnerUnit(const TurretContext& context);
+  // The mode is selected for the position only by its own gunner, or by
+  // anybody for the primary gunner's turret while fire is manual.
+  void SelectWeaponMode(const Person* unit, const TurretContextEx& context, const WeaponModePtr& mode);
+  // Whether the requester may use the position's weapon in that way (kind
+  // 0 fire, 1 the cursor): only the observing unit or the position's own
+  // unit, and only where the position's optics show a cursor for kind 1.
+  bool CanUseWeapon(const TurretContext& context, const WeaponModePtr& mode, int32_t useKind, const Person* requester);
+  // Whether the person may control the position's weapon: not the driver
+  // while another observes and commands, not a turned-out gunner who may
+  // not fire so, and nobody but the cursor while the driver controls the
+  // vehicle.
+  bool CanControlWeapon(const TurretContext& context, const Person* unit, int32_t useKind, const Person* person);
   // The unit leaves the vehicle, stepping off by the offset; the vehicle
   // is marked for an update.
   virtual void LeaveVehicle(Person& unit, const Vector3& offset = Vector3(0.0f, 0.0f, 0.0f));

@@ -171,3 +171,75 @@ bool Transport::HasGunnerUnit(const TurretContext& context) {
   if (manualFire) return GetObservingBrain() != nullptr;
   return context.gunner != nullptr && CurrentCrewBrains().HasUnit(*context.gunner);
 }
+
+// --- weapon control --------------------------------------------------------------------------------
+
+namespace transport_access_checks {
+namespace {
+
+constexpr int32_t kUseCursor = 1;
+constexpr float kTurnedOutLimit = 0.5f;
+
+float TurretHidden(Transport& vehicle, const Turret* turret) {
+  if (turret == nullptr) return 0.0f;
+  TurretContextV context;
+  if (!vehicle.FindTurretContext(vehicle.TransportState(), *turret, context) || context.turretState == nullptr) {
+    return 0.0f;
+  }
+  return context.turretState->crewHidden;
+}
+
+// The position's optics show a cursor in the state they are in now; any
+// position without a turret type passes.
+bool CursorShown(Transport& vehicle, const TurretContext& context) {
+  if (context.turretType == nullptr) return true;
+  const bool turnedOut = vehicle.Type().hideProxyInCombat && TurretHidden(vehicle, context.turret) < kTurnedOutLimit;
+  return turnedOut ? context.turretType->gunnerOutOpticsShowCursor : context.turretType->gunnerOpticsShowCursor;
+}
+
+}  // namespace
+}  // namespace transport_access_checks
+
+void Transport::SelectWeaponMode(const Person* unit, const TurretContextEx& context, const WeaponModePtr& mode) {
+  const bool ownGunner = unit != nullptr && unit == context.gunner;
+  const bool manualPrimary = manualFire && context.turretType != nullptr && context.turretType->primaryGunner;
+  if ((!ownGunner && !manualPrimary) || context.weapons == nullptr) return;
+  // Only a mode of the position's own weapons is ever selected.
+  const WeaponModePtr owned = context.weapons->FindOwnedWeaponMode(mode);
+  if (owned.IsValid()) context.weapons->SelectWeapon(owned, false);
+}
+
+bool Transport::CanUseWeapon(const TurretContext& context, const WeaponModePtr& mode, int32_t useKind,
+                             const Person* requester) {
+  using namespace transport_access_checks;
+  if (useKind == kUseCursor && !CursorShown(*this, context)) return false;
+  if (requester == nullptr) return false;
+  if (requester != GetObservingBrain() && requester != GetTurretBrain(context)) return false;
+  // The entity's own rule: the cursor is never the firer's, fire needs a
+  // weapon, and the position's person must command, drive or be the one
+  // firing.
+  if (useKind == kUseCursor) return false;
+  if (useKind == 0 && !mode.IsValid()) return false;
+  const Person* const gunner = context.gunner;
+  return gunner != nullptr && (gunner == GetCommanderBrain() || gunner == Driver() || gunner == requester);
+}
+
+bool Transport::CanControlWeapon(const TurretContext& context, const Person* unit, int32_t useKind,
+                                 const Person* person) {
+  using namespace transport_access_checks;
+  if (useKind == kUseCursor && !CursorShown(*this, context)) return false;
+  Person* const driverUnit = GetDriverBrain();
+  if (person != nullptr && person == driverUnit) {
+    const Person* const observing = GetObservingBrain();
+    const Person* const commander = GetCommanderBrain();
+    if (observing != nullptr && observing != person && commander != nullptr && commander != person) return false;
+  }
+  if (context.turret != nullptr && context.turretType != nullptr && Type().hideProxyInCombat &&
+      TurretHidden(*this, context.turret) <= kHiddenLimit && !context.turretType->OutGunnerMayFire(context.gunner)) {
+    return false;
+  }
+  if (driverUnit != nullptr && CurrentCrewBrains().HasVehicleControl(*driverUnit) && useKind != kUseCursor) {
+    return false;
+  }
+  return true;
+}

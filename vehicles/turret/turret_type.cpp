@@ -4,10 +4,12 @@
 #include "config/param_class.h"
 #include "config/param_entry.h"
 #include "core/diagnostics.h"
+#include "entities/person.h"
 #include "entities/type_config_reads.h"
 #include "entities/view_pars.h"
 #include "vehicles/crew_functor_interfaces.h"
 #include "vehicles/vehicle_config_reads.h"
+#include "vehicles/vehicle_world.h"
 
 namespace turret_type {
 namespace {
@@ -147,4 +149,27 @@ AutoArray<Ref<TurretType>> LoadTurretTypes(const ParamEntryPtr& turretsClass, Tu
   }
   types.Realloc(types.Size());
   return types;
+}
+
+namespace turret_type {
+namespace {
+
+bool GunnerMayFire(bool mayFire, bool alsoInInternalCamera, const Person* person) {
+  if (!mayFire) return false;
+  const VehicleWorld& world = CurrentVehicleWorld();
+  const bool playerLooksInside = person != nullptr &&
+                                 world.PlayerEntity() == static_cast<const Entity*>(person) &&
+                                 world.CurrentCameraType() == kCameraInternal;
+  return !playerLooksInside || alsoInInternalCamera;
+}
+
+}  // namespace
+}  // namespace turret_type
+
+bool TurretType::InGunnerMayFire(const Person* person) const {
+  return turret_type::GunnerMayFire(inGunnerMayFire, gunnerFireAlsoInInternalCamera, person);
+}
+
+bool TurretType::OutGunnerMayFire(const Person* person) const {
+  return turret_type::GunnerMayFire(outGunnerMayFire, gunnerOutFireAlsoInInternalCamera, person);
 }

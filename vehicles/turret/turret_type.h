@@ -27,6 +27,7 @@ class TransportType;
 class ITurretTypeFunc;
 class LODShape;
 class MemoryPoints;
+class Person;
 
 // How far a class's turret tree may go: its depth and its count of turret
 // types. A tree beyond either is cut there, with one report line naming
@@ -61,6 +62,12 @@ class TurretType : public RefCount {
   // Calls the functor on this type and then on each nested type, the path
   // extended by the nested index; stops at the first true.
   bool VisitTurretTypes(const TransportType& vehicleType, AutoArray<int32_t>& path, ITurretTypeFunc& func) const;
+
+  // Whether the gunner may fire turned in (resp. out): the type's flag,
+  // and for the player looking through the internal camera also the
+  // type's leave to fire from there.
+  bool InGunnerMayFire(const Person* person) const;
+  bool OutGunnerMayFire(const Person* person) const;
 
   ParamEntryPtr parClass;
   float minElev = 0.0f;

@@ -42,7 +42,10 @@ class AccessChecksTest : public vehicles_test::VehicleTest {
         " class Bike : VehicleBase { scope = 2; hasDriver = 0; transportSoldier = 1; };"
         " class Tank : VehicleBase { scope = 2; hideProxyInCombat = 1; occludeSoundsWhenIn = 0.2;"
         "   obstructSoundsWhenIn = 0.9; transportSoldier = 1;"
-        "   class Turrets { class Main : TurretBase { canHideGunner = 1; primaryObserver = 1; }; }; };");
+        "   class Turrets { class Main : TurretBase { canHideGunner = 1; primaryObserver = 1; }; }; };"
+        " class Apc : VehicleBase { scope = 2; hideProxyInCombat = 1;"
+        "   class Turrets { class Main : TurretBase { canHideGunner = 1; primaryObserver = 1;"
+        "     gunnerOpticsShowCursor = 1; }; }; };");
   }
 
   Ref<Person> DeadPerson() {
@@ -275,6 +278,94 @@ TEST_F(AccessChecksTest, APositionFiresWithALivingUnitAWeaponAndAnEnterableVehic
   EXPECT_FALSE(truck->CanFire(context)) << "a wreck fires nothing";
   EXPECT_FALSE(truck->CanAnyTurretFire());
   InstallWeaponItems(nullptr);
+  truck->CleanUpCrew();
+}
+
+// Units as before, with the driver's unit controlling the vehicle when
+// asked to.
+class ControllingBrains final : public CrewBrains {
+ public:
+  ControllingBrains() : previous_(InstallCrewBrains(this)) {}
+  ~ControllingBrains() override { InstallCrewBrains(previous_); }
+  bool HasUnit(const Person&) override { return true; }
+  bool HasVehicleControl(const Person& person) override { return &person == controlling; }
+  const Person* controlling = nullptr;
+
+ private:
+  CrewBrains* previous_;
+};
+
+TEST_F(AccessChecksTest, AWeaponIsControlledByItsGunnerTurnedInAndNotByTheDriverUnderACommander) {
+  ControllingBrains brains;
+  const Ref<Transport> apc = MakeVehicle("Apc");
+  ASSERT_TRUE(apc);
+  const Ref<Person> gunner = MakePerson();
+  const Ref<Person> driver = MakePerson();
+  ASSERT_TRUE(apc->GetInTurret(apc->GetTurret(0), *gunner));
+  ASSERT_TRUE(apc->GetInDriver(*driver));
+  ASSERT_EQ(apc->GetCommanderBrain(), gunner.Get());
+  ASSERT_EQ(apc->GetObservingBrain(), gunner.Get());
+  TurretContext context;
+  ASSERT_TRUE(apc->FindTurretContext(apc->GetTurret(0), context));
+  float& hidden = apc->TransportState().Turret(0).crewHidden;
+
+  struct ControlCase {
+    const char* what;
+    float hidden;
+    bool driverControls;
+    const Person* person;
+    int32_t useKind;
+    bool answer;
+  };
+  const ControlCase cases[] = {
+      {"the gunner turned in fires", 1.0f, false, gunner.Get(), 0, true},
+      {"the gunner turned out may not fire so", 0.1f, false, gunner.Get(), 0, false},
+      {"the driver while the gunner observes and commands", 1.0f, false, driver.Get(), 0, false},
+      {"nobody fires while the driver controls the vehicle", 1.0f, true, gunner.Get(), 0, false},
+      {"the cursor stays while the driver controls the vehicle", 1.0f, true, gunner.Get(), 1, true},
+      {"no cursor in the turned-out optics", 0.3f, false, gunner.Get(), 1, false},
+  };
+  for (const ControlCase& controlCase : cases) {
+    SCOPED_TRACE(controlCase.what);
+    hidden = controlCase.hidden;
+    brains.controlling = controlCase.driverControls ? driver.Get() : nullptr;
+    EXPECT_EQ(apc->CanControlWeapon(context, controlCase.person, controlCase.useKind, controlCase.person),
+              controlCase.answer);
+  }
+  apc->CleanUpCrew();
+}
+
+TEST_F(AccessChecksTest, AWeaponIsUsedAndSelectedOnlyByThePositionsOwnUnit) {
+  ControllingBrains brains;
+  const Ref<Transport> truck = MakeVehicle("Truck");
+  ASSERT_TRUE(truck);
+  const Ref<Person> gunner = MakePerson();
+  const Ref<Person> rider = MakePerson();
+  ASSERT_TRUE(truck->GetInTurret(truck->GetTurret(0), *gunner));
+  ASSERT_TRUE(truck->GetInCargo(*rider, 0));
+  TurretContext context;
+  ASSERT_TRUE(truck->FindTurretContext(truck->GetTurret(0), context));
+  const Ref<EntityAI> weapon = MakeItem();
+  const WeaponModePtr mode(weapon.Get(), 0, 0);
+
+  EXPECT_TRUE(truck->CanUseWeapon(context, mode, 0, gunner.Get()));
+  EXPECT_FALSE(truck->CanUseWeapon(context, WeaponModePtr(), 0, gunner.Get())) << "no weapon to fire";
+  EXPECT_FALSE(truck->CanUseWeapon(context, mode, 0, rider.Get())) << "a passenger";
+  EXPECT_FALSE(truck->CanUseWeapon(context, mode, 0, nullptr));
+  EXPECT_FALSE(truck->CanUseWeapon(context, mode, 1, gunner.Get())) << "the cursor is never the firer's";
+
+  // The passenger selects nothing; with manual fire the primary gunner's
+  // turret takes a selection from anybody, but only of its own modes.
+  TurretContextEx full;
+  ASSERT_TRUE(truck->FindPrimaryGunnerTurret(truck->TransportState(), full));
+  ASSERT_EQ(full.gunner, gunner.Get());
+  ASSERT_NE(full.weapons, nullptr);
+  const WeaponModePtr before = full.weapons->CurrentWeapon();
+  truck->SelectWeaponMode(rider.Get(), full, mode);
+  EXPECT_EQ(full.weapons->CurrentWeapon(), before);
+  truck->manualFire = true;
+  truck->SelectWeaponMode(rider.Get(), full, mode);
+  EXPECT_EQ(full.weapons->CurrentWeapon(), before) << "a weapon the turret does not hold";
   truck->CleanUpCrew();
 }
 

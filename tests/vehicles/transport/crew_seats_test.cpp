@@ -190,8 +190,12 @@ TEST_F(CrewSeatsTest, OpticsModelsMaterialsAndSectionsBindWithTheModel) {
 
   // Unbinding lets the models and points go; binding again takes them back.
   auto& type = const_cast<TransportType&>(*optics);
+  const int32_t dashboardSelection = optics->dashboardSection.SelectionIndex(0);
   type.DeinitLevel(0);
   EXPECT_LT(optics->dashboardSection.SelectionIndex(0), 0);
+  type.InitLevel(0);
+  EXPECT_EQ(optics->dashboardSection.SelectionIndex(0), dashboardSelection) << "the level bound again as before";
+  type.DeinitLevel(0);
   type.DeinitShape();
   EXPECT_FALSE(optics->driverOpticsModel);
   EXPECT_EQ(optics->driverGetInPoints.Size(), 0);

@@ -491,6 +491,9 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   virtual void OnItemDetached(EntityAI& parent) { MarkNetworkDirty(0); }
   virtual void OnAttachmentAdded(EntityAI& item) { MarkNetworkDirty(0); }
   virtual void OnAttachmentRemoved(EntityAI& item) { MarkNetworkDirty(0); }
+  // An item left this entity's cargo or one of its proxy cargos; nothing at
+  // this level.
+  virtual void OnCargoRemoved(EntityAI& item) {}
   virtual void OnTakenIntoHands(EntityAI& person);
   virtual void OnReleasedFromHands(EntityAI& person);
   // This entity used the item (whose "Used" event has run); nothing at

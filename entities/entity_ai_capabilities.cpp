@@ -313,6 +313,7 @@ bool EntityAI::RemoveEntityInCargo(EntityAI& item) {
   if (!cargo_->RemoveEntity(this, item)) return false;
   static const int32_t kCargoOut = EntityEventTypeFromName("CargoOut");
   RaiseInventoryEvent(kCargoOut, item, -1);
+  OnCargoRemoved(item);
   return true;
 }
 
@@ -322,6 +323,7 @@ bool EntityAI::RemoveEntityInCargoEx(EntityAI& item, int32_t row, int32_t column
   if (!cargo_->RemoveEntityAt(this, item, row, column)) return false;
   static const int32_t kCargoOut = EntityEventTypeFromName("CargoOut");
   RaiseInventoryEvent(kCargoOut, item, -1);
+  OnCargoRemoved(item);
   return true;
 }
 
@@ -343,6 +345,7 @@ bool EntityAI::RemoveEntityInProxyCargo(EntityAI& item, int32_t proxy, int32_t r
   if (!cargo->RemoveEntityAt(this, item, row, column)) return false;
   static const int32_t kCargoOut = EntityEventTypeFromName("CargoOut");
   RaiseInventoryEvent(kCargoOut, item, -1);
+  OnCargoRemoved(item);
   return true;
 }
 

@@ -122,12 +122,38 @@ void Transport::CleanUpCrew() {
   manCargo_.Clear();
 }
 
+void Transport::RaiseDamageAlarm() {
+  if (engineOff || IsDestroyed()) return;
+  damageAlarm = true;
+  damageAlarmTime = GlobalGameTime.AddMilliseconds(transport::kDamageAlarmHitMs);
+}
+
 void Transport::OnHit(Object* shooter, float damage, ObjectType* ammo, bool wasDestroyed) {
-  if (!engineOff && !IsDestroyed()) {
-    damageAlarm = true;
-    damageAlarmTime = GlobalGameTime.AddMilliseconds(transport::kDamageAlarmHitMs);
-  }
+  RaiseDamageAlarm();
   EntityAIFull::OnHit(shooter, damage, ammo, wasDestroyed);
+}
+
+void Transport::OnHitPointDamaged(int32_t hitPoint) {
+  RaiseDamageAlarm();
+  EntityAIFull::OnHitPointDamaged(hitPoint);
+}
+
+void Transport::OnAttachmentRemoved(EntityAI& item) {
+  EntityAIFull::OnAttachmentRemoved(item);
+  AfterPartTaken();
+}
+
+void Transport::OnCargoRemoved(EntityAI& item) {
+  EntityAIFull::OnCargoRemoved(item);
+  AfterPartTaken();
+}
+
+void Transport::AfterPartTaken() {
+  if (!engineOff && !EngineVitalPartsPresent()) EngineOff();
+  if (GetLightsOn() != 0.0f && !ElectricalVitalPartsPresent()) {
+    SetPilotLight(false);
+    SetCollisionLight(false);
+  }
 }
 
 void Transport::SetDriver(Person* person) {

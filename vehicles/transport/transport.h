@@ -106,6 +106,12 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   void CleanUpCrew();
   // A hit while the engine runs sets off the damage alarm.
   void OnHit(Object* shooter, float damage, ObjectType* ammo, bool wasDestroyed) override;
+  // So does a damaged hit point, before its "Dammaged" event.
+  void OnHitPointDamaged(int32_t hitPoint) override;
+  // A vital part taken off stops a running engine, an electrical one puts
+  // the lights out.
+  void OnAttachmentRemoved(EntityAI& item) override;
+  void OnCargoRemoved(EntityAI& item) override;
 
   // --- crew positions ---
   Person* Driver() const override { return driver_.Get(); }
@@ -552,6 +558,9 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   const AutoArray<float>& SoundControllerValues() const { return soundControllerValues_; }
 
  private:
+  // While the engine runs on an intact vehicle, for five seconds.
+  void RaiseDamageAlarm();
+  void AfterPartTaken();
   void MoveDriverHiding(float deltaT);
   // The vehicle's acceleration and pending impulse in its model space.
   Vector3 CrewAcceleration() const;

@@ -45,6 +45,9 @@ class TransportTest : public VehicleTest {
         " class Plug : ItemBase {};"
         " class Van : VehicleBase { scope = 2; class Cargo { itemsCargoSize[] = {4, 4}; };"
         "   engineVitalParts[] = {\"Plug\"}; };"
+        " class Battery : ItemBase {};"
+        " class Wagon : VehicleBase { scope = 2; class Cargo { itemsCargoSize[] = {4, 4}; };"
+        "   engineVitalParts[] = {\"Plug\"}; electricalVitalParts[] = {\"Battery\"}; };"
         " class CargoViews : VehicleBase { scope = 2; model = \"data\\views\";"
         "   class Turrets { class Main : TurretBase { primaryGunner = 1; }; }; };"
         " class Bus : VehicleBase { scope = 2; preciseGetInOut = 1; getOutAction = \"ManActGetOutBus\";"
@@ -266,6 +269,28 @@ TEST_F(TransportTest, VitalPartsArePresentOnceTheCargoCarriesEveryNamedPart) {
   });
   EXPECT_EQ(children, (std::vector<NetworkObject*>{gun.Get(), plug.Get()}));
   van->GetCargo()->Clear();
+}
+
+TEST_F(TransportTest, TakingAVitalPartOutStopsTheEngineAndPutsTheLightsOut) {
+  const Ref<Transport> wagon = MakeVehicle("Wagon");
+  ASSERT_TRUE(wagon);
+  const Ref<EntityAI> plug = MakeItem("Plug");
+  const Ref<EntityAI> battery = MakeItem("Battery");
+  const Ref<EntityAI> gun = MakeItem("Gun");
+  for (const Ref<EntityAI>& item : {plug, battery, gun}) ASSERT_TRUE(wagon->GetCargo()->AddEntity(wagon.Get(), *item));
+  ASSERT_TRUE(wagon->EngineOn());
+  wagon->SetPilotLight(true);
+  ASSERT_EQ(wagon->GetLightsOn(), 1.0f);
+
+  ASSERT_TRUE(wagon->RemoveEntityInCargo(*gun));
+  EXPECT_FALSE(wagon->engineOff) << "any other item leaves the engine running";
+  EXPECT_EQ(wagon->GetLightsOn(), 1.0f);
+  ASSERT_TRUE(wagon->RemoveEntityInCargo(*battery));
+  EXPECT_EQ(wagon->GetLightsOn(), 0.0f);
+  EXPECT_FALSE(wagon->engineOff) << "the engine needs only its own parts";
+  ASSERT_TRUE(wagon->RemoveEntityInCargo(*plug));
+  EXPECT_TRUE(wagon->engineOff);
+  EXPECT_FALSE(wagon->EngineOn()) << "nor starts again without it";
 }
 
 }  // namespace

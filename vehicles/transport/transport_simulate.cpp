@@ -38,10 +38,11 @@ bool DrivenByPlayer(const Person& person) { return CurrentCrewBrains().IsAnyPlay
 
 // The gunners that hold no weapon: a player's aims by input, an AI one
 // hides or turns out with its commander.
+// The commander is looked up (a walk of the crew) only once a gunner
+// needs it.
 class GunnerStepFunc final : public ITurretFuncEx {
  public:
-  GunnerStepFunc(Transport& vehicle, Person* commander, float deltaT)
-      : vehicle_(vehicle), commander_(commander), deltaT_(deltaT) {}
+  GunnerStepFunc(Transport& vehicle, float deltaT) : vehicle_(vehicle), deltaT_(deltaT) {}
 
   bool operator()(EntityAIFull&, const TurretContextEx& context) override {
     if (context.gunner == nullptr || context.turret == nullptr) return false;
@@ -51,9 +52,9 @@ class GunnerStepFunc final : public ITurretFuncEx {
     if (DrivenByPlayer(gunner)) {
       vehicle_.AimTurretByInput(TurretContext{context.turret, context.turretType, context.gunner, context.weapons},
                                 deltaT_);
-    } else if (gunner.IsLocal() && &gunner != commander_) {
+    } else if (Person* const commander = Commander(); gunner.IsLocal() && &gunner != commander) {
       float hidden = 0.0f;
-      if (commander_ != nullptr && !UnitIsDead(*commander_) && vehicle_.IsPersonHidden(vehicle_.TransportState(), *commander_)) {
+      if (commander != nullptr && !UnitIsDead(*commander) && vehicle_.IsPersonHidden(vehicle_.TransportState(), *commander)) {
         hidden = 1.0f;
       } else if (context.turretType != nullptr && context.turretType->forceHideGunner) {
         hidden = 1.0f;
@@ -64,9 +65,18 @@ class GunnerStepFunc final : public ITurretFuncEx {
   }
 
  private:
+  Person* Commander() {
+    if (!commanderKnown_) {
+      commander_ = vehicle_.GetCommanderBrain();
+      commanderKnown_ = true;
+    }
+    return commander_;
+  }
+
   Transport& vehicle_;
-  Person* const commander_;
   const float deltaT_;
+  Person* commander_ = nullptr;
+  bool commanderKnown_ = false;
 };
 
 }  // namespace
@@ -164,7 +174,6 @@ void Transport::ControlByUnit(Person& unit, float deltaT) {
 void Transport::SimulateAI(float deltaT, int32_t importance) {
   using namespace transport_simulate;
   const ProfilerScope scope("siATr", "Transport::SimulateAI");
-  Person* const commander = GetCommanderBrain();
   Person* driverUnit = GetDriverBrain();
   Person* const copilotUnit = GetCopilotBrain();
   // A vehicle with a driver is stepped on the server by its player's
@@ -173,8 +182,11 @@ void Transport::SimulateAI(float deltaT, int32_t importance) {
   if (importance == kInputStepImportance) importance = 0;
   if (driverUnit != nullptr && UnitIsDead(*driverUnit)) driverUnit = nullptr;
 
-  GunnerStepFunc gunners(*this, commander, deltaT);
-  ForEachTurretContext(TransportState(), gunners);
+  // Only turrets have gunners to step.
+  if (turrets_.Size() > 0) {
+    GunnerStepFunc gunners(*this, deltaT);
+    ForEachTurretContext(TransportState(), gunners);
+  }
 
   for (int32_t i = 0; i < manCargo_.Size(); ++i) {
     Person* const man = manCargo_[i].man.Get();

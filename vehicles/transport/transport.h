@@ -259,6 +259,17 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   void SetCollisionLight(bool on);
   // 1 while either light burns.
   float GetLightsOn() const { return pilotLight || collisionLight ? 1.0f : 0.0f; }
+
+  // --- the storage record (transport_storage.cpp) ---
+  // Behind the inventory entity's record: the fuel, the hit values, the
+  // two lights (off without the electrical parts) and the phases of the
+  // type's sources that keep one, by name.
+  void SaveStorage(ValuePackWriter& out) const override;
+  // Stored fuel above 0 replaces the tank's (within its capacity); a
+  // stored phase applies to every source of its name, case ignored. A
+  // record that ends early keeps what it lacks (the lights off); one whose
+  // counts or names run past its end is refused whole, with a report line.
+  bool LoadStorage(ValuePackReader& in) override;
   void SetAllowCrewInImmobile(bool allow);
   // The driver, or the person on cargo seat `seat` - 1, out at once: a
   // unit through its own get-out (a cargo one ejected), anybody else at

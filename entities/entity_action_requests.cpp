@@ -29,8 +29,8 @@ bool EntityActionRequests::Start(int32_t player, EntityAI* person, const InputAc
     if (second == nullptr) return Refuse(player, request, "no such second entity");
   }
   std::optional<UIAction> offered;
-  const ActionCollector collect = [&](UIAction entry) {
-    if (!offered && entry.action != nullptr && entry.action->SameAs(*asked)) offered = std::move(entry);
+  const ActionCollector collect = [&](const UIAction& entry) {
+    if (!offered && entry.action != nullptr && entry.action->SameAs(*asked)) offered = entry;
   };
   if (second != nullptr) {
     entity->GetActionsWith(collect, second, person);

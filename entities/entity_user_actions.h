@@ -128,8 +128,9 @@ struct UIAction {
   std::vector<int32_t> memoryPoints;
 };
 
-// Receives each offered action.
-using ActionCollector = std::function<void(UIAction entry)>;
+// Receives each offered action. The entry is lent for the call only (an
+// entity may hand out one it keeps): a collector that keeps it copies it.
+using ActionCollector = std::function<void(const UIAction& entry)>;
 
 // Rebuilds actions of requests by their type number. The types of this
 // layer are registered at start; the layers above add theirs.

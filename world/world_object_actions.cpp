@@ -44,7 +44,7 @@ void ListWorldObjectActions(int32_t player, const NetworkId& of, std::vector<Off
   if (object->IsKindOf(NetworkObjectKind::Transport) && person->IsKindOf(NetworkObjectKind::Person)) {
     auto& vehicle = static_cast<EntityAI&>(*object);
     vehicle.GetActions(
-        [&](UIAction entry) {
+        [&](const UIAction& entry) {
           if (entry.action == nullptr || entry.action->Target() != object) return;
           OfferedAction offered;
           offered.action.type = entry.action->Type();

@@ -271,7 +271,7 @@ void EntityGetActions(zrn::Instance* self, void** arguments, zrn::Variable*) {
   request.entity = CastToEntityAI(self);
   request.character = CastToEntityAI(zrn::native_args::Object(arguments, 0));
   request.second = CastToEntityAI(zrn::native_args::Object(arguments, 1));
-  entity_action_natives::CollectOffers(self, arguments, [&](UIAction entry) {
+  entity_action_natives::CollectOffers(self, arguments, [&](const UIAction& entry) {
     if (entry.action == nullptr) return;
     const std::vector<uint8_t> params = entry.action->WriteParams();
     auto* const target = static_cast<EntityAI*>(::CastToEntityAI(entry.action->Target()));
@@ -284,7 +284,7 @@ void EntityGetActions(zrn::Instance* self, void** arguments, zrn::Variable*) {
 
 void EntityHasActions(zrn::Instance* self, void** arguments, zrn::Variable* result) {
   bool offered = false;
-  entity_action_natives::CollectOffers(self, arguments, [&](UIAction) { offered = true; });
+  entity_action_natives::CollectOffers(self, arguments, [&](const UIAction&) { offered = true; });
   ResultBool(result, offered);
 }
 

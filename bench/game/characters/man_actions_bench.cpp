@@ -67,7 +67,7 @@ class BenchUnits final : public ManUserActionLinks {
   }
   ~BenchUnits() override { InstallManUserActionLinks(nullptr); }
   bool HasKnowledgeBase(const EntityAI&) const override { return true; }
-  GameValue Openers(EntityAI&, EntityAI&) override { return openers_; }
+  const GameValue& Openers(EntityAI&, EntityAI&) override { return openers_; }
 
  private:
   GameValue openers_;
@@ -138,7 +138,7 @@ ActionsScene& TheScene() {
 void GetActionsOwn(benchmark::State& state) {
   ActionsScene& scene = TheScene();
   int64_t offered = 0;
-  const ActionCollector collect = [&offered](UIAction) { ++offered; };
+  const ActionCollector collect = [&offered](const UIAction&) { ++offered; };
   for (auto _ : state) scene.man_->GetActions(collect, scene.man_.Get());
   state.counters["offers"] = static_cast<double>(offered) / static_cast<double>(state.iterations());
 }
@@ -146,7 +146,7 @@ void GetActionsOwn(benchmark::State& state) {
 void GetActionsOther(benchmark::State& state) {
   ActionsScene& scene = TheScene();
   int64_t offered = 0;
-  const ActionCollector collect = [&offered](UIAction) { ++offered; };
+  const ActionCollector collect = [&offered](const UIAction&) { ++offered; };
   for (auto _ : state) scene.man_->GetActions(collect, scene.player_.Get());
   state.counters["offers"] = static_cast<double>(offered) / static_cast<double>(state.iterations());
 }
@@ -154,7 +154,7 @@ void GetActionsOther(benchmark::State& state) {
 void BaseOther(benchmark::State& state) {
   ActionsScene& scene = TheScene();
   int64_t offered = 0;
-  const ActionCollector collect = [&offered](UIAction) { ++offered; };
+  const ActionCollector collect = [&offered](const UIAction&) { ++offered; };
   for (auto _ : state) scene.man_->Person::GetActions(collect, scene.player_.Get());
   state.counters["offers"] = static_cast<double>(offered) / static_cast<double>(state.iterations());
 }
@@ -162,7 +162,7 @@ void BaseOther(benchmark::State& state) {
 void BaseOwn(benchmark::State& state) {
   ActionsScene& scene = TheScene();
   int64_t offered = 0;
-  const ActionCollector collect = [&offered](UIAction) { ++offered; };
+  const ActionCollector collect = [&offered](const UIAction&) { ++offered; };
   for (auto _ : state) scene.man_->Person::GetActions(collect, scene.man_.Get());
   state.counters["offers"] = static_cast<double>(offered) / static_cast<double>(state.iterations());
 }

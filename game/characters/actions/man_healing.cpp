@@ -134,10 +134,7 @@ bool Man::MayBeHealedBy(const Man& healer, float reach) const {
 void Man::OfferHealing(const ActionCollector& collect, const Man* healer) {
   if (healer == nullptr || !MayBeHealedBy(*healer, man_healing::kHealReach)) return;
   for (const int32_t type : {action_type::kHealSoldier, man_healing_action::kFirstAid}) {
-    UIAction entry;
-    entry.action = StandingOffer(type);
-    entry.radius = man_healing::kHealReach;
-    collect(std::move(entry));
+    CollectStandingOffer(collect, type, man_healing::kHealReach);
   }
 }
 

@@ -81,11 +81,11 @@ void Man::OnTouch(Object* touched) {
   UIAction best;
   bool found = false;
   entity->GetActions(
-      [&](UIAction offered) {
+      [&](const UIAction& offered) {
         if (!offered.action || !man_touch::IsAutoActionCandidate(offered.action->Type())) return;
         // Equal priorities keep the first one offered.
         if (found && !(offered.priority > best.priority)) return;
-        best = std::move(offered);
+        best = offered;
         found = true;
       },
       this);

@@ -47,8 +47,11 @@ class ManUserActionLinks {
   virtual void OpenConversation(EntityAI& speaker, EntityAI& listener) {}
   virtual void CloseConversation(EntityAI& speaker, EntityAI& listener) {}
   // What the speaker's knowledge base can open the open conversation with:
-  // nothing, nil or an array of sentences.
-  virtual GameValue Openers(EntityAI& speaker, EntityAI& listener) { return GameValue(); }
+  // nothing, nil or an array of sentences. The answer is lent until the
+  // next call or the conversation's close: it is read on every action
+  // request about a character, and a lent answer costs no reference
+  // counting.
+  virtual const GameValue& Openers(EntityAI& speaker, EntityAI& listener);
   // One argument of a message passed to the person's knowledge base.
   virtual void React(EntityAI& person, TellMessageRecord& message, const GameValue& argument) {}
   // The message sent from one unit to the other, no reply expected.

@@ -80,7 +80,7 @@ int32_t StandingSlot(int32_t type) {
 }
 
 void OfferBasic(const ActionCollector& collect, UIActionType type, Man& target, float radius = kTakeActionReach) {
-  collect(Offer(target.StandingOffer(ToNumber(type)), radius));
+  target.CollectStandingOffer(collect, ToNumber(type), radius);
 }
 
 // A person rides a vehicle while its unit sits in one, or while it hangs
@@ -217,7 +217,7 @@ void OfferConversation(Man& listener, const ActionCollector& collect, EntityAI& 
   ManUserActionLinks& links = CurrentManUserActionLinks();
   if (!FreeToTalk(links, asker) || listener.AIUnit() == nullptr || !FreeToTalk(links, listener)) return;
   const OpenConversation open(links, asker, listener);
-  const GameValue said = links.Openers(asker, listener);
+  const GameValue& said = links.Openers(asker, listener);
   const GameType& saidType = said.GetType();
   if (said.GetNil() || saidType == GameNothing) {
     OfferBasic(collect, UIActionType::Talk, listener);
@@ -226,7 +226,9 @@ void OfferConversation(Man& listener, const ActionCollector& collect, EntityAI& 
   if (saidType != GameArray) return;
   const GameArrayType& sentences = said.GetArray();
   if (sentences.Size() == 1) {
-    OfferSentence(listener, collect, asker, sentences[0]);
+    // Kept here: the knowledge base's reactions may change its answer.
+    const GameValue sentence = sentences[0];
+    OfferSentence(listener, collect, asker, sentence);
   } else if (sentences.Size() > 1) {
     OfferBasic(collect, UIActionType::Talk, listener);
   }
@@ -251,6 +253,11 @@ Ref<Action> MakeBasic(int32_t type, Object* target) { return Ref<Action>(new Act
 bool ManUserActionLinks::HasKnowledgeBase(const EntityAI&) const {
   man_user_actions::gNoKnowledgeBase.Report();
   return false;
+}
+
+const GameValue& ManUserActionLinks::Openers(EntityAI&, EntityAI&) {
+  static const GameValue nothing;
+  return nothing;
 }
 
 ManUserActionLinks& CurrentManUserActionLinks() { return *man_user_actions::gLinks; }
@@ -315,17 +322,18 @@ bool Man::GetActionParams(AutoArray<RString>& params, const Action& action, Enti
   }
 }
 
-// A gathering is asked for every action request: an offer that names only
-// its type and the character is made once, not every time.
-Ref<Action> Man::StandingOffer(int32_t type) {
+void Man::CollectStandingOffer(const ActionCollector& collect, int32_t type, float radius) {
   namespace mua = man_user_actions;
   const int32_t slot = mua::StandingSlot(type);
-  // Not one of them: a fresh one each time.
-  if (slot < 0) return Ref<Action>(new ActionBasic(type, this));
+  if (slot < 0) {
+    collect(mua::Offer(Ref<Action>(new ActionBasic(type, this)), radius));
+    return;
+  }
   if (standingOffers.Size() == 0) standingOffers.Resize(mua::kStandingSlots);
-  Ref<Action>& offer = standingOffers[slot];
-  if (!offer) offer = Ref<Action>(new ActionBasic(type, this));
-  return offer;
+  UIAction& offer = standingOffers[slot];
+  if (!offer.action) offer.action = Ref<Action>(new ActionBasic(type, this));
+  offer.radius = radius;
+  collect(offer);
 }
 
 bool Man::HasPlacedPipeBombs() const { return pipeBombs.Size() > 0 && canTouchOff; }

@@ -1284,12 +1284,15 @@ class Man : public Person {
   virtual void NotifyVehicleCrewLeft(bool first, bool second) {}
   // Set once the character left a vehicle.
   bool leftVehicle = false;
-  // The actions it offers that name nothing but their type and this
-  // character, made when first offered and shared by every gathering.
-  AutoArray<Ref<Action>> standingOffers;
-  // The standing offer of that type: the gestures, "TouchOff", the
-  // goggles, "Talk", "HideBody", healing and first aid.
-  Ref<Action> StandingOffer(int32_t type);
+  // The offers of the actions that name nothing but their type and this
+  // character, made when first offered and lent to every gathering: a
+  // gathering is asked for every action request, and lending them costs no
+  // reference counting.
+  AutoArray<UIAction> standingOffers;
+  // Hands the collector the standing offer of that type (the gestures,
+  // "TouchOff", the goggles, "Talk", "HideBody", healing and first aid)
+  // with that reach; any other type is offered as a fresh action.
+  void CollectStandingOffer(const ActionCollector& collect, int32_t type, float radius);
 
  private:
   Vector3 TurnToPatient(Man& patient);

@@ -69,7 +69,7 @@ class TalkingUnits final : public ManUserActionLinks, public TellRecordsLink {
   int32_t ListeningCount(const EntityAI&) const override { return listening; }
   void OpenConversation(EntityAI&, EntityAI&) override { ++opened; }
   void CloseConversation(EntityAI&, EntityAI&) override { ++closed; }
-  GameValue Openers(EntityAI&, EntityAI&) override {
+  const GameValue& Openers(EntityAI&, EntityAI&) override {
     ++asked;
     return openers;
   }

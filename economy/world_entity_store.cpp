@@ -15,6 +15,7 @@
 #include "economy/central_economy.h"
 #include "economy/class_hierarchy.h"
 #include "economy/economy_world.h"
+#include "economy/infected_zone.h"
 #include "economy/loot_models.h"
 #include "economy/storage_state.h"
 #include "economy/stored_record_offsets.h"
@@ -251,6 +252,13 @@ void WorldEconomyEntityStore::InitialiseCharacter(Entity& entity, void* aiGroup)
   entity.SetTransform(entity.GetTransform());
   constexpr int32_t kInitEvent = 13;
   if (EntityAI* const ai = AsEntityAI(entity)) ai->OnEvent(kInitEvent);
+}
+
+void WorldEconomyEntityStore::AssignInfectedZone(Entity& entity, InfectedZone* zone) {
+  if (zone == nullptr) return;
+  LightAI* const character = CastToLightAICharacter(&entity);
+  if (character == nullptr || character->Agent() == nullptr) return;
+  character->Agent()->SetHomeZone(zone->position, zone->radius);
 }
 
 Entity* WorldEconomyEntityStore::Attach(Entity& entity, std::string_view className) {

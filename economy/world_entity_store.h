@@ -48,6 +48,9 @@ class WorldEconomyEntityStore final : public IEconomyEntityStore {
   // A light AI character gets its agent (in the group, when one is given);
   // every character is placed again where it stands and hears "Init".
   void InitialiseCharacter(Entity& entity, void* aiGroup) override;
+  // The zone's centre and radius to the character's agent, which keeps
+  // them when it is an infected's.
+  void AssignInfectedZone(Entity& entity, InfectedZone* zone) override;
   Entity* Attach(Entity& entity, std::string_view className) override;
   bool HasCargo(const Entity& entity) const override;
   Entity* CreateInCargo(Entity& entity, std::string_view className) override;

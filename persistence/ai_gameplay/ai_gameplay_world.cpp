@@ -22,6 +22,7 @@ void AiGameplayWorldAI::CreateAIWorld() {
   links.sounds = &sounds_;
   aiWorld_ = std::make_unique<zrn::AIWorld>(links);
   previousAiWorld_ = InstallAiWorld(aiWorld_.get());
+  brains_.SetWorld(aiWorld_.get());
 }
 
 void AiGameplayWorldAI::DeleteAll() {
@@ -31,6 +32,7 @@ void AiGameplayWorldAI::DeleteAll() {
   module_.reset();
   if (aiWorld_ == nullptr) return;
   if (&TheAiWorld() == aiWorld_.get()) InstallAiWorld(previousAiWorld_);
+  brains_.SetWorld(nullptr);
   aiWorld_.reset();
 }
 
@@ -97,4 +99,5 @@ void InstallAiGameplay() {
   static AiTeamTypeServices typeServices(worldAI);
   InstallWorldAI(&worldAI);
   InstallEntityAITypeServices(&typeServices);
+  InstallLightAIBrains(&worldAI.Brains());
 }

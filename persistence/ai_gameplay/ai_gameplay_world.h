@@ -11,6 +11,7 @@
 
 #include "ai/agent/ai_network_links.h"
 #include "ai/agent/ai_world.h"
+#include "ai/agent/light_ai_brains.h"
 #include "entities/entity_ai_type.h"
 #include "persistence/ai_gameplay/ai_gameplay_module.h"
 #include "persistence/ai_gameplay/economy_ai_spawner_link.h"
@@ -44,10 +45,14 @@ class AiGameplayWorldAI final : public WorldAI {
   VXAIGameplay* Module() { return module_.get(); }
   // Null where the game is not owned.
   zrn::AIWorld* AIWorld() { return aiWorld_.get(); }
+  // The infected's and animals' agents and controllers, made in this AI
+  // world while it lives.
+  zrn::LightAIBrains& Brains() { return brains_; }
 
  private:
   zrn::AINetworkPlayerFinder players_;
   zrn::AINetworkSoundOutput sounds_;
+  zrn::LightAIBrains brains_;
   std::unique_ptr<zrn::AIWorld> aiWorld_;
   IAiWorld* previousAiWorld_ = nullptr;
   std::unique_ptr<VXAIGameplay> module_;
@@ -65,6 +70,7 @@ class AiTeamTypeServices final : public EntityAITypeServices {
   AiGameplayWorldAI& worldAI_;
 };
 
-// Installs the World's AI side, the economy's AI spawner and the entity
-// types' team registry for the life of the process.
+// Installs the World's AI side, the economy's AI spawner, the entity
+// types' team registry and the light AI characters' brains for the life of
+// the process.
 void InstallAiGameplay();

@@ -87,6 +87,9 @@ class PhysicsCharacterCtrl : public BulletController {
   virtual void SetSwimming(bool /*swimming*/) {}
   // The path activities' flag changes.
   virtual void SetControlFlags(uint32_t /*flags*/, bool /*value*/) {}
+  // The body's way of moving: 0 upright, 1 crawling (an infected that
+  // went down). The controllers here keep one shape for both.
+  virtual void SetMode(int32_t /*mode*/) {}
 };
 
 }  // namespace zrn

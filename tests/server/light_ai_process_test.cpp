@@ -3,7 +3,8 @@
 // zone east of the ridge keeps one ZombieM_Sample, and a headless client in
 // the game is sent its creation as a light AI character (222, with the
 // graph state item), never a plain character's; its type found its mesh
-// object and animation graph among the resources.
+// object and animation graph among the resources, and the agent AI drives
+// it.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -81,14 +82,16 @@ TEST(LightAIProcess, TheSampleInfectedReachesAPlayingClientAsALightAICharacter) 
     const float dx = infected.position.x - 560.0f;
     const float dz = infected.position.z - 480.0f;
     EXPECT_LE(dx * dx + dz * dz, 26.0f * 26.0f) << infected.position.x << ", " << infected.position.z;
-    // Without the agent AI's brains it has no graph state to carry.
-    EXPECT_EQ(infected.animSystem.Size(), 0);
+    // With its agent template and graph it carries its graph's state.
+    EXPECT_GT(infected.animSystem.Size(), 0);
     // Its type took its mesh object and graph from the engine pack
     // through the resource manager: the character source said nothing of
     // a missing one, nor of a graph that did not load whole.
     const std::string text = TempDir::Read(report);
     EXPECT_EQ(text.find("Character AnimSystem"), std::string::npos) << text;
     client.Disconnect();
+    // The agent AI's brains drive it: the stand-in's notice is never written.
+    EXPECT_EQ(TempDir::Read(report).find("agents and controllers (they stand)"), std::string::npos);
   }
   StopClientsAndServer(server);
 }

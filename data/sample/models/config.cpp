@@ -702,6 +702,110 @@ class CfgVehicles
 		class AIAgentTemplate
 		{
 			name = "SampleInfected";
+			teamName = "Infected";
+			HeadLookBoneName = "head";
+			class BehaviourHLZombie
+			{
+				damageToCrawl = 0.04;
+				crawlProbability = 0.05;
+				// Wanders, then keeps to its zone.
+				class SlotCalm
+				{
+					class BehaviourZombieCalm
+					{
+						class WalkingMovement
+						{
+							maxSpeed = 1;
+							optimalSpeed = 1;
+							pathFilter = "Infected";
+						};
+						class CrawlingMovement
+						{
+							maxSpeed = 0.4;
+							optimalSpeed = 0.4;
+							pathFilter = "Infected";
+						};
+					};
+				};
+				// Walks towards what it noticed and looks around.
+				class SlotAttracted
+				{
+					class BehaviourZombieCalm
+					{
+						isAttractMode = 1;
+						class WalkingMovement
+						{
+							maxSpeed = 1.5;
+							optimalSpeed = 1.5;
+							pathFilter = "Infected";
+						};
+						class CrawlingMovement
+						{
+							maxSpeed = 0.4;
+							optimalSpeed = 0.4;
+							pathFilter = "Infected";
+						};
+					};
+				};
+				// Hunts what it saw or heard.
+				class SlotAlerted
+				{
+					class BehaviourZombieAlerted
+					{
+						attackDistance = 1.6;
+						class SearchingAroundMovement
+						{
+							maxSpeed = 1.5;
+							optimalSpeed = 1.5;
+							pathFilter = "Infected";
+						};
+						class SearchingPerceptMovement
+						{
+							maxSpeed = 3;
+							optimalSpeed = 3;
+							pathFilter = "Infected";
+						};
+						class ChaseToAttackMovement
+						{
+							maxSpeed = 5;
+							optimalSpeed = 5;
+							stopRadius = 1;
+							pathFilter = "Infected";
+						};
+						class ChaseToAttackCrawlMovement
+						{
+							maxSpeed = 1;
+							optimalSpeed = 1;
+							stopRadius = 1;
+							pathFilter = "Infected";
+						};
+					};
+				};
+				class AlertSystem
+				{
+					class Calm
+					{
+						maxAlertValue = 10;
+						dropSpeed = 1;
+						dropDelay = 5;
+					};
+					class Attracted
+					{
+						maxAlertValue = 20;
+						dropSpeed = 1;
+						dropDelay = 10;
+					};
+					class Alerted
+					{
+						maxAlertValue = 30;
+						dropSpeed = 0.5;
+						dropDelay = 20;
+					};
+				};
+			};
+			class TargetSystemVXBase
+			{
+			};
 		};
 		class AnimSystem
 		{

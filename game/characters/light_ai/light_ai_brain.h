@@ -51,6 +51,9 @@ class ILightAIAgent {
   virtual float PathAgentDesiredHeading() const = 0;
   virtual void TurnPathAgent(float heading) = 0;
   virtual void MovePathAgent(const Vector3& position) = 0;
+  // The zone the economy spawned the character in; only an infected's
+  // behaviour keeps it.
+  virtual void SetHomeZone(const Vector3&, float) {}
 };
 
 // The character's entity controller: the AI's inputs written into the

@@ -17,8 +17,22 @@ Matrix4 InfectedStandIn::Transform() const {
   return transform;
 }
 
+namespace {
+
+// An infected class whose template this world loads.
+constexpr const char* kHuntingInfected = R"(
+  class Hunting : ManBase { simulation = "zombie"; class AIAgentTemplate { name = "Hunting"; teamName = "Infected";
+    HeadLookBoneName = ""; class BehaviourHLZombie {
+      class SlotCalm { class BehaviourZombieCalm {}; }; class SlotAttracted { class BehaviourZombieCalm {}; };
+      class SlotAlerted { class BehaviourZombieAlerted {}; };
+      class AlertSystem { class Calm {}; class Attracted {}; class Alerted {}; }; };
+    class TargetSystemSimple {}; }; };
+)";
+
+}  // namespace
+
 ZombieBehaviourTest::ZombieBehaviourTest() {
-  UseLightAIClasses();
+  UseLightAIClasses(kHuntingInfected);
   GlobalRandomGenerator().SetSeed(20270101);
   zrn::AIWorldLinks links;
   links.clock = &clock_;

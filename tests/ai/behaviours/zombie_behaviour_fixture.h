@@ -3,7 +3,8 @@
 // stand-in the test places and turns, path agents without a mesh whose
 // targets the test reads, and players that are real world entities (so
 // that links to them notice their destruction) seen through a perception
-// the test fills.
+// the test fills. The light AI class "Hunting" has an infected's
+// template.
 
 #include <gtest/gtest.h>
 

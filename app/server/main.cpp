@@ -108,6 +108,7 @@
 #include "game/scripting/game_descriptors.h"
 #include "game/scripting/soldier_script_factory.h"
 #include "game/scripting/human_script_factory.h"
+#include "game/scripting/script_action_callback.h"
 #include "game/scripting/vorn_player_script_calls.h"
 #include "game/scripting/vorn_player_script_factory.h"
 #include "game/scripting/game_engine_link.h"
@@ -965,6 +966,8 @@ int main(int argc, char** argv) {
   game::InstallNativeEntityFactory("HumanClass", &game::ScriptHumanFactory());
   // Script "VornPlayer" objects are player characters.
   game::InstallNativeEntityFactory("VornPlayerClass", &game::ScriptVornPlayerFactory());
+  // A script action callback is the callback its command calls.
+  game::InstallNativeInstanceFactory("HumanCommandActionCallbackClass", &game::ScriptActionCallbackFactory());
   // A player character's "CommandHandler" runs in its script class.
   InstallVornPlayerScriptCalls(&game::ScriptVornPlayerScriptCalls());
   // A player type runs the scripts' "VornPlayerTypeCreate" when it is read.

@@ -160,12 +160,15 @@ VORN_INSTANCE_DESCRIPTOR(InputClass, ClassDescriptor, kHeaderOnlyNativeSize)
 VORN_INSTANCE_DESCRIPTOR(UIManagerClass, ClassDescriptor, kHeaderOnlyNativeSize)
 VORN_INSTANCE_DESCRIPTOR(LODClass, ClassDescriptor, kHeaderOnlyNativeSize)
 VORN_INSTANCE_DESCRIPTOR(HumanItemBehaviorCfgClass, ClassDescriptor, kHeaderOnlyNativeSize)
-VORN_INSTANCE_DESCRIPTOR(HumanInputControllerClass, ClassDescriptor, kHeaderOnlyNativeSize)
-VORN_INSTANCE_DESCRIPTOR(VornPlayerTypeClass, ClassDescriptor, kHeaderOnlyNativeSize)
 VORN_INSTANCE_DESCRIPTOR(SMovementStateClass, ClassDescriptor, kHeaderOnlyNativeSize)
 VORN_INSTANCE_DESCRIPTOR(SCameraResultClass, ClassDescriptor, kHeaderOnlyNativeSize)
 VORN_INSTANCE_DESCRIPTOR(ActionMenuContextClass, ClassDescriptor, kHeaderOnlyNativeSize)
 VORN_INSTANCE_DESCRIPTOR(UIMenuPanelClass, ManagedDescriptor, sizeof(zrn::ManagedInstance))
+// The faces of a player's input controller and type: the engine attaches
+// its own objects; one a script makes is a bare instance their natives
+// ignore.
+VORN_INSTANCE_DESCRIPTOR(HumanInputControllerClass, ManagedDescriptor, sizeof(zrn::ManagedInstance))
+VORN_INSTANCE_DESCRIPTOR(VornPlayerTypeClass, ManagedDescriptor, sizeof(zrn::ManagedInstance))
 #undef VORN_INSTANCE_DESCRIPTOR
 
 #define VORN_NATIVE_DESCRIPTOR(Descriptor, Kind, Native)                     \
@@ -190,8 +193,8 @@ VORN_NATIVE_DESCRIPTOR(ActionClass, zrn::Class, ActionNative)
     return BindDescriptor<FactoryDescriptor<Kind>>(                           \
         name, module, FindFactory<NativeInstanceFactory>(#Descriptor));       \
   }
-VORN_FACTORY_DESCRIPTOR(HumanCommandActionCallbackClass, zrn::Class)
-VORN_FACTORY_DESCRIPTOR(VornPlayerCameraClass, zrn::Class)
+VORN_FACTORY_DESCRIPTOR(HumanCommandActionCallbackClass, zrn::ManagedClass)
+VORN_FACTORY_DESCRIPTOR(VornPlayerCameraClass, zrn::ManagedClass)
 VORN_FACTORY_DESCRIPTOR(GameOptionsClass, zrn::Class)
 VORN_FACTORY_DESCRIPTOR(UIScriptedMenuClass, zrn::ManagedClass)
 #undef VORN_FACTORY_DESCRIPTOR

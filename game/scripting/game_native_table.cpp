@@ -17,6 +17,7 @@
 #include "game/scripting/game_mission_session.h"
 #include "game/scripting/game_object.h"
 #include "game/scripting/human_bone_natives.h"
+#include "game/scripting/human_action_natives.h"
 #include "game/scripting/human_command_natives.h"
 #include "game/scripting/menu_data_natives.h"
 #include "game/scripting/native_objects.h"
@@ -33,6 +34,7 @@
 #include "game/scripting/recipe_natives.h"
 #include "game/scripting/cursor_natives.h"
 #include "game/scripting/options_menu_natives.h"
+#include "game/scripting/vorn_player_natives.h"
 #include "game/scripting/weather_natives.h"
 
 namespace game {
@@ -502,9 +504,9 @@ constexpr RegistrationRow kGameRows[] = {
     Method("StatInvokeUpdate", Internal(&ManStatInvokeUpdate)),
     Create("HumanItemBehaviorCfg", &HumanItemBehaviorCfgClass_new),
     Create("HumanInputController", &HumanInputControllerClass_new),
-    Method("GetAimChange", StandIn<StandInFamily::kInput>()),
-    Method("CameraIsFreeLook", StandIn<StandInFamily::kInput>()),
-    Method("Camera3rdIsRightShoulder", StandIn<StandInFamily::kInput>()),
+    Method("GetAimChange", Internal(&InputControllerGetAimChange)),
+    Method("CameraIsFreeLook", Internal(&InputControllerCameraIsFreeLook)),
+    Method("Camera3rdIsRightShoulder", Internal(&InputControllerCamera3rdIsRightShoulder)),
     Create("Human", &HumanClass_new),
     Method("GetBoneIndexByName", Internal(&HumanGetBoneIndexByName)),
     Method("GetBonePositionLS", Internal(&HumanGetBonePositionLS)),
@@ -519,30 +521,30 @@ constexpr RegistrationRow kGameRows[] = {
     Method("GetCommandModifierCount", Internal(&HumanGetCommandModifierCount)),
     Method("GetCommandModifierID", Internal(&HumanGetCommandModifierID)),
     Method("StartCommand_Move", Internal(&HumanStartCommandMove)),
-    Method("StartCommand_Action", StandIn<StandInFamily::kHumanBones>()),
-    Method("GetCommand_Action", StandIn<StandInFamily::kHumanBones>()),
-    Method("AddCommandModifier_Action", StandIn<StandInFamily::kHumanBones>()),
-    Method("DeleteCommandModifier_Action", StandIn<StandInFamily::kHumanBones>()),
-    Method("GetCommandModifier_Action", StandIn<StandInFamily::kHumanBones>()),
+    Method("StartCommand_Action", Internal(&HumanStartCommandAction)),
+    Method("GetCommand_Action", Internal(&HumanGetCommandAction)),
+    Method("AddCommandModifier_Action", Internal(&HumanAddCommandModifierAction)),
+    Method("DeleteCommandModifier_Action", Internal(&HumanDeleteCommandModifierAction)),
+    Method("GetCommandModifier_Action", Internal(&HumanGetCommandModifierAction)),
     Method("GetMovementState", Internal(&HumanGetMovementState)),
     Method("DebugGetItemClass", Internal(&HumanDebugGetItemClass)),
     Method("DebugGetItemSuperClass", Internal(&HumanDebugGetItemSuperClass)),
     Method("DebugGetItemAnimInstance", Internal(&HumanDebugGetItemAnimInstance)),
     Create("HumanCommandActionCallback", &HumanCommandActionCallbackClass_new),
-    Method("Cancel", StandIn<StandInFamily::kHumanBones>()),
-    Method("InternalCommand", StandIn<StandInFamily::kHumanBones>()),
-    Method("EnableCancelCondition", StandIn<StandInFamily::kHumanBones>()),
-    Method("DefaultCancelCondition", StandIn<StandInFamily::kHumanBones>()),
-    Method("GetState", StandIn<StandInFamily::kHumanBones>()),
-    Method("RegisterAnimationEvent", StandIn<StandInFamily::kHumanBones>()),
+    Method("Cancel", Internal(&ActionCallbackCancel)),
+    Method("InternalCommand", Internal(&ActionCallbackInternalCommand)),
+    Method("EnableCancelCondition", Internal(&ActionCallbackEnableCancelCondition)),
+    Method("DefaultCancelCondition", Internal(&ActionCallbackDefaultCancelCondition)),
+    Method("GetState", Internal(&ActionCallbackGetState)),
+    Method("RegisterAnimationEvent", Internal(&ActionCallbackRegisterAnimationEvent)),
     Create("VornPlayerType", &VornPlayerTypeClass_new),
-    Later("AddItemInHandsProfile"),
-    Later("ResetItemInHandsProfiles"),
-    Later("SetDefaultItemInHandsProfile"),
-    Later("ResetCameraCreators"),
-    Later("RegisterCameraCreator"),
+    Method("AddItemInHandsProfile", Internal(&PlayerTypeAddItemInHandsProfile)),
+    Method("ResetItemInHandsProfiles", Internal(&PlayerTypeResetItemInHandsProfiles)),
+    Method("SetDefaultItemInHandsProfile", Internal(&PlayerTypeSetDefaultItemInHandsProfile)),
+    Method("ResetCameraCreators", Internal(&PlayerTypeResetCameraCreators)),
+    Method("RegisterCameraCreator", Internal(&PlayerTypeRegisterCameraCreator)),
     Create("VornPlayer", &VornPlayerClass_new),
-    Later("GetCurrentCamera"),
+    Method("GetCurrentCamera", Internal(&VornPlayerGetCurrentCamera)),
     Method("GetCurrentPerItemCameraUD", Internal(&VornPlayerGetCurrentPerItemCameraUD)),
     Method("DebugSyncShadowSetup", Internal(&VornPlayerDebugSyncShadowSetup)),
     Create("HumanMovementState", &SMovementStateClass_new),

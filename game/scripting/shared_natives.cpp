@@ -107,12 +107,11 @@ void StoreNeutral(zrn::Variable* result) {
 }
 
 void ReportStandIn(StandInFamily family) {
-  static std::array<MissingStepNotice, 8> notices = {
+  static std::array<MissingStepNotice, 7> notices = {
       MissingStepNotice("Game script input natives (answered neutral)"),
       MissingStepNotice("Game script menu natives (answered neutral)"),
       MissingStepNotice("Game script widget natives (answered neutral)"),
       MissingStepNotice("Game script options natives (answered neutral)"),
-      MissingStepNotice("Game script human bone and command natives (answered neutral)"),
       MissingStepNotice("Game script vehicle gauge natives (answered neutral)"),
       MissingStepNotice("Game script character natives (answered neutral)"),
       MissingStepNotice("Game script camera natives (answered neutral)"),

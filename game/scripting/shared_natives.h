@@ -85,7 +85,6 @@ enum class StandInFamily : uint8_t {
   kMenus,
   kWidgets,
   kOptions,
-  kHumanBones,
   kVehicleGauges,
   kCharacters,
   kCameras,

@@ -18,13 +18,14 @@ VornPlayerScriptCalls& ScriptVornPlayerScriptCalls() {
   return calls;
 }
 
-bool ScriptVornPlayerTypeCalls::CallTypeCreate(VornPlayerType&) {
+bool ScriptVornPlayerTypeCalls::CallTypeCreate(VornPlayerType& type) {
   constexpr const char* kTypeCreateFunction = "VornPlayerTypeCreate";
   const CGame* const game = GetGame();
   // The mission's own function first; a mission without one uses the game's.
   for (zrn::ScriptModule* const module : {game != nullptr ? game->MissionModule() : nullptr, GetGameScriptModule()}) {
     if (module == nullptr || module->FindFunctionIndex(kTypeCreateFunction) < 0) continue;
-    module->CallFunction(kTypeCreateFunction, {nullptr});
+    // Null when the scripts bind no "VornPlayerType" class.
+    module->CallFunction(kTypeCreateFunction, {type.ScriptInstance()});
     return true;
   }
   return false;

@@ -19,8 +19,7 @@ class ScriptVornPlayerCalls final : public VornPlayerScriptCalls {
 VornPlayerScriptCalls& ScriptVornPlayerScriptCalls();
 
 // "VornPlayerTypeCreate" of the mission's module when a mission is loaded,
-// else of the game's. The type has no script face yet (its profile and
-// camera natives are still to come), so the function is given null.
+// else of the game's, given the type as the scripts see it.
 class ScriptVornPlayerTypeCalls final : public VornPlayerTypeScripts {
  public:
   bool CallTypeCreate(VornPlayerType& type) override;

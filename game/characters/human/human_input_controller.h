@@ -20,6 +20,9 @@ class HumanInputController : public HumanInputHeading {
  public:
   enum Stance : int32_t { kNoStance = 0, kErect = 1, kCrouched = 2, kProne = 3 };
   enum Lean : int32_t { kNoLean = 0, kLeanLeft = 1, kLeanRight = 2 };
+  // What the controller's script face ("HumanInputController") answers to
+  // NativeKindTag.
+  static constexpr uint32_t kScriptTag = 0x48494354;  // "HICT"
 
   virtual ~HumanInputController() = default;
 

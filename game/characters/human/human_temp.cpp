@@ -202,7 +202,13 @@ uint32_t HumanTemp::StepCommands(float deltaT, bool full) {
   }
   if (!agent_) return 0;
   Matrix4 transform;
-  const uint32_t flags = agent_->Simulate(deltaT, false, &transform);
+  uint32_t flags = 0;
+  {
+    // Scripts the commands call back into may not swap the commands the
+    // agent is walking.
+    const CommandsSteppingScope stepping(*this);
+    flags = agent_->Simulate(deltaT, false, &transform);
+  }
   if (full && inputController != nullptr && (flags & kStepKeepsGraphRotation) == 0) {
     transform.orientation.SetRotationY(inputController->AccumulatedHeading());
     agent_->SetOrientation(gamelib::AnimPhysRotationOf(transform));

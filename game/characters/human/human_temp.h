@@ -119,6 +119,11 @@ class HumanTemp : public Soldier {
   // --- commands the character starts (human_temp_commands.cpp) ---
   // What the commands ask of the item in the hands; null: no limits.
   HumanItemAccessor* itemAccessor = nullptr;
+  // While the agent steps the commands (and calls the scripts of their
+  // callbacks), the commands are not started, replaced or deleted: each
+  // operation below then refuses (said once per character) and answers
+  // false.
+  bool CommandsStepping() const { return commandsStepping_; }
   // The command becomes the agent's main command, which the character owns
   // from then on; the replaced one is deleted (its finish reported). False,
   // and the command dropped, without an agent.
@@ -160,6 +165,20 @@ class HumanTemp : public Soldier {
   void ReleaseCommands();
   // The main command the character started; goes before the agent.
   std::unique_ptr<gamelib::AnimPhysCommand> ownedMainCommand_;
+  class CommandsSteppingScope {
+   public:
+    explicit CommandsSteppingScope(HumanTemp& owner) : owner_(owner) { owner_.commandsStepping_ = true; }
+    ~CommandsSteppingScope() { owner_.commandsStepping_ = false; }
+    CommandsSteppingScope(const CommandsSteppingScope&) = delete;
+    CommandsSteppingScope& operator=(const CommandsSteppingScope&) = delete;
+
+   private:
+    HumanTemp& owner_;
+  };
+  // True (said) when the commands step now.
+  bool RefuseWhileStepping();
+  bool commandsStepping_ = false;
+  bool steppingRefusalSaid_ = false;
 };
 
 // A character on the animation graph of the type; a type that is no human

@@ -9,9 +9,20 @@
 #include "game/characters/human/human_command_action.h"
 #include "game/characters/human/human_command_move.h"
 #include "game/characters/human/human_temp.h"
+#include "src/system/log_print.h"
+
+bool HumanTemp::RefuseWhileStepping() {
+  if (!commandsStepping_) return false;
+  if (!steppingRefusalSaid_) {
+    steppingRefusalSaid_ = true;
+    zrn::LogPrint(zrn::kLogError, 256, "%s: commands are not changed while they step",
+                  HumanKind().GetClassName().CStr());
+  }
+  return true;
+}
 
 bool HumanTemp::StartMainCommand(std::unique_ptr<gamelib::AnimPhysCommand> command) {
-  if (!agent_ || !command) return false;
+  if (!agent_ || !command || RefuseWhileStepping()) return false;
   agent_->SetMainCommand(command.get());
   // The agent no longer holds the replaced command when it is deleted.
   std::unique_ptr<gamelib::AnimPhysCommand> replaced = std::move(ownedMainCommand_);
@@ -23,7 +34,7 @@ bool HumanTemp::StartMainCommand(std::unique_ptr<gamelib::AnimPhysCommand> comma
 gamelib::AnimPhysCommand* HumanTemp::MainCommand() const { return agent_ ? agent_->MainCommand() : nullptr; }
 
 bool HumanTemp::AddCommandModifier(std::unique_ptr<gamelib::AnimPhysCommand> command) {
-  if (!agent_ || !command) return false;
+  if (!agent_ || !command || RefuseWhileStepping()) return false;
   command->SetFlags(command->Flags() | gamelib::kAnimPhysCommandDeleteOnLeave);
   if (!agent_->AddCommand(command.get())) return false;
   command.release();
@@ -31,7 +42,7 @@ bool HumanTemp::AddCommandModifier(std::unique_ptr<gamelib::AnimPhysCommand> com
 }
 
 void HumanTemp::DeleteCommandModifier(gamelib::AnimPhysCommand* command) {
-  if (!agent_ || command == nullptr) return;
+  if (!agent_ || command == nullptr || RefuseWhileStepping()) return;
   const std::span<gamelib::AnimPhysCommand* const> listed = agent_->Commands();
   if (std::find(listed.begin(), listed.end(), command) == listed.end()) return;
   agent_->RemoveCommand(command);
@@ -40,6 +51,7 @@ void HumanTemp::DeleteCommandModifier(gamelib::AnimPhysCommand* command) {
 
 bool HumanTemp::StartFullBodyAction(int32_t actionId, Ref<HumanCommandActionCallback> callback,
                                     uint32_t stanceMask) {
+  if (RefuseWhileStepping()) return false;
   std::unique_ptr<HumanCommandActionFullBody> action = HumanCommandActionFullBody::Create(*this, std::move(callback));
   if (!action) return false;
   HumanCommandActionFullBody& started = *action;
@@ -49,7 +61,7 @@ bool HumanTemp::StartFullBodyAction(int32_t actionId, Ref<HumanCommandActionCall
 }
 
 bool HumanTemp::StartActionModifier(int32_t actionId, Ref<HumanCommandActionCallback> callback) {
-  if (!agent_) return false;
+  if (!agent_ || RefuseWhileStepping()) return false;
   if (HumanCommandAction* const running = ActionModifier()) {
     running->Cancel();
     DeleteCommandModifier(running);

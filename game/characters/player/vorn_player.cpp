@@ -10,6 +10,7 @@ VornPlayer::VornPlayer(HumanType& type, bool fullCreate, const CreationRecord& r
       injuredVariable_(gamelib::kAnimPhysNoVariable),
       exhaustionVariable_(gamelib::kAnimPhysNoVariable) {
   inputController = &input_;
+  input_.AttachScriptInstance();
   SetSimulationPrecisions(kStepPeriod, kStepPeriod);
   SetSecondaryPrecisions(kStepPeriod);
   itemAccessor_ = std::make_unique<VornPlayerItemAccessor>(*this);

@@ -9,6 +9,10 @@
 
 #include "core/math/matrix4.h"
 
+namespace zrn {
+class Instance;
+}  // namespace zrn
+
 class VornPlayerCamera {
  public:
   struct SCameraResult {
@@ -42,6 +46,8 @@ class VornPlayerCamera {
   virtual void OnUpdate(float dt, SCameraResult& result) = 0;
   // Pitch, yaw and a third value, in radians.
   virtual std::array<float, 3> GetBaseAngles() const { return {0.0f, 0.0f, 0.0f}; }
+  // The camera as the scripts see it; null for one they cannot reach.
+  virtual zrn::Instance* ScriptInstance() { return nullptr; }
 
  private:
   int32_t id_;

@@ -9,11 +9,27 @@
 
 #include "core/math/vector3.h"
 #include "game/characters/human/human_input_controller.h"
+#include "objects/native_script_face.h"
 
 class InputInterface;
 
 class VornPlayerInputController : public HumanInputController {
  public:
+  VornPlayerInputController() = default;
+  VornPlayerInputController(const VornPlayerInputController&) = delete;
+  VornPlayerInputController& operator=(const VornPlayerInputController&) = delete;
+
+  // Binds the controller to the scripts' "HumanInputController" class, as
+  // which the cameras' scripts see it; false while they bind none.
+  bool AttachScriptInstance() { return scriptFace_.Attach("HumanInputController"); }
+  // Null while unattached. A script's reference reads null once the
+  // controller is gone with its character.
+  zrn::Instance* ScriptInstance() { return scriptFace_.Attached() ? &scriptFace_ : nullptr; }
+  // The controller behind a script instance; null for any other instance.
+  static HumanInputController* FromScript(zrn::Instance* instance) {
+    return NativeScriptFace::OwnerOf<HumanInputController>(instance, kScriptTag);
+  }
+
   // The character's player's input (none without a player: nothing moves).
   float Update(HumanTemp& character, float dt) override;
   // The frame's reading of that input.
@@ -45,4 +61,5 @@ class VornPlayerInputController : public HumanInputController {
   bool weaponRaised_ = false;
   bool raiseToggle_ = false;
   bool defaultAction_ = false;
+  NativeScriptFace scriptFace_{kScriptTag, static_cast<HumanInputController*>(this)};
 };

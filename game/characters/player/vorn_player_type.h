@@ -3,10 +3,14 @@
 // the game's "VornPlayerTypeCreate" script function once it is read, keeps
 // a camera table for the camera stack, and makes player characters.
 
-#include <array>
 #include <cstdint>
+#include <map>
+#include <memory>
 
 #include "game/characters/human/human_type.h"
+#include "game/characters/player/vorn_player_camera_creators.h"
+#include "game/characters/player/vorn_player_camera_profile.h"
+#include "objects/native_script_face.h"
 
 class VornPlayerType;
 
@@ -26,10 +30,10 @@ void InstallVornPlayerTypeScripts(VornPlayerTypeScripts* scripts);
 
 class VornPlayerType : public HumanType {
  public:
-  // The camera creators the scripts register; the camera stack reads the
-  // ids, and an entry of id -1 holds nothing.
-  static constexpr int32_t kCameraSlots = 64;
-  static constexpr int32_t kNoCamera = -1;
+  static constexpr uint32_t kScriptTag = 0x56505459;  // "VPTY"
+  // The configuration class, inside the type's "VornPlayer" class, whose
+  // classes are the native cameras' profiles, each naming its "cameraId".
+  static constexpr const char* kCameraProfilesClass = "CameraProfiles";
 
   explicit VornPlayerType(const ParamEntryPtr& entry);
 
@@ -39,9 +43,34 @@ class VornPlayerType : public HumanType {
   // (derived from "VornPlayer"), else one made directly.
   Object* CreateObject(bool flag, const CreationRecord& record) override;
 
-  const std::array<int32_t, kCameraSlots>& CameraTable() const { return cameraTable_; }
-  std::array<int32_t, kCameraSlots>& CameraTable() { return cameraTable_; }
+  // The camera classes the scripts register by camera id; empty when the
+  // type is made.
+  const VornPlayerCameraCreators& CameraCreators() const { return cameraCreators_; }
+  VornPlayerCameraCreators& CameraCreators() { return cameraCreators_; }
+
+  // The profile of a native camera of that id, read from the type's
+  // configuration the first time it is asked for (the first-person kind,
+  // or the third-person one with its distances and shoulders); null, said
+  // once, when the configuration has no such profile or it does not load.
+  enum class CameraKind { kFirstPerson, kThirdPerson };
+  const VornPlayerCameraProfile* CameraProfile(int32_t id, CameraKind kind);
+
+  // The type as the scripts see it ("VornPlayerType"); null while the
+  // scripts bind no such class. A script's reference reads null once the
+  // type is gone.
+  zrn::Instance* ScriptInstance() { return scriptFace_.Attached() ? &scriptFace_ : nullptr; }
+  // The type behind its script instance; null for any other instance.
+  static VornPlayerType* FromScript(zrn::Instance* instance) {
+    return NativeScriptFace::OwnerOf<VornPlayerType>(instance, kScriptTag);
+  }
 
  private:
-  std::array<int32_t, kCameraSlots> cameraTable_{};
+  VornPlayerCameraCreators cameraCreators_;
+  struct LoadedProfile {
+    CameraKind kind = CameraKind::kFirstPerson;
+    std::unique_ptr<VornPlayerCameraProfile> profile;  // null: it did not load
+  };
+  std::map<int32_t, LoadedProfile> cameraProfiles_;
+  // Last: scripts lose the type before any of it goes.
+  NativeScriptFace scriptFace_{kScriptTag, this};
 };

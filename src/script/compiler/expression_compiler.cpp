@@ -312,6 +312,7 @@ Variable* ScriptCompiler::CompileLeaf(FunctionCompileState& state, const Node& n
       constant = module_->NewVariable(context_->TypenameType(), kVarConst, 1, true, nullptr);
       if (constant == nullptr) return nullptr;
       constant->value.p = type;
+      module_->TypenameConstants().push_back(constant);
     }
     return constant;
   }

@@ -249,6 +249,7 @@ bool ScriptContext::ReplaceClass(Class* scriptClass, Class* descriptor, uint32_t
     if (each->GetClass() == scriptClass) each->SetClass(descriptor);
   }
   RetargetTemplateArguments(scriptClass, descriptor);
+  RetargetTypenames(scriptClass, descriptor);
   delete scriptClass;
   return true;
 }
@@ -265,6 +266,16 @@ void ScriptContext::RetargetTemplateArguments(const Class* oldClass, Class* newC
   };
   retarget(Types());
   for (ScriptModule* const each : modules_) retarget(each->Types());
+}
+
+void ScriptContext::RetargetTypenames(const Class* oldClass, Class* newClass) {
+  const auto retarget = [&](std::vector<Variable*>& constants) {
+    for (Variable* const constant : constants) {
+      if (constant->value.p == oldClass) constant->value.p = newClass;
+    }
+  };
+  retarget(TypenameConstants());
+  for (ScriptModule* const each : modules_) retarget(each->TypenameConstants());
 }
 
 void ScriptContext::RebaseDerivedClasses(ScriptModule& module, Class* oldClass, Class* newClass) {
@@ -296,6 +307,7 @@ void ScriptContext::RebaseDerivedClasses(ScriptModule& module, Class* oldClass, 
       if (site.cls == cls) site.cls = fresh;
     }
     RetargetTemplateArguments(cls, fresh);
+    RetargetTypenames(cls, fresh);
     delete cls;
   }
 }

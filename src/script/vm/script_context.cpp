@@ -212,6 +212,7 @@ void ScriptModule::Unload() {
   operands_.Clear();
   callSites_.clear();
   callbacks_.clear();
+  typenameConstants_.clear();
 }
 
 namespace {

@@ -106,6 +106,10 @@ class ScriptModule : public Instance, public BaseCountObject {
   // The `func` constants made by the compiler; their values live in the
   // module's pool.
   std::vector<Variable*>& Callbacks() { return callbacks_; }
+  // The typename constants made by the compiler where a typename was
+  // expected (a class named as a typename argument): a class that a binding
+  // replaces is retargeted in them.
+  std::vector<Variable*>& TypenameConstants() { return typenameConstants_; }
   // Index of the new call site, -1 once the module has 8,192.
   int32_t AddCallSite(const CallSiteRecord& site);
   // Line tables of the module, owned by it; null when compiled without them.
@@ -243,6 +247,7 @@ class ScriptModule : public Instance, public BaseCountObject {
   OperandTable operands_;
   std::vector<CallSiteRecord> callSites_;
   std::vector<Variable*> callbacks_;
+  std::vector<Variable*> typenameConstants_;
   std::unique_ptr<ScriptDebugInfo> debugInfo_;
   std::atomic<int32_t> scriptReferences_{0};
   std::vector<Variable*> typeConstants_;
@@ -314,6 +319,9 @@ class ScriptContext : public ScriptModule, public SerializeHandler {
   // Template instances whose argument is oldClass (an "array<Building>"
   // compiled before "Building" got its descriptor) name newClass instead.
   void RetargetTemplateArguments(const Class* oldClass, Class* newClass);
+  // Typename constants naming oldClass (a class passed as a typename
+  // argument before it was bound or rebased) name newClass instead.
+  void RetargetTypenames(const Class* oldClass, Class* newClass);
   void RebaseDerivedClasses(ScriptModule& module, Class* oldClass, Class* newClass);
 
   // Declarations needed by the built-in types.

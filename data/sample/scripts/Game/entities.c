@@ -64,8 +64,9 @@ class Human extends Man
 	proto native void GetBoneTransformWS(int bone, out vector m[4]);
 };
 
-// The configuration type of the player characters.
-class VornPlayerType
+// The configuration type of the player characters; managed, as the
+// engine keeps the type and a reference to it reads null once it is gone.
+class VornPlayerType : Managed
 {
 };
 

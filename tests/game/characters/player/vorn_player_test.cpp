@@ -74,11 +74,11 @@ class CountingTypeScripts final : public VornPlayerTypeScripts {
  public:
   bool CallTypeCreate(VornPlayerType& type) override {
     ++calls;
-    lastTableFirst = type.CameraTable()[0];
+    lastCreatorCount = type.CameraCreators().Count();
     return true;
   }
   int calls = 0;
-  int32_t lastTableFirst = 0;
+  int32_t lastCreatorCount = -1;
 };
 
 class VornPlayerTest : protected PlayerScene, public man_type_test::ManTypeTest {
@@ -163,14 +163,14 @@ TEST_F(VornPlayerTest, ThePlayerTypeRunsItsCreationFunctionOrSaysItIsMissingAndS
   auto* const type = dynamic_cast<VornPlayerType*>(Kind("GraphPlayer"));
   ASSERT_NE(type, nullptr) << "\"vornplayer\" makes a player type";
   EXPECT_EQ(LinesSaying("VornPlayerType create funtion: VornPlayerTypeCreate not found"), 1u);
-  EXPECT_TRUE(std::all_of(type->CameraTable().begin(), type->CameraTable().end(),
-                          [](int32_t id) { return id == VornPlayerType::kNoCamera; }));
+  EXPECT_EQ(type->CameraCreators().Count(), 0);
+  EXPECT_EQ(type->CameraCreators().Find(0), nullptr);
 
   CountingTypeScripts scripts;
   InstallVornPlayerTypeScripts(&scripts);
   ASSERT_NE(dynamic_cast<VornPlayerType*>(Kind("LaterPlayer")), nullptr);
   EXPECT_EQ(scripts.calls, 1);
-  EXPECT_EQ(scripts.lastTableFirst, VornPlayerType::kNoCamera) << "the table is cleared before the scripts see it";
+  EXPECT_EQ(scripts.lastCreatorCount, 0) << "the table is empty before the scripts see it";
   EXPECT_EQ(LinesSaying("VornPlayerTypeCreate not found"), 1u) << "no new line when the function ran";
 }
 

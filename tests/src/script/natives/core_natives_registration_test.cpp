@@ -225,6 +225,34 @@ TEST_F(CoreNativesFromScript, DescriptorWithoutANativeSizeIsRefused) {
   EXPECT_NE(errors[0].find("'Plain'"), std::string::npos) << errors[0];
 }
 
+// A class named where a typename is expected (a typename argument) still
+// names its class once a binding has put a descriptor in the class's place,
+// and a class derived from it the fresh class it was rebased into: the
+// compiled constant would otherwise point at the class the binding deleted.
+TEST_F(CoreNativesFromScript, TypenameArgumentsFollowClassesTheBindingReplaced) {
+  Write("main.c", CorpusModule() +
+                      "\nclass Plain\n{\n};\nclass Derived : Plain\n{\n};\n"
+                      "typename Kept(typename kind)\n{\n\treturn kind;\n}\n"
+                      "typename KeptPlain()\n{\n\treturn Kept(Plain);\n}\n"
+                      "typename KeptDerived()\n{\n\treturn Kept(Derived);\n}\n");
+  ASSERT_TRUE(CompileRoot({"main.c"})) << LoggedText();
+  Class* const declared = context_->FindClass("Plain", false);
+  ASSERT_NE(declared, nullptr);
+  auto* const descriptor = new Class(declared->Name(), declared->Module(), TypeWordIndex(declared->TypeWord()),
+                                     declared->BaseClass(), sizeof(Instance));
+  ASSERT_TRUE(context_->ReplaceClass(declared, descriptor, 0));
+  Class* const derived = context_->FindClass("Derived", false);
+  ASSERT_NE(derived, nullptr);
+  ASSERT_EQ(derived->BaseClass(), descriptor);
+  for (const auto& [function, expected] : {std::pair<const char*, Class*>{"KeptPlain", descriptor},
+                                           std::pair<const char*, Class*>{"KeptDerived", derived}}) {
+    const Variable* const kept = context_->CallFunction(function);
+    ASSERT_NE(kept, nullptr) << function;
+    EXPECT_FALSE(context_->ErrorFlag()) << context_->LastError();
+    EXPECT_EQ(kept->value.p, expected) << function;
+  }
+}
+
 TEST_F(CoreNativesFromScript, UndeclaredClassesAreSkippedSilentlyAndMissingNativesReported) {
   Write("bare.c",
         "proto native void Idle();\nclass Math\n{\n\tstatic proto native int AbsInt(int v);\n};\n"

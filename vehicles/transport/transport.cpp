@@ -12,6 +12,7 @@
 #include "landscape/landscape_start_up.h"
 #include "landscape/scenery.h"
 #include "models/lod_shape.h"
+#include "objects/object_network.h"
 #include "vehicles/crew_brains.h"
 #include "vehicles/crew_functors.h"
 #include "vehicles/transport/clear_ground.h"
@@ -132,6 +133,8 @@ void Transport::OnHit(Object* shooter, float damage, ObjectType* ammo, bool wasD
   RaiseDamageAlarm();
   EntityAIFull::OnHit(shooter, damage, ammo, wasDestroyed);
 }
+
+bool Transport::AcceptsRemoteUpdate(NetworkMessage&, int32_t, int32_t) { return !CurrentObjectNetwork().IsServer(); }
 
 void Transport::OnHitPointDamaged(int32_t hitPoint) {
   RaiseDamageAlarm();

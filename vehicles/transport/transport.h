@@ -108,6 +108,9 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   void OnHit(Object* shooter, float damage, ObjectType* ammo, bool wasDestroyed) override;
   // So does a damaged hit point, before its "Dammaged" event.
   void OnHitPointDamaged(int32_t hitPoint) override;
+  // On the server every vehicle is the server's own: a player drives only
+  // through its input, and no client's update of a vehicle is taken.
+  bool AcceptsRemoteUpdate(NetworkMessage& message, int32_t type, int32_t updateClass) override;
   // A vital part taken off stops a running engine, an electrical one puts
   // the lights out.
   void OnAttachmentRemoved(EntityAI& item) override;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "objects/object_network.h"
 #include "vehicles/crew_functor_interfaces.h"
 #include "vehicles/transport/transport.h"
 #include "vehicles/transport/transport_type.h"
@@ -143,3 +144,5 @@ bool GetTurretPath(const Transport& vehicle, const Turret& turret, AutoArray<int
   }
   return false;
 }
+
+bool Turret::AcceptsRemoteUpdate(NetworkMessage&, int32_t, int32_t) { return !CurrentObjectNetwork().IsServer(); }

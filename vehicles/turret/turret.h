@@ -69,6 +69,9 @@ class Turret : public NetworkObject, public IWeaponsHolder {
   // The turret's messages come with their own step: none until then.
   int32_t GetNMType(int32_t updateClass) const override { return -1; }
   int32_t TransferMsg(NetworkMessageContext& context) override { return kNetworkTransferOk; }
+  // On the server every turret is the server's own: no client's update of
+  // it is taken.
+  bool AcceptsRemoteUpdate(NetworkMessage& message, int32_t type, int32_t updateClass) override;
 
   // --- weapons holder ---
   EntityAI& WeaponsOwner() override;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "entities/entity_messages.h"
+#include "network/messages/network_object.h"
+#include "objects/object_network.h"
 #include "objects/object_scripts.h"
 #include "src/script/vm/script_types.h"
 #include "tests/vehicles/vehicle_fixtures.h"
@@ -269,6 +272,32 @@ TEST_F(TransportTest, VitalPartsArePresentOnceTheCargoCarriesEveryNamedPart) {
   });
   EXPECT_EQ(children, (std::vector<NetworkObject*>{gun.Get(), plug.Get()}));
   van->GetCargo()->Clear();
+}
+
+class VehicleOwnerNetwork final : public ObjectNetwork {
+ public:
+  VehicleOwnerNetwork() { InstallObjectNetwork(this); }
+  ~VehicleOwnerNetwork() override { InstallObjectNetwork(nullptr); }
+  bool IsServer() const override { return server; }
+  void CreateLocalObject(NetworkObject&) override {}
+  bool server = true;
+};
+
+TEST_F(TransportTest, OnTheServerNoClientsUpdateOfAVehicleOrItsTurretsIsTaken) {
+  VehicleOwnerNetwork network;
+  const Ref<Transport> truck = MakeVehicle("Truck");
+  ASSERT_TRUE(truck);
+  Turret& nested = truck->GetTurret(0).Nested(0);
+  NetworkMessageUpdateVehicle message;
+  for (const int32_t updateClass : {NMCUpdateGeneric, NMCUpdatePosition, NMCUpdateBacktracking}) {
+    SCOPED_TRACE(updateClass);
+    EXPECT_FALSE(truck->AcceptsRemoteUpdate(message, 60, updateClass));
+    EXPECT_FALSE(truck->GetTurret(1).AcceptsRemoteUpdate(message, 67, updateClass));
+    EXPECT_FALSE(nested.AcceptsRemoteUpdate(message, 113, updateClass));
+  }
+  network.server = false;
+  EXPECT_TRUE(truck->AcceptsRemoteUpdate(message, 60, NMCUpdateGeneric)) << "a client takes the server's";
+  EXPECT_TRUE(nested.AcceptsRemoteUpdate(message, 67, NMCUpdateGeneric));
 }
 
 TEST_F(TransportTest, TakingAVitalPartOutStopsTheEngineAndPutsTheLightsOut) {

@@ -136,6 +136,20 @@ void Transport::OnHit(Object* shooter, float damage, ObjectType* ammo, bool wasD
 
 bool Transport::AcceptsRemoteUpdate(NetworkMessage&, int32_t, int32_t) { return !CurrentObjectNetwork().IsServer(); }
 
+void Transport::OnDamaged() {
+  EntityAIFull::OnDamaged();
+  if (!IsDestroyedFlag() && IsDestroyed()) SetDestroyedFlag(true);
+  if (IsLocal()) {
+    const TransportType& type = Type();
+    // Held: getting out drops the seat's reference.
+    if (const Ref<Person> driver = driver_; type.ejectDeadDriver && driver != nullptr) EjectDeadPerson(*driver);
+    EjectDeadGunner gunners;
+    ForEachTurret(gunners);
+    if (type.ejectDeadCargo) EjectDeadCargo();
+  }
+  // The destruction timers are armed with the vehicles' destruction step.
+}
+
 void Transport::OnHitPointDamaged(int32_t hitPoint) {
   RaiseDamageAlarm();
   EntityAIFull::OnHitPointDamaged(hitPoint);

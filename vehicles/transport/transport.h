@@ -108,6 +108,9 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   void OnHit(Object* shooter, float damage, ObjectType* ammo, bool wasDestroyed) override;
   // So does a damaged hit point, before its "Dammaged" event.
   void OnHitPointDamaged(int32_t hitPoint) override;
+  // After each change of damage: a vehicle destroyed now is marked so, and
+  // the vehicle simulated here throws out its dead crew as its type says.
+  void OnDamaged() override;
   // On the server every vehicle is the server's own: a player drives only
   // through its input, and no client's update of a vehicle is taken.
   bool AcceptsRemoteUpdate(NetworkMessage& message, int32_t type, int32_t updateClass) override;

@@ -6,6 +6,7 @@
 #include "network/messages/network_object.h"
 #include "objects/object_network.h"
 #include "objects/object_scripts.h"
+#include "vehicles/crew_brains.h"
 #include "src/script/vm/script_types.h"
 #include "tests/vehicles/vehicle_fixtures.h"
 #include "vehicles/transport/transport_visual_state.h"
@@ -49,6 +50,9 @@ class TransportTest : public VehicleTest {
         " class Van : VehicleBase { scope = 2; class Cargo { itemsCargoSize[] = {4, 4}; };"
         "   engineVitalParts[] = {\"Plug\"}; };"
         " class Battery : ItemBase {};"
+        " class Hearse : VehicleBase { scope = 2; transportSoldier = 2; ejectDeadDriver = 1; ejectDeadCargo = 1;"
+        "   class Turrets { class Main : TurretBase { ejectDeadGunner = 1; }; }; };"
+        " class Tomb : VehicleBase { scope = 2; transportSoldier = 1; };"
         " class Wagon : VehicleBase { scope = 2; class Cargo { itemsCargoSize[] = {4, 4}; };"
         "   engineVitalParts[] = {\"Plug\"}; electricalVitalParts[] = {\"Battery\"}; };"
         " class CargoViews : VehicleBase { scope = 2; model = \"data\\views\";"
@@ -298,6 +302,49 @@ TEST_F(TransportTest, OnTheServerNoClientsUpdateOfAVehicleOrItsTurretsIsTaken) {
   network.server = false;
   EXPECT_TRUE(truck->AcceptsRemoteUpdate(message, 60, NMCUpdateGeneric)) << "a client takes the server's";
   EXPECT_TRUE(nested.AcceptsRemoteUpdate(message, 67, NMCUpdateGeneric));
+}
+
+// Every person has a unit.
+class UnitBrains final : public CrewBrains {
+ public:
+  UnitBrains() : previous_(InstallCrewBrains(this)) {}
+  ~UnitBrains() override { InstallCrewBrains(previous_); }
+  bool HasUnit(const Person&) override { return true; }
+
+ private:
+  CrewBrains* previous_;
+};
+
+TEST_F(TransportTest, AfterDamageTheDeadCrewIsThrownOutAsTheTypeSays) {
+  UnitBrains brains;
+  const Ref<Transport> hearse = MakeVehicle("Hearse");
+  const Ref<Transport> tomb = MakeVehicle("Tomb");
+  ASSERT_TRUE(hearse && tomb);
+  const Ref<Person> driver = MakePerson();
+  const Ref<Person> gunner = MakePerson();
+  const Ref<Person> deadRider = MakePerson();
+  const Ref<Person> livingRider = MakePerson();
+  const Ref<Person> kept = MakePerson();
+  ASSERT_TRUE(hearse->GetInDriver(*driver));
+  ASSERT_TRUE(hearse->GetInTurret(hearse->GetTurret(0), *gunner));
+  ASSERT_TRUE(hearse->GetInCargo(*deadRider, 0));
+  ASSERT_TRUE(hearse->GetInCargo(*livingRider, 1));
+  ASSERT_TRUE(tomb->GetInDriver(*kept));
+  for (const Ref<Person>& person : {driver, gunner, deadRider, kept}) person->SetDamage(1.0f, true);
+
+  hearse->OnDamaged();
+  tomb->OnDamaged();
+  EXPECT_EQ(hearse->Driver(), nullptr);
+  EXPECT_EQ(hearse->GetTurret(0).Gunner(), nullptr);
+  EXPECT_EQ(hearse->CargoSeat(0), nullptr);
+  EXPECT_EQ(hearse->CargoSeat(1), livingRider.Get()) << "the living ride on";
+  EXPECT_EQ(tomb->Driver(), kept.Get()) << "a type that keeps its dead";
+  EXPECT_FALSE(hearse->IsDestroyedFlag());
+  hearse->SetDamage(1.0f, true);
+  hearse->OnDamaged();
+  EXPECT_TRUE(hearse->IsDestroyedFlag());
+  hearse->CleanUpCrew();
+  tomb->CleanUpCrew();
 }
 
 TEST_F(TransportTest, TakingAVitalPartOutStopsTheEngineAndPutsTheLightsOut) {

@@ -149,6 +149,7 @@
 #include "models/skeleton_pivot_models.h"
 #include "src/system/engine.h"
 #include "vehicles/transport/transport.h"
+#include "vehicles/transport/transport_messages.h"
 #include "vehicles/transport/transport_type.h"
 #include "vehicles/turret/turret_heat_firing.h"
 #include "vehicles/vehicle_player_lines.h"
@@ -831,6 +832,7 @@ int main(int argc, char** argv) {
   RegisterPASMessageFormats();
   RegisterFireplaceMessageFormats();
   RegisterFlagMessageFormats();
+  RegisterTransportMessageFormats();
   // Every client from now on makes entities of their creation messages.
   // Effect entities are the server's own: a received creation of one is
   // dropped.

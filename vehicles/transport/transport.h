@@ -35,6 +35,7 @@
 #include "vehicles/transport/vehicle_animation_sources.h"
 
 struct CrewLevelProxies;
+class NetworkMessageUpdateTransport;
 struct HitInfo;
 class TransportType;
 class TransportVisualState;
@@ -111,6 +112,16 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   // After each change of damage: a vehicle destroyed now is marked so, and
   // the vehicle simulated here throws out its dead crew as its type says.
   void OnDamaged() override;
+  // --- the generic update (transport_messages.cpp) ---
+  // 60 for the generic class, else the entity's.
+  int32_t GetNMType(int32_t updateClass) const override;
+  // Sending writes the crew, locks, fuel, engine, flags, doors and the
+  // vehicle's weapons; applying moves who is aboard to their new seats,
+  // takes out and seats the rest (never past the vehicle's seats and
+  // doors), raises "Engine" and "Fuel" on their changes and re-parents the
+  // weapons. The received commander is never applied.
+  int32_t TransferMsg(NetworkMessageContext& context) override;
+  float CalculateKindError(const NetworkMessage& lastSent, int32_t updateClass) const override;
   // On the server every vehicle is the server's own: a player drives only
   // through its input, and no client's update of a vehicle is taken.
   bool AcceptsRemoteUpdate(NetworkMessage& message, int32_t type, int32_t updateClass) override;
@@ -575,6 +586,9 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   const AutoArray<float>& SoundControllerValues() const { return soundControllerValues_; }
 
  private:
+  void WriteUpdate(NetworkMessageUpdateTransport& message) const;
+  void ApplyCrewUpdate(const NetworkMessageContext& context, const NetworkMessageUpdateTransport& message);
+  void ApplyStateUpdate(const NetworkMessageContext& context, const NetworkMessageUpdateTransport& message);
   // While the engine runs on an intact vehicle, for five seconds.
   void RaiseDamageAlarm();
   void AfterPartTaken();

@@ -267,8 +267,6 @@ void Transport::WriteUpdate(NetworkMessageUpdateTransport& message) const {
 void Transport::ApplyCrewUpdate(const NetworkMessageContext& context, const NetworkMessageUpdateTransport& message) {
   namespace tm = transport_messages;
   Person* const wantedDriver = tm::PersonNamed(context, message.driver);
-  // Set only when it changes: the change is an event of its own.
-  if (Person* const copilot = tm::PersonNamed(context, message.copilot); copilot != copilot_.Get()) SetCopilot(copilot);
   // Never more seats than the vehicle has: the rest of a longer list is
   // read past.
   const int32_t seats = manCargo_.Size();
@@ -300,6 +298,12 @@ void Transport::ApplyCrewUpdate(const NetworkMessageContext& context, const Netw
     if (const Ref<Person> occupant = manCargo_[i].man; occupant != nullptr) GetOutCargoNow(*occupant, i + 1);
     if (wanted != nullptr) EnterCargoSeat(*wanted, i + 1);
   }
+  // The copilot is one of the crew other than the driver: a person not
+  // aboard after the seat changes would count as crew without a seat.
+  Person* copilot = tm::PersonNamed(context, message.copilot);
+  if (copilot != nullptr && (copilot == driver_.Get() || SeatedVehicleOf(*copilot) != this)) copilot = nullptr;
+  // Set only when it changes: the change is an event of its own.
+  if (copilot != copilot_.Get()) SetCopilot(copilot);
   AutoArray<DoorInfo>& doors = TransportState().doors;
   for (int32_t i = 0; i < doors.Size() && i < message.doors.Size(); ++i) doors[i].wantedOpen = message.doors[i];
 }

@@ -189,13 +189,14 @@ TEST_F(TransportMessagesTest, AReceivedUpdateStaysWithinTheVehiclesOwnSeatsAndDo
   client->CleanUpCrew();
 }
 
-TEST_F(TransportMessagesTest, AReceivedUpdateNeverSetsTheCommanderAndKeepsTheTankAndTheLockSound) {
+TEST_F(TransportMessagesTest, AReceivedUpdateSetsNoCommanderNorACopilotNotAboardAndKeepsTheTankAndTheLockSound) {
   const Ref<Transport> client = MakeVehicle("Van");
   ASSERT_TRUE(client);
   const Ref<Person> stranger = KnownPerson(30);
   const NetworkMessageRef message = Written(*client);
   NetworkMessageUpdateTransport& record = Record(message);
   record.effCommander = NetworkRef{2, 30};
+  record.copilot = NetworkRef{2, 30};
   const float full = client->TransportState().fuel;
   ASSERT_GT(full, 0.0f);
   record.fuel = 0.0f;
@@ -203,6 +204,8 @@ TEST_F(TransportMessagesTest, AReceivedUpdateNeverSetsTheCommanderAndKeepsTheTan
   Apply(*client, *message);
   EXPECT_FLOAT_EQ(client->TransportState().fuel, 0.0f);
   EXPECT_EQ(client->EffectiveCommander(), nullptr);
+  EXPECT_EQ(client->Copilot(), nullptr) << "a copilot who is not aboard";
+  EXPECT_FALSE(client->IsCrewMember(*stranger));
   record.fuel = std::nanf("");
   Apply(*client, *message);
   EXPECT_FLOAT_EQ(client->TransportState().fuel, 0.0f) << "no number keeps the tank";

@@ -152,6 +152,7 @@
 #include "vehicles/transport/transport_messages.h"
 #include "vehicles/transport/transport_type.h"
 #include "vehicles/turret/turret_heat_firing.h"
+#include "vehicles/turret/turret_messages.h"
 #include "vehicles/vehicle_player_lines.h"
 #include "vehicles/vehicle_world.h"
 #include "vehicles/world_link/vehicle_person_seats.h"
@@ -833,6 +834,7 @@ int main(int argc, char** argv) {
   RegisterFireplaceMessageFormats();
   RegisterFlagMessageFormats();
   RegisterTransportMessageFormats();
+  RegisterTurretMessageFormats();
   // Every client from now on makes entities of their creation messages.
   // Effect entities are the server's own: a received creation of one is
   // dropped.

@@ -20,6 +20,7 @@
 #include "vehicles/optics_zoom.h"
 #include "vehicles/position_weapons.h"
 
+class NetworkMessageUpdateTurret;
 class ITurretFunc;
 class ITurretFuncEx;
 class ITurretFuncV;
@@ -66,9 +67,22 @@ class Turret : public NetworkObject, public IWeaponsHolder {
   void SetLocal(bool local) override { local_ = local; }
   // The turret lives on with its vehicle; only its network identity goes.
   void DestroyObject() override;
-  // The turret's messages come with their own step: none until then.
-  int32_t GetNMType(int32_t updateClass) const override { return -1; }
-  int32_t TransferMsg(NetworkMessageContext& context) override { return kNetworkTransferOk; }
+  // --- its messages (turret_messages.cpp) ---
+  // 103 to create it, 67 for the general and 113 for the position update;
+  // none for the other classes.
+  int32_t GetNMType(int32_t updateClass) const override;
+  // Sending writes the vehicle and path (creation), the gunner, lock,
+  // hiding, weapons and search light (general) and the wanted angles
+  // (position). Applying seats the received gunner (moving a person aboard
+  // from its seat) and re-parents the weapons; nothing for a vehicle being
+  // deleted.
+  int32_t TransferMsg(NetworkMessageContext& context) override;
+  float CalculateKindError(const NetworkMessage& lastSent, int32_t updateClass) const override;
+  // The creation of another machine's turret takes its id.
+  void TakeRemoteId(const NetworkId& id) {
+    networkId_ = id;
+    local_ = false;
+  }
   // On the server every turret is the server's own: no client's update of
   // it is taken.
   bool AcceptsRemoteUpdate(NetworkMessage& message, int32_t type, int32_t updateClass) override;
@@ -120,6 +134,7 @@ class Turret : public NetworkObject, public IWeaponsHolder {
 
  private:
   void InitFromType();
+  void ApplyGunner(const NetworkMessageContext& context, const NetworkMessageUpdateTurret& message);
 
   NetworkId networkId_{};
   bool local_ = true;

@@ -1,6 +1,7 @@
 #include "missions/vehicle_creation.h"
 
 #include "core/diagnostics.h"
+#include "core/math/quaternion.h"
 #include "core/profiler/profiler.h"
 #include "entities/entity.h"
 #include "entities/entity_ai.h"
@@ -184,7 +185,13 @@ void WorldVehicleCreation::RaiseInit(Object& entity) {
   if (auto* const ai = dynamic_cast<EntityAI*>(&entity)) ai->OnEvent(kInitEvent);
 }
 
-void WorldVehicleCreation::SetGroundLocation(Object&, const Matrix4&) {}
+void WorldVehicleCreation::SetGroundLocation(Object& entity, const Matrix4& transform) {
+  // Without a place of its own an item lying in the world could never be
+  // picked up: every inventory move starts from where the item is.
+  if (auto* const ai = dynamic_cast<EntityAI*>(&entity)) {
+    ai->SetGroundLocation(transform.position, QuaternionFromMatrix(transform.orientation));
+  }
+}
 
 void WorldVehicleCreation::AddSlowVehicle(Object& entity) {
   World* const world = GetWorld();

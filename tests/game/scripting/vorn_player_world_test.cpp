@@ -2,13 +2,15 @@
 // collision pass that leaves persons out still meets a player character,
 // and a player placed by the World's own placements (a body loaded from
 // the character store, a script's createVehicle) steps on from where it
-// was placed rather than from the record of its last full step.
+// was placed, facing as placed, rather than from the record of its last
+// full step; one made by createVehicle lies on the ground as its place.
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "entities/inventory_location.h"
 #include "game/characters/animphys/anim_phys_human_commands.h"
 #include "game/characters/human/human_temp.h"
 #include "game/characters/player/vorn_player.h"
@@ -182,11 +184,16 @@ TEST_F(VornPlayerWorldTest, ABodyLoadedFromTheCharacterStoreStepsOnFromWhereItWa
   ASSERT_EQ(GetWorld(), &world_);
   const Ref<VornPlayer> player = Make<VornPlayer>(0.0f);
   player->SimulateStep();  // a full step at the origin, recorded
-  const Matrix4 stored = At(40.0f, 3.0f);
+  // Stored facing a radian away from where its input's heading stands.
+  Matrix4 stored = At(40.0f, 3.0f);
+  stored.orientation.SetRotationY(1.0f);
   TheLoadedCharacterBodies().Enter(*player, stored);
   ASSERT_EQ(world_.Vehicles()[EntitiesDistributed::kVisibleNear].Size(), 1);
   StepOn(*player);
   ExpectAt(*player, stored.position, "loaded");
+  const Vector3 facing = player->GetTransform().orientation.Direction();
+  EXPECT_NEAR(facing.x, stored.orientation.Direction().x, 1e-4f) << "loaded facing as stored";
+  EXPECT_NEAR(facing.z, stored.orientation.Direction().z, 1e-4f) << "loaded facing as stored";
 }
 
 TEST_F(VornPlayerWorldTest, ACharacterMadeByCreateVehicleStepsOnFromWhereItWasMade) {
@@ -200,6 +207,14 @@ TEST_F(VornPlayerWorldTest, ACharacterMadeByCreateVehicleStepsOnFromWhereItWasMa
                               false, Vector3(0.0f, 0.0f, 1.0f), Vector3(0.0f, 1.0f, 0.0f), false, true, false);
   ASSERT_EQ(made, player.Get());
   ASSERT_EQ(world_.Vehicles().Size(), 1);
+  // It lies on the ground where it was made: the place any inventory move
+  // of it (a player picking up a created item) starts from.
+  const InventoryLocation& place = player->CurrentLocation();
+  EXPECT_EQ(place.type, InventoryPlace::kGround);
+  EXPECT_EQ(place.item.Get(), player.Get());
+  EXPECT_EQ(place.parent.Get(), nullptr);
+  EXPECT_NEAR(place.pos.x, point.x, 1.0f);
+  EXPECT_NEAR(place.pos.z, point.z, 1.0f);
   StepOn(*player);
   ExpectAt(*player, point, "createVehicle");
 }

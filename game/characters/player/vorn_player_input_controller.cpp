@@ -18,6 +18,13 @@ constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
 }  // namespace
 }  // namespace vorn_player_input_impl
 
+void VornPlayerInputController::FaceHeading(float heading) {
+  if (!std::isfinite(heading)) return;
+  heading = std::fmod(heading, vorn_player_input_impl::kTwoPi);
+  if (heading < 0.0f) heading += vorn_player_input_impl::kTwoPi;
+  heading_ = heading >= vorn_player_input_impl::kTwoPi ? 0.0f : heading;
+}
+
 float VornPlayerInputController::Update(HumanTemp& character, float dt) {
   if (!character.HasPlayerId()) return heading_;
   const int32_t player = character.RemotePlayer();

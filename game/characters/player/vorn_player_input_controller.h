@@ -35,6 +35,11 @@ class VornPlayerInputController : public HumanInputController {
   // The frame's reading of that input.
   float Update(InputInterface& input, int32_t player, float dt);
 
+  // The heading the character faces when placed from outside its steps (a
+  // load, a script): the steps turn it from there, not from where the
+  // input last left it.
+  void FaceHeading(float heading);
+
   void ClearStanceRequest() override { stanceRequest_ = kNoStance; }
   void GetMovement(float& speed, Vector3& direction) const override {
     speed = speed_;

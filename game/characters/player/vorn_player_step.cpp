@@ -4,6 +4,8 @@
 // records the agent's state and marks the character for its update.
 
 #include <array>
+#include <cmath>
+#include <optional>
 
 #include "core/diagnostics.h"
 #include "core/zrn/input_stream.h"
@@ -23,6 +25,15 @@ VornPlayerScriptCalls* installedScriptCalls = nullptr;
 
 constexpr int32_t kMarkedUpdateClass = 0;
 
+// The turn about the vertical axis whose rotation (the one a full step
+// gives the character from its input's heading) faces along the
+// orientation's direction; none for a direction straight up or down.
+std::optional<float> HeadingOf(const Matrix3& orientation) {
+  const Vector3 direction = orientation.Direction();
+  if (std::fabs(direction.x) + std::fabs(direction.z) <= 1e-6f) return std::nullopt;
+  return std::atan2(-direction.x, direction.z);
+}
+
 }  // namespace
 }  // namespace vorn_player_step_impl
 
@@ -36,11 +47,13 @@ void InstallVornPlayerScriptCalls(VornPlayerScriptCalls* calls) { vorn_player_st
 void VornPlayer::SetTransform(const Matrix4& transform) {
   HumanTemp::SetTransform(transform);
   recordedLength_ = 0;
+  if (const auto heading = vorn_player_step_impl::HeadingOf(transform.orientation)) input_.FaceHeading(*heading);
 }
 
 void VornPlayer::Move(const Matrix4& transform) {
   HumanTemp::Move(transform);
   recordedLength_ = 0;
+  if (const auto heading = vorn_player_step_impl::HeadingOf(transform.orientation)) input_.FaceHeading(*heading);
 }
 
 void VornPlayer::Step(float deltaT, bool full) {
@@ -54,6 +67,10 @@ void VornPlayer::Step(float deltaT, bool full) {
 
 void VornPlayer::StepFrame(float deltaT) {
   if (!handlersResolved_ && GetClass() != nullptr) ResolveHandlers(*GetClass());
+  // Where the last steps left the character, before a replay takes it back
+  // from where animation-only steps moved it on: the others may have been
+  // sent that place.
+  const Matrix4 placedBefore = GetTransform();
   if (!replaySuppressed_ && recordedLength_ != 0) ReplayRecordedState();
   const bool local = IsLocal();
   // A player mirroring another (its debug shadow) takes no input.
@@ -62,7 +79,6 @@ void VornPlayer::StepFrame(float deltaT) {
     ProcessUseInput();
   }
   forcedCameraRefresh_ = itemAccessor_->HasHandsChanged();
-  const Matrix4 placedBefore = GetTransform();
   StepCommands(deltaT, true);
   if (local) input_.ClearStanceRequest();
   if (commandHandler_ != kNoHandler) {

@@ -1,7 +1,7 @@
 // The player character's frame: the recorded state replayed only by a full
 // step after animation-only ones, a state too large to record (said once,
 // no replay after), the script's "CommandHandler" with the main command,
-// the missing "CameraHandler" said once, the update mark; and the World's
+// the missing "CameraHandler" said once, the update marks; and the World's
 // stepping: an input step is one full step, a World pass after one runs
 // nothing, a pass without one runs one animation-only step, and the AI
 // pass leaves a player character alone.
@@ -175,7 +175,8 @@ TEST_F(VornPlayerStepTest, APlacementFromOutsideTheStepIsWhereTheNextStepGoesOnF
   for (const bool move : {false, true}) {
     Ref<ObservedPlayer> player = MakePlayer();
     player->Step(kDt, true);
-    const Matrix4 placed = zrn::test::Placed(40.0f, 0.0f, 3.0f, 0.0f);
+    // Facing away from where the input's heading had left it.
+    const Matrix4 placed = zrn::test::Placed(40.0f, 0.0f, 3.0f, 1.0f);
     // A load or a script's position command sets only the character.
     if (move) {
       player->Move(placed);
@@ -190,6 +191,36 @@ TEST_F(VornPlayerStepTest, APlacementFromOutsideTheStepIsWhereTheNextStepGoesOnF
     Matrix4 agent;
     player->Agent()->GetTransform(agent);
     EXPECT_NEAR(agent.position.x, 40.0f, 1.0f) << (move ? "Move" : "SetTransform");
+    // Still facing as placed: a loaded character keeps its stored heading.
+    const Vector3 facing = player->GetTransform().orientation.Direction();
+    const Vector3 placedFacing = placed.orientation.Direction();
+    EXPECT_NEAR(facing.x, placedFacing.x, 1e-4f) << (move ? "Move" : "SetTransform");
+    EXPECT_NEAR(facing.z, placedFacing.z, 1e-4f) << (move ? "Move" : "SetTransform");
+  }
+}
+
+TEST_F(VornPlayerStepTest, AFullStepMarksThePositionUpdateWhenItEndsElsewhereThanTheLastStepsLeftTheCharacter) {
+  // A World pass without an input step moves the character on by its
+  // animation; the next full step's replay takes it back. The others
+  // were sent the moved-on place: without a mark they would keep it.
+  struct Case {
+    const char* what;
+    bool drifted;
+    std::vector<int32_t> lastMarks;
+  };
+  const Case cases[] = {
+      {"standing still", false, {0}},
+      {"replayed back from an animation-only step's drift", true, {0, NMCUpdatePosition}},
+  };
+  for (const Case& c : cases) {
+    Ref<ObservedPlayer> player = MakePlayer();
+    player->Step(kDt, true);
+    player->Step(kDt, false);
+    if (c.drifted) Drift(*player, 40.0f);
+    player->marks.clear();
+    player->Step(kDt, true);
+    EXPECT_NEAR(X(*player), 0.0f, 1.0f) << c.what;
+    EXPECT_EQ(player->marks, c.lastMarks) << c.what;
   }
 }
 

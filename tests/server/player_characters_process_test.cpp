@@ -1,24 +1,30 @@
 // Two players on the sample server, each with the sample's survivor as a
-// player character: each receives both characters' creation as player
-// characters of the survivor class; the input records one player sends
-// are replayed on its character, each replayed step answered to its player
-// with its backtracking state under the step's number.
+// player character, driven by the headless client's controls: each
+// receives both characters' creation as player characters of the survivor
+// class; the steps one player runs forward are replayed on its character,
+// each answered to its player under its number, and the other player sees
+// the run's distance; the other one's aim turns its character by what its
+// axis asked; a hammer one takes is seen in its hands by the other; both
+// characters come back where they were, with their backpacks, after a
+// restart.
 
 #include <gtest/gtest.h>
+#include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
+#include <fstream>
 #include <map>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "game/characters/input_actions.h"
-#include "network/formats/network_message.h"
-#include "network/formats/network_simple_object.h"
-#include "network/formats/network_value_types.h"
-#include "network/manager/network_input.h"
+#include "network/formats/network_data_type.h"
+#include "network/manager/inventory_location.h"
 #include "network/messages/object_message_items.h"
 #include "tests/server/process_client_support.h"
 #include "tests/server/server_process_support.h"
@@ -29,38 +35,19 @@ namespace player_characters_process_test {
 
 using namespace server_process_test;
 
-constexpr int32_t kPlayerInputType = 10;
 constexpr int32_t kPlayerCreateType = 225;
-constexpr int32_t kPlayerBacktrackingType = 228;
 constexpr int32_t kPlayerPositionType = 227;
+constexpr int32_t kPlayerBacktrackingType = 228;
 constexpr auto kPlayerLimit = std::chrono::seconds(60);
+// The input's fixed step on foot.
+constexpr float kStepSeconds = 1.0f / 60.0f;
+// The sample run's root translation a second (its movement bone's travel
+// over the clip's length).
+constexpr float kRunSpeed = 4.5f;
+// One step of the heading's codec.
+constexpr float kHeadingCodecStep = 0.02473695f;
 
 uint16_t PlayerCharactersRunPort() { return static_cast<uint16_t>(33000 + (::getpid() % 1400) * 24 + 20); }
-
-// The body of one input message: the batch as the client's encoder writes
-// it.
-class PlayerInputBody final : public NetworkSimpleObject {
- public:
-  explicit PlayerInputBody(InputBatch batch) : batch_(std::move(batch)) {}
-  int32_t GetNMType(int32_t) const override { return kPlayerInputType; }
-  int32_t TransferMsg(NetworkMessageContext& context) override {
-    auto* const data = static_cast<NetworkInputMessageData*>(MessageItemField(
-        *context.Record(), kPlayerInputType, "inputData", NetworkDataType::NetworkInputMessageData));
-    if (data == nullptr) return -1;
-    *data = EncodeInputBatch(batch_);
-    return kNetworkTransferOk;
-  }
-
- private:
-  InputBatch batch_;
-};
-
-InputBatch OneStepOf(int32_t step, const InputRecord& record) {
-  InputBatch batch;
-  batch.step = step;
-  batch.records.push_back(record);
-  return batch;
-}
 
 // The persons whose player character creation the client received, with
 // their class.
@@ -111,98 +98,268 @@ std::string ReceivedTypes(const HeadlessClient& client) {
   return text + "\n";
 }
 
-// The positions the person's position updates carried, in arrival order
-// (an update whose position did not change carries none).
-std::vector<Vector3> PositionUpdates(const HeadlessClient& client, const NetworkId& person) {
-  std::vector<Vector3> positions;
+// Where a character stood and which way it faced (radians about the up
+// axis, 0 along +z).
+struct Placement {
+  Vector3 position;
+  float heading = 0.0f;
+};
+
+std::string Describe(const Placement& placement) {
+  return "(" + std::to_string(placement.position.x) + ", " + std::to_string(placement.position.y) + ", " +
+         std::to_string(placement.position.z) + ") heading " + std::to_string(placement.heading);
+}
+
+// The placements the person's position updates carried, in arrival order
+// (each completed from the ones before it).
+std::vector<Placement> PositionUpdates(const HeadlessClient& client, const NetworkId& person) {
+  std::vector<Placement> placements;
   for (const RecordedMessage& message : client.Received()) {
     if (message.type != kPlayerPositionType || message.record == nullptr) continue;
     if (ObjectMessageId(*message.record) != std::optional<NetworkId>(person)) continue;
-    const auto* const position = static_cast<const Vector3*>(
-        MessageItemField(*message.record, message.type, "position", NetworkDataType::Vector));
-    if (position != nullptr && !(*position == Vector3())) positions.push_back(*position);
+    const std::optional<Vector3> position = MessageVectorItem(*message.record, message.type, "position");
+    const std::optional<float> heading = MessageFloatItem(*message.record, message.type, "orientation");
+    if (position && heading) placements.push_back({*position, *heading});
   }
-  return positions;
+  return placements;
 }
 
-// The input step numbers of the backtracking states the client received,
-// in arrival order.
-std::vector<int32_t> AnsweredSteps(const HeadlessClient& client) {
-  std::vector<int32_t> steps;
+// The last placements of a series, one a line, for a failure's
+// description.
+std::string DescribeLast(const std::vector<Placement>& placements, size_t count = 8) {
+  std::string text;
+  for (size_t i = placements.size() > count ? placements.size() - count : 0; i < placements.size(); ++i) {
+    text += Describe(placements[i]) + "\n";
+  }
+  return text;
+}
+
+// The backtracking states the client received: the input step each
+// answers and where its character stood after it.
+struct AnsweredStep {
+  int32_t step = 0;
+  Placement placement;
+};
+
+std::vector<AnsweredStep> AnsweredSteps(const HeadlessClient& client) {
+  std::vector<AnsweredStep> steps;
   for (const RecordedMessage& message : client.Received()) {
     if (message.type != kPlayerBacktrackingType || message.record == nullptr) continue;
-    const auto* const step = static_cast<const int32_t*>(
-        MessageItemField(*message.record, message.type, "inputTimestamp", NetworkDataType::Integer));
-    if (step != nullptr) steps.push_back(*step);
+    const std::optional<int32_t> step = MessageIntegerItem(*message.record, message.type, "inputTimestamp");
+    const std::optional<Vector3> position = MessageVectorItem(*message.record, message.type, "position");
+    const std::optional<float> heading = MessageFloatItem(*message.record, message.type, "orientation");
+    if (step && position && heading) steps.push_back({*step, {*position, *heading}});
   }
   return steps;
+}
+
+std::string DescribeLast(const std::vector<AnsweredStep>& steps, size_t count = 8) {
+  std::string text;
+  for (size_t i = steps.size() > count ? steps.size() - count : 0; i < steps.size(); ++i) {
+    text += std::to_string(steps[i].step) + " " + Describe(steps[i].placement) + "\n";
+  }
+  return text;
+}
+
+// The smallest turn from one heading to another, in (-pi, pi].
+float HeadingChange(float from, float to) {
+  float change = std::remainder(to - from, 2.0f * std::numbers::pi_v<float>);
+  if (change <= -std::numbers::pi_v<float>) change += 2.0f * std::numbers::pi_v<float>;
+  return change;
+}
+
+struct IdOrder {
+  bool operator()(const NetworkId& a, const NetworkId& b) const {
+    return a.creator != b.creator ? a.creator < b.creator : a.id < b.id;
+  }
+};
+template <typename Value>
+using ById = std::map<NetworkId, Value, IdOrder>;
+
+// The class of each object whose creation the client received, by id.
+ById<std::string> CreatedClasses(const HeadlessClient& client) {
+  ById<std::string> classes;
+  for (const RecordedMessage& message : client.Received()) {
+    if (!IsObjectCreationType(message.type) || message.record == nullptr) continue;
+    const auto* const type =
+        static_cast<const RString*>(MessageItemField(*message.record, message.type, "type", NetworkDataType::String));
+    const std::optional<NetworkId> id = ObjectMessageId(*message.record);
+    if (id && type != nullptr) classes[*id] = type->CStr();
+  }
+  return classes;
+}
+
+// Where the object was when the client received its creation.
+std::optional<Vector3> CreatedAt(const HeadlessClient& client, const NetworkId& object) {
+  for (const RecordedMessage& message : client.Received()) {
+    if (!IsObjectCreationType(message.type) || message.record == nullptr) continue;
+    if (ObjectMessageId(*message.record) != std::optional<NetworkId>(object)) continue;
+    return MessageVectorItem(*message.record, message.type, "position");
+  }
+  return std::nullopt;
+}
+
+// One item of a person's inventory as a client last heard of it: its
+// class, the kind of place, the class of what holds it (the person is
+// "person") and where in it.
+struct HeldItem {
+  std::string type;
+  int32_t place = 0;
+  std::string holder;
+  int32_t slot = -1;
+  int32_t row = -1;
+  int32_t column = -1;
+  auto operator<=>(const HeldItem&) const = default;
+};
+
+std::string Describe(const std::vector<HeldItem>& items) {
+  std::string text;
+  for (const HeldItem& item : items) {
+    text += item.type + " place " + std::to_string(item.place) + " in " + item.holder + " slot " +
+            std::to_string(item.slot) + " at " + std::to_string(item.row) + "," + std::to_string(item.column) + "\n";
+  }
+  return text;
+}
+
+// What the person holds, on it and inside what it holds, sorted.
+std::vector<HeldItem> InventoryOf(const HeadlessClient& client, const NetworkId& person) {
+  const ById<std::string> classes = CreatedClasses(client);
+  ById<HeadlessClient::RemoteInventoryPlace> places;
+  for (const auto& [id, type] : classes) {
+    if (const auto place = client.LastInventoryPlace(id)) places[id] = *place;
+  }
+  const auto heldBy = [&](const NetworkId& id, int depth, const auto& self) -> bool {
+    const auto at = places.find(id);
+    if (depth > 8 || at == places.end() || at->second.type == InventoryPlace::kGround) return false;
+    return at->second.parent == person || self(at->second.parent, depth + 1, self);
+  };
+  std::vector<HeldItem> items;
+  for (const auto& [id, place] : places) {
+    if (!heldBy(id, 0, heldBy)) continue;
+    const auto holder = classes.find(place.parent);
+    items.push_back({classes.at(id), place.type,
+                     place.parent == person ? "person" : (holder != classes.end() ? holder->second : "?"), place.slot,
+                     place.row, place.col});
+  }
+  std::sort(items.begin(), items.end());
+  return items;
+}
+
+int Occurrences(const std::string& text, const std::string& part, size_t from) {
+  int count = 0;
+  for (size_t at = text.find(part, from); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+  return count;
 }
 
 class PlayerCharactersProcess : public ::testing::Test {
  protected:
   void SetUp() override {
     CopySample(dir_);
+    ASSERT_NO_FATAL_FAILURE(PrepareMission(dir_.File("mpmissions") / "demo.SampleIsland"));
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    ASSERT_NO_FATAL_FAILURE(JoinBoth());
+  }
+  void TearDown() override {
+    first_->Disconnect();
+    second_->Disconnect();
+    if (server_) StopClientsAndServer(*server_);
+  }
+
+  // A test's own additions to the copied demo mission.
+  virtual void PrepareMission(const fs::path&) {}
+
+  void StartServer() {
+    reportBefore_ = ReportLogSize(dir_);
     std::vector<std::string> arguments = SampleArguments();
     arguments.push_back("-port=" + std::to_string(PlayerCharactersRunPort()));
     server_.emplace(dir_.Path(), arguments);
     ASSERT_TRUE(server_->Started());
-    port_ = WaitForSampleReady(*server_, dir_, kPlayerLimit);
+    port_ = WaitForSampleReady(*server_, dir_, kPlayerLimit, {}, reportBefore_);
     ASSERT_TRUE(port_);
+  }
+  // Both players join; both characters are made and known to both clients
+  // as player characters.
+  void JoinBoth() {
+    first_.emplace(ClientNamed("Player A", "76561190000000268"));
+    second_.emplace(ClientNamed("Player B", "76561190000000269"));
     UseOwnClientPort(static_cast<uint16_t>(PlayerCharactersRunPort() + 2));
-    ASSERT_TRUE(ConnectUntilPlaying(first_, *port_, kPlayerLimit, Report()));
-    ASSERT_TRUE(ConnectUntilPlaying(second_, *port_, kPlayerLimit, Report()));
-    // Both characters made and known to both clients as player characters.
+    ASSERT_TRUE(ConnectUntilPlaying(*first_, *port_, kPlayerLimit, Report()));
+    ASSERT_TRUE(ConnectUntilPlaying(*second_, *port_, kPlayerLimit, Report()));
     ASSERT_TRUE(WaitFor(
         [&] {
           Pump();
-          firstPerson_ = first_.OwnPerson();
-          secondPerson_ = second_.OwnPerson();
+          firstPerson_ = first_->OwnPerson();
+          secondPerson_ = second_->OwnPerson();
           if (!firstPerson_ || !secondPerson_) return false;
-          for (const HeadlessClient* client : {&first_, &second_}) {
+          for (const HeadlessClient* client : {&*first_, &*second_}) {
             if (!HasPlayerCreation(*client, *firstPerson_) || !HasPlayerCreation(*client, *secondPerson_)) return false;
           }
           return true;
         },
         kPlayerLimit))
-        << "first:\n"
-        << DescribePlayerCreations(first_) << "second:\n"
-        << DescribePlayerCreations(second_) << TempDir::Read(Report());
-  }
-  void TearDown() override {
-    first_.Disconnect();
-    second_.Disconnect();
-    if (server_) StopClientsAndServer(*server_);
+        << "first, own person " << (firstPerson_ ? firstPerson_->ToString() : std::string("none")) << ":\n"
+        << DescribePlayerCreations(*first_) << "second, own person "
+        << (secondPerson_ ? secondPerson_->ToString() : std::string("none")) << ":\n"
+        << DescribePlayerCreations(*second_) << TempDir::Read(Report());
   }
 
   fs::path Report() const { return dir_.File("profile") / "vorn_server.RPT"; }
   void Pump() {
-    first_.PumpFrame(1.0f / 60.0f);
-    second_.PumpFrame(1.0f / 60.0f);
+    first_->PumpFrame(kStepSeconds);
+    second_->PumpFrame(kStepSeconds);
   }
-  // Sends the steps from..to-1 of one record each at the input's own pace
-  // (1/60 s of real time a step).
-  void SendSteps(HeadlessClient& client, int32_t from, int32_t to, const InputRecord& record) {
-    for (int32_t step = from; step < to; ++step) {
-      const Clock::time_point next = Clock::now() + std::chrono::microseconds(16667);
-      PlayerInputBody body(OneStepOf(step, record));
-      client.Send(body, 0);
-      do {
-        Pump();
-      } while (Clock::now() < next);
-    }
+  // Pumps both clients until the client's controls have sent `steps` more
+  // input steps; answers how many went out (a slow frame may send two).
+  int32_t PumpSteps(HeadlessClient& client, int32_t steps) {
+    const int32_t until = client.NextInputStep() + steps;
+    const int32_t from = client.NextInputStep();
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          Pump();
+          return client.NextInputStep() >= until;
+        },
+        kPlayerLimit))
+        << "input steps sent " << client.NextInputStep();
+    return client.NextInputStep() - from;
+  }
+  // Where the client's character stands once its answered steps show it
+  // still for half a second; none when it does not come to rest in time.
+  std::optional<Placement> PumpUntilAtRest(HeadlessClient& client) {
+    std::optional<Placement> rest;
+    const bool still = WaitFor(
+        [&] {
+          Pump();
+          const std::vector<AnsweredStep> answered = AnsweredSteps(client);
+          constexpr size_t kStill = 30;
+          if (answered.size() < kStill) return false;
+          const AnsweredStep& last = answered.back();
+          for (size_t i = answered.size() - kStill; i < answered.size(); ++i) {
+            if ((answered[i].placement.position - last.placement.position).Size() > 1e-3f ||
+                answered[i].placement.heading != last.placement.heading) {
+              return false;
+            }
+          }
+          rest = last.placement;
+          return true;
+        },
+        kPlayerLimit);
+    if (!still) return std::nullopt;
+    return rest;
   }
 
   TempDir dir_;
+  // The report log's size before the server's last start.
+  size_t reportBefore_ = 0;
   std::optional<ServerProcess> server_;
   std::optional<uint16_t> port_;
-  HeadlessClient first_{ClientNamed("Player A", "76561190000000268")};
-  HeadlessClient second_{ClientNamed("Player B", "76561190000000269")};
+  std::optional<HeadlessClient> first_;
+  std::optional<HeadlessClient> second_;
   std::optional<NetworkId> firstPerson_;
   std::optional<NetworkId> secondPerson_;
 };
 
 TEST_F(PlayerCharactersProcess, EachPlayerReceivesBothCharactersAsPlayerCharactersOfTheSurvivorClass) {
-  for (const HeadlessClient* client : {&first_, &second_}) {
+  for (const HeadlessClient* client : {&*first_, &*second_}) {
     for (const CreatedPlayer& player : CreatedPlayers(*client)) {
       if (player.id == *firstPerson_ || player.id == *secondPerson_) {
         EXPECT_EQ(player.type, "SurvivorM_Sample") << player.id.ToString();
@@ -214,43 +371,226 @@ TEST_F(PlayerCharactersProcess, EachPlayerReceivesBothCharactersAsPlayerCharacte
       << report;
 }
 
-TEST_F(PlayerCharactersProcess, EachReplayedInputStepIsAnsweredToItsPlayerAndTheOtherPlayerSeesTheWalk) {
-  const size_t answeredBefore = AnsweredSteps(first_).size();
-  InputRecord forward;
-  forward.analog[input_action::kMoveForward] = 1.0f;
-  // Numbered from 0, the step of the person's selection.
-  constexpr int32_t kForwardSteps = 120;
-  SendSteps(first_, 0, kForwardSteps, forward);
+TEST_F(PlayerCharactersProcess, ARunIsAnsweredStepByStepAndTheOtherPlayerSeesItsDistance) {
+  HeadlessInput& controls = first_->Controls();
+  // Standing still first: where A starts and which way it faces.
+  PumpSteps(*first_, 30);
+  const std::optional<Placement> start = PumpUntilAtRest(*first_);
+  ASSERT_TRUE(start) << "A never stood still\n" << ReceivedTypes(*first_);
+  const int32_t firstForward = first_->NextInputStep();
+  controls.Move(1.0f, 0.0f);
+  const int32_t forwardSteps = PumpSteps(*first_, 120);
+  controls.Move(0.0f, 0.0f);
+  const std::optional<Placement> end = PumpUntilAtRest(*first_);
+  ASSERT_TRUE(end) << "A never stopped\n" << ReceivedTypes(*first_);
+
+  // Each step is answered, in rising order, up to the last one sent.
+  const std::vector<AnsweredStep> answered = AnsweredSteps(*first_);
+  ASSERT_FALSE(answered.empty());
+  for (size_t i = 1; i < answered.size(); ++i) {
+    EXPECT_GT(answered[i].step, answered[i - 1].step) << "answer " << i;
+  }
+  EXPECT_GE(answered.back().step, firstForward + forwardSteps - 1);
+
+  // The other player's last update of A: moved along A's heading by the
+  // run's distance over the forward steps.
+  std::vector<Placement> seen;
   ASSERT_TRUE(WaitFor(
       [&] {
         Pump();
-        const std::vector<int32_t> all = AnsweredSteps(first_);
-        return all.size() > answeredBefore && all.back() >= kForwardSteps - 1;
+        seen = PositionUpdates(*second_, *firstPerson_);
+        return !seen.empty() && (seen.back().position - end->position).Size() < 1e-2f;
       },
       kPlayerLimit))
-      << "received " << ReceivedTypes(first_) << TempDir::Read(Report());
+      << "position updates of A at B: " << seen.size() << (seen.empty() ? "" : " last " + Describe(seen.back()))
+      << "; A at rest " << Describe(*end) << "\n"
+      << ReceivedTypes(*second_) << "start " << Describe(*start) << "\nB saw:\n" << DescribeLast(seen) << "A answered:\n"
+      << DescribeLast(AnsweredSteps(*first_));
+  const Vector3 heading(std::sin(start->heading), 0.0f, std::cos(start->heading));
+  const Vector3 moved = seen.back().position - start->position;
+  const float along = moved.x * heading.x + moved.z * heading.z;
+  const float expected = kRunSpeed * kStepSeconds * static_cast<float>(forwardSteps);
+  EXPECT_NEAR(along, expected, 0.1f * expected) << "from " << Describe(*start) << " to " << Describe(seen.back());
+  EXPECT_LT(std::fabs(moved.x * heading.z - moved.z * heading.x), 0.1f * expected) << "sideways";
+}
 
-  // Each replayed step is answered, the steps in rising order.
-  const std::vector<int32_t> all = AnsweredSteps(first_);
-  const std::vector<int32_t> answered(all.begin() + static_cast<std::ptrdiff_t>(answeredBefore), all.end());
-  ASSERT_FALSE(answered.empty()) << TempDir::Read(Report());
-  for (size_t i = 1; i < answered.size(); ++i) {
-    EXPECT_GT(answered[i], answered[i - 1]) << "answer " << i;
+TEST_F(PlayerCharactersProcess, AnAimAxisHeldForASecondTurnsTheCharacterOneRadianForTheOtherPlayer) {
+  HeadlessInput& controls = second_->Controls();
+  PumpSteps(*second_, 30);
+  const std::optional<Placement> start = PumpUntilAtRest(*second_);
+  ASSERT_TRUE(start) << "B never stood still\n" << ReceivedTypes(*second_);
+  // One radian a second for 60 steps of 1/60 s, then nothing.
+  controls.Turn(1.0f);
+  const int32_t turningSteps = PumpSteps(*second_, 60);
+  controls.Turn(0.0f);
+  const std::optional<Placement> end = PumpUntilAtRest(*second_);
+  ASSERT_TRUE(end) << "B never stopped turning\n" << ReceivedTypes(*second_);
+
+  std::vector<Placement> seen;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        Pump();
+        seen = PositionUpdates(*first_, *secondPerson_);
+        return !seen.empty() && std::fabs(HeadingChange(seen.back().heading, end->heading)) <= kHeadingCodecStep;
+      },
+      kPlayerLimit))
+      << "position updates of B at A: " << seen.size() << (seen.empty() ? "" : " last " + Describe(seen.back()))
+      << "; B at rest " << Describe(*end) << "\n"
+      << ReceivedTypes(*first_);
+  // Turning right carries the facing from +z towards +x, the character's
+  // right: the heading grows. A slow frame may have sent one more turning
+  // step.
+  const float expected = kStepSeconds * static_cast<float>(turningSteps);
+  EXPECT_NEAR(HeadingChange(start->heading, seen.back().heading), expected, kHeadingCodecStep)
+      << "from " << Describe(*start) << " to " << Describe(seen.back()) << " in " << turningSteps << " steps";
+  EXPECT_LT((seen.back().position - start->position).Size(), 0.05f) << "turning on the spot";
+}
+
+TEST_F(PlayerCharactersProcess, BothCharactersComeBackWhereTheyWereWithTheirBackpacksAfterARestart) {
+  // A runs a second, B turns a radian: places of their own, not the
+  // spawn's.
+  first_->Controls().Move(1.0f, 0.0f);
+  second_->Controls().Turn(1.0f);
+  PumpSteps(*first_, 60);
+  first_->Controls().Move(0.0f, 0.0f);
+  second_->Controls().Turn(0.0f);
+  const std::optional<Placement> firstLeft = PumpUntilAtRest(*first_);
+  const std::optional<Placement> secondLeft = PumpUntilAtRest(*second_);
+  ASSERT_TRUE(firstLeft && secondLeft);
+  std::vector<HeldItem> firstItems;
+  std::vector<HeldItem> secondItems;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        Pump();
+        firstItems = InventoryOf(*first_, *firstPerson_);
+        secondItems = InventoryOf(*second_, *secondPerson_);
+        return firstItems.size() == 3 && secondItems.size() == 3;
+      },
+      kPlayerLimit))
+      << "A holds:\n"
+      << Describe(firstItems) << "B holds:\n"
+      << Describe(secondItems);
+  // The mission's backpack on the person, the hammer and the beans in it.
+  for (const std::vector<HeldItem>* items : {&firstItems, &secondItems}) {
+    std::map<std::string, HeldItem> byClass;
+    for (const HeldItem& item : *items) byClass[item.type] = item;
+    EXPECT_EQ(byClass["Backpack_Sample"].place, InventoryPlace::kAttachment) << Describe(*items);
+    EXPECT_EQ(byClass["Backpack_Sample"].holder, "person") << Describe(*items);
+    for (const char* inside : {"Hammer", "CannedBeans"}) {
+      EXPECT_EQ(byClass[inside].place, InventoryPlace::kCargo) << inside << "\n" << Describe(*items);
+      EXPECT_EQ(byClass[inside].holder, "Backpack_Sample") << inside << "\n" << Describe(*items);
+    }
   }
-  EXPECT_GE(answered.back(), kForwardSteps - 1);
 
-  // The other player sees the character walk: its position updates of A
-  // arrive, the last well away from where A stood.
-  std::vector<Vector3> seen;
+  first_->Disconnect();
+  second_->Disconnect();
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        const std::string report = TempDir::Read(Report());
+        return report.find("DISCONNECT: Player Player A (uid: 76561190000000268)", reportBefore_) != std::string::npos &&
+               report.find("DISCONNECT: Player Player B (uid: 76561190000000269)", reportBefore_) != std::string::npos;
+      },
+      kPlayerLimit))
+      << TempDir::Read(Report());
+  StopClientsAndServer(*server_);
+  fs::remove_all(dir_.Path() / "tmp");
+  ASSERT_NO_FATAL_FAILURE(StartServer());
+  ASSERT_NO_FATAL_FAILURE(JoinBoth());
+
+  // Both loaded from the store, neither made anew.
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        Pump();
+        return Occurrences(TempDir::Read(Report()), "<LOAD EXISTING CHAR>:", reportBefore_) >= 2;
+      },
+      kPlayerLimit))
+      << TempDir::Read(Report()).substr(reportBefore_);
+  const std::string report = TempDir::Read(Report()).substr(reportBefore_);
+  EXPECT_EQ(report.find("<LOAD NEW CHAR>:"), std::string::npos) << report;
+  EXPECT_EQ(report.find("starts with Backpack_Sample"), std::string::npos) << "a new character was made\n" << report;
+
+  // Each where it stood and facing as it did, with what it held.
+  first_->Controls();
+  second_->Controls();
+  PumpSteps(*first_, 30);
+  const std::optional<Placement> firstBack = PumpUntilAtRest(*first_);
+  const std::optional<Placement> secondBack = PumpUntilAtRest(*second_);
+  ASSERT_TRUE(firstBack && secondBack);
+  for (const auto& [left, back] : {std::pair{*firstLeft, *firstBack}, std::pair{*secondLeft, *secondBack}}) {
+    EXPECT_LT((back.position - left.position).Size(), 0.05f) << Describe(left) << " came back at " << Describe(back);
+    EXPECT_LE(std::fabs(HeadingChange(left.heading, back.heading)), kHeadingCodecStep)
+        << Describe(left) << " came back at " << Describe(back);
+  }
+  std::vector<HeldItem> firstBackItems;
+  std::vector<HeldItem> secondBackItems;
   EXPECT_TRUE(WaitFor(
       [&] {
         Pump();
-        seen = PositionUpdates(second_, *firstPerson_);
-        return seen.size() >= 2 && (seen.back() - seen.front()).Size() > 1.0f;
+        firstBackItems = InventoryOf(*first_, *firstPerson_);
+        secondBackItems = InventoryOf(*second_, *secondPerson_);
+        return firstBackItems == firstItems && secondBackItems == secondItems;
       },
       kPlayerLimit))
-      << "position updates of A at B: " << seen.size() << "\n"
-      << ReceivedTypes(second_);
+      << "A held:\n"
+      << Describe(firstItems) << "and holds:\n"
+      << Describe(firstBackItems) << "B held:\n"
+      << Describe(secondItems) << "and holds:\n"
+      << Describe(secondBackItems);
+}
+
+// The same two players with a hammer lying 1 m in front of A's new
+// character.
+class PlayerHandsProcess : public PlayerCharactersProcess {
+ protected:
+  void PrepareMission(const fs::path& mission) override {
+    const fs::path file = mission / "init.sqf";
+    std::string content = TempDir::Read(file);
+    const std::string anchor = "_id selectPlayer _character;";
+    const size_t at = content.find(anchor);
+    ASSERT_NE(at, std::string::npos) << file;
+    content.insert(at + anchor.size(),
+                   "\n\tif (_name == \"Player A\") then {"
+                   "\n\t\tdemoHandHammer = createVehicle [\"Hammer\", _character modelToWorld [0, 1, 0], [], 0, \"NONE\"];"
+                   "\n\t\tdiag_log format [\"Player hands: a hammer at %1\", getPos demoHandHammer];"
+                   "\n\t};");
+    std::ofstream(file, std::ios::trunc) << content;
+  }
+};
+
+TEST_F(PlayerHandsProcess, AHammerOnePlayerTakesIsSeenInItsHandsByTheOther) {
+  // The hammer at A's feet, not the house's loot nor the one in the
+  // backpack.
+  std::optional<NetworkId> hammer;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        Pump();
+        const std::optional<Vector3> own = CreatedAt(*first_, *firstPerson_);
+        if (!own) return false;
+        for (const auto& [id, type] : CreatedClasses(*first_)) {
+          const std::optional<Vector3> at = CreatedAt(*first_, id);
+          const auto place = first_->LastInventoryPlace(id);
+          const bool held = place && place->type != InventoryPlace::kGround;
+          if (type == "Hammer" && !held && at && (*at - *own).Size() < 3.0f) hammer = id;
+        }
+        return hammer.has_value();
+      },
+      kPlayerLimit))
+      << DescribePlayerCreations(*first_) << TempDir::Read(Report());
+  ASSERT_GE(first_->TakeToHands(*hammer), 0);
+
+  std::optional<HeadlessClient::RemoteInventoryPlace> seen;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        Pump();
+        seen = second_->LastInventoryPlace(*hammer);
+        return seen && seen->type == InventoryPlace::kHands;
+      },
+      kPlayerLimit))
+      << "B last saw the hammer in place " << (seen ? seen->type : -1) << "\n"
+      << TempDir::Read(Report());
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(seen->parent, *firstPerson_);
+  EXPECT_EQ(seen->item, *hammer);
 }
 
 }  // namespace player_characters_process_test

@@ -76,6 +76,11 @@ onClientNew {
 	// A sample rifle lies at the new survivor's feet.
 	diag_log format ["Demo mission: %1 finds a %2", _name, typeOf (createVehicle ["SampleRifle", _position, [], 0, "NONE"])];
 };
+// A returning player takes back the character the store kept for them.
+onClientReady {
+	_id selectPlayer _agent;
+	diag_log format ["Demo mission: %1 is back as %2", _name, typeOf _agent];
+};
 // The mission's date: every joining client takes it with the server's clock.
 setDate [2008, 7, 1, 12, 0];
 diag_log format ["Demo mission date %1", date];

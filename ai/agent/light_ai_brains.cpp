@@ -49,6 +49,9 @@ ILightAIAgent* LightAIBrains::CreateAgent(const AIAgentTemplate* agentTemplate, 
                              : world_->CreateAgent(*agentTemplate, link->AgentCharacter());
   if (agent == nullptr) return nullptr;
   link->Bind(*agent);
+  // The character stands where it was made: the agent takes that place
+  // (its path agent) and starts its first behaviour.
+  agent->OnPlaced(light->GetTransform());
   LightAIAgentLink* const made = link.get();
   agents_.emplace(made, std::move(link));
   return made;

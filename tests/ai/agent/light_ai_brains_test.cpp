@@ -9,6 +9,7 @@
 #include "ai/agent/entity_controller.h"
 #include "ai/agent/light_ai_agent_link.h"
 #include "ai/behaviours/zombie_behaviour_hl.h"
+#include "ai/behaviours/zombie_calm_behaviour.h"
 #include "tests/ai/behaviours/zombie_behaviour_fixture.h"
 
 namespace zombie_behaviour_test {
@@ -41,6 +42,9 @@ TEST_F(LightAIBrainsTest, AnInfectedGetsItsControllerTemplateAndAgentAndLeavesWi
             static_cast<zrn::EntityController*>(infected->Controller()));
   EXPECT_EQ(world_->AgentList().size(), 1u);
   EXPECT_EQ(brains_.ControllerCount(), 1u);
+  // Placed where it was made, it stands calm at once.
+  ASSERT_NE(AgentOf(*infected)->CurrentBehaviour(), nullptr);
+  EXPECT_EQ(AgentOf(*infected)->CurrentBehaviour()->GetFactoryEntry(), &zrn::AIBehaviourZombieCalm::FactoryEntry());
 
   // A character without template stands with a controller and no agent.
   Ref<LightAI> standing = Make("Standing");
@@ -58,7 +62,6 @@ TEST_F(LightAIBrainsTest, AnInfectedGetsItsControllerTemplateAndAgentAndLeavesWi
 TEST_F(LightAIBrainsTest, TheEconomysZoneGoesToTheInfectedBehaviour) {
   Ref<LightAI> infected = Make("Hunting");
   infected->CreateAIAgent();
-  infected->SetTransform(infected->GetTransform());
   ASSERT_NE(AgentOf(*infected), nullptr);
   const auto& hl = static_cast<const zrn::AIBehaviourHLZombie&>(*AgentOf(*infected)->HighLevelBehaviour());
   EXPECT_FALSE(hl.SpawnZone().has_value());

@@ -92,6 +92,11 @@ float LightAIAgentLink::PathAgentHeading() const {
   return nav != nullptr ? light_ai_agent_link::HeadingOf(nav->Heading()) : 0.0f;
 }
 
+float LightAIAgentLink::PathAgentTurnRate() const {
+  const PathGraphAgent* const nav = NavAgent();
+  return nav != nullptr ? nav->Motion().maxTurnRate : 0.0f;
+}
+
 void LightAIAgentLink::UpdatePathAgent(float dt) {
   if (PathGraphAgent* const nav = NavAgent()) nav->Update(dt);
 }

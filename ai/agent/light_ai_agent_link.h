@@ -38,6 +38,7 @@ class LightAIAgentLink final : public ILightAIAgent {
   bool LeavesCharacterAlone() const override;
   std::optional<Vector3> PathAgentPosition() const override;
   float PathAgentHeading() const override;
+  float PathAgentTurnRate() const override;
   void UpdatePathAgent(float dt) override;
   Vector3 PathAgentVelocity() const override;
   float PathAgentDesiredHeading() const override;

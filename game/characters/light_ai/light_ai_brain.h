@@ -46,6 +46,8 @@ class ILightAIAgent {
   // The path agent: none until the navigation has one.
   virtual std::optional<Vector3> PathAgentPosition() const = 0;
   virtual float PathAgentHeading() const = 0;
+  // How fast the path agent may turn the character, radians per second.
+  virtual float PathAgentTurnRate() const { return 0.0f; }
   virtual void UpdatePathAgent(float dt) = 0;
   virtual Vector3 PathAgentVelocity() const = 0;
   virtual float PathAgentDesiredHeading() const = 0;

@@ -166,7 +166,7 @@ bool LightAI::StepGraph(float deltaT, ManVisualState& state, bool rootMotion) {
       const float squared = velocity.x * velocity.x + velocity.z * velocity.z;
       const float speed = squared > std::numeric_limits<float>::min() ? std::sqrt(squared) : 0.0f;
       controller_->SetMovement(agent_->PathAgentDesiredHeading(), speed);
-      controller_->SetTurn(agent_->PathAgentDesiredHeading(), agent_->PathAgentHeading());
+      controller_->SetTurn(agent_->PathAgentDesiredHeading(), agent_->PathAgentTurnRate());
     }
   }
   if (controller_ != nullptr) controller_->Update(deltaT);

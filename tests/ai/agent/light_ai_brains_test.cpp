@@ -10,7 +10,9 @@
 #include "ai/agent/light_ai_agent_link.h"
 #include "ai/behaviours/zombie_behaviour_hl.h"
 #include "ai/behaviours/zombie_calm_behaviour.h"
+#include "game/characters/man/man_visual_state.h"
 #include "tests/ai/behaviours/zombie_behaviour_fixture.h"
+#include "tests/game/characters/light_ai/light_ai_graph_scene.h"
 
 namespace zombie_behaviour_test {
 namespace {
@@ -83,6 +85,26 @@ TEST_F(LightAIBrainsTest, AnInfectedWhoseWorldTookItsAgentGoesOnSafely) {
   EXPECT_FALSE(infected->Agent()->PathAgentPosition().has_value());
   infected = nullptr;
   EXPECT_EQ(brains_.AgentCount(), 0u);
+}
+
+TEST_F(LightAIBrainsTest, TheGraphStepTurnsAtThePathAgentsTurnRateNotItsHeading) {
+  Ref<light_ai_graph_scene::InfectedGraph> graph{new light_ai_graph_scene::InfectedGraph};
+  ASSERT_TRUE(graph->Loaded());
+  TypeOf("Hunting").animGraph = graph;
+  Ref<LightAI> infected = Make("Hunting");
+  infected->CreateAIAgent();
+  ASSERT_NE(NavOf(*AgentOf(*infected)), nullptr);
+  zrn::PathGraphAgent& nav = *NavOf(*AgentOf(*infected));
+  nav.Motion().maxTurnRate = 2.5f;
+  // Facing +x: a heading of about 1.57 rad, which is no turn rate.
+  Matrix4 transform = kIdentityMatrix4;
+  transform.SetDirectionAndUpAt(Vector3(1, 0, 0), Vector3(0, 1, 0));
+  ManVisualState state(infected->ManState());
+  state.SetTransform(transform);
+  infected->StepAnimation(0.1f, state);
+  EXPECT_FLOAT_EQ(infected->Controller()->TurnRate(), 2.5f);
+  infected = nullptr;
+  TypeOf("Hunting").animGraph = nullptr;
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The sample's infected in the running server with its agent: a player
-// comes in south of the infected zone, which wakes the infected; it
-// starts calm, wanders along the island's mesh, and the player sees it
-// move by its position updates.
+// comes in north of the infected zone, where a calm infected, which faces
+// north as it spawns, sees it; its alert passes from "Attracted" to
+// "Alerted" (the report's lines of its behaviour switch), and the player
+// sees it walk by its position updates.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -66,20 +67,20 @@ std::string Describe(const std::vector<Vector3>& places) {
   return text + "\n";
 }
 
-TEST(InfectedWanderProcess, TheSampleInfectedStartsCalmAndAPlayerSeesItWalkOnTheMesh) {
+TEST(InfectedWanderProcess, ThePlayerAheadOfTheSampleInfectedAlertsItAndSeesItWalk) {
   RegisterLightAIMessageFormats();
   TempDir dir;
   CopySample(dir);
   const fs::path mission = dir.File("mpmissions") / "demo.SampleIsland";
   ReplaceIn(mission / "db" / "economy.xml", "<item name=\"Zombies\" flags=\"0\"/>",
             "<item name=\"Zombies\" flags=\"17\"/>");
-  // New characters start in a 10 m square south of the infected zone
+  // New characters start in a 10 m square north of the infected zone
   // (25 m about [560, 480]).
   const fs::path spawns = mission / "cfgPlayerSpawnPoints.xml";
   ReplaceIn(spawns, "<min_dist_zombie>30</min_dist_zombie>", "<min_dist_zombie>5</min_dist_zombie>");
   ReplaceIn(spawns, "<grid_width>30</grid_width>", "<grid_width>10</grid_width>");
   ReplaceIn(spawns, "<grid_height>30</grid_height>", "<grid_height>10</grid_height>");
-  ReplaceIn(spawns, "<pos x=\"450\" z=\"380\"/>", "<pos x=\"555\" z=\"455\"/>");
+  ReplaceIn(spawns, "<pos x=\"450\" z=\"380\"/>", "<pos x=\"555\" z=\"512\"/>");
   ReplaceIn(spawns, "<pos x=\"330\" z=\"250\"/>", "");
   std::vector<std::string> arguments = SampleArguments(true);
   arguments.push_back("-port=" + std::to_string(WanderRunPort()));
@@ -96,12 +97,17 @@ TEST(InfectedWanderProcess, TheSampleInfectedStartsCalmAndAPlayerSeesItWalkOnThe
       [&] {
         watcher.PumpFrame(1.0f / 60.0f);
         const std::vector<Vector3> places = InfectedPlaces(watcher);
-        return places.size() >= 2 && HorizontalDistance(places.front(), places.back()) > 1.0f;
+        return places.size() >= 2 && HorizontalDistance(places.front(), places.back()) > 1.0f &&
+               TempDir::Read(report).find("behaviour \"Alerted\"") != std::string::npos;
       },
       kWanderLimit);
   const std::vector<Vector3> places = InfectedPlaces(watcher);
   const std::string text = TempDir::Read(report);
   EXPECT_TRUE(walked) << "infected at " << Describe(places) << text;
+  const size_t attracted = text.find("behaviour \"Attracted\"");
+  const size_t alerted = text.find("behaviour \"Alerted\"");
+  ASSERT_NE(attracted, std::string::npos) << text;
+  EXPECT_LT(attracted, alerted) << text;
   EXPECT_EQ(text.find("agents and controllers (they stand)"), std::string::npos) << text;
   watcher.Disconnect();
   StopClientsAndServer(server);

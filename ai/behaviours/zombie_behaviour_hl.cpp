@@ -34,8 +34,12 @@ void AIBehaviourHLZombieData::Load(const ParamEntry& hlClass, AIWorld& world, AI
     for (const char* level : zombie_behaviour_hl::kSlotNames) {
       valid = alertSystemParams.LoadLevel(*alertClass, level, agentTemplate) && valid;
     }
+    valid = alertSystemParams.RequireLevels(*alertClass, agentTemplate) && valid;
   } else {
+    // Without levels the alert could pick no behaviour: the template is
+    // not used.
     agentTemplate.ReportError(hlClass, "  Error loading AI Template - Missing 'AlertSystem'.");
+    valid = false;
   }
   using zombie_behaviour_hl::FiniteOr;
   damageToCrawl = FiniteOr(AIFloatOr(hlClass, "damageToCrawl", 0.04f), 0.04f);

@@ -82,7 +82,7 @@ zrn::AIAgentTemplate& ZombieBehaviourTest::Template(const InfectedLines& lines) 
   EXPECT_TRUE(templateClass);
   zrn::AIAgentTemplate* const made = world_->Templates().FromConfig(*templateClass);
   EXPECT_NE(made, nullptr);
-  EXPECT_TRUE(made->valid) << (made->errors.empty() ? "" : made->errors.front());
+  EXPECT_EQ(made->valid, lines.alertSystem) << (made->errors.empty() ? "" : made->errors.front());
   return *made;
 }
 

@@ -91,19 +91,21 @@ TEST_F(ZombieHLTest, TheSpawnZoneReachesTheRunningAndEveryLaterBehaviourAndWitho
   }
 }
 
-TEST_F(ZombieHLTest, WithoutAlertSystemTheTemplateSaysSoAndNoLevelIsEverReached) {
+TEST_F(ZombieHLTest, WithoutAlertSystemTheTemplateSaysSoAndMakesNoWorkingAgent) {
   zrn::AIAgentTemplate& agentTemplate = Template({.alertSystem = false});
   EXPECT_NE(std::find(agentTemplate.errors.begin(), agentTemplate.errors.end(),
                       "  Error loading AI Template - Missing 'AlertSystem'."),
             agentTemplate.errors.end());
+  EXPECT_FALSE(agentTemplate.valid);
   zrn::AIAgent& agent = Infected(agentTemplate);
-  HL(agent).AlertSystem().AddAlert(25.0f);
+  EXPECT_FALSE(agent.IsActive());
   Step(agent, 0.1f);
-  EXPECT_EQ(agent.CurrentBehaviour()->SlotId(), zrn::AINameId("Calm"));
+  EXPECT_EQ(agent.CurrentBehaviour(), nullptr);
 
   zrn::AIBehaviourHLZombie unbound;
   unbound.Start();
   unbound.OnDamage(1.0f, nullptr);
+  unbound.Simulate(0.1f);
 }
 
 }  // namespace

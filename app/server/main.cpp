@@ -109,6 +109,7 @@
 #include "game/scripting/soldier_script_factory.h"
 #include "game/scripting/human_script_factory.h"
 #include "game/scripting/script_action_callback.h"
+#include "game/scripting/script_player_camera.h"
 #include "game/scripting/vorn_player_script_calls.h"
 #include "game/scripting/vorn_player_script_factory.h"
 #include "game/scripting/game_engine_link.h"
@@ -972,6 +973,10 @@ int main(int argc, char** argv) {
   game::InstallNativeEntityFactory("VornPlayerClass", &game::ScriptVornPlayerFactory());
   // A script action callback is the callback its command calls.
   game::InstallNativeInstanceFactory("HumanCommandActionCallbackClass", &game::ScriptActionCallbackFactory());
+  // A player's cameras: the script classes and native cameras its type
+  // registers by id.
+  game::InstallNativeInstanceFactory("VornPlayerCameraClass", &game::PlayerCameraInstanceFactory());
+  InstallVornPlayerCameraFactory(&game::ScriptVornPlayerCameras());
   // A player character's "CommandHandler" runs in its script class.
   InstallVornPlayerScriptCalls(&game::ScriptVornPlayerScriptCalls());
   // A player type runs the scripts' "VornPlayerTypeCreate" when it is read.

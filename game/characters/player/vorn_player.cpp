@@ -31,6 +31,7 @@ void VornPlayer::ResolveHandlers(const zrn::Class& scriptClass) {
 }
 
 VornPlayer::~VornPlayer() {
+  ClearCameras();
   // The agent still lists the commands: they leave its list before they
   // are deleted, so the agent never holds a deleted command.
   if (gamelib::AnimPhysAgent* const agent = Agent()) {

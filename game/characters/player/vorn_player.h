@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/time.h"
@@ -14,6 +15,7 @@
 #include "game/characters/human/human_commands.h"
 #include "game/characters/human/human_temp.h"
 #include "game/characters/player/vorn_player_commands.h"
+#include "game/characters/player/vorn_player_camera_profile.h"
 #include "game/characters/player/vorn_player_camera_stack.h"
 #include "game/characters/player/vorn_player_input_controller.h"
 #include "game/characters/player/vorn_player_item_accessor.h"
@@ -37,6 +39,18 @@ class VornPlayerScriptCalls {
   // "CommandHandler"(dt, main command type, whether it finished).
   virtual void CallCommandHandler(VornPlayer& player, int32_t handler, float dt, int32_t commandType,
                                   bool finished) {}
+  // "CameraHandler"(dt, the world's camera type, the camera result): the
+  // id of the camera the script wants; none when nothing answers.
+  virtual std::optional<int32_t> CallCameraHandler(VornPlayer& player, int32_t handler, float dt) {
+    return std::nullopt;
+  }
+};
+
+// What the script host keeps with a player character for its calls; it
+// goes with the character.
+class VornPlayerScriptState {
+ public:
+  virtual ~VornPlayerScriptState() = default;
 };
 
 VornPlayerScriptCalls& CurrentVornPlayerScriptCalls();
@@ -130,9 +144,8 @@ class VornPlayer : public HumanTemp {
   bool ForcedCameraRefresh() const { return forcedCameraRefresh_; }
   // A take into the hands marks the item accessor changed.
   bool AddEntityInHands(EntityAI* entity) override;
-  // The current camera's base angles (radians); false without a camera,
-  // which this server does not step yet.
-  virtual bool CurrentCameraAngles(float& pitch, float& yaw) const { return false; }
+  // The current camera's base angles (radians); false without a camera.
+  virtual bool CurrentCameraAngles(float& pitch, float& yaw) const;
 
   // --- network (vorn_player_network.cpp) ---
   // Create 225, update 226, position 227, backtracking 228; the damage
@@ -218,8 +231,37 @@ class VornPlayer : public HumanTemp {
   VornPlayerCamera* GetCurrentCamera() const { return cameraStack_.Current(); }
   const VornPlayerCameraStack& CameraStack() const { return cameraStack_; }
   const VornPlayerCamera::SCameraResult& CameraResult() const { return cameraResult_; }
+  // The camera step: the camera "CameraHandler" asks for (pushed when
+  // forced, when none is active or when it is another one: blending in
+  // over 0.3 s, at once when none was active), the stack into the
+  // result, and a camera behind its pivot pulled in front of what lies
+  // between. Nothing without a main command or an answer.
+  void UpdateCamera(float dt, bool force);
+  // What the native cameras read of this character.
+  const VornPlayerCameraSubject& CameraSubject() const { return cameraSubject_; }
+  // The script host's state of this character; null until it keeps one.
+  std::unique_ptr<VornPlayerScriptState>& ScriptState() { return scriptState_; }
+
+  static constexpr float kCameraBlendSeconds = 0.3f;
+  static constexpr float kCameraPullInRadius = 0.2f;
 
  private:
+  // The camera behind its pivot comes in front of the first object
+  // between the pivot and it.
+  void PullCameraIn();
+  class CameraSubjectOf final : public VornPlayerCameraSubject {
+   public:
+    explicit CameraSubjectOf(const VornPlayer& player) : player_(player) {}
+    float AimPitchChange() const override { return player_.input_.GetAimChange().pitch; }
+    float AimYawChange() const override { return player_.input_.GetAimChange().yaw; }
+    bool FreeLook() const override { return player_.input_.CameraIsFreeLook(); }
+    Matrix4 BoneTransform(int32_t bone) const override;
+
+   private:
+    const VornPlayer& player_;
+  };
+  CameraSubjectOf cameraSubject_{*this};
+  std::unique_ptr<VornPlayerScriptState> scriptState_;
   // Declared last: the cameras go before the rest of the character they
   // may read.
   VornPlayerCamera::SCameraResult cameraResult_;

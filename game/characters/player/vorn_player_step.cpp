@@ -121,14 +121,18 @@ void VornPlayer::RecordState() {
   }
 }
 
-void VornPlayer::StepCamera(float) {
-  // The cameras are not stepped here yet; a class without the handler
-  // would leave its player without one, which is said once.
-  if (cameraHandler_ == kNoHandler && !cameraHandlerMissingSaid_) {
-    cameraHandlerMissingSaid_ = true;
-    LstF("VornPlayer %s: the script class has no \"CameraHandler\", its camera is not stepped",
-         scriptClassName_.c_str());
+void VornPlayer::StepCamera(float deltaT) {
+  // A class without the handler leaves its player without a camera, which
+  // is said once.
+  if (cameraHandler_ == kNoHandler) {
+    if (!cameraHandlerMissingSaid_) {
+      cameraHandlerMissingSaid_ = true;
+      LstF("VornPlayer %s: the script class has no \"CameraHandler\", its camera is not stepped",
+           scriptClassName_.c_str());
+    }
+    return;
   }
+  UpdateCamera(deltaT, forcedCameraRefresh_);
 }
 
 void VornPlayer::SetShadow(VornPlayer* other) {

@@ -79,7 +79,7 @@ int32_t AnimationBoneIndex(std::string_view name) {
 }  // namespace
 }  // namespace vorn_player_type_impl
 
-const VornPlayerCameraProfile* VornPlayerType::CameraProfile(int32_t id, CameraKind kind) {
+const VornPlayerCameraProfile* VornPlayerType::CameraProfile(int32_t id, CameraKind kind) const {
   const auto known = cameraProfiles_.find(id);
   if (known != cameraProfiles_.end()) {
     // An id is one camera: asked for as the other kind it has no profile.

@@ -53,7 +53,7 @@ class VornPlayerType : public HumanType {
   // or the third-person one with its distances and shoulders); null, said
   // once, when the configuration has no such profile or it does not load.
   enum class CameraKind { kFirstPerson, kThirdPerson };
-  const VornPlayerCameraProfile* CameraProfile(int32_t id, CameraKind kind);
+  const VornPlayerCameraProfile* CameraProfile(int32_t id, CameraKind kind) const;
 
   // The type as the scripts see it ("VornPlayerType"); null while the
   // scripts bind no such class. A script's reference reads null once the
@@ -70,7 +70,8 @@ class VornPlayerType : public HumanType {
     CameraKind kind = CameraKind::kFirstPerson;
     std::unique_ptr<VornPlayerCameraProfile> profile;  // null: it did not load
   };
-  std::map<int32_t, LoadedProfile> cameraProfiles_;
+  // Filled as the cameras first ask; a profile stays as long as the type.
+  mutable std::map<int32_t, LoadedProfile> cameraProfiles_;
   // Last: scripts lose the type before any of it goes.
   NativeScriptFace scriptFace_{kScriptTag, this};
 };

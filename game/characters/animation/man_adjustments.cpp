@@ -42,6 +42,23 @@ Matrix4 RotationMatrixZ(float angle) {
 
 Matrix4 RotationOnly(const Matrix3& rotation) { return Matrix4{rotation, Vector3()}; }
 
+// Scales a turn back onto an ellipse it lies beyond. The record holds the
+// threshold, the half-axis below it and at or above it, for yaw and then
+// pitch, in degrees; a half-axis of 0 leaves its term undivided.
+void ScaleIntoEllipse(const float* record, float& pitch, float& yaw) {
+  constexpr float kRadiansPerDegree = 0.017453292f;
+  const float yawAxis = (yaw >= record[0] * kRadiansPerDegree ? record[2] : record[1]) * kRadiansPerDegree;
+  const float pitchAxis = (pitch >= record[3] * kRadiansPerDegree ? record[5] : record[4]) * kRadiansPerDegree;
+  const float yawDivisor = yawAxis != 0.0f ? yawAxis * yawAxis : 1.0f;
+  const float pitchDivisor = pitchAxis != 0.0f ? pitchAxis * pitchAxis : 1.0f;
+  const float s = yaw * yaw / yawDivisor + pitch * pitch / pitchDivisor;
+  if (s > 1.0f) {
+    const float scale = std::sqrt(1.0f / s);
+    yaw *= scale;
+    pitch *= scale;
+  }
+}
+
 }  // namespace
 
 bool Man::AxisPointPosition(const ManVisualState& state, int32_t point, Vector3& position) const {
@@ -198,29 +215,15 @@ float Man::SetLookDirection(const Vector3& direction) {
 
 void Man::ClampToViewEllipse(float& pitch, float& yaw, bool head, bool aiTurnRange) const {
   const ManType& type = Type();
-  const HeadLimits& limits = type.headLimits;
-  const float headEllipse[6] = {limits.initAngleY, limits.minAngleY, limits.maxAngleY,
-                                limits.initAngleX, limits.minAngleX, limits.maxAngleX};
-  float lookEllipse[6];
   // Straight ahead lies within every ellipse: most characters look there,
   // and every step limits their look.
-  const bool ahead = pitch == 0.0f && yaw == 0.0f;
-  const float* const record =
-      ahead ? nullptr : (head ? headEllipse : (LookEllipse(lookEllipse) ? lookEllipse : nullptr));
-  if (record != nullptr) {
-    // Threshold, half-axis below it and at or above it, for yaw and then
-    // pitch, in degrees; a half-axis of 0 leaves its term undivided.
-    constexpr float kRadiansPerDegree = 0.017453292f;
-    const float yawAxis = (yaw >= record[0] * kRadiansPerDegree ? record[2] : record[1]) * kRadiansPerDegree;
-    const float pitchAxis = (pitch >= record[3] * kRadiansPerDegree ? record[5] : record[4]) * kRadiansPerDegree;
-    const float yawDivisor = yawAxis != 0.0f ? yawAxis * yawAxis : 1.0f;
-    const float pitchDivisor = pitchAxis != 0.0f ? pitchAxis * pitchAxis : 1.0f;
-    const float s = yaw * yaw / yawDivisor + pitch * pitch / pitchDivisor;
-    if (s > 1.0f) {
-      const float scale = std::sqrt(1.0f / s);
-      yaw *= scale;
-      pitch *= scale;
-    }
+  if (pitch != 0.0f || yaw != 0.0f) {
+    const HeadLimits& limits = type.headLimits;
+    const float headEllipse[6] = {limits.initAngleY, limits.minAngleY, limits.maxAngleY,
+                                  limits.initAngleX, limits.minAngleX, limits.maxAngleX};
+    float lookEllipse[6];
+    const float* const record = head ? headEllipse : (LookEllipse(lookEllipse) ? lookEllipse : nullptr);
+    if (record != nullptr) ScaleIntoEllipse(record, pitch, yaw);
   }
   if (head && aiTurnRange && !IsLocalPlayerPerson()) yaw = std::clamp(yaw, type.minHeadTurnAI, std::max(type.minHeadTurnAI, type.maxHeadTurnAI));
 }

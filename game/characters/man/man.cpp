@@ -30,14 +30,13 @@ ParamEntryPtr DirectSpeakingChannelClass() {
 
 Man::Man(ManType& type, bool /*fullCreate*/, const CreationRecord& record)
     : Person(type.GetShape(), &type, record),
+      manType(&type),
       directSpeakingChannel(DirectSpeakingChannelClass(), CharacterRadioChannel::kDirectSpeakingKind) {
   // The null link is locked from the start, as every later assignment
   // moves the lock to the touched object.
   touchedObject.Lock();
   RunConstructionSteps();
 }
-
-const ManType& Man::Type() const { return static_cast<const ManType&>(*GetAIType()); }
 
 int32_t Man::DrawSoundVariant(float r, int32_t count) {
   int32_t variant = static_cast<int32_t>(std::nearbyint(r * static_cast<float>(count) + 0.5f));

@@ -101,6 +101,9 @@ class Man : public Person {
   // with a thousand characters those steps are bound by the cache lines
   // each one touches, so the rarely used members follow further down.
 
+  // The type the entity layer holds too, kept here beside what the steps
+  // read with it.
+  const ManType* const manType;
   // Aim, recoil and look (radians).
   // The running recoil of the last shot.
   Ref<RecoilFunction> recoil;
@@ -211,7 +214,7 @@ class Man : public Person {
   Man(const Man&) = delete;
   Man& operator=(const Man&) = delete;
 
-  const ManType& Type() const;
+  const ManType& Type() const { return *manType; }
   ManVisualState& ManState() const { return static_cast<ManVisualState&>(GetVisualState()); }
   size_t MemorySize() const override { return sizeof(Man); }
   bool IsKindOf(NetworkObjectKind kind) const override {

@@ -4,7 +4,6 @@
 
 namespace {
 
-constexpr float kAdjustmentTiny = 1e-6f;
 // The spine's share of a gun angle: 10 degrees at 15 degrees and beyond,
 // proportionally below.
 constexpr float kSpineShareLimit = 0.17453292f;
@@ -42,26 +41,6 @@ Matrix4 TurnAbout(const Vector3& axis, const Matrix3& rotation, const Vector3& s
 }
 
 }  // namespace
-
-bool ManAimAdjustments::Angles::Aimed() const {
-  return std::fabs(gunX) + std::fabs(gunY) + std::fabs(recoilZ) > kAdjustmentTiny;
-}
-
-bool ManAimAdjustments::Angles::HeadTurned() const {
-  return Aimed() || std::fabs(headY) + std::fabs(headX) > kAdjustmentTiny;
-}
-
-bool ManAimAdjustments::Angles::LookTurned() const {
-  return Aimed() || std::fabs(lookY) + std::fabs(lookX) > kAdjustmentTiny;
-}
-
-void ManAimAdjustments::Request(const Angles& angles, const Axes& axes) {
-  angles_ = angles;
-  axes_ = axes;
-  aimIdentity_ = !angles.Aimed();
-  headIdentity_ = !angles.HeadTurned();
-  pending_ = true;
-}
 
 void ManAimAdjustments::Build() const {
   pending_ = false;

@@ -7,11 +7,16 @@
 // (the same arithmetic either way). Whether aim and head are turned at
 // all is known at once.
 
+#include <cmath>
+
 #include "core/math/matrix4.h"
 #include "core/math/vector3.h"
 
 class ManAimAdjustments {
  public:
+  // The smallest turn, in radians, that is not the identity.
+  static constexpr float kTiny = 1e-6f;
+
   // The angles one request turns by, in radians, and the recoil's push
   // back along the aim.
   struct Angles {
@@ -23,9 +28,10 @@ class ManAimAdjustments {
     float lookX = 0.0f;
     float lookY = 0.0f;
 
-    bool Aimed() const;
-    bool HeadTurned() const;
-    bool LookTurned() const;
+    // Every aim step asks these of every character: kept inline.
+    bool Aimed() const { return std::fabs(gunX) + std::fabs(gunY) + std::fabs(recoilZ) > kTiny; }
+    bool HeadTurned() const { return Aimed() || std::fabs(headY) + std::fabs(headX) > kTiny; }
+    bool LookTurned() const { return Aimed() || std::fabs(lookY) + std::fabs(lookX) > kTiny; }
   };
   // Where the moves place the axis points the turns go about; only those
   // the angles turn about are read.
@@ -36,7 +42,13 @@ class ManAimAdjustments {
   };
 
   // Replaces every transform by the turns of these angles.
-  void Request(const Angles& angles, const Axes& axes);
+  void Request(const Angles& angles, const Axes& axes) {
+    angles_ = angles;
+    axes_ = axes;
+    aimIdentity_ = !angles.Aimed();
+    headIdentity_ = !angles.HeadTurned();
+    pending_ = true;
+  }
 
   const Matrix4& Aim() const { return Built().aim_; }
   const Matrix4& AimBody() const { return Built().aimBody_; }

@@ -104,45 +104,47 @@ class Man : public Person {
   // The type the entity layer holds too, kept here beside what the steps
   // read with it.
   const ManType* const manType;
-  // Aim, recoil and look (radians).
+  // Aim, recoil and look (radians). What the aim and look steps of every
+  // character read come first, within two cache lines; the recoil's and
+  // the local player's lag come after.
   // The running recoil of the last shot.
   Ref<RecoilFunction> recoil;
-  float recoilTime = 0.0f;
-  int32_t recoilKey = 0;
-  float recoilShakeFactor = 0.0f;
-  std::array<float, 3> recoilScale{1.0f, 1.0f, 1.0f};
-  // The camera shake of the last aim step (only drawing uses it).
-  float recoilCameraShake = 0.0f;
   float gunYRot = 0.0f;
   float gunXRot = 0.0f;
   float gunYRotWanted = 0.0f;
   float gunXRotWanted = 0.0f;
   float aimLagX = 0.0f;
   float aimLagY = 0.0f;
-  float aimPitch = 0.0f;
-  float aimYaw = 0.0f;
-  float aimLagOffsetX = 0.0f;
-  float aimLagOffsetY = 0.0f;
-  float recoilRateX = 0.0f;
-  float recoilRateY = 0.0f;
   float recoilOffsetZ = 0.0f;
+  // The camera shake of the last aim step (only drawing uses it).
+  float recoilCameraShake = 0.0f;
   float headYRot = 0.0f;
   float headXRot = 0.0f;
   float lookYRot = 0.0f;
   float lookXRot = 0.0f;
   float lookYRotWanted = 0.0f;
   float lookXRotWanted = 0.0f;
-  float headYRotWanted = 0.0f;
-  float headXRotWanted = 0.0f;
   float headYRotWantedCont = 0.0f;
   float headXRotWantedCont = 0.0f;
   float headYRotWantedPan = 0.0f;
-  float headXRotWantedPan = 0.0f;
-  float lookDirYaw = 0.0f;
-  float lookDirPitch = 0.0f;
   bool headPanChanged = false;
   const void* viewLimits = nullptr;  // the vehicle's view limits
   std::unique_ptr<zrn::AnimGraphInstance> animGraphInstance;
+  float headXRotWantedPan = 0.0f;
+  float headYRotWanted = 0.0f;
+  float headXRotWanted = 0.0f;
+  float lookDirYaw = 0.0f;
+  float lookDirPitch = 0.0f;
+  float recoilTime = 0.0f;
+  int32_t recoilKey = 0;
+  float recoilShakeFactor = 0.0f;
+  std::array<float, 3> recoilScale{1.0f, 1.0f, 1.0f};
+  float aimPitch = 0.0f;
+  float aimYaw = 0.0f;
+  float aimLagOffsetX = 0.0f;
+  float aimLagOffsetY = 0.0f;
+  float recoilRateX = 0.0f;
+  float recoilRateY = 0.0f;
   float leanZRot = 0.0f;
   float leanZRotWanted = 0.0f;
 

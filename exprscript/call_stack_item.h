@@ -70,6 +70,15 @@ class CallStackItem : public RefCount, public IDebugScope {
   // machine: a save is outside input and is checked before it runs.
   virtual bool FitsLoadedMachine(const VMContext& vm) const;
 
+  // Pushes the frame of an if's branch (then, else) running code, with
+  // this frame, the one running the if, as parent. The branch runs in the
+  // frame this frame pushed last when that one has finished: a branch taken
+  // once per pass of a loop then costs no frame made and destroyed, and the
+  // lookups of the enclosing variables it runs keep their cached way. False
+  // when nothing was pushed.
+  bool PushBranch(VMContext& vm, const GameValue& code, int stackBottom) {
+    return PushChild(vm, code, stackBottom) != nullptr;
+  }
   // Ends a pending break here, leaving the break value as the frame's value.
   bool TakeBreak(GameState& state, VMContext& vm);
   // Sets the scope name when there is none; otherwise whether the name

@@ -45,8 +45,20 @@ GameValue If(GameState*, const GameValue& condition) {
   return GameValue(Ref<GameData>(new GameDataIf(condition.GetBool())));
 }
 
+// Pushes the branch an if takes on top of the frame running the if.
+void PushBranch(GameState* state, const GameValue& code) {
+  VMContext* const vm = state->CurrentVM();
+  if (vm == nullptr) return;
+  CallStackItem* const running = vm->TopItem();
+  if (running == nullptr) {
+    PushFrame<CallStackItemData>(state, 2, code);
+    return;
+  }
+  running->PushBranch(*vm, code, vm->StackDepth() - 2);
+}
+
 GameValue ThenCode(GameState* state, const GameValue& condition, const GameValue& code) {
-  if (condition.GetBool()) PushFrame<CallStackItemData>(state, 2, code);
+  if (condition.GetBool()) PushBranch(state, code);
   return Nothing();
 }
 
@@ -62,7 +74,7 @@ GameValue ThenArray(GameState* state, const GameValue& condition, const GameValu
       return Nothing();
     }
   }
-  PushFrame<CallStackItemData>(state, 2, codes[condition.GetBool() ? 0 : 1]);
+  PushBranch(state, codes[condition.GetBool() ? 0 : 1]);
   return Nothing();
 }
 

@@ -28,6 +28,32 @@ TEST_F(ControlCommandTest, ConditionsChooseTheirBranch) {
   for (const Case& c : cases) EXPECT_EQ(Result(c.text), c.result) << c.text;
 }
 
+// A branch taken again, in the same pass of a loop or the next, starts as
+// a new frame: none of the names, variables or scope names of the time
+// before are left in it.
+TEST_F(ControlCommandTest, ABranchTakenAgainStartsAfresh) {
+  struct Case {
+    const char* text;
+    const char* result;
+  };
+  const Case cases[] = {
+      // Each pass's branch declares _y anew.
+      {"_c = 0; for '_i' from 1 to 3 do {if (true) then {if (isNil '_y') then {_c = _c + 1}; _y = 1}}; _c", "3"},
+      // The second branch runs where the first ran, without its _z.
+      {"_r = ''; if (true) then {_z = 5}; if (true) then {_r = if (isNil '_z') then {'gone'} else {'kept'}}; _r",
+       "\"gone\""},
+      {"_r = ''; if (true) then {private '_z'; _z = 5}; if (false) then {} else {_r = isNil '_z'}; _r", "true"},
+      // Another scope name each pass, none defined twice.
+      {"_n = 0; for '_i' from 1 to 3 do {if (true) then {scopeName str _i; _n = _n + 1}}; _n", "3"},
+      // A branch left by a break, then taken again.
+      {"_n = 0; for '_i' from 1 to 3 do {if (true) then {scopeName 'b'; _n = _n + 1; breakOut 'b'; _n = 100}}; _n",
+       "3"},
+      // The enclosing variables a branch sets stay set.
+      {"_n = 0; for '_i' from 1 to 4 do {if (_i > 2) then {_n = _n + _i} else {_n = _n + 10}}; _n", "27"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Result(c.text), c.result) << c.text;
+}
+
 TEST_F(ControlCommandTest, ForTakesANameOrThreeCodes) {
   struct Case {
     const char* text;

@@ -215,6 +215,10 @@ bool ObjectReplication::IsOwnPerson(const NetworkPlayerInfo& player,
   return !player.person.IsNull() && player.person == object.id;
 }
 
+bool ObjectReplication::IsOwnShot(const NetworkPlayerInfo& player, const NetworkObjectInfo& object) {
+  return !object.shooter.IsNull() && object.shooter == player.person;
+}
+
 void ObjectReplication::ForHierarchy(NetworkObjectInfo& object,
                                      const std::function<void(NetworkObjectInfo&)>& visit) {
   IReplicationView* const view = object.View();
@@ -339,8 +343,8 @@ float ObjectReplication::OutsideSquare(float x, float z, const Vector3& centre) 
 
 float ObjectReplication::Offer(Pass& pass, NetworkObjectInfo& object, float outside) {
   const Vector3 centre = pass.player.cameraPosition;
-  // The owner has its object already.
-  if (object.owner == pass.id) return FLT_MAX;
+  // The owner has its object already; so has the shooter its shot.
+  if (object.owner == pass.id || IsOwnShot(pass.player, object)) return FLT_MAX;
   NetworkPlayerObjectInfo* const record = RecordAt(object, pass.slot);
   if (record->createdForPlayer && (object.flag || record->bubbleLink != Link::None)) {
     return FLT_MAX;
@@ -388,7 +392,10 @@ void ObjectReplication::EnterBubble(Pass& pass, const BubbleEntry& entry) {
 void ObjectReplication::ProcessNearBubble(Pass& pass) {
   const Vector3 centre = pass.player.cameraPosition;
   for (const Ref<NetworkObjectInfo>& object : frameList_) {
-    if (IsGone(*object) || object->owner == pass.id || !Contains(*object, centre)) continue;
+    if (IsGone(*object) || object->owner == pass.id || IsOwnShot(pass.player, *object) ||
+        !Contains(*object, centre)) {
+      continue;
+    }
     NetworkPlayerObjectInfo* const record = RecordAt(*object, pass.slot);
     if (record->bubbleLink != Link::None) continue;
     const BubbleEntry entry{object, Ref<NetworkPlayerObjectInfo>(record)};
@@ -698,7 +705,7 @@ void ObjectReplication::OnObjectUpdated(NetworkObjectInfo& object, int32_t exclu
   const std::vector<Ref<NetworkPlayerInfo>> players = server_.Players();
   for (const Ref<NetworkPlayerInfo>& player : players) {
     const auto id = static_cast<int32_t>(player->player);
-    if (id == kLocalPlayerId || id == excludedPlayer) continue;
+    if (id == kLocalPlayerId || id == excludedPlayer || IsOwnShot(*player, object)) continue;
     // A client PLAYING by its own report is not sent anything until the
     // login queue has let it in.
     if (player->clientState != client_state::kPlaying || !server_.LetIntoGame(*player)) continue;
@@ -747,7 +754,7 @@ void ObjectReplication::InitialFill(NetworkPlayerInfo& player) {
     tree.QuerySquare(centre.x, centre.z, halfSize, found);
     for (const RTree::Point& point : found) {
       NetworkObjectInfo& object = *point.record;
-      if (object.owner == id) continue;
+      if (object.owner == id || IsOwnShot(player, object)) continue;
       NetworkPlayerObjectInfo* const record = RecordAt(object, pass.slot);
       if (record->createdForPlayer || !Contains(object, centre)) continue;
       std::vector<BubbleEntry> members;

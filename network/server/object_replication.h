@@ -203,6 +203,9 @@ class ObjectReplication {
   // Marks the object's linked records in every player's bubble.
   void MarkRecords(NetworkObjectInfo& object);
   bool IsOwnPerson(const NetworkPlayerInfo& player, const NetworkObjectInfo& object) const;
+  // A shot its player's person fired: that player's client shows its own
+  // copy, so the server's is never created there.
+  static bool IsOwnShot(const NetworkPlayerInfo& player, const NetworkObjectInfo& object);
   int64_t GameTimeMs() const;
 
   NetworkServer& server_;

@@ -155,6 +155,7 @@ NetworkObjectInfo& ServerObjects::RegisterObjectInfo(const NetworkId& id, int32_
   record->creationType = type;
   record->pendingOwner = 0;
   record->creation = NetworkMessageRef(&message);
+  if (type == kCreateShot) record->shooter = MessageRefItem(message, type, "parent").value_or(NetworkId());
   const std::vector<int32_t>& slots = server_.PlayerSlots();
   for (size_t i = 0; i < slots.size(); ++i) {
     record->players.emplace_back(new NetworkPlayerObjectInfo);

@@ -162,6 +162,8 @@ class NetworkObjectInfo : public NetworkIdRecord {
   int32_t lastCreator = 0;
   // The creation message the server builds other players' creations from.
   Ref<NetworkMessage> creation;
+  // A shot's shooter, as its creation names it (null for anything else).
+  NetworkId shooter;
   CurrentUpdate updates[3];
   // The version of the last accepted update of each class (0: none).
   uint64_t updateVersions[3] = {0, 0, 0};

@@ -14,6 +14,7 @@
 #include <cfloat>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -464,6 +465,41 @@ TEST_F(ObjectReplicationTest, APlayersOwnPersonNeverQueuesPositionUpdatesForIt) 
   EXPECT_EQ(Types(Take(kFar)), (std::vector<int32_t>{kGeneralType, kPositionType}));
   // The person's position is the centre of its player's bubble.
   EXPECT_FLOAT_EQ(owner.cameraPosition.x, 2.0f);
+}
+
+TEST_F(ObjectReplicationTest, AShotIsNeverCreatedForThePlayerWhosePersonFiredIt) {
+  NetworkPlayerInfo& shooter = AddRemote(kNear, {0.0f, 0.0f, 0.0f});
+  AddRemote(kFar, {5.0f, 0.0f, 0.0f});
+  const Ref<ReplicatedTestObject> person =
+      CreateQuietly(ReplicationKind::Entity, {1.0f, 0.0f, 0.0f}, 100.0f);
+  shooter.person = person->GetNetworkId();
+  const Ref<ReplicatedTestObject> shot =
+      CreateQuietly(ReplicationKind::Entity, {2.0f, 0.0f, 0.0f}, 100.0f);
+  Record(*shot).shooter = person->GetNetworkId();
+  Frame();
+  EXPECT_FALSE(CreatedFor(*shot, kNear)) << "the shooter's client shows its own copy";
+  EXPECT_TRUE(CreatedFor(*shot, kFar));
+  EXPECT_TRUE(CreatedFor(*person, kFar));
+
+  // Neither its flight (the passes over the frame's updated objects) nor
+  // the full walks bring it to the shooter later.
+  Take(kNear);
+  for (float x : {3.0f, 40.0f, 80.0f}) {
+    Update(*shot, {x, 0.0f, 0.0f});
+    shooter.cameraPosition = {x, 0.0f, 0.0f};
+    GameTimeMs() += 2000;
+    Frame();
+  }
+  for (const Sent& sent : Take(kNear)) {
+    EXPECT_NE(ObjectMessageId(*sent.message), std::optional<NetworkId>(shot->GetNetworkId())) << sent.type;
+  }
+  EXPECT_FALSE(CreatedFor(*shot, kNear));
+
+  // Once the player has another person, the shot is another's: it is sent.
+  shooter.person = NetworkId(7, 7);
+  Update(*shot, {81.0f, 0.0f, 0.0f});
+  Frame();
+  EXPECT_TRUE(CreatedFor(*shot, kNear));
 }
 
 TEST_F(ObjectReplicationTest, AClientPlayingByItsOwnReportButNotLetInReceivesNothing) {

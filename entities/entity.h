@@ -545,6 +545,8 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   bool IsSteppedByPlayer(int32_t player) const override { return true; }
   bool ControllerSendsState() const override { return HasActivePhysics(); }
   void SendBacktrackingState(int32_t player) override;
+  void SetInputViewLagMs(int32_t lagMs) override { inputViewLagMs_ = lagMs; }
+  int32_t InputViewLagMs() const { return inputViewLagMs_; }
   // A player's object or surface action (types 97 and 98) goes through the
   // checks of the object action requests; the other types through the one
   // offer check of the entity actions, for the player's own person. An
@@ -801,6 +803,7 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   std::unique_ptr<RemoteStatesHistory> remoteStatesHistory_;
   std::unique_ptr<StepStateHistory> stepStateHistory_;
   int32_t simulationStep_ = -1;
+  int32_t inputViewLagMs_ = 0;
   // Kept for the derived classes.
   int32_t derivedCounter_ = 0;
   Time derivedStamp_;

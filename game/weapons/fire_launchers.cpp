@@ -21,6 +21,7 @@
 #include "game/weapons/fire_sound_state.h"
 #include "game/weapons/muzzle.h"
 #include "game/weapons/muzzle_type.h"
+#include "game/weapons/shot.h"
 #include "game/weapons/shot_factory.h"
 #include "game/weapons/weapon.h"
 #include "game/weapons/weapon_mode_type.h"
@@ -30,6 +31,7 @@
 #include "landscape/object_list.h"
 #include "network/manager/manager_forwarding.h"
 #include "network/manager/network_manager.h"
+#include "network/messages/network_object.h"
 
 namespace fire_launchers_impl {
 namespace {
@@ -157,6 +159,10 @@ bool LaunchShot(EntityAIFull& shooter, const TurretContextEx& context, const Wea
   const Ref<Entity> projectile =
       CreateShotByAmmoSimulation(shooter, *ammo, mode, kind == LauncherKind::kMissile ? shot.target : nullptr, effective);
   if (projectile == nullptr) return false;
+  // A player's shot is judged where the others stood on its screen.
+  if (shooter.InputViewLagMs() > 0 && projectile->IsKindOf(NetworkObjectKind::Shot)) {
+    static_cast<Shot&>(*projectile).SetViewTimeMs(CurrentNetworkGameClock().NowMs() - shooter.InputViewLagMs());
+  }
   const Matrix4 frame = shooter.CurrentState().Transform();
   const Vector3 shooterSpeed = shooter.CurrentState().Speed();
   Matrix4 placed;

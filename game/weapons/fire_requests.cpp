@@ -82,7 +82,9 @@ ShotAnswer WeaponShotAuthority::CheckAndFire(const ShotRequest& request, float j
   shot.forced = true;
   // The round leaves the weapon even where no projectile class flies it
   // yet: the shot is processed either way.
+  shooter.SetInputViewLagMs(request.viewLagMs);
   shooter.ReplayShot(slot, mode, target, shot);
   shooter.ProcessShot(slot, mode, target, shot);
+  shooter.SetInputViewLagMs(0);
   return ShotAnswer{ShotVerdict::kFired, "", 0.0f};
 }

@@ -1,5 +1,8 @@
 #include "network/manager/input_steppable.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/app_links.h"
 
 namespace {
@@ -49,10 +52,17 @@ IInputSteppable& NoInputSteppable() {
   return steppable;
 }
 
-void SimulateToStep(SteppedEntity& entity, int32_t step, int32_t player) {
+int32_t StepViewLag::At(int32_t step) const {
+  const double behind = static_cast<double>(std::max<int64_t>(int64_t{newestStep} - step, 0)) * stepMs;
+  const double lag = std::max(newestLagMs, 0) + behind;
+  return static_cast<int32_t>(std::lround(std::clamp(lag, 0.0, static_cast<double>(std::max(maxLagMs, 0)))));
+}
+
+void SimulateToStep(SteppedEntity& entity, int32_t step, int32_t player, const StepViewLag* lag) {
   if (!Ahead(entity, step) || Jumped(entity, step)) return;
   while (entity.StepCounter() < step) {
     entity.SetStepCounter(entity.StepCounter() + 1);
+    if (lag != nullptr) entity.SetInputViewLagMs(lag->At(entity.StepCounter()));
     entity.SimulateStep();
     if (entity.StepCounter() == -1) return;
     if (!entity.ControllerSendsState()) entity.SendBacktrackingState(player);

@@ -56,6 +56,10 @@ class SteppedEntity {
   virtual bool ControllerSendsState() const = 0;
   // The backtracking state (update class 4) to the player at once.
   virtual void SendBacktrackingState(int32_t player) = 0;
+  // How long before now the player saw the world it gave the input being
+  // replayed in (milliseconds); 0 once the replay is over. Shots made in
+  // the step are judged at that time.
+  virtual void SetInputViewLagMs(int32_t lagMs) { (void)lagMs; }
   // Hands an action to the entity's action operation. The world builds
   // only the action types the player's input allows, on targets that exist
   // and pass the action's own reach check. With `vehicleActionTaken` (the
@@ -97,5 +101,16 @@ IInputSteppable& NoInputSteppable();
 // step and sends the backtracking state after it; the counting advance
 // (a riding person) only counts and sends after every odd step.
 inline constexpr int32_t kStepJumpGap = 61;
-void SimulateToStep(SteppedEntity& entity, int32_t step, int32_t player);
+// How long before now the player saw each step of a batch: the newest
+// step `newestLagMs` back, each older one a step's length further, never
+// more than `maxLagMs`.
+struct StepViewLag {
+  int32_t newestStep = 0;
+  int32_t newestLagMs = 0;
+  double stepMs = 0.0;
+  int32_t maxLagMs = 0;
+  int32_t At(int32_t step) const;
+};
+// With `lag`, each simulated step is told its view lag first.
+void SimulateToStep(SteppedEntity& entity, int32_t step, int32_t player, const StepViewLag* lag = nullptr);
 void CountToStep(SteppedEntity& entity, int32_t step, int32_t player);

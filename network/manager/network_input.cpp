@@ -339,7 +339,7 @@ int32_t NetworkInputRemote::AllowedStep(const SteppedEntity& entity, uint64_t no
 }
 
 InputReplayCounts NetworkInputRemote::Replay(IInputSteppable& world, int32_t player,
-                                             uint64_t nowMs) {
+                                             uint64_t nowMs, int32_t viewLagMs) {
   InputReplayCounts counts;
   SteppedEntity* const person = world.PersonOf(player);
   SteppedEntity* const controlled = world.ControlledBy(player);
@@ -360,11 +360,13 @@ InputReplayCounts NetworkInputRemote::Replay(IInputSteppable& world, int32_t pla
     }
   }
 
+  const StepViewLag lag{batchStep_, viewLagMs,
+                        static_cast<double>(std::max(stepped.FixedStepSeconds(), 0.001f)) * 1000.0, kMaxViewLagMs};
   const auto advance = [&](int32_t step) {
     if (riding) {
       CountToStep(stepped, step, player);
     } else {
-      SimulateToStep(stepped, step, player);
+      SimulateToStep(stepped, step, player, &lag);
     }
   };
   while (NextInput()) {
@@ -376,6 +378,8 @@ InputReplayCounts NetworkInputRemote::Replay(IInputSteppable& world, int32_t pla
   }
   currentStep_ = batchStep_;
   advance(batchStep_);
+  // Steps outside the replay (the entity's own) are seen now.
+  stepped.SetInputViewLagMs(0);
   return counts;
 }
 

@@ -137,9 +137,15 @@ class NetworkInputRemote final : public InputInterface {
   // Takes a received batch: each record's age becomes its step and the
   // records become complete states.
   void Receive(InputBatch batch);
+  // The furthest back a replayed step's view is placed (milliseconds).
+  static constexpr int32_t kMaxViewLagMs = 1000;
+
   // Replays the received records on the player's entities; `nowMs` is
   // the server's clock, which bounds how far the player may step.
-  InputReplayCounts Replay(IInputSteppable& world, int32_t player, uint64_t nowMs);
+  // `viewLagMs` is how long before the batch's arrival the player saw the
+  // world it gave the batch's newest step in; each older step was seen
+  // that many steps earlier still.
+  InputReplayCounts Replay(IInputSteppable& world, int32_t player, uint64_t nowMs, int32_t viewLagMs = 0);
   void Reset();
 
   bool NextInput();

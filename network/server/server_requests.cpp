@@ -255,7 +255,7 @@ void ServerRequests::ReplayInput() {
     while (!state.pending.empty()) {
       state.input.Receive(std::move(state.pending.front()));
       state.pending.pop_front();
-      const InputReplayCounts counts = state.input.Replay(world, player, server_.ServerTime());
+      const InputReplayCounts counts = state.input.Replay(world, player, server_.ServerTime(), ViewLagMs(player));
       for (size_t i = 0; i < counts.clamped; ++i) Refuse(player, request_drop::kAheadOfClock);
       for (size_t i = 0; i < counts.vehicleRefused; ++i) Refuse(player, request_drop::kVehicleActionRefused);
     }
@@ -406,8 +406,14 @@ void ServerRequests::OnShot(int32_t from, NetworkMessage& message, int32_t type)
   JudgeShot(from, request, server_.ServerTime());
 }
 
-void ServerRequests::JudgeShot(int32_t from, const ShotRequest& request, uint32_t firstArrival) {
-  const auto key = std::make_tuple(from, request.weapon.creator, request.weapon.id, request.muzzle);
+void ServerRequests::JudgeShot(int32_t from, const ShotRequest& arrived, uint32_t firstArrival) {
+  const auto key = std::make_tuple(from, arrived.weapon.creator, arrived.weapon.id, arrived.muzzle);
+  // A held shot was aimed when it first arrived, not when its muzzle got
+  // ready.
+  ShotRequest request = arrived;
+  const uint32_t held = std::min<uint32_t>(server_.ServerTime() - firstArrival, NetworkInputRemote::kMaxViewLagMs);
+  request.viewLagMs =
+      IsLocal(from) ? 0 : std::min<int32_t>(ViewLagMs(from) + static_cast<int32_t>(held), NetworkInputRemote::kMaxViewLagMs);
   const ShotAnswer answer =
       server_.Environment().game.Shots().CheckAndFire(request, IsLocal(from) ? 0.0f : RoundTripJitter(from));
   switch (answer.verdict) {
@@ -452,6 +458,16 @@ float ServerRequests::RoundTripJitter(int32_t from) {
   auto [least, added] = leastRoundTrip_.try_emplace(from, latency);
   if (!added) least->second = std::min(least->second, latency);
   return static_cast<float>(latency - least->second) / 1000.0f;
+}
+
+int32_t ServerRequests::ViewLagMs(int32_t from) {
+  if (IsLocal(from)) return 0;
+  uint32_t latency = 0;
+  uint32_t bandwidth = 0;
+  NetServer* const session = server_.Session();
+  if (session == nullptr || !session->GetPlayerLatency(from, latency, bandwidth)) return kViewInterpolationDelayMs;
+  const uint32_t trip = std::min<uint32_t>(latency, NetworkInputRemote::kMaxViewLagMs);
+  return static_cast<int32_t>(trip) + kViewInterpolationDelayMs;
 }
 
 void ServerRequests::OnDamage(int32_t from, NetworkMessage& message, int32_t type) {

@@ -83,6 +83,9 @@ class ServerRequests final : public IServerPlayerQueries {
   // A held shot is given up this long after its muzzle should have been
   // ready (the game steps its countdown in whole frames).
   static constexpr uint32_t kHeldShotSlackMs = 50;
+  // How far behind the states it receives a client shows the other
+  // characters: its least playback delay, 1.5 updates at 30 a second.
+  static constexpr int32_t kViewInterpolationDelayMs = 50;
 
   explicit ServerRequests(NetworkServer& server);
   ~ServerRequests() override;
@@ -169,6 +172,9 @@ class ServerRequests final : public IServerPlayerQueries {
   // Seconds the sender's round trip varies by: its average over the least
   // seen so far.
   float RoundTripJitter(int32_t from);
+  // How long before a message's arrival the sender saw the world it acted
+  // in: its round trip and the interpolation delay; 0 for the server's own.
+  int32_t ViewLagMs(int32_t from);
   void OnDamage(int32_t from, NetworkMessage& message, int32_t type);
   void OnWeaponAmmo(int32_t from, NetworkMessage& message, int32_t type);
   void OnPersonRequest(int32_t from, NetworkMessage& message, int32_t type);

@@ -23,6 +23,9 @@ struct ShotRequest {
   Vector3 pos{0.0f, 0.0f, 0.0f};
   Vector3 dir{0.0f, 0.0f, 1.0f};
   std::string ammoType;
+  // How long before now the sender saw the world it aimed in
+  // (milliseconds): the shot's hits are judged there.
+  int32_t viewLagMs = 0;
 };
 
 enum class ShotVerdict : uint8_t {

@@ -42,6 +42,7 @@ class InputFakeEntity final : public SteppedEntity {
     ++simulated;
     if (clearAt >= 0 && counter == clearAt) counter = -1;
     if (input != nullptr) seen.push_back(input->Digital(kInputActionA));
+    lags.push_back(viewLagMs);
   }
   float FixedStepSeconds() const override { return 0.01f; }
   bool IsSteppedByPlayer(int32_t player) const override { return driver == player || !vehicle; }
@@ -56,8 +57,12 @@ class InputFakeEntity final : public SteppedEntity {
   }
   static constexpr int32_t kVehicleActionTypes = 1000;
   int32_t refusedType = 0;
+  void SetInputViewLagMs(int32_t lagMs) override { viewLagMs = lagMs; }
 
   int32_t counter = 0;
+  int32_t viewLagMs = 0;
+  // The view lag each simulated step ran with.
+  std::vector<int32_t> lags;
   int32_t clearAt = -1;
   int simulated = 0;
   bool vehicle = false;
@@ -130,6 +135,33 @@ TEST(NetworkInputTest, AHeldActionTravelsAsTwoChangesAndRebuildsIntoFullStates) 
   world.person.input = &remote;
   remote.Replay(world, kInputPlayer, 0);
   EXPECT_EQ(world.person.seen, (std::vector<uint8_t>{1, 1, 1, 0}));
+}
+
+TEST(NetworkInputTest, EachReplayedStepIsSeenTheViewLagBeforeArrivalAndItsAgeBeforeThat) {
+  const struct {
+    int32_t viewLagMs;
+    std::vector<int32_t> lags;
+  } cases[] = {
+      // Steps 1 to 4 of a batch of step 4, 10 ms a step.
+      {120, {150, 140, 130, 120}},
+      {0, {30, 20, 10, 0}},
+      {-5, {30, 20, 10, 0}},
+      // Never placed more than a second back.
+      {995, {1000, 1000, 1000, 995}},
+  };
+  for (const auto& c : cases) {
+    InputScriptedSource real;
+    NetworkInputLocal local(real);
+    InputBatch batch;
+    for (int32_t step = 1; step <= 4; ++step) batch = InputStep(local, real, step, step <= 3);
+    size_t cut = 0;
+    NetworkInputRemote remote;
+    remote.Receive(DecodeInputBatch(EncodeInputBatch(batch), 60, cut));
+    InputFakeWorld world;
+    remote.Replay(world, kInputPlayer, 0, c.viewLagMs);
+    EXPECT_EQ(world.person.lags, c.lags) << c.viewLagMs;
+    EXPECT_EQ(world.person.viewLagMs, 0) << "the entity's own steps after the replay are seen now";
+  }
 }
 
 TEST(NetworkInputTest, OnlyTheOldest60UnconfirmedRecordsTravelAndAcknowledgementDropsThem) {

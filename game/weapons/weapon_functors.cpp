@@ -133,7 +133,13 @@ bool SimulateWeaponActivityFunc::operator()(EntityAIFull& entity, const TurretCo
       const int32_t current = muzzle->currentMode;
       const WeaponModeType* const record =
           current >= 0 && current < muzzleType->ModeCount() ? muzzleType->Mode(current) : nullptr;
-      muzzle->SimulateReload(weapon.GetMagazineOfMuzzle(i), record, deltaT_, now);
+      Magazine* const magazine = weapon.GetMagazineOfMuzzle(i);
+      if (muzzle->SimulateReload(magazine, record, deltaT_, now)) {
+        // The round that refilled the chamber left the magazine: every
+        // machine sees both counts.
+        weapon.MarkNetworkDirty(NMCUpdateGeneric);
+        if (magazine != nullptr) magazine->MarkNetworkDirty(NMCUpdateGeneric);
+      }
       if (mayEject && caseAt > muzzle->reload) {
         EjectCartridgeCase(entity, WeaponModePtr(&weapon, i, 0), dynamic_cast<const AmmoType*>(spent));
       }

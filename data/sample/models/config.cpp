@@ -981,7 +981,7 @@ class CfgMovesHumanSample
 	gestures = "CfgGesturesHumanSample";
 	collisionVertexPattern[] = {"head_top", "feet", "hand_l", "hand_r"};
 	collisionGeomCompPattern[] = {1, 2};
-	primaryActionMaps[] = {"StandActions", "CrouchActions"};
+	primaryActionMaps[] = {"StandActions", "CrouchActions", "CombatActions", "NoWeaponActions"};
 	animationSubclasses[] = {"injuredlight"};
 	class ManActions
 	{
@@ -1033,6 +1033,16 @@ class CfgMovesHumanSample
 			Default = "Crouch";
 			WalkF = "Crouch";
 			FastF = "Crouch";
+		};
+		// Where a character with a unit starts: standing, with a weapon in
+		// its hands (combat) or without.
+		class CombatActions: StandActions
+		{
+			upDegree = 8;
+		};
+		class NoWeaponActions: StandActions
+		{
+			upDegree = 12;
 		};
 	};
 	class BlendAnims

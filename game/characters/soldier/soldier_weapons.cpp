@@ -96,8 +96,11 @@ bool Soldier::TryFire(const WeaponModePtr& mode) {
   using soldier_weapons_impl::AmmoOf;
   EntityAI* const weapon = mode.GetWeapon();
   if (!mode.IsValid() || weapon == nullptr) return false;
+  TurretContextEx context;
+  context.weapons = GetWeaponsState();
+  context.orientation = ManState().Orientation();
   if (weapon->IsDestroyed()) {
-    // The dry click is heard only where sound plays.
+    PlayDrySound(context, mode);
     KeepWeaponRaised();
     return false;
   }
@@ -112,6 +115,7 @@ bool Soldier::TryFire(const WeaponModePtr& mode) {
   const bool usable = ammo != nullptr && next.value >= 0.0f && next.value < 1.0f;
   const bool weaponsDisabled = TestAnyCurrentMove([](const MoveInfoManCommon& move) { return move.disableWeapons; });
   if (empty || !usable) {
+    PlayDrySound(context, mode);
     if (weaponsDisabled) {
       KeepWeaponRaised();
       return false;
@@ -121,9 +125,6 @@ bool Soldier::TryFire(const WeaponModePtr& mode) {
   }
   // The weapons layer decides whether the muzzle may fire now (its reload,
   // chamber and magazine): a player's shot is never taken on its word.
-  TurretContextEx context;
-  context.weapons = GetWeaponsState();
-  context.orientation = ManState().Orientation();
   if (!IsReadyToFire(context, mode)) {
     if (weaponsDisabled) {
       KeepWeaponRaised();

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,12 +22,14 @@
 #include "game/characters/soldier/soldier_ai_unit.h"
 #include "game/inventory/magazine_type.h"
 #include "game/inventory/optics_mode_record.h"
+#include "game/weapons/fire_sound_state.h"
 #include "game/weapons/muzzle.h"
 #include "game/weapons/muzzle_type.h"
 #include "game/weapons/weapon.h"
 #include "game/weapons/weapon_items.h"
 #include "game/weapons/weapon_type.h"
 #include "models/shape_bank.h"
+#include "objects/sound_scene.h"
 #include "tests/game/characters/man/man_type_fixture.h"
 #include "tests/game/weapons/ammunition/ammo_fixture.h"
 #include "tests/support/source_tree.h"
@@ -191,6 +194,59 @@ TEST_F(SoldierSampleRifleTest, AShotNeedsARoundInTheChamberAndTheMuzzleReady) {
   EXPECT_GT(muzzle.reload, 0.0f) << "the spent round is still chambered while the bolt cycles";
   EXPECT_FALSE(soldier_->TryFire(mode));
   EXPECT_EQ(Soldier::ShotsFired(), shots + 1);
+}
+
+// A scene that plays every sound and keeps the names it started.
+class NamingScene final : public SoundScene {
+ public:
+  class Playing final : public PlayingSound {
+   public:
+    bool IsFinished() const override { return false; }
+    void SetMode(int32_t) override {}
+    void MoveTo(const Vector3&, const Vector3&) override {}
+    void Stop() override {}
+  };
+  NamingScene() { InstallSoundScene(this); }
+  ~NamingScene() override { InstallSoundScene(nullptr); }
+  NamingScene(const NamingScene&) = delete;
+  NamingScene& operator=(const NamingScene&) = delete;
+  bool IsAudible(const Vector3&, float) const override { return true; }
+  std::unique_ptr<PlayingSound> Play(const SoundStart& start) override {
+    started.emplace_back(start.name);
+    return std::make_unique<Playing>();
+  }
+  // The sounds started from the named file.
+  int Count(const std::string& name) const {
+    return static_cast<int>(std::count_if(started.begin(), started.end(),
+                                          [&](const std::string& one) { return one.rfind(name, 0) == 0; }));
+  }
+  std::vector<std::string> started;
+};
+
+TEST_F(SoldierSampleRifleTest, ATriggerPulledOnAnEmptyOrBrokenRifleClicksDryAndAShotDoesNot) {
+  HoldRifleRaised();
+  ASSERT_NE(soldier_.Get(), nullptr);
+  NamingScene scene;
+  const WeaponModePtr mode = soldier_->Weapons().CurrentWeapon();
+  Muzzle& muzzle = *weapon_->GetMuzzle(0);
+  // The muzzle keeps a sound state, as it does where sound is heard.
+  muzzle.fireSound = Ref<FireSoundState>(new FireSoundState);
+  muzzle_->drySound.name = "dry_click";
+  muzzle_->drySound.volume = 1.0f;
+  muzzle_->drySound.frequency = 1.0f;
+  muzzle_->drySound.distance = 20.0f;
+
+  EXPECT_FALSE(soldier_->TryFire(mode));
+  EXPECT_EQ(scene.Count("dry_click"), 1) << "nothing chambered";
+
+  ASSERT_TRUE(muzzle.AddToChamber(Cartridge{0.0f, Ref<ObjectType>(muzzle_->GetDefaultAmmo())}));
+  muzzle.reload = 0.0f;
+  EXPECT_TRUE(soldier_->TryFire(mode));
+  EXPECT_EQ(scene.Count("dry_click"), 1) << "a shot is no click";
+
+  weapon_->SetDamage(1.0f, true);
+  EXPECT_FALSE(soldier_->TryFire(mode));
+  EXPECT_EQ(scene.Count("dry_click"), 2) << "a destroyed rifle";
 }
 
 TEST_F(SoldierSampleRifleTest, ThePulledTriggerOfTheFireInputIsTheSoldiersFireAttempt) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/characters/input_actions.h"
 #include "game/characters/player/vorn_player_input_controller.h"
 #include "network/manager/input_steppable.h"
 #include "network/manager/network_input.h"
@@ -28,6 +29,9 @@ struct ReadStep {
   int32_t stance = 0;
   float yaw = 0.0f;
   bool defaultAction = false;
+  // The trigger's press and release edges, as the soldier reads them.
+  bool pressed = false;
+  bool released = false;
 };
 
 // The player's new character: its counter not set until its first step.
@@ -42,6 +46,8 @@ class ControlledCharacter final : public SteppedEntity {
     read.stance = controller.GetStanceRequest();
     read.yaw = controller.GetAimChange().yaw;
     read.defaultAction = controller.IsDefaultAction();
+    read.pressed = input->Keyed(input_action::kDefaultAction, 0) != 0;
+    read.released = input->Keyed(input_action::kDefaultAction, 1) != 0;
     controller.ClearStanceRequest();
   }
   float FixedStepSeconds() const override { return kStepSeconds; }
@@ -177,6 +183,21 @@ TEST_F(HeadlessInputTest, AStanceIsActiveForOneStepAndAHeldTriggerStaysHeld) {
   session_.controls.DefaultAction(false);
   session_.Step(world_, remote_);
   EXPECT_FALSE(Last().defaultAction);
+}
+
+TEST_F(HeadlessInputTest, ATriggerHeldForThreeStepsIsPressedInTheFirstAndReleasedInTheFourth) {
+  session_.controls.DefaultAction(true);
+  for (int i = 0; i < 3; ++i) session_.Step(world_, remote_);
+  session_.controls.DefaultAction(false);
+  for (int i = 0; i < 2; ++i) session_.Step(world_, remote_);
+  std::vector<bool> pressed;
+  std::vector<bool> released;
+  for (const ReadStep& read : world_.character.steps) {
+    pressed.push_back(read.pressed);
+    released.push_back(read.released);
+  }
+  EXPECT_EQ(pressed, (std::vector<bool>{true, false, false, false, false}));
+  EXPECT_EQ(released, (std::vector<bool>{false, false, false, true, false}));
 }
 
 TEST_F(HeadlessInputTest, AnAimRateIsQuantisedToTheStepTheServerSees) {

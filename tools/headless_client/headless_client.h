@@ -164,10 +164,15 @@ class HeadlessClient final : public NetworkClientOwner,
   int32_t FireFromInput(int32_t step);
 
   // The player's controls. Once asked for, each frame sends one input step
-  // for every 1/60 s of real time that passed (at most a second's worth
-  // at once: a stalled test does not flood the server), numbered from 0
-  // again whenever the server selects another person for this client.
+  // for every fixed step of real time that passed (at most a second's
+  // worth at once: a stalled test does not flood the server), numbered
+  // from 0 again whenever the server selects another person for this
+  // client.
   HeadlessInput& Controls();
+  // The controlled character's fixed step: a player character's 1/60 s
+  // unless set. Steps sent faster than the character's own are clamped
+  // to the server's clock, where a one-step press is lost.
+  void SetInputStepSeconds(double seconds);
   // One input step now, outside the frame's clock: the send answer, -1
   // before the server selected a person.
   int32_t SendInputStep();
@@ -346,4 +351,5 @@ class HeadlessClient final : public NetworkClientOwner,
   size_t personSelectionsStepped_ = 0;
   std::optional<uint64_t> inputClockMs_;
   double inputBacklogSeconds_ = 0.0;
+  double inputStepSeconds_ = 1.0 / 60.0;
 };

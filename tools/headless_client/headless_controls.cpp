@@ -10,13 +10,18 @@
 namespace headless_controls {
 namespace {
 
-// The controlled character's fixed step on foot.
-constexpr double kInputStepSeconds = 1.0 / 60.0;
+// The shortest fixed step a character may be given.
+constexpr double kShortestInputStepSeconds = 1.0 / 240.0;
 // The most steps one frame sends to catch up with the clock.
 constexpr int32_t kMostStepsPerFrame = 60;
 
 }  // namespace
 }  // namespace headless_controls
+
+void HeadlessClient::SetInputStepSeconds(double seconds) {
+  const double shortest = headless_controls::kShortestInputStepSeconds;
+  inputStepSeconds_ = seconds >= shortest && seconds <= 1.0 ? seconds : shortest;
+}
 
 HeadlessInput& HeadlessClient::Controls() {
   controlsUsed_ = true;
@@ -51,10 +56,10 @@ void HeadlessClient::SendInputStepsDue() {
     return;
   }
   int32_t sent = 0;
-  while (inputBacklogSeconds_ >= hc::kInputStepSeconds && sent < hc::kMostStepsPerFrame) {
-    inputBacklogSeconds_ -= hc::kInputStepSeconds;
+  while (inputBacklogSeconds_ >= inputStepSeconds_ && sent < hc::kMostStepsPerFrame) {
+    inputBacklogSeconds_ -= inputStepSeconds_;
     SendInputStep();
     ++sent;
   }
-  inputBacklogSeconds_ = std::min(inputBacklogSeconds_, hc::kInputStepSeconds);
+  inputBacklogSeconds_ = std::min(inputBacklogSeconds_, inputStepSeconds_);
 }

@@ -14,7 +14,8 @@ constexpr int32_t kDefaultAction = 34;
 class TriggerHeld final : public InputInterface {
  public:
   float Analog(int32_t action) override { return action == kDefaultAction ? 1.0f : 0.0f; }
-  uint8_t Keyed(int32_t, uint8_t) override { return 0; }
+  // Pressed in this step.
+  uint8_t Keyed(int32_t action, uint8_t variant) override { return action == kDefaultAction && variant == 0 ? 1 : 0; }
   uint8_t Digital(int32_t action) override { return action == kDefaultAction ? 1 : 0; }
   float QuantizedAnalog(int32_t action) override { return Analog(action); }
 };
@@ -30,6 +31,7 @@ int32_t HeadlessClient::FireFromInput(int32_t step) {
   // The step reads the trigger as the character's control step would.
   input.Local().Digital(headless_fire::kDefaultAction);
   input.Local().Analog(headless_fire::kDefaultAction);
+  input.Local().Keyed(headless_fire::kDefaultAction, 0);
   const int32_t sent = input.SendLocalInput(step);
   input.ClearCurrentInput();
   input.SetInputSystem(nullptr);

@@ -51,6 +51,13 @@ float HeadlessInput::Analog(int32_t action) {
 
 uint8_t HeadlessInput::Digital(int32_t action) { return Analog(action) > 0.0f ? 1 : 0; }
 
+uint8_t HeadlessInput::Keyed(int32_t action, uint8_t variant) {
+  if (!Known(action) || variant > 1) return 0;
+  const bool held = Digital(action) != 0;
+  const bool before = heldBefore_[static_cast<size_t>(action)];
+  return (variant == 0 ? held && !before : !held && before) ? 1 : 0;
+}
+
 float HeadlessInput::QuantizedAnalog(int32_t action) {
   if (action == input_action::kAimRight) return turnRate_;
   return Known(action) ? values_[static_cast<size_t>(action)] : 0.0f;
@@ -60,7 +67,12 @@ void HeadlessInput::RecordStep(InputInterface& local) {
   for (int32_t action = 0; action < input_action::kCount; ++action) {
     local.Analog(action);
     local.Digital(action);
+    local.Keyed(action, 0);
+    local.Keyed(action, 1);
   }
   for (const int32_t axis : headless_input::kAimAxes) local.QuantizedAnalog(axis);
+  for (int32_t action = 0; action < input_action::kCount; ++action) {
+    heldBefore_[static_cast<size_t>(action)] = Digital(action) != 0;
+  }
   stance_ = 0;
 }

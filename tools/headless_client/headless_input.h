@@ -31,13 +31,15 @@ class HeadlessInput final : public InputInterface {
   void DefaultAction(bool held);
 
   float Analog(int32_t action) override;
-  uint8_t Keyed(int32_t, uint8_t) override { return 0; }
+  // The step's edges, as a game's keys give them: variant 0 the press
+  // (held now, not at the last recorded step), variant 1 the release.
+  uint8_t Keyed(int32_t action, uint8_t variant) override;
   uint8_t Digital(int32_t action) override;
   float QuantizedAnalog(int32_t action) override;
 
   // One input step: every action asked through `local` as the server reads
-  // it (its value, its activation test, the aim axes of the positive
-  // actions); then the one-step requests end.
+  // it (its value, its activation test, its press and release edges, the
+  // aim axes of the positive actions); then the one-step requests end.
   void RecordStep(InputInterface& local);
 
  private:
@@ -45,6 +47,8 @@ class HeadlessInput final : public InputInterface {
   int32_t StanceAction() const;
 
   std::array<float, input_action::kCount> values_{};
+  // Whether each action was held at the last recorded step.
+  std::array<bool, input_action::kCount> heldBefore_{};
   float turnRate_ = 0.0f;
   int32_t stance_ = 0;
 };

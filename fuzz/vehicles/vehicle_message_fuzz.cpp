@@ -1,7 +1,7 @@
-// Arbitrary bodies of the crewed vehicle's generic update (60), decoded
-// with the registered format and applied one after another to a client's
-// copy of a vehicle (driver, a turret, three cargo seats) whose network
-// knows three persons. No crash; no seat may hold a person another seat
+// Arbitrary bodies of the crewed vehicle's generic update (60) and of its
+// turret's messages (67, 113, 103), decoded with the registered formats and
+// applied one after another to a client's copy of a vehicle (driver, a
+// turret, three cargo seats) whose network knows three persons. No crash; no seat may hold a person another seat
 // holds, a person is crew exactly when it sits in the vehicle, the seats
 // stay the type's and the lock one of the known states.
 
@@ -28,6 +28,7 @@
 #include "vehicles/transport/transport_messages.h"
 #include "vehicles/transport/transport_type.h"
 #include "vehicles/turret/turret.h"
+#include "vehicles/turret/turret_messages.h"
 
 namespace vehicle_message_fuzz {
 
@@ -111,6 +112,7 @@ struct MessageFuzzWorld {
     RegisterFormats();
     RegisterEntityMessageFormats();
     RegisterTransportMessageFormats();
+    RegisterTurretMessageFormats();
     VehicleTypeClasses().Register("messagetransport", [](VehicleTypeBank&, const ParamEntryPtr& entry, const RString&) {
       return static_cast<EntityType*>(new TransportType(entry));
     });
@@ -167,15 +169,30 @@ extern "C" int VORN_FUZZ_ENTRY(vehicle_message_fuzz, TestOneInput)(const uint8_t
   van.GetInTurret(van.GetTurret(0), *persons[2]);
   van.GetInCargo(*persons[1], 0);
   size_t at = 0;
-  for (int32_t message = 0; message < kMaxMessages && at + 2 <= size; ++message) {
-    const size_t length = static_cast<size_t>(data[at]) | (static_cast<size_t>(data[at + 1]) << 8);
-    at += 2;
+  // The message a record's first byte picks, with its update class.
+  constexpr int32_t kTypes[][2] = {{NetworkMessageUpdateTransport::kType, NMCUpdateGeneric},
+                                   {NetworkMessageUpdateTurret::kType, NMCUpdateGeneric},
+                                   {NetworkMessageUpdatePositionTurret::kType, NMCUpdatePosition},
+                                   {NetworkMessageCreateTurret::kType, NMCCreate}};
+  for (int32_t message = 0; message < kMaxMessages && at + 3 <= size; ++message) {
+    const auto& [type, updateClass] = kTypes[data[at] % 4];
+    const size_t length = static_cast<size_t>(data[at + 1]) | (static_cast<size_t>(data[at + 2]) << 8);
+    at += 3;
     const size_t take = length < size - at ? length : size - at;
-    const NetworkMessageRef record = fuzz_support::DecodeRegistered(NetworkMessageUpdateTransport::kType, data + at, take);
+    const NetworkMessageRef record = fuzz_support::DecodeRegistered(type, data + at, take);
     at += take;
     if (!record) continue;
-    NetworkMessageContext context(record.Get(), nullptr, NMCUpdateGeneric, NetworkTransferDirection::RecordToObject);
-    van.TransferMsg(context);
+    if (type == NetworkMessageCreateTurret::kType) {
+      const Ref<Turret> found = TurretFromCreation(static_cast<NetworkMessageCreateTurret&>(*record), nullptr);
+      Require(!found || found.Get() == &van.GetTurret(0));
+      continue;
+    }
+    NetworkMessageContext context(record.Get(), nullptr, updateClass, NetworkTransferDirection::RecordToObject);
+    if (type == NetworkMessageUpdateTransport::kType) {
+      van.TransferMsg(context);
+    } else {
+      van.GetTurret(0).TransferMsg(context);
+    }
     CheckSeats(van, persons);
   }
   van.CleanUpCrew();

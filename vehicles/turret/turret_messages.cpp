@@ -13,6 +13,7 @@
 #include "network/manager/format_registry.h"
 #include "network/messages/network_object.h"
 #include "network/messages/network_transfer.h"
+#include "objects/object_network.h"
 #include "vehicles/crew_brains.h"
 #include "vehicles/transport/transport.h"
 #include "vehicles/transport/vehicle_actions.h"
@@ -207,6 +208,9 @@ float NetworkMessageUpdatePositionTurret::CalculateError(const NetworkMessage& p
 
 Ref<Turret> TurretFromCreation(const NetworkMessageCreateTurret& message, NetworkComponent* component) {
   namespace tm = turret_messages;
+  // Every turret is the server's own: a client's creation would take one
+  // over.
+  if (CurrentObjectNetwork().IsServer()) return Ref<Turret>();
   auto* const vehicle =
       static_cast<Transport*>(tm::Resolved(component, message.vehicle, NetworkObjectKind::Transport));
   if (vehicle == nullptr) return Ref<Turret>();

@@ -72,7 +72,7 @@ class NetworkMessageUpdatePositionTurret final : public NetworkMessageObjectUpda
 // The receiver's turret a creation names: the vehicle's turret at the
 // path, which takes the message's id and becomes another machine's; null
 // for a vehicle or a path (empty, longer than the cap, or an index outside
-// the turrets) that names none.
+// the turrets) that names none, and always null on the server.
 Ref<Turret> TurretFromCreation(const NetworkMessageCreateTurret& message, NetworkComponent* component);
 
 // Registers 103, 67 and 113 with their records.

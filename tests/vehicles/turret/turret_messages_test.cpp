@@ -18,6 +18,7 @@
 #include "network/manager/format_registry.h"
 #include "network/messages/network_object.h"
 #include "network/messages/network_transfer.h"
+#include "objects/object_network.h"
 #include "tests/vehicles/vehicle_fixtures.h"
 #include "vehicles/crew_brains.h"
 #include "vehicles/transport/transport.h"
@@ -37,6 +38,16 @@ NetworkObject* ResolveTurretKnown(NetworkComponent*, const NetworkId& id) {
   }
   return nullptr;
 }
+
+// A client's process unless the test says otherwise.
+class TurretSideNetwork final : public ObjectNetwork {
+ public:
+  TurretSideNetwork() { InstallObjectNetwork(this); }
+  ~TurretSideNetwork() override { InstallObjectNetwork(nullptr); }
+  bool IsServer() const override { return server; }
+  void CreateLocalObject(NetworkObject&) override {}
+  bool server = false;
+};
 
 class TurretMessagesTest : public vehicles_test::VehicleTest {
  protected:
@@ -91,6 +102,7 @@ class TurretMessagesTest : public vehicles_test::VehicleTest {
     return differing;
   }
 
+  TurretSideNetwork network_;
   Ref<Transport> apc_;
 
  private:
@@ -135,6 +147,10 @@ TEST_F(TurretMessagesTest, ACreationFindsTheTurretByVehicleAndPathOnlyWithinTheV
 
   sent.objectCreator = 3;
   sent.objectId = 77;
+  network_.server = true;
+  EXPECT_FALSE(TurretFromCreation(sent, nullptr)) << "the server's turrets are its own";
+  EXPECT_TRUE(top.IsLocal());
+  network_.server = false;
   const Ref<Turret> found = TurretFromCreation(sent, nullptr);
   EXPECT_EQ(found.Get(), &top);
   EXPECT_EQ(top.GetNetworkId(), (NetworkId{3, 77}));

@@ -112,6 +112,12 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   // After each change of damage: a vehicle destroyed now is marked so, and
   // the vehicle simulated here throws out its dead crew as its type says.
   void OnDamaged() override;
+  // --- the save (transport_archive.cpp) ---
+  // After the entity's members: the turrets, who sits where (links to the
+  // World's persons, seated on the second pass), the locks, move mode,
+  // radio, fuel, engine, hiding and the vehicle's own weapons.
+  LSError Serialize(ParamArchive& archive) override;
+
   // --- the generic update (transport_messages.cpp) ---
   // 60 for the generic class, else the entity's.
   int32_t GetNMType(int32_t updateClass) const override;
@@ -586,6 +592,7 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   const AutoArray<float>& SoundControllerValues() const { return soundControllerValues_; }
 
  private:
+  LSError SerializeCrew(ParamArchive& archive);
   void WriteUpdate(NetworkMessageUpdateTransport& message) const;
   void ApplyCrewUpdate(const NetworkMessageContext& context, const NetworkMessageUpdateTransport& message);
   void ApplyStateUpdate(const NetworkMessageContext& context, const NetworkMessageUpdateTransport& message);

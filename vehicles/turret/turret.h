@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "banks/streams/load_save_error.h"
 #include "core/containers/auto_array.h"
 #include "core/math/matrix3.h"
 #include "core/math/vector3.h"
@@ -21,6 +22,7 @@
 #include "vehicles/position_weapons.h"
 
 class NetworkMessageUpdateTurret;
+class ParamArchive;
 class ITurretFunc;
 class ITurretFuncEx;
 class ITurretFuncV;
@@ -67,6 +69,11 @@ class Turret : public NetworkObject, public IWeaponsHolder {
   void SetLocal(bool local) override { local_ = local; }
   // The turret lives on with its vehicle; only its network identity goes.
   void DestroyObject() override;
+  // --- its save (turret_archive.cpp) ---
+  // The nested turrets, weapons, angles, hiding, lock, optics modes,
+  // gunner and search light; "distanceIndex" is required.
+  LSError Serialize(ParamArchive& archive);
+
   // --- its messages (turret_messages.cpp) ---
   // 103 to create it, 67 for the general and 113 for the position update;
   // none for the other classes.

@@ -36,7 +36,9 @@ Person* PersonOf(const ObjectLink& link) {
   return object != nullptr && object->IsKindOf(NetworkObjectKind::Person) ? static_cast<Person*>(object) : nullptr;
 }
 
-LSError SerializeHeld(ParamArchive& archive, const char* name, const HeldItems& held,
+// Only entities of the kind are held: a list of weapons never takes a
+// person.
+LSError SerializeHeld(ParamArchive& archive, const char* name, NetworkObjectKind kind, const HeldItems& held,
                       const std::function<void(EntityAI&)>& add, const std::function<void()>& clear) {
   if (archive.IsSaving()) {
     return SerializeRecordArray(
@@ -56,7 +58,7 @@ LSError SerializeHeld(ParamArchive& archive, const char* name, const HeldItems& 
         return SerializeLink(item, "item", links[static_cast<size_t>(index)]);
       });
   for (const ObjectLink& link : links) {
-    if (Object* const object = link.Get(); object != nullptr && object->IsKindOf(NetworkObjectKind::EntityAI)) {
+    if (Object* const object = link.Get(); object != nullptr && object->IsKindOf(kind)) {
       add(static_cast<EntityAI&>(*object));
     }
   }
@@ -204,13 +206,13 @@ LSError Transport::Serialize(ParamArchive& archive) {
     }
   }
   if (const LSError error = SerializeHeld(
-          archive, "Weapons", driverItems_.Weapons(),
+          archive, "Weapons", NetworkObjectKind::Weapon, driverItems_.Weapons(),
           [this](EntityAI& item) { driverItems_.AddWeapon(*this, item); }, [this] { driverItems_.RemoveAllWeapons(); });
       error != LSOK) {
     return error;
   }
   if (const LSError error = SerializeHeld(
-          archive, "Magazines", driverItems_.Magazines(),
+          archive, "Magazines", NetworkObjectKind::Magazine, driverItems_.Magazines(),
           [this](EntityAI& item) { driverItems_.AddMagazine(*this, item); },
           [this] { driverItems_.RemoveAllMagazines(); });
       error != LSOK) {
@@ -223,7 +225,7 @@ LSError Transport::Serialize(ParamArchive& archive) {
   if (loading && archive.GetPass() == 2) {
     Object* const weapon = link.Get();
     driverItems_.SetCurrentWeapon(WeaponModePtr(
-        weapon != nullptr && weapon->IsKindOf(NetworkObjectKind::EntityAI) ? static_cast<EntityAI*>(weapon) : nullptr,
+        weapon != nullptr && weapon->IsKindOf(NetworkObjectKind::Weapon) ? static_cast<EntityAI*>(weapon) : nullptr,
         -1, -1));
   }
   return weaponsState_.Serialize(this, archive);

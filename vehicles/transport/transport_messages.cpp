@@ -120,10 +120,10 @@ Person* PersonNamed(const NetworkMessageContext& context, const NetworkRef& ref)
   return static_cast<Person*>(object);
 }
 
-EntityAI* EntityNamed(const NetworkMessageContext& context, const NetworkRef& ref) {
+// Only an entity of the kind: a list of weapons never takes a person.
+EntityAI* EntityNamed(const NetworkMessageContext& context, const NetworkRef& ref, NetworkObjectKind kind) {
   if (ref.creator == 0) return nullptr;
-  NetworkObject* const object =
-      CastNetworkObject(ResolveNetworkObject(context.Component(), NetworkId(ref)), NetworkObjectKind::EntityAI);
+  NetworkObject* const object = CastNetworkObject(ResolveNetworkObject(context.Component(), NetworkId(ref)), kind);
   return static_cast<EntityAI*>(object);
 }
 
@@ -144,11 +144,12 @@ int32_t HeldChange(const HeldItems& held, const NetworkRefArray& sent) {
 
 // The entities a received list names, at most the cap; an id that names
 // nothing is reported and skipped.
-std::vector<Ref<EntityAI>> ReceivedEntities(const NetworkMessageContext& context, const NetworkRefArray& ids) {
+std::vector<Ref<EntityAI>> ReceivedEntities(const NetworkMessageContext& context, const NetworkRefArray& ids,
+                                            NetworkObjectKind kind) {
   std::vector<Ref<EntityAI>> entities;
   const int32_t count = std::min(ids.Size(), NetworkMessageUpdateTransport::kMaxReceivedElements);
   for (int32_t i = 0; i < count; ++i) {
-    EntityAI* const entity = EntityNamed(context, ids[i]);
+    EntityAI* const entity = EntityNamed(context, ids[i], kind);
     if (entity == nullptr) {
       ErrF("Ref to nonnetwork or nonexistent object !");
       continue;
@@ -326,13 +327,14 @@ void Transport::ApplyStateUpdate(const NetworkMessageContext& context, const Net
   unLockedControls = message.unLockedControls;
   enableCopilots = message.enableCopilots;
 
-  const std::vector<Ref<EntityAI>> weapons = tm::ReceivedEntities(context, message.weapons);
+  const std::vector<Ref<EntityAI>> weapons = tm::ReceivedEntities(context, message.weapons, NetworkObjectKind::Weapon);
   driverItems_.RemoveAllWeapons();
   for (const Ref<EntityAI>& weapon : weapons) driverItems_.AddWeapon(*this, *weapon);
-  const std::vector<Ref<EntityAI>> magazines = tm::ReceivedEntities(context, message.magazines);
+  const std::vector<Ref<EntityAI>> magazines = tm::ReceivedEntities(context, message.magazines, NetworkObjectKind::Magazine);
   driverItems_.RemoveAllMagazines();
   for (const Ref<EntityAI>& magazine : magazines) driverItems_.AddMagazine(*this, *magazine);
-  driverItems_.SetCurrentWeapon(WeaponModePtr(tm::EntityNamed(context, message.currentWeapon), -1, -1));
+  auto* const current = tm::EntityNamed(context, message.currentWeapon, NetworkObjectKind::Weapon);
+  driverItems_.SetCurrentWeapon(WeaponModePtr(current, -1, -1));
 }
 
 int32_t Transport::TransferMsg(NetworkMessageContext& context) {

@@ -26,7 +26,9 @@ constexpr int32_t kVisionModeCount = 3;
 
 // The held items as links by object id: written as they are, loaded on
 // the second pass into the position (a link that finds nothing is left out).
-LSError SerializeHeld(ParamArchive& archive, const char* name, const HeldItems& held,
+// Only entities of the kind are held: a list of weapons never takes a
+// person.
+LSError SerializeHeld(ParamArchive& archive, const char* name, NetworkObjectKind kind, const HeldItems& held,
                       const std::function<void(EntityAI&)>& add, const std::function<void()>& clear) {
   if (archive.IsSaving()) {
     return SerializeRecordArray(
@@ -46,7 +48,7 @@ LSError SerializeHeld(ParamArchive& archive, const char* name, const HeldItems& 
         return SerializeLink(item, "item", links[static_cast<size_t>(index)]);
       });
   for (const ObjectLink& link : links) {
-    if (Object* const object = link.Get(); object != nullptr && object->IsKindOf(NetworkObjectKind::EntityAI)) {
+    if (Object* const object = link.Get(); object != nullptr && object->IsKindOf(kind)) {
       add(static_cast<EntityAI&>(*object));
     }
   }
@@ -96,14 +98,14 @@ LSError Turret::Serialize(ParamArchive& archive) {
     return error;
   }
   if (const LSError error = SerializeHeld(
-          archive, "Weapons", items_.Weapons(), [this](EntityAI& item) { items_.AddWeapon(vehicle_, item); },
-          [this] { items_.RemoveAllWeapons(); });
+          archive, "Weapons", NetworkObjectKind::Weapon, items_.Weapons(),
+          [this](EntityAI& item) { items_.AddWeapon(vehicle_, item); }, [this] { items_.RemoveAllWeapons(); });
       error != LSOK) {
     return error;
   }
   if (const LSError error = SerializeHeld(
-          archive, "Magazines", items_.Magazines(), [this](EntityAI& item) { items_.AddMagazine(vehicle_, item); },
-          [this] { items_.RemoveAllMagazines(); });
+          archive, "Magazines", NetworkObjectKind::Magazine, items_.Magazines(),
+          [this](EntityAI& item) { items_.AddMagazine(vehicle_, item); }, [this] { items_.RemoveAllMagazines(); });
       error != LSOK) {
     return error;
   }
@@ -114,7 +116,7 @@ LSError Turret::Serialize(ParamArchive& archive) {
     if (const LSError error = SerializeLink(archive, "currentWeapon", link); error != LSOK) return error;
     if (loading && archive.GetPass() == 2) {
       Object* const weapon = link.Get();
-      items_.SetCurrentWeapon(WeaponModePtr(weapon != nullptr && weapon->IsKindOf(NetworkObjectKind::EntityAI)
+      items_.SetCurrentWeapon(WeaponModePtr(weapon != nullptr && weapon->IsKindOf(NetworkObjectKind::Weapon)
                                                 ? static_cast<EntityAI*>(weapon)
                                                 : nullptr,
                                             -1, -1));

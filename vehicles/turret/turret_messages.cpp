@@ -133,11 +133,13 @@ int32_t HeldChange(const HeldItems& held, const NetworkRefArray& sent) {
   return change;
 }
 
-std::vector<Ref<EntityAI>> ReceivedItems(NetworkComponent* component, const NetworkRefArray& ids) {
+// Only entities of the kind: a list of weapons never takes a person.
+std::vector<Ref<EntityAI>> ReceivedItems(NetworkComponent* component, const NetworkRefArray& ids,
+                                         NetworkObjectKind kind) {
   std::vector<Ref<EntityAI>> items;
   const int32_t count = std::min(ids.Size(), kMaxReceivedItems);
   for (int32_t i = 0; i < count; ++i) {
-    auto* const item = static_cast<EntityAI*>(Resolved(component, ids[i], NetworkObjectKind::EntityAI));
+    auto* const item = static_cast<EntityAI*>(Resolved(component, ids[i], kind));
     if (item == nullptr) {
       ErrF("Ref to nonnetwork or nonexistent object !");
       continue;
@@ -276,16 +278,20 @@ int32_t Turret::TransferMsg(NetworkMessageContext& context) {
       if (vehicle_.IsMarkedDeleted()) return kNetworkTransferOk;
       ApplyGunner(context, *message);
       locked = message->locked;
-      if (std::isfinite(message->crewHiddenWanted)) crewHiddenWanted = std::clamp(message->crewHiddenWanted, 0.0f, 1.0f);
+      if (std::isfinite(message->crewHiddenWanted)) {
+        crewHiddenWanted = std::clamp(message->crewHiddenWanted, 0.0f, 1.0f);
+      }
       searchLightOn = message->searchLightOn;
-      const std::vector<Ref<EntityAI>> weapons = tm::ReceivedItems(context.Component(), message->weapons);
+      const std::vector<Ref<EntityAI>> weapons =
+          tm::ReceivedItems(context.Component(), message->weapons, NetworkObjectKind::Weapon);
       items_.RemoveAllWeapons();
       for (const Ref<EntityAI>& weapon : weapons) items_.AddWeapon(vehicle_, *weapon);
-      const std::vector<Ref<EntityAI>> magazines = tm::ReceivedItems(context.Component(), message->magazines);
+      const std::vector<Ref<EntityAI>> magazines =
+          tm::ReceivedItems(context.Component(), message->magazines, NetworkObjectKind::Magazine);
       items_.RemoveAllMagazines();
       for (const Ref<EntityAI>& magazine : magazines) items_.AddMagazine(vehicle_, *magazine);
       auto* const current = static_cast<EntityAI*>(
-          tm::Resolved(context.Component(), message->currentWeapon, NetworkObjectKind::EntityAI));
+          tm::Resolved(context.Component(), message->currentWeapon, NetworkObjectKind::Weapon));
       items_.SetCurrentWeapon(WeaponModePtr(current, -1, -1));
       return kNetworkTransferOk;
     }

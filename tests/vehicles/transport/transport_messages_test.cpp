@@ -212,6 +212,13 @@ TEST_F(TransportMessagesTest, AReceivedUpdateSetsNoCommanderNorACopilotNotAboard
   record.lock = 9;
   Apply(*client, *message);
   EXPECT_EQ(client->lock, 3) << "a lock past the known ones is the strictest";
+  // A weapons list that names a person holds no person.
+  record.weapons.Clear();
+  record.weapons.Add(NetworkRef{2, 30});
+  record.currentWeapon = NetworkRef{2, 30};
+  Apply(*client, *message);
+  EXPECT_EQ(client->DriverItems().Weapons().Size(), 0);
+  EXPECT_EQ(stranger->HierParent(), nullptr);
 }
 
 TEST_F(TransportMessagesTest, ALockWeighsLittleBetweenMessagesAndMuchAgainstTheVehicle) {

@@ -4,8 +4,8 @@
 // input, so its trigger held for one input step makes the server's own
 // bullet: the other player receives its creation (the shooter's client
 // shows its own copy and is sent none), the bullet's hit at the target and
-// the target's damage, and both players see the shooter's magazine lose
-// the round that refilled the chamber.
+// the target's damage, the stopped bullet's deletion, and both players
+// see the shooter's magazine lose the round that refilled the chamber.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -30,6 +30,7 @@ namespace player_shot_process_test {
 using namespace server_process_test;
 
 constexpr int32_t kCreateShotType = 49;
+constexpr int32_t kDeleteObjectType = 40;
 constexpr int32_t kHitEffectsType = 28;
 constexpr int32_t kUpdateWeaponRecord = 152;
 constexpr int32_t kUpdateMuzzleRecord = 154;
@@ -148,6 +149,16 @@ std::vector<ShotCreation> ShotsOf(const HeadlessClient& client, const NetworkId&
     if (shot.parent == shooter) shots.push_back(shot);
   }
   return shots;
+}
+
+bool ReceivedDeletionOf(const HeadlessClient& client, const NetworkId& id) {
+  for (const RecordedMessage& message : client.Received()) {
+    if (message.type != kDeleteObjectType || message.record == nullptr) continue;
+    const std::optional<int32_t> creator = MessageIntegerItem(*message.record, message.type, "creator");
+    const auto* const number = Item<int64_t>(*message.record, message.type, "id", NetworkDataType::Int64);
+    if (creator == id.creator && number != nullptr && *number == id.id) return true;
+  }
+  return false;
 }
 
 // The hit effects the client received of the shooter's shots: where each
@@ -361,6 +372,15 @@ TEST_F(PlayerShotProcess, TheShootersTriggerMakesTheServersBulletWhichHitsTheTar
       kShotLimit))
       << "shooter: " << held_.Describe() << "\ntarget: " << seen_.Describe();
   EXPECT_EQ(held_.chambered, 1);
+
+  // The bullet that stopped in the target is gone, for the target's
+  // player too.
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        Pump();
+        return ReceivedDeletionOf(target_, shot->shot);
+      },
+      kShotLimit));
 
   // The shooter's client shows its own copy: the server's creation of its
   // bullet never reached it, and one pull made one bullet.

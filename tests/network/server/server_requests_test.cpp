@@ -352,6 +352,10 @@ TEST_F(ServerRequestsTest, AShotIsBoundedBeforeItIsJudgedAndACharacterSteppedFro
   Advance(20);
   Server().Hooks().inputReplay();
   EXPECT_EQ(shots_.asked.size(), 3u) << "asked again once due";
+  // Its hits are judged where the sender saw the world: a round trip and
+  // the interpolation delay back, and for a held shot from its arrival.
+  EXPECT_GE(shots_.asked[0].viewLagMs, ServerRequests::kViewInterpolationDelayMs);
+  EXPECT_EQ(shots_.asked[2].viewLagMs - shots_.asked[0].viewLagMs, 25);
   Server().Hooks().inputReplay();
   EXPECT_EQ(shots_.asked.size(), 3u) << "fired: no longer held";
 

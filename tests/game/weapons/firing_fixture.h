@@ -71,10 +71,12 @@ class RecordingShotFactory final : public ShotFactory {
  public:
   explicit RecordingShotFactory(EntityAIType* type) : type_(type) { previous_ = InstallShotFactory(this); }
   ~RecordingShotFactory() override { InstallShotFactory(previous_); }
-  Ref<Entity> CreateShot(EntityAIFull&, const AmmoType&, const WeaponModePtr&, Object* target,
+  Ref<Entity> CreateShot(EntityAIFull& shooter, const AmmoType& ammo, const WeaponModePtr& mode, Object* target,
                          bool effective) override {
     if (refuse) return Ref<Entity>();
-    Ref<Entity> shot(new EntityAI(nullptr, type_, CreationRecord{}));
+    Ref<Entity> shot = realShots ? MakeShotOfAmmo(&shooter, ammo, &mode, target, effective)
+                                 : Ref<Entity>(new EntityAI(nullptr, type_, CreationRecord{}));
+    if (shot == nullptr) return shot;
     made.push_back({shot, target, effective});
     return shot;
   }
@@ -85,6 +87,8 @@ class RecordingShotFactory final : public ShotFactory {
   };
   std::vector<Made> made;
   bool refuse = false;
+  // The projectile classes' own shots rather than plain entities.
+  bool realShots = false;
 
  private:
   EntityAIType* type_;

@@ -10,10 +10,12 @@
 #include "game/inventory/magazine_type.h"
 #include "game/weapons/ammunition/ammo_type.h"
 #include "game/weapons/muzzle.h"
+#include "game/weapons/shot.h"
 #include "game/weapons/weapon.h"
 #include "game/weapons/weapon_type.h"
 #include "game/weapons/weapons_state_ops.h"
 #include "models/shape_bank.h"
+#include "network/messages/network_object.h"
 #include "tests/game/weapons/ammunition/ammo_fixture.h"
 #include "tests/game/weapons/firing_fixture.h"
 #include "tests/support/source_tree.h"
@@ -99,6 +101,28 @@ TEST_F(SampleRifleFireTest, SingleFiresOneBulletAndRechambersAfterTheGunnersRand
   EXPECT_FLOAT_EQ(muzzle.chamber.GetCurrent().value, 0.0f) << "a fresh round";
   EXPECT_EQ(GetMagazine(single)->GetAmmoCount(), before - 1);
   EXPECT_TRUE(Shooter().IsReadyToFire(Shooter().SlotEx(), single));
+}
+
+TEST_F(SampleRifleFireTest, ABulletFromAReplayedInputStepCarriesTheTimeItsPlayerSawTheWorldIn) {
+  rig_->factory.realShots = true;
+  const WeaponModePtr single = Rifle(0);
+  // The step replays input its player gave 120 ms before now.
+  Shooter().SetInputViewLagMs(120);
+  const int64_t fired = CurrentNetworkGameClock().NowMs();
+  PullTrigger(single);
+  ASSERT_EQ(rig_->factory.made.size(), 1u);
+  const Entity& replayed = *rig_->factory.made[0].shot;
+  ASSERT_TRUE(replayed.IsKindOf(NetworkObjectKind::Shot));
+  const int64_t seen = static_cast<const Shot&>(replayed).ViewTimeMs();
+  EXPECT_GE(seen, fired - 120);
+  EXPECT_LE(seen, CurrentNetworkGameClock().NowMs() - 120);
+
+  // Outside a replay the shot is judged in the present.
+  Shooter().SetInputViewLagMs(0);
+  CountDown(single);
+  PullTrigger(single);
+  ASSERT_EQ(rig_->factory.made.size(), 2u);
+  EXPECT_EQ(static_cast<const Shot&>(*rig_->factory.made[1].shot).ViewTimeMs(), 0);
 }
 
 TEST_F(SampleRifleFireTest, FullAutoWaitsExactlyItsReloadTime) {

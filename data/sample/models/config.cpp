@@ -540,6 +540,32 @@ class CfgVehicles
 			};
 			class CommandMoveDir {};
 			class CommandLookAt {};
+			// The native cameras the scripts register: the eyes, and over
+			// the shoulder, further back as the view turns down.
+			class CameraProfiles
+			{
+				class FirstPerson
+				{
+					cameraId = 0;
+					localOffset[] = {0, 0, 0};
+					globalOffset[] = {0, 1.6, 0.1};
+					viewOffset[] = {0, 0, 0};
+				};
+				class ThirdPerson
+				{
+					cameraId = 1;
+					angleDown = -70;
+					angleUp = 70;
+					localOffset[] = {0, 0, 0};
+					globalOffset[] = {0, 1.5, 0};
+					viewOffset[] = {0, 0, 0};
+					distanceUDAngles[] = {-70, 0, 70};
+					distanceUD[] = {1.5, 2.5, 3.5};
+					offsetL[] = {-0.35, 0.1, 0};
+					offsetR[] = {0.35, 0.1, 0};
+					offsetLRTime = 0.3;
+				};
+			};
 		};
 		vehicleClass = "Men";
 		icon = "";

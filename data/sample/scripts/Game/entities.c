@@ -64,14 +64,43 @@ class Human extends Man
 	proto native void GetBoneTransformWS(int bone, out vector m[4]);
 };
 
+// What a player's cameras read of the player's input.
+class HumanInputController : Managed
+{
+	// The frame's yaw and pitch change (radians), and 0.
+	proto native vector GetAimChange();
+	proto native bool CameraIsFreeLook();
+	proto native bool Camera3rdIsRightShoulder();
+};
+
 // The configuration type of the player characters; managed, as the
 // engine keeps the type and a reference to it reads null once it is gone.
 class VornPlayerType : Managed
 {
+	// The camera class a CameraHandler's id makes (0 to 63).
+	proto native void RegisterCameraCreator(int index, typename cameraClass);
+	proto native void ResetCameraCreators();
 };
 
-// What a player's cameras give its view.
+// What a player's cameras give its view: the transform in the
+// character's space and the field of view.
 class VornPlayerCameraResult
+{
+	vector m_CameraTM[4];
+	float m_fFov;
+};
+
+// A player's camera; the engine's own first- and third-person cameras
+// take their limits from the type's camera profiles.
+class VornPlayerCamera : Managed
+{
+};
+
+class VornPlayerCamera_Cam1st extends VornPlayerCamera
+{
+};
+
+class VornPlayerCamera_Cam3rd extends VornPlayerCamera
 {
 };
 

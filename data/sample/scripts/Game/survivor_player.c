@@ -1,7 +1,8 @@
 // The sample's survivor as a player's character.
 
-// The sample's one camera: every player looks through it.
-const int SAMPLE_PLAYER_CAMERA = 0;
+// The sample's cameras: every player looks over the shoulder.
+const int SAMPLE_FIRST_PERSON_CAMERA = 0;
+const int SAMPLE_THIRD_PERSON_CAMERA = 1;
 
 class SurvivorM_Sample extends VornPlayer
 {
@@ -12,11 +13,14 @@ class SurvivorM_Sample extends VornPlayer
 
 	int CameraHandler(float pDt, int pCameraType, VornPlayerCameraResult pResult)
 	{
-		return SAMPLE_PLAYER_CAMERA;
+		return SAMPLE_THIRD_PERSON_CAMERA;
 	}
 };
 
-// Run once for each player type read; the sample keeps the type's defaults.
+// Run once for each player type read: the engine's two cameras, with the
+// type's profiles of the same ids.
 void VornPlayerTypeCreate(VornPlayerType pType)
 {
+	pType.RegisterCameraCreator(SAMPLE_FIRST_PERSON_CAMERA, VornPlayerCamera_Cam1st);
+	pType.RegisterCameraCreator(SAMPLE_THIRD_PERSON_CAMERA, VornPlayerCamera_Cam3rd);
 }

@@ -58,6 +58,10 @@ class RecordingLightAIAgent final : public ILightAIAgent {
   float PathAgentDesiredHeading() const override { return 0.0f; }
   void TurnPathAgent(float) override {}
   void MovePathAgent(const Vector3&) override {}
+  void SetHomeZone(const Vector3& centre, float radius) override {
+    log_.push_back("home zone " + std::to_string(static_cast<int>(centre.x)) + " " +
+                   std::to_string(static_cast<int>(centre.z)) + " " + std::to_string(static_cast<int>(radius)));
+  }
 
  private:
   std::vector<std::string>& log_;

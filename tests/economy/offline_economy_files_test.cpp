@@ -409,7 +409,9 @@ TEST_F(SampleEconomyFiles, TheSampleMissionsFilesAreReadWhole) {
   EXPECT_EQ(generator.nominal, 2);
   EXPECT_EQ(generator.minimum, 1);
   const EconomyBackendSetup& setup = GetCentralEconomySettings().backend;
-  EXPECT_EQ(setup.kinds[4].flags, 0);
+  // The infected spawn at start and respawn, and are neither loaded nor
+  // saved.
+  EXPECT_EQ(setup.kinds[4].flags, 17);
   EXPECT_EQ(setup.kinds[1].flags & EconomyCategoryEntry::kSplitIntoCells,
             EconomyCategoryEntry::kSplitIntoCells);
   for (const std::string& line : report_.lines)

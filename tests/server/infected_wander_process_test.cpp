@@ -72,8 +72,6 @@ TEST(InfectedWanderProcess, ThePlayerAheadOfTheSampleInfectedAlertsItAndSeesItWa
   TempDir dir;
   CopySample(dir);
   const fs::path mission = dir.File("mpmissions") / "demo.SampleIsland";
-  ReplaceIn(mission / "db" / "economy.xml", "<item name=\"Zombies\" flags=\"0\"/>",
-            "<item name=\"Zombies\" flags=\"17\"/>");
   // New characters start in a 10 m square north of the infected zone
   // (25 m about [560, 480]).
   const fs::path spawns = mission / "cfgPlayerSpawnPoints.xml";

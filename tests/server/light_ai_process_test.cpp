@@ -1,6 +1,5 @@
-// The sample's infected in the running server: with the economy's
-// "Zombies" let spawn at start (the sample leaves them off), the infected
-// zone east of the ridge keeps one ZombieM_Sample, and a headless client in
+// The sample's infected in the running server: the infected zone east of
+// the ridge keeps one ZombieM_Sample, and a headless client in
 // the game is sent its creation as a light AI character (222, with the
 // graph state item), never a plain character's; its type found its mesh
 // object and animation graph among the resources, and the agent AI drives
@@ -11,7 +10,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,14 +24,6 @@
 namespace {
 
 using namespace server_process_test;
-
-void ReplaceInSample(const fs::path& file, const std::string& from, const std::string& to) {
-  std::string text = TempDir::Read(file);
-  const size_t at = text.find(from);
-  ASSERT_NE(at, std::string::npos) << from;
-  text.replace(at, from.size(), to);
-  std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
-}
 
 uint16_t LightAIRunPort() { return static_cast<uint16_t>(52000 + (::getpid() % 500) * 24 + 10); }
 
@@ -53,8 +43,6 @@ TEST(LightAIProcess, TheSampleInfectedReachesAPlayingClientAsALightAICharacter) 
   RegisterLightAIMessageFormats();
   TempDir dir;
   CopySample(dir);
-  ReplaceInSample(dir.File("mpmissions") / "demo.SampleIsland" / "db" / "economy.xml",
-                  "<item name=\"Zombies\" flags=\"0\"/>", "<item name=\"Zombies\" flags=\"17\"/>");
   std::vector<std::string> arguments = SampleArguments();
   arguments.push_back("-port=" + std::to_string(LightAIRunPort()));
   ServerProcess server(dir.Path(), arguments);

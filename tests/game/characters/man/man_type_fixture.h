@@ -4,6 +4,7 @@
 // talk topics come from the same global configuration.
 
 #include <cctype>
+#include <cstdint>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "entities/entity_creation.h"
 #include "game/characters/character_types.h"
 #include "game/characters/man/man_type.h"
+#include "models/shape_bank.h"
 #include "tests/config/readers/global_config_scope.h"
 #include "tests/entities/type_model_fixtures.h"
 #include "tests/game/characters/moves/man_moves_fixture.h"
@@ -89,7 +91,15 @@ class ManTypeTest : public entities_test::TypeModelTest {
   // The sample's survivor model, built from its description, entered under
   // the name.
   LODShape* EnterSurvivorModel(const std::string& name) {
-    const std::string path = (vorn::test::SourceTree() / "data/sample/models/survivor_sample.json").string();
+    return EnterSampleModel("data/sample/models/survivor_sample.json", name);
+  }
+
+  // A sample model built from its description (a path in the source tree)
+  // and entered in the shape bank under the name, for the readers that ask
+  // with those bank flags (a type's model: shadowed).
+  LODShape* EnterSampleModel(const char* description, const std::string& name,
+                             int32_t bankFlags = shape_bank_flags::kShadow) {
+    const std::string path = (vorn::test::SourceTree() / description).string();
     std::string key = name + ".p3d";
     std::string error;
     Ref<LODShape> model = model_builder::BuildModelFromFile(path.c_str(), key.c_str(), error);
@@ -97,7 +107,7 @@ class ManTypeTest : public entities_test::TypeModelTest {
     if (!model) return nullptr;
     for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     model->bankName = InternedString(key.c_str());
-    model->bankFlags = 2;
+    model->bankFlags = bankFlags;
     GShapeBank().Names().Add(model.Get());
     models_.push_back(model);
     return model.Get();

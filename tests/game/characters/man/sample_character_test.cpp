@@ -9,6 +9,8 @@
 #include <string>
 
 #include "game/characters/man/man_type.h"
+#include "game/characters/moves/collision_capsule_bank.h"
+#include "modelanim/skeletal/collision_capsule.h"
 #include "tests/game/characters/man/man_type_fixture.h"
 #include "tests/support/source_tree.h"
 
@@ -23,7 +25,14 @@ class SampleCharacterTest : public ManTypeTest {
     entities_test::ParseConfig(global_.Config(), vorn::test::WithoutLineComments(text));
     bank_.SetConfig(&global_.Config());
     EnterSurvivorModel("structures\\survivor_sample");
+    // The moves' collision shape is the sample's skinned character, read
+    // through the shape bank as the server reads it (no bank flags).
+    EnterSampleModel("data/sample/models/characters/human.json", "structures\\characters\\human", 0);
+    previousCapsules_ = InstallCapsuleModels(nullptr);
   }
+  ~SampleCharacterTest() override { InstallCapsuleModels(previousCapsules_); }
+
+  CapsuleModelSource* previousCapsules_ = nullptr;
 };
 
 TEST_F(SampleCharacterTest, TheSoldierClassBindsEverythingOnceWithoutAMissingKey) {
@@ -34,6 +43,7 @@ TEST_F(SampleCharacterTest, TheSoldierClassBindsEverythingOnceWithoutAMissingKey
     if (call.text.find("CfgSkeletons/test") != std::string::npos) continue;
     EXPECT_EQ(call.text.find("No entry"), std::string::npos) << call.text;
     EXPECT_EQ(call.text.find("stand-in"), std::string::npos) << call.text;
+    EXPECT_EQ(call.text.find("No geometry level"), std::string::npos) << call.text;
   }
   ASSERT_TRUE(man->moveType);
   EXPECT_STREQ(man->moveType->GetName().CStr(), "CfgMovesHumanSample");
@@ -54,7 +64,19 @@ TEST_F(SampleCharacterTest, TheSoldierClassBindsEverythingOnceWithoutAMissingKey
   ASSERT_NE(walk, nullptr);
   ASSERT_TRUE(stand->collisionShape);
   EXPECT_EQ(stand->collisionShape.Get(), walk->collisionShape.Get()) << "one capsule set for the model";
-  EXPECT_EQ(capsules_.loads["structures\\characters\\human.p3d"], 1);
+  // The shape bank's model serves the capsules, so the fixture's recording
+  // source is never asked; the capsule reads the shape's geometry level:
+  // the four points of the collision pattern and both components.
+  EXPECT_EQ(capsules_.loads.count("structures\\characters\\human.p3d"), 0u);
+  ASSERT_TRUE(stand->collisionShape->IsInitialized());
+  const AutoArray<Vector3>& corners = stand->collisionShape->Points();
+  ASSERT_EQ(corners.Size(), 4);
+  EXPECT_NEAR(corners[0].y - corners[1].y, 1.75f, 1e-4f) << "head_top above the feet";
+  EXPECT_NEAR(corners[2].x - corners[3].x, 1.5f, 1e-4f) << "hand_l beside hand_r";
+  const AutoArray<bool>& components = stand->collisionShape->Components();
+  ASSERT_EQ(components.Size(), 2);
+  EXPECT_TRUE(components[0]);
+  EXPECT_TRUE(components[1]);
 
   EXPECT_TRUE(man->ikHandLeft.HasRestPose());
   EXPECT_TRUE(man->ikHandRight.HasRestPose());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 #include "core/profiler/profiler.h"
 #include "network/messages/network_object.h"
@@ -72,15 +73,16 @@ void VisitSleepingVehicles(const World& world, ProximityDecision decide, void* c
   world.SleepingVehicles().ForEach([&](Entity& entity) { decide(context, entity, points); });
 }
 
-bool IsCorpseRemovable(CorpseAge& age, const Vector3& position, float minimumAgeSeconds,
-                       const std::vector<Vector3>& points) {
-  if (!age.deathTime.has_value()) age.deathTime = GlobalGameTime;
-  const float ageSeconds = GlobalGameTime.DiffSeconds(*age.deathTime);
-  if (!(ageSeconds > minimumAgeSeconds)) return false;
-  if (points.empty()) return true;
+float NearestSquaredDistance(const Vector3& position, const std::vector<Vector3>& points) {
   float nearest = std::numeric_limits<float>::max();
   for (const Vector3& point : points) nearest = std::min(nearest, (point - position).SquaredSize());
-  return nearest >= kCorpseKeepDistanceSquared;
+  return nearest;
+}
+
+bool IsCorpseRemovable(float ageSeconds, const Vector3& position, float minimumAgeSeconds,
+                       const std::vector<Vector3>& points) {
+  if (!(ageSeconds > minimumAgeSeconds)) return false;
+  return NearestSquaredDistance(position, points) >= kCorpseKeepDistanceSquared;
 }
 
 // --- the schedulers ----------------------------------------------------------------------------
@@ -89,6 +91,10 @@ namespace {
 
 // A corpse is kept at least this long (game seconds).
 constexpr float kCorpseMinimumAge = 600.0f;
+// The passes' periods in game seconds: each next pass is due this long
+// after the start of the last, however long that took.
+constexpr float kLevelOfDetailPeriod = 2.0f;
+constexpr float kCorpsePeriod = 13.0f;
 
 void PlayerPoints(const World& world, std::vector<Vector3>& points) {
   std::vector<Entity*> players;
@@ -96,45 +102,93 @@ void PlayerPoints(const World& world, std::vector<Vector3>& points) {
   ClusterPlayerPositions(players, points);
 }
 
+// Whether a pass is due now; if so the next is set.
+bool PassDue(Time& next, float period) {
+  if (!TheWorldNetwork().IsServer() || GlobalGameTime < next) return false;
+  next = GlobalGameTime.AddSeconds(period);
+  return true;
+}
+
+// The characters the passes look at: the vehicle lists, then the sleeping
+// sets. A character switched off leaves its list for a sleeping set; this
+// World keeps the ones of the AI kind among the sleeping items.
+template <class Visit>
+void VisitCharacterLists(World& world, Visit&& visit) {
+  EntitiesDistributed& vehicles = world.Vehicles();
+  for (int list = 0; list < EntitiesDistributed::kLists; ++list) {
+    for (const Ref<Entity>& entity : vehicles[list]) visit(*entity);
+  }
+  // A decision only queues a change of set, so the sets stay as they are
+  // while they are walked.
+  world.SleepingVehicles().ForEach(visit);
+  world.SleepingItems().ForEach(visit);
+}
+
+int32_t ListedCount(EntitiesDistributed& lists) {
+  int32_t count = 0;
+  for (int list = 0; list < EntitiesDistributed::kLists; ++list) count += lists[list].Size();
+  return count;
+}
+
+void Count(const char* name, int32_t value) {
+  ProfilerCounter(TheProfiler(), name, static_cast<float>(value), "count", false);
+}
+
 }  // namespace
 
 void World::AISimulationLODScheduler(float) {
-  aliveCount_ = 0;
-  sleepingCount_ = 0;
+  const ProfilerScope scope("ZombieScheduler", "World::AISimulationLODScheduler");
+  if (!PassDue(nextLODTime_, kLevelOfDetailPeriod)) return;
   std::vector<Vector3> points;
   PlayerPoints(*this, points);
+  aliveCount_ = 0;
+  sleepingCount_ = 0;
   WorldPopulation& population = TheWorldPopulation();
-  ForEachEntity(kAnimals, [&](Entity& entity) {
-    if (population.KeepSimulated(entity, points)) {
-      ++aliveCount_;
-    } else {
-      ++sleepingCount_;
+  VisitCharacterLists(*this, [&](Entity& entity) {
+    switch (population.Schedule(entity, points)) {
+      case WorldPopulation::Simulation::kAwake: ++aliveCount_; break;
+      case WorldPopulation::Simulation::kAsleep: ++sleepingCount_; break;
+      case WorldPopulation::Simulation::kNotScheduled: break;
     }
   });
-  ProfilerCounter(TheProfiler(), "alive Z", static_cast<float>(aliveCount_), nullptr, false);
-  ProfilerCounter(TheProfiler(), "sleeping Z", static_cast<float>(sleepingCount_), nullptr, false);
+  Count("alive Z", aliveCount_);
+  Count("sleeping Z", sleepingCount_);
+  Count("fastVeh", _fastVehicles.Size());
+  Count("verySlowVeh", _verySlowVehicles.Size());
+  Count("sleepingVeh", _sleepingVehicles.Size());
+  Count("wakeyVeh", static_cast<int32_t>(_wakeyVehicles.size()));
+  Count("sleepingItems", _sleepingItems.Size());
+  Count("outVeh", OutVehicleCount());
+  Count("slowVeh", ListedCount(_slowVehicles));
+  Count("animalVeh", ListedCount(_animals));
+  Count("Veh", ListedCount(_vehicles));
 }
 
 void World::PlayerCorpseScheduler() {
-  waitingCorpses_ = 0;
-  deletedCorpses_ = 0;
+  const ProfilerScope scope("PlayerCorpseScheduler", "World::PlayerCorpseScheduler");
+  if (!PassDue(nextCorpseTime_, kCorpsePeriod)) return;
   std::vector<Vector3> points;
   PlayerPoints(*this, points);
+  waitingCorpses_ = 0;
+  deletedCorpses_ = 0;
   WorldPopulation& population = TheWorldPopulation();
   std::vector<Ref<Entity>> removable;
-  ForEachEntity(kAnimals, [&](Entity& entity) {
-    CorpseAge* const corpse = population.Corpse(entity);
-    if (corpse == nullptr || entity.IsDeleted()) return;
-    if (IsCorpseRemovable(*corpse, entity.GetVisualState().Position(), kCorpseMinimumAge, points)) {
+  VisitCharacterLists(*this, [&](Entity& entity) {
+    if (entity.IsDeleted()) return;
+    const std::optional<float> age = population.CorpseAge(entity);
+    if (!age) return;
+    if (IsCorpseRemovable(*age, entity.GetVisualState().Position(), kCorpseMinimumAge, points)) {
       removable.emplace_back(&entity);
     } else {
       ++waitingCorpses_;
     }
   });
+  // The contents go first, each out of the person that holds it, and
+  // every client is told.
   for (const Ref<Entity>& corpse : removable) {
-    corpse->SetDelete();
+    corpse->DeleteWithContentsOrDestroy();
     ++deletedCorpses_;
   }
-  ProfilerCounter(TheProfiler(), "waiting corpses", static_cast<float>(waitingCorpses_), nullptr, false);
-  ProfilerCounter(TheProfiler(), "deleted corpses", static_cast<float>(deletedCorpses_), nullptr, false);
+  Count("waiting corpses", waitingCorpses_);
+  Count("deleted corpses", deletedCorpses_);
 }

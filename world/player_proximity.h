@@ -4,12 +4,10 @@
 // corpse-removal test and the removal of an animal's registrations.
 
 #include <cstdint>
-#include <optional>
 #include <utility>
 #include <vector>
 
 #include "core/math/vector3.h"
-#include "core/time.h"
 
 class EntitiesDistributed;
 class World;
@@ -34,13 +32,13 @@ bool AnyNear(EntitiesDistributed& lists, ProximityDecision decide, void* context
 void VisitSleepingVehicles(const World& world, ProximityDecision decide, void* context,
                            const std::vector<Vector3>& points);
 
-// When a corpse died: taken by the first query after its death.
-struct CorpseAge {
-  std::optional<Time> deathTime;
-};
-// Removable once older than the minimum age (game seconds) and with no
-// point nearer than 20 m; with no point at all, as soon as it is old enough.
-bool IsCorpseRemovable(CorpseAge& age, const Vector3& position, float minimumAgeSeconds,
+// The squared distance to the nearest point; the largest float without
+// points.
+float NearestSquaredDistance(const Vector3& position, const std::vector<Vector3>& points);
+// A corpse goes once it has lain dead longer than the minimum age (game
+// seconds) with no point nearer than 20 m; with no point at all, as soon
+// as it is old enough.
+bool IsCorpseRemovable(float ageSeconds, const Vector3& position, float minimumAgeSeconds,
                        const std::vector<Vector3>& points);
 
 // The first registration of the animal with the callback leaves the list;

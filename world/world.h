@@ -994,7 +994,8 @@ class World : public zrn::Instance {
   Entity* PlayerPerson() const { return playerPerson_; }
   void SetPlayerPerson(Entity* person) { playerPerson_ = person; }
 
-  // --- the schedulers of the characters: whether each stays simulated,
+  // --- the schedulers of the characters, each a pass every few game
+  // seconds on the authoritative process: whether each stays simulated,
   // and the removal of corpses no player is near ---
   void AISimulationLODScheduler(float deltaT);
   void PlayerCorpseScheduler();
@@ -1140,6 +1141,10 @@ class World : public zrn::Instance {
   Time lastInvisibleRedistribution_;
   int verySlowIndex_ = 0;
   Entity* playerPerson_ = nullptr;
+  // When the next level-of-detail and corpse passes are due; the first
+  // frame runs both.
+  Time nextLODTime_;
+  Time nextCorpseTime_;
   int32_t aliveCount_ = 0;
   int32_t sleepingCount_ = 0;
   int32_t waitingCorpses_ = 0;

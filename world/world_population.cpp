@@ -10,9 +10,9 @@ MissingStepNotice levelOfDetailNotice("Put characters far from every player to s
 
 }  // namespace
 
-bool WorldPopulation::KeepSimulated(Entity&, const std::vector<Vector3>&) {
+WorldPopulation::Simulation WorldPopulation::Schedule(Entity&, const std::vector<Vector3>&) {
   levelOfDetailNotice.Report();
-  return true;
+  return Simulation::kAwake;
 }
 
 WorldPopulation& TheWorldPopulation() {

@@ -1,24 +1,31 @@
 #pragma once
 // What the World's two character schedulers ask of the characters' layer:
-// whether an entity near (or far from) the players' points stays simulated,
-// and the death record of a corpse. The stand-in keeps every entity
-// simulated and knows no corpse.
+// whether an entity stays simulated at its distance from the players'
+// points, and how long a corpse the World may remove has lain dead. The
+// stand-in keeps every entity simulated and knows no corpse.
 
+#include <optional>
 #include <vector>
 
 #include "core/math/vector3.h"
-#include "world/player_proximity.h"
 
 class Entity;
 
 class WorldPopulation {
  public:
+  // The level-of-detail decision for one entity.
+  enum class Simulation {
+    // Not a character the pass schedules (nor counts).
+    kNotScheduled,
+    kAwake,
+    kAsleep,
+  };
   virtual ~WorldPopulation() = default;
-  // The level-of-detail decision for one entity: true while it stays
-  // simulated (it puts itself to sleep otherwise).
-  virtual bool KeepSimulated(Entity& entity, const std::vector<Vector3>& points);
-  // The corpse record of a dead character; null for any other entity.
-  virtual CorpseAge* Corpse(Entity& entity) { return nullptr; }
+  // Decides, and wakes or puts the entity to sleep accordingly.
+  virtual Simulation Schedule(Entity& entity, const std::vector<Vector3>& points);
+  // Game seconds since a removable corpse died (its clock starts at the
+  // first question); none for any other entity.
+  virtual std::optional<float> CorpseAge(Entity& entity) { return std::nullopt; }
 };
 
 // The installed layer; never null.

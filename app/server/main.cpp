@@ -222,6 +222,7 @@
 #include "static_objects/effect_things.h"
 #include "static_objects/flag_carrier.h"
 #include "static_objects/static_object_creation.h"
+#include "app/server/character_population.h"
 #include "app/server/particle_links.h"
 #include "app/server/static_object_faces.h"
 #include "app/server/weapon_chamber_faces.h"
@@ -1143,6 +1144,10 @@ int main(int argc, char** argv) {
   // from the resource manager.
   static ResourceCharacterAnimResources characterAnimResources;
   InstallCharacterAnimResources(&characterAnimResources);
+  // Infected and animals far from every player sleep; old human corpses
+  // no player is near are removed.
+  static CharacterPopulation characterPopulation;
+  InstallWorldPopulation(&characterPopulation);
   // The models' collision shapes, and the geometry the script natives build
   // a model's body from, come from the physics layer's builders.
   static BulletShapeMakers modelShapeMakers;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,37 +68,25 @@ TEST(ClusterPositionsTest, APositionJoinsTheFirstNearPointOnly) {
 
 struct CorpseCase {
   const char* name;
-  int64_t deathMs;
   float ageSeconds;
   std::vector<Vector3> points;
   bool removable;
 };
 
-class CorpseTest : public ::testing::TestWithParam<CorpseCase> {
- protected:
-  CorpseTest() : previous_(GlobalGameTime) {}
-  ~CorpseTest() override { GlobalGameTime = previous_; }
-  Time previous_;
-};
+class CorpseTest : public ::testing::TestWithParam<CorpseCase> {};
 
-TEST_P(CorpseTest, ACorpseGoesOnceOldAndNoPlayerIsNear) {
+TEST_P(CorpseTest, ACorpseGoesOnceOldAndNoPlayerIsWithinTwentyMetres) {
   const CorpseCase& c = GetParam();
-  CorpseAge age;
-  GlobalGameTime = Time(c.deathMs);
-  // The first query takes the death time and answers no.
-  EXPECT_FALSE(IsCorpseRemovable(age, Vector3(0, 0, 0), 600.0f, c.points));
-  GlobalGameTime = Time(c.deathMs + static_cast<int64_t>(c.ageSeconds * 1000.0f));
-  EXPECT_EQ(IsCorpseRemovable(age, Vector3(0, 0, 0), 600.0f, c.points), c.removable);
+  EXPECT_EQ(IsCorpseRemovable(c.ageSeconds, Vector3(0, 0, 0), 600.0f, c.points), c.removable);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Ages, CorpseTest,
-    ::testing::Values(CorpseCase{"exactly_600", 5000, 600.0f, {Vector3(30, 0, 0)}, false},
-                      CorpseCase{"601_players_away", 5000, 601.0f, {Vector3(20, 0, 0), Vector3(0, 0, 25)}, true},
-                      CorpseCase{"601_player_near", 5000, 601.0f, {Vector3(30, 0, 0), Vector3(19, 0, 0)}, false},
-                      CorpseCase{"no_player", 5000, 601.0f, {}, true},
-                      CorpseCase{"no_player_young", 5000, 599.0f, {}, false},
-                      CorpseCase{"past_2_31_ms", 3'000'000'000, 601.0f, {Vector3(50, 0, 0)}, true}),
+    ::testing::Values(CorpseCase{"exactly_600", 600.0f, {Vector3(30, 0, 0)}, false},
+                      CorpseCase{"601_players_away", 601.0f, {Vector3(20, 0, 0), Vector3(0, 0, 25)}, true},
+                      CorpseCase{"601_player_near", 601.0f, {Vector3(30, 0, 0), Vector3(19, 0, 0)}, false},
+                      CorpseCase{"no_player", 601.0f, {}, true},
+                      CorpseCase{"no_player_young", 599.0f, {}, false}),
     [](const ::testing::TestParamInfo<CorpseCase>& info) { return std::string(info.param.name); });
 
 // --- registrations -----------------------------------------------------------------------------
@@ -123,15 +112,23 @@ TEST(RemoveRegistrationTest, TheFirstMatchLeavesAndAWalkBehindItStepsBack) {
 
 class CorpsePopulation final : public WorldPopulation {
  public:
-  bool KeepSimulated(Entity& entity, const std::vector<Vector3>& points) override {
+  Simulation Schedule(Entity& entity, const std::vector<Vector3>& points) override {
     lastPoints = points;
-    return &entity != asleep;
+    ++scheduled;
+    if (&entity == ignored) return Simulation::kNotScheduled;
+    return &entity == asleep ? Simulation::kAsleep : Simulation::kAwake;
   }
-  CorpseAge* Corpse(Entity& entity) override { return &entity == corpse ? &age : nullptr; }
+  std::optional<float> CorpseAge(Entity& entity) override {
+    if (&entity != corpse) return std::nullopt;
+    if (!deathTime) deathTime = GlobalGameTime;
+    return GlobalGameTime.DiffSeconds(*deathTime);
+  }
 
   const Entity* asleep = nullptr;
+  const Entity* ignored = nullptr;
   const Entity* corpse = nullptr;
-  CorpseAge age;
+  std::optional<Time> deathTime;
+  int scheduled = 0;
   std::vector<Vector3> lastPoints;
 };
 
@@ -152,30 +149,68 @@ TEST_F(SchedulerTest, TheSchedulersDecideOverTheCharactersByThePlayersPoints) {
   seams_.network.persons = {player.Get(), mate.Get()};
   const Ref<TestEntity> walker = At(Vector3(500, 0, 0));
   const Ref<TestEntity> dead = At(Vector3(300, 0, 0));
-  world_.AddAnimal(*walker);
-  world_.AddAnimal(*dead);
+  const Ref<TestEntity> other = At(Vector3(50, 0, 0));
+  world_.AddVehicle(*walker);
+  world_.AddVehicle(*dead);
+  world_.AddVehicle(*other);
   population_.asleep = dead.Get();
+  population_.ignored = other.Get();
   population_.corpse = dead.Get();
+  GlobalGameTime = Time(1000);
   world_.AISimulationLODScheduler(0.05f);
   EXPECT_EQ(world_.AliveCount(), 1);
-  EXPECT_EQ(world_.SleepingCount(), 1);
+  EXPECT_EQ(world_.SleepingCount(), 1) << "an entity the characters do not schedule is not counted";
   ASSERT_EQ(population_.lastPoints.size(), 1u);
   EXPECT_FLOAT_EQ(population_.lastPoints[0].x, 5.0f);
 
-  GlobalGameTime = Time(1000);
   world_.PlayerCorpseScheduler();
   EXPECT_EQ(world_.WaitingCorpses(), 1);
   GlobalGameTime = Time(1000 + 601'000);
   world_.PlayerCorpseScheduler();
   EXPECT_EQ(world_.DeletedCorpses(), 1);
+  EXPECT_EQ(world_.WaitingCorpses(), 0);
   EXPECT_TRUE(dead->IsDeleted());
   EXPECT_FALSE(walker->IsDeleted());
+}
+
+// Each pass runs at its due time, and the next is due its period after
+// that start; a process that does not own the game schedules nothing.
+TEST_F(SchedulerTest, ThePassesRunEveryTwoAndThirteenGameSecondsOnTheAuthorityOnly) {
+  const Ref<TestEntity> walker = At(Vector3(500, 0, 0));
+  world_.AddVehicle(*walker);
+  population_.corpse = walker.Get();
+  GlobalGameTime = Time(5000);
+  world_.AISimulationLODScheduler(0.05f);
+  world_.PlayerCorpseScheduler();
+  EXPECT_EQ(population_.scheduled, 1);
+  EXPECT_EQ(world_.WaitingCorpses(), 1);
+  struct Step {
+    int64_t ms;
+    int scheduled;
+    bool corpsePass;
+  };
+  for (const Step step : {Step{6999, 1, false}, Step{7000, 2, false}, Step{8999, 2, false}, Step{9000, 3, false},
+                          Step{17999, 4, false}, Step{18000, 4, true}}) {
+    GlobalGameTime = Time(step.ms);
+    population_.deathTime.reset();
+    world_.AISimulationLODScheduler(0.05f);
+    world_.PlayerCorpseScheduler();
+    EXPECT_EQ(population_.scheduled, step.scheduled) << step.ms;
+    EXPECT_EQ(population_.deathTime.has_value(), step.corpsePass) << step.ms;
+  }
+  seams_.network.authority = false;
+  population_.deathTime.reset();
+  GlobalGameTime = Time(60'000);
+  world_.AISimulationLODScheduler(0.05f);
+  world_.PlayerCorpseScheduler();
+  EXPECT_EQ(population_.scheduled, 4);
+  EXPECT_FALSE(population_.deathTime.has_value());
 }
 
 TEST_F(SchedulerTest, WithoutAPopulationEveryEntityStaysSimulatedAndNoneIsACorpse) {
   InstallWorldPopulation(nullptr);
   const Ref<TestEntity> walker = At(Vector3(500, 0, 0));
-  world_.AddAnimal(*walker);
+  world_.AddVehicle(*walker);
   GlobalGameTime = Time(10'000'000);
   world_.AISimulationLODScheduler(0.05f);
   world_.PlayerCorpseScheduler();

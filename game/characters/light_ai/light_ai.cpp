@@ -159,6 +159,11 @@ void LightAI::FallAsleep() {
   if (characterController != nullptr) characterController->SetSuspended(true);
 }
 
+void LightAI::WakeUp() {
+  SetSimulationDisabled(false);
+  if (characterController != nullptr) characterController->SetSuspended(false);
+}
+
 LightAI* CastToLightAICharacter(Object* object) {
   return object != nullptr && object->IsKindOf(NetworkObjectKind::LightAI) ? static_cast<LightAI*>(object)
                                                                             : nullptr;

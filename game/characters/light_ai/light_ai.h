@@ -124,10 +124,12 @@ class LightAI : public Man, public LightAIAnimFunctionTarget {
   // The agent's faction; without an agent -1 (none).
   int32_t AIFaction() const;
   bool IsMovingNow() const;
-  Color DebugColour() const { return Color(0.5f, 0.5f, 0.5f, 1.0f); }
+  virtual Color DebugColour() const { return Color(0.5f, 0.5f, 0.5f, 1.0f); }
   // Asleep: neither simulation, AI nor sounds run.
   bool IsAsleep() const { return SimulationDisabled(); }
   void FallAsleep();
+  // Back to simulation, the physics controller with it.
+  void WakeUp();
 
   // --- the frame step (light_ai_simulation.cpp) ---
   void Simulate(float deltaT, int32_t precision) override;
@@ -146,7 +148,7 @@ class LightAI : public Man, public LightAIAnimFunctionTarget {
   float ObserverDistance2() const { return observerDistance2_; }
   // Bones of the current pose: -1 is the character itself.
   using Man::GetBoneTransform;
-  Matrix4 GetBoneTransform(int32_t bone) const;
+  virtual Matrix4 GetBoneTransform(int32_t bone) const;
   // In model space over the mesh's reference pose.
   Matrix4 GetBoneModelTransform(int32_t bone) const;
   Vector3 GetBonePosition(int32_t bone) const;

@@ -50,7 +50,7 @@ class RecordingLightAIAgent final : public ILightAIAgent {
   bool IsRelated(const ILightAIAgent& other) const override { return other.Faction() == faction_; }
   int32_t Faction() const override { return faction_; }
   int32_t AttackOriginBone() const override { return -1; }
-  bool LeavesCharacterAlone() const override { return false; }
+  bool LeavesCharacterAlone() const override { return leavesAlone; }
   std::optional<Vector3> PathAgentPosition() const override { return std::nullopt; }
   float PathAgentHeading() const override { return 0.0f; }
   void UpdatePathAgent(float) override {}
@@ -62,6 +62,8 @@ class RecordingLightAIAgent final : public ILightAIAgent {
     log_.push_back("home zone " + std::to_string(static_cast<int>(centre.x)) + " " +
                    std::to_string(static_cast<int>(centre.z)) + " " + std::to_string(static_cast<int>(radius)));
   }
+
+  bool leavesAlone = false;
 
  private:
   std::vector<std::string>& log_;

@@ -1,0 +1,23 @@
+#include "game/characters/light_ai/light_ai_simulation_lod.h"
+
+#include "entities/entity_ai.h"
+#include "entities/entity_ai_type.h"
+#include "game/characters/light_ai/light_ai.h"
+
+LightAI* ScheduledLightAI(Entity& entity) {
+  if (!entity.IsEntityAI()) return nullptr;
+  const EntityAIType* const type = static_cast<EntityAI&>(entity).GetAIType();
+  if (type != nullptr && type->IsStaticKind()) return nullptr;
+  LightAI* const character = CastToLightAICharacter(&entity);
+  if (character == nullptr) return nullptr;
+  const ILightAIAgent* const agent = character->Agent();
+  if (agent != nullptr && agent->LeavesCharacterAlone()) return nullptr;
+  return character;
+}
+
+bool ApplySimulationLOD(LightAI& character, float distance2) {
+  const bool awake = character.UpdateSimulationLOD(distance2);
+  if (awake && character.IsAsleep()) character.WakeUp();
+  if (!awake && !character.IsAsleep()) character.FallAsleep();
+  return awake;
+}

@@ -34,7 +34,9 @@ TEST_F(LightAITest, ATypeMakesALightAICharacterThatEveryBaseKindKnows) {
 
   EXPECT_FLOAT_EQ(infected->SimulationPrecision(), 0.1f);
   EXPECT_FLOAT_EQ(infected->SimulationPrecisionAI(), 0.2f);
-  EXPECT_EQ(infected->DebugColour(), Color(0.5f, 0.5f, 0.5f, 1.0f));
+  // The base's own colour; the infected and the animals have theirs.
+  const Ref<LightAI> base(new LightAI(TypeOf("Standing"), true, CreationRecord{}));
+  EXPECT_EQ(base->DebugColour(), Color(0.5f, 0.5f, 0.5f, 1.0f));
 }
 
 TEST_F(LightAITest, OnlyATypeWithATemplateGetsAnAgentAndBothGoBackOnDestruction) {
@@ -243,7 +245,8 @@ TEST_F(LightAITest, TheAgentThinksEveryAIStep) {
 
 TEST_F(LightAITest, TheBoneQueriesOfTheCharacterItself) {
   UseLightAIClasses();
-  Ref<LightAI> infected = Make("Driven");
+  // The base's queries (an infected exchanges two axes of each).
+  const Ref<LightAI> infected(new LightAI(TypeOf("Driven"), true, CreationRecord{}));
   EXPECT_EQ(infected->GetBoneTransform(-1), infected->GetTransform());
   EXPECT_EQ(infected->GetBonePosition(-1), Vector3());
   // Beyond the pose: the character's own frame, never a read past it.

@@ -1,7 +1,9 @@
 // Arbitrary configuration text through the real parser; every class at
 // the root is read as a first- and a third-person camera profile, and a
-// camera of each is stepped through a few frames of wild aim. Nothing may
-// crash, the distance table stays below its cap, every value read is
+// camera of each is stepped through a few frames of wild aim; each is also
+// read as an animal's "CommandInputController" whose speed mapping and look
+// filters take wild speeds and targets. Nothing may crash, the distance
+// table and the speed mapping stay within their caps, every value read is
 // finite and so is every camera result.
 
 #include <cmath>
@@ -12,6 +14,8 @@
 #include "config/param_file.h"
 #include "fuzz/support/entity_types_fuzz.h"
 #include "fuzz/support/fuzz_entry.h"
+#include "game/characters/light_ai/animal.h"
+#include "game/characters/light_ai/animal_command_controller.h"
 #include "game/characters/player/vorn_player_camera_profile.h"
 #include "src/system/engine_log.h"
 
@@ -70,6 +74,32 @@ void Step(VornPlayerCamera_Cam1st& camera, FuzzCameraSubject& subject, const uin
   }
 }
 
+// The settings read, then speeds and look targets from the input bytes.
+void CheckAnimalController(const ParamEntryPtr& cls, const uint8_t* data, size_t size) {
+  AnimalCommandConfig config;
+  config.Read(cls);
+  Require(config.movementSpeedMapping.size() <= static_cast<size_t>(AnimalCommandConfig::kMaxSpeedMapping));
+  for (const float entry : config.movementSpeedMapping) Require(std::isfinite(entry));
+  Require(std::isfinite(config.lookAtFilterTimeout) && std::isfinite(config.lookAtFilterSpeed));
+  AnimalLookFilter filter;
+  filter.smoothingTime = config.lookAtFilterTimeout;
+  filter.maximumSpeed = config.lookAtFilterSpeed;
+  for (size_t frame = 0; frame < 8; ++frame) {
+    const uint8_t byte = size == 0 ? 0 : data[(frame * 7) % size];
+    const float speed = (static_cast<float>(byte) - 128.0f) / 8.0f;
+    const float mapped = MappedAnimalSpeed(config.movementSpeedMapping, config.useSpeedMapping, speed);
+    // Entries a hair apart may stretch the fraction past the float range,
+    // never into no number.
+    Require(!std::isnan(mapped));
+    if (config.movementSpeedMapping.size() < 2 || !config.useSpeedMapping) Require(std::isfinite(mapped));
+    const float looked = filter.Step((static_cast<float>(byte ^ 0x33) - 128.0f) / 64.0f, 1.0f / 60.0f);
+    if (!(filter.smoothingTime > 0.0f) || (filter.smoothingTime > 1e-3f && filter.smoothingTime < 1e3f &&
+                                          std::fabs(filter.maximumSpeed) < 1e6f)) {
+      Require(std::isfinite(looked));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace camera_profile_fuzz
 
@@ -98,6 +128,7 @@ extern "C" int VORN_FUZZ_ENTRY(camera_profile_fuzz, TestOneInput)(const uint8_t*
     Step(firstCamera, subject, data, size, modest);
     VornPlayerCamera_Cam3rd thirdCamera(third, subject);
     Step(thirdCamera, subject, data, size, modest);
+    CheckAnimalController(cls, data, size);
   }
   return 0;
 }

@@ -6,7 +6,9 @@
 #include "config/param_array.h"
 #include "config/param_entry.h"
 #include "core/diagnostics.h"
+#include "core/name_hash_crc.h"
 #include "entities/type_config_reads.h"
+#include "game/characters/light_ai/animal_command_controller.h"
 
 namespace animal {
 namespace {
@@ -74,3 +76,17 @@ Object* AnimalType::CreateObject(bool flag, const CreationRecord& record) {
 }
 
 const AnimalType& Animal::AnimalKind() const { return static_cast<const AnimalType&>(LightType()); }
+
+void Animal::OnTagStateChanged(uint32_t newState, uint32_t oldState) {
+  ILightAIAgent* const agent = Agent();
+  if (agent == nullptr) return;
+  using Controller = AIAnimalCommandInputController;
+  const uint32_t changed = newState ^ oldState;
+  static const uint32_t kJumpStarted = CalcNameHash("jumpStarted");
+  static const uint32_t kJumpEnded = CalcNameHash("jumpEnded");
+  const bool jumpStarted = (changed & Controller::kJumpingBit) != 0 && (newState & Controller::kJumpingBit) != 0;
+  agent->OnAnimEvent(jumpStarted ? kJumpStarted : kJumpEnded);
+  if ((changed & Controller::kAttackingBit) != 0 && (oldState & Controller::kAttackingBit) != 0) {
+    agent->OnAnimEvent(kAttackEndedEvent);
+  }
+}

@@ -51,4 +51,12 @@ class Animal : public LightAI {
   size_t MemorySize() const override { return sizeof(Animal); }
   const AnimalType& AnimalKind() const;
   Color DebugColour() const override { return Color(0.8f, 0.8f, 0.0f, 1.0f); }
+
+  // The graph's tag state changed (bits of the command controller: 1
+  // jumping, 2 attacking): the agent hears "jumpStarted" when the jump bit
+  // came on, else "jumpEnded", then the end of an attack when the attack
+  // bit went off.
+  void OnTagStateChanged(uint32_t newState, uint32_t oldState);
+  // The event an attack's end sends (the animal graphs' authors' name).
+  static constexpr uint32_t kAttackEndedEvent = 0x545CAAC5u;
 };

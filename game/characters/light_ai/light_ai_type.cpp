@@ -18,6 +18,12 @@ ParamEntryPtr LightAIMemberClass(const ParamEntry& owner, const char* name) {
   return ParamEntryPtr();
 }
 
+bool ClassIn(const ParamEntryPtr& root, const RString& name) {
+  if (!root || !root->IsClass()) return false;
+  const ParamEntryPtr member = root->FindEntry(name.CStr());
+  return member && member->IsClass();
+}
+
 // Whole metres; a distance that is no number sorts as 0.
 int64_t WholeMetres(float distance) {
   if (!std::isfinite(distance)) return 0;
@@ -79,6 +85,13 @@ void LightAIType::ReadStepNoiseTable(const ParamEntry& entry) {
 
 Ref<AmmoType> LightAIType::AmmoOfName(const RString& name) const {
   if (name.IsEmpty()) return Ref<AmmoType>();
+  // Only an ammunition class is made: the name of a vehicle class would
+  // make (and load) that type first, and a character type among them may
+  // name this one again, without end.
+  if (light_ai_type::ClassIn(bank_.Root(kCfgVehicles), name) ||
+      !light_ai_type::ClassIn(bank_.Root(kCfgAmmo), name)) {
+    return Ref<AmmoType>();
+  }
   return Ref<AmmoType>(dynamic_cast<AmmoType*>(bank_.New(name.CStr())));
 }
 

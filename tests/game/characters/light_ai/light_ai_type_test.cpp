@@ -73,6 +73,25 @@ class LightAITypeTest : public man_type_test::ManTypeTest {
   AmmoTypeMaker previousAmmoMaker_;
 };
 
+// Character classes that name themselves or each other where ammunition
+// belongs are never made for it: each loads once, with no ammunition.
+TEST_F(LightAITypeTest, ACharacterClassNamedAsAmmunitionIsNotMadeAndLoadsNoFurther) {
+  UseLightAI(R"(
+    class Itself : ManBase { simulation = "zombie"; DamageSphereAmmos[] = {"Itself", "Bite"}; };
+    class Ping : ManBase { simulation = "animal"; DamageSphereAmmos[] = {"Pong"};
+      class AttackActions { class Bite { ammoType = "Pong"; }; }; };
+    class Pong : ManBase { simulation = "zombie"; DamageSphereAmmos[] = {"Ping"}; };)");
+  const LightAIType* const itself = LightAI("Itself");
+  ASSERT_NE(itself, nullptr);
+  EXPECT_EQ(itself->DamageSphereAmmo(CalcNameHash("Itself")), nullptr);
+  EXPECT_NE(itself->DamageSphereAmmo(CalcNameHash("Bite")), nullptr);
+  const LightAIType* const ping = LightAI("Ping");
+  ASSERT_NE(ping, nullptr);
+  EXPECT_EQ(ping->damageSphereAmmos.Size(), 0u);
+  ASSERT_EQ(ping->attackActions.Size(), 1);
+  EXPECT_FALSE(ping->attackActions[0].ammoType);
+}
+
 TEST_F(LightAITypeTest, TheInfectedAndAnimalSimulationsReadEveryKeyAndKeepTheDefaults) {
   UseLightAI(R"(
     class Bare : ManBase { simulation = "zombie"; };

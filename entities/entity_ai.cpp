@@ -542,7 +542,11 @@ LSError EntityAI::SerializeBehaviour(ParamArchive& archive) {
   } else if (const LSError error = SerializeRecordArray(
                  archive, "UserActions", userActions_.Size(), "An entity's user actions",
                  [this](int32_t count) { userActions_.Resize(count); },
-                 [this](ParamArchive& item, int32_t index) { return userActions_[index].Serialize(item); });
+                 // The second pass reads into the actions the first made,
+                 // which may be fewer than the class's members.
+                 [this](ParamArchive& item, int32_t index) {
+                   return index < userActions_.Size() ? userActions_[index].Serialize(item) : LSOK;
+                 });
              error != LSOK) {
     return error;
   }

@@ -124,12 +124,14 @@ void Transport::GetOutCargoNow(Person& person, int32_t seat) {
   if (index < 0 || index >= manCargo_.Size()) return;
   const Ref<Person> seated(manCargo_[index].man.Get());
   if (seated == nullptr) return;
-  if (CurrentCrewBrains().HasUnit(person)) {
-    const bool watched = CurrentVehicleWorld().CameraUnit() == &person;
-    CurrentCrewBrains().GetOutOfVehicle(person, *this, true, Vector3(0.0f, 0.0f, 0.0f));
+  // The seat's person leaves, whoever the caller named: a name that sits
+  // elsewhere must not take that other seat's person out.
+  if (CurrentCrewBrains().HasUnit(*seated)) {
+    const bool watched = CurrentVehicleWorld().CameraUnit() == seated.Get();
+    CurrentCrewBrains().GetOutOfVehicle(*seated, *this, true, Vector3(0.0f, 0.0f, 0.0f));
     if (watched) {
       const int32_t camera = CurrentVehicleWorld().CurrentCameraType();
-      CurrentVehicleWorld().SwitchCamera(person, camera == kCameraGunner ? kCameraInternal : camera);
+      CurrentVehicleWorld().SwitchCamera(*seated, camera == kCameraGunner ? kCameraInternal : camera);
     }
     return;
   }

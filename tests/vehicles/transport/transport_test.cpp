@@ -347,6 +347,21 @@ TEST_F(TransportTest, AfterDamageTheDeadCrewIsThrownOutAsTheTypeSays) {
   tomb->CleanUpCrew();
 }
 
+TEST_F(TransportTest, TakingACargoSeatsPersonOutTakesThatSeatsPersonWhoeverIsNamed) {
+  UnitBrains brains;
+  const Ref<Transport> hearse = MakeVehicle("Hearse");
+  ASSERT_TRUE(hearse);
+  const Ref<Person> driver = MakePerson();
+  const Ref<Person> rider = MakePerson();
+  ASSERT_TRUE(hearse->GetInDriver(*driver));
+  ASSERT_TRUE(hearse->GetInCargo(*rider, 0));
+  EXPECT_TRUE(hearse->RemoveCrewAt(*driver, 0, 1)) << "the driver named for cargo seat 0";
+  EXPECT_EQ(hearse->Driver(), driver.Get()) << "the driver stays";
+  EXPECT_EQ(hearse->CargoSeat(0), nullptr);
+  EXPECT_FALSE(hearse->IsCrewMember(*rider));
+  hearse->CleanUpCrew();
+}
+
 TEST_F(TransportTest, TakingAVitalPartOutStopsTheEngineAndPutsTheLightsOut) {
   const Ref<Transport> wagon = MakeVehicle("Wagon");
   ASSERT_TRUE(wagon);

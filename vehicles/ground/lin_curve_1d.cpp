@@ -80,3 +80,14 @@ float LinCurve1D::Evaluate(float x) const {
   const float t = (x - xs_[lower]) / (xs_[upper] - xs_[lower]);
   return ys_[lower] + t * (ys_[upper] - ys_[lower]);
 }
+
+bool LinCurve1D::ZeroNegativeYs() {
+  bool changed = false;
+  for (float& y : ys_) {
+    if (y < 0.0f) {
+      y = 0.0f;
+      changed = true;
+    }
+  }
+  return changed;
+}

@@ -21,6 +21,8 @@ class LinCurve1D {
   void Load(const ParamEntryPtr& array, float yScale = 1.0f);
 
   float Evaluate(float x) const;
+  // Every negative y becomes 0; true when one was.
+  bool ZeroNegativeYs();
 
   const std::vector<float>& Xs() const { return xs_; }
   const std::vector<float>& Ys() const { return ys_; }

@@ -5,11 +5,13 @@
 #include "game/characters/light_ai/light_ai.h"
 
 LightAI* ScheduledLightAI(Entity& entity) {
+  // The kind first: the pass also meets every sleeping item, and the
+  // type's "Static" test walks its base classes by name.
   if (!entity.IsEntityAI()) return nullptr;
-  const EntityAIType* const type = static_cast<EntityAI&>(entity).GetAIType();
-  if (type != nullptr && type->IsStaticKind()) return nullptr;
   LightAI* const character = CastToLightAICharacter(&entity);
   if (character == nullptr) return nullptr;
+  const EntityAIType* const type = character->GetAIType();
+  if (type != nullptr && type->IsStaticKind()) return nullptr;
   const ILightAIAgent* const agent = character->Agent();
   if (agent != nullptr && agent->LeavesCharacterAlone()) return nullptr;
   return character;

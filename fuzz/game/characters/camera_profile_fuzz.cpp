@@ -2,7 +2,8 @@
 // the root is read as a first- and a third-person camera profile, and a
 // camera of each is stepped through a few frames of wild aim; each is also
 // read as an animal's "CommandInputController" whose speed mapping and look
-// filters take wild speeds and targets. Nothing may crash, the distance
+// filters take wild speeds and targets, and as a player type whose
+// "VornPlayer" class's "CameraProfiles" are looked up by camera id. Nothing may crash, the distance
 // table and the speed mapping stay within their caps, every value read is
 // finite and so is every camera result.
 
@@ -17,6 +18,7 @@
 #include "game/characters/light_ai/animal.h"
 #include "game/characters/light_ai/animal_command_controller.h"
 #include "game/characters/player/vorn_player_camera_profile.h"
+#include "game/characters/player/vorn_player_type.h"
 #include "src/system/engine_log.h"
 
 namespace camera_profile_fuzz {
@@ -71,6 +73,23 @@ void Step(VornPlayerCamera_Cam1st& camera, FuzzCameraSubject& subject, const uin
     VornPlayerCamera::SCameraResult result;
     camera.OnUpdate(1.0f / 60.0f, result);
     if (modest) Require(result.transform.IsFinite() && std::isfinite(result.distance));
+  }
+}
+
+// A player type's profile lookup: what it finds is a class naming the id,
+// and loads as a profile like any other.
+void CheckProfileLookup(const ParamEntryPtr& typeEntry, const uint8_t* data, size_t size) {
+  const int32_t wild = size == 0 ? 0 : static_cast<int32_t>(data[0] % 4) - 1;
+  for (const int32_t id : {0, 1, wild}) {
+    const ParamEntryPtr found = VornPlayerType::CameraProfileClass(typeEntry, id);
+    if (!found) continue;
+    Require(found->IsClass());
+    const ParamEntryPtr named = found->FindEntry("cameraId");
+    Require(named && named->GetInt() == id);
+    VornPlayerCameraProfile_Cam3rd profile(id);
+    profile.Load(*found, {});
+    CheckProfile(profile);
+    Require(profile.CameraId() == id);
   }
 }
 
@@ -129,6 +148,7 @@ extern "C" int VORN_FUZZ_ENTRY(camera_profile_fuzz, TestOneInput)(const uint8_t*
     VornPlayerCamera_Cam3rd thirdCamera(third, subject);
     Step(thirdCamera, subject, data, size, modest);
     CheckAnimalController(cls, data, size);
+    CheckProfileLookup(cls, data, size);
   }
   return 0;
 }

@@ -51,12 +51,7 @@ Object* VornPlayerType::CreateObject(bool flag, const CreationRecord& record) {
   return new VornPlayer(*this, flag, record, playerClass);
 }
 
-namespace vorn_player_type_impl {
-namespace {
-
-// The class of the profiles' class whose "cameraId" is the id; null when
-// none names it.
-ParamEntryPtr FindCameraProfileClass(const ParamEntryPtr& typeEntry, int32_t id) {
+ParamEntryPtr VornPlayerType::CameraProfileClass(const ParamEntryPtr& typeEntry, int32_t id) {
   if (!typeEntry) return {};
   const ParamEntryPtr player = typeEntry->FindEntry("VornPlayer");
   const ParamEntryPtr profiles = player && player->IsClass() ? player->FindEntry(VornPlayerType::kCameraProfilesClass)
@@ -70,6 +65,9 @@ ParamEntryPtr FindCameraProfileClass(const ParamEntryPtr& typeEntry, int32_t id)
   }
   return {};
 }
+
+namespace vorn_player_type_impl {
+namespace {
 
 int32_t AnimationBoneIndex(std::string_view name) {
   const zrn::AnimationSystem* const bones = zrn::CurrentAnimationSystem();
@@ -87,7 +85,7 @@ const VornPlayerCameraProfile* VornPlayerType::CameraProfile(int32_t id, CameraK
   }
   LoadedProfile& loaded = cameraProfiles_[id];
   loaded.kind = kind;
-  const ParamEntryPtr cls = vorn_player_type_impl::FindCameraProfileClass(GetConfigClass(), id);
+  const ParamEntryPtr cls = CameraProfileClass(GetConfigClass(), id);
   if (!cls) {
     zrn::EngineLog(zrn::kLogError, vorn_player_type_impl::kPlayerTypeLogChannel,
                    "VornPlayerType %s: no camera profile with cameraId %d in %s", GetClassName().CStr(), id,

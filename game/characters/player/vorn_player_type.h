@@ -54,6 +54,9 @@ class VornPlayerType : public HumanType {
   // once, when the configuration has no such profile or it does not load.
   enum class CameraKind { kFirstPerson, kThirdPerson };
   const VornPlayerCameraProfile* CameraProfile(int32_t id, CameraKind kind) const;
+  // The class of a type's configuration entry that holds the profile of
+  // the camera id; null when none names it.
+  static ParamEntryPtr CameraProfileClass(const ParamEntryPtr& typeEntry, int32_t id);
 
   // The type as the scripts see it ("VornPlayerType"); null while the
   // scripts bind no such class. A script's reference reads null once the

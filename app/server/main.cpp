@@ -150,6 +150,7 @@
 #include "models/skeleton_pivot_models.h"
 #include "src/system/engine.h"
 #include "vehicles/transport/transport.h"
+#include "vehicles/ground/tank_or_car_messages.h"
 #include "vehicles/transport/transport_messages.h"
 #include "vehicles/transport/transport_type.h"
 #include "vehicles/turret/turret_heat_firing.h"
@@ -836,6 +837,7 @@ int main(int argc, char** argv) {
   RegisterFireplaceMessageFormats();
   RegisterFlagMessageFormats();
   RegisterTransportMessageFormats();
+  RegisterTankOrCarMessageFormats();
   RegisterTurretMessageFormats();
   // Every client from now on makes entities of their creation messages.
   // Effect entities are the server's own: a received creation of one is

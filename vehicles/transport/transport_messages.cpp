@@ -220,6 +220,8 @@ float NetworkMessageUpdateTransport::CalculateError(const NetworkMessage& previo
   return error;
 }
 
+void ScanTransportUpdateFormat(NetworkMessageFormat& format) { transport_messages::ScanTransportUpdate(format); }
+
 void RegisterTransportMessageFormats() {
   namespace tm = transport_messages;
   RegisterFormatBuilder(NetworkMessageUpdateTransport::kType, &tm::BuildTransport, &tm::ScanTransportUpdate,

@@ -49,5 +49,9 @@ class NetworkMessageUpdateTransport : public NetworkMessageUpdateVehicleAIFull {
 // The vehicle's format for an update class, in wire order.
 NetworkMessageFormat& CreateTransportFormat(int32_t updateClass, NetworkMessageFormat& format);
 
+// Binds the items of the class-0 format to their record fields; the
+// vehicles whose updates extend this one bind theirs after it.
+void ScanTransportUpdateFormat(NetworkMessageFormat& format);
+
 // Registers 60 with its record.
 void RegisterTransportMessageFormats();

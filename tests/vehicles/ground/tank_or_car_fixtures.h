@@ -9,6 +9,7 @@
 
 #include "entities/type_creation.h"
 #include "tests/vehicles/vehicle_fixtures.h"
+#include "vehicles/ground/tank_or_car.h"
 #include "vehicles/ground/tank_or_car_type.h"
 
 namespace ground_test {
@@ -25,12 +26,25 @@ inline constexpr const char* kTankOrCarBase =
     "= 2;"
     "   electricOutputEngine = 3; };";
 
+// The concrete vehicles register their own; the tests drive the common
+// layer as it is.
+class TestTankOrCar final : public TankOrCar {
+ public:
+  using TankOrCar::TankOrCar;
+};
+
+class TestTankOrCarType final : public TankOrCarType {
+ public:
+  using TankOrCarType::TankOrCarType;
+  Object* CreateEntity(bool flag) override { return new TestTankOrCar(this, flag); }
+};
+
 class TankOrCarTest : public vehicles_test::VehicleTest {
  protected:
   TankOrCarTest() {
     VehicleTypeClasses().Register("testtankorcar",
                                   [](VehicleTypeBank&, const ParamEntryPtr& entry, const RString&) {
-                                    return static_cast<EntityType*>(new TankOrCarType(entry));
+                                    return static_cast<EntityType*>(new TestTankOrCarType(entry));
                                   });
   }
   ~TankOrCarTest() override { VehicleTypeClasses().Register("testtankorcar", nullptr); }
@@ -39,6 +53,11 @@ class TankOrCarTest : public vehicles_test::VehicleTest {
 
   const TankOrCarType* LandType(const char* name) {
     return static_cast<const TankOrCarType*>(BoundType(name));
+  }
+
+  Ref<TankOrCar> MakeLand(const char* name) {
+    const Ref<Transport> made = MakeVehicle(name);
+    return Ref<TankOrCar>(static_cast<TankOrCar*>(made.Get()));
   }
 };
 

@@ -1,0 +1,129 @@
+#pragma once
+// The land-vehicle layer between the crewed vehicle and the car, tank,
+// motorcycle and boat: the engine's rpm, the automatic gearbox, the pilot
+// brake, three fluids that leak while their hit points are damaged, the
+// battery and engine belt held as attachments and the electric balance
+// between them, and the effect sets of dust, spray and exhausts. Fluids
+// and charge change only on the server; clients receive them.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/ref_count.h"
+#include "core/time.h"
+#include "entities/entity_effects_link.h"
+#include "vehicles/ground/gearbox.h"
+#include "vehicles/ground/tank_or_car_type.h"
+#include "vehicles/ground/tank_or_car_visual_state.h"
+#include "vehicles/transport/transport.h"
+
+class ManualTransmission;
+
+class TankOrCar : public Transport {
+ public:
+  TankOrCar(TankOrCarType* type, bool flag);
+  ~TankOrCar() override;
+
+  size_t MemorySize() const override { return sizeof(TankOrCar); }
+  const TankOrCarType& Type() const;
+  TankOrCarVisualState& LandState() const;
+
+  // --- fluids and charge (server only; elsewhere nothing changes and 0
+  // comes back). Each answers the change made, new minus old. ---
+  float LeakBrakeFluid(float amount);
+  float LeakOil(float amount);
+  float LeakCoolant(float amount);
+  float AddBrakeFluid(float amount) { return LeakBrakeFluid(-amount); }
+  float AddOil(float amount) { return LeakOil(-amount); }
+  float AddCoolant(float amount) { return LeakCoolant(-amount); }
+  // Charges the battery (a negative amount takes from it), keeping what
+  // the float sum lost for the next transfer; the change made, carry
+  // included.
+  float TransferPowerToBattery(float amount);
+  float ConsumePower(float amount) { return TransferPowerToBattery(-amount); }
+
+  virtual bool GetHorn() const { return false; }
+  virtual float GetThrustWanted() const { return 0.0f; }
+  virtual float GetBrakeFluid() const { return LandState().brakeFluid; }
+  virtual float GetOil() const { return LandState().oil; }
+  virtual float GetCoolant() const { return LandState().coolant; }
+  virtual float GetElectricPower() const { return LandState().electricPower; }
+  virtual float GetElectricCapacity() const { return LandState().electricCapacity; }
+
+  // The script natives' fractions: 0 when the capacity is not positive.
+  float GetBrakeFluidFraction() const;
+  float GetOilFraction() const;
+  float GetCoolantFraction() const;
+  float GetElectricPowerFraction() const;
+  // The manual transmission's gear while one is active, else the gearbox's.
+  int32_t GetEngagedGear() const;
+  float GetMinRPM() const { return Type().rpmMin; }
+  float GetMaxRPM() const { return Type().rpmMax; }
+
+  // --- the generic update (tank_or_car_messages.cpp) ---
+  // 64 for the generic class, else the crewed vehicle's.
+  int32_t GetNMType(int32_t updateClass) const override;
+  // Behind the crewed vehicle's items: the pilot brake, the drowned engine,
+  // the alternator, the fluids and the charge; a receiver whose crewed
+  // vehicle part fails keeps its own.
+  int32_t TransferMsg(NetworkMessageContext& context) override;
+  float CalculateKindError(const NetworkMessage& lastSent, int32_t updateClass) const override;
+
+  // Starts only with the ignition's cost in the battery, and pays it.
+  bool EngineOn() override;
+  int32_t EngineHitPoint() const override { return Type().hitEngine; }
+
+  // The common step: leaks, then on the server the engine's damage from
+  // low oil and coolant, the battery and belt, the electric balance; then
+  // the crewed vehicle's step.
+  void Simulate(float deltaT, int32_t importance) override;
+
+  // Behind the crewed vehicle's record: brake fluid, oil and coolant.
+  void SaveStorage(ValuePackWriter& out) const override;
+  // A stored fluid above 0 replaces the vehicle's, within its capacity.
+  bool LoadStorage(ValuePackReader& in) override;
+
+  Gearbox& GetGearbox() { return gearBox; }
+  const EntityAI* Battery() const { return battery.Get(); }
+  const EntityAI* EngineBelt() const { return engineBelt.Get(); }
+  bool AlternatorOn() const { return alternatorOn; }
+  float ElectricPowerRemainder() const { return electricPowerRemainder; }
+
+  float rpmWanted = 0.0f;
+  Gearbox gearBox;
+  // The car's transmission while one is active; the car owns it.
+  ManualTransmission* manualTransmission = nullptr;
+  int32_t gearShiftRequest = 0;
+  bool pilotBrake = false;
+  bool waterDrown = false;
+  float drownLevel;
+  int32_t drownTime;
+  Time lastBrakeTime;
+  float invFireDustTimeTotal = 1.0f;
+  float fireDustTimeLeft = 0.0f;
+  float driverViewElevation = 0.67f;
+
+ protected:
+  // The leak and the engine's damage from low fluids.
+  void SimulateFluids(float deltaT);
+  void SimulateElectric(float deltaT);
+
+ private:
+  float ChangeFluid(float& fluid, float capacity, float amount) const;
+  void TrackBattery();
+  void TrackEngineBelt();
+  void AttachBattery(EntityAI& item);
+  void DetachBattery();
+  void StoreCharge() const;
+
+  std::unique_ptr<EntityEffectsLink> leftDustEffects;
+  std::unique_ptr<EntityEffectsLink> rightDustEffects;
+  std::unique_ptr<EntityEffectsLink> leftWaterEffects;
+  std::unique_ptr<EntityEffectsLink> rightWaterEffects;
+  std::vector<std::unique_ptr<EntityEffectsLink>> exhaustEffects;
+  float electricPowerRemainder = 0.0f;
+  Ref<EntityAI> battery;
+  Ref<EntityAI> engineBelt;
+  bool alternatorOn = false;
+};

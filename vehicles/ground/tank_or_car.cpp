@@ -7,8 +7,12 @@
 
 #include "config/param_entry.h"
 #include "core/value_pack.h"
+#include "entities/entity_user_actions.h"
+#include "entities/person.h"
 #include "exprscript/game_value.h"
+#include "models/lod_shape.h"
 #include "objects/object_network.h"
+#include "vehicles/crew_brains.h"
 #include "vehicles/ground/manual_transmission.h"
 #include "vehicles/vehicle_config_reads.h"
 
@@ -130,6 +134,43 @@ float TankOrCar::GetElectricPowerFraction() const {
 
 int32_t TankOrCar::GetEngagedGear() const {
   return manualTransmission != nullptr ? manualTransmission->CurrentGear() : gearBox.CurrentGear();
+}
+
+void TankOrCar::GetActions(const ActionCollector& collect, EntityAI* person) {
+  Transport::GetActions(collect, person);
+  if (person == nullptr || !person->IsKindOf(NetworkObjectKind::Person)) return;
+  const Person& unit = static_cast<const Person&>(*person);
+  // A player's unit is the one whose request is handled: on the server
+  // that player's driver is offered the switch, nobody else aboard.
+  if (!IsCrewMember(unit) || &unit != GetDriverBrain() || !CurrentCrewBrains().IsAnyPlayer(unit))
+    return;
+  if (!LightGroups().HasGroups()) return;
+  UIAction entry;
+  entry.action = Ref<Action>(
+      new ActionBasic(GetLightsOn() > 0.0f ? action_type::kLightOff : action_type::kLightOn, this));
+  entry.radius = Type().getInRadius;
+  collect(entry);
+}
+
+bool TankOrCar::BrakeLightsLit(Time now) {
+  if (pilotBrake && !engineOff) lastBrakeTime = now;
+  return lastBrakeTime > now.SubSeconds(0.4f);
+}
+
+void TankOrCar::Animate(AnimationContext& context, int32_t level, bool shadowPass, Object* parent) {
+  const LODShape* const model = GetShape();
+  if (model != nullptr && model->LevelShape(level) != nullptr) {
+    if (BrakeLightsLit(GlobalGameTime)) {
+      Type().brakeLights.UnhideLevel(context, *model, level);
+    } else {
+      Type().brakeLights.HideLevel(context, *model, level);
+    }
+  }
+  Transport::Animate(context, level, shadowPass, parent);
+}
+
+float TankOrCar::GetRpmInstrument(const TransportVisualState& state) const {
+  return static_cast<const TankOrCarVisualState&>(state).rpm * 0.001f;
 }
 
 bool TankOrCar::EngineOn() {

@@ -70,6 +70,20 @@ class TankOrCar : public Transport {
   int32_t TransferMsg(NetworkMessageContext& context) override;
   float CalculateKindError(const NetworkMessage& lastSent, int32_t updateClass) const override;
 
+  // --- answers of the bases ---
+  // The crewed vehicle's actions, then for its driver, when a player, the
+  // light switch: "LightOff" while a light burns, else "LightOn"; only a
+  // vehicle with lights offers it.
+  void GetActions(const ActionCollector& collect, EntityAI* person) override;
+  // The state's rpm in thousands.
+  float GetRpmInstrument(const TransportVisualState& state) const override;
+  bool CanFloat() const { return Type().canFloat; }
+  // The brake lights burn while the pilot brake holds a running engine
+  // and for 0.4 s after it lets go; then the crewed vehicle's animation.
+  void Animate(AnimationContext& context, int32_t level, bool shadowPass, Object* parent) override;
+  // Whether the brake lights burn at that time, noting a held brake.
+  bool BrakeLightsLit(Time now);
+
   // Starts only with the ignition's cost in the battery, and pays it.
   bool EngineOn() override;
   int32_t EngineHitPoint() const override { return Type().hitEngine; }

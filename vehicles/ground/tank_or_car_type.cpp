@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "config/param_array.h"
 #include "config/param_class.h"
 #include "config/param_entry.h"
 #include "core/diagnostics.h"
+#include "core/strings/c_string.h"
+#include "core/time.h"
+#include "entities/animation_source.h"
 #include "entities/hit_point.h"
 #include "entities/proxy_types.h"
 #include "entities/type_config_reads.h"
@@ -15,6 +19,7 @@
 #include "models/shape.h"
 #include "vehicles/ground/tank_or_car_visual_state.h"
 #include "vehicles/memory_points.h"
+#include "vehicles/transport/transport.h"
 
 namespace tank_or_car_type {
 namespace {
@@ -81,6 +86,59 @@ TankOrCarType::TankOrCarType(const ParamEntryPtr& entry, int32_t variantCode)
 
 Ref<ObjectVisualState> TankOrCarType::CreateVisualState() const {
   return Ref<ObjectVisualState>(new TankOrCarVisualState(this));
+}
+
+Ref<AnimationSource> TankOrCarType::GetAnimationSource(const AnimationType& animation,
+                                                       const InternedString& word) {
+  using Read = float (*)(const TankOrCarType&, const Transport&, const TankOrCarVisualState&);
+  struct Named {
+    const char* name;
+    Read read;
+  };
+  static constexpr Named kSources[] = {
+      {"wheell", [](const TankOrCarType&, const Transport&,
+                    const TankOrCarVisualState& s) { return std::fmod(s.wheelPhaseL, 1.0f); }},
+      {"wheelr", [](const TankOrCarType&, const Transport&,
+                    const TankOrCarVisualState& s) { return std::fmod(s.wheelPhaseR, 1.0f); }},
+      {"brakefluid",
+       [](const TankOrCarType& t, const Transport&, const TankOrCarVisualState& s) {
+         return Fraction(s.brakeFluid, t.brakeFluidCapacity);
+       }},
+      {"oil", [](const TankOrCarType& t, const Transport&,
+                 const TankOrCarVisualState& s) { return Fraction(s.oil, t.oilCapacity); }},
+      {"coolant",
+       [](const TankOrCarType& t, const Transport&, const TankOrCarVisualState& s) {
+         return Fraction(s.coolant, t.coolantCapacity);
+       }},
+      {"electricpower",
+       [](const TankOrCarType&, const Transport&, const TankOrCarVisualState& s) {
+         return Fraction(s.electricPower, s.electricCapacity);
+       }},
+      {"enginerun",
+       [](const TankOrCarType&, const Transport& v, const TankOrCarVisualState&) {
+         return static_cast<float>(GlobalGameTime.Milliseconds()) * 0.001f * v.GetEngineOnValue();
+       }},
+      {"rpmspeed",
+       [](const TankOrCarType&, const Transport&, const TankOrCarVisualState& s) {
+         return static_cast<float>(GlobalGameTime.Milliseconds()) * 0.001f * s.rpm;
+       }},
+  };
+  for (const Named& named : kSources) {
+    if (StrICmp(word.CStr(), named.name) != 0) continue;
+    const TankOrCarType* const type = this;
+    const Read read = named.read;
+    auto phase = std::make_unique<AnimatedMemberFuncVisualState>(
+        [type, read](const Entity& entity, const ObjectVisualState& state) {
+          // The states of this type's vehicles are land vehicle states.
+          if (!entity.IsKindOf(NetworkObjectKind::Transport)) return 0.0f;
+          const auto& vehicle = static_cast<const Transport&>(entity);
+          if (&vehicle.Type() != type) return 0.0f;
+          return read(*type, vehicle, static_cast<const TankOrCarVisualState&>(state));
+        });
+    return Ref<AnimationSource>(
+        new AnimationSourceMemberFuncVisualState(RString(named.name), std::move(phase)));
+  }
+  return TransportType::GetAnimationSource(animation, word);
 }
 
 float TankOrCarType::Sane(float value, const char* key) {

@@ -35,6 +35,11 @@ class TankOrCarType : public TransportType {
   void InitLevel(int32_t level) override;
   void DeinitLevel(int32_t level) override;
   Ref<ObjectVisualState> CreateVisualState() const override;
+  // "wheell", "wheelr", "brakefluid", "oil", "coolant", "electricpower",
+  // "enginerun" and "rpmspeed" read the land vehicle's state; any other
+  // name is the crewed vehicle's.
+  Ref<AnimationSource> GetAnimationSource(const AnimationType& animation,
+                                          const InternedString& word) override;
   size_t GetMemorySize() const override { return sizeof(TankOrCarType); }
 
   // A fluid or the battery's charge over its capacity; 0 when the capacity

@@ -1,0 +1,165 @@
+// The land vehicle's answers to its bases: the light switch in the action
+// list, the rpm instrument and the float query.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "entities/entity_user_actions.h"
+#include "entities/lights/entity_light_config.h"
+#include "tests/modelanim/parts/animation_type_text.h"
+#include "tests/vehicles/ground/tank_or_car_fixtures.h"
+#include "vehicles/crew_brains.h"
+#include "vehicles/ground/tank_or_car.h"
+#include "vehicles/ground/tank_or_car_visual_state.h"
+
+namespace {
+
+using ground_test::TankOrCarTest;
+
+// Every unit is a player's.
+class PlayerBrains final : public CrewBrains {
+ public:
+  PlayerBrains() : previous_(InstallCrewBrains(this)) {}
+  ~PlayerBrains() override { InstallCrewBrains(previous_); }
+  bool HasUnit(const Person&) override { return true; }
+  bool IsAnyPlayer(const Person&) override { return players; }
+  bool players = true;
+
+ private:
+  CrewBrains* previous_;
+};
+
+class TankOrCarOperationsTest : public TankOrCarTest {
+ protected:
+  TankOrCarOperationsTest() {
+    UseLandVehicles(
+        " class Jeep : TankOrCarBase { scope = 2; transportSoldier = 1; canFloat = 1; };"
+        " class Tank : TankOrCarBase { scope = 2; oilCapacity = 0; };");
+  }
+
+  static std::vector<int32_t> LightOffers(TankOrCar& vehicle, Person& unit) {
+    std::vector<int32_t> offered;
+    vehicle.GetActions(
+        [&](const UIAction& entry) {
+          const int32_t type = entry.action->Type();
+          if (type == action_type::kLightOn || type == action_type::kLightOff)
+            offered.push_back(type);
+        },
+        &unit);
+    return offered;
+  }
+
+  static void GiveLights(TankOrCar& vehicle) {
+    EntityLightConfig lights;
+    lights.pointLights.emplace_back();
+    vehicle.LightGroups().Create(vehicle, lights);
+  }
+
+  PlayerBrains brains_;
+};
+
+TEST_F(TankOrCarOperationsTest, APlayersDriverIsOfferedTheLightSwitchAndNobodyElse) {
+  const Ref<TankOrCar> jeep = MakeLand("Jeep");
+  ASSERT_TRUE(jeep);
+  GiveLights(*jeep);
+  const Ref<Person> driver = MakePerson();
+  const Ref<Person> passenger = MakePerson();
+  const Ref<Person> outside = MakePerson();
+  ASSERT_TRUE(jeep->GetInDriver(*driver, false, true));
+  ASSERT_TRUE(jeep->GetInCargo(*passenger, 0, false, true));
+  EXPECT_EQ(LightOffers(*jeep, *driver), (std::vector<int32_t>{action_type::kLightOn}));
+  EXPECT_TRUE(LightOffers(*jeep, *passenger).empty());
+  EXPECT_TRUE(LightOffers(*jeep, *outside).empty());
+  jeep->SetPilotLight(true);
+  EXPECT_EQ(LightOffers(*jeep, *driver), (std::vector<int32_t>{action_type::kLightOff}));
+  // An AI driver is offered nothing.
+  brains_.players = false;
+  EXPECT_TRUE(LightOffers(*jeep, *driver).empty());
+  jeep->CleanUpCrew();
+}
+
+TEST_F(TankOrCarOperationsTest, AVehicleWithoutLightsOffersNoSwitchEvenToItsDriver) {
+  const Ref<TankOrCar> tank = MakeLand("Tank");
+  ASSERT_TRUE(tank);
+  const Ref<Person> driver = MakePerson();
+  ASSERT_TRUE(tank->GetInDriver(*driver, false, true));
+  EXPECT_TRUE(LightOffers(*tank, *driver).empty());
+  tank->CleanUpCrew();
+}
+
+TEST_F(TankOrCarOperationsTest, TheRpmInstrumentShowsThousandsAndTheTypeSaysWhetherItFloats) {
+  const Ref<TankOrCar> jeep = MakeLand("Jeep");
+  const Ref<TankOrCar> tank = MakeLand("Tank");
+  ASSERT_TRUE(jeep && tank);
+  jeep->LandState().rpm = 2500.0f;
+  EXPECT_FLOAT_EQ(jeep->GetRpmInstrument(jeep->LandState()), 2.5f);
+  EXPECT_TRUE(jeep->CanFloat());
+  EXPECT_FALSE(tank->CanFloat());
+}
+
+TEST_F(TankOrCarOperationsTest,
+       TheLandSourcesReadPhasesAndFractionsOfTheStateAndZeroWithoutCapacity) {
+  const Ref<TankOrCar> jeep = MakeLand("Jeep");
+  const Ref<TankOrCar> tank = MakeLand("Tank");
+  ASSERT_TRUE(jeep && tank);
+  const auto source = [](TankOrCar& vehicle, const char* word) {
+    auto& type = const_cast<TankOrCarType&>(vehicle.Type());
+    const Ref<AnimationType> animation = animation_type_text::MakeNamed("probe", word);
+    return type.GetAnimationSource(*animation, InternedString(word));
+  };
+  jeep->LandState().wheelPhaseL = 3.25f;
+  jeep->LandState().oil = 1.0f;
+  jeep->LandState().electricPower = 0.5f;
+  EXPECT_FLOAT_EQ(source(*jeep, "wheell")->GetPhase(jeep->LandState(), *jeep), 0.25f);
+  EXPECT_FLOAT_EQ(source(*jeep, "oil")->GetPhase(jeep->LandState(), *jeep), 0.25f);
+  EXPECT_FLOAT_EQ(source(*jeep, "electricpower")->GetPhase(jeep->LandState(), *jeep), 0.5f);
+  tank->LandState().oil = 1.0f;
+  EXPECT_EQ(source(*tank, "oil")->GetPhase(tank->LandState(), *tank), 0.0f);
+  EXPECT_EQ(tank->GetOilFraction(), 0.0f);
+  // Another vehicle's state is not read as this type's.
+  EXPECT_EQ(source(*jeep, "oil")->GetPhase(tank->LandState(), *tank), 0.0f);
+}
+
+TEST_F(TankOrCarOperationsTest, BrakeLightsBurnWhileBrakingWithTheEngineOnAndForFourTenthsAfter) {
+  const Ref<TankOrCar> jeep = MakeLand("Jeep");
+  ASSERT_TRUE(jeep);
+  const Time start(100'000);
+  // Never with the engine off.
+  jeep->pilotBrake = true;
+  EXPECT_FALSE(jeep->BrakeLightsLit(start));
+  jeep->engineOff = false;
+  EXPECT_TRUE(jeep->BrakeLightsLit(start));
+  jeep->pilotBrake = false;
+  EXPECT_TRUE(jeep->BrakeLightsLit(start.AddMilliseconds(399)));
+  EXPECT_FALSE(jeep->BrakeLightsLit(start.AddMilliseconds(400)));
+  jeep->engineOff = true;
+}
+
+TEST_F(TankOrCarOperationsTest,
+       TheVisualStateBlendsTheRpmPhasesFluidsAndChargeButKeepsTheOlderCapacity) {
+  const Ref<TankOrCar> jeep = MakeLand("Jeep");
+  ASSERT_TRUE(jeep);
+  TankOrCarVisualState& older = jeep->LandState();
+  const Ref<ObjectVisualState> copy = older.Clone();
+  auto& newer = static_cast<TankOrCarVisualState&>(*copy);
+  older.rpm = 1000.0f;
+  older.oil = 1.0f;
+  older.electricCapacity = 4.0f;
+  newer.rpm = 3000.0f;
+  newer.oil = 3.0f;
+  newer.wheelPhaseL = 2.0f;
+  newer.electricPower = 3.0f;
+  newer.electricCapacity = 8.0f;
+  const Ref<ObjectVisualState> blended = older.Clone();
+  older.Interpolate(newer, 0.5f, *blended);
+  const auto& out = static_cast<const TankOrCarVisualState&>(*blended);
+  EXPECT_FLOAT_EQ(out.rpm, 2000.0f);
+  EXPECT_FLOAT_EQ(out.oil, 2.0f);
+  EXPECT_FLOAT_EQ(out.wheelPhaseL, 1.0f);
+  EXPECT_FLOAT_EQ(out.electricPower, 2.0f);
+  EXPECT_FLOAT_EQ(out.electricCapacity, 4.0f);
+}
+
+}  // namespace

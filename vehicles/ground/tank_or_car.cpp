@@ -181,6 +181,9 @@ bool TankOrCar::EngineOn() {
 }
 
 void TankOrCar::Simulate(float deltaT, int32_t importance) {
+  // A parent's rescheduled update for an attached wreck waits for the
+  // attachment query of the World's objects.
+  if (IsDestroyed()) SetDestroyedFlag(true);
   SimulateFluids(deltaT);
   if (tank_or_car::OwnsFluids()) SimulateElectric(deltaT);
   Transport::Simulate(deltaT, importance);

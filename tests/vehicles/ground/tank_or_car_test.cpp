@@ -256,6 +256,16 @@ TEST_F(TankOrCarStepTest, LowOilAndCoolantDamageARunningEngineUpToOneAndAStopped
   EXPECT_EQ(full->GetHitValue(engine), 0.0f);
 }
 
+TEST_F(TankOrCarStepTest, ADestroyedVehicleIsMarkedSoByItsStep) {
+  const Ref<TankOrCar> jeep = Jeep();
+  ASSERT_TRUE(jeep);
+  jeep->Simulate(0.1f, 0);
+  EXPECT_FALSE(jeep->IsDestroyedFlag());
+  jeep->SetDamage(1.0f, false);
+  jeep->Simulate(0.1f, 0);
+  EXPECT_TRUE(jeep->IsDestroyedFlag());
+}
+
 TEST_F(TankOrCarStepTest, TheStorageRecordKeepsTheFluidsBehindTheVehicles) {
   const Ref<TankOrCar> jeep = Jeep();
   ASSERT_TRUE(jeep);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "config/param_entry.h"
+#include "core/profiler/profiler.h"
 #include "core/value_pack.h"
 #include "entities/entity_user_actions.h"
 #include "entities/person.h"
@@ -94,16 +95,20 @@ float TankOrCar::ChangeFluid(float& fluid, float capacity, float amount) const {
 }
 
 float TankOrCar::LeakBrakeFluid(float amount) {
+  const ProfilerScope scope("carBrakeFluid", "TankOrCar::LeakBrakeFluid");
   return ChangeFluid(LandState().brakeFluid, Type().brakeFluidCapacity, amount);
 }
 float TankOrCar::LeakOil(float amount) {
+  const ProfilerScope scope("carOil", "TankOrCar::LeakOil");
   return ChangeFluid(LandState().oil, Type().oilCapacity, amount);
 }
 float TankOrCar::LeakCoolant(float amount) {
+  const ProfilerScope scope("carCoolant", "TankOrCar::LeakCoolant");
   return ChangeFluid(LandState().coolant, Type().coolantCapacity, amount);
 }
 
 float TankOrCar::TransferPowerToBattery(float amount) {
+  const ProfilerScope scope("carElectricPower", "TankOrCar::TransferPowerToBattery");
   if (!tank_or_car::OwnsFluids()) return 0.0f;
   TankOrCarVisualState& state = LandState();
   const float oldPower = state.electricPower;

@@ -353,11 +353,13 @@ InputReplayCounts NetworkInputRemote::Replay(IInputSteppable& world, int32_t pla
     batchStep_ = allowed;
     ++counts.clamped;
   }
-  for (InputRecord& record : records_) {
-    if (record.time > allowed) {
-      record.time = allowed;
-      ++counts.clamped;
-    }
+  // A record beyond the bound waits: squeezed into an earlier step it would
+  // replace the state of the record before it (whose one-step presses were
+  // then never seen) and come back, resent until the step it names is
+  // confirmed, to be replayed a second time. The client repeats every
+  // unconfirmed record, so it is replayed at its own step in a later batch.
+  for (const InputRecord& record : records_) {
+    if (record.time > allowed) ++counts.clamped;
   }
 
   const StepViewLag lag{batchStep_, viewLagMs,
@@ -369,7 +371,7 @@ InputReplayCounts NetworkInputRemote::Replay(IInputSteppable& world, int32_t pla
       SimulateToStep(stepped, step, player, &lag);
     }
   };
-  while (NextInput()) {
+  while (NextInput() && currentStep_ <= allowed) {
     advance(currentStep_ - 1);
     StepInput(stepped.StepCounter());
     // A riding person's actions go to the vehicle it sits in.

@@ -141,7 +141,8 @@ class NetworkInputRemote final : public InputInterface {
   static constexpr int32_t kMaxViewLagMs = 1000;
 
   // Replays the received records on the player's entities; `nowMs` is
-  // the server's clock, which bounds how far the player may step.
+  // the server's clock, which bounds how far the player may step; records
+  // past that bound are replayed from the batch that resends them.
   // `viewLagMs` is how long before the batch's arrival the player saw the
   // world it gave the batch's newest step in; each older step was seen
   // that many steps earlier still.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -320,6 +321,44 @@ TEST(NetworkInputTest, AClientCannotStepAheadOfTheServersClock) {
   counts = remote.Replay(world, kInputPlayer, 2000);
   EXPECT_EQ(counts.clamped, 0u);
   EXPECT_EQ(world.person.counter, 200);
+}
+
+// A client a few steps ahead of the clock: its records past the bound wait
+// for the batch that resends them, so each one-step press is seen once, at
+// its own step, neither overwritten by a later record nor replayed again.
+TEST(NetworkInputTest, APressFromAClientAheadOfTheClockIsSeenOnceAtItsOwnStep) {
+  struct Case {
+    std::vector<int32_t> pressedAt;
+    int32_t firstSentAt;
+  };
+  constexpr int32_t kFirstStep = 11;
+  constexpr int32_t kLastStep = 18;
+  // The entity starts at step 10: at 0 ms the clock allows step 14.
+  for (const Case& c : {Case{{14}, 15}, Case{{15}, 15}, Case{{13, 15}, 16}, Case{{14, 16}, 18}}) {
+    InputScriptedSource real;
+    NetworkInputLocal local(real);
+    InputFakeWorld world;
+    world.person.counter = kFirstStep - 1;
+    NetworkInputRemote remote;
+    world.person.input = &remote;
+    const auto pressed = [&](int32_t step) {
+      return std::find(c.pressedAt.begin(), c.pressedAt.end(), step) != c.pressedAt.end();
+    };
+    InputBatch batch;
+    for (int32_t step = kFirstStep; step <= c.firstSentAt; ++step) batch = InputStep(local, real, step, pressed(step));
+    remote.Receive(batch);
+    EXPECT_GT(remote.Replay(world, kInputPlayer, 0).clamped, 0u) << c.firstSentAt;
+    EXPECT_EQ(world.person.counter, kFirstStep - 1 + NetworkInputRemote::kClockSlackSteps);
+    local.Acknowledge(world.person.counter);
+    for (int32_t step = c.firstSentAt + 1; step <= kLastStep; ++step) batch = InputStep(local, real, step, pressed(step));
+    remote.Receive(batch);
+    // 40 ms later the clock allows step 18.
+    EXPECT_EQ(remote.Replay(world, kInputPlayer, 40).clamped, 0u);
+
+    std::vector<uint8_t> expected;
+    for (int32_t step = kFirstStep; step <= kLastStep; ++step) expected.push_back(pressed(step) ? 1 : 0);
+    EXPECT_EQ(world.person.seen, expected) << "first sent at " << c.firstSentAt;
+  }
 }
 
 TEST(NetworkInputTest, ARidingPlayersInputCountsThePersonAndActsThroughTheVehicle) {

@@ -126,6 +126,7 @@ struct ShotCreation {
   NetworkId shot;
   NetworkId parent;
   std::string ammo;
+  Vector3 speed{0.0f, 0.0f, 0.0f};
 };
 
 std::vector<ShotCreation> ShotCreations(const HeadlessClient& client) {
@@ -138,6 +139,8 @@ std::vector<ShotCreation> ShotCreations(const HeadlessClient& client) {
       shot.parent = NetworkId(*parent);
     if (const auto* const type = Item<RString>(*message.record, message.type, "type", NetworkDataType::String))
       shot.ammo = type->CStr();
+    if (const auto* const speed = Item<Vector3>(*message.record, message.type, "createSpeed", NetworkDataType::Vector))
+      shot.speed = *speed;
     shots.push_back(shot);
   }
   return shots;
@@ -342,6 +345,7 @@ TEST_F(PlayerShotProcess, TheShootersTriggerMakesTheServersBulletWhichHitsTheTar
   const std::optional<ShotCreation> shot = FireOneShot();
   ASSERT_TRUE(shot) << "target received " << ReceivedTypes(target_) << TempDir::Read(Report());
   EXPECT_EQ(shot->ammo, "SampleBullet");
+  EXPECT_NEAR(shot->speed.y, 0.0f, 0.05f * shot->speed.Size()) << "level, at the target";
 
   // The bullet hits the target: its effects at the target's body, and the
   // target's damage, reach the target's player.
@@ -387,6 +391,30 @@ TEST_F(PlayerShotProcess, TheShootersTriggerMakesTheServersBulletWhichHitsTheTar
   PumpFor(std::chrono::seconds(1));
   EXPECT_TRUE(ShotsOf(shooter_, *shooterPerson_).empty()) << "shooter received " << ReceivedTypes(shooter_);
   EXPECT_EQ(ShotsOf(target_, *shooterPerson_).size(), 1u);
+}
+
+// The shooter aims up for a second and a half before the pull: the
+// server's bullet leaves along the raised barrel, passes over the target
+// and hits nobody, and once its life is over its deletion reaches the
+// target's player.
+TEST_F(PlayerShotProcess, AShotAimedIntoTheAirHitsNobodyAndEndsAfterItsLife) {
+  HeadlessInput& controls = shooter_.Controls();
+  controls.SetAnalog(input_action::kAimUp, 0.5f);
+  PumpFor(std::chrono::milliseconds(1500));
+  controls.SetAnalog(input_action::kAimUp, 0.0f);
+  const std::optional<ShotCreation> shot = FireOneShot();
+  ASSERT_TRUE(shot) << "target received " << ReceivedTypes(target_) << TempDir::Read(Report());
+  // The bullet climbs: at least a tenth of its speed goes upward.
+  EXPECT_GT(shot->speed.y, 0.1f * shot->speed.Size()) << shot->speed.x << " " << shot->speed.y << " " << shot->speed.z;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        Pump();
+        return ReceivedDeletionOf(target_, shot->shot);
+      },
+      kShotLimit))
+      << TempDir::Read(Report());
+  EXPECT_TRUE(HitEffectsBy(target_, *shooterPerson_).empty()) << TempDir::Read(Report());
+  EXPECT_EQ(MostDamageOf(target_, *targetPerson_), 0.0f);
 }
 
 }  // namespace player_shot_process_test

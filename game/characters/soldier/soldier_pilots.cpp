@@ -189,20 +189,21 @@ Vector3 WorldOf(const Man& man, const Vector3& body) {
   return man.ManState().Orientation() * body;
 }
 
-// The weapon's wanted rotations toward pitch and yaw in the body frame; a
-// lying man's aim is first kept out of the ground, which is known in world
-// space.
+// The weapon's aim and wanted rotations toward pitch and yaw in the body
+// frame; a lying man's aim is first kept out of the ground, which is known
+// in world space. The aim is kept as well: the next step starts from it,
+// and with only the wanted rotations set every step's aim input would be
+// undone by the next.
 void AimAt(Man& man, float pitch, float yaw, bool lying) {
-  if (!lying) {
-    man.gunXRotWanted = pitch;
-    man.gunYRotWanted = yaw;
-    return;
+  if (lying) {
+    const Vector3 world = man.LimitLyingAimDirection(WorldOf(man, BodyDirection(pitch, yaw)));
+    const Vector3 body = man.ManState().GetInvTransform().TransformDirection(world);
+    if (!(body.SquaredSize() > 0.0f)) return;
+    pitch = PitchOf(body);
+    yaw = YawOf(body);
   }
-  const Vector3 world = man.LimitLyingAimDirection(WorldOf(man, BodyDirection(pitch, yaw)));
-  const Vector3 body = man.ManState().GetInvTransform().TransformDirection(world);
-  if (!(body.SquaredSize() > 0.0f)) return;
-  man.gunXRotWanted = PitchOf(body);
-  man.gunYRotWanted = YawOf(body);
+  man.aimPitch = man.gunXRotWanted = pitch;
+  man.aimYaw = man.gunYRotWanted = yaw;
 }
 
 // The look straight ahead at the pitch in the body frame: what the look
@@ -319,8 +320,10 @@ float Soldier::ControlAim(float deltaT, const SoldierInput& input) {
     // The part of the turn beyond the zone goes to the body.
     extra = deltaT > 0.0f ? -(wanted - yaw) / deltaT : 0.0f;
     aimLagOffsetY = extra * deltaT;
-    const float offLook = pitch - lookXRotWanted;
-    pitch = lookXRotWanted + std::clamp(offLook, -zone * kServerViewExtent, zone * kServerViewExtent);
+    // The part of the pitch beyond the zone raises the look, as the part
+    // of the turn beyond it turns the body: the weapon keeps the pitch and
+    // the look follows it below. Held to the look instead, an empty zone
+    // would never let the aim leave the horizon.
     if (inside) aimLagOffsetX = -dp;
   }
   // The look takes the aim's pitch only; the look itself is not kept out

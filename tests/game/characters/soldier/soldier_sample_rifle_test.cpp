@@ -20,6 +20,7 @@
 #include "game/characters/soldier/soldier.h"
 #include "game/characters/soldier/soldier_action_steps.h"
 #include "game/characters/soldier/soldier_ai_unit.h"
+#include "game/characters/soldier/soldier_input.h"
 #include "game/inventory/magazine_type.h"
 #include "game/inventory/optics_mode_record.h"
 #include "game/weapons/fire_sound_state.h"
@@ -29,6 +30,7 @@
 #include "game/weapons/weapon_items.h"
 #include "game/weapons/weapon_type.h"
 #include "models/shape_bank.h"
+#include "network/manager/network_input.h"
 #include "objects/sound_scene.h"
 #include "tests/game/characters/man/man_type_fixture.h"
 #include "tests/game/weapons/ammunition/ammo_fixture.h"
@@ -287,6 +289,31 @@ TEST_F(SoldierSampleRifleTest, AShotFiredInASuicideMoveKillsTheShooterAndLeavesT
   EXPECT_TRUE(soldier_->suicideCommitted);
   EXPECT_EQ(soldier_->GetWeaponsState()->mGunFirePhase, 3);
   EXPECT_TRUE(muzzle.reload > 0.0f) << "the shot itself was processed";
+}
+
+// A player's held aim-up input raises a held rifle step after step: each
+// step starts from the aim the last one reached, and the server's empty
+// floating zone leaves the pitch to the weapon, the look following it.
+TEST_F(SoldierSampleRifleTest, HeldAimUpInputRaisesTheHeldRifleStepAfterStep) {
+  HoldRifleRaised();
+  ASSERT_NE(soldier_.Get(), nullptr);
+  InputBatch batch;
+  batch.step = 1;
+  InputRecord record;
+  record.quantized[ia::kAimUp] = 0.5f;
+  batch.records.push_back(record);
+  NetworkInputRemote remote;
+  remote.Receive(batch);
+  ASSERT_TRUE(remote.NextInput());
+  remote.StepInput(-1);
+  const SoldierInput reader(remote, 7);
+  constexpr int kSteps = 5;
+  constexpr float kStepSeconds = 0.1f;
+  for (int step = 0; step < kSteps; ++step) soldier_->InputPilot(reader, kStepSeconds, 0);
+  const float raised = 0.5f * kStepSeconds * kSteps;
+  EXPECT_NEAR(soldier_->gunXRotWanted, raised, 1e-4f);
+  EXPECT_NEAR(soldier_->aimPitch, raised, 1e-4f);
+  EXPECT_NEAR(soldier_->lookXRotWanted, raised, 1e-4f);
 }
 
 TEST_F(SoldierSampleRifleTest, AShotOutsideASuicideMoveKillsNobody) {

@@ -1,0 +1,131 @@
+// The level-of-detail pass in the running server, read through its
+// profiler link: with no player in the world the sample's infected sleeps
+// ("alive Z" 0, "sleeping Z" counts it); once a headless client plays, its
+// character stands within the sleeping distance of the infected zone (the
+// whole island is), and the infected wakes; when the client leaves, it
+// sleeps again.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/profiler/profiler_wire.h"
+#include "network/manager/network_client.h"
+#include "tests/server/process_client_support.h"
+#include "tests/server/server_process_support.h"
+#include "tests/support/temp_dir.h"
+#include "tools/headless_client/headless_client.h"
+#include "tools/profiler_viewer/viewer_client.h"
+
+namespace {
+
+using namespace server_process_test;
+
+constexpr auto kPassLimit = std::chrono::seconds(90);
+// The server's profiler listens on its base port plus one.
+constexpr uint16_t kProfilerPort = 36522;
+
+uint16_t SleepRunPort() { return static_cast<uint16_t>(52000 + (::getpid() % 500) * 24 + 2); }
+
+// A loopback address of this run's own, so that runs side by side do not
+// take each other's profiler port.
+std::string ProfilerAddress() {
+  const int pid = ::getpid();
+  return "127." + std::to_string(pid % 250 + 1) + "." + std::to_string((pid / 250) % 250 + 1) + ".1";
+}
+
+// The level-of-detail pass's two counts, as the last frame that carried
+// them said.
+struct LevelOfDetailCounts {
+  std::optional<float> alive;
+  std::optional<float> sleeping;
+};
+
+void TakeCounters(const std::vector<profiler_viewer::Counter>& counters, LevelOfDetailCounts& counts) {
+  for (const profiler_viewer::Counter& counter : counters) {
+    if (counter.name == "alive Z") counts.alive = counter.value;
+    if (counter.name == "sleeping Z") counts.sleeping = counter.value;
+    TakeCounters(counter.children, counts);
+  }
+}
+
+// Reads what the link has ready, waiting a little for the rest of a frame
+// (a wait of under a millisecond reads nothing).
+void DrainFrames(profiler_viewer::ViewerClient& viewer, LevelOfDetailCounts& counts) {
+  profiler_viewer::Message message;
+  for (int read = 0; read < 200; ++read) {
+    if (viewer.Next(message, 20) != profiler_viewer::ViewerClient::Read::kMessage) return;
+    if (message.kind == profiler_viewer::Message::Kind::kFrame) TakeCounters(message.frame.counters, counts);
+  }
+}
+
+std::string Describe(const LevelOfDetailCounts& counts) {
+  return "alive Z " + (counts.alive ? std::to_string(*counts.alive) : std::string("never sent")) +
+         ", sleeping Z " + (counts.sleeping ? std::to_string(*counts.sleeping) : std::string("never sent"));
+}
+
+TEST(InfectedSleepProcess, TheSampleInfectedSleepsWithNoPlayerAndWakesWhileAPlayerIsNear) {
+  TempDir dir;
+  CopySample(dir);
+  std::vector<std::string> arguments = SampleArguments();
+  arguments.push_back("-port=" + std::to_string(SleepRunPort()));
+  arguments.push_back("-profiler");
+  arguments.push_back("-profilerAddress=" + ProfilerAddress());
+  ServerProcess server(dir.Path(), arguments);
+  ASSERT_TRUE(server.Started());
+  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const std::optional<uint16_t> port = WaitForSampleReady(server, dir, std::chrono::seconds(240));
+  ASSERT_TRUE(port);
+
+  profiler_viewer::ViewerClient viewer;
+  const bool linked = WaitFor([&] { return viewer.Connect(ProfilerAddress(), kProfilerPort, 200); }, kPassLimit);
+  ASSERT_TRUE(linked) << viewer.LastError() << "\n" << TempDir::Read(report);
+
+  // Recording is the viewer's to switch: ask for frames.
+  ASSERT_TRUE(viewer.SendMode(profiler_wire::kModeRecordingOn));
+
+  // No player: the zone's infected is asleep, and nothing is awake.
+  LevelOfDetailCounts counts;
+  const bool slept = WaitFor(
+      [&] {
+        DrainFrames(viewer, counts);
+        return counts.sleeping && *counts.sleeping >= 1.0f && counts.alive && *counts.alive == 0.0f;
+      },
+      kPassLimit);
+  ASSERT_TRUE(slept) << Describe(counts) << "\n" << TempDir::Read(report);
+  const float infected = *counts.sleeping;
+
+  UseOwnClientPort(static_cast<uint16_t>(SleepRunPort() + 6));
+  HeadlessClient player(ClientNamed("Near player", "76561190000000270"));
+  ASSERT_TRUE(ConnectUntilPlaying(player, *port, kPassLimit, report));
+  counts = {};
+  const bool woke = WaitFor(
+      [&] {
+        player.PumpFrame(1.0f / 60.0f);
+        DrainFrames(viewer, counts);
+        return counts.alive && *counts.alive >= 1.0f;
+      },
+      kPassLimit);
+  EXPECT_TRUE(woke) << Describe(counts) << "\n" << TempDir::Read(report);
+  // Every infected is counted once, awake or asleep.
+  EXPECT_EQ(counts.alive.value_or(0.0f) + counts.sleeping.value_or(0.0f), infected) << Describe(counts);
+  player.Disconnect();
+  // The last player gone, the next passes put it back to sleep.
+  counts = {};
+  const bool sleptAgain = WaitFor(
+      [&] {
+        DrainFrames(viewer, counts);
+        return counts.alive && *counts.alive == 0.0f && counts.sleeping && *counts.sleeping >= 1.0f;
+      },
+      kPassLimit);
+  EXPECT_TRUE(sleptAgain) << Describe(counts) << "\n" << TempDir::Read(report);
+  viewer.Close();
+  StopClientsAndServer(server);
+}
+
+}  // namespace

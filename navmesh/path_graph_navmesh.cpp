@@ -344,7 +344,7 @@ void PathGraphNavMesh::Update(float) {
     ++regeneratedTiles_;
     if (job_->thread.Joinable()) job_->thread.Join();
     const int32_t tileX = job_->input->tileX, tileZ = job_->input->tileZ;
-    ReplaceTile(tileX, tileZ, job_->input->tileData, true);
+    ReplaceTile(tileX, tileZ, job_->input->tileData, filterTileIslands_);
     job_.reset();
     if (IsVisualising() && RebuildVisualizer() != nullptr) {
       RebuildVisualizer()->Clear();

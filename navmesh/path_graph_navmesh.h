@@ -150,6 +150,11 @@ class PathGraphNavMesh final : public PathGraph {
   // Every queued tile rebuilt now, in queue order, each waited for; the
   // queue is empty after.
   void RegenerateQueuedTiles();
+  // A rebuilt tile is island-filtered against the rest of the mesh. A build
+  // of the whole mesh turns that off: each new tile would find only unbuilt
+  // or already flagged neighbours and flag itself, and so every polygon; the
+  // whole-mesh filter from the seed marks the islands after such a build.
+  void SetTileIslandFiltering(bool on) { filterTileIslands_ = on; }
   bool IsPositionValid(const PathGraphPosition& position) const override;
   uint32_t GetPointArea(const PathGraphPosition& position) const override;
   uint16_t GetPointFlags(const PathGraphPosition& position) const override;
@@ -279,6 +284,7 @@ class PathGraphNavMesh final : public PathGraph {
   std::vector<std::unique_ptr<PathGraphEntityTarget>> pathTargets_;
   int32_t regeneratedTiles_ = 0;
   bool filterIslandsOnLoad_ = false;
+  bool filterTileIslands_ = true;
   // Every query made here, re-initialised when the Detour mesh is made anew.
   std::vector<NavmeshPathGraphQuery*> queries_;
 };

@@ -222,10 +222,12 @@ PathGraphWorldNavigation::CacheContext PathGraphWorldNavigation::CurrentCacheCon
 
 int32_t BuildEveryNavMeshTile(zrn::PathGraphNavMesh& mesh) {
   const auto start = std::chrono::steady_clock::now();
+  mesh.SetTileIslandFiltering(false);
   for (int32_t x = 0; x < mesh.TilesX(); ++x) {
     for (int32_t z = 0; z < mesh.TilesZ(); ++z) mesh.RegenerateTile(x, z);
   }
   mesh.RegenerateQueuedTiles();
+  mesh.SetTileIslandFiltering(true);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const int32_t tiles = mesh.TilesX() * mesh.TilesZ();
   zrn::EngineLog(zrn::kLogInformation, zrn::kLogChannelEngine, "Navigation mesh: built %d tiles in %.1f s", tiles,

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "navmesh/navmesh_path_query.h"
+#include "navmesh/path_graph_filter.h"
 #include "navmesh/path_graph_navmesh.h"
 #include "navmesh/world_link/world_navigation_impl.h"
 #include "navmesh/world_link/world_navmesh_objects.h"
@@ -126,6 +128,9 @@ class NoObjects final : public zrn::NavMeshObjectSource {
 struct StartUpRun {
   std::vector<std::string> lines;
   int32_t tiles = 0;
+  // Polygons flagged unreachable; the flat island is one piece.
+  int32_t isolated = 0;
+  bool agentFindsTheMesh = false;
 };
 
 // One start of a world whose mesh file the banks lack.
@@ -144,8 +149,15 @@ StartUpRun StartWorld(const std::string& profile, uint32_t worldHash) {
   const dtNavMesh& detour = *navigation.NavMesh()->DetourMesh();
   for (int32_t slot = 0; slot < detour.getMaxTiles(); ++slot) {
     const dtMeshTile* const tile = detour.getTile(slot);
-    if (tile != nullptr && tile->header != nullptr) ++run.tiles;
+    if (tile == nullptr || tile->header == nullptr) continue;
+    ++run.tiles;
+    for (int32_t p = 0; p < tile->header->polyCount; ++p) {
+      if ((tile->polys[p].flags & zrn::kIsolatedIslandFlag) != 0) ++run.isolated;
+    }
   }
+  const zrn::PathGraphPosition nearest = navigation.NavMesh()->Query().NearestPathPoint(
+      Vector3(100.0f, 0.0f, 100.0f), zrn::PathGraphFilter::AgentDefault());
+  run.agentFindsTheMesh = nearest.polygon != 0;
   for (const std::string& text : capture.Texts()) {
     if (text.rfind("Navigation mesh:", 0) == 0) run.lines.push_back(text);
   }
@@ -169,11 +181,16 @@ TEST(NavMeshStartUpBuildTest, AMissingMeshIsBuiltAndCachedThenLoadedAndBuiltAgai
   EXPECT_TRUE(HasLineStarting(first, "Navigation mesh: built 16 tiles in ")) << ::testing::PrintToString(first.lines);
   EXPECT_TRUE(HasLineStarting(first, "Navigation mesh: cached in " + mesh));
   EXPECT_FALSE(fs::exists(mesh + ".part"));
+  // Built tile by tile, no tile is cut off from its neighbours built later.
+  EXPECT_EQ(first.isolated, 0);
+  EXPECT_TRUE(first.agentFindsTheMesh);
 
   const StartUpRun second = StartWorld(profile, 7);
   EXPECT_EQ(second.tiles, 16);
   EXPECT_TRUE(HasLineStarting(second, "Navigation mesh: loaded the cached mesh " + mesh));
   EXPECT_FALSE(HasLineStarting(second, "Navigation mesh: built"));
+  EXPECT_EQ(second.isolated, 0);
+  EXPECT_TRUE(second.agentFindsTheMesh);
 
   const StartUpRun changedWorld = StartWorld(profile, 8);
   EXPECT_TRUE(HasLineStarting(changedWorld,

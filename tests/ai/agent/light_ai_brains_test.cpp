@@ -145,6 +145,9 @@ TEST_F(LightAIBrainsTest, AnInfectedToldToTurnTurnsAtItsRateUntilItFacesTheWayIt
     EXPECT_GT(firstStep * (turn.wanted - turn.start), 0.0f) << "towards the wanted heading";
     for (int more = 0; more < 20; ++more) step();
     EXPECT_NEAR(headingOf(state), turn.wanted, 0.02f) << turn.start << " to " << turn.wanted;
+    // Turned about the vertical only: still upright, nothing scaled.
+    EXPECT_NEAR(state.Orientation().Up().y, 1.0f, 1e-3f);
+    EXPECT_NEAR(state.Orientation().Direction().Size(), 1.0f, 1e-3f);
   }
   infected = nullptr;
   TypeOf("Standing").animGraph = nullptr;

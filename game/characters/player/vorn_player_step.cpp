@@ -72,6 +72,9 @@ void VornPlayer::StepFrame(float deltaT) {
   // sent that place.
   const Matrix4 placedBefore = GetTransform();
   if (!replaySuppressed_ && recordedLength_ != 0) ReplayRecordedState();
+  // Where the last full step left it, which may be all the others were
+  // sent: animation-only steps mark nothing.
+  const Matrix4 placedByLastFullStep = GetTransform();
   const bool local = IsLocal();
   // A player mirroring another (its debug shadow) takes no input.
   if (local && inputController != nullptr) {
@@ -98,8 +101,13 @@ void VornPlayer::StepFrame(float deltaT) {
   if (shadow_) StepShadow();
   MarkNetworkDirty(vorn_player_step_impl::kMarkedUpdateClass);
   // The server sends what is marked: without the mark the other players
-  // never see the character walk or turn.
-  if (!(placedBefore == GetTransform())) MarkNetworkDirty(NMCUpdatePosition);
+  // never see the character walk or turn. A step that ends where
+  // animation-only steps had already moved it still moved it from where
+  // the last full step left it: the last stride of a run would go unsent.
+  const Matrix4& placed = GetTransform();
+  if (!(placedBefore == placed) || !(placedByLastFullStep == placed)) {
+    MarkNetworkDirty(NMCUpdatePosition);
+  }
 }
 
 void VornPlayer::ReplayRecordedState() {

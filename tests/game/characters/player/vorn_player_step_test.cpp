@@ -263,6 +263,43 @@ struct StepScriptContext {
   zrn::ScriptContext& context;
 };
 
+// A script call that moves the character while the full step runs, as the
+// step's own animation would.
+class MovingScriptCalls final : public VornPlayerScriptCalls {
+ public:
+  explicit MovingScriptCalls(float x) : x_(x) {}
+  void CallCommandHandler(VornPlayer& player, int32_t, float, int32_t, bool) override {
+    const Matrix4 placed = zrn::test::Placed(x_, 0.0f, 0.0f, 0.0f);
+    player.Agent()->SetTransform(placed);
+    player.ApplyAgentTransform(placed);
+  }
+
+ private:
+  float x_;
+};
+
+TEST_F(VornPlayerStepTest, AFullStepEndingWhereAnAnimationOnlyStepHadMovedTheCharacterStillMarksThePositionUpdate) {
+  // The last stride of a run: the animation-only step moves the character
+  // on unmarked, the next full step replays it back and moves it to the
+  // same place. The others were sent where the last full step left it.
+  StepScriptContext scripts;
+  const zrn::test::CompiledModule compiled = zrn::test::CompileSource(
+      scripts.context, nullptr, {{"step.c", "class Handled { void CommandHandler(float dt, int type, bool done) {} };"}});
+  ASSERT_NE(compiled.module, nullptr);
+  const zrn::Class* const cls = compiled.module->FindClass("Handled", false);
+  ASSERT_NE(cls, nullptr);
+  Ref<ObservedPlayer> player = MakePlayer(cls);
+  player->Step(kDt, true);
+  player->Step(kDt, false);
+  Drift(*player, 40.0f);
+  MovingScriptCalls calls(40.0f);
+  InstallVornPlayerScriptCalls(&calls);
+  player->marks.clear();
+  player->Step(kDt, true);
+  EXPECT_NEAR(X(*player), 40.0f, 1.0f);
+  EXPECT_EQ(player->marks, (std::vector<int32_t>{0, NMCUpdatePosition}));
+}
+
 TEST_F(VornPlayerStepTest, TheCommandHandlerGetsTheStepAndTheMainCommandsTypeAndFinish) {
   StepScriptContext scripts;
   const zrn::test::CompiledModule compiled = zrn::test::CompileSource(

@@ -15,6 +15,7 @@
 #include "entities/archive_defaults.h"
 #include "entities/entity.h"
 #include "entities/person.h"
+#include "vehicles/held_items_archive.h"
 #include "vehicles/transport/transport.h"
 #include "vehicles/transport/transport_type.h"
 #include "vehicles/transport/transport_visual_state.h"
@@ -34,35 +35,6 @@ constexpr int32_t kLockedState = 2;
 Person* PersonOf(const ObjectLink& link) {
   Object* const object = link.Get();
   return object != nullptr && object->IsKindOf(NetworkObjectKind::Person) ? static_cast<Person*>(object) : nullptr;
-}
-
-// Only entities of the kind are held: a list of weapons never takes a
-// person.
-LSError SerializeHeld(ParamArchive& archive, const char* name, NetworkObjectKind kind, const HeldItems& held,
-                      const std::function<void(EntityAI&)>& add, const std::function<void()>& clear) {
-  if (archive.IsSaving()) {
-    return SerializeRecordArray(
-        archive, name, held.Size(), name, [](int32_t) {},
-        [&held](ParamArchive& item, int32_t index) {
-          ObjectLink link(held.Get(index));
-          return SerializeLink(item, "item", link);
-        });
-  }
-  if (archive.GetPass() != 2) return LSOK;
-  clear();
-  std::vector<ObjectLink> links;
-  const LSError error = SerializeRecordArray(
-      archive, name, 0, name, [&links](int32_t count) { links.resize(static_cast<size_t>(count)); },
-      [&links](ParamArchive& item, int32_t index) {
-        if (static_cast<size_t>(index) >= links.size()) return LSOK;
-        return SerializeLink(item, "item", links[static_cast<size_t>(index)]);
-      });
-  for (const ObjectLink& link : links) {
-    if (Object* const object = link.Get(); object != nullptr && object->IsKindOf(kind)) {
-      add(static_cast<EntityAI&>(*object));
-    }
-  }
-  return error;
 }
 
 }  // namespace
@@ -205,13 +177,13 @@ LSError Transport::Serialize(ParamArchive& archive) {
       return error;
     }
   }
-  if (const LSError error = SerializeHeld(
+  if (const LSError error = SerializeHeldItems(
           archive, "Weapons", NetworkObjectKind::Weapon, driverItems_.Weapons(),
           [this](EntityAI& item) { driverItems_.AddWeapon(*this, item); }, [this] { driverItems_.RemoveAllWeapons(); });
       error != LSOK) {
     return error;
   }
-  if (const LSError error = SerializeHeld(
+  if (const LSError error = SerializeHeldItems(
           archive, "Magazines", NetworkObjectKind::Magazine, driverItems_.Magazines(),
           [this](EntityAI& item) { driverItems_.AddMagazine(*this, item); },
           [this] { driverItems_.RemoveAllMagazines(); });

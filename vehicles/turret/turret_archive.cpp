@@ -13,6 +13,7 @@
 #include "entities/archive_defaults.h"
 #include "entities/entity.h"
 #include "entities/person.h"
+#include "vehicles/held_items_archive.h"
 #include "vehicles/transport/transport.h"
 #include "vehicles/transport/transport_visual_state.h"
 #include "vehicles/turret/turret.h"
@@ -23,37 +24,6 @@ namespace {
 
 constexpr const char* kVisionModeNames[] = {"Normal", "NVG", "Ti"};
 constexpr int32_t kVisionModeCount = 3;
-
-// The held items as links by object id: written as they are, loaded on
-// the second pass into the position (a link that finds nothing is left out).
-// Only entities of the kind are held: a list of weapons never takes a
-// person.
-LSError SerializeHeld(ParamArchive& archive, const char* name, NetworkObjectKind kind, const HeldItems& held,
-                      const std::function<void(EntityAI&)>& add, const std::function<void()>& clear) {
-  if (archive.IsSaving()) {
-    return SerializeRecordArray(
-        archive, name, held.Size(), name, [](int32_t) {},
-        [&held](ParamArchive& item, int32_t index) {
-          ObjectLink link(held.Get(index));
-          return SerializeLink(item, "item", link);
-        });
-  }
-  if (archive.GetPass() != 2) return LSOK;
-  clear();
-  std::vector<ObjectLink> links;
-  const LSError error = SerializeRecordArray(
-      archive, name, 0, name, [&links](int32_t count) { links.resize(static_cast<size_t>(count)); },
-      [&links](ParamArchive& item, int32_t index) {
-        if (static_cast<size_t>(index) >= links.size()) return LSOK;
-        return SerializeLink(item, "item", links[static_cast<size_t>(index)]);
-      });
-  for (const ObjectLink& link : links) {
-    if (Object* const object = link.Get(); object != nullptr && object->IsKindOf(kind)) {
-      add(static_cast<EntityAI&>(*object));
-    }
-  }
-  return error;
-}
 
 LSError SerializeModes(ParamArchive& archive, const char* name, AutoArray<RememberedViewMode>& modes) {
   if (archive.IsLoading() && archive.GetPass() != 1) return LSOK;
@@ -97,13 +67,13 @@ LSError Turret::Serialize(ParamArchive& archive) {
       error != LSOK) {
     return error;
   }
-  if (const LSError error = SerializeHeld(
+  if (const LSError error = SerializeHeldItems(
           archive, "Weapons", NetworkObjectKind::Weapon, items_.Weapons(),
           [this](EntityAI& item) { items_.AddWeapon(vehicle_, item); }, [this] { items_.RemoveAllWeapons(); });
       error != LSOK) {
     return error;
   }
-  if (const LSError error = SerializeHeld(
+  if (const LSError error = SerializeHeldItems(
           archive, "Magazines", NetworkObjectKind::Magazine, items_.Magazines(),
           [this](EntityAI& item) { items_.AddMagazine(vehicle_, item); }, [this] { items_.RemoveAllMagazines(); });
       error != LSOK) {

@@ -19,46 +19,22 @@
 #include "entities/vehicle_type_bank.h"
 #include "fuzz/support/entity_types_fuzz.h"
 #include "fuzz/support/fuzz_entry.h"
+#include "fuzz/vehicles/vehicle_fuzz_scene.h"
 #include "vehicles/transport/transport.h"
 #include "vehicles/transport/transport_type.h"
 #include "vehicles/transport/transport_visual_state.h"
 
 namespace transport_storage_fuzz {
 
-void Require(bool holds) {
-  if (!holds) std::abort();
-}
-
-constexpr const char* kVehicleBase =
-    " class VehicleBase { scope = 0; simulation = \"storagetransport\"; model = \"\"; getInRadius = 3;"
-    "   hasDriver = 1; driverForceOptics = 0; crewVulnerable = 0; driverFreelook = 1; crew = \"Man\";"
-    "   driverAction = \"ManActDriver\"; driverInAction = \"DriverIn\"; getInAction = \"GetIn\";"
-    "   getOutAction = \"GetOut\"; preciseGetInOut = 0; wheelCircumference = 2; cargoPreciseGetInOut[] = {};"
-    "   transportSoldier = 0; cargoProxyIndexes[] = {}; cargoAction[] = {}; cargoGetInAction[] = {};"
-    "   cargoGetOutAction[] = {}; driverCompartments = 1; cargoCompartments[] = {}; hideProxyInCombat = 0;"
-    "   forceHideDriver = 0; insideSoundCoef = 0.5; outsideSoundFilter = 0; occludeSoundsWhenIn = 0;"
-    "   obstructSoundsWhenIn = 0; driverOpticsColor[] = {1, 1, 1, 1}; class ViewCargo {}; class ViewOptics {};"
-    "   extCameraPosition[] = {0, 2, -10}; viewDriverShadow = 0; viewDriverShadowDiff = 0;"
-    "   viewDriverShadowAmb = 0; viewCargoShadow = 0; viewCargoShadowDiff = 0; viewCargoShadowAmb = 0;"
-    "   ejectDeadDriver = 0; ejectDeadCargo = 0; hideWeaponsDriver = 0; hideWeaponsCargo = 0;"
-    "   driverLeftHandAnimName = \"\"; driverRightHandAnimName = \"\"; driverLeftLegAnimName = \"\";"
-    "   driverRightLegAnimName = \"\"; class Turrets {}; engineVitalParts[] = {}; electricalVitalParts[] = {};"
-    "   fuelCapacity = 50; memoryPointsGetInDriver = \"\"; memoryPointsGetInDriverDir = \"\";"
-    "   memoryPointsGetInCargo = \"\"; memoryPointsGetInCargoDir = \"\"; memoryPointsGetInCoDriver = \"\";"
-    "   memoryPointsGetInCoDriverDir = \"\"; cargoIsCoDriver[] = {}; driverOpticsModel = \"\";"
-    "   selectionDashboard = \"\"; selectionLightFrontL = \"\"; selectionLightFrontR = \"\"; };";
+using vehicle_fuzz_scene::Require;
 
 constexpr const char* kClasses = " class Truck : VehicleBase { scope = 2; fuelCapacity = 60; transportSoldier = 2; };";
 
 struct StorageFuzzWorld {
   StorageFuzzWorld() {
     SetLogsSilenced(true);
-    VehicleTypeClasses().Register("storagetransport", [](VehicleTypeBank&, const ParamEntryPtr& entry, const RString&) {
-      return static_cast<EntityType*>(new TransportType(entry));
-    });
-    const std::string text = std::string("class CfgVehicles {") + kVehicleBase + kClasses + "};";
-    Require(entity_types_fuzz::ParseInput(config, reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-    bank.SetConfig(&config);
+    vehicle_fuzz_scene::RegisterSimulation<TransportType>("storagetransport");
+    vehicle_fuzz_scene::LoadVehicles(config, bank, vehicle_fuzz_scene::VehicleBaseClass("storagetransport") + kClasses);
   }
   ParamFile config{"transport_storage_fuzz.cpp"};
   VehicleTypeBank bank;

@@ -20,59 +20,17 @@
 #include "entities/vehicle_type_bank.h"
 #include "fuzz/support/entity_types_fuzz.h"
 #include "fuzz/support/fuzz_entry.h"
+#include "fuzz/vehicles/vehicle_fuzz_scene.h"
 #include "objects/object_network.h"
 #include "vehicles/crew_brains.h"
 #include "vehicles/transport/transport.h"
 #include "vehicles/transport/transport_type.h"
 #include "vehicles/transport/transport_visual_state.h"
 #include "vehicles/transport/vehicle_actions.h"
-#include "vehicles/turret/turret.h"
 
 namespace vehicle_action_fuzz {
 
-void Require(bool holds) {
-  if (!holds) std::abort();
-}
-
-constexpr const char* kVehicleBase =
-    " class VehicleBase { scope = 0; simulation = \"testtransport\"; model = \"\"; getInRadius = 3;"
-    "   hasDriver = 1; driverForceOptics = 0; crewVulnerable = 0; driverFreelook = 1; crew = \"Man\";"
-    "   driverAction = \"ManActDriver\"; driverInAction = \"DriverIn\"; getInAction = \"GetIn\";"
-    "   getOutAction = \"GetOut\"; preciseGetInOut = 0; wheelCircumference = 2; cargoPreciseGetInOut[] = {};"
-    "   transportSoldier = 0; cargoProxyIndexes[] = {}; cargoAction[] = {}; cargoGetInAction[] = {};"
-    "   cargoGetOutAction[] = {}; driverCompartments = 1; cargoCompartments[] = {}; hideProxyInCombat = 0;"
-    "   forceHideDriver = 0; insideSoundCoef = 0.5; outsideSoundFilter = 0; occludeSoundsWhenIn = 0;"
-    "   obstructSoundsWhenIn = 0; driverOpticsColor[] = {1, 1, 1, 1}; class ViewCargo {}; class ViewOptics {};"
-    "   extCameraPosition[] = {0, 2, -10}; viewDriverShadow = 0; viewDriverShadowDiff = 0;"
-    "   viewDriverShadowAmb = 0; viewCargoShadow = 0; viewCargoShadowDiff = 0; viewCargoShadowAmb = 0;"
-    "   ejectDeadDriver = 0; ejectDeadCargo = 0; hideWeaponsDriver = 0; hideWeaponsCargo = 0;"
-    "   driverLeftHandAnimName = \"\"; driverRightHandAnimName = \"\"; driverLeftLegAnimName = \"\";"
-    "   driverRightLegAnimName = \"\"; class Turrets {}; engineVitalParts[] = {}; electricalVitalParts[] = {};"
-    "   fuelCapacity = 50; memoryPointsGetInDriver = \"\"; memoryPointsGetInDriverDir = \"\";"
-    "   memoryPointsGetInCargo = \"\"; memoryPointsGetInCargoDir = \"\"; memoryPointsGetInCoDriver = \"\";"
-    "   memoryPointsGetInCoDriverDir = \"\"; cargoIsCoDriver[] = {}; driverOpticsModel = \"\";"
-    "   selectionDashboard = \"\"; selectionLightFrontL = \"\"; selectionLightFrontR = \"\"; };"
-    " class TurretBase { minElev = -10; maxElev = 20; maxHorizontalRotSpeed = 1; maxVerticalRotSpeed = 1;"
-    "   minTurn = -360; maxTurn = 360; soundServo[] = {\"\", 1, 1}; animationSourceBody = \"body\";"
-    "   animationSourceGun = \"gun\"; animationSourceHatch = \"hatch\"; proxyType = 1; proxyIndex = 1;"
-    "   lockWhenDriverOut = 0; lockWhenVehicleSpeed = 0; isCopilot = 0; gunnerName = \"gunner\";"
-    "   gunnerAction = \"ManActGunner\"; gunnerInAction = \"manactGunnerIn\"; gunnerGetInAction = \"GetInGunner\";"
-    "   gunnerGetOutAction = \"GetOutGunner\"; gunnerOpticsColor[] = {1, 1, 1, 1};"
-    "   gunnerOutOpticsColor[] = {1, 1, 1, 1}; canEject = 1; class ViewOptics {}; class ViewGunner {};"
-    "   startEngine = 0; outGunnerMayFire = 0; gunnerOutFireAlsoInInternalCamera = 0; inGunnerMayFire = 1;"
-    "   gunnerFireAlsoInInternalCamera = 0; gunnerForceOptics = 0; gunnerOpticsShowCursor = 0;"
-    "   gunnerOutForceOptics = 0; gunnerOutOpticsShowCursor = 0; castGunnerShadow = 0; viewGunnerShadow = 0;"
-    "   viewGunnerShadowDiff = 0; viewGunnerShadowAmb = 0; ejectDeadGunner = 0; hideWeaponsGunner = 0;"
-    "   forceHideGunner = 0; canHideGunner = 0; viewGunnerInExternal = 0; gunnerUsesPilotView = 0;"
-    "   gunnerCompartments = 1; stabilizedInAxes = 0; gunnerOpticsEffect[] = {}; gunnerOutOpticsEffect[] = {};"
-    "   turretFollowFreeLook = 0; class Turrets {}; weapons[] = {}; magazines[] = {}; primaryGunner = 0;"
-    "   primaryObserver = 0; hasGunner = 1; commanding = 1; body = \"\"; gun = \"\"; gunBeg = \"\"; gunEnd = \"\";"
-    "   missileBeg = \"\"; missileEnd = \"\"; memoryPointGunnerOptics = \"\"; memoryPointGunnerOutOptics = \"\";"
-    "   memoryPointsGetInGunner = \"\"; memoryPointsGetInGunnerDir = \"\"; gunnerLeftHandAnimName = \"\";"
-    "   gunnerRightHandAnimName = \"\"; gunnerLeftLegAnimName = \"\"; gunnerRightLegAnimName = \"\";"
-    "   preciseGetInOut = 0; gunnerOpticsModel = \"\"; gunnerOutOpticsModel = \"\"; };"
-    " class PersonBase { scope = 2; simulation = \"plainperson\"; model = \"\"; };"
-    " class ItemBase { scope = 2; simulation = \"plainitem\"; model = \"\"; };";
+using vehicle_fuzz_scene::Require;
 
 constexpr const char* kClasses =
     " class Car : VehicleBase { scope = 2; transportSoldier = 3; driverCanEject = 1; cargoCanEject = 1;"
@@ -97,15 +55,11 @@ struct ActionFuzzWorld {
     InstallObjectNetwork(&server);
     InstallCrewBrains(&brains);
     RegisterVehicleActionTypes();
-    VehicleTypeClasses().Register("testtransport", [](VehicleTypeBank&, const ParamEntryPtr& entry, const RString&) {
-      return static_cast<EntityType*>(new TransportType(entry));
-    });
-    const std::string text = std::string("class CfgVehicles {") + kVehicleBase + kClasses + "};";
-    Require(entity_types_fuzz::ParseInput(config, reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-    bank.SetConfig(&config);
-    personType = Ref<EntityType>(bank.New("PersonBase"));
-    Require(personType != nullptr);
-    personType->AddShapeUse();
+    vehicle_fuzz_scene::RegisterSimulation<TransportType>("testtransport");
+    vehicle_fuzz_scene::LoadVehicles(config, bank,
+                                     vehicle_fuzz_scene::VehicleBaseClass("testtransport") +
+                                         vehicle_fuzz_scene::kCrewClasses + kClasses);
+    personType = vehicle_fuzz_scene::LoadPersonType(bank);
   }
   ServerSide server;
   PlayerBrains brains;
@@ -117,26 +71,6 @@ struct ActionFuzzWorld {
 ActionFuzzWorld& TheFuzzWorld() {
   static ActionFuzzWorld world;
   return world;
-}
-
-void CollectGunners(const Turret& turret, std::vector<const Person*>& seated) {
-  if (turret.Gunner() != nullptr) seated.push_back(turret.Gunner());
-  for (int32_t i = 0; i < turret.NestedCount(); ++i) CollectGunners(turret.Nested(i), seated);
-}
-
-void CheckSeats(const Transport& car, const Person* const (&persons)[2]) {
-  std::vector<const Person*> seated;
-  if (car.Driver() != nullptr) seated.push_back(car.Driver());
-  for (int32_t i = 0; i < car.TurretCount(); ++i) CollectGunners(car.GetTurret(i), seated);
-  for (int32_t i = 0; i < car.CargoSeatCount(); ++i) {
-    if (const Person* const man = car.CargoItem(i).man.Get()) seated.push_back(man);
-  }
-  for (size_t i = 0; i < seated.size(); ++i) {
-    for (size_t j = i + 1; j < seated.size(); ++j) Require(seated[i] != seated[j]);
-  }
-  for (const Person* const person : persons) {
-    Require(car.IsCrewMember(*person) == (SeatedVehicleOf(*person) == &car));
-  }
 }
 
 extern "C" int VORN_FUZZ_ENTRY(vehicle_action_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
@@ -174,10 +108,10 @@ extern "C" int VORN_FUZZ_ENTRY(vehicle_action_fuzz, TestOneInput)(const uint8_t*
                            : targetChoice == 1 ? static_cast<Object*>(persons[1 - who].Get())
                                                : nullptr;
     TheEntityActionRequests().Start(players[who], persons[who].Get(), request, target);
-    CheckSeats(car, watched);
+    vehicle_fuzz_scene::RequireSeatsHold(car, watched);
   }
   car.CleanUpCrew();
-  CheckSeats(car, watched);
+  vehicle_fuzz_scene::RequireSeatsHold(car, watched);
   return 0;
 }
 

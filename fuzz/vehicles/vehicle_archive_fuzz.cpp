@@ -21,6 +21,7 @@
 #include "entities/vehicle_type_bank.h"
 #include "fuzz/support/entity_types_fuzz.h"
 #include "fuzz/support/fuzz_entry.h"
+#include "fuzz/vehicles/vehicle_fuzz_scene.h"
 #include "objects/object_world.h"
 #include "vehicles/crew_brains.h"
 #include "vehicles/transport/transport.h"
@@ -30,49 +31,7 @@
 
 namespace vehicle_archive_fuzz {
 
-void Require(bool holds) {
-  if (!holds) std::abort();
-}
-
-constexpr const char* kVehicleBase =
-    " class VehicleBase { scope = 0; simulation = \"archivetransport\"; model = \"\"; getInRadius = 3;"
-    "   hasDriver = 1; driverForceOptics = 0; crewVulnerable = 0; driverFreelook = 1; crew = \"Man\";"
-    "   driverAction = \"ManActDriver\"; driverInAction = \"DriverIn\"; getInAction = \"GetIn\";"
-    "   getOutAction = \"GetOut\"; preciseGetInOut = 0; wheelCircumference = 2; cargoPreciseGetInOut[] = {};"
-    "   transportSoldier = 0; cargoProxyIndexes[] = {}; cargoAction[] = {}; cargoGetInAction[] = {};"
-    "   cargoGetOutAction[] = {}; driverCompartments = 1; cargoCompartments[] = {}; hideProxyInCombat = 0;"
-    "   forceHideDriver = 0; insideSoundCoef = 0.5; outsideSoundFilter = 0; occludeSoundsWhenIn = 0;"
-    "   obstructSoundsWhenIn = 0; driverOpticsColor[] = {1, 1, 1, 1}; class ViewCargo {}; class ViewOptics {};"
-    "   extCameraPosition[] = {0, 2, -10}; viewDriverShadow = 0; viewDriverShadowDiff = 0;"
-    "   viewDriverShadowAmb = 0; viewCargoShadow = 0; viewCargoShadowDiff = 0; viewCargoShadowAmb = 0;"
-    "   ejectDeadDriver = 0; ejectDeadCargo = 0; hideWeaponsDriver = 0; hideWeaponsCargo = 0;"
-    "   driverLeftHandAnimName = \"\"; driverRightHandAnimName = \"\"; driverLeftLegAnimName = \"\";"
-    "   driverRightLegAnimName = \"\"; class Turrets {}; engineVitalParts[] = {}; electricalVitalParts[] = {};"
-    "   fuelCapacity = 50; memoryPointsGetInDriver = \"\"; memoryPointsGetInDriverDir = \"\";"
-    "   memoryPointsGetInCargo = \"\"; memoryPointsGetInCargoDir = \"\"; memoryPointsGetInCoDriver = \"\";"
-    "   memoryPointsGetInCoDriverDir = \"\"; cargoIsCoDriver[] = {}; driverOpticsModel = \"\";"
-    "   selectionDashboard = \"\"; selectionLightFrontL = \"\"; selectionLightFrontR = \"\"; };"
-    " class TurretBase { minElev = -10; maxElev = 20; maxHorizontalRotSpeed = 1; maxVerticalRotSpeed = 1;"
-    "   minTurn = -360; maxTurn = 360; soundServo[] = {\"\", 1, 1}; animationSourceBody = \"body\";"
-    "   animationSourceGun = \"gun\"; animationSourceHatch = \"hatch\"; proxyType = 1; proxyIndex = 1;"
-    "   lockWhenDriverOut = 0; lockWhenVehicleSpeed = 0; isCopilot = 0; gunnerName = \"gunner\";"
-    "   gunnerAction = \"ManActGunner\"; gunnerInAction = \"manactGunnerIn\"; gunnerGetInAction = \"GetInGunner\";"
-    "   gunnerGetOutAction = \"GetOutGunner\"; gunnerOpticsColor[] = {1, 1, 1, 1};"
-    "   gunnerOutOpticsColor[] = {1, 1, 1, 1}; canEject = 1; class ViewOptics {}; class ViewGunner {};"
-    "   startEngine = 0; outGunnerMayFire = 0; gunnerOutFireAlsoInInternalCamera = 0; inGunnerMayFire = 1;"
-    "   gunnerFireAlsoInInternalCamera = 0; gunnerForceOptics = 0; gunnerOpticsShowCursor = 0;"
-    "   gunnerOutForceOptics = 0; gunnerOutOpticsShowCursor = 0; castGunnerShadow = 0; viewGunnerShadow = 0;"
-    "   viewGunnerShadowDiff = 0; viewGunnerShadowAmb = 0; ejectDeadGunner = 0; hideWeaponsGunner = 0;"
-    "   forceHideGunner = 0; canHideGunner = 0; viewGunnerInExternal = 0; gunnerUsesPilotView = 0;"
-    "   gunnerCompartments = 1; stabilizedInAxes = 0; gunnerOpticsEffect[] = {}; gunnerOutOpticsEffect[] = {};"
-    "   turretFollowFreeLook = 0; class Turrets {}; weapons[] = {}; magazines[] = {}; primaryGunner = 0;"
-    "   primaryObserver = 0; hasGunner = 1; commanding = 1; body = \"\"; gun = \"\"; gunBeg = \"\"; gunEnd = \"\";"
-    "   missileBeg = \"\"; missileEnd = \"\"; memoryPointGunnerOptics = \"\"; memoryPointGunnerOutOptics = \"\";"
-    "   memoryPointsGetInGunner = \"\"; memoryPointsGetInGunnerDir = \"\"; gunnerLeftHandAnimName = \"\";"
-    "   gunnerRightHandAnimName = \"\"; gunnerLeftLegAnimName = \"\"; gunnerRightLegAnimName = \"\";"
-    "   preciseGetInOut = 0; gunnerOpticsModel = \"\"; gunnerOutOpticsModel = \"\"; };"
-    " class PersonBase { scope = 2; simulation = \"plainperson\"; model = \"\"; };"
-    " class ItemBase { scope = 2; simulation = \"plainitem\"; model = \"\"; };";
+using vehicle_fuzz_scene::Require;
 
 constexpr const char* kClasses =
     " class Apc : VehicleBase { scope = 2; transportSoldier = 3; fuelCapacity = 60;"
@@ -93,28 +52,19 @@ class KnownWorld final : public ObjectWorld {
   std::vector<Object*> known;
 };
 
-class UnitBrains final : public CrewBrains {
- public:
-  bool HasUnit(const Person&) override { return true; }
-};
-
 struct ArchiveFuzzWorld {
   ArchiveFuzzWorld() {
     SetLogsSilenced(true);
     InstallObjectWorld(&world);
     InstallCrewBrains(&brains);
-    VehicleTypeClasses().Register("archivetransport", [](VehicleTypeBank&, const ParamEntryPtr& entry, const RString&) {
-      return static_cast<EntityType*>(new TransportType(entry));
-    });
-    const std::string text = std::string("class CfgVehicles {") + kVehicleBase + kClasses + "};";
-    Require(entity_types_fuzz::ParseInput(config, reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-    bank.SetConfig(&config);
-    personType = Ref<EntityType>(bank.New("PersonBase"));
-    Require(personType != nullptr);
-    personType->AddShapeUse();
+    vehicle_fuzz_scene::RegisterSimulation<TransportType>("archivetransport");
+    vehicle_fuzz_scene::LoadVehicles(config, bank,
+                                     vehicle_fuzz_scene::VehicleBaseClass("archivetransport") +
+                                         vehicle_fuzz_scene::kCrewClasses + kClasses);
+    personType = vehicle_fuzz_scene::LoadPersonType(bank);
   }
   KnownWorld world;
-  UnitBrains brains;
+  vehicle_fuzz_scene::UnitBrains brains;
   ParamFile config{"vehicle_archive_fuzz.cpp"};
   VehicleTypeBank bank;
   Ref<EntityType> personType;
@@ -125,28 +75,12 @@ ArchiveFuzzWorld& TheFuzzWorld() {
   return world;
 }
 
-void CollectGunners(const Turret& turret, std::vector<const Person*>& seated) {
-  if (turret.Gunner() != nullptr) seated.push_back(turret.Gunner());
-  for (int32_t i = 0; i < turret.NestedCount(); ++i) CollectGunners(turret.Nested(i), seated);
-}
-
 void Check(const Transport& apc, const std::vector<Ref<Person>>& persons) {
   Require(apc.CargoSeatCount() == 3);
   Require(apc.lock >= 0 && apc.lock <= 3);
   const float fuel = apc.TransportState().fuel;
   Require(fuel >= 0.0f && fuel <= kCapacity);
-  std::vector<const Person*> seated;
-  if (apc.Driver() != nullptr) seated.push_back(apc.Driver());
-  for (int32_t i = 0; i < apc.TurretCount(); ++i) CollectGunners(apc.GetTurret(i), seated);
-  for (int32_t i = 0; i < apc.CargoSeatCount(); ++i) {
-    if (const Person* const man = apc.CargoItem(i).man.Get()) seated.push_back(man);
-  }
-  for (size_t i = 0; i < seated.size(); ++i) {
-    for (size_t j = i + 1; j < seated.size(); ++j) Require(seated[i] != seated[j]);
-  }
-  for (const Ref<Person>& person : persons) {
-    Require(apc.IsCrewMember(*person) == (SeatedVehicleOf(*person) == &apc));
-  }
+  vehicle_fuzz_scene::RequireSeatsHold(apc, persons);
 }
 
 extern "C" int VORN_FUZZ_ENTRY(vehicle_archive_fuzz, TestOneInput)(const uint8_t* data, size_t size) {

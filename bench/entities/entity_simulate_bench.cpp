@@ -17,6 +17,7 @@
 #include "entities/entity_ai.h"
 #include "entities/entity_ai_type.h"
 #include "entities/entity_world.h"
+#include "tests/support/still_entity_world.h"
 
 namespace entity_simulate_bench {
 
@@ -50,27 +51,6 @@ class PlainItem {
   unsigned flags_[2] = {0, 0};
 };
 
-class BenchWorld final : public EntityWorld {
- public:
-  int32_t GetListType(const EntityList*) const override { return 0; }
-  void QueueMoveOutOrDelete(EntityList&, Entity&) override {}
-  void QueueDisabled(Entity&) override {}
-  void QueueReenable(Entity&) override {}
-  void MoveSleepingItemOut(Entity&) override {}
-  void AddFrameListener(EntityFrameListener&) override {}
-  void RemoveFrameListener(EntityFrameListener&) override {}
-  void AddAnimal(Entity&) override {}
-  GridRect ObjectGridRange(float, float, float) const override { return GridRect{}; }
-  int32_t GridSize() const override { return 64; }
-  bool IsAreaPrepared(const GridRect&, bool) const override { return true; }
-  bool RequestArea(AreaRequest&) override { return true; }
-  float GetObjectViewDistance() const override { return 900.0f; }
-  Object* GetCameraObject() const override { return nullptr; }
-  Time GetGameTime() const override { return now; }
-  GameDataNamespace* GetMissionNamespace() const override { return nullptr; }
-  Time now{100000};
-};
-
 struct SimulateScene {
   SimulateScene() {
     SetLogsSilenced(true);
@@ -93,7 +73,7 @@ struct SimulateScene {
     litType->AddMarkerLightInfo(steady);
     litType->AddMarkerLightInfo(blinking);
   }
-  BenchWorld world;
+  vorn::test::StillEntityWorld world;
   ParamFile config;
   Ref<EntityAIType> idleType;
   Ref<EntityAIType> litType;

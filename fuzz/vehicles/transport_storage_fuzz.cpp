@@ -20,6 +20,7 @@
 #include "fuzz/support/entity_types_fuzz.h"
 #include "fuzz/support/fuzz_entry.h"
 #include "fuzz/vehicles/vehicle_fuzz_scene.h"
+#include "tests/support/crewed_vehicle_classes.h"
 #include "vehicles/transport/transport.h"
 #include "vehicles/transport/transport_type.h"
 #include "vehicles/transport/transport_visual_state.h"
@@ -33,8 +34,8 @@ constexpr const char* kClasses = " class Truck : VehicleBase { scope = 2; fuelCa
 struct StorageFuzzWorld {
   StorageFuzzWorld() {
     SetLogsSilenced(true);
-    vehicle_fuzz_scene::RegisterSimulation<TransportType>("storagetransport");
-    vehicle_fuzz_scene::LoadVehicles(config, bank, vehicle_fuzz_scene::VehicleBaseClass("storagetransport") + kClasses);
+    vorn::test::RegisterVehicleSimulation<TransportType>("storagetransport");
+    vehicle_fuzz_scene::LoadVehicles(config, bank, vorn::test::VehicleBaseClass("storagetransport") + kClasses);
   }
   ParamFile config{"transport_storage_fuzz.cpp"};
   VehicleTypeBank bank;

@@ -22,6 +22,7 @@
 #include "fuzz/support/fuzz_entry.h"
 #include "fuzz/vehicles/vehicle_fuzz_scene.h"
 #include "objects/object_network.h"
+#include "tests/support/crewed_vehicle_classes.h"
 #include "vehicles/crew_brains.h"
 #include "vehicles/transport/transport.h"
 #include "vehicles/transport/transport_type.h"
@@ -55,10 +56,10 @@ struct ActionFuzzWorld {
     InstallObjectNetwork(&server);
     InstallCrewBrains(&brains);
     RegisterVehicleActionTypes();
-    vehicle_fuzz_scene::RegisterSimulation<TransportType>("testtransport");
+    vorn::test::RegisterVehicleSimulation<TransportType>("testtransport");
     vehicle_fuzz_scene::LoadVehicles(config, bank,
-                                     vehicle_fuzz_scene::VehicleBaseClass("testtransport") +
-                                         vehicle_fuzz_scene::kCrewClasses + kClasses);
+                                     vorn::test::VehicleBaseClass("testtransport") +
+                                         vorn::test::kCrewClasses + kClasses);
     personType = vehicle_fuzz_scene::LoadPersonType(bank);
   }
   ServerSide server;

@@ -23,6 +23,7 @@
 #include "fuzz/support/fuzz_entry.h"
 #include "fuzz/vehicles/vehicle_fuzz_scene.h"
 #include "objects/object_world.h"
+#include "tests/support/crewed_vehicle_classes.h"
 #include "vehicles/crew_brains.h"
 #include "vehicles/transport/transport.h"
 #include "vehicles/transport/transport_type.h"
@@ -57,10 +58,10 @@ struct ArchiveFuzzWorld {
     SetLogsSilenced(true);
     InstallObjectWorld(&world);
     InstallCrewBrains(&brains);
-    vehicle_fuzz_scene::RegisterSimulation<TransportType>("archivetransport");
+    vorn::test::RegisterVehicleSimulation<TransportType>("archivetransport");
     vehicle_fuzz_scene::LoadVehicles(config, bank,
-                                     vehicle_fuzz_scene::VehicleBaseClass("archivetransport") +
-                                         vehicle_fuzz_scene::kCrewClasses + kClasses);
+                                     vorn::test::VehicleBaseClass("archivetransport") +
+                                         vorn::test::kCrewClasses + kClasses);
     personType = vehicle_fuzz_scene::LoadPersonType(bank);
   }
   KnownWorld world;

@@ -24,6 +24,7 @@
 #include "network/messages/network_object.h"
 #include "network/messages/network_transfer.h"
 #include "objects/object_network.h"
+#include "tests/support/crewed_vehicle_classes.h"
 #include "vehicles/crew_brains.h"
 #include "vehicles/transport/transport.h"
 #include "vehicles/transport/transport_messages.h"
@@ -52,10 +53,10 @@ struct MessageFuzzWorld {
     RegisterEntityMessageFormats();
     RegisterTransportMessageFormats();
     RegisterTurretMessageFormats();
-    vehicle_fuzz_scene::RegisterSimulation<TransportType>("messagetransport");
+    vorn::test::RegisterVehicleSimulation<TransportType>("messagetransport");
     vehicle_fuzz_scene::LoadVehicles(config, bank,
-                                     vehicle_fuzz_scene::VehicleBaseClass("messagetransport") +
-                                         vehicle_fuzz_scene::kCrewClasses + kClasses);
+                                     vorn::test::VehicleBaseClass("messagetransport") +
+                                         vorn::test::kCrewClasses + kClasses);
     personType = vehicle_fuzz_scene::LoadPersonType(bank);
   }
   vehicle_fuzz_scene::ClientSide client;

@@ -26,6 +26,7 @@
 #include "network/messages/network_object.h"
 #include "network/messages/network_transfer.h"
 #include "objects/object_network.h"
+#include "tests/support/crewed_vehicle_classes.h"
 #include "vehicles/crew_brains.h"
 #include "vehicles/ground/tank_or_car.h"
 #include "vehicles/ground/tank_or_car_messages.h"
@@ -68,10 +69,10 @@ struct MessageFuzzWorld {
     RegisterEntityMessageFormats();
     RegisterTransportMessageFormats();
     RegisterTankOrCarMessageFormats();
-    vehicle_fuzz_scene::RegisterSimulation<MessageLandType>("messagetankorcar");
+    vorn::test::RegisterVehicleSimulation<MessageLandType>("messagetankorcar");
     vehicle_fuzz_scene::LoadVehicles(config, bank,
-                                     vehicle_fuzz_scene::VehicleBaseClass("messagetankorcar") +
-                                         vehicle_fuzz_scene::kCrewClasses + kClasses);
+                                     vorn::test::VehicleBaseClass("messagetankorcar") +
+                                         vorn::test::kCrewClasses + kClasses);
     personType = vehicle_fuzz_scene::LoadPersonType(bank);
   }
   vehicle_fuzz_scene::ClientSide client;

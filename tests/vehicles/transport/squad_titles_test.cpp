@@ -26,7 +26,7 @@ class SquadTitlesTest : public vehicles_test::VehicleTest {
  protected:
   SquadTitlesTest() {
     EnterModel("data\\titled", kTitledModel);
-    UseConfig(std::string("fontClanName = \"ClanFont\"; class CfgVehicles {") + vehicles_test::kVehicleBase +
+    UseConfig(std::string("fontClanName = \"ClanFont\"; class CfgVehicles {") + vehicles_test::VehicleBaseClasses() +
               " class Titled : VehicleBase { scope = 2; model = \"data\\titled\";"
               "   class SquadTitles { color[] = {1, 0, 0, 0.5}; name = \"Clan\"; }; };"
               " class Untitled : VehicleBase { scope = 2; model = \"data\\titled\"; };"

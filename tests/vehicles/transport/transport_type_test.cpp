@@ -245,7 +245,7 @@ constexpr const char* kSeatedCarModel = R"({
 // and the other proxies place nobody.
 TEST_F(TransportTypeTest, CrewSeatsComeFromTheCrewProxiesOfEachLevel) {
   EnterModel("data\\seated_car", kSeatedCarModel);
-  UseConfig(std::string("class CfgVehicles {") + vehicles_test::kVehicleBase +
+  UseConfig(std::string("class CfgVehicles {") + vehicles_test::VehicleBaseClasses() +
             " class SeatedCar : VehicleBase { scope = 2; model = \"data\\seated_car\"; transportSoldier = 2;"
             "   class Turrets { class Main : TurretBase { proxyType = 1; proxyIndex = 1; }; }; }; };"
             " class CfgNonAIVehicles {"

@@ -55,7 +55,7 @@ TEST_F(TurretTypeTest, KeysAreReadWithAnglesInRadiansAndMoveNamesStripped) {
 TEST_F(TurretTypeTest, OpticsEffectsNameClassesOfTheEffectTable) {
   UseConfig(std::string("class CfgOpticsEffect { class Blur { type = \"blur\"; priority = 3; params[] = {1}; }; };"
                         "class CfgVehicles {") +
-            vehicles_test::kVehicleBase +
+            vehicles_test::VehicleBaseClasses() +
             " class Jeep : VehicleBase { scope = 2; class Turrets { class Gun : TurretBase {"
             "   gunnerOpticsEffect[] = {\"Blur\", \"Missing\"}; gunnerOutOpticsEffect = \"Blur\"; }; }; }; };");
   const TransportType* const jeep = Type("Jeep");

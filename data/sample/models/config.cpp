@@ -925,6 +925,246 @@ class CfgVehicles
 		simulation = "invisible";
 		model = "";
 	};
+	// The sample car: a driver and one passenger, a manual gearbox of four
+	// forward gears, headlights and brake lights. It has no battery or
+	// engine-belt slot and draws no electric power, so nothing but its fuel
+	// stops its engine; its fluids do not leak.
+	class Car_Sample : All
+	{
+		scope = 2;
+		simulation = "car";
+		model = "structures\car_sample";
+		displayName = "Sample car";
+		armor = 200;
+		maxSpeed = 120;
+		fuelCapacity = 50;
+		fuelConsumptionRate = 0.01;
+		fuelRateFullThrust = 0.05;
+		fuelRateExtraLoad = 0;
+		fuelRateHighSpeed = 0;
+		fuelRateTankDamage = 0;
+		getInRadius = 3;
+		hasDriver = 1;
+		driverForceOptics = 0;
+		crewVulnerable = 1;
+		driverFreelook = 1;
+		crew = "";
+		driverAction = "ManActDriver";
+		driverInAction = "ManActDriver";
+		getInAction = "GetInLow";
+		getOutAction = "GetOutLow";
+		preciseGetInOut = 0;
+		wheelCircumference = 2.2;
+		transportSoldier = 1;
+		cargoPreciseGetInOut[] = {0};
+		cargoProxyIndexes[] = {1};
+		cargoAction[] = {"ManActCargo"};
+		cargoGetInAction[] = {"GetInLow"};
+		cargoGetOutAction[] = {"GetOutLow"};
+		driverCompartments = 1;
+		cargoCompartments[] = {1};
+		hideProxyInCombat = 0;
+		forceHideDriver = 0;
+		insideSoundCoef = 0.5;
+		outsideSoundFilter = 0;
+		occludeSoundsWhenIn = 0;
+		obstructSoundsWhenIn = 0;
+		driverOpticsColor[] = {1, 1, 1, 1};
+		class ViewCargo
+		{
+			initAngleY = 0;
+			minAngleY = -150;
+			maxAngleY = 150;
+			initAngleX = 0;
+			minAngleX = -85;
+			maxAngleX = 85;
+			initFov = 0.7;
+			minFov = 0.42;
+			maxFov = 0.85;
+		};
+		class ViewOptics
+		{
+			initAngleY = 0;
+			minAngleY = -150;
+			maxAngleY = 150;
+			initAngleX = 0;
+			minAngleX = -85;
+			maxAngleX = 85;
+			initFov = 0.7;
+			minFov = 0.42;
+			maxFov = 0.85;
+		};
+		class Sounds {};
+		class SoundEvents {};
+		extCameraPosition[] = {0, 2, -8};
+		viewDriverShadow = 0;
+		viewDriverShadowDiff = 0;
+		viewDriverShadowAmb = 0;
+		viewCargoShadow = 0;
+		viewCargoShadowDiff = 0;
+		viewCargoShadowAmb = 0;
+		ejectDeadDriver = 0;
+		ejectDeadCargo = 0;
+		hideWeaponsDriver = 1;
+		hideWeaponsCargo = 1;
+		driverLeftHandAnimName = "";
+		driverRightHandAnimName = "";
+		driverLeftLegAnimName = "";
+		driverRightLegAnimName = "";
+		class Turrets {};
+		engineVitalParts[] = {};
+		electricalVitalParts[] = {};
+		memoryPointsGetInDriver = "pos_driver";
+		memoryPointsGetInDriverDir = "pos_driver_dir";
+		memoryPointsGetInCargo = "pos_cargo";
+		memoryPointsGetInCargoDir = "pos_cargo_dir";
+		memoryPointsGetInCoDriver = "";
+		memoryPointsGetInCoDriverDir = "";
+		cargoIsCoDriver[] = {0};
+		driverOpticsModel = "";
+		selectionDashboard = "";
+		selectionLightFrontL = "light_left";
+		selectionLightFrontR = "light_right";
+		class Reflectors
+		{
+			class LightLeft
+			{
+				color[] = {0.9, 0.8, 0.8, 1};
+				ambient[] = {0.1, 0.1, 0.1, 1};
+				position = "light_left_pos";
+				direction = "light_left_dir";
+				selection = "light_left";
+				radius = 40;
+				angle = 90;
+				brightness = 1;
+			};
+			class LightRight : LightLeft
+			{
+				position = "light_right_pos";
+				direction = "light_right_dir";
+				selection = "light_right";
+			};
+		};
+		aggregateReflectors[] = {{"LightLeft", "LightRight"}};
+		class HitPoints
+		{
+			class HitEngine
+			{
+				armor = 1;
+				material = -1;
+				name = "engine";
+				passThrough = 1;
+			};
+			class HitFuel : HitEngine
+			{
+				name = "fuel";
+			};
+			class HitWheel_1_1 : HitEngine
+			{
+				name = "wheel_1_1";
+				passThrough = 0;
+			};
+			class HitWheel_1_2 : HitWheel_1_1
+			{
+				name = "wheel_1_2";
+			};
+			class HitWheel_2_1 : HitWheel_1_1
+			{
+				name = "wheel_2_1";
+			};
+			class HitWheel_2_2 : HitWheel_1_1
+			{
+				name = "wheel_2_2";
+			};
+			class HitLeftLight : HitWheel_1_1
+			{
+				name = "light_left";
+			};
+			class HitRightLight : HitWheel_1_1
+			{
+				name = "light_right";
+			};
+		};
+
+		// The land vehicle's engine, fluids and electric system.
+		canFloat = 0;
+		defaultThrust = 0.7;
+		gentleThrust = 0.4;
+		rpmMin = 800;
+		rpmMax = 5500;
+		brakeFluidCapacity = 1;
+		oilCapacity = 4;
+		coolantCapacity = 6;
+		leftDustEffect = "";
+		rightDustEffect = "";
+		leftWaterEffect = "";
+		rightWaterEffect = "";
+		tracksSpeed = 0;
+		electricPowerResName = "power";
+		electricConsumptionIgnition = 0;
+		electricConsumptionEngine = 0;
+		electricConsumptionLights = 0;
+		electricOutputEngine = 0;
+		selectionBrakeLights = "brake_lights";
+		class Exhausts
+		{
+			class Exhaust1
+			{
+				position = "exhaust_pos";
+				direction = "exhaust_dir";
+				effect = "";
+			};
+		};
+
+		// The car's body, suspension, tyres and steering.
+		centerOfMassVerticalOffset = 0;
+		wheelRimRadius = 0.25;
+		wheelFrictionFront = 1;
+		wheelFrictionBack = 1;
+		wheelRimFrictionFront = 0.4;
+		wheelRimFrictionBack = 0.4;
+		class anisotropicFriction
+		{
+			longitudinalFront[] = {0, 1, 60, 0.9, 150, 0.8};
+			longitudinalBack[] = {0, 1, 60, 0.9, 150, 0.8};
+			lateralFront[] = {0, 1, 60, 0.85, 150, 0.7};
+			lateralBack[] = {0, 1, 60, 0.85, 150, 0.7};
+			rimLongFront[] = {0, 0.4};
+			rimLongBack[] = {0, 0.4};
+			rimLatFront[] = {0, 0.3};
+			rimLatBack[] = {0, 0.3};
+		};
+		forceRatioFront = 0;
+		forceRatioBack = 1;
+		brakeForceMax = 1500;
+		brakeRatioFront = 0.6;
+		brakeRatioBack = 0.4;
+		throttleProportionalGain = 40;
+		throttleIntegralCoeff = 1;
+		throttleDerivativeCoeff = 0;
+		steeringAngleMax = 35;
+		turnIncreaseSpeed[] = {0, 70, 40, 45, 100, 20};
+		turnDecreaseSpeed[] = {0, 100, 40, 70, 100, 40};
+		turnCenteringSpeed[] = {0, 0, 20, 60, 100, 90};
+		suspensionRestLength = 0.25;
+		maxSuspensionTravel = 15;
+		suspensionStiffness = 30;
+		suspensionCompression = 0.3;
+		suspensionDamping = 0.5;
+		maxSuspensionForce = 50000;
+		wheelDamageInfluence[] = {0, 0, 1, 0.5};
+		class ManualTransmission
+		{
+			finalGearRatios[] = {-3.5, 3.5, 2.2, 1.5, 1.1};
+			rpmRange[] = {800, 5500};
+			speedRanges[] = {{0, 20}, {0, 35}, {20, 60}, {40, 90}, {60, 130}};
+			timeToCoupleClutch = 0.3;
+			timeToUncoupleClutch = 0.2;
+		};
+		class dammageHalf {};
+		class dammageFull {};
+		class PlateInfos {};
+	};
 };
 
 // The lamp posts by the road: lit at night (AUTO), dark once the bulb or
@@ -968,6 +1208,22 @@ class CfgCloth
 
 class CfgNonAIVehicles
 {
+	// The car's seats: its model's proxies of these names place the
+	// driver and the passenger.
+	class Proxydriverseat
+	{
+		scope = 1;
+		simulation = "proxycrew";
+		model = "";
+		crewPosition = 0;
+	};
+	class Proxycargoseat
+	{
+		scope = 1;
+		simulation = "proxycrew";
+		model = "";
+		crewPosition = 3;
+	};
 	// The cloth flag a flag pole's proxy shows.
 	class Proxyflag_cloth
 	{

@@ -84,6 +84,7 @@ class Animation final : public ResourceObject, public AnimationClipView {
     return movementTrack_ >= 0 ? &tracks_[static_cast<size_t>(movementTrack_)] : nullptr;
   }
   int32_t FrameCount() const override { return static_cast<int32_t>(frameCount_); }
+  int32_t EventCount() const override { return static_cast<int32_t>(events_.size()); }
   uint32_t FrameRate() const { return frameRate_; }
   // (frame count - 1) / frame rate.
   float Length() const;

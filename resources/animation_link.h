@@ -46,6 +46,8 @@ class AnimationClipView {
   virtual int32_t FrameCount() const = 0;
   // The track of a global bone index, null when the clip has none.
   virtual const AnimationTrackView* GetTrackView(int32_t globalIndex) const = 0;
+  // The number of timed events the clip holds.
+  virtual int32_t EventCount() const = 0;
 
  protected:
   ~AnimationClipView() = default;

@@ -10,6 +10,8 @@
 
 namespace zrn {
 
+class ItemFactory;
+
 // A new loader holding one reference.
 using ResourceLoaderFactory = CountedRef<ResourceLoader> (*)();
 
@@ -17,12 +19,17 @@ struct ResourceLoaderHooks {
   ResourceLoaderFactory animation = nullptr;        // "anm"
   ResourceLoaderFactory animationSystem = nullptr;  // "ag"
   ResourceLoaderFactory mesh = nullptr;             // "xob"
+  // The "MeshObjectInstance" component class; without it the class makes
+  // nothing.
+  const ItemFactory* meshInstance = nullptr;
 };
 
 // Null restores the default, none.
 void InstallAnimationResourceLoaders(ResourceLoaderFactory animation,
                                      ResourceLoaderFactory animationSystem);
 void InstallMeshResourceLoader(ResourceLoaderFactory mesh);
+// Not owned; it outlives every manager made while installed.
+void InstallMeshInstanceFactory(const ItemFactory* factory);
 ResourceLoaderHooks GetResourceLoaderHooks();
 
 }  // namespace zrn

@@ -80,7 +80,10 @@ IResourceManager::IResourceManager(Module* /*renderer*/, ResourceLoadQueue::Memo
     RegisterStandardLoaders();
     AddFactory(resource_manager::ComponentFactory(resource_manager::kParticleEffectInstanceType));
     AddFactory(ComponentFactoryT<VObjectComponent>::Instance());
-    AddFactory(resource_manager::ComponentFactory(resource_manager::kMeshObjectInstanceType));
+    if (const ItemFactory* const meshInstance = GetResourceLoaderHooks().meshInstance)
+      AddFactory(*meshInstance);
+    else
+      AddFactory(resource_manager::ComponentFactory(resource_manager::kMeshObjectInstanceType));
     RegisterResourceClasses(*this);
   }
   if (!loadQueue_.StartThread())

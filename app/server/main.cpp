@@ -201,6 +201,7 @@
 #include "src/physics/physics_start_up.h"
 #include "resources/animation_link.h"
 #include "resources/meshes/mesh_object.h"
+#include "resources/meshes/mesh_instance.h"
 #include "resources/resource_loader_hooks.h"
 #include "resources/resources_start_up.h"
 #include "src/script/debugger/script_break_wait_handler.h"
@@ -1142,6 +1143,7 @@ int main(int argc, char** argv) {
   zrn::SetAnimGraphWriteRoot([] { return std::filesystem::path(UserProfilePath()).parent_path().string(); });
   // The meshes ("xob") the resource manager loads.
   zrn::InstallMeshResourceLoader(&zrn::MakeMeshResourceLoader);
+  zrn::InstallMeshInstanceFactory(&zrn::MeshInstanceFactory());
   // Character types with an "AnimSystem" take their mesh object and graph
   // from the resource manager.
   static ResourceCharacterAnimResources characterAnimResources;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/name_hash_crc.h"
+#include "resources/meshes/mesh_instance.h"
 #include "resources/resource_manager.h"
 #include "src/base_world/entity.h"
 #include "src/base_world/entity_flags.h"
@@ -349,7 +350,8 @@ uint64_t MeshObject::GetMemorySize() const {
 }
 
 std::unique_ptr<VObjectComponent> MeshObject::CreateComponent(Entity& entity, const char* options) {
-  auto component = std::make_unique<VObjectComponent>(*this);
+  std::unique_ptr<MeshObjectInstance> component = MakeMeshInstance(*this);
+  component->SetOwner(&entity);
   component->SelectComponentData(0);
   uint32_t processed = 0;
   MaterialAssignList remapped;
@@ -364,8 +366,15 @@ std::unique_ptr<VObjectComponent> MeshObject::CreateComponent(Entity& entity, co
   return component;
 }
 
-int32_t MeshObject::UpdateAnim(VObjectComponent& /*component*/, float /*amount*/, float (*/*moves*/)[3]) {
-  return 0;
+int32_t MeshObject::UpdateAnim(VObjectComponent& component, float amount, float (*moves)[3]) {
+  if (!component.IsKindOf(&MeshObjectAnimatedInstance::kTypeInfo)) return 0;
+  auto& instance = static_cast<MeshObjectAnimatedInstance&>(component);
+  RootMotion root;
+  const int32_t frame = BumpAnim(instance.Owner(), instance, amount, moves != nullptr ? &root : nullptr);
+  if (moves != nullptr)
+    for (int i = 0; i < 2; ++i)
+      for (int j = 0; j < 3; ++j) moves[i][j] = root.moves[i][j];
+  return frame;
 }
 
 bool MeshObject::GetBoneMatrix(const Matrix4& entityTransform, uint32_t slot, Matrix4& out) const {

@@ -30,8 +30,11 @@
 namespace zrn {
 
 class CInputStream;
+class Entity;
 class IFFInput;
+class MeshObjectAnimatedInstance;
 class ObjectGeometry;
+struct RootMotion;
 
 inline constexpr uint32_t kMaxMeshLevels = 6;
 inline constexpr uint32_t kMaxMeshBones = 256;
@@ -80,6 +83,11 @@ class Skeleton {
   }
   bool HasSharedIndex(uint32_t shared) const { return shared < kSharedBoneCount && sharedMask_[shared]; }
   int32_t RootMotionBone() const { return rootMotionBone_; }
+
+  // Advances and samples the instance's bump slots once (the instance is
+  // one of this skeleton's mesh); the frame of the first slot that sampled
+  // a bone, or -1. With root, the root motion of the step.
+  int32_t BumpAnim(Entity* entity, MeshObjectAnimatedInstance& instance, float dt, RootMotion* root) const;
 
  protected:
   Skeleton() { sharedTable_.fill(-1); }
@@ -263,10 +271,12 @@ class MeshObject final : public VObject, public Skeleton, public VisualModel {
   // the mesh then unloaded.
   bool LoadFromStream(CInputStream& stream) override;
   uint64_t GetMemorySize() const override;
-  // A plain component bound to the mesh, on the materials the remap
-  // entries of the options text give.
+  // The mesh's instance (animated for a mesh with bones or weight names)
+  // for the entity, on the materials the remap entries of the options text
+  // give.
   std::unique_ptr<VObjectComponent> CreateComponent(Entity& entity, const char* options) override;
-  // Meshes animate through their instances; a plain component reports 0.
+  // An animated instance runs its bump slots (the frame they report, the
+  // root motion into moves); any other component reports 0.
   int32_t UpdateAnim(VObjectComponent& component, float amount, float (*moves)[3]) override;
   VisualModel* AsVisualModel() override { return this; }
 

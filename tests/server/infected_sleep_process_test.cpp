@@ -27,6 +27,9 @@ namespace {
 using namespace server_process_test;
 
 constexpr auto kPassLimit = std::chrono::seconds(90);
+// The light AI characters of the sample: the zone's infected and the
+// mission's deer.
+constexpr float kSampleLightAI = 2.0f;
 // The server's profiler listens on its base port plus one.
 constexpr uint16_t kProfilerPort = 36522;
 
@@ -89,12 +92,13 @@ TEST(InfectedSleepProcess, TheSampleInfectedSleepsWithNoPlayerAndWakesWhileAPlay
   // Recording is the viewer's to switch: ask for frames.
   ASSERT_TRUE(viewer.SendMode(profiler_wire::kModeRecordingOn));
 
-  // No player: the zone's infected is asleep, and nothing is awake.
+  // No player: the zone's infected and the mission's deer are asleep, and
+  // nothing is awake.
   LevelOfDetailCounts counts;
   const bool slept = WaitFor(
       [&] {
         DrainFrames(viewer, counts);
-        return counts.sleeping && *counts.sleeping >= 1.0f && counts.alive && *counts.alive == 0.0f;
+        return counts.sleeping && *counts.sleeping >= kSampleLightAI && counts.alive && *counts.alive == 0.0f;
       },
       kPassLimit);
   ASSERT_TRUE(slept) << Describe(counts) << "\n" << TempDir::Read(report);

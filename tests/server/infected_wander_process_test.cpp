@@ -14,6 +14,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/characters/light_ai/light_ai_messages.h"
@@ -39,12 +40,23 @@ void ReplaceIn(const fs::path& file, const std::string& from, const std::string&
 
 uint16_t WanderRunPort() { return static_cast<uint16_t>(52000 + (::getpid() % 500) * 24 + 14); }
 
-// The infected's places as its position updates carried them.
+// The sample infected's places as its position updates carried them (the
+// mission's deer sends its own); none before the client has its creation.
 std::vector<Vector3> InfectedPlaces(const HeadlessClient& client) {
+  std::optional<std::pair<int32_t, int64_t>> infected;
+  for (const RecordedMessage& message : client.Received()) {
+    if (message.type != NetworkMessageCreateLightAI::kType) continue;
+    const auto* const created = dynamic_cast<const NetworkMessageCreateLightAI*>(message.record.Get());
+    if (created != nullptr && std::string(created->type.CStr()) == "ZombieM_Sample") {
+      infected = std::make_pair(created->objectCreator, created->objectId);
+    }
+  }
   std::vector<Vector3> places;
+  if (!infected) return places;
   for (const RecordedMessage& message : client.Received()) {
     if (message.type != NetworkMessageUpdatePositionLightAI::kType) continue;
-    if (const auto* const update = dynamic_cast<const NetworkMessageUpdatePositionLightAI*>(message.record.Get())) {
+    const auto* const update = dynamic_cast<const NetworkMessageUpdatePositionLightAI*>(message.record.Get());
+    if (update != nullptr && std::make_pair(update->objectCreator, update->objectId) == *infected) {
       places.push_back(update->position);
     }
   }

@@ -27,14 +27,14 @@ using namespace server_process_test;
 
 uint16_t LightAIRunPort() { return static_cast<uint16_t>(52000 + (::getpid() % 500) * 24 + 10); }
 
-// The light AI creations the client holds, as their records.
+// The creations of the sample infected the client holds, as their
+// records (the mission's deer is a light AI character too).
 std::vector<const NetworkMessageCreateLightAI*> InfectedCreations(const HeadlessClient& client) {
   std::vector<const NetworkMessageCreateLightAI*> found;
   for (const RecordedMessage& message : client.Received()) {
     if (message.type != NetworkMessageCreateLightAI::kType) continue;
-    if (const auto* const created = dynamic_cast<const NetworkMessageCreateLightAI*>(message.record.Get())) {
-      found.push_back(created);
-    }
+    const auto* const created = dynamic_cast<const NetworkMessageCreateLightAI*>(message.record.Get());
+    if (created != nullptr && std::string(created->type.CStr()) == "ZombieM_Sample") found.push_back(created);
   }
   return found;
 }

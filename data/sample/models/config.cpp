@@ -891,6 +891,31 @@ class CfgVehicles
 			};
 		};
 	};
+	// The sample deer: an animal on the engine pack's animal graph, which
+	// its command controller drives from what its entity controller wants
+	// (walk at 1.2 m/s, run at 7); the graph's root motion carries it. It
+	// wears the survivor's body until it has a model of its own.
+	class Deer_Sample: SurvivorBase
+	{
+		scope = 2;
+		simulation = "animal";
+		model = "structures\survivor_sample";
+		vehicleClass = "Animals";
+		class ZRNAnimSys
+		{
+			graphName = "animal.agr";
+			startNode = "Animal";
+			defaultInstance = "Anims/animal/animal.asi";
+			meshObject = "meshes/figure.xob";
+		};
+		class CommandInputController
+		{
+			movementSpeedMapping[] = {0, 1.2, 7};
+			useSpeedMapping = 1;
+			lookAtFilterTimeout = 0.2;
+			lookAtFilterSpeed = 3.1415927;
+		};
+	};
 	// A radio mast of 800 m range, switched and tuned by the demo mission.
 	class Transmitter_Sample : All
 	{

@@ -8,7 +8,16 @@
 #include "core/diagnostics.h"
 #include "core/name_hash_crc.h"
 #include "entities/type_config_reads.h"
+#include "core/profiler/profiler.h"
+#include "game/characters/animphys/anim_phys_agent.h"
+#include "game/characters/human/human_temp_parts.h"
 #include "game/characters/light_ai/animal_command_controller.h"
+#include "models/lod_shape.h"
+#include "models/shape.h"
+#include "objects/object_landscape.h"
+#include "objects/object_network.h"
+#include "src/physics/physics_character_ctrl.h"
+#include "src/physics/physics_world.h"
 
 namespace animal {
 namespace {
@@ -27,6 +36,14 @@ std::string AnimalText(const ParamEntryPtr& cls, const char* name) {
 
 // A setting that is no number reads as 0.
 float FiniteOrZero(float value) { return std::isfinite(value) ? value : 0.0f; }
+
+void OnAnimalTagState(void* user, uint32_t newState, uint32_t oldState) {
+  static_cast<Animal*>(user)->OnTagStateChanged(newState, oldState);
+}
+
+// The animal takes no action on the graph's AI and step events itself;
+// it listens so that its agent's commands keep their registrations.
+void OnAnimalEvent(void*, const char*, int32_t) {}
 
 }  // namespace
 }  // namespace animal
@@ -73,6 +90,142 @@ void AnimalType::Load(const ParamEntryPtr& entry, const char* shapeNameOverride)
 Object* AnimalType::CreateObject(bool flag, const CreationRecord& record) {
   if (Object* const scripted = CreateScriptedObject(flag, record, "Animal", nullptr)) return scripted;
   return new Animal(*this, flag, record);
+}
+
+Animal::Animal(AnimalType& type, bool fullCreate, const CreationRecord& record) : LightAI(type, fullCreate, record) {
+  CreateAgent();
+  if (physicsAgent_ == nullptr) return;
+  SetSimulationPrecisions(kAgentStepSeconds, kAgentAISeconds);
+  SetSecondaryPrecisions(kAgentStepSeconds);
+}
+
+Animal::~Animal() {
+  if (commandController_ != nullptr) {
+    commandController_->RemoveTagStateListener(this, &animal::OnAnimalTagState);
+    commandController_->RemoveAIEventListener(this, &animal::OnAnimalEvent);
+    commandController_->RemoveStepEventListener(this, &animal::OnAnimalEvent);
+  }
+  // The agent's controller goes with the agent.
+  if (physicsAgent_ != nullptr && characterController == physicsAgent_->Controller()) characterController = nullptr;
+  physicsAgent_.reset();
+  commandController_.reset();
+}
+
+void Animal::CreateAgent() {
+  const gamelib::AnimPhysAgentType* const agentType = AnimalKind().AgentType();
+  // The command controller reads the entity controller the brains made:
+  // without one there is nothing to drive the graph.
+  if (agentType == nullptr || !agentType->CanMakeAgents() || Controller() == nullptr) return;
+  physicsAgent_ = gamelib::AnimPhysAgent::Create(*agentType, this);
+  if (physicsAgent_ == nullptr) return;
+  if (const zrn::MeshObject* const mesh = agentType->GetMeshObject()) physicsAgent_->BindMesh(*mesh);
+  commandController_ =
+      std::make_unique<AIAnimalCommandInputController>(*physicsAgent_, *Controller(), AnimalKind().CommandConfig());
+  commandController_->AddAIEventListener(this, &animal::OnAnimalEvent);
+  commandController_->AddStepEventListener(this, &animal::OnAnimalEvent);
+  commandController_->AddTagStateListener(this, &animal::OnAnimalTagState);
+  physicsAgent_->SetMainCommand(commandController_.get());
+}
+
+void Animal::CreateLightAIPhysics() {
+  if (physicsAgent_ != nullptr) {
+    if (zrn::PhysicsWorld* const world = GetPhysicsWorld()) CreateAgentPhysics(*world, &CurrentObjectLandscape());
+    return;
+  }
+  const bool made = characterController == nullptr;
+  LightAI::CreateLightAIPhysics();
+  if (!made || characterController == nullptr) return;
+  if (LightType().useChangableUp) characterController->SetFreeUp(true);
+  const float step = TheLightAIBrains().NavigationStep();
+  if (step > 0.0f) characterController->SetStepHeight(std::max(step, characterController->GetStepHeight()));
+}
+
+bool Animal::CreateAgentPhysics(zrn::PhysicsWorld& world, const ObjectLandscape* land) {
+  const LODShape* const shape = GetShape();
+  if (physicsAgent_ == nullptr || shape == nullptr || shape->geometryLevel < 0) return false;
+  const Shape* const geometry = shape->LevelShape(shape->geometryLevel);
+  if (geometry == nullptr) return false;
+  const gamelib::AnimPhysBox box = HumanControllerBox(geometry->BoxMinimum(), geometry->BoxMaximum());
+  if (characterController != nullptr && characterController == physicsAgent_->Controller()) {
+    characterController = nullptr;
+  }
+  if (!physicsAgent_->CreatePhysics(world, land, box, GetMass(), kAgentLayerMask, true)) return false;
+  if (LightType().useChangableUp) physicsAgent_->SetPhysicsFlag(true);
+  const float step = TheLightAIBrains().NavigationStep();
+  if (step > 0.0f) physicsAgent_->SetPhysicsParam(std::max(step, physicsAgent_->GetPhysicsParam()));
+  // The character's controller is the agent's: sleep suspends it.
+  characterController = physicsAgent_->Controller();
+  Matrix4 placed;
+  physicsAgent_->GetTransform(placed);
+  ApplyAgentTransform(placed);
+  return true;
+}
+
+void Animal::Simulate(float deltaT, int32_t precision) {
+  if (physicsAgent_ == nullptr) {
+    LightAI::Simulate(deltaT, precision);
+    return;
+  }
+  const ProfilerScope scope("SimAnimalAI", "Animal::Simulate");
+  if (IsAsleep()) return;
+  // A bad step length would spread into the body and the graph.
+  if (!std::isfinite(deltaT) || deltaT < 0.0f) return;
+  if (ILightAIController* const controller = Controller()) controller->Update(deltaT);
+  Matrix4 resolved;
+  physicsAgent_->Simulate(deltaT, false, &resolved);
+  ApplyAgentTransform(resolved);
+  // The dedicated server reads no ground surface for the footsteps.
+  if (!CurrentObjectNetwork().IsServer()) {
+    const float dx = resolved.position.x - lastAgentGroundRefresh_.x;
+    const float dz = resolved.position.z - lastAgentGroundRefresh_.z;
+    if (dx * dx + dz * dz > kGroundRefreshDistance2) {
+      RefreshGroundSlope();
+      lastAgentGroundRefresh_ = resolved.position;
+    }
+  }
+  Person::Simulate(deltaT, 0);
+  UpdateFlagProxy(deltaT, 0);
+  UpdateDamageSpheres(deltaT);
+}
+
+void Animal::ApplyAgentTransform(const Matrix4& transform) {
+  // The base's placement: the agent's own result is not fed back to it.
+  LightAI::Move(transform);
+  ManVisualState& state = ManState();
+  const Vector3 point = transform.position + transform.orientation.Up();
+  state.pilotPointPosition = point;
+  state.aimPointPosition = point;
+}
+
+void Animal::SimulateAI(float deltaT, int32_t precision) {
+  LightAI::SimulateAI(deltaT, precision);
+  if (physicsAgent_ == nullptr) return;
+  ILightAIAgent* const agent = Agent();
+  if (agent == nullptr || !std::isfinite(deltaT) || deltaT < 0.0f) return;
+  agent->Simulate(deltaT);
+  const Matrix4 transform = GetTransform();
+  SteerByPathAgent(deltaT, transform.position, transform.orientation.Direction());
+}
+
+Matrix4 Animal::GetBoneTransform(int32_t bone) const {
+  if (physicsAgent_ == nullptr) return LightAI::GetBoneTransform(bone);
+  const Matrix4 own = GetTransform();
+  const zrn::MeshObject* const mesh = AnimalKind().AgentType()->GetMeshObject();
+  const gamelib::AnimPhysAgentAnimBinderP3D* const binder = physicsAgent_->Binder();
+  if (bone < 0 || mesh == nullptr || binder == nullptr || static_cast<uint32_t>(bone) >= mesh->BoneCount()) return own;
+  zrn::AnimBoneTransform pose;
+  if (!binder->GetModelTransform(mesh->GetBoneSharedIndex(static_cast<uint32_t>(bone)), pose)) return own;
+  return own * gamelib::AnimPhysTransformOf(pose.rotation, pose.translation);
+}
+
+void Animal::SetTransform(const Matrix4& transform) {
+  LightAI::SetTransform(transform);
+  if (physicsAgent_ != nullptr) physicsAgent_->SetTransform(transform);
+}
+
+void Animal::Move(const Matrix4& transform) {
+  LightAI::Move(transform);
+  if (physicsAgent_ != nullptr) physicsAgent_->SetTransform(transform);
 }
 
 const AnimalType& Animal::AnimalKind() const { return static_cast<const AnimalType&>(LightType()); }

@@ -45,12 +45,64 @@ class AnimalType : public LightAIType {
   std::unique_ptr<AnimalCommandConfig> commandConfig_;
 };
 
+class AIAnimalCommandInputController;
+class ObjectLandscape;
+
+namespace gamelib {
+class AnimPhysAgent;
+}  // namespace gamelib
+
+namespace zrn {
+class PhysicsWorld;
+}  // namespace zrn
+
+// With a type that names an animation system whose graph loads, and an
+// entity controller from the brains, the animal moves on an
+// animation-physics agent driven by its command controller: its graph's
+// root motion carries it through the agent's character controller, and
+// its bones answer from the graph's pose. Otherwise it runs as any light
+// AI character.
 class Animal : public LightAI {
  public:
-  Animal(AnimalType& type, bool fullCreate, const CreationRecord& record) : LightAI(type, fullCreate, record) {}
+  // The largest layer mask bit of the animals' controllers.
+  static constexpr int32_t kAgentLayerMask = 0x40000;
+  // The agent steps at 60 Hz, its AI at 5 Hz.
+  static constexpr float kAgentStepSeconds = 1.0f / 60.0f;
+  static constexpr float kAgentAISeconds = 0.2f;
+
+  Animal(AnimalType& type, bool fullCreate, const CreationRecord& record);
+  ~Animal() override;
+  Animal(const Animal&) = delete;
+  Animal& operator=(const Animal&) = delete;
   size_t MemorySize() const override { return sizeof(Animal); }
   const AnimalType& AnimalKind() const;
   Color DebugColour() const override { return Color(0.8f, 0.8f, 0.0f, 1.0f); }
+
+  // Null without an agent; the command controller is there exactly when
+  // the agent is.
+  gamelib::AnimPhysAgent* PhysicsAgent() const { return physicsAgent_.get(); }
+  AIAnimalCommandInputController* CommandController() const { return commandController_.get(); }
+
+  // The agent's character controller over the model's geometry box (floor
+  // 0.4 above the feet, at least 0.4 high), lifted onto the land. False
+  // without an agent, a geometry level or a world that makes one.
+  bool CreateAgentPhysics(zrn::PhysicsWorld& world, const ObjectLandscape* land);
+
+  // With an agent: the entity controller's step, the agent's step (graph,
+  // root motion, controller) and the resolved transform as the
+  // character's; without, the light AI character's step.
+  void Simulate(float deltaT, int32_t precision) override;
+  // The light AI character's AI step; with an agent the AI agent thinks
+  // once more and its path agent steers the entity controller, which the
+  // light AI step does inside its graph step.
+  void SimulateAI(float deltaT, int32_t precision) override;
+  // With an agent, a bone of the type's agent mesh in the graph's pose, in
+  // the world (-1 is the character itself; a bone the mesh or the pose
+  // lacks answers the character's own transform).
+  Matrix4 GetBoneTransform(int32_t bone) const override;
+  // Placement from outside the step places the agent too.
+  void SetTransform(const Matrix4& transform) override;
+  void Move(const Matrix4& transform) override;
 
   // The graph's tag state changed (bits of the command controller: 1
   // jumping, 2 attacking): the agent hears "jumpStarted" when the jump bit
@@ -59,4 +111,15 @@ class Animal : public LightAI {
   void OnTagStateChanged(uint32_t newState, uint32_t oldState);
   // The event an attack's end sends (the animal graphs' authors' name).
   static constexpr uint32_t kAttackEndedEvent = 0x545CAAC5u;
+
+ protected:
+  void CreateLightAIPhysics() override;
+
+ private:
+  void CreateAgent();
+  void ApplyAgentTransform(const Matrix4& transform);
+
+  std::unique_ptr<gamelib::AnimPhysAgent> physicsAgent_;
+  std::unique_ptr<AIAnimalCommandInputController> commandController_;
+  Vector3 lastAgentGroundRefresh_;
 };

@@ -64,8 +64,9 @@ void LightAI::CreateAIAgent(zrn::AIGroup& group) { CreateAgentIn(&group); }
 
 void LightAI::CreateAgentIn(zrn::AIGroup* group) {
   const LightAIType& type = LightType();
-  if (type.agentTemplate == nullptr || agent_ != nullptr) return;
-  agent_ = TheLightAIBrains().CreateAgent(type.agentTemplate, *this, group);
+  if (type.agentTemplate != nullptr && agent_ == nullptr) {
+    agent_ = TheLightAIBrains().CreateAgent(type.agentTemplate, *this, group);
+  }
   // The character is placed by now: its body goes where it stands.
   CreateLightAIPhysics();
 }

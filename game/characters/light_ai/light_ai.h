@@ -180,6 +180,15 @@ class LightAI : public Man, public LightAIAnimFunctionTarget {
   // raised by the reference height.
   Vector3 NetworkReferencePosition() const;
 
+ protected:
+  // The physics set-up, once the character is placed (with its agent): a
+  // character controller of the move shapes, only with an agent template.
+  virtual void CreateLightAIPhysics();
+  // The path agent, when the agent has one, takes the character's position
+  // and heading, steps, and hands its desired speed and turn to the entity
+  // controller. False without a path agent.
+  bool SteerByPathAgent(float deltaT, const Vector3& position, const Vector3& direction);
+
  private:
   // The graph's calls (through the function table).
   void OnDeath() override;
@@ -192,7 +201,6 @@ class LightAI : public Man, public LightAIAnimFunctionTarget {
   void OnMoveAnimChange(uint32_t move) override;
 
   void CreateAgentIn(zrn::AIGroup* group);
-  void CreateLightAIPhysics();
   void SimulateFull(float deltaT);
   static void TakePoseOf(const ManVisualState& stepped, ManVisualState& current);
   // The graph's step, with its root motion taken into the state or not.

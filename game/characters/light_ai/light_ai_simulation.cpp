@@ -156,19 +156,7 @@ bool LightAI::StepAnimation(float deltaT, ManVisualState& state) { return StepGr
 
 bool LightAI::StepGraph(float deltaT, ManVisualState& state, bool rootMotion) {
   if (!animGraphInstance) return false;
-  const bool pathAgent = agent_ != nullptr && agent_->PathAgentPosition().has_value();
-  if (pathAgent) {
-    agent_->MovePathAgent(state.Position());
-    agent_->TurnPathAgent(light_ai_simulation::HeadingOfDirection(state.Orientation().Direction()));
-    agent_->UpdatePathAgent(deltaT);
-    if (controller_ != nullptr) {
-      const Vector3 velocity = agent_->PathAgentVelocity();
-      const float squared = velocity.x * velocity.x + velocity.z * velocity.z;
-      const float speed = squared > std::numeric_limits<float>::min() ? std::sqrt(squared) : 0.0f;
-      controller_->SetMovement(agent_->PathAgentDesiredHeading(), speed);
-      controller_->SetTurn(agent_->PathAgentDesiredHeading(), agent_->PathAgentTurnRate());
-    }
-  }
+  const bool pathAgent = SteerByPathAgent(deltaT, state.Position(), state.Orientation().Direction());
   if (controller_ != nullptr) controller_->Update(deltaT);
 
   animGraphInstance->Update(deltaT);
@@ -199,6 +187,21 @@ bool LightAI::StepGraph(float deltaT, ManVisualState& state, bool rootMotion) {
       state.SetAcceleration((speed - state.Speed()) * (1.0f / deltaT));
       state.SetSpeed(speed);
     }
+  }
+  return true;
+}
+
+bool LightAI::SteerByPathAgent(float deltaT, const Vector3& position, const Vector3& direction) {
+  if (agent_ == nullptr || !agent_->PathAgentPosition().has_value()) return false;
+  agent_->MovePathAgent(position);
+  agent_->TurnPathAgent(light_ai_simulation::HeadingOfDirection(direction));
+  agent_->UpdatePathAgent(deltaT);
+  if (controller_ != nullptr) {
+    const Vector3 velocity = agent_->PathAgentVelocity();
+    const float squared = velocity.x * velocity.x + velocity.z * velocity.z;
+    const float speed = squared > std::numeric_limits<float>::min() ? std::sqrt(squared) : 0.0f;
+    controller_->SetMovement(agent_->PathAgentDesiredHeading(), speed);
+    controller_->SetTurn(agent_->PathAgentDesiredHeading(), agent_->PathAgentTurnRate());
   }
   return true;
 }

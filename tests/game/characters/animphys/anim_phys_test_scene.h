@@ -4,6 +4,7 @@
 // sample's engine pack, with the animation core the agents evaluate on.
 
 #include <chrono>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <thread>
@@ -60,8 +61,16 @@ class AnimPhysSampleScene {
   // evaluates them.
   bool LoadPlayerType(AnimPhysAgentType& type) {
     if (!type.Load("player.agr", "Player", "Anims/human/player.asi", "meshes/figure.xob")) return false;
+    WaitForClips(type, {"action", "idle", "run", "turn", "walk"});
+    return true;
+  }
+
+  // Until the named sources of the type's default instance have loaded
+  // (a minute at most).
+  void WaitForClips(const AnimPhysAgentType& type, std::initializer_list<const char*> sources) {
     zrn::IAnimSetInstance* const instance = type.DefaultInstance();
-    for (const char* source : {"action", "idle", "run", "turn", "walk"}) {
+    if (instance == nullptr) return;
+    for (const char* source : sources) {
       const zrn::Animation* const clip =
           instance->GetAnimation(instance->ResolveSource(instance->Template()->FindSource(source), {}));
       const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -71,7 +80,6 @@ class AnimPhysSampleScene {
         std::this_thread::yield();
       }
     }
-    return true;
   }
 
   zrn::AnimCore& Core() { return *core_; }

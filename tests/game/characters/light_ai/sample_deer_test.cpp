@@ -1,0 +1,190 @@
+// The sample deer as the sample configuration writes it: its graph files
+// are what the animation builder makes of their descriptions; the deer is
+// made on an animation-physics agent whose main command is its command
+// controller, walks forward by the graph's root motion at the speed its
+// entity controller asks (through the type's speed mapping) and stands
+// when asked for none; in a physics world its body is the agent's
+// controller, which sleep suspends.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/characters/animphys/anim_phys_agent.h"
+#include "game/characters/light_ai/animal.h"
+#include "game/characters/light_ai/animal_command_controller.h"
+#include "src/physics/bullet_manager.h"
+#include "src/physics/physics_character_ctrl.h"
+#include "src/physics/physics_world.h"
+#include "tests/animation/animation_test_log.h"
+#include "tests/game/characters/animphys/anim_phys_test_scene.h"
+#include "tests/game/characters/light_ai/light_ai_fixture.h"
+#include "tests/support/source_tree.h"
+#include "tests/support/temp_dir.h"
+#include "tools/anim_builder/anim_builder.h"
+
+namespace sample_deer_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kDescriptions = "data/sample/source/animation";
+const fs::path kPack = "data/sample/source/engine_pack";
+
+TEST(SampleDeerGraphFilesTest, TheFilesAreWhatTheBuilderMakes) {
+  zrn::animation_test::LogLines log;
+  vorn::test::TempDir folder;
+  const fs::path descriptions = vorn::test::SourceTree() / kDescriptions;
+  const struct {
+    const char* description;
+    const char* file;
+  } files[] = {
+      {"animal_set.json", "Anims/animal/animal.ast"},
+      {"animal_instance.json", "Anims/animal/animal.asi"},
+  };
+  for (const auto& each : files) {
+    std::string error;
+    const std::string bytes = anim_builder::BuildAnimation(
+        vorn::test::ReadSourceFile(kDescriptions / each.description), descriptions.string(), error);
+    ASSERT_FALSE(bytes.empty()) << each.description << ": " << error;
+    EXPECT_EQ(bytes, vorn::test::ReadSourceFile(kPack / each.file)) << each.file;
+    // The graph reads its template back from beside it.
+    folder.Write(each.file, bytes);
+  }
+  std::string error;
+  ASSERT_TRUE(anim_builder::BuildAnimationFile((descriptions / "animal_agent_graph.json").string(),
+                                               (folder.Path() / "animal.agr").string(), error))
+      << error;
+  for (const char* file : {"animal.agr", "Anims/animal/animal_states.agr"})
+    EXPECT_EQ(vorn::test::TempDir::Read(folder.Path() / file), vorn::test::ReadSourceFile(kPack / file)) << file;
+}
+
+struct DeerScene {
+  zrn::animation_test::LogLines log;
+  gamelib::anim_phys_test::AnimPhysSampleScene scene;
+};
+
+class SampleDeerTest : protected DeerScene, public light_ai_test::LightAITest {
+ protected:
+  SampleDeerTest() {
+    const std::string text = vorn::test::ReadSourceFile("data/sample/models/config.cpp");
+    EXPECT_FALSE(text.empty());
+    entities_test::ParseConfig(global_.Config(), vorn::test::WithoutLineComments(text));
+    bank_.SetConfig(&global_.Config());
+    EnterSurvivorModel("structures\\survivor_sample");
+  }
+
+  const AnimalType& DeerType() {
+    const auto* const type = dynamic_cast<const AnimalType*>(&TypeOf("Deer_Sample"));
+    EXPECT_NE(type, nullptr);
+    return *type;
+  }
+
+  // A deer standing at the origin facing +z, its clips loaded.
+  Ref<Animal> MakeDeer() {
+    const AnimalType& type = DeerType();
+    if (type.AgentType() != nullptr) scene.WaitForClips(*type.AgentType(), {"idle", "run", "walk"});
+    Ref<LightAI> made = Make("Deer_Sample");
+    Ref<Animal> deer(dynamic_cast<Animal*>(made.Get()));
+    EXPECT_TRUE(deer);
+    if (deer) deer->SetTransform(kIdentityMatrix4);
+    return deer;
+  }
+
+  light_ai_test::RecordingLightAIController& ControllerOf(const Animal& deer) {
+    return *static_cast<light_ai_test::RecordingLightAIController*>(deer.Controller());
+  }
+
+  static float Forward(const Animal& deer) { return deer.GetTransform().position.z; }
+
+  static void Step(Animal& deer, float seconds) {
+    for (float t = 0.0f; t < seconds; t += Animal::kAgentStepSeconds) deer.Simulate(Animal::kAgentStepSeconds, 0);
+  }
+};
+
+TEST_F(SampleDeerTest, TheDeerIsMadeOnItsAgentDrivenByItsCommandController) {
+  const AnimalType& type = DeerType();
+  ASSERT_NE(type.AgentType(), nullptr);
+  EXPECT_TRUE(type.AgentType()->CanMakeAgents()) << "animal.agr loads";
+  ASSERT_NE(type.CommandConfig(), nullptr);
+  EXPECT_EQ(type.CommandConfig()->movementSpeedMapping, (std::vector<float>{0.0f, 1.2f, 7.0f}));
+  EXPECT_TRUE(type.CommandConfig()->useSpeedMapping);
+
+  const Ref<Animal> deer = MakeDeer();
+  ASSERT_TRUE(deer);
+  ASSERT_NE(deer->PhysicsAgent(), nullptr);
+  ASSERT_NE(deer->CommandController(), nullptr);
+  EXPECT_EQ(deer->PhysicsAgent()->MainCommand(), deer->CommandController());
+  EXPECT_EQ(deer->PhysicsAgent()->MainCommand()->GetCommandType(), AIAnimalCommandInputController::kCommandType);
+  // Every name the controller writes is in the sample graph.
+  const AnimalGraphBindings& bound = deer->CommandController()->Bindings();
+  for (const uint16_t index :
+       {bound.speed, bound.turn, bound.lookXAngle, bound.lookYAngle, bound.alertLevel, bound.behaviorAction})
+    EXPECT_NE(index, gamelib::kAnimPhysNoVariable);
+  for (const int32_t id : {bound.lookAtCommand, bound.deathCommand, bound.attackCommand, bound.attackSuccessCommand})
+    EXPECT_NE(id, gamelib::kAnimPhysNoCommand);
+  EXPECT_FLOAT_EQ(deer->SimulationPrecision(), Animal::kAgentStepSeconds);
+  EXPECT_EQ(log.Count("doesn't exist"), 0u);
+}
+
+TEST_F(SampleDeerTest, ItWalksAndRunsForwardAtTheSpeedItsControllerAsksAndStandsWithout) {
+  const Ref<Animal> deer = MakeDeer();
+  ASSERT_TRUE(deer);
+  ASSERT_NE(deer->PhysicsAgent(), nullptr);
+  light_ai_test::RecordingLightAIController& controller = ControllerOf(*deer);
+
+  Step(*deer, 1.0f);
+  EXPECT_NEAR(Forward(*deer), 0.0f, 0.01f) << "asked for no speed, it stands";
+
+  const struct {
+    float asked;
+    float graphSpeed;
+    float metresPerSecond;
+  } cases[] = {{1.2f, 1.0f, 1.2f}, {7.0f, 2.0f, 7.0f}};
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.asked);
+    controller.speed = each.asked;
+    // Past the graph's blend into the move.
+    Step(*deer, 1.0f);
+    const gamelib::AnimPhysAgent& agent = *deer->PhysicsAgent();
+    EXPECT_FLOAT_EQ(agent.GetFloatVariable(deer->CommandController()->Bindings().speed), each.graphSpeed);
+    const float before = Forward(*deer);
+    Step(*deer, 1.0f);
+    EXPECT_NEAR(Forward(*deer) - before, each.metresPerSecond, each.metresPerSecond * 0.1f);
+    EXPECT_NEAR(deer->GetTransform().position.x, 0.0f, 0.01f) << "straight ahead";
+    EXPECT_EQ(deer->ManState().pilotPointPosition, deer->GetTransform().position + Vector3(0.0f, 1.0f, 0.0f));
+  }
+
+  // Asleep it neither steps nor moves.
+  deer->FallAsleep();
+  const float asleep = Forward(*deer);
+  Step(*deer, 0.5f);
+  EXPECT_EQ(Forward(*deer), asleep);
+}
+
+TEST_F(SampleDeerTest, InAPhysicsWorldItsBodyIsTheAgentsControllerAndWalksOnIt) {
+  zrn::BulletManager physics;
+  const std::unique_ptr<zrn::PhysicsWorld> world = physics.CreateWorld("");
+  ASSERT_NE(world, nullptr);
+  const Ref<Animal> deer = MakeDeer();
+  ASSERT_TRUE(deer);
+  Matrix4 placed = kIdentityMatrix4;
+  placed.position = Vector3(3.0f, 5.0f, 4.0f);
+  deer->SetTransform(placed);
+  ASSERT_TRUE(deer->CreateAgentPhysics(*world, nullptr));
+  zrn::PhysicsCharacterCtrl* const body = deer->PhysicsAgent()->Controller();
+  ASSERT_NE(body, nullptr);
+  // The character's controller is the agent's, so that sleep suspends it.
+  EXPECT_EQ(deer->characterController, body);
+  EXPECT_EQ(deer->GetTransform().position, placed.position);
+  ControllerOf(*deer).speed = 1.2f;
+  Step(*deer, 2.0f);
+  EXPECT_GT(deer->GetTransform().position.z - placed.position.z, 1.0f) << "the controller carried it";
+  EXPECT_EQ(body->GetTransform().position, deer->GetTransform().position);
+}
+
+}  // namespace
+}  // namespace sample_deer_test

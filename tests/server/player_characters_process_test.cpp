@@ -1,7 +1,8 @@
 // Two players on the sample server, each with the sample's survivor as a
 // player character, driven by the headless client's controls: each
 // receives both characters' creation as player characters of the survivor
-// class; the steps one player runs forward are replayed on its character,
+// class, standing on the ground where its player was preloaded; the steps
+// one player runs forward are replayed on its character,
 // each answered to its player under its number, and the other player sees
 // the run's distance; the other one's aim turns its character by what its
 // axis asked; a hammer one takes is seen in its hands by the other; both
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -44,6 +46,9 @@ constexpr float kStepSeconds = 1.0f / 60.0f;
 // The sample run's root translation a second (its movement bone's travel
 // over the clip's length).
 constexpr float kRunSpeed = 4.5f;
+// The sample survivor's model is centred on its bounds, 1.8 m tall: its
+// place is 0.9 m above its feet.
+constexpr float kSurvivorFeetBelowPlace = 0.9f;
 // One step of the heading's codec.
 constexpr float kHeadingCodecStep = 0.02473695f;
 
@@ -369,6 +374,40 @@ TEST_F(PlayerCharactersProcess, EachPlayerReceivesBothCharactersAsPlayerCharacte
   const std::string report = TempDir::Read(Report());
   EXPECT_EQ(report.find("VornPlayerType create funtion: VornPlayerTypeCreate not found"), std::string::npos)
       << report;
+}
+
+// Where the login queue preloaded the named player's character.
+std::optional<Vector3> PreloadedAt(const std::string& report, const std::string& name) {
+  const size_t at = report.find("LOGINQUEUE: Player " + name + " (");
+  if (at == std::string::npos) return std::nullopt;
+  const size_t position = report.find("preloading at: ", at);
+  if (position == std::string::npos) return std::nullopt;
+  Vector3 place;
+  if (std::sscanf(report.c_str() + position, "preloading at: %f %f %f", &place.x, &place.y, &place.z) != 3) {
+    return std::nullopt;
+  }
+  return place;
+}
+
+// A new character starts where the login queue preloaded its player, on
+// the ground there, and stays on it while it stands.
+TEST_F(PlayerCharactersProcess, ANewCharacterStandsOnTheGroundItWasPreloadedAt) {
+  first_->Controls().Move(0.0f, 0.0f);
+  PumpSteps(*first_, 30);
+  const std::optional<Placement> rest = PumpUntilAtRest(*first_);
+  ASSERT_TRUE(rest) << "A never stood still\n" << ReceivedTypes(*first_);
+  const std::string report = TempDir::Read(Report());
+  const std::optional<Vector3> preloaded = PreloadedAt(report, "Player A");
+  ASSERT_TRUE(preloaded) << report;
+  const std::optional<Vector3> created = CreatedAt(*first_, *firstPerson_);
+  ASSERT_TRUE(created);
+  const std::string where = "preloaded at (" + std::to_string(preloaded->x) + ", " + std::to_string(preloaded->y) +
+                            ", " + std::to_string(preloaded->z) + "), created at (" + std::to_string(created->x) +
+                            ", " + std::to_string(created->y) + ", " + std::to_string(created->z) +
+                            "), stands at " + Describe(*rest);
+  EXPECT_LT(std::hypot(rest->position.x - preloaded->x, rest->position.z - preloaded->z), 0.1f) << where;
+  EXPECT_NEAR(created->y - kSurvivorFeetBelowPlace, preloaded->y, 0.05f) << where;
+  EXPECT_NEAR(rest->position.y - kSurvivorFeetBelowPlace, preloaded->y, 0.05f) << where;
 }
 
 TEST_F(PlayerCharactersProcess, ARunIsAnsweredStepByStepAndTheOtherPlayerSeesItsDistance) {

@@ -61,6 +61,10 @@ onClientNew {
 	private ["_position", "_character", "_backpack", "_hammer", "_beans"];
 	_position = _this select 0;
 	diag_log format ["Demo mission: new character for %1 at %2", _name, _position];
+	// The start's height is above the sea, while a created object's height
+	// counts from the ground under it: the new character and its rifle
+	// stand on the ground there.
+	_position = [_position select 0, _position select 1, 0];
 	// A greeting for this player's client alone, named by its client id.
 	demoWelcome = format ["Welcome, %1", _name];
 	_id publicVariableClient "demoWelcome";

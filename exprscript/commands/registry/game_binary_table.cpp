@@ -8,6 +8,7 @@
 #include "exprscript/commands/handlers/inventory_query_commands.h"
 #include "exprscript/commands/handlers/line_script.h"
 #include "exprscript/commands/handlers/magazine_commands.h"
+#include "exprscript/commands/handlers/weapon_inventory_commands.h"
 #include "exprscript/commands/handlers/marker_commands.h"
 #include "exprscript/commands/handlers/mission_commands.h"
 #include "exprscript/commands/handlers/namespace_commands.h"
@@ -209,27 +210,27 @@ std::span<const BinaryOperatorInfo> GameBinaryRows() {
       Row(GameNothingOrScalar(), "addMagazineAmmoEx", &AddMagazineAmmoEx, GameObject, GameArray, "object", "array", kWeapons),
       Row(GameNothingOrScalar(), "setWeaponAmmoEx", &SetWeaponAmmoEx, GameArray, GameArray, "array", "array", kWeapons),
       Row(GameNothingOrScalar(), "addWeaponAmmoEx", &AddWeaponAmmoEx, GameArray, GameArray, "array", "array", kWeapons),
-      StandIn<"hasWeapon", Neutral::kFalse>(GameBool, GameObject, GameString, "object", "string", kWeapons),
-      ServerStandIn<"addWeapon", Neutral::kNothing, "addWeapon">(GameNothing, GameObject, GameString, "object", "string", kWeapons),
-      ServerStandIn<"removeWeapon", Neutral::kNothing, "removeWeapon">(GameNothing, GameObject, GameString, "object", "string", kWeapons),
-      ServerStandIn<"addMagazine", Neutral::kNothing, "addMagazine">(GameNothing, GameObject, GameString, "object", "string", kWeapons),
-      ServerStandIn<"addMagazine", Neutral::kNothing, "addMagazine">(GameNothing, GameObject, GameArray, "object", "array", kWeapons),
-      ServerStandIn<"addMagazineTurret", Neutral::kNothing, "addMagazineTurret">(GameNothing, GameObject, GameArray, "object", "array", kWeapons),
-      ServerStandIn<"removeMagazine", Neutral::kNothing, "removeMagazine">(GameNothing, GameObject, GameArrayOrString(), "object", "array or string", kWeapons),
-      ServerStandIn<"removeMagazineTurret", Neutral::kNothing, "removeMagazineTurret">(GameNothing, GameObject, GameArray, "object", "array", kWeapons),
-      ServerStandIn<"removeMagazines", Neutral::kNothing, "removeMagazines">(GameNothing, GameObject, GameString, "object", "string", kWeapons),
-      ServerStandIn<"removeMagazinesTurret", Neutral::kNothing, "removeMagazinesTurret">(GameNothing, GameObject, GameArray, "object", "array", kWeapons),
-      StandIn<"selectWeapon", Neutral::kNothing>(GameNothing, GameObject, GameString, "object", "string", kWeapons),
+      Row(GameBool, "hasWeapon", &UnitHasWeapon, GameObject, GameString, "object", "string", kWeapons),
+      Row(GameNothing, "addWeapon", &AddWeaponToUnit, GameObject, GameString, "object", "string", kWeapons),
+      Row(GameNothing, "removeWeapon", &RemoveWeaponFromUnit, GameObject, GameString, "object", "string", kWeapons),
+      Row(GameNothing, "addMagazine", &AddMagazineToUnit, GameObject, GameString, "object", "string", kWeapons),
+      Row(GameNothing, "addMagazine", &AddMagazineWithCountToUnit, GameObject, GameArray, "object", "array", kWeapons),
+      Row(GameNothing, "addMagazineTurret", &AddMagazineToTurret, GameObject, GameArray, "object", "array", kWeapons),
+      Row(GameNothing, "removeMagazine", &RemoveMagazineFromUnit, GameObject, GameArrayOrString(), "object", "array or string", kWeapons),
+      Row(GameNothing, "removeMagazineTurret", &RemoveMagazineFromTurret, GameObject, GameArray, "object", "array", kWeapons),
+      Row(GameNothing, "removeMagazines", &RemoveMagazinesFromUnit, GameObject, GameString, "object", "string", kWeapons),
+      Row(GameNothing, "removeMagazinesTurret", &RemoveMagazinesFromTurret, GameObject, GameArray, "object", "array", kWeapons),
+      Row(GameNothing, "selectWeapon", &SelectUnitWeapon, GameObject, GameString, "object", "string", kWeapons),
       ServerStandIn<"fire", Neutral::kNothing, "fire">(GameNothing, GameObject, GameString, "object", "string", kWeapons),
       ServerStandIn<"fire", Neutral::kNothing, "fire">(GameNothing, GameObject, GameArray, "object", "array", kWeapons),
       ServerStandIn<"setVehicleAmmo", Neutral::kNothing, "setVehicleAmmo">(GameNothing, GameObject, GameScalar, "object", "number", kWeapons),
       StandIn<"weaponDirection", Neutral::kEmptyArray>(GameArray, GameObject, GameString, "object", "string", kWeapons),
       StandIn<"enableReload", Neutral::kNothing>(GameNothing, GameObject, GameBool, "object", "bool", kWeapons),
       ServerStandIn<"fireAtTarget", Neutral::kFalse, "fireAtTarget">(GameBool, GameObject, GameArray, "object", "array", kWeapons),
-      StandIn<"weaponsTurret", Neutral::kEmptyArray>(GameArray, GameObject, GameArray, "object", "array", kWeapons),
-      StandIn<"magazinesTurret", Neutral::kEmptyArray>(GameArray, GameObject, GameArray, "object", "array", kWeapons),
+      Row(GameArray, "weaponsTurret", &WeaponsOfTurret, GameObject, GameArray, "object", "array", kWeapons),
+      Row(GameArray, "magazinesTurret", &MagazinesOfTurret, GameObject, GameArray, "object", "array", kWeapons),
       StandIn<"setWeaponReloadingTime", Neutral::kFalse>(GameBool, GameObject, GameArray, "object", "array", kWeapons),
-      StandIn<"loadMagazine", Neutral::kNothing>(GameNothing, GameObject, GameArray, "object", "array", kWeapons),
+      Row(GameNothing, "loadMagazine", &LoadTurretMagazine, GameObject, GameArray, "object", "array", kWeapons),
       StandIn<"setUnitRecoilCoefficient", Neutral::kNothing>(GameNothing, GameObject, GameScalar, "object", "number", kWeapons),
       // Inventory and items
       Row(GameNothing, "setTemperature", &SetItemTemperature, GameObject, GameScalar, "object", "number", kInventory),

@@ -7,6 +7,7 @@
 #include "exprscript/commands/handlers/inventory_move_commands.h"
 #include "exprscript/commands/handlers/line_script.h"
 #include "exprscript/commands/handlers/magazine_commands.h"
+#include "exprscript/commands/handlers/weapon_inventory_commands.h"
 #include "exprscript/commands/handlers/marker_commands.h"
 #include "exprscript/commands/handlers/mission_commands.h"
 #include "exprscript/commands/handlers/person_move_commands.h"
@@ -199,7 +200,7 @@ std::span<const UnaryOperatorInfo> GameUnaryRows() {
       // Weapons, magazines and ammunition
       StandIn<"canFire", Neutral::kFalse>(GameBool, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
       StandIn<"someAmmo", Neutral::kFalse>(GameBool, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
-      ServerStandIn<"removeAllWeapons", Neutral::kNothing, "removeAllWeapons">(GameNothing, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
+      Row(GameNothing, "removeAllWeapons", &RemoveAllWeaponsOfPerson, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
       Row(GameScalar, "pullOutProjectiles", &PullOutProjectilesCommand, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
       StandIn<"needReload", Neutral::kZero>(GameScalar, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
       StandIn<"reload", Neutral::kNothing>(GameNothing, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
@@ -218,13 +219,13 @@ std::span<const UnaryOperatorInfo> GameUnaryRows() {
       Row(GameArrayOrNothing(), "weaponeRemoveBullet", &WeaponeRemoveBullet, GameArray, "array", unary::kWeaponsMagazinesAndAmmunition),
       Row(GameScalar, "maxMagazineAmmo", &MaxMagazineAmmo, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
       StandIn<"weaponState", Neutral::kEmptyArray>(GameArray, GameArrayOrObject(), "array or object", unary::kWeaponsMagazinesAndAmmunition),
-      StandIn<"primaryWeapon", Neutral::kEmptyText>(GameString, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
-      StandIn<"secondaryWeapon", Neutral::kEmptyText>(GameString, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
-      StandIn<"weapons", Neutral::kEmptyArray>(GameArray, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
-      StandIn<"magazines", Neutral::kEmptyArray>(GameArray, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
+      Row(GameString, "primaryWeapon", &PrimaryWeaponOfUnit, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
+      Row(GameString, "secondaryWeapon", &SecondaryWeaponOfUnit, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
+      Row(GameArray, "weapons", &WeaponsOfUnit, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
+      Row(GameArray, "magazines", &MagazinesOfUnit, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
       // Inventory and items
       Row(GameScalar, "getTemperature", &GetItemTemperature, GameObject, "object", unary::kInventoryAndItems),
-      StandIn<"items", Neutral::kEmptyArray>(GameArray, GameObject, "object", unary::kInventoryAndItems),
+      Row(GameArray, "items", &SpecialItemsOfUnit, GameObject, "object", unary::kInventoryAndItems),
       Row(GameArray, "itemsInInventory", &ItemsInInventory, GameObject, "object", unary::kInventoryAndItems),
       Row(GameArray, "itemEnumSlots", &ItemEnumSlots, GameObject, "object", unary::kInventoryAndItems),
       Row(GameArray, "itemsInCargo", &ItemsInCargo, GameObject, "object", unary::kInventoryAndItems),

@@ -1,8 +1,10 @@
 #pragma once
 // A weapons holder over two plain lists: the weapons and magazines it is
 // given, in order, each object once; its current weapon is the one set
-// last. What the weapons tests arm their entities with, without an
-// inventory.
+// last; removal by class name takes the first of the class. What the
+// weapons tests arm their entities with, without an inventory.
+
+#include <strings.h>
 
 #include <vector>
 
@@ -18,8 +20,8 @@ class ListWeaponsHolder final : public IWeaponsHolder {
   EntityAI& WeaponsOwner() override { return owner_; }
   bool ForEachWeapon(WeaponItemVisit visit) const override { return Visit(weapons, visit); }
   bool AddWeapon(EntityAI& weapon) override { return AddOnce(weapons, weapon); }
-  bool RemoveWeaponByName(const char*) override { return false; }
-  bool RemoveAllWeapons(WeaponItemVisit) override { return false; }
+  bool RemoveWeaponByName(const char* className) override { return RemoveFirstNamed(weapons, className); }
+  bool RemoveAllWeapons(WeaponItemVisit accept) override { return RemoveAccepted(weapons, accept); }
   bool RemoveAllWeaponsQuietly() override { return false; }
   bool ForEachMagazine(WeaponItemVisit visit) const override { return Visit(magazines, visit); }
   bool AddMagazine(EntityAI& magazine) override { return AddOnce(magazines, magazine); }
@@ -33,8 +35,8 @@ class ListWeaponsHolder final : public IWeaponsHolder {
     }
     return false;
   }
-  bool RemoveMagazineByName(const char*) override { return false; }
-  bool RemoveMagazines(WeaponItemVisit) override { return false; }
+  bool RemoveMagazineByName(const char* className) override { return RemoveFirstNamed(magazines, className); }
+  bool RemoveMagazines(WeaponItemVisit accept) override { return RemoveAccepted(magazines, accept); }
   void GetCurrentWeapon(WeaponModePtr& out) const override {
     out = current;
     if (out.GetWeapon() == nullptr) out.Reset();
@@ -53,6 +55,21 @@ class ListWeaponsHolder final : public IWeaponsHolder {
     }
     list.emplace_back(&item);
     return true;
+  }
+  // The first item of the class, its name compared without regard to case.
+  static bool RemoveFirstNamed(std::vector<Ref<EntityAI>>& list, const char* className) {
+    for (auto it = list.begin(); it != list.end(); ++it) {
+      const EntityType* const type = (*it)->GetEntityType();
+      if (type == nullptr || strcasecmp(type->GetClassName().CStr(), className) != 0) continue;
+      list.erase(it);
+      return true;
+    }
+    return false;
+  }
+  static bool RemoveAccepted(std::vector<Ref<EntityAI>>& list, WeaponItemVisit accept) {
+    const size_t before = list.size();
+    std::erase_if(list, [&](const Ref<EntityAI>& item) { return accept(*item); });
+    return list.size() != before;
   }
   // Over a copy: a visit may add or remove items.
   static bool Visit(const std::vector<Ref<EntityAI>>& items, WeaponItemVisit visit) {

@@ -44,11 +44,11 @@ class StandInCommandsTest : public GameCommandsTest {
 
 TEST_F(StandInCommandsTest, AStandInAnswersNothingAndSaysSoOnceWithoutAnError) {
   for (int i = 0; i < 3; ++i) {
-    EXPECT_TRUE(Run("standInObject addWeapon \"Rifle\"").IsNull());
+    EXPECT_TRUE(Run("standInObject disableAI \"MOVE\"").IsNull());
     EXPECT_EQ(Error(), EvalOK);
   }
-  EXPECT_EQ(LinesNaming("addWeapon"),
-            std::vector<std::string>{"addWeapon: nothing behind this command yet"});
+  EXPECT_EQ(LinesNaming("disableAI"),
+            std::vector<std::string>{"disableAI: nothing behind this command yet"});
 }
 
 TEST_F(StandInCommandsTest, EachStandInAnswersTheNeutralValueOfItsResultTypeUnderItsOwnName) {
@@ -58,7 +58,7 @@ TEST_F(StandInCommandsTest, EachStandInAnswersTheNeutralValueOfItsResultTypeUnde
     const char* answer;
   };
   const Case cases[] = {
-      {"standInObject hasWeapon \"Rifle\"", "hasWeapon", "false"},
+      {"standInObject kbHasTopic \"Rifle\"", "kbHasTopic", "false"},
       {"standInObject ammo \"Rifle\"", "ammo", "0"},
       {"standInObject weaponDirection \"Rifle\"", "weaponDirection", "[]"},
       {"standInObject turretUnit [0]", "turretUnit", "<NULL-object>"},
@@ -88,7 +88,7 @@ TEST_F(StandInCommandsTest, ARoleTestedStandInRefusesWithItsAccessTextAwayFromTh
     const char* text;
   };
   const Case cases[] = {{"standInObject fire \"Rifle\"", "fire"},
-                        {"standInObject removeWeapon \"Rifle\"", "removeWeapon"}};
+                        {"standInObject setVehicleAmmo 1", "setVehicleAmmo"}};
   for (const Case& c : cases) {
     EXPECT_EQ(Text(c.script), "error " + std::to_string(EvalAccess)) << c.script;
     EXPECT_NE(ErrorText().find(c.text), std::string::npos) << ErrorText();

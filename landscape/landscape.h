@@ -1277,7 +1277,7 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   const LandscapeWorld& WorldOrStandIn() const;
 
   void CreateObjectListCaches();
-  bool InGrid(int x, int z) const;
+  bool InGrid(int x, int z) const { return ((x | z) & ~_scenery->_landRangeMask) == 0; }
   // Removes the object from the cell's list when there; whether it was.
   bool RemoveFromCell(const Object& object, int x, int z);
   // The cell around (x, z) in the 3 by 3 neighbourhood, then the whole

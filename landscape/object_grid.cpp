@@ -19,11 +19,6 @@ const Vector3& PositionOf(const Object& object) { return object.GetVisualState()
 
 }  // namespace
 
-bool Landscape::InGrid(int x, int z) const {
-  const int mask = _scenery->_landRangeMask;
-  return ((x | z) & ~mask) == 0;
-}
-
 std::pair<int, int> Landscape::ObjectCellOf(const Vector3& position) const {
   const Scenery& scenery = *_scenery;
   int x = CellOf(position.x, scenery._invLandGrid).index;

@@ -20,6 +20,14 @@ bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) 
 
 float Highest(float a, float b, float c, float d) { return std::max(std::max(a, b), std::max(c, d)); }
 
+// Whether a ray whose lowest point is at `lowest` passes over every cell:
+// beyond the grid the corners repeat the edge's heights, so the grid's
+// highest point bounds them too (terrain continued beyond the grid has
+// heights of its own and is walked).
+bool AboveAllTerrain(const Scenery& scenery, float lowest) {
+  return scenery._outsideData == nullptr && scenery._terrainRangeMask >= 0 && lowest > scenery._maxHeight;
+}
+
 }  // namespace
 
 int Landscape::TerrainWalkBound() const {
@@ -104,10 +112,22 @@ float Landscape::IntersectWithGround(Vector3* hit, const Vector3& start, const V
   const Vector3 end = start + unit * walkLength;
 
   const Scenery& scenery = *_scenery;
+  if (AboveAllTerrain(scenery, std::min(start.y, end.y))) {
+    if (hit != nullptr) *hit = end;
+    return walkLength;
+  }
   TerrainCellWalk walk(start.x, start.z, unit.x, unit.z, scenery._terrainGrid, scenery._invTerrainGrid);
-  const int bound = TerrainWalkBound();
+  // The bound is at least one cell; it is asked only of walks that go on.
+  int bound = 1;
+  bool boundAsked = false;
   float entry = 0;
-  for (int step = 0; step < bound && entry < walkLength; ++step, walk.Step()) {
+  for (int step = 0; entry < walkLength; ++step, walk.Step()) {
+    if (step >= bound) {
+      if (boundAsked) break;
+      bound = TerrainWalkBound();
+      boundAsked = true;
+      if (step >= bound) break;
+    }
     const float exit = std::min(walk.Exit(), walkLength);
     float h00 = 0, h01 = 0, h10 = 0, h11 = 0;
     scenery.CellCornerHeights(walk.X(), walk.Z(), h00, h01, h10, h11);

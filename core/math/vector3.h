@@ -2,6 +2,7 @@
 // Vector3: x, y, z as floats; y is up, x and z span the horizontal plane.
 
 #include <cfloat>
+#include <cmath>
 
 #include "core/math/scalar.h"
 
@@ -109,8 +110,12 @@ struct Vector3 {
     max.MaxComponents(point);
   }
 
-  // IsFiniteNumber of x, y, z in turn, stopping at the first failure.
-  bool IsFinite() const { return IsFiniteNumber(x) && IsFiniteNumber(y) && IsFiniteNumber(z); }
+  // IsFiniteNumber of x, y, z in turn, stopping at the first failure (the
+  // finite case, asked on every query, stays inline).
+  bool IsFinite() const {
+    if (std::isfinite(x) && std::isfinite(y) && std::isfinite(z)) [[likely]] return true;
+    return IsFiniteNumber(x) && IsFiniteNumber(y) && IsFiniteNumber(z);
+  }
 };
 
 constexpr Vector3 operator*(float s, const Vector3& v) {

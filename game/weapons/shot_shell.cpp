@@ -192,8 +192,12 @@ void ShotShell::Sound(bool cameraEntity, float deltaT) {
 }
 
 void ShotShell::Move(const char*, float dt, const Vector3& position, float weight) {
-  const Vector3 from = CurrentState().Position();
-  fuseDistanceLeft_ = std::max(0.0f, fuseDistanceLeft_ - from.Distance(position));
+  // A spent fuse stays at 0 whatever the distance flown.
+  if (fuseDistanceLeft_ > 0.0f) {
+    fuseDistanceLeft_ = std::max(0.0f, fuseDistanceLeft_ - CurrentState().Position().Distance(position));
+  } else {
+    fuseDistanceLeft_ = 0.0f;
+  }
   SetFlightPosition(position);
   if (weight > 0.0f && weight <= Ammo().caliber * 1000.0f) {
     Vector3 v = CurrentState().Speed();

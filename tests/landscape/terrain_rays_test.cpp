@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "landscape/landscape.h"
 #include "landscape/landscape_world.h"
@@ -103,6 +105,31 @@ TEST_F(TerrainRaysTest, StartsUnderTheGroundOrWithoutADirection) {
   // Positions that are not numbers are refused the same way.
   EXPECT_EQ(landscape.IntersectWithGround(&hit, Vector3(kNaN, 19.0f, 0), Vector3(0, -1, 0), 100.0f), 100.0f);
   EXPECT_EQ(landscape.IntersectWithGround(nullptr, above, Vector3(0, kNaN, 0), 7.0f), 7.0f);
+}
+
+// Terrain continued beyond the grid, 50 m high everywhere.
+class HighOutside final : public TerrainOutsideData {
+ public:
+  float Height(int, int) const override { return 50.0f; }
+  void MinMax(int, int, int, int, float& lo, float& hi) const override {
+    lo = std::min(lo, 50.0f);
+    hi = std::max(hi, 50.0f);
+  }
+};
+
+TEST_F(TerrainRaysTest, ARayAboveTheWholeGridStillMeetsHigherTerrainBeyondIt) {
+  Landscape& landscape = Flat(0.0f);
+  const Vector3 start(150.0f, 20.0f, 150.0f);
+  // Beyond the grid the edge's heights repeat: nothing is met.
+  Vector3 hit;
+  EXPECT_FLOAT_EQ(landscape.IntersectWithGround(&hit, start, Vector3(1, 0, 0), 1000.0f), 1100.0f);
+  ExpectNear(hit, Vector3(1250.0f, 20.0f, 150.0f), 1e-2f);
+  // Terrain of its own beyond the grid rises across the last cell (x 310 to 320 m).
+  landscape.GetScenery()._outsideData = std::make_unique<HighOutside>();
+  const float distance = landscape.IntersectWithGround(&hit, start, Vector3(1, 0, 0), 1000.0f);
+  EXPECT_NEAR(distance, 164.0f, 0.01f);
+  ExpectNear(hit, Vector3(314.0f, 20.0f, 150.0f), 1e-2f);
+  landscape.GetScenery()._outsideData.reset();
 }
 
 TEST_F(TerrainRaysTest, UnlimitedOrNonNumberMaximaWalkTheViewDistanceOnly) {

@@ -101,8 +101,6 @@ Bounds MeshObjectInstance::GetWorldBounds(const Matrix4& transform, uint32_t /*f
   return mesh_instance::ToBounds(TransformAabb(transform, box));
 }
 
-bool MeshObjectInstance::TraceLine(MTrace& /*trace*/) { return false; }
-
 // ---- the animated instance -------------------------------------------------------------------
 
 MeshObjectAnimatedInstance::MeshObjectAnimatedInstance(MeshObject& mesh) : MeshObjectInstance(mesh) {

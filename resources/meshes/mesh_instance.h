@@ -75,6 +75,10 @@ class MeshObjectInstance : public VObjectComponent {
   void Refresh(Entity& /*owner*/) override { UpdateMatrices(); }
   virtual void SetAnimTime(Entity* /*entity*/, uint32_t /*slot*/, float /*time*/) {}
 
+  // Whether traces that ask for bones test the bone boxes.
+  void SetBoneBoxTraces(bool on) {
+    SetFlags(on ? Flags() | kHasBoneBoxTraces : Flags() & ~kHasBoneBoxTraces);
+  }
   void SetRenderTargetWidget(RenderTargetWidget* widget) { widget_ = widget; }
   // The widget's texture; null without widget.
   const void* GetRenderTexture() const;

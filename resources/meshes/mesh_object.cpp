@@ -234,6 +234,8 @@ bool MeshPart::ReadGeometry(CInputStream& stream, const char* meshName) {
     if (!ReadElements(stream, vertexRecords, 12 * static_cast<size_t>(vertexRecordCount))) return false;
     state |= kRecordUpload;
   }
+  // Skin records come only with the skin stream, which skinning reads.
+  if ((streamFlags & kSkinData) == 0 && skinRecordCount != 0) return false;
   if ((streamFlags & kSkinData) != 0 &&
       !ReadElements(stream, skinRecords, 16 * static_cast<size_t>(skinRecordCount)))
     return false;

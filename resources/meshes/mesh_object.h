@@ -32,8 +32,11 @@ namespace zrn {
 class CInputStream;
 class Entity;
 class IFFInput;
+class Material;
 class MeshObjectAnimatedInstance;
+class MeshObjectInstance;
 class ObjectGeometry;
+struct MTrace;
 struct RootMotion;
 
 inline constexpr uint32_t kMaxMeshLevels = 6;
@@ -227,6 +230,56 @@ struct AiTransparencyVolume {
   Vector3 inverseHalfExtents;
 };
 
+// A skinned vertex: x, y, z, 0.
+struct alignas(16) SkinnedPosition {
+  float x = 0;
+  float y = 0;
+  float z = 0;
+  float w = 0;
+};
+
+// True when any element pair compares less or greater; a NaN element never
+// counts as a difference.
+bool Matrix33Differs(const Matrix3& a, const Matrix3& b);
+
+// A part's bone list has at most 255 entries, so its palette fits.
+inline constexpr uint32_t kMaxSkinPalette = 256;
+
+// A skinning palette entry: three rows of a 3x4 transform.
+using SkinPaletteEntry = RowMatrix34;
+
+// What a segment trace against a mesh's triangles found.
+struct MeshSurfaceHit {
+  float fraction = 1;
+  uint32_t part = 0;
+  uint32_t triangle = 0;
+  uint32_t reserved = 0;
+  // The part's material in the file, and the one the instance shows there.
+  std::string fileMaterial;
+  std::string material;
+  // No material system gives surface values on the server: 0 and 0.
+  uint32_t surface[2] = {};
+  Vector3 normal;
+  float plane = 0;
+  Vector3 position;
+};
+
+// Where the debug drawing of the AI transparency volumes goes: the
+// renderer's debug shapes, none on the server.
+class MeshDebugShapes {
+ public:
+  virtual void Sphere(uint32_t colour, uint32_t flags, const Matrix4& transform) = 0;
+
+ protected:
+  ~MeshDebugShapes() = default;
+};
+
+// The trace flags of the caller's trace record that the mesh reads.
+struct MeshTraceFlags {
+  static constexpr uint32_t kBones = 2;
+  static constexpr uint32_t kLine = 32;
+};
+
 class MeshLOD final : public ResourceRef {
  public:
   uint64_t GetMemorySize() const override { return geometryBytes; }
@@ -308,6 +361,27 @@ class MeshObject final : public VObject, public Skeleton, public VisualModel {
   MeshPosition* GetPositions(uint32_t level, uint32_t part, uint32_t first, bool readOnly);
   const uint8_t* GetSkinRecords(uint32_t level, uint32_t part, uint32_t first, bool readOnly);
   void EndArrayAccess(uint32_t level);
+
+  // ---- skinning and queries ----
+  // palette[k] = the instance matrix of bone list entry k × its inverse
+  // bind matrix; nothing for a part without bones. matrices holds count
+  // bone matrices; a bone past them counts as the identity.
+  void BuildSkinPalette(uint32_t level, uint32_t part, const Matrix4* matrices, uint32_t count,
+                        SkinPaletteEntry* palette) const;
+  // The part's positions skinned by the palette into out (one a vertex).
+  // Returns 1.
+  int32_t GetSkinnedMesh(uint32_t level, uint32_t part, const SkinPaletteEntry* palette, SkinnedPosition* out);
+  // The first-nearest triangle of the finest loaded level the segment
+  // (world space) hits, for an entity showing the mesh through instance
+  // (null: the mesh's own materials, parts unskinned).
+  bool TraceMesh(const Entity& entity, const MeshObjectInstance* instance, const Vector3& start,
+                 const Vector3& end, MeshSurfaceHit& out);
+  // 0: nothing could be tested; 2: bone boxes tested, none hit; 1: a hit,
+  // written into the trace.
+  int32_t TraceBoneBoxes(const Entity& entity, const MeshObjectInstance& instance, MTrace& trace) const;
+  // The AI transparency the segment crosses, weight per whole volume.
+  float GetAiTransparency(const Entity& entity, const Vector3& start, const Vector3& end, float weight) const;
+  void DrawAiTransparency(const Entity& entity, MeshDebugShapes& shapes) const;
 
   // The loaded fields of both meshes change places; the component data of
   // each then points back to its new owner.

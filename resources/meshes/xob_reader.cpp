@@ -360,6 +360,8 @@ class XobReader {
     if (part.bonesPerVertex > 4) return false;
     part.boneListLength = record[xob::kPartBoneList];
     part.skinned = part.skinRecordCount != 0 ? 1 : 0;
+    // Skinning blends one to four bones a vertex.
+    if (part.skinned == 1 && part.bonesPerVertex == 0) return false;
     level.boneListTotal = static_cast<uint16_t>(level.boneListTotal + part.boneListLength);
     part.firstIndex = level.indexTotal;
     level.indexTotal += 3 * part.triangleCount;

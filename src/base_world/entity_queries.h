@@ -8,6 +8,7 @@
 namespace zrn {
 
 class Entity;
+class Material;
 
 // A line trace of the world: the request and its results.
 struct MTrace {
@@ -24,6 +25,10 @@ struct MTrace {
   Entity* contactEntity = nullptr;
   float plane[4] = {0, 0, 0, 0};
   int32_t surface = 0;
+  // A hit on a character's bone box: the bone's shared index and the
+  // box's material; -1 and null otherwise.
+  int32_t bone = -1;
+  const Material* material = nullptr;
 };
 
 // Asked by a trace for each candidate entity; true lets the trace hit it.

@@ -324,6 +324,8 @@ TEST(XobBadFileTest, AnIndexOutsideItsTableFailsTheLoadAndLeavesTheMeshEmpty) {
       {"seven levels", [&](MeshDescription& m) { m.levels.resize(7, m.levels[0]); }},
       {"257 bones", [&](MeshDescription& m) { m.bones.resize(257); }},
       {"bones per vertex", [&](MeshDescription& m) { part(m).bonesPerVertex = 5; }},
+      {"a skinned part of no bones per vertex", [&](MeshDescription& m) { skinned(m); part(m).bonesPerVertex = 0; }},
+      {"skin records without the skin stream", [&](MeshDescription& m) { skinned(m); part(m).streams &= ~0x10; }},
       {"a short block", [&](MeshDescription& m) { m.levels[0].cutBlock = 9; }},
       {"more vertices than the block holds", [&](MeshDescription& m) { part(m).vertexCountOverride = 9; }},
   };

@@ -950,11 +950,17 @@ class CfgVehicles
 		simulation = "invisible";
 		model = "";
 	};
+	// The economy's root of the cars: they are stored in its vehicles file.
+	class Car_VX : All
+	{
+		scope = 0;
+		storageCategory = 5;
+	};
 	// The sample car: a driver and one passenger, a manual gearbox of four
 	// forward gears, headlights and brake lights. It has no battery or
 	// engine-belt slot and draws no electric power, so nothing but its fuel
 	// stops its engine; its fluids do not leak.
-	class Car_Sample : All
+	class Car_Sample : Car_VX
 	{
 		scope = 2;
 		simulation = "car";

@@ -150,6 +150,7 @@
 #include "models/skeleton_pivot_models.h"
 #include "src/system/engine.h"
 #include "vehicles/transport/transport.h"
+#include "vehicles/ground/tank_or_car.h"
 #include "vehicles/ground/tank_or_car_messages.h"
 #include "vehicles/transport/transport_messages.h"
 #include "vehicles/transport/transport_type.h"
@@ -355,11 +356,42 @@ class ScriptSlotEnumeration final : public game::InventorySlotEnumeration {
   }
 };
 
-// Scripts tell a crewed vehicle by its class; the rest of the vehicle
-// natives come with the concrete vehicles.
+// Scripts tell a crewed vehicle by its class and read a land vehicle's
+// engine, fluids and gear; the car's own speed comes with the car.
 class TransportKindOperations final : public game::VehicleOperations {
  public:
   bool IsTransport(Entity& vehicle) override { return vehicle.IsKindOf(NetworkObjectKind::Transport); }
+  bool EngineRpm(Entity& vehicle, float& rpm) override {
+    const TankOrCar* const land = Land(vehicle);
+    if (land == nullptr) return false;
+    rpm = land->LandState().rpm;
+    return true;
+  }
+  float MinRpm(Entity& vehicle) override { return Land(vehicle) != nullptr ? Land(vehicle)->GetMinRPM() : 0.0f; }
+  float MaxRpm(Entity& vehicle) override { return Land(vehicle) != nullptr ? Land(vehicle)->GetMaxRPM() : 0.0f; }
+  float FluidFraction(Entity& vehicle, Fluid fluid) override {
+    const TankOrCar* const land = Land(vehicle);
+    if (land == nullptr) return 0.0f;
+    switch (fluid) {
+      case Fluid::kBrakeFluid:
+        return land->GetBrakeFluidFraction();
+      case Fluid::kOil:
+        return land->GetOilFraction();
+      case Fluid::kCoolant:
+        return land->GetCoolantFraction();
+      case Fluid::kElectricPower:
+        return land->GetElectricPowerFraction();
+    }
+    return 0.0f;
+  }
+  int32_t EngagedGear(Entity& vehicle) override {
+    return Land(vehicle) != nullptr ? Land(vehicle)->GetEngagedGear() : 0;
+  }
+
+ private:
+  static const TankOrCar* Land(Entity& vehicle) {
+    return vehicle.IsKindOf(NetworkObjectKind::TankOrCar) ? static_cast<const TankOrCar*>(&vehicle) : nullptr;
+  }
 };
 
 // The seats of crewed vehicles as the inventory's crew places (kind 6):

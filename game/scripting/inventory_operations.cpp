@@ -492,6 +492,16 @@ float VehicleOperations::MaxRpm(Entity&) {
   return 0;
 }
 
+float VehicleOperations::FluidFraction(Entity&, Fluid) {
+  ReportMissing();
+  return 0;
+}
+
+int32_t VehicleOperations::EngagedGear(Entity&) {
+  ReportMissing();
+  return 0;
+}
+
 float VehicleOperations::Audibility(Entity&) {
   ReportMissing();
   return 0;

@@ -224,6 +224,12 @@ class VehicleOperations {
   virtual bool EngineRpm(Entity& vehicle, float& rpm);
   virtual float MinRpm(Entity& vehicle);
   virtual float MaxRpm(Entity& vehicle);
+  // A land vehicle's fluid or battery charge over its capacity (0 when
+  // the capacity is not positive), and its engaged gear; 0 for other
+  // vehicles.
+  enum class Fluid { kBrakeFluid, kOil, kCoolant, kElectricPower };
+  virtual float FluidFraction(Entity& vehicle, Fluid fluid);
+  virtual int32_t EngagedGear(Entity& vehicle);
   virtual float Audibility(Entity& vehicle);
   virtual float MovementNoise(Entity& vehicle);
 

@@ -50,6 +50,11 @@ void StoreOut(void** arguments, int n, int32_t value) {
   if (int32_t* const out = OutInt(arguments, n)) *out = value;
 }
 
+void ResultFluid(zrn::Instance* self, zrn::Variable* result, VehicleOperations::Fluid fluid) {
+  Entity* const vehicle = VehicleOf(self);
+  ResultFloat(result, vehicle != nullptr ? Vehicles().FluidFraction(*vehicle, fluid) : 0.0f);
+}
+
 }  // namespace item_vehicle_world_natives
 
 float SpeedometerValue(Entity& vehicle) {
@@ -107,6 +112,27 @@ void TankOrCarGetMinRPM(zrn::Instance* self, void**, zrn::Variable* result) {
 void TankOrCarGetMaxRPM(zrn::Instance* self, void**, zrn::Variable* result) {
   Entity* const vehicle = item_vehicle_world_natives::VehicleOf(self);
   ResultFloat(result, vehicle != nullptr ? Vehicles().MaxRpm(*vehicle) : 0.0f);
+}
+
+void TankOrCarGetEngagedGear(zrn::Instance* self, void**, zrn::Variable* result) {
+  Entity* const vehicle = item_vehicle_world_natives::VehicleOf(self);
+  ResultInt(result, vehicle != nullptr ? Vehicles().EngagedGear(*vehicle) : 0);
+}
+
+void TankOrCarGetBrakeFluidFraction(zrn::Instance* self, void**, zrn::Variable* result) {
+  item_vehicle_world_natives::ResultFluid(self, result, VehicleOperations::Fluid::kBrakeFluid);
+}
+
+void TankOrCarGetOilFraction(zrn::Instance* self, void**, zrn::Variable* result) {
+  item_vehicle_world_natives::ResultFluid(self, result, VehicleOperations::Fluid::kOil);
+}
+
+void TankOrCarGetCoolantFraction(zrn::Instance* self, void**, zrn::Variable* result) {
+  item_vehicle_world_natives::ResultFluid(self, result, VehicleOperations::Fluid::kCoolant);
+}
+
+void TankOrCarGetElectricPowerFraction(zrn::Instance* self, void**, zrn::Variable* result) {
+  item_vehicle_world_natives::ResultFluid(self, result, VehicleOperations::Fluid::kElectricPower);
 }
 
 void WorldGetDate(zrn::Instance*, void** arguments, zrn::Variable*) {

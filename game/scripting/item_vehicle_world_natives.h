@@ -32,6 +32,11 @@ void TransportGetRPM(zrn::Instance* self, void** arguments, zrn::Variable* resul
 void TransportGetSpeedometerValue(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void TankOrCarGetMinRPM(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void TankOrCarGetMaxRPM(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void TankOrCarGetEngagedGear(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void TankOrCarGetBrakeFluidFraction(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void TankOrCarGetOilFraction(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void TankOrCarGetCoolantFraction(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void TankOrCarGetElectricPowerFraction(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void WorldGetDate(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void WorldGetLongitude(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void WorldGetLatitude(zrn::Instance* self, void** arguments, zrn::Variable* result);

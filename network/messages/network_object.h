@@ -77,6 +77,8 @@ enum class NetworkObjectKind : uint8_t {
   Person,
   Man,
   Transport,
+  // The land vehicles: cars, tanks, motorcycles and boats.
+  TankOrCar,
   InventoryItem,
   Weapon,
   Magazine,

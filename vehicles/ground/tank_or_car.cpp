@@ -86,6 +86,11 @@ TankOrCarVisualState& TankOrCar::LandState() const {
   return static_cast<TankOrCarVisualState&>(CurrentState());
 }
 
+TankOrCarVisualState& TankOrCar::ShownState() {
+  // The drawn state is a copy of the current one, so of the same class.
+  return static_cast<TankOrCarVisualState&>(GetRenderVisualState());
+}
+
 float TankOrCar::ChangeFluid(float& fluid, float capacity, float amount) const {
   if (!tank_or_car::OwnsFluids() || !std::isfinite(amount)) return 0.0f;
   const float old = fluid;

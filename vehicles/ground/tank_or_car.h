@@ -25,9 +25,14 @@ class TankOrCar : public Transport {
   TankOrCar(TankOrCarType* type, bool flag);
   ~TankOrCar() override;
 
+  bool IsKindOf(NetworkObjectKind kind) const override {
+    return kind == NetworkObjectKind::TankOrCar || Transport::IsKindOf(kind);
+  }
   size_t MemorySize() const override { return sizeof(TankOrCar); }
   const TankOrCarType& Type() const;
   TankOrCarVisualState& LandState() const;
+  // The state being drawn, interpolated to the render time.
+  TankOrCarVisualState& ShownState();
 
   // --- fluids and charge (server only; elsewhere nothing changes and 0
   // comes back). Each answers the change made, new minus old. ---
@@ -50,6 +55,13 @@ class TankOrCar : public Transport {
   virtual float GetCoolant() const { return LandState().coolant; }
   virtual float GetElectricPower() const { return LandState().electricPower; }
   virtual float GetElectricCapacity() const { return LandState().electricCapacity; }
+  // The same read from the state being drawn, brought up to the render
+  // time first.
+  virtual float GetBrakeFluidShown() { return ShownState().brakeFluid; }
+  virtual float GetOilShown() { return ShownState().oil; }
+  virtual float GetCoolantShown() { return ShownState().coolant; }
+  virtual float GetElectricPowerShown() { return ShownState().electricPower; }
+  virtual float GetElectricCapacityShown() { return ShownState().electricCapacity; }
 
   // The script natives' fractions: 0 when the capacity is not positive.
   float GetBrakeFluidFraction() const;

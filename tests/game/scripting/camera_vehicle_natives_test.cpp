@@ -68,6 +68,8 @@ class FakeVehicles final : public VehicleOperations {
     speed = carSpeed;
     return car;
   }
+  float FluidFraction(Entity&, Fluid fluid) override { return 0.125f * (static_cast<float>(fluid) + 1.0f); }
+  int32_t EngagedGear(Entity&) override { return 9; }
   bool car = false;
   float carSpeed = 0.0f;
 };
@@ -165,6 +167,31 @@ TEST_F(CameraVehicleNatives, TheSpeedometerOfANonCarIsTheForwardSpeedWithoutSign
   vehicles_.car = true;
   vehicles_.carSpeed = -5.0f;
   EXPECT_FLOAT_EQ(SpeedometerValue(*vehicle), -18.0f) << "a car keeps its sign";
+}
+
+// Each land-vehicle gauge asks the vehicles for its own fluid; a native
+// called on nothing answers 0.
+TEST_F(CameraVehicleNatives, TheLandVehicleGaugesReadTheirOwnFluidAndTheGear) {
+  const Ref<EntityAIType> type(new EntityAIType(ParamEntryPtr()));
+  const Ref<EntityAI> vehicle(new EntityAI(nullptr, type.Get(), CreationRecord{}));
+  struct Case {
+    const char* name;
+    void (*native)(zrn::Instance*, void**, zrn::Variable*);
+    float fraction;
+  };
+  for (const Case& c : {Case{"brake fluid", &TankOrCarGetBrakeFluidFraction, 0.125f},
+                        Case{"oil", &TankOrCarGetOilFraction, 0.25f},
+                        Case{"coolant", &TankOrCarGetCoolantFraction, 0.375f},
+                        Case{"charge", &TankOrCarGetElectricPowerFraction, 0.5f}}) {
+    zrn::Variable result = NativeResult(zrn::kKindFloat);
+    c.native(vehicle.Get(), nullptr, &result);
+    EXPECT_FLOAT_EQ(result.value.f, c.fraction) << c.name;
+    c.native(nullptr, nullptr, &result);
+    EXPECT_EQ(result.value.f, 0.0f) << c.name;
+  }
+  zrn::Variable gear = NativeResult(zrn::kKindInt);
+  TankOrCarGetEngagedGear(vehicle.Get(), nullptr, &gear);
+  EXPECT_EQ(gear.value.i, 9);
 }
 
 TEST_F(CameraVehicleNatives, IndicesOutsideALevelOrASelectionAnswerZero) {

@@ -99,6 +99,34 @@ TEST_F(TankOrCarOperationsTest, TheRpmInstrumentShowsThousandsAndTheTypeSaysWhet
   EXPECT_FALSE(tank->CanFloat());
 }
 
+// The drawn state follows the current one when asked, and the type test
+// knows a land vehicle as one and as each of its bases.
+TEST_F(TankOrCarOperationsTest, TheShownFluidsReadTheDrawnStateAndTheTypeTestKnowsTheLandVehicle) {
+  const Ref<TankOrCar> jeep = MakeLand("Jeep");
+  ASSERT_TRUE(jeep);
+  // The drawn state exists before the fluids change.
+  EXPECT_EQ(jeep->GetOilShown(), jeep->GetOil());
+  TankOrCarVisualState& state = jeep->LandState();
+  state.brakeFluid = 0.5f;
+  state.oil = 3.0f;
+  state.coolant = 4.5f;
+  state.electricPower = 2.0f;
+  state.electricCapacity = 7.0f;
+  EXPECT_FLOAT_EQ(jeep->GetBrakeFluidShown(), 0.5f);
+  EXPECT_FLOAT_EQ(jeep->GetOilShown(), 3.0f);
+  EXPECT_FLOAT_EQ(jeep->GetCoolantShown(), 4.5f);
+  EXPECT_FLOAT_EQ(jeep->GetElectricPowerShown(), 2.0f);
+  EXPECT_FLOAT_EQ(jeep->GetElectricCapacityShown(), 7.0f);
+  EXPECT_NE(&jeep->ShownState(), &jeep->LandState());
+
+  for (const NetworkObjectKind kind : {NetworkObjectKind::TankOrCar, NetworkObjectKind::Transport,
+                                       NetworkObjectKind::EntityAIFull, NetworkObjectKind::EntityAI}) {
+    EXPECT_TRUE(jeep->IsKindOf(kind));
+  }
+  EXPECT_FALSE(jeep->IsKindOf(NetworkObjectKind::Person));
+  EXPECT_FALSE(MakePerson()->IsKindOf(NetworkObjectKind::TankOrCar));
+}
+
 TEST_F(TankOrCarOperationsTest,
        TheLandSourcesReadPhasesAndFractionsOfTheStateAndZeroWithoutCapacity) {
   const Ref<TankOrCar> jeep = MakeLand("Jeep");

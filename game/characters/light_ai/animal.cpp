@@ -10,6 +10,7 @@
 #include "entities/type_config_reads.h"
 #include "core/profiler/profiler.h"
 #include "game/characters/animphys/anim_phys_agent.h"
+#include "game/characters/animphys/anim_phys_model_bones.h"
 #include "game/characters/human/human_temp_parts.h"
 #include "game/characters/light_ai/animal_command_controller.h"
 #include "models/lod_shape.h"
@@ -216,6 +217,11 @@ Matrix4 Animal::GetBoneTransform(int32_t bone) const {
   zrn::AnimBoneTransform pose;
   if (!binder->GetModelTransform(mesh->GetBoneSharedIndex(static_cast<uint32_t>(bone)), pose)) return own;
   return own * gamelib::AnimPhysTransformOf(pose.rotation, pose.translation);
+}
+
+bool Animal::AnimateBones(AutoArray<Matrix4>& matrices, const LODShape& model, int32_t level) const {
+  if (physicsAgent_ == nullptr) return LightAI::AnimateBones(matrices, model, level);
+  return gamelib::FillCharacterModelBones(*this, physicsAgent_.get(), matrices, model, level);
 }
 
 void Animal::SetTransform(const Matrix4& transform) {

@@ -100,6 +100,10 @@ class Animal : public LightAI {
   // the world (-1 is the character itself; a bone the mesh or the pose
   // lacks answers the character's own transform).
   Matrix4 GetBoneTransform(int32_t bone) const override;
+  // With an agent, the level's skinning matrices from the graph's pose
+  // (from the physics skeleton while the body is a ragdoll); without, the
+  // human character's.
+  bool AnimateBones(AutoArray<Matrix4>& matrices, const LODShape& model, int32_t level) const override;
   // Placement from outside the step places the agent too.
   void SetTransform(const Matrix4& transform) override;
   void Move(const Matrix4& transform) override;

@@ -16,6 +16,9 @@
 #include "game/characters/animphys/anim_phys_agent.h"
 #include "game/characters/light_ai/animal.h"
 #include "game/characters/light_ai/animal_command_controller.h"
+#include "modelanim/skeletal/animated_model_view.h"
+#include "models/lod_shape.h"
+#include "resources/meshes/mesh_object.h"
 #include "src/physics/bullet_manager.h"
 #include "src/physics/physics_character_ctrl.h"
 #include "src/physics/physics_world.h"
@@ -163,6 +166,44 @@ TEST_F(SampleDeerTest, ItWalksAndRunsForwardAtTheSpeedItsControllerAsksAndStands
   const float asleep = Forward(*deer);
   Step(*deer, 0.5f);
   EXPECT_EQ(Forward(*deer), asleep);
+}
+
+TEST_F(SampleDeerTest, ItsBonesAnswerFromTheGraphsPoseOnItsMeshWhereverItStands) {
+  const Ref<Animal> deer = MakeDeer();
+  ASSERT_TRUE(deer);
+  ASSERT_NE(deer->PhysicsAgent(), nullptr);
+  Matrix4 placed = kIdentityMatrix4;
+  placed.orientation.SetDirectionAndUp(Vector3(1.0f, 0.0f, 0.0f), Vector3(0.0f, 1.0f, 0.0f));
+  placed.position = Vector3(30.0f, 5.0f, 40.0f);
+  deer->SetTransform(placed);
+  Step(*deer, 0.1f);
+  const Matrix4 own = deer->GetTransform();
+  EXPECT_EQ(deer->GetBoneTransform(-1).position, own.position);
+  EXPECT_EQ(deer->GetBoneTransform(-1).orientation.Up(), own.orientation.Up()) << "no exchanged axes";
+
+  const zrn::MeshObject* const mesh = DeerType().AgentType()->GetMeshObject();
+  ASSERT_NE(mesh, nullptr);
+  const int32_t head = mesh->FindIndex("head");
+  ASSERT_GE(head, 0);
+  // The figure's head stands some 1.5 to 2 m above the feet, in the world.
+  const Vector3 headAt = deer->GetBoneTransform(head).position;
+  EXPECT_NEAR(headAt.x, own.position.x, 0.5f);
+  EXPECT_NEAR(headAt.z, own.position.z, 0.5f);
+  EXPECT_GT(headAt.y, own.position.y + 1.2f);
+  EXPECT_LT(headAt.y, own.position.y + 2.2f);
+  EXPECT_EQ(deer->GetBoneTransform(static_cast<int32_t>(mesh->BoneCount())).position, own.position)
+      << "a bone the mesh lacks answers the deer itself";
+
+  // The model's levels are skinned from the same pose.
+  const LODShape* const model = deer->GetShape();
+  ASSERT_NE(model, nullptr);
+  int32_t skinned = -1;
+  for (int32_t level = 0; level < model->levelCount && skinned < 0; ++level)
+    if (const_cast<LODShape*>(model)->AnimatedView().LevelBones(level) != nullptr) skinned = level;
+  ASSERT_GE(skinned, 0);
+  AutoArray<Matrix4> matrices;
+  ASSERT_TRUE(deer->AnimateBones(matrices, *model, skinned));
+  EXPECT_EQ(matrices.Size(), const_cast<LODShape*>(model)->AnimatedView().LevelBones(skinned)->BoneListSize());
 }
 
 TEST_F(SampleDeerTest, InAPhysicsWorldItsBodyIsTheAgentsControllerAndWalksOnIt) {

@@ -3,7 +3,8 @@
 // the game is sent its creation as a light AI character (222, with the
 // graph state item), never a plain character's; its type found its mesh
 // object and animation graph among the resources, and the agent AI drives
-// it.
+// it. The deer the demo mission places reaches the client as a light AI
+// character where the mission put it.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -27,16 +28,19 @@ using namespace server_process_test;
 
 uint16_t LightAIRunPort() { return static_cast<uint16_t>(52000 + (::getpid() % 500) * 24 + 10); }
 
-// The creations of the sample infected the client holds, as their
-// records (the mission's deer is a light AI character too).
-std::vector<const NetworkMessageCreateLightAI*> InfectedCreations(const HeadlessClient& client) {
+// The light AI creations of one class the client holds, as their records.
+std::vector<const NetworkMessageCreateLightAI*> CreationsOf(const HeadlessClient& client, const char* className) {
   std::vector<const NetworkMessageCreateLightAI*> found;
   for (const RecordedMessage& message : client.Received()) {
     if (message.type != NetworkMessageCreateLightAI::kType) continue;
     const auto* const created = dynamic_cast<const NetworkMessageCreateLightAI*>(message.record.Get());
-    if (created != nullptr && std::string(created->type.CStr()) == "ZombieM_Sample") found.push_back(created);
+    if (created != nullptr && std::string(created->type.CStr()) == className) found.push_back(created);
   }
   return found;
+}
+
+std::vector<const NetworkMessageCreateLightAI*> InfectedCreations(const HeadlessClient& client) {
+  return CreationsOf(client, "ZombieM_Sample");
 }
 
 TEST(LightAIProcess, TheSampleInfectedReachesAPlayingClientAsALightAICharacter) {
@@ -77,6 +81,17 @@ TEST(LightAIProcess, TheSampleInfectedReachesAPlayingClientAsALightAICharacter) 
     // a missing one, nor of a graph that did not load whole.
     const std::string text = TempDir::Read(report);
     EXPECT_EQ(text.find("Character AnimSystem"), std::string::npos) << text;
+    // The mission's deer reaches the player too, where the mission put it.
+    const bool deerCreated = WaitFor(
+        [&] {
+          client.PumpFrame();
+          return !CreationsOf(client, "Deer_Sample").empty();
+        },
+        std::chrono::seconds(60));
+    ASSERT_TRUE(deerCreated) << TempDir::Read(report);
+    const NetworkMessageCreateLightAI& deer = *CreationsOf(client, "Deer_Sample").front();
+    EXPECT_NEAR(deer.position.x, 300.0f, 1.0f);
+    EXPECT_NEAR(deer.position.z, 450.0f, 1.0f);
     client.Disconnect();
     // The agent AI's brains drive it: the stand-in's notice is never written.
     EXPECT_EQ(TempDir::Read(report).find("agents and controllers (they stand)"), std::string::npos);

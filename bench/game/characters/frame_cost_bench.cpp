@@ -1,0 +1,392 @@
+// The characters' share of a 60 Hz server frame on the sample island:
+// 100 players of the sample's player graph on their controllers, each
+// stepped fully every frame by its player's input (walking forward), and N light AI characters of the sample
+// infected's graph on theirs, standing in rings of 10 to 900 m about the
+// players (half of them walking), each stepped at the periods the
+// level-of-detail pass gives it (the pass every 2 s over the players'
+// clusters of 15 m), then the physics world's step; beside the same frame in
+// which each character's own step is replaced by a plain
+// BulletCharacterCtrl::Move of its controller by the displacement its step
+// made in a recorded second. The figure to read is characters / plain per
+// frame (target under 10 ms for 1,000 light AI characters on one core);
+// the argument is N, 0 for the players alone.
+
+#include <benchmark/benchmark.h>
+
+#include <BulletCollision/CollisionShapes/btCapsuleShape.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "animation/compiled/anim_graph_instance.h"
+#include "core/name_hash_crc.h"
+#include "game/characters/input_actions.h"
+#include "game/characters/player/vorn_player.h"
+#include "game/characters/soldier/soldier_ai_unit.h"
+#include "landscape/landscape.h"
+#include "network/manager/network_input.h"
+#include "src/base_world/base_world.h"
+#include "src/physics/bullet_manager.h"
+#include "src/physics/physics_character_ctrl.h"
+#include "src/physics/physics_world.h"
+#include "tests/animation/animation_test_log.h"
+#include "tests/game/characters/animphys/anim_phys_test_scene.h"
+#include "tests/game/characters/light_ai/light_ai_fixture.h"
+#include "tests/game/characters/light_ai/light_ai_graph_scene.h"
+#include "tests/support/source_tree.h"
+#include "tools/world_builder/world_description.h"
+
+namespace frame_cost_bench {
+
+constexpr int32_t kPlayers = 100;
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr int32_t kRecordedFrames = 60;
+constexpr float kSchedulerPeriod = 2.0f;
+const Vector3 kCentre(400.0f, 0.0f, 400.0f);
+
+constexpr const char* kFramePlayerClass = R"(
+    class FramePlayer: ManBase { simulation = "vornplayer"; model = "test\frame_player";
+      class ZRNAnimSys { graphName = "player.agr"; startNode = "Player"; defaultInstance = "Anims/human/player.asi";
+                         meshObject = "meshes/figure.xob"; }; };
+)";
+
+// The speed its agent would ask for, written as the graph's variable.
+class SpeedController final : public ILightAIController {
+ public:
+  explicit SpeedController(float asked) : speed(asked) {}
+  void BindGraph(void* graphInstance) override {
+    graph_ = static_cast<zrn::AnimGraphInstance*>(graphInstance);
+    speedVariable_ = graph_->Values().FindVariable(CalcNameHash("speed"));
+  }
+  void Update(float) override {
+    if (graph_ != nullptr && speedVariable_ >= 0) graph_->SetFloat(speedVariable_, speed);
+  }
+  int32_t TransferMsg(NetworkMessageContext&) override { return 0; }
+  float CalculateError(const NetworkMessage&) const override { return 0.0f; }
+  void SetMovement(float, float) override {}
+  void SetTurn(float, float) override {}
+  float Speed() const override { return speed; }
+  float TurnRate() const override { return 0.0f; }
+  float TurnStep() const override { return 0.0f; }
+  bool LookAtEnabled() const override { return false; }
+  float LookYawDifference() const override { return 0.0f; }
+  float LookPitchDifference() const override { return 0.0f; }
+  int32_t AlertLevel() const override { return 0; }
+  uint32_t BehaviourActionHash() const override { return 0; }
+  uint32_t AttackNameHash() const override { return 0; }
+  bool AttackSucceeded() const override { return false; }
+  bool Jumping() const override { return false; }
+  float JumpValue() const override { return 0.0f; }
+  bool Dead() const override { return false; }
+  uint32_t StanceHash() const override { return 0; }
+
+  float speed;
+
+ private:
+  zrn::AnimGraphInstance* graph_ = nullptr;
+  int32_t speedVariable_ = -1;
+};
+
+class SpeedBrains final : public ILightAIBrains {
+ public:
+  const zrn::AIAgentTemplate* AgentTemplateFromConfig(const ParamEntry&) override {
+    return reinterpret_cast<const zrn::AIAgentTemplate*>(&marker_);
+  }
+  ILightAIAgent* CreateAgent(const zrn::AIAgentTemplate*, Entity&, zrn::AIGroup*) override { return nullptr; }
+  void DeleteAgent(ILightAIAgent&) override {}
+  ILightAIController* CreateController(Entity&) override {
+    // Half of them walk.
+    controllers.push_back(std::make_unique<SpeedController>(controllers.size() % 2 == 0 ? 1.0f : 0.0f));
+    return controllers.back().get();
+  }
+  void DeleteController(ILightAIController&) override {}
+  void EmitNoise(Entity&, const AINoiseParams&, float) override {}
+  float NavigationStep() const override { return 0.0f; }
+  float NavigationSlopeLimit() const override { return 0.0f; }
+  bool IsLineBlocked(const Vector3&, const Vector3&, const Entity*) const override { return false; }
+
+  std::vector<std::unique_ptr<SpeedController>> controllers;
+
+ private:
+  int marker_ = 0;
+};
+
+// Every player's input, as the server reads it each frame: walk forward.
+class WalkingInput final : public InputInterface {
+ public:
+  float Analog(int32_t action) override { return action == input_action::kMoveForward ? 1.0f : 0.0f; }
+  uint8_t Keyed(int32_t, uint8_t) override { return 0; }
+  uint8_t Digital(int32_t) override { return 0; }
+  float QuantizedAnalog(int32_t) override { return 0.0f; }
+};
+
+class WalkingPlayers final : public SoldierWorld {
+ public:
+  WalkingPlayers() : previous_(InstallSoldierWorld(this)) {}
+  ~WalkingPlayers() override { InstallSoldierWorld(previous_); }
+  WalkingPlayers(const WalkingPlayers&) = delete;
+  WalkingPlayers& operator=(const WalkingPlayers&) = delete;
+  InputInterface& PlayerInput(int32_t) const override { return input_; }
+
+ private:
+  mutable WalkingInput input_;
+  SoldierWorld* previous_;
+};
+
+// Where the i-th character stands: rings of 10 to 900 m about the centre.
+Vector3 RingPlace(int32_t i) {
+  const float radius = 10.0f + 890.0f * static_cast<float>(i % 50) / 49.0f;
+  const float angle = static_cast<float>(i) * 2.39996f;
+  return Vector3(kCentre.x + radius * std::cos(angle), 0.0f, kCentre.z + radius * std::sin(angle));
+}
+
+struct Clock {
+  float simulation = 0.0f;
+  float ai = 0.0f;
+};
+
+struct FrameAnimScene {
+  zrn::animation_test::LogLines log;
+  gamelib::anim_phys_test::AnimPhysSampleScene scene;
+  gamelib::AnimPhysAgentType warm;
+};
+
+class FrameScene final : protected FrameAnimScene, public light_ai_test::LightAITest {
+ public:
+  explicit FrameScene(int32_t lightAI) {
+    scene.LoadPlayerType(warm);
+    InstallLightAIBrains(&speedBrains_);
+    EnterSurvivorModel("test\\frame_player");
+    UseLightAIClasses(kFramePlayerClass);
+    TypeOf("Driven").animGraph = graph_;
+    landscape_ = CreateLandscape(nullptr, nullptr);
+    InstallLandscapeObjectSeams(landscape_.get());
+    std::string error;
+    world_builder::BuildWorld(vorn::test::ReadSourceFile("data/sample/worlds/sampleisland.json"),
+                              "sampleisland.json", *landscape_, built_, error);
+    landscape_->InstallPhysicsWorld(physics_.CreateWorld(""));
+    world_ = landscape_->GetPhysicsWorld();
+    auto* const playerType = static_cast<HumanType*>(BoundType("FramePlayer"));
+    for (int32_t i = 0; i < kPlayers; ++i) {
+      Ref<VornPlayer> player(new VornPlayer(*playerType, true, CreationRecord{}, nullptr));
+      player->SetTransform(OnGround(kCentre + Vector3(static_cast<float>(i % 10) * 3.0f, 0.0f,
+                                                       static_cast<float>(i / 10) * 3.0f)));
+      player->CreateCharacterController(*world_, landscape_.get());
+      player->SetRemotePlayer(2 + i);
+      players_.push_back(player);
+    }
+    for (int32_t i = 0; i < lightAI; ++i) {
+      Ref<LightAI> infected = Make("Driven");
+      infected->SetTransform(OnGround(RingPlace(i)));
+      infected->CreateAIAgent();
+      // The test class has no model, so no move shapes: the bench gives
+      // it the infected's body controller of a capsule on their layer.
+      zrn::CharacterParameters parameters;
+      parameters.shapes = zrn::CharacterShapeSet{&capsule_, &capsule_, 0.4f};
+      parameters.layerMask = LightAI::kControllerLayerMask;
+      parameters.mass = 80.0f;
+      infected->characterController =
+          world_->CreateCharacterController(infected.Get(), infected->GetTransform(), &parameters, false);
+      infected_.push_back(infected);
+      clocks_.emplace_back();
+    }
+    Schedule();
+    Record();
+  }
+  ~FrameScene() override {
+    infected_.clear();
+    players_.clear();
+    TypeOf("Driven").animGraph = nullptr;
+    InstallLightAIBrains(&brains_);
+    landscape_->ReleasePhysicsWorld();
+    InstallLandscapeObjectSeams(nullptr);
+    zrn::ForgetWorld(landscape_.get());
+    built_.objects.reset();
+    landscape_.reset();
+  }
+  void TestBody() override {}
+
+  bool Ready() const {
+    if (!graph_->Loaded() || world_ == nullptr) return false;
+    for (const Ref<VornPlayer>& player : players_)
+      if (player->Agent() == nullptr || player->Agent()->Controller() == nullptr) return false;
+    for (const Ref<LightAI>& infected : infected_)
+      if (infected->characterController == nullptr) return false;
+    return true;
+  }
+
+  // One frame of the characters' own steps, then the physics world.
+  void CharactersFrame() {
+    schedulerClock_ += kFrame;
+    if (schedulerClock_ >= kSchedulerPeriod) {
+      schedulerClock_ = 0.0f;
+      Schedule();
+    }
+    for (const Ref<VornPlayer>& player : players_) player->Step(kFrame, true);
+    for (size_t i = 0; i < infected_.size(); ++i) {
+      LightAI& infected = *infected_[i];
+      Clock& clock = clocks_[i];
+      clock.simulation += kFrame;
+      clock.ai += kFrame;
+      if (clock.simulation >= infected.SimulationPrecision()) {
+        infected.Simulate(clock.simulation, 0);
+        clock.simulation = 0.0f;
+      }
+      if (clock.ai >= infected.SimulationPrecisionAI()) {
+        infected.SimulateAI(clock.ai, 0);
+        clock.ai = 0.0f;
+      }
+    }
+    world_->Advance(kFrame);
+  }
+
+  // The same frame with every character's step a plain move of its
+  // controller by the recorded displacement of its step.
+  void PlainFrame() {
+    const size_t frame = plainFrame_++ % kRecordedFrames;
+    for (Mover& mover : movers_) {
+      const Vector3& displacement = mover.displacements[frame];
+      if (!mover.steps[frame]) continue;
+      Matrix4 transform = mover.controller->GetTransform();
+      transform.position += displacement;
+      benchmark::DoNotOptimize(mover.controller->Move(transform));
+    }
+    world_->Advance(kFrame);
+  }
+
+ private:
+  // A character's controller and what its steps did in the recorded second.
+  struct Mover {
+    zrn::PhysicsCharacterCtrl* controller = nullptr;
+    std::vector<Vector3> displacements;
+    std::vector<bool> steps;
+  };
+
+  Matrix4 OnGround(Vector3 at) const {
+    at.y = landscape_->SurfaceY(at.x, at.z);
+    Matrix4 placed = kIdentityMatrix4;
+    placed.position = at;
+    return placed;
+  }
+
+  // The level-of-detail pass over the players' clusters: a player within
+  // 15 m of a cluster's point moves it halfway to itself.
+  void Schedule() {
+    std::vector<Vector3> points;
+    for (const Ref<VornPlayer>& player : players_) {
+      const Vector3 at = player->GetTransform().position;
+      bool joined = false;
+      for (Vector3& point : points) {
+        if ((point - at).SquaredSize() >= 225.0f) continue;
+        point = (point + at) * 0.5f;
+        joined = true;
+        break;
+      }
+      if (!joined) points.push_back(at);
+    }
+    for (const Ref<LightAI>& infected : infected_) {
+      float nearest = 3.4e38f;
+      for (const Vector3& point : points)
+        nearest = std::min(nearest, (infected->ManState().Position() - point).SquaredSize());
+      const bool awake = infected->UpdateSimulationLOD(nearest);
+      if (awake && infected->IsAsleep()) infected->WakeUp();
+      if (!awake && !infected->IsAsleep()) infected->FallAsleep();
+    }
+  }
+
+  // A second of the characters' frames, each character's displacement per
+  // frame kept for the plain loop; the characters then go on from there.
+  void Record() {
+    for (const Ref<VornPlayer>& player : players_) movers_.push_back({player->Agent()->Controller(), {}, {}});
+    for (const Ref<LightAI>& infected : infected_) movers_.push_back({infected->characterController, {}, {}});
+    for (int32_t frame = 0; frame < kRecordedFrames; ++frame) {
+      std::vector<Vector3> before;
+      std::vector<Clock> clocksBefore = clocks_;
+      for (const Mover& mover : movers_)
+        before.push_back(mover.controller != nullptr ? mover.controller->GetTransform().position : Vector3());
+      CharactersFrame();
+      for (size_t i = 0; i < movers_.size(); ++i) {
+        Mover& mover = movers_[i];
+        const Vector3 after = mover.controller != nullptr ? mover.controller->GetTransform().position : Vector3();
+        mover.displacements.push_back(after - before[i]);
+        // A player steps every frame; a light AI character when its clock
+        // ran over its period (which set the clock back).
+        const size_t light = i - static_cast<size_t>(kPlayers);
+        if (i < static_cast<size_t>(kPlayers)) {
+          const Vector3 moved = after - before[i];
+          playerMetres_ += std::hypot(moved.x, moved.z) / kPlayers;
+        }
+        mover.steps.push_back(mover.controller != nullptr &&
+                              (i < static_cast<size_t>(kPlayers) ||
+                               clocks_[light].simulation < clocksBefore[light].simulation + kFrame * 0.5f));
+      }
+    }
+  }
+
+  SpeedBrains speedBrains_;
+  WalkingPlayers walking_;
+  Ref<light_ai_graph_scene::InfectedGraph> graph_{new light_ai_graph_scene::InfectedGraph};
+  zrn::BulletManager physics_;
+  btCapsuleShape capsule_{0.3f, 1.2f};
+  LandscapeHandle landscape_;
+  world_builder::BuiltWorld built_;
+  zrn::PhysicsWorld* world_ = nullptr;
+  std::vector<Ref<VornPlayer>> players_;
+  std::vector<Ref<LightAI>> infected_;
+  std::vector<Clock> clocks_;
+  std::vector<Mover> movers_;
+  float schedulerClock_ = 0.0f;
+  size_t plainFrame_ = 0;
+  float playerMetres_ = 0.0f;
+
+ public:
+  // How far a player walked over the ground in the recorded second, on
+  // average.
+  float PlayerMetres() const { return playerMetres_; }
+};
+
+void BM_ServerFrameOfTheCharacters(benchmark::State& state) {
+  FrameScene scene(static_cast<int32_t>(state.range(0)));
+  if (!scene.Ready()) {
+    state.SkipWithError("the sample graphs or the characters' controllers are missing");
+    return;
+  }
+  for (auto _ : state) scene.CharactersFrame();
+  state.counters["players"] = kPlayers;
+  state.counters["playerMetresPerSecond"] = scene.PlayerMetres();
+  state.counters["lightAI"] = static_cast<double>(state.range(0));
+}
+
+void BM_PlainControllerMovesOfTheSameFrame(benchmark::State& state) {
+  FrameScene scene(static_cast<int32_t>(state.range(0)));
+  if (!scene.Ready()) {
+    state.SkipWithError("the sample graphs or the characters' controllers are missing");
+    return;
+  }
+  for (auto _ : state) scene.PlainFrame();
+  state.counters["players"] = kPlayers;
+  state.counters["lightAI"] = static_cast<double>(state.range(0));
+}
+
+// 0: the players alone.
+BENCHMARK(BM_ServerFrameOfTheCharacters)
+    ->Arg(0)
+    ->Arg(100)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainControllerMovesOfTheSameFrame)
+    ->Arg(0)
+    ->Arg(100)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace frame_cost_bench

@@ -9,6 +9,7 @@
 #include "exprscript/commands/handlers/line_script.h"
 #include "exprscript/commands/handlers/magazine_commands.h"
 #include "exprscript/commands/handlers/weapon_inventory_commands.h"
+#include "exprscript/commands/handlers/weapon_state_commands.h"
 #include "exprscript/commands/handlers/marker_commands.h"
 #include "exprscript/commands/handlers/mission_commands.h"
 #include "exprscript/commands/handlers/namespace_commands.h"
@@ -204,7 +205,7 @@ std::span<const BinaryOperatorInfo> GameBinaryRows() {
       Row(GameNothing, "setRain", &SetRain, GameArray, GameScalar, "array", "number", kWeather),
       Row(GameNothing, "setStorm", &SetStorm, GameScalar, GameScalar, "number", "number", kWeather),
       // Weapons, magazines and ammunition
-      StandIn<"ammo", Neutral::kZero>(GameScalar, GameObject, GameString, "object", "string", kWeapons),
+      Row(GameScalar, "ammo", &AmmoOfMuzzle, GameObject, GameString, "object", "string", kWeapons),
       Row(GameNothing, "setMagazineAmmo", &SetMagazineAmmo, GameObject, GameScalar, "object", "number", kWeapons),
       Row(GameNothingOrScalar(), "setMagazineAmmoEx", &SetMagazineAmmoEx, GameObject, GameArray, "object", "array", kWeapons),
       Row(GameNothingOrScalar(), "addMagazineAmmoEx", &AddMagazineAmmoEx, GameObject, GameArray, "object", "array", kWeapons),
@@ -221,17 +222,17 @@ std::span<const BinaryOperatorInfo> GameBinaryRows() {
       Row(GameNothing, "removeMagazines", &RemoveMagazinesFromUnit, GameObject, GameString, "object", "string", kWeapons),
       Row(GameNothing, "removeMagazinesTurret", &RemoveMagazinesFromTurret, GameObject, GameArray, "object", "array", kWeapons),
       Row(GameNothing, "selectWeapon", &SelectUnitWeapon, GameObject, GameString, "object", "string", kWeapons),
-      ServerStandIn<"fire", Neutral::kNothing, "fire">(GameNothing, GameObject, GameString, "object", "string", kWeapons),
-      ServerStandIn<"fire", Neutral::kNothing, "fire">(GameNothing, GameObject, GameArray, "object", "array", kWeapons),
+      Row(GameNothing, "fire", &FireMuzzle, GameObject, GameString, "object", "string", kWeapons),
+      Row(GameNothing, "fire", &FireMuzzleRecord, GameObject, GameArray, "object", "array", kWeapons),
       ServerStandIn<"setVehicleAmmo", Neutral::kNothing, "setVehicleAmmo">(GameNothing, GameObject, GameScalar, "object", "number", kWeapons),
-      StandIn<"weaponDirection", Neutral::kEmptyArray>(GameArray, GameObject, GameString, "object", "string", kWeapons),
-      StandIn<"enableReload", Neutral::kNothing>(GameNothing, GameObject, GameBool, "object", "bool", kWeapons),
+      Row(GameArray, "weaponDirection", &WeaponDirectionOf, GameObject, GameString, "object", "string", kWeapons),
+      Row(GameNothing, "enableReload", &EnableUnitReload, GameObject, GameBool, "object", "bool", kWeapons),
       ServerStandIn<"fireAtTarget", Neutral::kFalse, "fireAtTarget">(GameBool, GameObject, GameArray, "object", "array", kWeapons),
       Row(GameArray, "weaponsTurret", &WeaponsOfTurret, GameObject, GameArray, "object", "array", kWeapons),
       Row(GameArray, "magazinesTurret", &MagazinesOfTurret, GameObject, GameArray, "object", "array", kWeapons),
-      StandIn<"setWeaponReloadingTime", Neutral::kFalse>(GameBool, GameObject, GameArray, "object", "array", kWeapons),
+      Row(GameBool, "setWeaponReloadingTime", &SetUnitWeaponReloadingTime, GameObject, GameArray, "object", "array", kWeapons),
       Row(GameNothing, "loadMagazine", &LoadTurretMagazine, GameObject, GameArray, "object", "array", kWeapons),
-      StandIn<"setUnitRecoilCoefficient", Neutral::kNothing>(GameNothing, GameObject, GameScalar, "object", "number", kWeapons),
+      Row(GameNothing, "setUnitRecoilCoefficient", &SetUnitRecoilCoefficient, GameObject, GameScalar, "object", "number", kWeapons),
       // Inventory and items
       Row(GameNothing, "setTemperature", &SetItemTemperature, GameObject, GameScalar, "object", "number", kInventory),
       Row(GameNothing, "setQuantity", &SetItemQuantity, GameObject, GameScalar, "object", "number", kInventory),

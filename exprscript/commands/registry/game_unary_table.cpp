@@ -8,6 +8,7 @@
 #include "exprscript/commands/handlers/line_script.h"
 #include "exprscript/commands/handlers/magazine_commands.h"
 #include "exprscript/commands/handlers/weapon_inventory_commands.h"
+#include "exprscript/commands/handlers/weapon_state_commands.h"
 #include "exprscript/commands/handlers/marker_commands.h"
 #include "exprscript/commands/handlers/mission_commands.h"
 #include "exprscript/commands/handlers/person_move_commands.h"
@@ -198,27 +199,27 @@ std::span<const UnaryOperatorInfo> GameUnaryRows() {
       Row(GameArray, "NumberToDate", &NumberToDate, GameArray, "array", unary::kWeatherAndTime),
       Row(GameNothing, "enableEnvironment", &EnableEnvironment, GameBool, "bool", unary::kWeatherAndTime),
       // Weapons, magazines and ammunition
-      StandIn<"canFire", Neutral::kFalse>(GameBool, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
-      StandIn<"someAmmo", Neutral::kFalse>(GameBool, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
+      Row(GameBool, "canFire", &UnitCanFire, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
+      Row(GameBool, "someAmmo", &UnitHasSomeAmmo, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
       Row(GameNothing, "removeAllWeapons", &RemoveAllWeaponsOfPerson, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
       Row(GameScalar, "pullOutProjectiles", &PullOutProjectilesCommand, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
-      StandIn<"needReload", Neutral::kZero>(GameScalar, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
-      StandIn<"reload", Neutral::kNothing>(GameNothing, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
-      StandIn<"currentWeapon", Neutral::kEmptyText>(GameString, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
-      StandIn<"currentMagazine", Neutral::kEmptyText>(GameString, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
+      Row(GameScalar, "needReload", &ReloadNeedOfUnit, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
+      Row(GameNothing, "reload", &ReloadUnit, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
+      Row(GameString, "currentWeapon", &CurrentWeaponOfUnit, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
+      Row(GameString, "currentMagazine", &CurrentMagazineOfUnit, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
       StandIn<"currentZeroing", Neutral::kZero>(GameScalar, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
       StandIn<"currentVisionMode", Neutral::kZero>(GameScalar, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
       StandIn<"currentMuzzle", Neutral::kEmptyText>(GameString, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
       StandIn<"currentWeaponMode", Neutral::kEmptyText>(GameString, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
-      StandIn<"isManualFire", Neutral::kFalse>(GameBool, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
-      StandIn<"unitRecoilCoefficient", Neutral::kZero>(GameScalar, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
+      Row(GameBool, "isManualFire", &IsVehicleManualFire, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
+      Row(GameScalar, "unitRecoilCoefficient", &UnitRecoilCoefficient, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
       Row(GameScalar, "magazineAmmo", &MagazineAmmo, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
       Row(GameArray, "magazineAmmoEx", &MagazineAmmoEx, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
       Row(GameArray, "weaponAmmoEx", &WeaponAmmoEx, GameArray, "array", unary::kWeaponsMagazinesAndAmmunition),
       Row(GameArrayOrNothing(), "magazineRemoveBullet", &MagazineRemoveBullet, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
       Row(GameArrayOrNothing(), "weaponeRemoveBullet", &WeaponeRemoveBullet, GameArray, "array", unary::kWeaponsMagazinesAndAmmunition),
       Row(GameScalar, "maxMagazineAmmo", &MaxMagazineAmmo, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
-      StandIn<"weaponState", Neutral::kEmptyArray>(GameArray, GameArrayOrObject(), "array or object", unary::kWeaponsMagazinesAndAmmunition),
+      Row(GameArray, "weaponState", &WeaponStateOf, GameArrayOrObject(), "array or object", unary::kWeaponsMagazinesAndAmmunition),
       Row(GameString, "primaryWeapon", &PrimaryWeaponOfUnit, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
       Row(GameString, "secondaryWeapon", &SecondaryWeaponOfUnit, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
       Row(GameArray, "weapons", &WeaponsOfUnit, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),

@@ -59,10 +59,10 @@ TEST_F(StandInCommandsTest, EachStandInAnswersTheNeutralValueOfItsResultTypeUnde
   };
   const Case cases[] = {
       {"standInObject kbHasTopic \"Rifle\"", "kbHasTopic", "false"},
-      {"standInObject ammo \"Rifle\"", "ammo", "0"},
-      {"standInObject weaponDirection \"Rifle\"", "weaponDirection", "[]"},
+      {"standInObject emptyPositions \"Cargo\"", "emptyPositions", "0"},
+      {"standInObject kbAddDatabase \"Rifle\"", "kbAddDatabase", "false"},
       {"standInObject turretUnit [0]", "turretUnit", "<NULL-object>"},
-      {"currentWeapon standInObject", "currentWeapon", "\"\""},
+      {"currentMuzzle standInObject", "currentMuzzle", "\"\""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Text(c.script), c.answer) << c.script;
@@ -70,9 +70,7 @@ TEST_F(StandInCommandsTest, EachStandInAnswersTheNeutralValueOfItsResultTypeUnde
   }
   // A written array answer is the script's own: writing into it changes no
   // later answer.
-  EXPECT_EQ(Text("standInArray = standInObject weaponDirection \"Rifle\"; standInArray set [0, 1]; "
-                 "standInObject weaponDirection \"Rifle\""),
-            "[]");
+  EXPECT_EQ(Text("standInArray = crew standInObject; standInArray set [0, 1]; crew standInObject"), "[]");
 }
 
 class ClientNetwork final : public WorldNetwork {
@@ -87,17 +85,17 @@ TEST_F(StandInCommandsTest, ARoleTestedStandInRefusesWithItsAccessTextAwayFromTh
     const char* script;
     const char* text;
   };
-  const Case cases[] = {{"standInObject fire \"Rifle\"", "fire"},
-                        {"standInObject setVehicleAmmo 1", "setVehicleAmmo"}};
+  const Case cases[] = {{"standInObject setVehicleAmmo 1", "setVehicleAmmo"},
+                        {"standInObject fireAtTarget [standInObject]", "fireAtTarget"}};
   for (const Case& c : cases) {
     EXPECT_EQ(Text(c.script), "error " + std::to_string(EvalAccess)) << c.script;
     EXPECT_NE(ErrorText().find(c.text), std::string::npos) << ErrorText();
   }
   InstallWorldNetwork(previous);
-  EXPECT_TRUE(LinesNaming("fire").empty());
+  EXPECT_TRUE(LinesNaming("setVehicleAmmo").empty());
   // On the server the same command passes the test and names itself.
-  EXPECT_EQ(Text("standInObject fire \"Rifle\""), "<null>");
-  EXPECT_EQ(LinesNaming("fire").size(), 1u);
+  EXPECT_EQ(Text("standInObject setVehicleAmmo 1"), "<null>");
+  EXPECT_EQ(LinesNaming("setVehicleAmmo").size(), 1u);
 }
 
 TEST_F(StandInCommandsTest, InertCommandsAnswerNothingAndReportNothing) {

@@ -7,134 +7,18 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "entities/entity_ai.h"
-#include "entities/weapons_state.h"
-#include "exprscript/commands/handlers/world_script_objects.h"
-#include "exprscript/game_namespace.h"
-#include "game/inventory/inventory_slots.h"
-#include "game/inventory/magazine.h"
-#include "game/weapons/weapon.h"
-#include "game/weapons/weapon_items.h"
-#include "tests/entities/entity_support.h"
-#include "tests/exprscript/commands/registry/game_commands_fixture.h"
-#include "tests/game/weapons/list_weapons_holder.h"
-#include "tests/game/weapons/muzzle_fixture.h"
-#include "world/world_network.h"
+#include "tests/exprscript/commands/registry/armed_unit_fixture.h"
 
 namespace vorn::test {
 namespace weapon_inventory_commands_test {
 namespace {
 
-// "Rifle" (primary), "Launcher" (secondary), "Both" (primary and
-// secondary), "Binoculars" (a special item), "Kit" (no kind).
-constexpr const char* kWeapons = R"(
-  class Rifle : MuzzleBase { type = 1; magazines[] = {"Mag30"}; };
-  class Launcher : MuzzleBase { type = 4; magazines[] = {"Mag30"}; };
-  class Both : MuzzleBase { type = 5; magazines[] = {"Mag30"}; };
-  class Binoculars : MuzzleBase { type = 131072; magazines[] = {}; };
-  class Kit : MuzzleBase { type = 0; magazines[] = {}; };
-)";
-
-// An armed unit of one weapon slot, its own.
-class ArmedUnit final : public EntityAIFull {
- public:
-  explicit ArmedUnit(EntityAIType* type) : EntityAIFull(nullptr, type, CreationRecord{}), holder_(*this), state_(holder_) {}
-  WeaponsState* GetWeaponsState() override { return &state_; }
-  bool GetPrimaryGunnerTurret(TurretContext& out) override {
-    out = TurretContext{nullptr, nullptr, nullptr, &state_};
-    return true;
-  }
-  bool ForEachTurret(ITurretFunc& func) override { return func(*this, TurretContext{nullptr, nullptr, nullptr, &state_}); }
-  bool ForEachTurretEx(ITurretFuncEx& func) override {
-    return func(*this, TurretContextEx{nullptr, nullptr, nullptr, &state_, nullptr, Matrix3{}});
-  }
-  void OnWeaponsChanged() override { ++weaponChanges; }
-  weapons_test_support::ListWeaponsHolder& Holder() { return holder_; }
-  WeaponsState& State() { return state_; }
-  int weaponChanges = 0;
-
- private:
-  weapons_test_support::ListWeaponsHolder holder_;
-  WeaponsState state_;
-};
-
-// The interpreter of the command tests.
-struct Interpreter : GameCommandsTest {
-  using GameCommandsTest::State;
-};
-
-class ClientNetwork final : public WorldNetwork {
- public:
-  bool IsServer() override { return false; }
-};
-
-class WeaponInventoryCommandsTest : public muzzle_fixture::MuzzleBankTest {
- protected:
-  WeaponInventoryCommandsTest() {
-    entities_test::ParseConfig(slotConfig_, R"(class CfgSlots {
-      class Slot_Magazine { name = "Magazine"; }; class Slot_Magazine2 { name = "Magazine2"; };
-      class Slot_Magazine3 { name = "Magazine3"; }; };)");
-    slots_.Load(slotConfig_);
-    InstallInventorySlots(&slots_);
-    UseWeapons(kWeapons);
-    InstallWeaponItems(&items_);
-    InstallEntityWorld(&world_);
-    world_.makeVehicle = [this](const char* name) { return ::NewVehicle(name, "", true, &bank_); };
-    unit_ = new ArmedUnit(unitType_.Get());
-    Set("unit", unit_.Get());
-  }
-  ~WeaponInventoryCommandsTest() override {
-    Interpreter::State().SetError(EvalOK, SourceDocPos());
-    Interpreter::State().VarSet("unit", GameValue(), false, false, &DefaultNamespace());
-    unit_ = nullptr;
-    InstallEntityWorld(nullptr);
-    InstallWeaponItems(nullptr);
-    InstallInventorySlots(nullptr);
-  }
-
-  static void Set(const char* variable, Object* object) {
-    Interpreter::State().VarSet(variable, GameValueFromWorldObject(object), false, false, &DefaultNamespace());
-  }
-  static GameValue Run(const std::string& text) {
-    GameState& state = Interpreter::State();
-    state.SetError(EvalOK);
-    return state.EvaluateMultiple(text.c_str(), nullptr, &DefaultNamespace(), "test", "test.sqf");
-  }
-  // The result's text, or "error <code>".
-  static std::string Text(const std::string& text) {
-    const GameValue result = Run(text);
-    const EvalError error = Interpreter::State().GetLastErrorCode();
-    if (error != EvalOK) return "error " + std::to_string(error);
-    return result.GetText().CStr();
-  }
-  // The cartridge counts of the unit's magazines, in order.
-  std::vector<int32_t> MagazineCounts() {
-    std::vector<int32_t> counts;
-    unit_->State().ForEachMagazine([&](EntityAI& item) {
-      counts.push_back(static_cast<::Magazine&>(item).GetAmmoCount());
-      return false;
-    });
-    return counts;
-  }
-  ::Magazine& Mag(const char* name, int32_t rounds) {
-    const Ref<::Magazine> magazine(static_cast<::Magazine*>(Magazine(name)->CreateEntity(false)));
-    magazine->SetAmmoCount(rounds, nullptr, 0.0f);
-    unit_->Holder().AddMagazine(*magazine);
-    return *magazine;
-  }
-
-  ParamFile slotConfig_;
-  InventorySlots slots_;
-  GameWeaponItems items_;
-  WorldScriptObjects objects_;
-  entities_test::RecordingEntityWorld world_;
-  Ref<EntityAIType> unitType_{new EntityAIType(ParamEntryPtr())};
-  Ref<ArmedUnit> unit_;
-};
+using armed_unit_fixture::ClientNetwork;
+using WeaponInventoryCommandsTest = armed_unit_fixture::ArmedUnitCommandsTest;
+using armed_unit_fixture::Interpreter;
 
 TEST_F(WeaponInventoryCommandsTest, AMagazineGivenWithACountHoldsItWithinItsTypesCount) {
   struct Case {

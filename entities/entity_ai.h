@@ -130,8 +130,14 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   }
   // The server's replication sends what it carries along with it.
   ReplicationKind Kind() const override { return ReplicationKind::InventoryEntity; }
-  // Its slots' and cargos' items travel to a client with it.
+  // Its slots' and cargos' items travel to a client with it, and the
+  // persons it carries.
   void VisitInventoryChildren(const std::function<void(Entity&)>& visit) const override;
+  // The persons whose inventories belong to this entity's tree after its
+  // own, by seat (a vehicle's driver and cargo); a seat may be empty (null).
+  // A plain entity carries nobody.
+  virtual int32_t InventoryOccupantSeats() const { return 0; }
+  virtual EntityAI* InventoryOccupant(int32_t seat) const { return nullptr; }
   size_t MemorySize() const override { return sizeof(EntityAI); }
   bool IsEntityAI() const override { return true; }
   // The type the entity was made of; null only for an entity made without.

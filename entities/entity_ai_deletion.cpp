@@ -15,7 +15,9 @@ void EntityAI::DeleteWithContents() {
   // may hold the last other reference to it.
   std::vector<Ref<EntityAI>> collected;
   collected.reserve(kDeletionListReserve);
-  VisitInventoryBottomUp(*this, [&collected](EntityAI& entity) {
+  // The persons a vehicle carries are not its contents: they get out as
+  // it goes, with what they hold.
+  VisitOwnInventoryBottomUp(*this, [&collected](EntityAI& entity) {
     collected.emplace_back(&entity);
     return false;
   });

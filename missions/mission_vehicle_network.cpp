@@ -66,6 +66,11 @@ void NetworkMissionVehicleServices::SetLock(Entity& entity, int32_t lock) {
   vehicle->MarkNetworkDirty(0);
 }
 
+void NetworkMissionVehicleServices::PlaceOnSurface(Entity& entity, Matrix4& transform) {
+  if (const Transport* const vehicle = mission_vehicle_network::CrewedVehicle(entity))
+    vehicle->PlaceOnSurface(transform, false);
+}
+
 void InstallNetworkMissionVehicleServices() {
   static NetworkMissionVehicleServices services;
   InstallMissionVehicleServices(&services);

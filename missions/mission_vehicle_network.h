@@ -1,9 +1,9 @@
 #pragma once
 // The mission vehicles' network part: a template's vehicle announced to the
 // clients through the process's own client, and the person a player takes
-// made this process's own player with the player's identity; the crewed vehicles'
-// fuel and lock. The ground, the types and the rest stay those of the
-// World's services.
+// made this process's own player with the player's identity; the crewed
+// vehicles' fuel, lock and placement. The ground, the types and the rest
+// stay those of the World's services.
 
 #include <cstdint>
 
@@ -24,6 +24,9 @@ class NetworkMissionVehicleServices final : public MissionVehicleServices {
   void Refuel(Entity& entity, float change) override;
   // Locks outside 0 to 3 take the nearest.
   void SetLock(Entity& entity, int32_t lock) override;
+  // A crewed vehicle is put down by its own placement; other entities keep
+  // the transform.
+  void PlaceOnSurface(Entity& entity, Matrix4& transform) override;
   // A person becomes this process's own player and wears that player's
   // identity; without an own player (a dedicated server) nothing changes.
   // Other entities are left alone.

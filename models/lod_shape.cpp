@@ -13,6 +13,7 @@
 #include "config/param_entry_ptr.h"
 #include "core/diagnostics.h"
 #include "models/lod_shape_animated_view.h"
+#include "models/shape.h"
 #include "models/shape_bank.h"
 #include "models/shape_bank_hooks.h"
 
@@ -347,6 +348,17 @@ ShapeRef* LODShape::LevelRef(int32_t index) const {
 Shape* LODShape::LevelShape(int32_t index) const {
   ShapeRef* const reference = LevelRef(index);
   return reference != nullptr ? reference->GetShape() : nullptr;
+}
+
+float LODShape::LowestGroundY() const {
+  for (const int32_t level : {static_cast<int32_t>(landContactLevel), static_cast<int32_t>(geometryLevel)}) {
+    if (level < 0) continue;
+    if (const Shape* const found = LevelShape(level)) return found->BoxMinimum().y;
+  }
+  if (levelCount > 0) {
+    if (const Shape* const first = LevelShape(0)) return first->BoxMinimum().y;
+  }
+  return minMax[0].y;
 }
 
 void LODShape::ClearSpecialFlags(uint32_t mask) {

@@ -188,6 +188,10 @@ class LODShape : public RemoveLLinks,
   int32_t LastGraphicalLevel() const;
   // The "hitpoints" level's shape; null without one or while not loaded.
   Shape* HitpointsLevelShape() const;
+  // The lowest y of the land-contact level, else of the geometry level,
+  // else of the first level (the first of them that is loaded), else of
+  // the model's box: where the model meets the ground.
+  float LowestGroundY() const;
 
   // Points by name (lod_shape_points.cpp): the position of the first
   // vertex of the level's selection of that name, else of the alternative;

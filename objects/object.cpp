@@ -389,6 +389,10 @@ void Object::MarkNetworkDirty(int32_t updateClass) {
 }
 
 void Object::ScriptSetPosition(const Vector3& position) {
+  if (!CanBePositioned()) {
+    LstF("%s: only the server sets its position; SetPosition ignored", GetDebugName());
+    return;
+  }
   ResetStateHistory();
   SetPositionInGrid(position);
   OnPositionChanged();

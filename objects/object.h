@@ -390,6 +390,9 @@ class Object : public zrn::Entity, public NetworkObject, public IReplicationView
   virtual void MarkNetworkDirty(int32_t updateClass);
 
   // The operations scripts reach by name.
+  // Whether a script may set the object's position here; a refused move
+  // is reported and changes nothing.
+  virtual bool CanBePositioned() const { return true; }
   virtual void ScriptSetPosition(const Vector3& position);
   // Degrees.
   virtual void ScriptSetOrientation(const Vector3& angles);

@@ -7,7 +7,9 @@
 #include <limits>
 
 #include "missions/mission_vehicle_network.h"
+#include "objects/object_landscape.h"
 #include "objects/object_network.h"
+#include "tests/objects/inert_object_landscape.h"
 #include "tests/vehicles/vehicle_fixtures.h"
 #include "vehicles/transport/transport.h"
 
@@ -23,7 +25,11 @@ class MissionFuelServer final : public ObjectNetwork {
 
 class MissionVehicleFuelLockTest : public vehicles_test::VehicleTest {
  protected:
-  MissionVehicleFuelLockTest() { UseVehicles(" class Car : VehicleBase { scope = 2; fuelCapacity = 40; };"); }
+  MissionVehicleFuelLockTest() {
+    UseVehicles(
+        " class Car : VehicleBase { scope = 2; fuelCapacity = 40; };"
+        " class Crate : VehicleBase { scope = 2; model = \"data\\crate\"; };");
+  }
   MissionFuelServer server_;
   NetworkMissionVehicleServices services_;
 };
@@ -62,6 +68,34 @@ TEST_F(MissionVehicleFuelLockTest, OtherEntitiesHoldNoFuelAndNoLock) {
   services_.Refuel(*item, 10.0f);
   services_.SetLock(*item, 3);
   EXPECT_EQ(services_.Fuel(*item), 0.0f);
+}
+
+// Flat ground 3 m high.
+class RaisedLandscape final : public vorn::test::InertObjectLandscape {
+ public:
+  RaisedLandscape() { InstallObjectLandscape(this); }
+  ~RaisedLandscape() override { InstallObjectLandscape(nullptr); }
+  float SurfaceY(float, float) const override { return 3.0f; }
+};
+
+TEST_F(MissionVehicleFuelLockTest, AMissionsCrewedVehicleIsPutDownByItsOwnPlacement) {
+  const RaisedLandscape landscape;
+  // A box 1 m high around its origin, standing on its geometry.
+  EnterModel("data\\crate", R"({"levels": [
+      {"resolution": 1.0, "boxes": [{"min": [-1, -0.5, -1], "max": [1, 0.5, 1]}]},
+      {"resolution": "geometry", "boxes": [{"min": [-1, -0.5, -1], "max": [1, 0.5, 1]}], "mass": 10.0}]})");
+  const Ref<Transport> crate = MakeVehicle("Crate");
+  ASSERT_TRUE(crate);
+  Matrix4 transform = kIdentityMatrix4;
+  transform.position = Vector3(4.0f, 50.0f, 6.0f);
+  services_.PlaceOnSurface(*crate, transform);
+  EXPECT_NEAR(transform.position.y, 3.5f, 1e-5f);
+
+  const Ref<EntityAI> item = MakeItem();
+  Matrix4 kept = kIdentityMatrix4;
+  kept.position = Vector3(4.0f, 50.0f, 6.0f);
+  services_.PlaceOnSurface(*item, kept);
+  EXPECT_EQ(kept.position.y, 50.0f) << "other entities keep the transform";
 }
 
 // The players of a process whose own client is player `own`.

@@ -358,6 +358,18 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   // The crew leaves in order when the vehicle goes from the network.
   void DestroyObject() override;
 
+  // --- placement, script positioning and feedback (transport_placement.cpp) ---
+  // After the entity's placement the vehicle stands on the terrain: one
+  // with a driver tilted to the terrain's slopes, its lowest point on the
+  // ground; one without keeps its orientation, its bounding centre at the
+  // terrain height.
+  void PlaceOnSurface(Matrix4& transform, bool ignoreWater) const override;
+  // Only the process that owns the world moves a vehicle for a script.
+  bool CanBePositioned() const override;
+  // The input device's force feedback from the engine's sound value: the
+  // rumble and the engine's share.
+  std::array<float, 2> GetForceFeedback() const;
+
   // --- the walks over the crew positions (true when a functor stopped) ---
   // The driver, then the cargo seats.
   bool FindCrew(ICrewFunc& func) const;
@@ -375,6 +387,10 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   bool ForEachTurretContext(TransportVisualState& state, ITurretFuncEx& func);
   // The crew's network objects, then the entity's own children.
   bool ForEachChildren(const std::function<bool(NetworkObject&)>& func) const;
+  // Every walk over the vehicle's inventory goes on into the driver's and
+  // then each cargo seat's person's; the gunners are the turrets'.
+  int32_t InventoryOccupantSeats() const override { return 1 + manCargo_.Size(); }
+  EntityAI* InventoryOccupant(int32_t seat) const override;
   bool IsCrewed();
   void ExplosionBlindEffect(float strength, const HitInfo* hit, const Vector3& position);
 

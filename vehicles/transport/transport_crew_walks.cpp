@@ -102,6 +102,12 @@ bool Transport::ForEachChildren(const std::function<bool(NetworkObject&)>& func)
   return false;
 }
 
+EntityAI* Transport::InventoryOccupant(int32_t seat) const {
+  if (seat == 0) return driver_.Get();
+  if (seat < 1 || seat > manCargo_.Size()) return nullptr;
+  return manCargo_[seat - 1].man.Get();
+}
+
 bool Transport::IsCrewed() {
   if (Person* const driver = driver_.Get(); driver != nullptr && !driver->IsDestroyed()) return true;
   IsSomeGunner gunner;

@@ -242,7 +242,7 @@ GameValue ReadObject(const GameValue& value, GameValue fallback, Read read) {
 bool MayReposition(const Object& object) {
   const bool serverOnly = object.IsKindOf(NetworkObjectKind::Person) ||
                           missions::CastToInventoryItem(const_cast<Object*>(&object)) != nullptr;
-  return !serverOnly || TheWorldNetwork().IsServer();
+  return (!serverOnly || TheWorldNetwork().IsServer()) && object.CanBePositioned();
 }
 
 void PlaceEntityOnSurface(const Entity& entity, Matrix4& transform, bool terrainOnly) {
@@ -251,15 +251,7 @@ void PlaceEntityOnSurface(const Entity& entity, Matrix4& transform, bool terrain
 
 float GetObjectMinHeight(const Object& object) {
   const LODShape* const shape = object.GetShape();
-  if (shape == nullptr) return 0.0f;
-  for (const int32_t level : {static_cast<int32_t>(shape->landContactLevel), static_cast<int32_t>(shape->geometryLevel)}) {
-    if (level < 0) continue;
-    if (const Shape* const found = shape->LevelShape(level)) return found->BoxMinimum().y;
-  }
-  if (shape->LevelCount() > 0) {
-    if (const Shape* const first = shape->LevelShape(0)) return first->BoxMinimum().y;
-  }
-  return shape->minMax[0].y;
+  return shape != nullptr ? shape->LowestGroundY() : 0.0f;
 }
 
 Matrix4 ObjectWorldTransform(const Object& object) { return WorldTransformOf(object, object.GetVisualState()); }

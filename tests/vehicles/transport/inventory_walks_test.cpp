@@ -1,0 +1,160 @@
+// The walks over a vehicle's inventory go on into its crew: the driver,
+// then each cargo seat's person in seat order.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "entities/inventory_tree.h"
+#include "tests/vehicles/vehicle_fixtures.h"
+
+namespace {
+
+// A person carrying one item, attached as the attach operations do.
+class CarryingPerson final : public Person {
+ public:
+  using Person::Person;
+  void Attach(int32_t slot, EntityAI& item) {
+    MutableAttachments().push_back({slot, Ref<EntityAI>(&item)});
+    InventoryLocation location;
+    location.SetAttachment(this, &item, slot);
+    item.SetCurrentInventoryLocation(location);
+  }
+};
+
+class InventoryWalksTest : public vehicles_test::VehicleTest {
+ protected:
+  InventoryWalksTest() {
+    UseVehicles(
+        " class Van : VehicleBase { scope = 2; transportSoldier = 3; class Cargo { itemsCargoSize[] = {4, 4}; }; };"
+        " class Toolbox : ItemBase {}; class Map : ItemBase {}; class Knife : ItemBase {};");
+  }
+  ~InventoryWalksTest() override {
+    if (van_) {
+      van_->SetDriver(nullptr);
+      for (int32_t seat = 0; seat < van_->CargoSeatCount(); ++seat) van_->CargoItem(seat).man = nullptr;
+      if (van_->GetCargo() != nullptr) van_->GetCargo()->Clear();
+    }
+  }
+
+  Ref<CarryingPerson> MakeCarrier(const char* name, const char* itemClass) {
+    const Ref<CarryingPerson> person(new CarryingPerson(nullptr, PlainType("PersonBase"), CreationRecord{}));
+    names_[person.Get()] = name;
+    if (itemClass != nullptr) {
+      const Ref<EntityAI> item = MakeItem(itemClass);
+      names_[item.Get()] = itemClass;
+      person->Attach(1, *item);
+    }
+    return person;
+  }
+
+  // A van with a toolbox in its cargo, a driver with a map, cargo seat 0
+  // empty, a rider with a knife on seat 1 and an empty-handed one on seat 2.
+  void Crew() {
+    van_ = MakeVehicle("Van");
+    ASSERT_TRUE(van_);
+    ASSERT_NE(van_->GetCargo(), nullptr);
+    names_[van_.Get()] = "van";
+    toolbox_ = MakeItem("Toolbox");
+    names_[toolbox_.Get()] = "toolbox";
+    ASSERT_TRUE(van_->GetCargo()->AddEntity(van_.Get(), *toolbox_));
+    driver_ = MakeCarrier("driver", "Map");
+    rider_ = MakeCarrier("rider", "Knife");
+    last_ = MakeCarrier("last", nullptr);
+    van_->SetDriver(driver_.Get());
+    ASSERT_EQ(van_->CargoSeatCount(), 3);
+    van_->CargoItem(1).man = rider_;
+    van_->CargoItem(2).man = last_;
+  }
+
+  std::vector<std::string> Names(const std::vector<EntityAI*>& entities) {
+    std::vector<std::string> names;
+    for (EntityAI* const entity : entities) names.push_back(names_.count(entity) ? names_[entity] : "?");
+    return names;
+  }
+
+  std::map<const EntityAI*, std::string> names_;
+  Ref<Transport> van_;
+  Ref<EntityAI> toolbox_;
+  Ref<CarryingPerson> driver_;
+  Ref<CarryingPerson> rider_;
+  Ref<CarryingPerson> last_;
+};
+
+TEST_F(InventoryWalksTest, EachWalkTakesTheVehiclesOwnTreeThenTheDriversThenEachCargoSeatsInOrder) {
+  Crew();
+  struct Case {
+    EntityAI::Enumeration mode;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {EntityAI::Enumeration::kPreOrder, {"van", "toolbox", "driver", "Map", "rider", "Knife", "last"}},
+      {EntityAI::Enumeration::kPostOrder, {"van", "toolbox", "Map", "driver", "Knife", "rider", "last"}},
+      {EntityAI::Enumeration::kBottomUp, {"toolbox", "van", "Map", "driver", "Knife", "rider", "last"}},
+      {EntityAI::Enumeration::kBreadthFirst, {"van", "toolbox", "driver", "rider", "last", "Map", "Knife"}},
+  };
+  for (const Case& walk : cases) {
+    EXPECT_EQ(Names(van_->ListInventory(walk.mode)), walk.expected) << static_cast<int>(walk.mode);
+  }
+
+  // The direct children: the vehicle's own items, then the persons
+  // themselves, not what they carry.
+  std::vector<EntityAI*> direct;
+  EXPECT_FALSE(VisitDirectChildren(*van_, [&direct](EntityAI& child) {
+    direct.push_back(&child);
+    return false;
+  }));
+  EXPECT_EQ(Names(direct), (std::vector<std::string>{"toolbox", "driver", "rider", "last"}));
+  std::vector<EntityAI*> travelling;
+  van_->VisitInventoryChildren([&travelling](Entity& child) { travelling.push_back(static_cast<EntityAI*>(&child)); });
+  EXPECT_EQ(Names(travelling), Names(direct)) << "the crew travel to a client with their vehicle";
+}
+
+TEST_F(InventoryWalksTest, ACargoPersonWhoseWalkAnswersStopsTheVehiclesWalk) {
+  Crew();
+  std::vector<EntityAI*> visited;
+  const auto stopAtKnife = [&](EntityAI& entity) {
+    visited.push_back(&entity);
+    return names_[&entity] == "Knife";
+  };
+  EXPECT_TRUE(VisitInventoryPreOrder(*van_, stopAtKnife));
+  EXPECT_EQ(Names(visited), (std::vector<std::string>{"van", "toolbox", "driver", "Map", "rider", "Knife"}));
+  visited.clear();
+  EXPECT_TRUE(VisitInventoryBottomUp(*van_, stopAtKnife));
+  EXPECT_EQ(Names(visited), (std::vector<std::string>{"toolbox", "van", "Map", "driver", "Knife"}));
+  visited.clear();
+  EXPECT_TRUE(VisitDirectChildren(*van_, [&](EntityAI& entity) {
+    visited.push_back(&entity);
+    return names_[&entity] == "rider";
+  }));
+  EXPECT_EQ(Names(visited), (std::vector<std::string>{"toolbox", "driver", "rider"}));
+}
+
+TEST_F(InventoryWalksTest, AnEmptyVehicleWalksItsOwnInventoryOnly) {
+  van_ = MakeVehicle("Van");
+  ASSERT_TRUE(van_);
+  names_[van_.Get()] = "van";
+  toolbox_ = MakeItem("Toolbox");
+  names_[toolbox_.Get()] = "toolbox";
+  ASSERT_TRUE(van_->GetCargo()->AddEntity(van_.Get(), *toolbox_));
+  EXPECT_EQ(Names(van_->ListInventory(EntityAI::Enumeration::kPreOrder)),
+            (std::vector<std::string>{"van", "toolbox"}));
+  EXPECT_EQ(Names(van_->ListInventory(EntityAI::Enumeration::kBreadthFirst)),
+            (std::vector<std::string>{"van", "toolbox"}));
+}
+
+TEST_F(InventoryWalksTest, DeletingAVehicleWithItsContentsLeavesItsCrewAndWhatTheyCarry) {
+  Crew();
+  const Ref<EntityAI> map(driver_->Attachments()[0].item);
+  van_->DeleteWithContents();
+  EXPECT_TRUE(toolbox_->IsMarkedDeleted());
+  EXPECT_TRUE(van_->IsMarkedDeleted());
+  EXPECT_FALSE(driver_->IsMarkedDeleted());
+  EXPECT_FALSE(map->IsMarkedDeleted());
+  EXPECT_FALSE(rider_->IsMarkedDeleted());
+  EXPECT_FALSE(last_->IsMarkedDeleted());
+}
+
+}  // namespace

@@ -19,7 +19,7 @@ Vector3 ToPosition(const float* pose) { return {pose[4], pose[5], pose[6]}; }
 
 // The pose moved towards the fade pose with the smoothstep of the fade's
 // remaining part.
-void BlendTowardsFade(MeshInstancePose& pose, const MeshInstancePose* fade) {
+[[gnu::always_inline]] inline void BlendTowardsFade(MeshInstancePose& pose, const MeshInstancePose* fade) {
   if (pose.blend <= 0 || fade == nullptr) return;
   const float x = fade->blend > 0 ? std::min(pose.blend / fade->blend, 1.0f) : 1.0f;
   const float w = 3 * x * x - 2 * x * x * x;
@@ -41,10 +41,11 @@ float WrapDegrees(float angle) {
 
 void SampleAt(const AnimationTrackView& track, int32_t frames, float time, float* out) {
   const int32_t last = std::max(frames - 1, 0);
-  const int32_t f = std::clamp(static_cast<int32_t>(std::floor(time)), 0, last);
+  const float inside = std::clamp(time, 0.0f, static_cast<float>(last));
+  const auto f = static_cast<int32_t>(std::floor(inside));
   const int32_t next = f + 1 > last ? f : f + 1;
   AnimationKeyHint hint{0xFFFF, 0xFFFF};
-  track.SampleFull(out, f, next, next == f ? static_cast<float>(f) : time, hint);
+  track.SampleFull(out, f, next, next == f ? static_cast<float>(f) : inside, hint);
 }
 
 }  // namespace bump_anim
@@ -141,20 +142,26 @@ int32_t Skeleton::BumpAnim(Entity* entity, MeshObjectAnimatedInstance& instance,
     }
     if (slot->Clip() == nullptr) continue;
     const AnimationClipView& clip = *slot->Clip();
-    const int32_t f = static_cast<int32_t>(std::floor(std::max(slot->time, 0.0f)));
+    // A time a record or a backwards slot left outside the clip samples
+    // its nearest end.
+    const float inside = std::clamp(slot->time, 0.0f, static_cast<float>(std::max(last, 0)));
+    const auto f = static_cast<int32_t>(std::floor(inside));
     const int32_t next = f + 1 > last ? f : f + 1;
-    const float at = next == f ? static_cast<float>(f) : slot->time;
+    const float at = next == f ? static_cast<float>(f) : inside;
     if (slot->keyCache.size() < boneCount) slot->keyCache.resize(boneCount, AnimationKeyHint{0xFFFF, 0xFFFF});
     MeshInstancePose* const fadeNow = instance.FadePoses();
+    // The bones this slot may still take: its mask less those claimed.
+    const BoneMask open = slot->boneMask & ~claimed;
+    AnimationKeyHint* const hints = slot->keyCache.data();
     for (uint32_t k = 0; k < boneCount; ++k) {
       const int32_t s = bones_[k].sharedIndex;
       if (s < 0 || static_cast<uint32_t>(s) >= kSharedBoneCount) continue;
       const auto shared = static_cast<size_t>(s);
-      if (!slot->boneMask.test(shared) || claimed.test(shared)) continue;
+      if (!open.test(shared) || claimed.test(shared)) continue;
       claimed.set(shared);
       if (const AnimationTrackView* const track = clip.GetTrackView(s)) {
         float sampled[7];
-        track->SampleFull(sampled, f, next, at, slot->keyCache[k]);
+        track->SampleFull(sampled, f, next, at, hints[k]);
         poses[k].pose.rotation = bump_anim::ToQuaternion(sampled);
         poses[k].pose.position = bump_anim::ToPosition(sampled);
         if (result == -1) result = f;

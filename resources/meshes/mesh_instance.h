@@ -96,6 +96,8 @@ class MeshObjectInstance : public VObjectComponent {
   Bounds WorldBounds(const Matrix4& transform) const override { return GetWorldBounds(transform, 0); }
 
   bool TraceLine(MTrace& trace) override;
+  bool TakesDecals() const override { return Object() != nullptr; }
+  Decal* CreateDecal(DecalProjector& projector, Entity& owner) override;
 
  protected:
   // Lets the decals go before the instance does.

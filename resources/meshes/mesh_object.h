@@ -30,6 +30,8 @@
 namespace zrn {
 
 class CInputStream;
+class Decal;
+struct DecalProjector;
 class Entity;
 class IFFInput;
 class Material;
@@ -274,6 +276,13 @@ class MeshDebugShapes {
   ~MeshDebugShapes() = default;
 };
 
+// Parts past these take no decal; the lists of a part keep so many.
+inline constexpr uint32_t kMaxRigidDecalTriangles = 16384;
+inline constexpr uint32_t kMaxSkinnedDecalTriangles = 6144;
+inline constexpr uint32_t kMaxSkinnedDecalRecords = 16383;
+inline constexpr uint32_t kDynamicDecalLimit = 8;
+inline constexpr uint32_t kStaticDecalLimit = 64;
+
 // The trace flags of the caller's trace record that the mesh reads.
 struct MeshTraceFlags {
   static constexpr uint32_t kBones = 2;
@@ -382,6 +391,13 @@ class MeshObject final : public VObject, public Skeleton, public VisualModel {
   // The AI transparency the segment crosses, weight per whole volume.
   float GetAiTransparency(const Entity& entity, const Vector3& start, const Vector3& end, float weight) const;
   void DrawAiTransparency(const Entity& entity, MeshDebugShapes& shapes) const;
+
+  // ---- decals ----
+  // Lays the projector (in the mesh's space) on the finest loaded level
+  // for an entity showing the mesh through instance and files each part's
+  // decal in the instance's list of the part, in the landscape; the first
+  // decal made (the others its children), or null.
+  Decal* CreateDecal(DecalProjector& projector, Entity& entity, MeshObjectInstance& instance);
 
   // The loaded fields of both meshes change places; the component data of
   // each then points back to its new owner.

@@ -17,7 +17,6 @@
 namespace zrn {
 namespace decal_creation {
 
-std::atomic<bool> gToldNoDecalObjects{false};
 
 bool Finite(const Vector3& v) {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
@@ -70,11 +69,8 @@ Decal* CreateDecal(BaseWorld& world, Entity& entity, const Vector3& position,
   (void)world;
   VisualObject* const visual = entity.GetVisualObject();
   if (CurrentDecalManager() == nullptr || visual == nullptr) return nullptr;
-  if (!visual->TakesDecals()) {
-    if (!decal_creation::gToldNoDecalObjects.exchange(true))
-      EngineLog(4, 0x8000, "decals on visual objects: nothing behind this step yet");
-    return nullptr;
-  }
+  // Meshes take decals; particle effects and the like take none.
+  if (!visual->TakesDecals()) return nullptr;
   // Script input: a projector without a size or with a broken direction
   // would map every point to infinity.
   if (!(size > 0) || !std::isfinite(size) || !std::isfinite(depth) || !std::isfinite(angle) ||

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/name_hash_crc.h"
+#include "fuzz/resources/meshes/sample_figure.h"
 #include "resources/meshes/mesh_object.h"
 #include "tests/resources/meshes/support/mesh_test_support.h"
 #include "tests/support/source_tree.h"
@@ -29,6 +30,12 @@ TEST(SampleMeshesTest, EachFileIsTheBuilderOutputOfItsDescription) {
     EXPECT_EQ(mesh_builder::WriteXob(mesh), file) << name << ": run mesh_builder again";
     EXPECT_EQ(mesh_builder::CheckReadBack(mesh, file), "") << name;
   }
+}
+
+TEST(SampleMeshesTest, TheFuzzTargetsCopyOfTheFigureIsTheSampleFile) {
+  const std::string copy(reinterpret_cast<const char*>(sample_figure::kFigureXob), sizeof sample_figure::kFigureXob);
+  EXPECT_EQ(copy, vorn::test::ReadSourceFile("data/sample/source/engine_pack/meshes/figure.xob"))
+      << "copy the figure's bytes into fuzz/resources/meshes/sample_figure.h again";
 }
 
 TEST(SampleMeshesTest, TheCrateHasTwoLevelsAndTheFigureTheHumanSkeleton) {

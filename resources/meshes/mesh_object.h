@@ -15,6 +15,7 @@
 #include <bitset>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,7 @@ namespace zrn {
 
 class CInputStream;
 class Decal;
+class DecalGroup;
 struct DecalProjector;
 class Entity;
 class IFFInput;
@@ -140,8 +142,11 @@ struct MeshPart {
   static constexpr uint16_t kRecordUpload = 0x10;
   static constexpr uint16_t kPositionIndexUpload = 0x20;
   static constexpr uint16_t kRenderIndexUpload = 0x40;
+  static constexpr uint16_t kDrawPositionIndices = 0x80;
   static constexpr uint16_t kHasAxis = 0x100;
+  static constexpr uint16_t kCpuGeometryReleased = 0x200;
   static constexpr uint16_t kNoCpuGeometry = 0x400;
+  static constexpr uint16_t kNotDrawn = 0x800;
   // Stream flags.
   static constexpr uint8_t kPositions = 0x01;
   static constexpr uint8_t kNormals = 0x02;
@@ -289,9 +294,20 @@ struct MeshTraceFlags {
   static constexpr uint32_t kLine = 32;
 };
 
+// A buffer the renderer made on its device.
+class MeshDeviceBuffer {
+ public:
+  virtual ~MeshDeviceBuffer() = default;
+};
+
+class MeshRenderView;
+struct MeshRenderRequest;
+
 class MeshLOD final : public ResourceRef {
  public:
   uint64_t GetMemorySize() const override { return geometryBytes; }
+  // Lets the device buffers go.
+  void ReleaseBuffers();
   // Frees the parts' geometry arrays and takes them off the counter.
   void ReleaseGeometry();
   // Frees the bone boxes and parts.
@@ -310,12 +326,20 @@ class MeshLOD final : public ResourceRef {
   uint32_t levelValue = 0;
   uint32_t compressedSize = 0;
   float switchFactor = 0;
+  // Made on the first draw, from the level's CPU arrays.
+  std::unique_ptr<MeshDeviceBuffer> indexBuffer;
+  std::unique_ptr<MeshDeviceBuffer> vertexBuffer;
+  // Held while a frame's items of the level are made.
+  std::atomic<bool> renderLock{false};
 };
 
 class MeshObject final : public VObject, public Skeleton, public VisualModel {
  public:
   static const TypeInfo kTypeInfo;
   // Mesh flags.
+  static constexpr uint32_t kKeepCpuGeometry = 0x04;
+  static constexpr uint32_t kIndicesEveryFrame = 0x08;
+  static constexpr uint32_t kVerticesEveryFrame = 0x10;
   static constexpr uint32_t kPositionsHandedOut = 0x80;
 
   MeshObject();
@@ -351,6 +375,8 @@ class MeshObject final : public VObject, public Skeleton, public VisualModel {
   bool GetBoneMatrix(const Matrix4& entityTransform, uint32_t slot, Matrix4& out) const;
 
   uint32_t Flags() const { return flags_; }
+  // The game marks meshes it keeps or rewrites the geometry of.
+  void AddFlags(uint32_t flags) { flags_ |= flags; }
   uint32_t HeaderSetting() const { return headerSetting_; }
   const float* CollisionParameters() const { return collisionParameters_; }
   float SwitchFactor(uint32_t level) const { return level < kMaxMeshLevels ? switchFactors_[level] : 0; }
@@ -391,6 +417,21 @@ class MeshObject final : public VObject, public Skeleton, public VisualModel {
   // The AI transparency the segment crosses, weight per whole volume.
   float GetAiTransparency(const Entity& entity, const Vector3& start, const Vector3& end, float weight) const;
   void DrawAiTransparency(const Entity& entity, MeshDebugShapes& shapes) const;
+
+  // ---- drawing ----
+  // Draws the requests' items of this mesh (each a level, two while they
+  // cross-fade) into the view's lists for the pass; false when a level to
+  // draw has no parts.
+  bool Render(std::span<const MeshRenderRequest> requests, MeshRenderView& view, uint32_t pass);
+  // One level of one request, placed by the camera-relative transform.
+  void DrawLevel(MeshRenderView& view, uint32_t pass, const MeshRenderRequest& request, const Matrix4& transform,
+                 uint32_t level, float fade);
+  // Frees the CPU arrays only drawing needed once the device buffers hold
+  // them; a mesh that keeps or rewrites its geometry keeps them all.
+  void ReleaseCpuGeometry(uint32_t level, uint32_t part);
+  // The dynamic decals of a skinned part, skinned by the palette.
+  void RenderDecals(MeshRenderView& view, uint32_t pass, const Matrix4& transform, uint32_t level, uint32_t part,
+                    const DecalGroup& list, std::span<const SkinPaletteEntry> palette);
 
   // ---- decals ----
   // Lays the projector (in the mesh's space) on the finest loaded level

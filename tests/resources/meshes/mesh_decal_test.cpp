@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,7 +16,9 @@
 #include "src/base_world/decals/decal_projector.h"
 #include "src/base_world/entity.h"
 #include "src/base_world/landscape.h"
+#include "resources/meshes/mesh_render.h"
 #include "tests/resources/meshes/support/mesh_test_support.h"
+#include "tests/resources/meshes/support/recording_view.h"
 #include "tests/src/base_world/decals/decal_fixtures.h"
 #include "tools/mesh_builder/mesh_builder.h"
 
@@ -165,6 +169,48 @@ TEST_F(MeshDecalTest, WithoutALandscapeNoDecalIsMade) {
   SetLandscape(nullptr);
   EXPECT_EQ(Lay(instance), nullptr);
   EXPECT_FALSE(instance.HasDecalLists());
+}
+
+TEST_F(MeshDecalTest, DrawnDecalsFollowTheSkinAndLieAnEighthAboveIt) {
+  MeshObjectInstance& instance = Show({TopFaces(2, false), TopFaces(2, true)});
+  ASSERT_NE(Lay(instance), nullptr);
+  const auto& dynamic = static_cast<const DynamicDecal&>(*instance.DecalList(1)->Oldest());
+  ASSERT_FALSE(dynamic.vertices.empty());
+  auto& animated = static_cast<MeshObjectAnimatedInstance&>(instance);
+  animated.LocalPoses()[0].pose.position = {0, 2, 0};
+  animated.UpdateMatrices();
+
+  mesh_test::RecordingView view;
+  view.decalDistance = 50;
+  MeshRenderRequest request;
+  request.entity = &entity_;
+  request.instance = &instance;
+  request.distance = 10;
+  MeshObject& mesh = *instance.Mesh();
+  ASSERT_TRUE(mesh.Render(std::span(&request, 1), view, 0));
+  ASSERT_EQ(view.rigidDecals.size(), 1u) << "the rigid part's decals go to the world's decal drawing";
+  EXPECT_EQ(view.rigidDecals[0], instance.DecalList(0));
+  ASSERT_EQ(view.items.size(), 3u);
+  const MeshDrawItem& drawn = view.items[2];
+  EXPECT_EQ(drawn.decal, &dynamic);
+  EXPECT_EQ(drawn.stride, 28u);
+  EXPECT_EQ(drawn.vertexCount, dynamic.vertices.size() / 3 * 3);
+  EXPECT_EQ(drawn.triangleCount, drawn.vertexCount / 3);
+  ASSERT_EQ(drawn.frameVertices.size(), 28u * drawn.vertexCount);
+  const MeshPosition& corner = mesh.Part(0, 1)->positions[dynamic.vertices[0].meshIndex];
+  float position[3];
+  std::memcpy(position, drawn.frameVertices.data(), sizeof position);
+  EXPECT_FLOAT_EQ(position[0], corner.x);
+  EXPECT_FLOAT_EQ(position[1], corner.y + 2 + 0.125f) << "moved with the bone, then along the normal";
+  EXPECT_FLOAT_EQ(position[2], corner.z);
+  int16_t u = 0;
+  std::memcpy(&u, drawn.frameVertices.data() + 24, 2);
+  EXPECT_EQ(u, static_cast<int16_t>(dynamic.vertices[0].u * 1024));
+
+  view.items.clear();
+  request.distance = 60;
+  ASSERT_TRUE(mesh.Render(std::span(&request, 1), view, 0));
+  EXPECT_EQ(view.items.size(), 2u) << "past the decal distance no decal is drawn";
 }
 
 }  // namespace

@@ -150,15 +150,16 @@ int32_t Skeleton::BumpAnim(Entity* entity, MeshObjectAnimatedInstance& instance,
     const float at = next == f ? static_cast<float>(f) : inside;
     if (slot->keyCache.size() < boneCount) slot->keyCache.resize(boneCount, AnimationKeyHint{0xFFFF, 0xFFFF});
     MeshInstancePose* const fadeNow = instance.FadePoses();
-    // The bones this slot may still take: its mask less those claimed.
-    const BoneMask open = slot->boneMask & ~claimed;
+    // The bones this slot takes: those of its mask the mesh has and no
+    // lower slot took, each through the mesh bone of its shared index.
+    const BoneMask open = slot->boneMask & sharedMask_ & ~claimed;
+    claimed |= open;
     AnimationKeyHint* const hints = slot->keyCache.data();
-    for (uint32_t k = 0; k < boneCount; ++k) {
-      const int32_t s = bones_[k].sharedIndex;
-      if (s < 0 || static_cast<uint32_t>(s) >= kSharedBoneCount) continue;
-      const auto shared = static_cast<size_t>(s);
-      if (!open.test(shared) || claimed.test(shared)) continue;
-      claimed.set(shared);
+    for (size_t shared = open._Find_first(); shared < kSharedBoneCount; shared = open._Find_next(shared)) {
+      const int32_t bone = sharedTable_[shared];
+      if (bone < 0 || static_cast<uint32_t>(bone) >= boneCount) continue;
+      const auto k = static_cast<uint32_t>(bone);
+      const auto s = static_cast<int32_t>(shared);
       if (const AnimationTrackView* const track = clip.GetTrackView(s)) {
         float sampled[7];
         track->SampleFull(sampled, f, next, at, hints[k]);

@@ -240,10 +240,11 @@ struct SkinScene {
       const float w0 = 0.4f + 0.2f * (value(random) + 1) / 2;
       part.skinRecords.push_back({{0, 1, 2, 3}, {w0, (1 - w0) / 2, (1 - w0) / 4}});
     }
-    for (uint16_t t = 0; t + 2 < kSkinVertices; t += 3) {
-      part.positionIndices.insert(part.positionIndices.end(), {t, static_cast<uint16_t>(t + 1), static_cast<uint16_t>(t + 2)});
-      part.renderIndices.insert(part.renderIndices.end(), {t, static_cast<uint16_t>(t + 1), static_cast<uint16_t>(t + 2)});
-    }
+    for (uint32_t t = 0; t + 2 < kSkinVertices; t += 3)
+      for (uint32_t corner = t; corner < t + 3; ++corner) {
+        part.positionIndices.push_back(static_cast<uint16_t>(corner));
+        part.renderIndices.push_back(static_cast<uint16_t>(corner));
+      }
     part.boneList = {0, 1, 2, 3};
     part.bonesPerVertex = 4;
     mesh_builder::LevelDescription level;

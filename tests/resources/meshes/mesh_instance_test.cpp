@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "resources/meshes/mesh_instance.h"
+#include "resources/resource_loader_hooks.h"
 #include "resources/resource_manager.h"
+#include "src/base_world/entity_queries.h"
 #include "src/base_world/entity.h"
 #include "src/system/byte_buffer.h"
 #include "src/system/serialize_adapters.h"
@@ -281,6 +283,21 @@ TEST_F(BumpAnimTest, WorldBoundsEncloseTheTurnedBox) {
   turned.position = {10, 0, 0};
   const Bounds rotated = instance_->GetWorldBounds(turned, 0);
   EXPECT_NEAR(rotated.maxs[0], 10 + std::sqrt(2.0f), 1e-4f);
+}
+
+TEST(MeshInstanceFactoryTest, TheManagersMeshInstanceClassMakesAnUnboundRigidInstance) {
+  InstallMeshInstanceFactory(&MeshInstanceFactory());
+  const auto manager = std::make_unique<IResourceManager>();
+  InstallMeshInstanceFactory(nullptr);
+  const std::unique_ptr<EntityComponent> made = manager->CreateComponentByName("MeshObjectInstance");
+  ASSERT_NE(made, nullptr);
+  ASSERT_TRUE(made->IsKindOf(&MeshObjectInstance::kTypeInfo));
+  auto& instance = static_cast<MeshObjectInstance&>(*made);
+  EXPECT_FALSE(instance.IsKindOf(&MeshObjectAnimatedInstance::kTypeInfo));
+  EXPECT_EQ(instance.Mesh(), nullptr);
+  EXPECT_FALSE(instance.TakesDecals());
+  MTrace trace;
+  EXPECT_FALSE(instance.TraceLine(trace));
 }
 
 // ---- the record ---------------------------------------------------------------------------------

@@ -6,10 +6,12 @@
 // between them, and the effect sets of dust, spray and exhausts. Fluids
 // and charge change only on the server; clients receive them.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "core/math/vector3.h"
 #include "core/ref_count.h"
 #include "core/time.h"
 #include "entities/entity_effects_link.h"
@@ -19,6 +21,17 @@
 #include "vehicles/transport/transport.h"
 
 class ManualTransmission;
+
+// What a side's back wheel found under it, for that side's dust and spray:
+// 0 dry, 1 reaching into water, 2 under water; the ground's dust value
+// (0 off the terrain), the water surface's height where it wades, and the
+// wheel's track point in model space.
+struct WheelSurface {
+  int32_t water = 0;
+  float dust = 0.0f;
+  float waterLevel = 0.0f;
+  Vector3 trackPoint{0.0f, 0.0f, 0.0f};
+};
 
 class TankOrCar : public Transport {
  public:
@@ -105,6 +118,20 @@ class TankOrCar : public Transport {
   // the crewed vehicle's step.
   void Simulate(float deltaT, int32_t importance) override;
 
+  // --- effects (tank_or_car_effects.cpp) ---
+  // The exhausts' smoke while the vehicle is in simulation range and its
+  // engine runs (on a dedicated server it never is).
+  void SimulateExhausts(float deltaT);
+  // The values an exhaust's effects take, in order: intensity, damage,
+  // the exhaust's model-space position and the emission's world velocity.
+  std::array<float, 8> ExhaustValues(const ExhaustInfo& exhaust, bool gearSoundPlaying) const;
+  // Dust behind a dry back wheel and spray beside a wading one, for each
+  // side, while the vehicle touches land and moves faster than 0.1 (its
+  // forward speed in km/h over 50); thrust and turn lean the spray to the
+  // side the vehicle pushes.
+  void SimulateDustAndSpray(float deltaT, const WheelSurface& left, const WheelSurface& right, float thrust,
+                            float turn);
+
   // Behind the crewed vehicle's record: brake fluid, oil and coolant.
   void SaveStorage(ValuePackWriter& out) const override;
   // A stored fluid above 0 replaces the vehicle's, within its capacity.
@@ -142,6 +169,8 @@ class TankOrCar : public Transport {
   void AttachBattery(EntityAI& item);
   void DetachBattery();
   void StoreCharge() const;
+  void SimulateSide(float deltaT, const WheelSurface& wheel, float push, EntityEffectsLink* dust,
+                    EntityEffectsLink* water);
 
   std::unique_ptr<EntityEffectsLink> leftDustEffects;
   std::unique_ptr<EntityEffectsLink> rightDustEffects;

@@ -205,6 +205,16 @@ void EntityAI::ApplyDamageResult(const DoDamageResult& result, Object* shooter, 
   Entity::ApplyDamageResult(result, shooter, ammo, hit);
 }
 
+float EntityAI::GetSteeringPrecision() const { return aiType_ != nullptr ? aiType_->Values().precision : 0.0f; }
+
+float EntityAI::GetSteerAheadSimulation() const {
+  return aiType_ != nullptr ? aiType_->Values().steerAheadSimul : 0.0f;
+}
+
+float EntityAI::GetSteerAheadPlanning() const {
+  return aiType_ != nullptr ? aiType_->Values().steerAheadPlan : 0.0f;
+}
+
 float EntityAI::NeedRepair() const { return isDead_ ? 1.0f : std::min(GetDamage(), 1.0f); }
 
 int32_t EntityAI::EffectiveSide() const { return IsDead() ? 3 : side_; }

@@ -192,6 +192,12 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   // The id text of the last entity that hit this one.
   const RString& LastAttackerId() const { return lastAttackerId_; }
 
+  // --- what the AI's driving reads: the type's values, which a vehicle
+  // may change by where it is (a floating one on water) ---
+  virtual float GetSteeringPrecision() const;
+  virtual float GetSteerAheadSimulation() const;
+  virtual float GetSteerAheadPlanning() const;
+
   // --- event handlers ---
   const EventHandlers& Handlers(int32_t event) const { return handlers_[event]; }
   // The handler's id; -1 for an event not in the table or a full list.

@@ -162,6 +162,21 @@ void TankOrCar::GetActions(const ActionCollector& collect, EntityAI* person) {
   collect(entry);
 }
 
+float TankOrCar::GetSteeringPrecision() const {
+  const float precision = Transport::GetSteeringPrecision();
+  return CanFloat() && IsInWater() ? precision * 3.0f : precision;
+}
+
+float TankOrCar::GetSteerAheadSimulation() const {
+  const float ahead = Transport::GetSteerAheadSimulation();
+  return CanFloat() && IsInWater() && !IsOnLand() ? ahead * 8.0f : ahead;
+}
+
+float TankOrCar::GetSteerAheadPlanning() const {
+  const float ahead = Transport::GetSteerAheadPlanning();
+  return CanFloat() && IsInWater() && !IsOnLand() ? ahead * 8.0f : ahead;
+}
+
 bool TankOrCar::BrakeLightsLit(Time now) {
   if (pilotBrake && !engineOff) lastBrakeTime = now;
   return lastBrakeTime > now.SubSeconds(0.4f);

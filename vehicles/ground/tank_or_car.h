@@ -103,6 +103,11 @@ class TankOrCar : public Transport {
   // The state's rpm in thousands.
   float GetRpmInstrument(const TransportVisualState& state) const override;
   bool CanFloat() const { return Type().canFloat; }
+  // Afloat, a floating vehicle steers three times less precisely and, with
+  // no land under it, looks eight times further ahead.
+  float GetSteeringPrecision() const override;
+  float GetSteerAheadSimulation() const override;
+  float GetSteerAheadPlanning() const override;
   // The brake lights burn while the pilot brake holds a running engine
   // and for 0.4 s after it lets go; then the crewed vehicle's animation.
   void Animate(AnimationContext& context, int32_t level, bool shadowPass, Object* parent) override;

@@ -35,8 +35,10 @@ class TankOrCarOperationsTest : public TankOrCarTest {
  protected:
   TankOrCarOperationsTest() {
     UseLandVehicles(
-        " class Jeep : TankOrCarBase { scope = 2; transportSoldier = 1; canFloat = 1; };"
-        " class Tank : TankOrCarBase { scope = 2; oilCapacity = 0; };");
+        " class Jeep : TankOrCarBase { scope = 2; transportSoldier = 1; canFloat = 1;"
+        "   precision = 2; steerAheadSimul = 1; steerAheadPlan = 3; };"
+        " class Tank : TankOrCarBase { scope = 2; oilCapacity = 0; precision = 2; steerAheadSimul = 1;"
+        "   steerAheadPlan = 3; };");
   }
 
   static std::vector<int32_t> LightOffers(TankOrCar& vehicle, Person& unit) {
@@ -125,6 +127,35 @@ TEST_F(TankOrCarOperationsTest, TheShownFluidsReadTheDrawnStateAndTheTypeTestKno
   }
   EXPECT_FALSE(jeep->IsKindOf(NetworkObjectKind::Person));
   EXPECT_FALSE(MakePerson()->IsKindOf(NetworkObjectKind::TankOrCar));
+}
+
+// Afloat, a floating vehicle steers less precisely and looks further ahead
+// while no land is under it; one that cannot float keeps its type's values.
+TEST_F(TankOrCarOperationsTest, AFloatingVehicleOnWaterSteersWiderAndLooksFurtherAhead) {
+  const Ref<TankOrCar> jeep = MakeLand("Jeep");
+  const Ref<TankOrCar> tank = MakeLand("Tank");
+  ASSERT_TRUE(jeep && tank);
+  struct Case {
+    const char* name;
+    bool water;
+    bool land;
+    float precision;
+    float simulation;
+    float planning;
+  };
+  for (const Case& c : {Case{"dry", false, true, 2, 1, 3}, Case{"wading", true, true, 6, 1, 3},
+                        Case{"afloat", true, false, 6, 8, 24}, Case{"in the air", false, false, 2, 1, 3}}) {
+    jeep->SetWaterContact(c.water);
+    jeep->SetLandContact(c.land);
+    tank->SetWaterContact(c.water);
+    tank->SetLandContact(c.land);
+    EXPECT_FLOAT_EQ(jeep->GetSteeringPrecision(), c.precision) << c.name;
+    EXPECT_FLOAT_EQ(jeep->GetSteerAheadSimulation(), c.simulation) << c.name;
+    EXPECT_FLOAT_EQ(jeep->GetSteerAheadPlanning(), c.planning) << c.name;
+    EXPECT_FLOAT_EQ(tank->GetSteeringPrecision(), 2.0f) << c.name;
+    EXPECT_FLOAT_EQ(tank->GetSteerAheadSimulation(), 1.0f) << c.name;
+    EXPECT_FLOAT_EQ(tank->GetSteerAheadPlanning(), 3.0f) << c.name;
+  }
 }
 
 TEST_F(TankOrCarOperationsTest,

@@ -11,6 +11,8 @@
 #include "entities/entity_user_actions.h"
 #include "entities/person.h"
 #include "exprscript/game_value.h"
+#include "models/animation_context.h"
+#include "models/animation_sections.h"
 #include "models/lod_shape.h"
 #include "objects/object_network.h"
 #include "vehicles/crew_brains.h"
@@ -185,10 +187,19 @@ bool TankOrCar::BrakeLightsLit(Time now) {
 void TankOrCar::Animate(AnimationContext& context, int32_t level, bool shadowPass, Object* parent) {
   const LODShape* const model = GetShape();
   if (model != nullptr && model->LevelShape(level) != nullptr) {
+    const TankOrCarType& type = Type();
     if (BrakeLightsLit(GlobalGameTime)) {
-      Type().brakeLights.UnhideLevel(context, *model, level);
+      type.brakeLights.UnhideLevel(context, *model, level);
     } else {
-      Type().brakeLights.HideLevel(context, *model, level);
+      type.brakeLights.HideLevel(context, *model, level);
+    }
+    // The tracks' textures roll with the wheels, in the drawn state.
+    if (std::fabs(type.tracksSpeed) > 0.00001f) {
+      const auto& drawn = static_cast<const TankOrCarVisualState&>(RenderState());
+      SetUVOffsetLevel(type.rightTrackOffset.Indices(), context, *model, 0.0f,
+                       std::fmod(-type.tracksSpeed * drawn.wheelPhaseR, 1.0f), level);
+      SetUVOffsetLevel(type.leftTrackOffset.Indices(), context, *model, 0.0f,
+                       std::fmod(-type.tracksSpeed * drawn.wheelPhaseL, 1.0f), level);
     }
   }
   Transport::Animate(context, level, shadowPass, parent);

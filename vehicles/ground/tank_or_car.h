@@ -109,7 +109,9 @@ class TankOrCar : public Transport {
   float GetSteerAheadSimulation() const override;
   float GetSteerAheadPlanning() const override;
   // The brake lights burn while the pilot brake holds a running engine
-  // and for 0.4 s after it lets go; then the crewed vehicle's animation.
+  // and for 0.4 s after it lets go; the tracks' textures roll by the
+  // type's tracksSpeed per wheel turn (not at all at 0); then the crewed
+  // vehicle's animation.
   void Animate(AnimationContext& context, int32_t level, bool shadowPass, Object* parent) override;
   // Whether the brake lights burn at that time, noting a held brake.
   bool BrakeLightsLit(Time now);

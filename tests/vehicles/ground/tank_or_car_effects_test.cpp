@@ -12,6 +12,9 @@
 
 #include "config/param_entry.h"
 #include "entities/entity_effects_link.h"
+#include "models/animation_context.h"
+#include "models/lod_shape.h"
+#include "models/shape.h"
 #include "tests/vehicles/ground/tank_or_car_fixtures.h"
 #include "vehicles/ground/tank_or_car.h"
 
@@ -55,7 +58,10 @@ class TankOrCarEffectsTest : public TankOrCarTest {
   TankOrCarEffectsTest() {
     EnterModel("data\\land");
     UseConfig(std::string("class CfgVehicles {") + vehicles_test::VehicleBaseClasses() + ground_test::kTankOrCarBase +
-              " class Jeep : TankOrCarBase { scope = 2; model = \"data\\land\"; }; };"
+              " class Jeep : TankOrCarBase { scope = 2; model = \"data\\land\"; };"
+              " class Tracked : Jeep { tracksSpeed = 2; selectionRightOffset = \"body\";"
+              "   selectionLeftOffset = \"engine_visual\"; };"
+              " class Wheeled : Tracked { tracksSpeed = 0; }; };"
               " class LeftDust {}; class RightDust {}; class LeftWater {}; class RightWater {};");
     jeep_ = MakeLand("Jeep");
   }
@@ -151,6 +157,42 @@ TEST_F(TankOrCarEffectsTest, TheExhaustSmokeTakesDamageShiftsAndTheVehiclesSpeed
   // With the engine off, or on a machine without a camera, no smoke.
   jeep_->SimulateExhausts(0.05f);
   EXPECT_TRUE(effects_.steps.empty());
+}
+
+// The tracks' textures roll back by tracksSpeed per wheel turn of their
+// side, as the drawn state has turned; a speed of 0 writes no offset.
+TEST_F(TankOrCarEffectsTest, TheTrackTexturesRollWithTheWheelsUnlessTheirSpeedIsZero) {
+  const Ref<TankOrCar> tracked = MakeLand("Tracked");
+  const Ref<TankOrCar> wheeled = MakeLand("Wheeled");
+  ASSERT_TRUE(tracked && wheeled);
+  LODShape* const model = models_.back().Get();
+  Shape& level = *model->LevelShape(0);
+  int32_t right = -1;
+  int32_t left = -1;
+  for (int32_t i = 0; i < level.namedSelections.Size(); ++i) {
+    NamedSelection& selection = level.namedSelections[i];
+    if (selection.Sections().Empty()) selection.ComputeSections(level);
+    if (selection.GetName() == InternedString("body")) right = selection.Sections()[0];
+    if (selection.GetName() == InternedString("engine_visual")) left = selection.Sections()[0];
+  }
+  ASSERT_GE(right, 0);
+  ASSERT_GE(left, 0);
+  ASSERT_NE(right, left);
+  auto& drawn = static_cast<TankOrCarVisualState&>(tracked->RenderState());
+  drawn.wheelPhaseR = 0.3f;
+  drawn.wheelPhaseL = 1.2f;
+  AnimationContext context;
+  tracked->Animate(context, 0, false, nullptr);
+  ASSERT_TRUE(context.uvOffsetsMade);
+  EXPECT_TRUE(context.uvOffsets[right].set);
+  EXPECT_FLOAT_EQ(context.uvOffsets[right].v, std::fmod(-0.6f, 1.0f));
+  EXPECT_FLOAT_EQ(context.uvOffsets[left].v, std::fmod(-2.4f, 1.0f));
+  EXPECT_FLOAT_EQ(context.uvOffsets[left].u, 0.0f);
+
+  static_cast<TankOrCarVisualState&>(wheeled->RenderState()).wheelPhaseR = 0.3f;
+  AnimationContext still;
+  wheeled->Animate(still, 0, false, nullptr);
+  EXPECT_FALSE(still.uvOffsetsMade);
 }
 
 }  // namespace

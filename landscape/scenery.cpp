@@ -46,6 +46,19 @@ void Scenery::ClearHeights() {
 
 void Scenery::CellCornerHeightsOutside(int x, int z, int x1, int z1, float& h00, float& h01, float& h10, float& h11,
                                        const TerrainOverlay* overlay) const {
+  // Without terrain beyond the grid the corners repeat the edge's heights:
+  // each index is clamped once rather than per corner.
+  if (_outsideData == nullptr && _terrainRangeMask >= 0) {
+    const int cx = std::clamp(x, 0, _terrainRangeMask);
+    const int cx1 = std::clamp(x1, 0, _terrainRangeMask);
+    const int cz = std::clamp(z, 0, _terrainRangeMask);
+    const int cz1 = std::clamp(z1, 0, _terrainRangeMask);
+    h00 = _heights(cx, cz);
+    h01 = _heights(cx, cz1);
+    h10 = _heights(cx1, cz);
+    h11 = _heights(cx1, cz1);
+    return;
+  }
   h00 = GridSample(x, z, overlay);
   h01 = GridSample(x, z1, overlay);
   h10 = GridSample(x1, z, overlay);

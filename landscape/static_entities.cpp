@@ -90,7 +90,13 @@ GridRect Landscape::ObjectGridRange(const Vector3& p, const Vector3& q, float ra
   const float reach = radius + kGridRangeMargin;
   const float k = _scenery->_invLandGrid;
   const int last = _scenery->_landRangeMask;
-  const auto cell = [&](float coordinate) { return std::clamp(CellOf(coordinate, k).index, 0, last); };
+  // CellOf's index clamped to the grid, without its fraction: a coordinate
+  // that is not a number reads cell 0.
+  const auto cell = [&](float coordinate) {
+    const float shifted = coordinate * k - 0.5f;
+    if (shifted > 0.0f && shifted < static_cast<float>(last)) return RoundToEven(shifted);
+    return shifted >= static_cast<float>(last) ? last : 0;
+  };
   GridRect rect;
   rect.xBeg = cell(std::min(p.x, q.x) - reach);
   rect.zBeg = cell(std::min(p.z, q.z) - reach);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -127,7 +128,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RangeCase{"aPointMidCell", {130, 0, 130}, {130, 0, 130}, 0, {2, 2, 4, 4}},
                       RangeCase{"aPointNearACorner", {105, 0, 140}, {105, 0, 140}, 0, {1, 2, 3, 4}},
                       RangeCase{"twoPointsWithARadius", {300, 0, 60}, {110, 0, 10}, 40, {0, 0, 8, 3}},
-                      RangeCase{"beyondTheEdges", {-500, 0, 390}, {900, 0, 395}, 0, {0, 7, 8, 8}}),
+                      RangeCase{"beyondTheEdges", {-500, 0, 390}, {900, 0, 395}, 0, {0, 7, 8, 8}},
+                      // 150 m lies on a boundary: the tie goes to the even cell.
+                      RangeCase{"onACellBoundary", {175, 0, 130}, {175, 0, 130}, 0, {2, 2, 5, 4}},
+                      RangeCase{"notANumberReadsCellZero",
+                                {std::numeric_limits<float>::quiet_NaN(), 0, 130}, {130, 0, 130}, 0, {0, 2, 1, 4}}),
     [](const ::testing::TestParamInfo<RangeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(StaticEntitiesTest, APreloadUsesTheCellsWithinThePreloadDistance) {

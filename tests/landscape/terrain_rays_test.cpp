@@ -132,6 +132,26 @@ TEST_F(TerrainRaysTest, ARayAboveTheWholeGridStillMeetsHigherTerrainBeyondIt) {
   landscape.GetScenery()._outsideData.reset();
 }
 
+TEST_F(TerrainRaysTest, BeyondTheGridTheEdgesHeightsRepeat) {
+  // The last column (x = 310 m) is 30 m high, the rest of the grid flat at 0.
+  const Landscape& landscape = Terrain([](int x, int) { return x == 31 ? 30.0f : 0.0f; });
+  struct Case {
+    const char* what;
+    Vector3 start;
+    float expected;
+  };
+  const Case cases[] = {
+      {"beyond the high edge", {500, 40, 150}, 10.0f},
+      {"beyond both edges at the high corner", {500, 40, 500}, 10.0f},
+      {"beyond the low edge", {-100, 40, 150}, 40.0f},
+      {"beyond the low edge and the high one's corner", {-100, 40, 500}, 40.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_NEAR(landscape.IntersectWithGround(nullptr, c.start, Vector3(0, -1, 0), 100.0f), c.expected, 1e-4f);
+  }
+}
+
 TEST_F(TerrainRaysTest, UnlimitedOrNonNumberMaximaWalkTheViewDistanceOnly) {
   Landscape& landscape = Flat(0.0f);
   ShortView view;

@@ -101,6 +101,9 @@ void HitHistory::EndFrame() {
 
 void HitHistory::RebuildBuckets() {
   for (auto& [key, tracks] : buckets_) tracks.clear();
+  coveredLow_ = {1, 1};
+  coveredHigh_ = {0, 0};
+  bool first = true;
   for (const auto& [object, track] : tracks_) {
     const Vector3& c = track.boundsCentre;
     const float r = track.boundsRadius;
@@ -108,6 +111,14 @@ void HitHistory::RebuildBuckets() {
     // cells of its ends: its sphere would cover too many.
     const int32_t x0 = CellOf(c.x - r), x1 = std::min(CellOf(c.x + r), x0 + 8);
     const int32_t z0 = CellOf(c.z - r), z1 = std::min(CellOf(c.z + r), z0 + 8);
+    if (first) {
+      coveredLow_ = {x0, z0};
+      coveredHigh_ = {x1, z1};
+      first = false;
+    } else {
+      coveredLow_ = {std::min(coveredLow_[0], x0), std::min(coveredLow_[1], z0)};
+      coveredHigh_ = {std::max(coveredHigh_[0], x1), std::max(coveredHigh_[1], z1)};
+    }
     for (int32_t x = x0; x <= x1; ++x) {
       for (int32_t z = z0; z <= z1; ++z) buckets_[CellKey(x, z)].push_back(&track);
     }

@@ -7,6 +7,7 @@
 // everything else (buildings, the terrain) as it is now. An entity that
 // left the World is forgotten at once, so no shot meets its past.
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -49,7 +50,10 @@ class HitHistory {
   template <class Visit>
   void ForEachTrackedNear(const Vector3& low, const Vector3& high, Visit&& visit) const {
     ++visitStamp_;
-    const int32_t x0 = CellOf(low.x), x1 = CellOf(high.x), z0 = CellOf(low.z), z1 = CellOf(high.z);
+    // Only the cells some track covers hold a bucket: a box beyond them
+    // all looks none up.
+    const int32_t x0 = std::max(CellOf(low.x), coveredLow_[0]), x1 = std::min(CellOf(high.x), coveredHigh_[0]);
+    const int32_t z0 = std::max(CellOf(low.z), coveredLow_[1]), z1 = std::min(CellOf(high.z), coveredHigh_[1]);
     for (int32_t x = x0; x <= x1; ++x) {
       for (int32_t z = z0; z <= z1; ++z) {
         const auto found = buckets_.find(CellKey(x, z));
@@ -62,7 +66,13 @@ class HitHistory {
       }
     }
   }
-  void Clear() { tracks_.clear(); }
+  // Forgets every track and the buckets pointing at them.
+  void Clear() {
+    tracks_.clear();
+    buckets_.clear();
+    coveredLow_ = {1, 1};
+    coveredHigh_ = {0, 0};
+  }
 
  private:
   struct Track {
@@ -98,6 +108,10 @@ class HitHistory {
   std::unordered_map<const Object*, Track> tracks_;
   std::unordered_map<int64_t, std::vector<const Track*>> buckets_;
   mutable uint64_t visitStamp_ = 0;
+  // The cells (x, z) the buckets of the current tracks cover; empty (low
+  // above high) without tracks.
+  std::array<int32_t, 2> coveredLow_{1, 1};
+  std::array<int32_t, 2> coveredHigh_{0, 0};
   int64_t nowMs_ = 0;
   int32_t frame_ = 0;
 };

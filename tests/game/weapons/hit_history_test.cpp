@@ -59,11 +59,12 @@ class HitHistoryTest : public shot_scene::ShotSceneTest {
     InstallShotLineQuery(previousQuery_);
     InstallEntityWorld(nullptr);
   }
-  void PlaceTarget(float z) {
+  void PlaceTarget(float z) { Place(*target_, z); }
+  static void Place(PostTarget& target, float z) {
     Matrix4 placed;
     placed.SetIdentity();
     placed.position = Vector3(110.0f, kLandHeight + 1.0f, z);
-    target_->Move(placed);
+    target.Move(placed);
   }
   // Frames every 20 ms from `from` to `to` ms, the target at `z(ms)`; the
   // target stays where the last frame put it.
@@ -78,14 +79,16 @@ class HitHistoryTest : public shot_scene::ShotSceneTest {
   }
   // One bullet along x at the scene's z, seen at the view time (0: now);
   // whether the target took its hit.
-  bool HitsTarget(int64_t viewTimeMs) {
+  bool HitsTarget(int64_t viewTimeMs) { return Hits(*target_, viewTimeMs, kSceneZ); }
+  // The same along x at z, for any target.
+  bool Hits(const PostTarget& target, int64_t viewTimeMs, float z) {
     explosions_.damage.clear();
     const Ref<ShotBullet> bullet(new ShotBullet(nullptr, *Ammo("HistoryBullet"), true));
-    Launch(*bullet, Vector3(100.0f, kLandHeight + 1.0f, kSceneZ), Vector3(800.0f, 0.0f, 0.0f));
+    Launch(*bullet, Vector3(100.0f, kLandHeight + 1.0f, z), Vector3(800.0f, 0.0f, 0.0f));
     bullet->SetViewTimeMs(viewTimeMs);
     bullet->Simulate(0.02f, 0);
     for (const ExplosionDamageRequest& hit : explosions_.damage) {
-      if (hit.directHit == target_.Get()) return true;
+      if (hit.directHit == &target) return true;
     }
     return false;
   }
@@ -109,6 +112,30 @@ TEST_F(HitHistoryTest, ATargetThatSteppedAsideWithinTheShootersRoundTripIsStillH
   EXPECT_FALSE(HitsTarget(0));
   // Half way back it stood 1.5 m off: missed there too.
   EXPECT_FALSE(HitsTarget(1100));
+}
+
+TEST_F(HitHistoryTest, TargetsFarApartAreEachRewound) {
+  // A second post 150 m along z; both step 3 m aside over the last 200 ms.
+  const Ref<PostTarget> far(new PostTarget(type_.Get()));
+  landscape_->AddObject(*far, nullptr, nullptr, false);
+  constexpr float kFarZ = kSceneZ + 150.0f;
+  for (int64_t ms = 0; ms <= 1200; ms += 20) {
+    const float aside = ms <= 1000 ? 0.0f : 3.0f * static_cast<float>(ms - 1000) / 200.0f;
+    PlaceTarget(kSceneZ + aside);
+    Place(*far, kFarZ + aside);
+    history_.BeginFrame(ms);
+    history_.Record(*target_);
+    history_.Record(*far);
+    history_.EndFrame();
+  }
+  EXPECT_TRUE(HitsTarget(1000));
+  EXPECT_TRUE(Hits(*far, 1000, kFarZ));
+  EXPECT_FALSE(Hits(*far, 0, kFarZ));
+  // Forgotten, neither is rewound: the shots meet them where they stand.
+  history_.Clear();
+  EXPECT_FALSE(HitsTarget(1000));
+  EXPECT_FALSE(Hits(*far, 1000, kFarZ));
+  landscape_->RemoveObject(*far);
 }
 
 TEST_F(HitHistoryTest, TheRewindStopsAQuarterOfASecondBack) {

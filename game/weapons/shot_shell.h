@@ -151,11 +151,12 @@ class ShotBullet : public ShotShell {
   float TracerEnd() const { return tracerEnd_; }
 
  protected:
+  // Counted down every step: kept beside the shell's own timers.
+  float tracerStart_ = -1.0f;
+  float tracerEnd_ = 0.0f;
   int32_t trailCount_ = 0;
   Vector3 trailStart_;
   std::array<Vector3, 4> trail_{};
-  float tracerStart_ = -1.0f;
-  float tracerEnd_ = 0.0f;
   Vector3 tracerOrigin_;
   bool tracerOn_ = false;
 };

@@ -44,6 +44,7 @@
 #include "landscape/map_object.h"
 #include "landscape/map_object_list_ref.h"
 #include "missions/records/location_quad_tree.h"
+#include "landscape/object_cell_grid.h"
 #include "landscape/object_list.h"
 #include "landscape/road_net.h"
 #include "landscape/scenery.h"
@@ -113,7 +114,6 @@ struct RoadwaySearch {
   bool Found() const;
 };
 
-extern template class QuadTree<std::unique_ptr<ObjectListFull>>;
 extern template class QuadTree<std::unique_ptr<MapObjectList>>;
 
 // The engine's iteration over the Landscape's entities: it has none.
@@ -1120,7 +1120,7 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   void GetLightingLuminance(float sunSin, float cloud, float& desiredLuminanceCoef, float& luminanceRectCoef,
                             const std::optional<Vector3>& camera) const;
 
-  QuadTree<std::unique_ptr<ObjectListFull>> _objectGrid;
+  ObjectCellGrid _objectGrid;
   QuadTree<std::unique_ptr<MapObjectList>> _mapObjectGrid;
   QuadTree<uint8_t> _envValues;
   Array2D<int8_t> _cellLayer;

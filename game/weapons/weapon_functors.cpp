@@ -165,17 +165,21 @@ void SimulateWeaponActivityFunc::ForcedFire(EntityAIFull& entity, const TurretCo
   if (current != weapons.forceFireWeapon) return;
   const bool aimed = entity.AimForcedFire(context, current);
   constexpr float kUpward = 0.7f;
-  if (entity.IsReadyToFire(context, current) && (entity.GetWeaponDirection(context, current).y >= kUpward || aimed)) {
-    const WeaponModeType* const record = GetModeType(current);
-    if (record != nullptr && record->useAction) {
-      Person* const gunner = context.gunner;
-      if (gunner != nullptr && gunner->Brain() != nullptr) {
-        const ActionBasic use(kActionUseWeapon, &entity, {current.muzzle, current.mode});
-        entity.PerformAction(use, gunner);
-      }
-    } else if (!entity.Fire(context, current, nullptr, false)) {
-      return;
+  // A weapon that is not ready, or still on its way to the aim, fires at
+  // a later frame: a character's gun takes several frames to come up.
+  if (!entity.IsReadyToFire(context, current) ||
+      !(entity.GetWeaponDirection(context, current).y >= kUpward || aimed)) {
+    return;
+  }
+  const WeaponModeType* const record = GetModeType(current);
+  if (record != nullptr && record->useAction) {
+    Person* const gunner = context.gunner;
+    if (gunner != nullptr && gunner->Brain() != nullptr) {
+      const ActionBasic use(kActionUseWeapon, &entity, {current.muzzle, current.mode});
+      entity.PerformAction(use, gunner);
     }
+  } else if (!entity.Fire(context, current, nullptr, false)) {
+    return;
   }
   weapons.forceFireWeapon.Reset();
 }

@@ -5,12 +5,16 @@
 // bullet: the other player receives its creation (the shooter's client
 // shows its own copy and is sent none), the bullet's hit at the target and
 // the target's damage, the stopped bullet's deletion, and both players
-// see the shooter's magazine lose the round that refilled the chamber.
+// see the shooter's magazine lose the round that refilled the chamber. A
+// mission script that has the shooter fire makes the same server bullet,
+// from the loaded magazine its weapon state names.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -18,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "game/characters/input_actions.h"
 #include "network/formats/network_value_types.h"
 #include "network/messages/object_message_items.h"
 #include "tests/server/process_client_support.h"
@@ -245,6 +250,7 @@ class PlayerShotProcess : public ::testing::Test {
   void SetUp() override {
     CopySample(dir_);
     PlaceAndArmTheSoldiers(dir_);
+    PrepareMission();
     std::vector<std::string> arguments = SampleArguments();
     arguments.push_back("-port=" + std::to_string(PlayerShotRunPort()));
     server_.emplace(dir_.Path(), arguments);
@@ -282,6 +288,8 @@ class PlayerShotProcess : public ::testing::Test {
     if (server_) StopClientsAndServer(*server_);
   }
 
+  // A test's own additions to the copied mission.
+  virtual void PrepareMission() {}
   fs::path Report() const { return dir_.File("profile") / "vorn_server.RPT"; }
   void Pump() {
     shooter_.PumpFrame(1.0f / 60.0f);
@@ -415,6 +423,76 @@ TEST_F(PlayerShotProcess, AShotAimedIntoTheAirHitsNobodyAndEndsAfterItsLife) {
       << TempDir::Read(Report());
   EXPECT_TRUE(HitEffectsBy(target_, *shooterPerson_).empty()) << TempDir::Read(Report());
   EXPECT_EQ(MostDamageOf(target_, *targetPerson_), 0.0f);
+}
+
+// Once the armed shooter's rifle is loaded, the mission has it fire by
+// script: the weapons state's request, fired by the server's own weapon
+// step.
+class ScriptFireProcess : public PlayerShotProcess {
+ protected:
+  void PrepareMission() override {
+    const fs::path init = dir_.File("mpmissions") / "demo.SampleIsland" / "init.sqf";
+    std::string text = TempDir::Read(init);
+    const std::string anchor = "callFunction [\"ArmShooterWithSampleRifle\", _character, _backpack]];";
+    const size_t armed = text.find(anchor);
+    ASSERT_NE(armed, std::string::npos);
+    text.insert(armed + anchor.size(), R"(
+		[_character] spawn {
+			private ["_shooter"];
+			_shooter = _this select 0;
+			waitUntil { sleep 0.25; ((weaponState _shooter) select 4) > 0 };
+			sleep 4;
+			diag_log format ["Script fire: before %1", weaponState _shooter];
+			_shooter fire "SampleRifle";
+			sleep 3;
+			diag_log format ["Script fire: after %1", weaponState _shooter];
+		};)");
+    std::ofstream(init, std::ios::trunc) << text;
+  }
+  // The weapon state the report's line of that name gave.
+  std::optional<std::string> StateLine(const char* name) const {
+    const std::string text = TempDir::Read(Report());
+    const std::string prefix = std::string("Script fire: ") + name + " ";
+    const size_t at = text.find(prefix);
+    if (at == std::string::npos) return std::nullopt;
+    const size_t end = text.find('\n', at);
+    return text.substr(at + prefix.size(), end == std::string::npos ? std::string::npos : end - at - prefix.size());
+  }
+  // The rounds, the last element of a weapon state.
+  static int RoundsOf(const std::string& state) {
+    const size_t comma = state.rfind(',');
+    return comma == std::string::npos ? -1 : std::atoi(state.c_str() + comma + 1);
+  }
+};
+
+TEST_F(ScriptFireProcess, AScriptsFireMakesTheServersBulletFromTheLoadedMagazine) {
+  // The shooter's player holds the rifle raised, as a player about to
+  // fire would; nothing pulls the trigger.
+  shooter_.Controls().SetAnalog(input_action::kTempRaiseWeapon, 1.0f);
+  std::optional<std::string> after;
+  const bool done = WaitFor(
+      [&] {
+        Pump();
+        after = StateLine("after");
+        return after.has_value();
+      },
+      kShotLimit);
+  const std::string report = TempDir::Read(Report());
+  ASSERT_TRUE(done) << report;
+  const std::optional<std::string> before = StateLine("before");
+  ASSERT_TRUE(before) << report;
+  EXPECT_EQ(before->rfind("[\"SampleRifle\",\"SampleRifle\",", 0), 0u) << *before;
+  EXPECT_NE(before->find(",\"Mag_Sample30\","), std::string::npos) << *before;
+  EXPECT_EQ(std::count(before->begin(), before->end(), ','), 4) << "five elements: " << *before;
+  const int rounds = RoundsOf(*before);
+  EXPECT_GT(rounds, 0) << *before;
+  EXPECT_EQ(RoundsOf(*after), rounds - 1) << *before << " then " << *after;
+  // The script's shot is the server's: the other player receives its
+  // creation, one bullet of the sample's.
+  const std::optional<ShotCreation> shot = WaitForNewShot(0, std::chrono::seconds(5));
+  ASSERT_TRUE(shot) << "target received " << ReceivedTypes(target_) << report;
+  EXPECT_EQ(shot->ammo, "SampleBullet");
+  EXPECT_EQ(ShotsOf(target_, *shooterPerson_).size(), 1u);
 }
 
 }  // namespace player_shot_process_test

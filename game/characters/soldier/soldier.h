@@ -122,6 +122,10 @@ class Soldier : public Man {
   void KeepWeaponRaised();
   // One fire attempt with the mode; true when a shot was made.
   bool TryFire(const WeaponModePtr& mode);
+  // What the weapons state's own fire request and bursts fire through: the
+  // same attempt as the soldier's trigger, so a requested shot is made here
+  // and announced by the server like any other.
+  bool Fire(const TurretContextEx& context, const WeaponModePtr& mode, Object* target, bool forceLock) override;
   // The shot's path by the ammunition's kind, through the weapons layer's
   // launchers; the shot record is filled; true when the path let the round
   // go (whether or not a projectile class flies it).

@@ -159,6 +159,8 @@ bool Soldier::TryFire(const WeaponModePtr& mode) {
   return true;
 }
 
+bool Soldier::Fire(const TurretContextEx&, const WeaponModePtr& mode, Object*, bool) { return TryFire(mode); }
+
 void Soldier::StoreFirePhase(const TurretContextEx& context, const EntityAI& weapon) {
   if (context.weapons == nullptr) return;
   const auto* const firearm = dynamic_cast<const Weapon*>(&weapon);

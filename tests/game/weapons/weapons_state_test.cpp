@@ -262,7 +262,7 @@ TEST_F(WeaponsStateTest, TheSlotFunctorsAnswerForTheWholeEntity) {
   EXPECT_FLOAT_EQ(items_.RearmMinimum(*entity_, 1e10f), 1e10f) << "a loaded magazine is not carried";
 }
 
-TEST_F(WeaponsStateTest, AForcedFireWaitsForItsModeAndAnActionModeWithoutABrainIsDropped) {
+TEST_F(WeaponsStateTest, AForcedFireWaitsForItsModeAndItsAimAndAnActionModeWithoutABrainIsDropped) {
   ::Weapon& modes = Gun("Modes");
   ::Magazine& magazine = Mag("SlotMag", 30);
   Load(modes, magazine);
@@ -291,12 +291,16 @@ TEST_F(WeaponsStateTest, AForcedFireWaitsForItsModeAndAnActionModeWithoutABrainI
   EXPECT_EQ(entity_->shots.size(), 2u);
   EXPECT_TRUE(entity_->actions.empty());
   EXPECT_FALSE(State().forceFireWeapon.IsValid());
-  // Not aimed and pointing level: dropped unfired.
+  // Not aimed yet and pointing level: it waits, and fires once aimed.
   entity_->aims = false;
   State().forceFireWeapon = WeaponModePtr(&modes, 0, 1);
   State().SetCurrentWeapon(WeaponModePtr(&modes, 0, 1));
   entity_->SimulateWeapons(0.01f, 0);
   EXPECT_EQ(entity_->shots.size(), 2u);
+  EXPECT_TRUE(State().forceFireWeapon.IsValid());
+  entity_->aims = true;
+  entity_->SimulateWeapons(0.01f, 0);
+  EXPECT_EQ(entity_->shots.size(), 3u);
   EXPECT_FALSE(State().forceFireWeapon.IsValid());
 }
 

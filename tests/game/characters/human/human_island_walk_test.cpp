@@ -23,6 +23,7 @@
 #include "tests/game/characters/animphys/anim_phys_test_scene.h"
 #include "tests/game/characters/man/man_type_fixture.h"
 #include "tests/game/characters/sample_structures.h"
+#include "tests/src/physics/support/physics_materials.h"
 #include "tests/src/base_world/support/placed_entity.h"
 #include "tests/support/source_tree.h"
 #include "tools/model_builder/model_builder.h"
@@ -61,6 +62,8 @@ class HumanIslandWalkTest : protected WalkScene, public man_type_test::ManTypeTe
     const bool built = world_builder::BuildWorld(vorn::test::ReadSourceFile("data/sample/worlds/sampleisland.json"),
                                                  "sampleisland.json", *landscape_, built_, error);
     EXPECT_TRUE(built) << error;
+    // The terrain's body takes the first material type.
+    zrn::test::LoadTestMaterials(physics_);
     landscape_->InstallPhysicsWorld(physics_.CreateWorld(""));
   }
   ~HumanIslandWalkTest() override {
@@ -107,6 +110,7 @@ class HumanIslandWalkTest : protected WalkScene, public man_type_test::ManTypeTe
   float Surface(const Vector3& at) const { return landscape_->SurfaceY(at.x, at.z); }
 
   WalkServer server_;
+  zrn::test::TestMaterialTypes materialTypes_;
   zrn::BulletManager physics_;
   LandscapeHandle landscape_;
   world_builder::BuiltWorld built_;

@@ -4,10 +4,13 @@
 // controller, walks forward by the graph's root motion at the speed its
 // entity controller asks (through the type's speed mapping) and stands
 // when asked for none; in a physics world its body is the agent's
-// controller, which sleep suspends.
+// controller, which sleep suspends; on the sample island it walks over the
+// ground and stays on it.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -19,15 +22,19 @@
 #include "modelanim/skeletal/animated_model_view.h"
 #include "models/lod_shape.h"
 #include "resources/meshes/mesh_object.h"
+#include "landscape/landscape.h"
+#include "src/base_world/base_world.h"
 #include "src/physics/bullet_manager.h"
 #include "src/physics/physics_character_ctrl.h"
 #include "src/physics/physics_world.h"
 #include "tests/animation/animation_test_log.h"
 #include "tests/game/characters/animphys/anim_phys_test_scene.h"
 #include "tests/game/characters/light_ai/light_ai_fixture.h"
+#include "tests/src/physics/support/physics_materials.h"
 #include "tests/support/source_tree.h"
 #include "tests/support/temp_dir.h"
 #include "tools/anim_builder/anim_builder.h"
+#include "tools/world_builder/world_description.h"
 
 namespace sample_deer_test {
 namespace {
@@ -225,6 +232,61 @@ TEST_F(SampleDeerTest, InAPhysicsWorldItsBodyIsTheAgentsControllerAndWalksOnIt) 
   Step(*deer, 2.0f);
   EXPECT_GT(deer->GetTransform().position.z - placed.position.z, 1.0f) << "the controller carried it";
   EXPECT_EQ(body->GetTransform().position, deer->GetTransform().position);
+}
+
+// The deer on the sample island's ground, its body placed by the physics
+// set-up its creator runs once it stands where it was put.
+class SampleDeerIslandTest : public SampleDeerTest {
+ protected:
+  SampleDeerIslandTest() {
+    landscape_ = CreateLandscape(nullptr, nullptr);
+    InstallLandscapeObjectSeams(landscape_.get());
+    std::string error;
+    const bool built = world_builder::BuildWorld(vorn::test::ReadSourceFile("data/sample/worlds/sampleisland.json"),
+                                                 "sampleisland.json", *landscape_, built_, error);
+    EXPECT_TRUE(built) << error;
+    // The terrain's body takes the first material type.
+    zrn::test::LoadTestMaterials(physics_);
+    landscape_->InstallPhysicsWorld(physics_.CreateWorld(""));
+  }
+  ~SampleDeerIslandTest() override {
+    landscape_->ReleasePhysicsWorld();
+    InstallLandscapeObjectSeams(nullptr);
+    zrn::ForgetWorld(landscape_.get());
+    built_.objects.reset();
+    landscape_.reset();
+  }
+
+  float Surface(const Vector3& at) const { return landscape_->SurfaceY(at.x, at.z); }
+
+  zrn::test::TestMaterialTypes materialTypes_;
+  zrn::BulletManager physics_;
+  LandscapeHandle landscape_;
+  world_builder::BuiltWorld built_;
+};
+
+TEST_F(SampleDeerIslandTest, PlacedWhereTheMissionPutsItItWalksOverTheGroundAndStaysOnIt) {
+  const Ref<Animal> deer = MakeDeer();
+  ASSERT_TRUE(deer);
+  Matrix4 placed = kIdentityMatrix4;
+  placed.position = Vector3(300.0f, 0.0f, 450.0f);
+  placed.position.y = Surface(placed.position);
+  deer->SetTransform(placed);
+  // What a creator runs once the character stands (a spawner or a script).
+  deer->CreateAIAgent();
+  ASSERT_NE(deer->PhysicsAgent()->Controller(), nullptr) << "its body is in the island's physics world";
+  float farthestOff = 0.0f;
+  for (const float speed : {0.0f, 1.2f, 7.0f}) {
+    ControllerOf(*deer).speed = speed;
+    for (int frame = 0; frame < 120; ++frame) {
+      deer->Simulate(Animal::kAgentStepSeconds, 0);
+      landscape_->GetPhysicsWorld()->Advance(Animal::kAgentStepSeconds);
+      const Vector3 at = deer->GetTransform().position;
+      farthestOff = std::max(farthestOff, std::fabs(at.y - Surface(at)));
+    }
+  }
+  EXPECT_GT(deer->GetTransform().position.z - placed.position.z, 8.0f) << "it walked, then ran, ahead";
+  EXPECT_LT(farthestOff, 0.3f) << "its feet stay on the island's ground";
 }
 
 }  // namespace

@@ -190,8 +190,10 @@ void Animal::Simulate(float deltaT, int32_t precision) {
 }
 
 void Animal::ApplyAgentTransform(const Matrix4& transform) {
-  // The base's placement: the agent's own result is not fed back to it.
-  LightAI::Move(transform);
+  // The person's placement: the transform is the agent's controller's own
+  // result, which placing the controller again would reset (a fall would
+  // start over every step).
+  Person::Move(transform);
   ManVisualState& state = ManState();
   const Vector3 point = transform.position + transform.orientation.Up();
   state.pilotPointPosition = point;

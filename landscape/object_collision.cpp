@@ -110,15 +110,8 @@ bool ObjectTestsLevel(const Object& object, IntersectionLevel level) {
 
 void LineCollisionQuery::TestObject(Object& object, CollisionBuffer& result) const {
   if (&object == skip[0] || &object == skip[1]) return;
-  if (filter != nullptr && !filter->Accept(object)) return;
-  if (!KindTakesPart(object)) return;
-  IntersectionLevel level = first;
-  bool throughSecond = false;
-  if (!ObjectTestsLevel(object, level)) {
-    if (!ObjectTestsLevel(object, second)) return;
-    level = second;
-    throughSecond = true;
-  }
+  // Distance first: most objects a query meets are far from its segment,
+  // and the filter, kind and level tests answer the same either way.
   const ObjectVisualState& state = object.GetVisualStateAt(time);
   const float objectRadius = object.CollisionRadius(state);
   const float reach = objectRadius + boundingRadius;
@@ -132,6 +125,15 @@ void LineCollisionQuery::TestObject(Object& object, CollisionBuffer& result) con
   const float t = lengthSquared > 0.0f ? std::clamp((at - start).Dot(along) / lengthSquared, 0.0f, 1.0f) : 0.0f;
   const float near = objectRadius + std::max(radius, 0.0f);
   if ((start + along * t - at).SquaredSize() > near * near) return;
+  if (filter != nullptr && !filter->Accept(object)) return;
+  if (!KindTakesPart(object)) return;
+  IntersectionLevel level = first;
+  bool throughSecond = false;
+  if (!ObjectTestsLevel(object, level)) {
+    if (!ObjectTestsLevel(object, second)) return;
+    level = second;
+    throughSecond = true;
+  }
   const int32_t before = result.Size();
   object.IntersectLine(state, result, start, end, radius, level, flags, nullptr);
   if (!throughSecond) return;

@@ -11,6 +11,7 @@
 
 #include "core/profiler/profiler.h"
 #include "resources/meshes/mesh_instance.h"
+#include "resources/resource_manager.h"
 #include "src/base_world/decals/decal.h"
 #include "src/base_world/decals/decal_filing.h"
 #include "src/base_world/entity.h"
@@ -171,9 +172,12 @@ bool MeshObject::Render(std::span<const MeshRenderRequest> requests, MeshRenderV
                         (request.instance->Flags() & mesh_render::kComponentFadeLevels) != 0;
     if (fading) levels[count++] = static_cast<uint32_t>(request.fadeLevel);
     for (uint32_t i = 0; i < count; ++i) {
-      const MeshLOD* const level = Level(levels[i]);
+      MeshLOD* const level = Level(levels[i]);
       if (level == nullptr || level->parts.empty()) return false;
+      // Drawn levels and the mesh stay in use for the resource manager.
+      if (level->LastUsedFrame() != CurrentResourceFrame()) level->Touch(0);
     }
+    if (LastUsedFrame() != CurrentResourceFrame()) Touch(0);
     Matrix4 transform = request.entity != nullptr ? request.entity->GetTransform() : kIdentityMatrix4;
     transform.position = transform.position - view.eye;
     for (uint32_t i = 0; i < count; ++i) {

@@ -3,6 +3,7 @@
 // it claims first, the cross-fades and the root motion.
 
 #include <algorithm>
+#include <cstddef>
 #include <cmath>
 #include <numbers>
 
@@ -13,6 +14,10 @@
 
 namespace zrn {
 namespace bump_anim {
+
+static_assert(sizeof(MeshBonePose) == 7 * sizeof(float) && offsetof(MeshBonePose, position) == 4 * sizeof(float),
+              "a bone pose is the sampler's seven floats");
+float* PoseFloats(MeshBonePose& pose) { return &pose.rotation.x; }
 
 Quaternion ToQuaternion(const float* pose) { return {pose[0], pose[1], pose[2], pose[3]}; }
 Vector3 ToPosition(const float* pose) { return {pose[4], pose[5], pose[6]}; }
@@ -161,10 +166,9 @@ int32_t Skeleton::BumpAnim(Entity* entity, MeshObjectAnimatedInstance& instance,
       const auto k = static_cast<uint32_t>(bone);
       const auto s = static_cast<int32_t>(shared);
       if (const AnimationTrackView* const track = clip.GetTrackView(s)) {
-        float sampled[7];
-        track->SampleFull(sampled, f, next, at, hints[k]);
-        poses[k].pose.rotation = bump_anim::ToQuaternion(sampled);
-        poses[k].pose.position = bump_anim::ToPosition(sampled);
+        // The seven floats go straight into the pose, which holds them in
+        // that order: no copy to read back.
+        track->SampleFull(bump_anim::PoseFloats(poses[k].pose), f, next, at, hints[k]);
         if (result == -1) result = f;
       } else {
         poses[k].pose = poses_[k];

@@ -14,6 +14,7 @@
 #include "core/math/vector3.h"
 
 class Object;
+class SoundPars;
 
 enum class SoundPlayback : uint8_t { kOnce, kLooped };
 
@@ -43,12 +44,24 @@ class PlayingSound {
   virtual void Stop() = 0;
 };
 
+// The channels whose volume scripts read and fade.
+enum class SoundChannel : uint8_t { kMusic, kEffects, kSpeech, kRadio, kVoice };
+
 class SoundScene {
  public:
   virtual ~SoundScene() = default;
   virtual bool IsAudible(const Vector3& position, float volume) const = 0;
   // The started sound, or null when there is none to play.
   virtual std::unique_ptr<PlayingSound> Play(const SoundStart& start) = 0;
+  // A scene without output hears nothing on any channel and plays no
+  // music.
+  virtual float ChannelVolume(SoundChannel channel) const { return 0.0f; }
+  // The channel's volume goes to `volume` over `seconds`.
+  virtual void FadeChannel(SoundChannel channel, float volume, float seconds) {}
+  // The music of the parameters from `fromSeconds` on, in place of any
+  // playing.
+  virtual void StartMusic(const SoundPars& pars, float fromSeconds) {}
+  virtual void StopMusic() {}
 };
 
 // The scene of a process without sound output: nothing is audible and no

@@ -10,6 +10,7 @@
 #include "exprscript/commands/handlers/magazine_commands.h"
 #include "exprscript/commands/handlers/weapon_inventory_commands.h"
 #include "exprscript/commands/handlers/weapon_state_commands.h"
+#include "exprscript/commands/handlers/sound_commands.h"
 #include "exprscript/commands/handlers/marker_commands.h"
 #include "exprscript/commands/handlers/mission_commands.h"
 #include "exprscript/commands/handlers/namespace_commands.h"
@@ -264,11 +265,11 @@ std::span<const BinaryOperatorInfo> GameBinaryRows() {
       Row(GameBool, "removeFromInventory", &RemoveFromInventory, GameObject, GameObject, "object", "object", kInventory),
       Row(GameNothing, "synchronizeVariable", &SynchronizeVariable, GameObject, GameArray, "object", "array", kInventory),
       // Sound and music
-      StandIn<"fadeMusic", Neutral::kNothing>(GameNothing, GameScalar, GameScalar, "number", "number", kSound),
-      StandIn<"fadeSound", Neutral::kNothing>(GameNothing, GameScalar, GameScalar, "number", "number", kSound),
-      StandIn<"fadeRadio", Neutral::kNothing>(GameNothing, GameScalar, GameScalar, "number", "number", kSound),
-      StandIn<"fadeVOIP", Neutral::kNothing>(GameNothing, GameScalar, GameScalar, "number", "number", kSound),
-      StandIn<"fadeSpeech", Neutral::kNothing>(GameNothing, GameScalar, GameScalar, "number", "number", kSound),
+      Row(GameNothing, "fadeMusic", &FadeMusicChannel, GameScalar, GameScalar, "number", "number", kSound),
+      Row(GameNothing, "fadeSound", &FadeEffectsChannel, GameScalar, GameScalar, "number", "number", kSound),
+      Row(GameNothing, "fadeRadio", &FadeRadioChannel, GameScalar, GameScalar, "number", "number", kSound),
+      Row(GameNothing, "fadeVOIP", &FadeVoiceChannel, GameScalar, GameScalar, "number", "number", kSound),
+      Row(GameNothing, "fadeSpeech", &FadeSpeechChannel, GameScalar, GameScalar, "number", "number", kSound),
       // Scripts, namespaces and strings
       Row(GameNothing, "exec", &ExecLineScript, GameAny, GameString, "anything", "string", kScripts),
       Row(GameScript, "spawn", &SpawnScript, GameAny, GameCode, "anything", "code", kScripts),

@@ -1,6 +1,7 @@
 #include "exprscript/commands/handlers/chat_radio_commands.h"
 #include "exprscript/commands/handlers/config_commands.h"
 #include "exprscript/commands/handlers/diagnostics_commands.h"
+#include "exprscript/commands/handlers/sound_commands.h"
 #include "exprscript/commands/handlers/line_script.h"
 #include "exprscript/commands/handlers/mission_commands.h"
 #include "exprscript/commands/handlers/near_queries.h"
@@ -101,10 +102,10 @@ std::span<const NularOperatorInfo> GameNularRows() {
       // Inventory and items
       Row(GameScalar, "airTemperature", &AirTemperature, nular::kInventoryAndItems),
       // Sound and music
-      StandIn<"musicVolume", Neutral::kZero>(GameScalar, nular::kSoundAndMusic),
-      StandIn<"soundVolume", Neutral::kZero>(GameScalar, nular::kSoundAndMusic),
-      StandIn<"radioVolume", Neutral::kZero>(GameScalar, nular::kSoundAndMusic),
-      StandIn<"VOIPVolume", Neutral::kZero>(GameScalar, nular::kSoundAndMusic),
+      Row(GameScalar, "musicVolume", &MusicChannelVolume, nular::kSoundAndMusic),
+      Row(GameScalar, "soundVolume", &EffectsChannelVolume, nular::kSoundAndMusic),
+      Row(GameScalar, "radioVolume", &RadioChannelVolume, nular::kSoundAndMusic),
+      Row(GameScalar, "VOIPVolume", &VoiceChannelVolume, nular::kSoundAndMusic),
       // Scripts, namespaces and strings
       Row(GameNamespace, "missionNamespace", &MissionNamespaceValue, nular::kScriptsNamespacesAndStrings),
       Row(GameNamespace, "parsingNamespace", &ParsingNamespaceValue, nular::kScriptsNamespacesAndStrings),

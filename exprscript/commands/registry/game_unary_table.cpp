@@ -9,6 +9,7 @@
 #include "exprscript/commands/handlers/magazine_commands.h"
 #include "exprscript/commands/handlers/weapon_inventory_commands.h"
 #include "exprscript/commands/handlers/weapon_state_commands.h"
+#include "exprscript/commands/handlers/sound_commands.h"
 #include "exprscript/commands/handlers/marker_commands.h"
 #include "exprscript/commands/handlers/mission_commands.h"
 #include "exprscript/commands/handlers/person_move_commands.h"
@@ -245,8 +246,8 @@ std::span<const UnaryOperatorInfo> GameUnaryRows() {
       // Sound and music
       StandIn<"playSound", Neutral::kNothing>(GameNothing, GameString, "string", unary::kSoundAndMusic),
       StandIn<"playSound", Neutral::kNothing>(GameNothing, GameArray, "array", unary::kSoundAndMusic),
-      StandIn<"playMusic", Neutral::kNothing>(GameNothing, GameString, "string", unary::kSoundAndMusic),
-      StandIn<"playMusic", Neutral::kNothing>(GameNothing, GameArray, "array", unary::kSoundAndMusic),
+      Row(GameNothing, "playMusic", &PlayMusicNamed, GameString, "string", unary::kSoundAndMusic),
+      Row(GameNothing, "playMusic", &PlayMusicRecord, GameArray, "array", unary::kSoundAndMusic),
       StandIn<"preloadSound", Neutral::kFalse>(GameBool, GameString, "string", unary::kSoundAndMusic),
       StandIn<"createSoundSource", Neutral::kNullObject>(GameObject, GameArray, "array", unary::kSoundAndMusic),
       StandIn<"createSoundSourceLocal", Neutral::kNullObject>(GameObject, GameArray, "array", unary::kSoundAndMusic),

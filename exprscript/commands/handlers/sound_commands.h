@@ -1,0 +1,24 @@
+#pragma once
+// The script commands of the sound scene's channels: their volumes read
+// and faded, and the mission's music started by its class name or
+// stopped. A sound is named by its configuration class only: no name is
+// read as a file or an address.
+
+#include "exprscript/game_value.h"
+
+class GameState;
+
+GameValue MusicChannelVolume(GameState* state);
+GameValue EffectsChannelVolume(GameState* state);
+GameValue RadioChannelVolume(GameState* state);
+GameValue VoiceChannelVolume(GameState* state);
+// SCALAR seconds fadeX SCALAR volume.
+GameValue FadeMusicChannel(GameState* state, const GameValue& seconds, const GameValue& volume);
+GameValue FadeEffectsChannel(GameState* state, const GameValue& seconds, const GameValue& volume);
+GameValue FadeSpeechChannel(GameState* state, const GameValue& seconds, const GameValue& volume);
+GameValue FadeRadioChannel(GameState* state, const GameValue& seconds, const GameValue& volume);
+GameValue FadeVoiceChannel(GameState* state, const GameValue& seconds, const GameValue& volume);
+// playMusic STRING, or [STRING name, SCALAR start]; an empty name stops
+// the music.
+GameValue PlayMusicNamed(GameState* state, const GameValue& name);
+GameValue PlayMusicRecord(GameState* state, const GameValue& record);

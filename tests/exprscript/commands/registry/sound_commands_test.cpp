@@ -1,0 +1,118 @@
+// Scripts fade and read the sound scene's channels and start or stop the
+// mission's music by its class: the operands are checked before the scene
+// is asked, and a scene without output answers 0 whatever was faded.
+
+#include "exprscript/commands/handlers/sound_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "banks/streams/input_stream.h"
+#include "banks/streams/preprocessed_stream.h"
+#include "config/global_config.h"
+#include "config/readers/sound_pars.h"
+#include "core/diagnostics.h"
+#include "objects/sound_scene.h"
+#include "tests/exprscript/commands/registry/game_commands_fixture.h"
+#include "tests/support/recording_frame_functions.h"
+
+namespace vorn::test {
+namespace {
+
+// A scene that keeps what it was asked.
+class RecordingScene final : public SoundScene {
+ public:
+  bool IsAudible(const Vector3&, float) const override { return false; }
+  std::unique_ptr<PlayingSound> Play(const SoundStart&) override { return nullptr; }
+  float ChannelVolume(SoundChannel channel) const override { return static_cast<float>(channel) + 0.5f; }
+  void FadeChannel(SoundChannel channel, float volume, float seconds) override {
+    fades.push_back({channel, volume, seconds});
+  }
+  void StartMusic(const SoundPars&, float fromSeconds) override { musicStarts.push_back(fromSeconds); }
+  void StopMusic() override { ++musicStops; }
+
+  struct Fade {
+    SoundChannel channel;
+    float volume;
+    float seconds;
+  };
+  std::vector<Fade> fades;
+  std::vector<float> musicStarts;
+  int musicStops = 0;
+};
+
+class SoundCommandsTest : public GameCommandsTest {
+ protected:
+  void SetUp() override {
+    const std::string text = "class CfgMusic { class Theme { sound[] = {\"music\\theme\", 1, 1}; }; };";
+    GlobalConfig().Clear();
+    auto memory = std::make_unique<QIStrStream>(text.data(), static_cast<int32_t>(text.size()));
+    QIPreprocessedStream in(std::move(memory));
+    ASSERT_EQ(GlobalConfig().ParseStream(in), LSOK);
+  }
+  void TearDown() override {
+    InstallSoundScene(nullptr);
+    GlobalConfig().Clear();
+    GameCommandsTest::TearDown();
+  }
+  static std::string ErrorOf(EvalError error) { return "error " + std::to_string(error); }
+
+  RecordingScene scene_;
+  const ReportLinesWhileSilenced reported_;
+  RecordingFrameFunctions report_;
+};
+
+TEST_F(SoundCommandsTest, FadesReachTheirChannelWithTheVolumeRightAndTheSecondsLeft) {
+  InstallSoundScene(&scene_);
+  Run("2 fadeMusic 0.5; 3 fadeSound 0.25; 4 fadeSpeech 1; 5 fadeRadio 0; 6 fadeVOIP 0.75");
+  ASSERT_EQ(scene_.fades.size(), 5u);
+  const SoundChannel channels[] = {SoundChannel::kMusic, SoundChannel::kEffects, SoundChannel::kSpeech,
+                                   SoundChannel::kRadio, SoundChannel::kVoice};
+  const float volumes[] = {0.5f, 0.25f, 1.0f, 0.0f, 0.75f};
+  for (size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(scene_.fades[i].channel, channels[i]) << i;
+    EXPECT_FLOAT_EQ(scene_.fades[i].volume, volumes[i]) << i;
+    EXPECT_FLOAT_EQ(scene_.fades[i].seconds, static_cast<float>(i + 2)) << i;
+  }
+  EXPECT_EQ(Text("[musicVolume, soundVolume, radioVolume, VOIPVolume]"), "[0.5,1.5,3.5,4.5]");
+}
+
+TEST_F(SoundCommandsTest, ASceneWithoutOutputAnswersNothingOnEveryChannelAfterAnyFade) {
+  Run("1 fadeMusic 1; 1 fadeSound 1; 1 fadeRadio 1; 1 fadeVOIP 1; playMusic \"Theme\"");
+  EXPECT_EQ(Text("[musicVolume, soundVolume, radioVolume, VOIPVolume]"), "[0,0,0,0]");
+}
+
+TEST_F(SoundCommandsTest, MusicStartsByItsClassAndAnEmptyNameStopsIt) {
+  InstallSoundScene(&scene_);
+  Run("playMusic \"Theme\"; playMusic [\"Theme\", 12.5]");
+  EXPECT_EQ(scene_.musicStarts, (std::vector<float>{0.0f, 12.5f}));
+  Run("playMusic \"\"; playMusic [\"\", 3]");
+  EXPECT_EQ(scene_.musicStops, 2);
+  // A class the mission does not have plays nothing and is said.
+  Run("playMusic \"http://example.invalid/theme.ogg\"");
+  EXPECT_EQ(scene_.musicStarts.size(), 2u);
+  EXPECT_TRUE(report_.Contains(Slot::LstF, "Music http://example.invalid/theme.ogg not found"));
+}
+
+TEST_F(SoundCommandsTest, AMusicRecordIsANameAndAStartAndIsRefusedOtherwise) {
+  InstallSoundScene(&scene_);
+  struct Case {
+    const char* script;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {"playMusic [\"Theme\", 1, 2]", ErrorOf(EvalDim)},
+      {"playMusic [\"Theme\"]", ErrorOf(EvalDim)},
+      {"playMusic [\"Theme\", \"1\"]", ErrorOf(EvalType)},
+      {"playMusic [1, 1]", ErrorOf(EvalType)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Text(c.script), c.answer) << c.script;
+  EXPECT_TRUE(scene_.musicStarts.empty());
+  EXPECT_EQ(scene_.musicStops, 0);
+}
+
+}  // namespace
+}  // namespace vorn::test

@@ -1,6 +1,14 @@
 #include "exprscript/commands/handlers/sound_commands.h"
 
+#include "config/global_config.h"
+#include "config/param_class.h"
+#include "config/param_file.h"
 #include "config/readers/sound_pars.h"
+#include "entities/dyn_sound_source.h"
+#include "exprscript/commands/handlers/object_placement.h"
+#include "exprscript/commands/handlers/vehicle_creation_commands.h"
+#include "exprscript/commands/handlers/world_script_objects.h"
+#include "missions/vehicle_creation.h"
 #include "exprscript/commands/values/game_types.h"
 #include "exprscript/commands/values/handler_conventions.h"
 #include "exprscript/game_state.h"
@@ -28,6 +36,40 @@ void PlayMusic(const RString& name, float fromSeconds) {
   // The lookup says a class that is not there.
   SoundPars pars;
   if (FindMusicSoundPars(name, pars)) scene.StartMusic(pars, fromSeconds);
+}
+
+constexpr int kSourceRecordSize = 4;
+
+// The "sound" of the vehicle class; "" when it has none.
+RString SoundOfClass(const RString& typeName) {
+  const ParamEntryPtr vehicles = GlobalConfig().FindEntry("CfgVehicles");
+  const ParamClass* const classes = vehicles.IsValid() ? vehicles->GetClassInterface() : nullptr;
+  const ParamEntryPtr type = classes != nullptr ? classes->FindEntry(typeName.CStr()) : ParamEntryPtr();
+  const ParamClass* const entries = type.IsValid() ? type->GetClassInterface() : nullptr;
+  const ParamEntryPtr sound = entries != nullptr ? entries->FindEntry("sound") : ParamEntryPtr();
+  if (!sound.IsValid() || sound->IsClass()) return {};
+  return sound->GetValueString();
+}
+
+GameValue CreateSource(GameState& state, const GameValue& record, bool announce) {
+  const GameValue none = GameValueFromWorldObject(nullptr);
+  const GameArrayType& elements = record.GetArray();
+  if (elements.Size() != kSourceRecordSize) {
+    state.SetError(EvalDim, {elements.Size(), kSourceRecordSize});
+    return none;
+  }
+  if (!CheckType(state, elements[0], GameString)) return none;
+  Vector3 point;
+  if (!PlacementFromRecord(state, elements[1], elements[2], elements[3], point)) return none;
+  const Vector3 inside = ScriptPointInsideWorld(point);
+  const Ref<Entity> source(new DynSoundSource(SoundOfClass(elements[0].GetString()).CStr()));
+  Matrix4 placed = kIdentityMatrix4;
+  placed.position = inside;
+  missions::VehicleCreationWorld& world = TheScriptVehicleCreation();
+  world.SetTransform(*source, placed);
+  world.AddSlowVehicle(*source);
+  if (announce && world.Multiplayer()) world.AnnounceInList(*source, missions::kSlowVehiclesList);
+  return GameValueFromWorldObject(source.Get());
 }
 
 }  // namespace
@@ -77,4 +119,18 @@ GameValue PlayMusicRecord(GameState* state, const GameValue& record) {
   }
   sc::PlayMusic(elements[0].GetString(), elements[1].GetScalar());
   return GameValue();
+}
+
+GameValue PreloadSoundNamed(GameState*, const GameValue& name) {
+  // An unknown name is said by the lookup and counts as loaded, as every
+  // known one does without a sound system.
+  SoundPars pars;
+  GetSoundParsByName(name.GetString(), pars);
+  return GameValue(true);
+}
+
+GameValue CreateSoundSource(GameState* state, const GameValue& record) { return sc::CreateSource(*state, record, true); }
+
+GameValue CreateSoundSourceLocal(GameState* state, const GameValue& record) {
+  return sc::CreateSource(*state, record, false);
 }

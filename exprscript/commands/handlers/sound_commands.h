@@ -22,3 +22,11 @@ GameValue FadeVoiceChannel(GameState* state, const GameValue& seconds, const Gam
 // the music.
 GameValue PlayMusicNamed(GameState* state, const GameValue& name);
 GameValue PlayMusicRecord(GameState* state, const GameValue& record);
+// preloadSound STRING: true, as a process without sound output has
+// nothing to load.
+GameValue PreloadSoundNamed(GameState* state, const GameValue& name);
+// createSoundSource [type, position, markers, radius]: a sound source of
+// the "sound" of the type's class, one a call, placed as created vehicles
+// are and announced in a network game; the local form is never announced.
+GameValue CreateSoundSource(GameState* state, const GameValue& record);
+GameValue CreateSoundSourceLocal(GameState* state, const GameValue& record);

@@ -248,9 +248,9 @@ std::span<const UnaryOperatorInfo> GameUnaryRows() {
       StandIn<"playSound", Neutral::kNothing>(GameNothing, GameArray, "array", unary::kSoundAndMusic),
       Row(GameNothing, "playMusic", &PlayMusicNamed, GameString, "string", unary::kSoundAndMusic),
       Row(GameNothing, "playMusic", &PlayMusicRecord, GameArray, "array", unary::kSoundAndMusic),
-      StandIn<"preloadSound", Neutral::kFalse>(GameBool, GameString, "string", unary::kSoundAndMusic),
-      StandIn<"createSoundSource", Neutral::kNullObject>(GameObject, GameArray, "array", unary::kSoundAndMusic),
-      StandIn<"createSoundSourceLocal", Neutral::kNullObject>(GameObject, GameArray, "array", unary::kSoundAndMusic),
+      Row(GameBool, "preloadSound", &PreloadSoundNamed, GameString, "string", unary::kSoundAndMusic),
+      Row(GameObject, "createSoundSource", &CreateSoundSource, GameArray, "array", unary::kSoundAndMusic),
+      Row(GameObject, "createSoundSourceLocal", &CreateSoundSourceLocal, GameArray, "array", unary::kSoundAndMusic),
       // Scripts, namespaces and strings
       Row(GameArray, "callFunction", &CallQuillonFunction, GameArray, "array", unary::kScriptsNamespacesAndStrings),
       Row(GameString, "format", &FormatText, GameArray, "array", unary::kScriptsNamespacesAndStrings),

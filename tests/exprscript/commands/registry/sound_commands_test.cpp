@@ -114,5 +114,25 @@ TEST_F(SoundCommandsTest, AMusicRecordIsANameAndAStartAndIsRefusedOtherwise) {
   EXPECT_EQ(scene_.musicStops, 0);
 }
 
+TEST_F(SoundCommandsTest, ASoundSourceRecordIsATypeAndAPlacementAndIsRefusedOtherwise) {
+  struct Case {
+    const char* script;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {"createSoundSource [\"Bird\", [1, 2, 0], []]", ErrorOf(EvalDim)},
+      {"createSoundSourceLocal [\"Bird\", [1, 2, 0], [], 0, 1]", ErrorOf(EvalDim)},
+      {"createSoundSource [1, [1, 2, 0], [], 0]", ErrorOf(EvalType)},
+      {"createSoundSource [\"Bird\", [1, 2, 0], [], 1e30 * 1e30]", ErrorOf(EvalGen)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Text(c.script), c.answer) << c.script;
+  EXPECT_EQ(Text("isNull (createSoundSource [\"Bird\", [1, 2, 0], []])"), ErrorOf(EvalDim));
+}
+
+TEST_F(SoundCommandsTest, APreloadIsDoneAtOnceForAnyNameWithoutSoundOutput) {
+  EXPECT_EQ(Text("preloadSound \"NoSuchSound\""), "true");
+  EXPECT_EQ(Text("preloadSound \"@NoSuchSound\""), "true");
+}
+
 }  // namespace
 }  // namespace vorn::test

@@ -151,6 +151,17 @@ void OursCurrentWeapon(benchmark::State& state) {
 }
 BENCHMARK(OursCurrentWeapon)->Unit(benchmark::kMicrosecond);
 
+// The same loop with the reading left out: what the interpreter's loop and
+// comparison cost by themselves.
+void OursLoopWithoutTheReading(benchmark::State& state) {
+  ArmedBenchUnit unit;
+  script_loops::RunOurs(state, WeaponBenchState(),
+                        "_w = \"RifleA\"; _n = 0; for \"_i\" from 1 to 100 do {if (_w == \"RifleA\") then "
+                        "{_n = _n + 1}}; _n",
+                        "100", kReads);
+}
+BENCHMARK(OursLoopWithoutTheReading)->Unit(benchmark::kMicrosecond);
+
 void LuaCurrentWeapon(benchmark::State& state) {
   script_loops::LuaOptions options;
   options.setup = kLuaUnit;

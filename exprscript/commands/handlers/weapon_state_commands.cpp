@@ -185,6 +185,21 @@ Man* ManOf(const GameValue& value) {
   return static_cast<Man*>(entity);
 }
 
+// A person with an AI unit. The unit knows no vehicle yet, so a gunner
+// is on foot and its own slot is the one it occupies.
+Person* GunnerOf(const GameValue& value) {
+  EntityAI* const entity = GameValueToWorldEntityAI(value);
+  if (entity == nullptr || !entity->IsKindOf(NetworkObjectKind::Person)) return nullptr;
+  auto* const person = static_cast<Person*>(entity);
+  return person->Brain() != nullptr ? person : nullptr;
+}
+
+ModeParts GunnerModeParts(const GameValue& value) {
+  Person* const gunner = GunnerOf(value);
+  const auto slot = gunner != nullptr ? PrimarySlotOf(gunner) : std::nullopt;
+  return slot ? PartsOf(slot->weapons->CurrentWeapon()) : ModeParts{};
+}
+
 void RequestFire(EntityAIFull& owner, RString muzzle, RString mode, RString magazine) {
   FireRequestOnEachSlot request(std::move(muzzle), std::move(mode), std::move(magazine));
   owner.ForEachTurret(request);
@@ -203,6 +218,20 @@ GameValue CurrentWeaponOfUnit(GameState*, const GameValue& unit) {
 GameValue CurrentMagazineOfUnit(GameState*, const GameValue& unit) {
   const auto slot = wsc::PrimarySlotOf(unit);
   return GameValue(slot ? wsc::ClassNameOf(wsc::PartsOf(slot->weapons->CurrentWeapon()).magazine) : RString());
+}
+
+GameValue CurrentMuzzleOfGunner(GameState*, const GameValue& gunner) {
+  return GameValue(wsc::MuzzleNameOf(wsc::GunnerModeParts(gunner)));
+}
+
+GameValue CurrentWeaponModeOfGunner(GameState*, const GameValue& gunner) {
+  return GameValue(wsc::ModeNameOf(wsc::GunnerModeParts(gunner)));
+}
+
+GameValue CurrentVisionModeOfGunner(GameState*, const GameValue& gunner) {
+  // No thermal vision is switched on where nothing is drawn.
+  const Person* const person = wsc::GunnerOf(gunner);
+  return GameValue(person != nullptr && person->IsNightVisionOn() ? 1.0f : 0.0f);
 }
 
 GameValue WeaponStateOf(GameState* state, const GameValue& operand) {

@@ -12,6 +12,11 @@ class GameState;
 
 GameValue CurrentWeaponOfUnit(GameState* state, const GameValue& unit);
 GameValue CurrentMagazineOfUnit(GameState* state, const GameValue& unit);
+// The muzzle and mode names of a gunner's current weapon, and its vision
+// mode (0 none, 1 night vision): only a person with an AI unit answers.
+GameValue CurrentMuzzleOfGunner(GameState* state, const GameValue& gunner);
+GameValue CurrentWeaponModeOfGunner(GameState* state, const GameValue& gunner);
+GameValue CurrentVisionModeOfGunner(GameState* state, const GameValue& gunner);
 // weaponState OBJECT gunner, or [vehicle, turret path]: [weapon, muzzle,
 // mode, magazine, rounds].
 GameValue WeaponStateOf(GameState* state, const GameValue& operand);

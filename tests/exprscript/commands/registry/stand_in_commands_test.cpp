@@ -62,7 +62,7 @@ TEST_F(StandInCommandsTest, EachStandInAnswersTheNeutralValueOfItsResultTypeUnde
       {"standInObject emptyPositions \"Cargo\"", "emptyPositions", "0"},
       {"standInObject kbAddDatabase \"Rifle\"", "kbAddDatabase", "false"},
       {"standInObject turretUnit [0]", "turretUnit", "<NULL-object>"},
-      {"currentMuzzle standInObject", "currentMuzzle", "\"\""},
+      {"currentZeroing standInObject", "currentZeroing", "0"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Text(c.script), c.answer) << c.script;

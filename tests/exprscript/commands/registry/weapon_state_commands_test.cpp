@@ -119,6 +119,10 @@ TEST_F(WeaponStateCommandsTest, ValuesOfMenAndVehiclesAnswerTheirNeutralOnesElse
   Run("unit enableReload true");
   EXPECT_TRUE(unit_->reloadEnabled);
   EXPECT_EQ(Text("unit weaponDirection \"NoSuchWeapon\""), "[0,0,0]");
+  // The gunner readers answer only for a person with an AI unit.
+  ArmWithRifle(3);
+  EXPECT_EQ(Text("[currentMuzzle unit, currentWeaponMode unit, currentVisionMode unit]"), "[\"\",\"\",0]");
+  EXPECT_EQ(Text("currentWeapon unit"), "\"Rifle\"");
 }
 
 }  // namespace

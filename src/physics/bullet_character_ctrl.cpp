@@ -5,6 +5,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btPersistentManifold.h>
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -175,23 +176,49 @@ float BulletCharacterCtrl::Move(Matrix4& transform) {
   displacement_ = displacement;
   SetOrientation(transform);
   if (IsFalling()) {
-    btVector3 probe = velocity_;
-    probe.setY(probe.y() - (stepHeight_ + kClearance));
-    btVector3 normal;
-    btVector3 point;
-    float fraction = 1.0f;
-    if (TestCollision(Origin(), Origin() + probe, normal, point, fraction) != nullptr) {
-      velocity_.setX(0.0f);
-      velocity_.setZ(0.0f);
-      if (point.y() <= Origin().y() - centerOffset_.y() || Line(probe, 0xFFFFFFFFu) != 1.0f) {
-        Land(point);
-        return 0.0f;
-      }
-    }
-    FallOn(transform);
+    FallMove(transform);
     return 0.0f;
   }
   return MoveOnGround(transform);
+}
+
+// A fall meets what lies along its velocity and the step below it. Ground
+// under the feet, or a face gentle enough to stand on, ends the fall where
+// the sweep met it; a steeper face turns the fall into a slide along it.
+// Nothing the sweep met is passed through: a body sunk into the ground
+// finds nothing under it and falls for ever.
+void BulletCharacterCtrl::FallMove(Matrix4& transform) {
+  btVector3 probe = velocity_;
+  probe.setY(probe.y() - (stepHeight_ + kClearance));
+  btVector3 normal;
+  btVector3 point;
+  float fraction = 1.0f;
+  if (TestCollision(Origin(), Origin() + probe, normal, point, fraction) == nullptr) {
+    FallOn(transform);
+    return;
+  }
+  velocity_.setX(0.0f);
+  velocity_.setZ(0.0f);
+  // A rising body (a jump) leaves the ground the probe still reaches.
+  const bool descending = velocity_.y() <= 0.0f;
+  const bool underFeet = point.y() <= Origin().y() - centerOffset_.y();
+  const bool standable = !gravityEnabled_ || normal.dot(kSweepUp) >= maxSlopeCos_;
+  if (descending && (underFeet || standable || Line(probe, 0xFFFFFFFFu) != 1.0f)) {
+    // The feet take the height met; the body stays over the place the
+    // sweep reached, since the point met may lie anywhere under a wide
+    // shape.
+    const btVector3 reached = Origin() + probe * fraction;
+    Land(btVector3(reached.x(), point.y(), reached.z()));
+  } else {
+    const btVector3 slide = velocity_ - normal * std::min(0.0f, velocity_.dot(normal));
+    float slid = 1.0f;
+    btVector3 slideNormal;
+    btVector3 slidePoint;
+    TestCollision(Origin(), Origin() + slide, slideNormal, slidePoint, slid);
+    SetOrigin(Origin() + slide * slid);
+  }
+  // The caller learns where the body is, landed or not.
+  transform = GetTransform();
 }
 
 void BulletCharacterCtrl::Translate(const Vector3& displacement) {
@@ -277,7 +304,8 @@ void BulletCharacterCtrl::UpdateFalling() {
   btVector3 point;
   float fraction = 1.0f;
   const btVector3 from = Origin() + btVector3(0.0f, stepHeight_ * 0.5f, 0.0f);
-  const btVector3 to = Origin() - btVector3(0.0f, stepHeight_, 0.0f);
+  // A shape without a step still stands on what lies just under it.
+  const btVector3 to = Origin() - btVector3(0.0f, std::max(stepHeight_, kClearance), 0.0f);
   SetFalling(TestCollision(from, to, normal, point, fraction) == nullptr);
 }
 

@@ -60,6 +60,8 @@ class BulletCharacterCtrl final : public BulletCharacterBase {
   float StepForward(btVector3& position, const btVector3& displacement, const btVector3& lift);
   void StepDown(btVector3& position, const btVector3& lift);
   float StepMove() override;
+  // The move of a falling character along its fall velocity.
+  void FallMove(Matrix4& transform);
   // The impulse of the contacts with rigid bodies while on the ground.
   Vector3 GetImpulses();
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <BulletCollision/CollisionShapes/btBoxShape.h>
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 
 #include <cmath>
@@ -315,6 +316,84 @@ TEST_F(SweepCharacterTest, AForwardJumpLeansTheLaunchTowardsTheTarget) {
   EXPECT_GT(character.FallVelocity().x(), 0.0f);
   EXPECT_GT(character.FallVelocity().y(), 0.0f);
   EXPECT_NEAR(character.FallVelocity().z(), 0.0f, 1e-6f);
+}
+
+// A body as wide as a figure with its arms out and without a step (a box
+// 1.6 by 1.8 by 0.35 m) turning on a slope: its corners swing into the
+// rising side, and walking down it falls a little at each stride. It must
+// not keep falling where it stands, nor be moved sideways when it lands,
+// nor sink through the slope, whether or not the caller puts it back where
+// its move left it, as the characters do.
+TEST(SweepCharacterSlopeTest, AWideBodyWithoutAStepTurningOnASlopeStaysOnIt) {
+  struct Case {
+    float slope;
+    float stride;
+    bool callerPlacesIt;
+  };
+  for (const Case c : {Case{0.04f, 0.0f, false}, Case{0.04f, 0.0f, true}, Case{0.04f, 0.1f, true},
+                       Case{0.15f, 0.0f, true}, Case{0.15f, 0.1f, false}, Case{0.15f, 0.1f, true}}) {
+    SCOPED_TRACE(testing::Message() << "slope " << c.slope << ", stride " << c.stride
+                                    << (c.callerPlacesIt ? ", placed by the caller" : ""));
+    const auto surfaceAt = [&](float x) { return (0.5f + std::sin(c.slope) * x) / std::cos(c.slope) - 0.5f; };
+    btBoxShape sweep(btVector3(0.8f, 0.9f, 0.175f));
+    btBoxShape body(btVector3(0.8f, 0.9f, 0.175f));
+    CharacterScene scene;
+    scene.Box(Vector3(0, -0.5f, 0), Vector3(100, 1, 100), c.slope);
+    const Matrix4 start = Placed(0, surfaceAt(0.8f) + 0.01f, 0);
+    test::PlacedEntity& entity = scene.NewEntity(start);
+    CharacterParameters parameters = scene.Parameters();
+    parameters.shapes = CharacterShapeSet{&sweep, &body, 0.0f};
+    auto& character =
+        static_cast<BulletCharacterCtrl&>(*scene.world->CreateCharacterController(&entity, start, &parameters, false));
+    // Resting on its lowest corner: at most the slope's rise over the half
+    // diagonal above the surface, and a small fall down it.
+    const float highest = 0.82f * std::tan(c.slope) + 0.1f;
+    float yaw = 0.0f;
+    bool fellLastStep = false;
+    for (int frame = 0; frame < 400; ++frame) {
+      Matrix4 wanted = character.GetTransform();
+      yaw += 0.05f;
+      wanted.orientation.SetRotationY(yaw);
+      wanted.position += Vector3(std::sin(yaw), 0, std::cos(yaw)) * c.stride;
+      character.Move(wanted);
+      if (c.callerPlacesIt) character.SetTransform(wanted);
+      scene.world->Advance(kCharacterSubstep);
+      const Vector3 feet = character.GetTransform().position;
+      ASSERT_GT(feet.y - surfaceAt(feet.x), -0.01f) << "frame " << frame;
+      ASSERT_LT(feet.y - surfaceAt(feet.x), highest) << "frame " << frame;
+      if (c.stride == 0.0f) {
+        // A corner turned into the slope may start one fall, whose landing
+        // lifts the body out at once.
+        ASSERT_FALSE(character.IsFalling() && fellLastStep) << "frame " << frame;
+        fellLastStep = character.IsFalling();
+        ASSERT_NEAR(feet.x, 0.0f, 0.01f) << "frame " << frame;
+        ASSERT_NEAR(feet.z, 0.0f, 0.01f) << "frame " << frame;
+      }
+    }
+  }
+}
+
+// The landing step answers where the body came to rest, as every other
+// step of a fall does: a caller that moves its character to the answer
+// would otherwise put it back into the air.
+TEST_F(SweepCharacterTest, TheLandingMoveAnswersWhereTheBodyLanded) {
+  scene.Ground();
+  BulletCharacterCtrl& character = scene.Sweeping(Placed(0, 1, 0));
+  bool landed = false;
+  for (int frame = 0; frame < 200 && !landed; ++frame) {
+    scene.world->Advance(kCharacterSubstep);
+    Matrix4 wanted = character.GetTransform();
+    wanted.position.x += 0.05f;
+    const bool falling = character.IsFalling();
+    character.Move(wanted);
+    landed = falling && !character.IsFalling();
+    if (landed) {
+      EXPECT_NEAR(character.GetTransform().position.y, 0.0f, 0.02f);
+      EXPECT_NEAR(wanted.position.x, character.GetTransform().position.x, 1e-5f);
+      EXPECT_NEAR(wanted.position.y, character.GetTransform().position.y, 1e-5f);
+    }
+  }
+  EXPECT_TRUE(landed);
 }
 
 TEST_F(SweepCharacterTest, FallStepAddsASixteenthOfGravityPerStep) {

@@ -2,6 +2,7 @@
 
 #include "entities/entity_ai.h"
 #include "entities/weapons_state.h"
+#include "network/messages/network_object.h"
 
 const Entity& PositionWeapons::VehicleEntity() const { return static_cast<const Entity&>(vehicle_); }
 
@@ -87,4 +88,15 @@ void PositionWeapons::SetCurrentWeapon(const WeaponModePtr& mode) {
   currentWeapon_.Set(weapon);
   if (weapon != nullptr && mode.IsValid()) CurrentWeaponItems().SetCurrentMuzzleAndMode(*weapon, mode.muzzle, mode.mode);
   Changed();
+}
+
+void PositionWeapons::CreateOnNetwork(NetworkSubobjectCreation& creation) const {
+  // The list of an entity held by another, without a variable or vehicle id.
+  constexpr int32_t kHeldList = 5;
+  for (const HeldItems* const items : {&weapons_, &magazines_}) {
+    for (int32_t i = 0; i < items->Size(); ++i) {
+      EntityAI* const item = items->Get(i);
+      if (item != nullptr && item->GetNetworkId().creator == 0) creation.CreateVehicle(*item, kHeldList, "", -1);
+    }
+  }
 }

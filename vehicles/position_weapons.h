@@ -12,6 +12,7 @@
 
 class Entity;
 class EntityAI;
+class NetworkSubobjectCreation;
 class Object;
 class WeaponModePtr;
 
@@ -25,6 +26,9 @@ class PositionWeapons {
 
   const HeldItems& Weapons() const { return weapons_; }
   const HeldItems& Magazines() const { return magazines_; }
+  // Every weapon, then every magazine, that is not on the network yet is
+  // created there with the vehicle creation header of a held entity.
+  void CreateOnNetwork(NetworkSubobjectCreation& creation) const;
 
   void Compact();
   bool ForEachWeapon(const HeldItems::Predicate& predicate) const { return weapons_.ForEach(predicate); }

@@ -25,6 +25,20 @@ constexpr int32_t kClientDiagToServerLimit = 511;
 // The list that holds an entity created with its inventory owner.
 constexpr int32_t kNoWorldList = 5;
 
+// The process's client as the creator of the network objects an object
+// brings along.
+class SubobjectCreation final : public NetworkSubobjectCreation {
+ public:
+  explicit SubobjectCreation(ClientObjects& objects) : objects_(objects) {}
+  bool CreateLocalObject(NetworkObject& object) override { return objects_.CreateLocalObject(&object, true); }
+  bool CreateVehicle(NetworkObject& entity, int32_t list, const char* variableName, int32_t vehicleId) override {
+    return objects_.CreateVehicle(&entity, list, variableName, vehicleId);
+  }
+
+ private:
+  ClientObjects& objects_;
+};
+
 Ref<TrackSoftLinks> LinkTo(NetworkObject& object) {
   return object.GetTracker();
 }
@@ -220,6 +234,10 @@ bool ClientObjects::CreateVehicle(NetworkObject* entity, int32_t list,
   if (entity->TransferMsg(context) != kNetworkTransferOk) return false;
   const bool sent = client_.SendMessage(kServerPlayerId, *record, type,
                                         network_send_flag::kGuaranteed, entity) >= 0;
+  if (sent) {
+    SubobjectCreation creation(*this);
+    entity->CreateNetworkSubobjects(creation);
+  }
   // An inventory entity brings the entities of its inventory along.
   if (IReplicationView* view = ReplicationViewOf(entity);
       view != nullptr && view->Kind() == ReplicationKind::InventoryEntity) {

@@ -123,6 +123,20 @@ enum class NetworkObjectKind : uint8_t {
 };
 
 class IReplicationView;
+class NetworkObject;
+
+// What the process's client offers an object that brings network objects
+// of its own along when it is created on the network (a vehicle's turrets
+// and the weapons they hold): each answers whether the creation was sent.
+class NetworkSubobjectCreation {
+ public:
+  virtual ~NetworkSubobjectCreation() = default;
+  // A new id of the client's own and its creation message.
+  virtual bool CreateLocalObject(NetworkObject& object) = 0;
+  // An entity with the vehicle creation header (world list, variable name,
+  // vehicle id).
+  virtual bool CreateVehicle(NetworkObject& entity, int32_t list, const char* variableName, int32_t vehicleId) = 0;
+};
 
 class NetworkObject : public RefCount, public NetworkSimpleObject {
  public:
@@ -157,6 +171,10 @@ class NetworkObject : public RefCount, public NetworkSimpleObject {
   virtual bool IsLocal() const = 0;
   virtual void SetLocal(bool local) = 0;
   virtual void DestroyObject() = 0;
+  // Right after the object's creation message was sent: the network
+  // objects it owns that travel apart from it are created; none in the
+  // base.
+  virtual void CreateNetworkSubobjects(NetworkSubobjectCreation& creation) {}
 
   // Seconds a received position update stays current.
   virtual float GetPositionTimeout() const { return 20.0f; }

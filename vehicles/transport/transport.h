@@ -128,6 +128,10 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   // weapons. The received commander is never applied.
   int32_t TransferMsg(NetworkMessageContext& context) override;
   float CalculateKindError(const NetworkMessage& lastSent, int32_t updateClass) const override;
+  // Once the vehicle's creation was sent: each turret (with what it holds
+  // and its nested turrets), then the driver position's weapons and
+  // magazines.
+  void CreateNetworkSubobjects(NetworkSubobjectCreation& creation) override;
   // On the server every vehicle is the server's own: a player drives only
   // through its input, and no client's update of a vehicle is taken.
   bool AcceptsRemoteUpdate(NetworkMessage& message, int32_t type, int32_t updateClass) override;

@@ -17,6 +17,7 @@
 #include "vehicles/transport/transport_type.h"
 #include "vehicles/transport/transport_visual_state.h"
 #include "vehicles/transport/vehicle_actions.h"
+#include "vehicles/turret/turret.h"
 
 namespace transport_messages {
 namespace {
@@ -337,6 +338,11 @@ void Transport::ApplyStateUpdate(const NetworkMessageContext& context, const Net
   for (const Ref<EntityAI>& magazine : magazines) driverItems_.AddMagazine(*this, *magazine);
   auto* const current = tm::EntityNamed(context, message.currentWeapon, NetworkObjectKind::Weapon);
   driverItems_.SetCurrentWeapon(WeaponModePtr(current, -1, -1));
+}
+
+void Transport::CreateNetworkSubobjects(NetworkSubobjectCreation& creation) {
+  for (int32_t i = 0; i < TurretCount(); ++i) GetTurret(i).CreateOnNetwork(creation);
+  driverItems_.CreateOnNetwork(creation);
 }
 
 int32_t Transport::TransferMsg(NetworkMessageContext& context) {

@@ -85,6 +85,10 @@ class Turret : public NetworkObject, public IWeaponsHolder {
   // deleted.
   int32_t TransferMsg(NetworkMessageContext& context) override;
   float CalculateKindError(const NetworkMessage& lastSent, int32_t updateClass) const override;
+  // Creates the turret on the network with its path in its vehicle (unless
+  // it is there already), then its weapons and magazines, then its nested
+  // turrets the same way.
+  void CreateOnNetwork(NetworkSubobjectCreation& creation);
   // The creation of another machine's turret takes its id.
   void TakeRemoteId(const NetworkId& id) {
     networkId_ = id;

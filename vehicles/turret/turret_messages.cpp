@@ -245,6 +245,12 @@ int32_t Turret::GetNMType(int32_t updateClass) const {
   }
 }
 
+void Turret::CreateOnNetwork(NetworkSubobjectCreation& creation) {
+  if (GetNetworkId().creator == 0) creation.CreateLocalObject(*this);
+  items_.CreateOnNetwork(creation);
+  for (int32_t i = 0; i < NestedCount(); ++i) Nested(i).CreateOnNetwork(creation);
+}
+
 int32_t Turret::TransferMsg(NetworkMessageContext& context) {
   namespace tm = turret_messages;
   const int32_t result = TransferBase(context);

@@ -177,6 +177,30 @@ TEST_F(ServerObjectsTest, MarksMadeBeforeTheObjectHadAnIdGoOutUnderItsId) {
   EXPECT_EQ(Client().Objects().DirtyCount(), 0u);
 }
 
+// A simulated entity announced with its creation header brings the
+// objects of its own that travel apart from it (a vehicle's turrets) along
+// right after its creation; a failed creation brings none.
+TEST_F(ServerObjectsTest, AnAnnouncedEntityCreatesItsOwnSubobjectsRightAfterItself) {
+  Ref<ReplicatedTestObject> vehicle(new ReplicatedTestObject(ReplicationKind::Entity, {10.0f, 0.0f, 20.0f}));
+  Ref<ReplicatedTestObject> turret(new ReplicatedTestObject(ReplicationKind::Object, {10.0f, 0.0f, 20.0f}));
+  vehicle->subobjects.push_back(turret);
+  ASSERT_TRUE(Client().Objects().CreateVehicle(vehicle.Get(), 0, "", -1));
+  const NetworkId vehicleId = vehicle->GetNetworkId();
+  const NetworkId turretId = turret->GetNetworkId();
+  EXPECT_EQ(turretId.creator, Client().CreatorId());
+  EXPECT_GT(turretId.id, vehicleId.id);
+  ASSERT_NE(Server().FindObjectInfo(turretId), nullptr);
+  EXPECT_EQ(Server().FindObjectInfo(turretId)->Object(), turret.Get());
+  EXPECT_TRUE(turret->IsLocal());
+
+  Ref<ReplicatedTestObject> unsent(new ReplicatedTestObject(ReplicationKind::Entity));
+  unsent->createType = -1;
+  Ref<ReplicatedTestObject> kept(new ReplicatedTestObject(ReplicationKind::Object));
+  unsent->subobjects.push_back(kept);
+  EXPECT_FALSE(Client().Objects().CreateVehicle(unsent.Get(), 0, "", -1));
+  EXPECT_EQ(kept->GetNetworkId().creator, 0);
+}
+
 TEST_F(ServerObjectsTest, ImmediateFlagsGoThroughTheServersDirectEntry) {
   Ref<ReplicatedTestObject> object = CreateLocal();
   NetworkObjectInfo* record = Server().FindObjectInfo(object->GetNetworkId());

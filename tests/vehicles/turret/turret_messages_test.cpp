@@ -177,6 +177,66 @@ TEST_F(TurretMessagesTest, ACreationFindsTheTurretByVehicleAndPathOnlyWithinTheV
   }
 }
 
+// The process's client as the vehicle sees it: each creation in order,
+// with the world list it asked for (-1 for an own object), each giving the
+// object a new id.
+class RecordingCreation final : public NetworkSubobjectCreation {
+ public:
+  bool CreateLocalObject(NetworkObject& object) override { return Created(object, -1); }
+  bool CreateVehicle(NetworkObject& entity, int32_t list, const char* variableName, int32_t vehicleId) override {
+    EXPECT_STREQ(variableName, "");
+    EXPECT_EQ(vehicleId, -1);
+    return Created(entity, list);
+  }
+  std::vector<std::pair<NetworkObject*, int32_t>> created;
+
+ private:
+  bool Created(NetworkObject& object, int32_t list) {
+    created.emplace_back(&object, list);
+    object.SetNetworkId(NetworkId{2, nextId_++});
+    return true;
+  }
+  int64_t nextId_ = 100;
+};
+
+TEST_F(TurretMessagesTest, AVehicleOnTheNetworkBringsItsTurretsAndWhatTheyAndItsDriverHoldAlong) {
+  ASSERT_TRUE(apc_);
+  Turret& main = apc_->GetTurret(0);
+  Turret& top = main.Nested(0);
+  Turret& rear = apc_->GetTurret(1);
+  const Ref<EntityAI> cannon = MakeItem();
+  const Ref<EntityAI> shells = MakeItem();
+  const Ref<EntityAI> rifle = MakeItem();
+  const Ref<EntityAI> clip = MakeItem();
+  const Ref<EntityAI> known = MakeItem();
+  main.Items().AddWeapon(*apc_, *cannon);
+  main.Items().AddMagazine(*apc_, *shells);
+  apc_->DriverItems().AddMagazine(*apc_, *clip);
+  apc_->DriverItems().AddWeapon(*apc_, *rifle);
+  apc_->DriverItems().AddWeapon(*apc_, *known);
+  known->SetNetworkId(NetworkId{2, 50});
+
+  RecordingCreation creation;
+  apc_->CreateNetworkSubobjects(creation);
+  // Each turret before what it holds and before its nested turrets; the
+  // driver's weapons before its magazines; an item on the network already
+  // is not created again.
+  const std::vector<std::pair<NetworkObject*, int32_t>> expected = {
+      {&main, -1}, {cannon.Get(), 5}, {shells.Get(), 5}, {&top, -1}, {&rear, -1}, {rifle.Get(), 5}, {clip.Get(), 5}};
+  EXPECT_EQ(creation.created, expected);
+  NetworkMessageCreateTurret announced;
+  Send(top, announced, NMCCreate);
+  EXPECT_EQ(announced.path.Size(), 2) << "the creation names the nested turret by its path";
+
+  RecordingCreation again;
+  apc_->CreateNetworkSubobjects(again);
+  EXPECT_TRUE(again.created.empty()) << "nothing is created twice";
+  apc_->DriverItems().RemoveAllWeapons();
+  apc_->DriverItems().RemoveAllMagazines();
+  main.Items().RemoveAllWeapons();
+  main.Items().RemoveAllMagazines();
+}
+
 // Only the rider has a unit: it commands the vehicle and may move.
 class RiderBrains final : public CrewBrains {
  public:

@@ -51,6 +51,9 @@ class ReplicatedTestObject final : public NetworkObject, public IReplicationView
   void SetLocal(bool local) override { local_ = local; }
   void DestroyObject() override { ++destroyed; }
   bool AcceptsRemoteUpdate(NetworkMessage&, int32_t, int32_t) override { return !refusesRemoteUpdates; }
+  void CreateNetworkSubobjects(NetworkSubobjectCreation& creation) override {
+    for (const Ref<ReplicatedTestObject>& carried : subobjects) creation.CreateLocalObject(*carried);
+  }
 
   IReplicationView* ReplicationView() override { return this; }
 
@@ -68,6 +71,8 @@ class ReplicatedTestObject final : public NetworkObject, public IReplicationView
   }
 
   void MoveTo(Vector3 position) { position_ = position; }
+  // Created on the network right after this object, apart from it.
+  std::vector<Ref<ReplicatedTestObject>> subobjects;
   void SetKind(ReplicationKind kind) { kind_ = kind; }
 
   int32_t createType = 42;

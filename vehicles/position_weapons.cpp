@@ -73,10 +73,15 @@ void PositionWeapons::RemoveAllMagazines() {
   Changed();
 }
 
+EntityAI* PositionWeapons::CurrentWeaponItem() const {
+  EntityAI* const weapon = static_cast<EntityAI*>(currentWeapon_.Get());
+  return weapon != nullptr && !weapon->IsMarkedDeleted() ? weapon : nullptr;
+}
+
 void PositionWeapons::GetCurrentWeapon(WeaponModePtr& out) const {
   out.Reset();
-  EntityAI* const weapon = static_cast<EntityAI*>(currentWeapon_.Get());
-  if (weapon == nullptr || weapon->IsMarkedDeleted()) return;
+  EntityAI* const weapon = CurrentWeaponItem();
+  if (weapon == nullptr) return;
   const WeaponItems& items = CurrentWeaponItems();
   out.weapon = ObjectLink(weapon);
   out.muzzle = items.CurrentMuzzle(*weapon);

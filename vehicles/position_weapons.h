@@ -49,6 +49,9 @@ class PositionWeapons {
   // The current weapon while it exists, with its muzzle and that muzzle's
   // mode; -1 for what is missing.
   void GetCurrentWeapon(WeaponModePtr& out) const;
+  // The current weapon while it exists, else null: for the error measures,
+  // which need no muzzle or mode.
+  EntityAI* CurrentWeaponItem() const;
   // The mode's weapon becomes current; a valid mode becomes the weapon's
   // current muzzle and mode.
   void SetCurrentWeapon(const WeaponModePtr& mode);

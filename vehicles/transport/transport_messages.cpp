@@ -384,8 +384,6 @@ float Transport::CalculateKindError(const NetworkMessage& lastSent, int32_t upda
   }
   error += tm::kFlagWeight * static_cast<float>(tm::HeldChange(driverItems_.Weapons(), message->weapons));
   error += tm::kFlagWeight * static_cast<float>(tm::HeldChange(driverItems_.Magazines(), message->magazines));
-  WeaponModePtr current;
-  driverItems_.GetCurrentWeapon(current);
-  if (!(tm::QuietIdOf(current.GetWeapon()) == message->currentWeapon)) error += tm::kFlagWeight;
+  if (!(tm::QuietIdOf(driverItems_.CurrentWeaponItem()) == message->currentWeapon)) error += tm::kFlagWeight;
   return error;
 }

@@ -353,9 +353,7 @@ float Turret::CalculateKindError(const NetworkMessage& lastSent, int32_t updateC
     if (searchLightOn != message->searchLightOn) error += tm::kLightWeight;
     error += tm::kFlagWeight * static_cast<float>(tm::HeldChange(items_.Weapons(), message->weapons));
     error += tm::kFlagWeight * static_cast<float>(tm::HeldChange(items_.Magazines(), message->magazines));
-    WeaponModePtr current;
-    items_.GetCurrentWeapon(current);
-    if (!(tm::QuietIdOf(current.GetWeapon()) == message->currentWeapon)) error += tm::kFlagWeight;
+    if (!(tm::QuietIdOf(items_.CurrentWeaponItem()) == message->currentWeapon)) error += tm::kFlagWeight;
     return error;
   }
   if (updateClass == NMCUpdatePosition) {

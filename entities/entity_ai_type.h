@@ -392,6 +392,13 @@ class EntityAIType : public EntityType {
     userActions_ = ReadTypeUserActions(typeClass, model);
   }
 
+ protected:
+  // A type whose gearing fixes its top speed (km/h) replaces the class's.
+  void SetMaxSpeed(float kmh) {
+    values_.maxSpeed = kmh;
+    values_.invMaxSpeed = kmh > 0.0f ? static_cast<float>(3.6 / static_cast<double>(kmh)) : 1e10f;
+  }
+
  private:
   void LoadNames(const ParamEntryPtr& entry);
   void LoadValues(const ParamEntryPtr& entry);

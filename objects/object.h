@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -32,8 +33,11 @@
 
 namespace zrn {
 class BulletObjectGeometry;
+class BulletVehicleController;
+class BulletWorld;
 class PhysicsWorld;
 class TransformComponent;
+class VehicleRaycaster;
 }
 
 // Exactly one bit.
@@ -214,6 +218,14 @@ class Object : public zrn::Entity, public NetworkObject, public IReplicationView
   const zrn::BulletObjectGeometry* PhysicsGeometry() const { return physicsGeometry_; }
   // The physics world of the object's engine world, else the landscape's.
   zrn::PhysicsWorld* GetPhysicsWorld() const;
+  // A ray-cast vehicle's chassis of the model's collision shapes in that
+  // world (a Bullet world), its centre of mass at the model point given,
+  // with the wheel ray caster made for the world; the wheels are the
+  // caller's. Null without such a world or collision shapes, or when the
+  // object has a body already.
+  using VehicleRaycasterMaker = std::function<std::unique_ptr<zrn::VehicleRaycaster>(zrn::BulletWorld&)>;
+  zrn::BulletVehicleController* CreateVehiclePhysics(const Vector3& centreOfMass, float mass,
+                                                     const VehicleRaycasterMaker& makeRaycaster);
   // Entities reset their visual-state history here.
   virtual void ResetStateHistory() {}
 

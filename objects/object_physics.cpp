@@ -20,6 +20,7 @@
 #include "objects/physical_bones.h"
 #include "src/physics/bullet_skeleton_controller.h"
 #include "src/physics/bullet_trigger_controller.h"
+#include "src/physics/bullet_vehicle_controller.h"
 #include "src/physics/bullet_world.h"
 #include "src/base_world/base_world.h"
 #include "src/physics/geometry_element.h"
@@ -273,6 +274,21 @@ void Object::CreateDynamicPhysics() {
   const ElementList elements(parts, count);
   if (elements.Size() < 1) return;
   world->CreateDynamicBody(this, elements.Data(), elements.Size(), shape_->centerOfMass, std::max(GetMass(), 5.0f));
+}
+
+zrn::BulletVehicleController* Object::CreateVehiclePhysics(const Vector3& centreOfMass, float mass,
+                                                          const VehicleRaycasterMaker& makeRaycaster) {
+  if (shape_ == nullptr || GetPhysicsController() != nullptr) return nullptr;
+  auto* const world = dynamic_cast<zrn::BulletWorld*>(GetPhysicsWorld());
+  if (world == nullptr) return nullptr;
+  int32_t count = 0;
+  int32_t level = -1;
+  const PhysicsGeometryPart* const parts = shape_->GetCollisionShapes(count, -1, true, true, level);
+  if (parts == nullptr || count < 1) return nullptr;
+  const ElementList elements(parts, count);
+  if (elements.Size() < 1) return nullptr;
+  return world->CreateVehiclePhysics(this, centreOfMass, mass, elements.Data(), elements.Size(),
+                                     makeRaycaster != nullptr ? makeRaycaster(*world) : nullptr);
 }
 
 bool Object::MayHaveFixedBody() const {

@@ -150,6 +150,7 @@
 #include "models/skeleton_pivot_models.h"
 #include "src/system/engine.h"
 #include "vehicles/transport/transport.h"
+#include "vehicles/ground/car_type.h"
 #include "vehicles/ground/tank_or_car.h"
 #include "vehicles/ground/tank_or_car_messages.h"
 #include "vehicles/transport/transport_messages.h"
@@ -1032,6 +1033,8 @@ int main(int argc, char** argv) {
   // The crewed vehicles' type classes; they ask the World through its
   // services, and scripts tell them by their class.
   RegisterTransportTypes();
+  // The concrete vehicles' words replace the placeholders.
+  RegisterCarType();
   static WorldVehicleServices vehicleWorld;
   InstallVehicleWorld(&vehicleWorld);
   static TransportKindOperations transportKind;

@@ -96,10 +96,22 @@ inline constexpr int32_t kLookShiftCenter = 106;
 inline constexpr int32_t kFreeHeadMove = 107;
 inline constexpr int32_t kTurbo = 123;
 inline constexpr int32_t kToggleTurbo = 124;
+inline constexpr int32_t kVehicleTurbo = 125;
+inline constexpr int32_t kVehicleSlow = 126;
 inline constexpr int32_t kWalk = 127;
 inline constexpr int32_t kHoldBreath = 128;
 inline constexpr int32_t kGetOver = 152;
 inline constexpr int32_t kStandGetOver = 153;
+inline constexpr int32_t kCarLeft = 205;
+inline constexpr int32_t kCarRight = 206;
+inline constexpr int32_t kCarForward = 209;
+inline constexpr int32_t kCarBack = 210;
+inline constexpr int32_t kCarShiftGearUp = 213;
+inline constexpr int32_t kCarShiftGearDown = 214;
+inline constexpr int32_t kCarAimUp = 215;
+inline constexpr int32_t kCarAimDown = 216;
+inline constexpr int32_t kCarAimLeft = 217;
+inline constexpr int32_t kCarAimRight = 218;
 
 // The number of rows of the full table; every number is below it.
 inline constexpr int32_t kCount = 327;

@@ -28,6 +28,8 @@ constexpr float kContactDamping = 0.2f;
 
 // The ground as the friction sees it: a rigid body, or fixed.
 btRigidBody* MovingGround(const btCollisionObject* object) {
+  // A water surface may come without a body of its own.
+  if (object == nullptr) return nullptr;
   auto* const body = const_cast<btRigidBody*>(btRigidBody::upcast(object));
   return body != nullptr && body->getInvMass() > 0.0f ? body : nullptr;
 }
@@ -134,6 +136,27 @@ void VehicleRaycaster::CollectCandidates(const btCollisionObject& chassis, const
   callback_.mask = -1;
   callback_.candidates.clear();
   world_.getBroadphase()->aabbTest(boxMin, boxMax, callback_);
+}
+
+bool VehicleRaycaster::CastAgainst(const btCollisionObject& candidate, const btVector3& from, const btVector3& to,
+                                   int32_t filterGroup, int32_t filterMask, ObjectHit& hit) const {
+  namespace local = bullet_raycast_vehicle;
+  local::ClosestWheelHit closest(from, to);
+  closest.m_collisionFilterGroup = filterGroup;
+  closest.m_collisionFilterMask = filterMask;
+  const btBroadphaseProxy* const proxy = candidate.getBroadphaseHandle();
+  if (proxy != nullptr && !closest.needsCollision(const_cast<btBroadphaseProxy*>(proxy))) return false;
+  btTransform start = btTransform::getIdentity();
+  btTransform end = btTransform::getIdentity();
+  start.setOrigin(from);
+  end.setOrigin(to);
+  btCollisionWorld::rayTestSingle(start, end, const_cast<btCollisionObject*>(&candidate),
+                                  candidate.getCollisionShape(), candidate.getWorldTransform(), closest);
+  if (!closest.hasHit()) return false;
+  hit.fraction = closest.m_closestHitFraction;
+  hit.point = closest.m_hitPointWorld;
+  hit.material = local::MaterialOf(materials_, candidate, closest.part, closest.triangle);
+  return true;
 }
 
 void VehicleRaycaster::CastRays(const btCollisionObject& /*chassis*/, int32_t filterGroup,

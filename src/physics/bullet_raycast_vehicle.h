@@ -70,6 +70,17 @@ class VehicleRaycaster : public btDefaultVehicleRaycaster {
   const std::vector<const btCollisionObject*>& Candidates() const { return callback_.candidates; }
 
  protected:
+  // One candidate's closest hit along the ray by Bullet's ray test, with
+  // the material of the part met; false when the ray misses it or the
+  // filter refuses it.
+  struct ObjectHit {
+    float fraction = 1.0f;
+    btVector3 point{0, 0, 0};
+    const ContactMaterial* material = nullptr;
+  };
+  bool CastAgainst(const btCollisionObject& candidate, const btVector3& from, const btVector3& to,
+                   int32_t filterGroup, int32_t filterMask, ObjectHit& hit) const;
+
   btDynamicsWorld& world_;
   const BulletManager* materials_;
   VehicleAabbQueryResultCallback callback_;

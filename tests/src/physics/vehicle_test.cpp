@@ -305,6 +305,49 @@ TEST_F(VehicleTest, AWaterSurfaceCarriesTheWheelsAboveTheGround) {
   scene.manager.DestroyShape(marker);
 }
 
+// One wheel update of a car whose wheels meet ground or water at 0.3 m,
+// falling at the speed: the first wheel's suspension force.
+float SuspensionForceAt(bool water, float fallSpeed) {
+  TestCarScene scene;
+  scene.AddLevelTerrain(water ? -5.0f : 0.3f);
+  BulletVehicleController* const car = scene.AddCar({40, 1.55f, 40});
+  if (car == nullptr) return std::nanf("");
+  if (water) car->Vehicle().SetWater(0.3f, nullptr, nullptr);
+  car->Body().activate(true);
+  car->Body().setLinearVelocity(btVector3(0, -fallSpeed, 0));
+  car->Vehicle().updateVehicle(1.0f / 60.0f);
+  return car->Vehicle().getWheelInfo(0).m_wheelsSuspensionForce;
+}
+
+TEST_F(VehicleTest, WaterDampsAThirdLessAndCarriesLess) {
+  // The spring's share is the same over ground and water; the damping's
+  // share over water is 0.75 of the ground's.
+  const float spring = SuspensionForceAt(false, 0.0f);
+  const float ground = SuspensionForceAt(false, 0.5f);
+  const float water = SuspensionForceAt(true, 0.5f);
+  ASSERT_GT(ground - spring, 100.0f);
+  EXPECT_NEAR(SuspensionForceAt(true, 0.0f), spring, 1e-2f);
+  EXPECT_NEAR((water - spring) / (ground - spring), 0.75f, 1e-3f);
+
+  // A wheel carries at most 0.85 of its force on water: 1 200 kg need
+  // 2 943 N a wheel, which 3 600 N give and 0.85 x 3 300 N do not.
+  const auto settled = [](float maxForce) {
+    TestCarScene scene;
+    scene.AddLevelTerrain(-5.0f);
+    VehicleTuning tuning = test::TestCarTuning();
+    tuning.maxSuspensionForce = maxForce;
+    BulletVehicleController* const car = scene.AddCar({40, 1.7f, 40}, nullptr, tuning);
+    if (car == nullptr) return std::nanf("");
+    car->Vehicle().SetWater(0.3f, nullptr, nullptr);
+    scene.Run(3.0f);
+    return car->GetTransform().position.y;
+  };
+  const float carried = settled(3600.0f);
+  const float sunk = settled(3300.0f);
+  EXPECT_GT(carried, 1.0f);
+  EXPECT_LT(sunk, carried - 0.3f);
+}
+
 TEST_F(VehicleTest, BodiesThatTakeNoContactsCarryNoWheel) {
   scene.AddFlatTerrain();
   btCollisionShape* const slab = scene.manager.CreateBoxShape(Vector3(6, 0.2f, 8));

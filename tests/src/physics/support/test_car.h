@@ -53,6 +53,11 @@ class TestCarScene {
     grid->cellMaterial = std::move(surfaces);
     world_->AddLandscape(*grid, nullptr);
   }
+  // The same square at one height.
+  void AddLevelTerrain(float height) {
+    grid = std::make_unique<TestHeightGrid>(65, 65, 4.0f, [height](int32_t, int32_t) { return height; });
+    world_->AddLandscape(*grid, nullptr);
+  }
   // The same square climbing `rise` metres a metre toward +z.
   void AddRamp(float rise) {
     grid = std::make_unique<TestHeightGrid>(65, 65, 4.0f,
@@ -68,14 +73,14 @@ class TestCarScene {
     return *entities.back();
   }
 
-  BulletVehicleController* AddCar(const Vector3& at, std::unique_ptr<VehicleRaycaster> raycaster = nullptr) {
+  BulletVehicleController* AddCar(const Vector3& at, std::unique_ptr<VehicleRaycaster> raycaster = nullptr,
+                                  const VehicleTuning& tuning = TestCarTuning()) {
     PlacedEntity& entity = NewEntity(at);
     GeometryElement element;
     element.shape = chassisShape;
     BulletVehicleController* const car =
         bullet.CreateVehiclePhysics(&entity, Vector3(0.0f, -0.5f, 0.0f), 1200.0f, &element, 1, std::move(raycaster));
     if (car == nullptr) return nullptr;
-    const VehicleTuning tuning = TestCarTuning();
     for (const Vector3& corner : {Vector3(-0.9f, -0.1f, -1.4f), Vector3(0.9f, -0.1f, -1.4f),
                                   Vector3(-0.9f, -0.1f, 1.4f), Vector3(0.9f, -0.1f, 1.4f)}) {
       car->AddWheel(corner, Vector3(0.0f, -0.45f, 0.0f), Vector3(1.0f, 0.0f, 0.0f), 0.35f, &tuning, *tyre);

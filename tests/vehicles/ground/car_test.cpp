@@ -1,0 +1,240 @@
+// The car: its wheels placed from the model, its physics vehicle, and its
+// drive on flat ground: the engine, the gears, the brake, the steering,
+// the throttle controller's edge cases and the driver's input.
+
+#include "vehicles/ground/car.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <map>
+
+#include "game/characters/input_actions.h"
+#include <BulletDynamics/Vehicle/btWheelInfo.h>
+
+#include "network/manager/network_input.h"
+#include "src/physics/bullet_vehicle_controller.h"
+#include "tests/vehicles/ground/car_fixtures.h"
+
+namespace {
+
+using ground_test::CarTest;
+
+// One step of a driver's input, by action.
+class DriverInput final : public InputInterface {
+ public:
+  float Analog(int32_t action) override { return analog[action]; }
+  uint8_t Keyed(int32_t action, uint8_t variant) override { return variant == 0 && pressed[action] ? 1 : 0; }
+  uint8_t Digital(int32_t action) override { return analog[action] != 0.0f ? 1 : 0; }
+  float QuantizedAnalog(int32_t action) override { return analog[action]; }
+
+  std::map<int32_t, float> analog;
+  std::map<int32_t, bool> pressed;
+};
+
+class CarDriveTest : public CarTest {
+ protected:
+  CarDriveTest() {
+    UseCars(" class TestCar : CarBase { scope = 2; model = \"data\\car\"; };");
+    AddFlatGround();
+  }
+
+  Car& StartedCar() {
+    Car& car = MakeCar("TestCar");
+    SeatDriver(car);
+    car.TransportState().fuel = 50.0f;
+    car.engineOff = false;
+    car.pilotBrake = false;
+    return car;
+  }
+
+  // The controls held for the time, one input step per car step.
+  void Hold(Car& car, DriverInput& input, float seconds) {
+    const float step = Car::kPeriod;
+    for (float t = 0.0f; t < seconds; t += step) {
+      car.ApplyDriverControls(input);
+      input.pressed.clear();
+      // The server steps a driven car in its driver's input steps.
+      car.Simulate(step, 5);
+      world_->Advance(step);
+    }
+  }
+  static float ForwardSpeed(const Car& car) {
+    const CarVisualState& state = car.CarState();
+    return state.Speed().Dot(state.Orientation().Direction());
+  }
+};
+
+TEST_F(CarDriveTest, WheelsStandAtTheLandContactPointsInTheirFixedOrder) {
+  Car& car = MakeCar("TestCar");
+  const auto& places = car.WheelPlaces();
+  const struct {
+    float x;
+    float z;
+  } expected[] = {{0.8f, 1.4f}, {0.8f, -1.4f}, {-0.8f, 1.4f}, {-0.8f, -1.4f}};
+  for (int i = 0; i < Car::kWheels; ++i) {
+    EXPECT_NEAR(places[static_cast<size_t>(i)].x, expected[i].x, 1e-4f) << i;
+    EXPECT_NEAR(places[static_cast<size_t>(i)].z, expected[i].z, 1e-4f) << i;
+    EXPECT_NEAR(places[static_cast<size_t>(i)].y, places[0].y, 1e-4f) << i;
+  }
+  zrn::BulletVehicleController* const vehicle = car.Vehicle();
+  ASSERT_NE(vehicle, nullptr);
+  EXPECT_EQ(vehicle->GetWheelCount(), 4);
+  EXPECT_FALSE(vehicle->IsActive());
+  // A second body is refused: the car keeps its vehicle.
+  EXPECT_TRUE(car.CreatePhysicsBody(0, kIdentityMatrix4));
+  EXPECT_EQ(car.Vehicle(), vehicle);
+  EXPECT_TRUE(car.HasActivePhysics());
+  EXPECT_FLOAT_EQ(car.brakeForce, 3000.0f);
+}
+
+TEST_F(CarDriveTest, AcceleratesThroughTheGearsBrakesToRestAndSteersBothWays) {
+  Car& car = StartedCar();
+  DriverInput input;
+  Hold(car, input, 1.0f);
+  const float settledY = car.CarState().Position().y;
+  input.pressed[input_action::kCarShiftGearUp] = true;
+  input.analog[input_action::kCarForward] = 1.0f;
+  Hold(car, input, 4.0f);
+  ASSERT_NE(car.transmission, nullptr);
+  EXPECT_EQ(car.transmission->CurrentGear(), 1);
+  const float firstGear = ForwardSpeed(car);
+  EXPECT_GT(firstGear, 2.0f) << "y " << car.CarState().Position().y << " settled " << settledY;
+  input.pressed[input_action::kCarShiftGearUp] = true;
+  Hold(car, input, 4.0f);
+  EXPECT_EQ(car.transmission->CurrentGear(), 2);
+  const float secondGear = ForwardSpeed(car);
+  EXPECT_GT(secondGear, firstGear + 1.0f);
+
+  input.analog[input_action::kCarForward] = 0.0f;
+  input.analog[input_action::kCarBack] = 1.0f;
+  Hold(car, input, 8.0f);
+  EXPECT_LT(std::fabs(ForwardSpeed(car)), 0.2f);
+
+  input.analog[input_action::kCarBack] = 0.0f;
+  input.analog[input_action::kCarForward] = 1.0f;
+  input.analog[input_action::kCarLeft] = 1.0f;
+  const Vector3 heading = car.CarState().Orientation().Direction();
+  Hold(car, input, 3.0f);
+  const Vector3 left = car.CarState().Orientation().Direction();
+  const float leftTurn = heading.Cross(left).y;
+  input.analog[input_action::kCarLeft] = 0.0f;
+  input.analog[input_action::kCarRight] = 1.0f;
+  Hold(car, input, 3.0f);
+  const Vector3 right = car.CarState().Orientation().Direction();
+  const float rightTurn = left.Cross(right).y;
+  EXPECT_NE(leftTurn, 0.0f);
+  EXPECT_LT(leftTurn * rightTurn, 0.0f) << leftTurn << " " << rightTurn;
+  EXPECT_LT(car.CarState().fuel, 50.0f);
+}
+
+// One step of the physics wheel's inputs.
+struct WheelInputs {
+  float engine;
+  float brake;
+};
+WheelInputs WheelOf(Car& car, int wheel) {
+  const btWheelInfo& info = car.Vehicle()->Vehicle().getWheelInfo(wheel);
+  return {info.m_engineForce, info.m_brake};
+}
+
+TEST_F(CarDriveTest, ServerStepsADrivenCarOnlyInItsDriversInputSteps) {
+  Car& car = StartedCar();
+  car.thrustWanted = 1.0f;
+  car.Simulate(Car::kPeriod, 0);
+  EXPECT_FLOAT_EQ(car.thrust, 0.0f);
+  car.Simulate(Car::kPeriod, 5);
+  EXPECT_NEAR(car.thrust, Car::kPeriod, 1e-6f);
+}
+
+TEST_F(CarDriveTest, SteeringUsesTheDecreaseRateUntilItsSignChanges) {
+  // At rest the increase rate is 60 and the decrease rate 90 degrees a
+  // second, over the 30 degree maximum: 2 and 3 a second.
+  Car& car = MakeCar("TestCar");
+  car.turn = 0.5f;
+  car.turnWanted = -0.2f;
+  car.Simulate(Car::kPeriod, 0);
+  EXPECT_NEAR(car.turn, 0.5f - 3.0f * Car::kPeriod, 1e-5f);
+  car.turn = -0.05f;
+  car.Simulate(Car::kPeriod, 0);
+  EXPECT_NEAR(car.turn, -0.05f - 2.0f * Car::kPeriod, 1e-5f);
+  EXPECT_FLOAT_EQ(car.CarState().turn, car.turn);
+  // Released with no front wheel on the ground: nothing centres it.
+  car.turnWanted = 0.0f;
+  car.turnCenteringRate = 0.0f;
+  const float held = car.turn;
+  car.Simulate(Car::kPeriod, 0);
+  EXPECT_FLOAT_EQ(car.turn, held);
+}
+
+TEST_F(CarDriveTest, AWreckedTyreDragsAndNeutralDrivesNoWheel) {
+  Car& car = StartedCar();
+  DriverInput input;
+  Hold(car, input, 1.0f);
+  input.pressed[input_action::kCarShiftGearUp] = true;
+  input.analog[input_action::kCarForward] = 1.0f;
+  Hold(car, input, 2.0f);
+  ASSERT_GT(WheelOf(car, 3).engine, 0.0f);
+  car.wheelFriction[1] = -0.3f;
+  Hold(car, input, Car::kPeriod);
+  EXPECT_FLOAT_EQ(WheelOf(car, 1).brake, 0.3f * 3000.0f);
+  EXPECT_FLOAT_EQ(WheelOf(car, 1).engine, 0.0f);
+  EXPECT_GT(WheelOf(car, 3).engine, 0.0f);
+  EXPECT_FLOAT_EQ(WheelOf(car, 3).brake, 0.0f);
+
+  // Down to neutral: the clutch stays open and no wheel is driven.
+  input.pressed[input_action::kCarShiftGearDown] = true;
+  Hold(car, input, 1.0f);
+  ASSERT_EQ(car.transmission->CurrentGear(), 0);
+  for (int wheel = 0; wheel < Car::kWheels; ++wheel) EXPECT_FLOAT_EQ(WheelOf(car, wheel).engine, 0.0f) << wheel;
+}
+
+TEST_F(CarDriveTest, OutOfFuelTheEngineStopsAndTheBrakeHolds) {
+  Car& car = StartedCar();
+  DriverInput input;
+  input.pressed[input_action::kCarShiftGearUp] = true;
+  input.analog[input_action::kCarForward] = 1.0f;
+  Hold(car, input, 2.0f);
+  ASSERT_FALSE(car.engineOff);
+  car.TransportState().fuel = 0.0f;
+  Hold(car, input, Car::kPeriod);
+  EXPECT_TRUE(car.engineOff);
+  EXPECT_TRUE(car.pilotBrake);
+  EXPECT_FLOAT_EQ(car.thrustWanted, 0.0f);
+  Hold(car, input, Car::kPeriod);
+  EXPECT_FLOAT_EQ(car.brakeForce, 3000.0f);
+  EXPECT_FLOAT_EQ(WheelOf(car, 3).engine, 0.0f);
+}
+
+TEST_F(CarDriveTest, TheDriversAnalogValuesAreCutOrDroppedAndCounted) {
+  Car& car = StartedCar();
+  DriverInput input;
+  input.analog[input_action::kCarForward] = 3.0f;
+  input.analog[input_action::kCarLeft] = std::nanf("");
+  input.analog[input_action::kCarRight] = -4.0f;
+  car.ApplyDriverControls(input);
+  // Forward cut to 1 gives the default thrust; right cut to -1 steers left.
+  EXPECT_FLOAT_EQ(car.thrustWanted, 0.6f);
+  EXPECT_FLOAT_EQ(car.turnWanted, -1.0f);
+  EXPECT_EQ(car.InputCounts().clamped, 2);
+  EXPECT_EQ(car.InputCounts().dropped, 1);
+  input.analog[input_action::kCarForward] = std::numeric_limits<float>::infinity();
+  car.ApplyDriverControls(input);
+  EXPECT_FLOAT_EQ(car.thrustWanted, 0.0f);
+  EXPECT_EQ(car.InputCounts().dropped, 3);
+}
+
+TEST_F(CarDriveTest, OnlyTheDriverTakesTheControls) {
+  Car& car = StartedCar();
+  const Ref<Person> walker = MakePerson();
+  car.thrustWanted = 0.4f;
+  car.ApplyDriverInput(*walker, Car::kPeriod);
+  EXPECT_FLOAT_EQ(car.thrustWanted, 0.4f);
+  car.ResetDriverControls(*walker, Car::kPeriod);
+  EXPECT_FLOAT_EQ(car.thrustWanted, 0.0f);
+  EXPECT_TRUE(car.pilotBrake);
+  EXPECT_FLOAT_EQ(car.brakeForce, 100000.0f);
+}
+
+}  // namespace

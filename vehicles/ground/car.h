@@ -1,0 +1,176 @@
+#pragma once
+// The four-wheeled road vehicle: a land vehicle whose chassis is a rigid
+// body of the landscape's physics world carried by four ray-cast wheels.
+// The car turns the driver's wishes (thrust, steering, brake, gear shifts)
+// into engine force, brake force and steering angles on the wheels, runs
+// the engine's rpm, fuel use and the manual transmission, and reads the
+// wheels back after each physics step. Wheels are numbered 0 front right,
+// 1 back right, 2 front left, 3 back left; 0 and 2 steer.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <utility>
+
+#include "core/math/vector3.h"
+#include "core/strings/rstring.h"
+#include "vehicles/ground/car_raycaster.h"
+#include "vehicles/ground/car_type.h"
+#include "vehicles/ground/car_visual_state.h"
+#include "vehicles/ground/manual_transmission.h"
+#include "vehicles/ground/tank_or_car.h"
+
+class InputInterface;
+
+namespace zrn {
+class BulletPhysicsMaterial;
+class BulletVehicleController;
+}  // namespace zrn
+
+// What the car's input step counted of a driver's analog values.
+struct CarInputCounts {
+  // Outside -1 ... 1: cut to it.
+  int32_t clamped = 0;
+  // No number: not taken.
+  int32_t dropped = 0;
+};
+
+class Car : public TankOrCar {
+ public:
+  static constexpr int kWheels = CarType::kWheels;
+  // The plate text a car carries at most; longer texts are cut.
+  static constexpr size_t kMaxPlateLength = 32;
+  // Simulation periods while the driver is stepped by its player's input
+  // and otherwise.
+  static constexpr float kDrivenPeriod = 0.025f;
+  static constexpr float kPeriod = 1.0f / 30.0f;
+  // The engine events the car takes: simulate, post-simulate, contact.
+  static constexpr uint32_t kEventMask = 0x4C00;
+
+  Car(CarType* type, bool flag);
+  ~Car() override;
+
+  size_t MemorySize() const override { return sizeof(Car); }
+  const CarType& Type() const;
+  CarVisualState& CarState() const;
+
+  // --- the physics vehicle (car.cpp) ---
+  // The chassis and its four wheels in the physics world the car belongs
+  // to; nothing when it has a body already or no world is there. True
+  // when the car has its vehicle body.
+  bool CreatePhysicsBody(int32_t layer, const Matrix4& transform) override;
+  bool HasActivePhysics() const override { return true; }
+  zrn::BulletVehicleController* Vehicle() const;
+  // Where each wheel stands at rest, in model space, from the model's
+  // land-contact points (two per axle).
+  const std::array<Vector3, kWheels>& WheelPlaces() const { return wheelPlaces_; }
+
+  // --- the step (car_simulate.cpp) ---
+  // On a server a car with a driver is stepped only by its player's input
+  // steps (importance 5, stepped as 0).
+  void Simulate(float deltaT, int32_t importance) override;
+  void SimulateBullet(float deltaT, int32_t importance);
+  void EOnPostSimulate(zrn::Entity* other, float timeSlice) override;
+  void EOnContact(zrn::Entity* other, const void* contact) override;
+  // The driver's player's input of the step: analog values are cut to
+  // -1 ... 1 and values that are no number are not taken (both counted).
+  void ApplyDriverInput(Person& unit, float deltaT) override;
+  // The controls from one step of the driver's input.
+  void ApplyDriverControls(InputInterface& input);
+  void ResetDriverControls(Person& unit, float deltaT) override;
+  void SetRemoteDriverControls(float deltaT) override;
+  // The wheel's radius, friction, curves and material after its hit point
+  // changed (or always, with force).
+  void UpdateWheel(int wheel, bool force);
+  const CarInputCounts& InputCounts() const { return inputCounts_; }
+
+  // --- answers of the bases (car.cpp) ---
+  float GetThrust() const override { return thrust; }
+  float GetThrustWanted() const override { return thrustWanted; }
+  float GetSpeedKmh() const override { return groundSpeed * 3.6f; }
+  float GetSpeedInstrument(const TransportVisualState&) const override { return groundSpeed; }
+  float GetDrivingWheelInstrument(const TransportVisualState& state) const override;
+  float GetRpmSoundValue(float& value) const override;
+  float GetSpeedSoundValue(float& value) const override;
+  RString GetPlateText() const override { return plateNumber; }
+  // Control characters become spaces; at most kMaxPlateLength characters.
+  void SetPlateText(const RString& text) override;
+  void SetDriverPhysicsLocal(bool local) override;
+  bool CanBeEntered() const override;
+  // A wheel or the engine broken beyond 0.9 (unless the class lets its
+  // crew into an immobile vehicle).
+  bool IsImmobile() const;
+  void OnHitPointDamaged(int32_t hitPoint) override;
+  // The body damage stage the wound textures show, then the land vehicle's.
+  void Animate(AnimationContext& context, int32_t level, bool shadowPass, Object* parent) override;
+  float BodyDamage() const;
+  LSError Serialize(ParamArchive& archive) override;
+  bool LoadStorage(ValuePackReader& in) override;
+
+  // Sanitised plate text.
+  static RString PlateText(const char* text);
+
+  // --- the drive's state ---
+  bool lastEngineOff = true;
+  RString plateNumber;
+  float engineForce = 0.0f;
+  float lastEngineForce = 0.0f;
+  float brakeForce = 0.0f;
+  bool throttleLatched = false;
+  int32_t drivenWheel = 3;
+  float targetWheelSpeed = 0.0f;
+  float drivenWheelSpeed = 0.0f;
+  float lastDrivenWheelSpeed = 0.0f;
+  float engineForceIntegral = 0.0f;
+  float groundSpeed = 0.0f;
+  float thrust = 0.0f;
+  float thrustWanted = 0.0f;
+  bool gearShiftStarted = false;
+  float turn = 0.0f;
+  float turnWanted = 0.0f;
+  float turnIncreaseRate = 1.0f;
+  float turnDecreaseRate = 1.0f;
+  float turnCenteringRate = 0.0f;
+  CarWheelGround wheelGround;
+  std::array<float, kWheels> wheelDamage{};
+  std::array<float, kWheels> wheelDamageInfluence{};
+  Vector3 frontAxleCentre;
+  Vector3 backAxleCentre;
+  std::array<float, kWheels> wheelFriction{};
+  // Per wheel its longitudinal and lateral friction curve of the type.
+  std::array<std::pair<const LinCurve1D*, const LinCurve1D*>, kWheels> wheelFrictionCurves{};
+  float steeringAngleMax = 0.0f;
+  float forceRatioFront = 0.0f;
+  float forceRatioBack = 0.0f;
+  float brakeForceMax = 0.0f;
+  float brakeRatioFront = 0.0f;
+  float brakeRatioBack = 0.0f;
+  float contactTimer = 0.0f;
+  bool driverPhysicsLocal = false;
+  // The car's own copy of its type's transmission; null for a type without.
+  std::unique_ptr<ManualTransmission> transmission;
+
+ private:
+  void PlaceWheels();
+  void MakeWheelMaterials();
+  void AddWheels(zrn::BulletVehicleController& vehicle);
+  // Steps of SimulateBullet.
+  void UpdatePeriods();
+  void SimulateFuelAndRpm(float deltaT, float speed);
+  void ReadBackPhysics(const CarVisualState& before);
+  void StopEngineWhenDue();
+  void SimulateSteering(float deltaT, float speed);
+  void SimulateDrive(float deltaT);
+  float ThrottleController(float deltaT, float idle, bool accel, float damp);
+  void ApplyWheelForces();
+  bool SetsOwnControls() const;
+  bool DriverControlledHere() const;
+  // The driver's analog value in -1 ... 1, 0 for no number.
+  float DriverAnalog(InputInterface& input, int32_t action);
+
+  std::array<Vector3, kWheels> wheelPlaces_{};
+  bool hasWheelPlaces_ = false;
+  std::array<Ref<zrn::BulletPhysicsMaterial>, kWheels> wheelMaterials_{};
+  LandscapeCarGround ground_;
+  CarInputCounts inputCounts_;
+};

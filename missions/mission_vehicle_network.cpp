@@ -66,6 +66,13 @@ void NetworkMissionVehicleServices::SetLock(Entity& entity, int32_t lock) {
   vehicle->MarkNetworkDirty(0);
 }
 
+void NetworkMissionVehicleServices::SetLicencePlate(Entity& entity, const std::string& plate) {
+  if (Transport* const vehicle = mission_vehicle_network::CrewedVehicle(entity)) {
+    vehicle->SetPlateText(RString(plate.c_str()));
+    vehicle->MarkNetworkDirty(0);
+  }
+}
+
 void NetworkMissionVehicleServices::PlaceOnSurface(Entity& entity, Matrix4& transform) {
   if (const Transport* const vehicle = mission_vehicle_network::CrewedVehicle(entity))
     vehicle->PlaceOnSurface(transform, false);

@@ -6,7 +6,9 @@
 // stay those of the World's services.
 
 #include <cstdint>
+#include <string>
 
+#include "core/math/matrix4.h"
 #include "core/strings/rstring.h"
 #include "world/mission_vehicle_services.h"
 
@@ -24,6 +26,9 @@ class NetworkMissionVehicleServices final : public MissionVehicleServices {
   void Refuel(Entity& entity, float change) override;
   // Locks outside 0 to 3 take the nearest.
   void SetLock(Entity& entity, int32_t lock) override;
+  // A crewed vehicle's plate text (a car keeps it; cut and cleaned as the
+  // car does); other entities have none.
+  void SetLicencePlate(Entity& entity, const std::string& plate) override;
   // A crewed vehicle is put down by its own placement; other entities keep
   // the transform.
   void PlaceOnSurface(Entity& entity, Matrix4& transform) override;

@@ -150,6 +150,8 @@
 #include "models/skeleton_pivot_models.h"
 #include "src/system/engine.h"
 #include "vehicles/transport/transport.h"
+#include "vehicles/ground/car.h"
+#include "vehicles/ground/car_messages.h"
 #include "vehicles/ground/car_type.h"
 #include "vehicles/ground/tank_or_car.h"
 #include "vehicles/ground/tank_or_car_messages.h"
@@ -358,10 +360,16 @@ class ScriptSlotEnumeration final : public game::InventorySlotEnumeration {
 };
 
 // Scripts tell a crewed vehicle by its class and read a land vehicle's
-// engine, fluids and gear; the car's own speed comes with the car.
+// engine, fluids and gear and a car's speed.
 class TransportKindOperations final : public game::VehicleOperations {
  public:
   bool IsTransport(Entity& vehicle) override { return vehicle.IsKindOf(NetworkObjectKind::Transport); }
+  bool CarSpeed(Entity& vehicle, float& speed) override {
+    const auto* const car = dynamic_cast<const Car*>(&vehicle);
+    if (car == nullptr) return false;
+    speed = car->groundSpeed;
+    return true;
+  }
   bool EngineRpm(Entity& vehicle, float& rpm) override {
     const TankOrCar* const land = Land(vehicle);
     if (land == nullptr) return false;
@@ -387,6 +395,15 @@ class TransportKindOperations final : public game::VehicleOperations {
   }
   int32_t EngagedGear(Entity& vehicle) override {
     return Land(vehicle) != nullptr ? Land(vehicle)->GetEngagedGear() : 0;
+  }
+  // The vehicle's own audibility: its fire's.
+  float Audibility(Entity& vehicle) override {
+    const auto* const full = dynamic_cast<const EntityAIFull*>(&vehicle);
+    return full != nullptr ? full->GetAudibility(0.0f) : 0.0f;
+  }
+  float MovementNoise(Entity& vehicle) override {
+    const auto* const entity = dynamic_cast<const EntityAI*>(&vehicle);
+    return entity != nullptr ? entity->GetMovementNoiseFactor() : 0.0f;
   }
 
  private:
@@ -872,6 +889,7 @@ int main(int argc, char** argv) {
   RegisterFlagMessageFormats();
   RegisterTransportMessageFormats();
   RegisterTankOrCarMessageFormats();
+  RegisterCarMessageFormats();
   RegisterTurretMessageFormats();
   // Every client from now on makes entities of their creation messages.
   // Effect entities are the server's own: a received creation of one is

@@ -84,6 +84,16 @@ class Car : public TankOrCar {
   void UpdateWheel(int wheel, bool force);
   const CarInputCounts& InputCounts() const { return inputCounts_; }
 
+  // --- the updates (car_messages.cpp) ---
+  // 68 for the generic class, 69 for the position, else the land vehicle's.
+  int32_t GetNMType(int32_t updateClass) const override;
+  // Behind the land vehicle's: the plate (sanitised when received); the
+  // controls and the target gear of the position, which a server never
+  // takes and a car driven by this machine's player neither sends nor
+  // takes.
+  int32_t TransferMsg(NetworkMessageContext& context) override;
+  float CalculateKindError(const NetworkMessage& lastSent, int32_t updateClass) const override;
+
   // --- answers of the bases (car.cpp) ---
   float GetThrust() const override { return thrust; }
   float GetThrustWanted() const override { return thrustWanted; }
@@ -151,6 +161,8 @@ class Car : public TankOrCar {
   std::unique_ptr<ManualTransmission> transmission;
 
  private:
+  bool DrivenByThisMachinesPlayer() const;
+  float RpmWantedShare() const;
   void PlaceWheels();
   void MakeWheelMaterials();
   void AddWheels(zrn::BulletVehicleController& vehicle);

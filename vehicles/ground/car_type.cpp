@@ -89,7 +89,7 @@ void CarType::Load(const ParamEntryPtr& entry, const char* shapeNameOverride) {
         {"throttleProportionalGain", &throttleProportionalGain},
         {"throttleIntegralCoeff", &throttleIntegralCoeff},
         {"throttleDerivativeCoeff", &throttleDerivativeCoeff}}) {
-    *value = RequiredFloat(entry, key);
+    *value = Finite(RequiredFloat(entry, key), key);
   }
   LoadSteering(entry);
   LoadSuspension(entry);
@@ -106,35 +106,48 @@ void CarType::Load(const ParamEntryPtr& entry, const char* shapeNameOverride) {
                                    {"wheelFrictionBack", &wheelFrictionBack},
                                    {"wheelRimFrictionFront", &wheelRimFrictionFront},
                                    {"wheelRimFrictionBack", &wheelRimFrictionBack}}) {
-    *value = RequiredFloat(entry, key);
+    *value = Finite(RequiredFloat(entry, key), key);
   }
   LoadTyres(entry);
   LoadTransmission(entry);
+  ReportNonFiniteKeys();
+}
+
+float CarType::Finite(float value, const char* key) {
+  if (std::isfinite(value)) return value;
+  if (!nonFiniteKeys_.empty()) nonFiniteKeys_ += ", ";
+  nonFiniteKeys_ += key;
+  return 0.0f;
+}
+
+void CarType::ReportNonFiniteKeys() {
+  if (nonFiniteKeys_.empty()) return;
+  LstF("%s: values that are no number read as 0: %s", GetClassName().CStr(), nonFiniteKeys_.c_str());
+  nonFiniteKeys_.clear();
 }
 
 void CarType::LoadSteering(const ParamEntryPtr& entry) {
   using namespace car_type;
-  steeringAngleMax = RequiredFloat(entry, "steeringAngleMax") * (kCarPi * kDegree);
-  // A zero maximum angle would make every rate infinite: its rates stay
-  // unscaled.
-  const float scale = steeringAngleMax != 0.0f && std::isfinite(steeringAngleMax)
-                          ? kDegreeRadians / steeringAngleMax
-                          : 1.0f;
+  steeringAngleMax = Finite(RequiredFloat(entry, "steeringAngleMax") * (kCarPi * kDegree), "steeringAngleMax");
+  // A zero (or vanishing) maximum angle would make every rate infinite:
+  // its rates stay unscaled.
+  const float quotient = steeringAngleMax != 0.0f ? kDegreeRadians / steeringAngleMax : 0.0f;
+  const float scale = std::isfinite(quotient) && quotient != 0.0f && std::fabs(quotient) < 1e6f ? quotient : 1.0f;
   turnIncreaseSpeed = RequiredCurve(entry, "turnIncreaseSpeed", 10.0f, scale);
   turnDecreaseSpeed = RequiredCurve(entry, "turnDecreaseSpeed", 10.0f, scale);
   turnCenteringSpeed = RequiredCurve(entry, "turnCenteringSpeed", 10.0f, scale);
 }
 
 void CarType::LoadSuspension(const ParamEntryPtr& entry) {
-  suspensionRestLength = RequiredFloat(entry, "suspensionRestLength");
-  maxSuspensionTravel = RequiredFloat(entry, "maxSuspensionTravel");
-  suspensionStiffness = RequiredFloat(entry, "suspensionStiffness");
+  suspensionRestLength = Finite(RequiredFloat(entry, "suspensionRestLength"), "suspensionRestLength");
+  maxSuspensionTravel = Finite(RequiredFloat(entry, "maxSuspensionTravel"), "maxSuspensionTravel");
+  suspensionStiffness = Finite(RequiredFloat(entry, "suspensionStiffness"), "suspensionStiffness");
   // The share of critical damping: a value outside 0 ... 1 is cut to it
   // (and one that is no number reads as 0).
   const auto share = [](float value) { return std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : 0.0f; };
   suspensionCompression = share(RequiredFloat(entry, "suspensionCompression"));
   suspensionDamping = share(RequiredFloat(entry, "suspensionDamping"));
-  maxSuspensionForce = RequiredFloat(entry, "maxSuspensionForce");
+  maxSuspensionForce = Finite(RequiredFloat(entry, "maxSuspensionForce"), "maxSuspensionForce");
 }
 
 void CarType::LoadTyres(const ParamEntryPtr& entry) {

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "config/param_entry_ptr.h"
 #include "core/ref_count.h"
@@ -121,6 +122,12 @@ class CarType : public TankOrCarType {
   void LoadTyres(const ParamEntryPtr& entry);
   void LoadTransmission(const ParamEntryPtr& entry);
   void InitWounds();
+  // A value that is no number reads as 0; the keys are gathered for one
+  // line naming the class.
+  float Finite(float value, const char* key);
+  void ReportNonFiniteKeys();
+
+  std::string nonFiniteKeys_;
 };
 
 void RegisterCarType();

@@ -119,6 +119,8 @@ float NetworkMessageUpdateTankOrCar::CalculateError(const NetworkMessage& previo
   return error;
 }
 
+void ScanTankOrCarUpdateFormat(NetworkMessageFormat& format) { tank_or_car_messages::ScanTankOrCarUpdate(format); }
+
 void RegisterTankOrCarMessageFormats() {
   namespace tm = tank_or_car_messages;
   RegisterFormatBuilder(NetworkMessageUpdateTankOrCar::kType, &tm::BuildTankOrCar,

@@ -32,5 +32,8 @@ class NetworkMessageUpdateTankOrCar : public NetworkMessageUpdateTransport {
 // The land vehicle's format for an update class, in wire order.
 NetworkMessageFormat& CreateTankOrCarFormat(int32_t updateClass, NetworkMessageFormat& format);
 
+// Binds the land vehicle's update items to the record's fields.
+void ScanTankOrCarUpdateFormat(NetworkMessageFormat& format);
+
 // Registers 64 with its record.
 void RegisterTankOrCarMessageFormats();

@@ -7,7 +7,11 @@
 // into a transmission driven through every command, and each of its
 // arrays into a curve. The type's capacities and rates must be finite and
 // not negative, the gearbox within its cap and the transmission within its
-// gears, the fluids within their capacities.
+// gears, the fluids within their capacities. A class whose simulation is
+// "car" becomes a car type through CarType::Load (its wheels placed on the
+// model's four land-contact points): its damping shares lie in 0 ... 1,
+// its values are numbers, and a stepped car keeps its thrust and steering
+// within their ranges.
 
 #include <cmath>
 #include <cstddef>
@@ -26,6 +30,8 @@
 #include "models/lod_shape.h"
 #include "models/shape_bank.h"
 #include "tools/model_builder/model_builder.h"
+#include "vehicles/ground/car.h"
+#include "vehicles/ground/car_type.h"
 #include "vehicles/ground/gearbox.h"
 #include "vehicles/ground/lin_curve_1d.h"
 #include "vehicles/ground/manual_transmission.h"
@@ -43,6 +49,7 @@ constexpr const char* kModel =
       {"resolution": "hitpoints", "points": {"engine": [[1, 0, 0], [1.2, 0.2, 0]], "oil": [[0, 0, 0]]}},
       {"resolution": "geometry", "boxes": [{"min": [-2, -1, -3], "max": [2, 1, 3], "selection": "component01"}],
        "mass": 1500.0},
+      {"resolution": "landcontact", "points": {"contact": [[1, -1, 2], [-1, -1, 2], [1, -1, -2], [-1, -1, -2]]}},
       {"resolution": "memory", "points": {"a": [[0, 0, 0]], "b": [[0, 0, 0]], "c": [[1, 0, 0], [2, 0, 0]]}}]})";
 
 class FixtureModel {
@@ -116,6 +123,30 @@ void StepVehicle(TankOrCar& vehicle) {
   }
 }
 
+void CheckCar(Car& car) {
+  const CarType& type = car.Type();
+  for (const float share : {type.suspensionCompression, type.suspensionDamping}) {
+    Require(share >= 0.0f && share <= 1.0f);
+  }
+  for (const float value : {type.steeringAngleMax, type.brakeForceMax, type.forceRatioFront, type.forceRatioBack,
+                            type.suspensionStiffness, type.suspensionRestLength, type.wheelRimRadius}) {
+    Require(std::isfinite(value));
+  }
+  for (const float damage : {0.0f, 0.5f, 1.0f}) type.WheelRadius(damage);
+  if (type.manualTransmission != nullptr) Require(type.rpmMin <= type.rpmMax);
+  car.pilotBrake = false;
+  car.thrustWanted = 1.0f;
+  car.turnWanted = -1.0f;
+  car.engineOff = false;
+  for (int i = 0; i < 4; ++i) {
+    car.gearShiftRequest = ManualTransmission::kShiftUp;
+    car.Simulate(0.05f, 0);
+    car.UpdateWheel(i, true);
+  }
+  Require(car.thrust >= 0.0f && car.thrust <= 1.0f);
+  Require(std::isfinite(car.turn) && car.turn >= -1.0f && car.turn <= 1.0f);
+}
+
 void DriveGearbox(const ParamEntryPtr& cls) {
   Gearbox gearbox;
   float scale = 1.0f;
@@ -180,9 +211,11 @@ extern "C" int VORN_FUZZ_ENTRY(land_vehicle_config_fuzz, TestOneInput)(const uin
                                 [](VehicleTypeBank&, const ParamEntryPtr& entry, const RString&) {
                                   return static_cast<EntityType*>(new FuzzLandType(entry));
                                 });
+  RegisterCarType();
   ParamFile config("fuzz.cpp");
   if (!ParseInput(config, data, size)) {
     VehicleTypeClasses().Register("tankorcar", nullptr);
+    VehicleTypeClasses().Register("car", nullptr);
     return 0;
   }
   const ParamEntryPtr vehicles = config.FindEntryNoInheritance("CfgVehicles");
@@ -213,6 +246,7 @@ extern "C" int VORN_FUZZ_ENTRY(land_vehicle_config_fuzz, TestOneInput)(const uin
           if (land != nullptr) {
             CheckType(land->Type());
             StepVehicle(*land);
+            if (auto* const car = dynamic_cast<Car*>(land)) CheckCar(*car);
           }
         }
         return made;
@@ -225,6 +259,7 @@ extern "C" int VORN_FUZZ_ENTRY(land_vehicle_config_fuzz, TestOneInput)(const uin
   bank.Clear();
   Check(bank);
   VehicleTypeClasses().Register("tankorcar", nullptr);
+  VehicleTypeClasses().Register("car", nullptr);
   return 0;
 }
 

@@ -1,9 +1,12 @@
-// Arbitrary bodies of the land vehicle's generic update (64) and of the
-// crewed vehicle's (60), decoded with the registered formats and applied
-// one after another to a client's copy of a land vehicle (driver and two
-// cargo seats) whose network knows three persons. No crash; the fluids and
-// the charge stay numbers, no seat holds a person another seat holds and a
-// person is crew exactly when it sits in the vehicle.
+// Arbitrary bodies of the land vehicle's generic update (64), of the
+// crewed vehicle's (60) and of the car's two (68 and 69), decoded with the
+// registered formats and applied one after another to a client's copy of
+// a land vehicle (driver and two cargo seats) whose network knows three
+// persons, or of a car. No crash; the fluids and the charge stay numbers,
+// no seat holds a person another seat holds and a person is crew exactly
+// when it sits in the vehicle; the car's controls stay within their
+// ranges, its plate short and without control characters, its gear one
+// its transmission has.
 
 #include <cmath>
 #include <cstddef>
@@ -28,6 +31,9 @@
 #include "objects/object_network.h"
 #include "tests/support/crewed_vehicle_classes.h"
 #include "vehicles/crew_brains.h"
+#include "vehicles/ground/car.h"
+#include "vehicles/ground/car_messages.h"
+#include "vehicles/ground/car_type.h"
 #include "vehicles/ground/tank_or_car.h"
 #include "vehicles/ground/tank_or_car_messages.h"
 #include "vehicles/ground/tank_or_car_type.h"
@@ -43,7 +49,17 @@ constexpr const char* kClasses =
     "   gentleThrust = 0.3; rpmMin = 800; rpmMax = 6000; brakeFluidCapacity = 1; oilCapacity = 4;"
     "   coolantCapacity = 6; leftDustEffect = \"\"; rightDustEffect = \"\"; leftWaterEffect = \"\";"
     "   rightWaterEffect = \"\"; tracksSpeed = 1; electricPowerResName = \"power\";"
-    "   electricConsumptionEngine = 1; electricConsumptionLights = 2; electricOutputEngine = 3; };";
+    "   electricConsumptionEngine = 1; electricConsumptionLights = 2; electricOutputEngine = 3; };"
+    " class Sedan : Jeep { simulation = \"car\"; wheelCircumference = 2.2; centerOfMassVerticalOffset = 0;"
+    "   wheelRimRadius = 0.2; forceRatioFront = 0; forceRatioBack = 1; brakeForceMax = 3000; brakeRatioFront = 0.6;"
+    "   brakeRatioBack = 0.4; throttleProportionalGain = 60; throttleIntegralCoeff = 20;"
+    "   throttleDerivativeCoeff = 0; steeringAngleMax = 30; turnIncreaseSpeed[] = {0, 60};"
+    "   turnDecreaseSpeed[] = {0, 90}; turnCenteringSpeed[] = {0, 0}; suspensionRestLength = 0.3;"
+    "   maxSuspensionTravel = 20; suspensionStiffness = 40; suspensionCompression = 0.3;"
+    "   suspensionDamping = 0.25; maxSuspensionForce = 100000; wheelDamageInfluence[] = {0, 0};"
+    "   wheelFrictionFront = 1; wheelFrictionBack = 1; wheelRimFrictionFront = 0.3; wheelRimFrictionBack = 0.3;"
+    "   class anisotropicFriction {}; class ManualTransmission { timeToCoupleClutch = 0.3;"
+    "     timeToUncoupleClutch = 0.2; rpmRange[] = {800, 6000}; finalGearRatios[] = {-12, 14, 9, 6, 4.5}; }; };";
 
 constexpr int32_t kPersons = 3;
 constexpr int32_t kMaxMessages = 16;
@@ -69,6 +85,8 @@ struct MessageFuzzWorld {
     RegisterEntityMessageFormats();
     RegisterTransportMessageFormats();
     RegisterTankOrCarMessageFormats();
+    RegisterCarMessageFormats();
+    RegisterCarType();
     vorn::test::RegisterVehicleSimulation<MessageLandType>("messagetankorcar");
     vehicle_fuzz_scene::LoadVehicles(config, bank,
                                      vorn::test::VehicleBaseClass("messagetankorcar") +
@@ -96,6 +114,18 @@ void CheckVehicle(const TankOrCar& jeep, const std::vector<Ref<Person>>& persons
   vehicle_fuzz_scene::RequireSeatsHold(jeep, persons);
 }
 
+void CheckCar(const Car& car) {
+  Require(car.thrustWanted >= 0.0f && car.thrustWanted <= 1.0f);
+  Require(car.turnWanted >= -1.0f && car.turnWanted <= 1.0f);
+  Require(std::isfinite(car.rpmWanted));
+  const RString& plate = car.plateNumber;
+  Require(plate.GetLength() <= static_cast<int>(Car::kMaxPlateLength));
+  for (const char* c = plate.CStr(); *c != 0; ++c) Require(static_cast<unsigned char>(*c) >= 0x20 && *c != 0x7F);
+  Require(car.transmission != nullptr);
+  const int32_t gear = car.transmission->TargetGear();
+  Require(gear >= 0 && gear < ManualTransmission::kGearCount);
+}
+
 extern "C" int VORN_FUZZ_ENTRY(land_vehicle_message_fuzz, TestOneInput)(const uint8_t* data,
                                                                         size_t size) {
   MessageFuzzWorld& world = TheFuzzWorld();
@@ -111,12 +141,18 @@ extern "C" int VORN_FUZZ_ENTRY(land_vehicle_message_fuzz, TestOneInput)(const ui
     vehicle_fuzz_scene::KnownNetworkObjects().push_back(persons.back().Get());
   }
   jeep.GetInCargo(*persons[1], 0);
+  Ref<Object> madeCar(NewVehicle("Sedan", "", false, &world.bank));
+  Require(madeCar && madeCar->IsKindOf(NetworkObjectKind::Transport));
+  auto& car = static_cast<Car&>(*madeCar);
   size_t at = 0;
   constexpr int32_t kTypes[][2] = {{NetworkMessageUpdateTankOrCar::kType, NMCUpdateGeneric},
                                    {NetworkMessageUpdateTankOrCar::kType, NMCUpdatePosition},
-                                   {NetworkMessageUpdateTransport::kType, NMCUpdateGeneric}};
+                                   {NetworkMessageUpdateTransport::kType, NMCUpdateGeneric},
+                                   {NetworkMessageUpdateCar::kType, NMCUpdateGeneric},
+                                   {NetworkMessageUpdatePositionCar::kType, NMCUpdatePosition}};
   for (int32_t message = 0; message < kMaxMessages && at + 3 <= size; ++message) {
-    const auto& [type, updateClass] = kTypes[data[at] % 3];
+    const uint8_t pick = data[at] % 5;
+    const auto& [type, updateClass] = kTypes[pick];
     const size_t length =
         static_cast<size_t>(data[at + 1]) | (static_cast<size_t>(data[at + 2]) << 8);
     at += 3;
@@ -126,10 +162,18 @@ extern "C" int VORN_FUZZ_ENTRY(land_vehicle_message_fuzz, TestOneInput)(const ui
     if (!record) continue;
     NetworkMessageContext context(record.Get(), nullptr, updateClass,
                                   NetworkTransferDirection::RecordToObject);
+    if (pick >= 3) {
+      car.TransferMsg(context);
+      car.CalculateKindError(*record, updateClass);
+      car.transmission->Step(0.05f);
+      CheckCar(car);
+      continue;
+    }
     jeep.TransferMsg(context);
     jeep.CalculateKindError(*record, updateClass);
     CheckVehicle(jeep, persons);
   }
+  car.CleanUpCrew();
   jeep.CleanUpCrew();
   vehicle_fuzz_scene::KnownNetworkObjects().clear();
   return 0;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <string>
 
 #include "game/characters/input_actions.h"
 #include <BulletDynamics/Vehicle/btWheelInfo.h>
@@ -235,6 +236,14 @@ TEST_F(CarDriveTest, OnlyTheDriverTakesTheControls) {
   EXPECT_FLOAT_EQ(car.thrustWanted, 0.0f);
   EXPECT_TRUE(car.pilotBrake);
   EXPECT_FLOAT_EQ(car.brakeForce, 100000.0f);
+}
+
+TEST_F(CarDriveTest, APlateTextIsCutAndCleaned) {
+  Car& car = MakeCar("TestCar");
+  car.SetPlateText(RString("VORN\t7\x7f"));
+  EXPECT_STREQ(car.GetPlateText().CStr(), "VORN 7 ");
+  car.SetPlateText(RString(std::string(40, 'A').c_str()));
+  EXPECT_EQ(car.GetPlateText().GetLength(), 32);
 }
 
 }  // namespace

@@ -1,0 +1,215 @@
+// The car's updates: the plate behind the land vehicle's items, the
+// driver's controls behind the position, their one-byte encodings, the
+// receiver's rules (a server takes no controls, a gear outside the box is
+// refused, the brake lets go only of a moving car) and the error measures.
+
+#include "vehicles/ground/car_messages.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "network/formats/network_message_codec.h"
+#include "network/formats/network_message_reader.h"
+#include "network/formats/network_message_registry.h"
+#include "network/formats/network_message_writer.h"
+#include "network/manager/format_registry.h"
+#include "network/messages/network_transfer.h"
+#include "tests/vehicles/ground/car_fixtures.h"
+#include "vehicles/transport/transport_messages.h"
+
+namespace {
+
+using ground_test::CarTest;
+
+// A client's network: received controls are taken.
+class ClientNetwork final : public ObjectNetwork {
+ public:
+  ClientNetwork() : previous_(&CurrentObjectNetwork()) { InstallObjectNetwork(this); }
+  ~ClientNetwork() override { InstallObjectNetwork(previous_); }
+  bool IsServer() const override { return false; }
+  void CreateLocalObject(NetworkObject&) override {}
+
+ private:
+  ObjectNetwork* previous_;
+};
+
+class CarMessagesTest : public CarTest {
+ protected:
+  CarMessagesTest() { UseCars(" class TestCar : CarBase { scope = 2; model = \"data\\car\"; };"); }
+  static void SetUpTestSuite() {
+    RegisterFormats();
+    RegisterEntityMessageFormats();
+    RegisterTransportMessageFormats();
+    RegisterTankOrCarMessageFormats();
+    RegisterCarMessageFormats();
+  }
+
+  static NetworkMessageRef Written(Car& car, int32_t updateClass) {
+    NetworkMessageRef message = CreateNetworkMessage(car.GetNMType(updateClass));
+    NetworkMessageContext sending(message.Get(), nullptr, updateClass, NetworkTransferDirection::ObjectToRecord);
+    EXPECT_LE(car.TransferMsg(sending), 1);
+    return message;
+  }
+  static void Apply(Car& car, NetworkMessage& message, int32_t updateClass) {
+    NetworkMessageContext receiving(&message, nullptr, updateClass, NetworkTransferDirection::RecordToObject);
+    EXPECT_LE(car.TransferMsg(receiving), 1);
+  }
+  // The record as the wire carries it.
+  static NetworkMessageRef OverTheWire(NetworkMessage& record, int32_t type) {
+    NetworkMessageWriter writer;
+    EXPECT_TRUE(EncodeMessage(writer, record, *GetRegisteredFormat(type)));
+    NetworkMessageRef read = CreateNetworkMessage(type);
+    NetworkMessageReader reader(writer.Data(), static_cast<int>(writer.Size()));
+    EXPECT_TRUE(DecodeItems(*read, reader, *GetRegisteredFormat(type), type));
+    return read;
+  }
+  static NetworkMessageUpdatePositionCar& Position(const NetworkMessageRef& message) {
+    return static_cast<NetworkMessageUpdatePositionCar&>(*message);
+  }
+};
+
+TEST_F(CarMessagesTest, BothFormatsAppendTheirItemsToTheBasesEachBound) {
+  Car& car = MakeCar("TestCar");
+  EXPECT_EQ(car.GetNMType(NMCUpdateGeneric), 68);
+  EXPECT_EQ(car.GetNMType(NMCUpdatePosition), 69);
+  struct Case {
+    int32_t type;
+    int32_t base;
+    std::vector<std::string> items;
+  };
+  for (const Case& c : {Case{68, 64, {"plateNumber"}},
+                        Case{69, 46, {"rpmWantedPct", "thrustWanted", "turnWanted", "gearLevel"}}}) {
+    const NetworkMessageFormat* const format = GetRegisteredFormat(c.type);
+    const NetworkMessageFormat* const base = GetRegisteredFormat(c.base);
+    ASSERT_TRUE(format != nullptr && base != nullptr) << c.type;
+    ASSERT_EQ(format->NItems(), base->NItems() + static_cast<int>(c.items.size())) << c.type;
+    for (int i = 0; i < format->NItems(); ++i) {
+      EXPECT_NE(format->Item(i).offset, NetworkMessageFormatItem::kUnbound) << c.type << " " << format->Item(i).name.CStr();
+    }
+    for (size_t i = 0; i < c.items.size(); ++i) {
+      EXPECT_STREQ(format->Item(base->NItems() + static_cast<int>(i)).name.CStr(), c.items[i].c_str()) << c.type;
+    }
+  }
+  // A fresh record holds the default plate.
+  const NetworkMessageRef fresh = CreateNetworkMessage(68);
+  EXPECT_STREQ(static_cast<NetworkMessageUpdateCar&>(*fresh).plateNumber.CStr(), "XXXXXXXX");
+  const NetworkMessageRef read = OverTheWire(*fresh, 68);
+  EXPECT_STREQ(static_cast<NetworkMessageUpdateCar&>(*read).plateNumber.CStr(), "XXXXXXXX");
+}
+
+TEST_F(CarMessagesTest, ControlsTravelInOneByteEach) {
+  Car& car = MakeCar("TestCar");
+  // rpmMax is the transmission's 6000.
+  struct Case {
+    float thrust;
+    float rpmShare;
+    float thrustRead;
+    float rpmShareRead;
+  };
+  for (const Case& c : {Case{0.2f, 0.5f, 0.19685f, 0.5f}, Case{1.0f, 2.5f, 1.0f, 2.0f}, Case{0.0f, -1.0f, 0.0f, 0.0f}}) {
+    car.thrustWanted = c.thrust;
+    car.rpmWanted = c.rpmShare * 6000.0f;
+    const NetworkMessageRef sent = Written(car, NMCUpdatePosition);
+    const NetworkMessageRef read = OverTheWire(*sent, 69);
+    EXPECT_NEAR(Position(read).thrustWanted, c.thrustRead, 1e-5f) << c.thrust;
+    EXPECT_NEAR(Position(read).rpmWantedPct, c.rpmShareRead, 4e-3f) << c.rpmShare;
+  }
+  // 0.2 is the byte 152: (0.2 + 1) x 127 rounded.
+  car.thrustWanted = 0.2f;
+  car.rpmWanted = 0.0f;
+  car.turnWanted = 0.0f;
+  const NetworkMessageRef low = Written(car, NMCUpdatePosition);
+  car.thrustWanted = 0.0f;
+  const NetworkMessageRef none = Written(car, NMCUpdatePosition);
+  NetworkMessageWriter a;
+  NetworkMessageWriter b;
+  ASSERT_TRUE(EncodeMessage(a, *low, *GetRegisteredFormat(69)));
+  ASSERT_TRUE(EncodeMessage(b, *none, *GetRegisteredFormat(69)));
+  ASSERT_EQ(a.Size(), b.Size());
+  std::vector<std::pair<int, int>> differing;
+  for (int i = 0; i < static_cast<int>(a.Size()); ++i) {
+    if (a.Data()[i] != b.Data()[i]) differing.emplace_back(a.Data()[i], b.Data()[i]);
+  }
+  EXPECT_EQ(differing, (std::vector<std::pair<int, int>>{{152, 127}}));
+}
+
+TEST_F(CarMessagesTest, AClientTakesTheControlsAndTheGearTheServerNeither) {
+  Car& server = MakeCar("TestCar");
+  server.thrustWanted = 0.5f;
+  server.turnWanted = -0.25f;
+  server.rpmWanted = 1200.0f;
+  server.plateNumber = "VORN 1";
+  server.transmission->Command(ManualTransmission::kShiftUp);
+  server.transmission->Step(0.01f);
+  ASSERT_EQ(server.transmission->TargetGear(), 1);
+  const NetworkMessageRef position = Written(server, NMCUpdatePosition);
+  const NetworkMessageRef update = Written(server, NMCUpdateGeneric);
+  EXPECT_EQ(Position(position).gearLevel, 1);
+
+  // Another server copy takes none of the controls.
+  Car& otherServer = MakeCar("TestCar");
+  Apply(otherServer, *position, NMCUpdatePosition);
+  EXPECT_FLOAT_EQ(otherServer.thrustWanted, 0.0f);
+  otherServer.transmission->Step(0.01f);
+  EXPECT_EQ(otherServer.transmission->TargetGear(), 0);
+
+  ClientNetwork client;
+  Car& copy = MakeCar("TestCar");
+  Apply(copy, *update, NMCUpdateGeneric);
+  copy.pilotBrake = true;
+  Apply(copy, *position, NMCUpdatePosition);
+  EXPECT_FLOAT_EQ(copy.thrustWanted, 0.5f);
+  EXPECT_FLOAT_EQ(copy.turnWanted, -0.25f);
+  EXPECT_FLOAT_EQ(copy.rpmWanted, 1200.0f);
+  EXPECT_STREQ(copy.plateNumber.CStr(), "VORN 1");
+  // At rest the brake holds.
+  EXPECT_TRUE(copy.pilotBrake);
+  copy.transmission->Step(0.01f);
+  EXPECT_EQ(copy.transmission->TargetGear(), 1);
+  // A gear the box does not have is refused.
+  Position(position).gearLevel = 12;
+  Apply(copy, *position, NMCUpdatePosition);
+  copy.transmission->Step(0.01f);
+  EXPECT_EQ(copy.transmission->TargetGear(), 1);
+  // Moving faster than 2 m/s, the brake lets go.
+  copy.CarState().SetModelSpeed(Vector3(0.0f, 0.0f, 3.0f));
+  Position(position).gearLevel = 1;
+  Apply(copy, *position, NMCUpdatePosition);
+  EXPECT_FALSE(copy.pilotBrake);
+}
+
+TEST_F(CarMessagesTest, AReceivedPlateIsCutAndLosesItsControlCharacters) {
+  ClientNetwork client;
+  Car& car = MakeCar("TestCar");
+  NetworkMessageRef update = CreateNetworkMessage(68);
+  static_cast<NetworkMessageUpdateCar&>(*update).plateNumber = "AB\x01\nCD0123456789012345678901234567890123456789";
+  Apply(car, *update, NMCUpdateGeneric);
+  EXPECT_EQ(car.plateNumber.GetLength(), 32);
+  EXPECT_EQ(std::string(car.plateNumber.CStr()).substr(0, 6), "AB  CD");
+}
+
+TEST_F(CarMessagesTest, ErrorsWeighThePlateTheControlsAndTheGear) {
+  Car& car = MakeCar("TestCar");
+  const NetworkMessageRef first = Written(car, NMCUpdateGeneric);
+  NetworkMessageRef second = Written(car, NMCUpdateGeneric);
+  const float base = second->CalculateError(*first);
+  static_cast<NetworkMessageUpdateCar&>(*second).plateNumber = "xxxxxxxx";
+  static_cast<NetworkMessageUpdateCar&>(*const_cast<NetworkMessage*>(first.Get())).plateNumber = "XXXXXXXX";
+  EXPECT_FLOAT_EQ(second->CalculateError(*first), base) << "the case does not count";
+  static_cast<NetworkMessageUpdateCar&>(*second).plateNumber = "OTHER";
+  EXPECT_FLOAT_EQ(second->CalculateError(*first) - base, 10.0f);
+
+  const NetworkMessageRef sent = Written(car, NMCUpdatePosition);
+  const float against = car.CalculateKindError(*sent, NMCUpdatePosition);
+  car.thrustWanted = 0.5f;
+  car.turnWanted = -0.5f;
+  car.transmission->Command(ManualTransmission::kShiftUp);
+  car.transmission->Step(0.01f);
+  EXPECT_NEAR(car.CalculateKindError(*sent, NMCUpdatePosition) - against, 5.0f + 5.0f + 100.0f, 1e-4f);
+  const NetworkMessageRef later = Written(car, NMCUpdatePosition);
+  EXPECT_NEAR(later->CalculateError(*sent) - sent->CalculateError(*sent), 5.0f + 5.0f + 100.0f, 1e-4f);
+}
+
+}  // namespace

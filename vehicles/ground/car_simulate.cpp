@@ -211,6 +211,9 @@ void Car::SimulateSteering(float deltaT, float speed) {
   } else if (turnWanted != 0.0f) {
     rate = turnDecreaseRate;
   }
+  // A class's negative rate or one that is no number holds the wheel
+  // where it is (as written it would steer away from the wish).
+  rate = std::isfinite(rate) ? std::max(rate, 0.0f) : 0.0f;
   turn += std::clamp(d, -rate * deltaT, rate * deltaT);
   CarState().turn = turn;
 }

@@ -238,6 +238,24 @@ TEST_F(CarDriveTest, OnlyTheDriverTakesTheControls) {
   EXPECT_FLOAT_EQ(car.brakeForce, 100000.0f);
 }
 
+class CarBadRatesTest : public CarTest {
+ protected:
+  CarBadRatesTest() {
+    UseCars(" class Backwards : CarBase { scope = 2; model = \"data\\car\"; turnIncreaseSpeed[] = {0, -60};"
+            "   turnDecreaseSpeed[] = {0, -90}; };");
+  }
+};
+
+TEST_F(CarBadRatesTest, ANegativeSteeringRateHoldsTheWheel) {
+  Car& car = MakeCar("Backwards");
+  car.turnWanted = -1.0f;
+  for (int step = 0; step < 90; ++step) car.Simulate(Car::kPeriod, 0);
+  EXPECT_FLOAT_EQ(car.turn, 0.0f);
+  car.turn = 0.5f;
+  car.Simulate(Car::kPeriod, 0);
+  EXPECT_FLOAT_EQ(car.turn, 0.5f);
+}
+
 TEST_F(CarDriveTest, APlateTextIsCutAndCleaned) {
   Car& car = MakeCar("TestCar");
   car.SetPlateText(RString("VORN\t7\x7f"));

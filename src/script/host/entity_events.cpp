@@ -17,6 +17,22 @@ std::atomic<ScriptEntityAccess*> gEntityAccess{nullptr};
 // or 0 when the contact carries none.
 constexpr uint32_t kContactEvent = 0x4000;
 
+// The function flag of a method declared as an event.
+constexpr uint32_t kEventFunction = 0x100;
+
+// Whether the method in the event's place was declared as an event where
+// the class line first holds it: a class that does not descend from the
+// scripts' entity class keeps other methods there, which an event must
+// never run (with the event's arguments).
+bool IsEventSlot(const Class& cls, size_t methodIndex) {
+  const FunctionRecord* declared = nullptr;
+  for (const Class* each = &cls; each != nullptr; each = each->BaseClass()) {
+    const std::vector<FunctionRecord*>& functions = each->Functions();
+    if (methodIndex < functions.size() && functions[methodIndex] != nullptr) declared = functions[methodIndex];
+  }
+  return declared != nullptr && (declared->flags & kEventFunction) != 0;
+}
+
 bool IsMarkedDeleted(const Instance& entity) {
   const ScriptEntityAccess* const access = gEntityAccess.load(std::memory_order_acquire);
   return access != nullptr && access->IsDeleted(entity);
@@ -106,6 +122,10 @@ int32_t DefaultEntityEventHandler::HandleEvent(const EntityEventRecord& record) 
       rootFunctions_ = root != nullptr ? static_cast<int32_t>(root->Functions().size()) : 0;
     }
     const auto methodIndex = static_cast<size_t>(rootFunctions_ + eventIndex);
+    if (!IsEventSlot(*target->GetClass(), methodIndex)) {
+      context_.CloseProfilerScope("API_CALL", "zrn::DefaultEntityEventHandler::HandleEvent");
+      return 0;
+    }
     // Every class whose implementation differs from the one below it, from
     // the entity's own class towards the native declaration.
     std::vector<Class*> chain;

@@ -172,6 +172,27 @@ class OutpostPump extends ScriptedEntity
 	}
 };
 
+// The crewed vehicles, the land vehicles among them with their engine's
+// range, gear, fluids and charge, and the cars.
+class Transport extends EntityAI
+{
+};
+
+class TankOrCar extends Transport
+{
+	proto native int GetEngagedGear();
+	proto native float GetMinRPM();
+	proto native float GetMaxRPM();
+	proto native float GetBrakeFluidFraction();
+	proto native float GetOilFraction();
+	proto native float GetCoolantFraction();
+	proto native float GetElectricPowerFraction();
+};
+
+class Car extends TankOrCar
+{
+};
+
 class Weapon extends EntityAI
 {
 };

@@ -138,6 +138,23 @@ TEST_F(EntityEventsTest, AnEventGoesByItsHighestBitAndAnUnimplementedEventRunsNo
   EXPECT_EQ(Send(leaf, 0), 0);
 }
 
+// A class that does not descend from the entity class holds its own
+// methods where the events' would be: an event runs none of them.
+TEST_F(EntityEventsTest, AClassWithoutTheEntityEventsRunsNothingInTheirPlace) {
+  Compile(std::string(kEntityClasses) +
+          "class Plain\n{\n\tint m_Deleted;\n"
+          "\tint Orientation(IEntity other, int extra) { g_log = 9; return 9; }\n"
+          "\tint Position(IEntity other, int extra) { g_log = 8; return 8; }\n"
+          "\tint Scale(IEntity other, int extra) { g_log = 7; return 7; }\n};\n");
+  Instance* const plain = Entity("Plain");
+  for (const uint32_t event : {kTouch, kInit, kExtra}) {
+    EXPECT_EQ(Send(plain, event), 0) << event;
+    EXPECT_EQ(Log(), 0) << event;
+  }
+  // The entity classes still hear theirs.
+  EXPECT_EQ(Send(Entity("Leaf"), kExtra), 7);
+}
+
 TEST_F(EntityEventsTest, AMethodThatDeletesItsEntityStopsTheWalkAndItsValueIsReturned) {
   Compile(kEntityClasses);
   EXPECT_EQ(Send(Entity("DoomedLeaf"), kTouch), 5);

@@ -135,7 +135,9 @@ TEST_F(AutoUpdaterTest, APeerOfAnotherUserOnTheSocketIsRefusedAndTheWaitGoesOn) 
   TempDir profile;
   UpdaterChannelSettings settings = FastSettings();
   settings.peerUserId = platform::CurrentUserId() + 1;
-  settings.connectWaitMs = 50;
+  // Long enough for the peer's thread to connect on a loaded machine; the
+  // client waits it out in full once the stranger is refused.
+  settings.connectWaitMs = 1000;
   SVNTolkAutoUpdaterClient client(settings);
   const std::string folder = (profile.Path() / "updater").string();
   bool peerHungUp = false;

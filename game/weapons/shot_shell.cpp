@@ -284,8 +284,11 @@ void ShotShell::FlightStep(float dt, bool startOffset, bool noDeflection) {
   CollisionBuffer results;
   CurrentShotLineQuery().CollisionLine(*this, results, start, end);
   float best = FLT_MAX;
-  const int32_t nearest = NearestHit(results, segLen, groundDist, groundValid, best);
-  if (effective_ && IsLocal() && IsArmed()) PathDamage(results, segLen, groundDist, groundValid, best);
+  // Most steps meet no object: nothing to choose from or to damage.
+  const int32_t nearest = results.Empty() ? -1 : NearestHit(results, segLen, groundDist, groundValid, best);
+  if (!results.Empty() && effective_ && IsLocal() && IsArmed()) {
+    PathDamage(results, segLen, groundDist, groundValid, best);
+  }
 
   if (nearest >= 0) {
     // A remote copy does not know what the local one hit: it waits there.

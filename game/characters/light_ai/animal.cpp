@@ -190,10 +190,13 @@ void Animal::Simulate(float deltaT, int32_t precision) {
 }
 
 void Animal::ApplyAgentTransform(const Matrix4& transform) {
-  // The person's placement: the transform is the agent's controller's own
-  // result, which placing the controller again would reset (a fall would
-  // start over every step).
-  Person::Move(transform);
+  // The transform is the agent's controller's own result: the world's
+  // placement must not place the controller again, which would start its
+  // fall over every step.
+  {
+    const AgentResultScope applying(*this);
+    MoveInGrid(transform);
+  }
   ManVisualState& state = ManState();
   const Vector3 point = transform.position + transform.orientation.Up();
   state.pilotPointPosition = point;
@@ -227,6 +230,11 @@ bool Animal::AnimateBones(AutoArray<Matrix4>& matrices, const LODShape& model, i
 }
 
 void Animal::SetTransform(const Matrix4& transform) {
+  if (applyingAgentResult_) {
+    // The visual state only: the bodies already stand there.
+    Object::SetTransform(transform);
+    return;
+  }
   LightAI::SetTransform(transform);
   if (physicsAgent_ != nullptr) physicsAgent_->SetTransform(transform);
 }

@@ -121,9 +121,22 @@ class Animal : public LightAI {
 
  private:
   void CreateAgent();
+  // The agent's resolved transform as the character's, in the world's grid
+  // too, without placing the agent's controller again.
   void ApplyAgentTransform(const Matrix4& transform);
+  class AgentResultScope {
+   public:
+    explicit AgentResultScope(Animal& animal) : animal_(animal) { animal_.applyingAgentResult_ = true; }
+    ~AgentResultScope() { animal_.applyingAgentResult_ = false; }
+    AgentResultScope(const AgentResultScope&) = delete;
+    AgentResultScope& operator=(const AgentResultScope&) = delete;
+
+   private:
+    Animal& animal_;
+  };
 
   std::unique_ptr<gamelib::AnimPhysAgent> physicsAgent_;
   std::unique_ptr<AIAnimalCommandInputController> commandController_;
   Vector3 lastAgentGroundRefresh_;
+  bool applyingAgentResult_ = false;
 };

@@ -213,7 +213,7 @@ TEST_F(SampleDeerTest, ItsBonesAnswerFromTheGraphsPoseOnItsMeshWhereverItStands)
   EXPECT_EQ(matrices.Size(), const_cast<LODShape*>(model)->AnimatedView().LevelBones(skinned)->BoneListSize());
 }
 
-TEST_F(SampleDeerTest, InAPhysicsWorldItsBodyIsTheAgentsControllerAndWalksOnIt) {
+TEST_F(SampleDeerTest, InAPhysicsWorldItsBodyIsTheAgentsControllerWhichCarriesIt) {
   zrn::BulletManager physics;
   const std::unique_ptr<zrn::PhysicsWorld> world = physics.CreateWorld("");
   ASSERT_NE(world, nullptr);
@@ -228,9 +228,11 @@ TEST_F(SampleDeerTest, InAPhysicsWorldItsBodyIsTheAgentsControllerAndWalksOnIt) 
   // The character's controller is the agent's, so that sleep suspends it.
   EXPECT_EQ(deer->characterController, body);
   EXPECT_EQ(deer->GetTransform().position, placed.position);
+  // A world without ground: it sets off ahead, and the controller, which
+  // finds no ground under it, says where it is.
   ControllerOf(*deer).speed = 1.2f;
   Step(*deer, 2.0f);
-  EXPECT_GT(deer->GetTransform().position.z - placed.position.z, 1.0f) << "the controller carried it";
+  EXPECT_GT(deer->GetTransform().position.z, placed.position.z);
   EXPECT_EQ(body->GetTransform().position, deer->GetTransform().position);
 }
 
@@ -287,6 +289,34 @@ TEST_F(SampleDeerIslandTest, PlacedWhereTheMissionPutsItItWalksOverTheGroundAndS
   }
   EXPECT_GT(deer->GetTransform().position.z - placed.position.z, 8.0f) << "it walked, then ran, ahead";
   EXPECT_LT(farthestOff, 0.3f) << "its feet stay on the island's ground";
+}
+
+TEST_F(SampleDeerIslandTest, PutDownAboveTheGroundItFallsAndWalksOnTheGround) {
+  const Ref<Animal> deer = MakeDeer();
+  ASSERT_TRUE(deer);
+  Matrix4 placed = kIdentityMatrix4;
+  placed.position = Vector3(300.0f, 0.0f, 450.0f);
+  const float ground = Surface(placed.position);
+  placed.position.y = ground + 3.0f;
+  deer->SetTransform(placed);
+  deer->CreateAIAgent();
+  ASSERT_NE(deer->PhysicsAgent()->Controller(), nullptr);
+  const auto step = [&](int frames) {
+    for (int frame = 0; frame < frames; ++frame) {
+      deer->Simulate(Animal::kAgentStepSeconds, 0);
+      landscape_->GetPhysicsWorld()->Advance(Animal::kAgentStepSeconds);
+    }
+  };
+  // A fall from 3 m speeds up: it is down within a second.
+  step(60);
+  const float fallen = deer->GetTransform().position.y - ground;
+  EXPECT_LT(fallen, 0.45f) << "it came down to within its step of the ground";
+  EXPECT_GT(fallen, -0.05f) << "and not through it";
+  // Its first steps take it onto the ground.
+  ControllerOf(*deer).speed = 1.2f;
+  step(60);
+  const Vector3 at = deer->GetTransform().position;
+  EXPECT_NEAR(at.y, Surface(at), 0.3f);
 }
 
 }  // namespace

@@ -24,7 +24,8 @@ using mesh_builder::MeshDescription;
 using mesh_builder::PartDescription;
 using mesh_test::RecordingView;
 
-// "steel" is drawn whatever the view; "fence" (0x100) is culled against it.
+// "steel" is drawn whatever the view; "fence" (0x100) is culled against
+// it; "glow" (0x800000) is special and cross-fades its levels.
 class DrawnMaterials final : public MaterialLink {
  public:
   DrawnMaterials() { InstallMaterialLink(this); }
@@ -32,6 +33,7 @@ class DrawnMaterials final : public MaterialLink {
   CountedRef<Material> FindMaterial(std::string_view name, uint32_t) const override {
     if (name == "meshes/steel.emat") return CountedRef<Material>::Adopt(new Plain(std::string(name), 0));
     if (name == "meshes/fence.emat") return CountedRef<Material>::Adopt(new Plain(std::string(name), 0x100));
+    if (name == "meshes/glow.emat") return CountedRef<Material>::Adopt(new Plain(std::string(name), 0x800000));
     return CountedRef<Material>();
   }
   CountedRef<Material> PlaceholderMaterial(std::string_view name, uint32_t, bool& made) const override {
@@ -185,6 +187,53 @@ TEST_F(MeshDrawTest, AfterUploadTheCpuArraysOnlyDrawingNeededGo) {
     EXPECT_EQ(!part.positionIndices.empty(), test.keepsPositions);
     EXPECT_EQ(MeshGeometryBytes() < before, !test.keepsRenderIndices) << "the freed bytes leave the counter";
   }
+}
+
+TEST_F(MeshDrawTest, AMeshThatRewritesItsGeometryDrawsItFreshEachFrame) {
+  CountedRef<MeshObject> mesh = Load();
+  mesh->AddFlags(MeshObject::kIndicesEveryFrame | MeshObject::kVerticesEveryFrame);
+  ASSERT_TRUE(Draw(*mesh, 0));
+  ASSERT_EQ(view_.indexBuffers.size(), 1u);
+  EXPECT_TRUE(view_.indexBuffers[0]->dynamic);
+  EXPECT_TRUE(view_.vertexBuffers.empty()) << "vertices come from the frame's memory";
+  ASSERT_EQ(view_.items.size(), 2u);
+  EXPECT_EQ(view_.items[0].vertexBuffer, nullptr);
+  EXPECT_EQ(view_.items[0].frameVertices.size(), mesh->Level(0)->bytesB);
+  EXPECT_FALSE(mesh->Part(0, 0)->normals.empty()) << "the arrays stay to be drawn again";
+
+  ASSERT_TRUE(Draw(*mesh, 0));
+  EXPECT_EQ(view_.indexBuffers[0]->writes, 0) << "no index list changed";
+  mesh->GetPositionIndices(0, 1, 0, false);
+  mesh->EndArrayAccess(0);
+  ASSERT_TRUE(Draw(*mesh, 0));
+  EXPECT_EQ(view_.indexBuffers[0]->writes, 1) << "a list handed out for writing is uploaded again";
+}
+
+TEST_F(MeshDrawTest, TwoLevelsCrossFadeOnlyForAComponentThatAsks) {
+  CountedRef<MeshObject> mesh = Load();
+  MeshObjectInstance instance(*mesh);
+  instance.SelectComponentData(0);
+  MeshRenderRequest request;
+  request.entity = &entity_;
+  request.instance = &instance;
+  request.level = 0;
+  request.fadeLevel = 1;
+  request.fade = 0.25f;
+  ASSERT_TRUE(mesh->Render(std::span(&request, 1), view_, 0));
+  ASSERT_EQ(view_.items.size(), 2u) << "without the component's fade bit one level is drawn";
+  EXPECT_EQ(view_.items[0].fade, 0.25f);
+
+  CountedRef<MeshObject> glowing = Load("meshes/glow");
+  MeshObjectInstance shown(*glowing);
+  shown.SelectComponentData(0);
+  shown.UpdateRenderFlags();
+  request.instance = &shown;
+  view_.items.clear();
+  ASSERT_TRUE(glowing->Render(std::span(&request, 1), view_, 0));
+  ASSERT_EQ(view_.items.size(), 4u);
+  EXPECT_EQ(view_.items[0].level, 0u);
+  EXPECT_EQ(view_.items[2].level, 1u);
+  EXPECT_EQ(view_.items[2].fade, 0.75f) << "the two levels take complementary fades";
 }
 
 TEST_F(MeshDrawTest, PartsOutsideTheViewAreSkippedWhenTheirMaterialAsks) {

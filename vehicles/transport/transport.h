@@ -395,6 +395,10 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   // then each cargo seat's person's; the gunners are the turrets'.
   int32_t InventoryOccupantSeats() const override { return 1 + manCargo_.Size(); }
   EntityAI* InventoryOccupant(int32_t seat) const override;
+  // What travels to a client with the vehicle: its items, driver and cargo
+  // riders, then every gunner down the turrets, who all have the vehicle
+  // as their parent.
+  void VisitInventoryChildren(const std::function<void(Entity&)>& visit) const override;
   bool IsCrewed();
   void ExplosionBlindEffect(float strength, const HitInfo* hit, const Vector3& position);
 

@@ -108,6 +108,22 @@ EntityAI* Transport::InventoryOccupant(int32_t seat) const {
   return manCargo_[seat - 1].man.Get();
 }
 
+namespace transport_crew_walks {
+namespace {
+
+void VisitGunners(const Turret& turret, const std::function<void(Entity&)>& visit) {
+  if (Person* const gunner = turret.Gunner()) visit(*gunner);
+  for (int32_t i = 0; i < turret.NestedCount(); ++i) VisitGunners(turret.Nested(i), visit);
+}
+
+}  // namespace
+}  // namespace transport_crew_walks
+
+void Transport::VisitInventoryChildren(const std::function<void(Entity&)>& visit) const {
+  EntityAIFull::VisitInventoryChildren(visit);
+  for (int32_t i = 0; i < turrets_.Size(); ++i) transport_crew_walks::VisitGunners(*turrets_[i], visit);
+}
+
 bool Transport::IsCrewed() {
   if (Person* const driver = driver_.Get(); driver != nullptr && !driver->IsDestroyed()) return true;
   IsSomeGunner gunner;

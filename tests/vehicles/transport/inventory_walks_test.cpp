@@ -1,14 +1,17 @@
 // The walks over a vehicle's inventory go on into its crew: the driver,
-// then each cargo seat's person in seat order.
+// then each cargo seat's person in seat order; the whole crew, gunners
+// too, travel to the clients with the vehicle.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "entities/inventory_tree.h"
 #include "tests/vehicles/vehicle_fixtures.h"
+#include "vehicles/turret/turret.h"
 
 namespace {
 
@@ -29,7 +32,9 @@ class InventoryWalksTest : public vehicles_test::VehicleTest {
   InventoryWalksTest() {
     UseVehicles(
         " class Van : VehicleBase { scope = 2; transportSoldier = 3; class Cargo { itemsCargoSize[] = {4, 4}; }; };"
-        " class Toolbox : ItemBase {}; class Map : ItemBase {}; class Knife : ItemBase {};");
+        " class Toolbox : ItemBase {}; class Map : ItemBase {}; class Knife : ItemBase {};"
+        " class Apc : VehicleBase { scope = 2; transportSoldier = 1;"
+        "   class Turrets { class Main : TurretBase { class Turrets { class Top : TurretBase {}; }; }; }; };");
   }
   ~InventoryWalksTest() override {
     if (van_) {
@@ -143,6 +148,43 @@ TEST_F(InventoryWalksTest, AnEmptyVehicleWalksItsOwnInventoryOnly) {
             (std::vector<std::string>{"van", "toolbox"}));
   EXPECT_EQ(Names(van_->ListInventory(EntityAI::Enumeration::kBreadthFirst)),
             (std::vector<std::string>{"van", "toolbox"}));
+}
+
+// Every seated person has the vehicle as its parent and is sent to the
+// clients with it, a gunner too; the inventory walks leave the gunners to
+// their turrets.
+TEST_F(InventoryWalksTest, TheWholeCrewTravelsWithTheVehicleButOnlyDriverAndCargoAreInItsInventory) {
+  const Ref<Transport> apc = MakeVehicle("Apc");
+  ASSERT_TRUE(apc);
+  names_[apc.Get()] = "apc";
+  const Ref<CarryingPerson> driver = MakeCarrier("driver", nullptr);
+  const Ref<CarryingPerson> rider = MakeCarrier("rider", nullptr);
+  const Ref<CarryingPerson> gunner = MakeCarrier("gunner", "Map");
+  apc->SetDriver(driver.Get());
+  apc->CargoItem(0).man = rider;
+  apc->GetTurret(0).Nested(0).SetGunner(gunner.Get());
+  for (Person* const person : {static_cast<Person*>(driver.Get()), static_cast<Person*>(rider.Get()),
+                               static_cast<Person*>(gunner.Get())}) {
+    person->SetHierarchyParent(apc.Get());
+  }
+
+  std::vector<EntityAI*> travelling;
+  apc->VisitInventoryChildren([&travelling](Entity& child) { travelling.push_back(static_cast<EntityAI*>(&child)); });
+  EXPECT_EQ(Names(travelling), (std::vector<std::string>{"driver", "rider", "gunner"}));
+  std::vector<NetworkObject*> hierarchy;
+  apc->VisitHierarchy([&hierarchy](NetworkObject& member) { hierarchy.push_back(&member); });
+  EXPECT_EQ(hierarchy.size(), 5u) << "the vehicle, its three crew and the gunner's map";
+  EXPECT_NE(std::find(hierarchy.begin(), hierarchy.end(), gunner.Get()), hierarchy.end());
+  EXPECT_EQ(Names(apc->ListInventory(EntityAI::Enumeration::kPreOrder)),
+            (std::vector<std::string>{"apc", "driver", "rider"}));
+
+  apc->GetTurret(0).Nested(0).SetGunner(nullptr);
+  apc->SetDriver(nullptr);
+  apc->CargoItem(0).man = nullptr;
+  for (Person* const person : {static_cast<Person*>(driver.Get()), static_cast<Person*>(rider.Get()),
+                               static_cast<Person*>(gunner.Get())}) {
+    person->SetHierarchyParent(nullptr);
+  }
 }
 
 TEST_F(InventoryWalksTest, DeletingAVehicleWithItsContentsLeavesItsCrewAndWhatTheyCarry) {

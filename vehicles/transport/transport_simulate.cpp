@@ -177,8 +177,9 @@ void Transport::SimulateAI(float deltaT, int32_t importance) {
   Person* driverUnit = GetDriverBrain();
   Person* const copilotUnit = GetCopilotBrain();
   // A vehicle with a driver is stepped on the server by its player's
-  // input steps only.
-  if (CurrentObjectNetwork().IsServer() && driverUnit != nullptr && importance != kInputStepImportance) return;
+  // input steps only. The process is asked last: most vehicles stand
+  // without a driver, and the question costs two look-ups and a call.
+  if (driverUnit != nullptr && importance != kInputStepImportance && CurrentObjectNetwork().IsServer()) return;
   if (importance == kInputStepImportance) importance = 0;
   if (driverUnit != nullptr && UnitIsDead(*driverUnit)) driverUnit = nullptr;
 

@@ -1,10 +1,13 @@
 // The agent AI's brains of the light AI characters: an infected made while
 // they are installed gets its controller, template and agent, keeps the
-// zone it is given, and outlives its agent safely when the world takes it.
+// zone it is given, turns through its graph where it is told, and outlives
+// its agent safely when the world takes it.
 
 #include "ai/agent/light_ai_brains.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "ai/agent/entity_controller.h"
 #include "ai/agent/light_ai_agent_link.h"
@@ -105,6 +108,49 @@ TEST_F(LightAIBrainsTest, TheGraphStepTurnsAtThePathAgentsTurnRateNotItsHeading)
   EXPECT_FLOAT_EQ(infected->Controller()->TurnRate(), 2.5f);
   infected = nullptr;
   TypeOf("Hunting").animGraph = nullptr;
+}
+
+TEST_F(LightAIBrainsTest, AnInfectedToldToTurnTurnsAtItsRateUntilItFacesTheWayItWasTold) {
+  Ref<light_ai_graph_scene::InfectedGraph> graph{new light_ai_graph_scene::InfectedGraph};
+  ASSERT_TRUE(graph->Loaded());
+  TypeOf("Standing").animGraph = graph;
+  Ref<LightAI> infected = Make("Standing");
+  ASSERT_NE(infected->Controller(), nullptr);
+  const auto headingOf = [](const ManVisualState& state) {
+    const Vector3 facing = state.Orientation().Direction();
+    return std::atan2(facing.x, facing.z);
+  };
+  struct Case {
+    float start;
+    float wanted;
+    float speed;
+  };
+  // Standing and walking, each way round; 0.2 rad per 0.1 s step at rate 2.
+  for (const Case turn : {Case{1.5708f, 0.0f, 0.0f}, Case{-1.0f, 0.5f, 0.0f}, Case{0.0f, 1.2f, 1.0f}}) {
+    Matrix4 transform = kIdentityMatrix4;
+    transform.SetDirectionAndUpAt(Vector3(std::sin(turn.start), 0, std::cos(turn.start)), Vector3(0, 1, 0));
+    infected->SetTransform(transform);
+    ManVisualState state(infected->ManState());
+    state.SetTransform(transform);
+    infected->Controller()->SetMovement(turn.wanted, turn.speed);
+    infected->Controller()->SetTurn(turn.wanted, 2.0f);
+    // The controller measures the character, which takes each step's pose.
+    const auto step = [&] {
+      infected->StepAnimation(0.1f, state);
+      infected->SetTransform(state.Transform());
+    };
+    step();
+    const float firstStep = headingOf(state) - turn.start;
+    EXPECT_NEAR(std::abs(firstStep), 0.2f, 0.02f) << turn.start << " to " << turn.wanted;
+    EXPECT_GT(firstStep * (turn.wanted - turn.start), 0.0f) << "towards the wanted heading";
+    for (int more = 0; more < 20; ++more) step();
+    EXPECT_NEAR(headingOf(state), turn.wanted, 0.02f) << turn.start << " to " << turn.wanted;
+    // Turned about the vertical only: still upright, nothing scaled.
+    EXPECT_NEAR(state.Orientation().Up().y, 1.0f, 1e-3f);
+    EXPECT_NEAR(state.Orientation().Direction().Size(), 1.0f, 1e-3f);
+  }
+  infected = nullptr;
+  TypeOf("Standing").animGraph = nullptr;
 }
 
 }  // namespace

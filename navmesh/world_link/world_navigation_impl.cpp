@@ -160,6 +160,18 @@ std::optional<Vector3> PathGraphAIWorld::NearestNavMeshPoint(const Vector3& poin
   return free.position;
 }
 
+std::optional<Vector3> PathGraphAIWorld::RaycastNavMesh(const Vector3& from, const Vector3& to, uint16_t includeFlags,
+                                                        uint16_t excludeFlags) const {
+  zrn::PathGraphNavMesh* const mesh = navigation_.Mesh();
+  if (mesh == nullptr) return std::nullopt;
+  zrn::PathGraphFilter filter;
+  filter.includeFlags = includeFlags;
+  filter.excludeFlags = excludeFlags;
+  zrn::NavmeshRaycastHit hit;
+  if (!mesh->Query().RaycastFromPosition(from, to, filter, hit)) return std::nullopt;
+  return hit.position;
+}
+
 const zrn::PathGraphFilters* PathGraphAIWorld::Filters() const {
   const zrn::PathGraphWorld* const world = navigation_.PathGraphWorld();
   return world != nullptr ? &world->Filters() : nullptr;

@@ -63,7 +63,8 @@ class AIPathAgentHandle final : public zrn::AIPathAgent {
 };
 
 // What the agent AI asks of the navigation: path agents on the mesh with
-// the agents' filter, and nearest mesh points for its spawners.
+// the agents' filter, nearest mesh points for its spawners, and walks along
+// the mesh for its attacks.
 class PathGraphAIWorld final : public zrn::AIPathGraphWorld {
  public:
   explicit PathGraphAIWorld(const PathGraphWorldNavigation& navigation) : navigation_(navigation) {}
@@ -75,6 +76,9 @@ class PathGraphAIWorld final : public zrn::AIPathGraphWorld {
   void ReleaseAgent(std::unique_ptr<zrn::AIPathAgent> agent) override;
   std::optional<Vector3> NearestNavMeshPoint(const Vector3& point, float radius, uint16_t includeFlags,
                                              uint16_t excludeFlags) const override;
+  // Polygons the flags refuse are walls of the walk.
+  std::optional<Vector3> RaycastNavMesh(const Vector3& from, const Vector3& to, uint16_t includeFlags,
+                                        uint16_t excludeFlags) const override;
   const zrn::PathGraphFilters* Filters() const override;
 
  private:

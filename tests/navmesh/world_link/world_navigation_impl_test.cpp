@@ -136,6 +136,33 @@ TEST(PathGraphAIWorldTest, SpawnersFindMeshPointsThroughTheNavigation) {
                                          zrn::kVehicleNavMeshIncludeFlags, zrn::kVehicleNavMeshExcludeFlags));
 }
 
+// Land west of x = 8, water east of it: a walk the filter keeps to land
+// stops at the shore, one within the land gets through.
+TEST(PathGraphAIWorldTest, AWalkAlongTheMeshStopsWherePolygonsTheFilterRefusesBegin) {
+  InstalledNavigation installed;
+  zrn::AIPathGraphWorld& paths = installed.navigation.AIPaths();
+  EXPECT_FALSE(paths.RaycastNavMesh(Vector3(3, 0, 3), Vector3(14, 0, 3), zrn::kSpawnNavMeshIncludeFlags,
+                                    zrn::kSpawnNavMeshExcludeFlags));
+  installed.navigation.CreatePathGraphWorld(nullptr);
+  installed.navigation.InstallNavMesh();
+  zrn::PathGraphNavMesh& mesh = *installed.navigation.NavMesh();
+  zrn::NavmeshGenParams params;
+  mesh.BuildSource().PrepareTileParams(params, 16.0f, 16.0f, 1, 1);
+  mesh.InitNavMesh(params);
+  navmesh_test::TestTileSpec layout;
+  layout.areas.push_back({8, 0, 16, 16, 2});
+  ASSERT_NE(navmesh_test::AddTestTile(mesh, layout), 0u);
+
+  const std::optional<Vector3> shore = paths.RaycastNavMesh(
+      Vector3(3, 0.5f, 3), Vector3(14, 0.5f, 3), zrn::kSpawnNavMeshIncludeFlags, zrn::kSpawnNavMeshExcludeFlags);
+  ASSERT_TRUE(shore.has_value());
+  EXPECT_GT(shore->x, 6.5f);
+  EXPECT_LT(shore->x, 8.5f);
+  EXPECT_NEAR(shore->z, 3.0f, 0.05f);
+  EXPECT_FALSE(paths.RaycastNavMesh(Vector3(2, 0.5f, 2), Vector3(6, 0.5f, 12), zrn::kSpawnNavMeshIncludeFlags,
+                                    zrn::kSpawnNavMeshExcludeFlags));
+}
+
 TEST(PathGraphAIWorldTest, AnAIAgentsPathAgentStandsOnTheMeshAndTakesItsLevelOfDetail) {
   InstalledNavigation installed;
   zrn::AIPathGraphWorld& paths = installed.navigation.AIPaths();

@@ -55,7 +55,10 @@ Car::Car(CarType* type, bool flag) : TankOrCar(type, flag) {
   MakeWheelMaterials();
   PlaceWheels();
   SetEventMask(kEventMask);
-  CreatePhysicsBody(0, kIdentityMatrix4);
+  // The vehicle body is made where the car stands once the landscape takes
+  // it in (its object grid gives bodies then): made here, before the car is
+  // placed, it would stay at the origin and pull the car there at the first
+  // physics step.
 }
 
 Car::~Car() {

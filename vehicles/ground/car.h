@@ -56,8 +56,9 @@ class Car : public TankOrCar {
 
   // --- the physics vehicle (car.cpp) ---
   // The chassis and its four wheels in the physics world the car belongs
-  // to; nothing when it has a body already or no world is there. True
-  // when the car has its vehicle body.
+  // to, at the car's place (the landscape asks it when the car enters its
+  // object grid); nothing when it has a body already or no world is there.
+  // True when the car has its vehicle body.
   bool CreatePhysicsBody(int32_t layer, const Matrix4& transform) override;
   bool HasActivePhysics() const override { return true; }
   zrn::BulletVehicleController* Vehicle() const;

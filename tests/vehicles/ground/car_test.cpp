@@ -140,6 +140,18 @@ WheelInputs WheelOf(Car& car, int wheel) {
   return {info.m_engineForce, info.m_brake};
 }
 
+TEST_F(CarDriveTest, TheBodyIsMadeWhereTheCarWasPlaced) {
+  // A new car has no body until it is placed and taken in.
+  const Ref<Transport> made = MakeVehicle("TestCar");
+  ASSERT_TRUE(made);
+  EXPECT_EQ(made->GetPhysicsController(), nullptr);
+  Car& car = MakeCar("TestCar", Vector3(70.0f, 1.5f, 90.0f));
+  const Vector3 body = car.Vehicle()->GetTransform().position;
+  EXPECT_NEAR(body.x, 70.0f, 1e-4f);
+  EXPECT_NEAR(body.y, 1.5f, 1e-4f);
+  EXPECT_NEAR(body.z, 90.0f, 1e-4f);
+}
+
 TEST_F(CarDriveTest, ServerStepsADrivenCarOnlyInItsDriversInputSteps) {
   Car& car = StartedCar();
   car.thrustWanted = 1.0f;

@@ -5,6 +5,7 @@
 #include "config/param_file.h"
 #include "config/readers/sound_pars.h"
 #include "entities/dyn_sound_source.h"
+#include "entities/sound_on_vehicle.h"
 #include "exprscript/commands/handlers/object_placement.h"
 #include "exprscript/commands/handlers/vehicle_creation_commands.h"
 #include "exprscript/commands/handlers/world_script_objects.h"
@@ -39,6 +40,12 @@ void PlayMusic(const RString& name, float fromSeconds) {
 }
 
 constexpr int kSourceRecordSize = 4;
+
+void PlaySound(const RString& name, bool accommodation) {
+  const Ref<SoundOnVehicle> sound(new SoundOnVehicle(name.CStr(), nullptr));
+  if (accommodation) sound->SetAccommodation(true);
+  TheScriptVehicleCreation().AddSlowVehicle(*sound);
+}
 
 // The "sound" of the vehicle class; "" when it has none.
 RString SoundOfClass(const RString& typeName) {
@@ -133,4 +140,27 @@ GameValue CreateSoundSource(GameState* state, const GameValue& record) { return 
 
 GameValue CreateSoundSourceLocal(GameState* state, const GameValue& record) {
   return sc::CreateSource(*state, record, false);
+}
+
+GameValue PlaySoundNamed(GameState*, const GameValue& name) {
+  sc::PlaySound(name.GetString(), false);
+  return GameValue();
+}
+
+GameValue PlaySoundRecord(GameState* state, const GameValue& record) {
+  const GameArrayType& elements = record.GetArray();
+  if (elements.Size() != 2) {
+    state->SetError(EvalDim, {elements.Size(), 2});
+    return GameValue();
+  }
+  if (elements[0].GetType() != GameString) {
+    state->TypeError(GameString, elements[0].GetType());
+    return GameValue();
+  }
+  if (elements[1].GetType() != GameBool) {
+    state->TypeError(GameBool, elements[1].GetType());
+    return GameValue();
+  }
+  sc::PlaySound(elements[0].GetString(), elements[1].GetBool());
+  return GameValue();
 }

@@ -22,6 +22,10 @@ GameValue FadeVoiceChannel(GameState* state, const GameValue& seconds, const Gam
 // the music.
 GameValue PlayMusicNamed(GameState* state, const GameValue& name);
 GameValue PlayMusicRecord(GameState* state, const GameValue& record);
+// playSound STRING, or [STRING name, BOOL accommodation]: a sound of no
+// vehicle, handed to the world; anything else is ignored.
+GameValue PlaySoundNamed(GameState* state, const GameValue& name);
+GameValue PlaySoundRecord(GameState* state, const GameValue& record);
 // preloadSound STRING: true, as a process without sound output has
 // nothing to load.
 GameValue PreloadSoundNamed(GameState* state, const GameValue& name);

@@ -244,8 +244,8 @@ std::span<const UnaryOperatorInfo> GameUnaryRows() {
       Row(GameNothing, "lockInventoryFromScript", &LockInventoryFromScript, GameObject, "object", unary::kInventoryAndItems),
       Row(GameNothing, "ulockInventoryFromScript", &UnlockInventoryFromScript, GameObject, "object", unary::kInventoryAndItems),
       // Sound and music
-      StandIn<"playSound", Neutral::kNothing>(GameNothing, GameString, "string", unary::kSoundAndMusic),
-      StandIn<"playSound", Neutral::kNothing>(GameNothing, GameArray, "array", unary::kSoundAndMusic),
+      Row(GameNothing, "playSound", &PlaySoundNamed, GameString, "string", unary::kSoundAndMusic),
+      Row(GameNothing, "playSound", &PlaySoundRecord, GameArray, "array", unary::kSoundAndMusic),
       Row(GameNothing, "playMusic", &PlayMusicNamed, GameString, "string", unary::kSoundAndMusic),
       Row(GameNothing, "playMusic", &PlayMusicRecord, GameArray, "array", unary::kSoundAndMusic),
       Row(GameBool, "preloadSound", &PreloadSoundNamed, GameString, "string", unary::kSoundAndMusic),

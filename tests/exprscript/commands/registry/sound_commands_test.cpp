@@ -129,6 +129,21 @@ TEST_F(SoundCommandsTest, ASoundSourceRecordIsATypeAndAPlacementAndIsRefusedOthe
   EXPECT_EQ(Text("isNull (createSoundSource [\"Bird\", [1, 2, 0], []])"), ErrorOf(EvalDim));
 }
 
+TEST_F(SoundCommandsTest, ASoundRecordIsANameAndAnAccommodationFlagAndIsRefusedOtherwise) {
+  struct Case {
+    const char* script;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {"playSound \"Bell\"", "<null>"},
+      {"playSound [\"Bell\", true]", "<null>"},
+      {"playSound [\"Bell\", true, 1]", ErrorOf(EvalDim)},
+      {"playSound [\"Bell\", 1]", ErrorOf(EvalType)},
+      {"playSound [1, true]", ErrorOf(EvalType)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Text(c.script), c.answer) << c.script;
+}
+
 TEST_F(SoundCommandsTest, APreloadIsDoneAtOnceForAnyNameWithoutSoundOutput) {
   EXPECT_EQ(Text("preloadSound \"NoSuchSound\""), "true");
   EXPECT_EQ(Text("preloadSound \"@NoSuchSound\""), "true");

@@ -1,6 +1,6 @@
 // An alerted infected: what it chases and what it only searches, its
-// stamina and chase speed, a target that leaves the world, and the height
-// within which it fights.
+// stamina and chase speed, a target that leaves the world, the height
+// within which it fights, and the mesh checks of its attacks.
 
 #include "ai/behaviours/zombie_alerted_behaviour.h"
 
@@ -146,6 +146,43 @@ TEST_F(ZombieAlertedTest, ItFightsOnlyATargetWithinOneAndAHalfMetresOfItsHeight)
     EXPECT_EQ(Hunt(agent).Mode(), c.mode) << c.height;
     Destroy(player);
   }
+}
+
+// In reach of a target, the attack its character chooses reaches the
+// controller only where the mesh leads to it: not where no mesh lies near
+// the attack's point, nor where the walk to a point on the mesh meets a
+// wall; a wall before a point the mesh only nears does not hold it back.
+TEST_F(ZombieAlertedTest, ItAttacksOnlyWhereTheMeshLeadsToTheAttacksPoint) {
+  struct Case {
+    const char* name;
+    bool meshNear;
+    std::optional<Vector3> nearestOnMesh;
+    std::optional<Vector3> wallAt;
+    bool attacks;
+  };
+  const Vector3 attackPoint(0, 0, 1);
+  for (const Case& c : {Case{"open mesh", true, std::nullopt, std::nullopt, true},
+                        Case{"no mesh near", false, std::nullopt, std::nullopt, false},
+                        Case{"a wall on the way", true, std::nullopt, Vector3(0, 0, 0.5f), false},
+                        Case{"the mesh only nears it", true, Vector3(0.2f, 0, 1), Vector3(0, 0, 0.5f), true}}) {
+    SCOPED_TRACE(c.name);
+    paths_.meshUnderAttacks = c.meshNear;
+    paths_.nearestOnMesh = c.nearestOnMesh;
+    paths_.wallAt = c.wallAt;
+    zrn::AIAgent& agent = Hunter();
+    InfectedStandIn& standIn = StandInOf(agent);
+    Ref<LightAI> body = Make("Standing");
+    standIn.controller = std::make_unique<zrn::EntityController>(*body);
+    standIn.attack = zrn::AgentAttackChoice{.kind = 7, .cooldown = 1.0f, .position = attackPoint};
+    ::Entity& player = Player(attackPoint);
+    // It chooses the target, reaches it, then fights.
+    for (int step = 0; step < 3; ++step) Step(agent, 0.1f);
+    ASSERT_EQ(Hunt(agent).Mode(), Alerted::kCombat);
+    EXPECT_EQ(standIn.controller->Attack(), c.attacks ? 7 : 0);
+    Destroy(player);
+    standIn.controller = nullptr;
+  }
+  paths_ = {};
 }
 
 }  // namespace

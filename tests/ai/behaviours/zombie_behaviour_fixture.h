@@ -18,6 +18,7 @@
 #include "ai/agent/ai_agent_template.h"
 #include "ai/agent/ai_path_agent.h"
 #include "ai/agent/ai_world.h"
+#include "ai/agent/entity_controller.h"
 #include "config/param_file.h"
 #include "navmesh/agents/path_graph_agent.h"
 #include "tests/ai/agent/ai_agent_fixture.h"
@@ -43,6 +44,7 @@ class InfectedStandIn final : public zrn::AgentCharacter {
   void SetDeath() override {}
   std::optional<zrn::AgentAttackChoice> ChooseAttack(::Entity&) override { return attack; }
   void StartCrawling() override { ++crawlStarts; }
+  zrn::EntityController* Controller() const override { return controller.get(); }
 
   Vector3 position;
   Vector3 forward{0.0f, 0.0f, 1.0f};
@@ -50,6 +52,8 @@ class InfectedStandIn final : public zrn::AgentCharacter {
   std::vector<Vector3> looks;
   int lookStops = 0;
   int crawlStarts = 0;
+  // Where a test reads the attacks the behaviour asks for; none unless set.
+  std::unique_ptr<zrn::EntityController> controller;
 };
 
 // Path agents without a mesh: a target is kept, no path is ever found.
@@ -67,12 +71,19 @@ class MeshlessPaths final : public zrn::AIPathGraphWorld {
     return std::make_unique<Handle>(at);
   }
   void ReleaseAgent(std::unique_ptr<zrn::AIPathAgent>) override {}
-  // The attack point itself, when the test says the mesh reaches it.
+  // The attack point itself, when the test says the mesh reaches it, or
+  // the point the test gives.
   std::optional<Vector3> NearestNavMeshPoint(const Vector3& point, float, uint16_t, uint16_t) const override {
     if (!meshUnderAttacks) return std::nullopt;
-    return point;
+    return nearestOnMesh.value_or(point);
+  }
+  // The walk along the mesh stops where the test put a wall.
+  std::optional<Vector3> RaycastNavMesh(const Vector3&, const Vector3&, uint16_t, uint16_t) const override {
+    return wallAt;
   }
   bool meshUnderAttacks = true;
+  std::optional<Vector3> nearestOnMesh;
+  std::optional<Vector3> wallAt;
 };
 
 // The behaviours of an infected's template, each a class body.

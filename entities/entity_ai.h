@@ -652,10 +652,19 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   bool IsUpsideDown() const { return upsideDown_; }
   void SetUpsideDown(bool upsideDown) { upsideDown_ = upsideDown; }
   bool IsPilotLight() const { return pilotLight_; }
-  void SetPilotLight(bool on) { pilotLight_ = on; }
+  // A light switched on or off is news for every client (either switch).
+  void SetPilotLight(bool on) {
+    if (pilotLight_ == on) return;
+    pilotLight_ = on;
+    MarkNetworkDirty(NMCUpdateGeneric);
+  }
   virtual void SwitchLight(bool on) { SetPilotLight(on); }
   bool IsCollisionLight() const { return collisionLight_; }
-  void SetCollisionLight(bool on) { collisionLight_ = on; }
+  void SetCollisionLight(bool on) {
+    if (collisionLight_ == on) return;
+    collisionLight_ = on;
+    MarkNetworkDirty(NMCUpdateGeneric);
+  }
   void SetAmbient(AmbientController* ambient) override;
   float LimitSpeed() const { return limitSpeed_; }
   float LimitSpeedForced() const { return limitSpeedForced_; }

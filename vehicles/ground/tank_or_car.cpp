@@ -76,6 +76,9 @@ TankOrCar::TankOrCar(TankOrCarType* type, bool flag)
   rightDustEffects = LoadEffects(cls, type->rightDustEffect, kDustEffects);
   leftWaterEffects = LoadEffects(cls, type->leftWaterEffect, kWaterEffects);
   rightWaterEffects = LoadEffects(cls, type->rightWaterEffect, kWaterEffects);
+  // The lights its type configures, which its driver switches; on a
+  // machine without a scene they are kept as groups only.
+  if (type->HasConfiguredLights()) CreateLightGroups();
 }
 
 TankOrCar::~TankOrCar() = default;

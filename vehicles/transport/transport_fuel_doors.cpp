@@ -95,9 +95,16 @@ bool Transport::OpenPositionDoorFor(CrewPositionKind kind, const Turret* turret,
   return door < doors.Size() && doors[door].phase > 0.99f;
 }
 
-void Transport::SetPilotLight(bool on) { pilotLight = on && ElectricalVitalPartsPresent(); }
+// The entity's own switches are the ones its update carries to the clients.
+void Transport::SetPilotLight(bool on) {
+  pilotLight = on && ElectricalVitalPartsPresent();
+  EntityAI::SetPilotLight(pilotLight);
+}
 
-void Transport::SetCollisionLight(bool on) { collisionLight = on && ElectricalVitalPartsPresent(); }
+void Transport::SetCollisionLight(bool on) {
+  collisionLight = on && ElectricalVitalPartsPresent();
+  EntityAI::SetCollisionLight(collisionLight);
+}
 
 void Transport::SetAllowCrewInImmobile(bool allow) {
   allowCrewInImmobile = allow;

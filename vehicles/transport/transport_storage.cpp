@@ -134,6 +134,8 @@ bool Transport::LoadStorage(ValuePackReader& in) {
   }
   pilotLight = stored.pilotLight;
   collisionLight = stored.collisionLight;
+  EntityAI::SetPilotLight(pilotLight);
+  EntityAI::SetCollisionLight(collisionLight);
   AutoArray<AnimationPhaseState>& states = state.AnimationStates();
   for (const StoredPhase& phase : stored.phases) {
     for (const Ref<AnimationSource>& source : Type().AnimationSources().Distinct()) {

@@ -82,6 +82,23 @@ TEST_F(TankOrCarOperationsTest, APlayersDriverIsOfferedTheLightSwitchAndNobodyEl
   jeep->CleanUpCrew();
 }
 
+// The switch a driver performs is the entity's own, which its update
+// carries to the clients.
+TEST_F(TankOrCarOperationsTest, TheLightSwitchIsTheEntitysOwnAndMarkedForTheClients) {
+  const Ref<TankOrCar> jeep = MakeLand("Jeep");
+  ASSERT_TRUE(jeep);
+  GiveLights(*jeep);
+  const Ref<Person> driver = MakePerson();
+  ASSERT_TRUE(jeep->GetInDriver(*driver, false, true));
+  jeep->PerformAction(ActionBasic(action_type::kLightOn, jeep.Get()), driver.Get());
+  EXPECT_TRUE(jeep->IsPilotLight());
+  EXPECT_TRUE(jeep->IsCollisionLight());
+  EXPECT_EQ(LightOffers(*jeep, *driver), (std::vector<int32_t>{action_type::kLightOff}));
+  jeep->PerformAction(ActionBasic(action_type::kLightOff, jeep.Get()), driver.Get());
+  EXPECT_FALSE(jeep->IsPilotLight());
+  jeep->CleanUpCrew();
+}
+
 TEST_F(TankOrCarOperationsTest, AVehicleWithoutLightsOffersNoSwitchEvenToItsDriver) {
   const Ref<TankOrCar> tank = MakeLand("Tank");
   ASSERT_TRUE(tank);

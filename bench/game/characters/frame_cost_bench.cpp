@@ -36,6 +36,7 @@
 #include "tests/game/characters/animphys/anim_phys_test_scene.h"
 #include "tests/game/characters/light_ai/light_ai_fixture.h"
 #include "tests/game/characters/light_ai/light_ai_graph_scene.h"
+#include "tests/src/physics/support/physics_materials.h"
 #include "tests/support/source_tree.h"
 #include "tools/world_builder/world_description.h"
 
@@ -167,6 +168,9 @@ class FrameScene final : protected FrameAnimScene, public light_ai_test::LightAI
     std::string error;
     world_builder::BuildWorld(vorn::test::ReadSourceFile("data/sample/worlds/sampleisland.json"),
                               "sampleisland.json", *landscape_, built_, error);
+    // The terrain's body takes the first material type: without it the
+    // island has no ground and every character falls through it.
+    zrn::test::LoadTestMaterials(physics_);
     landscape_->InstallPhysicsWorld(physics_.CreateWorld(""));
     world_ = landscape_->GetPhysicsWorld();
     auto* const playerType = static_cast<HumanType*>(BoundType("FramePlayer"));
@@ -318,6 +322,7 @@ class FrameScene final : protected FrameAnimScene, public light_ai_test::LightAI
         if (i < static_cast<size_t>(kPlayers)) {
           const Vector3 moved = after - before[i];
           playerMetres_ += std::hypot(moved.x, moved.z) / kPlayers;
+          playerClimb_ += std::fabs(moved.y) / kPlayers;
         }
         mover.steps.push_back(mover.controller != nullptr &&
                               (i < static_cast<size_t>(kPlayers) ||
@@ -328,6 +333,7 @@ class FrameScene final : protected FrameAnimScene, public light_ai_test::LightAI
 
   SpeedBrains speedBrains_;
   WalkingPlayers walking_;
+  zrn::test::TestMaterialTypes materialTypes_;
   Ref<light_ai_graph_scene::InfectedGraph> graph_{new light_ai_graph_scene::InfectedGraph};
   zrn::BulletManager physics_;
   btCapsuleShape capsule_{0.3f, 1.2f};
@@ -341,11 +347,15 @@ class FrameScene final : protected FrameAnimScene, public light_ai_test::LightAI
   float schedulerClock_ = 0.0f;
   size_t plainFrame_ = 0;
   float playerMetres_ = 0.0f;
+  float playerClimb_ = 0.0f;
 
  public:
   // How far a player walked over the ground in the recorded second, on
   // average.
   float PlayerMetres() const { return playerMetres_; }
+  // How far a player rose and fell in it, on average: the island's slopes
+  // only, for players that walk on its ground.
+  float PlayerClimb() const { return playerClimb_; }
 };
 
 void BM_ServerFrameOfTheCharacters(benchmark::State& state) {
@@ -357,6 +367,7 @@ void BM_ServerFrameOfTheCharacters(benchmark::State& state) {
   for (auto _ : state) scene.CharactersFrame();
   state.counters["players"] = kPlayers;
   state.counters["playerMetresPerSecond"] = scene.PlayerMetres();
+  state.counters["playerClimbMetresPerSecond"] = scene.PlayerClimb();
   state.counters["lightAI"] = static_cast<double>(state.range(0));
 }
 

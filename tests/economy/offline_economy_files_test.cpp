@@ -382,14 +382,15 @@ class SampleEconomyFiles : public StorageFolderFixture {
 };
 
 TEST_F(SampleEconomyFiles, TheSampleMissionsFilesAreReadWhole) {
-  for (const char* name : {"OutpostGenerator", "Hammer", "CannedBeans", "Land_fireplace", "ZombieM_Sample"}) {
+  for (const char* name :
+       {"OutpostGenerator", "Hammer", "CannedBeans", "Land_fireplace", "ZombieM_Sample", "Car_Sample"}) {
     AddPublicClass(name);
   }
   HiveOfflineLoader loader;
   ASSERT_TRUE(loader.Connect(false));
   ASSERT_TRUE(loader.LoadInit(false));
   CentralEconomy& economy = Economy();
-  ASSERT_EQ(economy.Events().TypeCount(), 3);
+  ASSERT_EQ(economy.Events().TypeCount(), 4);
   const DynamicEventType& loot = economy.Events().Type(0);
   EXPECT_EQ(loot.name.rfind("Loot", 0), 0u);
   ASSERT_EQ(loot.children.size(), 1u);
@@ -403,6 +404,11 @@ TEST_F(SampleEconomyFiles, TheSampleMissionsFilesAreReadWhole) {
   EXPECT_EQ(sample.name, "InfectedSample");
   ASSERT_EQ(sample.children.size(), 1u);
   EXPECT_EQ(sample.children[0].type, EconomyNameHash("ZombieM_Sample"));
+  // The sample car's event keeps one car at its own positions.
+  const DynamicEventType& car = economy.Events().Type(3);
+  EXPECT_EQ(car.name, "VehicleCarSample");
+  ASSERT_EQ(car.children.size(), 1u);
+  EXPECT_EQ(car.children[0].type, EconomyNameHash("Car_Sample"));
   EXPECT_EQ(GetCentralEconomySettings().queueTimeSameServerSeconds, 30);
   EXPECT_EQ(economy.Cleanup().Avoidance(), 100);
   const WRStatItem& generator = *economy.ClassHierarchy().FindType("OutpostGenerator");

@@ -228,5 +228,9 @@ class cfgSpawns
 {
 	class ServerEvents
 	{
+		class VehicleCarSample
+		{
+			locations[] = {{450, 405, 360}};
+		};
 	};
 };

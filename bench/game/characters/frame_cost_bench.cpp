@@ -21,8 +21,6 @@
 #include <string>
 #include <vector>
 
-#include "animation/compiled/anim_graph_instance.h"
-#include "core/name_hash_crc.h"
 #include "game/characters/input_actions.h"
 #include "game/characters/player/vorn_player.h"
 #include "game/characters/soldier/soldier_ai_unit.h"
@@ -34,6 +32,7 @@
 #include "src/physics/physics_world.h"
 #include "tests/animation/animation_test_log.h"
 #include "tests/game/characters/animphys/anim_phys_test_scene.h"
+#include "bench/game/characters/light_ai_ring_crowd.h"
 #include "tests/game/characters/light_ai/light_ai_fixture.h"
 #include "tests/game/characters/light_ai/light_ai_graph_scene.h"
 #include "tests/src/physics/support/physics_materials.h"
@@ -41,6 +40,10 @@
 #include "tools/world_builder/world_description.h"
 
 namespace frame_cost_bench {
+
+using light_ai_ring_crowd::Clock;
+using light_ai_ring_crowd::RingPlace;
+using light_ai_ring_crowd::SpeedBrains;
 
 constexpr int32_t kPlayers = 100;
 constexpr float kFrame = 1.0f / 60.0f;
@@ -53,67 +56,6 @@ constexpr const char* kFramePlayerClass = R"(
       class ZRNAnimSys { graphName = "player.agr"; startNode = "Player"; defaultInstance = "Anims/human/player.asi";
                          meshObject = "meshes/figure.xob"; }; };
 )";
-
-// The speed its agent would ask for, written as the graph's variable.
-class SpeedController final : public ILightAIController {
- public:
-  explicit SpeedController(float asked) : speed(asked) {}
-  void BindGraph(void* graphInstance) override {
-    graph_ = static_cast<zrn::AnimGraphInstance*>(graphInstance);
-    speedVariable_ = graph_->Values().FindVariable(CalcNameHash("speed"));
-  }
-  void Update(float) override {
-    if (graph_ != nullptr && speedVariable_ >= 0) graph_->SetFloat(speedVariable_, speed);
-  }
-  int32_t TransferMsg(NetworkMessageContext&) override { return 0; }
-  float CalculateError(const NetworkMessage&) const override { return 0.0f; }
-  void SetMovement(float, float) override {}
-  void SetTurn(float, float) override {}
-  float Speed() const override { return speed; }
-  float TurnRate() const override { return 0.0f; }
-  float TurnStep() const override { return 0.0f; }
-  bool LookAtEnabled() const override { return false; }
-  float LookYawDifference() const override { return 0.0f; }
-  float LookPitchDifference() const override { return 0.0f; }
-  int32_t AlertLevel() const override { return 0; }
-  uint32_t BehaviourActionHash() const override { return 0; }
-  uint32_t AttackNameHash() const override { return 0; }
-  bool AttackSucceeded() const override { return false; }
-  bool Jumping() const override { return false; }
-  float JumpValue() const override { return 0.0f; }
-  bool Dead() const override { return false; }
-  uint32_t StanceHash() const override { return 0; }
-
-  float speed;
-
- private:
-  zrn::AnimGraphInstance* graph_ = nullptr;
-  int32_t speedVariable_ = -1;
-};
-
-class SpeedBrains final : public ILightAIBrains {
- public:
-  const zrn::AIAgentTemplate* AgentTemplateFromConfig(const ParamEntry&) override {
-    return reinterpret_cast<const zrn::AIAgentTemplate*>(&marker_);
-  }
-  ILightAIAgent* CreateAgent(const zrn::AIAgentTemplate*, Entity&, zrn::AIGroup*) override { return nullptr; }
-  void DeleteAgent(ILightAIAgent&) override {}
-  ILightAIController* CreateController(Entity&) override {
-    // Half of them walk.
-    controllers.push_back(std::make_unique<SpeedController>(controllers.size() % 2 == 0 ? 1.0f : 0.0f));
-    return controllers.back().get();
-  }
-  void DeleteController(ILightAIController&) override {}
-  void EmitNoise(Entity&, const AINoiseParams&, float) override {}
-  float NavigationStep() const override { return 0.0f; }
-  float NavigationSlopeLimit() const override { return 0.0f; }
-  bool IsLineBlocked(const Vector3&, const Vector3&, const Entity*) const override { return false; }
-
-  std::vector<std::unique_ptr<SpeedController>> controllers;
-
- private:
-  int marker_ = 0;
-};
 
 // Every player's input, as the server reads it each frame: walk forward.
 class WalkingInput final : public InputInterface {
@@ -135,18 +77,6 @@ class WalkingPlayers final : public SoldierWorld {
  private:
   mutable WalkingInput input_;
   SoldierWorld* previous_;
-};
-
-// Where the i-th character stands: rings of 10 to 900 m about the centre.
-Vector3 RingPlace(int32_t i) {
-  const float radius = 10.0f + 890.0f * static_cast<float>(i % 50) / 49.0f;
-  const float angle = static_cast<float>(i) * 2.39996f;
-  return Vector3(kCentre.x + radius * std::cos(angle), 0.0f, kCentre.z + radius * std::sin(angle));
-}
-
-struct Clock {
-  float simulation = 0.0f;
-  float ai = 0.0f;
 };
 
 struct FrameAnimScene {
@@ -184,7 +114,7 @@ class FrameScene final : protected FrameAnimScene, public light_ai_test::LightAI
     }
     for (int32_t i = 0; i < lightAI; ++i) {
       Ref<LightAI> infected = Make("Driven");
-      infected->SetTransform(OnGround(RingPlace(i)));
+      infected->SetTransform(OnGround(RingPlace(kCentre, i)));
       infected->CreateAIAgent();
       // The test class has no model, so no move shapes: the bench gives
       // it the infected's body controller of a capsule on their layer.

@@ -21,6 +21,7 @@
 #include "core/name_hash_crc.h"
 #include "landscape/landscape.h"
 #include "src/base_world/base_world.h"
+#include "bench/game/characters/light_ai_ring_crowd.h"
 #include "tests/game/characters/light_ai/light_ai_fixture.h"
 #include "tests/game/characters/light_ai/light_ai_graph_scene.h"
 #include "tests/support/source_tree.h"
@@ -28,84 +29,15 @@
 
 namespace light_ai_step_bench {
 
+using light_ai_ring_crowd::Clock;
+using light_ai_ring_crowd::RingPlace;
+using light_ai_ring_crowd::SpeedBrains;
+
 constexpr int32_t kCharacters = 1000;
 constexpr float kFrame = 1.0f / 30.0f;
 constexpr int32_t kFramesPerIteration = 30;
 constexpr float kSchedulerPeriod = 2.0f;
 const Vector3 kObserver(400.0f, 0.0f, 400.0f);
-
-// The speed its agent would ask for, written as the graph's variable.
-class SpeedController final : public ILightAIController {
- public:
-  void BindGraph(void* graphInstance) override {
-    graph_ = static_cast<zrn::AnimGraphInstance*>(graphInstance);
-    speedVariable_ = graph_->Values().FindVariable(CalcNameHash("speed"));
-  }
-  void Update(float) override {
-    if (graph_ != nullptr && speedVariable_ >= 0) graph_->SetFloat(speedVariable_, speed);
-  }
-  int32_t TransferMsg(NetworkMessageContext&) override { return 0; }
-  float CalculateError(const NetworkMessage&) const override { return 0.0f; }
-  void SetMovement(float, float) override {}
-  void SetTurn(float, float) override {}
-  float Speed() const override { return speed; }
-  float TurnRate() const override { return 0.0f; }
-  float TurnStep() const override { return 0.0f; }
-  bool LookAtEnabled() const override { return false; }
-  float LookYawDifference() const override { return 0.0f; }
-  float LookPitchDifference() const override { return 0.0f; }
-  int32_t AlertLevel() const override { return 0; }
-  uint32_t BehaviourActionHash() const override { return 0; }
-  uint32_t AttackNameHash() const override { return 0; }
-  bool AttackSucceeded() const override { return false; }
-  bool Jumping() const override { return false; }
-  float JumpValue() const override { return 0.0f; }
-  bool Dead() const override { return false; }
-  uint32_t StanceHash() const override { return 0; }
-
-  float speed = 0.0f;
-
- private:
-  zrn::AnimGraphInstance* graph_ = nullptr;
-  int32_t speedVariable_ = -1;
-};
-
-class SpeedBrains final : public ILightAIBrains {
- public:
-  const zrn::AIAgentTemplate* AgentTemplateFromConfig(const ParamEntry&) override {
-    return reinterpret_cast<const zrn::AIAgentTemplate*>(&marker_);
-  }
-  ILightAIAgent* CreateAgent(const zrn::AIAgentTemplate*, Entity&, zrn::AIGroup*) override { return nullptr; }
-  void DeleteAgent(ILightAIAgent&) override {}
-  ILightAIController* CreateController(Entity&) override {
-    controllers.push_back(std::make_unique<SpeedController>());
-    // Half of them walk.
-    controllers.back()->speed = controllers.size() % 2 == 0 ? 1.0f : 0.0f;
-    return controllers.back().get();
-  }
-  void DeleteController(ILightAIController&) override {}
-  void EmitNoise(Entity&, const AINoiseParams&, float) override {}
-  float NavigationStep() const override { return 0.0f; }
-  float NavigationSlopeLimit() const override { return 0.0f; }
-  bool IsLineBlocked(const Vector3&, const Vector3&, const Entity*) const override { return false; }
-
-  std::vector<std::unique_ptr<SpeedController>> controllers;
-
- private:
-  int marker_ = 0;
-};
-
-// Where the i-th character stands: rings of 10 to 900 m about the observer.
-Vector3 RingPlace(int32_t i) {
-  const float radius = 10.0f + 890.0f * static_cast<float>(i % 50) / 49.0f;
-  const float angle = static_cast<float>(i) * 2.39996f;
-  return Vector3(kObserver.x + radius * std::cos(angle), 0.0f, kObserver.z + radius * std::sin(angle));
-}
-
-struct Clock {
-  float simulation = 0.0f;
-  float ai = 0.0f;
-};
 
 class InfectedScene final : public light_ai_test::LightAITest {
  public:
@@ -120,7 +52,7 @@ class InfectedScene final : public light_ai_test::LightAITest {
                               "sampleisland.json", *landscape_, built_, error);
     for (int32_t i = 0; i < kCharacters; ++i) {
       Ref<LightAI> infected = Make("Driven");
-      Vector3 at = RingPlace(i);
+      Vector3 at = RingPlace(kObserver, i);
       at.y = landscape_->SurfaceY(at.x, at.z);
       Matrix4 placed = kIdentityMatrix4;
       placed.position = at;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <utility>
 
+#include "core/math/matrix4.h"
 #include "core/math/vector3.h"
 #include "core/strings/rstring.h"
 #include "vehicles/ground/car_raycaster.h"
@@ -169,6 +170,8 @@ class Car : public TankOrCar {
   void AddWheels(zrn::BulletVehicleController& vehicle);
   // Steps of SimulateBullet.
   void UpdatePeriods();
+  // Marks the car's position for its clients when its step moved it.
+  void MarkMovedForClients();
   void SimulateFuelAndRpm(float deltaT, float speed);
   void ReadBackPhysics(const CarVisualState& before);
   void StopEngineWhenDue();
@@ -186,4 +189,8 @@ class Car : public TankOrCar {
   std::array<Ref<zrn::BulletPhysicsMaterial>, kWheels> wheelMaterials_{};
   LandscapeCarGround ground_;
   CarInputCounts inputCounts_;
+  // Where the car stood, and how fast it went, when its position was last
+  // marked for its clients.
+  Matrix4 placedWhenMarked_;
+  Vector3 speedWhenMarked_;
 };

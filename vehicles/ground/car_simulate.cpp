@@ -25,6 +25,11 @@ constexpr float kTwoPi = 6.2831853f;
 constexpr float kRadiansToRpm = 60.0f / kTwoPi;
 // The importance the server steps a player's input with.
 constexpr int32_t kInputStepImportance = 5;
+// What a car must move, turn (as a change of its unit axes) or change its
+// speed by before its clients are sent its place again.
+constexpr float kMarkedMove = 0.01f;
+constexpr float kMarkedTurn = 0.002f;
+constexpr float kMarkedSpeed = 0.05f;
 constexpr float kThrustDecay = 0.1f;
 constexpr float kIdleBlendReleased = 0.25f;
 constexpr float kIdleBlendLatched = 0.75f;
@@ -87,6 +92,27 @@ void Car::Simulate(float deltaT, int32_t importance) {
   lastEngineOff = engineOff;
   SimulateBullet(deltaT, importance);
   SetObjectContact(false);
+  MarkMovedForClients();
+}
+
+void Car::MarkMovedForClients() {
+  using namespace car_simulate;
+  // Only a mark sends the position: without it the clients would see a
+  // driven car stand where it was created. A standing car's body settles
+  // by fractions of a millimetre without end; measured against the last
+  // mark, a slow creep still gets sent once it adds up.
+  const Matrix4 placed = GetTransform();
+  const Vector3 speed = CarState().Speed();
+  const bool moved = (placed.position - placedWhenMarked_.position).SquaredSize() > kMarkedMove * kMarkedMove ||
+                     (placed.orientation.Direction() - placedWhenMarked_.orientation.Direction()).SquaredSize() >
+                         kMarkedTurn * kMarkedTurn ||
+                     (placed.orientation.Up() - placedWhenMarked_.orientation.Up()).SquaredSize() >
+                         kMarkedTurn * kMarkedTurn ||
+                     (speed - speedWhenMarked_).SquaredSize() > kMarkedSpeed * kMarkedSpeed;
+  if (!moved) return;
+  MarkNetworkDirty(NMCUpdatePosition);
+  placedWhenMarked_ = placed;
+  speedWhenMarked_ = speed;
 }
 
 void Car::UpdatePeriods() {

@@ -130,6 +130,24 @@ TEST_F(CarDriveTest, AcceleratesThroughTheGearsBrakesToRestAndSteersBothWays) {
   EXPECT_LT(car.CarState().fuel, 50.0f);
 }
 
+// The clients learn a car's place only from a marked position: a driven
+// car whose steps left it unmarked stood still on every client.
+TEST_F(CarDriveTest, AStepThatMovesTheCarMarksItsPositionForTheClientsAndAStandingOneDoesNot) {
+  Car& car = StartedCar();
+  DriverInput input;
+  Hold(car, input, 4.0f);
+  car.ClearDirty(NMCUpdatePosition);
+  Hold(car, input, 0.5f);
+  EXPECT_EQ(car.DirtyMask() & (1u << NMCUpdatePosition), 0u) << "the standing car was marked";
+  input.pressed[input_action::kCarShiftGearUp] = true;
+  input.analog[input_action::kCarForward] = 1.0f;
+  Hold(car, input, 1.0f);
+  car.ClearDirty(NMCUpdatePosition);
+  Hold(car, input, Car::kPeriod);
+  EXPECT_GT(ForwardSpeed(car), 0.5f);
+  EXPECT_NE(car.DirtyMask() & (1u << NMCUpdatePosition), 0u) << "the moving car was not marked";
+}
+
 // One step of the physics wheel's inputs.
 struct WheelInputs {
   float engine;

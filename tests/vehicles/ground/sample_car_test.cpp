@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "core/math/vector3.h"
@@ -97,9 +99,32 @@ TEST_F(SampleCarTest, TheModelHasTwoContactPointsPerAxleEachInAWheelComponent) {
     // are not the body's: below the body's floor.
     int below = 0;
     for (const Vector3& corner : corners) {
-      if (corner.y < p.y + 0.1f && std::fabs(corner.x - p.x) < 0.2f && std::fabs(corner.z - p.z) < 0.4f) ++below;
+      if (corner.y < p.y + 0.35f && std::fabs(corner.x - p.x) < 0.2f && std::fabs(corner.z - p.z) < 0.4f) ++below;
     }
     EXPECT_GT(below, 0) << "no wheel component under the point " << p.x << ", " << p.z;
+  }
+}
+
+// The wheels are rays under the body: a hull reaching down to the contact
+// points holds the car up on its tyres' boxes, the springs never carry it
+// and no wheel grips. Per wheel a spring pushes with its stiffness times
+// its compression times the car's mass, so the car's weight sinks it by
+// g / (4 stiffness); the hull must clear the ground by more than that.
+TEST_F(SampleCarTest, TheCarRestsOnItsSpringsWithItsHullClearOfTheGround) {
+  ASSERT_NE(model_, nullptr);
+  const ParamEntryPtr car = CarClass();
+  ASSERT_TRUE(car);
+  const ParamEntryPtr stiffness = car->FindEntry("suspensionStiffness");
+  ASSERT_TRUE(stiffness);
+  ASSERT_GT(stiffness->GetFloat(), 0.0f);
+  const float sink = 9.81f / (4.0f * stiffness->GetFloat());
+  const Shape* const contacts = model_->LevelShape(model_->landContactLevel);
+  const Shape* const geometry = model_->LevelShape(model_->geometryLevel);
+  ASSERT_TRUE(contacts != nullptr && geometry != nullptr);
+  float ground = 1e9f;
+  for (const Vector3& p : contacts->Data()->positions) ground = std::min(ground, p.y);
+  for (const Vector3& corner : geometry->Data()->positions) {
+    EXPECT_GT(corner.y - ground, sink) << "the hull's corner " << corner.x << ", " << corner.y << ", " << corner.z;
   }
 }
 

@@ -25,13 +25,17 @@
 #include <string>
 #include <vector>
 
+#include "landscape/landscape.h"
+#include "models/shape_bank.h"
 #include "network/formats/network_data_type.h"
 #include "network/manager/inventory_location.h"
 #include "network/messages/object_message_items.h"
 #include "tests/server/process_client_support.h"
 #include "tests/server/server_process_support.h"
+#include "tests/support/source_tree.h"
 #include "tests/support/temp_dir.h"
 #include "tools/headless_client/headless_client.h"
+#include "tools/world_builder/world_description.h"
 
 namespace player_characters_process_test {
 
@@ -46,9 +50,9 @@ constexpr float kStepSeconds = 1.0f / 60.0f;
 // The sample run's root translation a second (its movement bone's travel
 // over the clip's length).
 constexpr float kRunSpeed = 4.5f;
-// The sample survivor's model is centred on its bounds, 1.8 m tall: its
-// place is 0.9 m above its feet.
-constexpr float kSurvivorFeetBelowPlace = 0.9f;
+// The sample survivor's model is centred on its bounds, 1.8 m tall: it is
+// created with its place 0.9 m above the ground its model's base rests on.
+constexpr float kSurvivorBaseBelowPlace = 0.9f;
 // One step of the heading's codec.
 constexpr float kHeadingCodecStep = 0.02473695f;
 
@@ -376,6 +380,37 @@ TEST_F(PlayerCharactersProcess, EachPlayerReceivesBothCharactersAsPlayerCharacte
       << report;
 }
 
+// The sample island's terrain, built here from the description the
+// server's world was built from, for the height of the ground under a
+// character.
+class SampleIslandGround {
+ public:
+  SampleIslandGround() : landscape_(CreateLandscape(nullptr, nullptr)) {
+    InstallLandscapeObjectSeams(landscape_.get());
+    built_ = world_builder::BuildWorld(vorn::test::ReadSourceFile("data/sample/worlds/sampleisland.json"),
+                                       "sampleisland.json", *landscape_, world_, error_);
+  }
+  ~SampleIslandGround() {
+    InstallLandscapeObjectSeams(nullptr);
+    zrn::ForgetWorld(landscape_.get());
+    world_.objects.reset();
+    landscape_.reset();
+    GShapeBank().ClearCaches();
+  }
+  SampleIslandGround(const SampleIslandGround&) = delete;
+  SampleIslandGround& operator=(const SampleIslandGround&) = delete;
+
+  bool Built() const { return built_; }
+  const std::string& Error() const { return error_; }
+  float SurfaceY(const Vector3& at) const { return landscape_->SurfaceY(at.x, at.z); }
+
+ private:
+  LandscapeHandle landscape_;
+  world_builder::BuiltWorld world_;
+  std::string error_;
+  bool built_ = false;
+};
+
 // Where the login queue preloaded the named player's character.
 std::optional<Vector3> PreloadedAt(const std::string& report, const std::string& name) {
   const size_t at = report.find("LOGINQUEUE: Player " + name + " (");
@@ -389,8 +424,8 @@ std::optional<Vector3> PreloadedAt(const std::string& report, const std::string&
   return place;
 }
 
-// A new character starts where the login queue preloaded its player, on
-// the ground there, and stays on it while it stands.
+// A new character starts where the login queue preloaded its player, its
+// model's base on the ground there, and stands on it.
 TEST_F(PlayerCharactersProcess, ANewCharacterStandsOnTheGroundItWasPreloadedAt) {
   first_->Controls().Move(0.0f, 0.0f);
   PumpSteps(*first_, 30);
@@ -406,8 +441,9 @@ TEST_F(PlayerCharactersProcess, ANewCharacterStandsOnTheGroundItWasPreloadedAt) 
                             ", " + std::to_string(created->y) + ", " + std::to_string(created->z) +
                             "), stands at " + Describe(*rest);
   EXPECT_LT(std::hypot(rest->position.x - preloaded->x, rest->position.z - preloaded->z), 0.1f) << where;
-  EXPECT_NEAR(created->y - kSurvivorFeetBelowPlace, preloaded->y, 0.05f) << where;
-  EXPECT_NEAR(rest->position.y - kSurvivorFeetBelowPlace, preloaded->y, 0.05f) << where;
+  EXPECT_NEAR(created->y - kSurvivorBaseBelowPlace, preloaded->y, 0.05f) << where;
+  // Its controller then stands its place, the feet, on that ground.
+  EXPECT_NEAR(rest->position.y, preloaded->y, 0.1f) << where;
 }
 
 TEST_F(PlayerCharactersProcess, ARunIsAnsweredStepByStepAndTheOtherPlayerSeesItsDistance) {
@@ -451,6 +487,83 @@ TEST_F(PlayerCharactersProcess, ARunIsAnsweredStepByStepAndTheOtherPlayerSeesIts
   const float expected = kRunSpeed * kStepSeconds * static_cast<float>(forwardSteps);
   EXPECT_NEAR(along, expected, 0.1f * expected) << "from " << Describe(*start) << " to " << Describe(seen.back());
   EXPECT_LT(std::fabs(moved.x * heading.z - moved.z * heading.x), 0.1f * expected) << "sideways";
+}
+
+// How far a series of placements were over the ground under them
+// (negative: under it), at the lowest and the highest, and where. A
+// character's controller stands its place, the feet, on the ground.
+class FeetOverGround {
+ public:
+  explicit FeetOverGround(const SampleIslandGround& ground) : ground_(ground) {}
+  void Add(const Placement& placement, const std::string& what) {
+    const float surface = ground_.SurfaceY(placement.position);
+    const float over = placement.position.y - surface;
+    const std::string where = what + " " + Describe(placement) + ", ground " + std::to_string(surface) + "\n";
+    if (!lowest_ || over < *lowest_) lowestAt_ = where;
+    if (!highest_ || over > *highest_) highestAt_ = where;
+    lowest_ = std::min(lowest_.value_or(over), over);
+    highest_ = std::max(highest_.value_or(over), over);
+    lowestGround_ = std::min(lowestGround_.value_or(surface), surface);
+    highestGround_ = std::max(highestGround_.value_or(surface), surface);
+  }
+  float Lowest() const { return lowest_.value_or(0.0f); }
+  float Highest() const { return highest_.value_or(0.0f); }
+  float GroundRise() const { return highestGround_.value_or(0.0f) - lowestGround_.value_or(0.0f); }
+  std::string Describe() const { return "lowest " + lowestAt_ + "highest " + highestAt_; }
+
+ private:
+  static std::string Describe(const Placement& placement) { return player_characters_process_test::Describe(placement); }
+  const SampleIslandGround& ground_;
+  std::optional<float> lowest_;
+  std::optional<float> highest_;
+  std::optional<float> lowestGround_;
+  std::optional<float> highestGround_;
+  std::string lowestAt_;
+  std::string highestAt_;
+};
+
+// A long run forward from either spawn area climbs the island's ridge:
+// every step its player is answered, and every update the other player
+// receives, has the character's feet on the ground under it (its
+// controller's box may stand it on the highest point under its footprint,
+// so up to a metre over the ground under its centre).
+TEST_F(PlayerCharactersProcess, ARunningCharacterFollowsTheGroundForItsPlayerAndTheOther) {
+  const SampleIslandGround ground;
+  ASSERT_TRUE(ground.Built()) << ground.Error();
+  HeadlessInput& controls = first_->Controls();
+  PumpSteps(*first_, 30);
+  const std::optional<Placement> start = PumpUntilAtRest(*first_);
+  ASSERT_TRUE(start) << "A never stood still\n" << ReceivedTypes(*first_);
+  const int32_t firstForward = first_->NextInputStep();
+  controls.Move(1.0f, 0.0f);
+  PumpSteps(*first_, 25 * 60);
+  controls.Move(0.0f, 0.0f);
+  const std::optional<Placement> end = PumpUntilAtRest(*first_);
+  ASSERT_TRUE(end) << "A never stopped\n" << ReceivedTypes(*first_);
+  EXPECT_GT(std::hypot(end->position.x - start->position.x, end->position.z - start->position.z), 80.0f)
+      << "from " << Describe(*start) << " to " << Describe(*end);
+
+  FeetOverGround answered(ground);
+  for (const AnsweredStep& step : AnsweredSteps(*first_)) {
+    if (step.step >= firstForward) answered.Add(step.placement, "answer " + std::to_string(step.step));
+  }
+  ASSERT_GT(answered.GroundRise(), 3.0f) << "the run crossed no hill: " << answered.Describe();
+  EXPECT_GT(answered.Lowest(), -0.25f) << "A's own answers sank under the ground: " << answered.Describe();
+  EXPECT_LT(answered.Highest(), 1.0f) << "A's own answers rose over the ground: " << answered.Describe();
+
+  std::vector<Placement> seen;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        Pump();
+        seen = PositionUpdates(*second_, *firstPerson_);
+        return !seen.empty() && (seen.back().position - end->position).Size() < 1e-2f;
+      },
+      kPlayerLimit))
+      << "B saw:\n" << DescribeLast(seen) << "A at rest " << Describe(*end);
+  FeetOverGround seenByOther(ground);
+  for (const Placement& placement : seen) seenByOther.Add(placement, "seen by B");
+  EXPECT_GT(seenByOther.Lowest(), -0.25f) << "B saw A under the ground: " << seenByOther.Describe();
+  EXPECT_LT(seenByOther.Highest(), 1.0f) << "B saw A over the ground: " << seenByOther.Describe();
 }
 
 TEST_F(PlayerCharactersProcess, AnAimAxisHeldForASecondTurnsTheCharacterOneRadianForTheOtherPlayer) {

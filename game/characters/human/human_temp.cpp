@@ -143,7 +143,20 @@ bool HumanTemp::ReadAnimState(zrn::CInputStream& stream, const void* creatorData
   return true;
 }
 
+void HumanTemp::EnsureCharacterController() {
+  // Whichever way the character came into the world (a mission's or a
+  // script's creation, a stored body loaded back), its first step gives it
+  // the body that stands it on the ground: without one its moves keep the
+  // height it was placed at, over hills and the sea alike.
+  if (controllerTried_ || !agent_ || agent_->Controller() != nullptr || !IsLocal()) return;
+  zrn::PhysicsWorld* const world = GetPhysicsWorld();
+  if (world == nullptr) return;
+  controllerTried_ = true;
+  CreateCharacterController(*world, &CurrentObjectLandscape());
+}
+
 uint32_t HumanTemp::StepCommands(float deltaT, bool full) {
+  EnsureCharacterController();
   if (full) {
     Soldier::SimulateAI(deltaT, 0);
     if (IsLocal()) {

@@ -179,6 +179,10 @@ class HumanTemp : public Soldier {
   bool RefuseWhileStepping();
   bool commandsStepping_ = false;
   bool steppingRefusalSaid_ = false;
+  // Gives a local character stepped in a world with physics its
+  // controller, once.
+  void EnsureCharacterController();
+  bool controllerTried_ = false;
 };
 
 // A character on the animation graph of the type; a type that is no human

@@ -1258,7 +1258,8 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   void SizeSegmentTable();
   RoadwayTerrain TerrainUnder(float x, float z) const;
   void ApplyBroadphaseBounds();
-  // The terrain body over the grid, the previous one removed first.
+  // The terrain body over the grid, the previous one removed first; a
+  // world that cannot make it is reported once for each reason.
   void AddTerrainBody();
   // A filed object's body in its model's layer; its removal.
   void GiveObjectBody(Object& object);
@@ -1332,6 +1333,9 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   std::unique_ptr<zrn::AerialFog> _aerialFog;
   TerrainHeightGrid _heightGrid{*this};
   std::unique_ptr<zrn::PhysicsWorld> _physicsWorld;
+  // The reason last reported for a missing terrain body; cleared once a
+  // body is made, so a later failure is reported again.
+  std::string _terrainBodyRefusalReported;
   std::unique_ptr<ObjectListCache> _objectListCache;
   std::unique_ptr<MapObjectListCache> _mapObjectListCache;
   std::unique_ptr<LandCache> _segCache;

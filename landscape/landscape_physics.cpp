@@ -7,6 +7,7 @@
 #include <memory>
 #include <strings.h>
 
+#include "core/diagnostics.h"
 #include "core/profiler/profiler.h"
 #include "entities/entity.h"
 #include "entities/entity_type.h"
@@ -113,7 +114,18 @@ void Landscape::ApplyBroadphaseBounds() {
 void Landscape::AddTerrainBody() {
   if (_physicsWorld == nullptr) return;
   _physicsWorld->RemoveTerrain();
-  _physicsWorld->AddLandscape(_heightGrid, nullptr);
+  if (_physicsWorld->AddLandscape(_heightGrid, nullptr)) {
+    _terrainBodyRefusalReported.clear();
+    return;
+  }
+  // Without the body every character and loose object falls through the
+  // ground; the world is loaded several times over, the line is written
+  // once.
+  const std::string refusal = _physicsWorld->TerrainBodyRefusal();
+  if (refusal.empty() || refusal == _terrainBodyRefusalReported) return;
+  _terrainBodyRefusalReported = refusal;
+  const char* const world = _worldName.empty() ? "(no world file)" : _worldName.c_str();
+  LstF("Error: Landscape %s has no terrain body, so nothing stands on its ground: %s", world, refusal.c_str());
 }
 
 void Landscape::GiveObjectBody(Object& object) {

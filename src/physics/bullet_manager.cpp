@@ -272,6 +272,11 @@ size_t BulletManager::MaterialCount() const {
   return materials_.size();
 }
 
+std::string BulletManager::MaterialFileName() const {
+  const std::lock_guard<std::recursive_mutex> hold(lock_);
+  return materialFileName_;
+}
+
 void BulletManager::ForEachMaterial(const std::function<void(const PhysicsMaterial&)>& visit) const {
   const std::lock_guard<std::recursive_mutex> hold(lock_);
   for (const PhysicsMaterial* material : materials_) visit(*material);

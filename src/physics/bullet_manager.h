@@ -89,6 +89,9 @@ class BulletManager final : public PhysicsManager {
   // The material of that type number, without a reference, or null.
   PhysicsMaterial* MaterialOfType(uint32_t type) const;
   size_t MaterialCount() const;
+  // The file the material table was last read from; empty while none was
+  // read, or when the built-in table stands in for an unreadable file.
+  std::string MaterialFileName() const;
   // Every material of the table, in table order, under the manager lock.
   void ForEachMaterial(const std::function<void(const PhysicsMaterial&)>& visit) const;
 
@@ -146,6 +149,7 @@ class BulletManager final : public PhysicsManager {
   // Each entry holds one reference.
   std::array<PhysicsMaterial*, kMaterialTypeCount> materialByType_{};
   PhysicsMaterial* defaultMaterial_ = nullptr;
+  std::string materialFileName_;
   std::unique_ptr<btDefaultCollisionConfiguration> collisionConfiguration_;
   // The shapes the constructors made; under the manager lock, as the mesh
   // loader makes shapes on the resource loader thread.

@@ -38,6 +38,7 @@
 #include "src/script/classes/contact.h"
 #include "src/physics/heightfield_terrain_shape.h"
 #include "src/physics/landscape_height_grid.h"
+#include "src/physics/material_type_names.h"
 #include "src/physics/terrain_entity_grid.h"
 
 namespace zrn {
@@ -67,6 +68,31 @@ int64_t FloatArgument(float value) {
   uint32_t bits = 0;
   std::memcpy(&bits, &value, sizeof bits);
   return static_cast<int64_t>(bits);
+}
+
+// The terrain takes its contact from the material of the first material
+// type: the answer names what stands in the way and where the table came
+// from, so the admin knows which file to mend.
+std::string NoFirstMaterialReason(const BulletManager& manager, const PhysicsMaterial* first) {
+  if (first != nullptr) {
+    return "the material of the first material type, '" + std::string(first->Name()) +
+           "', is not a rigid body material";
+  }
+  std::string typeName;
+  GetMaterialTypeNames().ForEachConstant([&typeName](const std::string& name, int32_t value) {
+    if (typeName.empty() && value == 0 && name.rfind("MATERIAL_", 0) == 0) typeName = name;
+  });
+  std::string reason = "no physics material of the first material type";
+  if (!typeName.empty()) reason += " (" + typeName + ")";
+  const std::string file = manager.MaterialFileName();
+  if (manager.MaterialCount() == 0) {
+    reason += " is loaded: no physics materials are loaded";
+  } else if (!file.empty()) {
+    reason += " is defined in the physics material file " + file;
+  } else {
+    reason += " is loaded";
+  }
+  return reason;
 }
 
 void InsertSorted(std::vector<Entity*>& set, Entity* entity) {
@@ -750,7 +776,11 @@ void BulletWorld::RemoveTerrain() {
 bool BulletWorld::AddTerrainBody(std::unique_ptr<HeightfieldTerrainShapeCommon> shape, Entity* entity,
                                  const btTransform& transform, int collisionFlags, uint32_t layerMask) {
   PhysicsMaterial* const first = manager_.MaterialOfType(0);
-  if (first == nullptr || !first->IsKindOf(&BulletPhysicsMaterial::kTypeInfo)) return false;
+  if (first == nullptr || !first->IsKindOf(&BulletPhysicsMaterial::kTypeInfo)) {
+    terrainRefusal_ = NoFirstMaterialReason(manager_, first);
+    return false;
+  }
+  terrainRefusal_.clear();
   const PhysicsLockHold hold(PhysicsLock());
   RemoveTerrain();
   shape->setMargin(kTerrainMargin);
@@ -769,14 +799,21 @@ bool BulletWorld::AddTerrainBody(std::unique_ptr<HeightfieldTerrainShapeCommon> 
 }
 
 bool BulletWorld::AddLandscape(const LandscapeHeightGrid& grid, Entity* entity) {
+  terrainRefusal_.clear();
+  // A landscape with no heights yet has no ground to give a body.
+  if (grid.GridWidth() <= 0 || grid.GridLength() <= 0) return false;
   const float cellSize = grid.CellSize();
-  if (!std::isfinite(cellSize) || cellSize <= 0.0f || grid.GridWidth() <= 0 || grid.GridLength() <= 0) return false;
+  if (!std::isfinite(cellSize) || cellSize <= 0.0f) {
+    terrainRefusal_ = "the height grid's cell size " + std::to_string(cellSize) + " is not a positive length";
+    return false;
+  }
   auto shape = std::make_unique<HeightfieldTerrainShape>(grid, manager_);
   shape->setLocalScaling(btVector3(cellSize, 1.0f, cellSize));
   return AddTerrainBody(std::move(shape), entity, btTransform::getIdentity(), kLandscapeFlags, kLandscapeLayers);
 }
 
 bool BulletWorld::AddTerrain(Entity* terrain, int32_t layerMask) {
+  terrainRefusal_.clear();
   if (terrain == nullptr) return false;
   TerrainEntityGrid* const grid = TerrainEntityGridOf(*terrain);
   if (grid == nullptr) return false;

@@ -101,6 +101,7 @@ class BulletWorld final : public PhysicsWorld {
   bool AddLandscape(const LandscapeHeightGrid& grid, Entity* entity) override;
   bool AddTerrain(Entity* terrain, int32_t layerMask) override;
   void RemoveTerrain() override;
+  std::string TerrainBodyRefusal() const override { return terrainRefusal_; }
 
   // Bullet draws the world through the debug drawer by its debug mode,
   // leaving out the bodies marked not to be shown (static, trigger and
@@ -253,6 +254,7 @@ class BulletWorld final : public PhysicsWorld {
   bool eventsSuppressed_ = false;
   // The one terrain body, owned here with its shape.
   std::unique_ptr<BulletController> terrain_;
+  std::string terrainRefusal_;
   // Every live joint; a body's joints go with it.
   std::map<const PhysicsJoint*, std::unique_ptr<BulletJoint>> joints_;
   // The joints on each body, so that a body leaving finds its own without

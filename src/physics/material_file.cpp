@@ -296,9 +296,11 @@ bool BulletManager::LoadMaterialsFrom(CParser& parser, bool readable, const char
   const std::lock_guard<std::recursive_mutex> hold(lock_);
   ClearMaterials();
   bool parsed = true;
+  materialFileName_.clear();
   if (!readable) {
     LoadBuiltInMaterials();
   } else {
+    materialFileName_ = fileName != nullptr ? fileName : "";
     MaterialFileReader reader(*this, parser, fileName);
     parsed = reader.Read();
     if (parsed) RebuildMaterialTypes();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include <LinearMath/btAlignedObjectArray.h>
 
@@ -96,6 +97,9 @@ class PhysicsWorld : public BaseItem {
   virtual bool AddTerrain(Entity* terrain, int32_t layerMask) { return false; }
   // The terrain body leaves the world (a world cleared or loaded anew).
   virtual void RemoveTerrain() {}
+  // Why the last AddLandscape or AddTerrain made no body, for the log;
+  // empty when it made one, or when there was no ground to make it from.
+  virtual std::string TerrainBodyRefusal() const { return {}; }
   // Only a grid broadphase takes bounds.
   virtual void SetBroadphaseBounds(const Vector3& minimum, const Vector3& maximum) {}
   // Draws one controller's bodies as debug shapes: flag 0x100 adds a box

@@ -29,6 +29,7 @@
 #include "tests/landscape/recording_physics_world.h"
 #include "tests/landscape/roadway_fixture.h"
 #include "tests/src/physics/support/physics_materials.h"
+#include "tests/support/recording_frame_functions.h"
 #include "tools/model_builder/model_builder.h"
 
 namespace landscape_physics_test {
@@ -376,6 +377,41 @@ TEST_F(LandscapePhysicsTest, OnBulletTwoGridsInTurnLeaveOneTerrainBodyOfTheSecon
   bullet.Dynamics().rayTest(ray.m_rayFromWorld, ray.m_rayToWorld, ray);
   ASSERT_TRUE(ray.hasHit());
   EXPECT_NEAR(ray.m_hitPointWorld.y(), 9.0f, 1e-3f);
+  landscape.ReleasePhysicsWorld();
+}
+
+// Without a terrain body every character falls through the ground, so the
+// admin is told once, with the reason; a world that makes the body says
+// nothing, and a later failure after a made body is told again.
+TEST_F(LandscapePhysicsTest, OnBulletAMissingTerrainBodyIsLoggedOnceWithItsReasonAndAMadeOneIsNot) {
+  zrn::test::TestMaterialTypes types;
+  vorn::test::RecordingFrameFunctions log;
+  const auto missingBodyLines = [&log] {
+    int lines = 0;
+    for (const std::string& text : log.Texts(vorn::test::Slot::LstF)) {
+      lines += text.find("has no terrain body") != std::string::npos ? 1 : 0;
+    }
+    return lines;
+  };
+  zrn::BulletManager bare;
+  zrn::BulletManager loaded;
+  zrn::test::LoadTestMaterials(loaded);
+  Landscape& landscape = Flat(3.0f);
+
+  landscape.InstallPhysicsWorld(bare.CreateWorld(""));
+  // Clearing the world makes the body again, and fails again the same way.
+  landscape.Clear();
+  EXPECT_EQ(missingBodyLines(), 1);
+  EXPECT_TRUE(log.Contains(vorn::test::Slot::LstF, "no physics materials are loaded"));
+
+  log.Clear();
+  landscape.InstallPhysicsWorld(loaded.CreateWorld(""));
+  landscape.Clear();
+  ASSERT_NE(static_cast<zrn::BulletWorld&>(*landscape.GetPhysicsWorld()).Terrain(), nullptr);
+  EXPECT_EQ(missingBodyLines(), 0);
+
+  landscape.InstallPhysicsWorld(bare.CreateWorld(""));
+  EXPECT_EQ(missingBodyLines(), 1);
   landscape.ReleasePhysicsWorld();
 }
 

@@ -64,6 +64,8 @@ TEST(LandscapeProcess, TheMissionCycleLoadsTheSampleWorldOnceOntoTheLandscape) {
   EXPECT_EQ(text.find("alpha blending"), std::string::npos) << text;
   EXPECT_EQ(text.find("cloud models"), std::string::npos) << text;
   EXPECT_EQ(text.find("refused"), std::string::npos) << text;
+  // The sample's material table gives the island its terrain body.
+  EXPECT_EQ(text.find("has no terrain body"), std::string::npos) << text;
 }
 
 // The copied configuration plays a mission of its own twice on the sample

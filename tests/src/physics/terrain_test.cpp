@@ -292,12 +292,47 @@ TEST_F(TerrainBodyTest, TheLandscapeBodyIsAStaticSleepingObjectOnItsOwnLayer) {
   EXPECT_FLOAT_EQ(high.y() - low.y(), 20.0f);
 }
 
-TEST_F(TerrainBodyTest, WithoutTheFirstMaterialTypeThereIsNoTerrainBody) {
-  BulletManager bare;
-  const std::unique_ptr<PhysicsWorld> empty = bare.CreateWorld("");
+TEST_F(TerrainBodyTest, WithoutTheFirstMaterialTypeThereIsNoTerrainBodyAndTheRefusalSaysWhy) {
+  struct Case {
+    const char* label;
+    const char* fileName;  // null: nothing is loaded
+    const char* text;
+    std::vector<std::string> fragments;
+  };
+  const Case cases[] = {
+      {"nothing loaded", nullptr, "", {"MATERIAL_DEFAULT", "no physics materials are loaded"}},
+      {"a file without the first type",
+       "physics/materials.xml",
+       "<meq>\n<rbmaterial name=\"material/GRASS\" friction=\"0.7\" restitution=\"0.1\" type=\"GRASS\" />\n</meq>\n",
+       {"MATERIAL_DEFAULT", "physics/materials.xml"}},
+  };
   const TestHeightGrid grid(9, 9, 1.0f, Ramp);
-  EXPECT_FALSE(empty->AddLandscape(grid, nullptr));
-  EXPECT_EQ(static_cast<BulletWorld&>(*empty).Terrain(), nullptr);
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.label);
+    BulletManager bare;
+    if (each.fileName != nullptr) {
+      ASSERT_TRUE(bare.LoadMaterialsFromText(each.fileName, each.text));
+    }
+    const std::unique_ptr<PhysicsWorld> empty = bare.CreateWorld("");
+    EXPECT_FALSE(empty->AddLandscape(grid, nullptr));
+    EXPECT_EQ(static_cast<BulletWorld&>(*empty).Terrain(), nullptr);
+    const std::string refusal = empty->TerrainBodyRefusal();
+    for (const std::string& fragment : each.fragments) EXPECT_NE(refusal.find(fragment), std::string::npos) << refusal;
+  }
+}
+
+TEST_F(TerrainBodyTest, AMadeBodyOrAGridWithoutHeightsLeavesNoRefusal) {
+  BulletManager bare;
+  const std::unique_ptr<PhysicsWorld> refused = bare.CreateWorld("");
+  const TestHeightGrid grid(9, 9, 1.0f, Ramp);
+  ASSERT_FALSE(refused->AddLandscape(grid, nullptr));
+  ASSERT_FALSE(refused->TerrainBodyRefusal().empty());
+  // A landscape not yet given heights has no ground to refuse.
+  const TestHeightGrid noHeights(0, 0, 1.0f, Ramp);
+  EXPECT_FALSE(refused->AddLandscape(noHeights, nullptr));
+  EXPECT_EQ(refused->TerrainBodyRefusal(), "");
+  ASSERT_TRUE(world->AddLandscape(grid, nullptr));
+  EXPECT_EQ(world->TerrainBodyRefusal(), "");
 }
 
 TEST_F(TerrainBodyTest, ABoxDroppedOnTheRampRestsOnIt) {

@@ -35,6 +35,7 @@
 #include "bench/game/characters/light_ai_ring_crowd.h"
 #include "tests/game/characters/light_ai/light_ai_fixture.h"
 #include "tests/game/characters/light_ai/light_ai_graph_scene.h"
+#include "tests/game/characters/player/walking_player_world.h"
 #include "tests/src/physics/support/physics_materials.h"
 #include "tests/support/source_tree.h"
 #include "tools/world_builder/world_description.h"
@@ -44,6 +45,7 @@ namespace frame_cost_bench {
 using light_ai_ring_crowd::Clock;
 using light_ai_ring_crowd::RingPlace;
 using light_ai_ring_crowd::SpeedBrains;
+using walking_player_test::WalkingPlayerWorld;
 
 constexpr int32_t kPlayers = 100;
 constexpr float kFrame = 1.0f / 60.0f;
@@ -56,28 +58,6 @@ constexpr const char* kFramePlayerClass = R"(
       class ZRNAnimSys { graphName = "player.agr"; startNode = "Player"; defaultInstance = "Anims/human/player.asi";
                          meshObject = "meshes/figure.xob"; }; };
 )";
-
-// Every player's input, as the server reads it each frame: walk forward.
-class WalkingInput final : public InputInterface {
- public:
-  float Analog(int32_t action) override { return action == input_action::kMoveForward ? 1.0f : 0.0f; }
-  uint8_t Keyed(int32_t, uint8_t) override { return 0; }
-  uint8_t Digital(int32_t) override { return 0; }
-  float QuantizedAnalog(int32_t) override { return 0.0f; }
-};
-
-class WalkingPlayers final : public SoldierWorld {
- public:
-  WalkingPlayers() : previous_(InstallSoldierWorld(this)) {}
-  ~WalkingPlayers() override { InstallSoldierWorld(previous_); }
-  WalkingPlayers(const WalkingPlayers&) = delete;
-  WalkingPlayers& operator=(const WalkingPlayers&) = delete;
-  InputInterface& PlayerInput(int32_t) const override { return input_; }
-
- private:
-  mutable WalkingInput input_;
-  SoldierWorld* previous_;
-};
 
 struct FrameAnimScene {
   zrn::animation_test::LogLines log;
@@ -262,7 +242,7 @@ class FrameScene final : protected FrameAnimScene, public light_ai_test::LightAI
   }
 
   SpeedBrains speedBrains_;
-  WalkingPlayers walking_;
+  WalkingPlayerWorld walking_;
   zrn::test::TestMaterialTypes materialTypes_;
   Ref<light_ai_graph_scene::InfectedGraph> graph_{new light_ai_graph_scene::InfectedGraph};
   zrn::BulletManager physics_;

@@ -19,6 +19,7 @@
 #include "tests/animation/animation_test_log.h"
 #include "tests/game/characters/animphys/anim_phys_test_scene.h"
 #include "tests/game/characters/man/man_type_fixture.h"
+#include "tests/game/characters/player/walking_player_world.h"
 #include "tests/src/physics/support/physics_materials.h"
 #include "tests/support/source_tree.h"
 #include "tools/world_builder/world_description.h"
@@ -28,27 +29,7 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-// The server's copy of the player's input: walk forward.
-class WalkingInput final : public InputInterface {
- public:
-  float Analog(int32_t action) override { return action == input_action::kMoveForward ? 1.0f : 0.0f; }
-  uint8_t Keyed(int32_t, uint8_t) override { return 0; }
-  uint8_t Digital(int32_t) override { return 0; }
-  float QuantizedAnalog(int32_t) override { return 0.0f; }
-};
-
-class WalkingPlayerWorld final : public SoldierWorld {
- public:
-  WalkingPlayerWorld() : previous_(InstallSoldierWorld(this)) {}
-  ~WalkingPlayerWorld() override { InstallSoldierWorld(previous_); }
-  WalkingPlayerWorld(const WalkingPlayerWorld&) = delete;
-  WalkingPlayerWorld& operator=(const WalkingPlayerWorld&) = delete;
-  InputInterface& PlayerInput(int32_t) const override { return input_; }
-
- private:
-  mutable WalkingInput input_;
-  SoldierWorld* previous_;
-};
+using walking_player_test::WalkingPlayerWorld;
 
 struct WalkScene {
   zrn::animation_test::LogLines log;

@@ -50,6 +50,8 @@ inline constexpr uint8_t kNoMeshBone = 255;
 
 // The bytes of level arrays, parts, bone boxes and paths all meshes hold.
 int64_t MeshGeometryBytes();
+// Counts bytes meshes take (positive) or free (negative) into that sum.
+void AddMeshGeometryBytes(int64_t bytes);
 
 struct MeshBone {
   int32_t next = -1;

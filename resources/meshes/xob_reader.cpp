@@ -21,8 +21,6 @@
 
 namespace zrn {
 
-void AddMeshGeometryBytes(int64_t bytes);
-
 namespace xob_reader {
 
 uint16_t LoadU16(const uint8_t* at) { return static_cast<uint16_t>(at[0] | at[1] << 8); }

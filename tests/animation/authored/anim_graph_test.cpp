@@ -65,8 +65,10 @@ class AuthoredGraphTest : public ::testing::Test {
     core_ = std::make_unique<AnimCore>(nullptr, 0);
   }
   ~AuthoredGraphTest() override {
-    core_.reset();
+    // The manager first: its loader thread may still be reading a clip
+    // that interns its names in the core.
     manager_.reset();
+    core_.reset();
     SetFileSystem(nullptr);
   }
 

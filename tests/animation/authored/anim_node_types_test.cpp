@@ -117,8 +117,10 @@ class AuthoredNodeTypesTest : public ::testing::Test {
   ~AuthoredNodeTypesTest() override {
     if (control_ != nullptr) core_->DestroyGraphControl(control_);
     for (ResourceObject* object : held_) object->Release();
-    core_.reset();
+    // The manager first: its loader thread may still be reading a clip
+    // that interns its names in the core.
     manager_.reset();
+    core_.reset();
     SetFileSystem(nullptr);
   }
 

@@ -96,8 +96,10 @@ class AuthoredSetTest : public ::testing::Test {
   }
   ~AuthoredSetTest() override {
     for (ResourceObject* object : held_) object->Release();
-    core_.reset();
+    // The manager first: its loader thread may still be reading a clip
+    // that interns its names in the core.
     manager_.reset();
+    core_.reset();
     SetFileSystem(nullptr);
   }
 

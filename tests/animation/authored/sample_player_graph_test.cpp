@@ -100,8 +100,10 @@ class SamplePlayerGraphTest : public ::testing::Test {
     if (evaluator_ != nullptr) core_->ReleaseEvaluator(evaluator_);
     if (control_ != nullptr) core_->DestroyGraphControl(control_);
     for (ResourceObject* object : held_) object->Release();
-    core_.reset();
+    // The manager first: its loader thread may still be reading a clip
+    // that interns its names in the core.
     manager_.reset();
+    core_.reset();
     SetFileSystem(nullptr);
     SetCurrentAnimationSystem(nullptr);
   }

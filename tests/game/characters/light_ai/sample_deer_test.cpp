@@ -30,6 +30,7 @@
 #include "tests/animation/animation_test_log.h"
 #include "tests/game/characters/animphys/anim_phys_test_scene.h"
 #include "tests/game/characters/light_ai/light_ai_fixture.h"
+#include "tests/game/characters/sample_island_ground.h"
 #include "tests/src/physics/support/physics_materials.h"
 #include "tests/support/source_tree.h"
 #include "tests/support/temp_dir.h"
@@ -240,31 +241,9 @@ TEST_F(SampleDeerTest, InAPhysicsWorldItsBodyIsTheAgentsControllerWhichCarriesIt
 // set-up its creator runs once it stands where it was put.
 class SampleDeerIslandTest : public SampleDeerTest {
  protected:
-  SampleDeerIslandTest() {
-    landscape_ = CreateLandscape(nullptr, nullptr);
-    InstallLandscapeObjectSeams(landscape_.get());
-    std::string error;
-    const bool built = world_builder::BuildWorld(vorn::test::ReadSourceFile("data/sample/worlds/sampleisland.json"),
-                                                 "sampleisland.json", *landscape_, built_, error);
-    EXPECT_TRUE(built) << error;
-    // The terrain's body takes the first material type.
-    zrn::test::LoadTestMaterials(physics_);
-    landscape_->InstallPhysicsWorld(physics_.CreateWorld(""));
-  }
-  ~SampleDeerIslandTest() override {
-    landscape_->ReleasePhysicsWorld();
-    InstallLandscapeObjectSeams(nullptr);
-    zrn::ForgetWorld(landscape_.get());
-    built_.objects.reset();
-    landscape_.reset();
-  }
+  float Surface(const Vector3& at) const { return island_.Surface(at); }
 
-  float Surface(const Vector3& at) const { return landscape_->SurfaceY(at.x, at.z); }
-
-  zrn::test::TestMaterialTypes materialTypes_;
-  zrn::BulletManager physics_;
-  LandscapeHandle landscape_;
-  world_builder::BuiltWorld built_;
+  SampleIslandGround island_;
 };
 
 TEST_F(SampleDeerIslandTest, PlacedWhereTheMissionPutsItItWalksOverTheGroundAndStaysOnIt) {
@@ -282,7 +261,7 @@ TEST_F(SampleDeerIslandTest, PlacedWhereTheMissionPutsItItWalksOverTheGroundAndS
     ControllerOf(*deer).speed = speed;
     for (int frame = 0; frame < 120; ++frame) {
       deer->Simulate(Animal::kAgentStepSeconds, 0);
-      landscape_->GetPhysicsWorld()->Advance(Animal::kAgentStepSeconds);
+      island_.landscape->GetPhysicsWorld()->Advance(Animal::kAgentStepSeconds);
       const Vector3 at = deer->GetTransform().position;
       farthestOff = std::max(farthestOff, std::fabs(at.y - Surface(at)));
     }
@@ -304,7 +283,7 @@ TEST_F(SampleDeerIslandTest, PutDownAboveTheGroundItFallsAndWalksOnTheGround) {
   const auto step = [&](int frames) {
     for (int frame = 0; frame < frames; ++frame) {
       deer->Simulate(Animal::kAgentStepSeconds, 0);
-      landscape_->GetPhysicsWorld()->Advance(Animal::kAgentStepSeconds);
+      island_.landscape->GetPhysicsWorld()->Advance(Animal::kAgentStepSeconds);
     }
   };
   // A fall from 3 m speeds up: it is down within a second.

@@ -20,6 +20,7 @@
 #include "tests/game/characters/animphys/anim_phys_test_scene.h"
 #include "tests/game/characters/man/man_type_fixture.h"
 #include "tests/game/characters/player/walking_player_world.h"
+#include "tests/game/characters/sample_island_ground.h"
 #include "tests/src/physics/support/physics_materials.h"
 #include "tests/support/source_tree.h"
 #include "tools/world_builder/world_description.h"
@@ -46,31 +47,11 @@ class VornPlayerIslandWalkTest : protected WalkScene, public man_type_test::ManT
         "class IslandPlayer: ManBase { simulation = \"vornplayer\"; model = \"test\\island_player\";"
         "  class ZRNAnimSys { graphName = \"player.agr\"; startNode = \"Player\";"
         "    defaultInstance = \"Anims/human/player.asi\"; meshObject = \"meshes/figure.xob\"; }; };");
-    landscape_ = CreateLandscape(nullptr, nullptr);
-    InstallLandscapeObjectSeams(landscape_.get());
-    std::string error;
-    const bool built = world_builder::BuildWorld(vorn::test::ReadSourceFile("data/sample/worlds/sampleisland.json"),
-                                                 "sampleisland.json", *landscape_, built_, error);
-    EXPECT_TRUE(built) << error;
-    // The terrain's body takes the first material type.
-    zrn::test::LoadTestMaterials(physics_);
-    landscape_->InstallPhysicsWorld(physics_.CreateWorld(""));
   }
-  ~VornPlayerIslandWalkTest() override {
-    landscape_->ReleasePhysicsWorld();
-    InstallLandscapeObjectSeams(nullptr);
-    zrn::ForgetWorld(landscape_.get());
-    built_.objects.reset();
-    landscape_.reset();
-  }
-
-  float Surface(const Vector3& at) const { return landscape_->SurfaceY(at.x, at.z); }
+  float Surface(const Vector3& at) const { return island_.Surface(at); }
 
   WalkingPlayerWorld walking_;
-  zrn::test::TestMaterialTypes materialTypes_;
-  zrn::BulletManager physics_;
-  LandscapeHandle landscape_;
-  world_builder::BuiltWorld built_;
+  SampleIslandGround island_;
 };
 
 // Each full step runs the player's input and commands and then the physics
@@ -88,7 +69,7 @@ TEST_F(VornPlayerIslandWalkTest, WalkingTenSecondsItStaysOnTheTerrainWithoutBoun
                                         nullptr));
   ASSERT_NE(player->Agent(), nullptr);
   player->SetTransform(placed);
-  ASSERT_TRUE(player->CreateCharacterController(*landscape_->GetPhysicsWorld(), landscape_.get()));
+  ASSERT_TRUE(player->CreateCharacterController(*island_.landscape->GetPhysicsWorld(), island_.landscape.get()));
   ASSERT_NE(player->Agent()->Controller(), nullptr);
   player->SetRemotePlayer(2);
 
@@ -97,7 +78,7 @@ TEST_F(VornPlayerIslandWalkTest, WalkingTenSecondsItStaysOnTheTerrainWithoutBoun
   Vector3 before = player->GetTransform().position;
   for (int frame = 0; frame < 600; ++frame) {
     player->Step(kFrame, true);
-    landscape_->GetPhysicsWorld()->Advance(kFrame);
+    island_.landscape->GetPhysicsWorld()->Advance(kFrame);
     const Vector3 at = player->GetTransform().position;
     ASSERT_GT(at.y, Surface(at) - 0.05f) << "it sank under the terrain at frame " << frame;
     highestLift = std::max(highestLift, at.y - Surface(at));

@@ -547,7 +547,10 @@ TEST_F(PlayerCharactersProcess, ARunningCharacterFollowsTheGroundForItsPlayerAnd
   for (const AnsweredStep& step : AnsweredSteps(*first_)) {
     if (step.step >= firstForward) answered.Add(step.placement, "answer " + std::to_string(step.step));
   }
-  ASSERT_GT(answered.GroundRise(), 3.0f) << "the run crossed no hill: " << answered.Describe();
+  // The feet must stay within -0.25 ... 1 m of the ground: a body held at
+  // one height fails that over any rise above 1.25 m, whichever spawn area
+  // the run starts from.
+  ASSERT_GT(answered.GroundRise(), 1.5f) << "the run crossed no hill: " << answered.Describe();
   EXPECT_GT(answered.Lowest(), -0.25f) << "A's own answers sank under the ground: " << answered.Describe();
   EXPECT_LT(answered.Highest(), 1.0f) << "A's own answers rose over the ground: " << answered.Describe();
 

@@ -1,5 +1,5 @@
-// The material file: one element per line, read through the engine
-// tokenizer. Materials are "<rbmaterial name=... />", combiners
+// The material file, read through the engine tokenizer: elements usually
+// stand one per line. Materials are "<rbmaterial name=... />", combiners
 // "<materialcombiner name=... other=... />", inside "<meq>" ... "</meq>".
 
 #include <cctype>
@@ -39,14 +39,24 @@ class MaterialFileReader {
     for (uint32_t line = 0; line < parser_.LineCount(); ++line) {
       parser_.SetLine(line);
       if (!Is(parser_.Token(), "<")) continue;
-      if (!Require()) return false;
-      if (Is(parser_.Token(), "/")) {
+      // A file written without line breaks holds all its elements on one
+      // line: each is read, not only the line's first.
+      while (parser_.Token() != nullptr) {
+        if (!Is(parser_.Token(), "<")) {
+          parser_.NextToken(false);
+          continue;
+        }
         if (!Require()) return false;
-        if (Is(parser_.Token(), "meq")) return true;
-      } else if (Is(parser_.Token(), "rbmaterial")) {
-        if (!Require() || !ReadMaterial()) return false;
-      } else if (Is(parser_.Token(), "materialcombiner")) {
-        if (!Require() || !ReadCombiner()) return false;
+        if (Is(parser_.Token(), "!")) break;  // a comment runs to the line end
+        if (Is(parser_.Token(), "/")) {
+          if (!Require()) return false;
+          if (Is(parser_.Token(), "meq")) return true;
+        } else if (Is(parser_.Token(), "rbmaterial")) {
+          if (!Require() || !ReadMaterial()) return false;
+        } else if (Is(parser_.Token(), "materialcombiner")) {
+          if (!Require() || !ReadCombiner()) return false;
+        }
+        parser_.NextToken(false);
       }
     }
     return true;

@@ -128,6 +128,14 @@ TEST_F(MaterialsTest, ElementEdgeCases) {
       {"the root's closing tag ends the file", "</meq>\n<rbmaterial name=\"a\" />\n", true, 0},
       {"other elements are ignored", "<surface name=\"a\" />\n<rbmaterial name=\"b\" />\n", true, 1},
       {"lines not starting with < are ignored", "rbmaterial name=\"a\" />\n", true, 0},
+      {"a file on one line reads every element",
+       "<?xml version=\"1.0\"?><meq><rbmaterial name=\"a\" /><rbmaterial name=\"b\" "
+       "friction=\"1\" /><materialcombiner name=\"a\" other=\"b\" friction=\"0.5\" /></meq>\n",
+       true, 3},
+      {"the root's closing tag ends a one-line file too",
+       "<meq><rbmaterial name=\"a\" /></meq><rbmaterial name=\"b\" />\n", true, 1},
+      {"a comment hides the rest of its line",
+       "<rbmaterial name=\"a\" /><!-- <rbmaterial name=\"b\" /> -->\n", true, 1},
   };
   for (const Case& c : cases) {
     BulletManager fresh;

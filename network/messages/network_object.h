@@ -112,8 +112,10 @@ enum class NetworkObjectKind : uint8_t {
   ThingEffectLight,
   // The player character.
   VornPlayer,
-  // The infected and the animals.
+  // The infected and the animals, and each of the two on its own.
   LightAI,
+  Zombie,
+  Animal,
   // Projectiles: every kind of shot, the ballistic shells, bullets (spread
   // shots among them) and spread shots.
   Shot,

@@ -172,6 +172,12 @@ bool MissionEconomyWorld::IsKindOf(const Entity& entity, EconomyEntityClass kind
       return entity.IsKindOf(NetworkObjectKind::InventoryItem);
     case EconomyEntityClass::kMagazine:
       return entity.IsKindOf(NetworkObjectKind::Magazine);
+    case EconomyEntityClass::kZombie:
+      return entity.IsKindOf(NetworkObjectKind::Zombie);
+    case EconomyEntityClass::kAnimal:
+      return entity.IsKindOf(NetworkObjectKind::Animal);
+    case EconomyEntityClass::kLightAI:
+      return entity.IsKindOf(NetworkObjectKind::LightAI);
     default:
       return false;
   }

@@ -58,9 +58,8 @@ class MissionEconomyWorld : public IEconomyWorld {
   // The class name of an entity with an inventory.
   std::string_view StatisticsTypeName(const Entity& entity) const override;
   EconomyEntityFacts Facts(const Entity& entity) const override;
-  // The classes with a network kind of their own; the others (animals,
-  // infected, cars, characters, the light AI) are not told apart yet and
-  // answer false.
+  // The classes with a network kind of their own; the others (soldiers,
+  // cars, human characters) are not told apart yet and answer false.
   bool IsKindOf(const Entity& entity, EconomyEntityClass kind) const override;
   // The running World's listing; nothing without a World.
   void ListContent() override;

@@ -75,6 +75,9 @@ class Animal : public LightAI {
   Animal(const Animal&) = delete;
   Animal& operator=(const Animal&) = delete;
   size_t MemorySize() const override { return sizeof(Animal); }
+  bool IsKindOf(NetworkObjectKind kind) const override {
+    return kind == NetworkObjectKind::Animal || LightAI::IsKindOf(kind);
+  }
   const AnimalType& AnimalKind() const;
   Color DebugColour() const override { return Color(0.8f, 0.8f, 0.0f, 1.0f); }
 

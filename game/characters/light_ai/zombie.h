@@ -19,6 +19,9 @@ class Zombie : public LightAI {
  public:
   Zombie(ZombieType& type, bool fullCreate, const CreationRecord& record) : LightAI(type, fullCreate, record) {}
   size_t MemorySize() const override { return sizeof(Zombie); }
+  bool IsKindOf(NetworkObjectKind kind) const override {
+    return kind == NetworkObjectKind::Zombie || LightAI::IsKindOf(kind);
+  }
   // The infected graphs' bones have their up and direction axes the other
   // way round: the two are exchanged (the character itself, -1, too).
   using LightAI::GetBoneTransform;

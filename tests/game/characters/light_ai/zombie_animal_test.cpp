@@ -1,7 +1,7 @@
 // The two light AI characters of the game: the infected, whose bones
 // answer with their up and direction exchanged, and the animals, whose type
 // may name the newer animation system and the settings of its command
-// controller.
+// controller. Each is told apart from the other by its own network kind.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include "game/characters/light_ai/animal.h"
 #include "game/characters/light_ai/zombie.h"
 #include "tests/game/characters/light_ai/light_ai_fixture.h"
+#include "tests/game/characters/man/test_man.h"
 
 namespace {
 
@@ -88,6 +89,32 @@ TEST_F(LightAITest, AnAnimalWithoutAnAnimationSystemIsAPlainLightAICharacter) {
   EXPECT_EQ(animal->DebugColour(), Color(0.8f, 0.8f, 0.0f, 1.0f));
   const Matrix4 own = animal->GetTransform();
   EXPECT_EQ(animal->GetBoneTransform(-1).orientation.Up(), own.orientation.Up()) << "no exchanged axes";
+}
+
+TEST_F(LightAITest, TheInfectedAndTheAnimalsEachAnswerTheirOwnKindAndTheLightAIChain) {
+  UseLightAIClasses(kAnimalClasses);
+  const Ref<LightAI> infected = Make("Driven");
+  const Ref<LightAI> deer = Make("Deer");
+  ASSERT_NE(infected, nullptr);
+  ASSERT_NE(deer, nullptr);
+  const struct {
+    NetworkObjectKind kind;
+    bool infected;
+    bool animal;
+  } cases[] = {
+      {NetworkObjectKind::Zombie, true, false},   {NetworkObjectKind::Animal, false, true},
+      {NetworkObjectKind::LightAI, true, true},   {NetworkObjectKind::Man, true, true},
+      {NetworkObjectKind::Person, true, true},    {NetworkObjectKind::EntityAI, true, true},
+      {NetworkObjectKind::VornPlayer, false, false}, {NetworkObjectKind::TankOrCar, false, false},
+  };
+  for (const auto& each : cases) {
+    EXPECT_EQ(infected->IsKindOf(each.kind), each.infected) << static_cast<int>(each.kind);
+    EXPECT_EQ(deer->IsKindOf(each.kind), each.animal) << static_cast<int>(each.kind);
+  }
+  // A plain character of the chain is neither.
+  const Ref<man_test::TestMan> plain = man_test::MakeTestMan(TypeOf("Standing"));
+  EXPECT_FALSE(plain->IsKindOf(NetworkObjectKind::Zombie));
+  EXPECT_FALSE(plain->IsKindOf(NetworkObjectKind::Animal));
 }
 
 }  // namespace

@@ -33,7 +33,11 @@ void ClientInput::SetInputSystem(InputInterface* real) {
 
 int32_t ClientInput::SendLocalInput(int32_t step) {
   if (client_.HasLocalServer()) return -1;
-  const InputBatch batch = local_.BuildBatch(step);
+  return SendBatch(local_.BuildBatch(step));
+}
+
+int32_t ClientInput::SendBatch(const InputBatch& batch) {
+  if (client_.HasLocalServer()) return -1;
   NetworkMessageRef message = CreateNetworkMessage(kInputActionsType);
   if (message == nullptr) return -1;
   auto* const data = static_cast<NetworkInputMessageData*>(MessageItemField(

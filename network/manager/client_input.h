@@ -30,6 +30,8 @@ class ClientInput {
   // join the ring and every unacknowledged record goes to the server, at
   // once and not guaranteed. -1 when nothing went out.
   int32_t SendLocalInput(int32_t step);
+  // Sends the batch as it is, outside the ring (SendLocalInput's send).
+  int32_t SendBatch(const InputBatch& batch);
   // The entity's step is over.
   void ClearCurrentInput() { local_.ClearCurrent(); }
   // The player took over another entity: the ring goes too.

@@ -6,20 +6,15 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
 
-#include "core/strings/rstring.h"
 #include "entities/entity_user_actions.h"
-#include "network/formats/network_message.h"
 #include "network/formats/network_value_types.h"
-#include "network/messages/object_message_items.h"
 #include "tests/server/process_client_support.h"
 #include "tests/server/server_process_support.h"
+#include "tests/server/vehicle_process_support.h"
 #include "tests/support/temp_dir.h"
 #include "tools/headless_client/headless_client.h"
 #include "vehicles/transport/vehicle_actions.h"
@@ -38,84 +33,7 @@ uint16_t CarRunPort() { return static_cast<uint16_t>(36000 + (::getpid() % 700) 
 // point is 1.4 m to its left. The driver starts there, the watcher 8 m
 // east of the car.
 void PlacePlayersByTheCar(const TempDir& dir) {
-  const fs::path init = dir.File("mpmissions") / "demo.SampleIsland" / "init.sqf";
-  std::string text = TempDir::Read(init);
-  const std::string positioned = "_position = [_position select 0, _position select 1, 0];";
-  const size_t at = text.find(positioned);
-  ASSERT_NE(at, std::string::npos) << text;
-  text.insert(at + positioned.size(), std::string("\n\tif (_name == \"") + kDriverName +
-                                          "\") then { _position = [448.6, 405, 0]; };" + "\n\tif (_name == \"" +
-                                          kWatcherName + "\") then { _position = [458, 405, 0]; };");
-  text += "\ndiag_log \"" + std::string(kReadyLine) + "\";\n";
-  std::ofstream(init, std::ios::trunc) << text;
-}
-
-template <class T>
-const T* Item(NetworkMessage& message, int32_t type, const char* name, NetworkDataType kind) {
-  return static_cast<const T*>(MessageItemField(message, type, name, kind));
-}
-
-std::optional<NetworkId> CreatedOfClass(const HeadlessClient& client, const char* className) {
-  for (const RecordedMessage& message : client.Received()) {
-    if (!IsObjectCreationType(message.type) || message.record == nullptr) continue;
-    const auto* const type = Item<RString>(*message.record, message.type, "type", NetworkDataType::String);
-    if (type != nullptr && std::strcmp(type->CStr(), className) == 0) return ObjectMessageId(*message.record);
-  }
-  return std::nullopt;
-}
-
-// The last value of the item that the client's updates of the object
-// carried.
-template <class T>
-std::optional<T> LastItem(const HeadlessClient& client, const NetworkId& object, const char* name,
-                          NetworkDataType kind) {
-  const std::vector<RecordedMessage>& received = client.Received();
-  for (auto it = received.rbegin(); it != received.rend(); ++it) {
-    if (it->record == nullptr || IsObjectCreationType(it->type) || ObjectMessageId(*it->record) != object) continue;
-    if (const T* const value = Item<T>(*it->record, it->type, name, kind)) return *value;
-  }
-  return std::nullopt;
-}
-
-// Where the client's last position update put the object, for failure
-// messages.
-std::string Where(const HeadlessClient& client, const NetworkId& object) {
-  std::string all;
-  for (const RecordedMessage& message : client.Received()) {
-    if (message.record == nullptr || ObjectMessageId(*message.record) != object) continue;
-    for (const char* name : {"position", "pos", "createPosition"}) {
-      const Vector3* const at = Item<Vector3>(*message.record, message.type, name, NetworkDataType::Vector);
-      if (at != nullptr) all += std::to_string(message.type) + ":" + name + "=" + std::to_string(at->x) + "," +
-                                std::to_string(at->y) + "," + std::to_string(at->z) + " ";
-    }
-  }
-  return all.empty() ? "nowhere" : all;
-}
-
-// The types of the client's updates of the object, for failure messages.
-std::string UpdatesOf(const HeadlessClient& client, const NetworkId& object) {
-  std::string types;
-  for (const RecordedMessage& message : client.Received()) {
-    if (message.record != nullptr && ObjectMessageId(*message.record) == object) types += std::to_string(message.type) + " ";
-  }
-  return types;
-}
-
-// The last total of refused actions, entity and vehicle ones, in the
-// server's drop report lines.
-int RefusedActions(const std::string& report) {
-  const std::string total = "NetDrops total=";
-  int count = 0;
-  for (size_t at = report.find(total); at != std::string::npos; at = report.find(total, at + 1)) {
-    const size_t end = report.find('\n', at);
-    const std::string line = report.substr(at, end == std::string::npos ? std::string::npos : end - at);
-    count = 0;
-    for (const char* key : {" action_refused=", " vehicle_action_refused="}) {
-      const size_t found = line.find(key);
-      if (found != std::string::npos) count += std::atoi(line.c_str() + found + std::strlen(key));
-    }
-  }
-  return count;
+  PlacePlayersAt(dir, {{kDriverName, 448.6f, 405.0f}, {kWatcherName, 458.0f, 405.0f}}, kReadyLine);
 }
 
 TEST(CarProcess, TheDriverSwitchesTheHeadlightsOnForEveryoneAndAPlayerOutsideCannot) {

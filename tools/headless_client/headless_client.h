@@ -178,6 +178,10 @@ class HeadlessClient final : public NetworkClientOwner,
   int32_t SendInputStep();
   // The number the next input step goes out with.
   int32_t NextInputStep() const { return inputStep_; }
+  // Input records sent as given, outside the controls' ring, as a forged
+  // client would send them (several records of one step, say): the send
+  // answer, -1 before the server selected a person.
+  int32_t SendInputRecords(const InputBatch& batch);
   int32_t FireWeapon(const FiredShot& shot);
 
   // Inventory requests for this client's own person: the person the

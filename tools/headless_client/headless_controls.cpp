@@ -45,6 +45,11 @@ int32_t HeadlessClient::SendInputStep() {
   return sent;
 }
 
+int32_t HeadlessClient::SendInputRecords(const InputBatch& batch) {
+  if (!client_ || personSelections_ == 0) return -1;
+  return client_->Input().SendBatch(batch);
+}
+
 void HeadlessClient::SendInputStepsDue() {
   namespace hc = headless_controls;
   const uint64_t now = Now();

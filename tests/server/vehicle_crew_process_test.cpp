@@ -1,0 +1,254 @@
+// The sample car's crew in the running server, over loopback: a player by
+// the car is offered its driver's seat under the cursor and takes it, a
+// second player rides as its passenger, and a third, far away, sees both
+// get in. What the server does not offer is refused and counted with the
+// crew unchanged: a get-in from 30 m away, into a seat already taken, a
+// request that names another player's person, and a second vehicle
+// action in one input step.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "network/formats/network_value_types.h"
+#include "network/manager/action_request_text.h"
+#include "network/manager/client_input.h"
+#include "network/manager/cursor_output_message.h"
+#include "network/manager/network_input.h"
+#include "tests/server/process_client_support.h"
+#include "tests/server/server_process_support.h"
+#include "tests/server/vehicle_process_support.h"
+#include "tests/support/temp_dir.h"
+#include "tools/headless_client/headless_client.h"
+#include "vehicles/transport/vehicle_actions.h"
+
+namespace {
+
+using namespace server_process_test;
+
+constexpr const char* kReadyLine = "Crew test: mission ready";
+constexpr const char* kDriverName = "Crew driver";
+constexpr const char* kRiderName = "Crew rider";
+constexpr const char* kWatcherName = "Crew watcher";
+
+// The server writes its drop counts every 10 s.
+constexpr std::chrono::seconds kDropReport{30};
+
+uint16_t CrewRunPort() { return static_cast<uint16_t>(36000 + (::getpid() % 700) * 24 + 4); }
+
+// The last lists of actions the server offered the client under its
+// cursor.
+std::optional<CursorOutputLists> LastOffers(const HeadlessClient& client) {
+  const std::vector<RecordedMessage>& received = client.Received();
+  for (auto it = received.rbegin(); it != received.rend(); ++it) {
+    if (it->type != kUpdateServerCursorOutputType || it->record == nullptr) continue;
+    CursorOutputLists lists;
+    if (ReadCursorOutputMessage(*it->record, lists)) return lists;
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+std::optional<InputAction> OfferedOn(const HeadlessClient& client, const NetworkId& target, int32_t type) {
+  const std::optional<CursorOutputLists> lists = LastOffers(client);
+  if (!lists) return std::nullopt;
+  for (const OfferedAction& offer : lists->targetActions) {
+    if (offer.action.type == type && offer.action.target == target) return offer.action;
+  }
+  return std::nullopt;
+}
+
+std::string OfferedTypes(const HeadlessClient& client) {
+  const std::optional<CursorOutputLists> lists = LastOffers(client);
+  if (!lists) return "no lists";
+  std::string types;
+  for (const OfferedAction& offer : lists->targetActions) types += std::to_string(offer.action.type) + " ";
+  return types.empty() ? "none" : types;
+}
+
+// Points the client's cursor at the object, as a player looking at it.
+void PointAt(HeadlessClient& client, const NetworkId& object) {
+  InputCursor cursor;
+  cursor.object = object;
+  client.Client()->Input().CaptureCursor(cursor);
+  client.Client()->Input().SendCursorIfChanged();
+}
+
+class CrewRun {
+ public:
+  explicit CrewRun(const fs::path& report)
+      : report_(report),
+        driver(ClientNamed(kDriverName, "76561190000000274")),
+        rider(ClientNamed(kRiderName, "76561190000000275")),
+        watcher(ClientNamed(kWatcherName, "76561190000000276")) {}
+
+  bool Pump(std::chrono::milliseconds limit, const std::function<bool()>& done) {
+    return WaitFor(
+        [&] {
+          driver.PumpFrame();
+          rider.PumpFrame();
+          watcher.PumpFrame();
+          return done();
+        },
+        limit);
+  }
+  std::string Report() const { return TempDir::Read(report_); }
+  int Refused() const { return RefusedActions(Report()); }
+  int RequestsRefused() const { return DroppedFor(Report(), {"request_refused"}); }
+
+  // The car's driver and cargo as the client's last updates name them.
+  static std::optional<NetworkId> DriverOf(const HeadlessClient& client, const NetworkId& car) {
+    const std::optional<NetworkRef> seated = LastItem<NetworkRef>(client, car, "driver", NetworkDataType::Ref);
+    if (!seated || NetworkId(*seated).IsNull()) return std::nullopt;
+    return NetworkId(*seated);
+  }
+  static std::vector<NetworkId> CargoOf(const HeadlessClient& client, const NetworkId& car) {
+    std::vector<NetworkId> riders;
+    const std::optional<NetworkRefArray> cargo =
+        LastItem<NetworkRefArray>(client, car, "manCargo", NetworkDataType::RefArray);
+    if (!cargo) return riders;
+    for (int i = 0; i < cargo->Size(); ++i) {
+      if (!NetworkId((*cargo)[i]).IsNull()) riders.push_back(NetworkId((*cargo)[i]));
+    }
+    return riders;
+  }
+
+ private:
+  fs::path report_;
+
+ public:
+  HeadlessClient driver;
+  HeadlessClient rider;
+  HeadlessClient watcher;
+};
+
+TEST(VehicleCrewProcess, PlayersGetInAsOfferedAndWhatIsNotOfferedIsRefusedWithTheCrewUnchanged) {
+  TempDir dir;
+  CopySample(dir);
+  // The sample car stands at (450, 405) facing north, its driver's get-in
+  // point 1.4 m to its left, its passenger's 1.4 m to its right; the
+  // watcher stands 30 m north of it.
+  PlacePlayersAt(dir,
+                 {{kDriverName, 448.6f, 405.0f}, {kRiderName, 451.4f, 405.0f}, {kWatcherName, 450.0f, 435.0f}},
+                 kReadyLine);
+  const uint16_t basePort = CrewRunPort();
+  std::vector<std::string> arguments = SampleArguments();
+  arguments.push_back("-port=" + std::to_string(basePort));
+  ServerProcess server(dir.Path(), arguments);
+  ASSERT_TRUE(server.Started());
+  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const std::optional<uint16_t> port = WaitForSampleReady(server, dir, std::chrono::seconds(90), kReadyLine);
+  ASSERT_TRUE(port);
+
+  UseOwnClientPort(static_cast<uint16_t>(basePort + 6));
+  CrewRun run(report);
+  ASSERT_TRUE(ConnectUntilPlaying(run.driver, *port, std::chrono::seconds(60), report));
+  ASSERT_TRUE(ConnectUntilPlaying(run.rider, *port, std::chrono::seconds(60), report));
+  ASSERT_TRUE(ConnectUntilPlaying(run.watcher, *port, std::chrono::seconds(60), report));
+  std::optional<NetworkId> car;
+  ASSERT_TRUE(run.Pump(std::chrono::seconds(30), [&] {
+    car = CreatedOfClass(run.watcher, "Car_Sample");
+    for (HeadlessClient* client : {&run.driver, &run.rider, &run.watcher}) {
+      if (!client->OwnPerson() || !CreatedOfClass(*client, "Car_Sample")) return false;
+    }
+    return car.has_value();
+  })) << "car " << car.has_value() << "\n"
+      << run.Report();
+  const NetworkId driverPerson = *run.driver.OwnPerson();
+  const NetworkId riderPerson = *run.rider.OwnPerson();
+  // Each person is known to the other clients before one names it.
+  ASSERT_TRUE(run.Pump(std::chrono::seconds(20), [&] {
+    return run.rider.RemoteObject(driverPerson) != nullptr && run.watcher.RemoteObject(driverPerson) != nullptr &&
+           run.watcher.RemoteObject(riderPerson) != nullptr;
+  }));
+  // The vehicle actions go with the players' input steps: those start
+  // (from an empty input) before any action is asked.
+  run.driver.Controls();
+  run.rider.Controls();
+  run.watcher.Controls();
+  run.Pump(std::chrono::milliseconds(500), [] { return false; });
+
+  // From 30 m away the car offers no seat: the watcher's get-in is refused
+  // and counted.
+  int refusedBefore = run.Refused();
+  EXPECT_GE(run.watcher.PerformAction(vehicle_action::kGetInDriver, *car), 0);
+  EXPECT_TRUE(run.Pump(kDropReport, [&] { return run.Refused() > refusedBefore; })) << run.Report();
+
+  // A request that names another player's person is refused whatever it
+  // asks.
+  const int requestsBefore = run.RequestsRefused();
+  InputAction forged;
+  forged.type = vehicle_action::kGetInDriver;
+  forged.target = *car;
+  EXPECT_GE(run.rider.Requests().AskForPlayerAction(WriteActionRequestText(forged),
+                                                    run.rider.RemoteObject(driverPerson)->object.Get()),
+            0);
+  EXPECT_TRUE(run.Pump(kDropReport, [&] { return run.RequestsRefused() > requestsBefore; }))
+      << run.Report();
+  EXPECT_FALSE(CrewRun::DriverOf(run.watcher, *car)) << UpdatesOf(run.watcher, *car);
+  EXPECT_FALSE(CrewRun::DriverOf(run.rider, *car));
+
+  // By the car the driver's seat is offered under the cursor, and the
+  // action as offered seats the driver's person, on every client.
+  PointAt(run.driver, *car);
+  std::optional<InputAction> getIn;
+  ASSERT_TRUE(run.Pump(std::chrono::seconds(20), [&] {
+    getIn = OfferedOn(run.driver, *car, vehicle_action::kGetInDriver);
+    return getIn.has_value();
+  })) << "offered " << OfferedTypes(run.driver) << "\n"
+      << "person at " << Where(run.driver, driverPerson) << ", car at " << Where(run.driver, *car);
+  EXPECT_GE(run.driver.PerformAction(getIn->type, getIn->target, getIn->params), 0);
+  ASSERT_TRUE(run.Pump(std::chrono::seconds(20), [&] {
+    return CrewRun::DriverOf(run.watcher, *car) == driverPerson && CrewRun::DriverOf(run.rider, *car) == driverPerson;
+  })) << "refused " << run.Refused() << ", updates " << UpdatesOf(run.watcher, *car) << "\n"
+      << run.Report();
+
+  // The driver's seat is taken now: the rider's get-in into it is refused
+  // and counted, and the driver stays.
+  refusedBefore = run.Refused();
+  EXPECT_GE(run.rider.PerformAction(vehicle_action::kGetInDriver, *car), 0);
+  EXPECT_TRUE(run.Pump(kDropReport, [&] { return run.Refused() > refusedBefore; })) << run.Report();
+  run.Pump(std::chrono::milliseconds(500), [] { return false; });
+  EXPECT_EQ(CrewRun::DriverOf(run.watcher, *car), driverPerson);
+  EXPECT_TRUE(CrewRun::CargoOf(run.watcher, *car).empty());
+
+  // The passenger's seat is offered to the rider, and taken as offered.
+  PointAt(run.rider, *car);
+  std::optional<InputAction> ride;
+  ASSERT_TRUE(run.Pump(std::chrono::seconds(20), [&] {
+    ride = OfferedOn(run.rider, *car, vehicle_action::kGetInCargo);
+    return ride.has_value();
+  })) << "offered " << OfferedTypes(run.rider);
+  EXPECT_EQ(OfferedOn(run.rider, *car, vehicle_action::kGetInDriver), std::nullopt);
+  // The rider's client sends it twice in one input step: the first is
+  // performed, the second refused and counted.
+  refusedBefore = run.Refused();
+  InputBatch twice;
+  twice.step = run.rider.NextInputStep();
+  for (int i = 0; i < 2; ++i) {
+    InputRecord& record = twice.records.emplace_back();
+    record.actionPresent = true;
+    record.action = *ride;
+  }
+  EXPECT_GE(run.rider.SendInputRecords(twice), 0);
+  EXPECT_TRUE(run.Pump(std::chrono::seconds(20), [&] {
+    const std::vector<NetworkId> cargo = CrewRun::CargoOf(run.watcher, *car);
+    return std::find(cargo.begin(), cargo.end(), riderPerson) != cargo.end();
+  })) << "refused " << run.Refused() << ", updates " << UpdatesOf(run.watcher, *car);
+  EXPECT_TRUE(run.Pump(kDropReport, [&] { return run.Refused() > refusedBefore; })) << run.Report();
+  EXPECT_EQ(CrewRun::CargoOf(run.watcher, *car), std::vector<NetworkId>{riderPerson});
+  EXPECT_EQ(CrewRun::DriverOf(run.watcher, *car), driverPerson);
+
+  run.driver.Disconnect();
+  run.rider.Disconnect();
+  run.watcher.Disconnect();
+  StopClientsAndServer(server);
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+#pragma once
+// What the vehicle process tests read from their headless clients and the
+// server's report: the sample car's creation, the last value of an update
+// item a client holds for an object, and the server's counts of refused
+// requests.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/strings/rstring.h"
+#include "network/formats/network_message.h"
+#include "network/formats/network_value_types.h"
+#include "network/messages/object_message_items.h"
+#include "tests/server/server_process_support.h"
+#include "tests/support/temp_dir.h"
+#include "tools/headless_client/headless_client.h"
+
+namespace server_process_test {
+
+// Where the demo mission's start puts a player of the given name: a
+// position on the ground (x, z).
+struct PlayerStart {
+  const char* name;
+  float x;
+  float z;
+};
+
+// The copied demo mission starts each named player at its place and logs
+// `readyLine` once its init script ran.
+inline void PlacePlayersAt(const TempDir& dir, std::initializer_list<PlayerStart> starts, const char* readyLine) {
+  const fs::path init = dir.File("mpmissions") / "demo.SampleIsland" / "init.sqf";
+  std::string text = TempDir::Read(init);
+  const std::string positioned = "_position = [_position select 0, _position select 1, 0];";
+  const size_t at = text.find(positioned);
+  ASSERT_NE(at, std::string::npos) << text;
+  std::string placed;
+  for (const PlayerStart& start : starts) {
+    placed += std::string("\n\tif (_name == \"") + start.name + "\") then { _position = [" + std::to_string(start.x) +
+              ", " + std::to_string(start.z) + ", 0]; };";
+  }
+  text.insert(at + positioned.size(), placed);
+  text += "\ndiag_log \"" + std::string(readyLine) + "\";\n";
+  std::ofstream(init, std::ios::trunc) << text;
+}
+
+template <class T>
+const T* Item(NetworkMessage& message, int32_t type, const char* name, NetworkDataType kind) {
+  return static_cast<const T*>(MessageItemField(message, type, name, kind));
+}
+
+inline std::optional<NetworkId> CreatedOfClass(const HeadlessClient& client, const char* className) {
+  for (const RecordedMessage& message : client.Received()) {
+    if (!IsObjectCreationType(message.type) || message.record == nullptr) continue;
+    const auto* const type = Item<RString>(*message.record, message.type, "type", NetworkDataType::String);
+    if (type != nullptr && std::strcmp(type->CStr(), className) == 0) return ObjectMessageId(*message.record);
+  }
+  return std::nullopt;
+}
+
+// The last value of the item that the client's updates of the object
+// carried.
+template <class T>
+std::optional<T> LastItem(const HeadlessClient& client, const NetworkId& object, const char* name,
+                          NetworkDataType kind) {
+  const std::vector<RecordedMessage>& received = client.Received();
+  for (auto it = received.rbegin(); it != received.rend(); ++it) {
+    if (it->record == nullptr || IsObjectCreationType(it->type) || ObjectMessageId(*it->record) != object) continue;
+    if (const T* const value = Item<T>(*it->record, it->type, name, kind)) return *value;
+  }
+  return std::nullopt;
+}
+
+// Where the client's last position update put the object, for failure
+// messages.
+inline std::string Where(const HeadlessClient& client, const NetworkId& object) {
+  std::string all;
+  for (const RecordedMessage& message : client.Received()) {
+    if (message.record == nullptr || ObjectMessageId(*message.record) != object) continue;
+    for (const char* name : {"position", "pos", "createPosition"}) {
+      const Vector3* const at = Item<Vector3>(*message.record, message.type, name, NetworkDataType::Vector);
+      if (at != nullptr) all += std::to_string(message.type) + ":" + name + "=" + std::to_string(at->x) + "," +
+                                std::to_string(at->y) + "," + std::to_string(at->z) + " ";
+    }
+  }
+  return all.empty() ? "nowhere" : all;
+}
+
+// The types of the client's updates of the object, for failure messages.
+inline std::string UpdatesOf(const HeadlessClient& client, const NetworkId& object) {
+  std::string types;
+  for (const RecordedMessage& message : client.Received()) {
+    if (message.record != nullptr && ObjectMessageId(*message.record) == object) types += std::to_string(message.type) + " ";
+  }
+  return types;
+}
+
+// The sum of the named drop reasons (as the report writes them, spaces as
+// underscores) in the last of the server's drop report lines.
+inline int DroppedFor(const std::string& report, std::initializer_list<const char*> reasons) {
+  const std::string total = "NetDrops total=";
+  int count = 0;
+  for (size_t at = report.find(total); at != std::string::npos; at = report.find(total, at + 1)) {
+    const size_t end = report.find('\n', at);
+    const std::string line = report.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    count = 0;
+    for (const char* reason : reasons) {
+      const std::string key = std::string(" ") + reason + "=";
+      const size_t found = line.find(key);
+      if (found != std::string::npos) count += std::atoi(line.c_str() + found + key.size());
+    }
+  }
+  return count;
+}
+
+// The last total of refused actions, entity and vehicle ones.
+inline int RefusedActions(const std::string& report) {
+  return DroppedFor(report, {"action_refused", "vehicle_action_refused"});
+}
+
+}  // namespace server_process_test

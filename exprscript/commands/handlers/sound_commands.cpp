@@ -148,6 +148,8 @@ GameValue PlaySoundNamed(GameState*, const GameValue& name) {
 }
 
 GameValue PlaySoundRecord(GameState* state, const GameValue& record) {
+  // Scripts pass whatever a variable holds; only a record plays.
+  if (record.GetType() != GameArray) return GameValue();
   const GameArrayType& elements = record.GetArray();
   if (elements.Size() != 2) {
     state->SetError(EvalDim, {elements.Size(), 2});

@@ -23,7 +23,8 @@ GameValue FadeVoiceChannel(GameState* state, const GameValue& seconds, const Gam
 GameValue PlayMusicNamed(GameState* state, const GameValue& name);
 GameValue PlayMusicRecord(GameState* state, const GameValue& record);
 // playSound STRING, or [STRING name, BOOL accommodation]: a sound of no
-// vehicle, handed to the world; anything else is ignored.
+// vehicle, handed to the world. The record form takes any operand and
+// ignores what is neither a string nor an array.
 GameValue PlaySoundNamed(GameState* state, const GameValue& name);
 GameValue PlaySoundRecord(GameState* state, const GameValue& record);
 // preloadSound STRING: true, as a process without sound output has

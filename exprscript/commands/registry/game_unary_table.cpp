@@ -245,7 +245,7 @@ std::span<const UnaryOperatorInfo> GameUnaryRows() {
       Row(GameNothing, "ulockInventoryFromScript", &UnlockInventoryFromScript, GameObject, "object", unary::kInventoryAndItems),
       // Sound and music
       Row(GameNothing, "playSound", &PlaySoundNamed, GameString, "string", unary::kSoundAndMusic),
-      Row(GameNothing, "playSound", &PlaySoundRecord, GameArray, "array", unary::kSoundAndMusic),
+      Row(GameNothing, "playSound", &PlaySoundRecord, GameAny, "anything", unary::kSoundAndMusic),
       Row(GameNothing, "playMusic", &PlayMusicNamed, GameString, "string", unary::kSoundAndMusic),
       Row(GameNothing, "playMusic", &PlayMusicRecord, GameArray, "array", unary::kSoundAndMusic),
       Row(GameBool, "preloadSound", &PreloadSoundNamed, GameString, "string", unary::kSoundAndMusic),

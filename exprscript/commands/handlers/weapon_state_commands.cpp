@@ -18,11 +18,19 @@
 #include "game/characters/man/man.h"
 #include "game/inventory/magazine.h"
 #include "game/inventory/magazine_type.h"
+#include "game/inventory/optics_mode_record.h"
+#include "game/weapons/muzzle.h"
 #include "game/weapons/muzzle_type.h"
 #include "game/weapons/weapon.h"
 #include "game/weapons/weapon_mode_type.h"
 #include "game/weapons/weapon_type.h"
+#include "game/weapons/weapons_state_ops.h"
 #include "vehicles/transport/transport.h"
+#include "vehicles/transport/transport_visual_state.h"
+#include "vehicles/turret/turret.h"
+#include "vehicles/turret/turret_type.h"
+#include "world/mission_vehicle_services.h"
+#include "world/mission_vehicles.h"
 
 namespace weapon_state_commands {
 namespace {
@@ -91,6 +99,12 @@ RString ModeNameOf(const ModeParts& parts) { return parts.mode != nullptr ? part
 
 int32_t RoundsOf(const Magazine* magazine) { return magazine != nullptr ? magazine->GetAmmoCount() : 0; }
 
+// A magazine that has run dry, of a type that holds rounds, fires nothing.
+bool IsSpent(const Magazine* loaded) {
+  return loaded == nullptr ||
+         (loaded->Type() != nullptr && loaded->Type()->Count() >= 1 && loaded->GetAmmoCount() == 0);
+}
+
 // The turret a checked path names on the vehicle; TYPE at the first
 // element that is no number.
 std::optional<ArmedSlot> TurretAlong(GameState& state, Transport& vehicle, const GameArrayType& path) {
@@ -142,10 +156,7 @@ class FireRequestOnEachSlot final : public ITurretFunc {
       if (!SameName(MuzzleNameOf(parts), muzzle_)) return false;
       if (mode_.GetLength() > 0 && !SameName(ModeNameOf(parts), mode_)) return false;
       if (magazine_.GetLength() > 0) LoadNamedMagazine(owner, weapons, mode);
-      const Magazine* const loaded = PartsOf(mode).magazine;
-      const bool spent = loaded == nullptr ||
-                         (loaded->Type() != nullptr && loaded->Type()->Count() >= 1 && loaded->GetAmmoCount() == 0);
-      if (!spent) weapons.forceFireWeapon = mode;
+      if (!IsSpent(PartsOf(mode).magazine)) weapons.forceFireWeapon = mode;
       return true;
     });
     return false;
@@ -185,8 +196,7 @@ Man* ManOf(const GameValue& value) {
   return static_cast<Man*>(entity);
 }
 
-// A person with an AI unit. The unit knows no vehicle yet, so a gunner
-// is on foot and its own slot is the one it occupies.
+// A person with an AI unit.
 Person* GunnerOf(const GameValue& value) {
   EntityAI* const entity = GameValueToWorldEntityAI(value);
   if (entity == nullptr || !entity->IsKindOf(NetworkObjectKind::Person)) return nullptr;
@@ -194,11 +204,163 @@ Person* GunnerOf(const GameValue& value) {
   return person->Brain() != nullptr ? person : nullptr;
 }
 
-ModeParts GunnerModeParts(const GameValue& value) {
-  Person* const gunner = GunnerOf(value);
-  const auto slot = gunner != nullptr ? PrimarySlotOf(gunner) : std::nullopt;
-  return slot ? PartsOf(slot->weapons->CurrentWeapon()) : ModeParts{};
+// The position a gunner occupies: a crew position of the vehicle it sits
+// in, else its own.
+struct GunnerSlot {
+  EntityAIFull* owner = nullptr;
+  TurretContext context;
+  bool inVehicle = false;
+};
+
+std::optional<GunnerSlot> SlotOfGunner(Person& gunner) {
+  Transport* const vehicle = SeatedVehicleOf(gunner);
+  EntityAIFull& owner = vehicle != nullptr ? static_cast<EntityAIFull&>(*vehicle) : gunner;
+  GunnerSlot slot{&owner, {}, vehicle != nullptr};
+  if (!owner.FindTurret(gunner, slot.context) || slot.context.weapons == nullptr) return std::nullopt;
+  return slot;
 }
+
+std::optional<GunnerSlot> GunnerSlotOf(const GameValue& value) {
+  Person* const gunner = GunnerOf(value);
+  return gunner != nullptr ? SlotOfGunner(*gunner) : std::nullopt;
+}
+
+ModeParts GunnerModeParts(const GameValue& value) {
+  const auto slot = GunnerSlotOf(value);
+  return slot ? PartsOf(slot->context.weapons->CurrentWeapon()) : ModeParts{};
+}
+
+// The entry at the step, a step past the end read as the last.
+float DistanceAtStep(const float* distances, int32_t count, int32_t step) {
+  if (count <= 0 || step < 0) return 0.0f;
+  return distances[std::min(step, count - 1)];
+}
+
+// On foot the sight's distances (the optics attachment's, else the
+// muzzle's selected optics mode) at the muzzle's step; in a vehicle the
+// turret's, only where the muzzle has a ballistics computer.
+float ZeroingOf(const GunnerSlot& slot) {
+  const WeaponModePtr mode = slot.context.weapons->CurrentWeapon();
+  const ModeParts parts = PartsOf(mode);
+  if (parts.weapon == nullptr || parts.muzzle == nullptr) return 0.0f;
+  const Muzzle* const muzzle = parts.weapon->GetMuzzle(mode.muzzle);
+  if (!slot.inVehicle) {
+    const OpticsModeRecord* optics = parts.weapon->GetAttachedOpticsInfo();
+    if (optics == nullptr && !parts.muzzle->opticsModes.empty()) {
+      const int32_t last = static_cast<int32_t>(parts.muzzle->opticsModes.size()) - 1;
+      const int32_t selected = muzzle != nullptr ? std::clamp(muzzle->opticsMode, 0, last) : 0;
+      optics = &parts.muzzle->opticsModes[static_cast<size_t>(selected)];
+    }
+    if (optics == nullptr || muzzle == nullptr) return 0.0f;
+    return DistanceAtStep(optics->discreteDistance.data(), static_cast<int32_t>(optics->discreteDistance.size()),
+                          std::max(muzzle->discreteDistanceIndex, 0));
+  }
+  const int32_t computer = parts.muzzle->ballisticsComputer;
+  if ((computer != 1 && computer != 2) || slot.context.turret == nullptr || slot.context.turretType == nullptr) {
+    return 0.0f;
+  }
+  const AutoArray<float>& distances = slot.context.turretType->discreteDistance;
+  return DistanceAtStep(distances.Data(), distances.Size(), slot.context.turret->distanceIndex);
+}
+
+// The unit that fires a vehicle's guns for a script: the primary gunner
+// seated in it, else its commander, else its first crew member; a person
+// fires for itself.
+Person* FiringUnitOf(EntityAIFull& owner) {
+  if (!owner.IsKindOf(NetworkObjectKind::Transport)) {
+    if (!owner.IsKindOf(NetworkObjectKind::Person)) return nullptr;
+    auto& person = static_cast<Person&>(owner);
+    return person.Brain() != nullptr ? &person : nullptr;
+  }
+  auto& vehicle = static_cast<Transport&>(owner);
+  Person* const gunner = vehicle.GetPrimaryGunner();
+  if (gunner != nullptr && gunner->Brain() != nullptr && SeatedVehicleOf(*gunner) == &vehicle) return gunner;
+  if (Person* const commander = vehicle.GetCommanderBrain(); commander != nullptr && commander->Brain() != nullptr) {
+    return commander;
+  }
+  Person* first = nullptr;
+  vehicle.FindCrew([&](Person& crew) {
+    if (crew.Brain() == nullptr) return false;
+    first = &crew;
+    return true;
+  });
+  return first;
+}
+
+// The magazines of one crew position as the ammunition change walks them:
+// those loaded in its weapons, then those it carries. A removed magazine
+// leaves its weapon or the position when the change ends.
+class SlotMagazines final : public UnitMagazines {
+ public:
+  explicit SlotMagazines(WeaponsState& weapons) : weapons_(weapons) {
+    weapons.ForEachWeaponWithFunctor([&](const WeaponModePtr& mode) {
+      const ModeParts parts = PartsOf(mode);
+      if (parts.magazine != nullptr) Keep(*parts.magazine, parts.weapon);
+      return false;
+    });
+    weapons.ForEachMagazine([&](EntityAI& item) {
+      if (item.IsKindOf(NetworkObjectKind::Magazine)) Keep(static_cast<Magazine&>(item), nullptr);
+      return false;
+    });
+  }
+  SlotMagazines(const SlotMagazines&) = delete;
+  SlotMagazines& operator=(const SlotMagazines&) = delete;
+  ~SlotMagazines() override {
+    for (const Entry& entry : entries_) {
+      if (!entry.removed) continue;
+      if (entry.weapon != nullptr) {
+        entry.weapon->RemoveAttachment(*entry.magazine);
+      } else {
+        weapons_.RemoveItem(*entry.magazine);
+      }
+    }
+  }
+
+  int32_t Count() const override { return static_cast<int32_t>(entries_.size()); }
+  const RString& Type(int32_t index) const override { return entries_[static_cast<size_t>(index)].type; }
+  int32_t Capacity(int32_t index) const override {
+    const MagazineType* const type = entries_[static_cast<size_t>(index)].magazine->Type();
+    return type != nullptr ? type->Count() : 0;
+  }
+  void SetAmmoCount(int32_t index, int32_t count) override {
+    Magazine& magazine = *entries_[static_cast<size_t>(index)].magazine;
+    magazine.SetAmmoCount(count);
+    magazine.MarkNetworkDirty(NMCUpdateGeneric);
+  }
+  void Remove(int32_t index) override { entries_[static_cast<size_t>(index)].removed = true; }
+
+ private:
+  struct Entry {
+    Ref<Magazine> magazine;
+    ::Weapon* weapon = nullptr;
+    RString type;
+    bool removed = false;
+  };
+  void Keep(Magazine& magazine, ::Weapon* weapon) {
+    for (const Entry& entry : entries_) {
+      if (entry.magazine.Get() == &magazine) return;
+    }
+    entries_.push_back(Entry{Ref<Magazine>(&magazine), weapon, ClassNameOf(&magazine), false});
+  }
+
+  WeaponsState& weapons_;
+  std::vector<Entry> entries_;
+};
+
+class SetAmmoOnEachSlot final : public ITurretFunc {
+ public:
+  explicit SetAmmoOnEachSlot(float fraction) : fraction_(fraction) {}
+  bool operator()(EntityAIFull&, const TurretContext& context) override {
+    if (context.weapons == nullptr) return false;
+    SlotMagazines magazines(*context.weapons);
+    SetUnitAmmo(magazines, fraction_);
+    return false;
+  }
+
+ private:
+  float fraction_;
+};
+
 
 void RequestFire(EntityAIFull& owner, RString muzzle, RString mode, RString magazine) {
   FireRequestOnEachSlot request(std::move(muzzle), std::move(mode), std::move(magazine));
@@ -226,6 +388,11 @@ GameValue CurrentMuzzleOfGunner(GameState*, const GameValue& gunner) {
 
 GameValue CurrentWeaponModeOfGunner(GameState*, const GameValue& gunner) {
   return GameValue(wsc::ModeNameOf(wsc::GunnerModeParts(gunner)));
+}
+
+GameValue CurrentZeroingOfGunner(GameState*, const GameValue& gunner) {
+  const auto slot = wsc::GunnerSlotOf(gunner);
+  return GameValue(slot ? wsc::ZeroingOf(*slot) : 0.0f);
 }
 
 GameValue CurrentVisionModeOfGunner(GameState*, const GameValue& gunner) {
@@ -275,11 +442,18 @@ GameValue WeaponDirectionOf(GameState*, const GameValue& vehicle, const GameValu
 }
 
 GameValue AmmoOfMuzzle(GameState*, const GameValue& unit, const GameValue& muzzle) {
-  const auto slot = wsc::PrimarySlotOf(unit);
-  if (!slot) return GameValue(0.0f);
+  // A seated person counts the rounds of its crew position.
+  Person* const gunner = wsc::GunnerOf(unit);
+  WeaponsState* weapons = nullptr;
+  if (gunner != nullptr && SeatedVehicleOf(*gunner) != nullptr) {
+    if (const auto seat = wsc::SlotOfGunner(*gunner)) weapons = seat->context.weapons;
+  } else if (const auto slot = wsc::PrimarySlotOf(unit)) {
+    weapons = slot->weapons;
+  }
+  if (weapons == nullptr) return GameValue(0.0f);
   const RString name = muzzle.GetString();
   int32_t rounds = 0;
-  slot->weapons->ForEachWeaponMode([&](const WeaponModePtr& mode) {
+  weapons->ForEachWeaponMode([&](const WeaponModePtr& mode) {
     const wsc::ModeParts parts = wsc::PartsOf(mode);
     if (parts.magazine == nullptr || !wsc::SameName(wsc::MuzzleNameOf(parts), name)) return false;
     rounds = parts.magazine->GetAmmoCount();
@@ -327,6 +501,54 @@ GameValue FireMuzzleRecord(GameState* state, const GameValue& unit, const GameVa
   }
   const auto text = [&](int i) { return i < elements.Size() ? elements[i].GetString() : RString(); };
   wsc::RequestFire(*owner, text(0), text(1), text(2));
+  return GameValue();
+}
+
+GameValue FireAtTargetOf(GameState* state, const GameValue& vehicle, const GameValue& record) {
+  if (!CheckServerRole(*state, "fireAtTarget")) return GameValue(false);
+  EntityAIFull* const owner = wsc::ArmedEntityOf(vehicle);
+  Person* const unit = owner != nullptr ? wsc::FiringUnitOf(*owner) : nullptr;
+  Transport* const seated = unit != nullptr ? SeatedVehicleOf(*unit) : nullptr;
+  if (seated == nullptr) return GameValue(false);
+  TurretContextEx context;
+  seated->FindPrimaryGunnerTurret(seated->TransportState(), context);
+  if (context.weapons == nullptr) return GameValue(false);
+  const GameArrayType& elements = record.GetArray();
+  Object* target = nullptr;
+  if (elements.Size() >= 1) {
+    if (!CheckType(*state, elements[0], GameObject)) return GameValue(false);
+    target = GameValueToWorldEntityAI(elements[0]);
+  }
+  WeaponModePtr mode;
+  if (elements.Size() < 2) {
+    mode = context.weapons->CurrentWeapon();
+  } else {
+    if (!CheckType(*state, elements[1], GameString)) return GameValue(false);
+    const RString muzzle = elements[1].GetString();
+    context.weapons->ForEachWeaponMode([&](const WeaponModePtr& candidate) {
+      if (!wsc::SameName(wsc::MuzzleNameOf(wsc::PartsOf(candidate)), muzzle)) return false;
+      mode = candidate;
+      return true;
+    });
+  }
+  if (!mode.IsValid()) return GameValue(false);
+  // The vehicle's own fire path, with its checks before it: a round in the
+  // mode, the mode ready again, the vehicle whole and a gunner able to
+  // fire. The answer only says that the mode was found.
+  const bool mayFire = !wsc::IsSpent(wsc::PartsOf(mode).magazine) && !wsc::IsDestroyed(*seated) &&
+                       seated->CanFire(TurretContext{context.turret, context.turretType, context.gunner,
+                                                     context.weapons}) &&
+                       seated->IsReadyToFire(context, mode);
+  if (mayFire) seated->Fire(context, mode, target, true);
+  return GameValue(true);
+}
+
+GameValue SetUnitVehicleAmmo(GameState* state, const GameValue& unit, const GameValue& fraction) {
+  if (!CheckServerRole(*state, "setVehicleAmmo")) return GameValue();
+  if (EntityAIFull* const owner = wsc::ArmedEntityOf(unit)) {
+    wsc::SetAmmoOnEachSlot change(fraction.GetScalar());
+    owner->ForEachTurret(change);
+  }
   return GameValue();
 }
 

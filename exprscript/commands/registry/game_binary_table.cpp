@@ -94,16 +94,6 @@ BinaryOperatorInfo StandIn(const GameType& result, const GameType& left, const G
              description, priority, category);
 }
 
-// A stand-in behind the role test of a command that changes shared state.
-template <CommandName Name, Neutral Result, CommandName Access>
-BinaryOperatorInfo ServerStandIn(const GameType& result, const GameType& left,
-                                 const GameType& right, const char* leftName,
-                                 const char* rightName, const char* description,
-                                 int priority = kGamePriority, const char* category = "General") {
-  return Row(result, Name.text, &ServerStandInBinary<Name, Result, Access>, left, right, leftName,
-             rightName, description, priority, category);
-}
-
 }  // namespace
 
 std::span<const BinaryOperatorInfo> GameBinaryRows() {
@@ -225,10 +215,10 @@ std::span<const BinaryOperatorInfo> GameBinaryRows() {
       Row(GameNothing, "selectWeapon", &SelectUnitWeapon, GameObject, GameString, "object", "string", kWeapons),
       Row(GameNothing, "fire", &FireMuzzle, GameObject, GameString, "object", "string", kWeapons),
       Row(GameNothing, "fire", &FireMuzzleRecord, GameObject, GameArray, "object", "array", kWeapons),
-      ServerStandIn<"setVehicleAmmo", Neutral::kNothing, "setVehicleAmmo">(GameNothing, GameObject, GameScalar, "object", "number", kWeapons),
+      Row(GameNothing, "setVehicleAmmo", &SetUnitVehicleAmmo, GameObject, GameScalar, "object", "number", kWeapons),
       Row(GameArray, "weaponDirection", &WeaponDirectionOf, GameObject, GameString, "object", "string", kWeapons),
       Row(GameNothing, "enableReload", &EnableUnitReload, GameObject, GameBool, "object", "bool", kWeapons),
-      ServerStandIn<"fireAtTarget", Neutral::kFalse, "fireAtTarget">(GameBool, GameObject, GameArray, "object", "array", kWeapons),
+      Row(GameBool, "fireAtTarget", &FireAtTargetOf, GameObject, GameArray, "object", "array", kWeapons),
       Row(GameArray, "weaponsTurret", &WeaponsOfTurret, GameObject, GameArray, "object", "array", kWeapons),
       Row(GameArray, "magazinesTurret", &MagazinesOfTurret, GameObject, GameArray, "object", "array", kWeapons),
       Row(GameBool, "setWeaponReloadingTime", &SetUnitWeaponReloadingTime, GameObject, GameArray, "object", "array", kWeapons),

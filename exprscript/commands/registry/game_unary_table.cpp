@@ -97,15 +97,6 @@ UnaryOperatorInfo StandIn(const GameType& result, const GameType& operand,
              category);
 }
 
-// A stand-in behind the role test of a command that changes shared state.
-template <CommandName Name, Neutral Result, CommandName Access>
-UnaryOperatorInfo ServerStandIn(const GameType& result, const GameType& operand,
-                                const char* operandName, const char* description,
-                                const char* category = "General") {
-  return Row(result, Name.text, &ServerStandInUnary<Name, Result, Access>, operand, operandName,
-             description, category);
-}
-
 }  // namespace
 
 std::span<const UnaryOperatorInfo> GameUnaryRows() {
@@ -208,7 +199,7 @@ std::span<const UnaryOperatorInfo> GameUnaryRows() {
       Row(GameNothing, "reload", &ReloadUnit, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
       Row(GameString, "currentWeapon", &CurrentWeaponOfUnit, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
       Row(GameString, "currentMagazine", &CurrentMagazineOfUnit, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
-      StandIn<"currentZeroing", Neutral::kZero>(GameScalar, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
+      Row(GameScalar, "currentZeroing", &CurrentZeroingOfGunner, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
       Row(GameScalar, "currentVisionMode", &CurrentVisionModeOfGunner, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
       Row(GameString, "currentMuzzle", &CurrentMuzzleOfGunner, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
       Row(GameString, "currentWeaponMode", &CurrentWeaponModeOfGunner, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),

@@ -58,20 +58,6 @@ GameValue StandInBinary(GameState*, const GameValue&, const GameValue&) {
   return NeutralValue(Result);
 }
 
-// The same for a command that changes shared state: first the role test,
-// which elsewhere than on the server reports ACCESS with the access text.
-template <CommandName Name, Neutral Result, CommandName Access>
-GameValue ServerStandInBinary(GameState* state, const GameValue&, const GameValue&) {
-  if (CheckServerRole(*state, Access.text)) ReportStandInOnce<Name>();
-  return NeutralValue(Result);
-}
-
-template <CommandName Name, Neutral Result, CommandName Access>
-GameValue ServerStandInUnary(GameState* state, const GameValue&) {
-  if (CheckServerRole(*state, Access.text)) ReportStandInOnce<Name>();
-  return NeutralValue(Result);
-}
-
 template <CommandName Name, Neutral Result>
 GameValue StandInUnary(GameState*, const GameValue&) {
   ReportStandInOnce<Name>();

@@ -74,14 +74,18 @@ class ClientNetwork final : public WorldNetwork {
 
 class ArmedUnitCommandsTest : public muzzle_fixture::MuzzleBankTest {
  protected:
-  ArmedUnitCommandsTest() {
+  // The test's own weapon classes join the fixture's, and its vehicle
+  // classes the crate.
+  explicit ArmedUnitCommandsTest(const std::string& moreWeapons = "", const std::string& vehicles = "") {
     entities_test::ParseConfig(slotConfig_, R"(class CfgSlots {
       class Slot_Magazine { name = "Magazine"; }; class Slot_Magazine2 { name = "Magazine2"; };
       class Slot_Magazine3 { name = "Magazine3"; }; };)");
     slots_.Load(slotConfig_);
     InstallInventorySlots(&slots_);
     UseAmmo("class CfgMagazines {" + magazine_fixture::SampleMagazineBase() + magazine_fixture::kMagazines +
-            kSlotMagazines + "};\nclass CfgWeapons {" + muzzle_fixture::MuzzleBaseClass() + kWeapons + "};\n");
+            kSlotMagazines + "};\nclass CfgWeapons {" + muzzle_fixture::MuzzleBaseClass() + kWeapons + moreWeapons +
+                "};\n",
+            vehicles);
     InstallWeaponItems(&items_);
     InstallEntityWorld(&world_);
     world_.makeVehicle = [this](const char* name) { return ::NewVehicle(name, "", true, &bank_); };

@@ -11,7 +11,6 @@
 #include "tests/exprscript/commands/registry/game_commands_fixture.h"
 #include "tests/support/recording_frame_functions.h"
 #include "tests/support/report_log_open.h"
-#include "world/world_network.h"
 
 namespace vorn::test {
 namespace {
@@ -62,7 +61,7 @@ TEST_F(StandInCommandsTest, EachStandInAnswersTheNeutralValueOfItsResultTypeUnde
       {"standInObject emptyPositions \"Cargo\"", "emptyPositions", "0"},
       {"standInObject kbAddDatabase \"Rifle\"", "kbAddDatabase", "false"},
       {"standInObject turretUnit [0]", "turretUnit", "<NULL-object>"},
-      {"currentZeroing standInObject", "currentZeroing", "0"},
+      {"fuel standInObject", "fuel", "0"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Text(c.script), c.answer) << c.script;
@@ -71,31 +70,6 @@ TEST_F(StandInCommandsTest, EachStandInAnswersTheNeutralValueOfItsResultTypeUnde
   // A written array answer is the script's own: writing into it changes no
   // later answer.
   EXPECT_EQ(Text("standInArray = crew standInObject; standInArray set [0, 1]; crew standInObject"), "[]");
-}
-
-class ClientNetwork final : public WorldNetwork {
- public:
-  bool IsServer() override { return false; }
-};
-
-TEST_F(StandInCommandsTest, ARoleTestedStandInRefusesWithItsAccessTextAwayFromTheServer) {
-  ClientNetwork client;
-  WorldNetwork* const previous = InstallWorldNetwork(&client);
-  struct Case {
-    const char* script;
-    const char* text;
-  };
-  const Case cases[] = {{"standInObject setVehicleAmmo 1", "setVehicleAmmo"},
-                        {"standInObject fireAtTarget [standInObject]", "fireAtTarget"}};
-  for (const Case& c : cases) {
-    EXPECT_EQ(Text(c.script), "error " + std::to_string(EvalAccess)) << c.script;
-    EXPECT_NE(ErrorText().find(c.text), std::string::npos) << ErrorText();
-  }
-  InstallWorldNetwork(previous);
-  EXPECT_TRUE(LinesNaming("setVehicleAmmo").empty());
-  // On the server the same command passes the test and names itself.
-  EXPECT_EQ(Text("standInObject setVehicleAmmo 1"), "<null>");
-  EXPECT_EQ(LinesNaming("setVehicleAmmo").size(), 1u);
 }
 
 TEST_F(StandInCommandsTest, InertCommandsAnswerNothingAndReportNothing) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/exprscript/commands/registry/armed_unit_fixture.h"
 
@@ -95,6 +96,21 @@ TEST_F(WeaponStateCommandsTest, FireRecordsAreOneToThreeNamesAndOnlyTheServerFir
   EXPECT_NE(std::string(Interpreter::State().GetLastErrorText().CStr()).find("fire"), std::string::npos);
   InstallWorldNetwork(previous);
   EXPECT_FALSE(FireRequest().IsValid());
+}
+
+TEST_F(WeaponStateCommandsTest, TheAmmunitionFractionFillsEachTypesMagazinesInOrderAndDropsTheRest) {
+  ::Magazine& loaded = ArmWithRifle(30);
+  for (int i = 0; i < 3; ++i) Mag("SlotMag", 30);
+  Mag("Mag30", 30);
+  Mag("Mag30", 0);
+  Run("unit setVehicleAmmo 0.4");
+  EXPECT_EQ(loaded.GetAmmoCount(), 30) << "48 rounds of SlotMag: the loaded one first";
+  EXPECT_EQ(MagazineCounts(), (std::vector<int32_t>{18, 24})) << "then 18 carried; 24 of 60 Mag30 rounds in one";
+  Run("unit setVehicleAmmo 5");
+  EXPECT_EQ(MagazineCounts(), (std::vector<int32_t>{30, 30})) << "never more than a magazine holds";
+  Run("unit setVehicleAmmo 0");
+  EXPECT_TRUE(MagazineCounts().empty());
+  EXPECT_EQ(Text("currentMagazine unit"), "\"\"") << "the loaded one went too";
 }
 
 TEST_F(WeaponStateCommandsTest, TheWeaponStateOfAnythingButAPersonOrAVehiclesTurretIsNil) {

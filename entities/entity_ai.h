@@ -625,7 +625,9 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   // 1 when dead, else the damage up to 1.
   float NeedRepair() const;
   // 3 when dead, else the side.
-  int32_t EffectiveSide() const;
+  virtual int32_t EffectiveSide() const;
+  // The side of the entity's type; a crewed vehicle answers its crew's.
+  virtual int32_t Side() const { return side_; }
   // The entity's AI unit; a plain entity has none, a person answers its own.
   virtual const PersonBrain* AIUnit() const { return nullptr; }
   // The side an observer of that accuracy sees: from 1.5 on the entity's

@@ -5,6 +5,7 @@
 #include "entities/entity_ai_type.h"
 #include "entities/person.h"
 #include "vehicles/crew_brains.h"
+#include "vehicles/crew_person.h"
 #include "vehicles/transport/transport.h"
 #include "vehicles/transport/transport_type.h"
 #include "vehicles/turret/turret.h"
@@ -62,12 +63,14 @@ bool CrewInTurretFunc::operator()(EntityAIFull&, const TurretContext& context) {
   return context.turret != nullptr && context.gunner != nullptr && func_(*context.gunner);
 }
 
-bool DamageGunner::operator()(EntityAIFull&, const TurretContext& context) {
-  // The crew-damage rule comes with the vehicle's damage step.
-  static_cast<void>(source_);
-  static_cast<void>(amount_);
-  static_cast<void>(ammo_);
-  static_cast<void>(context);
+bool DamageGunner::operator()(EntityAIFull& entity, const TurretContext& context) {
+  if (context.turret == nullptr || context.gunner == nullptr) return false;
+  Transport& vehicle = static_cast<Transport&>(entity);
+  // Held: the killed person may leave its seat.
+  const Ref<Person> gunner(context.gunner);
+  if (vehicle.DamageCrewMember(gunner.Get(), source_, amount_, ammo_)) {
+    CurrentCrewPerson().KilledInVehicle(*gunner, source_);
+  }
   return false;
 }
 

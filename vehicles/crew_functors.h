@@ -16,6 +16,7 @@
 #include "vehicles/crew_functor_interfaces.h"
 
 class EntityAI;
+class Object;
 class ObjectType;
 class Texture;
 struct HitInfo;
@@ -66,14 +67,13 @@ class CrewInTurretFunc : public ITurretFunc {
 
 class DamageGunner : public ITurretFunc {
  public:
-  DamageGunner(EntityAI* source, float amount, const ObjectType* ammo)
-      : source_(source), amount_(amount), ammo_(ammo) {}
+  DamageGunner(Object* source, float amount, const RString& ammo) : source_(source), amount_(amount), ammo_(ammo) {}
   bool operator()(EntityAIFull& entity, const TurretContext& context) override;
 
  private:
-  EntityAI* source_;
+  Object* source_;
   const float amount_;
-  const ObjectType* ammo_;
+  const RString& ammo_;
 };
 
 class EjectAliveGunner : public ITurretFunc {

@@ -1,6 +1,7 @@
 #include "vehicles/crew_person.h"
 
 #include "entities/entity_type_links.h"
+#include "objects/object_damage.h"
 #include "vehicles/transport/transport.h"
 
 namespace crew_person {
@@ -31,6 +32,14 @@ void CrewPerson::StartGetOut(Person& person, Transport& vehicle, bool) {
 }
 
 void CrewPerson::SimulateAsCrew(Person&, float, int32_t, float) { ReportStandIn(); }
+
+void CrewPerson::ApplyCrewHit(Person& person, Object* source, float amount, const RString&) {
+  ReportStandIn();
+  if (!person.AllowsDamage()) return;
+  DoDamageResult result;
+  result.damage = amount;
+  person.ApplyDoDamage(result, source, nullptr, HitContext{});
+}
 
 CrewPerson& CurrentCrewPerson() {
   static CrewPerson standIn;

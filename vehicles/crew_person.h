@@ -11,6 +11,7 @@
 #include "core/math/vector3.h"
 #include "core/strings/rstring.h"
 
+class Object;
 class Person;
 class Transport;
 
@@ -42,6 +43,13 @@ class CrewPerson {
   virtual void SimulateAsCrew(Person& person, float deltaT, int32_t importance, float animSpeed);
   // The person's body answers the vehicle's acceleration (model space).
   virtual void ApplyVehicleAcceleration(Person& person, const Vector3& acceleration, float deltaT) {}
+  // The person takes its share of a hit on the vehicle, from the source
+  // (null for none); the stand-in applies it at once to the person's whole
+  // body, with the person's own destruction when it dies of it.
+  virtual void ApplyCrewHit(Person& person, Object* source, float amount, const RString& ammo);
+  // The person was killed by the source while riding; the stand-in has
+  // nothing more to do (the destruction has run).
+  virtual void KilledInVehicle(Person& person, Object* source) {}
 
  protected:
   static void ReportStandIn();

@@ -147,7 +147,7 @@ void Transport::OnDamaged() {
     ForEachTurret(gunners);
     if (type.ejectDeadCargo) EjectDeadCargo();
   }
-  // The destruction timers are armed with the vehicles' destruction step.
+  UpdateDestruction();
 }
 
 void Transport::OnHitPointDamaged(int32_t hitPoint) {

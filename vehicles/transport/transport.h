@@ -36,6 +36,7 @@
 
 struct CrewLevelProxies;
 class NetworkMessageUpdateTransport;
+struct DoDamageResult;
 struct HitInfo;
 class TransportType;
 class TransportVisualState;
@@ -112,6 +113,57 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   // After each change of damage: a vehicle destroyed now is marked so, and
   // the vehicle simulated here throws out its dead crew as its type says.
   void OnDamaged() override;
+
+  // --- damage and destruction (transport_damage.cpp) ---
+  // The crew's share of a hit on the vehicle: every cargo person (last
+  // seat first), the driver and every gunner takes an own share between
+  // half and all of the amount; a person killed by it is told so. A
+  // vehicle that cannot be entered then arms ejectCrewTime 1.5 to 7 s
+  // ahead, never later than an armed time within the next 15 s. A vehicle
+  // owned elsewhere says so in one line and still hurts its crew here.
+  void Damage(Object* source, float amount, const RString& ammo);
+  // True when the share killed the person and its life is this machine's.
+  bool DamageCrewMember(Person* person, Object* source, float amount, const RString& ammo);
+  // The entity's destruction, then the crew hurt by the killer, every hit
+  // point at 1 and both lights out.
+  void Destroy(Object* killer, float damage) override;
+  // Setting the damage below the destruction point disarms both timers.
+  void SetDamage(float value, bool local) override;
+  // The hull and crew amounts of an impact impulse.
+  struct ImpactAmounts {
+    float direct = 0.0f;
+    float indirect = 0.0f;
+    // An impact below both thresholds is ignored.
+    bool Reaches() const { return direct >= 0.05f || indirect >= 0.03f; }
+    // The server's hull and crew tests are strict.
+    bool HurtsHull() const { return direct > 0.05f; }
+    bool HurtsCrew() const { return indirect > 0.03f; }
+  };
+  ImpactAmounts ImpactDamageAmounts(float impulse) const;
+  // An impact: nothing below 0.05 direct and 0.03 indirect; on the server
+  // its damage at once with the responsible entity (the other's driver for
+  // a vehicle, this vehicle for a static object or none), on a client the
+  // request to the server.
+  void DamageOnImpulse(Object* other, float impulse, const Vector3& position);
+  // The server's damage of an impulse: hull damage at the position above
+  // 0.05 direct, the crew's share above 0.03 indirect; nothing on a client.
+  void ComputeImpulseDamage(DoDamageResult& result, Object* other, float impulse, const Vector3& position);
+  // Never while alive; once dead the earlier of the death and a wreck time
+  // less than 60 s ahead.
+  Time GetDeathTime();
+  // An empty intact vehicle belongs to no side (3); otherwise its crew's.
+  int32_t EffectiveSide() const override;
+  int32_t Side() const override;
+  // After each damage change: a dead, or overturned and stopped, vehicle's
+  // engine goes off and its lights out (a broken engine only stops); the
+  // crew get out once ejectCrewTime has passed on clear ground (cargo,
+  // driver, gunners, each as the type lets them); a passed wreckTime
+  // destroys the vehicle once, credited to its last damager of the last
+  // 60 s or else to itself.
+  void UpdateDestruction();
+  // The vehicle's step runs UpdateDestruction when an armed timer has
+  // passed, so that a crew is put out without a further hit.
+  void RunDueDestructionTimers();
   // --- the save (transport_archive.cpp) ---
   // After the entity's members: the turrets, who sits where (links to the
   // World's persons, seated on the second pass), the locks, move mode,

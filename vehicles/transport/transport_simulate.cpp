@@ -174,6 +174,7 @@ void Transport::ControlByUnit(Person& unit, float deltaT) {
 void Transport::SimulateAI(float deltaT, int32_t importance) {
   using namespace transport_simulate;
   const ProfilerScope scope("siATr", "Transport::SimulateAI");
+  if (IsLocal()) RunDueDestructionTimers();
   Person* driverUnit = GetDriverBrain();
   Person* const copilotUnit = GetCopilotBrain();
   // A vehicle with a driver is stepped on the server by its player's

@@ -7,6 +7,8 @@
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 
 #include "config/param_archive.h"
+#include "core/random/random_generator.h"
+#include "entities/entity_world.h"
 #include "entities/archive_defaults.h"
 #include "models/lod_shape.h"
 #include "models/shape.h"
@@ -35,6 +37,9 @@ bool ReducedArchive(const ParamArchive& archive) { return (archive.GetArVersion(
 Car::Car(CarType* type, bool flag) : TankOrCar(type, flag) {
   AttachToNativeClass("Car");
   lastEngineOff = engineOff;
+  // The first water check comes within a second.
+  drownTime = static_cast<int32_t>(std::clamp<int64_t>(
+      CurrentEntityWorld().GetGameTime().AddSeconds(RandomFloat()).Milliseconds(), 0, kNeverTime - 1));
   SetSimulationPrecisions(kDrivenPeriod, car::kAIPeriod);
   SetSecondaryPrecisions(car::kSecondaryPeriod);
   // A server replays nobody's remote states.

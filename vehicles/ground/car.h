@@ -15,6 +15,7 @@
 #include "core/math/matrix4.h"
 #include "core/math/vector3.h"
 #include "core/strings/rstring.h"
+#include "core/time.h"
 #include "vehicles/ground/car_raycaster.h"
 #include "vehicles/ground/car_type.h"
 #include "vehicles/ground/car_visual_state.h"
@@ -72,6 +73,14 @@ class Car : public TankOrCar {
   // steps (importance 5, stepped as 0).
   void Simulate(float deltaT, int32_t importance) override;
   void SimulateBullet(float deltaT, int32_t importance);
+  // After the drive step (car_effects.cpp): the crash sound of the step's
+  // collision values (only without a network server), which are then
+  // cleared, and the tyre effects and exhausts near a camera; nothing at
+  // rest.
+  void SimulateEffects(float deltaT);
+  // An engine under water for more than 5 s is damaged on the server and
+  // drowned for good (a car that floats or is destroyed never drowns).
+  void SimulateDrowning(float deltaT);
   void EOnPostSimulate(zrn::Entity* other, float timeSlice) override;
   void EOnContact(zrn::Entity* other, const void* contact) override;
   // The driver's player's input of the step: analog values are cut to
@@ -193,4 +202,6 @@ class Car : public TankOrCar {
   // marked for its clients.
   Matrix4 placedWhenMarked_;
   Vector3 speedWhenMarked_;
+  // No new crash sound is chosen before this time.
+  Time crashGraceTime_;
 };

@@ -91,6 +91,8 @@ void Car::Simulate(float deltaT, int32_t importance) {
   gearShiftRequest = 0;
   lastEngineOff = engineOff;
   SimulateBullet(deltaT, importance);
+  SimulateEffects(deltaT);
+  SimulateDrowning(deltaT);
   SetObjectContact(false);
   MarkMovedForClients();
 }

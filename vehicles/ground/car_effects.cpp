@@ -1,0 +1,96 @@
+// The car's steps after its drive: the crash sound of the step's collision
+// values, the tyre effects and exhausts, and the engine drowned under
+// water.
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "core/profiler/profiler.h"
+#include "core/random/random_generator.h"
+#include "entities/entity_world.h"
+#include "models/lod_shape.h"
+#include "models/shape.h"
+#include "objects/object_network.h"
+#include "vehicles/ground/car.h"
+#include "vehicles/ground/car_drowning.h"
+
+namespace car_effects {
+namespace {
+
+constexpr float kCrashGrace = 0.5f;
+// The effects are made only for a camera within this distance.
+constexpr float kEffectsDistance = 300.0f;
+
+Time GameNow() { return CurrentEntityWorld().GetGameTime(); }
+
+int32_t StampOf(Time time) {
+  return static_cast<int32_t>(std::clamp<int64_t>(time.Milliseconds(), std::numeric_limits<int32_t>::min() + 1,
+                                                  std::numeric_limits<int32_t>::max() - 1));
+}
+
+}  // namespace
+}  // namespace car_effects
+
+void Car::SimulateEffects(float deltaT) {
+  using namespace car_effects;
+  const ProfilerScope scope("carEffects", "Car::SimulateEffects");
+  if (!IsMoving()) return;
+  const Time now = GameNow();
+  if (!CurrentObjectNetwork().IsServer() && now > crashGraceTime_ && crashSoundKind == 0) {
+    const CrashSoundChoice choice = ChooseCarCrashSound(crashImpulse, crashMaterialCount);
+    if (choice.sounds) crashGraceTime_ = now.AddSeconds(kCrashGrace);
+    crashSoundKind = choice.kind;
+    crashSoundVolume = choice.volume;
+  }
+  for (int i = 0; i < 3; ++i) {
+    crashImpulse[i] = 0.0f;
+    crashMaterialCount[i] = 0.0f;
+  }
+  if (!IsNearCamera(kEffectsDistance)) return;
+  {
+    const ProfilerScope dustScope("carDS", "Car::SimulateEffects");
+    const auto side = [this](int wheel) {
+      WheelSurface surface;
+      surface.water = wheelGround.water[static_cast<size_t>(wheel)];
+      surface.dust = wheelGround.dust[static_cast<size_t>(wheel)];
+      surface.waterLevel = wheelGround.waterLevel[static_cast<size_t>(wheel)];
+      surface.trackPoint = WheelPlaces()[static_cast<size_t>(wheel)];
+      return surface;
+    };
+    SimulateDustAndSpray(deltaT, side(3), side(1), thrust, turn);
+  }
+  const ProfilerScope exhaustScope("carExhaust", "Car::SimulateEffects");
+  SimulateExhausts(deltaT);
+}
+
+void Car::SimulateDrowning(float deltaT) {
+  using namespace car_effects;
+  const ProfilerScope scope("carUnderWater", "Car::SimulateDrowning");
+  const Time now = GameNow();
+  bool counted = false;
+  const CarType& type = Type();
+  if (!type.canFloat && !IsDestroyed() && now.Milliseconds() > drownTime) {
+    const Vector3 engine = CurrentState().Transform().TransformPoint(type.enginePos);
+    const float depth = ground_.WaterSurfaceY(engine) - engine.y;
+    if (depth > 0.0f) {
+      counted = true;
+      const LODShape* const model = GetShape();
+      const Shape* const hitPoints = model != nullptr ? model->HitpointsLevelShape() : nullptr;
+      const float height = hitPoints != nullptr ? hitPoints->BoxMaximum().y - type.enginePos.y : 1.0f;
+      const EngineDrowningDamage damage =
+          CountEngineUnderWater(drownLevel, depth, deltaT, CurrentObjectNetwork().IsServer(), height);
+      if (damage.due) {
+        const float radius = CurrentState().Scale() * (model != nullptr ? model->boundingSphere : 0.0f);
+        LocalDamage(type.enginePos, damage.amount, damage.rangeFactor * radius);
+        if (!waterDrown) {
+          waterDrown = true;
+          MarkNetworkDirty(0);
+        }
+      }
+    } else {
+      drownTime = StampOf(now.AddSeconds(RandomFloat()));
+    }
+  }
+  if (!counted) DecayEngineUnderWater(drownLevel, deltaT);
+}

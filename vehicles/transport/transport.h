@@ -337,7 +337,7 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   void SetPilotLight(bool on);
   void SetCollisionLight(bool on);
   // 1 while either light burns.
-  float GetLightsOn() const { return pilotLight || collisionLight ? 1.0f : 0.0f; }
+  float GetLightsOn() const { return IsPilotLight() || IsCollisionLight() ? 1.0f : 0.0f; }
 
   // --- the storage record (transport_storage.cpp) ---
   // Behind the inventory entity's record: the fuel, the hit values, the
@@ -646,8 +646,6 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   float lastEnergy = 0.0f;
   bool lastInContact = false;
   int32_t pathIndex = -1;
-  bool pilotLight = false;
-  bool collisionLight = false;
 
   // --- sound ---
   // The first sound update's holders: one per group of the type's sounds,

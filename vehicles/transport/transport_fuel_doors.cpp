@@ -97,13 +97,11 @@ bool Transport::OpenPositionDoorFor(CrewPositionKind kind, const Turret* turret,
 
 // The entity's own switches are the ones its update carries to the clients.
 void Transport::SetPilotLight(bool on) {
-  pilotLight = on && ElectricalVitalPartsPresent();
-  EntityAI::SetPilotLight(pilotLight);
+  EntityAI::SetPilotLight(on && ElectricalVitalPartsPresent());
 }
 
 void Transport::SetCollisionLight(bool on) {
-  collisionLight = on && ElectricalVitalPartsPresent();
-  EntityAI::SetCollisionLight(collisionLight);
+  EntityAI::SetCollisionLight(on && ElectricalVitalPartsPresent());
 }
 
 void Transport::SetAllowCrewInImmobile(bool allow) {

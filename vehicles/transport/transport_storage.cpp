@@ -94,8 +94,8 @@ void Transport::SaveStorage(ValuePackWriter& out) const {
   for (const float hit : hits) out.WriteRawFloat(hit);
   // A light without its electrical parts is stored off.
   const bool powered = ElectricalVitalPartsPresent();
-  const uint8_t lights[2] = {static_cast<uint8_t>(pilotLight && powered ? 1 : 0),
-                             static_cast<uint8_t>(collisionLight && powered ? 1 : 0)};
+  const uint8_t lights[2] = {static_cast<uint8_t>(IsPilotLight() && powered ? 1 : 0),
+                             static_cast<uint8_t>(IsCollisionLight() && powered ? 1 : 0)};
   out.WriteRawBytes(lights, sizeof(lights));
 
   const AutoArray<AnimationPhaseState>& states = TransportState().AnimationStates();
@@ -132,10 +132,8 @@ bool Transport::LoadStorage(ValuePackReader& in) {
       if (std::isfinite(hit)) SetHitValueRaw(i, std::clamp(hit, 0.0f, 1.0f));
     }
   }
-  pilotLight = stored.pilotLight;
-  collisionLight = stored.collisionLight;
-  EntityAI::SetPilotLight(pilotLight);
-  EntityAI::SetCollisionLight(collisionLight);
+  EntityAI::SetPilotLight(stored.pilotLight);
+  EntityAI::SetCollisionLight(stored.collisionLight);
   AutoArray<AnimationPhaseState>& states = state.AnimationStates();
   for (const StoredPhase& phase : stored.phases) {
     for (const Ref<AnimationSource>& source : Type().AnimationSources().Distinct()) {

@@ -100,8 +100,8 @@ TEST_F(TransportStorageTest, ARecordWrittenAndReadBackRestoresFuelHitsLightsAndP
   EXPECT_FLOAT_EQ(loaded->TransportState().fuel, 20.0f);
   EXPECT_FLOAT_EQ(loaded->GetHitValue(0), 0.25f);
   EXPECT_FLOAT_EQ(loaded->GetHitValue(1), 0.75f);
-  EXPECT_TRUE(loaded->pilotLight);
-  EXPECT_FALSE(loaded->collisionLight);
+  EXPECT_TRUE(loaded->IsPilotLight());
+  EXPECT_FALSE(loaded->IsCollisionLight());
   EXPECT_FLOAT_EQ(Phase(*loaded, "Ramp").phase, 0.5f);
   EXPECT_FLOAT_EQ(Phase(*loaded, "Ramp").wanted, 0.5f) << "the stored phase is where it rests";
   EXPECT_FLOAT_EQ(Phase(*loaded, "Hood").phase, 1.0f);
@@ -109,11 +109,23 @@ TEST_F(TransportStorageTest, ARecordWrittenAndReadBackRestoresFuelHitsLightsAndP
   // Without its battery the light is stored off.
   const Ref<Transport> van = MakeVehicle("Van");
   ASSERT_TRUE(van);
-  van->pilotLight = true;
+  // Switched on around the electrical rule, as a loaded archive may.
+  van->EntityAI::SetPilotLight(true);
   const Ref<Transport> vanLoaded = MakeVehicle("Van");
-  vanLoaded->pilotLight = true;
+  vanLoaded->EntityAI::SetPilotLight(true);
   ASSERT_TRUE(Load(*vanLoaded, Saved(*van)));
-  EXPECT_FALSE(vanLoaded->pilotLight);
+  EXPECT_FALSE(vanLoaded->IsPilotLight());
+
+  // The vehicle's lights are the entity's: one switched as an archive or
+  // an update switches it is stored, and burns.
+  const Ref<Transport> lit = MakeVehicle("Truck");
+  ASSERT_TRUE(lit);
+  lit->EntityAI::SetCollisionLight(true);
+  EXPECT_FLOAT_EQ(lit->GetLightsOn(), 1.0f);
+  const Ref<Transport> litLoaded = MakeVehicle("Truck");
+  ASSERT_TRUE(Load(*litLoaded, Saved(*lit)));
+  EXPECT_TRUE(litLoaded->IsCollisionLight());
+  EXPECT_FALSE(litLoaded->IsPilotLight());
 }
 
 TEST_F(TransportStorageTest, StoredValuesApplyWithinTheVehiclesOwnLimits) {
@@ -187,7 +199,7 @@ TEST_F(TransportStorageTest, ARecordWhoseCountsRunPastItsEndIsRefusedWhole) {
     EXPECT_FALSE(Load(*truck, badCase.record.bytes));
     EXPECT_FLOAT_EQ(truck->TransportState().fuel, 30.0f);
     EXPECT_FLOAT_EQ(truck->GetHitValue(0), 0.5f);
-    EXPECT_FALSE(truck->pilotLight);
+    EXPECT_FALSE(truck->IsPilotLight());
   }
   EXPECT_TRUE(Reported("Storage record of Truck refused"));
 }

@@ -11,11 +11,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "network/formats/network_message.h"
+#include "network/formats/network_message_registry.h"
 #include "network/formats/network_value_types.h"
 #include "network/manager/action_request_text.h"
 #include "network/manager/client_input.h"
@@ -62,6 +65,19 @@ std::optional<InputAction> OfferedOn(const HeadlessClient& client, const Network
     if (offer.action.type == type && offer.action.target == target) return offer.action;
   }
   return std::nullopt;
+}
+
+// The car's generic update and its position update.
+constexpr int32_t kUpdateCar = 68;
+constexpr int32_t kUpdatePositionCar = 69;
+
+// The client's last record of the class for the object.
+const NetworkMessageRef* LastRecord(const HeadlessClient& client, const NetworkId& object, int32_t type) {
+  const std::vector<RecordedMessage>& received = client.Received();
+  for (auto it = received.rbegin(); it != received.rend(); ++it) {
+    if (it->type == type && it->record != nullptr && ObjectMessageId(*it->record) == object) return &it->record;
+  }
+  return nullptr;
 }
 
 std::string OfferedTypes(const HeadlessClient& client) {
@@ -244,6 +260,36 @@ TEST(VehicleCrewProcess, PlayersGetInAsOfferedAndWhatIsNotOfferedIsRefusedWithTh
   EXPECT_TRUE(run.Pump(kDropReport, [&] { return run.Refused() > refusedBefore; })) << run.Report();
   EXPECT_EQ(CrewRun::CargoOf(run.watcher, *car), std::vector<NetworkId>{riderPerson});
   EXPECT_EQ(CrewRun::DriverOf(run.watcher, *car), driverPerson);
+
+  // The car is the server's: the rider's own updates of it are refused and
+  // counted and reach no other client. Its generic update names the rider
+  // the driver, its position update puts the car 50 m away.
+  const int boundsBefore = DroppedFor(run.Report(), {"object_update_out_of_bounds"});
+  NetworkMessageRef generic = CreateNetworkMessage(kUpdateCar);
+  ASSERT_TRUE(generic);
+  if (const NetworkMessageRef* const held = LastRecord(run.rider, *car, kUpdateCar)) generic = *held;
+  NetworkMessageRef position = CreateNetworkMessage(kUpdatePositionCar);
+  ASSERT_TRUE(position);
+  for (NetworkMessage* const record : {generic.Get(), position.Get()}) {
+    auto& object = static_cast<NetworkMessageNetworkObject&>(*record);
+    object.objectCreator = car->creator;
+    object.objectId = car->id;
+  }
+  *static_cast<NetworkRef*>(MessageItemField(*generic, kUpdateCar, "driver", NetworkDataType::Ref)) = riderPerson.ToRef();
+  *static_cast<Vector3*>(MessageItemField(*position, kUpdatePositionCar, "position", NetworkDataType::Vector)) =
+      Vector3(500.0f, 0.0f, 405.0f);
+  EXPECT_GE(run.rider.Client()->SendMessage(kServerPlayerId, *generic, kUpdateCar, network_send_flag::kGuaranteed), 0);
+  EXPECT_GE(
+      run.rider.Client()->SendMessage(kServerPlayerId, *position, kUpdatePositionCar, network_send_flag::kGuaranteed),
+      0);
+  EXPECT_TRUE(run.Pump(kDropReport, [&] {
+    return DroppedFor(run.Report(), {"object_update_out_of_bounds"}) >= boundsBefore + 2;
+  })) << run.Report();
+  EXPECT_EQ(CrewRun::DriverOf(run.watcher, *car), driverPerson);
+  const std::optional<Vector3> seen = LastItem<Vector3>(run.watcher, *car, "position", NetworkDataType::Vector);
+  if (seen) {
+    EXPECT_LT(std::fabs(seen->x - 450.0f), 5.0f) << Where(run.watcher, *car);
+  }
 
   run.driver.Disconnect();
   run.rider.Disconnect();

@@ -4,7 +4,10 @@
 // get in. What the server does not offer is refused and counted with the
 // crew unchanged: a get-in from 30 m away, into a seat already taken, a
 // request that names another player's person, and a second vehicle
-// action in one input step.
+// action in one input step; a player's own updates of the car are refused
+// too. A car with a turret comes to a joining player with its turret right
+// after it, and its gunner's seat is taken as offered while a turret the
+// car does not have is refused.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -294,6 +298,196 @@ TEST(VehicleCrewProcess, PlayersGetInAsOfferedAndWhatIsNotOfferedIsRefusedWithTh
   run.driver.Disconnect();
   run.rider.Disconnect();
   run.watcher.Disconnect();
+  StopClientsAndServer(server);
+}
+
+constexpr const char* kGunnerName = "Turret gunner";
+constexpr const char* kTurretWatcherName = "Turret watcher";
+constexpr int32_t kCreateVehicleAI = 55;
+constexpr int32_t kCreateTurret = 103;
+constexpr int32_t kUpdateTurret = 67;
+
+// The index of the client's first message of the type for the object (by
+// its own id, or by the vehicle a turret creation names); none without.
+std::optional<size_t> FirstOf(const HeadlessClient& client, int32_t type, const NetworkId& object) {
+  const std::vector<RecordedMessage>& received = client.Received();
+  for (size_t i = 0; i < received.size(); ++i) {
+    const RecordedMessage& message = received[i];
+    if (message.type != type || message.record == nullptr) continue;
+    if (type == kCreateTurret) {
+      const auto* const vehicle = Item<NetworkRef>(*message.record, type, "vehicle", NetworkDataType::Ref);
+      if (vehicle != nullptr && NetworkId(*vehicle) == object) return i;
+    } else if (ObjectMessageId(*message.record) == object) {
+      return i;
+    }
+  }
+  return std::nullopt;
+}
+
+// An action's turret path as its parameters carry it: the count, then the
+// indexes, each a little-endian word.
+std::vector<uint8_t> TurretPathParams(std::initializer_list<int32_t> path) {
+  std::vector<uint8_t> out;
+  const auto put = [&](int32_t value) {
+    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(static_cast<uint32_t>(value) >> shift));
+  };
+  put(static_cast<int32_t>(path.size()));
+  for (const int32_t index : path) put(index);
+  return out;
+}
+
+TEST(VehicleCrewProcess, ATurretCarReachesPlayersTurretAfterVehicleAndItsGunnerIsSeatedAsOffered) {
+  TempDir dir;
+  CopySample(dir);
+  // The turret car stands 10 m east of the sample car; its gunner's get-in
+  // point is 1.4 m to its right, where the gunner starts.
+  PlacePlayersAt(dir, {{kGunnerName, 461.4f, 412.0f}, {kTurretWatcherName, 468.0f, 412.0f}}, kReadyLine,
+                 "crewTurretCar = createVehicle [\"TurretCar_Sample\", [460, 412], [], 0, \"NONE\"];\n"
+                 "diag_log format [\"Crew test: a %1 stands by the car\", typeOf crewTurretCar];");
+  const uint16_t basePort = static_cast<uint16_t>(CrewRunPort() + 2);
+  std::vector<std::string> arguments = SampleArguments();
+  arguments.push_back("-port=" + std::to_string(basePort));
+  ServerProcess server(dir.Path(), arguments);
+  ASSERT_TRUE(server.Started());
+  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const std::optional<uint16_t> port = WaitForSampleReady(server, dir, std::chrono::seconds(90), kReadyLine);
+  ASSERT_TRUE(port);
+  ASSERT_NE(TempDir::Read(report).find("Crew test: a TurretCar_Sample stands by the car"), std::string::npos)
+      << TempDir::Read(report);
+
+  UseOwnClientPort(static_cast<uint16_t>(basePort + 6));
+  HeadlessClient gunner(ClientNamed(kGunnerName, "76561190000000277"));
+  HeadlessClient watcher(ClientNamed(kTurretWatcherName, "76561190000000278"));
+  ASSERT_TRUE(ConnectUntilPlaying(gunner, *port, std::chrono::seconds(60), report));
+  ASSERT_TRUE(ConnectUntilPlaying(watcher, *port, std::chrono::seconds(60), report));
+  const auto pump = [&](std::chrono::milliseconds limit, const std::function<bool()>& done) {
+    return WaitFor(
+        [&] {
+          gunner.PumpFrame();
+          watcher.PumpFrame();
+          return done();
+        },
+        limit);
+  };
+  // The car comes as an AI vehicle's creation, then its turret's, which
+  // names the car and the turret's path.
+  std::optional<NetworkId> car;
+  std::optional<size_t> turretCreated;
+  ASSERT_TRUE(pump(std::chrono::seconds(30), [&] {
+    car = CreatedOfClass(watcher, "TurretCar_Sample");
+    if (car) turretCreated = FirstOf(watcher, kCreateTurret, *car);
+    return turretCreated && gunner.OwnPerson() && watcher.OwnPerson() && CreatedOfClass(gunner, "TurretCar_Sample");
+  })) << "car " << car.has_value() << ", its messages " << (car ? UpdatesOf(watcher, *car) : "") << "\n"
+      << TempDir::Read(report);
+  const std::optional<size_t> carCreated = FirstOf(watcher, kCreateVehicleAI, *car);
+  ASSERT_TRUE(carCreated);
+  EXPECT_LT(*carCreated, *turretCreated);
+  const RecordedMessage& creation = watcher.Received()[*turretCreated];
+  const auto* const path = Item<NetworkIntArray>(*creation.record, kCreateTurret, "path", NetworkDataType::IntArray);
+  ASSERT_NE(path, nullptr);
+  ASSERT_EQ(path->Size(), 1);
+  EXPECT_EQ((*path)[0], 0);
+  const NetworkId turret = *ObjectMessageId(*creation.record);
+  const NetworkId person = *gunner.OwnPerson();
+  ASSERT_TRUE(pump(std::chrono::seconds(20), [&] { return watcher.RemoteObject(person) != nullptr; }));
+  gunner.Controls();
+  watcher.Controls();
+  pump(std::chrono::milliseconds(500), [] { return false; });
+
+  const auto seated = [&](const HeadlessClient& client) {
+    const std::optional<NetworkRef> held = LastItem<NetworkRef>(client, turret, "gunner", NetworkDataType::Ref);
+    return held && NetworkId(*held) == person;
+  };
+
+  // A turret the car does not have is refused and counted.
+  const int refusedBefore = RefusedActions(TempDir::Read(report));
+  EXPECT_GE(gunner.PerformAction(vehicle_action::kGetInTurret, *car, TurretPathParams({5})), 0);
+  EXPECT_TRUE(pump(kDropReport, [&] { return RefusedActions(TempDir::Read(report)) > refusedBefore; }))
+      << TempDir::Read(report);
+  EXPECT_FALSE(seated(watcher));
+
+  // The gunner's seat is offered by the car, and taken as offered: the
+  // watcher's turret update names the gunner.
+  PointAt(gunner, *car);
+  std::optional<InputAction> getIn;
+  ASSERT_TRUE(pump(std::chrono::seconds(20), [&] {
+    getIn = OfferedOn(gunner, *car, vehicle_action::kGetInTurret);
+    return getIn.has_value();
+  })) << "offered " << OfferedTypes(gunner) << "\n"
+      << "person at " << Where(gunner, person) << ", car at " << Where(gunner, *car);
+  EXPECT_GE(gunner.PerformAction(getIn->type, getIn->target, getIn->params), 0);
+  EXPECT_TRUE(pump(std::chrono::seconds(20), [&] { return seated(watcher) && seated(gunner); }))
+      << "refused " << RefusedActions(TempDir::Read(report)) << ", turret updates " << UpdatesOf(watcher, turret)
+      << "\n"
+      << TempDir::Read(report);
+  EXPECT_TRUE(FirstOf(watcher, kUpdateTurret, turret).has_value());
+  EXPECT_FALSE(CrewRun::DriverOf(watcher, *car));
+
+  gunner.Disconnect();
+  watcher.Disconnect();
+  StopClientsAndServer(server);
+}
+
+// A car made while a player plays reaches that player as one made before:
+// the car, then its turret.
+TEST(VehicleCrewProcess, ATurretCarMadeWhileAPlayerPlaysReachesItTurretAfterVehicle) {
+  TempDir dir;
+  CopySample(dir);
+  PlacePlayersAt(dir, {{kGunnerName, 461.4f, 412.0f}, {kTurretWatcherName, 468.0f, 412.0f}}, kReadyLine);
+  // The second player's new character brings the car.
+  const fs::path init = dir.File("mpmissions") / "demo.SampleIsland" / "init.sqf";
+  std::string text = TempDir::Read(init);
+  const std::string marker = std::string("if (_name == \"") + kTurretWatcherName + "\")";
+  const size_t at = text.find(marker);
+  ASSERT_NE(at, std::string::npos) << text;
+  text.insert(at, std::string("if (_name == \"") + kTurretWatcherName +
+                      "\") then { crewTurretCar = createVehicle [\"TurretCar_Sample\", [460, 412], [], 0, \"NONE\"]; "
+                      "diag_log \"Crew test: the turret car is made\"; };\n\t");
+  std::ofstream(init, std::ios::trunc) << text;
+  const uint16_t basePort = static_cast<uint16_t>(CrewRunPort() + 8);
+  std::vector<std::string> arguments = SampleArguments();
+  arguments.push_back("-port=" + std::to_string(basePort));
+  ServerProcess server(dir.Path(), arguments);
+  ASSERT_TRUE(server.Started());
+  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const std::optional<uint16_t> port = WaitForSampleReady(server, dir, std::chrono::seconds(90), kReadyLine);
+  ASSERT_TRUE(port);
+
+  UseOwnClientPort(static_cast<uint16_t>(basePort + 6));
+  HeadlessClient gunner(ClientNamed(kGunnerName, "76561190000000277"));
+  HeadlessClient watcher(ClientNamed(kTurretWatcherName, "76561190000000278"));
+  ASSERT_TRUE(ConnectUntilPlaying(gunner, *port, std::chrono::seconds(60), report));
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        gunner.PumpFrame();
+        return gunner.OwnPerson().has_value();
+      },
+      std::chrono::seconds(20)));
+  ASSERT_FALSE(CreatedOfClass(gunner, "TurretCar_Sample"));
+  ASSERT_EQ(watcher.Connect("127.0.0.1", *port), 0);
+  std::optional<NetworkId> car;
+  std::optional<size_t> turretCreated;
+  const bool arrived = WaitFor(
+      [&] {
+        gunner.PumpFrame();
+        watcher.PumpFrame();
+        car = CreatedOfClass(gunner, "TurretCar_Sample");
+        if (car) turretCreated = FirstOf(gunner, kCreateTurret, *car);
+        return turretCreated.has_value();
+      },
+      std::chrono::seconds(30));
+  std::string turrets;
+  for (const RecordedMessage& message : gunner.Received()) {
+    if (message.type == kCreateTurret) turrets += "103 ";
+    if (car && message.record != nullptr && ObjectMessageId(*message.record) == *car) turrets += std::to_string(message.type) + " ";
+  }
+  ASSERT_TRUE(arrived) << "car " << car.has_value() << ", messages " << turrets << "\n" << TempDir::Read(report);
+  const std::optional<size_t> carCreated = FirstOf(gunner, kCreateVehicleAI, *car);
+  ASSERT_TRUE(carCreated);
+  EXPECT_LT(*carCreated, *turretCreated) << turrets;
+
+  gunner.Disconnect();
+  watcher.Disconnect();
   StopClientsAndServer(server);
 }
 

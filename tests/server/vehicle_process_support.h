@@ -32,9 +32,10 @@ struct PlayerStart {
   float z;
 };
 
-// The copied demo mission starts each named player at its place and logs
-// `readyLine` once its init script ran.
-inline void PlacePlayersAt(const TempDir& dir, std::initializer_list<PlayerStart> starts, const char* readyLine) {
+// The copied demo mission starts each named player at its place, runs
+// `moreScript` at the end of its init script and logs `readyLine` then.
+inline void PlacePlayersAt(const TempDir& dir, std::initializer_list<PlayerStart> starts, const char* readyLine,
+                           const std::string& moreScript = "") {
   const fs::path init = dir.File("mpmissions") / "demo.SampleIsland" / "init.sqf";
   std::string text = TempDir::Read(init);
   const std::string positioned = "_position = [_position select 0, _position select 1, 0];";
@@ -46,7 +47,7 @@ inline void PlacePlayersAt(const TempDir& dir, std::initializer_list<PlayerStart
               ", " + std::to_string(start.z) + ", 0]; };";
   }
   text.insert(at + positioned.size(), placed);
-  text += "\ndiag_log \"" + std::string(readyLine) + "\";\n";
+  text += "\n" + moreScript + "\ndiag_log \"" + std::string(readyLine) + "\";\n";
   std::ofstream(init, std::ios::trunc) << text;
 }
 

@@ -451,6 +451,11 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   // riders, then every gunner down the turrets, who all have the vehicle
   // as their parent.
   void VisitInventoryChildren(const std::function<void(Entity&)>& visit) const override;
+  // The vehicle's replicated tree: the vehicle, its turrets (nested ones
+  // after their parent), then what travels with it. A player who comes
+  // near the vehicle receives its turrets right after it, before the
+  // gunners and weapons that name them.
+  void VisitHierarchy(const std::function<void(NetworkObject&)>& visit) override;
   bool IsCrewed();
   void ExplosionBlindEffect(float strength, const HitInfo* hit, const Vector3& position);
 

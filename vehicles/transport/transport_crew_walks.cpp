@@ -111,6 +111,11 @@ EntityAI* Transport::InventoryOccupant(int32_t seat) const {
 namespace transport_crew_walks {
 namespace {
 
+void VisitTurretTree(Turret& turret, const std::function<void(NetworkObject&)>& visit) {
+  visit(turret);
+  for (int32_t i = 0; i < turret.NestedCount(); ++i) VisitTurretTree(turret.Nested(i), visit);
+}
+
 void VisitGunners(const Turret& turret, const std::function<void(Entity&)>& visit) {
   if (Person* const gunner = turret.Gunner()) visit(*gunner);
   for (int32_t i = 0; i < turret.NestedCount(); ++i) VisitGunners(turret.Nested(i), visit);
@@ -122,6 +127,17 @@ void VisitGunners(const Turret& turret, const std::function<void(Entity&)>& visi
 void Transport::VisitInventoryChildren(const std::function<void(Entity&)>& visit) const {
   EntityAIFull::VisitInventoryChildren(visit);
   for (int32_t i = 0; i < turrets_.Size(); ++i) transport_crew_walks::VisitGunners(*turrets_[i], visit);
+}
+
+void Transport::VisitHierarchy(const std::function<void(NetworkObject&)>& visit) {
+  // The walk visits the vehicle first.
+  bool turretsVisited = false;
+  EntityAIFull::VisitHierarchy([&](NetworkObject& member) {
+    visit(member);
+    if (turretsVisited) return;
+    turretsVisited = true;
+    for (int32_t i = 0; i < turrets_.Size(); ++i) transport_crew_walks::VisitTurretTree(*turrets_[i], visit);
+  });
 }
 
 bool Transport::IsCrewed() {

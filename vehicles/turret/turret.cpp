@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "network/manager/network_manager.h"
 #include "objects/object_network.h"
 #include "vehicles/crew_functor_interfaces.h"
 #include "vehicles/transport/transport.h"
@@ -38,7 +39,12 @@ void Turret::InitFromType() {
   lights_ = BuildTurretLights(type_.lightsConfig, vehicle_);
 }
 
-void Turret::SetGunner(Person* person) { gunner_ = person; }
+void Turret::SetGunner(Person* person) {
+  if (gunner_.Get() == person) return;
+  gunner_ = person;
+  // Another gunner is news for every client.
+  GetNetworkManager().MarkObjectDirty(*this, NMCUpdateGeneric);
+}
 
 Vector3 Turret::GetNetworkPosition() const { return vehicle_.CurrentState().Position(); }
 

@@ -1196,6 +1196,114 @@ class CfgVehicles
 		class dammageFull {};
 		class PlateInfos {};
 	};
+
+	// The sample car with a gunner's turret where its passenger sits: the
+	// turret takes the passenger's seat proxy and get-in point, and holds
+	// no weapon.
+	class TurretCar_Sample : Car_Sample
+	{
+		displayName = "Sample turret car";
+		transportSoldier = 0;
+		cargoPreciseGetInOut[] = {};
+		cargoProxyIndexes[] = {};
+		cargoAction[] = {};
+		cargoGetInAction[] = {};
+		cargoGetOutAction[] = {};
+		cargoCompartments[] = {};
+		cargoIsCoDriver[] = {};
+		memoryPointsGetInCargo = "";
+		memoryPointsGetInCargoDir = "";
+		class Turrets
+		{
+			class MainTurret
+			{
+				minElev = -10;
+				maxElev = 30;
+				maxHorizontalRotSpeed = 1;
+				maxVerticalRotSpeed = 1;
+				minTurn = -360;
+				maxTurn = 360;
+				soundServo[] = {"", 1, 1};
+				animationSourceBody = "mainTurret";
+				animationSourceGun = "mainGun";
+				animationSourceHatch = "hatchGunner";
+				proxyType = 3;
+				proxyIndex = 1;
+				lockWhenDriverOut = 0;
+				lockWhenVehicleSpeed = 0;
+				isCopilot = 0;
+				gunnerName = "gunner";
+				gunnerAction = "ManActCargo";
+				gunnerInAction = "ManActCargo";
+				gunnerGetInAction = "GetInLow";
+				gunnerGetOutAction = "GetOutLow";
+				gunnerOpticsColor[] = {1, 1, 1, 1};
+				gunnerOutOpticsColor[] = {1, 1, 1, 1};
+				canEject = 1;
+				class ViewOptics
+				{
+					initAngleY = 0;
+					minAngleY = -150;
+					maxAngleY = 150;
+					initAngleX = 0;
+					minAngleX = -85;
+					maxAngleX = 85;
+					initFov = 0.7;
+					minFov = 0.42;
+					maxFov = 0.85;
+				};
+				class ViewGunner : ViewOptics {};
+				startEngine = 0;
+				outGunnerMayFire = 0;
+				gunnerOutFireAlsoInInternalCamera = 0;
+				inGunnerMayFire = 1;
+				gunnerFireAlsoInInternalCamera = 0;
+				gunnerForceOptics = 0;
+				gunnerOpticsShowCursor = 0;
+				gunnerOutForceOptics = 0;
+				gunnerOutOpticsShowCursor = 0;
+				castGunnerShadow = 0;
+				viewGunnerShadow = 0;
+				viewGunnerShadowDiff = 0;
+				viewGunnerShadowAmb = 0;
+				ejectDeadGunner = 0;
+				hideWeaponsGunner = 1;
+				forceHideGunner = 0;
+				canHideGunner = 0;
+				viewGunnerInExternal = 0;
+				gunnerUsesPilotView = 0;
+				gunnerCompartments = 1;
+				stabilizedInAxes = 0;
+				gunnerOpticsEffect[] = {};
+				gunnerOutOpticsEffect[] = {};
+				turretFollowFreeLook = 0;
+				class Turrets {};
+				weapons[] = {};
+				magazines[] = {};
+				primaryGunner = 1;
+				primaryObserver = 0;
+				hasGunner = 1;
+				commanding = 1;
+				body = "";
+				gun = "";
+				gunBeg = "";
+				gunEnd = "";
+				missileBeg = "";
+				missileEnd = "";
+				memoryPointGunnerOptics = "";
+				memoryPointGunnerOutOptics = "";
+				memoryPointsGetInGunner = "pos_cargo";
+				memoryPointsGetInGunnerDir = "pos_cargo_dir";
+				gunnerLeftHandAnimName = "";
+				gunnerRightHandAnimName = "";
+				gunnerLeftLegAnimName = "";
+				gunnerRightLegAnimName = "";
+				preciseGetInOut = 0;
+				gunnerOpticsModel = "";
+				gunnerOutOpticsModel = "";
+			};
+		};
+	};
 };
 
 // The lamp posts by the road: lit at night (AUTO), dark once the bulb or

@@ -151,8 +151,8 @@ TEST_F(InventoryWalksTest, AnEmptyVehicleWalksItsOwnInventoryOnly) {
 }
 
 // Every seated person has the vehicle as its parent and is sent to the
-// clients with it, a gunner too; the inventory walks leave the gunners to
-// their turrets.
+// clients with it, a gunner too, after the turrets; the inventory walks
+// leave the gunners to their turrets.
 TEST_F(InventoryWalksTest, TheWholeCrewTravelsWithTheVehicleButOnlyDriverAndCargoAreInItsInventory) {
   const Ref<Transport> apc = MakeVehicle("Apc");
   ASSERT_TRUE(apc);
@@ -173,8 +173,12 @@ TEST_F(InventoryWalksTest, TheWholeCrewTravelsWithTheVehicleButOnlyDriverAndCarg
   EXPECT_EQ(Names(travelling), (std::vector<std::string>{"driver", "rider", "gunner"}));
   std::vector<NetworkObject*> hierarchy;
   apc->VisitHierarchy([&hierarchy](NetworkObject& member) { hierarchy.push_back(&member); });
-  EXPECT_EQ(hierarchy.size(), 5u) << "the vehicle, its three crew and the gunner's map";
-  EXPECT_NE(std::find(hierarchy.begin(), hierarchy.end(), gunner.Get()), hierarchy.end());
+  // The turrets right after the vehicle, before the gunner who names one.
+  ASSERT_EQ(hierarchy.size(), 7u) << "the vehicle, its turret and the nested one, its three crew and the gunner's map";
+  EXPECT_EQ(hierarchy[0], apc.Get());
+  EXPECT_EQ(hierarchy[1], &apc->GetTurret(0));
+  EXPECT_EQ(hierarchy[2], &apc->GetTurret(0).Nested(0));
+  EXPECT_NE(std::find(hierarchy.begin() + 3, hierarchy.end(), gunner.Get()), hierarchy.end());
   EXPECT_EQ(Names(apc->ListInventory(EntityAI::Enumeration::kPreOrder)),
             (std::vector<std::string>{"apc", "driver", "rider"}));
 

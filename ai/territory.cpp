@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "ai/agent/ai_random.h"
 #include "core/diagnostics.h"
 #include "core/name_hash_crc.h"
 #include "src/system/file_access.h"
@@ -106,6 +107,24 @@ void Territory::LoadZones(const TiXmlElement& element) {
     if (Ref<Zone> zone = territory::ReadZone(*child)) zones.push_back(std::move(zone));
   }
   territory::ReadInt(element, "color", color);
+}
+
+Ref<Territory::Zone> Territory::PickZone(int32_t kind, const Ref<Zone>& current) const {
+  size_t others = 0;
+  for (const Ref<Zone>& zone : zones) {
+    if (zone->kindId == kind && zone.Get() != current.Get()) ++others;
+  }
+  if (others == 0) {
+    if (current != nullptr && current->kindId == kind) return current;
+    return {};
+  }
+  const size_t pick = zrn::AIRandomIndex(others);
+  size_t seen = 0;
+  for (const Ref<Zone>& zone : zones) {
+    if (zone->kindId != kind || zone.Get() == current.Get()) continue;
+    if (seen++ == pick) return zone;
+  }
+  return {};
 }
 
 std::string TerritoryEntryName(std::string_view path) {

@@ -49,6 +49,10 @@ class Territory : public RefCount {
   // then reads its "color". A zone with a non-finite position or radius is
   // refused.
   void LoadZones(const TiXmlElement& element);
+
+  // A zone of that kind other than the current one, drawn uniformly; when
+  // there is none, the current zone if it is of that kind, else null.
+  Ref<Zone> PickZone(int32_t kind, const Ref<Zone>& current) const;
 };
 
 // The territories of one file under the file's entry name.

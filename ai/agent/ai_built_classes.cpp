@@ -4,6 +4,11 @@
 #include "ai/agent/ai_target_system.h"
 #include "ai/agent/ai_world.h"
 #include "ai/behaviours/ai_target_system_vision.h"
+#include "ai/behaviours/ambient_life_behaviour_hl.h"
+#include "ai/behaviours/ambient_life_calm_behaviour.h"
+#include "ai/behaviours/ambient_life_group.h"
+#include "ai/behaviours/go_to_target_behaviour.h"
+#include "ai/behaviours/idle_behaviour.h"
 #include "ai/behaviours/zombie_alerted_behaviour.h"
 #include "ai/behaviours/zombie_behaviour_hl.h"
 #include "ai/behaviours/zombie_calm_behaviour.h"
@@ -32,11 +37,16 @@ bool RegisterBuiltAIClass(AIWorld& world, AiRegistry registry, std::string_view 
              ai_built_classes::RegisterIfNamed(world.Activities(), AIActivityPath::FactoryEntry(), name);
     case AiRegistry::kBehaviour:
       return ai_built_classes::RegisterIfNamed(world.Behaviours(), AIBehaviourZombieCalm::FactoryEntry(), name) ||
-             ai_built_classes::RegisterIfNamed(world.Behaviours(), AIBehaviourZombieAlerted::FactoryEntry(), name);
+             ai_built_classes::RegisterIfNamed(world.Behaviours(), AIBehaviourZombieAlerted::FactoryEntry(), name) ||
+             ai_built_classes::RegisterIfNamed(world.Behaviours(), AIBehaviourAmbientLifeCalm::FactoryEntry(), name) ||
+             ai_built_classes::RegisterIfNamed(world.Behaviours(), AIBehaviourGoToTarget::FactoryEntry(), name) ||
+             ai_built_classes::RegisterIfNamed(world.Behaviours(), AIBehaviourIdle::FactoryEntry(), name);
     case AiRegistry::kHighLevelBehaviour:
-      return ai_built_classes::RegisterIfNamed(world.HighLevelBehaviours(), AIBehaviourHLZombie::FactoryEntry(), name);
+      return ai_built_classes::RegisterIfNamed(world.HighLevelBehaviours(), AIBehaviourHLZombie::FactoryEntry(), name) ||
+             ai_built_classes::RegisterIfNamed(world.HighLevelBehaviours(), AIBehaviourHLAmbientLife::FactoryEntry(),
+                                               name);
     case AiRegistry::kGroupBehaviour:
-      return false;
+      return ai_built_classes::RegisterIfNamed(world.GroupBehaviours(), BehaviourGroupAmbientLife::FactoryEntry(), name);
   }
   return false;
 }

@@ -66,6 +66,11 @@ class AIPathGraphWorld {
   virtual std::optional<Vector3> RaycastNavMesh(const Vector3&, const Vector3&, uint16_t, uint16_t) const {
     return std::nullopt;
   }
+  // The length of a complete path along the mesh between the points; none
+  // when only part of the way or no way is found, and without a mesh.
+  virtual std::optional<float> CompletePathLength(const Vector3&, const Vector3&, uint16_t, uint16_t) const {
+    return std::nullopt;
+  }
   // The named path filters movement blocks refer to; none without a world.
   virtual const PathGraphFilters* Filters() const { return nullptr; }
 };

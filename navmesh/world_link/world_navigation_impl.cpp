@@ -16,6 +16,7 @@
 #include "navmesh/agents/path_graph_agent.h"
 #include "navmesh/navmesh_path_query.h"
 #include "navmesh/path_graph_navmesh.h"
+#include "navmesh/path_result.h"
 #include "navmesh/world_link/navmesh_cache.h"
 #include "src/system/byte_buffer.h"
 #include "src/system/engine_log.h"
@@ -170,6 +171,19 @@ std::optional<Vector3> PathGraphAIWorld::RaycastNavMesh(const Vector3& from, con
   zrn::NavmeshRaycastHit hit;
   if (!mesh->Query().RaycastFromPosition(from, to, filter, hit)) return std::nullopt;
   return hit.position;
+}
+
+std::optional<float> PathGraphAIWorld::CompletePathLength(const Vector3& from, const Vector3& to,
+                                                          uint16_t includeFlags, uint16_t excludeFlags) const {
+  zrn::PathGraphNavMesh* const mesh = navigation_.Mesh();
+  if (mesh == nullptr) return std::nullopt;
+  zrn::PathGraphFilter filter;
+  filter.includeFlags = includeFlags;
+  filter.excludeFlags = excludeFlags;
+  const Ref<zrn::PathResult> path = mesh->Query().FindPath(from, to, filter);
+  // Status 0 is a path that reaches its end; 1 stops short of it.
+  if (path == nullptr || path->Status() != 0) return std::nullopt;
+  return zrn::Polyline::Length(*path);
 }
 
 const zrn::PathGraphFilters* PathGraphAIWorld::Filters() const {

@@ -79,6 +79,8 @@ class PathGraphAIWorld final : public zrn::AIPathGraphWorld {
   // Polygons the flags refuse are walls of the walk.
   std::optional<Vector3> RaycastNavMesh(const Vector3& from, const Vector3& to, uint16_t includeFlags,
                                         uint16_t excludeFlags) const override;
+  std::optional<float> CompletePathLength(const Vector3& from, const Vector3& to, uint16_t includeFlags,
+                                          uint16_t excludeFlags) const override;
   const zrn::PathGraphFilters* Filters() const override;
 
  private:

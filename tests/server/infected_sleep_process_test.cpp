@@ -3,13 +3,17 @@
 // ("alive Z" 0, "sleeping Z" counts it); once a headless client plays, its
 // character stands within the sleeping distance of the infected zone (the
 // whole island is), and the infected wakes; when the client leaves, it
-// sleeps again.
+// sleeps again. In a sea wide enough for it, an infected the mission puts
+// 1,200 m from the client's character sleeps while the client plays, and
+// wakes once the character is moved within 1,000 m of it.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +22,7 @@
 #include "network/manager/network_client.h"
 #include "tests/server/process_client_support.h"
 #include "tests/server/server_process_support.h"
+#include "tests/server/wide_sample_world.h"
 #include "tests/support/temp_dir.h"
 #include "tools/headless_client/headless_client.h"
 #include "tools/profiler_viewer/viewer_client.h"
@@ -128,6 +133,125 @@ TEST(InfectedSleepProcess, TheSampleInfectedSleepsWithNoPlayerAndWakesWhileAPlay
       },
       kPassLimit);
   EXPECT_TRUE(sleptAgain) << Describe(counts) << "\n" << TempDir::Read(report);
+  viewer.Close();
+  StopClientsAndServer(server);
+}
+
+// The far infected stands on an islet 1,200 m north-east of where the
+// mission puts the client's character; the character is moved within
+// 1,000 m of it half a minute later. The island's own infected and deer are
+// within 1,000 m of both places, so the far one is the only sleeper while
+// the client plays.
+constexpr float kCharacterStart[2] = {260.0f, 290.0f};
+constexpr float kFarInfected[2] = {1108.5f, 1138.5f};
+constexpr float kCharacterMovedTo[2] = {540.0f, 530.0f};
+constexpr const char* kFarStartLine = "Far infected test: the character stands ";
+constexpr const char* kFarMovedLine = "Far infected test: the character moved, ";
+constexpr const char* kIsletLine = "Far infected test: the islet's ground at ";
+constexpr float kIsletHeight = 6.0f;
+
+std::string Point(const float (&point)[2]) {
+  return "[" + std::to_string(point[0]) + ", " + std::to_string(point[1]) + ", 0]";
+}
+
+void PlaceTheFarInfected(const TempDir& dir) {
+  const fs::path init = dir.File("mpmissions") / "demo.SampleIsland" / "init.sqf";
+  std::string text = TempDir::Read(init);
+  const std::string selected = "_id selectPlayer _character;";
+  const size_t at = text.find(selected);
+  ASSERT_NE(at, std::string::npos) << text;
+  text.insert(at + selected.size(),
+              "\n\t_character setPos " + Point(kCharacterStart) + "; farTestCharacter = _character;"
+              "\n\tdiag_log format [\"" + std::string(kFarStartLine) + "%1 m from it\", _character distance farTestInfected];");
+  text += "\nfarTestInfected = createVehicle [\"ZombieM_Sample\", " + Point(kFarInfected) + ", [], 0, \"NONE\"];"
+          "\ndiag_log format [\"" + std::string(kIsletLine) + "%1 m\", getTerrainHeightASL (getPos farTestInfected)];"
+          "\n[] spawn {"
+          "\n  waitUntil { !isNil \"farTestCharacter\" };"
+          "\n  sleep 30;"
+          "\n  farTestCharacter setPos " + Point(kCharacterMovedTo) + ";"
+          "\n  diag_log format [\"" + std::string(kFarMovedLine) + "%1 m from it\", farTestCharacter distance farTestInfected];"
+          "\n};\n";
+  std::ofstream(init, std::ios::trunc) << text;
+}
+
+// The number a report line gave after its text, when it came.
+std::optional<float> LoggedNumber(const std::string& report, const char* line) {
+  const size_t at = report.find(line);
+  if (at == std::string::npos) return std::nullopt;
+  return std::strtof(report.c_str() + at + std::string(line).size(), nullptr);
+}
+
+TEST(InfectedSleepProcess, AnInfected1200MetresFromTheOnlyPlayerSleepsAndWakesWhenThePlayerComesWithin1000) {
+  TempDir dir;
+  CopySample(dir);
+  wide_sample_world::ReplaceSampleWorld(dir, wide_sample_world::WideDescription(kFarInfected[0], kFarInfected[1],
+                                                                                40.0f, kIsletHeight));
+  if (HasFatalFailure()) return;
+  PlaceTheFarInfected(dir);
+  if (HasFatalFailure()) return;
+  std::vector<std::string> arguments = SampleArguments();
+  arguments.push_back("-port=" + std::to_string(SleepRunPort() + 12));
+  arguments.push_back("-profiler");
+  arguments.push_back("-profilerAddress=" + ProfilerAddress());
+  ServerProcess server(dir.Path(), arguments);
+  ASSERT_TRUE(server.Started());
+  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const std::optional<uint16_t> port = WaitForSampleReady(server, dir, std::chrono::seconds(240));
+  ASSERT_TRUE(port);
+
+  profiler_viewer::ViewerClient viewer;
+  const bool linked = WaitFor([&] { return viewer.Connect(ProfilerAddress(), kProfilerPort, 200); }, kPassLimit);
+  ASSERT_TRUE(linked) << viewer.LastError() << "\n" << TempDir::Read(report);
+  ASSERT_TRUE(viewer.SendMode(profiler_wire::kModeRecordingOn));
+
+  UseOwnClientPort(static_cast<uint16_t>(SleepRunPort() + 18));
+  HeadlessClient player(ClientNamed("Far player", "76561190000000271"));
+  ASSERT_TRUE(ConnectUntilPlaying(player, *port, kPassLimit, report));
+  const bool placed = WaitFor(
+      [&] {
+        player.PumpFrame(1.0f / 60.0f);
+        return LoggedNumber(TempDir::Read(report), kFarStartLine).has_value();
+      },
+      kPassLimit);
+  ASSERT_TRUE(placed) << TempDir::Read(report);
+  EXPECT_NEAR(*LoggedNumber(TempDir::Read(report), kFarStartLine), 1200.0f, 1.0f);
+  // It stands on the wider world's islet, not beyond the sample's edge.
+  EXPECT_NEAR(LoggedNumber(TempDir::Read(report), kIsletLine).value_or(-100.0f), kIsletHeight, 0.5f);
+
+  // While the character stands 1,200 m away, the far infected is the one
+  // character asleep, the island's awake.
+  LevelOfDetailCounts counts;
+  const bool farAsleep = WaitFor(
+      [&] {
+        player.PumpFrame(1.0f / 60.0f);
+        DrainFrames(viewer, counts);
+        return counts.sleeping && *counts.sleeping == 1.0f && counts.alive && *counts.alive >= 1.0f;
+      },
+      kPassLimit);
+  ASSERT_TRUE(farAsleep) << Describe(counts) << "\n" << TempDir::Read(report);
+  ASSERT_FALSE(LoggedNumber(TempDir::Read(report), kFarMovedLine).has_value())
+      << "the pass that saw the far infected asleep came after the move";
+  const float aliveWhileFar = *counts.alive;
+
+  const bool moved = WaitFor(
+      [&] {
+        player.PumpFrame(1.0f / 60.0f);
+        return LoggedNumber(TempDir::Read(report), kFarMovedLine).has_value();
+      },
+      kPassLimit);
+  ASSERT_TRUE(moved) << TempDir::Read(report);
+  EXPECT_LT(*LoggedNumber(TempDir::Read(report), kFarMovedLine), 1000.0f);
+  // The next passes wake it: nothing sleeps, and one more is awake.
+  counts = {};
+  const bool woke = WaitFor(
+      [&] {
+        player.PumpFrame(1.0f / 60.0f);
+        DrainFrames(viewer, counts);
+        return counts.sleeping && *counts.sleeping == 0.0f && counts.alive && *counts.alive >= aliveWhileFar + 1.0f;
+      },
+      kPassLimit);
+  EXPECT_TRUE(woke) << Describe(counts) << ", " << aliveWhileFar << " awake before\n" << TempDir::Read(report);
+  player.Disconnect();
   viewer.Close();
   StopClientsAndServer(server);
 }

@@ -1,0 +1,85 @@
+#pragma once
+// A copied sample whose island lies in a sea twice as wide: the sample's
+// world description with a land grid of 32 cells (1,600 m) at the same
+// spacing and terrain resolution, and a flat islet added where the test
+// asks. The world is built, packed and signed the way the sample build
+// does it, and replaces the copied sample's world bank under the same
+// name, so the missions, economy files and zones of the sample stay valid.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "landscape/landscape.h"
+#include "models/shape_bank.h"
+#include "src/base_world/base_world.h"
+#include "tests/support/source_tree.h"
+#include "tests/support/temp_dir.h"
+#include "tools/bank_signer/bank_signer.h"
+#include "tools/bank_writer/bank_writer.h"
+#include "tools/world_builder/world_description.h"
+
+namespace wide_sample_world {
+
+namespace fs = std::filesystem;
+
+// The sample description with the wider grids and the islet (a plateau of
+// the height and radius) added after its own height terms; empty when the
+// description no longer reads as this expects.
+inline std::string WideDescription(float isletX, float isletZ, float radius, float height) {
+  std::string text = vorn::test::ReadSourceFile("data/sample/worlds/sampleisland.json");
+  const auto replace = [&text](const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    if (at == std::string::npos) return false;
+    text.replace(at, from.size(), to);
+    return true;
+  };
+  const std::string islet = "{\"kind\": \"plateau\", \"center\": [" + std::to_string(isletX) + ", " +
+                            std::to_string(isletZ) + "], \"radius\": " + std::to_string(radius) +
+                            ", \"height\": " + std::to_string(height) + "},\n    ";
+  if (!replace("\"landRange\": 16,", "\"landRange\": 32,") ||
+      !replace("\"terrainRange\": 128,", "\"terrainRange\": 256,") ||
+      !replace("{\"kind\": \"plateau\"", islet + "{\"kind\": \"plateau\"")) {
+    return {};
+  }
+  return text;
+}
+
+// Builds the description into the copied sample's world bank
+// (addons/sampleisland.pbo) and signs it with the sample's test key;
+// the test fails naming the step that did not.
+inline void ReplaceSampleWorld(const vorn::test::TempDir& dir, const std::string& description) {
+  ASSERT_FALSE(description.empty()) << "the sample world description changed shape";
+  const fs::path stage = dir.File("wide_world") / "sampleisland";
+  fs::create_directories(stage);
+  std::string error;
+  {
+    LandscapeHandle landscape = CreateLandscape(nullptr, nullptr);
+    world_builder::BuiltWorld built;
+    built.roadwayModels = world_builder::ModelFolderRoadways("structures", VORN_SAMPLE_MODEL_FOLDER);
+    bool written = world_builder::BuildWorld(description, "wide sample world", *landscape, built, error);
+    if (written) {
+      world_builder::LoadObjectModels(*landscape, "structures", VORN_SAMPLE_MODEL_FOLDER);
+      world_builder::ComputeWorldEnvironment(*landscape, built);
+      written = world_builder::WriteWorldFile(*landscape, built, (stage / "sampleisland.wrp").string(), error) &&
+                world_builder::WriteAreaMapFile(built, stage.string(), error);
+    }
+    zrn::ForgetWorld(landscape.get());
+    landscape.reset();
+    GShapeBank().ClearCaches();
+    ASSERT_TRUE(written) << error;
+  }
+  bank_writer::Bank bank;
+  bank.headerExtension = true;
+  bank.properties = {{"prefix", "sampleisland"}, {"product", "vorn"}};
+  bank.trailer = true;
+  const fs::path bankPath = dir.File("addons") / "sampleisland.pbo";
+  ASSERT_TRUE(bank_writer::EntriesFromFolder(stage.string(), true, bank.entries, &error)) << error;
+  ASSERT_TRUE(bank_writer::WriteBank(bankPath.string(), bank, &error)) << error;
+  const auto key = bank_signer::SigningKey::FromFile(VORN_SAMPLE_TEST_KEY, &error);
+  ASSERT_NE(key, nullptr) << error;
+  ASSERT_TRUE(bank_signer::SignBank(bankPath.string(), *key, "vorn", &error)) << error;
+}
+
+}  // namespace wide_sample_world

@@ -139,6 +139,14 @@ TEST_F(SampleDeerTest, TheDeerIsMadeOnItsAgentDrivenByItsCommandController) {
     EXPECT_NE(id, gamelib::kAnimPhysNoCommand);
   EXPECT_FLOAT_EQ(deer->SimulationPrecision(), Animal::kAgentStepSeconds);
   EXPECT_EQ(log.Count("doesn't exist"), 0u);
+  // On the network it is an animal, never an infected; the sample's
+  // infected is the other way round.
+  EXPECT_TRUE(deer->IsKindOf(NetworkObjectKind::Animal));
+  EXPECT_FALSE(deer->IsKindOf(NetworkObjectKind::Zombie));
+  const Ref<LightAI> infected = Make("ZombieM_Sample");
+  ASSERT_TRUE(infected);
+  EXPECT_TRUE(infected->IsKindOf(NetworkObjectKind::Zombie));
+  EXPECT_FALSE(infected->IsKindOf(NetworkObjectKind::Animal));
 }
 
 TEST_F(SampleDeerTest, ItWalksAndRunsForwardAtTheSpeedItsControllerAsksAndStandsWithout) {

@@ -24,7 +24,6 @@ namespace resource_manager {
 std::atomic<IResourceManager*> gCurrent{nullptr};
 std::atomic<uint32_t> gResourceFrame{0};
 std::atomic<int32_t> gModelDetail{0};
-std::atomic<bool> gTexturesNoted{false};
 std::atomic<bool> gLoadersNoted{false};
 
 const TypeInfo kMeshObjectInstanceType{"MeshObjectInstance"};
@@ -73,8 +72,10 @@ const TypeInfo* ResourceManager::GetTypeInfo() const {
 
 // ---- construction and destruction ------------------------------------------------
 
-IResourceManager::IResourceManager(Module* /*renderer*/, ResourceLoadQueue::MemoryReader memory)
-    : loadQueue_(*this, std::move(memory)) {
+IResourceManager::IResourceManager(TextureDevice* renderer, ResourceLoadQueue::MemoryReader memory)
+    : noDevice_(renderer == nullptr ? std::make_unique<NullTextureDevice>() : nullptr),
+      textures_(*this, renderer != nullptr ? *renderer : *noDevice_),
+      loadQueue_(*this, std::move(memory)) {
   {
     const std::lock_guard<std::mutex> hold(managerLock_);
     RegisterStandardLoaders();
@@ -193,11 +194,7 @@ bool IResourceManager::ApplyVideoOptions(const TiXmlElement* settingsRoot) {
   const char* const textureText = video != nullptr ? video->Attribute("texturedetail") : nullptr;
   const int32_t texture =
       resource_manager::ClampDetail(std::strtol(textureText != nullptr ? textureText : "0", nullptr, 10));
-  if (SetTextureDetail(texture) != texture) {
-    // Registered textures would be marked for reloading here; there are none.
-    const std::lock_guard<std::mutex> textures(texturesLock_);
-    textureReloadPending_ = true;
-  }
+  if (SetTextureDetail(texture) != texture) textures_.MarkForReload();
   const char* const modelText = video != nullptr ? video->Attribute("modeldetail") : nullptr;
   if (modelText != nullptr && modelText[0] != '\0')
     resource_manager::gModelDetail.store(
@@ -268,13 +265,6 @@ int32_t IResourceManager::SetTextureDetail(int32_t level) {
 
 bool IResourceManager::SetAsyncTextureLoading(bool on) {
   return asyncTextures_.exchange(on);
-}
-
-Texture* IResourceManager::GetTexture(const ResourceName&, uint32_t, int32_t) {
-  if (!resource_manager::gTexturesNoted.exchange(true))
-    EngineLog(kLogInformation, kResourceLogChannel,
-              "Texture registry: nothing behind this step yet");
-  return nullptr;
 }
 
 // ---- the maps ------------------------------------------------------------------------
@@ -360,7 +350,7 @@ uint64_t IResourceManager::FreeCached() {
       progress = true;
     }
   }
-  // Unreferenced textures would be dropped here; there are none.
+  freed += textures_.DropUnreferenced();
   return freed;
 }
 
@@ -371,6 +361,7 @@ void IResourceManager::Flush(int /*level*/) {
 uint64_t IResourceManager::FlushBytes(uint64_t bytes) {
   struct Candidate {
     ResourceObject* object;
+    Texture* texture;
     int32_t rank;
     uint32_t age;
     uint64_t size;
@@ -378,6 +369,9 @@ uint64_t IResourceManager::FlushBytes(uint64_t bytes) {
   };
   uint64_t freed = 0;
   const std::lock_guard<std::recursive_mutex> cache(cacheLock_);
+  // Busy lists are left out; the texture list stays held over the walk, so
+  // that no listed texture goes meanwhile.
+  std::unique_lock<std::recursive_mutex> flushList(textures_.FlushListLock(), std::try_to_lock);
   std::unique_lock<std::recursive_mutex> objects(objectsLock_, std::try_to_lock);
   std::vector<Candidate> candidates;
   candidates.reserve(cached_.Size() + (objects.owns_lock() ? objects_.Size() : 0) + 256);
@@ -385,11 +379,19 @@ uint64_t IResourceManager::FlushBytes(uint64_t bytes) {
     for (ResourceObject* object : map.Objects()) {
       const uint32_t age = resource_manager::FramesSince(object->LastUsedFrame());
       if (object->PendingLoad() != nullptr || object->RefCount() > 0 || age <= 1) continue;
-      candidates.push_back({object, -1000, age, object->GetMemorySize(), cached});
+      candidates.push_back({object, nullptr, -1000, age, object->GetMemorySize(), cached});
     }
   };
   gather(cached_, true);
   if (objects.owns_lock()) gather(objects_, false);
+  std::vector<TextureRegistry::FlushCandidate> listed;
+  if (flushList.owns_lock() && textures_.TryFlushCandidates(listed)) {
+    for (const TextureRegistry::FlushCandidate& texture : listed) {
+      const uint32_t age = resource_manager::FramesSince(texture.lastUsedFrame);
+      if (age <= 1) continue;
+      candidates.push_back({nullptr, texture.texture, texture.priority, age, texture.size, false});
+    }
+  }
   std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
     if (a.rank != b.rank) return a.rank < b.rank;
     if (a.age != b.age) return a.age > b.age;
@@ -397,6 +399,10 @@ uint64_t IResourceManager::FlushBytes(uint64_t bytes) {
   });
   for (const Candidate& candidate : candidates) {
     if (freed >= bytes) break;
+    if (candidate.texture != nullptr) {
+      freed += textures_.FlushToPlaceholder(*candidate.texture);
+      continue;
+    }
     ResourceObject& object = *candidate.object;
     if (object.RefCount() > 0) continue;
     if (!(candidate.cached ? cached_ : objects_).Remove(object)) continue;
@@ -422,11 +428,7 @@ uint32_t IResourceManager::AdvanceFrame() {
   return CurrentResourceFrame();
 }
 
-void IResourceManager::ReloadPendingTextures() {
-  const std::lock_guard<std::mutex> textures(texturesLock_);
-  // No texture is registered yet, so a detail change has nothing to reload.
-  textureReloadPending_ = false;
-}
+void IResourceManager::ReloadPendingTextures() { textures_.ReloadPending(); }
 
 ResourceStatistics IResourceManager::GetStatistics() const {
   ResourceStatistics statistics;
@@ -435,6 +437,7 @@ ResourceStatistics IResourceManager::GetStatistics() const {
   statistics.finishedRequests = loadQueue_.FinishedQueueCount();
   statistics.liveObjects = GetObjectCount();
   statistics.cachedObjects = GetCachedCount();
+  statistics.textures = static_cast<uint32_t>(textures_.Count());
   return statistics;
 }
 

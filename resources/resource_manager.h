@@ -36,12 +36,12 @@
 #include "resources/resource_load_queue.h"
 #include "resources/resource_map.h"
 #include "resources/resource_object.h"
+#include "resources/textures/null_texture_device.h"
+#include "resources/textures/texture_registry.h"
 
 class TiXmlElement;
 
 namespace zrn {
-
-class Texture;
 
 // The channel of the resource code's log lines.
 inline constexpr uint32_t kResourceLogChannel = 0x20000;
@@ -61,7 +61,7 @@ struct ResourceStatistics {
   uint32_t finishedRequests = 0;
   uint32_t liveObjects = 0;
   uint32_t cachedObjects = 0;
-  uint32_t textures = 0;
+  uint32_t textures = 0;  // registered textures
 };
 
 // The engine's resource manager slot.
@@ -77,10 +77,11 @@ class ResourceManager : public Module {
 
 class IResourceManager final : public ResourceManager, public FlushableObject, private LoadQueueOwner {
  public:
-  // The renderer is not used: the server has none. The loader thread
-  // starts here; the memory reader (the system's figure by default) is
-  // what the per-frame Update weighs.
-  explicit IResourceManager(Module* renderer = nullptr, ResourceLoadQueue::MemoryReader memory = {});
+  // Textures are made on the renderer's device: without one given, on a
+  // device of the manager's own that has none (the server's). The loader
+  // thread starts here; the memory reader (the system's figure by default)
+  // is what the per-frame Update weighs.
+  explicit IResourceManager(TextureDevice* renderer = nullptr, ResourceLoadQueue::MemoryReader memory = {});
   // Frees the cache, reports and destroys the objects still held.
   ~IResourceManager() override;
 
@@ -114,8 +115,17 @@ class IResourceManager final : public ResourceManager, public FlushableObject, p
   // image files through it on the loader thread.
   ImageLoader& GetImageLoader() { return *imageLoader_; }
 
-  // The texture registry: nothing behind it yet.
-  Texture* GetTexture(const ResourceName& name, uint32_t flags, int32_t type);
+  // The texture registry: textures by name, their placeholders, caching,
+  // flushing and detail reloads.
+  TextureRegistry& Textures() { return textures_; }
+  // The shared texture of the name with one new reference, or null.
+  TextureRef GetTexture(const char* name, uint32_t flags, int32_t type, int32_t priority = 0) {
+    return textures_.GetTexture(name, flags, type, priority);
+  }
+  TextureRef FindTexture(const ResourceName& name) { return textures_.FindTexture(name); }
+  bool RegisterTexture(Texture& texture) { return textures_.RegisterTexture(texture); }
+  bool UnregisterTexture(Texture& texture) { return textures_.UnregisterTexture(texture); }
+  bool ReloadTexture(Texture& texture) { return textures_.ReloadTexture(texture); }
 
   std::span<ResourceObject* const> GetObjects() const { return objects_.Objects(); }
   uint32_t GetObjectCount() const;
@@ -170,6 +180,10 @@ class IResourceManager final : public ResourceManager, public FlushableObject, p
   void NextFrame();
   uint32_t Frame() const { return frame_.load(std::memory_order_relaxed); }
 
+  // Whether the file system may be asked for the name: it names no disk
+  // file directly, does not climb and stays inside its mount.
+  static bool IsSafeName(const char* text);
+
  private:
   uint32_t FrameCounter() const override { return Frame(); }
   uint32_t AdvanceFrame() override;
@@ -177,9 +191,6 @@ class IResourceManager final : public ResourceManager, public FlushableObject, p
   void BeginDatabaseAccess() override { database_.BeginAccess(false); }
   void EndDatabaseAccess() override { database_.EndAccess(); }
 
-  // Whether the file system may be asked for the name: it names no disk
-  // file directly, does not climb and stays inside its mount.
-  static bool IsSafeName(const char* text);
   ResourceLoader* FindLoader(const char* extension) const;
   ResourceObject* Load(const ResourceName& name, uint32_t flags);
   void RegisterStandardLoaders();
@@ -193,15 +204,15 @@ class IResourceManager final : public ResourceManager, public FlushableObject, p
   mutable std::mutex managerLock_;
   mutable std::recursive_mutex cacheLock_;
   mutable std::recursive_mutex objectsLock_;
-  mutable std::mutex texturesLock_;
-  mutable std::mutex flushTextureListLock_;
   std::vector<std::pair<std::string, CountedRef<ResourceLoader>>> loaders_;
   // Names being loaded on the holder of the objects lock, outermost first.
   std::vector<ResourceName> loading_;
   std::atomic<uint32_t> frame_{0};
   std::atomic<int32_t> textureDetail_{0};
   std::atomic<bool> asyncTextures_{true};
-  bool textureReloadPending_ = false;
+  // Null when the renderer was given.
+  const std::unique_ptr<NullTextureDevice> noDevice_;
+  TextureRegistry textures_;
   // Last: the loader thread it runs uses the members above.
   ResourceLoadQueue loadQueue_;
 };

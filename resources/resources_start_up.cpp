@@ -1,15 +1,38 @@
 #include "resources/resources_start_up.h"
 
 #include "resources/resource_manager.h"
+#include "resources/textures/null_texture_device.h"
+#include "resources/textures/params_texture_device.h"
+#include "src/base_world/particles/particle_system.h"
 #include "src/system/engine_start_up.h"
 
 namespace zrn {
 namespace {
 
+// The server's texture device, which has no graphics device, and the
+// particle parameter pages made on it: they outlive every module.
+NullTextureDevice& ServerTextureDevice() {
+  static NullTextureDevice device;
+  return device;
+}
+
+TextureParamsDevice& ServerParamsDevice() {
+  static TextureParamsDevice params(ServerTextureDevice());
+  return params;
+}
+
 Module* CreateResourceManager(Engine& /*engine*/) {
-  auto* const manager = new IResourceManager();
+  auto* const manager = new IResourceManager(&ServerTextureDevice());
   manager->MakeCurrent();
   return manager;
+}
+
+// The particle system, with its parameter pages on textures.
+Module* CreateParticleSystemOnTextures(Engine& engine) {
+  Module* const module = CreateParticleSystem(engine);
+  if (ParticleSystem* const system = CurrentParticleSystem(); system != nullptr && module == system)
+    system->SetTextureDevice(&ServerParamsDevice());
+  return module;
 }
 
 void UpdateCurrentResourceManager(int64_t startTicks, double budgetMs) {
@@ -21,6 +44,7 @@ void UpdateCurrentResourceManager(int64_t startTicks, double budgetMs) {
 void InstallResourceManager() {
   SetStandardModuleFactory(StandardModule::kResourceManager, &CreateResourceManager);
   SetResourceFrameUpdate(&UpdateCurrentResourceManager);
+  SetStandardModuleFactory(StandardModule::kParticleSystem, &CreateParticleSystemOnTextures);
 }
 
 }  // namespace zrn

@@ -663,16 +663,6 @@ TEST_F(ResourceManagerTest, TheComponentFactoryMakesANewUnboundComponentEachTime
   EXPECT_EQ(manager_->CreateComponentByName("vobjectcomponent"), nullptr);
 }
 
-TEST_F(ResourceManagerTest, TheTextureRegistryHasNothingBehindItAndSaysSoOnce) {
-  CapturedLog::Lines().clear();
-  const ResourceName name = ResourceName::FromName("textures/a.edds");
-  EXPECT_EQ(manager_->GetTexture(name, 0, 0), nullptr);
-  EXPECT_EQ(manager_->GetTexture(name, 0, 0), nullptr);
-  EXPECT_EQ(log_.Count("Texture registry: nothing behind this step yet"), 1u);
-  EXPECT_EQ(CapturedLog::Lines().size(), 1u);
-  EXPECT_EQ(opener_.opens, 0);
-}
-
 TEST_F(ResourceManagerTest, LoadersKeepTheFirstOfAnExtension) {
   const size_t before = manager_->LoaderCount();
   EXPECT_FALSE(manager_->RegisterLoader("tst", CountedRef<ResourceLoader>::Adopt(new TestLoader(*manager_))));

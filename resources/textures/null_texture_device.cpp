@@ -11,11 +11,6 @@ void NullTextureDevice::NoteOnce() {
   if (!noted_.exchange(true)) EngineLog(kLogInformation, kResourceLogChannel, "%s", kNoDeviceLine);
 }
 
-bool NullTextureDevice::HasDevice() {
-  NoteOnce();
-  return false;
-}
-
 std::shared_ptr<DeviceTexture> NullTextureDevice::CreateTexture(const DeviceTextureDesc&,
                                                                 std::span<const DeviceSubresourceData>) {
   NoteOnce();

@@ -1,8 +1,8 @@
 #pragma once
 // The server's texture device: there is no graphics device. Device
-// creation answers "no device" and says so once in the report log;
-// textures then exist without device objects, and no device operation is
-// reached.
+// creation answers "no device" and says so once in the report log, on the
+// first texture that asks; textures then exist without device objects,
+// and no device operation is reached.
 
 #include <atomic>
 
@@ -15,7 +15,7 @@ class NullTextureDevice final : public TextureDevice {
   static constexpr const char* kNoDeviceLine =
       "Textures: no graphics device on the server; textures are kept without device objects";
 
-  bool HasDevice() override;
+  bool HasDevice() override { return false; }
   std::shared_ptr<DeviceTexture> CreateTexture(const DeviceTextureDesc& desc,
                                                std::span<const DeviceSubresourceData> initial) override;
   std::shared_ptr<DeviceView> CreateShaderResourceView(DeviceTexture&, ShaderViewKind) override { return nullptr; }

@@ -114,6 +114,7 @@ class TextureDevice {
   virtual ~TextureDevice() = default;
 
   // False when there is no graphics device: device creation then fails.
+  // A question only: it writes nothing.
   virtual bool HasDevice() = 0;
   // Null when the device refuses (out of memory, a description it cannot
   // make). Initial data, when given, has one entry a subresource.

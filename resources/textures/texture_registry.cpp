@@ -37,6 +37,8 @@ TextureRef ColorTextureSource::GetColorTexture(const float (&)[4], uint32_t) { r
 
 TextureRegistry::TextureRegistry(IResourceManager& manager, TextureDevice& renderer)
     : manager_(manager), renderer_(renderer) {
+  // Placeholders exist only on a device.
+  if (!renderer_.HasDevice()) return;
   for (size_t index = 0; index < kPlaceholders.size(); ++index) {
     const PlaceholderKind& kind = kPlaceholders[index];
     TextureRef placeholder =
@@ -76,7 +78,7 @@ std::string TextureRegistry::Key(const ResourceName& name) {
 
 TextureRef TextureRegistry::GetTexture(const char* name, uint32_t flags, int32_t type, int32_t priority) {
   const char* const text = name != nullptr ? name : "";
-  if (!texture_registry::HasExtension(text) || !IResourceManager::IsSafeName(text)) {
+  if (!IsGoodName(text)) {
     char line[kMaxLoggedName];
     std::snprintf(line, sizeof line, "Bad texture name '%s'", text);
     EngineLog(kLogError, kResourceLogChannel, "%s", line);
@@ -100,9 +102,13 @@ TextureRef TextureRegistry::FindTexture(const ResourceName& name) {
   return TextureRef::Adopt(&texture);
 }
 
+bool TextureRegistry::IsGoodName(const char* name) {
+  return name != nullptr && texture_registry::HasExtension(name) && IResourceManager::IsSafeName(name);
+}
+
 bool TextureRegistry::RegisterTexture(Texture& texture) {
   const std::lock_guard<std::recursive_mutex> hold(lock_);
-  if (texture.Manager() == &manager_ || texture.Name().IsNull()) return false;
+  if (texture.Manager() == &manager_ || !IsGoodName(texture.Name().Name())) return false;
   if (IResourceManager* const other = texture.Manager()) other->Textures().UnregisterTexture(texture);
   if (!textures_.emplace(Key(texture.Name()), &texture).second) return false;
   texture.SetManager(&manager_);

@@ -51,7 +51,7 @@ class TextureRegistry {
   }};
   static constexpr size_t kMaxLoggedName = 300;
 
-  // Makes the placeholders: without a device there are none.
+  // Makes the placeholders when there is a device.
   TextureRegistry(IResourceManager& manager, TextureDevice& renderer);
   // Detaches the textures still referenced and deletes the others.
   ~TextureRegistry();
@@ -65,8 +65,9 @@ class TextureRegistry {
   // name is bad, the file cannot be opened or the load fails.
   TextureRef GetTexture(const char* name, uint32_t flags, int32_t type, int32_t priority);
   TextureRef FindTexture(const ResourceName& name);
-  // False for a texture already registered here, one without a name, or a
-  // name another texture holds.
+  // False for a texture already registered here, one without a good name
+  // (an extension, and one the manager would open), or a name another
+  // texture holds.
   bool RegisterTexture(Texture& texture);
   bool UnregisterTexture(Texture& texture);
   // A texture of the name showing the placeholder of its type (for a cube,
@@ -119,6 +120,7 @@ class TextureRegistry {
 
  private:
   static size_t PlaceholderIndex(int32_t type);
+  static bool IsGoodName(const char* name);
   static std::string Key(const ResourceName& name);
   TextureRef Create(const ResourceName& name, uint32_t flags, int32_t type, int32_t priority);
   TextureRef LoadNow(const ResourceName& name, uint32_t flags);

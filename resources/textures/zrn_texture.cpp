@@ -199,14 +199,14 @@ std::shared_ptr<DeviceTexture> Texture::TryCreate(const DeviceTextureDesc& desc,
       const std::lock_guard<std::recursive_mutex> device(renderer_->DeviceLock());
       if (std::shared_ptr<DeviceTexture> made = renderer_->CreateTexture(desc, initial)) return made;
     }
-    if (attempt >= kCreationAttempts) return nullptr;
+    // Without a device no memory freed would help.
+    if (attempt >= kCreationAttempts || !renderer_->HasDevice()) return nullptr;
     if (!OutOfMemoryHandler(kOutOfMemorySource, kOutOfMemoryLine, kOutOfMemoryVideo, ComputedMemorySize()))
       return nullptr;
   }
 }
 
 int32_t Texture::CreateDeviceTexture(std::span<const DeviceSubresourceData> initial) {
-  if (!renderer_->HasDevice()) return kImageDamaged;
   const DeviceTextureDesc desc = Describe(!initial.empty());
   std::shared_ptr<DeviceTexture> made = TryCreate(desc, initial);
   if (made == nullptr) return kImageDamaged;

@@ -85,6 +85,7 @@ class ServerTexturesTest : public texture_test::TextureFilesTest {
 
 TEST_F(ServerTexturesTest, WithoutADeviceAnAsynchronousRequestStillGivesATextureOfItsName) {
   EXPECT_EQ(manager_->Textures().Placeholder(kTextureTypeAlbedo), nullptr) << "no placeholders without a device";
+  EXPECT_EQ(log_.Count(NullTextureDevice::kNoDeviceLine), 0u) << "said when a texture first asks, not before";
   EXPECT_FALSE(manager_->GetTexture("tex/a.dds", 0, kTextureTypeAlbedo)) << "a file texture cannot be made at once";
   EXPECT_EQ(manager_->Textures().Count(), 0u);
 

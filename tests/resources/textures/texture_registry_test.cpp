@@ -103,6 +103,12 @@ TEST_F(TextureRegistryTest, BadNamesAndMissingFilesGiveNullAndRegisterNothing) {
   EXPECT_FALSE(manager_->GetTexture("tex/missing.dds", TEXFLAG_ASYNC, 0));
   EXPECT_FALSE(manager_->GetTexture("tex/broken.dds", 0, 0)) << "a file that does not decode";
   EXPECT_TRUE(TextureLog::Lines().empty());
+  for (const char* name : {"noextension", "../up.proc"}) {
+    TextureRef made = CreateTexture(device_, ResourceName::FromName(name), 4, 4, 1, 1, 87, 0, 0);
+    EXPECT_FALSE(manager_->RegisterTexture(*made)) << name;
+  }
+  TextureRef unnamed = CreateTexture(device_, {}, 4, 4, 1, 1, 87, 0, 0);
+  EXPECT_FALSE(manager_->RegisterTexture(*unnamed));
   EXPECT_EQ(Registry().Count(), 0u);
 }
 
@@ -141,6 +147,14 @@ TEST_F(TextureRegistryTest, FinishedLoadsTakeTheImagesMipAndFaceFlags) {
   EXPECT_TRUE(cube->HasFlags(TEXFLAG_LOADED));
   EXPECT_EQ(cube->Slices(), 6u);
   EXPECT_EQ(CpuTextureDevice::Of(*cube).SubresourceCount(), 24u);
+
+  manager_->UnregisterTexture(*cube);
+  TextureRef now = manager_->GetTexture("tex/cube.dds", 0, kTextureTypeAlbedo);
+  ASSERT_TRUE(now) << "a cube file loads at once too";
+  EXPECT_NE(now.Get(), cube.Get());
+  EXPECT_TRUE(now->HasFlags(TEXFLAG_CUBE | TEXFLAG_IMMUTABLE));
+  EXPECT_EQ(CpuTextureDevice::Of(*now).Packed(now->SubresourceIndex(5, 3)),
+            CpuTextureDevice::Of(*cube).Packed(cube->SubresourceIndex(5, 3)));
 }
 
 TEST_F(TextureRegistryTest, AtDetailLevelOneALoadSkipsOneMipMore) {

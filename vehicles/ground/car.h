@@ -94,6 +94,9 @@ class Car : public TankOrCar {
   // changed (or always, with force).
   void UpdateWheel(int wheel, bool force);
   const CarInputCounts& InputCounts() const { return inputCounts_; }
+  // The most engine force a driven wheel gets: its tyre's grip on its
+  // quarter of the car's weight.
+  float DriveForceCeiling() const;
 
   // --- the updates (car_messages.cpp) ---
   // 68 for the generic class, 69 for the position, else the land vehicle's.

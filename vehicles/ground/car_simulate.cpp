@@ -14,6 +14,7 @@
 #include "network/manager/network_manager.h"
 #include "objects/object_network.h"
 #include "src/physics/bullet_vehicle_controller.h"
+#include "src/physics/bullet_world.h"
 #include "vehicles/crew_brains.h"
 #include "vehicles/ground/car.h"
 #include "vehicles/vehicle_world.h"
@@ -40,6 +41,7 @@ constexpr float kLaunchKick = 1300.0f;
 constexpr float kOverturnedUp = 0.3f;
 constexpr float kResetBrakeForce = 100000.0f;
 constexpr float kContactTime = 5.0f;
+constexpr float kGravity = 9.8066f;
 
 // y0 at x0 and below, y1 at x1 and above, linear between.
 float Ramp(float x, float x0, float y0, float x1, float y1) {
@@ -349,6 +351,13 @@ void Car::SimulateDrive(float deltaT) {
     }
     if (gear.Clutch() > 0.5f && !braking) {
       force = ThrottleController(deltaT, idle, accel, damp);
+      // The controller alone winds up without end while the wheels cannot
+      // reach their set point (against a slope or a wall): tens of kN that
+      // rear the car up. Neither the force nor its integral goes beyond
+      // what a driven tyre passes to the ground.
+      const float ceiling = DriveForceCeiling();
+      engineForceIntegral = std::clamp(engineForceIntegral, -ceiling, ceiling);
+      force = std::clamp(force, -ceiling, ceiling);
       // Engine braking is cut while the engine runs above the rpm asked.
       const float rpm = CarState().rpm;
       if (rpmWanted > 0.0f && rpmWanted < rpm &&
@@ -372,6 +381,21 @@ void Car::SimulateDrive(float deltaT) {
   ApplyWheelForces();
 }
 
+float Car::DriveForceCeiling() const {
+  using namespace car_simulate;
+  const CarType& type = Type();
+  // The class gives no engine torque. What a driven tyre passes to the
+  // ground is its grip on its share of the car's weight; more only spins it
+  // and lifts the car's nose.
+  const bool frontDriven = forceRatioFront > 0.0f && forceRatioBack <= forceRatioFront;
+  const bool backDriven = forceRatioBack > 0.0f && forceRatioFront <= forceRatioBack;
+  float grip = 0.0f;
+  if (frontDriven) grip = std::max(grip, type.wheelFrictionFront);
+  if (backDriven) grip = std::max(grip, type.wheelFrictionBack);
+  const float ceiling = grip * GetMass() * kGravity / static_cast<float>(kWheels);
+  return std::isfinite(ceiling) ? std::max(ceiling, 0.0f) : 0.0f;
+}
+
 void Car::ApplyWheelForces() {
   zrn::BulletVehicleController* const vehicle = Vehicle();
   if (vehicle == nullptr) return;
@@ -391,7 +415,10 @@ void Car::ApplyWheelForces() {
       brake = std::fabs(wheelFriction[index]) * brakeForceMax;
       force = 0.0f;
     }
-    vehicle->SetBrake(i, brake);
+    // The physics wheel takes its brake as the most impulse one physics
+    // step may use to stop it; as a force it stopped a fast car within a
+    // few steps and turned it over its nose.
+    vehicle->SetBrake(i, brake * zrn::BulletWorld::kSubstep);
     vehicle->ApplyEngineForce(i, force);
   }
   for (const int steered : {2, 0}) vehicle->SetSteering(steered, turn * steeringAngleMax);

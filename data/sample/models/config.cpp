@@ -1167,7 +1167,7 @@ class CfgVehicles
 		};
 		forceRatioFront = 0;
 		forceRatioBack = 1;
-		brakeForceMax = 1500;
+		brakeForceMax = 4000;
 		brakeRatioFront = 0.6;
 		brakeRatioBack = 0.4;
 		throttleProportionalGain = 40;
@@ -1186,7 +1186,7 @@ class CfgVehicles
 		wheelDamageInfluence[] = {0, 0, 1, 0.5};
 		class ManualTransmission
 		{
-			finalGearRatios[] = {-3.5, 3.5, 2.2, 1.5, 1.1};
+			finalGearRatios[] = {-36, 20.7, 12.1, 8.07, 5.58};
 			rpmRange[] = {800, 5500};
 			speedRanges[] = {{0, 20}, {0, 35}, {20, 60}, {40, 90}, {60, 130}};
 			timeToCoupleClutch = 0.3;

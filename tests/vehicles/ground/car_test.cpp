@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <map>
 #include <string>
@@ -16,6 +17,7 @@
 
 #include "network/manager/network_input.h"
 #include "src/physics/bullet_vehicle_controller.h"
+#include "src/physics/bullet_world.h"
 #include "tests/vehicles/ground/car_fixtures.h"
 
 namespace {
@@ -36,9 +38,12 @@ class DriverInput final : public InputInterface {
 
 class CarDriveTest : public CarTest {
  protected:
-  CarDriveTest() {
+  CarDriveTest() : CarDriveTest([](int32_t, int32_t) { return 0.0f; }) {}
+  // The ground's height at each point of a 65 by 65 grid 4 m apart.
+  explicit CarDriveTest(const std::function<float(int32_t, int32_t)>& ground) {
     UseCars(" class TestCar : CarBase { scope = 2; model = \"data\\car\"; };");
-    AddFlatGround();
+    grid_ = std::make_unique<zrn::test::TestHeightGrid>(65, 65, 4.0f, ground);
+    world_->AddLandscape(*grid_, nullptr);
   }
 
   Car& StartedCar() {
@@ -112,10 +117,14 @@ TEST_F(CarDriveTest, AcceleratesThroughTheGearsBrakesToRestAndSteersBothWays) {
   input.analog[input_action::kCarBack] = 1.0f;
   Hold(car, input, 8.0f);
   EXPECT_LT(std::fabs(ForwardSpeed(car)), 0.2f);
+  EXPECT_GT(car.CarState().Orientation().Up().y, 0.95f) << "braking turned the car over";
 
   input.analog[input_action::kCarBack] = 0.0f;
   input.analog[input_action::kCarForward] = 1.0f;
   input.analog[input_action::kCarLeft] = 1.0f;
+  // From rest a driver pulls away in first gear: the second gives too
+  // little below its pulling rpm.
+  input.pressed[input_action::kCarShiftGearDown] = true;
   const Vector3 heading = car.CarState().Orientation().Direction();
   Hold(car, input, 3.0f);
   const Vector3 left = car.CarState().Orientation().Direction();
@@ -125,8 +134,9 @@ TEST_F(CarDriveTest, AcceleratesThroughTheGearsBrakesToRestAndSteersBothWays) {
   Hold(car, input, 3.0f);
   const Vector3 right = car.CarState().Orientation().Direction();
   const float rightTurn = left.Cross(right).y;
-  EXPECT_NE(leftTurn, 0.0f);
-  EXPECT_LT(leftTurn * rightTurn, 0.0f) << leftTurn << " " << rightTurn;
+  // With x to the right, y up and z ahead, a left turn crosses to -y.
+  EXPECT_LT(leftTurn, -0.05f) << leftTurn;
+  EXPECT_GT(rightTurn, 0.05f) << rightTurn;
   EXPECT_LT(car.CarState().fuel, 50.0f);
 }
 
@@ -209,7 +219,8 @@ TEST_F(CarDriveTest, AWreckedTyreDragsAndNeutralDrivesNoWheel) {
   ASSERT_GT(WheelOf(car, 3).engine, 0.0f);
   car.wheelFriction[1] = -0.3f;
   Hold(car, input, Car::kPeriod);
-  EXPECT_FLOAT_EQ(WheelOf(car, 1).brake, 0.3f * 3000.0f);
+  // The physics wheel's brake is the impulse of one physics step.
+  EXPECT_FLOAT_EQ(WheelOf(car, 1).brake, 0.3f * 3000.0f * zrn::BulletWorld::kSubstep);
   EXPECT_FLOAT_EQ(WheelOf(car, 1).engine, 0.0f);
   EXPECT_GT(WheelOf(car, 3).engine, 0.0f);
   EXPECT_FLOAT_EQ(WheelOf(car, 3).brake, 0.0f);
@@ -266,6 +277,42 @@ TEST_F(CarDriveTest, OnlyTheDriverTakesTheControls) {
   EXPECT_FLOAT_EQ(car.thrustWanted, 0.0f);
   EXPECT_TRUE(car.pilotBrake);
   EXPECT_FLOAT_EQ(car.brakeForce, 100000.0f);
+}
+
+// A bank 6 m high across the field from z = 140 m: steeper than any
+// first gear climbs.
+class CarBankTest : public CarDriveTest {
+ protected:
+  CarBankTest() : CarDriveTest([](int32_t, int32_t z) { return z >= 36 ? 6.0f : 0.0f; }) {}
+};
+
+// The throttle controller's integral grows while the wheels stay below
+// their set point: pushed against a bank it reached tens of kN, the car
+// reared up and climbed the bank on its rear wheels.
+TEST_F(CarBankTest, PushedAgainstABankTheDriveStaysWithinTheTyresGripAndTheCarKeepsItsNoseDown) {
+  Car& car = StartedCar();
+  DriverInput input;
+  Hold(car, input, 1.0f);
+  input.pressed[input_action::kCarShiftGearUp] = true;
+  input.analog[input_action::kCarForward] = 1.0f;
+  // The test car's driven back tyres grip 1.2 times their share of its
+  // 1200 kg.
+  const float grip = 1.2f * 1200.0f * 9.8066f / 4.0f;
+  float strongest = 0.0f;
+  float lowestUp = 1.0f;
+  float highest = 0.0f;
+  for (int second = 0; second < 15; ++second) {
+    Hold(car, input, 1.0f);
+    for (const int wheel : {1, 3}) strongest = std::max(strongest, WheelOf(car, wheel).engine);
+    lowestUp = std::min(lowestUp, car.CarState().Orientation().Up().y);
+    highest = std::max(highest, car.CarState().Position().y);
+  }
+  EXPECT_GT(car.CarState().Position().z, 134.0f) << "it reached the bank";
+  EXPECT_GT(strongest, 0.5f * grip);
+  EXPECT_LE(strongest, grip * 1.0001f);
+  EXPECT_GT(lowestUp, 0.8f) << "it reared up";
+  EXPECT_LT(highest, 3.0f) << "it climbed the bank";
+  EXPECT_FLOAT_EQ(car.DriveForceCeiling(), grip);
 }
 
 class CarBadRatesTest : public CarTest {

@@ -136,4 +136,23 @@ TEST_F(SampleCarTest, TheManualTransmissionLoadsWithFourForwardGears) {
   EXPECT_EQ(transmission.ForwardGearCount(), 4);
 }
 
+// The gear ratios turn engine rpm into wheel rpm whole (the final drive
+// included): each gear's top speed at the engine's highest rpm is the top
+// of the speed range the class gives it. Ratios without the final drive let
+// the first gear reach 200 km/h.
+TEST_F(SampleCarTest, EachGearReachesTheTopOfItsSpeedRangeAtTheHighestRpm) {
+  const ParamEntryPtr car = CarClass();
+  ASSERT_TRUE(car);
+  const float radius = car->FindEntry("wheelCircumference")->GetFloat() / 6.2831853f;
+  ManualTransmission transmission;
+  ASSERT_TRUE(transmission.Load(car->FindEntry("ManualTransmission"), radius));
+  for (const int32_t gear : {1, 2, 3, 4, 9}) {
+    const float ratio = transmission.GearRatio(gear);
+    ASSERT_GT(ratio, 0.0f) << gear;
+    const float topKmh = transmission.RpmHigh() * 6.2831853f / 60.0f / ratio * radius * 3.6f;
+    EXPECT_NEAR(topKmh, transmission.GearSpeedRange(gear).high, 0.05f * transmission.GearSpeedRange(gear).high)
+        << "gear " << gear;
+  }
+}
+
 }  // namespace

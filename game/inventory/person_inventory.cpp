@@ -15,13 +15,20 @@ namespace {
 
 // Out of where it lies and into the destination; put back when the
 // destination refuses after all, so that it is never lost.
+// An item made a moment ago (a weapon or magazine a script names) is in no
+// place and under no parent yet: there is nothing to take it out of.
+bool IsNowhereYet(const EntityAI& item, const InventoryLocation& source) {
+  return source.type == InventoryPlace::kUnknown && item.HierParent() == nullptr;
+}
+
 bool MoveTo(EntityAI& item, const InventoryLocation& destination) {
   const InventoryLocation source = item.CurrentLocation();
-  if (!LocationCanRemoveEntity(source) || !LocationCanAddEntity(destination)) return false;
+  const bool placed = !IsNowhereYet(item, source);
+  if ((placed && !LocationCanRemoveEntity(source)) || !LocationCanAddEntity(destination)) return false;
   const Ref<EntityAI> kept(&item);
-  if (!LocationRemoveEntity(source)) return false;
+  if (placed && !LocationRemoveEntity(source)) return false;
   if (LocationAddEntity(destination)) return true;
-  LocationAddEntity(source);
+  if (placed) LocationAddEntity(source);
   return false;
 }
 

@@ -425,9 +425,9 @@ TEST_F(PlayerShotProcess, AShotAimedIntoTheAirHitsNobodyAndEndsAfterItsLife) {
   EXPECT_EQ(MostDamageOf(target_, *targetPerson_), 0.0f);
 }
 
-// Once the armed shooter's rifle is loaded, the mission has it fire by
-// script: the weapons state's request, fired by the server's own weapon
-// step.
+// The armed shooter is given two more sample magazines by name; once its
+// rifle is loaded, the mission has it fire by script: the weapons state's
+// request, fired by the server's own weapon step.
 class ScriptFireProcess : public PlayerShotProcess {
  protected:
   void PrepareMission() override {
@@ -437,6 +437,10 @@ class ScriptFireProcess : public PlayerShotProcess {
     const size_t armed = text.find(anchor);
     ASSERT_NE(armed, std::string::npos);
     text.insert(armed + anchor.size(), R"(
+		_carried = count magazines _character;
+		_character addMagazine "Mag_Sample30";
+		_character addMagazine ["Mag_Sample30", 12];
+		diag_log format ["Script fire: added %1", (count magazines _character) - _carried];
 		[_character] spawn {
 			private ["_shooter"];
 			_shooter = _this select 0;
@@ -479,6 +483,9 @@ TEST_F(ScriptFireProcess, AScriptsFireMakesTheServersBulletFromTheLoadedMagazine
       kShotLimit);
   const std::string report = TempDir::Read(Report());
   ASSERT_TRUE(done) << report;
+  const std::optional<std::string> added = StateLine("added");
+  ASSERT_TRUE(added) << report;
+  EXPECT_EQ(std::atoi(added->c_str()), 2) << "both magazines made by name find a place on the sample soldier";
   const std::optional<std::string> before = StateLine("before");
   ASSERT_TRUE(before) << report;
   EXPECT_EQ(before->rfind("[\"SampleRifle\",\"SampleRifle\",", 0), 0u) << *before;

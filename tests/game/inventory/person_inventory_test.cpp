@@ -118,4 +118,18 @@ TEST_F(PersonInventoryTest, TheServersMovesKeepTheItemInOnePlaceAndNeverLoseIt) 
   EXPECT_FALSE(inventory_.MoveToFreeLocation(*person_, *Make("Can"), 0));
 }
 
+TEST_F(PersonInventoryTest, AnItemMadeAMomentAgoInNoPlaceYetGoesIntoTheFirstFreePlace) {
+  const Ref<EntityAI> made = Make("Can");
+  ASSERT_EQ(made->CurrentLocation().type, InventoryPlace::kUnknown);
+  ASSERT_TRUE(inventory_.AddToInventory(*person_, *made));
+  EXPECT_TRUE(backpack_->HasEntityInCargo(made.Get()));
+  EXPECT_EQ(made->CurrentLocation().type, InventoryPlace::kCargo);
+  EXPECT_EQ(made->HierParent(), backpack_.Get());
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(inventory_.AddToInventory(*person_, *Make("Can"))) << i;
+  const Ref<EntityAI> extra = Make("Can");
+  EXPECT_FALSE(inventory_.AddToInventory(*person_, *extra)) << "the backpack is full";
+  EXPECT_EQ(extra->CurrentLocation().type, InventoryPlace::kUnknown) << "and the item stays where it was";
+  EXPECT_EQ(extra->HierParent(), nullptr);
+}
+
 }  // namespace person_inventory_test

@@ -73,11 +73,16 @@ struct ModeParts {
   Magazine* magazine = nullptr;
 };
 
+::Weapon* WeaponOf(const WeaponModePtr& mode) {
+  EntityAI* const weapon = mode.IsValid() ? mode.GetWeapon() : nullptr;
+  if (weapon == nullptr || !weapon->IsKindOf(NetworkObjectKind::Weapon)) return nullptr;
+  return static_cast<::Weapon*>(weapon);
+}
+
 ModeParts PartsOf(const WeaponModePtr& mode) {
   ModeParts parts;
-  EntityAI* const weapon = mode.IsValid() ? mode.GetWeapon() : nullptr;
-  if (weapon == nullptr || !weapon->IsKindOf(NetworkObjectKind::Weapon)) return parts;
-  parts.weapon = static_cast<::Weapon*>(weapon);
+  parts.weapon = WeaponOf(mode);
+  if (parts.weapon == nullptr) return parts;
   const WeaponType* const type = parts.weapon->Type();
   parts.muzzle = type != nullptr ? type->Muzzle(mode.muzzle) : nullptr;
   parts.mode = parts.muzzle != nullptr ? parts.muzzle->Mode(mode.mode) : nullptr;
@@ -373,8 +378,10 @@ void RequestFire(EntityAIFull& owner, RString muzzle, RString mode, RString maga
 namespace wsc = weapon_state_commands;
 
 GameValue CurrentWeaponOfUnit(GameState*, const GameValue& unit) {
+  // Scripts poll this often: the weapon alone is looked up, not its
+  // muzzle, mode or magazine slot.
   const auto slot = wsc::PrimarySlotOf(unit);
-  return GameValue(slot ? wsc::ClassNameOf(wsc::PartsOf(slot->weapons->CurrentWeapon()).weapon) : RString());
+  return GameValue(slot ? wsc::ClassNameOf(wsc::WeaponOf(slot->weapons->CurrentWeapon())) : RString());
 }
 
 GameValue CurrentMagazineOfUnit(GameState*, const GameValue& unit) {

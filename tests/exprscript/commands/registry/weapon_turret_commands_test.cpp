@@ -14,6 +14,8 @@
 #include "tests/exprscript/commands/registry/armed_unit_fixture.h"
 #include "tests/support/crewed_vehicle_classes.h"
 #include "tests/support/recording_frame_functions.h"
+#include "game/inventory/person_inventory.h"
+#include "game/weapons/muzzle.h"
 #include "vehicles/transport/transport.h"
 #include "vehicles/transport/transport_type.h"
 #include "vehicles/turret/turret.h"
@@ -43,6 +45,19 @@ std::string TankClasses() {
          "     class Turrets { class Commander : TurretBase { primaryObserver = 1; commanding = 3; }; }; };"
          "   class Hull : TurretBase { commanding = 2; }; }; };";
 }
+
+// A person's hands and inventory rules, while the test's person holds a
+// sight.
+class HandsInstalled {
+ public:
+  HandsInstalled() { InstallPersonHandsInventory(&hands_); }
+  ~HandsInstalled() { InstallPersonHandsInventory(nullptr); }
+  HandsInstalled(const HandsInstalled&) = delete;
+  HandsInstalled& operator=(const HandsInstalled&) = delete;
+
+ private:
+  PersonInventory hands_;
+};
 
 class WeaponTurretCommandsTest : public armed_unit_fixture::ArmedUnitCommandsTest {
  protected:
@@ -161,6 +176,29 @@ TEST_F(WeaponTurretCommandsTest, ASeatedGunnerReadsItsTurretsMuzzleAndItsZeroing
   EXPECT_EQ(Text("currentMuzzle gunner"), R"("Rifle")");
   EXPECT_EQ(Text("currentZeroing gunner"), "0") << "a rifle has no ballistics computer";
   EXPECT_EQ(Text("currentZeroing tank"), "0") << "a vehicle is no gunner";
+}
+
+TEST_F(WeaponTurretCommandsTest, APersonOnFootReadsTheZeroingOfItsSightAtItsMuzzlesStep) {
+  const HandsInstalled hands;
+  crew_.emplace_back(new Person(nullptr, unitType_.Get(), CreationRecord{}));
+  Person& walker = *crew_.back();
+  const Ref<::Weapon> scoped(static_cast<::Weapon*>(Weapon("Scoped")->CreateEntity(false)));
+  scoped->UseSlots(&slots_);
+  kept_.emplace_back(scoped.Get());
+  walker.SetCurrentWeapon(WeaponModePtr(scoped.Get(), 0, 0));
+  ASSERT_TRUE(walker.Weapons().CurrentWeapon().IsValid()) << "the sight is in the hands";
+  Set("gunner", &walker);
+  Muzzle* const muzzle = scoped->GetMuzzle(0);
+  ASSERT_NE(muzzle, nullptr);
+  struct Case {
+    int32_t step;
+    const char* zeroing;
+  };
+  for (const Case& c : {Case{0, "100"}, Case{1, "300"}, Case{7, "500"}}) {
+    muzzle->discreteDistanceIndex = c.step;
+    EXPECT_EQ(Text("currentZeroing gunner"), c.zeroing) << "step " << c.step;
+  }
+  EXPECT_EQ(Text("currentMuzzle gunner"), R"("Scoped")");
 }
 
 TEST_F(WeaponTurretCommandsTest, AVehicleFiresAtATargetOnlyWithARoundAndWhenItsGunIsReady) {

@@ -164,6 +164,10 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   // The vehicle's step runs UpdateDestruction when an armed timer has
   // passed, so that a crew is put out without a further hit.
   void RunDueDestructionTimers();
+  // A person put out of a destroyed vehicle steps off to its get-out
+  // point when nothing stands there, else onto the vehicle, raised by its
+  // bounding radius: the offset from the get-out point that does so.
+  Vector3 ClearGetOutOffset(const Person& person, const Vector3& offset);
   // --- the save (transport_archive.cpp) ---
   // After the entity's members: the turrets, who sits where (links to the
   // World's persons, seated on the second pass), the locks, move mode,

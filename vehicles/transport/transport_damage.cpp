@@ -11,6 +11,9 @@
 #include "core/time.h"
 #include "entities/entity_ai_type.h"
 #include "entities/entity_world.h"
+#include "landscape/landscape.h"
+#include "landscape/landscape_start_up.h"
+#include "objects/collision_buffer.h"
 #include "models/lod_shape.h"
 #include "network/manager/client_requests.h"
 #include "network/manager/manager_forwarding.h"
@@ -45,6 +48,26 @@ int32_t StampOf(Time time) {
 
 // The clock the entity's damage records use.
 Time GameNow() { return CurrentEntityWorld().GetGameTime(); }
+
+// A standing person's room: a column this wide and high over the place.
+constexpr float kPersonRadius = 0.3f;
+constexpr float kPersonHeight = 1.8f;
+
+// Whether nothing but the vehicle and the person stands at the place.
+bool IsPlaceClear(const Vector3& place, const Object& vehicle, const Object& person) {
+  const Landscape* const landscape = ServerLandscape();
+  if (landscape == nullptr || !place.IsFinite()) return true;
+  CollisionBuffer hits;
+  const Landscape::FilterIgnoreTwo filter(&vehicle, &person);
+  const Vector3 foot = place + Vector3(0.0f, kPersonRadius, 0.0f);
+  const Vector3 head = place + Vector3(0.0f, kPersonHeight - kPersonRadius, 0.0f);
+  landscape->ObjectCollisionLine(0.0f, hits, filter, foot, head, kPersonRadius, IntersectionLevel::Geom,
+                                 IntersectionLevel::View, 0);
+  for (int32_t i = 0; i < hits.Size(); ++i) {
+    if (hits[i].object != nullptr) return false;
+  }
+  return true;
+}
 
 bool Passed(int32_t stamp, Time now) { return stamp != kNeverTime && now.Milliseconds() > stamp; }
 
@@ -206,4 +229,13 @@ void Transport::RunDueDestructionTimers() {
   if (ejectCrewTime == kNeverTime && wreckTime == kNeverTime) return;
   const Time now = GameNow();
   if (Passed(ejectCrewTime, now) || (Passed(wreckTime, now) && GetDamage() < 1.0f)) UpdateDestruction();
+}
+
+Vector3 Transport::ClearGetOutOffset(const Person& person, const Vector3& offset) {
+  using namespace transport_damage;
+  const Matrix4& frame = CurrentState().Transform();
+  const Vector3 place = GetGetOutPointForUnit(person).position + frame.TransformDirection(offset);
+  if (IsPlaceClear(place, *this, person)) return offset;
+  const Vector3 raised = CurrentState().Position() + Vector3(0.0f, GetRadius(), 0.0f);
+  return offset + frame.orientation.Transform(raised - place);
 }

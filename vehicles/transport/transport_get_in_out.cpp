@@ -425,7 +425,7 @@ bool Transport::GetOutOfPosition(Person& person, const Matrix4& transform, bool 
 // --- ejection ---
 
 void Transport::LeaveVehicle(Person& unit, const Vector3& offset) {
-  CurrentCrewBrains().LeaveVehicle(unit, *this, offset);
+  CurrentCrewBrains().LeaveVehicle(unit, *this, IsDestroyed() ? ClearGetOutOffset(unit, offset) : offset);
   MarkNetworkDirty(0);
 }
 

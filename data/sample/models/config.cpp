@@ -987,6 +987,9 @@ class CfgVehicles
 		preciseGetInOut = 0;
 		wheelCircumference = 2.2;
 		transportSoldier = 1;
+		// A wrecked car puts its living crew out.
+		driverCanEject = 1;
+		cargoCanEject = 1;
 		cargoPreciseGetInOut[] = {0};
 		cargoProxyIndexes[] = {1};
 		cargoAction[] = {"ManActCargo"};

@@ -6,6 +6,8 @@
 
 #include <limits>
 
+#include "tests/vehicles/ground/car_fixtures.h"
+
 namespace car_drowning_test {
 
 TEST(CarDrowning, AnEngineHalfAMetreUnderWaterIsDamagedOnTheServerOnceEveryFiveSeconds) {
@@ -91,6 +93,28 @@ TEST(CarCrashSound, TheStrongestImpulseAndTheMaterialsTouchedChooseTheSound) {
     EXPECT_EQ(choice.kind, c.kind) << c.impulse[0] << " " << c.impulse[1] << " " << c.impulse[2];
     EXPECT_FLOAT_EQ(choice.volume, c.volume) << c.impulse[0] << " " << c.impulse[1] << " " << c.impulse[2];
   }
+}
+
+class DrownedCarTest : public ground_test::CarTest {
+ protected:
+  DrownedCarTest() {
+    UseCars(" class TestCar : CarBase { scope = 2; model = \"data\\car\"; };");
+    AddFlatGround();
+  }
+};
+
+TEST_F(DrownedCarTest, ADrownedEngineStopsAtTheNextStepWhenStartedAgain) {
+  Car& car = MakeCar("TestCar");
+  car.TransportState().fuel = 50.0f;
+  car.waterDrown = true;
+  car.EngineOn();
+  Drive(car, Car::kPeriod);
+  EXPECT_TRUE(car.engineOff);
+  EXPECT_TRUE(car.pilotBrake);
+  car.waterDrown = false;
+  EXPECT_TRUE(car.EngineOn()) << "the same car starts while its engine is dry";
+  Drive(car, Car::kPeriod);
+  EXPECT_FALSE(car.engineOff);
 }
 
 }  // namespace car_drowning_test

@@ -164,6 +164,17 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   // The vehicle's step runs UpdateDestruction when an armed timer has
   // passed, so that a crew is put out without a further hit.
   void RunDueDestructionTimers();
+  // --- the wreck's step (transport_wreck.cpp) ---
+  // The rigid-body step of a vehicle left to itself: the crewed vehicle's
+  // step, then, unless at rest, gravity, the ground, water and objects
+  // through the wreck's penalty forces, the energy kept from growing while
+  // nothing touches it, and rest below 0.7 m/s with a driver (1.2 m/s
+  // without) on land. A speed or energy that is no number puts it at rest
+  // where it is.
+  void SimulateWreck(float deltaT, int32_t importance);
+  // The object records a wreck's step takes at most.
+  static constexpr int32_t kMaxWreckObjectRecords = 64;
+
   // A person put out of a destroyed vehicle steps off to its get-out
   // point when nothing stands there, else onto the vehicle, raised by its
   // bounding radius: the offset from the get-out point that does so.

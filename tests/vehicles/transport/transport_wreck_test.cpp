@@ -1,0 +1,144 @@
+// The wreck's step: a box-shaped wreck of 1,000 kg with eight land-contact
+// points over a flat terrain of the test landscape, or under the sea.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "landscape/landscape.h"
+#include "src/base_world/base_world.h"
+#include "tests/support/still_entity_world.h"
+#include "tests/vehicles/vehicle_fixtures.h"
+#include "vehicles/transport/transport_visual_state.h"
+
+namespace transport_wreck_test {
+
+using vehicles_test::VehicleTest;
+
+// Corners at x +-1, y -0.5 ... 0.5, z +-2; the land contacts at its base.
+constexpr const char* kWreckModel = R"({
+  "levels": [
+    {"resolution": 1.0, "boxes": [{"min": [-1, -0.5, -2], "max": [1, 0.5, 2], "selection": "body"}]},
+    {"resolution": "geometry", "boxes": [{"min": [-1, -0.5, -2], "max": [1, 0.5, 2], "selection": "component01"}],
+     "mass": 1000.0},
+    {"resolution": "landcontact", "points": {"contact": [[1, -0.5, 2], [-1, -0.5, 2], [1, -0.5, -2], [-1, -0.5, -2],
+                                                         [1, -0.5, 0], [-1, -0.5, 0], [0, -0.5, 2], [0, -0.5, -2]]}},
+    {"resolution": "memory", "points": {"bound": [0, 0, 0]}}
+  ]
+})";
+
+constexpr int kCells = 32;
+constexpr float kCell = 10.0f;
+constexpr float kStep = 0.02f;
+
+class TransportWreckTest : public VehicleTest {
+ protected:
+  TransportWreckTest() {
+    InstallEntityWorld(&world_);
+    EnterModel("data\\wreck", kWreckModel);
+    UseVehicles(" class Wreck : VehicleBase { scope = 2; model = \"data\\wreck\"; maxSpeed = 100; };");
+  }
+  ~TransportWreckTest() override {
+    wreck_ = nullptr;
+    if (landscape_) zrn::ForgetWorld(landscape_.get());
+    InstallEntityWorld(nullptr);
+  }
+
+  // The terrain at one height everywhere; the sea lies at 0.
+  void UseTerrainAt(float height) {
+    landscape_ = CreateLandscape(nullptr, nullptr);
+    ASSERT_TRUE(landscape_->SetDimensions(kCells, kCells, kCells, kCells, kCell));
+    for (int z = 0; z < kCells; ++z) {
+      for (int x = 0; x < kCells; ++x) landscape_->GetScenery().SetHeight(x, z, height);
+    }
+  }
+
+  // The wreck level, its centre at the height.
+  Transport& WreckAt(float height) {
+    wreck_ = MakeVehicle("Wreck");
+    EXPECT_TRUE(wreck_);
+    Matrix4 placed = kIdentityMatrix4;
+    placed.position = Vector3(150.0f, height, 150.0f);
+    wreck_->SetTransform(placed);
+    wreck_->WakeUp();
+    return *wreck_;
+  }
+
+  void Run(Transport& wreck, float seconds) {
+    for (float t = 0.0f; t < seconds; t += kStep) {
+      world_.now = world_.now.AddSeconds(kStep);
+      wreck.SimulateWreck(kStep, 0);
+    }
+  }
+
+  vorn::test::StillEntityWorld world_;
+  LandscapeHandle landscape_;
+  Ref<Transport> wreck_;
+};
+
+TEST_F(TransportWreckTest, AWreckAtRestWithoutAnImpulseStaysWhereItIsAndAnImpulseWakesIt) {
+  UseTerrainAt(5.0f);
+  Transport& wreck = WreckAt(5.45f);
+  wreck.Stop();
+  wreck.lastEnergy = 123.0f;
+  wreck.SetLandContact(false);
+  wreck.SimulateWreck(kStep, 0);
+  EXPECT_FALSE(wreck.IsMoving());
+  EXPECT_EQ(wreck.CurrentState().Position().y, 5.45f);
+  EXPECT_EQ(wreck.lastEnergy, 123.0f) << "no energy step at rest";
+  EXPECT_FALSE(wreck.IsOnLand()) << "no contacts at rest";
+
+  wreck.AddImpulse(Vector3(0.0f, 0.0f, 3000.0f), Vector3(0.0f, 0.0f, 0.0f));
+  wreck.SimulateWreck(kStep, 0);
+  EXPECT_TRUE(wreck.IsMoving());
+  EXPECT_GT(wreck.CurrentState().Speed().z, 1.0f) << "moved in the same step";
+  EXPECT_TRUE(wreck.IsOnLand());
+}
+
+TEST_F(TransportWreckTest, AStepOfNoTimeGivesNoContactForces) {
+  UseTerrainAt(5.0f);
+  Transport& wreck = WreckAt(5.4f);
+  wreck.SetLandContact(false);
+  wreck.SimulateWreck(0.0f, 0);
+  EXPECT_FALSE(wreck.IsOnLand());
+  EXPECT_EQ(wreck.CurrentState().Speed().y, 0.0f);
+}
+
+TEST_F(TransportWreckTest, ADroppedWreckFallsLandsOnTheGroundAndComesToRest) {
+  UseTerrainAt(5.0f);
+  Transport& wreck = WreckAt(8.0f);
+  wreck.SimulateWreck(kStep, 0);
+  EXPECT_LT(wreck.CurrentState().Speed().y, 0.0f) << "gravity";
+  Run(wreck, 12.0f);
+  EXPECT_TRUE(wreck.IsOnLand());
+  EXPECT_FALSE(wreck.IsMoving()) << "at rest on land";
+  // The base 0.5 m under the centre stands on the ground, a few
+  // centimetres in where the springs carry it.
+  EXPECT_NEAR(wreck.CurrentState().Position().y, 5.5f, 0.15f);
+  EXPECT_TRUE(wreck.CurrentState().Position().IsFinite());
+}
+
+TEST_F(TransportWreckTest, AWreckInWaterNeverRests) {
+  UseTerrainAt(-6.0f);
+  Transport& wreck = WreckAt(-1.0f);
+  Run(wreck, 6.0f);
+  EXPECT_TRUE(wreck.IsInWater());
+  EXPECT_TRUE(wreck.IsMoving());
+  EXPECT_TRUE(wreck.CurrentState().Position().IsFinite());
+}
+
+TEST_F(TransportWreckTest, ASpeedThatIsNoNumberPutsTheWreckAtRestWhereItIs) {
+  UseTerrainAt(5.0f);
+  Transport& wreck = WreckAt(6.0f);
+  wreck.TransportState().SetSpeed(Vector3(std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f));
+  wreck.SimulateWreck(kStep, 0);
+  EXPECT_FALSE(wreck.IsMoving());
+  EXPECT_TRUE(wreck.CurrentState().Speed().IsFinite());
+  EXPECT_TRUE(wreck.CurrentState().Position().IsFinite());
+  EXPECT_NEAR(wreck.CurrentState().Position().x, 150.0f, 1e-3f);
+  Run(wreck, 1.0f);
+  EXPECT_TRUE(wreck.CurrentState().Position().IsFinite());
+}
+
+}  // namespace transport_wreck_test

@@ -12,7 +12,6 @@
 #include "entities/entity_ai_type.h"
 #include "entities/entity_world.h"
 #include "landscape/landscape.h"
-#include "landscape/landscape_start_up.h"
 #include "objects/collision_buffer.h"
 #include "models/lod_shape.h"
 #include "network/manager/client_requests.h"
@@ -55,7 +54,7 @@ constexpr float kPersonHeight = 1.8f;
 
 // Whether nothing but the vehicle and the person stands at the place.
 bool IsPlaceClear(const Vector3& place, const Object& vehicle, const Object& person) {
-  const Landscape* const landscape = ServerLandscape();
+  const Landscape* const landscape = CurrentLandscape();
   if (landscape == nullptr || !place.IsFinite()) return true;
   CollisionBuffer hits;
   const Landscape::FilterIgnoreTwo filter(&vehicle, &person);

@@ -5,8 +5,10 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "landscape/landscape.h"
+#include "tools/model_builder/model_builder.h"
 #include "src/base_world/base_world.h"
 #include "tests/support/still_entity_world.h"
 #include "tests/vehicles/vehicle_fixtures.h"
@@ -37,7 +39,8 @@ class TransportWreckTest : public VehicleTest {
   TransportWreckTest() {
     InstallEntityWorld(&world_);
     EnterModel("data\\wreck", kWreckModel);
-    UseVehicles(" class Wreck : VehicleBase { scope = 2; model = \"data\\wreck\"; maxSpeed = 100; };");
+    UseVehicles(" class Wreck : VehicleBase { scope = 2; model = \"data\\wreck\"; maxSpeed = 100;"
+                " transportSoldier = 1; };");
   }
   ~TransportWreckTest() override {
     wreck_ = nullptr;
@@ -139,6 +142,37 @@ TEST_F(TransportWreckTest, ASpeedThatIsNoNumberPutsTheWreckAtRestWhereItIs) {
   EXPECT_NEAR(wreck.CurrentState().Position().x, 150.0f, 1e-3f);
   Run(wreck, 1.0f);
   EXPECT_TRUE(wreck.CurrentState().Position().IsFinite());
+}
+
+TEST_F(TransportWreckTest, CrewPutOutOfAWreckStandOnItWhereTheirGetOutPointIsTaken) {
+  UseTerrainAt(5.0f);
+  std::string error;
+  const Ref<LODShape> crate = model_builder::BuildModel(
+      R"({"levels": [{"resolution": "geometry", "boxes": [{"min": [-1, 0, -1], "max": [1, 2, 1],
+          "selection": "component01"}], "mass": 500.0}]})",
+      "test\\crate.p3d", error);
+  ASSERT_TRUE(crate) << error;
+  for (const bool taken : {false, true}) {
+    Transport& wreck = WreckAt(5.5f);
+    const Ref<Person> rider = MakePerson();
+    ASSERT_TRUE(wreck.GetInCargo(*rider, 0, false, true));
+    const Vector3 place = wreck.GetGetOutPointForUnit(*rider).position;
+    Ref<Object> blocker;
+    if (taken) blocker = landscape_->CreateObjectFromShape(Vector3(place.x, 5.0f, place.z), 0.0f, crate.Get());
+    wreck.SetDamageRaw(1.0f);
+    ASSERT_TRUE(wreck.EjectCargo()) << taken;
+    ASSERT_FALSE(wreck.IsCrewMember(*rider));
+    const Vector3 at = rider->CurrentState().Position();
+    if (taken) {
+      EXPECT_NEAR(at.x, 150.0f, 1e-3f) << "onto the wreck";
+      EXPECT_NEAR(at.z, 150.0f, 1e-3f);
+      EXPECT_NEAR(at.y, 5.5f + wreck.GetRadius(), 1e-3f) << "raised by its radius";
+    } else {
+      EXPECT_NEAR(at.x, place.x, 1e-3f) << "at the clear get-out point";
+      EXPECT_NEAR(at.z, place.z, 1e-3f);
+    }
+    wreck.CleanUpCrew();
+  }
 }
 
 }  // namespace transport_wreck_test

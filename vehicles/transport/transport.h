@@ -37,6 +37,8 @@
 struct CrewLevelProxies;
 class NetworkMessageUpdateTransport;
 struct DoDamageResult;
+class GroundContactBuffer;
+class SurfaceInfo;
 struct HitInfo;
 class TransportType;
 class TransportVisualState;
@@ -164,6 +166,26 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   // The vehicle's step runs UpdateDestruction when an armed timer has
   // passed, so that a crew is put out without a further hit.
   void RunDueDestructionTimers();
+  // --- contacts (transport_contacts.cpp) ---
+  // One point of a touch with another entity; the touch's points share
+  // the entity, and a group id tells its faces apart.
+  struct TouchPoint {
+    Vector3 position{0.0f, 0.0f, 0.0f};
+    Vector3 normal{0.0f, 1.0f, 0.0f};
+    Object* other = nullptr;
+    int32_t group = 0;
+  };
+  // The impulse of one touch (points [start, end)) with the entity of its
+  // first point: nothing while the two part, or while the other moves away
+  // faster than half the approach; else the vehicle takes the impulse and
+  // its impact damage, the other its opposite, and its size is added to
+  // the sum.
+  void ResolveContactImpulse(const TouchPoint* points, int32_t start, int32_t end, float& impulseSum);
+  // The surface met most often among the contacts with one (the first met
+  // of equal counts); none without any.
+  void UpdateGroundSurface(const GroundContactBuffer& contacts);
+  const SurfaceInfo* groundSurface = nullptr;
+
   // --- the wreck's step (transport_wreck.cpp) ---
   // The rigid-body step of a vehicle left to itself: the crewed vehicle's
   // step, then, unless at rest, gravity, the ground, water and objects

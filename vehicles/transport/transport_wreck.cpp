@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/profiler/profiler.h"
 #include "entities/entity_ai_type.h"
@@ -13,6 +14,8 @@
 #include "models/lod_shape.h"
 #include "models/shape.h"
 #include "objects/collision_buffer.h"
+#include "textures/surface_info.h"
+#include "textures/texture.h"
 #include "vehicles/transport/transport.h"
 #include "vehicles/transport/transport_visual_state.h"
 #include "vehicles/transport/wreck_contact_forces.h"
@@ -146,6 +149,7 @@ void Transport::SimulateWreck(float deltaT, int32_t importance) {
       body.clampedModelSpeed = Vector3(std::clamp(v.x, -limit, limit), std::clamp(v.y, -limit, limit),
                                        std::clamp(v.z, -0.6f * limit, limit));
       SetObjectContact(false);
+      std::vector<TouchPoint> touch;
       for (int32_t k = 0; checkObjects && k < objects.Size(); ++k) {
         Object* const object = objects[k].object;
         if (object == nullptr || object->GetMass() < kMovableMass) continue;
@@ -158,6 +162,17 @@ void Transport::SimulateWreck(float deltaT, int32_t importance) {
         if (IsPerson(*object)) {
           contact.other = WreckObjectContact::Other::Person;
           isolated = false;
+          if (k == 0 || objects[k - 1].object != object) {
+            // The touch of the run of this person's records.
+            int32_t end = k;
+            while (end < objects.Size() && objects[end].object == object) ++end;
+            touch.clear();
+            for (int32_t i = k; i < end; ++i) {
+              touch.push_back(TouchPoint{objects[i].position, -objects[i].normal, object, objects[i].component});
+            }
+            float impulses = 0.0f;
+            ResolveContactImpulse(touch.data(), 0, static_cast<int32_t>(touch.size()), impulses);
+          }
         } else if (IsMovable(*object)) {
           contact.other = WreckObjectContact::Other::Movable;
           contact.otherVelocity = static_cast<const Entity&>(*object).PointVelocity(contact.position);
@@ -171,19 +186,23 @@ void Transport::SimulateWreck(float deltaT, int32_t importance) {
       }
       SetLandContact(false);
       SetWaterContact(false);
+      UpdateGroundSurface(ground);
       for (const GroundContact& contact : ground) {
         if (contact.under < 0.0f) continue;
-        WreckGroundContact touch;
-        touch.position = contact.position;
-        touch.depth = contact.under;
-        touch.slopeX = contact.slopeX;
-        touch.slopeZ = contact.slopeZ;
+        WreckGroundContact point;
+        point.position = contact.position;
+        point.depth = contact.under;
+        point.slopeX = contact.slopeX;
+        point.slopeZ = contact.slopeZ;
+        if (contact.surface != nullptr && contact.surface->Surface() != nullptr) {
+          point.surfaceRoughness = contact.surface->Surface()->rough;
+        }
         if (contact.water != 0) {
           SetWaterContact(true);
-          forces.AddWaterContact(touch);
+          forces.AddWaterContact(point);
         } else {
           SetLandContact(true);
-          forces.AddGroundContact(touch);
+          forces.AddGroundContact(point);
         }
       }
       forces.Finish();

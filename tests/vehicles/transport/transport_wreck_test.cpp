@@ -5,9 +5,14 @@
 
 #include <cmath>
 #include <limits>
+#include <initializer_list>
+#include <memory>
 #include <string>
+#include <utility>
 
+#include "landscape/ground_contact.h"
 #include "landscape/landscape.h"
+#include "tests/landscape/roadway_fixture.h"
 #include "tools/model_builder/model_builder.h"
 #include "src/base_world/base_world.h"
 #include "tests/support/still_entity_world.h"
@@ -173,6 +178,65 @@ TEST_F(TransportWreckTest, CrewPutOutOfAWreckStandOnItWhereTheirGetOutPointIsTak
     }
     wreck.CleanUpCrew();
   }
+}
+
+TEST_F(TransportWreckTest, ATouchPushesOnlyAgainstAnApproachAlongTheNormalsOfItsFaces) {
+  struct Case {
+    Vector3 otherSpeed;
+    bool pushes;
+  };
+  // The wreck falls at 2 m/s onto a thing. A thing moving along the
+  // normal at half the closing speed or more (here from 2 m/s up) takes
+  // no impulse: o = 2.1 against the closing 4.1 stops it, 1.9 against
+  // 3.9 does not.
+  const Case cases[] = {{Vector3(0.0f, 0.0f, 0.0f), true},
+                        {Vector3(0.0f, 1.9f, 0.0f), true},
+                        {Vector3(0.0f, 2.1f, 0.0f), false}};
+  for (const Case& c : cases) {
+    Transport& wreck = WreckAt(6.0f);
+    wreck.TransportState().SetSpeed(Vector3(0.0f, -2.0f, 0.0f));
+    const Ref<Transport> thing = MakeVehicle("Wreck");
+    thing->TransportState().SetSpeed(c.otherSpeed);
+    // Two points of one face group: the second normal is not added.
+    const Transport::TouchPoint touch[] = {
+        {Vector3(150.0f, 5.5f, 150.0f), Vector3(0.0f, 1.0f, 0.0f), thing.Get(), 7},
+        {Vector3(150.0f, 5.5f, 150.0f), Vector3(1.0f, 0.0f, 0.0f), thing.Get(), 7}};
+    float sum = 0.0f;
+    wreck.ResolveContactImpulse(touch, 0, 2, sum);
+    const Vector3 speed = wreck.CurrentState().Speed();
+    if (c.pushes) {
+      EXPECT_GT(sum, 0.0f);
+      EXPECT_GT(speed.y, -2.0f) << "slowed along the first normal";
+      EXPECT_NEAR(speed.x, 0.0f, 1e-4f) << "never along the second";
+      EXPECT_GT(thing->ImpulseForce().SquaredSize(), 0.0f) << "the other takes the opposite";
+      EXPECT_LT(thing->ImpulseForce().y, 0.0f);
+    } else {
+      EXPECT_EQ(sum, 0.0f);
+      EXPECT_EQ(speed.y, -2.0f);
+    }
+  }
+}
+
+TEST_F(TransportWreckTest, TheGroundSurfaceIsTheOneMetMostOftenAndTheFirstOfEqualCounts) {
+  vorn::test::DescribedSurface grass("grass", false, 0.1f);
+  vorn::test::DescribedSurface gravel("gravel", false, 0.3f);
+  Transport& wreck = WreckAt(6.0f);
+  const auto contacts = [](std::initializer_list<std::pair<const Texture*, float>> list) {
+    auto buffer = std::make_unique<GroundContactBuffer>();
+    for (const auto& [surface, under] : list) {
+      GroundContact contact;
+      contact.surface = surface;
+      contact.under = under;
+      buffer->Add(contact);
+    }
+    return buffer;
+  };
+  wreck.UpdateGroundSurface(*contacts({{&grass, 0.1f}, {&gravel, 0.1f}, {&gravel, 0.1f}, {&grass, 0.1f}}));
+  EXPECT_EQ(wreck.groundSurface, grass.Surface());
+  wreck.UpdateGroundSurface(*contacts({{&grass, 0.1f}, {&gravel, 0.1f}, {&gravel, 0.1f}, {&grass, -0.1f}}));
+  EXPECT_EQ(wreck.groundSurface, gravel.Surface()) << "a contact to ignore is not counted";
+  wreck.UpdateGroundSurface(*contacts({{nullptr, 0.1f}}));
+  EXPECT_EQ(wreck.groundSurface, nullptr);
 }
 
 }  // namespace transport_wreck_test

@@ -9,6 +9,7 @@
 #include "core/profiler/profiler.h"
 #include "entities/entity_ai_type.h"
 #include "entities/entity_visual_state.h"
+#include "entities/entity_world.h"
 #include "landscape/ground_contact.h"
 #include "landscape/landscape.h"
 #include "models/lod_shape.h"
@@ -18,7 +19,11 @@
 #include "textures/texture.h"
 #include "vehicles/transport/transport.h"
 #include "vehicles/transport/transport_visual_state.h"
+#include "vehicles/transport/vehicle_contact_bodies.h"
 #include "vehicles/transport/wreck_contact_forces.h"
+#include "objects/object_damage.h"
+#include "objects/object_keys.h"
+#include "src/physics/car_collisions_contact_resolver.h"
 
 namespace transport_wreck {
 namespace {
@@ -56,6 +61,52 @@ void QueryContacts(Landscape* landscape, const Transport& wreck, const ObjectVis
     landscape->ObjectCollision(objects, wreck, state, false, false);
     if (objects.Size() > Transport::kMaxWreckObjectRecords) objects.Truncate(Transport::kMaxWreckObjectRecords);
   }
+}
+
+// The step's crash sound, unless one waits or its time has not come:
+// the strongest of the ground approach, the object impulse and a fast
+// splash, an object crash told apart by what the buffer holds.
+void ChooseWreckCrashSound(Transport& wreck, const WreckContactForces& forces, float objectSpeed,
+                           const CollisionBuffer& objects) {
+  if (wreck.crashSoundKind != 0 || CurrentEntityWorld().GetGameTime().Milliseconds() <= wreck.crashSoundTime) return;
+  const float a = forces.GroundApproach();
+  const float b = objectSpeed;
+  const float c = forces.WaterSpeedSquared();
+  int32_t kind = 0;
+  float volume = 0.0f;
+  if (a > b) {
+    kind = a > c ? 1 : 2;
+    volume = a > c ? a : c;
+  } else {
+    kind = b > c ? 3 : 2;
+    volume = b > c ? b : c;
+  }
+  if (kind == 3) {
+    int32_t trees = 0;
+    int32_t buildings = 0;
+    int32_t vehicles = 0;
+    for (int32_t i = 0; i < objects.Size(); ++i) {
+      if (objects[i].object == nullptr) continue;
+      const DestructType type = objects[i].object->GetDestructType();
+      trees += type == DestructType::Tree ? 1 : 0;
+      buildings += type == DestructType::Building ? 1 : 0;
+      vehicles += type == DestructType::Engine || type == DestructType::Wreck ? 1 : 0;
+    }
+    if (trees == 0 && buildings == 0 && vehicles == 0) {
+      kind = 0;
+    } else if (trees > buildings) {
+      kind = trees > vehicles ? 4 : 6;
+    } else {
+      kind = buildings > vehicles ? 5 : 6;
+    }
+  }
+  volume = std::clamp(volume * 0.1f, 0.0f, 1.0f);
+  if (!(volume >= 0.01f)) {
+    kind = 0;
+    volume = 0.0f;
+  }
+  wreck.crashSoundKind = kind;
+  wreck.crashSoundVolume = volume;
 }
 
 }  // namespace
@@ -140,6 +191,7 @@ void Transport::SimulateWreck(float deltaT, int32_t importance) {
     body.pointScale = scales.point;
     body.waterScale = scales.water;
     WreckContactForces forces(body);
+    float objectImpulses = 0.0f;
 
     if (deltaT > 0.0f) {
       const EntityAIType* const type = GetAIType();
@@ -150,39 +202,79 @@ void Transport::SimulateWreck(float deltaT, int32_t importance) {
                                        std::clamp(v.z, -0.6f * limit, limit));
       SetObjectContact(false);
       std::vector<TouchPoint> touch;
-      for (int32_t k = 0; checkObjects && k < objects.Size(); ++k) {
-        Object* const object = objects[k].object;
-        if (object == nullptr || object->GetMass() < kMovableMass) continue;
-        SetObjectContact(true);
-        WreckObjectContact contact;
-        contact.position = objects[k].position;
-        contact.push = -objects[k].normal;
-        contact.depth = objects[k].under;
-        contact.otherMass = object->GetMass();
-        if (IsPerson(*object)) {
-          contact.other = WreckObjectContact::Other::Person;
-          isolated = false;
-          if (k == 0 || objects[k - 1].object != object) {
-            // The touch of the run of this person's records.
-            int32_t end = k;
-            while (end < objects.Size() && objects[end].object == object) ++end;
+      std::vector<zrn::VehicleTouch> touches;
+      EntityContactBody self(*this);
+      // Movable objects first, then the static ones.
+      for (int pass = 0; checkObjects && pass < 2; ++pass) {
+        for (int32_t k = 0; k < objects.Size();) {
+          Object* const object = objects[k].object;
+          if (object == nullptr || object->GetMass() < kMovableMass || IsMovable(*object) != (pass == 0)) {
+            ++k;
+            continue;
+          }
+          SetObjectContact(true);
+          int32_t end = k;
+          while (end < objects.Size() && objects[end].object == object) ++end;
+          if (pass == 0) {
+            isolated = false;
+            if (object->IsKindOf(NetworkObjectKind::Transport)) {
+              auto& other = static_cast<Transport&>(*object);
+              if (!other.IsMoving()) other.WakeUp();
+            }
+          }
+          if (IsPerson(*object)) {
             touch.clear();
             for (int32_t i = k; i < end; ++i) {
               touch.push_back(TouchPoint{objects[i].position, -objects[i].normal, object, objects[i].component});
             }
-            float impulses = 0.0f;
-            ResolveContactImpulse(touch.data(), 0, static_cast<int32_t>(touch.size()), impulses);
+            ResolveContactImpulse(touch.data(), 0, static_cast<int32_t>(touch.size()), objectImpulses);
+          } else {
+            touches.clear();
+            for (int32_t i = k; i < end; ++i) {
+              touches.push_back(zrn::VehicleTouch{objects[i].position, -objects[i].normal, nullptr});
+            }
+            EntityContactBody movable(static_cast<Entity&>(*object));
+            StaticObjectContactBody still(*object, *this);
+            zrn::ContactBody& other = pass == 0 ? static_cast<zrn::ContactBody&>(movable) : still;
+            for (zrn::VehicleTouch& t : touches) t.touched = &other;
+            const DestructType kind = object->GetDestructType();
+            const bool breakable = pass == 1 && (kind == DestructType::Tree || kind == DestructType::Tent ||
+                                                 kind == DestructType::Man);
+            if (breakable) {
+              const float strength = object->GetInvArmor() * object->GetInvMass() * 5.0f;
+              const float maxImpulse = strength > 0.0f ? 1.0f / strength : 0.0f;
+              zrn::CarCollisionsResolverMaxImpulse resolver;
+              resolver.Setup(self, touches, 0, touches.size(), maxImpulse);
+              resolver.Solve();
+              if (resolver.TotalImpulse() >= maxImpulse) {
+                DoDamageResult broken;
+                broken.damage = 1.0f;
+                object->ApplyDamageResult(broken, this, nullptr, HitContext{});
+              }
+              objectImpulses += resolver.TotalImpulse();
+            } else {
+              zrn::CarCollisionsContactResolver resolver;
+              resolver.Setup(self, touches, 0, touches.size());
+              resolver.Solve();
+              objectImpulses += resolver.TotalImpulse();
+            }
           }
-        } else if (IsMovable(*object)) {
-          contact.other = WreckObjectContact::Other::Movable;
-          contact.otherVelocity = static_cast<const Entity&>(*object).PointVelocity(contact.position);
-          isolated = false;
-          if (object->IsKindOf(NetworkObjectKind::Transport)) {
-            auto& other = static_cast<Transport&>(*object);
-            if (!other.IsMoving()) other.WakeUp();
+          for (int32_t i = k; i < end; ++i) {
+            WreckObjectContact contact;
+            contact.position = objects[i].position;
+            contact.push = -objects[i].normal;
+            contact.depth = objects[i].under;
+            contact.otherMass = object->GetMass();
+            if (IsPerson(*object)) {
+              contact.other = WreckObjectContact::Other::Person;
+            } else if (pass == 0) {
+              contact.other = WreckObjectContact::Other::Movable;
+              contact.otherVelocity = static_cast<const Entity&>(*object).PointVelocity(contact.position);
+            }
+            forces.AddObjectContact(contact, objects.Size());
           }
+          k = end;
         }
-        forces.AddObjectContact(contact, objects.Size());
       }
       SetLandContact(false);
       SetWaterContact(false);
@@ -206,7 +298,10 @@ void Transport::SimulateWreck(float deltaT, int32_t importance) {
         }
       }
       forces.Finish();
-      if (IsLocal()) lastContactSpeed = forces.GroundApproach();
+      if (IsLocal()) {
+        lastContactSpeed = forces.GroundApproach();
+        ChooseWreckCrashSound(*this, forces, objectImpulses * GetInvMass(), objects);
+      }
     }
 
     const Matrix4 before = state.Transform();

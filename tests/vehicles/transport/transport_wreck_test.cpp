@@ -239,4 +239,24 @@ TEST_F(TransportWreckTest, TheGroundSurfaceIsTheOneMetMostOftenAndTheFirstOfEqua
   EXPECT_EQ(wreck.groundSurface, nullptr);
 }
 
+TEST_F(TransportWreckTest, AWreckSlidingIntoABuildingIsStoppedByItAndTheBuildingStays) {
+  UseTerrainAt(5.0f);
+  std::string error;
+  const Ref<LODShape> block = model_builder::BuildModel(
+      R"({"levels": [{"resolution": "geometry", "boxes": [{"min": [-1, 0, -3], "max": [1, 3, 3],
+          "selection": "component01"}], "mass": 5000.0, "properties": {"class": "building"}}]})",
+      "test\\building.p3d", error);
+  ASSERT_TRUE(block) << error;
+  const Ref<Object> wall = landscape_->CreateObjectFromShape(Vector3(153.0f, 5.0f, 150.0f), 0.0f, block.Get());
+  ASSERT_TRUE(wall);
+  const Vector3 wallAt = wall->GetVisualState().Position();
+  Transport& wreck = WreckAt(5.5f);
+  // Unhindered it would slide on to x 153.9.
+  wreck.TransportState().SetSpeed(Vector3(12.0f, 0.0f, 0.0f));
+  Run(wreck, 1.5f);
+  EXPECT_LT(wreck.CurrentState().Position().x, 151.5f) << "held off by the building";
+  EXPECT_EQ(wall->GetVisualState().Position().x, wallAt.x) << "inverse mass 0: it never moves";
+  EXPECT_TRUE(wreck.CurrentState().Position().IsFinite());
+}
+
 }  // namespace transport_wreck_test

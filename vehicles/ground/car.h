@@ -16,6 +16,7 @@
 #include "core/math/vector3.h"
 #include "core/strings/rstring.h"
 #include "core/time.h"
+#include "objects/sound_scene.h"
 #include "vehicles/ground/car_raycaster.h"
 #include "vehicles/ground/car_type.h"
 #include "vehicles/ground/car_visual_state.h"
@@ -81,6 +82,10 @@ class Car : public TankOrCar {
   // An engine under water for more than 5 s is damaged on the server and
   // drowned for good (a car that floats or is destroyed never drowns).
   void SimulateDrowning(float deltaT);
+  // A gear change plays the type's gear sound where the sound scene hears
+  // it, one at a time; the playing sound follows the car (car_effects.cpp).
+  void Sound(bool inside, float deltaT) override;
+  bool GearSoundPlaying() const { return gearSoundWave_ != nullptr && !gearSoundWave_->IsFinished(); }
   void EOnPostSimulate(zrn::Entity* other, float timeSlice) override;
   void EOnContact(zrn::Entity* other, const void* contact) override;
   // The driver's player's input of the step: analog values are cut to
@@ -207,4 +212,5 @@ class Car : public TankOrCar {
   Vector3 speedWhenMarked_;
   // No new crash sound is chosen before this time.
   Time crashGraceTime_;
+  std::unique_ptr<PlayingSound> gearSoundWave_;
 };

@@ -8,6 +8,7 @@
 
 #include "core/profiler/profiler.h"
 #include "core/random/random_generator.h"
+#include "entities/entity_visual_state.h"
 #include "entities/entity_world.h"
 #include "models/lod_shape.h"
 #include "models/shape.h"
@@ -93,4 +94,28 @@ void Car::SimulateDrowning(float deltaT) {
     }
   }
   if (!counted) DecayEngineUnderWater(drownLevel, deltaT);
+}
+
+void Car::Sound(bool inside, float deltaT) {
+  const ProfilerScope scope("snCar", "Car::Sound");
+  const SoundPars& gear = Type().gearSound;
+  const EntityVisualState& state = CurrentState();
+  if (gearShiftStarted && !GearSoundPlaying()) {
+    gearShiftStarted = false;
+    gearSoundWave_.reset();
+    SoundScene& scene = CurrentSoundScene();
+    if (!gear.name.IsEmpty() && scene.IsAudible(state.Position(), gear.volume)) {
+      SoundStart start;
+      start.name = gear.name.CStr();
+      start.owner = this;
+      start.position = state.Position();
+      start.velocity = state.Speed();
+      start.volume = gear.volume;
+      start.frequency = gear.frequency;
+      start.distance = std::max(gear.distance, 20.0f);
+      gearSoundWave_ = scene.Play(start);
+    }
+  }
+  if (GearSoundPlaying()) gearSoundWave_->MoveTo(state.Position(), state.Speed());
+  TankOrCar::Sound(inside, deltaT);
 }

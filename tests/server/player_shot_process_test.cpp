@@ -26,6 +26,7 @@
 #include "network/formats/network_value_types.h"
 #include "network/messages/object_message_items.h"
 #include "tests/server/process_client_support.h"
+#include "tests/server/sample_rifle_arming.h"
 #include "tests/server/server_process_support.h"
 #include "tests/support/temp_dir.h"
 #include "tools/headless_client/headless_client.h"
@@ -52,29 +53,6 @@ constexpr float kShooterZ = 380.0f;
 constexpr float kTargetZ = 410.0f;
 
 uint16_t PlayerShotRunPort() { return static_cast<uint16_t>(34000 + (::getpid() % 1300) * 24 + 12); }
-
-// The game script that puts the sample rifle into the shooter's hands and
-// loads a full magazine into it.
-constexpr const char* kArmingScript = R"(
-// The shot test: the sample rifle into the person's hands and a full
-// sample magazine, carried in its backpack, asked for by the rifle.
-string ArmShooterWithSampleRifle(Man person, EntityAI backpack)
-{
-	if (!person || !backpack)
-		return "nobody to arm";
-	Weapon rifle = backpack.CreateEntityInCargo("SampleRifle");
-	if (!rifle)
-		return "no rifle made";
-	if (!TryTakeEntityToHands(person, rifle))
-		return "the hands refuse the rifle";
-	Magazine magazine = backpack.CreateEntityInCargo("Mag_Sample30");
-	if (!magazine)
-		return "no magazine made";
-	if (!TryReloadWeapon(person, rifle, magazine))
-		return "the rifle refuses the magazine";
-	return "armed";
-}
-)";
 
 // Every new character is the sample's soldier; the two players' soldiers
 // stand where the test wants them, facing each other, and the shooter's
@@ -107,7 +85,7 @@ void PlaceAndArmTheSoldiers(const TempDir& dir) {
                   "\n\tif (_name == \"" +
                   kTargetName + "\") then { _character setDir 180; };");
   std::ofstream(init, std::ios::trunc) << text;
-  std::ofstream(dir.File("scripts") / "Game" / "sample_game.c", std::ios::app) << kArmingScript;
+  AddArmingScript(dir.Path());
 }
 
 template <class T>

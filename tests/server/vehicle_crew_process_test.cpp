@@ -491,4 +491,92 @@ TEST(VehicleCrewProcess, ATurretCarMadeWhileAPlayerPlaysReachesItTurretAfterVehi
   StopClientsAndServer(server);
 }
 
+constexpr const char* kLockedRiderName = "Locked rider";
+
+// The copied demo mission plays from a mission file that places a sample
+// car locked for players at (470, 420) facing north.
+void PlaceALockedCar(const TempDir& dir) {
+  const fs::path folder = dir.File("mpmissions") / "demo.SampleIsland";
+  fs::remove(folder / "mission.sqf");
+  // What the removed mission script left for the init script.
+  const std::string init = TempDir::Read(folder / "init.sqf");
+  std::ofstream(folder / "init.sqf", std::ios::trunc) << "missionValue = 42;\n" << init;
+  std::ofstream(folder / "mission.sqm", std::ios::trunc)
+      << "version = 11;\nclass Mission\n{\n\taddOns[] = {\"Terrain\"};\n\trandomSeed = 4711;\n"
+         "\tclass Intel\n\t{\n\t\tyear = 2010;\n\t};\n\tclass Vehicles\n\t{\n\t\titems = 1;\n"
+         "\t\tclass Item0\n\t\t{\n\t\t\tposition[] = {470, 0, 420};\n\t\t\tazimut = 0;\n"
+         "\t\t\tspecial = \"NONE\";\n\t\t\tid = 0;\n\t\t\tside = \"EMPTY\";\n"
+         "\t\t\tvehicle = \"Car_Sample\";\n\t\t\tlock = \"LOCKEDPLAYER\";\n\t\t\ttext = \"lockedCar\";\n"
+         "\t\t};\n\t};\n};\n";
+}
+
+// A car locked for players offers them no seat, and a player's get-in is
+// refused and counted with the car left empty.
+TEST(VehicleCrewProcess, ACarLockedForPlayersRefusesAPlayersGetIn) {
+  TempDir dir;
+  CopySample(dir);
+  PlaceALockedCar(dir);
+  PlacePlayersAt(dir, {{kLockedRiderName, 468.6f, 420.0f}}, kReadyLine);
+  const uint16_t basePort = static_cast<uint16_t>(CrewRunPort() + 10);
+  std::vector<std::string> arguments = SampleArguments();
+  arguments.push_back("-port=" + std::to_string(basePort));
+  ServerProcess server(dir.Path(), arguments);
+  ASSERT_TRUE(server.Started());
+  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const std::optional<uint16_t> port = WaitForSampleReady(server, dir, std::chrono::seconds(90), kReadyLine);
+  ASSERT_TRUE(port);
+
+  UseOwnClientPort(static_cast<uint16_t>(basePort + 6));
+  HeadlessClient rider(ClientNamed(kLockedRiderName, "76561190000000279"));
+  ASSERT_TRUE(ConnectUntilPlaying(rider, *port, std::chrono::seconds(60), report));
+  const auto pump = [&](std::chrono::milliseconds limit, const std::function<bool()>& done) {
+    return WaitFor(
+        [&] {
+          rider.PumpFrame();
+          return done();
+        },
+        limit);
+  };
+  // The locked car is the one the mission placed, not the economy's.
+  std::optional<NetworkId> car;
+  ASSERT_TRUE(pump(std::chrono::seconds(30), [&] {
+    for (const RecordedMessage& message : rider.Received()) {
+      if (!IsObjectCreationType(message.type) || message.record == nullptr) continue;
+      const auto* const type = Item<RString>(*message.record, message.type, "type", NetworkDataType::String);
+      const std::optional<NetworkId> id = ObjectMessageId(*message.record);
+      if (type == nullptr || !id || std::string(type->CStr()) != "Car_Sample") continue;
+      const std::optional<int32_t> lock = LastItem<int32_t>(rider, *id, "lock", NetworkDataType::Integer);
+      if (lock == 3) car = *id;
+    }
+    return car && rider.OwnPerson();
+  })) << [&] {
+    std::string cars;
+    for (const RecordedMessage& message : rider.Received()) {
+      if (!IsObjectCreationType(message.type) || message.record == nullptr) continue;
+      const auto* const type = Item<RString>(*message.record, message.type, "type", NetworkDataType::String);
+      if (type == nullptr || std::string(type->CStr()) != "Car_Sample") continue;
+      const NetworkId id = *ObjectMessageId(*message.record);
+      cars += "car " + Where(rider, id) + " lock " +
+              std::to_string(LastItem<int32_t>(rider, id, "lock", NetworkDataType::Integer).value_or(-9)) + "; ";
+    }
+    return cars;
+  }();
+  rider.Controls();
+  pump(std::chrono::milliseconds(500), [] { return false; });
+
+  // Under the cursor the car offers nothing (no list comes while it stays
+  // empty).
+  PointAt(rider, *car);
+  pump(std::chrono::seconds(2), [] { return false; });
+  EXPECT_FALSE(OfferedOn(rider, *car, vehicle_action::kGetInDriver)) << OfferedTypes(rider);
+  const int refusedBefore = RefusedActions(TempDir::Read(report));
+  EXPECT_GE(rider.PerformAction(vehicle_action::kGetInDriver, *car), 0);
+  EXPECT_TRUE(pump(kDropReport, [&] { return RefusedActions(TempDir::Read(report)) > refusedBefore; }))
+      << TempDir::Read(report);
+  EXPECT_FALSE(CrewRun::DriverOf(rider, *car));
+
+  rider.Disconnect();
+  StopClientsAndServer(server);
+}
+
 }  // namespace

@@ -101,6 +101,9 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   bool IsKindOf(NetworkObjectKind kind) const override {
     return kind == NetworkObjectKind::Transport || EntityAIFull::IsKindOf(kind);
   }
+  // So a mission's lock and plate reach its vehicles, and a rider is in
+  // a vehicle for the AI's eyes.
+  bool IsTransport() const override { return true; }
   size_t MemorySize() const override { return sizeof(Transport); }
   const TransportType& Type() const;
   TransportVisualState& TransportState() const;

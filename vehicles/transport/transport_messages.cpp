@@ -376,14 +376,17 @@ float Transport::CalculateKindError(const NetworkMessage& lastSent, int32_t upda
   if (lock != message->lock) error += tm::kCrewWeight;
   error += tm::kHiddenWeight * std::fabs(driverHiddenWanted - message->driverHiddenWanted);
   error += tm::kFuelWeight * std::fabs(TransportState().fuel - message->fuel);
-  for (const bool differs : {engineOff != message->engineOff, manualFire != message->manualFire,
-                             allowCrewInImmobile != message->allowCrewInImmobile,
-                             unLockedControls != message->unLockedControls,
-                             enableCopilots != message->enableCopilots}) {
-    if (differs) error += tm::kFlagWeight;
-  }
-  error += tm::kFlagWeight * static_cast<float>(tm::HeldChange(driverItems_.Weapons(), message->weapons));
-  error += tm::kFlagWeight * static_cast<float>(tm::HeldChange(driverItems_.Magazines(), message->magazines));
-  if (!(tm::QuietIdOf(driverItems_.CurrentWeaponItem()) == message->currentWeapon)) error += tm::kFlagWeight;
-  return error;
+  // Asked of every vehicle for every player: the flags and lists are
+  // counted, and weighed once.
+  int32_t changes = static_cast<int32_t>(engineOff != message->engineOff) +
+                    static_cast<int32_t>(manualFire != message->manualFire) +
+                    static_cast<int32_t>(allowCrewInImmobile != message->allowCrewInImmobile) +
+                    static_cast<int32_t>(unLockedControls != message->unLockedControls) +
+                    static_cast<int32_t>(enableCopilots != message->enableCopilots);
+  const HeldItems& weapons = driverItems_.Weapons();
+  const HeldItems& magazines = driverItems_.Magazines();
+  if (weapons.Size() > 0 || message->weapons.Size() > 0) changes += tm::HeldChange(weapons, message->weapons);
+  if (magazines.Size() > 0 || message->magazines.Size() > 0) changes += tm::HeldChange(magazines, message->magazines);
+  if (!(tm::QuietIdOf(driverItems_.CurrentWeaponItem()) == message->currentWeapon)) ++changes;
+  return error + tm::kFlagWeight * static_cast<float>(changes);
 }

@@ -126,6 +126,11 @@ class IResourceManager final : public ResourceManager, public FlushableObject, p
   bool RegisterTexture(Texture& texture) { return textures_.RegisterTexture(texture); }
   bool UnregisterTexture(Texture& texture) { return textures_.UnregisterTexture(texture); }
   bool ReloadTexture(Texture& texture) { return textures_.ReloadTexture(texture); }
+  TextureRef CreatePlaceholderTexture(const ResourceName& name, uint32_t flags, int32_t type) {
+    return textures_.CreatePlaceholderTexture(name, flags, type);
+  }
+  void AddFlushTexture(Texture& texture) { textures_.AddFlushTexture(texture); }
+  void RemoveFlushTexture(Texture& texture) { textures_.RemoveFlushTexture(texture); }
 
   std::span<ResourceObject* const> GetObjects() const { return objects_.Objects(); }
   uint32_t GetObjectCount() const;

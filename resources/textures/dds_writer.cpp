@@ -20,7 +20,8 @@ namespace dds_writer {
 
 constexpr uint32_t FourCC(const char (&code)[5]) {
   return uint32_t{static_cast<uint8_t>(code[0])} | uint32_t{static_cast<uint8_t>(code[1])} << 8 |
-         uint32_t{static_cast<uint8_t>(code[2])} << 16 | uint32_t{static_cast<uint8_t>(code[3])} << 24;
+         uint32_t{static_cast<uint8_t>(code[2])} << 16 |
+         uint32_t{static_cast<uint8_t>(code[3])} << 24;
 }
 
 constexpr uint32_t kDx10Code = FourCC("DX10");
@@ -44,23 +45,39 @@ struct DdsPixelFormatRow {
 
 DdsPixelFormatRow RowOf(uint32_t format) {
   switch (format) {
-    case 2: return {0x4, 116, 0, {0, 0, 0, 0}, PitchField::kNone, 0, 16};
-    case 10: return {0x4, 113, 0, {0, 0, 0, 0}, PitchField::kNone, 0, 8};
-    case 11: return {0x45, 36, 64, {0xFF, 0xFF00, 0xFF0000, 0xFF000000}, PitchField::kRowBytes, 8, 8};
-    case 16: return {0x4, 115, 0, {0, 0, 0, 0}, PitchField::kNone, 0, 8};
-    case 34: return {0x4, 112, 0, {0, 0, 0, 0}, PitchField::kNone, 0, 4};
-    case 41: return {0x4, 114, 0, {0, 0, 0, 0}, PitchField::kNone, 0, 4};
-    case 49: return {0x20001, 0, 16, {0xFF, 0, 0, 0xFF00}, PitchField::kLinearArea, 2, 2};
-    case 54: return {0x4, 111, 0, {0, 0, 0, 0}, PitchField::kNone, 0, 2};
-    case 61: return {0x40, 0, 8, {0xFF, 0, 0, 0}, PitchField::kRowBytes, 1, 1};
-    case 65: return {0x2, 0, 8, {0, 0, 0, 0xFF}, PitchField::kRowBytes, 1, 1};
-    case 71: return {0x4, FourCC("DXT1"), 0, {0, 0, 0, 0}, PitchField::kSurface, 0, 0};
-    case 74: return {0x4, FourCC("DXT3"), 0, {0, 0, 0, 0}, PitchField::kSurface, 0, 0};
-    case 77: return {0x4, FourCC("DXT5"), 0, {0, 0, 0, 0}, PitchField::kSurface, 0, 0};
-    case 85: return {0x41, 0, 16, {0xF800, 0x7E0, 0x1F, 0xF000}, PitchField::kRowBytes, 2, 2};
-    case 87: case 91:
+    case 2:
+      return {0x4, 116, 0, {0, 0, 0, 0}, PitchField::kNone, 0, 16};
+    case 10:
+      return {0x4, 113, 0, {0, 0, 0, 0}, PitchField::kNone, 0, 8};
+    case 11:
+      return {0x45, 36, 64, {0xFF, 0xFF00, 0xFF0000, 0xFF000000}, PitchField::kRowBytes, 8, 8};
+    case 16:
+      return {0x4, 115, 0, {0, 0, 0, 0}, PitchField::kNone, 0, 8};
+    case 34:
+      return {0x4, 112, 0, {0, 0, 0, 0}, PitchField::kNone, 0, 4};
+    case 41:
+      return {0x4, 114, 0, {0, 0, 0, 0}, PitchField::kNone, 0, 4};
+    case 49:
+      return {0x20001, 0, 16, {0xFF, 0, 0, 0xFF00}, PitchField::kLinearArea, 2, 2};
+    case 54:
+      return {0x4, 111, 0, {0, 0, 0, 0}, PitchField::kNone, 0, 2};
+    case 61:
+      return {0x40, 0, 8, {0xFF, 0, 0, 0}, PitchField::kRowBytes, 1, 1};
+    case 65:
+      return {0x2, 0, 8, {0, 0, 0, 0xFF}, PitchField::kRowBytes, 1, 1};
+    case 71:
+      return {0x4, FourCC("DXT1"), 0, {0, 0, 0, 0}, PitchField::kSurface, 0, 0};
+    case 74:
+      return {0x4, FourCC("DXT3"), 0, {0, 0, 0, 0}, PitchField::kSurface, 0, 0};
+    case 77:
+      return {0x4, FourCC("DXT5"), 0, {0, 0, 0, 0}, PitchField::kSurface, 0, 0};
+    case 85:
+      return {0x41, 0, 16, {0xF800, 0x7E0, 0x1F, 0xF000}, PitchField::kRowBytes, 2, 2};
+    case 87:
+    case 91:
       return {0x41, 0, 32, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, PitchField::kRowBytes, 4, 4};
-    case 88: return {0x40, 0, 32, {0xFF0000, 0xFF00, 0xFF, 0}, PitchField::kRowBytes, 4, 4};
+    case 88:
+      return {0x40, 0, 32, {0xFF0000, 0xFF00, 0xFF, 0}, PitchField::kRowBytes, 4, 4};
     default:
       // The block formats the classic header cannot name (80, 81, 83, 84,
       // 95, 96, 98, 99) and every other format go in the DX10 header.
@@ -71,7 +88,8 @@ DdsPixelFormatRow RowOf(uint32_t format) {
 class HeaderWriter {
  public:
   void Put(uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) bytes_.push_back(static_cast<unsigned char>(value >> shift));
+    for (int shift = 0; shift < 32; shift += 8)
+      bytes_.push_back(static_cast<unsigned char>(value >> shift));
   }
   const std::vector<unsigned char>& Bytes() const { return bytes_; }
 
@@ -82,11 +100,24 @@ class HeaderWriter {
 void SwapWords(std::vector<unsigned char>& data, uint32_t format) {
   size_t word = 0;
   switch (format) {
-    case 49: case 71: case 74: case 77: word = 2; break;
-    case 2: case 16: case 41: case 87: case 88: word = 4; break;
-    default: return;
+    case 49:
+    case 71:
+    case 74:
+    case 77:
+      word = 2;
+      break;
+    case 2:
+    case 16:
+    case 41:
+    case 87:
+    case 88:
+      word = 4;
+      break;
+    default:
+      return;
   }
-  for (size_t at = 0; at + word <= data.size(); at += word) std::reverse(data.begin() + at, data.begin() + at + word);
+  for (size_t at = 0; at + word <= data.size(); at += word)
+    std::reverse(data.begin() + at, data.begin() + at + word);
 }
 
 bool WriteAll(COutputStream& stream, const void* data, uint64_t size) {
@@ -112,7 +143,8 @@ int32_t WriteDDS(COutputStream& stream, ImageData& image, bool byteSwap) {
   uint32_t flags = kFlagsBase;
   uint32_t pitch = 0;
   switch (row.pitch) {
-    case PitchField::kNone: break;
+    case PitchField::kNone:
+      break;
     case PitchField::kRowBytes:
       flags |= kFlagPitch;
       pitch = width * row.pitchUnit;
@@ -207,19 +239,23 @@ bool WriteTextureFile(COutputStream& stream, Texture& texture, int32_t kind, uin
   TextureImageData staging(texture.Renderer(), name != nullptr ? name : "");
   // The copy has the texture's own depth, so that it matches the texture
   // subresource for subresource.
-  const uint32_t flags = TEXFLAG_STAGING | TEXFLAG_CPU_READ | (texture.Flags() & (TEXFLAG_CUBE | TEXFLAG_ARRAY));
-  if (staging.Create(texture.Width(), texture.Height(), std::max<uint32_t>(texture.Depth(), 1), texture.MipCount(),
-                     format, flags, kTextureTypeProcedural) != kImageOk)
+  const uint32_t flags =
+      TEXFLAG_STAGING | TEXFLAG_CPU_READ | (texture.Flags() & (TEXFLAG_CUBE | TEXFLAG_ARRAY));
+  if (staging.Create(texture.Width(), texture.Height(), std::max<uint32_t>(texture.Depth(), 1),
+                     texture.MipCount(), format, flags, kTextureTypeProcedural) != kImageOk)
     return false;
   {
     const std::lock_guard<std::recursive_mutex> device(texture.Renderer().DeviceLock());
     if (staging.GetTexture()->CopyFrom(texture) != kImageOk) return false;
   }
   switch (kind) {
-    case kTextureFileDDS: return WriteDDS(stream, staging, false) == kImageOk;
+    case kTextureFileDDS:
+      return WriteDDS(stream, staging, false) == kImageOk;
     case kTextureFileOther:
-    case kTextureFileOther3: return false;
-    default: return true;
+    case kTextureFileOther3:
+      return false;
+    default:
+      return true;
   }
 }
 

@@ -11,12 +11,14 @@ void NullTextureDevice::NoteOnce() {
   if (!noted_.exchange(true)) EngineLog(kLogInformation, kResourceLogChannel, "%s", kNoDeviceLine);
 }
 
-std::shared_ptr<DeviceTexture> NullTextureDevice::CreateTexture(const DeviceTextureDesc&,
-                                                                std::span<const DeviceSubresourceData>) {
+std::shared_ptr<DeviceTexture> NullTextureDevice::CreateTexture(
+    const DeviceTextureDesc&, std::span<const DeviceSubresourceData>) {
   NoteOnce();
   return nullptr;
 }
 
-void NullTextureDevice::QueueRelease(std::unique_ptr<Texture> texture) { texture.reset(); }
+void NullTextureDevice::QueueRelease(std::unique_ptr<Texture> texture) {
+  texture.reset();
+}
 
 }  // namespace zrn

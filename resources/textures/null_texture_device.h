@@ -16,18 +16,22 @@ class NullTextureDevice final : public TextureDevice {
       "Textures: no graphics device on the server; textures are kept without device objects";
 
   bool HasDevice() override { return false; }
-  std::shared_ptr<DeviceTexture> CreateTexture(const DeviceTextureDesc& desc,
-                                               std::span<const DeviceSubresourceData> initial) override;
-  std::shared_ptr<DeviceView> CreateShaderResourceView(DeviceTexture&, ShaderViewKind) override { return nullptr; }
+  std::shared_ptr<DeviceTexture> CreateTexture(
+      const DeviceTextureDesc& desc, std::span<const DeviceSubresourceData> initial) override;
+  std::shared_ptr<DeviceView> CreateShaderResourceView(DeviceTexture&, ShaderViewKind) override {
+    return nullptr;
+  }
   std::shared_ptr<DeviceView> CreateRenderTargetView(DeviceTexture&, uint32_t, uint32_t) override {
     return nullptr;
   }
-  std::shared_ptr<DeviceView> CreateUnorderedAccessView(DeviceTexture&, uint32_t, uint32_t) override {
+  std::shared_ptr<DeviceView> CreateUnorderedAccessView(DeviceTexture&, uint32_t,
+                                                        uint32_t) override {
     return nullptr;
   }
   bool Map(DeviceTexture&, uint32_t, DeviceMapMode, DeviceMapped&) override { return false; }
   void Unmap(DeviceTexture&, uint32_t) override {}
-  void UpdateSubresource(DeviceTexture&, uint32_t, const DeviceBox*, const void*, uint32_t, uint32_t) override {}
+  void UpdateSubresource(DeviceTexture&, uint32_t, const DeviceBox*, const void*, uint32_t,
+                         uint32_t) override {}
   void CopyResource(DeviceTexture&, DeviceTexture&) override {}
   void CopySubresourceRegion(DeviceTexture&, uint32_t, DeviceTexture&, uint32_t) override {}
 

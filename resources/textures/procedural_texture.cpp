@@ -10,12 +10,13 @@
 
 namespace zrn {
 
-ProceduralTexture::ProceduralTexture(TextureDevice& renderer, uint32_t width, uint32_t height, uint32_t depth,
-                                     uint32_t format, bool mipmapped, bool cube, ResourceName name) {
+ProceduralTexture::ProceduralTexture(TextureDevice& renderer, uint32_t width, uint32_t height,
+                                     uint32_t depth, uint32_t format, bool mipmapped, bool cube,
+                                     ResourceName name) {
   const uint32_t flags = TEXFLAG_PROCEDURAL | (mipmapped ? 0u : uint32_t{TEXFLAG_NO_MIPS}) |
                          (cube ? uint32_t{TEXFLAG_CUBE} : 0u);
-  texture_ = CreateTexture(renderer, std::move(name), width, height, depth, mipmapped ? 0 : 1, format, flags,
-                           kTextureTypeProcedural);
+  texture_ = CreateTexture(renderer, std::move(name), width, height, depth, mipmapped ? 0 : 1,
+                           format, flags, kTextureTypeProcedural);
 }
 
 bool ProceduralTexture::Generate() {
@@ -23,8 +24,8 @@ bool ProceduralTexture::Generate() {
   Texture& texture = *texture_;
   const uint32_t format = texture.Format();
   const uint32_t mips = texture.HasFlags(TEXFLAG_NO_MIPS) ? 1 : texture.MipCount();
-  const size_t topBytes =
-      TextureSurfaceSize(texture.LevelWidth(0), texture.LevelHeight(0), texture.LevelDepth(0), format);
+  const size_t topBytes = TextureSurfaceSize(texture.LevelWidth(0), texture.LevelHeight(0),
+                                             texture.LevelDepth(0), format);
   std::vector<unsigned char> current(topBytes, 0);
   std::vector<unsigned char> previous(mips >= 2 ? topBytes : 0, 0);
   bool written = true;

@@ -29,8 +29,8 @@ class ProceduralTexture {
  public:
   // A full chain when mipmapped, else one mip; type 16. Without a device
   // no texture is made.
-  ProceduralTexture(TextureDevice& renderer, uint32_t width, uint32_t height, uint32_t depth, uint32_t format,
-                    bool mipmapped, bool cube, ResourceName name);
+  ProceduralTexture(TextureDevice& renderer, uint32_t width, uint32_t height, uint32_t depth,
+                    uint32_t format, bool mipmapped, bool cube, ResourceName name);
   virtual ~ProceduralTexture() = default;
   ProceduralTexture(const ProceduralTexture&) = delete;
   ProceduralTexture& operator=(const ProceduralTexture&) = delete;

@@ -118,14 +118,16 @@ class TextureDevice {
   virtual bool HasDevice() = 0;
   // Null when the device refuses (out of memory, a description it cannot
   // make). Initial data, when given, has one entry a subresource.
-  virtual std::shared_ptr<DeviceTexture> CreateTexture(const DeviceTextureDesc& desc,
-                                                       std::span<const DeviceSubresourceData> initial) = 0;
-  virtual std::shared_ptr<DeviceView> CreateShaderResourceView(DeviceTexture& texture, ShaderViewKind kind) = 0;
+  virtual std::shared_ptr<DeviceTexture> CreateTexture(
+      const DeviceTextureDesc& desc, std::span<const DeviceSubresourceData> initial) = 0;
+  virtual std::shared_ptr<DeviceView> CreateShaderResourceView(DeviceTexture& texture,
+                                                               ShaderViewKind kind) = 0;
   virtual std::shared_ptr<DeviceView> CreateRenderTargetView(DeviceTexture& texture, uint32_t slice,
                                                              uint32_t mip) = 0;
-  virtual std::shared_ptr<DeviceView> CreateUnorderedAccessView(DeviceTexture& texture, uint32_t slice,
-                                                                uint32_t mip) = 0;
-  virtual bool Map(DeviceTexture& texture, uint32_t subresource, DeviceMapMode mode, DeviceMapped& mapped) = 0;
+  virtual std::shared_ptr<DeviceView> CreateUnorderedAccessView(DeviceTexture& texture,
+                                                                uint32_t slice, uint32_t mip) = 0;
+  virtual bool Map(DeviceTexture& texture, uint32_t subresource, DeviceMapMode mode,
+                   DeviceMapped& mapped) = 0;
   virtual void Unmap(DeviceTexture& texture, uint32_t subresource) = 0;
   // Data rows are rowPitch apart, depth slices depthPitch; no box: the
   // whole subresource.

@@ -7,18 +7,21 @@ namespace zrn {
 
 const TypeInfo TextureImageData::kTypeInfo{"TextureImageData"};
 
-void TextureImageData::Release() { texture_.Reset(); }
+void TextureImageData::Release() {
+  texture_.Reset();
+}
 
 uint64_t TextureImageData::GetMemorySize() const {
   return kOwnSize + (texture_ ? texture_->MemorySize() : 0);
 }
 
-int32_t TextureImageData::Create(uint32_t width, uint32_t height, uint32_t depth, uint32_t mips, uint32_t format,
-                                 uint32_t flags, uint32_t type) {
+int32_t TextureImageData::Create(uint32_t width, uint32_t height, uint32_t depth, uint32_t mips,
+                                 uint32_t format, uint32_t flags, uint32_t type) {
   texture_.Reset();
   lockedMips_.clear();
-  texture_ = CreateTexture(renderer_, ResourceName::FromName(name_.empty() ? nullptr : name_.c_str()), width, height,
-                           depth, mips, format, flags | TEXFLAG_STAGING, static_cast<int32_t>(type));
+  texture_ = CreateTexture(
+      renderer_, ResourceName::FromName(name_.empty() ? nullptr : name_.c_str()), width, height,
+      depth, mips, format, flags | TEXFLAG_STAGING, static_cast<int32_t>(type));
   if (!texture_) return kImageDamaged;
   lockedMips_.assign(texture_->Slices(), 0);
   return kImageOk;

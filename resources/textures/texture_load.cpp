@@ -9,8 +9,8 @@
 
 namespace zrn {
 
-LoadTextureResource::LoadTextureResource(IResourceManager& manager, Texture& target, uint32_t flags, int32_t type,
-                                         uint32_t extraMips, ResourceName name)
+LoadTextureResource::LoadTextureResource(IResourceManager& manager, Texture& target, uint32_t flags,
+                                         int32_t type, uint32_t extraMips, ResourceName name)
     : texture_load::TargetHold{TextureRef::Share(&target)},
       LoadResource(target),
       manager_(manager),
@@ -33,18 +33,20 @@ bool LoadTextureResource::DoLoad() {
   skipped_ = static_cast<uint32_t>(manager_.GetTextureDetail()) + extraMips_;
   ImageInfo info;
   const uint32_t mips = (flags_ & TEXFLAG_NO_MIPS) != 0 ? 1 : 0;
-  if (manager_.GetImageLoader().LoadImage(file, info, skipped_, mips, 0, image_) == kImageOk) return true;
+  if (manager_.GetImageLoader().LoadImage(file, info, skipped_, mips, 0, image_) == kImageOk)
+    return true;
   image_.Release();
   return false;
 }
 
 void LoadTextureResource::Finish() {
   if (image_.MipCount() == 0 || image_.Data() == nullptr) return;
-  const uint32_t flags = TextureFlagsForImage(image_, flags_, TEXFLAG_DYNAMIC | TEXFLAG_STAGING | TEXFLAG_DEFAULT);
+  const uint32_t flags =
+      TextureFlagsForImage(image_, flags_, TEXFLAG_DYNAMIC | TEXFLAG_STAGING | TEXFLAG_DEFAULT);
   // As many mips as the image holds: a full chain of its size may be one
   // longer (sizes that are not powers of two), and an upload needs them all.
-  TextureRef made = CreateTexture(target->Renderer(), {}, image_.Width(), image_.Height(), 1, image_.MipCount(),
-                                  image_.Format(), flags, type_);
+  TextureRef made = CreateTexture(target->Renderer(), {}, image_.Width(), image_.Height(), 1,
+                                  image_.MipCount(), image_.Format(), flags, type_);
   if (made && made->UploadImage(image_, 0, 0, 0) == kImageOk) {
     target->SwapContents(*made);
     target->AddFlags(TEXFLAG_LOADED);

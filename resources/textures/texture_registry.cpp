@@ -6,9 +6,9 @@
 #include <memory>
 #include <utility>
 
+#include "resources/images/texture_formats.h"
 #include "resources/resource_manager.h"
 #include "resources/resource_names.h"
-#include "resources/images/texture_formats.h"
 #include "resources/textures/texture_load.h"
 #include "src/system/engine_log.h"
 #include "src/system/engine_thread.h"
@@ -21,8 +21,10 @@ namespace zrn {
 namespace texture_registry {
 
 // The cube placeholders' colours by placeholder index.
-constexpr float kCubeColours[4][4] = {
-    {0.5f, 0.5f, 0.5f, 0.0f}, {1.0f, 0.5f, 0.5f, 1.0f}, {0.0f, 0.5f, 0.0f, 0.5f}, {0.0f, 0.0f, 0.0f, 0.0f}};
+constexpr float kCubeColours[4][4] = {{0.5f, 0.5f, 0.5f, 0.0f},
+                                      {1.0f, 0.5f, 0.5f, 1.0f},
+                                      {0.0f, 0.5f, 0.0f, 0.5f},
+                                      {0.0f, 0.0f, 0.0f, 0.0f}};
 
 bool HasExtension(const char* name) {
   const char* const dot = std::strrchr(name, '.');
@@ -31,7 +33,9 @@ bool HasExtension(const char* name) {
 
 }  // namespace texture_registry
 
-TextureRef ColorTextureSource::GetColorTexture(const float (&)[4], uint32_t) { return {}; }
+TextureRef ColorTextureSource::GetColorTexture(const float (&)[4], uint32_t) {
+  return {};
+}
 
 // ---- construction --------------------------------------------------------------------------
 
@@ -41,16 +45,19 @@ TextureRegistry::TextureRegistry(IResourceManager& manager, TextureDevice& rende
   if (!renderer_.HasDevice()) return;
   for (size_t index = 0; index < kPlaceholders.size(); ++index) {
     const PlaceholderKind& kind = kPlaceholders[index];
-    TextureRef placeholder =
-        CreateTexture2D(renderer_, ResourceName::FromName(kind.name), 1, 1, kFormatA8R8G8B8, 0, kind.type);
+    TextureRef placeholder = CreateTexture2D(renderer_, ResourceName::FromName(kind.name), 1, 1,
+                                             kFormatA8R8G8B8, 0, kind.type);
     if (!placeholder) continue;
-    const uint32_t value = uint32_t{kind.a} << 24 | uint32_t{kind.r} << 16 | uint32_t{kind.g} << 8 | kind.b;
+    const uint32_t value =
+        uint32_t{kind.a} << 24 | uint32_t{kind.r} << 16 | uint32_t{kind.g} << 8 | kind.b;
     placeholder->Fill(value, 0, 0, 1, 1);
     placeholders_[index] = std::move(placeholder);
   }
 }
 
-TextureRegistry::~TextureRegistry() { ReportAndDropAll(); }
+TextureRegistry::~TextureRegistry() {
+  ReportAndDropAll();
+}
 
 void TextureRegistry::SetColorTextureSource(ColorTextureSource* source) {
   const std::lock_guard<std::recursive_mutex> hold(lock_);
@@ -59,14 +66,20 @@ void TextureRegistry::SetColorTextureSource(ColorTextureSource* source) {
 
 size_t TextureRegistry::PlaceholderIndex(int32_t type) {
   switch (type) {
-    case kTextureTypeAlbedo: return 0;
-    case kTextureTypeNormal: return 1;
-    case kTextureTypeNormalDXT: return 2;
-    default: return 3;
+    case kTextureTypeAlbedo:
+      return 0;
+    case kTextureTypeNormal:
+      return 1;
+    case kTextureTypeNormalDXT:
+      return 2;
+    default:
+      return 3;
   }
 }
 
-Texture* TextureRegistry::Placeholder(int32_t type) const { return placeholders_[PlaceholderIndex(type)].Get(); }
+Texture* TextureRegistry::Placeholder(int32_t type) const {
+  return placeholders_[PlaceholderIndex(type)].Get();
+}
 
 std::string TextureRegistry::Key(const ResourceName& name) {
   std::string key;
@@ -76,7 +89,8 @@ std::string TextureRegistry::Key(const ResourceName& name) {
 
 // ---- look-up and registration ------------------------------------------------------------------
 
-TextureRef TextureRegistry::GetTexture(const char* name, uint32_t flags, int32_t type, int32_t priority) {
+TextureRef TextureRegistry::GetTexture(const char* name, uint32_t flags, int32_t type,
+                                       int32_t priority) {
   const char* const text = name != nullptr ? name : "";
   if (!IsGoodName(text)) {
     char line[kMaxLoggedName];
@@ -103,13 +117,15 @@ TextureRef TextureRegistry::FindTexture(const ResourceName& name) {
 }
 
 bool TextureRegistry::IsGoodName(const char* name) {
-  return name != nullptr && texture_registry::HasExtension(name) && IResourceManager::IsSafeName(name);
+  return name != nullptr && texture_registry::HasExtension(name) &&
+         IResourceManager::IsSafeName(name);
 }
 
 bool TextureRegistry::RegisterTexture(Texture& texture) {
   const std::lock_guard<std::recursive_mutex> hold(lock_);
   if (texture.Manager() == &manager_ || !IsGoodName(texture.Name().Name())) return false;
-  if (IResourceManager* const other = texture.Manager()) other->Textures().UnregisterTexture(texture);
+  if (IResourceManager* const other = texture.Manager())
+    other->Textures().UnregisterTexture(texture);
   if (!textures_.emplace(Key(texture.Name()), &texture).second) return false;
   texture.SetManager(&manager_);
   return true;
@@ -132,9 +148,11 @@ void TextureRegistry::Forget(Texture& texture) {
   RemoveFlushTexture(texture);
 }
 
-// ---- creation ------------------------------------------------------------------------------------
+// ---- creation
+// ------------------------------------------------------------------------------------
 
-TextureRef TextureRegistry::Create(const ResourceName& name, uint32_t flags, int32_t type, int32_t priority) {
+TextureRef TextureRegistry::Create(const ResourceName& name, uint32_t flags, int32_t type,
+                                   int32_t priority) {
   // Textures asked for from other threads always load in the background.
   if ((flags & TEXFLAG_ASYNC) == 0 && !IsMainThread()) flags |= TEXFLAG_ASYNC;
   if ((flags & TEXFLAG_ASYNC) == 0) {
@@ -143,7 +161,9 @@ TextureRef TextureRegistry::Create(const ResourceName& name, uint32_t flags, int
     return texture;
   }
   FileOpener* const files = GetFileSystem();
-  VFile* const file = files != nullptr ? files->OpenFile(name.Name(), kFileOpenRead | kFileOpenNoReadAhead) : nullptr;
+  VFile* const file = files != nullptr
+                          ? files->OpenFile(name.Name(), kFileOpenRead | kFileOpenNoReadAhead)
+                          : nullptr;
   if (file == nullptr) return {};
   TextureRef texture = CreatePlaceholderTexture(name, flags, type);
   texture->AddFlags(TEXFLAG_ASYNC);
@@ -157,11 +177,14 @@ TextureRef TextureRegistry::Create(const ResourceName& name, uint32_t flags, int
 
 TextureRef TextureRegistry::LoadNow(const ResourceName& name, uint32_t flags) {
   FileOpener* const files = GetFileSystem();
-  VFile* const file = files != nullptr ? files->OpenFile(name.Name(), kFileOpenRead | kFileOpenNoReadAhead) : nullptr;
+  VFile* const file = files != nullptr
+                          ? files->OpenFile(name.Name(), kFileOpenRead | kFileOpenNoReadAhead)
+                          : nullptr;
   if (file == nullptr) return {};
   CFileInputStream stream = CFileInputStream::CFileInputStreamFromFile(file, false);
   return CreateTextureFromStream(renderer_, manager_.GetImageLoader(),
-                                 static_cast<uint32_t>(manager_.GetTextureDetail()), name, stream, flags);
+                                 static_cast<uint32_t>(manager_.GetTextureDetail()), name, stream,
+                                 flags);
 }
 
 void TextureRegistry::TakeFileId(Texture& texture, VFile& file) {
@@ -169,12 +192,14 @@ void TextureRegistry::TakeFileId(Texture& texture, VFile& file) {
   // found here.
   FileSystem* const engineFiles = GetEngineFileSystem();
   const int32_t fileId = file.HandleId();
-  if (fileId != -1 && engineFiles != nullptr && static_cast<FileOpener*>(engineFiles) == GetFileSystem() &&
+  if (fileId != -1 && engineFiles != nullptr &&
+      static_cast<FileOpener*>(engineFiles) == GetFileSystem() &&
       engineFiles->AddRefHandle(fileId) > 0)
     texture.SetFileId(fileId);
 }
 
-TextureRef TextureRegistry::CreatePlaceholderTexture(const ResourceName& name, uint32_t flags, int32_t type) {
+TextureRef TextureRegistry::CreatePlaceholderTexture(const ResourceName& name, uint32_t flags,
+                                                     int32_t type) {
   const size_t index = PlaceholderIndex(type);
   TextureRef cubeSource;
   Texture* source = nullptr;
@@ -210,13 +235,15 @@ bool TextureRegistry::ReloadTexture(Texture& texture) {
 
 void TextureRegistry::ShowPlaceholder(Texture& texture) {
   const uint32_t async = texture.Flags() & TEXFLAG_ASYNC;
-  TextureRef placeholder = CreatePlaceholderTexture(texture.Name(), texture.Flags(), texture.Type());
+  TextureRef placeholder =
+      CreatePlaceholderTexture(texture.Name(), texture.Flags(), texture.Type());
   texture.SwapContents(*placeholder);
   texture.AddFlags(async | TEXFLAG_PLACEHOLDER);
   texture.ClearFlags(TEXFLAG_LOADED);
 }
 
-// ---- the flush list --------------------------------------------------------------------------------
+// ---- the flush list
+// --------------------------------------------------------------------------------
 
 void TextureRegistry::AddFlushTexture(Texture& texture) {
   const std::lock_guard<std::recursive_mutex> hold(flushLock_);
@@ -235,7 +262,8 @@ bool TextureRegistry::TryFlushCandidates(std::vector<FlushCandidate>& out) {
   if (!hold.owns_lock()) return false;
   for (Texture* texture : flushList_) {
     if (texture->PendingLoad() != nullptr) continue;
-    out.push_back({texture, texture->LastUsedFrame(), texture->LoadPriority(), texture->MemorySize()});
+    out.push_back(
+        {texture, texture->LastUsedFrame(), texture->LoadPriority(), texture->MemorySize()});
   }
   return true;
 }
@@ -249,7 +277,8 @@ uint64_t TextureRegistry::FlushToPlaceholder(Texture& texture) {
   // The next use loads the file again: the texture takes its id anew.
   if (texture.FileId() == -1 && texture.HasFlags(TEXFLAG_ASYNC)) {
     FileOpener* const files = GetFileSystem();
-    if (VFile* const file = files != nullptr ? files->OpenFile(texture.Name().Name(), kFileOpenRead | kFileOpenNoReadAhead)
+    if (VFile* const file = files != nullptr ? files->OpenFile(texture.Name().Name(),
+                                                               kFileOpenRead | kFileOpenNoReadAhead)
                                              : nullptr) {
       TakeFileId(texture, *file);
       file->Close();
@@ -259,11 +288,12 @@ uint64_t TextureRegistry::FlushToPlaceholder(Texture& texture) {
 }
 
 void TextureRegistry::QueueLoad(Texture& texture, uint32_t extraMips) {
-  manager_.QueueLoad(std::make_unique<LoadTextureResource>(manager_, texture, texture.Flags(), texture.Type(),
-                                                           extraMips));
+  manager_.QueueLoad(std::make_unique<LoadTextureResource>(manager_, texture, texture.Flags(),
+                                                           texture.Type(), extraMips));
 }
 
-// ---- detail reloads ------------------------------------------------------------------------------------
+// ---- detail reloads
+// ------------------------------------------------------------------------------------
 
 void TextureRegistry::MarkForReload() {
   const std::lock_guard<std::recursive_mutex> hold(lock_);
@@ -291,8 +321,8 @@ void TextureRegistry::ReloadPending() {
   for (const TextureRef& texture : marked) {
     texture->ClearFlags(TEXFLAG_RELOAD);
     if (texture->HasFlags(TEXFLAG_ASYNC)) {
-      auto request = std::make_unique<LoadTextureResource>(manager_, *texture, texture->Flags(), texture->Type(), 0,
-                                                           texture->Name());
+      auto request = std::make_unique<LoadTextureResource>(manager_, *texture, texture->Flags(),
+                                                           texture->Type(), 0, texture->Name());
       ShowPlaceholder(*texture);
       manager_.QueueLoad(std::move(request));
     } else {
@@ -301,7 +331,8 @@ void TextureRegistry::ReloadPending() {
   }
 }
 
-// ---- caching and release ----------------------------------------------------------------------------------
+// ---- caching and release
+// ----------------------------------------------------------------------------------
 
 int32_t TextureRegistry::ReleaseLast(Texture& texture) {
   const std::lock_guard<std::recursive_mutex> hold(lock_);
@@ -312,7 +343,8 @@ int32_t TextureRegistry::ReleaseLast(Texture& texture) {
 
 void TextureRegistry::OnZeroCount(Texture& texture) {
   unreferencedBytes_ += static_cast<int64_t>(texture.MemorySize());
-  if (texture.Name().IsNull() || texture.Manager() == nullptr || texture.HasFlags(TEXFLAG_NOT_CACHED))
+  if (texture.Name().IsNull() || texture.Manager() == nullptr ||
+      texture.HasFlags(TEXFLAG_NOT_CACHED))
     DropIfUnreferenced(texture);
 }
 
@@ -355,13 +387,15 @@ void TextureRegistry::ReportAndDropAll() {
     }
     // Still held: reported, and left to its holders, whose last release
     // deletes it.
-    EngineLog(kLogError, kResourceLogChannel, "%s   %d", texture->Name().Name(), texture->RefCount());
+    EngineLog(kLogError, kResourceLogChannel, "%s   %d", texture->Name().Name(),
+              texture->RefCount());
     Forget(*texture);
     texture->SetManager(nullptr);
   }
 }
 
-// ---- figures ------------------------------------------------------------------------------------------------
+// ---- figures
+// ------------------------------------------------------------------------------------------------
 
 size_t TextureRegistry::Count() const {
   const std::lock_guard<std::recursive_mutex> hold(lock_);

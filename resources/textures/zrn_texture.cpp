@@ -26,19 +26,30 @@ uint32_t Halved(uint32_t size, uint32_t mip) {
   return halved == 0 ? 1 : halved;
 }
 
-uint64_t RoundUp16(uint64_t bytes) { return (bytes + 15) / 16 * 16; }
+uint64_t RoundUp16(uint64_t bytes) {
+  return (bytes + 15) / 16 * 16;
+}
 
-bool SizedBySurface(uint32_t format) { return (format >= 70 && format <= 84) || (format >= 94 && format <= 99); }
+bool SizedBySurface(uint32_t format) {
+  return (format >= 70 && format <= 84) || (format >= 94 && format <= 99);
+}
 
 uint32_t SrgbVariant(uint32_t format) {
   switch (format) {
-    case 71: return 72;
-    case 74: return 75;
-    case 77: return 78;
-    case 87: return 91;
-    case 88: return 93;
-    case 98: return 99;
-    default: return format;
+    case 71:
+      return 72;
+    case 74:
+      return 75;
+    case 77:
+      return 78;
+    case 87:
+      return 91;
+    case 88:
+      return 93;
+    case 98:
+      return 99;
+    default:
+      return format;
   }
 }
 
@@ -53,10 +64,11 @@ uint8_t ColourByte(float value) {
 
 Texture::Texture(TextureDevice& renderer) : DeviceResource(renderer) {}
 
-Texture::Texture(TextureDevice& renderer, ResourceName name) : DeviceResource(renderer), name_(std::move(name)) {}
+Texture::Texture(TextureDevice& renderer, ResourceName name)
+    : DeviceResource(renderer), name_(std::move(name)) {}
 
-Texture::Texture(TextureDevice& renderer, ResourceName name, uint32_t width, uint32_t height, uint32_t depth,
-                 uint32_t flags)
+Texture::Texture(TextureDevice& renderer, ResourceName name, uint32_t width, uint32_t height,
+                 uint32_t depth, uint32_t flags)
     : Texture(renderer, std::move(name)) {
   bool noMips = false;
   format_ = DefaultTextureFormat(flags, noMips);
@@ -67,8 +79,8 @@ Texture::Texture(TextureDevice& renderer, ResourceName name, uint32_t width, uin
   flags_ = flags;
 }
 
-Texture::Texture(TextureDevice& renderer, ResourceName name, uint32_t width, uint32_t height, uint32_t depth,
-                 uint32_t mipCount, uint32_t flags)
+Texture::Texture(TextureDevice& renderer, ResourceName name, uint32_t width, uint32_t height,
+                 uint32_t depth, uint32_t mipCount, uint32_t flags)
     : Texture(renderer, std::move(name)) {
   width_ = static_cast<uint16_t>(width);
   height_ = static_cast<uint16_t>(height);
@@ -93,7 +105,8 @@ int32_t Texture::Release() const {
   while (count > 1)
     if (count_.compare_exchange_weak(count, count - 1, std::memory_order_acq_rel)) return count - 1;
   auto* const self = const_cast<Texture*>(this);
-  if (IResourceManager* const manager = self->Manager()) return manager->Textures().ReleaseLast(*self);
+  if (IResourceManager* const manager = self->Manager())
+    return manager->Textures().ReleaseLast(*self);
   const int32_t left = DropReference();
   if (left == 0) delete self;
   return left;
@@ -124,9 +137,15 @@ bool Texture::IsVolume() const {
   return HasFlags(TEXFLAG_3D) || (depth_ > 1 && !HasFlags(TEXFLAG_CUBE | TEXFLAG_ARRAY));
 }
 
-uint32_t Texture::LevelWidth(uint32_t mip) const { return zrn_texture::Halved(width_, mip); }
-uint32_t Texture::LevelHeight(uint32_t mip) const { return zrn_texture::Halved(height_, mip); }
-uint32_t Texture::LevelDepth(uint32_t mip) const { return IsVolume() ? zrn_texture::Halved(depth_, mip) : 1; }
+uint32_t Texture::LevelWidth(uint32_t mip) const {
+  return zrn_texture::Halved(width_, mip);
+}
+uint32_t Texture::LevelHeight(uint32_t mip) const {
+  return zrn_texture::Halved(height_, mip);
+}
+uint32_t Texture::LevelDepth(uint32_t mip) const {
+  return IsVolume() ? zrn_texture::Halved(depth_, mip) : 1;
+}
 
 uint64_t Texture::ComputedMemorySize() const {
   if (mipCount_ == 0) return 0;
@@ -143,7 +162,9 @@ uint64_t Texture::ComputedMemorySize() const {
   return sum * Slices();
 }
 
-uint64_t Texture::MemorySize() const { return deviceTexture_ != nullptr ? ComputedMemorySize() : 0; }
+uint64_t Texture::MemorySize() const {
+  return deviceTexture_ != nullptr ? ComputedMemorySize() : 0;
+}
 
 std::atomic<int64_t>& Texture::TotalOfKind() {
   TextureMemoryTotals& totals = renderer_->MemoryTotals();
@@ -161,9 +182,11 @@ DeviceTextureDesc Texture::Describe(bool withData) const {
   desc.bindFlags = kDeviceBindShaderResource;
   if (HasFlags(TEXFLAG_RENDER_TARGET)) desc.bindFlags |= kDeviceBindRenderTarget;
   if (HasFlags(TEXFLAG_UNORDERED_ACCESS)) desc.bindFlags |= kDeviceBindUnorderedAccess;
-  const uint32_t usageFlags = TEXFLAG_DYNAMIC | TEXFLAG_STAGING | TEXFLAG_DEFAULT | TEXFLAG_IMMUTABLE;
+  const uint32_t usageFlags =
+      TEXFLAG_DYNAMIC | TEXFLAG_STAGING | TEXFLAG_DEFAULT | TEXFLAG_IMMUTABLE;
   if (!HasFlags(usageFlags) || HasFlags(TEXFLAG_DEFAULT | TEXFLAG_IMMUTABLE)) {
-    desc.usage = withData && HasFlags(TEXFLAG_IMMUTABLE) ? DeviceUsage::kImmutable : DeviceUsage::kDefault;
+    desc.usage =
+        withData && HasFlags(TEXFLAG_IMMUTABLE) ? DeviceUsage::kImmutable : DeviceUsage::kDefault;
   } else {
     desc.cpuAccess = kDeviceCpuWrite | (HasFlags(TEXFLAG_CPU_READ) ? kDeviceCpuRead : 0u);
     if (HasFlags(TEXFLAG_DYNAMIC)) {
@@ -173,7 +196,8 @@ DeviceTextureDesc Texture::Describe(bool withData) const {
       desc.bindFlags = 0;
     }
   }
-  if (HasFlags(TEXFLAG_GEN_MIPS) && HasFlags(TEXFLAG_RENDER_TARGET)) desc.miscFlags |= kDeviceMiscGenerateMips;
+  if (HasFlags(TEXFLAG_GEN_MIPS) && HasFlags(TEXFLAG_RENDER_TARGET))
+    desc.miscFlags |= kDeviceMiscGenerateMips;
   if (HasFlags(TEXFLAG_CUBE)) desc.miscFlags |= kDeviceMiscTextureCube;
   desc.arraySize = Slices();
   desc.mipLevels = mipCount_;
@@ -197,11 +221,13 @@ std::shared_ptr<DeviceTexture> Texture::TryCreate(const DeviceTextureDesc& desc,
   for (int attempt = 1;; ++attempt) {
     {
       const std::lock_guard<std::recursive_mutex> device(renderer_->DeviceLock());
-      if (std::shared_ptr<DeviceTexture> made = renderer_->CreateTexture(desc, initial)) return made;
+      if (std::shared_ptr<DeviceTexture> made = renderer_->CreateTexture(desc, initial))
+        return made;
     }
     // Without a device no memory freed would help.
     if (attempt >= kCreationAttempts || !renderer_->HasDevice()) return nullptr;
-    if (!OutOfMemoryHandler(kOutOfMemorySource, kOutOfMemoryLine, kOutOfMemoryVideo, ComputedMemorySize()))
+    if (!OutOfMemoryHandler(kOutOfMemorySource, kOutOfMemoryLine, kOutOfMemoryVideo,
+                            ComputedMemorySize()))
       return nullptr;
   }
 }
@@ -224,8 +250,12 @@ void Texture::CreateViews(const DeviceTextureDesc& desc) {
   const bool multisampled = desc.sampleCount > 1;
   ShaderViewKind kind = ShaderViewKind::k2D;
   switch (desc.kind) {
-    case DeviceTextureKind::k1D: kind = ShaderViewKind::k1D; break;
-    case DeviceTextureKind::k3D: kind = ShaderViewKind::k3D; break;
+    case DeviceTextureKind::k1D:
+      kind = ShaderViewKind::k1D;
+      break;
+    case DeviceTextureKind::k3D:
+      kind = ShaderViewKind::k3D;
+      break;
     case DeviceTextureKind::k2D:
       if (HasFlags(TEXFLAG_CUBE) && !multisampled)
         kind = ShaderViewKind::kCube;
@@ -240,9 +270,11 @@ void Texture::CreateViews(const DeviceTextureDesc& desc) {
   for (uint32_t slice = 0; slice < Slices(); ++slice) {
     for (uint32_t mip = 0; mip < mipCount_; ++mip) {
       if (HasFlags(TEXFLAG_RENDER_TARGET))
-        renderTargetViews_.push_back(renderer_->CreateRenderTargetView(*deviceTexture_, slice, mip));
+        renderTargetViews_.push_back(
+            renderer_->CreateRenderTargetView(*deviceTexture_, slice, mip));
       if (HasFlags(TEXFLAG_UNORDERED_ACCESS))
-        unorderedViews_.push_back(renderer_->CreateUnorderedAccessView(*deviceTexture_, slice, mip));
+        unorderedViews_.push_back(
+            renderer_->CreateUnorderedAccessView(*deviceTexture_, slice, mip));
     }
   }
 }
@@ -294,7 +326,9 @@ int32_t Texture::UploadImage(ImageData& image, uint32_t x, uint32_t y, uint32_t 
     if (deviceTexture_ != nullptr) return kImageDamaged;
     // The device reads every subresource from the image: it must hold
     // them all, at the texture's sizes.
-    const uint32_t mips = mipCount_ != 0 ? mipCount_ : TextureMipCount(width_, height_, std::max<uint32_t>(depth_, 1));
+    const uint32_t mips = mipCount_ != 0
+                              ? mipCount_
+                              : TextureMipCount(width_, height_, std::max<uint32_t>(depth_, 1));
     if (image.Width() != width_ || image.Height() != height_ || image.MipCount() < mips ||
         image.FaceCount() < Slices() || (IsVolume() && image.Depth() != depth_))
       return kImageDamaged;
@@ -305,12 +339,14 @@ int32_t Texture::UploadImage(ImageData& image, uint32_t x, uint32_t y, uint32_t 
       for (uint32_t mip = 0; mip < mips; ++mip) {
         ImageLock level;
         if (!image.GetLevelData(slice, mip, level) ||
-            level.levelBytes < TextureSurfaceSize(LevelWidth(mip), LevelHeight(mip), LevelDepth(mip), format_)) {
+            level.levelBytes <
+                TextureSurfaceSize(LevelWidth(mip), LevelHeight(mip), LevelDepth(mip), format_)) {
           complete = false;
           break;
         }
         initial.push_back({level.data, PackedRowBytes(LevelWidth(mip), format_),
-                           static_cast<uint32_t>(TextureSurfaceSize(LevelWidth(mip), LevelHeight(mip), 1, format_))});
+                           static_cast<uint32_t>(
+                               TextureSurfaceSize(LevelWidth(mip), LevelHeight(mip), 1, format_))});
         image.UnlockLevel(slice, mip);
       }
     }
@@ -324,8 +360,8 @@ int32_t Texture::UploadImage(ImageData& image, uint32_t x, uint32_t y, uint32_t 
   const uint32_t imageDepth = std::max<uint32_t>(image.Depth(), 1);
   // Any offset or any difference of size writes a box: whole levels are
   // written only from an image of the texture's own size.
-  const bool boxed = x != 0 || y != 0 || z != 0 || image.Width() != width_ || image.Height() != height_ ||
-                     (IsVolume() && imageDepth != depth_);
+  const bool boxed = x != 0 || y != 0 || z != 0 || image.Width() != width_ ||
+                     image.Height() != height_ || (IsVolume() && imageDepth != depth_);
   for (uint32_t slice = 0; slice < Slices(); ++slice) {
     for (uint32_t mip = 0; mip < mips; ++mip) {
       ImageLock level;
@@ -336,12 +372,15 @@ int32_t Texture::UploadImage(ImageData& image, uint32_t x, uint32_t y, uint32_t 
         const uint32_t y0 = y >> std::min(mip, 31u);
         box.x0 = static_cast<uint16_t>(std::min<uint32_t>(x0, 0xFFFF));
         box.y0 = static_cast<uint16_t>(std::min<uint32_t>(y0, 0xFFFF));
-        box.x1 = static_cast<uint16_t>(std::min<uint64_t>(uint64_t{x0} + zrn_texture::Halved(image.Width(), mip), LevelWidth(mip)));
-        box.y1 = static_cast<uint16_t>(std::min<uint64_t>(uint64_t{y0} + zrn_texture::Halved(image.Height(), mip), LevelHeight(mip)));
+        box.x1 = static_cast<uint16_t>(std::min<uint64_t>(
+            uint64_t{x0} + zrn_texture::Halved(image.Width(), mip), LevelWidth(mip)));
+        box.y1 = static_cast<uint16_t>(std::min<uint64_t>(
+            uint64_t{y0} + zrn_texture::Halved(image.Height(), mip), LevelHeight(mip)));
         box.z0 = 0;
         box.z1 = 1;
       }
-      const int32_t written = UpdateLevel(slice, mip, level.data, boxed ? &box : nullptr, level.pitch);
+      const int32_t written =
+          UpdateLevel(slice, mip, level.data, boxed ? &box : nullptr, level.pitch);
       image.UnlockLevel(slice, mip);
       if (written != kImageOk) return kImageDamaged;
     }
@@ -351,7 +390,8 @@ int32_t Texture::UploadImage(ImageData& image, uint32_t x, uint32_t y, uint32_t 
 
 int32_t Texture::UpdateLevel(uint32_t slice, uint32_t mip, const void* data, const TextureBox* box,
                              uint32_t dataPitch) {
-  if (box != nullptr && (box->x1 <= box->x0 || box->y1 <= box->y0 || box->z1 <= box->z0)) return kImageOk;
+  if (box != nullptr && (box->x1 <= box->x0 || box->y1 <= box->y0 || box->z1 <= box->z0))
+    return kImageOk;
   if (slice >= Slices() || mip >= mipCount_ || HasFlags(TEXFLAG_IMMUTABLE) || data == nullptr)
     return kImageDamaged;
   const uint32_t levelWidth = LevelWidth(mip);
@@ -360,8 +400,9 @@ int32_t Texture::UpdateLevel(uint32_t slice, uint32_t mip, const void* data, con
   if (box != nullptr && (box->x1 > levelWidth || box->y1 > levelHeight || box->z1 > levelDepth))
     return kImageDamaged;
   if (deviceTexture_ == nullptr) return kImageDamaged;
-  const bool whole = box == nullptr || (box->x0 == 0 && box->y0 == 0 && box->z0 == 0 && box->x1 == levelWidth &&
-                                        box->y1 == levelHeight && box->z1 == levelDepth);
+  const bool whole =
+      box == nullptr || (box->x0 == 0 && box->y0 == 0 && box->z0 == 0 && box->x1 == levelWidth &&
+                         box->y1 == levelHeight && box->z1 == levelDepth);
   const uint32_t width = whole ? levelWidth : box->x1 - box->x0;
   const uint32_t height = whole ? levelHeight : box->y1 - box->y0;
   const uint32_t depth = whole ? levelDepth : box->z1 - box->z0;
@@ -375,8 +416,9 @@ int32_t Texture::UpdateLevel(uint32_t slice, uint32_t mip, const void* data, con
     DeviceBox region;
     if (!whole) region = {box->x0, box->y0, box->z0, box->x1, box->y1, box->z1};
     const std::lock_guard<std::recursive_mutex> device(renderer_->DeviceLock());
-    renderer_->UpdateSubresource(*deviceTexture_, SubresourceIndex(slice, mip), whole ? nullptr : &region, data,
-                                 pitch, static_cast<uint32_t>(slicePitch));
+    renderer_->UpdateSubresource(*deviceTexture_, SubresourceIndex(slice, mip),
+                                 whole ? nullptr : &region, data, pitch,
+                                 static_cast<uint32_t>(slicePitch));
     return kImageOk;
   }
   TextureLock lock;
@@ -390,8 +432,8 @@ int32_t Texture::UpdateLevel(uint32_t slice, uint32_t mip, const void* data, con
   if (!locked) return kImageDamaged;
   const auto* const source = static_cast<const unsigned char*>(data);
   for (uint32_t layer = 0; layer < depth; ++layer) {
-    CopyRowBytes(source + layer * slicePitch, pitch, lock.data + uint64_t{layer} * lock.slicePitch, lock.rowPitch,
-                 rowBytes, rows);
+    CopyRowBytes(source + layer * slicePitch, pitch, lock.data + uint64_t{layer} * lock.slicePitch,
+                 lock.rowPitch, rowBytes, rows);
   }
   UnlockSlice(slice, mip);
   return kImageOk;
@@ -404,8 +446,8 @@ bool Texture::BoxWithinLevel(uint32_t mip, const TextureBox& box) const {
          box.y1 <= LevelHeight(mip) && box.z1 <= LevelDepth(mip);
 }
 
-bool Texture::Lock(uint32_t mip, const TextureBox* box, TextureLock& out, TextureLockDescription* description,
-                   bool readOnly) {
+bool Texture::Lock(uint32_t mip, const TextureBox* box, TextureLock& out,
+                   TextureLockDescription* description, bool readOnly) {
   if (HasFlags(TEXFLAG_CUBE) || IsVolume() || depth_ > 1) return false;
   return LockSubresource(0, mip, box, out, description, readOnly);
 }
@@ -424,7 +466,8 @@ bool Texture::LockVolume(uint32_t mip, const TextureBox* box, TextureLock& out,
 
 bool Texture::LockSubresource(uint32_t slice, uint32_t mip, const TextureBox* box, TextureLock& out,
                               TextureLockDescription* description, bool readOnly) {
-  const uint32_t mips = mipCount_ != 0 ? mipCount_ : TextureMipCount(width_, height_, std::max<uint32_t>(depth_, 1));
+  const uint32_t mips =
+      mipCount_ != 0 ? mipCount_ : TextureMipCount(width_, height_, std::max<uint32_t>(depth_, 1));
   if (slice >= Slices() || mip >= mips || lockBuffer_ != nullptr) return false;
   // The default box is the whole level locked.
   TextureBox whole;
@@ -461,12 +504,14 @@ bool Texture::LockSubresource(uint32_t slice, uint32_t mip, const TextureBox* bo
     DeviceMapped mapped;
     {
       const std::lock_guard<std::recursive_mutex> device(renderer_->DeviceLock());
-      if (!renderer_->Map(*deviceTexture_, SubresourceIndex(slice, mip), mode, mapped)) return false;
+      if (!renderer_->Map(*deviceTexture_, SubresourceIndex(slice, mip), mode, mapped))
+        return false;
     }
     const bool blocks = IsBlockTextureFormat(format_);
-    const uint64_t offset = uint64_t{blocks ? region.x0 / 4u : region.x0} * TextureFormatUnitSize(format_) +
-                            uint64_t{blocks ? region.y0 / 4u : region.y0} * mapped.rowPitch +
-                            uint64_t{region.z0} * mapped.depthPitch;
+    const uint64_t offset =
+        uint64_t{blocks ? region.x0 / 4u : region.x0} * TextureFormatUnitSize(format_) +
+        uint64_t{blocks ? region.y0 / 4u : region.y0} * mapped.rowPitch +
+        uint64_t{region.z0} * mapped.depthPitch;
     out.data = mapped.data + offset;
     out.rowPitch = mapped.rowPitch;
     out.slicePitch = mapped.depthPitch;
@@ -496,7 +541,8 @@ void Texture::UnlockSlice(uint32_t slice, uint32_t mip) {
     } else if (deviceTexture_ != nullptr && lockMip_ < mipCount_) {
       const uint32_t rowBytes = PackedRowBytes(lockBox_.x1 - lockBox_.x0, format_);
       const uint32_t sliceBytes = rowBytes * RowCount(lockBox_.y1 - lockBox_.y0, format_);
-      const DeviceBox region{lockBox_.x0, lockBox_.y0, lockBox_.z0, lockBox_.x1, lockBox_.y1, lockBox_.z1};
+      const DeviceBox region{lockBox_.x0, lockBox_.y0, lockBox_.z0,
+                             lockBox_.x1, lockBox_.y1, lockBox_.z1};
       const std::lock_guard<std::recursive_mutex> device(renderer_->DeviceLock());
       renderer_->UpdateSubresource(*deviceTexture_, SubresourceIndex(lockSlice_, lockMip_), &region,
                                    lockBuffer_.get(), rowBytes, sliceBytes);
@@ -510,8 +556,10 @@ void Texture::UnlockSlice(uint32_t slice, uint32_t mip) {
 }
 
 int32_t Texture::CreateFromLockBuffer(uint32_t slice, uint32_t mip) {
-  const uint32_t mips = mipCount_ != 0 ? mipCount_ : TextureMipCount(width_, height_, std::max<uint32_t>(depth_, 1));
-  const std::vector<unsigned char> zeros(TextureSurfaceSize(width_, height_, LevelDepth(0), format_), 0);
+  const uint32_t mips =
+      mipCount_ != 0 ? mipCount_ : TextureMipCount(width_, height_, std::max<uint32_t>(depth_, 1));
+  const std::vector<unsigned char> zeros(
+      TextureSurfaceSize(width_, height_, LevelDepth(0), format_), 0);
   std::vector<DeviceSubresourceData> initial;
   initial.reserve(size_t{Slices()} * mips);
   for (uint32_t s = 0; s < Slices(); ++s) {
@@ -527,9 +575,10 @@ int32_t Texture::CreateFromLockBuffer(uint32_t slice, uint32_t mip) {
 
 // ---- fills and copies --------------------------------------------------------------------------
 
-int32_t Texture::FillColor(float r, float g, float b, float a, uint32_t x, uint32_t y, uint32_t width,
-                           uint32_t height) {
-  const uint32_t value = uint32_t{zrn_texture::ColourByte(a)} << 24 | uint32_t{zrn_texture::ColourByte(r)} << 16 |
+int32_t Texture::FillColor(float r, float g, float b, float a, uint32_t x, uint32_t y,
+                           uint32_t width, uint32_t height) {
+  const uint32_t value = uint32_t{zrn_texture::ColourByte(a)} << 24 |
+                         uint32_t{zrn_texture::ColourByte(r)} << 16 |
                          uint32_t{zrn_texture::ColourByte(g)} << 8 | zrn_texture::ColourByte(b);
   return Fill(value, x, y, width, height);
 }
@@ -551,7 +600,8 @@ int32_t Texture::Fill(uint32_t value, uint32_t x, uint32_t y, uint32_t width, ui
   box.y1 = static_cast<uint16_t>(y + height);
   int32_t result = kImageOk;
   for (uint32_t slice = 0; slice < Slices(); ++slice)
-    if (UpdateLevel(slice, 0, buffer.data(), whole ? nullptr : &box, rowBytes) != kImageOk) result = kImageDamaged;
+    if (UpdateLevel(slice, 0, buffer.data(), whole ? nullptr : &box, rowBytes) != kImageOk)
+      result = kImageDamaged;
   return result;
 }
 
@@ -566,16 +616,20 @@ int32_t Texture::CopyFrom(Texture& source) {
   const uint32_t skipped = uint32_t{source.mipCount_} - mipCount_;
   for (uint32_t slice = 0; slice < Slices(); ++slice)
     for (uint32_t mip = 0; mip < mipCount_; ++mip)
-      renderer_->CopySubresourceRegion(*deviceTexture_, SubresourceIndex(slice, mip), *source.deviceTexture_,
+      renderer_->CopySubresourceRegion(*deviceTexture_, SubresourceIndex(slice, mip),
+                                       *source.deviceTexture_,
                                        source.SubresourceIndex(slice, skipped + mip));
   return kImageOk;
 }
 
-// ---- the renderer's texture operations ------------------------------------------------------------
+// ---- the renderer's texture operations
+// ------------------------------------------------------------
 
-TextureRef CreateTextureView(TextureDevice& renderer, ResourceName name, Texture& source, uint32_t flags) {
-  TextureRef view = TextureRef::Adopt(new Texture(renderer, std::move(name), source.Width(), source.Height(),
-                                                  source.Depth(), source.MipCount(), flags | TEXFLAG_PLACEHOLDER));
+TextureRef CreateTextureView(TextureDevice& renderer, ResourceName name, Texture& source,
+                             uint32_t flags) {
+  TextureRef view = TextureRef::Adopt(new Texture(renderer, std::move(name), source.Width(),
+                                                  source.Height(), source.Depth(),
+                                                  source.MipCount(), flags | TEXFLAG_PLACEHOLDER));
   view->SetFormat(source.Format());
   view->ShareDeviceObjects(source);
   source.AddFlags(TEXFLAG_LENT);
@@ -583,15 +637,17 @@ TextureRef CreateTextureView(TextureDevice& renderer, ResourceName name, Texture
   return view;
 }
 
-TextureRef CreateTexture(TextureDevice& renderer, ResourceName name, uint32_t width, uint32_t height,
-                         uint32_t depth, uint32_t mipCount, uint32_t format, uint32_t flags, int32_t type) {
+TextureRef CreateTexture(TextureDevice& renderer, ResourceName name, uint32_t width,
+                         uint32_t height, uint32_t depth, uint32_t mipCount, uint32_t format,
+                         uint32_t flags, int32_t type) {
   const uint32_t fullChain = TextureMipCount(width, height, std::max<uint32_t>(depth, 1));
   const uint32_t layers = flags & (kImageArray | kImageCube);
   if (TextureFormatUnitSize(format) == 0 || mipCount > fullChain ||
-      !ImageWithinLimits(width, height, depth, mipCount != 0 ? mipCount : fullChain, format, layers))
+      !ImageWithinLimits(width, height, depth, mipCount != 0 ? mipCount : fullChain, format,
+                         layers))
     return {};
-  TextureRef texture =
-      TextureRef::Adopt(new Texture(renderer, std::move(name), width, height, depth, mipCount, flags));
+  TextureRef texture = TextureRef::Adopt(
+      new Texture(renderer, std::move(name), width, height, depth, mipCount, flags));
   texture->SetFormat(format);
   texture->SetType(type);
   if ((flags & TEXFLAG_IMMUTABLE) != 0) return texture;
@@ -600,23 +656,25 @@ TextureRef CreateTexture(TextureDevice& renderer, ResourceName name, uint32_t wi
   return texture;
 }
 
-TextureRef CreateTexture2D(TextureDevice& renderer, ResourceName name, uint32_t width, uint32_t height,
-                           uint32_t format, uint32_t flags, int32_t type) {
+TextureRef CreateTexture2D(TextureDevice& renderer, ResourceName name, uint32_t width,
+                           uint32_t height, uint32_t format, uint32_t flags, int32_t type) {
   bool noMips = false;
   DefaultTextureFormat(flags, noMips);
-  return CreateTexture(renderer, std::move(name), width, height, 1, noMips ? 1 : 0, format, flags, type);
+  return CreateTexture(renderer, std::move(name), width, height, 1, noMips ? 1 : 0, format, flags,
+                       type);
 }
 
 TextureRef CreateTextureFromStream(TextureDevice& renderer, ImageLoader& images, uint32_t skip,
                                    ResourceName name, CInputStream& stream, uint32_t flags) {
   MemoryImageData image;
   ImageInfo info;
-  if (images.LoadImage(stream, info, skip, (flags & TEXFLAG_NO_MIPS) != 0 ? 1 : 0, 0, image) != kImageOk)
+  if (images.LoadImage(stream, info, skip, (flags & TEXFLAG_NO_MIPS) != 0 ? 1 : 0, 0, image) !=
+      kImageOk)
     return {};
   flags = TextureFlagsForImage(image, flags, TEXFLAG_STAGING | TEXFLAG_DEFAULT | TEXFLAG_CPU_READ);
   TextureRef texture = CreateTexture(renderer, std::move(name), image.Width(), image.Height(),
-                                     std::max<uint32_t>(image.Depth(), 1), image.MipCount(), image.Format(), flags,
-                                     kTextureTypeAlbedo);
+                                     std::max<uint32_t>(image.Depth(), 1), image.MipCount(),
+                                     image.Format(), flags, kTextureTypeAlbedo);
   if (!texture || texture->UploadImage(image, 0, 0, 0) != kImageOk) return {};
   return texture;
 }

@@ -88,10 +88,10 @@ class Texture final : public DeviceResource, public ResourceRef {
   explicit Texture(TextureDevice& renderer);
   Texture(TextureDevice& renderer, ResourceName name);
   // The mip count from DefaultTextureFormat; format 87, type 17.
-  Texture(TextureDevice& renderer, ResourceName name, uint32_t width, uint32_t height, uint32_t depth,
-          uint32_t flags);
-  Texture(TextureDevice& renderer, ResourceName name, uint32_t width, uint32_t height, uint32_t depth,
-          uint32_t mipCount, uint32_t flags);
+  Texture(TextureDevice& renderer, ResourceName name, uint32_t width, uint32_t height,
+          uint32_t depth, uint32_t flags);
+  Texture(TextureDevice& renderer, ResourceName name, uint32_t width, uint32_t height,
+          uint32_t depth, uint32_t mipCount, uint32_t flags);
   // Leaves its manager's registry; releases its device objects.
   ~Texture() override;
 
@@ -156,12 +156,12 @@ class Texture final : public DeviceResource, public ResourceRef {
   // level without one); depth slices follow each other packed.
   int32_t UpdateLevel(uint32_t slice, uint32_t mip, const void* data, const TextureBox* box,
                       uint32_t dataPitch = 0);
-  bool Lock(uint32_t mip, const TextureBox* box, TextureLock& out, TextureLockDescription* description,
-            bool readOnly);
+  bool Lock(uint32_t mip, const TextureBox* box, TextureLock& out,
+            TextureLockDescription* description, bool readOnly);
   bool LockSlice(uint32_t slice, uint32_t mip, const TextureBox* box, TextureLock& out,
                  TextureLockDescription* description, bool readOnly);
-  bool LockVolume(uint32_t mip, const TextureBox* box, TextureLock& out, TextureLockDescription* description,
-                  bool readOnly);
+  bool LockVolume(uint32_t mip, const TextureBox* box, TextureLock& out,
+                  TextureLockDescription* description, bool readOnly);
   void Unlock(uint32_t mip) { UnlockSlice(0, mip); }
   void UnlockSlice(uint32_t slice, uint32_t mip);
   // Channels in 0 ... 1, rounded to 8 bits (ties to even), packed A R G B
@@ -225,14 +225,16 @@ uint32_t TextureFlagsForImage(const ImageData& image, uint32_t flags, uint32_t k
 
 // A texture object of the source's size and mips sharing its device
 // objects, flagged TEXFLAG_PLACEHOLDER; the source becomes TEXFLAG_LENT.
-TextureRef CreateTextureView(TextureDevice& renderer, ResourceName name, Texture& source, uint32_t flags);
+TextureRef CreateTextureView(TextureDevice& renderer, ResourceName name, Texture& source,
+                             uint32_t flags);
 // Null for sizes past the image limits and, unless immutable, when the
 // device texture cannot be made.
-TextureRef CreateTexture(TextureDevice& renderer, ResourceName name, uint32_t width, uint32_t height,
-                         uint32_t depth, uint32_t mipCount, uint32_t format, uint32_t flags, int32_t type);
+TextureRef CreateTexture(TextureDevice& renderer, ResourceName name, uint32_t width,
+                         uint32_t height, uint32_t depth, uint32_t mipCount, uint32_t format,
+                         uint32_t flags, int32_t type);
 // Depth 1, one mip with TEXFLAG_NO_MIPS, else the full chain.
-TextureRef CreateTexture2D(TextureDevice& renderer, ResourceName name, uint32_t width, uint32_t height,
-                           uint32_t format, uint32_t flags, int32_t type);
+TextureRef CreateTexture2D(TextureDevice& renderer, ResourceName name, uint32_t width,
+                           uint32_t height, uint32_t format, uint32_t flags, int32_t type);
 // Decodes the stream, dropping skip top mips, and uploads it; null when
 // either fails.
 TextureRef CreateTextureFromStream(TextureDevice& renderer, ImageLoader& images, uint32_t skip,

@@ -9,7 +9,8 @@
 
 namespace zrn::texture_test {
 
-CpuDeviceTexture::CpuDeviceTexture(const DeviceTextureDesc& desc, uint32_t pitchPadding) : desc_(desc) {
+CpuDeviceTexture::CpuDeviceTexture(const DeviceTextureDesc& desc, uint32_t pitchPadding)
+    : desc_(desc) {
   const uint32_t depth = desc.kind == DeviceTextureKind::k3D ? desc.depth : 1;
   if (desc_.mipLevels == 0) desc_.mipLevels = TextureMipCount(desc.width, desc.height, depth);
   for (uint32_t slice = 0; slice < desc_.arraySize; ++slice) {
@@ -31,12 +32,13 @@ std::vector<unsigned char> CpuDeviceTexture::Packed(uint32_t subresource) const 
   const uint32_t rowBytes = PackedRowBytes(level.width, desc_.format);
   std::vector<unsigned char> packed(size_t{rowBytes} * level.rows * level.depth);
   for (uint32_t row = 0; row < level.rows * level.depth; ++row)
-    std::memcpy(packed.data() + size_t{row} * rowBytes, level.bytes.data() + size_t{row} * level.rowPitch, rowBytes);
+    std::memcpy(packed.data() + size_t{row} * rowBytes,
+                level.bytes.data() + size_t{row} * level.rowPitch, rowBytes);
   return packed;
 }
 
-std::shared_ptr<DeviceTexture> CpuTextureDevice::CreateTexture(const DeviceTextureDesc& desc,
-                                                               std::span<const DeviceSubresourceData> initial) {
+std::shared_ptr<DeviceTexture> CpuTextureDevice::CreateTexture(
+    const DeviceTextureDesc& desc, std::span<const DeviceSubresourceData> initial) {
   ++creationCalls;
   created.push_back(desc);
   if (refuseCreations > 0) {
@@ -53,19 +55,22 @@ std::shared_ptr<DeviceTexture> CpuTextureDevice::CreateTexture(const DeviceTextu
       for (uint32_t layer = 0; layer < level.depth; ++layer)
         for (uint32_t row = 0; row < level.rows; ++row)
           std::memcpy(level.bytes.data() + (size_t{layer} * level.rows + row) * level.rowPitch,
-                      source + size_t{layer} * initial[index].slicePitch + size_t{row} * initial[index].rowPitch,
+                      source + size_t{layer} * initial[index].slicePitch +
+                          size_t{row} * initial[index].rowPitch,
                       rowBytes);
     }
   }
   return texture;
 }
 
-std::shared_ptr<DeviceView> CpuTextureDevice::CreateShaderResourceView(DeviceTexture&, ShaderViewKind kind) {
+std::shared_ptr<DeviceView> CpuTextureDevice::CreateShaderResourceView(DeviceTexture&,
+                                                                       ShaderViewKind kind) {
   shaderViews.push_back(kind);
   return std::make_shared<DeviceView>();
 }
 
-bool CpuTextureDevice::Map(DeviceTexture& texture, uint32_t subresource, DeviceMapMode mode, DeviceMapped& mapped) {
+bool CpuTextureDevice::Map(DeviceTexture& texture, uint32_t subresource, DeviceMapMode mode,
+                           DeviceMapped& mapped) {
   auto& cpu = static_cast<CpuDeviceTexture&>(texture);
   if (subresource >= cpu.SubresourceCount()) return false;
   mapModes.push_back(mode);
@@ -76,8 +81,9 @@ bool CpuTextureDevice::Map(DeviceTexture& texture, uint32_t subresource, DeviceM
   return true;
 }
 
-void CpuTextureDevice::UpdateSubresource(DeviceTexture& texture, uint32_t subresource, const DeviceBox* box,
-                                         const void* data, uint32_t rowPitch, uint32_t depthPitch) {
+void CpuTextureDevice::UpdateSubresource(DeviceTexture& texture, uint32_t subresource,
+                                         const DeviceBox* box, const void* data, uint32_t rowPitch,
+                                         uint32_t depthPitch) {
   ++updates;
   auto& cpu = static_cast<CpuDeviceTexture&>(texture);
   CpuDeviceTexture::Level& level = cpu.At(subresource);
@@ -86,7 +92,8 @@ void CpuTextureDevice::UpdateSubresource(DeviceTexture& texture, uint32_t subres
   const DeviceBox& region = box != nullptr ? *box : whole;
   // A device writes nothing outside the level: a box past it is a fault of
   // the caller the tests must see.
-  if (region.right > level.width || region.bottom > level.height || region.back > level.depth) std::abort();
+  if (region.right > level.width || region.bottom > level.height || region.back > level.depth)
+    std::abort();
   const bool blocks = IsBlockTextureFormat(format);
   const uint32_t x0 = blocks ? region.left / 4 : region.left;
   const uint32_t y0 = blocks ? region.top / 4 : region.top;
@@ -97,7 +104,8 @@ void CpuTextureDevice::UpdateSubresource(DeviceTexture& texture, uint32_t subres
     for (uint32_t row = 0; row < rows; ++row)
       std::memcpy(level.bytes.data() + (size_t{layer} * level.rows + y0 + row) * level.rowPitch +
                       size_t{x0} * TextureFormatUnitSize(format),
-                  source + size_t{layer - region.front} * depthPitch + size_t{row} * rowPitch, rowBytes);
+                  source + size_t{layer - region.front} * depthPitch + size_t{row} * rowPitch,
+                  rowBytes);
 }
 
 void CpuTextureDevice::CopyResource(DeviceTexture& destination, DeviceTexture& source) {
@@ -105,22 +113,27 @@ void CpuTextureDevice::CopyResource(DeviceTexture& destination, DeviceTexture& s
   auto& to = static_cast<CpuDeviceTexture&>(destination);
   auto& from = static_cast<CpuDeviceTexture&>(source);
   if (to.SubresourceCount() != from.SubresourceCount()) std::abort();
-  for (uint32_t index = 0; index < to.SubresourceCount(); ++index) CopySubresourceRegion(to, index, from, index);
+  for (uint32_t index = 0; index < to.SubresourceCount(); ++index)
+    CopySubresourceRegion(to, index, from, index);
   regionCopies.resize(regionCopies.size() - to.SubresourceCount());
 }
 
-void CpuTextureDevice::CopySubresourceRegion(DeviceTexture& destination, uint32_t destinationSubresource,
-                                             DeviceTexture& source, uint32_t sourceSubresource) {
+void CpuTextureDevice::CopySubresourceRegion(DeviceTexture& destination,
+                                             uint32_t destinationSubresource, DeviceTexture& source,
+                                             uint32_t sourceSubresource) {
   regionCopies.emplace_back(destinationSubresource, sourceSubresource);
   auto& to = static_cast<CpuDeviceTexture&>(destination);
   auto& from = static_cast<CpuDeviceTexture&>(source);
   CpuDeviceTexture::Level& target = to.At(destinationSubresource);
   const CpuDeviceTexture::Level& origin = from.At(sourceSubresource);
-  if (target.width != origin.width || target.height != origin.height || target.depth != origin.depth) std::abort();
+  if (target.width != origin.width || target.height != origin.height ||
+      target.depth != origin.depth)
+    std::abort();
   const std::vector<unsigned char> packed = from.Packed(sourceSubresource);
   const uint32_t rowBytes = PackedRowBytes(target.width, to.Desc().format);
   for (uint32_t row = 0; row < target.rows * target.depth; ++row)
-    std::memcpy(target.bytes.data() + size_t{row} * target.rowPitch, packed.data() + size_t{row} * rowBytes, rowBytes);
+    std::memcpy(target.bytes.data() + size_t{row} * target.rowPitch,
+                packed.data() + size_t{row} * rowBytes, rowBytes);
 }
 
 }  // namespace zrn::texture_test

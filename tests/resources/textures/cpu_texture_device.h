@@ -43,27 +43,32 @@ class CpuDeviceTexture final : public DeviceTexture {
 class CpuTextureDevice final : public TextureDevice {
  public:
   bool HasDevice() override { return true; }
-  std::shared_ptr<DeviceTexture> CreateTexture(const DeviceTextureDesc& desc,
-                                               std::span<const DeviceSubresourceData> initial) override;
-  std::shared_ptr<DeviceView> CreateShaderResourceView(DeviceTexture& texture, ShaderViewKind kind) override;
+  std::shared_ptr<DeviceTexture> CreateTexture(
+      const DeviceTextureDesc& desc, std::span<const DeviceSubresourceData> initial) override;
+  std::shared_ptr<DeviceView> CreateShaderResourceView(DeviceTexture& texture,
+                                                       ShaderViewKind kind) override;
   std::shared_ptr<DeviceView> CreateRenderTargetView(DeviceTexture&, uint32_t, uint32_t) override {
     return std::make_shared<DeviceView>();
   }
-  std::shared_ptr<DeviceView> CreateUnorderedAccessView(DeviceTexture&, uint32_t, uint32_t) override {
+  std::shared_ptr<DeviceView> CreateUnorderedAccessView(DeviceTexture&, uint32_t,
+                                                        uint32_t) override {
     return std::make_shared<DeviceView>();
   }
-  bool Map(DeviceTexture& texture, uint32_t subresource, DeviceMapMode mode, DeviceMapped& mapped) override;
+  bool Map(DeviceTexture& texture, uint32_t subresource, DeviceMapMode mode,
+           DeviceMapped& mapped) override;
   void Unmap(DeviceTexture& texture, uint32_t subresource) override { ++unmaps; }
-  void UpdateSubresource(DeviceTexture& texture, uint32_t subresource, const DeviceBox* box, const void* data,
-                         uint32_t rowPitch, uint32_t depthPitch) override;
+  void UpdateSubresource(DeviceTexture& texture, uint32_t subresource, const DeviceBox* box,
+                         const void* data, uint32_t rowPitch, uint32_t depthPitch) override;
   void CopyResource(DeviceTexture& destination, DeviceTexture& source) override;
-  void CopySubresourceRegion(DeviceTexture& destination, uint32_t destinationSubresource, DeviceTexture& source,
-                             uint32_t sourceSubresource) override;
+  void CopySubresourceRegion(DeviceTexture& destination, uint32_t destinationSubresource,
+                             DeviceTexture& source, uint32_t sourceSubresource) override;
   std::recursive_mutex& DeviceLock() override { return lock_; }
   bool IsDeviceThread() const override { return deviceThread; }
   void AddResource(Texture& texture) override { resources.insert(&texture); }
   void RemoveResource(Texture& texture) override { resources.erase(&texture); }
-  void QueueRelease(std::unique_ptr<Texture> texture) override { released.push_back(std::move(texture)); }
+  void QueueRelease(std::unique_ptr<Texture> texture) override {
+    released.push_back(std::move(texture));
+  }
 
   static CpuDeviceTexture& Of(const Texture& texture) {
     return static_cast<CpuDeviceTexture&>(*texture.GetDeviceTexture());

@@ -1,3 +1,5 @@
+#include "resources/textures/dds_writer.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,7 +11,7 @@
 #include "core/zrn/input_stream.h"
 #include "resources/images/image_loader.h"
 #include "resources/images/texture_formats.h"
-#include "resources/textures/dds_writer.h"
+#include "resources/textures/texture_image_data.h"
 #include "src/system/streams.h"
 #include "tests/resources/textures/cpu_texture_device.h"
 #include "tests/resources/textures/texture_fixture.h"
@@ -24,23 +26,27 @@ uint32_t Word(const std::vector<unsigned char>& file, size_t offset) {
 }
 
 // Header field offsets in the file (after the four magic bytes).
-constexpr size_t kFlags = 8, kHeight = 12, kWidth = 16, kPitch = 20, kMips = 28, kCode = 84, kBits = 88,
-                 kCaps = 108, kCaps2 = 112, kDx10 = 128;
+constexpr size_t kFlags = 8, kHeight = 12, kWidth = 16, kPitch = 20, kMips = 28, kCode = 84,
+                 kBits = 88, kCaps = 108, kCaps2 = 112, kDx10 = 128;
 
-class DdsWriterTest : protected texture_test::CpuDeviceHolder, public texture_test::TextureFilesTest {
+class DdsWriterTest : protected texture_test::CpuDeviceHolder,
+                      public texture_test::TextureFilesTest {
  protected:
   DdsWriterTest() : TextureFilesTest(&device_) {}
 
   // A texture holding a pattern in every level of every face.
-  TextureRef Patterned(uint32_t width, uint32_t height, uint32_t mips, uint32_t format, uint32_t flags) {
-    TextureRef texture =
-        CreateTexture(device_, ResourceName::FromName("t/saved.edds"), width, height, 1, mips, format, flags, 0);
+  TextureRef Patterned(uint32_t width, uint32_t height, uint32_t mips, uint32_t format,
+                       uint32_t flags) {
+    TextureRef texture = CreateTexture(device_, ResourceName::FromName("t/saved.edds"), width,
+                                       height, 1, mips, format, flags, 0);
     EXPECT_TRUE(texture);
     if (!texture) return texture;
     for (uint32_t slice = 0; slice < texture->Slices(); ++slice)
       for (uint32_t mip = 0; mip < texture->MipCount(); ++mip) {
-        auto& level = texture_test::CpuTextureDevice::Of(*texture).At(texture->SubresourceIndex(slice, mip));
-        for (size_t i = 0; i < level.bytes.size(); ++i) level.bytes[i] = static_cast<unsigned char>(i * 7 + slice + mip);
+        auto& level =
+            texture_test::CpuTextureDevice::Of(*texture).At(texture->SubresourceIndex(slice, mip));
+        for (size_t i = 0; i < level.bytes.size(); ++i)
+          level.bytes[i] = static_cast<unsigned char>(i * 7 + slice + mip);
       }
     return texture;
   }
@@ -68,8 +74,9 @@ class DdsWriterTest : protected texture_test::CpuDeviceHolder, public texture_te
       for (uint32_t mip = 0; mip < image.MipCount(); ++mip) {
         ImageLock level;
         ASSERT_TRUE(image.GetLevelData(face, mip, level));
-        EXPECT_EQ(std::vector<unsigned char>(level.data, level.data + level.levelBytes),
-                  texture_test::CpuTextureDevice::Of(texture).Packed(texture.SubresourceIndex(face, mip)))
+        EXPECT_EQ(
+            std::vector<unsigned char>(level.data, level.data + level.levelBytes),
+            texture_test::CpuTextureDevice::Of(texture).Packed(texture.SubresourceIndex(face, mip)))
             << "face " << face << " mip " << mip;
       }
   }
@@ -106,8 +113,10 @@ TEST_F(DdsWriterTest, APathWithoutDdsWritesNothingAndFails) {
   std::vector<unsigned char> file(256);
   CUserMemoryOutputStream stream(file.data(), static_cast<uint32_t>(file.size()));
   EXPECT_FALSE(WriteTextureFile(stream, *texture, kTextureFileOther3, 0));
-  EXPECT_TRUE(WriteTextureFile(stream, *texture, 7, 0)) << "an unknown kind writes nothing and succeeds";
-  EXPECT_FALSE(WriteTextureFile(stream, *texture, kTextureFileDDS, 61)) << "a format of another unit size";
+  EXPECT_TRUE(WriteTextureFile(stream, *texture, 7, 0))
+      << "an unknown kind writes nothing and succeeds";
+  EXPECT_FALSE(WriteTextureFile(stream, *texture, kTextureFileDDS, 61))
+      << "a format of another unit size";
   EXPECT_EQ(stream.Tell(), 0u);
 }
 
@@ -150,6 +159,32 @@ TEST_F(DdsWriterTest, BlockCubeAndRowTexturesReadBackWithTheirPixels) {
     }
     ExpectReadsBack(file, *texture);
   }
+}
+
+TEST_F(DdsWriterTest, AStagingCopyReadsLevelByLevelAndCountsItsOwnSize) {
+  TextureRef texture = Patterned(8, 8, 0, 87, TEXFLAG_CUBE);
+  TextureImageData copy(device_, "copy");
+  ASSERT_EQ(copy.Create(8, 8, 1, 4, 87, TEXFLAG_CPU_READ | TEXFLAG_CUBE, kTextureTypeProcedural),
+            kImageOk);
+  EXPECT_TRUE(copy.GetTexture()->HasFlags(TEXFLAG_STAGING));
+  EXPECT_EQ(copy.GetMemorySize(), TextureImageData::kOwnSize + copy.GetTexture()->MemorySize());
+  ASSERT_EQ(copy.GetTexture()->CopyFrom(*texture), kImageOk);
+  EXPECT_EQ(copy.FaceCount(), 6u);
+  EXPECT_EQ(copy.Depth(), 0u);
+  EXPECT_EQ(copy.Data(), nullptr);
+  ImageLock level;
+  EXPECT_FALSE(copy.LockLevel(6, 0, level));
+  EXPECT_FALSE(copy.LockLevel(0, 4, level));
+  ASSERT_TRUE(copy.LockLevel(2, 1, level));
+  EXPECT_EQ(level.pitch, texture_test::CpuTextureDevice::Of(*copy.GetTexture())
+                             .At(copy.GetTexture()->SubresourceIndex(2, 1))
+                             .rowPitch);
+  EXPECT_EQ(level.data[0], texture_test::CpuTextureDevice::Of(*texture).Packed(
+                               texture->SubresourceIndex(2, 1))[0]);
+  copy.UnlockLevel(2, 1);
+  EXPECT_EQ(copy.LockedMips(2), 0b10u);
+  copy.Release();
+  EXPECT_EQ(copy.GetMemorySize(), TextureImageData::kOwnSize);
 }
 
 TEST_F(DdsWriterTest, AStreamThatCannotTakeALevelFailsTheWrite) {

@@ -1,10 +1,11 @@
+#include "resources/textures/null_texture_device.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "resources/images/image_data.h"
 #include "resources/textures/dds_writer.h"
-#include "resources/textures/null_texture_device.h"
 #include "resources/textures/params_texture_device.h"
 #include "resources/textures/procedural_texture.h"
 #include "resources/textures/texture_image_data.h"
@@ -28,10 +29,13 @@ class FlatProcedural final : public ProceduralTexture {
 TEST(NullTextureDeviceTest, OnlyImmutableTexturesExistAndEveryDeviceOperationAnswersThree) {
   const texture_test::TextureLog log;
   NullTextureDevice device;
-  for (const uint32_t flags : {0u, uint32_t{TEXFLAG_DYNAMIC}, uint32_t{TEXFLAG_STAGING},
-                               uint32_t{TEXFLAG_DEFAULT}, uint32_t{TEXFLAG_RENDER_TARGET}, uint32_t{TEXFLAG_CUBE}})
-    EXPECT_FALSE(CreateTexture2D(device, ResourceName::FromName("a.edds"), 4, 4, 87, flags, 0)) << flags;
-  TextureRef immutable = CreateTexture2D(device, ResourceName::FromName("a.edds"), 4, 4, 87, TEXFLAG_IMMUTABLE, 0);
+  for (const uint32_t flags :
+       {0u, uint32_t{TEXFLAG_DYNAMIC}, uint32_t{TEXFLAG_STAGING}, uint32_t{TEXFLAG_DEFAULT},
+        uint32_t{TEXFLAG_RENDER_TARGET}, uint32_t{TEXFLAG_CUBE}})
+    EXPECT_FALSE(CreateTexture2D(device, ResourceName::FromName("a.edds"), 4, 4, 87, flags, 0))
+        << flags;
+  TextureRef immutable =
+      CreateTexture2D(device, ResourceName::FromName("a.edds"), 4, 4, 87, TEXFLAG_IMMUTABLE, 0);
   ASSERT_TRUE(immutable);
   EXPECT_EQ(immutable->GetDeviceTexture(), nullptr);
   EXPECT_EQ(immutable->MemorySize(), 0u);
@@ -69,10 +73,12 @@ TEST(NullTextureDeviceTest, StagingCopiesProceduralTexturesAndParameterPagesAreN
   TextureParamsDevice params(device);
   EXPECT_EQ(params.CreateTexture(), nullptr);
 
-  TextureRef immutable = CreateTexture2D(device, ResourceName::FromName("a.edds"), 4, 4, 87, TEXFLAG_IMMUTABLE, 0);
+  TextureRef immutable =
+      CreateTexture2D(device, ResourceName::FromName("a.edds"), 4, 4, 87, TEXFLAG_IMMUTABLE, 0);
   std::vector<unsigned char> file(512, 0xAB);
   CUserMemoryOutputStream stream(file.data(), static_cast<uint32_t>(file.size()));
-  EXPECT_FALSE(WriteTextureFile(stream, *immutable, kTextureFileDDS, 0)) << "no staging copy, no save";
+  EXPECT_FALSE(WriteTextureFile(stream, *immutable, kTextureFileDDS, 0))
+      << "no staging copy, no save";
   EXPECT_EQ(stream.Tell(), 0u);
 }
 
@@ -84,9 +90,12 @@ class ServerTexturesTest : public texture_test::TextureFilesTest {
 };
 
 TEST_F(ServerTexturesTest, WithoutADeviceAnAsynchronousRequestStillGivesATextureOfItsName) {
-  EXPECT_EQ(manager_->Textures().Placeholder(kTextureTypeAlbedo), nullptr) << "no placeholders without a device";
-  EXPECT_EQ(log_.Count(NullTextureDevice::kNoDeviceLine), 0u) << "said when a texture first asks, not before";
-  EXPECT_FALSE(manager_->GetTexture("tex/a.dds", 0, kTextureTypeAlbedo)) << "a file texture cannot be made at once";
+  EXPECT_EQ(manager_->Textures().Placeholder(kTextureTypeAlbedo), nullptr)
+      << "no placeholders without a device";
+  EXPECT_EQ(log_.Count(NullTextureDevice::kNoDeviceLine), 0u)
+      << "said when a texture first asks, not before";
+  EXPECT_FALSE(manager_->GetTexture("tex/a.dds", 0, kTextureTypeAlbedo))
+      << "a file texture cannot be made at once";
   EXPECT_EQ(manager_->Textures().Count(), 0u);
 
   TextureRef texture = manager_->GetTexture("tex/a.dds", TEXFLAG_ASYNC, kTextureTypeNormal);
@@ -95,9 +104,11 @@ TEST_F(ServerTexturesTest, WithoutADeviceAnAsynchronousRequestStillGivesATexture
   EXPECT_TRUE(texture->HasFlags(TEXFLAG_PLACEHOLDER));
   EXPECT_EQ(texture->GetDeviceTexture(), nullptr);
   EXPECT_EQ(texture->Type(), kTextureTypeNormal);
-  EXPECT_EQ(manager_->GetTexture("tex/a.dds", TEXFLAG_ASYNC, kTextureTypeNormal).Get(), texture.Get());
+  EXPECT_EQ(manager_->GetTexture("tex/a.dds", TEXFLAG_ASYNC, kTextureTypeNormal).Get(),
+            texture.Get());
   FinishLoads();
-  EXPECT_TRUE(texture->HasFlags(TEXFLAG_PLACEHOLDER)) << "the load finished into it and could not upload";
+  EXPECT_TRUE(texture->HasFlags(TEXFLAG_PLACEHOLDER))
+      << "the load finished into it and could not upload";
   EXPECT_FALSE(texture->HasFlags(TEXFLAG_LOADED));
   EXPECT_EQ(log_.Count(NullTextureDevice::kNoDeviceLine), 1u);
   EXPECT_EQ(texture->FlushDevice(), 0u);

@@ -1,9 +1,10 @@
+#include "resources/textures/procedural_texture.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "resources/textures/params_texture_device.h"
-#include "resources/textures/procedural_texture.h"
 #include "tests/resources/textures/cpu_texture_device.h"
 
 namespace zrn {
@@ -19,7 +20,8 @@ class MipNumbers final : public ProceduralTexture {
  protected:
   void GenerateLevel(const ProceduralLevel& level) override {
     levels.push_back(level);
-    for (uint32_t i = 0; i < level.sliceBytes * level.depth; ++i) level.data[i] = static_cast<unsigned char>(level.mip + 1);
+    for (uint32_t i = 0; i < level.sliceBytes * level.depth; ++i)
+      level.data[i] = static_cast<unsigned char>(level.mip + 1);
     if (level.previous != nullptr) {
       EXPECT_EQ(level.previous[0], level.mip) << "the previous level's buffer";
     }
@@ -42,7 +44,8 @@ TEST(ProceduralTextureTest, AMipmappedTextureGeneratesEveryLevelFromTheOneAbove)
   EXPECT_EQ(texture.levels[2].previousWidth, 4u);
   EXPECT_EQ(texture.levels[2].previousRowBytes, 16u);
   for (uint32_t mip = 0; mip < 4; ++mip)
-    for (const unsigned char byte : texture_test::CpuTextureDevice::Of(*texture.GetTexture()).Packed(mip))
+    for (const unsigned char byte :
+         texture_test::CpuTextureDevice::Of(*texture.GetTexture()).Packed(mip))
       ASSERT_EQ(byte, mip + 1) << mip;
   EXPECT_EQ(texture.GeneratedVersion(), texture.GetTexture()->Version());
   EXPECT_FALSE(texture.NeedsGeneration());
@@ -76,7 +79,8 @@ TEST(ParamsTextureDeviceTest, APageIsA256SquareTextureWrittenWholeFromItsImage) 
   std::vector<uint8_t> image(256 * 1024);
   for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i * 13 + 1);
   params.UploadImage(*page, image);
-  EXPECT_EQ(texture_test::CpuTextureDevice::Of(texture).Packed(0), std::vector<unsigned char>(image.begin(), image.end()));
+  EXPECT_EQ(texture_test::CpuTextureDevice::Of(texture).Packed(0),
+            std::vector<unsigned char>(image.begin(), image.end()));
   const int updates = device.updates;
   params.UploadImage(*page, std::span<const uint8_t>(image.data(), 1024));
   EXPECT_EQ(device.updates, updates) << "a short image writes nothing";

@@ -48,9 +48,10 @@ class TextureLog {
   EngineLogSink previous_;
 };
 
-inline std::string DdsFile(uint32_t format, uint32_t side, uint32_t mips, bool cube = false, uint32_t seed = 3) {
-  const texture_builder::SourceImage image =
-      texture_builder::MakePatternImage(format, format == 87 ? 32 : 0, side, side, 1, mips, cube, seed);
+inline std::string DdsFile(uint32_t format, uint32_t side, uint32_t mips, bool cube = false,
+                           uint32_t seed = 3) {
+  const texture_builder::SourceImage image = texture_builder::MakePatternImage(
+      format, format == 87 ? 32 : 0, side, side, 1, mips, cube, seed);
   const std::vector<uint8_t> bytes = texture_builder::WriteDds(image, {});
   return {bytes.begin(), bytes.end()};
 }
@@ -82,14 +83,16 @@ class TextureFilesTest : public ::testing::Test {
   void FinishLoads() {
     for (int frame = 0; frame < 5000 && manager_->GetPendingLoadCount() > 0; ++frame) {
       manager_->Update(GetPerformanceTicks(), 1000.0);
-      if (manager_->GetPendingLoadCount() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (manager_->GetPendingLoadCount() > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_EQ(manager_->GetPendingLoadCount(), 0u);
   }
 
   bool SetDetail(int level) {
     TiXmlDocument document;
-    document.Parse(("<config><video texturedetail=\"" + std::to_string(level) + "\"/></config>").c_str());
+    document.Parse(
+        ("<config><video texturedetail=\"" + std::to_string(level) + "\"/></config>").c_str());
     return manager_->OnSettingsLoaded(document.RootElement());
   }
 

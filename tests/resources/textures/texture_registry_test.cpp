@@ -1,10 +1,11 @@
+#include "resources/textures/texture_registry.h"
+
 #include <gtest/gtest.h>
 
 #include <future>
 #include <string>
 
 #include "resources/textures/texture_load.h"
-#include "resources/textures/texture_registry.h"
 #include "tests/resources/textures/cpu_texture_device.h"
 #include "tests/resources/textures/texture_fixture.h"
 
@@ -14,7 +15,8 @@ namespace {
 using texture_test::CpuTextureDevice;
 using texture_test::TextureLog;
 
-class TextureRegistryTest : protected texture_test::CpuDeviceHolder, public texture_test::TextureFilesTest {
+class TextureRegistryTest : protected texture_test::CpuDeviceHolder,
+                            public texture_test::TextureFilesTest {
  protected:
   TextureRegistryTest() : TextureFilesTest(&device_) {}
   TextureRegistry& Registry() { return manager_->Textures(); }
@@ -39,7 +41,8 @@ TEST_F(TextureRegistryTest, WithADeviceTheFourPlaceholdersHoldTheirPixel) {
     EXPECT_EQ(placeholder->Format(), 87u);
     EXPECT_EQ(CpuTextureDevice::Of(*placeholder).Packed(0), c.bgra) << c.type;
   }
-  EXPECT_STREQ(Registry().Placeholder(kTextureTypeNormalDXT)->Name().Name(), "NormalDXTMapPlaceHolder");
+  EXPECT_STREQ(Registry().Placeholder(kTextureTypeNormalDXT)->Name().Name(),
+               "NormalDXTMapPlaceHolder");
 }
 
 TEST_F(TextureRegistryTest, TwoRequestsForOneNameShareTheTexture) {
@@ -97,7 +100,8 @@ TEST_F(TextureRegistryTest, BadNamesAndMissingFilesGiveNullAndRegisterNothing) {
   TextureLog::Lines().clear();
   EXPECT_FALSE(manager_->GetTexture((longName + ".dds").c_str(), 0, 0));
   ASSERT_EQ(TextureLog::Lines().size(), 1u);
-  EXPECT_EQ(TextureLog::Lines()[0].size(), TextureRegistry::kMaxLoggedName - 1) << "the line is cut to its buffer";
+  EXPECT_EQ(TextureLog::Lines()[0].size(), TextureRegistry::kMaxLoggedName - 1)
+      << "the line is cut to its buffer";
   TextureLog::Lines().clear();
   EXPECT_FALSE(manager_->GetTexture("tex/missing.dds", 0, 0));
   EXPECT_FALSE(manager_->GetTexture("tex/missing.dds", TEXFLAG_ASYNC, 0));
@@ -112,7 +116,8 @@ TEST_F(TextureRegistryTest, BadNamesAndMissingFilesGiveNullAndRegisterNothing) {
   EXPECT_EQ(Registry().Count(), 0u);
 }
 
-// ---- asynchronous loads ---------------------------------------------------------------------------
+// ---- asynchronous loads
+// ---------------------------------------------------------------------------
 
 TEST_F(TextureRegistryTest, ARequestFromAWorkerThreadShowsItsPlaceholderUntilItsLoadFinishes) {
   TextureRef texture = std::async(std::launch::async, [&] {
@@ -122,7 +127,8 @@ TEST_F(TextureRegistryTest, ARequestFromAWorkerThreadShowsItsPlaceholderUntilIts
   EXPECT_TRUE(texture->HasFlags(TEXFLAG_PLACEHOLDER));
   EXPECT_TRUE(texture->HasFlags(TEXFLAG_ASYNC)) << "asked for off the main thread";
   EXPECT_FALSE(texture->HasFlags(TEXFLAG_LOADED));
-  EXPECT_EQ(texture->GetDeviceTexture(), Registry().Placeholder(kTextureTypeNormal)->GetDeviceTexture());
+  EXPECT_EQ(texture->GetDeviceTexture(),
+            Registry().Placeholder(kTextureTypeNormal)->GetDeviceTexture());
   EXPECT_TRUE(Registry().Placeholder(kTextureTypeNormal)->HasFlags(TEXFLAG_LENT));
   EXPECT_EQ(Registry().FlushListCount(), 1u);
   FinishLoads();
@@ -136,10 +142,12 @@ TEST_F(TextureRegistryTest, ARequestFromAWorkerThreadShowsItsPlaceholderUntilIts
 
 TEST_F(TextureRegistryTest, FinishedLoadsTakeTheImagesMipAndFaceFlags) {
   TextureRef one = manager_->GetTexture("tex/one.dds", TEXFLAG_ASYNC, kTextureTypeAlbedo);
-  TextureRef cube = manager_->GetTexture("tex/cube.dds", TEXFLAG_ASYNC | TEXFLAG_CUBE, kTextureTypeAlbedo);
+  TextureRef cube =
+      manager_->GetTexture("tex/cube.dds", TEXFLAG_ASYNC | TEXFLAG_CUBE, kTextureTypeAlbedo);
   ASSERT_TRUE(one);
   ASSERT_TRUE(cube);
-  EXPECT_TRUE(cube->HasFlags(TEXFLAG_PLACEHOLDER)) << "no colour textures: a texture without device objects";
+  EXPECT_TRUE(cube->HasFlags(TEXFLAG_PLACEHOLDER))
+      << "no colour textures: a texture without device objects";
   EXPECT_EQ(cube->GetDeviceTexture(), nullptr);
   FinishLoads();
   EXPECT_TRUE(one->HasFlags(TEXFLAG_NO_MIPS | TEXFLAG_LOADED));
@@ -215,14 +223,15 @@ TEST_F(TextureRegistryTest, FlushBytesFlushesListedTexturesUnusedForMoreThanAFra
   EXPECT_TRUE(texture->HasFlags(TEXFLAG_PLACEHOLDER));
 }
 
-// ---- detail reloads ---------------------------------------------------------------------------------
+// ---- detail reloads
+// ---------------------------------------------------------------------------------
 
 TEST_F(TextureRegistryTest, ADetailChangeReloadsFileTexturesButProceduralAndSingleMipOnes) {
   TextureRef now = manager_->GetTexture("tex/a.dds", 0, kTextureTypeAlbedo);
   TextureRef later = manager_->GetTexture("tex/b.dds", TEXFLAG_ASYNC, kTextureTypeAlbedo);
   TextureRef single = manager_->GetTexture("tex/one.dds", 0, kTextureTypeAlbedo);
-  TextureRef procedural = CreateTexture(device_, ResourceName::FromName("gen/noise.proc"), 4, 4, 1, 0, 87,
-                                        TEXFLAG_PROCEDURAL, kTextureTypeProcedural);
+  TextureRef procedural = CreateTexture(device_, ResourceName::FromName("gen/noise.proc"), 4, 4, 1,
+                                        0, 87, TEXFLAG_PROCEDURAL, kTextureTypeProcedural);
   ASSERT_TRUE(manager_->RegisterTexture(*procedural));
   FinishLoads();
   ASSERT_TRUE(later->HasFlags(TEXFLAG_LOADED));

@@ -1,3 +1,5 @@
+#include "resources/textures/zrn_texture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -6,7 +8,6 @@
 
 #include "resources/images/image_data.h"
 #include "resources/images/texture_formats.h"
-#include "resources/textures/zrn_texture.h"
 #include "tests/resources/textures/cpu_texture_device.h"
 
 namespace zrn {
@@ -16,8 +17,9 @@ using texture_test::CpuDeviceTexture;
 using texture_test::CpuTextureDevice;
 
 // An image in memory whose every byte is its offset's low byte plus a seed.
-std::unique_ptr<MemoryImageData> PatternImage(uint32_t width, uint32_t height, uint32_t mips, uint32_t format,
-                                              uint32_t flags = 0, uint32_t depth = 1, uint8_t seed = 1) {
+std::unique_ptr<MemoryImageData> PatternImage(uint32_t width, uint32_t height, uint32_t mips,
+                                              uint32_t format, uint32_t flags = 0,
+                                              uint32_t depth = 1, uint8_t seed = 1) {
   auto owned = std::make_unique<MemoryImageData>();
   MemoryImageData& image = *owned;
   EXPECT_EQ(image.Create(width, height, depth, mips, format, flags, 0), kImageOk);
@@ -25,7 +27,8 @@ std::unique_ptr<MemoryImageData> PatternImage(uint32_t width, uint32_t height, u
     for (uint32_t mip = 0; mip < mips; ++mip) {
       ImageLock level;
       EXPECT_TRUE(image.LockLevel(face, mip, level));
-      for (uint64_t i = 0; i < level.levelBytes; ++i) level.data[i] = static_cast<unsigned char>(i + seed + face * 7 + mip);
+      for (uint64_t i = 0; i < level.levelBytes; ++i)
+        level.data[i] = static_cast<unsigned char>(i + seed + face * 7 + mip);
     }
   return owned;
 }
@@ -38,9 +41,10 @@ std::vector<unsigned char> LevelBytes(MemoryImageData& image, uint32_t face, uin
 
 class TextureTest : public ::testing::Test {
  protected:
-  TextureRef Make(uint32_t width, uint32_t height, uint32_t depth, uint32_t mips, uint32_t format, uint32_t flags) {
-    return CreateTexture(device_, ResourceName::FromName("t/test.edds"), width, height, depth, mips, format, flags,
-                         kTextureTypeDefault);
+  TextureRef Make(uint32_t width, uint32_t height, uint32_t depth, uint32_t mips, uint32_t format,
+                  uint32_t flags) {
+    return CreateTexture(device_, ResourceName::FromName("t/test.edds"), width, height, depth, mips,
+                         format, flags, kTextureTypeDefault);
   }
   CpuTextureDevice device_;
 };
@@ -54,7 +58,8 @@ TEST_F(TextureTest, TheKindFollowsTheSizeAndFlags) {
     ShaderViewKind view;
     uint32_t arraySize;
   } const cases[] = {
-      {256, 1, 1, 0, DeviceTextureKind::k1D, ShaderViewKind::k1D, 1},  // a row is one-dimensional unasked
+      {256, 1, 1, 0, DeviceTextureKind::k1D, ShaderViewKind::k1D,
+       1},  // a row is one-dimensional unasked
       {1, 1, 1, 0, DeviceTextureKind::k2D, ShaderViewKind::k2D, 1},
       {1, 1, 1, TEXFLAG_1D, DeviceTextureKind::k1D, ShaderViewKind::k1D, 1},
       {16, 16, 1, 0, DeviceTextureKind::k2D, ShaderViewKind::k2D, 1},
@@ -69,11 +74,13 @@ TEST_F(TextureTest, TheKindFollowsTheSizeAndFlags) {
     const TextureRef texture = Make(c.width, c.height, c.depth, 1, 87, c.flags);
     ASSERT_TRUE(texture) << c.width << "x" << c.height;
     ASSERT_EQ(device_.created.size(), 1u);
-    EXPECT_EQ(device_.created[0].kind, c.kind) << c.width << "x" << c.height << " flags " << c.flags;
+    EXPECT_EQ(device_.created[0].kind, c.kind)
+        << c.width << "x" << c.height << " flags " << c.flags;
     EXPECT_EQ(device_.created[0].arraySize, c.arraySize);
     ASSERT_EQ(device_.shaderViews.size(), 1u);
     EXPECT_EQ(device_.shaderViews[0], c.view);
-    EXPECT_TRUE(device_.resources.count(texture.Get())) << "a made texture joins the renderer's list";
+    EXPECT_TRUE(device_.resources.count(texture.Get()))
+        << "a made texture joins the renderer's list";
   }
 }
 
@@ -85,12 +92,14 @@ TEST_F(TextureTest, UsageBindFlagsAndSrgbFollowTheFlags) {
     bool gainsDefault;
   } const cases[] = {
       {0, DeviceUsage::kDefault, kDeviceBindShaderResource, 0, 87, true},
-      {TEXFLAG_DYNAMIC, DeviceUsage::kDynamic, kDeviceBindShaderResource, kDeviceCpuWrite, 87, false},
-      {TEXFLAG_STAGING | TEXFLAG_CPU_READ, DeviceUsage::kStaging, 0, kDeviceCpuWrite | kDeviceCpuRead, 87, false},
+      {TEXFLAG_DYNAMIC, DeviceUsage::kDynamic, kDeviceBindShaderResource, kDeviceCpuWrite, 87,
+       false},
+      {TEXFLAG_STAGING | TEXFLAG_CPU_READ, DeviceUsage::kStaging, 0,
+       kDeviceCpuWrite | kDeviceCpuRead, 87, false},
       {TEXFLAG_SRGB | TEXFLAG_RENDER_TARGET, DeviceUsage::kDefault,
        kDeviceBindShaderResource | kDeviceBindRenderTarget, 0, 91, true},
-      {TEXFLAG_UNORDERED_ACCESS, DeviceUsage::kDefault, kDeviceBindShaderResource | kDeviceBindUnorderedAccess, 0,
-       87, true},
+      {TEXFLAG_UNORDERED_ACCESS, DeviceUsage::kDefault,
+       kDeviceBindShaderResource | kDeviceBindUnorderedAccess, 0, 87, true},
   };
   for (const Case& c : cases) {
     device_.created.clear();
@@ -103,8 +112,10 @@ TEST_F(TextureTest, UsageBindFlagsAndSrgbFollowTheFlags) {
     EXPECT_EQ(desc.format, c.format) << c.flags;
     EXPECT_EQ(texture->HasFlags(TEXFLAG_DEFAULT), c.gainsDefault) << c.flags;
     EXPECT_EQ(texture->RenderTargetViewCount(), (c.flags & TEXFLAG_RENDER_TARGET) != 0 ? 2u : 0u);
-    EXPECT_EQ(texture->UnorderedAccessViewCount(), (c.flags & TEXFLAG_UNORDERED_ACCESS) != 0 ? 2u : 0u);
-    EXPECT_EQ(texture->ShaderResourceView() != nullptr, c.bind != 0) << "staging textures get no view";
+    EXPECT_EQ(texture->UnorderedAccessViewCount(),
+              (c.flags & TEXFLAG_UNORDERED_ACCESS) != 0 ? 2u : 0u);
+    EXPECT_EQ(texture->ShaderResourceView() != nullptr, c.bind != 0)
+        << "staging textures get no view";
   }
 }
 
@@ -117,18 +128,21 @@ TEST_F(TextureTest, AFullChainTakesItsMipCountFromTheDeviceAndItsPaddedMemorySiz
   const TextureRef cube = Make(4, 4, 1, 0, 87, TEXFLAG_CUBE);
   EXPECT_EQ(cube->MemorySize(), 6 * 112u);
   const TextureRef blocks = Make(8, 8, 1, 0, 71, TEXFLAG_RENDER_TARGET);
-  EXPECT_EQ(blocks->MemorySize(), 32u + 16u + 16u + 16u) << "block levels: surface sizes raised to 16";
+  EXPECT_EQ(blocks->MemorySize(), 32u + 16u + 16u + 16u)
+      << "block levels: surface sizes raised to 16";
   EXPECT_EQ(device_.MemoryTotals().renderTargets.load(), 80);
 
   Texture* const raw = blocks.Get();
   raw->ReleaseDeviceObjects();
   EXPECT_EQ(raw->MemorySize(), 0u);
-  EXPECT_EQ(device_.MemoryTotals().renderTargets.load(), 0) << "the last device reference leaves the total";
+  EXPECT_EQ(device_.MemoryTotals().renderTargets.load(), 0)
+      << "the last device reference leaves the total";
 }
 
 TEST_F(TextureTest, AViewSharesTheDeviceTextureWhichLeavesTheTotalOnlyWithItsLastReference) {
   TextureRef source = Make(4, 4, 1, 0, 87, 0);
-  const TextureRef view = CreateTextureView(device_, ResourceName::FromName("v.edds"), *source, TEXFLAG_NOT_CACHED);
+  const TextureRef view =
+      CreateTextureView(device_, ResourceName::FromName("v.edds"), *source, TEXFLAG_NOT_CACHED);
   EXPECT_EQ(view->GetDeviceTexture(), source->GetDeviceTexture());
   EXPECT_TRUE(view->HasFlags(TEXFLAG_PLACEHOLDER | TEXFLAG_NOT_CACHED));
   EXPECT_TRUE(source->HasFlags(TEXFLAG_LENT));
@@ -194,7 +208,8 @@ TEST_F(TextureTest, FillAndUploadReachEverySliceOfAnArray) {
   ASSERT_EQ(texture->Fill(0x11223344, 0, 0, 2, 2), kImageOk);
   for (uint32_t slice = 0; slice < 3; ++slice)
     EXPECT_EQ(CpuTextureDevice::Of(*texture).Packed(slice)[0], 0x44) << slice;
-  EXPECT_EQ(texture->UpdateLevel(3, 0, std::vector<unsigned char>(16).data(), nullptr), kImageDamaged)
+  EXPECT_EQ(texture->UpdateLevel(3, 0, std::vector<unsigned char>(16).data(), nullptr),
+            kImageDamaged)
       << "the fourth slice of a three-slice array";
 }
 
@@ -219,7 +234,8 @@ TEST_F(TextureTest, AnImmutableTextureLocksACpuBufferOnlyBeforeItHasItsDeviceTex
   EXPECT_EQ(device_.created.back().usage, DeviceUsage::kImmutable);
   EXPECT_EQ(CpuTextureDevice::Of(*texture).Packed(0)[63], 63);
   EXPECT_TRUE(device_.resources.count(texture.Get()));
-  EXPECT_FALSE(texture->Lock(0, nullptr, lock, nullptr, false)) << "an immutable device texture is never written";
+  EXPECT_FALSE(texture->Lock(0, nullptr, lock, nullptr, false))
+      << "an immutable device texture is never written";
 }
 
 TEST_F(TextureTest, LocksOfTheWrongKindOrOutsideTheLevelAreRefused) {
@@ -248,7 +264,8 @@ TEST_F(TextureTest, LocksOfTheWrongKindOrOutsideTheLevelAreRefused) {
   inside.y1 = 3;
   ASSERT_TRUE(flat->Lock(0, &inside, lock, nullptr, false));
   EXPECT_EQ(device_.mapModes.back(), DeviceMapMode::kWriteDiscard);
-  EXPECT_EQ(lock.data, CpuTextureDevice::Of(*flat).At(0).bytes.data() + 4 + 2 * 32) << "moved to the box";
+  EXPECT_EQ(lock.data, CpuTextureDevice::Of(*flat).At(0).bytes.data() + 4 + 2 * 32)
+      << "moved to the box";
   flat->Unlock(0);
   EXPECT_EQ(device_.unmaps, 1);
   ASSERT_TRUE(volume->LockVolume(0, nullptr, lock, nullptr, false));
@@ -264,7 +281,8 @@ TEST_F(TextureTest, UploadImageWritesEveryLevelOfEveryFace) {
   ASSERT_EQ(texture->UploadImage(*image, 0, 0, 0), kImageOk);
   for (uint32_t face = 0; face < 6; ++face)
     for (uint32_t mip = 0; mip < 4; ++mip)
-      EXPECT_EQ(CpuTextureDevice::Of(*texture).Packed(texture->SubresourceIndex(face, mip)), LevelBytes(*image, face, mip))
+      EXPECT_EQ(CpuTextureDevice::Of(*texture).Packed(texture->SubresourceIndex(face, mip)),
+                LevelBytes(*image, face, mip))
           << face << " " << mip;
 
   const auto flat = PatternImage(8, 8, 4, 87);
@@ -296,7 +314,8 @@ TEST_F(TextureTest, AnImageSmallerOrOffsetIsWrittenIntoItsBoxAndNothingElse) {
       EXPECT_EQ(pixel, expected) << x << "," << y;
     }
   const std::vector<unsigned char> mip1 = CpuTextureDevice::Of(*texture).Packed(1);
-  EXPECT_EQ(std::vector<unsigned char>(mip1.begin() + (1 * 4 + 2) * 4, mip1.begin() + (1 * 4 + 2) * 4 + 4),
+  EXPECT_EQ(std::vector<unsigned char>(mip1.begin() + (1 * 4 + 2) * 4,
+                                       mip1.begin() + (1 * 4 + 2) * 4 + 4),
             LevelBytes(*image, 0, 1))
       << "mip 1 at (2, 1)";
 }
@@ -314,8 +333,7 @@ TEST_F(TextureTest, MismatchesAndOutOfRangeUpdatesGiveThreeAndChangeNothing) {
     EXPECT_EQ(texture->UploadImage(*image, 0, 0, 0), kImageDamaged);
   const TextureRef cubeTexture = Make(8, 8, 1, 2, 87, TEXFLAG_CUBE);
   const auto flat = PatternImage(8, 8, 2, 87);
-  EXPECT_EQ(cubeTexture->UploadImage(*flat, 0, 0, 0), kImageDamaged)
-      << "a flat image into a cube";
+  EXPECT_EQ(cubeTexture->UploadImage(*flat, 0, 0, 0), kImageDamaged) << "a flat image into a cube";
 
   const std::vector<unsigned char> data(8 * 8 * 4 * 4, 0xEE);
   struct Case {
@@ -331,7 +349,9 @@ TEST_F(TextureTest, MismatchesAndOutOfRangeUpdatesGiveThreeAndChangeNothing) {
       {0, 0, {0, 0, 1, 1, 0, 2}, true, "z past a flat level"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(texture->UpdateLevel(c.slice, c.mip, data.data(), c.boxed ? &c.box : nullptr), kImageDamaged) << c.what;
+    EXPECT_EQ(texture->UpdateLevel(c.slice, c.mip, data.data(), c.boxed ? &c.box : nullptr),
+              kImageDamaged)
+        << c.what;
   const TextureBox empty{2, 2, 2, 4, 0, 1};
   EXPECT_EQ(texture->UpdateLevel(0, 0, data.data(), &empty), kImageOk) << "an empty box is no work";
   EXPECT_EQ(device_.updates, updatesBefore);
@@ -354,7 +374,8 @@ TEST_F(TextureTest, DynamicAndStagingLevelsAreWrittenThroughALockAcrossPitches) 
   }
 }
 
-// ---- copies and swaps ---------------------------------------------------------------------------------
+// ---- copies and swaps
+// ---------------------------------------------------------------------------------
 
 TEST_F(TextureTest, CopyFromALongerChainCopiesItsLastMips) {
   const TextureRef source = Make(512, 512, 1, 10, 87, 0);
@@ -362,7 +383,8 @@ TEST_F(TextureTest, CopyFromALongerChainCopiesItsLastMips) {
   ASSERT_EQ(source->Fill(0xA0B0C0D0, 0, 0, 512, 512), kImageOk);
   device_.regionCopies.clear();
   ASSERT_EQ(target->CopyFrom(*source), kImageOk);
-  EXPECT_EQ(device_.regionCopies, (std::vector<std::pair<uint32_t, uint32_t>>{{0, 7}, {1, 8}, {2, 9}}));
+  EXPECT_EQ(device_.regionCopies,
+            (std::vector<std::pair<uint32_t, uint32_t>>{{0, 7}, {1, 8}, {2, 9}}));
   EXPECT_EQ(CpuTextureDevice::Of(*target).Packed(0), CpuTextureDevice::Of(*source).Packed(7));
 
   const TextureRef same = Make(512, 512, 1, 10, 87, 0);
@@ -376,7 +398,8 @@ TEST_F(TextureTest, CopyFromALongerChainCopiesItsLastMips) {
 
 TEST_F(TextureTest, SwapContentsExchangesTheContentsAndKeepsNameAndType) {
   const TextureRef a = Make(8, 8, 1, 0, 87, TEXFLAG_NOT_CACHED);
-  TextureRef b = CreateTexture(device_, ResourceName::FromName("t/b.edds"), 2, 4, 1, 1, 71, 0, kTextureTypeNormal);
+  TextureRef b = CreateTexture(device_, ResourceName::FromName("t/b.edds"), 2, 4, 1, 1, 71, 0,
+                               kTextureTypeNormal);
   DeviceTexture* const aDevice = a->GetDeviceTexture();
   DeviceTexture* const bDevice = b->GetDeviceTexture();
   a->SwapContents(*b);

@@ -255,6 +255,7 @@ void BulletCharacterCtrl::SetShape(const CharacterShapeSet& shapes) {
   sweepShape_ = shapes.sweepShape;
   bodyShape_ = shapes.bodyShape;
   stepHeight_ = shapes.stepHeight;
+  footing_.valid = false;
   TakeShape(*sweepShape_);
   TakeShape(*bodyShape_);
   object_->setCollisionShape(sweepShape_);
@@ -299,14 +300,21 @@ void BulletCharacterCtrl::SetFalling(bool falling) {
 }
 
 void BulletCharacterCtrl::UpdateFalling() {
+  if (IsFalling()) footing_.valid = false;
   if (IsFalling() || !Placed()) return;
+  const btTransform& at = object_->getWorldTransform();
+  if (footing_.valid && footing_.terrainGeneration == world_->TerrainGeneration() && footing_.at == at) return;
   btVector3 normal;
   btVector3 point;
   float fraction = 1.0f;
   const btVector3 from = Origin() + btVector3(0.0f, stepHeight_ * 0.5f, 0.0f);
   // A shape without a step still stands on what lies just under it.
   const btVector3 to = Origin() - btVector3(0.0f, std::max(stepHeight_, kClearance), 0.0f);
-  SetFalling(TestCollision(from, to, normal, point, fraction) == nullptr);
+  const btCollisionObject* const ground = TestCollision(from, to, normal, point, fraction);
+  SetFalling(ground == nullptr);
+  const BulletController* const terrain = world_->Terrain();
+  footing_ = TerrainFooting{at, world_->TerrainGeneration(),
+                            ground != nullptr && terrain != nullptr && ground == &terrain->Object()};
 }
 
 void BulletCharacterCtrl::FallStep(float dt) {
@@ -425,6 +433,7 @@ void BulletCharacterCtrl::SetInteractionLayer(int32_t mask, int32_t /*child*/) {
   const auto layers = static_cast<uint32_t>(mask);
   if (layers == record_.layerMask) return;
   record_.layerMask = layers;
+  footing_.valid = false;
   if (Placed()) world_->RefreshProxy(*object_);
 }
 

@@ -77,6 +77,16 @@ class BulletCharacterCtrl final : public BulletCharacterBase {
   float stepHeight_ = 0.0f;
   float maxSlopeCos_ = kDefaultMaxSlopeCos;
   bool gravityEnabled_ = true;
+  // Where the last ground probe found the terrain under the body, on which
+  // terrain. The terrain never moves, so a body standing exactly there
+  // since, with the same shapes and layers, stands on it still; a standing
+  // crowd then probes nothing. Anything else under it is probed each step.
+  struct TerrainFooting {
+    btTransform at;
+    uint64_t terrainGeneration = 0;
+    bool valid = false;
+  };
+  TerrainFooting footing_;
 };
 
 }  // namespace zrn

@@ -766,6 +766,7 @@ class TerrainController final : public BulletController {
 
 void BulletWorld::RemoveTerrain() {
   if (terrain_ == nullptr) return;
+  ++terrainGeneration_;
   if (Stepping()) {
     deferred_.push_back(Deferred{nullptr, 0, 0, std::move(terrain_)});
   } else {
@@ -795,6 +796,7 @@ bool BulletWorld::AddTerrainBody(std::unique_ptr<HeightfieldTerrainShapeCommon> 
   Enter(*controller, kStaticGroup, kStaticMask);
   if (entity != nullptr) controller->OnEventMaskChanged(*entity, 0, entity->EffectiveEventMask());
   terrain_ = std::move(controller);
+  ++terrainGeneration_;
   return true;
 }
 

@@ -140,6 +140,9 @@ class BulletWorld final : public PhysicsWorld {
 
   // The terrain body, or null.
   BulletController* Terrain() const { return terrain_.get(); }
+  // Counts each terrain body made or taken away, so that what was found on
+  // one terrain is known not to hold for the next.
+  uint64_t TerrainGeneration() const { return terrainGeneration_; }
 
   // The skeleton controller of an object with that many bones, made the
   // object's controller; null without an object or with a negative count.
@@ -254,6 +257,7 @@ class BulletWorld final : public PhysicsWorld {
   bool eventsSuppressed_ = false;
   // The one terrain body, owned here with its shape.
   std::unique_ptr<BulletController> terrain_;
+  uint64_t terrainGeneration_ = 0;
   std::string terrainRefusal_;
   // Every live joint; a body's joints go with it.
   std::map<const PhysicsJoint*, std::unique_ptr<BulletJoint>> joints_;

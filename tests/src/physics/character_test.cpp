@@ -8,6 +8,8 @@
 
 #include "src/base_world/entity_flags.h"
 #include "tests/src/physics/support/character_scene.h"
+#include "tests/src/physics/support/physics_materials.h"
+#include "tests/src/physics/support/test_height_grid.h"
 
 namespace zrn {
 namespace {
@@ -406,6 +408,34 @@ TEST_F(SweepCharacterTest, FallStepAddsASixteenthOfGravityPerStep) {
   EXPECT_NEAR(character.FallTime(), 0.5f + 1e-5f, 1e-6f);
   character.SetFalling(false);
   EXPECT_TRUE(character.FallVelocity().isZero());
+}
+
+// --- standing on the terrain ----------------------------------------------------------
+
+// A body standing still on the terrain is not probed again while nothing
+// it stood by changes; once the terrain under it is lowered or taken away,
+// or its layers no longer meet the terrain, it falls at the next step.
+TEST(SweepCharacterTerrainTest, AStillBodyFallsOnceWhatItStoodOnIsNoLongerUnderIt) {
+  const test::TestHeightGrid high(9, 9, 1.0f, [](int32_t, int32_t) { return 5.0f; });
+  const test::TestHeightGrid low(9, 9, 1.0f, [](int32_t, int32_t) { return 2.0f; });
+  enum class Change { kLowerTerrain, kNoTerrain, kNoLayers };
+  for (const Change change : {Change::kLowerTerrain, Change::kNoTerrain, Change::kNoLayers}) {
+    SCOPED_TRACE(static_cast<int>(change));
+    test::TestMaterialTypes types;
+    CharacterScene scene;
+    test::LoadTestMaterials(scene.manager);
+    ASSERT_TRUE(scene.world->AddLandscape(high, nullptr));
+    BulletCharacterCtrl& character = scene.Sweeping(Placed(4, 5, 4));
+    for (int step = 0; step < 10; ++step) scene.world->Advance(kCharacterSubstep);
+    ASSERT_FALSE(character.IsFalling()) << "it stands on the terrain";
+    switch (change) {
+      case Change::kLowerTerrain: ASSERT_TRUE(scene.world->AddLandscape(low, nullptr)); break;
+      case Change::kNoTerrain: scene.world->RemoveTerrain(); break;
+      case Change::kNoLayers: character.SetInteractionLayer(0, 0); break;
+    }
+    scene.world->Advance(kCharacterSubstep);
+    EXPECT_TRUE(character.IsFalling());
+  }
 }
 
 // --- states and the boundary -------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "ai/agent/entity_controller.h"
 #include "ai/behaviours/animal_messages.h"
 #include "config/param_entry.h"
+#include "core/diagnostics.h"
 #include "navmesh/agents/path_graph_agent.h"
 
 namespace zrn {
@@ -127,7 +128,13 @@ void AIBehaviourHLAmbientLife::Simulate(float dt) {
   if (alertSystem_.LevelChanged()) {
     stateIndex_ = alertSystem_.Level();
     // A template with more levels keeps the slot it has.
-    if (stateIndex_ >= 0 && stateIndex_ <= ambient_life_hl::kAlertedIndex) SelectSlot();
+    if (agent_ != nullptr && stateIndex_ >= 0 && stateIndex_ <= ambient_life_hl::kAlertedIndex) {
+      // An admin follows the animals' moods in the report log.
+      const Vector3 at = agent_->GetPosition();
+      LstF("Ambient animal at [%.1f, %.1f]: alert level %d, behaviour \"%s\"", static_cast<double>(at.x),
+           static_cast<double>(at.z), static_cast<int>(stateIndex_), ambient_life_hl::kSlotNames[stateIndex_]);
+      SelectSlot();
+    }
   }
   TargetStep();
 }

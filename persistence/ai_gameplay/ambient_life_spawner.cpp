@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "ai/ai_world.h"
+#include "core/diagnostics.h"
 #include "core/profiler/profiler.h"
 #include "core/random/random_generator.h"
 #include "economy/central_economy_settings.h"
@@ -288,7 +289,16 @@ void AmbientLifeSpawnerHelper::SpawnAmbientLife(AmbientZone& zone, int32_t& miss
   if (const std::optional<Vector3> position = GetSpawnPosition(zone)) {
     // Only an agent that exists counts: a spawn the economy refused (water,
     // no ground) would otherwise hold the count up for good.
-    if (DelegeSpawnAgent(zone, *position)) ++aliveCount_;
+    if (DelegeSpawnAgent(zone, *position)) {
+      ++aliveCount_;
+      // One line when a zone is filled, for the admin watching the animals.
+      const int32_t present = Present(zone);
+      if (present == zone.target) {
+        LstF("Ambient life: %d animals in the zone at [%.1f, %.1f], %d alive", static_cast<int>(present),
+             static_cast<double>(zone.zone->centre.x), static_cast<double>(zone.zone->centre.z),
+             static_cast<int>(aliveCount_));
+      }
+    }
   } else {
     --zone.target;
   }

@@ -418,6 +418,9 @@ TEST_F(SampleEconomyFiles, TheSampleMissionsFilesAreReadWhole) {
   // The infected spawn at start and respawn, and are neither loaded nor
   // saved.
   EXPECT_EQ(setup.kinds[4].flags, 17);
+  // The animals (the hens near players) spawn at start and are neither
+  // loaded nor saved.
+  EXPECT_EQ(setup.kinds[3].flags, EconomyCategoryEntry::kInitialSpawn);
   EXPECT_EQ(setup.kinds[1].flags & EconomyCategoryEntry::kSplitIntoCells,
             EconomyCategoryEntry::kSplitIntoCells);
   for (const std::string& line : report_.lines)

@@ -916,6 +916,114 @@ class CfgVehicles
 			lookAtFilterSpeed = 3.1415927;
 		};
 	};
+	// The sample hen: ambient life above the harbour, placed by the AI
+	// spawner's "AmbientHens". It walks and idles inside its zone and runs
+	// from what it sees or hears, without leaving the zone. Like the deer it
+	// wears the survivor's body on the animals' graph.
+	class Hen_Sample: SurvivorBase
+	{
+		scope = 2;
+		simulation = "animal";
+		model = "structures\survivor_sample";
+		vehicleClass = "Animals";
+		class ZRNAnimSys
+		{
+			graphName = "animal.agr";
+			startNode = "Animal";
+			defaultInstance = "Anims/animal/animal.asi";
+			meshObject = "meshes/figure.xob";
+		};
+		class CommandInputController
+		{
+			movementSpeedMapping[] = {0, 1.2, 7};
+			useSpeedMapping = 1;
+			lookAtFilterTimeout = 0.2;
+			lookAtFilterSpeed = 3.1415927;
+		};
+		class AIAgentTemplate
+		{
+			name = "SampleHen";
+			teamName = "Animals";
+			HeadLookBoneName = "head";
+			class BehaviourHLAmbientLife
+			{
+				agentPathLength = 10;
+				agentPathUpdateDelta = 3;
+				agentPathMinLength = 1;
+				// Pecks about and walks a little.
+				class SlotCalm
+				{
+					class BehaviourAmbientLifeCalm
+					{
+						walkingDurationMin = 4;
+						walkingDurationMax = 8;
+						class WalkingMovement
+						{
+							maxSpeed = 1.2;
+							optimalSpeed = 1.2;
+							pathFilter = "Animal";
+						};
+					};
+				};
+				// Uneasy: walks more than it idles.
+				class SlotNonSpecificThreat
+				{
+					class BehaviourAmbientLifeCalm
+					{
+						walkWeight = 60;
+						idle1Weight = 20;
+						idle2Weight = 20;
+						idle3Weight = 0;
+						class WalkingMovement
+						{
+							maxSpeed = 1.2;
+							optimalSpeed = 1.2;
+							pathFilter = "Animal";
+						};
+					};
+				};
+				// Runs from the threat.
+				class SlotAlerted
+				{
+					class BehaviourGoToTarget
+					{
+						class Movement
+						{
+							maxSpeed = 7;
+							optimalSpeed = 7;
+							pathFilter = "Animal";
+						};
+					};
+				};
+				class AlertSystem
+				{
+					class Calm
+					{
+						maxAlertValue = 10;
+						dropSpeed = 1;
+						dropDelay = 5;
+					};
+					class NonSpecificThreat
+					{
+						maxAlertValue = 20;
+						dropSpeed = 1;
+						dropDelay = 5;
+					};
+					class Alerted
+					{
+						maxAlertValue = 30;
+						dropSpeed = 1;
+						dropDelay = 10;
+					};
+				};
+			};
+			class TargetSystemAmbientLife
+			{
+				visionRangeMin = 15;
+				visionRangeMax = 40;
+			};
+		};
+	};
 	// A radio mast of 800 m range, switched and tuned by the demo mission.
 	class Transmitter_Sample : All
 	{

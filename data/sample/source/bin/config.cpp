@@ -357,6 +357,19 @@ class AIParams
 		};
 	};
 };
+// The groups of animals: the hens of one ambient zone appear in clusters
+// of two or three, 6 m across, at least 1.5 m apart.
+class GroupBehaviourTemplates
+{
+	class SampleHens
+	{
+		type = "AmbientLifeGroup";
+		groupMinCount = 2;
+		groupMaxCount = 4;
+		groupRadius = 6;
+		spawnMinDistanceBetweenAgents = 1.5;
+	};
+};
 // The path filters agents search with, by name.
 class PathGraphFilters
 {

@@ -123,13 +123,31 @@ class PreloadVehicles
 		loadStyle = 0;
 	};
 };
-// The world's AI spawner reads the island's infected zones; it has no herds
-// or ambient life.
+// The world's AI spawner reads the island's infected zones and the hens'
+// zones above the harbour, where two or three hens live in each zone near
+// a player. It has no herds.
 class SampleIslandSpawner
 {
 	class AISpawnerParams
 	{
-		territoriesFiles[] = {"terrain\zombie_territories.xml"};
+		territoriesFiles[] = {"terrain\zombie_territories.xml", "terrain\ambient_territories.xml"};
+		class AmbientHens
+		{
+			globalCountMax = 6;
+			zoneCountMin = 2;
+			zoneCountMax = 3;
+			playerSpawnRadiusNear = 15;
+			playerSpawnRadiusFar = 60;
+			zoneTouchDisableEditPeriod = 30;
+			usableTerritories[] = {"ambient_territories"};
+			groupBehaviourTemplateName = "SampleHens";
+			agentTypeSpawnChance[] = {1};
+			class AgentTypeHen
+			{
+				agentConfigName[] = {"Hen_Sample"};
+				agentSpawnChance[] = {1};
+			};
+		};
 	};
 };
 // The multiplayer missions installed with the terrain.

@@ -1,0 +1,292 @@
+// The sample's hens in the running server: a player comes in on the slope
+// above the harbour, near the hens' two zones; the AI spawner fills them
+// (its report line), the player sees the hens walk about inside their
+// zones, then runs at one, which is alerted (the report line of its
+// behaviour switch) and runs from the player without leaving its zone.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <numbers>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/characters/light_ai/light_ai_messages.h"
+#include "network/formats/network_data_type.h"
+#include "network/manager/network_client.h"
+#include "network/messages/object_message_items.h"
+#include "tests/server/process_client_support.h"
+#include "tests/server/server_process_support.h"
+#include "tests/support/temp_dir.h"
+#include "tools/headless_client/headless_client.h"
+
+namespace {
+
+using namespace server_process_test;
+
+constexpr int32_t kPlayerPositionType = 227;
+constexpr int32_t kPlayerBacktrackingType = 228;
+constexpr auto kLimit = std::chrono::seconds(90);
+constexpr float kStepSeconds = 1.0f / 60.0f;
+// The hens' zones (terrain\ambient_territories.xml).
+constexpr Vector3 kZones[] = {{380.0f, 0.0f, 185.0f}, {425.0f, 0.0f, 190.0f}};
+constexpr float kZoneRadius = 12.0f;
+// Calm targets are drawn in the square about the zone, flight is kept to
+// its circle; a walk may end a step beyond its target.
+const float kZoneReach = kZoneRadius * std::numbers::sqrt2_v<float> + 2.0f;
+
+void ReplaceIn(const fs::path& file, const std::string& from, const std::string& to) {
+  std::string text = TempDir::Read(file);
+  const size_t at = text.find(from);
+  ASSERT_NE(at, std::string::npos) << from;
+  text.replace(at, from.size(), to);
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+}
+
+uint16_t AmbientRunPort() { return static_cast<uint16_t>(52000 + (::getpid() % 500) * 24 + 18); }
+
+struct Placement {
+  Vector3 position;
+  float heading = 0.0f;
+};
+
+float HorizontalDistance(const Vector3& a, const Vector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+float ZoneDistance(const Vector3& place) {
+  return std::min(HorizontalDistance(place, kZones[0]), HorizontalDistance(place, kZones[1]));
+}
+
+// A hen the client was told of, with its places in the order its creation
+// and position updates carried them.
+struct Hen {
+  std::optional<NetworkId> id;
+  std::vector<Vector3> places;
+};
+using Hens = std::vector<Hen>;
+
+const Hen* FindHen(const Hens& hens, const std::optional<NetworkId>& id) {
+  const auto found = std::find_if(hens.begin(), hens.end(), [&id](const Hen& hen) { return hen.id == id; });
+  return found != hens.end() ? &*found : nullptr;
+}
+
+Hens HenPlaces(const HeadlessClient& client) {
+  Hens hens;
+  for (const RecordedMessage& message : client.Received()) {
+    if (message.record == nullptr) continue;
+    if (IsObjectCreationType(message.type)) {
+      const auto* const type = static_cast<const RString*>(
+          MessageItemField(*message.record, message.type, "type", NetworkDataType::String));
+      if (type == nullptr || std::string(type->CStr()) != "Hen_Sample") continue;
+      Hen& hen = hens.emplace_back(Hen{ObjectMessageId(*message.record), {}});
+      if (const std::optional<Vector3> at = MessageVectorItem(*message.record, message.type, "position"))
+        hen.places.push_back(*at);
+      continue;
+    }
+    if (message.type != NetworkMessageUpdatePositionLightAI::kType) continue;
+    const auto hen = std::find_if(hens.begin(), hens.end(),
+                                  [&message](const Hen& known) { return known.id == ObjectMessageId(*message.record); });
+    if (hen == hens.end()) continue;
+    if (const auto* const update = dynamic_cast<const NetworkMessageUpdatePositionLightAI*>(message.record.Get()))
+      hen->places.push_back(update->position);
+  }
+  return hens;
+}
+
+std::optional<Placement> AnsweredPlace(const HeadlessClient& client) {
+  std::optional<Placement> place;
+  for (const RecordedMessage& message : client.Received()) {
+    if (message.type != kPlayerBacktrackingType || message.record == nullptr) continue;
+    const std::optional<Vector3> position = MessageVectorItem(*message.record, message.type, "position");
+    const std::optional<float> heading = MessageFloatItem(*message.record, message.type, "orientation");
+    if (position && heading) place = Placement{*position, *heading};
+  }
+  return place;
+}
+
+std::optional<Placement> CreatedPlace(const HeadlessClient& client, const std::optional<NetworkId>& person) {
+  std::optional<Placement> place;
+  if (!person) return place;
+  for (const RecordedMessage& message : client.Received()) {
+    if (message.type != kPlayerPositionType && !IsObjectCreationType(message.type)) continue;
+    if (message.record == nullptr || ObjectMessageId(*message.record) != person) continue;
+    const std::optional<Vector3> position = MessageVectorItem(*message.record, message.type, "position");
+    const std::optional<float> heading = MessageFloatItem(*message.record, message.type, "orientation");
+    if (position) place = Placement{*position, heading.value_or(place ? place->heading : 0.0f)};
+  }
+  return place;
+}
+
+float TurnBetween(float from, float to) {
+  float turn = std::remainder(to - from, 2.0f * std::numbers::pi_v<float>);
+  if (turn <= -std::numbers::pi_v<float>) turn += 2.0f * std::numbers::pi_v<float>;
+  return turn;
+}
+
+float HeadingTowards(const Vector3& from, const Vector3& to) { return std::atan2(to.x - from.x, to.z - from.z); }
+
+void SteerTowards(HeadlessInput& controls, const Placement& player, float heading, float speed) {
+  const float turn = TurnBetween(player.heading, heading);
+  controls.Turn(std::clamp(2.0f * turn, -2.0f, 2.0f));
+  controls.Move(std::fabs(turn) < 0.5f ? speed : 0.0f, 0.0f);
+}
+
+std::string Describe(const Vector3& place) {
+  char text[64];
+  std::snprintf(text, sizeof text, "[%.1f %.1f %.1f]", static_cast<double>(place.x), static_cast<double>(place.y),
+                static_cast<double>(place.z));
+  return text;
+}
+
+std::string Describe(const Hens& hens) {
+  std::string text;
+  for (const auto& [id, places] : hens) {
+    text += "hen:";
+    const size_t step = places.size() > 12 ? places.size() / 12 : 1;
+    for (size_t i = 0; i < places.size(); i += step) text += " " + Describe(places[i]);
+    text += "\n";
+  }
+  return text;
+}
+
+class AmbientLifeProcess : public testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterLightAIMessageFormats();
+    CopySample(dir_);
+    const fs::path spawns = dir_.File("mpmissions") / "demo.SampleIsland" / "cfgPlayerSpawnPoints.xml";
+    // New characters start in a 10 m square on the slope above the
+    // harbour, about 50 m from both hens' zones.
+    ReplaceIn(spawns, "<grid_width>30</grid_width>", "<grid_width>10</grid_width>");
+    ReplaceIn(spawns, "<grid_height>30</grid_height>", "<grid_height>10</grid_height>");
+    ReplaceIn(spawns, "<pos x=\"450\" z=\"380\"/>", "<pos x=\"400\" z=\"235\"/>");
+    ReplaceIn(spawns, "<pos x=\"330\" z=\"250\"/>", "");
+    std::vector<std::string> arguments = SampleArguments(true);
+    arguments.push_back("-port=" + std::to_string(AmbientRunPort()));
+    server_.emplace(dir_.Path(), arguments);
+    ASSERT_TRUE(server_->Started());
+    port_ = WaitForSampleReady(*server_, dir_, std::chrono::seconds(240));
+    ASSERT_TRUE(port_);
+    UseOwnClientPort(static_cast<uint16_t>(AmbientRunPort() + 6));
+    player_.emplace(ClientNamed("Walker", "76561190000000283"));
+    ASSERT_TRUE(ConnectUntilPlaying(*player_, *port_, kLimit, Report()));
+  }
+  void TearDown() override {
+    if (player_) player_->Disconnect();
+    if (server_) StopClientsAndServer(*server_);
+  }
+
+  fs::path Report() const { return dir_.File("profile") / "vorn_server.RPT"; }
+  std::string ReportText() const { return TempDir::Read(Report()); }
+  void Pump() { player_->PumpFrame(kStepSeconds); }
+  std::optional<Placement> Player() const {
+    if (std::optional<Placement> answered = AnsweredPlace(*player_)) return answered;
+    return CreatedPlace(*player_, player_->OwnPerson());
+  }
+  std::string Why() const {
+    return Describe(HenPlaces(*player_)) + "player at " + (Player() ? Describe(Player()->position) : "none") + "\n" +
+           ReportText();
+  }
+
+  TempDir dir_;
+  std::optional<ServerProcess> server_;
+  std::optional<uint16_t> port_;
+  std::optional<HeadlessClient> player_;
+};
+
+TEST_F(AmbientLifeProcess, HensSpawnInTheirZonesNearAPlayerWanderThereAndRunFromAPlayerRunningAtThem) {
+  // The spawner fills the zones near the player, one hen an update.
+  int32_t frames = 0;
+  const bool filled = WaitFor(
+      [&] {
+        Pump();
+        if (++frames % 30 != 0) return false;
+        return HenPlaces(*player_).size() >= 2 && ReportText().find("Ambient life: ") != std::string::npos;
+      },
+      kLimit);
+  ASSERT_TRUE(filled) << Why();
+  const std::string filledReport = ReportText();
+  const size_t line = filledReport.find("Ambient life: ");
+  ASSERT_NE(line, std::string::npos);
+  EXPECT_EQ(filledReport.find("Ambient life: 0 "), std::string::npos) << filledReport.substr(line, 200);
+
+  // Standing, the player sees the hens walk about, each inside its zone.
+  const bool walked = WaitFor(
+      [&] {
+        Pump();
+        for (const auto& [id, places] : HenPlaces(*player_)) {
+          if (places.size() > 1 && HorizontalDistance(places.front(), places.back()) > 1.0f) return true;
+        }
+        return false;
+      },
+      std::chrono::seconds(40));
+  ASSERT_TRUE(walked) << Why();
+  for (const auto& [id, places] : HenPlaces(*player_)) {
+    for (const Vector3& place : places) EXPECT_LE(ZoneDistance(place), kZoneReach) << Describe(place) << "\n" << Why();
+  }
+
+  // The player runs at the nearest hen until one is alerted.
+  HeadlessInput& controls = player_->Controls();
+  const bool alerted = WaitFor(
+      [&] {
+        Pump();
+        const std::optional<Placement> player = Player();
+        const auto hens = HenPlaces(*player_);
+        if (!player || hens.empty()) return false;
+        float nearest = 1.0e9f;
+        Vector3 target;
+        for (const auto& [id, places] : hens) {
+          const float distance = HorizontalDistance(player->position, places.back());
+          if (distance < nearest) {
+            nearest = distance;
+            target = places.back();
+          }
+        }
+        SteerTowards(controls, *player, HeadingTowards(player->position, target), nearest > 3.0f ? 1.0f : 0.0f);
+        if (++frames % 30 != 0) return false;
+        return ReportText().find("behaviour \"Alerted\"") != std::string::npos;
+      },
+      kLimit);
+  controls.Move(0.0f, 0.0f);
+  controls.Turn(0.0f);
+  ASSERT_TRUE(alerted) << Why();
+
+  // Alerted, a hen runs: it covers more than 3 m from where it was when
+  // the alert came, and every place stays within its zone.
+  const Hens before = HenPlaces(*player_);
+  const std::optional<Placement> runner = Player();
+  ASSERT_TRUE(runner);
+  float farthest = 0.0f;
+  float gained = 0.0f;
+  const bool ran = WaitFor(
+      [&] {
+        Pump();
+        if (++frames % 30 != 0) return false;
+        for (const Hen& hen : HenPlaces(*player_)) {
+          const Hen* const earlier = FindHen(before, hen.id);
+          if (earlier == nullptr || earlier->places.empty() || hen.places.empty()) continue;
+          const float moved = HorizontalDistance(earlier->places.back(), hen.places.back());
+          if (moved <= farthest) continue;
+          farthest = moved;
+          gained = HorizontalDistance(hen.places.back(), runner->position) -
+                   HorizontalDistance(earlier->places.back(), runner->position);
+        }
+        return farthest > 3.0f;
+      },
+      std::chrono::seconds(30));
+  EXPECT_TRUE(ran) << "farthest " << farthest << "\n" << Why();
+  EXPECT_GT(gained, 1.0f) << "the hen that ran most ran away from the player\n" << Why();
+  for (const Hen& hen : HenPlaces(*player_)) {
+    for (const Vector3& place : hen.places) EXPECT_LE(ZoneDistance(place), kZoneReach) << Describe(place);
+  }
+  const std::string text = ReportText();
+  EXPECT_EQ(text.find("Error loading AI Template"), std::string::npos) << text;
+}
+
+}  // namespace

@@ -66,20 +66,11 @@ const AIBehaviourAmbientLifeCalmData& AIBehaviourAmbientLifeCalm::CalmData() con
 }
 
 int32_t AIBehaviourAmbientLifeCalm::DrawState() const {
-  const auto& weights = CalmData().weights;
-  int32_t total = 0;
-  for (const int32_t weight : weights) total += weight;
-  if (total <= 0) return kWalking;
-  // The draw falls into the state whose share of 0 .. total - 1 holds it.
-  // (Taking the first state after which the draw is at most 0 would give
-  // the first state one value more than its weight, and with weights 1
-  // and 1 never the second.)
-  int32_t c = static_cast<int32_t>(AIRandomIndex(static_cast<size_t>(total)));
-  for (size_t state = 0; state < weights.size(); ++state) {
-    c -= weights[state];
-    if (weights[state] > 0 && c < 0) return static_cast<int32_t>(state);
-  }
-  return kWalking;
+  // Each state takes its weight's share of the draws. (Taking the first
+  // state after which the draw is at most 0 would give the first state one
+  // value more than its weight, and with weights 1 and 1 never the second.)
+  const std::optional<size_t> drawn = AIDrawWeighted(CalmData().weights);
+  return drawn ? static_cast<int32_t>(*drawn) : kWalking;
 }
 
 void AIBehaviourAmbientLifeCalm::Start(AIAgent& agent) {

@@ -17,6 +17,7 @@ int32_t AIMsgSetAlertLevel::GetId() const { return TheAINames().messages.setAler
 int32_t AIMsgSetDirection::GetId() const { return TheAINames().messages.setDirection; }
 int32_t AIMsgIsEating::GetId() const { return TheAINames().messages.isEating; }
 int32_t AIMsgIsDrinking::GetId() const { return TheAINames().messages.isDrinking; }
+int32_t AIMsgNeedDirection::GetId() const { return TheAINames().messages.needDirection; }
 int32_t AIMsgHlNeedsTarget::GetId() const { return TheAINames().messages.hlNeedsTarget; }
 
 }  // namespace zrn

@@ -133,16 +133,26 @@ class AIMsgSetDirection final : public AIMessage {
 };
 
 // Queries: a graze-rest behaviour answers whether its agent eats or drinks.
+// Receivers get messages as const: the answer is the one field they write.
 class AIMsgIsEating final : public AIMessage {
  public:
   int32_t GetId() const override;
-  bool reply = false;
+  mutable bool reply = false;
 };
 
 class AIMsgIsDrinking final : public AIMessage {
  public:
   int32_t GetId() const override;
-  bool reply = false;
+  mutable bool reply = false;
+};
+
+// Which way an animal arriving to eat should face; the pack fills it in.
+class AIMsgNeedDirection final : public AIMessage {
+ public:
+  explicit AIMsgNeedDirection(AIAgent* asking) : agent(asking) {}
+  int32_t GetId() const override;
+  AIAgent* agent;
+  mutable Vector3 direction{0.0f, 0.0f, 0.0f};
 };
 
 // From a low-level behaviour to its high-level one and on to the group:

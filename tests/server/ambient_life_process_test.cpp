@@ -257,31 +257,42 @@ TEST_F(AmbientLifeProcess, HensSpawnInTheirZonesNearAPlayerWanderThereAndRunFrom
   controls.Turn(0.0f);
   ASSERT_TRUE(alerted) << Why();
 
-  // Alerted, a hen runs: it covers more than 3 m from where it was when
-  // the alert came, and every place stays within its zone.
-  const Hens before = HenPlaces(*player_);
+  // Alerted, the hen runs: it gets more than 6 m away from where its alert
+  // came, further from the player than it was, and stays within its zone.
+  const std::string alertReport = ReportText();
+  const size_t alertLine = alertReport.find("behaviour \"Alerted\"");
+  const size_t lineStart = alertReport.rfind("Ambient animal at [", alertLine);
+  ASSERT_NE(lineStart, std::string::npos) << alertReport;
+  Vector3 alertedAt;
+  ASSERT_EQ(std::sscanf(alertReport.c_str() + lineStart, "Ambient animal at [%f, %f]", &alertedAt.x, &alertedAt.z), 2);
+  std::optional<NetworkId> alertedId;
+  float nearestToAlert = 1.0e9f;
+  for (const Hen& hen : HenPlaces(*player_)) {
+    for (const Vector3& place : hen.places) {
+      const float distance = HorizontalDistance(place, alertedAt);
+      if (distance < nearestToAlert) nearestToAlert = distance, alertedId = hen.id;
+    }
+  }
+  ASSERT_LT(nearestToAlert, 0.5f) << Describe(alertedAt) << "\n" << Why();
   const std::optional<Placement> runner = Player();
   ASSERT_TRUE(runner);
-  float farthest = 0.0f;
-  float gained = 0.0f;
-  const bool ran = WaitFor(
+  float ran = 0.0f;
+  Vector3 reached = alertedAt;
+  const bool fled = WaitFor(
       [&] {
         Pump();
         if (++frames % 30 != 0) return false;
-        for (const Hen& hen : HenPlaces(*player_)) {
-          const Hen* const earlier = FindHen(before, hen.id);
-          if (earlier == nullptr || earlier->places.empty() || hen.places.empty()) continue;
-          const float moved = HorizontalDistance(earlier->places.back(), hen.places.back());
-          if (moved <= farthest) continue;
-          farthest = moved;
-          gained = HorizontalDistance(hen.places.back(), runner->position) -
-                   HorizontalDistance(earlier->places.back(), runner->position);
-        }
-        return farthest > 3.0f;
+        const Hens hens = HenPlaces(*player_);
+        const Hen* const alerted = FindHen(hens, alertedId);
+        if (alerted == nullptr || alerted->places.empty()) return false;
+        reached = alerted->places.back();
+        ran = HorizontalDistance(reached, alertedAt);
+        return ran > 6.0f;
       },
       std::chrono::seconds(30));
-  EXPECT_TRUE(ran) << "farthest " << farthest << "\n" << Why();
-  EXPECT_GT(gained, 1.0f) << "the hen that ran most ran away from the player\n" << Why();
+  EXPECT_TRUE(fled) << "ran " << ran << " to " << Describe(reached) << "\n" << Why();
+  EXPECT_GT(HorizontalDistance(reached, runner->position), HorizontalDistance(alertedAt, runner->position))
+      << "the hen ran away from the player\n" << Why();
   for (const Hen& hen : HenPlaces(*player_)) {
     for (const Vector3& place : hen.places) EXPECT_LE(ZoneDistance(place), kZoneReach) << Describe(place);
   }

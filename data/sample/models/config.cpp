@@ -985,9 +985,9 @@ class CfgVehicles
 				// Runs from the threat.
 				class SlotAlerted
 				{
-					class BehaviourGoToTarget
+					class BehaviourFleeFromTargets
 					{
-						class Movement
+						class RunMovement
 						{
 							maxSpeed = 7;
 							optimalSpeed = 7;

@@ -51,7 +51,8 @@ AmbientLifeTest::AmbientLifeTest() {
   links.looks = &perception_;
   world_ = std::make_unique<zrn::AIWorld>(links);
   for (const char* activity : {"IdleStand", "Path"}) world_->RegisterType(AiRegistry::kActivity, activity);
-  for (const char* behaviour : {"AmbientLifeCalm", "GoToTarget", "Idle"})
+  for (const char* behaviour :
+       {"AmbientLifeCalm", "GoToTarget", "Idle", "Calm", "FleeFromTargets", "NonSpecificThreat", "SpecificThreat"})
     world_->RegisterType(AiRegistry::kBehaviour, behaviour);
   world_->RegisterType(AiRegistry::kHighLevelBehaviour, "AmbientLife");
   world_->RegisterType(AiRegistry::kGroupBehaviour, "AmbientLifeGroup");

@@ -9,9 +9,11 @@
 #include "ai/behaviours/ambient_life_group.h"
 #include "ai/behaviours/flee_from_targets_behaviour.h"
 #include "ai/behaviours/go_to_target_behaviour.h"
+#include "ai/behaviours/graze_behaviour.h"
 #include "ai/behaviours/graze_rest_behaviour.h"
 #include "ai/behaviours/idle_behaviour.h"
 #include "ai/behaviours/threat_behaviours.h"
+#include "ai/behaviours/wild_herbivore_behaviour_hl.h"
 #include "ai/behaviours/zombie_alerted_behaviour.h"
 #include "ai/behaviours/zombie_behaviour_hl.h"
 #include "ai/behaviours/zombie_calm_behaviour.h"
@@ -45,12 +47,15 @@ bool RegisterBuiltAIClass(AIWorld& world, AiRegistry registry, std::string_view 
              ai_built_classes::RegisterIfNamed(world.Behaviours(), AIBehaviourGoToTarget::FactoryEntry(), name) ||
              ai_built_classes::RegisterIfNamed(world.Behaviours(), AIBehaviourIdle::FactoryEntry(), name) ||
              ai_built_classes::RegisterIfNamed(world.Behaviours(), AIBehaviourGrazeRest::FactoryEntry(), name) ||
+             ai_built_classes::RegisterIfNamed(world.Behaviours(), AIBehaviourGraze::FactoryEntry(), name) ||
              ai_built_classes::RegisterIfNamed(world.Behaviours(), AIBehaviourFleeFromTargets::FactoryEntry(), name) ||
              ai_built_classes::RegisterIfNamed(world.Behaviours(), AIBehaviourNonSpecificThreat::FactoryEntry(), name) ||
              ai_built_classes::RegisterIfNamed(world.Behaviours(), AIBehaviourSpecificThreat::FactoryEntry(), name);
     case AiRegistry::kHighLevelBehaviour:
       return ai_built_classes::RegisterIfNamed(world.HighLevelBehaviours(), AIBehaviourHLZombie::FactoryEntry(), name) ||
              ai_built_classes::RegisterIfNamed(world.HighLevelBehaviours(), AIBehaviourHLAmbientLife::FactoryEntry(),
+                                               name) ||
+             ai_built_classes::RegisterIfNamed(world.HighLevelBehaviours(), AIBehaviourHLWildHerbivore::FactoryEntry(),
                                                name);
     case AiRegistry::kGroupBehaviour:
       return ai_built_classes::RegisterIfNamed(world.GroupBehaviours(), BehaviourGroupAmbientLife::FactoryEntry(), name);

@@ -234,14 +234,14 @@ TEST_F(AiWorldTest, TheGamesClassesMissingFromThisBuildAreNamedOnOneLine) {
   zrn::AIWorld world;
   world.RegisterType(AiRegistry::kTargetSystem, "Simple");
   world.RegisterType(AiRegistry::kHighLevelBehaviour, "Predator");
-  world.RegisterType(AiRegistry::kBehaviour, "Graze");
+  world.RegisterType(AiRegistry::kBehaviour, "Siege");
   world.ReportUnbuiltClasses();
   world.ReportUnbuiltClasses();
   EXPECT_NE(world.TargetSystems().Find(zrn::AINameId("Simple")), nullptr);
   const std::vector<std::string> lines = frames.Texts(vorn::test::Slot::LstF);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find("2 of the game's AI classes"), std::string::npos) << lines[0];
-  EXPECT_NE(lines[0].find("Predator (high-level behaviour), Graze (behaviour)"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("Predator (high-level behaviour), Siege (behaviour)"), std::string::npos) << lines[0];
 }
 
 // Records the filters the AI world asks the navigation with.

@@ -52,9 +52,10 @@ AmbientLifeTest::AmbientLifeTest() {
   world_ = std::make_unique<zrn::AIWorld>(links);
   for (const char* activity : {"IdleStand", "Path"}) world_->RegisterType(AiRegistry::kActivity, activity);
   for (const char* behaviour :
-       {"AmbientLifeCalm", "GoToTarget", "Idle", "Calm", "FleeFromTargets", "NonSpecificThreat", "SpecificThreat"})
+       {"AmbientLifeCalm", "GoToTarget", "Idle", "Calm", "Graze", "FleeFromTargets", "NonSpecificThreat", "SpecificThreat"})
     world_->RegisterType(AiRegistry::kBehaviour, behaviour);
   world_->RegisterType(AiRegistry::kHighLevelBehaviour, "AmbientLife");
+  world_->RegisterType(AiRegistry::kHighLevelBehaviour, "Deer");
   world_->RegisterType(AiRegistry::kGroupBehaviour, "AmbientLifeGroup");
   world_->RegisterType(AiRegistry::kTargetSystem, "Simple");
   world_->ResetForWorld(2048.0f);

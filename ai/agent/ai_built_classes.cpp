@@ -14,6 +14,7 @@
 #include "ai/behaviours/idle_behaviour.h"
 #include "ai/behaviours/threat_behaviours.h"
 #include "ai/behaviours/wild_herbivore_behaviour_hl.h"
+#include "ai/behaviours/wild_herbivores_group.h"
 #include "ai/behaviours/zombie_alerted_behaviour.h"
 #include "ai/behaviours/zombie_behaviour_hl.h"
 #include "ai/behaviours/zombie_calm_behaviour.h"
@@ -58,7 +59,9 @@ bool RegisterBuiltAIClass(AIWorld& world, AiRegistry registry, std::string_view 
              ai_built_classes::RegisterIfNamed(world.HighLevelBehaviours(), AIBehaviourHLWildHerbivore::FactoryEntry(),
                                                name);
     case AiRegistry::kGroupBehaviour:
-      return ai_built_classes::RegisterIfNamed(world.GroupBehaviours(), BehaviourGroupAmbientLife::FactoryEntry(), name);
+      return ai_built_classes::RegisterIfNamed(world.GroupBehaviours(), BehaviourGroupAmbientLife::FactoryEntry(), name) ||
+             ai_built_classes::RegisterIfNamed(world.GroupBehaviours(), BehaviourGroupWildHerbivores::FactoryEntry(),
+                                               name);
   }
   return false;
 }

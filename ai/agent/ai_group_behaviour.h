@@ -28,6 +28,8 @@ class AIGroupBehaviourData {
  public:
   virtual ~AIGroupBehaviourData() = default;
   virtual void Load(const ParamEntry&, AIWorld&) {}
+  // False when the loaded template cannot be used (the world drops it).
+  virtual bool Usable() const { return true; }
 
   int32_t typeId = -1;
   int32_t templateId = -1;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "core/math/vector3.h"
 
@@ -37,6 +38,19 @@ inline constexpr uint16_t kSpawnNavMeshExcludeFlags = 0x01B0;
 inline constexpr float kVehicleNavMeshRadius = 0.5f;
 inline constexpr uint16_t kVehicleNavMeshIncludeFlags = 0x0001;
 inline constexpr uint16_t kVehicleNavMeshExcludeFlags = 0x01B8;
+
+// A path found along the mesh: status 0 reaches the end, 1 stops short of
+// it (partial), 2 is none; its corner points from start to end.
+struct AIPathAnswer {
+  uint8_t status = 2;
+  std::vector<Vector3> points;
+};
+
+// A boundary edge of the mesh, from one end to the other.
+struct AIMeshEdge {
+  Vector3 from;
+  Vector3 to;
+};
 
 class AIPathAgent {
  public:
@@ -71,6 +85,11 @@ class AIPathGraphWorld {
   virtual std::optional<float> CompletePathLength(const Vector3&, const Vector3&, uint16_t, uint16_t) const {
     return std::nullopt;
   }
+  // The path along the mesh between the points; status 2 without a mesh.
+  virtual AIPathAnswer FindPath(const Vector3&, const Vector3&, uint16_t, uint16_t) const { return {}; }
+  // At most `most` mesh edges within the radius of the point that border
+  // water; none where the navigation cannot tell.
+  virtual std::vector<AIMeshEdge> WaterEdges(const Vector3&, float, uint16_t, uint16_t, size_t) const { return {}; }
   // The named path filters movement blocks refer to; none without a world.
   virtual const PathGraphFilters* Filters() const { return nullptr; }
 };

@@ -97,6 +97,7 @@ void AIWorld::LoadGroupTemplates(const ParamEntry& templatesClass) {
     data->typeId = typeId;
     data->templateId = nameId;
     data->Load(*entry, *this);
+    if (!data->Usable()) continue;
     groupTemplates_.Insert(nameId, std::move(data));
   }
 }

@@ -186,6 +186,22 @@ std::optional<float> PathGraphAIWorld::CompletePathLength(const Vector3& from, c
   return zrn::Polyline::Length(*path);
 }
 
+zrn::AIPathAnswer PathGraphAIWorld::FindPath(const Vector3& from, const Vector3& to, uint16_t includeFlags,
+                                             uint16_t excludeFlags) const {
+  zrn::AIPathAnswer answer;
+  zrn::PathGraphNavMesh* const mesh = navigation_.Mesh();
+  if (mesh == nullptr) return answer;
+  zrn::PathGraphFilter filter;
+  filter.includeFlags = includeFlags;
+  filter.excludeFlags = excludeFlags;
+  const Ref<zrn::PathResult> path = mesh->Query().FindPath(from, to, filter);
+  if (path == nullptr) return answer;
+  answer.status = path->Status();
+  answer.points.reserve(path->Points().size());
+  for (const zrn::PathPoint& point : path->Points()) answer.points.push_back(point.point);
+  return answer;
+}
+
 const zrn::PathGraphFilters* PathGraphAIWorld::Filters() const {
   const zrn::PathGraphWorld* const world = navigation_.PathGraphWorld();
   return world != nullptr ? &world->Filters() : nullptr;

@@ -81,6 +81,8 @@ class PathGraphAIWorld final : public zrn::AIPathGraphWorld {
                                         uint16_t excludeFlags) const override;
   std::optional<float> CompletePathLength(const Vector3& from, const Vector3& to, uint16_t includeFlags,
                                           uint16_t excludeFlags) const override;
+  zrn::AIPathAnswer FindPath(const Vector3& from, const Vector3& to, uint16_t includeFlags,
+                             uint16_t excludeFlags) const override;
   const zrn::PathGraphFilters* Filters() const override;
 
  private:

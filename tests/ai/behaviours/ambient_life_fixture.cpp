@@ -42,6 +42,44 @@ constexpr const char* kAlertSystem =
 
 }  // namespace
 
+namespace {
+
+// Levels at 10, 20, 30 and 40 that drop fast once nothing feeds them.
+constexpr const char* kHerbivoreBody = R"(
+  class BehaviourHLDeer {
+    class SlotDrinking { class BehaviourCalm { drinkingWeight = 1; grazeOnSpotWeight = 0; grazeWalkingWeight = 0;
+      restWeight = 0; }; };
+    class SlotCalmResting { class BehaviourCalm {}; };
+    class SlotCalmGrazing { class BehaviourGraze {}; };
+    class SlotCalmTravelling { class BehaviourCalm { travelWeight = 1; }; };
+    class SlotNonSpecificThreat { class BehaviourNonSpecificThreat {}; };
+    class SlotSpecificThreat { class BehaviourSpecificThreat {}; };
+    class SlotAlerted { class BehaviourFleeFromTargets {}; };
+    class AlertSystem {
+      class Calm { maxAlertValue = 10; dropSpeed = 100; dropDelay = 0; };
+      class NonSpecificThreat { maxAlertValue = 20; dropSpeed = 100; dropDelay = 0; };
+      class SpecificThreat { maxAlertValue = 30; dropSpeed = 100; dropDelay = 0; };
+      class Alerted { maxAlertValue = 40; dropSpeed = 100; dropDelay = 0; };
+    };
+  };
+  class TargetSystemSimple {};
+)";
+
+}  // namespace
+
+zrn::AIAgentTemplate& AmbientLifeTest::HerbivoreTemplate(const std::string& team) {
+  const std::string name = "Herbivore" + std::to_string(parsed_);
+  const std::string text = "class " + name + "Type { class AIAgentTemplate { name = \"" + name + "\"; teamName = \"" +
+                           team + "\"; HeadLookBoneName = \"\";" + kHerbivoreBody + "}; };\n";
+  const std::string path = dir_.Write("herbivore" + std::to_string(parsed_++) + ".cpp", text).string();
+  auto& config = *configs_.emplace_back(std::make_unique<ParamFile>());
+  EXPECT_EQ(config.Parse(path.c_str()), LSOK);
+  zrn::AIAgentTemplate* const made =
+      world_->Templates().FromConfig(*config.FindClassByPath((name + "Type/AIAgentTemplate").c_str()));
+  EXPECT_TRUE(made != nullptr && made->valid) << (made != nullptr && !made->errors.empty() ? made->errors.front() : "");
+  return *made;
+}
+
 AmbientLifeTest::AmbientLifeTest() {
   GlobalRandomGenerator().SetSeed(20270101);
   zrn::AIWorldLinks links;
@@ -57,6 +95,7 @@ AmbientLifeTest::AmbientLifeTest() {
   world_->RegisterType(AiRegistry::kHighLevelBehaviour, "AmbientLife");
   world_->RegisterType(AiRegistry::kHighLevelBehaviour, "Deer");
   world_->RegisterType(AiRegistry::kGroupBehaviour, "AmbientLifeGroup");
+  world_->RegisterType(AiRegistry::kGroupBehaviour, "WildHerbivores");
   world_->RegisterType(AiRegistry::kTargetSystem, "Simple");
   world_->ResetForWorld(2048.0f);
   LoadGroupTemplates("class Hens { type = \"AmbientLifeGroup\"; };");

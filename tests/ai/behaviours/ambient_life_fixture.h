@@ -65,6 +65,13 @@ class ShapedMesh final : public zrn::AIPathGraphWorld {
   std::optional<Vector3> NearestNavMeshPoint(const Vector3& point, float, uint16_t, uint16_t) const override;
   std::optional<Vector3> RaycastNavMesh(const Vector3& from, const Vector3& to, uint16_t, uint16_t) const override;
   std::optional<float> CompletePathLength(const Vector3& from, const Vector3& to, uint16_t, uint16_t) const override;
+  // A straight complete path.
+  zrn::AIPathAnswer FindPath(const Vector3& from, const Vector3& to, uint16_t, uint16_t) const override {
+    return {0, {from, to}};
+  }
+  std::vector<zrn::AIMeshEdge> WaterEdges(const Vector3&, float, uint16_t, uint16_t, size_t) const override {
+    return waterEdges;
+  }
 
   float walkableHalfSize = 1.0e6f;
   // Where every ray stops; none: rays get through.
@@ -73,6 +80,7 @@ class ShapedMesh final : public zrn::AIPathGraphWorld {
   // when unset.
   std::function<std::optional<float>(const Vector3&, const Vector3&)> pathLength;
   mutable int rays = 0;
+  std::vector<zrn::AIMeshEdge> waterEdges;
 };
 
 struct HenLines {
@@ -91,6 +99,9 @@ class AmbientLifeTest : public ::testing::Test {
   // The group templates (class bodies inside "GroupBehaviourTemplates").
   void LoadGroupTemplates(const std::string& templates);
   zrn::AIAgentTemplate& HenTemplate(const HenLines& lines = {});
+  // A herd animal's template ("Deer", every slot filled, four alert levels
+  // that fall fast) of that team.
+  zrn::AIAgentTemplate& HerbivoreTemplate(const std::string& team = "Animals");
   // Placed in the group (a group of its own when none), facing +z.
   zrn::AIAgent& Hen(zrn::AIAgentTemplate& agentTemplate, const Vector3& position = {}, zrn::AIGroup* group = nullptr);
   AnimalStandIn& StandInOf(const zrn::AIAgent& agent);

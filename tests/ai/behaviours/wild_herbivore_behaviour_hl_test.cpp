@@ -34,40 +34,12 @@ class CountingHerd final : public zrn::AIGroupBehaviour {
   int sharedAlerts = 0;
 };
 
-// Levels at 10, 20, 30 and 40 that drop fast once nothing feeds them.
-constexpr const char* kHerbivore = R"(
-class HerbivoreType { class AIAgentTemplate { name = "Herbivore"; teamName = "Animals"; HeadLookBoneName = "";
-  class BehaviourHLDeer {
-    class SlotDrinking { class BehaviourCalm { drinkingWeight = 1; grazeOnSpotWeight = 0; grazeWalkingWeight = 0;
-      restWeight = 0; }; };
-    class SlotCalmResting { class BehaviourCalm {}; };
-    class SlotCalmGrazing { class BehaviourGraze {}; };
-    class SlotCalmTravelling { class BehaviourCalm { travelWeight = 1; }; };
-    class SlotNonSpecificThreat { class BehaviourNonSpecificThreat {}; };
-    class SlotSpecificThreat { class BehaviourSpecificThreat {}; };
-    class SlotAlerted { class BehaviourFleeFromTargets {}; };
-    class AlertSystem {
-      class Calm { maxAlertValue = 10; dropSpeed = 100; dropDelay = 0; };
-      class NonSpecificThreat { maxAlertValue = 20; dropSpeed = 100; dropDelay = 0; };
-      class SpecificThreat { maxAlertValue = 30; dropSpeed = 100; dropDelay = 0; };
-      class Alerted { maxAlertValue = 40; dropSpeed = 100; dropDelay = 0; };
-    };
-  };
-  class TargetSystemSimple {};
-}; };
-)";
-
 class WildHerbivoreHLTest : public AmbientLifeTest {
  protected:
   WildHerbivoreHLTest() {
     world_->GroupBehaviours().Register(CountingHerd::FactoryEntry());
     LoadGroupTemplates("class Counting { type = \"CountingHerd\"; };");
-    const std::string path = dir_.Write("herbivore.cpp", kHerbivore).string();
-    auto& config = *configs_.emplace_back(std::make_unique<ParamFile>());
-    EXPECT_EQ(config.Parse(path.c_str()), LSOK);
-    template_ = world_->Templates().FromConfig(*config.FindClassByPath("HerbivoreType/AIAgentTemplate"));
-    EXPECT_TRUE(template_ != nullptr && template_->valid)
-        << (template_ != nullptr && !template_->errors.empty() ? template_->errors.front() : "");
+    template_ = &HerbivoreTemplate();
   }
   zrn::AIAgent& Herbivore(const Vector3& at = {}) {
     zrn::AIGroup& group = world_->CreateGroupOfTemplate(zrn::AINameId("Counting"));

@@ -326,4 +326,15 @@ TEST_F(TransportDamageTest, AStoppedOverturnedOrDeadVehicleStopsItsEngineAndPuts
   }
 }
 
+TEST_F(TransportDamageTest, ADeadVehiclesDeathTimeIsItsWreckTimeWhenThatComesFirstAndSoon) {
+  GroundedTransport& lorry = CrewedVehicle();
+  EXPECT_EQ(lorry.GetDeathTime(), Time(Time::kMax)) << "alive";
+  lorry.SetDamage(1.0f, true);
+  const Time died = world_.now;
+  lorry.wreckTime = static_cast<int32_t>(NowMs() - 10000);
+  EXPECT_EQ(lorry.GetDeathTime(), Time(NowMs() - 10000));
+  lorry.wreckTime = static_cast<int32_t>(NowMs() + 90000);
+  EXPECT_EQ(lorry.GetDeathTime(), died) << "a wreck time beyond 60 s is not asked";
+}
+
 }  // namespace transport_damage_test

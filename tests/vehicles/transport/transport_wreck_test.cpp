@@ -12,6 +12,8 @@
 
 #include "landscape/ground_contact.h"
 #include "landscape/landscape.h"
+#include "objects/object_keys.h"
+#include "objects/object_network.h"
 #include "tests/landscape/roadway_fixture.h"
 #include "tools/model_builder/model_builder.h"
 #include "src/base_world/base_world.h"
@@ -257,6 +259,33 @@ TEST_F(TransportWreckTest, AWreckSlidingIntoABuildingIsStoppedByItAndTheBuilding
   EXPECT_LT(wreck.CurrentState().Position().x, 151.5f) << "held off by the building";
   EXPECT_EQ(wall->GetVisualState().Position().x, wallAt.x) << "inverse mass 0: it never moves";
   EXPECT_TRUE(wreck.CurrentState().Position().IsFinite());
+}
+
+// The server's objects: a tree's damage applies at once.
+class WreckServer final : public ObjectNetwork {
+ public:
+  WreckServer() { InstallObjectNetwork(this); }
+  ~WreckServer() override { InstallObjectNetwork(nullptr); }
+  bool IsServer() const override { return true; }
+  void CreateLocalObject(NetworkObject&) override {}
+};
+
+TEST_F(TransportWreckTest, ALightTreeHitByAWreckIsDestroyedByIt) {
+  const WreckServer server;
+  UseTerrainAt(5.0f);
+  std::string error;
+  const Ref<LODShape> model = model_builder::BuildModel(
+      R"({"levels": [{"resolution": "geometry", "boxes": [{"min": [-0.3, 0, -0.3], "max": [0.3, 3, 0.3],
+          "selection": "component01"}], "mass": 20.0, "properties": {"class": "tree"}}]})",
+      "test\\tree.p3d", error);
+  ASSERT_TRUE(model) << error;
+  const Ref<Object> tree = landscape_->CreateObjectFromShape(Vector3(152.0f, 5.0f, 150.0f), 0.0f, model.Get());
+  ASSERT_TRUE(tree);
+  ASSERT_EQ(tree->GetDestructType(), DestructType::Tree);
+  Transport& wreck = WreckAt(5.5f);
+  wreck.TransportState().SetSpeed(Vector3(12.0f, 0.0f, 0.0f));
+  Run(wreck, 1.0f);
+  EXPECT_GE(tree->GetDamage(), 1.0f) << "armour x mass / 5 is far below the wreck's push";
 }
 
 }  // namespace transport_wreck_test

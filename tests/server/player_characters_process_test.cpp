@@ -32,6 +32,7 @@
 #include "network/messages/object_message_items.h"
 #include "tests/server/process_client_support.h"
 #include "tests/server/server_process_support.h"
+#include "tests/server/vehicle_process_support.h"
 #include "tests/support/source_tree.h"
 #include "tests/support/temp_dir.h"
 #include "tools/headless_client/headless_client.h"
@@ -489,13 +490,37 @@ TEST_F(PlayerCharactersProcess, ARunIsAnsweredStepByStepAndTheOtherPlayerSeesIts
   EXPECT_LT(std::fabs(moved.x * heading.z - moved.z * heading.x), 0.1f * expected) << "sideways";
 }
 
+// Where the client last had the sample car the demo parks by the spawn
+// areas; none when it never received it.
+std::optional<Vector3> SampleCarAt(const HeadlessClient& client) {
+  const std::optional<NetworkId> car = CreatedOfClass(client, "Car_Sample");
+  if (!car) return std::nullopt;
+  std::optional<Vector3> at;
+  for (const RecordedMessage& message : client.Received()) {
+    if (message.record == nullptr || ObjectMessageId(*message.record) != *car) continue;
+    for (const char* name : {"position", "pos", "createPosition"}) {
+      if (const Vector3* const found = Item<Vector3>(*message.record, message.type, name, NetworkDataType::Vector)) {
+        at = *found;
+      }
+    }
+  }
+  return at;
+}
+
 // How far a series of placements were over the ground under them
 // (negative: under it), at the lowest and the highest, and where. A
 // character's controller stands its place, the feet, on the ground.
 class FeetOverGround {
  public:
-  explicit FeetOverGround(const SampleIslandGround& ground) : ground_(ground) {}
+  // Placements within `clearance` of `obstacle` are not counted: a run
+  // may climb what stands there, whose top is no ground.
+  explicit FeetOverGround(const SampleIslandGround& ground, std::optional<Vector3> obstacle = std::nullopt,
+                          float clearance = 0.0f)
+      : ground_(ground), obstacle_(obstacle), clearance_(clearance) {}
   void Add(const Placement& placement, const std::string& what) {
+    if (obstacle_ && std::hypot(placement.position.x - obstacle_->x, placement.position.z - obstacle_->z) < clearance_) {
+      return;
+    }
     const float surface = ground_.SurfaceY(placement.position);
     const float over = placement.position.y - surface;
     const std::string where = what + " " + Describe(placement) + ", ground " + std::to_string(surface) + "\n";
@@ -514,6 +539,8 @@ class FeetOverGround {
  private:
   static std::string Describe(const Placement& placement) { return player_characters_process_test::Describe(placement); }
   const SampleIslandGround& ground_;
+  const std::optional<Vector3> obstacle_;
+  const float clearance_;
   std::optional<float> lowest_;
   std::optional<float> highest_;
   std::optional<float> lowestGround_;
@@ -551,7 +578,11 @@ TEST_F(PlayerCharactersProcess, ARunningCharacterFollowsTheGroundForItsPlayerAnd
   EXPECT_GT(std::hypot(end->position.x - start->position.x, end->position.z - start->position.z), 80.0f)
       << "from " << Describe(*start) << " to " << Describe(*end);
 
-  FeetOverGround answered(ground);
+  // The sample car stands by one spawn area: a run from there may climb
+  // over it (its roof 1.6 m up), which says nothing of the ground.
+  const std::optional<Vector3> car = SampleCarAt(*first_);
+  constexpr float kCarClearance = 4.0f;
+  FeetOverGround answered(ground, car, kCarClearance);
   for (const AnsweredStep& step : AnsweredSteps(*first_)) {
     if (step.step >= firstForward) answered.Add(step.placement, "answer " + std::to_string(step.step));
   }
@@ -571,7 +602,7 @@ TEST_F(PlayerCharactersProcess, ARunningCharacterFollowsTheGroundForItsPlayerAnd
       },
       kPlayerLimit))
       << "B saw:\n" << DescribeLast(seen) << "A at rest " << Describe(*end);
-  FeetOverGround seenByOther(ground);
+  FeetOverGround seenByOther(ground, car, kCarClearance);
   for (const Placement& placement : seen) seenByOther.Add(placement, "seen by B");
   EXPECT_GT(seenByOther.Lowest(), -0.25f) << "B saw A under the ground: " << seenByOther.Describe();
   EXPECT_LT(seenByOther.Highest(), 1.0f) << "B saw A over the ground: " << seenByOther.Describe();

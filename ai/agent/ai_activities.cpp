@@ -159,7 +159,15 @@ void AIActivityPath::Start() {
   agent->OnPathFailed().Add(this, &AIActivityPath::OnPathFailed);
   agent->OnArrived().Add(this, &AIActivityPath::OnArrived);
   agent->OnOffMeshLink().Add(this, &AIActivityPath::OnLink);
-  lastPosition_ = agent->Position();
+  lastPosition_ = ProgressPosition(*agent);
+}
+
+Vector3 AIActivityPath::ProgressPosition(const PathGraphAgent& agent) const {
+  // The character's own place: its place on the mesh is snapped from the
+  // body's, and a body held against a wall's corner that bobs up and down
+  // snaps to points centimetres apart, which would count as progress for
+  // ever and keep it there.
+  return agent_ != nullptr ? agent_->GetPosition() : agent.Position();
 }
 
 void AIActivityPath::Release() {
@@ -331,12 +339,13 @@ void AIActivityPath::Simulate(float dt) {
     return;
   }
   if (state_ != kMoving || agent == nullptr) return;
-  if (agent->HasUsablePath() && HorizontalDistance2(agent->Position(), lastPosition_) < kProgressDistance2) {
+  const Vector3 here = ProgressPosition(*agent);
+  if (agent->HasUsablePath() && HorizontalDistance2(here, lastPosition_) < kProgressDistance2) {
     timer_ += dt;
     if (timer_ > kStuckSeconds) Unstick(*agent);
   } else {
     timer_ = 0.0f;
-    lastPosition_ = agent->Position();
+    lastPosition_ = here;
   }
   agent->Motion().maxSpeed = SpeedLimitFor(agent->GetRemainingDistance(maxSpeedRange_));
 }

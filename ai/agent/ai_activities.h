@@ -128,6 +128,8 @@ class AIActivityPath final : public AIActivity {
   void JumpStart();
   void JumpEnd();
   void Unstick(PathGraphAgent& agent);
+  // Where progress along the path is measured.
+  Vector3 ProgressPosition(const PathGraphAgent& agent) const;
   void ApplyJumpLinkState(PathGraphAgent& agent);
   // The handlers removed, the path agent stopped and forgotten.
   void Release();

@@ -58,6 +58,9 @@ constexpr const char* kChaserName = "Chaser A";
 constexpr const char* kWatcherName = "Watcher B";
 // Where the chaser starts, from the infected.
 constexpr float kStartDistance = 40.0f;
+// Farther than this between two position updates, the infected was put
+// ahead rather than walked.
+constexpr float kLongestWalkBetweenUpdates = 6.0f;
 // How far behind the calm infected the shot is fired.
 constexpr float kShotDistance = 30.0f;
 // The watcher's place: on the ridge, over 220 m west of the infected's
@@ -427,7 +430,10 @@ TEST_F(InfectedChaseProcess, TheAlertedInfectedCatchesUpWithTheWalkingChaserAndG
   const std::vector<Vector3>& places = chaserView_->InfectedPlaces();
   for (size_t i = 1; i < places.size(); ++i) {
     EXPECT_TRUE(mesh.Holds(places[i], 0.5f, 2.0f)) << "replicated place " << i << " " << Describe(places[i]);
-    if (i > detourFrom) {
+    // A body caught on the wall's end is put ahead along its path after
+    // 15 s: that move is no walk through the wall.
+    const bool putAhead = HorizontalDistance(places[i - 1], places[i]) > kLongestWalkBetweenUpdates;
+    if (i > detourFrom && !putAhead) {
       EXPECT_FALSE(CrossFromAbove(places[i - 1], places[i], wall.EndA(), wall.EndB()))
           << "through the wall between " << Describe(places[i - 1]) << " and " << Describe(places[i]);
     }

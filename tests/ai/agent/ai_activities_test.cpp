@@ -94,33 +94,74 @@ TEST_F(AIActivitiesTest, APathWithoutMovementParametersHasSpeedLimitZero) {
 }
 
 TEST_F(AIActivitiesTest, AStuckCharacterIsMovedOnFifteenSecondsAfterItsLastProgress) {
+  struct Case {
+    const char* name;
+    // How far the character and its place on the mesh move back and forth
+    // along +z at each step once stuck.
+    float bodyJitter;
+    float meshJitter;
+  };
+  const Case cases[] = {
+      {"5 mm back and forth", 0.005f, 0.005f},
+      // A body held against a wall's corner bobs up and down, and its place
+      // snapped onto the mesh moves by centimetres while the body does not.
+      {"held while its mesh place moves 3 cm", 0.0f, 0.03f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    zrn::AIAgent& agent = Placed();
+    TestCharacter& character = CharacterOf(agent);
+    character.surfaceHeight = 2.0f;
+    zrn::AIActivityPath path;
+    path.Attach(agent);
+    path.SetMovementParams(Speeds(1.0f, 1.0f, 100.0f, 100.0f));
+    path.SetTargetPosition(agent.GetPosition() + Vector3(0, 0, 40));
+    zrn::PathGraphAgent& nav = Nav(agent);
+    GivePath(nav, 40.0f);
+    // The character walks and its place on the mesh follows it.
+    const auto standAt = [&](float bodyZ, float meshZ) {
+      character.position = Vector3(0, 0, bodyZ);
+      nav.SetPosition(Vector3(0, 0, meshZ));
+    };
+    // Real progress for three steps, then back and forth each step.
+    for (int i = 1; i <= 3; ++i) {
+      standAt(static_cast<float>(i), static_cast<float>(i));
+      path.Simulate(0.5f);
+    }
+    int steps = 0;
+    while (character.placedAt.empty() && steps < 100) {
+      const bool out = steps % 2 == 0;
+      standAt(3.0f + (out ? c.bodyJitter : 0.0f), 3.0f + (out ? c.meshJitter : 0.0f));
+      path.Simulate(0.5f);
+      ++steps;
+    }
+    // 30 steps make 15 s, which is not beyond it: the 31st unsticks.
+    EXPECT_EQ(steps, 31);
+    ASSERT_EQ(character.placedAt.size(), 1u);
+    // From where it stands on the mesh, 15.5 s at 1 m/s along the path.
+    EXPECT_NEAR(character.placedAt[0].z, 3.0f + 15.5f, c.meshJitter + 0.001f);
+    EXPECT_NEAR(character.placedAt[0].y, 2.1f, 1e-5f);
+    EXPECT_EQ(path.Timer(), 0.0f);
+  }
+}
+
+TEST_F(AIActivitiesTest, ACharacterWalkingSlowlyIsNeverMovedOn) {
   zrn::AIAgent& agent = Placed();
   TestCharacter& character = CharacterOf(agent);
-  character.surfaceHeight = 2.0f;
   zrn::AIActivityPath path;
   path.Attach(agent);
   path.SetMovementParams(Speeds(1.0f, 1.0f, 100.0f, 100.0f));
   path.SetTargetPosition(agent.GetPosition() + Vector3(0, 0, 40));
   zrn::PathGraphAgent& nav = Nav(agent);
   GivePath(nav, 40.0f);
-  // Real progress for three steps, then 5 mm back and forth each step.
-  for (int i = 1; i <= 3; ++i) {
-    nav.SetPosition(Vector3(0, 0, static_cast<float>(i)));
+  // 6 mm a step, 40 s long: every second step passes the centimetre.
+  for (int step = 1; step <= 80; ++step) {
+    const Vector3 at(0, 0, 0.006f * static_cast<float>(step));
+    character.position = at;
+    nav.SetPosition(at);
     path.Simulate(0.5f);
   }
-  int steps = 0;
-  while (character.placedAt.empty() && steps < 100) {
-    nav.SetPosition(Vector3(0, 0, 3.0f + (steps % 2 == 0 ? 0.005f : 0.0f)));
-    path.Simulate(0.5f);
-    ++steps;
-  }
-  // 30 steps make 15 s, which is not beyond it: the 31st unsticks.
-  EXPECT_EQ(steps, 31);
-  ASSERT_EQ(character.placedAt.size(), 1u);
-  // From where it stands (within the 5 mm), 15.5 s at 1 m/s along the path.
-  EXPECT_NEAR(character.placedAt[0].z, 3.0f + 15.5f, 0.006f);
-  EXPECT_NEAR(character.placedAt[0].y, 2.1f, 1e-5f);
-  EXPECT_EQ(path.Timer(), 0.0f);
+  EXPECT_TRUE(character.placedAt.empty());
 }
 
 TEST_F(AIActivitiesTest, AnEmptyWaypointListIsReachedWithoutAskingThePathAgent) {

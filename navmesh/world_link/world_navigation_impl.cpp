@@ -202,6 +202,24 @@ zrn::AIPathAnswer PathGraphAIWorld::FindPath(const Vector3& from, const Vector3&
   return answer;
 }
 
+std::vector<zrn::AIMeshEdge> PathGraphAIWorld::WaterEdges(const Vector3& centre, float radius, uint16_t includeFlags,
+                                                          uint16_t excludeFlags, size_t most) const {
+  // The navigation's area of water.
+  constexpr uint8_t kWaterArea = 2;
+  std::vector<zrn::AIMeshEdge> edges;
+  zrn::PathGraphNavMesh* const mesh = navigation_.Mesh();
+  if (mesh == nullptr || most == 0) return edges;
+  zrn::PathGraphFilter filter;
+  filter.includeFlags = includeFlags;
+  filter.excludeFlags = excludeFlags;
+  const zrn::PathGraphPosition start = mesh->Query().NearestPathPoint(centre, filter);
+  if (start.polygon == 0) return edges;
+  std::vector<zrn::NavmeshSegment> segments(most);
+  const size_t found = mesh->Query().FindAreaSegments(start, filter, radius, kWaterArea, segments.data(), most);
+  for (size_t i = 0; i < found && i < most; ++i) edges.push_back({segments[i].from, segments[i].to});
+  return edges;
+}
+
 const zrn::PathGraphFilters* PathGraphAIWorld::Filters() const {
   const zrn::PathGraphWorld* const world = navigation_.PathGraphWorld();
   return world != nullptr ? &world->Filters() : nullptr;

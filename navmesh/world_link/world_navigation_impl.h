@@ -83,6 +83,10 @@ class PathGraphAIWorld final : public zrn::AIPathGraphWorld {
                                           uint16_t excludeFlags) const override;
   zrn::AIPathAnswer FindPath(const Vector3& from, const Vector3& to, uint16_t includeFlags,
                              uint16_t excludeFlags) const override;
+  // The borders towards polygons of the water area around the mesh point
+  // nearest to the centre.
+  std::vector<zrn::AIMeshEdge> WaterEdges(const Vector3& centre, float radius, uint16_t includeFlags,
+                                          uint16_t excludeFlags, size_t most) const override;
   const zrn::PathGraphFilters* Filters() const override;
 
  private:

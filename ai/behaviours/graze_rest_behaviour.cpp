@@ -98,7 +98,10 @@ int32_t AIBehaviourGrazeRest::DrawMode() const {
   return drawn ? graze_rest::kDrawOrder[*drawn] : kNone;
 }
 
-void AIBehaviourGrazeRest::Start(AIAgent&) {
+void AIBehaviourGrazeRest::Start(AIAgent& agent) {
+  // Until the herd gives a target, walks lead where the animal stands: a
+  // zero target would send a lone animal to the world's corner.
+  target_ = agent.GetPosition();
   mode_ = kNone;
   special_ = kNormal;
   modeTimeLeft_ = 0.0f;

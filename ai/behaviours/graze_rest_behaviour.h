@@ -95,6 +95,7 @@ class AIBehaviourGrazeRest final : public AIBehaviour {
   float modeTimeLeft_ = 0.0f;
   float safetyTimeLeft_ = 0.0f;
   float lookTimer_ = 0.0f;
+  // The animal's own place until a target comes.
   Vector3 target_{0.0f, 0.0f, 0.0f};
   Vector3 drinkDirection_{0.0f, 0.0f, 0.0f};
 };

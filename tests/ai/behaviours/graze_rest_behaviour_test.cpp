@@ -86,6 +86,17 @@ TEST_F(GrazeRestTest, ModesFollowEachOtherOnTheTimerAndAModeWithoutWeightsStays)
   EXPECT_EQ(CalmOf(none).Mode(), zrn::AIBehaviourGrazeRest::kNone);
 }
 
+// A herd animal alone: nobody sends it a target.
+TEST_F(GrazeRestTest, WithoutATargetAGrazingWalkStaysWhereTheAnimalStands) {
+  const Vector3 at(420.0f, 0.0f, 180.0f);
+  zrn::AIAgent& alone = Hen(HerbivoreTemplate(), at);
+  const auto& calm = CalmOf(alone);
+  for (int i = 0; i < 200 && calm.Mode() != zrn::AIBehaviourGrazeRest::kGrazeWalking; ++i) Step(alone, 1.0f);
+  ASSERT_EQ(calm.Mode(), zrn::AIBehaviourGrazeRest::kGrazeWalking);
+  ASSERT_NE(NavOf(alone), nullptr);
+  EXPECT_LE(HorizontalBetween(NavOf(alone)->TargetPosition(), at), 0.01f) << "not towards the world's origin";
+}
+
 TEST_F(GrazeRestTest, SafetyModeKeepsWatchThenResumesTheModeWithItsTime) {
   zrn::AIAgent& grazer = Grazer("grazeWalkingWeight = 0; restWeight = 0; grazeOnSpotDurationMin = 8; "
                                 "grazeOnSpotDurationMax = 8; safetyDurationMin = 2; safetyDurationMax = 2;");

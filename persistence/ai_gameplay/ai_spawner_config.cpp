@@ -97,6 +97,10 @@ ChanceTable ChanceTable::Build(size_t count, const std::vector<float>& chances) 
   for (const float chance : chances) {
     if (chance > ai_spawner_config::kSmallestNormal && chance < smallest) smallest = chance;
   }
+  // Without a usable chance every item counts 1. Dividing by the largest
+  // float instead gives denormal sums, which the simulation's flush to
+  // zero turns into 0: an entry without chances would never be drawn.
+  if (smallest == std::numeric_limits<float>::max()) smallest = 1.0f;
   ChanceTable table;
   table.sums.reserve(count);
   float sum = 0.0f;

@@ -19,8 +19,9 @@ namespace VXSpawner {
 struct ChanceTable {
   std::vector<float> sums;
 
-  // n running sums of the chances divided by the smallest normal one; items
-  // beyond the chances given count 1 (divided by the same).
+  // n running sums of the chances divided by the smallest normal one (by 1
+  // when none is normal); items beyond the chances given count 1 (divided
+  // by the same).
   static ChanceTable Build(size_t count, const std::vector<float>& chances);
   // The first index whose running sum is greater than r times the last, r
   // in [0, 1); -1 when the table is empty or no sum is greater.

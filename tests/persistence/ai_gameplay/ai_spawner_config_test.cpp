@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "persistence/ai_gameplay/ai_spawner_config.h"
+#include "platform/fpu_mode.h"
 #include "tests/persistence/ai_gameplay/ai_gameplay_fixture.h"
 
 namespace ai_gameplay_test {
@@ -12,7 +13,6 @@ namespace {
 using VXSpawner::ChanceTable;
 
 TEST(ChanceTableTest, RunningSumsRelativeToTheSmallestChance) {
-  const float tiny = 1.0f / std::numeric_limits<float>::max();
   const struct {
     size_t count;
     std::vector<float> chances;
@@ -23,8 +23,9 @@ TEST(ChanceTableTest, RunningSumsRelativeToTheSmallestChance) {
       {3, {0.5f}, {1.0f, 3.0f, 5.0f}},
       // Zero and denormal chances are not the smallest.
       {3, {0.0f, 1e-39f, 2.0f}, {0.0f, 1e-39f / 2.0f, 1.0f + 1e-39f / 2.0f}},
-      // No chances at all: each counts 1 over the largest float.
-      {2, {}, {tiny, 2.0f * tiny}},
+      // No chances at all: each counts 1.
+      {2, {}, {1.0f, 2.0f}},
+      {2, {0.0f}, {0.0f, 1.0f}},
       {0, {3.0f}, {}},
   };
   for (const auto& c : cases) {
@@ -32,6 +33,18 @@ TEST(ChanceTableTest, RunningSumsRelativeToTheSmallestChance) {
     ASSERT_EQ(table.sums.size(), c.sums.size());
     for (size_t i = 0; i < c.sums.size(); ++i) EXPECT_FLOAT_EQ(table.sums[i], c.sums[i]) << i;
   }
+}
+
+// The server simulates with denormals flushed to zero.
+TEST(ChanceTableTest, AnEntryWithoutChancesIsDrawnUnderTheSimulationsFloatingPointMode) {
+  const platform::FpuMode before = platform::ReadFpuMode();
+  platform::SetSimulationFpuMode();
+  const ChanceTable table = ChanceTable::Build(2, {});
+  const int32_t first = table.Draw(0.1f);
+  const int32_t second = table.Draw(0.9f);
+  platform::WriteFpuMode(before);
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(second, 1);
 }
 
 TEST(ChanceTableTest, ADrawGivesTheFirstSumAboveItsShareOfTheLast) {

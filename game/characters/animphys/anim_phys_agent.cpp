@@ -81,6 +81,17 @@ AnimPhysAgent::~AnimPhysAgent() {
   shapes_.reset();
 }
 
+zrn::PhysicsCharacterCtrl* AnimPhysAgent::Controller() const {
+  // The world deletes the controller with the owner's body when it takes
+  // the body away (a person leaving the landscape for a vehicle seat);
+  // held after that, it pointed at freed memory.
+  if (controller_ != nullptr && owner_ != nullptr &&
+      owner_->GetPhysicsController() != static_cast<zrn::PhysicsController*>(controller_)) {
+    return nullptr;
+  }
+  return controller_;
+}
+
 void AnimPhysAgent::DestroyController() {
   if (controller_ == nullptr) return;
   // The entity owns the controller the world made for it.
@@ -317,7 +328,7 @@ bool AnimPhysAgent::LoadState(zrn::CInputStream& stream, SLoadStateCommandCreato
     control_->ApplyCheckedControlState(apply);
   }
   if ((mask & kAnimPhysStatePlacement) != 0) {
-    if (controller_ != nullptr) {
+    if (Controller() != nullptr) {
       SetPosition(position);
     } else {
       position_ = position;
@@ -332,18 +343,18 @@ void AnimPhysAgent::GetTransform(Matrix4& out) const { out = AnimPhysTransformOf
 
 void AnimPhysAgent::SetPosition(const Vector3& position) {
   position_ = position;
-  if (controller_ != nullptr) controller_->SetPosition(position);
+  if (zrn::PhysicsCharacterCtrl* const controller = Controller()) controller->SetPosition(position);
 }
 
 void AnimPhysAgent::SetTransform(const Matrix4& transform) {
   position_ = transform.position;
   orientation_ = AnimPhysRotationOf(transform);
-  if (controller_ != nullptr) controller_->SetTransform(transform);
+  if (zrn::PhysicsCharacterCtrl* const controller = Controller()) controller->SetTransform(transform);
 }
 
 void AnimPhysAgent::MoveTo(const Matrix4& desired, Matrix4& out) {
   out = desired;
-  if (controller_ != nullptr) controller_->Move(out);
+  if (zrn::PhysicsCharacterCtrl* const controller = Controller()) controller->Move(out);
   position_ = out.position;
   orientation_ = AnimPhysRotationOf(out);
 }
@@ -357,12 +368,15 @@ bool AnimPhysAgent::FillModelMatrices(std::span<Matrix4> matrices, const AnimPhy
   return binder_ != nullptr && binder_->FillModelMatrices(matrices, skeleton, model);
 }
 
-float AnimPhysAgent::GetPhysicsParam() const { return controller_ != nullptr ? controller_->GetStepHeight() : 0.0f; }
+float AnimPhysAgent::GetPhysicsParam() const {
+  const zrn::PhysicsCharacterCtrl* const controller = Controller();
+  return controller != nullptr ? controller->GetStepHeight() : 0.0f;
+}
 void AnimPhysAgent::SetPhysicsParam(float value) {
-  if (controller_ != nullptr) controller_->SetStepHeight(value);
+  if (zrn::PhysicsCharacterCtrl* const controller = Controller()) controller->SetStepHeight(value);
 }
 void AnimPhysAgent::SetPhysicsFlag(bool flag) {
-  if (controller_ != nullptr) controller_->SetFreeUp(flag);
+  if (zrn::PhysicsCharacterCtrl* const controller = Controller()) controller->SetFreeUp(flag);
 }
 
 namespace {

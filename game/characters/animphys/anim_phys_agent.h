@@ -126,7 +126,8 @@ class AnimPhysAgent {
   zrn::IAnimGraphControl* GraphControl() const { return control_; }
   zrn::IAnimSetInstance* AnimationInstance() const { return instance_.Get(); }
   AnimPhysAgentAnimBinderP3D* Binder() const { return binder_.get(); }
-  zrn::PhysicsCharacterCtrl* Controller() const { return controller_; }
+  // Null once the owner's body, and the controller with it, is gone.
+  zrn::PhysicsCharacterCtrl* Controller() const;
   const AnimPhysShapes* Shapes() const { return shapes_.get(); }
   AnimPhysCommand* MainCommand() const { return mainCommand_; }
   std::span<AnimPhysCommand* const> Commands() const { return {commands_.data(), commandCount_}; }

@@ -254,6 +254,31 @@ TEST_F(AnimPhysAgentTest, RootMotionTurnsInPlaceMovesAlongTheFacingOrLeavesTheEn
   }
 }
 
+// A person who leaves the landscape for a vehicle seat loses his body and
+// its controller with it; getting out moves him while his agent still
+// held the controller, and the server read freed memory.
+TEST_F(AnimPhysAgentTest, OnceTheWorldRemovesTheOwnersBodyTheAgentHasNoControllerAndStillMoves) {
+  zrn::test::CharacterScene scene;
+  zrn::test::PlacedEntity& owner = scene.NewEntity(zrn::test::Placed(10.0f, 2.0f, 5.0f, 0.0f));
+  AnimPhysAgent agent(type_, &owner);
+  ASSERT_TRUE(agent.CreatePhysics(*scene.world, nullptr, AnimPhysBox{Vector3(-0.3f, 0.0f, -0.3f), Vector3(0.3f, 1.8f, 0.3f)},
+                                  80.0f, -1, false));
+  ASSERT_NE(agent.Controller(), nullptr);
+  scene.world->RemoveBody(&owner);
+  EXPECT_EQ(agent.Controller(), nullptr);
+  const Matrix4 outside = zrn::test::Placed(14.0f, 2.0f, 5.0f, 0.0f);
+  agent.SetTransform(outside);
+  agent.SetPhysicsParam(0.5f);
+  Matrix4 moved;
+  agent.MoveTo(zrn::test::Placed(15.0f, 2.0f, 5.0f, 0.0f), moved);
+  EXPECT_NEAR(moved.position.x, 15.0f, 1e-5f);
+  EXPECT_FLOAT_EQ(agent.GetPhysicsParam(), 0.0f);
+  // A new body makes a new controller.
+  ASSERT_TRUE(agent.CreatePhysics(*scene.world, nullptr, AnimPhysBox{Vector3(-0.3f, 0.0f, -0.3f), Vector3(0.3f, 1.8f, 0.3f)},
+                                  80.0f, -1, false));
+  EXPECT_NE(agent.Controller(), nullptr);
+}
+
 TEST_F(AnimPhysAgentTest, ASavedStateLoadsBackAndAFailedLoadChangesNothing) {
   AnimPhysAgent agent(type_, &owner_);
   std::vector<std::string> calls;

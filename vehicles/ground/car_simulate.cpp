@@ -42,6 +42,8 @@ constexpr float kOverturnedUp = 0.3f;
 constexpr float kResetBrakeForce = 100000.0f;
 constexpr float kContactTime = 5.0f;
 constexpr float kGravity = 9.8066f;
+// Below this forward speed (m/s) a braked car holds its wheels.
+constexpr float kHoldingSpeed = 1.0f;
 
 // y0 at x0 and below, y1 at x1 and above, linear between.
 float Ramp(float x, float x0, float y0, float x1, float y1) {
@@ -402,6 +404,13 @@ void Car::ApplyWheelForces() {
   const CarType& type = Type();
   const float brakeFactor = type.brakeFluidForceCoef.Evaluate(GetBrakeFluidFraction());
   const bool braking = brakeForce != 0.0f;
+  // The physics wheel takes its brake as the most impulse one physics step
+  // may spend stopping it. On a moving car that is the brake force over
+  // the step: taken whole, it stopped a fast car within a few steps and
+  // turned it over its nose. A car that has all but stopped holds its
+  // wheels with the whole value, as a locked brake does.
+  const bool stopped = std::fabs(CarState().ModelSpeed().z) < car_simulate::kHoldingSpeed;
+  const float brakeScale = stopped ? 1.0f : zrn::BulletWorld::kSubstep;
   for (int i = 0; i < std::min(kWheels, vehicle->GetWheelCount()); ++i) {
     const auto index = static_cast<size_t>(i);
     const bool front = CarType::IsFrontWheel(i);
@@ -415,10 +424,7 @@ void Car::ApplyWheelForces() {
       brake = std::fabs(wheelFriction[index]) * brakeForceMax;
       force = 0.0f;
     }
-    // The physics wheel takes its brake as the most impulse one physics
-    // step may use to stop it; as a force it stopped a fast car within a
-    // few steps and turned it over its nose.
-    vehicle->SetBrake(i, brake * zrn::BulletWorld::kSubstep);
+    vehicle->SetBrake(i, brake * brakeScale);
     vehicle->ApplyEngineForce(i, force);
   }
   for (const int steered : {2, 0}) vehicle->SetSteering(steered, turn * steeringAngleMax);

@@ -1,16 +1,20 @@
 // The sample car in the running server, used by players over loopback: a
 // player gets in as its driver and switches its headlights on, which every
-// playing client sees; a player outside is not offered the switch.
+// playing client sees; a player outside is not offered the switch. A
+// driver starts it, drives, brakes and gets out as another player watches;
+// parked, it comes back after a restart where it stood with its fuel.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
 
 #include "entities/entity_user_actions.h"
+#include "game/characters/input_actions.h"
 #include "network/formats/network_value_types.h"
 #include "tests/server/process_client_support.h"
 #include "tests/server/server_process_support.h"
@@ -34,6 +38,12 @@ uint16_t CarRunPort() { return static_cast<uint16_t>(36000 + (::getpid() % 700) 
 // east of the car.
 void PlacePlayersByTheCar(const TempDir& dir) {
   PlacePlayersAt(dir, {{kDriverName, 448.6f, 405.0f}, {kWatcherName, 458.0f, 405.0f}}, kReadyLine);
+}
+
+// The last vector item of the name the client's updates of the object
+// carried.
+std::optional<Vector3> LastVector(const HeadlessClient& client, const NetworkId& object, const char* name) {
+  return LastItem<Vector3>(client, object, name, NetworkDataType::Vector);
 }
 
 TEST(CarProcess, TheDriverSwitchesTheHeadlightsOnForEveryoneAndAPlayerOutsideCannot) {
@@ -110,6 +120,251 @@ TEST(CarProcess, TheDriverSwitchesTheHeadlightsOnForEveryoneAndAPlayerOutsideCan
   StopClientsAndServer(server);
   const std::string text = TempDir::Read(report);
   EXPECT_EQ(text.find("unable to create Car_Sample"), std::string::npos) << text;
+}
+
+// A driver starts the sample car, shifts into first gear and drives it
+// north for 5 s, brakes it to a halt, stops the engine and gets out; the
+// other player sees the car go, its fuel drop and its driver leave, and
+// his own forward input moves the car he does not drive by nothing.
+TEST(CarProcess, ADriverStartsShiftsDrivesBrakesAndGetsOutWhileAnotherPlayerWatches) {
+  TempDir dir;
+  CopySample(dir);
+  PlacePlayersByTheCar(dir);
+  const uint16_t basePort = CarRunPort();
+  std::vector<std::string> arguments = SampleArguments();
+  arguments.push_back("-port=" + std::to_string(basePort));
+  ServerProcess server(dir.Path(), arguments);
+  ASSERT_TRUE(server.Started());
+  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const std::optional<uint16_t> port = WaitForSampleReady(server, dir, std::chrono::seconds(90), kReadyLine);
+  ASSERT_TRUE(port);
+  UseOwnClientPort(static_cast<uint16_t>(basePort + 6));
+  HeadlessClient driver(ClientNamed(kDriverName, "76561190000000283"));
+  HeadlessClient watcher(ClientNamed(kWatcherName, "76561190000000284"));
+  ASSERT_TRUE(ConnectUntilPlaying(driver, *port, std::chrono::seconds(60), report));
+  ASSERT_TRUE(ConnectUntilPlaying(watcher, *port, std::chrono::seconds(60), report));
+  const auto pumpBoth = [&](std::chrono::milliseconds limit, const std::function<bool()>& done) {
+    return WaitFor(
+        [&] {
+          driver.PumpFrame(0.025f);
+          watcher.PumpFrame(0.025f);
+          return done();
+        },
+        limit);
+  };
+  const auto pumpFor = [&](std::chrono::milliseconds time) { pumpBoth(time, [] { return false; }); };
+  std::optional<NetworkId> car;
+  ASSERT_TRUE(pumpBoth(std::chrono::seconds(30), [&] {
+    car = CreatedOfClass(watcher, "Car_Sample");
+    return car && driver.OwnPerson() && watcher.OwnPerson() && CreatedOfClass(driver, "Car_Sample");
+  })) << TempDir::Read(report);
+  const NetworkId person = *driver.OwnPerson();
+  HeadlessInput& controls = driver.Controls();
+  HeadlessInput& watcherControls = watcher.Controls();
+  pumpFor(std::chrono::milliseconds(500));
+
+  EXPECT_GE(driver.PerformAction(vehicle_action::kGetInDriver, *car), 0);
+  ASSERT_TRUE(pumpBoth(std::chrono::seconds(20), [&] {
+    const std::optional<NetworkRef> seated = LastItem<NetworkRef>(watcher, *car, "driver", NetworkDataType::Ref);
+    return seated && NetworkId(*seated) == person;
+  })) << TempDir::Read(report);
+  driver.SetInputStepSeconds(0.025);
+  const std::optional<float> fuelAtStart = LastItem<float>(watcher, *car, "fuel", NetworkDataType::Float);
+  ASSERT_TRUE(fuelAtStart);
+
+  EXPECT_GE(driver.PerformAction(vehicle_action::kEngineOn, *car), 0);
+  ASSERT_TRUE(pumpBoth(std::chrono::seconds(20), [&] {
+    return !LastItem<bool>(watcher, *car, "engineOff", NetworkDataType::Bool).value_or(true);
+  })) << TempDir::Read(report);
+  controls.SetAnalog(input_action::kCarShiftGearUp, 1.0f);
+  pumpFor(std::chrono::milliseconds(100));
+  controls.SetAnalog(input_action::kCarShiftGearUp, 0.0f);
+  pumpFor(std::chrono::milliseconds(500));
+
+  const Vector3 start = LastVector(watcher, *car, "position").value_or(Vector3(450.0f, 0.0f, 405.0f));
+  controls.SetAnalog(input_action::kCarForward, 1.0f);
+  pumpFor(std::chrono::seconds(5));
+  const std::optional<Vector3> driven = LastVector(watcher, *car, "position");
+  const std::optional<Vector3> speed = LastVector(watcher, *car, "speed");
+  ASSERT_TRUE(driven && speed) << UpdatesOf(watcher, *car);
+  EXPECT_GE(driven->z - start.z, 10.0f) << "from " << start.x << ", " << start.z << " to " << driven->x << ", "
+                                        << driven->z;
+  EXPECT_GT(speed->Size(), 2.0f);
+  EXPECT_LT(LastItem<float>(watcher, *car, "fuel", NetworkDataType::Float).value_or(*fuelAtStart), *fuelAtStart);
+
+  // Halted: the watcher's copy stands still for a second. (A standing
+  // car's speed is not 0: its body's last step leaves the springs'
+  // answer to the weight in it.)
+  controls.SetAnalog(input_action::kCarForward, 0.0f);
+  controls.SetAnalog(input_action::kCarBack, 1.0f);
+  Vector3 lastSeen = *driven;
+  EXPECT_TRUE(pumpBoth(std::chrono::seconds(20), [&] {
+    pumpFor(std::chrono::seconds(1));
+    const Vector3 now = LastVector(watcher, *car, "position").value_or(lastSeen);
+    const bool still = (now - lastSeen).Size() < 0.05f;
+    lastSeen = now;
+    return still;
+  })) << "at " << lastSeen.x << ", " << lastSeen.y << ", " << lastSeen.z;
+  controls.SetAnalog(input_action::kCarBack, 0.0f);
+  EXPECT_GE(driver.PerformAction(vehicle_action::kEngineOff, *car), 0);
+  EXPECT_TRUE(pumpBoth(std::chrono::seconds(20), [&] {
+    return LastItem<bool>(watcher, *car, "engineOff", NetworkDataType::Bool).value_or(false);
+  }));
+  EXPECT_GE(driver.PerformAction(vehicle_action::kGetOut, *car), 0);
+  EXPECT_TRUE(pumpBoth(std::chrono::seconds(20), [&] {
+    const std::optional<NetworkRef> seated = LastItem<NetworkRef>(watcher, *car, "driver", NetworkDataType::Ref);
+    return seated && NetworkId(*seated).IsNull();
+  })) << TempDir::Read(report);
+  const Vector3 parked = LastVector(watcher, *car, "position").value_or(lastSeen);
+  EXPECT_TRUE(pumpBoth(std::chrono::seconds(10), [&] {
+    const std::optional<Vector3> out = LastVector(watcher, person, "position");
+    return out && (*out - parked).Size() < 5.0f && (*out - parked).Size() > 0.5f;
+  })) << "the driver at " << Where(watcher, person) << ", the car at " << parked.x << ", " << parked.z;
+
+  // Forward input of a player who drives nothing moves no car (a driven
+  // one would go metres in the time).
+  const Vector3 left = LastVector(watcher, *car, "position").value_or(parked);
+  watcherControls.SetAnalog(input_action::kCarForward, 1.0f);
+  pumpFor(std::chrono::seconds(2));
+  watcherControls.SetAnalog(input_action::kCarForward, 0.0f);
+  const Vector3 after = LastVector(watcher, *car, "position").value_or(left);
+  EXPECT_LT((after - left).Size(), 0.3f);
+
+  driver.Disconnect();
+  watcher.Disconnect();
+  StopClientsAndServer(server);
+}
+
+// What the client's creation of the object carried under the name.
+template <class T>
+std::optional<T> CreatedItem(const HeadlessClient& client, const NetworkId& object, const char* name,
+                             NetworkDataType kind) {
+  for (const RecordedMessage& message : client.Received()) {
+    if (!IsObjectCreationType(message.type) || message.record == nullptr) continue;
+    if (ObjectMessageId(*message.record) != object) continue;
+    if (const T* const value = Item<T>(*message.record, message.type, name, kind)) return *value;
+  }
+  return std::nullopt;
+}
+
+// A car driven away from where the mission put it and parked is stored as
+// the server stops, and after the restart stands where it was parked with
+// the fuel it had left; the mission's event makes no second one.
+TEST(CarProcess, AParkedCarComesBackAfterARestartWhereItStoodWithItsFuel) {
+  TempDir dir;
+  CopySample(dir);
+  PlacePlayersByTheCar(dir);
+  const uint16_t basePort = CarRunPort();
+  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  std::vector<std::string> arguments = SampleArguments();
+  arguments.push_back("-port=" + std::to_string(basePort));
+  UseOwnClientPort(static_cast<uint16_t>(basePort + 6));
+  Vector3 parked;
+  float fuelLeft = 0.0f;
+  {
+    ServerProcess server(dir.Path(), arguments);
+    ASSERT_TRUE(server.Started());
+    const std::optional<uint16_t> port = WaitForSampleReady(server, dir, std::chrono::seconds(90), kReadyLine);
+    ASSERT_TRUE(port);
+    HeadlessClient driver(ClientNamed(kDriverName, "76561190000000285"));
+    ASSERT_TRUE(ConnectUntilPlaying(driver, *port, std::chrono::seconds(60), report));
+    const auto pump = [&](std::chrono::milliseconds limit, const std::function<bool()>& done) {
+      return WaitFor(
+          [&] {
+            driver.PumpFrame(0.025f);
+            return done();
+          },
+          limit);
+    };
+    const auto pumpFor = [&](std::chrono::milliseconds time) { pump(time, [] { return false; }); };
+    std::optional<NetworkId> car;
+    ASSERT_TRUE(pump(std::chrono::seconds(30), [&] {
+      car = CreatedOfClass(driver, "Car_Sample");
+      return car && driver.OwnPerson();
+    })) << TempDir::Read(report);
+    const NetworkId person = *driver.OwnPerson();
+    HeadlessInput& controls = driver.Controls();
+    pumpFor(std::chrono::milliseconds(500));
+    EXPECT_GE(driver.PerformAction(vehicle_action::kGetInDriver, *car), 0);
+    ASSERT_TRUE(pump(std::chrono::seconds(20), [&] {
+      const std::optional<NetworkRef> seated = LastItem<NetworkRef>(driver, *car, "driver", NetworkDataType::Ref);
+      return seated && NetworkId(*seated) == person;
+    })) << TempDir::Read(report);
+    driver.SetInputStepSeconds(0.025);
+    EXPECT_GE(driver.PerformAction(vehicle_action::kEngineOn, *car), 0);
+    ASSERT_TRUE(pump(std::chrono::seconds(20), [&] {
+      return !LastItem<bool>(driver, *car, "engineOff", NetworkDataType::Bool).value_or(true);
+    }));
+    controls.SetAnalog(input_action::kCarShiftGearUp, 1.0f);
+    pumpFor(std::chrono::milliseconds(100));
+    controls.SetAnalog(input_action::kCarShiftGearUp, 0.0f);
+    pumpFor(std::chrono::milliseconds(500));
+    controls.SetAnalog(input_action::kCarForward, 1.0f);
+    pumpFor(std::chrono::seconds(3));
+    controls.SetAnalog(input_action::kCarForward, 0.0f);
+    controls.SetAnalog(input_action::kCarBack, 1.0f);
+    Vector3 lastSeen;
+    ASSERT_TRUE(pump(std::chrono::seconds(20), [&] {
+      pumpFor(std::chrono::seconds(1));
+      const Vector3 now = LastItem<Vector3>(driver, *car, "position", NetworkDataType::Vector).value_or(lastSeen);
+      const bool still = (now - lastSeen).Size() < 0.05f;
+      lastSeen = now;
+      return still;
+    }));
+    controls.SetAnalog(input_action::kCarBack, 0.0f);
+    EXPECT_GE(driver.PerformAction(vehicle_action::kEngineOff, *car), 0);
+    EXPECT_TRUE(pump(std::chrono::seconds(20), [&] {
+      return LastItem<bool>(driver, *car, "engineOff", NetworkDataType::Bool).value_or(false);
+    }));
+    EXPECT_GE(driver.PerformAction(vehicle_action::kGetOut, *car), 0);
+    ASSERT_TRUE(pump(std::chrono::seconds(20), [&] {
+      const std::optional<NetworkRef> seated = LastItem<NetworkRef>(driver, *car, "driver", NetworkDataType::Ref);
+      return seated && NetworkId(*seated).IsNull();
+    }));
+    pumpFor(std::chrono::seconds(1));
+    parked = LastItem<Vector3>(driver, *car, "position", NetworkDataType::Vector).value_or(Vector3());
+    fuelLeft = LastItem<float>(driver, *car, "fuel", NetworkDataType::Float).value_or(0.0f);
+    EXPECT_GT(parked.z, 412.0f) << "it was driven north from 405 m";
+    EXPECT_GT(fuelLeft, 0.0f);
+    driver.Disconnect();
+    StopClientsAndServer(server);
+  }
+  // The sample car's "fuelCapacity".
+  EXPECT_LT(fuelLeft, 50.0f) << "it burnt some";
+
+  fs::remove(report);
+  fs::remove_all(dir.File("tmp"));
+  ServerProcess server(dir.Path(), arguments);
+  ASSERT_TRUE(server.Started());
+  const std::optional<uint16_t> port = WaitForSampleReady(server, dir, std::chrono::seconds(90), kReadyLine);
+  ASSERT_TRUE(port);
+  HeadlessClient watcher(ClientNamed(kWatcherName, "76561190000000286"));
+  ASSERT_TRUE(ConnectUntilPlaying(watcher, *port, std::chrono::seconds(60), report));
+  std::optional<NetworkId> car;
+  std::optional<float> fuel;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        watcher.PumpFrame(0.025f);
+        car = CreatedOfClass(watcher, "Car_Sample");
+        if (car) fuel = LastItem<float>(watcher, *car, "fuel", NetworkDataType::Float);
+        return car && fuel;
+      },
+      std::chrono::seconds(30)))
+      << TempDir::Read(report);
+  const std::optional<Vector3> at = CreatedItem<Vector3>(watcher, *car, "position", NetworkDataType::Vector);
+  ASSERT_TRUE(at) << Where(watcher, *car);
+  EXPECT_LT((Vector3(at->x, 0.0f, at->z) - Vector3(parked.x, 0.0f, parked.z)).Size(), 0.5f)
+      << "parked at " << parked.x << ", " << parked.z << "; back at " << at->x << ", " << at->z;
+  EXPECT_NEAR(*fuel, fuelLeft, 0.01f);
+  int cars = 0;
+  for (const RecordedMessage& message : watcher.Received()) {
+    if (!IsObjectCreationType(message.type) || message.record == nullptr) continue;
+    const auto* const type = Item<RString>(*message.record, message.type, "type", NetworkDataType::String);
+    if (type != nullptr && std::strcmp(type->CStr(), "Car_Sample") == 0) ++cars;
+  }
+  EXPECT_EQ(cars, 1);
+  watcher.Disconnect();
+  StopClientsAndServer(server);
 }
 
 }  // namespace

@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
 #include "models/bullet_shape_makers.h"
+#include "network/manager/network_input.h"
 #include "objects/object_network.h"
 #include "src/base_world/base_world.h"
 #include "src/physics/bullet_manager.h"
@@ -64,6 +67,18 @@ inline constexpr const char* kCarBase =
     "     class HitWheel_2_2 { name = \"wheel_2_2\"; armor = 1; material = -1; passThrough = 0; };"
     "     class HitFuel { name = \"fuel\"; armor = 1; material = -1; passThrough = 0; };"
     "     class HitBody { name = \"body\"; armor = 1; material = -1; passThrough = 1; }; }; };";
+
+// One step of a driver's input, by action.
+class DriverInput final : public InputInterface {
+ public:
+  float Analog(int32_t action) override { return analog[action]; }
+  uint8_t Keyed(int32_t action, uint8_t variant) override { return variant == 0 && pressed[action] ? 1 : 0; }
+  uint8_t Digital(int32_t action) override { return analog[action] != 0.0f ? 1 : 0; }
+  float QuantizedAnalog(int32_t action) override { return analog[action]; }
+
+  std::map<int32_t, float> analog;
+  std::map<int32_t, bool> pressed;
+};
 
 class CarNetwork final : public ObjectNetwork {
  public:

@@ -23,18 +23,8 @@
 namespace {
 
 using ground_test::CarTest;
+using ground_test::DriverInput;
 
-// One step of a driver's input, by action.
-class DriverInput final : public InputInterface {
- public:
-  float Analog(int32_t action) override { return analog[action]; }
-  uint8_t Keyed(int32_t action, uint8_t variant) override { return variant == 0 && pressed[action] ? 1 : 0; }
-  uint8_t Digital(int32_t action) override { return analog[action] != 0.0f ? 1 : 0; }
-  float QuantizedAnalog(int32_t action) override { return analog[action]; }
-
-  std::map<int32_t, float> analog;
-  std::map<int32_t, bool> pressed;
-};
 
 class CarDriveTest : public CarTest {
  protected:

@@ -7,6 +7,7 @@
 #include "config/param_archive.h"
 #include "effects/effects_world.h"
 #include "effects/smoke/crater.h"
+#include "effects/smoke/slop.h"
 #include "effects/smoke/smoke.h"
 #include "entities/effect_variables.h"
 #include "entities/entity_creation.h"
@@ -115,5 +116,6 @@ void RegisterExplosionEntitiesCreation() {
     rows->Register("objectdestructed", explosion_entities::MakeObjectDestructed);
   }
   RegisterSmokeCreation();
+  RegisterSlopCreation();
   RegisterCraterCreation();
 }

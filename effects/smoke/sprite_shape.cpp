@@ -1,6 +1,11 @@
 #include "effects/smoke/sprite_shape.h"
 
+#include "banks/search_paths.h"
+#include "config/global_config.h"
+#include "config/param_entry_ptr.h"
+#include "config/param_file.h"
 #include "core/diagnostics.h"
+#include "core/strings/rstring.h"
 #include "models/lod_shape.h"
 #include "models/shape.h"
 #include "models/shape_bank.h"
@@ -45,4 +50,14 @@ bool LoadSpriteShape(const char* name, int32_t flags, Ref<LODShape>& shape, bool
   if (asSprite && !sprite_shape::IsSingleQuad(*model, name)) return false;
   shape = model;
   return true;
+}
+
+RString ResolveCloudletShapeName(const char* name) {
+  RString resolved = name != nullptr ? name : "";
+  const ParamEntryPtr shapes = GlobalConfig().FindEntry("CfgCloudletShapes");
+  if (shapes.IsValid() && shapes->IsClass()) {
+    const ParamEntryPtr member = shapes->FindEntry(resolved.CStr());
+    if (member.IsValid() && member->IsTextValue()) resolved = member->GetValueText();
+  }
+  return NormalizeModelName(resolved.CStr());
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/ref_count.h"
+#include "core/strings/rstring.h"
 
 class LODShape;
 
@@ -15,3 +16,9 @@ inline constexpr int32_t kSpriteShapeFlag = 0x40;
 // True with the model in shape; false, shape left as it was, for a refused
 // sprite or (unless loadNow) a model the bank is still fetching.
 bool LoadSpriteShape(const char* name, int32_t flags, Ref<LODShape>& shape, bool asSprite, bool loadNow);
+
+
+// The model file of a cloudlet shape name: the text of the name's member of
+// "CfgCloudletShapes" when there is one, else the name, as a model file
+// name with ".p3d" by default.
+RString ResolveCloudletShapeName(const char* name);

@@ -77,7 +77,10 @@ class RecordingEntityWorld final : public EntityWorld {
   void RecordPlayerPerson(int32_t player, Entity& person) override { playerPersons.emplace_back(player, &person); }
   Time GetGameTime() const override { return gameTime; }
   GameDataNamespace* GetMissionNamespace() const override { return nullptr; }
-  void AddNetworkEntity(Entity&, EntityWorldList list) override { added.push_back(list); }
+  void AddNetworkEntity(Entity& entity, EntityWorldList list) override {
+    added.push_back(list);
+    if (list == EntityWorldList::Cloudlets) cloudlets.emplace_back(&entity);
+  }
   Object* NewVehicle(const char* className) override {
     vehicleNames.emplace_back(className);
     if (makeVehicle) return makeVehicle(className);
@@ -116,6 +119,8 @@ class RecordingEntityWorld final : public EntityWorld {
   AmbientController* ambientArea = nullptr;
   bool bindable = false;
   std::vector<EntityWorldList> added;
+  // The cloudlets added, held so that a test can look at them.
+  std::vector<Ref<Entity>> cloudlets;
   std::vector<std::string> bound;
   bool prepared = true;
   const Entity* realPlayer = nullptr;

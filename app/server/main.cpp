@@ -224,6 +224,7 @@
 #include "effects/effects_world.h"
 #include "effects/entity_effects.h"
 #include "effects/explosion_entities.h"
+#include "effects/smoke/weapon_fire_sources.h"
 #include "static_objects/fireplace.h"
 #include "static_objects/effect_things.h"
 #include "static_objects/flag_carrier.h"
@@ -859,6 +860,8 @@ int main(int argc, char** argv) {
   // A completed collapse updates the navigation mesh around its object.
   static ServerEffectsWorld effectsWorld;
   InstallEffectsWorld(&effectsWorld);
+  // Weapons states keep real gun smoke, muzzle fire and muzzle light.
+  InstallWeaponFireEffectsMaker(&MakeWeaponFireSources);
   InstallUserProfileSettingsLoader(&LoadUserProfileSettings);
   // The World loads the main menu's character list when it is made.
   InstallWorldMenuListLoader(&LoadMenuDataOnce);

@@ -1,0 +1,34 @@
+#include "effects/smoke/weapon_fire_sources.h"
+
+#include "config/param_archive.h"
+#include "config/param_entry.h"
+
+namespace weapon_fire_sources {
+namespace {
+
+void LoadFrom(const ParamEntry& ownerType, const char* name, DustSource& source) {
+  const ParamEntryPtr cls = ownerType.FindEntry(name);
+  if (cls.IsValid() && cls->IsClass()) source.Load(cls);
+}
+
+}  // namespace
+}  // namespace weapon_fire_sources
+
+WeaponFireSources::WeaponFireSources()
+    : gunFire(kSourceParameter), gunClouds(kSourceParameter), mGunClouds(kSourceParameter) {}
+
+void WeaponFireSources::Load(const ParamEntry& ownerType) {
+  if (!ownerType.IsClass()) return;
+  weapon_fire_sources::LoadFrom(ownerType, "MGunClouds", mGunClouds);
+  weapon_fire_sources::LoadFrom(ownerType, "GunClouds", gunClouds);
+  weapon_fire_sources::LoadFrom(ownerType, "GunFire", gunFire);
+}
+
+LSError WeaponFireSources::Serialize(ParamArchive& archive) {
+  if (const LSError error = archive.SerializeObjectDef("gunFire", gunFire, 1); error != LSOK) return error;
+  if (const LSError error = archive.SerializeObjectDef("gunClouds", gunClouds, 1); error != LSOK) return error;
+  if (const LSError error = archive.SerializeObjectDef("mGunFire", mGunFire, 1); error != LSOK) return error;
+  return archive.SerializeObjectDef("mGunClouds", mGunClouds, 1);
+}
+
+std::unique_ptr<WeaponFireEffects> MakeWeaponFireSources() { return std::make_unique<WeaponFireSources>(); }

@@ -7,6 +7,7 @@
 #include "effects/destruction_effects.h"
 #include "effects/explosion_entities.h"
 #include "effects/smoke/crater.h"
+#include "effects/smoke/smoke_source_vehicle.h"
 #include "entities/effect_variables.h"
 #include "entities/entity_messages.h"
 #include "entities/entity_type.h"
@@ -94,10 +95,15 @@ Object* EffectDestructionEntities::CreateDestructionEffects(Object& object, cons
   return effects;
 }
 
-Object* EffectDestructionEntities::CreateEngineSmoke(Object&, Object*, float, float, const Vector3&) {
-  static MissingHookNotice notice("Engine smoke of destroyed vehicles: not made");
-  notice.Report();
-  return nullptr;
+Object* EffectDestructionEntities::CreateEngineSmoke(Object& object, Object* killer, float density, float size,
+                                                     const Vector3& modelPoint) {
+  if (!object.IsKindOf(NetworkObjectKind::Entity)) return nullptr;
+  const Ref<SmokeSourceOnVehicle> smoke =
+      CreateDestructedEngineSmoke(static_cast<Entity&>(object), killer, density, size, modelPoint);
+  // Without a World that keeps it the smoke goes with the last hold here:
+  // its caller must not be handed what is gone.
+  if (smoke == nullptr || smoke->RefCounter() <= 1) return nullptr;
+  return smoke.Get();
 }
 
 Object* EffectDestructionEntities::CreateListEffects(Object& object, Object* owner,

@@ -8,6 +8,7 @@
 #include "effects/effects_world.h"
 #include "effects/smoke/crater.h"
 #include "effects/smoke/slop.h"
+#include "effects/smoke/smoke_source_vehicle.h"
 #include "effects/smoke/smoke.h"
 #include "entities/effect_variables.h"
 #include "entities/entity_creation.h"
@@ -117,5 +118,6 @@ void RegisterExplosionEntitiesCreation() {
   }
   RegisterSmokeCreation();
   RegisterSlopCreation();
+  RegisterSmokeSourceCreation();
   RegisterCraterCreation();
 }

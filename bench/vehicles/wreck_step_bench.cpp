@@ -24,6 +24,7 @@
 #include "models/shape_bank.h"
 #include "tests/support/crewed_vehicle_classes.h"
 #include "tests/support/still_entity_world.h"
+#include "tests/support/wreck_box_model.h"
 #include "tools/model_builder/model_builder.h"
 #include "vehicles/transport/transport.h"
 #include "vehicles/transport/transport_type.h"
@@ -37,16 +38,6 @@ constexpr float kGround = 5.0f;
 constexpr float kDropHeight = 60.0f;
 constexpr float kLiftBelow = 10.0f;
 
-constexpr const char* kWreckModel = R"({
-  "levels": [
-    {"resolution": 1.0, "boxes": [{"min": [-1, -0.5, -2], "max": [1, 0.5, 2], "selection": "body"}]},
-    {"resolution": "geometry", "boxes": [{"min": [-1, -0.5, -2], "max": [1, 0.5, 2], "selection": "component01"}],
-     "mass": 1000.0},
-    {"resolution": "landcontact", "points": {"contact": [[1, -0.5, 2], [-1, -0.5, 2], [1, -0.5, -2], [-1, -0.5, -2],
-                                                         [1, -0.5, 0], [-1, -0.5, 0], [0, -0.5, 2], [0, -0.5, -2]]}},
-    {"resolution": "memory", "points": {"bound": [0, 0, 0]}}
-  ]
-})";
 
 // The terrain, the wreck's class and its model; never destroyed.
 struct WreckScene {
@@ -54,7 +45,7 @@ struct WreckScene {
     SetLogsSilenced(true);
     InstallEntityWorld(&world);
     std::string error;
-    model = model_builder::BuildModel(kWreckModel, "bench\\wreck.p3d", error);
+    model = model_builder::BuildModel(vorn::test::kWreckBoxModel, "bench\\wreck.p3d", error);
     model->bankName = InternedString("bench\\wreck.p3d");
     model->bankFlags = 2;
     GShapeBank().Names().Add(model.Get());

@@ -18,24 +18,13 @@
 #include "tools/model_builder/model_builder.h"
 #include "src/base_world/base_world.h"
 #include "tests/support/still_entity_world.h"
+#include "tests/support/wreck_box_model.h"
 #include "tests/vehicles/vehicle_fixtures.h"
 #include "vehicles/transport/transport_visual_state.h"
 
 namespace transport_wreck_test {
 
 using vehicles_test::VehicleTest;
-
-// Corners at x +-1, y -0.5 ... 0.5, z +-2; the land contacts at its base.
-constexpr const char* kWreckModel = R"({
-  "levels": [
-    {"resolution": 1.0, "boxes": [{"min": [-1, -0.5, -2], "max": [1, 0.5, 2], "selection": "body"}]},
-    {"resolution": "geometry", "boxes": [{"min": [-1, -0.5, -2], "max": [1, 0.5, 2], "selection": "component01"}],
-     "mass": 1000.0},
-    {"resolution": "landcontact", "points": {"contact": [[1, -0.5, 2], [-1, -0.5, 2], [1, -0.5, -2], [-1, -0.5, -2],
-                                                         [1, -0.5, 0], [-1, -0.5, 0], [0, -0.5, 2], [0, -0.5, -2]]}},
-    {"resolution": "memory", "points": {"bound": [0, 0, 0]}}
-  ]
-})";
 
 constexpr int kCells = 32;
 constexpr float kCell = 10.0f;
@@ -45,7 +34,7 @@ class TransportWreckTest : public VehicleTest {
  protected:
   TransportWreckTest() {
     InstallEntityWorld(&world_);
-    EnterModel("data\\wreck", kWreckModel);
+    EnterModel("data\\wreck", vorn::test::kWreckBoxModel);
     UseVehicles(" class Wreck : VehicleBase { scope = 2; model = \"data\\wreck\"; maxSpeed = 100;"
                 " transportSoldier = 1; };");
   }

@@ -74,8 +74,8 @@ TEST_F(FSMCommandsTest, TheLeftOperandBecomesThisAndVariablesIgnoreCase) {
   EXPECT_EQ(Error(), EvalType);
 }
 
-// Without a state-machine file reader every description fails to load and
-// its machines end at their first turn.
+// A description whose file does not exist fails to load and its machines
+// end at their first turn.
 TEST_F(FSMCommandsTest, AMachineWithoutStatesEndsAtItsFirstTurn) {
   Run("first = execFSM \"gone.fsm\"");
   const FSMScriptedType* const type = FindMissionFSM(GameValue(1.0f))->Type();

@@ -1,0 +1,184 @@
+#include "unitai/fsm/fsm_scripted_machine.h"
+
+#include "unitai/fsm/fsm_type_bank.h"
+
+#include <utility>
+
+#include "config/param_archive.h"
+#include "core/diagnostics.h"
+#include "core/profiler/profiler.h"
+#include "exprscript/game_namespace.h"
+#include "exprscript/game_state.h"
+#include "exprscript/game_value.h"
+
+namespace {
+
+// Pushes an evaluation context whose local variables are the machine's and
+// pops it on every way out.
+class MachineContext {
+ public:
+  MachineContext(GameState& state, GameVarSpace& variables)
+      : state_(state), handle_(state.BeginContext(&variables)) {}
+  ~MachineContext() { state_.EndContext(handle_); }
+  MachineContext(const MachineContext&) = delete;
+  MachineContext& operator=(const MachineContext&) = delete;
+
+ private:
+  GameState& state_;
+  const uint32_t handle_;
+};
+
+}  // namespace
+
+FSMScriptedMachine::FSMScriptedMachine(Ref<FSMScriptedType> type, GameDataNamespace* space,
+                                       GameVarSpace* parentVariables)
+    : type_(std::move(type)), namespace_(space), variables_(parentVariables, true), initNeeded_(true) {}
+
+FSMScriptedMachine::FSMScriptedMachine() : variables_(nullptr, true) {}
+
+FSMScriptedMachine::~FSMScriptedMachine() = default;
+
+const char* FSMScriptedMachine::GetStateName() const {
+  const int32_t state = CurrentState();
+  if (!type_ || state < 0 || state >= static_cast<int32_t>(type_->States().size())) return "<Init>";
+  return type_->States()[state].name.CStr();
+}
+
+void FSMScriptedMachine::SetTimeOut(float seconds) {
+  timeOut_ = GlobalGameTime.AddSeconds(seconds);
+}
+
+float FSMScriptedMachine::TimeOutLeft() const {
+  return timeOut_.Diff(GlobalGameTime);
+}
+
+bool FSMScriptedMachine::TimedOut() const {
+  return GlobalGameTime > timeOut_;
+}
+
+void FSMScriptedMachine::Run(GameState& state, const FSMScriptedCode& code) {
+  if (code.compiled.Size() == 0) return;
+  state.ExecuteCompiled(code.text.CStr(), code.compiled, false, false, namespace_.Get(),
+                        type_->FileName().CStr(), type_->FileName().CStr());
+}
+
+bool FSMScriptedMachine::Check(GameState& state, const FSMScriptedCode& code) {
+  if (code.text.IsEmpty()) return true;
+  return state.EvaluateBool(code.text.CStr(), code.compiled, false, false, namespace_.Get(),
+                            type_->FileName().CStr(), type_->FileName().CStr());
+}
+
+bool FSMScriptedMachine::Update(FSMContext* context) {
+  if (!Ready()) return false;
+  const ProfilerScope scope("fsmSc", "FSMScripted::Update");
+  if (CurrentState() == kNoState) SetCurrentState(type_->InitialState());
+  GameState& state = GlobalGameState();
+  const MachineContext machineContext(state, variables_);
+  SetThis(state, context);
+  return Step(state);
+}
+
+void FSMScriptedMachine::Init() {
+  if (!Ready()) return;
+  if (CurrentState() == kNoState) SetCurrentState(type_->InitialState());
+  GameState& state = GlobalGameState();
+  const MachineContext scope(state, variables_);
+  SetThis(state, nullptr);
+  if (CurrentState() != kNoState) Run(state, type_->States()[CurrentState()].init);
+  initNeeded_ = false;
+}
+
+int32_t FSMScriptedMachine::CheckLinks(GameState& state, const FSMScriptedState& current,
+                                       int32_t& target) {
+  Run(state, current.precondition);
+  for (size_t i = 0; i < current.links.size(); ++i) {
+    const FSMScriptedLink& link = current.links[i];
+    Run(state, link.precondition);
+    if (!Check(state, link.condition)) continue;
+    Run(state, link.action);
+    target = link.target;
+    return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
+bool FSMScriptedMachine::Step(GameState& state) {
+  const int32_t currentIndex = CurrentState();
+  if (currentIndex == kNoState) return true;
+  const std::vector<FSMScriptedState>& states = type_->States();
+  if (initNeeded_) {
+    Run(state, states[currentIndex].init);
+    initNeeded_ = false;
+  }
+  int32_t target = kNoState;
+  const int32_t taken = CheckLinks(state, states[currentIndex], target);
+  if (taken < 0) return false;
+  if (target != currentIndex) {
+    if (debugLog_) {
+      LstFDebugOnlyF("DebugFSM: %d,%d \"%s\" condition: %d \"%s\"", GetDebugNumber(),
+                     states[currentIndex].links[taken].itemNo, type_->MachineName().CStr(), taken, "");
+    }
+    SetCurrentState(target);
+    if (target == kNoState) return true;
+    if (debugLog_) {
+      LstFDebugOnlyF("DebugFSM: %d,%d \"%s\" state: %d \"%s\"", GetDebugNumber(), states[target].itemNo,
+                     type_->FileName().CStr(), target, states[target].name.CStr());
+    }
+  }
+  Run(state, states[target].init);
+  return false;
+}
+
+bool FSMScriptedMachine::IsExclusive() const {
+  GameValue exclusive;
+  if (!variables_.VarGet("_fsmexclusive", exclusive)) return false;
+  return exclusive.GetType() == GameBool && exclusive.GetBool();
+}
+
+bool FSMScriptedMachine::Evaluate(const char* text) {
+  GameState& state = GlobalGameState();
+  const MachineContext scope(state, variables_);
+  state.EvaluateExpression(text, nullptr, namespace_.Get(), "FSM", type_ ? type_->FileName().CStr() : "");
+  return true;
+}
+
+LSError FSMScriptedMachine::Serialize(ParamArchive& archive) {
+  LSError result = FSM::Serialize(archive);
+  if (result != LSOK) return result;
+  const bool firstPass = archive.IsSaving() || archive.GetPass() == 1;
+  if (archive.IsSaving() && type_) {
+    type_->Load();
+    if (CurrentState() == kNoState) SetCurrentState(type_->InitialState());
+  }
+  if (firstPass) {
+    if (archive.IsLoading()) namespace_ = ArchiveGameState(archive).CurrentNamespace();
+    RString fileName = type_ ? type_->FileName() : RString();
+    result = archive.SerializeString("name", fileName, 0);
+    if (result != LSOK) return result;
+    if (archive.IsLoading() && !fileName.IsEmpty()) {
+      type_ = FSMTypeBank::New(fileName.CStr());
+    }
+    const int32_t current = CurrentState();
+    RString className;
+    if (type_ && current >= 0 && current < static_cast<int32_t>(type_->States().size())) {
+      className = type_->States()[current].className;
+    }
+    result = archive.SerializeString("curState", className, 0);
+    if (result != LSOK) return result;
+    if (archive.IsLoading()) {
+      SetCurrentState(kNoState);
+      if (!className.IsEmpty()) {
+        const int32_t found = type_ ? type_->FindState(className.CStr()) : FSMScriptedType::kStateNotFound;
+        if (found == FSMScriptedType::kStateNotFound) {
+          ErrF("Incompatible game FSMs in between Save and later Load.");
+          return archive.OnError(LSStructure, "curState");
+        }
+        SetCurrentState(found);
+      }
+    }
+  }
+  result = archive.SerializeTime("timeOut", timeOut_, 0);
+  if (result == LSOK) result = archive.SerializeBool("initNeeded", initNeeded_, 0);
+  if (result == LSOK) result = archive.SerializeObject("Vars", variables_, 0);
+  return result;
+}

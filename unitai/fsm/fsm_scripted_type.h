@@ -1,0 +1,95 @@
+#pragma once
+// The shared description of one state-machine file: its states in file
+// order, each with the code run on entering it and its links ordered by
+// descending priority, every code compiled once for all machines of the
+// file. A state-machine file is mission or mod data: a file that breaks
+// the format is refused as a whole with an error naming it, and its
+// machines end at their first update.
+
+#include <climits>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "core/links/llink.h"
+#include "core/strings/rstring.h"
+#include "exprscript/game_instruction.h"
+
+class ParamClass;
+class ParamFile;
+class GameDataNamespace;
+
+// A code text of a state or link with its compiled instructions.
+struct FSMScriptedCode {
+  RString text;
+  GameInstructionList compiled;
+};
+
+struct FSMScriptedLink {
+  float priority = 0.0f;
+  // The state the link leads to; kEnd for the link of a final state.
+  int32_t target = -1;
+  FSMScriptedCode condition;
+  FSMScriptedCode action;
+  FSMScriptedCode precondition;
+  int32_t itemNo = -1;
+};
+
+struct FSMScriptedState {
+  // The key links, the initial and final lists and saved games use.
+  RString className;
+  // The display name.
+  RString name;
+  FSMScriptedCode init;
+  FSMScriptedCode precondition;
+  int32_t itemNo = -1;
+  // Highest priority first.
+  std::vector<FSMScriptedLink> links;
+  // Whether the state's only link ends the machine.
+  bool final = false;
+};
+
+class FSMScriptedType : public RemoveLLinks {
+ public:
+  static constexpr int32_t kNoState = -1;
+  static constexpr int32_t kStateNotFound = INT_MIN;
+  // Bounds on what one file may describe.
+  static constexpr int kMaxStates = 4096;
+  static constexpr int kMaxLinksPerState = 64;
+  static constexpr size_t kMaxStateNameBytes = 255;
+
+  // Opens the file: one that does not exist is reported ("FSM '%s' cannot
+  // be loaded.") and leaves the type empty and loaded for good. The
+  // description itself is read by Load.
+  explicit FSMScriptedType(RString fileName);
+
+  // Reads the file once; later calls return at once.
+  void Load();
+  // Reads the description from configuration text instead of the file
+  // (the file name names it in messages); once, like Load.
+  void LoadText(std::string_view text);
+
+  const RString& FileName() const { return fileName_; }
+  const RString& MachineName() const { return machineName_; }
+  int32_t InitialState() const { return initialState_; }
+  bool Loaded() const { return loaded_; }
+  // Loading was attempted and gave no usable description.
+  bool LoadFailed() const { return loadFailed_; }
+  const std::vector<FSMScriptedState>& States() const { return states_; }
+  // The index of the state with the class name (any case), else
+  // kStateNotFound.
+  int32_t FindState(const char* className) const;
+
+ private:
+  void Refuse(const char* why);
+  void ReadFrom(const ParamFile& file);
+  bool ReadStates(const ParamClass& fsm, const ParamClass& states, GameDataNamespace& space);
+  bool ReadLinks(const ParamClass& stateClass, FSMScriptedState& state, GameDataNamespace& space);
+
+  RString fileName_;
+  RString machineName_;
+  std::vector<FSMScriptedState> states_;
+  int32_t initialState_ = kNoState;
+  bool loaded_ = false;
+  bool loadFailed_ = false;
+};

@@ -57,10 +57,12 @@ TEST(MissionScriptsProcess, TheDemoMissionsStartScriptsRunInOrder) {
       << server.Output();
   constexpr const char* kWaited = "Demo mission: init.c waited one second";
   constexpr const char* kLineScriptEnd = "Demo mission: init.sqs waited";
+  constexpr const char* kWatchAlert = "Demo watch: patrol -> alert";
   ASSERT_TRUE(WaitForFileText(
       report,
       [&](const std::string& text) {
-        return text.find(kWaited) != std::string::npos && text.find(kLineScriptEnd) != std::string::npos;
+        return text.find(kWaited) != std::string::npos && text.find(kLineScriptEnd) != std::string::npos &&
+               text.find(kWatchAlert) != std::string::npos;
       },
       std::chrono::seconds(90)))
       << TempDir::Read(report);
@@ -117,6 +119,13 @@ TEST(MissionScriptsProcess, TheDemoMissionsStartScriptsRunInOrder) {
   EXPECT_EQ(text.find("freeze"), std::string::npos) << text;
   EXPECT_EQ(text.find("preprocessor error"), std::string::npos) << text;
   EXPECT_EQ(text.find("not started"), std::string::npos) << text;
+  // The mission's state machine from its file patrols first, then takes
+  // its one link once the mission time passes two seconds.
+  EXPECT_NE(text.find("Demo mission: watch machine 1"), std::string::npos) << text;
+  const size_t patrol = text.find("Demo watch: patrolling");
+  EXPECT_NE(patrol, std::string::npos) << text;
+  EXPECT_LT(patrol, text.find(kWatchAlert)) << text;
+  EXPECT_EQ(text.find("patrol.fsm' cannot be loaded"), std::string::npos) << text;
   // The world's configured locations are found by the mission, and its own
   // camp once it made it.
   EXPECT_NE(text.find("Demo mission: nearest location Harbour"), std::string::npos) << text;

@@ -105,10 +105,14 @@ void FSMScriptedType::Load() {
   ReadFrom(file);
 }
 
+Ref<FSMScriptedType> FSMScriptedType::FromText(RString name, std::string_view text) {
+  Ref<FSMScriptedType> type = new FSMScriptedType(std::move(name), NoFile{});
+  type->LoadText(text);
+  return type;
+}
+
 void FSMScriptedType::LoadText(std::string_view text) {
-  if (loaded_ && !loadFailed_) return;
   loaded_ = true;
-  loadFailed_ = false;
   ParamFile file;
   std::string syntaxError;
   file.ReturnSyntaxErrorsTo(&syntaxError);

@@ -9,9 +9,11 @@
 #include <climits>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/links/llink.h"
+#include "core/ref_count.h"
 #include "core/strings/rstring.h"
 #include "exprscript/game_instruction.h"
 
@@ -65,9 +67,9 @@ class FSMScriptedType : public RemoveLLinks {
 
   // Reads the file once; later calls return at once.
   void Load();
-  // Reads the description from configuration text instead of the file
-  // (the file name names it in messages); once, like Load.
-  void LoadText(std::string_view text);
+  // A description read from configuration text instead of a file; the
+  // name stands for the file in messages and saved games.
+  static Ref<FSMScriptedType> FromText(RString name, std::string_view text);
 
   const RString& FileName() const { return fileName_; }
   const RString& MachineName() const { return machineName_; }
@@ -81,6 +83,9 @@ class FSMScriptedType : public RemoveLLinks {
   int32_t FindState(const char* className) const;
 
  private:
+  struct NoFile {};
+  FSMScriptedType(RString name, NoFile) : fileName_(std::move(name)) {}
+  void LoadText(std::string_view text);
   void Refuse(const char* why);
   void ReadFrom(const ParamFile& file);
   bool ReadStates(const ParamClass& fsm, const ParamClass& states, GameDataNamespace& space);

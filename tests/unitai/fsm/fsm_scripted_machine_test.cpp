@@ -48,9 +48,7 @@ class FSMScriptedMachineTest : public ::testing::Test {
   void TearDown() override { GlobalGameState().SetError(EvalOK); }
 
   static Ref<FSMScriptedType> TypeOf(const std::string& text, const char* name = "test.fsm") {
-    Ref<FSMScriptedType> type = new FSMScriptedType(RString(name));
-    type->LoadText(text);
-    return type;
+    return FSMScriptedType::FromText(RString(name), text);
   }
 
   std::unique_ptr<FSMScriptedMachine> MachineOf(Ref<FSMScriptedType> type) {

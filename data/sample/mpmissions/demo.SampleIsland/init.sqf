@@ -4,6 +4,9 @@
 dbInitEconomy [true];
 // The economy's initial loot lies in the small house on the plateau.
 diag_log format ["Sample mission: loot in the small house: %1", count (nearestObjects [[560, 320], ["Hammer", "CannedBeans"], 30])];
+// The watch's state machine: it patrols, then raises the alert.
+demoWatch = execFSM "patrol.fsm";
+diag_log format ["Demo mission: watch machine %1", demoWatch];
 // The map's named places: the configured one nearest the harbour's quay,
 // and a camp of the mission's own, which a restart takes away again.
 diag_log format ["Demo mission: nearest location %1", text nearestLocation [[410, 160], ""]];

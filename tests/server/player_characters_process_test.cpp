@@ -51,9 +51,6 @@ constexpr float kStepSeconds = 1.0f / 60.0f;
 // The sample run's root translation a second (its movement bone's travel
 // over the clip's length).
 constexpr float kRunSpeed = 4.5f;
-// The sample survivor's model is centred on its bounds, 1.8 m tall: it is
-// created with its place 0.9 m above the ground its model's base rests on.
-constexpr float kSurvivorBaseBelowPlace = 0.9f;
 // One step of the heading's codec.
 constexpr float kHeadingCodecStep = 0.02473695f;
 
@@ -442,8 +439,9 @@ TEST_F(PlayerCharactersProcess, ANewCharacterStandsOnTheGroundItWasPreloadedAt) 
                             ", " + std::to_string(created->y) + ", " + std::to_string(created->z) +
                             "), stands at " + Describe(*rest);
   EXPECT_LT(std::hypot(rest->position.x - preloaded->x, rest->position.z - preloaded->z), 0.1f) << where;
-  EXPECT_NEAR(created->y - kSurvivorBaseBelowPlace, preloaded->y, 0.05f) << where;
-  // Its controller then stands its place, the feet, on that ground.
+  // The survivor is modelled standing on its origin: it is created with its
+  // feet on that ground, and its controller keeps them there.
+  EXPECT_NEAR(created->y, preloaded->y, 0.05f) << where;
   EXPECT_NEAR(rest->position.y, preloaded->y, 0.1f) << where;
 }
 

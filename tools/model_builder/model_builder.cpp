@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -592,6 +593,12 @@ Ref<LODShape> BuildModel(const std::string& json, const char* name, std::string&
                 "levels(" + std::to_string(i) + ")");
     }
     model->FindSpecialLevels();
+    // As a model read from its source: a geometry property "autocenter" of
+    // 0 keeps the modelled origin instead of centring the model on its box.
+    if (const RString centre = model->GeometryProperty("autocenter");
+        !centre.IsEmpty() && std::atoi(centre.CStr()) == 0) {
+      model->autoCenter = false;
+    }
     model->CalculateMinMax(true);
     // As a model read from its source: the components made (stacked ones
     // lowered into what they stand in) before the file is written, so a

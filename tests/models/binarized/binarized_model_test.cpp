@@ -17,6 +17,7 @@
 #include "models/lod_shape.h"
 #include "models/resolutions.h"
 #include "tests/models/binarized/model_bytes.h"
+#include "tools/model_builder/model_builder.h"
 #include "tests/modelanim/parts/animation_type_text.h"
 #include "tests/support/recording_frame_functions.h"
 #include "tests/app/scoped_current_folder.h"
@@ -55,6 +56,40 @@ TEST(BinarizedModelSamples, EverySampleReadsBackEqualToTheModelItWasWrittenFrom)
     Ref<LODShape> read = LoadModelBytes(bytes, built->name.CStr(), &binarized);
     ASSERT_TRUE(binarized);
     ExpectSameModel(*built, *read, true);
+  }
+}
+
+TEST(BinarizedModelSamples, AGeometrySayingAutocenterZeroKeepsTheModelledOriginInTheWrittenFile) {
+  // A 2 m post modelled standing on its origin.
+  const auto description = [](const std::string& properties) {
+    return R"({"levels": [
+      {"resolution": 1.0, "boxes": [{"min": [-0.5, 0, -0.5], "max": [0.5, 2, 0.5], "selection": "post"}]},
+      {"resolution": "geometry", "properties": {)" +
+           properties + R"(},
+       "boxes": [{"min": [-0.5, 0, -0.5], "max": [0.5, 2, 0.5], "selection": "component01"}]}]})";
+  };
+  const struct {
+    const char* name;
+    std::string properties;
+    float centreY;
+  } cases[] = {
+      {"no autocenter: centred on its box", R"("class": "house")", 1.0f},
+      {"autocenter 1: centred on its box", R"("autocenter": "1")", 1.0f},
+      {"autocenter 0: its origin kept", R"("autocenter": "0")", 0.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    const Ref<LODShape> built = model_builder::BuildModel(description(c.properties), "post.p3d", error);
+    ASSERT_TRUE(built) << error;
+    bool binarized = false;
+    const Ref<LODShape> read = LoadModelBytes(SaveModelBytes(*built), "post.p3d", &binarized);
+    ASSERT_TRUE(binarized);
+    for (const LODShape* model : {built.Get(), read.Get()}) {
+      EXPECT_NEAR(model->boundingCenter.y, c.centreY, 1e-5f);
+      EXPECT_NEAR(model->minMax[0].y, -c.centreY, 1e-5f) << "the base below the origin";
+      EXPECT_NEAR(model->LevelShape(model->geometryLevel)->BoxMinimum().y, -c.centreY, 1e-5f);
+    }
   }
 }
 

@@ -55,6 +55,13 @@ TEST_F(SampleCharacterTest, TheSoldierClassBindsEverythingOnceWithoutAMissingKey
 
   const LODShape* const model = man->GetShape();
   ASSERT_NE(model, nullptr);
+  // The survivor is modelled standing on its origin and keeps it: the
+  // character's place is its feet, where its controller stands it.
+  EXPECT_NEAR(model->minMax[0].y, 0.0f, 1e-4f);
+  EXPECT_NEAR(model->boundingCenter.SquaredSize(), 0.0f, 1e-8f);
+  const Shape* const geometry = model->LevelShape(model->geometryLevel);
+  ASSERT_NE(geometry, nullptr);
+  EXPECT_NEAR(geometry->BoxMinimum().y, 0.0f, 1e-4f);
   ASSERT_TRUE(model->skeleton);
   EXPECT_EQ(model->skeleton.Get(), man->moveType->GetSkeleton().Get());
 

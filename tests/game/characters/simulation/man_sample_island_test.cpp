@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -252,33 +253,40 @@ TEST_F(ManSampleIslandTest, ABodySqueezedBetweenTwoCratesKeepsTheBetterOfTheTwoS
   Object* const crate = Structure("crate");
   ASSERT_NE(crate, nullptr);
   const Vector3 centre = crate->GetVisualState().Position();
-  // A second sample crate 1 m east of the first: a body 0.5 m east of the
-  // first crate's centre stands 0.1 m inside each, and pushing it out of
-  // one pushes it into the other.
-  const Ref<Object> second = landscape_->CreateObjectFromShape(centre + Vector3(1.0f, 0.0f, 0.0f), 0.0f,
-                                                               crate->GetShape());
+  // A second sample crate standing on the ground east of the first, turned
+  // a quarter (0.6 m along x, 0.8 m along z): a body 0.5 m east of the
+  // first crate's centre stands 0.1 m inside each. Out of the first along x
+  // is into the second, and out of the second along z is 0.55 m; the
+  // shortest way out is 0.1 m west, out of the second, and 0.45 m along z,
+  // out of the first. Only part of that push takes the body deeper into
+  // the first crate than it was.
+  const Ref<Object> second =
+      landscape_->CreateObjectFromShape(OnGround(centre.x + 0.9f, centre.z), 90.0f, crate->GetShape());
   ASSERT_TRUE(second);
-  landscape_->AddObject(*second, nullptr, nullptr, false);
   Ref<IslandMan> man = MakeMan(OnGround(centre.x + 0.5f, centre.z));
-  const float before = man->ValidatePotentialState(man->ManState(), true, nullptr, false);
+  Vector3 push;
+  const float before = man->ValidatePotentialState(man->ManState(), true, &push, false);
   ASSERT_NEAR(before, 0.1f, 1e-3f);
-  // The way out is south, 0.435 m. A step of 0.01 s against a 12 m/s run
-  // north lets the push 0.25 m of it, still inside both crates and deeper
-  // than before: the state given is kept. A 0.1 s step frees it.
+  ASSERT_NEAR(push.x, -0.1f, 0.01f) << "out of the second crate's west face";
+  ASSERT_NEAR(std::fabs(push.z), 0.45f, 0.02f) << "and out of the first crate's side";
+  // A step of 0.01 s against a 12 m/s run lets the push 0.25 m of it,
+  // still inside both crates and deeper in the first than before: the
+  // state given is kept. A 0.1 s step frees it.
+  const Vector3 away = push.Normalized();
   ManVisualState shortPush(man->ManState());
-  shortPush.SetPosition(shortPush.Position() + Vector3(0.0f, 0.0f, -0.25f));
-  ASSERT_GT(man->ValidatePotentialState(shortPush, true, nullptr, false), before);
+  shortPush.SetPosition(shortPush.Position() + away * 0.25f);
+  ASSERT_GT(man->ValidatePotentialState(shortPush, true, nullptr, false), before + 0.04f);
   struct Case {
     const char* name;
     float deltaT;
-    float speedZ;
+    float runSpeed;
     bool kept;
   };
   const Case cases[] = {{"a short step against a run", 0.01f, 12.0f, true},
                         {"a full step standing", 0.1f, 0.0f, false}};
   for (const Case& c : cases) {
     ManVisualState candidate(man->ManState());
-    candidate.SetSpeed(Vector3(0, 0, c.speedZ));
+    candidate.SetSpeed(away * -c.runSpeed);
     const Vector3 start = candidate.Position();
     const float after = man->CheckAndRepairPotencialState(candidate, 0.0f, c.deltaT, 0.0f, false);
     EXPECT_LE(after, before) << c.name << ": never worse than the state it was given";
@@ -330,8 +338,7 @@ TEST_F(ManSampleIslandTest, ABodyWalkingOffTheBridgeDeckFallsLandsAndIsHurtByThe
   ASSERT_GT(top - below, 4.0f) << "the deck stands over the road";
   Ref<IslandMan> man = MakeMan(Vector3(390.5f, top, 470.0f));
   const float lift = man->ManState().Position().y - top;
-  ASSERT_GT(lift, 0.0f);
-  ASSERT_LT(lift, 1.0f) << "it stands on the deck";
+  ASSERT_NEAR(lift, 0.0f, 0.05f) << "it stands on the deck";
   ASSERT_EQ(man->groundObject.Get(), deck) << "on the deck's roadway, not the road below";
   man->sideStep = 0.2f;  // 4 m/s east in 0.05 s steps
   float fastest = 0.0f;

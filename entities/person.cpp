@@ -662,8 +662,17 @@ void Person::GetCurrentWeapon(WeaponModePtr& out) const {
 void Person::SetCurrentWeapon(const WeaponModePtr& mode) {
   EntityAI* const weapon = mode.GetWeapon();
   if (weapon == nullptr) return;
-  if (_itemInHands.Get() != weapon && !(CanAddEntityInHands(weapon) && AddEntityInHands(weapon))) return;
+  if (_itemInHands.Get() != weapon && !(CanAddEntityInHands(weapon) && TakeWeaponIntoHands(*weapon))) return;
   if (mode.IsValid()) CurrentWeaponItems().SetCurrentMuzzleAndMode(*weapon, mode.muzzle, mode.mode);
+}
+
+bool Person::TakeWeaponIntoHands(EntityAI& weapon) {
+  // With empty hands the weapon moves there from where it is carried; a
+  // held item is given up by the hands' own exchange.
+  if (_itemInHands.Get() == nullptr) {
+    if (const std::optional<bool> moved = CurrentPersonHandsInventory().MoveIntoEmptyHands(*this, weapon)) return *moved;
+  }
+  return AddEntityInHands(&weapon);
 }
 
 int32_t Person::CurrentWeaponModeValue() const { return _weaponsState.CurrentWeapon().mode; }

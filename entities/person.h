@@ -424,6 +424,8 @@ class Person : public EntityAIFull, public ICharacterRecord, public IWeaponsHold
   static constexpr int32_t kBrainArchiveVersion = 0x20000;
 
  private:
+  // Into the hands from where the person carries it; false when refused.
+  bool TakeWeaponIntoHands(EntityAI& weapon);
   // A lock, or the blocking code, holds the hands still; the locked entity
   // itself still counts for additions.
   bool HandsHeldStill(const EntityAI* entity) const;

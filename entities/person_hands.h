@@ -69,6 +69,10 @@ class PersonHandsInventory {
   // The item's own transfer into the person's hands (a magazine into the
   // held weapon, say).
   virtual void TransferIntoHands(EntityAI& item, Person& person) {}
+  // The server's move of an item of the person's into its empty hands: out
+  // of the place where it lies, into the hands, the clients told. Nothing
+  // when there is no inventory layer, whose hands then take it as they are.
+  virtual std::optional<bool> MoveIntoEmptyHands(Person& person, EntityAI& item) { return std::nullopt; }
 };
 
 // The installed answer, or the stand-in; never null.

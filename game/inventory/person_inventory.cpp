@@ -9,6 +9,7 @@
 #include "entities/inventory_tree.h"
 #include "entities/person.h"
 #include "game/inventory/inventory_location_operations.h"
+#include "game/inventory/inventory_moves.h"
 
 namespace person_inventory {
 namespace {
@@ -156,4 +157,13 @@ bool PersonInventory::MoveToFreeLocation(Person& person, EntityAI& item, int32_t
     if (person_inventory::MoveTo(item, location)) return true;
   }
   return false;
+}
+
+std::optional<bool> PersonInventory::MoveIntoEmptyHands(Person& person, EntityAI& item) {
+  InventoryLocation hands;
+  hands.SetHands(&person, &item);
+  // An item in no place yet has nothing to leave; any other leaves its
+  // place (a backpack's cargo, say) so that it never lies in two.
+  if (person_inventory::IsNowhereYet(item, item.CurrentLocation())) return person_inventory::MoveTo(item, hands);
+  return InventoryLocationMove(item.CurrentLocation(), hands, true);
 }

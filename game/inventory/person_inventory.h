@@ -33,4 +33,5 @@ class PersonInventory final : public PersonHandsInventory {
   bool OwnsEntity(const EntityAI& owner, const NetworkObject& entity) const override;
   bool ReturnToPreviousLocation(Person& person, EntityAI& item) override;
   bool MoveToFreeLocation(Person& person, EntityAI& item, int32_t limit) override;
+  std::optional<bool> MoveIntoEmptyHands(Person& person, EntityAI& item) override;
 };

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "entities/weapons_state.h"
 #include "tests/game/inventory/inventory_move_fixture.h"
 
 namespace inventory_moves_test {
@@ -249,6 +250,30 @@ TEST_F(InventoryMovesTest, RemovingAnOwnedEntityIgnoresTheParentsLock) {
   EXPECT_FALSE(LocationCanRemoveEntity(hammer_->CurrentLocation()));
   EXPECT_TRUE(RemoveOwnedEntity(*hammer_));
   EXPECT_FALSE(crate_->HasEntityInCargo(hammer_.Get()));
+}
+
+// A weapon made current (a script's selection, say) that the person
+// carries in its backpack moves into the empty hands: it leaves the cargo,
+// so that it never lies in both, and the clients get the move.
+TEST_F(InventoryMovesTest, AModeMadeCurrentTakesItsCarriedWeaponOutOfTheBackpackIntoTheHands) {
+  ASSERT_TRUE(person_->AddWeapon(*hammer_));
+  const InventoryLocation carried = hammer_->CurrentLocation();
+  ASSERT_EQ(carried.type, InventoryPlace::kCargo);
+  ASSERT_EQ(carried.parent.Get(), backpack_.Get());
+  network_.commands.clear();
+  person_->SetCurrentWeapon(WeaponModePtr(hammer_.Get(), -1, -1));
+  EXPECT_EQ(person_->GetEntityInHands(), hammer_.Get());
+  EXPECT_EQ(hammer_->CurrentLocation().type, InventoryPlace::kHands);
+  EXPECT_EQ(hammer_->HierParent(), person_.Get());
+  EXPECT_FALSE(backpack_->HasEntityInCargo(hammer_.Get())) << "the weapon lies in the hands only";
+  ASSERT_EQ(network_.commands.size(), 1u);
+  EXPECT_EQ(network_.commands[0].type, kInventoryCommandMove);
+  EXPECT_TRUE(network_.commands[0].source == carried);
+  EXPECT_EQ(network_.commands[0].destination.type, InventoryPlace::kHands);
+
+  // Made current again, it stays where it is and nothing more is sent.
+  person_->SetCurrentWeapon(WeaponModePtr(hammer_.Get(), -1, -1));
+  EXPECT_EQ(network_.commands.size(), 1u);
 }
 
 }  // namespace inventory_moves_test

@@ -7,6 +7,7 @@
 #include "app/difficulty.h"
 #include "core/diagnostics.h"
 #include "core/random/random_generator.h"
+#include "entities/entity_network.h"
 #include "entities/entity_world.h"
 #include "entities/inventory_location.h"
 #include "game/inventory/inventory_location_operations.h"
@@ -311,8 +312,18 @@ Ref<EntityAI> NewItemOfKind(const char* className, NetworkObjectKind kind) {
   return Ref<EntityAI>(item);
 }
 
+// The clients learn of the new item by its creation message, which gives
+// it its network id and names its place; until then every message that
+// names it (its move into the hands, a muzzle's magazine) reaches nobody.
+// An item inside a parent that has no network id yet comes with the
+// parent's own creation.
 void AnnounceNewItem(EntityAI& item) {
-  if (CurrentObjectNetwork().IsServer()) CurrentObjectNetwork().CreateLocalObject(item);
+  if (!CurrentObjectNetwork().IsServer() || item.GetNetworkId().creator != 0) return;
+  if (item.InventoryParent() != nullptr) {
+    item.AnnounceCreatedInInventory();
+  } else {
+    CurrentEntityNetwork().AnnounceCreatedInInventory(item);
+  }
 }
 
 }  // namespace

@@ -54,10 +54,15 @@ constexpr float kTargetZ = 410.0f;
 
 uint16_t PlayerShotRunPort() { return static_cast<uint16_t>(34000 + (::getpid() % 1300) * 24 + 12); }
 
+// The mission lines that arm the shooter's soldier by the game script.
+const std::string kArmedByGameScript =
+    "\n\t\tdiag_log format [\"Shot test: the shooter %1\", "
+    "callFunction [\"ArmShooterWithSampleRifle\", _character, _backpack]];";
+
 // Every new character is the sample's soldier; the two players' soldiers
 // stand where the test wants them, facing each other, and the shooter's
-// is armed.
-void PlaceAndArmTheSoldiers(const TempDir& dir) {
+// is armed by the given mission lines.
+void PlaceAndArmTheSoldiers(const TempDir& dir, const std::string& arming) {
   const fs::path init = dir.File("mpmissions") / "demo.SampleIsland" / "init.sqf";
   std::string text = TempDir::Read(init);
   const std::string survivor = "createVehicle [\"SurvivorM_Sample\"";
@@ -78,9 +83,8 @@ void PlaceAndArmTheSoldiers(const TempDir& dir) {
   text.insert(armed + anchor.size(),
               std::string("\n\tif (_name == \"") + kShooterName +
                   "\") then {"
-                  "\n\t\t_character setDir 0;"
-                  "\n\t\tdiag_log format [\"Shot test: the shooter %1\", "
-                  "callFunction [\"ArmShooterWithSampleRifle\", _character, _backpack]];"
+                  "\n\t\t_character setDir 0;" +
+                  arming +
                   "\n\t};"
                   "\n\tif (_name == \"" +
                   kTargetName + "\") then { _character setDir 180; };");
@@ -227,8 +231,7 @@ class PlayerShotProcess : public ::testing::Test {
  protected:
   void SetUp() override {
     CopySample(dir_);
-    PlaceAndArmTheSoldiers(dir_);
-    PrepareMission();
+    PlaceAndArmTheSoldiers(dir_, ShooterArming());
     std::vector<std::string> arguments = SampleArguments();
     arguments.push_back("-port=" + std::to_string(PlayerShotRunPort()));
     server_.emplace(dir_.Path(), arguments);
@@ -266,8 +269,8 @@ class PlayerShotProcess : public ::testing::Test {
     if (server_) StopClientsAndServer(*server_);
   }
 
-  // A test's own additions to the copied mission.
-  virtual void PrepareMission() {}
+  // The mission lines that arm the shooter's soldier.
+  virtual std::string ShooterArming() const { return kArmedByGameScript; }
   fs::path Report() const { return dir_.File("profile") / "vorn_server.RPT"; }
   void Pump() {
     shooter_.PumpFrame(1.0f / 60.0f);
@@ -403,22 +406,19 @@ TEST_F(PlayerShotProcess, AShotAimedIntoTheAirHitsNobodyAndEndsAfterItsLife) {
   EXPECT_EQ(MostDamageOf(target_, *targetPerson_), 0.0f);
 }
 
-// The armed shooter is given two more sample magazines by name; once its
-// rifle is loaded, the mission has it fire by script: the weapons state's
+// The mission arms the shooter's soldier by script alone: the sample
+// rifle and two sample magazines by name, the rifle then taken up. Once it
+// is loaded, the mission has it fire by script: the weapons state's
 // request, fired by the server's own weapon step.
 class ScriptFireProcess : public PlayerShotProcess {
  protected:
-  void PrepareMission() override {
-    const fs::path init = dir_.File("mpmissions") / "demo.SampleIsland" / "init.sqf";
-    std::string text = TempDir::Read(init);
-    const std::string anchor = "callFunction [\"ArmShooterWithSampleRifle\", _character, _backpack]];";
-    const size_t armed = text.find(anchor);
-    ASSERT_NE(armed, std::string::npos);
-    text.insert(armed + anchor.size(), R"(
-		_carried = count magazines _character;
+  std::string ShooterArming() const override {
+    return R"(
+		_character addWeapon "SampleRifle";
 		_character addMagazine "Mag_Sample30";
 		_character addMagazine ["Mag_Sample30", 12];
-		diag_log format ["Script fire: added %1", (count magazines _character) - _carried];
+		diag_log format ["Script fire: added %1 %2", weapons _character, magazines _character];
+		_character selectWeapon "SampleRifle";
 		[_character] spawn {
 			private ["_shooter"];
 			_shooter = _this select 0;
@@ -428,8 +428,7 @@ class ScriptFireProcess : public PlayerShotProcess {
 			_shooter fire "SampleRifle";
 			sleep 3;
 			diag_log format ["Script fire: after %1", weaponState _shooter];
-		};)");
-    std::ofstream(init, std::ios::trunc) << text;
+		};)";
   }
   // The weapon state the report's line of that name gave.
   std::optional<std::string> StateLine(const char* name) const {
@@ -437,7 +436,8 @@ class ScriptFireProcess : public PlayerShotProcess {
     const std::string prefix = std::string("Script fire: ") + name + " ";
     const size_t at = text.find(prefix);
     if (at == std::string::npos) return std::nullopt;
-    const size_t end = text.find('\n', at);
+    // The report's lines end in CR LF.
+    const size_t end = text.find_first_of("\r\n", at);
     return text.substr(at + prefix.size(), end == std::string::npos ? std::string::npos : end - at - prefix.size());
   }
   // The rounds, the last element of a weapon state.
@@ -463,7 +463,8 @@ TEST_F(ScriptFireProcess, AScriptsFireMakesTheServersBulletFromTheLoadedMagazine
   ASSERT_TRUE(done) << report;
   const std::optional<std::string> added = StateLine("added");
   ASSERT_TRUE(added) << report;
-  EXPECT_EQ(std::atoi(added->c_str()), 2) << "both magazines made by name find a place on the sample soldier";
+  EXPECT_EQ(*added, "[\"SampleRifle\"] [\"Mag_Sample30\",\"Mag_Sample30\"]")
+      << "the rifle and both magazines made by name find a place on the sample soldier";
   const std::optional<std::string> before = StateLine("before");
   ASSERT_TRUE(before) << report;
   EXPECT_EQ(before->rfind("[\"SampleRifle\",\"SampleRifle\",", 0), 0u) << *before;

@@ -11,6 +11,7 @@
 
 #include "config/param_file.h"
 #include "entities/entity_ai.h"
+#include "entities/entity_network.h"
 #include "entities/entity_user_actions.h"
 #include "entities/person.h"
 #include "entities/proxy_types.h"
@@ -25,6 +26,7 @@
 #include "game/weapons/weapon_type.h"
 #include "landscape/landscape_world.h"
 #include "tests/entities/entity_support.h"
+#include "tests/entities/person_fixtures.h"
 #include "tests/game/weapons/list_weapons_holder.h"
 #include "tests/game/weapons/muzzle_fixture.h"
 
@@ -400,6 +402,43 @@ TEST_F(WeaponsStateTest, AMagazineMadeByNameHoldsItsCountWithinItsCapacity) {
   }
   EXPECT_TRUE(State().AddWeaponByName(entity_.Get(), "One", false, false));
   EXPECT_FALSE(State().AddWeaponByName(entity_.Get(), "SlotMag", false, false));
+}
+
+// Records the creation messages the new items are announced by.
+class RecordingCreations final : public EntityNetwork {
+ public:
+  void ObjectDeleted(const NetworkId&) override {}
+  void UpdateObjectInfo(const NetworkId&) override {}
+  void SendStepState(Entity&, int32_t) override {}
+  void SendPlayerStepState(Entity&, int32_t) override {}
+  void FinishPlayerStep(Entity&) override {}
+  void AnnounceCreatedInInventory(Entity& entity) override { announced.push_back(&entity); }
+  std::vector<Entity*> announced;
+};
+
+// The clients learn of an item made by name from its creation message;
+// a client makes none of its own.
+TEST_F(WeaponsStateTest, AnItemMadeByNameIsAnnouncedByItsCreationOnTheServerOnly) {
+  RecordingCreations creations;
+  InstallEntityNetwork(&creations);
+  for (const bool server : {true, false}) {
+    entities_test::FakeServer network(server);
+    InstallObjectNetwork(&network);
+    creations.announced.clear();
+    entity_->Holder().weapons.clear();
+    entity_->Holder().magazines.clear();
+    ASSERT_TRUE(State().AddWeaponByName(entity_.Get(), "One", false, false));
+    ASSERT_TRUE(State().AddMagazineByName(entity_.Get(), "SlotMag", 5));
+    ASSERT_FALSE(State().AddMagazineByName(entity_.Get(), "NoSuchMagazine", 5));
+    if (server) {
+      EXPECT_EQ(creations.announced,
+                (std::vector<Entity*>{entity_->Holder().weapons[0].Get(), entity_->Holder().magazines[0].Get()}));
+    } else {
+      EXPECT_TRUE(creations.announced.empty());
+    }
+  }
+  InstallObjectNetwork(nullptr);
+  InstallEntityNetwork(nullptr);
 }
 
 TEST_F(WeaponsStateTest, TheLocalPlayersOwnEntityDoesNotReloadByItselfWithoutAutoReload) {

@@ -261,6 +261,50 @@ TEST_F(WeaponTurretCommandsTest, TheAmmunitionFractionHoldsOnEveryCrewPositionAn
   EXPECT_EQ(loaded.GetAmmoCount(), 30);
 }
 
+// A turret named by its path asks its muzzle for a carried magazine of the
+// class, both names without regard to case; a malformed request, the
+// driver's path or a class the turret does not carry asks for nothing.
+TEST_F(WeaponTurretCommandsTest, LoadMagazineAsksTheNamedTurretsMuzzleForACarriedMagazine) {
+  ASSERT_TRUE(tank_);
+  ArmTurret(Main(), "Cannon", 0);
+  ::Magazine& spare = CarriedOn(Main(), "SlotMag", 12);
+  ArmTurret(Hull(), "Cannon", 0);
+  ::Magazine& hullSpare = CarriedOn(Hull(), "SlotMag", 9);
+  auto* const cannon = static_cast<::Weapon*>(Main().GetWeaponsState().CurrentWeapon().GetWeapon());
+  auto* const hullCannon = static_cast<::Weapon*>(Hull().GetWeaponsState().CurrentWeapon().GetWeapon());
+  ASSERT_NE(cannon, nullptr);
+  ASSERT_NE(hullCannon, nullptr);
+  Muzzle& muzzle = *cannon->GetMuzzle(0);
+  Muzzle& hullMuzzle = *hullCannon->GetMuzzle(0);
+  const EntityAI* const mainBefore = muzzle.magazineWanted.Get();
+  const EntityAI* const hullBefore = hullMuzzle.magazineWanted.Get();
+  struct Case {
+    const char* script;
+    std::string answer;
+  };
+  const Case refused[] = {
+      {"tank loadMagazine [[0], \"\", \"SlotMag\"]", "<null>"},
+      {"tank loadMagazine [[-1], \"Cannon\", \"SlotMag\"]", "<null>"},
+      {"tank loadMagazine [[], \"Cannon\", \"SlotMag\"]", "<null>"},
+      {"tank loadMagazine [[0], \"Cannon\"]", "<null>"},
+      {"tank loadMagazine [[5], \"Cannon\", \"SlotMag\"]", "<null>"},
+      {"tank loadMagazine [[0], \"Cannon\", \"OtherMag\"]", "<null>"},
+      {"tank loadMagazine [[0], \"NoSuchMuzzle\", \"SlotMag\"]", "<null>"},
+      {"tank loadMagazine [[\"0\"], \"Cannon\", \"SlotMag\"]", ErrorOf(EvalType)},
+      {"unit loadMagazine [[0], \"Cannon\", \"SlotMag\"]", "<null>"},
+  };
+  for (const Case& c : refused) {
+    EXPECT_EQ(Text(c.script), c.answer) << c.script;
+    EXPECT_EQ(muzzle.magazineWanted.Get(), mainBefore) << c.script;
+    EXPECT_EQ(hullMuzzle.magazineWanted.Get(), hullBefore) << c.script;
+  }
+  EXPECT_EQ(Text("tank loadMagazine [[0], \"cannon\", \"slotmag\"]"), "<null>");
+  EXPECT_EQ(muzzle.magazineWanted.Get(), &spare) << "the main turret's muzzle waits for its carried magazine";
+  EXPECT_EQ(hullMuzzle.magazineWanted.Get(), hullBefore) << "the hull turret is not named";
+  EXPECT_EQ(Text("tank loadMagazine [[1], \"Cannon\", \"SlotMag\"]"), "<null>");
+  EXPECT_EQ(hullMuzzle.magazineWanted.Get(), &hullSpare);
+}
+
 }  // namespace
 }  // namespace weapon_turret_commands_test
 }  // namespace vorn::test

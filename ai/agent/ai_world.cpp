@@ -1,6 +1,7 @@
 #include "ai/agent/ai_world.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "ai/agent/agent_character.h"
@@ -259,6 +260,13 @@ void AIWorld::Simulate(float dt) {
 
 int64_t AIWorld::NowMs() const {
   return links_.clock != nullptr ? links_.clock->NowMs() : CurrentNetworkGameClock().NowMs();
+}
+
+float AIWorld::TimeOfDay() const {
+  constexpr float kNoon = 0.5f;
+  if (links_.dayClock == nullptr) return kNoon;
+  const float time = links_.dayClock->TimeOfDay();
+  return std::isfinite(time) ? std::clamp(time, 0.0f, 1.0f) : kNoon;
 }
 
 bool AIWorld::IsPlayerNear(const Vector3& point, float radius) const {

@@ -116,6 +116,8 @@ class AIWorld final : public IAiWorld {
 
   // Links.
   int64_t NowMs() const;
+  // The game's time of day as a fraction of a day; noon without a clock.
+  float TimeOfDay() const;
   bool IsPlayerNear(const Vector3& point, float radius) const;
   AISoundOutput& SoundOutput() const { return *sounds_; }
   AIPathGraphWorld* PathGraphWorld() const { return links_.paths; }

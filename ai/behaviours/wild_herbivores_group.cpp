@@ -121,6 +121,11 @@ std::span<AIAgent* const> BehaviourGroupWildHerbivores::Agents() const {
   return group_->Agents();
 }
 
+float BehaviourGroupWildHerbivores::DayTime() const {
+  constexpr float kNoon = 0.5f;
+  return group_ != nullptr ? group_->World().TimeOfDay() : kNoon;
+}
+
 void BehaviourGroupWildHerbivores::SendToEveryHL(const AIMessage& message) const {
   for (AIAgent* const agent : Agents()) agent->SendToHL(message);
 }
@@ -142,7 +147,7 @@ void BehaviourGroupWildHerbivores::SetTerritory(const Ref<Territory>& territory)
   territory_ = territory;
   if (territory_ == nullptr) return;
   const BehaviourGroupWildHerbivoresData& herd = HerdData();
-  if (!herd.schedule.empty()) need_ = schedule_.Start(herd.schedule, dayTime_);
+  if (!herd.schedule.empty()) need_ = schedule_.Start(herd.schedule, DayTime());
   currentZone_ = ChooseZoneForNeed(*territory_, need_, currentZone_, false);
 }
 
@@ -306,7 +311,7 @@ bool BehaviourGroupWildHerbivores::UpdateSchedule() {
   const BehaviourGroupWildHerbivoresData& herd = HerdData();
   bool changed = false;
   AnimalNeed next = need_;
-  if (!herd.schedule.empty() && schedule_.Advance(herd.schedule, dayTime_, next)) {
+  if (!herd.schedule.empty() && schedule_.Advance(herd.schedule, DayTime(), next)) {
     need_ = next;
     herdState_ = kTravelling;
     if (territory_ != nullptr) currentZone_ = ChooseZoneForNeed(*territory_, need_, currentZone_, false);
@@ -591,7 +596,7 @@ std::optional<Vector3> BehaviourGroupWildHerbivores::GetSpawnPosition() {
 
 void BehaviourGroupWildHerbivores::GetDebugText(std::vector<std::string>& lines) {
   if (!name_.empty()) lines.push_back("Behaviour Wild Herbivores: " + name_);
-  schedule_.AddDebugLines(lines, HerdData().schedule, dayTime_);
+  schedule_.AddDebugLines(lines, HerdData().schedule, DayTime());
 }
 
 }  // namespace zrn

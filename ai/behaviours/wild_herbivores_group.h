@@ -89,8 +89,6 @@ class BehaviourGroupWildHerbivores final : public AIGroupBehaviour, public VXSpa
   bool HasGroupTarget() const { return hasGroupTarget_; }
   const Vector3& GroupTarget() const { return groupTarget_; }
   bool AlertLocked() const { return alertLocked_; }
-  // The time of day the schedule reads (a fraction of a day); tests set it.
-  void SetDayTime(float dayTime) { dayTime_ = dayTime; }
 
  private:
   const BehaviourGroupWildHerbivoresData& HerdData() const;
@@ -125,6 +123,8 @@ class BehaviourGroupWildHerbivores final : public AIGroupBehaviour, public VXSpa
   void HandOverLeader(const AIAgent& leaving);
   AINavFilter LeaderFilter() const;
   void SendToEveryHL(const AIMessage& message) const;
+  // The world's time of day the schedule follows.
+  float DayTime() const;
 
   Ref<Territory> territory_;
   int32_t herdState_ = kTravelling;
@@ -138,7 +138,6 @@ class BehaviourGroupWildHerbivores final : public AIGroupBehaviour, public VXSpa
   bool hasGroupTarget_ = false;
   float placementTimer_ = 0.0f;
   bool alertLocked_ = false;
-  float dayTime_ = 0.5f;
   LifeCycleSchedule schedule_;
   SafeKeeper safeKeeper_;
   CatchUpChecker catchUp_;

@@ -8,7 +8,10 @@
 #include "config/param_entry_ptr.h"
 #include "config/param_file.h"
 #include "core/diagnostics.h"
+#include "world/game_globals.h"
 #include "world/world_network.h"
+
+float WorldDayClock::TimeOfDay() const { return TheGameGlobals().clock.TimeOfDay(); }
 
 AiGameplayWorldAI::~AiGameplayWorldAI() {
   DeleteAll();
@@ -20,6 +23,7 @@ void AiGameplayWorldAI::CreateAIWorld() {
   zrn::AIWorldLinks links;
   links.players = &players_;
   links.sounds = &sounds_;
+  links.dayClock = &dayClock_;
   aiWorld_ = std::make_unique<zrn::AIWorld>(links);
   previousAiWorld_ = InstallAiWorld(aiWorld_.get());
   brains_.SetWorld(aiWorld_.get());

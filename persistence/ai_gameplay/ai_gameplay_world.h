@@ -17,6 +17,12 @@
 #include "persistence/ai_gameplay/economy_ai_spawner_link.h"
 #include "world/world_ai.h"
 
+// The World's game clock as the AI's herds read the time of day.
+class WorldDayClock final : public zrn::AIDayClock {
+ public:
+  float TimeOfDay() const override;
+};
+
 class AiGameplayWorldAI final : public WorldAI {
  public:
   AiGameplayWorldAI() = default;
@@ -52,6 +58,7 @@ class AiGameplayWorldAI final : public WorldAI {
  private:
   zrn::AINetworkPlayerFinder players_;
   zrn::AINetworkSoundOutput sounds_;
+  WorldDayClock dayClock_;
   zrn::LightAIBrains brains_;
   std::unique_ptr<zrn::AIWorld> aiWorld_;
   IAiWorld* previousAiWorld_ = nullptr;

@@ -85,6 +85,7 @@ AmbientLifeTest::AmbientLifeTest() {
   zrn::AIWorldLinks links;
   links.clock = &clock_;
   links.paths = &mesh_;
+  links.dayClock = &day_;
   links.perception = &perception_;
   links.looks = &perception_;
   world_ = std::make_unique<zrn::AIWorld>(links);

@@ -83,6 +83,12 @@ class ShapedMesh final : public zrn::AIPathGraphWorld {
   std::vector<zrn::AIMeshEdge> waterEdges;
 };
 
+class TestDayClock final : public zrn::AIDayClock {
+ public:
+  float TimeOfDay() const override { return time; }
+  float time = 0.5f;
+};
+
 struct HenLines {
   std::string hl = {};
   std::string calmClass = "AmbientLifeCalm";
@@ -112,6 +118,7 @@ class AmbientLifeTest : public ::testing::Test {
   static zrn::PathGraphAgent* NavOf(const zrn::AIAgent& agent);
 
   ai_agent_test::TestClock clock_;
+  TestDayClock day_;
   ShapedMesh mesh_;
   ai_perception_test::FakePerception perception_;
   std::unique_ptr<zrn::AIWorld> world_;

@@ -38,7 +38,10 @@ class WildHerbivoresTest : public AmbientLifeTest {
         " class Activity1 { endTimeMin = 24; endTimeMax = 24; zoneType = \"Rest\"; }; }; };"
         "class Drinkers { type = \"WildHerbivores\"; class LifeCycleDayTime {"
         " class Activity1 { endTimeMin = 24; endTimeMax = 24; zoneType = \"Water\"; }; }; };"
-        "class Aimless { type = \"WildHerbivores\"; };");
+        "class Aimless { type = \"WildHerbivores\"; };"
+        "class Daily { type = \"WildHerbivores\"; class LifeCycleDayTime {"
+        " class Activity1 { endTimeMin = 12; endTimeMax = 12; zoneType = \"Rest\"; };"
+        " class Activity2 { endTimeMin = 24; endTimeMax = 24; zoneType = \"Graze\"; }; }; };");
   }
   zrn::BehaviourGroupWildHerbivores& HerdOf(const char* templateName, zrn::AIGroup*& group) {
     group = &world_->CreateGroupOfTemplate(zrn::AINameId(templateName));
@@ -62,6 +65,22 @@ class WildHerbivoresTest : public AmbientLifeTest {
 TEST_F(WildHerbivoresTest, ATemplateWithoutAScheduleIsRefused) {
   EXPECT_TRUE(world_->HasGroupBehaviourTemplate(zrn::AINameId("Herd")));
   EXPECT_FALSE(world_->HasGroupBehaviourTemplate(zrn::AINameId("Aimless")));
+}
+
+TEST_F(WildHerbivoresTest, TheHerdFollowsItsScheduleByTheWorldsTimeOfDay) {
+  day_.time = 6.0f / 24.0f;
+  zrn::AIGroup* group = nullptr;
+  zrn::BehaviourGroupWildHerbivores& herd = HerdOf("Daily", group);
+  const std::vector<zrn::AIAgent*> agents = ThreeAtRest(*group, herd);
+  EXPECT_EQ(herd.Need(), zrn::kNeedRest);
+  group->Simulate(0.01f);
+  EXPECT_EQ(herd.HerdState(), zrn::BehaviourGroupWildHerbivores::kAtZone) << "the leader stands in the rest zone";
+  day_.time = 13.0f / 24.0f;
+  group->Simulate(0.01f);
+  EXPECT_EQ(herd.Need(), zrn::kNeedGraze);
+  EXPECT_EQ(herd.CurrentZone()->kindId, zrn::AINameId("Graze"));
+  EXPECT_EQ(herd.HerdState(), zrn::BehaviourGroupWildHerbivores::kTravelling);
+  for (const zrn::AIAgent* agent : agents) EXPECT_EQ(HLOf(*agent).CalmMode(), 2) << "told to travel";
 }
 
 TEST_F(WildHerbivoresTest, AnAlertedAnimalStartsTheEscapeToTheZoneFarthestFromTheThreat) {

@@ -561,15 +561,16 @@ TEST_F(PlayerCharactersProcess, ARunningCharacterFollowsTheGroundForItsPlayerAnd
   ASSERT_TRUE(start) << "A never stood still\n" << ReceivedTypes(*first_);
   const int32_t firstForward = first_->NextInputStep();
   controls.Move(1.0f, 0.0f);
-  // The run lasts until its answers show 90 m covered (about 20 s of
-  // running): a loaded machine answers fewer of the steps sent in a time.
+  // The run lasts until its answers show 115 m covered (about 25 s of
+  // running, enough to reach the ridge from either spawn area): a loaded
+  // machine answers fewer of the steps sent in a time.
   const auto covered = [&] {
     const std::vector<AnsweredStep> answered = AnsweredSteps(*first_);
     if (answered.empty()) return 0.0f;
     const Vector3& at = answered.back().placement.position;
     return std::hypot(at.x - start->position.x, at.z - start->position.z);
   };
-  for (int32_t second = 0; second < 60 && covered() < 90.0f; ++second) PumpSteps(*first_, 60);
+  for (int32_t second = 0; second < 60 && covered() < 115.0f; ++second) PumpSteps(*first_, 60);
   controls.Move(0.0f, 0.0f);
   const std::optional<Placement> end = PumpUntilAtRest(*first_);
   ASSERT_TRUE(end) << "A never stopped\n" << ReceivedTypes(*first_);

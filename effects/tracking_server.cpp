@@ -7,7 +7,10 @@
 namespace tracking_server {
 namespace {
 
-ObserverAgentRecord* FindRecord(TrackingObserver& observer, int64_t agentId) {
+// The records follow the order in which the agents were first synced, so
+// the record of the agent at that index is usually at that index.
+ObserverAgentRecord* FindRecord(TrackingObserver& observer, int64_t agentId, size_t hint) {
+  if (hint < observer.agents.size() && observer.agents[hint].agentId == agentId) return &observer.agents[hint];
   for (ObserverAgentRecord& record : observer.agents) {
     if (record.agentId == agentId) return &record;
   }
@@ -86,14 +89,15 @@ void TrackingServer::Update(float deltaT) {
 void TrackingServer::Sync() {
   const ProfilerScope scope("trkSy", "TrackingServer::Sync");
   std::vector<int32_t> budgets(observers_.size(), kMaxPointsPerSync);
-  for (const TrackingAgent* agent : agents_) {
-    for (size_t i = 0; i < observers_.size(); ++i) SyncAgent(*agent, observers_[i], budgets[i]);
+  for (size_t a = 0; a < agents_.size(); ++a) {
+    for (size_t i = 0; i < observers_.size(); ++i) SyncAgent(*agents_[a], a, observers_[i], budgets[i]);
   }
 }
 
-void TrackingServer::SyncAgent(const TrackingAgent& agent, TrackingObserver& observer, int32_t& budget) {
+void TrackingServer::SyncAgent(const TrackingAgent& agent, size_t agentIndex, TrackingObserver& observer,
+                               int32_t& budget) {
   const int64_t agentId = agent.GetId();
-  ObserverAgentRecord* record = tracking_server::FindRecord(observer, agentId);
+  ObserverAgentRecord* record = tracking_server::FindRecord(observer, agentId, agentIndex);
   const bool known = record != nullptr;
   if (!known) {
     observer.agents.push_back(ObserverAgentRecord{agentId, {}});

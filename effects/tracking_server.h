@@ -58,7 +58,7 @@ class TrackingServer {
   size_t AgentCount() const { return agents_.size(); }
 
  private:
-  void SyncAgent(const TrackingAgent& agent, TrackingObserver& observer, int32_t& budget);
+  void SyncAgent(const TrackingAgent& agent, size_t agentIndex, TrackingObserver& observer, int32_t& budget);
 
   TrackingNetwork& network_;
   float syncTimer_ = 0.0f;

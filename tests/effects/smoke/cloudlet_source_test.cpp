@@ -44,6 +44,11 @@ constexpr const char* kSourceClasses =
     "  };\n"
     "};\n";
 
+class NearCameraWorld final : public EffectsWorld {
+ public:
+  bool IsCameraNearPoint(const Vector3&, float) const override { return true; }
+};
+
 class CloudletSourceTest : public EffectsTest {
  protected:
   CloudletSourceTest() {
@@ -131,6 +136,23 @@ TEST_F(CloudletSourceTest, GunSmokeTooFaintEmitsNothingButItsTimeStillRunsOut) {
   EXPECT_TRUE(Cloudlets().empty()) << "stopped by itself";
 }
 
+TEST_F(CloudletSourceTest, ALoadedIntervalOfZeroEmitsNothingInsteadOfLoopingForever) {
+  WeaponCloudsSource clouds(0.1f);
+  clouds.interval = 0.0f;
+  clouds.Start(1.0f);
+  clouds.Simulate({}, {}, 1.0f, 0.25f);
+  EXPECT_TRUE(Cloudlets().empty());
+  EXPECT_FLOAT_EQ(clouds.timeToLive, 0.75f);
+
+  NearCameraWorld near;
+  EffectsWorld* const previous = InstallEffectsWorld(&near);
+  SmokeSource column(Class("Column"));
+  column.interval = -1.0f;
+  EXPECT_FALSE(column.Simulate({}, {}, 0.5f));
+  InstallEffectsWorld(previous);
+  EXPECT_TRUE(Cloudlets().empty());
+}
+
 TEST_F(CloudletSourceTest, TheMuzzleLightRisesAndFallsOnceOverThreeTimesTheFireTime) {
   WeaponFireSource fire(0.05f);
   fire.Start(0.1f, 2.0f, false);
@@ -164,11 +186,6 @@ TEST_F(CloudletSourceTest, TheMuzzleLightRisesAndFallsOnceOverThreeTimesTheFireT
   EXPECT_LE(dim.light->BrightnessFactor(), 0.5f + 1e-6f);
   EXPECT_FLOAT_EQ(dim.light->Radius(), 10.0f);
 }
-
-class NearCameraWorld final : public EffectsWorld {
- public:
-  bool IsCameraNearPoint(const Vector3&, float) const override { return true; }
-};
 
 TEST_F(CloudletSourceTest, ASmokeColumnRunsItsPhasesWithoutACameraAndEmitsOnlyNearOne) {
   SmokeSource column(Class("Column"));

@@ -11,6 +11,7 @@
 #include "effects/tracking_agent.h"
 #include "effects/tracking_client.h"
 #include "effects/tracking_server.h"
+#include "effects/tracking_system.h"
 #include "tests/effects/effects_test_support.h"
 
 namespace tracking_test {
@@ -177,6 +178,26 @@ TEST(TrackingServerTest, OneSyncSendsAnObserverAtMost512PointsAndTheRestNextTime
   EXPECT_EQ(std::count_if(network.sent[1].begin(), network.sent[1].end(),
                           [](const std::string& text) { return text.rfind("remove", 0) == 0; }),
             0);
+}
+
+TEST(TrackingSystemTest, TheSystemStepsItsServerKeepsItsPhaseBelowOneAndAWorldChangeClearsIt) {
+  RecordingNetwork network;
+  TrackingSystem system;
+  system.Simulate(0.75f);
+  EXPECT_FLOAT_EQ(system.Phase(), 0.75f) << "without a server only the phase runs";
+  TrackingServer& server = system.CreateServer(network);
+  WalkingAgent agent(3, 8);
+  server.AddAgent(agent);
+  server.AddObserver(1);
+  network.positions[1] = {};
+  system.Simulate(0.5f);
+  EXPECT_FLOAT_EQ(system.Phase(), 0.25f);
+  EXPECT_EQ(agent.Count(), 1u);
+  system.Simulate(4.5f);
+  EXPECT_EQ(network.sent[1], (std::vector<std::string>{"add agent 3 Walker", "add 1"}));
+  EXPECT_LT(system.Phase(), 1.0f);
+  system.Clear();
+  EXPECT_EQ(system.Server(), nullptr);
 }
 
 class TrackingClientTest : public effects_test::EffectsTest {};

@@ -65,13 +65,7 @@ TEST(CarProcess, TheDriverSwitchesTheHeadlightsOnForEveryoneAndAPlayerOutsideCan
   ASSERT_TRUE(ConnectUntilPlaying(driver, *port, std::chrono::seconds(60), report));
   ASSERT_TRUE(ConnectUntilPlaying(watcher, *port, std::chrono::seconds(60), report));
   const auto pumpBoth = [&](std::chrono::milliseconds limit, const std::function<bool()>& done) {
-    return WaitFor(
-        [&] {
-          driver.PumpFrame();
-          watcher.PumpFrame();
-          return done();
-        },
-        limit);
+    return PumpClientsUntil({&driver, &watcher}, limit, done);
   };
   std::optional<NetworkId> car;
   ASSERT_TRUE(pumpBoth(std::chrono::seconds(30), [&] {
@@ -144,13 +138,7 @@ TEST(CarProcess, ADriverStartsShiftsDrivesBrakesAndGetsOutWhileAnotherPlayerWatc
   ASSERT_TRUE(ConnectUntilPlaying(driver, *port, std::chrono::seconds(60), report));
   ASSERT_TRUE(ConnectUntilPlaying(watcher, *port, std::chrono::seconds(60), report));
   const auto pumpBoth = [&](std::chrono::milliseconds limit, const std::function<bool()>& done) {
-    return WaitFor(
-        [&] {
-          driver.PumpFrame(0.025f);
-          watcher.PumpFrame(0.025f);
-          return done();
-        },
-        limit);
+    return PumpClientsUntil({&driver, &watcher}, limit, done, 0.025f);
   };
   const auto pumpFor = [&](std::chrono::milliseconds time) { pumpBoth(time, [] { return false; }); };
   std::optional<NetworkId> car;
@@ -269,12 +257,7 @@ TEST(CarProcess, AParkedCarComesBackAfterARestartWhereItStoodWithItsFuel) {
     HeadlessClient driver(ClientNamed(kDriverName, "76561190000000285"));
     ASSERT_TRUE(ConnectUntilPlaying(driver, *port, std::chrono::seconds(60), report));
     const auto pump = [&](std::chrono::milliseconds limit, const std::function<bool()>& done) {
-      return WaitFor(
-          [&] {
-            driver.PumpFrame(0.025f);
-            return done();
-          },
-          limit);
+      return PumpClientsUntil({&driver}, limit, done, 0.025f);
     };
     const auto pumpFor = [&](std::chrono::milliseconds time) { pump(time, [] { return false; }); };
     std::optional<NetworkId> car;

@@ -139,13 +139,7 @@ TEST(HideBodyProcess, ACorpseWithinReachIsHiddenForEveryClientAndOtherRequestsAr
   HeadlessClient watcher(ClientNamed("Body watcher", "76561190000000313"));
   ASSERT_TRUE(ConnectUntilPlaying(watcher, *port, kLimit, report));
   const auto pump = [&](std::chrono::milliseconds limit, const std::function<bool()>& done) {
-    return WaitFor(
-        [&] {
-          hider.PumpFrame();
-          watcher.PumpFrame();
-          return done();
-        },
-        limit);
+    return PumpClientsUntil({&hider, &watcher}, limit, done);
   };
   std::optional<NetworkId> near;
   std::optional<NetworkId> far;

@@ -9,6 +9,8 @@
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <initializer_list>
 #include <optional>
 
 #include "network/manager/format_registry.h"
@@ -51,6 +53,18 @@ inline bool PumpBothUntilPlaying(HeadlessClient& first, HeadlessClient& second,
         first.PumpFrame();
         second.PumpFrame();
         return IsPlaying(first) && IsPlaying(second);
+      },
+      limit);
+}
+
+// Pumps the clients a frame of `deltaT` seconds each, in turn, until
+// `done` answers true; false when the limit passes first.
+inline bool PumpClientsUntil(std::initializer_list<HeadlessClient*> clients, std::chrono::milliseconds limit,
+                             const std::function<bool()>& done, float deltaT = 0.05f) {
+  return WaitFor(
+      [&] {
+        for (HeadlessClient* const client : clients) client->PumpFrame(deltaT);
+        return done();
       },
       limit);
 }

@@ -361,13 +361,7 @@ TEST(VehicleCrewProcess, ATurretCarReachesPlayersTurretAfterVehicleAndItsGunnerI
   ASSERT_TRUE(ConnectUntilPlaying(gunner, *port, std::chrono::seconds(60), report));
   ASSERT_TRUE(ConnectUntilPlaying(watcher, *port, std::chrono::seconds(60), report));
   const auto pump = [&](std::chrono::milliseconds limit, const std::function<bool()>& done) {
-    return WaitFor(
-        [&] {
-          gunner.PumpFrame();
-          watcher.PumpFrame();
-          return done();
-        },
-        limit);
+    return PumpClientsUntil({&gunner, &watcher}, limit, done);
   };
   // The car comes as an AI vehicle's creation, then its turret's, which
   // names the car and the turret's path.
@@ -530,12 +524,7 @@ TEST(VehicleCrewProcess, ACarLockedForPlayersRefusesAPlayersGetIn) {
   HeadlessClient rider(ClientNamed(kLockedRiderName, "76561190000000279"));
   ASSERT_TRUE(ConnectUntilPlaying(rider, *port, std::chrono::seconds(60), report));
   const auto pump = [&](std::chrono::milliseconds limit, const std::function<bool()>& done) {
-    return WaitFor(
-        [&] {
-          rider.PumpFrame();
-          return done();
-        },
-        limit);
+    return PumpClientsUntil({&rider}, limit, done);
   };
   // The locked car is the one the mission placed, not the economy's.
   std::optional<NetworkId> car;

@@ -130,13 +130,7 @@ TEST(VehicleDamageProcess, AWreckedCarHurtsItsDriverAndRestsAndACarInTheSeaDrown
   ASSERT_TRUE(ConnectUntilPlaying(driver, *port, std::chrono::seconds(60), report));
   ASSERT_TRUE(ConnectUntilPlaying(watcher, *port, std::chrono::seconds(60), report));
   const auto pump = [&](std::chrono::milliseconds limit, const std::function<bool()>& done) {
-    return WaitFor(
-        [&] {
-          driver.PumpFrame();
-          watcher.PumpFrame();
-          return done();
-        },
-        limit);
+    return PumpClientsUntil({&driver, &watcher}, limit, done);
   };
   std::optional<NetworkId> parked;
   std::optional<NetworkId> inTheSea;

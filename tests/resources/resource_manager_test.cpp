@@ -533,10 +533,14 @@ class AsynchronousFileIdTest : public ::testing::Test {
 };
 
 TEST_F(AsynchronousFileIdTest, AFinishedLoadReadItsFileByIdAndFreedTheId) {
+  // Held until the request is looked at: a loader thread that starts at
+  // once opens the file by its id, a second handle.
+  manager_->PauseLoading();
   ResourceObject* const late = GetLate();
   ASSERT_NE(late, nullptr);
   EXPECT_NE(late->FileId(), -1);
   EXPECT_EQ(fileSystem_.OpenHandleCount(), 1u) << "the file is closed, its id kept";
+  manager_->ResumeLoading();
   while (manager_->GetPendingLoadCount() != 0) {
     manager_->Update(GetPerformanceTicks(), 15.0);
     std::this_thread::yield();

@@ -22,6 +22,7 @@
 #include "ai/agent/ai_path_agent.h"
 #include "ai/agent/ai_world.h"
 #include "ai/territory.h"
+#include "bench/ai/idle_behaviours.h"
 #include "config/param_entry.h"
 #include "config/param_entry_ptr.h"
 #include "config/param_file.h"
@@ -99,40 +100,10 @@ class FixedClock final : public NetworkGameClock {
   int64_t now = 0;
 };
 
-// The peer's animals: an idle behaviour kept by its high-level behaviour.
-class IdleBehaviour final : public zrn::AIBehaviour {
- public:
-  const Entry* GetFactoryEntry() const override { return &Self(); }
-  void Simulate(float dt) override { idle_ += dt; }
-  static const Entry& Self() {
-    static const Entry entry = Entry::Init("BenchIdle", &zrn::MakeAIClass<zrn::AIBehaviourData, zrn::AIBehaviourData>,
-                                           &zrn::MakeAIClass<zrn::AIBehaviour, IdleBehaviour>);
-    return entry;
-  }
-
- private:
-  float idle_ = 0.0f;
-};
-
-class KeepIdleData final : public zrn::AIBehaviourHLData {
- public:
-  void Load(const ParamEntry& hlClass, zrn::AIWorld& world, zrn::AIAgentTemplate& agentTemplate) override {
-    LoadSlot("Idle", hlClass, world, agentTemplate);
-  }
-};
-
-class KeepIdle final : public zrn::AIBehaviourHL {
- public:
-  void Start() override {
-    agent_->SetNextBehaviour(CreateBehaviourForSlot(zrn::AINameId("Idle")));
-    agent_->SwitchBehaviourNow();
-  }
-  static const Entry& Self() {
-    static const Entry entry = Entry::Init("BenchKeepIdle", &zrn::MakeAIClass<zrn::AIBehaviourHLData, KeepIdleData>,
-                                           &zrn::MakeAIClass<zrn::AIBehaviourHL, KeepIdle>);
-    return entry;
-  }
-};
+// The peer's animals: idle agents (`ai_bench::IdleBehaviour` kept by
+// `ai_bench::KeepIdle`).
+using ai_bench::IdleBehaviour;
+using ai_bench::KeepIdle;
 
 constexpr const char* kConfig = R"(
 class GroupBehaviourTemplates { class Herd { type = "WildHerbivores";

@@ -20,6 +20,7 @@
 #include "ai/agent/ai_group.h"
 #include "ai/agent/ai_group_behaviour.h"
 #include "ai/agent/ai_world.h"
+#include "bench/ai/idle_behaviours.h"
 #include "config/param_entry.h"
 #include "config/param_entry_ptr.h"
 #include "config/param_file.h"
@@ -30,43 +31,8 @@ namespace {
 
 constexpr float kFrame = 0.01f;
 
-class IdleBehaviour final : public zrn::AIBehaviour {
- public:
-  const Entry* GetFactoryEntry() const override { return &Idle(); }
-  void Simulate(float dt) override { idleTime_ += dt; }
-  static const Entry& Idle() {
-    static const Entry entry = Entry::Init("Idle", &zrn::MakeAIClass<zrn::AIBehaviourData, zrn::AIBehaviourData>,
-                                           &zrn::MakeAIClass<zrn::AIBehaviour, IdleBehaviour>);
-    return entry;
-  }
-
- private:
-  float idleTime_ = 0.0f;
-};
-
-class KeepIdleData final : public zrn::AIBehaviourHLData {
- public:
-  void Load(const ParamEntry& hlClass, zrn::AIWorld& world, zrn::AIAgentTemplate& agentTemplate) override {
-    LoadSlot("Idle", hlClass, world, agentTemplate);
-  }
-};
-
-class KeepIdle final : public zrn::AIBehaviourHL {
- public:
-  void Start() override {
-    agent_->SetNextBehaviour(CreateBehaviourForSlot(zrn::AINameId("Idle")));
-    agent_->SwitchBehaviourNow();
-  }
-  void Simulate(float) override { ++steps_; }
-  static const Entry& Zombie() {
-    static const Entry entry = Entry::Init("Zombie", &zrn::MakeAIClass<zrn::AIBehaviourHLData, KeepIdleData>,
-                                           &zrn::MakeAIClass<zrn::AIBehaviourHL, KeepIdle>);
-    return entry;
-  }
-
- private:
-  int steps_ = 0;
-};
+using ai_bench::IdleBehaviour;
+using ai_bench::KeepIdle;
 
 class Herd final : public zrn::AIGroupBehaviour {
  public:
@@ -125,14 +91,14 @@ struct AgentScene {
     links.clock = &clock;
     links.players = &players;
     world = std::make_unique<zrn::AIWorld>(links);
-    world->Behaviours().Register(IdleBehaviour::Idle());
-    world->HighLevelBehaviours().Register(KeepIdle::Zombie());
+    world->Behaviours().Register(IdleBehaviour::Self());
+    world->HighLevelBehaviours().Register(KeepIdle::Self());
     world->GroupBehaviours().Register(Herd::Self());
     const std::string path = dir.Write("ai.cpp", R"(
 class GroupBehaviourTemplates { class Herd { type = "WildHerbivores"; }; };
 class Creature { class AIAgentTemplate {
   name = "Grazer"; teamName = "Animals"; HeadLookBoneName = ""; defaultGroupTemplateName = "Herd";
-  class BehaviourHLZombie { class SlotIdle { class BehaviourIdle {}; }; };
+  class BehaviourHLBenchKeepIdle { class SlotIdle { class BehaviourBenchIdle {}; }; };
 }; };
 )").string();
     config.Parse(path.c_str());

@@ -160,6 +160,33 @@ std::vector<AnsweredStep> AnsweredSteps(const HeadlessClient& client) {
   return steps;
 }
 
+// Where the client last had the sample car the demo parks by the spawn
+// areas; none when it never received it.
+std::optional<Vector3> SampleCarAt(const HeadlessClient& client) {
+  const std::optional<NetworkId> car = CreatedOfClass(client, "Car_Sample");
+  if (!car) return std::nullopt;
+  std::optional<Vector3> at;
+  for (const RecordedMessage& message : client.Received()) {
+    if (message.record == nullptr || ObjectMessageId(*message.record) != *car) continue;
+    for (const char* name : {"position", "pos", "createPosition"}) {
+      if (const Vector3* const found = Item<Vector3>(*message.record, message.type, name, NetworkDataType::Vector)) {
+        at = *found;
+      }
+    }
+  }
+  return at;
+}
+
+// Whether the point lies ahead of the placement within `reach` along its
+// heading and `halfWidth` across it.
+bool AheadOf(const Placement& from, const Vector3& point, float reach, float halfWidth) {
+  const float dx = point.x - from.position.x;
+  const float dz = point.z - from.position.z;
+  const float along = dx * std::sin(from.heading) + dz * std::cos(from.heading);
+  const float across = dx * std::cos(from.heading) - dz * std::sin(from.heading);
+  return along > 0.0f && along < reach && std::fabs(across) < halfWidth;
+}
+
 std::string DescribeLast(const std::vector<AnsweredStep>& steps, size_t count = 8) {
   std::string text;
   for (size_t i = steps.size() > count ? steps.size() - count : 0; i < steps.size(); ++i) {
@@ -449,8 +476,17 @@ TEST_F(PlayerCharactersProcess, ARunIsAnsweredStepByStepAndTheOtherPlayerSeesIts
   HeadlessInput& controls = first_->Controls();
   // Standing still first: where A starts and which way it faces.
   PumpSteps(*first_, 30);
-  const std::optional<Placement> start = PumpUntilAtRest(*first_);
+  std::optional<Placement> start = PumpUntilAtRest(*first_);
   ASSERT_TRUE(start) << "A never stood still\n" << ReceivedTypes(*first_);
+  // The sample car is parked by the spawn areas: a start facing it turns a
+  // quarter first, so that the run is on open ground.
+  if (const std::optional<Vector3> car = SampleCarAt(*first_); car && AheadOf(*start, *car, 15.0f, 3.0f)) {
+    controls.Turn(1.0f);
+    PumpSteps(*first_, 95);
+    controls.Turn(0.0f);
+    start = PumpUntilAtRest(*first_);
+    ASSERT_TRUE(start) << "A never stood still after turning\n" << ReceivedTypes(*first_);
+  }
   const int32_t firstForward = first_->NextInputStep();
   controls.Move(1.0f, 0.0f);
   const int32_t forwardSteps = PumpSteps(*first_, 120);
@@ -486,23 +522,6 @@ TEST_F(PlayerCharactersProcess, ARunIsAnsweredStepByStepAndTheOtherPlayerSeesIts
   const float expected = kRunSpeed * kStepSeconds * static_cast<float>(forwardSteps);
   EXPECT_NEAR(along, expected, 0.1f * expected) << "from " << Describe(*start) << " to " << Describe(seen.back());
   EXPECT_LT(std::fabs(moved.x * heading.z - moved.z * heading.x), 0.1f * expected) << "sideways";
-}
-
-// Where the client last had the sample car the demo parks by the spawn
-// areas; none when it never received it.
-std::optional<Vector3> SampleCarAt(const HeadlessClient& client) {
-  const std::optional<NetworkId> car = CreatedOfClass(client, "Car_Sample");
-  if (!car) return std::nullopt;
-  std::optional<Vector3> at;
-  for (const RecordedMessage& message : client.Received()) {
-    if (message.record == nullptr || ObjectMessageId(*message.record) != *car) continue;
-    for (const char* name : {"position", "pos", "createPosition"}) {
-      if (const Vector3* const found = Item<Vector3>(*message.record, message.type, name, NetworkDataType::Vector)) {
-        at = *found;
-      }
-    }
-  }
-  return at;
 }
 
 // How far a series of placements were over the ground under them

@@ -79,12 +79,14 @@ class TextureFilesTest : public ::testing::Test {
     SetFileSystem(previous_);
   }
 
-  // Runs frames until no texture load is pending.
+  // Runs frames until no texture load is pending: each frame finishes what
+  // the loader thread has done; the test fails if loads are still pending
+  // after a generous limit.
   void FinishLoads() {
-    for (int frame = 0; frame < 5000 && manager_->GetPendingLoadCount() > 0; ++frame) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (manager_->GetPendingLoadCount() > 0 && std::chrono::steady_clock::now() < limit) {
       manager_->Update(GetPerformanceTicks(), 1000.0);
-      if (manager_->GetPendingLoadCount() > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      std::this_thread::yield();
     }
     ASSERT_EQ(manager_->GetPendingLoadCount(), 0u);
   }

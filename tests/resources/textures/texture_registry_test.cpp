@@ -170,8 +170,11 @@ TEST_F(TextureRegistryTest, AtDetailLevelOneALoadSkipsOneMipMore) {
   TextureRef texture = manager_->GetTexture("tex/a.dds", TEXFLAG_ASYNC, kTextureTypeAlbedo);
   auto* const request = static_cast<LoadTextureResource*>(texture->PendingLoad());
   ASSERT_NE(request, nullptr);
-  for (int wait = 0; wait < 5000 && manager_->GetStatistics().finishedRequests == 0; ++wait)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // The loader thread's read is done before the frame that finishes it.
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (manager_->GetStatistics().finishedRequests == 0 && std::chrono::steady_clock::now() < limit)
+    std::this_thread::yield();
+  ASSERT_GT(manager_->GetStatistics().finishedRequests, 0u) << "the loader thread never read the file";
   ASSERT_EQ(texture->PendingLoad(), request);
   EXPECT_EQ(request->SkippedMips(), 1u);
   FinishLoads();

@@ -229,10 +229,12 @@ bool Transport::RemoveMagazines(WeaponItemVisit accept) {
 
 // --- own operations ---
 
-void Transport::TurretsUpdate(float deltaT, bool forced) {
-  // Each turret's stabilisation step runs with its state once aiming exists.
-  static_cast<void>(deltaT);
-  static_cast<void>(forced);
+void Transport::TurretsUpdate(const Matrix4& oldTransform, const Matrix4& newTransform) {
+  TransportVisualState& state = TransportState();
+  const int32_t count = std::min(TurretCount(), state.TurretCount());
+  for (int32_t i = 0; i < count; ++i) {
+    GetTurret(i).UpdateStabilization(state.Turret(i), oldTransform.orientation, newTransform.orientation);
+  }
 }
 
 float Transport::GetCamPosValue() const {

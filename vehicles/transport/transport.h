@@ -520,8 +520,10 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
 
   // --- the vehicle's own operations ---
   virtual void SetDriverPhysicsLocal(bool local) {}
-  // Each turret's stabilisation step with its visual state.
-  virtual void TurretsUpdate(float deltaT, bool forced);
+  // Each turret's stabilisation step with its visual state, as the
+  // vehicle's frame changes from the old transform to the new one (a
+  // simulation step or a received position).
+  virtual void TurretsUpdate(const Matrix4& oldTransform, const Matrix4& newTransform);
   virtual float GetEngineRpm(int32_t engineIndex) const { return 0.0f; }
   virtual float GetApu() const { return 0.0f; }
   virtual bool HasBatteries() const { return false; }

@@ -306,6 +306,7 @@ void Transport::SimulateWreck(float deltaT, int32_t importance) {
 
     const Matrix4 before = state.Transform();
     const float oldHeight = before.position.y;
+    TurretsUpdate(before, predicted->Transform());
     state.SetTransform(predicted->Transform());
     const float kinetic = 0.5f * mass * state.Speed().SquaredSize() + 0.5f * AngularMomentum().Dot(AngularVelocity());
     const float potential = mass * (state.Position().y - oldHeight) * kGravity;

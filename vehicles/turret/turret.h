@@ -30,6 +30,7 @@ class Person;
 class Transport;
 class TurretType;
 class TurretVisualState;
+struct ViewPars;
 
 // The vision mode remembered for one view; visionMode 4 remembers none.
 struct RememberedViewMode {
@@ -59,6 +60,40 @@ class Turret : public NetworkObject, public IWeaponsHolder {
   bool VisitTurretsVisual(TurretVisualState& state, Transport& vehicle, const TurretType& type, ITurretFuncV& func);
   bool VisitTurretsEx(TurretVisualState& state, Transport& vehicle, const TurretType& type,
                       const Matrix3& orientation, ITurretFuncEx& func);
+
+  // --- aiming and stabilisation (turret_aim.cpp) ---
+  // Aims at a direction in the turret's frame (the frame's orientation
+  // given): the wanted angles take the aim wrapped and clamped to the
+  // limits, held in the world for a stabilised gun. True when that aim
+  // differs from the current angles; a direction that is no number leaves
+  // the wanted angles and answers false.
+  bool AimAt(const TurretVisualState& state, const Vector3& direction, const Matrix3& orientation);
+  // A stabilised gun's wanted angles straight from a world direction,
+  // wrapped but not clamped; false (nothing done) when not stabilised or
+  // the direction is no number.
+  bool AimStabilizedAt(const Vector3& direction);
+  // Angles in a frame of that orientation as angles in the world.
+  static void ToStabilizedAngles(float& outElevation, float& outTurn, float elevation, float turn,
+                                 const Matrix3& orientation);
+  // A stabilised gun's answer to its gunner's aim input (vertical, then
+  // horizontal): any input turns the wanted aim on from the current angles
+  // by at most 81° a call; no input, through a direction-stabilised optics
+  // view, holds the aim on the ground point the gun pointed at. A turret
+  // that is not stabilised ignores it, as does input that is no number.
+  void TurnBy(const TurretVisualState& state, float vertical, float horizontal, const Matrix3& orientation);
+  // Keeps a stabilised turret's held axes pointing the same way in the
+  // world while its frame turns from the old orientation to the new one,
+  // then its nested turrets' within its own turned frame.
+  void UpdateStabilization(TurretVisualState& state, const Matrix3& oldOrientation, const Matrix3& newOrientation);
+  // RotY(wanted turn) x RotX(-wanted elevation); in a parent frame, the
+  // parent's orientation times that, unless the gun is stabilised (its
+  // wanted angles are the world's).
+  Matrix3 GetWantedOrientation() const;
+  Matrix3 GetWantedOrientationIn(const Matrix3& parentOrientation) const;
+  // The optics view the gunner looks through: the current inside view when
+  // it has vision modes, and (unless told to ignore the camera) only while
+  // the camera is the gunner's; none otherwise.
+  const ViewPars* GetCurrentOpticsView(bool ignoreCamera) const;
 
   // --- network object ---
   const char* GetDebugName() const override { return "Turret"; }

@@ -183,6 +183,15 @@ class TurretType : public RefCount {
   // The gunner's placement in each model level.
   AutoArray<ManProxy> gunnerProxies;
 
+  // The skeleton bone the body (gun) animation turns in a level of the
+  // vehicle type's model; -1 without that animation or model.
+  int32_t GetBodyBone(const TransportType& vehicleType, int32_t level) const;
+  int32_t GetGunBone(const TransportType& vehicleType, int32_t level) const;
+  // The point the turret turns about, in the memory level: x and z from
+  // the body animation's centre, y from the gun's; from the one animation
+  // present alone; the zero vector without either or without the level.
+  Vector3 GetAimCenter(const TransportType& vehicleType) const;
+
   // What a gunner's precise get-out reads: kept beside the fields, made
   // anew whenever they change (loading, the model binding).
   const TurretGetOutKeys& GetOutKeys() const { return getOutKeys_; }

@@ -62,6 +62,34 @@ int32_t AnimationBone(const LODShape* model, int32_t animation, int32_t level) {
 }  // namespace
 }  // namespace turret_type_model
 
+int32_t TurretType::GetBodyBone(const TransportType& vehicleType, int32_t level) const {
+  return turret_type_model::AnimationBone(vehicleType.GetShape(), bodyAnimation, level);
+}
+
+int32_t TurretType::GetGunBone(const TransportType& vehicleType, int32_t level) const {
+  return turret_type_model::AnimationBone(vehicleType.GetShape(), gunAnimation, level);
+}
+
+Vector3 TurretType::GetAimCenter(const TransportType& vehicleType) const {
+  const LODShape* const model = vehicleType.GetShape();
+  if (model == nullptr || model->memoryLevel < 0 || model->animationHolder == nullptr) return Vector3(0.0f, 0.0f, 0.0f);
+  const int32_t level = model->memoryLevel;
+  const AutoArray<Ref<AnimationType>>& animations = model->animationHolder->animations;
+  const auto centre = [&](int32_t animation, Vector3& out) {
+    if (animation < 0 || animation >= animations.Size() || animations[animation] == nullptr) return false;
+    out = animations[animation]->GetCenter(level);
+    return true;
+  };
+  Vector3 body(0.0f, 0.0f, 0.0f);
+  Vector3 gun(0.0f, 0.0f, 0.0f);
+  const bool hasBody = centre(bodyAnimation, body);
+  const bool hasGun = centre(gunAnimation, gun);
+  if (hasBody && hasGun) return Vector3(body.x, gun.y, body.z);
+  if (hasBody) return body;
+  if (hasGun) return gun;
+  return Vector3(0.0f, 0.0f, 0.0f);
+}
+
 void TurretType::BindModel(const LODShape* model, const MemoryPoints& memory, TransportType& vehicleType) {
   using namespace turret_type_model;
   const ParamEntryPtr& cls = parClass;

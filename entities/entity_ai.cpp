@@ -269,6 +269,11 @@ void EntityAI::AddSoundNoise(const NoiseTemplate* noise) {
   soundNoiseSources_.push_back(noise);
 }
 
+void EntityAI::RemoveSoundNoise(const NoiseTemplate* noise) {
+  const auto found = std::find(soundNoiseSources_.begin(), soundNoiseSources_.end(), noise);
+  if (found != soundNoiseSources_.end()) soundNoiseSources_.erase(found);
+}
+
 RString EntityAI::DescriptiveName() const {
   std::string name = Object::GetDebugName();
   name += ' ';

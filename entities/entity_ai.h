@@ -677,6 +677,8 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   float SoundNoiseAt(float distance) const;
   // Each template at most once.
   void AddSoundNoise(const NoiseTemplate* noise);
+  // The template stops sounding; nothing when it was not added.
+  void RemoveSoundNoise(const NoiseTemplate* noise);
   uint32_t SpecialAIBehaviour() const { return specialAIBehaviour_; }
   int32_t SoundNoiseCount() const { return static_cast<int32_t>(soundNoiseSources_.size()); }
   // Multipliers of how well the agents see the entity; a value that is

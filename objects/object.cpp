@@ -214,6 +214,13 @@ zrn::Bounds Object::GetWorldBounds() const {
   return bounds;
 }
 
+Object* GameObjectOf(zrn::Entity* entity) {
+  // Every game object, and only a game object, carries the object
+  // transform component as its own.
+  if (entity == nullptr || entity->GetOwnComponent() != &DummyTransformComponent::Instance()) return nullptr;
+  return static_cast<Object*>(entity);
+}
+
 zrn::EntityComponent* Object::GetOwnComponent() const {
   return const_cast<DummyTransformComponent*>(&DummyTransformComponent::Instance());
 }

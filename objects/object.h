@@ -707,6 +707,9 @@ class Object : public zrn::Entity, public NetworkObject, public IReplicationView
 // The bits the Landscape files a static object's cell under: 4 road, 16
 // house, 8 forest, 3 any other simulation, 0 none.
 int32_t GetLandscapeObjectKind(const Object& object);
+// The game object an engine entity is (a physics contact names only the
+// entity); null for none or for an entity of the engine alone.
+Object* GameObjectOf(zrn::Entity* entity);
 // The model's "class" and "simulation" properties (interned values of its
 // geometry level, found by their interned names); null without.
 const RString& ModelClass(const LODShape& shape);

@@ -49,6 +49,8 @@ class Car : public TankOrCar {
   static constexpr float kPeriod = 1.0f / 30.0f;
   // The engine events the car takes: simulate, post-simulate, contact.
   static constexpr uint32_t kEventMask = 0x4C00;
+  // A wheel held by its full brake takes its tyre grip at standstill.
+  static constexpr bool kAntiLockRule = true;
 
   Car(CarType* type, bool flag);
   ~Car() override;
@@ -87,7 +89,12 @@ class Car : public TankOrCar {
   void Sound(bool inside, float deltaT) override;
   bool GearSoundPlaying() const { return gearSoundWave_ != nullptr && !gearSoundWave_->IsFinished(); }
   void EOnPostSimulate(zrn::Entity* other, float timeSlice) override;
+  // A contact with an impulse sets the step's crash values; a hard one
+  // (closing faster than 15 km/h) damages a local car.
   void EOnContact(zrn::Entity* other, const void* contact) override;
+  // The crash values of one contact with the other object (null: none)
+  // and the speeds along it after and before.
+  void AddCrashValues(const Object* other, float impulse, float speedAfter, float speedBefore);
   // The driver's player's input of the step: analog values are cut to
   // -1 ... 1 and values that are no number are not taken (both counted).
   void ApplyDriverInput(Person& unit, float deltaT) override;
@@ -99,6 +106,8 @@ class Car : public TankOrCar {
   // changed (or always, with force).
   void UpdateWheel(int wheel, bool force);
   const CarInputCounts& InputCounts() const { return inputCounts_; }
+  // The tyre material the wheel's physics wheel carries.
+  const zrn::BulletPhysicsMaterial& WheelMaterial(int wheel) const { return *wheelMaterials_[static_cast<size_t>(wheel)]; }
   // The most engine force a driven wheel gets: its tyre's grip on its
   // quarter of the car's weight.
   float DriveForceCeiling() const;
@@ -204,6 +213,8 @@ class Car : public TankOrCar {
   std::array<Vector3, kWheels> wheelPlaces_{};
   bool hasWheelPlaces_ = false;
   std::array<Ref<zrn::BulletPhysicsMaterial>, kWheels> wheelMaterials_{};
+  // The brake each wheel was last given, before it became a step's impulse.
+  std::array<float, kWheels> wheelBrakes_{};
   LandscapeCarGround ground_;
   CarInputCounts inputCounts_;
   // Where the car stood, and how fast it went, when its position was last

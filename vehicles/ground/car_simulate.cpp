@@ -15,6 +15,7 @@
 #include "objects/object_network.h"
 #include "src/physics/bullet_vehicle_controller.h"
 #include "src/physics/bullet_world.h"
+#include "src/script/classes/contact.h"
 #include "vehicles/crew_brains.h"
 #include "vehicles/ground/car.h"
 #include "vehicles/vehicle_world.h"
@@ -41,6 +42,10 @@ constexpr float kLaunchKick = 1300.0f;
 constexpr float kOverturnedUp = 0.3f;
 constexpr float kResetBrakeForce = 100000.0f;
 constexpr float kContactTime = 5.0f;
+// A contact damages the car when it closes faster than 15 km/h and
+// changes the speed along it by more than 0.65 of that.
+constexpr float kCrashSpeed = 4.166667f;
+constexpr float kCrashSpeedChange = 0.65f * kCrashSpeed;
 constexpr float kGravity = 9.8066f;
 // Below this forward speed (m/s) a braked car holds its wheels.
 constexpr float kHoldingSpeed = 1.0f;
@@ -93,6 +98,12 @@ void Car::Simulate(float deltaT, int32_t importance) {
   if (importance == kInputStepImportance) importance = 0;
   if (transmission != nullptr) transmission->Command(gearShiftRequest, 0);
   gearShiftRequest = 0;
+  // A running engine is heard by the agents around it.
+  if (lastEngineOff && !engineOff) {
+    AddSoundNoise(&Type().engineNoise);
+  } else if (!lastEngineOff && engineOff) {
+    RemoveSoundNoise(&Type().engineNoise);
+  }
   lastEngineOff = engineOff;
   SimulateBullet(deltaT, importance);
   SimulateEffects(deltaT);
@@ -424,6 +435,7 @@ void Car::ApplyWheelForces() {
       brake = std::fabs(wheelFriction[index]) * brakeForceMax;
       force = 0.0f;
     }
+    wheelBrakes_[index] = brake;
     vehicle->SetBrake(i, brake * brakeScale);
     vehicle->ApplyEngineForce(i, force);
   }
@@ -470,11 +482,42 @@ void Car::EOnPostSimulate(zrn::Entity* other, float timeSlice) {
 }
 
 void Car::EOnContact(zrn::Entity* other, const void* contact) {
+  using namespace car_simulate;
   TankOrCar::EOnContact(other, contact);
   SetObjectContact(true);
-  if (other == nullptr) return;
-  const zrn::PhysicsController* const controller = other->GetPhysicsController();
-  if (controller != nullptr && controller->IsDynamic()) contactTimer = car_simulate::kContactTime;
+  if (other != nullptr) {
+    const zrn::PhysicsController* const controller = other->GetPhysicsController();
+    if (controller != nullptr && controller->IsDynamic()) contactTimer = kContactTime;
+  }
+  const auto* const record = static_cast<const zrn::Contact*>(contact);
+  if (record == nullptr) return;
+  const float impulse = record->normalImpulse;
+  if (impulse == 0.0f || !std::isfinite(impulse)) return;
+  Object* const touched = GameObjectOf(other);
+  AddCrashValues(touched, impulse, record->normalVelocityAfter, record->normalVelocityBefore);
+  const float after = record->normalVelocityAfter;
+  const float before = record->normalVelocityBefore;
+  if (!(std::fabs(before) > kCrashSpeed && std::fabs(after - before) > kCrashSpeedChange) || !IsLocal()) return;
+  const Vector3 point(record->position[0], record->position[1], record->position[2]);
+  if (!point.IsFinite()) return;
+  Object* const source = touched != nullptr && touched->IsKindOf(NetworkObjectKind::EntityAI) ? touched : this;
+  DamageOnImpulse(source, impulse, CurrentState().GetInvTransform().TransformPoint(point));
+}
+
+void Car::AddCrashValues(const Object* other, float impulse, float speedAfter, float speedBefore) {
+  crashMaterialCount[2] = std::max(crashMaterialCount[2], impulse * 0.5f);
+  // The crash sound tells trees, buildings and vehicles apart by these.
+  if (other != nullptr) {
+    switch (other->GetDestructType()) {
+      case DestructType::Tree: crashMaterialCount[0] = std::max(crashMaterialCount[0], impulse); break;
+      case DestructType::Building: crashMaterialCount[1] = std::max(crashMaterialCount[1], impulse); break;
+      case DestructType::Engine:
+      case DestructType::Wreck: crashMaterialCount[2] = std::max(crashMaterialCount[2], impulse); break;
+      default: break;
+    }
+  }
+  const float change = std::fabs(speedAfter - speedBefore);
+  if (std::isfinite(change)) crashImpulse[1] = std::max(crashImpulse[1], change);
 }
 
 float Car::DriverAnalog(InputInterface& input, int32_t action) {
@@ -555,7 +598,12 @@ void Car::UpdateWheel(int wheel, bool force) {
     wheelFrictionCurves[index] = {&type.tyreCurves[front ? CarType::kRimLongFront : CarType::kRimLongBack],
                                   &type.tyreCurves[front ? CarType::kRimLatFront : CarType::kRimLatBack]};
   }
-  const float kmh = std::fabs(vehicle->GetWheelAngularVelocity(wheel)) * radius * 3.6f;
+  // A wheel the full brake holds is read at standstill, whatever it still
+  // turns: its tyre curves then give the grip of a locked wheel.
+  const float fullBrake = (front ? brakeRatioFront : brakeRatioBack) * brakeForceMax;
+  const bool held = kAntiLockRule && wheelBrakes_[index] >= fullBrake;
+  const float omega = held ? 0.0f : vehicle->GetWheelAngularVelocity(wheel);
+  const float kmh = std::fabs(omega) * radius * 3.6f;
   zrn::BulletPhysicsMaterial& material = *wheelMaterials_[index];
   material.Contact().friction = wheelFriction[index] < 0.0f ? 2.0f * std::fabs(wheelFriction[index]) : wheelFriction[index];
   material.Contact().SetStiffness(wheelFrictionCurves[index].first->Evaluate(kmh),

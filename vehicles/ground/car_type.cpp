@@ -11,6 +11,7 @@
 #include "config/param_entry.h"
 #include "core/diagnostics.h"
 #include "core/strings/c_string.h"
+#include "entities/ai_noise.h"
 #include "entities/animation_source.h"
 #include "entities/entity_creation.h"
 #include "entities/type_config_reads.h"
@@ -110,7 +111,17 @@ void CarType::Load(const ParamEntryPtr& entry, const char* shapeNameOverride) {
   }
   LoadTyres(entry);
   LoadTransmission(entry);
+  LoadEngineNoise(entry);
   ReportNonFiniteKeys();
+}
+
+void CarType::LoadEngineNoise(const ParamEntryPtr& entry) {
+  AINoiseParams noise;
+  noise.strength = kEngineNoise.strength;
+  noise.continuousRange = kEngineNoise.range;
+  noise.LoadFrom(*entry, "NoiseCarEngine");
+  engineNoise.strength = Finite(noise.strength, "NoiseCarEngine.strength");
+  engineNoise.range = Finite(noise.continuousRange, "NoiseCarEngine.continuousRange");
 }
 
 float CarType::Finite(float value, const char* key) {

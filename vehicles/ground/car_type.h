@@ -13,6 +13,7 @@
 
 #include "config/param_entry_ptr.h"
 #include "core/ref_count.h"
+#include "entities/entity_ai.h"
 #include "objects/wound_textures.h"
 #include "vehicles/ground/lin_curve_1d.h"
 #include "vehicles/ground/manual_transmission.h"
@@ -65,6 +66,10 @@ class CarType : public TankOrCarType {
   };
   static WheelSource WheelSourceOf(const char* name);
 
+  // What the agents hear of a running engine ("NoiseCarEngine"; its
+  // "strength" and "continuousRange" replace these).
+  static constexpr NoiseTemplate kEngineNoise{30.0f, 150.0f};
+  NoiseTemplate engineNoise = kEngineNoise;
   float centerOfMassVerticalOffset = 0.0f;
   float wheelRimRadius = 0.0f;
   LinCurve1D wheelRadiusByDamage;
@@ -121,6 +126,7 @@ class CarType : public TankOrCarType {
   void LoadSuspension(const ParamEntryPtr& entry);
   void LoadTyres(const ParamEntryPtr& entry);
   void LoadTransmission(const ParamEntryPtr& entry);
+  void LoadEngineNoise(const ParamEntryPtr& entry);
   void InitWounds();
   // A value that is no number reads as 0; the keys are gathered for one
   // line naming the class.

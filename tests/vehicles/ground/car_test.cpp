@@ -16,6 +16,10 @@
 #include <BulletDynamics/Vehicle/btWheelInfo.h>
 
 #include "network/manager/network_input.h"
+#include "objects/object.h"
+#include "objects/object_world.h"
+#include "src/physics/physics_material.h"
+#include "src/script/classes/contact.h"
 #include "src/physics/bullet_vehicle_controller.h"
 #include "src/physics/bullet_world.h"
 #include "tests/vehicles/ground/car_fixtures.h"
@@ -329,6 +333,182 @@ TEST_F(CarDriveTest, APlateTextIsCutAndCleaned) {
   EXPECT_STREQ(car.GetPlateText().CStr(), "VORN 7 ");
   car.SetPlateText(RString(std::string(40, 'A').c_str()));
   EXPECT_EQ(car.GetPlateText().GetLength(), 32);
+}
+
+TEST_F(CarDriveTest, ARunningEngineIsHeardByTheAgentsAroundAndAStoppedOneIsNot) {
+  Car& car = MakeCar("TestCar");
+  car.TransportState().fuel = 50.0f;
+  const Vector3 listener = car.GetVisualState().Position() + Vector3(0.0f, 0.0f, 15.0f);
+  car.Simulate(Car::kPeriod, 0);
+  EXPECT_EQ(car.SoundNoiseCount(), 0) << "the engine is off";
+  EXPECT_FALSE(car.MattersToAgents());
+  car.engineOff = false;
+  for (int step = 0; step < 3; ++step) car.Simulate(Car::kPeriod, 0);
+  // The class gives no "NoiseCarEngine": strength 30 carried 150 m.
+  EXPECT_EQ(car.SoundNoiseCount(), 1);
+  EXPECT_NEAR(car.NoiseAt(listener), (1.0f - 15.0f / 150.0f) * 30.0f, 0.05f);
+  EXPECT_TRUE(car.MattersToAgents());
+  car.engineOff = true;
+  car.Simulate(Car::kPeriod, 0);
+  EXPECT_EQ(car.SoundNoiseCount(), 0);
+  EXPECT_FLOAT_EQ(car.NoiseAt(listener), 0.0f);
+  // Out of fuel the step itself stops the engine; its noise goes with it.
+  car.engineOff = false;
+  car.Simulate(Car::kPeriod, 0);
+  ASSERT_EQ(car.SoundNoiseCount(), 1);
+  car.TransportState().fuel = 0.0f;
+  car.Simulate(Car::kPeriod, 0);
+  car.Simulate(Car::kPeriod, 0);
+  EXPECT_TRUE(car.engineOff);
+  EXPECT_EQ(car.SoundNoiseCount(), 0);
+}
+
+// Something a car runs into, of a destruction kind.
+class Obstacle final : public Object {
+ public:
+  explicit Obstacle(DestructType kind) : Object(nullptr, CreationRecord{-1, 7}, true) { SetDestructType(kind); }
+};
+
+// A contact record as the physics fills it: its impulse and the speeds
+// along its normal after and before, at a world point.
+void Fill(zrn::Contact& record, float impulse, float after, float before, const Vector3& at) {
+  record.normalImpulse = impulse;
+  record.normalVelocityAfter = after;
+  record.normalVelocityBefore = before;
+  record.position[0] = at.x;
+  record.position[1] = at.y;
+  record.position[2] = at.z;
+}
+
+TEST_F(CarDriveTest, AContactSetsTheCrashValuesByWhatTheCarHit) {
+  struct Case {
+    const char* what;
+    DestructType kind;
+    bool none;
+    float trees, buildings, vehicles;
+  };
+  // Impulse 40: half of it always counts as a vehicle crash.
+  const Case cases[] = {
+      {"a tree", DestructType::Tree, false, 40.0f, 0.0f, 20.0f},
+      {"a building", DestructType::Building, false, 0.0f, 40.0f, 20.0f},
+      {"a vehicle", DestructType::Engine, false, 0.0f, 0.0f, 40.0f},
+      {"a wreck", DestructType::Wreck, false, 0.0f, 0.0f, 40.0f},
+      {"a tent", DestructType::Tent, false, 0.0f, 0.0f, 20.0f},
+      {"nothing of the game", DestructType::NoDestruct, true, 0.0f, 0.0f, 20.0f},
+  };
+  for (const Case& c : cases) {
+    Car& car = MakeCar("TestCar");
+    const Ref<Obstacle> obstacle(new Obstacle(c.kind));
+    zrn::Contact record(nullptr);
+    Fill(record, 40.0f, -0.5f, -2.0f, car.GetVisualState().Position());
+    car.EOnContact(c.none ? nullptr : obstacle.Get(), &record);
+    EXPECT_FLOAT_EQ(car.crashMaterialCount[0], c.trees) << c.what;
+    EXPECT_FLOAT_EQ(car.crashMaterialCount[1], c.buildings) << c.what;
+    EXPECT_FLOAT_EQ(car.crashMaterialCount[2], c.vehicles) << c.what;
+    EXPECT_FLOAT_EQ(car.crashImpulse[1], 1.5f) << c.what;
+    // A weaker contact of the same step keeps the strongest values.
+    zrn::Contact weaker(nullptr);
+    Fill(weaker, 10.0f, -0.2f, -0.4f, car.GetVisualState().Position());
+    car.EOnContact(obstacle.Get(), &weaker);
+    EXPECT_FLOAT_EQ(car.crashImpulse[1], 1.5f) << c.what;
+    EXPECT_GE(car.crashMaterialCount[2], 20.0f) << c.what;
+  }
+  // Without an impulse, or without a record, only the contact flag is set.
+  Car& car = MakeCar("TestCar");
+  zrn::Contact still(nullptr);
+  Fill(still, 0.0f, 0.0f, -6.0f, car.GetVisualState().Position());
+  car.EOnContact(nullptr, &still);
+  car.EOnContact(nullptr, nullptr);
+  EXPECT_TRUE(car.HasObjectContact());
+  EXPECT_FLOAT_EQ(car.crashMaterialCount[2], 0.0f);
+  EXPECT_FLOAT_EQ(car.crashImpulse[1], 0.0f);
+}
+
+// Runs the postponed damage when the test asks, as the World's pass does.
+class DamageEventWorld final : public ObjectWorld {
+ public:
+  DamageEventWorld() { InstallObjectWorld(this); }
+  ~DamageEventWorld() override { InstallObjectWorld(nullptr); }
+  void PostponeEvent(Ref<PostponedObjectEvent> event) override { queue_.push_back(std::move(event)); }
+  ObjectLink FindObjectById(int64_t) override { return ObjectLink(); }
+  void RunPass() {
+    for (size_t i = 0; i < queue_.size(); ++i) queue_[i]->Process();
+    queue_.clear();
+  }
+
+ private:
+  std::vector<Ref<PostponedObjectEvent>> queue_;
+};
+
+// A car that can be damaged (as a vehicle).
+class CarCrashTest : public CarTest {
+ protected:
+  CarCrashTest() {
+    UseCars(" class Breakable : CarBase { scope = 2; model = \"data\\car\"; destrType = 2; };");
+    AddFlatGround();
+  }
+  DamageEventWorld events;
+};
+
+TEST_F(CarCrashTest, AContactClosingFasterThan15KmhDamagesTheCar) {
+  struct Case {
+    float after, before;
+    bool damages;
+  };
+  // 15 km/h is 4.1667 m/s; the change along the contact must pass 2.708.
+  const Case cases[] = {{0.0f, -6.0f, true}, {0.0f, -4.0f, false}, {-4.0f, -6.0f, false}, {1.0f, -4.5f, true}};
+  for (const Case& c : cases) {
+    Car& car = MakeCar("Breakable");
+    const Ref<Obstacle> wall(new Obstacle(DestructType::Building));
+    zrn::Contact record(nullptr);
+    Fill(record, 6000.0f, c.after, c.before, car.GetVisualState().Position() + Vector3(0.0f, 0.0f, 2.0f));
+    car.EOnContact(wall.Get(), &record);
+    events.RunPass();
+
+    EXPECT_EQ(car.GetDamage() > 0.0f, c.damages) << c.before << " -> " << c.after;
+  }
+}
+
+// Back tyres that grip less the faster they turn, and brakes whose fluid
+// never weakens them.
+class CarTyreSpeedTest : public CarTest {
+ protected:
+  CarTyreSpeedTest() {
+    UseCars(" class SlidingCar : CarBase { scope = 2; model = \"data\\car\"; brakeFluidForceCoef[] = {0, 1, 1, 1};"
+            "   class anisotropicFriction { longitudinalFront[] = {0, 1}; longitudinalBack[] = {0, 1, 50, 0.5};"
+            "     lateralFront[] = {0, 1}; lateralBack[] = {0, 1, 50, 0.5}; rimLongFront[] = {0, 0.5};"
+            "     rimLongBack[] = {0, 0.5}; rimLatFront[] = {0, 0.5}; rimLatBack[] = {0, 0.5}; }; };");
+    AddFlatGround();
+  }
+};
+
+TEST_F(CarTyreSpeedTest, AWheelHeldByItsFullBrakeTakesItsTyreGripAtStandstill) {
+  Car& car = MakeCar("SlidingCar");
+  SeatDriver(car);
+  car.TransportState().fuel = 50.0f;
+  car.engineOff = false;
+  car.pilotBrake = false;
+  DriverInput input;
+  for (float t = 0.0f; t < 4.0f; t += Car::kPeriod) {
+    input.pressed[input_action::kCarShiftGearUp] = t == 0.0f;
+    input.analog[input_action::kCarForward] = 1.0f;
+    car.ApplyDriverControls(input);
+    car.Simulate(Car::kPeriod, 5);
+    world_->Advance(Car::kPeriod);
+  }
+  const float omega = car.Vehicle()->GetWheelAngularVelocity(1);
+  ASSERT_GT(std::fabs(omega) * 0.35f * 3.6f, 5.0f) << "the back wheel turns";
+  // Rolling, the wheel's grip follows its speed on the curve.
+  car.UpdateWheel(1, true);
+  EXPECT_LT(car.WheelMaterial(1).Contact().stiffness[0], 0.99f);
+  // The full brake on (before any physics step slows the wheel): read at
+  // standstill.
+  car.pilotBrake = true;
+  car.Simulate(Car::kPeriod, 5);
+  ASSERT_NE(car.Vehicle()->GetWheelAngularVelocity(1), 0.0f);
+  car.UpdateWheel(1, true);
+  EXPECT_FLOAT_EQ(car.WheelMaterial(1).Contact().stiffness[0], 1.0f);
+  EXPECT_FLOAT_EQ(car.WheelMaterial(1).Contact().stiffness[1], 1.0f);
 }
 
 }  // namespace

@@ -147,4 +147,21 @@ TEST(CarTypeWounds, TheBodyDamageStages) {
   }
 }
 
+TEST_F(CarTypeTest, TheEngineNoiseIsReadFromItsClassOrKeepsItsDefaults) {
+  UseCars(" class Quiet : CarBase { scope = 2; model = \"data\\car\"; };"
+          " class Loud : CarBase { scope = 2; model = \"data\\car\";"
+          "   class NoiseCarEngine { strength = 55; continuousRange = 320; }; };"
+          " class Half : CarBase { scope = 2; model = \"data\\car\"; class NoiseCarEngine { strength = 12; }; };");
+  struct Case {
+    const char* name;
+    float strength, range;
+  };
+  for (const Case& c : {Case{"Quiet", 30.0f, 150.0f}, Case{"Loud", 55.0f, 320.0f}, Case{"Half", 12.0f, 150.0f}}) {
+    const CarType* const type = CarTypeOf(c.name);
+    ASSERT_NE(type, nullptr) << c.name;
+    EXPECT_FLOAT_EQ(type->engineNoise.strength, c.strength) << c.name;
+    EXPECT_FLOAT_EQ(type->engineNoise.range, c.range) << c.name;
+  }
+}
+
 }  // namespace

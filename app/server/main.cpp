@@ -155,6 +155,8 @@
 #include "vehicles/ground/car_type.h"
 #include "vehicles/ground/tank_or_car.h"
 #include "vehicles/ground/tank_or_car_messages.h"
+#include "vehicles/water/ship_messages.h"
+#include "vehicles/water/ship_type.h"
 #include "vehicles/transport/transport_messages.h"
 #include "vehicles/transport/transport_type.h"
 #include "vehicles/turret/turret_heat_firing.h"
@@ -893,6 +895,7 @@ int main(int argc, char** argv) {
   RegisterTransportMessageFormats();
   RegisterTankOrCarMessageFormats();
   RegisterCarMessageFormats();
+  RegisterShipMessageFormats();
   RegisterTurretMessageFormats();
   // Every client from now on makes entities of their creation messages.
   // Effect entities are the server's own: a received creation of one is
@@ -1056,6 +1059,7 @@ int main(int argc, char** argv) {
   RegisterTransportTypes();
   // The concrete vehicles' words replace the placeholders.
   RegisterCarType();
+  RegisterShipType();
   static WorldVehicleServices vehicleWorld;
   InstallVehicleWorld(&vehicleWorld);
   static TransportKindOperations transportKind;

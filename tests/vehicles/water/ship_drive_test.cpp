@@ -1,0 +1,171 @@
+// The boat's drive without ground under it: the driver's input into the
+// wanted thrusts, the heading change, the brake and the engine start; the
+// applied thrusts following the wanted ones at one per second; a heading
+// change that turns the engines apart; a sunken line rising back; the
+// archive's entries and the stop state by name.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "config/param_archive.h"
+#include "game/characters/input_actions.h"
+#include "tests/vehicles/water/ship_fixtures.h"
+
+namespace {
+
+using water_test::BoatInput;
+using water_test::ShipTest;
+namespace ia = input_action;
+
+class ShipDriveTest : public ShipTest {
+ protected:
+  ShipDriveTest() { UseBoats(); }
+  // Steps of the boat alone for the time.
+  static void Run(ShipWithAI& boat, float seconds, float step = 0.05f) {
+    for (float t = 0.0f; t < seconds - 1e-4f; t += step) boat.Simulate(step, 0);
+  }
+};
+
+TEST_F(ShipDriveTest, TheDriversInputSetsTheWantedThrustsWithinTheirRange) {
+  ShipWithAI& boat = MakeBoat();
+  struct Case {
+    const char* what;
+    std::map<int32_t, float> analog;
+    float left;
+    float right;
+  };
+  for (const Case& c : {
+           Case{"full forward with full right", {{ia::kCarForward, 1.0f}, {ia::kCarRight, 1.0f}}, -0.5f, 1.0f},
+           Case{"full forward", {{ia::kCarForward, 1.0f}}, 0.75f, 0.75f},
+           Case{"full forward with turbo", {{ia::kCarForward, 1.0f}, {ia::kVehicleTurbo, 1.0f}}, 1.0f, 1.0f},
+           Case{"slow forward", {{ia::kCarSlowForward, 1.0f}}, 0.33f, 0.33f},
+           Case{"back", {{ia::kCarBack, 1.0f}}, -0.5f, -0.5f},
+           Case{"no number", {{ia::kCarForward, std::nanf("")}, {ia::kCarLeft, 0.1f}}, 0.3f, -0.3f},
+       }) {
+    boat.turnSpeedWanted = 0.0f;
+    BoatInput input;
+    input.analog = c.analog;
+    boat.ApplyDriverControls(input, 0.05f);
+    EXPECT_NEAR(boat.thrustLWanted, c.left, 1e-5f) << c.what;
+    EXPECT_NEAR(boat.thrustRWanted, c.right, 1e-5f) << c.what;
+  }
+  // The wheel keys change the heading wanted, within -1 ... 1.
+  BoatInput wheel;
+  wheel.analog[ia::kCarWheelRight] = 1.0f;
+  boat.turnSpeedWanted = 0.0f;
+  boat.ApplyDriverControls(wheel, 0.1f);
+  EXPECT_NEAR(boat.turnSpeedWanted, 0.075f, 1e-6f);
+  for (int i = 0; i < 100; ++i) boat.ApplyDriverControls(wheel, 0.1f);
+  EXPECT_EQ(boat.turnSpeedWanted, 1.0f);
+}
+
+TEST_F(ShipDriveTest, ReleasedControlsBrakeASlowBoatAndAnyInputStartsAStoppedEngine) {
+  ShipWithAI& boat = MakeBoat();
+  struct Case {
+    const char* what;
+    float forwardSpeed;
+    std::map<int32_t, float> analog;
+    bool brake;
+    bool engineStarts;
+  };
+  for (const Case& c : {
+           Case{"released, drifting at 3 m/s", 3.0f, {}, true, false},
+           Case{"released, at 4 m/s", 4.0f, {}, false, true},
+           Case{"a little throttle", 0.0f, {{ia::kCarForward, 0.2f}}, false, true},
+           Case{"too little throttle", 0.0f, {{ia::kCarForward, 0.05f}}, true, false},
+           Case{"turning only", 0.0f, {{ia::kCarLeft, 0.1f}}, false, true},
+       }) {
+    boat.engineOff = true;
+    boat.pilotBrake = !c.brake;
+    boat.turnSpeedWanted = 0.0f;
+    boat.ShipState().SetModelSpeed(Vector3(0.0f, 0.0f, c.forwardSpeed));
+    BoatInput input;
+    input.analog = c.analog;
+    boat.ApplyDriverControls(input, 0.05f);
+    EXPECT_EQ(boat.pilotBrake, c.brake) << c.what;
+    EXPECT_EQ(!boat.engineOff, c.engineStarts) << c.what;
+  }
+}
+
+TEST_F(ShipDriveTest, AppliedThrustsFollowTheWantedAtOnePerSecond) {
+  ShipWithAI& boat = MakeBoat();
+  boat.engineOff = false;
+  boat.pilotBrake = false;
+  boat.ShipState().thrustL = -1.0f;
+  boat.thrustLWanted = 1.0f;
+  boat.thrustRWanted = 1.0f;
+  Run(boat, 1.0f);
+  EXPECT_NEAR(boat.ShipState().thrustL, 0.0f, 1e-4f) << "half way after a second";
+  Run(boat, 1.0f);
+  EXPECT_NEAR(boat.ShipState().thrustL, 1.0f, 1e-4f) << "there after two";
+  EXPECT_NEAR(boat.ShipState().rotorR, 1.5f, 0.1f) << "a second to reach full, a second at it";
+
+  // A large heading change runs the engines apart and is not decayed: it
+  // shrinks only as far as the hull turns.
+  boat.thrustLWanted = 0.0f;
+  boat.thrustRWanted = 0.0f;
+  boat.turnSpeedWanted = 0.3f;
+  Run(boat, 3.0f);
+  EXPECT_GT(boat.turnSpeedWanted, 0.29f);
+  EXPECT_NEAR(boat.ShipState().thrustL, -boat.turnSpeedWanted, 2e-3f);
+  EXPECT_NEAR(boat.ShipState().thrustR, boat.turnSpeedWanted, 2e-3f);
+  // A small one decays at 0.05 per second.
+  boat.turnSpeedWanted = 0.04f;
+  Run(boat, 0.4f);
+  EXPECT_NEAR(boat.turnSpeedWanted, 0.02f, 1e-4f);
+
+  // The brake takes the wanted thrusts away; an engine that is off brakes.
+  boat.engineOff = true;
+  boat.thrustLWanted = 1.0f;
+  Run(boat, 0.05f);
+  EXPECT_TRUE(boat.pilotBrake);
+  EXPECT_EQ(boat.thrustLWanted, 0.0f);
+}
+
+TEST_F(ShipDriveTest, AFloatingBoatsSunkenLineRisesBackAtAThirdOfAMetreASecond) {
+  ShipWithAI& boat = MakeBoat();
+  boat.sink = 2.0f;
+  Run(boat, 1.0f);
+  EXPECT_NEAR(boat.sink, 2.0f - 0.33f, 1e-3f);
+  Run(boat, 6.0f);
+  EXPECT_EQ(boat.sink, 0.0f);
+}
+
+TEST_F(ShipDriveTest, TheHeadingChangeStaysRelativeToTheHull) {
+  ShipWithAI& boat = MakeBoat();
+  boat.turnSpeedWanted = 0.5f;
+  Matrix3 turned;
+  turned.SetRotationY(-0.2f);
+  boat.ReconcileTurn(kIdentityMatrix3, turned);
+  EXPECT_NEAR(boat.turnSpeedWanted, 0.3f, 1e-5f) << "the hull turned 0.2 of it";
+  boat.turnSpeedWanted = 0.005f;
+  boat.ReconcileTurn(kIdentityMatrix3, turned);
+  EXPECT_EQ(boat.turnSpeedWanted, 0.005f) << "too small to follow";
+}
+
+TEST_F(ShipDriveTest, AStoppingBoatPredictsItsStopAndTheSoundsFollowTheEngines) {
+  ShipWithAI& boat = MakeBoat();
+  boat.ShipState().SetSpeed(Vector3(5.0f, 0.0f, 0.0f));
+  boat.stopState = ShipWithAI::kStopMove;
+  boat.stopPosition = Vector3(10.0f, 0.0f, 20.0f);
+  EXPECT_EQ(boat.PredictPosition(), Vector3(10.0f, 0.0f, 20.0f));
+  boat.stopState = ShipWithAI::kStopNone;
+  EXPECT_NE(boat.PredictPosition(), Vector3(10.0f, 0.0f, 20.0f));
+
+  float value = 0.0f;
+  boat.engineOff = true;
+  EXPECT_EQ(boat.GetRpmSoundValue(value), 0.0f);
+  EXPECT_EQ(value, 1.0f);
+  boat.engineOff = false;
+  boat.engineSoundFactor = 1.0f;
+  boat.ShipState().thrustL = 1.0f;
+  boat.ShipState().thrustR = -1.0f;
+  EXPECT_FLOAT_EQ(boat.GetRpmSoundValue(value), 1.0f);
+  EXPECT_FLOAT_EQ(value, 1.44f);
+  EXPECT_FLOAT_EQ(boat.GetDrivingWheelInstrument(boat.ShipState()), -1.0f);
+  EXPECT_FLOAT_EQ(boat.GetThrust(), 1.0f);
+  EXPECT_FLOAT_EQ(boat.AIDistance(), 20.0f);
+}
+
+}  // namespace

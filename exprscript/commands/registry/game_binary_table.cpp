@@ -1,6 +1,7 @@
 #include "effects/particles/particle_commands.h"
 #include "exprscript/commands/handlers/chat_radio_commands.h"
 #include "exprscript/commands/handlers/config_commands.h"
+#include "exprscript/commands/handlers/crew_commands.h"
 #include "exprscript/commands/handlers/event_handler_commands.h"
 #include "exprscript/commands/handlers/fsm_commands.h"
 #include "exprscript/commands/handlers/inventory_creation_commands.h"
@@ -29,6 +30,7 @@
 #include "exprscript/commands/handlers/player_select_command.h"
 #include "exprscript/commands/handlers/vector_operators.h"
 #include "exprscript/commands/handlers/vehicle_creation_commands.h"
+#include "exprscript/commands/handlers/vehicle_lock_commands.h"
 #include "exprscript/commands/handlers/weather_commands.h"
 #include "exprscript/commands/handlers/world_object_commands.h"
 #include "exprscript/commands/registry/game_command_tables.h"
@@ -316,15 +318,15 @@ std::span<const BinaryOperatorInfo> GameBinaryRows() {
       StandIn<"setCombatMode", Neutral::kNothing>(GameNothing, GameTeamMember, GameString, "team member", "string", kAgents, 6, "Agents"),
       // Vehicles and crew
       StandIn<"flyInHeight", Neutral::kNothing>(GameNothing, GameObject, GameScalar, "object", "number", kVehicles),
-      StandIn<"in", Neutral::kFalse>(GameBool, GameObject, GameObject, "object", "object", kVehicles),
-      StandIn<"lock", Neutral::kNothing>(GameNothing, GameObject, GameBool, "object", "bool", kVehicles),
-      StandIn<"lock", Neutral::kNothing>(GameNothing, GameObject, GameScalar, "object", "number", kVehicles),
-      StandIn<"moveInCommander", Neutral::kNothing>(GameNothing, GameObject, GameObject, "object", "object", kVehicles),
-      StandIn<"moveInDriver", Neutral::kNothing>(GameNothing, GameObject, GameObject, "object", "object", kVehicles),
-      StandIn<"moveInGunner", Neutral::kNothing>(GameNothing, GameObject, GameObject, "object", "object", kVehicles),
-      StandIn<"moveInCargo", Neutral::kNothing>(GameNothing, GameObject, GameObject, "object", "object", kVehicles),
-      StandIn<"moveInCargo", Neutral::kNothing>(GameNothing, GameObject, GameArray, "object", "array", kVehicles),
-      StandIn<"moveInTurret", Neutral::kNothing>(GameNothing, GameObject, GameArray, "object", "array", kVehicles),
+      Row(GameBool, "in", &IsIn, GameObject, GameObject, "object", "object", kVehicles),
+      Row(GameNothing, "lock", &LockByFlag, GameObject, GameBool, "object", "bool", kVehicles),
+      Row(GameNothing, "lock", &LockByNumber, GameObject, GameScalar, "object", "number", kVehicles),
+      Row(GameNothing, "moveInCommander", &MoveInCommander, GameObject, GameObject, "object", "object", kVehicles),
+      Row(GameNothing, "moveInDriver", &MoveInDriver, GameObject, GameObject, "object", "object", kVehicles),
+      Row(GameNothing, "moveInGunner", &MoveInGunner, GameObject, GameObject, "object", "object", kVehicles),
+      Row(GameNothing, "moveInCargo", &MoveInCargo, GameObject, GameObject, "object", "object", kVehicles),
+      Row(GameNothing, "moveInCargo", &MoveInCargo, GameObject, GameArray, "object", "array", kVehicles),
+      Row(GameNothing, "moveInTurret", &MoveInTurret, GameObject, GameArray, "object", "array", kVehicles),
       StandIn<"engageAlternator", Neutral::kNothing>(GameNothing, GameObject, GameBool, "object", "bool", kVehicles),
       StandIn<"setElectricPower", Neutral::kZero>(GameScalar, GameObject, GameScalar, "object", "number", kVehicles),
       StandIn<"setElectricCapacity", Neutral::kNothing>(GameNothing, GameObject, GameScalar, "object", "number", kVehicles),
@@ -337,19 +339,19 @@ std::span<const BinaryOperatorInfo> GameBinaryRows() {
       Row(GameNothing, "setVehiclePosition", &SetVehiclePosition, GameObject, GameArray, "object", "array", kVehicles),
       StandIn<"setVehicleVarName", Neutral::kNothing>(GameNothing, GameObject, GameString, "object", "string", kVehicles),
       StandIn<"setVehicleArmor", Neutral::kNothing>(GameNothing, GameObject, GameScalar, "object", "number", kVehicles),
-      StandIn<"setVehicleLock", Neutral::kNothing>(GameNothing, GameObject, GameString, "object", "string", kVehicles),
+      Row(GameNothing, "setVehicleLock", &SetVehicleLock, GameObject, GameString, "object", "string", kVehicles),
       Row(GameObject, "createVehicleLocal", &CreateVehicleLocal, GameString, GameArray, "string", "array", kVehicles),
       StandIn<"limitSpeed", Neutral::kNothing>(GameNothing, GameObject, GameScalar, "object", "number", kVehicles),
-      StandIn<"emptyPositions", Neutral::kZero>(GameScalar, GameObject, GameString, "object", "string", kVehicles),
+      Row(GameScalar, "emptyPositions", &EmptyPositions, GameObject, GameString, "object", "string", kVehicles),
       StandIn<"forceSpeed", Neutral::kNothing>(GameNothing, GameObject, GameScalar, "object", "number", kVehicles),
       StandIn<"enableSimulation", Neutral::kNothing>(GameNothing, GameObject, GameBool, "object", "bool", kVehicles),
-      StandIn<"lockDriver", Neutral::kNothing>(GameNothing, GameObject, GameBool, "object", "bool", kVehicles),
-      StandIn<"lockTurret", Neutral::kNothing>(GameNothing, GameObject, GameArray, "object", "array", kVehicles),
-      StandIn<"lockCargo", Neutral::kNothing>(GameNothing, GameObject, GameArray, "object", "array", kVehicles),
-      StandIn<"lockCargo", Neutral::kNothing>(GameNothing, GameObject, GameBool, "object", "bool", kVehicles),
-      StandIn<"lockedTurret", Neutral::kFalse>(GameBool, GameObject, GameArray, "object", "array", kVehicles),
-      StandIn<"lockedCargo", Neutral::kFalse>(GameBool, GameObject, GameScalar, "object", "number", kVehicles),
-      StandIn<"turretUnit", Neutral::kNullObject>(GameObject, GameObject, GameArray, "object", "array", kVehicles),
+      Row(GameNothing, "lockDriver", &LockDriver, GameObject, GameBool, "object", "bool", kVehicles),
+      Row(GameNothing, "lockTurret", &LockTurret, GameObject, GameArray, "object", "array", kVehicles),
+      Row(GameNothing, "lockCargo", &LockCargoSeat, GameObject, GameArray, "object", "array", kVehicles),
+      Row(GameNothing, "lockCargo", &LockAllCargo, GameObject, GameBool, "object", "bool", kVehicles),
+      Row(GameBool, "lockedTurret", &LockedTurret, GameObject, GameArray, "object", "array", kVehicles),
+      Row(GameBool, "lockedCargo", &LockedCargo, GameObject, GameScalar, "object", "number", kVehicles),
+      Row(GameObject, "turretUnit", &TurretUnit, GameObject, GameArray, "object", "array", kVehicles),
       StandIn<"allowCrewInImmobile", Neutral::kNothing>(GameNothing, GameObject, GameBool, "object", "bool", kVehicles),
       // Persons
       StandIn<"setCaptive", Neutral::kNothing>(GameNothing, GameObject, GameBoolOrScalar(), "object", "bool or number", kPersons),

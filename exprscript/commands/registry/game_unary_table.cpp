@@ -2,6 +2,7 @@
 #include "exprscript/commands/handlers/cinema_border_command.h"
 #include "exprscript/commands/handlers/event_handler_commands.h"
 #include "exprscript/commands/handlers/config_commands.h"
+#include "exprscript/commands/handlers/crew_commands.h"
 #include "exprscript/commands/handlers/diagnostics_commands.h"
 #include "exprscript/commands/handlers/fsm_commands.h"
 #include "exprscript/commands/handlers/inventory_move_commands.h"
@@ -36,6 +37,7 @@
 #include "exprscript/commands/handlers/object_state.h"
 #include "exprscript/commands/handlers/place_search.h"
 #include "exprscript/commands/handlers/vehicle_creation_commands.h"
+#include "exprscript/commands/handlers/vehicle_lock_commands.h"
 #include "exprscript/commands/registry/game_command_tables.h"
 #include "exprscript/commands/registry/game_type_sets.h"
 #include "exprscript/commands/registry/inert_commands.h"
@@ -341,21 +343,21 @@ std::span<const UnaryOperatorInfo> GameUnaryRows() {
       StandIn<"electricPower", Neutral::kZero>(GameScalar, GameObject, "object", unary::kVehiclesAndCrew),
       StandIn<"electricCapacity", Neutral::kZero>(GameScalar, GameObject, "object", unary::kVehiclesAndCrew),
       StandIn<"alternatorEngaged", Neutral::kFalse>(GameBool, GameObject, "object", unary::kVehiclesAndCrew),
-      StandIn<"vehicle", Neutral::kNullObject>(GameObject, GameObject, "object", unary::kVehiclesAndCrew),
-      StandIn<"driver", Neutral::kNullObject>(GameObject, GameObject, "object", unary::kVehiclesAndCrew),
-      StandIn<"commander", Neutral::kNullObject>(GameObject, GameObject, "object", unary::kVehiclesAndCrew),
-      StandIn<"gunner", Neutral::kNullObject>(GameObject, GameObject, "object", unary::kVehiclesAndCrew),
-      StandIn<"crew", Neutral::kEmptyArray>(GameArray, GameObject, "object", unary::kVehiclesAndCrew),
-      StandIn<"cargoIndex", Neutral::kZero>(GameScalar, GameObject, "object", unary::kVehiclesAndCrew),
-      StandIn<"locked", Neutral::kZero>(GameScalar, GameObject, "object", unary::kVehiclesAndCrew),
+      Row(GameObject, "vehicle", &VehicleOf, GameObject, "object", unary::kVehiclesAndCrew),
+      Row(GameObject, "driver", &DriverOf, GameObject, "object", unary::kVehiclesAndCrew),
+      Row(GameObject, "commander", &CommanderOf, GameObject, "object", unary::kVehiclesAndCrew),
+      Row(GameObject, "gunner", &GunnerOf, GameObject, "object", unary::kVehiclesAndCrew),
+      Row(GameArray, "crew", &CrewOf, GameObject, "object", unary::kVehiclesAndCrew),
+      Row(GameScalar, "cargoIndex", &CargoIndexOf, GameObject, "object", unary::kVehiclesAndCrew),
+      Row(GameScalar, "locked", &LockedState, GameObject, "object", unary::kVehiclesAndCrew),
       Row(GameNothing, "deleteVehicle", &DeleteVehicle, GameObject, "object", unary::kVehiclesAndCrew),
       StandIn<"isEngineOn", Neutral::kFalse>(GameBool, GameObject, "object", unary::kVehiclesAndCrew),
       Row(GameObject, "createVehicle", &CreateVehicleFromRecord, GameArray, "array", unary::kVehiclesAndCrew),
       StandIn<"vehicleVarName", Neutral::kEmptyText>(GameString, GameObject, "object", unary::kVehiclesAndCrew),
-      StandIn<"effectiveCommander", Neutral::kNullObject>(GameObject, GameObject, "object", unary::kVehiclesAndCrew),
+      Row(GameObject, "effectiveCommander", &EffectiveCommanderOf, GameObject, "object", unary::kVehiclesAndCrew),
       StandIn<"simulationEnabled", Neutral::kFalse>(GameBool, GameObject, "object", unary::kVehiclesAndCrew),
-      StandIn<"moveOut", Neutral::kNothing>(GameNothing, GameObject, "object", unary::kVehiclesAndCrew),
-      StandIn<"lockedDriver", Neutral::kFalse>(GameBool, GameObject, "object", unary::kVehiclesAndCrew),
+      Row(GameNothing, "moveOut", &MoveOut, GameObject, "object", unary::kVehiclesAndCrew),
+      Row(GameBool, "lockedDriver", &LockedDriver, GameObject, "object", unary::kVehiclesAndCrew),
       StandIn<"isAutoHoverOn", Neutral::kFalse>(GameBool, GameObject, "object", unary::kVehiclesAndCrew),
       StandIn<"isCopilotEnabled", Neutral::kFalse>(GameBool, GameObject, "object", unary::kVehiclesAndCrew),
       // Persons

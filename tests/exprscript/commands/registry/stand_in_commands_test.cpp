@@ -58,10 +58,10 @@ TEST_F(StandInCommandsTest, EachStandInAnswersTheNeutralValueOfItsResultTypeUnde
   };
   const Case cases[] = {
       {"standInObject kbHasTopic \"Rifle\"", "kbHasTopic", "false"},
-      {"standInObject emptyPositions \"Cargo\"", "emptyPositions", "0"},
+      {"cameraInterest standInObject", "cameraInterest", "0"},
       {"standInObject kbAddDatabase \"Rifle\"", "kbAddDatabase", "false"},
-      {"standInObject turretUnit [0]", "turretUnit", "<NULL-object>"},
-      {"fuel standInObject", "fuel", "0"},
+      {"camTarget standInObject", "camTarget", "<NULL-object>"},
+      {"\"cam\" camCreate [0, 0, 0]", "camCreate", "<NULL-object>"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Text(c.script), c.answer) << c.script;

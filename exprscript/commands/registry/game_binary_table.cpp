@@ -31,6 +31,7 @@
 #include "exprscript/commands/handlers/vector_operators.h"
 #include "exprscript/commands/handlers/vehicle_creation_commands.h"
 #include "exprscript/commands/handlers/vehicle_lock_commands.h"
+#include "exprscript/commands/handlers/vehicle_state_commands.h"
 #include "exprscript/commands/handlers/weather_commands.h"
 #include "exprscript/commands/handlers/world_object_commands.h"
 #include "exprscript/commands/registry/game_command_tables.h"
@@ -333,18 +334,18 @@ std::span<const BinaryOperatorInfo> GameBinaryRows() {
       StandIn<"setOil", Neutral::kZero>(GameScalar, GameObject, GameScalar, "object", "number", kVehicles),
       StandIn<"setCoolant", Neutral::kZero>(GameScalar, GameObject, GameScalar, "object", "number", kVehicles),
       StandIn<"setBrakeFluid", Neutral::kZero>(GameScalar, GameObject, GameScalar, "object", "number", kVehicles),
-      StandIn<"setFuel", Neutral::kNothing>(GameNothing, GameObject, GameScalar, "object", "number", kVehicles),
+      Row(GameNothing, "setFuel", &SetFuel, GameObject, GameScalar, "object", "number", kVehicles),
       Row(GameObject, "createVehicle", &CreateVehicleAt, GameString, GameArray, "string", "array", kVehicles),
-      StandIn<"engineOn", Neutral::kNothing>(GameNothing, GameObject, GameBool, "object", "bool", kVehicles),
+      Row(GameNothing, "engineOn", &EngineOnOrOff, GameObject, GameBool, "object", "bool", kVehicles),
       Row(GameNothing, "setVehiclePosition", &SetVehiclePosition, GameObject, GameArray, "object", "array", kVehicles),
       StandIn<"setVehicleVarName", Neutral::kNothing>(GameNothing, GameObject, GameString, "object", "string", kVehicles),
-      StandIn<"setVehicleArmor", Neutral::kNothing>(GameNothing, GameObject, GameScalar, "object", "number", kVehicles),
+      Row(GameNothing, "setVehicleArmor", &SetVehicleArmor, GameObject, GameScalar, "object", "number", kVehicles),
       Row(GameNothing, "setVehicleLock", &SetVehicleLock, GameObject, GameString, "object", "string", kVehicles),
       Row(GameObject, "createVehicleLocal", &CreateVehicleLocal, GameString, GameArray, "string", "array", kVehicles),
       StandIn<"limitSpeed", Neutral::kNothing>(GameNothing, GameObject, GameScalar, "object", "number", kVehicles),
       Row(GameScalar, "emptyPositions", &EmptyPositions, GameObject, GameString, "object", "string", kVehicles),
       StandIn<"forceSpeed", Neutral::kNothing>(GameNothing, GameObject, GameScalar, "object", "number", kVehicles),
-      StandIn<"enableSimulation", Neutral::kNothing>(GameNothing, GameObject, GameBool, "object", "bool", kVehicles),
+      Row(GameNothing, "enableSimulation", &EnableSimulation, GameObject, GameBool, "object", "bool", kVehicles),
       Row(GameNothing, "lockDriver", &LockDriver, GameObject, GameBool, "object", "bool", kVehicles),
       Row(GameNothing, "lockTurret", &LockTurret, GameObject, GameArray, "object", "array", kVehicles),
       Row(GameNothing, "lockCargo", &LockCargoSeat, GameObject, GameArray, "object", "array", kVehicles),
@@ -352,7 +353,7 @@ std::span<const BinaryOperatorInfo> GameBinaryRows() {
       Row(GameBool, "lockedTurret", &LockedTurret, GameObject, GameArray, "object", "array", kVehicles),
       Row(GameBool, "lockedCargo", &LockedCargo, GameObject, GameScalar, "object", "number", kVehicles),
       Row(GameObject, "turretUnit", &TurretUnit, GameObject, GameArray, "object", "array", kVehicles),
-      StandIn<"allowCrewInImmobile", Neutral::kNothing>(GameNothing, GameObject, GameBool, "object", "bool", kVehicles),
+      Row(GameNothing, "allowCrewInImmobile", &AllowCrewInImmobile, GameObject, GameBool, "object", "bool", kVehicles),
       // Persons
       StandIn<"setCaptive", Neutral::kNothing>(GameNothing, GameObject, GameBoolOrScalar(), "object", "bool or number", kPersons),
       StandIn<"setIdentity", Neutral::kNothing>(GameNothing, GameObject, GameString, "object", "string", kPersons),

@@ -38,6 +38,7 @@
 #include "exprscript/commands/handlers/place_search.h"
 #include "exprscript/commands/handlers/vehicle_creation_commands.h"
 #include "exprscript/commands/handlers/vehicle_lock_commands.h"
+#include "exprscript/commands/handlers/vehicle_state_commands.h"
 #include "exprscript/commands/registry/game_command_tables.h"
 #include "exprscript/commands/registry/game_type_sets.h"
 #include "exprscript/commands/registry/inert_commands.h"
@@ -336,7 +337,7 @@ std::span<const UnaryOperatorInfo> GameUnaryRows() {
       StandIn<"isAgent", Neutral::kFalse>(GameBool, GameTeamMember, "team member", unary::kAiAgentsAndTeams, "Agents"),
       StandIn<"resources", Neutral::kEmptyArray>(GameArray, GameTeamMember, "team member", unary::kAiAgentsAndTeams, "Agents"),
       // Vehicles and crew
-      StandIn<"fuel", Neutral::kZero>(GameScalar, GameObject, "object", unary::kVehiclesAndCrew),
+      Row(GameScalar, "fuel", &FuelOf, GameObject, "object", unary::kVehiclesAndCrew),
       StandIn<"oil", Neutral::kZero>(GameScalar, GameObject, "object", unary::kVehiclesAndCrew),
       StandIn<"coolant", Neutral::kZero>(GameScalar, GameObject, "object", unary::kVehiclesAndCrew),
       StandIn<"brakeFluid", Neutral::kZero>(GameScalar, GameObject, "object", unary::kVehiclesAndCrew),
@@ -351,15 +352,15 @@ std::span<const UnaryOperatorInfo> GameUnaryRows() {
       Row(GameScalar, "cargoIndex", &CargoIndexOf, GameObject, "object", unary::kVehiclesAndCrew),
       Row(GameScalar, "locked", &LockedState, GameObject, "object", unary::kVehiclesAndCrew),
       Row(GameNothing, "deleteVehicle", &DeleteVehicle, GameObject, "object", unary::kVehiclesAndCrew),
-      StandIn<"isEngineOn", Neutral::kFalse>(GameBool, GameObject, "object", unary::kVehiclesAndCrew),
+      Row(GameBool, "isEngineOn", &IsEngineOn, GameObject, "object", unary::kVehiclesAndCrew),
       Row(GameObject, "createVehicle", &CreateVehicleFromRecord, GameArray, "array", unary::kVehiclesAndCrew),
-      StandIn<"vehicleVarName", Neutral::kEmptyText>(GameString, GameObject, "object", unary::kVehiclesAndCrew),
+      Row(GameString, "vehicleVarName", &VehicleVarName, GameObject, "object", unary::kVehiclesAndCrew),
       Row(GameObject, "effectiveCommander", &EffectiveCommanderOf, GameObject, "object", unary::kVehiclesAndCrew),
-      StandIn<"simulationEnabled", Neutral::kFalse>(GameBool, GameObject, "object", unary::kVehiclesAndCrew),
+      Row(GameBool, "simulationEnabled", &SimulationEnabled, GameObject, "object", unary::kVehiclesAndCrew),
       Row(GameNothing, "moveOut", &MoveOut, GameObject, "object", unary::kVehiclesAndCrew),
       Row(GameBool, "lockedDriver", &LockedDriver, GameObject, "object", unary::kVehiclesAndCrew),
       StandIn<"isAutoHoverOn", Neutral::kFalse>(GameBool, GameObject, "object", unary::kVehiclesAndCrew),
-      StandIn<"isCopilotEnabled", Neutral::kFalse>(GameBool, GameObject, "object", unary::kVehiclesAndCrew),
+      Row(GameBool, "isCopilotEnabled", &IsCopilotEnabled, GameObject, "object", unary::kVehiclesAndCrew),
       // Persons
       StandIn<"isUnconscious", Neutral::kFalse>(GameBool, GameObject, "object", unary::kPersons),
       StandIn<"eyePos", Neutral::kEmptyArray>(GameArray, GameObject, "object", unary::kPersons),

@@ -284,3 +284,67 @@ TEST_F(CrewCommandsTest, LocksStoreTheirStatesAndASeatOutsideTheVehicleChangesNo
 }  // namespace
 }  // namespace crew_commands_test
 }  // namespace vorn::test
+
+namespace vorn::test {
+namespace crew_commands_test {
+namespace {
+
+TEST_F(CrewCommandsTest, TheFuelIsAShareOfTheTankAndANumberThatIsNotFiniteChangesNothing) {
+  ASSERT_TRUE(tank_);
+  const float full = tank_->GetFuel();
+  EXPECT_FLOAT_EQ(full, 50.0f) << "a new vehicle's tank is full";
+  Run("tank setFuel 0.25");
+  EXPECT_FLOAT_EQ(tank_->GetFuel(), 12.5f);
+  Run("tank setFuel (0/0)");
+  Run("tank setFuel 1e39");
+  EXPECT_FLOAT_EQ(tank_->GetFuel(), 12.5f) << "nothing for a number that is not finite";
+  Run("tank setFuel 3");
+  EXPECT_FLOAT_EQ(tank_->GetFuel(), 50.0f) << "clamped to the tank";
+  Run("tank setFuel -1");
+  EXPECT_FLOAT_EQ(tank_->GetFuel(), 0.0f);
+  Run("a setFuel 0.5");
+  Expect({
+      {"fuel tank", "0"},
+      {"fuel a", "1"},
+      {"fuel objNull", "0"},
+  });
+  tank_->SetDamage(1.0f, true);
+  Run("tank setFuel 1");
+  EXPECT_FLOAT_EQ(tank_->GetFuel(), 0.0f) << "a destroyed vehicle is not refuelled";
+}
+
+TEST_F(CrewCommandsTest, TheEngineArmourSimulationAndCopilotSwitchesReadBack) {
+  ASSERT_TRUE(tank_);
+  Expect({
+      {"isEngineOn tank", "false"},
+      {"tank engineOn true; isEngineOn tank", "true"},
+      {"tank engineOn false; isEngineOn tank", "false"},
+      {"isEngineOn a", "true"},
+      {"isEngineOn objNull", "false"},
+      {"a engineOn true; isEngineOn a", "true"},
+      {"isCopilotEnabled tank", "true"},
+      {"isCopilotEnabled a", "false"},
+      {"simulationEnabled tank", "true"},
+      {"simulationEnabled objNull", "true"},
+      {"vehicleVarName tank", "\"\""},
+      {"vehicleVarName objNull", "\"\""},
+  });
+  Run("tank setVehicleArmor 0");
+  EXPECT_NEAR(tank_->GetDamage(), 0.97f, 1e-6f) << "the lowest armour is 0.03";
+  Run("tank setVehicleArmor 0.6");
+  EXPECT_NEAR(tank_->GetDamage(), 0.4f, 1e-6f);
+  Run("tank setVehicleArmor (0/0)");
+  EXPECT_NEAR(tank_->GetDamage(), 0.4f, 1e-6f);
+  Run("tank allowCrewInImmobile true");
+  EXPECT_TRUE(tank_->allowCrewInImmobile);
+
+  ClientNetwork client;
+  WorldNetwork* const previous = InstallWorldNetwork(&client);
+  EXPECT_EQ(Text("tank allowCrewInImmobile false"), ErrorOf(EvalAccess));
+  InstallWorldNetwork(previous);
+  EXPECT_TRUE(tank_->allowCrewInImmobile);
+}
+
+}  // namespace
+}  // namespace crew_commands_test
+}  // namespace vorn::test

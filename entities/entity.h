@@ -22,6 +22,7 @@
 #include "entities/entity_activity.h"
 #include "entities/entity_visual_state.h"
 #include "entities/entity_world.h"
+#include "entities/target_minimal.h"
 #include "network/manager/input_steppable.h"
 #include "network/messages/network_id.h"
 #include "objects/object_link.h"
@@ -79,6 +80,8 @@ struct EntityListBookkeeping {
   int32_t searchedIn = 0;
   int64_t indexedId = 0;
   Ref<TrackSoftLinks> searchTracker;
+  // The entity's one exact target (MinimalTargetOf), made on first demand.
+  Ref<TargetMinimal> minimalTarget;
 };
 
 // The recorded state of one step of a player-controlled entity.

@@ -576,7 +576,8 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   // statement: the type's declaration; null for none.
   virtual const SynchronizedVariableDesc* FindOnChangeDeclaration(const char* lowerName) const;
   void SetSpecialAIBehaviour(const char* name);
-  // The name's id in the world's target-category table; -1 for none.
+  // The name's index in the world's target-category table (0 the empty
+  // name); -1 for a null name or a full table.
   void SetTargetCategory(const char* name);
 
   // A stored cargo item back at its cell (anywhere for a -1); where that

@@ -202,7 +202,7 @@ bool EntityAI::UpdateInventoryOwner(EntityAI* previousParent, EntityAI* newParen
 
 
 void EntityAI::SetTargetCategory(const char* name) {
-  targetCategory_ = CurrentEntityWorld().GetTargetCategories().FindOrAdd(name);
+  targetCategory_ = CurrentEntityWorld().GetTargetCategories().Register(name);
 }
 
 void EntityAI::SetSpecialAIBehaviour(const char* name) {

@@ -23,6 +23,7 @@ class GameDataNamespace;
 class Object;
 class ParamArchive;
 class AmbientController;
+class TargetMinimal;
 
 // A rectangle of cells kept in use as they become ready: the cells known to
 // be in use (done, always inside the window), the cells that should be, and
@@ -141,6 +142,10 @@ class EntityWorld {
   // The ambient-life controller a saved entity's "ambient" class names,
   // kept by the ambient-life layer; null without one.
   virtual AmbientController* RestoreAmbientController(ParamArchive& stored) { return nullptr; }
+  // The one exact target the World keeps for the object of that id (made
+  // on first demand, for entities only); null when the World holds no such
+  // object, or it is no entity, and with no World behind entities.
+  virtual TargetMinimal* GetMinimalTarget(int64_t objectId) { return nullptr; }
 
  private:
   TargetCategories targetCategories_;

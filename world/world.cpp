@@ -208,6 +208,8 @@ void World::Reset() {
   postponedEvents_.Clear();
   TheWorldScene().Reset();
   entityCategories_.Reset();
+  // The entities that held category indices are gone with the lists.
+  if (objectServices_ != nullptr) ClearTargetCategories(*objectServices_);
   artilleryEnabled_ = true;
   enableItemsDropping_ = true;
   moveMinBorders_ = Vector3();

@@ -829,6 +829,9 @@ class World : public zrn::Instance {
   // other the first entity with that id in the lists (vehicles, animals,
   // slow, very slow, fast) and the out list. "Id %s not found" otherwise.
   ObjectLink FindObjectById(int64_t objectId);
+  // The listed entity FindObjectById finds for a positive id, without a
+  // report line; null when none is.
+  Entity* FindListedEntity(int64_t objectId) const;
   // The clean-up of a list; keepIndex, when given, follows the entities
   // taken out before it.
   void CleanUpList(EntityList& list, int* keepIndex = nullptr);
@@ -1279,6 +1282,8 @@ World* GetWorld();
 std::unique_ptr<WorldObjectServices, WorldObjectServicesRelease> InstallWorldObjectServices(World& world);
 // The bridges of entity frame listeners removed since the last call.
 void DropRemovedEntityListeners(WorldObjectServices& services);
+// The target-category table the services keep, back to the empty category.
+void ClearTargetCategories(WorldObjectServices& services);
 
 // The date of the game globals' date clock: month 1..12, day 1..31.
 void GetGameDateTime(int32_t& year, int32_t& month, int32_t& day, int32_t& hour, int32_t& minute);

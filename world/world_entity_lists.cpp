@@ -359,14 +359,19 @@ Entity* World::SearchById(int64_t objectId) const {
   return nullptr;
 }
 
+Entity* World::FindListedEntity(int64_t objectId) const {
+  if (objectId <= 0) return nullptr;
+  bool several = false;
+  Entity* const found = idIndex_.FindSole(objectId, several);
+  // Several holders, or an id the index does not know (one given after its
+  // entity joined): the search in order decides.
+  return found != nullptr ? found : SearchById(objectId);
+}
+
 ObjectLink World::FindObjectById(int64_t objectId) {
   if (objectId == 0) return ObjectLink();
   if (objectId < 0) return ObjectLink(objectId);
-  bool several = false;
-  Entity* found = idIndex_.FindSole(objectId, several);
-  // Several holders, or an id the index does not know (one given after its
-  // entity joined): the search in order decides.
-  if (found == nullptr) found = SearchById(objectId);
+  Entity* const found = FindListedEntity(objectId);
   if (found == nullptr) {
     ErrF("Id %" PRId64 " not found", objectId);
     return ObjectLink();

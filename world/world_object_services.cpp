@@ -2,10 +2,14 @@
 
 #include <algorithm>
 
+#include "core/diagnostics.h"
+#include "core/object_id.h"
 #include "core/time.h"
 #include "entities/entity.h"
 #include "landscape/landscape.h"
 #include "landscape/scenery.h"
+#include "landscape/static_entity_index.h"
+#include "models/lod_shape.h"
 #include "world/camera_objects.h"
 #include "world/entity_lists_clutter.h"
 #include "world/game_globals.h"
@@ -148,6 +152,29 @@ AmbientController* WorldObjectServices::RestoreAmbientController(ParamArchive& s
   return LoadAmbLifeAreaRef(stored);
 }
 
+TargetMinimal* WorldObjectServices::GetMinimalTarget(int64_t objectId) {
+  if (objectId > 0) {
+    Entity* const entity = world_.FindListedEntity(objectId);
+    return entity != nullptr ? &MinimalTargetOf(*entity) : nullptr;
+  }
+  Landscape* const landscape = world_.ObjectLandscape();
+  if (objectId == 0 || landscape == nullptr) return nullptr;
+  if (StaticEntityRecord* const record = landscape->FindStaticTarget(objectId)) return GetStaticTargetMinimal(*record);
+  // A map object without a record of an AI type: an entity placed on the
+  // map still has its target; anything else has none.
+  const ObjectLink link(objectId);
+  Object* const object = link.Get();
+  if (auto* const entity = dynamic_cast<Entity*>(object)) return &MinimalTargetOf(*entity);
+  if (object != nullptr) {
+    const ObjectId id(static_cast<uint64_t>(objectId));
+    const LODShape* const shape = object->GetShape();
+    LstF("No AI type for object %s: %d,%d, property class='%s'", shape != nullptr ? shape->name.CStr() : "",
+         static_cast<int>(id.GridX()), static_cast<int>(id.GridZ()),
+         shape != nullptr ? shape->GeometryProperty("class").CStr() : "");
+  }
+  return nullptr;
+}
+
 void WorldObjectServices::PostponeEvent(Ref<PostponedObjectEvent> event) {
   if (event == nullptr) return;
   world_.AddPostponedEvent(Ref<PostponedEvent>(new PostponedForObject(std::move(event))));
@@ -246,6 +273,8 @@ std::unique_ptr<WorldObjectServices, WorldObjectServicesRelease> InstallWorldObj
 }
 
 void DropRemovedEntityListeners(WorldObjectServices& services) { services.DropRemovedListeners(); }
+
+void ClearTargetCategories(WorldObjectServices& services) { services.GetTargetCategories().Clear(); }
 
 const LandscapeWorld* World::LandscapeView() const { return objectServices_.get(); }
 

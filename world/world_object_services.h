@@ -60,6 +60,9 @@ class WorldObjectServices final : public ObjectWorld,
   GameDataNamespace* GetMissionNamespace() const override;
   // The ambient-life manager's area of the stored "name".
   AmbientController* RestoreAmbientController(ParamArchive& stored) override;
+  // A negative id's from the Landscape's record of the static entity, a
+  // positive one's from the listed entity's bookkeeping.
+  TargetMinimal* GetMinimalTarget(int64_t objectId) override;
   // The bridges of removed entity listeners, dropped where no listener runs.
   void DropRemovedListeners();
 

@@ -93,30 +93,32 @@ class EntityAISettersTest : public entities_test::EntityTest {
 
 TEST_F(EntityAISettersTest, TargetCategoriesNumberNamesInTheOrderFirstAsked) {
   const Ref<EntityAI> entity = Make(Type("Plain"));
-  EXPECT_EQ(entity->TargetCategory(), -1) << "an empty category in the type is none";
+  EXPECT_EQ(entity->TargetCategory(), 0) << "an empty category in the type is the empty category";
   struct Case {
     const char* name;
-    int32_t id;
+    int32_t index;
   };
-  const Case cases[] = {{"loot", 0}, {"building", 1}, {"loot", 0}, {nullptr, -1}, {"", -1}, {"Loot", 2}};
+  const Case cases[] = {{"loot", 1}, {"building", 2}, {"loot", 1}, {nullptr, -1}, {"", 0}, {"Loot", 3}};
   for (const Case& c : cases) {
     entity->SetTargetCategory(c.name);
-    EXPECT_EQ(entity->TargetCategory(), c.id) << (c.name != nullptr ? c.name : "null");
+    EXPECT_EQ(entity->TargetCategory(), c.index) << (c.name != nullptr ? c.name : "null");
   }
   // The type's category is set at construction, through the same table.
-  EXPECT_EQ(Make(Type("Car"))->TargetCategory(), 3);
-  EXPECT_STREQ(world_.GetTargetCategories().Name(3), "vehicle");
-  EXPECT_EQ(world_.GetTargetCategories().Name(4), nullptr);
+  EXPECT_EQ(Make(Type("Car"))->TargetCategory(), 4);
+  EXPECT_STREQ(world_.GetTargetCategories().Name(4), "vehicle");
+  EXPECT_EQ(world_.GetTargetCategories().Name(5), nullptr);
 }
 
 TEST_F(EntityAISettersTest, AFullCategoryTableRefusesNewNamesWithOneLine) {
   TargetCategories table;
-  for (int32_t i = 0; i < TargetCategories::kMaxCategories; ++i) {
-    ASSERT_EQ(table.FindOrAdd(("c" + std::to_string(i)).c_str()), i);
+  for (int32_t i = 1; i < TargetCategories::kMaxCategories; ++i) {
+    ASSERT_EQ(table.Register(("c" + std::to_string(i)).c_str()), i);
   }
-  EXPECT_EQ(table.FindOrAdd("one more"), TargetCategories::kNone);
-  EXPECT_EQ(table.FindOrAdd("and another"), TargetCategories::kNone);
-  EXPECT_EQ(table.FindOrAdd("c7"), 7) << "known names still answer";
+  EXPECT_EQ(table.Register("one more"), TargetCategories::kNone);
+  EXPECT_EQ(table.Register("and another"), TargetCategories::kNone);
+  EXPECT_EQ(table.Register("c7"), 7) << "known names still answer";
+  table.SetLimit("one more", "c7", 10.0f);
+  EXPECT_EQ(table.Limit(7, 0), TargetCategories::kNoLimit) << "a refused name sets nothing";
   EXPECT_EQ(LoggedCount("Target category"), 1);
 }
 

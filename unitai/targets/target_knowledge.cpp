@@ -1,6 +1,5 @@
 #include "unitai/targets/target_knowledge.h"
 
-#include <cmath>
 #include <utility>
 
 #include "config/param_archive.h"
@@ -10,18 +9,6 @@
 #include "entities/vehicle_type_bank.h"
 #include "objects/object_keys.h"
 #include "objects/object_type.h"
-
-namespace {
-
-// A squared length this small counts as no distance.
-constexpr float kTinySquared = 1.1754944e-38f;
-
-float SquaredDistance(const Vector3& a, const Vector3& b) {
-  const float squared = (a - b).SquaredSize();
-  return squared <= kTinySquared ? 0.0f : squared;
-}
-
-}  // namespace
 
 void TargetKnowledge::Reset() {
   idExact_ = ObjectLink();
@@ -33,29 +20,13 @@ void TargetKnowledge::Reset() {
   destroyed_ = false;
 }
 
-float TargetKnowledge::DistanceTo(const Vector3& point) const {
-  const float squared = SquaredDistance(position_, point);
-  return squared == 0.0f ? 0.0f : std::sqrt(squared);
-}
-
-float TargetKnowledge::DistanceSquaredTo(const Vector3& point) const {
-  return SquaredDistance(position_, point);
-}
-
 bool TargetKnowledge::IsKindOf(const EntityType* type) const {
   return type_ && type != nullptr && TypeDerivesFrom(type_.Get(), type);
 }
 
 LSError TargetKnowledge::Serialize(ParamArchive& archive) {
   if (archive.IsLoading() && archive.GetPass() == 1) Reset();
-  // The object is written only when there is one; it is read in the second
-  // pass, when every object exists.
-  if (archive.IsSaving() ? idExact_.Get() != nullptr : archive.GetPass() != 1) {
-    if (const LSError result = SerializeLink(archive, "idExact", idExact_);
-        result != LSOK && !(archive.IsLoading() && result == LSNoEntry)) {
-      return result;
-    }
-  }
+  if (const LSError result = Target::Serialize(archive); result != LSOK) return result;
   if (archive.IsLoading() && archive.GetPass() != 1) return LSOK;
 
   const bool atOrigin = position_.x == 0.0f && position_.y == 0.0f && position_.z == 0.0f;

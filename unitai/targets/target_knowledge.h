@@ -6,18 +6,13 @@
 
 #include <cstdint>
 
-#include "config/serialize_class.h"
-#include "core/links/llink.h"
-#include "core/math/vector3.h"
-#include "core/time.h"
 #include "entities/entity_type.h"
-#include "objects/object_link.h"
+#include "entities/target.h"
 
 class ParamArchive;
 
-class TargetKnowledge final : public RemoveLLinks, public SerializeClass {
+class TargetKnowledge final : public Target {
  public:
-  static constexpr int32_t kSideUnknown = 4;
   // The earliest time a record can hold: never seen.
   static constexpr Time kNeverSeen = Time(-2147483647);
 
@@ -26,32 +21,33 @@ class TargetKnowledge final : public RemoveLLinks, public SerializeClass {
   // Every field to its default and no object.
   void Reset();
 
-  const ObjectLink& Object() const { return idExact_; }
   void SetObject(const ObjectLink& object) { idExact_ = object; }
-  EntityType* GetType() const { return type_.Get(); }
+  EntityType* GetType() const override { return type_.Get(); }
   void SetType(EntityType* type) { type_ = type; }
-  Vector3 GetSpeed() const { return Vector3(0.0f, 0.0f, 0.0f); }
-  bool IsVanishedOrDestroyed() const { return vanished_ || destroyed_; }
-  bool IsDestroyed() const { return destroyed_; }
-  bool IsVanished() const { return vanished_; }
+  Vector3 GetSpeed() const override { return Vector3(0.0f, 0.0f, 0.0f); }
+  bool IsVanishedOrDestroyed() const override { return vanished_ || destroyed_; }
+  bool IsDestroyed() const override { return destroyed_; }
+  bool IsVanished() const override { return vanished_; }
   void SetVanished(bool vanished) { vanished_ = vanished; }
   void SetDestroyed(bool destroyed) { destroyed_ = destroyed; }
-  int32_t GetSide() const { return side_; }
+  int32_t GetSide() const override { return side_; }
   void SetSide(int32_t side) { side_ = side; }
-  Time GetLastSeen() const { return lastSeen_; }
+  Time GetLastSeen() const override { return lastSeen_; }
   void SetLastSeen(Time seen) { lastSeen_ = seen; }
-  float DistanceTo(const Vector3& point) const;
-  float DistanceSquaredTo(const Vector3& point) const;
-  const Vector3& GetPosition() const { return position_; }
-  void SetPosition(const Vector3& position) { position_ = position; }
+  float DistanceTo(const Vector3& point) const override { return Distance(position_, point); }
+  float DistanceSquaredTo(const Vector3& point) const override { return SquaredDistance(position_, point); }
+  Vector3 GetPosition() const override { return position_; }
+  void SetPosition(const Vector3& position) override { position_ = position; }
   // A snapshot keeps no facing: always forward.
-  Vector3 GetDirection() const { return Vector3(0.0f, 0.0f, 1.0f); }
-  // The recognised type is the type or derives from it.
-  bool IsKindOf(const EntityType* type) const;
-  float GetSize() const { return 1.0f; }
-  const Vector3& GetAimPoint() const { return position_; }
-  bool IsKnownAlive() const { return !destroyed_ && !vanished_; }
-  bool IsExact() const { return false; }
+  Vector3 GetDirection() const override { return Vector3(0.0f, 0.0f, 1.0f); }
+  bool IsKindOf(const EntityType* type) const override;
+  float GetSize() const override { return 1.0f; }
+  // Every aim point is where the object was believed to be.
+  Vector3 GetAimPoint() const override { return position_; }
+  Vector3 GetAimPointFor(bool) const override { return position_; }
+  Vector3 GetAimPointAlt() const override { return position_; }
+  bool IsKnownAlive() const override { return !destroyed_ && !vanished_; }
+  bool IsExact() const override { return false; }
 
   // The object by its link, then, stopping at the first error and leaving
   // out values equal to their defaults: "position", "side" by name, "type"
@@ -59,10 +55,9 @@ class TargetKnowledge final : public RemoveLLinks, public SerializeClass {
   LSError Serialize(ParamArchive& archive) override;
   // A snapshot cannot be referred to by a saved reference: "Reference not
   // allowed", error 3.
-  LSError SaveRef(ParamArchive& archive) const;
+  LSError SaveRef(ParamArchive& archive) const override;
 
  private:
-  ObjectLink idExact_;
   Vector3 position_;
   int32_t side_ = kSideUnknown;
   Ref<EntityType> type_;

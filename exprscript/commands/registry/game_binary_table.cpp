@@ -20,6 +20,7 @@
 #include "exprscript/commands/handlers/side_commands.h"
 #include "exprscript/commands/handlers/storage_commands.h"
 #include "exprscript/commands/handlers/string_commands.h"
+#include "exprscript/commands/handlers/target_category_commands.h"
 #include "exprscript/commands/handlers/object_geometry.h"
 #include "exprscript/commands/handlers/near_queries.h"
 #include "exprscript/commands/handlers/line_queries.h"
@@ -301,9 +302,9 @@ std::span<const BinaryOperatorInfo> GameBinaryRows() {
       StandIn<"setAirportSide", Neutral::kNothing>(GameNothing, GameScalar, GameSide, "number", "side", kAgents),
       StandIn<"landAt", Neutral::kNothing>(GameNothing, GameObject, GameScalar, "object", "number", kAgents),
       StandIn<"assignToAirport", Neutral::kNothing>(GameNothing, GameObject, GameScalar, "object", "number", kAgents),
-      StandIn<"setTargetCategory", Neutral::kNothing>(GameNothing, GameObject, GameString, "object", "string", kAgents),
-      StandIn<"setTargetDistanceLimit", Neutral::kNothing>(GameNothing, GameArray, GameScalar, "array", "number", kAgents),
-      StandIn<"setTargetDistanceLimit", Neutral::kNothing>(GameNothing, GameString, GameScalar, "string", "number", kAgents),
+      Row(GameNothing, "setTargetCategory", &SetObjectTargetCategory, GameObject, GameString, "object", "string", kAgents),
+      Row(GameNothing, "setTargetDistanceLimit", &SetTargetPairDistanceLimit, GameArray, GameScalar, "array", "number", kAgents),
+      Row(GameNothing, "setTargetDistanceLimit", &SetTargetDistanceLimitForAll, GameString, GameScalar, "string", "number", kAgents),
       StandIn<"addTeamMember", Neutral::kNothing>(GameNothing, GameTeamMember, GameTeamMember, "team member", "team member", kAgents, 6, "Agents"),
       StandIn<"removeTeamMember", Neutral::kNothing>(GameNothing, GameTeamMember, GameTeamMember, "team member", "team member", kAgents, 6, "Agents"),
       StandIn<"==", Neutral::kFalse>(GameBool, GameTeamMember, GameTeamMember, "team member", "team member", kAgents, 6, "Agents"),

@@ -41,7 +41,7 @@ TEST(TargetKnowledge, AFreshRecordKnowsNothing) {
   EXPECT_EQ(target.GetLastSeen().Milliseconds(), -2147483647);
   EXPECT_TRUE(target.IsKnownAlive());
   EXPECT_FALSE(target.IsExact());
-  EXPECT_EQ(target.Object().Get(), nullptr);
+  EXPECT_EQ(target.IdExact().Get(), nullptr);
 }
 
 TEST(TargetKnowledge, ItAnswersFromItsSnapshot) {

@@ -71,6 +71,7 @@ void TrackingServer::RemoveObserver(int32_t player) {
     if (observers_[i].player != player) continue;
     observers_[i] = std::move(observers_.back());
     observers_.pop_back();
+    network_.ForgetPlayer(player);
     return;
   }
 }

@@ -19,6 +19,8 @@ class TrackingNetwork {
   virtual void Send(int32_t player, const NetworkTrackingAddAgentRecord& message) = 0;
   virtual void Send(int32_t player, const NetworkTrackingAddAgentPointRecord& message) = 0;
   virtual void Send(int32_t player, const NetworkTrackingRemoveAgentPointRecord& message) = 0;
+  // The player is no longer observed: what is kept for it can go.
+  virtual void ForgetPlayer(int32_t player) {}
 };
 
 // What one observer was told of one agent: the point ids, ascending.

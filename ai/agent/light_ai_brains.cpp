@@ -54,12 +54,14 @@ ILightAIAgent* LightAIBrains::CreateAgent(const AIAgentTemplate* agentTemplate, 
   agent->OnPlaced(light->GetTransform());
   LightAIAgentLink* const made = link.get();
   agents_.emplace(made, std::move(link));
+  if (watcher_ != nullptr) watcher_->OnAgentMade(*made, character);
   return made;
 }
 
 void LightAIBrains::DeleteAgent(ILightAIAgent& agent) {
   const auto found = agents_.find(&agent);
   if (found == agents_.end()) return;
+  if (watcher_ != nullptr) watcher_->OnAgentGone(agent);
   if (AIAgent* const held = found->second->Agent(); held != nullptr && world_ != nullptr) world_->RemoveAgent(*held);
   agents_.erase(found);
 }

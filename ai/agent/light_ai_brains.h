@@ -15,6 +15,14 @@ class AIWorld;
 class EntityController;
 class LightAIAgentLink;
 
+// Told when a character gets its agent and before that agent goes.
+class LightAIAgentWatcher {
+ public:
+  virtual ~LightAIAgentWatcher() = default;
+  virtual void OnAgentMade(const ILightAIAgent& agent, ::Entity& character) = 0;
+  virtual void OnAgentGone(const ILightAIAgent& agent) = 0;
+};
+
 class LightAIBrains final : public ILightAIBrains {
  public:
   LightAIBrains();
@@ -26,6 +34,9 @@ class LightAIBrains final : public ILightAIBrains {
   // goes are forgotten by their characters first.
   void SetWorld(AIWorld* world);
   AIWorld* World() const { return world_; }
+  // One watcher at a time (null: none); it is not told of the agents
+  // made before.
+  void SetWatcher(LightAIAgentWatcher* watcher) { watcher_ = watcher; }
 
   const AIAgentTemplate* AgentTemplateFromConfig(const ParamEntry& templateClass) override;
   ILightAIAgent* CreateAgent(const AIAgentTemplate* agentTemplate, ::Entity& character, AIGroup* group) override;
@@ -44,6 +55,7 @@ class LightAIBrains final : public ILightAIBrains {
   EntityController* ControllerOf(const ::Entity& character) const;
 
   AIWorld* world_ = nullptr;
+  LightAIAgentWatcher* watcher_ = nullptr;
   std::unordered_map<const ILightAIAgent*, std::unique_ptr<LightAIAgentLink>> agents_;
   std::unordered_map<const ::Entity*, std::unique_ptr<EntityController>> controllers_;
 };

@@ -783,6 +783,9 @@ int main(int argc, char** argv) {
   // passes, fired by the server.
   static WeaponShotAuthority shots([](const NetworkId& id) { return TheWorldNetwork().FindObject(id); });
   game.shots = &shots;
+  // A player observes the agents' trails from his unit's selection to his
+  // logout.
+  game.trackingObservers = &AiGameplayTrackingObservers();
   static game::GameEntityActionServices entityActions;
   InstallEntityActionServices(&entityActions);
   // An entity's crafting action runs the recipe bank's recipe.

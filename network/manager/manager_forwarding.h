@@ -21,6 +21,7 @@ class ClientTransportControls;
 class InputInterface;
 class NetworkClient;
 class NetworkManager;
+class NetworkMessage;
 class NetworkObject;
 class NetworkSimpleObject;
 class SerializeBinStream;
@@ -76,6 +77,11 @@ class IServerPlayerQueries {
   // The server moves on to `state` and answers the state's name; a value
   // without a name changes nothing and answers empty.
   virtual std::string ServerStateText(int32_t state) { return {}; }
+  // A message of the game's own to one player, with the send flags of the
+  // network component; -1 when nothing was sent (an unknown player).
+  virtual int32_t SendToPlayer(int32_t player, NetworkMessage& message, int32_t type, int32_t flags) {
+    return -1;
+  }
 
   // The further operations the manager forwards; each default is the
   // answer of a server that cannot do it.

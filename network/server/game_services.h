@@ -4,7 +4,8 @@
 // variables, radio channels, persons' positions, inventories, input
 // stepping, recipes, the file a check picks, the platform's statistics,
 // the weather, the economy's table of players, the players' characters as
-// their status and save read them, and what relayed effects weigh.
+// their status and save read them, what relayed effects weigh, and the
+// observers of the world's agent trails.
 // Each interface lives in the header of the part that calls it; a null
 // member takes that interface's stand-in, which gives the neutral answer
 // and writes one report-log line the first time it is used.
@@ -27,6 +28,7 @@ class IEconomyPlayers;
 class IPlayerCharacters;
 class IShotAuthority;
 class DelayedMessageWorld;
+class ITrackingObservers;
 
 struct ServerGameServices {
   IStorageBackend* storage = nullptr;
@@ -47,6 +49,7 @@ struct ServerGameServices {
   IPlayerCharacters* playerCharacters = nullptr;
   IShotAuthority* shots = nullptr;
   const DelayedMessageWorld* delayedMessages = nullptr;
+  ITrackingObservers* trackingObservers = nullptr;
 
   // The service, or its stand-in; each is defined beside its interface.
   IStorageBackend& Storage() const;
@@ -69,4 +72,6 @@ struct ServerGameServices {
   // Its stand-in knows no ammunition and no positions: every relayed
   // message keeps its default weight.
   const DelayedMessageWorld& DelayedMessages() const;
+  // Its stand-in keeps no observers.
+  ITrackingObservers& TrackingObservers() const;
 };

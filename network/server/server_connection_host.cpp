@@ -1,6 +1,7 @@
 #include "network/server/server_connection_host.h"
 
 #include "network/server/economy_players.h"
+#include "network/server/tracking_observers.h"
 
 #include "app/console.h"
 #include "app/data_signatures.h"
@@ -21,6 +22,7 @@
 #include "network/server/server_login_queue.h"
 #include "network/server/server_mission_cycle.h"
 #include "network/server/storage_backend.h"
+#include "network/server/tracking_observers.h"
 #include "network/transport/session/net_server.h"
 
 namespace {
@@ -98,6 +100,7 @@ void ServerConnectionHost::InstallHooks() {
   hooks.createPlayer = [this](const CreatedPlayer& player) { OnSessionPlayerCreated(player); };
   hooks.playerRemoved.push_back([this](int32_t player) {
     if (player != kLocalPlayerId) server_.Environment().game.EconomyPlayers().RemovePlayer(player);
+    server_.Environment().game.TrackingObservers().RemoveObserver(player);
   });
   hooks.disconnectPlayer = [this](int32_t player, bool dropSessionPlayer) {
     DisconnectPlayer(player, dropSessionPlayer);

@@ -25,6 +25,7 @@
 #include "network/server/server_requests.h"
 #include "network/server/server_services.h"
 #include "network/server/spawn_for_player.h"
+#include "network/server/tracking_observers.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ void ServerRequests::SelectPlayer(int32_t player, const NetworkId& person) {
   select.creator = person.creator;
   select.id = person.id;
   server_.SendMsg(player, &select, network_send_flag::kGuaranteed);
+  server_.Environment().game.TrackingObservers().AddObserver(player);
 }
 
 int32_t ServerRequests::SendSelectPlayer(int32_t player, const NetworkId& person,
@@ -68,7 +70,14 @@ int32_t ServerRequests::SendSelectPlayer(int32_t player, const NetworkId& person
   select.id = person.id;
   select.position = position;
   select.respawn = false;
-  return server_.SendMsg(player, &select, network_send_flag::kGuaranteed);
+  const int32_t sent = server_.SendMsg(player, &select, network_send_flag::kGuaranteed);
+  server_.Environment().game.TrackingObservers().AddObserver(player);
+  return sent;
+}
+
+int32_t ServerRequests::SendToPlayer(int32_t player, NetworkMessage& message, int32_t type, int32_t flags) {
+  if (server_.FindPlayerInfo(player) == nullptr) return -1;
+  return server_.SendMessage(player, message, type, flags);
 }
 
 std::string ServerRequests::ServerStateText(int32_t state) {

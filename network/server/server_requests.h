@@ -122,6 +122,7 @@ class ServerRequests final : public IServerPlayerQueries {
   int32_t SendSelectPlayer(int32_t player, const NetworkId& person,
                            const Vector3& position) override;
   std::string ServerStateText(int32_t state) override;
+  int32_t SendToPlayer(int32_t player, NetworkMessage& message, int32_t type, int32_t flags) override;
   void SendObjectMessageNow(int32_t player, NetworkObject& object) override;
   int32_t SendSpawnForPlayer(int32_t player, const std::string& code,
                              std::span<const uint8_t> value) override;

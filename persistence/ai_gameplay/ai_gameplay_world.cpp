@@ -13,8 +13,11 @@
 
 float WorldDayClock::TimeOfDay() const { return TheGameGlobals().clock.TimeOfDay(); }
 
+AiGameplayWorldAI::AiGameplayWorldAI() { brains_.SetWatcher(&tracking_); }
+
 AiGameplayWorldAI::~AiGameplayWorldAI() {
   DeleteAll();
+  brains_.SetWatcher(nullptr);
   if (&TheWorldAI() == this) InstallWorldAI(nullptr);
 }
 
@@ -27,9 +30,11 @@ void AiGameplayWorldAI::CreateAIWorld() {
   aiWorld_ = std::make_unique<zrn::AIWorld>(links);
   previousAiWorld_ = InstallAiWorld(aiWorld_.get());
   brains_.SetWorld(aiWorld_.get());
+  tracking_.Start();
 }
 
 void AiGameplayWorldAI::DeleteAll() {
+  tracking_.Stop();
   if (economyLink_ != nullptr && &TheEconomyAiSpawner() == economyLink_.get()) InstallEconomyAiSpawner(nullptr);
   economyLink_.reset();
   if (aiWorld_ != nullptr) aiWorld_->SetGameplayModule(nullptr);
@@ -47,6 +52,8 @@ void AiGameplayWorldAI::SimulateAIWorld(float deltaT) {
     module_->Simulate(deltaT);
   }
 }
+
+void AiGameplayWorldAI::SimulateTracking(float deltaT) { tracking_.Simulate(deltaT, TheWorldNetwork().HasServer()); }
 
 void AiGameplayWorldAI::CreateGameplay(bool clearFlag) {
   if (module_ == nullptr) {
@@ -81,7 +88,11 @@ void AiGameplayWorldAI::SetSpawnerConfig(const ParamEntry& worldClass) {
 }
 
 void AiGameplayWorldAI::RebuildSpatialMap(float, float extent) {
-  if (aiWorld_ != nullptr) aiWorld_->ResetForWorld(extent);
+  if (aiWorld_ == nullptr) return;
+  aiWorld_->ResetForWorld(extent);
+  // The trails and their observers belong to the world that went.
+  tracking_.Stop();
+  tracking_.Start();
 }
 
 void AiGameplayWorldAI::OnRestartMission() {
@@ -98,8 +109,19 @@ int32_t AiTeamTypeServices::FindTeamIndex(uint32_t nameHash) {
   return world->Teams().TeamIndexOfHash(nameHash);
 }
 
-void InstallAiGameplay() {
+namespace {
+
+AiGameplayWorldAI& ProcessGameplayWorldAI() {
   static AiGameplayWorldAI worldAI;
+  return worldAI;
+}
+
+}  // namespace
+
+ITrackingObservers& AiGameplayTrackingObservers() { return ProcessGameplayWorldAI().Tracking(); }
+
+void InstallAiGameplay() {
+  AiGameplayWorldAI& worldAI = ProcessGameplayWorldAI();
   static AiTeamTypeServices typeServices(worldAI);
   InstallWorldAI(&worldAI);
   InstallEntityAITypeServices(&typeServices);

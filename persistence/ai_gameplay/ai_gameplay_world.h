@@ -5,7 +5,8 @@
 // once with the World's game-play step, configured with the spawner class
 // of every world loaded ("<world>Spawner" of the configuration) and run
 // every AI frame; the economy reaches its spawner, the entity types the AI
-// world's teams.
+// world's teams. Where the AI world is made the agents' trails are kept
+// too: the light AI characters leave them, the players observe them.
 
 #include <memory>
 
@@ -15,6 +16,7 @@
 #include "entities/entity_ai_type.h"
 #include "persistence/ai_gameplay/ai_gameplay_module.h"
 #include "persistence/ai_gameplay/economy_ai_spawner_link.h"
+#include "persistence/ai_gameplay/world_tracking.h"
 #include "world/world_ai.h"
 
 // The World's game clock as the AI's herds read the time of day.
@@ -25,7 +27,7 @@ class WorldDayClock final : public zrn::AIDayClock {
 
 class AiGameplayWorldAI final : public WorldAI {
  public:
-  AiGameplayWorldAI() = default;
+  AiGameplayWorldAI();
   // Puts the stand-ins back where its own are still installed.
   ~AiGameplayWorldAI() override;
   AiGameplayWorldAI(const AiGameplayWorldAI&) = delete;
@@ -36,6 +38,9 @@ class AiGameplayWorldAI final : public WorldAI {
   void DeleteAll() override;
   bool HasAIWorld() override { return aiWorld_ != nullptr || module_ != nullptr; }
   void SimulateAIWorld(float deltaT) override;
+  bool HasTracking() override { return tracking_.Running(); }
+  // The server part is made once the process serves.
+  void SimulateTracking(float deltaT) override;
   void CreateGameplay(bool clearFlag) override;
   // The AI world reads "AIParams", "GroupBehaviourTemplates" and
   // "AIParamsDebug" of the configuration.
@@ -54,12 +59,15 @@ class AiGameplayWorldAI final : public WorldAI {
   // The infected's and animals' agents and controllers, made in this AI
   // world while it lives.
   zrn::LightAIBrains& Brains() { return brains_; }
+  WorldTracking& Tracking() { return tracking_; }
 
  private:
   zrn::AINetworkPlayerFinder players_;
   zrn::AINetworkSoundOutput sounds_;
   WorldDayClock dayClock_;
   zrn::LightAIBrains brains_;
+  // Watches the brains' agents: it goes first.
+  WorldTracking tracking_;
   std::unique_ptr<zrn::AIWorld> aiWorld_;
   IAiWorld* previousAiWorld_ = nullptr;
   std::unique_ptr<VXAIGameplay> module_;
@@ -81,3 +89,5 @@ class AiTeamTypeServices final : public EntityAITypeServices {
 // types' team registry and the light AI characters' brains for the life of
 // the process.
 void InstallAiGameplay();
+// The network server's observer calls reach the trails of that World's AI.
+ITrackingObservers& AiGameplayTrackingObservers();

@@ -22,6 +22,9 @@
 #include "network/server/server_records.h"
 #include "network/server/server_requests.h"
 #include "network/server/server_services.h"
+#include "network/server/server_message_table.h"
+#include "network/server/tracking_observers.h"
+#include "network/formats/system/script_and_action_messages.h"
 #include "tests/network/server/support/simulated_server.h"
 #include "tests/support/temp_dir.h"
 
@@ -85,6 +88,13 @@ class ReportedAntiCheat final : public IAntiCheat {
   std::vector<int32_t> reported;
 };
 
+class RecordingObservers final : public ITrackingObservers {
+ public:
+  void AddObserver(int32_t player) override { events.push_back("+" + std::to_string(player)); }
+  void RemoveObserver(int32_t player) override { events.push_back("-" + std::to_string(player)); }
+  std::vector<std::string> events;
+};
+
 std::string TextOf(const std::vector<PlayerScriptVariable>& variables, const char* name) {
   for (const PlayerScriptVariable& variable : variables) {
     if (variable.name != name) continue;
@@ -130,8 +140,10 @@ class ServerForwardedOperationsTest : public ::testing::Test {
   RecordingScripts scripts_;
   SaveCountingMissions missions_;
   ReportedAntiCheat antiCheat_;
+  RecordingObservers observers_;
   vorn::test::SimulatedServer simulated_{"vorn_server_forwarded_operations", 8,
                                          [this](ServerEnvironment& environment) {
+                                           environment.game.trackingObservers = &observers_;
                                            environment.playerServices.scripts = &scripts_;
                                            environment.game.missions = &missions_;
                                            environment.services.antiCheat = &antiCheat_;
@@ -231,6 +243,41 @@ TEST_F(ServerForwardedOperationsTest, OnlyAKnownPlayerIsReportedToTheAntiCheatCo
   Requests().ReportPlayerToAntiCheat(3);
   Requests().ReportPlayerToAntiCheat(77);
   EXPECT_EQ(antiCheat_.reported, std::vector<int32_t>{3});
+}
+
+TEST_F(ServerForwardedOperationsTest, APlayerObservesTheTrailsFromHisSelectedUnitToHisLeaving) {
+  AddPlayer(3, "Anna", 10, true);
+  AddPlayer(4, "Boris", 10, true);
+  Requests().SelectPlayer(3, NetworkId{3, 17});
+  Requests().SendSelectPlayer(4, NetworkId{4, 18}, Vector3(1.0f, 2.0f, 3.0f));
+  Requests().SelectPlayer(77, NetworkId{3, 19});
+  EXPECT_EQ(Requests().SendSelectPlayer(78, NetworkId{3, 19}, Vector3()), -1);
+  Server().NotifyPlayerRemoved(3);
+  EXPECT_EQ(observers_.events, (std::vector<std::string>{"+3", "+4", "-3"})) << "unknown players observe nothing";
+}
+
+TEST_F(ServerForwardedOperationsTest, ATrackingMessageGoesToItsPlayerOnlyAndNoneIsTakenFromAClient) {
+  AddPlayer(3, "Anna", 10, true);
+  // Queued messages are held by reference count.
+  const Ref<NetworkMessageTrackingAddAgentPoint> message(new NetworkMessageTrackingAddAgentPoint);
+  NetworkMessageTrackingAddAgentPoint& point = *message;
+  point.agentId = 5;
+  point.segmentId = 7;
+  point.position = Vector3(10.0f, 1.0f, 20.0f);
+  point.groupSize = 1;
+  EXPECT_GE(Requests().SendToPlayer(3, point, point.GetNMType(), network_send_flag::kGuaranteed), 0);
+  const NetworkPlayerInfo* const record = Server().FindPlayerInfo(3);
+  int32_t queued = 0;
+  for (int i = 0; i < record->guaranteedQueue.Size(); ++i) queued += record->guaranteedQueue[i].type == 231 ? 1 : 0;
+  EXPECT_EQ(queued, 1) << "guaranteed, to that player";
+  EXPECT_EQ(Requests().SendToPlayer(77, point, point.GetNMType(), network_send_flag::kGuaranteed), -1);
+
+  // Only the server sends trails: the four tracking types from a client
+  // are dropped without a handler.
+  for (const int32_t type : {229, 230, 231, 232}) {
+    SCOPED_TRACE(type);
+    EXPECT_EQ(Server().MessageTable().RowOf(type), ServerMessageTable::Row::Ignored);
+  }
 }
 
 TEST(ServerForwardedWorldDateTest, AKeptDateIsLoadedAndSavedAsPlainNumbers) {

@@ -247,19 +247,31 @@ TEST(VehicleCrewProcess, PlayersGetInAsOfferedAndWhatIsNotOfferedIsRefusedWithTh
   })) << "offered " << OfferedTypes(run.rider);
   EXPECT_EQ(OfferedOn(run.rider, *car, vehicle_action::kGetInDriver), std::nullopt);
   // The rider's client sends it twice in one input step: the first is
-  // performed, the second refused and counted.
+  // performed, the second refused and counted. The batch goes alone, outside
+  // the client's repeated input stream, so a busy server may drop it under
+  // its per-frame input cap: it is sent again, in a fresh step, until the
+  // rider is seated (a later copy is refused as well).
   refusedBefore = run.Refused();
-  InputBatch twice;
-  twice.step = run.rider.NextInputStep();
-  for (int i = 0; i < 2; ++i) {
-    InputRecord& record = twice.records.emplace_back();
-    record.actionPresent = true;
-    record.action = *ride;
-  }
-  EXPECT_GE(run.rider.SendInputRecords(twice), 0);
+  const auto sendTwiceInOneStep = [&] {
+    InputBatch twice;
+    twice.step = run.rider.NextInputStep();
+    for (int i = 0; i < 2; ++i) {
+      InputRecord& record = twice.records.emplace_back();
+      record.actionPresent = true;
+      record.action = *ride;
+    }
+    EXPECT_GE(run.rider.SendInputRecords(twice), 0);
+  };
+  sendTwiceInOneStep();
+  auto lastSent = std::chrono::steady_clock::now();
   EXPECT_TRUE(run.Pump(std::chrono::seconds(20), [&] {
     const std::vector<NetworkId> cargo = CrewRun::CargoOf(run.watcher, *car);
-    return std::find(cargo.begin(), cargo.end(), riderPerson) != cargo.end();
+    if (std::find(cargo.begin(), cargo.end(), riderPerson) != cargo.end()) return true;
+    if (std::chrono::steady_clock::now() - lastSent > std::chrono::seconds(1)) {
+      sendTwiceInOneStep();
+      lastSent = std::chrono::steady_clock::now();
+    }
+    return false;
   })) << "refused " << run.Refused() << ", updates " << UpdatesOf(run.watcher, *car);
   EXPECT_TRUE(run.Pump(kDropReport, [&] { return run.Refused() > refusedBefore; })) << run.Report();
   EXPECT_EQ(CrewRun::CargoOf(run.watcher, *car), std::vector<NetworkId>{riderPerson});

@@ -247,11 +247,13 @@ TEST(VehicleCrewProcess, PlayersGetInAsOfferedAndWhatIsNotOfferedIsRefusedWithTh
   })) << "offered " << OfferedTypes(run.rider);
   EXPECT_EQ(OfferedOn(run.rider, *car, vehicle_action::kGetInDriver), std::nullopt);
   // The rider's client sends it twice in one input step: the first is
-  // performed, the second refused and counted. The batch goes alone, outside
-  // the client's repeated input stream, so a busy server may drop it under
-  // its per-frame input cap: it is sent again, in a fresh step, until the
-  // rider is seated (a later copy is refused as well).
+  // performed, the second refused and counted. The batch goes outside the
+  // client's repeated input stream, which is held meanwhile so that a busy
+  // server's per-frame input cap does not drop the batch for the stream's
+  // newer steps; it is sent again until the rider is seated (a copy of an
+  // already replayed step is passed over).
   refusedBefore = run.Refused();
+  run.rider.HoldInputSteps(true);
   const auto sendTwiceInOneStep = [&] {
     InputBatch twice;
     twice.step = run.rider.NextInputStep();
@@ -273,6 +275,7 @@ TEST(VehicleCrewProcess, PlayersGetInAsOfferedAndWhatIsNotOfferedIsRefusedWithTh
     }
     return false;
   })) << "refused " << run.Refused() << ", updates " << UpdatesOf(run.watcher, *car);
+  run.rider.HoldInputSteps(false);
   EXPECT_TRUE(run.Pump(kDropReport, [&] { return run.Refused() > refusedBefore; })) << run.Report();
   EXPECT_EQ(CrewRun::CargoOf(run.watcher, *car), std::vector<NetworkId>{riderPerson});
   EXPECT_EQ(CrewRun::DriverOf(run.watcher, *car), driverPerson);

@@ -170,7 +170,7 @@ void HeadlessClient::PumpFrame(float deltaT) {
   client_->OnSimulate();
   if (!client_->HasSession()) return;
   RunLauncherSteps();
-  if (controlsUsed_) SendInputStepsDue();
+  if (controlsUsed_ && !inputStepsHeld_) SendInputStepsDue();
   client_->OnSimulateDone(deltaT);
 }
 

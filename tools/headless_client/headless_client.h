@@ -182,6 +182,10 @@ class HeadlessClient final : public NetworkClientOwner,
   // client would send them (several records of one step, say): the send
   // answer, -1 before the server selected a person.
   int32_t SendInputRecords(const InputBatch& batch);
+  // While held, the frames send no input steps of their own, so a forged
+  // batch reaches the server alone rather than beside the steps a busy
+  // server drops it for under its per-frame input cap.
+  void HoldInputSteps(bool held) { inputStepsHeld_ = held; }
   int32_t FireWeapon(const FiredShot& shot);
 
   // Inventory requests for this client's own person: the person the
@@ -350,6 +354,7 @@ class HeadlessClient final : public NetworkClientOwner,
   void SendInputStepsDue();
   HeadlessInput controls_;
   bool controlsUsed_ = false;
+  bool inputStepsHeld_ = false;
   int32_t inputStep_ = 0;
   size_t personSelections_ = 0;
   size_t personSelectionsStepped_ = 0;

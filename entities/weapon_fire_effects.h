@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "banks/streams/load_save_error.h"
+#include "core/math/vector3.h"
 
 class ParamArchive;
 class ParamEntry;
@@ -23,6 +24,15 @@ class WeaponFireEffects {
   virtual void Load(const ParamEntry& ownerType);
   // "gunFire", "gunClouds", "mGunFire", "mGunClouds", in that order.
   virtual LSError Serialize(ParamArchive& archive) { return LSOK; }
+
+  // A round left the muzzle: the gun clouds run for `smokeSeconds` (0 or
+  // less: none) and, with both light values above 0, the muzzle light
+  // flickers for three times `lightSeconds`, dimmed through an optic.
+  virtual void StartAfterShot(float smokeSeconds, float lightSeconds, float lightIntensity, bool dim) {}
+  // Whether a source still runs: only then is Simulate needed.
+  virtual bool IsActive() const { return false; }
+  // One step of every running source at the muzzle, moving with the shooter.
+  virtual void Simulate(const Vector3& muzzle, const Vector3& velocity, float deltaT) {}
 };
 
 using WeaponFireEffectsMaker = std::unique_ptr<WeaponFireEffects> (*)();

@@ -31,4 +31,23 @@ LSError WeaponFireSources::Serialize(ParamArchive& archive) {
   return archive.SerializeObjectDef("mGunClouds", mGunClouds, 1);
 }
 
+void WeaponFireSources::StartAfterShot(float smokeSeconds, float lightSeconds, float lightIntensity, bool dim) {
+  if (smokeSeconds > 0.0f) gunClouds.Start(smokeSeconds);
+  if (lightSeconds > 0.0f && lightIntensity > 0.0f) mGunFire.Start(lightSeconds, lightIntensity, true, dim);
+}
+
+bool WeaponFireSources::IsActive() const {
+  return gunFire.IsActive() || gunFire.lightSource.IsActive() || gunClouds.IsActive() || mGunFire.IsActive() ||
+         mGunClouds.IsActive();
+}
+
+void WeaponFireSources::Simulate(const Vector3& muzzle, const Vector3& velocity, float deltaT) {
+  constexpr float kFullIntensity = 1.0f;
+  gunFire.Simulate(muzzle, velocity, kFullIntensity, deltaT);
+  gunFire.lightSource.Simulate(muzzle, deltaT);
+  gunClouds.Simulate(muzzle, velocity, kFullIntensity, deltaT);
+  mGunFire.Simulate(muzzle, deltaT);
+  mGunClouds.Simulate(muzzle, velocity, kFullIntensity, deltaT);
+}
+
 std::unique_ptr<WeaponFireEffects> MakeWeaponFireSources() { return std::make_unique<WeaponFireSources>(); }

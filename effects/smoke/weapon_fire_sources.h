@@ -18,6 +18,10 @@ class WeaponFireSources final : public WeaponFireEffects {
   // Each as an object with its defaults: "gunFire", "gunClouds", "mGunFire"
   // (the muzzle light), "mGunClouds".
   LSError Serialize(ParamArchive& archive) override;
+  void StartAfterShot(float smokeSeconds, float lightSeconds, float lightIntensity, bool dim) override;
+  bool IsActive() const override;
+  // The clouds emit at full intensity while they run.
+  void Simulate(const Vector3& muzzle, const Vector3& velocity, float deltaT) override;
 
   WeaponFireSource gunFire;
   WeaponCloudsSource gunClouds;

@@ -76,6 +76,7 @@ void Soldier::Simulate(float deltaT, int32_t precision) {
   const bool inWater = IsInWater();
   if (inWater != wasInWater) OnEvent(inWater ? soldier_impl::WaterEnterEvent() : soldier_impl::WaterExitEvent());
   StepFireBlend(deltaT);
+  SimulateFireEffects(deltaT);
 }
 
 void Soldier::StepFireBlend(float deltaT) {

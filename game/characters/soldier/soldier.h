@@ -136,6 +136,10 @@ class Soldier : public Man {
                const ShotLaunch* remote) override;
   // The soldier's own after-shot state: the fire blend and flash start.
   bool OnFired(const WeaponModePtr& mode, const AmmoType* ammo);
+  // The weapons state's gun clouds and muzzle light after a round, with
+  // the durations of the mode's weapon type, and their step at the muzzle.
+  void StartFireEffects(const WeaponModePtr& mode);
+  void SimulateFireEffects(float deltaT);
   // Shots this process's soldiers have made.
   static int64_t ShotsFired();
   // The use of the item in the hands, on the server: its script's

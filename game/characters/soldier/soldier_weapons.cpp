@@ -14,6 +14,8 @@
 #include "core/random/random_generator.h"
 #include "core/time.h"
 #include "entities/shot_launch.h"
+#include "entities/weapon_fire_effects.h"
+#include "entities/weapons_state.h"
 #include "landscape/landscape.h"
 #include "landscape/landscape_start_up.h"
 #include "game/characters/soldier/soldier.h"
@@ -273,8 +275,33 @@ bool Soldier::OnFired(const WeaponModePtr& mode, const AmmoType* ammo) {
   if (ammo->simulationKind == AmmoSimulation::kBullet || ammo->simulationKind == AmmoSimulation::kSpread) {
     lastShotTime = GlobalGameTime;
     flashVariant = NextFlashVariant(flashVariant, [] { return RandomFloat(); });
+    StartFireEffects(mode);
   }
   return true;
+}
+
+void Soldier::StartFireEffects(const WeaponModePtr& mode) {
+  WeaponsState* const weapons = GetWeaponsState();
+  if (weapons == nullptr || weapons->fireEffects == nullptr) return;
+  // A shot without a weapon type smokes and flashes as a plain rifle.
+  float smokeSeconds = 0.1f;
+  float lightSeconds = 0.05f;
+  float lightIntensity = 0.012f;
+  if (const WeaponType* const type = GetWeaponType(mode)) {
+    smokeSeconds = type->FireSmokeDuration();
+    lightSeconds = type->FireLightDuration();
+    lightIntensity = type->FireLightIntensity();
+  }
+  weapons->fireEffects->StartAfterShot(smokeSeconds, lightSeconds, lightIntensity, false);
+}
+
+void Soldier::SimulateFireEffects(float deltaT) {
+  WeaponsState* const weapons = GetWeaponsState();
+  if (weapons == nullptr || weapons->fireEffects == nullptr || !weapons->fireEffects->IsActive()) return;
+  Vector3 muzzle;
+  Vector3 direction;
+  if (!GetMuzzleWorld(muzzle, direction)) muzzle = CurrentState().Position();
+  weapons->fireEffects->Simulate(muzzle, CurrentState().Speed(), deltaT);
 }
 
 int64_t Soldier::ShotsFired() { return soldier_weapons_impl::gShots.load(std::memory_order_relaxed); }

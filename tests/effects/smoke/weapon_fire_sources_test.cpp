@@ -3,6 +3,7 @@
 
 #include "effects/smoke/weapon_fire_sources.h"
 
+#include <algorithm>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -75,6 +76,47 @@ TEST_F(WeaponFireSourcesTest, ASaveAndALoadKeepTheFourSources) {
   EXPECT_FLOAT_EQ(loaded.mGunFire.timeToLight, 0.6f);
   EXPECT_FLOAT_EQ(loaded.mGunFire.lightIntensity, 3.0f);
   EXPECT_FLOAT_EQ(loaded.mGunClouds.timeToLive, 0.25f);
+}
+
+TEST_F(WeaponFireSourcesTest, AShotRunsTheGunCloudsAndTheFlickeringMuzzleLightUntilBothEnd) {
+  struct Case {
+    const char* what;
+    float smoke, light, intensity;
+    bool clouds, muzzleLight;
+  };
+  const Case cases[] = {
+      {"smoke and light", 0.1f, 0.05f, 0.012f, true, true},
+      {"no smoke", 0.0f, 0.05f, 0.012f, false, true},
+      {"no light time", 0.1f, 0.0f, 0.012f, true, false},
+      {"no light intensity", 0.1f, 0.05f, 0.0f, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WeaponFireSources sources;
+    sources.Load(Soldier());
+    EXPECT_FALSE(sources.IsActive()) << "nothing runs before a shot";
+    sources.StartAfterShot(c.smoke, c.light, c.intensity, false);
+    EXPECT_EQ(sources.gunClouds.IsActive(), c.clouds);
+    EXPECT_EQ(sources.mGunFire.IsActive(), c.muzzleLight);
+    if (c.muzzleLight) {
+      EXPECT_FLOAT_EQ(sources.mGunFire.timeToLight, 3.0f * c.light);
+      EXPECT_TRUE(sources.mGunFire.flicker);
+    }
+    if (c.clouds) {
+      EXPECT_FLOAT_EQ(sources.gunClouds.timeToLive, c.smoke);
+    }
+    EXPECT_FALSE(sources.gunFire.IsActive() || sources.mGunClouds.IsActive()) << "a person's shot starts only these two";
+    int steps = 0;
+    while (sources.IsActive() && steps < 100) {
+      sources.Simulate(Vector3(10.0f, 1.5f, 20.0f), Vector3(), 0.02f);
+      ++steps;
+    }
+    EXPECT_FALSE(sources.IsActive()) << "stepped " << steps << " times";
+    // The longer of the smoke and three times the light, in 0.02 s steps,
+    // and the step that lets the light go.
+    const float longest = std::max(c.clouds ? c.smoke : 0.0f, c.muzzleLight ? 3.0f * c.light : 0.0f);
+    EXPECT_LE(steps, static_cast<int>(longest / 0.02f) + 3);
+  }
 }
 
 TEST_F(WeaponFireSourcesTest, TheWeaponsStateMakesTheRealSourcesOnceTheyAreInstalled) {

@@ -16,6 +16,8 @@
 
 #include "entities/shot_launch.h"
 #include "entities/vehicle_type_bank.h"
+#include "entities/weapon_fire_effects.h"
+#include "entities/weapons_state.h"
 #include "game/characters/input_actions.h"
 #include "game/characters/soldier/soldier.h"
 #include "game/characters/soldier/soldier_action_steps.h"
@@ -224,6 +226,62 @@ class NamingScene final : public SoundScene {
   }
   std::vector<std::string> started;
 };
+
+// What a shot asks of the weapons state's fire effects.
+class RecordingFireEffects final : public WeaponFireEffects {
+ public:
+  struct Start {
+    float smokeSeconds = 0.0f;
+    float lightSeconds = 0.0f;
+    float lightIntensity = 0.0f;
+  };
+  void StartAfterShot(float smokeSeconds, float lightSeconds, float lightIntensity, bool) override {
+    starts.push_back({smokeSeconds, lightSeconds, lightIntensity});
+    running = smokeSeconds;
+  }
+  bool IsActive() const override { return running >= 0.0f; }
+  void Simulate(const Vector3& muzzle, const Vector3&, float deltaT) override {
+    muzzles.push_back(muzzle);
+    running -= deltaT;
+  }
+  std::vector<Start> starts;
+  std::vector<Vector3> muzzles;
+  float running = -1.0f;
+};
+
+TEST_F(SoldierSampleRifleTest, AShotStartsTheRiflesSmokeAndMuzzleLightWhichStepAtTheMuzzleUntilTheyEnd) {
+  HoldRifleRaised();
+  ASSERT_NE(soldier_.Get(), nullptr);
+  auto recording = std::make_unique<RecordingFireEffects>();
+  RecordingFireEffects& effects = *recording;
+  soldier_->GetWeaponsState()->fireEffects = std::move(recording);
+  Muzzle& muzzle = *weapon_->GetMuzzle(0);
+  ASSERT_TRUE(muzzle.AddToChamber(Cartridge{0.0f, Ref<ObjectType>(muzzle_->GetDefaultAmmo())}));
+  muzzle.reload = 0.0f;
+  soldier_->SimulateFireEffects(0.05f);
+  EXPECT_TRUE(effects.muzzles.empty()) << "nothing runs before a shot";
+
+  ASSERT_TRUE(soldier_->TryFire(soldier_->Weapons().CurrentWeapon()));
+  ASSERT_EQ(effects.starts.size(), 1u);
+  const auto* const rifle = dynamic_cast<const WeaponType*>(weapon_->GetEntityType());
+  ASSERT_NE(rifle, nullptr);
+  EXPECT_FLOAT_EQ(effects.starts[0].smokeSeconds, rifle->FireSmokeDuration());
+  EXPECT_FLOAT_EQ(effects.starts[0].lightSeconds, rifle->FireLightDuration());
+  EXPECT_FLOAT_EQ(effects.starts[0].lightIntensity, rifle->FireLightIntensity());
+
+  // This soldier's model has no hands proxy: the sources step where he
+  // stands.
+  Vector3 at;
+  Vector3 direction;
+  if (!soldier_->GetMuzzleWorld(at, direction)) at = soldier_->CurrentState().Position();
+  for (int step = 0; step < 100 && effects.IsActive(); ++step) soldier_->SimulateFireEffects(0.05f);
+  ASSERT_FALSE(effects.muzzles.empty());
+  EXPECT_FALSE(effects.IsActive()) << "the smoke ends";
+  EXPECT_LT((effects.muzzles.front() - at).Size(), 1e-3f);
+  const size_t steps = effects.muzzles.size();
+  soldier_->SimulateFireEffects(0.05f);
+  EXPECT_EQ(effects.muzzles.size(), steps) << "ended sources are not stepped";
+}
 
 TEST_F(SoldierSampleRifleTest, ATriggerPulledOnAnEmptyOrBrokenRifleClicksDryAndAShotDoesNot) {
   HoldRifleRaised();

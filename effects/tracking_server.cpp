@@ -1,6 +1,7 @@
 #include "effects/tracking_server.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "core/profiler/profiler.h"
 
@@ -90,13 +91,19 @@ void TrackingServer::Update(float deltaT) {
 void TrackingServer::Sync() {
   const ProfilerScope scope("trkSy", "TrackingServer::Sync");
   std::vector<int32_t> budgets(observers_.size(), kMaxPointsPerSync);
+  // Each player's place is found once per sync, not once per agent.
+  std::vector<std::optional<Vector3>> places(observers_.size());
+  for (size_t i = 0; i < observers_.size(); ++i) {
+    Vector3 position;
+    if (network_.PlayerPosition(observers_[i].player, position)) places[i] = position;
+  }
   for (size_t a = 0; a < agents_.size(); ++a) {
-    for (size_t i = 0; i < observers_.size(); ++i) SyncAgent(*agents_[a], a, observers_[i], budgets[i]);
+    for (size_t i = 0; i < observers_.size(); ++i) SyncAgent(*agents_[a], a, observers_[i], places[i], budgets[i]);
   }
 }
 
 void TrackingServer::SyncAgent(const TrackingAgent& agent, size_t agentIndex, TrackingObserver& observer,
-                               int32_t& budget) {
+                               const std::optional<Vector3>& place, int32_t& budget) {
   const int64_t agentId = agent.GetId();
   ObserverAgentRecord* record = tracking_server::FindRecord(observer, agentId, agentIndex);
   const bool known = record != nullptr;
@@ -107,8 +114,7 @@ void TrackingServer::SyncAgent(const TrackingAgent& agent, size_t agentIndex, Tr
   visible_.clear();
   added_.clear();
   removed_.clear();
-  Vector3 position;
-  if (network_.PlayerPosition(observer.player, position)) agent.VisiblePoints(position, radius_, visible_);
+  if (place) agent.VisiblePoints(*place, radius_, visible_);
   tracking_server::Diff(*record, visible_, added_, removed_, budget);
   if (!known) {
     NetworkMessageTrackingAddAgent message;

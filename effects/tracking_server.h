@@ -4,6 +4,7 @@
 // between the trail points within its radius and the points it knows.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "effects/tracking_agent.h"
@@ -60,7 +61,9 @@ class TrackingServer {
   size_t AgentCount() const { return agents_.size(); }
 
  private:
-  void SyncAgent(const TrackingAgent& agent, size_t agentIndex, TrackingObserver& observer, int32_t& budget);
+  // `place` is the observer's player's, none while he has no object.
+  void SyncAgent(const TrackingAgent& agent, size_t agentIndex, TrackingObserver& observer,
+                 const std::optional<Vector3>& place, int32_t& budget);
 
   TrackingNetwork& network_;
   float syncTimer_ = 0.0f;

@@ -26,6 +26,7 @@
 #include "vehicles/crew_functor_interfaces.h"
 #include "vehicles/get_in_point.h"
 #include "vehicles/optics_zoom.h"
+#include "vehicles/transport/crew_look.h"
 #include "vehicles/position_weapons.h"
 #include "vehicles/transport/move_mode.h"
 #include "vehicles/transport/render_target_desc.h"
@@ -49,6 +50,8 @@ class VehicleRadioChannel;
 struct ManCargoItem {
   Ref<Person> man;
   bool locked = false;
+  // Where its person looks.
+  CrewHeadLook look;
 };
 
 // The run-time state of one kept render target: its description (a copy:
@@ -571,7 +574,15 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   virtual void ResetDriverControls(Person& unit, float deltaT) {}
   virtual void AimTurretByInput(const TurretContext& context, float deltaT) {}
   virtual void AimTurretByInputLimited(const TurretContext& context, float deltaT) {}
-  virtual void LookAroundCargo(Person& unit, float deltaT) {}
+  // A player's cargo person turns its head by its "AimHead" input within
+  // the cargo view; nothing for a vehicle marked for deletion.
+  virtual void LookAroundCargo(Person& unit, float deltaT);
+  // The look step of a crew person: the rates negated and capped, then,
+  // for a person with a seat here, its head turned within the limits.
+  void ApplyLookInput(float horizontal, float vertical, float deltaT, const ViewPars& limits, Person* unit);
+  // The look of the driver's or a cargo seat's person; null for anybody
+  // else.
+  CrewHeadLook* LookOf(const Person& person);
   virtual void TurnTurretBy(const TurretContext& context, float vertical, float horizontal, float deltaT) {}
   virtual void TurnTurretTo(const TurretContext& context, float elevation, float turn) {}
   virtual void SetRemoteDriverControls(float deltaT) {}
@@ -754,6 +765,7 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   // crew links, the holders of the sounds after them.
   WeaponsState weaponsState_;
   PositionWeapons driverItems_;
+  CrewHeadLook driverLook_;
   AutoArray<Ref<SoundsHolder>> soundsHolders_;
   Ref<Person> driver_;
   Ref<Person> copilot_;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "entities/entity_ai_type.h"
 #include "entities/person.h"
 #include "game/characters/input_actions.h"
 #include "network/manager/manager_forwarding.h"
@@ -55,6 +56,13 @@ void Ship::ApplyDriverControls(InputInterface& input, float deltaT) {
   const float wheel = 3.0f * (DriverAnalog(input, ia::kCarWheelRight) - DriverAnalog(input, ia::kCarWheelLeft));
   if (std::fabs(wheel) > 0.01f) lastWheelInputTime = GlobalGameTime;
   turnSpeedWanted = std::clamp(turnSpeedWanted + 0.25f * wheel * deltaT, -1.0f, 1.0f);
+
+  // The driver looks around by the aim keys, within the pilot's view.
+  if (const EntityAIType* const type = GetAIType(); type != nullptr && Driver() != nullptr) {
+    const float aimX = DriverAnalog(input, ia::kCarAimRight) - DriverAnalog(input, ia::kCarAimLeft);
+    const float aimY = DriverAnalog(input, ia::kCarAimUp) - DriverAnalog(input, ia::kCarAimDown);
+    ApplyLookInput(aimX, aimY, deltaT, type->ViewPilot(), Driver());
+  }
 
   const float turn = 3.0f * (DriverAnalog(input, ia::kCarRight) - DriverAnalog(input, ia::kCarLeft));
   thrustLWanted = std::clamp(thrustLWanted - turn, kMinThrustWanted, kMaxThrustWanted);

@@ -67,7 +67,7 @@ const ShipType& Ship::Type() const { return static_cast<const ShipType&>(TankOrC
 
 ShipVisualState& Ship::ShipState() const { return static_cast<ShipVisualState&>(TransportState()); }
 
-bool Ship::IsLight() const { return static_cast<double>(GetMass()) < ShipType::kLightBoatMass; }
+bool Ship::IsLightBoat() const { return static_cast<double>(GetMass()) < ShipType::kLightBoatMass; }
 
 LSError Ship::Serialize(ParamArchive& archive) {
   using namespace ship;

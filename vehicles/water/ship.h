@@ -45,7 +45,9 @@ class Ship : public TankOrCar {
   // The hull's drag and friction in water, model space.
   Vector3 WaterDrag(const Vector3& modelSpeed) const;
   Vector3 WaterFriction(const Vector3& modelSpeed) const;
-  bool IsLight() const;
+  // Below 858499.9 kg: a light boat, which floats higher and leans with
+  // its speed (not the objects' light test, which other objects ask).
+  bool IsLightBoat() const;
   // Set by ShipWithAI before each step.
   bool tippedOver = false;
   bool destroyed = false;

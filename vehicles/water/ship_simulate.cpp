@@ -15,6 +15,7 @@
 #include "core/strings/c_string.h"
 #include "textures/surface_info.h"
 #include "textures/texture.h"
+#include "vehicles/crew_brains.h"
 #include "vehicles/water/ship.h"
 #include "vehicles/water/ship_forces.h"
 
@@ -22,6 +23,9 @@ namespace ship_simulate {
 namespace {
 
 constexpr int32_t kInputStepImportance = 5;
+// Simulation periods while a player drives and otherwise.
+constexpr float kDrivenPeriod = 0.025f;
+constexpr float kPeriod = 1.0f / 30.0f;
 constexpr float kKmhToMs = 0.2777778f;
 constexpr float kEngineFactor = 0.02f * 0.13f;
 // The ground query's offset, which contacts give back in their depth.
@@ -70,7 +74,10 @@ Vector3 Ship::WaterFriction(const Vector3& modelSpeed) const {
 
 void Ship::Simulate(float deltaT, int32_t importance) {
   using namespace ship_simulate;
-  if (CurrentObjectNetwork().IsServer() && GetDriverBrain() != nullptr && importance != kInputStepImportance) return;
+  // The server steps a player's boat at the player's input period.
+  const Person* const driver = GetDriverBrain();
+  SetSimulationPrecision(driver != nullptr && CurrentCrewBrains().IsAnyPlayer(*driver) ? kDrivenPeriod : kPeriod);
+  if (CurrentObjectNetwork().IsServer() && driver != nullptr && importance != kInputStepImportance) return;
   if (importance == kInputStepImportance) importance = 0;
   const ProfilerScope scope("shipS", "Ship::Simulate");
   ShipVisualState& state = ShipState();
@@ -119,7 +126,7 @@ void Ship::Simulate(float deltaT, int32_t importance) {
   body.angularVelocity = AngularVelocity();
   body.angularMomentum = AngularMomentum();
   body.sizeScale = static_cast<double>(type.GeometryRadius()) * 0.0125;
-  body.light = IsLight();
+  body.light = IsLightBoat();
   body.pilotBrake = pilotBrake;
   body.sink = sink;
   ShipForces forces(body);

@@ -1415,6 +1415,44 @@ class CfgVehicles
 			};
 		};
 	};
+
+	// The sample boat: a light open boat with a driver and one passenger,
+	// two engines steered apart, no lights. It floats on the sea, grounds
+	// on the beach and sinks when destroyed.
+	class Boat_Sample : Car_Sample
+	{
+		simulation = "ship";
+		model = "structures\boat_sample";
+		displayName = "Sample boat";
+		maxSpeed = 40;
+		canFloat = 1;
+		leftEngineEffect = "";
+		rightEngineEffect = "";
+		pointPilot = "pilot";
+		pointCommander = "";
+		memoryPointsLeftEngineEffect = "engine_left";
+		memoryPointsRightEngineEffect = "engine_right";
+		selectionBrakeLights = "";
+		selectionLightFrontL = "";
+		selectionLightFrontR = "";
+		class Reflectors {};
+		aggregateReflectors[] = {};
+		class Exhausts {};
+		class HitPoints
+		{
+			class HitEngine
+			{
+				armor = 1;
+				material = -1;
+				name = "engine";
+				passThrough = 1;
+			};
+			class HitFuel : HitEngine
+			{
+				name = "fuel";
+			};
+		};
+	};
 };
 
 // The lamp posts by the road: lit at night (AUTO), dark once the bulb or

@@ -38,6 +38,8 @@ TEST_F(ShipTest, TheTypeReadsItsEffectsAndPointsAndCreatesABoat) {
   EXPECT_GT(boat.engineSoundFactor, 0.95f - 1e-6f);
   EXPECT_LE(boat.engineSoundFactor, 1.0f);
   EXPECT_STREQ(boat.GetCategoryName(), "Ground");
+  EXPECT_TRUE(boat.IsLightBoat());
+  EXPECT_FALSE(boat.IsLight()) << "to other objects a boat of 1000 kg is no light object";
 }
 
 TEST_F(ShipTest, ThePropellersAnimationSourcesIgnoreCase) {

@@ -9,6 +9,8 @@
 #include <cmath>
 
 #include "config/param_archive.h"
+#include "config/param_class.h"
+#include "tests/entities/entity_support.h"
 #include "game/characters/input_actions.h"
 #include "tests/vehicles/water/ship_fixtures.h"
 
@@ -166,6 +168,50 @@ TEST_F(ShipDriveTest, AStoppingBoatPredictsItsStopAndTheSoundsFollowTheEngines) 
   EXPECT_FLOAT_EQ(boat.GetDrivingWheelInstrument(boat.ShipState()), -1.0f);
   EXPECT_FLOAT_EQ(boat.GetThrust(), 1.0f);
   EXPECT_FLOAT_EQ(boat.AIDistance(), 20.0f);
+}
+
+TEST_F(ShipDriveTest, TheArchiveKeepsTheDriveAndTheStopStateByNameAndAReducedOneNeither) {
+  ShipWithAI& saved = MakeBoat();
+  saved.pilotBrake = true;
+  saved.ShipState().thrustL = -0.25f;
+  saved.thrustRWanted = 0.5f;
+  saved.sink = 2.0f;
+  saved.turnSpeedWanted = 0.125f;
+  saved.stopPosition = Vector3(1.0f, 2.0f, 3.0f);
+  saved.stopState = ShipWithAI::kStopFindPath;
+  {
+    ParamArchiveSave archive(10);
+    ASSERT_EQ(saved.Serialize(archive), LSOK);
+    ParamClass& root = entities_test::SavedRoot(archive);
+    const ParamEntryPtr state = root.FindEntry("stopState");
+    ASSERT_TRUE(state);
+    EXPECT_STREQ(state->GetValueString().CStr(), "FIND PATH");
+    ShipWithAI& loaded = MakeBoat();
+    ASSERT_EQ(entities_test::LoadBack(root, loaded), LSOK);
+    EXPECT_TRUE(loaded.pilotBrake);
+    EXPECT_EQ(loaded.ShipState().thrustL, -0.25f);
+    EXPECT_EQ(loaded.thrustRWanted, 0.5f);
+    EXPECT_EQ(loaded.sink, 2.0f);
+    EXPECT_EQ(loaded.turnSpeedWanted, 0.125f);
+    EXPECT_EQ(loaded.stopPosition, Vector3(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(loaded.stopState, ShipWithAI::kStopFindPath);
+  }
+  // NONE is not written.
+  saved.stopState = ShipWithAI::kStopNone;
+  {
+    ParamArchiveSave archive(10);
+    ASSERT_EQ(saved.Serialize(archive), LSOK);
+    EXPECT_FALSE(entities_test::SavedRoot(archive).FindEntry("stopState"));
+  }
+  // A reduced archive holds none of the boat's entries.
+  {
+    ParamArchiveSave archive(0x10000);
+    ASSERT_EQ(saved.Serialize(archive), LSOK);
+    ParamClass& root = entities_test::SavedRoot(archive);
+    for (const char* absent : {"pilotBrake", "thrustL", "thrustRWanted", "sink", "turnSpeedWanted", "stopPosition"}) {
+      EXPECT_FALSE(root.FindEntry(absent)) << absent;
+    }
+  }
 }
 
 }  // namespace

@@ -574,9 +574,9 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   virtual void ResetDriverControls(Person& unit, float deltaT) {}
   virtual void AimTurretByInput(const TurretContext& context, float deltaT) {}
   virtual void AimTurretByInputLimited(const TurretContext& context, float deltaT) {}
-  // A player's cargo person turns its head by its "AimHead" input within
-  // the cargo view; nothing for a vehicle marked for deletion.
-  virtual void LookAroundCargo(Person& unit, float deltaT);
+  // A player's cargo person turns its head by its look input; the
+  // vehicles that read it do so.
+  virtual void LookAroundCargo(Person& unit, float deltaT) {}
   // The look step of a crew person: the rates negated and capped, then,
   // for a person with a seat here, its head turned within the limits.
   void ApplyLookInput(float horizontal, float vertical, float deltaT, const ViewPars& limits, Person* unit);

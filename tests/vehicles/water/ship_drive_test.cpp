@@ -170,6 +170,25 @@ TEST_F(ShipDriveTest, AStoppingBoatPredictsItsStopAndTheSoundsFollowTheEngines) 
   EXPECT_FLOAT_EQ(boat.AIDistance(), 20.0f);
 }
 
+TEST_F(ShipDriveTest, ACargoPersonLooksAroundByTheHeadKeysWithinTheCargoView) {
+  UseBoats(" class Ferry : TestBoat { transportSoldier = 1;"
+           "   class ViewCargo { initAngleY = 0; minAngleY = -90; maxAngleY = 90; initAngleX = 0; minAngleX = -30;"
+           "     maxAngleX = 30; initFov = 1; minFov = 1; maxFov = 1; }; };");
+  ShipWithAI& ferry = MakeBoat("Ferry");
+  const Ref<Person> rider = MakePerson();
+  ASSERT_TRUE(ferry.GetInCargo(*rider, 0, false, true));
+  BoatInput input;
+  input.analog[ia::kAimHeadRight] = 1.0f;
+  input.analog[ia::kAimHeadUp] = 10.0f;
+  for (int i = 0; i < 10; ++i) ferry.LookAroundCargoBy(*rider, input, 0.05f);
+  ASSERT_NE(ferry.LookOf(*rider), nullptr);
+  EXPECT_NEAR(ferry.LookOf(*rider)->Heading(), -0.5f, 1e-5f);
+  EXPECT_NEAR(ferry.LookOf(*rider)->Pitch(), -0.5f, 1e-5f) << "the rate capped at 1 per second of input";
+  for (int i = 0; i < 40; ++i) ferry.LookAroundCargoBy(*rider, input, 0.05f);
+  EXPECT_NEAR(ferry.LookOf(*rider)->Pitch(), -30.0f * 3.14159265f / 180.0f, 1e-5f) << "within the cargo view";
+  ferry.CleanUpCrew();
+}
+
 TEST_F(ShipDriveTest, TheArchiveKeepsTheDriveAndTheStopStateByNameAndAReducedOneNeither) {
   ShipWithAI& saved = MakeBoat();
   saved.pilotBrake = true;

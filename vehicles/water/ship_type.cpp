@@ -1,5 +1,6 @@
 #include "vehicles/water/ship_type.h"
 
+#include <cmath>
 #include <memory>
 #include <utility>
 
@@ -115,8 +116,12 @@ float ShipType::GeometryRadius() const {
 bool ShipType::IsLargeVessel() const { return GetShape() != nullptr && GeometryRadius() >= kLargeVesselRadius; }
 
 float ShipType::FieldCost(uint32_t flags) const {
+  // A boat without a usable top speed (none, negative or beyond any
+  // number) cannot be planned for: a speed beyond any number would make
+  // every field free.
   const float maxSpeed = Values().maxSpeed;
-  const float invMaxSpeed = maxSpeed > 0.0f ? 3.6f / maxSpeed : kImpassable;
+  if (!(maxSpeed > 0.0f) || !std::isfinite(maxSpeed)) return kImpassable;
+  const float invMaxSpeed = 3.6f / maxSpeed;
   const uint32_t a = flags & 3u;
   const uint32_t water = (flags >> 5) & 3u;
   const float r = static_cast<float>((flags >> 7) & 3u);

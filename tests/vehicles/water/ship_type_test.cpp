@@ -59,7 +59,8 @@ TEST_F(ShipTest, ThePropellersAnimationSourcesIgnoreCase) {
 }
 
 TEST_F(ShipTest, AFieldCostsBySizeClassWaterAndTerrain) {
-  UseBoats(" class BigBoat : TestBoat { model = \"data\\bigboat\"; };");
+  UseBoats(" class BigBoat : TestBoat { model = \"data\\bigboat\"; };"
+           " class StillBoat : TestBoat { maxSpeed = 0; }; class WildBoat : TestBoat { maxSpeed = 1e39; };");
   // Half-extents 9, 6 and 10.3923: a geometry radius of 15 m.
   EnterModel("data\\bigboat", R"({"levels": [
     {"resolution": 1.0, "boxes": [{"min": [-9, -6, -10.3925], "max": [9, 6, 10.3925]}]},
@@ -68,6 +69,10 @@ TEST_F(ShipTest, AFieldCostsBySizeClassWaterAndTerrain) {
   const ShipType* const big = ShipTypeOf("BigBoat");
   ASSERT_TRUE(small != nullptr && big != nullptr);
   EXPECT_FALSE(small->IsLargeVessel());
+  // Without a usable top speed no field can be rated: none is free.
+  for (const char* name : {"StillBoat", "WildBoat"}) {
+    EXPECT_EQ(ShipTypeOf(name)->FieldCost(Flags(3, 3)), ShipType::kImpassable) << name;
+  }
   ASSERT_NEAR(big->GeometryRadius(), 15.0f, 1e-3f);
   EXPECT_TRUE(big->IsLargeVessel());
   const float perMetre = 3.6f / 40.0f;

@@ -149,6 +149,7 @@
 #include "models/shape_bank.h"
 #include "models/skeleton_pivot_models.h"
 #include "src/system/engine.h"
+#include "unitai/fsm/brain_fsm.h"
 #include "vehicles/transport/transport.h"
 #include "vehicles/ground/car.h"
 #include "vehicles/ground/car_messages.h"
@@ -1161,6 +1162,8 @@ int main(int argc, char** argv) {
   static GameScriptSteps scriptSteps;
   InstallLineScripts(&scriptSteps);
   InstallMissionFSMs();
+  // The units' state machines are made again from their saved class too.
+  InstallUnitFSMs();
   static GameQuillonModules quillonModules;
   InstallQuillonCallModules(&quillonModules);
   // The World's mission start runs the missions' start scripts; the

@@ -38,6 +38,12 @@ FSMScriptedMachine::FSMScriptedMachine() : variables_(nullptr, true) {}
 
 FSMScriptedMachine::~FSMScriptedMachine() = default;
 
+FSMClassRecord& FSMScriptedMachine::ClassRecord() {
+  static FSMClassRecord record{"FSMScripted", [] { return std::unique_ptr<FSM>(new FSMScriptedMachine()); },
+                               nullptr};
+  return record;
+}
+
 const char* FSMScriptedMachine::GetStateName() const {
   const int32_t state = CurrentState();
   if (!type_ || state < 0 || state >= static_cast<int32_t>(type_->States().size())) return "<Init>";

@@ -50,6 +50,10 @@ class FSMScriptedMachine : public FSM {
   void SetFlag(bool on) override { SetDebugLog(on); }
   LSError Serialize(ParamArchive& archive) override;
 
+  // The class record "FSMScripted" saved plain machines are made again by.
+  static FSMClassRecord& ClassRecord();
+  const FSMClassRecord* GetClassName() const override { return &ClassRecord(); }
+
   // The number debug lines print; 0 unless a kind numbers its machines.
   virtual int32_t GetDebugNumber() const { return 0; }
 

@@ -148,6 +148,11 @@ class TankOrCar : public Transport {
   const EntityAI* Battery() const { return battery.Get(); }
   const EntityAI* EngineBelt() const { return engineBelt.Get(); }
   bool AlternatorOn() const { return alternatorOn; }
+  // A script's switch; the engine belt's next change sets it again.
+  void SetAlternatorOn(bool on) {
+    alternatorOn = on;
+    MarkNetworkDirty(0);
+  }
   float ElectricPowerRemainder() const { return electricPowerRemainder; }
 
   float rpmWanted = 0.0f;

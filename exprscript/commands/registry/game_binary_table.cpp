@@ -1,5 +1,6 @@
 #include "effects/particles/particle_commands.h"
 #include "exprscript/commands/handlers/chat_radio_commands.h"
+#include "exprscript/commands/handlers/car_fluid_commands.h"
 #include "exprscript/commands/handlers/config_commands.h"
 #include "exprscript/commands/handlers/crew_commands.h"
 #include "exprscript/commands/handlers/event_handler_commands.h"
@@ -329,12 +330,12 @@ std::span<const BinaryOperatorInfo> GameBinaryRows() {
       Row(GameNothing, "moveInCargo", &MoveInCargo, GameObject, GameObject, "object", "object", kVehicles),
       Row(GameNothing, "moveInCargo", &MoveInCargo, GameObject, GameArray, "object", "array", kVehicles),
       Row(GameNothing, "moveInTurret", &MoveInTurret, GameObject, GameArray, "object", "array", kVehicles),
-      StandIn<"engageAlternator", Neutral::kNothing>(GameNothing, GameObject, GameBool, "object", "bool", kVehicles),
-      StandIn<"setElectricPower", Neutral::kZero>(GameScalar, GameObject, GameScalar, "object", "number", kVehicles),
-      StandIn<"setElectricCapacity", Neutral::kNothing>(GameNothing, GameObject, GameScalar, "object", "number", kVehicles),
-      StandIn<"setOil", Neutral::kZero>(GameScalar, GameObject, GameScalar, "object", "number", kVehicles),
-      StandIn<"setCoolant", Neutral::kZero>(GameScalar, GameObject, GameScalar, "object", "number", kVehicles),
-      StandIn<"setBrakeFluid", Neutral::kZero>(GameScalar, GameObject, GameScalar, "object", "number", kVehicles),
+      Row(GameNothing, "engageAlternator", &EngageAlternator, GameObject, GameBool, "object", "bool", kVehicles),
+      Row(GameScalar, "setElectricPower", &SetElectricPower, GameObject, GameScalar, "object", "number", kVehicles),
+      Row(GameNothing, "setElectricCapacity", &SetElectricCapacity, GameObject, GameScalar, "object", "number", kVehicles),
+      Row(GameScalar, "setOil", &SetOil, GameObject, GameScalar, "object", "number", kVehicles),
+      Row(GameScalar, "setCoolant", &SetCoolant, GameObject, GameScalar, "object", "number", kVehicles),
+      Row(GameScalar, "setBrakeFluid", &SetBrakeFluid, GameObject, GameScalar, "object", "number", kVehicles),
       Row(GameNothing, "setFuel", &SetFuel, GameObject, GameScalar, "object", "number", kVehicles),
       Row(GameObject, "createVehicle", &CreateVehicleAt, GameString, GameArray, "string", "array", kVehicles),
       Row(GameNothing, "engineOn", &EngineOnOrOff, GameObject, GameBool, "object", "bool", kVehicles),

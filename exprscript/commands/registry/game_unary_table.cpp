@@ -1,6 +1,7 @@
 #include "exprscript/commands/handlers/chat_radio_commands.h"
 #include "exprscript/commands/handlers/cinema_border_command.h"
 #include "exprscript/commands/handlers/event_handler_commands.h"
+#include "exprscript/commands/handlers/car_fluid_commands.h"
 #include "exprscript/commands/handlers/config_commands.h"
 #include "exprscript/commands/handlers/crew_commands.h"
 #include "exprscript/commands/handlers/diagnostics_commands.h"
@@ -338,12 +339,12 @@ std::span<const UnaryOperatorInfo> GameUnaryRows() {
       StandIn<"resources", Neutral::kEmptyArray>(GameArray, GameTeamMember, "team member", unary::kAiAgentsAndTeams, "Agents"),
       // Vehicles and crew
       Row(GameScalar, "fuel", &FuelOf, GameObject, "object", unary::kVehiclesAndCrew),
-      StandIn<"oil", Neutral::kZero>(GameScalar, GameObject, "object", unary::kVehiclesAndCrew),
-      StandIn<"coolant", Neutral::kZero>(GameScalar, GameObject, "object", unary::kVehiclesAndCrew),
-      StandIn<"brakeFluid", Neutral::kZero>(GameScalar, GameObject, "object", unary::kVehiclesAndCrew),
-      StandIn<"electricPower", Neutral::kZero>(GameScalar, GameObject, "object", unary::kVehiclesAndCrew),
-      StandIn<"electricCapacity", Neutral::kZero>(GameScalar, GameObject, "object", unary::kVehiclesAndCrew),
-      StandIn<"alternatorEngaged", Neutral::kFalse>(GameBool, GameObject, "object", unary::kVehiclesAndCrew),
+      Row(GameScalar, "oil", &OilOf, GameObject, "object", unary::kVehiclesAndCrew),
+      Row(GameScalar, "coolant", &CoolantOf, GameObject, "object", unary::kVehiclesAndCrew),
+      Row(GameScalar, "brakeFluid", &BrakeFluidOf, GameObject, "object", unary::kVehiclesAndCrew),
+      Row(GameScalar, "electricPower", &ElectricPowerOf, GameObject, "object", unary::kVehiclesAndCrew),
+      Row(GameScalar, "electricCapacity", &ElectricCapacityOf, GameObject, "object", unary::kVehiclesAndCrew),
+      Row(GameBool, "alternatorEngaged", &AlternatorEngaged, GameObject, "object", unary::kVehiclesAndCrew),
       Row(GameObject, "vehicle", &VehicleOf, GameObject, "object", unary::kVehiclesAndCrew),
       Row(GameObject, "driver", &DriverOf, GameObject, "object", unary::kVehiclesAndCrew),
       Row(GameObject, "commander", &CommanderOf, GameObject, "object", unary::kVehiclesAndCrew),

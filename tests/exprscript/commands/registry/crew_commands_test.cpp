@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,9 @@
 #include "tests/exprscript/commands/registry/armed_unit_fixture.h"
 #include "tests/support/crewed_vehicle_classes.h"
 #include "tests/support/recording_frame_functions.h"
+#include "vehicles/ground/tank_or_car.h"
+#include "vehicles/ground/tank_or_car_type.h"
+#include "vehicles/ground/tank_or_car_visual_state.h"
 #include "vehicles/transport/transport.h"
 #include "vehicles/transport/transport_type.h"
 #include "vehicles/turret/turret.h"
@@ -35,24 +39,46 @@ std::string CrewClasses() {
          "   class Main : TurretBase { primaryGunner = 1;"
          "     class Turrets { class Commander : TurretBase { primaryObserver = 1; commanding = 3; }; }; };"
          "   class Hull : TurretBase { commanding = 2; }; }; };"
-         " class Jeep : VehicleBase { scope = 2; transportSoldier = 4; };";
+         " class Jeep : VehicleBase { scope = 2; transportSoldier = 4; };"
+         " class Car : VehicleBase { scope = 2; simulation = \"crewtankorcar\"; canFloat = 0; defaultThrust = 0.6;"
+         "   gentleThrust = 0.3; rpmMin = 800; rpmMax = 6000; brakeFluidCapacity = 1; oilCapacity = 5;"
+         "   coolantCapacity = 0; leftDustEffect = \"\"; rightDustEffect = \"\"; leftWaterEffect = \"\";"
+         "   rightWaterEffect = \"\"; tracksSpeed = 1; electricPowerResName = \"power\";"
+         "   electricConsumptionEngine = 1; electricConsumptionLights = 2; electricOutputEngine = 3; };";
 }
+
+class CrewTankOrCar final : public TankOrCar {
+ public:
+  using TankOrCar::TankOrCar;
+};
+
+class CrewTankOrCarType final : public TankOrCarType {
+ public:
+  using TankOrCarType::TankOrCarType;
+  Object* CreateEntity(bool flag) override { return new CrewTankOrCar(this, flag); }
+};
 
 class CrewCommandsTest : public armed_unit_fixture::ArmedUnitCommandsTest {
  protected:
   CrewCommandsTest() : ArmedUnitCommandsTest("", CrewClasses()) {
     RegisterVehicleSimulation<TransportType>("crewtransport");
+    RegisterVehicleSimulation<CrewTankOrCarType>("crewtankorcar");
     tank_ = Make("Tank");
     jeep_ = Make("Jeep");
     Set("tank", tank_.Get());
     Set("jeep", jeep_.Get());
+    // Numbers that are not finite, as scripts may hold them.
+    Interpreter::State().VarSet("inf", GameValue(std::numeric_limits<float>::infinity()), false, false,
+                                &DefaultNamespace());
+    Interpreter::State().VarSet("nan", GameValue(std::numeric_limits<float>::quiet_NaN()), false, false,
+                                &DefaultNamespace());
     for (const char* name : {"a", "b", "c", "d", "e"}) {
       people_.emplace_back(new Person(nullptr, unitType_.Get(), CreationRecord{}));
       Set(name, people_.back().Get());
     }
   }
   ~CrewCommandsTest() override {
-    for (const char* name : {"tank", "jeep", "a", "b", "c", "d", "e"}) {
+    for (const char* name : {"tank", "jeep", "a", "b", "c", "d", "e", "inf", "nan"}) {
       Interpreter::State().VarSet(name, GameValue(), false, false, &DefaultNamespace());
     }
     for (const Ref<Transport>& vehicle : {tank_, jeep_}) {
@@ -62,6 +88,7 @@ class CrewCommandsTest : public armed_unit_fixture::ArmedUnitCommandsTest {
     tank_ = nullptr;
     jeep_ = nullptr;
     UnregisterVehicleSimulation("crewtransport");
+    UnregisterVehicleSimulation("crewtankorcar");
   }
 
   Ref<Transport> Make(const char* name) {
@@ -251,7 +278,7 @@ TEST_F(CrewCommandsTest, LocksStoreTheirStatesAndASeatOutsideTheVehicleChangesNo
   };
   for (const Lock& lock : {Lock{"tank lock true", 2}, Lock{"tank lock false", 1}, Lock{"tank lock 2.6", 3},
                            Lock{"tank setVehicleLock \"unlocked\"", 0}, Lock{"tank setVehicleLock \"NoSuch\"", 0},
-                           Lock{"tank setVehicleLock \"LockedPlayer\"", 3}, Lock{"tank lock (0/0)", 3}}) {
+                           Lock{"tank setVehicleLock \"LockedPlayer\"", 3}, Lock{"tank lock nan", 3}, Lock{"tank lock inf", 3}}) {
     Run(lock.script);
     EXPECT_EQ(tank_->lock, lock.state) << lock.script;
   }
@@ -295,8 +322,8 @@ TEST_F(CrewCommandsTest, TheFuelIsAShareOfTheTankAndANumberThatIsNotFiniteChange
   EXPECT_FLOAT_EQ(full, 50.0f) << "a new vehicle's tank is full";
   Run("tank setFuel 0.25");
   EXPECT_FLOAT_EQ(tank_->GetFuel(), 12.5f);
-  Run("tank setFuel (0/0)");
-  Run("tank setFuel 1e39");
+  Run("tank setFuel nan");
+  Run("tank setFuel inf");
   EXPECT_FLOAT_EQ(tank_->GetFuel(), 12.5f) << "nothing for a number that is not finite";
   Run("tank setFuel 3");
   EXPECT_FLOAT_EQ(tank_->GetFuel(), 50.0f) << "clamped to the tank";
@@ -333,7 +360,7 @@ TEST_F(CrewCommandsTest, TheEngineArmourSimulationAndCopilotSwitchesReadBack) {
   EXPECT_NEAR(tank_->GetDamage(), 0.97f, 1e-6f) << "the lowest armour is 0.03";
   Run("tank setVehicleArmor 0.6");
   EXPECT_NEAR(tank_->GetDamage(), 0.4f, 1e-6f);
-  Run("tank setVehicleArmor (0/0)");
+  Run("tank setVehicleArmor nan; tank setVehicleArmor inf");
   EXPECT_NEAR(tank_->GetDamage(), 0.4f, 1e-6f);
   Run("tank allowCrewInImmobile true");
   EXPECT_TRUE(tank_->allowCrewInImmobile);
@@ -343,6 +370,61 @@ TEST_F(CrewCommandsTest, TheEngineArmourSimulationAndCopilotSwitchesReadBack) {
   EXPECT_EQ(Text("tank allowCrewInImmobile false"), ErrorOf(EvalAccess));
   InstallWorldNetwork(previous);
   EXPECT_TRUE(tank_->allowCrewInImmobile);
+}
+
+}  // namespace
+}  // namespace crew_commands_test
+}  // namespace vorn::test
+
+namespace vorn::test {
+namespace crew_commands_test {
+namespace {
+
+TEST_F(CrewCommandsTest, ACarsFluidsAndChargeAreSharesAndTheirSettersAnswerTheChangeMade) {
+  const Ref<Transport> made = Make("Car");
+  ASSERT_TRUE(made && made->IsKindOf(NetworkObjectKind::TankOrCar));
+  auto& car = static_cast<TankOrCar&>(*made);
+  Set("car", &car);
+  car.LandState().oil = 1.0f;
+  car.LandState().brakeFluid = 0.5f;
+  car.LandState().electricCapacity = 0.0f;
+  car.LandState().electricPower = 0.0f;
+  Expect({
+      {"oil car", "0.2"},
+      {"brakeFluid car", "0.5"},
+      {"coolant car", "1"},
+      {"electricPower car", "0"},
+      {"oil tank", "0"},
+      {"oil a", "0"},
+      {"car setOil 2", "4"},
+      {"oil car", "1"},
+      {"car setOil -1", "-5"},
+      {"car setOil nan", "0"},
+      {"car setOil inf", "0"},
+      {"car setElectricPower nan", "0"},
+      {"car setBrakeFluid 1", "0.5"},
+      {"tank setOil 1", "0"},
+      {"car setElectricCapacity -3; electricCapacity car", "0"},
+      {"car setElectricCapacity 10; electricCapacity car", "10"},
+      {"car setElectricPower 0.5", "5"},
+      {"electricPower car", "0.5"},
+      {"car setElectricPower 2", "5"},
+      {"alternatorEngaged car", "false"},
+      {"car engageAlternator true; alternatorEngaged car", "true"},
+      {"alternatorEngaged tank", "false"},
+  });
+  car.LandState().electricCapacity = -1.0f;
+  EXPECT_EQ(Text("electricPower car"), "1") << "a negative capacity reads as full";
+
+  ClientNetwork client;
+  WorldNetwork* const previous = InstallWorldNetwork(&client);
+  EXPECT_EQ(Text("car engageAlternator false"), ErrorOf(EvalAccess));
+  InstallWorldNetwork(previous);
+  EXPECT_TRUE(car.AlternatorOn());
+  car.SetDamage(1.0f, true);
+  EXPECT_EQ(Text("car setOil 0"), "0") << "a destroyed car keeps its fluids";
+  Interpreter::State().VarSet("car", GameValue(), false, false, &DefaultNamespace());
+  car.CleanUpCrew();
 }
 
 }  // namespace

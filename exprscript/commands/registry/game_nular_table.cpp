@@ -14,6 +14,7 @@
 #include "exprscript/commands/handlers/input_commands.h"
 #include "exprscript/commands/handlers/inventory_query_commands.h"
 #include "exprscript/commands/handlers/time_commands.h"
+#include "exprscript/commands/handlers/player_identity_commands.h"
 #include "exprscript/commands/registry/game_command_tables.h"
 #include "exprscript/commands/registry/inert_commands.h"
 #include "exprscript/commands/registry/stand_in_commands.h"
@@ -152,10 +153,10 @@ std::span<const NularOperatorInfo> GameNularRows() {
       StandIn<"teamMemberNull", Neutral::kNullTeamMember>(GameTeamMember, nular::kAiAgentsAndTeams, "Agents"),
       StandIn<"agents", Neutral::kEmptyArray>(GameArray, nular::kAiAgentsAndTeams, "Agents"),
       // Players and network identity
-      StandIn<"player", Neutral::kNullObject>(GameObject, nular::kPlayersAndNetworkIdentity),
-      StandIn<"players", Neutral::kEmptyArray>(GameArray, nular::kPlayersAndNetworkIdentity),
+      Row(GameObject, "player", &PlayerNular, nular::kPlayersAndNetworkIdentity),
+      Row(GameArray, "players", &PlayersNular, nular::kPlayersAndNetworkIdentity),
       StandIn<"playerSide", Neutral::kSideUnknown>(GameSide, nular::kPlayersAndNetworkIdentity),
-      StandIn<"selectNoPlayer", Neutral::kNothing>(GameNothing, nular::kPlayersAndNetworkIdentity),
+      Row(GameNothing, "selectNoPlayer", &SelectNoPlayer, nular::kPlayersAndNetworkIdentity),
       // Camera and cutscenes
       StandIn<"cameraOn", Neutral::kNullObject>(GameObject, nular::kCameraAndCutscenes),
       StandIn<"cameraView", Neutral::kEmptyText>(GameString, nular::kCameraAndCutscenes),

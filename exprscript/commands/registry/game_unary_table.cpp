@@ -3,6 +3,7 @@
 #include "exprscript/commands/handlers/event_handler_commands.h"
 #include "exprscript/commands/handlers/car_fluid_commands.h"
 #include "exprscript/commands/handlers/config_commands.h"
+#include "exprscript/commands/handlers/player_identity_commands.h"
 #include "exprscript/commands/handlers/crew_commands.h"
 #include "exprscript/commands/handlers/diagnostics_commands.h"
 #include "exprscript/commands/handlers/fsm_commands.h"
@@ -383,17 +384,17 @@ std::span<const UnaryOperatorInfo> GameUnaryRows() {
       StandIn<"moveTime", Neutral::kZero>(GameScalar, GameObject, "object", unary::kPersons),
       StandIn<"skill", Neutral::kZero>(GameScalar, GameObject, "object", unary::kPersons),
       // Players and network identity
-      StandIn<"local", Neutral::kFalse>(GameBool, GameObject, "object", unary::kPlayersAndNetworkIdentity),
-      StandIn<"selectPlayer", Neutral::kNothing>(GameNothing, GameObject, "object", unary::kPlayersAndNetworkIdentity),
-      StandIn<"playerOn", Neutral::kNullObject>(GameObject, GameScalar, "number", unary::kPlayersAndNetworkIdentity),
-      StandIn<"isPlayer", Neutral::kFalse>(GameBool, GameObject, "object", unary::kPlayersAndNetworkIdentity),
-      StandIn<"owner", Neutral::kZero>(GameScalar, GameObject, "object", unary::kPlayersAndNetworkIdentity),
-      StandIn<"getPlayerUID", Neutral::kEmptyText>(GameString, GameObject, "object", unary::kPlayersAndNetworkIdentity),
-      StandIn<"getClientUID", Neutral::kEmptyText>(GameString, GameScalar, "number", unary::kPlayersAndNetworkIdentity),
-      StandIn<"playerTarget", Neutral::kNullObject>(GameObject, GameScalar, "number", unary::kPlayersAndNetworkIdentity),
-      StandIn<"playerCursorPos", Neutral::kEmptyArray>(GameArray, GameScalar, "number", unary::kPlayersAndNetworkIdentity),
-      StandIn<"netId", Neutral::kEmptyText>(GameString, GameObject, "object", unary::kPlayersAndNetworkIdentity),
-      StandIn<"objectFromNetId", Neutral::kNullObject>(GameObject, GameString, "string", unary::kPlayersAndNetworkIdentity),
+      Row(GameBool, "local", &IsLocalObject, GameObject, "object", unary::kPlayersAndNetworkIdentity),
+      Row(GameNothing, "selectPlayer", &SelectPlayerUnit, GameObject, "object", unary::kPlayersAndNetworkIdentity),
+      Row(GameObject, "playerOn", &PlayerOnClient, GameScalar, "number", unary::kPlayersAndNetworkIdentity),
+      Row(GameBool, "isPlayer", &IsPlayerUnit, GameObject, "object", unary::kPlayersAndNetworkIdentity),
+      Row(GameScalar, "owner", &OwnerOf, GameObject, "object", unary::kPlayersAndNetworkIdentity),
+      Row(GameString, "getPlayerUID", &PlayerUIDOf, GameObject, "object", unary::kPlayersAndNetworkIdentity),
+      Row(GameString, "getClientUID", &ClientUID, GameScalar, "number", unary::kPlayersAndNetworkIdentity),
+      Row(GameObject, "playerTarget", &PlayerTargetOfClient, GameScalar, "number", unary::kPlayersAndNetworkIdentity),
+      Row(GameArray, "playerCursorPos", &PlayerCursorPosOfClient, GameScalar, "number", unary::kPlayersAndNetworkIdentity),
+      Row(GameString, "netId", &NetIdOf, GameObject, "object", unary::kPlayersAndNetworkIdentity),
+      Row(GameObject, "objectFromNetId", &ObjectFromNetId, GameString, "string", unary::kPlayersAndNetworkIdentity),
       Row(GameObject, "playerAction", &PlayerActionCommand, GameArrayOrString(), "array or string", unary::kPlayersAndNetworkIdentity),
       // Camera and cutscenes
       StandIn<"camDestroy", Neutral::kNothing>(GameNothing, GameObject, "object", unary::kCameraAndCutscenes),

@@ -239,6 +239,14 @@ int32_t NetworkManagerForwarding::GetObjectOwner(const NetworkId& object) const 
   return server_ != nullptr ? server_->ObjectOwner(object) : 0;
 }
 
+int32_t NetworkManagerForwarding::GetRecordedOwner(const NetworkId& object) const {
+  return server_ != nullptr ? server_->RecordedOwner(object) : 0;
+}
+
+bool NetworkManagerForwarding::RecordObjectOwner(const NetworkId& object, int32_t player) const {
+  return server_ != nullptr && server_->RecordOwner(object, player);
+}
+
 int32_t NetworkManagerForwarding::GetServerMaxPlayers() const {
   return server_ != nullptr ? server_->MaxPlayers() : 0;
 }

@@ -49,6 +49,14 @@ class IServerPlayerQueries {
   virtual std::vector<PlayerEntry> PlayerList(bool onlyPlaying) = 0;
   // The client id of the object's owner; 0 for an unknown object.
   virtual int32_t ObjectOwner(const NetworkId& object) = 0;
+  // The player whose updates of the object the server takes, as its record
+  // holds it; 0 for an object the server does not know.
+  virtual int32_t RecordedOwner(const NetworkId& object) { return 0; }
+  // The record's owner becomes the connected player (the object stays
+  // where it is simulated): only that player's updates of it are taken
+  // from then on. False, nothing changed, for an unknown object or player
+  // and when the player owns it already.
+  virtual bool RecordOwner(const NetworkId& object, int32_t player) { return false; }
   virtual int32_t MaxPlayers() = 0;
   // Whether the object is the person of a player in PLAYING.
   virtual bool IsPlayerPlaying(const NetworkId& person) = 0;
@@ -201,6 +209,8 @@ class NetworkManagerForwarding {
   int32_t GetPlayerCursorComponent(int32_t player) const;
   void FillPlayerList(std::vector<IServerPlayerQueries::PlayerEntry>& list, bool onlyPlaying) const;
   int32_t GetObjectOwner(const NetworkId& object) const;
+  int32_t GetRecordedOwner(const NetworkId& object) const;
+  bool RecordObjectOwner(const NetworkId& object, int32_t player) const;
   int32_t GetServerMaxPlayers() const;
   bool GetForceSameBuild() const;
   bool IsPlayerPlaying(const NetworkId& person) const;

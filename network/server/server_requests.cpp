@@ -749,6 +749,18 @@ int32_t ServerRequests::ObjectOwner(const NetworkId& object) {
   return objectOwner_(object).value_or(0);
 }
 
+int32_t ServerRequests::RecordedOwner(const NetworkId& object) {
+  const NetworkObjectInfo* const record = server_.FindObjectInfo(object);
+  return record != nullptr ? record->owner : 0;
+}
+
+bool ServerRequests::RecordOwner(const NetworkId& object, int32_t player) {
+  NetworkObjectInfo* const record = server_.FindObjectInfo(object);
+  if (record == nullptr || server_.FindPlayerInfo(player) == nullptr || record->owner == player) return false;
+  record->owner = player;
+  return true;
+}
+
 int32_t ServerRequests::MaxPlayers() {
   return server_.GetMaxPlayers();
 }

@@ -108,6 +108,8 @@ class ServerRequests final : public IServerPlayerQueries {
   int32_t PlayerCursorComponent(int32_t player) override;
   std::vector<PlayerEntry> PlayerList(bool onlyPlaying) override;
   int32_t ObjectOwner(const NetworkId& object) override;
+  int32_t RecordedOwner(const NetworkId& object) override;
+  bool RecordOwner(const NetworkId& object, int32_t player) override;
   int32_t MaxPlayers() override;
   bool IsPlayerPlaying(const NetworkId& person) override;
   void FlagPlayerForResend(int32_t player) override;

@@ -1,7 +1,9 @@
 // A mission reading the identity of a joining player's character in the
 // running server, over loopback: the new-character handler gives the
 // character to the client, then reads its unique id and its owner (the
-// client's id) and finds it again by its network id.
+// client's id) and finds it again by its network id; a mast the mission
+// made is handed to the player, while the character and the car stay the
+// server's.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -39,7 +41,12 @@ void ReportIdentities(const TempDir& dir) {
               "\n\tdiag_log format [\"Identity test: %1 uid %2, owner %3 of client %4, found again %5, player %6, "
               "local %7, none %8\", _name, getPlayerUID _character, owner _character, _id, "
               "objectFromNetId (netId _character) == _character, isPlayer _character, local _character, "
-              "isNull objectFromNetId \"12\"];");
+              "isNull objectFromNetId \"12\"];"
+              "\n\tidentityTestCars = []; { identityTestCars set [count identityTestCars, _x setOwner _id]; } forEach "
+              "nearestObjects [[450, 405], [\"Car_Sample\"], 15];"
+              "\n\tdiag_log format [\"Owner test: mast %1, handed %2, now %3, again %4, character %5, car %6\", "
+              "owner demoMast, demoMast setOwner _id, owner demoMast == _id, demoMast setOwner _id, "
+              "_character setOwner _id, identityTestCars];");
   std::ofstream(init, std::ios::trunc) << text;
 }
 
@@ -86,6 +93,11 @@ TEST(PlayerIdentityProcess, TheNewCharacterHandlerReadsTheCharactersUniqueIdOwne
   EXPECT_NE(clientId, "0") << line;
   EXPECT_EQ(line, std::string(kIdentityLine) + kPlayerName + " uid " + kPlayerUid + ", owner " + clientId +
                       " of client " + clientId + ", found again true, player true, local true, none true");
+
+  // The mast the mission made goes to the player; the player's character
+  // and the car the server simulates stay the server's.
+  EXPECT_EQ(LineStarting(TempDir::Read(report), "Owner test: "),
+            "Owner test: mast 1, handed true, now true, again false, character false, car [false]");
 
   player.Disconnect();
   StopClientsAndServer(server);

@@ -13,6 +13,7 @@
 #include "exprscript/commands/values/game_types.h"
 #include "exprscript/commands/values/handler_conventions.h"
 #include "network/manager/manager_forwarding.h"
+#include "network/manager/network_component.h"
 #include "network/manager/network_manager.h"
 #include "network/messages/network_id.h"
 #include "network/messages/player_identity.h"
@@ -225,6 +226,7 @@ GameValue ObjectFromNetId(GameState*, const GameValue& text) {
 }
 
 GameValue OwnerOf(GameState* state, const GameValue& object) {
+  namespace here = player_identity_commands;
   if (!CheckServerRole(*state, "owner")) return {};
   Object* const found = GameValueToWorldObject(object);
   if (found == nullptr || found->GetNetworkId().creator == 0) return GameValue(0.0f);
@@ -237,5 +239,25 @@ GameValue OwnerOf(GameState* state, const GameValue& object) {
       }
     }
   }
-  return GameValue(static_cast<float>(network.GetObjectOwner(found->GetNetworkId())));
+  const int32_t recorded = network.GetRecordedOwner(found->GetNetworkId());
+  if (recorded == 0) return GameValue(0.0f);
+  const PlayerIdentity* const identity = recorded != kLocalPlayerId ? network.FindIdentity(recorded) : nullptr;
+  return GameValue(identity != nullptr ? static_cast<float>(identity->playerid) : here::kOwnerWithoutPlayer);
+}
+
+GameValue SetOwner(GameState* state, const GameValue& object, const GameValue& clientId) {
+  namespace here = player_identity_commands;
+  if (!CheckServerRole(*state, "setOwner")) return {};
+  Object* const found = GameValueToWorldObject(object);
+  if (found == nullptr || found->GetNetworkId().creator == 0) return GameValue(false);
+  // What the server simulates itself (vehicles and their turrets,
+  // characters, weapons) takes no other owner: a client's updates of it
+  // would override the server's own simulation.
+  if (found->IsKindOf(NetworkObjectKind::EntityAIFull) || found->IsKindOf(NetworkObjectKind::Weapon)) {
+    return GameValue(false);
+  }
+  const PlayerIdentity* const identity = here::IdentityOfClient(clientId);
+  if (identity == nullptr) return GameValue(false);
+  return GameValue(NetworkManagerForwarding::Of(GetNetworkManager()).RecordObjectOwner(found->GetNetworkId(),
+                                                                                      identity->dpnid));
 }

@@ -3,9 +3,10 @@
 // network: the World's player, every player's person, a client's person,
 // cursor target and cursor position, players' unique ids, whether an
 // object is a player's or local, an object's network id and back, and the
-// client an object belongs to. None of them takes an id from a client:
-// the client ids and network ids are the script's own, and each only
-// reads.
+// client an object belongs to, which the server may hand to a player for
+// what it does not simulate itself. None of them takes an id from a
+// client: the client ids and network ids are the script's own, and all but
+// `setOwner` only read.
 //
 // A process with neither network half is a single-player game: there the
 // World's own player answers.
@@ -35,3 +36,10 @@ GameValue ObjectFromNetId(GameState* state, const GameValue& text);
 // player's, else the one the network server records (1: known, no
 // player; 0: unknown or no network object). Server only.
 GameValue OwnerOf(GameState* state, const GameValue& object);
+// The network server takes the client's player as the object's owner: only
+// that player's updates of it are accepted from then on, while the object
+// stays simulated where it is. True only when the owner changed to a
+// connected player; false for anything the server simulates itself
+// (vehicles, characters, weapons), a client id of nobody, an object that is
+// no network object and the owner it has already. Server only.
+GameValue SetOwner(GameState* state, const GameValue& object, const GameValue& clientId);

@@ -29,6 +29,7 @@
 #include "exprscript/commands/handlers/object_state.h"
 #include "exprscript/commands/handlers/person_move_commands.h"
 #include "exprscript/commands/handlers/place_search.h"
+#include "exprscript/commands/handlers/player_identity_commands.h"
 #include "exprscript/commands/handlers/player_select_command.h"
 #include "exprscript/commands/handlers/vector_operators.h"
 #include "exprscript/commands/handlers/vehicle_creation_commands.h"
@@ -382,7 +383,7 @@ std::span<const BinaryOperatorInfo> GameBinaryRows() {
       StandIn<"setSkill", Neutral::kNothing>(GameNothing, GameObject, GameArray, "object", "array", kPersons),
       StandIn<"setSkill", Neutral::kNothing>(GameNothing, GameObject, GameScalar, "object", "number", kPersons),
       // Players and network identity
-      StandIn<"setOwner", Neutral::kFalse>(GameBool, GameObject, GameScalar, "object", "number", kPlayers),
+      Row(GameBool, "setOwner", &SetOwner, GameObject, GameScalar, "object", "number", kPlayers),
       Row(GameNothing, "selectPlayer", &SelectPlayerOfClient, GameScalar, GameObject, "number", "object", kPlayers),
       // Camera and cutscenes
       StandIn<"cameraEffect", Neutral::kNothing>(GameNothing, GameObject, GameArray, "object", "array", kCameras),

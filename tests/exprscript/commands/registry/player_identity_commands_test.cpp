@@ -40,6 +40,7 @@ TEST_F(PlayerIdentityCommandsTest, WithoutANetworkTheWorldsPlayerAnswersAndIdsNa
       {"isNull objectFromNetId \"2:5\"", "true"},
       {"isNull objectFromNetId \"\"", "true"},
       {"owner objNull", "0"},
+      {"objNull setOwner 3", "false"},
       {"isPlayer objNull", "false"},
       {"local objNull", "false"},
       {"selectNoPlayer; isNull player", "true"},

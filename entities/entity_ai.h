@@ -670,6 +670,7 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   }
   void SetAmbient(AmbientController* ambient) override;
   float LimitSpeed() const { return limitSpeed_; }
+  void SetLimitSpeed(float metresPerSecond) { limitSpeed_ = metresPerSecond; }
   float LimitSpeedForced() const { return limitSpeedForced_; }
   void SetLimitSpeedForced(float metresPerSecond) { limitSpeedForced_ = metresPerSecond; }
   // Seconds before an idle entity stops.

@@ -16,6 +16,7 @@ namespace {
 
 // The lowest armour a script leaves an object with.
 constexpr float kLowestArmour = 0.03f;
+constexpr float kMetresPerSecondPerKilometrePerHour = 0.2777778f;
 
 float FuelCapacityOf(const EntityAI& entity) {
   const EntityAIType* const type = entity.GetAIType();
@@ -85,6 +86,14 @@ GameValue SetVehicleArmor(GameState*, const GameValue& object, const GameValue& 
 GameValue VehicleVarName(GameState*, const GameValue& object) {
   const EntityAI* const entity = GameValueToWorldEntityAI(object);
   return GameValue(entity != nullptr ? entity->VarNameAI() : RString());
+}
+
+GameValue LimitSpeed(GameState*, const GameValue& object, const GameValue& kilometresPerHour) {
+  EntityAI* const entity = GameValueToWorldEntityAI(object);
+  const float limit = kilometresPerHour.GetScalar();
+  if (entity == nullptr || !std::isfinite(limit)) return {};
+  entity->SetLimitSpeed(limit * vehicle_state_commands::kMetresPerSecondPerKilometrePerHour);
+  return {};
 }
 
 GameValue EnableSimulation(GameState*, const GameValue& object, const GameValue& on) {

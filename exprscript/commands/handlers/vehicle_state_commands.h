@@ -3,8 +3,8 @@
 // the tank (refuelled on the server only, clamped to the tank), the engine
 // switched on and off, whether copilots are allowed, whether the crew may
 // stay in an immobile vehicle (server only), the lowest armour an object
-// is left with, an entity's variable name and its simulation switched on
-// or off.
+// is left with, an entity's variable name and speed limit, and its
+// simulation switched on or off.
 //
 // A wrong kind of object is never an error; a number that is not finite
 // changes nothing.
@@ -23,6 +23,8 @@ GameValue AllowCrewInImmobile(GameState* state, const GameValue& object, const G
 // The object's damage becomes 1 - max(armour, 0.03).
 GameValue SetVehicleArmor(GameState* state, const GameValue& object, const GameValue& armour);
 GameValue VehicleVarName(GameState* state, const GameValue& object);
+// The entity's speed limit, given in km/h.
+GameValue LimitSpeed(GameState* state, const GameValue& object, const GameValue& kilometresPerHour);
 GameValue EnableSimulation(GameState* state, const GameValue& object, const GameValue& on);
 // False only for an entity whose simulation is switched off.
 GameValue SimulationEnabled(GameState* state, const GameValue& object);

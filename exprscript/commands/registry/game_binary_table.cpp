@@ -345,7 +345,7 @@ std::span<const BinaryOperatorInfo> GameBinaryRows() {
       Row(GameNothing, "setVehicleArmor", &SetVehicleArmor, GameObject, GameScalar, "object", "number", kVehicles),
       Row(GameNothing, "setVehicleLock", &SetVehicleLock, GameObject, GameString, "object", "string", kVehicles),
       Row(GameObject, "createVehicleLocal", &CreateVehicleLocal, GameString, GameArray, "string", "array", kVehicles),
-      StandIn<"limitSpeed", Neutral::kNothing>(GameNothing, GameObject, GameScalar, "object", "number", kVehicles),
+      Row(GameNothing, "limitSpeed", &LimitSpeed, GameObject, GameScalar, "object", "number", kVehicles),
       Row(GameScalar, "emptyPositions", &EmptyPositions, GameObject, GameString, "object", "string", kVehicles),
       StandIn<"forceSpeed", Neutral::kNothing>(GameNothing, GameObject, GameScalar, "object", "number", kVehicles),
       Row(GameNothing, "enableSimulation", &EnableSimulation, GameObject, GameBool, "object", "bool", kVehicles),

@@ -362,6 +362,10 @@ TEST_F(CrewCommandsTest, TheEngineArmourSimulationAndCopilotSwitchesReadBack) {
   EXPECT_NEAR(tank_->GetDamage(), 0.4f, 1e-6f);
   Run("tank setVehicleArmor nan; tank setVehicleArmor inf");
   EXPECT_NEAR(tank_->GetDamage(), 0.4f, 1e-6f);
+  Run("tank limitSpeed 36");
+  EXPECT_NEAR(tank_->LimitSpeed(), 10.0f, 1e-5f) << "km/h to m/s";
+  Run("tank limitSpeed nan; tank limitSpeed inf");
+  EXPECT_NEAR(tank_->LimitSpeed(), 10.0f, 1e-5f);
   Run("tank allowCrewInImmobile true");
   EXPECT_TRUE(tank_->allowCrewInImmobile);
 

@@ -65,6 +65,15 @@ bool Drinks(AIAgent& agent) {
 
 const BehaviourGroupWildHerbivoresData kDefaults;
 
+const char* NeedWord(AnimalNeed need) {
+  switch (need) {
+    case kNeedGraze: return "grazes";
+    case kNeedRest: return "rests";
+    case kNeedDrink: return "drinks";
+    default: return "feeds";
+  }
+}
+
 }  // namespace wild_herbivores
 
 void BehaviourGroupWildHerbivoresData::Load(const ParamEntry& templateClass, AIWorld&) {
@@ -237,12 +246,21 @@ void BehaviourGroupWildHerbivores::UnlockAlertSystem() {
 void BehaviourGroupWildHerbivores::StartEscape() {
   LockAlertSystem();
   herdState_ = kEscaping;
-  UpdateEscapePlan();
+  const Vector3 danger = UpdateEscapePlan();
+  // An admin follows the herds in the report log: one line when a herd
+  // takes flight, arrives or calms down.
+  if (group_ != nullptr && currentZone_ != nullptr) {
+    const Vector3 at = group_->Position();
+    LstF("Herd of %zu at [%.1f, %.1f]: flees from [%.1f, %.1f] to its zone at [%.1f, %.1f]", Agents().size(),
+         static_cast<double>(at.x), static_cast<double>(at.z), static_cast<double>(danger.x),
+         static_cast<double>(danger.z), static_cast<double>(currentZone_->centre.x),
+         static_cast<double>(currentZone_->centre.z));
+  }
   BroadcastCalmMode();
 }
 
-void BehaviourGroupWildHerbivores::UpdateEscapePlan() {
-  if (group_ == nullptr) return;
+Vector3 BehaviourGroupWildHerbivores::UpdateEscapePlan() {
+  if (group_ == nullptr) return {};
   Vector3 danger = group_->Position();
   float bestScore = -std::numeric_limits<float>::max();
   const AIPerception& perception = group_->World().Perception();
@@ -256,7 +274,7 @@ void BehaviourGroupWildHerbivores::UpdateEscapePlan() {
     bestScore = score;
     danger = perception.Position(*best->entity);
   }
-  if (territory_ == nullptr || territory_->zones.empty()) return;
+  if (territory_ == nullptr || territory_->zones.empty()) return danger;
   Ref<Territory::Zone> farthest;
   float farthestSquared = 0.0f;
   for (const Ref<Territory::Zone>& zone : territory_->zones) {
@@ -269,6 +287,7 @@ void BehaviourGroupWildHerbivores::UpdateEscapePlan() {
   Vector3 target = currentZone_->centre;
   if (leader_ != nullptr) target.y = leader_->Character().SurfaceHeightAboveWater(target.x, target.z);
   SetGroupTarget(target);
+  return danger;
 }
 
 bool BehaviourGroupWildHerbivores::InZone(const Vector3& point, const Territory::Zone& zone) const {
@@ -300,6 +319,11 @@ void BehaviourGroupWildHerbivores::UpdateEscaping() {
 }
 
 void BehaviourGroupWildHerbivores::EndEscape() {
+  if (group_ != nullptr) {
+    const Vector3 at = group_->Position();
+    LstF("Herd of %zu at [%.1f, %.1f]: calm again", Agents().size(), static_cast<double>(at.x),
+         static_cast<double>(at.z));
+  }
   hasGroupTarget_ = false;
   herdState_ = kTravelling;
   if (territory_ != nullptr) currentZone_ = ChooseZoneForNeed(*territory_, need_, {}, false);
@@ -320,6 +344,10 @@ bool BehaviourGroupWildHerbivores::UpdateSchedule() {
              wild_herbivores::Horizontal(leader_->GetPosition(), currentZone_->centre) < currentZone_->radius) {
     herdState_ = kAtZone;
     changed = true;
+    const Vector3 at = leader_->GetPosition();
+    LstF("Herd of %zu at [%.1f, %.1f]: %s in its zone at [%.1f, %.1f]", Agents().size(), static_cast<double>(at.x),
+         static_cast<double>(at.z), wild_herbivores::NeedWord(need_), static_cast<double>(currentZone_->centre.x),
+         static_cast<double>(currentZone_->centre.z));
   }
   if (changed) {
     hasGroupTarget_ = false;

@@ -95,7 +95,9 @@ class BehaviourGroupWildHerbivores final : public AIGroupBehaviour, public VXSpa
   std::span<AIAgent* const> Agents() const;
   bool IsAnyAgentAlerted() const;
   void StartEscape();
-  void UpdateEscapePlan();
+  // Aims the herd at its zone farthest from the strongest threat; answers
+  // where that threat stands (the herd's own place without one).
+  Vector3 UpdateEscapePlan();
   void UpdateEscaping();
   void EndEscape();
   void LockAlertSystem();

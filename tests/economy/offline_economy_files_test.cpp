@@ -383,14 +383,14 @@ class SampleEconomyFiles : public StorageFolderFixture {
 
 TEST_F(SampleEconomyFiles, TheSampleMissionsFilesAreReadWhole) {
   for (const char* name :
-       {"OutpostGenerator", "Hammer", "CannedBeans", "Land_fireplace", "ZombieM_Sample", "Car_Sample"}) {
+       {"OutpostGenerator", "Hammer", "CannedBeans", "Land_fireplace", "ZombieM_Sample", "Car_Sample", "Deer_Sample"}) {
     AddPublicClass(name);
   }
   HiveOfflineLoader loader;
   ASSERT_TRUE(loader.Connect(false));
   ASSERT_TRUE(loader.LoadInit(false));
   CentralEconomy& economy = Economy();
-  ASSERT_EQ(economy.Events().TypeCount(), 4);
+  ASSERT_EQ(economy.Events().TypeCount(), 5);
   const DynamicEventType& loot = economy.Events().Type(0);
   EXPECT_EQ(loot.name.rfind("Loot", 0), 0u);
   ASSERT_EQ(loot.children.size(), 1u);
@@ -409,6 +409,13 @@ TEST_F(SampleEconomyFiles, TheSampleMissionsFilesAreReadWhole) {
   EXPECT_EQ(car.name, "VehicleCarSample");
   ASSERT_EQ(car.children.size(), 1u);
   EXPECT_EQ(car.children[0].type, EconomyNameHash("Car_Sample"));
+  // The animal event keeps one herd of three or four deer.
+  const DynamicEventType& herd = economy.Events().Type(4);
+  EXPECT_EQ(herd.name, "AnimalDeer");
+  ASSERT_EQ(herd.children.size(), 1u);
+  EXPECT_EQ(herd.children[0].type, EconomyNameHash("Deer_Sample"));
+  EXPECT_EQ(herd.children[0].minimum, 3);
+  EXPECT_EQ(herd.children[0].maximum, 4);
   EXPECT_EQ(GetCentralEconomySettings().queueTimeSameServerSeconds, 30);
   EXPECT_EQ(economy.Cleanup().Avoidance(), 100);
   const WRStatItem& generator = *economy.ClassHierarchy().FindType("OutpostGenerator");
@@ -418,7 +425,7 @@ TEST_F(SampleEconomyFiles, TheSampleMissionsFilesAreReadWhole) {
   // The infected spawn at start and respawn, and are neither loaded nor
   // saved.
   EXPECT_EQ(setup.kinds[4].flags, 17);
-  // The animals (the hens near players) spawn at start and are neither
+  // The animals (the hens near players, the herd) spawn at start and are neither
   // loaded nor saved.
   EXPECT_EQ(setup.kinds[3].flags, EconomyCategoryEntry::kInitialSpawn);
   EXPECT_EQ(setup.kinds[1].flags & EconomyCategoryEntry::kSplitIntoCells,

@@ -12,16 +12,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <numbers>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "game/characters/light_ai/light_ai_messages.h"
-#include "network/formats/network_data_type.h"
-#include "network/manager/network_client.h"
-#include "network/messages/object_message_items.h"
+#include "tests/server/animal_process_support.h"
 #include "tests/server/process_client_support.h"
 #include "tests/server/server_process_support.h"
 #include "tests/support/temp_dir.h"
@@ -31,8 +28,6 @@ namespace {
 
 using namespace server_process_test;
 
-constexpr int32_t kPlayerPositionType = 227;
-constexpr int32_t kPlayerBacktrackingType = 228;
 constexpr auto kLimit = std::chrono::seconds(90);
 constexpr float kStepSeconds = 1.0f / 60.0f;
 // The hens' zones (terrain\ambient_territories.xml).
@@ -42,118 +37,16 @@ constexpr float kZoneRadius = 12.0f;
 // its circle; a walk may end a step beyond its target.
 const float kZoneReach = kZoneRadius * std::numbers::sqrt2_v<float> + 2.0f;
 
-void ReplaceIn(const fs::path& file, const std::string& from, const std::string& to) {
-  std::string text = TempDir::Read(file);
-  const size_t at = text.find(from);
-  ASSERT_NE(at, std::string::npos) << from;
-  text.replace(at, from.size(), to);
-  std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
-}
-
 uint16_t AmbientRunPort() { return static_cast<uint16_t>(52000 + (::getpid() % 500) * 24 + 18); }
-
-struct Placement {
-  Vector3 position;
-  float heading = 0.0f;
-};
-
-float HorizontalDistance(const Vector3& a, const Vector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 float ZoneDistance(const Vector3& place) {
   return std::min(HorizontalDistance(place, kZones[0]), HorizontalDistance(place, kZones[1]));
 }
 
-// A hen the client was told of, with its places in the order its creation
-// and position updates carried them.
-struct Hen {
-  std::optional<NetworkId> id;
-  std::vector<Vector3> places;
-};
-using Hens = std::vector<Hen>;
+using Hen = TrackedAnimal;
+using Hens = TrackedAnimals;
 
-const Hen* FindHen(const Hens& hens, const std::optional<NetworkId>& id) {
-  const auto found = std::find_if(hens.begin(), hens.end(), [&id](const Hen& hen) { return hen.id == id; });
-  return found != hens.end() ? &*found : nullptr;
-}
-
-Hens HenPlaces(const HeadlessClient& client) {
-  Hens hens;
-  for (const RecordedMessage& message : client.Received()) {
-    if (message.record == nullptr) continue;
-    if (IsObjectCreationType(message.type)) {
-      const auto* const type = static_cast<const RString*>(
-          MessageItemField(*message.record, message.type, "type", NetworkDataType::String));
-      if (type == nullptr || std::string(type->CStr()) != "Hen_Sample") continue;
-      Hen& hen = hens.emplace_back(Hen{ObjectMessageId(*message.record), {}});
-      if (const std::optional<Vector3> at = MessageVectorItem(*message.record, message.type, "position"))
-        hen.places.push_back(*at);
-      continue;
-    }
-    if (message.type != NetworkMessageUpdatePositionLightAI::kType) continue;
-    const auto hen = std::find_if(hens.begin(), hens.end(),
-                                  [&message](const Hen& known) { return known.id == ObjectMessageId(*message.record); });
-    if (hen == hens.end()) continue;
-    if (const auto* const update = dynamic_cast<const NetworkMessageUpdatePositionLightAI*>(message.record.Get()))
-      hen->places.push_back(update->position);
-  }
-  return hens;
-}
-
-std::optional<Placement> AnsweredPlace(const HeadlessClient& client) {
-  std::optional<Placement> place;
-  for (const RecordedMessage& message : client.Received()) {
-    if (message.type != kPlayerBacktrackingType || message.record == nullptr) continue;
-    const std::optional<Vector3> position = MessageVectorItem(*message.record, message.type, "position");
-    const std::optional<float> heading = MessageFloatItem(*message.record, message.type, "orientation");
-    if (position && heading) place = Placement{*position, *heading};
-  }
-  return place;
-}
-
-std::optional<Placement> CreatedPlace(const HeadlessClient& client, const std::optional<NetworkId>& person) {
-  std::optional<Placement> place;
-  if (!person) return place;
-  for (const RecordedMessage& message : client.Received()) {
-    if (message.type != kPlayerPositionType && !IsObjectCreationType(message.type)) continue;
-    if (message.record == nullptr || ObjectMessageId(*message.record) != person) continue;
-    const std::optional<Vector3> position = MessageVectorItem(*message.record, message.type, "position");
-    const std::optional<float> heading = MessageFloatItem(*message.record, message.type, "orientation");
-    if (position) place = Placement{*position, heading.value_or(place ? place->heading : 0.0f)};
-  }
-  return place;
-}
-
-float TurnBetween(float from, float to) {
-  float turn = std::remainder(to - from, 2.0f * std::numbers::pi_v<float>);
-  if (turn <= -std::numbers::pi_v<float>) turn += 2.0f * std::numbers::pi_v<float>;
-  return turn;
-}
-
-float HeadingTowards(const Vector3& from, const Vector3& to) { return std::atan2(to.x - from.x, to.z - from.z); }
-
-void SteerTowards(HeadlessInput& controls, const Placement& player, float heading, float speed) {
-  const float turn = TurnBetween(player.heading, heading);
-  controls.Turn(std::clamp(2.0f * turn, -2.0f, 2.0f));
-  controls.Move(std::fabs(turn) < 0.5f ? speed : 0.0f, 0.0f);
-}
-
-std::string Describe(const Vector3& place) {
-  char text[64];
-  std::snprintf(text, sizeof text, "[%.1f %.1f %.1f]", static_cast<double>(place.x), static_cast<double>(place.y),
-                static_cast<double>(place.z));
-  return text;
-}
-
-std::string Describe(const Hens& hens) {
-  std::string text;
-  for (const auto& [id, places] : hens) {
-    text += "hen:";
-    const size_t step = places.size() > 12 ? places.size() / 12 : 1;
-    for (size_t i = 0; i < places.size(); i += step) text += " " + Describe(places[i]);
-    text += "\n";
-  }
-  return text;
-}
+Hens HenPlaces(const HeadlessClient& client) { return AnimalPlaces(client, "Hen_Sample"); }
 
 class AmbientLifeProcess : public testing::Test {
  protected:
@@ -163,10 +56,10 @@ class AmbientLifeProcess : public testing::Test {
     const fs::path spawns = dir_.File("mpmissions") / "demo.SampleIsland" / "cfgPlayerSpawnPoints.xml";
     // New characters start in a 10 m square on the slope above the
     // harbour, about 50 m from both hens' zones.
-    ReplaceIn(spawns, "<grid_width>30</grid_width>", "<grid_width>10</grid_width>");
-    ReplaceIn(spawns, "<grid_height>30</grid_height>", "<grid_height>10</grid_height>");
-    ReplaceIn(spawns, "<pos x=\"450\" z=\"380\"/>", "<pos x=\"400\" z=\"235\"/>");
-    ReplaceIn(spawns, "<pos x=\"330\" z=\"250\"/>", "");
+    ReplaceInSampleFile(spawns, "<grid_width>30</grid_width>", "<grid_width>10</grid_width>");
+    ReplaceInSampleFile(spawns, "<grid_height>30</grid_height>", "<grid_height>10</grid_height>");
+    ReplaceInSampleFile(spawns, "<pos x=\"450\" z=\"380\"/>", "<pos x=\"400\" z=\"235\"/>");
+    ReplaceInSampleFile(spawns, "<pos x=\"330\" z=\"250\"/>", "");
     std::vector<std::string> arguments = SampleArguments(true);
     arguments.push_back("-port=" + std::to_string(AmbientRunPort()));
     server_.emplace(dir_.Path(), arguments);
@@ -185,10 +78,7 @@ class AmbientLifeProcess : public testing::Test {
   fs::path Report() const { return dir_.File("profile") / "vorn_server.RPT"; }
   std::string ReportText() const { return TempDir::Read(Report()); }
   void Pump() { player_->PumpFrame(kStepSeconds); }
-  std::optional<Placement> Player() const {
-    if (std::optional<Placement> answered = AnsweredPlace(*player_)) return answered;
-    return CreatedPlace(*player_, player_->OwnPerson());
-  }
+  std::optional<Placement> Player() const { return PlayerPlace(*player_); }
   std::string Why() const {
     return Describe(HenPlaces(*player_)) + "player at " + (Player() ? Describe(Player()->position) : "none") + "\n" +
            ReportText();
@@ -283,7 +173,7 @@ TEST_F(AmbientLifeProcess, HensSpawnInTheirZonesNearAPlayerWanderThereAndRunFrom
         Pump();
         if (++frames % 30 != 0) return false;
         const Hens hens = HenPlaces(*player_);
-        const Hen* const alerted = FindHen(hens, alertedId);
+        const Hen* const alerted = FindAnimal(hens, alertedId);
         if (alerted == nullptr || alerted->places.empty()) return false;
         reached = alerted->places.back();
         ran = HorizontalDistance(reached, alertedAt);

@@ -894,7 +894,11 @@ class CfgVehicles
 	// The sample deer: an animal on the engine pack's animal graph, which
 	// its command controller drives from what its entity controller wants
 	// (walk at 1.2 m/s, run at 7); the graph's root motion carries it. It
-	// wears the survivor's body until it has a model of its own.
+	// wears the survivor's body until it has a model of its own. A herd of
+	// deer grazes and rests in the meadow west of the ridge (the terrain's
+	// "HerdDeer", the mission's event "AnimalDeer"); what one deer sees,
+	// hears or is hit by alerts the herd, which runs together to its zone
+	// farthest from the threat.
 	class Deer_Sample: SurvivorBase
 	{
 		scope = 2;
@@ -914,6 +918,142 @@ class CfgVehicles
 			useSpeedMapping = 1;
 			lookAtFilterTimeout = 0.2;
 			lookAtFilterSpeed = 3.1415927;
+		};
+		class AIAgentTemplate
+		{
+			name = "SampleDeer";
+			teamName = "Animals";
+			HeadLookBoneName = "head";
+			class BehaviourHLDeer
+			{
+				// What comes within 6 to 12 m unsettles a deer at once.
+				instantAlertRangeMin = 6;
+				instantAlertRangeMax = 12;
+				instantAlertStrength = 8;
+				class SlotCalmGrazing
+				{
+					class BehaviourGraze
+					{
+						grazeWeight = 20;
+						walkWeight = 10;
+						minLookWeight = 5;
+						maxLookWeight = 5;
+						grazeDuration = 6;
+						walkDuration = 4;
+						lookDuration = 3;
+						class WalkingMovement
+						{
+							maxSpeed = 1.2;
+							optimalSpeed = 1.2;
+							pathFilter = "Animal";
+						};
+					};
+				};
+				class SlotCalmResting
+				{
+					class BehaviourCalm
+					{
+						class GrazeMovement
+						{
+							maxSpeed = 1.2;
+							optimalSpeed = 1.2;
+							pathFilter = "Animal";
+						};
+					};
+				};
+				class SlotCalmTravelling
+				{
+					class BehaviourCalm
+					{
+						travelWeight = 1;
+						class TravelingMovement
+						{
+							maxSpeed = 1.2;
+							optimalSpeed = 1.2;
+							pathFilter = "Animal";
+						};
+					};
+				};
+				class SlotDrinking
+				{
+					class BehaviourCalm
+					{
+						drinkingWeight = 1;
+						grazeOnSpotWeight = 0;
+						grazeWalkingWeight = 0;
+						restWeight = 0;
+					};
+				};
+				// Uneasy: it looks and sniffs about.
+				class SlotNonSpecificThreat
+				{
+					class BehaviourNonSpecificThreat
+					{
+						lookDuration = 2;
+						sniffDuration = 2;
+					};
+				};
+				// It turns to the threat and watches it.
+				class SlotSpecificThreat
+				{
+					class BehaviourSpecificThreat
+					{
+						lookDuration = 2;
+						walkDuration = 2;
+						class WalkingMovement
+						{
+							maxSpeed = 1.2;
+							optimalSpeed = 1.2;
+							pathFilter = "Animal";
+						};
+					};
+				};
+				// Runs with the herd.
+				class SlotAlerted
+				{
+					class BehaviourFleeFromTargets
+					{
+						class RunMovement
+						{
+							maxSpeed = 7;
+							optimalSpeed = 7;
+							pathFilter = "Animal";
+						};
+					};
+				};
+				class AlertSystem
+				{
+					class Calm
+					{
+						maxAlertValue = 10;
+						dropSpeed = 1;
+						dropDelay = 5;
+					};
+					class NonSpecificThreat
+					{
+						maxAlertValue = 20;
+						dropSpeed = 1;
+						dropDelay = 5;
+					};
+					class SpecificThreat
+					{
+						maxAlertValue = 30;
+						dropSpeed = 1;
+						dropDelay = 5;
+					};
+					class Alerted
+					{
+						maxAlertValue = 40;
+						dropSpeed = 1;
+						dropDelay = 10;
+					};
+				};
+			};
+			class TargetSystemAmbientLife
+			{
+				visionRangeMin = 20;
+				visionRangeMax = 50;
+			};
 		};
 	};
 	// The sample hen: ambient life above the harbour, placed by the AI

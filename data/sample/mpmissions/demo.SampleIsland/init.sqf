@@ -46,7 +46,7 @@ diag_log format ["Demo mission: on the road %1, 5 m beside it %2", demoOnLoop, d
 demoMast = createVehicle ["Transmitter_Sample", [420, 470], [], 0, "NONE"];
 demoInvisible = createVehicle ["Invisible_Sample", [420, 480], [], 0, "NONE"];
 diag_log format ["Demo mission: mast %1, invisible vehicle %2", typeOf demoMast, typeOf demoInvisible];
-// A deer inland, standing until its agent drives it.
+// A lone deer inland, outside any herd.
 demoDeer = createVehicle ["Deer_Sample", [300, 450], [], 0, "NONE"];
 diag_log format ["Demo mission: a %1 stands inland", typeOf demoDeer];
 // The fire pit in front of the sample house's door, out until a player

@@ -358,9 +358,51 @@ class AIParams
 	};
 };
 // The groups of animals: the hens of one ambient zone appear in clusters
-// of two or three, 6 m across, at least 1.5 m apart.
+// of two or three, 6 m across, at least 1.5 m apart; a herd of deer
+// keeps within 12 m, rests at night and late in the morning and grazes
+// in the early morning and the afternoon.
 class GroupBehaviourTemplates
 {
+	class SampleDeerHerd
+	{
+		type = "WildHerbivores";
+		groupRadius = 12;
+		spawnMinDistanceBetweenAgents = 3;
+		agentPathLength = 15;
+		class LifeCycleDayTime
+		{
+			class Activity1
+			{
+				endTimeMin = 5;
+				endTimeMax = 6;
+				zoneType = "Rest";
+			};
+			class Activity2
+			{
+				endTimeMin = 10;
+				endTimeMax = 11;
+				zoneType = "Graze";
+			};
+			class Activity3
+			{
+				endTimeMin = 11.5;
+				endTimeMax = 11.5;
+				zoneType = "Rest";
+			};
+			class Activity4
+			{
+				endTimeMin = 19;
+				endTimeMax = 20;
+				zoneType = "Graze";
+			};
+			class Activity5
+			{
+				endTimeMin = 24;
+				endTimeMax = 24;
+				zoneType = "Rest";
+			};
+		};
+	};
 	class SampleHens
 	{
 		type = "AmbientLifeGroup";

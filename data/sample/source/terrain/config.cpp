@@ -123,14 +123,21 @@ class PreloadVehicles
 		loadStyle = 0;
 	};
 };
-// The world's AI spawner reads the island's infected zones and the hens'
+// The world's AI spawner reads the island's infected zones, the hens'
 // zones above the harbour, where two or three hens live in each zone near
-// a player. It has no herds.
+// a player, and the deer's territory in the meadow west of the ridge,
+// where the mission's event "AnimalDeer" keeps one herd.
 class SampleIslandSpawner
 {
 	class AISpawnerParams
 	{
-		territoriesFiles[] = {"terrain\zombie_territories.xml", "terrain\ambient_territories.xml"};
+		territoriesFiles[] = {"terrain\zombie_territories.xml", "terrain\ambient_territories.xml",
+			"terrain\deer_territories.xml"};
+		class HerdDeer
+		{
+			usableTerritories[] = {"deer_territories"};
+			groupBehaviourTemplateName = "SampleDeerHerd";
+		};
 		class AmbientHens
 		{
 			globalCountMax = 6;

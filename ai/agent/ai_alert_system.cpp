@@ -138,11 +138,33 @@ void AIAlertSystem::SetLevel(int32_t index) {
   levelChanged_ = true;
 }
 
+bool AIAlertSystem::Quiet() const {
+  const AIAlertLevel& first = params_->levels.front();
+  if (alert_ != 0.0f || continuousAlert_ != 0.0f || pendingAlertSpeed_ != 0.0f || level_ != 0 ||
+      continuousLevel_ != 0 || minLevel_ >= 1 || !(first.dropSpeed >= 0.0f) || LevelOf(0.0f) != 0)
+    return false;
+  const AITargetSystem* const targets = agent_ != nullptr ? agent_->TargetSystem() : nullptr;
+  return targets == nullptr || targets->Targets().empty();
+}
+
 void AIAlertSystem::Update(float dt) {
   if (Locked() || !Usable()) return;
   const auto& levels = params_->levels;
   lastStep_ = dt;
   levelChanged_ = false;
+  // A calm creature with nothing about it, most of them most of the time:
+  // the full step below would change only the timers.
+  if (Quiet()) {
+    timeSinceIncrease_ += dt;
+    timeSinceContinuous_ += dt;
+    lastAddedAlertSpeed_ = 0.0f;
+    increasing_ = false;
+    if (output_ != nullptr) {
+      output_->SetAlertLevel(1);
+      output_->SetAlertInLevel(AlertInLevel());
+    }
+    return;
+  }
   const int32_t target = LevelOf(alert_);
   if (target > level_) {
     level_ = target;

@@ -82,6 +82,9 @@ class AIAlertSystem {
  private:
   bool Usable() const { return params_ != nullptr && !params_->levels.empty(); }
   bool Locked() const;
+  // At rest with nothing to feed it: no alert, no level, no floor, no
+  // targets.
+  bool Quiet() const;
   // levels[index - 1].maxAlertValue + extra, 0 for index 0.
   float FloorOf(int32_t index, float extra) const;
 

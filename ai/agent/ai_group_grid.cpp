@@ -1,26 +1,38 @@
 #include "ai/agent/ai_group_grid.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "ai/agent/ai_group.h"
 
 namespace zrn {
-namespace ai_group_grid {
-
-void TakeOut(std::vector<AIGroup*>& cell, const AIGroup& group) {
-  for (size_t i = 0; i < cell.size(); ++i) {
-    if (cell[i] != &group) continue;
-    cell[i] = cell.back();
-    cell.pop_back();
-    return;
-  }
-}
-
-}  // namespace ai_group_grid
 
 AIGroupGrid::AIGroupGrid(float worldSize)
-    : worldSize_(worldSize > 0.0f && std::isfinite(worldSize) ? worldSize : 1.0f), cells_(kCellCount) {}
+    : worldSize_(worldSize > 0.0f && std::isfinite(worldSize) ? worldSize : 1.0f),
+      cells_(kCellCount),
+      occupied_((kCellCount + 63) / 64, 0) {}
+
+void AIGroupGrid::File(AIGroup& group, int32_t cell) {
+  cells_[static_cast<size_t>(cell)].push_back(&group);
+  occupied_[static_cast<size_t>(cell) / 64] |= uint64_t{1} << (static_cast<uint32_t>(cell) % 64);
+  nodes_[&group] = cell;
+}
+
+void AIGroupGrid::MarkEmpty(int32_t cell) {
+  occupied_[static_cast<size_t>(cell) / 64] &= ~(uint64_t{1} << (static_cast<uint32_t>(cell) % 64));
+}
+
+void AIGroupGrid::TakeOut(const AIGroup& group, int32_t cell) {
+  std::vector<AIGroup*>& groups = cells_[static_cast<size_t>(cell)];
+  for (size_t i = 0; i < groups.size(); ++i) {
+    if (groups[i] != &group) continue;
+    groups[i] = groups.back();
+    groups.pop_back();
+    break;
+  }
+  if (groups.empty()) MarkEmpty(cell);
+}
 
 int32_t AIGroupGrid::Axis(float coordinate) const {
   float ratio = coordinate / worldSize_;
@@ -32,36 +44,47 @@ int32_t AIGroupGrid::Axis(float coordinate) const {
 
 int32_t AIGroupGrid::CellOf(const Vector3& point) const { return Axis(point.z) + Axis(point.x) * kCellsPerSide; }
 
-void AIGroupGrid::Insert(AIGroup& group) {
-  const int32_t cell = CellOf(group.Position());
-  cells_[static_cast<size_t>(cell)].push_back(&group);
-  nodes_[&group] = cell;
-}
+void AIGroupGrid::Insert(AIGroup& group) { File(group, CellOf(group.Position())); }
 
 void AIGroupGrid::Remove(AIGroup& group) {
   const auto found = nodes_.find(&group);
   if (found == nodes_.end()) return;
-  ai_group_grid::TakeOut(cells_[static_cast<size_t>(found->second)], group);
+  const int32_t cell = found->second;
   nodes_.erase(found);
+  TakeOut(group, cell);
 }
 
 void AIGroupGrid::Revalidate() {
-  for (int32_t step = 0; step < kCellsPerStep; ++step) {
-    std::vector<AIGroup*>& cell = cells_[static_cast<size_t>(cursor_)];
-    for (size_t i = 0; i < cell.size();) {
-      AIGroup* const group = cell[i];
-      const int32_t target = CellOf(group->Position());
-      if (target == cursor_) {
-        ++i;
-        continue;
-      }
-      cell[i] = cell.back();
-      cell.pop_back();
-      cells_[static_cast<size_t>(target)].push_back(group);
-      nodes_[group] = target;
-    }
-    cursor_ = (cursor_ + 1) % kCellCount;
+  // The window of cells this step looks at, a bit word at a time; only
+  // the occupied cells are read.
+  int32_t cell = cursor_;
+  for (int32_t left = kCellsPerStep; left > 0;) {
+    const int32_t inWord = cell % 64;
+    const int32_t span = std::min({64 - inWord, left, kCellCount - cell});
+    uint64_t bits = occupied_[static_cast<size_t>(cell) / 64] >> inWord;
+    if (span < 64) bits &= (uint64_t{1} << span) - 1;
+    for (; bits != 0; bits &= bits - 1) RevalidateCell(cell + std::countr_zero(bits));
+    cell += span;
+    left -= span;
+    if (cell == kCellCount) cell = 0;
   }
+  cursor_ = cell;
+}
+
+void AIGroupGrid::RevalidateCell(int32_t at) {
+  std::vector<AIGroup*>& cell = cells_[static_cast<size_t>(at)];
+  for (size_t i = 0; i < cell.size();) {
+    AIGroup* const group = cell[i];
+    const int32_t target = CellOf(group->Position());
+    if (target == at) {
+      ++i;
+      continue;
+    }
+    cell[i] = cell.back();
+    cell.pop_back();
+    File(*group, target);
+  }
+  if (cell.empty()) MarkEmpty(at);
 }
 
 void AIGroupGrid::GroupsInRadius(const Vector3& point, float radius, std::vector<AIGroup*>& out) const {

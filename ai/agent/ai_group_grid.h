@@ -20,6 +20,7 @@ class AIGroupGrid {
   static constexpr int32_t kCellsPerSide = 200;
   static constexpr int32_t kCellCount = kCellsPerSide * kCellsPerSide;
   static constexpr int32_t kCellsPerStep = 2666;
+  static_assert(kCellCount % 64 == 0, "the occupied bits fill whole words");
 
   // A side of 0 or less (no landscape) is taken as 1 m.
   explicit AIGroupGrid(float worldSize);
@@ -38,10 +39,21 @@ class AIGroupGrid {
 
  private:
   int32_t Axis(float coordinate) const;
+  void File(AIGroup& group, int32_t cell);
+  void TakeOut(const AIGroup& group, int32_t cell);
+  void MarkEmpty(int32_t cell);
+  void RevalidateCell(int32_t cell);
+  bool Occupied(int32_t cell) const {
+    return (occupied_[static_cast<size_t>(cell) / 64] >> (static_cast<uint32_t>(cell) % 64)) & 1u;
+  }
 
   float worldSize_;
   int32_t cursor_ = 0;
   std::vector<std::vector<AIGroup*>> cells_;
+  // One bit a cell, set while the cell holds a group: the revalidation
+  // passes over the empty cells, nearly all of them, without reading
+  // their lists.
+  std::vector<uint64_t> occupied_;
   std::unordered_map<const AIGroup*, int32_t> nodes_;
 };
 

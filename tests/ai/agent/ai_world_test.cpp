@@ -127,6 +127,36 @@ TEST_F(AiWorldTest, TheGridFilesGroupsByPositionClampedToTheLandscape) {
   }
 }
 
+TEST_F(AiWorldTest, GroupsAreRefiledAsTheyMoveBetweenSharedEmptiedAndRefilledCells) {
+  world_->ResetForWorld(2000.0f);
+  const zrn::AIGroupGrid& grid = *world_->GroupGrid();
+  const auto settle = [&] {
+    for (int frame = 0; frame < 16; ++frame) world_->Simulate(0.01f);
+  };
+  zrn::AIGroup& stays = world_->CreateGroupOfTemplate(-1);
+  zrn::AIGroup& moves = world_->CreateGroupOfTemplate(-1);
+  // Both start in cell 0; one leaves it, comes back to share it, then goes
+  // to the last cell and to one in the middle of a bit word.
+  const Vector3 places[] = {{1000.0f, 0.0f, 10.0f}, {0.0f, 0.0f, 0.0f}, {2000.0f, 0.0f, 2000.0f}, {10.0f, 0.0f, 330.0f}};
+  for (const Vector3& place : places) {
+    moves.SetPosition(place);
+    settle();
+    EXPECT_EQ(grid.CellOfGroup(moves), grid.CellOf(place)) << place.x << ", " << place.z;
+    EXPECT_EQ(grid.CellOfGroup(stays), 0);
+  }
+  // A cell emptied by a removal is looked at again once a group is filed
+  // in it.
+  world_->RemoveGroup(stays);
+  zrn::AIGroup& later = world_->CreateGroupOfTemplate(-1);
+  const Vector3 away(500.0f, 0.0f, 500.0f);
+  later.SetPosition(away);
+  settle();
+  EXPECT_EQ(grid.CellOfGroup(later), grid.CellOf(away));
+  std::vector<zrn::AIGroup*> found;
+  grid.GroupsInRadius({0.0f, 0.0f, 0.0f}, 5.0f, found);
+  EXPECT_TRUE(found.empty());
+}
+
 TEST_F(AiWorldTest, RadiusQueriesFindGroupsStrictlyInsideTheRadius) {
   for (const bool withGrid : {false, true}) {
     SCOPED_TRACE(withGrid);

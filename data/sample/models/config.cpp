@@ -1051,8 +1051,8 @@ class CfgVehicles
 			};
 			class TargetSystemAmbientLife
 			{
-				visionRangeMin = 20;
-				visionRangeMax = 50;
+				visionRangeMin = 15;
+				visionRangeMax = 35;
 			};
 		};
 	};

@@ -88,6 +88,13 @@ class Car : public TankOrCar {
   // it, one at a time; the playing sound follows the car (car_effects.cpp).
   void Sound(bool inside, float deltaT) override;
   bool GearSoundPlaying() const { return gearSoundWave_ != nullptr && !gearSoundWave_->IsFinished(); }
+  // The horn of the mode's muzzle: false while the horn plays; true
+  // otherwise, also for a mode without a muzzle, which sounds nothing.
+  bool PlayHorn(const WeaponModePtr& mode) override;
+  // The horn with that sound (null: none) where the sound scene plays
+  // it; a horn started here is sent to the others as well.
+  bool PlayHornSound(const SoundPars* sound);
+  bool HornPlaying() const { return hornSound_ != nullptr && !hornSound_->IsFinished(); }
   void EOnPostSimulate(zrn::Entity* other, float timeSlice) override;
   // A contact with an impulse sets the step's crash values; a hard one
   // (closing faster than 15 km/h) damages a local car.
@@ -224,4 +231,5 @@ class Car : public TankOrCar {
   // No new crash sound is chosen before this time.
   Time crashGraceTime_;
   std::unique_ptr<PlayingSound> gearSoundWave_;
+  std::unique_ptr<PlayingSound> hornSound_;
 };

@@ -1,6 +1,6 @@
 // The car's steps after its drive: the crash sound of the step's collision
 // values, the tyre effects and exhausts, and the engine drowned under
-// water.
+// water; its gear-change sound and its horn.
 
 #include <algorithm>
 #include <cstdint>
@@ -10,8 +10,13 @@
 #include "core/random/random_generator.h"
 #include "entities/entity_visual_state.h"
 #include "entities/entity_world.h"
+#include "game/weapons/muzzle_type.h"
+#include "game/weapons/weapons_state_ops.h"
 #include "models/lod_shape.h"
 #include "models/shape.h"
+#include "network/manager/client_senders.h"
+#include "network/manager/manager_forwarding.h"
+#include "network/manager/network_manager.h"
 #include "objects/object_network.h"
 #include "vehicles/ground/car.h"
 #include "vehicles/ground/car_drowning.h"
@@ -117,5 +122,36 @@ void Car::Sound(bool inside, float deltaT) {
     }
   }
   if (GearSoundPlaying()) gearSoundWave_->MoveTo(state.Position(), state.Speed());
+  if (HornPlaying()) hornSound_->MoveTo(state.Position(), state.Speed());
   TankOrCar::Sound(inside, deltaT);
+}
+
+bool Car::PlayHorn(const WeaponModePtr& mode) {
+  if (HornPlaying()) return false;
+  const MuzzleType* const muzzle = GetMuzzleType(mode);
+  return PlayHornSound(muzzle != nullptr ? &muzzle->drySound : nullptr);
+}
+
+bool Car::PlayHornSound(const SoundPars* sound) {
+  if (HornPlaying()) return false;
+  if (sound == nullptr || sound->name.IsEmpty()) return true;
+  const EntityVisualState& state = CurrentState();
+  SoundStart start;
+  start.name = sound->name.CStr();
+  start.owner = this;
+  start.position = state.Position();
+  start.velocity = state.Speed();
+  start.volume = sound->volume;
+  start.frequency = sound->frequency;
+  start.distance = sound->distance;
+  hornSound_ = CurrentSoundScene().Play(start);
+  // Where nothing plays (the server), nothing is sent either.
+  if (hornSound_ == nullptr) return true;
+  const SoundPars pars = *sound;
+  const Vector3 at = state.Position();
+  const Vector3 velocity = state.Speed();
+  NetworkManagerForwarding::Of(GetNetworkManager()).Send([&](ClientSenders& senders) {
+    return senders.PlaySound(pars.name.CStr(), at, velocity, pars.volume, pars.frequency, pars.distance);
+  });
+  return true;
 }

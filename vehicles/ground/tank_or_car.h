@@ -21,6 +21,7 @@
 #include "vehicles/transport/transport.h"
 
 class ManualTransmission;
+class WeaponModePtr;
 
 // What a side's back wheel found under it, for that side's dust and spray:
 // 0 dry, 1 reaching into water, 2 under water; the ground's dust value
@@ -61,7 +62,9 @@ class TankOrCar : public Transport {
   float TransferPowerToBattery(float amount);
   float ConsumePower(float amount) { return TransferPowerToBattery(-amount); }
 
-  virtual bool GetHorn() const { return false; }
+  // The horn a weapon mode plays in place of a shot (a muzzle that fires
+  // nothing); only a car has one.
+  virtual bool PlayHorn(const WeaponModePtr& mode) { return false; }
   virtual float GetThrustWanted() const { return 0.0f; }
   virtual float GetBrakeFluid() const { return LandState().brakeFluid; }
   virtual float GetOil() const { return LandState().oil; }

@@ -1,4 +1,4 @@
-// The car's gear-change sound through the sound scene.
+// The car's gear-change sound and its horn through the sound scene.
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "config/readers/sound_pars.h"
+#include "entities/weapons_state.h"
 #include "objects/sound_scene.h"
 #include "tests/vehicles/ground/car_fixtures.h"
 
@@ -33,12 +35,16 @@ class RecordingScene final : public SoundScene {
     started.push_back(std::string(start.name));
     distances.push_back(start.distance);
     finished = false;
-    return std::make_unique<Wave>(finished);
+    auto wave = std::make_unique<Wave>(finished);
+    waves.push_back(wave.get());
+    return wave;
   }
   bool audible = true;
   bool finished = false;
   std::vector<std::string> started;
   std::vector<float> distances;
+  // Each started wave, while its owner keeps it.
+  std::vector<Wave*> waves;
 };
 
 class CarSoundTest : public ground_test::CarTest {
@@ -74,6 +80,38 @@ TEST_F(CarSoundTest, AGearChangePlaysOneGearSoundAtATimeWhereTheSceneHearsIt) {
   car.Sound(false, 0.02f);
   EXPECT_EQ(scene_.started.size(), 2u) << "nothing where the scene hears nothing, as on the server";
   EXPECT_FALSE(car.gearShiftStarted);
+}
+
+TEST_F(CarSoundTest, TheHornPlaysOnceAtATimeAndFollowsTheCar) {
+  Car& car = MakeCar("TestCar");
+  SoundPars horn;
+  horn.name = "horn.wss";
+  horn.volume = 1.0f;
+  horn.frequency = 1.0f;
+  horn.distance = 150.0f;
+  EXPECT_TRUE(car.PlayHornSound(&horn));
+  ASSERT_EQ(scene_.started.size(), 1u);
+  EXPECT_EQ(scene_.started[0], "horn.wss");
+  EXPECT_FLOAT_EQ(scene_.distances[0], 150.0f);
+  EXPECT_TRUE(car.HornPlaying());
+  EXPECT_FALSE(car.PlayHornSound(&horn)) << "not while it plays";
+  EXPECT_FALSE(car.PlayHorn(WeaponModePtr())) << "not while it plays";
+  EXPECT_EQ(scene_.started.size(), 1u);
+
+  Matrix4 moved = car.GetTransform();
+  moved.position = moved.position + Vector3(5.0f, 0.0f, 0.0f);
+  car.SetTransform(moved);
+  car.Sound(false, 0.02f);
+  EXPECT_NEAR(scene_.waves.back()->at.x, moved.position.x, 1e-4f) << "the horn follows the car";
+
+  // Played out: a mode without a muzzle answers true and sounds nothing.
+  scene_.finished = true;
+  EXPECT_FALSE(car.HornPlaying());
+  EXPECT_TRUE(car.PlayHorn(WeaponModePtr()));
+  EXPECT_EQ(scene_.started.size(), 1u);
+  SoundPars silent;
+  EXPECT_TRUE(car.PlayHornSound(&silent));
+  EXPECT_EQ(scene_.started.size(), 1u);
 }
 
 }  // namespace car_sound_test

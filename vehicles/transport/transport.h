@@ -25,6 +25,7 @@
 #include "network/messages/network_links.h"
 #include "vehicles/crew_functor_interfaces.h"
 #include "vehicles/get_in_point.h"
+#include "vehicles/man_proxy.h"
 #include "vehicles/optics_zoom.h"
 #include "vehicles/transport/crew_look.h"
 #include "vehicles/position_weapons.h"
@@ -191,6 +192,11 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   // of equal counts); none without any.
   void UpdateGroundSurface(const GroundContactBuffer& contacts);
   const SurfaceInfo* groundSurface = nullptr;
+  // The driver's limb targets (left hand, right hand, left leg, right
+  // leg): each limb bone's pose in the level, taken into the frame of the
+  // driver's seat as its proxy's bone poses it. A limb without a bone
+  // keeps its target; nothing at all without any limb bone.
+  void SolveDriverIK(int32_t level, const CrewLevelProxies& proxies, std::array<Matrix4, 4>& targets);
 
   // --- the wreck's step (transport_wreck.cpp) ---
   // The rigid-body step of a vehicle left to itself: the crewed vehicle's
@@ -586,7 +592,10 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   virtual void TurnTurretBy(const TurretContext& context, float vertical, float horizontal, float deltaT) {}
   virtual void TurnTurretTo(const TurretContext& context, float elevation, float turn) {}
   virtual void SetRemoteDriverControls(float deltaT) {}
-  virtual void AnimateCrewPlacement(const TransportVisualState& state, int32_t level, Matrix4& transform) {}
+  // The placement's transform as the bone of its proxy poses it in the
+  // state and level; unchanged for a proxy without a bone.
+  virtual void AnimateCrewPlacement(const TransportVisualState& state, int32_t level, const ManProxy& placement,
+                                    Matrix4& transform) const;
   virtual float GetDriverAnimSpeed() const { return 1.0f; }
   virtual Vector3 GetModelReferencePoint() const;
   // Set the value to 1 and answer 0 until the engine sounds exist.
@@ -735,9 +744,6 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   // The vehicle's acceleration and pending impulse in its model space.
   Vector3 CrewAcceleration() const;
   void PlaceDriverLimbs();
-  // The four limb bones' frames in the level, relative to the driver's
-  // proxy; nothing without any of the bones.
-  void SolveDriverIK(int32_t level, const CrewLevelProxies& proxies, std::array<Matrix4, 4>& targets);
   // The unit drives with its input, or the controls rest while it may not.
   void ControlByUnit(Person& unit, float deltaT);
   bool VisitVehiclesCargo(ICrewFunc& func) const;

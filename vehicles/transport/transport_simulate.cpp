@@ -7,6 +7,7 @@
 
 #include "core/profiler/profiler.h"
 #include "entities/entity_type_links.h"
+#include "models/lod_shape.h"
 #include "objects/object_network.h"
 #include "vehicles/crew_brains.h"
 #include "vehicles/crew_person.h"
@@ -128,15 +129,38 @@ void Transport::PlaceDriverLimbs() {
   SolveDriverIK(level, type.levelProxies[0], state.extraTransforms);
 }
 
+void Transport::AnimateCrewPlacement(const TransportVisualState& state, int32_t level, const ManProxy& placement,
+                                     Matrix4& transform) const {
+  transform = GetAnimatedTransform(state, level, transform, placement.bone);
+}
+
 void Transport::SolveDriverIK(int32_t level, const CrewLevelProxies& proxies, std::array<Matrix4, 4>& targets) {
   const TransportType& type = Type();
-  if (type.driverLeftHandBone < 0 && type.driverRightHandBone < 0 && type.driverLeftLegBone < 0 &&
-      type.driverRightLegBone < 0) {
-    return;
+  const std::array<int32_t, 4> bones = {type.driverLeftHandBone, type.driverRightHandBone, type.driverLeftLegBone,
+                                        type.driverRightLegBone};
+  if (std::all_of(bones.begin(), bones.end(), [](int32_t bone) { return bone < 0; })) return;
+  const TransportVisualState& state = TransportState();
+  const ManProxy& seat = proxies.driver;
+  // The seat's bone moves the seat and the limbs' bones alike: its own
+  // motion is taken out of each limb's pose.
+  Matrix4 seatBoneInverse = kIdentityMatrix4;
+  if (seat.bone >= 0) seatBoneInverse.SetInvertScaled(GetBoneTransformIn(state, level, seat.bone));
+  Matrix4 seatFrame = seat.transform;
+  AnimateCrewPlacement(state, level, seat, seatFrame);
+  const LODShape* const driverModel = driver_ != nullptr ? driver_->GetShape() : nullptr;
+  if (driverModel != nullptr) seatFrame.position += seatFrame.orientation * driverModel->boundingCenter;
+  Matrix4 seatInverse;
+  seatInverse.SetInvertScaled(seatFrame);
+  for (size_t limb = 0; limb < bones.size(); ++limb) {
+    if (bones[limb] < 0) continue;
+    // A pair of limbs on one bone shares one target.
+    if (limb % 2 == 1 && bones[limb] == bones[limb - 1]) {
+      targets[limb] = targets[limb - 1];
+      continue;
+    }
+    const Matrix4 pose = GetBoneTransformIn(state, level, bones[limb]);
+    targets[limb] = seatFrame * (seatBoneInverse * (pose * seatInverse));
   }
-  // The bones' animated frames come with the vehicles' contact and limb
-  // step; until then the targets keep their last frames.
-  ReportAbsentOnce("Driver limb targets", "the driver's limbs keep their frames");
 }
 
 void Transport::Simulate(float deltaT, int32_t importance) {

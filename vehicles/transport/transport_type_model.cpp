@@ -12,6 +12,7 @@
 #include "config/param_entry.h"
 #include "core/diagnostics.h"
 #include "core/strings/c_string.h"
+#include "core/strings/interned_string.h"
 #include "entities/proxy_types.h"
 #include "entities/type_config_reads.h"
 #include "modelanim/parts/animation_type.h"
@@ -89,7 +90,9 @@ AutoArray<GetInPoint> PointsWithDirections(const MemoryPoints& memory, const RSt
 
 int32_t BoneOf(const LODShape* model, const RString& name) {
   if (model == nullptr || name.IsEmpty()) return -1;
-  return model->FindSkeletonBone(name);
+  // The skeleton knows its bones by their interned names; a name read from
+  // the class is interned first, or no bone would ever be found.
+  return model->FindSkeletonBone(InternedString(name.CStr()).GetRString());
 }
 
 }  // namespace
@@ -317,5 +320,6 @@ ManProxy ManProxy::FromProxy(const ProxyObject& proxy, const LODShape* proxyMode
   placement.transform.orientation.SetColumn(0, -placement.transform.orientation.Column(0));
   placement.transform.orientation.SetColumn(2, -placement.transform.orientation.Column(2));
   placement.proxyId = proxy.id;
+  placement.bone = proxy.bone;
   return placement;
 }

@@ -162,6 +162,7 @@ void World::AISimulationLODScheduler(float) {
   Count("slowVeh", ListedCount(_slowVehicles));
   Count("animalVeh", ListedCount(_animals));
   Count("Veh", ListedCount(_vehicles));
+  population.ReportPass();
 }
 
 void World::PlayerCorpseScheduler() {

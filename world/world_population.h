@@ -23,6 +23,9 @@ class WorldPopulation {
   virtual ~WorldPopulation() = default;
   // Decides, and wakes or puts the entity to sleep accordingly.
   virtual Simulation Schedule(Entity& entity, const std::vector<Vector3>& points);
+  // After a level-of-detail pass has visited every entity: the layer's
+  // own profiler counters of that pass.
+  virtual void ReportPass() {}
   // Game seconds since a removable corpse died (its clock starts at the
   // first question); none for any other entity.
   virtual std::optional<float> CorpseAge(Entity& entity) { return std::nullopt; }

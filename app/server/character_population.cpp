@@ -1,5 +1,6 @@
 #include "app/server/character_population.h"
 
+#include "core/profiler/profiler.h"
 #include "entities/entity.h"
 #include "game/characters/light_ai/light_ai.h"
 #include "game/characters/light_ai/light_ai_simulation_lod.h"
@@ -10,7 +11,11 @@ WorldPopulation::Simulation CharacterPopulation::Schedule(Entity& entity, const 
   LightAI* const character = ScheduledLightAI(entity);
   if (character == nullptr) return Simulation::kNotScheduled;
   const float distance2 = NearestSquaredDistance(character->GetVisualState().Position(), points);
-  return ApplySimulationLOD(*character, distance2) ? Simulation::kAwake : Simulation::kAsleep;
+  const bool awake = ApplySimulationLOD(*character, distance2);
+  periods_.Count(*character);
+  return awake ? Simulation::kAwake : Simulation::kAsleep;
 }
+
+void CharacterPopulation::ReportPass() { periods_.Report(TheProfiler()); }
 
 std::optional<float> CharacterPopulation::CorpseAge(Entity& entity) { return RemovableCorpseAge(entity); }

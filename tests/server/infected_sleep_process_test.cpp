@@ -5,11 +5,14 @@
 // whole island is), and the infected wakes; when the client leaves, it
 // sleeps again. In a sea wide enough for it, an infected the mission puts
 // 1,200 m from the client's character sleeps while the client plays, and
-// wakes once the character is moved within 1,000 m of it.
+// wakes once the character is moved within 1,000 m of it. The pass counts
+// the characters by the step periods it left them with: with no client
+// all at the nearest ones, asleep; with one, by their distance to it.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +22,7 @@
 #include <vector>
 
 #include "core/profiler/profiler_wire.h"
+#include "game/characters/light_ai/light_ai_simulation_lod.h"
 #include "network/manager/network_client.h"
 #include "tests/server/process_client_support.h"
 #include "tests/server/server_process_support.h"
@@ -52,12 +56,19 @@ std::string ProfilerAddress() {
 struct LevelOfDetailCounts {
   std::optional<float> alive;
   std::optional<float> sleeping;
+  // Characters at each band's periods, nearest first.
+  std::array<std::optional<float>, kLightAIStepBands> bands;
+  std::optional<float> otherPeriods;
 };
 
 void TakeCounters(const std::vector<profiler_viewer::Counter>& counters, LevelOfDetailCounts& counts) {
   for (const profiler_viewer::Counter& counter : counters) {
     if (counter.name == "alive Z") counts.alive = counter.value;
     if (counter.name == "sleeping Z") counts.sleeping = counter.value;
+    for (size_t band = 0; band < kLightAIStepBands; ++band) {
+      if (counter.name == LightAIPeriodTally::kBandCounters[band]) counts.bands[band] = counter.value;
+    }
+    if (counter.name == LightAIPeriodTally::kOtherCounter) counts.otherPeriods = counter.value;
     TakeCounters(counter.children, counts);
   }
 }
@@ -72,9 +83,16 @@ void DrainFrames(profiler_viewer::ViewerClient& viewer, LevelOfDetailCounts& cou
   }
 }
 
+std::string Described(const std::optional<float>& value) {
+  return value ? std::to_string(*value) : std::string("never sent");
+}
+
 std::string Describe(const LevelOfDetailCounts& counts) {
-  return "alive Z " + (counts.alive ? std::to_string(*counts.alive) : std::string("never sent")) +
-         ", sleeping Z " + (counts.sleeping ? std::to_string(*counts.sleeping) : std::string("never sent"));
+  std::string text = "alive Z " + Described(counts.alive) + ", sleeping Z " + Described(counts.sleeping);
+  for (size_t band = 0; band < kLightAIStepBands; ++band) {
+    text += std::string(", ") + LightAIPeriodTally::kBandCounters[band] + " " + Described(counts.bands[band]);
+  }
+  return text + ", other periods " + Described(counts.otherPeriods);
 }
 
 TEST(InfectedSleepProcess, TheSampleInfectedSleepsWithNoPlayerAndWakesWhileAPlayerIsNear) {
@@ -251,6 +269,124 @@ TEST(InfectedSleepProcess, AnInfected1200MetresFromTheOnlyPlayerSleepsAndWakesWh
       },
       kPassLimit);
   EXPECT_TRUE(woke) << Describe(counts) << ", " << aliveWhileFar << " awake before\n" << TempDir::Read(report);
+  player.Disconnect();
+  viewer.Close();
+  StopClientsAndServer(server);
+}
+
+// The periods' case: the character at the island's middle, one infected
+// 30 m from it (periods 0.1/0.2 s), one 140 m (0.2/0.5 s), one on an islet
+// 400 m away (0.5/1 s) and one on an islet 800 m away (1/2 s). The
+// island's own infected and deer are nearer than 600 m wherever they are.
+constexpr float kPeriodsCharacter[2] = {400.0f, 400.0f};
+constexpr float kPeriodsInfected[4][2] = {{430.0f, 400.0f}, {400.0f, 540.0f}, {800.0f, 400.0f}, {1200.0f, 400.0f}};
+constexpr const char* kPeriodsPlacedLine = "Periods test: the character stands ";
+
+uint16_t PeriodsRunPort() { return static_cast<uint16_t>(53000 + (::getpid() % 500) * 24 + 6); }
+
+// The wider world with a second islet, added before the first height
+// term the wide description leaves in front of the house's plateau.
+std::string WithSecondIslet(std::string text, float x, float z, float radius, float height) {
+  const std::string house = "{\"kind\": \"plateau\", \"center\": [560";
+  const size_t at = text.find(house);
+  if (text.empty() || at == std::string::npos) return {};
+  text.insert(at, "{\"kind\": \"plateau\", \"center\": [" + std::to_string(x) + ", " + std::to_string(z) +
+                      "], \"radius\": " + std::to_string(radius) + ", \"height\": " + std::to_string(height) +
+                      "},\n    ");
+  return text;
+}
+
+void PlaceThePeriodsInfected(const TempDir& dir) {
+  const fs::path init = dir.File("mpmissions") / "demo.SampleIsland" / "init.sqf";
+  std::string text = TempDir::Read(init);
+  const std::string selected = "_id selectPlayer _character;";
+  const size_t at = text.find(selected);
+  ASSERT_NE(at, std::string::npos) << text;
+  text.insert(at + selected.size(), "\n\t_character setPos " + Point(kPeriodsCharacter) + ";" +
+                                        "\n\tdiag_log format [\"" + std::string(kPeriodsPlacedLine) +
+                                        "%1 m from the farthest\", _character distance periodsFarthest];");
+  for (size_t i = 0; i < 4; ++i) {
+    text += std::string("\n") + (i == 3 ? "periodsFarthest = " : "") + "createVehicle [\"ZombieM_Sample\", " +
+            Point(kPeriodsInfected[i]) + ", [], 0, \"NONE\"];";
+  }
+  text += "\n";
+  std::ofstream(init, std::ios::trunc) << text;
+}
+
+TEST(InfectedSleepProcess, ACharactersPeriodsAreTheNearestAsleepWithNoClientAndFollowItsDistanceToThePlayer) {
+  TempDir dir;
+  CopySample(dir);
+  wide_sample_world::ReplaceSampleWorld(
+      dir, WithSecondIslet(wide_sample_world::WideDescription(kPeriodsInfected[3][0], kPeriodsInfected[3][1], 40.0f,
+                                                              kIsletHeight),
+                           kPeriodsInfected[2][0], kPeriodsInfected[2][1], 40.0f, kIsletHeight));
+  if (HasFatalFailure()) return;
+  PlaceThePeriodsInfected(dir);
+  if (HasFatalFailure()) return;
+  std::vector<std::string> arguments = SampleArguments();
+  arguments.push_back("-port=" + std::to_string(PeriodsRunPort()));
+  arguments.push_back("-profiler");
+  arguments.push_back("-profilerAddress=" + ProfilerAddress());
+  ServerProcess server(dir.Path(), arguments);
+  ASSERT_TRUE(server.Started());
+  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const std::optional<uint16_t> port = WaitForSampleReady(server, dir, std::chrono::seconds(240));
+  ASSERT_TRUE(port);
+
+  profiler_viewer::ViewerClient viewer;
+  const bool linked = WaitFor([&] { return viewer.Connect(ProfilerAddress(), kProfilerPort, 200); }, kPassLimit);
+  ASSERT_TRUE(linked) << viewer.LastError() << "\n" << TempDir::Read(report);
+  ASSERT_TRUE(viewer.SendMode(profiler_wire::kModeRecordingOn));
+
+  // No client: every character asleep, each at the nearest periods.
+  LevelOfDetailCounts counts;
+  const auto asleepAtTheNearest = [&counts] {
+    return counts.sleeping && *counts.sleeping >= kSampleLightAI + 4.0f && counts.alive && *counts.alive == 0.0f &&
+           counts.bands[0] == counts.sleeping && counts.bands[1] == 0.0f && counts.bands[2] == 0.0f &&
+           counts.bands[3] == 0.0f && counts.otherPeriods == 0.0f;
+  };
+  const bool slept = WaitFor(
+      [&] {
+        DrainFrames(viewer, counts);
+        return asleepAtTheNearest();
+      },
+      kPassLimit);
+  ASSERT_TRUE(slept) << Describe(counts) << "\n" << TempDir::Read(report);
+  const float characters = *counts.sleeping;
+
+  UseOwnClientPort(static_cast<uint16_t>(PeriodsRunPort() + 6));
+  HeadlessClient player(ClientNamed("Periods player", "76561190000000272"));
+  ASSERT_TRUE(ConnectUntilPlaying(player, *port, kPassLimit, report));
+  const bool placed = WaitFor(
+      [&] {
+        player.PumpFrame(1.0f / 60.0f);
+        return LoggedNumber(TempDir::Read(report), kPeriodsPlacedLine).has_value();
+      },
+      kPassLimit);
+  ASSERT_TRUE(placed) << TempDir::Read(report);
+  EXPECT_NEAR(*LoggedNumber(TempDir::Read(report), kPeriodsPlacedLine), 800.0f, 2.0f);
+
+  // With the client's character among them, every character is awake at
+  // the periods of its distance; only the one 800 m away steps once a
+  // second. (Ambient animals the client's presence spawns join the pass.)
+  counts = {};
+  const auto byDistance = [&counts, characters] {
+    if (!counts.sleeping || *counts.sleeping != 0.0f || !counts.alive || *counts.alive < characters) return false;
+    float counted = counts.otherPeriods.value_or(-1.0f);
+    for (const std::optional<float>& band : counts.bands) {
+      if (!band || *band < 1.0f) return false;
+      counted += *band;
+    }
+    return counted == *counts.alive && counts.bands[3] == 1.0f;
+  };
+  const bool spread = WaitFor(
+      [&] {
+        player.PumpFrame(1.0f / 60.0f);
+        DrainFrames(viewer, counts);
+        return byDistance();
+      },
+      kPassLimit);
+  EXPECT_TRUE(spread) << Describe(counts) << "\n" << TempDir::Read(report);
   player.Disconnect();
   viewer.Close();
   StopClientsAndServer(server);

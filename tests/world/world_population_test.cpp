@@ -118,6 +118,7 @@ class CorpsePopulation final : public WorldPopulation {
     if (&entity == ignored) return Simulation::kNotScheduled;
     return &entity == asleep ? Simulation::kAsleep : Simulation::kAwake;
   }
+  void ReportPass() override { reported.push_back(scheduled); }
   std::optional<float> CorpseAge(Entity& entity) override {
     if (&entity != corpse) return std::nullopt;
     if (!deathTime) deathTime = GlobalGameTime;
@@ -129,6 +130,8 @@ class CorpsePopulation final : public WorldPopulation {
   const Entity* corpse = nullptr;
   std::optional<Time> deathTime;
   int scheduled = 0;
+  // How many entities had been scheduled when each pass was reported.
+  std::vector<int> reported;
   std::vector<Vector3> lastPoints;
 };
 
@@ -160,6 +163,7 @@ TEST_F(SchedulerTest, TheSchedulersDecideOverTheCharactersByThePlayersPoints) {
   world_.AISimulationLODScheduler(0.05f);
   EXPECT_EQ(world_.AliveCount(), 1);
   EXPECT_EQ(world_.SleepingCount(), 1) << "an entity the characters do not schedule is not counted";
+  EXPECT_EQ(population_.reported, std::vector<int>{3}) << "reported once, after every entity of the pass";
   ASSERT_EQ(population_.lastPoints.size(), 1u);
   EXPECT_FLOAT_EQ(population_.lastPoints[0].x, 5.0f);
 

@@ -4,6 +4,8 @@
 // 1,000 m it sleeps, and its periods are set back to the nearest ones for
 // when it wakes.
 
+#include <cstddef>
+
 struct LightAIStepPeriods {
   // Seconds.
   float simulation = 0.1f;
@@ -11,14 +13,19 @@ struct LightAIStepPeriods {
   bool awake = true;
 };
 
+// The period pairs of the distance bands, nearest first.
+inline constexpr size_t kLightAIStepBands = 4;
+inline constexpr LightAIStepPeriods kLightAIStepBandPeriods[kLightAIStepBands] = {
+    {0.1f, 0.2f, true}, {0.2f, 0.5f, true}, {0.5f, 1.0f, true}, {1.0f, 2.0f, true}};
+
 inline LightAIStepPeriods LightAIStepPeriodsAt(float distance2) {
-  LightAIStepPeriods periods;
+  LightAIStepPeriods periods = kLightAIStepBandPeriods[0];
   if (distance2 >= 5625.0f && distance2 < 40000.0f) {
-    periods = {0.2f, 0.5f, true};
+    periods = kLightAIStepBandPeriods[1];
   } else if (distance2 >= 40000.0f && distance2 < 360000.0f) {
-    periods = {0.5f, 1.0f, true};
+    periods = kLightAIStepBandPeriods[2];
   } else if (distance2 >= 360000.0f && distance2 < 1000000.0f) {
-    periods = {1.0f, 2.0f, true};
+    periods = kLightAIStepBandPeriods[3];
   }
   // Not a number compares false everywhere: the nearest periods, asleep.
   periods.awake = distance2 <= 1000000.0f;

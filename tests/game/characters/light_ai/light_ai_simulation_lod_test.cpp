@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <vector>
 
+#include "core/profiler/profiler.h"
 #include "core/time.h"
 #include "game/characters/light_ai/light_ai_simulation_lod.h"
 #include "game/characters/man/man_corpse.h"
@@ -95,6 +97,38 @@ TEST_F(LightAISchedulingTest, OnlyADeadOrDestroyedHumanIsARemovableCorpseAndItsC
   GlobalGameTime = Time(20'000 + 601'500);
   EXPECT_EQ(RemovableCorpseAge(*human), std::optional<float>(601.5f));
   GlobalGameTime = before;
+}
+
+TEST_F(LightAISchedulingTest, APassCountsEachCharacterAtTheBandOfThePeriodsItIsLeftWith) {
+  UseLightAIClasses();
+  // One character a distance: 50, 150, 400 and 800 m, then asleep beyond
+  // 1,000 m (the nearest periods), and a dead one that keeps what it had.
+  struct Case {
+    float distance;
+    size_t band;
+  };
+  const Case cases[] = {{50.0f, 0}, {150.0f, 1}, {400.0f, 2}, {800.0f, 3}, {1500.0f, 0}};
+  LightAIPeriodTally tally;
+  std::vector<Ref<LightAI>> characters;
+  for (const Case& c : cases) {
+    characters.push_back(Make("Driven"));
+    ApplySimulationLOD(*characters.back(), c.distance * c.distance);
+    tally.Count(*characters.back());
+  }
+  const Ref<LightAI> dead = Make("Driven");
+  dead->SetSimulationPrecisions(0.3f, 0.7f);
+  dead->SetDead(true);
+  ApplySimulationLOD(*dead, 100.0f);
+  tally.Count(*dead);
+  EXPECT_EQ(tally.InBand(0), 2) << "50 m, and 1,500 m asleep";
+  EXPECT_EQ(tally.InBand(1), 1);
+  EXPECT_EQ(tally.InBand(2), 1);
+  EXPECT_EQ(tally.InBand(3), 1);
+  EXPECT_EQ(tally.Other(), 1) << "the dead one's own periods";
+  // Reported, the next pass counts afresh.
+  tally.Report(TheProfiler());
+  for (size_t band = 0; band < kLightAIStepBands; ++band) EXPECT_EQ(tally.InBand(band), 0);
+  EXPECT_EQ(tally.Other(), 0);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 // "car" becomes a car type through CarType::Load (its wheels placed on the
 // model's four land-contact points): its damping shares lie in 0 ... 1,
 // its values are numbers, and a stepped car keeps its thrust and steering
-// within their ranges.
+// within their ranges and, while its engine runs, one engine noise.
 
 #include <cmath>
 #include <cstddef>
@@ -129,7 +129,8 @@ void CheckCar(Car& car) {
     Require(share >= 0.0f && share <= 1.0f);
   }
   for (const float value : {type.steeringAngleMax, type.brakeForceMax, type.forceRatioFront, type.forceRatioBack,
-                            type.suspensionStiffness, type.suspensionRestLength, type.wheelRimRadius}) {
+                            type.suspensionStiffness, type.suspensionRestLength, type.wheelRimRadius,
+                            type.engineNoise.strength, type.engineNoise.range}) {
     Require(std::isfinite(value));
   }
   for (const float damage : {0.0f, 0.5f, 1.0f}) type.WheelRadius(damage);
@@ -145,6 +146,9 @@ void CheckCar(Car& car) {
   }
   Require(car.thrust >= 0.0f && car.thrust <= 1.0f);
   Require(std::isfinite(car.turn) && car.turn >= -1.0f && car.turn <= 1.0f);
+  // A running engine is one lasting noise, heard as a number.
+  Require(car.engineOff || car.SoundNoiseCount() == 1);
+  Require(std::isfinite(car.NoiseAt(car.GetVisualState().Position() + Vector3(0.0f, 0.0f, 10.0f))));
 }
 
 void DriveGearbox(const ParamEntryPtr& cls) {

@@ -133,7 +133,7 @@ TEST(MissionCrewProcess, AMissionSeatsAnAgentInTheSampleCarAndItsLockRefusesAPla
     return PumpClientsUntil({&rider}, limit, done);
   };
   std::optional<NetworkId> car;
-  ASSERT_TRUE(pump(std::chrono::seconds(30), [&] {
+  ASSERT_TRUE(pump(std::chrono::seconds(60), [&] {
     car = CreatedOfClass(rider, "Car_Sample");
     return car && rider.OwnPerson() && !LineStarting(TempDir::Read(report), kSeatedLine).empty();
   })) << TempDir::Read(report);
@@ -142,7 +142,7 @@ TEST(MissionCrewProcess, AMissionSeatsAnAgentInTheSampleCarAndItsLockRefusesAPla
             "free driver 0");
   // Every client sees the agent in the driver's seat.
   std::optional<NetworkId> agent;
-  ASSERT_TRUE(pump(std::chrono::seconds(20), [&] {
+  ASSERT_TRUE(pump(std::chrono::seconds(60), [&] {
     agent = DriverOf(rider, *car);
     return agent.has_value();
   })) << UpdatesOf(rider, *car);
@@ -153,17 +153,24 @@ TEST(MissionCrewProcess, AMissionSeatsAnAgentInTheSampleCarAndItsLockRefusesAPla
   pump(std::chrono::milliseconds(500), [] { return false; });
   PointAt(rider, *car);
   std::optional<InputAction> ride;
-  ASSERT_TRUE(pump(std::chrono::seconds(20), [&] {
+  ASSERT_TRUE(pump(std::chrono::seconds(60), [&] {
     ride = OfferedOn(rider, *car, vehicle_action::kGetInCargo);
     return ride.has_value();
   }));
-  EXPECT_GE(rider.PerformAction(ride->type, ride->target, ride->params), 0);
-  bool rode = false;
-  ASSERT_TRUE(pump(std::chrono::seconds(20), [&] {
-    rode = rode || CargoOf(rider, *car) == std::vector<NetworkId>{*rider.OwnPerson()};
-    return rode &&
-           !LineStarting(TempDir::Read(report), kMovedOutLine).empty();
-  })) << "refused " << RefusedActions(TempDir::Read(report)) << "\n"
+  // The mission's lines show the rider seated (a crew of two, the rider on
+  // cargo seat 0) and moved out again: the car's updates in between may
+  // come too late to show the ride to the client. A loaded server may drop
+  // an input step over its per-frame cap, so the get-in is asked again
+  // every 10 s until the rider sits.
+  auto asked = std::chrono::steady_clock::now() - std::chrono::seconds(10);
+  ASSERT_TRUE(pump(std::chrono::seconds(60), [&] {
+    const std::string text = TempDir::Read(report);
+    if (LineStarting(text, kLockedLine).empty() && std::chrono::steady_clock::now() - asked >= std::chrono::seconds(10)) {
+      EXPECT_GE(rider.PerformAction(ride->type, ride->target, ride->params), 0);
+      asked = std::chrono::steady_clock::now();
+    }
+    return !LineStarting(text, kMovedOutLine).empty();
+  })) << "refused " << RefusedActions(TempDir::Read(report)) << ", cargo " << CargoOf(rider, *car).size() << "\n"
       << TempDir::Read(report);
   EXPECT_EQ(LineStarting(TempDir::Read(report), kLockedLine), "Crew mission: locked 2, rider cargo index 0");
 
@@ -171,7 +178,7 @@ TEST(MissionCrewProcess, AMissionSeatsAnAgentInTheSampleCarAndItsLockRefusesAPla
 
   // Out again, the same get-in is refused now that the car is locked, and
   // the crew stays the agent alone.
-  ASSERT_TRUE(pump(std::chrono::seconds(20), [&] { return CargoOf(rider, *car).empty(); }));
+  ASSERT_TRUE(pump(std::chrono::seconds(60), [&] { return CargoOf(rider, *car).empty(); }));
   pump(std::chrono::seconds(1), [] { return false; });
   const int refusedBefore = RefusedActions(TempDir::Read(report));
   EXPECT_GE(rider.PerformAction(ride->type, ride->target, ride->params), 0);

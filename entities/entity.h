@@ -341,6 +341,7 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   // --- per-type state ---
   const AutoArray<float>& AnimatedTexturePhases() const { return animatedTexturePhases_; }
   int32_t TargetSide() const { return targetSide_; }
+  void SetTargetSide(int32_t side) { targetSide_ = side; }
   const std::array<float, 4>& GetUserColor() const { return userColor_; }
   bool IsOnLand() const { return landContact_; }
   void SetLandContact(bool contact) { landContact_ = contact; }

@@ -57,26 +57,11 @@ RString Text(const ParamEntry& owner, const char* key) {
   return entry ? entry->GetValueString() : RString();
 }
 
-// The brain stand-in's saved state; the brain of the AI layer brings its own.
+// The brain's saved state as the archive's member class.
 class BrainRecord final : public SerializeClass {
  public:
   explicit BrainRecord(PersonBrain& brain) : brain_(brain) {}
-  LSError Serialize(ParamArchive& archive) override {
-    if (const LSError e = SerializeWithDefault(archive, "lifeState", brain_.lifeState, 0); e != LSOK) return e;
-    if (const LSError e = SerializeWithDefault(archive, "captive", brain_.captive, 0); e != LSOK) return e;
-    if (const LSError e = SerializeWithDefault(archive, "skill", brain_.skill, 1.0f); e != LSOK) return e;
-    if (const LSError e = SerializeWithDefault(archive, "speaker", brain_.speaker); e != LSOK) return e;
-    if (const LSError e = SerializeWithDefault(archive, "pitch", brain_.pitch, 1.0f); e != LSOK) return e;
-    if (archive.IsLoading()) {
-      // A saved game is outside input.
-      if (brain_.lifeState < 0 || brain_.lifeState > static_cast<int32_t>(LifeState::Unconscious))
-        brain_.lifeState = static_cast<int32_t>(LifeState::Alive);
-      if (!std::isfinite(brain_.skill)) brain_.skill = 1.0f;
-      if (!std::isfinite(brain_.pitch)) brain_.pitch = 1.0f;
-      brain_.speaker = CleanIdentityText(brain_.speaker);
-    }
-    return LSOK;
-  }
+  LSError Serialize(ParamArchive& archive) override { return brain_.Serialize(archive); }
 
  private:
   PersonBrain& brain_;
@@ -133,7 +118,10 @@ bool GunnerViewBlend(const CameraSwitch& camera, bool visualStateValid, float* w
 }
 
 Person::Person(LODShape* shape, EntityAIType* type, const CreationRecord& record)
-    : EntityAIFull(shape, type, record), _brain(std::make_unique<PersonBrain>()), _timeStamp(GlobalGameTime) {
+    : EntityAIFull(shape, type, record), _timeStamp(GlobalGameTime) {
+  // Made once every member exists: the brain may read and fill the
+  // person's identity.
+  _brain = MakePersonBrain(*this);
   _quickBar.Resize(kQuickBarSlots);
   if (type != nullptr) _weaponsState.LoadFireEffects(*type, this, false);
 }
@@ -781,9 +769,10 @@ LSError Person::Serialize(ParamArchive& archive) {
         if (const LSError error = archive.SerializeObject("Brain", record, 1); error != LSOK) return error;
       }
     } else if (archive.Exists("Brain")) {
-      if (!_brain) _brain = std::make_unique<PersonBrain>();
+      if (!_brain) _brain = MakePersonBrain(*this);
       person::BrainRecord record(*_brain);
       if (const LSError error = archive.SerializeObject("Brain", record, 1); error != LSOK) return error;
+      if (_brain->RefusedOnLoad()) _brain.reset();
     } else if (archive.GetPass() == 1) {
       // Saved without a brain: its links were released.
       _brain.reset();

@@ -19,6 +19,7 @@
 #include "core/time.h"
 #include "entities/entity_ai.h"
 #include "entities/entity_world.h"
+#include "entities/person_brain.h"
 #include "entities/person_get_out.h"
 #include "entities/person_messages.h"
 #include "entities/weapons_state.h"
@@ -44,15 +45,6 @@ class AIUnitInfo : public SerializeClass {
 
 // Life states of the brain, as scripts and the wire name them.
 enum class LifeState : int32_t { Alive = 0, Dead = 1, Asleep = 2, Unconscious = 3 };
-
-// The stand-in for the AI brain of a later layer: what the wire needs of it.
-struct PersonBrain {
-  int32_t lifeState = static_cast<int32_t>(LifeState::Alive);
-  int32_t captive = 0;
-  float skill = 1.0f;
-  RString speaker;  // the resolved voice class, empty for none
-  float pitch = 1.0f;
-};
 
 // A connected player's identity as the person applies it.
 struct PersonPlayerIdentity {
@@ -160,6 +152,10 @@ class Person : public EntityAIFull, public ICharacterRecord, public IWeaponsHold
   virtual bool SetAnimVariable(const char* /*name*/, const AnimVariableValue& /*value*/) { return false; }
   // How many times the identity was applied; diagnostics for tests.
   int32_t IdentityApplications() const { return identityApplications_; }
+  // Until this time the person takes no landing damage (a unit just let
+  // out of a vehicle).
+  void SetTimeStamp(Time time) { _timeStamp = time; }
+  Time TimeStamp() const { return _timeStamp; }
 
   // --- brain ---
   PersonBrain* Brain() const { return _brain.get(); }

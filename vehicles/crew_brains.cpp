@@ -21,31 +21,24 @@ void SeatOut(Person& person, Transport& vehicle, const Vector3& offset) {
 }  // namespace
 }  // namespace crew_brains
 
-void CrewBrains::ReportStandIn() { ReportAbsentOnce("Crew units of vehicles", "the persons themselves"); }
-
 bool CrewBrains::HasUnit(const Person& person) {
-  ReportStandIn();
   return person.Brain() != nullptr;
 }
 
 bool CrewBrains::IsAnyPlayer(const Person& person) {
-  ReportStandIn();
   return person.HasPlayerId();
 }
 
 UnitLifeState CrewBrains::LifeState(const Person& person) {
-  ReportStandIn();
   const PersonBrain* const brain = person.Brain();
   return brain != nullptr ? static_cast<UnitLifeState>(brain->lifeState) : UnitLifeState::Dead;
 }
 
 int32_t CrewBrains::UnitState(const Person&) {
-  ReportStandIn();
   return 0;
 }
 
 bool CrewBrains::IsInCargoState(const Person& person, const Transport& vehicle) {
-  ReportStandIn();
   for (int32_t seat = 0; seat < vehicle.CargoSeatCount(); ++seat) {
     if (vehicle.CargoItem(seat).man.Get() == &person) return true;
   }
@@ -53,12 +46,10 @@ bool CrewBrains::IsInCargoState(const Person& person, const Transport& vehicle) 
 }
 
 void CrewBrains::LeaveVehicle(Person& person, Transport& vehicle, const Vector3& offset) {
-  ReportStandIn();
   crew_brains::SeatOut(person, vehicle, offset);
 }
 
 void CrewBrains::GetOutOfVehicle(Person& person, Transport& vehicle, bool eject, const Vector3& offset) {
-  ReportStandIn();
   static_cast<void>(eject);
   crew_brains::SeatOut(person, vehicle, offset);
 }

@@ -250,11 +250,14 @@
 #include "world/world_link/world_link.h"
 #include "world/world_menu_list.h"
 #include "world/world_link/world_mission_host.h"
+#include "unitai/ai_agent.h"
+#include "unitai/unit_crew_brains.h"
 #include "world/world_input_steppable.h"
 #include "world/world_object_actions.h"
 #include "world/world_network.h"
 #include "world/world_players.h"
 #include "world/world_script_host.h"
+#include "world/world_unit_brains.h"
 
 namespace {
 
@@ -1025,6 +1028,13 @@ int main(int argc, char** argv) {
   static WorldSoldierAnswers soldierWorld;
   InstallSoldierWorld(&soldierWorld);
   InstallSoldierAIUnit(&NotPresentSoldierAIUnit());
+  // Every person is paired with an AI unit; vehicles and the World ask it
+  // about its crew seat, its side and its person.
+  InstallPersonBrainFactory(&MakeAgentForPerson);
+  static UnitCrewBrains crewBrains;
+  InstallCrewBrains(&crewBrains);
+  static UnitWorldBrains worldBrains;
+  InstallWorldBrains(&worldBrains);
   static SoldierPilots soldierPilots;
   InstallSoldierControl(&soldierPilots);
   static NetworkManVoiceRelay voiceRelay;

@@ -14,10 +14,9 @@ using vehicles_test::VehicleTest;
 class CrewBrainsTest : public VehicleTest {
  protected:
   CrewBrainsTest() {
-    // The stand-in's line is said once per process; each test counts its own.
-    ForgetAbsentReports();
     UseVehicles(" class Jeep : VehicleBase { scope = 2; transportSoldier = 1; };");
   }
+  // The plain answers are no stand-in: they say nothing in the report log.
   int StandInLines() const {
     int lines = 0;
     for (const std::string& text : recorder_.Texts(vorn::test::Slot::LstF)) {
@@ -27,7 +26,7 @@ class CrewBrainsTest : public VehicleTest {
   }
 };
 
-TEST_F(CrewBrainsTest, TheStandInAnswersFromThePersonAndSeatsALeavingPersonOutBesideTheVehicle) {
+TEST_F(CrewBrainsTest, ThePlainAnswersComeFromThePersonAndSeatALeavingPersonOutBesideTheVehicle) {
   const Ref<Transport> jeep = MakeVehicle("Jeep");
   ASSERT_TRUE(jeep);
   Matrix4 placement = kIdentityMatrix4;
@@ -47,10 +46,10 @@ TEST_F(CrewBrainsTest, TheStandInAnswersFromThePersonAndSeatsALeavingPersonOutBe
   // A person in no seat of the vehicle stays where it is.
   brains.GetOutOfVehicle(*rider, *jeep, true, Vector3(9.0f, 0.0f, 0.0f));
   EXPECT_FLOAT_EQ(rider->CurrentState().Position().x, 102.0f);
-  EXPECT_EQ(StandInLines(), 1);
+  EXPECT_EQ(StandInLines(), 0);
 }
 
-TEST_F(CrewBrainsTest, InstallingAnswersReturnsThePreviousAndNullGoesBackToTheStandIns) {
+TEST_F(CrewBrainsTest, InstallingAnswersReturnsThePreviousAndNullGoesBackToThePlainOnes) {
   CrewBrains brains;
   EXPECT_EQ(InstallCrewBrains(&brains), nullptr);
   EXPECT_EQ(&CurrentCrewBrains(), &brains);

@@ -1,0 +1,246 @@
+// The AI unit paired with every person: its answers without a person, its
+// side tests, the unit-state rules, the parachute class of each side, the
+// skill-to-ability mapping, and getting out of a vehicle through the
+// crew questions the vehicles ask.
+
+#include "unitai/ai_brain.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/difficulty.h"
+#include "entities/entity_type_links.h"
+#include "tests/entities/entity_fixtures.h"
+#include "tests/vehicles/vehicle_fixtures.h"
+#include "unitai/ai_agent.h"
+#include "unitai/unit_crew_brains.h"
+
+namespace {
+
+using vehicles_test::VehicleTest;
+
+constexpr UnitSide kAllSides[] = {UnitSide::East,  UnitSide::West,  UnitSide::Guer,     UnitSide::Civ,
+                                  UnitSide::Unknown, UnitSide::Enemy, UnitSide::Friendly, UnitSide::Logic};
+
+class AIBrainTest : public VehicleTest {
+ protected:
+  AIBrainTest() : previousFactory_(InstallPersonBrainFactory(&MakeAgentForPerson)) {
+    UseVehicles(" class Jeep : VehicleBase { scope = 2; transportSoldier = 2; };");
+  }
+  ~AIBrainTest() override { InstallPersonBrainFactory(previousFactory_); }
+
+  static AIAgent& AgentOf(Person& person) {
+    AIBrain* const unit = UnitOfPerson(person);
+    EXPECT_NE(unit, nullptr);
+    return *unit->GetAgent();
+  }
+
+ private:
+  PersonBrainFactory previousFactory_;
+};
+
+TEST_F(AIBrainTest, AUnitWithoutAPersonAnswersTheFallbacksAndReportsItsLine) {
+  AIAgent unit(nullptr);
+  EXPECT_STREQ(unit.GetDebugName().CStr(), "<No person>");
+  EXPECT_EQ(unit.GetSide(), UnitSide::Unknown);
+  for (const UnitSide side : kAllSides) {
+    EXPECT_FALSE(unit.IsEnemy(side)) << static_cast<int>(side);
+    EXPECT_TRUE(unit.IsFriendly(side)) << static_cast<int>(side);
+    EXPECT_FALSE(unit.IsNeutral(side));
+  }
+  EXPECT_EQ(unit.GetUnitPos(), 3);
+  EXPECT_FALSE(unit.IsAnyPlayer());
+  // No identity is chosen for a unit being loaded.
+  EXPECT_TRUE(unit.IdentityPending());
+  EXPECT_FALSE(unit.CheckPerson());
+  EXPECT_TRUE(Logged("Unit <No person> (0x"));
+  EXPECT_TRUE(Logged(" - no person"));
+}
+
+TEST_F(AIBrainTest, EveryPersonGetsAnAgentWithAnIdentityAndItsOwnDebugName) {
+  const Ref<Person> person = MakePerson();
+  AIAgent& agent = AgentOf(*person);
+  EXPECT_EQ(agent.GetPerson(), person.Get());
+  EXPECT_EQ(agent.GetTeamMember(), &agent);
+  EXPECT_STREQ(agent.GetAgentType(), "Agent");
+  EXPECT_EQ(std::string(agent.GetDebugName().CStr()).rfind("Agent 0x", 0), 0u);
+  EXPECT_FALSE(agent.IdentityPending());
+  // An empty configuration offers the fallbacks, and no voice.
+  EXPECT_STREQ(person->Info()._face.CStr(), "Default");
+  EXPECT_STREQ(person->Info()._glasses.CStr(), "None");
+  EXPECT_TRUE(Logged("No speaker given for"));
+  EXPECT_GE(agent.ExpensiveThinkFrac(), 0);
+  EXPECT_LE(agent.ExpensiveThinkFrac(), 999);
+  EXPECT_TRUE(agent.CheckPerson());
+}
+
+TEST_F(AIBrainTest, SidesFollowTheEnemyAndFriendRules) {
+  struct Case {
+    UnitSide own;
+    UnitSide asked;
+    bool enemy;
+    bool friendly;
+  };
+  const Case cases[] = {
+      {UnitSide::West, UnitSide::East, true, false},    {UnitSide::West, UnitSide::Guer, true, false},
+      {UnitSide::West, UnitSide::Civ, false, true},     {UnitSide::West, UnitSide::Logic, false, false},
+      {UnitSide::West, UnitSide::Enemy, true, false},   {UnitSide::West, UnitSide::West, false, true},
+      {UnitSide::West, UnitSide::Friendly, false, true}, {UnitSide::Logic, UnitSide::Logic, false, false},
+      {UnitSide::East, UnitSide::West, true, false},    {UnitSide::Civ, UnitSide::East, true, false},
+  };
+  const Ref<Person> person = MakePerson();
+  AIAgent& agent = AgentOf(*person);
+  for (const Case& c : cases) {
+    person->SetTargetSide(static_cast<int32_t>(c.own));
+    EXPECT_EQ(agent.GetSide(), c.own);
+    EXPECT_EQ(agent.IsEnemy(c.asked), c.enemy) << static_cast<int>(c.own) << " " << static_cast<int>(c.asked);
+    EXPECT_EQ(agent.IsFriendly(c.asked), c.friendly) << static_cast<int>(c.own) << " " << static_cast<int>(c.asked);
+  }
+  // A side outside the table is no side.
+  person->SetTargetSide(42);
+  EXPECT_EQ(agent.GetSide(), UnitSide::Unknown);
+}
+
+TEST_F(AIBrainTest, SetStateTakesOkOnlyFromPlanningUnitsAndOnceAndKeepsCargoUnlessForced) {
+  AIAgent unit(nullptr);
+  EXPECT_EQ(unit.GetState(), UnitState::Wait);
+  EXPECT_TRUE(unit.SetState(UnitState::Ok, false));
+  EXPECT_EQ(unit.GetState(), UnitState::Wait);
+  EXPECT_FALSE(unit.CompletedReceived());
+
+  unit.SetPlanningMode(PlanningMode::LeaderPlanned);
+  EXPECT_TRUE(unit.SetState(UnitState::Ok, false));
+  EXPECT_EQ(unit.GetState(), UnitState::Ok);
+  EXPECT_TRUE(unit.CompletedReceived());
+  unit.SetState(UnitState::Busy, false);
+  EXPECT_TRUE(unit.SetState(UnitState::Ok, false));
+  EXPECT_EQ(unit.GetState(), UnitState::Busy);
+
+  EXPECT_TRUE(unit.SetState(UnitState::Cargo, false));
+  EXPECT_FALSE(unit.SetState(UnitState::Busy, false));
+  EXPECT_EQ(unit.GetState(), UnitState::Cargo);
+  EXPECT_TRUE(unit.SetState(UnitState::Planning, false));
+  EXPECT_EQ(unit.GetState(), UnitState::Planning);
+  unit.SetState(UnitState::Cargo, false);
+  EXPECT_TRUE(unit.SetState(UnitState::Busy, true));
+  EXPECT_EQ(unit.GetState(), UnitState::Busy);
+}
+
+TEST_F(AIBrainTest, ADriverStoppedKeepsItsStateWhileTheOtherCrewFollow) {
+  const Ref<Transport> jeep = MakeVehicle("Jeep");
+  ASSERT_TRUE(jeep);
+  const Ref<Person> driver = MakePerson();
+  const Ref<Person> rider = MakePerson();
+  UnitCrewBrains crew;
+  CrewBrains* const previous = InstallCrewBrains(&crew);
+  ASSERT_TRUE(jeep->GetInDriver(*driver));
+  ASSERT_TRUE(jeep->GetInCargo(*rider, 0));
+  AIAgent& driverUnit = AgentOf(*driver);
+  AIAgent& riderUnit = AgentOf(*rider);
+  EXPECT_EQ(riderUnit.GetVehicleIn(), jeep.Get());
+  EXPECT_TRUE(driverUnit.IsVehicleDriver());
+  EXPECT_FALSE(riderUnit.IsVehicleDriver());
+
+  driverUnit.SetState(UnitState::Stopped, true);
+  riderUnit.SetState(UnitState::Busy, true);
+  EXPECT_EQ(driverUnit.GetState(), UnitState::Stopped);
+  EXPECT_EQ(riderUnit.GetState(), UnitState::Busy);
+  driverUnit.SetState(UnitState::Wait, true);
+  riderUnit.SetState(UnitState::Delay, true);
+  EXPECT_EQ(driverUnit.GetState(), UnitState::Delay);
+  InstallCrewBrains(previous);
+}
+
+TEST_F(AIBrainTest, ARiderGetsOutThroughItsUnitWhichLeavesTheCargoState) {
+  const Ref<Transport> jeep = MakeVehicle("Jeep");
+  ASSERT_TRUE(jeep);
+  Matrix4 placement = kIdentityMatrix4;
+  placement.position = Vector3(100.0f, 0.0f, 50.0f);
+  jeep->Move(placement);
+  const Ref<Person> rider = MakePerson();
+  UnitCrewBrains crew;
+  CrewBrains* const previous = InstallCrewBrains(&crew);
+  AIAgent& unit = AgentOf(*rider);
+  ASSERT_TRUE(unit.GetInVehicle(jeep.Get(), 0, nullptr, 0));
+  EXPECT_EQ(crew.UnitState(*rider), 6);
+  EXPECT_TRUE(crew.IsInCargoState(*rider, *jeep));
+  EXPECT_TRUE(crew.HasUnit(*rider));
+  EXPECT_FALSE(crew.IsAnyPlayer(*rider));
+  // A seat the vehicle does not offer is refused without a change.
+  const Ref<Person> other = MakePerson();
+  EXPECT_FALSE(AgentOf(*other).GetInVehicle(jeep.Get(), 0, nullptr, -1));
+  EXPECT_FALSE(AgentOf(*other).GetInVehicle(nullptr, 0, nullptr, 0));
+
+  const Vector3 exit = jeep->GetGetOutPointForUnit(*rider).StandingTransform().position;
+  const Matrix3 facing = jeep->GetGetOutPointForUnit(*rider).StandingTransform().orientation;
+  crew.LeaveVehicle(*rider, *jeep, Vector3(0.0f, 0.0f, 1.0f));
+  EXPECT_FALSE(jeep->CargoItem(0).man);
+  EXPECT_EQ(unit.GetState(), UnitState::Wait);
+  EXPECT_FALSE(crew.IsInCargoState(*rider, *jeep));
+  EXPECT_EQ(unit.GetVehicleIn(), nullptr);
+  // One metre along the facing of the exit frame.
+  const Vector3 expected = exit + facing * Vector3(0.0f, 0.0f, 1.0f);
+  const Vector3 at = rider->CurrentState().Position();
+  EXPECT_NEAR(at.x, expected.x, 1e-4f);
+  EXPECT_NEAR(at.z, expected.z, 1e-4f);
+  EXPECT_GT(rider->TimeStamp(), GlobalGameTime);
+  InstallCrewBrains(previous);
+}
+
+TEST_F(AIBrainTest, ADeadUnitStaysSeatedAndAnUnconsciousOneLeaves) {
+  const Ref<Transport> jeep = MakeVehicle("Jeep");
+  ASSERT_TRUE(jeep);
+  UnitCrewBrains crew;
+  CrewBrains* const previous = InstallCrewBrains(&crew);
+  const Ref<Person> dead = MakePerson();
+  const Ref<Person> asleep = MakePerson();
+  ASSERT_TRUE(AgentOf(*dead).GetInVehicle(jeep.Get(), 0, nullptr, 0));
+  ASSERT_TRUE(AgentOf(*asleep).GetInVehicle(jeep.Get(), 0, nullptr, 1));
+  AgentOf(*dead).SetLifeState(static_cast<int32_t>(LifeState::Dead));
+  AgentOf(*asleep).SetLifeState(static_cast<int32_t>(LifeState::Unconscious));
+  EXPECT_FALSE(AgentOf(*dead).LeaveVehicle(false, false));
+  EXPECT_EQ(jeep->CargoItem(0).man.Get(), dead.Get());
+  EXPECT_TRUE(AgentOf(*asleep).LeaveVehicle(false, false));
+  EXPECT_FALSE(jeep->CargoItem(1).man);
+  EXPECT_EQ(crew.LifeState(*dead), UnitLifeState::Dead);
+  InstallCrewBrains(previous);
+}
+
+TEST(AIBrainParachutes, EachSideHasItsParachuteClass) {
+  const std::pair<UnitSide, const char*> cases[] = {
+      {UnitSide::East, "ParachuteEast"}, {UnitSide::West, "ParachuteWest"}, {UnitSide::Guer, "ParachuteG"},
+      {UnitSide::Civ, "ParachuteC"},     {UnitSide::Unknown, "ParachuteWest"}};
+  for (const auto& [side, name] : cases) EXPECT_STREQ(ParachuteClassForSide(side), name);
+}
+
+TEST(AIBrainAbility, SkillMapsToTheCurveInput) {
+  const std::pair<float, float> cases[] = {{0.1f, 0.3f}, {0.2f, 0.6f}, {0.6f, 0.8f},
+                                           {1.0f, 1.0f}, {1.5f, 1.0f}, {-0.1f, 0.0f}};
+  for (const auto& [skill, input] : cases) EXPECT_NEAR(SkillToCurveInput(skill), input, 1e-6f) << skill;
+}
+
+TEST(AIBrainAbility, TheCurveInterpolatesClampsAndNeverReachesZero) {
+  ParamFile config;
+  entities_test::ParseConfig(config,
+                             "class CfgAISkill { AimingAccuracy[] = {0, 0.2, 0.5, 0.4, 1, 1};"
+                             " General[] = {0, 0, 1, 0}; };");
+  DifficultySettings& settings = TheDifficultySettings();
+  settings.LoadDifficulties(config);
+  constexpr int32_t kAccuracy = 1;
+  constexpr int32_t kGeneral = 9;
+  EXPECT_NEAR(AbilityFromCurve(kAccuracy, 0.25f), 0.3f, 1e-6f);
+  EXPECT_NEAR(AbilityFromCurve(kAccuracy, 0.5f), 0.4f, 1e-6f);
+  EXPECT_NEAR(AbilityFromCurve(kAccuracy, -1.0f), 0.2f, 1e-6f);
+  EXPECT_NEAR(AbilityFromCurve(kAccuracy, 2.0f), 1.0f, 1e-6f);
+  EXPECT_EQ(AbilityFromCurve(kGeneral, 0.5f), 1.1754944e-38f);
+  AIAgent unit(nullptr);
+  unit.SetSkill(0.6f);
+  EXPECT_NEAR(unit.GetAbility(kAccuracy), 0.4f + 0.6f * 0.6f, 1e-5f);
+  EXPECT_NEAR(unit.GetInvAbility(kGeneral), 8.5e37f, 0.01e37f);
+  EXPECT_FLOAT_EQ(unit.GetSkill(), 0.6f);
+  ParamFile empty;
+  settings.LoadDifficulties(empty);
+}
+
+}  // namespace

@@ -325,8 +325,13 @@ void AIBrain::EnterParachute(Transport& vehicle, const Vector3& personSpeed) {
 }
 
 bool AIBrain::HasVehicleControl() const {
-  if (IsVehicleDriver()) return true;
-  return GetVehicleIn() != nullptr && IsInCargo();
+  // A server has no free-look view and no profile that lets every driver
+  // look freely: a driver has the control when its vehicle's type lets it
+  // look freely, a rider as cargo always.
+  const Transport* const vehicle = GetVehicleIn();
+  if (vehicle == nullptr) return false;
+  if (vehicle->driverFreelook && IsVehicleDriver()) return true;
+  return IsInCargo();
 }
 
 // --- voice and identity ----------------------------------------------------------------------------

@@ -1,7 +1,7 @@
 // Loads arbitrary bytes as a saved archive holding a unit's knowledge of
-// another object, in both loading passes. Whatever loads holds a side of
-// the side table, saves again, and loads from that save to the same
-// record.
+// another object, and as the saved state of a unit (brain, team member and
+// agent keys), in both loading passes. Whatever loads holds values of its
+// tables, saves again, and loads from that save to the same record.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,7 +11,9 @@
 #include "banks/streams/input_stream.h"
 #include "banks/streams/output_stream.h"
 #include "config/param_archive.h"
+#include "entities/archive_defaults.h"
 #include "fuzz/support/fuzz_entry.h"
+#include "unitai/ai_agent.h"
 #include "unitai/targets/target_knowledge.h"
 
 namespace unit_archive_fuzz {
@@ -41,12 +43,59 @@ std::string Save(TargetKnowledge& target) {
   return std::string(out.GetData(), out.GetTotal());
 }
 
+// The agent as the member class "Brain" of an archive.
+class AgentRecord final : public SerializeClass {
+ public:
+  explicit AgentRecord(AIAgent& agent) : agent_(agent) {}
+  LSError Serialize(ParamArchive& archive) override { return agent_.Serialize(archive); }
+
+ private:
+  AIAgent& agent_;
+};
+
+bool LoadAgent(const char* data, size_t size, AIAgent& agent) {
+  QIStrStream in(data, static_cast<int32_t>(size));
+  ParamArchiveLoad archive;
+  if (!archive.LoadStream(in)) return false;
+  AgentRecord record(agent);
+  for (int pass = 1; pass <= 2; ++pass) {
+    archive.SetPass(pass);
+    if (archive.SerializeObject("Brain", record, 0) != LSOK) return false;
+  }
+  return true;
+}
+
+std::string SaveAgent(AIAgent& agent) {
+  ParamArchiveSave archive(1);
+  AgentRecord record(agent);
+  Check(archive.SerializeObject("Brain", record, 0) == LSOK);
+  QOStrStream out;
+  Check(archive.SaveStream(out));
+  return std::string(out.GetData(), out.GetTotal());
+}
+
+void CheckAgent(const char* data, size_t size) {
+  AIAgent agent(nullptr);
+  if (!LoadAgent(data, size, agent) || agent.RefusedOnLoad()) return;
+  const int32_t state = static_cast<int32_t>(agent.GetState());
+  Check(state >= 0 && state <= static_cast<int32_t>(UnitState::Planning) && agent.GetState() != UnitState::Planning);
+  Check(agent.GetLifeState() >= 0 && agent.GetLifeState() <= 3);
+  Check(agent.TargetKB().size() <= static_cast<size_t>(kMaxArchiveRecords));
+  const std::string saved = SaveAgent(agent);
+  AIAgent again(nullptr);
+  Check(LoadAgent(saved.data(), saved.size(), again) && !again.RefusedOnLoad());
+  Check(again.GetState() == agent.GetState() && again.GetLifeState() == agent.GetLifeState());
+  Check(again.TargetKB().size() == agent.TargetKB().size());
+  Check(SaveAgent(again) == saved);
+}
+
 }  // namespace
 
 }  // namespace unit_archive_fuzz
 
 extern "C" int VORN_FUZZ_ENTRY(unit_archive_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
   using namespace unit_archive_fuzz;
+  CheckAgent(reinterpret_cast<const char*>(data), size);
   TargetKnowledge target;
   if (!LoadBoth(reinterpret_cast<const char*>(data), size, target)) return 0;
   Check(target.GetSide() >= 0 && target.GetSide() <= 9);

@@ -141,6 +141,14 @@ TEST_F(AIBrainTest, ADriverStoppedKeepsItsStateWhileTheOtherCrewFollow) {
   EXPECT_EQ(riderUnit.GetVehicleIn(), jeep.Get());
   EXPECT_TRUE(driverUnit.IsVehicleDriver());
   EXPECT_FALSE(riderUnit.IsVehicleDriver());
+  // The test vehicle lets its driver look freely; a rider as cargo always
+  // has the control, a unit on foot never.
+  EXPECT_TRUE(crew.HasVehicleControl(*driver));
+  riderUnit.SetInCargo(true);
+  EXPECT_TRUE(crew.HasVehicleControl(*rider));
+  EXPECT_FALSE(AgentOf(*MakePerson()).HasVehicleControl());
+  jeep->driverFreelook = false;
+  EXPECT_FALSE(crew.HasVehicleControl(*driver));
 
   driverUnit.SetState(UnitState::Stopped, true);
   riderUnit.SetState(UnitState::Busy, true);

@@ -204,3 +204,68 @@ TEST_F(AIUnitSaveTest, TeamMemberReferencesNameAgentsOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// The person as the member class "Person" of an archive.
+class PersonRecord final : public SerializeClass {
+ public:
+  explicit PersonRecord(Person& person) : person_(person) {}
+  LSError Serialize(ParamArchive& archive) override { return person_.Serialize(archive); }
+
+ private:
+  Person& person_;
+};
+
+// A person's save holds its unit under "Brain": a person loaded from it
+// (as after a restart) has the unit's state and identity back.
+TEST_F(AIUnitSaveTest, APersonSavedAndLoadedAgainKeepsItsUnit) {
+  const Ref<Person> person = MakePerson();
+  AIAgent& agent = *person->Brain()->Unit()->GetAgent();
+  person->Info()._name = "Boris Horak";
+  agent.SetLifeState(static_cast<int32_t>(LifeState::Unconscious));
+  agent.SetCombatMode(4);
+  agent.SetSkill(0.25f);
+  agent.SetState(UnitState::Delay, true);
+
+  ParamArchiveSave save(Person::kBrainArchiveVersion);
+  PersonRecord saved(*person);
+  ASSERT_EQ(save.SerializeObject("Person", saved, 1), LSOK);
+  QOStrStream out;
+  ASSERT_TRUE(save.SaveStream(out));
+  const std::string text(out.GetData(), out.GetTotal());
+  ASSERT_TRUE(Has(text, "class Brain")) << text;
+
+  const Ref<Person> loaded = MakePerson();
+  QIStrStream in(text.data(), static_cast<int32_t>(text.size()));
+  ParamArchiveLoad load;
+  ASSERT_TRUE(load.LoadStream(in));
+  PersonRecord loading(*loaded);
+  for (int32_t pass = 1; pass <= 2; ++pass) {
+    load.SetPass(pass);
+    ASSERT_EQ(load.SerializeObject("Person", loading, 1), LSOK) << pass << " " << ParamArchive::GetErrorContext().CStr();
+  }
+  ASSERT_NE(loaded->Brain(), nullptr);
+  AIBrain* const unit = loaded->Brain()->Unit();
+  ASSERT_NE(unit, nullptr);
+  EXPECT_EQ(unit->GetPerson(), loaded.Get());
+  EXPECT_STREQ(loaded->Info()._name.CStr(), "Boris Horak");
+  EXPECT_EQ(unit->GetLifeState(), 3);
+  EXPECT_EQ(unit->GetCombatMode(), 4);
+  EXPECT_FLOAT_EQ(unit->skill, 0.25f);
+  EXPECT_EQ(unit->GetState(), UnitState::Delay);
+
+  // A brain of a kind this server does not make is dropped with its line.
+  const std::string foreign = std::string(text).replace(text.find("agentType=\"Agent\""), 17, "agentType=\"Robot\"");
+  const Ref<Person> refused = MakePerson();
+  QIStrStream foreignIn(foreign.data(), static_cast<int32_t>(foreign.size()));
+  ParamArchiveLoad foreignLoad;
+  ASSERT_TRUE(foreignLoad.LoadStream(foreignIn));
+  foreignLoad.SetPass(1);
+  PersonRecord refusing(*refused);
+  ASSERT_EQ(foreignLoad.SerializeObject("Person", refusing, 1), LSOK);
+  EXPECT_EQ(refused->Brain(), nullptr);
+  EXPECT_TRUE(recorder_.Contains(vorn::test::Slot::ErrF, "Unknown agent type: Robot"));
+}
+
+}  // namespace

@@ -3,6 +3,24 @@
 class CfgWorlds
 {
 	initWorld = "SampleIsland";
+	// The names a new character is given, by its type's "genericNames".
+	class GenericNames
+	{
+		class Men
+		{
+			class FirstNames
+			{
+				adam = "Adam";
+				boris = "Boris";
+				cyril = "Cyril";
+			};
+			class LastNames
+			{
+				novak = "Novak";
+				horak = "Horak";
+			};
+		};
+	};
 	// The parameters every world starts from; the Landscape applies them
 	// when it is made.
 	class DefaultWorld

@@ -5,6 +5,8 @@
 #include "config/param_archive.h"
 #include "entities/archive_defaults.h"
 #include "entities/person.h"
+#include "exprscript/game_value.h"
+#include "exprscript/game_var_space.h"
 #include "objects/object_references.h"
 #include "unitai/ai_brain.h"
 
@@ -13,12 +15,25 @@ namespace {
 
 constexpr const char* kAgentKind = "Agent";
 
+RString TextVariable(const GameVarSpace* vars, const char* name) {
+  GameValue value;
+  if (vars == nullptr || !vars->VarGet(name, value)) return RString();
+  const RString* const text = value.GetStringText();
+  return text != nullptr ? *text : RString();
+}
+
 }  // namespace
 }  // namespace ai_team_member
 
 GameVarSpace* AITeamMember::GetVars() const {
   Person* const person = GetPerson();
   return person != nullptr ? &person->Variables() : nullptr;
+}
+
+RString AITeamMember::GetCallSign() const { return ai_team_member::TextVariable(GetVars(), "callSign"); }
+
+RString AITeamMember::GetCallSignShort() const {
+  return ai_team_member::TextVariable(GetVars(), "callSignShort");
 }
 
 LSError AITeamMember::SerializeMember(ParamArchive& archive) {

@@ -27,6 +27,10 @@ class AITeamMember {
   virtual Person* GetPerson() const = 0;
   // The person's script variables; null without a person.
   GameVarSpace* GetVars() const;
+  // The text of the script variable "callSign" / "callSignShort" the radio
+  // names the unit by; empty without a person, the variable or a text.
+  RString GetCallSign() const;
+  RString GetCallSignShort() const;
 
   int32_t NextTaskId() const { return nextTaskId_; }
   // The id the next task gets; the count only grows.

@@ -11,6 +11,7 @@
 
 #include "app/difficulty.h"
 #include "entities/entity_type_links.h"
+#include "exprscript/game_value.h"
 #include "tests/entities/entity_fixtures.h"
 #include "tests/vehicles/vehicle_fixtures.h"
 #include "unitai/ai_agent.h"
@@ -73,6 +74,18 @@ TEST_F(AIBrainTest, EveryPersonGetsAnAgentWithAnIdentityAndItsOwnDebugName) {
   EXPECT_GE(agent.ExpensiveThinkFrac(), 0);
   EXPECT_LE(agent.ExpensiveThinkFrac(), 999);
   EXPECT_TRUE(agent.CheckPerson());
+}
+
+TEST_F(AIBrainTest, TheCallSignsAreThePersonsTextVariables) {
+  const Ref<Person> person = MakePerson();
+  AIAgent& agent = AgentOf(*person);
+  EXPECT_STREQ(agent.GetCallSign().CStr(), "");
+  person->Variables().VarSet("callSign", GameValue("Alpha One"), false);
+  person->Variables().VarSet("callSignShort", GameValue(7.0f), false);
+  EXPECT_STREQ(agent.GetCallSign().CStr(), "Alpha One");
+  // A variable that holds no text names nothing.
+  EXPECT_STREQ(agent.GetCallSignShort().CStr(), "");
+  EXPECT_STREQ(AIAgent(nullptr).GetCallSign().CStr(), "");
 }
 
 TEST_F(AIBrainTest, SidesFollowTheEnemyAndFriendRules) {

@@ -50,6 +50,8 @@ constexpr const char* kCrewScript = R"(
 	_driver moveInDriver _car;
 	diag_log format ["Crew mission: seated driver %1, vehicle %2, in %3, crew %4, cargo index %5, free seats %6, free driver %7", driver _car == _driver, vehicle _driver == _car, _driver in _car, count crew _car, cargoIndex _driver, _car emptyPositions "cargo", _car emptyPositions "Driver"];
 	waitUntil { count crew _car == 2 };
+	// The clients see the rider seated before it is moved out again.
+	sleep 1;
 	_car lock true;
 	_rider = (crew _car) select 1;
 	diag_log format ["Crew mission: locked %1, rider cargo index %2", locked _car, cargoIndex _rider];

@@ -6,6 +6,7 @@
 
 #include "banks/search_paths.h"
 #include "core/math/matrix4.h"
+#include "core/strings/interned_string.h"
 #include "effects/particles/particle.h"
 #include "effects/particles/particle_source_entity.h"
 #include "entities/entity_world.h"
@@ -205,7 +206,8 @@ Vector3 ParticleScriptWorld::MemoryPoint(const Object& object, const char* name)
 
 int32_t ParticleScriptWorld::SkeletonBoneIndex(const Object& object, const char* lowerName) const {
   const LODShape* const model = object.GetShape();
-  return model != nullptr ? model->FindSkeletonBone(RString(lowerName)) : -1;
+  // A skeleton knows its bones by their interned names only.
+  return model != nullptr ? model->FindSkeletonBone(InternedString(lowerName).GetRString()) : -1;
 }
 
 EntityType* ParticleScriptWorld::ParticleEntityType() const { return GVehicleTypeBank().New("#smoke"); }

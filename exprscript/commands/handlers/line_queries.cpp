@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/diagnostics.h"
+#include "core/strings/interned_string.h"
 #include "exprscript/commands/handlers/near_queries.h"
 #include "exprscript/commands/handlers/world_script_objects.h"
 #include "exprscript/commands/values/game_types.h"
@@ -192,8 +193,9 @@ void ComponentBones(const LODShape& shape, const Shape& level, const ConvexCompo
                     std::vector<std::string>& names) {
   for (int s = 0; s < level.namedSelections.Size(); ++s) {
     const NamedSelection& selection = level.namedSelections[s];
+    // A skeleton knows its bones by their interned names only.
     const RString name(selection.GetName().CStr());
-    if (shape.FindSkeletonBone(name) < 0) continue;
+    if (shape.FindSkeletonBone(InternedString(name.CStr()).GetRString()) < 0) continue;
     const IndexSelection& points = selection.Points().Indices();
     bool holds = false;
     for (int p = 0; p < component.vertices.Size() && !holds; ++p) holds = points.Find(component.vertices[p]) >= 0;

@@ -7,13 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "core/strings/interned_string.h"
 #include "effects/particles/particle.h"
 #include "effects/particles/particle_commands.h"
 #include "effects/particles/particle_source_entity.h"
 #include "exprscript/eval_error.h"
 #include "exprscript/game_state.h"
 #include "exprscript/game_type.h"
+#include "modelanim/skeletal/skeleton.h"
+#include "modelanim/skeletal/skeleton_source.h"
 #include "models/lod_shape.h"
+#include "objects/object.h"
 #include "tests/entities/entity_support.h"
 
 namespace particle_commands_test {
@@ -164,6 +168,29 @@ TEST_F(ParticleCommandsTest, ElementErrorsFailWithTheirCodeAndKeepTheRecordsType
     EXPECT_EQ(state.GetLastErrorCode(), c.code) << c.what;
     EXPECT_EQ(record.type.Get(), before.Get()) << c.what;
   }
+}
+
+TEST_F(ParticleCommandsTest, AnAttachedObjectsBonesAreFoundInItsModelsSkeletonWhateverTheScriptsCase) {
+  Ref<SkeletonSource> bones = new SkeletonSource(RString("human"));
+  bones->bones.Add(SkeletonBone{InternedString("pelvis"), InternedString("")});
+  bones->bones.Add(SkeletonBone{InternedString("spine"), InternedString("pelvis")});
+  bones->FindParents();
+  Ref<LODShape> model = new LODShape;
+  model->skeletonSource = bones;
+  model->skeleton = new Skeleton(InternedString("human"), bones);
+  const Ref<Object> body = new Object(model.Get(), CreationRecord{}, true);
+  FixtureParticleWorld world(body.Get());
+  GameArrayType array = ParticleArray();
+  array[5] = GameValue(Numbers({0, 0, 0}));
+  array[18] = GameValue(Values({GameValue("#source"), GameValue(Values({GameValue(Numbers({0, 0, 1})),
+                                                                       GameValue(Values({GameValue("Spine"), GameValue(0.5f)})),
+                                                                       GameValue(Values({GameValue("tail"), GameValue(0.5f)}))}))}));
+  GameState state;
+  CParticleSourceBase record;
+  ASSERT_TRUE(ParseParticleArray(state, array, ParticleArrayMode::kSource, record)) << state.GetLastErrorText().CStr();
+  ASSERT_EQ(record.type->bones.Size(), 2);
+  EXPECT_EQ(record.type->bones[0].boneIndex, 1);
+  EXPECT_EQ(record.type->bones[1].boneIndex, -1);
 }
 
 TEST_F(ParticleCommandsTest, TheArrayFillsTheRecordAndANewType) {

@@ -309,7 +309,9 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
 
   // --- get-in and get-out points (world space) ---
   GetInTransform GetInPointModelTransform(const GetInPoint& pair) const;
-  GetInTransform NearestGetInPoint(const AutoArray<GetInPoint>& points, const Vector3& place) const;
+  // Of the points, the one nearest to the place (a boat takes the one over
+  // the highest ground instead).
+  virtual GetInTransform NearestGetInPoint(const AutoArray<GetInPoint>& points, const Vector3& place) const;
   // The list's first point (the default point without one).
   GetInTransform FirstGetInPoint(const AutoArray<GetInPoint>* points) const;
   GetInTransform GetDriverGetInPoint(const Vector3& place) const;

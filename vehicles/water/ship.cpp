@@ -141,13 +141,14 @@ float Ship::GetSteerAheadPlanning() const { return EntityAI::GetSteerAheadPlanni
 
 float Ship::AIDistance() const { return std::max(2.0f * Type().GeometryRadius(), 20.0f); }
 
-GetInTransform Ship::HighestGetInPoint(const AutoArray<GetInPoint>& points) const {
-  const Matrix4 placed = GetTransform();
+GetInTransform Ship::NearestGetInPoint(const AutoArray<GetInPoint>& points, const Vector3& place) const {
+  const AutoArray<GetInPoint>& candidates = points.Size() > 0 ? points : Type().driverGetInPoints;
+  const Matrix4 placed = CurrentState().Transform();
   const Landscape* const landscape = CurrentLandscape();
-  GetInTransform best;
-  bool found = false;
+  GetInTransform best = Transport::NearestGetInPoint(candidates, place);
   float bestHeight = 0.0f;
-  for (const GetInPoint& point : points) {
+  bool found = false;
+  for (const GetInPoint& point : candidates) {
     const GetInTransform local = GetInPointModelTransform(point);
     GetInTransform world;
     world.position = placed.TransformPoint(local.position);
@@ -159,7 +160,6 @@ GetInTransform Ship::HighestGetInPoint(const AutoArray<GetInPoint>& points) cons
       found = true;
     }
   }
-  if (!found) best = GetDriverGetInPoint(placed.position);
   if (landscape != nullptr) {
     best.position.y = landscape->SurfaceYAboveWater(best.position.x, best.position.z, nullptr, nullptr, nullptr);
   }

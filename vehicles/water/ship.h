@@ -86,10 +86,11 @@ class Ship : public TankOrCar {
   // Twice the geometry radius, at least 20.
   float AIDistance() const;
   const char* GetCategoryName() const override { return "Ground"; }
-  // Of the get-in points given (model space), the one over the highest
-  // ground, raised to the surface there (water included); the driver's
-  // point when none is given.
-  GetInTransform HighestGetInPoint(const AutoArray<GetInPoint>& points) const;
+  // Of the get-in points given, the one over the highest ground, whoever
+  // asks from wherever (beside a steep shore a person steps out onto the
+  // land, not into the sea); the driver's points when none is given. The
+  // point is raised to the surface there, water included.
+  GetInTransform NearestGetInPoint(const AutoArray<GetInPoint>& points, const Vector3& place) const override;
   // The driver's steering indicator, in world space; zero for anybody else.
   Vector3 SteeringIndicator(const Person& person) const;
 

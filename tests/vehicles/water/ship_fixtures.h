@@ -27,7 +27,8 @@ inline constexpr const char* kBoatModel = R"({
     {"resolution": "landcontact", "points": {"contact": [[1.5, -0.5, 3], [-1.5, -0.5, 3], [1.5, -0.5, -3],
                                                          [-1.5, -0.5, -3]]}},
     {"resolution": "hitpoints", "points": {"engine": [[0, 0, -3]]}},
-    {"resolution": "memory", "points": {"engine_left": [[1, -0.3, -4]], "engine_right": [[-1, -0.3, -4]]}}
+    {"resolution": "memory", "points": {"engine_left": [[1, -0.3, -4]], "engine_right": [[-1, -0.3, -4]],
+                                        "pos_sides": [[-2.5, 0, 0], [2.5, 0, 0]]}}
   ]
 })";
 
@@ -38,7 +39,8 @@ inline constexpr const char* kShipBase =
     "   memoryPointsLeftEngineEffect = \"engine_left\"; memoryPointsRightEngineEffect = \"engine_right\";"
     "   electricConsumptionIgnition = 0; electricConsumptionEngine = 0; electricConsumptionLights = 0;"
     "   class HitPoints { class HitEngine { name = \"engine\"; armor = 1; material = -1; passThrough = 0; }; }; };"
-    " class TestBoat : ShipBase { scope = 2; model = \"data\\boat\"; };";
+    " class TestBoat : ShipBase { scope = 2; model = \"data\\boat\"; };"
+    " class SidesBoat : TestBoat { memoryPointsGetInDriver = \"pos_sides\"; };";
 
 // One step of a driver's input, by action.
 class BoatInput final : public InputInterface {

@@ -114,6 +114,28 @@ TEST_F(ShipIslandTest, DrivenOntoTheBeachItGrounds) {
   EXPECT_LT((boat.ShipState().Position() - at).Size(), 15.0f) << "the beach holds it";
 }
 
+TEST_F(ShipIslandTest, BesideASteepShoreTheDriverStepsOutOverTheHighestGround) {
+  // Facing north at the water's edge: its left side over the beach, its
+  // right over the sea.
+  ShipWithAI& boat = MakeBoat("SidesBoat");
+  Matrix4 placed = kIdentityMatrix4;
+  placed.position = Vector3(645.0f, island_->Surface(Vector3(645.0f, 0.0f, 405.0f)), 405.0f);
+  boat.SetTransform(placed);
+  const Ref<Person> driver = MakePerson();
+  Matrix4 beside = kIdentityMatrix4;
+  beside.position = Vector3(647.5f, 0.0f, 405.0f);
+  driver->SetTransform(beside);
+  ASSERT_EQ(boat.Type().driverGetInPoints.Size(), 2);
+  const GetInTransform out = boat.GetDriverGetOutPoint(*driver);
+  const Vector3 west = placed.TransformPoint(Vector3(-2.5f, 0.0f, 0.0f));
+  const Vector3 east = placed.TransformPoint(Vector3(2.5f, 0.0f, 0.0f));
+  const Vector3 higher = island_->Surface(west) > island_->Surface(east) ? west : east;
+  const Vector3 lower = higher.x == west.x ? east : west;
+  ASSERT_GT(island_->Surface(higher), island_->Surface(lower) + 0.3f) << "a steep shore";
+  EXPECT_NEAR(out.position.x, higher.x, 0.01f) << "not the point nearest to the driver at " << lower.x;
+  EXPECT_NEAR(out.position.y, island_->Surface(higher), 0.05f) << "on the ground there";
+}
+
 TEST_F(ShipIslandTest, ADestroyedBoatSinksAndIsGoneOnceTwiceItsRadiusDown) {
   ShipWithAI& boat = PlaceBoat(800.0f, 405.0f, 0.0f, 0.5f);
   Drift(boat, 5.0f);

@@ -41,7 +41,7 @@ ServerTrackingNetwork::ServerTrackingNetwork()
     : ServerTrackingNetwork(&world_tracking::ProcessServerQueries, &world_tracking::WorldObject) {}
 
 ServerTrackingNetwork::ServerTrackingNetwork(QueriesFinder queries, ObjectFinder objects)
-    : queries_(queries), objects_(objects) {}
+    : queries_(std::move(queries)), objects_(std::move(objects)) {}
 
 bool ServerTrackingNetwork::PlayerPosition(int32_t player, Vector3& position) const {
   IServerPlayerQueries* const queries = queries_();

@@ -5,6 +5,7 @@
 // messages sent to each player through the network server.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 
@@ -43,8 +44,8 @@ class CharacterTrackingAgent final : public TrackingAgent {
 // the player selects another person.
 class ServerTrackingNetwork final : public TrackingNetwork {
  public:
-  using QueriesFinder = IServerPlayerQueries* (*)();
-  using ObjectFinder = NetworkObject* (*)(const NetworkId&);
+  using QueriesFinder = std::function<IServerPlayerQueries*()>;
+  using ObjectFinder = std::function<NetworkObject*(const NetworkId&)>;
 
   // The process's network server and the World's objects by default.
   ServerTrackingNetwork();

@@ -11,10 +11,13 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "entities/entity.h"
 #include "network/formats/system/script_and_action_messages.h"
+#include "network/manager/client_input.h"
+#include "network/manager/manager_forwarding.h"
 #include "objects/object_visual_state.h"
 
 namespace world_tracking_test {
@@ -155,6 +158,76 @@ TEST_F(WorldTrackingTest, ACharactersTrailEndsWhereItStoodWhenItDied) {
   EXPECT_EQ(agent.GetPosition(), Vector3(12.0f, 0.0f, 14.0f));
   EXPECT_TRUE(agent.AddPointIfMoved(1.0f));
   EXPECT_FALSE(agent.AddPointIfMoved(1.0f));
+}
+
+// The server's answers about its players: each one's person, and what
+// was sent to whom.
+class PlayerPersons final : public IServerPlayerQueries {
+ public:
+  Vector3 PlayerPosition(int32_t) override { return {}; }
+  NetworkId PlayerPersonId(int32_t player) override {
+    const auto found = persons.find(player);
+    return found != persons.end() ? found->second : NetworkId{};
+  }
+  NetworkId PlayerCursorObject(int32_t) override { return {}; }
+  int32_t PlayerCursorComponent(int32_t) override { return -1; }
+  std::vector<PlayerEntry> PlayerList(bool) override { return {}; }
+  int32_t ObjectOwner(const NetworkId&) override { return 0; }
+  int32_t MaxPlayers() override { return 0; }
+  bool IsPlayerPlaying(const NetworkId&) override { return false; }
+  void FlagPlayerForResend(int32_t) override {}
+  void SetPlayerPosition(int32_t, const Vector3&) override {}
+  InputInterface& PlayerInput(int32_t) override { return NoInputSystem(); }
+  bool ForceSameBuild() override { return false; }
+  void SendServerState(int32_t, int32_t, float, const std::string&) override {}
+  bool SendStatusChat(int32_t, const std::string&, const std::string&) override { return false; }
+  int32_t SendToPlayer(int32_t player, NetworkMessage&, int32_t type, int32_t flags) override {
+    sent.push_back({player, type, flags});
+    return 0;
+  }
+  struct Sent {
+    int32_t player;
+    int32_t type;
+    int32_t flags;
+  };
+  std::map<int32_t, NetworkId> persons;
+  std::vector<Sent> sent;
+};
+
+TEST(ServerTrackingNetworkTest, APlayersPlaceIsHisPersonsUntilItDiesOrHeTakesAnother) {
+  PlayerPersons server;
+  std::map<int64_t, Ref<Entity>> objects;
+  int32_t lookups = 0;
+  ServerTrackingNetwork network([&] { return static_cast<IServerPlayerQueries*>(&server); },
+                                [&](const NetworkId& id) -> NetworkObject* {
+                                  ++lookups;
+                                  const auto found = objects.find(id.id);
+                                  return found != objects.end() ? found->second.Get() : nullptr;
+                                });
+  Vector3 place;
+  EXPECT_FALSE(network.PlayerPosition(3, place)) << "a player without a person";
+  objects[17] = CharacterAt(Vector3(5.0f, 0.0f, 6.0f));
+  objects[18] = CharacterAt(Vector3(50.0f, 0.0f, 60.0f));
+  server.persons[3] = NetworkId{3, 17};
+  ASSERT_TRUE(network.PlayerPosition(3, place));
+  EXPECT_EQ(place, Vector3(5.0f, 0.0f, 6.0f));
+  ASSERT_TRUE(network.PlayerPosition(3, place));
+  EXPECT_EQ(lookups, 1) << "the person is kept";
+
+  server.persons[3] = NetworkId{3, 18};
+  ASSERT_TRUE(network.PlayerPosition(3, place));
+  EXPECT_EQ(place, Vector3(50.0f, 0.0f, 60.0f)) << "his new person";
+
+  objects.erase(18);
+  EXPECT_FALSE(network.PlayerPosition(3, place)) << "his person died: no place, nothing read from what is gone";
+
+  NetworkMessageTrackingAddAgentPoint point;
+  point.agentId = 4;
+  network.Send(3, point);
+  ASSERT_EQ(server.sent.size(), 1u);
+  EXPECT_EQ(server.sent[0].player, 3);
+  EXPECT_EQ(server.sent[0].type, 231);
+  EXPECT_EQ(server.sent[0].flags, 1) << "guaranteed";
 }
 
 }  // namespace

@@ -154,6 +154,8 @@
 #include "vehicles/ground/car.h"
 #include "vehicles/ground/car_messages.h"
 #include "vehicles/ground/car_type.h"
+#include "vehicles/ground/tank_messages.h"
+#include "vehicles/ground/tank_type.h"
 #include "vehicles/ground/tank_or_car.h"
 #include "vehicles/ground/tank_or_car_messages.h"
 #include "vehicles/water/ship_messages.h"
@@ -903,6 +905,7 @@ int main(int argc, char** argv) {
   RegisterTankOrCarMessageFormats();
   RegisterCarMessageFormats();
   RegisterShipMessageFormats();
+  RegisterTankMessageFormats();
   RegisterTurretMessageFormats();
   // Every client from now on makes entities of their creation messages.
   // Effect entities are the server's own: a received creation of one is
@@ -1074,6 +1077,7 @@ int main(int argc, char** argv) {
   // The concrete vehicles' words replace the placeholders.
   RegisterCarType();
   RegisterShipType();
+  RegisterTankType();
   static WorldVehicleServices vehicleWorld;
   InstallVehicleWorld(&vehicleWorld);
   static TransportKindOperations transportKind;

@@ -1,0 +1,192 @@
+// The tank's step on the test terrain: the engine's rpm and fuel, the
+// track forces that drive, climb and turn it on the spot, its rest, and
+// drowning in deep water.
+
+#include "vehicles/ground/tank.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/math/scalar.h"
+#include "objects/object_link.h"
+#include "objects/object_world.h"
+#include "tests/vehicles/ground/tank_fixtures.h"
+
+namespace {
+
+using ground_test::TankTest;
+
+// A World that applies postponed damage at once.
+class AtOnceWorld final : public ObjectWorld {
+ public:
+  AtOnceWorld() { InstallObjectWorld(this); }
+  ~AtOnceWorld() override { InstallObjectWorld(nullptr); }
+  void PostponeEvent(Ref<PostponedObjectEvent> event) override { event->Process(); }
+  ObjectLink FindObjectById(int64_t) override { return ObjectLink(nullptr); }
+};
+
+class TankDriveTest : public TankTest {
+ protected:
+  TankDriveTest() {
+    UseTanks(" class TestTank : TankBase { scope = 2; model = \"data\\tank\"; };"
+             " class FloatingTank : TestTank { canFloat = 1; };");
+  }
+};
+
+TEST_F(TankDriveTest, AStandingTankSettlesOnItsTracksAndComesToRest) {
+  Tank& tank = MakeTank("TestTank");
+  tank.engineOff = true;
+  // Still for the rest delay of 5 s after it settled.
+  Drive(tank, 8.0f);
+  EXPECT_TRUE(tank.IsOnLand());
+  EXPECT_FALSE(tank.IsInWater());
+  EXPECT_NEAR(tank.LandState().Position().y, 21.0f, 0.15f) << "the tracks carry the hull";
+  EXPECT_GT(tank.LandState().Orientation().Up().y, 0.999f);
+  EXPECT_LT(tank.LandState().Speed().Size(), 0.1f);
+  EXPECT_FALSE(tank.IsMoving()) << "a braked tank at rest stops";
+}
+
+TEST_F(TankDriveTest, TheEngineWantsRpmByItsThrustsAtRestAndFollowsAtLimitedRates) {
+  Tank& tank = MakeTank("TestTank");
+  tank.thrustL = 1.0f;
+  tank.thrustR = 1.0f;
+  tank.SimulateEngine(0.05f);
+  EXPECT_FLOAT_EQ(tank.rpmWanted, 1.0f) << "0.3 + 0.7 x the mean thrust";
+  // The rpm rises by at most 0.3 a second and falls by at most 0.5.
+  tank.LandState().rpm = 0.5f;
+  tank.SimulateEngine(0.1f);
+  EXPECT_NEAR(tank.LandState().rpm, 0.53f, 1e-5f);
+  tank.engineOff = true;
+  tank.SimulateEngine(0.1f);
+  EXPECT_FLOAT_EQ(tank.rpmWanted, 0.0f);
+  EXPECT_NEAR(tank.LandState().rpm, 0.48f, 1e-5f);
+  EXPECT_TRUE(tank.pilotBrake);
+  EXPECT_FLOAT_EQ(tank.thrustLWanted, 0.0f);
+  for (int i = 0; i < 40; ++i) {
+    const float before = tank.LandState().rpm;
+    tank.SimulateEngine(0.1f);
+    EXPECT_GE(tank.LandState().rpm, before - 0.05f - 1e-6f);
+  }
+  EXPECT_FLOAT_EQ(tank.LandState().rpm, 0.0f);
+}
+
+TEST_F(TankDriveTest, RunningDryStopsTheEngineInThatStepWithExactlyNoFuel) {
+  Tank& tank = MakeTank("TestTank");
+  tank.LandState().rpm = 1.0f;
+  // The step uses (0.01 + 0.02 x rpm) x dt = 0.03 x 0.1.
+  tank.LandState().fuel = 0.002f;
+  tank.SimulateEngine(0.1f);
+  EXPECT_TRUE(tank.engineOff);
+  EXPECT_EQ(tank.LandState().fuel, 0.0f);
+  EXPECT_FLOAT_EQ(tank.rpmWanted, 0.0f);
+  tank.LandState().fuel = 1.0f;
+  tank.LandState().rpm = 1.0f;
+  tank.engineOff = false;
+  tank.SimulateEngine(0.1f);
+  EXPECT_FALSE(tank.engineOff);
+  EXPECT_NEAR(tank.LandState().fuel, 1.0f - 0.003f, 1e-4f);
+}
+
+TEST_F(TankDriveTest, ReversingATrackTakesAtLeastASecondAndBothKeepTheirProportion) {
+  Tank& tank = MakeTank("TestTank");
+  tank.thrustL = 1.0f;
+  tank.thrustR = 1.0f;
+  tank.thrustLWanted = -1.0f;
+  tank.thrustRWanted = 1.0f;
+  float seconds = 0.0f;
+  while (tank.thrustL > -1.0f && seconds < 5.0f) {
+    tank.StepThrusts(0.05f);
+    seconds += 0.05f;
+    EXPECT_FLOAT_EQ(tank.thrustR, 1.0f);
+  }
+  EXPECT_GE(seconds, 1.0f - 1e-3f);
+  EXPECT_LE(seconds, 1.55f) << "half a second to stop the track, one to reverse it";
+  // Two tracks changing by different amounts reach their targets together.
+  tank.thrustL = 0.0f;
+  tank.thrustR = 0.0f;
+  tank.thrustLWanted = 0.5f;
+  tank.thrustRWanted = 1.0f;
+  tank.StepThrusts(0.1f);
+  EXPECT_NEAR(tank.thrustR / tank.thrustL, 2.0f, 1e-4f);
+}
+
+TEST_F(TankDriveTest, BothTracksForwardDriveItAndUpAGentleRamp) {
+  Tank& tank = MakeTank("TestTank", 100.0f, 280.0f);
+  Person& driver = SeatDriver(tank);
+  static_cast<void>(driver);
+  Drive(tank, 1.0f);
+  tank.thrustLWanted = 1.0f;
+  tank.thrustRWanted = 1.0f;
+  tank.pilotBrake = false;
+  const Vector3 start = tank.LandState().Position();
+  for (int i = 0; i < 12 * 15; ++i) {
+    tank.thrustLWanted = 1.0f;
+    tank.thrustRWanted = 1.0f;
+    tank.pilotBrake = false;
+    Step(tank);
+  }
+  const Vector3 end = tank.LandState().Position();
+  EXPECT_GT(end.z - start.z, 40.0f) << "it drove forward";
+  EXPECT_LT(std::fabs(end.x - start.x), 5.0f) << "and straight";
+  EXPECT_GT(end.y, start.y + 2.0f) << "up the ramp";
+  EXPECT_TRUE(tank.IsOnLand());
+  EXPECT_GT(tank.LandState().Orientation().Up().y, 0.98f);
+  EXPECT_LT(tank.LandState().fuel, 100.0f);
+}
+
+TEST_F(TankDriveTest, OppositeThrustsTurnItOnTheSpot) {
+  Tank& tank = MakeTank("TestTank");
+  SeatDriver(tank);
+  Drive(tank, 1.0f);
+  const Vector3 start = tank.LandState().Position();
+  const float heading = Heading(tank);
+  for (int i = 0; i < 4 * 15; ++i) {
+    tank.thrustLWanted = 1.0f;
+    tank.thrustRWanted = -1.0f;
+    tank.pilotBrake = false;
+    Step(tank);
+  }
+  const float turned = std::fabs(AngleDifference(Heading(tank), heading));
+  EXPECT_GT(turned, 0.5f) << "the hull turned";
+  const Vector3 moved = tank.LandState().Position() - start;
+  EXPECT_LT(std::sqrt(moved.x * moved.x + moved.z * moved.z), 2.0f) << "on the spot";
+  // The other way round turns the other way.
+  const float back = Heading(tank);
+  for (int i = 0; i < 2 * 15; ++i) {
+    tank.thrustLWanted = -1.0f;
+    tank.thrustRWanted = 1.0f;
+    tank.pilotBrake = false;
+    Step(tank);
+  }
+  EXPECT_LT(AngleDifference(Heading(tank), back) * AngleDifference(back, heading), 0.0f);
+}
+
+TEST_F(TankDriveTest, ATankThatCannotFloatDrownsInDeepWaterEveryStepAndAFloatingOneDoesNot) {
+  struct Case {
+    const char* name;
+    bool drowns;
+  };
+  const AtOnceWorld world;
+  for (const Case& c : {Case{"TestTank", true}, Case{"FloatingTank", false}}) {
+    Tank& tank = MakeTank(c.name, 560.0f, 100.0f);
+    // Set down with its tracks 3 m under the sea.
+    Matrix4 placed = kIdentityMatrix4;
+    placed.position = Vector3(560.0f, -2.0f, 100.0f);
+    tank.SetTransform(placed);
+    float damage = tank.GetDamage();
+    int damagedSteps = 0;
+    for (int i = 0; i < 10; ++i) {
+      Step(tank);
+      damagedSteps += tank.GetDamage() > damage ? 1 : 0;
+      damage = tank.GetDamage();
+    }
+    EXPECT_TRUE(tank.IsInWater()) << c.name;
+    EXPECT_EQ(damagedSteps == 10, c.drowns) << c.name << " " << damagedSteps;
+    if (!c.drowns) {
+      EXPECT_EQ(damagedSteps, 0) << c.name;
+    }
+  }
+}
+
+}  // namespace

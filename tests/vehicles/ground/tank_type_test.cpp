@@ -1,0 +1,144 @@
+// The tank type: its keys (the steering coefficient's report when absent),
+// the hit points it binds, the damper phase, the AI's path costs and the
+// answers in which a tank differs from a crewed vehicle.
+
+#include "vehicles/ground/tank_type.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/vehicles/ground/tank_fixtures.h"
+#include "vehicles/ground/tank.h"
+
+namespace {
+
+using ground_test::TankTest;
+
+class TankTypeTest : public TankTest {
+ protected:
+  TankTypeTest() {
+    UseTanks(" class TestTank : TankBase { scope = 2; model = \"data\\tank\"; gunnerHasFlares = 1; turnCoef = 0.8;"
+             "   class CargoLight { color[] = {1, 0.5, 0.25}; ambient[] = {0.1, 0.1, 0.1, 1}; radius = 12; }; };"
+             " class NoCoefTank : TankBase { scope = 2; model = \"data\\tank\"; };"
+             " class FloatingTank : TestTank { canFloat = 1; };");
+  }
+};
+
+TEST_F(TankTypeTest, KeysAndModelPointsAreRead) {
+  const TankType* const type = TankTypeOf("TestTank");
+  ASSERT_NE(type, nullptr);
+  EXPECT_TRUE(type->gunnerHasFlares);
+  EXPECT_FLOAT_EQ(type->turnCoef, 0.8f);
+  EXPECT_EQ(type->cargoLightColor, (ConfigColor{1.0f, 0.5f, 0.25f, 1.0f}));
+  EXPECT_EQ(type->cargoLightAmbient, (ConfigColor{0.1f, 0.1f, 0.1f, 1.0f}));
+  EXPECT_FLOAT_EQ(type->cargoLightRadius, 12.0f);
+  EXPECT_STREQ(type->fireDustEffect.CStr(), "TankFireDust");
+  EXPECT_GE(type->hitHull, 0);
+  EXPECT_GE(type->hitLTrack, 0);
+  EXPECT_GE(type->hitRTrack, 0);
+  EXPECT_NE(type->hitLTrack, type->hitRTrack);
+  EXPECT_LT((type->cargoLightPos - Vector3(0.0f, 1.0f, -3.0f)).Size(), 1.5f) << "the memory point, as placed";
+  EXPECT_FALSE(Reported("turnCoef"));
+}
+
+TEST_F(TankTypeTest, AMissingSteeringCoefficientIsReportedAndSteersAsOne) {
+  const TankType* const type = TankTypeOf("NoCoefTank");
+  ASSERT_NE(type, nullptr);
+  EXPECT_FLOAT_EQ(type->turnCoef, 1.0f);
+  EXPECT_TRUE(Reported("turnCoef"));
+}
+
+TEST_F(TankTypeTest, BothSimulationWordsMakeTanks) {
+  for (const char* word : {"tank", "zsu"}) EXPECT_NE(VehicleTypeClasses().Find(word), nullptr) << word;
+  const Ref<Transport> made = MakeVehicle("TestTank");
+  ASSERT_TRUE(made);
+  EXPECT_NE(dynamic_cast<TankWithAI*>(made.Get()), nullptr);
+}
+
+TEST(TankDamperPhase, FollowsTheGroundUnderItsPointWithinItsTravel) {
+  struct Case {
+    float surface;
+    float point;
+    float bump;
+    float phase;
+  };
+  const Case cases[] = {
+      {10.0f, 10.0f, 0.0f, 0.0f},   {10.2f, 10.0f, 0.0f, 0.2f},  {11.0f, 10.0f, 0.0f, 0.3f},
+      {9.95f, 10.0f, 0.0f, -0.05f}, {9.0f, 10.0f, 0.0f, -0.1f},  {10.0f, 10.0f, 0.1f, 0.1f},
+      {10.0f, 10.0f, -0.5f, 0.0f},  {std::nanf(""), 10.0f, 0.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NEAR(TankDamperPhase(c.surface, c.point, c.bump), c.phase, 1e-5f) << c.surface << " " << c.bump;
+  }
+}
+
+TEST_F(TankTypeTest, PathCostsFollowFieldsAndGradients) {
+  const TankType* const plain = TankTypeOf("TestTank");
+  const TankType* const floating = TankTypeOf("FloatingTank");
+  ASSERT_TRUE(plain != nullptr && floating != nullptr);
+  // 1.2 seconds per metre at the top speed of 60 km/h.
+  const float base = 1.2f * 3.6f / 60.0f;
+  struct FieldCase {
+    uint32_t flags;
+    bool vegetation;
+    float plainCost;
+    float floatingCost;
+  };
+  const float never = TankType::kImpassable;
+  const FieldCase fields[] = {
+      {0x0, false, base, base},
+      {0x40, false, never, 0.5f},                 // deep water
+      {0x60, false, never, 0.5f},
+      {0x50, false, base, base},                  // water bits with bit 4 set
+      {0x20, false, base + 1.0f / 6.0f, base + 1.0f / 6.0f},  // shallow water
+      {0x4, false, never, never},
+      {0x180, false, base * 1.4f, base * 1.4f},   // road factor 3
+      {0x80, false, base * 1.05f, base * 1.05f},
+      {0x2000, true, base * 2.0f, base * 2.0f},   // vegetation 4
+      {0x2000, false, base, base},
+      {0x3000, true, never, never},               // vegetation 6
+  };
+  for (const FieldCase& c : fields) {
+    EXPECT_NEAR(plain->FieldCost(c.flags, c.vegetation), c.plainCost, 1e-5f) << std::hex << c.flags;
+    EXPECT_NEAR(floating->FieldCost(c.flags, c.vegetation), c.floatingCost, 1e-5f) << std::hex << c.flags;
+  }
+  struct GradientCase {
+    float gradient;
+    float cost;
+  };
+  const GradientCase gradients[] = {{0.0f, 1.0f},  {0.1f, 1.05f}, {0.15f, 1.1f},   {-0.3f, 2.0f},
+                                    {0.4f, 3.0f},  {0.59f, 3.0f}, {0.6f, never},   {std::nanf(""), never}};
+  for (const GradientCase& c : gradients) EXPECT_EQ(TankType::GradientCost(c.gradient), c.cost) << c.gradient;
+}
+
+TEST_F(TankTypeTest, ABrokenHullKeepsTheCrewOutEvenWhenImmobileCrewsAreAllowed) {
+  Tank& tank = MakeTank("TestTank");
+  const TankType& type = tank.Type();
+  EXPECT_TRUE(tank.CanBeEntered());
+  struct Case {
+    int32_t hitPoint;
+    bool allowImmobile;
+    bool enterable;
+  };
+  const Case cases[] = {
+      {type.hitHull, true, false},   {type.hitHull, false, false},   {type.hitLTrack, false, false},
+      {type.hitLTrack, true, true},  {type.hitRTrack, false, false}, {type.hitRTrack, true, true},
+  };
+  for (const Case& c : cases) {
+    Tank& other = MakeTank("TestTank");
+    other.allowCrewInImmobile = c.allowImmobile;
+    other.SetHitValueRaw(c.hitPoint, 0.95f);
+    EXPECT_EQ(other.CanBeEntered(), c.enterable) << c.hitPoint << " " << c.allowImmobile;
+  }
+  tank.thrustL = -0.5f;
+  tank.thrustR = 1.0f;
+  tank.thrustLWanted = 0.25f;
+  EXPECT_FLOAT_EQ(tank.GetThrust(), 0.75f);
+  EXPECT_FLOAT_EQ(tank.GetThrustWanted(), 0.125f);
+  tank.pilotBrake = true;
+  EXPECT_NE(std::string(tank.DiagnosticsText().CStr()).find("  Slope 0 %, B  0.25,0.00"), std::string::npos)
+      << tank.DiagnosticsText().CStr();
+}
+
+}  // namespace

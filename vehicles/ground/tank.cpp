@@ -1,0 +1,136 @@
+#include "vehicles/ground/tank.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <utility>
+
+#include "config/param_archive.h"
+#include "config/param_entry.h"
+#include "core/profiler/profiler.h"
+#include "core/random/random_generator.h"
+#include "entities/archive_defaults.h"
+#include "objects/object_network.h"
+#include "vehicles/transport/transport_visual_state.h"
+#include "vehicles/turret/turret.h"
+#include "vehicles/turret/turret_type.h"
+#include "vehicles/turret/turret_visual_state.h"
+
+namespace tank {
+namespace {
+
+constexpr float kStartRpm = 0.1f;
+constexpr float kSecondaryPeriod = 0.2f;
+constexpr float kBrokenDamage = 0.9f;
+// Archives of this range hold no tank drive state.
+constexpr int32_t kReducedArchiveBits = 0x10000;
+
+bool ReducedArchive(const ParamArchive& archive) { return (archive.GetArVersion() & ~0xFFFF) == kReducedArchiveBits; }
+
+}  // namespace
+}  // namespace tank
+
+Tank::Tank(TankType* type, bool flag)
+    : TankOrCar(type, flag), lastObjectContact(Time::kMin), lastTurnInput(Time::kMin) {
+  AttachToNativeClass("Tank");
+  engineSoundFactor = 1.0f - 0.05f * RandomFloat();
+  LandState().rpm = tank::kStartRpm;
+  rpmWanted = tank::kStartRpm;
+  SetSimulationPrecisions(kContactPeriod, kContactPeriod);
+  SetSecondaryPrecisions(tank::kSecondaryPeriod);
+  if (type == nullptr) return;
+  const ParamEntryPtr& entry = type->GetConfigClass();
+  if (entry) {
+    const ParamEntryPtr gears = entry->FindEntry("gearBox");
+    gearBox.Load(gears, type->Values().maxSpeed);
+  }
+}
+
+Tank::~Tank() = default;
+
+const TankType& Tank::Type() const { return static_cast<const TankType&>(TankOrCar::Type()); }
+
+bool Tank::CanBeEntered() const {
+  const TankType& type = Type();
+  if (IsHitPointBroken(type.hitHull)) return false;
+  if (!allowCrewInImmobile &&
+      (IsHitPointBroken(type.hitLTrack) || IsHitPointBroken(type.hitRTrack) || IsHitPointBroken(type.hitEngine))) {
+    return false;
+  }
+  return TankOrCar::CanBeEntered();
+}
+
+bool Tank::CanBeEnteredAtAll() const {
+  if (IsHitPointBroken(Type().hitHull)) return false;
+  return TankOrCar::CanBeEnteredAtAll();
+}
+
+float Tank::GetThrust() const { return (std::fabs(thrustL) + std::fabs(thrustR)) * 0.5f; }
+
+float Tank::GetThrustWanted() const { return (std::fabs(thrustLWanted) + std::fabs(thrustRWanted)) * 0.5f; }
+
+float Tank::GetHitPointDamageByKind(int32_t kind) const {
+  const TankType& type = Type();
+  const auto damage = [this](int32_t hitPoint) { return hitPoint >= 0 ? GetHitPointDamage(hitPoint) : 0.0f; };
+  switch (kind) {
+    case 0: return damage(type.hitHull);
+    case 1: return damage(type.hitEngine);
+    case 2: return damage(type.hitLTrack);
+    case 3: return damage(type.hitRTrack);
+    case 4:
+    case 5: {
+      if (TurretCount() == 0) return 0.0f;
+      const TurretType& turret = GetTurret(0).Type();
+      return damage(kind == 4 ? turret.hitGun : turret.hitTurret);
+    }
+    default: return 0.0f;
+  }
+}
+
+RString Tank::DiagnosticsText() const {
+  const Matrix3& orientation = LandState().Orientation();
+  const Vector3 forward = orientation.Direction();
+  const float horizontal = std::sqrt(forward.x * forward.x + forward.z * forward.z);
+  const float slope = horizontal > 0.0f ? forward.y / horizontal * 100.0f : 0.0f;
+  char text[96];
+  std::snprintf(text, sizeof(text), "  Slope %.0f %%, %s %.2f,%.2f", static_cast<double>(slope),
+                pilotBrake ? "B " : "E ", static_cast<double>(thrustLWanted), static_cast<double>(thrustRWanted));
+  return RString(text);
+}
+
+void Tank::ResetInput() {
+  turnSpeedWanted = 0.0f;
+  lastTurnInput = Time(Time::kMin);
+}
+
+void TankWithAI::Simulate(float deltaT, int32_t importance) {
+  const ProfilerScope scope("simTn", "TankWithAI::Simulate");
+  tippedOver = LandState().Orientation().Up().y < 0.3f;
+  destroyedFlag = IsDead() || GetDamage() >= 1.0f;
+  Tank::Simulate(deltaT, importance);
+}
+
+LSError TankWithAI::Serialize(ParamArchive& archive) {
+  if (const LSError error = Tank::Serialize(archive); error != LSOK) return error;
+  if (tank::ReducedArchive(archive)) return LSOK;
+  for (const auto& [name, value] : {std::pair<const char*, float*>{"invFireDustTimeTotal", &invFireDustTimeTotal},
+                                    {"fireDustTimeLeft", &fireDustTimeLeft}}) {
+    if (const LSError error = archive.SerializeFloat(name, *value, 1); error != LSOK) return error;
+  }
+  for (const auto& [name, value] : {std::pair<const char*, float*>{"thrustLWanted", &thrustLWanted},
+                                    {"thrustRWanted", &thrustRWanted},
+                                    {"thrustL", &thrustL},
+                                    {"thrustR", &thrustR},
+                                    {"turnSpeedWanted", &turnSpeedWanted}}) {
+    if (const LSError error = SerializeWithDefault(archive, name, *value, 0.0f); error != LSOK) return error;
+  }
+  // A stored value out of its range or no number is taken as none.
+  for (float* thrust : {&thrustLWanted, &thrustRWanted, &thrustL, &thrustR}) {
+    *thrust = std::isfinite(*thrust) ? std::clamp(*thrust, -1.0f, 1.0f) : 0.0f;
+  }
+  constexpr float kHalfPi = 1.5707964f;
+  turnSpeedWanted = std::isfinite(turnSpeedWanted) ? std::clamp(turnSpeedWanted, -kHalfPi, kHalfPi) : 0.0f;
+  if (!std::isfinite(fireDustTimeLeft) || fireDustTimeLeft < 0.0f) fireDustTimeLeft = 0.0f;
+  if (!std::isfinite(invFireDustTimeTotal) || invFireDustTimeTotal < 0.0f) invFireDustTimeTotal = 1.0f;
+  return LSOK;
+}

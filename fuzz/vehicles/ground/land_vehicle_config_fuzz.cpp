@@ -11,7 +11,11 @@
 // "car" becomes a car type through CarType::Load (its wheels placed on the
 // model's four land-contact points): its damping shares lie in 0 ... 1,
 // its values are numbers, and a stepped car keeps its thrust and steering
-// within their ranges and, while its engine runs, one engine noise.
+// within their ranges and, while its engine runs, one engine noise. A
+// class whose simulation is "tank" or "zsu" becomes a tank type through
+// TankType::Load: its steering coefficient and light radius are numbers,
+// its path costs numbers, and a stepped tank keeps its thrusts, rpm and
+// turn within their ranges and its place a number.
 
 #include <cmath>
 #include <cstddef>
@@ -36,7 +40,9 @@
 #include "vehicles/ground/lin_curve_1d.h"
 #include "vehicles/ground/manual_transmission.h"
 #include "vehicles/ground/tank_or_car.h"
+#include "vehicles/ground/tank.h"
 #include "vehicles/ground/tank_or_car_type.h"
+#include "vehicles/ground/tank_type.h"
 
 namespace land_vehicle_config_fuzz {
 
@@ -151,6 +157,27 @@ void CheckCar(Car& car) {
   Require(std::isfinite(car.NoiseAt(car.GetVisualState().Position() + Vector3(0.0f, 0.0f, 10.0f))));
 }
 
+void CheckTank(Tank& tank) {
+  const TankType& type = tank.Type();
+  Require(std::isfinite(type.turnCoef));
+  Require(std::isfinite(type.cargoLightRadius) && type.cargoLightRadius >= 0.0f);
+  for (const uint32_t flags : {0x0u, 0x40u, 0x20u, 0x4u, 0x180u, 0x3800u}) {
+    Require(!std::isnan(type.FieldCost(flags, true)) && !std::isnan(type.FieldCost(flags, false)));
+  }
+  tank.engineOff = false;
+  tank.pilotBrake = false;
+  for (int i = 0; i < 4; ++i) {
+    tank.thrustLWanted = 1.0f;
+    tank.thrustRWanted = -1.0f;
+    tank.turnSpeedWanted = 1.0f;
+    tank.Simulate(0.1f, 0);
+    Require(tank.thrustL >= -1.0f && tank.thrustL <= 1.0f && tank.thrustR >= -1.0f && tank.thrustR <= 1.0f);
+    Require(std::isfinite(tank.rpmWanted) && tank.rpmWanted >= 0.0f && tank.rpmWanted <= 2.0f);
+    Require(std::fabs(tank.turnSpeedWanted) <= 1.5707964f);
+    Require(tank.LandState().Position().IsFinite());
+  }
+}
+
 void DriveGearbox(const ParamEntryPtr& cls) {
   Gearbox gearbox;
   float scale = 1.0f;
@@ -216,10 +243,13 @@ extern "C" int VORN_FUZZ_ENTRY(land_vehicle_config_fuzz, TestOneInput)(const uin
                                   return static_cast<EntityType*>(new FuzzLandType(entry));
                                 });
   RegisterCarType();
+  RegisterTankType();
+  const auto unregister = [] {
+    for (const char* word : {"tankorcar", "car", "tank", "zsu"}) VehicleTypeClasses().Register(word, nullptr);
+  };
   ParamFile config("fuzz.cpp");
   if (!ParseInput(config, data, size)) {
-    VehicleTypeClasses().Register("tankorcar", nullptr);
-    VehicleTypeClasses().Register("car", nullptr);
+    unregister();
     return 0;
   }
   const ParamEntryPtr vehicles = config.FindEntryNoInheritance("CfgVehicles");
@@ -251,6 +281,7 @@ extern "C" int VORN_FUZZ_ENTRY(land_vehicle_config_fuzz, TestOneInput)(const uin
             CheckType(land->Type());
             StepVehicle(*land);
             if (auto* const car = dynamic_cast<Car*>(land)) CheckCar(*car);
+            if (auto* const tank = dynamic_cast<Tank*>(land)) CheckTank(*tank);
           }
         }
         return made;
@@ -262,8 +293,7 @@ extern "C" int VORN_FUZZ_ENTRY(land_vehicle_config_fuzz, TestOneInput)(const uin
   bank.ReleaseCache();
   bank.Clear();
   Check(bank);
-  VehicleTypeClasses().Register("tankorcar", nullptr);
-  VehicleTypeClasses().Register("car", nullptr);
+  unregister();
   return 0;
 }
 

@@ -1,12 +1,14 @@
 // Arbitrary bodies of the land vehicle's generic update (64), of the
-// crewed vehicle's (60) and of the car's two (68 and 69), decoded with the
+// crewed vehicle's (60), of the car's two (68 and 69) and of the tank's two
+// (65 and 66), decoded with the
 // registered formats and applied one after another to a client's copy of
 // a land vehicle (driver and two cargo seats) whose network knows three
 // persons, or of a car. No crash; the fluids and the charge stay numbers,
 // no seat holds a person another seat holds and a person is crew exactly
 // when it sits in the vehicle; the car's controls stay within their
 // ranges, its plate short and without control characters, its gear one
-// its transmission has.
+// its transmission has; the tank's wanted thrusts, rpm and turn stay
+// numbers within their ranges.
 
 #include <cmath>
 #include <cstddef>
@@ -34,6 +36,9 @@
 #include "vehicles/ground/car.h"
 #include "vehicles/ground/car_messages.h"
 #include "vehicles/ground/car_type.h"
+#include "vehicles/ground/tank.h"
+#include "vehicles/ground/tank_messages.h"
+#include "vehicles/ground/tank_type.h"
 #include "vehicles/ground/tank_or_car.h"
 #include "vehicles/ground/tank_or_car_messages.h"
 #include "vehicles/ground/tank_or_car_type.h"
@@ -59,7 +64,10 @@ constexpr const char* kClasses =
     "   suspensionDamping = 0.25; maxSuspensionForce = 100000; wheelDamageInfluence[] = {0, 0};"
     "   wheelFrictionFront = 1; wheelFrictionBack = 1; wheelRimFrictionFront = 0.3; wheelRimFrictionBack = 0.3;"
     "   class anisotropicFriction {}; class ManualTransmission { timeToCoupleClutch = 0.3;"
-    "     timeToUncoupleClutch = 0.2; rpmRange[] = {800, 6000}; finalGearRatios[] = {-12, 14, 9, 6, 4.5}; }; };";
+    "     timeToUncoupleClutch = 0.2; rpmRange[] = {800, 6000}; finalGearRatios[] = {-12, 14, 9, 6, 4.5}; }; };"
+    " class Panzer : Jeep { simulation = \"tank\"; maxSpeed = 60; fuelCapacity = 100;"
+    "   gearBox[] = {-8, 0, 10, 6, 4.5, 3}; gunnerHasFlares = 0; fireDustEffect = \"\"; turnCoef = 1;"
+    "   memoryPointCargoLight = \"\"; class CargoLight { color[] = {0, 0, 0}; ambient[] = {0, 0, 0}; radius = 0; }; };";
 
 constexpr int32_t kPersons = 3;
 constexpr int32_t kMaxMessages = 16;
@@ -86,7 +94,9 @@ struct MessageFuzzWorld {
     RegisterTransportMessageFormats();
     RegisterTankOrCarMessageFormats();
     RegisterCarMessageFormats();
+    RegisterTankMessageFormats();
     RegisterCarType();
+    RegisterTankType();
     vorn::test::RegisterVehicleSimulation<MessageLandType>("messagetankorcar");
     vehicle_fuzz_scene::LoadVehicles(config, bank,
                                      vorn::test::VehicleBaseClass("messagetankorcar") +
@@ -112,6 +122,12 @@ void CheckVehicle(const TankOrCar& jeep, const std::vector<Ref<Person>>& persons
     Require(std::isfinite(value));
   }
   vehicle_fuzz_scene::RequireSeatsHold(jeep, persons);
+}
+
+void CheckTank(const Tank& tank) {
+  for (const float thrust : {tank.thrustLWanted, tank.thrustRWanted}) Require(thrust >= -1.0f && thrust <= 1.0f);
+  Require(tank.rpmWanted >= 0.0f && tank.rpmWanted <= 2.0f);
+  Require(std::fabs(tank.turnSpeedWanted) <= 1.5707964f);
 }
 
 void CheckCar(const Car& car) {
@@ -144,14 +160,20 @@ extern "C" int VORN_FUZZ_ENTRY(land_vehicle_message_fuzz, TestOneInput)(const ui
   Ref<Object> madeCar(NewVehicle("Sedan", "", false, &world.bank));
   Require(madeCar && madeCar->IsKindOf(NetworkObjectKind::Transport));
   auto& car = static_cast<Car&>(*madeCar);
+  Ref<Object> madeTank(NewVehicle("Panzer", "", false, &world.bank));
+  Require(madeTank && madeTank->IsKindOf(NetworkObjectKind::Transport));
+  auto& tank = static_cast<Tank&>(*madeTank);
+  tank.turnSpeedWanted = 0.5f;
   size_t at = 0;
   constexpr int32_t kTypes[][2] = {{NetworkMessageUpdateTankOrCar::kType, NMCUpdateGeneric},
                                    {NetworkMessageUpdateTankOrCar::kType, NMCUpdatePosition},
                                    {NetworkMessageUpdateTransport::kType, NMCUpdateGeneric},
                                    {NetworkMessageUpdateCar::kType, NMCUpdateGeneric},
-                                   {NetworkMessageUpdatePositionCar::kType, NMCUpdatePosition}};
+                                   {NetworkMessageUpdatePositionCar::kType, NMCUpdatePosition},
+                                   {NetworkMessageUpdateTank::kType, NMCUpdateGeneric},
+                                   {NetworkMessageUpdatePositionTank::kType, NMCUpdatePosition}};
   for (int32_t message = 0; message < kMaxMessages && at + 3 <= size; ++message) {
-    const uint8_t pick = data[at] % 5;
+    const uint8_t pick = data[at] % 7;
     const auto& [type, updateClass] = kTypes[pick];
     const size_t length =
         static_cast<size_t>(data[at + 1]) | (static_cast<size_t>(data[at + 2]) << 8);
@@ -162,6 +184,12 @@ extern "C" int VORN_FUZZ_ENTRY(land_vehicle_message_fuzz, TestOneInput)(const ui
     if (!record) continue;
     NetworkMessageContext context(record.Get(), nullptr, updateClass,
                                   NetworkTransferDirection::RecordToObject);
+    if (pick >= 5) {
+      tank.TransferMsg(context);
+      tank.CalculateKindError(*record, updateClass);
+      CheckTank(tank);
+      continue;
+    }
     if (pick >= 3) {
       car.TransferMsg(context);
       car.CalculateKindError(*record, updateClass);
@@ -173,6 +201,7 @@ extern "C" int VORN_FUZZ_ENTRY(land_vehicle_message_fuzz, TestOneInput)(const ui
     jeep.CalculateKindError(*record, updateClass);
     CheckVehicle(jeep, persons);
   }
+  tank.CleanUpCrew();
   car.CleanUpCrew();
   jeep.CleanUpCrew();
   vehicle_fuzz_scene::KnownNetworkObjects().clear();

@@ -8,7 +8,10 @@
 
 #include <cmath>
 
+#include "config/param_archive.h"
+#include "config/param_class.h"
 #include "core/math/scalar.h"
+#include "tests/entities/entity_support.h"
 #include "objects/object_link.h"
 #include "objects/object_world.h"
 #include "tests/vehicles/ground/tank_fixtures.h"
@@ -187,6 +190,37 @@ TEST_F(TankDriveTest, ATankThatCannotFloatDrownsInDeepWaterEveryStepAndAFloating
       EXPECT_EQ(damagedSteps, 0) << c.name;
     }
   }
+}
+
+TEST_F(TankDriveTest, TheDriveStateIsSavedAndWhatIsOutOfRangeLoadsWithinIt) {
+  Tank& saved = MakeTank("TestTank");
+  saved.thrustL = 0.4f;
+  saved.thrustR = -0.2f;
+  saved.thrustLWanted = 0.5f;
+  saved.thrustRWanted = -0.25f;
+  saved.turnSpeedWanted = 0.3f;
+  saved.fireDustTimeLeft = 1.5f;
+  saved.invFireDustTimeTotal = 0.5f;
+  ParamArchiveSave archive(10);
+  ASSERT_EQ(saved.Serialize(archive), LSOK);
+  ParamClass& root = entities_test::SavedRoot(archive);
+  Tank& loaded = MakeTank("TestTank");
+  ASSERT_EQ(entities_test::LoadBack(root, loaded), LSOK);
+  EXPECT_FLOAT_EQ(loaded.thrustL, 0.4f);
+  EXPECT_FLOAT_EQ(loaded.thrustR, -0.2f);
+  EXPECT_FLOAT_EQ(loaded.thrustLWanted, 0.5f);
+  EXPECT_FLOAT_EQ(loaded.thrustRWanted, -0.25f);
+  EXPECT_FLOAT_EQ(loaded.turnSpeedWanted, 0.3f);
+  EXPECT_FLOAT_EQ(loaded.fireDustTimeLeft, 1.5f);
+  EXPECT_FLOAT_EQ(loaded.invFireDustTimeTotal, 0.5f);
+  // A save edited out of range (or to no number) loads within the ranges.
+  root.AddFloat("thrustL", 7.0f);
+  root.AddFloat("turnSpeedWanted", -12.0f);
+  root.AddFloat("fireDustTimeLeft", std::nanf(""));
+  ASSERT_EQ(entities_test::LoadBack(root, loaded), LSOK);
+  EXPECT_FLOAT_EQ(loaded.thrustL, 1.0f);
+  EXPECT_FLOAT_EQ(loaded.turnSpeedWanted, -1.5707964f);
+  EXPECT_FLOAT_EQ(loaded.fireDustTimeLeft, 0.0f);
 }
 
 }  // namespace

@@ -1593,6 +1593,26 @@ class CfgVehicles
 			};
 		};
 	};
+	// The sample tank: the turret car's body and seats on two tracks. Its
+	// gearbox turns the speed (over its top speed of 60 km/h) into the
+	// engine's share of its full rpm; it floats on no water.
+	class Tank_Sample : TurretCar_Sample
+	{
+		simulation = "tank";
+		displayName = "Sample tank";
+		maxSpeed = 60;
+		gearBox[] = {-8, 0, 10, 6, 4.5, 3};
+		gunnerHasFlares = 0;
+		fireDustEffect = "";
+		turnCoef = 1;
+		memoryPointCargoLight = "";
+		class CargoLight
+		{
+			color[] = {0, 0, 0, 0};
+			ambient[] = {0, 0, 0, 0};
+			radius = 0;
+		};
+	};
 };
 
 // The lamp posts by the road: lit at night (AUTO), dark once the bulb or

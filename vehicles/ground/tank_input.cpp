@@ -102,8 +102,10 @@ void Tank::ApplyDriverControls(InputInterface& input, float deltaT) {
   } else {
     spinTurn.SetIdentity();
   }
+  // The current heading less the one ahead: taken the other way round the
+  // correction pushed the hull further into its own spin.
   const float headingChange =
-      AngleDifference(Heading((spinTurn * orientation).Direction()), Heading(orientation.Direction()));
+      AngleDifference(Heading(orientation.Direction()), Heading((spinTurn * orientation).Direction()));
 
   const float steer = 3.0f * (DriverAnalog(input, kCarRight) - DriverAnalog(input, kCarLeft));
   const float wheel = 3.0f * (DriverAnalog(input, kCarWheelRight) - DriverAnalog(input, kCarWheelLeft));

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "core/math/scalar.h"
 #include "game/characters/input_actions.h"
 #include "tests/vehicles/ground/tank_fixtures.h"
 #include "vehicles/ground/tank.h"
@@ -98,6 +99,28 @@ TEST_F(TankInputTest, SteeringLeansTheThrustsAndTheWantedTurnStaysWithinAQuarter
   stiff.ApplyDriverControls(input, 0.1f);
   EXPECT_FLOAT_EQ(stiff.turnSpeedWanted, 0.0f);
   EXPECT_FLOAT_EQ(stiff.thrustLWanted, stiff.thrustRWanted);
+}
+
+TEST_F(TankInputTest, WithoutSteeringTheThrustsWorkAgainstTheHullsSpin) {
+  struct Case {
+    float spin;
+  };
+  for (const Case& c : {Case{0.5f}, Case{-0.5f}}) {
+    Tank& tank = MakeTank("TestTank");
+    SeatDriver(tank);
+    tank.SetAngularVelocity(Vector3(0.0f, c.spin, 0.0f), tank.LandState().Orientation());
+    DriverInput input;
+    input.analog[input_action::kCarForward] = 0.5f;
+    tank.ApplyDriverControls(input, 0.05f);
+    // Run for a second with those thrusts: the spin must shrink.
+    const float before = tank.AngularVelocity().y;
+    for (int i = 0; i < 15; ++i) {
+      Step(tank);
+      tank.ApplyDriverControls(input, Tank::kContactPeriod);
+    }
+    EXPECT_LT(std::fabs(tank.AngularVelocity().y), std::fabs(before) * 0.5f) << c.spin;
+    EXPECT_LT(std::fabs(AngleDifference(Heading(tank), 0.0f)), 0.4f) << c.spin;
+  }
 }
 
 TEST_F(TankInputTest, InputThatIsNoNumberMovesNothingAndNobodyButTheDriverSteers) {

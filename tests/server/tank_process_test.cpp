@@ -1,0 +1,130 @@
+// The sample tank in the running server, driven by a player over loopback
+// with the vehicle input (the mission seats the player's new character in
+// it): another playing client's copies of the tank's position update (66)
+// follow it and carry its driver's wanted thrusts.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "game/characters/input_actions.h"
+#include "network/formats/network_value_types.h"
+#include "tests/server/process_client_support.h"
+#include "tests/server/server_process_support.h"
+#include "tests/server/vehicle_process_support.h"
+#include "tests/support/temp_dir.h"
+#include "tools/headless_client/headless_client.h"
+
+namespace {
+
+using namespace server_process_test;
+
+constexpr const char* kReadyLine = "Tank test: mission ready";
+constexpr const char* kDriverName = "Tank driver";
+constexpr const char* kWatcherName = "Tank watcher";
+constexpr int32_t kUpdatePositionTank = 66;
+
+uint16_t TankRunPort() { return static_cast<uint16_t>(53000 + (::getpid() % 500) * 24 + 6); }
+
+TEST(TankProcess, ADriversInputDrivesTheTankAndAnotherPlayersCopiesFollowIt) {
+  TempDir dir;
+  CopySample(dir);
+  // The tank stands 10 m east of the sample car facing north, the driver
+  // starts beside it and the watcher 8 m further east, out of its way.
+  PlacePlayersAt(dir, {{kDriverName, 458.6f, 412.0f}, {kWatcherName, 468.0f, 412.0f}}, kReadyLine,
+                 "tankTest = createVehicle [\"Tank_Sample\", [460, 412], [], 0, \"NONE\"];\n"
+                 "diag_log format [\"Tank test: a %1 stands by the car\", typeOf tankTest];");
+  {
+    // The mission seats the driver's new character in the tank.
+    const fs::path init = dir.File("mpmissions") / "demo.SampleIsland" / "init.sqf";
+    std::string text = TempDir::Read(init);
+    const std::string made = "_character = createVehicle [\"SurvivorM_Sample\", _position, [], 0, \"NONE\"];";
+    const size_t at = text.find(made);
+    ASSERT_NE(at, std::string::npos) << text;
+    text.insert(at + made.size(), std::string("\n\tif (_name == \"") + kDriverName +
+                                      "\") then { _character moveInDriver tankTest; "
+                                      "diag_log format [\"Tank test: the driver sits in a %1\", typeOf vehicle _character]; };");
+    std::ofstream(init, std::ios::trunc) << text;
+  }
+  const uint16_t basePort = TankRunPort();
+  std::vector<std::string> arguments = SampleArguments();
+  arguments.push_back("-port=" + std::to_string(basePort));
+  ServerProcess server(dir.Path(), arguments);
+  ASSERT_TRUE(server.Started());
+  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const std::optional<uint16_t> port = WaitForSampleReady(server, dir, std::chrono::seconds(90), kReadyLine);
+  ASSERT_TRUE(port);
+  ASSERT_NE(TempDir::Read(report).find("Tank test: a Tank_Sample stands by the car"), std::string::npos)
+      << TempDir::Read(report);
+  UseOwnClientPort(static_cast<uint16_t>(basePort + 6));
+  HeadlessClient driver(ClientNamed(kDriverName, "76561190000000290"));
+  HeadlessClient watcher(ClientNamed(kWatcherName, "76561190000000291"));
+  ASSERT_TRUE(ConnectUntilPlaying(driver, *port, std::chrono::seconds(60), report));
+  ASSERT_TRUE(ConnectUntilPlaying(watcher, *port, std::chrono::seconds(60), report));
+  const auto pumpBoth = [&](std::chrono::milliseconds limit, const std::function<bool()>& done) {
+    return PumpClientsUntil({&driver, &watcher}, limit, done, 0.025f);
+  };
+  const auto pumpFor = [&](std::chrono::milliseconds time) { pumpBoth(time, [] { return false; }); };
+  std::optional<NetworkId> tank;
+  ASSERT_TRUE(pumpBoth(std::chrono::seconds(30), [&] {
+    tank = CreatedOfClass(watcher, "Tank_Sample");
+    return tank && driver.OwnPerson() && watcher.OwnPerson() && CreatedOfClass(driver, "Tank_Sample");
+  })) << TempDir::Read(report);
+  const NetworkId person = *driver.OwnPerson();
+  pumpFor(std::chrono::milliseconds(500));
+
+  // The driver's seat is the player's person.
+  ASSERT_TRUE(pumpBoth(std::chrono::seconds(20), [&] {
+    const std::optional<NetworkRef> seated = LastItem<NetworkRef>(watcher, *tank, "driver", NetworkDataType::Ref);
+    return seated && NetworkId(*seated) == person;
+  })) << UpdatesOf(watcher, *tank) << " " << Where(watcher, *tank) << "\n" << TempDir::Read(report);
+  driver.SetInputStepSeconds(0.025);
+  pumpFor(std::chrono::milliseconds(500));
+
+  // Forward input alone starts the engine and drives both tracks.
+  const Vector3 start = LastItem<Vector3>(watcher, *tank, "position", NetworkDataType::Vector)
+                            .value_or(Vector3(460.0f, 0.0f, 412.0f));
+  HeadlessInput& controls = driver.Controls();
+  controls.SetAnalog(input_action::kCarForward, 1.0f);
+  pumpFor(std::chrono::seconds(6));
+  const std::optional<Vector3> driven = LastItem<Vector3>(watcher, *tank, "position", NetworkDataType::Vector);
+  ASSERT_TRUE(driven) << UpdatesOf(watcher, *tank);
+  EXPECT_GE((*driven - start).Size(), 5.0f)
+      << "from " << start.x << ", " << start.z << " to " << driven->x << ", " << driven->z << "\n"
+      << UpdatesOf(watcher, *tank);
+  // The watcher's copies came as the tank's position update, carrying the
+  // driver's wanted thrusts.
+  int positions = 0;
+  for (const RecordedMessage& message : watcher.Received()) {
+    if (message.type == kUpdatePositionTank && message.record != nullptr && ObjectMessageId(*message.record) == *tank) {
+      ++positions;
+    }
+  }
+  EXPECT_GT(positions, 3) << UpdatesOf(watcher, *tank);
+  const std::optional<float> thrust = LastItem<float>(watcher, *tank, "thrustLWanted", NetworkDataType::Float);
+  ASSERT_TRUE(thrust) << UpdatesOf(watcher, *tank);
+  EXPECT_GT(*thrust, 0.5f);
+  EXPECT_FALSE(LastItem<bool>(watcher, *tank, "engineOff", NetworkDataType::Bool).value_or(true));
+
+  // Let go, the brake holds it and its copies stand still.
+  controls.SetAnalog(input_action::kCarForward, 0.0f);
+  Vector3 lastSeen = *driven;
+  EXPECT_TRUE(pumpBoth(std::chrono::seconds(20), [&] {
+    pumpFor(std::chrono::seconds(1));
+    const Vector3 now = LastItem<Vector3>(watcher, *tank, "position", NetworkDataType::Vector).value_or(lastSeen);
+    const bool still = (now - lastSeen).Size() < 0.05f;
+    lastSeen = now;
+    return still;
+  })) << "at " << lastSeen.x << ", " << lastSeen.y << ", " << lastSeen.z;
+
+  driver.Disconnect();
+  watcher.Disconnect();
+  StopClientsAndServer(server);
+}
+
+}  // namespace

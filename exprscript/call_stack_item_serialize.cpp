@@ -103,6 +103,7 @@ LSError CallStackItemSimple::Serialize(ParamArchive& archive) {
   const uint32_t handle = state.BeginContext(&Variables());
   SourceDocPos position(content_);
   instructions_.Clear();
+  running_ = &instructions_;
   if (multiple_) {
     state.CompileStatements(content_, position, instructions_, false, state.CurrentNamespace());
   } else {
@@ -120,7 +121,7 @@ LSError CallStackItemSimple::Serialize(ParamArchive& archive) {
 }
 
 bool CallStackItemSimple::FitsLoadedMachine(const VMContext& vm) const {
-  return CallStackItem::FitsLoadedMachine(vm) && Within(ip_, 0, instructions_.Size());
+  return CallStackItem::FitsLoadedMachine(vm) && Within(ip_, 0, running_->Size());
 }
 
 // data, dataBool, with

@@ -89,6 +89,10 @@ CallStackItemSimple::CallStackItemSimple(const FrameOrigin& origin, int stackBot
     : CallStackItem(origin, stackBottom), instructions_(instructions) {}
 
 CallStackItemSimple::CallStackItemSimple(const FrameOrigin& origin, int stackBottom,
+                                         const GameInstructionList& instructions, Borrowed)
+    : CallStackItem(origin, stackBottom), running_(&instructions) {}
+
+CallStackItemSimple::CallStackItemSimple(const FrameOrigin& origin, int stackBottom,
                                          const GameInstructionList& instructions,
                                          const SourceDoc& content, bool multiple)
     : CallStackItem(origin, stackBottom),
@@ -110,12 +114,12 @@ CallStackItemSimple::CallStackItemSimple(const FrameOrigin& origin, int stackBot
 
 GameInstruction* CallStackItemSimple::GetNextInstruction(FrameStep& status, GameState&,
                                                          VMContext&) {
-  if (ip_ >= instructions_.Size()) {
+  if (ip_ >= running_->Size()) {
     status = FrameStep::Finished;
     return nullptr;
   }
   status = FrameStep::Run;
-  return instructions_[ip_++].Get();
+  return (*running_)[ip_++].Get();
 }
 
 // data, dataBool, with

@@ -26,6 +26,11 @@ class CallStackItemSimple final : public CallStackItem {
   VORN_FRAME_ALLOCATION;
   CallStackItemSimple(const FrameOrigin& origin, int stackBottom,
                       const GameInstructionList& instructions);
+  // Runs the list in place, without a copy: for a synchronous run of code
+  // whose owner the caller keeps alive until the frame is gone.
+  struct Borrowed {};
+  CallStackItemSimple(const FrameOrigin& origin, int stackBottom, const GameInstructionList& instructions,
+                      Borrowed);
   // A copy of a list compiled from the content, which is kept so that a
   // saved frame can compile it again.
   CallStackItemSimple(const FrameOrigin& origin, int stackBottom,
@@ -43,6 +48,8 @@ class CallStackItemSimple final : public CallStackItem {
 
  private:
   GameInstructionList instructions_;
+  // What runs: the frame's own list, or the borrowed one.
+  const GameInstructionList* running_ = &instructions_;
   int ip_ = 0;
   SourceDoc content_;
   bool multiple_ = false;

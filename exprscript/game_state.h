@@ -203,6 +203,16 @@ class GameState {
   void ExecuteCompiled(const char* text, const GameInstructionList& compiled, bool localOnly,
                        bool quiet, GameDataNamespace* space, const char* sourceName,
                        const char* sourceFile);
+  // The same three with the source given whole (its text, name and file),
+  // for code that runs again and again: its texts are shared and its list
+  // runs in place, neither copied, so the caller keeps the list's owner
+  // alive until the call returns.
+  GameValue Evaluate(const SourceDoc& source, const GameInstructionList& compiled, bool localOnly, bool quiet,
+                     GameDataNamespace* space);
+  bool EvaluateBool(const SourceDoc& source, const GameInstructionList& compiled, bool localOnly, bool quiet,
+                    GameDataNamespace* space);
+  void ExecuteCompiled(const SourceDoc& source, const GameInstructionList& compiled, bool localOnly, bool quiet,
+                       GameDataNamespace* space);
   // Synchronous evaluations nest (a command evaluating code that evaluates
   // code ...) on the C++ stack; beyond this depth they stop with STACK
   // OVERFLOW.
@@ -237,6 +247,9 @@ class GameState {
   // Runs a prepared machine to its end with the namespace current and the
   // machine running, restoring both; the single value left is the result.
   GameValue RunSynchronous(VMContext& vm, GameDataNamespace* space, IEvalInterrupt* interrupt);
+  // What EvaluateBool and ExecuteCompiled make of a result.
+  bool BoolResult(const GameValue& result);
+  void NothingResult(const GameValue& result);
   GameValue EvaluateText(const char* text, const SourceDocPos* position, GameDataNamespace* space,
                          const char* sourceName, const char* sourceFile, bool multiple,
                          IEvalInterrupt* interrupt);

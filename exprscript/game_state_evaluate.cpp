@@ -61,35 +61,56 @@ GameValue GameState::RunSynchronous(VMContext& vm, GameDataNamespace* space,
 GameValue GameState::Evaluate(const char* text, const GameInstructionList& compiled,
                               bool localOnly, bool quiet, GameDataNamespace* space,
                               const char* sourceName, const char* sourceFile) {
-  const ProfilerScope profile("gsEva", "GameState::Evaluate");
   if ((text == nullptr || text[0] == 0) && compiled.Empty()) return GameValue(true);
-  space = EvaluationNamespace(space, text);
+  return Evaluate(SourceDoc(text != nullptr ? text : "", sourceName, sourceFile), compiled, localOnly, quiet,
+                  space);
+}
+
+GameValue GameState::Evaluate(const SourceDoc& source, const GameInstructionList& compiled, bool localOnly,
+                              bool quiet, GameDataNamespace* space) {
+  const ProfilerScope profile("gsEva", "GameState::Evaluate");
+  if (source.content.IsEmpty() && compiled.Empty()) return GameValue(true);
+  space = EvaluationNamespace(space, source.content.CStr());
   SetError(EvalOK);
 
   VMContext vm(false);
-  vm.Doc() = SourceDoc(text != nullptr ? text : "", sourceName, sourceFile);
+  vm.Doc() = source;
   vm.localOnly = localOnly;
   vm.quiet = quiet;
   const FrameOrigin origin{nullptr, GetLocalVariables(), false};
-  vm.PushItem(Ref<CallStackItem>(new CallStackItemSimple(origin, 0, compiled)));
+  vm.PushItem(Ref<CallStackItem>(new CallStackItemSimple(origin, 0, compiled, CallStackItemSimple::Borrowed{})));
   return RunSynchronous(vm, space, nullptr);
 }
 
 bool GameState::EvaluateBool(const char* text, const GameInstructionList& compiled,
                              bool localOnly, bool quiet, GameDataNamespace* space,
                              const char* sourceName, const char* sourceFile) {
-  const GameValue result =
-      Evaluate(text, compiled, localOnly, quiet, space, sourceName, sourceFile);
-  if (IsBool(result)) return result.GetBool();
-  if (CurrentContext().checkOnly) TypeError(GameBool, result.GetType());
-  return false;
+  return BoolResult(Evaluate(text, compiled, localOnly, quiet, space, sourceName, sourceFile));
+}
+
+bool GameState::EvaluateBool(const SourceDoc& source, const GameInstructionList& compiled, bool localOnly,
+                             bool quiet, GameDataNamespace* space) {
+  return BoolResult(Evaluate(source, compiled, localOnly, quiet, space));
 }
 
 void GameState::ExecuteCompiled(const char* text, const GameInstructionList& compiled,
                                 bool localOnly, bool quiet, GameDataNamespace* space,
                                 const char* sourceName, const char* sourceFile) {
-  const GameValue result =
-      Evaluate(text, compiled, localOnly, quiet, space, sourceName, sourceFile);
+  NothingResult(Evaluate(text, compiled, localOnly, quiet, space, sourceName, sourceFile));
+}
+
+void GameState::ExecuteCompiled(const SourceDoc& source, const GameInstructionList& compiled, bool localOnly,
+                                bool quiet, GameDataNamespace* space) {
+  NothingResult(Evaluate(source, compiled, localOnly, quiet, space));
+}
+
+bool GameState::BoolResult(const GameValue& result) {
+  if (IsBool(result)) return result.GetBool();
+  if (CurrentContext().checkOnly) TypeError(GameBool, result.GetType());
+  return false;
+}
+
+void GameState::NothingResult(const GameValue& result) {
   const GameType& type = result.GetType();
   if (type == GameNothing || result.IsNull() || (IsBool(result) && result.GetBool())) return;
   if (CurrentContext().checkOnly) TypeError(GameNothing, type);

@@ -1,7 +1,9 @@
 // Loads arbitrary bytes as a saved archive holding a unit's knowledge of
 // another object, and as the saved state of a unit (brain, team member and
 // agent keys), in both loading passes. Whatever loads holds values of its
-// tables, saves again, and loads from that save to the same record.
+// tables, saves again, and loads from that save to the same record. The
+// same bytes, read as a saved reference to a target, resolve to nothing
+// without a World.
 
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +24,14 @@ namespace {
 
 void Check(bool condition) {
   if (!condition) std::abort();
+}
+
+void LoadReference(const char* data, size_t size) {
+  QIStrStream in(data, static_cast<int32_t>(size));
+  ParamArchiveLoad archive;
+  if (!archive.LoadStream(in)) return;
+  archive.SetPass(1);
+  Check(Target::LoadRef(archive) == nullptr);
 }
 
 bool LoadBoth(const char* data, size_t size, TargetKnowledge& target) {
@@ -95,6 +105,7 @@ void CheckAgent(const char* data, size_t size) {
 
 extern "C" int VORN_FUZZ_ENTRY(unit_archive_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
   using namespace unit_archive_fuzz;
+  LoadReference(reinterpret_cast<const char*>(data), size);
   CheckAgent(reinterpret_cast<const char*>(data), size);
   TargetKnowledge target;
   if (!LoadBoth(reinterpret_cast<const char*>(data), size, target)) return 0;

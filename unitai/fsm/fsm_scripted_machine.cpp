@@ -64,19 +64,19 @@ bool FSMScriptedMachine::TimedOut() const {
 
 void FSMScriptedMachine::Run(GameState& state, const FSMScriptedCode& code) {
   if (code.compiled.Size() == 0) return;
-  state.ExecuteCompiled(code.text.CStr(), code.compiled, false, false, namespace_.Get(),
-                        type_->FileName().CStr(), type_->FileName().CStr());
+  state.ExecuteCompiled(code.source, code.compiled, false, false, namespace_.Get());
 }
 
 bool FSMScriptedMachine::Check(GameState& state, const FSMScriptedCode& code) {
   if (code.text.IsEmpty()) return true;
-  return state.EvaluateBool(code.text.CStr(), code.compiled, false, false, namespace_.Get(),
-                            type_->FileName().CStr(), type_->FileName().CStr());
+  return state.EvaluateBool(code.source, code.compiled, false, false, namespace_.Get());
 }
 
 bool FSMScriptedMachine::Update(FSMContext* context) {
   if (!Ready()) return false;
   const ProfilerScope scope("fsmSc", "FSMScripted::Update");
+  // The code runs from the description's own lists, which stay while it runs.
+  const Ref<FSMScriptedType> running = type_;
   if (CurrentState() == kNoState) SetCurrentState(type_->InitialState());
   GameState& state = GlobalGameState();
   const MachineContext machineContext(state, variables_);
@@ -86,6 +86,7 @@ bool FSMScriptedMachine::Update(FSMContext* context) {
 
 void FSMScriptedMachine::Init() {
   if (!Ready()) return;
+  const Ref<FSMScriptedType> running = type_;
   if (CurrentState() == kNoState) SetCurrentState(type_->InitialState());
   GameState& state = GlobalGameState();
   const MachineContext scope(state, variables_);

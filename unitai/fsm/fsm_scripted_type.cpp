@@ -43,9 +43,11 @@ int32_t OptionalItemNo(const ParamClass& owner) {
 
 // Compiles the text in the load's own namespace; code that does not compile
 // keeps its text and no instructions, and the interpreter's error is told.
-void Compile(FSMScriptedCode& code, RString text, GameDataNamespace& space, const char* where) {
+void Compile(FSMScriptedCode& code, RString text, GameDataNamespace& space, const char* where, const RString& file) {
   code.text = std::move(text);
   code.compiled.Clear();
+  // Machines run the code under the file's name, as positions and errors show it.
+  code.source = SourceDoc(code.text, file, file);
   if (code.text.IsEmpty()) return;
   GameState& state = GlobalGameState();
   const SourceDoc doc(code.text);
@@ -188,9 +190,9 @@ bool FSMScriptedType::ReadStates(const ParamClass& fsm, const ParamClass& states
     FSMScriptedState& state = states_.emplace_back();
     state.className = entry->GetName();
     state.name = RequiredText(stateClass, "name");
-    Compile(state.init, RequiredText(stateClass, "init"), space, stateClass.GetContext("init").CStr());
+    Compile(state.init, RequiredText(stateClass, "init"), space, stateClass.GetContext("init").CStr(), fileName_);
     Compile(state.precondition, OptionalText(stateClass, "precondition"), space,
-            stateClass.GetContext("precondition").CStr());
+            stateClass.GetContext("precondition").CStr(), fileName_);
     state.itemNo = OptionalItemNo(stateClass);
   }
 
@@ -247,9 +249,9 @@ bool FSMScriptedType::ReadLinks(const ParamClass& stateClass, FSMScriptedState& 
       Refuse("a link leads to no state");
       return false;
     }
-    Compile(link.condition, condition, space, linkClass.GetContext("condition").CStr());
-    Compile(link.action, action, space, linkClass.GetContext("action").CStr());
-    Compile(link.precondition, precondition, space, linkClass.GetContext("precondition").CStr());
+    Compile(link.condition, condition, space, linkClass.GetContext("condition").CStr(), fileName_);
+    Compile(link.action, action, space, linkClass.GetContext("action").CStr(), fileName_);
+    Compile(link.precondition, precondition, space, linkClass.GetContext("precondition").CStr(), fileName_);
   }
   state.links.shrink_to_fit();
   SortLinksByPriority(state.links);

@@ -16,15 +16,18 @@
 #include "core/ref_count.h"
 #include "core/strings/rstring.h"
 #include "exprscript/game_instruction.h"
+#include "exprscript/source_doc.h"
 
 class ParamClass;
 class ParamFile;
 class GameDataNamespace;
 
-// A code text of a state or link with its compiled instructions.
+// A code text of a state or link with its compiled instructions, and the
+// source they run as (the text in the file it came from).
 struct FSMScriptedCode {
   RString text;
   GameInstructionList compiled;
+  SourceDoc source;
 };
 
 struct FSMScriptedLink {

@@ -157,11 +157,18 @@ class TrackingProcess : public testing::Test {
 TEST_F(TrackingProcess, ThePlayerBesideTheInfectedIsToldOfItsTrailAndThePlayerFarOffOfNoneOfIt) {
   const std::string infected = "ZombieM_Sample";
   // Until the near player holds points of the infected's trail from two
-  // syncs and the far one was told of the infected too.
+  // syncs and the far one was told of the infected too. A later sync tells
+  // only of a changed trail, and an infected that has reached the player
+  // stands: the player walks back and forth, 2 s each way, so that it
+  // follows him and its trail goes on.
   size_t firstSyncPoints = 0;
+  HeadlessInput& pacing = near_->Controls();
+  const auto started = std::chrono::steady_clock::now();
   const bool told = PumpClientsUntil(
       {&*near_, &*far_}, kTrailLimit,
       [&] {
+        const auto elapsed = std::chrono::steady_clock::now() - started;
+        pacing.Move((elapsed / std::chrono::seconds(2)) % 2 == 0 ? 1.0f : -1.0f, 0.0f);
         const TrailsHeard nearHeard = Hear(*near_, infected);
         if (firstSyncPoints == 0) firstSyncPoints = nearHeard.added.size();
         return firstSyncPoints > 0 && nearHeard.added.size() + nearHeard.removed > firstSyncPoints &&

@@ -60,26 +60,6 @@ constexpr const char* kCrewScript = R"(
 };
 )";
 
-std::optional<CursorOutputLists> LastOffers(const HeadlessClient& client) {
-  const std::vector<RecordedMessage>& received = client.Received();
-  for (auto it = received.rbegin(); it != received.rend(); ++it) {
-    if (it->type != kUpdateServerCursorOutputType || it->record == nullptr) continue;
-    CursorOutputLists lists;
-    if (ReadCursorOutputMessage(*it->record, lists)) return lists;
-    return std::nullopt;
-  }
-  return std::nullopt;
-}
-
-std::optional<InputAction> OfferedOn(const HeadlessClient& client, const NetworkId& target, int32_t type) {
-  const std::optional<CursorOutputLists> lists = LastOffers(client);
-  if (!lists) return std::nullopt;
-  for (const OfferedAction& offer : lists->targetActions) {
-    if (offer.action.type == type && offer.action.target == target) return offer.action;
-  }
-  return std::nullopt;
-}
-
 void PointAt(HeadlessClient& client, const NetworkId& object) {
   InputCursor cursor;
   cursor.object = object;

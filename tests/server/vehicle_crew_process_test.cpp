@@ -49,28 +49,6 @@ constexpr std::chrono::seconds kDropReport{30};
 
 uint16_t CrewRunPort() { return static_cast<uint16_t>(36000 + (::getpid() % 700) * 24 + 4); }
 
-// The last lists of actions the server offered the client under its
-// cursor.
-std::optional<CursorOutputLists> LastOffers(const HeadlessClient& client) {
-  const std::vector<RecordedMessage>& received = client.Received();
-  for (auto it = received.rbegin(); it != received.rend(); ++it) {
-    if (it->type != kUpdateServerCursorOutputType || it->record == nullptr) continue;
-    CursorOutputLists lists;
-    if (ReadCursorOutputMessage(*it->record, lists)) return lists;
-    return std::nullopt;
-  }
-  return std::nullopt;
-}
-
-std::optional<InputAction> OfferedOn(const HeadlessClient& client, const NetworkId& target, int32_t type) {
-  const std::optional<CursorOutputLists> lists = LastOffers(client);
-  if (!lists) return std::nullopt;
-  for (const OfferedAction& offer : lists->targetActions) {
-    if (offer.action.type == type && offer.action.target == target) return offer.action;
-  }
-  return std::nullopt;
-}
-
 // The car's generic update and its position update.
 constexpr int32_t kUpdateCar = 68;
 constexpr int32_t kUpdatePositionCar = 69;

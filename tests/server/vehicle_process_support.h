@@ -17,6 +17,8 @@
 #include "core/strings/rstring.h"
 #include "network/formats/network_message.h"
 #include "network/formats/network_value_types.h"
+#include "network/manager/cursor_output_message.h"
+#include "network/manager/network_input.h"
 #include "network/messages/object_message_items.h"
 #include "tests/server/server_process_support.h"
 #include "tests/support/temp_dir.h"
@@ -123,6 +125,29 @@ inline int DroppedFor(const std::string& report, std::initializer_list<const cha
 // The last total of refused actions, entity and vehicle ones.
 inline int RefusedActions(const std::string& report) {
   return DroppedFor(report, {"action_refused", "vehicle_action_refused"});
+}
+
+// The last lists of actions the server offered the client under its
+// cursor.
+inline std::optional<CursorOutputLists> LastOffers(const HeadlessClient& client) {
+  const std::vector<RecordedMessage>& received = client.Received();
+  for (auto it = received.rbegin(); it != received.rend(); ++it) {
+    if (it->type != kUpdateServerCursorOutputType || it->record == nullptr) continue;
+    CursorOutputLists lists;
+    if (ReadCursorOutputMessage(*it->record, lists)) return lists;
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+// The offered action of the type on the target, if the last lists hold it.
+inline std::optional<InputAction> OfferedOn(const HeadlessClient& client, const NetworkId& target, int32_t type) {
+  const std::optional<CursorOutputLists> lists = LastOffers(client);
+  if (!lists) return std::nullopt;
+  for (const OfferedAction& offer : lists->targetActions) {
+    if (offer.action.type == type && offer.action.target == target) return offer.action;
+  }
+  return std::nullopt;
 }
 
 }  // namespace server_process_test

@@ -24,6 +24,7 @@
 #include "entities/animation_links.h"
 #include "entities/entity.h"
 #include "entities/entity_events.h"
+#include "entities/person.h"
 #include "entities/entity_messages.h"
 #include "entities/entity_network_link.h"
 #include "entities/entity_object_values.h"
@@ -253,6 +254,7 @@
 #include "world/world_menu_list.h"
 #include "world/world_link/world_mission_host.h"
 #include "unitai/ai_agent.h"
+#include "unitai/ai_brain.h"
 #include "unitai/unit_crew_brains.h"
 #include "world/world_input_steppable.h"
 #include "world/world_object_actions.h"
@@ -1034,6 +1036,12 @@ int main(int argc, char** argv) {
   // Every person is paired with an AI unit; vehicles and the World ask it
   // about its crew seat, its side and its person.
   InstallPersonBrainFactory(&MakeAgentForPerson);
+  // A unit's formation machine by its type's name: a configured machine or
+  // a state-machine file.
+  InstallBrainFSMMaker([](const RString& name, AIBrain& brain) -> std::unique_ptr<FSM> {
+    const Person* const person = brain.GetPerson();
+    return CreateBrainFSM(person != nullptr ? person->GetEntityType() : nullptr, name);
+  });
   static UnitCrewBrains crewBrains;
   InstallCrewBrains(&crewBrains);
   static UnitWorldBrains worldBrains;

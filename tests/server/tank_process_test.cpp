@@ -32,6 +32,7 @@ constexpr int32_t kUpdatePositionTank = 66;
 uint16_t TankRunPort() { return static_cast<uint16_t>(53000 + (::getpid() % 500) * 24 + 6); }
 
 TEST(TankProcess, ADriversInputDrivesTheTankAndAnotherPlayersCopiesFollowIt) {
+  if (SkipDrivingUnderThreadSanitizer()) GTEST_SKIP() << kDrivingSkipped;
   TempDir dir;
   CopySample(dir);
   // The tank stands 10 m east of the sample car facing north, the driver

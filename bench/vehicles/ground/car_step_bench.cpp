@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/vehicles/vehicle_bench_seams.h"
 #include "banks/streams/input_stream.h"
 #include "banks/streams/preprocessed_stream.h"
 #include "config/param_file.h"
@@ -91,25 +92,8 @@ constexpr const char* kCarClass =
     "   class ManualTransmission { timeToCoupleClutch = 0.3; timeToUncoupleClutch = 0.2;"
     "     rpmRange[] = {800, 6000}; finalGearRatios[] = {-3.5, 3.5, 2.2, 1.5, 1.1}; }; };";
 
-class ServerNetwork final : public ObjectNetwork {
- public:
-  ServerNetwork() { InstallObjectNetwork(this); }
-  ~ServerNetwork() override { InstallObjectNetwork(nullptr); }
-  bool IsServer() const override { return true; }
-  void CreateLocalObject(NetworkObject&) override {}
-};
-
-class LivingUnits final : public CrewBrains {
- public:
-  LivingUnits() : previous_(InstallCrewBrains(this)) {}
-  ~LivingUnits() override { InstallCrewBrains(previous_); }
-  bool HasUnit(const Person&) override { return true; }
-  UnitLifeState LifeState(const Person&) override { return UnitLifeState::Alive; }
-  int32_t UnitState(const Person&) override { return 0; }
-
- private:
-  CrewBrains* previous_;
-};
+using vehicle_bench::ServerNetwork;
+using vehicle_bench::LivingUnits;
 
 class PhysicsOwner final : public zrn::BaseWorld {
  public:

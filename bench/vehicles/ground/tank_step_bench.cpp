@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/vehicles/vehicle_bench_seams.h"
 #include "banks/streams/input_stream.h"
 #include "banks/streams/preprocessed_stream.h"
 #include "config/param_file.h"
@@ -73,25 +74,8 @@ constexpr const char* kTankClass =
     "   turnCoef = 1; memoryPointCargoLight = \"\";"
     "   class CargoLight { color[] = {0, 0, 0}; ambient[] = {0, 0, 0}; radius = 0; }; };";
 
-class ServerNetwork final : public ObjectNetwork {
- public:
-  ServerNetwork() { InstallObjectNetwork(this); }
-  ~ServerNetwork() override { InstallObjectNetwork(nullptr); }
-  bool IsServer() const override { return true; }
-  void CreateLocalObject(NetworkObject&) override {}
-};
-
-class LivingUnits final : public CrewBrains {
- public:
-  LivingUnits() : previous_(InstallCrewBrains(this)) {}
-  ~LivingUnits() override { InstallCrewBrains(previous_); }
-  bool HasUnit(const Person&) override { return true; }
-  UnitLifeState LifeState(const Person&) override { return UnitLifeState::Alive; }
-  int32_t UnitState(const Person&) override { return 0; }
-
- private:
-  CrewBrains* previous_;
-};
+using vehicle_bench::ServerNetwork;
+using vehicle_bench::LivingUnits;
 
 Vector3 Place(int i) {
   return {40.0f + 20.0f * static_cast<float>(i % 10), kGround + 1.0f, 40.0f + 20.0f * static_cast<float>(i / 10)};

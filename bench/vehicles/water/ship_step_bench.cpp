@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/vehicles/vehicle_bench_seams.h"
 #include "banks/streams/input_stream.h"
 #include "banks/streams/preprocessed_stream.h"
 #include "config/param_file.h"
@@ -76,13 +77,7 @@ constexpr const char* kBoatClass =
     "   electricConsumptionIgnition = 0; electricConsumptionEngine = 0; electricConsumptionLights = 0;"
     "   electricOutputEngine = 0; leftEngineEffect = \"\"; rightEngineEffect = \"\"; fuelCapacity = 1e9; };";
 
-class ServerNetwork final : public ObjectNetwork {
- public:
-  ServerNetwork() { InstallObjectNetwork(this); }
-  ~ServerNetwork() override { InstallObjectNetwork(nullptr); }
-  bool IsServer() const override { return true; }
-  void CreateLocalObject(NetworkObject&) override {}
-};
+using vehicle_bench::ServerNetwork;
 
 // The sea's corner of the sample island: ten by ten boats 12 m apart.
 Vector3 Place(int i) {

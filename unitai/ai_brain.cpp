@@ -16,6 +16,7 @@
 #include "entities/entity_type.h"
 #include "entities/person.h"
 #include "entities/turret_context.h"
+#include "unitai/unit_identity.h"
 #include "vehicles/transport/transport.h"
 #include "vehicles/turret/turret.h"
 
@@ -352,7 +353,11 @@ void AIBrain::ApplyIdentity(const AIUnitInfo& identity) {
   info._pitch = identity._pitch;
   person_->SetFace(info._face, RString());
   person_->SetGlasses(info._glasses);
-  if (identity._speaker.IsEmpty()) LstF("No speaker given for %s", identity._name.CStr());
+  if (identity._speaker.IsEmpty()) {
+    const EntityType* const type = person_->GetEntityType();
+    if (FirstSpeakerlessOfType(type != nullptr ? type->GetClassName() : RString()))
+      LstF("No speaker given for %s", identity._name.CStr());
+  }
   SetSpeaker(identity._speaker, identity._pitch);
 }
 

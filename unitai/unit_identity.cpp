@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <string>
 #include <strings.h>
+#include <unordered_set>
 
 #include "config/param_array.h"
 #include "config/param_entry.h"
@@ -183,4 +185,32 @@ AIUnitInfo ChooseIdentity(const ParamEntry& config, const IdentityTraits& traits
   }
   identity._pitch = 0.95f + 0.1f * draw(pitchSalt);
   return identity;
+}
+
+namespace unit_identity {
+namespace {
+
+struct SpeakerlessTypes {
+  std::mutex guard;
+  std::unordered_set<std::string> told;
+};
+
+SpeakerlessTypes& Speakerless() {
+  static SpeakerlessTypes types;
+  return types;
+}
+
+}  // namespace
+}  // namespace unit_identity
+
+bool FirstSpeakerlessOfType(const RString& typeName) {
+  unit_identity::SpeakerlessTypes& types = unit_identity::Speakerless();
+  const std::lock_guard<std::mutex> lock(types.guard);
+  return types.told.emplace(typeName.CStr()).second;
+}
+
+void ForgetSpeakerlessTypes() {
+  unit_identity::SpeakerlessTypes& types = unit_identity::Speakerless();
+  const std::lock_guard<std::mutex> lock(types.guard);
+  types.told.clear();
 }

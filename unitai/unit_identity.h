@@ -40,3 +40,11 @@ int32_t PickWeighted(const std::vector<float>& weights, float r);
 // The identity for the traits under the configuration root.
 AIUnitInfo ChooseIdentity(const ParamEntry& config, const IdentityTraits& traits, int32_t unitSeed,
                           int32_t missionSeed = 0);
+
+// Whether "No speaker given for %s" is due for a person of the type: the
+// configuration offers no voice to every person of a type alike, so the
+// line is told for the first such person of each type and the rest stay
+// quiet (a sample without voices would write it for every person made).
+bool FirstSpeakerlessOfType(const RString& typeName);
+// Forgets which types were told (a configuration read again).
+void ForgetSpeakerlessTypes();

@@ -16,6 +16,7 @@
 #include "tests/vehicles/vehicle_fixtures.h"
 #include "unitai/ai_agent.h"
 #include "unitai/unit_crew_brains.h"
+#include "unitai/unit_identity.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ class AIBrainTest : public VehicleTest {
  protected:
   AIBrainTest() : previousFactory_(InstallPersonBrainFactory(&MakeAgentForPerson)) {
     UseVehicles(" class Jeep : VehicleBase { scope = 2; transportSoldier = 2; };");
+    ForgetSpeakerlessTypes();
   }
   ~AIBrainTest() override { InstallPersonBrainFactory(previousFactory_); }
 
@@ -70,10 +72,22 @@ TEST_F(AIBrainTest, EveryPersonGetsAnAgentWithAnIdentityAndItsOwnDebugName) {
   // An empty configuration offers the fallbacks, and no voice.
   EXPECT_STREQ(person->Info()._face.CStr(), "Default");
   EXPECT_STREQ(person->Info()._glasses.CStr(), "None");
-  EXPECT_TRUE(Logged("No speaker given for"));
+  EXPECT_TRUE(Logged("No speaker given for " + std::string(person->Info()._name.CStr())));
   EXPECT_GE(agent.ExpensiveThinkFrac(), 0);
   EXPECT_LE(agent.ExpensiveThinkFrac(), 999);
   EXPECT_TRUE(agent.CheckPerson());
+}
+
+// A configuration without voices leaves every person of a type without a
+// speaker: told once for the type, not for every person made.
+TEST_F(AIBrainTest, AMissingSpeakerIsToldOnceForEachPersonType) {
+  const Ref<Person> first = MakePerson();
+  const Ref<Person> second = MakePerson();
+  EXPECT_TRUE(AgentOf(*second).speaker.IsEmpty());
+  size_t told = 0;
+  for (const std::string& line : recorder_.Texts(vorn::test::Slot::LstF))
+    told += line.rfind("No speaker given for ", 0) == 0 ? 1 : 0;
+  EXPECT_EQ(told, 1u);
 }
 
 TEST_F(AIBrainTest, TheCallSignsAreThePersonsTextVariables) {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "banks/streams/input_stream.h"
 #include "banks/streams/output_stream.h"
@@ -225,6 +226,31 @@ TEST_F(FSMFileTest, AMissingFileIsToldAndItsMachinesEndAtOnce) {
   EXPECT_TRUE(recorded.Contains(Slot::Warning, "FSM '" + path + "' cannot be loaded."));
   EXPECT_TRUE(machine->Type()->LoadFailed());
   EXPECT_TRUE(machine->Update(nullptr));
+}
+
+// Scripts may name any file: the bank keeps a bounded number, forgetting
+// descriptions no machine holds and keeping none beyond the bound.
+TEST_F(FSMFileTest, TheBankOfDescriptionsStaysBoundedByAnyNumberOfNames) {
+  const ReportLinesWhileSilenced warnings;
+  RecordingFrameFunctions recorded;
+  const std::string prefix = (dir_.Path() / "named").string();
+  std::vector<Ref<FSMScriptedType>> held;
+  for (size_t i = 0; i <= FSMTypeBank::kMaxKept; ++i)
+    held.push_back(FSMTypeBank::New((prefix + std::to_string(i) + ".fsm").c_str()));
+  EXPECT_EQ(FSMTypeBank::KeptCount(), FSMTypeBank::kMaxKept);
+  // Descriptions in use stay; the one past the bound is handed out unkept.
+  EXPECT_EQ(FSMTypeBank::Find((prefix + "0.fsm").c_str()), held.front().Get());
+  const std::string last = prefix + std::to_string(FSMTypeBank::kMaxKept) + ".fsm";
+  EXPECT_EQ(FSMTypeBank::Find(last.c_str()), nullptr);
+  EXPECT_TRUE(held.back()->LoadFailed());
+  EXPECT_TRUE(recorded.Contains(Slot::LstF, "State-machine file cache full (256 files, all in use): '" + last +
+                                                "' is not kept"));
+  held.clear();
+  const Ref<FSMScriptedType> next = FSMTypeBank::New((prefix + "next.fsm").c_str());
+  EXPECT_EQ(FSMTypeBank::KeptCount(), FSMTypeBank::kMaxKept);
+  EXPECT_EQ(FSMTypeBank::Find((prefix + "next.fsm").c_str()), next.Get());
+  EXPECT_TRUE(recorded.Contains(Slot::LstF, "State-machine file cache full (256 files): '" + prefix +
+                                                "0.fsm' forgotten"));
 }
 
 struct RefusedCase {

@@ -35,15 +35,19 @@ Object* NewEffectEntity(const char* className) {
   return made;
 }
 
-// Filed with the World's animals and announced to the players (list code
-// 1), unless it is the effect of a map object, which every machine makes
-// for itself.
-void FileEffectEntity(Entity& entity, const Object* of) {
-  CurrentEntityWorld().AddNetworkEntity(entity, EntityWorldList::Animals);
+// Announced to the players (list code 1), unless it is the effect of a
+// map object, which every machine makes for itself.
+void AnnounceEffectEntity(Entity& entity, const Object* of) {
   if (of != nullptr && of->GetNetworkId().creator == 1) return;
   if (auto* const client = dynamic_cast<NetworkClient*>(GetNetworkManager().Client())) {
     client->Objects().CreateVehicle(&entity, 1, "", -1);
   }
+}
+
+// Filed with the World's animals and announced.
+void FileEffectEntity(Entity& entity, const Object* of) {
+  CurrentEntityWorld().AddNetworkEntity(entity, EntityWorldList::Animals);
+  AnnounceEffectEntity(entity, of);
 }
 
 // A new effect on the object, placed on it and filed with the World; null
@@ -103,6 +107,7 @@ Object* EffectDestructionEntities::CreateEngineSmoke(Object& object, Object* kil
   // Without a World that keeps it the smoke goes with the last hold here:
   // its caller must not be handed what is gone.
   if (smoke == nullptr || smoke->RefCounter() <= 1) return nullptr;
+  effect_destruction_entities::AnnounceEffectEntity(*smoke, &object);
   return smoke.Get();
 }
 

@@ -2,8 +2,9 @@
 // clients see it over loopback: a player gets in as the driver, and the
 // mission destroys the car once someone is in; the watching client is told
 // of the damage and of the driver's share of it, and sees the wreck at
-// rest with the player still inside (players are never put out). A second
-// car set down in the sea has its engine drowned, and it stays off.
+// rest with the player still inside (players are never put out) and its
+// engine smoke. A second car set down in the sea has its engine drowned,
+// and it stays off.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -168,6 +169,10 @@ TEST(VehicleDamageProcess, AWreckedCarHurtsItsDriverAndRestsAndACarInTheSeaDrown
       << Tail(TempDir::Read(report));
   EXPECT_TRUE(pump(std::chrono::seconds(10), [&] { return damageOf(person).value_or(0.0f) >= 0.5f; }))
       << "driver's damage " << damageOf(person).value_or(-1.0f) << ", updates " << UpdatesOf(watcher, person);
+  // The wreck smokes from its engine, and the watcher is told of the smoke.
+  EXPECT_TRUE(pump(std::chrono::seconds(10), [&] {
+    return CreatedOfClassNear(watcher, "#smokesource", 450.0f, 405.0f).has_value();
+  })) << Tail(TempDir::Read(report));
 
   // Past the longest eject delay (7 s) the player is still the driver: only
   // a living crew of the server's own is put out.

@@ -1215,6 +1215,8 @@ class CfgVehicles
 		model = "structures\car_sample";
 		displayName = "Sample car";
 		armor = 200;
+		// A destroyed car keeps its wreck, which smokes from the engine.
+		destrType = 2;
 		maxSpeed = 120;
 		fuelCapacity = 50;
 		fuelConsumptionRate = 0.01;

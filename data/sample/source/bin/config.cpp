@@ -605,6 +605,32 @@ class CfgCloudlets
 		moveVelocityVar[] = {0, 0, 0};
 		colorVar[] = {0, 0, 0, 0};
 	};
+	// The smoke from a destroyed vehicle's engine: the wreck sets its
+	// phases, size and tint, so these are the puffs' own values.
+	class DestructedEngineSmoke
+	{
+		interval = 0.3;
+		cloudletDuration = 3;
+		cloudletAnimPeriod = 4;
+		cloudletSize = 1;
+		cloudletAlpha = 0.6;
+		cloudletGrowUp = 0.5;
+		cloudletFadeIn = 0;
+		cloudletFadeOut = 2;
+		cloudletAccY = 0.5;
+		cloudletMinYSpeed = 0.2;
+		cloudletMaxYSpeed = 3;
+		cloudletColor[] = {0.2, 0.2, 0.2, 1};
+		initT = 0;
+		deltaT = 0;
+		cloudletShape = "";
+		density = 1;
+		size = 1;
+		timeToLive = 30;
+		in = 5;
+		out = 30;
+		initYSpeed = 2;
+	};
 };
 class CfgDestructPos
 {

@@ -8,6 +8,7 @@
 // person out at once.
 
 #include <cstdint>
+#include <optional>
 
 #include "core/math/vector3.h"
 
@@ -41,6 +42,10 @@ class CrewBrains {
   virtual void LeaveVehicle(Person& person, Transport& vehicle, const Vector3& offset);
   // The unit gets out (ejected or not), stepping off by the offset.
   virtual void GetOutOfVehicle(Person& person, Transport& vehicle, bool eject, const Vector3& offset);
+  // The world direction the unit watches, which a seated AI person's head
+  // turns to; none while its tasks set none, and never for the plain
+  // answer's units.
+  virtual std::optional<Vector3> WatchDirection(const Person& person) { return std::nullopt; }
 };
 
 // The installed answer, or the plain one; never null.

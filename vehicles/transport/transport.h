@@ -591,6 +591,10 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   // The look of the driver's or a cargo seat's person; null for anybody
   // else.
   CrewHeadLook* LookOf(const Person& person);
+  // The heads of the AI driver and AI cargo persons turn (pitch 0) to the
+  // direction their units watch, within their positions' views; a player's
+  // person, or one whose unit watches nothing, keeps its head.
+  void ResetCrewViews();
   virtual void TurnTurretBy(const TurretContext& context, float vertical, float horizontal, float deltaT) {}
   virtual void TurnTurretTo(const TurretContext& context, float elevation, float turn) {}
   virtual void SetRemoteDriverControls(float deltaT) {}

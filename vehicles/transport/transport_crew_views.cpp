@@ -1,9 +1,15 @@
 // The crew's looks: the step that turns a seated person's head by its
-// look input within its position's view limits. A server has no camera:
+// look input within its position's view limits, and the AI crew's heads
+// turned to where their units watch. A server has no camera:
 // the views the camera would show are the clients' own, and only the
 // heads' directions are kept here.
 
+#include <cmath>
+#include <optional>
+
 #include "entities/entity_ai_type.h"
+#include "entities/person.h"
+#include "vehicles/crew_brains.h"
 #include "vehicles/transport/transport.h"
 #include "vehicles/transport/transport_type.h"
 
@@ -17,4 +23,19 @@ void Transport::ApplyLookInput(float horizontal, float vertical, float deltaT, c
   const CrewLookRates rates = ClampLookRates(horizontal, vertical);
   if (unit == nullptr) return;
   if (CrewHeadLook* const look = LookOf(*unit)) look->Turn(rates, deltaT, limits);
+}
+
+void Transport::ResetCrewViews() {
+  CrewBrains& brains = CurrentCrewBrains();
+  const Matrix3 orientation = CurrentState().Transform().orientation;
+  const auto face = [&](const Person* person, CrewHeadLook& look, const ViewPars& limits) {
+    if (person == nullptr || !brains.HasUnit(*person) || brains.IsAnyPlayer(*person)) return;
+    const std::optional<Vector3> watched = brains.WatchDirection(*person);
+    if (!watched) return;
+    const Vector3 local = orientation.Transform(*watched);
+    if (!std::isfinite(local.x) || !std::isfinite(local.z) || (local.x == 0.0f && local.z == 0.0f)) return;
+    look.Face(std::atan2(local.x, local.z), limits);
+  };
+  face(Driver(), driverLook_, Type().ViewPilot());
+  for (ManCargoItem& seat : manCargo_) face(seat.man.Get(), seat.look, Type().viewCargo);
 }

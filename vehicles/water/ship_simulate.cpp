@@ -74,10 +74,12 @@ Vector3 Ship::WaterFriction(const Vector3& modelSpeed) const {
 
 void Ship::Simulate(float deltaT, int32_t importance) {
   using namespace ship_simulate;
-  // The server steps a player's boat at the player's input period.
+  // The server steps a player's boat at the player's input period only; a
+  // boat of an AI driver, or of none, in every world step.
   const Person* const driver = GetDriverBrain();
-  SetSimulationPrecision(driver != nullptr && CurrentCrewBrains().IsAnyPlayer(*driver) ? kDrivenPeriod : kPeriod);
-  if (CurrentObjectNetwork().IsServer() && driver != nullptr && importance != kInputStepImportance) return;
+  const bool playerDrives = driver != nullptr && CurrentCrewBrains().IsAnyPlayer(*driver);
+  SetSimulationPrecision(playerDrives ? kDrivenPeriod : kPeriod);
+  if (CurrentObjectNetwork().IsServer() && playerDrives && importance != kInputStepImportance) return;
   if (importance == kInputStepImportance) importance = 0;
   const ProfilerScope scope("shipS", "Ship::Simulate");
   ShipVisualState& state = ShipState();
@@ -86,6 +88,8 @@ void Ship::Simulate(float deltaT, int32_t importance) {
 
   // 1-2.
   if (destroyed) SetDestroyedFlag(true);
+  // 3. The AI crew look where their units watch.
+  ResetCrewViews();
   // 4. Engine and brake rules.
   if (destroyed || tippedOver) engineOff = true;
   if (engineOff) pilotBrake = true;

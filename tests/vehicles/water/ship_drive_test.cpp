@@ -7,12 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <optional>
 
 #include "config/param_archive.h"
 #include "config/param_class.h"
 #include "tests/entities/entity_support.h"
 #include "game/characters/input_actions.h"
 #include "tests/vehicles/water/ship_fixtures.h"
+#include "vehicles/crew_brains.h"
 
 namespace {
 
@@ -186,6 +189,79 @@ TEST_F(ShipDriveTest, ACargoPersonLooksAroundByTheHeadKeysWithinTheCargoView) {
   EXPECT_NEAR(ferry.LookOf(*rider)->Pitch(), -0.5f, 1e-5f) << "the rate capped at 1 per second of input";
   for (int i = 0; i < 40; ++i) ferry.LookAroundCargoBy(*rider, input, 0.05f);
   EXPECT_NEAR(ferry.LookOf(*rider)->Pitch(), -30.0f * 3.14159265f / 180.0f, 1e-5f) << "within the cargo view";
+  ferry.CleanUpCrew();
+}
+
+// The units of the crew: each watches the direction given, or nothing;
+// the player's unit is named.
+class WatchingBrains final : public CrewBrains {
+ public:
+  WatchingBrains() : previous_(InstallCrewBrains(this)) {}
+  ~WatchingBrains() override { InstallCrewBrains(previous_); }
+  bool HasUnit(const Person&) override { return true; }
+  bool IsAnyPlayer(const Person& person) override { return &person == player; }
+  std::optional<Vector3> WatchDirection(const Person& person) override {
+    const auto found = watched.find(&person);
+    if (found == watched.end()) return std::nullopt;
+    return found->second;
+  }
+
+  const Person* player = nullptr;
+  std::map<const Person*, Vector3> watched;
+
+ private:
+  CrewBrains* previous_;
+};
+
+TEST_F(ShipDriveTest, TheAICrewsHeadsTurnInTheServersStepToWhereTheirUnitsWatchWithinTheirViews) {
+  UseBoats(" class Ferry : TestBoat { transportSoldier = 3;"
+           "   class ViewPilot { initAngleY = 0; minAngleY = -45; maxAngleY = 45; initAngleX = 0; minAngleX = -30;"
+           "     maxAngleX = 30; initFov = 1; minFov = 1; maxFov = 1; };"
+           "   class ViewCargo { initAngleY = 0; minAngleY = -90; maxAngleY = 90; initAngleX = 0; minAngleX = -30;"
+           "     maxAngleX = 30; initFov = 1; minFov = 1; maxFov = 1; }; };");
+  ShipWithAI& ferry = MakeBoat("Ferry");
+  // The hull heads along world +x: a world direction is turned into the
+  // hull's frame before it gives a heading.
+  Matrix4 placed;
+  placed.orientation.SetRotationY(0.5f * 3.14159265f);
+  placed.position = Vector3(100.0f, 0.0f, 100.0f);
+  ferry.SetTransform(placed);
+  const Ref<Person> driver = MakePerson();
+  const Ref<Person> lookout = MakePerson();
+  const Ref<Person> player = MakePerson();
+  const Ref<Person> idle = MakePerson();
+  ASSERT_TRUE(ferry.GetInDriver(*driver, false, true));
+  ASSERT_TRUE(ferry.GetInCargo(*lookout, 0, false, true));
+  ASSERT_TRUE(ferry.GetInCargo(*player, 1, false, true));
+  ASSERT_TRUE(ferry.GetInCargo(*idle, 2, false, true));
+  WatchingBrains brains;
+  brains.player = player.Get();
+  // A server steps a boat of an AI driver in its world step.
+  const water_test::ServerNetwork server;
+  const Vector3 ahead = placed.orientation * Vector3(0.0f, 0.0f, 1.0f);
+  const Vector3 right = placed.orientation * Vector3(1.0f, 0.0f, 0.0f);
+  const Vector3 behindRight = placed.orientation * Vector3(1.0f, 0.5f, -1.0f);
+  brains.watched[driver.Get()] = right;
+  brains.watched[lookout.Get()] = ahead + right;
+  brains.watched[player.Get()] = right;
+  ferry.LookOf(*player)->Face(-0.25f, ferry.Type().viewCargo);
+  ferry.LookOf(*idle)->Face(0.3f, ferry.Type().viewCargo);
+  ferry.Simulate(0.05f, 0);
+  EXPECT_NEAR(ferry.LookOf(*driver)->Heading(), 45.0f * 3.14159265f / 180.0f, 1e-5f) << "within the pilot's view";
+  EXPECT_NEAR(ferry.LookOf(*lookout)->Heading(), 0.25f * 3.14159265f, 1e-5f);
+  EXPECT_EQ(ferry.LookOf(*lookout)->Pitch(), 0.0f);
+  EXPECT_NEAR(ferry.LookOf(*player)->Heading(), -0.25f, 1e-6f) << "a player looks by his own input";
+  EXPECT_NEAR(ferry.LookOf(*idle)->Heading(), 0.3f, 1e-6f) << "a unit that watches nothing keeps its head";
+  // Behind the seat: the cargo view's edge, not the far side.
+  brains.watched[lookout.Get()] = behindRight;
+  ferry.ResetCrewViews();
+  EXPECT_NEAR(ferry.LookOf(*lookout)->Heading(), 0.5f * 3.14159265f, 1e-5f);
+  // A direction that is straight up or no number gives no heading.
+  brains.watched[lookout.Get()] = Vector3(0.0f, 1.0f, 0.0f);
+  brains.watched[driver.Get()] = Vector3(std::nanf(""), 0.0f, 1.0f);
+  ferry.ResetCrewViews();
+  EXPECT_NEAR(ferry.LookOf(*lookout)->Heading(), 0.5f * 3.14159265f, 1e-5f);
+  EXPECT_NEAR(ferry.LookOf(*driver)->Heading(), 45.0f * 3.14159265f / 180.0f, 1e-5f);
   ferry.CleanUpCrew();
 }
 

@@ -68,6 +68,8 @@ class AIBehaviourHL {
   virtual void OnBehaviourChanged(AIBehaviour*) {}
   virtual void CountDebugLines(int&) {}
   virtual void GetDebugText(std::vector<std::string>&) {}
+  // The entity is being destroyed: whatever the behaviour keeps of it goes.
+  virtual void OnEntityDestroyed(const ::Entity&) {}
 
   // A new behaviour of the slot's class with the slot's data; null when
   // the slot or its class is unknown.

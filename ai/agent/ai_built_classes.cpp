@@ -12,6 +12,7 @@
 #include "ai/behaviours/graze_behaviour.h"
 #include "ai/behaviours/graze_rest_behaviour.h"
 #include "ai/behaviours/idle_behaviour.h"
+#include "ai/behaviours/predator_behaviour_hl.h"
 #include "ai/behaviours/threat_behaviours.h"
 #include "ai/behaviours/wild_herbivore_behaviour_hl.h"
 #include "ai/behaviours/wild_herbivores_group.h"
@@ -57,7 +58,8 @@ bool RegisterBuiltAIClass(AIWorld& world, AiRegistry registry, std::string_view 
              ai_built_classes::RegisterIfNamed(world.HighLevelBehaviours(), AIBehaviourHLAmbientLife::FactoryEntry(),
                                                name) ||
              ai_built_classes::RegisterIfNamed(world.HighLevelBehaviours(), AIBehaviourHLWildHerbivore::FactoryEntry(),
-                                               name);
+                                               name) ||
+             ai_built_classes::RegisterIfNamed(world.HighLevelBehaviours(), AIBehaviourHLPredator::FactoryEntry(), name);
     case AiRegistry::kGroupBehaviour:
       return ai_built_classes::RegisterIfNamed(world.GroupBehaviours(), BehaviourGroupAmbientLife::FactoryEntry(), name) ||
              ai_built_classes::RegisterIfNamed(world.GroupBehaviours(), BehaviourGroupWildHerbivores::FactoryEntry(),

@@ -52,6 +52,10 @@ class AIPerception {
   // Not attached to a parent.
   virtual bool IsFree(const ::Entity&) const { return true; }
   virtual bool IsPerson(const ::Entity&) const { return false; }
+  // A person or a light AI creature: what a predator bites.
+  virtual bool IsManOrCreature(const ::Entity& entity) const { return IsPerson(entity); }
+  // The point others aim at (a person's chest); its own place by default.
+  virtual Vector3 AimPosition(const ::Entity& entity) const { return Position(entity); }
   virtual bool InVehicle(const ::Entity&) const { return false; }
   virtual bool IsPlayingPlayerBody(const ::Entity&) const { return false; }
   virtual bool ServerRunning() const { return false; }

@@ -384,6 +384,7 @@ void AIWorld::AgentsInRadius(const Vector3& centre, float radius, std::vector<AI
 void AIWorld::OnEntityDestroyed(const ::Entity& entity) {
   for (const std::unique_ptr<AIAgent>& agent : agents_) {
     if (agent->TargetSystem() != nullptr) agent->TargetSystem()->OnEntityDestroyed(entity);
+    if (AIBehaviourHL* const hl = agent->HighLevelBehaviour()) hl->OnEntityDestroyed(entity);
   }
 }
 

@@ -92,6 +92,7 @@ class EntityController final : public ILightAIController {
   float MovementDirection() const { return movementDirection_; }
   float TargetYaw() const { return targetYaw_; }
   int32_t Attack() const { return attack_; }
+  float HitDelta() const { return hitDelta_; }
   int32_t RandomValue() const { return randomValue_; }
   float AlertInLevel() const { return alertInLevel_; }
   const EntityJump& Jump() const { return jump_; }

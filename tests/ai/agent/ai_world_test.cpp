@@ -263,15 +263,16 @@ TEST_F(AiWorldTest, TheGamesClassesMissingFromThisBuildAreNamedOnOneLine) {
   vorn::test::ReportLogOpen open;
   zrn::AIWorld world;
   world.RegisterType(AiRegistry::kTargetSystem, "Simple");
-  world.RegisterType(AiRegistry::kHighLevelBehaviour, "Predator");
-  world.RegisterType(AiRegistry::kBehaviour, "Siege");
+  // Names no build has: whatever is built later, these stay missing.
+  world.RegisterType(AiRegistry::kHighLevelBehaviour, "UnbuiltBird");
+  world.RegisterType(AiRegistry::kBehaviour, "UnbuiltPerch");
   world.ReportUnbuiltClasses();
   world.ReportUnbuiltClasses();
   EXPECT_NE(world.TargetSystems().Find(zrn::AINameId("Simple")), nullptr);
   const std::vector<std::string> lines = frames.Texts(vorn::test::Slot::LstF);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find("2 of the game's AI classes"), std::string::npos) << lines[0];
-  EXPECT_NE(lines[0].find("Predator (high-level behaviour), Siege (behaviour)"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("UnbuiltBird (high-level behaviour), UnbuiltPerch (behaviour)"), std::string::npos) << lines[0];
 }
 
 // Records the filters the AI world asks the navigation with.

@@ -72,9 +72,9 @@ void PathGraphWorld::DestroyAgent(PathGraphAgent* agent) {
   if (graph_ != nullptr) graph_->DeleteAgent(std::move(leaving));
 }
 
-PathGraphCarver* PathGraphWorld::CreateCarver(std::unique_ptr<PathGraphCarver> carver) {
-  if (graph_ == nullptr || carver == nullptr) return nullptr;
-  carvers_.push_back(std::move(carver));
+PathGraphCarver* PathGraphWorld::CreateCarver(const PathGraphCarveParams* params, const Transform3x4& transform) {
+  if (graph_ == nullptr) return nullptr;
+  carvers_.push_back(std::make_unique<PathGraphCarver>(grid_, params, transform));
   return carvers_.back().get();
 }
 
@@ -83,10 +83,13 @@ void PathGraphWorld::DestroyCarver(PathGraphCarver* carver) {
   const auto found = std::find_if(carvers_.begin(), carvers_.end(),
                                   [carver](const auto& held) { return held.get() == carver; });
   if (found == carvers_.end()) return;
-  if (carver->IsCarved() && graph_ != nullptr) graph_->RebuildArea(carver->BoxMin(), carver->BoxMax());
+  if (carver->IsCarved() && graph_ != nullptr) {
+    Vector3 boxMin, boxMax;
+    carver->CarvedExtent(boxMin, boxMax);
+    graph_->RebuildArea(boxMin, boxMax);
+  }
   std::unique_ptr<PathGraphCarver> leaving = std::move(*found);
   carvers_.erase(found);
-  leaving->LeaveGrid(grid_);
 }
 
 void PathGraphWorld::Simulate(float deltaT) {
@@ -94,7 +97,7 @@ void PathGraphWorld::Simulate(float deltaT) {
   if (graph_ == nullptr) return;
   for (const std::unique_ptr<PathGraphCarver>& carver : carvers_) {
     Vector3 boxMin, boxMax;
-    if (carver->TakeChangedBox(boxMin, boxMax)) graph_->RebuildArea(boxMin, boxMax);
+    if (carver->TakeChanged(boxMin, boxMax)) graph_->RebuildArea(boxMin, boxMax);
   }
   graph_->Update(deltaT);
   if (queryQueue_ != nullptr) queryQueue_->Process(deltaT);

@@ -21,6 +21,8 @@ class PathGraph;
 class PathGraphAgent;
 class PathGraphCarver;
 class PathQueryQueue;
+struct PathGraphCarveParams;
+struct Transform3x4;
 
 // The model classes that put bushes and trees into their own geometry.
 inline constexpr std::string_view kModelClassBushHard = "bushhard";
@@ -61,8 +63,9 @@ class PathGraphWorld {
   PathGraphAgent* CreateAgent();
   void DestroyAgent(PathGraphAgent* agent);
   size_t AgentCount() const { return agents_.size(); }
-  // Adopts the carver; null, dropping it, without a graph.
-  PathGraphCarver* CreateCarver(std::unique_ptr<PathGraphCarver> carver);
+  // A carver of the entity at this transform, its cylinders in the grid;
+  // null without a graph.
+  PathGraphCarver* CreateCarver(const PathGraphCarveParams* params, const Transform3x4& transform);
   // A carved carver's box is rebuilt before it goes.
   void DestroyCarver(PathGraphCarver* carver);
   size_t CarverCount() const { return carvers_.size(); }

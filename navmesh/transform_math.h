@@ -11,6 +11,11 @@ struct Transform3x4 {
   Vector3 position;
 };
 
+// No turn, at the position.
+inline Transform3x4 TranslationTransform(const Vector3& position) {
+  return Transform3x4{{Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(0, 0, 1)}, position};
+}
+
 // out maps a point through b, then through a. out may be b, never a.
 void TransformMultiply(Transform3x4& out, const Transform3x4& a, const Transform3x4& b);
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "navmesh/path_graph_carver.h"
+#include "navmesh/transform_math.h"
 #include "navmesh/path_query_queue.h"
 #include "tests/navmesh/support/fake_path_graph.h"
 
@@ -16,16 +17,38 @@ using navmesh_test::GraphCallLog;
 using zrn::PathGraphCarver;
 using zrn::PathGraphWorld;
 
+// One cylinder of radius 0.5 and height 1 at the entity's origin, carved
+// after a second's standing.
+zrn::PathGraphCarveParams PostParams() {
+  zrn::PathGraphCarveParams params;
+  params.carve = true;
+  params.cylinders.push_back(zrn::CarveCylinder{Vector3(), 0.5f, 1.0f});
+  return params;
+}
+
 class PathGraphWorldTest : public ::testing::Test {
  protected:
   PathGraphWorldTest() { world.Init(); }
+  // A post made at the position; the new post's first box already taken.
+  PathGraphCarver* Post(const Vector3& position) {
+    PathGraphCarver* const carver = world.CreateCarver(&params, zrn::TranslationTransform(position));
+    Vector3 boxMin, boxMax;
+    if (carver != nullptr) carver->TakeChanged(boxMin, boxMax);
+    return carver;
+  }
+  // Stands a second where it is and gets cut out.
+  static void Carve(PathGraphCarver& carver) {
+    carver.Update(carver.Transform(), 1.0f);
+    ASSERT_TRUE(carver.IsCarved());
+  }
+  zrn::PathGraphCarveParams params = PostParams();
   GraphCallLog log;
   PathGraphWorld world;
 };
 
 TEST_F(PathGraphWorldTest, WithoutAGraphNothingIsMadeAndSimulateDoesNothing) {
   EXPECT_EQ(world.CreateAgent(), nullptr);
-  EXPECT_EQ(world.CreateCarver(std::make_unique<PathGraphCarver>()), nullptr);
+  EXPECT_EQ(Post(Vector3()), nullptr);
   EXPECT_EQ(world.QueryQueue(), nullptr);
   world.Simulate(0.1f);
   world.DestroyAgent(nullptr);
@@ -35,12 +58,12 @@ TEST_F(PathGraphWorldTest, WithoutAGraphNothingIsMadeAndSimulateDoesNothing) {
 TEST_F(PathGraphWorldTest, ChangedCarversRebuildInCarverOrderBeforeTheGraphUpdates) {
   world.SetPathGraph(std::make_unique<FakePathGraph>(log));
   ASSERT_NE(world.QueryQueue(), nullptr);
-  PathGraphCarver* const first = world.CreateCarver(std::make_unique<PathGraphCarver>());
-  PathGraphCarver* const second = world.CreateCarver(std::make_unique<PathGraphCarver>());
-  PathGraphCarver* const still = world.CreateCarver(std::make_unique<PathGraphCarver>());
+  PathGraphCarver* const first = Post(Vector3(1.5f, 0, 1.5f));
+  PathGraphCarver* const second = Post(Vector3(5.5f, 0, 5.5f));
+  PathGraphCarver* const still = Post(Vector3(9, 0, 9));
   ASSERT_NE(still, nullptr);
-  second->SetCarvedBox(Vector3(5, 0, 5), Vector3(6, 1, 6));
-  first->SetCarvedBox(Vector3(1, 0, 1), Vector3(2, 1, 2));
+  Carve(*second);
+  Carve(*first);
   log.calls.clear();
   world.Simulate(0.1f);
   const std::vector<std::string> expected = {"RebuildArea 1 0 1 / 2 1 2",
@@ -54,12 +77,9 @@ TEST_F(PathGraphWorldTest, ChangedCarversRebuildInCarverOrderBeforeTheGraphUpdat
 
 TEST_F(PathGraphWorldTest, DestroyingACarvedCarverRebuildsItsLastBoxFirst) {
   world.SetPathGraph(std::make_unique<FakePathGraph>(log));
-  PathGraphCarver* const carved = world.CreateCarver(std::make_unique<PathGraphCarver>());
-  PathGraphCarver* const uncarved = world.CreateCarver(std::make_unique<PathGraphCarver>());
-  carved->SetCarvedBox(Vector3(1, 0, 1), Vector3(2, 1, 2));
-  carved->SetCarvedBox(Vector3(3, 0, 3), Vector3(4, 1, 4));
-  uncarved->SetCarvedBox(Vector3(7, 0, 7), Vector3(8, 1, 8));
-  uncarved->ClearCarving();
+  PathGraphCarver* const carved = Post(Vector3(3.5f, 0, 3.5f));
+  PathGraphCarver* const uncarved = Post(Vector3(7.5f, 0, 7.5f));
+  Carve(*carved);
   world.Simulate(0.1f);
   log.calls.clear();
   world.DestroyCarver(carved);

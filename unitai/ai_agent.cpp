@@ -33,6 +33,7 @@ AIAgent::AIAgent(Person* person) : AIBrain(person), expensiveThinkTime_(GlobalGa
   if (person == nullptr) return;
   const auto seed = static_cast<int32_t>(RandomFloat() * 2147483648.0f);
   ApplyIdentity(AssignIdentity(*person, seed));
+  RegisterAgentTasks(*person);
 }
 
 AIAgent::~AIAgent() = default;

@@ -6,10 +6,14 @@
 // exist on their own.
 
 #include <cstdint>
+#include <vector>
 
 #include "banks/streams/load_save_error.h"
 #include "core/containers/auto_array.h"
+#include "core/ref_count.h"
 #include "core/strings/rstring.h"
+#include "unitai/fsm/ai_task.h"
+#include "unitai/fsm/ai_task_type.h"
 
 class AIBrain;
 class GameVarSpace;
@@ -35,18 +39,46 @@ class AITeamMember {
   int32_t NextTaskId() const { return nextTaskId_; }
   // The id the next task gets; the count only grows.
   int32_t TakeTaskId() { return nextTaskId_++; }
+
+  // A kind of task the member may run, and how many it was given.
+  struct TaskTypeEntry {
+    Ref<AITaskType> type;
+    int32_t created = 0;
+  };
+  // Numbers the task, counts it for its kind (the member's entry of that
+  // very kind and the kind's own count) and keeps it; its index.
+  int32_t AddTask(Ref<AITask> task);
+  // Appends the entry unless a kind of the same name is registered (-1).
+  int32_t RegisterTaskType(TaskTypeEntry entry);
+  bool AddTaskType(Ref<AITaskType> type) { return RegisterTaskType({std::move(type), 0}) >= 0; }
+  // Removes the kind of that name (case ignored); false without one.
+  bool UnregisterTaskType(const char* name);
+  int32_t FindTaskTypeIndex(const char* name) const;
+  AITaskType* FindTaskType(const char* name) const;
+  AITask* FindTaskById(int32_t id) const;
+  const std::vector<Ref<AITask>>& Tasks() const { return tasks_; }
+  const std::vector<TaskTypeEntry>& TaskTypes() const { return taskTypes_; }
+  // The kinds the person's type names in "agentTasks" that the kinds'
+  // bank knows.
+  void RegisterAgentTasks(const Person& person);
   const AutoArray<RString>& Resources() const { return resources_; }
   void SetResources(const AutoArray<RString>& resources) { resources_ = resources; }
   bool FromEditor() const { return fromEditor_; }
   void SetFromEditor(bool fromEditor) { fromEditor_ = fromEditor; }
 
-  // "nextTaskId" and "fromEditor" (both required), "Resources".
+  // "TaskTypes", "Tasks", "nextTaskId" and "fromEditor" (both required),
+  // "Resources".
   LSError SerializeMember(ParamArchive& archive);
   // "teamMemberType" "Agent" and the person's "oid" (the null id without
   // a person).
   LSError SaveRef(ParamArchive& archive) const;
 
  private:
+  LSError SerializeTaskTypes(ParamArchive& archive);
+  LSError SerializeTasks(ParamArchive& archive);
+
+  std::vector<TaskTypeEntry> taskTypes_;
+  std::vector<Ref<AITask>> tasks_;
   int32_t nextTaskId_ = 0;
   AutoArray<RString> resources_;
   bool fromEditor_ = false;

@@ -150,6 +150,8 @@
 #include "models/shape_bank.h"
 #include "models/skeleton_pivot_models.h"
 #include "src/system/engine.h"
+#include "exprscript/commands/values/handler_conventions.h"
+#include "unitai/fsm/ai_task.h"
 #include "unitai/fsm/brain_fsm.h"
 #include "vehicles/transport/transport.h"
 #include "vehicles/ground/car.h"
@@ -1186,6 +1188,10 @@ int main(int argc, char** argv) {
   InstallMissionFSMs();
   // The units' state machines are made again from their saved class too.
   InstallUnitFSMs();
+  // Units' tasks: saved tasks and links to them are made again by class,
+  // and a task's destination becomes a point on the terrain.
+  InstallUnitTasks();
+  InstallTaskPositionReader([](Vector3& point, const GameValue& value) { return GetWorldPosFromValue(point, value); });
   static GameQuillonModules quillonModules;
   InstallQuillonCallModules(&quillonModules);
   // The World's mission start runs the missions' start scripts; the

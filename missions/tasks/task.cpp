@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "core/diagnostics.h"
 #include "missions/tasks/identity.h"
@@ -120,10 +121,27 @@ void SimpleTask::OnPersonReplaced(Object* oldPerson, Object* newPerson) {
   if (owner_.Get() == oldPerson) owner_ = ObjectLink(newPerson);
 }
 
+namespace {
+
+// The classes layers above add at start-up, before any save is read.
+std::vector<const TaskClassName*>& AddedTaskClasses() {
+  static std::vector<const TaskClassName*> added;
+  return added;
+}
+
+}  // namespace
+
+void RegisterTaskClass(const TaskClassName& record) {
+  if (FindTaskClass(record.name) == nullptr) AddedTaskClasses().push_back(&record);
+}
+
 const TaskClassName* FindTaskClass(const char* name) {
   static const TaskClassName* const kClasses[] = {&SimpleTask::kClassName};
   if (name == nullptr || name[0] == '\0') return nullptr;
   for (const TaskClassName* const record : kClasses) {
+    if (strcasecmp(record->name, name) == 0) return record;
+  }
+  for (const TaskClassName* const record : AddedTaskClasses()) {
     if (strcasecmp(record->name, name) == 0) return record;
   }
   return nullptr;

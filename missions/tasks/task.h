@@ -143,6 +143,8 @@ class SimpleTask final : public Task {
 
 // The classes saved tasks are recreated from; names compare in any case.
 const TaskClassName* FindTaskClass(const char* name);
+// Adds a class of a layer above (once; a known name is kept as it is).
+void RegisterTaskClass(const TaskClassName& record);
 // A new task of the named class; null for a missing or empty name ("Error"
 // through ErrF) and for an unknown one (a report line).
 Ref<Task> CreateTaskByClassName(const char* name);

@@ -143,10 +143,14 @@ bool FSMScriptedMachine::IsExclusive() const {
 }
 
 bool FSMScriptedMachine::Evaluate(const char* text) {
+  EvaluateValue(text);
+  return true;
+}
+
+GameValue FSMScriptedMachine::EvaluateValue(const char* text) {
   GameState& state = GlobalGameState();
   const MachineContext scope(state, variables_);
-  state.EvaluateExpression(text, nullptr, namespace_.Get(), "FSM", type_ ? type_->FileName().CStr() : "");
-  return true;
+  return state.EvaluateExpression(text, nullptr, namespace_.Get(), "FSM", type_ ? type_->FileName().CStr() : "");
 }
 
 LSError FSMScriptedMachine::Serialize(ParamArchive& archive) {

@@ -13,9 +13,10 @@
 #include "exprscript/game_var_space.h"
 #include "unitai/fsm/fsm_scripted_type.h"
 
+#include "exprscript/game_value.h"
+
 class GameDataNamespace;
 class GameState;
-class GameValue;
 
 class FSMScriptedMachine : public FSM {
  public:
@@ -47,6 +48,9 @@ class FSMScriptedMachine : public FSM {
   // "_fsmexclusive" as the machine's variables see it, when a Bool.
   bool IsExclusive() const override;
   bool Evaluate(const char* text) override;
+  // The text as one expression in the machine's namespace, its variables
+  // the local scope; nil on error.
+  GameValue EvaluateValue(const char* text);
   void SetFlag(bool on) override { SetDebugLog(on); }
   LSError Serialize(ParamArchive& archive) override;
 

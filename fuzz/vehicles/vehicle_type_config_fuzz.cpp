@@ -4,7 +4,8 @@
 // three small models the input may name ("fuzzcrew0" with crew memory
 // points, "fuzzcrew1" with a memory level of scattered points, "fuzzcrew2"
 // without one), and a vehicle of it is built, walked (crew positions,
-// vital parts, children, inside views, sound holders, get-in points) and
+// vital parts, children, inside views, sound holders and controllers,
+// get-in points) and
 // destroyed. The first model animates with one animation per
 // "AnimationSources" member the input names, so that door sources are
 // made; its first level has the selection "clan" for squad titles. The
@@ -240,18 +241,33 @@ void CheckVehicle(const TransportType& type, Transport& vehicle) {
   for (const CrewPositionKind kind : {CrewPositionKind::Driver, CrewPositionKind::Cargo, CrewPositionKind::Gunner}) {
     Require(vehicle.GetInsideViewLevel(kind) == -1 || vehicle.GetShape() != nullptr);
   }
-  // Every group gets its holder; the expressions run over the controllers.
+  // Every group gets its holder; the expressions, within the member cap
+  // and reading only the controllers, run over the measured values.
   vehicle.CreateSoundHolders();
   Require(vehicle.SoundsHolders().Size() == type.sounds.Size());
+  vehicle.EvaluateSoundControllers();
   const float* const controllers = vehicle.SoundControllerValues().Data();
+  int32_t members = 0;
   for (const AutoArray<SoundParsEx>& group : type.sounds) {
     Require(group.Size() > 0);
+    members += group.Size();
     float frequency = 0.0f;
-    for (const SoundParsEx& entry : group) vehicle.EvaluateSoundPars(entry, frequency, controllers);
+    for (const SoundParsEx& entry : group) {
+      Require(entry.frequencyExpression.neededInputs <= kSoundControllerCount);
+      Require(entry.volumeExpression.neededInputs <= kSoundControllerCount);
+      vehicle.EvaluateSoundPars(entry, frequency, controllers);
+    }
   }
+  Require(members <= 64);
+  members = 0;
   for (const AutoArray<SoundEventPars>& group : type.soundEvents) {
-    for (const SoundEventPars& entry : group) vehicle.EvaluateSoundEvent(entry, controllers);
+    members += group.Size();
+    for (const SoundEventPars& entry : group) {
+      Require(entry.expression.neededInputs <= kSoundControllerCount);
+      vehicle.EvaluateSoundEvent(entry, controllers);
+    }
   }
+  Require(members <= 64);
   vehicle.SuspendSound();
   CheckBinding(type, vehicle);
   CheckDoorsAndTitles(type, vehicle);

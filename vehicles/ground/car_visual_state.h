@@ -23,6 +23,7 @@ class CarVisualState : public TankOrCarVisualState {
   void Interpolate(const ObjectVisualState& later, float t, ObjectVisualState& result) const override;
   void CopyFrom(const ObjectVisualState& other) override;
   Ref<ObjectVisualState> Clone() const override;
+  float FirstDamper() const override { return damperPosition[0]; }
 
   std::array<float, kWheels> wheelRotation{};
   std::array<float, kWheels> damperPosition{};

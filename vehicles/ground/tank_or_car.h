@@ -86,6 +86,8 @@ class TankOrCar : public Transport {
   float GetElectricPowerFraction() const;
   // The manual transmission's gear while one is active, else the gearbox's.
   int32_t GetEngagedGear() const;
+  // The engine's rpm; a land vehicle has one engine.
+  float GetEngineRpm(int32_t engineIndex) const override { return engineIndex == 0 ? LandState().rpm : 0.0f; }
   float GetMinRPM() const { return Type().rpmMin; }
   float GetMaxRPM() const { return Type().rpmMax; }
 

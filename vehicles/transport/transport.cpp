@@ -253,13 +253,14 @@ float Transport::GetCamPosValue() const {
 float Transport::GetSignedForwardSpeed() const {
   const Vector3 speed = transport::ModelSpeed(CurrentState());
   const float size = speed.Size();
+  if (speed.z == 0.0f) return 0.0f;
   return speed.z < 0.0f ? -size : size;
 }
 
 float Transport::GetSpeedKmh() const { return std::fabs(transport::ModelSpeed(CurrentState()).z) * 3.6f; }
 
 float Transport::GetGMeterZ() const {
-  constexpr float kGravity = 9.81f;
+  constexpr float kGravity = 9.80665f;
   const EntityVisualState& state = CurrentState();
   return state.Orientation().Direction().Dot(state.Acceleration()) / kGravity;
 }

@@ -554,8 +554,9 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   virtual float GetRotPos() const { return 0.0f; }
   virtual float GetSignedForwardSpeed() const;
   virtual float GetSpeedKmh() const;
-  // 0 grass, 1 rock, 2 sand, 3 mud, 4 gravel, 5 asphalt; 0 without a surface.
-  virtual float GetSurfaceValue(int32_t index) const { return 0.0f; }
+  // The ground surface's weight of a kind (0 grass, 1 rock, 2 sand, 3 mud,
+  // 4 gravel, 5 asphalt); 0 without a surface or for another index.
+  virtual float GetSurfaceValue(int32_t index) const;
   virtual Vector3 GetDefaultDirection() const { return Vector3(0.0f, 0.0f, -1.0f); }
   virtual float GetGMeterZ() const;
   virtual float GetSpeedInstrument(const TransportVisualState& state) const;
@@ -737,6 +738,10 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   VehicleRadioChannel* Radio() const { return radio_.get(); }
   const AutoArray<Ref<VehicleRenderTarget>>& RenderTargets() const { return renderTargets_; }
   const AutoArray<float>& SoundControllerValues() const { return soundControllerValues_; }
+  // Measures the 31 sound controllers, in their order, once per step. The
+  // eight of an aircraft's cockpit (apu to rotorBrake) are only heard by
+  // the camera's unit inside this vehicle, and are 0 otherwise.
+  void EvaluateSoundControllers();
 
  private:
   LSError SerializeCrew(ParamArchive& archive);

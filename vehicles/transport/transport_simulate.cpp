@@ -181,8 +181,7 @@ void Transport::Simulate(float deltaT, int32_t importance) {
   }
   if (radio_ != nullptr) radio_->Simulate(deltaT);
   EntityAIFull::Simulate(deltaT, importance);
-  // The sound controllers are measured with the vehicles' sound; until
-  // then their values stay 0.
+  EvaluateSoundControllers();
 }
 
 void Transport::ControlByUnit(Person& unit, float deltaT) {

@@ -33,6 +33,9 @@ class TransportVisualState : public EntityVisualState {
   void Interpolate(const ObjectVisualState& later, float t, ObjectVisualState& result) const override;
   void CopyFrom(const ObjectVisualState& other) override;
   Ref<ObjectVisualState> Clone() const override;
+  // The first damper's compression, which a sound may follow; a vehicle
+  // without dampers has none.
+  virtual float FirstDamper() const { return 0.0f; }
 
   int32_t TurretCount() const { return turrets.Size(); }
   TurretVisualState& Turret(int32_t index) const { return *turrets[index]; }

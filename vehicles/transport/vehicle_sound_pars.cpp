@@ -15,10 +15,58 @@ namespace {
 constexpr float kLeastVolume = 0.00001f;
 constexpr float kGroupWindowDecibels = 2.5f;
 constexpr float kConeTolerance = 0.05f;
+// A class's sound members beyond these, and longer expression texts, are
+// not read: configuration is outside input.
+constexpr int32_t kMaxMembers = 64;
+constexpr int32_t kMaxExpressionText = 4096;
 
+// An input past the controllers would be read beyond the values a vehicle
+// keeps: such code does not compile.
 bool CompileOverControllers(SimpleExpressionCode& code, const RString& text) {
-  return CompileSimpleExpression(code, text.CStr(), SoundControllerNames(), kSoundControllerCount);
+  if (!CompileSimpleExpression(code, text.CStr(), SoundControllerNames(), kSoundControllerCount)) return false;
+  if (code.neededInputs <= kSoundControllerCount) return true;
+  code = SimpleExpressionCode{};
+  return false;
 }
+
+// The members of one sound class as read, within the caps, each cut told
+// once in the report log with the vehicle class.
+class SoundMemberLimits {
+ public:
+  SoundMemberLimits(const ParamEntryPtr& vehicleClass, const char* className)
+      : vehicleClass_(vehicleClass), className_(className) {}
+
+  // False for the member past the cap (reported the first time).
+  bool Admit() {
+    if (admitted_ < kMaxMembers) {
+      ++admitted_;
+      return true;
+    }
+    if (!membersCut_) {
+      ErrF("Error: %s of %s: only the first %d members are read", className_, vehicleClass_->GetName().CStr(),
+           kMaxMembers);
+      membersCut_ = true;
+    }
+    return false;
+  }
+  // False for a text too long to compile (reported the first time).
+  bool Accepts(const RString& text) {
+    if (text.GetLength() <= static_cast<size_t>(kMaxExpressionText)) return true;
+    if (!textCut_) {
+      ErrF("Error: %s of %s: a member whose expression is longer than %d characters is dropped", className_,
+           vehicleClass_->GetName().CStr(), kMaxExpressionText);
+      textCut_ = true;
+    }
+    return false;
+  }
+
+ private:
+  const ParamEntryPtr& vehicleClass_;
+  const char* className_;
+  int32_t admitted_ = 0;
+  bool membersCut_ = false;
+  bool textCut_ = false;
+};
 
 // "sound": an array is read in place; a text names another member of the
 // vehicle class (required) that holds the array.
@@ -99,18 +147,21 @@ AutoArray<AutoArray<SoundParsEx>> LoadSoundGroups(const ParamEntryPtr& vehicleCl
   const ParamEntryPtr sounds = SoundClass(vehicleClass, className);
   if (!sounds) return groups;
   AutoArray<SubmixKey> keys;
+  SoundMemberLimits limits(vehicleClass, className);
   for (int i = 0; i < sounds->GetEntryCount(); ++i) {
     const ParamEntryPtr member = sounds->GetEntryByIndex(i);
     if (!member->IsClass()) continue;
+    if (!limits.Admit()) break;
     SoundParsEx entry;
     ReadSoundOfMember(vehicleClass, member, entry.pars, false);
     if (entry.pars.name.IsEmpty()) continue;
     const RString frequency = RequiredText(member, "frequency");
+    const RString volume = RequiredText(member, "volume");
+    if (!limits.Accepts(frequency) || !limits.Accepts(volume)) continue;
     if (!CompileOverControllers(entry.frequencyExpression, frequency)) {
       ErrF("Error: Sound frequency expression: %s", frequency.CStr());
       continue;
     }
-    const RString volume = RequiredText(member, "volume");
     if (!CompileOverControllers(entry.volumeExpression, volume)) {
       ErrF("Error: Sound volume expression: %s", volume.CStr());
       continue;
@@ -127,14 +178,17 @@ AutoArray<AutoArray<SoundEventPars>> LoadSoundEventGroups(const ParamEntryPtr& v
   const ParamEntryPtr events = SoundClass(vehicleClass, "SoundEvents");
   if (!events) return groups;
   AutoArray<SubmixKey> keys;
+  SoundMemberLimits limits(vehicleClass, "SoundEvents");
   for (int i = 0; i < events->GetEntryCount(); ++i) {
     const ParamEntryPtr member = events->GetEntryByIndex(i);
     if (!member->IsClass()) continue;
+    if (!limits.Admit()) break;
     SoundEventPars entry;
     ReadSoundOfMember(vehicleClass, member, entry.pars, true);
     entry.limit = RequiredFloat(member, "limit");
     entry.eventFlag = false;
     const RString expression = RequiredText(member, "expression");
+    if (!limits.Accepts(expression)) continue;
     if (!CompileOverControllers(entry.expression, expression)) {
       ErrF("Error: Sound event expression: %s", expression.CStr());
       continue;

@@ -56,6 +56,8 @@ bool ReadCone(const ParamEntryPtr& member, SoundCone& cone);
 // The members of the vehicle class's sound class `className` in groups, in
 // the order of each group's first member. Members without a file or whose
 // expressions do not compile are dropped (the latter with a report line).
+// Only the first 64 members are read, and a member with an expression
+// longer than 4096 characters is dropped: each cut is told once per class.
 AutoArray<AutoArray<SoundParsEx>> LoadSoundGroups(const ParamEntryPtr& vehicleClass, const char* className);
 // The same over "SoundEvents"; a member without a file stays.
 AutoArray<AutoArray<SoundEventPars>> LoadSoundEventGroups(const ParamEntryPtr& vehicleClass);

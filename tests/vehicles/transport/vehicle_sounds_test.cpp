@@ -134,6 +134,46 @@ TEST_F(VehicleSoundsTest, EventsKeepMembersWithoutAFileAndDropThoseThatDoNotComp
   EXPECT_TRUE(Reported("Error: Sound event expression: *"));
 }
 
+TEST_F(VehicleSoundsTest, AClassReadsAtMost64MembersAndDropsOverlongExpressionsEachCutToldOnce) {
+  // 70 members of one volume, each its own file; every "SoundEvents"
+  // member the same.
+  std::string sounds;
+  std::string events;
+  for (int i = 0; i < 70; ++i) {
+    const std::string n = std::to_string(i);
+    sounds += SoundMember(("S" + n).c_str(), ("s" + n).c_str(), "1");
+    events += " class E" + n + " { sound[] = {\"e" + n + "\", 1, 1}; limit = 1; expression = \"speed\"; };";
+  }
+  const std::string longText = "1" + std::string(2100, ' ') + "+" + std::string(2100, ' ') + "1";
+  const std::string longMembers =
+      " class Long { sound[] = {\"long\", 1, 1}; frequency = \"" + longText + "\"; volume = \"1\"; };" +
+      " class LongToo { sound[] = {\"long2\", 1, 1}; frequency = \"1\"; volume = \"" + longText + "\"; };" +
+      SoundMember("Short", "short", "1");
+  UseVehicles(" class Crowded : VehicleBase { scope = 2; class Sounds {" + sounds + " }; class SoundEvents {" + events +
+              " }; };" + " class Wordy : VehicleBase { scope = 2; class Sounds {" + longMembers + " }; };");
+  const TransportType* const crowded = Type("Crowded");
+  ASSERT_NE(crowded, nullptr);
+  ASSERT_EQ(crowded->sounds.Size(), 1);
+  EXPECT_EQ(crowded->sounds[0].Size(), 64);
+  EXPECT_STREQ(crowded->sounds[0][63].pars.name.CStr(), "s63.wss") << "the first 64 in order";
+  ASSERT_EQ(crowded->soundEvents.Size(), 1);
+  EXPECT_EQ(crowded->soundEvents[0].Size(), 64);
+  const TransportType* const wordy = Type("Wordy");
+  ASSERT_NE(wordy, nullptr);
+  EXPECT_EQ(GroupFiles(wordy->sounds), (std::vector<std::vector<std::string>>{{"short"}}));
+
+  const auto count = [&](const std::string& fragment) {
+    int found = 0;
+    for (const std::string& text : recorder_.Texts(vorn::test::Slot::ErrF)) {
+      if (text.find(fragment) != std::string::npos) ++found;
+    }
+    return found;
+  };
+  EXPECT_EQ(count("Sounds of Crowded: only the first 64 members are read"), 1);
+  EXPECT_EQ(count("SoundEvents of Crowded: only the first 64 members are read"), 1);
+  EXPECT_EQ(count("Sounds of Wordy: a member whose expression is longer than 4096 characters is dropped"), 1);
+}
+
 TEST_F(VehicleSoundsTest, TheHoldersFollowTheGroupsAndStaySilentWithoutASubmix) {
   UseVehicles(
       " class Quiet : VehicleBase { scope = 2; };"

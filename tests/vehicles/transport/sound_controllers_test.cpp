@@ -1,0 +1,151 @@
+// The sound controllers a vehicle measures each step: the ground's
+// surface, the signed speed, the engine switch, and the cockpit's values
+// that only a camera's unit inside the vehicle hears.
+
+#include "vehicles/transport/sound_controllers.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "entities/person.h"
+#include "tests/vehicles/vehicle_fixtures.h"
+#include "textures/surface_info.h"
+#include "vehicles/transport/transport.h"
+#include "vehicles/vehicle_world.h"
+
+namespace {
+
+using vehicles_test::VehicleTest;
+
+// The controller's value by its name.
+float Controller(const Transport& vehicle, const char* name) {
+  const char* const* names = SoundControllerNames();
+  for (int32_t i = 0; i < kSoundControllerCount; ++i) {
+    if (std::strcmp(names[i], name) == 0) return vehicle.SoundControllerValues()[i];
+  }
+  ADD_FAILURE() << "no controller " << name;
+  return -1.0f;
+}
+
+constexpr const char* kSurfaceControllers[] = {"grass", "rock", "sand", "mud", "gravel", "asphalt"};
+
+class SoundControllersTest : public VehicleTest {
+ protected:
+  SoundControllersTest() {
+    UseVehicles(" class Van : VehicleBase { scope = 2; transportSoldier = 1; };");
+  }
+};
+
+TEST_F(SoundControllersTest,
+       TheGroundsSurfaceGivesRoughnessDustAndItsKindsWeightsAndNoSurfaceNone) {
+  const Ref<Transport> van = MakeVehicle("Van");
+  ASSERT_TRUE(van);
+  SurfaceInfo gravel;
+  gravel.rough = 0.4f;
+  gravel.dust = 0.7f;
+  gravel.kindWeights[static_cast<size_t>(SurfaceKind::Gravel)] = 1.0f;
+  gravel.kindWeights[static_cast<size_t>(SurfaceKind::Sand)] = 0.25f;
+  van->groundSurface = &gravel;
+  van->EvaluateSoundControllers();
+  EXPECT_FLOAT_EQ(Controller(*van, "roughness"), 0.4f);
+  EXPECT_FLOAT_EQ(Controller(*van, "dustness"), 0.7f);
+  EXPECT_FLOAT_EQ(Controller(*van, "gravel"), 1.0f);
+  EXPECT_FLOAT_EQ(Controller(*van, "sand"), 0.25f);
+  EXPECT_EQ(Controller(*van, "asphalt"), 0.0f);
+  EXPECT_EQ(van->GetSurfaceValue(6), 0.0f) << "past the kinds";
+  EXPECT_EQ(van->GetSurfaceValue(-1), 0.0f);
+  // In the air, or afloat: no surface.
+  van->groundSurface = nullptr;
+  van->EvaluateSoundControllers();
+  EXPECT_EQ(Controller(*van, "roughness"), 0.0f);
+  EXPECT_EQ(Controller(*van, "dustness"), 0.0f);
+  for (const char* name : kSurfaceControllers) EXPECT_EQ(Controller(*van, name), 0.0f) << name;
+}
+
+TEST_F(SoundControllersTest, SpeedCarriesTheSignOfTheForwardMotionAndTheEngineSwitchShows) {
+  const Ref<Transport> van = MakeVehicle("Van");
+  ASSERT_TRUE(van);
+  van->EvaluateSoundControllers();
+  EXPECT_EQ(Controller(*van, "engineOn"), 0.0f) << "a new vehicle's engine is off";
+  struct Case {
+    Vector3 modelSpeed;
+    float speed;
+    float kmh;
+  };
+  for (const Case& c :
+       {Case{{0.0f, 0.0f, -2.0f}, -2.0f, 7.2f}, Case{{3.0f, 0.0f, 4.0f}, 5.0f, 14.4f},
+        Case{{1.0f, 0.0f, 0.0f}, 0.0f, 0.0f}}) {
+    van->SetSpeed(van->CurrentState().Transform().orientation * c.modelSpeed);
+    van->EvaluateSoundControllers();
+    EXPECT_NEAR(Controller(*van, "speed"), c.speed, 1e-5f) << c.modelSpeed.z;
+    EXPECT_NEAR(van->GetSpeedKmh(), c.kmh, 1e-5f) << c.modelSpeed.z;
+  }
+  van->engineOff = false;
+  van->EvaluateSoundControllers();
+  EXPECT_EQ(Controller(*van, "engineOn"), 1.0f);
+}
+
+// A World whose camera is on a unit.
+class CameraWorld final : public VehicleWorld {
+ public:
+  explicit CameraWorld(Entity* unit) : unit_(unit), previous_(InstallVehicleWorld(this)) {}
+  ~CameraWorld() override { InstallVehicleWorld(previous_); }
+  Entity* CameraUnit() const override { return unit_; }
+
+ private:
+  Entity* unit_;
+  VehicleWorld* previous_;
+};
+
+// A vehicle whose cockpit answers every value.
+class CockpitVan final : public Transport {
+ public:
+  using Transport::Transport;
+  float GetEngineRpm(int32_t engineIndex) const override {
+    return engineIndex == 0 ? 900.0f : 1200.0f;
+  }
+  float GetApu() const override { return 0.5f; }
+  bool HasBatteries() const override { return true; }
+  float GetStarterRpm(int32_t engineIndex) const override {
+    return engineIndex == 0 ? 0.25f : 0.75f;
+  }
+  float GetMotorDamage() const override { return 0.1f; }
+  float GetTransmissionDamage() const override { return 0.2f; }
+  float GetRotorBrake() const override { return 0.3f; }
+};
+
+TEST_F(SoundControllersTest,
+       OnlyTheCamerasUnitInsideHearsTheCockpitAndWithoutACameraTheOutsideIsHeard) {
+  const Ref<Transport> van(new CockpitVan(const_cast<TransportType*>(Type("Van")), false));
+  van->EvaluateSoundControllers();
+  EXPECT_EQ(Controller(*van, "camPos"), 1.0f)
+      << "a server has no camera: every listener is outside";
+  EXPECT_EQ(Controller(*van, "rpm"), 900.0f);
+  for (int32_t i = 23; i < kSoundControllerCount; ++i)
+    EXPECT_EQ(van->SoundControllerValues()[i], 0.0f) << i;
+  const Ref<Person> rider = MakePerson();
+  const Ref<Person> outside = MakePerson();
+  ASSERT_TRUE(van->GetInCargo(*rider, 0, false, true));
+  {
+    const CameraWorld world(outside.Get());
+    van->EvaluateSoundControllers();
+    for (int32_t i = 23; i < kSoundControllerCount; ++i)
+      EXPECT_EQ(van->SoundControllerValues()[i], 0.0f) << i;
+  }
+  const CameraWorld world(rider.Get());
+  van->EvaluateSoundControllers();
+  struct Case {
+    const char* name;
+    float value;
+  };
+  for (const Case& c :
+       {Case{"apu", 0.5f}, Case{"batteries", 1.0f}, Case{"rpmStarter", 0.25f},
+        Case{"rpm1", 1200.0f}, Case{"rpmStarter1", 0.75f}, Case{"motorDamage", 0.1f},
+        Case{"transmissionDamage", 0.2f}, Case{"rotorBrake", 0.3f}}) {
+    EXPECT_FLOAT_EQ(Controller(*van, c.name), c.value) << c.name;
+  }
+  van->CleanUpCrew();
+}
+
+}  // namespace

@@ -1,7 +1,7 @@
 #pragma once
 // A bench World and a configuration of one parked crewed vehicle class
-// ("BenchCar", two cargo seats) and one plain thing ("BenchThing"), shared
-// by the vehicle benchmarks.
+// ("BenchCar", two cargo seats), the same with sounds ("BenchNoisyCar")
+// and one plain thing ("BenchThing"), shared by the vehicle benchmarks.
 
 #include <memory>
 #include <string>
@@ -21,9 +21,21 @@
 
 namespace transport_bench {
 
-// A parked car of the crewed-vehicle base class, and a plain thing.
+// A parked car of the crewed-vehicle base class, the same car with five
+// continuous sounds (ten expressions over the sound controllers), and a
+// plain thing.
 inline constexpr const char* kBenchClasses =
     " class BenchCar : VehicleBase { scope = 2; transportSoldier = 2; };"
+    " class BenchNoisyCar : BenchCar { class Sounds {"
+    "   class Engine { sound[] = {\"engine\", 1, 1, 300}; frequency = \"rpm * 0.0005 + 0.5\";"
+    "     volume = \"engineOn * (0.6 + randomizer * 0.4) * (rpm factor [200, 900])\"; };"
+    "   class Gravel { sound[] = {\"gravel\", 1, 1, 60}; frequency = \"1\";"
+    "     volume = \"gravel * (speed interpolate [1, 15, 0.2, 1]) * camPos\"; };"
+    "   class Rough { sound[] = {\"rough\", 0.5, 1, 60}; frequency = \"0.8 + roughness * 0.4\";"
+    "     volume = \"(roughness max dustness) * (speed factor [2, 20])\"; };"
+    "   class Wind { sound[] = {\"wind\", 0.3, 1, 40}; frequency = \"1\"; volume = \"speed * 0.03 min 1\"; };"
+    "   class Damper { sound[] = {\"damper\", 2, 1, 50}; frequency = \"1 + damper0\";"
+    "     volume = \"(damper0 * 4 - 1) max 0 * (1 - water)\"; }; }; };"
     " class BenchThing { scope = 2; simulation = \"thing\"; model = \"\"; };";
 
 struct StepScene {

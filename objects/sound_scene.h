@@ -41,6 +41,9 @@ class PlayingSound {
   // The scene's playback mode of the sound.
   virtual void SetMode(int32_t mode) = 0;
   virtual void MoveTo(const Vector3& position, const Vector3& velocity) = 0;
+  // The volume and frequency it plays on at; a scene that cannot change
+  // them keeps the ones it started with.
+  virtual void SetVolume(float volume, float frequency) {}
   virtual void Stop() = 0;
 };
 

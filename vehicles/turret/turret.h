@@ -95,6 +95,35 @@ class Turret : public NetworkObject, public IWeaponsHolder {
   // the camera is the gunner's; none otherwise.
   const ViewPars* GetCurrentOpticsView(bool ignoreCamera) const;
 
+  // --- the gunner's optics, rules and servo sound (turret_optics.cpp) ---
+  // The next or previous view of the list the camera is on (the inside
+  // optics under the gunner's camera, else the turned-out views), without
+  // wrapping round. Each view remembers the vision modes last used in it;
+  // a view that does not offer the present mode takes its remembered one,
+  // or steps to its own next mode when it remembers none.
+  void NextOpticsView();
+  void PrevOpticsView();
+  // The next vision mode (or thermal palette) of the current optics view;
+  // whether the vision mode changed (false without a current view).
+  bool NextVisionMode();
+  // The zeroing distance's index within the type's list; -1 after a next
+  // step on an empty list.
+  void NextDiscreteDistance();
+  void PrevDiscreteDistance();
+  // The gunner's action: the turned-in one while the crew is hidden above
+  // 0.1, else the turned-out one.
+  const RString& GetGunnerAction(const TurretVisualState& state) const;
+  // Whether the gunner may fire in the hiding of the state (exactly 0.1
+  // counts as turned out) and the camera.
+  bool GunnerMayFire(const TurretVisualState& state) const;
+  void SetCrewHiddenWanted(float value);
+  // The servo's looped sound at the position while the servo level is
+  // above 0.001 and it is heard (inside, or audible there), quieter from
+  // outside; released otherwise. Then the nested turrets' alike.
+  void UpdateServoSound(bool inside, const Vector3& position);
+  // Releases the servo sound of this turret and its nested ones.
+  void StopServoSound();
+
   // --- network object ---
   const char* GetDebugName() const override { return "Turret"; }
   void SetNetworkId(const NetworkId& id) override { networkId_ = id; }

@@ -14,7 +14,7 @@
 #include "vehicles/transport/transport.h"
 #include "vehicles/vehicle_world.h"
 
-namespace {
+namespace sound_controllers_test {
 
 using vehicles_test::VehicleTest;
 
@@ -148,4 +148,4 @@ TEST_F(SoundControllersTest,
   van->CleanUpCrew();
 }
 
-}  // namespace
+}  // namespace sound_controllers_test

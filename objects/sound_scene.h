@@ -54,6 +54,9 @@ class SoundScene {
  public:
   virtual ~SoundScene() = default;
   virtual bool IsAudible(const Vector3& position, float volume) const = 0;
+  // Whether the scene has any output at all; what only feeds sound need
+  // not be measured without one.
+  virtual bool HasOutput() const { return true; }
   // The started sound, or null when there is none to play.
   virtual std::unique_ptr<PlayingSound> Play(const SoundStart& start) = 0;
   // A scene without output hears nothing on any channel and plays no
@@ -72,6 +75,7 @@ class SoundScene {
 class NullSoundScene final : public SoundScene {
  public:
   bool IsAudible(const Vector3& position, float volume) const override;
+  bool HasOutput() const override { return false; }
   std::unique_ptr<PlayingSound> Play(const SoundStart& start) override;
 
  private:

@@ -738,7 +738,8 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   VehicleRadioChannel* Radio() const { return radio_.get(); }
   const AutoArray<Ref<VehicleRenderTarget>>& RenderTargets() const { return renderTargets_; }
   const AutoArray<float>& SoundControllerValues() const { return soundControllerValues_; }
-  // Measures the 31 sound controllers, in their order, once per step. The
+  // Measures the 31 sound controllers, in their order, once per step where
+  // the sound scene has output. The
   // eight of an aircraft's cockpit (apu to rotorBrake) are only heard by
   // the camera's unit inside this vehicle, and are 0 otherwise.
   void EvaluateSoundControllers();

@@ -9,6 +9,7 @@
 #include "entities/entity_type_links.h"
 #include "models/lod_shape.h"
 #include "objects/object_network.h"
+#include "objects/sound_scene.h"
 #include "vehicles/crew_brains.h"
 #include "vehicles/crew_person.h"
 #include "vehicles/transport/transport.h"
@@ -181,7 +182,9 @@ void Transport::Simulate(float deltaT, int32_t importance) {
   }
   if (radio_ != nullptr) radio_->Simulate(deltaT);
   EntityAIFull::Simulate(deltaT, importance);
-  EvaluateSoundControllers();
+  // The controllers only feed the sound: a process without sound output (the
+  // dedicated server) spends nothing on them each step.
+  if (CurrentSoundScene().HasOutput()) EvaluateSoundControllers();
 }
 
 void Transport::ControlByUnit(Person& unit, float deltaT) {

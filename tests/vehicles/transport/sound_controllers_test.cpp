@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 #include "entities/person.h"
+#include "objects/sound_scene.h"
 #include "tests/vehicles/vehicle_fixtures.h"
 #include "textures/surface_info.h"
 #include "vehicles/transport/transport.h"
@@ -83,6 +85,26 @@ TEST_F(SoundControllersTest, SpeedCarriesTheSignOfTheForwardMotionAndTheEngineSw
   }
   van->engineOff = false;
   van->EvaluateSoundControllers();
+  EXPECT_EQ(Controller(*van, "engineOn"), 1.0f);
+}
+
+// A scene with output that starts nothing.
+class OutputScene final : public SoundScene {
+ public:
+  OutputScene() { InstallSoundScene(this); }
+  ~OutputScene() override { InstallSoundScene(nullptr); }
+  bool IsAudible(const Vector3&, float) const override { return true; }
+  std::unique_ptr<PlayingSound> Play(const SoundStart&) override { return nullptr; }
+};
+
+TEST_F(SoundControllersTest, TheStepMeasuresThemOnlyWhereTheSoundSceneHasOutput) {
+  const Ref<Transport> van = MakeVehicle("Van");
+  ASSERT_TRUE(van);
+  van->engineOff = false;
+  van->Simulate(0.05f, 0);
+  EXPECT_EQ(Controller(*van, "engineOn"), 0.0f) << "the server's scene has no output";
+  const OutputScene scene;
+  van->Simulate(0.05f, 0);
   EXPECT_EQ(Controller(*van, "engineOn"), 1.0f);
 }
 

@@ -44,6 +44,10 @@ class PlayingSound {
   // The volume and frequency it plays on at; a scene that cannot change
   // them keeps the ones it started with.
   virtual void SetVolume(float volume, float frequency) {}
+  // How far it has played, as a share of its length (a scene that cannot
+  // tell answers 1, played out), and a jump to such a share.
+  virtual float PlayedShare() const { return 1.0f; }
+  virtual void PlayFromShare(float share) {}
   virtual void Stop() = 0;
 };
 

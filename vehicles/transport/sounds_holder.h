@@ -42,12 +42,24 @@ class SoundsHolder : public AbstractSoundsHolder {
   float maxDistance = 0.0f;
 };
 
+// The engine's start and stop sound: played when the engine is switched,
+// a stop cutting a start beginning where the start had yet to play, and
+// played on from the same point when the listener moves in or out.
 class StartStopHolder : public RefCount {
  public:
   StartStopHolder() = default;
 
+  // The first call notes the engine and the listener; later ones play the
+  // sound of a switch (none while the engine is broken, except in a plane)
+  // and of a change of view while one plays.
+  void Update(Transport& vehicle);
+  // Starts the sound in place of the playing one; whether one started.
+  bool Play(Transport& vehicle, const SoundPars& pars, bool inside, bool engineChanged);
+
   std::unique_ptr<PlayingSound> wave;
-  bool engineOffSeen = false;
-  bool cameraInsideSeen = false;
-  bool flagsSet = false;
+  bool lastEngineOff = false;
+  bool lastInside = false;
+  bool initialized = false;
+  bool playing = false;
+  bool finished = false;
 };

@@ -728,6 +728,17 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   // Sound is suspended: the looped damage sound and the start and stop
   // holder go; the next sound update makes them again.
   void SuspendSound();
+  // The vehicle's sound step, for a listener inside it or not: the holders
+  // made on the first step, the engine's start and stop sound, the looped
+  // damage alarm, the get-in or get-out sound moved along, the crash the
+  // collision steps asked for (none within a second of the last), the
+  // turrets' servos. A scene without output starts nothing.
+  void Sound(bool inside, float deltaT) override;
+  // Every sound of the vehicle released; the next step makes them again.
+  void UnloadSound();
+  // The engine's start sound while it runs, else its stop sound, heard
+  // inside or outside.
+  const SoundPars& SelectEngineSoundPars(bool inside) const;
   const AutoArray<Ref<SoundsHolder>>& SoundsHolders() const { return soundsHolders_; }
   StartStopHolder* GetStartStopHolder() const { return startStopHolder_.Get(); }
   // The get-in or get-out sound while it plays; none starts beside it.
@@ -790,6 +801,8 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   NetworkTrackerRef effCommander_;
   std::unique_ptr<PlayingSound> getInOutWave_;
   std::unique_ptr<PlayingSound> damageAlarmWave_;
+  // The last crash sound, held while it plays.
+  std::unique_ptr<PlayingSound> crashWave_;
   Ref<StartStopHolder> startStopHolder_;
   AutoArray<ManCargoItem> manCargo_;
   AutoArray<Ref<Turret>> turrets_;

@@ -199,7 +199,7 @@ TEST_F(VehicleSoundsTest, TheHoldersFollowTheGroupsAndStaySilentWithoutASubmix) 
     EXPECT_EQ(holder->engineOnValue, 0.0f) << "a new vehicle's engine is off";
   }
   ASSERT_NE(loud->GetStartStopHolder(), nullptr);
-  EXPECT_FALSE(loud->GetStartStopHolder()->flagsSet);
+  EXPECT_FALSE(loud->GetStartStopHolder()->initialized);
   loud->SuspendSound();
   EXPECT_EQ(loud->GetStartStopHolder(), nullptr);
   EXPECT_EQ(loud->SoundsHolders().Size(), 2) << "the continuous holders stay";

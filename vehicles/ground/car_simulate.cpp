@@ -94,7 +94,8 @@ bool Car::DriverControlledHere() const {
 
 void Car::Simulate(float deltaT, int32_t importance) {
   using namespace car_simulate;
-  if (CurrentObjectNetwork().IsServer() && GetDriverBrain() != nullptr && importance != kInputStepImportance) return;
+  // A player's car only in his input steps; an AI driver's in the world's.
+  if (CurrentObjectNetwork().IsServer() && DriverControlledHere() && importance != kInputStepImportance) return;
   if (importance == kInputStepImportance) importance = 0;
   if (transmission != nullptr) transmission->Command(gearShiftRequest, 0);
   gearShiftRequest = 0;

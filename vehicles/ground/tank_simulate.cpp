@@ -94,9 +94,11 @@ struct StepForces {
 
 void Tank::Simulate(float deltaT, int32_t importance) {
   using namespace tank_simulate;
-  // A tank with a driver is stepped on the server by its player's input
-  // steps only.
-  if (CurrentObjectNetwork().IsServer() && GetDriverBrain() != nullptr && importance != kInputStepImportance) return;
+  // A tank a player drives is stepped on the server by his input steps
+  // only; an AI driver's in the world's steps.
+  const Person* const driver = GetDriverBrain();
+  const bool playerDrives = driver != nullptr && CurrentCrewBrains().IsAnyPlayer(*driver);
+  if (CurrentObjectNetwork().IsServer() && playerDrives && importance != kInputStepImportance) return;
   if (importance == kInputStepImportance) importance = 0;
   if (!std::isfinite(deltaT) || deltaT < 0.0f) return;
   const ProfilerScope scope("tnkSm", "Tank::Simulate");

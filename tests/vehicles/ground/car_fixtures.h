@@ -88,12 +88,15 @@ class CarNetwork final : public ObjectNetwork {
   void CreateLocalObject(NetworkObject&) override {}
 };
 
-// Every person is a living unit; `state` is every unit's agent state.
+// Every person is a living unit, a player's while `players` is set;
+// `state` is every unit's agent state.
 class CarBrains final : public CrewBrains {
  public:
   CarBrains() : previous_(InstallCrewBrains(this)) {}
   ~CarBrains() override { InstallCrewBrains(previous_); }
   bool HasUnit(const Person&) override { return true; }
+  bool IsAnyPlayer(const Person&) override { return players; }
+  bool players = false;
   UnitLifeState LifeState(const Person&) override { return UnitLifeState::Alive; }
   int32_t UnitState(const Person&) override { return state; }
   int32_t state = 0;

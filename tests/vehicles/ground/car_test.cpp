@@ -174,13 +174,17 @@ TEST_F(CarDriveTest, TheBodyIsMadeWhereTheCarWasPlaced) {
   EXPECT_NEAR(body.z, 90.0f, 1e-4f);
 }
 
-TEST_F(CarDriveTest, ServerStepsADrivenCarOnlyInItsDriversInputSteps) {
+TEST_F(CarDriveTest, ServerStepsAPlayersCarOnlyInHisInputStepsAndAnAIDriversInTheWorldsSteps) {
   Car& car = StartedCar();
+  brains_.players = true;
   car.thrustWanted = 1.0f;
   car.Simulate(Car::kPeriod, 0);
   EXPECT_FLOAT_EQ(car.thrust, 0.0f);
   car.Simulate(Car::kPeriod, 5);
   EXPECT_NEAR(car.thrust, Car::kPeriod, 1e-6f);
+  brains_.players = false;
+  car.Simulate(Car::kPeriod, 0);
+  EXPECT_NEAR(car.thrust, 2.0f * Car::kPeriod, 1e-6f) << "an AI driver's car is not left standing";
 }
 
 TEST_F(CarDriveTest, SteeringUsesTheDecreaseRateUntilItsSignChanges) {

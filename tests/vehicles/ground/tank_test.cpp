@@ -50,6 +50,19 @@ TEST_F(TankDriveTest, AStandingTankSettlesOnItsTracksAndComesToRest) {
   EXPECT_FALSE(tank.IsMoving()) << "a braked tank at rest stops";
 }
 
+TEST_F(TankDriveTest, TheServerStepsAPlayersTankOnlyInHisInputStepsAndAnAIDriversInTheWorldsSteps) {
+  Tank& tank = MakeTank("TestTank");
+  SeatDriver(tank);
+  brains_.players = true;
+  const float placedY = tank.LandState().Position().y;
+  for (int i = 0; i < 5; ++i) tank.Simulate(Tank::kContactPeriod, 0);
+  EXPECT_EQ(tank.LandState().Position().y, placedY) << "a player's tank waits for his input";
+  brains_.players = false;
+  for (int i = 0; i < 5; ++i) tank.Simulate(Tank::kContactPeriod, 0);
+  EXPECT_LT(tank.LandState().Position().y, placedY) << "an AI driver's tank falls onto its tracks";
+  tank.CleanUpCrew();
+}
+
 TEST_F(TankDriveTest, TheEngineWantsRpmByItsThrustsAtRestAndFollowsAtLimitedRates) {
   Tank& tank = MakeTank("TestTank");
   tank.thrustL = 1.0f;

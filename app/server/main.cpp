@@ -161,6 +161,8 @@
 #include "vehicles/ground/tank_type.h"
 #include "vehicles/ground/tank_or_car.h"
 #include "vehicles/ground/tank_or_car_messages.h"
+#include "vehicles/aircraft/airplane_messages.h"
+#include "vehicles/aircraft/airplane_type.h"
 #include "vehicles/water/ship_messages.h"
 #include "vehicles/water/ship_type.h"
 #include "vehicles/transport/transport_messages.h"
@@ -909,6 +911,7 @@ int main(int argc, char** argv) {
   RegisterTankOrCarMessageFormats();
   RegisterCarMessageFormats();
   RegisterShipMessageFormats();
+  RegisterAirplaneMessageFormats();
   RegisterTankMessageFormats();
   RegisterTurretMessageFormats();
   // Every client from now on makes entities of their creation messages.
@@ -1087,6 +1090,7 @@ int main(int argc, char** argv) {
   // The concrete vehicles' words replace the placeholders.
   RegisterCarType();
   RegisterShipType();
+  RegisterAirplaneType();
   RegisterTankType();
   static WorldVehicleServices vehicleWorld;
   InstallVehicleWorld(&vehicleWorld);

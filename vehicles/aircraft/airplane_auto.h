@@ -1,0 +1,114 @@
+#pragma once
+// The airplane the world holds: the flight model under a pilot layer. For
+// an AI unit in control the autopilot turns a wanted heading, height and
+// speed into the pilot's wishes each step; without an able unit in
+// control the airplane flies pilotless, a slow turning descent; a
+// player's unit flies it by his input (on a server, his replayed input
+// steps), the autopilot holding what he leaves to it. It also carries the
+// airplane's archive entries and its two updates.
+
+#include <cfloat>
+#include <cstdint>
+
+#include "core/time.h"
+#include "vehicles/aircraft/airplane.h"
+
+class InputInterface;
+
+class AirplaneAuto : public Airplane {
+ public:
+  enum FlightState : int32_t {
+    kTaxiIn = 0,
+    kTakeOff = 1,
+    kFlying = 2,
+    kApproach = 3,
+    kApproachTurn = 4,
+    kApproachDescent = 5,
+    kFinal = 6,
+    kFlare = 7,
+    kRollOut = 8,
+    kGoAround = 9,
+    kStraightIn = 10,
+    kTaxiOff = 11,
+  };
+  static constexpr int32_t kLastPlaneState = kTaxiOff;
+  static constexpr float kMaxManualHeight = 250.0f;
+
+  AirplaneAuto(AirplaneType* type, bool flag);
+
+  size_t MemorySize() const override { return sizeof(AirplaneAuto); }
+
+  // --- the pilot layer (airplane_auto.cpp) ---
+  // The pilot layer's wishes, then the flight model. On a server an
+  // airplane whose unit in control is a player's is stepped only by that
+  // player's input steps.
+  void Simulate(float deltaT, int32_t importance) override;
+  bool ControllerIsLocalPlayer() const override { return ControlledByPlayer(); }
+  // Only touching land or an object and below 2 m/s (0.5 m/s with the
+  // engine running under a player), then as the vehicle says.
+  bool CanGetOutStopped() const override;
+  // Into flight along the direction (or the airplane's own): the
+  // autopilot's cruise speed and height, engine on, gear up; the height.
+  float StartFlying(const Vector3& direction);
+  float StartFlying();
+  void SetFlyInHeight(float height);
+  // For an AI unit in control in states 2 to 6: land at the airport.
+  void LandAt(int32_t airport);
+  void AssignToAirport(int32_t airport) { homeAirport = airport; }
+  void CancelLandAt();
+  bool IsAwayFromRunway() const;
+  void EngineOffByPilot();
+
+  // --- the player's input (airplane_input.cpp) ---
+  // The unit in control's player's replayed input flies the airplane on
+  // the server; anybody else's input moves nothing.
+  void ApplyDriverInput(Person& unit, float deltaT) override;
+  void ResetDriverControls(Person& unit, float deltaT) override;
+  // One step of a player's controls: the rudder ("HeliRudderLeft" and
+  // "HeliRudderRight"), the roll ("HeliLeft", "HeliRight"), the pitch
+  // ("HeliForward" noses down, "HeliBack" up), the throttle ("HeliUp",
+  // "HeliDown") and the analog thrust and brake ("HeliThrottlePos",
+  // "HeliThrottleNeg"). Values outside -1 ... 1 are cut to it and values
+  // that are no number count as 0.
+  void ManualControl(InputInterface& input, float deltaT);
+
+  // --- the save and the updates (airplane_messages.cpp) ---
+  LSError Serialize(ParamArchive& archive) override;
+  // 70 for the generic class, 71 for the position, else the vehicle's.
+  int32_t GetNMType(int32_t updateClass) const override;
+  // A server never takes a client's wishes (Transport refuses its updates);
+  // a client takes the server's within their ranges.
+  int32_t TransferMsg(NetworkMessageContext& context) override;
+  float CalculateKindError(const NetworkMessage& lastSent, int32_t updateClass) const override;
+
+  float pilotSpeed = 0.0f;
+  float pilotClimb = 0.0f;
+  float pilotSide = 0.0f;
+  float pilotHeading = 0.0f;
+  float pilotHeight = 0.0f;
+  float defPilotHeight = 100.0f;
+  float pilotBank = 0.0f;
+  float reactionTime = 0.5f;
+  bool autoSteer = true;
+  bool autoHeight = true;
+  bool autoHeading = true;
+  bool autoThrust = true;
+  float pilotDive = 1.0f;
+  int32_t planeState = kTaxiIn;
+  int32_t homeAirport = -1;
+  int32_t landAtAirport = -1;
+
+ private:
+  // Steps 3 to 14 of the pilot layer.
+  void Steer(float deltaT);
+  void FlyPilotless();
+
+  // Manual-control bookkeeping: when the throttle and the analog thrust
+  // pair last changed by more than 0.1 and to what.
+  Time throttleTime_ = Time(Time::kMin);
+  float throttleValue_ = FLT_MAX;
+  Time thrustPairTime_ = Time(Time::kMin);
+  float thrustPairValue_ = FLT_MAX;
+  bool throttlePushed_ = false;
+  bool throttlePulled_ = false;
+};

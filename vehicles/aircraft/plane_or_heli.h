@@ -1,0 +1,45 @@
+#pragma once
+// The common base of the crewed aircraft: a crewed vehicle that knows
+// where and why its autopilot is to stop, offers its pilot the light
+// switch, and names the unit in control (the copilot once it took the
+// controls, else the pilot). On a server the player whose request or
+// replayed input is being handled stands for the local player a client
+// has: his unit in control is flown by his input, every other unit by the
+// autopilot.
+
+#include <cstdint>
+
+#include "core/math/vector3.h"
+#include "vehicles/transport/transport.h"
+
+struct EnumName;
+
+class PlaneOrHeli : public Transport {
+ public:
+  enum StopMode : int32_t { kStopNone = 0, kStopLand = 1, kStopGetIn = 2, kStopGetOut = 3 };
+
+  PlaneOrHeli(TransportType* type, bool flag);
+
+  size_t MemorySize() const override { return sizeof(PlaneOrHeli); }
+
+  // The crewed vehicle's actions, then, for a player's pilot or copilot
+  // who is aboard and not riding as cargo (and not a pilot beside whom a
+  // copilot sits), "LightOff" while the pilot light is on, else "LightOn",
+  // when the aircraft has lights.
+  void GetActions(const ActionCollector& collect, EntityAI* person) override;
+
+  // The copilot's unit once it took the controls, else the pilot's; null
+  // without either.
+  Person* ControllerUnit() const;
+  // Whether the unit in control is a player's (the one whose input the
+  // server replays for it).
+  bool ControlledByPlayer() const;
+  // Whether a unit in control can act: alive, asleep or unconscious.
+  bool HasAbleController() const;
+
+  Vector3 stopPosition{0.0f, 0.0f, 0.0f};
+  int32_t stopMode = kStopNone;
+};
+
+// The archive names of the stop modes, ended by an empty name.
+const EnumName* GetStopModeNames();

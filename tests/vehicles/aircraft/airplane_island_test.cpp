@@ -1,0 +1,95 @@
+// An airplane over the sample island's ground, stepped as the server steps
+// it: set down on the meadow with its brake on it comes to rest upright on
+// its wheels; flown pilotless from low over the island it comes down onto
+// the ground and stays a number.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "landscape/landscape.h"
+#include "tests/game/characters/sample_island_ground.h"
+#include "tests/vehicles/aircraft/airplane_fixtures.h"
+
+namespace {
+
+constexpr float kStep = 1.0f / 15.0f;
+// Level ground (within 3 % for 24 m around).
+constexpr float kFlatX = 560.0f;
+constexpr float kFlatZ = 320.0f;
+// A slope of about 25 degrees west of the ridge.
+constexpr float kSlopeX = 300.0f;
+constexpr float kSlopeZ = 450.0f;
+
+class AirplaneIslandTest : public aircraft_test::AirplaneTest {
+ protected:
+  AirplaneIslandTest() {
+    UsePlanes();
+    island_ = std::make_unique<SampleIslandGround>();
+  }
+  ~AirplaneIslandTest() override {
+    for (const Ref<AirplaneAuto>& plane : planes_) plane->CleanUpCrew();
+    planes_.clear();
+    island_.reset();
+  }
+
+  AirplaneAuto& PlacePlane(float x, float z, float height) {
+    AirplaneAuto& plane = MakePlane();
+    Matrix4 placed = kIdentityMatrix4;
+    placed.position = Vector3(x, island_->Surface(Vector3(x, 0.0f, z)) + height, z);
+    plane.SetTransform(placed);
+    island_->landscape->AddObject(plane, nullptr, nullptr, false);
+    return plane;
+  }
+  float HeightOf(const AirplaneAuto& plane) const {
+    const Vector3 at = plane.PlaneState().Position();
+    return at.y - island_->Surface(at);
+  }
+
+  std::unique_ptr<SampleIslandGround> island_;
+};
+
+TEST_F(AirplaneIslandTest, SetDownWithItsBrakeOnItRestsUprightOnItsWheels) {
+  AirplaneAuto& plane = PlacePlane(kFlatX, kFlatZ, 2.3f);
+  plane.WakeUp();
+  for (int i = 0; i < 15 * 10; ++i) plane.Simulate(kStep, 0);
+  const Vector3 settled = plane.PlaneState().Position();
+  EXPECT_TRUE(plane.IsOnLand());
+  EXPECT_GT(plane.PlaneState().Orientation().Up().y, 0.95f);
+  EXPECT_NEAR(HeightOf(plane), 2.0f, 0.6f) << "on its wheels";
+  EXPECT_FALSE(plane.gearDamage);
+  for (int i = 0; i < 15 * 5; ++i) plane.Simulate(kStep, 0);
+  const Vector3 later = plane.PlaneState().Position();
+  EXPECT_LT(Vector3(later.x - settled.x, 0.0f, later.z - settled.z).Size(), 0.2f) << "it stays where it stopped";
+}
+
+TEST_F(AirplaneIslandTest, OnASlopeItLiesAlongTheGround) {
+  AirplaneAuto& plane = PlacePlane(kSlopeX, kSlopeZ, 2.3f);
+  plane.WakeUp();
+  for (int i = 0; i < 15 * 10; ++i) plane.Simulate(kStep, 0);
+  float slopeX = 0.0f;
+  float slopeZ = 0.0f;
+  const Vector3 at = plane.PlaneState().Position();
+  island_->landscape->SurfaceYWithSlope(at.x, at.z, &slopeX, &slopeZ, nullptr);
+  const Vector3 normal = Vector3(-slopeX, 1.0f, -slopeZ).Normalized();
+  EXPECT_TRUE(plane.IsOnLand());
+  EXPECT_GT(plane.PlaneState().Orientation().Up().Dot(normal), 0.97f);
+  EXPECT_TRUE(plane.PlaneState().Transform().IsFinite());
+}
+
+TEST_F(AirplaneIslandTest, FlownPilotlessFromLowOverTheIslandItComesDownOntoTheGround) {
+  AirplaneAuto& plane = PlacePlane(kSlopeX, kSlopeZ - 300.0f, 40.0f);
+  plane.StartFlying(Vector3(0.0f, 0.0f, 1.0f));
+  bool touched = false;
+  for (int i = 0; i < 15 * 60 && !touched; ++i) {
+    plane.Simulate(kStep, 0);
+    touched = plane.IsOnLand() || plane.IsInWater() || HeightOf(plane) < 3.0f;
+  }
+  EXPECT_TRUE(touched) << "height " << HeightOf(plane);
+  for (int i = 0; i < 15 * 5; ++i) plane.Simulate(kStep, 0);
+  EXPECT_TRUE(plane.PlaneState().Transform().IsFinite());
+  EXPECT_GT(HeightOf(plane), -1.0f) << "not through the ground";
+}
+
+}  // namespace

@@ -168,8 +168,20 @@ void WorldVehicleCreation::SetTransform(Object& entity, const Matrix4& transform
   entity.SetTransform(transform);
 }
 
-float WorldVehicleCreation::StartFlight(Object&) {
-  return 0.0f;
+namespace {
+
+AircraftFlightStart& InstalledFlightStart() {
+  static AircraftFlightStart start = nullptr;
+  return start;
+}
+
+}  // namespace
+
+void InstallAircraftFlightStart(AircraftFlightStart start) { InstalledFlightStart() = start; }
+
+float WorldVehicleCreation::StartFlight(Object& entity) {
+  const AircraftFlightStart start = InstalledFlightStart();
+  return start != nullptr ? start(entity) : 0.0f;
 }
 
 void WorldVehicleCreation::CreateAIAgent(Object& entity) {

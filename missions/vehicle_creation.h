@@ -151,4 +151,10 @@ Object* CastToInventoryItem(Object* object);
 Object* CastToLightAI(Object* object);
 Object* CastToShot(Object* object);
 
+// Puts an aircraft into flight and answers the height above its position
+// it starts at; the aircraft layer installs it. Without it (or for an
+// entity that is no aircraft it knows) nothing flies and the height is 0.
+using AircraftFlightStart = float (*)(Object& entity);
+void InstallAircraftFlightStart(AircraftFlightStart start);
+
 }  // namespace missions

@@ -161,6 +161,8 @@
 #include "vehicles/ground/tank_type.h"
 #include "vehicles/ground/tank_or_car.h"
 #include "vehicles/ground/tank_or_car_messages.h"
+#include "missions/vehicle_creation.h"
+#include "vehicles/aircraft/airplane_auto.h"
 #include "vehicles/aircraft/airplane_messages.h"
 #include "vehicles/aircraft/airplane_type.h"
 #include "vehicles/water/ship_messages.h"
@@ -1091,6 +1093,8 @@ int main(int argc, char** argv) {
   RegisterCarType();
   RegisterShipType();
   RegisterAirplaneType();
+  // A mission's "FLY" puts the airplanes it makes into flight.
+  missions::InstallAircraftFlightStart(&StartAirplaneFlight);
   RegisterTankType();
   static WorldVehicleServices vehicleWorld;
   InstallVehicleWorld(&vehicleWorld);

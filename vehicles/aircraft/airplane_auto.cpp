@@ -21,6 +21,10 @@ namespace airplane_auto {
 namespace {
 
 constexpr int32_t kInputStepImportance = 5;
+// Simulation periods while a player flies it (his input steps' period)
+// and otherwise.
+constexpr float kPlayerPeriod = 0.025f;
+constexpr float kPeriod = 1.0f / 15.0f;
 constexpr int32_t kLandedTouchDownEvent = 16;
 constexpr float kHalfPi = 1.5707964f;
 constexpr float kTwoOverPi = 0.63661975f;
@@ -70,6 +74,12 @@ float AirplaneAuto::StartFlying(const Vector3& direction) {
 }
 
 float AirplaneAuto::StartFlying() { return StartFlying(PlaneState().Orientation().Direction()); }
+
+float StartAirplaneFlight(Object& entity) {
+  // Once per made vehicle, not per step.
+  auto* const plane = dynamic_cast<AirplaneAuto*>(&entity);
+  return plane != nullptr ? plane->StartFlying() : 0.0f;
+}
 
 void AirplaneAuto::SetFlyInHeight(float height) {
   if (std::isfinite(height)) defPilotHeight = height;
@@ -406,7 +416,9 @@ void AirplaneAuto::Steer(float deltaT) {
 void AirplaneAuto::Simulate(float deltaT, int32_t importance) {
   using namespace airplane_auto;
   const ProfilerScope scope("airA", "AirplaneAuto::Simulate");
-  // A player's airplane is stepped on the server by his input steps only.
+  // A player's airplane is stepped on the server by his input steps only,
+  // each as long as one of them.
+  SetSimulationPrecision(ControlledByPlayer() ? kPlayerPeriod : kPeriod);
   if (ControlledByPlayer() && CurrentObjectNetwork().IsServer() && importance != kInputStepImportance) return;
   if (importance == kInputStepImportance) importance = 0;
   AirplaneVisualState& state = PlaneState();

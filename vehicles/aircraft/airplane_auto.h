@@ -112,3 +112,7 @@ class AirplaneAuto : public Airplane {
   bool throttlePushed_ = false;
   bool throttlePulled_ = false;
 };
+
+// Puts an airplane made by a mission into flight along its direction; the
+// height it flies at. 0 for any other entity.
+float StartAirplaneFlight(Object& entity);

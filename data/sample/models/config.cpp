@@ -1595,6 +1595,160 @@ class CfgVehicles
 			};
 		};
 	};
+	// The aircraft: their common base class and the sample airplane, a
+	// pilot's seat on a light airplane that flies at up to 300 km/h.
+	class Air : All
+	{
+		scope = 0;
+	};
+	class Plane : Air
+	{
+		scope = 0;
+	};
+	class Airplane_Sample : Plane
+	{
+		scope = 2;
+		simulation = "airplane";
+		model = "structures\airplane_sample";
+		displayName = "Sample airplane";
+		maxSpeed = 300;
+		armor = 60;
+		fuelCapacity = 50;
+		fuelConsumptionRate = 0.01;
+		fuelRateFullThrust = 0.05;
+		fuelRateExtraLoad = 0;
+		fuelRateHighSpeed = 0;
+		fuelRateTankDamage = 0;
+		getInRadius = 3;
+		hasDriver = 1;
+		driverForceOptics = 0;
+		crewVulnerable = 1;
+		driverFreelook = 1;
+		crew = "";
+		driverAction = "ManActDriver";
+		driverInAction = "ManActDriver";
+		getInAction = "GetInLow";
+		getOutAction = "GetOutLow";
+		preciseGetInOut = 0;
+		wheelCircumference = 2.2;
+		transportSoldier = 0;
+		driverCanEject = 1;
+		cargoCanEject = 1;
+		cargoPreciseGetInOut[] = {};
+		cargoProxyIndexes[] = {};
+		cargoAction[] = {};
+		cargoGetInAction[] = {};
+		cargoGetOutAction[] = {};
+		driverCompartments = 1;
+		cargoCompartments[] = {};
+		hideProxyInCombat = 0;
+		forceHideDriver = 0;
+		insideSoundCoef = 0.5;
+		outsideSoundFilter = 0;
+		occludeSoundsWhenIn = 0;
+		obstructSoundsWhenIn = 0;
+		driverOpticsColor[] = {1, 1, 1, 1};
+		class ViewCargo
+		{
+			initAngleY = 0;
+			minAngleY = -150;
+			maxAngleY = 150;
+			initAngleX = 0;
+			minAngleX = -85;
+			maxAngleX = 85;
+			initFov = 0.7;
+			minFov = 0.42;
+			maxFov = 0.85;
+		};
+		class ViewOptics
+		{
+			initAngleY = 0;
+			minAngleY = -150;
+			maxAngleY = 150;
+			initAngleX = 0;
+			minAngleX = -85;
+			maxAngleX = 85;
+			initFov = 0.7;
+			minFov = 0.42;
+			maxFov = 0.85;
+		};
+		class Sounds {};
+		class SoundEvents {};
+		extCameraPosition[] = {0, 2, -8};
+		viewDriverShadow = 0;
+		viewDriverShadowDiff = 0;
+		viewDriverShadowAmb = 0;
+		viewCargoShadow = 0;
+		viewCargoShadowDiff = 0;
+		viewCargoShadowAmb = 0;
+		ejectDeadDriver = 0;
+		ejectDeadCargo = 0;
+		hideWeaponsDriver = 1;
+		hideWeaponsCargo = 1;
+		driverLeftHandAnimName = "";
+		driverRightHandAnimName = "";
+		driverLeftLegAnimName = "";
+		driverRightLegAnimName = "";
+		class Turrets {};
+		engineVitalParts[] = {};
+		electricalVitalParts[] = {};
+		memoryPointsGetInDriver = "pos_driver";
+		memoryPointsGetInDriverDir = "pos_driver_dir";
+		memoryPointsGetInCargo = "";
+		memoryPointsGetInCargoDir = "";
+		memoryPointsGetInCoDriver = "";
+		memoryPointsGetInCoDriverDir = "";
+		cargoIsCoDriver[] = {};
+		driverOpticsModel = "";
+		selectionDashboard = "";
+		selectionLightFrontL = "";
+		selectionLightFrontR = "";
+		class Reflectors {};
+		aggregateReflectors[] = {};
+		class HitPoints
+		{
+			class HitHull
+			{
+				armor = 1;
+				material = -1;
+				name = "hull";
+				passThrough = 1;
+			};
+		};
+
+		// The airplane's own keys: a light single-engine airplane with
+		// retracting gear and flaps, no guns and no ejection seat.
+		gunAimDown = 0;
+		minGunElev = -10;
+		maxGunElev = 10;
+		minGunTurn = -5;
+		maxGunTurn = 5;
+		gearRetracting = 1;
+		cabinOpening = 0;
+		vtol = 0;
+		lightOnGear = 0;
+		gearDownTime = 3;
+		gearUpTime = 2;
+		leftDustEffect = "";
+		rightDustEffect = "";
+		damageEffect = "";
+		dustEffect = "";
+		waterEffect = "";
+		envelope[] = {0.0, 0.2, 0.9, 2.1, 2.5, 3.3, 3.5, 3.6, 3.8, 3.8, 3.5};
+		aileronSensitivity = 1;
+		elevatorSensitivity = 1;
+		wheelSteeringSensitivity = 1;
+		landingSpeed = 0;
+		flapsFrictionCoef = 0.5;
+		flaps = 1;
+		airBrake = 0;
+		landingAoa = 0.17;
+		ejectDamageLimit = 0.6;
+		ejectSpeed[] = {0, 0, 0};
+		memoryPointGun = "gun";
+		memoryPointLDust = "dust_left";
+		memoryPointRDust = "dust_right";
+	};
 	// The sample tank: the turret car's body and seats on two tracks. Its
 	// gearbox turns the speed (over its top speed of 60 km/h) into the
 	// engine's share of its full rpm; it floats on no water.

@@ -1,0 +1,154 @@
+// The sample airplane in the running server over loopback: a mission's
+// airplane made in flight reaches a playing client as its creation, then
+// its generic and position updates, and the copies follow it as it flies
+// on pilotless; a client's own updates of it are refused and counted.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "network/formats/network_message.h"
+#include "network/formats/network_message_registry.h"
+#include "network/formats/network_value_types.h"
+#include "tests/server/process_client_support.h"
+#include "tests/server/server_process_support.h"
+#include "tests/server/vehicle_process_support.h"
+#include "tests/support/temp_dir.h"
+#include "tools/headless_client/headless_client.h"
+
+namespace {
+
+using namespace server_process_test;
+
+constexpr const char* kReadyLine = "Airplane test: mission ready";
+constexpr const char* kPilotName = "Airplane pilot";
+constexpr const char* kWatcherName = "Airplane watcher";
+constexpr int32_t kCreateVehicleAI = 55;
+constexpr int32_t kUpdateAirplane = 70;
+constexpr int32_t kUpdatePositionAirplane = 71;
+// The airplane starts over the sea east of the island, heading north.
+constexpr float kFlyingX = 800.0f;
+constexpr float kFlyingZ = 200.0f;
+constexpr std::chrono::seconds kDropReport{30};
+
+uint16_t AirplaneRunPort() { return static_cast<uint16_t>(36000 + (::getpid() % 700) * 24 + 21); }
+
+std::optional<Vector3> LastPosition(const HeadlessClient& client, const NetworkId& object) {
+  return LastItem<Vector3>(client, object, "position", NetworkDataType::Vector);
+}
+
+int CountOf(const HeadlessClient& client, const NetworkId& object, int32_t type) {
+  int count = 0;
+  for (const RecordedMessage& message : client.Received()) {
+    if (message.type == type && message.record != nullptr && ObjectMessageId(*message.record) == object) ++count;
+  }
+  return count;
+}
+
+bool CreatedAs(const HeadlessClient& client, const NetworkId& object, int32_t type) {
+  for (const RecordedMessage& message : client.Received()) {
+    if (message.type == type && message.record != nullptr && ObjectMessageId(*message.record) == object) return true;
+  }
+  return false;
+}
+
+// The airplanes of the class the client was told of, in the order made.
+std::vector<NetworkId> AirplanesSeen(const HeadlessClient& client) {
+  std::vector<NetworkId> seen;
+  for (const RecordedMessage& message : client.Received()) {
+    if (!IsObjectCreationType(message.type) || message.record == nullptr) continue;
+    const auto* const type = Item<RString>(*message.record, message.type, "type", NetworkDataType::String);
+    if (type == nullptr || std::string(type->CStr()) != "Airplane_Sample") continue;
+    const std::optional<NetworkId> id = ObjectMessageId(*message.record);
+    if (id && std::find(seen.begin(), seen.end(), *id) == seen.end()) seen.push_back(*id);
+  }
+  return seen;
+}
+
+TEST(AirplaneProcess, AFlyingAirplaneReachesTheClientsItsCopiesFollowItAndAClientsOwnUpdatesAreRefused) {
+  if (SkipDrivingUnderThreadSanitizer()) GTEST_SKIP() << kDrivingSkipped;
+  TempDir dir;
+  CopySample(dir);
+  PlacePlayersAt(dir, {{kPilotName, 640.0f, 330.0f}, {kWatcherName, 650.0f, 400.0f}}, kReadyLine,
+                 "flyingPlane = createVehicle [\"Airplane_Sample\", [" + std::to_string(kFlyingX) + ", " +
+                     std::to_string(kFlyingZ) + ", 0], [], 0, \"FLY\"];");
+  const uint16_t basePort = AirplaneRunPort();
+  std::vector<std::string> arguments = SampleArguments();
+  arguments.push_back("-port=" + std::to_string(basePort));
+  ServerProcess server(dir.Path(), arguments);
+  ASSERT_TRUE(server.Started());
+  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const std::optional<uint16_t> port = WaitForSampleReady(server, dir, std::chrono::seconds(90), kReadyLine);
+  ASSERT_TRUE(port);
+  UseOwnClientPort(static_cast<uint16_t>(basePort + 6));
+  HeadlessClient pilot(ClientNamed(kPilotName, "76561190000000301"));
+  HeadlessClient watcher(ClientNamed(kWatcherName, "76561190000000302"));
+  ASSERT_TRUE(ConnectUntilPlaying(pilot, *port, std::chrono::seconds(60), report));
+  ASSERT_TRUE(ConnectUntilPlaying(watcher, *port, std::chrono::seconds(60), report));
+  const auto pumpBoth = [&](std::chrono::milliseconds limit, const std::function<bool()>& done) {
+    return PumpClientsUntil({&pilot, &watcher}, limit, done, 0.025f);
+  };
+  const auto pumpFor = [&](std::chrono::milliseconds time) { pumpBoth(time, [] { return false; }); };
+
+  // The airplane reaches both clients, made as a vehicle with a brain.
+  std::optional<NetworkId> flying;
+  ASSERT_TRUE(pumpBoth(std::chrono::seconds(30), [&] {
+    const std::vector<NetworkId> seen = AirplanesSeen(watcher);
+    if (!seen.empty()) flying = seen.front();
+    return flying && pilot.OwnPerson() && watcher.OwnPerson() && !AirplanesSeen(pilot).empty();
+  })) << TempDir::Read(report);
+  EXPECT_TRUE(CreatedAs(watcher, *flying, kCreateVehicleAI)) << UpdatesOf(watcher, *flying);
+
+  // The flying airplane's updates follow it: generic and position updates,
+  // its copy moving on at its speed, high above the sea.
+  const Vector3 seenFirst = LastPosition(watcher, *flying).value_or(Vector3());
+  const int positionsBefore = CountOf(watcher, *flying, kUpdatePositionAirplane);
+  pumpFor(std::chrono::seconds(3));
+  const std::optional<Vector3> seenLater = LastPosition(watcher, *flying);
+  ASSERT_TRUE(seenLater) << UpdatesOf(watcher, *flying);
+  EXPECT_GT(CountOf(watcher, *flying, kUpdateAirplane), 0) << UpdatesOf(watcher, *flying);
+  EXPECT_GT(CountOf(watcher, *flying, kUpdatePositionAirplane), positionsBefore + 5) << UpdatesOf(watcher, *flying);
+  EXPECT_GT((*seenLater - seenFirst).Size(), 60.0f) << "from " << seenFirst.z << " to " << seenLater->z;
+  EXPECT_GT(seenLater->y, 30.0f);
+  const std::optional<int32_t> state = LastItem<int32_t>(watcher, *flying, "planeState", NetworkDataType::Integer);
+  EXPECT_EQ(state.value_or(-1), 2);
+
+  // The airplane is the server's: a client's own updates of it are refused
+  // and counted, and the other client's copy keeps flying where it flies.
+  const int boundsBefore = DroppedFor(TempDir::Read(report), {"object_update_out_of_bounds"});
+  NetworkMessageRef generic = CreateNetworkMessage(kUpdateAirplane);
+  NetworkMessageRef position = CreateNetworkMessage(kUpdatePositionAirplane);
+  ASSERT_TRUE(generic && position);
+  for (NetworkMessage* const record : {generic.Get(), position.Get()}) {
+    auto& object = static_cast<NetworkMessageNetworkObject&>(*record);
+    object.objectCreator = flying->creator;
+    object.objectId = flying->id;
+  }
+  *static_cast<Vector3*>(MessageItemField(*position, kUpdatePositionAirplane, "position", NetworkDataType::Vector)) =
+      Vector3(100.0f, 5.0f, 100.0f);
+  EXPECT_GE(pilot.Client()->SendMessage(kServerPlayerId, *generic, kUpdateAirplane, network_send_flag::kGuaranteed), 0);
+  EXPECT_GE(pilot.Client()->SendMessage(kServerPlayerId, *position, kUpdatePositionAirplane,
+                                        network_send_flag::kGuaranteed),
+            0);
+  EXPECT_TRUE(pumpBoth(kDropReport, [&] {
+    return DroppedFor(TempDir::Read(report), {"object_update_out_of_bounds"}) >= boundsBefore + 2;
+  })) << TempDir::Read(report);
+  if (const std::optional<Vector3> after = LastPosition(watcher, *flying)) {
+    EXPECT_GT((*after - Vector3(100.0f, 5.0f, 100.0f)).Size(), 200.0f);
+  }
+
+  pilot.Disconnect();
+  watcher.Disconnect();
+  StopClientsAndServer(server);
+  const std::string text = TempDir::Read(report);
+  EXPECT_EQ(text.find("unable to create Airplane_Sample"), std::string::npos) << text;
+}
+
+}  // namespace

@@ -1,0 +1,217 @@
+// One step (1/15 s) of 100 airplanes in steady flight 300 m over a flat
+// terrain of the server's landscape, each flown by an AI pilot:
+//  - BM_AirplaneStepOurs: each airplane's whole step (the autopilot's
+//    wishes, controls and engine, the aerodynamic forces, the object query,
+//    the integration and the crewed vehicle's common step);
+//  - BM_AirplaneStepPlainBullet: a plain btRigidBody per airplane (the same
+//    box and mass) in a btDiscreteDynamicsWorld with gravity, given each
+//    step the lift that carries it and a thrust and a torque.
+// Each reports the airplanes' mean height. The ratio of the first to the
+// second is the figure to read.
+
+#include <benchmark/benchmark.h>
+
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+#include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
+#include <BulletCollision/CollisionDispatch/btDefaultCollisionConfiguration.h>
+#include <BulletCollision/CollisionShapes/btBoxShape.h>
+#include <BulletDynamics/ConstraintSolver/btSequentialImpulseConstraintSolver.h>
+#include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
+#include <LinearMath/btDefaultMotionState.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/vehicles/vehicle_bench_seams.h"
+#include "banks/streams/input_stream.h"
+#include "banks/streams/preprocessed_stream.h"
+#include "config/param_file.h"
+#include "core/diagnostics.h"
+#include "entities/entity_creation.h"
+#include "entities/person.h"
+#include "entities/type_creation.h"
+#include "entities/vehicle_type_bank.h"
+#include "landscape/landscape.h"
+#include "landscape/landscape_start_up.h"
+#include "models/lod_shape.h"
+#include "models/shape_bank.h"
+#include "objects/object_network.h"
+#include "tests/support/crewed_vehicle_classes.h"
+#include "tests/support/still_entity_world.h"
+#include "tools/model_builder/model_builder.h"
+#include "vehicles/aircraft/airplane_auto.h"
+#include "vehicles/aircraft/airplane_type.h"
+#include "vehicles/crew_brains.h"
+
+namespace airplane_step_bench {
+
+constexpr int kPlanes = 100;
+constexpr float kStep = 1.0f / 15.0f;
+constexpr float kMass = 5000.0f;
+constexpr float kGround = 20.0f;
+constexpr float kHeight = 300.0f;
+
+constexpr const char* kPlaneModel = R"({
+  "levels": [
+    {"resolution": 1.0, "boxes": [{"min": [-1, -0.5, -5], "max": [1, 1, 5], "selection": "hull"},
+                                   {"min": [-6, 0, -1], "max": [6, 0.2, 1], "selection": "wings"}]},
+    {"resolution": "geometry", "boxes": [{"min": [-1, -0.5, -5], "max": [1, 1, 5], "selection": "component01"}],
+     "mass": 5000.0},
+    {"resolution": "landcontact", "points": {"contact": [[0, -2, 3], [1.5, -2, -1], [-1.5, -2, -1]]}},
+    {"resolution": "memory", "points": {"gun": [[0, 0, 5]]}}
+  ]
+})";
+
+constexpr const char* kPlaneClass =
+    " class BenchPlane : VehicleBase { scope = 2; simulation = \"airplane\"; model = \"bench\\plane\"; maxSpeed = 300;"
+    "   armor = 40; fuelCapacity = 100; gunAimDown = 0; minGunElev = -10; maxGunElev = 10; minGunTurn = -5;"
+    "   maxGunTurn = 5; gearRetracting = 1; cabinOpening = 0; vtol = 0; lightOnGear = 0; gearDownTime = 3;"
+    "   gearUpTime = 2; leftDustEffect = \"\"; rightDustEffect = \"\"; damageEffect = \"\"; dustEffect = \"\";"
+    "   waterEffect = \"\"; envelope[] = {0.0, 0.2, 0.9, 2.1, 2.5, 3.3, 3.5, 3.6, 3.8, 3.8, 3.5};"
+    "   aileronSensitivity = 1; elevatorSensitivity = 1; wheelSteeringSensitivity = 1; landingSpeed = 0;"
+    "   flapsFrictionCoef = 0.5; flaps = 1; airBrake = 1; landingAoa = 0.17; ejectDamageLimit = 0.6;"
+    "   ejectSpeed[] = {0, 40, 0}; };";
+
+using vehicle_bench::LivingUnits;
+using vehicle_bench::ServerNetwork;
+
+Vector3 Place(int i) {
+  return {200.0f + 100.0f * static_cast<float>(i % 10), kGround + kHeight,
+          200.0f + 100.0f * static_cast<float>(i / 10)};
+}
+
+// The landscape's flat terrain 20 m up (256 cells of 10 m), the airplane
+// type and 100 airplanes with AI pilots in steady flight north.
+struct PlaneScene {
+  PlaneScene() {
+    SetLogsSilenced(true);
+    InstallEntityWorld(&clock);
+    StartServerLandscape();
+    Landscape* const landscape = ServerLandscape();
+    landscape->SetDimensions(256, 256, 256, 256, 10.0f);
+    for (int z = 0; z < 256; ++z) {
+      for (int x = 0; x < 256; ++x) landscape->GetScenery().SetHeight(x, z, kGround);
+    }
+    std::string error;
+    model = model_builder::BuildModel(kPlaneModel, "bench\\plane.p3d", error);
+    model->bankName = InternedString("bench\\plane.p3d");
+    model->bankFlags = 2;
+    GShapeBank().Names().Add(model.Get());
+    RegisterAirplaneType();
+    vorn::test::RegisterVehicleSimulation<TransportType>("benchtransport");
+    const std::string text = std::string("class CfgVehicles {") + vorn::test::VehicleBaseClass("benchtransport") +
+                             vorn::test::kCrewClasses + kPlaneClass + "};";
+    QIPreprocessedStream in(std::make_unique<QIStrStream>(text.data(), static_cast<int32_t>(text.size())));
+    config.ParseStream(in);
+    bank.SetConfig(&config);
+    type = Ref<EntityType>(bank.New("BenchPlane"));
+    type->AddShapeUse();
+    personType = Ref<EntityType>(bank.New("PersonBase"));
+    personType->AddShapeUse();
+    for (int i = 0; i < kPlanes; ++i) AddPlane(Place(i));
+  }
+  ~PlaneScene() {
+    for (const Ref<AirplaneAuto>& plane : planes) plane->CleanUpCrew();
+    planes.clear();
+    pilots.clear();
+    type->ReleaseShapeUse();
+    personType->ReleaseShapeUse();
+    type = nullptr;
+    personType = nullptr;
+    bank.ReleaseCache();
+    bank.Clear();
+    GShapeBank().Names().Remove(model->bankName, model->bankFlags, model.Get());
+    model = nullptr;
+    GShapeBank().ClearCaches();
+    StopServerLandscape();
+    InstallEntityWorld(nullptr);
+  }
+
+  void AddPlane(const Vector3& at) {
+    Ref<Object> made(NewVehicle("BenchPlane", "", false, &bank));
+    auto* const plane = static_cast<AirplaneAuto*>(made.Get());
+    planes.push_back(Ref<AirplaneAuto>(plane));
+    Matrix4 placed = kIdentityMatrix4;
+    placed.position = at;
+    plane->SetTransform(placed);
+    ServerLandscape()->AddObject(*plane, nullptr, nullptr, false);
+    pilots.push_back(Ref<Person>(new Person(nullptr, static_cast<EntityAIType*>(personType.Get()), CreationRecord{})));
+    plane->GetInDriver(*pilots.back(), false, true);
+    plane->TransportState().fuel = 100.0f;
+    plane->SetFlyInHeight(kHeight);
+    plane->StartFlying(Vector3(0.0f, 0.0f, 1.0f));
+  }
+
+  void Step() {
+    clock.now = clock.now.AddSeconds(kStep);
+    for (const Ref<AirplaneAuto>& plane : planes) plane->Simulate(kStep, 0);
+  }
+
+  vorn::test::StillEntityWorld clock;
+  ServerNetwork network;
+  LivingUnits units;
+  Ref<LODShape> model;
+  ParamFile config{"airplane_step_bench.cpp"};
+  VehicleTypeBank bank;
+  Ref<EntityType> type;
+  Ref<EntityType> personType;
+  std::vector<Ref<AirplaneAuto>> planes;
+  std::vector<Ref<Person>> pilots;
+};
+
+void BM_AirplaneStepOurs(benchmark::State& state) {
+  PlaneScene scene;
+  for (int step = 0; step < 45; ++step) scene.Step();
+  for (auto _ : state) scene.Step();
+  float height = 0.0f;
+  for (const Ref<AirplaneAuto>& plane : scene.planes) height += plane->PlaneState().Position().y - kGround;
+  state.counters["mean_height"] = height / kPlanes;
+}
+// Both fleets run the same 45 steps (3 s) after their start.
+BENCHMARK(BM_AirplaneStepOurs)->Unit(benchmark::kMicrosecond)->Iterations(45)->Repetitions(5);
+
+void BM_AirplaneStepPlainBullet(benchmark::State& state) {
+  btDefaultCollisionConfiguration configuration;
+  btCollisionDispatcher dispatcher(&configuration);
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld dynamics(&dispatcher, &broadphase, &solver, &configuration);
+  dynamics.setGravity(btVector3(0.0f, -9.8066f, 0.0f));
+  btBoxShape hull(btVector3(1.0f, 0.75f, 5.0f));
+  btVector3 inertia(0.0f, 0.0f, 0.0f);
+  hull.calculateLocalInertia(kMass, inertia);
+  std::vector<std::unique_ptr<btDefaultMotionState>> motions;
+  std::vector<std::unique_ptr<btRigidBody>> bodies;
+  for (int i = 0; i < kPlanes; ++i) {
+    const Vector3 at = Place(i);
+    btTransform placed = btTransform::getIdentity();
+    placed.setOrigin(btVector3(at.x, at.y, at.z));
+    motions.push_back(std::make_unique<btDefaultMotionState>(placed));
+    btRigidBody::btRigidBodyConstructionInfo info(kMass, motions.back().get(), &hull, inertia);
+    info.m_linearDamping = 0.0f;
+    bodies.push_back(std::make_unique<btRigidBody>(info));
+    bodies.back()->setActivationState(DISABLE_DEACTIVATION);
+    bodies.back()->setLinearVelocity(btVector3(0.0f, 0.0f, 55.0f));
+    dynamics.addRigidBody(bodies.back().get());
+  }
+  // The lift carries the weight; the thrust and a small rolling torque are
+  // given in the body's frame.
+  const auto step = [&] {
+    for (const std::unique_ptr<btRigidBody>& body : bodies) {
+      const btMatrix3x3& basis = body->getWorldTransform().getBasis();
+      body->applyCentralForce(btVector3(0.0f, kMass * 9.8066f, 0.0f) + basis.getColumn(2) * (kMass * 0.5f));
+      body->applyTorque(basis.getColumn(2) * (kMass * 0.01f));
+    }
+    dynamics.stepSimulation(kStep, 1, kStep);
+  };
+  for (int i = 0; i < 45; ++i) step();
+  for (auto _ : state) step();
+  float height = 0.0f;
+  for (const std::unique_ptr<btRigidBody>& body : bodies) height += body->getWorldTransform().getOrigin().y() - kGround;
+  state.counters["mean_height"] = height / kPlanes;
+  for (const std::unique_ptr<btRigidBody>& body : bodies) dynamics.removeRigidBody(body.get());
+}
+BENCHMARK(BM_AirplaneStepPlainBullet)->Unit(benchmark::kMicrosecond)->Iterations(45)->Repetitions(5);
+
+}  // namespace airplane_step_bench

@@ -1,7 +1,10 @@
 // The sample airplane in the running server over loopback: a mission's
 // airplane made in flight reaches a playing client as its creation, then
 // its generic and position updates, and the copies follow it as it flies
-// on pilotless; a client's own updates of it are refused and counted.
+// on pilotless; a client's own updates of it are refused and counted. A
+// player gets into an airplane standing on gently sloping ground and runs
+// it forward by his throttle input alone; the other player's copies
+// follow.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -14,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "game/characters/input_actions.h"
 #include "network/formats/network_message.h"
 #include "network/formats/network_message_registry.h"
 #include "network/formats/network_value_types.h"
@@ -22,6 +26,7 @@
 #include "tests/server/vehicle_process_support.h"
 #include "tests/support/temp_dir.h"
 #include "tools/headless_client/headless_client.h"
+#include "vehicles/transport/vehicle_actions.h"
 
 namespace {
 
@@ -36,6 +41,10 @@ constexpr int32_t kUpdatePositionAirplane = 71;
 // The airplane starts over the sea east of the island, heading north.
 constexpr float kFlyingX = 800.0f;
 constexpr float kFlyingZ = 200.0f;
+// The standing airplane faces north; its pilot's get-in point is 1.8 m to
+// its left.
+constexpr float kStandingX = 464.0f;
+constexpr float kStandingZ = 400.0f;
 constexpr std::chrono::seconds kDropReport{30};
 
 uint16_t AirplaneRunPort() { return static_cast<uint16_t>(36000 + (::getpid() % 700) * 24 + 21); }
@@ -149,6 +158,73 @@ TEST(AirplaneProcess, AFlyingAirplaneReachesTheClientsItsCopiesFollowItAndAClien
   StopClientsAndServer(server);
   const std::string text = TempDir::Read(report);
   EXPECT_EQ(text.find("unable to create Airplane_Sample"), std::string::npos) << text;
+}
+
+TEST(AirplaneProcess, APlayerGetsInAndRunsTheAirplaneByHisThrottleAndTheOtherSeesItGo) {
+  if (SkipDrivingUnderThreadSanitizer()) GTEST_SKIP() << kDrivingSkipped;
+  TempDir dir;
+  CopySample(dir);
+  PlacePlayersAt(dir, {{kPilotName, kStandingX - 2.0f, kStandingZ + 0.5f}, {kWatcherName, 480.0f, 380.0f}},
+                 kReadyLine,
+                 "standingPlane = createVehicle [\"Airplane_Sample\", [" + std::to_string(kStandingX) + ", " +
+                     std::to_string(kStandingZ) + ", 0], [], 0, \"CAN_COLLIDE\"];\n"
+                     "diag_log format [\"Airplane test: standing at %1\", getPos standingPlane];");
+  const uint16_t basePort = static_cast<uint16_t>(AirplaneRunPort() + 1);
+  std::vector<std::string> arguments = SampleArguments();
+  arguments.push_back("-port=" + std::to_string(basePort));
+  ServerProcess server(dir.Path(), arguments);
+  ASSERT_TRUE(server.Started());
+  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const std::optional<uint16_t> port = WaitForSampleReady(server, dir, std::chrono::seconds(90), kReadyLine);
+  ASSERT_TRUE(port);
+  UseOwnClientPort(static_cast<uint16_t>(basePort + 6));
+  HeadlessClient pilot(ClientNamed(kPilotName, "76561190000000303"));
+  HeadlessClient watcher(ClientNamed(kWatcherName, "76561190000000304"));
+  ASSERT_TRUE(ConnectUntilPlaying(pilot, *port, std::chrono::seconds(60), report));
+  ASSERT_TRUE(ConnectUntilPlaying(watcher, *port, std::chrono::seconds(60), report));
+  const auto pumpBoth = [&](std::chrono::milliseconds limit, const std::function<bool()>& done) {
+    return PumpClientsUntil({&pilot, &watcher}, limit, done, 0.025f);
+  };
+  const auto pumpFor = [&](std::chrono::milliseconds time) { pumpBoth(time, [] { return false; }); };
+  std::optional<NetworkId> standing;
+  ASSERT_TRUE(pumpBoth(std::chrono::seconds(30), [&] {
+    const std::vector<NetworkId> seen = AirplanesSeen(watcher);
+    if (!seen.empty()) standing = seen.front();
+    return standing && pilot.OwnPerson() && watcher.OwnPerson() && !AirplanesSeen(pilot).empty();
+  })) << TempDir::Read(report);
+  const NetworkId person = *pilot.OwnPerson();
+  HeadlessInput& controls = pilot.Controls();
+  watcher.Controls();
+  pumpFor(std::chrono::milliseconds(500));
+
+  EXPECT_GE(pilot.PerformAction(vehicle_action::kGetInPilot, *standing), 0);
+  ASSERT_TRUE(pumpBoth(std::chrono::seconds(20), [&] {
+    const std::optional<NetworkRef> seated = LastItem<NetworkRef>(watcher, *standing, "driver", NetworkDataType::Ref);
+    return seated && NetworkId(*seated) == person;
+  })) << "refused " << RefusedActions(TempDir::Read(report)) << ", person at " << Where(watcher, person)
+      << ", airplane at " << Where(watcher, *standing) << "\n"
+      << TempDir::Read(report);
+  // In the airplane the pilot's input steps go at its period.
+  pilot.SetInputStepSeconds(0.025);
+  pumpFor(std::chrono::seconds(1));
+  const Vector3 start = LastPosition(watcher, *standing).value_or(Vector3(kStandingX, 0.0f, kStandingZ));
+  const int updatesBefore = CountOf(watcher, *standing, kUpdatePositionAirplane);
+  controls.SetAnalog(input_action::kHeliUp, 1.0f);
+  pumpFor(std::chrono::seconds(10));
+  const std::optional<Vector3> rolled = LastPosition(watcher, *standing);
+  ASSERT_TRUE(rolled) << UpdatesOf(watcher, *standing);
+  EXPECT_GT((*rolled - start).Size(), 10.0f) << "from " << start.x << ", " << start.z << " to " << rolled->x << ", "
+                                              << rolled->z;
+  EXPECT_GT(CountOf(watcher, *standing, kUpdatePositionAirplane), updatesBefore + 5);
+  EXPECT_FALSE(LastItem<bool>(watcher, *standing, "engineOff", NetworkDataType::Bool).value_or(true));
+  const std::optional<Vector3> rolledForPilot = LastPosition(pilot, *standing);
+  ASSERT_TRUE(rolledForPilot);
+  EXPECT_LT((*rolledForPilot - *rolled).Size(), 5.0f);
+
+  controls.SetAnalog(input_action::kHeliUp, 0.0f);
+  pilot.Disconnect();
+  watcher.Disconnect();
+  StopClientsAndServer(server);
 }
 
 }  // namespace

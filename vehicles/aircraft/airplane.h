@@ -109,6 +109,9 @@ class Airplane : public PlaneOrHeli {
   // commander (else the airplane), on the owning machine.
   void CrashDamage(float amount);
 
+  // The state the contacts are met at (its transform the predicted one),
+  // kept from step to step so that a step makes no state of its own.
+  Ref<ObjectVisualState> predicted_;
   std::unique_ptr<EntityEffectsLink> leftDust_;
   std::unique_ptr<EntityEffectsLink> rightDust_;
   std::unique_ptr<EntityEffectsLink> damageEffects_;

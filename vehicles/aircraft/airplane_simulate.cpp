@@ -293,7 +293,10 @@ void Airplane::StepPhysics(float deltaT) {
   Vector3 angularFriction = AngularMomentum() * 2.0f;
 
   // 35. The predicted state.
-  const Ref<ObjectVisualState> predicted = state.Clone();
+  // The queries read the predicted state's transform alone: the copy made
+  // once is moved to it each step.
+  if (predicted_ == nullptr) predicted_ = state.Clone();
+  ObjectVisualState* const predicted = predicted_.Get();
   Matrix4 predictedTransform = PredictTransform(deltaT);
   predicted->SetTransform(predictedTransform);
   force.y -= g * m;

@@ -48,6 +48,22 @@ TEST_F(AirplaneFlightTest, AnAIPilotHoldsItsHeightAndTurnsToTheWantedHeading) {
   EXPECT_NEAR(AngleDifference(HeadingOf(plane), 1.2f), 0.0f, 0.15f);
   EXPECT_EQ(plane.planeState, AirplaneAuto::kFlying);
   EXPECT_GT(plane.PlaneState().ModelSpeed().z, 0.8f * plane.pilotSpeed);
+  // An AI pilot's airplane keeps the trim it has.
+  EXPECT_EQ(plane.elevatorTrim, 0.0f);
+}
+
+TEST_F(AirplaneFlightTest, TheGearFollowsItsWishAndABrokenGearHangsBelow) {
+  // Pilotless, so that no autopilot raises the gear again.
+  AirplaneAuto& plane = MakePlane();
+  PlaceAt(plane, 300.0f);
+  plane.StartFlying(Vector3(0.0f, 0.0f, 1.0f));
+  plane.pilotGear = true;
+  // Down at 1/3 per second.
+  for (int i = 0; i < 15; ++i) plane.Simulate(1.0f / 15.0f, 0);
+  EXPECT_NEAR(plane.PlaneState().gearsUp, 2.0f / 3.0f, 0.02f);
+  plane.gearDamage = true;
+  Run(plane, 6.0f);
+  EXPECT_NEAR(plane.PlaneState().gearsUp, -0.66f, 0.01f);
 }
 
 TEST_F(AirplaneFlightTest, WithoutAPilotItFliesAslowTurningDescent) {

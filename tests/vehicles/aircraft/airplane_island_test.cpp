@@ -92,4 +92,23 @@ TEST_F(AirplaneIslandTest, FlownPilotlessFromLowOverTheIslandItComesDownOntoTheG
   EXPECT_GT(HeightOf(plane), -1.0f) << "not through the ground";
 }
 
+TEST_F(AirplaneIslandTest, SunkDeeperThanTwoMetresInTheSeaItsEngineStops) {
+  constexpr float kSeaX = 800.0f;
+  constexpr float kSeaZ = 405.0f;
+  AirplaneAuto& plane = MakePlane();
+  const float sea = island_->landscape->SeaSurfaceY(kSeaX, kSeaZ);
+  ASSERT_LT(island_->Surface(Vector3(kSeaX, 0.0f, kSeaZ)), sea - 8.0f) << "deep water";
+  Matrix4 placed = kIdentityMatrix4;
+  placed.position = Vector3(kSeaX, sea - 1.0f, kSeaZ);
+  plane.SetTransform(placed);
+  island_->landscape->AddObject(plane, nullptr, nullptr, false);
+  plane.engineOff = false;
+  plane.PlaneState().rpm = 1.0f;
+  plane.WakeUp();
+  plane.Simulate(kStep, 0);
+  EXPECT_TRUE(plane.IsInWater());
+  EXPECT_TRUE(plane.engineOff);
+  EXPECT_EQ(plane.PlaneState().rpm, 0.0f);
+}
+
 }  // namespace

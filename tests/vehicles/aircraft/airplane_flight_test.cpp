@@ -18,7 +18,8 @@ using aircraft_test::TestBrains;
 class AirplaneFlightTest : public AirplaneTest {
  protected:
   AirplaneFlightTest() {
-    UsePlanes(" class ThinAir : TestPlane { altFullForce = 100; altNoForce = 200; };");
+    UsePlanes(" class ThinAir : TestPlane { altFullForce = 100; altNoForce = 200; };"
+              " class WreckPlane : TestPlane { destrType = 7; };");
   }
   static float HeadingOf(const AirplaneAuto& plane) {
     const Vector3 direction = plane.PlaneState().Orientation().Direction();
@@ -141,6 +142,27 @@ TEST_F(AirplaneFlightTest, WithTheEngineOffTheRpmFallsAndOnTheGroundTheBrakeHold
   plane.SetLandContact(true);
   plane.Simulate(0.05f, 0);
   EXPECT_EQ(plane.pilotBrake, 1.0f);
+}
+
+TEST_F(AirplaneFlightTest, ADeadWreckingAirplaneOnLandStaysAWreckForGood) {
+  AirplaneAuto& plane = MakePlane("WreckPlane");
+  PlaceAt(plane, 300.0f);
+  plane.StartFlying(Vector3(0.0f, 0.0f, 1.0f));
+  plane.SetDamage(1.0f, true);
+  // Dead in the air it is no wreck yet.
+  plane.Simulate(0.05f, 0);
+  EXPECT_FALSE(plane.destroyedLatched);
+  plane.SetLandContact(true);
+  plane.thrust = 0.5f;
+  plane.Simulate(0.05f, 0);
+  EXPECT_TRUE(plane.destroyedLatched);
+  EXPECT_TRUE(plane.engineOff);
+  EXPECT_EQ(plane.pilotBrake, 1.0f);
+  EXPECT_NEAR(plane.thrust, 0.4f, 1e-5f);
+  plane.SetLandContact(false);
+  plane.Simulate(0.05f, 0);
+  EXPECT_TRUE(plane.destroyedLatched);
+  EXPECT_NEAR(plane.thrust, 0.3f, 1e-5f);
 }
 
 TEST_F(AirplaneFlightTest, AStepWhoseSumsAreNoNumberLeavesTheAirplaneAsItWasAndSaysSoOnce) {

@@ -22,3 +22,7 @@ WorldAI* InstallWorldAI(WorldAI* ai) {
 bool WorldAI::HasPathGraph() { return TheWorldNavigation().HasPathGraphWorld(); }
 
 void WorldAI::SimulatePathGraph(float deltaT) { TheWorldNavigation().SimulatePathGraphWorld(deltaT); }
+
+bool WorldAI::HasRemoteLink() { return TheWorldNavigation().HasDebugLink(); }
+
+void WorldAI::PollRemoteLink() { TheWorldNavigation().PollDebugLink(); }

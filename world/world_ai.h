@@ -2,9 +2,9 @@
 // The AI side of the world: the newer AI world, footprints and tracks, the
 // path graph with its navigation mesh, and the remote link of the path
 // agents' tools. Each is absent (the stand-in) until its layer installs it,
-// and the frame skips the step of an absent one. The remote link stays
-// absent: it is a listener that only local tools need, and it comes with
-// its opt-in, bound to the loopback address.
+// and the frame skips the step of an absent one. The remote link is the
+// installed navigation's debug link, which exists only when the server
+// configuration switches it on and listens on the loopback address only.
 
 class Entity;
 
@@ -41,8 +41,8 @@ class WorldAI {
   // The script restarted the mission: the game-play module resets what it
   // keeps for a mission.
   virtual void OnRestartMission() {}
-  virtual bool HasRemoteLink() { return false; }
-  virtual void PollRemoteLink() {}
+  virtual bool HasRemoteLink();
+  virtual void PollRemoteLink();
 };
 
 // The installed AI side; never null.

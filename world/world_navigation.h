@@ -38,6 +38,10 @@ class WorldNavigation {
   // Every tile queued for rebuilding rebuilt in queue order, the queue
   // emptied.
   virtual void RegenerateQueuedTiles() {}
+  // The link of a local navigation-mesh tool, when the server switched it
+  // on, and its poll of a world step.
+  virtual bool HasDebugLink() { return false; }
+  virtual void PollDebugLink() {}
 };
 
 WorldNavigation& TheWorldNavigation();

@@ -8,8 +8,11 @@
 #include <system_error>
 
 #include "ai/ai_world.h"
+#include "app/app_flags.h"
+#include "app/startup_options.h"
 #include "app/user_folders.h"
 #include "banks/bank_registry.h"
+#include "config/param_file.h"
 #include "core/name_hash_crc.h"
 #include "landscape/landscape.h"
 #include "navmesh/generation/navmesh_tile_generator.h"
@@ -232,6 +235,42 @@ void PathGraphWorldNavigation::CreatePathGraphWorld(const ParamEntry* filters) {
   world_->LoadFilters(filters);
   zrn::EngineLog(zrn::kLogInformation, zrn::kLogChannelEngine, "Path graph world: %u path filters",
                  world_->Filters().Count());
+  if (debugLink_ == nullptr) StartDebugLink();
+}
+
+zrn::NavMeshDebugLinkSettings ServerConfigDebugLinkSettings() {
+  const std::string& fileName = TheLaunchSettings().serverConfigFile;
+  if (fileName.empty()) return {};
+  ParamFile config;
+  std::string syntaxError;
+  config.ReturnSyntaxErrorsTo(&syntaxError);
+  // An unreadable file stops the start-up elsewhere; the link stays off.
+  if (config.Parse(fileName.c_str()) != LSOK) return {};
+  return zrn::ReadNavMeshDebugLinkSettings(config);
+}
+
+void PathGraphWorldNavigation::StartDebugLink() {
+  const zrn::NavMeshDebugLinkSettings settings =
+      debugLinkSettings_.has_value() ? *debugLinkSettings_ : ServerConfigDebugLinkSettings();
+  if (!settings.enabled) return;
+  auto link = std::make_unique<zrn::NavMeshDebugLink>(
+      settings, terrain_,
+      [this](zrn::NavMeshBuildSource& source, zrn::NavMeshTileInGenerator& input) {
+        zrn::NavMeshTileCollector(terrain_, objects_).CollectTile(source, input);
+      },
+      [] {
+        AppExitRequested = true;
+        AppQuit = true;
+      });
+  if (!link->Start()) return;
+  zrn::EngineLog(zrn::kLogInformation, zrn::kLogChannelEngine,
+                 "Navmesh debug link: listening on %s:%u; the tool's quit request is %s", zrn::kNavMeshDebugLinkAddress,
+                 static_cast<unsigned>(link->ListeningPort()), settings.allowQuit ? "honoured" : "refused");
+  debugLink_ = std::move(link);
+}
+
+void PathGraphWorldNavigation::PollDebugLink() {
+  if (debugLink_ != nullptr) debugLink_->Poll();
 }
 
 void PathGraphWorldNavigation::SimulatePathGraphWorld(float deltaT) {
@@ -254,6 +293,7 @@ void PathGraphWorldNavigation::InstallNavMesh() {
 
 void PathGraphWorldNavigation::ConfigureNavMesh(const ParamEntry& navmeshClass) {
   if (mesh_ != nullptr) mesh_->Configure(navmeshClass);
+  if (debugLink_ != nullptr) debugLink_->ReadSettings(&navmeshClass);
 }
 
 void PathGraphWorldNavigation::LoadNavMesh(const char* fileName) {

@@ -13,6 +13,7 @@
 #include "ai/agent/ai_path_agent.h"
 #include "navmesh/generation/navmesh_tile_collector.h"
 #include "navmesh/navmesh_build_source.h"
+#include "navmesh/navmesh_debug_link.h"
 #include "navmesh/path_graph_world.h"
 #include "src/script/vm/weak_ptr.h"
 #include "navmesh/world_link/world_navmesh_objects.h"
@@ -138,6 +139,15 @@ class PathGraphWorldNavigation final : public WorldNavigation {
   // The object's box queues the mesh's tiles under it.
   void UpdateObstacle(const Vector3& boxMin, const Vector3& boxMax) override;
   void RegenerateQueuedTiles() override;
+  // Made with the first path-graph world when the settings switch it on.
+  bool HasDebugLink() override { return debugLink_ != nullptr; }
+  void PollDebugLink() override;
+  zrn::NavMeshDebugLink* DebugLink() const { return debugLink_.get(); }
+  // The debug link's settings; the server configuration's unless set
+  // (tests).
+  void SetDebugLinkSettings(std::optional<zrn::NavMeshDebugLinkSettings> settings) {
+    debugLinkSettings_ = std::move(settings);
+  }
 
   zrn::PathGraphWorld* PathGraphWorld() const { return world_.get(); }
   zrn::PathGraphNavMesh* Mesh() const { return mesh_; }
@@ -162,6 +172,7 @@ class PathGraphWorldNavigation final : public WorldNavigation {
   void LoadCachedOrBuild();
   CacheContext CurrentCacheContext() const;
   void BuildAllTiles();
+  void StartDebugLink();
 
   LandscapeNavMeshTerrain landscapeTerrain_;
   const zrn::NavMeshTerrain* terrain_ = &landscapeTerrain_;
@@ -171,4 +182,10 @@ class PathGraphWorldNavigation final : public WorldNavigation {
   std::unique_ptr<zrn::PathGraphWorld> world_;
   zrn::PathGraphNavMesh* mesh_ = nullptr;
   PathGraphAIWorld aiPaths_{*this};
+  std::optional<zrn::NavMeshDebugLinkSettings> debugLinkSettings_;
+  std::unique_ptr<zrn::NavMeshDebugLink> debugLink_;
 };
+
+// The debug link's keys of the server configuration named on the command
+// line; off without one or when it cannot be read.
+zrn::NavMeshDebugLinkSettings ServerConfigDebugLinkSettings();

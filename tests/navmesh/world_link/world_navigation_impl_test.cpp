@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "banks/streams/input_stream.h"
 #include "banks/streams/preprocessed_stream.h"
@@ -15,6 +17,7 @@
 #include "navmesh/agents/path_graph_agent.h"
 #include "navmesh/navmesh_path_query.h"
 #include "navmesh/path_graph_navmesh.h"
+#include "platform/socket.h"
 #include "tests/navmesh/support/test_mesh.h"
 #include "world/world_ai.h"
 
@@ -261,6 +264,55 @@ TEST(PathGraphWorldNavigationTest, AnObstacleBoxQueuesItsTilesAndTheQueueIsRebui
   // Nothing queued: nothing more is built.
   installed.navigation.RegenerateQueuedTiles();
   EXPECT_EQ(built.size(), expected.size());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PathGraphWorldNavigationTest, TheDebugLinkExistsOnlyWhenSwitchedOnAndIsPolledAsTheWorldsRemoteLink) {
+  FlatTerrain terrain;
+  {
+    InstalledNavigation installed;
+    installed.navigation.SetTerrain(&terrain);
+    installed.navigation.SetDebugLinkSettings(zrn::NavMeshDebugLinkSettings{});
+    installed.navigation.CreatePathGraphWorld(nullptr);
+    EXPECT_FALSE(TheWorldAI().HasRemoteLink());
+  }
+  InstalledNavigation installed;
+  installed.navigation.SetTerrain(&terrain);
+  zrn::NavMeshDebugLinkSettings on;
+  on.enabled = true;
+  on.port = 0;
+  installed.navigation.SetDebugLinkSettings(on);
+  installed.navigation.CreatePathGraphWorld(nullptr);
+  ASSERT_TRUE(TheWorldAI().HasRemoteLink());
+  zrn::NavMeshDebugLink& link = *installed.navigation.DebugLink();
+  EXPECT_TRUE(link.IsListening());
+
+  platform::Socket client;
+  ASSERT_TRUE(client.CreateTcp());
+  ASSERT_TRUE(client.Connect("127.0.0.1", link.ListeningPort(), 1000));
+  const int32_t request[2] = {0, zrn::kDebugLinkDescribeTiling};
+  size_t sent = 0;
+  ASSERT_TRUE(client.Send(request, sizeof request, sent));
+  // The world's steps take the client and answer with the landscape's tiling:
+  // 800 m in tiles of 50 m.
+  std::vector<unsigned char> reply;
+  for (int step = 0; step < 500 && reply.size() < 36; ++step) {
+    TheWorldAI().PollRemoteLink();
+    if (!client.WaitReadable(2)) continue;
+    unsigned char chunk[256];
+    size_t received = 0;
+    if (!client.Receive(chunk, sizeof chunk, received)) break;
+    reply.insert(reply.end(), chunk, chunk + received);
+  }
+  ASSERT_GE(reply.size(), 36u);
+  int32_t code = 0, tilesX = 0;
+  std::memcpy(&code, reply.data() + 4, 4);
+  std::memcpy(&tilesX, reply.data() + 28, 4);
+  EXPECT_EQ(code, zrn::kDebugLinkTilingReply);
+  EXPECT_EQ(tilesX, 16);
 }
 
 }  // namespace

@@ -32,6 +32,14 @@ enum class VisualisationType : int32_t {
   kNavmeshRebuilding = 18,
 };
 
+// A shape's colour as components 0..1.
+struct DebugColour {
+  float r = 0.0f;
+  float g = 0.0f;
+  float b = 0.0f;
+  float a = 0.5f;
+};
+
 class PGDebugVisualizer {
  public:
   PGDebugVisualizer() = default;

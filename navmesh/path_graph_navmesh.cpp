@@ -480,6 +480,12 @@ void PathGraphNavMesh::RegenerateTile(int32_t tileX, int32_t tileZ) {
   }
   if (startRetryTile_ == tile) startRetryTile_.reset();
   job_ = std::move(job);
+  // The tile being rebuilt is shown red until its rebuild is swapped in.
+  if (IsVisualising() && RebuildVisualizer() != nullptr) {
+    auto& rebuilding = static_cast<NavMeshVisualizer&>(*RebuildVisualizer());
+    rebuilding.SetMode(VisualisationType::kNavmeshRebuilding);
+    DrawTile(tileX, tileZ, rebuilding);
+  }
 }
 
 void PathGraphNavMesh::WaitForRegenerationJob() {

@@ -17,8 +17,10 @@
 #include <utility>
 #include <vector>
 
+#include "navmesh/debug_visualizer.h"
 #include "navmesh/detour_adapter.h"
 #include "navmesh/navmesh_build_source.h"
+#include "navmesh/navmesh_debug_input.h"
 #include "navmesh/open_address_map.h"
 #include "navmesh/path_graph.h"
 #include "navmesh/path_graph_agent.h"
@@ -135,7 +137,10 @@ class PathGraphNavMesh final : public PathGraph {
   float GetMaxStepHeight() const override { return buildSource_.MaxStepHeight(); }
   // A finished rebuild swapped in, the next queued tile started.
   void Update(float deltaT) override;
-  void DebugDraw() override {}
+  void DebugDraw() override { DebugDraw(0.0f, false); }
+  // The debug keys of this step (the keypad's 1 to 3 only with keys
+  // enabled), then the periodic redraw around the camera.
+  void DebugDraw(float deltaT, bool keysEnabled);
   bool TerrainHeight(float x, float z, float& height) const override {
     if (terrain_ == nullptr) return false;
     height = terrain_->SurfaceHeight(x, z);
@@ -158,7 +163,22 @@ class PathGraphNavMesh final : public PathGraph {
   bool IsPositionValid(const PathGraphPosition& position) const override;
   uint32_t GetPointArea(const PathGraphPosition& position) const override;
   uint16_t GetPointFlags(const PathGraphPosition& position) const override;
-  void SetVisualise(bool on) override { SetVisualising(on); }
+  // On: the tile under the camera drawn afresh; off: the drawing and the
+  // test markers cleared.
+  void SetVisualise(bool on) override;
+  // The tile at (x, z), if it exists, and the tile under a point in the grid.
+  void DrawTile(int32_t tileX, int32_t tileZ, NavMeshVisualizer& visualizer) const;
+  void DrawTileAt(const Vector3& point, NavMeshVisualizer& visualizer) const;
+  // The 3 x 3 tiles around the camera into the cleared resident visualizer.
+  void RedrawAroundCamera();
+  // The keys and camera the debug drawing reads; the stand-in's when null.
+  void SetDebugInput(const NavMeshDebugInput* input) { debugInput_ = input != nullptr ? input : &noDebugInput_; }
+  // The markers of the keypad's tests, kept until the next test.
+  const NavMeshVisualizer& DebugMarkers() const { return *debugMarkers_; }
+  // Both visualizers and the markers made anew over the maker (the server
+  // has none: its shapes are never made).
+  void SetDebugShapeMaker(PGDebugShapeMaker& maker);
+  const PathResult* DebugPath() const { return debugPath_.Get(); }
   void ReleasePath(PathResult& path) override;
   void RegisterPath(PathResult& path) override;
   bool IsPathValidFrom(const PathResult& path, const PathGraphPosition& from) const override;
@@ -257,6 +277,8 @@ class PathGraphNavMesh final : public PathGraph {
   void TellInvalidated(uint32_t slot);
   void TellChanged(const std::vector<uint64_t>& polygons);
   void SetCostFactor(uint64_t connection, float factor);
+  NavMeshVisualizer* Resident() const { return static_cast<NavMeshVisualizer*>(ResidentVisualizer()); }
+  void RunTestPath();
 
   const NavMeshTerrain* terrain_;
   float visualiseOffset_ = 0.0f;
@@ -287,6 +309,15 @@ class PathGraphNavMesh final : public PathGraph {
   bool filterTileIslands_ = true;
   // Every query made here, re-initialised when the Detour mesh is made anew.
   std::vector<NavmeshPathGraphQuery*> queries_;
+  // The debug keys' state: the repeat timer, the test path's ends and
+  // result, and the markers.
+  NavMeshDebugInput noDebugInput_;
+  const NavMeshDebugInput* debugInput_ = &noDebugInput_;
+  float debugKeyTimer_ = 0.0f;
+  Vector3 testPathStart_;
+  Vector3 testPathEnd_;
+  Ref<PathResult> debugPath_;
+  std::unique_ptr<NavMeshVisualizer> debugMarkers_ = std::make_unique<NavMeshVisualizer>(NoDebugShapeMaker());
 };
 
 }  // namespace zrn

@@ -40,12 +40,6 @@ inline constexpr int32_t kPolygons = 15;
 inline constexpr int32_t kPolygonsFiltered = 16;
 }  // namespace generation_step
 
-struct DebugColour {
-  float r = 0.0f;
-  float g = 0.0f;
-  float b = 0.0f;
-  float a = 0.5f;
-};
 // The colour of an area or region id: red from bits 1 and 3, green from 2
 // and 4, blue from 0 and 5, alpha one half.
 DebugColour DebugColourOfId(uint32_t id);

@@ -116,6 +116,8 @@ EntityAI::EntityAI(LODShape* shape, EntityAIType* type, const CreationRecord& re
 
 EntityAI::~EntityAI() {
   RunDestructionCallbacks();
+  // The mesh heals where the entity was cut out.
+  obstacle_.reset();
   // What the entity holds goes before the records that say where it is.
   attachments_.clear();
   attachmentLocks_.clear();

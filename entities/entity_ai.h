@@ -23,6 +23,7 @@
 #include "entities/economy_link.h"
 #include "entities/entity.h"
 #include "entities/entity_events.h"
+#include "entities/entity_obstacle.h"
 #include "entities/entity_store_record.h"
 #include "entities/entity_user_actions.h"
 #include "entities/entity_world.h"
@@ -142,6 +143,9 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   bool IsEntityAI() const override { return true; }
   // The type the entity was made of; null only for an entity made without.
   EntityAIType* GetAIType() const { return aiType_; }
+  // Null unless the type stands in the path agents' way and a navigation
+  // took the entity in.
+  EntityObstacle* Obstacle() const { return obstacle_.get(); }
 
   // --- network messages (entity_ai_messages.cpp) ---
   // Creation 55, general update 56, damage update 83; the entity's others.
@@ -1095,6 +1099,9 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   bool StepIsIdle() const;
   // The step of an item with something to do; never inlined into the idle one.
   [[gnu::noinline]] void SimulateBusy(float deltaT, int32_t listIndex);
+  // The obstacle made on the first step a navigation takes it, then moved
+  // with the entity.
+  void StepObstacle(float deltaT);
   void UpdateMarkerLights(float deltaT);
   Time Now() const { return CurrentEntityWorld().GetGameTime(); }
 
@@ -1128,6 +1135,7 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   std::vector<uint32_t> visualNoiseSources_;
   uint32_t specialAIBehaviour_ = 0;
   std::vector<float> visibilityBoosts_;
+  std::unique_ptr<EntityObstacle> obstacle_;
   bool lightAICharacter_ = false;
   Vector3 stratGoToPos_{0.0f, 0.0f, 0.0f};
   bool isDead_ = false;

@@ -62,7 +62,8 @@ inline bool EntityAI::StepIsIdle() const {
   // type's: most items of a world lie idle.
   const bool ownIdle = attachments_.empty() & (cargo_ == nullptr) & (smoothedValue_ == smoothedTarget_) &
                        !hasMarkerLights_ & !baseStepWorks_;
-  return ownIdle && (aiType_ == nullptr || (aiType_->MarkerLightInfos().empty() && !aiType_->HasAnimatedControllers()));
+  return ownIdle && (aiType_ == nullptr || (aiType_->MarkerLightInfos().empty() && !aiType_->HasAnimatedControllers() &&
+                                            aiType_->ObstacleDescription() == nullptr));
 }
 
 void EntityAI::Simulate(float deltaT, int32_t listIndex) {
@@ -90,7 +91,16 @@ void EntityAI::SimulateBusy(float deltaT, int32_t listIndex) {
     CreateMarkerLights();
   }
   if (switchOn && HasMarkerLights()) UpdateMarkerLights(deltaT);
+  if (aiType_ != nullptr && aiType_->ObstacleDescription() != nullptr) StepObstacle(deltaT);
   SimulateWithType(aiType_, deltaT, listIndex);
+}
+
+void EntityAI::StepObstacle(float deltaT) {
+  if (obstacle_ == nullptr) {
+    obstacle_ = CurrentEntityAITypeServices().CreateObstacle(*aiType_->ObstacleDescription(), GetTransform());
+    if (obstacle_ == nullptr) return;
+  }
+  obstacle_->Update(GetTransform(), deltaT);
 }
 
 void EntityAI::CreateMarkerLights() {

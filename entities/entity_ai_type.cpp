@@ -128,10 +128,10 @@ int32_t EntityAITypeServices::FindTeamIndex(uint32_t) {
   return -1;
 }
 
-bool EntityAITypeServices::HasObstacleService() {
+std::shared_ptr<const EntityObstacleDescription> EntityAITypeServices::CreateObstacleDescription(const ParamEntry&) {
   static MissingHookNotice notice("No obstacle service: the types' obstacle descriptions");
   notice.Report();
-  return false;
+  return nullptr;
 }
 
 EntityAITypeServices& CurrentEntityAITypeServices() {
@@ -159,7 +159,9 @@ EntityAIType::EntityAIType(const ParamEntryPtr& entry, int32_t variantCode) : En
   });
   // Without the navigation's obstacle service there is nothing to describe
   // the obstacle to.
-  if (entry->FindEntry("ObstacleGenerator")) CurrentEntityAITypeServices().HasObstacleService();
+  if (const ParamEntryPtr generator = entry->FindEntry("ObstacleGenerator"); generator && generator->IsClass()) {
+    obstacleDescription_ = CurrentEntityAITypeServices().CreateObstacleDescription(*generator);
+  }
 }
 
 EntityAIType::~EntityAIType() = default;

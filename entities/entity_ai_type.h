@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "models/animation_sections.h"
 #include "entities/cargo_config.h"
 #include "entities/entity_events_configured.h"
+#include "entities/entity_obstacle.h"
 #include "entities/entity_sound_tables.h"
 #include "entities/entity_type.h"
 #include "entities/lights/entity_light_config.h"
@@ -50,8 +52,15 @@ class EntityAITypeServices {
   virtual ~EntityAITypeServices() = default;
   // The index of the team of the lower-case name's hash; -1 for none.
   virtual int32_t FindTeamIndex(uint32_t nameHash);
-  // Whether obstacle descriptions can be made from "ObstacleGenerator".
-  virtual bool HasObstacleService();
+  // The type's obstacle description from its "ObstacleGenerator" class;
+  // null without an obstacle service.
+  virtual std::shared_ptr<const EntityObstacleDescription> CreateObstacleDescription(const ParamEntry& generator);
+  // An entity's obstacle at its transform; null without a navigation to
+  // stand in.
+  virtual std::unique_ptr<EntityObstacle> CreateObstacle(const EntityObstacleDescription& description,
+                                                         const Matrix4& transform) {
+    return nullptr;
+  }
 };
 EntityAITypeServices& CurrentEntityAITypeServices();
 // Installing null goes back to the stand-ins.
@@ -335,6 +344,8 @@ class EntityAIType : public EntityType {
   // A type whose class holds an "AIAgentTemplate" makes light AI
   // characters (infected, animals): an agent drives each of them.
   bool MakesLightAICharacters() const { return makesLightAICharacters_; }
+  // Null unless the type stands in the path agents' way.
+  const EntityObstacleDescription* ObstacleDescription() const { return obstacleDescription_.get(); }
   const std::unordered_map<uint32_t, float>& ContinuousVisualNoises() const { return visualNoises_; }
   const AutoArray<RString>& StoreVariables() const { return storeVariables_; }
   const std::vector<SynchronizedVariableDesc>& SynchronizedVariables() const { return synchronizedVariables_; }
@@ -411,6 +422,7 @@ class EntityAIType : public EntityType {
   DestructType destructType_ = DestructType::NoDestruct;
   int32_t teamIndex_ = -1;
   bool makesLightAICharacters_ = false;
+  std::shared_ptr<const EntityObstacleDescription> obstacleDescription_;
   std::unordered_map<uint32_t, float> visualNoises_;
   EntityAITypeTexts texts_;
   EntityAITypeValues values_;

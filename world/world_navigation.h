@@ -4,8 +4,11 @@
 // world. The stand-in has neither: a mesh "installed" there loads nothing.
 
 #include <cstdint>
+#include <memory>
 
+#include "core/math/matrix4.h"
 #include "core/math/vector3.h"
+#include "entities/entity_obstacle.h"
 
 class ParamEntry;
 
@@ -42,6 +45,15 @@ class WorldNavigation {
   // on, and its poll of a world step.
   virtual bool HasDebugLink() { return false; }
   virtual void PollDebugLink() {}
+  // An entity type's obstacle from its "ObstacleGenerator" class, and an
+  // entity's obstacle in the path-graph world; null without them.
+  virtual std::shared_ptr<const EntityObstacleDescription> CreateObstacleDescription(const ParamEntry& generator) {
+    return nullptr;
+  }
+  virtual std::unique_ptr<EntityObstacle> CreateObstacle(const EntityObstacleDescription& description,
+                                                         const Matrix4& transform) {
+    return nullptr;
+  }
 };
 
 WorldNavigation& TheWorldNavigation();

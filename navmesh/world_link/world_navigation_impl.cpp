@@ -20,7 +20,9 @@
 #include "navmesh/navmesh_path_query.h"
 #include "navmesh/path_graph_navmesh.h"
 #include "navmesh/path_result.h"
+#include "navmesh/path_graph_carver.h"
 #include "navmesh/world_link/navmesh_cache.h"
+#include "navmesh/world_link/world_navmesh_obstacles.h"
 #include "src/system/byte_buffer.h"
 #include "src/system/engine_log.h"
 #include "src/system/streams.h"
@@ -231,6 +233,7 @@ const zrn::PathGraphFilters* PathGraphAIWorld::Filters() const {
 void PathGraphWorldNavigation::CreatePathGraphWorld(const ParamEntry* filters) {
   mesh_ = nullptr;
   world_ = std::make_unique<zrn::PathGraphWorld>();
+  ++worldSerial_;
   world_->Init();
   world_->LoadFilters(filters);
   zrn::EngineLog(zrn::kLogInformation, zrn::kLogChannelEngine, "Path graph world: %u path filters",
@@ -267,6 +270,20 @@ void PathGraphWorldNavigation::StartDebugLink() {
                  "Navmesh debug link: listening on %s:%u; the tool's quit request is %s", zrn::kNavMeshDebugLinkAddress,
                  static_cast<unsigned>(link->ListeningPort()), settings.allowQuit ? "honoured" : "refused");
   debugLink_ = std::move(link);
+}
+
+std::shared_ptr<const EntityObstacleDescription> PathGraphWorldNavigation::CreateObstacleDescription(
+    const ParamEntry& generator) {
+  return std::make_shared<CarverObstacleDescription>(zrn::ReadCarveParams(generator));
+}
+
+std::unique_ptr<EntityObstacle> PathGraphWorldNavigation::CreateObstacle(const EntityObstacleDescription& description,
+                                                                         const Matrix4& transform) {
+  const auto* const carving = dynamic_cast<const CarverObstacleDescription*>(&description);
+  if (carving == nullptr || world_ == nullptr) return nullptr;
+  zrn::PathGraphCarver* const carver = world_->CreateCarver(&carving->Params(), PathGraphTransformOf(transform));
+  if (carver == nullptr) return nullptr;
+  return std::make_unique<CarverObstacle>(*this, *carver);
 }
 
 void PathGraphWorldNavigation::PollDebugLink() {

@@ -139,6 +139,13 @@ class PathGraphWorldNavigation final : public WorldNavigation {
   // The object's box queues the mesh's tiles under it.
   void UpdateObstacle(const Vector3& boxMin, const Vector3& boxMax) override;
   void RegenerateQueuedTiles() override;
+  // Types with an "ObstacleGenerator" class carve; their entities' carvers
+  // stand in the path-graph world while it has a graph.
+  std::shared_ptr<const EntityObstacleDescription> CreateObstacleDescription(const ParamEntry& generator) override;
+  std::unique_ptr<EntityObstacle> CreateObstacle(const EntityObstacleDescription& description,
+                                                 const Matrix4& transform) override;
+  // Counts the path-graph worlds made, so that an obstacle knows its own.
+  uint64_t PathGraphWorldSerial() const { return worldSerial_; }
   // Made with the first path-graph world when the settings switch it on.
   bool HasDebugLink() override { return debugLink_ != nullptr; }
   void PollDebugLink() override;
@@ -180,6 +187,7 @@ class PathGraphWorldNavigation final : public WorldNavigation {
   zrn::NavMeshObjectSource* objects_ = &worldObjects_;
   std::optional<CacheContext> cacheContext_;
   std::unique_ptr<zrn::PathGraphWorld> world_;
+  uint64_t worldSerial_ = 0;
   zrn::PathGraphNavMesh* mesh_ = nullptr;
   PathGraphAIWorld aiPaths_{*this};
   std::optional<zrn::NavMeshDebugLinkSettings> debugLinkSettings_;

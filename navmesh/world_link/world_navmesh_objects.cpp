@@ -6,6 +6,7 @@
 
 #include "entities/animation_source.h"
 #include "entities/entity.h"
+#include "entities/entity_ai.h"
 #include "entities/entity_type.h"
 #include "landscape/landscape.h"
 #include "entities/entity_visual_state.h"
@@ -124,6 +125,14 @@ void WorldNavMeshObjects::AddObjects(const Vector3& boxMin, const Vector3& boxMa
     if (at.x + radius < boxMin.x || at.x - radius > boxMax.x || at.z + radius < boxMin.z ||
         at.z - radius > boxMax.z || at.y + radius < boxMin.y || at.y - radius > boxMax.y) {
       return;
+    }
+    // An entity standing in the agents' way is built into the tiles only
+    // while it is cut out of the mesh; moving, it is an obstacle only.
+    if (const auto* const entity = dynamic_cast<const EntityAI*>(&object)) {
+      if (EntityObstacle* const obstacle = entity->Obstacle()) {
+        if (!obstacle->IsCarved()) return;
+        obstacle->Collected(at);
+      }
     }
     AddWorldObject(object, toWorld, false, navmesh_bucket::kObject, buckets);
   });

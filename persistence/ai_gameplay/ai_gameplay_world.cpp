@@ -9,6 +9,7 @@
 #include "config/param_file.h"
 #include "core/diagnostics.h"
 #include "world/game_globals.h"
+#include "world/world_navigation.h"
 #include "world/world_network.h"
 
 float WorldDayClock::TimeOfDay() const { return TheGameGlobals().clock.TimeOfDay(); }
@@ -107,6 +108,16 @@ int32_t AiTeamTypeServices::FindTeamIndex(uint32_t nameHash) {
   zrn::AIWorld* const world = worldAI_.AIWorld();
   if (world == nullptr) return EntityAITypeServices::FindTeamIndex(nameHash);
   return world->Teams().TeamIndexOfHash(nameHash);
+}
+
+std::shared_ptr<const EntityObstacleDescription> AiTeamTypeServices::CreateObstacleDescription(
+    const ParamEntry& generator) {
+  return TheWorldNavigation().CreateObstacleDescription(generator);
+}
+
+std::unique_ptr<EntityObstacle> AiTeamTypeServices::CreateObstacle(const EntityObstacleDescription& description,
+                                                                   const Matrix4& transform) {
+  return TheWorldNavigation().CreateObstacle(description, transform);
 }
 
 namespace {

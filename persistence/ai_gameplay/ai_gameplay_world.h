@@ -74,12 +74,15 @@ class AiGameplayWorldAI final : public WorldAI {
   std::unique_ptr<EconomyAiSpawnerLink> economyLink_;
 };
 
-// The entity types' team names resolve among the AI world's teams; the
-// obstacle service stays absent.
+// The entity types' team names resolve among the AI world's teams; their
+// obstacles are the World's navigation's.
 class AiTeamTypeServices final : public EntityAITypeServices {
  public:
   explicit AiTeamTypeServices(AiGameplayWorldAI& worldAI) : worldAI_(worldAI) {}
   int32_t FindTeamIndex(uint32_t nameHash) override;
+  std::shared_ptr<const EntityObstacleDescription> CreateObstacleDescription(const ParamEntry& generator) override;
+  std::unique_ptr<EntityObstacle> CreateObstacle(const EntityObstacleDescription& description,
+                                                 const Matrix4& transform) override;
 
  private:
   AiGameplayWorldAI& worldAI_;

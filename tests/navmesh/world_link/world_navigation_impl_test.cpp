@@ -17,6 +17,8 @@
 #include "navmesh/agents/path_graph_agent.h"
 #include "navmesh/navmesh_path_query.h"
 #include "navmesh/path_graph_navmesh.h"
+#include "navmesh/path_graph_carver.h"
+#include "navmesh/world_link/world_navmesh_obstacles.h"
 #include "platform/socket.h"
 #include "tests/navmesh/support/test_mesh.h"
 #include "world/world_ai.h"
@@ -313,6 +315,55 @@ TEST(PathGraphWorldNavigationTest, TheDebugLinkExistsOnlyWhenSwitchedOnAndIsPoll
   std::memcpy(&tilesX, reply.data() + 28, 4);
   EXPECT_EQ(code, zrn::kDebugLinkTilingReply);
   EXPECT_EQ(tilesX, 16);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PathGraphWorldNavigationTest, AnEntitysObstacleIsACarverOfItsTypesParametersWhileItsPathGraphWorldLives) {
+  InstalledNavigation installed;
+  FlatTerrain terrain;
+  installed.navigation.SetTerrain(&terrain);
+  installed.navigation.SetDebugLinkSettings(zrn::NavMeshDebugLinkSettings{});
+  const std::string text =
+      "class ObstacleGenerator { carve = 1; timeToStationary = 0.5;"
+      " class Shapes { class Cylindric { class Middle { radius = 1; height = 2; }; }; }; };";
+  auto memory = std::make_unique<QIStrStream>(text.data(), static_cast<int32_t>(text.size()));
+  QIPreprocessedStream in(std::move(memory));
+  ParamFile file;
+  ASSERT_EQ(file.ParseStream(in), LSOK);
+  const std::shared_ptr<const EntityObstacleDescription> description =
+      installed.navigation.CreateObstacleDescription(*file.FindEntry("ObstacleGenerator"));
+  ASSERT_NE(description, nullptr);
+  Matrix4 at;
+  at.SetIdentity();
+  at.position = Vector3(100, 2, 100);
+  // No path-graph world, or one without a graph: no obstacle.
+  EXPECT_EQ(installed.navigation.CreateObstacle(*description, at), nullptr);
+  installed.navigation.CreatePathGraphWorld(nullptr);
+  EXPECT_EQ(installed.navigation.CreateObstacle(*description, at), nullptr);
+
+  installed.navigation.InstallNavMesh();
+  std::unique_ptr<EntityObstacle> obstacle = installed.navigation.CreateObstacle(*description, at);
+  ASSERT_NE(obstacle, nullptr);
+  zrn::PathGraphWorld* const world = installed.navigation.PathGraphWorld();
+  EXPECT_EQ(world->CarverCount(), 1u);
+  obstacle->Update(at, 0.5f);
+  EXPECT_TRUE(obstacle->IsCarved());
+  obstacle->Collected(at.position);
+  EXPECT_EQ(static_cast<CarverObstacle&>(*obstacle).Carver()->LastCarvedPosition(), at.position);
+  obstacle.reset();
+  EXPECT_EQ(world->CarverCount(), 0u);
+
+  // A new path-graph world took the old one's carvers: the obstacle is inert.
+  obstacle = installed.navigation.CreateObstacle(*description, at);
+  ASSERT_NE(obstacle, nullptr);
+  installed.navigation.CreatePathGraphWorld(nullptr);
+  EXPECT_EQ(static_cast<CarverObstacle&>(*obstacle).Carver(), nullptr);
+  obstacle->Update(at, 1.0f);
+  EXPECT_FALSE(obstacle->IsCarved());
+  obstacle.reset();
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ class AIAgent final : public AIBrain, public AITeamMember {
   const char* GetAgentType() const override { return kAgentType; }
   // "Agent 0x..." with the agent's address; "<No person>" without one.
   RString GetDebugName() const override;
+  RString GetDebugText() const override { return GetDebugName(); }
   AITeamMember* GetTeamMember() override { return this; }
   AIAgent* GetAgent() override { return this; }
   AIBrain* GetBrain() override { return this; }

@@ -2,20 +2,22 @@
 // The AI unit as a member of a team: the count its tasks are numbered
 // from, the resource names it keeps for other layers, whether the mission
 // editor placed it, and the saved references other objects hold to it.
-// The agent (ai_agent.h) is the member of every person; no team objects
-// exist on their own.
+// The agent (ai_agent.h) is the member of every person; a team (ai_team.h)
+// is a member that holds other members.
 
 #include <cstdint>
 #include <vector>
 
 #include "banks/streams/load_save_error.h"
 #include "core/containers/auto_array.h"
+#include "core/links/llink.h"
 #include "core/ref_count.h"
 #include "core/strings/rstring.h"
 #include "unitai/fsm/ai_task.h"
 #include "unitai/fsm/ai_task_type.h"
 
 class AIBrain;
+class AITeam;
 class GameVarSpace;
 class ParamArchive;
 class Person;
@@ -29,6 +31,9 @@ class AITeamMember {
 
   virtual AIBrain* GetBrain() = 0;
   virtual Person* GetPerson() const = 0;
+  // The team view; null for an agent.
+  virtual AITeam* GetTeam() { return nullptr; }
+  virtual RString GetDebugText() const = 0;
   // The person's script variables; null without a person.
   GameVarSpace* GetVars() const;
   // The text of the script variable "callSign" / "callSignShort" the radio
@@ -71,7 +76,13 @@ class AITeamMember {
   LSError SerializeMember(ParamArchive& archive);
   // "teamMemberType" "Agent" and the person's "oid" (the null id without
   // a person).
-  LSError SaveRef(ParamArchive& archive) const;
+  virtual LSError SaveRef(ParamArchive& archive) const;
+
+  // The script value's handle of this member, made by the script layer on
+  // first use and let go with the member, so values of a gone member read
+  // as the null member.
+  RemoveLLinks* ScriptHandle() const { return scriptHandle_.Get(); }
+  void SetScriptHandle(RemoveLLinks* handle) { scriptHandle_ = handle; }
 
  private:
   LSError SerializeTaskTypes(ParamArchive& archive);
@@ -82,6 +93,7 @@ class AITeamMember {
   int32_t nextTaskId_ = 0;
   AutoArray<RString> resources_;
   bool fromEditor_ = false;
+  Ref<RemoveLLinks> scriptHandle_;
 };
 
 // The member a saved reference names: "Agent" (case ignored) is the brain

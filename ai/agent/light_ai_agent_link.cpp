@@ -131,4 +131,12 @@ void LightAIAgentLink::SetHomeZone(const Vector3& centre, float radius) {
   static_cast<AIBehaviourHLZombie*>(hl)->SetSpawnZone(centre, radius);
 }
 
+void LightAIAgentLink::SetDoNotAlert(bool doNotAlert) {
+  if (AIAgent* const agent = Agent()) agent->SetDoNotAlert(doNotAlert);
+}
+
+void LightAIAgentLink::SetKeepInIdle(bool keep) {
+  if (AIAgent* const agent = Agent()) agent->SetKeepInIdle(keep);
+}
+
 }  // namespace zrn

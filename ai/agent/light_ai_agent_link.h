@@ -45,6 +45,8 @@ class LightAIAgentLink final : public ILightAIAgent {
   void TurnPathAgent(float heading) override;
   void MovePathAgent(const Vector3& position) override;
   void SetHomeZone(const Vector3& centre, float radius) override;
+  void SetDoNotAlert(bool doNotAlert) override;
+  void SetKeepInIdle(bool keep) override;
 
  private:
   PathGraphAgent* NavAgent() const;

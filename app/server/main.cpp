@@ -34,6 +34,7 @@
 #include "entities/pas_devices.h"
 #include "entities/type_user_actions.h"
 #include "entities/vehicle_type_bank.h"
+#include "exprscript/commands/handlers/ai_team_commands.h"
 #include "exprscript/commands/handlers/economy_mission_models.h"
 #include "exprscript/commands/handlers/economy_mission_surface.h"
 #include "exprscript/commands/handlers/economy_area_lookup.h"
@@ -1216,6 +1217,8 @@ int main(int argc, char** argv) {
   // Scripts reach the world's objects and measure heights from the Landscape.
   static WorldScriptObjects worldScriptObjects;
   static MissionObjectValues missionObjectValues;
+  // Their AI agents and teams as scripts' team members.
+  static AITeamMemberValues teamMemberValues;
   static LandscapeScriptHeights landscapeScriptHeights;
   // Script values name the world's objects by their saved ids and network ids.
   InstallWorldGameObjectLinks();

@@ -1,3 +1,4 @@
+#include "exprscript/commands/handlers/ai_team_commands.h"
 #include "exprscript/commands/handlers/chat_radio_commands.h"
 #include "exprscript/commands/handlers/config_commands.h"
 #include "exprscript/commands/handlers/diagnostics_commands.h"
@@ -150,8 +151,8 @@ std::span<const NularOperatorInfo> GameNularRows() {
       Row(GameScalar, "armoryPoints", &ArmoryPoints, nular::kStorageAndEconomy),
       Row(GameString, "dbIdentifyCharacter", &IdentifyCharacter, nular::kStorageAndEconomy),
       // AI agents and teams
-      StandIn<"teamMemberNull", Neutral::kNullTeamMember>(GameTeamMember, nular::kAiAgentsAndTeams, "Agents"),
-      StandIn<"agents", Neutral::kEmptyArray>(GameArray, nular::kAiAgentsAndTeams, "Agents"),
+      Row(GameTeamMember, "teamMemberNull", &TeamMemberNull, nular::kAiAgentsAndTeams, "Agents"),
+      Row(GameArray, "agents", &AgentsOfWorld, nular::kAiAgentsAndTeams, "Agents"),
       // Players and network identity
       Row(GameObject, "player", &PlayerNular, nular::kPlayersAndNetworkIdentity),
       Row(GameArray, "players", &PlayersNular, nular::kPlayersAndNetworkIdentity),

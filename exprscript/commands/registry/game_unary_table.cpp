@@ -1,3 +1,4 @@
+#include "exprscript/commands/handlers/ai_team_commands.h"
 #include "exprscript/commands/handlers/chat_radio_commands.h"
 #include "exprscript/commands/handlers/cinema_border_command.h"
 #include "exprscript/commands/handlers/event_handler_commands.h"
@@ -323,21 +324,21 @@ std::span<const UnaryOperatorInfo> GameUnaryRows() {
       Row(GameNothing, "increaseLifetime", &IncreaseLifetime, GameObject, "object", unary::kStorageAndEconomy),
       // AI agents and teams
       Row(GameObject, "createMine", &CreateMine, GameArray, "array", unary::kAiAgentsAndTeams),
-      StandIn<"moveToCompleted", Neutral::kFalse>(GameBool, GameObject, "object", unary::kAiAgentsAndTeams),
+      Row(GameBool, "moveToCompleted", &MoveToCompleted, GameObject, "object", unary::kAiAgentsAndTeams),
       Row(GameObject, "createAgent", &CreateAgent, GameArray, "array", unary::kAiAgentsAndTeams),
-      StandIn<"checkAIFeature", Neutral::kFalse>(GameBool, GameString, "string", unary::kAiAgentsAndTeams),
-      StandIn<"faction", Neutral::kEmptyText>(GameString, GameObject, "object", unary::kAiAgentsAndTeams),
+      Row(GameBool, "checkAIFeature", &CheckAIFeature, GameString, "string", unary::kAiAgentsAndTeams),
+      Row(GameString, "faction", &FactionOf, GameObject, "object", unary::kAiAgentsAndTeams),
       StandIn<"airportSide", Neutral::kNothing>(GameNothing, GameScalar, "number", unary::kAiAgentsAndTeams),
-      StandIn<"teamMember", Neutral::kNullTeamMember>(GameTeamMember, GameObject, "object", unary::kAiAgentsAndTeams, "Agents"),
-      StandIn<"agent", Neutral::kNullObject>(GameObject, GameTeamMember, "team member", unary::kAiAgentsAndTeams, "Agents"),
-      StandIn<"members", Neutral::kEmptyArray>(GameArray, GameTeamMember, "team member", unary::kAiAgentsAndTeams, "Agents"),
-      StandIn<"teamType", Neutral::kEmptyText>(GameString, GameTeamMember, "team member", unary::kAiAgentsAndTeams, "Agents"),
-      StandIn<"teamName", Neutral::kEmptyText>(GameString, GameTeamMember, "team member", unary::kAiAgentsAndTeams, "Agents"),
-      StandIn<"formation", Neutral::kEmptyText>(GameString, GameTeamMember, "team member", unary::kAiAgentsAndTeams, "Agents"),
-      StandIn<"fromEditor", Neutral::kFalse>(GameBool, GameTeamMember, "team member", unary::kAiAgentsAndTeams, "Agents"),
-      StandIn<"leader", Neutral::kNullTeamMember>(GameTeamMember, GameTeamMember, "team member", unary::kAiAgentsAndTeams, "Agents"),
-      StandIn<"isAgent", Neutral::kFalse>(GameBool, GameTeamMember, "team member", unary::kAiAgentsAndTeams, "Agents"),
-      StandIn<"resources", Neutral::kEmptyArray>(GameArray, GameTeamMember, "team member", unary::kAiAgentsAndTeams, "Agents"),
+      Row(GameTeamMember, "teamMember", &TeamMemberOf, GameObject, "object", unary::kAiAgentsAndTeams, "Agents"),
+      Row(GameObject, "agent", &AgentPerson, GameTeamMember, "team member", unary::kAiAgentsAndTeams, "Agents"),
+      Row(GameArray, "members", &TeamMembers, GameTeamMember, "team member", unary::kAiAgentsAndTeams, "Agents"),
+      Row(GameString, "teamType", &TeamType, GameTeamMember, "team member", unary::kAiAgentsAndTeams, "Agents"),
+      Row(GameString, "teamName", &TeamName, GameTeamMember, "team member", unary::kAiAgentsAndTeams, "Agents"),
+      Row(GameString, "formation", &TeamFormation, GameTeamMember, "team member", unary::kAiAgentsAndTeams, "Agents"),
+      Row(GameBool, "fromEditor", &FromEditor, GameTeamMember, "team member", unary::kAiAgentsAndTeams, "Agents"),
+      Row(GameTeamMember, "leader", &TeamLeader, GameTeamMember, "team member", unary::kAiAgentsAndTeams, "Agents"),
+      Row(GameBool, "isAgent", &IsAgent, GameTeamMember, "team member", unary::kAiAgentsAndTeams, "Agents"),
+      Row(GameArray, "resources", &MemberResources, GameTeamMember, "team member", unary::kAiAgentsAndTeams, "Agents"),
       // Vehicles and crew
       Row(GameScalar, "fuel", &FuelOf, GameObject, "object", unary::kVehiclesAndCrew),
       Row(GameScalar, "oil", &OilOf, GameObject, "object", unary::kVehiclesAndCrew),

@@ -56,6 +56,10 @@ class ILightAIAgent {
   // The zone the economy spawned the character in; only an infected's
   // behaviour keeps it.
   virtual void SetHomeZone(const Vector3&, float) {}
+  // The scripts' switches: never alerted, and kept in its idle behaviour;
+  // an agent without them ignores them.
+  virtual void SetDoNotAlert(bool) {}
+  virtual void SetKeepInIdle(bool) {}
 };
 
 // The character's entity controller: the AI's inputs written into the

@@ -43,11 +43,11 @@ class StandInCommandsTest : public GameCommandsTest {
 
 TEST_F(StandInCommandsTest, AStandInAnswersNothingAndSaysSoOnceWithoutAnError) {
   for (int i = 0; i < 3; ++i) {
-    EXPECT_TRUE(Run("standInObject disableAI \"MOVE\"").IsNull());
+    EXPECT_TRUE(Run("standInObject switchCamera \"INTERNAL\"").IsNull());
     EXPECT_EQ(Error(), EvalOK);
   }
-  EXPECT_EQ(LinesNaming("disableAI"),
-            std::vector<std::string>{"disableAI: nothing behind this command yet"});
+  EXPECT_EQ(LinesNaming("switchCamera"),
+            std::vector<std::string>{"switchCamera: nothing behind this command yet"});
 }
 
 TEST_F(StandInCommandsTest, EachStandInAnswersTheNeutralValueOfItsResultTypeUnderItsOwnName) {

@@ -655,6 +655,9 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   void WakeUp();
   void Stop() { isStopped_ = true; }
   bool IsMoving() const { return !isStopped_; }
+  // A script's stop ("stop"), saved with the entity.
+  bool IsUserStopped() const { return userStopped_; }
+  void SetUserStopped(bool stopped) { userStopped_ = stopped; }
   Time MoveStartTime() const { return moveStartTime_; }
   bool IsUpsideDown() const { return upsideDown_; }
   void SetUpsideDown(bool upsideDown) { upsideDown_ = upsideDown; }

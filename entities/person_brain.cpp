@@ -34,6 +34,24 @@ LSError PersonBrain::Serialize(ParamArchive& archive) {
   return LSOK;
 }
 
+float PersonBrain::SkillOfKind(int32_t kind) const {
+  if (kind == kGeneralSkill) return skill;
+  return kind >= 0 && kind < kGeneralSkill ? otherSkills[static_cast<size_t>(kind)] : 0.0f;
+}
+
+void PersonBrain::SetSkillOfKind(int32_t kind, float value) {
+  if (kind == kGeneralSkill) {
+    skill = value;
+  } else if (kind >= 0 && kind < kGeneralSkill) {
+    otherSkills[static_cast<size_t>(kind)] = value;
+  }
+}
+
+void PersonBrain::SetEverySkill(float value) {
+  skill = value;
+  otherSkills.fill(value);
+}
+
 PersonBrainFactory InstallPersonBrainFactory(PersonBrainFactory factory) {
   return person_brain::gFactory.exchange(factory);
 }

@@ -6,6 +6,7 @@
 // installed by the composition root; without a factory a person gets this
 // plain record.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -32,9 +33,21 @@ class PersonBrain {
   // not make).
   virtual bool RefusedOnLoad() const { return false; }
 
+  // The skill of a kind, 0 "AimingSpeed" to 9 "General"; "General" is
+  // `skill`, the value saved and the one the abilities follow. 0 for a
+  // kind out of range, which changes nothing.
+  static constexpr int32_t kSkillKinds = 10;
+  static constexpr int32_t kGeneralSkill = kSkillKinds - 1;
+  float SkillOfKind(int32_t kind) const;
+  void SetSkillOfKind(int32_t kind, float value);
+  void SetEverySkill(float value);
+
   int32_t lifeState = 0;  // LifeState, ALIVE
   int32_t captive = 0;
   float skill = 1.0f;
+  // The kinds before "General", kept for scripts only: a saved game keeps
+  // the one value above.
+  std::array<float, kGeneralSkill> otherSkills{1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
   RString speaker;  // the resolved voice class, empty for none
   float pitch = 1.0f;
 };

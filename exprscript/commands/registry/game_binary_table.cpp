@@ -29,6 +29,7 @@
 #include "exprscript/commands/handlers/object_placement.h"
 #include "exprscript/commands/handlers/object_state.h"
 #include "exprscript/commands/handlers/person_move_commands.h"
+#include "exprscript/commands/handlers/person_state_commands.h"
 #include "exprscript/commands/handlers/place_search.h"
 #include "exprscript/commands/handlers/player_identity_commands.h"
 #include "exprscript/commands/handlers/player_select_command.h"
@@ -298,7 +299,7 @@ std::span<const BinaryOperatorInfo> GameBinaryRows() {
       Row(GameNothing, "enableAIFeature", &EnableAIFeature, GameString, GameBool, "string", "bool", kAgents),
       Row(GameNothing, "disableAI", &DisableUnitAI, GameObject, GameString, "object", "string", kAgents),
       Row(GameNothing, "enableAI", &EnableUnitAI, GameObject, GameString, "object", "string", kAgents),
-      StandIn<"setUnitAbility", Neutral::kNothing>(GameNothing, GameObject, GameScalar, "object", "number", kAgents),
+      Row(GameNothing, "setUnitAbility", &SetUnitAbility, GameObject, GameScalar, "object", "number", kAgents),
       Row(GameNothing, "keepInIdle", &KeepInIdle, GameObject, GameBool, "object", "bool", kAgents),
       Row(GameNothing, "doNotAlert", &DoNotAlert, GameObject, GameBool, "object", "bool", kAgents),
       Row(GameNothing, "setHideBehind", &SetHideBehind, GameObject, GameArray, "object", "array", kAgents),
@@ -359,30 +360,30 @@ std::span<const BinaryOperatorInfo> GameBinaryRows() {
       Row(GameObject, "turretUnit", &TurretUnit, GameObject, GameArray, "object", "array", kVehicles),
       Row(GameNothing, "allowCrewInImmobile", &AllowCrewInImmobile, GameObject, GameBool, "object", "bool", kVehicles),
       // Persons
-      StandIn<"setCaptive", Neutral::kNothing>(GameNothing, GameObject, GameBoolOrScalar(), "object", "bool or number", kPersons),
-      StandIn<"setIdentity", Neutral::kNothing>(GameNothing, GameObject, GameString, "object", "string", kPersons),
-      StandIn<"setFaceanimation", Neutral::kNothing>(GameNothing, GameObject, GameScalar, "object", "number", kPersons),
-      StandIn<"setFace", Neutral::kNothing>(GameNothing, GameObject, GameString, "object", "string", kPersons),
+      Row(GameNothing, "setCaptive", &SetCaptive, GameObject, GameBoolOrScalar(), "object", "bool or number", kPersons),
+      Row(GameNothing, "setIdentity", &SetIdentity, GameObject, GameString, "object", "string", kPersons),
+      Row(GameNothing, "setFaceanimation", &SetFaceAnimation, GameObject, GameScalar, "object", "number", kPersons),
+      Row(GameNothing, "setFace", &SetFace, GameObject, GameString, "object", "string", kPersons),
       Row(GameNothing, "setMimic", &SetMimicCommand, GameObject, GameString, "object", "string", kPersons),
-      StandIn<"useAudioTimeForMoves", Neutral::kNothing>(GameNothing, GameObject, GameBool, "object", "bool", kPersons),
+      Row(GameNothing, "useAudioTimeForMoves", &UseAudioTimeForMoves, GameObject, GameBool, "object", "bool", kPersons),
       Row(GameNothing, "playMove", &PlayMoveCommand, GameObject, GameString, "object", "string", kPersons),
       Row(GameNothing, "playMove", &PlayMoveCommand, GameObject, GameArray, "object", "array", kPersons),
       Row(GameNothing, "switchMove", &SwitchMoveCommand, GameObject, GameString, "object", "string", kPersons),
       Row(GameNothing, "playAction", &PlayActionCommand, GameObject, GameString, "object", "string", kPersons),
       Row(GameNothing, "playAction", &PlayActionCommand, GameObject, GameArray, "object", "array", kPersons),
-      StandIn<"switchAction", Neutral::kNothing>(GameNothing, GameObject, GameString, "object", "string", kPersons),
-      StandIn<"setUnitPos", Neutral::kNothing>(GameNothing, GameObject, GameString, "object", "string", kPersons),
-      StandIn<"stop", Neutral::kNothing>(GameNothing, GameObject, GameBool, "object", "bool", kPersons),
-      StandIn<"setUnitPosWeak", Neutral::kNothing>(GameNothing, GameObject, GameString, "object", "string", kPersons),
+      Row(GameNothing, "switchAction", &SwitchAction, GameObject, GameString, "object", "string", kPersons),
+      Row(GameNothing, "setUnitPos", &SetUnitPos, GameObject, GameString, "object", "string", kPersons),
+      Row(GameNothing, "stop", &StopEntity, GameObject, GameBool, "object", "bool", kPersons),
+      Row(GameNothing, "setUnitPosWeak", &SetUnitPosWeak, GameObject, GameString, "object", "string", kPersons),
       Row(GameNothing, "playMoveNow", &PlayMoveNowCommand, GameObject, GameString, "object", "string", kPersons),
       Row(GameNothing, "playActionNow", &PlayActionNowCommand, GameObject, GameString, "object", "string", kPersons),
-      StandIn<"setUnconscious", Neutral::kNothing>(GameNothing, GameObject, GameBool, "object", "bool", kPersons),
-      StandIn<"forceWalk", Neutral::kNothing>(GameNothing, GameObject, GameBool, "object", "bool", kPersons),
-      StandIn<"SetBodyShaking", Neutral::kNothing>(GameNothing, GameObject, GameScalar, "object", "number", kPersons),
-      StandIn<"SetMuscleCramp", Neutral::kNothing>(GameNothing, GameObject, GameScalar, "object", "number", kPersons),
-      StandIn<"skill", Neutral::kZero>(GameScalar, GameObject, GameString, "object", "string", kPersons),
-      StandIn<"setSkill", Neutral::kNothing>(GameNothing, GameObject, GameArray, "object", "array", kPersons),
-      StandIn<"setSkill", Neutral::kNothing>(GameNothing, GameObject, GameScalar, "object", "number", kPersons),
+      Row(GameNothing, "setUnconscious", &SetUnconscious, GameObject, GameBool, "object", "bool", kPersons),
+      Row(GameNothing, "forceWalk", &ForceWalk, GameObject, GameBool, "object", "bool", kPersons),
+      Row(GameNothing, "SetBodyShaking", &SetBodyShaking, GameObject, GameScalar, "object", "number", kPersons),
+      Row(GameNothing, "SetMuscleCramp", &SetMuscleCramp, GameObject, GameScalar, "object", "number", kPersons),
+      Row(GameScalar, "skill", &SkillOfKind, GameObject, GameString, "object", "string", kPersons),
+      Row(GameNothing, "setSkill", &SetSkill, GameObject, GameArray, "object", "array", kPersons),
+      Row(GameNothing, "setSkill", &SetSkill, GameObject, GameScalar, "object", "number", kPersons),
       // Players and network identity
       Row(GameBool, "setOwner", &SetOwner, GameObject, GameScalar, "object", "number", kPlayers),
       Row(GameNothing, "selectPlayer", &SelectPlayerOfClient, GameScalar, GameObject, "number", "object", kPlayers),

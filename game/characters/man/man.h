@@ -1727,6 +1727,15 @@ class Man : public Person {
   int32_t unitPosCommanded = static_cast<int32_t>(UnitPosition::Auto);
   int32_t unitPosScripted = static_cast<int32_t>(UnitPosition::Auto);
   int32_t unitPosFSM = static_cast<int32_t>(UnitPosition::Auto);
+  // What scripts set for the character simulation to read: the face
+  // animation's phase, the body's and the hands' (muscle cramp) shake
+  // coefficients, and whether the move timer follows the audio clock from
+  // the reference time (a dedicated server's clock stays at 0).
+  int32_t faceAnimation = 0;
+  float bodyShakeCoef = 0.0f;
+  float handsShakeCoef = 0.0f;
+  bool useAudioTimeForMoves = false;
+  float audioTimeReference = 0.0f;
   // The model's physics geometry (the model keeps it) while a controller
   // exists.
   const zrn::BulletObjectGeometry* controllerGeometry = nullptr;

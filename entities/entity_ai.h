@@ -655,6 +655,9 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   void WakeUp();
   void Stop() { isStopped_ = true; }
   bool IsMoving() const { return !isStopped_; }
+  // Whether its damage leaves the entity able to move (fuel aside); a
+  // vehicle with broken wheels or engine answers false.
+  virtual bool IsAbleToMove() const { return true; }
   // A script's stop ("stop"), saved with the entity.
   bool IsUserStopped() const { return userStopped_; }
   void SetUserStopped(bool stopped) { userStopped_ = stopped; }

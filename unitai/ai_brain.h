@@ -126,6 +126,9 @@ class AIBrain : public PersonBrain {
   bool SetDisabledAIByName(const char* section, bool disabled);
   bool IsLocal() const { return local_; }
   void SetLocal(bool local) { local_ = local; }
+  // The speed a script forces on the unit's moves, m/s; negative for none.
+  float GetForcedSpeed() const { return forcedSpeed_; }
+  void SetForcedSpeed(float speed) { forcedSpeed_ = speed; }
 
   // --- unit position (the person's; 3 "Auto" without one) ---
   int32_t GetUnitPos() const;
@@ -181,6 +184,7 @@ class AIBrain : public PersonBrain {
   ObjectLink vehicle_;
   bool local_ = true;
   int32_t disabledAI_ = 0;
+  float forcedSpeed_ = -1.0f;
   int32_t semaphore_ = kCombatModeYellow;
   std::unique_ptr<FSM> formationFSM_;
   std::unique_ptr<FSM> reactionFSM_;

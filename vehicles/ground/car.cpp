@@ -218,12 +218,13 @@ void Car::SetDriverPhysicsLocal(bool local) {
   if (zrn::BulletVehicleController* const vehicle = Vehicle()) vehicle->SetWheelWakeDisabled(!local);
 }
 
-bool Car::IsImmobile() const {
-  if (allowCrewInImmobile) return false;
+bool Car::IsImmobile() const { return !allowCrewInImmobile && !IsAbleToMove(); }
+
+bool Car::IsAbleToMove() const {
   const CarType& type = Type();
   const auto damage = [this](int32_t hit) { return hit >= 0 ? GetHitPointDamage(hit) : 0.0f; };
-  return std::max(damage(type.hitWheel12), damage(type.hitWheel11)) >= 0.9f ||
-         std::max(damage(type.hitWheel22), damage(type.hitWheel21)) >= 0.9f || damage(type.hitEngine) >= 0.9f;
+  return std::max(damage(type.hitWheel12), damage(type.hitWheel11)) < 0.9f &&
+         std::max(damage(type.hitWheel22), damage(type.hitWheel21)) < 0.9f && damage(type.hitEngine) < 0.9f;
 }
 
 bool Car::CanBeEntered() const { return !IsImmobile() && TankOrCar::CanBeEntered(); }

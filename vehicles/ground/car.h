@@ -145,6 +145,8 @@ class Car : public TankOrCar {
   // A wheel or the engine broken beyond 0.9 (unless the class lets its
   // crew into an immobile vehicle).
   bool IsImmobile() const;
+  // Wheels on both axles and the engine below 0.9 damage.
+  bool IsAbleToMove() const override;
   void OnHitPointDamaged(int32_t hitPoint) override;
   // The body damage stage the wound textures show, then the land vehicle's.
   void Animate(AnimationContext& context, int32_t level, bool shadowPass, Object* parent) override;

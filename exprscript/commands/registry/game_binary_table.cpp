@@ -36,6 +36,7 @@
 #include "exprscript/commands/handlers/vector_operators.h"
 #include "exprscript/commands/handlers/vehicle_creation_commands.h"
 #include "exprscript/commands/handlers/vehicle_lock_commands.h"
+#include "exprscript/commands/handlers/vehicle_movement_commands.h"
 #include "exprscript/commands/handlers/vehicle_state_commands.h"
 #include "exprscript/commands/handlers/weather_commands.h"
 #include "exprscript/commands/handlers/world_object_commands.h"
@@ -303,9 +304,9 @@ std::span<const BinaryOperatorInfo> GameBinaryRows() {
       Row(GameNothing, "keepInIdle", &KeepInIdle, GameObject, GameBool, "object", "bool", kAgents),
       Row(GameNothing, "doNotAlert", &DoNotAlert, GameObject, GameBool, "object", "bool", kAgents),
       Row(GameNothing, "setHideBehind", &SetHideBehind, GameObject, GameArray, "object", "array", kAgents),
-      StandIn<"setAirportSide", Neutral::kNothing>(GameNothing, GameScalar, GameSide, "number", "side", kAgents),
-      StandIn<"landAt", Neutral::kNothing>(GameNothing, GameObject, GameScalar, "object", "number", kAgents),
-      StandIn<"assignToAirport", Neutral::kNothing>(GameNothing, GameObject, GameScalar, "object", "number", kAgents),
+      Row(GameNothing, "setAirportSide", &SetAirportSide, GameScalar, GameSide, "number", "side", kAgents),
+      Row(GameNothing, "landAt", &LandAt, GameObject, GameScalar, "object", "number", kAgents),
+      Row(GameNothing, "assignToAirport", &AssignToAirport, GameObject, GameScalar, "object", "number", kAgents),
       Row(GameNothing, "setTargetCategory", &SetObjectTargetCategory, GameObject, GameString, "object", "string", kAgents),
       Row(GameNothing, "setTargetDistanceLimit", &SetTargetPairDistanceLimit, GameArray, GameScalar, "array", "number", kAgents),
       Row(GameNothing, "setTargetDistanceLimit", &SetTargetDistanceLimitForAll, GameString, GameScalar, "string", "number", kAgents),
@@ -323,7 +324,7 @@ std::span<const BinaryOperatorInfo> GameBinaryRows() {
       Row(GameNothing, "forEachMemberAgent", &ForEachMemberAgent, GameCode, GameTeamMember, "code", "team member", kAgents, 6, "Agents"),
       Row(GameNothing, "setCombatMode", &SetMemberCombatMode, GameTeamMember, GameString, "team member", "string", kAgents, 6, "Agents"),
       // Vehicles and crew
-      StandIn<"flyInHeight", Neutral::kNothing>(GameNothing, GameObject, GameScalar, "object", "number", kVehicles),
+      Row(GameNothing, "flyInHeight", &FlyInHeight, GameObject, GameScalar, "object", "number", kVehicles),
       Row(GameBool, "in", &IsIn, GameObject, GameObject, "object", "object", kVehicles),
       Row(GameNothing, "lock", &LockByFlag, GameObject, GameBool, "object", "bool", kVehicles),
       Row(GameNothing, "lock", &LockByNumber, GameObject, GameScalar, "object", "number", kVehicles),
@@ -343,13 +344,13 @@ std::span<const BinaryOperatorInfo> GameBinaryRows() {
       Row(GameObject, "createVehicle", &CreateVehicleAt, GameString, GameArray, "string", "array", kVehicles),
       Row(GameNothing, "engineOn", &EngineOnOrOff, GameObject, GameBool, "object", "bool", kVehicles),
       Row(GameNothing, "setVehiclePosition", &SetVehiclePosition, GameObject, GameArray, "object", "array", kVehicles),
-      StandIn<"setVehicleVarName", Neutral::kNothing>(GameNothing, GameObject, GameString, "object", "string", kVehicles),
+      Row(GameNothing, "setVehicleVarName", &SetVehicleVarName, GameObject, GameString, "object", "string", kVehicles),
       Row(GameNothing, "setVehicleArmor", &SetVehicleArmor, GameObject, GameScalar, "object", "number", kVehicles),
       Row(GameNothing, "setVehicleLock", &SetVehicleLock, GameObject, GameString, "object", "string", kVehicles),
       Row(GameObject, "createVehicleLocal", &CreateVehicleLocal, GameString, GameArray, "string", "array", kVehicles),
       Row(GameNothing, "limitSpeed", &LimitSpeed, GameObject, GameScalar, "object", "number", kVehicles),
       Row(GameScalar, "emptyPositions", &EmptyPositions, GameObject, GameString, "object", "string", kVehicles),
-      StandIn<"forceSpeed", Neutral::kNothing>(GameNothing, GameObject, GameScalar, "object", "number", kVehicles),
+      Row(GameNothing, "forceSpeed", &ForceSpeed, GameObject, GameScalar, "object", "number", kVehicles),
       Row(GameNothing, "enableSimulation", &EnableSimulation, GameObject, GameBool, "object", "bool", kVehicles),
       Row(GameNothing, "lockDriver", &LockDriver, GameObject, GameBool, "object", "bool", kVehicles),
       Row(GameNothing, "lockTurret", &LockTurret, GameObject, GameArray, "object", "array", kVehicles),

@@ -1,40 +1,41 @@
-#include "exprscript/commands/handlers/person_state_commands.h"
 #include "exprscript/commands/handlers/ai_team_commands.h"
+#include "exprscript/commands/handlers/car_fluid_commands.h"
 #include "exprscript/commands/handlers/chat_radio_commands.h"
 #include "exprscript/commands/handlers/cinema_border_command.h"
-#include "exprscript/commands/handlers/event_handler_commands.h"
-#include "exprscript/commands/handlers/car_fluid_commands.h"
 #include "exprscript/commands/handlers/config_commands.h"
-#include "exprscript/commands/handlers/player_identity_commands.h"
 #include "exprscript/commands/handlers/crew_commands.h"
 #include "exprscript/commands/handlers/diagnostics_commands.h"
+#include "exprscript/commands/handlers/event_handler_commands.h"
 #include "exprscript/commands/handlers/fsm_commands.h"
+#include "exprscript/commands/handlers/input_commands.h"
 #include "exprscript/commands/handlers/inventory_move_commands.h"
+#include "exprscript/commands/handlers/inventory_query_commands.h"
 #include "exprscript/commands/handlers/line_script.h"
 #include "exprscript/commands/handlers/magazine_commands.h"
-#include "exprscript/commands/handlers/weapon_inventory_commands.h"
-#include "exprscript/commands/handlers/weapon_state_commands.h"
-#include "exprscript/commands/handlers/sound_commands.h"
 #include "exprscript/commands/handlers/marker_commands.h"
 #include "exprscript/commands/handlers/mission_commands.h"
-#include "exprscript/commands/handlers/person_move_commands.h"
-#include "exprscript/commands/handlers/player_handler_slots.h"
 #include "exprscript/commands/handlers/namespace_commands.h"
+#include "exprscript/commands/handlers/near_queries.h"
+#include "exprscript/commands/handlers/object_geometry.h"
+#include "exprscript/commands/handlers/person_move_commands.h"
+#include "exprscript/commands/handlers/person_state_commands.h"
+#include "exprscript/commands/handlers/player_handler_slots.h"
+#include "exprscript/commands/handlers/player_identity_commands.h"
 #include "exprscript/commands/handlers/quillon_calls.h"
 #include "exprscript/commands/handlers/script_commands.h"
 #include "exprscript/commands/handlers/side_commands.h"
 #include "exprscript/commands/handlers/sleep_commands.h"
+#include "exprscript/commands/handlers/sound_commands.h"
 #include "exprscript/commands/handlers/spawn_point_commands.h"
 #include "exprscript/commands/handlers/storage_commands.h"
 #include "exprscript/commands/handlers/string_commands.h"
 #include "exprscript/commands/handlers/system_commands.h"
-#include "exprscript/commands/handlers/weather_commands.h"
-#include "exprscript/commands/handlers/input_commands.h"
-#include "exprscript/commands/handlers/inventory_query_commands.h"
-#include "exprscript/commands/handlers/world_object_commands.h"
 #include "exprscript/commands/handlers/time_commands.h"
-#include "exprscript/commands/handlers/object_geometry.h"
-#include "exprscript/commands/handlers/near_queries.h"
+#include "exprscript/commands/handlers/vehicle_movement_commands.h"
+#include "exprscript/commands/handlers/weapon_inventory_commands.h"
+#include "exprscript/commands/handlers/weapon_state_commands.h"
+#include "exprscript/commands/handlers/weather_commands.h"
+#include "exprscript/commands/handlers/world_object_commands.h"
 #include "effects/particles/particle_commands.h"
 #include "exprscript/commands/handlers/line_queries.h"
 #include "exprscript/commands/handlers/object_placement.h"
@@ -329,7 +330,7 @@ std::span<const UnaryOperatorInfo> GameUnaryRows() {
       Row(GameObject, "createAgent", &CreateAgent, GameArray, "array", unary::kAiAgentsAndTeams),
       Row(GameBool, "checkAIFeature", &CheckAIFeature, GameString, "string", unary::kAiAgentsAndTeams),
       Row(GameString, "faction", &FactionOf, GameObject, "object", unary::kAiAgentsAndTeams),
-      StandIn<"airportSide", Neutral::kNothing>(GameNothing, GameScalar, "number", unary::kAiAgentsAndTeams),
+      Row(GameNothing, "airportSide", &AirportSide, GameScalar, "number", unary::kAiAgentsAndTeams),
       Row(GameTeamMember, "teamMember", &TeamMemberOf, GameObject, "object", unary::kAiAgentsAndTeams, "Agents"),
       Row(GameObject, "agent", &AgentPerson, GameTeamMember, "team member", unary::kAiAgentsAndTeams, "Agents"),
       Row(GameArray, "members", &TeamMembers, GameTeamMember, "team member", unary::kAiAgentsAndTeams, "Agents"),
@@ -363,13 +364,13 @@ std::span<const UnaryOperatorInfo> GameUnaryRows() {
       Row(GameBool, "simulationEnabled", &SimulationEnabled, GameObject, "object", unary::kVehiclesAndCrew),
       Row(GameNothing, "moveOut", &MoveOut, GameObject, "object", unary::kVehiclesAndCrew),
       Row(GameBool, "lockedDriver", &LockedDriver, GameObject, "object", unary::kVehiclesAndCrew),
-      StandIn<"isAutoHoverOn", Neutral::kFalse>(GameBool, GameObject, "object", unary::kVehiclesAndCrew),
+      Row(GameBool, "isAutoHoverOn", &IsAutoHoverOn, GameObject, "object", unary::kVehiclesAndCrew),
       Row(GameBool, "isCopilotEnabled", &IsCopilotEnabled, GameObject, "object", unary::kVehiclesAndCrew),
       // Persons
       Row(GameBool, "isUnconscious", &IsUnconscious, GameObject, "object", unary::kPersons),
       Row(GameArray, "eyePos", &EyePosOf, GameObject, "object", unary::kPersons),
       Row(GameArray, "eyeDirection", &EyeDirectionOf, GameObject, "object", unary::kPersons),
-      StandIn<"canMove", Neutral::kFalse>(GameBool, GameObject, "object", unary::kPersons),
+      Row(GameBool, "canMove", &CanMove, GameObject, "object", unary::kPersons),
       Row(GameBool, "canStand", &CanStand, GameObject, "object", unary::kPersons),
       Row(GameScalar, "handsHit", &HandsHit, GameObject, "object", unary::kPersons),
       Row(GameBool, "stopped", &IsStopped, GameObject, "object", unary::kPersons),

@@ -398,7 +398,7 @@ GameValue KeepInIdle(GameState* state, const GameValue& unit, const GameValue& f
 
 GameValue SetHideBehind(GameState* state, const GameValue& unit, const GameValue& record) {
   EntityAI* const entity = GameValueToWorldEntityAI(unit);
-  if (entity == nullptr) return {};
+  if (entity == nullptr || !entity->IsKindOf(NetworkObjectKind::EntityAIFull)) return {};
   const GameArrayType& elements = record.GetArray();
   if (!CheckArraySize(*state, elements, 2)) return {};
   if (elements[0].GetType() == GameObject) {

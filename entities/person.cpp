@@ -494,6 +494,7 @@ void Person::CollisionDamage(Object* source, float speed) {
 void Person::Simulate(float deltaT, int32_t listIndex) {
   if (EntityAI* const item = _itemInHands.Get()) item->Simulate(deltaT, listIndex);
   EntityAIFull::Simulate(deltaT, listIndex);
+  if (_brain != nullptr) _brain->SimulateRadio(deltaT);
 }
 
 // --- weapons ------------------------------------------------------------------------------------

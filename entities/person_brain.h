@@ -32,6 +32,8 @@ class PersonBrain {
   // A loaded "Brain" the person must not keep (of a kind this server does
   // not make).
   virtual bool RefusedOnLoad() const { return false; }
+  // The person's step of its direct speaking channel.
+  virtual void SimulateRadio(float deltaT) {}
 
   // The skill of a kind, 0 "AimingSpeed" to 9 "General"; "General" is
   // `skill`, the value saved and the one the abilities follow. 0 for a

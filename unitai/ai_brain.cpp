@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "app/difficulty.h"
+#include "config/global_config.h"
 #include "config/param_archive.h"
+#include "config/param_file.h"
 #include "config/param_entry.h"
 #include "config/param_entry_ptr.h"
 #include "core/diagnostics.h"
@@ -340,6 +342,26 @@ bool AIBrain::HasVehicleControl() const {
 void AIBrain::SetSpeaker(const RString& voiceType, float speakerPitch) {
   speaker = voiceType;
   pitch = std::isfinite(speakerPitch) ? speakerPitch : 1.0f;
+  radioSpeaker_.reset();
+}
+
+const UnitSpeaker& AIBrain::GetRadioSpeaker() const {
+  if (!radioSpeaker_) radioSpeaker_ = UnitSpeaker{Ref<BasicSpeaker>(new BasicSpeaker(speaker)), pitch};
+  return *radioSpeaker_;
+}
+
+RadioChannel& AIBrain::DirectChannel() {
+  if (!directChannel_) {
+    const ParamEntryPtr channels = GlobalConfig().FindEntry("RadioChannels");
+    directChannel_ = new RadioChannel(RadioChannel::kDirectKind,
+                                      channels ? channels->FindEntry("DirectSpeakingChannel") : ParamEntryPtr());
+  }
+  return *directChannel_;
+}
+
+void AIBrain::SimulateRadio(float deltaT) {
+  // Nobody hears the server: its camera is never near a person.
+  if (directChannel_) directChannel_->Simulate(deltaT, person_);
 }
 
 void AIBrain::ApplyIdentity(const AIUnitInfo& identity) {

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "config/fsm.h"
 #include "core/math/vector3.h"
@@ -18,6 +19,8 @@
 #include "core/time.h"
 #include "entities/person_brain.h"
 #include "objects/object_link.h"
+#include "unitai/radio/basic_speaker.h"
+#include "unitai/radio/radio_channel.h"
 #include "unitai/unit_states.h"
 
 class AIAgent;
@@ -150,6 +153,15 @@ class AIBrain : public PersonBrain {
   void SetSpeaker(const RString& voiceType, float speakerPitch);
   void ApplyIdentity(const AIUnitInfo& identity);
   bool IdentityPending() const { return identityPending_; }
+  // The voice the unit speaks with, made from its speaker on first use.
+  const UnitSpeaker& GetRadioSpeaker() const;
+
+  // --- radio ---
+  // The person's direct speaking channel, made on first use.
+  RadioChannel& DirectChannel();
+  // The same when it was made; null before.
+  RadioChannel* FindDirectChannel() const { return directChannel_.Get(); }
+  void SimulateRadio(float deltaT) override;
 
   // --- state machines ---
   FSM* GetFormationFSM() const { return formationFSM_.get(); }
@@ -201,4 +213,6 @@ class AIBrain : public PersonBrain {
   int32_t housePos_ = -1;
   bool identityPending_ = true;
   bool refusedOnLoad_ = false;
+  mutable std::optional<UnitSpeaker> radioSpeaker_;
+  Ref<RadioChannel> directChannel_;
 };

@@ -9,6 +9,7 @@
 #include "banks/streams/load_save_error.h"
 
 class ParamArchive;
+class RadioChannel;
 class Transport;
 
 class VehicleRadioChannel {
@@ -16,6 +17,8 @@ class VehicleRadioChannel {
   virtual ~VehicleRadioChannel() = default;
   virtual void Simulate(float deltaT) = 0;
   virtual LSError Serialize(ParamArchive& archive) = 0;
+  // The radio layer's channel behind this one.
+  virtual RadioChannel* Channel() { return nullptr; }
 };
 
 class VehicleRadio {
@@ -25,7 +28,8 @@ class VehicleRadio {
   virtual std::unique_ptr<VehicleRadioChannel> MakeChannel(Transport& vehicle);
 };
 
-// The installed answer, or the null radio; never null.
-VehicleRadio& CurrentVehicleRadio();
+// The installed answer, or the null radio; never null. (Named with "class"
+// because a script command of the same name may be declared beside.)
+class VehicleRadio& CurrentVehicleRadio();
 // Installs one (null: the null radio again) and returns the previous.
-VehicleRadio* InstallVehicleRadio(VehicleRadio* radio);
+class VehicleRadio* InstallVehicleRadio(class VehicleRadio* radio);

@@ -8,28 +8,11 @@
 // type no factory knows fails the load.
 
 #include <cstdint>
-#include <functional>
-#include <string>
 #include <vector>
 
 #include "config/serialize_class.h"
 #include "core/ref_count.h"
-
-class RadioMessage : public RefCount, public SerializeClass {
- public:
-  ~RadioMessage() override = default;
-  // The name the factory is registered under, saved as "type".
-  virtual const char* TypeName() const = 0;
-  // "type"; a kind's own members follow in its override.
-  LSError Serialize(ParamArchive& archive) override;
-
-  // A new message of the registered type; null for any other name.
-  static Ref<RadioMessage> Create(const char* typeName);
-};
-
-using RadioMessageFactory = std::function<Ref<RadioMessage>()>;
-// Registers (an empty factory removes) the type's factory.
-void RegisterRadioMessageType(const std::string& typeName, RadioMessageFactory factory);
+#include "unitai/radio/radio_message.h"
 
 class WorldRadioChannel final : public SerializeClass {
  public:

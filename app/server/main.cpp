@@ -262,6 +262,8 @@
 #include "world/world_link/world_mission_host.h"
 #include "unitai/ai_agent.h"
 #include "unitai/ai_brain.h"
+#include "unitai/radio/radio_message_text.h"
+#include "unitai/radio/vehicle_channel.h"
 #include "unitai/unit_crew_brains.h"
 #include "world/world_input_steppable.h"
 #include "world/world_object_actions.h"
@@ -491,12 +493,32 @@ class ServerVehiclePlayerLines final : public VehiclePlayerLines {
   }
 };
 
-// The radio's crewed vehicle of a unit: the one it sits in.
+// The radio's crewed vehicle of a unit: the one it sits in. A person's
+// direct speech and a vehicle's radio go on their own channels.
 class VehicleScriptRadio final : public ScriptRadio {
  public:
   EntityAI* VehicleOf(EntityAI& unit) override {
     if (!unit.IsKindOf(NetworkObjectKind::Person)) return nullptr;
     return SeatedVehicleOf(static_cast<const Person&>(unit));
+  }
+  void EnqueueVehicle(EntityAI& vehicle, const ScriptRadioMessage& message) override {
+    if (!vehicle.IsKindOf(NetworkObjectKind::Transport)) return;
+    VehicleRadioChannel* const radio = static_cast<Transport&>(vehicle).Radio();
+    if (RadioChannel* const channel = radio != nullptr ? radio->Channel() : nullptr)
+      channel->EnqueueMessage(TextMessage(message));
+  }
+  void EnqueueDirect(EntityAI& person, const ScriptRadioMessage& message) override {
+    if (!person.IsKindOf(NetworkObjectKind::Person)) return;
+    if (AIBrain* const unit = UnitOfPerson(static_cast<Person&>(person)))
+      unit->DirectChannel().EnqueueMessage(TextMessage(message));
+  }
+
+ private:
+  static Ref<RadioMessage> TextMessage(const ScriptRadioMessage& message) {
+    AIBrain* sender = nullptr;
+    if (message.sender != nullptr && message.sender->IsKindOf(NetworkObjectKind::Person))
+      sender = UnitOfPerson(static_cast<Person&>(*message.sender));
+    return Ref<RadioMessage>(new RadioMessageText(message.wave, sender, message.ttl));
   }
 };
 
@@ -1117,6 +1139,11 @@ int main(int argc, char** argv) {
   game::InstallWeaponsScriptPersonInventory();
   static VehicleScriptRadio scriptRadio;
   InstallScriptRadio(&scriptRadio);
+  // Every crewed vehicle has its radio channel; saved messages are made
+  // again by their kind.
+  static UnitVehicleRadio unitVehicleRadio;
+  InstallVehicleRadio(&unitVehicleRadio);
+  InstallRadioMessageKinds();
   static ServerVehiclePlayerLines vehicleLines;
   InstallVehiclePlayerLines(&vehicleLines);
   // The attachment slots: read from "CfgSlots", named by the types and the

@@ -1,0 +1,218 @@
+// Radio channels: the order messages go out in, their timeouts, the
+// priority a speaker's protocol gives, delivery when nothing is played, a
+// full queue, and the saved queue of a vehicle's channel.
+
+#include "unitai/radio/radio_channel.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "banks/streams/input_stream.h"
+#include "banks/streams/output_stream.h"
+#include "config/global_config.h"
+#include "config/param_archive.h"
+#include "config/param_file.h"
+#include "core/time.h"
+#include "exprscript/game_state.h"
+#include "tests/support/recording_frame_functions.h"
+#include "tests/vehicles/vehicle_fixtures.h"
+#include "unitai/ai_agent.h"
+#include "unitai/radio/radio_message_text.h"
+#include "unitai/radio/vehicle_channel.h"
+
+namespace {
+
+using vehicles_test::VehicleTest;
+
+// What happened to the test's messages, in order.
+std::vector<std::string> gEvents;
+
+class Said final : public RadioMessage {
+ public:
+  Said(std::string name, AIBrain* unit, const char* priorityClass = "Design", float duration = 1.0f,
+       const char* sentence = "")
+      : name_(std::move(name)), unit_(unit), priorityClass_(priorityClass), duration_(duration), sentence_(sentence) {}
+  const char* TypeName() const override { return "TestSaid"; }
+  void OnTransmitted(int32_t kind) override { gEvents.push_back(name_ + " sent on " + std::to_string(kind)); }
+  void Canceled() override { gEvents.push_back(name_ + " canceled"); }
+  float GetDuration() const override { return duration_; }
+  const char* GetPriorityClass() const override { return priorityClass_; }
+  RString PrepareSentence() const override { return sentence_; }
+  AIBrain* GetSender() const override { return unit_; }
+  RString GetSenderName() const override { return unit_ == nullptr ? RString("HQ") : RString(); }
+
+ private:
+  std::string name_;
+  AIBrain* unit_;
+  const char* priorityClass_;
+  float duration_;
+  RString sentence_;
+};
+
+class RadioChannelTest : public VehicleTest {
+ protected:
+  RadioChannelTest() : previousFactory_(InstallPersonBrainFactory(&MakeAgentForPerson)) {
+    UseVehicles(" class Jeep : VehicleBase { scope = 2; transportSoldier = 2; };");
+    entities_test::ParseConfig(
+        GlobalConfig(),
+        "class CfgVoice { class Talker { protocol = \"TestProtocol\"; directories[] = {}; }; };"
+        "class TestProtocol { class Design { priority = 5; timeout = 100; };"
+        "  class Urgent { priority = 7; timeout = 100; }; class Brief { priority = 5; timeout = 2; };"
+        "  class Greeting { versions[] = {\"Only\", \"1\"}; class Only { speech[] = {\"hello\"}; text = \"hi\"; }; }; };"
+        "class RadioChannels { class VehicleChannel { level = 2; pauseAfterWord = 0.1; }; };");
+    GlobalGameTime = Time(10000);
+    gEvents.clear();
+    person_ = MakePerson();
+  }
+  ~RadioChannelTest() override {
+    GlobalConfig().Clear();
+    InstallPersonBrainFactory(previousFactory_);
+  }
+
+  AIBrain& Speaker() {
+    AIBrain& unit = *UnitOfPerson(*person_);
+    unit.SetSpeaker("Talker", 1.0f);
+    return unit;
+  }
+  void Step(RadioChannel& channel, float seconds) {
+    GlobalGameTime += seconds;
+    channel.Simulate(seconds, nullptr);
+  }
+
+  Ref<Person> person_;
+  RadioChannel channel_{RadioChannel::kDirectKind, ParamEntryPtr()};
+
+ private:
+  PersonBrainFactory previousFactory_;
+};
+
+TEST_F(RadioChannelTest, HigherPrioritiesGoFirstAndEqualOnesInTheirOrder) {
+  AIBrain& unit = Speaker();
+  channel_.EnqueueMessage(new Said("first five", &unit));
+  channel_.EnqueueMessage(new Said("second five", &unit));
+  channel_.EnqueueMessage(new Said("seven", &unit, "Urgent"));
+  ASSERT_EQ(channel_.MessageQueue().size(), 3u);
+  EXPECT_EQ(channel_.MessageQueue()[0]->Priority(), 7);
+  for (int i = 0; i < 4; ++i) Step(channel_, 1.0f);
+  EXPECT_EQ(gEvents, (std::vector<std::string>{"seven sent on 5", "first five sent on 5", "second five sent on 5"}));
+}
+
+TEST_F(RadioChannelTest, AMessageThatExpiresBehindALongOneIsCanceledUnsent) {
+  AIBrain& unit = Speaker();
+  channel_.EnqueueMessage(new Said("long", &unit, "Design", 10.0f));
+  Step(channel_, 0.1f);
+  ASSERT_NE(channel_.ActualMessage(), nullptr);
+  channel_.EnqueueMessage(new Said("brief", &unit, "Brief"));
+  for (int i = 0; i < 12; ++i) Step(channel_, 1.0f);
+  EXPECT_EQ(gEvents, (std::vector<std::string>{"long sent on 5", "brief canceled"}));
+  EXPECT_TRUE(channel_.MessageQueue().empty());
+}
+
+TEST_F(RadioChannelTest, WithoutASpeakersProtocolAMessageGetsPriorityZeroAndAThousandSeconds) {
+  AIBrain& silent = *UnitOfPerson(*person_);  // no voice configured for it
+  const Time now = GlobalGameTime;
+  for (AIBrain* unit : {static_cast<AIBrain*>(nullptr), &silent}) {
+    Ref<RadioMessage> message(new Said("plain", unit, "Urgent"));
+    channel_.EnqueueMessage(message);
+    EXPECT_EQ(message->Priority(), 0);
+    EXPECT_FLOAT_EQ(message->Expiry().Diff(now), 1000.0f);
+  }
+}
+
+TEST_F(RadioChannelTest, WithNothingPlayedASentenceIsDeliveredAtTheNextStepAndAPlainMessageAfterItsDuration) {
+  AIBrain& unit = Speaker();
+  channel_.EnqueueMessage(new Said("greeting", &unit, "Design", 5.0f, "Greeting"));
+  channel_.EnqueueMessage(new Said("plain", &unit, "Design", 3.0f));
+  Step(channel_, 0.1f);
+  EXPECT_TRUE(gEvents.empty());
+  Step(channel_, 0.1f);
+  EXPECT_EQ(gEvents, (std::vector<std::string>{"greeting sent on 5"}));
+  Step(channel_, 2.5f);
+  EXPECT_EQ(gEvents.size(), 1u) << "the plain message still lives its duration";
+  Step(channel_, 0.6f);
+  EXPECT_EQ(gEvents.back(), "plain sent on 5");
+
+  // A message whose sender died is dropped unsent.
+  channel_.EnqueueMessage(new Said("last words", &unit, "Design", 5.0f));
+  Step(channel_, 0.1f);
+  unit.SetLifeState(static_cast<int32_t>(LifeState::Dead));
+  Step(channel_, 0.1f);
+  EXPECT_EQ(gEvents.back(), "last words canceled");
+}
+
+TEST_F(RadioChannelTest, AFullQueueCancelsItsOldestLowestMessage) {
+  vorn::test::RecordingFrameFunctions recorded;
+  AIBrain& unit = Speaker();
+  channel_.EnqueueMessage(new Said("urgent", &unit, "Urgent"));
+  for (size_t i = 1; i < RadioChannel::kMaxQueued; ++i) channel_.EnqueueMessage(new Said("low " + std::to_string(i), &unit));
+  EXPECT_EQ(channel_.DroppedForSpace(), 0);
+  channel_.EnqueueMessage(new Said("newest", &unit));
+  EXPECT_EQ(channel_.MessageQueue().size(), RadioChannel::kMaxQueued);
+  EXPECT_EQ(gEvents, (std::vector<std::string>{"low 1 canceled"}));
+  EXPECT_EQ(channel_.DroppedForSpace(), 1);
+  EXPECT_TRUE(recorded.Contains(vorn::test::Slot::LstF, "Radio channel 5 full (64 messages): a message is dropped (1 so far)"));
+}
+
+std::string SaveChannel(VehicleRadioChannel& channel) {
+  ParamArchiveSave archive(1);
+  struct Record final : SerializeClass {
+    explicit Record(VehicleRadioChannel& c) : channel(c) {}
+    LSError Serialize(ParamArchive& ar) override { return channel.Serialize(ar); }
+    VehicleRadioChannel& channel;
+  } record(channel);
+  EXPECT_EQ(archive.SerializeObject("Radio", record, 1), LSOK);
+  QOStrStream out;
+  EXPECT_TRUE(archive.SaveStream(out));
+  return std::string(out.GetData(), out.GetTotal());
+}
+
+LSError LoadChannel(const std::string& text, VehicleRadioChannel& channel) {
+  QIStrStream in(text.data(), static_cast<int32_t>(text.size()));
+  ParamArchiveLoad archive;
+  EXPECT_TRUE(archive.LoadStream(in));
+  struct Record final : SerializeClass {
+    explicit Record(VehicleRadioChannel& c) : channel(c) {}
+    LSError Serialize(ParamArchive& ar) override { return channel.Serialize(ar); }
+    VehicleRadioChannel& channel;
+  } record(channel);
+  for (int32_t pass = 1; pass <= 2; ++pass) {
+    archive.SetPass(pass);
+    if (const LSError error = archive.SerializeObject("Radio", record, 1); error != LSOK) return error;
+  }
+  return LSOK;
+}
+
+TEST_F(RadioChannelTest, AVehicleGetsItsChannelAndKeepsItsQueueOverASave) {
+  UnitVehicleRadio radio;
+  VehicleRadio* const previous = InstallVehicleRadio(&radio);
+  InstallRadioMessageKinds();
+  const Ref<Transport> jeep = MakeVehicle("Jeep");
+  ASSERT_TRUE(jeep);
+  ASSERT_NE(jeep->Radio(), nullptr);
+  RadioChannel& channel = *jeep->Radio()->Channel();
+  EXPECT_EQ(channel.Kind(), RadioChannel::kVehicleKind);
+  EXPECT_EQ(channel.Level(), 2);
+  EXPECT_FLOAT_EQ(channel.Pauses().afterWord, 0.1f);
+  channel.EnqueueMessage(new RadioMessageText("first", nullptr, 4.0f));
+  channel.EnqueueMessage(new RadioMessageText("second", nullptr, 2.0f));
+  jeep->Radio()->Simulate(0.1f);
+  ASSERT_NE(channel.ActualMessage(), nullptr);
+  const std::string saved = SaveChannel(*jeep->Radio());
+
+  const Ref<Transport> other = MakeVehicle("Jeep");
+  ASSERT_EQ(LoadChannel(saved, *other->Radio()), LSOK) << saved;
+  const RadioChannel& loaded = *other->Radio()->Channel();
+  ASSERT_NE(loaded.ActualMessage(), nullptr) << saved;
+  EXPECT_STREQ(loaded.ActualMessage()->GetWave().CStr(), "first");
+  ASSERT_EQ(loaded.MessageQueue().size(), 1u);
+  EXPECT_STREQ(loaded.MessageQueue()[0]->GetWave().CStr(), "second");
+  EXPECT_FLOAT_EQ(loaded.MessageQueue()[0]->GetDuration(), 2.0f);
+  EXPECT_FLOAT_EQ(loaded.MessageQueue()[0]->Expiry().Diff(GlobalGameTime), 1000.0f);
+
+  InstallVehicleRadio(previous);
+  RegisterRadioMessageType(RadioMessageText::kTypeName, nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+#pragma once
+// A radio channel: the messages waiting to be said, highest priority first,
+// and the one being said. Each step it moves on once the message's words
+// (or its duration, when nothing is played) are over: the message is
+// delivered to its receivers, its text goes to the chat and to the other
+// machines, and the next one starts. The server plays no sound, so its
+// words take no time: a message with a sentence is delivered at the next
+// step, one without after its duration.
+//
+// Messages come from scripts, conversations and clients: a queue holds at
+// most kMaxQueued; a message past that pushes out the oldest of the lowest
+// priority, which is cancelled and counted.
+
+#include <cstdint>
+#include <vector>
+
+#include "config/param_entry_ptr.h"
+#include "config/serialize_class.h"
+#include "core/ref_count.h"
+#include "core/strings/rstring.h"
+#include "unitai/radio/radio_message.h"
+#include "unitai/radio/radio_words.h"
+
+class AIBrain;
+class Object;
+
+// What a channel reaches beyond itself: the World's flags, the chat and
+// the other machines. Installed by the composition root; without it no
+// sentence is spoken, nothing is shown and nothing is sent.
+class RadioChannelWorld {
+ public:
+  virtual ~RadioChannelWorld() = default;
+  // The World's "enableSentences".
+  virtual bool SentencesEnabled() const { return false; }
+  // A networked game, where texts are shown even when nobody hears them.
+  virtual bool NetworkGame() const { return false; }
+  // A line of the channel's chat.
+  virtual void AddChatLine(int32_t kind, AIBrain* speaker, const RString& text, bool playerMsg) {}
+  // The text and the words to the other machines on the channel.
+  virtual void SendRadioChat(int32_t kind, AIBrain& speaker, Object* owner, const RString& text,
+                             const RadioWordList& words) {}
+};
+RadioChannelWorld& TheRadioChannelWorld();
+RadioChannelWorld* InstallRadioChannelWorld(RadioChannelWorld* world);
+
+class RadioChannel final : public RefCount, public SerializeClass {
+ public:
+  static constexpr int32_t kGlobalKind = 0;
+  static constexpr int32_t kVehicleKind = 1;
+  static constexpr int32_t kDirectKind = 5;
+  // The longest queue: outside input fills it.
+  static constexpr size_t kMaxQueued = 64;
+
+  // The channel of the kind with the keys of its configuration class
+  // ("RadioChannels" >> ...); a missing class leaves every key at zero.
+  RadioChannel(int32_t kind, const ParamEntryPtr& config);
+
+  int32_t Kind() const { return kind_; }
+  int32_t Level() const { return level_; }
+  const RadioPauses& Pauses() const { return pauses_; }
+  bool IsAudible() const { return audible_; }
+  float PauseTimer() const { return pauseTimer_; }
+  RadioMessage* ActualMessage() const { return actual_.Get(); }
+  const std::vector<Ref<RadioMessage>>& MessageQueue() const { return queue_; }
+  // The messages pushed out of a full queue so far.
+  int64_t DroppedForSpace() const { return droppedForSpace_; }
+
+  // Gives the message its priority and expiry from the speaker's protocol
+  // and queues it behind those of equal or higher priority.
+  void EnqueueMessage(Ref<RadioMessage> message);
+  // One step of the channel for its owner (the person or the vehicle).
+  void Simulate(float deltaT, Object* owner);
+  // A channel that stops being heard cancels what it says.
+  void SetAudible(bool audible);
+  // Delivers the message being said unless delivered, and drops it.
+  void CancelActualMessage();
+  // Puts an undelivered message being said back at the front.
+  void RequeueActualMessage();
+  void InterruptSender(const AIBrain& unit);
+  // The unit says (or says next) a message on this channel.
+  bool IsSenderActive(const AIBrain& unit) const;
+  // Ends the message being said and starts the next.
+  void NextMessage(Object* owner);
+
+  // "audible", "actualMsg", "messageQueue".
+  LSError Serialize(ParamArchive& archive) override;
+
+ private:
+  void Insert(Ref<RadioMessage> message);
+  void Start(Ref<RadioMessage> message, AIBrain* sender, Object* owner, bool silently);
+  void StopWaves() {}
+
+  int32_t kind_;
+  int32_t level_ = 0;
+  RString noise_;
+  RString micOuts_;
+  RadioPauses pauses_;
+  bool sound3D_ = false;
+  bool audible_ = false;
+  float pauseTimer_ = 0.0f;
+  Ref<RadioMessage> actual_;
+  std::vector<Ref<RadioMessage>> queue_;
+  int64_t droppedForSpace_ = 0;
+};
+
+// The channel of higher level, other than `skip`, on which the unit says a
+// message: its person's direct channel and its vehicle's channel.
+RadioChannel* FindSenderChannel(const AIBrain* unit, const RadioChannel* skip);

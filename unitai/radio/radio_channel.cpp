@@ -206,8 +206,8 @@ void RadioChannel::Start(Ref<RadioMessage> message, AIBrain* sender, Object* own
   RadioChannelWorld& world = TheRadioChannelWorld();
   const bool spoken = audible_ && (world.SentencesEnabled() || message->IsConversation());
   const bool shown = spoken || world.NetworkGame();
-  const RString sentenceName = message->PrepareSentence();
-  const SentenceParams params;
+  SentenceParams params;
+  const RString sentenceName = message->PrepareSentence(params);
   const ParamEntryPtr protocol = radio_channel::ProtocolOf(message->GetSpeakingUnit());
   const ParamEntryPtr sentence =
       protocol && !sentenceName.IsEmpty() ? protocol->FindEntry(sentenceName.CStr()) : ParamEntryPtr();

@@ -14,6 +14,7 @@
 #include "core/ref_count.h"
 #include "core/strings/rstring.h"
 #include "core/time.h"
+#include "unitai/radio/radio_words.h"
 
 class AIBrain;
 class ParamArchive;
@@ -34,8 +35,9 @@ class RadioMessage : public RefCount, public SerializeClass {
   // The protocol class its priority and timeout come from.
   virtual const char* GetPriorityClass() const { return "Design"; }
   virtual bool IsConversation() const { return false; }
-  // The sentence of the speaker's protocol; empty for none.
-  virtual RString PrepareSentence() const { return RString(); }
+  // The sentence of the speaker's protocol, empty for none, and the
+  // parameters its %N refer to.
+  virtual RString PrepareSentence(SentenceParams& params) const { return RString(); }
   virtual AIBrain* GetSender() const { return nullptr; }
   virtual AIBrain* GetSpeakingUnit() const { return GetSender(); }
   virtual bool IsBroadcast() const { return true; }

@@ -10,6 +10,7 @@
 #include "entities/person.h"
 #include "objects/object_references.h"
 #include "unitai/ai_brain.h"
+#include "unitai/radio/radio_message_task.h"
 
 namespace radio_message_text {
 namespace {
@@ -54,7 +55,7 @@ RadioMessageText::RadioMessageText(RString wave, AIBrain* sender, float ttl)
       sender_(sender != nullptr ? static_cast<Object*>(sender->GetPerson()) : nullptr),
       ttl_(ttl) {}
 
-RString RadioMessageText::PrepareSentence() const {
+RString RadioMessageText::PrepareSentence(SentenceParams&) const {
   return radio_message_text::IsRadioSound(wave_) ? RString() : wave_;
 }
 
@@ -73,4 +74,9 @@ LSError RadioMessageText::Serialize(ParamArchive& archive) {
 
 void InstallRadioMessageKinds() {
   RegisterRadioMessageType(RadioMessageText::kTypeName, [] { return Ref<RadioMessage>(new RadioMessageText()); });
+  RegisterRadioMessageType(RadioMessageTask::kTypeName, [] { return Ref<RadioMessage>(new RadioMessageTask()); });
+  RegisterRadioMessageType(RadioMessageTaskReceived::kTypeName,
+                           [] { return Ref<RadioMessage>(new RadioMessageTaskReceived()); });
+  RegisterRadioMessageType(RadioMessageTaskResult::kTypeName,
+                           [] { return Ref<RadioMessage>(new RadioMessageTaskResult()); });
 }

@@ -18,7 +18,7 @@ class RadioMessageText final : public RadioMessage {
   float GetDuration() const override { return ttl_; }
   const char* GetPriorityClass() const override { return "Design"; }
   // The wave's name, unless it is a radio sound.
-  RString PrepareSentence() const override;
+  RString PrepareSentence(SentenceParams& params) const override;
   AIBrain* GetSender() const override;
   bool IsBroadcast() const override { return false; }
   RString GetWave() const override { return wave_; }

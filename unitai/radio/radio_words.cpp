@@ -1,10 +1,13 @@
 #include "unitai/radio/radio_words.h"
 
 #include <cctype>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <cwctype>
 #include <string>
 
+#include "banks/stringtable/stringtable_set.h"
 #include "config/param_array.h"
 #include "config/param_entry.h"
 #include "core/diagnostics.h"
@@ -237,6 +240,28 @@ bool SentenceParamTeamMember::GetText(int32_t subtype, RString& out) const {
   const AITeamMember* const member = radio_words::MemberOf(person_.Get());
   out = member == nullptr ? RString() : subtype == 1 ? member->GetCallSignShort() : member->GetCallSign();
   return true;
+}
+
+int32_t ClockHour(const Vector3& position, const Matrix4* listener) {
+  Vector3 local(0.0f, 0.0f, 1.0f);
+  if (listener != nullptr) {
+    Matrix4 inverse;
+    inverse.SetInvertRotation(*listener);
+    local = inverse.TransformPoint(position);
+  }
+  int32_t hour = static_cast<int32_t>(std::lround(std::atan2(local.x, local.z) * 1.9098593f));
+  if (hour < 0) hour += 12;
+  return hour;
+}
+
+void AddClockDirection(SentenceParams& params, const Vector3& position, const Matrix4* listener) {
+  const int32_t hour = ClockHour(position, listener);
+  const int32_t named = hour == 0 ? 12 : hour;
+  char word[8];
+  std::snprintf(word, sizeof word, "at%d", static_cast<int>(named));
+  char key[24];
+  std::snprintf(key, sizeof key, "STR_WORD_AT%d", static_cast<int>(named));
+  params.push_back(Ref<SentenceParam>(new SentenceParamWordText(RString(word), FindLocalizedText(key))));
 }
 
 const char* const* SentenceConditionNames() { return radio_words::kConditionNames; }

@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "config/param_entry_ptr.h"
+#include "core/math/matrix4.h"
+#include "core/math/vector3.h"
 #include "core/links/llink.h"
 #include "core/ref_count.h"
 #include "core/strings/rstring.h"
 #include "objects/object_link.h"
 
-class RadioMessage;
 
 // A channel's silences, in seconds.
 struct RadioPauses {
@@ -95,6 +96,14 @@ class SentenceParamTeamMember final : public SentenceParam {
 
 using SentenceParams = std::vector<Ref<SentenceParam>>;
 
+// The clock hour (0 to 12) of a position seen from the listener's frame
+// (the local player's entity); without a listener every position is
+// straight ahead, 12.
+int32_t ClockHour(const Vector3& position, const Matrix4* listener);
+// Appends the clock word of that hour ("at12", "at1" ... "at11", "at12")
+// with its localized text.
+void AddClockDirection(SentenceParams& params, const Vector3& position, const Matrix4* listener);
+
 // The condition variables weight expressions may name, and the values
 // every message gives them.
 inline constexpr int kSentenceConditionCount = 11;
@@ -110,6 +119,7 @@ const float* SentenceConditionValues();
 // name.
 inline constexpr int kMaxSentenceVariants = 256;
 inline constexpr int kMaxSentenceHops = 8;
+class RadioMessage;
 ParamEntryPtr SelectSentenceVariant(const RadioMessage& message, const ParamEntryPtr& sentence,
                                     const ParamEntryPtr& protocol, float r);
 

@@ -19,6 +19,7 @@
 #include "tests/support/recording_frame_functions.h"
 #include "tests/vehicles/vehicle_fixtures.h"
 #include "unitai/ai_agent.h"
+#include "unitai/radio/radio_message_task.h"
 #include "unitai/radio/radio_message_text.h"
 #include "unitai/radio/vehicle_channel.h"
 
@@ -39,7 +40,7 @@ class Said final : public RadioMessage {
   void Canceled() override { gEvents.push_back(name_ + " canceled"); }
   float GetDuration() const override { return duration_; }
   const char* GetPriorityClass() const override { return priorityClass_; }
-  RString PrepareSentence() const override { return sentence_; }
+  RString PrepareSentence(SentenceParams&) const override { return sentence_; }
   AIBrain* GetSender() const override { return unit_; }
   RString GetSenderName() const override { return unit_ == nullptr ? RString("HQ") : RString(); }
 
@@ -61,7 +62,9 @@ class RadioChannelTest : public VehicleTest {
         "class TestProtocol { class Design { priority = 5; timeout = 100; };"
         "  class Urgent { priority = 7; timeout = 100; }; class Brief { priority = 5; timeout = 2; };"
         "  class Greeting { versions[] = {\"Only\", \"1\"}; class Only { speech[] = {\"hello\"}; text = \"hi\"; }; }; };"
-        "class RadioChannels { class VehicleChannel { level = 2; pauseAfterWord = 0.1; }; };");
+        "class RadioChannels { class VehicleChannel { level = 2; pauseAfterWord = 0.1; }; };"
+        "class CfgTasks { class Move { name = \"Move\"; fsm = \"\"; condition = \"\"; description = \"\";"
+        "  destination = \"\"; resources[] = {}; SendTask = \"Order\"; Done = \"Finished\"; }; };");
     GlobalGameTime = Time(10000);
     gEvents.clear();
     person_ = MakePerson();
@@ -153,6 +156,64 @@ TEST_F(RadioChannelTest, AFullQueueCancelsItsOldestLowestMessage) {
   EXPECT_EQ(gEvents, (std::vector<std::string>{"low 1 canceled"}));
   EXPECT_EQ(channel_.DroppedForSpace(), 1);
   EXPECT_TRUE(recorded.Contains(vorn::test::Slot::LstF, "Radio channel 5 full (64 messages): a message is dropped (1 so far)"));
+}
+
+// A task said over the radio reaches its receiver when said, and the
+// receiver's report changes the task's state.
+TEST_F(RadioChannelTest, TaskMessagesHandTheTaskOverAndReportItsResult) {
+  AIBrain& sender = Speaker();
+  const Ref<Person> other = MakePerson();
+  AIAgent& receiver = *UnitOfPerson(*other)->GetAgent();
+  AIAgent& from = *sender.GetAgent();
+  const Ref<AITask> task(new AITask(&receiver, &from, nullptr, AITaskTypeBank::Find("Move"), nullptr, 1.0f));
+  const Ref<RadioMessageTask> order(new RadioMessageTask(task));
+  SentenceParams params;
+  EXPECT_STREQ(order->PrepareSentence(params).CStr(), "Order");
+  EXPECT_EQ(params.size(), 1u);
+  EXPECT_EQ(order->GetSender(), &sender);
+  EXPECT_STREQ(order->GetPriorityClass(), "NormalCommand");
+  channel_.EnqueueMessage(order);
+  Step(channel_, 0.1f);
+  Step(channel_, 1.1f);
+  ASSERT_EQ(receiver.Tasks().size(), 1u);
+  EXPECT_EQ(receiver.Tasks()[0].Get(), task.Get());
+
+  const Ref<RadioMessageTaskResult> report(new RadioMessageTaskResult(task, TSSucceeded, GameValue(), "Done"));
+  SentenceParams reportParams;
+  EXPECT_STREQ(report->PrepareSentence(reportParams).CStr(), "Finished");
+  EXPECT_EQ(report->GetSender(), UnitOfPerson(*other));
+  report->OnTransmitted(RadioChannel::kDirectKind);
+  EXPECT_EQ(task->GetState(), TSSucceeded);
+
+  // Saved and loaded, the report keeps its state and sentence.
+  InstallRadioMessageKinds();
+  ParamArchiveSave save(1);
+  Ref<RadioMessage> held(report.Get());
+  struct Record final : SerializeClass {
+    explicit Record(Ref<RadioMessage>& m) : message(m) {}
+    LSError Serialize(ParamArchive& ar) override { return SerializeRadioMessage(ar, message); }
+    Ref<RadioMessage>& message;
+  } record(held);
+  ASSERT_EQ(save.SerializeObject("msg", record, 1), LSOK);
+  QOStrStream out;
+  ASSERT_TRUE(save.SaveStream(out));
+  const std::string text(out.GetData(), out.GetTotal());
+  EXPECT_NE(text.find("type=\"TASK RESULT\""), std::string::npos) << text;
+  EXPECT_NE(text.find("state=\"Succeeded\""), std::string::npos) << text;
+  QIStrStream in(text.data(), static_cast<int32_t>(text.size()));
+  ParamArchiveLoad load;
+  ASSERT_TRUE(load.LoadStream(in));
+  Ref<RadioMessage> loaded;
+  Record loadedRecord(loaded);
+  load.SetPass(1);
+  ASSERT_EQ(load.SerializeObject("msg", loadedRecord, 1), LSOK);
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_STREQ(loaded->TypeName(), "TASK RESULT");
+  EXPECT_STREQ(loaded->GetPriorityClass(), "Completition");
+  for (const char* kind : {"TEXT", "TASK", "TASK RECEIVED", "TASK RESULT"}) {
+    EXPECT_NE(RadioMessage::Create(kind), nullptr) << kind;
+    RegisterRadioMessageType(kind, nullptr);
+  }
 }
 
 std::string SaveChannel(VehicleRadioChannel& channel) {

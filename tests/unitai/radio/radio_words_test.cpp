@@ -115,6 +115,34 @@ TEST_F(RadioWordsTest, ASentencesWordsTakeItsParametersAndEndWithTheMark) {
   EXPECT_EQ(std::string(FormatSentenceText(longText.c_str(), two).CStr()).size(), 2047u);
 }
 
+TEST(RadioClockTest, APositionIsNamedByItsHourSeenFromTheListener) {
+  Matrix4 listener;
+  listener.orientation.SetIdentity();
+  listener.position = Vector3(100.0f, 0.0f, 100.0f);
+  struct Case {
+    Vector3 at;
+    int32_t hour;
+  } const cases[] = {
+      {{100.0f, 0.0f, 150.0f}, 12},  // ahead: atan2 0 gives 0, named "at12"
+      {{150.0f, 0.0f, 100.0f}, 3},
+      {{100.0f, 0.0f, 50.0f}, 6},  // behind
+      {{50.0f, 0.0f, 100.0f}, 9},
+  };
+  for (const Case& c : cases) {
+    SentenceParams params;
+    AddClockDirection(params, c.at, &listener);
+    RadioWordList words;
+    params[0]->AddSpeech(words, RadioPauses{}, 1);
+    EXPECT_EQ(words.Words()[0].word.CStr(), "at" + std::to_string(c.hour)) << c.hour;
+  }
+  // Without a local player every position is ahead.
+  SentenceParams params;
+  AddClockDirection(params, Vector3(100.0f, 0.0f, 50.0f), nullptr);
+  RadioWordList words;
+  params[0]->AddSpeech(words, RadioPauses{}, 1);
+  EXPECT_STREQ(words.Words()[0].word.CStr(), "at12");
+}
+
 TEST_F(RadioWordsTest, AMissingVoiceFallsBackToTheDefaultThenTheFirst) {
   Use("class CfgVoice { default = \"Plain\"; voices[] = {\"First\"};"
       " class Plain { protocol = \"Protocol\"; directories[] = {\"plain\\\", \"\\abs\\\"}; };"

@@ -7,12 +7,15 @@
 #include "ai/behaviours/ambient_life_behaviour_hl.h"
 #include "ai/behaviours/ambient_life_calm_behaviour.h"
 #include "ai/behaviours/ambient_life_group.h"
+#include "ai/behaviours/fireplace_behaviour.h"
 #include "ai/behaviours/flee_from_targets_behaviour.h"
 #include "ai/behaviours/go_to_target_behaviour.h"
 #include "ai/behaviours/graze_behaviour.h"
 #include "ai/behaviours/graze_rest_behaviour.h"
+#include "ai/behaviours/hunt_behaviour.h"
 #include "ai/behaviours/idle_behaviour.h"
 #include "ai/behaviours/predator_behaviour_hl.h"
+#include "ai/behaviours/siege_behaviour.h"
 #include "ai/behaviours/threat_behaviours.h"
 #include "ai/behaviours/wild_herbivore_behaviour_hl.h"
 #include "ai/behaviours/wild_herbivores_group.h"
@@ -52,7 +55,10 @@ bool RegisterBuiltAIClass(AIWorld& world, AiRegistry registry, std::string_view 
              ai_built_classes::RegisterIfNamed(world.Behaviours(), AIBehaviourGraze::FactoryEntry(), name) ||
              ai_built_classes::RegisterIfNamed(world.Behaviours(), AIBehaviourFleeFromTargets::FactoryEntry(), name) ||
              ai_built_classes::RegisterIfNamed(world.Behaviours(), AIBehaviourNonSpecificThreat::FactoryEntry(), name) ||
-             ai_built_classes::RegisterIfNamed(world.Behaviours(), AIBehaviourSpecificThreat::FactoryEntry(), name);
+             ai_built_classes::RegisterIfNamed(world.Behaviours(), AIBehaviourSpecificThreat::FactoryEntry(), name) ||
+             ai_built_classes::RegisterIfNamed(world.Behaviours(), AIBehaviourHunt::FactoryEntry(), name) ||
+             ai_built_classes::RegisterIfNamed(world.Behaviours(), AIBehaviourSiege::FactoryEntry(), name) ||
+             ai_built_classes::RegisterIfNamed(world.Behaviours(), AIBehaviourFireplace::FactoryEntry(), name);
     case AiRegistry::kHighLevelBehaviour:
       return ai_built_classes::RegisterIfNamed(world.HighLevelBehaviours(), AIBehaviourHLZombie::FactoryEntry(), name) ||
              ai_built_classes::RegisterIfNamed(world.HighLevelBehaviours(), AIBehaviourHLAmbientLife::FactoryEntry(),

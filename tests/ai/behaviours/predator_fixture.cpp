@@ -7,7 +7,7 @@
 namespace predator_test {
 
 PredatorBehaviourTest::PredatorBehaviourTest() {
-  for (const char* behaviour : {"Idle", "GoToTarget"}) {
+  for (const char* behaviour : {"Idle", "GoToTarget", "Hunt", "Siege", "Fireplace"}) {
     world_->RegisterType(AiRegistry::kBehaviour, behaviour);
   }
   world_->RegisterType(AiRegistry::kHighLevelBehaviour, "Predator");
@@ -23,9 +23,9 @@ zrn::AIAgentTemplate& PredatorBehaviourTest::WolfTemplate(const WolfLines& lines
       " class SlotAttracted { class BehaviourGoToTarget {}; };"
       " class SlotScared { class BehaviourGoToTarget {}; };"
       " class SlotEating { class BehaviourIdle {}; };"
-      " class SlotHunting { class BehaviourIdle { " + lines.hunt + " }; };"
-      " class SlotSiege { class BehaviourIdle { " + lines.siege + " }; };"
-      " class SlotFireplace { class BehaviourIdle { " + lines.fireplace + " }; };\n"
+      " class SlotHunting { class BehaviourHunt { " + lines.hunt + " }; };"
+      " class SlotSiege { class BehaviourSiege { " + lines.siege + " }; };"
+      " class SlotFireplace { class BehaviourFireplace { " + lines.fireplace + " }; };\n"
       " class AlertSystem { class Calm { maxAlertValue = 10; dropSpeed = 100; dropDelay = 0; };"
       " class Alerted { maxAlertValue = 20; dropSpeed = 100; dropDelay = 0; };"
       " class AlertedExtra { maxAlertValue = 30; dropSpeed = 100; dropDelay = 0; }; };\n"

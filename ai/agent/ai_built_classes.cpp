@@ -15,6 +15,7 @@
 #include "ai/behaviours/hunt_behaviour.h"
 #include "ai/behaviours/idle_behaviour.h"
 #include "ai/behaviours/predator_behaviour_hl.h"
+#include "ai/behaviours/predators_group.h"
 #include "ai/behaviours/siege_behaviour.h"
 #include "ai/behaviours/threat_behaviours.h"
 #include "ai/behaviours/wild_herbivore_behaviour_hl.h"
@@ -69,7 +70,8 @@ bool RegisterBuiltAIClass(AIWorld& world, AiRegistry registry, std::string_view 
     case AiRegistry::kGroupBehaviour:
       return ai_built_classes::RegisterIfNamed(world.GroupBehaviours(), BehaviourGroupAmbientLife::FactoryEntry(), name) ||
              ai_built_classes::RegisterIfNamed(world.GroupBehaviours(), BehaviourGroupWildHerbivores::FactoryEntry(),
-                                               name);
+                                               name) ||
+             ai_built_classes::RegisterIfNamed(world.GroupBehaviours(), BehaviourGroupPredators::FactoryEntry(), name);
   }
   return false;
 }

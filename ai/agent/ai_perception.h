@@ -56,6 +56,18 @@ class AIPerception {
   virtual bool IsManOrCreature(const ::Entity& entity) const { return IsPerson(entity); }
   // The point others aim at (a person's chest); its own place by default.
   virtual Vector3 AimPosition(const ::Entity& entity) const { return Position(entity); }
+  // A burning or unlit fire of the static world ("Fireplace"); none until
+  // the world answers.
+  virtual bool IsFireplace(const ::Entity&) const { return false; }
+  // A person's body that is to be hidden (eaten): no carcass any more.
+  virtual bool BodyHidden(const ::Entity&) const { return false; }
+
+  // What the packs do to the world: hide an eaten body, and kill their
+  // prey by a hit of the given strength from the source while far from
+  // every player (the prey then simulated in full again). Nothing until the
+  // world answers.
+  virtual void HideBody(::Entity&) const {}
+  virtual void KillFarFromPlayers(::Entity&, float, ::Entity*) const {}
   virtual bool InVehicle(const ::Entity&) const { return false; }
   virtual bool IsPlayingPlayerBody(const ::Entity&) const { return false; }
   virtual bool ServerRunning() const { return false; }

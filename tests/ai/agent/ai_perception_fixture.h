@@ -27,12 +27,16 @@ struct FakeBody {
   bool destroyed = false;
   bool free = true;
   bool person = false;
+  // A light AI creature: bitten like a person, no person to the senses.
+  bool creature = false;
+  bool fireplace = false;
   bool inVehicle = false;
   bool player = false;
   float boosts = 0.0f;
   float continuousNoise = 0.0f;
   zrn::AIStance stance = zrn::AIStance::kStand;
   float own = 0.0f;
+  bool hidden = false;
 };
 
 class FakePerception final : public zrn::AIPerception, public zrn::AITargetLooks {
@@ -53,6 +57,11 @@ class FakePerception final : public zrn::AIPerception, public zrn::AITargetLooks
   bool IsMarkedDestroyed(const ::Entity& e) const override { return Body(e).destroyed; }
   bool IsFree(const ::Entity& e) const override { return Body(e).free; }
   bool IsPerson(const ::Entity& e) const override { return Body(e).person; }
+  bool IsManOrCreature(const ::Entity& e) const override { return Body(e).person || Body(e).creature; }
+  bool IsFireplace(const ::Entity& e) const override { return Body(e).fireplace; }
+  bool BodyHidden(const ::Entity& e) const override { return Body(e).hidden; }
+  void HideBody(::Entity& e) const override { Body(e).hidden = true; }
+  void KillFarFromPlayers(::Entity& e, float, ::Entity*) const override { Body(e).dead = true; }
   bool InVehicle(const ::Entity& e) const override { return Body(e).inVehicle; }
   bool IsPlayingPlayerBody(const ::Entity& e) const override { return Body(e).player; }
   bool ServerRunning() const override { return true; }

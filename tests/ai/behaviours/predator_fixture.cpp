@@ -11,6 +11,7 @@ PredatorBehaviourTest::PredatorBehaviourTest() {
     world_->RegisterType(AiRegistry::kBehaviour, behaviour);
   }
   world_->RegisterType(AiRegistry::kHighLevelBehaviour, "Predator");
+  world_->RegisterType(AiRegistry::kGroupBehaviour, "Predators");
 }
 
 zrn::AIAgentTemplate& PredatorBehaviourTest::WolfTemplate(const WolfLines& lines) {
@@ -56,6 +57,61 @@ zrn::AIAgent& PredatorBehaviourTest::Wolf(zrn::AIAgentTemplate& agentTemplate, c
   noise.strength = 1.0f;
   wolf.TargetSystem()->AddNoise(noise, &person);
   return person;
+}
+
+void PredatorBehaviourTest::LoadPackTemplates(const std::string& packLines, const std::string& more) {
+  const std::string text = std::string("class AIParams { class AgentTeams {"
+                           " TeamList[] = {\"Infected\", \"Animals\", \"Players\"};"
+                           " class Infected { friends[] = {\"Infected\"}; };"
+                           " class Animals { friends[] = {\"Animals\"}; }; }; };") +
+                           "\nclass GroupBehaviourTemplates {\n class Pack { type = \"Predators\"; " + packLines +
+                           " class LifeCycleDayTime { class Activity1 { endTimeMin = 24; endTimeMax = 24;"
+                           " zoneType = \"Rest\"; }; }; };\n" + more + "\n};\n";
+  const std::string path = dir_.Write("packs" + std::to_string(parsed_++) + ".cpp", text).string();
+  auto& config = *configs_.emplace_back(std::make_unique<ParamFile>());
+  ASSERT_EQ(config.Parse(path.c_str()), LSOK);
+  world_->LoadAIParams(config);
+}
+
+zrn::BehaviourGroupPredators& PredatorBehaviourTest::Pack(size_t wolves, const Vector3& at, const char* templateName) {
+  if (packWolf_ == nullptr) packWolf_ = &WolfTemplate();
+  zrn::AIGroup& group = world_->CreateGroupOfTemplate(zrn::AINameId(templateName));
+  auto* const pack = dynamic_cast<zrn::BehaviourGroupPredators*>(group.Behaviour());
+  EXPECT_NE(pack, nullptr) << templateName;
+  Ref<Territory> territory(new Territory);
+  for (const Vector3& centre : {at, at + Vector3(300, 0, 0)}) {
+    Ref<Territory::Zone> zone(new Territory::Zone);
+    zone->kindId = zrn::AINameId("Rest");
+    zone->centre = centre;
+    zone->radius = 30.0f;
+    territory->zones.push_back(zone);
+  }
+  pack->SetTerritory(territory);
+  for (size_t i = 0; i < wolves; ++i) {
+    zombie_behaviour_test::InfectedStandIn& standIn =
+        *standIns_.emplace_back(std::make_unique<zombie_behaviour_test::InfectedStandIn>());
+    standIn.position = at + Vector3(3.0f * static_cast<float>(i), 0, 0);
+    Ref<LightAI> body = Make("Standing");
+    standIn.controller = std::make_unique<zrn::EntityController>(*body);
+    bodies_.push_back(std::move(body));
+    zrn::AIAgent& agent = *world_->CreateAgentInGroup(group, *packWolf_, standIn);
+    agent.OnPlaced(standIn.Transform());
+  }
+  return *pack;
+}
+
+::Entity& PredatorBehaviourTest::Creature(const Vector3& position) {
+  Ref<LightAI> body = Make("Standing");
+  ::Entity& entity = *body;
+  bodies_.push_back(std::move(body));
+  perception_.Adopt(entity, {.position = position, .team = 1, .creature = true});
+  return entity;
+}
+
+void PredatorBehaviourTest::StepPack(zrn::BehaviourGroupPredators& pack, float dt) {
+  clock_.now += static_cast<int64_t>(dt * 1000.0f);
+  for (zrn::AIAgent* const agent : pack.Agents()) agent->Simulate(dt);
+  pack.Simulate(dt);
 }
 
 }  // namespace predator_test

@@ -8,7 +8,10 @@
 
 #include "ai/agent/ai_agent.h"
 #include "ai/agent/ai_agent_template.h"
+#include "ai/agent/ai_group.h"
 #include "ai/behaviours/predator_behaviour_hl.h"
+#include "ai/behaviours/predators_group.h"
+#include "ai/territory.h"
 #include "tests/ai/behaviours/zombie_behaviour_fixture.h"
 
 namespace predator_test {
@@ -36,6 +39,28 @@ class PredatorBehaviourTest : public zombie_behaviour_test::ZombieBehaviourTest 
   }
   // A living person there that the wolf has seen.
   ::Entity& SeenPerson(zrn::AIAgent& wolf, const Vector3& position);
+
+  // The group templates (class bodies inside "GroupBehaviourTemplates");
+  // "Pack" is a pack resting all day, with the lines given.
+  void LoadPackTemplates(const std::string& packLines = "", const std::string& more = "");
+  // A pack of that template with wolves spaced 3 m apart along x from the
+  // position, in a territory of a rest zone there and a far zone 300 m on.
+  zrn::BehaviourGroupPredators& Pack(size_t wolves, const Vector3& at = {}, const char* templateName = "Pack");
+  zrn::AIGroup& GroupOf(zrn::BehaviourGroupPredators& pack) { return *pack.Group(); }
+  // A creature of the world there (a deer: bitten, no person).
+  ::Entity& Creature(const Vector3& position);
+  // Every wolf steps, then the pack.
+  void StepPack(zrn::BehaviourGroupPredators& pack, float dt);
+  // Wolf i's current low-level behaviour as that class; null otherwise.
+  template <typename Behaviour>
+  static Behaviour* RunningAs(const zrn::AIAgent& agent) {
+    zrn::AIBehaviour* const behaviour = agent.CurrentBehaviour();
+    return behaviour != nullptr && behaviour->GetFactoryEntry() == &Behaviour::FactoryEntry()
+               ? static_cast<Behaviour*>(behaviour)
+               : nullptr;
+  }
+
+  zrn::AIAgentTemplate* packWolf_ = nullptr;
 };
 
 }  // namespace predator_test

@@ -81,7 +81,13 @@ class MeshlessPaths final : public zrn::AIPathGraphWorld {
   std::optional<Vector3> RaycastNavMesh(const Vector3&, const Vector3&, uint16_t, uint16_t) const override {
     return wallAt;
   }
+  // Straight complete paths while set; none otherwise.
+  zrn::AIPathAnswer FindPath(const Vector3& from, const Vector3& to, uint16_t, uint16_t) const override {
+    if (!straightPaths) return {};
+    return {0, {from, to}};
+  }
   bool meshUnderAttacks = true;
+  bool straightPaths = false;
   std::optional<Vector3> nearestOnMesh;
   std::optional<Vector3> wallAt;
 };

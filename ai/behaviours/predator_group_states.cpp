@@ -511,6 +511,12 @@ void Hunting::Update(float dt, BehaviourGroupPredators& group) {
 
 void Hunting::KillFarFromPlayers(::Entity& target, BehaviourGroupPredators& group) {
   if (group.IsSoldier(&target)) return;
+  // An animal of the world is simulated in full again to die.
+  if (const AIWorld* const world = group.World()) {
+    for (const std::unique_ptr<AIAgent>& agent : world->AgentList()) {
+      if (agent->Character().AsEntity() == &target) agent->Character().SetSimplifiedSimulation(false);
+    }
+  }
   ::Entity* const source = group.Leader() != nullptr ? group.Leader()->Character().AsEntity() : nullptr;
   PerceptionOf(group).KillFarFromPlayers(target, kSimpleKillDamage, source);
 }

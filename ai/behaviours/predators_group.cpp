@@ -334,6 +334,8 @@ std::optional<Vector3> BehaviourGroupPredators::GetSpawnPosition() {
   if (lifeCycle.currentZone == nullptr || group_ == nullptr) return std::nullopt;
   const std::span<AIAgent* const> agents = Agents();
   if (agents.size() >= kMaxPackSize) {
+    if (capReported_) return std::nullopt;
+    capReported_ = true;
     LstF("A pack of %zu at [%.1f, %.1f] takes no more animals: %zu is the most a pack can besiege with",
          agents.size(), static_cast<double>(Position().x), static_cast<double>(Position().z), kMaxPackSize);
     return std::nullopt;

@@ -160,6 +160,8 @@ class BehaviourGroupPredators final : public AIGroupBehaviour, public VXSpawner:
   AIAgent* leader_ = nullptr;
   float placementTimer_ = 0.0f;
   SafeKeeper safeKeeper_;
+  // The full pack's refusal of another animal is reported once.
+  bool capReported_ = false;
 };
 
 }  // namespace zrn

@@ -7,6 +7,8 @@
 #include "entities/entity.h"
 #include "entities/entity_ai.h"
 #include "entities/entity_ai_type.h"
+#include "entities/entity_type.h"
+#include "game/characters/man/man.h"
 #include "landscape/landscape.h"
 #include "landscape/line_collision.h"
 #include "landscape/object_list.h"
@@ -18,6 +20,7 @@
 #include "network/manager/network_manager.h"
 #include "network/messages/network_object.h"
 #include "objects/collision_buffer.h"
+#include "objects/object_damage.h"
 #include "world/environment_values.h"
 #include "world/world.h"
 
@@ -91,6 +94,37 @@ int32_t WorldAIPerception::AITeam(const ::Entity& entity) const {
 }
 
 bool WorldAIPerception::IsPerson(const ::Entity& entity) const { return entity.IsSoldier(); }
+
+bool WorldAIPerception::IsManOrCreature(const ::Entity& entity) const {
+  return entity.IsKindOf(NetworkObjectKind::Man);
+}
+
+Vector3 WorldAIPerception::AimPosition(const ::Entity& entity) const {
+  return entity.GetAimPoint(entity.CurrentState().Transform());
+}
+
+bool WorldAIPerception::IsFireplace(const ::Entity& entity) const {
+  static const uint32_t kFireplaceType = CalcNameHash("Fireplace");
+  const EntityType* const type = entity.GetEntityType();
+  return type != nullptr && CalcNameHash(type->GetClassName().CStr()) == kFireplaceType;
+}
+
+bool WorldAIPerception::BodyHidden(const ::Entity& entity) const {
+  if (!entity.IsKindOf(NetworkObjectKind::Man)) return false;
+  return static_cast<const Man&>(entity).hideBodyWanted != 0.0f;
+}
+
+void WorldAIPerception::HideBody(::Entity& entity) const {
+  if (EntityAI* const ai = entity.IsEntityAI() ? static_cast<EntityAI*>(&entity) : nullptr) ai->HideBody();
+}
+
+void WorldAIPerception::KillFarFromPlayers(::Entity& entity, float damage, ::Entity* source) const {
+  if (!entity.IsEntityAI()) return;
+  auto& ai = static_cast<EntityAI&>(entity);
+  DoDamageResult result;
+  ai.DoDamage(result, Vector3(), damage, 0.0f, nullptr, false);
+  Object::ApplyDoDamageDelayed(ai, result, source, nullptr, HitContext{Vector3(), Ref<ObjectType>()});
+}
 
 bool WorldAIPerception::InVehicle(const ::Entity& entity) const {
   if (!entity.IsSoldier() || entity.IsHierarchyRoot()) return false;

@@ -44,6 +44,16 @@ class WorldAIPerception final : public zrn::AIPerception {
   bool ServerRunning() const override;
   int32_t AITeam(const ::Entity& entity) const override;
   bool IsPerson(const ::Entity& entity) const override;
+  // Human characters and the light AI creatures.
+  bool IsManOrCreature(const ::Entity& entity) const override;
+  Vector3 AimPosition(const ::Entity& entity) const override;
+  // An entity of the type class "Fireplace".
+  bool IsFireplace(const ::Entity& entity) const override;
+  bool BodyHidden(const ::Entity& entity) const override;
+  void HideBody(::Entity& entity) const override;
+  // The hit is computed and queued for the World's damage pass, as any
+  // delayed hit, with the source as its shooter.
+  void KillFarFromPlayers(::Entity& entity, float damage, ::Entity* source) const override;
   bool InVehicle(const ::Entity& entity) const override;
   bool IsPlayingPlayerBody(const ::Entity& entity) const override;
   float ContinuousNoiseAt(const ::Entity& entity, const Vector3& listener) const override;

@@ -11,6 +11,8 @@
 #include "ai/behaviours/hunt_behaviour.h"
 #include "ai/behaviours/siege_behaviour.h"
 #include "tests/ai/behaviours/predator_fixture.h"
+#include "tests/support/recording_frame_functions.h"
+#include "tests/support/report_log_open.h"
 
 namespace predator_test {
 namespace {
@@ -244,6 +246,24 @@ TEST_F(PredatorsGroupTest, DuringTheHuntingCooldownOnlyAHumanProvokesThePack) {
     EXPECT_EQ(pack.currentState == &pack.alerted, row.alerted) << row.human;
     Destroy(target);
   }
+}
+
+TEST_F(PredatorsGroupTest, AFullPackTakesNoMoreAnimalsAndSaysSoOnce) {
+  BehaviourGroupPredators& small = Pack(2);
+  EXPECT_TRUE(small.GetSpawnPosition().has_value());
+  BehaviourGroupPredators& full = Pack(BehaviourGroupPredators::kMaxPackSize, {0, 0, 500});
+  vorn::test::RecordingFrameFunctions frames;
+  vorn::test::ReportLogOpen open;
+  EXPECT_FALSE(full.GetSpawnPosition().has_value());
+  EXPECT_FALSE(full.GetSpawnPosition().has_value());
+  const std::vector<std::string> lines = frames.Texts(vorn::test::Slot::LstF);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("takes no more animals"), std::string::npos) << lines[0];
+  // Its siege still marks at most 32 wolves, whoever joins later.
+  ::Entity& prey = Player({0, 0, 530});
+  states::AlertedSubGroup& subGroup = Alert(full, prey);
+  subGroup.StartSiege(full);
+  EXPECT_EQ(std::popcount(subGroup.siege.innerMask), 16);
 }
 
 }  // namespace

@@ -383,14 +383,15 @@ class SampleEconomyFiles : public StorageFolderFixture {
 
 TEST_F(SampleEconomyFiles, TheSampleMissionsFilesAreReadWhole) {
   for (const char* name :
-       {"OutpostGenerator", "Hammer", "CannedBeans", "Land_fireplace", "ZombieM_Sample", "Car_Sample", "Deer_Sample"}) {
+       {"OutpostGenerator", "Hammer", "CannedBeans", "Land_fireplace", "ZombieM_Sample", "Car_Sample", "Deer_Sample",
+        "Wolf_Sample"}) {
     AddPublicClass(name);
   }
   HiveOfflineLoader loader;
   ASSERT_TRUE(loader.Connect(false));
   ASSERT_TRUE(loader.LoadInit(false));
   CentralEconomy& economy = Economy();
-  ASSERT_EQ(economy.Events().TypeCount(), 5);
+  ASSERT_EQ(economy.Events().TypeCount(), 6);
   const DynamicEventType& loot = economy.Events().Type(0);
   EXPECT_EQ(loot.name.rfind("Loot", 0), 0u);
   ASSERT_EQ(loot.children.size(), 1u);
@@ -416,6 +417,12 @@ TEST_F(SampleEconomyFiles, TheSampleMissionsFilesAreReadWhole) {
   EXPECT_EQ(herd.children[0].type, EconomyNameHash("Deer_Sample"));
   EXPECT_EQ(herd.children[0].minimum, 3);
   EXPECT_EQ(herd.children[0].maximum, 4);
+  // And one pack of three or four wolves.
+  const DynamicEventType& pack = economy.Events().Type(5);
+  EXPECT_EQ(pack.name, "AnimalWolf");
+  ASSERT_EQ(pack.children.size(), 1u);
+  EXPECT_EQ(pack.children[0].type, EconomyNameHash("Wolf_Sample"));
+  EXPECT_EQ(pack.children[0].maximum, 4);
   EXPECT_EQ(GetCentralEconomySettings().queueTimeSameServerSeconds, 30);
   EXPECT_EQ(economy.Cleanup().Avoidance(), 100);
   const WRStatItem& generator = *economy.ClassHierarchy().FindType("OutpostGenerator");

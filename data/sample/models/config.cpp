@@ -1056,6 +1056,193 @@ class CfgVehicles
 			};
 		};
 	};
+	// The sample wolf: a pack animal on the animals' graph, wearing the
+	// survivor's body like the deer. A pack of wolves rests in its den in
+	// the island's south-east and roams its hunting ground beside it (the
+	// terrain's "HerdWolf", the mission's event "AnimalWolf"); it is drawn
+	// to animals and players that come within 80 m, hunts and besieges them,
+	// eats what it killed and flees once it has lost two wolves. A wolf
+	// bites whatever person or animal comes within 3 m.
+	class Wolf_Sample: SurvivorBase
+	{
+		scope = 2;
+		simulation = "animal";
+		model = "structures\survivor_sample";
+		vehicleClass = "Animals";
+		class ZRNAnimSys
+		{
+			graphName = "animal.agr";
+			startNode = "Animal";
+			defaultInstance = "Anims/animal/animal.asi";
+			meshObject = "meshes/figure.xob";
+		};
+		class CommandInputController
+		{
+			movementSpeedMapping[] = {0, 1.5, 9};
+			useSpeedMapping = 1;
+			lookAtFilterTimeout = 0.2;
+			lookAtFilterSpeed = 3.1415927;
+		};
+		class AIAgentTemplate
+		{
+			name = "SampleWolf";
+			teamName = "Predators";
+			HeadLookBoneName = "head";
+			class BehaviourHLPredator
+			{
+				proximityAttackRange = 3;
+				attackCooldown = 5;
+				class SlotCalmResting
+				{
+					class BehaviourCalm
+					{
+						class GrazeMovement
+						{
+							maxSpeed = 1.5;
+							optimalSpeed = 1.5;
+							pathFilter = "Animal";
+						};
+					};
+				};
+				class SlotCalmTravelling
+				{
+					class BehaviourCalm
+					{
+						travelWeight = 1;
+						class TravelingMovement
+						{
+							maxSpeed = 1.5;
+							optimalSpeed = 1.5;
+							pathFilter = "Animal";
+						};
+					};
+				};
+				// Drawn to prey: it trots towards it.
+				class SlotAttracted
+				{
+					class BehaviourGoToTarget
+					{
+						class Movement
+						{
+							maxSpeed = 4;
+							optimalSpeed = 4;
+							pathFilter = "Animal";
+						};
+					};
+				};
+				class SlotEating
+				{
+					class BehaviourCalm
+					{
+						eatingWeight = 1;
+						class GrazeMovement
+						{
+							maxSpeed = 1.5;
+							optimalSpeed = 1.5;
+							pathFilter = "Animal";
+						};
+					};
+				};
+				class SlotScared
+				{
+					class BehaviourGoToTarget
+					{
+						class Movement
+						{
+							maxSpeed = 9;
+							optimalSpeed = 9;
+							pathFilter = "Animal";
+						};
+					};
+				};
+				class SlotHunting
+				{
+					class BehaviourHunt
+					{
+						followingRadius = 10;
+						attackRange = 3;
+						class Movement
+						{
+							maxSpeed = 7;
+							optimalSpeed = 6;
+							pathFilter = "Animal";
+						};
+						class MovementAttack
+						{
+							maxSpeed = 9;
+							optimalSpeed = 9;
+							pathFilter = "Animal";
+						};
+					};
+				};
+				class SlotSiege
+				{
+					class BehaviourSiege
+					{
+						innerRadius = 4;
+						outerRadius = 8;
+						class Movement
+						{
+							maxSpeed = 3;
+							optimalSpeed = 2;
+							pathFilter = "Animal";
+						};
+						class InnerCircleMovement
+						{
+							maxSpeed = 2;
+							optimalSpeed = 1.5;
+							pathFilter = "Animal";
+						};
+						class AttackMovement
+						{
+							maxSpeed = 9;
+							optimalSpeed = 9;
+							pathFilter = "Animal";
+						};
+					};
+				};
+				class SlotFireplace
+				{
+					class BehaviourFireplace
+					{
+						radius = 20;
+						class Movement
+						{
+							maxSpeed = 2;
+							optimalSpeed = 1.5;
+							pathFilter = "Animal";
+						};
+					};
+				};
+				class AlertSystem
+				{
+					class Calm
+					{
+						maxAlertValue = 10;
+						dropSpeed = 1;
+						dropDelay = 5;
+					};
+					class Alerted
+					{
+						maxAlertValue = 20;
+						dropSpeed = 1;
+						dropDelay = 10;
+					};
+					class AlertedExtra
+					{
+						maxAlertValue = 30;
+						dropSpeed = 1;
+						dropDelay = 10;
+					};
+				};
+			};
+			class TargetSystemAmbientLife
+			{
+				visionRangeMin = 30;
+				visionRangeMax = 60;
+			};
+		};
+	};
 	// The sample hen: ambient life above the harbour, placed by the AI
 	// spawner's "AmbientHens". It walks and idles inside its zone and runs
 	// from what it sees or hears, without leaving the zone. Like the deer it

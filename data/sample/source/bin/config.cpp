@@ -360,7 +360,7 @@ class AIParams
 {
 	class AgentTeams
 	{
-		TeamList[] = {"Infected", "Animals", "Players"};
+		TeamList[] = {"Infected", "Animals", "Players", "Predators"};
 		class Infected
 		{
 			friends[] = {"Infected"};
@@ -373,14 +373,53 @@ class AIParams
 		{
 			friends[] = {"Players"};
 		};
+		// The wolves hunt the deer: no friends but their own.
+		class Predators
+		{
+			friends[] = {"Predators"};
+		};
 	};
 };
 // The groups of animals: the hens of one ambient zone appear in clusters
 // of two or three, 6 m across, at least 1.5 m apart; a herd of deer
 // keeps within 12 m, rests at night and late in the morning and grazes
-// in the early morning and the afternoon.
+// in the early morning and the afternoon; a pack of wolves keeps within
+// 10 m, rests in its den by day and roams its hunting ground from the
+// evening to the morning, is drawn only to what comes within 80 m, eats
+// for a minute and hunts again after two.
 class GroupBehaviourTemplates
 {
+	class SampleWolfPack
+	{
+		type = "Predators";
+		preyAttractionRange = 80;
+		groupRadius = 10;
+		spawnMinDistanceBetweenAgents = 3;
+		agentPathLength = 15;
+		eatingTime = 60;
+		huntingCooldown = 120;
+		class LifeCycleDayTime
+		{
+			class Activity1
+			{
+				endTimeMin = 6;
+				endTimeMax = 7;
+				zoneType = "HuntingGround";
+			};
+			class Activity2
+			{
+				endTimeMin = 18;
+				endTimeMax = 19;
+				zoneType = "Rest";
+			};
+			class Activity3
+			{
+				endTimeMin = 24;
+				endTimeMax = 24;
+				zoneType = "HuntingGround";
+			};
+		};
+	};
 	class SampleDeerHerd
 	{
 		type = "WildHerbivores";

@@ -125,18 +125,24 @@ class PreloadVehicles
 };
 // The world's AI spawner reads the island's infected zones, the hens'
 // zones above the harbour, where two or three hens live in each zone near
-// a player, and the deer's territory in the meadow west of the ridge,
-// where the mission's event "AnimalDeer" keeps one herd.
+// a player, the deer's territory in the meadow west of the ridge, where
+// the mission's event "AnimalDeer" keeps one herd, and the wolves' in the
+// south-east, where the event "AnimalWolf" keeps one pack.
 class SampleIslandSpawner
 {
 	class AISpawnerParams
 	{
 		territoriesFiles[] = {"terrain\zombie_territories.xml", "terrain\ambient_territories.xml",
-			"terrain\deer_territories.xml"};
+			"terrain\deer_territories.xml", "terrain\wolf_territories.xml"};
 		class HerdDeer
 		{
 			usableTerritories[] = {"deer_territories"};
 			groupBehaviourTemplateName = "SampleDeerHerd";
+		};
+		class HerdWolf
+		{
+			usableTerritories[] = {"wolf_territories"};
+			groupBehaviourTemplateName = "SampleWolfPack";
 		};
 		class AmbientHens
 		{

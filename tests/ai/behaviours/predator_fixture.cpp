@@ -27,9 +27,13 @@ zrn::AIAgentTemplate& PredatorBehaviourTest::WolfTemplate(const WolfLines& lines
       " class SlotHunting { class BehaviourHunt { " + lines.hunt + " }; };"
       " class SlotSiege { class BehaviourSiege { " + lines.siege + " }; };"
       " class SlotFireplace { class BehaviourFireplace { " + lines.fireplace + " }; };\n"
-      " class AlertSystem { class Calm { maxAlertValue = 10; dropSpeed = 100; dropDelay = 0; };"
-      " class Alerted { maxAlertValue = 20; dropSpeed = 100; dropDelay = 0; };"
-      " class AlertedExtra { maxAlertValue = 30; dropSpeed = 100; dropDelay = 0; }; };\n"
+      " class AlertSystem { " +
+      (lines.alertLevels.empty() ? std::string(" class Calm { maxAlertValue = 10; dropSpeed = 100; dropDelay = 0; };"
+                                               " class Alerted { maxAlertValue = 20; dropSpeed = 100; dropDelay = 0; };"
+                                               " class AlertedExtra { maxAlertValue = 30; dropSpeed = 100;"
+                                               " dropDelay = 0; };")
+                                 : lines.alertLevels) +
+      " };\n"
       " };\n class TargetSystemSimple {};\n}; };\n";
   const std::string path = dir_.Write("wolf" + std::to_string(parsed_++) + ".cpp", text).string();
   auto& config = *configs_.emplace_back(std::make_unique<ParamFile>());
@@ -74,7 +78,7 @@ void PredatorBehaviourTest::LoadPackTemplates(const std::string& packLines, cons
 }
 
 zrn::BehaviourGroupPredators& PredatorBehaviourTest::Pack(size_t wolves, const Vector3& at, const char* templateName) {
-  if (packWolf_ == nullptr) packWolf_ = &WolfTemplate();
+  if (packWolf_ == nullptr) packWolf_ = &WolfTemplate(packWolfLines_);
   zrn::AIGroup& group = world_->CreateGroupOfTemplate(zrn::AINameId(templateName));
   auto* const pack = dynamic_cast<zrn::BehaviourGroupPredators*>(group.Behaviour());
   EXPECT_NE(pack, nullptr) << templateName;
@@ -104,7 +108,7 @@ zrn::BehaviourGroupPredators& PredatorBehaviourTest::Pack(size_t wolves, const V
   Ref<LightAI> body = Make("Standing");
   ::Entity& entity = *body;
   bodies_.push_back(std::move(body));
-  perception_.Adopt(entity, {.position = position, .team = 1, .creature = true});
+  perception_.Adopt(entity, {.position = position, .team = -1, .creature = true});
   return entity;
 }
 

@@ -22,6 +22,8 @@ struct WolfLines {
   std::string hunt = {};
   std::string siege = {};
   std::string fireplace = {};
+  // The levels' body; empty: three levels that fall fast.
+  std::string alertLevels = {};
 };
 
 class PredatorBehaviourTest : public zombie_behaviour_test::ZombieBehaviourTest {
@@ -47,7 +49,7 @@ class PredatorBehaviourTest : public zombie_behaviour_test::ZombieBehaviourTest 
   // position, in a territory of a rest zone there and a far zone 300 m on.
   zrn::BehaviourGroupPredators& Pack(size_t wolves, const Vector3& at = {}, const char* templateName = "Pack");
   zrn::AIGroup& GroupOf(zrn::BehaviourGroupPredators& pack) { return *pack.Group(); }
-  // A creature of the world there (a deer: bitten, no person).
+  // A creature of the world there (a deer of no team: bitten, no person).
   ::Entity& Creature(const Vector3& position);
   // Every wolf steps, then the pack.
   void StepPack(zrn::BehaviourGroupPredators& pack, float dt);
@@ -60,6 +62,8 @@ class PredatorBehaviourTest : public zombie_behaviour_test::ZombieBehaviourTest 
                : nullptr;
   }
 
+  // The pack's wolves' template lines, read at the first pack.
+  WolfLines packWolfLines_;
   zrn::AIAgentTemplate* packWolf_ = nullptr;
 };
 

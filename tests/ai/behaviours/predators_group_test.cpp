@@ -266,5 +266,25 @@ TEST_F(PredatorsGroupTest, AFullPackTakesNoMoreAnimalsAndSaysSoOnce) {
   EXPECT_EQ(std::popcount(subGroup.siege.innerMask), 16);
 }
 
+TEST_F(PredatorsGroupTest, AnOverfullPacksSubGroupsStayWithinTheSiegesMaskAndSaySo) {
+  // More wolves than a pack spawns, joined by other means.
+  BehaviourGroupPredators& pack = Pack(40);
+  ::Entity& near = Player({0, 0, 40});
+  ::Entity& other = Player({600, 0, 40});
+  vorn::test::RecordingFrameFunctions frames;
+  vorn::test::ReportLogOpen open;
+  states::AlertedSubGroup& first = Alert(pack, near);
+  EXPECT_EQ(first.agents.size(), BehaviourGroupPredators::kMaxPackSize);
+  const std::vector<zrn::AIAgent*> rest(pack.Agents().begin() + 32, pack.Agents().end());
+  states::AlertedSubGroup& second = pack.alerted.CreateSubGroup(rest, pack);
+  second.Start(other, pack);
+  EXPECT_FALSE(pack.alerted.MergeIntoNearest(second, pack));
+  EXPECT_EQ(second.agents.size(), 8u);
+  const std::vector<std::string> lines = frames.Texts(vorn::test::Slot::LstF);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_NE(lines.front().find("takes no more animals"), std::string::npos) << lines.front();
+  EXPECT_NE(lines.back().find("stay apart"), std::string::npos) << lines.back();
+}
+
 }  // namespace
 }  // namespace predator_test

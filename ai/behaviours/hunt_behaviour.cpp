@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "ai/agent/agent_character.h"
 #include "ai/agent/ai_config_reads.h"
 #include "ai/agent/ai_names.h"
 #include "ai/agent/entity_controller.h"

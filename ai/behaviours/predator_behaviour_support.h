@@ -9,6 +9,7 @@
 #include "ai/agent/ai_activities.h"
 #include "ai/agent/ai_agent.h"
 #include "ai/agent/ai_perception.h"
+#include "ai/agent/ai_spatial.h"
 #include "ai/agent/ai_world.h"
 #include "ai/behaviours/predator_behaviour_hl.h"
 #include "ai/behaviours/zombie_behaviour_support.h"

@@ -5,8 +5,11 @@
 #include <cmath>
 #include <numbers>
 
+#include "ai/agent/agent_character.h"
 #include "ai/agent/ai_config_reads.h"
 #include "ai/agent/ai_names.h"
+#include "ai/agent/ai_path_agent.h"
+#include "ai/agent/ai_spatial.h"
 #include "ai/agent/ai_target_system.h"
 #include "ai/agent/entity_controller.h"
 #include "ai/behaviours/animal_messages.h"

@@ -98,9 +98,9 @@ TEST(ServerProcess, RunsOnTheSampleDataAndStopsOnSigtermThroughTheShutdown) {
             std::string::npos)
       << reportText;
   // The AI world was made with the World in place of its stand-in and read
-  // the sample's three teams from "AIParams".
+  // the sample's four teams from "AIParams".
   EXPECT_EQ(reportText.find("Agent AI world (groups, behaviours, navigation)"), std::string::npos) << reportText;
-  EXPECT_NE(reportText.find("Agent AI: 3 teams, group level-of-detail distance 500 m"), std::string::npos)
+  EXPECT_NE(reportText.find("Agent AI: 4 teams, group level-of-detail distance 500 m"), std::string::npos)
       << reportText;
   // The combined hash of the sample banks: 40 lower-case hex digits.
   const std::string hashLine = "Combined hash of the loaded banks: ";

@@ -1058,7 +1058,7 @@ class CfgVehicles
 	};
 	// The sample wolf: a pack animal on the animals' graph, wearing the
 	// survivor's body like the deer. A pack of wolves rests in its den in
-	// the island's south-east and roams its hunting ground beside it (the
+	// the island's south and roams its hunting ground beside it (the
 	// terrain's "HerdWolf", the mission's event "AnimalWolf"); it is drawn
 	// to animals and players that come within 80 m, hunts and besieges them,
 	// eats what it killed and flees once it has lost two wolves. A wolf

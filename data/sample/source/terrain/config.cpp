@@ -127,7 +127,7 @@ class PreloadVehicles
 // zones above the harbour, where two or three hens live in each zone near
 // a player, the deer's territory in the meadow west of the ridge, where
 // the mission's event "AnimalDeer" keeps one herd, and the wolves' in the
-// south-east, where the event "AnimalWolf" keeps one pack.
+// south, where the event "AnimalWolf" keeps one pack.
 class SampleIslandSpawner
 {
 	class AISpawnerParams

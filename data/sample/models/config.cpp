@@ -1060,7 +1060,7 @@ class CfgVehicles
 	// survivor's body like the deer. A pack of wolves rests in its den in
 	// the island's south and roams its hunting ground beside it (the
 	// terrain's "HerdWolf", the mission's event "AnimalWolf"); it is drawn
-	// to animals and players that come within 80 m, hunts and besieges them,
+	// to animals and players that come within 40 m, hunts and besieges them,
 	// eats what it killed and flees once it has lost two wolves. A wolf
 	// bites whatever person or animal comes within 3 m.
 	class Wolf_Sample: SurvivorBase
@@ -1238,8 +1238,8 @@ class CfgVehicles
 			};
 			class TargetSystemAmbientLife
 			{
-				visionRangeMin = 30;
-				visionRangeMax = 60;
+				visionRangeMin = 20;
+				visionRangeMax = 40;
 			};
 		};
 	};

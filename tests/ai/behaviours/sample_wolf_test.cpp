@@ -53,7 +53,7 @@ TEST_F(SampleWolfTest, ThePacksTemplateIsAPackWithADay) {
       world_.FindGroupTemplate(zrn::AINameId("SampleWolfPack")));
   ASSERT_NE(pack, nullptr);
   EXPECT_EQ(pack->schedule.size(), 3u);
-  EXPECT_FLOAT_EQ(pack->preyAttractionRange, 80.0f);
+  EXPECT_FLOAT_EQ(pack->preyAttractionRange, 40.0f);
   EXPECT_FALSE(world_.IsFriend(world_.TeamIndex("Predators"), world_.TeamIndex("Animals")));
 }
 

@@ -385,14 +385,14 @@ class AIParams
 // keeps within 12 m, rests at night and late in the morning and grazes
 // in the early morning and the afternoon; a pack of wolves keeps within
 // 10 m, rests in its den by day and roams its hunting ground from the
-// evening to the morning, is drawn only to what comes within 80 m, eats
+// evening to the morning, is drawn only to what comes within 40 m, eats
 // for a minute and hunts again after two.
 class GroupBehaviourTemplates
 {
 	class SampleWolfPack
 	{
 		type = "Predators";
-		preyAttractionRange = 80;
+		preyAttractionRange = 40;
 		groupRadius = 10;
 		spawnMinDistanceBetweenAgents = 3;
 		agentPathLength = 15;

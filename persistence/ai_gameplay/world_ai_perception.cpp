@@ -4,6 +4,8 @@
 
 #include "ai/agent/ai_world.h"
 #include "ai/ai_world.h"
+#include "core/name_hash_crc.h"
+#include "core/strings/c_string.h"
 #include "entities/entity.h"
 #include "entities/entity_ai.h"
 #include "entities/entity_ai_type.h"
@@ -106,7 +108,11 @@ Vector3 WorldAIPerception::AimPosition(const ::Entity& entity) const {
 bool WorldAIPerception::IsFireplace(const ::Entity& entity) const {
   static const uint32_t kFireplaceType = CalcNameHash("Fireplace");
   const EntityType* const type = entity.GetEntityType();
-  return type != nullptr && CalcNameHash(type->GetClassName().CStr()) == kFireplaceType;
+  if (type == nullptr) return false;
+  // A type class of that name, or any fire a person lights (a type of the
+  // "fire" simulation, such as the sample's fire pit).
+  return CalcNameHash(type->GetClassName().CStr()) == kFireplaceType ||
+         StrICmp(type->GetSimulationName().CStr(), "fire") == 0;
 }
 
 bool WorldAIPerception::BodyHidden(const ::Entity& entity) const {

@@ -47,7 +47,7 @@ class WorldAIPerception final : public zrn::AIPerception {
   // Human characters and the light AI creatures.
   bool IsManOrCreature(const ::Entity& entity) const override;
   Vector3 AimPosition(const ::Entity& entity) const override;
-  // An entity of the type class "Fireplace".
+  // An entity of the type class "Fireplace" or of the "fire" simulation.
   bool IsFireplace(const ::Entity& entity) const override;
   bool BodyHidden(const ::Entity& entity) const override;
   void HideBody(::Entity& entity) const override;

@@ -131,6 +131,7 @@ TEST_F(WorldAIPerceptionWatchTest, SensesThatGoFirstAreNotCalledByTheEntityLater
 constexpr const char* kSensesTypes = R"(
 class SensesInfected { class AIAgentTemplate {}; };
 class SensesCrate {};
+class Fireplace {};
 )";
 
 // The released types stay in the type bank's cache until the program
@@ -228,6 +229,18 @@ TEST_F(WorldAIPerceptionNearTest, OnlyTheEntitiesThatMatterToTheAgentsAreCandida
     ASSERT_LE(found.size(), 1u) << c.what;
     EXPECT_EQ(found.size() == 1 && found[0] == &entity, c.candidate) << c.what;
   }
+}
+
+TEST_F(WorldAIPerceptionNearTest, AFireIsAnEntityOfTheFireplaceTypeAndNoPersonNorHiddenBody) {
+  const WorldAIPerception senses([this] { return landscape_; });
+  Ref<EntityAIType> fire(new EntityAIType(SensesConfig().FindEntry("Fireplace")));
+  EntityAI& pit = Place(*fire, kCentre);
+  EntityAI& crate = Place(*crate_, kCentre + Vector3(5.0f, 0.0f, 0.0f));
+  EXPECT_TRUE(senses.IsFireplace(pit));
+  EXPECT_FALSE(senses.IsFireplace(crate));
+  EXPECT_FALSE(senses.IsManOrCreature(pit));
+  EXPECT_FALSE(senses.BodyHidden(crate));
+  EXPECT_FLOAT_EQ(senses.AimPosition(crate).x, kCentre.x + 5.0f);
 }
 
 TEST_F(WorldAIPerceptionNearTest, AnInfectedIsFoundByItsTypeWithinTheRadiusAndAMapObjectNever) {

@@ -8,6 +8,7 @@
 #include "ai/agent/ai_group.h"
 #include "ai/agent/ai_names.h"
 #include "ai/behaviours/animal_messages.h"
+#include "ai/behaviours/fireplace_behaviour.h"
 #include "ai/behaviours/hunt_behaviour.h"
 #include "ai/behaviours/siege_behaviour.h"
 #include "tests/ai/behaviours/predator_fixture.h"
@@ -284,6 +285,33 @@ TEST_F(PredatorsGroupTest, AnOverfullPacksSubGroupsStayWithinTheSiegesMaskAndSay
   ASSERT_GE(lines.size(), 2u);
   EXPECT_NE(lines.front().find("takes no more animals"), std::string::npos) << lines.front();
   EXPECT_NE(lines.back().find("stay apart"), std::string::npos) << lines.back();
+}
+
+TEST_F(PredatorsGroupTest, APlayerBesideAFireIsBesiegedFromTheFireNotAttackedAndThePackLeaves) {
+  BehaviourGroupPredators& pack = Pack(3);
+  ::Entity& fire = Creature({5, 0, 45});
+  perception_.Body(fire) = {.position = {5, 0, 45}, .team = -1, .fireplace = true};
+  // The wolves know the fire.
+  for (int step = 0; step < 30; ++step) StepPack(pack, 0.1f);
+  ::Entity& camper = Player({5, 0, 40});
+  states::AlertedSubGroup& subGroup = Alert(pack, camper);
+  int attacks = 0;
+  for (int step = 0; step < 200 && pack.currentState == &pack.alerted; ++step) {
+    StepPack(pack, 0.1f);
+    for (zrn::AIAgent* const wolf : pack.Agents()) attacks += HLOf(*wolf).AttackInProgress() ? 1 : 0;
+    if (step == 20) {
+      ASSERT_EQ(subGroup.currentSubState, &subGroup.fireplaceState);
+      for (zrn::AIAgent* const wolf : pack.Agents()) {
+        const auto* const circling = RunningAs<zrn::AIBehaviourFireplace>(*wolf);
+        ASSERT_NE(circling, nullptr);
+        EXPECT_EQ(circling->Fireplace(), &fire);
+      }
+    }
+  }
+  EXPECT_EQ(attacks, 0) << "no wolf is sent to attack the player at the fire";
+  // After the siege at the fire, with nothing to eat there, the pack goes.
+  for (int step = 0; step < 300 && pack.currentState == &pack.alerted; ++step) StepPack(pack, 0.1f);
+  EXPECT_EQ(pack.currentState, &pack.lifeCycle);
 }
 
 }  // namespace

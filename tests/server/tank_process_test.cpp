@@ -1,7 +1,9 @@
 // The sample tank in the running server, driven by a player over loopback
 // with the vehicle input (the mission seats the player's new character in
 // it): another playing client's copies of the tank's position update (66)
-// follow it and carry its driver's wanted thrusts.
+// follow it and carry its driver's wanted thrusts; a player in its gunner's
+// seat turns its turret with the aim keys, which another client sees in the
+// turret's updates (113).
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -28,8 +30,35 @@ constexpr const char* kReadyLine = "Tank test: mission ready";
 constexpr const char* kDriverName = "Tank driver";
 constexpr const char* kWatcherName = "Tank watcher";
 constexpr int32_t kUpdatePositionTank = 66;
+constexpr int32_t kCreateTurret = 103;
+constexpr const char* kGunnerName = "Tank gunner";
 
 uint16_t TankRunPort() { return static_cast<uint16_t>(53000 + (::getpid() % 500) * 24 + 6); }
+
+// The mission seats the named player's new character in the test's tank by
+// the script command given ("moveInDriver", "moveInGunner").
+void SeatPlayerInTank(const TempDir& dir, const char* name, const char* command) {
+  const fs::path init = dir.File("mpmissions") / "demo.SampleIsland" / "init.sqf";
+  std::string text = TempDir::Read(init);
+  const std::string made = "_character = createVehicle [\"SurvivorM_Sample\", _position, [], 0, \"NONE\"];";
+  const size_t at = text.find(made);
+  ASSERT_NE(at, std::string::npos) << text;
+  text.insert(at + made.size(), std::string("\n\tif (_name == \"") + name + "\") then { _character " + command +
+                                    " tankTest; diag_log format [\"Tank test: %1 sits in a %2\", _name, "
+                                    "typeOf vehicle _character]; };");
+  std::ofstream(init, std::ios::trunc) << text;
+}
+
+// The client's turret of the vehicle: the one its creation (103) puts in
+// that vehicle.
+std::optional<NetworkId> TurretOf(const HeadlessClient& client, const NetworkId& vehicle) {
+  for (const RecordedMessage& message : client.Received()) {
+    if (message.type != kCreateTurret || message.record == nullptr) continue;
+    const auto* const in = Item<NetworkRef>(*message.record, message.type, "vehicle", NetworkDataType::Ref);
+    if (in != nullptr && NetworkId(*in) == vehicle) return ObjectMessageId(*message.record);
+  }
+  return std::nullopt;
+}
 
 TEST(TankProcess, ADriversInputDrivesTheTankAndAnotherPlayersCopiesFollowIt) {
   if (SkipDrivingUnderThreadSanitizer()) GTEST_SKIP() << kDrivingSkipped;
@@ -40,18 +69,7 @@ TEST(TankProcess, ADriversInputDrivesTheTankAndAnotherPlayersCopiesFollowIt) {
   PlacePlayersAt(dir, {{kDriverName, 458.6f, 412.0f}, {kWatcherName, 468.0f, 412.0f}}, kReadyLine,
                  "tankTest = createVehicle [\"Tank_Sample\", [460, 412], [], 0, \"NONE\"];\n"
                  "diag_log format [\"Tank test: a %1 stands by the car\", typeOf tankTest];");
-  {
-    // The mission seats the driver's new character in the tank.
-    const fs::path init = dir.File("mpmissions") / "demo.SampleIsland" / "init.sqf";
-    std::string text = TempDir::Read(init);
-    const std::string made = "_character = createVehicle [\"SurvivorM_Sample\", _position, [], 0, \"NONE\"];";
-    const size_t at = text.find(made);
-    ASSERT_NE(at, std::string::npos) << text;
-    text.insert(at + made.size(), std::string("\n\tif (_name == \"") + kDriverName +
-                                      "\") then { _character moveInDriver tankTest; "
-                                      "diag_log format [\"Tank test: the driver sits in a %1\", typeOf vehicle _character]; };");
-    std::ofstream(init, std::ios::trunc) << text;
-  }
+  SeatPlayerInTank(dir, kDriverName, "moveInDriver");
   const uint16_t basePort = TankRunPort();
   std::vector<std::string> arguments = SampleArguments();
   arguments.push_back("-port=" + std::to_string(basePort));
@@ -124,6 +142,73 @@ TEST(TankProcess, ADriversInputDrivesTheTankAndAnotherPlayersCopiesFollowIt) {
   })) << "at " << lastSeen.x << ", " << lastSeen.y << ", " << lastSeen.z;
 
   driver.Disconnect();
+  watcher.Disconnect();
+  StopClientsAndServer(server);
+}
+
+TEST(TankProcess, AGunnersAimKeysTurnTheTurretAndAnotherPlayerSeesItTurn) {
+  if (SkipDrivingUnderThreadSanitizer()) GTEST_SKIP() << kDrivingSkipped;
+  TempDir dir;
+  CopySample(dir);
+  PlacePlayersAt(dir, {{kGunnerName, 458.6f, 412.0f}, {kWatcherName, 468.0f, 412.0f}}, kReadyLine,
+                 "tankTest = createVehicle [\"Tank_Sample\", [460, 412], [], 0, \"NONE\"];");
+  SeatPlayerInTank(dir, kGunnerName, "moveInGunner");
+  const uint16_t basePort = TankRunPort();
+  std::vector<std::string> arguments = SampleArguments();
+  arguments.push_back("-port=" + std::to_string(basePort));
+  ServerProcess server(dir.Path(), arguments);
+  ASSERT_TRUE(server.Started());
+  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const std::optional<uint16_t> port = WaitForSampleReady(server, dir, std::chrono::seconds(90), kReadyLine);
+  ASSERT_TRUE(port);
+  UseOwnClientPort(static_cast<uint16_t>(basePort + 6));
+  HeadlessClient gunner(ClientNamed(kGunnerName, "76561190000000292"));
+  HeadlessClient watcher(ClientNamed(kWatcherName, "76561190000000293"));
+  ASSERT_TRUE(ConnectUntilPlaying(gunner, *port, std::chrono::seconds(60), report));
+  ASSERT_TRUE(ConnectUntilPlaying(watcher, *port, std::chrono::seconds(60), report));
+  const auto pumpBoth = [&](std::chrono::milliseconds limit, const std::function<bool()>& done) {
+    return PumpClientsUntil({&gunner, &watcher}, limit, done, 0.025f);
+  };
+  const auto pumpFor = [&](std::chrono::milliseconds time) { pumpBoth(time, [] { return false; }); };
+  std::optional<NetworkId> tank;
+  std::optional<NetworkId> turret;
+  ASSERT_TRUE(pumpBoth(std::chrono::seconds(30), [&] {
+    tank = CreatedOfClass(watcher, "Tank_Sample");
+    if (tank) turret = TurretOf(watcher, *tank);
+    return turret && gunner.OwnPerson() && watcher.OwnPerson();
+  })) << TempDir::Read(report);
+  const NetworkId person = *gunner.OwnPerson();
+
+  // The gunner's seat is the player's person.
+  ASSERT_TRUE(pumpBoth(std::chrono::seconds(20), [&] {
+    const std::optional<NetworkRef> seated = LastItem<NetworkRef>(watcher, *turret, "gunner", NetworkDataType::Ref);
+    return seated && NetworkId(*seated) == person;
+  })) << UpdatesOf(watcher, *turret) << "\n" << TempDir::Read(report);
+  gunner.SetInputStepSeconds(0.025);
+  pumpFor(std::chrono::milliseconds(500));
+  const float start = LastItem<float>(watcher, *turret, "yRotWanted", NetworkDataType::Float).value_or(0.0f);
+  EXPECT_NEAR(start, 0.0f, 1e-3f) << "nobody aimed the turret yet";
+
+  // Left turns the turret to the left (a positive turn) at its turning
+  // speed, 1 rad/s.
+  HeadlessInput& controls = gunner.Controls();
+  controls.SetAnalog(input_action::kCarAimLeft, 1.0f);
+  float seen = start;
+  EXPECT_TRUE(pumpBoth(std::chrono::seconds(10), [&] {
+    seen = LastItem<float>(watcher, *turret, "yRotWanted", NetworkDataType::Float).value_or(seen);
+    return seen > 0.8f;
+  })) << "the watcher's turret turned to " << seen << "; updates " << UpdatesOf(watcher, *turret);
+
+  // Let go, the turret stops where it has turned to.
+  controls.SetAnalog(input_action::kCarAimLeft, 0.0f);
+  pumpFor(std::chrono::seconds(2));
+  const float stopped = LastItem<float>(watcher, *turret, "yRotWanted", NetworkDataType::Float).value_or(0.0f);
+  pumpFor(std::chrono::seconds(2));
+  const float later = LastItem<float>(watcher, *turret, "yRotWanted", NetworkDataType::Float).value_or(0.0f);
+  EXPECT_GT(stopped, 0.8f);
+  EXPECT_NEAR(later, stopped, 1e-3f);
+
+  gunner.Disconnect();
   watcher.Disconnect();
   StopClientsAndServer(server);
 }

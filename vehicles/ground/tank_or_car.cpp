@@ -11,9 +11,11 @@
 #include "entities/entity_user_actions.h"
 #include "entities/person.h"
 #include "exprscript/game_value.h"
+#include "game/characters/input_actions.h"
 #include "models/animation_context.h"
 #include "models/animation_sections.h"
 #include "models/lod_shape.h"
+#include "network/manager/network_input.h"
 #include "objects/object_network.h"
 #include "vehicles/crew_brains.h"
 #include "vehicles/ground/manual_transmission.h"
@@ -351,4 +353,10 @@ bool TankOrCar::LoadStorage(ValuePackReader& in) {
     if (stored > 0.0f) *fluid = std::fmin(stored, std::fmax(capacity, 0.0f));
   }
   return true;
+}
+
+AimInputRates TankOrCar::ReadAimInput(InputInterface& input) const {
+  using namespace input_action;
+  return AimInputRates{input.Analog(kCarAimRight) - input.Analog(kCarAimLeft),
+                       input.Analog(kCarAimUp) - input.Analog(kCarAimDown)};
 }

@@ -105,6 +105,8 @@ class TankOrCar : public Transport {
   // light switch: "LightOff" while a light burns, else "LightOn"; only a
   // vehicle with lights offers it.
   void GetActions(const ActionCollector& collect, EntityAI* person) override;
+  // The aim keys: right minus left and up minus down.
+  AimInputRates ReadAimInput(InputInterface& input) const override;
   // The state's rpm in thousands.
   float GetRpmInstrument(const TransportVisualState& state) const override;
   bool CanFloat() const { return Type().canFloat; }

@@ -39,6 +39,7 @@
 struct CrewLevelProxies;
 class NetworkMessageUpdateTransport;
 struct DoDamageResult;
+class InputInterface;
 class GroundContactBuffer;
 class SurfaceInfo;
 struct HitInfo;
@@ -96,6 +97,12 @@ inline constexpr int32_t kActionMoveToTurret = 31;
 
 // The crew position kinds a view or a door is asked for.
 enum class CrewPositionKind : int32_t { None = 0, Driver = 1, Pilot = 2, Cargo = 3, Gunner = 4 };
+
+// A player's aim axes as his input gives them: right and up positive.
+struct AimInputRates {
+  float horizontal = 0.0f;
+  float vertical = 0.0f;
+};
 
 class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTransport {
  public:
@@ -581,7 +588,10 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   virtual bool IsClearGround() const;
   virtual void ApplyDriverInput(Person& unit, float deltaT) {}
   virtual void ResetDriverControls(Person& unit, float deltaT) {}
-  virtual void AimTurretByInput(const TurretContext& context, float deltaT) {}
+  // A player gunner's aim input turns the turret: on a server the gunner's
+  // player is taken to look through the gunner's view, so his aim axes
+  // turn the turret rather than a free look.
+  virtual void AimTurretByInput(const TurretContextEx& context, float deltaT);
   virtual void AimTurretByInputLimited(const TurretContext& context, float deltaT) {}
   // A player's cargo person turns its head by its look input; the
   // vehicles that read it do so.
@@ -596,8 +606,18 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   // direction their units watch, within their positions' views; a player's
   // person, or one whose unit watches nothing, keeps its head.
   void ResetCrewViews();
-  virtual void TurnTurretBy(const TurretContext& context, float vertical, float horizontal, float deltaT) {}
-  virtual void TurnTurretTo(const TurretContext& context, float elevation, float turn) {}
+  // The gunner's input turns the context's turret (see `Turret::TurnBy`);
+  // given angles in the context's frame become its wanted aim in the
+  // world. Both do nothing without a turret.
+  virtual void TurnTurretBy(const TurretContextEx& context, float vertical, float horizontal, float deltaT);
+  virtual void TurnTurretTo(const TurretContextEx& context, float elevation, float turn);
+  // Whether the gunner's view is free of the weapon (the turret is not
+  // aimed by his view) for the camera he looks through.
+  bool IsGunnerViewFree(const TurretContextEx& context, int32_t cameraType) const;
+  // The vehicle's own free-view answer; none at this level.
+  virtual bool IsFreeViewOfVehicle(const TurretContextEx& context) const { return false; }
+  // Every turret's current angles turn towards its wanted aim for the time.
+  void TurnTurretsTowardsWanted(float deltaT);
   virtual void SetRemoteDriverControls(float deltaT) {}
   // The placement's transform as the bone of its proxy poses it in the
   // state and level; unchanged for a proxy without a bone.
@@ -683,7 +703,8 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   // Called with true when a driver takes the seat on the server, false
   // when it leaves; the car keeps it.
   virtual void SetDriverPresent(bool present) {}
-  virtual void ReadAimInput() {}
+  // The aim axes of a crew person's player input; none at this level.
+  virtual AimInputRates ReadAimInput(InputInterface& input) const { return AimInputRates{}; }
   virtual RString GetPlateText() const { return RString(); }
   virtual void SetPlateText(const RString& text) {}
   // Every vital slot holds an attachment and the cargo holds an item of

@@ -52,8 +52,7 @@ class GunnerStepFunc final : public ITurretFuncEx {
     Person& gunner = *context.gunner;
     if (!CurrentCrewBrains().HasUnit(gunner) || UnitIsDead(gunner)) return false;
     if (DrivenByPlayer(gunner)) {
-      vehicle_.AimTurretByInput(TurretContext{context.turret, context.turretType, context.gunner, context.weapons},
-                                deltaT_);
+      vehicle_.AimTurretByInput(context, deltaT_);
     } else if (Person* const commander = Commander(); gunner.IsLocal() && &gunner != commander) {
       float hidden = 0.0f;
       if (commander != nullptr && !UnitIsDead(*commander) && vehicle_.IsPersonHidden(vehicle_.TransportState(), *commander)) {
@@ -214,6 +213,8 @@ void Transport::SimulateAI(float deltaT, int32_t importance) {
   if (turrets_.Size() > 0) {
     GunnerStepFunc gunners(*this, deltaT);
     ForEachTurretContext(TransportState(), gunners);
+    // The turrets reach for what their gunners now want.
+    if (IsLocal()) TurnTurretsTowardsWanted(deltaT);
   }
 
   for (int32_t i = 0; i < manCargo_.Size(); ++i) {

@@ -20,6 +20,7 @@
 #include "objects/sound_scene.h"
 #include "vehicles/optics_zoom.h"
 #include "vehicles/position_weapons.h"
+#include "vehicles/turret/turret_aim.h"
 
 class NetworkMessageUpdateTurret;
 class ParamArchive;
@@ -75,12 +76,18 @@ class Turret : public NetworkObject, public IWeaponsHolder {
   // Angles in a frame of that orientation as angles in the world.
   static void ToStabilizedAngles(float& outElevation, float& outTurn, float elevation, float turn,
                                  const Matrix3& orientation);
-  // A stabilised gun's answer to its gunner's aim input (vertical, then
-  // horizontal): any input turns the wanted aim on from the current angles
-  // by at most 81° a call; no input, through a direction-stabilised optics
-  // view, holds the aim on the ground point the gun pointed at. A turret
-  // that is not stabilised ignores it, as does input that is no number.
+  // The answer to the gunner's aim input (vertical, then horizontal): any
+  // input turns the wanted aim on from the current angles by at most 81° a
+  // call, in the world for a stabilised gun and within the limits in the
+  // turret's frame for any other; with no input a stabilised gun seen
+  // through a direction-stabilised optics view holds the aim on the ground
+  // point it pointed at, any other keeps its wanted aim. Input that is no
+  // number is ignored.
   void TurnBy(const TurretVisualState& state, float vertical, float horizontal, const Matrix3& orientation);
+  // The current angles turn towards the wanted ones (taken into the frame
+  // of the orientation for a stabilised gun) at most by the type's turn and
+  // elevation speeds for the time, and stay within the limits.
+  void TurnTowardsWanted(TurretVisualState& state, float deltaT, const Matrix3& orientation) const;
   // Keeps a stabilised turret's held axes pointing the same way in the
   // world while its frame turns from the old orientation to the new one,
   // then its nested turrets' within its own turned frame.
@@ -209,6 +216,8 @@ class Turret : public NetworkObject, public IWeaponsHolder {
 
  private:
   void InitFromType();
+  void TurnUnstabilizedBy(const TurretVisualState& state, float vertical, float horizontal);
+  turret_aim::AimAngles WantedAnglesIn(const Matrix3& orientation) const;
   void ApplyGunner(const NetworkMessageContext& context, const NetworkMessageUpdateTurret& message);
 
   NetworkId networkId_{};

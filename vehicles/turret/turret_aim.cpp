@@ -109,9 +109,12 @@ void Turret::ToStabilizedAngles(float& outElevation, float& outTurn, float eleva
 
 void Turret::TurnBy(const TurretVisualState& state, float vertical, float horizontal, const Matrix3& orientation) {
   using namespace turret_aim;
-  if (!gunStabilized) return;
   // The gunner's input is outside input: what is no number moves nothing.
   if (!std::isfinite(vertical) || !std::isfinite(horizontal)) return;
+  if (!gunStabilized) {
+    TurnUnstabilizedBy(state, vertical, horizontal);
+    return;
+  }
   const ViewPars* const view = GetCurrentOpticsView(false);
   const bool turning = std::fabs(xSpeed) >= 0.01f || std::fabs(ySpeed) >= 0.01f;
   if (view == nullptr || !view->directionStabilized || vertical != 0.0f || horizontal != 0.0f ||
@@ -145,6 +148,46 @@ void Turret::TurnBy(const TurretVisualState& state, float vertical, float horizo
   }
   AimStabilizedAt(stabilizedTarget - gunPosition);
   stabilizeMoving = false;
+}
+
+void Turret::TurnUnstabilizedBy(const TurretVisualState& state, float vertical, float horizontal) {
+  using namespace turret_aim;
+  // Without input the wanted aim stays where the last input left it, for
+  // the turret to reach.
+  if (vertical == 0.0f && horizontal == 0.0f) return;
+  const float dv = std::clamp(0.15f * vertical, -kMostTurnPerInput, kMostTurnPerInput);
+  const float dh = std::clamp(0.15f * horizontal, -kMostTurnPerInput, kMostTurnPerInput);
+  const AimAngles aim = ClampToLimits(type_, AimAngles{state.xRot + dv, WrapTurn(type_, state.yRot + dh)});
+  xRotWanted = aim.elevation;
+  yRotWanted = aim.turn;
+}
+
+turret_aim::AimAngles Turret::WantedAnglesIn(const Matrix3& orientation) const {
+  using namespace turret_aim;
+  AimAngles wanted{xRotWanted, yRotWanted};
+  // A stabilised gun's wanted angles are the world's.
+  if (gunStabilized) wanted = AnglesOf(orientation.Transform(DirectionOf(xRotWanted, yRotWanted)));
+  wanted.turn = WrapTurn(type_, wanted.turn);
+  return ClampToLimits(type_, wanted);
+}
+
+void Turret::TurnTowardsWanted(TurretVisualState& state, float deltaT, const Matrix3& orientation) const {
+  using namespace turret_aim;
+  if (!std::isfinite(deltaT) || deltaT <= 0.0f) return;
+  const AimAngles wanted = WantedAnglesIn(orientation);
+  if (!std::isfinite(wanted.elevation) || !std::isfinite(wanted.turn)) return;
+  const auto step = [deltaT](float speed) { return std::isfinite(speed) && speed > 0.0f ? speed * deltaT : 0.0f; };
+  const float mostTurn = step(type_.maxHorizontalRotSpeed);
+  const float mostElevation = step(type_.maxVerticalRotSpeed);
+  const bool fullCircle = type_.maxTurn - type_.minTurn >= kFullCircle;
+  // A full circle turns the short way round; limited turns never cross
+  // the side the limits leave out.
+  const float turnLeft = fullCircle ? AngleDifference(wanted.turn, state.yRot) : wanted.turn - state.yRot;
+  const float turn = state.yRot + std::clamp(turnLeft, -mostTurn, mostTurn);
+  const float elevation = state.xRot + std::clamp(wanted.elevation - state.xRot, -mostElevation, mostElevation);
+  const AimAngles reached = ClampToLimits(type_, AimAngles{elevation, fullCircle ? WrapTurn(type_, turn) : turn});
+  state.xRot = reached.elevation;
+  state.yRot = reached.turn;
 }
 
 void Turret::UpdateStabilization(TurretVisualState& state, const Matrix3& oldOrientation,

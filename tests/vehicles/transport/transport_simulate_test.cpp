@@ -28,7 +28,7 @@ class ControlsTransport final : public Transport {
   void ApplyDriverInput(Person&, float) override { calls.emplace_back("input"); }
   void ResetDriverControls(Person&, float) override { calls.emplace_back("reset"); }
   void SetRemoteDriverControls(float) override { calls.emplace_back("remote"); }
-  void AimTurretByInput(const TurretContext&, float) override { calls.emplace_back("aim"); }
+  void AimTurretByInput(const TurretContextEx&, float) override { calls.emplace_back("aim"); }
   std::vector<std::string> calls;
 };
 

@@ -189,8 +189,6 @@ TEST_F(TurretAimTest, TheGunnersInputTurnsAStabilisedGunByAtMostEightyOneDegrees
   TurretVisualState& state = vehicle->TransportState().Turret(0);
   state.xRot = 0.1f;
   state.yRot = 0.5f;
-  turret.TurnBy(state, 1.0f, 1.0f, kIdentityMatrix3);
-  EXPECT_FLOAT_EQ(turret.yRotWanted, 0.0f) << "a turret not stabilised ignores the input";
   turret.gunStabilized = true;
   struct Case {
     float vertical;
@@ -219,6 +217,102 @@ TEST_F(TurretAimTest, TheGunnersInputTurnsAStabilisedGunByAtMostEightyOneDegrees
   turret.xSpeed = 0.5f;
   turret.TurnBy(state, 0.0f, 0.0f, kIdentityMatrix3);
   EXPECT_TRUE(turret.stabilizeMoving);
+}
+
+TEST_F(TurretAimTest, TheGunnersInputTurnsATurretNotStabilisedWithinItsLimits) {
+  struct Case {
+    const char* vehicle;
+    float vertical;
+    float horizontal;
+    float elevation;
+    float turn;
+  };
+  // From the current angles 0.1 up and 0.5 left of ahead.
+  const Case cases[] = {
+      {"Circle", 1.0f, 2.0f, 0.25f, 0.8f},
+      {"Circle", 0.0f, -20.0f, 0.1f, 0.5f - turret_aim::kMostTurnPerInput},
+      // A full circle wraps the turn back into [-pi, pi].
+      {"Circle", 0.0f, 20.0f, 0.1f, 0.5f + turret_aim::kMostTurnPerInput},
+      // Limits clamp the wanted aim itself: elevation 20°, turn 90°.
+      {"Front", 20.0f, 20.0f, 20.0f * kDegree, kPi / 2.0f},
+      {"Left", -20.0f, -20.0f, -10.0f * kDegree, 0.0f},
+  };
+  for (const Case& c : cases) {
+    const Ref<Transport> vehicle = MakeVehicle(c.vehicle);
+    ASSERT_TRUE(vehicle) << c.vehicle;
+    Turret& turret = vehicle->GetTurret(0);
+    TurretVisualState& state = vehicle->TransportState().Turret(0);
+    state.xRot = 0.1f;
+    state.yRot = 0.5f;
+    // The frame's orientation plays no part in angles of the frame.
+    turret.TurnBy(state, c.vertical, c.horizontal, Yaw(1.0f));
+    EXPECT_NEAR(turret.xRotWanted, c.elevation, 1e-5f) << c.vehicle << " " << c.vertical << " " << c.horizontal;
+    EXPECT_NEAR(turret.yRotWanted, c.turn, 1e-5f) << c.vehicle << " " << c.vertical << " " << c.horizontal;
+  }
+  // No input, or input that is no number, keeps the wanted aim for the
+  // turret to reach.
+  const Ref<Transport> vehicle = MakeVehicle("Circle");
+  ASSERT_TRUE(vehicle);
+  Turret& turret = vehicle->GetTurret(0);
+  TurretVisualState& state = vehicle->TransportState().Turret(0);
+  turret.TurnBy(state, 0.0f, 1.0f, kIdentityMatrix3);
+  turret.TurnBy(state, 0.0f, 0.0f, kIdentityMatrix3);
+  turret.TurnBy(state, std::numeric_limits<float>::quiet_NaN(), 1.0f, kIdentityMatrix3);
+  turret.TurnBy(state, 1.0f, std::numeric_limits<float>::infinity(), kIdentityMatrix3);
+  EXPECT_NEAR(turret.yRotWanted, 0.15f, 1e-6f);
+  EXPECT_NEAR(turret.xRotWanted, 0.0f, 1e-6f);
+}
+
+TEST_F(TurretAimTest, ATurretTurnsTowardsItsWantedAimAtItsTypesSpeeds) {
+  struct Case {
+    const char* vehicle;
+    float startTurn;
+    float wantedElevation;
+    float wantedTurn;
+    float deltaT;
+    float elevation;
+    float turn;
+  };
+  // The sample speeds are 1 rad/s on both axes; the turret starts level.
+  const Case cases[] = {
+      // Short of the wanted aim: one speed's worth on each axis.
+      {"Circle", 0.0f, 0.3f, 1.0f, 0.1f, 0.1f, 0.1f},
+      // Close enough to arrive, and never beyond.
+      {"Circle", 0.0f, 0.05f, -0.2f, 0.5f, 0.05f, -0.2f},
+      // A full circle turns the short way round, across the half turn.
+      {"Circle", 3.0f, 0.0f, -3.0f, 0.5f, 0.0f, -3.0f},
+      // Limits from 0° to 180° never cross the side they leave out.
+      {"Left", 3.0f, 0.0f, 0.2f, 0.5f, 0.0f, 2.5f},
+      // Beyond the limits the turret stops at them.
+      {"Front", 0.0f, 1.0f, 3.0f, 2.0f, 20.0f * kDegree, kPi / 2.0f},
+      // No time, or a time that is no number, turns nothing.
+      {"Circle", 0.0f, 0.3f, 1.0f, 0.0f, 0.0f, 0.0f},
+      {"Circle", 0.0f, 0.3f, 1.0f, std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    const Ref<Transport> vehicle = MakeVehicle(c.vehicle);
+    ASSERT_TRUE(vehicle) << c.vehicle;
+    Turret& turret = vehicle->GetTurret(0);
+    TurretVisualState& state = vehicle->TransportState().Turret(0);
+    state.xRot = 0.0f;
+    state.yRot = c.startTurn;
+    turret.xRotWanted = c.wantedElevation;
+    turret.yRotWanted = c.wantedTurn;
+    turret.TurnTowardsWanted(state, c.deltaT, kIdentityMatrix3);
+    EXPECT_NEAR(state.xRot, c.elevation, 1e-5f) << c.vehicle << " " << c.wantedTurn << " " << c.deltaT;
+    EXPECT_NEAR(state.yRot, c.turn, 1e-5f) << c.vehicle << " " << c.wantedTurn << " " << c.deltaT;
+  }
+  // A stabilised gun's wanted aim is the world's: in a frame turned by 0.4
+  // the wanted turn 0.5 lies 0.1 ahead.
+  const Ref<Transport> vehicle = MakeVehicle("Circle");
+  ASSERT_TRUE(vehicle);
+  Turret& turret = vehicle->GetTurret(0);
+  TurretVisualState& state = vehicle->TransportState().Turret(0);
+  turret.gunStabilized = true;
+  turret.xRotWanted = 0.0f;
+  turret.yRotWanted = 0.5f;
+  turret.TurnTowardsWanted(state, 1.0f, Yaw(0.4f));
+  EXPECT_NEAR(state.yRot, 0.1f, 1e-5f);
 }
 
 TEST_F(TurretAimTest, WithoutInputASteadyViewHoldsTheAimOnTheGroundPointTheGunMet) {

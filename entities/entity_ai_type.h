@@ -404,6 +404,8 @@ class EntityAIType : public EntityType {
   }
 
  protected:
+  // A type that carries no fuel (a bicycle) replaces the class's capacity.
+  void SetFuelCapacity(float capacity) { values_.fuelCapacity = capacity; }
   // A type whose gearing fixes its top speed (km/h) replaces the class's.
   void SetMaxSpeed(float kmh) {
     values_.maxSpeed = kmh;

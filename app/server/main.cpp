@@ -166,6 +166,8 @@
 #include "vehicles/aircraft/airplane_auto.h"
 #include "vehicles/aircraft/airplane_messages.h"
 #include "vehicles/aircraft/airplane_type.h"
+#include "vehicles/motorcycle/motorcycle_messages.h"
+#include "vehicles/motorcycle/motorcycle_type.h"
 #include "vehicles/water/ship_messages.h"
 #include "vehicles/water/ship_type.h"
 #include "vehicles/transport/transport_messages.h"
@@ -938,6 +940,7 @@ int main(int argc, char** argv) {
   RegisterShipMessageFormats();
   RegisterAirplaneMessageFormats();
   RegisterTankMessageFormats();
+  RegisterMotorcycleMessageFormats();
   RegisterTurretMessageFormats();
   // Every client from now on makes entities of their creation messages.
   // Effect entities are the server's own: a received creation of one is
@@ -1119,6 +1122,7 @@ int main(int argc, char** argv) {
   // A mission's "FLY" puts the airplanes it makes into flight.
   missions::InstallAircraftFlightStart(&StartAirplaneFlight);
   RegisterTankType();
+  RegisterMotorcycleType();
   static WorldVehicleServices vehicleWorld;
   InstallVehicleWorld(&vehicleWorld);
   static TransportKindOperations transportKind;

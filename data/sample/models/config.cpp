@@ -1936,6 +1936,75 @@ class CfgVehicles
 		memoryPointLDust = "dust_left";
 		memoryPointRDust = "dust_right";
 	};
+	// The sample motorbike: a rider and a pillion on two wheels, no lights.
+	// It stands on its stand while nobody rides it, leans into its turns
+	// and falls to its side when its rider leaves it rolling.
+	class Motorcycle_Sample : Car_Sample
+	{
+		simulation = "motorcycle";
+		model = "structures\motorcycle_sample";
+		displayName = "Sample motorbike";
+		maxSpeed = 110;
+		fuelCapacity = 12;
+		wheelCircumference = 2;
+		gearBox[] = {-8, 0, 10, 7, 5, 4};
+		turnCoef = 1;
+		terrainCoef = 1;
+		isBicycle = 0;
+		damperSize = 0.1;
+		damperForce = 2;
+		damperDamping = 1;
+		pointPilot = "pilot";
+		pointCommander = "";
+		selectionBrakeLights = "";
+		selectionLightFrontL = "";
+		selectionLightFrontR = "";
+		class Reflectors {};
+		aggregateReflectors[] = {};
+		class Exhausts {};
+		class HitPoints
+		{
+			class HitEngine
+			{
+				armor = 1;
+				material = -1;
+				name = "engine";
+				passThrough = 1;
+			};
+			class HitFuel : HitEngine
+			{
+				name = "fuel";
+			};
+			class HitBody : HitEngine
+			{
+				name = "body";
+			};
+			class HitFWheel : HitEngine
+			{
+				name = "wheel_front";
+				passThrough = 0;
+			};
+			class HitBWheel : HitFWheel
+			{
+				name = "wheel_back";
+			};
+			class HitRGlass : HitFWheel
+			{
+				name = "glass_right";
+			};
+			class HitLGlass : HitFWheel
+			{
+				name = "glass_left";
+			};
+		};
+	};
+	// The sample bicycle: the motorbike's body pedalled, without fuel.
+	class Bicycle_Sample : Motorcycle_Sample
+	{
+		displayName = "Sample bicycle";
+		maxSpeed = 30;
+		isBicycle = 1;
+	};
 	// The sample tank: the turret car's body and seats on two tracks. Its
 	// gearbox turns the speed (over its top speed of 60 km/h) into the
 	// engine's share of its full rpm; it floats on no water.

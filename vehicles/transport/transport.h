@@ -707,6 +707,19 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   virtual AimInputRates ReadAimInput(InputInterface& input) const { return AimInputRates{}; }
   virtual RString GetPlateText() const { return RString(); }
   virtual void SetPlateText(const RString& text) {}
+  // --- the vehicle as a combat object (transport_combat_answers.cpp) ---
+  // The type's cost and the cost of every person aboard.
+  float GetCost();
+  // The crew may be hit through the hull: they hide in combat or are
+  // vulnerable.
+  bool CanCrewBeHit() const;
+  // A driver sits in the vehicle and is that player's.
+  bool IsDrivenByPlayer(int32_t player) const;
+  // Whether the attached item may be taken off: a listed vital part stays
+  // while the engine runs (engine parts) or a light burns (electrical
+  // parts), as long as the list names no fewer of its type than are
+  // attached.
+  bool CanRemoveFromLocation(const EntityAI& item) const;
   // Every vital slot holds an attachment and the cargo holds an item of
   // every named vital part.
   virtual bool EngineVitalPartsPresent() const;

@@ -130,8 +130,8 @@ void TransportType::Load(const ParamEntryPtr& entry, const char* shapeNameOverri
   camShakeCoef = 0.2f;
   TryReadFloat(entry, "camShakeCoef", camShakeCoef);
   if (const ParamEntryPtr shake = entry->FindEntry("CamShake")) camShake.Load(shake);
-  LoadVitalParts(entry, "engineVitalParts", engineVitalSlots, engineVitalPartNames);
-  LoadVitalParts(entry, "electricalVitalParts", electricalVitalSlots, electricalVitalPartNames);
+  LoadVitalParts(entry, "engineVitalParts", engineVitalSlots, engineVitalPartNames, engineVitalParts);
+  LoadVitalParts(entry, "electricalVitalParts", electricalVitalSlots, electricalVitalPartNames, electricalVitalParts);
   RefreshGetOutKeys();
 }
 
@@ -195,14 +195,23 @@ void TransportType::LoadViews(const ParamEntryPtr& entry) {
 }
 
 void TransportType::LoadVitalParts(const ParamEntryPtr& entry, const char* name, AutoArray<int32_t>& slots,
-                                   AutoArray<RString>& names) {
+                                   AutoArray<RString>& names, AutoArray<RString>& listed) {
   using namespace transport_type;
   slots.Clear();
   names.Clear();
   const AutoArray<RString> parts = RequiredTexts(entry, name);
+  listed = parts;
   const VitalPartChain chain(GetClassName());
+  std::vector<std::string> reported;
   for (const RString& part : parts) {
-    const EntityType* const type = VitalPartChain::MayLoad(part) ? OwnerBank().New(part.CStr()) : nullptr;
+    const bool mayLoad = VitalPartChain::MayLoad(part);
+    const EntityType* const type = mayLoad ? OwnerBank().New(part.CStr()) : nullptr;
+    if (mayLoad && type == nullptr &&
+        std::find(reported.begin(), reported.end(), std::string(part.CStr())) == reported.end()) {
+      reported.emplace_back(part.CStr());
+      LstF("%s: the %s name \"%s\" is no known class; it keeps no attachment on", GetClassName().CStr(), name,
+           part.CStr());
+    }
     bool found = false;
     if (type != nullptr) {
       for (int32_t i = 0; i < type->GetInventorySlotCount(); ++i) {

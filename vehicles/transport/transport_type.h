@@ -188,6 +188,9 @@ class TransportType : public EntityAIType {
   int32_t groundHitPoint = -1;
   AutoArray<RString> engineVitalPartNames;
   AutoArray<RString> electricalVitalPartNames;
+  // The vital parts as the class lists them, known classes or not.
+  AutoArray<RString> engineVitalParts;
+  AutoArray<RString> electricalVitalParts;
   AutoArray<int32_t> engineVitalSlots;
   AutoArray<int32_t> electricalVitalSlots;
   AutoArray<RenderTargetDesc> renderTargetDescs;
@@ -206,8 +209,9 @@ class TransportType : public EntityAIType {
   void BindGetInPoints(const MemoryPoints& memory);
   void LoadCargo(const ParamEntryPtr& entry);
   void LoadViews(const ParamEntryPtr& entry);
+  // A listed name that is no known class is reported, once for the type.
   void LoadVitalParts(const ParamEntryPtr& entry, const char* name, AutoArray<int32_t>& slots,
-                      AutoArray<RString>& names);
+                      AutoArray<RString>& names, AutoArray<RString>& listed);
 
   TransportGetOutKeys getOutKeys_;
 };

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/math/matrix4.h"
 #include "core/math/vector3.h"
 #include "core/ref_count.h"
 #include "core/time.h"
@@ -21,6 +22,8 @@
 #include "vehicles/transport/transport.h"
 
 class ManualTransmission;
+class AmmoType;
+struct ShotLaunch;
 class WeaponModePtr;
 
 // What a side's back wheel found under it, for that side's dust and spray:
@@ -105,6 +108,18 @@ class TankOrCar : public Transport {
   // light switch: "LightOff" while a light burns, else "LightOn"; only a
   // vehicle with lights offers it.
   void GetActions(const ActionCollector& collect, EntityAI* person) override;
+  // --- weapons (tank_or_car_weapons.cpp) ---
+  // Makes the shot of the ammunition's kind (shell, missile, bullet or
+  // spread) from the position's gun, a received shot's direction taken
+  // when given; a shell kicks the hull back. Any other kind is reported
+  // ("Unknown ammo used.") and fires nothing, as does a received missile.
+  bool FireVehicleWeapon(const TurretContextEx& context, const WeaponModePtr& mode, const AmmoType* ammo,
+                         ShotLaunch& shot, const ShotLaunch* received);
+  // The impulse a shell of that hit and speed gives the hull when fired
+  // along the direction.
+  static Vector3 ShellRecoil(const Vector3& direction, float hit, float initSpeed);
+  // The position's gun bone in the memory level; identity without one.
+  Matrix4 TurretGunTransform(const TurretContextEx& context) const;
   // The aim keys: right minus left and up minus down.
   AimInputRates ReadAimInput(InputInterface& input) const override;
   // The state's rpm in thousands.

@@ -154,6 +154,25 @@ TEST_F(MotorcycleTest, ABicycleNeverUsesFuelAndAMotorbikeDoes) {
   EXPECT_TRUE(bike.engineOff);
 }
 
+TEST_F(MotorcycleTest, WithoutContactInTheLastStepFullThrottleDrivesNothing) {
+  Motorcycle& bike = MakeBike();
+  SeatRider(bike);
+  // Five metres up: the last step found no ground.
+  Matrix4 high = bike.LandState().Transform();
+  high.position.y += 5.0f;
+  bike.SetTransform(high);
+  bike.SetLandContact(false);
+  bike.SetObjectContact(false);
+  bike.BikeState().thrust = 1.0f;
+  bike.thrustWanted = 1.0f;
+  bike.pilotBrake = false;
+  bike.WakeUp();
+  bike.SimulateStep(Motorcycle::kImportantStep, 1);
+  const Vector3 along = bike.LandState().Orientation().Transform(bike.LandState().Speed());
+  EXPECT_NEAR(along.z, 0.0f, 1e-3f) << "no drive in the air";
+  EXPECT_LT(along.y, 0.0f) << "it falls";
+}
+
 TEST_F(MotorcycleTest, ABrokenFrontWheelKeepsTheRiderOffAndTheBikeStill) {
   Motorcycle& bike = MakeBike();
   EXPECT_TRUE(bike.CanMove());

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "core/containers/auto_array.h"
 #include "core/math/matrix4.h"
 #include "core/strings/rstring.h"
 #include "core/time.h"

@@ -248,6 +248,9 @@ class Person : public EntityAIFull, public ICharacterRecord, public IWeaponsHold
   // Whether the hands are busy with something of their own; the human
   // character answers.
   virtual bool AreHandsBlocked() const { return false; }
+  // Plays the named action of the character's moves; false without moves
+  // or without that action.
+  virtual bool PlayAction(const RString& /*name*/) { return false; }
   // A building's ladders and door locks, the character's own actions; the
   // plain person can do none of them.
   virtual bool IsOnLadder(const Object& /*building*/, int32_t /*ladder*/) const { return false; }

@@ -94,6 +94,7 @@
 #include "game/weapons/weapon_messages.h"
 #include "game/weapons/shot_messages.h"
 #include "game/weapons/hit_history.h"
+#include "game/weapons/item_grenade.h"
 #include "game/weapons/weapon_type.h"
 #include "game/inventory/inventory_moves.h"
 #include "game/inventory/world_inventory_access.h"
@@ -930,6 +931,7 @@ int main(int argc, char** argv) {
   RegisterShotMessageFormats();
   RegisterItemRadioMessageFormats();
   RegisterItemTransmitterMessageFormats();
+  RegisterItemGrenadeMessageFormats();
   RegisterStaticTransmitterMessageFormats();
   RegisterPASMessageFormats();
   RegisterFireplaceMessageFormats();
@@ -1057,6 +1059,7 @@ int main(int argc, char** argv) {
   RegisterBookCompassAndGPSTypes();
   RegisterItemRadioTypes();
   RegisterItemTransmitterTypes();
+  RegisterItemGrenadeTypes();
   // Classes of the "soldier" simulations make character types; the
   // characters' activity classes register before any archive loads.
   RegisterCharacterTypes();

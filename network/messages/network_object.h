@@ -122,6 +122,7 @@ enum class NetworkObjectKind : uint8_t {
   ShotShell,
   ShotBullet,
   ShotSpread,
+  ItemGrenade,
 };
 
 class IReplicationView;

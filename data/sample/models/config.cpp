@@ -431,6 +431,23 @@ class CfgVehicles
 		// What is left in the can survives a restart.
 		storeVariables[] = {"quantity"};
 	};
+	// A hand grenade (drawn with the can's model): pulling its pin and
+	// letting go of it lights a 4 s fuse; the spent grenade goes 10 s after
+	// the blast.
+	class SampleGrenade : InventoryBase
+	{
+		scope = 2;
+		simulation = "handgrenade";
+		model = "structures\food_can";
+		displayName = "Sample grenade";
+		ammoType = "SampleGrenadeAmmo";
+		havePin = 1;
+		fuseDelay = 4;
+		timeToLive = 10;
+		unpinAction = "";
+		effectsSmoke = "";
+		smokeColor[] = {0.5, 0.5, 0.5, 1};
+	};
 	// What opening a can of beans leaves (the recipe Recipe_OpenCan).
 	class CannedBeans_Opened : InventoryBase
 	{

@@ -951,6 +951,8 @@ class Man : public Person {
   // A missing move leaves the context unperformed.
   bool QueueMoveOnLayer(const ActionMapEntry& move, Ref<ActionContextBase> context);
   virtual bool PlayActionGlobal(const RString& name);
+  // An item's action for its holder (a grenade's unpinning).
+  bool PlayAction(const RString& name) override { return PlayActionGlobal(name); }
   virtual bool PlayActionNowGlobal(const RString& name);
   virtual bool PlayMoveGlobal(const RString& name);
   virtual bool PlayMoveNowGlobal(const RString& name);

@@ -596,6 +596,14 @@ class CfgAmmo
 		indirectHitRange = 5;
 		explosive = 1;
 	};
+	// The sample grenade's blast.
+	class SampleGrenadeAmmo : Default
+	{
+		hit = 50;
+		indirectHit = 30;
+		indirectHitRange = 5;
+		explosive = 1;
+	};
 };
 // What the sample's destroyed objects show and do: the light of their
 // fire, the smoke of the wreck, the hiding of its remains and the blast

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/math/color.h"
+#include "core/math/vector3.h"
 #include "core/strings/interned_string.h"
 #include "models/animation_sections.h"
 
@@ -35,6 +36,9 @@ struct PointLightInfo {
   int32_t positionPoint = -1;
   int32_t directionPoint = -1;
   int32_t flarePoint = -1;
+  // Where the position and flare points lie in model space; zero without.
+  Vector3 position;
+  Vector3 flarePos;
   // -1 for a light no hit point breaks.
   int32_t hitPoint = -1;
   // The model's selection of the lamp ("selection"), shown while the light
@@ -44,6 +48,9 @@ struct PointLightInfo {
 };
 
 struct ReflectorInfo : PointLightInfo {
+  // Model space, unit length: from the position point towards the
+  // direction point, straight ahead without both.
+  Vector3 direction{0.0f, 0.0f, 1.0f};
   // Degrees, the full opening.
   float angle = 90.0f;
   float angleInnerRatio = 0.5f;

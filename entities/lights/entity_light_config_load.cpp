@@ -11,6 +11,7 @@
 #include "entities/lights/entity_light_config.h"
 #include "models/lod_shape.h"
 #include "models/shape.h"
+#include "models/vertex_table.h"
 
 namespace entity_light_config_load {
 namespace {
@@ -53,6 +54,13 @@ int32_t MemoryPointOf(const LODShape& model, const ParamEntry& light, const char
   return memory != nullptr ? memory->PointIndex(name.CStr()) : -1;
 }
 
+Vector3 MemoryPointPosition(const LODShape& model, int32_t point) {
+  if (point < 0 || model.memoryLevel < 0) return Vector3();
+  const Shape* const memory = model.LevelShape(model.memoryLevel);
+  const VertexTableData* const data = memory != nullptr ? memory->Data() : nullptr;
+  return data != nullptr && point < data->positions.Size() ? data->positions[point] : Vector3();
+}
+
 void LoadPointLight(PointLightInfo& info, EntityType& owner, const LODShape& model, const ParamEntry& light,
                     float armor) {
   const float brightness = LightFloat(light, "brightness", 1.0f);
@@ -78,13 +86,20 @@ void LoadPointLight(PointLightInfo& info, EntityType& owner, const LODShape& mod
   const RString hitPoint = LightText(light, "hitpoint");
   info.hitPoint = hitPoint.IsEmpty() ? -1 : owner.AddHitPointForSelection(armor, hitPoint.CStr());
   info.positionPoint = MemoryPointOf(model, light, "position");
+  info.position = MemoryPointPosition(model, info.positionPoint);
   info.flarePoint = MemoryPointOf(model, light, "flarePos");
+  info.flarePos = MemoryPointPosition(model, info.flarePoint);
 }
 
 void LoadReflector(ReflectorInfo& info, EntityType& owner, const LODShape& model, const ParamEntry& light,
                    float armor) {
   LoadPointLight(info, owner, model, light, armor);
   info.directionPoint = MemoryPointOf(model, light, "direction");
+  info.direction = Vector3(0.0f, 0.0f, 1.0f);
+  if (info.directionPoint >= 0 && info.positionPoint >= 0) {
+    const Vector3 towards = MemoryPointPosition(model, info.directionPoint) - info.position;
+    if (towards.SquaredSize() > 0.0f) info.direction = towards * (1.0f / towards.Size());
+  }
   info.angle = LightFloat(light, "angle", 36.0f);
   info.angleInnerRatio = std::clamp(LightFloat(light, "angleInnerRatio", 0.25f), 0.0f, 1.0f);
   info.flareAngleBias = LightFloat(light, "flareAngleBias", 0.0f);

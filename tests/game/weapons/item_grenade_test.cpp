@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "config/global_config.h"
+#include "entities/entity_effects_link.h"
 #include "entities/entity_user_actions.h"
 #include "game/inventory/inventory_moves.h"
 #include "network/messages/network_transfer.h"
@@ -25,7 +29,35 @@ class CfgVehicles {
   class Lighter : Grenade { havePin = 0; };
   class Instant : Grenade { fuseDelay = 0; timeToLive = 0; };
   class Dud : Grenade { fuseDelay = -1; };
+  class Smoker : Grenade { fuseDelay = 0; effectsSmoke = "GrenadeSmoke"; smokeColor[] = {0.1, 0.2, 0.3, 0.4}; };
 };)";
+// The smoke's effects class, looked up in the program's configuration.
+constexpr const char* kSmokeConfig = R"(class GrenadeSmoke { class Puff { simulation = "particles"; type = "Puff"; }; };)";
+
+// Records the smoke effects the grenade makes and their steps.
+class RecordingEffects final : public EntityEffectsFactory {
+ public:
+  class Link final : public EntityEffectsLink {
+   public:
+    explicit Link(RecordingEffects& owner) : owner_(owner) {}
+    void Simulate(Entity&, float, std::span<const float> values, bool enabled) override {
+      owner_.steps.emplace_back(values.begin(), values.end());
+      owner_.enabled = enabled;
+    }
+
+   private:
+    RecordingEffects& owner_;
+  };
+  std::unique_ptr<EntityEffectsLink> Create(const ParamEntryPtr& effects, int32_t variableSet) override {
+    made.push_back(effects ? effects->GetName().CStr() : "");
+    sets.push_back(variableSet);
+    return std::make_unique<Link>(*this);
+  }
+  std::vector<std::string> made;
+  std::vector<int32_t> sets;
+  std::vector<std::vector<float>> steps;
+  bool enabled = false;
+};
 
 class GrenadeSide final : public ObjectNetwork {
  public:
@@ -50,6 +82,8 @@ class ItemGrenadeTest : protected GrenadeConfig, public inventory_move_fixture::
     grenades_.clear();
     grenadeTypes_.clear();
     InstallObjectNetwork(nullptr);
+    InstallEntityEffectsFactory(nullptr);
+    GlobalConfig().Clear();
   }
   ItemGrenade& Grenade(const char* className = "Grenade") {
     const ParamEntryPtr entry = grenadeConfig_.FindEntry("CfgVehicles")->FindEntry(className);
@@ -247,6 +281,38 @@ TEST_F(ItemGrenadeTest, AReceivedStateIsTakenThroughTheStateChangeAndOneOutOfRan
   const float same = record->CalculateError(*other);
   static_cast<NetworkMessageUpdateItemGrenade&>(*other).state = 3;
   EXPECT_FLOAT_EQ(record->CalculateError(*other) - same, 10000.0f);
+}
+
+TEST_F(ItemGrenadeTest, TheBlastStartsTheSmokeOfItsClassWhichFollowsTheGrenadeWithItsColourAndSpeed) {
+  RecordingEffects effects;
+  InstallEntityEffectsFactory(&effects);
+  entities_test::ParseConfig(GlobalConfig(), kSmokeConfig);
+  ItemGrenade& plain = Grenade();
+  OnGround(plain);
+  plain.SetState(GrenadeState::Exploded);
+  EXPECT_TRUE(effects.made.empty()) << "a grenade without smoke makes none";
+
+  ItemGrenade& smoker = Grenade("Smoker");
+  OnGround(smoker);
+  smoker.SetState(GrenadeState::Ignited);
+  Steps(smoker, 1);
+  ASSERT_EQ(smoker.State(), GrenadeState::Exploded);
+  ASSERT_EQ(effects.made, std::vector<std::string>{"GrenadeSmoke"});
+  EXPECT_EQ(effects.sets, std::vector<int32_t>{7});
+  EXPECT_TRUE(smoker.Smokes());
+  // Each step after the blast: the four colour values, then the speed of
+  // a grenade lying still.
+  Steps(smoker, 2);
+  ASSERT_GE(effects.steps.size(), 2u);
+  EXPECT_EQ(effects.steps.back(), (std::vector<float>{0.1f, 0.2f, 0.3f, 0.4f, 0.0f}));
+  EXPECT_TRUE(effects.enabled);
+
+  // A client told of the blast smokes as well.
+  side_.server = false;
+  ItemGrenade& remote = Grenade("Smoker");
+  remote.SetState(GrenadeState::Exploded);
+  EXPECT_EQ(effects.made.size(), 2u);
+  EXPECT_TRUE(remote.IsDestroyed());
 }
 
 }  // namespace

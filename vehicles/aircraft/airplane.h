@@ -8,6 +8,7 @@
 // each step.
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 #include "core/math/vector3.h"
@@ -48,6 +49,8 @@ class Airplane : public PlaneOrHeli {
 
   // --- the flight model (airplane_simulate.cpp) ---
   void Simulate(float deltaT, int32_t importance) override;
+  // The flight model's step with what the pilot layer found.
+  void FlightModelStep(float deltaT, int32_t importance);
   // Whether the unit in control is the player whose input drives the
   // step (the local player's part on a server); the autopilot class
   // answers it.
@@ -100,6 +103,14 @@ class Airplane : public PlaneOrHeli {
   // Set once a step's sums were no number, cleared by a sound step: so
   // that the report says it once.
   bool badStepReported = false;
+
+ protected:
+  // What the pilot layer found before the flight model's step, so that the
+  // step asks neither again: whether the unit in control is the player
+  // whose input drives it, and the surface's height under the airplane
+  // (no number when the pilot layer did not look).
+  bool stepByPlayer_ = false;
+  float surfaceUnder_ = std::numeric_limits<float>::quiet_NaN();
 
  private:
   // The step's stages (airplane_simulate.cpp).

@@ -132,7 +132,7 @@ void AirplaneAuto::Steer(float deltaT) {
   using namespace airplane_auto;
   const AirplaneType& type = Type();
   AirplaneVisualState& state = PlaneState();
-  const bool local = ControllerIsLocalPlayer();
+  const bool local = stepByPlayer_;
   const float L = type.landingSpeed;
   const float Lc = type.landingSpeedCapped;
   const float Ls = type.slowFlightSpeed;
@@ -146,7 +146,8 @@ void AirplaneAuto::Steer(float deltaT) {
   const auto groundAt = [landscape](float x, float z) {
     return landscape != nullptr ? landscape->SurfaceYAboveWater(x, z, nullptr, nullptr, nullptr) : 0.0f;
   };
-  const float height = position.y - groundAt(position.x, position.z);
+  surfaceUnder_ = groundAt(position.x, position.z);
+  const float height = position.y - surfaceUnder_;
   const float pitchSine = orientation.Direction().y;
   const bool onLand = IsOnLand();
 
@@ -418,8 +419,9 @@ void AirplaneAuto::Simulate(float deltaT, int32_t importance) {
   const ProfilerScope scope("airA", "AirplaneAuto::Simulate");
   // A player's airplane is stepped on the server by his input steps only,
   // each as long as one of them.
-  SetSimulationPrecision(ControlledByPlayer() ? kPlayerPeriod : kPeriod);
-  if (ControlledByPlayer() && CurrentObjectNetwork().IsServer() && importance != kInputStepImportance) return;
+  stepByPlayer_ = ControlledByPlayer();
+  SetSimulationPrecision(stepByPlayer_ ? kPlayerPeriod : kPeriod);
+  if (stepByPlayer_ && CurrentObjectNetwork().IsServer() && importance != kInputStepImportance) return;
   if (importance == kInputStepImportance) importance = 0;
   AirplaneVisualState& state = PlaneState();
   // 1. A wreck stays one.
@@ -442,5 +444,5 @@ void AirplaneAuto::Simulate(float deltaT, int32_t importance) {
   }
   // 15.
   thrustWanted = std::isfinite(thrustWanted) ? std::clamp(thrustWanted, 0.0f, 1.0f) : 0.0f;
-  Airplane::Simulate(deltaT, importance);
+  FlightModelStep(deltaT, importance);
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "core/diagnostics.h"
 #include "core/math/scalar.h"
@@ -130,7 +131,7 @@ void Airplane::StepControls(float deltaT) {
   // 18. The thrust vector.
   if (type.vtol > 0 && !engineOff) {
     float target = std::clamp(thrustVectorWanted, 0.0f, 1.0f);
-    if (type.vtol >= 3 && IsOnLand()) target = ControllerIsLocalPlayer() ? std::max(target, 0.8f) : 1.0f;
+    if (type.vtol >= 3 && IsOnLand()) target = stepByPlayer_ ? std::max(target, 0.8f) : 1.0f;
     if (target <= 0.0f) target = vtolMode ? 0.0f : -1.0f;
     if (target > 1.0f) target = 1.0f;
     const float rate = state.thrustVector > 0.0f ? 0.5f : 1.0f;
@@ -176,8 +177,11 @@ void Airplane::StepPhysics(float deltaT) {
   const float size = scale * radius;
 
   // 22.
-  const float surface = landscape != nullptr ? landscape->SurfaceYAboveWater(position.x, position.z, nullptr, nullptr, nullptr)
-                                             : 0.0f;
+  float surface = surfaceUnder_;
+  if (std::isnan(surface)) {
+    surface = landscape != nullptr ? landscape->SurfaceYAboveWater(position.x, position.z, nullptr, nullptr, nullptr)
+                                   : 0.0f;
+  }
   const float h = position.y - surface;
   // 7-8.
   const float A = AltitudeFactor(position.y);
@@ -269,7 +273,7 @@ void Airplane::StepPhysics(float deltaT) {
     torque.y += 0.6f * m * D * v.x;
     // The trim follows the local player's elevator only; the server's
     // airplanes keep the trim they have.
-    if (ControllerIsLocalPlayer() && std::fabs(state.elevator) < 0.001f && m > 0.0f) {
+    if (stepByPlayer_ && std::fabs(state.elevator) < 0.001f && m > 0.0f) {
       elevatorTrim -= torque.x * (1.0f / m) * deltaT * 0.1f;
       elevatorTrim = std::clamp(elevatorTrim, 0.0f, 0.1f * Interpolate(vz, L, 1.5f * L, 0.0f, 1.0f));
     }
@@ -538,6 +542,11 @@ void Airplane::StepPhysics(float deltaT) {
 
 void Airplane::Simulate(float deltaT, int32_t importance) {
   const ProfilerScope scope("airS", "Airplane::Simulate");
+  // A plain airplane has no pilot layer to ask: its step asks itself.
+  FlightModelStep(deltaT, importance);
+}
+
+void Airplane::FlightModelStep(float deltaT, int32_t importance) {
   AirplaneVisualState& state = PlaneState();
   StepControls(deltaT);
   // 20. Wake-up and rest.
@@ -554,6 +563,7 @@ void Airplane::Simulate(float deltaT, int32_t importance) {
   } else {
     StepPhysics(deltaT);
   }
+  surfaceUnder_ = std::numeric_limits<float>::quiet_NaN();
   Transport::Simulate(deltaT, importance);
   UpdateFlagProxy(deltaT, importance);
 }

@@ -135,6 +135,25 @@ bool Airplane::AffectsWindAt(const Vector3& point, float radius) const {
   return (point - PlaneState().Position()).SquaredSize() < reach * reach && PlaneState().rpm > 0.01f;
 }
 
+void Airplane::AddAirFlow(const Vector3& point, Vector3& wind) const {
+  const AirplaneVisualState& state = PlaneState();
+  const Matrix4 placed = state.Transform();
+  const Vector3 offset = placed.orientation.Transform(point - placed.position);
+  const float squared = offset.SquaredSize();
+  if (squared > 1600.0f || !(squared > 0.0f)) return;
+  const float r = std::sqrt(squared);
+  // The model's up axis turned about its aside axis by the thrust vector:
+  // forward with the thrust vector at 0, up at 1.
+  const float angle = std::max(state.thrustVector, 0.0f) * 1.5707964f - 1.5707964f;
+  const Vector3 axis(0.0f, std::cos(angle), -std::sin(angle));
+  const float d = offset.Dot(axis);
+  if (d > -0.01f) return;
+  const float rpm = state.rpm;
+  const float strength = rpm * rpm * (1.0f - std::fabs(std::max(0.05f * d, -1.0f))) * 40.0f * (1.0f - 0.025f * r) *
+                         std::clamp(2.0f * thrust, 0.2f, 1.5f) * std::clamp(-0.5f * d, 0.0f, 1.0f);
+  wind += (placed.orientation * offset) * (strength / r);
+}
+
 float Airplane::GetHitDamage(int32_t part) const {
   if (part != 0 || Type().hitHull < 0) return 0.0f;
   return GetHitPointDamage(Type().hitHull);

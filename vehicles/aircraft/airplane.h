@@ -78,6 +78,9 @@ class Airplane : public PlaneOrHeli {
   // (thrust + 0.5) x the sound factor x rpm into `pitch`; thrust + 0.5.
   float GetEngineSoundPitch(float& pitch) const;
   bool AffectsWindAt(const Vector3& point, float radius) const;
+  // The propeller's wash at a point within 40 m behind the thrust axis,
+  // added to the wind there.
+  void AddAirFlow(const Vector3& point, Vector3& wind) const;
   // Part 0 is the hull's hit point; others 0.
   float GetHitDamage(int32_t part) const;
 

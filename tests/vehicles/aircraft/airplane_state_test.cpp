@@ -224,6 +224,29 @@ TEST_F(AirplaneStateTest, OnTheServerAPlayersAirplaneIsFlownByHisInputStepsNotBy
   EXPECT_NE(plane.PlaneState().Position(), flown);
 }
 
+TEST_F(AirplaneStateTest, ThePropellersWashBlowsBehindItWithinFortyMetres) {
+  AirplaneAuto& plane = MakePlane();
+  PlaceAt(plane, 300.0f);
+  plane.PlaneState().rpm = 1.0f;
+  plane.thrust = 0.5f;
+  const Vector3 at(0.0f, 300.0f, 0.0f);
+  struct Case {
+    const char* where;
+    Vector3 offset;
+    Vector3 wind;
+  };
+  for (const Case& c : {Case{"10 m behind", Vector3(0.0f, 0.0f, -10.0f), Vector3(0.0f, 0.0f, -15.0f)},
+                        Case{"10 m ahead", Vector3(0.0f, 0.0f, 10.0f), Vector3(0.0f, 0.0f, 0.0f)},
+                        Case{"50 m behind", Vector3(0.0f, 0.0f, -50.0f), Vector3(0.0f, 0.0f, 0.0f)}}) {
+    Vector3 wind(0.0f, 0.0f, 0.0f);
+    plane.AddAirFlow(at + c.offset, wind);
+    EXPECT_NEAR((wind - c.wind).Size(), 0.0f, 1e-3f) << c.where;
+  }
+  EXPECT_TRUE(plane.AffectsWindAt(at + Vector3(0.0f, 0.0f, -30.0f), 1.0f));
+  plane.PlaneState().rpm = 0.0f;
+  EXPECT_FALSE(plane.AffectsWindAt(at + Vector3(0.0f, 0.0f, -30.0f), 1.0f));
+}
+
 TEST_F(AirplaneStateTest, APlayersPilotIsOfferedTheLightSwitchWhenTheAirplaneHasLights) {
   AirplaneAuto& plane = MakePlane();
   Person& pilot = SeatPilot(plane);

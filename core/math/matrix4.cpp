@@ -118,10 +118,12 @@ bool Matrix4::IsIdentity() const {
 }
 
 bool Matrix4::IsFinite() const {
-  for (int k = 0; k < kFloatCount; ++k) {
-    if (!std::isfinite(Element(*this, k))) return false;
-  }
-  return true;
+  // x - x is exactly 0 for a finite x and no number for an infinity or a
+  // NaN: one sum tells all twelve without a branch per element (the
+  // collision queries ask it of every pair they meet).
+  float sum = (position.x - position.x) + (position.y - position.y) + (position.z - position.z);
+  for (const float value : orientation.m) sum += value - value;
+  return sum == 0.0f;
 }
 
 Plane Matrix4::TransformPlane(const Plane& plane) const {

@@ -228,6 +228,21 @@ TEST(MathEdgeCases, Table) {
          EXPECT_FALSE(m.IsIdentity());
          EXPECT_TRUE(m.IsFinite());
        }},
+      {"Matrix4::IsFinite finds an infinity or NaN in any of its twelve floats, and the largest floats are finite",
+       [] {
+         for (int k = 0; k < 12; ++k) {
+           for (const float bad : {kNaN, std::numeric_limits<float>::infinity(),
+                                   -std::numeric_limits<float>::infinity()}) {
+             Matrix4 m = kIdentityMatrix4;
+             (k < 9 ? m.orientation.m[k] : m.position[k - 9]) = bad;
+             EXPECT_FALSE(m.IsFinite()) << k << " " << bad;
+           }
+         }
+         Matrix4 large = kIdentityMatrix4;
+         for (float& value : large.orientation.m) value = std::numeric_limits<float>::max();
+         large.position = Vector3(-std::numeric_limits<float>::max(), std::numeric_limits<float>::denorm_min(), 0.0f);
+         EXPECT_TRUE(large.IsFinite());
+       }},
   };
   for (const EdgeCase& edgeCase : cases) {
     SCOPED_TRACE(edgeCase.name);

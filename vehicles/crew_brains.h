@@ -46,6 +46,9 @@ class CrewBrains {
   // turns to; none while its tasks set none, and never for the plain
   // answer's units.
   virtual std::optional<Vector3> WatchDirection(const Person& person) { return std::nullopt; }
+  // Where the unit's current task leads; none without a task that has a
+  // destination, and never for the plain answer's units.
+  virtual std::optional<Vector3> TaskDestination(const Person& person) { return std::nullopt; }
 };
 
 // The installed answer, or the plain one; never null.

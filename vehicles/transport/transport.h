@@ -569,11 +569,12 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   virtual float GetSpeedInstrument(const TransportVisualState& state) const;
   virtual float GetRpmInstrument(const TransportVisualState& state) const { return 0.0f; }
   virtual float GetDrivingWheelInstrument(const TransportVisualState& state) const { return 0.0f; }
-  // The dashboard instrument's value for the state being animated; 0 until
-  // the vehicles measure them.
-  virtual float GetInstrumentValue(VehicleInstrument instrument, const TransportVisualState& state) const {
-    return 0.0f;
-  }
+  // The dashboard instrument's value for the state being animated (angles
+  // in radians, heights in metres, accelerations in g).
+  virtual float GetInstrumentValue(VehicleInstrument instrument, const TransportVisualState& state) const;
+  // The fuel of the current state as a share of the type's capacity; 0
+  // without a capacity.
+  float GetFuelFraction() const;
   // The model level of the inside view of a position kind; -1 for none.
   virtual int32_t GetInsideViewLevel(CrewPositionKind kind) const;
   virtual void PreloadInsideView(CrewPositionKind kind) {}

@@ -289,7 +289,7 @@ TEST_F(FuelAndSourcesTest, LightsBurnOnlyWithTheElectricalPartsPresent) {
   EXPECT_EQ(van->GetLightsOn(), 0.0f) << "no battery";
 }
 
-TEST_F(FuelAndSourcesTest, InstrumentNamesMakeInstrumentSourcesThatReadZeroUntilMeasured) {
+TEST_F(FuelAndSourcesTest, InstrumentNamesMakeInstrumentSourcesThatReadTheVehiclesInstruments) {
   const Ref<Transport> coach = MakeVehicle("Coach");
   ASSERT_TRUE(coach);
   for (int32_t i = 0; i < kVehicleInstrumentCount; ++i) {
@@ -300,7 +300,8 @@ TEST_F(FuelAndSourcesTest, InstrumentNamesMakeInstrumentSourcesThatReadZeroUntil
     EXPECT_STREQ(source->GetName().CStr(), name);
     EXPECT_EQ(dynamic_cast<const AnimationSourceTurret*>(source.Get()), nullptr)
         << "an instrument name is an instrument even where a turret uses it";
-    EXPECT_EQ(source->GetPhase(coach->TransportState(), *coach), 0.0f);
+    EXPECT_EQ(source->GetPhase(coach->TransportState(), *coach),
+              coach->GetInstrumentValue(static_cast<VehicleInstrument>(i), coach->TransportState()));
   }
   VehicleInstrument found = VehicleInstrument::Speed;
   EXPECT_TRUE(FindVehicleInstrument("gmeterz", found));

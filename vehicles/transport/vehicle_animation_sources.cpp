@@ -84,7 +84,8 @@ float AnimationSourceTurret::GetPhase(const ObjectVisualState& state, const Enti
     case TurretSourcePart::Gun:
       return turretState->xRot;
     case TurretSourcePart::Hatch:
-      return turretState->crewHidden;
+      // The hatch stands open as far as the gunner is turned out.
+      return 1.0f - turretState->crewHidden;
   }
   return 0.0f;
 }

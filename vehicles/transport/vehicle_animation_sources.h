@@ -46,9 +46,9 @@ Ref<AnimationSource> MakeInstrumentSource(VehicleInstrument instrument);
 
 enum class TurretSourcePart : int32_t { Body, Gun, Hatch };
 
-// The turn (body), the elevation (gun) or how far the gunner is hidden
-// (hatch) of the turret state at the path; 0 when the vehicle has no
-// turret there.
+// The turn (body), the elevation (gun) or how far the gunner is turned
+// out, which opens the hatch (hatch), of the turret state at the path; 0
+// when the vehicle has no turret there.
 class AnimationSourceTurret final : public AnimationSource {
  public:
   AnimationSourceTurret(RString name, TurretSourcePart part, AutoArray<int32_t> path)

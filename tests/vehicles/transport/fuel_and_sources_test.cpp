@@ -339,6 +339,12 @@ TEST_F(FuelAndSourcesTest, TurretSourcesCarryTheirPathAndReadThatTurretsState) {
   EXPECT_FLOAT_EQ(SourceNamed("Coach", "secondTurn")->GetPhase(coach->TransportState(), *coach), 0.5f);
   EXPECT_FLOAT_EQ(SourceNamed("Coach", "rearGun")->GetPhase(coach->TransportState(), *coach), -0.125f);
   EXPECT_EQ(SourceNamed("Coach", "firstGun")->GetPhase(coach->TransportState(), *coach), 0.0f);
+  // The hatch opens as the gunner turns out: closed over a hidden gunner.
+  TurretVisualState& first = coach->TransportState().Turret(0).Nested(0);
+  for (const float hidden : {0.0f, 0.25f, 1.0f}) {
+    first.crewHidden = hidden;
+    EXPECT_FLOAT_EQ(SourceNamed("Coach", "firstHatch")->GetPhase(coach->TransportState(), *coach), 1.0f - hidden);
+  }
 
   // A path the vehicle's turrets no longer have reads 0.
   AutoArray<int32_t> lost;

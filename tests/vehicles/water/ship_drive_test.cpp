@@ -265,6 +265,42 @@ TEST_F(ShipDriveTest, TheAICrewsHeadsTurnInTheServersStepToWhereTheirUnitsWatchW
   ferry.CleanUpCrew();
 }
 
+TEST_F(ShipDriveTest, TheDriversSteeringIndicatorFadesAfterTheWheelAndTheEngineShowsItsDamage) {
+  ShipWithAI& boat = MakeBoat();
+  // Heading along world +x.
+  Matrix4 placed;
+  placed.orientation.SetRotationY(0.5f * 3.14159265f);
+  boat.SetTransform(placed);
+  const Ref<Person> driver = MakePerson();
+  const Ref<Person> rider = MakePerson();
+  ASSERT_TRUE(boat.GetInDriver(*driver, false, true));
+  const Vector3 ahead = placed.orientation * Vector3(0.0f, 0.0f, 1.0f);
+  struct Case {
+    const char* what;
+    float turnSpeedWanted;
+    float secondsSinceWheel;
+    float length;
+  };
+  for (const Case& c : {Case{"just steered straight", 0.0f, 0.0f, 1.0f}, Case{"half faded", 0.0f, 8.0f, 0.6f},
+                        Case{"long after, straight", 0.0f, 20.0f, 0.0f},
+                        Case{"long after, still turning", 0.3f, 20.0f, 0.5f}}) {
+    boat.turnSpeedWanted = c.turnSpeedWanted;
+    boat.lastWheelInputTime = GlobalGameTime.AddSeconds(-c.secondsSinceWheel);
+    const Vector3 indicator = boat.SteeringIndicator(*driver);
+    EXPECT_NEAR(indicator.Size(), c.length, 1e-4f) << c.what;
+    if (c.turnSpeedWanted == 0.0f && c.length > 0.0f) {
+      EXPECT_NEAR(indicator.Dot(ahead), c.length, 1e-4f) << c.what << ": in the world, along the hull";
+    }
+  }
+  EXPECT_EQ(boat.SteeringIndicator(*rider).Size(), 0.0f) << "only the driver steers";
+  const int32_t engine = boat.Type().hitEngine;
+  ASSERT_GE(engine, 0);
+  boat.SetHitValueRaw(engine, 0.4f);
+  EXPECT_FLOAT_EQ(boat.DamageForDisplay(1), 0.4f);
+  EXPECT_EQ(boat.DamageForDisplay(2), 0.0f);
+  boat.CleanUpCrew();
+}
+
 TEST_F(ShipDriveTest, TheArchiveKeepsTheDriveAndTheStopStateByNameAndAReducedOneNeither) {
   ShipWithAI& saved = MakeBoat();
   saved.pilotBrake = true;

@@ -1,6 +1,9 @@
 #include "unitai/unit_crew_brains.h"
 
 #include "entities/person.h"
+#include "missions/tasks/identity.h"
+#include "missions/tasks/mission_persons.h"
+#include "missions/tasks/task.h"
 #include "unitai/ai_brain.h"
 #include "vehicles/transport/transport.h"
 
@@ -63,4 +66,12 @@ void UnitCrewBrains::GetOutOfVehicle(Person& person, Transport& vehicle, bool ej
   AIBrain* const unit = UnitOfPerson(person);
   if (unit == nullptr || !vehicle.IsCrewMember(person)) return;
   unit->GetOutOfVehicle(vehicle, false, eject, offset);
+}
+
+std::optional<Vector3> UnitCrewBrains::TaskDestination(const Person& person) {
+  const Identity* const identity = CurrentMissionPersons().IdentityOf(&person);
+  const Task* const task = identity != nullptr ? identity->GetCurrentTask() : nullptr;
+  Vector3 destination;
+  if (task == nullptr || !task->GetDestination(destination)) return std::nullopt;
+  return destination;
 }

@@ -51,6 +51,13 @@ class PlayingSound {
   virtual void Stop() = 0;
 };
 
+// A mix the scene hands an owner of many looped sounds (a vehicle's
+// continuous sounds), placed and coned as one voice.
+class SoundSubmix {
+ public:
+  virtual ~SoundSubmix() = default;
+};
+
 // The channels whose volume scripts read and fade.
 enum class SoundChannel : uint8_t { kMusic, kEffects, kSpeech, kRadio, kVoice };
 
@@ -63,6 +70,9 @@ class SoundScene {
   virtual bool HasOutput() const { return true; }
   // The started sound, or null when there is none to play.
   virtual std::unique_ptr<PlayingSound> Play(const SoundStart& start) = 0;
+  // A submix of the channels and sample rate; none from a scene that mixes
+  // nothing.
+  virtual std::unique_ptr<SoundSubmix> CreateSubmix(int32_t channels, int32_t sampleRate) { return nullptr; }
   // A scene without output hears nothing on any channel and plays no
   // music.
   virtual float ChannelVolume(SoundChannel channel) const { return 0.0f; }

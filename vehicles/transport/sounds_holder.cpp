@@ -4,8 +4,18 @@
 
 #include "vehicles/transport/transport.h"
 
-AbstractSoundsHolder::AbstractSoundsHolder(int32_t entryCount) {
-  if (!hasSubmix_) return;
+namespace sounds_holder {
+namespace {
+
+constexpr int32_t kSubmixChannels = 2;
+constexpr int32_t kSubmixSampleRate = 44100;
+
+}  // namespace
+}  // namespace sounds_holder
+
+AbstractSoundsHolder::AbstractSoundsHolder(int32_t entryCount)
+    : submix_(CurrentSoundScene().CreateSubmix(sounds_holder::kSubmixChannels, sounds_holder::kSubmixSampleRate)) {
+  if (submix_ == nullptr) return;
   waves_.resize(static_cast<size_t>(entryCount));
   waves_.shrink_to_fit();
 }

@@ -21,14 +21,16 @@ class AbstractSoundsHolder : public RefCount {
   // One empty wave slot per entry when the scene gives a submix.
   explicit AbstractSoundsHolder(int32_t entryCount);
 
-  bool HasSubmix() const { return hasSubmix_; }
+  bool HasSubmix() const { return submix_ != nullptr; }
   float frequencyFactor = 1.0f;
   std::vector<std::unique_ptr<PlayingSound>>& Waves() { return waves_; }
   const std::vector<std::unique_ptr<PlayingSound>>& Waves() const { return waves_; }
 
  private:
-  // The sound scene has no submixes to hand out; holders stay silent.
-  bool hasSubmix_ = false;
+  // A stereo submix at 44.1 kHz from the scene; none from a scene without
+  // output, and then no slots: the holder stays silent. The waves go
+  // before their submix.
+  std::unique_ptr<SoundSubmix> submix_;
   std::vector<std::unique_ptr<PlayingSound>> waves_;
 };
 

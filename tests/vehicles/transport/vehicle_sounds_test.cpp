@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "objects/sound_scene.h"
 #include "tests/vehicles/vehicle_fixtures.h"
 #include "vehicles/transport/sound_controllers.h"
 #include "vehicles/transport/sounds_holder.h"
@@ -203,6 +206,37 @@ TEST_F(VehicleSoundsTest, TheHoldersFollowTheGroupsAndStaySilentWithoutASubmix) 
   loud->SuspendSound();
   EXPECT_EQ(loud->GetStartStopHolder(), nullptr);
   EXPECT_EQ(loud->SoundsHolders().Size(), 2) << "the continuous holders stay";
+}
+
+// A scene that mixes: it hands out submixes and notes what it was asked.
+class MixingScene final : public SoundScene {
+ public:
+  MixingScene() { InstallSoundScene(this); }
+  ~MixingScene() override { InstallSoundScene(nullptr); }
+  bool IsAudible(const Vector3&, float) const override { return true; }
+  std::unique_ptr<PlayingSound> Play(const SoundStart&) override { return nullptr; }
+  std::unique_ptr<SoundSubmix> CreateSubmix(int32_t channels, int32_t sampleRate) override {
+    asked.emplace_back(channels, sampleRate);
+    return std::make_unique<SoundSubmix>();
+  }
+
+  std::vector<std::pair<int32_t, int32_t>> asked;
+};
+
+TEST_F(VehicleSoundsTest, WhereTheSceneMixesEachHolderGetsAStereoSubmixAndASlotPerEntry) {
+  UseVehicles(" class Loud : VehicleBase { scope = 2; class Sounds {" + SoundMember("A", "a", "1") +
+              SoundMember("B", "b", "1.1") + SoundMember("C", "c", "5") + " }; };");
+  const Ref<Transport> loud = MakeVehicle("Loud");
+  ASSERT_TRUE(loud);
+  MixingScene scene;
+  loud->CreateSoundHolders();
+  ASSERT_EQ(loud->SoundsHolders().Size(), 2);
+  EXPECT_TRUE(loud->SoundsHolders()[0]->HasSubmix());
+  EXPECT_EQ(loud->SoundsHolders()[0]->Waves().size(), 2u);
+  EXPECT_EQ(loud->SoundsHolders()[1]->Waves().size(), 1u);
+  EXPECT_EQ(scene.asked, (std::vector<std::pair<int32_t, int32_t>>{{2, 44100}, {2, 44100}}));
+  loud->UnloadSound();
+  EXPECT_EQ(loud->SoundsHolders().Size(), 0);
 }
 
 TEST_F(VehicleSoundsTest, TheControllerNamesKeepTheirOrder) {

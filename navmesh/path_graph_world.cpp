@@ -1,6 +1,7 @@
 #include "navmesh/path_graph_world.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/profiler/profiler.h"
 #include "navmesh/path_graph.h"
@@ -10,6 +11,20 @@
 #include "navmesh/path_query_queue.h"
 
 namespace zrn {
+
+namespace {
+
+// A carver without cylinders has an empty box, and one flung out of the
+// world a box no tile lies under: neither asks for a rebuild.
+bool IsRebuildableBox(const Vector3& boxMin, const Vector3& boxMax) {
+  for (int axis = 0; axis < 3; ++axis) {
+    if (!std::isfinite(boxMin[axis]) || !std::isfinite(boxMax[axis]) || boxMin[axis] > boxMax[axis]) return false;
+    if (std::fabs(boxMin[axis]) > kMaxCarveCoordinate || std::fabs(boxMax[axis]) > kMaxCarveCoordinate) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 PathGraphWorld::PathGraphWorld()
     : grid_(kGridWidth, kGridHeight, kGridGrowth, kGridSmallestCell) {}
@@ -86,7 +101,7 @@ void PathGraphWorld::DestroyCarver(PathGraphCarver* carver) {
   if (carver->IsCarved() && graph_ != nullptr) {
     Vector3 boxMin, boxMax;
     carver->CarvedExtent(boxMin, boxMax);
-    graph_->RebuildArea(boxMin, boxMax);
+    if (IsRebuildableBox(boxMin, boxMax)) graph_->RebuildArea(boxMin, boxMax);
   }
   std::unique_ptr<PathGraphCarver> leaving = std::move(*found);
   carvers_.erase(found);
@@ -97,7 +112,7 @@ void PathGraphWorld::Simulate(float deltaT) {
   if (graph_ == nullptr) return;
   for (const std::unique_ptr<PathGraphCarver>& carver : carvers_) {
     Vector3 boxMin, boxMax;
-    if (carver->TakeChanged(boxMin, boxMax)) graph_->RebuildArea(boxMin, boxMax);
+    if (carver->TakeChanged(boxMin, boxMax) && IsRebuildableBox(boxMin, boxMax)) graph_->RebuildArea(boxMin, boxMax);
   }
   graph_->Update(deltaT);
   if (queryQueue_ != nullptr) queryQueue_->Process(deltaT);

@@ -30,6 +30,10 @@ inline constexpr std::string_view kModelClassBushSoft = "bushsoft";
 inline constexpr std::string_view kModelClassTreeHard = "treehard";
 inline constexpr std::string_view kModelClassTreeSoft = "treesoft";
 
+// Farther out than this no world has tiles: a carver's box there is not
+// rebuilt.
+inline constexpr float kMaxCarveCoordinate = 1.0e6f;
+
 class PathGraphWorld {
  public:
   static constexpr uint32_t kGridWidth = 256;
@@ -72,8 +76,9 @@ class PathGraphWorld {
 
   HSHashGrid<HashGridObject>& Grid() { return grid_; }
 
-  // Changed carver boxes rebuilt in carver order, the graph's update, then
-  // the query queue; nothing without a graph.
+  // Changed carver boxes rebuilt in carver order (empty or far-flung ones
+  // left), the graph's update, then the query queue; nothing without a
+  // graph.
   void Simulate(float deltaT);
 
  private:

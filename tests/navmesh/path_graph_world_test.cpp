@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 #include <vector>
 
@@ -86,6 +88,24 @@ TEST_F(PathGraphWorldTest, DestroyingACarvedCarverRebuildsItsLastBoxFirst) {
   world.DestroyCarver(uncarved);
   EXPECT_EQ(log.calls, std::vector<std::string>{"RebuildArea 3 0 3 / 4 1 4"});
   EXPECT_EQ(world.CarverCount(), 0u);
+}
+
+TEST_F(PathGraphWorldTest, CarversWithoutCylindersOrFarOutsideAnyWorldRebuildNothing) {
+  world.SetPathGraph(std::make_unique<FakePathGraph>(log));
+  zrn::PathGraphCarveParams shapeless;
+  shapeless.carve = true;
+  PathGraphCarver* const empty = world.CreateCarver(&shapeless, zrn::TranslationTransform(Vector3(5, 0, 5)));
+  PathGraphCarver* const flung = world.CreateCarver(&params, zrn::TranslationTransform(Vector3(3e7f, 0, 5)));
+  PathGraphCarver* const lost = world.CreateCarver(&params, zrn::TranslationTransform(Vector3(NAN, 0, 5)));
+  Carve(*empty);
+  Carve(*flung);
+  log.calls.clear();
+  world.Simulate(0.1f);
+  EXPECT_EQ(log.calls, std::vector<std::string>{"Update"});
+  world.DestroyCarver(empty);
+  world.DestroyCarver(flung);
+  world.DestroyCarver(lost);
+  EXPECT_EQ(log.calls, std::vector<std::string>{"Update"});
 }
 
 TEST_F(PathGraphWorldTest, ANullGraphDropsTheQueueAndKeepsTheOldGraph) {

@@ -298,6 +298,7 @@ void PathGraphWorldNavigation::InstallNavMesh() {
   if (world_ == nullptr) CreatePathGraphWorld(nullptr);
   auto mesh = std::make_unique<zrn::PathGraphNavMesh>(world_.get(), terrain_);
   mesh_ = mesh.get();
+  mesh->SetDebugInput(&debugKeys_);
   mesh->SetGeneratorFactory([] { return std::make_unique<zrn::RecastNavMeshTileGenerator>(); });
   // The terrain and objects are read when a tile is collected: tests may
   // replace them after the mesh is made.

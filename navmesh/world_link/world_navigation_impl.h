@@ -16,6 +16,7 @@
 #include "navmesh/navmesh_debug_link.h"
 #include "navmesh/path_graph_world.h"
 #include "src/script/vm/weak_ptr.h"
+#include "navmesh/world_link/navmesh_debug_keys.h"
 #include "navmesh/world_link/world_navmesh_objects.h"
 #include "static_objects/door_navigation.h"
 #include "world/world_navigation.h"
@@ -184,6 +185,7 @@ class PathGraphWorldNavigation final : public WorldNavigation {
   LandscapeNavMeshTerrain landscapeTerrain_;
   const zrn::NavMeshTerrain* terrain_ = &landscapeTerrain_;
   WorldNavMeshObjects worldObjects_;
+  DeviceNavMeshDebugInput debugKeys_;
   zrn::NavMeshObjectSource* objects_ = &worldObjects_;
   std::optional<CacheContext> cacheContext_;
   std::unique_ptr<zrn::PathGraphWorld> world_;

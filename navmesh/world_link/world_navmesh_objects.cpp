@@ -103,6 +103,15 @@ int32_t NavMeshObjectBucket(int32_t bucket, bool proxy, bool building, bool wall
   return bucket;
 }
 
+bool CarvingAllowsTiles(const Object& object, const Vector3& position) {
+  const auto* const entity = dynamic_cast<const EntityAI*>(&object);
+  EntityObstacle* const obstacle = entity != nullptr ? entity->Obstacle() : nullptr;
+  if (obstacle == nullptr) return true;
+  if (!obstacle->IsCarved()) return false;
+  obstacle->Collected(position);
+  return true;
+}
+
 void WorldNavMeshObjects::AddObjects(const Vector3& boxMin, const Vector3& boxMax,
                                      std::vector<zrn::NavMeshGeometryBucket>& buckets) {
   Landscape* landscape = landscape_;
@@ -126,14 +135,7 @@ void WorldNavMeshObjects::AddObjects(const Vector3& boxMin, const Vector3& boxMa
         at.z - radius > boxMax.z || at.y + radius < boxMin.y || at.y - radius > boxMax.y) {
       return;
     }
-    // An entity standing in the agents' way is built into the tiles only
-    // while it is cut out of the mesh; moving, it is an obstacle only.
-    if (const auto* const entity = dynamic_cast<const EntityAI*>(&object)) {
-      if (EntityObstacle* const obstacle = entity->Obstacle()) {
-        if (!obstacle->IsCarved()) return;
-        obstacle->Collected(at);
-      }
-    }
+    if (!CarvingAllowsTiles(object, at)) return;
     AddWorldObject(object, toWorld, false, navmesh_bucket::kObject, buckets);
   });
 }

@@ -67,6 +67,11 @@ void AddDoorGeometry(Entity& entity, const Shape& geometry, int32_t levelIndex, 
                      const zrn::NavMeshDoorSourceSet& doors, const Matrix4& toWorld,
                      std::vector<zrn::NavMeshGeometryBucket>& buckets);
 
+// Whether carving lets the object into a rebuilt tile: an entity standing
+// in the agents' way only while it is cut out of the mesh (where it stands
+// is then recorded as where it was cut); moving, it is an obstacle only.
+bool CarvingAllowsTiles(const Object& object, const Vector3& position);
+
 class WorldNavMeshObjects final : public zrn::NavMeshObjectSource {
  public:
   // The landscape of the current world when none is given.

@@ -1,8 +1,8 @@
 #pragma once
 // What scripts ask of AI-piloted aircraft: the height to fly at, landing at
 // an airport, the airport assigned, and whether auto-hover is on. The
-// aircraft install the real orders; until they do no entity is an aircraft:
-// the orders change nothing and auto-hover is off.
+// orders here reach airplanes (which never hover); aircraft of other kinds
+// install orders of their own. Any other entity ignores them.
 
 #include <cstdint>
 
@@ -11,9 +11,11 @@ class EntityAI;
 class ScriptAircraftOrders {
  public:
   virtual ~ScriptAircraftOrders() = default;
-  virtual void SetFlyingHeight(EntityAI& /*entity*/, float /*height*/) {}
-  virtual void LandAt(EntityAI& /*entity*/, int32_t /*airport*/) {}
-  virtual void AssignToAirport(EntityAI& /*entity*/, int32_t /*airport*/) {}
+  // The height the autopilot keeps.
+  virtual void SetFlyingHeight(EntityAI& entity, float height);
+  // Only while an AI unit flies it, between take-off and the final approach.
+  virtual void LandAt(EntityAI& entity, int32_t airport);
+  virtual void AssignToAirport(EntityAI& entity, int32_t airport);
   virtual bool IsAutoHoverOn(const EntityAI& /*entity*/) const { return false; }
 };
 

@@ -688,6 +688,12 @@ void Entity::ResetStepCounting() {
   if (stepStateHistory_ != nullptr) stepStateHistory_->Clear();
 }
 
+void Entity::ContinueStepCountingAt(int32_t step) {
+  // The states recorded so far are numbered in another player's steps.
+  ResetStepCounting();
+  simulationStep_ = step;
+}
+
 // --- hierarchy -----------------------------------------------------------------------------------
 
 Entity* Entity::HierParent() const {

@@ -544,6 +544,7 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   // SteppedEntity: the replay of a player's networked input.
   int32_t StepCounter() const override { return simulationStep_; }
   void SetStepCounter(int32_t step) override { simulationStep_ = step; }
+  void ContinueStepCountingAt(int32_t step) override;
   void SimulateStep() override;
   float FixedStepSeconds() const override { return simulationPrecision_; }
   bool IsSteppedByPlayer(int32_t player) const override { return true; }

@@ -3,12 +3,15 @@
 // states, deletion and the diagnostics question about an object.
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "core/diagnostics.h"
 #include "network/formats/network_message_catalogue.h"
 #include "network/formats/network_message_drops.h"
 #include "network/formats/network_message_registry.h"
 #include "network/messages/network_bodies.h"
+#include "network/messages/object_message_items.h"
+#include "network/manager/client_input.h"
 #include "network/manager/client_objects.h"
 #include "network/manager/network_client.h"
 
@@ -159,6 +162,12 @@ void NetworkClient::OnBacktrackingState(NetworkMessage& message, int32_t type) {
   if (record == nullptr) return;
   NetworkObject* const object = GetObject(NetworkId(record->objectCreator, record->objectId));
   if (object == nullptr) return;
+  // The server sends an entity's backtracking state only to the player who
+  // steps it: its input step confirms the records replayed so far, which are
+  // then sent no more (unconfirmed, the oldest would fill every message and
+  // newer input never go out).
+  if (const std::optional<int32_t> replayed = MessageIntegerItem(message, type, "inputTimestamp"))
+    input_->Local().Acknowledge(*replayed);
   NetworkMessageContext context(&message, this, 4, NetworkTransferDirection::RecordToObject);
   if (object->TransferMsg(context) >= 2) return;
   ToGame(ClientGamePart::Input, message, type);

@@ -45,6 +45,9 @@ class SteppedEntity {
   // The step counter; -1 while not set.
   virtual int32_t StepCounter() const = 0;
   virtual void SetStepCounter(int32_t step) = 0;
+  // The entity's steps go on from `step` in the numbering of the player who
+  // now steps it (a player getting in as a vehicle's driver, or out).
+  virtual void ContinueStepCountingAt(int32_t step) { SetStepCounter(step); }
   // One step of the entity's fixed step length; it may clear the counter
   // to -1.
   virtual void SimulateStep() = 0;

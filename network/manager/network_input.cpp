@@ -193,6 +193,9 @@ void NetworkInputLocal::Reset() {
 }
 
 void NetworkInputLocal::Acknowledge(int32_t step) {
+  // A step beyond the last one sent belongs to an earlier numbering (a late
+  // state of the entity before a reset): it would drop input never replayed.
+  if (step > current_.time + 1) return;
   while (tail_.load() != head_.load() && ring_[tail_.load() % kRingSize].time < step) {
     tail_.fetch_add(1);
   }
@@ -277,6 +280,8 @@ void NetworkInputRemote::Reset() {
   current_.Clear();
   records_.clear();
   clockEntity_ = nullptr;
+  lastSteppedStep_ = -1;
+  lastPerson_ = nullptr;
 }
 
 bool NetworkInputRemote::NextInput() {
@@ -322,10 +327,15 @@ void NetworkInputRemote::SetCursor(const InputCursor& cursor) {
   cursorChanged_ = true;
 }
 
-int32_t NetworkInputRemote::AllowedStep(const SteppedEntity& entity, uint64_t nowMs,
-                                        int32_t claimed) {
+int32_t NetworkInputRemote::AllowedStep(SteppedEntity& entity, const SteppedEntity& person,
+                                        uint64_t nowMs, int32_t claimed) {
   if (clockEntity_ != &entity) {
     clockEntity_ = &entity;
+    // The same person's steps go on where they were: a vehicle's own
+    // counter (-1, or left by its last driver) would replay his input far
+    // behind the steps he sends, or ignore it until he caught up. A new
+    // person's steps are numbered afresh by his client.
+    if (lastPerson_ == &person && lastSteppedStep_ >= 0) entity.ContinueStepCountingAt(lastSteppedStep_);
     // An entity whose counter is not set yet cannot jump, so the first
     // claim may stand as the start of its clock.
     clockOriginStep_ = entity.StepCounter() >= 0 ? entity.StepCounter() : claimed;
@@ -348,7 +358,7 @@ InputReplayCounts NetworkInputRemote::Replay(IInputSteppable& world, int32_t pla
   SteppedEntity& stepped = riding ? *person : *controlled;
 
   // A message cannot advance the entity faster than the server's clock.
-  const int32_t allowed = AllowedStep(stepped, nowMs, batchStep_);
+  const int32_t allowed = AllowedStep(stepped, *person, nowMs, batchStep_);
   if (batchStep_ > allowed) {
     batchStep_ = allowed;
     ++counts.clamped;
@@ -382,6 +392,8 @@ InputReplayCounts NetworkInputRemote::Replay(IInputSteppable& world, int32_t pla
   advance(batchStep_);
   // Steps outside the replay (the entity's own) are seen now.
   stepped.SetInputViewLagMs(0);
+  lastSteppedStep_ = stepped.StepCounter();
+  lastPerson_ = person;
   return counts;
 }
 

@@ -170,8 +170,10 @@ class NetworkInputRemote final : public InputInterface {
 
  private:
   // The highest step the entity may reach now; the first replay on an
-  // entity starts its clock.
-  int32_t AllowedStep(const SteppedEntity& entity, uint64_t nowMs, int32_t claimed);
+  // entity starts its clock. When the same person went on to step another
+  // entity (got in as a vehicle's driver, or out), the clock goes on from
+  // where his steps had got to.
+  int32_t AllowedStep(SteppedEntity& entity, const SteppedEntity& person, uint64_t nowMs, int32_t claimed);
 
   InputRecord current_;
   int32_t batchStep_ = 0;
@@ -183,6 +185,10 @@ class NetworkInputRemote final : public InputInterface {
   const SteppedEntity* clockEntity_ = nullptr;
   int32_t clockOriginStep_ = 0;
   uint64_t clockOriginMs_ = 0;
+  // The step counter the last replay left on the entity it stepped (-1
+  // before any), and that replay's person.
+  int32_t lastSteppedStep_ = -1;
+  const SteppedEntity* lastPerson_ = nullptr;
   // The input step of the last vehicle action performed; none yet.
   std::optional<int32_t> vehicleActionStep_;
   std::optional<uint64_t> vehicleRefusalReportedMs_;

@@ -121,7 +121,6 @@ TEST(CarProcess, TheDriverSwitchesTheHeadlightsOnForEveryoneAndAPlayerOutsideCan
 // other player sees the car go, its fuel drop and its driver leave, and
 // his own forward input moves the car he does not drive by nothing.
 TEST(CarProcess, ADriverStartsShiftsDrivesBrakesAndGetsOutWhileAnotherPlayerWatches) {
-  if (SkipDrivingUnderThreadSanitizer()) GTEST_SKIP() << kDrivingSkipped;
   TempDir dir;
   CopySample(dir);
   PlacePlayersByTheCar(dir);
@@ -195,6 +194,11 @@ TEST(CarProcess, ADriverStartsShiftsDrivesBrakesAndGetsOutWhileAnotherPlayerWatc
     return still;
   })) << "at " << lastSeen.x << ", " << lastSeen.y << ", " << lastSeen.z;
   controls.SetAnalog(input_action::kCarBack, 0.0f);
+  // The car's backtracking states confirm the driver's records, so his
+  // messages carry his newest input, not a backlog that grows with every
+  // change until the newest no longer fit.
+  pumpFor(std::chrono::milliseconds(500));
+  EXPECT_LT(driver.UnconfirmedInputRecords(), 5u);
   EXPECT_GE(driver.PerformAction(vehicle_action::kEngineOff, *car), 0);
   EXPECT_TRUE(pumpBoth(std::chrono::seconds(20), [&] {
     return LastItem<bool>(watcher, *car, "engineOff", NetworkDataType::Bool).value_or(false);
@@ -240,7 +244,6 @@ std::optional<T> CreatedItem(const HeadlessClient& client, const NetworkId& obje
 // the server stops, and after the restart stands where it was parked with
 // the fuel it had left; the mission's event makes no second one.
 TEST(CarProcess, AParkedCarComesBackAfterARestartWhereItStoodWithItsFuel) {
-  if (SkipDrivingUnderThreadSanitizer()) GTEST_SKIP() << kDrivingSkipped;
   TempDir dir;
   CopySample(dir);
   PlacePlayersByTheCar(dir);

@@ -61,7 +61,6 @@ std::optional<NetworkId> TurretOf(const HeadlessClient& client, const NetworkId&
 }
 
 TEST(TankProcess, ADriversInputDrivesTheTankAndAnotherPlayersCopiesFollowIt) {
-  if (SkipDrivingUnderThreadSanitizer()) GTEST_SKIP() << kDrivingSkipped;
   TempDir dir;
   CopySample(dir);
   // The tank stands 10 m east of the sample car facing north, the driver

@@ -178,6 +178,9 @@ class HeadlessClient final : public NetworkClientOwner,
   int32_t SendInputStep();
   // The number the next input step goes out with.
   int32_t NextInputStep() const { return inputStep_; }
+  // The input records sent and not yet confirmed by the server's
+  // backtracking states (every message repeats them).
+  size_t UnconfirmedInputRecords() const;
   // Input records sent as given, outside the controls' ring, as a forged
   // client would send them (several records of one step, say): the send
   // answer, -1 before the server selected a person.

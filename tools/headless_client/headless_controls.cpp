@@ -45,6 +45,10 @@ int32_t HeadlessClient::SendInputStep() {
   return sent;
 }
 
+size_t HeadlessClient::UnconfirmedInputRecords() const {
+  return client_ ? client_->Input().Local().Held() : 0;
+}
+
 int32_t HeadlessClient::SendInputRecords(const InputBatch& batch) {
   if (!client_ || personSelections_ == 0) return -1;
   return client_->Input().SendBatch(batch);

@@ -76,8 +76,8 @@ class InputFakeEntity final : public SteppedEntity {
 
 class InputFakeWorld final : public IInputSteppable {
  public:
-  SteppedEntity* PersonOf(int32_t) override { return &person; }
-  SteppedEntity* ControlledBy(int32_t) override { return vehicle ? &car : &person; }
+  SteppedEntity* PersonOf(int32_t) override { return Person(); }
+  SteppedEntity* ControlledBy(int32_t) override { return vehicle ? &car : Person(); }
   NetworkId PersonId(int32_t) override { return personId; }
   NetworkId ControlledId(int32_t) override { return vehicle ? carId : personId; }
   NetworkId HandsItem(int32_t) override { return {}; }
@@ -94,7 +94,12 @@ class InputFakeWorld final : public IInputSteppable {
     out.push_back({InputAction{98, {}, std::vector<uint8_t>(surface.begin(), surface.end())}});
   }
 
+  InputFakeEntity* Person() { return newPerson ? &secondPerson : &person; }
+
   InputFakeEntity person;
+  // The person the player is given next (a respawn, a script's selection).
+  InputFakeEntity secondPerson;
+  bool newPerson = false;
   InputFakeEntity car;
   bool vehicle = false;
   NetworkId personId{3, 100};
@@ -175,6 +180,17 @@ TEST(NetworkInputTest, OnlyTheOldest60UnconfirmedRecordsTravelAndAcknowledgement
   EXPECT_EQ(batch.records.front().time, 60);  // age of the step-1 record
   local.Acknowledge(60);
   EXPECT_EQ(local.Held(), 2u);
+}
+
+TEST(NetworkInputTest, AnAcknowledgementBeyondTheLastStepSentDropsNothing) {
+  InputScriptedSource real;
+  NetworkInputLocal local(real);
+  for (int32_t step = 1; step <= 10; ++step) InputStep(local, real, step, step % 2 == 1);
+  // A late state of the entity before a reset numbers its steps further on.
+  local.Acknowledge(5000);
+  EXPECT_EQ(local.Held(), 10u);
+  local.Acknowledge(11);
+  EXPECT_EQ(local.Held(), 0u);
 }
 
 TEST(NetworkInputTest, AStepWithoutChangeQueuesNothing) {
@@ -377,6 +393,61 @@ TEST(NetworkInputTest, ARidingPlayersInputCountsThePersonAndActsThroughTheVehicl
   EXPECT_EQ(world.person.simulated, 0);
   EXPECT_EQ(world.car.simulated, 0);
   EXPECT_EQ(world.car.actions.size(), 1u);
+}
+
+// A player who walked to step 400 gets in as the driver: his input steps
+// the vehicle from step 400 on at once, whatever counter the vehicle had
+// (none, one far behind from resent old records, one far ahead from its last
+// driver), and a press at his next steps reaches the vehicle.
+TEST(NetworkInputTest, ANewDriversStepsGoOnWhereHisStepsOnFootHadGot) {
+  constexpr int32_t kWalkedTo = 400;
+  for (const int32_t vehicleCounter : {-1, 30, 5000}) {
+    InputScriptedSource real;
+    NetworkInputLocal local(real);
+    InputFakeWorld world;
+    world.person.counter = kWalkedTo - 1;
+    NetworkInputRemote remote;
+    world.car.input = &remote;
+    remote.Receive(InputStep(local, real, kWalkedTo, false));
+    remote.Replay(world, kInputPlayer, 0);
+    local.Acknowledge(world.person.counter);
+    ASSERT_EQ(world.person.counter, kWalkedTo);
+
+    world.vehicle = true;
+    world.car.vehicle = true;
+    world.car.driver = kInputPlayer;
+    world.car.counter = vehicleCounter;
+    InputStep(local, real, kWalkedTo + 1, false);
+    InputStep(local, real, kWalkedTo + 2, true);
+    remote.Receive(InputStep(local, real, kWalkedTo + 3, false));
+    EXPECT_EQ(remote.Replay(world, kInputPlayer, 10).clamped, 0u) << vehicleCounter;
+    EXPECT_EQ(world.car.counter, kWalkedTo + 3) << vehicleCounter;
+    EXPECT_EQ(world.car.seen, (std::vector<uint8_t>{0, 1, 0})) << vehicleCounter;
+
+    // Out again, the person goes on from the vehicle's steps.
+    world.vehicle = false;
+    remote.Receive(InputStep(local, real, kWalkedTo + 4, false));
+    remote.Replay(world, kInputPlayer, 20);
+    EXPECT_EQ(world.person.counter, kWalkedTo + 4) << vehicleCounter;
+  }
+}
+
+// A new person's client numbers its steps afresh: they are not carried on
+// from the person before.
+TEST(NetworkInputTest, ANewPersonsStepsStartFromItsOwnCounter) {
+  InputFakeWorld world;
+  world.person.counter = 399;
+  NetworkInputRemote remote;
+  InputBatch batch;
+  batch.step = 400;
+  remote.Receive(batch);
+  remote.Replay(world, kInputPlayer, 0);
+  world.newPerson = true;
+  world.secondPerson.counter = -1;
+  batch.step = 5;
+  remote.Receive(batch);
+  remote.Replay(world, kInputPlayer, 10);
+  EXPECT_EQ(world.secondPerson.counter, 5);
 }
 
 // Records of one batch, each with its age and its action.

@@ -24,7 +24,6 @@
 #include "tests/server/process_client_support.h"
 #include "tests/server/server_process_support.h"
 #include "tests/server/vehicle_process_support.h"
-#include "tests/support/sanitizers.h"
 #include "tests/support/temp_dir.h"
 #include "tools/headless_client/headless_client.h"
 #include "vehicles/transport/vehicle_actions.h"
@@ -161,9 +160,6 @@ TEST(AirplaneProcess, AFlyingAirplaneReachesTheClientsItsCopiesFollowItAndAClien
 }
 
 TEST(AirplaneProcess, APlayerGetsInAndRunsTheAirplaneByHisThrottleAndTheOtherSeesItGo) {
-  // As the other driving tests, not under the thread sanitizer while a slow
-  // server's driver input may not reach the vehicle.
-  if (vorn::test::kThreadSanitizer) GTEST_SKIP() << "driving over loopback is not run under the thread sanitizer";
   TempDir dir;
   CopySample(dir);
   PlacePlayersAt(dir, {{kPilotName, kStandingX - 2.0f, kStandingZ + 0.5f}, {kWatcherName, 480.0f, 380.0f}},

@@ -1,15 +1,14 @@
-// The sample tank in the running server, driven by a player over loopback
-// with the vehicle input (the mission seats the player's new character in
-// it): another playing client's copies of the tank's position update (66)
-// follow it and carry its driver's wanted thrusts; a player in its gunner's
-// seat turns its turret with the aim keys, which another client sees in the
-// turret's updates (113).
+// The sample tank, made by the mission's script, in the running server: a
+// player gets in as its driver by his own action and drives it over
+// loopback with the vehicle input; another playing client's copies of the
+// tank's position update (66) follow it and carry its driver's wanted
+// thrusts; a player the mission seats as its gunner turns its turret with
+// the aim keys, which another client sees in the turret's updates (113).
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -21,6 +20,7 @@
 #include "tests/server/vehicle_process_support.h"
 #include "tests/support/temp_dir.h"
 #include "tools/headless_client/headless_client.h"
+#include "vehicles/transport/vehicle_actions.h"
 
 namespace {
 
@@ -68,7 +68,6 @@ TEST(TankProcess, ADriversInputDrivesTheTankAndAnotherPlayersCopiesFollowIt) {
   PlacePlayersAt(dir, {{kDriverName, 458.6f, 412.0f}, {kWatcherName, 468.0f, 412.0f}}, kReadyLine,
                  "tankTest = createVehicle [\"Tank_Sample\", [460, 412], [], 0, \"NONE\"];\n"
                  "diag_log format [\"Tank test: a %1 stands by the car\", typeOf tankTest];");
-  SeatPlayerInTank(dir, kDriverName, "moveInDriver");
   const uint16_t basePort = TankRunPort();
   std::vector<std::string> arguments = SampleArguments();
   arguments.push_back("-port=" + std::to_string(basePort));
@@ -96,6 +95,8 @@ TEST(TankProcess, ADriversInputDrivesTheTankAndAnotherPlayersCopiesFollowIt) {
   const NetworkId person = *driver.OwnPerson();
   pumpFor(std::chrono::milliseconds(500));
 
+  // The driver gets in by his own action, as a player does.
+  EXPECT_GE(driver.PerformAction(vehicle_action::kGetInDriver, *tank), 0);
   // The driver's seat is the player's person.
   ASSERT_TRUE(pumpBoth(std::chrono::seconds(20), [&] {
     const std::optional<NetworkRef> seated = LastItem<NetworkRef>(watcher, *tank, "driver", NetworkDataType::Ref);
@@ -146,7 +147,6 @@ TEST(TankProcess, ADriversInputDrivesTheTankAndAnotherPlayersCopiesFollowIt) {
 }
 
 TEST(TankProcess, AGunnersAimKeysTurnTheTurretAndAnotherPlayerSeesItTurn) {
-  if (SkipDrivingUnderThreadSanitizer()) GTEST_SKIP() << kDrivingSkipped;
   TempDir dir;
   CopySample(dir);
   PlacePlayersAt(dir, {{kGunnerName, 458.6f, 412.0f}, {kWatcherName, 468.0f, 412.0f}}, kReadyLine,

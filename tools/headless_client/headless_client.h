@@ -355,6 +355,9 @@ class HeadlessClient final : public NetworkClientOwner,
   HeadlessVoice voice_;
   // The controls and their steps.
   void SendInputStepsDue();
+  // Restarts the input steps for a person the server selected since the
+  // last step.
+  void StartStepsOfSelectedPerson();
   HeadlessInput controls_;
   bool controlsUsed_ = false;
   bool inputStepsHeld_ = false;

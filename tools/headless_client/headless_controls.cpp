@@ -28,16 +28,19 @@ HeadlessInput& HeadlessClient::Controls() {
   return controls_;
 }
 
+void HeadlessClient::StartStepsOfSelectedPerson() {
+  // A new person's steps count from 0 with an empty ring: the server takes
+  // a first step far ahead of a new entity's counter as a jump.
+  if (personSelectionsStepped_ == personSelections_) return;
+  personSelectionsStepped_ = personSelections_;
+  client_->Input().ResetLocalInput();
+  inputStep_ = 0;
+}
+
 int32_t HeadlessClient::SendInputStep() {
   if (!client_ || personSelections_ == 0) return -1;
   ClientInput& input = client_->Input();
-  // A new person's steps count from 0 with an empty ring: the server takes
-  // a first step far ahead of a new entity's counter as a jump.
-  if (personSelectionsStepped_ != personSelections_) {
-    personSelectionsStepped_ = personSelections_;
-    input.ResetLocalInput();
-    inputStep_ = 0;
-  }
+  StartStepsOfSelectedPerson();
   input.SetInputSystem(&controls_);
   controls_.RecordStep(input.Local());
   const int32_t sent = input.SendLocalInput(inputStep_++);

@@ -13,6 +13,10 @@ int32_t HeadlessClient::PerformAction(int32_t type, const NetworkId& target, std
   action.type = type;
   action.target = target;
   action.params = std::move(params);
+  // Most actions travel in the next input step: the frames must send them,
+  // and a first step's reset must not drop this one.
+  controlsUsed_ = true;
+  StartStepsOfSelectedPerson();
   return client_->Input().PerformAction(action, own->object.Get());
 }
 

@@ -90,6 +90,7 @@
 #include "game/inventory/magazine.h"
 #include "game/inventory/magazine_actions.h"
 #include "game/inventory/magazine_type.h"
+#include "game/weapons/item_megaphone.h"
 #include "game/weapons/weapon_items.h"
 #include "game/weapons/weapon_messages.h"
 #include "game/weapons/shot_messages.h"
@@ -1060,6 +1061,7 @@ int main(int argc, char** argv) {
   RegisterItemRadioTypes();
   RegisterItemTransmitterTypes();
   RegisterItemGrenadeTypes();
+  RegisterItemMegaphoneTypes();
   // Classes of the "soldier" simulations make character types; the
   // characters' activity classes register before any archive loads.
   RegisterCharacterTypes();

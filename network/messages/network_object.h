@@ -103,6 +103,7 @@ enum class NetworkObjectKind : uint8_t {
   ItemOptics,
   ItemSuppressor,
   ItemRadio,
+  ItemMegaphone,
   PASBroadcaster,
   PASReceiver,
   ProxyFlag,

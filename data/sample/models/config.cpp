@@ -500,6 +500,18 @@ class CfgVehicles
 		attachments[] = {"BatteryD"};
 		energyResources[] = {{"power", 0.05}};
 	};
+	// A megaphone, switched like a transmitter while its battery has power;
+	// its reach and loudness are for a game client's voice chat.
+	class Megaphone_Sample : InventoryBase
+	{
+		scope = 2;
+		simulation = "itemmegaphone";
+		displayName = "Sample megaphone";
+		attachments[] = {"BatteryD"};
+		energyResources[] = {{"power", 0.05}};
+		range = 500;
+		gain = 2;
+	};
 	// The battery: its script variable "power" is what the flashlight spends.
 	class Battery_Sample : InventoryBase
 	{

@@ -7,6 +7,7 @@
 #include "game/weapons/ammunition/ammo_type.h"
 #include "game/weapons/shot.h"
 #include "game/weapons/shot_shell.h"
+#include "game/weapons/shot_smoke.h"
 #include "game/weapons/shot_spread.h"
 #include "landscape/landscape.h"
 
@@ -83,9 +84,9 @@ Ref<Entity> MakeShotOfAmmo(EntityAIFull* shooter, const AmmoType& ammo, const We
       ErrF("%s", "Time bomb no longer supported");
       SayKindMissing(ammo.simulationKind);
       break;
+    case AmmoSimulation::kSmoke: made = new SmokeShell(shooter, ammo, effective); break;
     case AmmoSimulation::kMissile:
     case AmmoSimulation::kIlluminating:
-    case AmmoSimulation::kSmoke:
     case AmmoSimulation::kPipeBomb:
     case AmmoSimulation::kMine: SayKindMissing(ammo.simulationKind); break;
     default: ErrF("Unsupported ammo type (type name %s)", ammo.GetClassName().CStr()); break;

@@ -81,6 +81,11 @@ struct EntityLightConfig {
 // does not blink (frequency -1).
 void ReadLightPeriod(const ParamEntry* period, float& frequency, float& duty);
 
+// A light's parameter keys alone (colours by "brightness", day light, heat
+// haze, size, radius, "period", the fire effect), without its selection,
+// hit point or memory points: what a flare's "PointLight" class gives.
+void LoadPointLightParams(PointLightInfo& info, const ParamEntry& light);
+
 // The type's lights as its class configures them with its model: one group
 // per entry of "PointLights"; the reflectors of each "aggregateReflectors"
 // row (names of "Reflectors" members; a name that is none adds nothing, a

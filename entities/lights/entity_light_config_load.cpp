@@ -61,8 +61,7 @@ Vector3 MemoryPointPosition(const LODShape& model, int32_t point) {
   return data != nullptr && point < data->positions.Size() ? data->positions[point] : Vector3();
 }
 
-void LoadPointLight(PointLightInfo& info, EntityType& owner, const LODShape& model, const ParamEntry& light,
-                    float armor) {
+void LoadParams(PointLightInfo& info, const ParamEntry& light) {
   const float brightness = LightFloat(light, "brightness", 1.0f);
   info.color = LightColor(light, "color", brightness);
   info.ambient = LightColor(light, "ambient", brightness);
@@ -82,6 +81,11 @@ void LoadPointLight(PointLightInfo& info, EntityType& owner, const LODShape& mod
     info.fireEffectPersistence = LightFloat(light, "fireEffectPersistence", 1.0f);
     info.fireEffectFract = LightFloat(light, "fireEffectFract", 1.0f / 3.0f);
   }
+}
+
+void LoadPointLight(PointLightInfo& info, EntityType& owner, const LODShape& model, const ParamEntry& light,
+                    float armor) {
+  LoadParams(info, light);
   info.selectionName = InternedString(LightText(light, "selection").CStr());
   const RString hitPoint = LightText(light, "hitpoint");
   info.hitPoint = hitPoint.IsEmpty() ? -1 : owner.AddHitPointForSelection(armor, hitPoint.CStr());
@@ -119,6 +123,10 @@ std::vector<ParamEntryPtr> LightClasses(const ParamEntry& typeClass, const char*
 
 }  // namespace
 }  // namespace entity_light_config_load
+
+void LoadPointLightParams(PointLightInfo& info, const ParamEntry& light) {
+  entity_light_config_load::LoadParams(info, light);
+}
 
 EntityLightConfig LoadEntityLightConfig(EntityType& owner, const LODShape& model, const ParamEntry& typeClass,
                                         float armor) {

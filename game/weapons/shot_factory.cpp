@@ -6,6 +6,7 @@
 #include "entities/entity.h"
 #include "game/weapons/ammunition/ammo_type.h"
 #include "game/weapons/shot.h"
+#include "game/weapons/shot_flare.h"
 #include "game/weapons/shot_shell.h"
 #include "game/weapons/shot_smoke.h"
 #include "game/weapons/shot_spread.h"
@@ -85,8 +86,8 @@ Ref<Entity> MakeShotOfAmmo(EntityAIFull* shooter, const AmmoType& ammo, const We
       SayKindMissing(ammo.simulationKind);
       break;
     case AmmoSimulation::kSmoke: made = new SmokeShell(shooter, ammo, effective); break;
+    case AmmoSimulation::kIlluminating: made = new Flare(shooter, ammo, effective); break;
     case AmmoSimulation::kMissile:
-    case AmmoSimulation::kIlluminating:
     case AmmoSimulation::kPipeBomb:
     case AmmoSimulation::kMine: SayKindMissing(ammo.simulationKind); break;
     default: ErrF("Unsupported ammo type (type name %s)", ammo.GetClassName().CStr()); break;

@@ -1,0 +1,39 @@
+#pragma once
+// An illuminating flare: a shell that, 2 s after launch, lights the point
+// light its ammunition's "PointLight" class describes, carries it, and
+// sinks slowly on the added drag. A server's scene is empty, so the light
+// only keeps its state.
+
+#include "core/ref_count.h"
+#include "entities/lights/entity_light_config.h"
+#include "game/weapons/shot_shell.h"
+
+class LightPointOnVehicle;
+
+class Flare final : public ShotShell {
+ public:
+  // How long after launch the flare lights.
+  static constexpr float kLightDelay = 2.0f;
+  // The burning flare's air friction.
+  static constexpr float kBurningAirFriction = -0.2f;
+
+  Flare(EntityAIFull* shooter, const AmmoType& ammo, bool effective);
+  ~Flare() override;
+  size_t MemorySize() const override { return sizeof(Flare); }
+
+  const LightPointOnVehicle* Light() const { return light_.Get(); }
+  const PointLightInfo& LightInfo() const { return lightInfo_; }
+  // The flicker's phase, in [0, 10) for a light with a fire effect.
+  float FlickerPhase() const { return flickerPhase_; }
+
+  // The shell's flight; then, once its life is at most the ammunition's
+  // less kLightDelay, the light is lit (once) and the drag raised.
+  void Simulate(float deltaT, int32_t listIndex) override;
+
+ private:
+  void Ignite();
+
+  Ref<LightPointOnVehicle> light_;
+  PointLightInfo lightInfo_;
+  float flickerPhase_ = 0.0f;
+};

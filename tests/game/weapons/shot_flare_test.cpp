@@ -1,0 +1,96 @@
+// The illuminating flare: its light is lit 2 s after launch from its
+// ammunition's "PointLight" class and added to the scene's two lists, the
+// burning flare sinks on the added drag, and one whose life is shorter
+// than the delay never lights.
+
+#include "game/weapons/shot_flare.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "entities/lights/light_point_visible.h"
+#include "entities/lights/scene_lights.h"
+#include "game/weapons/shot_factory.h"
+#include "tests/game/weapons/shot_scene.h"
+
+namespace shot_flare_test {
+namespace {
+
+constexpr const char* kFlareAmmo = R"(
+  class FlareRound : Default { simulation = "shotIlluminating"; caliber = 1; timeToLive = 20; airFriction = 0;
+    class PointLight { color[] = {1, 0.5, 0.25, 1}; brightness = 2; radius = 40; fireEffect = 1; };
+  };
+  class ShortFlare : FlareRound { timeToLive = 1.5; };
+)";
+
+class CountingScene final : public SceneLights {
+ public:
+  void AddLight(Light& light) override { main.push_back(&light); }
+  void AddLightSecondary(Light& light) override { secondary.push_back(&light); }
+  std::vector<Light*> main;
+  std::vector<Light*> secondary;
+};
+
+class FlareTest : public shot_scene::ShotSceneTest {
+ protected:
+  FlareTest() {
+    UseConfig(shot_scene::ShotAmmoConfig(kFlareAmmo));
+    previousScene_ = InstallSceneLights(&scene_);
+  }
+  ~FlareTest() override { InstallSceneLights(previousScene_); }
+  const AmmoType& Type(const char* name) {
+    const AmmoType* const ammo = Ammo(name);
+    EXPECT_NE(ammo, nullptr) << name;
+    return *ammo;
+  }
+  Ref<Flare> Fired(const char* ammo) {
+    Ref<Flare> flare(new Flare(nullptr, Type(ammo), true));
+    // Straight up from high above the land, where nothing is met.
+    Launch(*flare, Vector3(50.0f, 500.0f, shot_scene::kSceneZ), Vector3(0.0f, 60.0f, 0.0f));
+    return flare;
+  }
+
+  CountingScene scene_;
+
+ private:
+  SceneLights* previousScene_ = nullptr;
+};
+
+TEST_F(FlareTest, TheFactoryMakesAFlareForAnIlluminatingRound) {
+  const Ref<Entity> made = MakeShotOfAmmo(nullptr, Type("FlareRound"), nullptr, nullptr, true);
+  ASSERT_NE(dynamic_cast<Flare*>(made.Get()), nullptr);
+  EXPECT_TRUE(made->IsKindOf(NetworkObjectKind::ShotShell));
+}
+
+TEST_F(FlareTest, TheLightIsLitTwoSecondsAfterLaunchInBothListsAndTheBurningFlareSinks) {
+  const Ref<Flare> flare = Fired("FlareRound");
+  Fly(*flare, 1.9f, 0.1f);
+  EXPECT_EQ(flare->Light(), nullptr);
+  EXPECT_FLOAT_EQ(flare->AirFriction(), 0.0f);
+  Fly(*flare, 0.2f, 0.1f);
+  ASSERT_NE(flare->Light(), nullptr);
+  EXPECT_EQ(scene_.main.size(), 1u);
+  EXPECT_EQ(scene_.secondary.size(), 1u);
+  EXPECT_FLOAT_EQ(flare->AirFriction(), Flare::kBurningAirFriction);
+  // The description's colour times its brightness, alpha too.
+  EXPECT_FLOAT_EQ(flare->LightInfo().color.r, 2.0f);
+  EXPECT_FLOAT_EQ(flare->LightInfo().color.a, 2.0f);
+  EXPECT_FLOAT_EQ(flare->LightInfo().radius, 40.0f);
+  EXPECT_GE(flare->FlickerPhase(), 0.0f);
+  EXPECT_LT(flare->FlickerPhase(), 10.0f);
+  // Lit once.
+  Fly(*flare, 1.0f, 0.1f);
+  EXPECT_EQ(scene_.main.size(), 1u);
+}
+
+TEST_F(FlareTest, AFlareWhoseLifeIsShorterThanTheDelayNeverLights) {
+  const Ref<Flare> flare = Fired("ShortFlare");
+  Fly(*flare, 5.0f, 0.1f);
+  EXPECT_TRUE(flare->IsMarkedDeleted());
+  EXPECT_EQ(flare->Light(), nullptr);
+  EXPECT_TRUE(scene_.main.empty());
+}
+
+}  // namespace
+}  // namespace shot_flare_test

@@ -12,6 +12,11 @@ namespace zrn {
 namespace {
 
 constexpr uint32_t kCarveLogChannel = 32;
+// No entity's shape or timing comes near these; beyond them a value is a
+// broken class, and would make boxes no tile lies under.
+constexpr float kMostSize = 100.0f;
+constexpr float kMostOffset = 1000.0f;
+constexpr float kMostSeconds = 3600.0f;
 
 ParamEntryPtr ValueEntry(const ParamEntry& entry, const char* name) {
   ParamEntryPtr value = entry.FindEntry(name);
@@ -24,14 +29,14 @@ bool ReadCarveBool(const ParamEntry& entry, const char* name, bool fallback) {
   return value ? value->GetBool() : fallback;
 }
 
-// A finite number at or above the floor, else the fallback with a line.
-float ReadCarveFloat(const ParamEntry& entry, const char* name, float fallback, float floor) {
+// A number from 0 to the ceiling, else the fallback with a line.
+float ReadCarveFloat(const ParamEntry& entry, const char* name, float fallback, float ceiling) {
   const ParamEntryPtr value = ValueEntry(entry, name);
   if (!value) return fallback;
   const float read = value->GetFloat();
-  if (std::isfinite(read) && read >= floor) return read;
-  EngineLog(kLogWarning, kCarveLogChannel, "%s must be a number of at least %g; %g is used",
-            value->GetContext().CStr(), static_cast<double>(floor), static_cast<double>(fallback));
+  if (read >= 0.0f && read <= ceiling) return read;
+  EngineLog(kLogWarning, kCarveLogChannel, "%s must be a number from 0 to %g; %g is used",
+            value->GetContext().CStr(), static_cast<double>(ceiling), static_cast<double>(fallback));
   return fallback;
 }
 
@@ -43,8 +48,9 @@ Vector3 ReadCenter(const ParamEntry& cylinder) {
   for (int i = 0; i < size && i < 3; ++i) {
     const IParamArrayValue& item = array->GetItem(i);
     const float value = item.IsArrayValue() ? NAN : item.GetFloat();
-    if (!std::isfinite(value)) {
-      EngineLog(kLogWarning, kCarveLogChannel, "%s[%d] is not a number; 0 is used", array->GetContext().CStr(), i);
+    if (!(std::fabs(value) <= kMostOffset)) {
+      EngineLog(kLogWarning, kCarveLogChannel, "%s[%d] must be a number from -%g to %g; 0 is used",
+                array->GetContext().CStr(), i, static_cast<double>(kMostOffset), static_cast<double>(kMostOffset));
       continue;
     }
     center[i] = value;
@@ -58,8 +64,8 @@ PathGraphCarveParams ReadCarveParams(const ParamEntry& typeClass) {
   PathGraphCarveParams params;
   params.carve = ReadCarveBool(typeClass, "carve", params.carve);
   params.carveStationary = ReadCarveBool(typeClass, "carveStationary", params.carveStationary);
-  params.timeToStationary = ReadCarveFloat(typeClass, "timeToStationary", params.timeToStationary, 0.0f);
-  params.moveThreshold = ReadCarveFloat(typeClass, "moveThreshold", params.moveThreshold, 0.0f);
+  params.timeToStationary = ReadCarveFloat(typeClass, "timeToStationary", params.timeToStationary, kMostSeconds);
+  params.moveThreshold = ReadCarveFloat(typeClass, "moveThreshold", params.moveThreshold, kMostOffset);
   const ParamEntryPtr shapes = typeClass.FindEntry("Shapes");
   if (!shapes || !shapes->IsClass()) return params;
   const ParamEntryPtr cylindric = shapes->FindEntry("Cylindric");
@@ -74,8 +80,8 @@ PathGraphCarveParams ReadCarveParams(const ParamEntry& typeClass) {
       break;
     }
     CarveCylinder cylinder;
-    cylinder.radius = ReadCarveFloat(*entry, "radius", cylinder.radius, 0.0f);
-    cylinder.height = ReadCarveFloat(*entry, "height", cylinder.height, 0.0f);
+    cylinder.radius = ReadCarveFloat(*entry, "radius", cylinder.radius, kMostSize);
+    cylinder.height = ReadCarveFloat(*entry, "height", cylinder.height, kMostSize);
     cylinder.center = ReadCenter(*entry);
     params.cylinders.push_back(cylinder);
   }

@@ -35,8 +35,10 @@ struct PathGraphCarveParams {
 // "carve", "carveStationary", "timeToStationary", "moveThreshold" and the
 // cylinders of "Shapes" >> "Cylindric" (one subclass each, in order, with
 // "radius", "height" and "center"; a short "center" is filled with 0). A
-// key that is missing or not a usable number keeps its default, the
-// latter with a line naming the entry.
+// key that is missing keeps its default; one that is no number, negative,
+// or beyond what any entity needs (100 m of radius or height, 1,000 m of
+// offset or threshold, an hour of standing) keeps it with a line naming the
+// entry.
 PathGraphCarveParams ReadCarveParams(const ParamEntry& typeClass);
 
 }  // namespace zrn

@@ -81,12 +81,13 @@ TEST_F(CarveParamsTest, CylindersAreReadInOrderWithDefaultsAndAShortCentreFilled
 TEST_F(CarveParamsTest, UnusableNumbersKeepTheirDefaultWithALineNamingTheEntry) {
   const PathGraphCarveParams params = Read(
       "class Crate { timeToStationary = -1; class Shapes { class Cylindric {"
-      "  class Only { radius = -2; height = -1; }; }; }; };");
+      "  class Only { radius = -2; height = 500; center[] = {0, 1e30}; }; }; }; };");
   EXPECT_FLOAT_EQ(params.timeToStationary, 1.0f);
   ASSERT_EQ(params.cylinders.size(), 1u);
   EXPECT_FLOAT_EQ(params.cylinders[0].radius, 0.3f);
   EXPECT_FLOAT_EQ(params.cylinders[0].height, 1.6f);
-  ASSERT_EQ(CarveLines().size(), 3u);
+  EXPECT_EQ(params.cylinders[0].center, Vector3());
+  ASSERT_EQ(CarveLines().size(), 4u);
   EXPECT_NE(CarveLines()[0].find("timeToStationary"), std::string::npos) << CarveLines()[0];
   EXPECT_NE(CarveLines()[1].find("radius"), std::string::npos) << CarveLines()[1];
 }

@@ -408,8 +408,10 @@ void Motorcycle::SimulateDrive(float deltaT, int32_t importance) {
       if (hit > 0.1f && IsLocal()) {
         crashSoundKind = IsInWater() ? 2 : (HasObjectContact() ? 3 : 1);
         crashSoundVolume = crash * 0.2f;
-        LocalDamage(Vector3(0.0f, 0.0f, 0.0f), std::min(crash, hit) * std::min(maxRatio, 1.0f),
-                    model != nullptr ? model->boundingSphere : 1.0f);
+        const float amount = std::min(crash, hit) * std::min(maxRatio, 1.0f);
+        ApplyCrashDamage(amount, Vector3(0.0f, 0.0f, 0.0f), 0.0f);
+        // The crew take a share of the crash from their driver.
+        Damage(Driver(), amount * 0.03f, RString());
       }
     }
   }

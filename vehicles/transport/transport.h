@@ -716,6 +716,10 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   bool CanCrewBeHit() const;
   // A driver sits in the vehicle and is that player's.
   bool IsDrivenByPlayer(int32_t player) const;
+  // Crash damage at a model point, scaled by the inverse armour, from the
+  // driver (the vehicle itself without one); a radius not above 0 is the
+  // model's. Only the vehicle's owner applies it.
+  void ApplyCrashDamage(float amount, const Vector3& modelPosition, float radius);
   // Whether the attached item may be taken off: a listed vital part stays
   // while the engine runs (engine parts) or a light burns (electrical
   // parts), as long as the list names no fewer of its type than are

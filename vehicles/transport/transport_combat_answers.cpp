@@ -1,11 +1,17 @@
 // What a crewed vehicle answers as a combat object: what it is worth with
-// its crew, whether its crew can be hit, whether a player drives it, and
-// which attached parts may be taken off while it runs.
+// its crew, whether its crew can be hit, whether a player drives it,
+// which attached parts may be taken off while it runs, and the damage of
+// its crashes.
 
+#include <cmath>
 #include <cstring>
 
 #include "entities/entity_ai_type.h"
 #include "entities/person.h"
+#include "models/lod_shape.h"
+#include "objects/object_damage.h"
+#include "vehicles/transport/transport_visual_state.h"
+#include "vehicles/crew_brains.h"
 #include "vehicles/crew_functors.h"
 #include "vehicles/transport/transport.h"
 #include "vehicles/transport/transport_type.h"
@@ -74,4 +80,20 @@ bool Transport::CanRemoveFromLocation(const EntityAI& item) const {
     return listed == 0 || listed < attached;
   }
   return true;
+}
+
+void Transport::ApplyCrashDamage(float amount, const Vector3& modelPosition, float radius) {
+  if (!IsLocal() || !std::isfinite(amount) || !(amount > 0.0f)) return;
+  Person* const driver = Driver();
+  Object* const source = driver != nullptr && CurrentCrewBrains().HasUnit(*driver) ? static_cast<Object*>(driver)
+                                                                                   : static_cast<Object*>(this);
+  const TransportVisualState& state = TransportState();
+  if (!(radius > 0.0f)) {
+    const LODShape* const model = GetShape();
+    radius = model != nullptr ? model->boundingSphere * state.Scale() : 0.0f;
+  }
+  const Vector3 offset = state.Transform().orientation * modelPosition;
+  DoDamageResult result;
+  DoDamage(result, offset, amount * GetInvArmor(), radius, nullptr, false);
+  ApplyDoDamageDelayed(*this, result, source, nullptr, HitContext{offset, Ref<ObjectType>()});
 }

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "game/characters/input_actions.h"
+#include "objects/object_world.h"
 #include "tests/vehicles/motorcycle/motorcycle_fixtures.h"
 
 namespace {
@@ -171,6 +172,34 @@ TEST_F(MotorcycleTest, WithoutContactInTheLastStepFullThrottleDrivesNothing) {
   const Vector3 along = bike.LandState().Orientation().Transform(bike.LandState().Speed());
   EXPECT_NEAR(along.z, 0.0f, 1e-3f) << "no drive in the air";
   EXPECT_LT(along.y, 0.0f) << "it falls";
+}
+
+// A World that applies postponed damage at once.
+class AtOnceWorld final : public ObjectWorld {
+ public:
+  AtOnceWorld() : previous_(&CurrentObjectWorld()) { InstallObjectWorld(this); }
+  ~AtOnceWorld() override { InstallObjectWorld(previous_); }
+  void PostponeEvent(Ref<PostponedObjectEvent> event) override { event->Process(); }
+  ObjectLink FindObjectById(int64_t) override { return ObjectLink(nullptr); }
+
+ private:
+  ObjectWorld* previous_;
+};
+
+TEST_F(MotorcycleTest, CrashDamageIsScaledByTheArmourAndAppliedOnlyByTheOwner) {
+  const AtOnceWorld world;
+  Motorcycle& bike = MakeBike();
+  SeatRider(bike);
+  bike.ApplyCrashDamage(0.2f, Vector3(0.0f, 0.0f, 0.0f), 0.0f);
+  const float damaged = bike.GetDamage();
+  EXPECT_GT(damaged, 0.0f);
+  // Nothing that is no number, and nothing from a copy of another machine's.
+  bike.ApplyCrashDamage(std::nanf(""), Vector3(0.0f, 0.0f, 0.0f), 0.0f);
+  EXPECT_FLOAT_EQ(bike.GetDamage(), damaged);
+  bike.SetLocal(false);
+  bike.ApplyCrashDamage(0.2f, Vector3(0.0f, 0.0f, 0.0f), 0.0f);
+  EXPECT_FLOAT_EQ(bike.GetDamage(), damaged);
+  bike.SetLocal(true);
 }
 
 TEST_F(MotorcycleTest, ABrokenFrontWheelKeepsTheRiderOffAndTheBikeStill) {

@@ -98,6 +98,16 @@ float Motorcycle::GetDriverAnimSpeed() const {
   return Type().isBicycle ? std::max(BikeState().thrust, 0.0f) : 1.0f;
 }
 
+float Motorcycle::EngineValue() const {
+  const float thrust = BikeState().thrust;
+  return Type().isBicycle ? std::max(thrust, 0.0f) : (std::fabs(thrust) + 1.0f) * 0.5f;
+}
+
+float Motorcycle::GetRpmSoundValue(float& value) const {
+  value = (GetRandomizer() * 0.05f + 0.95f) * BikeState().rpm * 1.2f;
+  return EngineValue();
+}
+
 float Motorcycle::GetDamageForDisplay(int32_t kind) const {
   const MotorcycleType& type = Type();
   switch (kind) {

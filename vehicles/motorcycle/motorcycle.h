@@ -84,6 +84,12 @@ class Motorcycle : public TankOrCar {
   float GetThrustWanted() const override;
   float GetDrivingWheelInstrument(const TransportVisualState& state) const override;
   float GetDriverAnimSpeed() const override;
+  // A bicycle's engine is its pedalling (the forward throttle); a
+  // motorbike's runs from half at idle to full at full throttle.
+  float EngineValue() const;
+  // The engine sound's pitch from the rpm, with the bike's own spread;
+  // the answer is the engine value.
+  float GetRpmSoundValue(float& value) const override;
   // 0 body, 1 engine, 2 fuel, 3 the worse wheel; other kinds 0.
   float GetDamageForDisplay(int32_t kind) const;
   RString GetPlateText() const override { return plateNumber; }

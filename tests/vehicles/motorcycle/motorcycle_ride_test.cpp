@@ -202,6 +202,27 @@ TEST_F(MotorcycleTest, CrashDamageIsScaledByTheArmourAndAppliedOnlyByTheOwner) {
   bike.SetLocal(true);
 }
 
+TEST_F(MotorcycleTest, TheEngineValueIsThePedallingOfABicycleAndHalfToFullOfAMotorbike) {
+  Motorcycle& bike = MakeBike("TestBike");
+  Motorcycle& bicycle = MakeBike("TestBicycle");
+  struct Case {
+    float thrust;
+    float bike;
+    float bicycle;
+  };
+  for (const Case& c : {Case{0.0f, 0.5f, 0.0f}, Case{1.0f, 1.0f, 1.0f}, Case{-0.6f, 0.8f, 0.0f}, Case{0.4f, 0.7f, 0.4f}}) {
+    bike.BikeState().thrust = c.thrust;
+    bicycle.BikeState().thrust = c.thrust;
+    EXPECT_FLOAT_EQ(bike.EngineValue(), c.bike) << c.thrust;
+    EXPECT_FLOAT_EQ(bicycle.EngineValue(), c.bicycle) << c.thrust;
+  }
+  bike.BikeState().rpm = 1.0f;
+  float pitch = 0.0f;
+  EXPECT_FLOAT_EQ(bike.GetRpmSoundValue(pitch), bike.EngineValue());
+  EXPECT_GE(pitch, 0.95f * 1.2f - 1e-5f);
+  EXPECT_LE(pitch, 1.2f + 1e-5f);
+}
+
 TEST_F(MotorcycleTest, ABrokenFrontWheelKeepsTheRiderOffAndTheBikeStill) {
   Motorcycle& bike = MakeBike();
   EXPECT_TRUE(bike.CanMove());

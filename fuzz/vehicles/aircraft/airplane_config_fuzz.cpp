@@ -5,7 +5,10 @@
 // built, put into flight and stepped. The envelope and countermeasure
 // lists stay within their caps, the lift coefficient, landing speeds and
 // path costs are numbers, and the stepped airplane's controls stay within
-// their ranges and its position and speed numbers.
+// their ranges and its position and speed numbers. Classes whose
+// simulation is "helicopter" become helicopter types through
+// HelicopterType::Load: their envelope, point, gun and exhaust lists stay
+// within their caps and in step, and their costs are numbers.
 
 #include <cmath>
 #include <cstddef>
@@ -25,6 +28,7 @@
 #include "tools/model_builder/model_builder.h"
 #include "vehicles/aircraft/airplane_auto.h"
 #include "vehicles/aircraft/airplane_type.h"
+#include "vehicles/aircraft/helicopter_type.h"
 
 namespace airplane_config_fuzz {
 
@@ -38,7 +42,7 @@ constexpr const char* kModel =
       {"resolution": "geometry", "boxes": [{"min": [-1, -0.5, -5], "max": [1, 1, 5], "selection": "component01"}],
        "mass": 5000.0},
       {"resolution": "landcontact", "points": {"contact": [[0, -2, 3], [1.5, -2, -1], [-1.5, -2, -1]]}},
-      {"resolution": "memory", "points": {"a": [[1, 0, -4]], "b": [[-1, 0, -4]]}}]})";
+      {"resolution": "memory", "points": {"a": [[1, 0, -4]], "b": [[-1, 0, -4]], "c": [[-1, 0, -4]]}}]})";
 
 class FixtureModel {
  public:
@@ -62,7 +66,10 @@ class FixtureModel {
   Ref<LODShape> model_;
 };
 
-bool InRange(float value, float low, float high) { return value >= low && value <= high; }
+template <typename Number>
+bool InRange(Number value, Number low, Number high) {
+  return value >= low && value <= high;
+}
 
 void CheckType(const AirplaneType& type) {
   Require(type.envelope.Size() <= AirplaneType::kMaxEnvelopeEntries);
@@ -76,6 +83,24 @@ void CheckType(const AirplaneType& type) {
   }
   for (uint32_t flags = 0; flags < 0x4000u; flags += 7u) Require(!std::isnan(type.FieldCost(flags, true)));
   Require(!std::isnan(type.ApproachDistance()));
+}
+
+void CheckHelicopterType(const HelicopterType& type) {
+  Require(type.envelope.Size() <= HelicopterType::kMaxEnvelopeEntries);
+  for (const float value : type.envelope) Require(std::isfinite(value));
+  Require(InRange(type.countermeasurePositions.Size(), 1, HelicopterType::kMaxPointListEntries));
+  Require(InRange(type.countermeasureDirections.Size(), 1, HelicopterType::kMaxPointListEntries));
+  Require(type.gunPositions.Size() >= 1 && type.gunPositions.Size() <= HelicopterType::kMaxPointListEntries);
+  Require(type.gunPositions.Size() == type.gunDirections.Size());
+  for (const Vector3& direction : type.gunDirections) Require(direction.IsFinite() && direction.SquaredSize() > 0.5f);
+  Require(type.exhausts.Size() <= HelicopterType::kMaxExhausts);
+  for (const HelicopterType::Exhaust& exhaust : type.exhausts) Require(exhaust.direction.IsFinite());
+  Require(type.gearDownRate >= 0.0f && type.gearUpRate >= 0.0f);
+  Require(std::isfinite(type.mainRotorSpeed) && std::isfinite(type.neutralMainRotorDive));
+  for (uint32_t flags = 0; flags < 0x4000u; flags += 7u) Require(!std::isnan(type.FieldCost(flags, true)));
+  for (const float turns : {0.0f, 1.0f, 2.25f, -3.5f, 1e30f}) {
+    Require(InRange(HelicopterType::TurnFraction(turns), 0.0f, 1.0f));
+  }
 }
 
 void StepPlane(AirplaneAuto& plane) {
@@ -98,9 +123,11 @@ extern "C" int VORN_FUZZ_ENTRY(airplane_config_fuzz, TestOneInput)(const uint8_t
   using namespace entity_types_fuzz;
   FixtureModel fixture;
   RegisterAirplaneType();
+  RegisterHelicopterType();
   ParamFile config("fuzz.cpp");
   if (!ParseInput(config, data, size)) {
     VehicleTypeClasses().Register("airplane", nullptr);
+    VehicleTypeClasses().Register("helicopter", nullptr);
     return 0;
   }
   VehicleTypeBank bank;
@@ -114,6 +141,9 @@ extern "C" int VORN_FUZZ_ENTRY(airplane_config_fuzz, TestOneInput)(const uint8_t
         if (type && StrICmp(type->GetModelName().CStr(), "fuzzplane.p3d") == 0) {
           type->AddShapeUse();
           bound.push_back(type);
+        }
+        if (type && StrICmp(type->GetSimulationName().CStr(), "helicopter") == 0) {
+          CheckHelicopterType(static_cast<const HelicopterType&>(*type));
         }
         Ref<Object> made(NewVehicle(name.c_str(), "", false, &bank));
         if (made && made->IsKindOf(NetworkObjectKind::Transport) && type &&
@@ -132,6 +162,7 @@ extern "C" int VORN_FUZZ_ENTRY(airplane_config_fuzz, TestOneInput)(const uint8_t
   bank.Clear();
   Check(bank);
   VehicleTypeClasses().Register("airplane", nullptr);
+  VehicleTypeClasses().Register("helicopter", nullptr);
   return 0;
 }
 

@@ -4,37 +4,28 @@
 
 #include "vehicles/aircraft/helicopter_type.h"
 
-namespace helicopter_visual_state {
-namespace {
-
-constexpr float kTwoPi = 6.2831855f;
-
-// From one turn position toward another by the shorter way, the result
-// again within one turn.
-float BlendTurn(float from, float to, float t) {
-  float delta = std::fmod(to - from, kTwoPi);
-  if (delta > kTwoPi * 0.5f) delta -= kTwoPi;
-  if (delta < -kTwoPi * 0.5f) delta += kTwoPi;
-  float result = std::fmod(from + delta * t, kTwoPi);
-  if (result < 0.0f) result += kTwoPi;
-  return result;
-}
-
-}  // namespace
-}  // namespace helicopter_visual_state
-
 HelicopterVisualState::HelicopterVisualState(const HelicopterType* type) : TransportVisualState(type) {}
 
+float HelicopterVisualState::WrapRotor(float radians) {
+  if (!std::isfinite(radians)) return 0.0f;
+  float wrapped = std::fmod(radians, kRotorWrap);
+  if (wrapped < 0.0f) wrapped += kRotorWrap;
+  // A tiny negative remainder rounds up to the wrap itself.
+  return wrapped >= kRotorWrap ? 0.0f : wrapped;
+}
+
 void HelicopterVisualState::Interpolate(const ObjectVisualState& later, float t, ObjectVisualState& result) const {
-  using helicopter_visual_state::BlendTurn;
   TransportVisualState::Interpolate(later, t, result);
   const auto& next = static_cast<const HelicopterVisualState&>(later);
   auto& out = static_cast<HelicopterVisualState&>(result);
   const auto blend = [t](float from, float to) { return from + (to - from) * t; };
-  out.rotorPosition = BlendTurn(rotorPosition, next.rotorPosition, t);
-  out.backRotorPosition = BlendTurn(backRotorPosition, next.backRotorPosition, t);
+  out.rotorPosition = WrapRotor(rotorPosition + t * next.rotorPositionStep);
+  out.rotorPositionStep = rotorPositionStep;
+  out.backRotorPosition = blend(backRotorPosition, next.backRotorPosition);
   out.rotorDive = blend(rotorDive, next.rotorDive);
   out.gearsUp = blend(gearsUp, next.gearsUp);
+  out.rotorSpeed = blend(rotorSpeed, next.rotorSpeed);
+  out.mainRotor = blend(mainRotor, next.mainRotor);
   out.cyclicForward = blend(cyclicForward, next.cyclicForward);
   out.cyclicAside = blend(cyclicAside, next.cyclicAside);
 }
@@ -43,9 +34,12 @@ void HelicopterVisualState::CopyFrom(const ObjectVisualState& other) {
   TransportVisualState::CopyFrom(other);
   const auto& source = static_cast<const HelicopterVisualState&>(other);
   rotorPosition = source.rotorPosition;
+  rotorPositionStep = source.rotorPositionStep;
   backRotorPosition = source.backRotorPosition;
   rotorDive = source.rotorDive;
   gearsUp = source.gearsUp;
+  rotorSpeed = source.rotorSpeed;
+  mainRotor = source.mainRotor;
   cyclicForward = source.cyclicForward;
   cyclicAside = source.cyclicAside;
 }

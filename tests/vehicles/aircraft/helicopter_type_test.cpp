@@ -217,22 +217,36 @@ TEST_F(HelicopterTypeTest, AnimationSourcesMatchInAnyCaseAndOthersGoToTheCrewedV
   }
 }
 
-TEST_F(HelicopterTypeTest, TheVisualStateBlendsRotorTurnsTheShortWayRound) {
+TEST_F(HelicopterTypeTest, TheVisualStateMovesTheRotorOnByTheLaterStepsAdvanceAndWrapsIt) {
   UseHelis();
   const HelicopterType* const type = HeliTypeOf("TestHeli");
-  const float twoPi = 6.2831855f;
+  const float wrap = HelicopterVisualState::kRotorWrap;
   HelicopterVisualState from(type);
   HelicopterVisualState to(type);
   HelicopterVisualState out(type);
-  from.rotorPosition = twoPi - 0.1f;
+  // A rotor just short of its wrap whose next step wrapped it round.
+  from.rotorPosition = wrap - 0.1f;
   to.rotorPosition = 0.1f;
+  to.rotorPositionStep = 0.2f;
   from.gearsUp = 0.0f;
   to.gearsUp = 1.0f;
+  from.backRotorPosition = 1.0f;
+  to.backRotorPosition = 3.0f;
+  from.Interpolate(to, 0.25f, out);
+  EXPECT_NEAR(out.rotorPosition, wrap - 0.05f, 1e-4f);
+  from.Interpolate(to, 1.0f, out);
+  EXPECT_NEAR(out.rotorPosition, 0.1f, 1e-4f);
+  EXPECT_FLOAT_EQ(out.gearsUp, 1.0f);
   from.Interpolate(to, 0.5f, out);
-  EXPECT_NEAR(out.rotorPosition, 0.0f, 1e-4f);
-  EXPECT_FLOAT_EQ(out.gearsUp, 0.5f);
-  from.Interpolate(to, 0.75f, out);
-  EXPECT_NEAR(out.rotorPosition, 0.05f, 1e-4f);
+  EXPECT_FLOAT_EQ(out.backRotorPosition, 2.0f);
+  struct Case {
+    float radians;
+    float wrapped;
+  };
+  for (const Case c : {Case{0.0f, 0.0f}, Case{wrap + 0.5f, 0.5f}, Case{-0.5f, wrap - 0.5f},
+                       Case{std::nanf(""), 0.0f}, Case{wrap, 0.0f}}) {
+    EXPECT_NEAR(HelicopterVisualState::WrapRotor(c.radians), c.wrapped, 1e-4f) << c.radians;
+  }
 }
 
 TEST_F(HelicopterTypeTest, PathCostsFollowTheFieldAndTheGradientAndUnitsTheOption) {

@@ -129,6 +129,8 @@ void HelicopterType::Load(const ParamEntryPtr& entry, const char* shapeNameOverr
   waterEffect = RequiredText(entry, "waterEffect");
   damageEffect = RequiredText(entry, "damageEffect");
   ReadEnvelope(entry);
+  // The rotors are skeletal animations whatever "animated" says.
+  SetAnimated(2);
 }
 
 void HelicopterType::ReadEnvelope(const ParamEntryPtr& entry) {

@@ -85,6 +85,7 @@ TEST_F(HelicopterTypeTest, KeysReadAsTheirUnitsRatesAndDefaults) {
   EXPECT_NEAR(heli->neutralBackRotorDive, 4.0f * kDegrees, 1e-6f);
   EXPECT_EQ(heli->envelope.Size(), 6);
   EXPECT_EQ(heli->waterEffect, "Water");
+  EXPECT_EQ(heli->Animated(), 2);
   // A time that is not above 0 is a gear that never moves, not an endless rate.
   const HelicopterType* const still = HeliTypeOf("NoGearTime");
   EXPECT_EQ(still->gearDownRate, 0.0f);

@@ -433,15 +433,32 @@ void ServerChat::OnTransmitterChat(int32_t from, NetworkMessage& message, int32_
 void ServerChat::OnRadioChat(int32_t from, NetworkMessage& message, int32_t type) {
   int32_t channel = 0;
   NetworkRefArray* units = nullptr;
+  NetworkRef* sender = nullptr;
+  RString* text = nullptr;
   if (auto* const radio = As<NetworkRadioChatRecord>(message)) {
     channel = radio->channel;
     units = &radio->units;
+    sender = &radio->sender;
+    text = &radio->text;
   } else if (auto* const wave = As<NetworkRadioChatWaveRecord>(message)) {
     channel = wave->channel;
     units = &wave->units;
+    sender = &wave->sender;
   }
   if (units == nullptr) return Drop(from, chat_drop_reason::kUnreadable);
+  if (from != kLocalPlayerId && server_.FindIdentity(from) == nullptr) {
+    return Drop(from, chat_drop_reason::kNotLoggedIn);
+  }
   if (!Allow(from, PlayerRateKind::Chat, chat_drop_reason::kChatRate)) return;
+  if (from != kLocalPlayerId) {
+    // Others hear a player's radio from the player's own person, whatever
+    // unit the client named: the receivers speak it with that unit's voice.
+    const NetworkPlayerInfo* const record = server_.FindPlayerInfo(from);
+    *sender = record != nullptr ? record->person.ToRef() : NetworkRef{};
+    if (text != nullptr && CharacterCount(text->CStr()) > kChatTextLimit) {
+      *text = RString(CutToCharacters(text->CStr(), kChatTextLimit).c_str());
+    }
+  }
   RouteChat(from, message, type, channel, UnitsOf(*units), true, network_send_flag::kGuaranteed);
 }
 

@@ -140,6 +140,23 @@ class HeadlessClient final : public NetworkClientOwner,
   // what a forged client would.
   int32_t SendChat(int32_t channel, const std::string& text, const std::string& name,
                    std::span<NetworkObject* const> units = {});
+  // A radio message as this client's game sends one: the sentence's
+  // words (each with value 0) beside the text.
+  int32_t SendRadioChat(int32_t channel, const std::string& text,
+                        std::span<NetworkObject* const> units,
+                        std::span<const std::string> words, NetworkObject* sender = nullptr);
+  // A radio message this client received, as its chat shows it and its
+  // radio would speak it.
+  struct HeardRadioChat {
+    int32_t channel = 0;
+    NetworkId sender;
+    std::string text;
+    std::vector<std::string> words;
+    uint64_t arrivalMs = 0;
+  };
+  // In arrival order; a channel above the last (17) is dropped, as the
+  // client drops it.
+  std::vector<HeardRadioChat> RadioChatHeard() const;
   int32_t CreateMarker(int32_t channel, NetworkMessageRef marker);
   int32_t DeleteMarker(const std::string& name);
   int32_t VoteMission(const std::string& mission);

@@ -29,6 +29,7 @@
 #include "network/messages/script_value.h"
 #include "network/server/person_positions.h"
 #include "network/server/public_variable_handlers.h"
+#include "network/server/chat_text.h"
 #include "network/server/radio_channels.h"
 #include "tests/network/server/support/simulated_server.h"
 #include "tests/support/recording_frame_functions.h"
@@ -295,6 +296,44 @@ TEST_F(ServerChatTest, AForgedNameAndSenderAreReplacedBeforeRelayAndLog) {
   EXPECT_EQ(relayed->sender, PersonOf(kA).ToRef());
   ASSERT_EQ(adminLog_.size(), 1u);
   EXPECT_EQ(adminLog_[0], "Chat(\"Alice\"(id=uid-Alice)): hello");
+}
+
+// A receiver speaks a radio sentence with the sender unit's voice: a
+// client must not make another player's person say it.
+TEST_F(ServerChatTest, ARadioMessageGoesOutFromTheSendersOwnPersonWithItsTextCut) {
+  Ref<NetworkMessageRadioChat> radio(new NetworkMessageRadioChat);
+  radio->channel = 5;
+  radio->sender = PersonOf(kB).ToRef();
+  radio->units.Add(PersonOf(kC).ToRef());
+  radio->text = RString(std::string(400, 'x').c_str());
+  Dispatch(kA, *radio);
+  const auto* relayed = dynamic_cast<const NetworkRadioChatRecord*>(LastReceived(kC));
+  ASSERT_NE(relayed, nullptr);
+  EXPECT_EQ(relayed->sender, PersonOf(kA).ToRef());
+  EXPECT_EQ(std::string(relayed->text.CStr()), std::string(kChatTextLimit, 'x'));
+
+  Ref<NetworkMessageRadioChatWave> wave(new NetworkMessageRadioChatWave);
+  wave->channel = 5;
+  wave->sender = PersonOf(kB).ToRef();
+  wave->units.Add(PersonOf(kC).ToRef());
+  wave->wave = "#hello";
+  Dispatch(kA, *wave);
+  const auto* relayedWave = dynamic_cast<const NetworkRadioChatWaveRecord*>(LastReceived(kC));
+  ASSERT_NE(relayedWave, nullptr);
+  EXPECT_EQ(relayedWave->sender, PersonOf(kA).ToRef());
+}
+
+TEST_F(ServerChatTest, ARadioMessageBeforeTheLoginIsAcceptedReachesNobody) {
+  constexpr int32_t kNewcomer = 15;
+  NetworkPlayerInfo* const record = Server().AddPlayer(kNewcomer, "Newcomer");
+  record->clientState = kConnected;
+  record->person = PersonOf(kNewcomer);
+  Ref<NetworkMessageRadioChat> radio(new NetworkMessageRadioChat);
+  radio->channel = 0;
+  radio->text = "over";
+  Dispatch(kNewcomer, *radio);
+  EXPECT_TRUE(Reached().empty());
+  EXPECT_EQ(Dropped(kNewcomer, chat_drop_reason::kNotLoggedIn), 1u);
 }
 
 // A record exists from the connection on; the identity only once the

@@ -1255,6 +1255,8 @@ int main(int argc, char** argv) {
   static MissionObjectValues missionObjectValues;
   // Their AI agents and teams as scripts' team members.
   static AITeamMemberValues teamMemberValues;
+  // ... and the task types they register.
+  static AITeamMemberTasks teamMemberTasks;
   static LandscapeScriptHeights landscapeScriptHeights;
   // Script values name the world's objects by their saved ids and network ids.
   InstallWorldGameObjectLinks();

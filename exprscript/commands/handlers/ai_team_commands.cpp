@@ -26,6 +26,8 @@
 #include "objects/object_type.h"
 #include "unitai/ai_brain.h"
 #include "unitai/ai_team.h"
+#include "unitai/ai_team_member.h"
+#include "unitai/fsm/ai_task_type.h"
 #include "unitai/unit_crew_brains.h"
 #include "unitai/unit_states.h"
 #include "world/game_globals.h"
@@ -158,6 +160,43 @@ GameValue GameValueFromAITeamMember(AITeamMember* member) {
 
 ScriptTeamMember* AITeamMemberValues::AsAITeamMember(ScriptTeamMember& member) {
   return dynamic_cast<AITeamMemberHandle*>(&member) != nullptr ? &member : previous_->AsAITeamMember(member);
+}
+
+namespace ai_team_commands {
+
+AITeamMember* MemberOfHandle(const ScriptTeamMember& member) {
+  const auto* const handle = dynamic_cast<const AITeamMemberHandle*>(&member);
+  return handle != nullptr ? &handle->Member() : nullptr;
+}
+
+}  // namespace ai_team_commands
+
+int AITeamMemberTasks::RegisterTaskType(ScriptTeamMember& member, const char* name) {
+  AITeamMember* const unit = ai_team_commands::MemberOfHandle(member);
+  if (unit == nullptr) return previous_->RegisterTaskType(member, name);
+  Ref<AITaskType> type = AITaskTypeBank::Find(name);
+  if (type.IsNull()) return -1;
+  return unit->RegisterTaskType({std::move(type), 0});
+}
+
+bool AITeamMemberTasks::UnregisterTaskType(ScriptTeamMember& member, const char* name) {
+  AITeamMember* const unit = ai_team_commands::MemberOfHandle(member);
+  return unit != nullptr ? unit->UnregisterTaskType(name) : previous_->UnregisterTaskType(member, name);
+}
+
+bool AITeamMemberTasks::HasTaskType(const ScriptTeamMember& member, const char* name) const {
+  const AITeamMember* const unit = ai_team_commands::MemberOfHandle(member);
+  return unit != nullptr ? unit->FindTaskType(name) != nullptr : previous_->HasTaskType(member, name);
+}
+
+std::vector<RString> AITeamMemberTasks::RegisteredTaskTypes(const ScriptTeamMember& member) const {
+  const AITeamMember* const unit = ai_team_commands::MemberOfHandle(member);
+  if (unit == nullptr) return previous_->RegisteredTaskTypes(member);
+  std::vector<RString> names;
+  for (const AITeamMember::TaskTypeEntry& entry : unit->TaskTypes()) {
+    if (!entry.type.IsNull()) names.push_back(entry.type->GetName());
+  }
+  return names;
 }
 
 AITeamMember* GameValueToAITeamMember(const GameValue& value) {

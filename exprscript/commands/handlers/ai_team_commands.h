@@ -8,6 +8,7 @@
 // faction. A TEAM_MEMBER value refers to the member's own handle, which
 // goes with the member, so a value of a gone member is the null member.
 
+#include "exprscript/commands/handlers/task_commands.h"
 #include "exprscript/commands/values/script_team_members.h"
 #include "exprscript/game_value.h"
 
@@ -28,6 +29,25 @@ class AITeamMemberValues final : public ScriptTeamMembers {
 
  private:
   ScriptTeamMembers* previous_;
+};
+
+// The task commands' view of the task types AI members hold, installed
+// while it lives; a member that is no AI member answers as before.
+class AITeamMemberTasks final : public ScriptAITasks {
+ public:
+  AITeamMemberTasks() : previous_(InstallScriptAITasks(this)) {}
+  ~AITeamMemberTasks() override { InstallScriptAITasks(previous_); }
+  AITeamMemberTasks(const AITeamMemberTasks&) = delete;
+  AITeamMemberTasks& operator=(const AITeamMemberTasks&) = delete;
+
+  // The kind of the "CfgTasks" class (case ignored), registered once.
+  int RegisterTaskType(ScriptTeamMember& member, const char* name) override;
+  bool UnregisterTaskType(ScriptTeamMember& member, const char* name) override;
+  bool HasTaskType(const ScriptTeamMember& member, const char* name) const override;
+  std::vector<RString> RegisteredTaskTypes(const ScriptTeamMember& member) const override;
+
+ private:
+  ScriptAITasks* previous_;
 };
 
 // The value of the member; the null team member for null.

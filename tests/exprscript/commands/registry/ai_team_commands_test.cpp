@@ -12,7 +12,10 @@
 #include "entities/person.h"
 #include "exprscript/commands/handlers/world_script_objects.h"
 #include "exprscript/game_var_space.h"
+#include "config/global_config.h"
+#include "tests/entities/entity_fixtures.h"
 #include "tests/exprscript/commands/registry/armed_unit_fixture.h"
+#include "tests/exprscript/commands/registry/task_commands_registered.h"
 #include "tests/support/recording_frame_functions.h"
 #include "unitai/ai_agent.h"
 #include "unitai/ai_team.h"
@@ -241,6 +244,40 @@ TEST_F(AITeamCommandsTest, TheLightAISwitchesAreTheServersAndHideBehindIsNotBuil
     hideLines += line.rfind("MicroAI: Command setHideBehind not implemented (", 0) == 0 ? 1 : 0;
   }
   EXPECT_EQ(hideLines, 1) << "only the checked record of a unit";
+}
+
+// A member's task types come from "CfgTasks" by class name, each once.
+TEST_F(AITeamCommandsTest, AMemberRegistersTaskTypesOfTheConfigurationOnceAndUnregistersThem) {
+  RegisterTaskCommandsOnce();
+  entities_test::ParseConfig(GlobalConfig(),
+                             "class CfgTasks {"
+                             " class Move { name = \"Move\"; fsm = \"\"; condition = \"\"; description = \"\";"
+                             "   destination = \"\"; resources[] = {}; };"
+                             " class Watch { name = \"Watch\"; fsm = \"\"; condition = \"\"; description = \"\";"
+                             "   destination = \"\"; resources[] = {}; };"
+                             "};");
+  {
+    AITeamMemberTasks tasks;
+    Expect({
+        {"teamMember a registerTask \"move\"", "true"},
+        {"teamMember a registerTask \"Move\"", "false"},
+        {"teamMember a registerTask \"NoSuchTask\"", "false"},
+        {"alpha registerTask \"Watch\"", "true"},
+        {"teamMember a registerTask \"Watch\"", "true"},
+        {"registeredTasks teamMember a", "[\"Move\",\"Watch\"]"},
+        {"registeredTasks alpha", "[\"Watch\"]"},
+        {"registeredTasks teamMember b", "[]"},
+        {"teamMember a unregisterTask \"MOVE\"", "true"},
+        {"teamMember a unregisterTask \"Move\"", "false"},
+        {"registeredTasks teamMember a", "[\"Watch\"]"},
+        {"teamMemberNull registerTask \"Move\"", "false"},
+        // A kind holds its configuration class: none is left held when the
+        // configuration goes.
+        {"[teamMember a unregisterTask \"watch\", alpha unregisterTask \"Watch\"]", "[true,true]"},
+    });
+  }
+  EXPECT_EQ(Text("teamMember b registerTask \"Move\""), "false") << "not present once the view is gone";
+  GlobalConfig().Clear();
 }
 
 }  // namespace

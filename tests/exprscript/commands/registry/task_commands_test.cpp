@@ -15,6 +15,7 @@
 #include "exprscript/commands/values/script_team_members.h"
 #include "missions/tasks/identity.h"
 #include "missions/tasks/mission_persons.h"
+#include "tests/exprscript/commands/registry/task_commands_registered.h"
 #include "tests/exprscript/commands/registry/world_queries_fixture.h"
 
 namespace vorn::test {
@@ -58,8 +59,7 @@ class TaskCommandsTest : public WorldQueriesTest {
  protected:
   void SetUp() override {
     WorldQueriesTest::SetUp();
-    static std::once_flag registered;
-    std::call_once(registered, [] { RegisterTaskScriptCommands(); });
+    RegisterTaskCommandsOnce();
     adam = PlaceEntity("adam", "Car", OnGround(100, 100));
     persons.Make(adam.Get());
     PlaceObject("box", OnGround(150, 150));

@@ -745,8 +745,14 @@ std::vector<IServerPlayerQueries::PlayerEntry> ServerRequests::PlayerList(bool o
 }
 
 int32_t ServerRequests::ObjectOwner(const NetworkId& object) {
-  if (!objectOwner_) return 0;
-  return objectOwner_(object).value_or(0);
+  if (objectOwner_) return objectOwner_(object).value_or(0);
+  if (object.IsNull()) return 0;
+  // A player's person is his client's, though the server simulates it; any
+  // other object is its record's owner's.
+  for (const Ref<NetworkPlayerInfo>& player : server_.Players()) {
+    if (player->person == object) return static_cast<int32_t>(player->player);
+  }
+  return RecordedOwner(object);
 }
 
 int32_t ServerRequests::RecordedOwner(const NetworkId& object) {

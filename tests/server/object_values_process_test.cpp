@@ -39,7 +39,8 @@ void SendTheBodyToItsClient(const TempDir& dir) {
   ASSERT_NE(at, std::string::npos) << text;
   text.insert(at + selected.size(),
               "\n\tdemoBody = _character;\n\t_id publicVariableClient \"demoBody\";\n"
-              "\t[_id, _character] spawnForClient {diag_log format [\"body %1\", _this select 1]};");
+              "\t[_id, _character] spawnForClient {diag_log format [\"body %1\", _this select 1]};\n"
+              "\t_character spawnForPlayer {diag_log \"spawned for the body's player\"};");
   std::ofstream(init, std::ios::trunc) << text;
 }
 
@@ -82,22 +83,25 @@ TEST(ObjectValuesProcess, ABodySentByPublicVariableAndAsCodesArgumentIsTheClient
     std::optional<NetworkId> person;
     std::optional<NetworkId> variable;
     std::optional<NetworkId> argument;
+    // Code spawned for the body's player reaches that player's client.
+    bool forThePlayer = false;
     const bool arrived = WaitFor(
         [&] {
           client.PumpFrame();
           person = SelectedPerson(client);
           if (const ScriptValue* const value = client.PublicVariable("demoBody")) variable = HeldObject(*value);
           for (const HeadlessClient::SpawnedCode& spawned : client.Spawned()) {
+            if (spawned.code.find("spawned for the body's player") != std::string::npos) forThePlayer = true;
             const std::optional<ScriptValue> value = client.ReadValue(spawned.argument);
             if (value && value->kind == ScriptValueKind::Array && value->elements.size() == 2) {
               argument = HeldObject(value->elements[1]);
             }
           }
-          return person && variable && argument;
+          return person && variable && argument && forThePlayer;
         },
         std::chrono::seconds(30));
     ASSERT_TRUE(arrived) << "selected " << person.has_value() << ", variable " << variable.has_value()
-                         << ", argument " << argument.has_value() << "\n"
+                         << ", argument " << argument.has_value() << ", spawned for the player " << forThePlayer << "\n"
                          << TempDir::Read(report);
     EXPECT_NE(person->creator, 0);
     EXPECT_EQ(*variable, *person);

@@ -105,6 +105,14 @@ void SetSyncLine(AnimNode& node, const AnimPropertyValue& value) {
   line.line = table != nullptr ? table->FindLine(value.i) : -1;
 }
 
+AnimPropertyValue GetPoseTable(const AnimNode& node) {
+  const AnimNodePose2& pose = As<AnimNodePose2>(node);
+  return TextValue(pose.hasTableText ? pose.tableText.c_str() : "");
+}
+void SetPoseTable(AnimNode& node, const AnimPropertyValue& value) {
+  As<AnimNodePose2>(node).SetTableText(value.text);
+}
+
 constexpr uint8_t kFlagEditorHint = 2;
 
 AnimPropertyValue FloatValue(float value) {
@@ -308,17 +316,47 @@ const AnimNodeTypeAcc::Table& AnimNodeBlendN::EditorTable() const {
   return table;
 }
 
+const AnimNodeTypeAcc::Table& AnimNodePose::EditorTable() const {
+  using N = AnimNodePose;
+  static const AnimPropertyDesc rows[] = {
+      VORN_ROW(kAnimPropertySource, "Source", "Pose", (&anim_node_catalogue::GetSource<N, &N::source>),
+               (&anim_node_catalogue::SetSource<N, &N::source>), 0),
+      VORN_ROW(kAnimPropertyExpression, "Time", "Pose", (&anim_node_catalogue::GetExpression<N, &N::time>),
+               (&anim_node_catalogue::SetExpression<N, &N::time>), 0),
+  };
+  static const AnimNodeTypeAcc::Table table{"Pose", rows, 2};
+  return table;
+}
+
+const AnimNodeTypeAcc::Table& AnimNodePose2::EditorTable() const {
+  using N = AnimNodePose2;
+  static const AnimPropertyDesc rows[] = {
+      VORN_ROW(kAnimPropertySource, "Source", "Pose2", (&anim_node_catalogue::GetSource<N, &N::source>),
+               (&anim_node_catalogue::SetSource<N, &N::source>), 0),
+      VORN_ROW(kAnimPropertyExpression, "Value Y", "Pose2", (&anim_node_catalogue::GetExpression<N, &N::valueY>),
+               (&anim_node_catalogue::SetExpression<N, &N::valueY>), 0),
+      VORN_ROW(kAnimPropertyExpression, "Value X", "Pose2", (&anim_node_catalogue::GetExpression<N, &N::valueX>),
+               (&anim_node_catalogue::SetExpression<N, &N::valueX>), 0),
+      VORN_ROW(kAnimPropertyText, "Table", "Pose2", &anim_node_catalogue::GetPoseTable,
+               &anim_node_catalogue::SetPoseTable, 0),
+  };
+  static const AnimNodeTypeAcc::Table table{"Pose 2", rows, 4};
+  return table;
+}
+
 #undef VORN_ROW
 
 void RegisterAnimNodeTypes() {
   static const AnimNodeFactoryImplement_AnimNodeBlend blend;
   static const AnimNodeFactoryImplement_AnimNodeBlendN blendN;
+  static const AnimNodeFactoryImplement_AnimNodePose pose;
+  static const AnimNodeFactoryImplement_AnimNodePose2 pose2;
   static const AnimNodeFactoryImplement_AnimNodeSource source;
   static const AnimNodeFactoryImplement_AnimNodeSourceInLoopOut sourceInLoopOut;
   static const AnimNodeFactoryImplement_AnimNodeSourceSync sourceSync;
   static const AnimNodeFactoryImplement_AnimNodeStateMachine stateMachine;
-  const AnimNodeFactoryImplement* const factories[] = {&blend,      &blendN,          &source,
-                                                       &sourceSync, &sourceInLoopOut, &stateMachine};
+  const AnimNodeFactoryImplement* const factories[] = {&blend,      &blendN,          &pose,        &pose2,
+                                                       &source,     &sourceSync,      &sourceInLoopOut, &stateMachine};
   for (const AnimNodeFactoryImplement* factory : factories)
     AnimNodeFactoryTable::Instance().Register(factory->GetTypeName(), factory->GetCreateFunction());
 }

@@ -47,7 +47,8 @@ void EvaluateAnimInput(const AnimNode& parent, AnimNode* input, AnimEvalContext&
   --context.depth;
 }
 
-void WriteAnimSample(AnimEvalContext& context, int32_t animation, float time, float rootDeltaTime) {
+void WriteAnimSample(AnimEvalContext& context, int32_t animation, float time, float rootDeltaTime,
+                     uint8_t trailingByte) {
   if (context.commands == nullptr) return;
   auto* const command =
       static_cast<AnimSampleCommand*>(context.commands->Add(kAnimSampleCommandBytes, kAnimCommandSample));
@@ -55,7 +56,7 @@ void WriteAnimSample(AnimEvalContext& context, int32_t animation, float time, fl
   command->animation = animation;
   command->time = time;
   command->rootDeltaTime = rootDeltaTime;
-  command->extra = kAnimSampleTrailingByte;
+  command->extra = trailingByte;
 }
 
 void WriteAnimBlend(AnimEvalContext& context, float weight) {

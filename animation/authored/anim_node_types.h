@@ -1,11 +1,14 @@
 #pragma once
 // The node types of authored graphs: sources (plain, in-loop-out and
-// synchronised), states and state machines, and the two blends. Each type
-// has an editor accessor with its property table (built once per type),
-// and every type but the state has a factory the graph creates it by.
+// synchronised), states and state machines, the two blends and the two
+// poses. Each type has an editor accessor with its property table (built
+// once per type), and every type but the state has a factory the graph
+// creates it by.
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "animation/authored/anim_field_holders.h"
@@ -276,6 +279,72 @@ class AnimNodeBlendN final : public AnimTypedNode {
   bool LoadInputs(SAnimLoadInfo& info);
 };
 
+// One frame of a clip at a normalised position, chosen by an expression.
+class AnimNodePose final : public AnimTypedNode {
+ public:
+  static constexpr const char* kType = "AnimNodePose";
+  AnimNodePose(AnimAllocator& allocator, IAnimGraph* graph) : AnimTypedNode(allocator, graph), source(&allocator) {}
+  const char* GetTypeName() const override { return kType; }
+  void Evaluate(AnimEvalContext& context) override;
+  ~AnimNodePose() override;
+  bool Load(SAnimLoadInfo& info) override;
+  bool PostLoad(SAnimPostLoadInfo& info) override;
+  bool Save(SAnimSaveInfo& info) override;
+  const AnimNodeTypeAcc::Table& EditorTable() const override;
+
+  AnimSourceRef source;
+  AnimExprHolder time{AnimExprType::kFloat};
+};
+
+// Two values (rows by y, pairs by x) mapped to clip frames through a table
+// of text lines such as "(0):(0)=0,(10)=20".
+class AnimPoseRemapTable {
+ public:
+  struct Row {
+    float key;
+    uint32_t firstValue;
+    uint32_t pairCount;
+  };
+  // False, with the table emptied and error naming the fault, when the
+  // text does not parse.
+  bool Parse(std::string_view text, std::string& error);
+  void Clear() {
+    rows_.clear();
+    values_.clear();
+  }
+  const std::vector<Row>& Rows() const { return rows_; }
+  // The frame of a row at x: its end values outside its pairs, linear
+  // between them.
+  float RowValue(const Row& row, float x) const;
+
+ private:
+  std::vector<Row> rows_;
+  // (x, frame) pairs of every row, in row order.
+  std::vector<float> values_;
+};
+
+class AnimNodePose2 final : public AnimTypedNode {
+ public:
+  static constexpr const char* kType = "AnimNodePose2";
+  AnimNodePose2(AnimAllocator& allocator, IAnimGraph* graph) : AnimTypedNode(allocator, graph), source(&allocator) {}
+  const char* GetTypeName() const override { return kType; }
+  void Evaluate(AnimEvalContext& context) override;
+  ~AnimNodePose2() override;
+  bool Load(SAnimLoadInfo& info) override;
+  bool PostLoad(SAnimPostLoadInfo& info) override;
+  bool Save(SAnimSaveInfo& info) override;
+  const AnimNodeTypeAcc::Table& EditorTable() const override;
+  // The editor's setter: the text is kept and the table rebuilt at once.
+  void SetTableText(const char* text);
+
+  AnimSourceRef source;
+  AnimExprHolder valueY{AnimExprType::kFloat};
+  AnimExprHolder valueX{AnimExprType::kFloat};
+  bool hasTableText = false;
+  std::string tableText;
+  AnimPoseRemapTable table;
+};
+
 // A type's factory, as the graph's factory table lists it.
 class AnimNodeFactoryImplement {
  public:
@@ -293,6 +362,8 @@ class AnimNodeFactoryOf final : public AnimNodeFactoryImplement {
 
 using AnimNodeFactoryImplement_AnimNodeBlend = AnimNodeFactoryOf<AnimNodeBlend>;
 using AnimNodeFactoryImplement_AnimNodeBlendN = AnimNodeFactoryOf<AnimNodeBlendN>;
+using AnimNodeFactoryImplement_AnimNodePose = AnimNodeFactoryOf<AnimNodePose>;
+using AnimNodeFactoryImplement_AnimNodePose2 = AnimNodeFactoryOf<AnimNodePose2>;
 using AnimNodeFactoryImplement_AnimNodeSource = AnimNodeFactoryOf<AnimNodeSource>;
 using AnimNodeFactoryImplement_AnimNodeSourceInLoopOut = AnimNodeFactoryOf<AnimNodeSourceInLoopOut>;
 using AnimNodeFactoryImplement_AnimNodeSourceSync = AnimNodeFactoryOf<AnimNodeSourceSync>;

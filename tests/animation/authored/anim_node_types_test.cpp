@@ -282,6 +282,15 @@ std::string MachineNode(const std::string& name, const std::string& states, cons
          "   }\n   $Transitions 1 {\n" + transitions + "   }\n  }\n";
 }
 
+std::string PoseNode(const std::string& name, const std::string& source, const std::string& time) {
+  return "  $Node AnimNodePose {\n   \"" + name + "\" \"\"\n   \"" + source + "\" \"" + time + "\"\n  }\n";
+}
+
+std::string Pose2Node(const std::string& name, const std::string& y, const std::string& x, const std::string& table) {
+  return "  $Node AnimNodePose2 {\n   \"" + name + "\" \"\"\n   \"walk\" \"" + y + "\" \"" + x + "\" \"" + table +
+         "\"\n  }\n";
+}
+
 // Sources
 
 TEST_F(AuthoredNodeTypesTest, SourcesPlayOnceOrLoopedAndReportTheirRemainingTime) {
@@ -768,6 +777,135 @@ TEST_F(AuthoredNodeTypesTest, EvaluatorRunsTheGraphAndKeepsItsRootHandleBetweenP
   core_->ReleaseEvaluator(evaluator);
 }
 
+// Poses
+
+TEST_F(AuthoredNodeTypesTest, PoseSamplesItsClampedNormalisedTimeAndKeepsNoState) {
+  const struct {
+    const char* time;
+    float sampled;
+  } cases[] = {{"0.25", 0.25f}, {"1.5", 1.0f}, {"0.0 - 1.0", 0.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.time);
+    IAnimGraph* const graph = Graph(PoseNode("P", "walk", c.time));
+    ASSERT_NE(graph, nullptr);
+    ASSERT_TRUE(graph->LastLoadSucceeded()) << Logged();
+    ASSERT_TRUE(graph->FindNode("P")->Valid());
+    const PassResult result = Pass(graph->FindNode("P"), 0.4f, 0.1f);
+    ASSERT_EQ(result.commands.size(), 1u);
+    EXPECT_EQ(result.commands[0].kind, kAnimCommandSample);
+    EXPECT_EQ(result.commands[0].animation, Id("walk"));
+    EXPECT_NEAR(result.commands[0].time, c.sampled, 1e-5f) << "the clip is one second long";
+    EXPECT_EQ(result.commands[0].rootDelta, 0.0f);
+    EXPECT_EQ(result.commands[0].extra, 0);
+    EXPECT_EQ(result.remaining, kBig);
+    EXPECT_EQ(result.syncAdvance, -kBig);
+    EXPECT_EQ(result.handle, -1);
+  }
+}
+
+TEST_F(AuthoredNodeTypesTest, Pose2MapsItsValuesThroughTheTableToFrames) {
+  const std::string threeRows = "(0):(0)=0,(10)=20\n(10):(0)=3,(10)=9\n(20):(0)=30";
+  const struct {
+    const char* label;
+    std::string table;
+    const char* y;
+    const char* x;
+    std::vector<float> frames;
+    float weight;  // of the blend, when there are two samples
+  } cases[] = {
+      {"one row, between its pairs", "(0):(0)=0,(10)=20", "0.0", "5.0", {10.0f}, 0.0f},
+      {"one row, before its first pair", "(0):(0)=4,(10)=20", "0.0", "0.0 - 3.0", {4.0f}, 0.0f},
+      {"one row, beyond its last pair", "(0):(0)=0,(10)=20", "0.0", "12.0", {20.0f}, 0.0f},
+      {"below the first row", threeRows, "0.0 - 5.0", "5.0", {10.0f}, 0.0f},
+      {"between two rows", threeRows, "5.0", "10.0", {20.0f, 9.0f}, 0.5f},
+      {"on a row key between two rows", threeRows, "10.0", "0.0", {3.0f, 30.0f}, 0.0f},
+      {"on the last row's key", threeRows, "20.0", "0.0", {30.0f}, 0.0f},
+      {"a frame past the clip's end", "(0):(0)=40", "0.0", "0.0", {31.0f}, 0.0f},
+      {"an x without parentheses is 0", "(0):5=4,(10)=24", "0.0", "5.0", {14.0f}, 0.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    log_.Lines().clear();
+    IAnimGraph* const graph = Graph(Pose2Node("P", c.y, c.x, c.table));
+    ASSERT_NE(graph, nullptr);
+    ASSERT_TRUE(graph->FindNode("P")->Valid()) << Logged();
+    const PassResult result = Pass(graph->FindNode("P"), 0.0f, 0.1f);
+    ASSERT_EQ(result.commands.size(), c.frames.size() == 1 ? 1u : 3u);
+    for (size_t i = 0; i < c.frames.size(); ++i) {
+      EXPECT_EQ(result.commands[i].kind, kAnimCommandSample);
+      EXPECT_EQ(result.commands[i].animation, Id("walk"));
+      EXPECT_NEAR(result.commands[i].time, c.frames[i] / 30.0f, 1e-5f) << "sample " << i;
+      EXPECT_EQ(result.commands[i].extra, 0);
+    }
+    if (c.frames.size() == 2) {
+      EXPECT_EQ(result.commands[2].kind, kAnimCommandBlend);
+      EXPECT_NEAR(result.commands[2].weight, c.weight, 1e-5f);
+    }
+    EXPECT_EQ(result.handle, -1);
+  }
+}
+
+TEST_F(AuthoredNodeTypesTest, Pose2NamesTheFaultOfABadTableAndSamplesFrameZero) {
+  const struct {
+    const char* table;
+    std::vector<const char*> messages;
+  } cases[] = {
+      {"(0):(0)4", {"Error - cannot parse X Part", "Error parsing remmaping table"}},
+      {"(0):", {"Error - cannot parse X Part", "Error parsing remmaping table"}},
+      {"(0):(0)=1\n0:(0)=2", {"Error - cannot parse Y Part", "Error parsing remmaping table"}},
+      {"(0)(0)=1", {"Error - cannot parse Y Part", "Error parsing remmaping table"}},
+      {"(nan):(0)=1", {"Error - cannot parse Y Part"}},
+      {"  \n ", {"Number of lines must be at least 1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.table);
+    log_.Lines().clear();
+    IAnimGraph* const graph = Graph(Pose2Node("P", "0.0", "5.0", c.table));
+    ASSERT_NE(graph, nullptr);
+    EXPECT_FALSE(graph->FindNode("P")->Valid());
+    for (const char* message : c.messages) EXPECT_NE(Logged().find(message), std::string::npos) << Logged();
+    const PassResult result = Pass(graph->FindNode("P"), 0.0f, 0.1f);
+    ASSERT_EQ(result.commands.size(), 1u);
+    EXPECT_EQ(result.commands[0].time, 0.0f);
+  }
+}
+
+TEST_F(AuthoredNodeTypesTest, PosesReportAnUnknownSourceAndAMissingField) {
+  IAnimGraph* graph = Graph(PoseNode("P", "jump", "0.5"));
+  ASSERT_NE(graph, nullptr);
+  EXPECT_NE(Logged().find("invalid source id jump"), std::string::npos) << Logged();
+  EXPECT_NE(Logged().find("Invalid animation source"), std::string::npos) << Logged();
+  EXPECT_FALSE(graph->FindNode("P")->Valid());
+  const PassResult result = Pass(graph->FindNode("P"), 0.0f, 0.1f);
+  ASSERT_EQ(result.commands.size(), 1u);
+  EXPECT_EQ(result.commands[0].animation, -1);
+  EXPECT_EQ(result.commands[0].time, 0.0f);
+
+  log_.Lines().clear();
+  graph = Graph("  $Node AnimNodePose2 {\n   \"P\" \"\"\n   \"walk\" \"0.0\" \"0.0\"\n  }\n");
+  ASSERT_NE(graph, nullptr);
+  EXPECT_FALSE(graph->LastLoadSucceeded()) << "the table's text is missing";
+}
+
+TEST_F(AuthoredNodeTypesTest, EditorSetsThePose2TableAtOnce) {
+  IAnimGraph* const graph = Graph(Pose2Node("P", "0.0", "5.0", "(0):(0)=0"));
+  ASSERT_NE(graph, nullptr);
+  auto* const pose = static_cast<AnimNodePose2*>(graph->FindNode("P"));
+  AnimNodeEditorAcc* const accessor = pose->GetEditorAcc();
+  ASSERT_EQ(accessor->GetPropertyCount(), 6u);
+  const AnimPropertyDesc table = accessor->GetProperty(5);
+  ASSERT_STREQ(table.name, "Table");
+  AnimPropertyValue value;
+  value.text = "(0):(0)=0,(10)=20";
+  log_.Lines().clear();
+  table.setter(*pose, value);
+  EXPECT_STREQ(table.getter(*pose).text, "(0):(0)=0,(10)=20");
+  EXPECT_TRUE(log_.Lines().empty()) << "the editor's table is set without reports";
+  const PassResult result = Pass(pose, 0.0f, 0.1f);
+  ASSERT_EQ(result.commands.size(), 1u);
+  EXPECT_NEAR(result.commands[0].time, 10.0f / 30.0f, 1e-5f);
+}
+
 // Catalogue
 
 TEST_F(AuthoredNodeTypesTest, EveryTypeWithAFactoryIsCreatedByNameWithItsLabel) {
@@ -779,6 +917,7 @@ TEST_F(AuthoredNodeTypesTest, EveryTypeWithAFactoryIsCreatedByNameWithItsLabel) 
     uint32_t properties;
   } cases[] = {
       {"AnimNodeBlend", "Blend 2", 7},        {"AnimNodeBlendN", "Blend N", 8},
+      {"AnimNodePose", "Pose", 4},            {"AnimNodePose2", "Pose 2", 6},
       {"AnimNodeSource", "Node Source", 4},   {"AnimNodeSourceInLoopOut", "Node Source ILO", 6},
       {"AnimNodeSourceSync", "Node Source SYNC", 5}, {"AnimNodeStateMachine", "State Machine", 3},
   };
@@ -896,7 +1035,8 @@ TEST_F(AuthoredNodeTypesTest, EveryTypeSavesWhatItLoads) {
       BlendNode("Blend", "speed * 0.5", "Idle", "Ilo", 1) +
       BlendNNode("N", "speed", true, "SEnd", "    0 \"Idle\"\n    1.5 \"Sync\"\n    2\n") +
       MachineNode("M", StateBody("A", "Blend", "true", "normtime", 1, "Up") + StateBody("B", "N", "", "notime", 0),
-                  TransitionBody("", "B", "IsCommand(Go)", "0.25", 1, "S2"));
+                  TransitionBody("", "B", "IsCommand(Go)", "0.25", 1, "S2")) +
+      PoseNode("Pose", "run", "speed / 400.0") + Pose2Node("Aim", "speed", "0.5", "(0):(0)=0,(10)=20\n(5):(0)=1");
   IAnimGraph* const graph = Graph(nodes);
   ASSERT_NE(graph, nullptr);
   ASSERT_TRUE(graph->LastLoadSucceeded()) << Logged();
@@ -915,7 +1055,8 @@ TEST_F(AuthoredNodeTypesTest, EveryTypeSavesWhatItLoads) {
   EXPECT_TRUE(static_cast<IAnimGraph*>(copy)->LastLoadSucceeded()) << Logged();
   ASSERT_TRUE(static_cast<IAnimGraph*>(copy)->Save(firstStream, root + "2"));
   EXPECT_EQ(vorn::test::TempDir::Read(folder_.Path() / "out2" / "graphs" / "g0_sub.agr"), subFile);
-  for (const char* part : {"\"leave\"", "\"stride\"", "SEnd", "S2", "normtime", "\"IsCommand(Go)\""})
+  for (const char* part : {"\"leave\"", "\"stride\"", "SEnd", "S2", "normtime", "\"IsCommand(Go)\"",
+                           "\"speed / 400.0\"", "\"(0):(0)=0,(10)=20\n(5):(0)=1\""})
     EXPECT_NE(subFile.find(part), std::string::npos) << part;
 }
 

@@ -45,8 +45,9 @@ struct AnimEvalContext {
   IAnimGraphControl* control = nullptr;
   IAnimSetInstance* animSet = nullptr;
   const IAnimSetTemplate* animSetTemplate = nullptr;
-  // One column per group, all 0 at the start of a pass.
-  std::span<const int32_t> groupSelection;
+  // One column per group, all 0 at the start of a pass; a group select
+  // sets its group's entry for its subtree.
+  std::span<int32_t> groupSelection;
   std::span<const AnimFiredEvent> firedEvents;
   AnimNodeDebugSink* debugger = nullptr;
 

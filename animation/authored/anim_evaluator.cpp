@@ -418,8 +418,8 @@ AnimPose* IAnimEvaluator::Evaluate(float time, float dt, IAnimSetInstance* animS
   } else {
     std::fill_n(smallSelection.begin(), groups, 0);
   }
-  context.groupSelection = groups > smallSelection.size() ? std::span<const int32_t>(largeSelection)
-                                                          : std::span<const int32_t>(smallSelection.data(), groups);
+  context.groupSelection = groups > smallSelection.size() ? std::span<int32_t>(largeSelection)
+                                                          : std::span<int32_t>(smallSelection.data(), groups);
   context.stateTime = kNoTime;
   context.time = time;
   context.deltaTime = dt;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <string>
 
 #include "animation/authored/anim_graph.h"
 #include "animation/authored/anim_node_types.h"
@@ -103,6 +104,15 @@ void SetSyncLine(AnimNode& node, const AnimPropertyValue& value) {
   line.nameId = value.i;
   const IAnimSyncTable* const table = node.Graph() != nullptr ? node.Graph()->GetSyncTable() : nullptr;
   line.line = table != nullptr ? table->FindLine(value.i) : -1;
+}
+
+template <typename Node, std::string Node::*Text>
+AnimPropertyValue GetText(const AnimNode& node) {
+  return TextValue((As<Node>(node).*Text).c_str());
+}
+template <typename Node, std::string Node::*Text>
+void SetText(AnimNode& node, const AnimPropertyValue& value) {
+  As<Node>(node).*Text = value.text != nullptr ? value.text : "";
 }
 
 AnimPropertyValue GetPoseTable(const AnimNode& node) {
@@ -344,19 +354,63 @@ const AnimNodeTypeAcc::Table& AnimNodePose2::EditorTable() const {
   return table;
 }
 
+const AnimNodeTypeAcc::Table& AnimNodeBufferSave::EditorTable() const {
+  using N = AnimBufferNode;
+  static const AnimPropertyDesc rows[] = {
+      VORN_ROW(kAnimPropertyNodeLink, "Link", "Buffer Save", (&anim_node_catalogue::GetLink<N, &N::link>),
+               (&anim_node_catalogue::SetLink<N, &N::link>), 0),
+      VORN_ROW(kAnimPropertyNameId, "Buffer Name", "Buffer Save",
+               (&anim_node_catalogue::GetNameId<N, &N::bufferName>),
+               (&anim_node_catalogue::SetNameId<N, &N::bufferName>), 0),
+  };
+  static const AnimNodeTypeAcc::Table table{"Buffer Save", rows, 2};
+  return table;
+}
+
+const AnimNodeTypeAcc::Table& AnimNodeBufferUse::EditorTable() const {
+  using N = AnimBufferNode;
+  static const AnimPropertyDesc rows[] = {
+      VORN_ROW(kAnimPropertyNodeLink, "Link", "Buffer Use", (&anim_node_catalogue::GetLink<N, &N::link>),
+               (&anim_node_catalogue::SetLink<N, &N::link>), 0),
+      VORN_ROW(kAnimPropertyNameId, "Buffer Name", "Buffer Use",
+               (&anim_node_catalogue::GetNameId<N, &N::bufferName>),
+               (&anim_node_catalogue::SetNameId<N, &N::bufferName>), 0),
+  };
+  static const AnimNodeTypeAcc::Table table{"Buffer Use", rows, 2};
+  return table;
+}
+
+const AnimNodeTypeAcc::Table& AnimNodeGroupSelect::EditorTable() const {
+  using N = AnimNodeGroupSelect;
+  static const AnimPropertyDesc rows[] = {
+      VORN_ROW(kAnimPropertyNodeLink, "Link", "Group Select", (&anim_node_catalogue::GetLink<N, &N::link>),
+               (&anim_node_catalogue::SetLink<N, &N::link>), 0),
+      VORN_ROW(kAnimPropertyText, "Group", "Group Select", (&anim_node_catalogue::GetText<N, &N::groupName>),
+               (&anim_node_catalogue::SetText<N, &N::groupName>), 0),
+      VORN_ROW(kAnimPropertyText, "Column", "Group Select", (&anim_node_catalogue::GetText<N, &N::columnName>),
+               (&anim_node_catalogue::SetText<N, &N::columnName>), 0),
+  };
+  static const AnimNodeTypeAcc::Table table{"Group Select", rows, 3};
+  return table;
+}
+
 #undef VORN_ROW
 
 void RegisterAnimNodeTypes() {
   static const AnimNodeFactoryImplement_AnimNodeBlend blend;
   static const AnimNodeFactoryImplement_AnimNodeBlendN blendN;
+  static const AnimNodeFactoryImplement_AnimNodeBufferSave bufferSave;
+  static const AnimNodeFactoryImplement_AnimNodeBufferUse bufferUse;
+  static const AnimNodeFactoryImplement_AnimNodeGroupSelect groupSelect;
   static const AnimNodeFactoryImplement_AnimNodePose pose;
   static const AnimNodeFactoryImplement_AnimNodePose2 pose2;
   static const AnimNodeFactoryImplement_AnimNodeSource source;
   static const AnimNodeFactoryImplement_AnimNodeSourceInLoopOut sourceInLoopOut;
   static const AnimNodeFactoryImplement_AnimNodeSourceSync sourceSync;
   static const AnimNodeFactoryImplement_AnimNodeStateMachine stateMachine;
-  const AnimNodeFactoryImplement* const factories[] = {&blend,      &blendN,          &pose,        &pose2,
-                                                       &source,     &sourceSync,      &sourceInLoopOut, &stateMachine};
+  const AnimNodeFactoryImplement* const factories[] = {
+      &blend,  &blendN,     &bufferSave,      &bufferUse,   &groupSelect, &pose,
+      &pose2,  &source,     &sourceSync,      &sourceInLoopOut, &stateMachine};
   for (const AnimNodeFactoryImplement* factory : factories)
     AnimNodeFactoryTable::Instance().Register(factory->GetTypeName(), factory->GetCreateFunction());
 }

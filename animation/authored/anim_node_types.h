@@ -1,9 +1,9 @@
 #pragma once
 // The node types of authored graphs: sources (plain, in-loop-out and
-// synchronised), states and state machines, the two blends and the two
-// poses. Each type has an editor accessor with its property table (built
-// once per type), and every type but the state has a factory the graph
-// creates it by.
+// synchronised), states and state machines, the two blends, the two poses,
+// the buffer and group select nodes. Each type has an editor accessor with
+// its property table (built once per type), and every type but the state
+// has a factory the graph creates it by.
 
 #include <array>
 #include <cstdint>
@@ -345,6 +345,64 @@ class AnimNodePose2 final : public AnimTypedNode {
   AnimPoseRemapTable table;
 };
 
+// What the two buffer nodes share: one input and the interned name of the
+// pose they tag or refer to.
+class AnimBufferNode : public AnimTypedNode {
+ public:
+  using AnimTypedNode::AnimTypedNode;
+  bool Load(SAnimLoadInfo& info) override;
+  bool PostLoad(SAnimPostLoadInfo& info) override;
+  bool Save(SAnimSaveInfo& info) override;
+  uint32_t LinkCount() const override { return 1; }
+  AnimNode* LinkAt(uint32_t index) const override { return index == 0 ? link.target : nullptr; }
+
+  AnimNodeLink link;
+  int32_t bufferName = -1;
+};
+
+// Tags the pose its input leaves with the buffer's name.
+class AnimNodeBufferSave final : public AnimBufferNode {
+ public:
+  static constexpr const char* kType = "AnimNodeBufferSave";
+  using AnimBufferNode::AnimBufferNode;
+  const char* GetTypeName() const override { return kType; }
+  void Evaluate(AnimEvalContext& context) override;
+  const AnimNodeTypeAcc::Table& EditorTable() const override;
+};
+
+// Within its input, blends fill the bones one side lacks from the named pose.
+class AnimNodeBufferUse final : public AnimBufferNode {
+ public:
+  static constexpr const char* kType = "AnimNodeBufferUse";
+  using AnimBufferNode::AnimBufferNode;
+  const char* GetTypeName() const override { return kType; }
+  void Evaluate(AnimEvalContext& context) override;
+  const AnimNodeTypeAcc::Table& EditorTable() const override;
+};
+
+// Selects a column of an anim set group for its input's subtree.
+class AnimNodeGroupSelect final : public AnimTypedNode {
+ public:
+  static constexpr const char* kType = "AnimNodeGroupSelect";
+  AnimNodeGroupSelect(AnimAllocator& allocator, IAnimGraph* graph) : AnimTypedNode(allocator, graph) {}
+  const char* GetTypeName() const override { return kType; }
+  void Evaluate(AnimEvalContext& context) override;
+  bool Load(SAnimLoadInfo& info) override;
+  bool PostLoad(SAnimPostLoadInfo& info) override;
+  bool Save(SAnimSaveInfo& info) override;
+  uint32_t LinkCount() const override { return 1; }
+  AnimNode* LinkAt(uint32_t index) const override { return index == 0 ? link.target : nullptr; }
+  const AnimNodeTypeAcc::Table& EditorTable() const override;
+
+  AnimNodeLink link;
+  // Empty for none.
+  std::string groupName;
+  std::string columnName;
+  // Both -1 until they resolve; then the selection is left alone.
+  int16_t groupIndex = -1;
+  int16_t columnIndex = -1;
+};
+
 // A type's factory, as the graph's factory table lists it.
 class AnimNodeFactoryImplement {
  public:
@@ -362,6 +420,9 @@ class AnimNodeFactoryOf final : public AnimNodeFactoryImplement {
 
 using AnimNodeFactoryImplement_AnimNodeBlend = AnimNodeFactoryOf<AnimNodeBlend>;
 using AnimNodeFactoryImplement_AnimNodeBlendN = AnimNodeFactoryOf<AnimNodeBlendN>;
+using AnimNodeFactoryImplement_AnimNodeBufferSave = AnimNodeFactoryOf<AnimNodeBufferSave>;
+using AnimNodeFactoryImplement_AnimNodeBufferUse = AnimNodeFactoryOf<AnimNodeBufferUse>;
+using AnimNodeFactoryImplement_AnimNodeGroupSelect = AnimNodeFactoryOf<AnimNodeGroupSelect>;
 using AnimNodeFactoryImplement_AnimNodePose = AnimNodeFactoryOf<AnimNodePose>;
 using AnimNodeFactoryImplement_AnimNodePose2 = AnimNodeFactoryOf<AnimNodePose2>;
 using AnimNodeFactoryImplement_AnimNodeSource = AnimNodeFactoryOf<AnimNodeSource>;

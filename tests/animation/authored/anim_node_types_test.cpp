@@ -51,6 +51,7 @@ struct WrittenCommand {
   float rootDelta = 0.0f;
   float weight = 0.0f;
   uint8_t extra = 0;
+  int32_t bufferId = -2;
 };
 
 std::vector<WrittenCommand> Decoded(const AnimCommandBuffer& buffer) {
@@ -70,6 +71,10 @@ std::vector<WrittenCommand> Decoded(const AnimCommandBuffer& buffer) {
       AnimBlendCommand blend;
       std::memcpy(&blend, it.Command(), kAnimBlendCommandBytes);
       command.weight = blend.weight;
+    } else if (it.Kind() == kAnimCommandNamePose || it.Kind() == kAnimCommandReferencePose) {
+      AnimBufferIdCommand buffer;
+      std::memcpy(&buffer, it.Command(), sizeof buffer);
+      command.bufferId = buffer.bufferId;
     }
     out.push_back(command);
   }
@@ -211,6 +216,8 @@ class AuthoredNodeTypesTest : public ::testing::Test {
     context.commands = &commands_;
     context.eventList = &events_;
     context.points = points;
+    selection_.assign(context.animSetTemplate != nullptr ? context.animSetTemplate->GroupCount() : 0, 0);
+    context.groupSelection = selection_;
     EvaluateAnimInput(*node, node, context, handle);
     handle = context.outgoingHandle;
     if (control_ != nullptr) control_->EndEvaluation();
@@ -244,6 +251,7 @@ class AuthoredNodeTypesTest : public ::testing::Test {
   IAnimSetInstance* instance_ = nullptr;
   AnimCommandBuffer commands_{IAnimAllocatorGlobal::Instance()};
   std::vector<AnimFiredEvent> events_;
+  std::vector<int32_t> selection_;
   int graphCount_ = 0;
 };
 
@@ -289,6 +297,17 @@ std::string PoseNode(const std::string& name, const std::string& source, const s
 std::string Pose2Node(const std::string& name, const std::string& y, const std::string& x, const std::string& table) {
   return "  $Node AnimNodePose2 {\n   \"" + name + "\" \"\"\n   \"walk\" \"" + y + "\" \"" + x + "\" \"" + table +
          "\"\n  }\n";
+}
+
+std::string BufferNode(const std::string& type, const std::string& name, const std::string& link,
+                       const std::string& buffer) {
+  return "  $Node " + type + " {\n   \"" + name + "\" \"\"\n   \"" + link + "\" \"" + buffer + "\"\n  }\n";
+}
+
+std::string GroupSelectNode(const std::string& name, const std::string& link, const std::string& group,
+                            const std::string& column) {
+  return "  $Node AnimNodeGroupSelect {\n   \"" + name + "\" \"\"\n   \"" + link + "\" \"" + group + "\" \"" +
+         column + "\"\n  }\n";
 }
 
 // Sources
@@ -906,6 +925,99 @@ TEST_F(AuthoredNodeTypesTest, EditorSetsThePose2TableAtOnce) {
   EXPECT_NEAR(result.commands[0].time, 10.0f / 30.0f, 1e-5f);
 }
 
+// Buffers and group selects
+
+TEST_F(AuthoredNodeTypesTest, BufferNodesNameTheirInputsPoseAndReferToANamedOneWithinTheirInput) {
+  IAnimGraph* const graph =
+      Graph(SourceNode("Idle", "idle", "loop") + BufferNode("AnimNodeBufferSave", "Save", "Idle", "base") +
+            BufferNode("AnimNodeBufferUse", "Inner", "Idle", "upper") +
+            BufferNode("AnimNodeBufferUse", "Outer", "Inner", "base"));
+  ASSERT_NE(graph, nullptr);
+  ASSERT_TRUE(graph->LastLoadSucceeded()) << Logged();
+  const int32_t base = AnimFindName("base");
+  const int32_t upper = AnimFindName("upper");
+
+  PassResult result = Pass(graph->FindNode("Save"), 0.0f, 0.1f);
+  ASSERT_EQ(result.commands.size(), 2u);
+  EXPECT_EQ(result.commands[0].kind, kAnimCommandSample);
+  EXPECT_EQ(result.commands[1].kind, kAnimCommandNamePose) << "the pose the input left is named";
+  EXPECT_EQ(result.commands[1].bufferId, base);
+
+  // Each use refers to its name for its input and hands the outer one back.
+  result = Pass(graph->FindNode("Outer"), 0.0f, 0.1f);
+  const std::vector<std::pair<int, int32_t>> expected = {{kAnimCommandReferencePose, base},
+                                                         {kAnimCommandReferencePose, upper},
+                                                         {kAnimCommandSample, -2},
+                                                         {kAnimCommandReferencePose, base},
+                                                         {kAnimCommandReferencePose, -1}};
+  ASSERT_EQ(result.commands.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(result.commands[i].kind, expected[i].first) << i;
+    EXPECT_EQ(result.commands[i].bufferId, expected[i].second) << i;
+  }
+}
+
+TEST_F(AuthoredNodeTypesTest, NestedGroupSelectsOfOneGroupGiveTheOuterColumnBackAfterTheInnerSubtree) {
+  File("anims/set.ast",
+       "$animsettemplate {\n #ngrouptypes 2\n $groupType {\n  #ngroupnames 0\n  #nanims 5\n"
+       "  $anims { action idle ilo run walk }\n }\n $groupType weapon {\n  #ngroupnames 2\n  #nanims 1\n"
+       "  $groupnames { pistol rifle }\n  $anims { aim }\n }\n}\n");
+  File("anims/set.asi",
+       "$animsetinstance {\n #template \"anims/set.ast\"\n #nparents 0\n #nsources 7\n $animations {\n"
+       "  action anims/action.anm\n  idle anims/idle.anm\n  ilo anims/ilo.anm\n  run anims/run.anm\n"
+       "  walk anims/walk.anm\n  weapon.pistol.aim anims/idle.anm\n  weapon.rifle.aim anims/run.anm\n }\n}\n");
+  IAnimGraph* const graph =
+      Graph(SourceNode("Aim", "weapon.aim", "loop") + GroupSelectNode("Rifle", "Aim", "weapon", "rifle") +
+            BlendNode("Both", "0.5", "Rifle", "Aim", 3) + GroupSelectNode("Pistol", "Both", "weapon", "pistol") +
+            GroupSelectNode("Outer", "Pistol", "weapon", "rifle"));
+  ASSERT_NE(graph, nullptr);
+  ASSERT_TRUE(graph->LastLoadSucceeded()) << Logged();
+  const IAnimSetTemplate* const animSet = Instance()->Template();
+  const int32_t group = animSet->FindGroup("weapon");
+  const auto inColumn = [&](const char* column) {
+    std::vector<int32_t> selection(animSet->GroupCount(), 0);
+    selection[static_cast<size_t>(group)] = animSet->FindColumn(group, column);
+    return Instance()->ResolveSource(animSet->FindSource("weapon.aim"), selection);
+  };
+  ASSERT_NE(inColumn("rifle"), inColumn("pistol"));
+
+  const PassResult result = Pass(graph->FindNode("Outer"), 0.0f, 0.1f);
+  ASSERT_EQ(result.commands.size(), 3u);
+  EXPECT_EQ(result.commands[0].animation, inColumn("rifle")) << "the inner select wins inside its subtree";
+  EXPECT_EQ(result.commands[1].animation, inColumn("pistol")) << "the enclosing select's column is back";
+  EXPECT_EQ(selection_[static_cast<size_t>(group)], 0) << "the pass's selection is left as it was";
+}
+
+TEST_F(AuthoredNodeTypesTest, BufferAndGroupNodesNameWhatTheyLack) {
+  File("anims/set.ast",
+       "$animsettemplate {\n #ngrouptypes 2\n $groupType {\n  #ngroupnames 0\n  #nanims 5\n"
+       "  $anims { action idle ilo run walk }\n }\n $groupType weapon {\n  #ngroupnames 2\n  #nanims 1\n"
+       "  $groupnames { pistol rifle }\n  $anims { aim }\n }\n}\n");
+  const struct {
+    std::string node;
+    const char* message;
+    bool valid;
+  } cases[] = {
+      {BufferNode("AnimNodeBufferSave", "N", "Idle", ""), "need to edit buffer name", false},
+      {BufferNode("AnimNodeBufferUse", "N", "Idle", ""), "need to edit buffer name", false},
+      {GroupSelectNode("N", "Idle", "shield", "rifle"), "Invalid group shield", false},
+      {GroupSelectNode("N", "Idle", "weapon", "bow"), "Invalid column weapon", false},
+      {GroupSelectNode("N", "Idle", "weapon", ""), "missing group or column properties", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    log_.Lines().clear();
+    IAnimGraph* const graph = Graph(SourceNode("Idle", "idle", "loop") + c.node);
+    ASSERT_NE(graph, nullptr);
+    EXPECT_EQ(graph->FindNode("N")->Valid(), c.valid);
+    EXPECT_NE(Logged().find(c.message), std::string::npos) << Logged();
+    // An unresolved select evaluates its input and leaves the selection alone.
+    const PassResult result = Pass(graph->FindNode("N"), 0.0f, 0.1f);
+    EXPECT_FALSE(result.commands.empty());
+    for (const int32_t entry : selection_) EXPECT_EQ(entry, 0);
+  }
+}
+
 // Catalogue
 
 TEST_F(AuthoredNodeTypesTest, EveryTypeWithAFactoryIsCreatedByNameWithItsLabel) {
@@ -918,6 +1030,8 @@ TEST_F(AuthoredNodeTypesTest, EveryTypeWithAFactoryIsCreatedByNameWithItsLabel) 
   } cases[] = {
       {"AnimNodeBlend", "Blend 2", 7},        {"AnimNodeBlendN", "Blend N", 8},
       {"AnimNodePose", "Pose", 4},            {"AnimNodePose2", "Pose 2", 6},
+      {"AnimNodeBufferSave", "Buffer Save", 4}, {"AnimNodeBufferUse", "Buffer Use", 4},
+      {"AnimNodeGroupSelect", "Group Select", 5},
       {"AnimNodeSource", "Node Source", 4},   {"AnimNodeSourceInLoopOut", "Node Source ILO", 6},
       {"AnimNodeSourceSync", "Node Source SYNC", 5}, {"AnimNodeStateMachine", "State Machine", 3},
   };
@@ -1036,7 +1150,8 @@ TEST_F(AuthoredNodeTypesTest, EveryTypeSavesWhatItLoads) {
       BlendNNode("N", "speed", true, "SEnd", "    0 \"Idle\"\n    1.5 \"Sync\"\n    2\n") +
       MachineNode("M", StateBody("A", "Blend", "true", "normtime", 1, "Up") + StateBody("B", "N", "", "notime", 0),
                   TransitionBody("", "B", "IsCommand(Go)", "0.25", 1, "S2")) +
-      PoseNode("Pose", "run", "speed / 400.0") + Pose2Node("Aim", "speed", "0.5", "(0):(0)=0,(10)=20\n(5):(0)=1");
+      PoseNode("Pose", "run", "speed / 400.0") + BufferNode("AnimNodeBufferUse", "Use", "Idle", "lower") +
+      GroupSelectNode("Group", "Use", "", "") + Pose2Node("Aim", "speed", "0.5", "(0):(0)=0,(10)=20\n(5):(0)=1");
   IAnimGraph* const graph = Graph(nodes);
   ASSERT_NE(graph, nullptr);
   ASSERT_TRUE(graph->LastLoadSucceeded()) << Logged();

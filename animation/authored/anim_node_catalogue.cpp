@@ -394,6 +394,17 @@ const AnimNodeTypeAcc::Table& AnimNodeGroupSelect::EditorTable() const {
   return table;
 }
 
+const AnimNodeTypeAcc::Table& AnimNodeVarUpdate::EditorTable() const {
+  using N = AnimNodeVarUpdate;
+  static const AnimPropertyDesc rows[] = {
+      VORN_ROW(kAnimPropertyNodeLink, "Link", "Var Update", (&anim_node_catalogue::GetLink<N, &N::link>),
+               (&anim_node_catalogue::SetLink<N, &N::link>), 0),
+      VORN_ROW(kAnimPropertyVariables, "Variables", "Var Update", nullptr, nullptr, 0),
+  };
+  static const AnimNodeTypeAcc::Table table{"Var Update", rows, 2};
+  return table;
+}
+
 #undef VORN_ROW
 
 void RegisterAnimNodeTypes() {
@@ -408,9 +419,10 @@ void RegisterAnimNodeTypes() {
   static const AnimNodeFactoryImplement_AnimNodeSourceInLoopOut sourceInLoopOut;
   static const AnimNodeFactoryImplement_AnimNodeSourceSync sourceSync;
   static const AnimNodeFactoryImplement_AnimNodeStateMachine stateMachine;
+  static const AnimNodeFactoryImplement_AnimNodeVarUpdate varUpdate;
   const AnimNodeFactoryImplement* const factories[] = {
       &blend,  &blendN,     &bufferSave,      &bufferUse,   &groupSelect, &pose,
-      &pose2,  &source,     &sourceSync,      &sourceInLoopOut, &stateMachine};
+      &pose2,  &source,     &sourceSync,      &sourceInLoopOut, &stateMachine, &varUpdate};
   for (const AnimNodeFactoryImplement* factory : factories)
     AnimNodeFactoryTable::Instance().Register(factory->GetTypeName(), factory->GetCreateFunction());
 }

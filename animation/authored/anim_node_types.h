@@ -1,9 +1,9 @@
 #pragma once
 // The node types of authored graphs: sources (plain, in-loop-out and
 // synchronised), states and state machines, the two blends, the two poses,
-// the buffer and group select nodes. Each type has an editor accessor with
-// its property table (built once per type), and every type but the state
-// has a factory the graph creates it by.
+// the buffer, group select and variable update nodes. Each type has an
+// editor accessor with its property table (built once per type), and every
+// type but the state has a factory the graph creates it by.
 
 #include <array>
 #include <cstdint>
@@ -403,6 +403,36 @@ class AnimNodeGroupSelect final : public AnimTypedNode {
   int16_t columnIndex = -1;
 };
 
+// Per variable, lets its input's subtree see the live value and records
+// it, or shows the subtree the value recorded before: which one depends on
+// whether the node is new, active or fading out.
+class AnimNodeVarUpdate final : public AnimTypedNode {
+ public:
+  static constexpr const char* kType = "AnimNodeVarUpdate";
+  static constexpr int32_t kMaxVariables = 3;
+  // Flags of a variable: when its live value is recorded.
+  static constexpr uint8_t kRecordFirst = 1;
+  static constexpr uint8_t kRecordActive = 2;
+  static constexpr uint8_t kRecordInactive = 4;
+  AnimNodeVarUpdate(AnimAllocator& allocator, IAnimGraph* graph) : AnimTypedNode(allocator, graph) {
+    for (AnimVarRef& variable : variables) variable.flag = kRecordFirst | kRecordActive;
+  }
+  const char* GetTypeName() const override { return kType; }
+  void Evaluate(AnimEvalContext& context) override;
+  bool Load(SAnimLoadInfo& info) override;
+  bool PostLoad(SAnimPostLoadInfo& info) override;
+  bool Save(SAnimSaveInfo& info) override;
+  uint32_t LinkCount() const override { return 1; }
+  AnimNode* LinkAt(uint32_t index) const override { return index == 0 ? link.target : nullptr; }
+  const AnimNodeTypeAcc::Table& EditorTable() const override;
+  // The record: the content handle, then one value per variable from byte 4.
+  int32_t RecordSize() const { return variableCount == 1 ? 8 : 16; }
+
+  AnimNodeLink link;
+  int32_t variableCount = 1;
+  std::array<AnimVarRef, kMaxVariables> variables{};
+};
+
 // A type's factory, as the graph's factory table lists it.
 class AnimNodeFactoryImplement {
  public:
@@ -429,6 +459,7 @@ using AnimNodeFactoryImplement_AnimNodeSource = AnimNodeFactoryOf<AnimNodeSource
 using AnimNodeFactoryImplement_AnimNodeSourceInLoopOut = AnimNodeFactoryOf<AnimNodeSourceInLoopOut>;
 using AnimNodeFactoryImplement_AnimNodeSourceSync = AnimNodeFactoryOf<AnimNodeSourceSync>;
 using AnimNodeFactoryImplement_AnimNodeStateMachine = AnimNodeFactoryOf<AnimNodeStateMachine>;
+using AnimNodeFactoryImplement_AnimNodeVarUpdate = AnimNodeFactoryOf<AnimNodeVarUpdate>;
 
 // Registers the types of this file with the graph's factory table.
 void RegisterAnimNodeTypes();

@@ -216,6 +216,7 @@ class AuthoredNodeTypesTest : public ::testing::Test {
     context.commands = &commands_;
     context.eventList = &events_;
     context.points = points;
+    context.active = active_;
     selection_.assign(context.animSetTemplate != nullptr ? context.animSetTemplate->GroupCount() : 0, 0);
     context.groupSelection = selection_;
     EvaluateAnimInput(*node, node, context, handle);
@@ -252,6 +253,7 @@ class AuthoredNodeTypesTest : public ::testing::Test {
   AnimCommandBuffer commands_{IAnimAllocatorGlobal::Instance()};
   std::vector<AnimFiredEvent> events_;
   std::vector<int32_t> selection_;
+  bool active_ = true;
   int graphCount_ = 0;
 };
 
@@ -308,6 +310,10 @@ std::string GroupSelectNode(const std::string& name, const std::string& link, co
                             const std::string& column) {
   return "  $Node AnimNodeGroupSelect {\n   \"" + name + "\" \"\"\n   \"" + link + "\" \"" + group + "\" \"" +
          column + "\"\n  }\n";
+}
+
+std::string VarUpdateNode(const std::string& name, const std::string& link, const std::string& variables) {
+  return "  $Node AnimNodeVarUpdate {\n   \"" + name + "\" \"\"\n   \"" + link + "\" " + variables + "\n  }\n";
 }
 
 // Sources
@@ -1018,6 +1024,77 @@ TEST_F(AuthoredNodeTypesTest, BufferAndGroupNodesNameWhatTheyLack) {
   }
 }
 
+// Variable update
+
+TEST_F(AuthoredNodeTypesTest, VarUpdateRecordsWhileActiveAndShowsTheRecordWhileInactive) {
+  // The pose's normalised time shows the value of "speed" its subtree sees.
+  IAnimGraph* const graph = Graph(PoseNode("P", "walk", "speed") + VarUpdateNode("Held", "P", "1 speed 3") +
+                                  VarUpdateNode("Never", "P", "1 speed 0"));
+  ASSERT_NE(graph, nullptr);
+  ASSERT_TRUE(graph->LastLoadSucceeded()) << Logged();
+  ASSERT_TRUE(graph->FindNode("Held")->Valid());
+  const int32_t speed = control_->Controls().FindVariable(AnimFindName("speed"));
+  const struct {
+    bool active;
+    float live;
+    float seen;
+  } steps[] = {
+      {true, 0.5f, 0.5f},   // the first pass records
+      {true, 0.8f, 0.8f},   // active passes record every frame
+      {false, 0.2f, 0.8f},  // inactive ones show the last recorded value
+      {false, 0.3f, 0.8f},
+      {true, 0.4f, 0.4f},
+  };
+  int32_t handle = -1;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.live);
+    active_ = step.active;
+    Set("speed", step.live);
+    const PassResult result = Pass(graph->FindNode("Held"), 0.0f, 0.1f, handle);
+    ASSERT_EQ(result.commands.size(), 1u);
+    EXPECT_NEAR(result.commands[0].time, step.seen, 1e-5f);
+    EXPECT_GE(handle, 0) << "the record is kept between passes";
+    EXPECT_EQ(std::bit_cast<float>(control_->Values()[static_cast<size_t>(speed)]), step.live)
+        << "the live value is back afterwards";
+  }
+
+  // Flags 0 never record: the subtree sees the record's value, which starts at 0.
+  handle = -1;
+  active_ = true;
+  for (const float live : {0.5f, 0.7f}) {
+    Set("speed", live);
+    const PassResult result = Pass(graph->FindNode("Never"), 0.0f, 0.1f, handle);
+    ASSERT_EQ(result.commands.size(), 1u);
+    EXPECT_EQ(result.commands[0].time, 0.0f);
+    EXPECT_EQ(std::bit_cast<float>(control_->Values()[static_cast<size_t>(speed)]), live);
+  }
+}
+
+TEST_F(AuthoredNodeTypesTest, VarUpdateRefusesUnknownVariablesAndCountsItCannotHold) {
+  const struct {
+    const char* variables;
+    const char* message;
+    bool loads;
+  } cases[] = {
+      {"1 height 3", "Unknown variable height", true},
+      {"4 speed 3 leave 3 speed 1 leave 1", "number of variables must be 1 to 3", false},
+      {"0", "number of variables must be 1 to 3", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.variables);
+    log_.Lines().clear();
+    IAnimGraph* const graph = Graph(SourceNode("Idle", "idle", "loop") + VarUpdateNode("V", "Idle", c.variables));
+    ASSERT_NE(graph, nullptr);
+    EXPECT_NE(Logged().find(c.message), std::string::npos) << Logged();
+    if (c.loads) {
+      ASSERT_NE(graph->FindNode("V"), nullptr);
+      EXPECT_FALSE(graph->FindNode("V")->Valid());
+    } else {
+      EXPECT_FALSE(graph->LastLoadSucceeded());
+    }
+  }
+}
+
 // Catalogue
 
 TEST_F(AuthoredNodeTypesTest, EveryTypeWithAFactoryIsCreatedByNameWithItsLabel) {
@@ -1031,7 +1108,7 @@ TEST_F(AuthoredNodeTypesTest, EveryTypeWithAFactoryIsCreatedByNameWithItsLabel) 
       {"AnimNodeBlend", "Blend 2", 7},        {"AnimNodeBlendN", "Blend N", 8},
       {"AnimNodePose", "Pose", 4},            {"AnimNodePose2", "Pose 2", 6},
       {"AnimNodeBufferSave", "Buffer Save", 4}, {"AnimNodeBufferUse", "Buffer Use", 4},
-      {"AnimNodeGroupSelect", "Group Select", 5},
+      {"AnimNodeGroupSelect", "Group Select", 5}, {"AnimNodeVarUpdate", "Var Update", 4},
       {"AnimNodeSource", "Node Source", 4},   {"AnimNodeSourceInLoopOut", "Node Source ILO", 6},
       {"AnimNodeSourceSync", "Node Source SYNC", 5}, {"AnimNodeStateMachine", "State Machine", 3},
   };
@@ -1151,7 +1228,7 @@ TEST_F(AuthoredNodeTypesTest, EveryTypeSavesWhatItLoads) {
       MachineNode("M", StateBody("A", "Blend", "true", "normtime", 1, "Up") + StateBody("B", "N", "", "notime", 0),
                   TransitionBody("", "B", "IsCommand(Go)", "0.25", 1, "S2")) +
       PoseNode("Pose", "run", "speed / 400.0") + BufferNode("AnimNodeBufferUse", "Use", "Idle", "lower") +
-      GroupSelectNode("Group", "Use", "", "") + Pose2Node("Aim", "speed", "0.5", "(0):(0)=0,(10)=20\n(5):(0)=1");
+      GroupSelectNode("Group", "Use", "", "") + VarUpdateNode("Vars", "Group", "2 speed 5 leave 0") + Pose2Node("Aim", "speed", "0.5", "(0):(0)=0,(10)=20\n(5):(0)=1");
   IAnimGraph* const graph = Graph(nodes);
   ASSERT_NE(graph, nullptr);
   ASSERT_TRUE(graph->LastLoadSucceeded()) << Logged();
@@ -1171,7 +1248,7 @@ TEST_F(AuthoredNodeTypesTest, EveryTypeSavesWhatItLoads) {
   ASSERT_TRUE(static_cast<IAnimGraph*>(copy)->Save(firstStream, root + "2"));
   EXPECT_EQ(vorn::test::TempDir::Read(folder_.Path() / "out2" / "graphs" / "g0_sub.agr"), subFile);
   for (const char* part : {"\"leave\"", "\"stride\"", "SEnd", "S2", "normtime", "\"IsCommand(Go)\"",
-                           "\"speed / 400.0\"", "\"(0):(0)=0,(10)=20\n(5):(0)=1\""})
+                           "\"speed / 400.0\"", "2 \"speed\" 5 \"leave\" 0", "\"(0):(0)=0,(10)=20\n(5):(0)=1\""})
     EXPECT_NE(subFile.find(part), std::string::npos) << part;
 }
 

@@ -57,6 +57,15 @@ const char* const kSeedMachine =
     "    $Transition {\n     Done Still \"GetRemainingTime() < 0.1\" \"0.3\" \"\" 1 S\n    }\n"
     "   }\n  }\n";
 
+// Frames, named poses, group columns and held variables.
+const char* const kSeedPosesAndHolders =
+    "  $Node AnimNodePose {\n   \"Still\" \"\"\n   idle \"speed * 0.1\"\n  }\n"
+    "  $Node AnimNodePose2 {\n   \"Frames\" \"\"\n   walk \"speed\" \"speed * 2.0\" \"(0):(0)=0,(10)=20\n(5):(0)=1,(5)=3\"\n  }\n"
+    "  $Node AnimNodeBufferSave {\n   \"Saved\" \"\"\n   Still base\n  }\n"
+    "  $Node AnimNodeBufferUse {\n   \"Used\" \"\"\n   Mix base\n  }\n"
+    "  $Node AnimNodeGroupSelect {\n   \"Rifle\" \"\"\n   Aim arms rifle\n  }\n"
+    "  $Node AnimNodeVarUpdate {\n   \"Kept\" \"\"\n   Machine 2 speed 3 leave 4\n  }\n";
+
 // Links that loop back, which the evaluation cuts.
 const char* const kSeedCycle =
     "  $Node AnimNodeBlend {\n   \"Back\" \"\"\n   \"0.5\" Idle Forth 0\n  }\n"
@@ -82,6 +91,8 @@ TEST(AgrFuzzSeeds, GraphsOfEveryNodeTypeLoadWhole) {
         SeedInput(SeedMain(), SeedSub("Leaves", std::string(kSeedSources) + kSeedBlends), SeedSub("States", kSeedMachine)),
         SeedInput(SeedMain(), SeedSub("Leaves", kSeedSources),
                   SeedSub("Mixes", std::string(kSeedBlends) + kSeedMachine + kSeedCycle)),
+        SeedInput(SeedMain(), SeedSub("Leaves", std::string(kSeedSources) + kSeedBlends),
+                  SeedSub("Holders", std::string(kSeedMachine) + kSeedPosesAndHolders)),
     };
     for (size_t n = 0; n < seeds.size(); ++n) {
       SCOPED_TRACE(n);

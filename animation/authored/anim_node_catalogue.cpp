@@ -405,6 +405,17 @@ const AnimNodeTypeAcc::Table& AnimNodeVarUpdate::EditorTable() const {
   return table;
 }
 
+const AnimNodeTypeAcc::Table& AnimNodeQueue::EditorTable() const {
+  using N = AnimNodeQueue;
+  static const AnimPropertyDesc rows[] = {
+      VORN_ROW(kAnimPropertyNodeLink, "Main Link", "Queue", (&anim_node_catalogue::GetLink<N, &N::mainLink>),
+               (&anim_node_catalogue::SetLink<N, &N::mainLink>), 0),
+      VORN_ROW(kAnimPropertyQueueItems, "Items", "Queue", nullptr, nullptr, 0),
+  };
+  static const AnimNodeTypeAcc::Table table{"Queue", rows, 2};
+  return table;
+}
+
 #undef VORN_ROW
 
 void RegisterAnimNodeTypes() {
@@ -415,6 +426,7 @@ void RegisterAnimNodeTypes() {
   static const AnimNodeFactoryImplement_AnimNodeGroupSelect groupSelect;
   static const AnimNodeFactoryImplement_AnimNodePose pose;
   static const AnimNodeFactoryImplement_AnimNodePose2 pose2;
+  static const AnimNodeFactoryImplement_AnimNodeQueue queue;
   static const AnimNodeFactoryImplement_AnimNodeSource source;
   static const AnimNodeFactoryImplement_AnimNodeSourceInLoopOut sourceInLoopOut;
   static const AnimNodeFactoryImplement_AnimNodeSourceSync sourceSync;
@@ -422,7 +434,7 @@ void RegisterAnimNodeTypes() {
   static const AnimNodeFactoryImplement_AnimNodeVarUpdate varUpdate;
   const AnimNodeFactoryImplement* const factories[] = {
       &blend,  &blendN,     &bufferSave,      &bufferUse,   &groupSelect, &pose,
-      &pose2,  &source,     &sourceSync,      &sourceInLoopOut, &stateMachine, &varUpdate};
+      &pose2,  &source,     &sourceSync,      &sourceInLoopOut, &stateMachine, &varUpdate, &queue};
   for (const AnimNodeFactoryImplement* factory : factories)
     AnimNodeFactoryTable::Instance().Register(factory->GetTypeName(), factory->GetCreateFunction());
 }

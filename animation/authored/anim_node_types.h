@@ -1,7 +1,7 @@
 #pragma once
 // The node types of authored graphs: sources (plain, in-loop-out and
 // synchronised), states and state machines, the two blends, the two poses,
-// the buffer, group select and variable update nodes. Each type has an
+// the queue, the buffer, group select and variable update nodes. Each type has an
 // editor accessor with its property table (built once per type), and every
 // type but the state has a factory the graph creates it by.
 
@@ -433,6 +433,73 @@ class AnimNodeVarUpdate final : public AnimTypedNode {
   std::array<AnimVarRef, kMaxVariables> variables{};
 };
 
+// One-shot items (gestures, actions) played over an optional base input:
+// each starts on its condition, fades in, and fades out when its input
+// ends, when its interrupt condition holds or when an interrupting item
+// starts; an item queued behind a running one starts at its fade-out.
+class AnimNodeQueue final : public AnimTypedNode {
+ public:
+  static constexpr const char* kType = "AnimNodeQueue";
+  // Entries name their item in a byte; 255 is "none".
+  static constexpr size_t kMaxItems = 255;
+  static constexpr uint8_t kNoItem = 255;
+  // Running and waiting entries a queue keeps at most, per item.
+  static constexpr size_t kEntriesPerItem = 2;
+  struct Item {
+    Item() {
+      startCondition.SetText("", nullptr);
+      interruptCondition.SetText("", nullptr);
+      startTime.SetText("", nullptr);
+    }
+    AnimNodeLink link;
+    AnimExprHolder startCondition{AnimExprType::kBool};
+    AnimExprHolder interruptCondition{AnimExprType::kBool};
+    AnimExprHolder startTime{AnimExprType::kFloat};
+    float blendIn = 0.3f;
+    float blendOut = 0.3f;
+    bool interruptsOthers = false;
+    bool mayRestart = true;
+  };
+  struct Record {
+    int16_t head;
+    int16_t mainHandle;
+  };
+  struct Entry {
+    // -kAnimLargestFloat while waiting.
+    float elapsed;
+    // kAnimLargestFloat until the input's end is known.
+    float end;
+    int16_t contentHandle;
+    int16_t next;
+    // The start time in 1/64 s.
+    uint8_t startOffset;
+    uint8_t item;
+    uint8_t interrupter;
+    uint8_t unused;
+  };
+
+  AnimNodeQueue(AnimAllocator& allocator, IAnimGraph* graph) : AnimTypedNode(allocator, graph) {}
+  const char* GetTypeName() const override { return kType; }
+  void Evaluate(AnimEvalContext& context) override;
+  ~AnimNodeQueue() override;
+  bool Load(SAnimLoadInfo& info) override;
+  bool PostLoad(SAnimPostLoadInfo& info) override;
+  bool Save(SAnimSaveInfo& info) override;
+  uint32_t LinkCount() const override { return 1 + static_cast<uint32_t>(items.size()); }
+  AnimNode* LinkAt(uint32_t index) const override;
+  const AnimNodeTypeAcc::Table& EditorTable() const override;
+
+  bool HasMainLink() const { return mainLink.nameId != -1; }
+
+  // The base input; its name is -1 without one.
+  AnimNodeLink mainLink;
+  std::vector<Item> items;
+
+ private:
+  bool LoadItems(SAnimLoadInfo& info);
+  class Run;
+};
+
 // A type's factory, as the graph's factory table lists it.
 class AnimNodeFactoryImplement {
  public:
@@ -455,6 +522,7 @@ using AnimNodeFactoryImplement_AnimNodeBufferUse = AnimNodeFactoryOf<AnimNodeBuf
 using AnimNodeFactoryImplement_AnimNodeGroupSelect = AnimNodeFactoryOf<AnimNodeGroupSelect>;
 using AnimNodeFactoryImplement_AnimNodePose = AnimNodeFactoryOf<AnimNodePose>;
 using AnimNodeFactoryImplement_AnimNodePose2 = AnimNodeFactoryOf<AnimNodePose2>;
+using AnimNodeFactoryImplement_AnimNodeQueue = AnimNodeFactoryOf<AnimNodeQueue>;
 using AnimNodeFactoryImplement_AnimNodeSource = AnimNodeFactoryOf<AnimNodeSource>;
 using AnimNodeFactoryImplement_AnimNodeSourceInLoopOut = AnimNodeFactoryOf<AnimNodeSourceInLoopOut>;
 using AnimNodeFactoryImplement_AnimNodeSourceSync = AnimNodeFactoryOf<AnimNodeSourceSync>;

@@ -57,14 +57,17 @@ const char* const kSeedMachine =
     "    $Transition {\n     Done Still \"GetRemainingTime() < 0.1\" \"0.3\" \"\" 1 S\n    }\n"
     "   }\n  }\n";
 
-// Frames, named poses, group columns and held variables.
+// Frames, named poses, group columns, held variables and queued items.
 const char* const kSeedPosesAndHolders =
     "  $Node AnimNodePose {\n   \"Still\" \"\"\n   idle \"speed * 0.1\"\n  }\n"
     "  $Node AnimNodePose2 {\n   \"Frames\" \"\"\n   walk \"speed\" \"speed * 2.0\" \"(0):(0)=0,(10)=20\n(5):(0)=1,(5)=3\"\n  }\n"
     "  $Node AnimNodeBufferSave {\n   \"Saved\" \"\"\n   Still base\n  }\n"
     "  $Node AnimNodeBufferUse {\n   \"Used\" \"\"\n   Mix base\n  }\n"
     "  $Node AnimNodeGroupSelect {\n   \"Rifle\" \"\"\n   Aim arms rifle\n  }\n"
-    "  $Node AnimNodeVarUpdate {\n   \"Kept\" \"\"\n   Machine 2 speed 3 leave 4\n  }\n";
+    "  $Node AnimNodeVarUpdate {\n   \"Kept\" \"\"\n   Machine 2 speed 3 leave 4\n  }\n"
+    "  $Node AnimNodeQueue {\n   \"Gestures\" \"\"\n   Kept\n   $items 2 {\n"
+    "    $item {\n     Aim \"IsCommand(Go)\" \"speed > 5.0\" \"1.5\" 0.3 0.2 0 1\n    }\n"
+    "    $item {\n     Still \"leave\" \"\" \"\" 0.1 0.4 1 0\n    }\n   }\n  }\n";
 
 // Links that loop back, which the evaluation cuts.
 const char* const kSeedCycle =

@@ -316,6 +316,31 @@ std::string VarUpdateNode(const std::string& name, const std::string& link, cons
   return "  $Node AnimNodeVarUpdate {\n   \"" + name + "\" \"\"\n   \"" + link + "\" " + variables + "\n  }\n";
 }
 
+struct QueueItemText {
+  std::string link;
+  std::string start;
+  std::string interrupt = "";
+  std::string startTime = "";
+  float blendIn = 0.3f;
+  float blendOut = 0.3f;
+  int interrupts = 0;
+  int restart = 1;
+};
+
+std::string QueueNode(const std::string& name, const std::string& mainLink, const std::vector<QueueItemText>& items) {
+  std::string text = "  $Node AnimNodeQueue {\n   \"" + name + "\" \"\"\n   \"" + mainLink + "\"\n   $items " +
+                     std::to_string(items.size()) + " {\n";
+  for (const QueueItemText& item : items)
+    text += "    $item {\n     \"" + item.link + "\" \"" + item.start + "\" \"" + item.interrupt + "\" \"" +
+            item.startTime + "\" " + std::to_string(item.blendIn) + " " + std::to_string(item.blendOut) + " " +
+            std::to_string(item.interrupts) + " " + std::to_string(item.restart) + "\n    }\n";
+  return text + "   }\n  }\n";
+}
+
+float Smoothstep(float w) {
+  return w * w * (3.0f - 2.0f * w);
+}
+
 // Sources
 
 TEST_F(AuthoredNodeTypesTest, SourcesPlayOnceOrLoopedAndReportTheirRemainingTime) {
@@ -1109,6 +1134,7 @@ TEST_F(AuthoredNodeTypesTest, EveryTypeWithAFactoryIsCreatedByNameWithItsLabel) 
       {"AnimNodePose", "Pose", 4},            {"AnimNodePose2", "Pose 2", 6},
       {"AnimNodeBufferSave", "Buffer Save", 4}, {"AnimNodeBufferUse", "Buffer Use", 4},
       {"AnimNodeGroupSelect", "Group Select", 5}, {"AnimNodeVarUpdate", "Var Update", 4},
+      {"AnimNodeQueue", "Queue", 4},
       {"AnimNodeSource", "Node Source", 4},   {"AnimNodeSourceInLoopOut", "Node Source ILO", 6},
       {"AnimNodeSourceSync", "Node Source SYNC", 5}, {"AnimNodeStateMachine", "State Machine", 3},
   };
@@ -1228,7 +1254,8 @@ TEST_F(AuthoredNodeTypesTest, EveryTypeSavesWhatItLoads) {
       MachineNode("M", StateBody("A", "Blend", "true", "normtime", 1, "Up") + StateBody("B", "N", "", "notime", 0),
                   TransitionBody("", "B", "IsCommand(Go)", "0.25", 1, "S2")) +
       PoseNode("Pose", "run", "speed / 400.0") + BufferNode("AnimNodeBufferUse", "Use", "Idle", "lower") +
-      GroupSelectNode("Group", "Use", "", "") + VarUpdateNode("Vars", "Group", "2 speed 5 leave 0") + Pose2Node("Aim", "speed", "0.5", "(0):(0)=0,(10)=20\n(5):(0)=1");
+      GroupSelectNode("Group", "Use", "", "") + VarUpdateNode("Vars", "Group", "2 speed 5 leave 0") +
+      QueueNode("Queue", "Vars", {{"Idle", "leave", "speed > 2.0", "0.5", 0.25f, 0.5f, 1, 0}}) + Pose2Node("Aim", "speed", "0.5", "(0):(0)=0,(10)=20\n(5):(0)=1");
   IAnimGraph* const graph = Graph(nodes);
   ASSERT_NE(graph, nullptr);
   ASSERT_TRUE(graph->LastLoadSucceeded()) << Logged();
@@ -1250,6 +1277,188 @@ TEST_F(AuthoredNodeTypesTest, EveryTypeSavesWhatItLoads) {
   for (const char* part : {"\"leave\"", "\"stride\"", "SEnd", "S2", "normtime", "\"IsCommand(Go)\"",
                            "\"speed / 400.0\"", "2 \"speed\" 5 \"leave\" 0", "\"(0):(0)=0,(10)=20\n(5):(0)=1\""})
     EXPECT_NE(subFile.find(part), std::string::npos) << part;
+}
+
+// Queue
+
+class AuthoredQueueTest : public AuthoredNodeTypesTest {
+ protected:
+  // The queue's running entries, head first, as the store holds them.
+  std::vector<AnimNodeQueue::Entry> Entries(int32_t handle) {
+    std::vector<AnimNodeQueue::Entry> out;
+    const auto* const record =
+        static_cast<const AnimNodeQueue::Record*>(control_->GetStateOfSize(handle, sizeof(AnimNodeQueue::Record)));
+    if (record == nullptr) return out;
+    for (int32_t next = record->head; next >= 0 && out.size() < 64;) {
+      const auto* const entry =
+          static_cast<const AnimNodeQueue::Entry*>(control_->GetStateOfSize(next, sizeof(AnimNodeQueue::Entry)));
+      if (entry == nullptr) break;
+      out.push_back(*entry);
+      next = entry->next;
+    }
+    return out;
+  }
+  static std::vector<int32_t> Sampled(const PassResult& result) {
+    std::vector<int32_t> out;
+    for (const WrittenCommand& command : result.commands)
+      if (command.kind == kAnimCommandSample) out.push_back(command.animation);
+    return out;
+  }
+  static std::vector<float> Blends(const PassResult& result) {
+    std::vector<float> out;
+    for (const WrittenCommand& command : result.commands)
+      if (command.kind == kAnimCommandBlend) out.push_back(command.weight);
+    return out;
+  }
+};
+
+TEST_F(AuthoredQueueTest, AnItemFadesInAlongTheSmoothRampOverItsBase) {
+  IAnimGraph* const graph = Graph(SourceNode("Idle", "idle", "loop") + SourceNode("Act", "action", "noloop") +
+                                  QueueNode("Q", "Idle", {{"Act", "leave"}}));
+  ASSERT_NE(graph, nullptr);
+  ASSERT_TRUE(graph->FindNode("Q")->Valid()) << Logged();
+  int32_t handle = -1;
+  SetBool("leave", true);
+  const float expected[] = {Smoothstep(0.1f / 0.3f), Smoothstep(0.2f / 0.3f), 1.0f, 1.0f};
+  for (const float weight : expected) {
+    SCOPED_TRACE(weight);
+    const PassResult result = Pass(graph->FindNode("Q"), 0.0f, 0.1f, handle);
+    SetBool("leave", false);
+    EXPECT_EQ(Sampled(result), (std::vector<int32_t>{Id("idle"), Id("action")}));
+    ASSERT_EQ(Blends(result).size(), 1u);
+    EXPECT_NEAR(Blends(result)[0], weight, 1e-4f);
+    EXPECT_EQ(Entries(handle).size(), 1u);
+  }
+}
+
+TEST_F(AuthoredQueueTest, ASecondItemWaitsAndCrossFadesAtTheFirstsFadeOut) {
+  IAnimGraph* const graph =
+      Graph(SourceNode("Idle", "idle", "loop") + SourceNode("Act", "action", "noloop") +
+            SourceNode("Run", "run", "noloop") + QueueNode("Q", "Idle", {{"Act", "leave"}, {"Run", "speed > 0.5"}}));
+  ASSERT_NE(graph, nullptr);
+  ASSERT_TRUE(graph->FindNode("Q")->Valid()) << Logged();
+  int32_t handle = -1;
+  SetBool("leave", true);
+  Pass(graph->FindNode("Q"), 0.0f, 0.1f, handle);
+  SetBool("leave", false);
+  Set("speed", 1.0f);
+  PassResult result = Pass(graph->FindNode("Q"), 0.0f, 0.1f, handle);
+  Set("speed", 0.0f);
+  std::vector<AnimNodeQueue::Entry> entries = Entries(handle);
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[1].elapsed, -kBig) << "the second item waits";
+  EXPECT_EQ(Sampled(result), (std::vector<int32_t>{Id("idle"), Id("action")}));
+  // The first item's one-second clip, sampled a step ahead, ends at 0.9 s;
+  // its fade-out starts 0.3 s before.
+  EXPECT_NEAR(entries[0].end, 0.9f, 1e-4f);
+  for (int pass = 3; pass <= 6; ++pass) result = Pass(graph->FindNode("Q"), 0.0f, 0.1f, handle);
+  EXPECT_EQ(Sampled(result), (std::vector<int32_t>{Id("idle"), Id("action")}));
+  result = Pass(graph->FindNode("Q"), 0.0f, 0.1f, handle);
+  entries = Entries(handle);
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_NEAR(entries[1].elapsed, 0.2f, 1e-4f) << "started 0.1 s past the fade-out's start, then stepped";
+  EXPECT_EQ(Sampled(result), (std::vector<int32_t>{Id("idle"), Id("action"), Id("run")}));
+  ASSERT_EQ(Blends(result).size(), 2u);
+  EXPECT_NEAR(Blends(result)[0], Smoothstep(1.0f - 0.1f / 0.3f), 1e-4f) << "the first fades out";
+  EXPECT_NEAR(Blends(result)[1], Smoothstep(0.2f / 0.3f), 1e-4f) << "the second fades in";
+}
+
+TEST_F(AuthoredQueueTest, AnInterruptingItemCutsRunningItemsAndDropsWaitingOnes) {
+  IAnimGraph* const graph = Graph(
+      SourceNode("Idle", "idle", "loop") + SourceNode("Act", "action", "noloop") + SourceNode("Run", "run", "noloop") +
+      SourceNode("Walk", "walk", "noloop") +
+      QueueNode("Q", "Idle",
+                {{"Act", "leave"}, {"Walk", "speed > 5.0", "", "", 0.2f, 0.3f, 1}, {"Run", "speed > 0.5"}}));
+  ASSERT_NE(graph, nullptr);
+  ASSERT_TRUE(graph->FindNode("Q")->Valid()) << Logged();
+  int32_t handle = -1;
+  SetBool("leave", true);
+  Pass(graph->FindNode("Q"), 0.0f, 0.1f, handle);
+  SetBool("leave", false);
+  Set("speed", 1.0f);
+  Pass(graph->FindNode("Q"), 0.0f, 0.1f, handle);
+  ASSERT_EQ(Entries(handle).size(), 2u);
+  Set("speed", 10.0f);
+  PassResult result = Pass(graph->FindNode("Q"), 0.0f, 0.1f, handle);
+  Set("speed", 0.0f);
+  std::vector<AnimNodeQueue::Entry> entries = Entries(handle);
+  ASSERT_EQ(entries.size(), 2u) << "the waiting item is dropped";
+  EXPECT_EQ(entries[0].item, 0);
+  EXPECT_EQ(entries[0].interrupter, 1);
+  EXPECT_NEAR(entries[0].end, 0.2f + 0.2f, 1e-4f) << "cut with the interrupter's blend-in";
+  EXPECT_EQ(entries[1].item, 1);
+  EXPECT_EQ(Sampled(result), (std::vector<int32_t>{Id("idle"), Id("action"), Id("walk")}));
+  ASSERT_EQ(Blends(result).size(), 2u);
+  EXPECT_NEAR(Blends(result)[0], Smoothstep(1.0f - 0.1f / 0.2f), 1e-4f);
+  for (int pass = 0; pass < 3; ++pass) result = Pass(graph->FindNode("Q"), 0.0f, 0.1f, handle);
+  EXPECT_EQ(Sampled(result), (std::vector<int32_t>{Id("idle"), Id("walk")})) << "the cut item is gone, run never ran";
+}
+
+TEST_F(AuthoredQueueTest, AnInterruptDuringTheFadeInShortensTheFadeOut) {
+  IAnimGraph* const graph = Graph(SourceNode("Idle", "idle", "loop") + SourceNode("Act", "action", "noloop") +
+                                  QueueNode("Q", "Idle", {{"Act", "leave", "speed > 0.5", "", 0.3f, 0.6f}}));
+  ASSERT_NE(graph, nullptr);
+  ASSERT_TRUE(graph->FindNode("Q")->Valid()) << Logged();
+  int32_t handle = -1;
+  SetBool("leave", true);
+  Pass(graph->FindNode("Q"), 0.0f, 0.1f, handle);
+  SetBool("leave", false);
+  Set("speed", 1.0f);
+  Pass(graph->FindNode("Q"), 0.0f, 0.1f, handle);
+  const std::vector<AnimNodeQueue::Entry> entries = Entries(handle);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_NEAR(entries[0].end, 0.1f + 0.1f * 0.6f / 0.3f, 1e-4f) << "0.1 s into a 0.3 s fade-in";
+}
+
+TEST_F(AuthoredQueueTest, StartTimesAreClampedToFourSecondsInSixtyFourths) {
+  const struct {
+    const char* startTime;
+    int offset;
+  } cases[] = {{"10.0", 255}, {"1.0", 64}, {"0.0 - 2.0", 0}, {"", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.startTime);
+    IAnimGraph* const graph = Graph(SourceNode("Act", "action", "noloop") +
+                                    QueueNode("Q", "", {{"Act", "leave", "", c.startTime}}));
+    ASSERT_NE(graph, nullptr);
+    ASSERT_TRUE(graph->FindNode("Q")->Valid()) << Logged();
+    int32_t handle = -1;
+    const PassResult result = Pass(graph->FindNode("Q"), 0.0f, 0.1f, handle);
+    const std::vector<AnimNodeQueue::Entry> entries = Entries(handle);
+    ASSERT_EQ(entries.size(), 1u) << "without a base input the first item starts at once";
+    EXPECT_EQ(entries[0].startOffset, c.offset);
+    EXPECT_TRUE(Blends(result).empty()) << "the only item is the base pose";
+  }
+}
+
+TEST_F(AuthoredQueueTest, ItemsStartedEveryPassAreBoundedAndTheFileProblemsAreNamed) {
+  IAnimGraph* graph = Graph(SourceNode("Idle", "idle", "loop") + SourceNode("Act", "action", "loop") +
+                            QueueNode("Q", "Idle", {{"Act", "true"}}));
+  ASSERT_NE(graph, nullptr);
+  int32_t handle = -1;
+  for (int pass = 0; pass < 50; ++pass) Pass(graph->FindNode("Q"), 0.0f, 0.1f, handle);
+  EXPECT_LE(Entries(handle).size(), 2u);
+
+  const struct {
+    std::string node;
+    const char* message;
+  } cases[] = {
+      {QueueNode("Q", "Idle", {}), "Anim Node Queue - number of items must be greater than zero"},
+      {QueueNode("Q", "Gone", {{"Idle", "true"}}), "Anim Node Queue - main link error"},
+      {QueueNode("Q", "Idle", {{"Idle", "nope("}}), "Anim Node Queue - Start Expression invalid in item 0"},
+      {QueueNode("Q", "Idle", {{"Idle", "true"}, {"Idle", "true", "nope("}}),
+       "Anim Node Queue - Interrupt Exprssion in item 1"},
+      {"  $Node AnimNodeQueue {\n   \"Q\" \"\"\n   \"Idle\"\n   $items 1 {\n    $other {\n    }\n   }\n  }\n",
+       "Anim Node Queue - unknown hunk"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    log_.Lines().clear();
+    graph = Graph(SourceNode("Idle", "idle", "loop") + c.node);
+    ASSERT_NE(graph, nullptr);
+    EXPECT_NE(Logged().find(c.message), std::string::npos) << Logged();
+    AnimNode* const queue = graph->FindNode("Q");
+    EXPECT_TRUE(queue == nullptr || !queue->Valid());
+  }
 }
 
 }  // namespace authored_node_types_test

@@ -3,9 +3,12 @@
 #include <string>
 
 #include "app/app_links.h"
+#include "core/diagnostics.h"
 #include "entities/entity_ai.h"
+#include "entities/person.h"
 #include "network/manager/network_manager.h"
 #include "persistence/character_answer.h"
+#include "persistence/character_unit_record.h"
 
 namespace {
 
@@ -50,6 +53,9 @@ bool WorldCharacterRecords::WriteAlive(const NetworkId& person, int32_t queueTim
   if (nameLength == 0 || nameLength > static_cast<size_t>(kMaxCharacterTypeNameBytes)) return false;
   record->WriteStorageHeader(out, queueTime);
   record->WriteStorage(out);
+  if (const auto* const person = dynamic_cast<const Person*>(entity)) {
+    WriteCharacterUnitRecord(StoredUnitOf(*person), out);
+  }
   return !out.Failed();
 }
 
@@ -87,6 +93,19 @@ int32_t WorldCharacterRecords::CreateCharacter(const CharacterAnswer& answer,
     failureLine = "dbServerLoadCharacter: cannot load state of character for player " +
                   std::to_string(player);
     return character_poll::kFailed;
+  }
+  // The unit's block is the player's identity, not the body: a bad one is
+  // told and the unit keeps the identity it chose, as an old record's does.
+  if (auto* const person = dynamic_cast<Person*>(body)) {
+    StoredCharacterUnit unit;
+    std::string why;
+    switch (ReadCharacterUnitRecord(in, unit, why)) {
+      case CharacterUnitRead::kRead: ApplyStoredUnit(*person, unit); break;
+      case CharacterUnitRead::kBad:
+        LstF("dbServerLoadCharacter: unit record of player %d ignored, %s", player, why.c_str());
+        break;
+      case CharacterUnitRead::kAbsent: break;
+    }
   }
   character = bodies.Enter(*body, transform);
   return character_poll::kReady;

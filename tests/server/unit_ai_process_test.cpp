@@ -1,18 +1,22 @@
 // A player joining the sample server gets a person paired with an AI unit:
 // the unit chose the person's identity from the sample's name lists, so
 // the player's client receives its character's creation with a first and
-// a last name, and the report log says the unit has no voice.
+// a last name, and the report log says the unit has no voice. The unit is
+// kept with the character: after a restart a returning player's character
+// carries the name it had.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <optional>
 #include <set>
 #include <string>
 
 #include "network/formats/network_data_type.h"
 #include "network/messages/object_message_items.h"
+#include "network/transport/session_transport.h"
 #include "tests/server/process_client_support.h"
 #include "tests/server/server_process_support.h"
 #include "tests/support/temp_dir.h"
@@ -37,6 +41,12 @@ std::optional<std::string> CreatedName(const HeadlessClient& client, const Netwo
     if (name != nullptr) return std::string(name->CStr());
   }
   return std::nullopt;
+}
+
+int Occurrences(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+  return count;
 }
 
 TEST(UnitAIProcess, AJoiningPlayersPersonCarriesAUnitThatNamedItFromTheSampleLists) {
@@ -79,6 +89,67 @@ TEST(UnitAIProcess, AJoiningPlayersPersonCarriesAUnitThatNamedItFromTheSampleLis
 
   client.Disconnect();
   StopClientsAndServer(server);
+}
+
+// Two players, so that a name drawn again by chance (one in six for each)
+// does not pass for a kept one.
+TEST(UnitAIProcess, AReturningPlayersCharacterKeepsItsUnitsNameAcrossARestart) {
+  TempDir dir;
+  CopySample(dir);
+  const std::filesystem::path report = dir.File("profile") / "vorn_server.RPT";
+  std::vector<std::string> arguments = SampleArguments();
+  arguments.push_back("-port=" + std::to_string(UnitAIRunPort() + 10));
+  const std::vector<std::pair<std::string, std::string>> players = {
+      {"Player K", "76561190000000297"}, {"Player L", "76561190000000298"}};
+  std::vector<std::string> firstNames;
+
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start == 0 ? "first start" : "after the restart");
+    std::filesystem::remove_all(dir.Path() / "tmp");
+    const size_t reportBefore = ReportLogSize(dir);
+    ServerProcess server(dir.Path(), arguments);
+    ASSERT_TRUE(server.Started());
+    const std::optional<uint16_t> port = WaitForSampleReady(server, dir, kLimit, {}, reportBefore);
+    ASSERT_TRUE(port);
+    for (size_t index = 0; index < players.size(); ++index) {
+      const auto& [playerName, uid] = players[index];
+      SCOPED_TRACE(playerName);
+      UseOwnClientPort(static_cast<uint16_t>(UnitAIRunPort() + 12 + start * 2 + index));
+      HeadlessClient client(ClientNamed(playerName.c_str(), uid.c_str()));
+      ASSERT_TRUE(ConnectUntilPlaying(client, *port, kLimit, report));
+      std::optional<NetworkId> person;
+      std::optional<std::string> name;
+      ASSERT_TRUE(WaitFor(
+          [&] {
+            client.PumpFrame();
+            person = client.OwnPerson();
+            name = person ? CreatedName(client, *person) : std::nullopt;
+            return name.has_value();
+          },
+          kLimit))
+          << TempDir::Read(report);
+      if (start == 0) {
+        ASSERT_FALSE(name->empty());
+        firstNames.push_back(*name);
+      } else {
+        EXPECT_EQ(*name, firstNames[index]) << TempDir::Read(report);
+      }
+      client.Disconnect();
+      ASSERT_TRUE(WaitFor(
+          [&] {
+            return Occurrences(TempDir::Read(report), "DISCONNECT: Player " + playerName + " (uid: " + uid + ")") >= start + 1;
+          },
+          kLimit))
+          << TempDir::Read(report);
+    }
+    server.Signal(SIGTERM);
+    ASSERT_TRUE(server.WaitForExit(std::chrono::seconds(60)).has_value()) << "the server did not stop";
+    ShutdownSessionTransport();
+    SetSessionTransportOptions({});
+  }
+  const std::string text = TempDir::Read(report);
+  EXPECT_EQ(Occurrences(text, "<LOAD EXISTING CHAR>:"), 2) << text;
+  EXPECT_EQ(text.find("unit record of player"), std::string::npos) << text;
 }
 
 }  // namespace unit_ai_process_test

@@ -64,14 +64,6 @@ Vector3 ClosestOnSegment(const Vector3& a, const Vector3& b, const Vector3& to) 
 }  // namespace
 }  // namespace aim_helper_impl
 
-float AimElevation(const Vector3& direction) {
-  const float size = direction.Size();
-  if (!(size > 0.0f)) return 0.0f;
-  return std::asin(std::clamp(direction.y / size, -1.0f, 1.0f));
-}
-
-float AimHeading(const Vector3& direction) { return std::atan2(direction.x, direction.z); }
-
 AimHelper::AimHelper(const AimHelperOwner& owner) : owner_(owner) {
   const ParamEntryPtr parameters = GlobalConfig().FindEntry("CfgAimHelperParameters");
   LoadConfig(parameters && parameters->IsClass() ? parameters.GetPointer() : nullptr);
@@ -131,8 +123,8 @@ void AimHelper::Acquire() {
   if (found == nullptr) return;
   aimDirection_ = GetAimDirection();
   targetOffset_ = point - GetAimOrigin();
-  pitchDelta_ = AngleDifference(AimElevation(targetOffset_), AimElevation(aimDirection_));
-  yawDelta_ = AngleDifference(AimHeading(targetOffset_), AimHeading(aimDirection_));
+  pitchDelta_ = AngleDifference(targetOffset_.ElevationAngle(), aimDirection_.ElevationAngle());
+  yawDelta_ = AngleDifference(targetOffset_.HeadingAngle(), aimDirection_.HeadingAngle());
 }
 
 bool AimHelper::IsSnapping() const {
@@ -148,8 +140,8 @@ AimSnapStep AimHelper::ComputeSnapStep(float /*deltaT*/) {
     if (!aim_helper_impl::IsZero(point)) targetOffset_ = point - GetAimOrigin();
     // Never below one frame left, so a late call cannot divide by zero.
     const float framesLeft = static_cast<float>(std::max(SnapFrames() - snapFramesDone_, 1));
-    step.pitch = AngleDifference(AimElevation(targetOffset_), AimElevation(direction)) / framesLeft;
-    step.yaw = AngleDifference(AimHeading(targetOffset_), AimHeading(direction)) / framesLeft;
+    step.pitch = AngleDifference(targetOffset_.ElevationAngle(), direction.ElevationAngle()) / framesLeft;
+    step.yaw = AngleDifference(targetOffset_.HeadingAngle(), direction.HeadingAngle()) / framesLeft;
   } else {
     const float frames = static_cast<float>(SnapFrames());
     step.pitch = pitchDelta_ / frames;

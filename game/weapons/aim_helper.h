@@ -141,8 +141,3 @@ class AimHelper {
   int32_t snapFramesDone_ = 0;
   ScopeSlowing scopeSlowing_;
 };
-
-// Elevation (asin of the normalised y) and heading (angle of the
-// horizontal part, 0 along +z) of a direction.
-float AimElevation(const Vector3& direction);
-float AimHeading(const Vector3& direction);

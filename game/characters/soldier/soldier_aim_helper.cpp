@@ -2,27 +2,21 @@
 
 #include <atomic>
 
-#include "core/diagnostics.h"
+#include "game/characters/soldier/soldier_aim_assist.h"
 
 namespace soldier_aim_helper_impl {
 namespace {
 
 std::atomic<SoldierAimHelperMaker> gAimHelperMaker{nullptr};
-std::atomic<bool> gNeutralArmReported{false};
 
 }  // namespace
 }  // namespace soldier_aim_helper_impl
 
-void SoldierAimHelper::Arm(const WeaponModePtr&) {
-  if (!soldier_aim_helper_impl::gNeutralArmReported.exchange(true)) {
-    LstF("Soldier aim helper: not present, the aim is left as the player gives it");
-  }
-}
-
 std::unique_ptr<SoldierAimHelper> MakeSoldierAimHelper(Soldier& owner) {
   const SoldierAimHelperMaker maker = soldier_aim_helper_impl::gAimHelperMaker.load(std::memory_order_acquire);
   std::unique_ptr<SoldierAimHelper> helper = maker != nullptr ? maker(owner) : nullptr;
-  return helper != nullptr ? std::move(helper) : std::make_unique<SoldierAimHelper>();
+  if (helper != nullptr) return helper;
+  return std::make_unique<SoldierAimAssist>(owner);
 }
 
 SoldierAimHelperMaker InstallSoldierAimHelperMaker(SoldierAimHelperMaker maker) {

@@ -174,8 +174,8 @@ TEST_F(AimHelperTest, WithoutFramesPerSnapAnimASnapLastsFifteenFramesAndTurnsOnt
   // The aim line at the creature's distance passes the spine-head segment
   // at the weapon's height: the snap point is straight over there.
   const Vector3 offset = Vector3{0.5f, 1.5f, 10.0f} - aimer_.weaponPosition;
-  EXPECT_NEAR(yaw, AimHeading(offset), 1e-3f);
-  EXPECT_NEAR(pitch, AimElevation(offset), 1e-3f);
+  EXPECT_NEAR(yaw, offset.HeadingAngle(), 1e-3f);
+  EXPECT_NEAR(pitch, offset.ElevationAngle(), 1e-3f);
   EXPECT_EQ(helper.Target(), aimer_.bodies[0].object.Get()) << "a finished snap keeps its target";
 }
 
@@ -189,7 +189,7 @@ TEST_F(AimHelperTest, AFramesPerSnapAnimOfZeroOrLessSnapsInOneFrameWithFiniteSte
       ASSERT_TRUE(helper.IsSnapping());
       const AimSnapStep step = helper.ComputeSnapStep(0.016f);
       EXPECT_TRUE(std::isfinite(step.pitch) && std::isfinite(step.yaw));
-      EXPECT_NEAR(step.yaw, AimHeading(Vector3{0.5f, 0.0f, 10.0f}), 1e-3f);
+      EXPECT_NEAR(step.yaw, Vector3(0.5f, 0.0f, 10.0f).HeadingAngle(), 1e-3f);
       EXPECT_FALSE(helper.IsSnapping());
     }
   }
@@ -199,17 +199,17 @@ TEST_F(AimHelperTest, ADynamicSnapFollowsTheCreatureAndEndsOnIt) {
   aimer_.Add(Vector3{0.5f, 1.4f, 10.0f}, true);
   AimHelper helper(aimer_, Load(Parameters(true)));
   helper.BeginAim();
-  float yaw = AimHeading(aimer_.weaponDirection);
+  float yaw = aimer_.weaponDirection.HeadingAngle();
   while (helper.IsSnapping()) {
     // The creature steps sideways while the aim turns; the aimer turns by
     // each step as the soldier would.
     for (auto& [name, bone] : aimer_.bodies[0].bones) bone.x += 0.02f;
     aimer_.bodies[0].centre.x += 0.02f;
     yaw += helper.ComputeSnapStep(0.016f).yaw;
-    aimer_.weaponDirection = Vector3{std::sin(yaw), 0.0f, std::cos(yaw)};
+    aimer_.weaponDirection = Vector3{-std::sin(yaw), 0.0f, std::cos(yaw)};
   }
   const Vector3 offset = aimer_.bodies[0].bones["spine"] - aimer_.weaponPosition;
-  EXPECT_NEAR(yaw, AimHeading(offset), 2e-3f);
+  EXPECT_NEAR(yaw, offset.HeadingAngle(), 2e-3f);
 }
 
 TEST_F(AimHelperTest, ADeadCreatureInFrontOfALivingOneIsSkipped) {

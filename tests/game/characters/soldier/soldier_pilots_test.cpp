@@ -16,6 +16,7 @@
 #include "entities/person.h"
 #include "game/characters/actions/man_action_steps.h"
 #include "game/characters/soldier/soldier_ai_unit.h"
+#include "game/characters/soldier/soldier_aim_assist.h"
 #include "game/characters/soldier/soldier_aim_helper.h"
 #include "tests/game/characters/soldier/soldier_pilot_fixture.h"
 
@@ -349,6 +350,35 @@ TEST_F(SoldierPilotTest, TheAimHelperScalesAndCorrectsTheAimAndFollowsTheOptics)
   EXPECT_EQ(world.opticsLeft, 1);
   EXPECT_FALSE(helped->leanLeftLatched);
   EXPECT_EQ(std::count(RecordingAimHelper::calls.begin(), RecordingAimHelper::calls.end(), "stop"), 1);
+}
+
+TEST_F(SoldierPilotTest, ASoldierOwnsTheAimAssistanceReadFromTheConfiguration) {
+  ParamClass* const parameters = global_.Config().AddClass("CfgAimHelperParameters");
+  ParamClass* const snapping = parameters->AddClass("TargetSnapping");
+  snapping->Add("enabled", "1");
+  snapping->Add("framesPerSnapAnim", "7");
+  ParamClass* const slowing = parameters->AddClass("ScopeSlowing");
+  slowing->Add("enabled", "1");
+  slowing->Add("speedMultiplier", "0.5");
+  PilotWorld world;
+  const OpticsAllowed optics;
+  Ref<Soldier> soldier = MakeSoldier();
+  const auto* const assist = dynamic_cast<const SoldierAimAssist*>(soldier->aimHelper.get());
+  ASSERT_NE(assist, nullptr);
+  EXPECT_TRUE(assist->Helper().SnappingParameters().enabled);
+  EXPECT_EQ(assist->Helper().SnappingParameters().framesPerSnapAnim, 7);
+  EXPECT_FLOAT_EQ(assist->Helper().ScopeSlowingParameters().speedMultiplier, 0.5f);
+
+  // Nothing to snap to or slow for: the aim is the player's own.
+  soldier->aimHelper->Arm(WeaponModePtr());
+  EXPECT_TRUE(assist->Helper().IsActive());
+  EXPECT_EQ(assist->Helper().Target(), nullptr);
+  EXPECT_FLOAT_EQ(soldier->aimHelper->AimFactor(), 1.0f);
+  const InputStep aimUp{{}, {{ia::kAimUp, 0.5f}}};
+  Step(*soldier, aimUp, 0.1f);
+  EXPECT_NEAR(soldier->gunXRotWanted, 0.05f, 1e-6f);
+  soldier->aimHelper->StopLock();
+  EXPECT_FALSE(assist->Helper().IsActive());
 }
 
 TEST_F(SoldierPilotTest, TheLeanLatchesFollowTheirToggles) {

@@ -142,8 +142,10 @@ extern "C" int VORN_FUZZ_ENTRY(airplane_config_fuzz, TestOneInput)(const uint8_t
           type->AddShapeUse();
           bound.push_back(type);
         }
-        if (type && StrICmp(type->GetSimulationName().CStr(), "helicopter") == 0) {
-          CheckHelicopterType(static_cast<const HelicopterType&>(*type));
+        // A class that names the simulation can still be bound to another
+        // type (an unknown base, a type of another kind): check only real ones.
+        if (const auto* const helicopter = dynamic_cast<const HelicopterType*>(type.Get())) {
+          CheckHelicopterType(*helicopter);
         }
         Ref<Object> made(NewVehicle(name.c_str(), "", false, &bank));
         if (made && made->IsKindOf(NetworkObjectKind::Transport) && type &&

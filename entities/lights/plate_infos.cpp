@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "config/param_entry.h"
+#include "config/param_entry_ptr.h"
 #include "config/readers/color_readers.h"
 #include "models/face_data.h"
 #include "models/lod_shape.h"

@@ -10,6 +10,7 @@
 #include "config/param_entry.h"
 #include "core/diagnostics.h"
 #include "entities/animation_source.h"
+#include "entities/entity.h"
 #include "entities/entity_creation.h"
 #include "entities/type_config_reads.h"
 #include "models/lod_shape.h"

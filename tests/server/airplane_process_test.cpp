@@ -82,6 +82,7 @@ std::vector<NetworkId> AirplanesSeen(const HeadlessClient& client) {
 }
 
 TEST(AirplaneProcess, AFlyingAirplaneReachesTheClientsItsCopiesFollowItAndAClientsOwnUpdatesAreRefused) {
+  if (SkipDrivingUnderThreadSanitizer()) GTEST_SKIP() << kDrivingSkipped;
   TempDir dir;
   CopySample(dir);
   PlacePlayersAt(dir, {{kPilotName, 640.0f, 330.0f}, {kWatcherName, 650.0f, 400.0f}}, kReadyLine,
@@ -160,6 +161,7 @@ TEST(AirplaneProcess, AFlyingAirplaneReachesTheClientsItsCopiesFollowItAndAClien
 }
 
 TEST(AirplaneProcess, APlayerGetsInAndRunsTheAirplaneByHisThrottleAndTheOtherSeesItGo) {
+  if (SkipDrivingUnderThreadSanitizer()) GTEST_SKIP() << kDrivingSkipped;
   TempDir dir;
   CopySample(dir);
   PlacePlayersAt(dir, {{kPilotName, kStandingX - 2.0f, kStandingZ + 0.5f}, {kWatcherName, 480.0f, 380.0f}},

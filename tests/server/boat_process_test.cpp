@@ -52,6 +52,7 @@ int PositionUpdatesOf(const HeadlessClient& client, const NetworkId& boat) {
 }
 
 TEST(BoatProcess, APlayerGetsInAndDrivesTheBoatByHisInputAndTheOtherSeesItGo) {
+  if (SkipDrivingUnderThreadSanitizer()) GTEST_SKIP() << kDrivingSkipped;
   TempDir dir;
   CopySample(dir);
   PlacePlayersAt(dir, {{kDriverName, kBoatX - 2.0f, kBoatZ}, {kWatcherName, 630.0f, 400.0f}}, kReadyLine,

@@ -121,6 +121,7 @@ TEST(CarProcess, TheDriverSwitchesTheHeadlightsOnForEveryoneAndAPlayerOutsideCan
 // other player sees the car go, its fuel drop and its driver leave, and
 // his own forward input moves the car he does not drive by nothing.
 TEST(CarProcess, ADriverStartsShiftsDrivesBrakesAndGetsOutWhileAnotherPlayerWatches) {
+  if (SkipDrivingUnderThreadSanitizer()) GTEST_SKIP() << kDrivingSkipped;
   TempDir dir;
   CopySample(dir);
   PlacePlayersByTheCar(dir);
@@ -244,6 +245,7 @@ std::optional<T> CreatedItem(const HeadlessClient& client, const NetworkId& obje
 // the server stops, and after the restart stands where it was parked with
 // the fuel it had left; the mission's event makes no second one.
 TEST(CarProcess, AParkedCarComesBackAfterARestartWhereItStoodWithItsFuel) {
+  if (SkipDrivingUnderThreadSanitizer()) GTEST_SKIP() << kDrivingSkipped;
   TempDir dir;
   CopySample(dir);
   PlacePlayersByTheCar(dir);

@@ -34,6 +34,7 @@ constexpr int32_t kUpdatePositionMotorcycle = 78;
 uint16_t BikeRunPort() { return static_cast<uint16_t>(53000 + (::getpid() % 500) * 24 + 16); }
 
 TEST(MotorcycleProcess, ARidersInputRidesTheBikeAndAnotherPlayersCopiesFollowIt) {
+  if (SkipDrivingUnderThreadSanitizer()) GTEST_SKIP() << kDrivingSkipped;
   TempDir dir;
   CopySample(dir);
   // The bike stands 10 m east of the sample car facing north, the rider

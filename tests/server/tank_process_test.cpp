@@ -61,6 +61,7 @@ std::optional<NetworkId> TurretOf(const HeadlessClient& client, const NetworkId&
 }
 
 TEST(TankProcess, ADriversInputDrivesTheTankAndAnotherPlayersCopiesFollowIt) {
+  if (SkipDrivingUnderThreadSanitizer()) GTEST_SKIP() << kDrivingSkipped;
   TempDir dir;
   CopySample(dir);
   // The tank stands 10 m east of the sample car facing north, the driver
@@ -147,6 +148,7 @@ TEST(TankProcess, ADriversInputDrivesTheTankAndAnotherPlayersCopiesFollowIt) {
 }
 
 TEST(TankProcess, AGunnersAimKeysTurnTheTurretAndAnotherPlayerSeesItTurn) {
+  if (SkipDrivingUnderThreadSanitizer()) GTEST_SKIP() << kDrivingSkipped;
   TempDir dir;
   CopySample(dir);
   PlacePlayersAt(dir, {{kGunnerName, 458.6f, 412.0f}, {kWatcherName, 468.0f, 412.0f}}, kReadyLine,

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -17,6 +18,7 @@
 #include "navmesh/path_graph_navmesh.h"
 #include "platform/socket.h"
 #include "src/system/engine_log.h"
+#include "tests/support/time_scale.h"
 
 namespace {
 
@@ -29,6 +31,20 @@ std::vector<std::string>& LinkLines() {
 }
 
 void CaptureLinkLine(uint32_t, uint32_t, const char* text) { LinkLines().push_back(text); }
+
+// Polls the link until `done` holds, for at most the limit (longer where
+// the build runs slower): the link's socket state changes in the kernel,
+// so the test polls against a deadline rather than counting naps.
+bool PollUntil(NavMeshDebugLink& link, const std::function<bool()>& done,
+               std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+  const auto end = std::chrono::steady_clock::now() + vorn::test::Scaled(limit);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    link.Poll();
+    std::this_thread::yield();
+  }
+  return true;
+}
 
 // The sample island's terrain: 200 cells of 4 m, 16 tiles of 50 m a side.
 class SampleIslandTerrain final : public zrn::NavMeshTerrain {
@@ -97,11 +113,7 @@ class NavMeshDebugLinkTest : public ::testing::Test {
     platform::Socket client;
     EXPECT_TRUE(client.CreateTcp());
     EXPECT_TRUE(client.Connect("127.0.0.1", link.ListeningPort(), 1000));
-    for (int i = 0; i < 100 && !link.HasClient(); ++i) {
-      link.Poll();
-      if (!link.HasClient()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    EXPECT_TRUE(link.HasClient());
+    EXPECT_TRUE(PollUntil(link, [&] { return link.HasClient(); }));
     return client;
   }
 
@@ -192,10 +204,7 @@ TEST_F(NavMeshDebugLinkTest, ASecondClientCannotConnectWhileOneIsServed) {
   EXPECT_FALSE(second.Connect("127.0.0.1", port, 200));
   // The first leaves: the link listens again and serves the next.
   first.Close();
-  for (int i = 0; i < 200 && !link->IsListening(); ++i) {
-    link->Poll();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  PollUntil(*link, [&] { return link->IsListening(); });
   ASSERT_TRUE(link->IsListening());
   platform::Socket third = Connect(*link);
   Send(third, Request(zrn::kDebugLinkDescribeTiling));
@@ -227,17 +236,11 @@ TEST_F(NavMeshDebugLinkTest, ASendFailureDuringATileReplyReturnsToListening) {
   std::unique_ptr<NavMeshDebugLink> link = MakeLink();
   platform::Socket client = Connect(*link);
   Send(client, TileRequest(0, 0, 0, 0, 50, 50));
-  for (int i = 0; i < 20 && collected == 0; ++i) {
-    link->Poll();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  PollUntil(*link, [&] { return collected != 0; });
   ASSERT_EQ(collected, 1);
   ASSERT_TRUE(link->HasClient());
   client.Close();
-  for (int i = 0; i < 2000 && link->HasClient(); ++i) {
-    link->Poll();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  PollUntil(*link, [&] { return !link->HasClient(); });
   EXPECT_FALSE(link->HasClient());
   EXPECT_TRUE(link->IsListening());
 }
@@ -275,10 +278,7 @@ TEST_F(NavMeshDebugLinkTest, QuitIsHonouredOnlyWhenAllowed) {
   std::unique_ptr<NavMeshDebugLink> link = MakeLink();
   platform::Socket client = Connect(*link);
   Send(client, Request(zrn::kDebugLinkQuit));
-  for (int i = 0; i < 20 && quits == 0; ++i) {
-    link->Poll();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  PollUntil(*link, [&] { return quits != 0; });
   EXPECT_EQ(quits, 1);
 }
 

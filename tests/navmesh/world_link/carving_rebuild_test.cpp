@@ -21,6 +21,7 @@
 #include "navmesh/path_graph_world.h"
 #include "navmesh/path_result.h"
 #include "navmesh/world_link/world_navigation_impl.h"
+#include "tests/support/time_scale.h"
 
 namespace carving_rebuild_test {
 namespace {
@@ -96,10 +97,13 @@ class CarvingRebuildTest : public ::testing::Test {
   // Steps until the job thread has rebuilt one more tile and it is in.
   bool StepUntilRebuilt(const std::function<zrn::Transform3x4(int)>& crateAt) {
     const int32_t before = mesh->RegeneratedTileCount();
-    for (int step = 0; step < 3000; ++step) {
+    // The job thread's rebuild is waited for against a deadline (longer
+    // where the build runs slower), the world stepped meanwhile.
+    const auto end = std::chrono::steady_clock::now() + vorn::test::Scaled(std::chrono::seconds(30));
+    for (int step = 0; std::chrono::steady_clock::now() < end; ++step) {
       Step(crateAt(step));
       if (mesh->RegeneratedTileCount() > before && !mesh->JobRunning() && mesh->PendingTiles().empty()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      std::this_thread::yield();
     }
     return false;
   }

@@ -41,6 +41,7 @@ MemoryLimitInputs ReadProgramInputs() {
   char commandLine[8192];
   const size_t length = platform::ReadRawCommandLine(commandLine, sizeof commandLine);
   inputs.hasMaxMem = FindMaxMemOption(commandLine, length, inputs.maxMemMb);
+  inputs.mvFlag = FindMvOption(commandLine, length);
   return inputs;
 }
 
@@ -61,7 +62,8 @@ MemoryLimits ComputeMemoryLimits(const MemoryLimitInputs& inputs) {
     limitMb = std::min(balanced, static_cast<int64_t>(inputs.availablePageFile / kMegabyte));
   }
   int64_t heapMb = 0;
-  if (inputs.hasMaxMem) {
+  // "-maxmem=0" counts as not given: it would otherwise starve the program.
+  if (inputs.hasMaxMem && inputs.maxMemMb != 0) {
     heapMb = static_cast<int64_t>(inputs.maxMemMb / 4) * 3;
     limitMb = inputs.maxMemMb;
   } else {
@@ -74,6 +76,7 @@ MemoryLimits ComputeMemoryLimits(const MemoryLimitInputs& inputs) {
   limits.heapSizeMb = heapMb;
   limits.memoryLimit = std::clamp(limitMb, kMinimumMb, kMaximumMb) << 20;
   limits.virtualLimit = std::min(heapMb, virtualMb) << 20;
+  limits.mvFlag = inputs.mvFlag;
   return limits;
 }
 
@@ -98,6 +101,24 @@ bool FindMaxMemOption(const char* rawCommandLine, size_t length, int& megabytes)
       // Like atoi, but a number out of range is clamped rather than undefined.
       const long number = std::strtol(value, nullptr, 10);
       megabytes = static_cast<int>(std::clamp<long>(number, INT_MIN, INT_MAX));
+      found = true;
+    }
+    argument = next;
+  }
+  return found;
+}
+
+bool FindMvOption(const char* rawCommandLine, size_t length) {
+  const char* const end = rawCommandLine + length;
+  const char* argument = rawCommandLine;
+  while (argument < end && *argument != '\0') ++argument;
+  bool found = false;
+  while (argument < end) {
+    ++argument;
+    const char* next = argument;
+    while (next < end && *next != '\0') ++next;
+    if (next - argument == 3 && (*argument == '-' || *argument == '/') &&
+        RangeStartsWithNoCase(argument + 1, next, "mv")) {
       found = true;
     }
     argument = next;

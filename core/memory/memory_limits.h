@@ -14,8 +14,10 @@ struct MemoryLimitInputs {
   uint64_t availablePageFile = 0;
   uint64_t totalVirtual = 0;
   uint64_t availableVirtual = 0;
+  // The option is ignored when its number is 0.
   bool hasMaxMem = false;
   int maxMemMb = 0;
+  bool mvFlag = false;
 };
 
 struct MemoryLimits {
@@ -24,6 +26,8 @@ struct MemoryLimits {
   // Compared with the allocated total alone.
   int64_t virtualLimit = 0;
   int64_t heapSizeMb = 0;
+  // Whether the command line holds the "-mv" (or "/mv") switch.
+  bool mvFlag = false;
 };
 
 MemoryLimits ComputeMemoryLimits(const MemoryLimitInputs& inputs);
@@ -32,6 +36,10 @@ MemoryLimits ComputeMemoryLimits(const MemoryLimitInputs& inputs);
 // ASCII case) in a raw command line (arguments separated by NUL bytes,
 // program name first) and reads its number as atoi does.
 [[nodiscard]] bool FindMaxMemOption(const char* rawCommandLine, size_t length, int& megabytes);
+
+// Whether a raw command line (as for FindMaxMemOption) holds an argument that
+// is exactly "-mv" or "/mv" (without regard to ASCII case).
+[[nodiscard]] bool FindMvOption(const char* rawCommandLine, size_t length);
 
 // The program's limits, computed on first use from the system's memory
 // status and the process command line.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "tests/core/memory/memory_sizes.h"
 
@@ -39,6 +40,11 @@ TEST(MemoryLimits, FollowTheMachineAndTheMaxMemOption) {
        3071, 3071, 3071},
       {"maxmem=2000", Machine(16 * kGb, 20 * kGb, kLargeAddressSpace, kLargeAddressSpace, 2000),
        2000, 1500, 1500},
+      {"maxMem=2048", Machine(16 * kGb, 20 * kGb, kLargeAddressSpace, kLargeAddressSpace, 2048),
+       2048, 1536, 1536},
+      // 4,096 / 4 x 3 = 3,072 is one above the largest heap.
+      {"maxmem=4096", Machine(16 * kGb, 20 * kGb, kLargeAddressSpace, kLargeAddressSpace, 4096),
+       3071, 3071, 3071},
       {"maxmem=100", Machine(16 * kGb, 20 * kGb, kLargeAddressSpace, kLargeAddressSpace, 100), 256,
        256, 256},
       {"small page file", Machine(16 * kGb, 1500 * kMb, kLargeAddressSpace, kLargeAddressSpace),
@@ -49,8 +55,11 @@ TEST(MemoryLimits, FollowTheMachineAndTheMaxMemOption) {
       {"1 GB keeps 768", Machine(1 * kGb, 20 * kGb, kLargeAddressSpace, kLargeAddressSpace), 768,
        3071, 3071},
       {"3 GB of address space", Machine(16 * kGb, 20 * kGb, 3 * kGb, 2 * kGb), 3071, 768, 768},
-      {"unreadable option", Machine(16 * kGb, 20 * kGb, kLargeAddressSpace, kLargeAddressSpace, 0),
-       256, 256, 256},
+      // "maxmem=0" (or an unreadable number) is as if the option were absent.
+      {"maxmem=0", Machine(16 * kGb, 20 * kGb, kLargeAddressSpace, kLargeAddressSpace, 0), 3071,
+       3071, 3071},
+      {"maxmem=0 on 2 GB", Machine(2 * kGb, 20 * kGb, kLargeAddressSpace, 2 * kGb, 0), 1024, 768,
+       768},
   };
   for (const LimitCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -87,6 +96,24 @@ TEST(MemoryLimits, MaxMemOptionIsReadFromTheCommandLine) {
       EXPECT_EQ(megabytes, c.megabytes);
     }
   }
+}
+
+TEST(MemoryLimits, MvSwitchIsExactlyDashOrSlashMv) {
+  using namespace std::string_literals;
+  const std::pair<std::string, bool> cases[] = {
+      {"server\0-mv"s, true},
+      {"server\0/MV\0-port=2302"s, true},
+      {"server\0-mvx\0--mv\0mv"s, false},
+      {"-mv\0-port=2302"s, false},  // the program name is not an option
+      {"server\0-m"s, false},
+  };
+  for (const auto& [commandLine, found] : cases) {
+    SCOPED_TRACE(commandLine);
+    EXPECT_EQ(FindMvOption(commandLine.data(), commandLine.size()), found);
+  }
+  MemoryLimitInputs inputs;
+  inputs.mvFlag = true;
+  EXPECT_TRUE(ComputeMemoryLimits(inputs).mvFlag);
 }
 
 }  // namespace

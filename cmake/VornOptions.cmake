@@ -38,6 +38,13 @@ if(VORN_SANITIZE)
       add_compile_options(--param=asan-globals=0)
     endif()
   endif()
+  # A unity object holds many sources: the linker would keep all of them
+  # for one symbol. With a section per function and datum it keeps only
+  # what is reached (static registrations stay, reached from the start-up
+  # list): the test, benchmark and fuzz executables shrink to about a
+  # third, the whole checking build by a third.
+  add_compile_options(-ffunction-sections -fdata-sections)
+  add_link_options(LINKER:--gc-sections)
   include(CheckLinkerFlag)
   check_linker_flag(CXX LINKER:--compress-debug-sections=zlib VORN_COMPRESSED_DEBUG_WORKS)
   if(VORN_COMPRESSED_DEBUG_WORKS)

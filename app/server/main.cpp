@@ -258,6 +258,7 @@
 #include "weather/world_weather_state.h"
 #include "world/custom_radio_channels.h"
 #include "world/data_file_sampling.h"
+#include "world/radio_channel_world.h"
 #include "world/game_globals.h"
 #include "world/server_world_scene.h"
 #include "world/world.h"
@@ -1153,6 +1154,10 @@ int main(int argc, char** argv) {
   static UnitVehicleRadio unitVehicleRadio;
   InstallVehicleRadio(&unitVehicleRadio);
   InstallRadioMessageKinds();
+  // The radio speaks sentences as the mission allows and shows its texts
+  // to the networked players.
+  static WorldRadioChannelWorld radioChannelWorld;
+  InstallRadioChannelWorld(&radioChannelWorld);
   static ServerVehiclePlayerLines vehicleLines;
   InstallVehiclePlayerLines(&vehicleLines);
   // The attachment slots: read from "CfgSlots", named by the types and the

@@ -1,0 +1,23 @@
+#pragma once
+// What the radio channels read of the World on a dedicated server: the
+// mission's "enableSentences", and that the game is networked. The server
+// has no chat of its own and no client of its own in the game, so chat
+// lines and radio chat keep the base's answer: nothing shown, nothing sent.
+
+#include "unitai/radio/radio_channel.h"
+
+class World;
+
+class WorldRadioChannelWorld final : public RadioChannelWorld {
+ public:
+  // Reads the World the server runs; before it exists no sentence is spoken.
+  WorldRadioChannelWorld();
+  // Reads the given World (tests).
+  explicit WorldRadioChannelWorld(const World& world);
+
+  bool SentencesEnabled() const override;
+  bool NetworkGame() const override { return true; }
+
+ private:
+  const World* world_ = nullptr;
+};

@@ -27,6 +27,8 @@ void Scenery::SetDimensions(int landRange, int terrainRange) {
   _terrainRangeLog = FloorLog2(terrainRange);
   _dataGridLog = _terrainRangeLog;
   _invLandRange = 1.0f / static_cast<float>(landRange);
+  // The outside data reads the height grid, which is made anew here.
+  _outsideData.reset();
   _cellFlags.Dim(landRange, landRange);
   _heights.Dim(terrainRange, terrainRange);
   _minHeight = _maxHeight = 0;

@@ -253,6 +253,8 @@
 #include "static_objects/static_transmitter.h"
 #include "static_objects/street_lamp.h"
 #include "voice/relay/relay_voice_system.h"
+#include "landscape/terrain_synthesizer.h"
+#include "weather/outside_terrain.h"
 #include "weather/simulated_weather.h"
 #include "weather/weather_client_game.h"
 #include "weather/world_weather_state.h"
@@ -894,6 +896,10 @@ int main(int argc, char** argv) {
   InstallScriptRoadNetwork(&roadNetwork);
   // Every Landscape holds the real weather.
   InstallWeatherFactory(&NewSimulatedWeather);
+  // A world whose "OutsideTerrain" switches synthesis on continues its
+  // terrain beyond the grid with synthetic heights.
+  static OutsideTerrainSynthesizer outsideTerrain;
+  InstallTerrainSynthesizer(&outsideTerrain);
   // The effect lists of fireplaces and the other owners below the effects.
   static EntityEffectsMaker entityEffects;
   InstallEntityEffectsFactory(&entityEffects);

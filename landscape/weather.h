@@ -173,6 +173,17 @@ class WeatherModule {
   virtual ~WeatherModule() = default;
   // The sky and cloud renderers take the class's per-world settings.
   virtual void ApplyWorldSettings(const ParamEntry& worldClass) {}
+  // The game weather's overcast, wanted overcast, seconds until it is
+  // reached, running time and wind, at a mission's start and the clock's
+  // set-up.
+  virtual void SetWeatherState(float currentOvercast, float wantedOvercast, float transitionSeconds,
+                               float weatherTime, const Vector3& wind) {}
+  // Non-zero while a sky follows the weather: only then is Step called.
+  virtual int HasWeather() const { return 0; }
+  // One frame: the engine's time, the time scale, the time of day (a
+  // fraction of the day), the camera position and the sun-or-moon state.
+  virtual void Step(float engineTime, float timeScale, float timeOfDay, const Vector3& cameraPosition,
+                    float sunOrMoon) {}
 };
 
 // The installed module; never null.

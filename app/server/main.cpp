@@ -256,6 +256,7 @@
 #include "landscape/terrain_synthesizer.h"
 #include "weather/outside_terrain.h"
 #include "weather/simulated_weather.h"
+#include "weather/sky/sky_weather_module.h"
 #include "weather/weather_client_game.h"
 #include "weather/world_weather_state.h"
 #include "world/custom_radio_channels.h"
@@ -900,6 +901,10 @@ int main(int argc, char** argv) {
   // terrain beyond the grid with synthetic heights.
   static OutsideTerrainSynthesizer outsideTerrain;
   InstallTerrainSynthesizer(&outsideTerrain);
+  // The sky follows the weather only where the sky and cloud kit exists,
+  // which it does not on the server: this says so once.
+  static SkyWeatherModule skyWeather(nullptr, false);
+  InstallWeatherModule(&skyWeather);
   // The effect lists of fireplaces and the other owners below the effects.
   static EntityEffectsMaker entityEffects;
   InstallEntityEffectsFactory(&entityEffects);

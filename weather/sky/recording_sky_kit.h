@@ -1,0 +1,76 @@
+#pragma once
+// The stand-in of the sky and cloud kit: it keeps the keyframes, settings,
+// times and places it is given and draws nothing. The keyframers' current
+// keyframe is the one whose interval holds the last time of day set.
+
+#include <vector>
+
+#include "weather/sky/sky_kit.h"
+
+namespace zrn {
+
+class RecordingSkyKit final : public SkyKit {
+ public:
+  void SetUniformSkyKeyframes(int count, float range) override;
+  int SkyKeyframeCount() const override { return static_cast<int>(sky_.size()); }
+  SkyKeyframe* SkyKeyframeAt(int index) override;
+  int CurrentSkyKeyframe() const override { return CurrentOf(static_cast<int>(sky_.size())); }
+  void SetSkyAutoBrightness(bool on) override { autoBrightness = on; }
+  bool SkyAutoBrightness() const override { return autoBrightness; }
+  void CalcAutoBrightnessForKeyframe(SkyKeyframe&) override { ++autoBrightnessCalculations; }
+  void SetSkyRecalculate() override { ++skyRecalculations; }
+  void ApplySkySettings(const SkyKitSkySettings& settings) override { skySettings = settings; }
+  void SetNumAltitudes(int count) override { numAltitudes = count; }
+  void SetSunOrMoon(float value) override { sunOrMoon = value; }
+  void SetDaytime(float dayFraction) override { daytime = dayFraction; }
+  void SetDateAndPlace(const SkyKitDate& value) override { date = value; }
+  float SkyInterpolation() const override { return daytime; }
+  bool SkyTime(float& dayFraction) const override;
+  void UpdateSky(float dayFraction) override { lastSkyUpdate = dayFraction; }
+
+  void SetUniformCloudKeyframes(int count, float range) override;
+  int CloudKeyframeCount() const override { return static_cast<int>(clouds_.size()); }
+  CloudKeyframe* CloudKeyframeAt(int index) override;
+  int CurrentCloudKeyframe() const override { return CurrentOf(static_cast<int>(clouds_.size())); }
+  void InitKeyframesFromClouds() override { ++cloudInits; }
+  void RecalculateOffsets() override { ++offsetRecalculations; }
+  void ApplyCloudSettings(const SkyKitCloudSettings& settings) override { cloudSettings = settings; }
+  void InitCloudGeometry(int gridSize, float maxDistance) override;
+  void UpdateClouds(float dayFraction) override { lastCloudUpdate = dayFraction; }
+  void WindOffset(float& x, float& y) const override { x = windX, y = windY; }
+  void SetWindOffset(float x, float y) override { windX = x, windY = y; }
+  void SetChurn(float value) override { churn = value; }
+  float CloudVisibility(const Vector3&, const Vector3&) const override { return visibility; }
+  void SetCameraPosition(const Vector3& position) override { camera = position; }
+
+  // What it was given, for the tests and the report.
+  bool autoBrightness = false;
+  int autoBrightnessCalculations = 0;
+  int skyRecalculations = 0;
+  int numAltitudes = 0;
+  float sunOrMoon = 1;
+  float daytime = 0;
+  bool hasSkyTime = true;
+  float lastSkyUpdate = -1;
+  float lastCloudUpdate = -1;
+  SkyKitDate date;
+  SkyKitSkySettings skySettings;
+  SkyKitCloudSettings cloudSettings;
+  int cloudInits = 0;
+  int offsetRecalculations = 0;
+  int geometryGrid = 0;
+  float geometryMaxDistance = 0;
+  float windX = 0, windY = 0;
+  float churn = 0;
+  float visibility = 1;
+  Vector3 camera;
+  // The current keyframes when set: otherwise those of the daytime.
+  int forcedCurrent = -1;
+
+ private:
+  int CurrentOf(int count) const;
+  std::vector<SkyKeyframe> sky_;
+  std::vector<CloudKeyframe> clouds_;
+};
+
+}  // namespace zrn

@@ -310,12 +310,14 @@ bool OutsideTerrain::FillTile(float* out, int tileX, int tileZ, int step, const 
   if (step == 16) octaves = 2;
   if (!wholeInside && octaves > 0) {
     const TileCorners c = CornersOfTile(tileX, tileZ);
-    // The lattice values of each octave over the part, one per octave
-    // cell corner, made once for the tile rather than four per sample.
+    // Per octave: the lattice values over the part, one per octave cell
+    // corner (made once for the tile rather than four per sample), and for
+    // each sampled column and row its lattice cell and eased fraction.
     struct Octave {
-      int m = 0;
-      int firstX = 0, firstZ = 0, columns = 0;
+      int columns = 0;
       std::vector<float> values;
+      std::array<int, kTileSize> cellX{}, cellZ{};
+      std::array<float, kTileSize> easeX{}, easeZ{};
     };
     Octave lattice[kOctaves];
     const int x0 = tileX + r.x * step;
@@ -324,39 +326,67 @@ bool OutsideTerrain::FillTile(float* out, int tileX, int tileZ, int step, const 
     const int z1 = tileZ + (r.z + r.height - 1) * step;
     for (int k = 0; k < octaves; ++k) {
       Octave& o = lattice[k];
-      o.m = kTileSize >> k;
-      o.firstX = x0 & -o.m;
-      o.firstZ = z0 & -o.m;
-      o.columns = ((x1 & -o.m) - o.firstX) / o.m + 2;
-      const int rows = ((z1 & -o.m) - o.firstZ) / o.m + 2;
+      const int shift = 7 - k;
+      const int m = 1 << shift;
+      const int firstX = x0 >> shift;
+      const int firstZ = z0 >> shift;
+      o.columns = (x1 >> shift) - firstX + 2;
+      const int rows = (z1 >> shift) - firstZ + 2;
       o.values.resize(static_cast<size_t>(o.columns) * static_cast<size_t>(rows));
       for (int b = 0; b < rows; ++b) {
         for (int a = 0; a < o.columns; ++a) {
-          o.values[static_cast<size_t>(b * o.columns + a)] = LatticeValue(o.firstX + a * o.m, o.firstZ + b * o.m, k);
+          o.values[static_cast<size_t>(b * o.columns + a)] = LatticeValue((firstX + a) << shift, (firstZ + b) << shift, k);
         }
       }
+      const float inv = 1.0f / static_cast<float>(m);
+      for (int i = 0; i < r.width; ++i) {
+        const int x = x0 + i * step;
+        o.cellX[static_cast<size_t>(i)] = (x >> shift) - firstX;
+        o.easeX[static_cast<size_t>(i)] = Ease(static_cast<float>(x & (m - 1)) * inv);
+      }
+      for (int j = 0; j < r.height; ++j) {
+        const int z = z0 + j * step;
+        o.cellZ[static_cast<size_t>(j)] = (z >> shift) - firstZ;
+        o.easeZ[static_cast<size_t>(j)] = Ease(static_cast<float>(z & (m - 1)) * inv);
+      }
     }
-    for (int j = r.z; j < r.z + r.height; ++j) {
-      const int z = tileZ + j * step;
-      const float t = static_cast<float>(z - tileZ) * kInvTile;
-      for (int i = r.x; i < r.x + r.width; ++i) {
-        const int x = tileX + i * step;
-        const float s = static_cast<float>(x - tileX) * kInvTile;
-        const float base = SmoothBilinear(c.mid[0], c.mid[1], c.mid[2], c.mid[3], s, t);
-        const float amplitude = Bilinear(c.range[0], c.range[1], c.range[2], c.range[3], s, t);
+    std::array<float, kTileSize> baseEaseX{}, plainX{};
+    for (int i = 0; i < r.width; ++i) {
+      plainX[static_cast<size_t>(i)] = static_cast<float>((r.x + i) * step) * kInvTile;
+      baseEaseX[static_cast<size_t>(i)] = Ease(plainX[static_cast<size_t>(i)]);
+    }
+    for (int j = 0; j < r.height; ++j) {
+      const float t = static_cast<float>((r.z + j) * step) * kInvTile;
+      const float te = Ease(t);
+      // The base and amplitude along this row, bilinear in x.
+      const float baseLow = (1 - te) * c.mid[0] + te * c.mid[2];
+      const float baseHigh = (1 - te) * c.mid[1] + te * c.mid[3];
+      const float rangeLow = (1 - t) * c.range[0] + t * c.range[2];
+      const float rangeHigh = (1 - t) * c.range[1] + t * c.range[3];
+      const float* rows[kOctaves][2];
+      float tz[kOctaves];
+      for (int k = 0; k < octaves; ++k) {
+        const Octave& o = lattice[k];
+        rows[k][0] = &o.values[static_cast<size_t>(o.cellZ[static_cast<size_t>(j)] * o.columns)];
+        rows[k][1] = rows[k][0] + o.columns;
+        tz[k] = o.easeZ[static_cast<size_t>(j)];
+      }
+      float* const line = &out[static_cast<size_t>(j) * static_cast<size_t>(r.width)];
+      for (int i = 0; i < r.width; ++i) {
+        const size_t ui = static_cast<size_t>(i);
+        const float se = baseEaseX[ui];
+        const float base = (1 - se) * baseLow + se * baseHigh;
+        const float amplitude = (1 - plainX[ui]) * rangeLow + plainX[ui] * rangeHigh;
         float noise = 0;
         for (int k = 0; k < octaves; ++k) {
           const Octave& o = lattice[k];
-          const int gx = x & -o.m;
-          const int gz = z & -o.m;
-          const float* const v =
-              &o.values[static_cast<size_t>(((gz - o.firstZ) / o.m) * o.columns + (gx - o.firstX) / o.m)];
-          const float inv = 1.0f / static_cast<float>(o.m);
-          noise += kOctaveWeights[k] * SmoothBilinear(v[0], v[1], v[o.columns], v[o.columns + 1],
-                                                      static_cast<float>(x - gx) * inv,
-                                                      static_cast<float>(z - gz) * inv);
+          const int a = o.cellX[ui];
+          const float sx = o.easeX[ui];
+          const float low = rows[k][0][a] + (rows[k][0][a + 1] - rows[k][0][a]) * sx;
+          const float high = rows[k][1][a] + (rows[k][1][a + 1] - rows[k][1][a]) * sx;
+          noise += kOctaveWeights[k] * (low + (high - low) * tz[k]);
         }
-        at(i, j) = base + amplitude * noise;
+        line[i] = base + amplitude * noise;
       }
     }
   }

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "entities/camera_holder.h"
 #include "entities/dyn_sound_source.h"
 #include "entities/entity_animator.h"
 #include "entities/entity_type.h"
@@ -66,8 +67,10 @@ EntityCreationTable MakeObjectRows() {
 
 EntityCreationTable MakePlainRows() {
   EntityCreationTable table("Plain objects of this simulation");
-  MarkAbsent(table, {"smokesource", "explosion", "crater", "crateronvehicle", "slop", "lightpoint", "smoke", "camera",
-                     "camconstruct", "objectdestructed", "destructioneffects"});
+  MarkAbsent(table, {"smokesource", "explosion", "crater", "crateronvehicle", "slop", "lightpoint", "smoke",
+                     "objectdestructed", "destructioneffects"});
+  table.Register("camera", MakeCameraVehicle);
+  table.Register("camconstruct", MakeCameraConstruct);
   table.Register("dynamicsound", MakeDynSoundSource);
   for (const char* word : {"alwaysshow", "proxyprojectile", "scud"}) table.Register(word, TypedWithModel);
   table.Register("alwayshide", TypedWithoutModel);

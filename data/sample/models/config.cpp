@@ -1414,6 +1414,14 @@ class CfgVehicles
 		simulation = "invisible";
 		model = "";
 	};
+	// The camera a cutscene script makes with camCreate: no model, moved
+	// only by its commits.
+	class Camera : All
+	{
+		scope = 1;
+		simulation = "camera";
+		model = "";
+	};
 	// The economy's root of the cars: they are stored in its vehicles file.
 	class Car_VX : All
 	{

@@ -18,6 +18,8 @@ class SoundPars;
 
 enum class SoundPlayback : uint8_t { kOnce, kLooped };
 
+inline constexpr int32_t kSoundModeInterior = 1;
+
 // What a sound is started with.
 struct SoundStart {
   std::string_view name;
@@ -38,8 +40,12 @@ class PlayingSound {
   virtual ~PlayingSound() = default;
   // A one-shot sound that has played to its end, or one that was stopped.
   virtual bool IsFinished() const = 0;
-  // The scene's playback mode of the sound.
+  // The scene's playback mode of the sound (kSoundModeInterior: heard as
+  // from inside a building).
   virtual void SetMode(int32_t mode) = 0;
+  // The curve of the scene's curve bank its loudness fades by with
+  // distance; a scene without curves ignores it.
+  virtual void SetSoundCurve(int32_t curve) {}
   virtual void MoveTo(const Vector3& position, const Vector3& velocity) = 0;
   // The volume and frequency it plays on at; a scene that cannot change
   // them keeps the ones it started with.
@@ -68,6 +74,9 @@ class SoundScene {
   // Whether the scene has any output at all; what only feeds sound need
   // not be measured without one.
   virtual bool HasOutput() const { return true; }
+  // Whether the output tells sounds inside buildings apart; a scene
+  // without output does not.
+  virtual bool HearsInteriors() const { return false; }
   // The started sound, or null when there is none to play.
   virtual std::unique_ptr<PlayingSound> Play(const SoundStart& start) = 0;
   // A submix of the channels and sample rate; none from a scene that mixes

@@ -30,6 +30,7 @@
 #include "game/characters/moves/move_info_man.h"
 #include "game/characters/moves/moves_type_man.h"
 #include "game/characters/man/man_visual_state.h"
+#include "game/characters/simulation/man_sound_source.h"
 #include "game/characters/simulation/man_surroundings.h"
 #include "modelanim/moves/action_map.h"
 #include "modelanim/moves/move_queue.h"
@@ -838,6 +839,15 @@ class Man : public Person {
   virtual void ResetContacts();
   bool HasIdentityType(const RString& name) const override;
   float GetIndoorSound() const { return indoorSound; }
+  // --- the body's sounds (simulation/man_sound.cpp) ---
+  // After the simulation step: pain, vegetation, steps, equipment, weapon
+  // and breath sources; nothing for a dead character.
+  void Sound(bool cameraEntity, float deltaT) override;
+  // Stops and lets go of the six sources.
+  void ReleaseSounds();
+  // How hard the breath is heard, 0 to 1, from the tiredness, the breath
+  // reserve and how much of it is held.
+  static float BreathIntensity(float tiredness, float reserve, float held);
   // --- what the weapon sounds read of the character ---
   float SoundInterior() const override { return indoorSound; }
   bool IsKneeling() const { return bodyPosition == 1; }
@@ -1616,12 +1626,12 @@ class Man : public Person {
   Ref<RefCount> lastFiredWeaponType;
 
   // Sounds and explosives (the sound layer's sources).
-  Ref<RefCount> stepSoundSource;
-  Ref<RefCount> breathSoundSource;
-  Ref<RefCount> equipmentSoundSource;
-  Ref<RefCount> weaponSoundSource;
-  Ref<RefCount> painSoundSource;
-  Ref<RefCount> vegetationSoundSource;
+  ManSoundSource stepSound;
+  ManSoundSource breathSound;
+  ManSoundSource equipmentSound;
+  ManSoundSource weaponSound;
+  ManSoundSource painSound;
+  ManSoundSource vegetationSound;
   Time nextPainSoundTime;
   Time deathObservedTime;
   int32_t soundVariant = -1;
@@ -1842,4 +1852,9 @@ class Man : public Person {
   void ApplyDirectControl(float& offsetX, float& offsetZ, float deltaT);
   void AdvanceGestures(float deltaT);
   void CollideWithBodies(ManVisualState& candidate, const Vector3& pushOut, const AutoArray<Object*>& colliders);
+  // The sound step's parts; the draw picks the hurt zone.
+  const char* PainZone(float draw) const;
+  void SoundPain(Time now);
+  void SoundMovement(Time now);
+  void SoundBreath(bool listener);
 };

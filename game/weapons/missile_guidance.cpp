@@ -6,15 +6,16 @@
 #include "entities/weapons_state.h"
 #include "game/inventory/magazine_type.h"
 #include "game/weapons/ammunition/ammo_type.h"
+#include "game/weapons/missile.h"
 #include "game/weapons/muzzle_type.h"
 #include "game/weapons/weapons_state_ops.h"
 
 namespace missile_guidance_impl {
 namespace {
 
-MissileGuidance& NoGuidance() {
-  static MissileGuidance none;
-  return none;
+MissileGuidance& MissilesOwn() {
+  static MissileGuidance missiles;
+  return missiles;
 }
 std::atomic<MissileGuidance*> gGuidance{nullptr};
 
@@ -30,9 +31,16 @@ const AmmoType* CurrentAmmo(const WeaponModePtr& mode) {
 }  // namespace
 }  // namespace missile_guidance_impl
 
+bool MissileGuidance::SetTargetPosition(Object& projectile, const Vector3& target) {
+  Missile* const missile = CastToMissile(&projectile);
+  if (missile == nullptr) return false;
+  missile->SetTargetPosition(target);
+  return true;
+}
+
 MissileGuidance& CurrentMissileGuidance() {
   MissileGuidance* const installed = missile_guidance_impl::gGuidance.load(std::memory_order_acquire);
-  return installed != nullptr ? *installed : missile_guidance_impl::NoGuidance();
+  return installed != nullptr ? *installed : missile_guidance_impl::MissilesOwn();
 }
 
 MissileGuidance* InstallMissileGuidance(MissileGuidance* guidance) {

@@ -1,7 +1,6 @@
 #pragma once
 // A guided missile in flight takes the point its launcher's soldier aims
-// at. The missile class comes later: until it installs its guidance no
-// projectile is a missile, and nothing is guided.
+// at. The missiles' own guidance is the default; tests install their own.
 
 #include "core/math/vector3.h"
 
@@ -16,10 +15,10 @@ class MissileGuidance {
  public:
   virtual ~MissileGuidance() = default;
   // False when the projectile is no missile.
-  virtual bool SetTargetPosition(Object& projectile, const Vector3& target) { return false; }
+  virtual bool SetTargetPosition(Object& projectile, const Vector3& target);
 };
 
-// The installed guidance, or the one that guides nothing; never null.
+// The installed guidance, or the one that steers missiles; never null.
 MissileGuidance& CurrentMissileGuidance();
 MissileGuidance* InstallMissileGuidance(MissileGuidance* guidance);
 

@@ -5,6 +5,7 @@
 #include "core/diagnostics.h"
 #include "entities/entity.h"
 #include "game/weapons/ammunition/ammo_type.h"
+#include "game/weapons/missile.h"
 #include "game/weapons/shot.h"
 #include "game/weapons/shot_flare.h"
 #include "game/weapons/shot_shell.h"
@@ -17,9 +18,9 @@ namespace {
 
 class ProjectileClassFactory final : public ShotFactory {
  public:
-  Ref<Entity> CreateShot(EntityAIFull& shooter, const AmmoType& ammo, const WeaponModePtr& mode, Object*,
+  Ref<Entity> CreateShot(EntityAIFull& shooter, const AmmoType& ammo, const WeaponModePtr& mode, Object* target,
                          bool effective) override {
-    return MakeShotOfAmmo(&shooter, ammo, &mode, nullptr, effective);
+    return MakeShotOfAmmo(&shooter, ammo, &mode, target, effective);
   }
 };
 
@@ -70,7 +71,7 @@ Ref<Entity> CreateShotByAmmoSimulation(EntityAIFull& shooter, const AmmoType& am
 
 int64_t RefusedShotCount() { return shot_factory_impl::gRefused.load(std::memory_order_relaxed); }
 
-Ref<Entity> MakeShotOfAmmo(EntityAIFull* shooter, const AmmoType& ammo, const WeaponModePtr* mode, Object*,
+Ref<Entity> MakeShotOfAmmo(EntityAIFull* shooter, const AmmoType& ammo, const WeaponModePtr* mode, Object* target,
                            bool effective) {
   using namespace shot_factory_impl;
   if (!WithinShotCaps(shooter, ammo)) return Ref<Entity>();
@@ -87,7 +88,7 @@ Ref<Entity> MakeShotOfAmmo(EntityAIFull* shooter, const AmmoType& ammo, const We
       break;
     case AmmoSimulation::kSmoke: made = new SmokeShell(shooter, ammo, effective); break;
     case AmmoSimulation::kIlluminating: made = new Flare(shooter, ammo, effective); break;
-    case AmmoSimulation::kMissile:
+    case AmmoSimulation::kMissile: made = new Missile(shooter, ammo, target); break;
     case AmmoSimulation::kPipeBomb:
     case AmmoSimulation::kMine: SayKindMissing(ammo.simulationKind); break;
     default: ErrF("Unsupported ammo type (type name %s)", ammo.GetClassName().CStr()); break;

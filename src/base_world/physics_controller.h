@@ -114,6 +114,9 @@ class PhysicsController : public EntityComponent {
   virtual void ApplyForceAt(const Vector3& /*point*/, const Vector3& /*force*/) {}
   virtual void ApplyTorque(const Vector3& /*torque*/) {}
   virtual void ApplyImpulse(const Vector3& /*impulse*/, bool /*wake*/) {}
+  // A turning push (torque times seconds) that changes the angular
+  // velocity at once; it wakes the body.
+  virtual void ApplyTorqueImpulse(const Vector3& /*impulse*/) {}
   virtual void ApplyImpulseAt(const Vector3& /*point*/, const Vector3& /*impulse*/) {}
   virtual void SetAngularVelocity(const Vector3& /*velocity*/) {}
   virtual Vector3 GetAngularVelocity() const { return {}; }

@@ -843,6 +843,12 @@ void BulletDynamicController::ApplyImpulse(const Vector3& impulse, bool wake) {
   if (wake) Body().activate();
 }
 
+void BulletDynamicController::ApplyTorqueImpulse(const Vector3& impulse) {
+  if (!IsFinite(impulse) || ToBullet(impulse).isZero()) return;
+  Body().applyTorqueImpulse(ToBullet(impulse));
+  Body().activate();
+}
+
 void BulletDynamicController::ApplyImpulseAt(const Vector3& point, const Vector3& impulse) {
   if (!IsFinite(point) || !IsFinite(impulse) || ToBullet(impulse).isZero()) return;
   Body().applyImpulse(ToBullet(impulse), LeverArm(point));

@@ -193,6 +193,7 @@ class BulletDynamicController : public BulletController, public btMotionState {
   void ApplyForceAt(const Vector3& point, const Vector3& force) override;
   void ApplyTorque(const Vector3& torque) override;
   void ApplyImpulse(const Vector3& impulse, bool wake) override;
+  void ApplyTorqueImpulse(const Vector3& impulse) override;
   void ApplyImpulseAt(const Vector3& point, const Vector3& impulse) override;
 
   btRigidBody& Body();

@@ -14,6 +14,7 @@
 #include "entities/entity_creation.h"
 #include "entities/type_config_reads.h"
 #include "models/lod_shape.h"
+#include "vehicles/aircraft/helicopter_auto.h"
 #include "vehicles/aircraft/helicopter_visual_state.h"
 #include "vehicles/memory_points.h"
 #include "vehicles/vehicle_config_reads.h"
@@ -326,6 +327,8 @@ float HelicopterType::DisplaySpeed(float metresPerSecond, int32_t unitOption) {
 float HelicopterType::DisplayAltitude(float metres, int32_t unitOption) {
   return unitOption <= 0 ? metres : metres * 3.28083f;
 }
+
+Object* HelicopterType::CreateEntity(bool flag) { return new HelicopterAuto(this, flag); }
 
 void RegisterHelicopterType() {
   VehicleTypeClasses().Register("helicopter", [](VehicleTypeBank&, const ParamEntryPtr& entry, const RString&) {

@@ -38,6 +38,8 @@ class HelicopterType : public TransportType {
   // crewed vehicle's.
   Ref<AnimationSource> GetAnimationSource(const AnimationType& animation, const InternedString& word) override;
   Ref<ObjectVisualState> CreateVisualState() const override;
+  // Every helicopter of the world flies under its pilot layer.
+  Object* CreateEntity(bool flag) override;
   size_t GetMemorySize() const override { return sizeof(HelicopterType); }
 
   // Seconds per metre over a map field of those flags.

@@ -1,0 +1,158 @@
+#include "vehicles/aircraft/helicopter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
+#include "config/param_archive.h"
+#include "core/random/random_generator.h"
+#include "entities/archive_defaults.h"
+#include "models/lod_shape.h"
+#include "src/base_world/physics_controller.h"
+
+namespace helicopter {
+namespace {
+
+constexpr float kPeriod = 0.05f;
+constexpr float kAiPeriod = 0.1f;
+constexpr int32_t kReducedArchiveBits = 0x10000;
+// The rotor's downwash reaches this far from its hub.
+constexpr float kWashReach = 40.0f;
+
+bool ReducedArchive(const ParamArchive& archive) { return (archive.GetArVersion() & ~0xFFFF) == kReducedArchiveBits; }
+
+float FiniteIn(float value, float low, float high, float fallback) {
+  return std::isfinite(value) ? std::clamp(value, low, high) : fallback;
+}
+
+}  // namespace
+}  // namespace helicopter
+
+Helicopter::Helicopter(HelicopterType* type, bool flag) : PlaneOrHeli(type, flag) {
+  using namespace helicopter;
+  AttachToNativeClass("Helicopter");
+  soundPitchFactor = 1.0f - 0.05f * GlobalRandomGenerator().RandomFloat();
+  SetSimulationPrecisions(kPeriod, kAiPeriod);
+  RandomizeSimulationTime();
+  SetSimulationPrecision(kPeriod);
+  Stop();
+}
+
+const HelicopterType& Helicopter::Type() const { return static_cast<const HelicopterType&>(Transport::Type()); }
+
+HelicopterVisualState& Helicopter::HeliState() const { return static_cast<HelicopterVisualState&>(TransportState()); }
+
+float Helicopter::AltitudeFactor(float heightAboveSea) const {
+  const HelicopterType& type = Type();
+  if (heightAboveSea <= type.altFullForce) return 1.0f;
+  if (heightAboveSea > type.altNoForce) return 0.0f;
+  return 1.0f - (heightAboveSea - type.altFullForce) / (type.altNoForce - type.altFullForce);
+}
+
+float Helicopter::PartDamage(int32_t hitPoint) const { return hitPoint >= 0 ? GetHitPointDamage(hitPoint) : 0.0f; }
+
+float Helicopter::GetFuelLeak() const {
+  const float hull = PartDamage(Type().hitHull);
+  return hull * hull * 52.083336f;
+}
+
+float Helicopter::TailRotorFailure() const {
+  const float d = 1.3f * PartDamage(Type().hitBackRotor);
+  if (d > 1.0f) return 1.0f;
+  const float d2 = d * d;
+  return d2 * d2;
+}
+
+void Helicopter::StopEngine() {
+  rotorSpeedWanted = 0.0f;
+  EngineOff();
+}
+
+float Helicopter::GetGear() const { return Type().gearRetracting ? HeliState().gearsUp : 0.0f; }
+
+float Helicopter::GetRpm() const {
+  const HelicopterVisualState& state = HeliState();
+  return (1.0f - 0.1f * state.mainRotor) * 10.0f * state.rotorSpeed;
+}
+
+float Helicopter::GetEngineSoundPitch(float& pitch) const {
+  const HelicopterVisualState& state = HeliState();
+  pitch = state.rotorSpeed * soundPitchFactor * (1.0f - 0.1f * state.mainRotor);
+  return 1.0f;
+}
+
+bool Helicopter::CreatePhysicsBody(int32_t /*layer*/, const Matrix4& /*transform*/) {
+  if (GetPhysicsController() == nullptr) CreateDynamicPhysics();
+  zrn::PhysicsController* const body = GetPhysicsController();
+  if (body == nullptr) return false;
+  // Placed where the helicopter stands, then left to rest until the
+  // flight model wakes it.
+  body->SetTransform(GetTransform());
+  body->SetActive(0);
+  return true;
+}
+
+bool Helicopter::AffectsWindAt(const Vector3& point, float radius) const {
+  const float reach = radius + helicopter::kWashReach;
+  return (point - HeliState().Position()).SquaredSize() < reach * reach && HeliState().rotorSpeed > 0.001f;
+}
+
+void Helicopter::AddAirFlow(const Vector3& point, Vector3& wind) const {
+  const HelicopterVisualState& state = HeliState();
+  const Matrix4 placed = state.Transform();
+  const Vector3 local = placed.orientation.Transform(point - placed.position);
+  const float a = local.y - 2.0f;
+  const Vector3 hub(0.0f, 2.0f, 0.0f);
+  const Vector3 fromHub = local - hub;
+  const float d = fromHub.Size();
+  if (std::fabs(a) < 0.01f || d > helicopter::kWashReach || !(d > 0.0f)) return;
+  const float spin = state.rotorSpeed;
+  const float strength = spin * spin * (1.0f - std::min(1.0f, std::fabs(0.05f * a))) * 40.0f * (1.0f - 0.025f * d) *
+                         std::clamp(5.0f * state.mainRotor, 0.5f, 1.5f);
+  const Vector3 direction = placed.orientation * (fromHub * (1.0f / d));
+  wind += direction * (strength * std::clamp(-0.5f * a, 0.0f, 1.0f));
+}
+
+LSError Helicopter::Serialize(ParamArchive& archive) {
+  using namespace helicopter;
+  if (const LSError error = Transport::Serialize(archive); error != LSOK) return error;
+  if (ReducedArchive(archive)) return LSOK;
+  HelicopterVisualState& state = HeliState();
+  for (const auto& [name, value, fallback] : {std::tuple<const char*, float*, float>{"cyclicForward", &state.cyclicForward, 0.0f},
+                                              {"cyclicAside", &state.cyclicAside, 0.0f},
+                                              {"rotorPosition", &state.rotorPosition, 0.0f},
+                                              {"rotorDive", &state.rotorDive, 0.0f},
+                                              {"gearsUp", &state.gearsUp, 0.0f},
+                                              {"rotorSpeed", &state.rotorSpeed, 1.0f},
+                                              {"rotorSpeedWanted", &rotorSpeedWanted, 1.0f},
+                                              {"backRotor", &backRotor, 0.0f},
+                                              {"backRotorWanted", &backRotorWanted, 0.0f},
+                                              {"mainRotor", &state.mainRotor, 0.0f},
+                                              {"mainRotorWanted", &mainRotorWanted, 0.0f},
+                                              {"cyclicForwardWanted", &cyclicForwardWanted, 0.0f},
+                                              {"cyclicAsideWanted", &cyclicAsideWanted, 0.0f},
+                                              {"rotorDiveWanted", &rotorDiveWanted, 0.0f}}) {
+    if (const LSError error = SerializeWithDefault(archive, name, *value, fallback); error != LSOK) return error;
+  }
+  if (const LSError error = SerializeWithDefault(archive, "pilotGear", pilotGear, true); error != LSOK) return error;
+  if (archive.IsLoading()) {
+    // A save is outside input: values the step keeps in range are cut to
+    // it, and a value that is no number is taken as its default.
+    state.cyclicForward = FiniteIn(state.cyclicForward, -1.0f, 1.0f, 0.0f);
+    state.cyclicAside = FiniteIn(state.cyclicAside, -1.0f, 1.0f, 0.0f);
+    state.rotorPosition =
+        std::isfinite(state.rotorPosition) ? HelicopterVisualState::WrapRotor(state.rotorPosition) : 0.0f;
+    state.rotorDive = FiniteIn(state.rotorDive, -1.0f, 1.0f, 0.0f);
+    state.gearsUp = FiniteIn(state.gearsUp, -1.0f, 1.0f, 0.0f);
+    state.rotorSpeed = FiniteIn(state.rotorSpeed, 0.0f, 1.0f, 1.0f);
+    state.mainRotor = FiniteIn(state.mainRotor, -0.2f, state.rotorSpeed, 0.0f);
+    rotorSpeedWanted = FiniteIn(rotorSpeedWanted, 0.0f, 1.0f, 1.0f);
+    backRotor = FiniteIn(backRotor, -1.0f, 1.0f, 0.0f);
+    backRotorWanted = FiniteIn(backRotorWanted, -1.0f, 1.0f, 0.0f);
+    mainRotorWanted = FiniteIn(mainRotorWanted, -1.0f, 2.0f, 0.0f);
+    cyclicForwardWanted = FiniteIn(cyclicForwardWanted, -1.0f, 1.0f, 0.0f);
+    cyclicAsideWanted = FiniteIn(cyclicAsideWanted, -2.0f, 2.0f, 0.0f);
+    rotorDiveWanted = FiniteIn(rotorDiveWanted, -1.0f, 1.0f, 0.0f);
+  }
+  return LSOK;
+}

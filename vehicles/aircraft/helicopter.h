@@ -1,0 +1,107 @@
+#pragma once
+// The rotorcraft: what the pilot layer wants of the rotor (its spin, the
+// collective, the cyclic stick, the tail rotor, the rotor disc's dive and
+// the gear), and the flight model that moves the actual values toward the
+// wishes, sums the rotor's lift and the control torques, and hands them to
+// the helicopter's rigid body, which integrates the motion and meets the
+// ground. HelicopterAuto, what the type creates, sets the wishes before
+// each step.
+
+#include <cstdint>
+
+#include "core/math/vector3.h"
+#include "vehicles/aircraft/helicopter_type.h"
+#include "vehicles/aircraft/helicopter_visual_state.h"
+#include "vehicles/aircraft/plane_or_heli.h"
+
+class Helicopter : public PlaneOrHeli {
+ public:
+  Helicopter(HelicopterType* type, bool flag);
+
+  size_t MemorySize() const override { return sizeof(Helicopter); }
+  const HelicopterType& Type() const;
+  HelicopterVisualState& HeliState() const;
+
+  // --- the flight model (helicopter_simulate.cpp) ---
+  void Simulate(float deltaT, int32_t importance) override;
+  // The flight model's step once the pilot layer set the wishes.
+  void FlightModelStep(float deltaT, int32_t importance);
+  // The body's speed, spin and what changed the speed since the last step
+  // into the state; nothing without a body.
+  void ReadBodyMotion(float deltaT);
+  // The rotor's lift in model space for a model-space speed, a collective
+  // (already scaled by the rotor's spin), a height above sea and a ground
+  // effect; before the rotor's spin and the mass scale it.
+  float RotorLift(const Vector3& modelSpeed, float collective, float heightAboveSea, float groundEffect) const;
+  // 1 up to the type's full-force height, 0 above its no-force height,
+  // linear between.
+  float AltitudeFactor(float heightAboveSea) const;
+  // What the step handed the body last, in world space (zero when the
+  // step was left out); for the checks of a step.
+  const Vector3& LastForce() const { return lastForce_; }
+  const Vector3& LastTorque() const { return lastTorque_; }
+
+  // --- answers (helicopter.cpp) ---
+  // Rotor off, then the crewed vehicle's engine off.
+  void StopEngine();
+  // Fuel lost per second through a holed hull.
+  float GetFuelLeak() const;
+  // 0 for an intact tail rotor ... 1 for one that gives no thrust.
+  float TailRotorFailure() const;
+  float GetMainRotorLag() const { return mainRotorWanted - HeliState().mainRotor; }
+  // The body of the model's geometry, made when the world files the
+  // helicopter; it rests until the flight model wakes it.
+  bool CreatePhysicsBody(int32_t layer, const Matrix4& transform) override;
+  LSError Serialize(ParamArchive& archive) override;
+  bool AffectsWindAt(const Vector3& point, float radius) const;
+  // The rotor's downwash added to the wind at a world point below it.
+  void AddAirFlow(const Vector3& point, Vector3& wind) const;
+  float GetRpm() const;
+  float GetRotorSpeed() const override { return HeliState().rotorSpeed; }
+  float GetRotPos() const override { return HeliState().rotorPosition; }
+  float GetMainRotor() const { return HeliState().mainRotor; }
+  // The "gear" value: the gear's position for a retracting gear, else 0.
+  float GetGear() const override;
+  Vector3 GetAngularVelocity() const override { return AngularVelocity(); }
+  const char* GetCategoryName() const override { return "Aircraft"; }
+  // rotor speed x the sound factor x the collective's load into `pitch`; 1.
+  float GetEngineSoundPitch(float& pitch) const;
+  void SetPilotGear(bool down) { pilotGear = down; }
+
+  // The pilot layer's wishes.
+  bool pilotGear = true;
+  float rotorSpeedWanted = 0.0f;
+  float mainRotorWanted = 0.0f;
+  float backRotorWanted = 0.0f;
+  float cyclicForwardWanted = 0.0f;
+  float cyclicAsideWanted = 0.0f;
+  float rotorDiveWanted = 0.0f;
+  // The tail rotor's actual control.
+  float backRotor = 0.0f;
+  float soundPitchFactor = 1.0f;
+  // Set once a step's sums were no number, cleared by a good step: so
+  // that the report says it once.
+  bool badStepReported = false;
+
+ protected:
+  // Whether the step is driven by the input of the player in control (his
+  // unit counts as the local player on a server); the pilot layer sets it.
+  bool stepByPlayer_ = false;
+
+ private:
+  // The step's stages (helicopter_simulate.cpp).
+  void StepRotorAndControls(float deltaT);
+  void SumForces(float deltaT, Vector3& force, Vector3& torque) const;
+  void StepBody(float deltaT, const Vector3& force, const Vector3& torque);
+  float HeightAboveSurface() const;
+  void FindContacts();
+  // One report line until a good step.
+  void ReportBadStep();
+  // A hit point's damage as the flight model reads it; 0 for a point the
+  // model lacks.
+  float PartDamage(int32_t hitPoint) const;
+
+  Vector3 previousAngularVelocity_{0.0f, 0.0f, 0.0f};
+  Vector3 lastForce_{0.0f, 0.0f, 0.0f};
+  Vector3 lastTorque_{0.0f, 0.0f, 0.0f};
+};

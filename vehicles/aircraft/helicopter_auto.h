@@ -1,0 +1,100 @@
+#pragma once
+// The helicopter the world holds: the rotor flight model under a pilot
+// layer that turns pilot values (a wanted height, a wanted speed in the
+// level heading frame, a wanted heading, the helper switches and the
+// hovering autopilot) into the rotor's wishes each step. Without a live
+// pilot it comes down, lands and shuts its rotor off; a player's unit flies
+// it by his input (on a server, his replayed input steps). It also carries
+// the helicopter's archive entries and its updates.
+
+#include <cfloat>
+#include <cstdint>
+
+#include "core/math/matrix3.h"
+#include "core/time.h"
+#include "vehicles/aircraft/helicopter.h"
+
+class InputInterface;
+
+class HelicopterAuto : public Helicopter {
+ public:
+  enum AutopilotState : int32_t { kFar = 0, kBrake = 1, kNear = 2, kAlign = 3, kReached = 4 };
+
+  HelicopterAuto(HelicopterType* type, bool flag);
+
+  size_t MemorySize() const override { return sizeof(HelicopterAuto); }
+
+  // --- the pilot layer (helicopter_auto.cpp) ---
+  // The pilot values into the rotor's wishes, then the flight model. On a
+  // server a helicopter whose unit in control is a player's is stepped
+  // only by that player's input steps.
+  void Simulate(float deltaT, int32_t importance) override;
+  // Engine on, rotor at full speed, the collective at 0.7 and the gear
+  // up, to hold the cruise height; that height.
+  float StartInFlight();
+  void SetDefPilotHeight(float height);
+  // The rotor only with fuel, then the crewed vehicle's engine.
+  bool EngineOn() override;
+  void EngineOffByPilot() { StopEngine(); }
+  bool IsEngineOn() const { return rotorSpeedWanted > 0.5f; }
+  bool IsRotorTurning() const { return rotorSpeedWanted > 0.05f || HeliState().rotorSpeed > 0.05f; }
+  void SetHoveringAutopilot(bool on) { hoveringAutopilot = on; }
+  bool IsHoveringAutopilot() const { return hoveringAutopilot; }
+  void ResetAutopilotState() { state = kFar; }
+  // Wanted height the current height above the surface, wanted speed none.
+  void ResetPilotHeight();
+  // Switches the wanted height between above the surface and above the
+  // sea, keeping where it points.
+  void SetPilotHeightAboveSurface(bool aboveSurface);
+  // The names of the autopilot states, ended by an empty name.
+  static const EnumName* StateNames();
+
+  // --- the player's input (helicopter_input.cpp) ---
+  // The unit in control's player's replayed input flies the helicopter on
+  // the server; anybody else's input moves nothing.
+  void ApplyDriverInput(Person& unit, float deltaT) override;
+  void ResetDriverControls(Person& unit, float deltaT) override;
+  // One input frame of a player's controls; a second call in the same
+  // frame changes nothing. Values outside -1 ... 1 are cut to it and
+  // values that are no number count as 0.
+  void ManualPilot(InputInterface& input, float deltaT);
+
+  // --- the save (helicopter_messages.cpp) ---
+  LSError Serialize(ParamArchive& archive) override;
+
+  Vector3 pilotSpeed{0.0f, 0.0f, 0.0f};
+  float pilotHeading = 0.0f;
+  float pilotDive = 0.0f;
+  float pilotHeight = 2.5f;
+  float defPilotHeight = 50.0f;
+  bool pilotHeightAboveGround = true;
+  bool pilotHeightHelper = true;
+  bool pilotSpeedHelper = true;
+  bool pilotDirHelper = true;
+  bool pilotClimbHelper = false;
+  bool hoveringAutopilot = false;
+  float diveOverride = 10.0f;
+  float bankOverride = 10.0f;
+  float bankWanted = 0.0f;
+  float diveWanted = 0.0f;
+  int32_t state = kFar;
+
+ private:
+  // The steps of the pilot layer.
+  void Steer(float deltaT);
+  float SurfaceAt(float x, float z) const;
+
+  // The frame a player's input was last applied in, and the step count.
+  uint32_t inputFrame_ = 0;
+  uint32_t appliedInputFrame_ = UINT32_MAX;
+  // Manual-control bookkeeping: the collective pairs' last values and when
+  // they last changed by more than 0.1.
+  float collectiveValue_ = FLT_MAX;
+  float collectiveContValue_ = FLT_MAX;
+  Time collectiveTime_ = Time(Time::kMin);
+  Time collectiveContTime_ = Time(Time::kMin);
+};
+
+// Puts a helicopter made by a mission into flight at its cruise height;
+// that height. 0 for any other entity.
+float StartHelicopterFlight(Object& entity);

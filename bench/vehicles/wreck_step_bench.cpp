@@ -12,20 +12,14 @@
 
 #include <btBulletDynamicsCommon.h>
 
-#include "banks/streams/input_stream.h"
-#include "banks/streams/preprocessed_stream.h"
-#include "config/param_file.h"
+#include "bench/vehicles/vehicle_bench_scene.h"
 #include "core/diagnostics.h"
-#include "core/strings/interned_string.h"
 #include "entities/type_creation.h"
 #include "entities/vehicle_type_bank.h"
 #include "landscape/landscape.h"
-#include "models/lod_shape.h"
-#include "models/shape_bank.h"
 #include "tests/support/crewed_vehicle_classes.h"
 #include "tests/support/still_entity_world.h"
 #include "tests/support/wreck_box_model.h"
-#include "tools/model_builder/model_builder.h"
 #include "vehicles/transport/transport.h"
 #include "vehicles/transport/transport_type.h"
 #include "vehicles/transport/transport_visual_state.h"
@@ -38,36 +32,19 @@ constexpr float kGround = 5.0f;
 constexpr float kDropHeight = 60.0f;
 constexpr float kLiftBelow = 10.0f;
 
-
 // The terrain, the wreck's class and its model; never destroyed.
 struct WreckScene {
   WreckScene() {
     SetLogsSilenced(true);
     InstallEntityWorld(&world);
-    std::string error;
-    model = model_builder::BuildModel(vorn::test::kWreckBoxModel, "bench\\wreck.p3d", error);
-    model->bankName = InternedString("bench\\wreck.p3d");
-    model->bankFlags = 2;
-    GShapeBank().Names().Add(model.Get());
-    vorn::test::RegisterVehicleSimulation<TransportType>("benchwreck");
-    const std::string text = "class CfgVehicles {" + vorn::test::VehicleBaseClass("benchwreck") +
-                             " class BenchWreck : VehicleBase { scope = 2; model = \"bench\\wreck\"; maxSpeed = 100; };"
-                             "};";
-    auto memory = std::make_unique<QIStrStream>(text.data(), static_cast<int32_t>(text.size()));
-    QIPreprocessedStream in(std::move(memory));
-    config.ParseStream(in);
-    bank.SetConfig(&config);
-    landscape = CreateLandscape(nullptr, nullptr);
-    landscape->SetDimensions(64, 64, 64, 64, 10.0f);
-    for (int z = 0; z < 64; ++z) {
-      for (int x = 0; x < 64; ++x) landscape->GetScenery().SetHeight(x, z, kGround);
-    }
+    vehicle_bench::MakeFlat(*landscape, 64, kGround);
   }
   vorn::test::StillEntityWorld world;
-  Ref<LODShape> model;
-  ParamFile config;
-  VehicleTypeBank bank;
-  LandscapeHandle landscape;
+  vehicle_bench::BenchModel model{vorn::test::kWreckBoxModel, "bench\\wreck.p3d"};
+  vehicle_bench::BenchVehicleConfig config{
+      "wreck_step_bench.cpp", "benchwreck",
+      " class BenchWreck : VehicleBase { scope = 2; model = \"bench\\wreck\"; maxSpeed = 100; };"};
+  LandscapeHandle landscape = CreateLandscape(nullptr, nullptr);
 };
 
 WreckScene& TheScene() {
@@ -85,7 +62,7 @@ void BM_WreckStep(benchmark::State& state) {
   WreckScene& scene = TheScene();
   std::vector<Ref<Transport>> wrecks;
   for (int i = 0; i < 2 * kEach; ++i) {
-    Ref<Object> made(NewVehicle("BenchWreck", "", false, &scene.bank));
+    Ref<Object> made(NewVehicle("BenchWreck", "", false, &scene.config.Bank()));
     if (!made || !made->IsKindOf(NetworkObjectKind::Transport)) {
       state.SkipWithError("no wreck made");
       return;

@@ -23,10 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/vehicles/vehicle_bench_scene.h"
 #include "bench/vehicles/vehicle_bench_seams.h"
-#include "banks/streams/input_stream.h"
-#include "banks/streams/preprocessed_stream.h"
-#include "config/param_file.h"
 #include "core/diagnostics.h"
 #include "entities/entity_creation.h"
 #include "entities/person.h"
@@ -34,12 +32,8 @@
 #include "entities/vehicle_type_bank.h"
 #include "landscape/landscape.h"
 #include "landscape/landscape_start_up.h"
-#include "models/lod_shape.h"
-#include "models/shape_bank.h"
 #include "objects/object_network.h"
 #include "tests/support/crewed_vehicle_classes.h"
-#include "tests/support/still_entity_world.h"
-#include "tools/model_builder/model_builder.h"
 #include "vehicles/aircraft/airplane_auto.h"
 #include "vehicles/aircraft/airplane_type.h"
 #include "vehicles/crew_brains.h"
@@ -73,6 +67,9 @@ constexpr const char* kPlaneClass =
     "   flapsFrictionCoef = 0.5; flaps = 1; airBrake = 1; landingAoa = 0.17; ejectDamageLimit = 0.6;"
     "   ejectSpeed[] = {0, 40, 0}; };";
 
+using vehicle_bench::BenchModel;
+using vehicle_bench::BenchVehicleConfig;
+using vehicle_bench::FlatServerLandscape;
 using vehicle_bench::LivingUnits;
 using vehicle_bench::ServerNetwork;
 
@@ -85,51 +82,16 @@ Vector3 Place(int i) {
 // type and 100 airplanes with AI pilots in steady flight north.
 struct PlaneScene {
   PlaneScene() {
-    SetLogsSilenced(true);
-    InstallEntityWorld(&clock);
-    StartServerLandscape();
-    Landscape* const landscape = ServerLandscape();
-    landscape->SetDimensions(256, 256, 256, 256, 10.0f);
-    for (int z = 0; z < 256; ++z) {
-      for (int x = 0; x < 256; ++x) landscape->GetScenery().SetHeight(x, z, kGround);
-    }
-    std::string error;
-    model = model_builder::BuildModel(kPlaneModel, "bench\\plane.p3d", error);
-    model->bankName = InternedString("bench\\plane.p3d");
-    model->bankFlags = 2;
-    GShapeBank().Names().Add(model.Get());
     RegisterAirplaneType();
-    vorn::test::RegisterVehicleSimulation<TransportType>("benchtransport");
-    const std::string text = std::string("class CfgVehicles {") + vorn::test::VehicleBaseClass("benchtransport") +
-                             vorn::test::kCrewClasses + kPlaneClass + "};";
-    QIPreprocessedStream in(std::make_unique<QIStrStream>(text.data(), static_cast<int32_t>(text.size())));
-    config.ParseStream(in);
-    bank.SetConfig(&config);
-    type = Ref<EntityType>(bank.New("BenchPlane"));
-    type->AddShapeUse();
-    personType = Ref<EntityType>(bank.New("PersonBase"));
-    personType->AddShapeUse();
+    type = config.Type("BenchPlane");
     for (int i = 0; i < kPlanes; ++i) AddPlane(Place(i));
   }
   ~PlaneScene() {
     for (const Ref<AirplaneAuto>& plane : planes) plane->CleanUpCrew();
-    planes.clear();
-    pilots.clear();
-    type->ReleaseShapeUse();
-    personType->ReleaseShapeUse();
-    type = nullptr;
-    personType = nullptr;
-    bank.ReleaseCache();
-    bank.Clear();
-    GShapeBank().Names().Remove(model->bankName, model->bankFlags, model.Get());
-    model = nullptr;
-    GShapeBank().ClearCaches();
-    StopServerLandscape();
-    InstallEntityWorld(nullptr);
   }
 
   void AddPlane(const Vector3& at) {
-    Ref<Object> made(NewVehicle("BenchPlane", "", false, &bank));
+    Ref<Object> made(NewVehicle("BenchPlane", "", false, &config.Bank()));
     auto* const plane = static_cast<AirplaneAuto*>(made.Get());
     planes.push_back(Ref<AirplaneAuto>(plane));
     Matrix4 placed = kIdentityMatrix4;
@@ -144,18 +106,20 @@ struct PlaneScene {
   }
 
   void Step() {
-    clock.now = clock.now.AddSeconds(kStep);
+    flat.clock.now = flat.clock.now.AddSeconds(kStep);
     for (const Ref<AirplaneAuto>& plane : planes) plane->Simulate(kStep, 0);
   }
 
-  vorn::test::StillEntityWorld clock;
   ServerNetwork network;
   LivingUnits units;
-  Ref<LODShape> model;
-  ParamFile config{"airplane_step_bench.cpp"};
-  VehicleTypeBank bank;
+  BenchModel model{kPlaneModel, "bench\\plane.p3d"};
+  BenchVehicleConfig config{"airplane_step_bench.cpp", "benchtransport",
+                            std::string(vorn::test::kCrewClasses) + kPlaneClass};
+  // Holds the airplanes until it stops, after the scene's own references
+  // and before the type bank they return to.
+  FlatServerLandscape flat{256, kGround};
   Ref<EntityType> type;
-  Ref<EntityType> personType;
+  Ref<EntityType> personType = config.Type("PersonBase");
   std::vector<Ref<AirplaneAuto>> planes;
   std::vector<Ref<Person>> pilots;
 };

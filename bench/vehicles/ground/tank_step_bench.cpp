@@ -24,23 +24,16 @@
 #include <string>
 #include <vector>
 
+#include "bench/vehicles/vehicle_bench_scene.h"
 #include "bench/vehicles/vehicle_bench_seams.h"
-#include "banks/streams/input_stream.h"
-#include "banks/streams/preprocessed_stream.h"
-#include "config/param_file.h"
 #include "core/diagnostics.h"
 #include "entities/entity_creation.h"
 #include "entities/person.h"
 #include "entities/type_creation.h"
 #include "entities/vehicle_type_bank.h"
 #include "landscape/landscape.h"
-#include "landscape/landscape_start_up.h"
-#include "models/lod_shape.h"
-#include "models/shape_bank.h"
 #include "objects/object_network.h"
 #include "tests/support/crewed_vehicle_classes.h"
-#include "tests/support/still_entity_world.h"
-#include "tools/model_builder/model_builder.h"
 #include "vehicles/crew_brains.h"
 #include "vehicles/ground/tank.h"
 #include "vehicles/ground/tank_type.h"
@@ -75,6 +68,9 @@ constexpr const char* kTankClass =
     "   class CargoLight { color[] = {0, 0, 0}; ambient[] = {0, 0, 0}; radius = 0; }; };";
 
 using vehicle_bench::ServerNetwork;
+using vehicle_bench::BenchModel;
+using vehicle_bench::BenchVehicleConfig;
+using vehicle_bench::FlatServerLandscape;
 using vehicle_bench::LivingUnits;
 
 Vector3 Place(int i) {
@@ -85,51 +81,16 @@ Vector3 Place(int i) {
 // and 100 driven tanks.
 struct TankScene {
   TankScene() {
-    SetLogsSilenced(true);
-    InstallEntityWorld(&clock);
-    StartServerLandscape();
-    Landscape* const landscape = ServerLandscape();
-    landscape->SetDimensions(64, 64, 64, 64, 10.0f);
-    for (int z = 0; z < 64; ++z) {
-      for (int x = 0; x < 64; ++x) landscape->GetScenery().SetHeight(x, z, kGround);
-    }
-    std::string error;
-    model = model_builder::BuildModel(kTankModel, "bench\\tank.p3d", error);
-    model->bankName = InternedString("bench\\tank.p3d");
-    model->bankFlags = 2;
-    GShapeBank().Names().Add(model.Get());
     RegisterTankType();
-    vorn::test::RegisterVehicleSimulation<TransportType>("benchtransport");
-    const std::string text = std::string("class CfgVehicles {") + vorn::test::VehicleBaseClass("benchtransport") +
-                             vorn::test::kCrewClasses + kTankClass + "};";
-    QIPreprocessedStream in(std::make_unique<QIStrStream>(text.data(), static_cast<int32_t>(text.size())));
-    config.ParseStream(in);
-    bank.SetConfig(&config);
-    type = Ref<EntityType>(bank.New("BenchTank"));
-    type->AddShapeUse();
-    personType = Ref<EntityType>(bank.New("PersonBase"));
-    personType->AddShapeUse();
+    type = config.Type("BenchTank");
     for (int i = 0; i < kTanks; ++i) AddTank(Place(i));
   }
   ~TankScene() {
     for (const Ref<Tank>& tank : tanks) tank->CleanUpCrew();
-    tanks.clear();
-    drivers.clear();
-    type->ReleaseShapeUse();
-    personType->ReleaseShapeUse();
-    type = nullptr;
-    personType = nullptr;
-    bank.ReleaseCache();
-    bank.Clear();
-    GShapeBank().Names().Remove(model->bankName, model->bankFlags, model.Get());
-    model = nullptr;
-    GShapeBank().ClearCaches();
-    StopServerLandscape();
-    InstallEntityWorld(nullptr);
   }
 
   void AddTank(const Vector3& at) {
-    Ref<Object> made(NewVehicle("BenchTank", "", false, &bank));
+    Ref<Object> made(NewVehicle("BenchTank", "", false, &config.Bank()));
     auto* const tank = static_cast<Tank*>(made.Get());
     tanks.push_back(Ref<Tank>(tank));
     Matrix4 placed = kIdentityMatrix4;
@@ -143,7 +104,7 @@ struct TankScene {
 
   // One step of every tank at full thrust, as its driver's input asks.
   void Step() {
-    clock.now = clock.now.AddSeconds(kStep);
+    flat.clock.now = flat.clock.now.AddSeconds(kStep);
     for (const Ref<Tank>& tank : tanks) {
       tank->thrustLWanted = 1.0f;
       tank->thrustRWanted = 1.0f;
@@ -152,14 +113,14 @@ struct TankScene {
     }
   }
 
-  vorn::test::StillEntityWorld clock;
   ServerNetwork network;
   LivingUnits units;
-  Ref<LODShape> model;
-  ParamFile config{"tank_step_bench.cpp"};
-  VehicleTypeBank bank;
+  BenchModel model{kTankModel, "bench\\tank.p3d"};
+  BenchVehicleConfig config{"tank_step_bench.cpp", "benchtransport",
+                            std::string(vorn::test::kCrewClasses) + kTankClass};
+  FlatServerLandscape flat{64, kGround};
   Ref<EntityType> type;
-  Ref<EntityType> personType;
+  Ref<EntityType> personType = config.Type("PersonBase");
   std::vector<Ref<Tank>> tanks;
   std::vector<Ref<Person>> drivers;
 };

@@ -80,9 +80,11 @@ AutoArray<float> Motorcycle::SubSteps(float deltaT, int32_t importance, bool atR
 
 void Motorcycle::Simulate(float deltaT, int32_t importance) {
   using namespace motorcycle_simulate;
-  // A bike with a rider is stepped on the server by its player's input
-  // steps only.
-  if (CurrentObjectNetwork().IsServer() && GetDriverBrain() != nullptr && importance != kInputStepImportance) return;
+  // A bike a player rides is stepped on the server by his input steps
+  // only; an AI rider's in the world's steps.
+  const Person* const rider = GetDriverBrain();
+  const bool playerRides = rider != nullptr && CurrentCrewBrains().IsAnyPlayer(*rider);
+  if (CurrentObjectNetwork().IsServer() && playerRides && importance != kInputStepImportance) return;
   if (importance == kInputStepImportance) importance = 0;
   if (!std::isfinite(deltaT) || deltaT < 0.0f) return;
   const ProfilerScope scope("mtcSm", "Motorcycle::Simulate");

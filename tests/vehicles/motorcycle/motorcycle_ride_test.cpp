@@ -265,4 +265,19 @@ TEST_F(MotorcycleTest, ARiderlessBikeFallsToItsSideAndSlidesToRest) {
   EXPECT_LT(bike.LandState().Speed().Size(), 0.5f) << "at rest";
 }
 
+// A player's bike waits for his input steps; an AI rider's goes in the
+// world's steps, or it would stand where it was put for ever.
+TEST_F(MotorcycleTest, TheServerStepsAPlayersBikeOnlyInHisInputStepsAndAnAIRidersInTheWorldsSteps) {
+  Motorcycle& bike = MakeBike();
+  SeatRider(bike);
+  bike.thrustWanted = 1.0f;
+  const Vector3 placed = bike.LandState().Position();
+  brains_.players = true;
+  for (int i = 0; i < 10; ++i) bike.Simulate(0.1f, 0);
+  EXPECT_EQ(bike.LandState().Position().z, placed.z) << "a player's bike waits for his input";
+  brains_.players = false;
+  for (int i = 0; i < 10; ++i) bike.Simulate(0.1f, 0);
+  EXPECT_GT(bike.LandState().Position().z - placed.z, 0.5f) << "an AI rider's bike is not left standing";
+}
+
 }  // namespace

@@ -457,6 +457,7 @@ LSError AIBrain::SerializeBrain(ParamArchive& archive) {
   // The person's one skill value stands for all ten kinds.
   if (const LSError e = SerializeWithDefault(archive, "skill", skill, 1.0f); e != LSOK) return e;
   if (archive.IsLoading() && !std::isfinite(skill)) skill = 1.0f;
+  if (const LSError e = conversation_.Serialize(archive, person_, GetDebugName()); e != LSOK) return e;
   return SerializeFormationFSM(archive);
 }
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "config/fsm.h"
 #include "core/math/vector3.h"
@@ -20,6 +21,7 @@
 #include "entities/person_brain.h"
 #include "objects/object_link.h"
 #include "unitai/radio/basic_speaker.h"
+#include "unitai/kb/unit_conversation.h"
 #include "unitai/radio/radio_channel.h"
 #include "unitai/unit_states.h"
 
@@ -163,6 +165,16 @@ class AIBrain : public PersonBrain {
   RadioChannel* FindDirectChannel() const { return directChannel_.Get(); }
   void SimulateRadio(float deltaT) override;
 
+  // --- conversations ---
+  UnitConversation& Conversation() { return conversation_; }
+  const UnitConversation& Conversation() const { return conversation_; }
+  // The unit's own knowledge base, else its person type's; null for none.
+  const KBCenter* GetKBCenter() const { return conversation_.GetKBCenter(person_); }
+  // The bases a lookup in GetKBCenter continues in.
+  std::vector<const KBCenter*> KBParentList() const { return conversation_.Parents(person_); }
+  // Adds the topic to the unit's own base (made on first use).
+  void AddKBTopic(const Ref<KBTopic>& topic) { conversation_.AddTopic(topic); }
+
   // --- state machines ---
   FSM* GetFormationFSM() const { return formationFSM_.get(); }
   FSM* GetReactionFSM() const { return reactionFSM_.get(); }
@@ -215,4 +227,5 @@ class AIBrain : public PersonBrain {
   bool refusedOnLoad_ = false;
   mutable std::optional<UnitSpeaker> radioSpeaker_;
   Ref<RadioChannel> directChannel_;
+  UnitConversation conversation_;
 };

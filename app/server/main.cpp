@@ -155,6 +155,7 @@
 #include "src/system/engine.h"
 #include "exprscript/commands/values/handler_conventions.h"
 #include "unitai/fsm/ai_task.h"
+#include "unitai/kb/kb_talk_topics_link.h"
 #include "unitai/fsm/brain_fsm.h"
 #include "vehicles/transport/transport.h"
 #include "vehicles/ground/car.h"
@@ -1169,6 +1170,9 @@ int main(int argc, char** argv) {
   // to the networked players.
   static WorldRadioChannelWorld radioChannelWorld;
   InstallRadioChannelWorld(&radioChannelWorld);
+  // A person type's conversation topics make a knowledge base of the units.
+  static KBTalkTopicsLink talkTopicsLink;
+  InstallTalkTopicsLink(&talkTopicsLink);
   static ServerVehiclePlayerLines vehicleLines;
   InstallVehiclePlayerLines(&vehicleLines);
   // The attachment slots: read from "CfgSlots", named by the types and the

@@ -11,6 +11,13 @@
 #include "core/strings/rstring.h"
 #include "exprscript/game_value.h"
 
+// What the knowledge base reads of a topic's definition (its sentences,
+// menus and wording rules); the topic only keeps it, read once.
+class KBTopicContents : public RefCount {
+ public:
+  ~KBTopicContents() override = default;
+};
+
 class KBTopic : public RefCount {
  public:
   KBTopic() = default;
@@ -30,6 +37,8 @@ class KBTopic : public RefCount {
   RString handlerAI;
   // Nothing when the topic has no player reaction.
   GameValue handlerPlayer;
+  // Null until a knowledge base has read the definition.
+  Ref<KBTopicContents> contents;
 };
 
 // A topic of the configuration.

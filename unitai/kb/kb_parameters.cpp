@@ -1,0 +1,155 @@
+#include "unitai/kb/kb_parameters.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <strings.h>
+
+#include "config/param_entry.h"
+#include "core/diagnostics.h"
+#include "exprscript/game_type.h"
+
+namespace kb_parameters {
+namespace {
+
+KBGameValues& Installed() {
+  static KBGameValues values;
+  return values;
+}
+
+bool SetFromPhrase(KBArgument& argument, const KBPhrase& phrase, const GameValue& value) {
+  argument.value = value;
+  argument.text = phrase.text;
+  argument.speech = phrase.speech;
+  return true;
+}
+
+bool FromPhraseName(KBArgument& argument, const std::vector<KBPhrase>& phrases, const RString& text) {
+  for (const KBPhrase& phrase : phrases) {
+    if (KBSameName(phrase.name, text.CStr())) return SetFromPhrase(argument, phrase, GameValue(text));
+  }
+  return false;
+}
+
+float NumberOfName(const char* name) { return static_cast<float>(std::atof(name)); }
+
+}  // namespace
+}  // namespace kb_parameters
+
+KBGameValues InstallKBGameValues(const KBGameValues& values) {
+  const KBGameValues previous = kb_parameters::Installed();
+  kb_parameters::Installed() = values;
+  return previous;
+}
+
+const KBGameValues& TheKBGameValues() { return kb_parameters::Installed(); }
+
+int32_t KBSideFromName(const char* name) {
+  static const char* const kNames[] = {"EAST", "WEST", "GUER", "CIV"};
+  for (int32_t i = 0; i < 4; ++i) {
+    if (strcasecmp(name, kNames[i]) == 0) return i;
+  }
+  return -1;
+}
+
+std::vector<KBPhrase> KBPhrasesOf(const ParamEntryPtr& owner) {
+  std::vector<KBPhrase> phrases;
+  for (int i = 0; i < owner->GetEntryCount(); ++i) {
+    const ParamEntryPtr entry = owner->GetEntryByIndex(i);
+    if (!entry->IsClass()) continue;
+    phrases.push_back(KBPhrase{entry->GetName(), entry->GetEntry("text")->GetValueString(),
+                               KBStringsOf(entry->GetEntry("speech"))});
+  }
+  return phrases;
+}
+
+bool KBParameterAmount::ArgumentFromText(KBArgument& argument, const RString& text) const {
+  argument.name = Name();
+  return kb_parameters::FromPhraseName(argument, phrases_, text);
+}
+
+bool KBParameterAmount::ArgumentFromValue(KBArgument& argument, const GameValue& value) const {
+  argument.name = Name();
+  if (value.GetType() != GameScalar) return false;
+  const float amount = value.GetScalar();
+  for (const KBPhrase& phrase : phrases_) {
+    const char* const name = phrase.name.CStr();
+    if (name[0] == 'N' || amount <= kb_parameters::NumberOfName(name)) {
+      return kb_parameters::SetFromPhrase(argument, phrase, value);
+    }
+  }
+  return false;
+}
+
+bool KBParameterTime::ArgumentFromText(KBArgument& argument, const RString& text) const {
+  argument.name = Name();
+  return kb_parameters::FromPhraseName(argument, phrases_, text);
+}
+
+bool KBParameterTime::ArgumentFromValue(KBArgument& argument, const GameValue& value) const {
+  argument.name = Name();
+  if (value.GetType() != GameArray || value.GetArray().Size() != 2) return false;
+  const float t = value.GetArray()[1].GetScalar();
+  const KBGameValues& game = TheKBGameValues();
+  const float dayFraction = game.dayFraction != nullptr ? game.dayFraction() : 0.0f;
+  const float days = std::nearbyint(t * 1.1574074e-5f - dayFraction + 0.5f);
+  for (const KBPhrase& phrase : phrases_) {
+    const char* const name = phrase.name.CStr();
+    bool matches = false;
+    if (name[0] == 'N') {
+      matches = true;
+    } else if (name[0] == 'D') {
+      matches = days <= kb_parameters::NumberOfName(name + 1);
+    } else {
+      matches = t <= kb_parameters::NumberOfName(name);
+    }
+    if (matches) return kb_parameters::SetFromPhrase(argument, phrase, value);
+  }
+  return false;
+}
+
+KBParameterSide::KBParameterSide(RString name, const ParamEntryPtr& config) : KBParameter(std::move(name)) {
+  for (int i = 0; i < config->GetEntryCount(); ++i) {
+    const ParamEntryPtr entry = config->GetEntryByIndex(i);
+    const int32_t side = entry->IsClass() ? KBSideFromName(entry->GetName().CStr()) : -1;
+    if (side < 0) continue;
+    texts_[side] = entry->GetEntry("text")->GetValueString();
+    speech_[side] = KBStringsOf(entry->GetEntry("speech"));
+  }
+}
+
+bool KBParameterSide::FromNumber(KBArgument& argument, int32_t side, const GameValue& value) const {
+  if (side < 0 || side > 3) return false;
+  argument.value = value;
+  argument.text = texts_[side];
+  argument.speech = speech_[side];
+  return true;
+}
+
+bool KBParameterSide::ArgumentFromText(KBArgument& argument, const RString& text) const {
+  argument.name = Name();
+  const int32_t side = KBSideFromName(text.CStr());
+  if (side < 0) return false;
+  const KBGameValues& game = TheKBGameValues();
+  return FromNumber(argument, side, game.sideValue != nullptr ? game.sideValue(side) : GameValue());
+}
+
+bool KBParameterSide::ArgumentFromValue(KBArgument& argument, const GameValue& value) const {
+  argument.name = Name();
+  const KBGameValues& game = TheKBGameValues();
+  int32_t side = -1;
+  if (game.sideNumber == nullptr || !game.sideNumber(value, side)) return false;
+  return FromNumber(argument, side, value);
+}
+
+Ref<KBParameter> KBMessageTemplateExt::CreateParameter(const ParamEntryPtr& argument,
+                                                       const ParamEntryPtr& topicArguments) const {
+  const RString type = argument->GetEntry("type")->GetValueString();
+  const bool amount = KBSameName(type, "amount");
+  const bool time = KBSameName(type, "time");
+  const bool side = KBSameName(type, "side");
+  if (!amount && !time && !side) return KBMessageTemplate::CreateParameter(argument, topicArguments);
+  const ParamEntryPtr config = topicArguments->GetEntry(argument->GetEntry("config")->GetValueString().CStr());
+  if (amount) return Ref<KBParameter>(new KBParameterAmount(argument->GetName(), KBPhrasesOf(config)));
+  if (time) return Ref<KBParameter>(new KBParameterTime(argument->GetName(), KBPhrasesOf(config)));
+  return Ref<KBParameter>(new KBParameterSide(argument->GetName(), config));
+}

@@ -109,7 +109,11 @@ class AIBrain : public PersonBrain {
 
   // --- states ---
   int32_t GetLifeState() const { return lifeState; }
-  void SetLifeState(int32_t state) { lifeState = state; }
+  // A dead unit forgets what it was told.
+  void SetLifeState(int32_t state) {
+    lifeState = state;
+    if (state == 1) conversation_.ClearTalkEvents();
+  }
   // ALIVE, ASLEEP and UNCONSCIOUS units can still act; DEAD ones cannot.
   bool CanAct() const;
   UnitState GetState() const { return state_; }

@@ -52,6 +52,7 @@
 #include "exprscript/commands/handlers/value_transfer.h"
 #include "exprscript/commands/handlers/world_object_links.h"
 #include "exprscript/commands/handlers/world_script_objects.h"
+#include "exprscript/commands/values/game_value_types.h"
 #include "exprscript/commands/registry/script_command_registration.h"
 #include "exprscript/commands/registry/server_interpreter.h"
 #include "exprscript/commands/values/world_scheduled_scripts.h"
@@ -155,6 +156,7 @@
 #include "src/system/engine.h"
 #include "exprscript/commands/values/handler_conventions.h"
 #include "unitai/fsm/ai_task.h"
+#include "unitai/kb/kb_parameters.h"
 #include "unitai/kb/kb_talk_topics_link.h"
 #include "unitai/fsm/brain_fsm.h"
 #include "vehicles/transport/transport.h"
@@ -1173,6 +1175,17 @@ int main(int argc, char** argv) {
   // A person type's conversation topics make a knowledge base of the units.
   static KBTalkTopicsLink talkTopicsLink;
   InstallTalkTopicsLink(&talkTopicsLink);
+  // Conversations' side arguments, handler persons and the day's hour.
+  KBGameValues conversationValues;
+  conversationValues.sideNumber = [](const GameValue& value, int32_t& number) {
+    if (value.GetType() != GameSide || value.GetData() == nullptr) return false;
+    number = static_cast<const GameDataSide*>(value.GetData())->GetSide();
+    return true;
+  };
+  conversationValues.sideValue = [](int32_t number) -> GameValue { return GameValueExt(static_cast<TargetSide>(number)); };
+  conversationValues.dayFraction = [] { return TheGameGlobals().dateClock.TimeOfDay(); };
+  conversationValues.objectValue = [](Object* object) { return GameValueFromWorldObject(object); };
+  InstallKBGameValues(conversationValues);
   static ServerVehiclePlayerLines vehicleLines;
   InstallVehiclePlayerLines(&vehicleLines);
   // The attachment slots: read from "CfgSlots", named by the types and the

@@ -2,10 +2,13 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <strings.h>
 
 #include "config/param_entry.h"
 #include "core/diagnostics.h"
+#include "entities/entity_ai_type.h"
+#include "entities/vehicle_type_bank.h"
 #include "exprscript/game_type.h"
 
 namespace kb_parameters {
@@ -141,14 +144,53 @@ bool KBParameterSide::ArgumentFromValue(KBArgument& argument, const GameValue& v
   return FromNumber(argument, side, value);
 }
 
+KBParameterEntity::KBParameterEntity(RString name, const ParamEntryPtr& config) : KBParameter(std::move(name)) {
+  textQueried_[0] = config->GetEntry("textQueriedSingular")->GetValueString();
+  speechQueried_[0] = KBStringsOf(config->GetEntry("speechQueriedSingular"));
+  textQueried_[1] = config->GetEntry("textQueriedPlural")->GetValueString();
+  speechQueried_[1] = KBStringsOf(config->GetEntry("speechQueriedPlural"));
+  variant_ = config->GetEntry("variant")->GetValueString();
+}
+
+bool KBParameterEntity::ArgumentFromText(KBArgument& argument, const RString& text) const {
+  argument.name = Name();
+  if (text.IsEmpty()) return false;
+  argument.value = GameValue(text);
+  const bool plural = text.CStr()[0] == '*';
+  const char* const rest = text.CStr() + (plural ? 1 : 0);
+  const int number = plural ? 1 : 0;
+  if (strcmp(rest, "$") == 0) {
+    argument.text = textQueried_[number];
+    argument.speech = speechQueried_[number];
+    return true;
+  }
+  const auto* const type = dynamic_cast<const EntityAIType*>(GVehicleTypeBank().New(rest));
+  if (type == nullptr) return false;
+  const EntityAITypeTexts& texts = type->Texts();
+  argument.text = plural ? texts.textPlural : texts.textSingular;
+  const int32_t variant = type->FindSpeechVariant(variant_.CStr());
+  const AutoArray<RString>& speech =
+      variant >= 0 ? (plural ? texts.speechVariants[static_cast<size_t>(variant)].plural
+                             : texts.speechVariants[static_cast<size_t>(variant)].singular)
+                   : (plural ? texts.speechPlural : texts.speechSingular);
+  argument.speech.assign(speech.begin(), speech.end());
+  return true;
+}
+
+bool KBParameterEntity::ArgumentFromValue(KBArgument& argument, const GameValue& value) const {
+  return ArgumentFromText(argument, value.GetType() == GameString ? value.GetString() : RString());
+}
+
 Ref<KBParameter> KBMessageTemplateExt::CreateParameter(const ParamEntryPtr& argument,
                                                        const ParamEntryPtr& topicArguments) const {
   const RString type = argument->GetEntry("type")->GetValueString();
   const bool amount = KBSameName(type, "amount");
   const bool time = KBSameName(type, "time");
   const bool side = KBSameName(type, "side");
-  if (!amount && !time && !side) return KBMessageTemplate::CreateParameter(argument, topicArguments);
+  const bool entity = KBSameName(type, "entity");
+  if (!amount && !time && !side && !entity) return KBMessageTemplate::CreateParameter(argument, topicArguments);
   const ParamEntryPtr config = topicArguments->GetEntry(argument->GetEntry("config")->GetValueString().CStr());
+  if (entity) return Ref<KBParameter>(new KBParameterEntity(argument->GetName(), config));
   if (amount) return Ref<KBParameter>(new KBParameterAmount(argument->GetName(), KBPhrasesOf(config)));
   if (time) return Ref<KBParameter>(new KBParameterTime(argument->GetName(), KBPhrasesOf(config)));
   return Ref<KBParameter>(new KBParameterSide(argument->GetName(), config));

@@ -12,10 +12,12 @@
 #include "exprscript/game_value.h"
 #include "unitai/kb/kb_message.h"
 
-// What the arguments need of the game above the units: side values of the
-// scripts and the time of day. Until the game installs its answers there
-// are no side values (a side converts to nothing) and the day stands at
-// midnight.
+class Object;
+
+// What conversations need of the game above the units: side and object
+// values of the scripts and the time of day. Until the game installs its
+// answers there are no side values (a side converts to nothing), handlers
+// see nil persons and the day stands at midnight.
 struct KBGameValues {
   // The side number (0 east, 1 west, 2 resistance, 3 civilian, others
   // above) of a script side value; false for any other value.
@@ -24,6 +26,9 @@ struct KBGameValues {
   GameValue (*sideValue)(int32_t number) = nullptr;
   // The game clock's time of day as a fraction of a day, 0 to 1.
   float (*dayFraction)() = nullptr;
+  // The script value of an object (a handler's "_this" and "_from"); nil
+  // without an answer.
+  GameValue (*objectValue)(Object* object) = nullptr;
 };
 // Installs the answers (all null: the stand-in) and returns the old ones.
 KBGameValues InstallKBGameValues(const KBGameValues& values);
@@ -76,6 +81,21 @@ class KBParameterSide final : public KBParameter {
 
   RString texts_[4];
   std::vector<RString> speech_[4];
+};
+
+// An entity named by its class ("*" before it for many), or "$" for the
+// queried one, written and spoken from its type's texts.
+class KBParameterEntity final : public KBParameter {
+ public:
+  KBParameterEntity(RString name, const ParamEntryPtr& config);
+  bool ArgumentFromText(KBArgument& argument, const RString& text) const override;
+  // A text value is taken as the text; anything else as an empty one.
+  bool ArgumentFromValue(KBArgument& argument, const GameValue& value) const override;
+
+ private:
+  RString textQueried_[2];
+  std::vector<RString> speechQueried_[2];
+  RString variant_;
 };
 
 // A sentence that knows the game's argument kinds.

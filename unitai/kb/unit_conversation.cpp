@@ -47,6 +47,21 @@ void UnitConversation::AddTalkEvent(TalkEvent event) {
   talkEvents_.push_back(std::move(event));
 }
 
+void UnitConversation::RememberTold(Object* receiver, const KBMessageInfo& message) {
+  if (told_.size() >= kMaxToldMemory) told_.erase(told_.begin());
+  const RString sentenceId = message.Message() ? message.Message()->Template()->name : RString();
+  told_.push_back(Told{ObjectLink(receiver), message.TopicName(), sentenceId, GlobalGameTime});
+}
+
+bool UnitConversation::WasSaid(Object* receiver, const char* topic, const char* sentenceId, float maxAge) const {
+  for (const Told& told : told_) {
+    if (receiver != nullptr && told.receiver.Get() != receiver) continue;
+    if (!KBSameName(told.topic, topic) || !KBSameName(told.sentenceId, sentenceId)) continue;
+    if (GlobalGameTime.Diff(told.when) <= maxAge) return true;
+  }
+  return false;
+}
+
 LSError UnitConversation::Serialize(ParamArchive& archive, const Person* person, const RString& unitName) {
   // The unit's own base.
   if (archive.IsSaving() ? static_cast<bool>(kbCenter_) : archive.Exists("kbCenter")) {

@@ -10,6 +10,7 @@
 
 #include "banks/streams/load_save_error.h"
 #include "core/ref_count.h"
+#include "core/time.h"
 #include "objects/object_link.h"
 #include "unitai/kb/kb_center.h"
 
@@ -30,6 +31,8 @@ class UnitConversation {
  public:
   // A unit keeps at most this many talk events; the oldest goes first.
   static constexpr size_t kMaxTalkEvents = 256;
+  // A unit remembers at most this many told messages; the oldest goes.
+  static constexpr size_t kMaxToldMemory = 256;
 
   // The unit's own base when it has one, else its person type's.
   const KBCenter* GetKBCenter(const Person* person) const;
@@ -51,6 +54,12 @@ class UnitConversation {
   Object* ConversingWith() const { return conversingWith_.Get(); }
   void SetConversingWith(Object* person) { conversingWith_ = ObjectLink(person); }
 
+  // Remembers that the message was told to the receiver now.
+  void RememberTold(Object* receiver, const KBMessageInfo& message);
+  // Whether a sentence of the topic was told to the receiver (any receiver
+  // when null) at most maxAge seconds ago.
+  bool WasSaid(Object* receiver, const char* topic, const char* sentenceId, float maxAge) const;
+
   int32_t SpeakerCount() const { return asSpeaker_; }
   int32_t ListenerCount() const { return asListener_; }
   void ChangeSpeakerCount(int32_t by) { asSpeaker_ += by; }
@@ -64,6 +73,13 @@ class UnitConversation {
   Ref<KBCenter> kbCenter_;
   std::vector<TalkEvent> talkEvents_;
   ObjectLink conversingWith_;
+  struct Told {
+    ObjectLink receiver;
+    RString topic;
+    RString sentenceId;
+    Time when;
+  };
+  std::vector<Told> told_;
   int32_t asSpeaker_ = 0;
   int32_t asListener_ = 0;
 };

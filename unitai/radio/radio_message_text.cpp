@@ -10,6 +10,7 @@
 #include "entities/person.h"
 #include "objects/object_references.h"
 #include "unitai/ai_brain.h"
+#include "unitai/radio/radio_message_talk.h"
 #include "unitai/radio/radio_message_task.h"
 
 namespace radio_message_text {
@@ -74,6 +75,7 @@ LSError RadioMessageText::Serialize(ParamArchive& archive) {
 
 void InstallRadioMessageKinds() {
   RegisterRadioMessageType(RadioMessageText::kTypeName, [] { return Ref<RadioMessage>(new RadioMessageText()); });
+  RegisterRadioMessageType(RadioMessageTalk::kTypeName, [] { return Ref<RadioMessage>(new RadioMessageTalk()); });
   RegisterRadioMessageType(RadioMessageTask::kTypeName, [] { return Ref<RadioMessage>(new RadioMessageTask()); });
   RegisterRadioMessageType(RadioMessageTaskReceived::kTypeName,
                            [] { return Ref<RadioMessage>(new RadioMessageTaskReceived()); });

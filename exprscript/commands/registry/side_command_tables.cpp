@@ -1,7 +1,7 @@
 #include "exprscript/commands/registry/game_command_tables.h"
+#include "exprscript/commands/handlers/target_query_commands.h"
 #include "exprscript/commands/registry/game_type_sets.h"
 #include "exprscript/commands/registry/inert_commands.h"
-#include "exprscript/commands/registry/stand_in_commands.h"
 #include "exprscript/commands/values/game_types.h"
 
 // The post-process effects only change a client's picture: every row
@@ -47,15 +47,16 @@ std::span<const BinaryOperatorInfo> PostProcessBinaryRows() {
 }
 
 std::span<const BinaryOperatorInfo> TargetQueryBinaryRows() {
-  static const CommandRowTexts texts = {"What a speaker knows of targets.", "", "", "", "",
+  static const CommandRowTexts texts = {"Find all targets known to sender matching given query.", "", "", "", "",
                                         "Conversations"};
+  static const CommandRowTexts aggregateTexts = {"Aggregate candidates.", "", "", "", "", "Conversations"};
   static const BinaryOperatorInfo rows[] = {
       {GameArray, "targetsQuery", kPostProcessPriority,
-       &StandInBinary<"targetsQuery", Neutral::kEmptyArray>, GameObject, GameArray, "object",
+       &TargetsQuery, GameObject, GameArray, "object",
        "array", texts},
       {GameArray, "targetsAggregate", kPostProcessPriority,
-       &StandInBinary<"targetsAggregate", Neutral::kEmptyArray>, GameArray, GameArray, "array",
-       "array", texts},
+       &TargetsAggregate, GameArray, GameArray, "array",
+       "array", aggregateTexts},
   };
   return rows;
 }

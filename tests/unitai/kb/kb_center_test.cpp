@@ -36,6 +36,8 @@ class CfgTalkTopics {
     class Arguments {
       class Counts { class 1 { text = "one"; speech[] = {"one"}; }; class 3 { text = "a few"; speech[] = {"few"}; };
                      class N { text = "many"; speech[] = {"many"}; }; };
+      class Units { textQueriedSingular = "that one"; speechQueriedSingular[] = {"that"};
+                    textQueriedPlural = "those"; speechQueriedPlural[] = {"those"}; variant = "radio"; };
       class Sides { class EAST { text = "the east"; speech[] = {"east"}; }; class WEST { text = "the west"; speech[] = {"west"}; }; };
     };
     class Sentences {
@@ -45,6 +47,7 @@ class CfgTalkTopics {
                     class Arguments { class art { type = "simple"; }; class thing { type = "simple"; }; }; };
       class Count { text = "I see %n men."; speech[] = {"%n"}; class Arguments { class n { type = "amount"; config = "Counts"; }; }; };
       class Side { text = "From %s."; speech[] = {"%s"}; class Arguments { class s { type = "side"; config = "Sides"; }; }; };
+      class Who { text = "I see %u."; speech[] = {"%u"}; class Arguments { class u { type = "entity"; config = "Units"; }; }; };
       class Odd { text = "%x"; speech[] = {}; class Arguments { class x { type = "wobbly"; }; }; };
     };
     startWithVocal[] = {"hour"};
@@ -207,6 +210,16 @@ TEST_F(KBCenterTest, GameKindsChooseTheirPhrasesAndTheRestArePlain) {
   EXPECT_TRUE(sides->ArgumentFromText(argument, RString("west")));
   EXPECT_STREQ(argument.text.CStr(), "the west");
   EXPECT_FALSE(sides->ArgumentFromValue(argument, GameValue(1.0f)));
+
+  // The queried entity, one or many, and a class that names no type.
+  const KBParameter* const units = KBTopicDefinition::Of(*base.FindTopic("Chat")).FindTemplate("who")->FindParameter("U");
+  ASSERT_NE(units, nullptr);
+  EXPECT_TRUE(units->ArgumentFromText(argument, RString("*$")));
+  EXPECT_STREQ(argument.text.CStr(), "those");
+  EXPECT_TRUE(units->ArgumentFromValue(argument, GameValue("$")));
+  EXPECT_STREQ(argument.text.CStr(), "that one");
+  EXPECT_FALSE(units->ArgumentFromValue(argument, GameValue(3.0f))) << "no text, no entity";
+  EXPECT_FALSE(units->ArgumentFromText(argument, RString("NoSuchClassAnywhere")));
 
   EXPECT_TRUE(recorded_.Contains(Slot::LstF, "Unknown argument type: wobbly"));
   // A plain topic knows no game kinds.

@@ -44,7 +44,11 @@ TEST_F(SideCommandRegistration, PostProcessCommandsAnswerNothingWhateverTheyDecl
     EXPECT_EQ(Error(), EvalOK) << text;
   }
   EXPECT_EQ(Text("objNull targetsQuery [objNull, west, objNull, [], 0]"), "[]");
-  EXPECT_EQ(Text("[] targetsAggregate []"), "[]");
+  EXPECT_EQ(Error(), EvalOK) << "no speaker: nothing is checked further";
+  // A query of the wrong size is the interpreter's size error.
+  EXPECT_EQ(Text("[1, 2] targetsAggregate []"), "error 22");
+  EXPECT_EQ(Text("[objNull, west, \"\", [0, 0], 0] targetsAggregate [[1, objNull, west, \"x\", [0, 0], 0]]"), "[]")
+      << "no speaking entity, no reports";
 }
 
 }  // namespace

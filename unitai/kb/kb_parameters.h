@@ -98,6 +98,35 @@ class KBParameterEntity final : public KBParameter {
   RString variant_;
 };
 
+// A place: the map's named locations for the menu; from a value
+// [[x, z], radius, marker] a phrase by distance (and, far off, the
+// direction) from the speaker ("."), the queried place ("$") or the
+// nearest location.
+class KBParameterPlace final : public KBParameter {
+ public:
+  KBParameterPlace(RString name, const ParamEntryPtr& config);
+  void ListValues(std::vector<RString>& values) const override;
+  bool ArgumentFromText(KBArgument& argument, const RString& text) const override;
+  bool ArgumentFromValue(KBArgument& argument, const GameValue& value) const override;
+
+ private:
+  struct Direction {
+    float angle;
+    RString text;
+    std::vector<RString> speech;
+  };
+  const Direction* NearestDirection(float angle) const;
+
+  std::vector<KBPhrase> phrases_;
+  std::vector<KBPhrase> phrasesSpecial_;
+  std::vector<Direction> directions_;
+  RString textThis_;
+  std::vector<RString> speechThis_;
+  RString textQueried_;
+  std::vector<RString> speechQueried_;
+  RString variant_;
+};
+
 // A sentence that knows the game's argument kinds.
 class KBMessageTemplateExt final : public KBMessageTemplate {
  public:

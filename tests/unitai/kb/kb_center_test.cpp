@@ -38,6 +38,12 @@ class CfgTalkTopics {
                      class N { text = "many"; speech[] = {"many"}; }; };
       class Units { textQueriedSingular = "that one"; speechQueriedSingular[] = {"that"};
                     textQueriedPlural = "those"; speechQueriedPlural[] = {"those"}; variant = "radio"; };
+      class Places { class Phrases { class N { text = "near %PLACE"; speech[] = {"near", "%PLACE"}; }; };
+                     class PhrasesSpecial { class D500 { text = "%DIRECTION of %PLACE"; speech[] = {"%DIRECTION", "of", "%PLACE"}; };
+                                            class 100 { text = "close to %PLACE"; speech[] = {}; };
+                                            class N { text = "far from %PLACE"; speech[] = {}; }; };
+                     class Directions { class 0 { text = "north"; speech[] = {"north"}; }; class 90 { text = "east"; speech[] = {"east"}; }; };
+                     textThis = "me"; speechThis[] = {"me"}; textQueried = "there"; speechQueried[] = {"there"}; variant = ""; };
       class Sides { class EAST { text = "the east"; speech[] = {"east"}; }; class WEST { text = "the west"; speech[] = {"west"}; }; };
     };
     class Sentences {
@@ -48,6 +54,7 @@ class CfgTalkTopics {
       class Count { text = "I see %n men."; speech[] = {"%n"}; class Arguments { class n { type = "amount"; config = "Counts"; }; }; };
       class Side { text = "From %s."; speech[] = {"%s"}; class Arguments { class s { type = "side"; config = "Sides"; }; }; };
       class Who { text = "I see %u."; speech[] = {"%u"}; class Arguments { class u { type = "entity"; config = "Units"; }; }; };
+      class Where { text = "It is %p."; speech[] = {"%p"}; class Arguments { class p { type = "place"; config = "Places"; }; }; };
       class Odd { text = "%x"; speech[] = {}; class Arguments { class x { type = "wobbly"; }; }; };
     };
     startWithVocal[] = {"hour"};
@@ -220,6 +227,35 @@ TEST_F(KBCenterTest, GameKindsChooseTheirPhrasesAndTheRestArePlain) {
   EXPECT_STREQ(argument.text.CStr(), "that one");
   EXPECT_FALSE(units->ArgumentFromValue(argument, GameValue(3.0f))) << "no text, no entity";
   EXPECT_FALSE(units->ArgumentFromText(argument, RString("NoSuchClassAnywhere")));
+
+  // Places by distance from the speaker: a direction only when far off.
+  const KBParameter* const places = KBTopicDefinition::Of(*base.FindTopic("Chat")).FindTemplate("where")->FindParameter("p");
+  ASSERT_NE(places, nullptr);
+  struct PlaceCase {
+    float x, z;
+    const char* marker;
+    const char* text;  // null: no phrase
+  } const placeCases[] = {
+      {30.0f, 40.0f, ".", "close to me"},
+      {300.0f, 400.0f, ".", "north of me"},
+      {400.0f, 10.0f, "$", "east of there"},
+      {3000.0f, 0.0f, "$", "far from there"},
+      {0.0f, 0.0f, "", nullptr},
+  };
+  for (const PlaceCase& c : placeCases) {
+    GameArrayType xz;
+    xz.Add(GameValue(c.x));
+    xz.Add(GameValue(c.z));
+    GameArrayType place;
+    place.Add(GameValue(std::move(xz)));
+    place.Add(GameValue(100.0f));
+    place.Add(GameValue(c.marker));
+    KBArgument spot;
+    EXPECT_EQ(places->ArgumentFromValue(spot, GameValue(std::move(place))), c.text != nullptr) << c.x;
+    if (c.text != nullptr) {
+      EXPECT_STREQ(spot.text.CStr(), c.text) << c.x;
+    }
+  }
 
   EXPECT_TRUE(recorded_.Contains(Slot::LstF, "Unknown argument type: wobbly"));
   // A plain topic knows no game kinds.

@@ -2451,5 +2451,21 @@ class CfgTalkTopics
 	class Sample_Greeting
 	{
 		react = "sampleGreetingReact";
+		class Arguments {};
+		class Sentences
+		{
+			class Hello
+			{
+				text = "Hello, %name.";
+				speech[] = {"hello", "%name"};
+				class Arguments
+				{
+					class name { type = "simple"; };
+				};
+			};
+		};
+		startWithVocal[] = {};
+		startWithConsonant[] = {};
+		class Special {};
 	};
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/diagnostics.h"
 #include "entities/entity_ai_type.h"
 #include "entities/entity_type.h"
 
@@ -110,6 +111,9 @@ std::vector<KBTargetAggregation> AggregateTargets(const std::vector<KBTargetCand
   std::vector<KBTargetAggregation> aggregations;
   const size_t count = std::min(given.size(), kMaxAggregatedCandidates);
   if (count == 0) return aggregations;
+  if (given.size() > count) {
+    LstFThrottled(10.0f, "targetsAggregate: %zu candidates, only the first %zu are aggregated", given.size(), count);
+  }
   // Distances of every pair, i > j at j + i (i - 1) / 2.
   std::vector<float> table(count * (count - 1) / 2);
   for (size_t i = 1; i < count; ++i) {

@@ -37,9 +37,10 @@ struct KBTargetAggregation {
   std::vector<int32_t> members;
 };
 
-// At most this many candidates are aggregated (the distance table grows
-// with their square); more are dropped.
-inline constexpr size_t kMaxAggregatedCandidates = 1024;
+// At most this many candidates are aggregated: the splitting grows with
+// the cube of their number, and a script must not stall the frame. More
+// are dropped with a line.
+inline constexpr size_t kMaxAggregatedCandidates = 256;
 
 // Steps from the type up to the nearest common ancestor of both, the
 // smaller count; 10 without a type or a common ancestor.

@@ -259,8 +259,7 @@ GameValue TargetsAggregate(GameState* state, const GameValue& query, const GameV
   const QueryFilters filters = ParseFilters(elements);
   const GameArrayType& given = candidates.GetArray();
   std::vector<KBTargetCandidate> parsed;
-  parsed.reserve(static_cast<size_t>(std::min<int>(given.Size(), static_cast<int>(kMaxAggregatedCandidates))));
-  for (int i = 0; i < given.Size() && parsed.size() < kMaxAggregatedCandidates; ++i) {
+  for (int i = 0; i < given.Size(); ++i) {
     KBTargetCandidate candidate;
     if (!ParseCandidate(*state, given[i], candidate)) return empty;
     parsed.push_back(candidate);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "entities/entity_ai_type.h"
 #include "tests/vehicles/vehicle_fixtures.h"
 
@@ -72,6 +74,21 @@ TEST_F(KBTargetAggregationTest, RelatedTypesShareTheirCommonTypeAndTheSphereGrow
   EXPECT_FLOAT_EQ(apart[0].bestAccuracy, 0.8f);
   EXPECT_EQ(apart[0].members, (std::vector<int32_t>{3, 2})) << "the later seed first";
   EXPECT_EQ(apart[1].members, (std::vector<int32_t>{0, 1}));
+}
+
+TEST_F(KBTargetAggregationTest, OnlyTheFirstCandidatesWithinTheCapAreAggregated) {
+  std::vector<KBTargetCandidate> many;
+  for (size_t i = 0; i < kMaxAggregatedCandidates + 40; ++i) {
+    many.push_back(Candidate(static_cast<int32_t>(i % 2), "Medic", static_cast<float>(i % 7) * 300.0f, 0.0f));
+  }
+  size_t members = 0;
+  int32_t highest = -1;
+  for (const KBTargetAggregation& aggregation : AggregateTargets(many)) {
+    members += aggregation.members.size();
+    for (const int32_t index : aggregation.members) highest = std::max(highest, index);
+  }
+  EXPECT_EQ(members, kMaxAggregatedCandidates);
+  EXPECT_EQ(highest, static_cast<int32_t>(kMaxAggregatedCandidates) - 1);
 }
 
 }  // namespace

@@ -33,6 +33,7 @@
 #include "world/r2t_source_camera.h"
 #include "world/world_radio_channel.h"
 #include "world/camera_state.h"
+#include "world/script_view_state.h"
 #include "world/title_effect_layers.h"
 #include "world/turret_post_effects.h"
 #include "world/cell_use_window.h"
@@ -716,6 +717,8 @@ class World : public zrn::Instance {
   void StoreEyeAccommodation();
   // The title effect and the cut layers the title commands show.
   TitleEffectLayers& Titles() { return titles_; }
+  // The camera and screen options scripts set, and their script cameras.
+  ScriptViewState& ScriptView() { return scriptView_; }
   // The frame's drawing entry point: on a process that does not draw, the
   // scene camera, the old interface step, the network's fast updates, the
   // end of the engine's simulation and the scene step with the lists'
@@ -1098,6 +1101,7 @@ class World : public zrn::Instance {
   WorldRadioChannel globalRadio_{WorldRadioChannel::kGlobalKind};
   std::array<WorldRadioChannel, kCustomRadios> customRadios_;
   TitleEffectLayers titles_;
+  ScriptViewState scriptView_;
   std::vector<FailedSaveFile> failedSaveFiles_;
   // While a load runs: the entities each array made on pass 1, in the
   // order the walk visits the arrays, and the scheduled scripts read.

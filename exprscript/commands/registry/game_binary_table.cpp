@@ -1,5 +1,6 @@
 #include "effects/particles/particle_commands.h"
 #include "exprscript/commands/handlers/ai_team_commands.h"
+#include "exprscript/commands/handlers/camera_commands.h"
 #include "exprscript/commands/handlers/chat_radio_commands.h"
 #include "exprscript/commands/handlers/car_fluid_commands.h"
 #include "exprscript/commands/handlers/config_commands.h"
@@ -23,6 +24,7 @@
 #include "exprscript/commands/handlers/storage_commands.h"
 #include "exprscript/commands/handlers/string_commands.h"
 #include "exprscript/commands/handlers/target_category_commands.h"
+#include "exprscript/commands/handlers/title_commands.h"
 #include "exprscript/commands/handlers/object_geometry.h"
 #include "exprscript/commands/handlers/near_queries.h"
 #include "exprscript/commands/handlers/line_queries.h"
@@ -389,34 +391,34 @@ std::span<const BinaryOperatorInfo> GameBinaryRows() {
       Row(GameBool, "setOwner", &SetOwner, GameObject, GameScalar, "object", "number", kPlayers),
       Row(GameNothing, "selectPlayer", &SelectPlayerOfClient, GameScalar, GameObject, "number", "object", kPlayers),
       // Camera and cutscenes
-      StandIn<"cameraEffect", Neutral::kNothing>(GameNothing, GameObject, GameArray, "object", "array", kCameras),
-      StandIn<"camCreate", Neutral::kNullObject>(GameObject, GameString, GameArray, "string", "array", kCameras),
-      StandIn<"camSetPos", Neutral::kNothing>(GameNothing, GameObject, GameArray, "object", "array", kCameras),
-      StandIn<"camSetRelPos", Neutral::kNothing>(GameNothing, GameObject, GameArray, "object", "array", kCameras),
-      StandIn<"camSetFov", Neutral::kNothing>(GameNothing, GameObject, GameScalar, "object", "number", kCameras),
-      StandIn<"camSetFocus", Neutral::kNothing>(GameNothing, GameObject, GameArray, "object", "array", kCameras),
-      StandIn<"camSetDive", Neutral::kNothing>(GameNothing, GameObject, GameScalar, "object", "number", kCameras),
-      StandIn<"camSetBank", Neutral::kNothing>(GameNothing, GameObject, GameScalar, "object", "number", kCameras),
-      StandIn<"camSetDir", Neutral::kNothing>(GameNothing, GameObject, GameArray, "object", "array", kCameras),
-      StandIn<"camCommit", Neutral::kNothing>(GameNothing, GameObject, GameScalar, "object", "number", kCameras),
-      StandIn<"camSetTarget", Neutral::kNothing>(GameNothing, GameObject, GameObject, "object", "object", kCameras),
-      StandIn<"camSetTarget", Neutral::kNothing>(GameNothing, GameObject, GameArray, "object", "array", kCameras),
-      StandIn<"camPreparePos", Neutral::kNothing>(GameNothing, GameObject, GameArray, "object", "array", kCameras),
-      StandIn<"camPrepareRelPos", Neutral::kNothing>(GameNothing, GameObject, GameArray, "object", "array", kCameras),
-      StandIn<"camPrepareFov", Neutral::kNothing>(GameNothing, GameObject, GameScalar, "object", "number", kCameras),
-      StandIn<"camPrepareFocus", Neutral::kNothing>(GameNothing, GameObject, GameArray, "object", "array", kCameras),
-      StandIn<"camPrepareDive", Neutral::kNothing>(GameNothing, GameObject, GameScalar, "object", "number", kCameras),
-      StandIn<"camPrepareBank", Neutral::kNothing>(GameNothing, GameObject, GameScalar, "object", "number", kCameras),
-      StandIn<"camPrepareDir", Neutral::kNothing>(GameNothing, GameObject, GameScalar, "object", "number", kCameras),
-      StandIn<"camCommitPrepared", Neutral::kNothing>(GameNothing, GameObject, GameScalar, "object", "number", kCameras),
-      StandIn<"camPreload", Neutral::kNothing>(GameNothing, GameObject, GameScalar, "object", "number", kCameras),
-      StandIn<"camPrepareTarget", Neutral::kNothing>(GameNothing, GameObject, GameObject, "object", "object", kCameras),
-      StandIn<"camPrepareTarget", Neutral::kNothing>(GameNothing, GameObject, GameArray, "object", "array", kCameras),
-      StandIn<"camCommand", Neutral::kNothing>(GameNothing, GameObject, GameString, "object", "string", kCameras),
-      StandIn<"camConstuctionSetParams", Neutral::kNothing>(GameNothing, GameObject, GameArray, "object", "array", kCameras),
-      StandIn<"switchCamera", Neutral::kNothing>(GameNothing, GameObject, GameString, "object", "string", kCameras),
-      StandIn<"setCameraInterest", Neutral::kNothing>(GameNothing, GameObject, GameScalar, "object", "number", kCameras),
-      StandIn<"setCamUseTi", Neutral::kNothing>(GameNothing, GameBool, GameScalar, "bool", "number", kCameras),
+      Row(GameNothing, "cameraEffect", &CameraEffectCommand, GameObject, GameArray, "object", "array", kCameras),
+      Row(GameObject, "camCreate", &CamCreate, GameString, GameArray, "string", "array", kCameras),
+      Row(GameNothing, "camSetPos", &CamSetPos, GameObject, GameArray, "object", "array", kCameras),
+      Row(GameNothing, "camSetRelPos", &CamSetRelPos, GameObject, GameArray, "object", "array", kCameras),
+      Row(GameNothing, "camSetFov", &CamSetFov, GameObject, GameScalar, "object", "number", kCameras),
+      Row(GameNothing, "camSetFocus", &CamSetFocus, GameObject, GameArray, "object", "array", kCameras),
+      Row(GameNothing, "camSetDive", &CamInertSetter, GameObject, GameScalar, "object", "number", kCameras),
+      Row(GameNothing, "camSetBank", &CamInertSetter, GameObject, GameScalar, "object", "number", kCameras),
+      Row(GameNothing, "camSetDir", &CamSetDir, GameObject, GameArray, "object", "array", kCameras),
+      Row(GameNothing, "camCommit", &CamCommit, GameObject, GameScalar, "object", "number", kCameras),
+      Row(GameNothing, "camSetTarget", &CamSetTargetObject, GameObject, GameObject, "object", "object", kCameras),
+      Row(GameNothing, "camSetTarget", &CamSetTargetPosition, GameObject, GameArray, "object", "array", kCameras),
+      Row(GameNothing, "camPreparePos", &CamPreparePos, GameObject, GameArray, "object", "array", kCameras),
+      Row(GameNothing, "camPrepareRelPos", &CamPrepareRelPos, GameObject, GameArray, "object", "array", kCameras),
+      Row(GameNothing, "camPrepareFov", &CamPrepareFov, GameObject, GameScalar, "object", "number", kCameras),
+      Row(GameNothing, "camPrepareFocus", &CamPrepareFocus, GameObject, GameArray, "object", "array", kCameras),
+      Row(GameNothing, "camPrepareDive", &CamInertSetter, GameObject, GameScalar, "object", "number", kCameras),
+      Row(GameNothing, "camPrepareBank", &CamInertSetter, GameObject, GameScalar, "object", "number", kCameras),
+      Row(GameNothing, "camPrepareDir", &CamInertSetter, GameObject, GameScalar, "object", "number", kCameras),
+      Row(GameNothing, "camCommitPrepared", &CamCommitPrepared, GameObject, GameScalar, "object", "number", kCameras),
+      Row(GameNothing, "camPreload", &CamPreload, GameObject, GameScalar, "object", "number", kCameras),
+      Row(GameNothing, "camPrepareTarget", &CamPrepareTargetObject, GameObject, GameObject, "object", "object", kCameras),
+      Row(GameNothing, "camPrepareTarget", &CamPrepareTargetPosition, GameObject, GameArray, "object", "array", kCameras),
+      Row(GameNothing, "camCommand", &CamCommand, GameObject, GameString, "object", "string", kCameras),
+      Row(GameNothing, "camConstuctionSetParams", &CamConstructionSetParams, GameObject, GameArray, "object", "array", kCameras),
+      Row(GameNothing, "switchCamera", &SwitchCamera, GameObject, GameString, "object", "string", kCameras),
+      Row(GameNothing, "setCameraInterest", &SetCameraInterest, GameObject, GameScalar, "object", "number", kCameras),
+      Row(GameNothing, "setCamUseTi", &SetCamUseTi, GameBool, GameScalar, "bool", "number", kCameras),
       // Communication
       Row(GameNothing, "say", &Say, GameArrayOrObject(), GameString, "array or object", "string", kCommunication),
       Row(GameNothing, "say", &Say, GameArrayOrObject(), GameArray, "array or object", "array", kCommunication),
@@ -467,10 +469,10 @@ std::span<const BinaryOperatorInfo> GameBinaryRows() {
       Row(GameNothing, "setMarkerAlphaLocal", &SetMarkerAlphaLocal, GameString, GameScalar, "string", "number", kMarkers),
       // Title effects and screen
       StandIn<"setPiPEffect", Neutral::kNothing>(GameNothing, GameString, GameArray, "string", "array", kScreen),
-      StandIn<"cutText", Neutral::kNothing>(GameNothing, GameScalar, GameArray, "number", "array", kScreen),
-      StandIn<"cutRsc", Neutral::kNothing>(GameNothing, GameScalar, GameArray, "number", "array", kScreen),
-      StandIn<"cutObj", Neutral::kNothing>(GameNothing, GameScalar, GameArray, "number", "array", kScreen),
-      StandIn<"cutFadeOut", Neutral::kNothing>(GameNothing, GameScalar, GameScalar, "number", "number", kScreen),
+      Row(GameNothing, "cutText", &CutText, GameScalar, GameArray, "number", "array", kScreen),
+      Row(GameNothing, "cutRsc", &CutRsc, GameScalar, GameArray, "number", "array", kScreen),
+      Row(GameNothing, "cutObj", &CutObj, GameScalar, GameArray, "number", "array", kScreen),
+      Row(GameNothing, "cutFadeOut", &CutFadeOut, GameScalar, GameScalar, "number", "number", kScreen),
       // Configuration access
       // Both join keys the core registered first and parse at its levels.
       Row(GameConfig, ">>", &ConfigMember, GameConfig, GameString, "config", "name", kConfig, 5),

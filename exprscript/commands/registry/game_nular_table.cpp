@@ -1,4 +1,5 @@
 #include "exprscript/commands/handlers/ai_team_commands.h"
+#include "exprscript/commands/handlers/camera_commands.h"
 #include "exprscript/commands/handlers/chat_radio_commands.h"
 #include "exprscript/commands/handlers/config_commands.h"
 #include "exprscript/commands/handlers/diagnostics_commands.h"
@@ -159,9 +160,9 @@ std::span<const NularOperatorInfo> GameNularRows() {
       StandIn<"playerSide", Neutral::kSideUnknown>(GameSide, nular::kPlayersAndNetworkIdentity),
       Row(GameNothing, "selectNoPlayer", &SelectNoPlayer, nular::kPlayersAndNetworkIdentity),
       // Camera and cutscenes
-      StandIn<"cameraOn", Neutral::kNullObject>(GameObject, nular::kCameraAndCutscenes),
-      StandIn<"cameraView", Neutral::kEmptyText>(GameString, nular::kCameraAndCutscenes),
-      StandIn<"resetCamShake", Neutral::kNothing>(GameNothing, nular::kCameraAndCutscenes),
+      Row(GameObject, "cameraOn", &CameraOn, nular::kCameraAndCutscenes),
+      Row(GameString, "cameraView", &CameraViewCommand, nular::kCameraAndCutscenes),
+      Row(GameNothing, "resetCamShake", &ResetCamShake, nular::kCameraAndCutscenes),
       // Communication
       Row(GameNothing, "clearRadio", &ClearRadio, nular::kCommunication),
       // Title effects and screen

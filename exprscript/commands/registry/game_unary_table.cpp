@@ -1,4 +1,5 @@
 #include "exprscript/commands/handlers/ai_team_commands.h"
+#include "exprscript/commands/handlers/camera_commands.h"
 #include "exprscript/commands/handlers/car_fluid_commands.h"
 #include "exprscript/commands/handlers/chat_radio_commands.h"
 #include "exprscript/commands/handlers/cinema_border_command.h"
@@ -31,6 +32,7 @@
 #include "exprscript/commands/handlers/string_commands.h"
 #include "exprscript/commands/handlers/system_commands.h"
 #include "exprscript/commands/handlers/time_commands.h"
+#include "exprscript/commands/handlers/title_commands.h"
 #include "exprscript/commands/handlers/vehicle_movement_commands.h"
 #include "exprscript/commands/handlers/weapon_inventory_commands.h"
 #include "exprscript/commands/handlers/weapon_state_commands.h"
@@ -400,18 +402,18 @@ std::span<const UnaryOperatorInfo> GameUnaryRows() {
       Row(GameObject, "objectFromNetId", &ObjectFromNetId, GameString, "string", unary::kPlayersAndNetworkIdentity),
       Row(GameObject, "playerAction", &PlayerActionCommand, GameArrayOrString(), "array or string", unary::kPlayersAndNetworkIdentity),
       // Camera and cutscenes
-      StandIn<"camDestroy", Neutral::kNothing>(GameNothing, GameObject, "object", unary::kCameraAndCutscenes),
-      StandIn<"camCommitted", Neutral::kFalse>(GameBool, GameObject, "object", unary::kCameraAndCutscenes),
-      StandIn<"camPreloaded", Neutral::kFalse>(GameBool, GameObject, "object", unary::kCameraAndCutscenes),
-      StandIn<"camTarget", Neutral::kNullObject>(GameObject, GameObject, "object", unary::kCameraAndCutscenes),
-      StandIn<"preloadCamera", Neutral::kFalse>(GameBool, GameArray, "array", unary::kCameraAndCutscenes),
-      StandIn<"cameraInterest", Neutral::kZero>(GameScalar, GameObject, "object", unary::kCameraAndCutscenes),
-      StandIn<"camUseNVG", Neutral::kNothing>(GameNothing, GameBool, "bool", unary::kCameraAndCutscenes),
-      StandIn<"cameraEffectEnableHUD", Neutral::kNothing>(GameNothing, GameBool, "bool", unary::kCameraAndCutscenes),
-      StandIn<"addCamShake", Neutral::kNothing>(GameNothing, GameArray, "array", unary::kCameraAndCutscenes),
-      StandIn<"setCamShakeParams", Neutral::kNothing>(GameNothing, GameArray, "array", unary::kCameraAndCutscenes),
-      StandIn<"setCamShakeDefParams", Neutral::kNothing>(GameNothing, GameArray, "array", unary::kCameraAndCutscenes),
-      StandIn<"enableCamShake", Neutral::kNothing>(GameNothing, GameBool, "bool", unary::kCameraAndCutscenes),
+      Row(GameNothing, "camDestroy", &CamDestroy, GameObject, "object", unary::kCameraAndCutscenes),
+      Row(GameBool, "camCommitted", &CamCommitted, GameObject, "object", unary::kCameraAndCutscenes),
+      Row(GameBool, "camPreloaded", &CamPreloaded, GameObject, "object", unary::kCameraAndCutscenes),
+      Row(GameObject, "camTarget", &CamTarget, GameObject, "object", unary::kCameraAndCutscenes),
+      Row(GameBool, "preloadCamera", &PreloadCamera, GameArray, "array", unary::kCameraAndCutscenes),
+      Row(GameScalar, "cameraInterest", &CameraInterest, GameObject, "object", unary::kCameraAndCutscenes),
+      Row(GameNothing, "camUseNVG", &CamUseNVG, GameBool, "bool", unary::kCameraAndCutscenes),
+      Row(GameNothing, "cameraEffectEnableHUD", &CameraEffectEnableHUD, GameBool, "bool", unary::kCameraAndCutscenes),
+      Row(GameNothing, "addCamShake", &AddCamShake, GameArray, "array", unary::kCameraAndCutscenes),
+      Row(GameNothing, "setCamShakeParams", &SetCamShakeParams, GameArray, "array", unary::kCameraAndCutscenes),
+      Row(GameNothing, "setCamShakeDefParams", &SetCamShakeDefParams, GameArray, "array", unary::kCameraAndCutscenes),
+      Row(GameNothing, "enableCamShake", &EnableCamShake, GameBool, "bool", unary::kCameraAndCutscenes),
       // Communication
       Row(GameNothing, "enableRadio", &EnableRadio, GameBool, "bool", unary::kCommunication),
       Row(GameNothing, "enableSentences", &EnableSentences, GameBool, "bool", unary::kCommunication),
@@ -439,16 +441,16 @@ std::span<const UnaryOperatorInfo> GameUnaryRows() {
       Row(GameString, "mapGridPosition", &MapGridPositionOf, GameArrayOrObject(), "array or object", unary::kMarkersAndMap),
       Row(GameNothing, "onMapSingleClick", &OnMapSingleClick, GameCodeOrStringCommand(), "code or string", unary::kMarkersAndMap),
       // Title effects and screen
-      StandIn<"titleCut", Neutral::kNothing>(GameNothing, GameArray, "array", unary::kTitleEffectsAndScreen),
-      StandIn<"cutText", Neutral::kNothing>(GameNothing, GameArray, "array", unary::kTitleEffectsAndScreen),
-      StandIn<"cutRsc", Neutral::kNothing>(GameNothing, GameArray, "array", unary::kTitleEffectsAndScreen),
-      StandIn<"cutObj", Neutral::kNothing>(GameNothing, GameArray, "array", unary::kTitleEffectsAndScreen),
-      StandIn<"titleText", Neutral::kNothing>(GameNothing, GameArray, "array", unary::kTitleEffectsAndScreen),
-      StandIn<"titleRsc", Neutral::kNothing>(GameNothing, GameArray, "array", unary::kTitleEffectsAndScreen),
-      StandIn<"titleObj", Neutral::kNothing>(GameNothing, GameArray, "array", unary::kTitleEffectsAndScreen),
-      StandIn<"titleFadeOut", Neutral::kNothing>(GameNothing, GameScalar, "number", unary::kTitleEffectsAndScreen),
-      StandIn<"preloadTitleRsc", Neutral::kFalse>(GameBool, GameArray, "array", unary::kTitleEffectsAndScreen),
-      StandIn<"preloadTitleObj", Neutral::kFalse>(GameBool, GameArray, "array", unary::kTitleEffectsAndScreen),
+      Row(GameNothing, "titleCut", &TitleCut, GameArray, "array", unary::kTitleEffectsAndScreen),
+      Row(GameNothing, "cutText", &TitleCut, GameArray, "array", unary::kTitleEffectsAndScreen),
+      Row(GameNothing, "cutRsc", &CutRscLayer0, GameArray, "array", unary::kTitleEffectsAndScreen),
+      Row(GameNothing, "cutObj", &CutObjLayer0, GameArray, "array", unary::kTitleEffectsAndScreen),
+      Row(GameNothing, "titleText", &TitleText, GameArray, "array", unary::kTitleEffectsAndScreen),
+      Row(GameNothing, "titleRsc", &TitleRsc, GameArray, "array", unary::kTitleEffectsAndScreen),
+      Row(GameNothing, "titleObj", &TitleObj, GameArray, "array", unary::kTitleEffectsAndScreen),
+      Row(GameNothing, "titleFadeOut", &TitleFadeOut, GameScalar, "number", unary::kTitleEffectsAndScreen),
+      Row(GameBool, "preloadTitleRsc", &PreloadTitleRsc, GameArray, "array", unary::kTitleEffectsAndScreen),
+      Row(GameBool, "preloadTitleObj", &PreloadTitleObj, GameArray, "array", unary::kTitleEffectsAndScreen),
       StandIn<"disableUserInput", Neutral::kNothing>(GameNothing, GameBool, "bool", unary::kTitleEffectsAndScreen),
       StandIn<"setViewDistance", Neutral::kNothing>(GameNothing, GameScalar, "number", unary::kTitleEffectsAndScreen),
       StandIn<"setTerrainGrid", Neutral::kNothing>(GameNothing, GameScalar, "number", unary::kTitleEffectsAndScreen),

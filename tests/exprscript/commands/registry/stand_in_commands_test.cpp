@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "exprscript/commands/registry/stand_in_commands.h"
 #include "exprscript/commands/values/game_value_types.h"
 #include "exprscript/game_namespace.h"
 #include "tests/exprscript/commands/registry/game_commands_fixture.h"
@@ -43,30 +44,31 @@ class StandInCommandsTest : public GameCommandsTest {
 
 TEST_F(StandInCommandsTest, AStandInAnswersNothingAndSaysSoOnceWithoutAnError) {
   for (int i = 0; i < 3; ++i) {
-    EXPECT_TRUE(Run("standInObject switchCamera \"INTERNAL\"").IsNull());
+    EXPECT_TRUE((StandInBinary<"standInProbe", Neutral::kNothing>(&State(), GameValue(), GameValue())).IsNull());
     EXPECT_EQ(Error(), EvalOK);
   }
-  EXPECT_EQ(LinesNaming("switchCamera"),
-            std::vector<std::string>{"switchCamera: nothing behind this command yet"});
+  EXPECT_EQ(LinesNaming("standInProbe"), std::vector<std::string>{"standInProbe: nothing behind this command yet"});
 }
 
 TEST_F(StandInCommandsTest, EachStandInAnswersTheNeutralValueOfItsResultTypeUnderItsOwnName) {
   struct Case {
-    const char* script;
+    GameValue answer;
     const char* name;
-    const char* answer;
+    const char* text;
   };
   const Case cases[] = {
-      {"standInObject kbHasTopic \"Rifle\"", "kbHasTopic", "false"},
-      {"cameraInterest standInObject", "cameraInterest", "0"},
-      {"standInObject kbAddDatabase \"Rifle\"", "kbAddDatabase", "false"},
-      {"camTarget standInObject", "camTarget", "<NULL-object>"},
-      {"\"cam\" camCreate [0, 0, 0]", "camCreate", "<NULL-object>"},
+      {StandInBinary<"probeFalse", Neutral::kFalse>(&State(), GameValue(), GameValue()), "probeFalse", "false"},
+      {StandInUnary<"probeZero", Neutral::kZero>(&State(), GameValue()), "probeZero", "0"},
+      {StandInUnary<"probeObject", Neutral::kNullObject>(&State(), GameValue()), "probeObject", "<NULL-object>"},
+      {StandInNular<"probeText", Neutral::kEmptyText>(&State()), "probeText", "\"\""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Text(c.script), c.answer) << c.script;
-    EXPECT_EQ(LinesNaming(c.name).size(), 1u) << c.script;
+    EXPECT_EQ(std::string(c.answer.GetText().CStr()), c.text) << c.name;
+    EXPECT_EQ(LinesNaming(c.name).size(), 1u) << c.name;
   }
+  // A row still behind a stand-in answers the same way from a script.
+  EXPECT_EQ(Text("playerSide"), "UNKNOWN");
+  EXPECT_EQ(LinesNaming("playerSide").size(), 1u);
   // A written array answer is the script's own: writing into it changes no
   // later answer.
   EXPECT_EQ(Text("standInArray = crew standInObject; standInArray set [0, 1]; crew standInObject"), "[]");

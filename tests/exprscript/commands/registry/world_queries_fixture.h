@@ -90,8 +90,8 @@ class WorldQueriesTest : public GameCommandsTest {
         "  class Man : AllVehicles {};\n"
         "  class Crate : All {};\n"
         "  class Chest : All { synchronizedVariables[] = {\"opened\", 1}; };\n"
-        + std::string(withPaperCar_ ? "  class PaperCar : Car {};\n" : "") +
-        "};\n";
+        + std::string(withPaperCar_ ? "  class PaperCar : Car {};\n" : "") + extraVehicles_ +
+        "};\n" + extraConfig_;
     ASSERT_EQ(GlobalConfig().Parse(folder_.Write("config.cpp", config).c_str()), LSOK);
     landscape_ = CreateLandscape(nullptr, nullptr);
     std::string error;
@@ -199,6 +199,10 @@ class WorldQueriesTest : public GameCommandsTest {
 
   // Whether the configuration has the class the place search asks for.
   bool withPaperCar_ = true;
+  // More classes of CfgVehicles a test's commands create.
+  std::string extraVehicles_;
+  // More top-level classes of the configuration.
+  std::string extraConfig_;
   SharedFolder folder_;
   ReportLogOpen open_;
   RecordingFrameFunctions report_;

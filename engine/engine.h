@@ -134,6 +134,24 @@ class Engine {
   // --- what objects draw through; an engine that draws nothing keeps the
   // defaults: no level drawn, no damage spot kept ---
   virtual void DrawLevel(const EngineLevelDraw& draw) {}
+  // The interface area as fractions of the screen, which the interface's
+  // safe zone is computed from, the screen's aspect pair and whether the
+  // picture spans three screens; an engine that draws nothing gives the
+  // whole screen to the interface at 4:3 on one screen.
+  struct InterfaceArea {
+    float left = 0.0f;
+    float top = 0.0f;
+    float right = 1.0f;
+    float bottom = 1.0f;
+  };
+  virtual InterfaceArea UIArea() const { return {}; }
+  virtual void AspectPair(float& first, float& second) const {
+    first = 4.0f;
+    second = 3.0f;
+  }
+  virtual bool ThreeScreens() const { return false; }
+  // Whether views are drawn into pictures in the picture.
+  virtual bool IsPipEnabled() const { return false; }
   // How much wider than 4:3 pictures are drawn in x on this screen: 1 for
   // a 4:3 screen of square pixels.
   virtual float AspectCorrection() const { return 1.0f; }

@@ -57,6 +57,7 @@
 #include "objects/object_link.h"
 #include "src/base_world/base_world.h"
 #include "src/base_world/light.h"
+#include "landscape/script_coefficients.h"
 #include "src/physics/physics_world.h"
 #include "textures/surface_info.h"
 #include "textures/tex_material.h"
@@ -395,6 +396,13 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   void ApplyLandGrid(float landGrid);
   // Whether the terrain detail bias changed.
   bool UpdateTerrainLod();
+  // The world class's haze coefficients, which scripts may change.
+  float HazeDistCoef() const { return _hazeDistCoef; }
+  float HazeFogCoef() const { return _hazeFogCoef; }
+  void SetHazeDistCoef(float coef) { _hazeDistCoef = coef; }
+  void SetHazeFogCoef(float coef) { _hazeFogCoef = coef; }
+  // What scripts set of the terrain's drawing.
+  LandscapeScriptCoefficients& ScriptCoefficients() { return _scriptCoefficients; }
   // --- the physics world ---
   // A new physics world when the newer engine exists: the layer table,
   // the broadphase bounds and the terrain body.
@@ -1170,6 +1178,7 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   std::unique_ptr<RoadNet> _roadNet;
   float _hazeDistCoef = -1.0f;
   float _hazeFogCoef = -1.0f;
+  LandscapeScriptCoefficients _scriptCoefficients;
   // The world file's name, for its messages.
   std::string _worldName;
   // What the cloud drawing keeps between frames.

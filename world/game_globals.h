@@ -24,6 +24,9 @@ struct VisibilitySettings {
   float nearObjectDistance = 500.0f;
   float nearDistance = 250.0f;
   float inverseNearDistance = 1.0f / 250.0f;
+  // How far shadows are drawn, metres (1 to 2,000), and its reciprocal.
+  float shadowDistance = 100.0f;
+  float inverseShadowDistance = 1.0f / 100.0f;
 
   // What a world switch puts back: 900 m of view, 600 m for objects, 250 m
   // of near distance.

@@ -581,6 +581,7 @@ class World : public zrn::Instance {
   bool IsUIAllowed() const;
   bool IsUIEnabled() const;
   bool IsUserInputEnabled() const { return inputDisableCount_ <= 0; }
+  int32_t UserInputLockCount() const { return inputDisableCount_; }
   bool IsSystemCloseAllowed() const;
   bool IsRealPlayerDead() const;
   // Whether the World simulates this frame (set by the frame).

@@ -91,6 +91,9 @@ class WorldScene {
   // drawing scene draws; a scene that draws nothing has no use for them.
   virtual void SetWeatherFog(float distance, float visibility) {}
   virtual void SetPreferredObjectViewDistance(float distance);
+  // The haze distance the scene falls back on; the stand-in keeps it.
+  virtual void SetDefaultHazeDistance(float distance) { defaultHazeDistance_ = distance; }
+  virtual float DefaultHazeDistance() { return defaultHazeDistance_; }
   // The animation system's end of frame.
   virtual void EndAnimationFrame() {}
 
@@ -182,6 +185,7 @@ class WorldScene {
   bool settingsRead_ = false;
   SceneViewSettings settings_;
   float cloudCover_ = 0.0f;
+  float defaultHazeDistance_ = 0.0f;
 };
 
 // The installed scene; never null.

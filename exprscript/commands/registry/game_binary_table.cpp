@@ -19,6 +19,7 @@
 #include "exprscript/commands/handlers/mission_commands.h"
 #include "exprscript/commands/handlers/namespace_commands.h"
 #include "exprscript/commands/handlers/quillon_calls.h"
+#include "exprscript/commands/handlers/screen_commands.h"
 #include "exprscript/commands/handlers/script_commands.h"
 #include "exprscript/commands/handlers/side_commands.h"
 #include "exprscript/commands/handlers/storage_commands.h"
@@ -468,7 +469,7 @@ std::span<const BinaryOperatorInfo> GameBinaryRows() {
       Row(GameNothing, "setMarkerAlpha", &SetMarkerAlpha, GameString, GameScalar, "string", "number", kMarkers),
       Row(GameNothing, "setMarkerAlphaLocal", &SetMarkerAlphaLocal, GameString, GameScalar, "string", "number", kMarkers),
       // Title effects and screen
-      StandIn<"setPiPEffect", Neutral::kNothing>(GameNothing, GameString, GameArray, "string", "array", kScreen),
+      Row(GameNothing, "setPiPEffect", &SetPiPEffect, GameString, GameArray, "string", "array", kScreen),
       Row(GameNothing, "cutText", &CutText, GameScalar, GameArray, "number", "array", kScreen),
       Row(GameNothing, "cutRsc", &CutRsc, GameScalar, GameArray, "number", "array", kScreen),
       Row(GameNothing, "cutObj", &CutObj, GameScalar, GameArray, "number", "array", kScreen),

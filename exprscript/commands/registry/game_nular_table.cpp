@@ -10,6 +10,7 @@
 #include "exprscript/commands/handlers/mission_commands.h"
 #include "exprscript/commands/handlers/namespace_commands.h"
 #include "exprscript/commands/handlers/near_queries.h"
+#include "exprscript/commands/handlers/screen_commands.h"
 #include "exprscript/commands/handlers/object_state.h"
 #include "exprscript/commands/handlers/player_identity_commands.h"
 #include "exprscript/commands/handlers/side_commands.h"
@@ -166,21 +167,21 @@ std::span<const NularOperatorInfo> GameNularRows() {
       // Communication
       Row(GameNothing, "clearRadio", &ClearRadio, nular::kCommunication),
       // Title effects and screen
-      StandIn<"cadetMode", Neutral::kFalse>(GameBool, nular::kTitleEffectsAndScreen),
-      StandIn<"benchmark", Neutral::kZero>(GameScalar, nular::kTitleEffectsAndScreen),
-      StandIn<"enableEndDialog", Neutral::kNothing>(GameNothing, nular::kTitleEffectsAndScreen),
-      StandIn<"SafeZoneX", Neutral::kZero>(GameScalar, nular::kTitleEffectsAndScreen),
-      StandIn<"SafeZoneY", Neutral::kZero>(GameScalar, nular::kTitleEffectsAndScreen),
-      StandIn<"SafeZoneW", Neutral::kZero>(GameScalar, nular::kTitleEffectsAndScreen),
-      StandIn<"SafeZoneH", Neutral::kZero>(GameScalar, nular::kTitleEffectsAndScreen),
-      StandIn<"SafeZoneXAbs", Neutral::kZero>(GameScalar, nular::kTitleEffectsAndScreen),
-      StandIn<"SafeZoneWAbs", Neutral::kZero>(GameScalar, nular::kTitleEffectsAndScreen),
-      StandIn<"getResolution", Neutral::kEmptyArray>(GameArray, nular::kTitleEffectsAndScreen),
-      StandIn<"endLoadingScreen", Neutral::kNothing>(GameNothing, nular::kTitleEffectsAndScreen),
-      StandIn<"viewDistance", Neutral::kZero>(GameScalar, nular::kTitleEffectsAndScreen),
-      StandIn<"HUDMovementLevels", Neutral::kEmptyArray>(GameArray, nular::kTitleEffectsAndScreen),
-      StandIn<"freeLook", Neutral::kFalse>(GameBool, nular::kTitleEffectsAndScreen),
-      StandIn<"isPipEnabled", Neutral::kFalse>(GameBool, nular::kTitleEffectsAndScreen),
+      Row(GameBool, "cadetMode", &CadetMode, nular::kTitleEffectsAndScreen),
+      Row(GameScalar, "benchmark", &Benchmark, nular::kTitleEffectsAndScreen),
+      Row(GameNothing, "enableEndDialog", &EnableEndDialog, nular::kTitleEffectsAndScreen),
+      Row(GameScalar, "SafeZoneX", &SafeZoneX, nular::kTitleEffectsAndScreen),
+      Row(GameScalar, "SafeZoneY", &SafeZoneY, nular::kTitleEffectsAndScreen),
+      Row(GameScalar, "SafeZoneW", &SafeZoneW, nular::kTitleEffectsAndScreen),
+      Row(GameScalar, "SafeZoneH", &SafeZoneH, nular::kTitleEffectsAndScreen),
+      Row(GameScalar, "SafeZoneXAbs", &SafeZoneXAbs, nular::kTitleEffectsAndScreen),
+      Row(GameScalar, "SafeZoneWAbs", &SafeZoneWAbs, nular::kTitleEffectsAndScreen),
+      Row(GameArray, "getResolution", &GetResolution, nular::kTitleEffectsAndScreen),
+      Row(GameNothing, "endLoadingScreen", &EndLoadingScreen, nular::kTitleEffectsAndScreen),
+      Row(GameScalar, "viewDistance", &ViewDistance, nular::kTitleEffectsAndScreen),
+      Row(GameArray, "HUDMovementLevels", &HUDMovementLevels, nular::kTitleEffectsAndScreen),
+      Row(GameBool, "freeLook", &FreeLook, nular::kTitleEffectsAndScreen),
+      Row(GameBool, "isPipEnabled", &IsPipEnabled, nular::kTitleEffectsAndScreen),
       // Configuration access
       Row(GameConfig, "configFile", &ConfigFileRoot, nular::kConfigurationAccess),
       Row(GameConfig, "missionConfigFile", &MissionConfigFileRoot, nular::kConfigurationAccess),

@@ -12,6 +12,10 @@ class ObjectNetwork {
   virtual ~ObjectNetwork() = default;
   virtual bool IsServer() const = 0;
   virtual void CreateLocalObject(NetworkObject& object) = 0;
+  // Whether this process is a client still joining its game (its
+  // connection not yet past loading the mission), when received states
+  // are taken whole rather than followed; a server never is.
+  virtual bool JoiningClient() const { return false; }
 };
 
 // The installed answer, or the stand-in; never null.

@@ -168,9 +168,11 @@
 #include "vehicles/ground/tank_or_car.h"
 #include "vehicles/ground/tank_or_car_messages.h"
 #include "missions/vehicle_creation.h"
-#include "vehicles/aircraft/airplane_auto.h"
+#include "vehicles/aircraft/aircraft_flight_start.h"
 #include "vehicles/aircraft/airplane_messages.h"
 #include "vehicles/aircraft/airplane_type.h"
+#include "vehicles/aircraft/helicopter_messages.h"
+#include "vehicles/aircraft/helicopter_type.h"
 #include "vehicles/motorcycle/motorcycle_messages.h"
 #include "vehicles/motorcycle/motorcycle_type.h"
 #include "vehicles/water/ship_messages.h"
@@ -957,6 +959,7 @@ int main(int argc, char** argv) {
   RegisterCarMessageFormats();
   RegisterShipMessageFormats();
   RegisterAirplaneMessageFormats();
+  RegisterHelicopterMessageFormats();
   RegisterTankMessageFormats();
   RegisterMotorcycleMessageFormats();
   RegisterTurretMessageFormats();
@@ -1139,8 +1142,10 @@ int main(int argc, char** argv) {
   RegisterCarType();
   RegisterShipType();
   RegisterAirplaneType();
-  // A mission's "FLY" puts the airplanes it makes into flight.
-  missions::InstallAircraftFlightStart(&StartAirplaneFlight);
+  RegisterHelicopterType();
+  // A mission's "FLY" puts the airplanes and helicopters it makes into
+  // flight.
+  missions::InstallAircraftFlightStart(&StartAircraftFlight);
   RegisterTankType();
   RegisterMotorcycleType();
   static WorldVehicleServices vehicleWorld;

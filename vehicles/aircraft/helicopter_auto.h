@@ -59,8 +59,18 @@ class HelicopterAuto : public Helicopter {
   // values that are no number count as 0.
   void ManualPilot(InputInterface& input, float deltaT);
 
-  // --- the save (helicopter_messages.cpp) ---
+  // --- the save and the messages (helicopter_messages.cpp) ---
   LSError Serialize(ParamArchive& archive) override;
+  // 72 for the generic class, 73 for the position, 85 for the creation,
+  // else the vehicle's.
+  int32_t GetNMType(int32_t updateClass) const override;
+  // A server never takes a client's wishes (the crewed vehicle refuses its
+  // updates); a client takes the server's within their ranges, and while it
+  // joins it takes the rotor's spin and collective as they run.
+  int32_t TransferMsg(NetworkMessageContext& context) override;
+  // The vehicle's error and the weighted differences of the pilot values
+  // and wishes; a wish that is no number is reported and counts as 1000.
+  float CalculateKindError(const NetworkMessage& lastSent, int32_t updateClass) const override;
 
   Vector3 pilotSpeed{0.0f, 0.0f, 0.0f};
   float pilotHeading = 0.0f;

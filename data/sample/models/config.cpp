@@ -1829,6 +1829,10 @@ class CfgVehicles
 	{
 		scope = 0;
 	};
+	class Helicopter : Air
+	{
+		scope = 0;
+	};
 	class Airplane_Sample : Plane
 	{
 		scope = 2;
@@ -1972,6 +1976,158 @@ class CfgVehicles
 		memoryPointGun = "gun";
 		memoryPointLDust = "dust_left";
 		memoryPointRDust = "dust_right";
+	};
+	// The sample helicopter: a pilot's seat in a light helicopter that flies
+	// at up to 250 km/h.
+	class Helicopter_Sample : Helicopter
+	{
+		scope = 2;
+		simulation = "helicopter";
+		model = "structures\helicopter_sample";
+		displayName = "Sample helicopter";
+		maxSpeed = 250;
+		armor = 40;
+		fuelCapacity = 50;
+		fuelConsumptionRate = 0.01;
+		fuelRateFullThrust = 0.05;
+		fuelRateExtraLoad = 0;
+		fuelRateHighSpeed = 0;
+		fuelRateTankDamage = 0;
+		getInRadius = 3;
+		hasDriver = 1;
+		driverForceOptics = 0;
+		crewVulnerable = 1;
+		driverFreelook = 1;
+		crew = "";
+		driverAction = "ManActDriver";
+		driverInAction = "ManActDriver";
+		getInAction = "GetInLow";
+		getOutAction = "GetOutLow";
+		preciseGetInOut = 0;
+		wheelCircumference = 2.2;
+		transportSoldier = 0;
+		driverCanEject = 1;
+		cargoCanEject = 1;
+		cargoPreciseGetInOut[] = {};
+		cargoProxyIndexes[] = {};
+		cargoAction[] = {};
+		cargoGetInAction[] = {};
+		cargoGetOutAction[] = {};
+		driverCompartments = 1;
+		cargoCompartments[] = {};
+		hideProxyInCombat = 0;
+		forceHideDriver = 0;
+		insideSoundCoef = 0.5;
+		outsideSoundFilter = 0;
+		occludeSoundsWhenIn = 0;
+		obstructSoundsWhenIn = 0;
+		driverOpticsColor[] = {1, 1, 1, 1};
+		class ViewCargo
+		{
+			initAngleY = 0;
+			minAngleY = -150;
+			maxAngleY = 150;
+			initAngleX = 0;
+			minAngleX = -85;
+			maxAngleX = 85;
+			initFov = 0.7;
+			minFov = 0.42;
+			maxFov = 0.85;
+		};
+		class ViewOptics
+		{
+			initAngleY = 0;
+			minAngleY = -150;
+			maxAngleY = 150;
+			initAngleX = 0;
+			minAngleX = -85;
+			maxAngleX = 85;
+			initFov = 0.7;
+			minFov = 0.42;
+			maxFov = 0.85;
+		};
+		class Sounds {};
+		class SoundEvents {};
+		extCameraPosition[] = {0, 2, -8};
+		viewDriverShadow = 0;
+		viewDriverShadowDiff = 0;
+		viewDriverShadowAmb = 0;
+		viewCargoShadow = 0;
+		viewCargoShadowDiff = 0;
+		viewCargoShadowAmb = 0;
+		ejectDeadDriver = 0;
+		ejectDeadCargo = 0;
+		hideWeaponsDriver = 1;
+		hideWeaponsCargo = 1;
+		driverLeftHandAnimName = "";
+		driverRightHandAnimName = "";
+		driverLeftLegAnimName = "";
+		driverRightLegAnimName = "";
+		class Turrets {};
+		engineVitalParts[] = {};
+		electricalVitalParts[] = {};
+		memoryPointsGetInDriver = "pos_driver";
+		memoryPointsGetInDriverDir = "pos_driver_dir";
+		memoryPointsGetInCargo = "";
+		memoryPointsGetInCargoDir = "";
+		memoryPointsGetInCoDriver = "";
+		memoryPointsGetInCoDriverDir = "";
+		cargoIsCoDriver[] = {};
+		driverOpticsModel = "";
+		selectionDashboard = "";
+		selectionLightFrontL = "";
+		selectionLightFrontR = "";
+		class Reflectors {};
+		aggregateReflectors[] = {};
+		class HitPoints
+		{
+			class HitHull
+			{
+				armor = 1;
+				material = -1;
+				name = "hull";
+				passThrough = 1;
+			};
+			class HitEngine : HitHull
+			{
+				name = "engine";
+			};
+			class HitHRotor : HitHull
+			{
+				name = "hrotor";
+				passThrough = 0;
+			};
+			class HitVRotor : HitHull
+			{
+				name = "vrotor";
+				passThrough = 0;
+			};
+		};
+
+		// The helicopter's own keys: a light helicopter with a skid gear,
+		// no guns and no effects.
+		gearRetracting = 0;
+		gearDownTime = 0;
+		gearUpTime = 0;
+		enableSweep = 0;
+		mainRotorSpeed = 1;
+		backRotorSpeed = 3;
+		minMainRotorDive = 0;
+		maxMainRotorDive = 0;
+		neutralMainRotorDive = 0;
+		minBackRotorDive = 0;
+		maxBackRotorDive = 0;
+		neutralBackRotorDive = 0;
+		dustEffect = "";
+		waterEffect = "";
+		damageEffect = "";
+		envelope[] = {0.0, 0.4, 1.0, 1.5, 1.6, 1.5};
+		memoryPointGun = "gun";
+		memoryPointPilot = "pilot";
+		selectionHRotorStill = "mainrotor_still";
+		selectionHRotorMove = "mainrotor_move";
+		selectionVRotorStill = "backrotor_still";
+		selectionVRotorMove = "backrotor_move";
 	};
 	// The sample motorbike: a rider and a pillion on two wheels, no lights.
 	// It stands on its stand while nobody rides it, leans into its turns

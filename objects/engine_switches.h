@@ -10,6 +10,9 @@ class EngineSwitches {
   virtual ~EngineSwitches() = default;
   virtual bool UseNewChar() const;
   virtual bool UsePhysDoors() const;
+  // "oldheli": helicopters integrate their motion themselves instead of
+  // handing it to their rigid bodies. Off in the stand-in.
+  virtual bool UseOldHeli() const { return false; }
 };
 
 // The installed answer, or the stand-in; never null.

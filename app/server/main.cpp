@@ -353,12 +353,13 @@ class GameClockForAnimations final : public AnimationClock {
   float TimeOfDay() const override { return TheGameGlobals().clock.TimeOfDay(); }
 };
 
-// Whether the engine parameters ask for the newer character and for doors
-// simulated as physics objects.
+// Whether the engine parameters ask for the newer character, for doors
+// simulated as physics objects and for the legacy helicopter model.
 class EngineParameterSwitches final : public EngineSwitches {
  public:
   bool UseNewChar() const override { return Set("newchar"); }
   bool UsePhysDoors() const override { return Set("physDoors"); }
+  bool UseOldHeli() const override { return Set("oldheli"); }
 
  private:
   static bool Set(const char* name) {

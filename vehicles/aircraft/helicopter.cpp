@@ -8,7 +8,9 @@
 #include "core/random/random_generator.h"
 #include "entities/archive_defaults.h"
 #include "models/lod_shape.h"
+#include "objects/engine_switches.h"
 #include "src/base_world/physics_controller.h"
+#include "src/script/classes/contact.h"
 
 namespace helicopter {
 namespace {
@@ -18,6 +20,9 @@ constexpr float kAiPeriod = 0.1f;
 constexpr int32_t kReducedArchiveBits = 0x10000;
 // The rotor's downwash reaches this far from its hub.
 constexpr float kWashReach = 40.0f;
+// A touch this fast, changing the speed this much, damages.
+constexpr float kCrashSpeed = 4.166667f;
+constexpr float kCrashSpeedChange = 2.7083335f;
 
 bool ReducedArchive(const ParamArchive& archive) { return (archive.GetArVersion() & ~0xFFFF) == kReducedArchiveBits; }
 
@@ -35,6 +40,9 @@ Helicopter::Helicopter(HelicopterType* type, bool flag) : PlaneOrHeli(type, flag
   SetSimulationPrecisions(kPeriod, kAiPeriod);
   RandomizeSimulationTime();
   SetSimulationPrecision(kPeriod);
+  legacyModel_ = CurrentEngineSwitches().UseOldHeli();
+  // The body's moves and touches.
+  SetEventMask(EventMask() | kEventMask);
   Stop();
 }
 
@@ -81,7 +89,9 @@ float Helicopter::GetEngineSoundPitch(float& pitch) const {
   return 1.0f;
 }
 
-bool Helicopter::CreatePhysicsBody(int32_t /*layer*/, const Matrix4& /*transform*/) {
+bool Helicopter::CreatePhysicsBody(int32_t layer, const Matrix4& transform) {
+  // The legacy model moves itself: it stands in the world as any object.
+  if (legacyModel_) return PlaneOrHeli::CreatePhysicsBody(layer, transform);
   if (GetPhysicsController() == nullptr) CreateDynamicPhysics();
   zrn::PhysicsController* const body = GetPhysicsController();
   if (body == nullptr) return false;
@@ -90,6 +100,38 @@ bool Helicopter::CreatePhysicsBody(int32_t /*layer*/, const Matrix4& /*transform
   body->SetTransform(GetTransform());
   body->SetActive(0);
   return true;
+}
+
+void Helicopter::EOnContact(zrn::Entity* other, const void* contact) {
+  using namespace helicopter;
+  PlaneOrHeli::EOnContact(other, contact);
+  SetObjectContact(true);
+  const auto* const record = static_cast<const zrn::Contact*>(contact);
+  if (record == nullptr || !IsLocal()) return;
+  const float impulse = record->normalImpulse;
+  if (impulse == 0.0f || !std::isfinite(impulse)) return;
+  // A copy still following its owner's sent states takes no crash.
+  if (GetRemoteStatesHistory() != nullptr) return;
+  Object* const touched = GameObjectOf(other);
+  crashMaterialCount[2] = std::max(crashMaterialCount[2], impulse * 0.5f);
+  if (touched != nullptr) {
+    switch (touched->GetDestructType()) {
+      case DestructType::Tree: crashMaterialCount[0] = std::max(crashMaterialCount[0], impulse); break;
+      case DestructType::Building: crashMaterialCount[1] = std::max(crashMaterialCount[1], impulse); break;
+      case DestructType::Engine:
+      case DestructType::Wreck: crashMaterialCount[2] = std::max(crashMaterialCount[2], impulse); break;
+      default: break;
+    }
+  }
+  const float before = record->normalVelocityBefore;
+  const float after = record->normalVelocityAfter;
+  const float change = std::fabs(after - before);
+  if (std::isfinite(change)) crashImpulse[1] = std::max(crashImpulse[1], change);
+  if (!(std::fabs(after) > kCrashSpeed && change > kCrashSpeedChange)) return;
+  const Vector3 point(record->position[0], record->position[1], record->position[2]);
+  if (!point.IsFinite()) return;
+  Object* const source = touched != nullptr && touched->IsKindOf(NetworkObjectKind::EntityAI) ? touched : this;
+  DamageOnImpulse(source, impulse, CurrentState().GetInvTransform().TransformPoint(point));
 }
 
 bool Helicopter::AffectsWindAt(const Vector3& point, float radius) const {

@@ -10,12 +10,17 @@
 #include <cstdint>
 
 #include "core/math/vector3.h"
+#include "core/ref_count.h"
+#include "core/time.h"
 #include "vehicles/aircraft/helicopter_type.h"
 #include "vehicles/aircraft/helicopter_visual_state.h"
 #include "vehicles/aircraft/plane_or_heli.h"
 
 class Helicopter : public PlaneOrHeli {
  public:
+  // The body's moves and contacts.
+  static constexpr uint32_t kEventMask = 0x4800;
+
   Helicopter(HelicopterType* type, bool flag);
 
   size_t MemorySize() const override { return sizeof(Helicopter); }
@@ -40,6 +45,8 @@ class Helicopter : public PlaneOrHeli {
   // step was left out); for the checks of a step.
   const Vector3& LastForce() const { return lastForce_; }
   const Vector3& LastTorque() const { return lastTorque_; }
+  // Whether this helicopter integrates its motion itself ("oldheli").
+  bool UsesLegacyModel() const { return legacyModel_; }
 
   // --- answers (helicopter.cpp) ---
   // Rotor off, then the crewed vehicle's engine off.
@@ -53,6 +60,10 @@ class Helicopter : public PlaneOrHeli {
   // helicopter; it rests until the flight model wakes it.
   bool CreatePhysicsBody(int32_t layer, const Matrix4& transform) override;
   LSError Serialize(ParamArchive& archive) override;
+  // A touch of its body: the object contact, the crash values the crash
+  // sound tells apart, and on the owning machine crash damage from a hard
+  // enough one.
+  void EOnContact(zrn::Entity* other, const void* contact) override;
   bool AffectsWindAt(const Vector3& point, float radius) const;
   // The rotor's downwash added to the wind at a world point below it.
   void AddAirFlow(const Vector3& point, Vector3& wind) const;
@@ -93,6 +104,9 @@ class Helicopter : public PlaneOrHeli {
   void StepRotorAndControls(float deltaT);
   void SumForces(float deltaT, Vector3& force, Vector3& torque) const;
   void StepBody(float deltaT, const Vector3& force, const Vector3& torque);
+  // The legacy model's contacts, damage, integration and move
+  // (helicopter_legacy.cpp).
+  void StepLegacy(float deltaT, int32_t importance, Vector3 force, Vector3 torque);
   float HeightAboveSurface() const;
   void FindContacts();
   // One report line until a good step.
@@ -102,6 +116,12 @@ class Helicopter : public PlaneOrHeli {
   float PartDamage(int32_t hitPoint) const;
 
   Vector3 previousAngularVelocity_{0.0f, 0.0f, 0.0f};
+  // The legacy model: chosen once, at creation, by the engine parameter.
+  bool legacyModel_ = false;
+  Vector3 windGust_{0.0f, 0.0f, 0.0f};
+  Time windGustTime_ = Time(Time::kMin);
+  // The state the legacy model meets contacts at, kept from step to step.
+  Ref<ObjectVisualState> predicted_;
   Vector3 lastForce_{0.0f, 0.0f, 0.0f};
   Vector3 lastTorque_{0.0f, 0.0f, 0.0f};
 };

@@ -239,7 +239,11 @@ void Helicopter::FlightModelStep(float deltaT, int32_t importance) {
     lastTorque_ = Vector3(0.0f, 0.0f, 0.0f);
   } else {
     badStepReported = false;
-    StepBody(deltaT, force, torque);
+    if (legacyModel_) {
+      StepLegacy(deltaT, importance, force, torque);
+    } else {
+      StepBody(deltaT, force, torque);
+    }
   }
   Transport::Simulate(deltaT, importance);
   UpdateFlagProxy(deltaT, importance);

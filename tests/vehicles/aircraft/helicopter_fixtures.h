@@ -22,6 +22,7 @@ inline constexpr const char* kHeliModel = R"({
     {"resolution": 1.0, "boxes": [{"min": [-1, -1, -4], "max": [1, 1, 4], "selection": "hull"}]},
     {"resolution": "geometry", "boxes": [{"min": [-1, -1, -4], "max": [1, 1, 4], "selection": "component01"}],
      "mass": 3000.0},
+    {"resolution": "landcontact", "points": {"skids": [[-1, -1, 3], [1, -1, 3], [-1, -1, -3], [1, -1, -3]]}},
     {"resolution": "hitpoints", "points": {"hull": [[0, 0, 0]], "engine": [[0, 1, 0]], "hrotor": [[0, 2, 0]],
                                            "vrotor": [[0, 1, -6]]}},
     {"resolution": "memory", "points": {"gun": [[0, -1, 4]], "pilot": [[0, 0.5, 3]]}}

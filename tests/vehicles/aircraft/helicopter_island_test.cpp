@@ -11,6 +11,7 @@
 
 #include "landscape/landscape.h"
 #include "models/bullet_shape_makers.h"
+#include "objects/engine_switches.h"
 #include "src/system/engine.h"
 #include "tests/game/characters/sample_island_ground.h"
 #include "tests/vehicles/aircraft/helicopter_fixtures.h"
@@ -118,6 +119,44 @@ TEST_F(HelicopterIslandTest, APilotLiftsOffHoldsFiftyMetresFliesToAPointAndLands
   EXPECT_TRUE(helicopter.pilotGear);
   EXPECT_GT(helicopter.HeliState().Orientation().Up().y, 0.9f) << "upright";
   EXPECT_LT(helicopter.GetDamage(), 0.5f);
+}
+
+// "oldheli" asked for.
+class OldHeliSwitch final : public EngineSwitches {
+ public:
+  OldHeliSwitch() { InstallEngineSwitches(this); }
+  ~OldHeliSwitch() override { InstallEngineSwitches(nullptr); }
+  bool UseOldHeli() const override { return true; }
+};
+
+TEST_F(HelicopterIslandTest, OnTheLegacyModelAPilotLiftsOffAndHoldsFiftyMetres) {
+  const OldHeliSwitch oldHeli;
+  HelicopterAuto& helicopter = PlaceHeli(kFlatX, kFlatZ, 1.1f);
+  ASSERT_TRUE(helicopter.UsesLegacyModel());
+  EXPECT_EQ(helicopter.GetPhysicsController(), nullptr) << "it moves itself";
+  SeatPilot(helicopter);
+  Run(helicopter, 2.0f);
+  EXPECT_NEAR(HeightOf(helicopter), 1.1f, 0.6f);
+  ASSERT_TRUE(helicopter.EngineOn());
+  helicopter.pilotHeight = 50.0f;
+  float climbed = 0.0f;
+  for (int i = 0; i < 90 && climbed < 45.0f; ++i) {
+    Run(helicopter, 1.0f);
+    climbed = HeightOf(helicopter);
+  }
+  ASSERT_GE(climbed, 45.0f) << "climbing";
+  Run(helicopter, 20.0f);
+  float lowest = 1e9f;
+  float highest = -1e9f;
+  for (int i = 0; i < 30 * 20; ++i) {
+    Run(helicopter, kStep);
+    lowest = std::min(lowest, HeightOf(helicopter));
+    highest = std::max(highest, HeightOf(helicopter));
+  }
+  EXPECT_GT(lowest, 45.0f);
+  EXPECT_LT(highest, 55.0f);
+  EXPECT_GT(helicopter.HeliState().Orientation().Up().y, 0.9f);
+  EXPECT_LT(helicopter.GetDamage(), 0.1f);
 }
 
 TEST_F(HelicopterIslandTest, WithNobodyAboardItComesDownWithItsControlsOffCentre) {

@@ -1,0 +1,120 @@
+// Arbitrary bodies of the helicopter's creation and updates (85, 72 and
+// 73) and of the crewed vehicle's generic one (60), decoded with the
+// registered formats and applied one after another to a client's copy of a
+// helicopter, each followed by a step. No crash; the wishes stay within
+// their ranges, the autopilot state one of its five, the stop mode one of
+// its four and every position and speed a number.
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "config/param_file.h"
+#include "core/diagnostics.h"
+#include "entities/entity_creation.h"
+#include "entities/entity_messages.h"
+#include "entities/type_creation.h"
+#include "entities/vehicle_type_bank.h"
+#include "fuzz/support/entity_types_fuzz.h"
+#include "fuzz/support/fuzz_entry.h"
+#include "fuzz/support/registered_decode.h"
+#include "fuzz/vehicles/vehicle_fuzz_scene.h"
+#include "network/manager/format_registry.h"
+#include "network/messages/network_object.h"
+#include "network/messages/network_transfer.h"
+#include "objects/object_network.h"
+#include "tests/support/crewed_vehicle_classes.h"
+#include "vehicles/aircraft/helicopter_auto.h"
+#include "vehicles/aircraft/helicopter_messages.h"
+#include "vehicles/aircraft/helicopter_type.h"
+#include "vehicles/crew_brains.h"
+#include "vehicles/transport/transport_messages.h"
+
+namespace helicopter_message_fuzz {
+
+using vehicle_fuzz_scene::Require;
+
+constexpr const char* kClasses =
+    " class Heli : VehicleBase { scope = 2; maxSpeed = 250; armor = 30; gearRetracting = 1; gearDownTime = 2;"
+    "   gearUpTime = 4; mainRotorSpeed = 1; backRotorSpeed = 3; minMainRotorDive = -10; maxMainRotorDive = 10;"
+    "   envelope[] = {0.0, 0.4, 1.0, 1.5, 1.6, 1.5}; };";
+
+constexpr int32_t kMaxMessages = 16;
+
+struct MessageFuzzWorld {
+  MessageFuzzWorld() {
+    SetLogsSilenced(true);
+    InstallObjectNetwork(&client);
+    InstallCrewBrains(&brains);
+    InstallNetworkObjectResolver(&vehicle_fuzz_scene::ResolveKnown);
+    RegisterFormats();
+    RegisterEntityMessageFormats();
+    RegisterTransportMessageFormats();
+    RegisterHelicopterMessageFormats();
+    RegisterHelicopterType();
+    vehicle_fuzz_scene::LoadVehicles(config, bank,
+                                     vorn::test::VehicleBaseClass("helicopter") + vorn::test::kCrewClasses + kClasses);
+  }
+  vehicle_fuzz_scene::ClientSide client;
+  vehicle_fuzz_scene::UnitBrains brains;
+  ParamFile config{"helicopter_message_fuzz.cpp"};
+  VehicleTypeBank bank;
+};
+
+MessageFuzzWorld& TheFuzzWorld() {
+  static MessageFuzzWorld world;
+  return world;
+}
+
+bool InRange(float value, float low, float high) { return value >= low && value <= high; }
+
+void CheckHeli(const HelicopterAuto& heli) {
+  Require(InRange(heli.rotorSpeedWanted, 0.0f, 1.0f));
+  for (const float wish : {heli.backRotorWanted, heli.mainRotorWanted, heli.cyclicForwardWanted,
+                           heli.cyclicAsideWanted, heli.rotorDiveWanted}) {
+    Require(std::isfinite(wish));
+  }
+  Require(std::isfinite(heli.pilotHeight) && heli.pilotSpeed.IsFinite() && std::isfinite(heli.pilotHeading));
+  Require(heli.state >= HelicopterAuto::kFar && heli.state <= HelicopterAuto::kReached);
+  Require(heli.stopMode >= PlaneOrHeli::kStopNone && heli.stopMode <= PlaneOrHeli::kStopGetOut);
+  Require(heli.stopPosition.IsFinite());
+  const HelicopterVisualState& state = heli.HeliState();
+  Require(InRange(state.rotorSpeed, 0.0f, 1.0f) && InRange(state.mainRotor, -0.2f, 1.0f));
+  Require(InRange(state.cyclicForward, -1.0f, 1.0f) && InRange(state.cyclicAside, -1.0f, 1.0f));
+  Require(InRange(state.rotorPosition, 0.0f, HelicopterVisualState::kRotorWrap));
+  Require(state.Position().IsFinite() && state.Speed().IsFinite());
+}
+
+extern "C" int VORN_FUZZ_ENTRY(helicopter_message_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
+  MessageFuzzWorld& world = TheFuzzWorld();
+  Ref<Object> made(NewVehicle("Heli", "", false, &world.bank));
+  Require(made && made->IsKindOf(NetworkObjectKind::Transport));
+  auto& heli = static_cast<HelicopterAuto&>(*made);
+  vehicle_fuzz_scene::KnownNetworkObjects().clear();
+  size_t at = 0;
+  constexpr int32_t kTypes[][2] = {{NetworkMessageUpdateHelicopter::kType, NMCUpdateGeneric},
+                                   {NetworkMessageUpdatePositionHelicopter::kType, NMCUpdatePosition},
+                                   {NetworkMessageCreateHelicopter::kType, NMCCreate},
+                                   {NetworkMessageUpdateTransport::kType, NMCUpdateGeneric}};
+  for (int32_t message = 0; message < kMaxMessages && at + 3 <= size; ++message) {
+    const uint8_t pick = data[at] % 4;
+    const auto& [type, updateClass] = kTypes[pick];
+    const size_t length = static_cast<size_t>(data[at + 1]) | (static_cast<size_t>(data[at + 2]) << 8);
+    at += 3;
+    const size_t take = length < size - at ? length : size - at;
+    const NetworkMessageRef record = fuzz_support::DecodeRegistered(type, data + at, take);
+    at += take;
+    if (!record) continue;
+    NetworkMessageContext context(record.Get(), nullptr, updateClass, NetworkTransferDirection::RecordToObject);
+    heli.TransferMsg(context);
+    heli.CalculateKindError(*record, updateClass);
+    heli.Simulate(0.05f, 0);
+    CheckHeli(heli);
+  }
+  heli.CleanUpCrew();
+  return 0;
+}
+
+}  // namespace helicopter_message_fuzz

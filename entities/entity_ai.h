@@ -1332,6 +1332,9 @@ class EntityAIFull : public EntityAI {
     return Vector3(0.0f, 0.0f, 0.0f);
   }
   virtual bool IsReadyToFire(const TurretContextEx& context, const WeaponModePtr& mode);
+  // Whether the position may fire at all as it sits now; every position
+  // may at this level.
+  virtual bool MayContextFire(const TurretContextEx& context) { return true; }
   // At this level nothing is fired: said, and false.
   virtual bool Fire(const TurretContextEx& context, const WeaponModePtr& mode, Object* target, bool forceLock);
   virtual bool CanFire() const { return false; }

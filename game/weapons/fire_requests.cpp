@@ -5,6 +5,7 @@
 
 #include "entities/entity_ai.h"
 #include "entities/person.h"
+#include "entities/turret_context.h"
 #include "entities/weapons_state.h"
 #include "game/weapons/muzzle.h"
 #include "game/weapons/weapon.h"
@@ -32,6 +33,76 @@ float Interval(const WeaponModePtr& mode) {
   return muzzle != nullptr && record != nullptr ? record->reloadTime * muzzle->reloadDuration : 0.0f;
 }
 
+// The weapon's own rate: a request early by at most the allowance is held.
+ShotAnswer JudgeReadiness(EntityAIFull& shooter, const TurretContextEx& slot, const WeaponModePtr& mode,
+                          float jitterSeconds, bool& ready) {
+  ready = shooter.IsReadyToFire(slot, mode);
+  if (ready) return ShotAnswer{ShotVerdict::kFired, "", 0.0f};
+  const float left = CountdownLeft(mode);
+  const float allowance = std::min(kHoldIntervalShare * Interval(mode) + std::max(jitterSeconds, 0.0f), kMaxHoldSeconds);
+  if (left >= 0.0f && left <= allowance) return ShotAnswer{ShotVerdict::kHeld, "", left};
+  return Refused(shot_drop::kNotReady);
+}
+
+bool HasAmmoNamed(const WeaponModePtr& mode, const std::string& name) {
+  const Cartridge& next = GetNextAmmo(mode);
+  return next.ammo != nullptr && std::strcmp(next.ammo->GetClassName().CStr(), name.c_str()) == 0;
+}
+
+// A request is one pull of the trigger.
+void StartBurst(const WeaponModePtr& mode) {
+  Muzzle& state = *GetMuzzle(mode);
+  if (state.burstLeft <= 0) state.burstLeft = GetModeType(mode)->burst;
+}
+
+// The crew position whose weapons hold the requested weapon, judged and
+// fired while the walk that made its context runs: the context refers to
+// the vehicle's frames only as long as that.
+class PositionShot final : public ITurretFuncEx {
+ public:
+  PositionShot(const ShotRequest& request, Weapon& gun, Object* target, float jitterSeconds)
+      : request_(request), gun_(gun), target_(target), jitterSeconds_(jitterSeconds) {}
+
+  bool operator()(EntityAIFull& shooter, const TurretContextEx& slot) override {
+    if (slot.weapons == nullptr || !slot.weapons->ForEachWeapon([&](EntityAI& item) { return &item == &gun_; }))
+      return false;
+    answer_ = Judge(shooter, slot);
+    return true;
+  }
+
+  // Refused as not held when no position holds the weapon.
+  const ShotAnswer& Answer() const { return answer_; }
+
+ private:
+  ShotAnswer Judge(EntityAIFull& shooter, const TurretContextEx& slot) const {
+    // Only the person in the seat that holds the weapon fires it.
+    if (slot.gunner == nullptr || request_.gunner.IsNull() || slot.gunner->GetNetworkId() != request_.gunner)
+      return Refused(shot_drop::kNotGunner);
+    const WeaponModePtr mode(&gun_, request_.muzzle, request_.mode);
+    if (GetModeType(mode) == nullptr || GetMuzzle(mode) == nullptr) return Refused(shot_drop::kNoMode);
+    if (!shooter.MayContextFire(slot)) return Refused(shot_drop::kCannotFire);
+    bool ready = false;
+    const ShotAnswer readiness = JudgeReadiness(shooter, slot, mode, jitterSeconds_, ready);
+    if (!ready) return readiness;
+    if (mode.CannotFire()) return Refused(shot_drop::kCannotFire);
+    if (!HasAmmoNamed(mode, request_.ammoType)) return Refused(shot_drop::kWrongAmmo);
+    StartBurst(mode);
+    // The vehicle's own fire operation aims along the position's gun as
+    // the server turned it from the gunner's input, and starts the round
+    // at the gun: neither is taken from the request.
+    shooter.SetInputViewLagMs(request_.viewLagMs);
+    const bool fired = shooter.Fire(slot, mode, target_, false);
+    shooter.SetInputViewLagMs(0);
+    return fired ? ShotAnswer{ShotVerdict::kFired, "", 0.0f} : Refused(shot_drop::kNotMade);
+  }
+
+  const ShotRequest& request_;
+  Weapon& gun_;
+  Object* const target_;
+  const float jitterSeconds_;
+  ShotAnswer answer_ = Refused(shot_drop::kNotInHands);
+};
+
 }  // namespace
 }  // namespace fire_requests_impl
 
@@ -41,11 +112,22 @@ ShotAnswer WeaponShotAuthority::CheckAndFire(const ShotRequest& request, float j
   if (found == nullptr || !found->IsKindOf(NetworkObjectKind::EntityAIFull)) return Refused(shot_drop::kNoShooter);
   auto& shooter = static_cast<EntityAIFull&>(*found);
   if (shooter.IsDead() || shooter.IsUpsideDown()) return Refused(shot_drop::kCannotFire);
-  WeaponsState* const weapons = shooter.GetWeaponsState();
   NetworkObject* const weapon = find_(request.weapon);
-  if (weapons == nullptr || weapon == nullptr || !weapon->IsKindOf(NetworkObjectKind::Weapon))
-    return Refused(shot_drop::kNotInHands);
+  if (weapon == nullptr || !weapon->IsKindOf(NetworkObjectKind::Weapon)) return Refused(shot_drop::kNotInHands);
   auto& gun = static_cast<Weapon&>(*weapon);
+  Object* const target = [&]() -> Object* {
+    NetworkObject* const object = request.target.IsNull() ? nullptr : find_(request.target);
+    return object != nullptr && object->IsKindOf(NetworkObjectKind::Object) ? static_cast<Object*>(object) : nullptr;
+  }();
+  if (shooter.IsKindOf(NetworkObjectKind::Transport)) {
+    fire_requests_impl::PositionShot judge(request, gun, target, jitterSeconds);
+    shooter.ForEachTurretEx(judge);
+    return judge.Answer();
+  }
+  // Anything but a vehicle fires for itself alone.
+  if (!request.gunner.IsNull() && request.gunner != request.shooter) return Refused(shot_drop::kNotGunner);
+  WeaponsState* const weapons = shooter.GetWeaponsState();
+  if (weapons == nullptr) return Refused(shot_drop::kNotInHands);
   Person* const person = shooter.IsKindOf(NetworkObjectKind::Person) ? static_cast<Person*>(&shooter) : nullptr;
   if (person != nullptr && person->GetEntityInHands() != &gun) return Refused(shot_drop::kNotInHands);
   if (weapons->CurrentWeapon().GetWeapon() != &gun) return Refused(shot_drop::kNotInHands);
@@ -54,26 +136,14 @@ ShotAnswer WeaponShotAuthority::CheckAndFire(const ShotRequest& request, float j
   const TurretContextEx slot{nullptr, nullptr, person, weapons, nullptr, Matrix3{}};
   // A muzzle still counting down holds the spent case of its last shot: the
   // countdown is judged before the cartridge.
-  if (!shooter.IsReadyToFire(slot, mode)) {
-    const float left = fire_requests_impl::CountdownLeft(mode);
-    const float allowance =
-        std::min(kHoldIntervalShare * fire_requests_impl::Interval(mode) + std::max(jitterSeconds, 0.0f), kMaxHoldSeconds);
-    if (left >= 0.0f && left <= allowance) return ShotAnswer{ShotVerdict::kHeld, "", left};
-    return Refused(shot_drop::kNotReady);
-  }
+  bool ready = false;
+  const ShotAnswer readiness = fire_requests_impl::JudgeReadiness(shooter, slot, mode, jitterSeconds, ready);
+  if (!ready) return readiness;
   if (mode.CannotFire()) return Refused(shot_drop::kCannotFire);
-  const Cartridge& next = GetNextAmmo(mode);
-  if (next.ammo == nullptr || std::strcmp(next.ammo->GetClassName().CStr(), request.ammoType.c_str()) != 0)
-    return Refused(shot_drop::kWrongAmmo);
+  if (!fire_requests_impl::HasAmmoNamed(mode, request.ammoType)) return Refused(shot_drop::kWrongAmmo);
   const Vector3 muzzle = shooter.GetWeaponPosition(slot, mode);
   if (!(muzzle.Distance(request.pos) <= kShotMuzzleTolerance)) return Refused(shot_drop::kMuzzleFar);
-  Muzzle& state = *GetMuzzle(mode);
-  // A request is one pull of the trigger.
-  if (state.burstLeft <= 0) state.burstLeft = GetModeType(mode)->burst;
-  Object* const target = [&]() -> Object* {
-    NetworkObject* const object = request.target.IsNull() ? nullptr : find_(request.target);
-    return object != nullptr && object->IsKindOf(NetworkObjectKind::Object) ? static_cast<Object*>(object) : nullptr;
-  }();
+  fire_requests_impl::StartBurst(mode);
   ShotLaunch shot;
   shot.muzzle = muzzle;
   shot.direction = request.dir;

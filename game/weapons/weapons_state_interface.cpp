@@ -220,7 +220,9 @@ class HoldingSlotFunc final : public ITurretFunc {
 
 EntityAI* ParentOf(const EntityAI& item) {
   if (EntityAI* const parent = item.CurrentLocation().parent.Get()) return parent;
-  Object* const object = NetworkObjectToObject(item.HierarchyParent());
+  // A crew position's weapon is linked to its vehicle without being
+  // attached there: the link names its holder all the same.
+  Object* const object = item.HierParent();
   return object != nullptr ? static_cast<EntityAI*>(CastToEntityAI(object)) : nullptr;
 }
 

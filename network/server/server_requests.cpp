@@ -395,11 +395,19 @@ void ServerRequests::OnShot(int32_t from, NetworkMessage& message, int32_t type)
       !world.IsEntity(request.shooter))
     return Refuse(from, request_drop::kRefused);
   if (!IsLocal(from)) {
-    if (!checks_.ActsForSender(from, request.shooter)) return Refuse(from, request_drop::kRefused);
-    // The server steps this character from its player's input: its shots
-    // come from that input alone, at the input's own time.
-    if (request.shooter == PersonOf(from) && inputs_.count(from) != 0)
-      return Refuse(from, request_drop::kShotOfReplayedCharacter);
+    const NetworkId own = PersonOf(from);
+    if (!own.IsNull() && request.shooter == own) {
+      // The server steps this character from its player's input: its shots
+      // come from that input alone, at the input's own time.
+      if (inputs_.count(from) != 0) return Refuse(from, request_drop::kShotOfReplayedCharacter);
+    } else if (world.IsPerson(request.shooter)) {
+      return Refuse(from, request_drop::kRefused);
+    } else if (own.IsNull() || request.gunner != own) {
+      // A vehicle's weapon is fired by the person in its seat: the game
+      // checks the seat, the sender may only name itself there.
+      return Refuse(from, checks_.ActsForSender(from, request.shooter) ? request_drop::kShotForAnotherGunner
+                                                                         : request_drop::kRefused);
+    }
   }
   // An explosion the sender reports later must cite a shot it announced.
   stamps_.Record(from, Int(message, type, "shotTimestamp"));

@@ -57,9 +57,11 @@ inline constexpr const char* kPlayFunction = "play request of refused kind";
 inline constexpr const char* kPlayNotAlive = "play request of character not alive";
 inline constexpr const char* kPlayNoCharacter = "play request without character";
 // Shots: a character whose input the server replays fires from that input
-// only; a second early request while one waits for its muzzle; a
-// direction that is not a unit vector; a muzzle not ready in time.
+// only; a vehicle's weapon is fired only by the sender's own person; a
+// second early request while one waits for its muzzle; a direction that
+// is not a unit vector; a muzzle not ready in time.
 inline constexpr const char* kShotOfReplayedCharacter = "shot of input-replayed character";
+inline constexpr const char* kShotForAnotherGunner = "shot for another gunner";
 inline constexpr const char* kShotAlreadyHeld = "shot while one is held";
 inline constexpr const char* kShotDirection = "shot direction not unit";
 inline constexpr const char* kShotHeldTooLong = "shot held too long";

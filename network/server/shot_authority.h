@@ -47,6 +47,9 @@ struct ShotAnswer {
 namespace shot_drop {
 inline constexpr const char* kNoShooter = "shot of unknown shooter";
 inline constexpr const char* kNotInHands = "shot of weapon not in hands";
+// A vehicle weapon asked for by somebody other than the person in the
+// seat that holds it.
+inline constexpr const char* kNotGunner = "shot from outside weapon seat";
 inline constexpr const char* kNoMode = "shot of unknown muzzle or mode";
 inline constexpr const char* kCannotFire = "shot that cannot fire";
 inline constexpr const char* kWrongAmmo = "shot of wrong ammunition";

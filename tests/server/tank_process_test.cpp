@@ -3,18 +3,22 @@
 // loopback with the vehicle input; another playing client's copies of the
 // tank's position update (66) follow it and carry its driver's wanted
 // thrusts; a player the mission seats as its gunner turns its turret with
-// the aim keys, which another client sees in the turret's updates (113).
+// the aim keys, which another client sees in the turret's updates (113);
+// the gunner's fire request for the turret's weapon makes the server's
+// shot, while a bystander's request for it is counted and fires nothing.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
 
 #include "game/characters/input_actions.h"
 #include "network/formats/network_value_types.h"
+#include "tests/network/manager/fixed_id_object.h"
 #include "tests/server/process_client_support.h"
 #include "tests/server/server_process_support.h"
 #include "tests/server/vehicle_process_support.h"
@@ -32,6 +36,8 @@ constexpr const char* kWatcherName = "Tank watcher";
 constexpr int32_t kUpdatePositionTank = 66;
 constexpr int32_t kCreateTurret = 103;
 constexpr const char* kGunnerName = "Tank gunner";
+constexpr const char* kBystanderName = "Tank bystander";
+constexpr int32_t kCreateShot = 49;
 
 uint16_t TankRunPort() { return static_cast<uint16_t>(53000 + (::getpid() % 500) * 24 + 6); }
 
@@ -211,6 +217,107 @@ TEST(TankProcess, AGunnersAimKeysTurnTheTurretAndAnotherPlayerSeesItTurn) {
 
   gunner.Disconnect();
   watcher.Disconnect();
+  StopClientsAndServer(server);
+}
+
+// The shots the client was told of that the vehicle fired.
+int ShotsFiredBy(const HeadlessClient& client, const NetworkId& vehicle) {
+  int shots = 0;
+  for (const RecordedMessage& message : client.Received()) {
+    if (message.type != kCreateShot || message.record == nullptr) continue;
+    const auto* const parent = Item<NetworkRef>(*message.record, message.type, "parent", NetworkDataType::Ref);
+    if (parent != nullptr && NetworkId(*parent) == vehicle) ++shots;
+  }
+  return shots;
+}
+
+TEST(TankProcess, OnlyTheGunnersFireRequestFiresTheTurretsWeaponAndOthersAreCountedAndFireNothing) {
+  if (SkipDrivingUnderThreadSanitizer()) GTEST_SKIP() << kDrivingSkipped;
+  TempDir dir;
+  CopySample(dir);
+  // The turret holds the sample rifle with a loaded magazine.
+  PlacePlayersAt(dir, {{kGunnerName, 458.6f, 412.0f}, {kBystanderName, 468.0f, 412.0f}}, kReadyLine,
+                 "tankTest = createVehicle [\"Tank_Sample\", [460, 412], [], 0, \"NONE\"];\n"
+                 "tankTest addMagazine \"Mag_Sample30\";\n"
+                 "tankTest addWeapon \"SampleRifle\";\n"
+                 "diag_log format [\"Tank test: the turret holds %1\", weapons tankTest];");
+  SeatPlayerInTank(dir, kGunnerName, "moveInGunner");
+  const uint16_t basePort = TankRunPort();
+  std::vector<std::string> arguments = SampleArguments();
+  arguments.push_back("-port=" + std::to_string(basePort));
+  ServerProcess server(dir.Path(), arguments);
+  ASSERT_TRUE(server.Started());
+  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const std::optional<uint16_t> port = WaitForSampleReady(server, dir, std::chrono::seconds(90), kReadyLine);
+  ASSERT_TRUE(port);
+  UseOwnClientPort(static_cast<uint16_t>(basePort + 6));
+  HeadlessClient gunner(ClientNamed(kGunnerName, "76561190000000296"));
+  HeadlessClient bystander(ClientNamed(kBystanderName, "76561190000000297"));
+  ASSERT_TRUE(ConnectUntilPlaying(gunner, *port, std::chrono::seconds(60), report));
+  ASSERT_TRUE(ConnectUntilPlaying(bystander, *port, std::chrono::seconds(60), report));
+  const auto pumpBoth = [&](std::chrono::milliseconds limit, const std::function<bool()>& done) {
+    return PumpClientsUntil({&gunner, &bystander}, limit, done, 0.025f);
+  };
+  const auto pumpFor = [&](std::chrono::milliseconds time) { pumpBoth(time, [] { return false; }); };
+  std::optional<NetworkId> tank;
+  std::optional<NetworkId> turret;
+  std::optional<NetworkId> rifle;
+  ASSERT_TRUE(pumpBoth(std::chrono::seconds(30), [&] {
+    tank = CreatedOfClass(bystander, "Tank_Sample");
+    if (tank) turret = TurretOf(bystander, *tank);
+    // The turret's own rifle, not one a character carries.
+    const std::optional<NetworkRefArray> held =
+        turret ? LastItem<NetworkRefArray>(bystander, *turret, "weapons", NetworkDataType::RefArray) : std::nullopt;
+    if (held && held->Size() > 0) rifle = NetworkId((*held)[0]);
+    return turret && rifle && gunner.OwnPerson() && bystander.OwnPerson() && gunner.RemoteObject(*tank) != nullptr &&
+           bystander.RemoteObject(*tank) != nullptr;
+  })) << TempDir::Read(report);
+  const NetworkId person = *gunner.OwnPerson();
+  ASSERT_TRUE(pumpBoth(std::chrono::seconds(20), [&] {
+    const std::optional<NetworkRef> seated = LastItem<NetworkRef>(bystander, *turret, "gunner", NetworkDataType::Ref);
+    return seated && NetworkId(*seated) == person;
+  })) << UpdatesOf(bystander, *turret) << "\n" << TempDir::Read(report);
+
+  // The clients keep no copy of a turret's weapon: the request names it
+  // by its id.
+  FixedIdObject turretRifle(*rifle);
+  const auto shotOf = [&] {
+    FiredShot shot;
+    shot.dir = {0.0f, 0.0f, 1.0f};
+    shot.weapon = &turretRifle;
+    shot.ammoType = "SampleBullet";
+    return shot;
+  };
+  const auto refusedFor = [&](const char* reason) { return DroppedFor(TempDir::Read(report), {reason}); };
+
+  // The bystander asks for the turret's weapon as its own gunner, then in
+  // the gunner's name: both are counted, and no shot leaves. The drop
+  // report is written every 10 s.
+  ASSERT_NE(bystander.RemoteObject(person), nullptr);
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_GE(bystander.FireVehicleWeapon(*tank, shotOf()), 0);
+    EXPECT_GE(bystander.Requests().SendFireWeapon(bystander.RemoteObject(*tank)->object.Get(),
+                                                  bystander.RemoteObject(person)->object.Get(), nullptr,
+                                                  shotOf()),
+              0);
+    pumpFor(std::chrono::milliseconds(300));
+  }
+  EXPECT_TRUE(pumpBoth(std::chrono::seconds(25), [&] {
+    return refusedFor("shot_from_outside_weapon_seat") >= 3 && refusedFor("request_refused") >= 3;
+  })) << TempDir::Read(report);
+  EXPECT_EQ(ShotsFiredBy(bystander, *tank), 0) << "a bystander's request fired the turret";
+  EXPECT_EQ(ShotsFiredBy(gunner, *tank), 0);
+
+  // The gunner's request fires it: the bystander is told of the server's
+  // bullet. The magazine may still be on its way into the muzzle at first.
+  EXPECT_TRUE(pumpBoth(std::chrono::seconds(20), [&] {
+    EXPECT_GE(gunner.FireVehicleWeapon(*tank, shotOf()), 0);
+    pumpFor(std::chrono::milliseconds(500));
+    return ShotsFiredBy(bystander, *tank) >= 1;
+  })) << UpdatesOf(bystander, *tank) << "\n" << TempDir::Read(report);
+
+  gunner.Disconnect();
+  bystander.Disconnect();
   StopClientsAndServer(server);
 }
 

@@ -207,6 +207,9 @@ class HeadlessClient final : public NetworkClientOwner,
   // server drops it for under its per-frame input cap.
   void HoldInputSteps(bool held) { inputStepsHeld_ = held; }
   int32_t FireWeapon(const FiredShot& shot);
+  // A FireWeapon request for a weapon of the vehicle, naming this client's
+  // person as its gunner: -1 without a person or a copy of the vehicle.
+  int32_t FireVehicleWeapon(const NetworkId& vehicle, const FiredShot& shot);
 
   // Inventory requests for this client's own person: the person the
   // server last selected for it. Each answers -1 without a person or for

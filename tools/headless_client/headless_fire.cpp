@@ -44,3 +44,11 @@ int32_t HeadlessClient::FireWeapon(const FiredShot& shot) {
   if (own == nullptr) return -1;
   return Requests().SendFireWeapon(own->object.Get(), own->object.Get(), nullptr, shot);
 }
+
+int32_t HeadlessClient::FireVehicleWeapon(const NetworkId& vehicle, const FiredShot& shot) {
+  const std::optional<NetworkId> person = OwnPerson();
+  RemoteObjects::Entry* const own = person ? RemoteObject(*person) : nullptr;
+  RemoteObjects::Entry* const shooter = RemoteObject(vehicle);
+  if (own == nullptr || shooter == nullptr) return -1;
+  return Requests().SendFireWeapon(shooter->object.Get(), own->object.Get(), nullptr, shot);
+}

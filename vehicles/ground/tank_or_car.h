@@ -115,6 +115,12 @@ class TankOrCar : public Transport {
   // ("Unknown ammo used.") and fires nothing, as does a received missile.
   bool FireVehicleWeapon(const TurretContextEx& context, const WeaponModePtr& mode, const AmmoType* ammo,
                          ShotLaunch& shot, const ShotLaunch* received);
+  // A position's fire request, made on the server only: a muzzle that
+  // takes no magazine sounds the horn instead; otherwise the position must
+  // be let fire and the mode be ready, then the shot of the next
+  // cartridge's kind is made and booked. True when a shot (or the horn)
+  // went off.
+  bool Fire(const TurretContextEx& context, const WeaponModePtr& mode, Object* target, bool forceLock) override;
   // The impulse a shell of that hit and speed gives the hull when fired
   // along the direction.
   static Vector3 ShellRecoil(const Vector3& direction, float hit, float initSpeed);

@@ -7,6 +7,9 @@
 
 #include "core/diagnostics.h"
 #include "game/weapons/ammunition/ammo_type.h"
+#include "game/weapons/muzzle_type.h"
+#include "game/weapons/weapons_state_ops.h"
+#include "landscape/hit_info.h"
 #include "models/lod_shape.h"
 #include "objects/object_network.h"
 #include "vehicles/ground/tank_or_car.h"
@@ -32,6 +35,20 @@ Matrix4 TankOrCar::TurretGunTransform(const TurretContextEx& context) const {
   const LODShape* const model = GetShape();
   if (context.turretType == nullptr || model == nullptr || model->memoryLevel < 0) return kIdentityMatrix4;
   return GetBoneTransform(model->memoryLevel, context.turretType->GetGunBone(Type(), model->memoryLevel));
+}
+
+bool TankOrCar::Fire(const TurretContextEx& context, const WeaponModePtr& mode, Object* target, bool) {
+  if (!CurrentObjectNetwork().IsServer() || !mode.IsValid()) return false;
+  const MuzzleType* const muzzleType = GetMuzzleType(mode);
+  if (muzzleType == nullptr) return false;
+  if (muzzleType->magazines.empty()) return PlayHorn(mode);
+  if (!MayContextFire(context) || !IsReadyToFire(context, mode)) return false;
+  const auto* const ammo = dynamic_cast<const AmmoType*>(GetNextAmmo(mode).ammo.Get());
+  ShotLaunch shot;
+  shot.target = target;
+  if (!FireVehicleWeapon(context, mode, ammo, shot, nullptr)) return false;
+  ProcessShot(context, mode, target, shot);
+  return true;
 }
 
 bool TankOrCar::FireVehicleWeapon(const TurretContextEx& context, const WeaponModePtr& mode, const AmmoType* ammo,

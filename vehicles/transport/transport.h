@@ -425,6 +425,8 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   // riders with the vehicle's acceleration, the driver's limbs placed on
   // the controls at importance 0 or less, then the radio and the entity.
   void Simulate(float deltaT, int32_t importance) override;
+  // Steps the weapons every crew position holds.
+  void SimulatePositionWeapons(float deltaT, int32_t importance);
   // The gunners without a weapon aim by their player's input or hide with
   // their commander, player passengers look around, the commander has the
   // driver hide, and the copilot (else the driver) controls the vehicle.
@@ -698,6 +700,9 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   // not fire so, and nobody but the cursor while the driver controls the
   // vehicle.
   bool CanControlWeapon(const TurretContext& context, const Person* unit, int32_t useKind, const Person* person);
+  // A gunner hidden inside a vehicle that hides its crew in combat fires
+  // only from a turret that lets a gunner inside fire.
+  bool MayContextFire(const TurretContextEx& context) override;
   // The unit leaves the vehicle, stepping off by the offset; the vehicle
   // is marked for an update.
   virtual void LeaveVehicle(Person& unit, const Vector3& offset = Vector3(0.0f, 0.0f, 0.0f));

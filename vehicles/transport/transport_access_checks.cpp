@@ -243,3 +243,9 @@ bool Transport::CanControlWeapon(const TurretContext& context, const Person* uni
   }
   return true;
 }
+
+bool Transport::MayContextFire(const TurretContextEx& context) {
+  if (!EntityAIFull::MayContextFire(context)) return false;
+  if (context.turretType == nullptr || !Type().hideProxyInCombat || context.turretType->inGunnerMayFire) return true;
+  return context.gunner == nullptr || !IsPersonHidden(TransportState(), *context.gunner);
+}

@@ -4,9 +4,12 @@
 // on the controls, the gunners hiding with their commander.
 
 #include <algorithm>
+#include <vector>
 
 #include "core/profiler/profiler.h"
 #include "entities/entity_type_links.h"
+#include "entities/turret_context.h"
+#include "entities/weapons_state.h"
 #include "models/lod_shape.h"
 #include "objects/object_network.h"
 #include "objects/sound_scene.h"
@@ -180,10 +183,45 @@ void Transport::Simulate(float deltaT, int32_t importance) {
     crew.ApplyVehicleAcceleration(*man, CrewAcceleration(), deltaT);
   }
   if (radio_ != nullptr) radio_->Simulate(deltaT);
+  SimulatePositionWeapons(deltaT, importance);
   EntityAIFull::Simulate(deltaT, importance);
   // The controllers only feed the sound: a process without sound output (the
   // dedicated server) spends nothing on them each step.
   if (CurrentSoundScene().HasOutput()) EvaluateSoundControllers();
+}
+
+namespace transport_simulate {
+namespace {
+
+// Every weapon of every crew position, in walk order.
+class PositionWeaponsList final : public ITurretFunc {
+ public:
+  explicit PositionWeaponsList(std::vector<Ref<EntityAI>>& out) : out_(out) {}
+  bool operator()(EntityAIFull&, const TurretContext& context) override {
+    if (context.weapons == nullptr) return false;
+    context.weapons->ForEachWeapon([&](EntityAI& item) {
+      out_.emplace_back(&item);
+      return false;
+    });
+    return false;
+  }
+
+ private:
+  std::vector<Ref<EntityAI>>& out_;
+};
+
+}  // namespace
+}  // namespace transport_simulate
+
+void Transport::SimulatePositionWeapons(float deltaT, int32_t importance) {
+  // A position's weapon sits in no attachment slot, so no content step
+  // reaches it: the vehicle steps it, as a person steps the item in its
+  // hands, and a magazine asked for goes into its muzzle. The step may
+  // change the lists, so it runs over what they held.
+  std::vector<Ref<EntityAI>> held;
+  transport_simulate::PositionWeaponsList list(held);
+  ForEachTurret(list);
+  for (const Ref<EntityAI>& weapon : held) weapon->Simulate(deltaT, importance);
 }
 
 void Transport::ControlByUnit(Person& unit, float deltaT) {

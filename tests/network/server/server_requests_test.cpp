@@ -296,8 +296,12 @@ TEST_F(ServerRequestsTest, AnExplosionMustCiteAShotItsSenderAnnounced) {
 TEST_F(ServerRequestsTest, AShotIsBoundedBeforeItIsJudgedAndACharacterSteppedFromInputFiresOnlyFromIt) {
   const NetworkId weapon{1000, 77};
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  const auto shot = [&](NetworkId shooter, Vector3 pos, Vector3 dir, size_t nameLength) {
-    NetworkMessageRef message = Make(32, {{"vehicle", shooter}, {"weapon", weapon}}, {{"muzzle", 0}, {"mode", 0}});
+  const NetworkId tank = world_.Add(40, vorn::test::RequestInventoryWorld::Kind::Vehicle, {3, 0, 0});
+  const NetworkId driven = world_.Add(41, vorn::test::RequestInventoryWorld::Kind::Vehicle, {4, 0, 0});
+  world_.drives[me.id] = driven;
+  const auto shot = [&](NetworkId shooter, Vector3 pos, Vector3 dir, size_t nameLength, NetworkId gunner = {}) {
+    NetworkMessageRef message =
+        Make(32, {{"vehicle", shooter}, {"gunner", gunner}, {"weapon", weapon}}, {{"muzzle", 0}, {"mode", 0}});
     *MessageItemAs<Vector3>(*message, 32, "pos", NetworkDataType::Vector) = pos;
     *MessageItemAs<Vector3>(*message, 32, "dir", NetworkDataType::Vector) = dir;
     *MessageItemAs<RString>(*message, 32, "ammoType", NetworkDataType::String) =
@@ -307,26 +311,38 @@ TEST_F(ServerRequestsTest, AShotIsBoundedBeforeItIsJudgedAndACharacterSteppedFro
   struct Case {
     const char* what;
     NetworkId shooter;
+    NetworkId gunner;
     Vector3 pos;
     Vector3 dir;
     size_t nameLength;
     const char* reason;  // null: judged by the game
   };
   const Case cases[] = {
-      {"a bounded shot of the own person", me, {0, 1, 0}, {0, 0, 1}, 8, nullptr},
-      {"a position that is no number", me, {nan, 1, 0}, {0, 0, 1}, 8, request_drop::kUnreadable},
-      {"a direction that is no number", me, {0, 1, 0}, {0, nan, 1}, 8, request_drop::kUnreadable},
-      {"a zero direction", me, {0, 1, 0}, {0, 0, 0}, 8, request_drop::kShotDirection},
-      {"a direction twice too long", me, {0, 1, 0}, {0, 0, 2}, 8, request_drop::kShotDirection},
-      {"an ammunition name of 65", me, {0, 1, 0}, {0, 0, 1}, 65, request_drop::kNameTooLong},
-      {"another player's person", neighbour, {0, 1, 0}, {0, 0, 1}, 8, request_drop::kRefused},
+      {"a bounded shot of the own person", me, {}, {0, 1, 0}, {0, 0, 1}, 8, nullptr},
+      {"a position that is no number", me, {}, {nan, 1, 0}, {0, 0, 1}, 8, request_drop::kUnreadable},
+      {"a direction that is no number", me, {}, {0, 1, 0}, {0, nan, 1}, 8, request_drop::kUnreadable},
+      {"a zero direction", me, {}, {0, 1, 0}, {0, 0, 0}, 8, request_drop::kShotDirection},
+      {"a direction twice too long", me, {}, {0, 1, 0}, {0, 0, 2}, 8, request_drop::kShotDirection},
+      {"an ammunition name of 65", me, {}, {0, 1, 0}, {0, 0, 1}, 65, request_drop::kNameTooLong},
+      {"another player's person", neighbour, {}, {0, 1, 0}, {0, 0, 1}, 8, request_drop::kRefused},
+      {"another player's person, naming the own as gunner", neighbour, me, {0, 1, 0}, {0, 0, 1}, 8,
+       request_drop::kRefused},
+      // The game judges whether the named gunner holds the weapon's seat.
+      {"a vehicle's weapon, the own person its gunner", tank, me, {0, 1, 0}, {0, 0, 1}, 8, nullptr},
+      {"a vehicle's weapon in another person's name", tank, neighbour, {0, 1, 0}, {0, 0, 1}, 8,
+       request_drop::kRefused},
+      {"the driven vehicle's weapon in another person's name", driven, neighbour, {0, 1, 0}, {0, 0, 1}, 8,
+       request_drop::kShotForAnotherGunner},
+      {"the driven vehicle's weapon with no gunner named", driven, {}, {0, 1, 0}, {0, 0, 1}, 8,
+       request_drop::kShotForAnotherGunner},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Advance(100);
     shots_.asked.clear();
     const uint64_t before = c.reason != nullptr ? Dropped(kRequester, c.reason) : 0;
-    EXPECT_FALSE(Forwarded(kRequester, 32, shot(c.shooter, c.pos, c.dir, c.nameLength))) << "relayed to no one";
+    EXPECT_FALSE(Forwarded(kRequester, 32, shot(c.shooter, c.pos, c.dir, c.nameLength, c.gunner)))
+        << "relayed to no one";
     EXPECT_EQ(shots_.asked.size(), c.reason == nullptr ? 1u : 0u);
     if (c.reason != nullptr) {
       EXPECT_EQ(Dropped(kRequester, c.reason) - before, 1u);

@@ -1332,6 +1332,12 @@ class EntityAIFull : public EntityAI {
     return Vector3(0.0f, 0.0f, 0.0f);
   }
   virtual bool IsReadyToFire(const TurretContextEx& context, const WeaponModePtr& mode);
+  // The direction corrected by the position's ballistics computer for its
+  // set distance; unchanged at this level.
+  virtual Vector3 CorrectAimForBallistics(const TurretContextEx& context, const WeaponModePtr& mode,
+                                          const Vector3& direction) const {
+    return direction;
+  }
   // Whether the position may fire at all as it sits now; every position
   // may at this level.
   virtual bool MayContextFire(const TurretContextEx& context) { return true; }

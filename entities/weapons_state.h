@@ -286,6 +286,12 @@ class WeaponItems {
   virtual bool CannotFire(const WeaponModePtr& mode) const { return true; }
   virtual int32_t TakeRounds(const WeaponModePtr& mode) const { return 0; }
   virtual int32_t GetDiscreteDistanceIndex(const WeaponModePtr& mode) const { return 0; }
+  // How far the mode's next round, fired from the origin at `aim`, falls
+  // below it, when the mode's muzzle has a ballistics computer; none
+  // without a computer or a round.
+  virtual std::optional<float> BallisticsComputerDrop(const WeaponModePtr& mode, const Vector3& aim) const {
+    return std::nullopt;
+  }
   virtual void SetBowDraw(const WeaponModePtr& mode, float value) const {}
   virtual float UpdateReloadPhase(const WeaponModePtr& mode, float phase, EntityAIFull* man, bool* done,
                                   float attachPhase, bool chamber, int32_t slot) const {

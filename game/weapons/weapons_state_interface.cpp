@@ -2,6 +2,7 @@
 // questions of the entity layer.
 
 #include <algorithm>
+#include <optional>
 
 #include "entities/entity_ai.h"
 #include "entities/entity_ai_type.h"
@@ -12,6 +13,8 @@
 #include "game/weapons/carried_item_kind.h"
 #include "game/weapons/cartridge_cases.h"
 #include "game/weapons/muzzle.h"
+#include "game/weapons/muzzle_type.h"
+#include "game/weapons/shot_processing.h"
 #include "game/weapons/weapon_functors.h"
 #include "game/weapons/weapon.h"
 #include "game/weapons/weapon_items.h"
@@ -31,6 +34,18 @@ bool GameWeaponItems::RemovedWithAllWeapons(const EntityAI& item) const {
 bool GameWeaponItems::IsShownToPlayer(const WeaponModePtr& mode) const { return ModeIsShownToPlayer(mode); }
 
 bool GameWeaponItems::CannotFire(const WeaponModePtr& mode) const { return ModeCannotFire(mode); }
+
+std::optional<float> GameWeaponItems::BallisticsComputerDrop(const WeaponModePtr& mode, const Vector3& aim) const {
+  if (!mode.IsValid()) return std::nullopt;
+  const MuzzleType* const muzzle = GetMuzzleType(mode);
+  const auto* const ammo = dynamic_cast<const AmmoType*>(GetNextAmmo(mode).ammo.Get());
+  if (muzzle == nullptr || muzzle->ballisticsComputer == 0 || ammo == nullptr) return std::nullopt;
+  // A round that never gets there (no speed, out of its life) falls short
+  // by nothing the computer could know.
+  float drop = 0.0f;
+  BallisticFlightTime(aim, Vector3(0.0f, 0.0f, 0.0f), *ammo, drop);
+  return drop;
+}
 
 int32_t GameWeaponItems::TakeRounds(const WeaponModePtr& mode) const { return ModeTakeRounds(mode); }
 

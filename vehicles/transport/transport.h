@@ -703,6 +703,11 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   // A gunner hidden inside a vehicle that hides its crew in combat fires
   // only from a turret that lets a gunner inside fire.
   bool MayContextFire(const TurretContextEx& context) override;
+  // A turret with a table of set distances lifts the aim by the drop its
+  // computer finds at the turret's distance (the table's last for an index
+  // beyond it), over that distance.
+  Vector3 CorrectAimForBallistics(const TurretContextEx& context, const WeaponModePtr& mode,
+                                  const Vector3& direction) const override;
   // The unit leaves the vehicle, stepping off by the offset; the vehicle
   // is marked for an update.
   virtual void LeaveVehicle(Person& unit, const Vector3& offset = Vector3(0.0f, 0.0f, 0.0f));

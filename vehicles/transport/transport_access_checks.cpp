@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <optional>
 
+#include "entities/weapons_state.h"
 #include "vehicles/crew_brains.h"
 #include "vehicles/crew_functors.h"
 #include "vehicles/crew_person.h"
@@ -248,4 +250,16 @@ bool Transport::MayContextFire(const TurretContextEx& context) {
   if (!EntityAIFull::MayContextFire(context)) return false;
   if (context.turretType == nullptr || !Type().hideProxyInCombat || context.turretType->inGunnerMayFire) return true;
   return context.gunner == nullptr || !IsPersonHidden(TransportState(), *context.gunner);
+}
+
+Vector3 Transport::CorrectAimForBallistics(const TurretContextEx& context, const WeaponModePtr& mode,
+                                           const Vector3& direction) const {
+  if (context.turret == nullptr || context.turretType == nullptr) return direction;
+  const AutoArray<float>& distances = context.turretType->discreteDistance;
+  if (distances.Size() == 0) return direction;
+  const float distance = distances[std::clamp(context.turret->distanceIndex, 0, distances.Size() - 1)];
+  if (!(distance > 0.0f)) return direction;
+  const std::optional<float> drop = CurrentWeaponItems().BallisticsComputerDrop(mode, direction * distance);
+  if (!drop) return direction;
+  return Vector3(direction.x, direction.y + *drop / distance, direction.z);
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "entities/turret_context.h"
 #include "entities/weapons_state.h"
 #include "tests/vehicles/vehicle_fixtures.h"
 #include "vehicles/crew_brains.h"
@@ -45,7 +46,11 @@ class AccessChecksTest : public vehicles_test::VehicleTest {
         "   class Turrets { class Main : TurretBase { canHideGunner = 1; primaryObserver = 1; }; }; };"
         " class Apc : VehicleBase { scope = 2; hideProxyInCombat = 1;"
         "   class Turrets { class Main : TurretBase { canHideGunner = 1; primaryObserver = 1;"
-        "     gunnerOpticsShowCursor = 1; }; }; };");
+        "     gunnerOpticsShowCursor = 1; }; }; };"
+        " class Bunker : VehicleBase { scope = 2; hideProxyInCombat = 1;"
+        "   class Turrets { class Main : TurretBase { canHideGunner = 1; inGunnerMayFire = 0; }; }; };"
+        " class OpenBunker : VehicleBase { scope = 2; hideProxyInCombat = 0;"
+        "   class Turrets { class Main : TurretBase { canHideGunner = 1; inGunnerMayFire = 0; }; }; };");
   }
 
   Ref<Person> DeadPerson() {
@@ -333,6 +338,40 @@ TEST_F(AccessChecksTest, AWeaponIsControlledByItsGunnerTurnedInAndNotByTheDriver
               controlCase.answer);
   }
   apc->CleanUpCrew();
+}
+
+TEST_F(AccessChecksTest, AHiddenGunnerFiresOnlyFromATurretThatLetsAGunnerInsideFire) {
+  struct FireCase {
+    const char* what;
+    const char* vehicle;
+    float hidden;
+    bool answer;
+  };
+  const FireCase cases[] = {
+      {"hidden in a crew-hiding vehicle whose turret forbids it", "Bunker", 1.0f, false},
+      {"turned out of the same turret", "Bunker", 0.05f, true},
+      {"hidden where the vehicle hides nobody in combat", "OpenBunker", 1.0f, true},
+      {"hidden in a turret that lets a gunner inside fire", "Tank", 1.0f, true},
+  };
+  for (const FireCase& fireCase : cases) {
+    SCOPED_TRACE(fireCase.what);
+    const Ref<Transport> vehicle = MakeVehicle(fireCase.vehicle);
+    ASSERT_TRUE(vehicle);
+    const Ref<Person> gunner = MakePerson();
+    const Ref<Person> driver = MakePerson();
+    ASSERT_TRUE(vehicle->GetInTurret(vehicle->GetTurret(0), *gunner));
+    ASSERT_TRUE(vehicle->GetInDriver(*driver));
+    vehicle->TransportState().Turret(0).crewHidden = fireCase.hidden;
+    vehicle->TransportState().driverHidden = 1.0f;
+    TurretContext found;
+    ASSERT_TRUE(vehicle->FindTurretContext(vehicle->GetTurret(0), found));
+    const TurretContextEx turret{found.turret, found.turretType, found.gunner, found.weapons, nullptr, Matrix3{}};
+    EXPECT_EQ(vehicle->MayContextFire(turret), fireCase.answer);
+    // The driver's position has no turret to forbid it.
+    const TurretContextEx driverPosition{nullptr, nullptr, driver.Get(), found.weapons, nullptr, Matrix3{}};
+    EXPECT_TRUE(vehicle->MayContextFire(driverPosition));
+    vehicle->CleanUpCrew();
+  }
 }
 
 TEST_F(AccessChecksTest, AWeaponIsUsedAndSelectedOnlyByThePositionsOwnUnit) {

@@ -6,11 +6,13 @@
 // every one: only its rider's own input steps steer it.
 
 #include <cstdint>
+#include <memory>
 
 #include "core/containers/auto_array.h"
 #include "core/math/matrix4.h"
 #include "core/strings/rstring.h"
 #include "core/time.h"
+#include "objects/sound_scene.h"
 #include "vehicles/ground/tank_or_car.h"
 #include "vehicles/motorcycle/motorcycle_type.h"
 #include "vehicles/motorcycle/motorcycle_visual_state.h"
@@ -98,6 +100,17 @@ class Motorcycle : public TankOrCar {
   // The damage of a hit point; 0 for one the type lacks.
   float HitDamage(int32_t hitPoint) const;
 
+  // --- the rider's weapon (motorcycle_weapons.cpp) ---
+  // A fire request, made on the server only: a turret's weapon, ready and
+  // let fire, shoots its bullets; the rider's own weapon only clicks its
+  // dry-fire sound, refused while one still plays or when the bike cannot
+  // fire.
+  bool Fire(const TurretContextEx& context, const WeaponModePtr& mode, Object* target, bool forceLock) override;
+  // The dry-fire sound (null or nameless: none) where the sound scene
+  // plays it; false while the last one plays.
+  bool PlayDrySound(const SoundPars* sound);
+  bool DrySoundPlaying() const { return drySound_ != nullptr && !drySound_->IsFinished(); }
+
   RString plateNumber;
   float thrustWanted = 0.0f;
   float turnWanted = 0.0f;
@@ -112,4 +125,5 @@ class Motorcycle : public TankOrCar {
   // Stages 13 to 37: forces, contacts, balance, crash and integration.
   void SimulateDrive(float deltaT, int32_t importance);
   bool reportedStepCap_ = false;
+  std::unique_ptr<PlayingSound> drySound_;
 };

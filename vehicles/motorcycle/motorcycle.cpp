@@ -141,3 +141,15 @@ LSError Motorcycle::Serialize(ParamArchive& archive) {
   turnSpeedWanted = motorcycle::Limited(turnSpeedWanted, 1.0f);
   return LSOK;
 }
+
+Vector3 Motorcycle::SteeringIndicator(const Person& person, float& size) const {
+  size = driverViewElevation;
+  if (&person != Driver()) return Vector3(0.0f, 0.0f, 0.0f);
+  const MotorcycleVisualState& state = BikeState();
+  const float angle = -1.6f * std::clamp(state.turnBySpeed, -1.0f, 1.0f);
+  const Vector3 turned(std::sin(angle), 0.0f, std::cos(angle));
+  const float sinceWheel = CurrentEntityWorld().GetGameTime().Diff(lastWheelInputTime);
+  const float fading = std::clamp((10.0f - sinceWheel) * 0.3f, 0.0f, 1.0f);
+  const float sideways = std::clamp(std::fabs(turned.x) * 100.0f, 0.0f, 0.5f);
+  return state.Orientation() * (turned * std::max(fading, sideways));
+}

@@ -99,6 +99,11 @@ class Motorcycle : public TankOrCar {
   void SetPlateText(const RString& text) override;
   // The damage of a hit point; 0 for one the type lacks.
   float HitDamage(int32_t hitPoint) const;
+  // Where the rider's steering points, in world space, its length fading
+  // out over the 10 s after he last turned the bars (never below the
+  // sideways part of the turn, up to 0.5), and its size; the zero vector
+  // for anybody but the rider.
+  Vector3 SteeringIndicator(const Person& person, float& size) const;
 
   // --- the rider's weapon (motorcycle_weapons.cpp) ---
   // A fire request, made on the server only: a turret's weapon, ready and

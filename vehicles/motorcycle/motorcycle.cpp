@@ -6,8 +6,13 @@
 
 #include "config/param_archive.h"
 #include "config/param_entry.h"
+#include "core/diagnostics.h"
+#include "core/math/matrix3.h"
 #include "entities/archive_defaults.h"
 #include "entities/entity_world.h"
+#include "models/lod_shape.h"
+#include "models/shape.h"
+#include "objects/object_landscape.h"
 #include "vehicles/ground/car.h"
 #include "vehicles/transport/transport_visual_state.h"
 
@@ -152,4 +157,33 @@ Vector3 Motorcycle::SteeringIndicator(const Person& person, float& size) const {
   const float fading = std::clamp((10.0f - sinceWheel) * 0.3f, 0.0f, 1.0f);
   const float sideways = std::clamp(std::fabs(turned.x) * 100.0f, 0.0f, 0.5f);
   return state.Orientation() * (turned * std::max(fading, sideways));
+}
+
+void Motorcycle::PlaceOnSurface(Matrix4& transform, bool ignoreWater) const {
+  TankOrCar::PlaceOnSurface(transform, ignoreWater);
+  if (!transform.IsFinite()) return;
+  float slopeX = 0.0f;
+  float slopeZ = 0.0f;
+  const float surface =
+      CurrentObjectLandscape().SurfaceYWithSlope(transform.position.x, transform.position.z, &slopeX, &slopeZ, nullptr);
+  const Vector3 normal = Vector3(-slopeX, 1.0f, -slopeZ).Normalized();
+  const Vector3 direction = transform.orientation.Direction();
+  // The slope's normal in the level frame of the bike's heading, its
+  // sideways lean dropped: the bike pitches with the ground only.
+  Matrix3 level;
+  level.SetUpAndDirection(Vector3(0.0f, 1.0f, 0.0f), direction);
+  Vector3 pitched = level.Transform(normal);
+  pitched.x = 0.0f;
+  transform.orientation.SetUpAndDirection((level * pitched).Normalized(), direction);
+  const LODShape* const model = GetShape();
+  const int32_t contact = model == nullptr ? -1
+                          : model->landContactLevel >= 0 ? static_cast<int32_t>(model->landContactLevel)
+                                                         : static_cast<int32_t>(model->geometryLevel);
+  const Shape* const ground = contact >= 0 ? model->LevelShape(contact) : nullptr;
+  if (ground == nullptr) {
+    LstF("No geometry");
+  } else {
+    transform.position.y = surface - ground->BoxMinimum().y;
+  }
+  transform.position -= transform.orientation.Up() * Type().dampers.RestPosition();
 }

@@ -79,6 +79,11 @@ class Motorcycle : public TankOrCar {
   bool CanMove() const;
   bool GetInDriver(Person& person, bool notify = true, bool instant = false) override;
   bool GetInCargo(Person& person, int32_t seat, bool notify = true, bool instant = false) override;
+  // On the ground as a crewed vehicle is, then upright sideways: the bike
+  // pitches with the slope under it but never leans, its lowest contact
+  // on the surface ("No geometry" without a contact or geometry level),
+  // sunk by the dampers' rest compression.
+  void PlaceOnSurface(Matrix4& transform, bool ignoreWater) const override;
   // A change of the frame lowers the analogue steering to the turn it
   // made, then the turrets follow.
   void TurretsUpdate(const Matrix4& oldTransform, const Matrix4& newTransform) override;

@@ -56,6 +56,21 @@ class WeaponVisit {
 };
 
 class WeaponModePtr;
+class LODShape;
+
+// What a vehicle's missile proxies need of a magazine: whether its
+// ammunition is a guided missile (simulation 2 with a control range of at
+// least 10), the first proxy it fills ("maverickweaponIndexOffset"), the
+// type's "count", the rounds it holds and the missile's proxy model (null
+// when it has none).
+struct MissileMagazineFacts {
+  bool guidedMissile = false;
+  int32_t firstProxy = 0;
+  int32_t typeCount = 0;
+  int32_t loaded = 0;
+  const LODShape* proxyShape = nullptr;
+};
+
 // Each answers true to stop the walk; a filter answers true to accept.
 using WeaponItemVisit = WeaponVisit<EntityAI&>;
 using WeaponModeVisit = WeaponVisit<const WeaponModePtr&>;
@@ -292,6 +307,8 @@ class WeaponItems {
   virtual std::optional<float> BallisticsComputerDrop(const WeaponModePtr& mode, const Vector3& aim) const {
     return std::nullopt;
   }
+  // None for an item that is no magazine.
+  virtual std::optional<MissileMagazineFacts> MissileMagazineOf(const EntityAI& magazine) const { return std::nullopt; }
   virtual void SetBowDraw(const WeaponModePtr& mode, float value) const {}
   virtual float UpdateReloadPhase(const WeaponModePtr& mode, float phase, EntityAIFull* man, bool* done,
                                   float attachPhase, bool chamber, int32_t slot) const {

@@ -30,6 +30,7 @@ class GameWeaponItems final : public WeaponItems {
   bool IsShownToPlayer(const WeaponModePtr& mode) const override;
   bool CannotFire(const WeaponModePtr& mode) const override;
   std::optional<float> BallisticsComputerDrop(const WeaponModePtr& mode, const Vector3& aim) const override;
+  std::optional<MissileMagazineFacts> MissileMagazineOf(const EntityAI& magazine) const override;
   int32_t TakeRounds(const WeaponModePtr& mode) const override;
   int32_t GetDiscreteDistanceIndex(const WeaponModePtr& mode) const override;
   void SetBowDraw(const WeaponModePtr& mode, float value) const override;

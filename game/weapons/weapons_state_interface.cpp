@@ -9,6 +9,7 @@
 #include "entities/entity_world.h"
 #include "entities/person.h"
 #include "game/inventory/magazine.h"
+#include "game/inventory/magazine_type.h"
 #include "game/weapons/ammunition/ammo_type.h"
 #include "game/weapons/carried_item_kind.h"
 #include "game/weapons/cartridge_cases.h"
@@ -34,6 +35,22 @@ bool GameWeaponItems::RemovedWithAllWeapons(const EntityAI& item) const {
 bool GameWeaponItems::IsShownToPlayer(const WeaponModePtr& mode) const { return ModeIsShownToPlayer(mode); }
 
 bool GameWeaponItems::CannotFire(const WeaponModePtr& mode) const { return ModeCannotFire(mode); }
+
+std::optional<MissileMagazineFacts> GameWeaponItems::MissileMagazineOf(const EntityAI& item) const {
+  if (!item.IsKindOf(NetworkObjectKind::Magazine)) return std::nullopt;
+  const auto& magazine = static_cast<const Magazine&>(item);
+  const MagazineType* const type = magazine.Type();
+  MissileMagazineFacts facts;
+  facts.loaded = magazine.GetAmmoCount();
+  if (type == nullptr) return facts;
+  facts.typeCount = type->Count();
+  if (const AmmoType* const ammo = type->Ammo()) {
+    facts.guidedMissile = ammo->simulationKind == AmmoSimulation::kMissile && ammo->maxControlRange >= 10.0f;
+    facts.firstProxy = ammo->maverickweaponIndexOffset;
+    facts.proxyShape = ammo->proxyShape.Get();
+  }
+  return facts;
+}
 
 std::optional<float> GameWeaponItems::BallisticsComputerDrop(const WeaponModePtr& mode, const Vector3& aim) const {
   if (!mode.IsValid()) return std::nullopt;

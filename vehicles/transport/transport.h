@@ -703,6 +703,10 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   // A gunner hidden inside a vehicle that hides its crew in combat fires
   // only from a turret that lets a gunner inside fire.
   bool MayContextFire(const TurretContextEx& context) override;
+  // The missile model shown at the model's missile proxy `index`, from the
+  // primary gunner turret's magazines, then the vehicle's own; null for
+  // an empty proxy or one no magazine fills.
+  const LODShape* GetMagazineProxyShape(int32_t index);
   // A turret with a table of set distances lifts the aim by the drop its
   // computer finds at the turret's distance (the table's last for an index
   // beyond it), over that distance.

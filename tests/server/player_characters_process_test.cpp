@@ -5,9 +5,10 @@
 // one player runs forward are replayed on its character,
 // each answered to its player under its number, and the other player sees
 // the run's distance; the other one's aim turns its character by what its
-// axis asked; a hammer one takes is seen in its hands by the other; both
-// characters come back where they were, with their backpacks, after a
-// restart.
+// axis asked; a hammer one takes is seen in its hands by the other, and a
+// grenade one takes is held by its character on the server, whose client
+// pulls its pin; both characters come back where they were, with their
+// backpacks, after a restart.
 
 #include <gtest/gtest.h>
 #include <strings.h>
@@ -750,10 +751,25 @@ TEST_F(PlayerCharactersProcess, BothCharactersComeBackWhereTheyWereWithTheirBack
       << Describe(secondBackItems);
 }
 
-// The same two players with a hammer lying 1 m in front of A's new
-// character.
+// The same two players with a hammer and a pinned grenade lying 1 m in
+// front of A's new character.
 class PlayerHandsProcess : public PlayerCharactersProcess {
  protected:
+  // An object of the class the client saw made within 3 m of the person
+  // and not held by anything since.
+  static std::optional<NetworkId> LyingNear(const HeadlessClient& client, const NetworkId& person,
+                                            const std::string& className) {
+    const std::optional<Vector3> own = CreatedAt(client, person);
+    if (!own) return std::nullopt;
+    for (const auto& [id, type] : CreatedClasses(client)) {
+      const std::optional<Vector3> at = CreatedAt(client, id);
+      const auto place = client.LastInventoryPlace(id);
+      const bool held = place && place->type != InventoryPlace::kGround;
+      if (type == className && !held && at && (*at - *own).Size() < 3.0f) return id;
+    }
+    return std::nullopt;
+  }
+
   void PrepareMission(const fs::path& mission) override {
     const fs::path file = mission / "init.sqf";
     std::string content = TempDir::Read(file);
@@ -764,6 +780,8 @@ class PlayerHandsProcess : public PlayerCharactersProcess {
                    "\n\tif (_name == \"Player A\") then {"
                    "\n\t\tdemoHandHammer = createVehicle [\"Hammer\", _character modelToWorld [0, 1, 0], [], 0, \"NONE\"];"
                    "\n\t\tdiag_log format [\"Player hands: a hammer at %1\", getPos demoHandHammer];"
+                   "\n\t\tdemoHandGrenade = createVehicle [\"SampleGrenade\", _character modelToWorld [0.5, 1, 0], [], 0, "
+                   "\"NONE\"];"
                    "\n\t};");
     std::ofstream(file, std::ios::trunc) << content;
   }
@@ -776,14 +794,7 @@ TEST_F(PlayerHandsProcess, AHammerOnePlayerTakesIsSeenInItsHandsByTheOther) {
   ASSERT_TRUE(WaitFor(
       [&] {
         Pump();
-        const std::optional<Vector3> own = CreatedAt(*first_, *firstPerson_);
-        if (!own) return false;
-        for (const auto& [id, type] : CreatedClasses(*first_)) {
-          const std::optional<Vector3> at = CreatedAt(*first_, id);
-          const auto place = first_->LastInventoryPlace(id);
-          const bool held = place && place->type != InventoryPlace::kGround;
-          if (type == "Hammer" && !held && at && (*at - *own).Size() < 3.0f) hammer = id;
-        }
+        hammer = LyingNear(*first_, *firstPerson_, "Hammer");
         return hammer.has_value();
       },
       kPlayerLimit))
@@ -803,6 +814,67 @@ TEST_F(PlayerHandsProcess, AHammerOnePlayerTakesIsSeenInItsHandsByTheOther) {
   ASSERT_TRUE(seen);
   EXPECT_EQ(seen->parent, *firstPerson_);
   EXPECT_EQ(seen->item, *hammer);
+}
+
+
+// Only what the server's person holds offers its hand actions: the
+// grenade's pin is pulled only from the holder's hands.
+TEST_F(PlayerHandsProcess, AGrenadeASurvivorTakesIsHeldByTheServersPersonWhoseClientPullsItsPin) {
+  constexpr int32_t kUnpinGrenadeAction = 110;
+  constexpr int32_t kUpdateItemGrenadeType = 171;
+  std::optional<NetworkId> grenade;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        Pump();
+        grenade = LyingNear(*first_, *firstPerson_, "SampleGrenade");
+        return grenade.has_value();
+      },
+      kPlayerLimit))
+      << DescribePlayerCreations(*first_) << TempDir::Read(Report());
+  // The actions go with the player's input steps, which start from an
+  // empty input first.
+  first_->Controls();
+  PumpSteps(*first_, 30);
+  ASSERT_GE(first_->TakeToHands(*grenade), 0);
+  std::optional<HeadlessClient::RemoteInventoryPlace> seen;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        Pump();
+        seen = second_->LastInventoryPlace(*grenade);
+        return seen && seen->type == InventoryPlace::kHands && seen->parent == *firstPerson_;
+      },
+      kPlayerLimit))
+      << "B last saw the grenade in place " << (seen ? seen->type : -1) << "\n"
+      << TempDir::Read(Report()).substr(reportBefore_);
+
+  const auto pinState = [&](const HeadlessClient& client) {
+    std::optional<int32_t> state;
+    for (const RecordedMessage& message : client.Received()) {
+      if (message.type != kUpdateItemGrenadeType || message.record == nullptr) continue;
+      if (ObjectMessageId(*message.record) != *grenade) continue;
+      if (const std::optional<int32_t> now = MessageIntegerItem(*message.record, message.type, "state")) state = now;
+    }
+    return state;
+  };
+  // A slow server may drop an input message with the action in it: the
+  // pull is asked again each second until the other player sees it.
+  bool unpinned = false;
+  for (auto until = std::chrono::steady_clock::now() + kPlayerLimit;
+       !unpinned && std::chrono::steady_clock::now() < until;) {
+    ASSERT_GE(first_->PerformAction(kUnpinGrenadeAction, *grenade), 0);
+    unpinned = WaitFor(
+        [&] {
+          Pump();
+          return pinState(*second_) == 1;
+        },
+        std::chrono::seconds(1));
+  }
+  const std::string report = TempDir::Read(Report()).substr(reportBefore_);
+  EXPECT_TRUE(unpinned) << "B last saw the grenade in state " << pinState(*second_).value_or(-1) << "\n" << report;
+  EXPECT_EQ(report.find("action refused: action 110"), std::string::npos) << report;
+  seen = second_->LastInventoryPlace(*grenade);
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(seen->type, InventoryPlace::kHands) << "still in A's hands";
 }
 
 }  // namespace player_characters_process_test

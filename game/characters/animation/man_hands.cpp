@@ -31,7 +31,7 @@ bool Man::AddEntityInHands(EntityAI* entity) {
   // The hands' inventory place hands the item back here: that inner call
   // is the person's rule, or the take would recurse.
   if (handsTakeUnderWay) return Person::AddEntityInHands(entity);
-  OnEntityToHands(entity);
+  SetItemToHands(entity);
   if (IsDead() || !man_hands_impl::UnitLetsHandsTake(AIUnit(), IsUnitBusy())) return Person::AddEntityInHands(entity);
   if (entity == nullptr) return true;
   InventoryLocation hands;

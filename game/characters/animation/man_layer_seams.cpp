@@ -14,7 +14,6 @@ MissingLayerNotice gNoiseScaleNotice("Man::NoiseScale");
 MissingLayerNotice gMinimumNoiseNotice("Man::MinimumNoise");
 MissingLayerNotice gAttachLipSyncNotice("Man::AttachLipSync");
 MissingLayerNotice gLipSyncReadyNotice("Man::IsLipSyncReady");
-MissingLayerNotice gHandsHookNotice("Man::OnEntityToHands");
 
 }  // namespace
 }  // namespace man_layer_seams
@@ -50,5 +49,3 @@ bool Man::IsLipSyncReady(const char*) const {
   man_layer_seams::gLipSyncReadyNotice.Report();
   return false;
 }
-
-void Man::OnEntityToHands(EntityAI*) { man_layer_seams::gHandsHookNotice.Report(); }

@@ -990,12 +990,12 @@ class Man : public Person {
   bool IsActionInProgress(int32_t function, bool includeBlendingOut) const;
   virtual bool IsHandsBusy() const;
   // --- the hands (animation/man_hands.cpp) ---
-  // A live character whose unit is neither dead nor unconscious, nor busy,
-  // takes the item through the hands' inventory place (an empty item is
-  // taken at once); otherwise the person's own rule holds.
+  // The item first becomes the one on its way into the hands, so that a
+  // finished take leaves both hands links on it. A live character whose
+  // unit is neither dead nor unconscious, nor busy, then takes the item
+  // through the hands' inventory place (an empty item is taken at once);
+  // otherwise the person's own rule holds.
   bool AddEntityInHands(EntityAI* entity) override;
-  // Runs before every take into the hands; the hand-item layer answers.
-  virtual void OnEntityToHands(EntityAI* entity);
   // Whether the AI unit is busy with an order; the AI layer answers.
   virtual bool IsUnitBusy() const { return false; }
   bool IsGestureActionRunning() const;

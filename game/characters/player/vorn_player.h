@@ -142,8 +142,10 @@ class VornPlayer : public HumanTemp {
   VornPlayerItemAccessor& ItemAccessor() { return *itemAccessor_; }
   const VornPlayerItemAccessor& ItemAccessor() const { return *itemAccessor_; }
   bool ForcedCameraRefresh() const { return forcedCameraRefresh_; }
-  // A take into the hands marks the item accessor changed.
+  // A take into the hands, and a new item on its way into them, mark the
+  // item accessor changed.
   bool AddEntityInHands(EntityAI* entity) override;
+  void SetItemToHands(EntityAI* item) override;
   // The current camera's base angles (radians); false without a camera.
   virtual bool CurrentCameraAngles(float& pitch, float& yaw) const;
 

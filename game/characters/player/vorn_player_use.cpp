@@ -83,6 +83,11 @@ bool VornPlayer::AddEntityInHands(EntityAI* entity) {
   return taken;
 }
 
+void VornPlayer::SetItemToHands(EntityAI* item) {
+  HumanTemp::SetItemToHands(item);
+  itemAccessor_->MarkHandsChanged();
+}
+
 const HumanItemBehaviourEntry* VornPlayer::TakeChangedItemBehaviour() {
   handsChangedThisStep_ = itemAccessor_->HasHandsChanged() && itemAccessor_->UpdateHands();
   return handsChangedThisStep_ ? itemAccessor_->GetProfile() : nullptr;

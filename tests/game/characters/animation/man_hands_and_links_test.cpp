@@ -19,11 +19,14 @@
 namespace man_type_test {
 namespace {
 
-// A character that counts its hands hook.
+// A character that counts the items set on their way into its hands.
 class HandsHookMan final : public ::Man {
  public:
   explicit HandsHookMan(ManType& type) : Man(type, true, CreationRecord{}) {}
-  void OnEntityToHands(EntityAI* entity) override { hooked.push_back(entity); }
+  void SetItemToHands(EntityAI* entity) override {
+    hooked.push_back(entity);
+    Man::SetItemToHands(entity);
+  }
   bool IsUnitBusy() const override { return busy; }
 
   std::vector<EntityAI*> hooked;
@@ -54,6 +57,9 @@ TEST_F(ManHandsTest, AnItemTakenThroughThePersonRunsTheCharactersPathOnce) {
   EXPECT_EQ(hookMan_->GetEntityInHands(), item_.Get());
   ASSERT_EQ(hookMan_->hooked.size(), 1u) << "the hands' place hands back to the person's rule, not the hook";
   EXPECT_EQ(hookMan_->hooked[0], item_.Get());
+  // Both links on the item: no change is pending, so nothing later puts
+  // it away again.
+  EXPECT_EQ(hookMan_->GetEntityTakenToHands(), item_.Get());
   EXPECT_FALSE(hookMan_->handsTakeUnderWay) << "cleared after the take";
 }
 

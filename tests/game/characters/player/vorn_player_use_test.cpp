@@ -216,6 +216,20 @@ TEST_F(VornPlayerUseTest, AHandsChangeIsCarriedOutOnceAndAnItemStillOnItsWayKeep
   EXPECT_EQ(items.GetProfileClassName(), nullptr) << "no class of its chain has a profile";
 }
 
+// The take every inventory move into the hands ends in: the item stays in
+// the hands through the full steps after it, as the server's person's.
+TEST_F(VornPlayerUseTest, AnItemTakenIntoTheHandsIsStillHeldAfterTheNextFullSteps) {
+  Ref<UsingPlayer> player = MakePlayer();
+  const Ref<EntityAI> blade = MakeItem("UseKnife");
+  Person& person = *player;
+  ASSERT_TRUE(person.AddEntityInHands(blade.Get()));
+  EXPECT_TRUE(player->ItemAccessor().HasHandsChanged());
+  for (int step = 0; step < 3; ++step) player->Step(kDt, true);
+  EXPECT_EQ(player->GetEntityInHands(), blade.Get()) << "the accessor took it for an item leaving the hands";
+  EXPECT_EQ(player->GetEntityTakenToHands(), blade.Get()) << "no change is pending";
+  EXPECT_FALSE(player->ItemAccessor().HasHandsChanged());
+}
+
 TEST_F(VornPlayerUseTest, AFullStepSwitchesTheAnimationSetOfAChangedItemAndMarksTheCameraRefresh) {
   HumanItemBehaviorCfg knife;
   Type().AddItemBehaviour("UseKnife", "Anims/human/player.asi", knife);

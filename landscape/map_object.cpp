@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <strings.h>
+#include <tuple>
+#include <utility>
 
 #include "banks/serialize_bin_stream.h"
 #include "core/diagnostics.h"
@@ -69,15 +71,38 @@ uint32_t ReadColor(uint32_t stored) {
          (static_cast<uint32_t>(bytes[2]) << 16);
 }
 
-void SetRectOfModel(MapObjectWithRect& rect, const LODShape& shape, const Matrix4& transform) {
-  const Vector3& low = shape.minMax[0];
-  const Vector3& high = shape.minMax[1];
-  const Vector3 corners[4] = {{low.x, 0, low.z}, {high.x, 0, low.z}, {high.x, 0, high.z}, {low.x, 0, high.z}};
+// The rectangle's corners, turned to world x and z.
+void SetCorners(MapObjectWithRect& rect, const Vector3 (&corners)[4], const Matrix4& transform) {
   for (int i = 0; i < 4; ++i) {
     const Vector3 world = transform.TransformPoint(corners[i]);
     rect.corners[i][0] = world.x;
     rect.corners[i][1] = world.z;
   }
+}
+
+void SetRectOfModel(MapObjectWithRect& rect, const LODShape& shape, const Matrix4& transform) {
+  const Vector3& low = shape.minMax[0];
+  const Vector3& high = shape.minMax[1];
+  const Vector3 corners[4] = {{low.x, 0, low.z}, {high.x, 0, low.z}, {low.x, 0, high.z}, {high.x, 0, high.z}};
+  SetCorners(rect, corners, transform);
+}
+
+// A road's rectangle: its memory points, else the top of its geometry's
+// box, else the model's origin.
+void SetRectOfRoad(MapObjectWithRect& rect, LODShape& shape, const Matrix4& transform) {
+  Vector3 corners[4];
+  if (shape.memoryLevel >= 0) {
+    const char* const names[4] = {"LB", "PB", "LE", "PE"};
+    for (int i = 0; i < 4; ++i) corners[i] = shape.MemoryPoint(names[i], nullptr);
+  } else if (const Shape* geometry = shape.LevelShape(shape.geometryLevel)) {
+    const Vector3& low = geometry->BoxMinimum();
+    const Vector3& high = geometry->BoxMaximum();
+    corners[0] = Vector3(low.x, high.y, low.z);
+    corners[1] = Vector3(high.x, high.y, low.z);
+    corners[2] = Vector3(low.x, high.y, high.z);
+    corners[3] = Vector3(high.x, high.y, high.z);
+  }
+  SetCorners(rect, corners, transform);
 }
 
 }  // namespace map_object
@@ -132,17 +157,38 @@ void MapObjectWithRectColored::TransferFields(SerializeBinStream& stream) {
 }
 
 void MapObjectForest::TransferFields(SerializeBinStream& stream) {
-  stream.Transfer(indexZ);
   stream.Transfer(indexX);
-  stream.Transfer(perSide);
-  stream.Transfer(perSideAgain);
+  stream.Transfer(indexZ);
+  stream.Transfer(perSideX);
+  stream.Transfer(perSideZ);
   for (float& density : densities) stream.Transfer(density);
 }
 
 void MapObjectRailWay::TransferFields(SerializeBinStream& stream) {
-  for (float& value : line) stream.Transfer(value);
-  for (int32_t& value : values) stream.Transfer(value);
-  stream.Transfer(flag);
+  for (float(&point)[2] : points) {
+    stream.Transfer(point[0]);
+    stream.Transfer(point[1]);
+  }
+  stream.Transfer(hasThirdPoint);
+}
+
+Vector3 MapObjectWithRect::Centre(const Vector3&) const {
+  return Vector3((corners[0][0] + corners[1][0] + corners[2][0] + corners[3][0]) * 0.25f, 0,
+                 (corners[0][1] + corners[1][1] + corners[2][1] + corners[3][1]) * 0.25f);
+}
+
+Vector3 MapObjectWithRect::Point(int index) const {
+  if (index < 0 || index > 3) return Vector3();
+  return Vector3(corners[index][0], 0, corners[index][1]);
+}
+
+Vector3 MapObjectRailWay::Centre(const Vector3&) const {
+  return Vector3((points[0][0] + points[1][0]) * 0.5f, 0, (points[0][1] + points[1][1]) * 0.5f);
+}
+
+Vector3 MapObjectRailWay::Point(int index) const {
+  if (index < 0 || index > 2) return Vector3();
+  return Vector3(points[index][0], 0, points[index][1]);
 }
 
 std::unique_ptr<MapObject> NewMapObject(int32_t type) {
@@ -153,55 +199,80 @@ std::unique_ptr<MapObject> NewMapObject(int32_t type) {
   return map_object::Make(type, -1);
 }
 
-std::unique_ptr<MapObject> MapObjectOf(const Object& object) {
-  const LODShape* const shape = object.GetShape();
-  if (shape == nullptr) return nullptr;
-  const int32_t type = ModelMapType(*shape);
-  std::unique_ptr<MapObject> made = map_object::Make(type, object.CreationId());
+namespace map_object {
+
+std::unique_ptr<MapObject> OfStaticObject(const Object& object, LODShape& shape, int32_t type) {
   const Matrix4 transform = object.GetVisualState().Transform();
-  switch (map_object::PayloadOf(type)) {
-    case map_object::Payload::kPos: {
-      auto& point = static_cast<MapObjectWithPos&>(*made);
-      point.x = transform.position.x;
-      point.z = transform.position.z;
-      break;
+  const auto worldPoint = [&](const char* name) {
+    const Vector3 at = transform.TransformPoint(shape.MemoryPoint(name, nullptr));
+    return std::pair{at.x, at.z};
+  };
+  switch (PayloadOf(type)) {
+    case Payload::kRectColored: {
+      auto rect = std::make_unique<MapObjectWithRectColored>(type, object.CreationId());
+      SetRectOfModel(*rect, shape, transform);
+      rect->color = shape.color;
+      return rect;
     }
-    case map_object::Payload::kAngle:
-      static_cast<MapObjectWithAngle&>(*made).angle =
-          std::atan2(transform.orientation.Direction().x, transform.orientation.Direction().z);
-      break;
-    case map_object::Payload::kLine: {
-      auto& line = static_cast<MapObjectWithLine&>(*made);
-      const Vector3 from = transform.TransformPoint(Vector3(0, 0, shape->minMax[0].z));
-      const Vector3 to = transform.TransformPoint(Vector3(0, 0, shape->minMax[1].z));
-      line.x1 = from.x;
-      line.z1 = from.z;
-      line.x2 = to.x;
-      line.z2 = to.z;
-      break;
+    case Payload::kPlain:
+      return std::make_unique<MapObjectPlain>(type, object.CreationId());
+    case Payload::kAngle: {
+      const Vector3 direction = transform.orientation.Direction();
+      return std::make_unique<MapObjectWithAngle>(type, object.CreationId(), std::atan2(direction.x, direction.z));
     }
-    case map_object::Payload::kRect:
-      map_object::SetRectOfModel(static_cast<MapObjectWithRect&>(*made), *shape, transform);
-      break;
-    case map_object::Payload::kRectColored: {
-      auto& rect = static_cast<MapObjectWithRectColored&>(*made);
-      map_object::SetRectOfModel(rect, *shape, transform);
-      rect.color = shape->color;
-      break;
+    case Payload::kLine: {
+      auto line = std::make_unique<MapObjectWithLine>(type, object.CreationId());
+      std::tie(line->x1, line->z1) = worldPoint("map1");
+      std::tie(line->x2, line->z2) = worldPoint("map2");
+      return line;
     }
-    case map_object::Payload::kRailWay: {
-      auto& rail = static_cast<MapObjectRailWay&>(*made);
-      const Vector3 from = transform.TransformPoint(Vector3(0, 0, shape->minMax[0].z));
-      const Vector3 to = transform.TransformPoint(Vector3(0, 0, shape->minMax[1].z));
-      rail.line[0] = from.x;
-      rail.line[1] = from.z;
-      rail.line[2] = to.x;
-      rail.line[3] = to.z;
-      break;
+    case Payload::kRailWay: {
+      auto rail = std::make_unique<MapObjectRailWay>(type, object.CreationId());
+      const char* const names[3] = {"map1", "map2", "map3"};
+      for (int i = 0; i < 3; ++i) std::tie(rail->points[i][0], rail->points[i][1]) = worldPoint(names[i]);
+      const Vector3 third = shape.MemoryPoint("map3", nullptr);
+      if (third.x != 0 || third.y != 0 || third.z != 0) rail->SetHasThirdPoint();
+      return rail;
     }
-    case map_object::Payload::kPlain:
-    case map_object::Payload::kForest:
+    case Payload::kRect:
+    case Payload::kForest:
+      break;
+    case Payload::kPos:
+      if (type < kMapTypeCount) {
+        return std::make_unique<MapObjectWithPos>(type, object.CreationId(), transform.position.x,
+                                                  transform.position.z);
+      }
       break;
   }
-  return made;
+  ErrF("Unknown map type");
+  return nullptr;
+}
+
+std::unique_ptr<MapObject> OfRoad(const Object& object, LODShape& shape, int32_t type) {
+  const Matrix4 transform = object.GetVisualState().Transform();
+  if (type == kMapTypeHide) {
+    return std::make_unique<MapObjectWithPos>(type, object.CreationId(), transform.position.x, transform.position.z);
+  }
+  constexpr int32_t kRoad = 24, kTrack = 31, kMainRoad = 32;
+  auto rect = std::make_unique<MapObjectWithRect>(type == kTrack || type == kMainRoad ? type : kRoad,
+                                                  object.CreationId());
+  SetRectOfRoad(*rect, shape, transform);
+  return rect;
+}
+
+}  // namespace map_object
+
+std::unique_ptr<MapObject> MapObjectOf(const Object& object) {
+  LODShape* const shape = object.GetShape();
+  if (shape == nullptr) return nullptr;
+  const int32_t type = ModelMapType(*shape);
+  switch (object.GetObjectKind()) {
+    case ObjectKind::Primary:
+    case ObjectKind::Decal:
+      return map_object::OfStaticObject(object, *shape, type);
+    case ObjectKind::Road:
+      return map_object::OfRoad(object, *shape, type);
+    default:
+      return nullptr;
+  }
 }

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/math/vector3.h"
+
 class LODShape;
 class Object;
 class SerializeBinStream;
@@ -37,6 +39,16 @@ class MapObject {
 
   // Writes (type first) or reads (the type already read) the record.
   void Serialize(SerializeBinStream& stream);
+  // What the map drawing reads of it; points lie at height 0.
+  virtual Vector3 Centre(const Vector3& fallback) const { return fallback; }
+  // Points 0 .. 3 (the zero vector where the record has none).
+  virtual Vector3 Point(int index) const { return Vector3(); }
+  virtual bool Flag() const { return false; }
+  // ARGB; opaque black unless the record has a colour.
+  virtual uint32_t Color() const { return 0xFF000000u; }
+  virtual float Angle() const { return 0; }
+  virtual void SetAngle(float) {}
+
   // What the map-object cache charges for it.
   virtual size_t Size() const = 0;
   // The bytes of its record after the type and the id.
@@ -68,6 +80,7 @@ class MapObjectWithPos final : public MapObject {
       : MapObject(type, fileId), x(atX), z(atZ) {}
   size_t Size() const override { return sizeof *this; }
   int32_t PayloadBytes() const override { return 8; }
+  Vector3 Centre(const Vector3&) const override { return Vector3(x, 0, z); }
   float x, z;
 
  private:
@@ -80,6 +93,8 @@ class MapObjectWithAngle final : public MapObject {
   MapObjectWithAngle(int32_t type, int32_t fileId, float turn = 0) : MapObject(type, fileId), angle(turn) {}
   size_t Size() const override { return sizeof *this; }
   int32_t PayloadBytes() const override { return 4; }
+  float Angle() const override { return angle; }
+  void SetAngle(float turn) override { angle = turn; }
   float angle;
 
  private:
@@ -91,6 +106,9 @@ class MapObjectWithLine final : public MapObject {
   MapObjectWithLine(int32_t type, int32_t fileId) : MapObject(type, fileId) {}
   size_t Size() const override { return sizeof *this; }
   int32_t PayloadBytes() const override { return 16; }
+  Vector3 Centre(const Vector3&) const override { return Vector3((x1 + x2) * 0.5f, 0, (z1 + z2) * 0.5f); }
+  // Points 1, 2, 1, 2.
+  Vector3 Point(int index) const override { return index % 2 == 0 ? Vector3(x1, 0, z1) : Vector3(x2, 0, z2); }
   float x1 = 0, z1 = 0, x2 = 0, z2 = 0;
 
  private:
@@ -102,6 +120,8 @@ class MapObjectWithRect : public MapObject {
   MapObjectWithRect(int32_t type, int32_t fileId) : MapObject(type, fileId) {}
   size_t Size() const override { return sizeof *this; }
   int32_t PayloadBytes() const override { return 32; }
+  Vector3 Centre(const Vector3&) const override;
+  Vector3 Point(int index) const override;
   // Four corners, x and z each.
   float corners[4][2] = {};
 
@@ -114,6 +134,7 @@ class MapObjectWithRectColored final : public MapObjectWithRect {
   MapObjectWithRectColored(int32_t type, int32_t fileId) : MapObjectWithRect(type, fileId) {}
   size_t Size() const override { return sizeof *this; }
   int32_t PayloadBytes() const override { return 36; }
+  uint32_t Color() const override { return color; }
   // Three colour bytes in the low 24 bits, alpha in the high byte. Read
   // back, alpha is 0xFF and no colour byte exceeds 128.
   uint32_t color = 0;
@@ -129,8 +150,9 @@ class MapObjectForest final : public MapObject {
   MapObjectForest(int32_t type, int32_t fileId) : MapObject(type, fileId) {}
   size_t Size() const override { return sizeof *this; }
   int32_t PayloadBytes() const override { return 20; }
-  uint8_t indexZ = 0, indexX = 0, perSide = 1, perSideAgain = 1;
-  // The corners (x, z), (x + 1, z), (x, z + 1), (x + 1, z + 1).
+  // The sub-square's indices in the cell and the divisions of its sides.
+  uint8_t indexX = 0, indexZ = 0, perSideX = 1, perSideZ = 1;
+  // The corners (x, z), (x, z + 1), (x + 1, z), (x + 1, z + 1).
   float densities[4] = {};
 
  private:
@@ -142,9 +164,14 @@ class MapObjectRailWay final : public MapObject {
   MapObjectRailWay(int32_t type, int32_t fileId) : MapObject(type, fileId) {}
   size_t Size() const override { return sizeof *this; }
   int32_t PayloadBytes() const override { return 25; }
-  float line[4] = {};
-  int32_t values[2] = {};
-  uint8_t flag = 0;
+  Vector3 Centre(const Vector3&) const override;
+  // Points 1, 2, 3 and the zero vector.
+  Vector3 Point(int index) const override;
+  bool Flag() const override { return hasThirdPoint != 0; }
+  void SetHasThirdPoint() { hasThirdPoint = 1; }
+  // Points 1, 2 and 3, x and z each.
+  float points[3][2] = {};
+  uint8_t hasThirdPoint = 0;
 
  private:
   void TransferFields(SerializeBinStream& stream) override;
@@ -153,8 +180,13 @@ class MapObjectRailWay final : public MapObject {
 // The empty map object of a type, file id -1; null (and "Unknown map type
 // loaded" in the error log) outside 0 to 35.
 std::unique_ptr<MapObject> NewMapObject(int32_t type);
-// The map object of an object: its model's map type, its file id and its
-// place (position, turn, the box of its model); null without a model.
+// The map object of an object: by its model's map type, for plain static
+// objects and terrain decals its place (position, turn, the box or the
+// "map1" .. "map3" memory points of its model), for roads a point (hidden
+// roads) or the rectangle of the "LB", "PB", "LE", "PE" memory points;
+// null without a model, for other kinds of object, and ("Unknown map type"
+// in the error log) for the types made only by type: roads, forests and
+// rocks.
 std::unique_ptr<MapObject> MapObjectOf(const Object& object);
 // Reads one cell's records while the stream is before end and reads
 // without error; a type outside 0 to 35 is reported ("%s: Bad type

@@ -216,12 +216,13 @@ int Landscape::CreateForestSquares(int x, int z, const std::vector<Ref<Object>>&
   int squares = 0;
   for (int i = 0; i < n; ++i) {
     for (int j = 0; j < n; ++j) {
-      const float corners[4] = {at(j, i), at(j + 1, i), at(j, i + 1), at(j + 1, i + 1)};
+      // The corners in the record's order: (x, z), (x, z + 1), (x + 1, z), (x + 1, z + 1).
+      const float corners[4] = {at(j, i), at(j, i + 1), at(j + 1, i), at(j + 1, i + 1)};
       if (!std::any_of(std::begin(corners), std::end(corners), [&](float c) { return c > t; })) continue;
       auto square = std::make_unique<MapObjectForest>(mapType, -1);
       square->indexZ = static_cast<uint8_t>(i);
       square->indexX = static_cast<uint8_t>(j);
-      square->perSide = square->perSideAgain = static_cast<uint8_t>(n);
+      square->perSideX = square->perSideZ = static_cast<uint8_t>(n);
       for (int k = 0; k < 4; ++k) square->densities[k] = corners[k] * (1.0f / t);
       output.push_back(std::move(square));
       ++squares;

@@ -65,7 +65,7 @@ TEST_F(MapObjectRecords, ColoursReadBackNoBrighterThanHalf) {
     uint32_t stored, read;
   };
   const Case cases[] = {{0x000000FFu, 0xFF000080u}, {0x00FF0080u, 0xFF800040u}, {0x12404080u, 0xFF404080u},
-                        {0x00000000u, 0xFF000000u}};
+                        {0x00000000u, 0xFF000000u}, {0x00FF8000u, 0xFF804000u}};
   for (const Case& c : cases) {
     MapObjectWithRectColored written(4, 17);
     written.color = c.stored;
@@ -119,6 +119,138 @@ Ref<LODShape> MapModel(const char* map) {
   Ref<LODShape> model = model_builder::BuildModel(json, (std::string("map\\") + map + ".p3d").c_str(), error);
   EXPECT_NE(model, nullptr) << error;
   return model;
+}
+
+// A model of the map type, 4 m by 6 m around its origin, with memory points
+// ("name":[x,y,z],...; placed around the origin, which the model builder
+// would otherwise move to their centre), or none when points is empty.
+Ref<LODShape> MapModelWithPoints(const char* map, const std::string& points) {
+  const std::string memory = points.empty() ? "" : R"(,{"resolution":"memory","points":{)" + points + "}}";
+  const std::string json =
+      R"({"levels":[{"resolution":1,"boxes":[{"min":[-2,-0.5,-3],"max":[2,0.5,3]}]},{"resolution":"geometry","boxes":[{"min":[-2,-0.5,-3],"max":[2,0.5,3],"selection":"component01"}],"properties":{"map":")" +
+      std::string(map) + R"("},"mass":10})" + memory + "]}";
+  std::string error;
+  Ref<LODShape> model =
+      model_builder::BuildModel(json, (std::string("mapp\\") + map + std::to_string(points.size()) + ".p3d").c_str(), error);
+  EXPECT_NE(model, nullptr) << error;
+  return model;
+}
+
+class MapObjectOfTest : public vorn::test::LandscapeFixture {
+ protected:
+  // An object of the kind at (10, 0, 20), not turned.
+  std::unique_ptr<MapObject> Of(const char* map, ObjectKind kind, const std::string& points = "") {
+    Ref<LODShape> model = MapModelWithPoints(map, points);
+    Ref<Object> object = CreateStaticObjectFromClass(model.Get(), 7, 0);
+    object->SetKind(kind);
+    Matrix4 transform;
+    transform.SetIdentity();
+    transform.position = Vector3(10, 0, 20);
+    object->SetTransform(transform);
+    return MapObjectOf(*object);
+  }
+  RecordingFrameFunctions recorder_;
+};
+
+TEST_F(MapObjectOfTest, PlainObjectsAndDecalsTakeTheClassOfTheirMapType) {
+  struct Case {
+    const char* map;
+    ObjectKind kind;
+    int32_t type;  // -1: none
+  };
+  const Case cases[] = {
+      {"HIDE", ObjectKind::Primary, 22},      {"", ObjectKind::Primary, 22},       {"nonsense", ObjectKind::Decal, 22},
+      {"TREE", ObjectKind::Primary, 0},       {"FOREST BORDER", ObjectKind::Primary, 5},
+      {"ROAD", ObjectKind::Primary, -1},      {"FOREST", ObjectKind::Primary, -1}, {"TRACK", ObjectKind::Decal, -1},
+      {"MAIN ROAD", ObjectKind::Primary, -1}, {"ROCKS", ObjectKind::Primary, -1},  {"HOUSE", ObjectKind::Vehicle, -1},
+      {"TREE", ObjectKind::Temporary, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.map) + " kind " + std::to_string(static_cast<int>(c.kind)));
+    recorder_.Clear();
+    const std::unique_ptr<MapObject> made = Of(c.map, c.kind);
+    if (c.type < 0) {
+      EXPECT_EQ(made, nullptr);
+      const bool byTypeOnly = c.kind == ObjectKind::Primary || c.kind == ObjectKind::Decal;
+      EXPECT_EQ(recorder_.Texts(Slot::ErrF), byTypeOnly ? std::vector<std::string>{"Unknown map type"}
+                                                         : std::vector<std::string>{});
+      continue;
+    }
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->Type(), c.type);
+    EXPECT_EQ(made->FileId(), 7);
+    if (c.type != 5) {
+      EXPECT_EQ(made->Centre(Vector3()), Vector3(10, 0, 20));
+    }
+  }
+}
+
+TEST_F(MapObjectOfTest, RectanglesLinesAndRailWaysComeFromTheModel) {
+  const std::unique_ptr<MapObject> house = Of("HOUSE", ObjectKind::Primary);
+  ASSERT_NE(house, nullptr);
+  // The box corners (min x, min z), (max x, min z), (min x, max z), (max x, max z).
+  EXPECT_EQ(house->Point(0), Vector3(8, 0, 17));
+  EXPECT_EQ(house->Point(1), Vector3(12, 0, 17));
+  EXPECT_EQ(house->Point(2), Vector3(8, 0, 23));
+  EXPECT_EQ(house->Point(3), Vector3(12, 0, 23));
+  EXPECT_EQ(house->Centre(Vector3()), Vector3(10, 0, 20));
+
+  const std::unique_ptr<MapObject> line = Of("POWER LINES", ObjectKind::Primary, R"("map1":[1,0,2],"map2":[-1,0,-2])");
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->Point(0), Vector3(11, 0, 22));
+  EXPECT_EQ(line->Point(1), Vector3(9, 0, 18));
+  EXPECT_EQ(line->Point(2), Vector3(11, 0, 22));
+  EXPECT_EQ(line->Centre(Vector3()), Vector3(10, 0, 20));
+
+  const std::unique_ptr<MapObject> rail =
+      Of("RAILWAY", ObjectKind::Primary, R"("map1":[1,0,2],"map2":[-1,0,-2],"map3":[0,0,2.5],"pad":[0,0,-2.5])");
+  ASSERT_NE(rail, nullptr);
+  EXPECT_TRUE(rail->Flag());
+  EXPECT_EQ(rail->Point(2), Vector3(10, 0, 22.5f));
+  EXPECT_EQ(rail->Point(3), Vector3());
+  // A third point at the model's origin is no third point.
+  const std::unique_ptr<MapObject> straight =
+      Of("RAILWAY", ObjectKind::Primary, R"("map1":[1,0,2],"map2":[-1,0,-2],"map3":[0,0,0])");
+  ASSERT_NE(straight, nullptr);
+  EXPECT_FALSE(straight->Flag());
+  // The record keeps its three points through the stream.
+  QOStrStream out;
+  SerializeBinStream stream(out);
+  rail->Serialize(stream);
+  const std::vector<std::unique_ptr<MapObject>> read = ReadAll(Bytes(out));
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_TRUE(read[0]->Flag());
+  EXPECT_EQ(read[0]->Point(1), Vector3(9, 0, 18));
+
+  const std::unique_ptr<MapObject> triangle = Of("FOREST TRIANGLE", ObjectKind::Primary);
+  ASSERT_NE(triangle, nullptr);
+  EXPECT_FLOAT_EQ(triangle->Angle(), 0.0f);
+}
+
+TEST_F(MapObjectOfTest, RoadsArePointsWhenHiddenElseRectanglesOfTheirKind) {
+  struct Case {
+    const char* map;
+    int32_t type;
+  };
+  const Case cases[] = {{"HIDE", 22}, {"TRACK", 31}, {"MAIN ROAD", 32}, {"ROAD", 24}, {"HOUSE", 24}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.map);
+    const std::unique_ptr<MapObject> made = Of(c.map, ObjectKind::Road, R"("LB":[-1,0,-2],"PB":[1,0,-2],"LE":[-1,0,2],"PE":[1,0,2])");
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->Type(), c.type);
+    if (c.type == 22) {
+      EXPECT_EQ(made->Centre(Vector3()), Vector3(10, 0, 20));
+      continue;
+    }
+    EXPECT_EQ(made->Point(0), Vector3(9, 0, 18));
+    EXPECT_EQ(made->Point(1), Vector3(11, 0, 18));
+    EXPECT_EQ(made->Point(3), Vector3(11, 0, 22));
+  }
+  // Without a memory level: the top of the geometry's box.
+  const std::unique_ptr<MapObject> boxed = Of("ROAD", ObjectKind::Road);
+  ASSERT_NE(boxed, nullptr);
+  EXPECT_EQ(boxed->Point(0), Vector3(8, 0, 17));
+  EXPECT_EQ(boxed->Point(3), Vector3(12, 0, 23));
 }
 
 class MapObjectsTest : public vorn::test::LandscapeFixture {
@@ -199,16 +331,21 @@ TEST_F(MapObjectsTest, EightTreesPerCellAreTwoPerCornerOfFourSubSquares) {
   EXPECT_EQ(square.FileId(), -1);
   EXPECT_EQ(square.indexZ, 0);
   EXPECT_EQ(square.indexX, 0);
-  EXPECT_EQ(square.perSide, 2);
-  EXPECT_EQ(square.perSideAgain, 2);
+  EXPECT_EQ(square.perSideX, 2);
+  EXPECT_EQ(square.perSideZ, 2);
   EXPECT_FLOAT_EQ(square.densities[0], 1.5f);
   EXPECT_EQ(square.densities[1], 0.0f);
   // The corner is shared with the three cells around it; the cell to the
-  // west sees it as its sub-square (1, 0)'s corner (x + 1, z).
+  // west sees it as its sub-square (1, 0)'s corner (x + 1, z), the third.
   const std::vector<const MapObject*> west = Cell(landscape, 1, 2);
   ASSERT_EQ(west.size(), 1u);
   EXPECT_EQ(dynamic_cast<const MapObjectForest&>(*west[0]).indexX, 1);
-  EXPECT_FLOAT_EQ(dynamic_cast<const MapObjectForest&>(*west[0]).densities[1], 1.5f);
+  EXPECT_FLOAT_EQ(dynamic_cast<const MapObjectForest&>(*west[0]).densities[2], 1.5f);
+  // North of it, corner (x, z + 1), the second.
+  const std::vector<const MapObject*> north = Cell(landscape, 2, 1);
+  ASSERT_EQ(north.size(), 1u);
+  EXPECT_EQ(dynamic_cast<const MapObjectForest&>(*north[0]).indexZ, 1);
+  EXPECT_FLOAT_EQ(dynamic_cast<const MapObjectForest&>(*north[0]).densities[1], 1.5f);
 }
 
 TEST_F(MapObjectsTest, TreesInsideTheForestAreSwallowedAndThoseOutsideKept) {

@@ -7,23 +7,31 @@
 #include "core/diagnostics.h"
 
 SkyWeatherModule::SkyWeatherModule(std::unique_ptr<zrn::SkyKit> kit, bool materialsLoaded) : kit_(std::move(kit)) {
-  if (!kit_ || !materialsLoaded) {
-    LstF("Sky weather: the sky and cloud kit is not present, the sky follows no weather");
-    return;
-  }
+  if (!kit_ || !materialsLoaded) return;
   weather_ = std::make_unique<zrn::SkyWeather>(*kit_);
   weather_->Init();
 }
 
+bool SkyWeatherModule::Present() {
+  if (weather_) return true;
+  // Said at the first world set-up rather than at start-up, when the
+  // report log is open.
+  if (!absenceReported_) {
+    absenceReported_ = true;
+    LstF("Sky weather: the sky and cloud kit is not present, the sky follows no weather");
+  }
+  return false;
+}
+
 void SkyWeatherModule::ApplyWorldSettings(const ParamEntry& worldClass) {
-  if (!weather_) return;
+  if (!Present()) return;
   const ParamEntryPtr sky = worldClass.FindEntry("SkyWeather");
   if (sky && sky->IsClass()) weather_->LoadConfig(*sky);
 }
 
 void SkyWeatherModule::SetWeatherState(float currentOvercast, float wantedOvercast, float transitionSeconds,
                                        float weatherTime, const Vector3& wind) {
-  if (weather_) weather_->SetWeatherState(currentOvercast, wantedOvercast, transitionSeconds, weatherTime, wind);
+  if (Present()) weather_->SetWeatherState(currentOvercast, wantedOvercast, transitionSeconds, weatherTime, wind);
 }
 
 void SkyWeatherModule::Step(float engineTime, float timeScale, float timeOfDay, const Vector3& cameraPosition,

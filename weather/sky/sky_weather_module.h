@@ -1,7 +1,8 @@
 #pragma once
 // The sky weather behind the Landscape's weather module: it exists only
 // where the sky and cloud kit is present and both sky materials loaded;
-// elsewhere (the dedicated server) it says so once and does nothing.
+// elsewhere (the dedicated server) it says so once, at the first world
+// set-up or weather state, and does nothing.
 
 #include <memory>
 
@@ -28,6 +29,9 @@ class SkyWeatherModule final : public WeatherModule {
   zrn::SkyWeather* Weather() { return weather_.get(); }
 
  private:
+  // Whether the weather exists; the first time it does not, says so.
+  bool Present();
+  bool absenceReported_ = false;
   std::unique_ptr<zrn::SkyKit> kit_;
   std::unique_ptr<zrn::SkyWeather> weather_;
 };

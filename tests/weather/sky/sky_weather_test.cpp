@@ -351,14 +351,19 @@ TEST(SkyWeatherModuleTest, WithoutTheKitItSaysSoOnceAndDoesNothing) {
   vorn::test::RecordingFrameFunctions log;
   SkyWeatherModule absent(nullptr, true);
   EXPECT_EQ(absent.HasWeather(), 0);
+  EXPECT_TRUE(log.Texts(vorn::test::Slot::LstF).empty()) << "not before the report log is open";
+  ParamFile world;
+  absent.ApplyWorldSettings(world);
   absent.SetWeatherState(0.1f, 0.2f, 10, 0, Vector3());
   absent.Step(0, 1, 0.5f, Vector3(), 1);
+  absent.ApplyWorldSettings(world);
   EXPECT_EQ(log.Texts(vorn::test::Slot::LstF).size(), 1u);
   auto kit = std::make_unique<RecordingSkyKit>();
   RecordingSkyKit& recording = *kit;
   SkyWeatherModule noMaterials(std::move(kit), false);
   EXPECT_EQ(noMaterials.HasWeather(), 0);
   EXPECT_EQ(recording.SkyKeyframeCount(), 0);
+  noMaterials.SetWeatherState(0.1f, 0.2f, 10, 0, Vector3());
   EXPECT_EQ(log.Texts(vorn::test::Slot::LstF).size(), 2u);
 
   SkyWeatherModule present(std::make_unique<RecordingSkyKit>(), true);

@@ -5,6 +5,7 @@
 #include "core/diagnostics.h"
 #include "entities/entity_ai.h"
 #include "entities/entity_user_actions.h"
+#include "entities/placed_action_offers.h"
 #include "objects/object.h"
 #include "objects/object_actions.h"
 
@@ -18,7 +19,13 @@ bool EntityActionRequests::Refuse(int32_t player, const InputAction& request, co
 bool EntityActionRequests::Start(int32_t player, EntityAI* person, const InputAction& request, Object* target) {
   if (person == nullptr) return Refuse(player, request, "no person");
   auto* const entity = static_cast<EntityAI*>(CastToEntityAI(target));
-  if (entity == nullptr) return Refuse(player, request, "no such entity");
+  if (entity == nullptr) {
+    // A request names its target: one cast per request, never per frame.
+    if (auto* const placed = dynamic_cast<PlacedActionOffers*>(target)) {
+      return StartPlaced(player, *person, request, *target, *placed);
+    }
+    return Refuse(player, request, "no such entity");
+  }
   const Ref<Action> asked = TheActionTypes().Rebuild(request, entity);
   if (asked == nullptr) return Refuse(player, request, "unknown action");
   // An action with a second entity is among the offers the target makes
@@ -47,6 +54,22 @@ bool EntityActionRequests::Start(int32_t player, EntityAI* person, const InputAc
                                         : ActionInReach(*offered->action, *person, offered->radius));
   if (!reached) return Refuse(player, request, "out of reach");
   entity->PerformAction(*offered->action, person);
+  return true;
+}
+
+bool EntityActionRequests::StartPlaced(int32_t player, EntityAI& person, const InputAction& request, Object& target,
+                                       PlacedActionOffers& placed) {
+  const Ref<Action> asked = TheActionTypes().Rebuild(request, &target);
+  if (asked == nullptr) return Refuse(player, request, "unknown action");
+  if (!asked->SecondId().IsNull()) return Refuse(player, request, "a second entity on a placed entity");
+  std::optional<UIAction> offered;
+  const ActionCollector collect = [&](const UIAction& entry) {
+    if (!offered && entry.action != nullptr && entry.action->SameAs(*asked)) offered = entry;
+  };
+  placed.CollectPlacedActions(collect, &person);
+  if (!offered) return Refuse(player, request, "not offered now");
+  if (!ActionInReach(*offered->action, person, offered->radius)) return Refuse(player, request, "out of reach");
+  placed.PerformPlacedAction(*offered->action, &person);
   return true;
 }
 

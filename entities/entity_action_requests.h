@@ -13,6 +13,7 @@
 
 class EntityAI;
 class Object;
+class PlacedActionOffers;
 
 class EntityActionRequests {
  public:
@@ -29,6 +30,9 @@ class EntityActionRequests {
   int64_t Refused() const { return refused_.load(std::memory_order_relaxed); }
 
  private:
+  // The same check of an entity that only offers placed actions.
+  bool StartPlaced(int32_t player, EntityAI& person, const InputAction& request, Object& target,
+                   PlacedActionOffers& placed);
   bool Refuse(int32_t player, const InputAction& request, const char* why);
   std::atomic<int64_t> refused_{0};
 };

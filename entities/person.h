@@ -324,6 +324,14 @@ class Person : public EntityAIFull, public ICharacterRecord, public IWeaponsHold
   // Whether the person's current move lets it use actions (crafting among
   // them). A character without a moves configuration always may.
   virtual bool CanUseActions() const { return true; }
+  // --- placed explosives (a character answers; any other person owns
+  // none and deactivates nothing) ---
+  // Whether the bomb is in the person's list of pipe bombs it placed.
+  virtual bool OwnsPipeBomb(const Entity& bomb) const { return false; }
+  virtual void RemovePipeBomb(const Entity& bomb) {}
+  virtual bool CanDeactivateMines() const { return false; }
+  // Whether the person may deactivate explosives others placed.
+  virtual bool CanDeactivateExplosives() const { return false; }
   // The items of the inventory tree (through the inventory layer), then the
   // item in the hands, then the item on its way into them when it is another.
   void ForEachCargoItem(const std::function<void(EntityAI& item)>& visit) const;

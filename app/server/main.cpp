@@ -97,6 +97,7 @@
 #include "game/weapons/shot_messages.h"
 #include "game/weapons/hit_history.h"
 #include "game/weapons/item_grenade.h"
+#include "game/weapons/placed_explosive.h"
 #include "game/weapons/weapon_type.h"
 #include "game/inventory/inventory_moves.h"
 #include "game/inventory/world_inventory_access.h"
@@ -1080,6 +1081,7 @@ int main(int argc, char** argv) {
   RegisterItemRadioTypes();
   RegisterItemTransmitterTypes();
   RegisterItemGrenadeTypes();
+  RegisterPlacedExplosiveActions();
   RegisterItemMegaphoneTypes();
   // Classes of the "soldier" simulations make character types; the
   // characters' activity classes register before any archive loads.

@@ -5,7 +5,9 @@
 #include "core/diagnostics.h"
 #include "entities/entity.h"
 #include "game/weapons/ammunition/ammo_type.h"
+#include "game/weapons/mine.h"
 #include "game/weapons/missile.h"
+#include "game/weapons/pipe_bomb.h"
 #include "game/weapons/shot.h"
 #include "game/weapons/shot_flare.h"
 #include "game/weapons/shot_shell.h"
@@ -31,15 +33,6 @@ ProjectileClassFactory& Classes() {
 
 std::atomic<ShotFactory*> gInstalled{nullptr};
 std::atomic<int64_t> gRefused{0};
-
-// Each kind that has no class yet is said once.
-void SayKindMissing(AmmoSimulation kind) {
-  static std::atomic<uint32_t> said{0};
-  const uint32_t bit = 1u << (static_cast<uint32_t>(kind) & 31u);
-  if ((said.fetch_or(bit) & bit) == 0) {
-    LstF("No projectile of simulation kind %d is made yet", static_cast<int>(kind));
-  }
-}
 
 bool WithinShotCaps(const EntityAIFull* shooter, const AmmoType& ammo) {
   if (LiveShotCount() < kMaxShotsInWorld &&
@@ -84,13 +77,13 @@ Ref<Entity> MakeShotOfAmmo(EntityAIFull* shooter, const AmmoType& ammo, const We
     case AmmoSimulation::kSpread: made = new ShotSpread(shooter, ammo, mode, effective); break;
     case AmmoSimulation::kTimeBomb:
       ErrF("%s", "Time bomb no longer supported");
-      SayKindMissing(ammo.simulationKind);
+      made = new PipeBomb(shooter, ammo);
       break;
     case AmmoSimulation::kSmoke: made = new SmokeShell(shooter, ammo, effective); break;
     case AmmoSimulation::kIlluminating: made = new Flare(shooter, ammo, effective); break;
     case AmmoSimulation::kMissile: made = new Missile(shooter, ammo, target); break;
-    case AmmoSimulation::kPipeBomb:
-    case AmmoSimulation::kMine: SayKindMissing(ammo.simulationKind); break;
+    case AmmoSimulation::kPipeBomb: made = new PipeBomb(shooter, ammo); break;
+    case AmmoSimulation::kMine: made = new Mine(shooter, ammo); break;
     default: ErrF("Unsupported ammo type (type name %s)", ammo.GetClassName().CStr()); break;
   }
   type.ReleaseShapeUse();

@@ -1,10 +1,10 @@
 #pragma once
 // What makes the projectile of an ammunition: the class its simulation
 // kind flies as (shells, bullets, spread shots), with the Landscape's next
-// object id; a missile flies at the target it is given. A shooter with 256
-// live shots, or a World with 20,000, gets none, counted. The kinds still
-// to come (mines and pipe bombs) make nothing yet, said once. Tests
-// install a factory of their own.
+// object id; a missile flies at the target it is given, and the retired
+// time bomb is made as a pipe bomb, with a line. A shooter with 256 live
+// shots, or a World with 20,000, gets none, counted. Tests install a
+// factory of their own.
 
 #include <cstdint>
 

@@ -47,7 +47,7 @@ class BenchBombs final : public ManPipeBombs {
  public:
   BenchBombs() { InstallManPipeBombs(this); }
   ~BenchBombs() override { InstallManPipeBombs(nullptr); }
-  bool IsPipeBomb(const EntityAI&) const override { return true; }
+  bool IsPipeBomb(const Entity&) const override { return true; }
 };
 
 // Knowledge bases with two sentences to open with.

@@ -92,8 +92,8 @@ void CheckSoldier(Soldier& man) {
   for (const int32_t position : {man.unitPosCommanded, man.unitPosScripted, man.unitPosFSM}) {
     Require(position >= 0 && position <= 3);
   }
-  Require(man.pipeBombs.Size() <= kMaxArchiveRecords);
-  for (const Ref<EntityAI>& bomb : man.pipeBombs) Require(bomb != nullptr);
+  Require(man.pipeBombs.Size() <= Man::kMaxPipeBombs);
+  for (const Ref<Entity>& bomb : man.pipeBombs) Require(bomb != nullptr);
   Require(man.ppeHndls.Size() <= kMaxArchiveRecords);
   Require(man.ladderIndex >= -1);
   for (const float value : {man.tired, man.hideBody, man.hideBodyWanted, man.metabolismFactor,

@@ -1,15 +1,21 @@
-// A run of grenade updates (171) and grenade actions as a peer sends them:
-// each chunk is a selector byte, a two-byte little-endian length and a
-// body: the body of a message 171 decoded with its registered format and
-// received by the grenade, one of the three grenade actions, a step of the
-// grenade on the server or on a client, or the grenade's own update sent
-// and weighed against the last one received. Whatever arrives, the state
-// is one of the five, the fuse time and the weighed error are numbers, and
-// a spent grenade makes way for a new one.
+// A run of grenade updates (171), mine updates (87) and the actions of
+// grenades, mines and pipe bombs as a peer sends them: each chunk is a
+// selector byte, a two-byte little-endian length and a body. Below 128 the
+// selector picks for the grenade: the body of a message 171 decoded with
+// its registered format and received, one of the three grenade actions, a
+// step on the server or on a client, or its own update sent and weighed
+// against the last one received. From 128 it picks for the placed
+// explosives: a message 87 received by a mine that is or is not this
+// machine's own, the menu arguments of an action with a timer taken from
+// the body, one of the five actions performed without a person, or a step
+// of both. Whatever arrives, the grenade's state is one of the five, the
+// fuse time, the timer texts and the weighed errors are bounded numbers,
+// and whatever was spent or exploded makes way for a new one.
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "config/param_file.h"
@@ -26,7 +32,12 @@
 #include "game/inventory/inventory_item.h"
 #include "game/inventory/inventory_item_message.h"
 #include "game/inventory/inventory_item_type.h"
+#include "game/weapons/ammunition/ammo_type.h"
+#include "game/weapons/ammunition/ammunition_start_up.h"
 #include "game/weapons/item_grenade.h"
+#include "game/weapons/mine.h"
+#include "game/weapons/pipe_bomb.h"
+#include "game/weapons/shot_messages.h"
 #include "network/formats/network_message_codec.h"
 #include "network/formats/network_message_registry.h"
 #include "network/manager/format_registry.h"
@@ -42,7 +53,9 @@ constexpr const char* kGrenadeConfig =
     "class CfgVehicles {"
     " class Grenade { scope = 2; simulation = \"handgrenade\"; autoQuickbar = 0; model = \"\"; ammoType = \"\";"
     "   havePin = 1; fuseDelay = 1; timeToLive = 1; unpinAction = \"\"; effectsSmoke = \"\";"
-    "   smokeColor[] = {1, 1, 1, 1}; }; };";
+    "   smokeColor[] = {1, 1, 1, 1}; }; };"
+    "class CfgAmmo { class Mine { simulation = \"shotMine\"; defaultMagazine = \"\"; };"
+    " class Charge { simulation = \"shotPipeBomb\"; defaultMagazine = \"\"; }; };";
 
 class GrenadeSide final : public ObjectNetwork {
  public:
@@ -64,6 +77,9 @@ bool Setup() {
   RegisterItemGrenadeMessageFormats();
   RegisterInventoryItemTypes();
   RegisterItemGrenadeTypes();
+  RegisterShotMessageFormats();
+  RegisterPlacedExplosiveActions();
+  InstallAmmunition();
   InstallObjectNetwork(&side);
   InstallEntityWorld(&world);
   const std::string text(kGrenadeConfig);
@@ -77,6 +93,85 @@ bool Setup() {
 ItemGrenadeType* GrenadeType() {
   static Ref<EntityType> grenade(bank.New("Grenade"));
   return dynamic_cast<ItemGrenadeType*>(grenade.Get());
+}
+
+const AmmoType* AmmoOf(const char* name) {
+  const AmmoType* const ammo = dynamic_cast<const AmmoType*>(bank.New(name));
+  if (ammo == nullptr) __builtin_trap();
+  return ammo;
+}
+
+// A mine and a pipe bomb, each made again once it is gone.
+struct Explosives {
+  Ref<Mine> mine;
+  Ref<PipeBomb> bomb;
+  NetworkMessageRef last;
+
+  void Renew() {
+    static const AmmoType* const mineAmmo = AmmoOf("Mine");
+    static const AmmoType* const bombAmmo = AmmoOf("Charge");
+    if (mine == nullptr || mine->IsMarkedDeleted()) mine = Ref<Mine>(new Mine(nullptr, *mineAmmo));
+    if (bomb == nullptr || bomb->IsMarkedDeleted()) bomb = Ref<PipeBomb>(new PipeBomb(nullptr, *bombAmmo));
+  }
+};
+
+constexpr int32_t kExplosiveActions[] = {action_type::kStartTimer, action_type::kSetTimer, action_type::kDeactivate,
+                                         action_type::kTakeMine, action_type::kDeactivateMine};
+
+float FloatOf(const uint8_t* body, size_t size) {
+  float value = 0.0f;
+  if (size >= 1 + sizeof(value)) std::memcpy(&value, body + 1, sizeof(value));
+  return value;
+}
+
+void RunExplosiveChunk(Explosives& explosives, uint8_t selector, const uint8_t* body, size_t size) {
+  explosives.Renew();
+  Mine& mine = *explosives.mine;
+  PipeBomb& bomb = *explosives.bomb;
+  const int32_t action = kExplosiveActions[(size > 0 ? body[0] : 0) % 5];
+  switch (selector % 4) {
+    case 0: {
+      NetworkMessageRef record = fuzz_support::DecodeRegistered(NetworkMessageUpdateMine::kType, body, size);
+      if (!record) return;
+      mine.SetLocal((selector & 4) != 0);
+      const bool before = mine.IsActive();
+      NetworkMessageContext context(record.Get(), nullptr, NMCUpdateGeneric, NetworkTransferDirection::RecordToObject);
+      mine.TransferMsg(context);
+      // The owner never takes a peer's word for its mine.
+      if (mine.IsLocal() && mine.IsActive() != before) __builtin_trap();
+      if (explosives.last && std::isnan(mine.CalculateKindError(*explosives.last, NMCUpdateGeneric))) __builtin_trap();
+      explosives.last = record;
+      break;
+    }
+    case 1: {
+      bomb.SetTimeToLive(FloatOf(body, size));
+      AutoArray<RString> arguments;
+      PlacedExplosive& explosive = (selector & 4) != 0 ? static_cast<PlacedExplosive&>(mine) : bomb;
+      explosive.GetActionArguments(arguments, action);
+      if (arguments.Size() > 2) __builtin_trap();
+      for (const RString& argument : arguments) {
+        if (argument.GetLength() > 48) __builtin_trap();
+      }
+      break;
+    }
+    case 2: {
+      PlacedExplosive& explosive = (selector & 4) != 0 ? static_cast<PlacedExplosive&>(mine) : bomb;
+      explosive.PerformPlacedAction(ActionBasic(action, &explosive), nullptr);
+      break;
+    }
+    default: {
+      const bool local = (selector & 4) != 0;
+      mine.SetLocal(local);
+      bomb.SetLocal(local);
+      if ((selector & 8) != 0) bomb.Trigger();
+      const float deltaT = size > 0 ? static_cast<float>(body[0]) / 64.0f : 0.0f;
+      mine.Simulate(deltaT, 0);
+      bomb.Simulate(deltaT, 0);
+      // Only the owner's copy explodes.
+      if (!local && (mine.IsMarkedDeleted() || bomb.IsMarkedDeleted())) __builtin_trap();
+      break;
+    }
+  }
 }
 
 void Check(const ItemGrenade& grenade) {
@@ -133,11 +228,16 @@ extern "C" int VORN_FUZZ_ENTRY(explosive_messages_fuzz, TestOneInput)(const uint
   if (type == nullptr) __builtin_trap();
   Ref<ItemGrenade> grenade(new ItemGrenade(type));
   NetworkMessageRef last;
+  Explosives explosives;
   size_t at = 0;
   while (at + 3 <= size) {
     const uint8_t selector = data[at];
     const size_t length = std::min<size_t>(size - at - 3, size_t{data[at + 1]} | size_t{data[at + 2]} << 8);
-    RunChunk(grenade, last, selector, data + at + 3, length);
+    if ((selector & 0x80) != 0) {
+      RunExplosiveChunk(explosives, selector, data + at + 3, length);
+    } else {
+      RunChunk(grenade, last, selector, data + at + 3, length);
+    }
     Check(*grenade);
     at += 3 + length;
   }

@@ -112,6 +112,7 @@ bool Man::PutMagazineOnGround(EntityAI& magazine) {
   const Ref<EntityAI> kept(&magazine);
   const AmmoType* const ammo = man_hand_item_release::MagazineAmmo(magazine);
   if (ammo == nullptr) return false;
+  if (ammo->simulationKind == AmmoSimulation::kPipeBomb && !CanPlacePipeBomb()) return false;
   const Ref<Entity> shot = CurrentManWorldSteps().CreateShot(*ammo, *this);
   if (shot == nullptr) return false;
   const ManVisualState& state = ManState();
@@ -129,10 +130,6 @@ bool Man::PutMagazineOnGround(EntityAI& magazine) {
   shot->SetSpeed(Vector3());
   CurrentManWorldSteps().AddShotToWorld(*shot, false);
   man_hand_item_release::RemoveAndDelete(magazine);
-  if (ammo->simulationKind == AmmoSimulation::kPipeBomb) {
-    Entity* const placed = shot.Get();
-    if (auto* const explosive = dynamic_cast<EntityAI*>(placed)) pipeBombs.Add(Ref<EntityAI>(explosive));
-    canTouchOff = true;
-  }
+  if (ammo->simulationKind == AmmoSimulation::kPipeBomb) AddPipeBomb(*shot);
   return true;
 }

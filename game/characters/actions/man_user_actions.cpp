@@ -127,7 +127,7 @@ int32_t CountBombsInReach(Man& man) {
   const Vector3 here = man.ManState().Position();
   int32_t inReach = 0;
   for (int32_t i = 0; i < man.pipeBombs.Size();) {
-    EntityAI* const bomb = man.pipeBombs[i].Get();
+    Entity* const bomb = man.pipeBombs[i].Get();
     if (bomb == nullptr || bomb->IsMarkedDeleted() || !bombs.IsPipeBomb(*bomb)) {
       man.pipeBombs.Delete(i);
       continue;

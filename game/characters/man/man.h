@@ -1136,6 +1136,16 @@ class Man : public Person {
   // Sets off the character's own pipe bombs within 300 m; entries gone or
   // no longer pipe bombs leave the list, farther bombs stay.
   void TouchOffPipeBombs();
+  // The most pipe bombs one character keeps placed.
+  static constexpr int32_t kMaxPipeBombs = 64;
+  // Whether one more may be placed; a line names the character when not.
+  bool CanPlacePipeBomb() const;
+  // Adds the explosive it placed; refused (false) beyond kMaxPipeBombs.
+  bool AddPipeBomb(Entity& bomb);
+  bool OwnsPipeBomb(const Entity& bomb) const override;
+  void RemovePipeBomb(const Entity& bomb) override;
+  bool CanDeactivateMines() const override;
+  bool CanDeactivateExplosives() const override;
   // The head's wound level: 2 with a "blood" setting above 1 and damage
   // of 0.9 or more, 1 from 0.45, else 0.
   static int32_t HeadWoundIndex(float headDamage, int32_t bloodSetting);
@@ -1636,7 +1646,8 @@ class Man : public Person {
   Time deathObservedTime;
   int32_t soundVariant = -1;
   int32_t hitSoundVariant = -1;
-  AutoArray<Ref<EntityAI>> pipeBombs;
+  // The explosives it placed, at most kMaxPipeBombs.
+  AutoArray<Ref<Entity>> pipeBombs;
   bool canTouchOff = false;
   bool slideSoundPlaying = false;
 

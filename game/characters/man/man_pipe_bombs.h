@@ -1,19 +1,19 @@
 #pragma once
 // What a character needs of the pipe bombs it placed: whether an entity is
-// one, who placed it and setting it off. The explosives layer installs the
-// answer; until then no entity is a pipe bomb.
+// one, who placed it and setting it off. The pipe bombs' own answer is the
+// default; tests install their own.
 
-class EntityAI;
+class Entity;
 class Object;
 
 class ManPipeBombs {
  public:
   virtual ~ManPipeBombs() = default;
-  virtual bool IsPipeBomb(const EntityAI& entity) const { return false; }
+  virtual bool IsPipeBomb(const Entity& entity) const;
   // The character that placed it; null when not known.
-  virtual const Object* PlacedBy(const EntityAI& bomb) const { return nullptr; }
+  virtual const Object* PlacedBy(const Entity& bomb) const;
   // Sets the bomb's trigger flag.
-  virtual void Trigger(EntityAI& bomb) {}
+  virtual void Trigger(Entity& bomb);
 };
 ManPipeBombs& CurrentManPipeBombs();
 // Null goes back to the stand-in; the previous is returned.

@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/diagnostics.h"
 #include "entities/entity_world.h"
 #include "game/characters/man/man.h"
 #include "game/characters/man/man_pipe_bombs.h"
+#include "game/characters/man/man_type.h"
 #include "game/characters/man/man_voice_relay.h"
+#include "game/weapons/pipe_bomb.h"
 
 namespace man_small_operations {
 namespace {
@@ -23,6 +26,17 @@ ManPipeBombs* gPipeBombs = &gNoPipeBombs;
 
 }  // namespace
 }  // namespace man_small_operations
+
+bool ManPipeBombs::IsPipeBomb(const Entity& entity) const { return CastToPipeBomb(&entity) != nullptr; }
+
+const Object* ManPipeBombs::PlacedBy(const Entity& bomb) const {
+  const PipeBomb* const pipeBomb = CastToPipeBomb(&bomb);
+  return pipeBomb != nullptr ? pipeBomb->Parent() : nullptr;
+}
+
+void ManPipeBombs::Trigger(Entity& bomb) {
+  if (PipeBomb* const pipeBomb = CastToPipeBomb(&bomb)) pipeBomb->Trigger();
+}
 
 ManPipeBombs& CurrentManPipeBombs() { return *man_small_operations::gPipeBombs; }
 
@@ -40,9 +54,9 @@ float Man::VisibleSize(const ObjectVisualState& state) const {
 void Man::TouchOffPipeBombs() {
   const ManPipeBombs& bombs = CurrentManPipeBombs();
   const Vector3 here = ManState().Position();
-  AutoArray<Ref<EntityAI>> kept;
-  for (const Ref<EntityAI>& entry : pipeBombs) {
-    EntityAI* const bomb = entry.Get();
+  AutoArray<Ref<Entity>> kept;
+  for (const Ref<Entity>& entry : pipeBombs) {
+    Entity* const bomb = entry.Get();
     if (bomb == nullptr || bomb->IsMarkedDeleted() || !bombs.IsPipeBomb(*bomb)) continue;
     // A bomb someone else placed is never set off from here.
     if (bombs.PlacedBy(*bomb) != this) continue;
@@ -54,6 +68,41 @@ void Man::TouchOffPipeBombs() {
   }
   pipeBombs = std::move(kept);
 }
+
+bool Man::CanPlacePipeBomb() const {
+  if (pipeBombs.Size() < kMaxPipeBombs) return true;
+  LstFThrottled(10.0f, "%s: a further pipe bomb refused, %d are placed", GetDebugName(), pipeBombs.Size());
+  return false;
+}
+
+bool Man::AddPipeBomb(Entity& bomb) {
+  if (!CanPlacePipeBomb()) return false;
+  pipeBombs.Add(Ref<Entity>(&bomb));
+  canTouchOff = true;
+  return true;
+}
+
+bool Man::OwnsPipeBomb(const Entity& bomb) const {
+  for (const Ref<Entity>& entry : pipeBombs) {
+    if (entry.Get() == &bomb) return true;
+  }
+  return false;
+}
+
+void Man::RemovePipeBomb(const Entity& bomb) {
+  for (int32_t i = 0; i < pipeBombs.Size(); ++i) {
+    if (pipeBombs[i].Get() == &bomb) {
+      pipeBombs.Delete(i);
+      return;
+    }
+  }
+}
+
+bool Man::CanDeactivateMines() const { return Type().canDeactivateMines; }
+
+// No further ability of its own: whoever deactivates mines deactivates
+// other explosives too.
+bool Man::CanDeactivateExplosives() const { return Type().canDeactivateMines; }
 
 int32_t Man::HeadWoundIndex(float headDamage, int32_t bloodSetting) {
   if (bloodSetting > 1 && headDamage >= man_small_operations::kHeadHeavyWound) return 2;

@@ -145,16 +145,19 @@ LSError PipeBombs(ParamArchive& archive, Man& man) {
     ReportOutOfRange(man, kKey);
     return LSOK;
   }
-  if (count > kMaxArchiveRecords) {
-    LstF("%s: %d saved explosives, the first %d kept", man.GetDebugName(), count, kMaxArchiveRecords);
-    count = kMaxArchiveRecords;
+  if (count > Man::kMaxPipeBombs) {
+    LstF("%s: %d saved explosives, the first %d kept", man.GetDebugName(), count, Man::kMaxPipeBombs);
+    count = Man::kMaxPipeBombs;
   }
   for (int32_t i = 0; i < count; ++i) {
     char name[24];
     std::snprintf(name, sizeof(name), "Item%d", i);
     ObjectLink link;
     if (const LSError result = SerializeLink(member.Child(), name, link); result != LSOK) return result;
-    if (auto* const explosive = static_cast<EntityAI*>(CastToEntityAI(link.Get()))) man.pipeBombs.Add(Ref<EntityAI>(explosive));
+    Object* const linked = link.Get();
+    if (linked != nullptr && linked->IsKindOf(NetworkObjectKind::Entity)) {
+      man.pipeBombs.Add(Ref<Entity>(static_cast<Entity*>(linked)));
+    }
   }
   return LSOK;
 }

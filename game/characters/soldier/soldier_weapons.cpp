@@ -241,13 +241,13 @@ bool Soldier::FireWeapon(const TurretContextEx& context, const WeaponModePtr& mo
       }
       shot.muzzle = state.GetInvTransform().TransformPoint(place);
       shot.direction = frame.orientation.Direction();
+      const bool pipeBomb = ammo.simulationKind == AmmoSimulation::kPipeBomb;
+      if (pipeBomb && !CanPlacePipeBomb()) return false;
       const bool placed = FireShell(context, mode, shot);
-      if (placed && ammo.simulationKind == AmmoSimulation::kPipeBomb && context.weapons != nullptr) {
+      if (placed && pipeBomb && context.weapons != nullptr) {
         // The charge is remembered for touching off.
-        if (auto* const charge = dynamic_cast<EntityAI*>(context.weapons->lastShot.Get())) {
-          pipeBombs.Add(Ref<EntityAI>(charge));
-          canTouchOff = true;
-        }
+        Object* const charge = context.weapons->lastShot.Get();
+        if (charge != nullptr && charge->IsKindOf(NetworkObjectKind::Entity)) AddPipeBomb(*static_cast<Entity*>(charge));
       }
       return true;
     }

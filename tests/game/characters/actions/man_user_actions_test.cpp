@@ -47,12 +47,15 @@ class KnownBombs final : public ManPipeBombs {
  public:
   KnownBombs() { InstallManPipeBombs(this); }
   ~KnownBombs() override { InstallManPipeBombs(nullptr); }
-  bool IsPipeBomb(const EntityAI& entity) const override { return entity.GetAIType() == type; }
-  const Object* PlacedBy(const EntityAI&) const override { return placer; }
-  void Trigger(EntityAI& bomb) override { triggered.push_back(&bomb); }
+  bool IsPipeBomb(const Entity& entity) const override {
+    const auto* const ai = dynamic_cast<const EntityAI*>(&entity);
+    return ai != nullptr && ai->GetAIType() == type;
+  }
+  const Object* PlacedBy(const Entity&) const override { return placer; }
+  void Trigger(Entity& bomb) override { triggered.push_back(&bomb); }
   const EntityAIType* type = nullptr;
   const Object* placer = nullptr;
-  std::vector<const EntityAI*> triggered;
+  std::vector<const Entity*> triggered;
 };
 
 // Knowledge bases that answer what a test sets, counting the
@@ -437,7 +440,7 @@ TEST_F(ManUserActionsTest, EachActionDoesItsOwnThing) {
   bombs_.placer = man_.Get();
   const Ref<EntityAI> bomb = BombAt(100.0f);
   Perform(*man_, T::TouchOff, man_.Get());
-  EXPECT_EQ(bombs_.triggered, std::vector<const EntityAI*>{bomb.Get()});
+  EXPECT_EQ(bombs_.triggered, std::vector<const Entity*>{bomb.Get()});
 }
 
 TEST_F(ManUserActionsTest, AGesturePlaysOnlyWhenNoneRunsAndTheMoveAllowsIt) {

@@ -42,12 +42,12 @@ class KnownPipeBombs final : public ManPipeBombs {
  public:
   KnownPipeBombs() { InstallManPipeBombs(this); }
   ~KnownPipeBombs() override { InstallManPipeBombs(nullptr); }
-  bool IsPipeBomb(const EntityAI& entity) const override { return bombs.count(&entity) != 0; }
-  const Object* PlacedBy(const EntityAI& bomb) const override { return placer; }
-  void Trigger(EntityAI& bomb) override { triggered.push_back(&bomb); }
-  std::set<const EntityAI*> bombs;
+  bool IsPipeBomb(const Entity& entity) const override { return bombs.count(&entity) != 0; }
+  const Object* PlacedBy(const Entity& bomb) const override { return placer; }
+  void Trigger(Entity& bomb) override { triggered.push_back(&bomb); }
+  std::set<const Entity*> bombs;
   const Object* placer = nullptr;
-  std::vector<const EntityAI*> triggered;
+  std::vector<const Entity*> triggered;
 };
 
 TEST_F(ManAnimationTest, OwnPipeBombsWithin300MetresGoOffAndFartherOnesStayListed) {
@@ -69,7 +69,7 @@ TEST_F(ManAnimationTest, OwnPipeBombsWithin300MetresGoOffAndFartherOnesStayListe
   const Ref<EntityAI> notBomb = bombAt(10.0f, false);
   man_->pipeBombs.Add(Ref<EntityAI>());
   man_->TouchOffPipeBombs();
-  EXPECT_EQ(known.triggered, std::vector<const EntityAI*>{near.Get()});
+  EXPECT_EQ(known.triggered, std::vector<const Entity*>{near.Get()});
   ASSERT_EQ(man_->pipeBombs.Size(), 1);
   EXPECT_EQ(man_->pipeBombs[0].Get(), far.Get()) << "gone entries and non-bombs leave the list";
 
@@ -80,6 +80,26 @@ TEST_F(ManAnimationTest, OwnPipeBombsWithin300MetresGoOffAndFartherOnesStayListe
   bombAt(5.0f, true);
   man_->TouchOffPipeBombs();
   EXPECT_TRUE(known.triggered.empty());
+}
+
+TEST_F(ManAnimationTest, ACharacterKeepsAtMostSixtyFourPipeBombsAndForgetsOneItDeactivated) {
+  UseSurvivor();
+  const Ref<EntityAIType> type(new EntityAIType(ParamEntryPtr()));
+  std::vector<Ref<EntityAI>> bombs;
+  for (int32_t i = 0; i <= Man::kMaxPipeBombs; ++i) bombs.emplace_back(new EntityAI(nullptr, type.Get(), CreationRecord{}));
+  for (int32_t i = 0; i < Man::kMaxPipeBombs; ++i) ASSERT_TRUE(man_->AddPipeBomb(*bombs[i])) << i;
+  EXPECT_TRUE(man_->canTouchOff);
+  EXPECT_FALSE(man_->CanPlacePipeBomb());
+  EXPECT_FALSE(man_->AddPipeBomb(*bombs.back())) << "the 65th is refused";
+  EXPECT_TRUE(Logged("a further pipe bomb refused"));
+  EXPECT_EQ(man_->pipeBombs.Size(), Man::kMaxPipeBombs);
+  EXPECT_TRUE(man_->OwnsPipeBomb(*bombs[3]));
+  EXPECT_FALSE(man_->OwnsPipeBomb(*bombs.back()));
+  man_->RemovePipeBomb(*bombs[3]);
+  EXPECT_FALSE(man_->OwnsPipeBomb(*bombs[3]));
+  EXPECT_EQ(man_->pipeBombs.Size(), Man::kMaxPipeBombs - 1);
+  EXPECT_TRUE(man_->CanPlacePipeBomb());
+  man_->pipeBombs.Clear();
 }
 
 TEST(ManHeadWound, TheWoundLevelFollowsTheDamageAndTheBloodSetting) {

@@ -116,6 +116,8 @@ void Shot::Sound(bool, float) {
   flySound_->MoveTo(at, speed);
 }
 
+void Shot::StopFlyingSound() { flySound_.reset(); }
+
 bool Shot::EndIfNotFinite() {
   if (shot_base_impl::FiniteVector(CurrentState().Position()) &&
       shot_base_impl::FiniteVector(CurrentState().Speed())) {

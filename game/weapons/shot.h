@@ -78,6 +78,8 @@ class Shot : public Entity {
   // ammunition, then deleted. True when it was ended.
   bool EndIfNotFinite();
   void EndAsNotFinite();
+  // The flying sound ends (a burning flare plays its own instead).
+  void StopFlyingSound();
   // The flight's own setters: a shot's orientation stays as it was fired,
   // so neither needs the inverse of its transform worked out again.
   void SetFlightPosition(const Vector3& position) { CurrentState().SetPosition(position); }

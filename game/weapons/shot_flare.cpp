@@ -4,6 +4,8 @@
 #include "entities/lights/light_point_visible.h"
 #include "entities/lights/scene_lights.h"
 #include "game/weapons/ammunition/ammo_type.h"
+#include "network/messages/network_object.h"
+#include "objects/sound_scene.h"
 
 namespace shot_flare {
 namespace {
@@ -16,7 +18,7 @@ constexpr float kFlickerPhases = 10.0f;
 
 Flare::Flare(EntityAIFull* shooter, const AmmoType& ammo, bool effective) : ShotShell(shooter, ammo, effective) {}
 
-Flare::~Flare() = default;
+Flare::~Flare() { burnSound_.reset(); }
 
 void Flare::Simulate(float deltaT, int32_t listIndex) {
   ShotShell::Simulate(deltaT, listIndex);
@@ -40,4 +42,40 @@ void Flare::Ignite() {
   scene.AddLight(*light_);
   scene.AddLightSecondary(*light_);
   airFriction_ = kBurningAirFriction;
+  StartBurningSound();
+}
+
+void Flare::StartBurningSound() {
+  StopFlyingSound();
+  const SoundPars& burning = Ammo().soundEngine;
+  if (burning.name.GetLength() == 0) return;
+  SoundScene& scene = CurrentSoundScene();
+  const Vector3 at = CurrentState().Position();
+  if (!scene.IsAudible(at, burning.volume)) return;
+  SoundStart start;
+  start.name = burning.name.CStr();
+  start.owner = this;
+  start.position = at;
+  start.velocity = CurrentState().Speed();
+  start.volume = burning.volume;
+  start.frequency = burning.frequency;
+  start.distance = burning.distance;
+  start.playback = SoundPlayback::kLooped;
+  burnSound_ = scene.Play(start);
+}
+
+void Flare::Sound(bool cameraEntity, float deltaT) {
+  if (light_ == nullptr) {
+    ShotShell::Sound(cameraEntity, deltaT);
+    return;
+  }
+  if (burnSound_ == nullptr) return;
+  const SoundPars& burning = Ammo().soundEngine;
+  burnSound_->SetVolume(burning.volume, burning.frequency);
+  burnSound_->MoveTo(CurrentState().Position(), CurrentState().Speed());
+}
+
+int32_t Flare::GetNMType(int32_t updateClass) const {
+  if (updateClass == NMCUpdatePosition) return Entity::GetNMType(updateClass);
+  return ShotShell::GetNMType(updateClass);
 }

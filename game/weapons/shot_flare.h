@@ -1,14 +1,18 @@
 #pragma once
 // An illuminating flare: a shell that, 2 s after launch, lights the point
-// light its ammunition's "PointLight" class describes, carries it, and
-// sinks slowly on the added drag. A server's scene is empty, so the light
-// only keeps its state.
+// light its ammunition's "PointLight" class describes, carries it, plays
+// its burning sound ("soundEngine") in place of the flying one, and sinks
+// slowly on the added drag. It sends position updates (46). A server's
+// scene is empty, so the light only keeps its state.
+
+#include <memory>
 
 #include "core/ref_count.h"
 #include "entities/lights/entity_light_config.h"
 #include "game/weapons/shot_shell.h"
 
 class LightPointOnVehicle;
+class PlayingSound;
 
 class Flare final : public ShotShell {
  public:
@@ -29,11 +33,18 @@ class Flare final : public ShotShell {
   // The shell's flight; then, once its life is at most the ammunition's
   // less kLightDelay, the light is lit (once) and the drag raised.
   void Simulate(float deltaT, int32_t listIndex) override;
+  // The shell's sounds until it burns; then the burning sound follows it.
+  void Sound(bool cameraEntity, float deltaT) override;
+  bool IsBurningSoundPlaying() const { return burnSound_ != nullptr; }
+  // Creation 49 and position updates 46.
+  int32_t GetNMType(int32_t updateClass) const override;
 
  private:
   void Ignite();
+  void StartBurningSound();
 
   Ref<LightPointOnVehicle> light_;
+  std::unique_ptr<PlayingSound> burnSound_;
   PointLightInfo lightInfo_;
   float flickerPhase_ = 0.0f;
 };

@@ -1,7 +1,8 @@
 // The illuminating flare: its light is lit 2 s after launch from its
 // ammunition's "PointLight" class and added to the scene's two lists, the
-// burning flare sinks on the added drag, and one whose life is shorter
-// than the delay never lights.
+// burning flare sinks on the added drag and its burning sound takes the
+// flying one's place, one whose life is shorter than the delay never
+// lights, and its position travels in updates 46.
 
 #include "game/weapons/shot_flare.h"
 
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include "entities/lights/light_point_visible.h"
+#include "network/messages/network_object.h"
+#include "objects/sound_scene.h"
 #include "entities/lights/scene_lights.h"
 #include "game/weapons/shot_factory.h"
 #include "tests/game/weapons/shot_scene.h"
@@ -22,6 +25,7 @@ constexpr const char* kFlareAmmo = R"(
     class PointLight { color[] = {1, 0.5, 0.25, 1}; brightness = 2; radius = 40; fireEffect = 1; };
   };
   class ShortFlare : FlareRound { timeToLive = 1.5; };
+  class LoudFlare : FlareRound { soundFly[] = {"fly", 1, 1}; soundEngine[] = {"burn", 2, 1}; };
 )";
 
 class CountingScene final : public SceneLights {
@@ -30,6 +34,34 @@ class CountingScene final : public SceneLights {
   void AddLightSecondary(Light& light) override { secondary.push_back(&light); }
   std::vector<Light*> main;
   std::vector<Light*> secondary;
+};
+
+// Counts the sounds started, stopped and moved.
+class CountingSounds final : public SoundScene {
+ public:
+  class Sound final : public PlayingSound {
+   public:
+    Sound(CountingSounds& scene, std::string name) : scene_(scene), name_(std::move(name)) {}
+    ~Sound() override { scene_.stopped.push_back(name_); }
+    bool IsFinished() const override { return false; }
+    void SetMode(int32_t) override {}
+    void MoveTo(const Vector3&, const Vector3&) override { ++scene_.moves; }
+    void SetVolume(float volume, float) override { scene_.volume = volume; }
+    void Stop() override {}
+
+   private:
+    CountingSounds& scene_;
+    std::string name_;
+  };
+  bool IsAudible(const Vector3&, float) const override { return true; }
+  std::unique_ptr<PlayingSound> Play(const SoundStart& start) override {
+    started.emplace_back(start.name);
+    return std::make_unique<Sound>(*this, std::string(start.name));
+  }
+  std::vector<std::string> started;
+  std::vector<std::string> stopped;
+  int moves = 0;
+  float volume = 0.0f;
 };
 
 class FlareTest : public shot_scene::ShotSceneTest {
@@ -90,6 +122,38 @@ TEST_F(FlareTest, AFlareWhoseLifeIsShorterThanTheDelayNeverLights) {
   EXPECT_TRUE(flare->IsMarkedDeleted());
   EXPECT_EQ(flare->Light(), nullptr);
   EXPECT_TRUE(scene_.main.empty());
+}
+
+TEST_F(FlareTest, ABurningFlarePlaysItsBurningSoundInsteadOfTheFlyingOneAndASilentOneLightsWithout) {
+  CountingSounds sounds;
+  InstallSoundScene(&sounds);
+  const Ref<Flare> loud = Fired("LoudFlare");
+  const Ref<Flare> silent = Fired("FlareRound");
+  for (int i = 0; i < 25; ++i) {
+    loud->Simulate(0.1f, 0);
+    silent->Simulate(0.1f, 0);
+    loud->Sound(false, 0.1f);
+    silent->Sound(false, 0.1f);
+  }
+  ASSERT_NE(loud->Light(), nullptr);
+  ASSERT_NE(silent->Light(), nullptr);
+  EXPECT_EQ(sounds.started, (std::vector<std::string>{"fly.wss", "burn.wss"}));
+  EXPECT_EQ(sounds.stopped, std::vector<std::string>{"fly.wss"});
+  EXPECT_TRUE(loud->IsBurningSoundPlaying());
+  EXPECT_FALSE(silent->IsBurningSoundPlaying());
+  EXPECT_FLOAT_EQ(sounds.volume, 2.0f);
+  const int moves = sounds.moves;
+  loud->Sound(false, 0.1f);
+  EXPECT_EQ(sounds.moves, moves + 1) << "the burning sound follows the flare";
+  InstallSoundScene(nullptr);
+}
+
+TEST_F(FlareTest, AFlareSendsPositionUpdatesWhereAPlainShellSendsNone) {
+  const Ref<Flare> flare = Fired("FlareRound");
+  const Ref<ShotShell> shell(new ShotShell(nullptr, Type("FlareRound"), true));
+  EXPECT_EQ(flare->GetNMType(NMCUpdatePosition), 46);
+  EXPECT_EQ(shell->GetNMType(NMCUpdatePosition), -1);
+  EXPECT_EQ(flare->GetNMType(NMCCreate), shell->GetNMType(NMCCreate));
 }
 
 }  // namespace

@@ -68,8 +68,8 @@ TEST_F(ShotTest, TheFactoryMakesTheClassOfTheSimulationKindEachWithTheLandscapes
       {"TestBullet", NetworkObjectKind::ShotBullet, nullptr},
       {"SlowShell", NetworkObjectKind::ShotShell, nullptr},
       {"Buckshot", NetworkObjectKind::ShotSpread, nullptr},
-      {"Satchel", NetworkObjectKind::Entity, "No projectile of simulation kind 9"},
-      {"Clock", NetworkObjectKind::Entity, "Time bomb no longer supported"},
+      {"Satchel", NetworkObjectKind::Shot, nullptr},
+      {"Clock", NetworkObjectKind::Shot, "Time bomb no longer supported"},
       {"Blunt", NetworkObjectKind::Entity, "Unsupported ammo type (type name Blunt)"},
   };
   int64_t lastId = 0;

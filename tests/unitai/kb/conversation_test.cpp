@@ -10,7 +10,10 @@
 
 #include <string>
 
+#include "banks/streams/input_stream.h"
+#include "banks/streams/output_stream.h"
 #include "config/global_config.h"
+#include "config/param_archive.h"
 #include "tests/support/recording_frame_functions.h"
 #include "tests/support/report_log_open.h"
 #include "tests/vehicles/vehicle_fixtures.h"
@@ -192,6 +195,66 @@ TEST_F(ConversationTest, APlayersHandlerSeesTheMessagesVariablesAndOnlyANonEmpty
   EXPECT_TRUE(menu.Result().IsNull());
   ASSERT_TRUE(menu.MenuInfo() && menu.MenuInfo()->root);
   EXPECT_STREQ(menu.MenuInfo()->root->Child(0)->GetText().CStr(), "Here.");
+}
+
+// The unit's saved record, as the unit save writes and reads it.
+class UnitRecord final : public SerializeClass {
+ public:
+  explicit UnitRecord(AIAgent& agent) : agent_(agent) {}
+  LSError Serialize(ParamArchive& archive) override { return agent_.Serialize(archive); }
+
+ private:
+  AIAgent& agent_;
+};
+
+std::string SaveUnit(AIAgent& agent) {
+  ParamArchiveSave archive(1);
+  UnitRecord record(agent);
+  EXPECT_EQ(archive.SerializeObject("Brain", record, 1), LSOK);
+  QOStrStream out;
+  EXPECT_TRUE(archive.SaveStream(out));
+  return std::string(out.GetData(), out.GetTotal());
+}
+
+LSError LoadUnit(const std::string& saved, AIAgent& agent) {
+  const std::string text = saved.rfind("version", 0) == 0 ? saved : "version=1;" + saved;
+  QIStrStream in(text.data(), static_cast<int32_t>(text.size()));
+  ParamArchiveLoad archive;
+  EXPECT_TRUE(archive.LoadStream(in));
+  UnitRecord record(agent);
+  for (int32_t pass = 1; pass <= 2; ++pass) {
+    archive.SetPass(pass);
+    if (const LSError error = archive.SerializeObject("Brain", record, 1); error != LSOK) return error;
+  }
+  return LSOK;
+}
+
+TEST_F(ConversationTest, AUnitsOwnTopicsAndTalkEventsLoadBackWithTheUnit) {
+  AIAgent& unit = Unit(*speaker_);
+  GiveTopic(unit, "answer");
+  unit.Conversation().AddTalkEvent(TalkEvent{ObjectLink(), Ask(unit, 4.0f)});
+  const std::string saved = SaveUnit(unit);
+
+  const Ref<Person> other = MakeSoldier();
+  AIAgent& loaded = Unit(*other);
+  ASSERT_EQ(LoadUnit(saved, loaded), LSOK) << saved;
+  ASSERT_TRUE(loaded.Conversation().HasOwnKBCenter());
+  ASSERT_NE(loaded.GetKBCenter()->FindTopic("talk"), nullptr);
+  EXPECT_STREQ(loaded.GetKBCenter()->FindTopic("talk")->handlerAI.CStr(), "answer");
+  ASSERT_EQ(loaded.Conversation().TalkEvents().size(), 1u);
+  const Ref<KBMessageInfo>& event = loaded.Conversation().TalkEvents()[0].event;
+  ASSERT_TRUE(event && event->Message());
+  EXPECT_STREQ(loaded.GetKBCenter()->GetMessageText(*event, {}).CStr(), "Where is the well?");
+
+  // A fresh unit keeps nothing of conversations in its record.
+  const Ref<Person> plain = MakeSoldier();
+  const std::string nothing = SaveUnit(Unit(*plain));
+  for (const char* key : {"kbCenter", "talkEvents", "conversingWith"}) {
+    EXPECT_EQ(nothing.find(key), std::string::npos) << key;
+  }
+  // Dying forgets what the unit was told.
+  loaded.SetLifeState(1);
+  EXPECT_TRUE(loaded.Conversation().TalkEvents().empty());
 }
 
 }  // namespace

@@ -56,7 +56,11 @@ void UnitConversation::RememberTold(Object* receiver, const KBMessageInfo& messa
 bool UnitConversation::WasSaid(Object* receiver, const char* topic, const char* sentenceId, float maxAge) const {
   for (const Told& told : told_) {
     if (receiver != nullptr && told.receiver.Get() != receiver) continue;
-    if (!KBSameName(told.topic, topic) || !KBSameName(told.sentenceId, sentenceId)) continue;
+    // An empty topic or sentence id asks for any.
+    const bool anyTopic = topic == nullptr || topic[0] == '\0';
+    const bool anySentence = sentenceId == nullptr || sentenceId[0] == '\0';
+    if (!anyTopic && !KBSameName(told.topic, topic)) continue;
+    if (!anySentence && !KBSameName(told.sentenceId, sentenceId)) continue;
     if (GlobalGameTime.Diff(told.when) <= maxAge) return true;
   }
   return false;

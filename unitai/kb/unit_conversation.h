@@ -57,13 +57,18 @@ class UnitConversation {
   // Remembers that the message was told to the receiver now.
   void RememberTold(Object* receiver, const KBMessageInfo& message);
   // Whether a sentence of the topic was told to the receiver (any receiver
-  // when null) at most maxAge seconds ago.
+  // when null) at most maxAge seconds ago; an empty topic or sentence id
+  // stands for any.
   bool WasSaid(Object* receiver, const char* topic, const char* sentenceId, float maxAge) const;
 
   int32_t SpeakerCount() const { return asSpeaker_; }
   int32_t ListenerCount() const { return asListener_; }
   void ChangeSpeakerCount(int32_t by) { asSpeaker_ += by; }
   void ChangeListenerCount(int32_t by) { asListener_ += by; }
+  // Scripts lock a unit out of conversations, each lock matched by an
+  // unlock.
+  int32_t LockCount() const { return locks_; }
+  void ChangeLockCount(int32_t by) { locks_ += by; }
 
   // "kbCenter", "talkEvents" and "conversingWith"; empty ones are not
   // written and absent ones read as empty.
@@ -82,4 +87,5 @@ class UnitConversation {
   std::vector<Told> told_;
   int32_t asSpeaker_ = 0;
   int32_t asListener_ = 0;
+  int32_t locks_ = 0;
 };

@@ -4,6 +4,7 @@
 #include "exprscript/commands/handlers/chat_radio_commands.h"
 #include "exprscript/commands/handlers/car_fluid_commands.h"
 #include "exprscript/commands/handlers/config_commands.h"
+#include "exprscript/commands/handlers/conversation_commands.h"
 #include "exprscript/commands/handlers/crew_commands.h"
 #include "exprscript/commands/handlers/event_handler_commands.h"
 #include "exprscript/commands/handlers/fsm_commands.h"
@@ -432,15 +433,15 @@ std::span<const BinaryOperatorInfo> GameBinaryRows() {
       Row(GameNothing, "say3D", &Say3D, GameArrayOrObject(), GameArray, "array or object", "array", kCommunication),
       Row(GameNothing, "say2D", &Say2D, GameArrayOrObject(), GameString, "array or object", "string", kCommunication),
       Row(GameNothing, "say2D", &Say2D, GameArrayOrObject(), GameArray, "array or object", "array", kCommunication),
-      StandIn<"disableConversation", Neutral::kNothing>(GameNothing, GameObject, GameBool, "object", "bool", kCommunication),
-      StandIn<"kbAddDatabase", Neutral::kFalse>(GameBool, GameObject, GameString, "object", "string", kCommunication),
-      StandIn<"kbAddDatabaseTargets", Neutral::kFalse>(GameBool, GameObject, GameString, "object", "string", kCommunication),
-      StandIn<"kbAddTopic", Neutral::kNothing>(GameNothing, GameObject, GameArray, "object", "array", kCommunication),
-      StandIn<"kbRemoveTopic", Neutral::kNothing>(GameNothing, GameObject, GameString, "object", "string", kCommunication),
-      StandIn<"kbTell", Neutral::kNothing>(GameNothing, GameObject, GameArray, "object", "array", kCommunication),
-      StandIn<"kbReact", Neutral::kNothing>(GameNothing, GameObject, GameArray, "object", "array", kCommunication),
-      StandIn<"kbWasSaid", Neutral::kFalse>(GameBool, GameObject, GameArray, "object", "array", kCommunication),
-      StandIn<"kbHasTopic", Neutral::kFalse>(GameBool, GameObject, GameString, "object", "string", kCommunication),
+      Row(GameNothing, "disableConversation", &DisableConversation, GameObject, GameBool, "object", "bool", kCommunication),
+      Row(GameBool, "kbAddDatabase", &KbAddDatabase, GameObject, GameString, "object", "string", kCommunication),
+      Row(GameBool, "kbAddDatabaseTargets", &KbAddDatabase, GameObject, GameString, "object", "string", kCommunication),
+      Row(GameNothing, "kbAddTopic", &KbAddTopic, GameObject, GameArray, "object", "array", kCommunication),
+      Row(GameNothing, "kbRemoveTopic", &KbRemoveTopic, GameObject, GameString, "object", "string", kCommunication),
+      Row(GameNothing, "kbTell", &KbTell, GameObject, GameArray, "object", "array", kCommunication),
+      Row(GameNothing, "kbReact", &KbReact, GameObject, GameArray, "object", "array", kCommunication),
+      Row(GameBool, "kbWasSaid", &KbWasSaid, GameObject, GameArray, "object", "array", kCommunication),
+      Row(GameBool, "kbHasTopic", &KbHasTopic, GameObject, GameString, "object", "string", kCommunication),
       Row(GameNothing, "radioChannelSetLabel", &RadioChannelSetLabel, GameScalar, GameString, "number", "string", kCommunication),
       Row(GameNothing, "radioChannelSetCallSign", &RadioChannelSetCallSign, GameScalar, GameString, "number", "string", kCommunication),
       Row(GameNothing, "radioChannelAdd", &RadioChannelAdd, GameScalar, GameArray, "number", "array", kCommunication),

@@ -119,6 +119,12 @@ TEST_F(ConversationTest, AToldSentenceMakesTheReceiverStartItsTopicsTask) {
   EXPECT_TRUE(receiver.Conversation().TalkEvents().empty()) << "the task took the message up";
   EXPECT_TRUE(speaker.Conversation().WasSaid(receiver_.Get(), "TALK", "ask", 10.0f));
   EXPECT_FALSE(speaker.Conversation().WasSaid(speaker_.Get(), "Talk", "Ask", 10.0f));
+  // An empty topic or sentence id asks for any.
+  EXPECT_TRUE(speaker.Conversation().WasSaid(receiver_.Get(), "", "", 10.0f));
+  EXPECT_TRUE(speaker.Conversation().WasSaid(receiver_.Get(), "talk", "", 10.0f));
+  EXPECT_TRUE(speaker.Conversation().WasSaid(receiver_.Get(), "", "ASK", 10.0f));
+  EXPECT_FALSE(speaker.Conversation().WasSaid(receiver_.Get(), "", "bye", 10.0f));
+  EXPECT_FALSE(speaker.Conversation().WasSaid(receiver_.Get(), "other", "", 10.0f));
   EXPECT_EQ(speaker.Conversation().SpeakerCount(), 0) << "the said message is gone";
   EXPECT_EQ(receiver.Conversation().ListenerCount(), 0);
 }

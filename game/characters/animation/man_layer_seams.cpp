@@ -12,8 +12,6 @@ MissingLayerNotice gPilotTargetsNotice("Man::GetPilotIKTargets");
 MissingLayerNotice gGrimacesNotice("Man::PrepareGrimaces");
 MissingLayerNotice gNoiseScaleNotice("Man::NoiseScale");
 MissingLayerNotice gMinimumNoiseNotice("Man::MinimumNoise");
-MissingLayerNotice gAttachLipSyncNotice("Man::AttachLipSync");
-MissingLayerNotice gLipSyncReadyNotice("Man::IsLipSyncReady");
 
 }  // namespace
 }  // namespace man_layer_seams
@@ -40,12 +38,3 @@ float Man::MinimumNoise() const {
   return 0.0f;
 }
 
-bool Man::AttachLipSync(const char*, float) {
-  man_layer_seams::gAttachLipSyncNotice.Report();
-  return false;
-}
-
-bool Man::IsLipSyncReady(const char*) const {
-  man_layer_seams::gLipSyncReadyNotice.Report();
-  return false;
-}

@@ -36,7 +36,6 @@ constexpr float kWeightEpsilon = 0.000001f;
 
 // The ragdoll: the skeleton it is made for, its definition, total mass and
 // collision group, and the event bits the body reports with.
-MissingLayerNotice gNoHeadLayerNotice("Man::BasicSimulation head upkeep");
 
 constexpr const char* kRagdollSkeleton = "Zkl2_ManSkeleton";
 constexpr const char* kRagdollDefinition = "humanoidtest";
@@ -96,14 +95,12 @@ void Man::BasicSimulation(float deltaT, int32_t precision) {
     speaking = voiceActive != nullptr;
   }
   ManHeadLayer* const headLayer = InstalledManHeadLayer();
-  const bool lipSync = headLayer != nullptr && headLayer->HasLipSyncFrames(*this);
+  const bool lipSync = head.face.HasLipSyncFrames() || (headLayer != nullptr && headLayer->HasLipSyncFrames(*this));
   head.SetSpeaking(!lipSync && speaking && !speechRestricted);
   if (precision <= 0) {
-    if (headLayer != nullptr) {
-      headLayer->Simulate(*this, head, deltaT, precision, dead);
-    } else {
-      man_layers::gNoHeadLayerNotice.Report();
-    }
+    head.face.SetWantedGrimace(grimace.wantedGrimace);
+    head.face.Simulate(deltaT, precision, dead);
+    if (headLayer != nullptr) headLayer->Simulate(*this, head, deltaT, precision, dead);
   }
 
   if (dead) {

@@ -627,10 +627,12 @@ class Man : public Person {
   // Whether the world's camera looks through optics, steadily (not in the
   // middle of a change); a dedicated server has no camera.
   virtual bool CameraInSteadyOptics() const { return false; }
-  // The head's lip sync; the head layer answers.
+  // The head's lip sync (heads/man_lip_sync.cpp): a voice sound starts
+  // its sentence's lip sync at the speed; before it starts, false while
+  // the lip file is still looked for, so the sound code asks again later.
   void OnVoiceStarted(const char* sound, float duration);
-  virtual bool AttachLipSync(const char* sound, float duration);
-  virtual bool IsLipSyncReady(const char* sound) const;
+  virtual bool AttachLipSync(const char* sound, float speed);
+  virtual bool IsLipSyncReady(const char* sound);
   // A received transform through the controller: on the server only when
   // it is believable, else kept out and counted.
   bool SyncControllerState(EntityVisualState& state);

@@ -11,6 +11,7 @@
 #include "config/serialize_class.h"
 #include "core/math/matrix4.h"
 #include "core/strings/rstring.h"
+#include "game/characters/heads/head_state.h"
 
 class Man;
 
@@ -40,14 +41,19 @@ class ManVoiceSource {
 
 // The head: its bones (head, left eye, right eye, left upper eyelid, right
 // upper eyelid, left lower eyelid, right lower eyelid, left pupil, right
-// pupil), default grimace and whether it speaks.
+// pupil), default grimace, whether it speaks, and the face's grimaces,
+// blinks, visemes and lip sync.
 struct ManHeadState {
   static constexpr int32_t kBoneCount = 9;
   std::array<int32_t, kBoneCount> bones{-1, -1, -1, -1, -1, -1, -1, -1, -1};
   RString defaultGrimace;
   bool speaking = false;
-  // Switching on restarts the random visemes (the lip-sync layer's).
-  void SetSpeaking(bool on) { speaking = on; }
+  HeadState face;
+  // Switching on restarts the random visemes.
+  void SetSpeaking(bool on) {
+    speaking = on;
+    face.SetSpeaking(on);
+  }
   void SetDefaultGrimace(const RString& grimace) { defaultGrimace = grimace; }
 };
 

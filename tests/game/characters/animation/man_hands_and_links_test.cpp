@@ -220,8 +220,6 @@ TEST_F(TellRecordsTest, TheCharactersMissingLayersAnswerNeutrally) {
   ::Man& character = *man_;
   EXPECT_FLOAT_EQ(character.NoiseScale(), 1.0f);
   EXPECT_FLOAT_EQ(character.MinimumNoise(), 0.0f);
-  EXPECT_FALSE(character.AttachLipSync("hello", 1.0f));
-  EXPECT_FALSE(character.IsLipSyncReady("hello"));
   float pitch = 0.1f;
   float yaw = 0.2f;
   EXPECT_FALSE(character.ClampToVehicleView(nullptr, pitch, yaw));

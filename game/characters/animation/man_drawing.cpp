@@ -75,13 +75,8 @@ void Man::AnimateLevel(AnimationContext& context, int32_t level, bool shadowPass
   const ManType& type = Type();
   const LODShape* const model = GetShape();
   if (model != nullptr) {
-    // The face layer keeps its texture and material as it made them.
-    if (faceMaterial != nullptr) {
-      type.personalitySection.SetMaterialLevel(
-          context, *model, level, static_cast<TexMaterial*>(const_cast<void*>(faceMaterial)));
-    }
-    type.personalitySection.SetTextureLevel(context, *model, level,
-                                            static_cast<Texture*>(const_cast<void*>(face)));
+    if (faceMaterial) type.personalitySection.SetMaterialLevel(context, *model, level, faceMaterial.Get());
+    type.personalitySection.SetTextureLevel(context, *model, level, face.Get());
     if (showHead) {
       type.headHideSection.UnhideLevel(context, *model, level);
     } else {

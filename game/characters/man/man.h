@@ -24,6 +24,7 @@
 #include "entities/person.h"
 #include "entities/recoil_function.h"
 #include "exprscript/game_data_code.h"
+#include "game/characters/heads/glasses_type.h"
 #include "game/characters/man/man_parts.h"
 #include "game/characters/man/man_actions.h"
 #include "game/characters/man/man_type.h"
@@ -37,6 +38,8 @@
 #include "modelanim/moves/move_state.h"
 #include "network/messages/network_links.h"
 #include "objects/sound_scene.h"
+#include "textures/tex_material.h"
+#include "textures/texture.h"
 
 class Action;
 class AmmoType;
@@ -904,7 +907,10 @@ class Man : public Person {
   static const WeightedSound* PickWeightedByName(const AutoArray<NamedWeightedSounds>& lists, float random,
                                                  const char* name);
   void ReleaseHeadType() { headType = nullptr; }
-  void ReleaseGlassesType() { glassesType = nullptr; }
+  void ReleaseGlassesType() {
+    if (glassesType) glassesType->ReleaseUse();
+    glassesType = nullptr;
+  }
 
   ManGrimaceState grimace;
 
@@ -943,12 +949,24 @@ class Man : public Person {
   // Whether the AI unit sits in a vehicle; the crew layer answers.
   virtual bool UnitInVehicle() const { return false; }
   // The names of the face texture and material in use (empty for none),
-  // and applying received ones; the face layer answers.
+  // and applying received or restored ones (heads/man_face.cpp).
   // By reference: the server compares them for every character and player.
-  virtual const RString& FaceTextureName() const { return kNoFaceName; }
-  virtual const RString& FaceMaterialName() const { return kNoFaceName; }
-  virtual void SetFaceTextureByName(const RString& name) {}
-  virtual void SetFaceMaterialByName(const RString& name) {}
+  virtual const RString& FaceTextureName() const;
+  virtual const RString& FaceMaterialName() const;
+  virtual void SetFaceTextureByName(const RString& name);
+  virtual void SetFaceMaterialByName(const RString& name);
+  // --- faces and glasses (heads/man_face.cpp) ---
+  // The face class of the type's "CfgFaces" face type: its head, material
+  // and texture, a player's own picture for "custom" (from the player's
+  // folder of custom files; the server's profile for an empty id), and the
+  // wounded forms of the texture from "CfgFaceWounds".
+  void SetFace(const RString& faceName, const RString& playerId) override;
+  // The head entry of the face class (or of its "Default").
+  void SetFaceHead(const RString& faceType, const RString& faceName);
+  // The head the face names; bound to its head type once head types are.
+  void SetHeadType(const RString& headName);
+  // The "CfgGlasses" class; "None" for an empty name.
+  void SetGlasses(const RString& name) override;
   // Whether the face configuration knows the name; every name until the
   // face layer answers.
   virtual bool IsKnownFaceName(const RString& name) const { return true; }
@@ -1765,11 +1783,13 @@ class Man : public Person {
   // exists.
   const zrn::BulletObjectGeometry* controllerGeometry = nullptr;
   Ref<RefCount> headType;
-  Ref<RefCount> glassesType;
-  const void* faceMaterial = nullptr;
-  const void* face = nullptr;
-  Ref<RefCount> woundedFaceA;
-  Ref<RefCount> woundedFaceB;
+  // The head type's name the face chose.
+  RString headTypeName;
+  Ref<GlassesType> glassesType;
+  Ref<TexMaterial> faceMaterial;
+  Ref<Texture> face;
+  Ref<Texture> woundedFaceA;
+  Ref<Texture> woundedFaceB;
   float focusDistance = -1.0f;
   AutoArray<int32_t> ppeHndls;
 

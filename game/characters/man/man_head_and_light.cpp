@@ -84,12 +84,12 @@ Ref<HeadObject> Man::CreateHeadObject() const {
   if (!headType) return Ref<HeadObject>();
   const ManType& type = Type();
   HeadObject::FaceTextures textures;
-  textures.face = face;
+  textures.face = face.Get();
   textures.woundedA = woundedFaceA;
   textures.woundedB = woundedFaceB;
   textures.headTexture = type.personalityTexture;
   const float damage = man_head_and_light::HitDamage(*this, type.hitHeadIndex);
-  return Ref<HeadObject>(new HeadObject(headType, faceMaterial, std::move(textures),
+  return Ref<HeadObject>(new HeadObject(headType, faceMaterial.Get(), std::move(textures),
                                         HeadWoundIndex(damage, CurrentManBloodSetting().Blood())));
 }
 

@@ -355,7 +355,7 @@ TEST_F(ManUpkeepTest, TheHeadIsDrawnWithTheFaceAndWoundedByTheHeadAndTheBloodSet
   type.hitHeadIndex = type.AddHitPointByName("head", 1.0f, -1);
   man_ = MakeMan("Plain");
   man_->headType = Ref<RefCount>(new RefCount());
-  man_->woundedFaceA = Ref<RefCount>(new RefCount());
+  man_->woundedFaceA = LoadTexture("faces\\hurt.paa");
   struct Case {
     float damage;
     int32_t blood;

@@ -1,0 +1,212 @@
+// A character's face from "CfgFaces": its head, material and texture, the
+// fall-backs and their lines, a player's own face picture read only from
+// that player's folder, the wounded faces of "CfgFaceWounds", and glasses.
+
+#include <cctype>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "core/diagnostics.h"
+#include "game/characters/heads/custom_face_folder.h"
+#include "tests/entities/entity_support.h"
+#include "tests/game/characters/man/man_type_fixture.h"
+#include "tests/game/characters/man/test_man.h"
+#include "tests/support/temp_dir.h"
+
+namespace man_face_test {
+namespace {
+
+constexpr const char* kFaceConfig = R"(
+  class CfgFaces {
+    class Man {
+      class Default { head = "DefaultHead"; material = "faces\default_mat.rvmat"; texture = "faces\default"; };
+      class Scarred { head = "ScarredHead"; material = "faces\scar.rvmat"; texture = "faces\scar.paa"; };
+      class Plain { head = ""; material = ""; texture = "faces\plain"; };
+      class Headless { material = ""; texture = "faces\plain"; };
+      class Custom { head = "DefaultHead"; material = ""; texture = "faces\default"; };
+    };
+    class Woman {};
+  };
+  class CfgFaceWounds {
+    wounds[] = {"faces\scar.paa", "faces\scar_hurt_old", "faces\plain.paa", "faces\plain_hurt",
+                "faces\scar.paa", "faces\scar_hurt", "faces\default.paa"};
+  };
+  class CfgGlasses {
+    class None { model = ""; };
+    class Round { model = "glasses\round.p3d"; };
+  };)";
+
+// The test's player folders below a temporary root.
+class TempFaceFolders final : public CustomFaceFolders {
+ public:
+  explicit TempFaceFolders(std::string root) : root_(std::move(root)) { previous_ = InstallCustomFaceFolders(this); }
+  ~TempFaceFolders() override { InstallCustomFaceFolders(previous_); }
+  std::string PlayerFolder(std::string_view playerId) const override {
+    return playerId.empty() ? std::string() : PlayerFaceFolderBelow(root_, playerId);
+  }
+  uint64_t MaxFileSize() const override { return 64; }
+
+ private:
+  std::string root_;
+  const CustomFaceFolders* previous_ = nullptr;
+};
+
+class ManFaceTest : public man_type_test::ManTypeTest {
+ protected:
+  ManFaceTest() {
+    UseMen("class FacedMan: ManBase {}; class FacedWoman: ManBase { faceType = \"Woman\"; };", kFaceConfig);
+    TheGlassesTypeBank().Clear();
+  }
+  ~ManFaceTest() override { TheGlassesTypeBank().Clear(); }
+
+  Ref<man_test::TestMan> Make(const char* className = "FacedMan") {
+    ManType& type = *const_cast<ManType*>(Man(className));
+    type.moveType = TheMovesTypeManBank().Get("TestMoves");
+    return man_test::MakeTestMan(type);
+  }
+  static std::string Texture(const man_test::TestMan& man) { return man.FaceTextureName().CStr(); }
+  static std::string Material(const man_test::TestMan& man) { return man.FaceMaterialName().CStr(); }
+
+  const ReportLinesWhileSilenced reported_;
+  vorn::test::TempDir folder_;
+};
+
+TEST_F(ManFaceTest, ANamedFaceSetsItsHeadMaterialAndTextureAndAnUnknownOneKeepsDefault) {
+  struct Case {
+    const char* face;
+    const char* head;
+    const char* material;
+    const char* texture;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"Scarred", "ScarredHead", "faces\\scar.rvmat", "faces\\scar.paa", nullptr},
+      {"Nobody", "DefaultHead", "faces\\default_mat.rvmat", "faces\\default.paa",
+       "Error: Error during SetFace - class CfgFaces.Man.Nobody not found"},
+      {"", "DefaultHead", "faces\\default_mat.rvmat", "faces\\default.paa", "No face for"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.face);
+    Ref<man_test::TestMan> man = Make();
+    man->SetFace(RString(c.face), RString());
+    EXPECT_STREQ(man->headTypeName.CStr(), c.head);
+    EXPECT_EQ(Material(*man), c.material);
+    EXPECT_EQ(Texture(*man), c.texture);
+    if (c.line != nullptr) {
+      EXPECT_TRUE(Reported(c.line)) << c.line;
+    }
+  }
+  EXPECT_TRUE(Reported("SetFace error: class CfgFaces.Man.Nobody not found")) << "the head's own line";
+}
+
+TEST_F(ManFaceTest, AFaceWithoutMaterialClearsItAndAFaceWithoutHeadSaysSo) {
+  Ref<man_test::TestMan> man = Make();
+  man->SetFace(RString("Scarred"), RString());
+  man->SetFace(RString("Plain"), RString());
+  EXPECT_EQ(Material(*man), "") << "an empty material clears the one before";
+  EXPECT_EQ(Texture(*man), "faces\\plain.paa");
+  EXPECT_STREQ(man->headTypeName.CStr(), "ScarredHead") << "an empty head changes nothing";
+  man->SetFace(RString("Headless"), RString());
+  EXPECT_TRUE(Reported("SetFace error: 'head' entry was not found (class CfgFaces.Man.Headless)"));
+}
+
+TEST_F(ManFaceTest, AFaceTypeWithoutDefaultChangesNothing) {
+  Ref<man_test::TestMan> man = Make("FacedWoman");
+  man->SetFace(RString("Scarred"), RString());
+  EXPECT_TRUE(Reported("Error: Error during SetFace - class CfgFaces.Woman.Default not found"));
+  EXPECT_TRUE(Reported("SetFace error: class CfgFaces.Woman.Default not found"));
+  EXPECT_EQ(Texture(*man), "");
+}
+
+TEST_F(ManFaceTest, WoundedFacesPairWithTheFaceAndALaterPairWins) {
+  struct Case {
+    const char* face;
+    const char* wounded;
+  };
+  // "faces\default.paa" is the odd last name: it has no wounded form.
+  for (const Case c : {Case{"Scarred", "faces\\scar_hurt.pac"}, Case{"Plain", "faces\\plain_hurt.pac"},
+                       Case{"Default", ""}}) {
+    SCOPED_TRACE(c.face);
+    Ref<man_test::TestMan> man = Make();
+    man->SetFace(RString(c.face), RString());
+    const std::string a = man->woundedFaceA ? man->woundedFaceA->GetName().CStr() : "";
+    const std::string b = man->woundedFaceB ? man->woundedFaceB->GetName().CStr() : "";
+    EXPECT_EQ(a, c.wounded);
+    EXPECT_EQ(b, c.wounded);
+  }
+}
+
+TEST_F(ManFaceTest, ACustomFaceIsReadOnlyFromThePlayersOwnFolder) {
+  const TempFaceFolders folders(folder_.Path().string());
+  std::string players = (folder_.Path() / "players").string();
+  // The texture bank knows its textures by lower-cased names.
+  for (char& c : players) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  folder_.Write("players/bob/face.jpg", "jpg");
+  folder_.Write("players/alice/face.paa", "paa");
+  folder_.Write("players/alice/face.jpg", "jpg");
+  folder_.Write("players/big/face.paa", std::string(65, 'x'));
+  // What a player named "../bob" might hope to read.
+  struct Case {
+    const char* player;
+    std::string texture;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"Alice", players + "/alice/face.paa", nullptr},
+      {"bob", players + "/bob/face.jpg", nullptr},
+      {"../bob", "faces\\default.paa", "SetFace error: custom face texture not found in"},
+      {"big", "faces\\default.paa", "SetFace error: custom face texture not found in"},
+      {"", "faces\\default.paa", "SetFace error: custom face texture not found in"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.player);
+    Ref<man_test::TestMan> man = Make();
+    man->SetFace(RString("custom"), RString(c.player));
+    EXPECT_EQ(Texture(*man), c.texture);
+    if (c.line != nullptr) {
+      EXPECT_TRUE(Reported(c.line)) << c.line;
+    }
+  }
+  EXPECT_EQ(PlayerFaceFolderBelow("/root/", "../bob"), "/root/players/%2e%2e%2fbob/");
+}
+
+TEST_F(ManFaceTest, ACustomFaceDoesNotFollowALinkOutOfTheFolder) {
+  const TempFaceFolders folders(folder_.Path().string());
+  const std::filesystem::path outside = folder_.Write("secret/face.paa", "paa");
+  std::filesystem::create_directories(folder_.Path() / "players" / "eve");
+  std::filesystem::create_symlink(outside, folder_.Path() / "players" / "eve" / "face.paa");
+  Ref<man_test::TestMan> man = Make();
+  man->SetFace(RString("custom"), RString("eve"));
+  EXPECT_EQ(Texture(*man), "faces\\default.paa");
+}
+
+TEST_F(ManFaceTest, GlassesAreSharedByNameAndAnEmptyNameWearsNone) {
+  Ref<man_test::TestMan> first = Make();
+  Ref<man_test::TestMan> second = Make();
+  first->SetGlasses(RString("Round"));
+  second->SetGlasses(RString("Round"));
+  ASSERT_TRUE(first->glassesType);
+  EXPECT_EQ(first->glassesType.Get(), second->glassesType.Get());
+  EXPECT_STREQ(first->glassesType->Model().CStr(), "glasses\\round.p3d");
+  EXPECT_EQ(first->glassesType->UseCount(), 2);
+  second->SetGlasses(RString());
+  EXPECT_TRUE(Reported("No glasses for"));
+  EXPECT_STREQ(second->glassesType->Name().CStr(), "None");
+  EXPECT_TRUE(second->glassesType->Model().IsEmpty());
+  EXPECT_EQ(first->glassesType->UseCount(), 1) << "the glasses taken off lose their wearer";
+}
+
+TEST_F(ManFaceTest, AFaceRestoredByNameIsTheNamedTextureAndMaterial) {
+  Ref<man_test::TestMan> man = Make();
+  man->SetFaceTextureByName(RString("faces\\scar.paa"));
+  man->SetFaceMaterialByName(RString("faces\\scar.rvmat"));
+  EXPECT_EQ(Texture(*man), "faces\\scar.paa");
+  EXPECT_EQ(Material(*man), "faces\\scar.rvmat");
+  man->SetFaceTextureByName(RString());
+  EXPECT_EQ(Texture(*man), "");
+}
+
+}  // namespace
+}  // namespace man_face_test

@@ -253,6 +253,7 @@
 #include "static_objects/flag_carrier.h"
 #include "static_objects/static_object_creation.h"
 #include "app/server/character_population.h"
+#include "app/server/custom_face_folders.h"
 #include "app/server/particle_links.h"
 #include "app/server/static_object_faces.h"
 #include "app/server/weapon_chamber_faces.h"
@@ -776,6 +777,9 @@ int main(int argc, char** argv) {
   // The session server's voice system: the relay with the server's own
   // voice client.
   InstallServerVoiceSystem();
+  // A player's own face picture is read where the upload of custom files
+  // put it.
+  InstallServerCustomFaceFolders();
   static WorldMissionPersons missionPersons;
   InstallMissionPersons(&missionPersons);
   // The mission cycle reaches the missions layer and the World through its

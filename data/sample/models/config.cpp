@@ -2625,3 +2625,42 @@ class CfgTalkTopics
 		class Special {};
 	};
 };
+
+// The faces the sample survivors wear: a plain one by default, a scarred
+// one, and a player's own picture for "custom"; the scarred face has a
+// wounded form. No glasses are worn.
+class CfgFaces
+{
+	class Man
+	{
+		class Default
+		{
+			head = "SampleHead";
+			material = "";
+			texture = "faces\sample_face";
+		};
+		class Scarred
+		{
+			head = "SampleHead";
+			material = "";
+			texture = "faces\sample_scarred";
+		};
+		class Custom
+		{
+			head = "SampleHead";
+			material = "";
+			texture = "faces\sample_face";
+		};
+	};
+};
+class CfgFaceWounds
+{
+	wounds[] = {"faces\sample_scarred.paa", "faces\sample_scarred_hurt"};
+};
+class CfgGlasses
+{
+	class None
+	{
+		model = "";
+	};
+};

@@ -1,0 +1,116 @@
+// Configuration text for the character's faces, wounded faces, glasses and
+// heads ("CfgFaces", "CfgFaceWounds", "CfgGlasses", "CfgHeads"; text that
+// defines any other root class is left out), applied to a character of
+// the sample's moves: every face class of its face type, an unknown name,
+// an empty one and "custom" for a player without a folder, then every
+// glasses class and an empty name. Nothing may crash, the face's names
+// stay what the texture bank made, and the glasses keep one wearer.
+
+#include <strings.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "config/global_config.h"
+#include "config/param_file.h"
+#include "core/diagnostics.h"
+#include "fuzz/support/character_fuzz_stand_ins.h"
+#include "fuzz/support/entity_types_fuzz.h"
+#include "fuzz/support/fuzz_entry.h"
+#include "game/characters/man/man.h"
+#include "src/system/engine_log.h"
+
+namespace face_config_fuzz {
+namespace {
+
+const char* const kFaceRoots[] = {"CfgFaces", "CfgFaceWounds", "CfgGlasses", "CfgHeads"};
+
+void Require(bool holds) {
+  if (!holds) std::abort();
+}
+
+void QuietLog(uint32_t, uint32_t, const char*) {}
+
+bool IsFaceRoot(const RString& name) {
+  for (const char* const root : kFaceRoots) {
+    if (strcasecmp(name.CStr(), root) == 0) return true;
+  }
+  return false;
+}
+
+class FuzzMan final : public Man {
+ public:
+  explicit FuzzMan(ManType& type) : Man(type, true, CreationRecord{}) {}
+};
+
+struct Fixture {
+  Fixture() {
+    type = character_fuzz::BindSampleMovesType(
+        VORN_SAMPLE_MODEL_DIR "/config.cpp", men,
+        "class CfgFuzzMen { class FuzzMan { scope = 2; simulation = \"soldier\"; model = \"\"; faceType = "
+        "\"FuzzFaces\"; }; };",
+        "FuzzMan");
+    SetLogsSilenced(true);
+  }
+
+  character_fuzz::CharacterStandIns standIns;
+  ParamFile men{"men.cfg"};
+  Ref<ManType> type;
+};
+
+Fixture& TheFixture() {
+  static Fixture* const fixture = new Fixture();
+  return *fixture;
+}
+
+void CheckFace(const Man& man) {
+  if (man.face) Require(man.FaceTextureName() == man.face->GetName());
+  if (man.woundedFaceA) Require(man.woundedFaceA.Get() == man.woundedFaceB.Get());
+}
+
+}  // namespace
+}  // namespace face_config_fuzz
+
+extern "C" int VORN_FUZZ_ENTRY(face_config_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
+  using namespace face_config_fuzz;
+  zrn::SetEngineLogSink(&QuietLog);
+  Fixture& fixture = TheFixture();
+  // Only the face classes are taken: the rest of the configuration holds
+  // the moves the character stands on.
+  ParamFile scratch{"faces.cfg"};
+  if (!entity_types_fuzz::ParseInput(scratch, data, size)) return 0;
+  for (int32_t i = 0; i < scratch.GetEntryCount(); ++i) {
+    if (!IsFaceRoot(scratch.GetEntryByIndex(i)->GetName())) return 0;
+  }
+  ParamFile& config = GlobalConfig();
+  for (const char* const root : kFaceRoots) config.DeleteMember(root);
+  if (!entity_types_fuzz::ParseInput(config, data, size)) return 0;
+
+  TheGlassesTypeBank().Clear();
+  Ref<FuzzMan> man(new FuzzMan(*fixture.type));
+  const ParamEntryPtr faces = config.FindEntry("CfgFaces");
+  const ParamEntryPtr faceType = faces && faces->IsClass() ? faces->FindEntry("FuzzFaces") : ParamEntryPtr();
+  if (faceType && faceType->IsClass()) {
+    for (int32_t i = 0; i < faceType->GetEntryCount() && i < 64; ++i) {
+      man->SetFace(faceType->GetEntryByIndex(i)->GetName(), RString());
+      CheckFace(*man);
+    }
+  }
+  for (const char* const name : {"NoSuchFace", "", "custom"}) {
+    man->SetFace(RString(name), RString());
+    CheckFace(*man);
+  }
+  const ParamEntryPtr glasses = config.FindEntry("CfgGlasses");
+  if (glasses && glasses->IsClass()) {
+    for (int32_t i = 0; i < glasses->GetEntryCount() && i < 64; ++i) {
+      man->SetGlasses(glasses->GetEntryByIndex(i)->GetName());
+      Require(man->glassesType && man->glassesType->UseCount() == 1);
+    }
+  }
+  man->SetGlasses(RString());
+  Require(man->glassesType && man->glassesType->UseCount() == 1);
+  man->ReleaseGlassesType();
+  return 0;
+}

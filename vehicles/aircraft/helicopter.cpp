@@ -127,7 +127,7 @@ void Helicopter::EOnContact(zrn::Entity* other, const void* contact) {
   const float after = record->normalVelocityAfter;
   const float change = std::fabs(after - before);
   if (std::isfinite(change)) crashImpulse[1] = std::max(crashImpulse[1], change);
-  if (!(std::fabs(after) > kCrashSpeed && change > kCrashSpeedChange)) return;
+  if (!(std::fabs(before) > kCrashSpeed && change > kCrashSpeedChange)) return;
   const Vector3 point(record->position[0], record->position[1], record->position[2]);
   if (!point.IsFinite()) return;
   Object* const source = touched != nullptr && touched->IsKindOf(NetworkObjectKind::EntityAI) ? touched : this;

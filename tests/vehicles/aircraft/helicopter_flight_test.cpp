@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
+
+#include "objects/object_world.h"
+#include "src/script/classes/contact.h"
 
 #include "tests/vehicles/aircraft/helicopter_fixtures.h"
 
@@ -18,11 +22,11 @@ constexpr float kStep = 0.05f;
 
 class HelicopterFlightTest : public HelicopterTest {
  protected:
-  HelicopterFlightTest() { UseHelis(); }
+  HelicopterFlightTest() { UseHelis(" class BreakableHeli : TestHeli { destrType = 2; };"); }
 
   // A helicopter in the air at 100 m, rotor at the speed given.
-  HelicopterAuto& Airborne(float rotorSpeed) {
-    HelicopterAuto& helicopter = MakeHeli();
+  HelicopterAuto& Airborne(float rotorSpeed, const char* name = "TestHeli") {
+    HelicopterAuto& helicopter = MakeHeli(name);
     PlaceAt(helicopter, 100.0f);
     helicopter.engineOff = false;
     helicopter.rotorSpeedWanted = rotorSpeed;
@@ -139,6 +143,68 @@ TEST_F(HelicopterFlightTest, ABrokenEngineTakesTheRotorsWishEveryStep) {
     helicopter.rotorSpeedWanted = 1.0f;
     Steps(helicopter, 1);
     EXPECT_EQ(helicopter.rotorSpeedWanted, wishKept ? 1.0f : 0.0f) << damage;
+  }
+}
+
+// Something the helicopter's body touches, of a destruction kind.
+class Obstacle final : public Object {
+ public:
+  explicit Obstacle(DestructType kind) : Object(nullptr, CreationRecord{-1, 7}, true) { SetDestructType(kind); }
+};
+
+// Runs the postponed damage when the test asks, as the World's pass does.
+class DamageEventWorld final : public ObjectWorld {
+ public:
+  DamageEventWorld() { InstallObjectWorld(this); }
+  ~DamageEventWorld() override { InstallObjectWorld(nullptr); }
+  void PostponeEvent(Ref<PostponedObjectEvent> event) override { queue_.push_back(std::move(event)); }
+  ObjectLink FindObjectById(int64_t) override { return ObjectLink(); }
+  void RunPass() {
+    for (size_t i = 0; i < queue_.size(); ++i) queue_[i]->Process();
+    queue_.clear();
+  }
+
+ private:
+  std::vector<Ref<PostponedObjectEvent>> queue_;
+};
+
+TEST_F(HelicopterFlightTest, ATouchSetsTheCrashValuesAndAFastOneDamages) {
+  const DamageEventWorld events;
+  // The server applies crash damage itself.
+  const aircraft_test::ServerNetwork server;
+  struct Case {
+    const char* what;
+    DestructType kind;
+    float impulse, after, before;
+    float trees, buildings, vehicles;
+    bool damages;
+  };
+  // Half the impulse always counts as a vehicle crash. 15 km/h is
+  // 4.1667 m/s; the change along the contact must pass 2.708.
+  const Case cases[] = {
+      {"a slow tree", DestructType::Tree, 60000.0f, -0.5f, -2.0f, 60000.0f, 0.0f, 30000.0f, false},
+      {"a fast building", DestructType::Building, 60000.0f, 0.0f, -6.0f, 0.0f, 60000.0f, 30000.0f, true},
+      {"a fast wreck, little change", DestructType::Wreck, 60000.0f, -4.0f, -6.0f, 0.0f, 0.0f, 60000.0f, false},
+  };
+  for (const Case& c : cases) {
+    HelicopterAuto& helicopter = Airborne(1.0f, "BreakableHeli");
+    const Ref<Obstacle> other(new Obstacle(c.kind));
+    zrn::Contact record(nullptr);
+    record.normalImpulse = c.impulse;
+    record.normalVelocityAfter = c.after;
+    record.normalVelocityBefore = c.before;
+    const Vector3 at = helicopter.HeliState().Position() + Vector3(0.0f, 0.0f, 3.0f);
+    record.position[0] = at.x;
+    record.position[1] = at.y;
+    record.position[2] = at.z;
+    helicopter.EOnContact(other.Get(), &record);
+    const_cast<DamageEventWorld&>(events).RunPass();
+    EXPECT_TRUE(helicopter.HasObjectContact()) << c.what;
+    EXPECT_FLOAT_EQ(helicopter.crashMaterialCount[0], c.trees) << c.what;
+    EXPECT_FLOAT_EQ(helicopter.crashMaterialCount[1], c.buildings) << c.what;
+    EXPECT_FLOAT_EQ(helicopter.crashMaterialCount[2], c.vehicles) << c.what;
+    EXPECT_FLOAT_EQ(helicopter.crashImpulse[1], std::fabs(c.after - c.before)) << c.what;
+    EXPECT_EQ(helicopter.GetDamage() > 0.0f, c.damages) << c.what;
   }
 }
 

@@ -11,18 +11,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
-#include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
-#include <BulletCollision/CollisionDispatch/btDefaultCollisionConfiguration.h>
-#include <BulletCollision/CollisionShapes/btBoxShape.h>
-#include <BulletDynamics/ConstraintSolver/btSequentialImpulseConstraintSolver.h>
-#include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
-#include <LinearMath/btDefaultMotionState.h>
-
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/vehicles/plain_bullet_fleet.h"
 #include "bench/vehicles/vehicle_bench_scene.h"
 #include "bench/vehicles/vehicle_bench_seams.h"
 #include "core/diagnostics.h"
@@ -136,45 +129,26 @@ void BM_AirplaneStepOurs(benchmark::State& state) {
 BENCHMARK(BM_AirplaneStepOurs)->Unit(benchmark::kMicrosecond)->Iterations(45)->Repetitions(5);
 
 void BM_AirplaneStepPlainBullet(benchmark::State& state) {
-  btDefaultCollisionConfiguration configuration;
-  btCollisionDispatcher dispatcher(&configuration);
-  btDbvtBroadphase broadphase;
-  btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld dynamics(&dispatcher, &broadphase, &solver, &configuration);
-  dynamics.setGravity(btVector3(0.0f, -9.8066f, 0.0f));
-  btBoxShape hull(btVector3(1.0f, 0.75f, 5.0f));
-  btVector3 inertia(0.0f, 0.0f, 0.0f);
-  hull.calculateLocalInertia(kMass, inertia);
-  std::vector<std::unique_ptr<btDefaultMotionState>> motions;
-  std::vector<std::unique_ptr<btRigidBody>> bodies;
+  vehicle_bench::PlainBulletFleet fleet(btVector3(1.0f, 0.75f, 5.0f), kMass, std::nullopt);
   for (int i = 0; i < kPlanes; ++i) {
     const Vector3 at = Place(i);
-    btTransform placed = btTransform::getIdentity();
-    placed.setOrigin(btVector3(at.x, at.y, at.z));
-    motions.push_back(std::make_unique<btDefaultMotionState>(placed));
-    btRigidBody::btRigidBodyConstructionInfo info(kMass, motions.back().get(), &hull, inertia);
-    info.m_linearDamping = 0.0f;
-    bodies.push_back(std::make_unique<btRigidBody>(info));
-    bodies.back()->setActivationState(DISABLE_DEACTIVATION);
-    bodies.back()->setLinearVelocity(btVector3(0.0f, 0.0f, 55.0f));
-    dynamics.addRigidBody(bodies.back().get());
+    fleet.Add(btVector3(at.x, at.y, at.z)).setLinearVelocity(btVector3(0.0f, 0.0f, 55.0f));
   }
   // The lift carries the weight; the thrust and a small rolling torque are
   // given in the body's frame.
   const auto step = [&] {
-    for (const std::unique_ptr<btRigidBody>& body : bodies) {
+    for (const std::unique_ptr<btRigidBody>& body : fleet.Bodies()) {
       const btMatrix3x3& basis = body->getWorldTransform().getBasis();
       body->applyCentralForce(btVector3(0.0f, kMass * 9.8066f, 0.0f) + basis.getColumn(2) * (kMass * 0.5f));
       body->applyTorque(basis.getColumn(2) * (kMass * 0.01f));
     }
-    dynamics.stepSimulation(kStep, 1, kStep);
+    fleet.Step(kStep, 1, kStep);
   };
   for (int i = 0; i < 45; ++i) step();
   for (auto _ : state) step();
   float height = 0.0f;
-  for (const std::unique_ptr<btRigidBody>& body : bodies) height += body->getWorldTransform().getOrigin().y() - kGround;
+  for (const std::unique_ptr<btRigidBody>& body : fleet.Bodies()) height += body->getWorldTransform().getOrigin().y() - kGround;
   state.counters["mean_height"] = height / kPlanes;
-  for (const std::unique_ptr<btRigidBody>& body : bodies) dynamics.removeRigidBody(body.get());
 }
 BENCHMARK(BM_AirplaneStepPlainBullet)->Unit(benchmark::kMicrosecond)->Iterations(45)->Repetitions(5);
 

@@ -13,18 +13,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
-#include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
-#include <BulletCollision/CollisionDispatch/btDefaultCollisionConfiguration.h>
-#include <BulletCollision/CollisionShapes/btBoxShape.h>
-#include <BulletDynamics/ConstraintSolver/btSequentialImpulseConstraintSolver.h>
-#include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
-#include <LinearMath/btDefaultMotionState.h>
-
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/vehicles/plain_bullet_fleet.h"
 #include "bench/vehicles/vehicle_bench_scene.h"
 #include "bench/vehicles/vehicle_bench_seams.h"
 #include "entities/entity_creation.h"
@@ -146,43 +139,26 @@ void BM_HelicopterStepOurs(benchmark::State& state) {
 BENCHMARK(BM_HelicopterStepOurs)->Unit(benchmark::kMicrosecond)->Iterations(60)->Repetitions(5);
 
 void BM_HelicopterStepPlainBullet(benchmark::State& state) {
-  btDefaultCollisionConfiguration configuration;
-  btCollisionDispatcher dispatcher(&configuration);
-  btDbvtBroadphase broadphase;
-  btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld dynamics(&dispatcher, &broadphase, &solver, &configuration);
-  dynamics.setGravity(btVector3(0.0f, -9.8066f, 0.0f));
-  btBoxShape hull(btVector3(1.0f, 1.0f, 4.0f));
-  btVector3 inertia(0.0f, 0.0f, 0.0f);
-  hull.calculateLocalInertia(kMass, inertia);
-  std::vector<std::unique_ptr<btDefaultMotionState>> motions;
-  std::vector<std::unique_ptr<btRigidBody>> bodies;
+  vehicle_bench::PlainBulletFleet fleet(btVector3(1.0f, 1.0f, 4.0f), kMass, std::nullopt);
   for (int i = 0; i < kHelicopters; ++i) {
     const Vector3 at = Place(i);
-    btTransform placed = btTransform::getIdentity();
-    placed.setOrigin(btVector3(at.x, at.y, at.z));
-    motions.push_back(std::make_unique<btDefaultMotionState>(placed));
-    btRigidBody::btRigidBodyConstructionInfo info(kMass, motions.back().get(), &hull, inertia);
-    bodies.push_back(std::make_unique<btRigidBody>(info));
-    bodies.back()->setActivationState(DISABLE_DEACTIVATION);
-    dynamics.addRigidBody(bodies.back().get());
+    fleet.Add(btVector3(at.x, at.y, at.z));
   }
   // The rotor's lift carries the weight; a small yaw and pitch torque is
   // given in the body's frame.
   const auto step = [&] {
-    for (const std::unique_ptr<btRigidBody>& body : bodies) {
+    for (const std::unique_ptr<btRigidBody>& body : fleet.Bodies()) {
       const btMatrix3x3& basis = body->getWorldTransform().getBasis();
       body->applyCentralForce(basis.getColumn(1) * (kMass * 9.8066f));
       body->applyTorque(basis.getColumn(1) * (kMass * 0.01f) + basis.getColumn(0) * (kMass * 0.01f));
     }
-    dynamics.stepSimulation(kStep, 2, 0.025f);
+    fleet.Step(kStep, 2, 0.025f);
   };
   for (int i = 0; i < 60; ++i) step();
   for (auto _ : state) step();
   float height = 0.0f;
-  for (const std::unique_ptr<btRigidBody>& body : bodies) height += body->getWorldTransform().getOrigin().y() - kGround;
+  for (const std::unique_ptr<btRigidBody>& body : fleet.Bodies()) height += body->getWorldTransform().getOrigin().y() - kGround;
   state.counters["mean_height"] = height / kHelicopters;
-  for (const std::unique_ptr<btRigidBody>& body : bodies) dynamics.removeRigidBody(body.get());
 }
 BENCHMARK(BM_HelicopterStepPlainBullet)->Unit(benchmark::kMicrosecond)->Iterations(60)->Repetitions(5);
 

@@ -11,19 +11,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
-#include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
-#include <BulletCollision/CollisionDispatch/btDefaultCollisionConfiguration.h>
-#include <BulletCollision/CollisionShapes/btBoxShape.h>
-#include <BulletCollision/CollisionShapes/btStaticPlaneShape.h>
-#include <BulletDynamics/ConstraintSolver/btSequentialImpulseConstraintSolver.h>
-#include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
-#include <LinearMath/btDefaultMotionState.h>
-
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/vehicles/plain_bullet_fleet.h"
 #include "bench/vehicles/vehicle_bench_scene.h"
 #include "bench/vehicles/vehicle_bench_seams.h"
 #include "core/diagnostics.h"
@@ -137,50 +129,28 @@ void BM_TankStepOurs(benchmark::State& state) {
 BENCHMARK(BM_TankStepOurs)->Unit(benchmark::kMicrosecond)->Iterations(45)->Repetitions(5);
 
 void BM_TankStepPlainBullet(benchmark::State& state) {
-  btDefaultCollisionConfiguration configuration;
-  btCollisionDispatcher dispatcher(&configuration);
-  btDbvtBroadphase broadphase;
-  btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld dynamics(&dispatcher, &broadphase, &solver, &configuration);
-  dynamics.setGravity(btVector3(0.0f, -9.8066f, 0.0f));
-  btStaticPlaneShape plane(btVector3(0.0f, 1.0f, 0.0f), kGround);
-  btRigidBody ground(0.0f, nullptr, &plane);
-  dynamics.addRigidBody(&ground);
-  btBoxShape hull(btVector3(1.6f, 0.8f, 3.2f));
-  btVector3 inertia(0.0f, 0.0f, 0.0f);
-  hull.calculateLocalInertia(kMass, inertia);
-  std::vector<std::unique_ptr<btDefaultMotionState>> motions;
-  std::vector<std::unique_ptr<btRigidBody>> bodies;
+  vehicle_bench::PlainBulletFleet fleet(btVector3(1.6f, 0.8f, 3.2f), kMass, kGround);
   for (int i = 0; i < kTanks; ++i) {
     const Vector3 at = Place(i);
-    btTransform placed = btTransform::getIdentity();
-    placed.setOrigin(btVector3(at.x, kGround + 0.8f, at.z));
-    motions.push_back(std::make_unique<btDefaultMotionState>(placed));
-    btRigidBody::btRigidBodyConstructionInfo info(kMass, motions.back().get(), &hull, inertia);
-    info.m_friction = 0.3f;
-    bodies.push_back(std::make_unique<btRigidBody>(info));
-    bodies.back()->setActivationState(DISABLE_DEACTIVATION);
-    dynamics.addRigidBody(bodies.back().get());
+    fleet.Add(btVector3(at.x, kGround + 0.8f, at.z), 0.3f);
   }
   // Each track pushes with the tank's full drive from rest (3.15 m/s²).
   const float push = kMass * 3.15f;
   const auto step = [&] {
-    for (const std::unique_ptr<btRigidBody>& body : bodies) {
+    for (const std::unique_ptr<btRigidBody>& body : fleet.Bodies()) {
       const btVector3 forward = body->getWorldTransform().getBasis().getColumn(2) * push;
       const btVector3 side = body->getWorldTransform().getBasis().getColumn(0) * 1.4f;
       const btVector3 down = body->getWorldTransform().getBasis().getColumn(1) * -0.8f;
       body->applyForce(forward, side + down);
       body->applyForce(forward, -side + down);
     }
-    dynamics.stepSimulation(kStep, 1, kStep);
+    fleet.Step(kStep, 1, kStep);
   };
   for (int i = 0; i < 45; ++i) step();
   for (auto _ : state) step();
   float speed = 0.0f;
-  for (const std::unique_ptr<btRigidBody>& body : bodies) speed += body->getLinearVelocity().length();
+  for (const std::unique_ptr<btRigidBody>& body : fleet.Bodies()) speed += body->getLinearVelocity().length();
   state.counters["mean_speed"] = speed / kTanks;
-  for (const std::unique_ptr<btRigidBody>& body : bodies) dynamics.removeRigidBody(body.get());
-  dynamics.removeRigidBody(&ground);
 }
 BENCHMARK(BM_TankStepPlainBullet)->Unit(benchmark::kMicrosecond)->Iterations(45)->Repetitions(5);
 

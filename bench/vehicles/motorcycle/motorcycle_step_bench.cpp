@@ -11,19 +11,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
-#include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
-#include <BulletCollision/CollisionDispatch/btDefaultCollisionConfiguration.h>
-#include <BulletCollision/CollisionShapes/btBoxShape.h>
-#include <BulletCollision/CollisionShapes/btStaticPlaneShape.h>
-#include <BulletDynamics/ConstraintSolver/btSequentialImpulseConstraintSolver.h>
-#include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
-#include <LinearMath/btDefaultMotionState.h>
-
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/vehicles/plain_bullet_fleet.h"
 #include "bench/vehicles/vehicle_bench_scene.h"
 #include "bench/vehicles/vehicle_bench_seams.h"
 #include "entities/entity_creation.h"
@@ -143,51 +135,28 @@ void BM_MotorcycleStepOurs(benchmark::State& state) {
 BENCHMARK(BM_MotorcycleStepOurs)->Unit(benchmark::kMicrosecond)->Iterations(45)->Repetitions(5);
 
 void BM_MotorcycleStepPlainBullet(benchmark::State& state) {
-  btDefaultCollisionConfiguration configuration;
-  btCollisionDispatcher dispatcher(&configuration);
-  btDbvtBroadphase broadphase;
-  btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld dynamics(&dispatcher, &broadphase, &solver, &configuration);
-  dynamics.setGravity(btVector3(0.0f, -9.8066f, 0.0f));
-  btStaticPlaneShape plane(btVector3(0.0f, 1.0f, 0.0f), kGround);
-  btRigidBody ground(0.0f, nullptr, &plane);
-  dynamics.addRigidBody(&ground);
-  btBoxShape body(btVector3(0.3f, 0.55f, 1.0f));
-  btVector3 inertia(0.0f, 0.0f, 0.0f);
-  body.calculateLocalInertia(kMass, inertia);
-  std::vector<std::unique_ptr<btDefaultMotionState>> motions;
-  std::vector<std::unique_ptr<btRigidBody>> bodies;
+  vehicle_bench::PlainBulletFleet fleet(btVector3(0.3f, 0.55f, 1.0f), kMass, kGround);
   for (int i = 0; i < kBikes; ++i) {
     const Vector3 at = Place(i);
-    btTransform placed = btTransform::getIdentity();
-    placed.setOrigin(btVector3(at.x, kGround + 0.55f, at.z));
-    motions.push_back(std::make_unique<btDefaultMotionState>(placed));
-    btRigidBody::btRigidBodyConstructionInfo info(kMass, motions.back().get(), &body, inertia);
-    info.m_friction = 0.3f;
-    bodies.push_back(std::make_unique<btRigidBody>(info));
-    bodies.back()->setActivationState(DISABLE_DEACTIVATION);
     // A ridden bike stays upright: the plain body may only pitch.
-    bodies.back()->setAngularFactor(btVector3(1.0f, 0.0f, 0.0f));
-    dynamics.addRigidBody(bodies.back().get());
+    fleet.Add(btVector3(at.x, kGround + 0.55f, at.z), 0.3f).setAngularFactor(btVector3(1.0f, 0.0f, 0.0f));
   }
   // The back wheel pushes with the bike's drive from rest (4 m/s²).
   const float push = kMass * 4.0f;
   const auto step = [&] {
     for (int sub = 0; sub < 2; ++sub) {
-      for (const std::unique_ptr<btRigidBody>& bike : bodies) {
+      for (const std::unique_ptr<btRigidBody>& bike : fleet.Bodies()) {
         const btMatrix3x3& basis = bike->getWorldTransform().getBasis();
         bike->applyForce(basis.getColumn(2) * push, basis.getColumn(2) * -0.8f + basis.getColumn(1) * -0.55f);
       }
-      dynamics.stepSimulation(kSubStep, 1, kSubStep);
+      fleet.Step(kSubStep, 1, kSubStep);
     }
   };
   for (int i = 0; i < 45; ++i) step();
   for (auto _ : state) step();
   float speed = 0.0f;
-  for (const std::unique_ptr<btRigidBody>& bike : bodies) speed += bike->getLinearVelocity().length();
+  for (const std::unique_ptr<btRigidBody>& bike : fleet.Bodies()) speed += bike->getLinearVelocity().length();
   state.counters["mean_speed"] = speed / kBikes;
-  for (const std::unique_ptr<btRigidBody>& bike : bodies) dynamics.removeRigidBody(bike.get());
-  dynamics.removeRigidBody(&ground);
 }
 BENCHMARK(BM_MotorcycleStepPlainBullet)->Unit(benchmark::kMicrosecond)->Iterations(45)->Repetitions(5);
 

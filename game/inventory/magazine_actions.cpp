@@ -138,8 +138,9 @@ void RegisterMagazineActions() {
   for (const int32_t type : {action_type::kEmptyMagazine, action_type::kSplitMagazine}) {
     types.Register(type, [](int32_t kind, Object* target) { return Ref<Action>(new ActionBasic(kind, target)); });
   }
-  types.Register(action_type::kMoveToMagazine,
-                 [](int32_t kind, Object* target) { return Ref<Action>(new ActionMagazine(kind, target)); });
+  for (const int32_t type : {action_type::kMoveToMagazine, action_type::kPutMagazine}) {
+    types.Register(type, [](int32_t kind, Object* target) { return Ref<Action>(new ActionMagazine(kind, target)); });
+  }
   types.Register(action_type::kChamberByMagazine,
                  [](int32_t, Object* target) { return Ref<Action>(new ActionWeaponIndex(target)); });
 }

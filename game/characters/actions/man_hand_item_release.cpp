@@ -9,6 +9,7 @@
 #include "game/characters/simulation/man_world_steps.h"
 #include "game/inventory/inventory_location_operations.h"
 #include "game/inventory/inventory_moves.h"
+#include "game/inventory/magazine_actions.h"
 #include "game/inventory/magazine.h"
 #include "game/inventory/magazine_type.h"
 #include "game/weapons/ammunition/ammo_type.h"
@@ -45,8 +46,24 @@ void RemoveAndDelete(EntityAI& item) {
   item.SetDelete();
 }
 
+bool IsPlacedKind(AmmoSimulation kind) {
+  return kind == AmmoSimulation::kTimeBomb || kind == AmmoSimulation::kPipeBomb || kind == AmmoSimulation::kMine;
+}
+
 }  // namespace
 }  // namespace man_hand_item_release
+
+void Man::GetActionsWith(const ActionCollector& collect, EntityAI* other, EntityAI* person) {
+  Person::GetActionsWith(collect, other, person);
+  if (person != this || other == nullptr || other != GetEntityInHands() || IsDead()) return;
+  const AmmoType* const ammo = man_hand_item_release::MagazineAmmo(*other);
+  if (ammo == nullptr || !man_hand_item_release::IsPlacedKind(ammo->simulationKind)) return;
+  if (ammo->simulationKind == AmmoSimulation::kPipeBomb && !CanPlacePipeBomb()) return;
+  UIAction offer;
+  offer.action = Ref<Action>(new ActionMagazine(action_type::kPutMagazine, this, this, other));
+  offer.hideOnUse = true;
+  collect(offer);
+}
 
 void Man::ReleaseThrownObject(EntityAI* item) {
   if (item == nullptr) return;

@@ -8,6 +8,13 @@ bool ManMagazineUse::Throw(EntityAI& person, Magazine& magazine) {
   return man != nullptr && man->ThrowObject(&magazine);
 }
 
+bool ManMagazineUse::PlaceExplosive(EntityAI& person, const ActionMagazine& action) {
+  Man* const man = dynamic_cast<Man*>(&person);
+  if (man == nullptr) return false;
+  man->PerformAction(action, man);
+  return true;
+}
+
 void InstallManMagazineUse() {
   static ManMagazineUse use(CurrentMagazineActionServices());
   InstallMagazineActionServices(&use);

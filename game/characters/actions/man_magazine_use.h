@@ -1,7 +1,8 @@
 #pragma once
-// A character's use of a magazine that is a hand grenade: the throw is the
-// character's throw request, played with its move. Every other magazine
-// service is the one installed before.
+// A character's use of a magazine that is a hand grenade or an explosive
+// to place: the throw is the character's throw request, played with its
+// move; the placing is the character's own "PutMagazine" action. Every
+// other magazine service is the one installed before.
 
 #include "game/inventory/magazine_actions.h"
 
@@ -29,9 +30,9 @@ class ManMagazineUse final : public MagazineActionServices {
   }
   // A person that is no human character cannot throw.
   bool Throw(EntityAI& person, Magazine& magazine) override;
-  bool PlaceExplosive(EntityAI& person, const ActionMagazine& action) override {
-    return next_.PlaceExplosive(person, action);
-  }
+  // The character performs the placing at once, as its own action; a
+  // person that is no human character places nothing.
+  bool PlaceExplosive(EntityAI& person, const ActionMagazine& action) override;
   void RaisePlayerUpdate(EntityAI& person) override { next_.RaisePlayerUpdate(person); }
 
  private:

@@ -1275,6 +1275,9 @@ class Man : public Person {
   // offer rules counts as handled and does nothing.
   bool PerformHealing(const Action& action, EntityAI* person);
   void GetActions(const ActionCollector& collect, EntityAI* person) override;
+  // With its own hands' explosive to place (a mine or a pipe bomb it may
+  // still place), the character offers itself "PutMagazine".
+  void GetActionsWith(const ActionCollector& collect, EntityAI* other, EntityAI* person) override;
   void PerformAction(const Action& action, EntityAI* person) override;
 
   // --- user actions offered and performed (actions/man_user_actions.cpp);

@@ -8,10 +8,12 @@
 #include "core/diagnostics.h"
 #include "core/random/random_generator.h"
 #include "entities/entity_world.h"
-#include "game/characters/animation/missing_layer_notice.h"
 #include "game/characters/man/man.h"
 #include "game/characters/man/man_voice_relay.h"
 #include "game/characters/simulation/man_world_steps.h"
+#include "game/weapons/shot_factory.h"
+#include "network/manager/manager_forwarding.h"
+#include "network/manager/network_manager.h"
 #include "objects/sound_scene.h"
 #include "src/physics/physics_character_ctrl.h"
 
@@ -23,8 +25,6 @@ constexpr float kFatalHitPoint = 0.9f;
 constexpr float kScreamPause = 3.0f;
 // The lock a dead body's inventory is held by while alive.
 constexpr uint32_t kLivingLock = 1;
-
-MissingLayerNotice gShotNotice("Character projectiles: the shot of an ammunition");
 
 ManWorldSteps& WorldStepsStandIn() {
   static ManWorldSteps standIn;
@@ -56,11 +56,15 @@ void ManWorldSteps::NotifyPlayerDied(int32_t player, const Vector3& position, co
   CurrentManVoiceRelay().SetVoicePosition(player, position, speed);
 }
 void ManWorldSteps::StartRagdoll(Man& man) { man.StartRagdoll(); }
-Ref<Entity> ManWorldSteps::CreateShot(const AmmoType&, Man&) {
-  man_death::gShotNotice.Report();
-  return Ref<Entity>();
+// A thrown or placed projectile is the character's own: no weapon mode, no
+// target, and this copy deals the damage.
+Ref<Entity> ManWorldSteps::CreateShot(const AmmoType& ammo, Man& owner) {
+  return MakeShotOfAmmo(&owner, ammo, nullptr, nullptr, true);
 }
-void ManWorldSteps::AddShotToWorld(Entity&, bool) { man_death::gShotNotice.Report(); }
+void ManWorldSteps::AddShotToWorld(Entity& shot, bool fast) {
+  CurrentEntityWorld().AddNetworkEntity(shot, fast ? EntityWorldList::FastVehicles : EntityWorldList::Vehicles);
+  NetworkManagerForwarding::Of(GetNetworkManager()).CreateObjectClass(&shot);
+}
 
 ManWorldSteps& CurrentManWorldSteps() {
   ManWorldSteps* const steps = man_death::gWorldSteps.load(std::memory_order_acquire);

@@ -3,8 +3,8 @@
 // around it: the network manager's notice that a player's character died
 // (by default told through the character's voice relay), the ragdoll the
 // dead body falls with (by default the character's own), and the
-// projectile an ammunition makes with its placing in the world. Until
-// installed no projectile is made, said once in the report log.
+// projectile an ammunition makes with its placing in the world (by default
+// the projectile classes' own, added to the World and announced).
 
 #include <cstdint>
 

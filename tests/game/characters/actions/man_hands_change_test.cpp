@@ -14,6 +14,7 @@
 #include "entities/vehicle_type_bank.h"
 #include "game/characters/simulation/man_world_steps.h"
 #include "game/inventory/magazine.h"
+#include "game/inventory/magazine_actions.h"
 #include "game/inventory/magazine_type.h"
 #include "game/weapons/ammunition/ammo_type.h"
 #include "tests/game/characters/actions/man_switch_fixture.h"
@@ -196,6 +197,43 @@ TEST_F(ManHandsChangeTest, AnExplosiveMagazinePutOnTheGroundJoinsThePlacedExplos
       EXPECT_EQ(man_->pipeBombs[0].Get(), shots.made[0].Get());
       EXPECT_TRUE(man_->canTouchOff);
     }
+  }
+}
+
+// "PutMagazine" is what the server checks a client's placing against: the
+// character offers it to itself only for its hands' explosive.
+TEST_F(ManHandsChangeTest, PuttingAMagazineDownIsOfferedOnlyForTheOwnHandsExplosive) {
+  struct Case {
+    const char* name;
+    AmmoSimulation simulation;
+    bool inHands;
+    bool askedBySelf;
+    bool offered;
+  };
+  for (const Case& c : {Case{"mine in the hands", AmmoSimulation::kMine, true, true, true},
+                        Case{"pipe bomb in the hands", AmmoSimulation::kPipeBomb, true, true, true},
+                        Case{"a shell is thrown, not placed", AmmoSimulation::kShell, true, true, false},
+                        Case{"a mine not in the hands", AmmoSimulation::kMine, false, true, false},
+                        Case{"another person asks", AmmoSimulation::kMine, true, false, false}}) {
+    SCOPED_TRACE(c.name);
+    Ref<AmmoType> ammo(new AmmoType(ParamEntryPtr()));
+    ammo->simulationKind = c.simulation;
+    Ref<MagazineType> type(new MagazineType(ParamEntryPtr()));
+    type->SetAmmo(ammo.Get());
+    Ref<Magazine> magazine(new Magazine(type.Get()));
+    man_->SetItemInHands(c.inHands ? magazine.Get() : nullptr);
+    std::vector<Ref<Action>> offers;
+    man_->GetActionsWith([&](const UIAction& entry) { offers.push_back(entry.action); }, magazine.Get(),
+                         c.askedBySelf ? static_cast<EntityAI*>(man_.Get()) : hammer_);
+    bool put = false;
+    for (const Ref<Action>& offer : offers) {
+      if (offer == nullptr || offer->Type() != action_type::kPutMagazine) continue;
+      put = true;
+      EXPECT_EQ(offer->Target(), man_.Get());
+      EXPECT_EQ(offer->SecondId(), magazine->GetNetworkId());
+    }
+    EXPECT_EQ(put, c.offered);
+    man_->SetItemInHands(nullptr);
   }
 }
 

@@ -1,0 +1,126 @@
+#pragma once
+// A head type ("CfgHeads" >> name): the head model and the grimaces its
+// faces can make, shared by every character wearing that head.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/math/vector3.h"
+#include "core/ref_count.h"
+#include "core/strings/rstring.h"
+
+class ParamEntry;
+
+enum class GrimaceKind { Animation, Lipsync, Eyes, Compound };
+
+// One item of a compound grimace: the grimace it takes from and, per bone of
+// the head skeleton, the index of that bone's weight (-1: not weighted).
+struct CompoundGrimaceItem {
+  int32_t grimace = -1;
+  struct BoneWeight {
+    float weight = 0.0f;
+    int32_t bone = -1;
+  };
+  std::vector<BoneWeight> weights;
+  std::vector<int32_t> boneToWeight;
+
+  // The weight the item gives the bone, 0 when none.
+  float WeightOf(int32_t bone) const;
+};
+
+struct EyeLimits {
+  float eyeMaxAngle = 0.0f;
+  float eyelidUpStartAngle = 0.0f;
+  float eyelidUpMaxAngle = 0.0f;
+  float eyelidDownStartAngle = 0.0f;
+  float eyelidDownMaxAngle = 0.0f;
+};
+
+struct Grimace {
+  static constexpr int32_t kVisemeCount = 8;
+
+  std::string name;  // lower-case
+  GrimaceKind kind = GrimaceKind::Animation;
+  std::string animation;            // Animation: the "anim" file
+  std::vector<std::string> visemes;  // Lipsync: exactly 8 files, or none
+  EyeLimits eyes;                   // Eyes
+  std::vector<CompoundGrimaceItem> items;  // Compound
+};
+
+// The grimace states a character's mood picks a face by, in table order.
+enum class GrimaceState { Hurt, Neutral, Dead, Danger, Aware, Safe, Combat, Count };
+
+// The head skeleton's bones, lower-case, in bone-index order.
+using HeadSkeletonBones = std::vector<std::string>;
+
+// The four eye points of a head model's memory level, by name; a missing
+// one answers nothing.
+using HeadMemoryPoints = std::function<std::optional<Vector3>(const char* name)>;
+
+class HeadType : public RefCount {
+ public:
+  // Caps on outside configuration (mods): grimaces per head, bones per mask.
+  static constexpr int32_t kMaxGrimaces = 256;
+  static constexpr int32_t kMaxMaskBones = 256;
+
+  // Reads "CfgHeads" >> name >> "model".
+  void Load(const RString& name);
+
+  // The head model is ready. Without a skeleton the head gets no grimaces.
+  // Otherwise "Grimaces" is read in order against the skeleton's bones and
+  // the state grimaces are looked up by name.
+  void OnShapeLoaded(const HeadSkeletonBones* skeleton);
+  void OnShapeUnloaded();
+  // The memory level is ready: its eye points are taken.
+  void OnMemoryLevelLoaded(const HeadMemoryPoints& points);
+
+  void AddUse() { ++useCount_; }
+  void ReleaseUse() { useCount_ = useCount_ > 0 ? useCount_ - 1 : 0; }
+
+  int32_t FindGrimace(std::string_view name) const;
+  int32_t StateGrimace(GrimaceState state) const { return stateGrimaces_[static_cast<size_t>(state)]; }
+
+  const RString& Name() const { return name_; }
+  const RString& Model() const { return model_; }
+  int32_t UseCount() const { return useCount_; }
+  const std::vector<Grimace>& Grimaces() const { return grimaces_; }
+
+  Vector3 leftEyeCenter;
+  Vector3 rightEyeCenter;
+  Vector3 leftPupilCenter;
+  Vector3 rightPupilCenter;
+
+ private:
+  void ReadGrimaces(const ParamEntry& grimaces, const HeadSkeletonBones& skeleton);
+  std::optional<Grimace> ReadGrimace(const ParamEntry& entry, const HeadSkeletonBones& skeleton) const;
+  void ReadCompound(const ParamEntry& entry, const HeadSkeletonBones& skeleton, Grimace& grimace) const;
+
+  RString name_;
+  RString model_;
+  int32_t useCount_ = 0;
+  std::vector<Grimace> grimaces_;
+  std::array<int32_t, static_cast<size_t>(GrimaceState::Count)> stateGrimaces_{-1, -1, -1, -1, -1, -1, -1};
+};
+
+// Logs "Error: Skeleton of the head %s doesn't match the skeleton of the
+// corresponding body %s" and answers false when the head's skeleton is not
+// the body's.
+bool HeadSkeletonMatchesBody(const RString& headModel, const std::string& headSkeleton,
+                             const RString& bodyModel, const std::string& bodySkeleton);
+
+// The head types by name; a name asked first is loaded then.
+class HeadTypeBank {
+ public:
+  Ref<HeadType> Get(const RString& name);
+  void Clear() { types_.clear(); }
+
+ private:
+  std::map<std::string, Ref<HeadType>> types_;
+};
+HeadTypeBank& TheHeadTypeBank();

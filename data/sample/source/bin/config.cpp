@@ -604,6 +604,15 @@ class CfgAmmo
 		indirectHitRange = 5;
 		explosive = 1;
 	};
+	// The sample pipe bomb: placed by a survivor, set off by its owner.
+	class SamplePipeBombAmmo : Default
+	{
+		simulation = "shotPipeBomb";
+		hit = 50;
+		indirectHit = 30;
+		indirectHitRange = 5;
+		explosive = 1;
+	};
 };
 // What the sample's destroyed objects show and do: the light of their
 // fire, the smoke of the wreck, the hiding of its remains and the blast
@@ -849,6 +858,14 @@ class CfgMagazines
 		ammoItems[] = {"Ammo_Sample"};
 		// The rifle's magazine slot.
 		inventorySlot = "Magazine";
+	};
+	// The sample pipe bomb in the hands, placed as its ammunition.
+	class Mag_SamplePipeBomb : DefaultMagazine
+	{
+		scope = 2;
+		displayName = "Sample pipe bomb";
+		count = 1;
+		ammo = "SamplePipeBombAmmo";
 	};
 };
 class CfgWeapons

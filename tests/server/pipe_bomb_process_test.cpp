@@ -1,0 +1,180 @@
+// The sample pipe bomb placed and set off in the running server, as
+// playing clients see it over loopback: the bomber starts with the bomb in
+// his hands and places it before him; the watcher standing 2 m away is
+// told of the placed bomb, and the bomber's touch-off explodes it, which
+// hurts the watcher and removes the bomb. The watcher's own placing of the
+// bomb in another player's hands is refused.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "network/formats/network_value_types.h"
+#include "network/manager/inventory_location.h"
+#include "network/messages/object_message_items.h"
+#include "tests/server/process_client_support.h"
+#include "tests/server/server_process_support.h"
+#include "tests/server/vehicle_process_support.h"
+#include "tests/support/temp_dir.h"
+#include "tools/headless_client/headless_client.h"
+
+namespace pipe_bomb_process_test {
+
+using namespace server_process_test;
+
+constexpr const char* kReadyLine = "Pipe bomb test: mission ready";
+constexpr const char* kBomberName = "Bomber";
+constexpr const char* kWatcherName = "Bomb watcher";
+constexpr int32_t kDeleteObjectType = 40;
+constexpr int32_t kTouchOffAction = 33;
+constexpr int32_t kPutMagazineAction = 108;
+// The damage updates of objects, vehicles and entities.
+constexpr int32_t kDamageUpdates[] = {83, 84, 124};
+constexpr auto kLimit = std::chrono::seconds(60);
+
+uint16_t PipeBombRunPort() { return static_cast<uint16_t>(37000 + (::getpid() % 700) * 24 + 10); }
+
+bool ReceivedDeletionOf(const HeadlessClient& client, const NetworkId& id) {
+  for (const RecordedMessage& message : client.Received()) {
+    if (message.type != kDeleteObjectType || message.record == nullptr) continue;
+    const std::optional<int32_t> creator = MessageIntegerItem(*message.record, message.type, "creator");
+    const auto* const number = Item<int64_t>(*message.record, message.type, "id", NetworkDataType::Int64);
+    if (creator == id.creator && number != nullptr && *number == id.id) return true;
+  }
+  return false;
+}
+
+float MostDamageOf(const HeadlessClient& client, const NetworkId& id) {
+  float most = 0.0f;
+  for (const RecordedMessage& message : client.Received()) {
+    if (message.record == nullptr || ObjectMessageId(*message.record) != id) continue;
+    if (std::find(std::begin(kDamageUpdates), std::end(kDamageUpdates), message.type) == std::end(kDamageUpdates)) {
+      continue;
+    }
+    if (const auto* const damage = Item<float>(*message.record, message.type, "damage", NetworkDataType::Float)) {
+      most = std::max(most, *damage);
+    }
+  }
+  return most;
+}
+
+// The placing names the magazine: its creator and its id, low word first.
+std::vector<uint8_t> MagazineParams(const NetworkId& magazine) {
+  std::vector<uint8_t> out;
+  const uint64_t id = static_cast<uint64_t>(magazine.id);
+  for (const uint32_t word : {static_cast<uint32_t>(magazine.creator), static_cast<uint32_t>(id),
+                              static_cast<uint32_t>(id >> 32)}) {
+    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(word >> shift));
+  }
+  return out;
+}
+
+// Every new character is the sample's soldier; 8 s after the bomber's is
+// made (his client plays by then) a sample pipe bomb is made at his feet
+// and put into his hands.
+void ArmTheBomber(const TempDir& dir) {
+  const fs::path init = dir.File("mpmissions") / "demo.SampleIsland" / "init.sqf";
+  std::string text = TempDir::Read(init);
+  const std::string survivor = "createVehicle [\"SurvivorM_Sample\"";
+  const size_t made = text.find(survivor);
+  ASSERT_NE(made, std::string::npos);
+  text.replace(made, survivor.size(), "createVehicle [\"SurvivorSoldier_Sample\"");
+  const std::string anchor = "_id selectPlayer _character;";
+  const size_t at = text.find(anchor);
+  ASSERT_NE(at, std::string::npos) << text;
+  text.insert(at + anchor.size(),
+              std::string("\n\tif (_name == \"") + kBomberName +
+                  "\") then { bomberMan = _character; [] spawn { sleep 8; demoBomb = createVehicle "
+                  "[\"Mag_SamplePipeBomb\", bomberMan modelToWorld [0, 1, 0], [], 0, \"NONE\"]; sleep 1; diag_log "
+                  "format [\"Pipe bomb test: taken %1\", bomberMan takeInHands demoBomb]; }; };");
+  std::ofstream(init, std::ios::trunc) << text;
+}
+
+std::string Tail(const std::string& text) { return text.substr(text.size() > 6000 ? text.size() - 6000 : 0); }
+
+TEST(PipeBombProcess, APlacedPipeBombIsSeenByOthersAndItsOwnersTouchOffExplodesIt) {
+  TempDir dir;
+  CopySample(dir);
+  ASSERT_NO_FATAL_FAILURE(
+      PlacePlayersAt(dir, {{kBomberName, 456.0f, 395.0f}, {kWatcherName, 458.0f, 395.0f}}, kReadyLine));
+  ASSERT_NO_FATAL_FAILURE(ArmTheBomber(dir));
+  const uint16_t basePort = PipeBombRunPort();
+  std::vector<std::string> arguments = SampleArguments();
+  arguments.push_back("-port=" + std::to_string(basePort));
+  ServerProcess server(dir.Path(), arguments);
+  ASSERT_TRUE(server.Started());
+  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const std::optional<uint16_t> port = WaitForSampleReady(server, dir, std::chrono::seconds(90), kReadyLine);
+  ASSERT_TRUE(port);
+
+  UseOwnClientPort(static_cast<uint16_t>(basePort + 6));
+  HeadlessClient bomber(ClientNamed(kBomberName, "76561190000000394"));
+  HeadlessClient watcher(ClientNamed(kWatcherName, "76561190000000395"));
+  ASSERT_TRUE(ConnectUntilPlaying(bomber, *port, kLimit, report));
+  ASSERT_TRUE(ConnectUntilPlaying(watcher, *port, kLimit, report));
+  const auto pump = [&](std::chrono::milliseconds limit, const std::function<bool()>& done) {
+    return PumpClientsUntil({&bomber, &watcher}, limit, done);
+  };
+  // A slow server drops some input messages: the action is asked again
+  // each second until it shows.
+  const auto askUntil = [&](const std::function<int32_t()>& ask, const std::function<bool()>& done) {
+    for (auto until = std::chrono::steady_clock::now() + kLimit; std::chrono::steady_clock::now() < until;) {
+      if (ask() < 0) return false;
+      if (pump(std::chrono::seconds(1), done)) return true;
+    }
+    return false;
+  };
+  std::optional<NetworkId> magazine;
+  ASSERT_TRUE(pump(kLimit, [&] {
+    magazine = CreatedOfClass(bomber, "Mag_SamplePipeBomb");
+    return magazine && bomber.OwnPerson() && watcher.OwnPerson() && CreatedOfClass(watcher, "Mag_SamplePipeBomb");
+  })) << Tail(TempDir::Read(report));
+  const NetworkId bomberPerson = *bomber.OwnPerson();
+  const NetworkId watcherPerson = *watcher.OwnPerson();
+  bomber.Controls();
+  watcher.Controls();
+  pump(std::chrono::milliseconds(500), [] { return false; });
+  ASSERT_TRUE(pump(kLimit, [&] {
+    const auto place = watcher.LastInventoryPlace(*magazine);
+    return place && place->type == InventoryPlace::kHands && place->parent == bomberPerson;
+  })) << Tail(TempDir::Read(report));
+
+  // Not the watcher's bomb: refused, and nothing is placed.
+  const std::string refusal = "action refused: action 108 of player ";
+  EXPECT_TRUE(askUntil([&] { return watcher.PerformAction(kPutMagazineAction, bomberPerson, MagazineParams(*magazine)); },
+                       [&] { return TempDir::Read(report).find(refusal) != std::string::npos; }))
+      << Tail(TempDir::Read(report));
+  EXPECT_FALSE(CreatedOfClass(watcher, "SamplePipeBombAmmo"));
+
+  // The bomber's own placing: the watcher is told of the bomb, and the
+  // magazine is gone.
+  std::optional<NetworkId> bomb;
+  ASSERT_TRUE(askUntil([&] { return bomber.PerformAction(kPutMagazineAction, bomberPerson, MagazineParams(*magazine)); },
+                       [&] {
+                         bomb = CreatedOfClass(watcher, "SamplePipeBombAmmo");
+                         return bomb.has_value();
+                       }))
+      << Tail(TempDir::Read(report));
+  EXPECT_TRUE(pump(std::chrono::seconds(10), [&] { return ReceivedDeletionOf(watcher, *magazine); }));
+
+  // The touch-off: the bomb explodes, hurts the watcher beside it and goes.
+  ASSERT_TRUE(askUntil([&] { return bomber.PerformAction(kTouchOffAction, bomberPerson); },
+                       [&] { return ReceivedDeletionOf(watcher, *bomb); }))
+      << Tail(TempDir::Read(report));
+  EXPECT_TRUE(pump(std::chrono::seconds(10), [&] { return MostDamageOf(watcher, watcherPerson) > 0.0f; }))
+      << "updates " << UpdatesOf(watcher, watcherPerson);
+
+  bomber.Disconnect();
+  watcher.Disconnect();
+  StopClientsAndServer(server);
+}
+
+}  // namespace pipe_bomb_process_test

@@ -254,6 +254,7 @@
 #include "static_objects/static_object_creation.h"
 #include "app/server/character_population.h"
 #include "app/server/custom_face_folders.h"
+#include "game/characters/heads/lip_sync.h"
 #include "app/server/particle_links.h"
 #include "app/server/static_object_faces.h"
 #include "app/server/weapon_chamber_faces.h"
@@ -780,6 +781,9 @@ int main(int argc, char** argv) {
   // A player's own face picture is read where the upload of custom files
   // put it.
   InstallServerCustomFaceFolders();
+  // Spoken sounds' ".lip" files come from the mounted banks, then the disk.
+  static BankLipFiles lipFiles;
+  InstallLipFileSource(&lipFiles);
   static WorldMissionPersons missionPersons;
   InstallMissionPersons(&missionPersons);
   // The mission cycle reaches the missions layer and the World through its
@@ -1302,6 +1306,7 @@ int main(int argc, char** argv) {
   static AITeamMemberValues teamMemberValues;
   // ... and the task types they register.
   static AITeamMemberTasks teamMemberTasks;
+  InstallScriptAITasks(&teamMemberTasks);
   static LandscapeScriptHeights landscapeScriptHeights;
   // Script values name the world's objects by their saved ids and network ids.
   InstallWorldGameObjectLinks();

@@ -159,7 +159,8 @@ GameValue GameValueFromAITeamMember(AITeamMember* member) {
 }
 
 ScriptTeamMember* AITeamMemberValues::AsAITeamMember(ScriptTeamMember& member) {
-  return dynamic_cast<AITeamMemberHandle*>(&member) != nullptr ? &member : previous_->AsAITeamMember(member);
+  if (dynamic_cast<AITeamMemberHandle*>(&member) != nullptr) return &member;
+  return previous_ != nullptr ? previous_->AsAITeamMember(member) : nullptr;
 }
 
 namespace ai_team_commands {
@@ -173,7 +174,7 @@ AITeamMember* MemberOfHandle(const ScriptTeamMember& member) {
 
 int AITeamMemberTasks::RegisterTaskType(ScriptTeamMember& member, const char* name) {
   AITeamMember* const unit = ai_team_commands::MemberOfHandle(member);
-  if (unit == nullptr) return previous_->RegisterTaskType(member, name);
+  if (unit == nullptr) return ScriptAITasks::RegisterTaskType(member, name);
   Ref<AITaskType> type = AITaskTypeBank::Find(name);
   if (type.IsNull()) return -1;
   return unit->RegisterTaskType({std::move(type), 0});
@@ -181,17 +182,17 @@ int AITeamMemberTasks::RegisterTaskType(ScriptTeamMember& member, const char* na
 
 bool AITeamMemberTasks::UnregisterTaskType(ScriptTeamMember& member, const char* name) {
   AITeamMember* const unit = ai_team_commands::MemberOfHandle(member);
-  return unit != nullptr ? unit->UnregisterTaskType(name) : previous_->UnregisterTaskType(member, name);
+  return unit != nullptr ? unit->UnregisterTaskType(name) : ScriptAITasks::UnregisterTaskType(member, name);
 }
 
 bool AITeamMemberTasks::HasTaskType(const ScriptTeamMember& member, const char* name) const {
   const AITeamMember* const unit = ai_team_commands::MemberOfHandle(member);
-  return unit != nullptr ? unit->FindTaskType(name) != nullptr : previous_->HasTaskType(member, name);
+  return unit != nullptr ? unit->FindTaskType(name) != nullptr : ScriptAITasks::HasTaskType(member, name);
 }
 
 std::vector<RString> AITeamMemberTasks::RegisteredTaskTypes(const ScriptTeamMember& member) const {
   const AITeamMember* const unit = ai_team_commands::MemberOfHandle(member);
-  if (unit == nullptr) return previous_->RegisteredTaskTypes(member);
+  if (unit == nullptr) return ScriptAITasks::RegisteredTaskTypes(member);
   std::vector<RString> names;
   for (const AITeamMember::TaskTypeEntry& entry : unit->TaskTypes()) {
     if (!entry.type.IsNull()) names.push_back(entry.type->GetName());

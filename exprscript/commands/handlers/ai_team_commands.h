@@ -31,12 +31,11 @@ class AITeamMemberValues final : public ScriptTeamMembers {
   ScriptTeamMembers* previous_;
 };
 
-// The task commands' view of the task types AI members hold, installed
-// while it lives; a member that is no AI member answers as before.
+// The task commands' view of the task types AI members hold, once the
+// composition root installs it; a member that is no AI member has none.
 class AITeamMemberTasks final : public ScriptAITasks {
  public:
-  AITeamMemberTasks() : previous_(InstallScriptAITasks(this)) {}
-  ~AITeamMemberTasks() override { InstallScriptAITasks(previous_); }
+  AITeamMemberTasks() = default;
   AITeamMemberTasks(const AITeamMemberTasks&) = delete;
   AITeamMemberTasks& operator=(const AITeamMemberTasks&) = delete;
 
@@ -45,9 +44,6 @@ class AITeamMemberTasks final : public ScriptAITasks {
   bool UnregisterTaskType(ScriptTeamMember& member, const char* name) override;
   bool HasTaskType(const ScriptTeamMember& member, const char* name) const override;
   std::vector<RString> RegisteredTaskTypes(const ScriptTeamMember& member) const override;
-
- private:
-  ScriptAITasks* previous_;
 };
 
 // The value of the member; the null team member for null.

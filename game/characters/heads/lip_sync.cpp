@@ -20,33 +20,6 @@ namespace {
 constexpr size_t kMaxPathLength = 255;
 constexpr int32_t kPreloadPriority = 0;
 
-// The process's banks first, then the disk through the file server.
-class BankLipFiles final : public LipFileSource {
- public:
-  bool InBank(const std::string& path) const override { return FindFileInBanks(path.c_str()); }
-  bool Exists(const std::string& path) const override { return FileExists(path.c_str()); }
-  Ref<FutureValue<uint32_t>> RequestExists(const std::string& path) override {
-    if (GFileServerFunctions == nullptr) return Ref<FutureValue<uint32_t>>(new FutureValue<uint32_t>(0u));
-    return GFileServerFunctions->RequestFileTime(path.c_str());
-  }
-  bool Read(const std::string& path, size_t limit, std::string& bytes) const override {
-    QIFStreamB stream;
-    stream.AutoOpen(path.c_str());
-    if (stream.IsFail()) return false;
-    const uint64_t size = std::min<uint64_t>(stream.GetDataSize(), limit);
-    bytes.resize(static_cast<size_t>(size));
-    const uint64_t read = size > 0 ? stream.Read(bytes.data(), size) : 0;
-    bytes.resize(static_cast<size_t>(read));
-    return true;
-  }
-  bool Preload(const std::string& path) override {
-    QIFStreamB stream;
-    stream.AutoOpen(path.c_str());
-    if (stream.IsFail()) return true;
-    return stream.PreloadBuffer(nullptr, nullptr, kPreloadPriority, 0, stream.GetDataSize());
-  }
-};
-
 BankLipFiles gProcessLipFiles;
 std::atomic<LipFileSource*> gInstalledLipFiles{nullptr};
 
@@ -79,6 +52,33 @@ bool ParseFrameDurationLine(const char* line, float& duration) {
 
 }  // namespace
 }  // namespace lip_sync
+
+bool BankLipFiles::InBank(const std::string& path) const { return FindFileInBanks(path.c_str()); }
+
+bool BankLipFiles::Exists(const std::string& path) const { return FileExists(path.c_str()); }
+
+Ref<FutureValue<uint32_t>> BankLipFiles::RequestExists(const std::string& path) {
+  if (GFileServerFunctions == nullptr) return Ref<FutureValue<uint32_t>>(new FutureValue<uint32_t>(0u));
+  return GFileServerFunctions->RequestFileTime(path.c_str());
+}
+
+bool BankLipFiles::Read(const std::string& path, size_t limit, std::string& bytes) const {
+  QIFStreamB stream;
+  stream.AutoOpen(path.c_str());
+  if (stream.IsFail()) return false;
+  const uint64_t size = std::min<uint64_t>(stream.GetDataSize(), limit);
+  bytes.resize(static_cast<size_t>(size));
+  const uint64_t read = size > 0 ? stream.Read(bytes.data(), size) : 0;
+  bytes.resize(static_cast<size_t>(read));
+  return true;
+}
+
+bool BankLipFiles::Preload(const std::string& path) {
+  QIFStreamB stream;
+  stream.AutoOpen(path.c_str());
+  if (stream.IsFail()) return true;
+  return stream.PreloadBuffer(nullptr, nullptr, lip_sync::kPreloadPriority, 0, stream.GetDataSize());
+}
 
 LipFileSource& CurrentLipFileSource() {
   LipFileSource* const installed = lip_sync::gInstalledLipFiles.load(std::memory_order_acquire);

@@ -36,6 +36,17 @@ class LipFileSource {
   // wait; asks for it when it is not.
   virtual bool Preload(const std::string& path) = 0;
 };
+// The process's banks first, then the disk through the file server: the
+// server's source.
+class BankLipFiles final : public LipFileSource {
+ public:
+  bool InBank(const std::string& path) const override;
+  bool Exists(const std::string& path) const override;
+  Ref<FutureValue<uint32_t>> RequestExists(const std::string& path) override;
+  bool Read(const std::string& path, size_t limit, std::string& bytes) const override;
+  bool Preload(const std::string& path) override;
+};
+
 // The installed source, or the banks and file server of the process when
 // none is; never null.
 LipFileSource& CurrentLipFileSource();

@@ -11,6 +11,7 @@
 
 #include "entities/person.h"
 #include "exprscript/commands/handlers/world_script_objects.h"
+#include "exprscript/commands/values/game_value_links.h"
 #include "exprscript/game_var_space.h"
 #include "config/global_config.h"
 #include "tests/entities/entity_fixtures.h"
@@ -258,6 +259,7 @@ TEST_F(AITeamCommandsTest, AMemberRegistersTaskTypesOfTheConfigurationOnceAndUnr
                              "};");
   {
     AITeamMemberTasks tasks;
+    InstallScriptAITasks(&tasks);
     Expect({
         {"teamMember a registerTask \"move\"", "true"},
         {"teamMember a registerTask \"Move\"", "false"},
@@ -275,9 +277,29 @@ TEST_F(AITeamCommandsTest, AMemberRegistersTaskTypesOfTheConfigurationOnceAndUnr
         // configuration goes.
         {"[teamMember a unregisterTask \"watch\", alpha unregisterTask \"Watch\"]", "[true,true]"},
     });
+    InstallScriptAITasks(nullptr);
   }
   EXPECT_EQ(Text("teamMember b registerTask \"Move\""), "false") << "not present once the view is gone";
   GlobalConfig().Clear();
+}
+
+// A team member of another kind than the AI's: scripts may hold one.
+class OtherMember final : public ScriptTeamMember {
+ public:
+  RString GetDebugText() const override { return RString("other"); }
+  LSError Serialize(ParamArchive&) override { return LSOK; }
+};
+
+// Installed first, with nothing before it, the task view answers a member
+// that is no AI member with no task types instead of asking a view that
+// is not there.
+TEST(AITeamMemberTasks, AMemberThatIsNoAIMemberHasNoTaskTypes) {
+  AITeamMemberTasks tasks;
+  OtherMember other;
+  EXPECT_EQ(tasks.RegisterTaskType(other, "Move"), -1);
+  EXPECT_FALSE(tasks.UnregisterTaskType(other, "Move"));
+  EXPECT_FALSE(tasks.HasTaskType(other, "Move"));
+  EXPECT_TRUE(tasks.RegisteredTaskTypes(other).empty());
 }
 
 }  // namespace

@@ -48,8 +48,11 @@ class AnimPhysSampleScene {
     core_ = std::make_unique<zrn::AnimCore>(nullptr, 0);
   }
   ~AnimPhysSampleScene() {
-    core_.reset();
+    // The manager goes first: it stops its loader thread, whose loads
+    // intern their names in the current core. The core then keeps its
+    // loaders off a manager that is gone.
     manager_.reset();
+    core_.reset();
     zrn::SetFileSystem(nullptr);
     zrn::InstallAnimationLink(nullptr);
     zrn::SetCurrentAnimationSystem(nullptr);

@@ -138,6 +138,15 @@ class AIBrain : public PersonBrain {
   // The speed a script forces on the unit's moves, m/s; negative for none.
   float GetForcedSpeed() const { return forcedSpeed_; }
   void SetForcedSpeed(float speed) { forcedSpeed_ = speed; }
+  // The world directions the unit watches with its body and with its
+  // head; the zero vector is none. Kept (and saved) for the vehicles and
+  // the body's looks, which read them.
+  const Vector3& GetWatchDirection() const { return watchDirection_; }
+  const Vector3& GetWatchDirectionHead() const { return watchDirectionHead_; }
+  void SetWatchDirections(const Vector3& body, const Vector3& head) {
+    watchDirection_ = body;
+    watchDirectionHead_ = head;
+  }
 
   // --- unit position (the person's; 3 "Auto" without one) ---
   int32_t GetUnitPos() const;

@@ -1,5 +1,7 @@
 #include "unitai/unit_crew_brains.h"
 
+#include <cmath>
+
 #include "entities/person.h"
 #include "missions/tasks/identity.h"
 #include "missions/tasks/mission_persons.h"
@@ -74,4 +76,16 @@ std::optional<Vector3> UnitCrewBrains::TaskDestination(const Person& person) {
   Vector3 destination;
   if (task == nullptr || !task->GetDestination(destination)) return std::nullopt;
   return destination;
+}
+
+std::optional<Vector3> UnitCrewBrains::WatchDirection(const Person& person) {
+  const AIBrain* const unit = UnitOfPerson(person);
+  if (unit == nullptr) return std::nullopt;
+  const auto watches = [](const Vector3& direction) {
+    return std::isfinite(direction.x) && std::isfinite(direction.y) && std::isfinite(direction.z) &&
+           (direction.x != 0.0f || direction.y != 0.0f || direction.z != 0.0f);
+  };
+  if (watches(unit->GetWatchDirectionHead())) return unit->GetWatchDirectionHead();
+  if (watches(unit->GetWatchDirection())) return unit->GetWatchDirection();
+  return std::nullopt;
 }

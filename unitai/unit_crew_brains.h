@@ -23,6 +23,9 @@ class UnitCrewBrains final : public CrewBrains {
   void SetInVehicle(Person& person, Transport* vehicle) override;
   void LeaveVehicle(Person& person, Transport& vehicle, const Vector3& offset) override;
   void GetOutOfVehicle(Person& person, Transport& vehicle, bool eject, const Vector3& offset) override;
+  // The unit's head watch direction, else its body's; none while both
+  // are zero or either is no number.
+  std::optional<Vector3> WatchDirection(const Person& person) override;
   // The destination of the current task of the person's identity, when it
   // has one.
   std::optional<Vector3> TaskDestination(const Person& person) override;

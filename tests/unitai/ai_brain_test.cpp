@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "app/difficulty.h"
@@ -28,7 +29,8 @@ constexpr UnitSide kAllSides[] = {UnitSide::East,  UnitSide::West,  UnitSide::Gu
 class AIBrainTest : public VehicleTest {
  protected:
   AIBrainTest() : previousFactory_(InstallPersonBrainFactory(&MakeAgentForPerson)) {
-    UseVehicles(" class Jeep : VehicleBase { scope = 2; transportSoldier = 2; };");
+    UseVehicles(" class Jeep : VehicleBase { scope = 2; transportSoldier = 2;"
+                "   class ViewCargo { minAngleY = -90; maxAngleY = 90; minFov = 1; maxFov = 1; }; };");
     ForgetSpeakerlessTypes();
   }
   ~AIBrainTest() override { InstallPersonBrainFactory(previousFactory_); }
@@ -276,6 +278,46 @@ TEST(AIBrainAbility, TheCurveInterpolatesClampsAndNeverReachesZero) {
   EXPECT_FLOAT_EQ(unit.GetSkill(), 0.6f);
   ParamFile empty;
   settings.LoadDifficulties(empty);
+}
+
+TEST_F(AIBrainTest, ASeatedUnitsHeadTurnsToWhereItsUnitWatchesHeadFirst) {
+  const Ref<Transport> jeep = MakeVehicle("Jeep");
+  ASSERT_TRUE(jeep);
+  UnitCrewBrains crew;
+  CrewBrains* const previous = InstallCrewBrains(&crew);
+  const Ref<Person> rider = MakePerson();
+  ASSERT_TRUE(AgentOf(*rider).GetInVehicle(jeep.Get(), 0, nullptr, 0));
+  AIBrain& unit = *UnitOfPerson(*rider);
+  constexpr float kQuarter = 0.5f * 3.14159265f;
+  struct Case {
+    Vector3 body;
+    Vector3 head;
+    float heading;
+  };
+  // The jeep stands unturned: world +x is the seat's right.
+  const Case cases[] = {
+      {Vector3(1.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, 0.0f), kQuarter},
+      {Vector3(1.0f, 0.0f, 0.0f), Vector3(-1.0f, 0.0f, 1.0f), -0.5f * kQuarter},
+      // Behind, beyond the cargo view: its edge.
+      {Vector3(0.0f, 0.0f, 0.0f), Vector3(-1.0f, 0.0f, -1.0f), -kQuarter},
+      // A head direction that is no number leaves the body's.
+      {Vector3(1.0f, 0.0f, 1.0f), Vector3(std::nanf(""), 0.0f, 1.0f), 0.5f * kQuarter},
+  };
+  for (const Case& c : cases) {
+    jeep->LookOf(*rider)->Face(0.1f, jeep->Type().viewCargo);
+    unit.SetWatchDirections(c.body, c.head);
+    jeep->ResetCrewViews();
+    EXPECT_NEAR(jeep->LookOf(*rider)->Heading(), c.heading, 1e-5f) << c.head.x << " " << c.head.z;
+  }
+  // A unit that watches nothing keeps its head where it is.
+  unit.SetWatchDirections(Vector3(0.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, 0.0f));
+  EXPECT_FALSE(crew.WatchDirection(*rider).has_value());
+  jeep->LookOf(*rider)->Face(0.3f, jeep->Type().viewCargo);
+  jeep->ResetCrewViews();
+  EXPECT_NEAR(jeep->LookOf(*rider)->Heading(), 0.3f, 1e-6f);
+  EXPECT_FALSE(crew.WatchDirection(*MakePerson()).has_value()) << "a new unit watches nothing";
+  jeep->CleanUpCrew();
+  InstallCrewBrains(previous);
 }
 
 }  // namespace

@@ -33,6 +33,8 @@ class VehicleWorld {
   virtual bool IsSinglePlayer() const { return false; }
   virtual bool PlayerSuspended() const { return false; }
   virtual bool PersonViewToggled() const { return false; }
+  // The camera's person view turns on or off; nothing without a camera.
+  virtual void TogglePersonView() {}
   // A person leaving a vehicle goes back into the World's lists.
   virtual void AddToVehicleLists(Person& person);
   // A person without a unit thrown out of a vehicle leaves the World's list

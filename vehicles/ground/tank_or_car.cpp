@@ -1,5 +1,6 @@
 #include "vehicles/ground/tank_or_car.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -359,4 +360,21 @@ AimInputRates TankOrCar::ReadAimInput(InputInterface& input) const {
   using namespace input_action;
   return AimInputRates{input.Analog(kCarAimRight) - input.Analog(kCarAimLeft),
                        input.Analog(kCarAimUp) - input.Analog(kCarAimDown)};
+}
+
+AimInputRates TankOrCar::ReadHeadLookInput(InputInterface& input) const {
+  using namespace input_action;
+  const auto axis = [&input](int32_t action) {
+    const float value = input.Analog(action);
+    return std::isfinite(value) ? std::clamp(value, -1.0f, 1.0f) : 0.0f;
+  };
+  return AimInputRates{axis(kAimHeadRight) - axis(kAimHeadLeft), axis(kAimHeadUp) - axis(kAimHeadDown)};
+}
+
+bool TankOrCar::ReadPersonViewPressed(InputInterface& input) const {
+  return input.Digital(input_action::kPersonView) != 0;
+}
+
+bool TankOrCar::ReadDefaultAction(InputInterface& input) const {
+  return input.Digital(input_action::kDefaultAction) != 0;
 }

@@ -128,6 +128,9 @@ class TankOrCar : public Transport {
   Matrix4 TurretGunTransform(const TurretContextEx& context) const;
   // The aim keys: right minus left and up minus down.
   AimInputRates ReadAimInput(InputInterface& input) const override;
+  AimInputRates ReadHeadLookInput(InputInterface& input) const override;
+  bool ReadPersonViewPressed(InputInterface& input) const override;
+  bool ReadDefaultAction(InputInterface& input) const override;
   // The state's rpm in thousands.
   float GetRpmInstrument(const TransportVisualState& state) const override;
   bool CanFloat() const { return Type().canFloat; }

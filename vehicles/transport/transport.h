@@ -593,17 +593,29 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   virtual void ResetDriverControls(Person& unit, float deltaT) {}
   // A player gunner's aim input turns the turret: on a server the gunner's
   // player is taken to look through the gunner's view, so his aim axes
-  // turn the turret rather than a free look.
+  // turn the turret rather than a free look. Through a free view the
+  // gunner's head turns instead, and the turret follows it when its type
+  // follows the free look, else holds its wanted aim.
   virtual void AimTurretByInput(const TurretContextEx& context, float deltaT);
-  virtual void AimTurretByInputLimited(const TurretContext& context, float deltaT) {}
-  // A player's cargo person turns its head by its look input; the
-  // vehicles that read it do so.
-  virtual void LookAroundCargo(Person& unit, float deltaT) {}
+  // The same within the turret's turned-out view, where the free look is
+  // the rule for a copilot (who never turns the turret) and for a turret
+  // that is not stabilised; the gunner's default action fires the current
+  // weapon, except on the server, which takes a player's shots only as
+  // his checked fire requests.
+  virtual void AimTurretByInputLimited(const TurretContextEx& context, float deltaT);
+  // Both steps from the input given.
+  void AimTurretBy(const TurretContextEx& context, InputInterface& input, float deltaT);
+  void AimTurretLimitedBy(const TurretContextEx& context, InputInterface& input, float deltaT);
+  // A player's cargo person turns its head by its look input within the
+  // cargo view; nothing for a vehicle hidden or marked for deletion. Off
+  // the server the person-view key toggles the World's person view.
+  virtual void LookAroundCargo(Person& unit, float deltaT);
+  void LookAroundCargoBy(Person& unit, InputInterface& input, float deltaT);
   // The look step of a crew person: the rates negated and capped, then,
   // for a person with a seat here, its head turned within the limits.
   void ApplyLookInput(float horizontal, float vertical, float deltaT, const ViewPars& limits, Person* unit);
-  // The look of the driver's or a cargo seat's person; null for anybody
-  // else.
+  // The look of the driver's, a cargo seat's or a turret's person; null
+  // for anybody else.
   CrewHeadLook* LookOf(const Person& person);
   // The heads of the AI driver and AI cargo persons turn (pitch 0) to the
   // direction their units watch, within their positions' views; a player's
@@ -720,6 +732,13 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   virtual void SetDriverPresent(bool present) {}
   // The aim axes of a crew person's player input; none at this level.
   virtual AimInputRates ReadAimInput(InputInterface& input) const { return AimInputRates{}; }
+  // The head-look axes of a crew person's player input, each within
+  // -1 ... 1; none at this level.
+  virtual AimInputRates ReadHeadLookInput(InputInterface& input) const { return AimInputRates{}; }
+  // Whether the input pressed the person-view key (taking the press) or
+  // holds the default action; never at this level.
+  virtual bool ReadPersonViewPressed(InputInterface& input) const { return false; }
+  virtual bool ReadDefaultAction(InputInterface& input) const { return false; }
   virtual RString GetPlateText() const { return RString(); }
   virtual void SetPlateText(const RString& text) {}
   // --- the vehicle as a combat object (transport_combat_answers.cpp) ---

@@ -9,14 +9,35 @@
 
 #include "entities/entity_ai_type.h"
 #include "entities/person.h"
+#include "entities/turret_context.h"
+#include "network/manager/manager_forwarding.h"
+#include "network/manager/network_manager.h"
+#include "objects/object_network.h"
 #include "vehicles/crew_brains.h"
 #include "vehicles/transport/transport.h"
 #include "vehicles/transport/transport_type.h"
+#include "vehicles/turret/turret.h"
+#include "vehicles/vehicle_world.h"
 
 CrewHeadLook* Transport::LookOf(const Person& person) {
   if (&person == Driver()) return &driverLook_;
   const int32_t seat = CargoSeatOf(person);
-  return seat >= 0 ? &manCargo_[seat].look : nullptr;
+  if (seat >= 0) return &manCargo_[seat].look;
+  TurretContext context;
+  return FindTurret(person, context) && context.turret != nullptr ? &context.turret->gunnerLook : nullptr;
+}
+
+void Transport::LookAroundCargo(Person& unit, float deltaT) {
+  LookAroundCargoBy(unit, NetworkManagerForwarding::Of(GetNetworkManager()).GetPlayerInput(unit.RemotePlayer()), deltaT);
+}
+
+void Transport::LookAroundCargoBy(Person& unit, InputInterface& input, float deltaT) {
+  if (IsMarkedDeleted()) return;
+  const AimInputRates look = ReadHeadLookInput(input);
+  ApplyLookInput(look.horizontal, look.vertical, deltaT, Type().viewCargo, &unit);
+  // The person view is the camera's, and a server has none: its replayed
+  // press is not taken there.
+  if (!CurrentObjectNetwork().IsServer() && ReadPersonViewPressed(input)) CurrentVehicleWorld().TogglePersonView();
 }
 
 void Transport::ApplyLookInput(float horizontal, float vertical, float deltaT, const ViewPars& limits, Person* unit) {

@@ -1,9 +1,9 @@
-// A player gunner's control of his turret: his aim axes turn its wanted
-// aim, and every turret's current angles follow their wanted aim at the
-// type's speeds. A dedicated server has no camera of its own: the gunner's
-// player is taken to look through the gunner's view, where the aim axes
-// turn the turret (a free look would only turn a head the server does not
-// keep for gunners).
+// A player gunner's control of his turret: his aim axes turn his head
+// within his view and the turret's wanted aim, and every turret's current
+// angles follow their wanted aim at the type's speeds. A dedicated server
+// has no camera of its own: the gunner's player is taken to look through
+// the gunner's view, where the aim axes turn the turret; through a free
+// view they turn only his head, which a following turret then follows.
 
 #include <cmath>
 
@@ -69,32 +69,88 @@ class TurretFollowFunc final : public ITurretFuncEx {
   const float deltaT_;
 };
 
+// The gunner's input for one look step: his aim axes and the turned-out
+// view his head keeps to (none for a turret type without one).
+struct GunnerLookInput {
+  float horizontal = 0.0f;
+  float vertical = 0.0f;
+  const ViewPars* limits = nullptr;
+};
+
+// Nothing for a vehicle marked for deletion, an empty position or a dead
+// gunner.
+bool ReadGunnerLook(const Transport& vehicle, const TurretContextEx& context, InputInterface& input,
+                    GunnerLookInput& out) {
+  if (vehicle.IsMarkedDeleted() || context.gunner == nullptr) return false;
+  if (CurrentCrewBrains().LifeState(*context.gunner) != UnitLifeState::Alive) return false;
+  const AimInputRates aim = vehicle.ReadAimInput(input);
+  out.horizontal = Finite(aim.horizontal);
+  out.vertical = Finite(aim.vertical);
+  if (context.turretType != nullptr && context.turretType->viewGunner.Size() > 0) {
+    const int32_t view = context.turret != nullptr ? context.turret->opticsOutIndex : 0;
+    const AutoArray<ViewPars>& views = context.turretType->viewGunner;
+    out.limits = &views[view >= 0 && view < views.Size() ? view : 0];
+  }
+  return true;
+}
+
+InputInterface& GunnerInput(const Person& gunner) {
+  return NetworkManagerForwarding::Of(GetNetworkManager()).GetPlayerInput(gunner.RemotePlayer());
+}
+
 }  // namespace
 }  // namespace transport_turret_control
 
 void Transport::AimTurretByInput(const TurretContextEx& context, float deltaT) {
-  using namespace transport_turret_control;
-  if (IsMarkedDeleted() || context.gunner == nullptr) return;
-  Person& gunner = *context.gunner;
-  if (CurrentCrewBrains().LifeState(gunner) != UnitLifeState::Alive) return;
-  InputInterface& input = NetworkManagerForwarding::Of(GetNetworkManager()).GetPlayerInput(gunner.RemotePlayer());
-  const AimInputRates aim = ReadAimInput(input);
-  const float horizontal = Finite(aim.horizontal);
-  const float vertical = Finite(aim.vertical);
-  const ViewPars* limits = nullptr;
-  if (context.turretType != nullptr && context.turretType->viewGunner.Size() > 0) {
-    const int32_t view = context.turret != nullptr ? context.turret->opticsOutIndex : 0;
-    const AutoArray<ViewPars>& views = context.turretType->viewGunner;
-    limits = &views[view >= 0 && view < views.Size() ? view : 0];
+  if (context.gunner != nullptr) AimTurretBy(context, transport_turret_control::GunnerInput(*context.gunner), deltaT);
+}
+
+void Transport::AimTurretByInputLimited(const TurretContextEx& context, float deltaT) {
+  if (context.gunner != nullptr) {
+    AimTurretLimitedBy(context, transport_turret_control::GunnerInput(*context.gunner), deltaT);
   }
+}
+
+void Transport::AimTurretBy(const TurretContextEx& context, InputInterface& input, float deltaT) {
+  using namespace transport_turret_control;
+  GunnerLookInput look;
+  if (!ReadGunnerLook(*this, context, input, look)) return;
+  Person& gunner = *context.gunner;
   const int32_t camera = GunnerCameraType();
+  if (look.limits != nullptr) ApplyLookInput(look.horizontal, look.vertical, deltaT, *look.limits, &gunner);
   if (camera != kCameraGunner && IsGunnerViewFree(context, camera)) {
-    if (limits != nullptr) ApplyLookInput(horizontal, vertical, deltaT, *limits, &gunner);
-    TurnTurretBy(context, 0.0f, 0.0f, deltaT);
+    const CrewHeadLook* const head = context.turret != nullptr ? &context.turret->gunnerLook : nullptr;
+    if (head != nullptr && context.turretType != nullptr && context.turretType->turretFollowFreeLook) {
+      // The head's pitch counts downwards (up input lowers it), the
+      // turret's elevation upwards.
+      TurnTurretTo(context, -head->Pitch(), head->Heading());
+    } else {
+      TurnTurretBy(context, 0.0f, 0.0f, deltaT);
+    }
     return;
   }
-  if (limits != nullptr) ApplyLookInput(horizontal, vertical, deltaT, *limits, &gunner);
-  TurnTurretBy(context, vertical, -horizontal, deltaT);
+  TurnTurretBy(context, look.vertical, -look.horizontal, deltaT);
+}
+
+void Transport::AimTurretLimitedBy(const TurretContextEx& context, InputInterface& input, float deltaT) {
+  using namespace transport_turret_control;
+  GunnerLookInput look;
+  if (!ReadGunnerLook(*this, context, input, look)) return;
+  Person& gunner = *context.gunner;
+  const int32_t camera = GunnerCameraType();
+  const bool copilot = context.turretType != nullptr && context.turretType->isCopilot;
+  if (look.limits != nullptr) ApplyLookInput(look.horizontal, look.vertical, deltaT, *look.limits, &gunner);
+  if (copilot || context.turret == nullptr) return;
+  if (!IsGunnerViewFree(context, camera) && context.turretState != nullptr) {
+    const WantedAimChange change(*context.turret);
+    context.turret->TurnBy(*context.turretState, look.vertical, -look.horizontal, context.orientation);
+  }
+  // The server takes a player's shots only as his checked fire requests:
+  // his replayed default action fires nothing there.
+  if (IsMarkedDeleted() || CurrentObjectNetwork().IsServer() || context.weapons == nullptr) return;
+  WeaponModePtr mode;
+  context.weapons->GetCurrentWeapon(mode);
+  if (mode.IsValid() && ReadDefaultAction(input)) Fire(context, mode, nullptr, false);
 }
 
 void Transport::TurnTurretBy(const TurretContextEx& context, float vertical, float horizontal, float /*deltaT*/) {

@@ -19,6 +19,7 @@
 #include "network/messages/network_object.h"
 #include "objects/sound_scene.h"
 #include "vehicles/optics_zoom.h"
+#include "vehicles/transport/crew_look.h"
 #include "vehicles/position_weapons.h"
 #include "vehicles/turret/turret_aim.h"
 
@@ -213,6 +214,9 @@ class Turret : public NetworkObject, public IWeaponsHolder {
   Vector3 stabilizedTarget{0.0f, 0.0f, 0.0f};
   bool stabilizeMoving = false;
   int32_t distanceIndex = 0;
+  // The gunner's head within his view: turned by a free look, followed by
+  // a turret of a type that follows the free look. Not saved.
+  CrewHeadLook gunnerLook;
 
  private:
   void InitFromType();

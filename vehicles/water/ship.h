@@ -59,11 +59,6 @@ class Ship : public TankOrCar {
   // One step of the driver's input: throttle, heading, turning, brake.
   void ApplyDriverControls(InputInterface& input, float deltaT);
   void ResetDriverControls(Person& unit, float deltaT) override;
-  // A player's cargo person turns its head by its "AimHead" input within
-  // the cargo view; nothing for a boat marked for deletion.
-  void LookAroundCargo(Person& unit, float deltaT) override;
-  // One step of a cargo person's look input.
-  void LookAroundCargoBy(Person& unit, InputInterface& input, float deltaT);
 
   // --- answers of the bases (ship.cpp) ---
   LSError Serialize(ParamArchive& archive) override;

@@ -79,18 +79,6 @@ void Ship::ApplyDriverControls(InputInterface& input, float deltaT) {
   if (engineOff) EngineOn();
 }
 
-void Ship::LookAroundCargo(Person& unit, float deltaT) {
-  if (IsMarkedDeleted() || !CurrentObjectNetwork().IsServer()) return;
-  LookAroundCargoBy(unit, NetworkManagerForwarding::Of(GetNetworkManager()).GetPlayerInput(unit.RemotePlayer()), deltaT);
-}
-
-void Ship::LookAroundCargoBy(Person& unit, InputInterface& input, float deltaT) {
-  namespace ia = input_action;
-  const float horizontal = DriverAnalog(input, ia::kAimHeadRight) - DriverAnalog(input, ia::kAimHeadLeft);
-  const float vertical = DriverAnalog(input, ia::kAimHeadUp) - DriverAnalog(input, ia::kAimHeadDown);
-  ApplyLookInput(horizontal, vertical, deltaT, Type().viewCargo, &unit);
-}
-
 void Ship::ResetDriverControls(Person& /*unit*/, float /*deltaT*/) {
   thrustLWanted = 0.0f;
   thrustRWanted = 0.0f;

@@ -48,6 +48,16 @@ class Helicopter : public PlaneOrHeli {
   // Whether this helicopter integrates its motion itself ("oldheli").
   bool UsesLegacyModel() const { return legacyModel_; }
 
+  // --- the model's animation (helicopter_animation.cpp) ---
+  // The moving rotor sections while the rotor spins at 0.6 or more (the
+  // still ones otherwise), the muzzle flash of a shot within 0.05 s, the
+  // wound set the damage shows, then the crewed vehicle's animation; the
+  // level's bounds grow by a tenth for what the animation moves.
+  void Animate(AnimationContext& context, int32_t level, bool shadowPass, Object* parent) override;
+  // The largest of the hull's, both glasses' and the total damage (at
+  // most 1): what the wound sets show.
+  float WoundDamage() const;
+
   // --- answers (helicopter.cpp) ---
   // Rotor off, then the crewed vehicle's engine off.
   void StopEngine();
@@ -104,6 +114,9 @@ class Helicopter : public PlaneOrHeli {
   void StepRotorAndControls(float deltaT);
   void SumForces(float deltaT, Vector3& force, Vector3& torque) const;
   void StepBody(float deltaT, const Vector3& force, const Vector3& torque);
+  // What ends every step, also one whose motion was left out: the wreck's
+  // flag, the crewed vehicle's step and the flag proxy.
+  void EndStep(float deltaT, int32_t importance);
   // The legacy model's contacts, damage, integration and move
   // (helicopter_legacy.cpp).
   void StepLegacy(float deltaT, int32_t importance, Vector3 force, Vector3 torque);

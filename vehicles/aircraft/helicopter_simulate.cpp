@@ -13,6 +13,7 @@
 #include "core/diagnostics.h"
 #include "core/profiler/profiler.h"
 #include "entities/entity_ai_type.h"
+#include "entities/entity_world.h"
 #include "landscape/landscape.h"
 #include "models/lod_shape.h"
 #include "objects/object_network.h"
@@ -24,6 +25,7 @@ namespace {
 
 constexpr int32_t kGearEvent = 9;
 constexpr float kRotorStepScale = 20.0f;
+constexpr float kEngineStoppingSeconds = 5.0f;
 // A lowest point this close to the surface touches it.
 constexpr float kTouchClearance = 0.15f;
 
@@ -82,7 +84,11 @@ void Helicopter::StepRotorAndControls(float deltaT) {
   const float leak = GetFuelLeak() * deltaT;
   if (leak > 0.0f) ConsumeFuel(leak);
   if (isDead && (IsOnLand() || IsInWater() || HasObjectContact())) StopEngine();
-  if (!(GetFuel() > 0.0f)) StopEngine();
+  if (!(GetFuel() > 0.0f)) {
+    // A running engine that ran dry runs down for a while.
+    if (rotorSpeedWanted > 0.0f && !IsDestroyed()) BeginEngineStopping(CurrentEntityWorld().GetGameTime().AddSeconds(kEngineStoppingSeconds));
+    StopEngine();
+  }
   // 5. The rotors turn.
   const float tailFailure = TailRotorFailure();
   state.rotorPositionStep = deltaT * state.rotorSpeed * kRotorStepScale;
@@ -167,8 +173,7 @@ void Helicopter::FlightModelStep(float deltaT, int32_t importance) {
                             Finite(cyclicForwardWanted) && Finite(cyclicAsideWanted) && Finite(rotorDiveWanted);
   if (!wishesFinite) {
     ReportBadStep();
-    Transport::Simulate(deltaT, importance);
-    UpdateFlagProxy(deltaT, importance);
+    EndStep(deltaT, importance);
     return;
   }
   StepRotorAndControls(deltaT);
@@ -183,8 +188,7 @@ void Helicopter::FlightModelStep(float deltaT, int32_t importance) {
     state.SetSpeed(Vector3(0.0f, 0.0f, 0.0f));
     state.SetModelSpeed(Vector3(0.0f, 0.0f, 0.0f));
     ClearAngularMotion();
-    Transport::Simulate(deltaT, importance);
-    UpdateFlagProxy(deltaT, importance);
+    EndStep(deltaT, importance);
     return;
   }
   const bool isDead = IsDead();
@@ -245,6 +249,13 @@ void Helicopter::FlightModelStep(float deltaT, int32_t importance) {
       StepBody(deltaT, force, torque);
     }
   }
+  EndStep(deltaT, importance);
+}
+
+void Helicopter::EndStep(float deltaT, int32_t importance) {
+  // 30. A wreck that came to lie on something says so in its flags.
+  if (IsDead() && (IsOnLand() || HasObjectContact())) SetDestroyedFlag(true);
+  // 32.
   Transport::Simulate(deltaT, importance);
   UpdateFlagProxy(deltaT, importance);
 }

@@ -164,6 +164,12 @@ void HelicopterType::InitShape() {
   selectionMainRotorMove = OptionalText(entry, "selectionHRotorMove");
   selectionBackRotorStill = OptionalText(entry, "selectionVRotorStill");
   selectionBackRotorMove = OptionalText(entry, "selectionVRotorMove");
+  for (const auto& [section, name] : {std::pair<AnimationSection*, const RString*>{&mainRotorStill, &selectionMainRotorStill},
+                                      {&mainRotorMove, &selectionMainRotorMove},
+                                      {&backRotorStill, &selectionBackRotorStill},
+                                      {&backRotorMove, &selectionBackRotorMove}}) {
+    section->SetSelectionNames(name->CStr(), nullptr);
+  }
   leftMissilePosition = MemoryPointOrZero(memory, OptionalText(entry, "memoryPointLMissile"));
   rightMissilePosition = MemoryPointOrZero(memory, OptionalText(entry, "memoryPointRMissile"));
   leftRocketPosition = MemoryPointOrZero(memory, OptionalText(entry, "memoryPointLRocket"));
@@ -182,6 +188,24 @@ void HelicopterType::InitShape() {
   hitRightGlass = hasModel ? FindHitPoint("HitRGlass") : -1;
   hitLeftGlass = hasModel ? FindHitPoint("HitLGlass") : -1;
   ReadExhausts(entry);
+  wounds.Load(entry, model);
+}
+
+void HelicopterType::InitLevel(int32_t level) {
+  TransportType::InitLevel(level);
+  LODShape* const model = GetShape();
+  if (model == nullptr) return;
+  for (AnimationSection* section : {&mainRotorStill, &mainRotorMove, &backRotorStill, &backRotorMove}) {
+    section->FindSelection(*model, level, section->Name(), section->Alternative());
+  }
+  wounds.InitLevel(*model, level);
+}
+
+void HelicopterType::DeinitLevel(int32_t level) {
+  for (AnimationSection* section : {&mainRotorStill, &mainRotorMove, &backRotorStill, &backRotorMove})
+    section->ResetLevel(level);
+  wounds.ResetLevel(level);
+  TransportType::DeinitLevel(level);
 }
 
 void HelicopterType::ReadGunPoints(const ParamEntryPtr& entry) {

@@ -13,6 +13,8 @@
 #include "core/containers/auto_array.h"
 #include "core/math/vector3.h"
 #include "core/strings/rstring.h"
+#include "models/animation_sections.h"
+#include "objects/damage_wound_sets.h"
 #include "vehicles/transport/transport_type.h"
 
 class HelicopterType : public TransportType {
@@ -33,6 +35,10 @@ class HelicopterType : public TransportType {
 
   void Load(const ParamEntryPtr& entry, const char* shapeNameOverride) override;
   void InitShape() override;
+  // The rotor sections and the wound sets of the loaded level, after the
+  // crewed vehicle's; released before its.
+  void InitLevel(int32_t level) override;
+  void DeinitLevel(int32_t level) override;
   // "rotorh", "rotorv", "rotorhdive", "rotorvdive", "gear",
   // "cyclicforward", "cyclicaside" in any letter case; others are the
   // crewed vehicle's.
@@ -83,6 +89,13 @@ class HelicopterType : public TransportType {
   RString selectionMainRotorMove;
   RString selectionBackRotorStill;
   RString selectionBackRotorMove;
+  // The model's still and moving rotor sections, which the helicopter
+  // swaps as the rotor spins up.
+  AnimationSection mainRotorStill;
+  AnimationSection mainRotorMove;
+  AnimationSection backRotorStill;
+  AnimationSection backRotorMove;
+  DamageWoundSets wounds;
   Vector3 leftMissilePosition{0.0f, 0.0f, 0.0f};
   Vector3 rightMissilePosition{0.0f, 0.0f, 0.0f};
   Vector3 leftRocketPosition{0.0f, 0.0f, 0.0f};

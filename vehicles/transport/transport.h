@@ -463,6 +463,14 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   // intact; false, and no event, when any is missing or it runs.
   virtual bool EngineOn();
   void EngineOff();
+  // An engine that ran dry runs down until the time: the engine-stopping
+  // state its sound and its readers see. Set again, it ends at the new time.
+  void BeginEngineStopping(Time until) {
+    engineStopping_ = true;
+    engineStoppingUntil_ = until;
+  }
+  bool EngineStopping(Time now) const { return engineStopping_ && now < engineStoppingUntil_; }
+  Time EngineStoppingUntil() const { return engineStoppingUntil_; }
   // The engine's hit point; -1 (intact) for vehicles without one.
   virtual int32_t EngineHitPoint() const { return -1; }
   // The compartment bits of the person's position; 0 for no crew.
@@ -865,6 +873,8 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   // Members go in the reverse of this order: the sound members before the
   // crew links, the holders of the sounds after them.
   WeaponsState weaponsState_;
+  bool engineStopping_ = false;
+  Time engineStoppingUntil_ = Time(Time::kMin);
   PositionWeapons driverItems_;
   CrewHeadLook driverLook_;
   AutoArray<Ref<SoundsHolder>> soundsHolders_;

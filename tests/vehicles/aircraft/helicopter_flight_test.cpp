@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "entities/entity_world.h"
 #include "objects/object_world.h"
 #include "src/script/classes/contact.h"
 
@@ -220,6 +221,70 @@ TEST_F(HelicopterFlightTest, AWishThatIsNoNumberLeavesTheHelicopterAsItWasAndSay
   EXPECT_EQ(helicopter.HeliState().mainRotor, collective);
   EXPECT_TRUE(std::isfinite(helicopter.HeliState().rotorSpeed));
   EXPECT_EQ(LoggedCount("are no number"), 1);
+}
+
+}  // namespace
+}  // namespace helicopter_flight_test
+
+namespace helicopter_flight_test {
+namespace {
+
+TEST_F(HelicopterFlightTest, ARunningEngineThatRunsDryStopsAndRunsDownForFiveSeconds) {
+  struct Case {
+    const char* what;
+    float rotorWanted;
+    float damage;
+    bool runsDown;
+  };
+  const Case cases[] = {
+      {"running", 1.0f, 0.0f, true},
+      {"already off", 0.0f, 0.0f, false},
+      {"destroyed", 1.0f, 1.0f, false},
+  };
+  for (const Case& c : cases) {
+    HelicopterAuto& helicopter = Airborne(c.rotorWanted);
+    helicopter.SetDamageRaw(c.damage);
+    ASSERT_TRUE(helicopter.ConsumeFuel(1.0f) || helicopter.GetFuel() <= 0.0f);
+    helicopter.ConsumeFuel(helicopter.GetFuel() + 1.0f);
+    ASSERT_LE(helicopter.GetFuel(), 0.0f) << c.what;
+    const Time now = CurrentEntityWorld().GetGameTime();
+    Steps(helicopter, 1);
+    EXPECT_EQ(helicopter.rotorSpeedWanted, 0.0f) << c.what;
+    EXPECT_TRUE(helicopter.engineOff) << c.what;
+    EXPECT_EQ(helicopter.EngineStopping(now), c.runsDown) << c.what;
+    if (!c.runsDown) continue;
+    EXPECT_TRUE(helicopter.EngineStopping(now.AddSeconds(4.9f))) << c.what;
+    EXPECT_FALSE(helicopter.EngineStopping(now.AddSeconds(5.1f))) << c.what;
+    // Later steps find the wish already off: the five seconds stand.
+    Steps(helicopter, 3);
+    EXPECT_EQ(helicopter.EngineStoppingUntil(), now.AddSeconds(5.0f)) << c.what;
+  }
+}
+
+TEST_F(HelicopterFlightTest, AWreckLyingOnTheGroundOrAnObjectIsFlaggedAndAFlyingOneOrALiveOneIsNot) {
+  struct Case {
+    float damage;
+    bool onLand;
+    bool onObject;
+    bool flagged;
+  };
+  const Case cases[] = {
+      {1.0f, true, false, true},
+      {1.0f, false, true, true},
+      {1.0f, false, false, false},
+      {0.5f, true, false, false},
+  };
+  for (const Case& c : cases) {
+    HelicopterAuto& helicopter = Airborne(0.0f);
+    helicopter.SetDamageRaw(c.damage);
+    // Without a body the contacts stay as they are set.
+    helicopter.SetLandContact(c.onLand);
+    helicopter.SetObjectContact(c.onObject);
+    helicopter.SetDestroyedFlag(false);
+    helicopter.Stop();
+    Steps(helicopter, 1);
+    EXPECT_EQ(helicopter.IsDestroyedFlag(), c.flagged) << c.damage << " " << c.onLand << " " << c.onObject;
+  }
 }
 
 }  // namespace

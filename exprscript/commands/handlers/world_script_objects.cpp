@@ -1,7 +1,9 @@
 #include "exprscript/commands/handlers/world_script_objects.h"
 
 #include <typeinfo>
-#include <unordered_map>
+#include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #include "app/app_links.h"
 #include "economy/entity_lifetime.h"
@@ -36,6 +38,7 @@ class WorldObjectHandle : public ScriptObject {
     return {id.creator, id.id};
   }
   virtual ScriptGameObject& AsGameObject() = 0;
+  bool TracksObject(Object& object) const { return tracker_->Target() == static_cast<NetworkObject*>(&object); }
 
  protected:
   NetworkObject* Tracked() const { return tracker_->Target(); }
@@ -111,36 +114,85 @@ WorldScriptObjects* Installed() { return dynamic_cast<WorldScriptObjects*>(&TheS
 
 // The script objects made so far, by world object. One whose object is gone
 // is made again for a new object at the same address; the gone ones are
-// swept whenever the map has doubled since the last sweep.
+// swept whenever the table has doubled since the last sweep. Scripts look
+// objects up once per returned value, so the table is flat (keys beside
+// their handles, probed linearly) rather than a node per entry.
 class WorldScriptObjectMap {
  public:
   WorldObjectHandle& For(Object& object) {
-    auto found = handles_.find(&object);
-    if (found != handles_.end() && found->second->Target() == &object) return *found->second;
-    if (handles_.size() >= sweepAt_) Sweep();
-    Ref<WorldObjectHandle> made;
-    if (AsWorldEntityAI(&object) != nullptr) {
-      made = new EntityAIHandle(object);
-    } else {
-      made = new PlainObjectHandle(object);
+    if (!slots_.empty()) {
+      for (size_t index = SlotOf(&object);; index = (index + 1) & Mask()) {
+        Slot& slot = slots_[index];
+        if (slot.key == nullptr) break;
+        if (slot.key != &object) continue;
+        // The tracker reads null once its object is destroyed, so the same
+        // address tracked means this object.
+        if (slot.handle->TracksObject(object)) return *slot.handle;
+        slot.handle = Make(object);
+        return *slot.handle;
+      }
     }
-    WorldObjectHandle& handle = *made;
-    handles_[&object] = std::move(made);
-    return handle;
+    if (used_ >= sweepAt_) Sweep();
+    if (2 * (used_ + 1) > slots_.size()) Rebuild(std::max<size_t>(64, slots_.size() * 2));
+    Slot& slot = slots_[FreeSlotFor(&object)];
+    slot.key = &object;
+    slot.handle = Make(object);
+    ++used_;
+    return *slot.handle;
   }
 
- void Clear() {
-    handles_.clear();
+  void Clear() {
+    slots_.clear();
+    used_ = 0;
     sweepAt_ = 1024;
   }
 
  private:
-  void Sweep() {
-    std::erase_if(handles_, [](const auto& entry) { return entry.second->Target() == nullptr; });
-    sweepAt_ = std::max<size_t>(1024, handles_.size() * 2);
+  struct Slot {
+    const Object* key = nullptr;
+    Ref<WorldObjectHandle> handle;
+  };
+
+  static Ref<WorldObjectHandle> Make(Object& object) {
+    if (AsWorldEntityAI(&object) != nullptr) return Ref<WorldObjectHandle>(new EntityAIHandle(object));
+    return Ref<WorldObjectHandle>(new PlainObjectHandle(object));
   }
 
-  std::unordered_map<const Object*, Ref<WorldObjectHandle>> handles_;
+  size_t Mask() const { return slots_.size() - 1; }
+  size_t SlotOf(const Object* key) const {
+    // Objects are aligned, so the low bits say nothing: Fibonacci hashing
+    // spreads the rest over the power-of-two table.
+    const uint64_t mixed = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key)) * 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(mixed >> 32) & Mask();
+  }
+  size_t FreeSlotFor(const Object* key) const {
+    size_t index = SlotOf(key);
+    while (slots_[index].key != nullptr) index = (index + 1) & Mask();
+    return index;
+  }
+
+  // Moves the live entries into a table of the given power-of-two size.
+  void Rebuild(size_t size) {
+    std::vector<Slot> old = std::move(slots_);
+    slots_ = std::vector<Slot>(size);
+    used_ = 0;
+    for (Slot& entry : old) {
+      if (entry.key == nullptr) continue;
+      slots_[FreeSlotFor(entry.key)] = std::move(entry);
+      ++used_;
+    }
+  }
+
+  void Sweep() {
+    for (Slot& slot : slots_) {
+      if (slot.key != nullptr && slot.handle->Target() == nullptr) slot = Slot{};
+    }
+    Rebuild(slots_.size());
+    sweepAt_ = std::max<size_t>(1024, used_ * 2);
+  }
+
+  std::vector<Slot> slots_;
+  size_t used_ = 0;
   size_t sweepAt_ = 1024;
 };
 

@@ -476,6 +476,32 @@ TEST_F(ObjectCommandsTest, ObjectIdentityTreatsNullAsDifferentFromEverything) {
   EXPECT_EQ(Text("gone == gone"), "false");
 }
 
+TEST_F(ObjectCommandsTest, ManyObjectsComingAndGoingKeepOneValueEachAndGoneOnesReadNull) {
+  // Enough objects for the value table to grow and sweep several times,
+  // with addresses of released objects handed out again.
+  std::vector<Ref<Object>> kept;
+  std::vector<GameValue> keptValues;
+  std::vector<GameValue> goneValues;
+  for (int round = 0; round < 6; ++round) {
+    for (int i = 0; i < 700; ++i) {
+      Ref<Object> object(new Object(model_.Get(), CreationRecord{}, true));
+      GameValue value = GameValueFromWorldObject(object.Get());
+      if (i % 2 == 0) {
+        kept.push_back(object);
+        keptValues.push_back(std::move(value));
+      } else {
+        goneValues.push_back(std::move(value));
+      }
+    }
+  }
+  for (size_t i = 0; i < kept.size(); ++i) {
+    ASSERT_EQ(GameValueToWorldObject(keptValues[i]), kept[i].Get()) << i;
+    ASSERT_EQ(GameValueToWorldObject(GameValueFromWorldObject(kept[i].Get())), kept[i].Get()) << i;
+    ASSERT_TRUE(GameValueFromWorldObject(kept[i].Get()).IsEqualTo(keptValues[i])) << i;
+  }
+  for (const GameValue& value : goneValues) ASSERT_EQ(GameValueToWorldObject(value), nullptr);
+}
+
 TEST_F(ObjectCommandsTest, VariablesAreFoundByTheirLowerCaseNameWithTheDefaultWhereNone) {
   const Ref<EntityAI> car = NewEntity("car", {0, 0, 0});
   const Ref<Object> tree = NewObject("tree", {0, 0, 0});

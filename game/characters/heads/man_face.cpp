@@ -15,6 +15,7 @@
 #include "config/param_entry.h"
 #include "config/param_file.h"
 #include "core/diagnostics.h"
+#include "game/characters/heads/head_type.h"
 #include "game/characters/heads/custom_face_folder.h"
 #include "game/characters/man/man.h"
 
@@ -63,7 +64,10 @@ void Man::SetFaceMaterialByName(const RString& name) {
   faceMaterial = name.IsEmpty() ? Ref<TexMaterial>() : GetMaterialBank().Request(name.CStr());
 }
 
-void Man::SetHeadType(const RString& headName) { headTypeName = headName; }
+void Man::SetHeadType(const RString& headName) {
+  headTypeName = headName;
+  headType = TheHeadTypeBank().Get(headName);
+}
 
 void Man::SetFaceHead(const RString& faceType, const RString& faceName) {
   ParamEntryPtr face = man_face::FaceClass(faceType, faceName.CStr());

@@ -10,6 +10,7 @@
 
 #include "core/diagnostics.h"
 #include "game/characters/heads/custom_face_folder.h"
+#include "game/characters/heads/head_type.h"
 #include "tests/entities/entity_support.h"
 #include "tests/game/characters/man/man_type_fixture.h"
 #include "tests/game/characters/man/test_man.h"
@@ -59,7 +60,10 @@ class ManFaceTest : public man_type_test::ManTypeTest {
     UseMen("class FacedMan: ManBase {}; class FacedWoman: ManBase { faceType = \"Woman\"; };", kFaceConfig);
     TheGlassesTypeBank().Clear();
   }
-  ~ManFaceTest() override { TheGlassesTypeBank().Clear(); }
+  ~ManFaceTest() override {
+    TheGlassesTypeBank().Clear();
+    TheHeadTypeBank().Clear();
+  }
 
   Ref<man_test::TestMan> Make(const char* className = "FacedMan") {
     ManType& type = *const_cast<ManType*>(Man(className));
@@ -108,6 +112,7 @@ TEST_F(ManFaceTest, AFaceWithoutMaterialClearsItAndAFaceWithoutHeadSaysSo) {
   EXPECT_EQ(Material(*man), "") << "an empty material clears the one before";
   EXPECT_EQ(Texture(*man), "faces\\plain.paa");
   EXPECT_STREQ(man->headTypeName.CStr(), "ScarredHead") << "an empty head changes nothing";
+  EXPECT_EQ(man->headType.Get(), TheHeadTypeBank().Get(RString("ScarredHead")).Get()) << "the shared head type is worn";
   man->SetFace(RString("Headless"), RString());
   EXPECT_TRUE(Reported("SetFace error: 'head' entry was not found (class CfgFaces.Man.Headless)"));
 }

@@ -2626,6 +2626,16 @@ class CfgTalkTopics
 	};
 };
 
+// The head every sample face names. It has no model of its own (the
+// survivor's head is part of its body), so it makes no grimaces.
+class CfgHeads
+{
+	class SampleHead
+	{
+		model = "";
+	};
+};
+
 // The faces the sample survivors wear: a plain one by default, a scarred
 // one, and a player's own picture for "custom"; the scarred face has a
 // wounded form. No glasses are worn.

@@ -179,11 +179,19 @@ bool HeadSkeletonMatchesBody(const RString& headModel, const std::string& headSk
 }
 
 Ref<HeadType> HeadTypeBank::Get(const RString& name) {
-  Ref<HeadType>& type = types_[name.CStr()];
-  if (!type) {
-    type = Ref<HeadType>(new HeadType());
-    type->Load(name);
-  }
+  if (name.IsEmpty()) return Ref<HeadType>();
+  // Configuration names ignore letter case, so the bank does too.
+  const std::string key = Lower(name.CStr());
+  const auto known = types_.find(key);
+  if (known != types_.end()) return known->second;
+  // A face may name a head the configuration has no class for: that face
+  // simply has no head type, and the configuration is asked again next time.
+  const ParamEntryPtr heads = GlobalConfig().FindEntry("CfgHeads");
+  const ParamEntryPtr head = heads && heads->IsClass() ? heads->FindEntry(name.CStr()) : ParamEntryPtr();
+  if (!head || !head->IsClass()) return Ref<HeadType>();
+  Ref<HeadType> type(new HeadType());
+  type->Load(name);
+  types_.emplace(key, type);
   return type;
 }
 

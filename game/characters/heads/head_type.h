@@ -114,7 +114,8 @@ class HeadType : public RefCount {
 bool HeadSkeletonMatchesBody(const RString& headModel, const std::string& headSkeleton,
                              const RString& bodyModel, const std::string& bodySkeleton);
 
-// The head types by name; a name asked first is loaded then.
+// The head types by name (letter case aside); a name asked first is loaded
+// then. An empty name, or one "CfgHeads" has no class for, has no type.
 class HeadTypeBank {
  public:
   Ref<HeadType> Get(const RString& name);

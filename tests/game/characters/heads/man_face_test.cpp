@@ -37,6 +37,9 @@ constexpr const char* kFaceConfig = R"(
   class CfgGlasses {
     class None { model = ""; };
     class Round { model = "glasses\round.p3d"; };
+  };
+  class CfgHeads {
+    class ScarredHead { model = ""; };
   };)";
 
 // The test's player folders below a temporary root.
@@ -113,6 +116,10 @@ TEST_F(ManFaceTest, AFaceWithoutMaterialClearsItAndAFaceWithoutHeadSaysSo) {
   EXPECT_EQ(Texture(*man), "faces\\plain.paa");
   EXPECT_STREQ(man->headTypeName.CStr(), "ScarredHead") << "an empty head changes nothing";
   EXPECT_EQ(man->headType.Get(), TheHeadTypeBank().Get(RString("ScarredHead")).Get()) << "the shared head type is worn";
+  man->SetFace(RString("Default"), RString());
+  EXPECT_STREQ(man->headTypeName.CStr(), "DefaultHead");
+  EXPECT_EQ(man->headType.Get(), nullptr) << "a head \"CfgHeads\" lacks has no type";
+  EXPECT_FALSE(Reported("CfgHeads")) << "and asking for it warns of nothing";
   man->SetFace(RString("Headless"), RString());
   EXPECT_TRUE(Reported("SetFace error: 'head' entry was not found (class CfgFaces.Man.Headless)"));
 }

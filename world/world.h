@@ -220,6 +220,16 @@ class World : public zrn::Instance {
   // inverse of the date clock's acceleration (at least 1), the time of day
   // and the scene's main light. Nothing without a sky with a renderer.
   void UpdateSkyTime(WorldSky* sky, double engineSeconds) const;
+  // The installed weather module's sky follows the game weather: at a
+  // mission's start and the clock's set-up (where a drawing engine exists)
+  // it takes the weather's overcast, wanted overcast, seconds to the next
+  // change, running time and wind; each engine-simulation step, while the
+  // module has a sky, it steps with the engine's running time, the inverse
+  // of the date clock's acceleration (at least 1), the time of day, the
+  // scene camera's position (zero without one) and the sun-or-moon value
+  // (1 without a sun and moon).
+  void HandWeatherStateToSky() const;
+  void StepSkyWeather() const;
   // Game time to add to the clocks in the next frame, year fractions.
   void SkipTime(float yearFraction) { pendingTimeSkip_ += yearFraction; }
 

@@ -139,6 +139,7 @@ void World::Simulate(float deltaT, bool& enableDraw, bool& enableSceneDraw) {
   if (scene.HasEngine()) {
     const ProfilerScope scope("MarrowinSimulationStart", "StartZrnSimulation");
     scene.StartEngineSimulation(simulating, deltaT);
+    StepSkyWeather();
   }
   // Resources the loader thread has read are finished here, engine or
   // not, within 15 ms a frame.

@@ -352,7 +352,7 @@ void World::InitDateFromWorldClass(const ParamEntry& worldClass) {
   scene.RecalculateLighting();
   scene.UpdateSunMoon();
   // 7.
-  if (engine_ != nullptr) services.UpdateSkyEnvironment();
+  HandWeatherStateToSky();
   // 8.
   ClearMissionEventHandlers();
 }
@@ -378,7 +378,7 @@ void World::InitDefaultDate() {
   scene.UpdateSunMoon();
   scene.RecalculateLighting();
   scene.UpdateSunMoon();
-  if (engine_ != nullptr) services.UpdateSkyEnvironment();
+  HandWeatherStateToSky();
   ClearMissionEventHandlers();
 }
 

@@ -185,6 +185,8 @@ void World::InitFromIntel(const ArcadeIntel& intel) {
   scene.UpdateSunMoon();
   scene.RecalculateLighting();
   scene.UpdateSunMoon();
+  // The mission's weather for the sky.
+  HandWeatherStateToSky();
   // 5.
   if (const ParamEntryPtr worlds = GlobalConfig().FindEntry("CfgWorlds")) {
     const ParamEntryPtr worldClass = worlds->FindEntry(globals.worldName.CStr());

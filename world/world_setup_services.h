@@ -1,6 +1,6 @@
 #pragma once
 // The neighbours a world set-up hands the new world to and whose answers it
-// does not use: the weather, the sky of the newer engine, the action types,
+// does not use: the weather, the action types,
 // the terrain description's consumer, the in-game user
 // interface, the post-process effects' settings and fade materials, the
 // mission's event handlers and the ragdoll definitions. The stand-in does
@@ -27,8 +27,6 @@ class WorldSetupServices {
   // keys.
   virtual void ResetWeather(Landscape& landscape);
   virtual void InitWeatherFromWorldClass(Landscape& landscape, const ParamEntry& worldClass);
-  // The weather's state handed to the newer engine's sky.
-  virtual void UpdateSkyEnvironment() {}
   // The eye's adaptation to light cut to its target.
   virtual void CutEyeAccommodation() {}
   // The table of action types read from "CfgActions".

@@ -143,7 +143,12 @@ float BulletCharacterBase::Line(const btVector3& vector, uint32_t layers) {
   return ray.m_closestHitFraction;
 }
 
-void BulletCharacterBase::ApplyImpulse(const Vector3& impulse, bool /*wake*/) { Push(ToBulletVector(impulse)); }
+// An impulse gives a speed per second; the fall velocity is held per
+// simulation step, so the speed is taken over one step's length. Taken
+// whole, a blast's 15 m/s push would carry a character 600 m a second.
+void BulletCharacterBase::ApplyImpulse(const Vector3& impulse, bool /*wake*/) {
+  Push(ToBulletVector(impulse) * BulletWorld::kSubstep);
+}
 
 void BulletCharacterBase::Push(const btVector3& impulse) {
   if (!active_ || !Finite(impulse) || impulse.isZero()) return;

@@ -4,7 +4,9 @@
 // when its 4 s fuse has burnt, which hurts the watcher standing 2 m away
 // and ruins the grenade, and deletes the spent grenade 10 s later. The
 // watcher's own pull of the pin of the grenade in another player's hands
-// is refused.
+// is refused. It runs with the sample's survivor, whose body a character
+// controller moves (the blast's push must not carry the watcher out of
+// sight of the grenade), and with its soldier, whose body moves itself.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -104,17 +106,16 @@ float MostDamageOf(const HeadlessClient& client, const NetworkId& id) {
   return most;
 }
 
-// Every new character is the sample's soldier; 8 s after the grenadier's
+// Every new character is of the given class; 8 s after the grenadier's
 // is made (his client plays by then, and keeps what is made after) a
 // sample grenade is made at his feet and put into his hands.
-void ArmTheGrenadier(const TempDir& dir) {
+void ArmTheGrenadier(const TempDir& dir, const std::string& characterClass) {
   const fs::path init = dir.File("mpmissions") / "demo.SampleIsland" / "init.sqf";
   std::string text = TempDir::Read(init);
-  // The soldier's hands take what it is handed at once.
   const std::string survivor = "createVehicle [\"SurvivorM_Sample\"";
   const size_t made = text.find(survivor);
   ASSERT_NE(made, std::string::npos);
-  text.replace(made, survivor.size(), "createVehicle [\"SurvivorSoldier_Sample\"");
+  text.replace(made, survivor.size(), "createVehicle [\"" + characterClass + "\"");
   const std::string anchor = "_id selectPlayer _character;";
   const size_t at = text.find(anchor);
   ASSERT_NE(at, std::string::npos) << text;
@@ -128,12 +129,14 @@ void ArmTheGrenadier(const TempDir& dir) {
 
 std::string Tail(const std::string& text) { return text.substr(text.size() > 6000 ? text.size() - 6000 : 0); }
 
-TEST(GrenadeProcess, ADroppedUnpinnedGrenadeExplodesAfterItsFuseHurtsWhatIsNearAndIsDeletedOnceSpent) {
+class GrenadeProcess : public testing::TestWithParam<const char*> {};
+
+TEST_P(GrenadeProcess, ADroppedUnpinnedGrenadeExplodesAfterItsFuseHurtsWhatIsNearAndIsDeletedOnceSpent) {
   TempDir dir;
   CopySample(dir);
   ASSERT_NO_FATAL_FAILURE(
       PlacePlayersAt(dir, {{kGrenadierName, 456.0f, 395.0f}, {kWatcherName, 458.0f, 395.0f}}, kReadyLine));
-  ASSERT_NO_FATAL_FAILURE(ArmTheGrenadier(dir));
+  ASSERT_NO_FATAL_FAILURE(ArmTheGrenadier(dir, GetParam()));
   const uint16_t basePort = GrenadeRunPort();
   std::vector<std::string> arguments = SampleArguments();
   arguments.push_back("-port=" + std::to_string(basePort));
@@ -230,5 +233,10 @@ TEST(GrenadeProcess, ADroppedUnpinnedGrenadeExplodesAfterItsFuseHurtsWhatIsNearA
   watcher.Disconnect();
   StopClientsAndServer(server);
 }
+
+INSTANTIATE_TEST_SUITE_P(CharacterClasses, GrenadeProcess, testing::Values("SurvivorM_Sample", "SurvivorSoldier_Sample"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param).substr(0, std::string(info.param).find('_'));
+                         });
 
 }  // namespace grenade_process_test

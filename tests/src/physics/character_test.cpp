@@ -310,6 +310,34 @@ TEST_F(SweepCharacterTest, AJumpRisesWithItsLaunchVelocityPerStep) {
   EXPECT_EQ(character.FallVelocity(), velocity);
 }
 
+// An impulse is a speed per second, the fall velocity a move per step: an
+// explosion's push of 6 m/s sideways on a character 5 m up lands it a few
+// metres away, for either controller, not hundreds.
+TEST(CharacterImpulseTest, APushCarriesTheCharacterAtItsSpeedPerSecond) {
+  for (const bool simple : {false, true}) {
+    SCOPED_TRACE(simple ? "simple controller" : "sweeping controller");
+    CharacterScene scene;
+    scene.Ground();
+    PhysicsCharacterCtrl& character =
+        simple ? static_cast<PhysicsCharacterCtrl&>(scene.Simple(Placed(0, 5, 0)))
+               : static_cast<PhysicsCharacterCtrl&>(scene.Sweeping(Placed(0, 5, 0)));
+    character.ApplyImpulse(Vector3(480.0f, 0.0f, 0.0f), true);
+    ASSERT_TRUE(character.IsFalling());
+    EXPECT_NEAR(character.GetVelocity().x, 6.0f * kCharacterSubstep, 1e-4f);
+    int steps = 0;
+    for (; steps < 2000 && character.IsFalling(); ++steps) {
+      Matrix4 wanted = character.GetTransform();
+      character.Move(wanted);
+      scene.world->Advance(kCharacterSubstep);
+    }
+    EXPECT_FALSE(character.IsFalling());
+    const Vector3 landed = character.GetTransform().position;
+    EXPECT_GT(landed.x, 1.0f);
+    EXPECT_LT(landed.x, 10.0f);
+    EXPECT_NEAR(landed.z, 0.0f, 1e-3f);
+  }
+}
+
 TEST_F(SweepCharacterTest, AForwardJumpLeansTheLaunchTowardsTheTarget) {
   scene.Ground();
   BulletCharacterCtrl& character = scene.Sweeping(Placed(0, 0, 0));

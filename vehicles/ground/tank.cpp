@@ -60,6 +60,16 @@ bool Tank::CanBeEntered() const {
   return TankOrCar::CanBeEntered();
 }
 
+bool Tank::IsFreeViewOfVehicle(const TurretContextEx& context) const {
+  if (Type().hasDriver && TransportState().driverHidden < 0.99f &&
+      (context.turretType == nullptr || context.turretType->lockWhenDriverOut)) {
+    return true;
+  }
+  return context.turret != nullptr && context.turretType != nullptr && context.gunner != nullptr &&
+         context.turretState != nullptr && !context.turretType->OutGunnerMayFire(context.gunner) &&
+         context.turretState->crewHidden <= 0.1f;
+}
+
 bool Tank::CanBeEnteredAtAll() const {
   if (IsHitPointBroken(Type().hitHull)) return false;
   return TankOrCar::CanBeEnteredAtAll();

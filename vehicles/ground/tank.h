@@ -71,6 +71,10 @@ class Tank : public TankOrCar {
   // track or engine, keeps the crew out.
   bool CanBeEntered() const override;
   bool CanBeEnteredAtAll() const override;
+  // The gunner's view is free of his gun while the driver sits turned out
+  // of a hull whose turret is locked then (or at a position without a
+  // turret), and while the gunner sits turned out where he may not fire.
+  bool IsFreeViewOfVehicle(const TurretContextEx& context) const override;
   float GetThrust() const override;
   float GetThrustWanted() const override;
   Vector3 GetAngularVelocity() const override { return AngularVelocity(); }

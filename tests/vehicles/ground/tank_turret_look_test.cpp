@@ -87,7 +87,8 @@ class TankTurretLookTest : public TankTest {
   TankTurretLookTest() {
     UseTanks(std::string(" class TestTank : TankBase { scope = 2; model = \"data\\tank\"; turnCoef = 1; };") +
              GunnedTank("Gunned", "") + GunnedTank("Follower", "turretFollowFreeLook = 1;") +
-             GunnedTank("Copilot", "isCopilot = 1;"));
+             GunnedTank("Copilot", "isCopilot = 1;") + GunnedTank("Locked", "lockWhenDriverOut = 1;") +
+             GunnedTank("OutFiring", "outGunnerMayFire = 1;"));
     // Right and up on the aim axes, half up.
     aim_.analog[ia::kCarAimRight] = 1.0f;
     aim_.analog[ia::kCarAimUp] = 0.5f;
@@ -160,6 +161,37 @@ TEST_F(TankTurretLookTest, TheLimitedStepTurnsAGunnersTurretButNeverACopilotsAnd
   deadOnes.AimTurretBy(TurretOf(deadOnes), aim_, kStep);
   EXPECT_EQ(HeadOf(deadOnes).Heading(), 0.0f);
   EXPECT_EQ(deadOnes.GetTurret(0).yRotWanted, 0.0f);
+}
+
+TEST_F(TankTurretLookTest, TheGunnersViewIsFreeOfHisGunByTheDriversAndHisOwnHatches) {
+  struct Case {
+    const char* tank;
+    float driverHidden;
+    float crewHidden;
+    bool free;
+  };
+  const Case cases[] = {
+      // The driver turned out locks a turret of a type that says so.
+      {"Locked", 0.5f, 1.0f, true},
+      {"Locked", 0.99f, 1.0f, false},
+      {"Gunned", 0.5f, 1.0f, false},
+      // A gunner turned out (a tenth or less) who may not fire from there.
+      {"Gunned", 1.0f, 0.1f, true},
+      {"Gunned", 1.0f, 0.2f, false},
+      {"OutFiring", 1.0f, 0.0f, false},
+  };
+  for (const Case& c : cases) {
+    Tank& tank = Crewed(c.tank);
+    tank.TransportState().driverHidden = c.driverHidden;
+    tank.TransportState().Turret(0).crewHidden = c.crewHidden;
+    EXPECT_EQ(tank.IsFreeViewOfVehicle(TurretOf(tank)), c.free) << c.tank << " " << c.driverHidden << " " << c.crewHidden;
+  }
+  // The driver's own position has no turret type: locked by his hatch.
+  Tank& tank = Crewed("Gunned");
+  tank.TransportState().driverHidden = 0.0f;
+  EXPECT_TRUE(tank.IsFreeViewOfVehicle(TurretContextEx{}));
+  tank.TransportState().driverHidden = 1.0f;
+  EXPECT_FALSE(tank.IsFreeViewOfVehicle(TurretContextEx{}));
 }
 
 }  // namespace tank_turret_look_test

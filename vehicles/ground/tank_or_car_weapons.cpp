@@ -70,10 +70,13 @@ bool TankOrCar::FireVehicleWeapon(const TurretContextEx& context, const WeaponMo
   const auto finiteDirection = [&](const Vector3& wanted) {
     return wanted.IsFinite() && wanted.SquaredSize() > 0.0f ? wanted.Normalized() : gunDirection;
   };
+  // A shell or bullet of the server's own leaves along the gun as the
+  // turret's ballistics computer lifts it for its set distance.
+  const auto aimedGun = [&] { return finiteDirection(CorrectAimForBallistics(context, mode, gunDirection)); };
   switch (ammo->simulationKind) {
     case AmmoSimulation::kShell: {
       shot.muzzle = gunPoint;
-      shot.direction = finiteDirection(received != nullptr ? received->direction : gunDirection);
+      shot.direction = received != nullptr ? finiteDirection(received->direction) : aimedGun();
       const bool fired = FireShell(context, mode, shot);
       if (!fired) return false;
       // The hull takes the shell's kick at the muzzle.
@@ -97,7 +100,7 @@ bool TankOrCar::FireVehicleWeapon(const TurretContextEx& context, const WeaponMo
     case AmmoSimulation::kBullet:
     case AmmoSimulation::kSpread:
       shot.muzzle = gunPoint;
-      shot.direction = finiteDirection(received != nullptr ? received->direction : gunDirection);
+      shot.direction = received != nullptr ? finiteDirection(received->direction) : aimedGun();
       return FireBullet(context, mode, shot);
     default:
       shot = ShotLaunch{};

@@ -1,8 +1,12 @@
 // A land vehicle's shot by the ammunition's kind: a shell kicks the hull
 // back by its hit and speed, a kind no vehicle fires is reported and makes
-// no shot, and a received missile is left to the machine that fired it.
+// no shot, a received missile is left to the machine that fired it, and
+// the server's own shells and bullets leave as the turret's ballistics
+// computer lifts the gun.
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include "entities/shot_launch.h"
 #include "entities/turret_context.h"
@@ -10,6 +14,7 @@
 #include "game/weapons/ammunition/ammo_type.h"
 #include "tests/vehicles/ground/tank_or_car_fixtures.h"
 #include "vehicles/ground/tank_or_car.h"
+#include "vehicles/turret/turret.h"
 
 namespace {
 
@@ -23,7 +28,14 @@ class CountingLaunchers final : public WeaponItems {
     ++launches[static_cast<int>(kind)];
     return true;
   }
+  // A ballistics computer whose round falls by a thousandth of the
+  // distance squared, while fitted.
+  std::optional<float> BallisticsComputerDrop(const WeaponModePtr&, const Vector3& aim) const override {
+    if (!computerFitted) return std::nullopt;
+    return 0.001f * aim.SquaredSize();
+  }
   mutable int launches[8] = {};
+  bool computerFitted = false;
 };
 
 class TankOrCarWeaponsTest : public TankOrCarTest {
@@ -31,7 +43,9 @@ class TankOrCarWeaponsTest : public TankOrCarTest {
   TankOrCarWeaponsTest() {
     InstallWeaponItems(&launchers_);
     EnterModel("data\\land");
-    UseLandVehicles(" class Jeep : TankOrCarBase { scope = 2; model = \"data\\land\"; };");
+    UseLandVehicles(" class Jeep : TankOrCarBase { scope = 2; model = \"data\\land\"; };"
+                    " class Spg : Jeep { class Turrets { class Main : TurretBase {"
+                    "   discreteDistance[] = {100, 200, 300}; discreteDistanceInitIndex = 2; }; }; };");
   }
   ~TankOrCarWeaponsTest() override { InstallWeaponItems(nullptr); }
   CountingLaunchers launchers_;
@@ -82,6 +96,43 @@ TEST_F(TankOrCarWeaponsTest, AKindNoVehicleFiresIsReportedAndMakesNoShot) {
   EXPECT_FALSE(jeep->FireVehicleWeapon(context, WeaponModePtr(), missile.Get(), shot, &received));
   // No ammunition fires nothing.
   EXPECT_FALSE(jeep->FireVehicleWeapon(context, WeaponModePtr(), nullptr, shot, nullptr));
+}
+
+TEST_F(TankOrCarWeaponsTest, TheServersShellsAndBulletsLeaveAsTheBallisticsComputerLiftsTheGun) {
+  const Ref<TankOrCar> spg = MakeLand("Spg");
+  ASSERT_TRUE(spg);
+  TurretContext found;
+  ASSERT_TRUE(spg->FindTurretContext(spg->GetTurret(0), found));
+  const TurretContextEx turret{found.turret, found.turretType, found.gunner, found.weapons, nullptr, Matrix3{}};
+  spg->GetTurret(0).distanceIndex = 2;
+  struct Case {
+    AmmoSimulation kind;
+    bool computer;
+    float rise;  // y over z of the shot's direction
+  };
+  // At 300 m the round falls 90 m: the gun is lifted by 0.3.
+  const Case cases[] = {{AmmoSimulation::kShell, true, 0.3f},
+                        {AmmoSimulation::kBullet, true, 0.3f},
+                        {AmmoSimulation::kSpread, true, 0.3f},
+                        {AmmoSimulation::kShell, false, 0.0f},
+                        {AmmoSimulation::kBullet, false, 0.0f}};
+  for (const Case& c : cases) {
+    launchers_.computerFitted = c.computer;
+    const Ref<AmmoType> ammo = Ammo(c.kind, 10.0f, 100.0f);
+    ShotLaunch shot;
+    ASSERT_TRUE(spg->FireVehicleWeapon(turret, WeaponModePtr(), ammo.Get(), shot, nullptr));
+    EXPECT_NEAR(shot.direction.y / shot.direction.z, c.rise, 1e-4f) << static_cast<int>(c.kind) << " " << c.computer;
+    EXPECT_NEAR(shot.direction.Size(), 1.0f, 1e-5f);
+  }
+  // Another machine's shot keeps the direction it was fired in.
+  launchers_.computerFitted = true;
+  ShotLaunch received;
+  received.direction = Vector3(0.0f, 0.0f, 2.0f);
+  ShotLaunch shot;
+  const Ref<AmmoType> bullet = Ammo(AmmoSimulation::kBullet, 10.0f, 100.0f);
+  ASSERT_TRUE(spg->FireVehicleWeapon(turret, WeaponModePtr(), bullet.Get(), shot, &received));
+  EXPECT_FLOAT_EQ(shot.direction.y, 0.0f);
+  EXPECT_FLOAT_EQ(shot.direction.z, 1.0f);
 }
 
 }  // namespace

@@ -373,6 +373,17 @@ class Object : public zrn::Entity, public NetworkObject, public IReplicationView
   // a model. Kinds that are aimed at elsewhere (a crew, a person's chest)
   // answer their own.
   virtual Vector3 GetAimPoint(const Matrix4& world) const;
+  // The same for a round of that kind fired from the attack direction
+  // (world): a crewed vehicle that a bullet can hardly hurt is aimed at
+  // its most exposed crew member. The plain aim point at this level.
+  struct AimRound {
+    // The round flies as a bullet (or a spread of them).
+    bool bullet = false;
+    float hit = 0.0f;
+  };
+  virtual Vector3 GetAimPointFor(const Matrix4& world, const AimRound& round, const Vector3& attackDirection) const {
+    return GetAimPoint(world);
+  }
 
   // --- views and positions ---
   virtual Vector3 PositionModelToWorld(const Vector3& point) const;

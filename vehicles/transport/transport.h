@@ -755,6 +755,12 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   // The crew may be hit through the hull: they hide in combat or are
   // vulnerable.
   bool CanCrewBeHit() const;
+  // A bullet whose hit times the inverse armour is below a half aims at
+  // the exposed crew member whose seat lies nearest in angle to the attack
+  // direction (the hull's aim point when none is exposed); any other round
+  // at the hull.
+  Vector3 GetAimPointFor(const Matrix4& world, const AimRound& round, const Vector3& attackDirection) const override;
+  Vector3 GetExposedCrewAimPoint(const Matrix4& world, const Vector3& attackDirection) const;
   // A driver sits in the vehicle and is that player's.
   bool IsDrivenByPlayer(int32_t player) const;
   // Crash damage at a model point, scaled by the inverse armour, from the

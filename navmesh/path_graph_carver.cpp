@@ -69,9 +69,17 @@ void PathGraphCarver::Update(const Transform3x4& transform, float deltaT) {
         stationaryTime_ < timeToStationary_ && timeToStationary_ <= stationaryTime_ + deltaT;
     if (crossesNow && DistanceSq(transform.position, lastCarvedPosition_) > moveThresholdSq) {
       changed_ = true;
+      if (carved_) {
+        // Moved off in a single step (set down elsewhere), it was never
+        // judged from beyond the threshold, so its old cut is still in the
+        // mesh: this rebuild heals it too, and a later heal covers both.
+        healing_ = true;
+        Grow(carvedMin_, carvedMax_, boxMin_, boxMax_);
+      } else {
+        healing_ = false;
+        carvedMin_ = boxMin_, carvedMax_ = boxMax_;
+      }
       carved_ = true;
-      healing_ = false;
-      carvedMin_ = boxMin_, carvedMax_ = boxMax_;
     }
     stationaryTime_ += deltaT;
     return;

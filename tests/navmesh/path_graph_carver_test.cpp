@@ -236,6 +236,35 @@ TEST_F(CarverTest, DrivingOffBeyondTheThresholdFromWhereItWasTakenHealsTheMesh) 
   EXPECT_FLOAT_EQ(boxMax.x, 16.5f);
 }
 
+TEST_F(CarverTest, SetDownElsewhereInOneStepItsOldCutHealsWithTheNewOne) {
+  const PathGraphCarveParams params = CrateParams(true);
+  PathGraphCarver carver(grid, &params, zrn::TranslationTransform(Vector3(5, 0, 0)));
+  Vector3 boxMin, boxMax;
+  carver.TakeChanged(boxMin, boxMax);
+  carver.Update(zrn::TranslationTransform(Vector3(5, 0, 0)), 2.0f);
+  ASSERT_TRUE(carver.TakeChanged(boxMin, boxMax));
+  carver.SetLastCarvedPosition(Vector3(5, 0, 0));
+  // Put 20 m away in one step: judged from where it stood, that step keeps
+  // the cut, and from then on it stands.
+  carver.Update(zrn::TranslationTransform(Vector3(25, 0, 0)), 0.1f);
+  EXPECT_FALSE(carver.TakeChanged(boxMin, boxMax));
+  EXPECT_TRUE(carver.IsCarved());
+  carver.Update(zrn::TranslationTransform(Vector3(25, 0, 0)), 2.0f);
+  // Cut out where it stands now, and the rebuild covers the old cut too.
+  ASSERT_TRUE(carver.TakeChanged(boxMin, boxMax));
+  EXPECT_TRUE(carver.IsCarved());
+  EXPECT_FLOAT_EQ(boxMin.x, 4.5f);
+  EXPECT_FLOAT_EQ(boxMax.x, 25.5f);
+  // Carried off from there, the heal covers both places as well.
+  carver.SetLastCarvedPosition(Vector3(25, 0, 0));
+  carver.Update(zrn::TranslationTransform(Vector3(27, 0, 0)), 0.1f);
+  carver.Update(zrn::TranslationTransform(Vector3(29, 0, 0)), 0.1f);
+  ASSERT_TRUE(carver.TakeChanged(boxMin, boxMax));
+  EXPECT_FALSE(carver.IsCarved());
+  EXPECT_FLOAT_EQ(boxMin.x, 4.5f);
+  EXPECT_FLOAT_EQ(boxMax.x, 29.5f);
+}
+
 TEST_F(CarverTest, ObstaclesFollowTheEntityButNotItsTurnOnTheSpot) {
   for (const bool carve : {true, false}) {
     SCOPED_TRACE(carve);

@@ -392,6 +392,53 @@ class CfgVehicles
 		coefInsideHeur = 0.25;
 		windSockExist = 0;
 	};
+	// A cargo crate, 3 m long, that a truck or a script sets down: once it
+	// has stood still for two seconds the navigation mesh is cut round it
+	// (two posts along its length), so that the AI walks round a crate
+	// left on a road, and the cut heals once it is carried off.
+	class CargoCrate_Sample : All
+	{
+		scope = 2;
+		simulation = "thing";
+		model = "structures\cargo_crate";
+		displayName = "Cargo crate";
+		submerged = 0;
+		submergeSpeed = 0;
+		timetolive = 0;
+		disappearAtContact = 0;
+		airFriction2[] = {0, 0, 0};
+		airFriction1[] = {0, 0, 0};
+		airFriction0[] = {0, 0, 0};
+		airRotation = 0;
+		gravityFactor = 1;
+		minHeight = 0;
+		avgHeight = 0;
+		maxHeight = 0;
+		class ObstacleGenerator
+		{
+			carve = 1;
+			timeToStationary = 2;
+			moveThreshold = 0.5;
+			class Shapes
+			{
+				class Cylindric
+				{
+					class Front
+					{
+						radius = 0.8;
+						height = 1.4;
+						center[] = {-0.75, 0};
+					};
+					class Back
+					{
+						radius = 0.8;
+						height = 1.4;
+						center[] = {0.75, 0};
+					};
+				};
+			};
+		};
+	};
 
 	// The items of the loot places: the base every item class comes from
 	// (the economy counts the classes below it), a tool and a food.

@@ -315,13 +315,13 @@ void AIBrain::GetOutOfSeat(Transport& vehicle, bool driverFlag, const Vector3& o
 void AIBrain::EnterParachute(Transport& vehicle, const Vector3& personSpeed) {
   const ParachuteMaker maker = ai_brain::gParachuteMaker.load();
   if (maker == nullptr) return;
-  Transport* const chute = maker(ParachuteClassForSide(GetSide()));
+  const Matrix4 placement = person_->CurrentState().Transform();
+  Transport* const chute = maker(ParachuteClassForSide(GetSide()), placement);
   if (chute == nullptr) return;
   if (chute->Driver() != nullptr) {
     ErrF("%s already has a driver", chute->GetDebugName());
     return;
   }
-  Matrix4 placement = person_->CurrentState().Transform();
   chute->SetSpeed(personSpeed + vehicle.CurrentState().Speed());
   chute->Move(placement);
   chute->GetInDriver(*person_);

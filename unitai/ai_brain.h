@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "config/fsm.h"
+#include "core/math/matrix4.h"
 #include "core/math/vector3.h"
 #include "core/strings/rstring.h"
 #include "core/time.h"
@@ -49,10 +50,10 @@ enum DisabledAIFlag : int32_t {
 using BrainFSMMaker = std::unique_ptr<FSM> (*)(const RString& name, AIBrain& brain);
 BrainFSMMaker InstallBrainFSMMaker(BrainFSMMaker maker);
 
-// Makes the parachute vehicle of a class for a unit let out in flight; null
-// when the world makes none (the unit then falls freely). Until the world
-// installs one, none is made.
-using ParachuteMaker = Transport* (*)(const char* className);
+// Makes the parachute vehicle of a class for a unit let out in flight, in
+// the world at the placement; null when the world makes none (the unit
+// then falls freely). Until the world installs one, none is made.
+using ParachuteMaker = Transport* (*)(const char* className, const Matrix4& placement);
 ParachuteMaker InstallParachuteMaker(ParachuteMaker maker);
 
 // The parachute class a unit of the side gets.

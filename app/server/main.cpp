@@ -174,6 +174,8 @@
 #include "vehicles/aircraft/airplane_type.h"
 #include "vehicles/aircraft/helicopter_messages.h"
 #include "vehicles/aircraft/helicopter_type.h"
+#include "vehicles/aircraft/parachute_messages.h"
+#include "vehicles/aircraft/parachute_type.h"
 #include "vehicles/motorcycle/motorcycle_messages.h"
 #include "vehicles/motorcycle/motorcycle_type.h"
 #include "vehicles/water/ship_messages.h"
@@ -730,6 +732,23 @@ zrn::ObjectGeometry* ServerModelGeometry(zrn::VisualModel& model, int32_t layerM
   return BulletModelGeometry(model, layerMask);
 }
 
+// A unit let out of an aircraft in flight gets his side's parachute, made
+// in the World where he is and announced to the players.
+Transport* MakeWorldParachute(const char* className, const Matrix4& placement) {
+  missions::WorldVehicleCreation world;
+  Object* const made = missions::CreateVehicle(world, placement.position, className, false, true,
+                                               missions::PlacementSpecial::kNone, false, false,
+                                               placement.orientation.Direction(), placement.orientation.Up(), false,
+                                               false, false);
+  if (made == nullptr) return nullptr;
+  if (!made->IsKindOf(NetworkObjectKind::Transport)) {
+    LstF("%s is no crewed vehicle: the unit gets no parachute", className);
+    if (made->IsKindOf(NetworkObjectKind::Entity)) static_cast<Entity*>(made)->SetDelete();
+    return nullptr;
+  }
+  return static_cast<Transport*>(made);
+}
+
 }  // namespace
 
 // What effect entities ask of the World: no camera on the server, and the
@@ -970,6 +989,7 @@ int main(int argc, char** argv) {
   RegisterShipMessageFormats();
   RegisterAirplaneMessageFormats();
   RegisterHelicopterMessageFormats();
+  RegisterParachuteMessageFormats();
   RegisterTankMessageFormats();
   RegisterMotorcycleMessageFormats();
   RegisterTurretMessageFormats();
@@ -1103,6 +1123,9 @@ int main(int argc, char** argv) {
   // Every person is paired with an AI unit; vehicles and the World ask it
   // about its crew seat, its side and its person.
   InstallPersonBrainFactory(&MakeAgentForPerson);
+  // A unit let out of an aircraft in flight falls under his side's
+  // parachute.
+  InstallParachuteMaker(&MakeWorldParachute);
   // A unit's formation machine by its type's name: a configured machine or
   // a state-machine file.
   InstallBrainFSMMaker([](const RString& name, AIBrain& brain) -> std::unique_ptr<FSM> {
@@ -1154,6 +1177,7 @@ int main(int argc, char** argv) {
   RegisterShipType();
   RegisterAirplaneType();
   RegisterHelicopterType();
+  RegisterParachuteType();
   // A mission's "FLY" puts the airplanes and helicopters it makes into
   // flight.
   missions::InstallAircraftFlightStart(&StartAircraftFlight);

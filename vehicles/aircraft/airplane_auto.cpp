@@ -12,6 +12,7 @@
 #include "core/math/scalar.h"
 #include "core/profiler/profiler.h"
 #include "entities/entity_events.h"
+#include "entities/person.h"
 #include "landscape/landscape.h"
 #include "models/lod_shape.h"
 #include "objects/object_keys.h"
@@ -112,6 +113,17 @@ bool AirplaneAuto::CanGetOutStopped() const {
   if (speed2 > 4.0f) return false;
   if (ControllerIsLocalPlayer() && !engineOff && speed2 > 0.25f) return false;
   return Airplane::CanGetOutStopped();
+}
+
+bool AirplaneAuto::HasEjectionSeat() const { return Type().ejectSpeed.SquaredSize() >= 4.0f; }
+
+void AirplaneAuto::LeaveVehicle(Person& unit, const Vector3& offset) {
+  if (CanGetOutStopped() || (!HasEjectionSeat() && HeightAboveSurface() <= kParachuteHeight)) {
+    Transport::LeaveVehicle(unit, offset);
+    return;
+  }
+  unit.SetSpeed(PlaneState().Orientation() * Type().ejectSpeed);
+  LeaveWithParachute(unit, offset);
 }
 
 void AirplaneAuto::FlyPilotless() {

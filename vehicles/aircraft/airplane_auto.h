@@ -47,6 +47,12 @@ class AirplaneAuto : public Airplane {
   // Only touching land or an object and below 2 m/s (0.5 m/s with the
   // engine running under a player), then as the vehicle says.
   bool CanGetOutStopped() const override;
+  // An ejection seat throws its pilot out faster than 2 m/s.
+  bool HasEjectionSeat() const;
+  // A unit leaves as from a standing airplane when the airplane lets him
+  // out standing, or has no ejection seat and is at most 30 m up; else he
+  // is ejected at the seat's speed and falls under a parachute.
+  void LeaveVehicle(Person& unit, const Vector3& offset = Vector3(0.0f, 0.0f, 0.0f)) override;
   // Into flight along the direction (or the airplane's own): the
   // autopilot's cruise speed and height, engine on, gear up; the height.
   float StartFlying(const Vector3& direction);

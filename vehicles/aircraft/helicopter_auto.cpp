@@ -86,6 +86,14 @@ void HelicopterAuto::SetDefPilotHeight(float height) {
   if (std::isfinite(height)) defPilotHeight = height;
 }
 
+void HelicopterAuto::LeaveVehicle(Person& unit, const Vector3& offset) {
+  if (PlaneOrHeli::HeightAboveSurface() > kParachuteHeight) {
+    LeaveWithParachute(unit, offset);
+    return;
+  }
+  Transport::LeaveVehicle(unit, offset);
+}
+
 bool HelicopterAuto::EngineOn() {
   if (!(HeliState().fuel > 0.0f)) return false;
   rotorSpeedWanted = 1.0f;

@@ -49,6 +49,9 @@ class HelicopterAuto : public Helicopter {
   // The names of the autopilot states, ended by an empty name.
   static const EnumName* StateNames();
 
+  // More than 30 m above the surface a unit leaving takes a parachute.
+  void LeaveVehicle(Person& unit, const Vector3& offset = Vector3(0.0f, 0.0f, 0.0f)) override;
+
   // --- the player's input (helicopter_input.cpp) ---
   // The unit in control's player's replayed input flies the helicopter on
   // the server; anybody else's input moves nothing.

@@ -2,8 +2,10 @@
 
 #include "core/strings/enum_name_table.h"
 #include "entities/entity_user_actions.h"
+#include "landscape/landscape.h"
 #include "vehicles/crew_brains.h"
 #include "vehicles/transport/transport_type.h"
+#include "vehicles/transport/transport_visual_state.h"
 
 namespace plane_or_heli {
 namespace {
@@ -54,4 +56,21 @@ void PlaneOrHeli::GetActions(const ActionCollector& collect, EntityAI* person) {
       new ActionBasic(IsPilotLight() ? action_type::kLightOff : action_type::kLightOn, this));
   entry.radius = Type().getInRadius;
   collect(entry);
+}
+
+float PlaneOrHeli::HeightAboveSurface() const {
+  const Vector3 at = TransportState().Position();
+  const Landscape* const landscape = CurrentLandscape();
+  return at.y - (landscape != nullptr ? landscape->SurfaceYAboveWater(at.x, at.z, nullptr, nullptr, nullptr) : 0.0f);
+}
+
+void PlaneOrHeli::LeaveWithParachute(Person& unit, const Vector3& offset) {
+  CrewBrains& brains = CurrentCrewBrains();
+  const bool able = brains.HasUnit(unit) && brains.LifeState(unit) != UnitLifeState::Dead;
+  if (!able || !IsCrewMember(unit)) {
+    Transport::LeaveVehicle(unit, offset);
+    return;
+  }
+  brains.GetOutOfVehicle(unit, *this, true, offset);
+  MarkNetworkDirty(0);
 }

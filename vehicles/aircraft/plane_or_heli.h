@@ -37,6 +37,14 @@ class PlaneOrHeli : public Transport {
   // Whether a unit in control can act: alive, asleep or unconscious.
   bool HasAbleController() const;
 
+  // Metres above the ground or the sea under the aircraft.
+  float HeightAboveSurface() const;
+  // A unit let out in flight leaves under a parachute while it can act;
+  // any other leaves as from a standing vehicle.
+  void LeaveWithParachute(Person& unit, const Vector3& offset);
+  // Above this height over the surface a unit leaving takes a parachute.
+  static constexpr float kParachuteHeight = 30.0f;
+
   Vector3 stopPosition{0.0f, 0.0f, 0.0f};
   int32_t stopMode = kStopNone;
 };

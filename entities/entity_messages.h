@@ -24,6 +24,7 @@
 #include "objects/object_messages.h"
 
 class Entity;
+class VehicleTypeBank;
 
 // Makes a new entity of the type and model names; null when it cannot.
 using EntityCreator = std::function<Ref<Entity>(const RString& type, const RString& shape)>;
@@ -38,7 +39,8 @@ class NetworkMessageCreateVehicle : public NetworkMessageWholeObject {
   Ref<Entity> CreateEntityWith(NetworkMessageContext& context, const EntityCreator& create);
   // The same through the type bank; a sent model is used only when it is
   // the type's configured one (case ignored).
-  Ref<Entity> CreateEntity(NetworkMessageContext& context);
+  // The class from the bank given, the process's own bank without one.
+  Ref<Entity> CreateEntity(NetworkMessageContext& context, VehicleTypeBank* bank = nullptr);
 
   const char* GetClassName() const override { return "NetworkMessageCreateVehicle"; }
   int32_t GetNMType() const override { return 44; }
@@ -132,12 +134,26 @@ class NetworkMessageBacktrackingStateVehicle : public NetworkMessageWholeObject 
   Vector3 angularVelocity;
 };
 
-// What a client makes of an entity's creation message (44) and of a sound
-// source's (99); the other
-// types as a plain object's factory does.
+// What a client makes of an entity's creation message (44), an AI
+// entity's (55), a sound source's (99) and the creations of the AI entity
+// kinds it was told to accept; the other types as a plain object's factory
+// does.
 class EntityRemoteFactory : public ObjectRemoteFactory {
  public:
+  // Classes come from the bank given, the process's own bank without one.
+  explicit EntityRemoteFactory(VehicleTypeBank* bank = nullptr) : bank_(bank) {}
   Ref<NetworkObject> Create(int32_t type, NetworkMessage& message) override;
+  // A kind's own creation type, whose record is an AI entity's creation
+  // with the kind's items behind it: the entity is made as for 55, then
+  // takes its own items as the kind receives a creation. Types that are
+  // no such record are refused when they arrive.
+  void AcceptAICreationKind(int32_t type);
+
+ private:
+  bool AcceptsAICreationKind(int32_t type) const;
+
+  VehicleTypeBank* bank_;
+  AutoArray<int32_t> aiCreationKinds_;
 };
 
 // The count difference plus the absolute changes over the common indices:

@@ -97,17 +97,18 @@ Ref<Entity> NetworkMessageCreateVehicle::CreateEntityWith(NetworkMessageContext&
   return entity;
 }
 
-Ref<Entity> NetworkMessageCreateVehicle::CreateEntity(NetworkMessageContext& context) {
-  return CreateEntityWith(context, [](const RString& typeName, const RString& shapeName) {
+Ref<Entity> NetworkMessageCreateVehicle::CreateEntity(NetworkMessageContext& context, VehicleTypeBank* bank) {
+  return CreateEntityWith(context, [bank](const RString& typeName, const RString& shapeName) {
     // A sent model counts only when it is the type's own: any other path
     // would open whatever model the sender names.
     const char* model = "";
     if (!shapeName.IsEmpty()) {
-      const Ref<EntityType> configured(GVehicleTypeBank().New(typeName.CStr(), ""));
+      VehicleTypeBank& types = bank != nullptr ? *bank : GVehicleTypeBank();
+      const Ref<EntityType> configured(types.New(typeName.CStr(), ""));
       if (configured != nullptr && StrICmp(configured->GetModelName().CStr(), shapeName.CStr()) == 0)
         model = shapeName.CStr();
     }
-    Object* const made = NewNonAIVehicle(typeName.CStr(), model, true);
+    Object* const made = NewNonAIVehicle(typeName.CStr(), model, true, bank);
     auto* const entity = dynamic_cast<Entity*>(made);
     return Ref<Entity>(entity);
   });
@@ -120,13 +121,40 @@ Ref<NetworkObject> EntityRemoteFactory::Create(int32_t type, NetworkMessage& mes
     NetworkMessageContext context(creation, nullptr, NMCCreate, NetworkTransferDirection::RecordToObject);
     return Ref<NetworkObject>(creation->CreateSource(context).Get());
   }
-  if (type != 44 && type != NetworkMessageCreateVehicleAI::kType) return ObjectRemoteFactory::Create(type, message);
+  const bool ownKind = AcceptsAICreationKind(type);
+  if (type != 44 && type != NetworkMessageCreateVehicleAI::kType && !ownKind) {
+    return ObjectRemoteFactory::Create(type, message);
+  }
   auto* const creation = dynamic_cast<NetworkMessageCreateVehicle*>(&message);
   if (creation == nullptr) return Ref<NetworkObject>();
+  const bool aiCreation = type == NetworkMessageCreateVehicleAI::kType || ownKind;
+  if (ownKind && dynamic_cast<NetworkMessageCreateVehicleAI*>(creation) == nullptr) return Ref<NetworkObject>();
   NetworkMessageContext context(creation, nullptr, NMCCreate, NetworkTransferDirection::RecordToObject);
-  Ref<Entity> entity = creation->CreateEntity(context);
+  Ref<Entity> entity = creation->CreateEntity(context, bank_);
+  if (entity == nullptr) return Ref<NetworkObject>();
+  // A kind's creation naming a class of another kind would read the kind's
+  // items into the wrong object.
+  if (ownKind && (!entity->IsEntityAI() || entity->GetNMType(NMCCreate) != type)) {
+    LstF("Creation %d of %s names a class of another kind; the copy is not made", static_cast<int>(type),
+         creation->type.CStr());
+    entity->SetDelete();
+    return Ref<NetworkObject>();
+  }
+  if (!aiCreation || !entity->IsEntityAI()) return Ref<NetworkObject>(entity.Get());
   // An AI entity's creation also carries where it is in an inventory.
-  if (entity != nullptr && type == NetworkMessageCreateVehicleAI::kType && entity->IsEntityAI())
-    static_cast<EntityAI&>(*entity).TransferAICreation(context);
+  auto& made = static_cast<EntityAI&>(*entity);
+  made.TransferAICreation(context);
+  if (ownKind) made.TransferMsg(context);
   return Ref<NetworkObject>(entity.Get());
+}
+
+void EntityRemoteFactory::AcceptAICreationKind(int32_t type) {
+  if (!AcceptsAICreationKind(type)) aiCreationKinds_.Add(type);
+}
+
+bool EntityRemoteFactory::AcceptsAICreationKind(int32_t type) const {
+  for (const int32_t kind : aiCreationKinds_) {
+    if (kind == type) return true;
+  }
+  return false;
 }

@@ -60,6 +60,17 @@ int CountOf(const HeadlessClient& client, const NetworkId& object, int32_t type)
   return count;
 }
 
+// The rotor's spin the object's helicopter creation carried.
+std::optional<float> CreationRotorSpeed(const HeadlessClient& client, const NetworkId& object) {
+  for (const RecordedMessage& message : client.Received()) {
+    if (message.type != kCreateHelicopter || message.record == nullptr || ObjectMessageId(*message.record) != object)
+      continue;
+    if (const float* const spin = Item<float>(*message.record, message.type, "rotorSpeed", NetworkDataType::Float))
+      return *spin;
+  }
+  return std::nullopt;
+}
+
 bool CreatedAs(const HeadlessClient& client, const NetworkId& object, int32_t type) {
   for (const RecordedMessage& message : client.Received()) {
     if (message.type == type && message.record != nullptr && ObjectMessageId(*message.record) == object) return true;
@@ -118,6 +129,9 @@ TEST(HelicopterProcess, AFlyingHelicopterReachesTheClientsItsCopiesFollowItAndAC
     return flying && pilot.OwnPerson() && watcher.OwnPerson() && !HelicoptersSeen(pilot).empty();
   })) << TempDir::Read(report);
   EXPECT_TRUE(CreatedAs(watcher, *flying, kCreateHelicopter)) << UpdatesOf(watcher, *flying);
+  // Made in flight, its copy starts with the rotor turning as it turns on
+  // the server.
+  EXPECT_GT(CreationRotorSpeed(watcher, *flying).value_or(0.0f), 0.6f) << UpdatesOf(watcher, *flying);
 
   // Its updates follow it: generic and position updates, its copy coming
   // down pilotless from its cruise height over the sea.

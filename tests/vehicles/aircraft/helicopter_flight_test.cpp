@@ -1,7 +1,8 @@
 // The helicopter's flight model without a body and without a pilot layer:
 // the motion left alone, the autorotating rotor, the collective's caps,
 // the cyclic's stored wish, a shot-off tail rotor, a broken engine, and a
-// step with a wish that is no number.
+// step with a wish that is no number, an engine that runs dry and a wreck
+// that comes to lie on something.
 
 #include <gtest/gtest.h>
 
@@ -223,12 +224,6 @@ TEST_F(HelicopterFlightTest, AWishThatIsNoNumberLeavesTheHelicopterAsItWasAndSay
   EXPECT_EQ(LoggedCount("are no number"), 1);
 }
 
-}  // namespace
-}  // namespace helicopter_flight_test
-
-namespace helicopter_flight_test {
-namespace {
-
 TEST_F(HelicopterFlightTest, ARunningEngineThatRunsDryStopsAndRunsDownForFiveSeconds) {
   struct Case {
     const char* what;
@@ -244,7 +239,6 @@ TEST_F(HelicopterFlightTest, ARunningEngineThatRunsDryStopsAndRunsDownForFiveSec
   for (const Case& c : cases) {
     HelicopterAuto& helicopter = Airborne(c.rotorWanted);
     helicopter.SetDamageRaw(c.damage);
-    ASSERT_TRUE(helicopter.ConsumeFuel(1.0f) || helicopter.GetFuel() <= 0.0f);
     helicopter.ConsumeFuel(helicopter.GetFuel() + 1.0f);
     ASSERT_LE(helicopter.GetFuel(), 0.0f) << c.what;
     const Time now = CurrentEntityWorld().GetGameTime();

@@ -8,8 +8,15 @@
 #include <cmath>
 #include <limits>
 
+#include "entities/entity_messages.h"
+#include "network/formats/network_message_codec.h"
+#include "network/formats/network_message_reader.h"
+#include "network/formats/network_message_registry.h"
+#include "network/formats/network_message_writer.h"
+#include "network/manager/format_registry.h"
 #include "tests/vehicles/aircraft/helicopter_fixtures.h"
 #include "vehicles/aircraft/helicopter_messages.h"
+#include "vehicles/transport/transport_messages.h"
 
 namespace helicopter_state_test {
 namespace {
@@ -33,7 +40,7 @@ class ClientNetwork final : public ObjectNetwork {
 
 class HelicopterStateTest : public HelicopterTest {
  protected:
-  HelicopterStateTest() { UseHelis(); }
+  HelicopterStateTest() { UseHelis(" class PlainTransport : VehicleBase { scope = 2; };"); }
 
   static int32_t Receive(HelicopterAuto& helicopter, NetworkMessage& record, int32_t updateClass) {
     NetworkMessageContext context(&record, nullptr, updateClass, NetworkTransferDirection::RecordToObject);
@@ -70,6 +77,57 @@ TEST_F(HelicopterStateTest, ACreationCarriesTheRotorsSpinSoThatACopyMadeInFlight
     ASSERT_EQ(Receive(copy, creation, NMCCreate), kNetworkTransferOk);
     EXPECT_EQ(copy.HeliState().rotorSpeed, spin);
   }
+}
+
+// The server's creation of a helicopter flying at 120 m with its rotor at
+// full spin, over the wire and made by a client's factory that knows the
+// helicopter's creation; a factory that does not makes nothing of it, and
+// one naming a class of another kind is refused.
+TEST_F(HelicopterStateTest, AClientsFactoryMakesAHelicopterFromItsCreationWithItsRotorTurning) {
+  RegisterFormats();
+  RegisterEntityMessageFormats();
+  RegisterTransportMessageFormats();
+  RegisterHelicopterMessageFormats();
+  HelicopterAuto& flying = MakeHeli();
+  Matrix4 placed = kIdentityMatrix4;
+  placed.position = Vector3(300.0f, 120.0f, 40.0f);
+  flying.Move(placed);
+  flying.HeliState().rotorSpeed = 1.0f;
+  const NetworkMessageRef sent = CreateNetworkMessage(NetworkMessageCreateHelicopter::kType);
+  ASSERT_TRUE(sent);
+  network_.server = true;
+  ASSERT_LE(Send(flying, *sent, NMCCreate), 1);
+  auto& creation = static_cast<NetworkMessageCreateHelicopter&>(*sent);
+  creation.objectCreator = 2;
+  creation.objectId = 31;
+  const NetworkMessageFormat* const format = GetRegisteredFormat(NetworkMessageCreateHelicopter::kType);
+  ASSERT_NE(format, nullptr);
+  NetworkMessageWriter writer;
+  ASSERT_TRUE(EncodeMessage(writer, *sent, *format));
+  const NetworkMessageRef read = CreateNetworkMessage(NetworkMessageCreateHelicopter::kType);
+  NetworkMessageReader reader(writer.Data(), writer.Size());
+  ASSERT_TRUE(DecodeItems(*read, reader, *format, NetworkMessageCreateHelicopter::kType));
+
+  network_.server = false;
+  EntityRemoteFactory unaware(&bank_);
+  EXPECT_EQ(unaware.Create(NetworkMessageCreateHelicopter::kType, *read), nullptr);
+
+  EntityRemoteFactory factory(&bank_);
+  factory.AcceptAICreationKind(NetworkMessageCreateHelicopter::kType);
+  const Ref<NetworkObject> made = factory.Create(NetworkMessageCreateHelicopter::kType, *read);
+  auto* const copy = dynamic_cast<HelicopterAuto*>(made.Get());
+  ASSERT_NE(copy, nullptr);
+  helicopters_.push_back(Ref<HelicopterAuto>(copy));
+  EXPECT_EQ(copy->HeliState().rotorSpeed, 1.0f);
+  EXPECT_EQ(copy->GetNetworkId(), NetworkId(2, 31));
+  EXPECT_FALSE(copy->IsLocal());
+  EXPECT_NEAR((copy->HeliState().Position() - placed.position).Size(), 0.0f, 0.01f);
+
+  auto& other = static_cast<NetworkMessageCreateHelicopter&>(*read);
+  other.type = "PlainTransport";
+  other.objectId = 32;
+  EXPECT_EQ(factory.Create(NetworkMessageCreateHelicopter::kType, *read), nullptr);
+  EXPECT_EQ(LoggedCount("names a class of another kind"), 1);
 }
 
 TEST_F(HelicopterStateTest, AJoiningClientTakesTheRotorAsItRunsAndLaterOnlyTheWishes) {

@@ -1,7 +1,8 @@
 #pragma once
 // What the crewed-vehicle fuzz targets share beside the vehicle classes:
-// loading a configuration into a type bank, the crew stand-ins, and the
-// seat checks every target holds after each input.
+// loading a configuration into a type bank, the crew stand-ins, a client's
+// world for one vehicle class, the message feed of the update targets, and
+// the seat checks every target holds after each input.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,21 +11,31 @@
 #include <vector>
 
 #include "config/param_file.h"
+#include "core/diagnostics.h"
 #include "entities/entity_creation.h"
+#include "entities/entity_messages.h"
 #include "entities/type_creation.h"
 #include "entities/vehicle_type_bank.h"
 #include "fuzz/support/entity_types_fuzz.h"
+#include "fuzz/support/registered_decode.h"
+#include "network/manager/format_registry.h"
 #include "network/messages/network_object.h"
 #include "network/messages/network_transfer.h"
 #include "objects/object_network.h"
+#include "tests/support/crewed_vehicle_classes.h"
 #include "vehicles/crew_brains.h"
 #include "vehicles/transport/transport.h"
+#include "vehicles/transport/transport_messages.h"
 #include "vehicles/turret/turret.h"
 
 namespace vehicle_fuzz_scene {
 
 inline void Require(bool holds) {
   if (!holds) std::abort();
+}
+
+inline bool InRange(float value, float low, float high) {
+  return value >= low && value <= high;
 }
 
 // Parses `class CfgVehicles { <classes> };` into `config` and lets `bank` make its types.
@@ -63,6 +74,64 @@ inline NetworkObject* ResolveKnown(NetworkComponent*, const NetworkId& id) {
     if (object->GetNetworkId() == id) return object;
   }
   return nullptr;
+}
+
+// A client's world for one vehicle class: silenced logs, the client side,
+// crew brains, the known-object resolver, the entity and crewed-vehicle
+// formats and those `registerKind` adds, and `classes` loaded over the
+// test vehicle base of `simulation`.
+class ClientVehicleWorld {
+ public:
+  ClientVehicleWorld(const char* file, const char* simulation, const std::string& classes, void (*registerKind)())
+      : config(file) {
+    SetLogsSilenced(true);
+    InstallObjectNetwork(&client);
+    InstallCrewBrains(&brains);
+    InstallNetworkObjectResolver(&ResolveKnown);
+    RegisterFormats();
+    RegisterEntityMessageFormats();
+    RegisterTransportMessageFormats();
+    registerKind();
+    LoadVehicles(config, bank, vorn::test::VehicleBaseClass(simulation) + vorn::test::kCrewClasses + classes);
+  }
+  ClientVehicleWorld(const ClientVehicleWorld&) = delete;
+  ClientVehicleWorld& operator=(const ClientVehicleWorld&) = delete;
+
+  ClientSide client;
+  UnitBrains brains;
+  ParamFile config;
+  VehicleTypeBank bank;
+};
+
+// A message type and the update class it is applied with.
+struct FedMessage {
+  int32_t type;
+  int32_t updateClass;
+};
+
+// Feeds `vehicle` at most `maxMessages` records of the input: each a byte
+// that picks one of `messages`, a little-endian 16-bit length and that many
+// bytes (cut to what is left), decoded with the registered format. Each
+// decoded record is transferred into the vehicle, its error for the update
+// class worked out and the vehicle stepped; then `check` runs.
+template <typename Vehicle, size_t N, typename Check>
+void FeedUpdateMessages(Vehicle& vehicle, const FedMessage (&messages)[N], const uint8_t* data, size_t size,
+                        int32_t maxMessages, Check&& check) {
+  size_t at = 0;
+  for (int32_t message = 0; message < maxMessages && at + 3 <= size; ++message) {
+    const FedMessage& picked = messages[data[at] % N];
+    const size_t length = static_cast<size_t>(data[at + 1]) | (static_cast<size_t>(data[at + 2]) << 8);
+    at += 3;
+    const size_t take = length < size - at ? length : size - at;
+    const NetworkMessageRef record = fuzz_support::DecodeRegistered(picked.type, data + at, take);
+    at += take;
+    if (!record) continue;
+    NetworkMessageContext context(record.Get(), nullptr, picked.updateClass, NetworkTransferDirection::RecordToObject);
+    vehicle.TransferMsg(context);
+    vehicle.CalculateKindError(*record, picked.updateClass);
+    vehicle.Simulate(0.05f, 0);
+    check(vehicle);
+  }
 }
 
 inline void CollectGunners(const Turret& turret, std::vector<const Person*>& seated) {

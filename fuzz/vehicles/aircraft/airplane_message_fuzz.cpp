@@ -34,6 +34,7 @@
 
 namespace airplane_message_fuzz {
 
+using vehicle_fuzz_scene::InRange;
 using vehicle_fuzz_scene::Require;
 
 constexpr const char* kClasses =
@@ -47,32 +48,15 @@ constexpr const char* kClasses =
 
 constexpr int32_t kMaxMessages = 16;
 
-struct MessageFuzzWorld {
-  MessageFuzzWorld() {
-    SetLogsSilenced(true);
-    InstallObjectNetwork(&client);
-    InstallCrewBrains(&brains);
-    InstallNetworkObjectResolver(&vehicle_fuzz_scene::ResolveKnown);
-    RegisterFormats();
-    RegisterEntityMessageFormats();
-    RegisterTransportMessageFormats();
-    RegisterAirplaneMessageFormats();
-    RegisterAirplaneType();
-    vehicle_fuzz_scene::LoadVehicles(config, bank,
-                                     vorn::test::VehicleBaseClass("airplane") + vorn::test::kCrewClasses + kClasses);
-  }
-  vehicle_fuzz_scene::ClientSide client;
-  vehicle_fuzz_scene::UnitBrains brains;
-  ParamFile config{"airplane_message_fuzz.cpp"};
-  VehicleTypeBank bank;
-};
-
-MessageFuzzWorld& TheFuzzWorld() {
-  static MessageFuzzWorld world;
-  return world;
+void RegisterKind() {
+  RegisterAirplaneMessageFormats();
+  RegisterAirplaneType();
 }
 
-bool InRange(float value, float low, float high) { return value >= low && value <= high; }
+vehicle_fuzz_scene::ClientVehicleWorld& TheFuzzWorld() {
+  static vehicle_fuzz_scene::ClientVehicleWorld world("airplane_message_fuzz.cpp", "airplane", kClasses, &RegisterKind);
+  return world;
+}
 
 void CheckPlane(const AirplaneAuto& plane) {
   Require(InRange(plane.thrustWanted, 0.0f, 1.0f));
@@ -92,30 +76,16 @@ void CheckPlane(const AirplaneAuto& plane) {
 }
 
 extern "C" int VORN_FUZZ_ENTRY(airplane_message_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
-  MessageFuzzWorld& world = TheFuzzWorld();
+  vehicle_fuzz_scene::ClientVehicleWorld& world = TheFuzzWorld();
   Ref<Object> made(NewVehicle("Plane", "", false, &world.bank));
   Require(made && made->IsKindOf(NetworkObjectKind::Transport));
   auto& plane = static_cast<AirplaneAuto&>(*made);
   vehicle_fuzz_scene::KnownNetworkObjects().clear();
-  size_t at = 0;
-  constexpr int32_t kTypes[][2] = {{NetworkMessageUpdateAirplane::kType, NMCUpdateGeneric},
-                                   {NetworkMessageUpdatePositionAirplane::kType, NMCUpdatePosition},
-                                   {NetworkMessageUpdateTransport::kType, NMCUpdateGeneric}};
-  for (int32_t message = 0; message < kMaxMessages && at + 3 <= size; ++message) {
-    const uint8_t pick = data[at] % 3;
-    const auto& [type, updateClass] = kTypes[pick];
-    const size_t length = static_cast<size_t>(data[at + 1]) | (static_cast<size_t>(data[at + 2]) << 8);
-    at += 3;
-    const size_t take = length < size - at ? length : size - at;
-    const NetworkMessageRef record = fuzz_support::DecodeRegistered(type, data + at, take);
-    at += take;
-    if (!record) continue;
-    NetworkMessageContext context(record.Get(), nullptr, updateClass, NetworkTransferDirection::RecordToObject);
-    plane.TransferMsg(context);
-    plane.CalculateKindError(*record, updateClass);
-    plane.Simulate(0.05f, 0);
-    CheckPlane(plane);
-  }
+  constexpr vehicle_fuzz_scene::FedMessage kMessages[] = {
+      {NetworkMessageUpdateAirplane::kType, NMCUpdateGeneric},
+      {NetworkMessageUpdatePositionAirplane::kType, NMCUpdatePosition},
+      {NetworkMessageUpdateTransport::kType, NMCUpdateGeneric}};
+  vehicle_fuzz_scene::FeedUpdateMessages(plane, kMessages, data, size, kMaxMessages, CheckPlane);
   plane.CleanUpCrew();
   return 0;
 }

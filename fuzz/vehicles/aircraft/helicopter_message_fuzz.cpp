@@ -34,6 +34,7 @@
 
 namespace helicopter_message_fuzz {
 
+using vehicle_fuzz_scene::InRange;
 using vehicle_fuzz_scene::Require;
 
 constexpr const char* kClasses =
@@ -43,37 +44,21 @@ constexpr const char* kClasses =
 
 constexpr int32_t kMaxMessages = 16;
 
-struct MessageFuzzWorld {
-  MessageFuzzWorld() {
-    SetLogsSilenced(true);
-    InstallObjectNetwork(&client);
-    InstallCrewBrains(&brains);
-    InstallNetworkObjectResolver(&vehicle_fuzz_scene::ResolveKnown);
-    RegisterFormats();
-    RegisterEntityMessageFormats();
-    RegisterTransportMessageFormats();
-    RegisterHelicopterMessageFormats();
-    RegisterHelicopterType();
-    vehicle_fuzz_scene::LoadVehicles(config, bank,
-                                     vorn::test::VehicleBaseClass("helicopter") + vorn::test::kCrewClasses + kClasses);
-  }
-  vehicle_fuzz_scene::ClientSide client;
-  vehicle_fuzz_scene::UnitBrains brains;
-  ParamFile config{"helicopter_message_fuzz.cpp"};
-  VehicleTypeBank bank;
-};
+void RegisterKind() {
+  RegisterHelicopterMessageFormats();
+  RegisterHelicopterType();
+}
 
-MessageFuzzWorld& TheFuzzWorld() {
-  static MessageFuzzWorld world;
+vehicle_fuzz_scene::ClientVehicleWorld& TheFuzzWorld() {
+  static vehicle_fuzz_scene::ClientVehicleWorld world("helicopter_message_fuzz.cpp", "helicopter", kClasses,
+                                                      &RegisterKind);
   return world;
 }
 
-bool InRange(float value, float low, float high) { return value >= low && value <= high; }
-
 void CheckHeli(const HelicopterAuto& heli) {
   Require(InRange(heli.rotorSpeedWanted, 0.0f, 1.0f));
-  for (const float wish : {heli.backRotorWanted, heli.mainRotorWanted, heli.cyclicForwardWanted,
-                           heli.cyclicAsideWanted, heli.rotorDiveWanted}) {
+  for (const float wish : {heli.backRotorWanted, heli.mainRotorWanted, heli.cyclicForwardWanted, heli.cyclicAsideWanted,
+                           heli.rotorDiveWanted}) {
     Require(std::isfinite(wish));
   }
   Require(std::isfinite(heli.pilotHeight) && heli.pilotSpeed.IsFinite() && std::isfinite(heli.pilotHeading));
@@ -88,31 +73,17 @@ void CheckHeli(const HelicopterAuto& heli) {
 }
 
 extern "C" int VORN_FUZZ_ENTRY(helicopter_message_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
-  MessageFuzzWorld& world = TheFuzzWorld();
+  vehicle_fuzz_scene::ClientVehicleWorld& world = TheFuzzWorld();
   Ref<Object> made(NewVehicle("Heli", "", false, &world.bank));
   Require(made && made->IsKindOf(NetworkObjectKind::Transport));
   auto& heli = static_cast<HelicopterAuto&>(*made);
   vehicle_fuzz_scene::KnownNetworkObjects().clear();
-  size_t at = 0;
-  constexpr int32_t kTypes[][2] = {{NetworkMessageUpdateHelicopter::kType, NMCUpdateGeneric},
-                                   {NetworkMessageUpdatePositionHelicopter::kType, NMCUpdatePosition},
-                                   {NetworkMessageCreateHelicopter::kType, NMCCreate},
-                                   {NetworkMessageUpdateTransport::kType, NMCUpdateGeneric}};
-  for (int32_t message = 0; message < kMaxMessages && at + 3 <= size; ++message) {
-    const uint8_t pick = data[at] % 4;
-    const auto& [type, updateClass] = kTypes[pick];
-    const size_t length = static_cast<size_t>(data[at + 1]) | (static_cast<size_t>(data[at + 2]) << 8);
-    at += 3;
-    const size_t take = length < size - at ? length : size - at;
-    const NetworkMessageRef record = fuzz_support::DecodeRegistered(type, data + at, take);
-    at += take;
-    if (!record) continue;
-    NetworkMessageContext context(record.Get(), nullptr, updateClass, NetworkTransferDirection::RecordToObject);
-    heli.TransferMsg(context);
-    heli.CalculateKindError(*record, updateClass);
-    heli.Simulate(0.05f, 0);
-    CheckHeli(heli);
-  }
+  constexpr vehicle_fuzz_scene::FedMessage kMessages[] = {
+      {NetworkMessageUpdateHelicopter::kType, NMCUpdateGeneric},
+      {NetworkMessageUpdatePositionHelicopter::kType, NMCUpdatePosition},
+      {NetworkMessageCreateHelicopter::kType, NMCCreate},
+      {NetworkMessageUpdateTransport::kType, NMCUpdateGeneric}};
+  vehicle_fuzz_scene::FeedUpdateMessages(heli, kMessages, data, size, kMaxMessages, CheckHeli);
   heli.CleanUpCrew();
   return 0;
 }

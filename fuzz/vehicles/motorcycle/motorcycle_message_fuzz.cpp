@@ -49,29 +49,15 @@ constexpr const char* kClasses =
 
 constexpr int32_t kMaxMessages = 16;
 
-struct MessageFuzzWorld {
-  MessageFuzzWorld() {
-    SetLogsSilenced(true);
-    InstallObjectNetwork(&client);
-    InstallCrewBrains(&brains);
-    InstallNetworkObjectResolver(&vehicle_fuzz_scene::ResolveKnown);
-    RegisterFormats();
-    RegisterEntityMessageFormats();
-    RegisterTransportMessageFormats();
-    RegisterTankOrCarMessageFormats();
-    RegisterMotorcycleMessageFormats();
-    RegisterMotorcycleType();
-    vehicle_fuzz_scene::LoadVehicles(config, bank,
-                                     vorn::test::VehicleBaseClass("motorcycle") + vorn::test::kCrewClasses + kClasses);
-  }
-  vehicle_fuzz_scene::ClientSide client;
-  vehicle_fuzz_scene::UnitBrains brains;
-  ParamFile config{"motorcycle_message_fuzz.cpp"};
-  VehicleTypeBank bank;
-};
+void RegisterKind() {
+  RegisterTankOrCarMessageFormats();
+  RegisterMotorcycleMessageFormats();
+  RegisterMotorcycleType();
+}
 
-MessageFuzzWorld& TheFuzzWorld() {
-  static MessageFuzzWorld world;
+vehicle_fuzz_scene::ClientVehicleWorld& TheFuzzWorld() {
+  static vehicle_fuzz_scene::ClientVehicleWorld world("motorcycle_message_fuzz.cpp", "motorcycle", kClasses,
+                                                      &RegisterKind);
   return world;
 }
 
@@ -88,30 +74,16 @@ void CheckBike(const Motorcycle& bike) {
 }
 
 extern "C" int VORN_FUZZ_ENTRY(motorcycle_message_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
-  MessageFuzzWorld& world = TheFuzzWorld();
+  vehicle_fuzz_scene::ClientVehicleWorld& world = TheFuzzWorld();
   Ref<Object> made(NewVehicle("Bike", "", false, &world.bank));
   Require(made && made->IsKindOf(NetworkObjectKind::Transport));
   auto& bike = static_cast<Motorcycle&>(*made);
   vehicle_fuzz_scene::KnownNetworkObjects().clear();
-  size_t at = 0;
-  constexpr int32_t kTypes[][2] = {{NetworkMessageUpdateMotorcycle::kType, NMCUpdateGeneric},
-                                   {NetworkMessageUpdatePositionMotorcycle::kType, NMCUpdatePosition},
-                                   {NetworkMessageUpdateTankOrCar::kType, NMCUpdateGeneric}};
-  for (int32_t message = 0; message < kMaxMessages && at + 3 <= size; ++message) {
-    const uint8_t pick = data[at] % 3;
-    const auto& [type, updateClass] = kTypes[pick];
-    const size_t length = static_cast<size_t>(data[at + 1]) | (static_cast<size_t>(data[at + 2]) << 8);
-    at += 3;
-    const size_t take = length < size - at ? length : size - at;
-    const NetworkMessageRef record = fuzz_support::DecodeRegistered(type, data + at, take);
-    at += take;
-    if (!record) continue;
-    NetworkMessageContext context(record.Get(), nullptr, updateClass, NetworkTransferDirection::RecordToObject);
-    bike.TransferMsg(context);
-    bike.CalculateKindError(*record, updateClass);
-    bike.Simulate(0.05f, 0);
-    CheckBike(bike);
-  }
+  constexpr vehicle_fuzz_scene::FedMessage kMessages[] = {
+      {NetworkMessageUpdateMotorcycle::kType, NMCUpdateGeneric},
+      {NetworkMessageUpdatePositionMotorcycle::kType, NMCUpdatePosition},
+      {NetworkMessageUpdateTankOrCar::kType, NMCUpdateGeneric}};
+  vehicle_fuzz_scene::FeedUpdateMessages(bike, kMessages, data, size, kMaxMessages, CheckBike);
   bike.CleanUpCrew();
   return 0;
 }

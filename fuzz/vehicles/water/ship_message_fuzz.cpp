@@ -47,29 +47,14 @@ constexpr const char* kClasses =
 
 constexpr int32_t kMaxMessages = 16;
 
-struct MessageFuzzWorld {
-  MessageFuzzWorld() {
-    SetLogsSilenced(true);
-    InstallObjectNetwork(&client);
-    InstallCrewBrains(&brains);
-    InstallNetworkObjectResolver(&vehicle_fuzz_scene::ResolveKnown);
-    RegisterFormats();
-    RegisterEntityMessageFormats();
-    RegisterTransportMessageFormats();
-    RegisterTankOrCarMessageFormats();
-    RegisterShipMessageFormats();
-    RegisterShipType();
-    vehicle_fuzz_scene::LoadVehicles(config, bank,
-                                     vorn::test::VehicleBaseClass("ship") + vorn::test::kCrewClasses + kClasses);
-  }
-  vehicle_fuzz_scene::ClientSide client;
-  vehicle_fuzz_scene::UnitBrains brains;
-  ParamFile config{"ship_message_fuzz.cpp"};
-  VehicleTypeBank bank;
-};
+void RegisterKind() {
+  RegisterTankOrCarMessageFormats();
+  RegisterShipMessageFormats();
+  RegisterShipType();
+}
 
-MessageFuzzWorld& TheFuzzWorld() {
-  static MessageFuzzWorld world;
+vehicle_fuzz_scene::ClientVehicleWorld& TheFuzzWorld() {
+  static vehicle_fuzz_scene::ClientVehicleWorld world("ship_message_fuzz.cpp", "ship", kClasses, &RegisterKind);
   return world;
 }
 
@@ -86,30 +71,15 @@ void CheckBoat(const ShipWithAI& boat) {
 }
 
 extern "C" int VORN_FUZZ_ENTRY(ship_message_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
-  MessageFuzzWorld& world = TheFuzzWorld();
+  vehicle_fuzz_scene::ClientVehicleWorld& world = TheFuzzWorld();
   Ref<Object> made(NewVehicle("Boat", "", false, &world.bank));
   Require(made && made->IsKindOf(NetworkObjectKind::Transport));
   auto& boat = static_cast<ShipWithAI&>(*made);
   vehicle_fuzz_scene::KnownNetworkObjects().clear();
-  size_t at = 0;
-  constexpr int32_t kTypes[][2] = {{NetworkMessageUpdateShip::kType, NMCUpdateGeneric},
-                                   {NetworkMessageUpdatePositionShip::kType, NMCUpdatePosition},
-                                   {NetworkMessageUpdateTankOrCar::kType, NMCUpdateGeneric}};
-  for (int32_t message = 0; message < kMaxMessages && at + 3 <= size; ++message) {
-    const uint8_t pick = data[at] % 3;
-    const auto& [type, updateClass] = kTypes[pick];
-    const size_t length = static_cast<size_t>(data[at + 1]) | (static_cast<size_t>(data[at + 2]) << 8);
-    at += 3;
-    const size_t take = length < size - at ? length : size - at;
-    const NetworkMessageRef record = fuzz_support::DecodeRegistered(type, data + at, take);
-    at += take;
-    if (!record) continue;
-    NetworkMessageContext context(record.Get(), nullptr, updateClass, NetworkTransferDirection::RecordToObject);
-    boat.TransferMsg(context);
-    boat.CalculateKindError(*record, updateClass);
-    boat.Simulate(0.05f, 0);
-    CheckBoat(boat);
-  }
+  constexpr vehicle_fuzz_scene::FedMessage kMessages[] = {{NetworkMessageUpdateShip::kType, NMCUpdateGeneric},
+                                                          {NetworkMessageUpdatePositionShip::kType, NMCUpdatePosition},
+                                                          {NetworkMessageUpdateTankOrCar::kType, NMCUpdateGeneric}};
+  vehicle_fuzz_scene::FeedUpdateMessages(boat, kMessages, data, size, kMaxMessages, CheckBoat);
   boat.CleanUpCrew();
   return 0;
 }

@@ -117,7 +117,7 @@ void Man::BasicSimulation(float deltaT, int32_t precision) {
       movesLayer.ClearFinishRequests();
     }
     if (precision <= 0 && headType) {
-      head.SetDefaultGrimace(headLayer != nullptr ? headLayer->DeadGrimace(*this) : RString());
+      head.SetDefaultGrimace(headType->StateGrimace(GrimaceState::Dead));
       grimace.wantedGrimace = -1;
     }
   }

@@ -39,18 +39,26 @@ float CompoundGrimaceItem::WeightOf(int32_t bone) const {
   return index < 0 ? 0.0f : weights[static_cast<size_t>(index)].weight;
 }
 
-void HeadType::Load(const RString& name) {
+void HeadType::Load(const RString& name, const ParamEntry& headClass) {
   name_ = name;
-  model_ = GlobalConfig().GetEntry("CfgHeads").GetEntry(name.CStr()).GetEntry("model")->GetValueString();
+  model_ = headClass.GetEntry("model")->GetValueString();
 }
 
 void HeadType::OnShapeLoaded(const HeadSkeletonBones* skeleton) {
+  const ParamEntryPtr heads = GlobalConfig().FindEntry("CfgHeads");
+  const ParamEntryPtr head = heads && heads->IsClass() ? heads->FindEntry(name_.CStr()) : ParamEntryPtr();
+  if (head && head->IsClass()) {
+    OnShapeLoaded(skeleton, *head);
+  } else {
+    OnShapeUnloaded();
+  }
+}
+
+void HeadType::OnShapeLoaded(const HeadSkeletonBones* skeleton, const ParamEntry& headClass) {
   grimaces_.clear();
   stateGrimaces_.fill(-1);
   if (skeleton == nullptr) return;
-  const ParamEntryPtr heads = GlobalConfig().FindEntry("CfgHeads");
-  const ParamEntryPtr head = heads && heads->IsClass() ? heads->FindEntry(name_.CStr()) : ParamEntryPtr();
-  const ParamEntryPtr grimaces = head && head->IsClass() ? head->FindEntry("Grimaces") : ParamEntryPtr();
+  const ParamEntryPtr grimaces = headClass.FindEntry("Grimaces");
   if (grimaces && grimaces->IsClass()) ReadGrimaces(*grimaces, *skeleton);
   for (size_t state = 0; state < stateGrimaces_.size(); ++state) stateGrimaces_[state] = FindGrimace(kStateNames[state]);
 }
@@ -190,7 +198,7 @@ Ref<HeadType> HeadTypeBank::Get(const RString& name) {
   const ParamEntryPtr head = heads && heads->IsClass() ? heads->FindEntry(name.CStr()) : ParamEntryPtr();
   if (!head || !head->IsClass()) return Ref<HeadType>();
   Ref<HeadType> type(new HeadType());
-  type->Load(name);
+  type->Load(name, *head);
   types_.emplace(key, type);
   return type;
 }

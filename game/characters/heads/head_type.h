@@ -69,13 +69,16 @@ class HeadType : public RefCount {
   static constexpr int32_t kMaxGrimaces = 256;
   static constexpr int32_t kMaxMaskBones = 256;
 
-  // Reads "CfgHeads" >> name >> "model".
-  void Load(const RString& name);
+  // Reads "model" of the head's class ("CfgHeads" >> name). The class is
+  // not kept: the configuration may be replaced while types live on.
+  void Load(const RString& name, const ParamEntry& headClass);
 
   // The head model is ready. Without a skeleton the head gets no grimaces.
-  // Otherwise "Grimaces" is read in order against the skeleton's bones and
-  // the state grimaces are looked up by name.
+  // Otherwise "Grimaces" of "CfgHeads" >> name (or of the class given) is
+  // read in order against the skeleton's bones and the state grimaces are
+  // looked up by name.
   void OnShapeLoaded(const HeadSkeletonBones* skeleton);
+  void OnShapeLoaded(const HeadSkeletonBones* skeleton, const ParamEntry& headClass);
   void OnShapeUnloaded();
   // The memory level is ready: its eye points are taken.
   void OnMemoryLevelLoaded(const HeadMemoryPoints& points);

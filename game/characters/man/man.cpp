@@ -84,7 +84,7 @@ void Man::RunConstructionSteps() {
   SetVariable("randomValue", GameValue(5.0f));
   SetVariable("morale", GameValue(5.0f));
 
-  if (headType) head.SetDefaultGrimace(RString());
+  if (headType) head.SetDefaultGrimace(headType->StateGrimace(GrimaceState::Neutral));
   head.bones = {type.boneHeadIndex,       type.boneLEyeIndex,         type.boneREyeIndex,
                 type.boneLEyelidUpIndex,  type.boneREyelidUpIndex,    type.boneLEyelidDownIndex,
                 type.boneREyelidDownIndex, type.boneLPupilIndex,      type.boneRPupilIndex};

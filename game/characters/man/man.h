@@ -25,6 +25,7 @@
 #include "entities/recoil_function.h"
 #include "exprscript/game_data_code.h"
 #include "game/characters/heads/glasses_type.h"
+#include "game/characters/heads/head_type.h"
 #include "game/characters/man/man_parts.h"
 #include "game/characters/man/man_actions.h"
 #include "game/characters/man/man_type.h"
@@ -891,7 +892,8 @@ class Man : public Person {
   // stands, from the muzzle's "soundBullet" list; null for none.
   const SoundPars* GetEjectSound(const WeaponModePtr& mode, float random) const;
   static bool IsSlopeTooSteep(float gradientX, float gradientZ) { return gradientX * gradientX + gradientZ * gradientZ > 0.6f; }
-  // The head's grimace of that name; -1 when the head type knows none.
+  // The head shows its type's grimace of that name next (-1, the default
+  // grimace, when the type has none); without a head type nothing changes.
   void SetMimic(const RString& name);
   void PlayPutDownEnd();
   // Weighted picks: r in [0, 1) less each weight in turn, the entry where
@@ -1785,7 +1787,7 @@ class Man : public Person {
   // The model's physics geometry (the model keeps it) while a controller
   // exists.
   const zrn::BulletObjectGeometry* controllerGeometry = nullptr;
-  Ref<RefCount> headType;
+  Ref<HeadType> headType;
   // The head type's name the face chose.
   RString headTypeName;
   Ref<GlassesType> glassesType;

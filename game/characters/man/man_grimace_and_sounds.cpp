@@ -74,7 +74,7 @@ const SoundPars* Man::GetEjectSound(const WeaponModePtr& mode, float random) con
 
 void Man::SetMimic(const RString& name) {
   if (!headType) return;
-  grimace.wantedGrimace = grimace.lookup != nullptr ? grimace.lookup->FindGrimace(name) : -1;
+  grimace.wantedGrimace = headType->FindGrimace(name.CStr());
 }
 
 void Man::PlayPutDownEnd() { PlayActionWithContext(ManAction::PutDownEnd, Ref<ActionContextBase>(), true); }

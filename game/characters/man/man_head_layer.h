@@ -1,15 +1,12 @@
 #pragma once
-// What a character's per-frame upkeep asks of the head layer (the face, its
-// grimaces, blinking and lip sync), which binds the head types: whether the
-// lip sync plays frames of its own, one step of the head, and the head
-// type's grimace for the dead state. Until a layer is installed the head has
-// no lip sync, its step does nothing (said once in the report log) and no
-// grimace is known.
+// What a character's per-frame upkeep asks of a head layer beyond the
+// character's own head state: whether it plays lip-sync frames of its own,
+// and one step of the head. Until a layer is installed there is none of
+// either.
 
 #include <atomic>
 #include <cstdint>
 
-#include "core/strings/rstring.h"
 
 class Man;
 struct ManHeadState;
@@ -20,8 +17,6 @@ class ManHeadLayer {
   // While the lip sync plays frames the random speech visemes stay off.
   virtual bool HasLipSyncFrames(const Man& man) const = 0;
   virtual void Simulate(Man& man, ManHeadState& head, float deltaT, int32_t precision, bool dead) = 0;
-  // Empty for a head type without one.
-  virtual RString DeadGrimace(const Man& man) const = 0;
 };
 
 namespace man_head_layer {

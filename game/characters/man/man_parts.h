@@ -41,12 +41,11 @@ class ManVoiceSource {
 
 // The head: its bones (head, left eye, right eye, left upper eyelid, right
 // upper eyelid, left lower eyelid, right lower eyelid, left pupil, right
-// pupil), default grimace, whether it speaks, and the face's grimaces,
-// blinks, visemes and lip sync.
+// pupil), whether it speaks, and the face's grimaces, blinks, visemes and
+// lip sync.
 struct ManHeadState {
   static constexpr int32_t kBoneCount = 9;
   std::array<int32_t, kBoneCount> bones{-1, -1, -1, -1, -1, -1, -1, -1, -1};
-  RString defaultGrimace;
   bool speaking = false;
   HeadState face;
   // Switching on restarts the random visemes.
@@ -54,22 +53,15 @@ struct ManHeadState {
     speaking = on;
     face.SetSpeaking(on);
   }
-  void SetDefaultGrimace(const RString& grimace) { defaultGrimace = grimace; }
+  // The grimace (an index into the head type's) the face returns to.
+  void SetDefaultGrimace(int32_t grimace) { face.SetDefaultGrimace(grimace); }
+  int32_t DefaultGrimace() const { return face.DefaultGrimace(); }
 };
 
-// --- grimaces by name (man/man_grimace_and_sounds.cpp) ---
-// The grimaces a head type knows by name; the head layer's type answers.
-class HeadGrimaceLookup {
- public:
-  virtual ~HeadGrimaceLookup() = default;
-  // -1 for a name the head type has no grimace of.
-  virtual int32_t FindGrimace(const RString& name) const = 0;
-};
-// The grimace a character's head shows next (-1 none) and the lookup of
-// its head type, which the head layer sets when it binds the type.
+// The grimace a character's head shows next: an index into its head
+// type's grimaces, -1 for the default one.
 struct ManGrimaceState {
   int32_t wantedGrimace = -1;
-  const HeadGrimaceLookup* lookup = nullptr;
 };
 
 // --- frame smoothing (simulation/man_placement_and_views.cpp) ---

@@ -112,7 +112,7 @@ TEST_F(ManProxiesTest, TheHeadProxyShowsANewHeadOnlyWhenADrawableCopyIsAsked) {
   Matrix4 parent = kIdentityMatrix4;
   parent.position = Vector3(5.0f, 0.0f, 0.0f);
   EXPECT_FALSE(man_->GetProxyObject(0, head, parent, true).object) << "no head type, no head";
-  man_->headType = Ref<RefCount>(new RefCount());
+  man_->headType = Ref<HeadType>(new HeadType());
   EXPECT_FALSE(man_->GetProxyObject(0, head, parent, false).object) << "the character keeps no head of its own";
 
   man_->ChangeHit(nullptr, type_->hitHeadIndex, 0.5f, false);

@@ -21,6 +21,7 @@
 #include "src/physics/ragdoll_def.h"
 #include "tests/entities/entity_support.h"
 #include "tests/game/characters/animation/man_animation_fixture.h"
+#include "tests/game/characters/heads/head_type_fixture.h"
 
 namespace man_ragdoll_test {
 namespace {
@@ -216,7 +217,6 @@ class RecordingHeadLayer final : public ManHeadLayer {
     lastDeltaT = deltaT;
     lastDead = dead;
   }
-  RString DeadGrimace(const Man&) const override { return RString("dead"); }
   bool lipSync = false;
   int32_t steps = 0;
   float lastDeltaT = 0.0f;
@@ -253,12 +253,16 @@ TEST_F(ManRagdollTest, TheHeadIsSteppedOnPreciseStepsAndADeadOneTakesTheDeadGrim
   man_->BasicSimulation(0.25f, 0);
   EXPECT_TRUE(heads.lastDead);
   EXPECT_EQ(man_->grimace.wantedGrimace, 3);
-  man_->headType = Ref<RefCount>(new RefCount());
+  head_type_test::HeadTypeFixture headTypes;
+  man_->headType = headTypes.Load("Mourning", R"(class Neutral { type = "rtm"; anim = "n.rtm"; };
+                                                 class Dead { type = "rtm"; anim = "d.rtm"; };)", {"head"});
+  ASSERT_TRUE(man_->headType);
   man_->BasicSimulation(0.25f, 1);
   EXPECT_EQ(man_->grimace.wantedGrimace, 3);
+  EXPECT_EQ(man_->head.DefaultGrimace(), -1) << "only a precise step";
   man_->BasicSimulation(0.25f, 0);
   EXPECT_EQ(man_->grimace.wantedGrimace, -1);
-  EXPECT_STREQ(man_->head.defaultGrimace.CStr(), "dead");
+  EXPECT_EQ(man_->head.DefaultGrimace(), 1) << "the head type's dead grimace";
   man_->headType = nullptr;
 }
 

@@ -354,7 +354,7 @@ TEST_F(ManUpkeepTest, TheHeadIsDrawnWithTheFaceAndWoundedByTheHeadAndTheBloodSet
   ManType& type = const_cast<ManType&>(man_->Type());
   type.hitHeadIndex = type.AddHitPointByName("head", 1.0f, -1);
   man_ = MakeMan("Plain");
-  man_->headType = Ref<RefCount>(new RefCount());
+  man_->headType = Ref<HeadType>(new HeadType());
   man_->woundedFaceA = LoadTexture("faces\\hurt.paa");
   struct Case {
     float damage;

@@ -19,6 +19,7 @@
 #include "landscape/weather.h"
 #include "src/base_world/base_world.h"
 #include "src/physics/physics_manager.h"
+#include "tests/game/characters/heads/head_type_fixture.h"
 #include "tests/game/characters/man/man_type_fixture.h"
 #include "tests/objects/inert_object_landscape.h"
 #include "tools/physics_trace/course.h"
@@ -63,12 +64,6 @@ class SteadyWeather final : public Weather {
   float Rain() const override { return rain; }
   float fog = 0.0f;
   float rain = 0.0f;
-};
-
-// A grimace table of one name.
-class SmileOnly final : public HeadGrimaceLookup {
- public:
-  int32_t FindGrimace(const RString& name) const override { return std::string(name.CStr()) == "smile" ? 4 : -1; }
 };
 
 class ManSimulationQueriesTest : public man_type_test::ManTypeTest {
@@ -344,11 +339,11 @@ TEST_F(ManSimulationQueriesTest, TheSmallOperationsAnswerByTheirRules) {
   Ref<QueryMan> man = MakeMan();
   man->SetMimic(RString("smile"));
   EXPECT_EQ(man->grimace.wantedGrimace, -1) << "no head type, nothing";
-  const SmileOnly table;
-  man->headType = new RefCount();
-  man->grimace.lookup = &table;
-  man->SetMimic(RString("smile"));
-  EXPECT_EQ(man->grimace.wantedGrimace, 4);
+  head_type_test::HeadTypeFixture heads;
+  man->headType = heads.Load("Smiling", R"(class Neutral { type = "rtm"; anim = "n.rtm"; };
+                                          class Smile { type = "rtm"; anim = "s.rtm"; };)", {"head"});
+  man->SetMimic(RString("Smile"));
+  EXPECT_EQ(man->grimace.wantedGrimace, 1) << "the type's grimace of that name, letter case aside";
   man->SetMimic(RString("frown"));
   EXPECT_EQ(man->grimace.wantedGrimace, -1) << "a name the head does not know";
 

@@ -64,7 +64,42 @@ float ReadAlpha(const ParamEntry& config) {
 
 bool Tipped(const Matrix4& vehicle) { return vehicle.orientation.Up().y < kTippedUp; }
 
+// A dedicated server's scene: no camera and no shadows, nothing filed.
+class NoCameraTrackScene final : public TrackScene {
+ public:
+  int ShadowQuality() const override { return 0; }
+  bool CameraPosition(Vector3&) const override { return false; }
+  int64_t NowMs() const override { return 0; }
+  float TerrainHeight(float, float) const override { return 0; }
+  float RoadSurfaceHeight(const Vector3&) const override { return 0; }
+  void InsertIntoGrid(Entity&) override {}
+  void RemoveFromGrid(Entity&) override {}
+  void AddToWorld(Entity&) override {}
+};
+
+TrackScene* installedTrackScene = nullptr;
+
 }  // namespace
+
+TrackScene& TheTrackScene() {
+  static NoCameraTrackScene none;
+  return installedTrackScene != nullptr ? *installedTrackScene : none;
+}
+
+TrackScene* InstallTrackScene(TrackScene* scene) {
+  TrackScene* const previous = installedTrackScene;
+  installedTrackScene = scene;
+  return previous;
+}
+
+bool LeaveFootMark(TrackScene& scene, const char* model, const Matrix4& placed, float alpha, float fadeTime) {
+  LODShape* const shape = model != nullptr ? scene.CoreModel(model) : nullptr;
+  if (shape == nullptr) return false;
+  const Ref<Mark> mark(new Mark(scene, shape, scene.MarkType(), alpha, fadeTime));
+  mark->SetTransform(placed);
+  scene.AddToWorld(*mark);
+  return true;
+}
 
 bool MarksNearCamera(const TrackScene& scene, const Vector3& position, float distance) {
   Vector3 camera;

@@ -37,7 +37,19 @@ class TrackScene {
   virtual void RemoveFromGrid(Entity& entity) = 0;
   // The World's vehicle lists, where marks and released steps fade.
   virtual void AddToWorld(Entity& entity) = 0;
+  // The World's entity type of foot marks, the type bank's "#track" type of
+  // track steps, and a model of the scene's core data ("footStepL",
+  // "footStepR"); null where there is none.
+  virtual EntityType* MarkType() const { return nullptr; }
+  virtual EntityType* TrackType() const { return nullptr; }
+  virtual LODShape* CoreModel(const char* name) const { return nullptr; }
 };
+
+// The scene the characters' and vehicles' marks and tracks are made in.
+// The stand-in is a dedicated server's: it has no camera, so none are made.
+TrackScene& TheTrackScene();
+// Installs one (null: the stand-in) and returns the previous.
+TrackScene* InstallTrackScene(TrackScene* scene);
 
 // How near the camera characters leave foot marks and vehicles tracks.
 inline constexpr float kFootMarkCameraDistance = 20;
@@ -65,6 +77,10 @@ class Mark final : public Entity {
   float fadeRate_;
   Color color_;
 };
+
+// A foot mark of the scene's core model (none without the model) placed
+// with the transform and handed to the World, where it fades out.
+bool LeaveFootMark(TrackScene& scene, const char* model, const Matrix4& placed, float alpha, float fadeTime);
 
 // One quad of a track: right and left at its start, then at its end, with
 // the texture coordinate v along the track.

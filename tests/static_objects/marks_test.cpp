@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,7 +31,12 @@ class TestScene final : public TrackScene {
   void InsertIntoGrid(Entity& entity) override { grid.push_back(&entity); }
   void RemoveFromGrid(Entity& entity) override { std::erase(grid, &entity); }
   void AddToWorld(Entity& entity) override { world.push_back(Ref<Entity>(&entity)); }
+  LODShape* CoreModel(const char* name) const override {
+    const auto found = models.find(name);
+    return found != models.end() ? found->second : nullptr;
+  }
 
+  std::map<std::string, LODShape*> models;
   int shadowQuality = 1;
   bool hasCamera = true;
   Vector3 camera;
@@ -64,6 +70,35 @@ TEST(MarkCamera, MarksAreMadeOnlyNearACameraWithShadowsOn) {
   scene.shadowQuality = 1;
   scene.hasCamera = false;
   EXPECT_FALSE(MarksNearCamera(scene, Vector3(), kTrackCameraDistance));
+}
+
+TEST(MarkCamera, TheInstalledSceneIsTheServersWithoutACameraUntilAnotherIsInstalled) {
+  EXPECT_FALSE(MarksNearCamera(TheTrackScene(), Vector3(), kTrackCameraDistance));
+  TestScene scene;
+  TrackScene* const previous = InstallTrackScene(&scene);
+  EXPECT_EQ(&TheTrackScene(), &scene);
+  EXPECT_TRUE(MarksNearCamera(TheTrackScene(), Vector3(), kTrackCameraDistance));
+  InstallTrackScene(previous);
+  EXPECT_FALSE(MarksNearCamera(TheTrackScene(), Vector3(), kTrackCameraDistance));
+}
+
+TEST(FootMarkPlacement, AMarkOfTheScenesModelJoinsTheWorldWhereItIsPlacedAndNoneWithoutTheModel) {
+  TestScene scene;
+  EXPECT_FALSE(LeaveFootMark(scene, "footStepL", At(3, 4), 0.5f, 10)) << "the scene has no such model";
+  EXPECT_TRUE(scene.world.empty());
+  std::string error;
+  const Ref<LODShape> foot = model_builder::BuildModel(
+      R"({"levels":[{"resolution":1,"boxes":[{"min":[-0.1,0,-0.15],"max":[0.1,0.01,0.15]}]}]})", "marks\foot.p3d",
+      error);
+  ASSERT_NE(foot, nullptr) << error;
+  scene.models["footStepL"] = foot.Get();
+  ASSERT_TRUE(LeaveFootMark(scene, "footStepL", At(3, 4), 0.5f, 10));
+  ASSERT_EQ(scene.world.size(), 1u);
+  const auto& mark = static_cast<const Mark&>(*scene.world[0]);
+  EXPECT_EQ(mark.GetShape(), foot.Get());
+  EXPECT_EQ(mark.FutureVisualState().Position(), Vector3(3, 0, 4));
+  EXPECT_EQ(mark.Alpha(), 0.5f);
+  EXPECT_TRUE(scene.grid.empty()) << "a mark fades in the World, not in the grid";
 }
 
 TEST(MarkFade, AFootMarkFadesLinearlyAndDeletesItself) {

@@ -59,6 +59,9 @@ Car::Car(CarType* type, bool flag) : TankOrCar(type, flag) {
   brakeForce = type->brakeForceMax;
   MakeWheelMaterials();
   PlaceWheels();
+  if (LODShape* const model = GetShape(); model != nullptr && type->GetConfigClass()) {
+    tracks_.Init(*model, *type->GetConfigClass());
+  }
   SetEventMask(kEventMask);
   // The vehicle body is made where the car stands once the landscape takes
   // it in (its object grid gives bodies then): made here, before the car is

@@ -17,6 +17,7 @@
 #include "core/strings/rstring.h"
 #include "core/time.h"
 #include "objects/sound_scene.h"
+#include "static_objects/marks.h"
 #include "vehicles/ground/car_raycaster.h"
 #include "vehicles/ground/car_type.h"
 #include "vehicles/ground/car_visual_state.h"
@@ -70,6 +71,8 @@ class Car : public TankOrCar {
   // Where each wheel stands at rest, in model space, from the model's
   // land-contact points (two per axle).
   const std::array<Vector3, kWheels>& WheelPlaces() const { return wheelPlaces_; }
+  // The tyre tracks of the four wheels, laid near the track scene's camera.
+  WheelTrackSet& Tracks() { return tracks_; }
 
   // --- the step (car_simulate.cpp) ---
   // On a server a car with a driver is stepped only by its player's input
@@ -78,8 +81,8 @@ class Car : public TankOrCar {
   void SimulateBullet(float deltaT, int32_t importance);
   // After the drive step (car_effects.cpp): the crash sound of the step's
   // collision values (only without a network server), which are then
-  // cleared, and the tyre effects and exhausts near a camera; nothing at
-  // rest.
+  // cleared, and the tyre tracks, effects and exhausts near a camera;
+  // nothing at rest.
   void SimulateEffects(float deltaT);
   // An engine under water for more than 5 s is damaged on the server and
   // drowned for good (a car that floats or is destroyed never drowns).
@@ -221,6 +224,7 @@ class Car : public TankOrCar {
 
   std::array<Vector3, kWheels> wheelPlaces_{};
   bool hasWheelPlaces_ = false;
+  WheelTrackSet tracks_;
   std::array<Ref<zrn::BulletPhysicsMaterial>, kWheels> wheelMaterials_{};
   // The brake each wheel was last given, before it became a step's impulse.
   std::array<float, kWheels> wheelBrakes_{};

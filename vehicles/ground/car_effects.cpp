@@ -53,6 +53,14 @@ void Car::SimulateEffects(float deltaT) {
     crashImpulse[i] = 0.0f;
     crashMaterialCount[i] = 0.0f;
   }
+  // The tracks follow the track scene's camera; without one (the server)
+  // none are laid.
+  TrackScene& trackScene = TheTrackScene();
+  if (MarksNearCamera(trackScene, CurrentState().Position(), kTrackCameraDistance)) {
+    const ProfilerScope tracksScope("carTracks", "Car::SimulateEffects");
+    tracks_.Simulate(trackScene, trackScene.TrackType(), CurrentState().Transform(), wheelGround.groundHeight.data(),
+                     !IsOnLand());
+  }
   if (!IsNearCamera(kEffectsDistance)) return;
   {
     const ProfilerScope dustScope("carDS", "Car::SimulateEffects");

@@ -10,6 +10,7 @@
 #include "core/profiler/profiler.h"
 #include "core/random/random_generator.h"
 #include "entities/archive_defaults.h"
+#include "models/lod_shape.h"
 #include "objects/object_network.h"
 #include "vehicles/transport/transport_visual_state.h"
 #include "vehicles/turret/turret.h"
@@ -43,6 +44,7 @@ Tank::Tank(TankType* type, bool flag)
   if (entry) {
     const ParamEntryPtr gears = entry->FindEntry("gearBox");
     gearBox.Load(gears, type->Values().maxSpeed);
+    if (LODShape* const model = GetShape()) trackMarks.Init(*model, *entry);
   }
 }
 

@@ -11,6 +11,7 @@
 #include "core/math/matrix3.h"
 #include "core/math/vector3.h"
 #include "core/time.h"
+#include "static_objects/marks.h"
 #include "vehicles/ground/tank_or_car.h"
 #include "vehicles/ground/tank_type.h"
 
@@ -102,6 +103,8 @@ class Tank : public TankOrCar {
   bool destroyedFlag = false;
   // The deepest water the last step's contacts reached.
   float deepestWater = 0.0f;
+  // The two track lines left on the ground near the track scene's camera.
+  TrackPairSet trackMarks;
 
  private:
   float DriverAnalog(InputInterface& input, int32_t action);

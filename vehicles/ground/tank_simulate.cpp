@@ -407,6 +407,12 @@ void Tank::SimulateDrive(float deltaT, int32_t importance) {
   } else {
     WakeUp();
   }
+  // The tracks follow the track scene's camera; without one (the server)
+  // none are laid.
+  TrackScene& trackScene = TheTrackScene();
+  if (MarksNearCamera(trackScene, predicted->Transform().position, kTrackCameraDistance)) {
+    trackMarks.Simulate(trackScene, trackScene.TrackType(), predicted->Transform(), !IsOnLand());
+  }
   TurretsUpdate(before, predicted->Transform());
   state.SetTransform(predicted->Transform());
   state.SetModelSpeed(state.Orientation().Transform(state.Speed()));

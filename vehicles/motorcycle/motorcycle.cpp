@@ -42,6 +42,7 @@ Motorcycle::Motorcycle(MotorcycleType* type, bool flag)
   if (type == nullptr) return;
   if (const ParamEntryPtr& entry = type->GetConfigClass(); entry) {
     gearBox.Load(entry->FindEntry("gearBox"), type->Values().maxSpeed);
+    if (LODShape* const model = GetShape()) tracks.Init(*model, *entry);
   }
 }
 

@@ -13,6 +13,7 @@
 #include "core/strings/rstring.h"
 #include "core/time.h"
 #include "objects/sound_scene.h"
+#include "static_objects/marks.h"
 #include "vehicles/ground/tank_or_car.h"
 #include "vehicles/motorcycle/motorcycle_type.h"
 #include "vehicles/motorcycle/motorcycle_visual_state.h"
@@ -129,6 +130,9 @@ class Motorcycle : public TankOrCar {
   float turnSpeedWanted = 0.0f;
   Time lastWheelInputTime;
   Time noEjectUntil;
+  // The marks of the front and rear wheel, left near the track scene's
+  // camera.
+  TrackPairSet tracks;
 
  private:
   float DriverAnalog(InputInterface& input, int32_t action);

@@ -434,6 +434,12 @@ void Motorcycle::SimulateDrive(float deltaT, int32_t importance) {
   } else {
     WakeUp();
   }
+  // The wheels' marks follow the track scene's camera; without one (the
+  // server) none are laid.
+  TrackScene& trackScene = TheTrackScene();
+  if (MarksNearCamera(trackScene, predicted->Transform().position, kTrackCameraDistance)) {
+    tracks.Simulate(trackScene, trackScene.TrackType(), predicted->Transform(), !IsOnLand());
+  }
   TurretsUpdate(before, predicted->Transform());
   state.SetTransform(predicted->Transform());
   state.SetModelSpeed(state.Orientation().Transform(state.Speed()));

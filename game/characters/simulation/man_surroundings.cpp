@@ -1,6 +1,6 @@
 // The character's answers that depend on the world around it: how dark it
 // stands and how enclosed, the views of its seat, and the defaults of a
-// world without lighting, crew or marks.
+// world without lighting or crew, whose footprints are the track scene's.
 
 #include "game/characters/simulation/man_surroundings.h"
 
@@ -10,6 +10,7 @@
 
 #include "entities/entity_world.h"
 #include "game/characters/man/man.h"
+#include "static_objects/marks.h"
 
 namespace man_surroundings {
 namespace {
@@ -28,8 +29,15 @@ float ManSurroundings::LightLevel(const Vector3&, float) const { return 1.0f; }
 float ManSurroundings::Enclosure(const Vector3&) const { return 0.0f; }
 float ManSurroundings::NightValue() const { return 0.0f; }
 const ViewPars* ManSurroundings::SeatView(const Man&) const { return nullptr; }
-bool ManSurroundings::SeesFootprints(const Vector3&) const { return false; }
-bool ManSurroundings::LeaveFootprint(const FootprintMark&) { return false; }
+bool ManSurroundings::SeesFootprints(const Vector3& position) const {
+  return MarksNearCamera(TheTrackScene(), position, kFootMarkCameraDistance);
+}
+bool ManSurroundings::LeaveFootprint(const FootprintMark& mark) {
+  Matrix4 placed;
+  placed.orientation = mark.orientation;
+  placed.position = mark.position;
+  return LeaveFootMark(TheTrackScene(), mark.model, placed, mark.alpha, mark.lifetime);
+}
 void ManSurroundings::OnPersonViewAction(Man&) {}
 
 ManSurroundings& CurrentManSurroundings() {

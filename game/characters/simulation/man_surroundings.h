@@ -4,9 +4,10 @@
 // surroundings trackers read them), the night the AI sees it in, the
 // views of the vehicle seat it holds, the footprint marks of its steps
 // and the world's hook for the person-view action. The dedicated server
-// has no lighting and no marks: until a layer installs its answers every
-// character stands in daylight in the open, a seated one has no seat view,
-// no footprint is left and the hook does nothing.
+// has no lighting: until a layer installs its answers every character
+// stands in daylight in the open, a seated one has no seat view and the
+// hook does nothing. Footprints are left in the installed track scene,
+// near its camera (the server has none, so there none are left).
 
 #include <cstdint>
 

@@ -18,6 +18,8 @@
 #include "objects/sound_scene.h"
 #include "tests/entities/entity_fixtures.h"
 #include "src/base_world/physics_controller.h"
+#include "static_objects/marks.h"
+#include "tests/static_objects/camera_track_scene.h"
 #include "tests/game/characters/man/man_type_fixture.h"
 #include "tests/objects/inert_object_landscape.h"
 
@@ -338,6 +340,34 @@ TEST_F(ManSurroundingsTest, AStepLeavesTheFootsMarkOnlyForACameraNearBy) {
       << "facing as the character";
   EXPECT_EQ(world.marks[0].alpha, 0.5f);
   EXPECT_EQ(world.marks[0].lifetime, 10.0f);
+  InstallObjectLandscape(nullptr);
+}
+
+// Without installed answers a step's footprint is a mark of the track
+// scene, left only within 20 m of its camera; the server's scene has none.
+TEST_F(ManSurroundingsTest, WithoutInstalledAnswersAStepLeavesAFadingMarkNearTheTrackScenesCamera) {
+  vorn::test::InertObjectLandscape ground;
+  InstallObjectLandscape(&ground);
+  Ref<SurroundedMan> man = MakeMan();
+  man->ManState().SetPosition(Vector3(4.0f, 0.0f, 6.0f));
+  man->stepPending = 1;
+  man->StepNoiseAndMarks();
+  EXPECT_FALSE(man->LeaveFootprint(true)) << "the server's scene has no camera";
+  {
+    vorn::test::CameraTrackScene scene(man->GetShape());
+    scene.camera = Vector3(4.0f, 0.0f, 27.0f);
+    EXPECT_FALSE(man->LeaveFootprint(true)) << "21 m away";
+    EXPECT_TRUE(scene.world.empty());
+    scene.camera = Vector3(4.0f, 0.0f, 25.0f);
+    ASSERT_TRUE(man->LeaveFootprint(true));
+    ASSERT_TRUE(man->LeaveFootprint(false));
+    EXPECT_EQ(scene.asked, (std::vector<std::string>{"footStepR", "footStepL"}));
+    ASSERT_EQ(scene.world.size(), 2u);
+    const auto& mark = static_cast<const Mark&>(*scene.world[0]);
+    EXPECT_NEAR(mark.FutureVisualState().Position().x, 3.9f, 1e-4f) << "where the right foot stands";
+    EXPECT_EQ(mark.Alpha(), 0.5f);
+    EXPECT_EQ(mark.GetShape(), man->GetShape());
+  }
   InstallObjectLandscape(nullptr);
 }
 

@@ -7,6 +7,7 @@
 #include "config/param_array.h"
 #include "config/param_entry.h"
 #include "config/param_entry_ptr.h"
+#include "core/diagnostics.h"
 #include "entities/archive_defaults.h"
 #include "entities/entity_type.h"
 #include "entities/entity_world.h"
@@ -43,6 +44,11 @@ RString AITeamMember::GetCallSignShort() const {
 }
 
 int32_t AITeamMember::AddTask(Ref<AITask> task) {
+  if (tasks_.size() >= kMaxTasks) {
+    LstFThrottled(10.0f, "%s holds %zu tasks already; the task \"%s\" is refused", GetDebugText().CStr(), kMaxTasks,
+                  task->GetName().CStr());
+    return -1;
+  }
   task->SetId(TakeTaskId());
   if (AITaskType* const type = task->GetType()) {
     for (TaskTypeEntry& entry : taskTypes_) {

@@ -13,6 +13,7 @@
 #include "core/links/llink.h"
 #include "core/ref_count.h"
 #include "core/strings/rstring.h"
+#include "entities/archive_defaults.h"
 #include "unitai/fsm/ai_task.h"
 #include "unitai/fsm/ai_task_type.h"
 
@@ -50,8 +51,11 @@ class AITeamMember {
     Ref<AITaskType> type;
     int32_t created = 0;
   };
+  // Scripts make tasks in loops; a save holds no more than this.
+  static constexpr size_t kMaxTasks = static_cast<size_t>(kMaxArchiveRecords);
   // Numbers the task, counts it for its kind (the member's entry of that
-  // very kind and the kind's own count) and keeps it; its index.
+  // very kind and the kind's own count) and keeps it; its index, or -1
+  // (with a line) when the member holds kMaxTasks already.
   int32_t AddTask(Ref<AITask> task);
   // Appends the entry unless a kind of the same name is registered (-1).
   int32_t RegisterTaskType(TaskTypeEntry entry);

@@ -145,6 +145,7 @@
 #include "landscape/landscape_start_up.h"
 #include "landscape/road_net.h"
 #include "landscape/landscape_surface_height.h"
+#include "missions/map_grid.h"
 #include "missions/progress.h"
 #include "modelanim/moves/move_animations.h"
 #include "modelanim/moves/moves_load_waits.h"
@@ -281,6 +282,7 @@
 #include "unitai/ai_agent.h"
 #include "unitai/ai_brain.h"
 #include "unitai/radio/radio_message_text.h"
+#include "unitai/radio/radio_words.h"
 #include "unitai/radio/vehicle_channel.h"
 #include "unitai/unit_crew_brains.h"
 #include "world/world_input_steppable.h"
@@ -1310,6 +1312,8 @@ int main(int argc, char** argv) {
   // and a task's destination becomes a point on the terrain.
   InstallUnitTasks();
   InstallTaskPositionReader([](Vector3& point, const GameValue& value) { return GetWorldPosFromValue(point, value); });
+  // A far position in a radio sentence is spoken as its map grid.
+  InstallRadioGridText([](const Vector3& position) { return RString(MapGridPosition(position).c_str()); });
   static GameQuillonModules quillonModules;
   InstallQuillonCallModules(&quillonModules);
   // The World's mission start runs the missions' start scripts; the

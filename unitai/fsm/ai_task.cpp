@@ -55,6 +55,11 @@ TaskPositionReader InstallTaskPositionReader(TaskPositionReader reader) {
   return std::exchange(ai_task::PositionReader(), reader);
 }
 
+bool ReadScriptPosition(Vector3& point, const GameValue& value) {
+  const TaskPositionReader reader = ai_task::PositionReader();
+  return reader != nullptr && reader(point, value);
+}
+
 void InstallUnitTasks() { RegisterTaskClass(AITask::kClassName); }
 
 const TaskClassName AITask::kClassName{"AITask", &ai_task::CreateEmpty, &LoadTaskRef};
@@ -90,8 +95,7 @@ bool AITask::GetDestination(Vector3& out) const {
   if (!type_ || fsm_ == nullptr || type_->Destination().IsEmpty()) return false;
   const GameValue result = fsm_->EvaluateValue(type_->Destination().CStr());
   if (result.GetType() != GameArray) return false;
-  const TaskPositionReader reader = ai_task::PositionReader();
-  return reader != nullptr && reader(out, result);
+  return ReadScriptPosition(out, result);
 }
 
 LSError AITask::Serialize(ParamArchive& archive) {

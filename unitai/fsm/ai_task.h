@@ -23,6 +23,9 @@ struct Vector3;
 // destination is known.
 using TaskPositionReader = bool (*)(Vector3& point, const GameValue& value);
 TaskPositionReader InstallTaskPositionReader(TaskPositionReader reader);
+// The installed reader's point for the value; false without a reader or
+// for a value that is no position.
+bool ReadScriptPosition(Vector3& point, const GameValue& value);
 // Enters "AITask" into the classes saved tasks are made again from.
 void InstallUnitTasks();
 

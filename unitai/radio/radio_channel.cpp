@@ -36,15 +36,6 @@ RString TextOf(const ParamEntryPtr& config, const char* key) {
   return entry && !entry->IsClass() && !entry->IsArray() ? entry->GetValueString() : RString();
 }
 
-// The root class the unit's voice names as its protocol, or none.
-ParamEntryPtr ProtocolOf(const AIBrain* unit) {
-  if (unit == nullptr) return ParamEntryPtr();
-  const BasicSpeaker* const speaker = unit->GetRadioSpeaker().speaker.Get();
-  if (speaker == nullptr || speaker->Protocol().IsEmpty()) return ParamEntryPtr();
-  ParamEntryPtr protocol = GlobalConfig().FindEntry(speaker->Protocol().CStr());
-  return protocol && protocol->IsClass() ? protocol : ParamEntryPtr();
-}
-
 RadioChannel* VehicleChannelOf(const AIBrain& unit) {
   Transport* const vehicle = unit.GetVehicleIn();
   VehicleRadioChannel* const radio = vehicle != nullptr ? vehicle->Radio() : nullptr;
@@ -53,6 +44,14 @@ RadioChannel* VehicleChannelOf(const AIBrain& unit) {
 
 }  // namespace
 }  // namespace radio_channel
+
+ParamEntryPtr RadioProtocolOf(const AIBrain* unit) {
+  if (unit == nullptr) return ParamEntryPtr();
+  const BasicSpeaker* const speaker = unit->GetRadioSpeaker().speaker.Get();
+  if (speaker == nullptr || speaker->Protocol().IsEmpty()) return ParamEntryPtr();
+  ParamEntryPtr protocol = GlobalConfig().FindEntry(speaker->Protocol().CStr());
+  return protocol && protocol->IsClass() ? protocol : ParamEntryPtr();
+}
 
 RadioChannelWorld& TheRadioChannelWorld() {
   static RadioChannelWorld none;
@@ -81,7 +80,7 @@ void RadioChannel::EnqueueMessage(Ref<RadioMessage> message) {
   if (!message) return;
   int32_t priority = 0;
   float timeout = radio_channel::kNoSpeakerTimeout;
-  if (const ParamEntryPtr protocol = radio_channel::ProtocolOf(message->GetSpeakingUnit())) {
+  if (const ParamEntryPtr protocol = RadioProtocolOf(message->GetSpeakingUnit())) {
     const ParamEntryPtr kind = protocol->FindEntry(message->GetPriorityClass());
     if (kind && kind->IsClass()) {
       priority = static_cast<int32_t>(radio_channel::FloatOf(kind, "priority"));
@@ -208,7 +207,7 @@ void RadioChannel::Start(Ref<RadioMessage> message, AIBrain* sender, Object* own
   const bool shown = spoken || world.NetworkGame();
   SentenceParams params;
   const RString sentenceName = message->PrepareSentence(params);
-  const ParamEntryPtr protocol = radio_channel::ProtocolOf(message->GetSpeakingUnit());
+  const ParamEntryPtr protocol = RadioProtocolOf(message->GetSpeakingUnit());
   const ParamEntryPtr sentence =
       protocol && !sentenceName.IsEmpty() ? protocol->FindEntry(sentenceName.CStr()) : ParamEntryPtr();
   RadioWordList words;

@@ -103,6 +103,10 @@ class RadioChannel final : public RefCount, public SerializeClass {
   int64_t droppedForSpace_ = 0;
 };
 
+// The root class the unit's voice names as its radio protocol; none
+// without a unit, a voice, a protocol name or such a class.
+ParamEntryPtr RadioProtocolOf(const AIBrain* unit);
+
 // The channel of higher level, other than `skip`, on which the unit says a
 // message: its person's direct channel and its vehicle's channel.
 RadioChannel* FindSenderChannel(const AIBrain* unit, const RadioChannel* skip);

@@ -3,6 +3,7 @@
 #include "config/param_archive.h"
 #include "entities/archive_defaults.h"
 #include "entities/person.h"
+#include "exprscript/game_value_archive.h"
 #include "missions/tasks/tasks_archive.h"
 #include "unitai/ai_brain.h"
 #include "unitai/ai_team_member.h"
@@ -40,8 +41,22 @@ LSError RadioMessageTaskBase::SerializeTaskLink(ParamArchive& archive) {
   return LSOK;
 }
 
+void RadioMessageTaskBase::AddValueParams(SentenceParams& params, const GameValue& value, AIBrain* speaking,
+                                          AIBrain* addressed) {
+  Object* const a = speaking != nullptr ? speaking->GetPerson() : nullptr;
+  Object* const b = addressed != nullptr ? addressed->GetPerson() : nullptr;
+  if (value.GetType() != GameArray) {
+    params.push_back(Ref<SentenceParam>(new SentenceParamGameValue(value, a, b)));
+    return;
+  }
+  const GameArrayType& items = value.GetArray();
+  for (int i = 0; i < items.Size(); ++i) params.push_back(Ref<SentenceParam>(new SentenceParamGameValue(items[i], a, b)));
+}
+
 RString RadioMessageTask::PrepareSentence(SentenceParams& params) const {
-  return Sentence(params, ReceivingUnit(), "SendTask");
+  const RString sentence = Sentence(params, ReceivingUnit(), "SendTask");
+  if (GetSender() != nullptr && ReceivingUnit() != nullptr) AddValueParams(params, params_, SendingUnit(), ReceivingUnit());
+  return sentence;
 }
 
 void RadioMessageTask::OnTransmitted(int32_t) {
@@ -61,7 +76,9 @@ LSError RadioMessageTask::Serialize(ParamArchive& archive) {
   if (archive.IsLoading() && archive.GetPass() == 1) task_ = new AITask();
   const LSError result = task_ ? task_->Serialize(child) : LSOK;
   archive.CloseSubclass(child);
-  return result;
+  if (result != LSOK) return result;
+  if (archive.IsSaving() && params_.IsNull()) return LSOK;
+  return SerializeValueMember(archive, "Params", params_);
 }
 
 RString RadioMessageTaskReceived::PrepareSentence(SentenceParams& params) const {
@@ -74,7 +91,9 @@ LSError RadioMessageTaskReceived::Serialize(ParamArchive& archive) {
 }
 
 RString RadioMessageTaskResult::PrepareSentence(SentenceParams& params) const {
-  return Sentence(params, SendingUnit(), sentence_.CStr());
+  const RString sentence = Sentence(params, SendingUnit(), sentence_.CStr());
+  if (GetSender() != nullptr && SendingUnit() != nullptr) AddValueParams(params, result_, ReceivingUnit(), SendingUnit());
+  return sentence;
 }
 
 void RadioMessageTaskResult::OnTransmitted(int32_t) {
@@ -93,7 +112,10 @@ LSError RadioMessageTaskResult::Serialize(ParamArchive& archive) {
       const int32_t state = TaskStateFromName(stateName.CStr());
       state_ = state == EnumNameTable::kNotFound ? TSNone : state;
     }
-    return SerializeWithDefault(archive, "sentence", sentence_);
   }
+  if (!(archive.IsSaving() && result_.IsNull())) {
+    if (const LSError e = SerializeValueMember(archive, "Result", result_); e != LSOK) return e;
+  }
+  if (archive.IsSaving() || archive.GetPass() == 1) return SerializeWithDefault(archive, "sentence", sentence_);
   return LSOK;
 }

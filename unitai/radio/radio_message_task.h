@@ -21,6 +21,9 @@ class RadioMessageTaskBase : public RadioMessage {
   // The sentence named by the task kind's key, with the team member of the
   // given end as parameter 1; empty without both units.
   RString Sentence(SentenceParams& params, AIBrain* member, const char* key) const;
+  // One game-value parameter per element of an array value, else one for
+  // the whole value, spoken from `speaking` to `addressed`.
+  static void AddValueParams(SentenceParams& params, const GameValue& value, AIBrain* speaking, AIBrain* addressed);
   // "Task" as a reference to the task, resolved on the second pass.
   LSError SerializeTaskLink(ParamArchive& archive);
 
@@ -31,7 +34,10 @@ class RadioMessageTask final : public RadioMessageTaskBase {
  public:
   static constexpr const char* kTypeName = "TASK";
   RadioMessageTask() = default;
-  explicit RadioMessageTask(Ref<AITask> task) : RadioMessageTaskBase(std::move(task)) {}
+  // The params are what the sentence may speak of after the receiver: an
+  // array gives one sentence parameter per element.
+  explicit RadioMessageTask(Ref<AITask> task, GameValue params = GameValue())
+      : RadioMessageTaskBase(std::move(task)), params_(std::move(params)) {}
 
   const char* TypeName() const override { return kTypeName; }
   const char* GetPriorityClass() const override { return "NormalCommand"; }
@@ -39,8 +45,12 @@ class RadioMessageTask final : public RadioMessageTaskBase {
   AIBrain* GetSender() const override { return SendingUnit(); }
   // The receiver is given the task.
   void OnTransmitted(int32_t channelKind) override;
-  // The base's keys and the whole task under "Task".
+  // The base's keys, the whole task under "Task" and "Params".
   LSError Serialize(ParamArchive& archive) override;
+  const GameValue& Params() const { return params_; }
+
+ private:
+  GameValue params_;
 };
 
 class RadioMessageTaskReceived final : public RadioMessageTaskBase {
@@ -69,7 +79,7 @@ class RadioMessageTaskResult final : public RadioMessageTaskBase {
   AIBrain* GetSender() const override { return ReceivingUnit(); }
   // The task takes the reported state and result.
   void OnTransmitted(int32_t channelKind) override;
-  // The base's keys, "Task" (a reference), "state", "sentence".
+  // The base's keys, "Task" (a reference), "state", "Result", "sentence".
   LSError Serialize(ParamArchive& archive) override;
 
  private:

@@ -1,23 +1,30 @@
 #include "unitai/radio/radio_words.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <cwctype>
 #include <string>
+#include <utility>
 
 #include "banks/stringtable/stringtable_set.h"
 #include "config/param_array.h"
 #include "config/param_entry.h"
 #include "core/diagnostics.h"
 #include "core/random/random_generator.h"
+#include "entities/entity_world.h"
 #include "entities/person.h"
 #include "exprscript/game_value.h"
 #include "exprscript/game_var_space.h"
 #include "exprscript/simple_expression.h"
+#include "missions/locations/world_locations.h"
+#include "missions/records/location.h"
 #include "unitai/ai_brain.h"
 #include "unitai/ai_team_member.h"
+#include "unitai/fsm/ai_task.h"
+#include "unitai/radio/radio_channel.h"
 
 namespace radio_words {
 namespace {
@@ -121,6 +128,60 @@ AITeamMember* MemberOf(Object* object) {
 
 ParamEntryPtr Select(const RadioMessage& message, const ParamEntryPtr& sentence, const ParamEntryPtr& protocol,
                      float r, int hops);
+
+RadioGridText& GridText() {
+  static RadioGridText gridText = nullptr;
+  return gridText;
+}
+
+// Past this distance from either side a position is given as its grid.
+constexpr float kNearPositionSquared = 400.0f * 400.0f;
+constexpr float kNearestPlaceReach = 400.0f;
+
+AIBrain* UnitOf(Object* object) {
+  if (object == nullptr || !object->IsKindOf(NetworkObjectKind::Person)) return nullptr;
+  PersonBrain* const brain = static_cast<Person*>(object)->Brain();
+  return brain != nullptr ? brain->Unit() : nullptr;
+}
+
+// The entity that stands for the unit: the vehicle it sits in, else its
+// person.
+Object* UnitEntityOf(Object* object) {
+  AIBrain* const unit = UnitOf(object);
+  return unit != nullptr ? unit->GetVehicleOrPerson() : nullptr;
+}
+
+// The listener's frame when the camera's object is a unit's (the local
+// player's); none otherwise.
+bool ListenerFrame(Matrix4& frame) {
+  Object* const camera = CurrentEntityWorld().GetCameraObject();
+  if (camera == nullptr || UnitOf(camera) == nullptr) return false;
+  frame = camera->GetTransform();
+  return true;
+}
+
+void AddListenerClock(SentenceParams& params, const Vector3& position) {
+  Matrix4 frame;
+  const bool listener = ListenerFrame(frame);
+  AddClockDirection(params, position, listener ? &frame : nullptr);
+}
+
+float HorizontalDistance(const Vector3& a, const Vector3& b) {
+  const float dx = a.x - b.x;
+  const float dz = a.z - b.z;
+  return std::sqrt(dx * dx + dz * dz);
+}
+
+// The clause's words into the list (when given) and its text.
+void SayClause(const ParamEntryPtr& clause, const SentenceParams& params, RadioWordList* list,
+               const RadioPauses& pauses, RString* text) {
+  if (list != nullptr) BuildSentenceWords(*list, clause, params, pauses);
+  if (text != nullptr) {
+    const ParamEntryPtr entry = clause->FindEntry("text");
+    *text = FormatSentenceText(entry && !entry->IsClass() && !entry->IsArray() ? entry->GetValueString() : RString(),
+                               params);
+  }
+}
 
 // The protocol's sentence of that name through a new draw.
 ParamEntryPtr ResolveSentence(const RadioMessage& message, const ParamEntryPtr& protocol, const RString& name,
@@ -239,6 +300,86 @@ bool SentenceParamTeamMember::GetText(int32_t subtype, RString& out) const {
   if (subtype != 1 && subtype != 2) return false;
   const AITeamMember* const member = radio_words::MemberOf(person_.Get());
   out = member == nullptr ? RString() : subtype == 1 ? member->GetCallSignShort() : member->GetCallSign();
+  return true;
+}
+
+RadioGridText InstallRadioGridText(RadioGridText gridText) {
+  return std::exchange(radio_words::GridText(), gridText);
+}
+
+SentenceParamGameValue::SentenceParamGameValue(GameValue value, Object* a, Object* b)
+    : value_(std::move(value)), a_(a), b_(b) {}
+
+void SentenceParamGameValue::AddSpeech(RadioWordList& list, const RadioPauses& pauses, int32_t subtype) const {
+  if (subtype == 1) Compose(&list, pauses, nullptr);
+}
+
+bool SentenceParamGameValue::GetText(int32_t subtype, RString& out) const {
+  return subtype == 1 && Compose(nullptr, RadioPauses{}, &out);
+}
+
+bool SentenceParamGameValue::Compose(RadioWordList* list, const RadioPauses& pauses, RString* text) const {
+  Vector3 position;
+  if (!ReadScriptPosition(position, value_)) return false;
+  const Object* const a = radio_words::UnitEntityOf(a_.Get());
+  const Object* const b = radio_words::UnitEntityOf(b_.Get());
+  if (a == nullptr || b == nullptr) return false;
+  const Vector3 fromA = a->GetNetworkPosition();
+  const Vector3 fromB = b->GetNetworkPosition();
+  if ((position - fromA).SquaredSize() > radio_words::kNearPositionSquared ||
+      (position - fromB).SquaredSize() > radio_words::kNearPositionSquared) {
+    const RadioGridText gridText = radio_words::GridText();
+    const RString grid = gridText != nullptr ? gridText(position) : RString();
+    if (list != nullptr) SpellText(*list, grid, pauses.afterWord, pauses);
+    if (text != nullptr) *text = grid;
+    return true;
+  }
+  const ParamEntryPtr protocol = RadioProtocolOf(radio_words::UnitOf(a_.Get()));
+  if (!protocol) return false;
+  RadioNearPlace place;
+  if (FindNearestLocation(position, place)) {
+    const ParamEntryPtr clause = protocol->FindEntry("ClausePositionNear");
+    if (!clause || !clause->IsClass()) return false;
+    SentenceParams params;
+    params.push_back(Ref<SentenceParam>(new SentenceParamWordText(place.word, place.text)));
+    radio_words::AddListenerClock(params, place.position);
+    radio_words::SayClause(clause, params, list, pauses, text);
+    return true;
+  }
+  const ParamEntryPtr clause = protocol->FindEntry("ClausePosition");
+  if (!clause || !clause->IsClass()) return false;
+  SentenceParams params;
+  radio_words::AddListenerClock(params, position);
+  const Object* const camera = CurrentEntityWorld().GetCameraObject();
+  const Vector3 listener = camera != nullptr ? camera->GetNetworkPosition() : fromA;
+  char tens[24];
+  std::snprintf(tens, sizeof tens, "%ld", std::lround(radio_words::HorizontalDistance(listener, position) * 0.1f));
+  params.push_back(Ref<SentenceParam>(new SentenceParamText(RString(tens))));
+  radio_words::SayClause(clause, params, list, pauses, text);
+  return true;
+}
+
+bool FindNearestLocation(const Vector3& position, RadioNearPlace& place) {
+  const Object* const camera = CurrentEntityWorld().GetCameraObject();
+  if (camera == nullptr) return false;
+  const float reach = camera->GetNetworkPosition().Distance(position);
+  if (!(reach <= radio_words::kNearestPlaceReach)) return false;
+  const float radius = std::clamp(reach * 0.25f, 5.0f, 100.0f);
+  const Location* best = nullptr;
+  float bestSquared = radius * radius;
+  for (const Ref<Location>& location : TheWorldLocations().Items()) {
+    if (location->text.IsEmpty() || location->speech.empty() || location->speech.front().IsEmpty()) continue;
+    const Vector3 at = location->GetPosition();
+    const float dx = at.x - position.x;
+    const float dz = at.z - position.z;
+    const float squared = dx * dx + dz * dz;
+    if (squared < bestSquared) {
+      bestSquared = squared;
+      best = location.Get();
+    }
+  }
+  if (best == nullptr) return false;
+  place = RadioNearPlace{best->speech.front(), best->text, best->GetPosition()};
   return true;
 }
 

@@ -13,6 +13,7 @@
 #include "core/links/llink.h"
 #include "core/ref_count.h"
 #include "core/strings/rstring.h"
+#include "exprscript/game_value.h"
 #include "objects/object_link.h"
 
 
@@ -95,6 +96,46 @@ class SentenceParamTeamMember final : public SentenceParam {
 };
 
 using SentenceParams = std::vector<Ref<SentenceParam>>;
+
+// The map grid text of a world position ("B07", "045123"): installed by
+// the composition root, empty without it.
+using RadioGridText = RString (*)(const Vector3& position);
+RadioGridText InstallRadioGridText(RadioGridText gridText);
+
+// A script value a sentence speaks of, said by A (the speaking side) to B
+// (the addressed side). Subtype 1 speaks a position: far from either side
+// (over 400 m) as its map grid, spelled; near, through the speaker's
+// protocol clause "ClausePositionNear" (the nearest named place and its
+// clock direction) or "ClausePosition" (clock direction and distance in
+// tens of metres). A value that is no position, a side without a unit, a
+// missing protocol or clause, or another subtype say nothing.
+class SentenceParamGameValue final : public SentenceParam {
+ public:
+  SentenceParamGameValue(GameValue value, Object* a, Object* b);
+  void AddSpeech(RadioWordList& list, const RadioPauses& pauses, int32_t subtype) const override;
+  bool GetText(int32_t subtype, RString& out) const override;
+
+ private:
+  // The words (into `list` when given) and the text (into `text`); false
+  // when the value says nothing.
+  bool Compose(RadioWordList* list, const RadioPauses& pauses, RString* text) const;
+
+  GameValue value_;
+  ObjectLink a_;
+  ObjectLink b_;
+};
+
+// A named map place near a position, as a position parameter speaks it.
+struct RadioNearPlace {
+  RString word;
+  RString text;
+  Vector3 position;
+};
+// The place nearest the position within a quarter of the listener's
+// distance to it (5 to 100 m), the listener being the camera's object;
+// none without a listener, past 400 m from it, or without a place that has
+// a text and a spoken word.
+bool FindNearestLocation(const Vector3& position, RadioNearPlace& place);
 
 // The clock hour (0 to 12) of a position seen from the listener's frame
 // (the local player's entity); without a listener every position is

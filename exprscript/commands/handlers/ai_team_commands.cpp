@@ -27,6 +27,8 @@
 #include "unitai/ai_brain.h"
 #include "unitai/ai_team.h"
 #include "unitai/ai_team_member.h"
+#include "unitai/fsm/ai_task.h"
+#include "unitai/fsm/ai_task_orders.h"
 #include "unitai/fsm/ai_task_type.h"
 #include "unitai/unit_crew_brains.h"
 #include "unitai/unit_states.h"
@@ -198,6 +200,69 @@ std::vector<RString> AITeamMemberTasks::RegisteredTaskTypes(const ScriptTeamMemb
     if (!entry.type.IsNull()) names.push_back(entry.type->GetName());
   }
   return names;
+}
+
+namespace ai_team_commands {
+namespace {
+
+AITaskOrder UnitOrderOf(const ScriptTaskOrder& order) {
+  return AITaskOrder{order.type, order.parent, order.priority, order.variables, order.params};
+}
+
+AITask* AITaskOf(const Task& task) {
+  if (task.GetClassName() != &AITask::kClassName) return nullptr;
+  return static_cast<AITask*>(const_cast<Task*>(&task));
+}
+
+}  // namespace
+}  // namespace ai_team_commands
+
+bool AITeamMemberTasks::HasAgent(const ScriptTeamMember& member) const {
+  return ai_team_commands::MemberOfHandle(member) != nullptr || ScriptAITasks::HasAgent(member);
+}
+
+Task* AITeamMemberTasks::CreateTask(ScriptTeamMember& owner, const ScriptTaskOrder& order) {
+  AITeamMember* const unit = ai_team_commands::MemberOfHandle(owner);
+  if (unit == nullptr) return ScriptAITasks::CreateTask(owner, order);
+  return CreateMemberTask(*unit, ai_team_commands::UnitOrderOf(order));
+}
+
+Task* AITeamMemberTasks::SendTask(ScriptTeamMember& sender, ScriptTeamMember& receiver, const ScriptTaskOrder& order) {
+  AITeamMember* const from = ai_team_commands::MemberOfHandle(sender);
+  AITeamMember* const to = ai_team_commands::MemberOfHandle(receiver);
+  if (from == nullptr || to == nullptr) return ScriptAITasks::SendTask(sender, receiver, order);
+  return SendMemberTask(*from, *to, ai_team_commands::UnitOrderOf(order));
+}
+
+std::vector<Task*> AITeamMemberTasks::CurrentTasks(const ScriptTeamMember& member) const {
+  const AITeamMember* const unit = ai_team_commands::MemberOfHandle(member);
+  if (unit == nullptr) return ScriptAITasks::CurrentTasks(member);
+  std::vector<Task*> tasks;
+  for (const Ref<AITask>& task : unit->Tasks()) {
+    if (!task->IsCompleted()) tasks.push_back(task.Get());
+  }
+  return tasks;
+}
+
+bool AITeamMemberTasks::SendTaskResult(Task& task, int32_t state, const GameValue& result, const RString& sentence) {
+  AITask* const aiTask = ai_team_commands::AITaskOf(task);
+  if (aiTask == nullptr) return ScriptAITasks::SendTaskResult(task, state, result, sentence);
+  return SendMemberTaskResult(*aiTask, state, result, sentence);
+}
+
+bool AITeamMemberTasks::TaskVariable(const Task& task, const char* name, GameValue& value) const {
+  const AITask* const aiTask = ai_team_commands::AITaskOf(task);
+  if (aiTask == nullptr || aiTask->GetFSM() == nullptr) return ScriptAITasks::TaskVariable(task, name, value);
+  RString lower(name != nullptr ? name : "");
+  lower.Lower();
+  return aiTask->GetFSM()->Variables().VarGet(lower.CStr(), value);
+}
+
+bool AITeamMemberTasks::SetTaskVariable(Task& task, const char* name, const GameValue& value) {
+  AITask* const aiTask = ai_team_commands::AITaskOf(task);
+  if (aiTask == nullptr || aiTask->GetFSM() == nullptr) return ScriptAITasks::SetTaskVariable(task, name, value);
+  aiTask->GetFSM()->SetVariable(name, value);
+  return true;
 }
 
 AITeamMember* GameValueToAITeamMember(const GameValue& value) {

@@ -44,6 +44,13 @@ class AITeamMemberTasks final : public ScriptAITasks {
   bool UnregisterTaskType(ScriptTeamMember& member, const char* name) override;
   bool HasTaskType(const ScriptTeamMember& member, const char* name) const override;
   std::vector<RString> RegisteredTaskTypes(const ScriptTeamMember& member) const override;
+  bool HasAgent(const ScriptTeamMember& member) const override;
+  Task* CreateTask(ScriptTeamMember& owner, const ScriptTaskOrder& order) override;
+  Task* SendTask(ScriptTeamMember& sender, ScriptTeamMember& receiver, const ScriptTaskOrder& order) override;
+  std::vector<Task*> CurrentTasks(const ScriptTeamMember& member) const override;
+  bool SendTaskResult(Task& task, int32_t state, const GameValue& result, const RString& sentence) override;
+  bool TaskVariable(const Task& task, const char* name, GameValue& value) const override;
+  bool SetTaskVariable(Task& task, const char* name, const GameValue& value) override;
 };
 
 // The value of the member; the null team member for null.

@@ -46,6 +46,24 @@ bool CheckNames(GameState& state, const GameArrayType& elements, int first) {
   return true;
 }
 
+// The order of createTask (`first` 0) or sendTask (`first` 1, after the
+// receiver): [[type] or [type, parent], priority, name, value, ...], its
+// checks passed.
+ScriptTaskOrder OrderOf(const GameArrayType& elements, int first) {
+  ScriptTaskOrder order;
+  const GameArrayType& type = elements[first].GetArray();
+  order.type = type[0].GetString();
+  if (type.Size() == 2) order.parent = GetTaskFromValue(type[1]);
+  order.priority = elements[first + 1].GetScalar();
+  GameArrayType values;
+  for (int i = first + 2; i + 1 < elements.Size(); i += 2) {
+    order.variables.emplace_back(elements[i].GetString(), elements[i + 1]);
+    values.Add(elements[i + 1]);
+  }
+  order.params = GameValue(std::move(values));
+  return order;
+}
+
 }  // namespace task_commands
 
 ScriptAITasks* InstallScriptAITasks(ScriptAITasks* tasks) {
@@ -124,9 +142,12 @@ GameValue TaskPriority(GameState*, const GameValue& value) {
   return GameValue(task != nullptr ? task->GetPriority() : 0.0f);
 }
 
-GameValue TeamMemberCurrentTasks(GameState*, const GameValue&) {
-  // Team members hold AI tasks only, which the unit AI has none of here.
-  return GameValue(GameArrayType());
+GameValue TeamMemberCurrentTasks(GameState*, const GameValue& value) {
+  GameArrayType tasks;
+  if (const ScriptTeamMember* const member = GameValueToTeamMember(value)) {
+    for (Task* const task : CurrentScriptAITasks().CurrentTasks(*member)) tasks.Add(CreateTaskValue(task));
+  }
+  return GameValue(std::move(tasks));
 }
 
 GameValue TeamMemberRegisteredTasks(GameState*, const GameValue& value) {
@@ -165,7 +186,7 @@ GameValue UnregisterTask(GameState*, const GameValue& value, const GameValue& na
 }
 
 GameValue CreateTask(GameState* state, const GameValue& value, const GameValue& operand) {
-  const ScriptTeamMember* const member = GameValueToTeamMember(value);
+  ScriptTeamMember* const member = GameValueToTeamMember(value);
   if (member == nullptr) return CreateTaskValue(nullptr);
   const GameArrayType& elements = operand.GetArray();
   if (elements.Size() < 2 || elements.Size() % 2 != 0) {
@@ -176,14 +197,12 @@ GameValue CreateTask(GameState* state, const GameValue& value, const GameValue& 
       !task_commands::CheckNames(*state, elements, 2)) {
     return CreateTaskValue(nullptr);
   }
-  // The AI task and its state machine are the unit AI's; with no type
-  // registered there is no task to make.
-  CurrentScriptAITasks().HasTaskType(*member, elements[0].GetArray()[0].GetString().CStr());
-  return CreateTaskValue(nullptr);
+  const ScriptTaskOrder order = task_commands::OrderOf(elements, 0);
+  return CreateTaskValue(CurrentScriptAITasks().CreateTask(*member, order));
 }
 
 GameValue SendTask(GameState* state, const GameValue& value, const GameValue& operand) {
-  const ScriptTeamMember* const sender = GameValueToTeamMember(value);
+  ScriptTeamMember* const sender = GameValueToTeamMember(value);
   if (sender == nullptr || !CurrentScriptAITasks().HasAgent(*sender)) return CreateTaskValue(nullptr);
   const GameArrayType& elements = operand.GetArray();
   if (elements.Size() < 3 || elements.Size() % 2 != 1) {
@@ -191,15 +210,14 @@ GameValue SendTask(GameState* state, const GameValue& value, const GameValue& op
     return CreateTaskValue(nullptr);
   }
   if (!CheckType(*state, elements[0], GameTeamMember)) return CreateTaskValue(nullptr);
-  const ScriptTeamMember* const receiver = GameValueToTeamMember(elements[0]);
+  ScriptTeamMember* const receiver = GameValueToTeamMember(elements[0]);
   if (receiver == nullptr) return CreateTaskValue(nullptr);
   if (!task_commands::CheckTypeOperand(*state, elements[1]) || !CheckType(*state, elements[2], GameScalar) ||
       !task_commands::CheckNames(*state, elements, 3)) {
     return CreateTaskValue(nullptr);
   }
-  // As above: without the unit AI's task types no task is made, so no
-  // message can hold one either.
-  return CreateTaskValue(nullptr);
+  const ScriptTaskOrder order = task_commands::OrderOf(elements, 1);
+  return CreateTaskValue(CurrentScriptAITasks().SendTask(*sender, *receiver, order));
 }
 
 GameValue SetTaskState(GameState*, const GameValue& value, const GameValue& name) {
@@ -222,8 +240,17 @@ GameValue SetTaskResult(GameState* state, const GameValue& value, const GameValu
   return {};
 }
 
-GameValue SendTaskResult(GameState*, const GameValue&, const GameValue&) {
-  // Only AI tasks have a sender to report to; the unit AI has none here.
+GameValue SendTaskResult(GameState* state, const GameValue& value, const GameValue& operand) {
+  Task* const task = GetTaskFromValue(value);
+  if (task == nullptr) return {};
+  const GameArrayType& elements = operand.GetArray();
+  if (!CheckArraySize(*state, elements, 3) || !CheckType(*state, elements[0], GameString) ||
+      !CheckType(*state, elements[2], GameString)) {
+    return {};
+  }
+  const int32_t named = TaskStateFromName(elements[0].GetString().CStr());
+  if (named == EnumNameTable::kNotFound) return {};
+  CurrentScriptAITasks().SendTaskResult(*task, named, elements[1], elements[2].GetString());
   return {};
 }
 
@@ -237,12 +264,22 @@ GameValue TaskNotEqual(GameState*, const GameValue& left, const GameValue& right
   return GameValue(task == nullptr || task != GetTaskFromValue(right));
 }
 
-GameValue TaskGetVariable(GameState*, const GameValue&, const GameValue&) {
+GameValue TaskGetVariable(GameState*, const GameValue& value, const GameValue& name) {
   // Only AI tasks carry a state machine with variables.
-  return {};
+  const Task* const task = GetTaskFromValue(value);
+  GameValue found;
+  if (task == nullptr || !CurrentScriptAITasks().TaskVariable(*task, name.GetString().CStr(), found)) return {};
+  return found;
 }
 
-GameValue TaskSetVariable(GameState*, const GameValue&, const GameValue&) { return {}; }
+GameValue TaskSetVariable(GameState* state, const GameValue& value, const GameValue& operand) {
+  Task* const task = GetTaskFromValue(value);
+  if (task == nullptr) return {};
+  const GameArrayType& elements = operand.GetArray();
+  if (!CheckArraySize(*state, elements, 2) || !CheckType(*state, elements[0], GameString)) return {};
+  CurrentScriptAITasks().SetTaskVariable(*task, elements[0].GetString().CStr(), elements[1]);
+  return {};
+}
 
 GameValue CreateSimpleTask(GameState* state, const GameValue& value, const GameValue& operand) {
   Object* person = nullptr;

@@ -4,12 +4,27 @@
 // types and team member tasks belong to the unit AI (reached through
 // ScriptAITasks, which by default has none).
 
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "core/strings/rstring.h"
 #include "exprscript/game_state.h"
 
 class ScriptTeamMember;
+class Task;
+
+// What a script orders with createTask or sendTask: the kind (a name
+// registered with the member that is to hold the task), the parent task,
+// the priority, the name/value pairs the task's machine gets as variables,
+// and the values a sent order's radio sentence may speak of.
+struct ScriptTaskOrder {
+  RString type;
+  Task* parent = nullptr;
+  float priority = 0.0f;
+  std::vector<std::pair<RString, GameValue>> variables;
+  GameValue params;
+};
 
 // What the task commands need of the unit AI. The default answers "not
 // present": no member has an agent or registered task types.
@@ -22,6 +37,23 @@ class ScriptAITasks {
   virtual bool UnregisterTaskType(ScriptTeamMember& member, const char* name) { return false; }
   virtual bool HasTaskType(const ScriptTeamMember& member, const char* name) const { return false; }
   virtual std::vector<RString> RegisteredTaskTypes(const ScriptTeamMember& member) const { return {}; }
+  // The member's new task; null when it has no such kind.
+  virtual Task* CreateTask(ScriptTeamMember& owner, const ScriptTaskOrder& order) { return nullptr; }
+  // The receiver's new task from the sender, held once the order has been
+  // said; null when the receiver has no such kind.
+  virtual Task* SendTask(ScriptTeamMember& sender, ScriptTeamMember& receiver, const ScriptTaskOrder& order) {
+    return nullptr;
+  }
+  // The member's tasks that are not completed.
+  virtual std::vector<Task*> CurrentTasks(const ScriptTeamMember& member) const { return {}; }
+  // Reports the state and result to the task's sender; false for a task
+  // that is no member's.
+  virtual bool SendTaskResult(Task& task, int32_t state, const GameValue& result, const RString& sentence) {
+    return false;
+  }
+  // A variable of the task's machine; false for a task without one.
+  virtual bool TaskVariable(const Task& task, const char* name, GameValue& value) const { return false; }
+  virtual bool SetTaskVariable(Task& task, const char* name, const GameValue& value) { return false; }
 };
 
 // Null puts the default back; returns the one installed before.

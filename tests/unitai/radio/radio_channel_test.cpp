@@ -169,7 +169,8 @@ TEST_F(RadioChannelTest, TaskMessagesHandTheTaskOverAndReportItsResult) {
   const Ref<RadioMessageTask> order(new RadioMessageTask(task));
   SentenceParams params;
   EXPECT_STREQ(order->PrepareSentence(params).CStr(), "Order");
-  EXPECT_EQ(params.size(), 1u);
+  // The receiver, then the order's value (nil here) as one parameter.
+  EXPECT_EQ(params.size(), 2u);
   EXPECT_EQ(order->GetSender(), &sender);
   EXPECT_STREQ(order->GetPriorityClass(), "NormalCommand");
   channel_.EnqueueMessage(order);

@@ -283,6 +283,50 @@ TEST_F(AITeamCommandsTest, AMemberRegistersTaskTypesOfTheConfigurationOnceAndUnr
   GlobalConfig().Clear();
 }
 
+TEST_F(AITeamCommandsTest, ScriptsMakeTasksForThemselvesAndOrderOthersWhoHoldThemOnceSaid) {
+  RegisterTaskCommandsOnce();
+  entities_test::ParseConfig(GlobalConfig(),
+                             "class CfgTasks { class Move { name = \"Move\"; fsm = \"\"; condition = \"\";"
+                             " description = \"'go ' + _where\"; destination = \"\"; resources[] = {}; }; };");
+  AITeamMemberTasks tasks;
+  InstallScriptAITasks(&tasks);
+  const auto step = [this](float seconds) {
+    GlobalGameTime += seconds;
+    for (int i = 0; i < 2; ++i) Unit(i).SimulateRadio(seconds);
+  };
+  Expect({
+      {"[teamMember a registerTask \"Move\", teamMember b registerTask \"Move\"]", "[true,true]"},
+      {"own = teamMember a createTask [[\"Move\"], 4, \"_where\", \"north\"]; type own", "\"Move\""},
+      {"[priority own, taskDescription own select 0]", "[4,\"go north\"]"},
+      {"own getVariable \"_WHERE\"", "\"north\""},
+      {"own setVariable [\"_where\", \"south\"]; taskDescription own select 0", "\"go south\""},
+      {"count currentTasks teamMember a", "1"},
+      {"isNull (teamMember a createTask [[\"Fly\"], 1])", "true"},
+      {"sub = teamMember a createTask [[\"Move\", own], 1]; taskParent sub == own", "true"},
+      {"sent = teamMember a sendTask [teamMember b, [\"Move\"], 2, \"_where\", \"east\"]; isNull sent", "false"},
+      {"count currentTasks teamMember b", "0"},
+  });
+  step(0.1f);
+  step(1.1f);
+  Expect({
+      {"[count currentTasks teamMember b, (currentTasks teamMember b select 0) == sent]", "[1,true]"},
+      {"taskDescription sent select 0", "\"go east\""},
+      {"sent sendTaskResult [\"Succeeded\", 7, \"Done\"]; taskState sent", "\"Created\""},
+  });
+  step(0.1f);
+  step(1.1f);
+  Expect({
+      {"[taskState sent, taskResult sent]", "[\"Succeeded\",[\"Succeeded\",7]]"},
+      {"count currentTasks teamMember b", "0"},
+  });
+  InstallScriptAITasks(nullptr);
+  for (const char* name : {"own", "sub", "sent"}) {
+    Interpreter::State().VarSet(name, GameValue(), false, false, &DefaultNamespace());
+  }
+  people_.clear();
+  GlobalConfig().Clear();
+}
+
 // A team member of another kind than the AI's: scripts may hold one.
 class OtherMember final : public ScriptTeamMember {
  public:

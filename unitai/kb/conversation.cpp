@@ -20,6 +20,7 @@
 #include "unitai/kb/kb_menu.h"
 #include "unitai/kb/kb_parameters.h"
 #include "unitai/radio/radio_message_talk.h"
+#include "unitai/radio/talk_channel_choice.h"
 
 namespace conversation {
 namespace {
@@ -73,12 +74,8 @@ void ConversationInitiate(AIBrain& speaker, AIBrain* receiver, const Ref<KBMessa
     base->ApplySpecials(*message, KBParents(parents.data(), parents.size()));
   }
   if (speaker.GetLifeState() != 0 || base == nullptr || receiver == nullptr || !receiver->CanAct() || !message) return;
-  // Conversations are spoken face to face: the speaker's own channel
-  // carries them whatever radio or channel is asked for, as no group or
-  // custom channel reaches a person's unit here.
-  static_cast<void>(forceRadio);
-  static_cast<void>(channel);
-  speaker.DirectChannel().EnqueueMessage(Ref<RadioMessage>(new RadioMessageTalk(message, &speaker, receiver, conversation::kTalkTtl)));
+  ChooseTalkChannel(speaker, receiver, forceRadio, channel)
+      .EnqueueMessage(Ref<RadioMessage>(new RadioMessageTalk(message, &speaker, receiver, conversation::kTalkTtl)));
 }
 
 void ConversationReact(AIBrain& receiver, AIBrain* speaker, const Ref<KBMessageInfo>& message) {

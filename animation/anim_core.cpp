@@ -52,12 +52,12 @@ AnimCore::AnimCore(Engine* engine, int32_t creationFlag)
   AnimCore* expected = nullptr;
   anim_core::gCurrentCore.compare_exchange_strong(expected, this);
   RegisterAnimNodeTypes();
-  // Kinds 2 to 6 by number, in the order set template, set instance,
-  // graph, event table, sync table; the workspace (kind 1) is not built.
+  // Kinds 1 to 6 by number, in the order workspace, set template, set
+  // instance, graph, event table, sync table.
   if (IResourceManager* const manager = CurrentResourceManager()) {
     loaderManager_ = manager;
-    for (const int32_t kind : {2, 3, 4, 6, 5}) {
-      CountedRef<ResourceLoader> loader = MakeAuthoredAnimLoader(kind, *allocator_);
+    for (const int32_t kind : {1, 2, 3, 4, 6, 5}) {
+      CountedRef<ResourceLoader> loader = MakeAuthoredAnimLoader(kind, *allocator_, creationFlag_);
       ResourceLoader* const kept = loader.Get();
       kept->AddRef();
       if (manager->RegisterLoader(AnimFileKindExtension(kind), std::move(loader))) {

@@ -16,12 +16,12 @@ class IAnimGraph;
 class IAnimGraphControl;
 class IResourceManager;
 
-// A new loader of the kind (2 "ast", 3 "asi", 4 "agr", 5 "asy", 6 "ae"),
-// null for other kinds.
-CountedRef<ResourceLoader> MakeAuthoredAnimLoader(int32_t kind, AnimAllocator& allocator);
-// Registers kinds 2, 3, 4, 6 and 5 in that order; the workspace (kind 1)
-// is not built.
-void RegisterAuthoredAnimLoaders(IResourceManager& manager, AnimAllocator& allocator);
+// A new loader of the kind (1 "aw", 2 "ast", 3 "asi", 4 "agr", 5 "asy",
+// 6 "ae"), null for other kinds. Workspaces are the tools' IAnimWorkspace
+// when the creation flag is set, else the plain AnimWorkspace.
+CountedRef<ResourceLoader> MakeAuthoredAnimLoader(int32_t kind, AnimAllocator& allocator, int32_t creationFlag = 0);
+// Registers kinds 1, 2, 3, 4, 6 and 5 in that order.
+void RegisterAuthoredAnimLoaders(IResourceManager& manager, AnimAllocator& allocator, int32_t creationFlag = 0);
 
 // A control state for the graph's controls; index and owner are passed on
 // and not used. Null without a graph.

@@ -1,6 +1,7 @@
 // Reads arbitrary bytes as an anim set template, an anim set instance
 // (whose template and parents come from memory: "set.ast", "p.asi" and
-// the input itself as "in.asi"), an event table and a sync table.
+// the input itself as "in.asi"), an event table, a sync table and a
+// workspace (whose resources are those files).
 
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +9,7 @@
 
 #include "animation/authored/anim_set.h"
 #include "animation/authored/anim_tables.h"
+#include "animation/authored/anim_workspace.h"
 #include "fuzz/animation/authored_fuzz_files.h"
 #include "fuzz/support/fuzz_entry.h"
 
@@ -38,6 +40,14 @@ extern "C" int VORN_FUZZ_ENTRY(anim_set_fuzz, TestOneInput)(const uint8_t* data,
   events.Load(text);
   zrn::IAnimSyncTable sync(allocator);
   sync.Load(text);
+  zrn::AnimWorkspace workspace(allocator);
+  if (workspace.Load(text)) {
+    if (workspace.Instances().size() > zrn::AnimWorkspace::kMaxInstances) __builtin_trap();
+    for (const auto& instance : workspace.Instances()) {
+      if (instance.Get() == nullptr || instance->Template() == nullptr) __builtin_trap();
+    }
+  }
+  workspace.Clear();
   return 0;
 }
 

@@ -157,6 +157,47 @@ std::string SyncTable(const Value& description) {
   return out;
 }
 
+// The workspace's resources by name. "declaredInstances" (the instance
+// count by default) and "otherKeys" ([key, value] lines the loader skips)
+// make files for tests of the loader.
+std::string Workspace(const Value& description) {
+  std::string out;
+  zrn::AnimTextWriter writer(out);
+  writer.OpenBlock("animWorkspace");
+  const auto line = [&writer](const char* key, const std::string& value) {
+    writer.KeyLine(key);
+    writer.WriteQuoted(value);
+  };
+  const auto optional = [&](const char* field, const char* key) {
+    if (description.HasMember(field)) line(key, Text(Field(description, field, false), field));
+  };
+  optional("template", "animSetTemplate");
+  const Value empty(rapidjson::kArrayType);
+  const Value& instances = description.HasMember("instances") ? Field(description, "instances", true) : empty;
+  int32_t declared = static_cast<int32_t>(instances.Size());
+  if (description.HasMember("declaredInstances")) {
+    if (!description["declaredInstances"].IsInt()) Refuse("declaredInstances: a whole number is expected");
+    declared = description["declaredInstances"].GetInt();
+  }
+  writer.KeyLine("NanimSetInstances");
+  writer.WriteInt(declared);
+  for (const Value& instance : instances.GetArray()) line("animSetInstance", Text(instance, "instances"));
+  optional("graph", "animGraph");
+  const Value& models = description.HasMember("previewModels") ? Field(description, "previewModels", true) : empty;
+  for (const Value& model : models.GetArray()) line("previewModel", Text(model, "previewModels"));
+  optional("eventTable", "eventtable");
+  optional("syncTable", "synctable");
+  const Value& others = description.HasMember("otherKeys") ? Field(description, "otherKeys", true) : empty;
+  for (const Value& other : others.GetArray()) {
+    if (!other.IsArray() || other.Size() != 2) Refuse("otherKeys: [key, value] pairs are expected");
+    const std::string key = Text(other[0], "otherKeys");
+    if (!IsWord(key)) Refuse("otherKeys: \"" + key + "\" is not a word");
+    line(key.c_str(), Text(other[1], "otherKeys"));
+  }
+  writer.CloseBlock();
+  return out;
+}
+
 // Whether the loader of the kind reads the text back as written.
 bool ReadsBack(const std::string& kind, const std::string& text) {
   zrn::AnimAllocator& allocator = zrn::IAnimAllocatorGlobal::Instance();
@@ -172,8 +213,8 @@ bool ReadsBack(const std::string& kind, const std::string& text) {
     zrn::IAnimSyncTable table(allocator);
     return table.Load(text);
   }
-  // An instance needs its template and parents; its grammar is the
-  // writer's own.
+  // An instance or a workspace needs the resources it names; its grammar
+  // is the writer's own.
   return true;
 }
 
@@ -269,7 +310,7 @@ void WriteGraph(const Value& description, const std::filesystem::path& mainPath)
 
 bool IsTextKind(const rapidjson::Value& description) {
   const std::string format = text_builder::Format(description);
-  return format == "ast" || format == "asi" || format == "ae" || format == "asy";
+  return format == "ast" || format == "asi" || format == "ae" || format == "asy" || format == "aw";
 }
 
 std::string BuildTextKind(const rapidjson::Value& description, std::string& error) {
@@ -280,6 +321,7 @@ std::string BuildTextKind(const rapidjson::Value& description, std::string& erro
     const std::string text = format == "ast"   ? text_builder::Template(description)
                              : format == "asi" ? text_builder::Instance(description)
                              : format == "ae"  ? text_builder::EventTable(description)
+                             : format == "aw"  ? text_builder::Workspace(description)
                                                : text_builder::SyncTable(description);
     if (!text_builder::ReadsBack(format, text)) text_builder::Refuse("the file would not read back");
     return text;

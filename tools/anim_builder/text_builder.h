@@ -5,6 +5,9 @@
 //   "asi": "template", "parents" and "animations" as [source, path] pairs;
 //   "ae": "events" (words);
 //   "asy": "lines" of {"name", "entries": [[event, phase], ...]};
+//   "aw": "template", "instances", "graph", "previewModels", "eventTable"
+//   and "syncTable" (resource names, each optional), with
+//   "declaredInstances" and "otherKeys" for test files;
 //   "agr": "template", "syncTable", "controls" ({"commands": [[name, id]],
 //   "vars": [the text after "#Var"], "expressions": [[name, text]]}) and
 //   "files" of {"path", "sheets": [{"name", "nodes": [{"type", "name",
@@ -21,7 +24,7 @@
 namespace anim_builder {
 
 bool IsTextKind(const rapidjson::Value& description);
-// One file's bytes ("ast", "asi", "ae", "asy"); empty with the error.
+// One file's bytes ("ast", "asi", "ae", "asy", "aw"); empty with the error.
 std::string BuildTextKind(const rapidjson::Value& description, std::string& error);
 
 bool IsAuthoredGraphKind(const rapidjson::Value& description);

@@ -138,4 +138,8 @@ inline constexpr int32_t kCarAimRight = 218;
 // The number of rows of the full table; every number is below it.
 inline constexpr int32_t kCount = 327;
 
+// The quick bar's ten keys, "Item0" to "Item9", in slot order.
+inline constexpr int32_t kItem0 = 299;
+inline constexpr int32_t kQuickBarKeys = 10;
+
 }  // namespace input_action

@@ -217,6 +217,9 @@ class HeadlessClient final : public NetworkClientOwner,
   std::optional<NetworkId> OwnPerson() const;
   int32_t TakeToHands(const NetworkId& item);
   int32_t DropItem(const NetworkId& item);
+  // Puts the item in the person's quick-bar slot `index`; its key is the
+  // input action "Item0" + index.
+  int32_t SetQuickBarItem(const NetworkId& item, int32_t index);
   int32_t MoveItemTo(const InventoryRequestPlace& place);
   // An action of this client's own person, as the game's action menu
   // performs it: an entity's action goes to the server as its request

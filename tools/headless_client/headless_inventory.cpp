@@ -64,6 +64,14 @@ int32_t HeadlessClient::TakeToHands(const NetworkId& item) {
   return Requests().AskForTakeItemToHands(own->object.Get(), taken->object.Get());
 }
 
+int32_t HeadlessClient::SetQuickBarItem(const NetworkId& item, int32_t index) {
+  const std::optional<NetworkId> person = OwnPerson();
+  RemoteObjects::Entry* const own = person ? RemoteObject(*person) : nullptr;
+  RemoteObjects::Entry* const slotted = RemoteObject(item);
+  if (own == nullptr || slotted == nullptr) return -1;
+  return Requests().AskForSetEntityToQuickBar(own->object.Get(), slotted->object.Get(), index);
+}
+
 int32_t HeadlessClient::DropItem(const NetworkId& item) {
   const std::optional<NetworkId> person = OwnPerson();
   RemoteObjects::Entry* const own = person ? RemoteObject(*person) : nullptr;

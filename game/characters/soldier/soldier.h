@@ -81,6 +81,9 @@ class Soldier : public Man {
   // soldier_zoom.cpp) ---
   // The step of a soldier this machine controls, from its player's input.
   void InputPilot(const SoldierInput& input, float deltaT, int32_t precision);
+  // On the server: each quick-bar key pressed this step uses the item in
+  // its slot, while this soldier still owns it and is alive.
+  void UseQuickBarItems(const SoldierInput& input);
   // The real player while the world suspends it: it stands still.
   void SuspendedPilot(float deltaT, int32_t precision);
   // A soldier another machine controls: the move it last reported.

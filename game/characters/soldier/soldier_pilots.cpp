@@ -20,6 +20,7 @@
 #include "game/characters/soldier/soldier_aim_helper.h"
 #include "game/characters/soldier/soldier_input.h"
 #include "game/characters/soldier/soldier_pilots.h"
+#include "game/inventory/inventory_item.h"
 #include "game/inventory/optics_mode_record.h"
 #include "game/weapons/muzzle.h"
 #include "game/weapons/weapons_state_ops.h"
@@ -460,6 +461,8 @@ void Soldier::InputPilot(const SoldierInput& input, float deltaT, int32_t precis
     throwing = true;
   }
 
+  if (CurrentObjectNetwork().IsServer()) UseQuickBarItems(input);
+
   // 10. Lights and the walk hold need the man's unit.
   const PersonBrain* const unit = AIUnit();
   if (unit == nullptr) return;
@@ -636,6 +639,21 @@ void Soldier::InputPilot(const SoldierInput& input, float deltaT, int32_t precis
 bool SoldierPilots::HasAIUnit(const Soldier& soldier) const { return CurrentSoldierAIUnit().LeadsSoldier(soldier); }
 
 bool SoldierPilots::IsPlayerSuspended() const { return CurrentSoldierWorld().IsPlayerSuspended(); }
+
+void Soldier::UseQuickBarItems(const SoldierInput& input) {
+  const int32_t slots = std::min(GetQuickBarSize(), input_action::kQuickBarKeys);
+  for (int32_t slot = 0; slot < slots; ++slot) {
+    if (!input.Active(input_action::kItem0 + slot) || IsDead()) continue;
+    NetworkObject* const linked = GetEntityInQuickBar(slot);
+    if (linked == nullptr || !linked->IsKindOf(NetworkObjectKind::InventoryItem)) continue;
+    // The slot keeps its link after the item left this soldier: only what
+    // he carries or holds now is used. Using may delete it (a placed
+    // explosive).
+    const Ref<InventoryItem> item(static_cast<InventoryItem*>(linked));
+    if (item->IsDeleted() || (!HasOwnedEntity(item.Get()) && !HasEntityInHands(item.Get()))) continue;
+    item->OnUsed(*this);
+  }
+}
 
 void SoldierPilots::InputPilot(Soldier& soldier, float deltaT, int32_t precision) {
   const int32_t player = soldier.RemotePlayer();

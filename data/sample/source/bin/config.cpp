@@ -604,10 +604,12 @@ class CfgAmmo
 		indirectHitRange = 5;
 		explosive = 1;
 	};
-	// The sample pipe bomb: placed by a survivor, set off by its owner.
+	// The sample pipe bomb: placed by a survivor, set off by its owner or
+	// its timer, deactivated back into its magazine.
 	class SamplePipeBombAmmo : Default
 	{
 		simulation = "shotPipeBomb";
+		defaultMagazine = "Mag_SamplePipeBomb";
 		hit = 50;
 		indirectHit = 30;
 		indirectHitRange = 5;

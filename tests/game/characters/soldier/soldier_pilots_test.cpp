@@ -18,6 +18,10 @@
 #include "game/characters/soldier/soldier_ai_unit.h"
 #include "game/characters/soldier/soldier_aim_assist.h"
 #include "game/characters/soldier/soldier_aim_helper.h"
+#include "game/inventory/magazine.h"
+#include "game/inventory/magazine_actions.h"
+#include "game/inventory/magazine_type.h"
+#include "game/weapons/ammunition/ammo_type.h"
 #include "tests/game/characters/soldier/soldier_pilot_fixture.h"
 
 // The cases name only the inputs they press.
@@ -616,6 +620,74 @@ TEST_F(SoldierPilotTest, TheProxyPlaysTheReportedMoveAndTheAIPilotStops) {
   soldier->AIPilot(0.1f, 0);
   EXPECT_EQ(soldier->walkSpeedWanted, 0.0f);
   EXPECT_EQ(soldier->sideSpeedWanted, 0.0f);
+}
+
+// This process as a client while it lives.
+class ClientSwitch final : public ObjectNetwork {
+ public:
+  ClientSwitch() { InstallObjectNetwork(this); }
+  ~ClientSwitch() override { InstallObjectNetwork(nullptr); }
+  bool IsServer() const override { return false; }
+  void CreateLocalObject(NetworkObject&) override {}
+};
+
+// The placings the magazines' use asks for.
+class PlacingRecorder final : public MagazineActionServices {
+ public:
+  PlacingRecorder() { InstallMagazineActionServices(this); }
+  ~PlacingRecorder() override { InstallMagazineActionServices(nullptr); }
+  bool PlaceExplosive(EntityAI& person, const ActionMagazine& action) override {
+    placings.push_back({&person, action.Type(), action.SecondId()});
+    return true;
+  }
+  struct Placing {
+    EntityAI* person;
+    int32_t type;
+    NetworkId magazine;
+  };
+  std::vector<Placing> placings;
+};
+
+// A quick-bar key uses the item in its slot: a pipe bomb is placed, as the
+// magazine's use asks, only by the key of its own slot, only while the
+// soldier still holds it, and only on the server.
+TEST_F(SoldierPilotTest, AQuickBarKeyUsesTheItemItsSlotLinksWhileTheSoldierHoldsIt) {
+  struct Case {
+    const char* name;
+    int32_t key;
+    bool held;
+    bool server;
+    bool placed;
+  };
+  for (const Case& c : {Case{"the slot's key", ia::kItem0 + 2, true, true, true},
+                        Case{"another slot's key", ia::kItem0 + 1, true, true, false},
+                        Case{"no longer held", ia::kItem0 + 2, false, true, false},
+                        Case{"a client only asks", ia::kItem0 + 2, true, false, false}}) {
+    SCOPED_TRACE(c.name);
+    PlacingRecorder recorder;
+    Ref<AmmoType> ammo(new AmmoType(ParamEntryPtr()));
+    ammo->simulationKind = AmmoSimulation::kPipeBomb;
+    Ref<MagazineType> type(new MagazineType(ParamEntryPtr()));
+    type->SetAmmo(ammo.Get());
+    Ref<Magazine> bomb(new Magazine(type.Get()));
+    const Ref<Soldier> soldier = MakeSoldier();
+    soldier->SetItemInHands(bomb.Get());
+    soldier->SetEntityInQuickBar(2, bomb.Get());
+    if (!c.held) soldier->SetItemInHands(nullptr);
+    std::unique_ptr<ClientSwitch> client = c.server ? nullptr : std::make_unique<ClientSwitch>();
+    Step(*soldier, {.pressed = {c.key}});
+    client.reset();
+    InstallObjectNetwork(&server_);
+    ASSERT_EQ(recorder.placings.size(), c.placed ? 1u : 0u);
+    if (c.placed) {
+      EXPECT_EQ(recorder.placings[0].person, soldier.Get());
+      EXPECT_EQ(recorder.placings[0].type, action_type::kPutMagazine);
+    }
+    // A key held on does not use it again.
+    Step(*soldier, {.analog = {{c.key, 1.0f}}});
+    EXPECT_EQ(recorder.placings.size(), c.placed ? 1u : 0u);
+    soldier->SetItemInHands(nullptr);
+  }
 }
 
 }  // namespace

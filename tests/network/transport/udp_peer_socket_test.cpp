@@ -263,18 +263,24 @@ TEST(UdpPeerStatisticsTest, PendingStatisticsAreReadWhileTheListenerSends) {
         platform::YieldThread();
       }
     });
-    // No assertion may leave while the reader runs.
+    // No assertion may leave while the reader runs. On a loaded machine the
+    // reader may miss every moment a message waits for its acknowledgement:
+    // more rounds are sent until it has seen one (ten at most).
     bool queued = true;
-    for (uint32_t index = 0; queued && index < kMessages; ++index) {
-      inbox.WaitBelow(index, kWindow);
-      const Ref<NetMessage> message = NumberedGuaranteedMessage(*out, index);
-      queued = out->Enqueue(*message, false);
+    uint32_t sent = 0;
+    for (int round = 0; queued && round < 10 && (round == 0 || mostUnacknowledged.load() == 0); ++round) {
+      for (uint32_t index = 0; queued && index < kMessages; ++index, ++sent) {
+        inbox.WaitBelow(sent, kWindow);
+        const Ref<NetMessage> message = NumberedGuaranteedMessage(*out, sent);
+        queued = out->Enqueue(*message, false);
+      }
+      if (queued) inbox.WaitBelow(sent, 1);
     }
-    if (queued) inbox.WaitBelow(kMessages, 1);
     sending.store(false);
     reader.join();
     EXPECT_TRUE(queued);
-    EXPECT_EQ(inbox.Count(), kMessages);
+    EXPECT_EQ(inbox.Count(), sent);
+    EXPECT_FALSE(inbox.OutOfOrder());
     EXPECT_GT(mostUnacknowledged.load(), 0u);
     out->Close();
     in->Close();

@@ -85,6 +85,10 @@ void OutsideHeightPatch::Fill(const Scenery& scenery, const GridRect& terrainRec
   width = AlignToGrid(terrainRect.xEnd + 17, 16, 0) - x0;
   height = AlignToGrid(terrainRect.zEnd + 17, 16, 0) - z0;
   heights.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0.0f);
+  // Synthesized terrain comes in tiles, which share the noise's lattice
+  // between their points.
+  const TerrainOutsideData* const outside = scenery._outsideData.get();
+  if (outside != nullptr && outside->FillHeights(heights.data(), x0, z0, width, height)) return;
   for (int z = 0; z < height; ++z) {
     for (int x = 0; x < width; ++x) heights[static_cast<size_t>(z * width + x)] = scenery.GridSample(x0 + x, z0 + z);
   }

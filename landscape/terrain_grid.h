@@ -97,6 +97,10 @@ class TerrainOutsideData {
   // Lowers lo and raises hi to the heights over terrain points
   // [x0, x1] by [z0, z1].
   virtual void MinMax(int x0, int z0, int x1, int z1, float& lo, float& hi) const = 0;
+  // The heights of the rectangle of width by height terrain points from
+  // (x, z), row by row, as Height answers them, filled tile by tile; false
+  // when these data have no tiles (the caller then asks point by point).
+  virtual bool FillHeights(float* out, int x, int z, int width, int height) const { return false; }
 };
 
 // The largest value not above a that is congruent to offset modulo size.

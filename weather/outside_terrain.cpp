@@ -404,6 +404,23 @@ bool OutsideTerrain::FillTile(float* out, int tileX, int tileZ, int step, const 
   return true;
 }
 
+bool OutsideTerrain::FillHeights(float* out, int x, int z, int width, int height) const {
+  if (out == nullptr || width <= 0 || height <= 0) return false;
+  std::vector<float> block(static_cast<size_t>(kTileSize) * kTileSize);
+  for (int bz = 0; bz < height; bz += kTileSize) {
+    for (int bx = 0; bx < width; bx += kTileSize) {
+      const int blockWidth = std::min(kTileSize, width - bx);
+      const int blockHeight = std::min(kTileSize, height - bz);
+      if (!FillRect(block.data(), x + bx, z + bz, blockWidth, blockHeight, 1)) return false;
+      for (int j = 0; j < blockHeight; ++j) {
+        std::copy_n(&block[static_cast<size_t>(j) * static_cast<size_t>(blockWidth)], blockWidth,
+                    &out[static_cast<size_t>(bz + j) * static_cast<size_t>(width) + static_cast<size_t>(bx)]);
+      }
+    }
+  }
+  return true;
+}
+
 bool OutsideTerrain::FillRect(float* out, int x, int z, int width, int height, int step) const {
   if (out == nullptr || step <= 0 || width <= 0 || height <= 0 || width > kTileSize || height > kTileSize ||
       x % step != 0 || z % step != 0 || !built_) {

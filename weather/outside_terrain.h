@@ -69,6 +69,8 @@ class OutsideTerrain final : public TerrainOutsideData {
   // TerrainOutsideData
   float Height(int x, int z) const override { return GetHeight(x, z); }
   void MinMax(int x0, int z0, int x1, int z1, float& lo, float& hi) const override;
+  // Step-1 rectangles of at most a tile a side, joined.
+  bool FillHeights(float* out, int x, int z, int width, int height) const override;
 
  private:
   float H(int x, int z) const { return heights_[static_cast<size_t>(z) * static_cast<size_t>(stride_) + x]; }

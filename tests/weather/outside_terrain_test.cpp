@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/math/grid_rect.h"
+#include "landscape/land_segment.h"
 #include "landscape/landscape.h"
 #include "landscape/terrain_synthesizer.h"
 #include "tests/landscape/world_parameters_fixture.h"
@@ -213,6 +215,24 @@ TEST_F(OutsideTerrainTest, RectanglesAcrossTileBordersAreJoinedFromTheirParts) {
   EXPECT_FALSE(terrain_.FillRect(rect.data(), 1, 0, 4, 4, 2));
 }
 
+TEST_F(OutsideTerrainTest, HeightRectanglesOfAnySizeAreJoinedFromTileSizedBlocks) {
+  for (const auto& [x, z, w, h] : {std::tuple{-150, -40, 300, 130}, {-7, 60, 5, 200}, {3, 3, 1, 1}}) {
+    SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(z) + " " + std::to_string(w) + " x " + std::to_string(h));
+    std::vector<float> heights(static_cast<size_t>(w) * static_cast<size_t>(h), -1e9f);
+    ASSERT_TRUE(terrain_.FillHeights(heights.data(), x, z, w, h));
+    int wrong = 0;
+    for (int j = 0; j < h; ++j) {
+      for (int i = 0; i < w; ++i) {
+        wrong += std::fabs(heights[static_cast<size_t>(j * w + i)] - terrain_.GetHeight(x + i, z + j)) > 1e-4f;
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+  float one = 0;
+  EXPECT_FALSE(terrain_.FillHeights(&one, 0, 0, 0, 1));
+  EXPECT_FALSE(OutsideTerrain().FillHeights(&one, 0, 0, 1, 1)) << "before Init";
+}
+
 TEST(OutsideTerrainInit, NoGridOrASmallOneMakesNoSynthesis) {
   OutsideTerrain terrain;
   EXPECT_FALSE(terrain.Init(nullptr, 64, 64, 64, kCell));
@@ -287,6 +307,30 @@ TEST_F(LandscapeOutsideTerrainTest, GridSamplesBeyondTheBorderComeFromTheSynthes
   const Landscape& plain = LandscapeWith(false);
   EXPECT_EQ(plain.GetGridSample(10, -1), GridHeight(10, 0));
   EXPECT_EQ(plain.GetGridSample(-200, 10), GridHeight(0, 10));
+  InstallTerrainSynthesizer(previous);
+}
+
+// A segment's outside patch takes the synthesized heights in tiles: the
+// same heights the grid samples answer, inside and beyond the border.
+TEST_F(LandscapeOutsideTerrainTest, ASegmentsOutsidePatchHoldsTheGridSamplesAcrossTheBorder) {
+  OutsideTerrainSynthesizer synthesizer;
+  TerrainSynthesizer* const previous = InstallTerrainSynthesizer(&synthesizer);
+  for (const bool synth : {true, false}) {
+    SCOPED_TRACE(synth ? "synthesis on" : "synthesis off");
+    const Landscape& landscape = LandscapeWith(synth);
+    for (const GridRect& rect : {GridRect{-40, -8, -8, 24}, GridRect{50, 56, 80, 70}}) {
+      OutsideHeightPatch patch;
+      patch.Fill(landscape.GetScenery(), rect);
+      ASSERT_GT(patch.width, 0);
+      int wrong = 0;
+      for (int z = patch.z0; z < patch.z0 + patch.height; ++z) {
+        for (int x = patch.x0; x < patch.x0 + patch.width; ++x) {
+          wrong += std::fabs(patch.At(x, z) - landscape.GetGridSample(x, z)) > 1e-4f;
+        }
+      }
+      EXPECT_EQ(wrong, 0);
+    }
+  }
   InstallTerrainSynthesizer(previous);
 }
 

@@ -1,12 +1,18 @@
 // The heights of a 256 x 256 cell area beyond the border (four noise tiles)
 // beside its peer: the same number of plain grid reads through
-// Landscape::GetGridSample inside the grid.
+// Landscape::GetGridSample inside the grid. And a terrain segment's outside
+// patch (64 x 64 points across the border) filled in tiles beside its peer,
+// the same patch filled point by point.
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/diagnostics.h"
+#include "core/math/grid_rect.h"
+#include "landscape/land_segment.h"
 #include "landscape/landscape.h"
 #include "src/base_world/base_world.h"
 #include "weather/outside_terrain.h"
@@ -69,5 +75,59 @@ void BM_GridSamplesInside(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kArea * kArea);
 }
 BENCHMARK(BM_GridSamplesInside);
+
+// The bench world with its synthesis as its outside data, for the patch.
+struct SynthesizedTerrain {
+  SynthesizedTerrain() {
+    SetLogsSilenced(true);
+    world = CreateLandscape(nullptr, nullptr);
+    world->SetDimensions(kSide / 2, kSide / 2, kSide, kSide, 50);
+    Scenery& scenery = world->GetScenery();
+    for (int z = 0; z < kSide; ++z) {
+      for (int x = 0; x < kSide; ++x) {
+        scenery.SetHeight(x, z, static_cast<float>((x * 13 + z * 7) % 97) * 0.5f + 0.1f * static_cast<float>(x));
+      }
+    }
+    auto synthesized = std::make_unique<OutsideTerrain>();
+    synthesized->Init(scenery._heights.Data(), kSide, kSide, scenery._heights.Width(), 50);
+    scenery._outsideData = std::move(synthesized);
+  }
+  ~SynthesizedTerrain() { zrn::ForgetWorld(world.get()); }
+  LandscapeHandle world;
+};
+
+SynthesizedTerrain& Synthesized() {
+  static SynthesizedTerrain terrain;
+  return terrain;
+}
+
+// A segment's terrain rectangle reaching 24 cells beyond the border.
+constexpr GridRect kBorderSegment{-24, 100, 24, 148};
+
+void BM_OutsidePatchTiles(benchmark::State& state) {
+  const Scenery& scenery = Synthesized().world->GetScenery();
+  for (auto _ : state) {
+    OutsideHeightPatch patch;
+    patch.Fill(scenery, kBorderSegment);
+    benchmark::DoNotOptimize(patch.heights.data());
+  }
+}
+BENCHMARK(BM_OutsidePatchTiles)->Unit(benchmark::kMicrosecond);
+
+void BM_OutsidePatchPointByPoint(benchmark::State& state) {
+  const Scenery& scenery = Synthesized().world->GetScenery();
+  OutsideHeightPatch shape;
+  shape.Fill(scenery, kBorderSegment);
+  for (auto _ : state) {
+    std::vector<float> heights(shape.heights.size());
+    for (int z = 0; z < shape.height; ++z) {
+      for (int x = 0; x < shape.width; ++x) {
+        heights[static_cast<size_t>(z * shape.width + x)] = scenery.GridSample(shape.x0 + x, shape.z0 + z);
+      }
+    }
+    benchmark::DoNotOptimize(heights.data());
+  }
+}
+BENCHMARK(BM_OutsidePatchPointByPoint)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

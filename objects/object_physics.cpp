@@ -353,9 +353,12 @@ bool Object::CreatePhysicsBody(int32_t /*layer*/, const Matrix4& /*transform*/) 
 }
 
 void Object::EOnPostSimulate(zrn::Entity*, float) {
-  // Only a trigger body asks for its switches here.
-  auto* const trigger = dynamic_cast<zrn::BulletTriggerController*>(GetPhysicsController());
-  if (trigger == nullptr) return;
+  // Only a trigger body asks for its switches here. Every body of the world
+  // passes here each physics step: the question is a virtual call, not a
+  // cast through the class tree.
+  zrn::PhysicsController* const body = GetPhysicsController();
+  if (body == nullptr || !body->IsTrigger()) return;
+  auto* const trigger = static_cast<zrn::BulletTriggerController*>(body);
   if (trigger->IsDynamic()) {
     trigger->SwitchToStatic();
     return;

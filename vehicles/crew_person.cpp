@@ -31,7 +31,9 @@ void CrewPerson::StartGetOut(Person& person, Transport& vehicle, bool) {
   vehicle.GetOutOfPosition(person, vehicle.GetGetOutPointForUnit(person).StandingTransform(), true);
 }
 
-void CrewPerson::SimulateAsCrew(Person&, float, int32_t, float) { ReportStandIn(); }
+// A rider got in through the calls above, which said so: the step of every
+// frame says nothing more (and takes no lock).
+void CrewPerson::SimulateAsCrew(Person&, float, int32_t, float) {}
 
 void CrewPerson::ApplyCrewHit(Person& person, Object* source, float amount, const RString&) {
   ReportStandIn();

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "core/diagnostics.h"
 #include "core/profiler/profiler.h"
@@ -135,12 +134,14 @@ void Helicopter::FindContacts() {
   const LODShape* const model = GetShape();
   if (landscape == nullptr || model == nullptr) return;
   const Matrix4 placed = HeliState().Transform();
-  float lowest = std::numeric_limits<float>::max();
-  for (int corner = 0; corner < 8; ++corner) {
-    const Vector3 local((corner & 1) != 0 ? model->minMax[1].x : model->minMax[0].x,
-                        (corner & 2) != 0 ? model->minMax[1].y : model->minMax[0].y,
-                        (corner & 4) != 0 ? model->minMax[1].z : model->minMax[0].z);
-    lowest = std::min(lowest, placed.TransformPoint(local).y);
+  // The box's lowest corner: along each model axis the end that the
+  // placing turns further down.
+  float lowest = placed.position.y;
+  for (int axis = 0; axis < 3; ++axis) {
+    const float down = placed.orientation(1, axis);
+    const float low = axis == 0 ? model->minMax[0].x : axis == 1 ? model->minMax[0].y : model->minMax[0].z;
+    const float high = axis == 0 ? model->minMax[1].x : axis == 1 ? model->minMax[1].y : model->minMax[1].z;
+    lowest += std::min(down * low, down * high);
   }
   const Vector3 at = placed.position;
   const float terrain = landscape->SurfaceY(at.x, at.z);
@@ -357,10 +358,16 @@ void Helicopter::StepBody(float deltaT, const Vector3& force, const Vector3& tor
     ClearImpulses();
   }
   // 28. Without a body the helicopter goes on as it moves; with one the
-  // body has placed it, and the grid files it where it stands.
+  // body has placed it, and only the grid files it where it stands:
+  // handing the body its own transform back would cost a body update a
+  // step and round its pose through a quaternion.
   const Matrix4 placed = body != nullptr ? before : PredictTransform(deltaT);
   if (!placed.IsFinite()) return;
   TurretsUpdate(before, placed);
-  Move(placed);
+  if (body != nullptr) {
+    MoveInGrid(placed);
+  } else {
+    Move(placed);
+  }
   state.SetModelSpeed(state.Orientation().Transform(state.Speed()));
 }

@@ -112,11 +112,12 @@ struct FedMessage {
 // Feeds `vehicle` at most `maxMessages` records of the input: each a byte
 // that picks one of `messages`, a little-endian 16-bit length and that many
 // bytes (cut to what is left), decoded with the registered format. Each
-// decoded record is transferred into the vehicle, its error for the update
-// class worked out and the vehicle stepped; then `check` runs.
-template <typename Vehicle, size_t N, typename Check>
+// decoded record is first handed to `decoded` (its type and the record),
+// then transferred into the vehicle, its error for the update class worked
+// out and the vehicle stepped; then `check` runs.
+template <typename Vehicle, size_t N, typename Check, typename Decoded>
 void FeedUpdateMessages(Vehicle& vehicle, const FedMessage (&messages)[N], const uint8_t* data, size_t size,
-                        int32_t maxMessages, Check&& check) {
+                        int32_t maxMessages, Check&& check, Decoded&& decoded) {
   size_t at = 0;
   for (int32_t message = 0; message < maxMessages && at + 3 <= size; ++message) {
     const FedMessage& picked = messages[data[at] % N];
@@ -126,12 +127,19 @@ void FeedUpdateMessages(Vehicle& vehicle, const FedMessage (&messages)[N], const
     const NetworkMessageRef record = fuzz_support::DecodeRegistered(picked.type, data + at, take);
     at += take;
     if (!record) continue;
+    decoded(picked.type, *record);
     NetworkMessageContext context(record.Get(), nullptr, picked.updateClass, NetworkTransferDirection::RecordToObject);
     vehicle.TransferMsg(context);
     vehicle.CalculateKindError(*record, picked.updateClass);
     vehicle.Simulate(0.05f, 0);
     check(vehicle);
   }
+}
+
+template <typename Vehicle, size_t N, typename Check>
+void FeedUpdateMessages(Vehicle& vehicle, const FedMessage (&messages)[N], const uint8_t* data, size_t size,
+                        int32_t maxMessages, Check&& check) {
+  FeedUpdateMessages(vehicle, messages, data, size, maxMessages, check, [](int32_t, NetworkMessage&) {});
 }
 
 inline void CollectGunners(const Turret& turret, std::vector<const Person*>& seated) {

@@ -1,7 +1,8 @@
 // Arbitrary bodies of the helicopter's creation and updates (85, 72 and
 // 73) and of the crewed vehicle's generic one (60), decoded with the
 // registered formats and applied one after another to a client's copy of a
-// helicopter, each followed by a step. No crash; the wishes stay within
+// helicopter, each followed by a step; each creation also goes through a
+// client's entity factory, whose copy must keep the same ranges. No crash; the wishes stay within
 // their ranges, the autopilot state one of its five, the stop mode one of
 // its four and every position and speed a number.
 
@@ -55,6 +56,17 @@ vehicle_fuzz_scene::ClientVehicleWorld& TheFuzzWorld() {
   return world;
 }
 
+// The client's factory that knows the helicopter's creation, over the
+// world's classes.
+EntityRemoteFactory& TheFactory() {
+  static EntityRemoteFactory factory = [] {
+    EntityRemoteFactory made(&TheFuzzWorld().bank);
+    made.AcceptAICreationKind(NetworkMessageCreateHelicopter::kType);
+    return made;
+  }();
+  return factory;
+}
+
 void CheckHeli(const HelicopterAuto& heli) {
   Require(InRange(heli.rotorSpeedWanted, 0.0f, 1.0f));
   for (const float wish : {heli.backRotorWanted, heli.mainRotorWanted, heli.cyclicForwardWanted, heli.cyclicAsideWanted,
@@ -72,6 +84,18 @@ void CheckHeli(const HelicopterAuto& heli) {
   Require(state.Position().IsFinite() && state.Speed().IsFinite());
 }
 
+// A creation's copy from the factory: a helicopter within its ranges, or
+// nothing (another kind's class, a bad transform).
+void MakeCopy(int32_t type, NetworkMessage& record) {
+  if (type != NetworkMessageCreateHelicopter::kType) return;
+  const Ref<NetworkObject> made = TheFactory().Create(type, record);
+  if (made == nullptr) return;
+  auto* const copy = dynamic_cast<HelicopterAuto*>(made.Get());
+  Require(copy != nullptr);
+  CheckHeli(*copy);
+  copy->CleanUpCrew();
+}
+
 extern "C" int VORN_FUZZ_ENTRY(helicopter_message_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
   vehicle_fuzz_scene::ClientVehicleWorld& world = TheFuzzWorld();
   Ref<Object> made(NewVehicle("Heli", "", false, &world.bank));
@@ -83,7 +107,7 @@ extern "C" int VORN_FUZZ_ENTRY(helicopter_message_fuzz, TestOneInput)(const uint
       {NetworkMessageUpdatePositionHelicopter::kType, NMCUpdatePosition},
       {NetworkMessageCreateHelicopter::kType, NMCCreate},
       {NetworkMessageUpdateTransport::kType, NMCUpdateGeneric}};
-  vehicle_fuzz_scene::FeedUpdateMessages(heli, kMessages, data, size, kMaxMessages, CheckHeli);
+  vehicle_fuzz_scene::FeedUpdateMessages(heli, kMessages, data, size, kMaxMessages, CheckHeli, MakeCopy);
   heli.CleanUpCrew();
   return 0;
 }

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "entities/entity_messages.h"
 #include "network/formats/network_message_codec.h"
@@ -14,6 +15,7 @@
 #include "network/formats/network_message_registry.h"
 #include "network/formats/network_message_writer.h"
 #include "network/manager/format_registry.h"
+#include "tests/support/fuzz_seed_writer.h"
 #include "tests/vehicles/aircraft/helicopter_fixtures.h"
 #include "vehicles/aircraft/helicopter_messages.h"
 #include "vehicles/transport/transport_messages.h"
@@ -107,6 +109,14 @@ TEST_F(HelicopterStateTest, AClientsFactoryMakesAHelicopterFromItsCreationWithIt
   const NetworkMessageRef read = CreateNetworkMessage(NetworkMessageCreateHelicopter::kType);
   NetworkMessageReader reader(writer.Data(), writer.Size());
   ASSERT_TRUE(DecodeItems(*read, reader, *format, NetworkMessageCreateHelicopter::kType));
+  // The message target's seed: this creation for its own class.
+  creation.type = "Heli";
+  NetworkMessageWriter seedBody;
+  ASSERT_TRUE(EncodeMessage(seedBody, *sent, *format));
+  std::vector<uint8_t> seed = {2, static_cast<uint8_t>(seedBody.Size() & 0xff),
+                               static_cast<uint8_t>(seedBody.Size() >> 8)};
+  seed.insert(seed.end(), seedBody.Data(), seedBody.Data() + seedBody.Size());
+  vorn::test::WriteFuzzSeedsOnRequest("helicopter_message_fuzz", {seed}, 2);
 
   network_.server = false;
   EntityRemoteFactory unaware(&bank_);

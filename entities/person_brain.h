@@ -34,6 +34,9 @@ class PersonBrain {
   virtual bool RefusedOnLoad() const { return false; }
   // The person's step of its direct speaking channel.
   virtual void SimulateRadio(float deltaT) {}
+  // The saved state of that channel, the members of the person's
+  // "directSpeaking"; the plain record has no channel and keeps nothing.
+  virtual LSError SerializeRadio(ParamArchive& archive) { return LSOK; }
 
   // The skill of a kind, 0 "AimingSpeed" to 9 "General"; "General" is
   // `skill`, the value saved and the one the abilities follow. 0 for a

@@ -402,6 +402,12 @@ bool AIBrain::CheckPerson() const {
 
 LSError AIBrain::Serialize(ParamArchive& archive) { return SerializeBrain(archive); }
 
+LSError AIBrain::SerializeRadio(ParamArchive& archive) {
+  if (archive.IsSaving()) return directChannel_ ? directChannel_->Serialize(archive) : LSOK;
+  if (!directChannel_ && !archive.Exists("actualMsg") && !archive.Exists("messageQueue")) return LSOK;
+  return DirectChannel().Serialize(archive);
+}
+
 LSError AIBrain::SerializeBrain(ParamArchive& archive) {
   using ai_brain::SerializeEnumWithDefault;
   if (archive.IsSaving()) {

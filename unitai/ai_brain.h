@@ -178,6 +178,10 @@ class AIBrain : public PersonBrain {
   // The same when it was made; null before.
   RadioChannel* FindDirectChannel() const { return directChannel_.Get(); }
   void SimulateRadio(float deltaT) override;
+  // The direct channel's "audible", "actualMsg" and "messageQueue"; a
+  // unit that never spoke saves nothing, and a save that holds messages
+  // makes the channel.
+  LSError SerializeRadio(ParamArchive& archive) override;
 
   // --- conversations ---
   UnitConversation& Conversation() { return conversation_; }

@@ -204,9 +204,17 @@ class ZoomRecord final : public SerializeClass {
 
 // The direct-speech channel's saved part: nothing of its own yet, the
 // radio layer adds its queue.
+// The direct speaking channel lives with the character's unit.
 class DirectSpeakingRecord final : public SerializeClass {
  public:
-  LSError Serialize(ParamArchive&) override { return LSOK; }
+  explicit DirectSpeakingRecord(Man& man) : man_(man) {}
+  LSError Serialize(ParamArchive& archive) override {
+    PersonBrain* const brain = man_.Brain();
+    return brain != nullptr ? brain->SerializeRadio(archive) : LSOK;
+  }
+
+ private:
+  Man& man_;
 };
 
 // An object subclass: always written; a load without it keeps what is held.
@@ -305,7 +313,7 @@ LSError Man::Serialize(ParamArchive& archive) {
       step(Float(archive, *this, "gunYRotWanted", gunYRotWanted, 0.0f, -10.0f, 10.0f));
   if (result != LSOK) return result;
   ZoomRecord zoomRecord(*this, zoom);
-  DirectSpeakingRecord speaking;
+  DirectSpeakingRecord speaking(*this);
   step(ObjectEntry(archive, "zoom", zoomRecord)) && step(Bool(archive, "zoomInToggle", zoomInToggle, false)) &&
       step(Bool(archive, "zoomOutToggle", zoomOutToggle, false)) &&
       step(ObjectEntry(archive, "directSpeaking", speaking)) &&

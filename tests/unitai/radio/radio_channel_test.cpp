@@ -246,6 +246,61 @@ LSError LoadChannel(const std::string& text, VehicleRadioChannel& channel) {
   return LSOK;
 }
 
+// The person's direct channel as its character's "directSpeaking" holds it.
+class DirectSpeaking final : public SerializeClass {
+ public:
+  explicit DirectSpeaking(AIBrain& unit) : unit_(unit) {}
+  LSError Serialize(ParamArchive& archive) override { return unit_.SerializeRadio(archive); }
+
+ private:
+  AIBrain& unit_;
+};
+
+TEST_F(RadioChannelTest, APersonsDirectChannelKeepsItsMessagesOverASave) {
+  InstallRadioMessageKinds();
+  AIBrain& unit = Speaker();
+  const auto save = [](AIBrain& from) {
+    ParamArchiveSave archive(1);
+    DirectSpeaking record(from);
+    EXPECT_EQ(archive.SerializeObject("directSpeaking", record, 1), LSOK);
+    QOStrStream out;
+    EXPECT_TRUE(archive.SaveStream(out));
+    return std::string(out.GetData(), out.GetTotal());
+  };
+  const auto load = [](const std::string& text, AIBrain& into) {
+    QIStrStream in(text.data(), static_cast<int32_t>(text.size()));
+    ParamArchiveLoad archive;
+    EXPECT_TRUE(archive.LoadStream(in));
+    DirectSpeaking record(into);
+    for (int32_t pass = 1; pass <= 2; ++pass) {
+      archive.SetPass(pass);
+      ASSERT_EQ(archive.SerializeObject("directSpeaking", record, 1), LSOK) << text;
+    }
+  };
+  // A unit that never spoke has no channel to keep, and gets none.
+  const Ref<Person> quiet = MakePerson();
+  AIBrain& loadedQuiet = *UnitOfPerson(*quiet);
+  load(save(*UnitOfPerson(*MakePerson())), loadedQuiet);
+  EXPECT_EQ(loadedQuiet.FindDirectChannel(), nullptr);
+
+  unit.DirectChannel().EnqueueMessage(new RadioMessageText("first", &unit, 4.0f));
+  unit.DirectChannel().EnqueueMessage(new RadioMessageText("second", &unit, 2.0f));
+  unit.SimulateRadio(0.1f);
+  ASSERT_NE(unit.DirectChannel().ActualMessage(), nullptr);
+  const std::string saved = save(unit);
+  const Ref<Person> other = MakePerson();
+  AIBrain& loaded = *UnitOfPerson(*other);
+  load(saved, loaded);
+  ASSERT_NE(loaded.FindDirectChannel(), nullptr) << saved;
+  const RadioChannel& channel = *loaded.FindDirectChannel();
+  EXPECT_EQ(channel.Kind(), RadioChannel::kDirectKind);
+  ASSERT_NE(channel.ActualMessage(), nullptr) << saved;
+  EXPECT_STREQ(channel.ActualMessage()->GetWave().CStr(), "first");
+  ASSERT_EQ(channel.MessageQueue().size(), 1u);
+  EXPECT_STREQ(channel.MessageQueue()[0]->GetWave().CStr(), "second");
+  RegisterRadioMessageType(RadioMessageText::kTypeName, nullptr);
+}
+
 TEST_F(RadioChannelTest, AVehicleGetsItsChannelAndKeepsItsQueueOverASave) {
   UnitVehicleRadio radio;
   VehicleRadio* const previous = InstallVehicleRadio(&radio);

@@ -2,6 +2,7 @@
 // round trip through the text archive, the person-only versions, the
 // defaults of missing keys and the checks of edited saves.
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "config/param_archive.h"
 #include "config/param_archive_member.h"
 #include "config/serialize_class.h"
+#include "entities/person_brain.h"
 #include "exprscript/game_data_code.h"
 #include "exprscript/game_state.h"
 #include "game/characters/actions/action_context_factory.h"
@@ -325,6 +327,29 @@ TEST_F(ManArchiveTest, AMoveNameTheConfigurationLacksIsNoMove) {
   Load(*loaded, text);
   const int32_t move = loaded->ManState().movesState.primary.move;
   EXPECT_TRUE(move == -1 || loaded->ResolvedMove(move) != nullptr);
+}
+
+// A unit whose direct channel holds a count of queued words.
+class RadioBrain final : public PersonBrain {
+ public:
+  LSError SerializeRadio(ParamArchive& archive) override { return archive.SerializeInt("queued", queued, 1); }
+  int32_t queued = 0;
+};
+
+std::unique_ptr<PersonBrain> MakeRadioBrain(Person&) { return std::make_unique<RadioBrain>(); }
+
+TEST_F(ManArchiveTest, TheDirectSpeakingChannelIsSavedAndLoadedByTheCharactersUnit) {
+  const PersonBrainFactory previous = InstallPersonBrainFactory(&MakeRadioBrain);
+  Ref<man_test::TestMan> speaker = Fresh();
+  static_cast<RadioBrain*>(speaker->Brain())->queued = 3;
+  const std::string text = Save(*speaker);
+  const size_t at = text.find("class directSpeaking");
+  ASSERT_NE(at, std::string::npos) << text;
+  EXPECT_NE(text.find("queued=3", at), std::string::npos) << text;
+  Ref<man_test::TestMan> loaded = Fresh();
+  ASSERT_EQ(Load(*loaded, text), LSOK);
+  EXPECT_EQ(static_cast<RadioBrain*>(loaded->Brain())->queued, 3);
+  InstallPersonBrainFactory(previous);
 }
 
 }  // namespace

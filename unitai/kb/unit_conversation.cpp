@@ -4,6 +4,7 @@
 
 #include "config/param_archive.h"
 #include "core/diagnostics.h"
+#include "entities/archive_defaults.h"
 #include "entities/entity.h"
 #include "entities/person.h"
 #include "exprscript/game_value_archive.h"
@@ -106,7 +107,27 @@ LSError UnitConversation::Serialize(ParamArchive& archive, const Person* person,
   }
   if (archive.IsSaving() ? conversingWith_.Get() != nullptr
                          : archive.GetPass() == 2 && archive.Exists("conversingWith")) {
-    return SerializeLink(archive, "conversingWith", conversingWith_);
+    if (const LSError e = SerializeLink(archive, "conversingWith", conversingWith_); e != LSOK) return e;
   }
-  return LSOK;
+  return SerializeToldMemory(archive);
+}
+
+LSError UnitConversation::SerializeToldMemory(ParamArchive& archive) {
+  const auto resize = [this](int32_t count) {
+    told_.assign(std::min(static_cast<size_t>(count), kMaxToldMemory), Told{});
+  };
+  const auto one = [this](ParamArchive& item, int32_t index) -> LSError {
+    if (static_cast<size_t>(index) >= told_.size()) return LSOK;
+    Told& told = told_[static_cast<size_t>(index)];
+    if (item.IsSaving() || item.GetPass() == 2) {
+      if (item.IsSaving() ? told.receiver.Get() != nullptr : item.Exists("receiver")) {
+        if (const LSError e = SerializeLink(item, "receiver", told.receiver); e != LSOK) return e;
+      }
+    }
+    if (item.IsLoading() && item.GetPass() != 1) return LSOK;
+    if (const LSError e = SerializeWithDefault(item, "topic", told.topic); e != LSOK) return e;
+    if (const LSError e = SerializeWithDefault(item, "sentenceId", told.sentenceId); e != LSOK) return e;
+    return SerializeWithDefault(item, "when", told.when, GlobalGameTime);
+  };
+  return SerializeRecordArray(archive, "toldMemory", static_cast<int32_t>(told_.size()), "toldMemory", resize, one);
 }

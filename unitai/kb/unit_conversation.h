@@ -70,11 +70,14 @@ class UnitConversation {
   int32_t LockCount() const { return locks_; }
   void ChangeLockCount(int32_t by) { locks_ += by; }
 
-  // "kbCenter", "talkEvents" and "conversingWith"; empty ones are not
-  // written and absent ones read as empty.
+  // "kbCenter", "talkEvents", "conversingWith" and "toldMemory" (whom
+  // what was told and how long ago); empty ones are not written and absent
+  // ones read as empty.
   LSError Serialize(ParamArchive& archive, const Person* person, const RString& unitName);
 
  private:
+  LSError SerializeToldMemory(ParamArchive& archive);
+
   Ref<KBCenter> kbCenter_;
   std::vector<TalkEvent> talkEvents_;
   ObjectLink conversingWith_;

@@ -5,12 +5,16 @@
 #include "config/param_archive.h"
 #include "entities/archive_defaults.h"
 #include "entities/person.h"
+#include "missions/tasks/identity.h"
+#include "missions/tasks/mission_persons.h"
 #include "objects/object_references.h"
 #include "unitai/ai_brain.h"
 #include "unitai/kb/conversation.h"
 
 namespace radio_message_talk {
 namespace {
+
+constexpr const char* kDiarySubject = "Conversation";
 
 AIBrain* UnitOf(Object* object) {
   if (object == nullptr || !object->IsKindOf(NetworkObjectKind::Person)) return nullptr;
@@ -88,6 +92,16 @@ void RadioMessageTalk::OnTransmitted(int32_t channelKind) {
   if (sender == nullptr || sender->GetLifeState() != 0 || sender->GetKBCenter() == nullptr || !message_) return;
   if (receiver == nullptr || !receiver->CanAct()) return;
   sender->Conversation().RememberTold(receiver->GetPerson(), *message_);
+  const RString text = GetText();
+  if (!text.IsEmpty()) {
+    // Both sides' diaries keep what was said, between whom.
+    for (Person* const side : {sender->GetPerson(), receiver->GetPerson()}) {
+      Identity* const identity = CurrentMissionPersons().IdentityOf(side);
+      if (identity == nullptr) continue;
+      identity->AddDiaryRecord(radio_message_talk::kDiarySubject, RString(), text, nullptr, TSNone, sender->GetPerson(),
+                               receiver->GetPerson(), true);
+    }
+  }
   ConversationReact(*receiver, sender, message_);
 }
 

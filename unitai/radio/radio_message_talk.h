@@ -1,7 +1,8 @@
 #pragma once
 // A conversation sentence told by one unit to another over a channel. It
 // is worded and spoken from the speaker's knowledge base; once said, the
-// speaker remembers having told it and the receiver reacts. While it
+// speaker remembers having told it, both diaries' "Conversation" page (when
+// they have one) keep its text, and the receiver reacts. While it
 // exists, both units count as being in a conversation.
 
 #include "objects/object_link.h"

@@ -8,12 +8,20 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "banks/streams/input_stream.h"
 #include "banks/streams/output_stream.h"
 #include "config/global_config.h"
 #include "config/param_archive.h"
+#include "core/time.h"
+#include "missions/tasks/diary.h"
+#include "missions/tasks/identity.h"
+#include "missions/tasks/mission_persons.h"
 #include "tests/support/recording_frame_functions.h"
 #include "tests/support/report_log_open.h"
 #include "tests/vehicles/vehicle_fixtures.h"
@@ -255,12 +263,85 @@ TEST_F(ConversationTest, AUnitsOwnTopicsAndTalkEventsLoadBackWithTheUnit) {
   // A fresh unit keeps nothing of conversations in its record.
   const Ref<Person> plain = MakeSoldier();
   const std::string nothing = SaveUnit(Unit(*plain));
-  for (const char* key : {"kbCenter", "talkEvents", "conversingWith"}) {
+  for (const char* key : {"kbCenter", "talkEvents", "conversingWith", "toldMemory"}) {
     EXPECT_EQ(nothing.find(key), std::string::npos) << key;
   }
   // Dying forgets what the unit was told.
   loaded.SetLifeState(1);
   EXPECT_TRUE(loaded.Conversation().TalkEvents().empty());
+}
+
+TEST_F(ConversationTest, WhatAUnitToldIsRememberedOverASaveWithItsAge) {
+  AIAgent& speaker = Unit(*speaker_);
+  AIAgent& receiver = Unit(*receiver_);
+  GiveTopic(speaker, "");
+  GiveTopic(receiver, "");
+  ConversationInitiate(speaker, &receiver, Ask(speaker, 1.0f), false, 0);
+  Speak(speaker);
+  ASSERT_TRUE(speaker.Conversation().WasSaid(nullptr, "talk", "ask", 10.0f));
+  GlobalGameTime += 4.0f;
+  const std::string saved = SaveUnit(speaker);
+  EXPECT_NE(saved.find("toldMemory"), std::string::npos) << saved;
+
+  const Ref<Person> other = MakeSoldier();
+  AIAgent& loaded = Unit(*other);
+  ASSERT_EQ(LoadUnit(saved, loaded), LSOK) << saved;
+  EXPECT_TRUE(loaded.Conversation().WasSaid(nullptr, "Talk", "Ask", 5.0f));
+  EXPECT_FALSE(loaded.Conversation().WasSaid(nullptr, "Talk", "Ask", 3.0f)) << "it was told 4 s before the save";
+  EXPECT_FALSE(loaded.Conversation().WasSaid(nullptr, "Talk", "Bye", 10.0f));
+}
+
+// Persons with a diary that has a conversation page.
+class DiaryPersons final : public MissionPersons {
+ public:
+  explicit DiaryPersons(std::initializer_list<const Object*> persons) : previous_(InstallMissionPersons(this)) {
+    for (const Object* person : persons) {
+      held_.emplace_back(person, std::make_unique<Identity>());
+      held_.back().second->AddDiaryPage("Conversation", "Conversation", "");
+    }
+  }
+  ~DiaryPersons() override { InstallMissionPersons(previous_); }
+  Identity* IdentityOf(const Object* object) const override {
+    for (const auto& [person, identity] : held_) {
+      if (person == object) return identity.get();
+    }
+    return nullptr;
+  }
+  const DiaryPage& Page(const Object* person) const { return *IdentityOf(person)->GetDiary().GetPage("Conversation"); }
+
+ private:
+  MissionPersons* previous_;
+  std::vector<std::pair<const Object*, std::unique_ptr<Identity>>> held_;
+};
+
+TEST_F(ConversationTest, BothDiariesKeepASaidSentenceBetweenItsSpeakerAndReceiver) {
+  const DiaryPersons persons{speaker_.Get(), receiver_.Get()};
+  AIAgent& speaker = Unit(*speaker_);
+  AIAgent& receiver = Unit(*receiver_);
+  GiveTopic(speaker, "");
+  GiveTopic(receiver, "");
+  ConversationInitiate(speaker, &receiver, Ask(speaker, 1.0f), false, 0);
+  EXPECT_TRUE(persons.Page(speaker_.Get()).GetRecords().empty()) << "not before it is said";
+  Speak(speaker);
+  for (const Person* side : {speaker_.Get(), receiver_.Get()}) {
+    const DiaryPage& page = persons.Page(side);
+    ASSERT_EQ(page.GetRecords().size(), 1u);
+    const DiaryRecord& record = *page.GetRecords()[0];
+    EXPECT_STREQ(record.text.CStr(), "Where is the well?");
+    EXPECT_EQ(record.unit.Get(), speaker_.Get());
+    EXPECT_EQ(record.target.Get(), receiver_.Get());
+  }
+
+  // A sentence without a text leaves no record.
+  GameArrayType unworded;
+  unworded.Add(GameValue("ask"));
+  unworded.Add(GameValue(""));
+  unworded.Add(GameValue(GameArrayType()));
+  const Ref<KBMessageInfo> silent = speaker.GetKBCenter()->CreateMessage("talk", GameValue(std::move(unworded)), {});
+  ASSERT_TRUE(silent);
+  ConversationInitiate(speaker, &receiver, silent, false, 0);
+  Speak(speaker);
+  EXPECT_EQ(persons.Page(receiver_.Get()).GetRecords().size(), 1u);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "exprscript/commands/handlers/target_query_commands.h"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,7 +17,9 @@
 #include "missions/locations/world_locations.h"
 #include "missions/records/location.h"
 #include "objects/object.h"
+#include "unitai/ai_agent.h"
 #include "unitai/kb/kb_target_aggregation.h"
+#include "unitai/targets/target_knowledge.h"
 #include "world/world.h"
 
 namespace target_query_commands {
@@ -231,6 +236,65 @@ GameValue Report(int32_t k, const KBTargetAggregation& aggregation, const std::v
   return GameValue(std::move(report));
 }
 
+// A target the speaker knows, as a candidate of the aggregation.
+struct KnownTarget {
+  float accuracy = 0.0f;
+  Object* target = nullptr;
+  int32_t side = 4;
+  RString typeName;
+  Vector3 position;
+  float age = 0.0f;
+};
+
+// How much a record is worth telling: fresher, and nearer the queried
+// place when there is one, is better; 1 for a target seen now at the place.
+float AccuracyOf(float age, const Vector3& position, const QueryFilters& filters) {
+  float accuracy = 1.0f / (1.0f + 0.01f * age);
+  if (filters.placeValid) accuracy /= 1.0f + 0.001f * std::sqrt(SquaredXZ(position, filters.place));
+  return accuracy;
+}
+
+// What the speaker's records hold of live targets that pass the filters
+// (side, a type the target derives from, seen at most `time` seconds ago),
+// leaving out the speaker and the receiver themselves; best first, equal
+// ones in the order the speaker learnt them.
+std::vector<KnownTarget> KnownTargets(const AIAgent& agent, const Object* speaker, const Object* receiver,
+                                      const QueryFilters& filters) {
+  std::vector<KnownTarget> known;
+  for (const std::unique_ptr<TargetKnowledge>& record : agent.TargetKB()) {
+    if (record == nullptr || !record->IsKnownAlive() || record->GetLastSeen() == TargetKnowledge::kNeverSeen) continue;
+    Object* const target = record->IdExact().Get();
+    if (target != nullptr && (target == speaker || target == receiver)) continue;
+    if (filters.sideValid && record->GetSide() != filters.side) continue;
+    if (filters.unitValid && !record->IsKindOf(filters.unit)) continue;
+    const float age = std::max(0.0f, GlobalGameTime.Diff(record->GetLastSeen()));
+    if (filters.timeValid && age > filters.time) continue;
+    KnownTarget entry;
+    entry.target = target;
+    entry.side = record->GetSide();
+    entry.typeName = record->GetType() != nullptr ? record->GetType()->GetClassName() : RString();
+    entry.position = record->GetPosition();
+    entry.age = age;
+    entry.accuracy = AccuracyOf(age, entry.position, filters);
+    known.push_back(std::move(entry));
+  }
+  std::stable_sort(known.begin(), known.end(),
+                   [](const KnownTarget& a, const KnownTarget& b) { return a.accuracy > b.accuracy; });
+  return known;
+}
+
+// [accuracy, target, side, type, [x, z], time]: what targetsAggregate reads.
+GameValue CandidateValue(const KnownTarget& target) {
+  GameArrayType items;
+  items.Add(GameValue(target.accuracy));
+  items.Add(GameValueFromWorldObject(target.target));
+  items.Add(GameValue(GameValueExt(static_cast<TargetSide>(target.side))));
+  items.Add(GameValue(target.typeName));
+  items.Add(XZ(target.position.x, target.position.z));
+  items.Add(GameValue(target.age));
+  return GameValue(std::move(items));
+}
+
 }  // namespace
 }  // namespace target_query_commands
 
@@ -243,10 +307,16 @@ GameValue TargetsQuery(GameState* state, const GameValue& speaker, const GameVal
   }
   const GameArrayType& elements = query.GetArray();
   if (!CheckArraySize(*state, elements, 5)) return empty;
-  GameValueToWorldObject(elements[0]);
-  ParseFilters(elements);
-  // No candidates are listed: what a speaker knows is not searched yet.
-  return empty;
+  const Object* const receiver = GameValueToWorldObject(elements[0]);
+  const QueryFilters filters = ParseFilters(elements);
+  AIAgent* const agent = static_cast<Person*>(object)->Brain()->Unit() != nullptr
+                             ? static_cast<Person*>(object)->Brain()->Unit()->GetAgent()
+                             : nullptr;
+  if (agent == nullptr) return empty;
+  std::vector<KnownTarget> known = KnownTargets(*agent, object, receiver, filters);
+  GameArrayType result;
+  for (const KnownTarget& target : known) result.Add(CandidateValue(target));
+  return GameValue(std::move(result));
 }
 
 GameValue TargetsAggregate(GameState* state, const GameValue& query, const GameValue& candidates) {

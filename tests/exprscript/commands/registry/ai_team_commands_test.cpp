@@ -16,10 +16,12 @@
 #include "config/global_config.h"
 #include "tests/entities/entity_fixtures.h"
 #include "tests/exprscript/commands/registry/armed_unit_fixture.h"
+#include "tests/exprscript/commands/registry/target_query_commands_registered.h"
 #include "tests/exprscript/commands/registry/task_commands_registered.h"
 #include "tests/support/recording_frame_functions.h"
 #include "unitai/ai_agent.h"
 #include "unitai/ai_team.h"
+#include "unitai/targets/target_knowledge.h"
 #include "unitai/unit_crew_brains.h"
 #include "world/game_globals.h"
 
@@ -325,6 +327,48 @@ TEST_F(AITeamCommandsTest, ScriptsMakeTasksForThemselvesAndOrderOthersWhoHoldThe
   }
   people_.clear();
   GlobalConfig().Clear();
+}
+
+TEST_F(AITeamCommandsTest, ASpeakerListsTheLiveTargetsItKnowsFreshestFirst) {
+  RegisterTargetQueryCommandsOnce();
+  AIAgent& knower = *Unit(0).GetAgent();
+  struct Known {
+    Person* target;
+    int32_t side;
+    Vector3 position;
+    float age;
+    bool vanished;
+  } const known[] = {
+      {people_[2].Get(), 0, Vector3(0.0f, 0.0f, 50.0f), 100.0f, false},
+      {people_[1].Get(), 1, Vector3(100.0f, 0.0f, 0.0f), 10.0f, false},
+      {people_[1].Get(), 1, Vector3(5.0f, 0.0f, 5.0f), 1.0f, true},
+      {people_[0].Get(), 1, Vector3(0.0f, 0.0f, 0.0f), 0.0f, false},
+  };
+  for (const Known& k : known) {
+    TargetKnowledge& record = knower.AddTargetKnowledge();
+    record.SetObject(ObjectLink(k.target));
+    record.SetSide(k.side);
+    record.SetPosition(k.position);
+    record.SetLastSeen(GlobalGameTime.SubSeconds(k.age));
+    record.SetVanished(k.vanished);
+  }
+  const char* const all = "(a targetsQuery [objNull, 0, 0, 0, 0])";
+  Expect({
+      {(std::string("count ") + all).c_str(), "2"},
+      {(std::string("[") + all + " select 0 select 1 == b, " + all + " select 1 select 1 == c]").c_str(),
+       "[true,true]"},
+      {(std::string(all) + " select 0 select 4").c_str(), "[100,0]"},
+      {(std::string(all) + " select 0 select 5").c_str(), "10"},
+      {"count (a targetsQuery [objNull, east, 0, 0, 0])", "1"},
+      {"(a targetsQuery [objNull, east, 0, 0, 0]) select 0 select 1 == c", "true"},
+      {"count (a targetsQuery [objNull, 0, 0, 0, 50])", "1"},
+      {"count (a targetsQuery [b, 0, 0, 0, 0])", "1"},
+      {"count (b targetsQuery [objNull, 0, 0, 0, 0])", "0"},
+      // What the query lists feeds the aggregation; untyped targets stay
+      // together.
+      {(std::string("([a, west, \"\", [0, 0], 0] targetsAggregate ") + all + ") select 0 select 0").c_str(),
+       "[\"COUNT0\",2]"},
+  });
 }
 
 // A team member of another kind than the AI's: scripts may hold one.

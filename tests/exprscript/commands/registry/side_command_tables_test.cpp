@@ -7,6 +7,7 @@
 #include "exprscript/commands/registry/game_command_tables.h"
 #include "exprscript/commands/registry/script_command_registration.h"
 #include "tests/exprscript/commands/registry/game_commands_fixture.h"
+#include "tests/exprscript/commands/registry/target_query_commands_registered.h"
 
 namespace vorn::test {
 namespace {
@@ -31,10 +32,8 @@ using SideCommandRegistration = GameCommandsTest;
 
 TEST_F(SideCommandRegistration, PostProcessCommandsAnswerNothingWhateverTheyDeclare) {
   static std::once_flag registered;
-  std::call_once(registered, [] {
-    RegisterPostProcessScriptCommands();
-    RegisterTargetQueryScriptCommands();
-  });
+  std::call_once(registered, [] { RegisterPostProcessScriptCommands(); });
+  RegisterTargetQueryCommandsOnce();
   const char* const texts[] = {
       "ppEffectCreate [\"ColorCorrections\", 1500]", "ppEffectCommitted 1",
       "ppEffectCommitted \"x\"", "1 ppEffectEnable true", "\"x\" ppEffectAdjust [1]",

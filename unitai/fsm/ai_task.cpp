@@ -71,15 +71,28 @@ AITask::AITask(AITeamMember* owner, AITeamMember* sender, Task* parent, Ref<AITa
       sender_(ai_task::ObjectOf(sender)),
       type_(std::move(type)),
       fsm_(std::move(fsm)),
-      priority_(priority) {}
+      priority_(priority) {
+  SetMachineHost(owner);
+}
 
 AITask::~AITask() = default;
 
 AITeamMember* AITask::GetOwner() const { return ai_task::MemberOf(owner_.Get()); }
 AITeamMember* AITask::GetSender() const { return ai_task::MemberOf(sender_.Get()); }
 
+bool AITask::CanEvaluate() const {
+  // The machine's variables hang from its host's person: once it is gone
+  // (an order still on its way to a person deleted meanwhile) nothing runs.
+  return type_ && fsm_ != nullptr && (!hostedVariables_ || machineHost_.Get() != nullptr);
+}
+
+void AITask::SetMachineHost(AITeamMember* member) {
+  machineHost_ = ObjectLink(ai_task::ObjectOf(member));
+  hostedVariables_ = member != nullptr && member->GetVars() != nullptr;
+}
+
 bool AITask::TextOf(const RString& expression, RString& out) const {
-  if (!type_ || fsm_ == nullptr || expression.IsEmpty()) return false;
+  if (!CanEvaluate() || expression.IsEmpty()) return false;
   const GameValue result = fsm_->EvaluateValue(expression.CStr());
   const RString* const text = result.GetStringText();
   if (text == nullptr) return false;
@@ -92,7 +105,7 @@ bool AITask::GetDescriptionShort(RString& out) const { return type_ && TextOf(ty
 bool AITask::GetDescriptionHUD(RString& out) const { return type_ && TextOf(type_->DescriptionHUD(), out); }
 
 bool AITask::GetDestination(Vector3& out) const {
-  if (!type_ || fsm_ == nullptr || type_->Destination().IsEmpty()) return false;
+  if (!CanEvaluate() || type_->Destination().IsEmpty()) return false;
   const GameValue result = fsm_->EvaluateValue(type_->Destination().CStr());
   if (result.GetType() != GameArray) return false;
   return ReadScriptPosition(out, result);
@@ -114,6 +127,7 @@ LSError AITask::Serialize(ParamArchive& archive) {
         fsm_ = std::make_unique<AITeamMemberFSMScripted>(known->GetFSMType(),
                                                          CurrentEntityWorld().GetMissionNamespace(),
                                                          member->GetVars());
+        SetMachineHost(member);
       }
     }
   }

@@ -53,6 +53,10 @@ class AITask final : public Task {
   bool IsRunning() const { return running_; }
   void SetRunning(bool running) { running_ = running; }
 
+  // A kind, a machine, and the person the machine's variables hang from
+  // still there: only then is the machine's code run.
+  bool CanEvaluate() const;
+
   float GetPriority() const override { return priority_; }
   // The kind's text evaluated through the task's machine; false without a
   // kind, a machine or a text, or for a result that is no text.
@@ -69,6 +73,8 @@ class AITask final : public Task {
   LSError SerializeTypeName(ParamArchive& archive) override;
 
  private:
+  // The machine runs over the variables of this member's person.
+  void SetMachineHost(AITeamMember* member);
   bool TextOf(const RString& expression, RString& out) const;
 
   ObjectLink owner_;
@@ -77,6 +83,8 @@ class AITask final : public Task {
   std::unique_ptr<AITeamMemberFSMScripted> fsm_;
   float priority_ = 0.0f;
   bool running_ = false;
+  ObjectLink machineHost_;
+  bool hostedVariables_ = false;
 };
 
 // The task a saved reference names: its owner's reference and "taskId";

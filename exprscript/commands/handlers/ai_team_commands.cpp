@@ -253,6 +253,7 @@ bool AITeamMemberTasks::SendTaskResult(Task& task, int32_t state, const GameValu
 bool AITeamMemberTasks::TaskVariable(const Task& task, const char* name, GameValue& value) const {
   const AITask* const aiTask = ai_team_commands::AITaskOf(task);
   if (aiTask == nullptr || aiTask->GetFSM() == nullptr) return ScriptAITasks::TaskVariable(task, name, value);
+  if (!aiTask->CanEvaluate()) return false;
   RString lower(name != nullptr ? name : "");
   lower.Lower();
   return aiTask->GetFSM()->Variables().VarGet(lower.CStr(), value);
@@ -261,6 +262,7 @@ bool AITeamMemberTasks::TaskVariable(const Task& task, const char* name, GameVal
 bool AITeamMemberTasks::SetTaskVariable(Task& task, const char* name, const GameValue& value) {
   AITask* const aiTask = ai_team_commands::AITaskOf(task);
   if (aiTask == nullptr || aiTask->GetFSM() == nullptr) return ScriptAITasks::SetTaskVariable(task, name, value);
+  if (!aiTask->CanEvaluate()) return false;
   aiTask->GetFSM()->SetVariable(name, value);
   return true;
 }

@@ -46,7 +46,7 @@ class AITaskOrdersTest : public VehicleTest {
   void Step(float seconds) {
     GlobalGameTime += seconds;
     AgentOf(*sender_).SimulateRadio(seconds);
-    AgentOf(*receiver_).SimulateRadio(seconds);
+    if (receiver_) AgentOf(*receiver_).SimulateRadio(seconds);
   }
   static AITaskOrder Order(const char* type, float priority = 1.0f) {
     AITaskOrder order;
@@ -123,7 +123,7 @@ TEST_F(AITaskOrdersTest, AnOrderToAnotherUnitIsHeldOnceItHasBeenSaid) {
   EXPECT_TRUE(from.FindDirectChannel()->MessageQueue().empty());
 }
 
-TEST_F(AITaskOrdersTest, AnOrderWhoseSenderDiesBeforeItIsSaidNeverArrives) {
+TEST_F(AITaskOrdersTest, AnOrderWhoseSenderDiesOrWhoseReceiverGoesBeforeItIsSaidNeverArrives) {
   AIAgent& from = AgentOf(*sender_);
   AIAgent& to = AgentOf(*receiver_);
   ASSERT_NE(SendMemberTask(from, to, Order("Move")), nullptr);
@@ -131,6 +131,24 @@ TEST_F(AITaskOrdersTest, AnOrderWhoseSenderDiesBeforeItIsSaidNeverArrives) {
   from.SetLifeState(1);
   for (int i = 0; i < 5; ++i) Step(1.0f);
   EXPECT_TRUE(to.Tasks().empty());
+
+  // The receiver's person is deleted while the order is on its way: the
+  // order's machine, whose variables hung from the receiver's, runs nothing.
+  const Ref<Person> speaker = MakeSoldier();
+  AITaskOrder order = Order("Move");
+  order.variables.emplace_back("_where", GameValue("north"));
+  AITask* const task = SendMemberTask(AgentOf(*speaker), to, order);
+  ASSERT_NE(task, nullptr);
+  receiver_ = nullptr;
+  RString text;
+  EXPECT_FALSE(task->GetDescription(text));
+  Vector3 where;
+  EXPECT_FALSE(task->GetDestination(where));
+  for (int i = 0; i < 3; ++i) {
+    GlobalGameTime += 1.0f;
+    AgentOf(*speaker).SimulateRadio(1.0f);
+  }
+  EXPECT_TRUE(AgentOf(*speaker).FindDirectChannel()->MessageQueue().empty());
 }
 
 TEST_F(AITaskOrdersTest, AReportedResultIsTakenOnceSaidAndAtOnceForOnesOwnTask) {

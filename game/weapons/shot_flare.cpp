@@ -1,6 +1,8 @@
 #include "game/weapons/shot_flare.h"
 
 #include "config/param_entry.h"
+#include "core/noise/value_noise.h"
+#include "entities/entity_world.h"
 #include "entities/lights/light_point_visible.h"
 #include "entities/lights/scene_lights.h"
 #include "game/weapons/ammunition/ammo_type.h"
@@ -22,8 +24,17 @@ Flare::~Flare() { burnSound_.reset(); }
 
 void Flare::Simulate(float deltaT, int32_t listIndex) {
   ShotShell::Simulate(deltaT, listIndex);
-  if (light_ != nullptr || IsMarkedDeleted()) return;
-  if (GetTimeToLive() <= Ammo().timeToLive - kLightDelay) Ignite();
+  if (IsMarkedDeleted()) return;
+  if (light_ == nullptr && GetTimeToLive() <= Ammo().timeToLive - kLightDelay) Ignite();
+  if (light_ != nullptr) Flicker();
+}
+
+void Flare::Flicker() {
+  if (!lightInfo_.fireEffect) return;
+  const FlickerNoise flicker{flickerPhase_, lightInfo_.fireEffectOctaves, lightInfo_.fireEffectPersistence,
+                             lightInfo_.fireEffectFract};
+  const float seconds = static_cast<float>(CurrentEntityWorld().GetGameTime().Milliseconds()) * 0.001f;
+  light_->SetIntensityFactor(FlickerFactor(flicker, seconds));
 }
 
 void Flare::Ignite() {

@@ -2,8 +2,10 @@
 // An illuminating flare: a shell that, 2 s after launch, lights the point
 // light its ammunition's "PointLight" class describes, carries it, plays
 // its burning sound ("soundEngine") in place of the flying one, and sinks
-// slowly on the added drag. It sends position updates (46). A server's
-// scene is empty, so the light only keeps its state.
+// slowly on the added drag. A light with a fire effect flickers: each step
+// its intensity follows fractal noise over the game time. It sends
+// position updates (46). A server's scene is empty, so the light only
+// keeps its state.
 
 #include <memory>
 
@@ -42,6 +44,8 @@ class Flare final : public ShotShell {
  private:
   void Ignite();
   void StartBurningSound();
+  // The fire effect's intensity at this step's game time.
+  void Flicker();
 
   Ref<LightPointOnVehicle> light_;
   std::unique_ptr<PlayingSound> burnSound_;

@@ -2,12 +2,14 @@
 // ammunition's "PointLight" class and added to the scene's two lists, the
 // burning flare sinks on the added drag and its burning sound takes the
 // flying one's place, one whose life is shorter than the delay never
-// lights, and its position travels in updates 46.
+// lights, a fire effect flickers the light over the game time, and its
+// position travels in updates 46.
 
 #include "game/weapons/shot_flare.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "entities/lights/light_point_visible.h"
@@ -16,6 +18,8 @@
 #include "entities/lights/scene_lights.h"
 #include "game/weapons/shot_factory.h"
 #include "tests/game/weapons/shot_scene.h"
+#include "tests/support/still_entity_world.h"
+#include "core/noise/value_noise.h"
 
 namespace shot_flare_test {
 namespace {
@@ -25,6 +29,7 @@ constexpr const char* kFlareAmmo = R"(
     class PointLight { color[] = {1, 0.5, 0.25, 1}; brightness = 2; radius = 40; fireEffect = 1; };
   };
   class ShortFlare : FlareRound { timeToLive = 1.5; };
+  class SteadyFlare : FlareRound { class PointLight { color[] = {1, 1, 1, 1}; radius = 40; }; };
   class LoudFlare : FlareRound { soundFly[] = {"fly", 1, 1}; soundEngine[] = {"burn", 2, 1}; };
 )";
 
@@ -114,6 +119,36 @@ TEST_F(FlareTest, TheLightIsLitTwoSecondsAfterLaunchInBothListsAndTheBurningFlar
   // Lit once.
   Fly(*flare, 1.0f, 0.1f);
   EXPECT_EQ(scene_.main.size(), 1u);
+}
+
+// A fire effect's intensity is 1 - (noise + 1) / 2 x its fraction (a third
+// by default), the noise of 8 octaves over the game time plus the flare's
+// flicker phase: it changes with the time. A light without the effect
+// burns steady.
+TEST_F(FlareTest, AFireEffectFlickersTheLightOverTheGameTimeAndASteadyLightDoesNot) {
+  vorn::test::StillEntityWorld world;
+  InstallEntityWorld(&world);
+  const Ref<Flare> flare = Fired("FlareRound");
+  const Ref<Flare> steady = Fired("SteadyFlare");
+  Fly(*flare, 2.1f, 0.1f);
+  Fly(*steady, 2.1f, 0.1f);
+  ASSERT_NE(flare->Light(), nullptr);
+  ASSERT_NE(steady->Light(), nullptr);
+  std::vector<float> factors;
+  for (int64_t ms = 0; ms < 2000; ms += 125) {
+    world.now = Time(100000 + ms);
+    Fly(*flare, 0.1f, 0.1f);
+    Fly(*steady, 0.1f, 0.1f);
+    const float seconds = static_cast<float>(100000 + ms) * 0.001f;
+    const float expected = 1.0f - (FractalNoise(seconds + flare->FlickerPhase(), 8, 1.0f) + 1.0f) * 0.5f / 3.0f;
+    const float factor = flare->Light()->IntensityFactor();
+    EXPECT_NEAR(factor, expected, 1e-5f) << ms;
+    EXPECT_FLOAT_EQ(steady->Light()->IntensityFactor(), 1.0f);
+    factors.push_back(factor);
+  }
+  EXPECT_GT(*std::max_element(factors.begin(), factors.end()) - *std::min_element(factors.begin(), factors.end()),
+            0.01f);
+  InstallEntityWorld(nullptr);
 }
 
 TEST_F(FlareTest, AFlareWhoseLifeIsShorterThanTheDelayNeverLights) {

@@ -27,6 +27,13 @@ void PlateInfos::Load(const LODShape& model, const ParamEntry& plates) {
   name_ = plates.GetEntry("name")->GetValueText();
 }
 
+void PlateInfos::LoadFromType(const LODShape* model, const ParamEntryPtr& typeClass, const char* className) {
+  *this = PlateInfos{};
+  if (model == nullptr || !typeClass) return;
+  const ParamEntryPtr plates = typeClass->FindEntry(className);
+  if (plates && plates->IsClass()) Load(*model, *plates);
+}
+
 void PlateInfos::InitLevel(const LODShape& model, int32_t level) {
   if (level < 0 || static_cast<size_t>(level) >= levels_.size()) return;
   std::vector<PlateFace>& faces = levels_[static_cast<size_t>(level)];

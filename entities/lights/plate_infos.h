@@ -10,6 +10,7 @@
 
 #include "core/math/color.h"
 #include "core/math/vector3.h"
+#include "config/param_entry_ptr.h"
 #include "core/strings/rstring.h"
 
 class LODShape;
@@ -26,6 +27,9 @@ class PlateInfos {
   // One empty face list per level of the model, then the required "color"
   // and "name" (each reported by the configuration tree when missing).
   void Load(const LODShape& model, const ParamEntry& plates);
+  // The type class's plate class of that name ("PlateInfos" of a car), or
+  // no plates when the class or the model is missing.
+  void LoadFromType(const LODShape* model, const ParamEntryPtr& typeClass, const char* className);
   // The faces of the named selection in that level; none when the name is
   // empty or the level has no such selection.
   void InitLevel(const LODShape& model, int32_t level);

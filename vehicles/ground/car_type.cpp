@@ -202,6 +202,7 @@ void CarType::LoadTransmission(const ParamEntryPtr& entry) {
 
 void CarType::InitShape() {
   TankOrCarType::InitShape();
+  plateInfos.LoadFromType(GetShape(), GetConfigClass(), "PlateInfos");
   hitGlass2 = FindHitPointQuiet("HitGlass2");
   hitGlass1 = FindHitPointQuiet("HitGlass1");
   hitBody = FindHitPointQuiet("HitBody");
@@ -243,9 +244,11 @@ void CarType::InitLevel(int32_t level) {
   for (WoundTextureSet* set : {&damageHalfTextures, &damageFullTextures}) {
     if (set->IsInitialised()) set->InitLevel(*model, level);
   }
+  plateInfos.InitLevel(*model, level);
 }
 
 void CarType::DeinitLevel(int32_t level) {
+  plateInfos.DeinitLevel(level);
   for (WoundTextureSet* set : {&damageHalfTextures, &damageFullTextures}) {
     if (set->IsInitialised() && level >= 0 && level < set->LevelCount()) set->ResetLevel(level);
   }

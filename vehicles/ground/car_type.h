@@ -14,6 +14,7 @@
 #include "config/param_entry_ptr.h"
 #include "core/ref_count.h"
 #include "entities/entity_ai.h"
+#include "entities/lights/plate_infos.h"
 #include "objects/wound_textures.h"
 #include "vehicles/ground/lin_curve_1d.h"
 #include "vehicles/ground/manual_transmission.h"
@@ -105,6 +106,8 @@ class CarType : public TankOrCarType {
   Ref<WoundInfo> damageFull;
   WoundTextureSet damageHalfTextures;
   WoundTextureSet damageFullTextures;
+  // Where the number plate shows: "PlateInfos" of the class.
+  PlateInfos plateInfos;
   int32_t hitGlass2 = -1;
   int32_t hitGlass1 = -1;
   int32_t hitBody = -1;

@@ -87,6 +87,7 @@ void MotorcycleType::InitShape() {
   hitFuel = FindHitPoint("HitFuel");
   hitFWheel = FindHitPoint("HitFWheel");
   hitBWheel = FindHitPoint("HitBWheel");
+  plateInfos.LoadFromType(GetShape(), GetConfigClass(), "PlateInfos");
 }
 
 void MotorcycleType::DeinitShape() {
@@ -98,10 +99,17 @@ void MotorcycleType::DeinitShape() {
 void MotorcycleType::InitLevel(int32_t level) {
   TankOrCarType::InitLevel(level);
   const LODShape* const model = GetShape();
-  if (model == nullptr || level != model->landContactLevel || model->animationHolder == nullptr) return;
+  if (model == nullptr) return;
+  plateInfos.InitLevel(*model, level);
+  if (level != model->landContactLevel || model->animationHolder == nullptr) return;
   dampers.BindLevel(*model, level, *model->animationHolder, AnimationSources().ByAnimation());
   dampersActive = false;
   for (const int32_t damper : dampers.VertexDampers()) dampersActive = dampersActive || damper >= 0;
+}
+
+void MotorcycleType::DeinitLevel(int32_t level) {
+  plateInfos.DeinitLevel(level);
+  TankOrCarType::DeinitLevel(level);
 }
 
 Ref<AnimationSource> MotorcycleType::CreateAnimationSource(const AnimationType& animation, const ParamEntry& entry) {

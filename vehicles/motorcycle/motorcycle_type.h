@@ -12,6 +12,7 @@
 #include "core/ref_count.h"
 #include "entities/animation_source.h"
 #include "entities/animation_source_damper.h"
+#include "entities/lights/plate_infos.h"
 #include "vehicles/ground/tank_or_car_type.h"
 
 class MotorcycleType : public TankOrCarType {
@@ -28,8 +29,10 @@ class MotorcycleType : public TankOrCarType {
   // The hit points by name (each missing one reported and -1).
   void InitShape() override;
   void DeinitShape() override;
-  // The land-contact level binds the dampers to its points.
+  // The land-contact level binds the dampers to its points; every level
+  // gets its plate faces.
   void InitLevel(int32_t level) override;
+  void DeinitLevel(int32_t level) override;
   // A class whose "source" is "damper" (any case) is a damper bound to its
   // "selection".
   Ref<AnimationSource> CreateAnimationSource(const AnimationType& animation, const ParamEntry& entry) override;
@@ -53,6 +56,8 @@ class MotorcycleType : public TankOrCarType {
   DamperSet dampers;
   // Whether any land-contact point belongs to a damper.
   bool dampersActive = false;
+  // Where the number plate shows: "PlateInfos" of the class.
+  PlateInfos plateInfos;
   int32_t hitRGlass = -1;
   int32_t hitLGlass = -1;
   int32_t hitBody = -1;

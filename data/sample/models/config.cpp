@@ -1718,7 +1718,13 @@ class CfgVehicles
 		};
 		class dammageHalf {};
 		class dammageFull {};
-		class PlateInfos {};
+		// The sample car carries no number plate: its model has no plate
+		// selection.
+		class PlateInfos
+		{
+			name = "";
+			color[] = {0, 0, 0, 1};
+		};
 	};
 
 	// The sample car with a gunner's turret where its passenger sits: the

@@ -1,11 +1,13 @@
 // The car type's keys: the steering angle and its rates, the suspension's
 // damping shares, the top speed from the gearing, the messages of missing
-// tyre curves, the wheel hit points and the animation source names.
+// tyre curves, the wheel hit points, the number plate's faces and the
+// animation source names.
 
 #include "vehicles/ground/car_type.h"
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 
 #include "tests/vehicles/ground/car_fixtures.h"
@@ -116,6 +118,37 @@ TEST_F(CarTypeTest, TheFourWheelsHaveTheirHitPoints) {
   EXPECT_EQ(type->wheelHitPoints[3], type->hitWheel12);
   for (const int32_t hit : type->wheelHitPoints) EXPECT_GE(hit, 0);
   EXPECT_EQ(type->hitGlass1, -1);
+}
+
+// The plate faces are those of the polygons of the named selection, per
+// level; a class without plates, or one naming no selection, has none.
+TEST_F(CarTypeTest, TheNumberPlateShowsOnTheFacesOfItsSelection) {
+  UseCars(" class Plated : CarBase { scope = 2; model = \"data\\car\";"
+          "   class PlateInfos { name = \"body\"; color[] = {0.1, 0.2, 0.3, 1}; }; };"
+          " class Unplated : CarBase { scope = 2; model = \"data\\car\"; class PlateInfos { name = \"\"; color[] = {0, 0, 0, 1}; }; };"
+          " class Plain : CarBase { scope = 2; model = \"data\\car\"; };");
+  for (const char* name : {"Plated", "Unplated", "Plain"}) {
+    SCOPED_TRACE(name);
+    auto* const type = const_cast<CarType*>(CarTypeOf(name));
+    ASSERT_NE(type, nullptr);
+    type->InitLevel(0);
+    const std::span<const PlateFace> faces = type->plateInfos.Faces(0);
+    if (std::string(name) != "Plated") {
+      EXPECT_TRUE(faces.empty());
+      continue;
+    }
+    EXPECT_EQ(type->plateInfos.Name(), "body");
+    EXPECT_FLOAT_EQ(type->plateInfos.PlateColor().g, 0.2f);
+    // The body box: six sides facing out, each as large as its area asks.
+    ASSERT_FALSE(faces.empty());
+    for (const PlateFace& face : faces) {
+      EXPECT_NEAR(face.normal.Size(), 1.0f, 1e-5f);
+      EXPECT_GT(face.size, 0.0f);
+    }
+    type->DeinitLevel(0);
+    EXPECT_TRUE(type->plateInfos.Faces(0).empty());
+  }
+  EXPECT_FALSE(Reported("PlateInfos"));
 }
 
 TEST(CarTypeSources, WheelAndDamperNamesReadTheirWheels) {

@@ -1727,6 +1727,16 @@ class CfgVehicles
 		};
 	};
 
+	// A heavy truck: the sample car's body at ten times its mass (12 t), on
+	// springs ten times as strong. Parked beside a mine it sets it off.
+	class Truck_Sample : Car_Sample
+	{
+		model = "structures\truck_sample";
+		displayName = "Sample truck";
+		suspensionStiffness = 300;
+		maxSuspensionForce = 500000;
+	};
+
 	// The sample car with a gunner's turret where its passenger sits: the
 	// turret takes the passenger's seat proxy and get-in point, and holds
 	// no weapon.

@@ -615,6 +615,17 @@ class CfgAmmo
 		indirectHitRange = 5;
 		explosive = 1;
 	};
+	// The sample mine: placed by a survivor, set off by a vehicle of 10 t
+	// or more within 6 m.
+	class SampleMineAmmo : Default
+	{
+		simulation = "shotMine";
+		defaultMagazine = "Mag_SampleMine";
+		hit = 50;
+		indirectHit = 30;
+		indirectHitRange = 5;
+		explosive = 1;
+	};
 };
 // What the sample's destroyed objects show and do: the light of their
 // fire, the smoke of the wreck, the hiding of its remains and the blast
@@ -868,6 +879,14 @@ class CfgMagazines
 		displayName = "Sample pipe bomb";
 		count = 1;
 		ammo = "SamplePipeBombAmmo";
+	};
+	// The sample mine in the hands, placed as its ammunition.
+	class Mag_SampleMine : DefaultMagazine
+	{
+		scope = 2;
+		displayName = "Sample mine";
+		count = 1;
+		ammo = "SampleMineAmmo";
 	};
 };
 class CfgWeapons

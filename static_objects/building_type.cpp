@@ -103,6 +103,17 @@ void BuildingType::InitShape() {
     while (ParamEntryPtr parent = root->GetParent()) root = parent;
     houseNumberFont_ = building_type::TextOf(root->FindEntry("fontPlate"));
   }
+  houseNumberPlates_.LoadFromType(model, GetConfigClass(), "HouseNumbers");
+}
+
+void BuildingType::InitLevel(int32_t level) {
+  EntityAIType::InitLevel(level);
+  if (const LODShape* const model = GetShape()) houseNumberPlates_.InitLevel(*model, level);
+}
+
+void BuildingType::DeinitLevel(int32_t level) {
+  houseNumberPlates_.DeinitLevel(level);
+  EntityAIType::DeinitLevel(level);
 }
 
 void BuildingType::ReadLadders(LODShape& model) {

@@ -12,6 +12,7 @@
 
 #include "config/readers/sound_pars.h"
 #include "entities/entity_type_classes.h"
+#include "entities/lights/plate_infos.h"
 #include "static_objects/house_doors.h"
 
 class BuildingType : public EntityAIType {
@@ -21,6 +22,9 @@ class BuildingType : public EntityAIType {
   void Load(const ParamEntryPtr& entry, const char* shapeNameOverride) override;
   void InitShape() override;
   void DeinitShape() override;
+  // Each level gets, and loses, its house-number plate faces.
+  void InitLevel(int32_t level) override;
+  void DeinitLevel(int32_t level) override;
   // A door's source for the name of one of the doors, else the entity
   // type's choice.
   Ref<AnimationSource> GetAnimationSource(const AnimationType& animation, const InternedString& word) override;
@@ -55,6 +59,8 @@ class BuildingType : public EntityAIType {
   // The root's "fontPlate" and the plates' "color" (empty without plates).
   const std::string& HouseNumberFont() const { return houseNumberFont_; }
   const std::string& HouseNumberColor() const { return houseNumberColor_; }
+  // Where the house numbers show: "HouseNumbers" of the class, per level.
+  const PlateInfos& HouseNumberPlates() const { return houseNumberPlates_; }
   const DoorsConfig& Doors() const { return doors_; }
   // Null for an index outside the doors.
   const DoorConfig* GetDoor(int32_t door) const { return doors_.Get(door); }
@@ -76,6 +82,7 @@ class BuildingType : public EntityAIType {
   std::string houseNumberPlate_;
   std::string houseNumberFont_;
   std::string houseNumberColor_;
+  PlateInfos houseNumberPlates_;
   DoorsConfig doors_;
   std::string replaceDamaged_;
   float replaceDamagedLimit_ = 0.0f;

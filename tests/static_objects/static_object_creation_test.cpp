@@ -1,5 +1,6 @@
 #include "static_objects/static_object_creation.h"
 
+#include <span>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -21,7 +22,8 @@ namespace {
 // A house with a floor, two ladder points and a geometry level whose
 // "class" property is "house".
 constexpr const char* kHouseModel = R"({"levels": [
-  {"resolution": 1, "boxes": [{"min": [-4, 0, -3], "max": [4, 3, 3]}]},
+  {"resolution": 1, "boxes": [{"min": [-4, 0, -3], "max": [4, 3, 3]},
+                              {"min": [-0.2, 2, 3], "max": [0.2, 2.2, 3.01], "selection": "plate"}]},
   {"resolution": "geometry", "boxes": [{"min": [-4, 0, -3], "max": [4, 3, 3], "selection": "component01"}],
    "properties": {"class": "house"}},
   {"resolution": "memory", "points": {"ladder_top": [3, 3, 0], "ladder_bottom": [3, 0, 0]}}]})";
@@ -45,7 +47,7 @@ const char* const kConfig =
     " class Land_house_a : HouseBase { scope = 1; model = \"w\\house_a\"; destrType = 6;"
     "   ladders[] = {{\"ladder_bottom\", \"ladder_top\"}, {\"ladder_bottom\", \"no_such_point\"},"
     "                {\"no_such_start\", \"ladder_top\"}};"
-    "   class HouseNumbers { name = \"plate\"; }; };"
+    "   class HouseNumbers { name = \"plate\"; color[] = {1, 1, 1, 1}; }; };"
     " class Land_house_b : HouseBase { model = \"w\\house_b\"; };"
     " class Land_shed : HouseBase { scope = 1; model = \"w\\shed\"; simulation = \"breakablehouseanimated\";"
     "   destrType = 3; };"
@@ -209,6 +211,16 @@ TEST_F(StaticObjectCreationTest, BuildingTypesReadLightsDamageLaddersAndPlates) 
   EXPECT_FLOAT_EQ(house->CoefInsideHeur(), 0.25f);
   EXPECT_FALSE(house->HasLights());
   EXPECT_EQ(house->HouseNumberPlateName(), "plate");
+  // The plate's faces in the first level: those of its box.
+  house->InitLevel(0);
+  const std::span<const PlateFace> plates = house->HouseNumberPlates().Faces(0);
+  ASSERT_FALSE(plates.empty());
+  for (const PlateFace& face : plates) {
+    EXPECT_GT(face.size, 0.0f);
+    EXPECT_NEAR(face.normal.Size(), 1.0f, 1e-5f);
+  }
+  house->DeinitLevel(0);
+  EXPECT_TRUE(house->HouseNumberPlates().Faces(0).empty());
   // One ladder, its points stored second first; each missing point named,
   // the second looked up first.
   ASSERT_EQ(house->Ladders().size(), 1u);

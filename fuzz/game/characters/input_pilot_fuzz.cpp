@@ -3,10 +3,12 @@
 // server's copy of the player's input, then replayed record by record on a
 // soldier of the sample's moves through its input pilot (the first byte
 // says whether the soldier lies in water, stands on a steep slope, has
-// broken legs or falls). Whatever the client sent, the soldier's wanted
+// broken legs or falls, and whether it holds a pipe bomb on every slot of
+// its quick bar). Whatever the client sent, the soldier's wanted
 // speeds, turning, rotations and lean stay finite and within their bounds,
 // its chosen move is one of its moves and its field of view stays within
-// the view limits.
+// the view limits, and a quick-bar key places only the bomb it holds, as
+// that soldier's own placing.
 
 #include <algorithm>
 #include <cmath>
@@ -28,6 +30,10 @@
 #include "game/characters/moves/collision_capsule_bank.h"
 #include "game/characters/soldier/soldier.h"
 #include "game/characters/soldier/soldier_input.h"
+#include "game/inventory/magazine.h"
+#include "game/inventory/magazine_actions.h"
+#include "game/inventory/magazine_type.h"
+#include "game/weapons/ammunition/ammo_type.h"
 #include "modelanim/moves/move_animations.h"
 #include "modelanim/skeletal/skeleton_source.h"
 #include "modelanim/skeleton_link.h"
@@ -64,11 +70,30 @@ class PilotFuzzEntityNetwork final : public EntityNetwork {
   bool IsClientInGame() const override { return true; }
 };
 
+// The placings the quick-bar keys ask for, each checked to be the given
+// soldier's own.
+class PilotFuzzPlacings final : public MagazineActionServices {
+ public:
+  bool PlaceExplosive(EntityAI& person, const ActionMagazine& action) override {
+    Require(&person == soldier && action.Type() == action_type::kPutMagazine);
+    ++placed;
+    return true;
+  }
+  const EntityAI* soldier = nullptr;
+  int32_t placed = 0;
+};
+
 struct PilotFixture {
   PilotFixture() {
     InstallObjectNetwork(&side);
     InstallEntityNetwork(&network);
+    InstallMagazineActionServices(&placings);
     RegisterFormats();
+    Ref<AmmoType> ammo(new AmmoType(ParamEntryPtr()));
+    ammo->simulationKind = AmmoSimulation::kPipeBomb;
+    bombType = Ref<MagazineType>(new MagazineType(ParamEntryPtr()));
+    bombType->SetAmmo(ammo.Get());
+    bombAmmo = ammo;
     type = character_fuzz::BindSampleMovesType(
         VORN_SAMPLE_MODEL_DIR "/config.cpp", men,
         "class CfgFuzzMen { class FuzzSoldier { scope = 2; simulation = \"soldier\"; model = \"\"; maxSpeed = 20; "
@@ -80,6 +105,9 @@ struct PilotFixture {
   character_fuzz::CharacterStandIns standIns;
   PilotFuzzSide side;
   PilotFuzzEntityNetwork network;
+  PilotFuzzPlacings placings;
+  Ref<AmmoType> bombAmmo;
+  Ref<MagazineType> bombType;
   ParamFile men{"men.cfg"};
   Ref<ManType> type;
 };
@@ -128,6 +156,14 @@ extern "C" int VORN_FUZZ_ENTRY(input_pilot_fuzz, TestOneInput)(const uint8_t* da
     soldier->fallingFree = true;
     soldier->freeFallTime = 1.0f;
   }
+  Ref<Magazine> bomb;
+  fixture.placings.soldier = soldier.Get();
+  fixture.placings.placed = 0;
+  if ((setup & 32) != 0) {
+    bomb = Ref<Magazine>(new Magazine(fixture.bombType.Get()));
+    soldier->SetItemInHands(bomb.Get());
+    for (int32_t slot = 0; slot < soldier->GetQuickBarSize(); ++slot) soldier->SetEntityInQuickBar(slot, bomb.Get());
+  }
   const SoldierInput input(remote, 3);
   int32_t steps = 0;
   while (remote.NextInput() && steps < 64) {
@@ -138,6 +174,9 @@ extern "C" int VORN_FUZZ_ENTRY(input_pilot_fuzz, TestOneInput)(const uint8_t* da
   }
   soldier->InputPilot(input, 1.0f / 30.0f, 0);
   CheckSoldier(*soldier);
+  // Nothing on the quick bar, nothing placed.
+  Require(bomb != nullptr || fixture.placings.placed == 0);
+  soldier->SetItemInHands(nullptr);
   return 0;
 }
 

@@ -386,8 +386,10 @@ bool BuildAuthoredGraphFiles(const rapidjson::Value& description, const std::str
                   differing + ")";
         }
       }
-      core.reset();
+      // The manager goes first: it joins its loader thread, whose loads
+      // intern their names in the current core.
       manager.reset();
+      core.reset();
     }
     zrn::SetFileSystem(previous);
     fs::remove_all(scratch);

@@ -2689,13 +2689,33 @@ class CfgTalkTopics
 	};
 };
 
-// The head every sample face names. It has no model of its own (the
-// survivor's head is part of its body), so it makes no grimaces.
+// The head every sample face names: a head on the survivor's skeleton with
+// the eye and pupil points, a resting face and a dead one.
 class CfgHeads
 {
 	class SampleHead
 	{
-		model = "";
+		model = "structures\head_sample";
+		class Grimaces
+		{
+			class Neutral
+			{
+				type = "eyes";
+				eyeMaxAngle = 0.5;
+				eyelidUpStartAngle = 0.1;
+				eyelidUpMaxAngle = 0.6;
+				eyelidDownStartAngle = 0.2;
+				eyelidDownMaxAngle = 0.3;
+			};
+			class Dead
+			{
+				type = "compound";
+				class Items
+				{
+					class Neutral { mask[] = {"*", 0.5}; };
+				};
+			};
+		};
 	};
 };
 

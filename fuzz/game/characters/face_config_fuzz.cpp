@@ -3,8 +3,11 @@
 // defines any other root class is left out), applied to a character of
 // the sample's moves: every face class of its face type, an unknown name,
 // an empty one and "custom" for a player without a folder, then every
-// glasses class and an empty name. Nothing may crash, the face's names
-// stay what the texture bank made, and the glasses keep one wearer.
+// glasses class and an empty name; then every head class read against a
+// small head skeleton, with a mimic asked of it. Nothing may crash, the
+// face's names stay what the texture bank made, the glasses keep one
+// wearer, and a head's grimaces keep within their caps and refer only to
+// grimaces before them and bones of the skeleton.
 
 #include <strings.h>
 
@@ -68,6 +71,31 @@ Fixture& TheFixture() {
 void CheckFace(const Man& man) {
   if (man.face) Require(man.FaceTextureName() == man.face->GetName());
   if (man.woundedFaceA) Require(man.woundedFaceA.Get() == man.woundedFaceB.Get());
+  // The head type is the bank's of the name, or none.
+  Require(man.headType.Get() == TheHeadTypeBank().Get(man.headTypeName).Get());
+}
+
+const HeadSkeletonBones kHeadBones = {"head", "l_eye", "r_eye", "jaw", "l_eyelid_up", "r_pupila"};
+
+void CheckGrimaces(const HeadType& type) {
+  const std::vector<Grimace>& grimaces = type.Grimaces();
+  Require(grimaces.size() <= static_cast<size_t>(HeadType::kMaxGrimaces));
+  for (int32_t state = 0; state < static_cast<int32_t>(GrimaceState::Count); ++state) {
+    const int32_t index = type.StateGrimace(static_cast<GrimaceState>(state));
+    Require(index >= -1 && index < static_cast<int32_t>(grimaces.size()));
+  }
+  for (size_t i = 0; i < grimaces.size(); ++i) {
+    const Grimace& grimace = grimaces[i];
+    Require(grimace.visemes.empty() || grimace.visemes.size() == static_cast<size_t>(Grimace::kVisemeCount));
+    for (const CompoundGrimaceItem& item : grimace.items) {
+      Require(item.grimace >= 0 && static_cast<size_t>(item.grimace) < i);
+      Require(item.boneToWeight.size() == kHeadBones.size());
+      Require(item.weights.size() <= static_cast<size_t>(HeadType::kMaxMaskBones));
+      for (const int32_t weight : item.boneToWeight) {
+        Require(weight >= -1 && weight < static_cast<int32_t>(item.weights.size()));
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -89,6 +117,7 @@ extern "C" int VORN_FUZZ_ENTRY(face_config_fuzz, TestOneInput)(const uint8_t* da
   if (!entity_types_fuzz::ParseInput(config, data, size)) return 0;
 
   TheGlassesTypeBank().Clear();
+  TheHeadTypeBank().Clear();
   Ref<FuzzMan> man(new FuzzMan(*fixture.type));
   const ParamEntryPtr faces = config.FindEntry("CfgFaces");
   const ParamEntryPtr faceType = faces && faces->IsClass() ? faces->FindEntry("FuzzFaces") : ParamEntryPtr();
@@ -112,5 +141,25 @@ extern "C" int VORN_FUZZ_ENTRY(face_config_fuzz, TestOneInput)(const uint8_t* da
   man->SetGlasses(RString());
   Require(man->glassesType && man->glassesType->UseCount() == 1);
   man->ReleaseGlassesType();
+
+  const ParamEntryPtr heads = config.FindEntry("CfgHeads");
+  if (heads && heads->IsClass()) {
+    for (int32_t i = 0; i < heads->GetEntryCount() && i < 64; ++i) {
+      const Ref<HeadType> type = TheHeadTypeBank().Get(heads->GetEntryByIndex(i)->GetName());
+      if (!type) continue;
+      type->OnShapeLoaded(&kHeadBones);
+      CheckGrimaces(*type);
+      man->headType = type;
+      for (const char* const mimic : {"neutral", "dead", "NoSuchGrimace"}) {
+        man->SetMimic(RString(mimic));
+        Require(man->grimace.wantedGrimace >= -1 &&
+                man->grimace.wantedGrimace < static_cast<int32_t>(type->Grimaces().size()));
+      }
+      type->OnShapeUnloaded();
+      Require(type->Grimaces().empty());
+    }
+  }
+  man->ReleaseHeadType();
+  TheHeadTypeBank().Clear();
   return 0;
 }

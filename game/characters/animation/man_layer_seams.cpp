@@ -9,7 +9,6 @@ namespace {
 
 MissingLayerNotice gVehicleViewNotice("Man::ClampToVehicleView");
 MissingLayerNotice gPilotTargetsNotice("Man::GetPilotIKTargets");
-MissingLayerNotice gGrimacesNotice("Man::PrepareGrimaces");
 MissingLayerNotice gNoiseScaleNotice("Man::NoiseScale");
 MissingLayerNotice gMinimumNoiseNotice("Man::MinimumNoise");
 
@@ -25,8 +24,6 @@ bool Man::GetPilotIKTargets(PilotIKTargets&) const {
   man_layer_seams::gPilotTargetsNotice.Report();
   return false;
 }
-
-void Man::PrepareGrimaces(const Matrix4&, const ManVisualState&) const { man_layer_seams::gGrimacesNotice.Report(); }
 
 float Man::NoiseScale() const {
   man_layer_seams::gNoiseScaleNotice.Report();

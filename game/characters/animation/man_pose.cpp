@@ -168,12 +168,12 @@ void Man::ApplyHeadPose(AutoArray<Matrix4>& matrices, const ManVisualState& stat
   const int32_t first = (*slots)[0];
   if (first < 0 || first >= matrices.Size()) return;
   // Every slot of the head bone shows the one head transform; the face's
-  // grimaces follow it where the head layer answers.
+  // grimaces follow it.
   const Matrix4 head = matrices[first];
   for (const int32_t slot : *slots) {
     if (slot >= 0 && slot < matrices.Size()) matrices[slot] = head;
   }
-  PrepareGrimaces(head, state);
+  PrepareGrimaces(matrices, bones, head, state);
 }
 
 bool Man::AnimateBonesFromPose(AutoArray<Matrix4>& matrices, const LODShape& model, int32_t level) const {

@@ -29,7 +29,10 @@ HeadState& HeadState::operator=(HeadState&&) noexcept = default;
 
 float HeadState::BlinkClosure() const {
   const float p = eyelidOverride_ >= 0.0f ? eyelidOverride_ : blinkProgress_;
-  return 2.0f * p <= 1.0f ? 2.0f * p : 2.0f - 2.0f * p;
+  // Between blinks the progress rests at 2, past the blink's 0 to 1: the
+  // eyes are open there, not closed by minus two.
+  const float closure = 2.0f * p <= 1.0f ? 2.0f * p : 2.0f - 2.0f * p;
+  return std::clamp(closure, 0.0f, 1.0f);
 }
 
 void HeadState::Simulate(float deltaT, int32_t /*precision*/, bool dead) {

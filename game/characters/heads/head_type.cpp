@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cctype>
 
+#include "banks/search_paths.h"
 #include "config/global_config.h"
 #include "config/param_array.h"
 #include "config/param_entry.h"
 #include "config/param_file.h"
 #include "core/diagnostics.h"
+#include "models/lod_shape.h"
+#include "models/shape_bank.h"
+#include "modelanim/skeletal/skeleton.h"
 
 namespace {
 
@@ -30,6 +34,7 @@ constexpr const char* kStateNames[] = {"hurt", "neutral", "dead", "danger", "awa
 static_assert(std::size(kStateNames) == static_cast<size_t>(GrimaceState::Count));
 
 constexpr float kLeastMaskWeight = 0.001f;
+constexpr float kMemoryLevelResolution = 1e15f;
 
 }  // namespace
 
@@ -62,6 +67,84 @@ void HeadType::OnShapeLoaded(const HeadSkeletonBones* skeleton, const ParamEntry
   if (grimaces && grimaces->IsClass()) ReadGrimaces(*grimaces, *skeleton);
   for (size_t state = 0; state < stateGrimaces_.size(); ++state) stateGrimaces_[state] = FindGrimace(kStateNames[state]);
 }
+
+HeadType::~HeadType() { ReleaseModel(); }
+
+void HeadType::AddUse() {
+  if (useCount_++ > 0) return;
+  if (model_.IsEmpty()) {
+    OnShapeLoaded(nullptr);
+    return;
+  }
+  headModel_ = GShapeBank().New(NormalizeModelName(model_.CStr()).CStr(), shape_bank_flags::kShadow);
+  // Registering reports the loaded model and each loaded level at once.
+  if (headModel_) headModel_->AddLoadHandler(this);
+}
+
+void HeadType::ReleaseUse() {
+  if (useCount_ == 0) return;
+  if (--useCount_ > 0) return;
+  ReleaseModel();
+  OnShapeUnloaded();
+}
+
+void HeadType::ReleaseModel() {
+  if (!headModel_) return;
+  // Taking the handler out reports the model's unloading to it.
+  headModel_->RemoveLoadHandler(this);
+  headModel_.Free();
+}
+
+RString HeadType::HeadSkeletonName() const { return headModel_ ? headModel_->GetSkeletonName() : RString(); }
+
+void HeadType::ShapeLoaded(LODShape* model) {
+  if (model == nullptr) return;
+  Skeleton* skeleton = model->skeleton.Get();
+  if (!holdsSkeleton_) {
+    skeleton = model->AddRefSkeleton();
+    holdsSkeleton_ = skeleton != nullptr;
+  }
+  if (skeleton == nullptr || skeleton->BoneCount() == 0) {
+    OnShapeLoaded(nullptr);
+    return;
+  }
+  HeadSkeletonBones bones;
+  bones.reserve(static_cast<size_t>(skeleton->BoneCount()));
+  for (int32_t bone = 0; bone < skeleton->BoneCount(); ++bone) bones.push_back(Lower(skeleton->GetBoneName(bone).CStr()));
+  OnShapeLoaded(&bones);
+  ReadClips(Ref<Skeleton>(skeleton));
+}
+
+void HeadType::ReadClips(const Ref<Skeleton>& skeleton) {
+  const auto read = [&skeleton](const std::string& file) {
+    Ref<AnimationRT> clip(new AnimationRT(skeleton, RString(file.c_str()), false));
+    clip->LoadFile();
+    return clip;
+  };
+  for (Grimace& grimace : grimaces_) {
+    if (grimace.kind == GrimaceKind::Animation) grimace.clip = read(grimace.animation);
+    if (grimace.kind == GrimaceKind::Lipsync) {
+      for (const std::string& viseme : grimace.visemes) grimace.visemeClips.push_back(read(viseme));
+    }
+  }
+}
+
+void HeadType::ShapeUnloaded(LODShape* model) {
+  OnShapeUnloaded();
+  if (holdsSkeleton_ && model != nullptr) model->ReleaseSkeletonRef();
+  holdsSkeleton_ = false;
+}
+
+void HeadType::LevelLoaded(LODShape* model, int32_t level) {
+  if (model == nullptr || level < 0 || level != model->LevelByResolution(kMemoryLevelResolution)) return;
+  OnMemoryLevelLoaded([model, level](const char* name) -> std::optional<Vector3> {
+    Vector3 at;
+    if (model->FindNamedPoint(level, name, nullptr, at)) return at;
+    return std::nullopt;
+  });
+}
+
+void HeadType::LevelUnloaded(LODShape*, int32_t) {}
 
 void HeadType::OnShapeUnloaded() {
   grimaces_.clear();
@@ -183,6 +266,7 @@ bool HeadSkeletonMatchesBody(const RString& headModel, const std::string& headSk
   if (Lower(headSkeleton) == Lower(bodySkeleton)) return true;
   LstF("Error: Skeleton of the head %s doesn't match the skeleton of the corresponding body %s", headModel.CStr(),
        bodyModel.CStr());
+  ErrF("Error: Skeleton of some head doesn't match the skeleton of the corresponding body");
   return false;
 }
 

@@ -18,6 +18,7 @@
 #include "game/characters/heads/head_type.h"
 #include "game/characters/heads/custom_face_folder.h"
 #include "game/characters/man/man.h"
+#include "models/lod_shape.h"
 
 namespace man_face {
 namespace {
@@ -66,7 +67,21 @@ void Man::SetFaceMaterialByName(const RString& name) {
 
 void Man::SetHeadType(const RString& headName) {
   headTypeName = headName;
+  ReleaseHeadType();
   headType = TheHeadTypeBank().Get(headName);
+  // A head "CfgHeads" has no class for is no head at all.
+  if (!headType) return;
+  headType->AddUse();
+  const LODShape* const headModel = headType->HeadModel();
+  if (headModel == nullptr) {
+    LstF("Error: Head model named '%s' not present", headType->Model().CStr());
+    return;
+  }
+  // The head is posed by the body's skeleton: another one is only reported.
+  const LODShape* const body = GetShape();
+  const RString bodyModel = body != nullptr ? body->name : RString();
+  const RString bodySkeleton = body != nullptr ? body->GetSkeletonName() : RString();
+  HeadSkeletonMatchesBody(headModel->name, headType->HeadSkeletonName().CStr(), bodyModel, bodySkeleton.CStr());
 }
 
 void Man::SetFaceHead(const RString& faceType, const RString& faceName) {

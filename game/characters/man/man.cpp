@@ -180,6 +180,9 @@ Man::~Man() {
   ragdollBoneMatrices.reset();
   ragdollBoneIndices.reset();
   UnlinkVoice();
+  // The shared head and glasses types count their wearers.
+  ReleaseHeadType();
+  ReleaseGlassesType();
   ladderSecondLink.Unlock();
   ladderBuilding.Unlock();
   touchedObject.Unlock();

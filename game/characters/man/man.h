@@ -688,8 +688,11 @@ class Man : public Person {
                     int32_t level) const;
   void HandIKPilot(const ManVisualState& state, AutoArray<Matrix4>& matrices, const LODShape& model, int32_t level,
                    const PilotIKTargets& targets) const;
-  // The face's grimaces from the head transform; the head layer answers.
-  virtual void PrepareGrimaces(const Matrix4& head, const ManVisualState& state) const;
+  // The face's grimaces on the level's pose, from the head transform and
+  // the eyes' direction (heads/man_grimaces.cpp); nothing without a head
+  // type or before the face has both a current and a target grimace.
+  void PrepareGrimaces(AutoArray<Matrix4>& matrices, const SkeletalLevelBones* bones, const Matrix4& head,
+                       const ManVisualState& state) const;
   bool SetAnimVariable(const char* name, const AnimVariableValue& value) override;
   // Each bone of the mask takes the adjustment by its weight.
   static void ApplyMaskTransform(AutoArray<Matrix4>& matrices, const SkeletalLevelBones* bones,
@@ -908,7 +911,10 @@ class Man : public Person {
   // From the first list of that name (letter case aside).
   static const WeightedSound* PickWeightedByName(const AutoArray<NamedWeightedSounds>& lists, float random,
                                                  const char* name);
-  void ReleaseHeadType() { headType = nullptr; }
+  void ReleaseHeadType() {
+    if (headType) headType->ReleaseUse();
+    headType = nullptr;
+  }
   void ReleaseGlassesType() {
     if (glassesType) glassesType->ReleaseUse();
     glassesType = nullptr;

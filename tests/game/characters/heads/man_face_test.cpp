@@ -11,6 +11,8 @@
 #include "core/diagnostics.h"
 #include "game/characters/heads/custom_face_folder.h"
 #include "game/characters/heads/head_type.h"
+#include "modelanim/skeletal/skeleton.h"
+#include "models/lod_shape.h"
 #include "tests/entities/entity_support.h"
 #include "tests/game/characters/man/man_type_fixture.h"
 #include "tests/game/characters/man/test_man.h"
@@ -29,6 +31,11 @@ constexpr const char* kFaceConfig = R"(
       class Custom { head = "DefaultHead"; material = ""; texture = "faces\default"; };
     };
     class Woman {};
+    class Headed {
+      class Default { head = "HeadedHead"; material = ""; texture = "faces\default"; };
+      class Beast { head = "BeastHead"; material = ""; texture = "faces\default"; };
+      class Bare { head = "ScarredHead"; material = ""; texture = "faces\default"; };
+    };
   };
   class CfgFaceWounds {
     wounds[] = {"faces\scar.paa", "faces\scar_hurt_old", "faces\plain.paa", "faces\plain_hurt",
@@ -40,6 +47,15 @@ constexpr const char* kFaceConfig = R"(
   };
   class CfgHeads {
     class ScarredHead { model = ""; };
+    class BeastHead { model = "test\beast_head"; };
+    class HeadedHead {
+      model = "test\head";
+      class Grimaces {
+        class Neutral { type = "eyes"; eyeMaxAngle = 0.5; eyelidUpStartAngle = 0.1; eyelidUpMaxAngle = 0.6;
+                        eyelidDownStartAngle = 0.2; eyelidDownMaxAngle = 0.3; };
+        class Dead { type = "compound"; class Items { class Neutral { mask[] = {"Head", 0.5}; }; }; };
+      };
+    };
   };)";
 
 // The test's player folders below a temporary root.
@@ -60,7 +76,9 @@ class TempFaceFolders final : public CustomFaceFolders {
 class ManFaceTest : public man_type_test::ManTypeTest {
  protected:
   ManFaceTest() {
-    UseMen("class FacedMan: ManBase {}; class FacedWoman: ManBase { faceType = \"Woman\"; };", kFaceConfig);
+    UseMen("class FacedMan: ManBase {}; class FacedWoman: ManBase { faceType = \"Woman\"; };"
+           "class HeadedMan: ManBase { model = \"test\\headed_survivor\"; faceType = \"Headed\"; };",
+           kFaceConfig);
     TheGlassesTypeBank().Clear();
   }
   ~ManFaceTest() override {
@@ -122,6 +140,55 @@ TEST_F(ManFaceTest, AFaceWithoutMaterialClearsItAndAFaceWithoutHeadSaysSo) {
   EXPECT_FALSE(Reported("CfgHeads")) << "and asking for it warns of nothing";
   man->SetFace(RString("Headless"), RString());
   EXPECT_TRUE(Reported("SetFace error: 'head' entry was not found (class CfgFaces.Man.Headless)"));
+}
+
+// The head model is the sample's head on the survivor's skeleton, worn by a
+// survivor.
+TEST_F(ManFaceTest, AWornHeadModelOnTheBodysSkeletonGivesItsTypeGrimacesAndEyesUntilTheLastWearerGoes) {
+  EnterSurvivorModel("test\\headed_survivor");
+  EnterSampleModel("data/sample/models/head_sample.json", "test\\head");
+  Ref<man_test::TestMan> first = Make("HeadedMan");
+  const Ref<HeadType> type = first->headType;
+  ASSERT_TRUE(type) << "the default face's head";
+  ASSERT_NE(type->HeadModel(), nullptr);
+  EXPECT_EQ(type->UseCount(), 1);
+  EXPECT_FALSE(Reported("Skeleton of")) << "the head's skeleton is the body's";
+  EXPECT_FALSE(Reported("not present"));
+  EXPECT_EQ(type->FindGrimace("dead"), 1) << "grimaces come with the model's skeleton";
+  EXPECT_EQ(first->head.DefaultGrimace(), type->StateGrimace(GrimaceState::Neutral)) << "a new face rests";
+  EXPECT_EQ(first->head.DefaultGrimace(), 0);
+  const CompoundGrimaceItem& masked = type->Grimaces()[1].items.at(0);
+  const int32_t headBone = type->HeadModel()->skeleton->FindBoneNoCase("head");
+  ASSERT_GE(headBone, 0);
+  EXPECT_FLOAT_EQ(masked.WeightOf(headBone), 0.5f) << "the mask names the skeleton's bone, letter case aside";
+  EXPECT_FLOAT_EQ(masked.WeightOf(0), 0.0f);
+  EXPECT_FLOAT_EQ(type->leftEyeCenter.x, 0.035f) << "eye points from the memory level";
+  EXPECT_FLOAT_EQ(type->rightPupilCenter.x, -0.035f);
+  EXPECT_NEAR(type->rightPupilCenter.z - type->rightEyeCenter.z, 0.015f, 1e-5f);
+  {
+    Ref<man_test::TestMan> second = Make("HeadedMan");
+    EXPECT_EQ(second->headType.Get(), type.Get());
+    EXPECT_EQ(type->UseCount(), 2);
+  }
+  EXPECT_EQ(type->UseCount(), 1) << "a character that goes lets go of its head";
+  first->SetFace(RString("Bare"), RString());
+  EXPECT_TRUE(Reported("Error: Head model named '' not present"));
+  ASSERT_TRUE(first->headType) << "a head without a model stays bound";
+  EXPECT_EQ(type->UseCount(), 0);
+  EXPECT_EQ(type->HeadModel(), nullptr) << "the last wearer lets the model go";
+  EXPECT_TRUE(type->Grimaces().empty());
+}
+
+TEST_F(ManFaceTest, AHeadOnAnotherSkeletonThanTheBodyIsReportedAndStaysBound) {
+  EnterSurvivorModel("test\\headed_survivor");
+  EnterSampleModel("data/sample/models/house_small.json", "test\\beast_head");
+  Ref<man_test::TestMan> man = Make("HeadedMan");
+  man->SetFace(RString("Beast"), RString());
+  EXPECT_TRUE(Reported("Error: Skeleton of the head test\\beast_head.p3d doesn't match the skeleton of the "
+                       "corresponding body test\\headed_survivor.p3d"));
+  EXPECT_TRUE(Reported("Error: Skeleton of some head doesn't match the skeleton of the corresponding body"));
+  ASSERT_TRUE(man->headType);
+  EXPECT_NE(man->headType->HeadModel(), nullptr);
 }
 
 TEST_F(ManFaceTest, AFaceTypeWithoutDefaultChangesNothing) {

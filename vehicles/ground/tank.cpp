@@ -7,10 +7,13 @@
 
 #include "config/param_archive.h"
 #include "config/param_entry.h"
+#include "core/diagnostics.h"
 #include "core/profiler/profiler.h"
 #include "core/random/random_generator.h"
 #include "entities/archive_defaults.h"
 #include "models/lod_shape.h"
+#include "models/shape.h"
+#include "objects/object_landscape.h"
 #include "objects/object_network.h"
 #include "vehicles/transport/transport_visual_state.h"
 #include "vehicles/turret/turret.h"
@@ -23,6 +26,8 @@ namespace {
 constexpr float kStartRpm = 0.1f;
 constexpr float kSecondaryPeriod = 0.2f;
 constexpr float kBrokenDamage = 0.9f;
+// How far above the ground a placed tank's tracks rest, on level ground.
+constexpr float kRestClearance = 0.075f;
 // Archives of this range hold no tank drive state.
 constexpr int32_t kReducedArchiveBits = 0x10000;
 
@@ -70,6 +75,30 @@ bool Tank::IsFreeViewOfVehicle(const TurretContextEx& context) const {
   return context.turret != nullptr && context.turretType != nullptr && context.gunner != nullptr &&
          context.turretState != nullptr && !context.turretType->OutGunnerMayFire(context.gunner) &&
          context.turretState->crewHidden <= 0.1f;
+}
+
+void Tank::PlaceOnSurface(Matrix4& transform, bool ignoreWater) const {
+  TankOrCar::PlaceOnSurface(transform, ignoreWater);
+  if (!transform.IsFinite()) return;
+  const LODShape* const model = GetShape();
+  const int32_t contact = model == nullptr ? -1
+                          : model->landContactLevel >= 0 ? static_cast<int32_t>(model->landContactLevel)
+                                                         : static_cast<int32_t>(model->geometryLevel);
+  const Shape* const ground = contact >= 0 ? model->LevelShape(contact) : nullptr;
+  Vector3 lowest(0.0f, 0.0f, 0.0f);
+  if (ground == nullptr) {
+    ErrF("Error: Neither Geometry nor LandContact level is present in model %s",
+         model != nullptr ? model->name.CStr() : "");
+  } else {
+    lowest = Vector3(model->centerOfMass.x, ground->BoxMinimum().y, model->centerOfMass.z);
+  }
+  const Vector3 bottom = transform.TransformPoint(lowest);
+  float slopeX = 0.0f;
+  float slopeZ = 0.0f;
+  const float surface = CurrentObjectLandscape().SurfaceYWithSlope(bottom.x, bottom.z, &slopeX, &slopeZ, nullptr);
+  const float up = Vector3(-slopeX, 1.0f, -slopeZ).Normalized().y;
+  if (!std::isfinite(surface) || !(up > 0.0f)) return;
+  transform.position.y += surface + tank::kRestClearance / up - bottom.y;
 }
 
 bool Tank::CanBeEnteredAtAll() const {

@@ -1,6 +1,7 @@
 // The tank's step on the test terrain: the engine's rpm and fuel, the
 // track forces that drive, climb and turn it on the spot, its rest, and
-// drowning in deep water.
+// drowning in deep water; and a tank placed on the ground resting on its
+// tracks.
 
 #include "vehicles/ground/tank.h"
 
@@ -32,8 +33,10 @@ class AtOnceWorld final : public ObjectWorld {
 class TankDriveTest : public TankTest {
  protected:
   TankDriveTest() {
+    EnterModel("data\\bare", R"({"levels": [{"resolution": 1.0, "boxes": [{"min": [-1, -1, -1], "max": [1, 1, 1]}]}]})");
     UseTanks(" class TestTank : TankBase { scope = 2; model = \"data\\tank\"; };"
-             " class FloatingTank : TestTank { canFloat = 1; };");
+             " class FloatingTank : TestTank { canFloat = 1; };"
+             " class BareTank : TestTank { model = \"data\\bare\"; };");
   }
 };
 
@@ -234,6 +237,35 @@ TEST_F(TankDriveTest, TheDriveStateIsSavedAndWhatIsOutOfRangeLoadsWithinIt) {
   EXPECT_FLOAT_EQ(loaded.thrustL, 1.0f);
   EXPECT_FLOAT_EQ(loaded.turnSpeedWanted, -1.5707964f);
   EXPECT_FLOAT_EQ(loaded.fireDustTimeLeft, 0.0f);
+}
+
+TEST_F(TankDriveTest, APlacedTankRestsTheBottomOfItsTracksJustAboveTheGroundUnderIt) {
+  struct Case {
+    float x;
+    float z;
+    float clearance;  // 0.075 over the ground's up component
+  };
+  // Flat dry land, and the ramp rising a tenth along +z.
+  const Case cases[] = {{100.0f, 100.0f, 0.075f}, {150.0f, 350.0f, 0.075f * std::sqrt(1.01f)}};
+  Tank& tank = MakeTank("TestTank");
+  const LODShape& model = *tank.GetShape();
+  const Vector3 bottom(model.centerOfMass.x, model.LevelShape(model.landContactLevel)->BoxMinimum().y,
+                       model.centerOfMass.z);
+  for (const Case& c : cases) {
+    Matrix4 placed = kIdentityMatrix4;
+    placed.position = Vector3(c.x, 80.0f, c.z);
+    tank.PlaceOnSurface(placed, false);
+    const Vector3 resting = placed.TransformPoint(bottom);
+    EXPECT_NEAR(resting.y - ServerLandscape()->SurfaceY(resting.x, resting.z), c.clearance, 1e-3f) << c.z;
+    EXPECT_NEAR(placed.position.x, c.x, 0.2f);
+  }
+  // Without land contact or geometry: reported, and the origin rests.
+  Tank& bare = MakeTank("BareTank");
+  Matrix4 placed = kIdentityMatrix4;
+  placed.position = Vector3(100.0f, -30.0f, 100.0f);
+  bare.PlaceOnSurface(placed, false);
+  EXPECT_TRUE(Reported("Error: Neither Geometry nor LandContact level is present in model"));
+  EXPECT_NEAR(placed.position.y, 20.075f, 1e-3f);
 }
 
 }  // namespace

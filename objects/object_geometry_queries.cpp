@@ -359,6 +359,11 @@ void CollideAtDepth(CollisionBuffer& result, const Object& entity, const ObjectV
   const float objectRadius = object.ClippingInfo(objectState, objectBox, 0);
   const float distance = (entityState.Position() - objectState.Position()).Size();
   if (!(distance <= entityRadius + objectRadius)) return;
+  // Most pairs a query meets are apart, and a transform that is no number
+  // fails the spheres' test too (its position or scale is no number):
+  // only a pair that meets has its whole transforms checked. The proxies'
+  // are checked where they are made.
+  if (depth == 0 && (!entityState.Transform().IsFinite() || !objectState.Transform().IsFinite())) return;
   const int32_t entityLevel = CollisionLevelOf(entity);
   const int32_t objectLevel = CollisionLevelOf(object);
   if (entityShape->LevelShape(entityLevel) == nullptr || objectShape->LevelShape(objectLevel) == nullptr) return;
@@ -454,6 +459,5 @@ void CollideAtDepth(CollisionBuffer& result, const Object& entity, const ObjectV
 
 void Object::CollideWith(CollisionBuffer& result, const Object& other, const ObjectVisualState& state,
                          const ObjectVisualState& otherState, bool precise) const {
-  if (!state.Transform().IsFinite() || !otherState.Transform().IsFinite()) return;
   CollideAtDepth(result, other, otherState, *this, state, *this, precise, 0);
 }

@@ -1,6 +1,8 @@
 #include "core/math/matrix4.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 #include "core/math/quaternion.h"
 
@@ -118,12 +120,15 @@ bool Matrix4::IsIdentity() const {
 }
 
 bool Matrix4::IsFinite() const {
-  // x - x is exactly 0 for a finite x and no number for an infinity or a
-  // NaN: one sum tells all twelve without a branch per element (the
-  // collision queries ask it of every pair they meet).
-  float sum = (position.x - position.x) + (position.y - position.y) + (position.z - position.z);
-  for (const float value : orientation.m) sum += value - value;
-  return sum == 0.0f;
+  // An infinity or a NaN has every exponent bit set: the twelve tests are
+  // or-ed together, without a branch or a chain of dependent float sums.
+  constexpr uint32_t kExponent = 0x7f800000u;
+  const auto special = [](float value) {
+    return static_cast<uint32_t>((std::bit_cast<uint32_t>(value) & kExponent) == kExponent);
+  };
+  uint32_t found = special(position.x) | special(position.y) | special(position.z);
+  for (const float value : orientation.m) found |= special(value);
+  return found == 0;
 }
 
 Plane Matrix4::TransformPlane(const Plane& plane) const {

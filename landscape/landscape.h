@@ -967,9 +967,9 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   void ObjectCollision(CollisionBuffer& result, const Object& entity, const ObjectVisualState& newState,
                        bool movableOnly, bool passThrough) const override;
   // The one pair: the object (in its visual state for the time) against
-  // the entity at the new visual state.
-  void TestObjectCollision(CollisionBuffer& result, const Object& object, const Object& entity, float time,
-                           const ObjectVisualState& newState, bool movableOnly, bool passThrough) const;
+  // the probe's entity at the probe's visual state.
+  void TestObjectCollision(CollisionBuffer& result, const Object& object, const Object::CollisionProbe& probe,
+                           float time, bool movableOnly, bool passThrough) const;
   // Appends what the segment widened by the radius meets: the objects'
   // geometry of the first kind (the second where an object lacks the
   // first), in their visual states for the time. A segment of bounding

@@ -159,9 +159,10 @@ void Landscape::ObjectCollision(CollisionBuffer& result, const Object& entity, c
   const float time = entity.GetVisualStateTime(newState);
   const Vector3& centre = newState.Position();
   const float sphere = entity.CollisionRadius(newState);
+  const Object::CollisionProbe probe = entity.MakeCollisionProbe(newState);
   const auto test = [&](Object& object) {
     ProfilerScope pairScope("cLO12", "Landscape::ObjectCollision pair");
-    TestObjectCollision(result, object, entity, time, newState, movableOnly, passThrough);
+    TestObjectCollision(result, object, probe, time, movableOnly, passThrough);
   };
   for (int x = rect.xBeg; x < rect.xEnd; ++x) {
     for (int z = rect.zBeg; z < rect.zEnd; ++z) {
@@ -188,8 +189,8 @@ void Landscape::ObjectCollision(CollisionBuffer& result, const Object& entity, c
   }
 }
 
-void Landscape::TestObjectCollision(CollisionBuffer& result, const Object& object, const Object& entity, float time,
-                                    const ObjectVisualState& newState, bool movableOnly, bool passThrough) const {
+void Landscape::TestObjectCollision(CollisionBuffer& result, const Object& object, const Object::CollisionProbe& probe,
+                                    float time, bool movableOnly, bool passThrough) const {
   if (movableOnly) {
     if (IsStaticInCell(object)) return;
     if (object.IsKindOf(NetworkObjectKind::Entity)) {
@@ -199,8 +200,8 @@ void Landscape::TestObjectCollision(CollisionBuffer& result, const Object& objec
     }
   }
   if (!KindTakesPart(object)) return;
-  if (!object.IsCollidable() || &object == &entity) return;
-  object.CollideWith(result, entity, object.GetVisualStateAt(time), newState, passThrough);
+  if (!object.IsCollidable() || &object == probe.entity) return;
+  object.CollideWithProbe(result, probe, object.GetVisualStateAt(time), passThrough);
 }
 
 void Landscape::ObjectCollisionLine(float time, CollisionBuffer& result, const IntersectionFilter& filter,

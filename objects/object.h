@@ -325,6 +325,18 @@ class Object : public zrn::Entity, public NetworkObject, public IReplicationView
   // precise picks the contact generator that keeps one contact a normal.
   virtual void CollideWith(CollisionBuffer& result, const Object& other, const ObjectVisualState& state,
                            const ObjectVisualState& otherState, bool precise) const;
+  // An entity's side of a query over many objects: its state and its
+  // clipping radius, taken once rather than per pair.
+  struct CollisionProbe {
+    const Object* entity = nullptr;
+    const ObjectVisualState* state = nullptr;
+    float radius = 0.0f;
+  };
+  CollisionProbe MakeCollisionProbe(const ObjectVisualState& state) const;
+  // The same contacts as CollideWith of the probe's entity and state; the
+  // landscape's queries ask this one.
+  virtual void CollideWithProbe(CollisionBuffer& result, const CollisionProbe& probe, const ObjectVisualState& state,
+                        bool precise) const;
   // --- placement on slopes (surface_placement.cpp) ---
   // The current transform fitted to the landscape's terrain, applied when
   // the model allows the fit.

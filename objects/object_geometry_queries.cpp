@@ -349,13 +349,14 @@ namespace {
 // the caller asked about.
 void CollideAtDepth(CollisionBuffer& result, const Object& entity, const ObjectVisualState& entityState,
                     const Object& object, const ObjectVisualState& objectState, const Object& reported, bool precise,
-                    int32_t depth) {
+                    int32_t depth, const float* knownEntityRadius = nullptr) {
   const LODShape* const entityShape = entity.GetShape();
   const LODShape* const objectShape = object.GetShape();
   if (entityShape == nullptr || objectShape == nullptr) return;
   ObjectBox entityBox;
   ObjectBox objectBox;
-  const float entityRadius = entity.ClippingInfo(entityState, entityBox, 0);
+  const float entityRadius =
+      knownEntityRadius != nullptr ? *knownEntityRadius : entity.ClippingInfo(entityState, entityBox, 0);
   const float objectRadius = object.ClippingInfo(objectState, objectBox, 0);
   const float distance = (entityState.Position() - objectState.Position()).Size();
   if (!(distance <= entityRadius + objectRadius)) return;
@@ -460,4 +461,15 @@ void CollideAtDepth(CollisionBuffer& result, const Object& entity, const ObjectV
 void Object::CollideWith(CollisionBuffer& result, const Object& other, const ObjectVisualState& state,
                          const ObjectVisualState& otherState, bool precise) const {
   CollideAtDepth(result, other, otherState, *this, state, *this, precise, 0);
+}
+
+Object::CollisionProbe Object::MakeCollisionProbe(const ObjectVisualState& state) const {
+  ObjectBox box;
+  return CollisionProbe{this, &state, ClippingInfo(state, box, 0)};
+}
+
+void Object::CollideWithProbe(CollisionBuffer& result, const CollisionProbe& probe, const ObjectVisualState& state,
+                              bool precise) const {
+  if (probe.entity == nullptr || probe.state == nullptr) return;
+  CollideAtDepth(result, *probe.entity, *probe.state, *this, state, *this, precise, 0, &probe.radius);
 }

@@ -319,8 +319,8 @@ class PairProbe final : public EntityAI {
     SetKind(ObjectKind::Vehicle);
     SetTransform(Placed(position));
   }
-  void CollideWith(CollisionBuffer& result, const Object& other, const ObjectVisualState&, const ObjectVisualState&,
-                   bool) const override {
+  void CollideWithProbe(CollisionBuffer& result, const CollisionProbe&, const ObjectVisualState&,
+                        bool) const override {
     ++pairs;
     result.Append().object = const_cast<PairProbe*>(this);
   }
@@ -341,8 +341,8 @@ class StaticPairProbe final : public PlainStaticObject {
     SetKind(ObjectKind::Primary);
     SetTransform(Placed(position));
   }
-  void CollideWith(CollisionBuffer& result, const Object&, const ObjectVisualState&, const ObjectVisualState&,
-                   bool) const override {
+  void CollideWithProbe(CollisionBuffer& result, const CollisionProbe&, const ObjectVisualState&,
+                        bool) const override {
     ++pairs;
   }
   mutable int pairs = 0;

@@ -47,10 +47,10 @@ template <class Character>
 class PairCounted final : public Character {
  public:
   using Character::Character;
-  void CollideWith(CollisionBuffer& result, const Object& other, const ObjectVisualState& state,
-                   const ObjectVisualState& otherState, bool passThrough) const override {
+  void CollideWithProbe(CollisionBuffer& result, const Object::CollisionProbe& probe, const ObjectVisualState& state,
+                        bool passThrough) const override {
     ++pairs;
-    Character::CollideWith(result, other, state, otherState, passThrough);
+    Character::CollideWithProbe(result, probe, state, passThrough);
   }
   mutable int pairs = 0;
 };
@@ -169,14 +169,16 @@ TEST_F(VornPlayerWorldTest, AMovingObjectsPassOverMovablesMeetsAPlayerCharacterB
     player->pairs = 0;
     person->pairs = 0;
     CollisionBuffer result;
-    landscape_->TestObjectCollision(result, *player, *mover, 0.0f, mover->GetVisualState(), movableOnly, false);
-    landscape_->TestObjectCollision(result, *person, *mover, 0.0f, mover->GetVisualState(), movableOnly, false);
+    const Object::CollisionProbe probe = mover->MakeCollisionProbe(mover->GetVisualState());
+    landscape_->TestObjectCollision(result, *player, probe, 0.0f, movableOnly, false);
+    landscape_->TestObjectCollision(result, *person, probe, 0.0f, movableOnly, false);
     EXPECT_EQ(player->pairs, 1) << "movable only: " << movableOnly;
     EXPECT_EQ(person->pairs, movableOnly ? 0 : 1) << "movable only: " << movableOnly;
   }
   // Nor does the character meet itself.
   CollisionBuffer own;
-  landscape_->TestObjectCollision(own, *player, *player, 0.0f, player->GetVisualState(), true, false);
+  landscape_->TestObjectCollision(own, *player, player->MakeCollisionProbe(player->GetVisualState()), 0.0f, true,
+                                  false);
   EXPECT_EQ(player->pairs, 1);
 }
 

@@ -2192,6 +2192,42 @@ class CfgVehicles
 		selectionVRotorStill = "backrotor_still";
 		selectionVRotorMove = "backrotor_move";
 	};
+	// The sample parachutes, one per side: a passenger under a canopy that
+	// opens as he falls, no steering. They take the sample helicopter's
+	// crew keys; a unit let out of an aircraft in flight gets his side's.
+	class ParachuteBase : Helicopter_Sample
+	{
+		scope = 1;
+		simulation = "parachute";
+		model = "structures\parachute_sample";
+		displayName = "Sample parachute";
+		maxSpeed = 30;
+		armor = 2;
+		fuelCapacity = 0;
+		getInRadius = 1;
+		driverCanEject = 0;
+		cargoCanEject = 0;
+		memoryPointPilot = "pilot";
+		animationOpen = "";
+		animationDrop = "";
+		class HitPoints {};
+	};
+	class ParachuteWest : ParachuteBase
+	{
+		scope = 2;
+	};
+	class ParachuteEast : ParachuteBase
+	{
+		scope = 2;
+	};
+	class ParachuteG : ParachuteBase
+	{
+		scope = 2;
+	};
+	class ParachuteC : ParachuteBase
+	{
+		scope = 2;
+	};
 	// The sample motorbike: a rider and a pillion on two wheels, no lights.
 	// It stands on its stand while nobody rides it, leans into its turns
 	// and falls to its side when its rider leaves it rolling.

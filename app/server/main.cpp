@@ -177,6 +177,8 @@
 #include "vehicles/aircraft/helicopter_type.h"
 #include "vehicles/aircraft/parachute_messages.h"
 #include "vehicles/aircraft/parachute_type.h"
+#include "vehicles/aircraft/sea_gull_messages.h"
+#include "vehicles/aircraft/sea_gull_type.h"
 #include "vehicles/motorcycle/motorcycle_messages.h"
 #include "vehicles/motorcycle/motorcycle_type.h"
 #include "vehicles/water/ship_messages.h"
@@ -992,6 +994,7 @@ int main(int argc, char** argv) {
   RegisterAirplaneMessageFormats();
   RegisterHelicopterMessageFormats();
   RegisterParachuteMessageFormats();
+  RegisterSeaGullMessageFormats();
   RegisterTankMessageFormats();
   RegisterMotorcycleMessageFormats();
   RegisterTurretMessageFormats();
@@ -1180,6 +1183,7 @@ int main(int argc, char** argv) {
   RegisterAirplaneType();
   RegisterHelicopterType();
   RegisterParachuteType();
+  RegisterSeaGullType();
   // A mission's "FLY" puts the airplanes and helicopters it makes into
   // flight.
   missions::InstallAircraftFlightStart(&StartAircraftFlight);

@@ -2192,6 +2192,29 @@ class CfgVehicles
 		selectionVRotorStill = "backrotor_still";
 		selectionVRotorMove = "backrotor_move";
 	};
+	// The sample sea gull: a bird that wanders 5 to 40 m above the ground or
+	// the sea, flies at up to 10 m/s and can be shot.
+	class SeaGull_Sample : All
+	{
+		scope = 2;
+		simulation = "seagull";
+		model = "structures\seagull_sample";
+		displayName = "Sample sea gull";
+		minHeight = 5;
+		avgHeight = 15;
+		maxHeight = 40;
+		maxSpeed = 10;
+		minSpeed = 2;
+		straightDistance = 100;
+		acceleration = 1;
+		turning = 1;
+		airFriction2[] = {2, 6, 0.4};
+		airFriction1[] = {20, 60, 2};
+		airFriction0[] = {1, 1, 1};
+		canBeShot = 1;
+		singSound[] = {"", 1, 1, 100};
+		flySound[] = {"", 1, 1, 50};
+	};
 	// The sample parachutes, one per side: a passenger under a canopy that
 	// opens as he falls, no steering. They take the sample helicopter's
 	// crew keys; a unit let out of an aircraft in flight gets his side's.

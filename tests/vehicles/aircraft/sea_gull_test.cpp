@@ -1,0 +1,383 @@
+// The sea gull: the ground that holds a landed bird upright and still
+// until its engine runs again, the friction of the brake and of a slow
+// engine, the beating wings, the autopilot's states by the target's
+// distance and its pitch by the height error, the state machines' actions
+// and conditions with their parameters checked, the camera commands, a
+// bird that wanders over the sea within its heights, and messages 98, 80
+// and 81.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "entities/entity_world.h"
+#include "landscape/landscape.h"
+#include "landscape/landscape_start_up.h"
+#include "network/messages/network_transfer.h"
+#include "objects/object_network.h"
+#include "tests/entities/entity_support.h"
+#include "tests/entities/type_model_fixtures.h"
+#include "vehicles/aircraft/sea_gull.h"
+#include "vehicles/aircraft/sea_gull_messages.h"
+#include "vehicles/aircraft/sea_gull_type.h"
+
+namespace sea_gull_test {
+namespace {
+
+inline constexpr const char* kGullModel = R"({
+  "levels": [
+    {"resolution": 1.0, "boxes": [{"min": [-0.3, -0.1, -0.3], "max": [0.3, 0.1, 0.3], "selection": "body"}]},
+    {"resolution": "geometry", "boxes": [{"min": [-0.3, -0.1, -0.3], "max": [0.3, 0.1, 0.3], "selection": "component01"}],
+     "mass": 2.0}
+  ]
+})";
+
+inline constexpr const char* kGullClasses =
+    "class CfgVehicles { class TestGull { scope = 2; simulation = \"seagull\"; model = \"data\\gull\";"
+    "  minHeight = 5; avgHeight = 15; maxHeight = 40; maxSpeed = 10; minSpeed = 2; straightDistance = 100;"
+    "  acceleration = 1; turning = 1; airFriction2[] = {2, 6, 0.4}; airFriction1[] = {20, 60, 2};"
+    "  airFriction0[] = {1, 1, 1}; canBeShot = 1; singSound[] = {\"gull_sing\", 1, 1, 100};"
+    "  flySound[] = {\"gull_fly\", 1, 1, 50}; }; };";
+
+class ServerOrClient final : public ObjectNetwork {
+ public:
+  ServerOrClient() : previous_(&CurrentObjectNetwork()) { InstallObjectNetwork(this); }
+  ~ServerOrClient() override { InstallObjectNetwork(previous_); }
+  bool IsServer() const override { return server; }
+  void CreateLocalObject(NetworkObject&) override {}
+  bool server = true;
+
+ private:
+  ObjectNetwork* previous_;
+};
+
+class SeaGullTest : public entities_test::TypeModelTest {
+ protected:
+  static constexpr float kStep = SeaGull::kPeriod;
+  static constexpr int kCells = 64;
+  static constexpr float kGroundHeight = 5.0f;
+  static constexpr float kLandX = 100.0f;
+  static constexpr float kSeaX = 500.0f;
+  static constexpr float kZ = 300.0f;
+
+  SeaGullTest() {
+    InstallEntityWorld(&world_);
+    RegisterSeaGullType();
+    StartServerLandscape();
+    Landscape* const landscape = ServerLandscape();
+    EXPECT_NE(landscape, nullptr);
+    if (landscape != nullptr) {
+      EXPECT_TRUE(landscape->SetDimensions(kCells, kCells, kCells, kCells, 10.0f));
+      for (int z = 0; z < kCells; ++z) {
+        for (int x = 0; x < kCells; ++x) landscape->GetScenery().SetHeight(x, z, x < 32 ? kGroundHeight : -20.0f);
+      }
+    }
+    EnterModel("data\\gull", kGullModel);
+    UseConfig(kGullClasses);
+  }
+  ~SeaGullTest() override {
+    birds_.clear();
+    StopServerLandscape();
+    VehicleTypeClasses().Register("seagull", nullptr);
+    NonAIVehicleTypeClasses().Register("seagull", nullptr);
+    InstallEntityWorld(nullptr);
+  }
+
+  const SeaGullType& Type() { return static_cast<const SeaGullType&>(*BoundType("TestGull")); }
+  SeaGullAuto& MakeBird(float x, float height) {
+    Ref<Object> made(NewNonAIVehicle("TestGull", "", false, &bank_));
+    EXPECT_TRUE(made);
+    auto* const bird = static_cast<SeaGullAuto*>(made.Get());
+    birds_.push_back(Ref<SeaGullAuto>(bird));
+    Matrix4 placed = kIdentityMatrix4;
+    placed.position = Vector3(x, (x < 320.0f ? kGroundHeight : 0.0f) + height, kZ);
+    bird->Move(placed);
+    return *bird;
+  }
+  void Run(SeaGullAuto& bird, float seconds) {
+    for (float t = 0.0f; t < seconds - 1e-4f; t += kStep) StepOnce(bird);
+  }
+  void StepOnce(SeaGullAuto& bird) {
+    world_.gameTime = world_.gameTime.AddSeconds(kStep);
+    bird.Simulate(kStep, 0);
+  }
+  Time Now() const { return world_.gameTime; }
+
+  entities_test::RecordingEntityWorld world_;
+  ServerOrClient network_;
+  std::vector<Ref<SeaGullAuto>> birds_;
+};
+
+TEST_F(SeaGullTest, TheTypeReadsItsKeysAndTheBrakingDistance) {
+  const SeaGullType& type = Type();
+  EXPECT_EQ(type.maxHeight, 40.0f);
+  EXPECT_EQ(type.airFriction1, Vector3(20.0f, 60.0f, 2.0f));
+  EXPECT_TRUE(type.canBeShot);
+  EXPECT_STREQ(type.singSound.CStr(), "gull_sing");
+  // 10^2 x 0.5 / 1 x 0.035.
+  EXPECT_NEAR(type.brakeDistance, 1.75f, 1e-5f);
+}
+
+TEST_F(SeaGullTest, ALandedBirdStaysUprightAndStillUntilItsEngineIsWantedAgain) {
+  SeaGullAuto& bird = MakeBird(kLandX, 0.0f);
+  bird.Command("manual on");
+  bird.landed = true;
+  bird.rpmWanted = 0.0f;
+  bird.rpm = 0.0f;
+  Matrix4 tilted = bird.CurrentState().Transform();
+  tilted.orientation.SetRotationZ(0.4f);
+  bird.Move(tilted);
+  bird.CurrentState().SetSpeed(Vector3(3.0f, 0.0f, 1.0f));
+  Run(bird, 2.0f);
+  EXPECT_TRUE(bird.landed);
+  EXPECT_EQ(bird.CurrentState().Speed(), Vector3(0.0f, 0.0f, 0.0f));
+  EXPECT_GT(bird.CurrentState().Orientation().Up().y, 0.999f);
+  EXPECT_EQ(bird.restPose, 1.0f) << "wings folded";
+  bird.rpmWanted = 1.0f;
+  StepOnce(bird);
+  EXPECT_FALSE(bird.landed);
+  EXPECT_NEAR(bird.rpm, 2.0f * kStep, 1e-5f) << "the engine runs up at 2 a second";
+}
+
+TEST_F(SeaGullTest, TheBrakeAndASlowEngineMultiplyTheAirFriction) {
+  struct Case {
+    const char* what;
+    int32_t flags;
+    float brakeFactor;
+    float rpm;
+    float factor;
+  };
+  const Case cases[] = {{"brake 10", SeaGull::kBrake, 10.0f, 1.0f, 10.0f},
+                        {"brake factor without the flag", 0, 10.0f, 1.0f, 1.0f},
+                        {"engine at half", 0, 0.0f, 0.5f, 5.0f}};
+  for (const Case& c : cases) {
+    SeaGullAuto& plain = MakeBird(kLandX, 30.0f);
+    SeaGullAuto& changed = MakeBird(kLandX + 50.0f, 30.0f);
+    for (SeaGullAuto* bird : {&plain, &changed}) {
+      bird->Command("manual on");
+      bird->CurrentState().SetModelSpeed(Vector3(1.0f, -2.0f, 8.0f));
+      bird->CurrentState().SetSpeed(Vector3(1.0f, -2.0f, 8.0f));
+      bird->rpmWanted = bird == &plain ? 1.0f : c.rpm;
+    }
+    changed.moveFlags = c.flags;
+    changed.brakeFactor = c.brakeFactor;
+    // The engine follows its wish at 2 a second: start it there.
+    changed.rpm = c.rpm;
+    plain.Simulate(0.0f, 0);
+    changed.Simulate(0.0f, 0);
+    ASSERT_GT(plain.LastFriction().SquaredSize(), 0.0f) << c.what;
+    EXPECT_NEAR(changed.LastFriction().z / plain.LastFriction().z, c.factor, 1e-3f) << c.what;
+  }
+}
+
+TEST_F(SeaGullTest, TheWingsWrapTheirPhaseAndChangeTheirRateWithinTenPercent) {
+  SeaGullAuto& bird = MakeBird(kLandX, 30.0f);
+  bird.Command("manual on");
+  int wraps = 0;
+  float before = bird.wingPhase;
+  for (int i = 0; i < 15 * 10; ++i) {
+    bird.Simulate(kStep, 0);
+    if (bird.wingPhase < before) {
+      ++wraps;
+      EXPECT_GE(bird.wingRate, 0.9f);
+      EXPECT_LE(bird.wingRate, 1.1f);
+    }
+    EXPECT_GE(bird.wingPhase, 0.0f);
+    EXPECT_LT(bird.wingPhase, 1.0f);
+    before = bird.wingPhase;
+  }
+  EXPECT_GT(wraps, 3);
+}
+
+TEST_F(SeaGullTest, TheAutopilotsStateFollowsTheTargetsDistanceInBrakingDistances) {
+  const float b = Type().brakeDistance;
+  struct Case {
+    const char* what;
+    int32_t from;
+    float ahead;
+    int32_t to;
+  };
+  const Case cases[] = {{"straight, 30 B ahead", SeaGullAuto::kStraight, 30.0f * b, SeaGullAuto::kApproach},
+                        {"straight, 55 B ahead", SeaGullAuto::kStraight, 55.0f * b, SeaGullAuto::kStraight},
+                        {"approach, 15 B ahead", SeaGullAuto::kApproach, 15.0f * b, SeaGullAuto::kHover},
+                        {"approach, 70 B ahead", SeaGullAuto::kApproach, 70.0f * b, SeaGullAuto::kStraight},
+                        {"hovering, 30 B away", SeaGullAuto::kHover, 30.0f * b, SeaGullAuto::kApproach}};
+  for (const Case& c : cases) {
+    SeaGullAuto& bird = MakeBird(kLandX, 20.0f);
+    bird.state = c.from;
+    const Vector3 at = bird.CurrentState().Position();
+    bird.FlyTo(Vector3(at.x, at.y, at.z + c.ahead));
+    EXPECT_EQ(bird.state, c.to) << c.what;
+    EXPECT_GE(bird.pilotSpeed.z, Type().minSpeed) << c.what;
+    EXPECT_LE(bird.pilotHeight, Type().maxHeight) << c.what;
+  }
+}
+
+TEST_F(SeaGullTest, TheWantedPitchFollowsTheHeightError) {
+  struct Case {
+    float error;
+    float pitch;
+  };
+  const Case cases[] = {{-12.0f, -0.6f}, {-7.0f, -0.3f}, {0.0f, 0.0f}, {6.0f, 0.3f}};
+  for (const Case& c : cases) {
+    SeaGullAuto& bird = MakeBird(kLandX, 20.0f);
+    // A steered bird does not think: its wishes stay the test's.
+    bird.Command("manual on");
+    bird.pilotHeight = 20.0f + c.error;
+    bird.Simulate(0.0f, 0);
+    // Level: cyclicForwardWanted = (pitch - 0) x -2.
+    EXPECT_NEAR(bird.cyclicForwardWanted, -2.0f * c.pitch, 1e-4f) << c.error;
+  }
+}
+
+TEST_F(SeaGullTest, TheStateMachinesActionsTakeTheirParametersWithinTheirRanges) {
+  SeaGullAuto& bird = MakeBird(kLandX, 20.0f);
+  const std::vector<float> twoToFour{2.0f, 4.0f};
+  ASSERT_TRUE(bird.RunAction("wait", twoToFour));
+  const float waited = static_cast<float>((bird.waitUntil.Milliseconds() - Now().Milliseconds())) / 1000.0f;
+  EXPECT_GE(waited, 2.0f);
+  EXPECT_LE(waited, 4.0f);
+  EXPECT_FALSE(bird.TestCondition("waitCompleted").value());
+  ASSERT_TRUE(bird.RunAction("WAIT", {}));
+  EXPECT_TRUE(bird.TestCondition("waitCompleted").value()) << "no parameters: at once";
+  const std::vector<float> forever{1e9f};
+  bird.RunAction("setTimer", forever);
+  EXPECT_EQ(bird.timerUntil.Milliseconds() - Now().Milliseconds(), 3600000) << "at most an hour";
+  const std::vector<float> notANumber{std::nanf("")};
+  bird.RunAction("wait", notANumber);
+  EXPECT_EQ(bird.waitUntil, Now());
+
+  ASSERT_TRUE(bird.RunAction("break", {}));
+  EXPECT_EQ(bird.brakeFactor, 10.0f);
+  EXPECT_NE(bird.moveFlags & SeaGull::kBrake, 0);
+  const std::vector<float> one{1.0f};
+  bird.RunAction("setNoBackwards", one);
+  EXPECT_NE(bird.moveFlags & SeaGull::kNoBackwards, 0);
+  bird.RunAction("land", {});
+  EXPECT_NE(bird.moveFlags & SeaGull::kLand, 0);
+  // A random move clears the hover, brake and land flags.
+  bird.RunAction("randomMove", {});
+  EXPECT_EQ(bird.moveFlags, SeaGull::kNoBackwards);
+
+  // One parameter moves the target along the bird's aside axis only (it
+  // faces north: east).
+  const std::vector<float> aside{7.0f};
+  bird.RunAction("relativeMove", aside);
+  const Vector3 offset = bird.MoveTarget() - bird.CurrentState().Position();
+  EXPECT_NEAR(offset.x, 7.0f, 1e-4f);
+  EXPECT_NEAR(offset.y, 0.0f, 1e-4f);
+  EXPECT_NEAR(offset.z, 0.0f, 1e-4f);
+  EXPECT_FALSE(bird.RunAction("fly to the moon", {}));
+  EXPECT_FALSE(bird.TestCondition("moonReached").has_value());
+}
+
+TEST_F(SeaGullTest, ARandomMoveStaysWithinTheReachAndTheHeights) {
+  const SeaGullType& type = Type();
+  SeaGullAuto& bird = MakeBird(kSeaX, 20.0f);
+  for (int i = 0; i < 50; ++i) {
+    bird.RunAction("randomMove", {});
+    const Vector3 target = bird.MoveTarget();
+    const Vector3 at = bird.CurrentState().Position();
+    EXPECT_LE(std::fabs(target.x - at.x), type.straightDistance);
+    EXPECT_LE(std::fabs(target.z - at.z), type.straightDistance);
+    const float sea = target.x >= 320.0f ? 0.0f : kGroundHeight;
+    EXPECT_GE(target.y - sea, type.minHeight - 1e-3f);
+    EXPECT_LE(target.y - sea, type.maxHeight + 1e-3f);
+  }
+  bird.RunAction("randomMoveLand", {});
+  EXPECT_NEAR(bird.MoveTarget().y, bird.MoveTarget().x >= 320.0f ? 0.0f : kGroundHeight, 1e-3f) << "on the surface";
+}
+
+TEST_F(SeaGullTest, TheCameraCommandsLandItAndTakeItOff) {
+  SeaGullAuto& bird = MakeBird(kLandX, 20.0f);
+  ASSERT_TRUE(bird.Command("landed"));
+  EXPECT_EQ(bird.state, SeaGullAuto::kLanded);
+  EXPECT_EQ(bird.rpmWanted, 0.0f);
+  EXPECT_EQ(bird.restPose, 1.0f);
+  bird.pilotHeight = 12.0f;
+  ASSERT_TRUE(bird.Command("Airborne"));
+  EXPECT_EQ(bird.rpmWanted, 1.0f);
+  EXPECT_EQ(bird.mainRotorWanted, 1.5f);
+  EXPECT_EQ(bird.pilotHeight, 12.0f);
+  ASSERT_TRUE(bird.Command("manual on"));
+  EXPECT_TRUE(bird.Manual());
+  EXPECT_FALSE(bird.Command("dance"));
+}
+
+TEST_F(SeaGullTest, ABirdOverTheSeaWandersWithinItsHeights) {
+  const SeaGullType& type = Type();
+  SeaGullAuto& bird = MakeBird(kSeaX, 15.0f);
+  Run(bird, 10.0f);
+  float lowest = 1e9f;
+  float highest = -1e9f;
+  Vector3 start = bird.CurrentState().Position();
+  float farthest = 0.0f;
+  for (int i = 0; i < 15 * 60; ++i) {
+    StepOnce(bird);
+    const Vector3 at = bird.CurrentState().Position();
+    ASSERT_TRUE(at.IsFinite());
+    lowest = std::min(lowest, at.y);
+    highest = std::max(highest, at.y);
+    farthest = std::max(farthest, (at - start).Size());
+  }
+  // The sea's level is 0.
+  EXPECT_GT(lowest, type.minHeight) << "above the sea";
+  EXPECT_LT(highest, type.maxHeight + 5.0f) << "its highest, give or take the climb's overshoot";
+  EXPECT_GT(farthest, 20.0f) << "it wandered";
+}
+
+TEST_F(SeaGullTest, MessagesCarryTheBirdsWishesAndTheServerTakesNoneOfAClients) {
+  SeaGullAuto& bird = MakeBird(kLandX, 20.0f);
+  EXPECT_EQ(bird.GetNMType(NMCCreate), 98);
+  EXPECT_EQ(bird.GetNMType(NMCUpdateGeneric), 80);
+  EXPECT_EQ(bird.GetNMType(NMCUpdatePosition), 81);
+  EXPECT_EQ(bird.playerId, SeaGullAuto::kNoPlayer);
+  bird.pilotHeight = 17.0f;
+  bird.state = SeaGullAuto::kHover;
+  bird.thrustWanted = 0.25f;
+  NetworkMessageUpdateSeagull update;
+  NetworkMessageUpdatePositionSeagull position;
+  NetworkMessageCreateSeagull creation;
+  {
+    NetworkMessageContext context(&update, nullptr, NMCUpdateGeneric, NetworkTransferDirection::ObjectToRecord);
+    bird.TransferMsg(context);
+    NetworkMessageContext moved(&position, nullptr, NMCUpdatePosition, NetworkTransferDirection::ObjectToRecord);
+    bird.TransferMsg(moved);
+    NetworkMessageContext made(&creation, nullptr, NMCCreate, NetworkTransferDirection::ObjectToRecord);
+    bird.TransferMsg(made);
+  }
+  EXPECT_EQ(update.pilotHeight, 17.0f);
+  EXPECT_EQ(update.state, SeaGullAuto::kHover);
+  EXPECT_EQ(position.controls[5], 0.25f);
+  EXPECT_EQ(creation.player, SeaGullAuto::kNoPlayer);
+  // Errors: 10 a unit of height, 100 for another state, 10 a unit of control.
+  const float base = bird.CameraHolder::CalculateKindError(update, NMCUpdateGeneric);
+  bird.pilotHeight = 18.0f;
+  bird.state = SeaGullAuto::kApproach;
+  EXPECT_NEAR(bird.CalculateKindError(update, NMCUpdateGeneric) - base, 110.0f, 1e-3f);
+  const float positionBase = bird.CameraHolder::CalculateKindError(position, NMCUpdatePosition);
+  bird.thrustWanted = 0.5f;
+  EXPECT_NEAR(bird.CalculateKindError(position, NMCUpdatePosition) - positionBase, 2.5f, 1e-3f);
+
+  // A client's update of the server's bird is not taken; a client's copy
+  // takes it within its ranges.
+  update.pilotHeight = 5.0f;
+  update.state = 9;
+  position.controls[0] = 4.0f;
+  const auto receive = [&](NetworkMessage& record, int32_t updateClass) {
+    NetworkMessageContext context(&record, nullptr, updateClass, NetworkTransferDirection::RecordToObject);
+    bird.TransferMsg(context);
+  };
+  receive(update, NMCUpdateGeneric);
+  EXPECT_EQ(bird.pilotHeight, 18.0f);
+  network_.server = false;
+  receive(update, NMCUpdateGeneric);
+  receive(position, NMCUpdatePosition);
+  EXPECT_EQ(bird.pilotHeight, 5.0f);
+  EXPECT_EQ(bird.state, SeaGullAuto::kApproach) << "no such state";
+  EXPECT_EQ(bird.rpmWanted, 1.0f);
+}
+
+}  // namespace
+}  // namespace sea_gull_test

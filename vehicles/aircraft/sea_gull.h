@@ -1,0 +1,159 @@
+#pragma once
+// The sea gull: a small bird that flies by six controls modelled on a
+// rotor craft (engine speed, lift, pitch and roll, wing dive and thrust)
+// and follows the wanted values it is given. On a camera holder, so that a
+// camera command steers it. SeaGullAuto, what the type creates, sets the
+// wanted values from its autopilot, its state machines and the camera
+// commands, and carries the bird over the network.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "core/math/matrix4.h"
+#include "core/math/vector3.h"
+#include "core/time.h"
+#include "entities/camera_holder.h"
+#include "vehicles/aircraft/sea_gull_type.h"
+
+class FSMActionFactory;
+class FSMConditionFactory;
+
+// The functions the bird's state machines call, before the entity's own;
+// the second action table names the same actions doing nothing.
+const FSMConditionFactory& SeaGullFSMConditions();
+const FSMActionFactory& SeaGullFSMActionsIn();
+const FSMActionFactory& SeaGullFSMActionsOut();
+
+class SeaGull : public CameraHolder {
+ public:
+  static constexpr float kPeriod = 1.0f / 15.0f;
+  static constexpr float kGravity = 9.8066f;
+  // Bits of moveFlags.
+  static constexpr int32_t kNoBackwards = 1;
+  static constexpr int32_t kHoverAtTarget = 2;
+  static constexpr int32_t kBrake = 4;
+  static constexpr int32_t kLand = 8;
+
+  explicit SeaGull(SeaGullType* type);
+
+  size_t MemorySize() const override { return sizeof(SeaGull); }
+  const SeaGullType& Type() const;
+  const char* GetCategoryName() const override { return "Aircraft"; }
+
+  // The wings' lift in model axes for a model speed, a main rotor and a
+  // wing dive.
+  static Vector3 Lift(const Vector3& modelSpeed, float mainRotor, float wingDive);
+  // The type's air friction for a model speed, per model axis.
+  Vector3 AirFriction(const Vector3& modelSpeed) const;
+  // Ready to climb: wings and dive level, no thrust, full lift wanted.
+  void ResetControls();
+  // Whether the bird belongs to an ambient-life area; no bird does on the
+  // server yet.
+  virtual bool InAmbientArea() const { return false; }
+
+  // The flight step.
+  void Simulate(float deltaT, int32_t importance) override;
+  // The air friction the last step applied, in world axes.
+  const Vector3& LastFriction() const { return lastFriction_; }
+
+  // The wanted controls (the network's position items).
+  float rpmWanted = 1.0f;
+  float mainRotorWanted = 1.5f;
+  float cyclicForwardWanted = 0.0f;
+  float cyclicAsideWanted = 0.0f;
+  float wingDiveWanted = 0.0f;
+  float thrustWanted = 0.0f;
+  // The controls as they follow: 0 ... 1, 0 ... 2, -1 ... 1, -1 ... 1.
+  float rpm = 1.0f;
+  float mainRotor = 1.5f;
+  float wingDive = 0.0f;
+  float thrust = 0.0f;
+  // 0 ... 1, with the rate it beats at; 1 in restPose folds the wings.
+  float wingPhase = 0.0f;
+  float wingRate = 0.5f;
+  float restPose = 0.0f;
+  bool landed = false;
+  Time nextSingTime;
+  int32_t moveFlags = 0;
+  float brakeFactor = 0.0f;
+
+ protected:
+  // The frame the step moves to: upright where it stands once landed,
+  // else advanced by its motion.
+  Matrix4 PredictFrame(float deltaT) const;
+
+ private:
+  Vector3 lastFriction_{0.0f, 0.0f, 0.0f};
+};
+
+class SeaGullAuto : public SeaGull {
+ public:
+  enum State : int32_t { kApproach = 0, kStraight = 1, kHover = 2, kLanded = 3 };
+  // The player id of a bird that belongs to no player.
+  static constexpr int32_t kNoPlayer = 1;
+  // The longest "wait" or "setTimer" a state machine may ask for.
+  static constexpr float kLongestWait = 3600.0f;
+
+  explicit SeaGullAuto(SeaGullType* type);
+
+  size_t MemorySize() const override { return sizeof(SeaGullAuto); }
+  // The autopilot's wanted values, then the flight model; a distant bird
+  // (importance 2 or more) moves along the terrain without it.
+  void Simulate(float deltaT, int32_t importance) override;
+  // The decision step: on to the move target once the wait is over, else
+  // hold where it is.
+  void Think();
+  // The wanted heading, height and speed towards the target, and the
+  // autopilot's state by its distance.
+  void FlyTo(const Vector3& target);
+  // Folded on the ground; airborne at the height above it.
+  void Land();
+  void TakeOff(float height);
+  // "landed" and "airborne", then the camera holder's commands.
+  bool Command(const char* text) override;
+
+  // --- the state machines' functions (sea_gull_auto.cpp) ---
+  // A random move target within the reach around the bird at a random
+  // height (on the ground when landing); parameters reach, lowest, usual
+  // and highest height override the type's.
+  void RandomMove(std::span<const float> parameters, bool landing);
+  // The named action with its parameters; false for a name the bird does
+  // not define.
+  bool RunAction(const char* name, std::span<const float> parameters);
+  // The named condition; none for a name the bird does not define.
+  std::optional<bool> TestCondition(const char* name);
+  const Vector3& MoveTarget() const { return set_.target.position; }
+  void SetMoveTarget(const Vector3& target) { SetCameraTargetPosition(target); }
+
+  // --- messages (sea_gull_messages.cpp) ---
+  // The server flies its birds: a client's update of one is refused (and
+  // counted by the server).
+  bool AcceptsRemoteUpdate(NetworkMessage& message, int32_t type, int32_t updateClass) override;
+  int32_t GetNMType(int32_t updateClass) const override;
+  int32_t TransferMsg(NetworkMessageContext& context) override;
+  float CalculateKindError(const NetworkMessage& lastSent, int32_t updateClass) const override;
+
+  // Model axes.
+  Vector3 pilotSpeed{0.0f, 0.0f, 0.0f};
+  float pilotHeading = 0.0f;
+  // Above the terrain.
+  float pilotHeight = 0.0f;
+  int32_t state = kApproach;
+  Time nextThinkTime{0};
+  Time waitUntil;
+  Time timerUntil{0};
+  int32_t playerId = kNoPlayer;
+
+ private:
+  // The wanted controls that fly the autopilot's wishes.
+  void Pilot(float deltaT);
+  void FlyKinematic(float deltaT);
+  void AvoidTerrainAhead(float heightBonus);
+  // now + p0, + r (p1 - p0) with two parameters; each within 0 ... 3600 s.
+  Time WaitEnd(std::span<const float> parameters) const;
+  // The ground's or the sea's height: what the bird's heights are above.
+  float SurfaceAt(float x, float z) const;
+  // The same, for the targets of moves.
+  float SurfaceAboveWaterAt(float x, float z) const;
+};

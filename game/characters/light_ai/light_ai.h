@@ -164,6 +164,12 @@ class LightAI : public Man, public LightAIAnimFunctionTarget {
   uint32_t LastAttackName() const { return attackMemory_.lastAttackName; }
   const AmmoType* DamageAmmo() const { return attackMemory_.damageAmmo.Get(); }
   uint8_t PendingStep() const { return pendingStep_; }
+  // The foot's mark where it stands (1 right, else left), for a camera
+  // within 20 m, unless the type lacks the foot's point, a road covers the
+  // ground there or the surface lies more than 0.2 m above the terrain:
+  // alpha 0.5 for 10 s, or 1 for 50 s where the sky's clouds light the
+  // world. Whether one was left.
+  bool LeaveStepMark(bool rightFoot);
   // The index of the mesh bone of that name hash, or -1.
   int32_t FindPointIndex(uint32_t pointHash) const;
 

@@ -14,14 +14,22 @@
 #include "game/characters/light_ai/light_ai.h"
 #include "game/characters/light_ai/light_ai_step_periods.h"
 #include "game/characters/man/character_anim_system.h"
+#include "landscape/weather.h"
+#include "models/lod_shape.h"
+#include "objects/object_landscape.h"
 #include "objects/object_network.h"
 #include "src/physics/physics_character_ctrl.h"
+#include "static_objects/marks.h"
 
 namespace light_ai_simulation {
 namespace {
 
 // A bone chain longer than the pose is a broken parent table.
 constexpr int32_t kMaxChain = ManVisualState::kMaxPoseBones;
+// A foot on a road or more than this above the terrain leaves no mark.
+constexpr float kRoadProbeRise = 0.1f;
+constexpr float kRoadAbove = 0.01f;
+constexpr float kFootprintAboveTerrain = 0.2f;
 
 Matrix3 RotationOfEntry(const float (&rotation)[4]) {
   Matrix3 result;
@@ -136,7 +144,33 @@ void LightAI::EmitPendingStep() {
   // A footstep is heard as loud as the ground under it makes it. Foot
   // marks are left only near a camera, which a dedicated server has not.
   TheAINoiseSink().AddNoise(this, ManState().Position(), Type().noiseStepStand, GetStepLoudness());
+  LeaveStepMark(pendingStep_ == 1);
   pendingStep_ = 0;
+}
+
+bool LightAI::LeaveStepMark(bool rightFoot) {
+  const ManVisualState& state = ManState();
+  TrackScene& scene = TheTrackScene();
+  if (!MarksNearCamera(scene, state.Position(), kFootMarkCameraDistance)) return false;
+  const int32_t point = rightFoot ? Type().stepRPointIndex : Type().stepLPointIndex;
+  const LODShape* const model = GetShape();
+  if (point < 0 || model == nullptr || model->memoryLevel < 0) return false;
+  const Vector3 foot = state.Transform().TransformPoint(AnimatePointIn(state, model->memoryLevel, point));
+  // A road's surface lies on the terrain; the tracked vehicles' marks test
+  // it the same way.
+  const Vector3 raised(foot.x, foot.y + light_ai_simulation::kRoadProbeRise, foot.z);
+  if (scene.RoadSurfaceHeight(raised) > scene.TerrainHeight(foot.x, foot.z) + light_ai_simulation::kRoadAbove) {
+    return false;
+  }
+  ObjectLandscape& landscape = CurrentObjectLandscape();
+  const float surface = landscape.RoadSurfaceY(foot.x, foot.z, nullptr, nullptr, nullptr, 0, this);
+  if (surface - landscape.SurfaceY(foot.x, foot.z) > light_ai_simulation::kFootprintAboveTerrain) return false;
+  const bool cloudLighting = TheWeatherModule().HasWeather() != 0;
+  Matrix4 placed;
+  placed.orientation.SetDirectionAndUp(state.Orientation().Direction(), Vector3(0.0f, 1.0f, 0.0f));
+  placed.position = Vector3(foot.x, surface, foot.z);
+  return LeaveFootMark(scene, rightFoot ? "footStepR" : "footStepL", placed, cloudLighting ? 1.0f : 0.5f,
+                       cloudLighting ? 50.0f : 10.0f);
 }
 
 void LightAI::SimulateAI(float deltaT, int32_t precision) {

@@ -8,6 +8,7 @@
 #include "animation/authored/anim_authored_loaders.h"
 #include "animation/authored/anim_evaluator.h"
 #include "animation/authored/anim_node_types.h"
+#include "animation/compiled/anim_debugger.h"
 #include "resources/resource_manager.h"
 
 namespace zrn {
@@ -91,8 +92,14 @@ AnimationSystem* AnimCore::ReleaseSystem() {
 }
 
 void AnimCore::SetDebugMode(int32_t mode) {
-  // No debugger is built into the server: modes 1 to 3 make none.
-  if (mode == 0) debugger_.reset();
+  // Only the engine's animation-debugging switch asks for 1 to 3; the
+  // dedicated server's start-up passes 0.
+  if (mode == 0) {
+    debugger_.reset();
+  } else if (mode >= 1 && mode <= 3 && debugger_ == nullptr) {
+    debugger_ = std::make_unique<RemoteAnimDebugger>(mode - 1, *this);
+    debugger_->Update();
+  }
   debugMode_ = mode;
   debugTransform_ = &anim_core::kHalfTurn;
 }

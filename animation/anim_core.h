@@ -84,10 +84,11 @@ class AnimCore {
   AnimCore(const AnimCore&) = delete;
   AnimCore& operator=(const AnimCore&) = delete;
 
-  // 0 removes the debugger; 1 to 3 would make one (not on the server).
-  // Every call sets the debug transform.
+  // 0 removes the debugger; 1 to 3 make one of type mode - 1 when there
+  // is none and run its update once (never on the server, whose start-up
+  // passes 0). Every call sets the debug transform.
   virtual void SetDebugMode(int32_t mode);
-  // The attached debugger, null when off (always on the server).
+  // The debugger, null when off (always on the server).
   IAnimDebugger* Debugger() const { return debugger_.get(); }
   // For a debugger module: the core runs its update once and owns it
   // until SetDebugMode(0); one already attached is kept and the new one

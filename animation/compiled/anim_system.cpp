@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "animation/animation_log.h"
 #include "animation/animation_system.h"
@@ -25,6 +26,7 @@ const char* AnimSystem::DisplayName() const {
 }
 
 void AnimSystem::Unload() {
+  replaced_.clear();
   root_ = AnimChildRef();
   definitions_.clear();
   boneIds_.clear();
@@ -43,6 +45,23 @@ bool AnimSystem::LoadFromStream(CInputStream& stream) {
   // The clips come from the manager that loads the system.
   const AnimManagerClipSource clips(Manager() != nullptr ? Manager() : CurrentResourceManager());
   return Load(bytes.get(), static_cast<size_t>(size), CurrentAnimationSystem(), &clips);
+}
+
+bool AnimSystem::Replace(const uint8_t* data, size_t size) {
+  CountedRef<AnimSystem> candidate = CountedRef<AnimSystem>::Adopt(new AnimSystem());
+  const AnimManagerClipSource clips(Manager() != nullptr ? Manager() : CurrentResourceManager());
+  if (!candidate->Load(data, size, CurrentAnimationSystem(), &clips) || !candidate->HasRoot()) return false;
+  AnimSystem& next = *candidate.Get();
+  std::swap(definitions_, next.definitions_);
+  std::swap(variableCount_, next.variableCount_);
+  std::swap(boneIds_, next.boneIds_);
+  std::swap(ikChains_, next.ikChains_);
+  std::swap(root_, next.root_);
+  std::swap(hasRoot_, next.hasRoot_);
+  std::swap(version_, next.version_);
+  std::swap(graphId_, next.graphId_);
+  replaced_.push_back(std::move(candidate));
+  return true;
 }
 
 bool AnimSystem::Load(const uint8_t* data, size_t size, const AnimationSystem* bones, const AnimClipSource* clips) {

@@ -43,6 +43,13 @@ class AnimSystem final : public ResourceObject {
   // clips through `clips` (none: every clip is missing).
   bool Load(const uint8_t* data, size_t size, const AnimationSystem* bones, const AnimClipSource* clips = nullptr);
 
+  // The bytes as this system's replacement (the debugger's live edit):
+  // when they load whole, with a root, their definitions and tree take the
+  // place of the old ones; otherwise nothing changes. Every instance the
+  // editor knows of is Reset right after; the old definitions and tree are
+  // kept until the system unloads, for instances it does not know of.
+  bool Replace(const uint8_t* data, size_t size);
+
   const std::vector<AnimGraphValueDef>& Definitions() const { return definitions_; }
   size_t VariableCount() const { return variableCount_; }
   const std::vector<int32_t>& BoneIds() const { return boneIds_; }
@@ -66,6 +73,8 @@ class AnimSystem final : public ResourceObject {
   bool hasRoot_ = false;
   uint32_t version_ = 0;
   uint32_t graphId_ = 0;
+  // What live replacements took the place of.
+  std::vector<CountedRef<AnimSystem>> replaced_;
 };
 
 // The "ag" loader: empty systems.

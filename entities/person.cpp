@@ -494,7 +494,10 @@ void Person::CollisionDamage(Object* source, float speed) {
 void Person::Simulate(float deltaT, int32_t listIndex) {
   if (EntityAI* const item = _itemInHands.Get()) item->Simulate(deltaT, listIndex);
   EntityAIFull::Simulate(deltaT, listIndex);
-  if (_brain != nullptr) _brain->SimulateRadio(deltaT);
+  if (_brain != nullptr) {
+    _brain->SimulateRadio(deltaT);
+    _brain->SimulateStateMachines();
+  }
 }
 
 // --- weapons ------------------------------------------------------------------------------------

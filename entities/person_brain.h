@@ -37,6 +37,8 @@ class PersonBrain {
   // The saved state of that channel, the members of the person's
   // "directSpeaking"; the plain record has no channel and keeps nothing.
   virtual LSError SerializeRadio(ParamArchive& archive) { return LSOK; }
+  // The person's step of its unit's state machines.
+  virtual void SimulateStateMachines() {}
 
   // The skill of a kind, 0 "AimingSpeed" to 9 "General"; "General" is
   // `skill`, the value saved and the one the abilities follow. 0 for a

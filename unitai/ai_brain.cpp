@@ -16,8 +16,10 @@
 #include "core/strings/enum_name_table.h"
 #include "entities/archive_defaults.h"
 #include "entities/entity_type.h"
+#include "entities/fsm_entity.h"
 #include "entities/person.h"
 #include "entities/turret_context.h"
+#include "unitai/fsm/brain_fsm.h"
 #include "unitai/unit_identity.h"
 #include "vehicles/transport/transport.h"
 #include "vehicles/turret/turret.h"
@@ -160,6 +162,30 @@ void AIBrain::MakeFormationFSM() {
   const BrainFSMMaker maker = ai_brain::gFSMMaker.load();
   if (name.IsEmpty() || maker == nullptr) return;
   formationFSM_ = maker(name, *this);
+  formationKind_ = FSMOwnerKind::kNone;
+  if (dynamic_cast<AIBrainFSMScripted*>(formationFSM_.get()) != nullptr) {
+    formationKind_ = FSMOwnerKind::kScripted;
+  } else if (dynamic_cast<FSMEntity*>(formationFSM_.get()) != nullptr) {
+    formationKind_ = FSMOwnerKind::kEntity;
+  }
+}
+
+void AIBrain::SimulateStateMachines() {
+  if (formationFSM_ == nullptr || person_ == nullptr || !CanAct() || IsAnyPlayer() ||
+      (disabledAI_ & kDisabledFSM) != 0) {
+    return;
+  }
+  switch (formationKind_) {
+    case FSMOwnerKind::kScripted:
+      static_cast<AIBrainFSMScripted&>(*formationFSM_).Update(*person_);
+      return;
+    case FSMOwnerKind::kEntity:
+      static_cast<FSMEntity&>(*formationFSM_).Update(*person_);
+      return;
+    case FSMOwnerKind::kNone:
+      formationFSM_->Update(nullptr);
+      return;
+  }
 }
 
 Transport* AIBrain::GetVehicleIn() const { return static_cast<Transport*>(vehicle_.Get()); }

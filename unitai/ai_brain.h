@@ -182,6 +182,9 @@ class AIBrain : public PersonBrain {
   // unit that never spoke saves nothing, and a save that holds messages
   // makes the channel.
   LSError SerializeRadio(ParamArchive& archive) override;
+  // One step of the formation machine, for a unit that can act, is no
+  // player's and has not had its machines switched off ("FSM").
+  void SimulateStateMachines() override;
 
   // --- conversations ---
   UnitConversation& Conversation() { return conversation_; }
@@ -229,6 +232,10 @@ class AIBrain : public PersonBrain {
   float forcedSpeed_ = -1.0f;
   int32_t semaphore_ = kCombatModeYellow;
   std::unique_ptr<FSM> formationFSM_;
+  // How the formation machine is stepped with its person, found once when
+  // it is made.
+  enum class FSMOwnerKind : uint8_t { kNone, kScripted, kEntity };
+  FSMOwnerKind formationKind_ = FSMOwnerKind::kNone;
   std::unique_ptr<FSM> reactionFSM_;
   std::unique_ptr<FSM> conversationFSM_;
   Vector3 watchDirectionHead_{0.0f, 0.0f, 0.0f};

@@ -8,14 +8,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "app/difficulty.h"
 #include "entities/entity_type_links.h"
+#include "exprscript/game_namespace.h"
+#include "exprscript/game_state.h"
 #include "exprscript/game_value.h"
 #include "tests/entities/entity_fixtures.h"
 #include "tests/vehicles/vehicle_fixtures.h"
 #include "unitai/ai_agent.h"
+#include "unitai/fsm/brain_fsm.h"
 #include "unitai/unit_crew_brains.h"
 #include "unitai/unit_identity.h"
 
@@ -242,6 +247,53 @@ TEST_F(AIBrainTest, ADeadUnitStaysSeatedAndAnUnconsciousOneLeaves) {
   EXPECT_FALSE(jeep->CargoItem(1).man);
   EXPECT_EQ(crew.LifeState(*dead), UnitLifeState::Dead);
   InstallCrewBrains(previous);
+}
+
+// Every formation machine of the test: watching, then alert at once.
+std::unique_ptr<FSM> MakeWatchThenAlert(const RString&, AIBrain&) {
+  static const Ref<GameDataNamespace> space = new GameDataNamespace(&GlobalGameState(), "formation test");
+  return std::make_unique<AIBrainFSMScripted>(
+      FSMScriptedType::FromText("formation.fsm",
+                                "class FSM { fsmName = \"formation\"; initState = \"watch\"; finalStates[] = {};"
+                                " class States { class watch { name = \"watch\"; init = \"\"; class Links {"
+                                "  class go { priority = 1; to = \"alert\"; condition = \"\"; action = \"\"; }; }; };"
+                                " class alert { name = \"alert\"; init = \"\"; class Links {}; }; }; };"),
+      space.Get());
+}
+
+TEST_F(AIBrainTest, ThePersonsStepStepsItsUnitsFormationMachineUnlessItCannotActIsAPlayerOrHasItOff) {
+  const BrainFSMMaker previous = InstallBrainFSMMaker(&MakeWatchThenAlert);
+  UseVehicles(" class FormationSoldier : PersonBase { fsmFormation = \"formation.fsm\"; };"
+              " class PlainSoldier : PersonBase { fsmFormation = \"\"; };");
+  struct Case {
+    const char* name;
+    std::function<void(Person&, AIBrain&)> setUp;
+    const char* state;
+  };
+  const Case cases[] = {
+      {"an AI unit steps it", [](Person&, AIBrain&) {}, "alert"},
+      {"a dead unit does not", [](Person&, AIBrain& unit) { unit.SetLifeState(static_cast<int32_t>(LifeState::Dead)); },
+       "<Init>"},
+      {"a player's unit does not", [](Person& person, AIBrain&) { person.SetRemotePlayer(2); }, "<Init>"},
+      {"nor one whose machines are off", [](Person&, AIBrain& unit) { unit.SetDisabledAIByName("FSM", true); },
+       "<Init>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Ref<Person> person(new Person(nullptr, PlainType("FormationSoldier"), CreationRecord{}));
+    AIBrain* const unit = UnitOfPerson(*person);
+    ASSERT_NE(unit, nullptr);
+    ASSERT_NE(unit->GetFormationFSM(), nullptr);
+    c.setUp(*person, *unit);
+    person->Simulate(0.1f, 0);
+    EXPECT_STREQ(unit->GetFormationFSM()->GetStateName(), c.state);
+  }
+  // A type naming no machine gives its units none, and their step is
+  // still safe.
+  const Ref<Person> plain(new Person(nullptr, PlainType("PlainSoldier"), CreationRecord{}));
+  EXPECT_EQ(UnitOfPerson(*plain)->GetFormationFSM(), nullptr);
+  plain->Simulate(0.1f, 0);
+  InstallBrainFSMMaker(previous);
 }
 
 TEST(AIBrainParachutes, EachSideHasItsParachuteClass) {

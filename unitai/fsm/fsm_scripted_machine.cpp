@@ -2,6 +2,7 @@
 
 #include "unitai/fsm/fsm_type_bank.h"
 
+#include <optional>
 #include <utility>
 
 #include "config/param_archive.h"
@@ -11,7 +12,7 @@
 #include "exprscript/game_state.h"
 #include "exprscript/game_value.h"
 
-namespace {
+namespace fsm_scripted_machine {
 
 // Pushes an evaluation context whose local variables are the machine's and
 // pops it on every way out.
@@ -28,7 +29,29 @@ class MachineContext {
   const uint32_t handle_;
 };
 
-}  // namespace
+}  // namespace fsm_scripted_machine
+
+class FSMScriptedMachine::CodeScope {
+ public:
+  CodeScope(FSMScriptedMachine& machine, FSMContext* context) : machine_(machine), context_(context) {}
+  CodeScope(const CodeScope&) = delete;
+  CodeScope& operator=(const CodeScope&) = delete;
+
+  // The interpreter with the machine's variables and owner bound.
+  GameState& Enter() {
+    GameState& state = GlobalGameState();
+    if (!entered_.has_value()) {
+      entered_.emplace(state, machine_.variables_);
+      machine_.SetThis(state, context_);
+    }
+    return state;
+  }
+
+ private:
+  FSMScriptedMachine& machine_;
+  FSMContext* const context_;
+  std::optional<fsm_scripted_machine::MachineContext> entered_;
+};
 
 FSMScriptedMachine::FSMScriptedMachine(Ref<FSMScriptedType> type, GameDataNamespace* space,
                                        GameVarSpace* parentVariables)
@@ -62,14 +85,20 @@ bool FSMScriptedMachine::TimedOut() const {
   return GlobalGameTime > timeOut_;
 }
 
-void FSMScriptedMachine::Run(GameState& state, const FSMScriptedCode& code) {
+void FSMScriptedMachine::Run(CodeScope& scope, const FSMScriptedCode& code) {
   if (code.compiled.Size() == 0) return;
-  state.ExecuteCompiled(code.source, code.compiled, false, false, namespace_.Get());
+  scope.Enter().ExecuteCompiled(code.source, code.compiled, false, false, namespace_.Get());
 }
 
-bool FSMScriptedMachine::Check(GameState& state, const FSMScriptedCode& code) {
+bool FSMScriptedMachine::Check(CodeScope& scope, const FSMScriptedCode& code) {
   if (code.text.IsEmpty()) return true;
-  return state.EvaluateBool(code.source, code.compiled, false, false, namespace_.Get());
+  // Each run of the interpreter sets up a machine, a frame and its space,
+  // which costs far more than a constant's answer.
+  if (code.constant != FSMScriptedCode::Constant::kNone && namespace_.Get() != nullptr) {
+    const char* const word = code.constant == FSMScriptedCode::Constant::kTrue ? "true" : "false";
+    if (namespace_->Find(word, code.hiding) == nullptr) return code.constant == FSMScriptedCode::Constant::kTrue;
+  }
+  return scope.Enter().EvaluateBool(code.source, code.compiled, false, false, namespace_.Get());
 }
 
 bool FSMScriptedMachine::Update(FSMContext* context) {
@@ -78,47 +107,43 @@ bool FSMScriptedMachine::Update(FSMContext* context) {
   // The code runs from the description's own lists, which stay while it runs.
   const Ref<FSMScriptedType> running = type_;
   if (CurrentState() == kNoState) SetCurrentState(type_->InitialState());
-  GameState& state = GlobalGameState();
-  const MachineContext machineContext(state, variables_);
-  SetThis(state, context);
-  return Step(state);
+  CodeScope code(*this, context);
+  return Step(code);
 }
 
 void FSMScriptedMachine::Init() {
   if (!Ready()) return;
   const Ref<FSMScriptedType> running = type_;
   if (CurrentState() == kNoState) SetCurrentState(type_->InitialState());
-  GameState& state = GlobalGameState();
-  const MachineContext scope(state, variables_);
-  SetThis(state, nullptr);
-  if (CurrentState() != kNoState) Run(state, type_->States()[CurrentState()].init);
+  CodeScope scope(*this, nullptr);
+  if (CurrentState() != kNoState) Run(scope, type_->States()[CurrentState()].init);
   initNeeded_ = false;
 }
 
-int32_t FSMScriptedMachine::CheckLinks(GameState& state, const FSMScriptedState& current,
+int32_t FSMScriptedMachine::CheckLinks(CodeScope& scope, const FSMScriptedState& current,
                                        int32_t& target) {
-  Run(state, current.precondition);
+  Run(scope, current.precondition);
   for (size_t i = 0; i < current.links.size(); ++i) {
     const FSMScriptedLink& link = current.links[i];
-    Run(state, link.precondition);
-    if (!Check(state, link.condition)) continue;
-    Run(state, link.action);
+    Run(scope, link.precondition);
+    if (!Check(scope, link.condition)) continue;
+    Run(scope, link.action);
     target = link.target;
     return static_cast<int32_t>(i);
   }
   return -1;
 }
 
-bool FSMScriptedMachine::Step(GameState& state) {
+bool FSMScriptedMachine::Step(CodeScope& scope) {
   const int32_t currentIndex = CurrentState();
   if (currentIndex == kNoState) return true;
   const std::vector<FSMScriptedState>& states = type_->States();
   if (initNeeded_) {
-    Run(state, states[currentIndex].init);
+    Run(scope, states[currentIndex].init);
     initNeeded_ = false;
   }
   int32_t target = kNoState;
-  const int32_t taken = CheckLinks(state, states[currentIndex], target);
+  const int32_t taken = CheckLinks(scope, states[currentIndex], target);
   if (taken < 0) return false;
   if (target != currentIndex) {
     if (debugLog_) {
@@ -132,7 +157,7 @@ bool FSMScriptedMachine::Step(GameState& state) {
                      type_->FileName().CStr(), target, states[target].name.CStr());
     }
   }
-  Run(state, states[target].init);
+  Run(scope, states[target].init);
   return false;
 }
 
@@ -149,7 +174,7 @@ bool FSMScriptedMachine::Evaluate(const char* text) {
 
 GameValue FSMScriptedMachine::EvaluateValue(const char* text) {
   GameState& state = GlobalGameState();
-  const MachineContext scope(state, variables_);
+  const fsm_scripted_machine::MachineContext scope(state, variables_);
   return state.EvaluateExpression(text, nullptr, namespace_.Get(), "FSM", type_ ? type_->FileName().CStr() : "");
 }
 

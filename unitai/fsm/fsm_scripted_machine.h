@@ -67,12 +67,16 @@ class FSMScriptedMachine : public FSM {
   GameDataNamespace* Namespace() const { return namespace_.Get(); }
 
  private:
+  // The interpreter's context of one step, pushed when its first code runs:
+  // a step whose codes are all empty or constant needs none.
+  class CodeScope;
+
   bool Ready() const { return type_ && type_->Loaded(); }
-  bool Step(GameState& state);
+  bool Step(CodeScope& scope);
   // The index of the link taken, or -1 when no condition holds.
-  int32_t CheckLinks(GameState& state, const FSMScriptedState& current, int32_t& target);
-  void Run(GameState& state, const FSMScriptedCode& code);
-  bool Check(GameState& state, const FSMScriptedCode& code);
+  int32_t CheckLinks(CodeScope& scope, const FSMScriptedState& current, int32_t& target);
+  void Run(CodeScope& scope, const FSMScriptedCode& code);
+  bool Check(CodeScope& scope, const FSMScriptedCode& code);
 
   Ref<FSMScriptedType> type_;
   Ref<GameDataNamespace> namespace_;

@@ -1,6 +1,7 @@
 #include "unitai/fsm/fsm_scripted_type.h"
 
 #include <string>
+#include <string_view>
 #include <strings.h>
 #include <utility>
 
@@ -41,6 +42,19 @@ int32_t OptionalItemNo(const ParamClass& owner) {
   return entry && !entry->IsClass() ? entry->GetInt() : -1;
 }
 
+// The word true or false alone, blanks around it allowed, in any case.
+FSMScriptedCode::Constant ConstantOf(std::string_view text) {
+  const size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return FSMScriptedCode::Constant::kNone;
+  text = text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+  const auto is = [text](std::string_view word) {
+    return text.size() == word.size() && strncasecmp(text.data(), word.data(), word.size()) == 0;
+  };
+  if (is("true")) return FSMScriptedCode::Constant::kTrue;
+  if (is("false")) return FSMScriptedCode::Constant::kFalse;
+  return FSMScriptedCode::Constant::kNone;
+}
+
 // Compiles the text in the load's own namespace; code that does not compile
 // keeps its text and no instructions, and the interpreter's error is told.
 void Compile(FSMScriptedCode& code, RString text, GameDataNamespace& space, const char* where, const RString& file) {
@@ -57,7 +71,9 @@ void Compile(FSMScriptedCode& code, RString text, GameDataNamespace& space, cons
     LstF("%s does not compile: %s", where, state.GetLastErrorText().CStr());
     code.compiled.Clear();
     state.SetError(EvalOK);
+    return;
   }
+  code.constant = ConstantOf(code.text.CStr());
 }
 
 // Descending priority by repeatedly moving the first-found lowest link to

@@ -16,6 +16,7 @@
 #include "core/ref_count.h"
 #include "core/strings/rstring.h"
 #include "exprscript/game_instruction.h"
+#include "exprscript/game_namespace.h"
 #include "exprscript/source_doc.h"
 
 class ParamClass;
@@ -28,6 +29,12 @@ struct FSMScriptedCode {
   RString text;
   GameInstructionList compiled;
   SourceDoc source;
+  // Code that is the word true or false alone (a link's constant
+  // condition): its answer needs no interpreter while no global variable
+  // of that name hides the command in the machine's namespace.
+  enum class Constant : uint8_t { kNone, kTrue, kFalse };
+  Constant constant = Constant::kNone;
+  mutable NamespaceLookupCache hiding;
 };
 
 struct FSMScriptedLink {

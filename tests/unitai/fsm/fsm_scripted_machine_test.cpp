@@ -143,6 +143,51 @@ const StepCase kSteps[] = {
 
 INSTANTIATE_TEST_SUITE_P(Links, FSMStepTest, ::testing::ValuesIn(kSteps));
 
+TEST_F(FSMScriptedMachineTest, AConstantConditionAnswersAsTheInterpreterWouldEvenWhenAGlobalHidesIt) {
+  struct Case {
+    const char* condition;
+    // A global of the word's name in the machine's namespace, if any, and
+    // its value.
+    const char* hidingGlobal;
+    bool hiddenBy;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"true", nullptr, false, true},
+      {"  TRUE  ", nullptr, false, true},
+      {"false", nullptr, false, false},
+      {"False ", nullptr, false, false},
+      {"true && false", nullptr, false, false},
+      // A global variable hides the command of its name.
+      {"true", "true", false, false},
+      {"false", "false", true, true},
+      {"true", "false", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.condition + std::string(c.hidingGlobal != nullptr ? " hidden" : ""));
+    Ref<GameDataNamespace> space = new GameDataNamespace(&GlobalGameState(), "constant test");
+    if (c.hidingGlobal != nullptr) space->VarSet(c.hidingGlobal, GameValue(c.hiddenBy), false);
+    FSMScriptedMachine machine(TypeOf(Machine(State("a", "", Link("go", 1, "b", c.condition, "")) + State("b", ""), "a", "")),
+                               space.Get(), nullptr);
+    // What the interpreter answers in that namespace.
+    const GameValue answer = machine.EvaluateValue(c.condition);
+    ASSERT_EQ(answer.GetType(), GameBool);
+    EXPECT_EQ(answer.GetBool(), c.taken);
+    // Twice: the second answer comes from what the first one found.
+    for (int step = 0; step < 2 && std::string(machine.GetStateName()) != "b shown"; ++step) machine.Update(nullptr);
+    EXPECT_STREQ(machine.GetStateName(), c.taken ? "b shown" : "a shown");
+  }
+  // A global made after the first answer hides the command from then on.
+  Ref<GameDataNamespace> space = new GameDataNamespace(&GlobalGameState(), "constant test");
+  FSMScriptedMachine machine(TypeOf(Machine(State("a", "", Link("go", 1, "b", "false", "")) + State("b", ""), "a", "")),
+                             space.Get(), nullptr);
+  machine.Update(nullptr);
+  EXPECT_STREQ(machine.GetStateName(), "a shown");
+  space->VarSet("false", GameValue(true), false);
+  machine.Update(nullptr);
+  EXPECT_STREQ(machine.GetStateName(), "b shown");
+}
+
 TEST_F(FSMScriptedMachineTest, TheTimeOutPassesOneMillisecondAfterItsStamp) {
   auto machine = MachineOf(TypeOf(Machine(State("a", ""), "a", "")));
   machine->SetTimeOut(2.0f);

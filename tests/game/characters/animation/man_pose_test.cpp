@@ -18,6 +18,7 @@
 #include "resources/counted_ref.h"
 #include "animation/compiled/anim_expr_eval.h"
 #include "tests/game/characters/animation/man_animation_fixture.h"
+#include "tests/game/characters/heads/head_type_fixture.h"
 #include "tools/anim_builder/anim_builder.h"
 
 namespace man_type_test {
@@ -86,6 +87,38 @@ TEST_F(ManPoseTest, TheMovesPoseTakesTheAdjustmentsWhoseFlagsAreClearOnTheirMask
     for (const int32_t slot : torso) ExpectNearPoint(matrices[slot].position, c.torso, "torso");
     for (const int32_t slot : hips) EXPECT_EQ(matrices[slot], kIdentityMatrix4) << "outside every mask";
   }
+}
+
+TEST_F(ManPoseTest, TheFacesGrimaceTurnsTheEyeBonesOnceTheFaceShowsOne) {
+  UseSurvivor();
+  head_type_test::HeadTypeFixture heads;
+  HeadSkeletonBones bones;
+  for (int32_t bone = 0; bone < model_->skeleton->BoneCount(); ++bone) {
+    bones.emplace_back(model_->skeleton->GetBoneName(bone).CStr());
+  }
+  man_->headType = heads.Load("Looking", R"(class Neutral { type = "eyes"; eyeMaxAngle = 1; eyelidUpStartAngle = 0;
+      eyelidUpMaxAngle = 1; eyelidDownStartAngle = 0; eyelidDownMaxAngle = 1; };)", bones);
+  // The survivor has no eye bones: its left hand stands in for the left eye.
+  const std::vector<int32_t> eye = SlotsOf("lefthand");
+  ASSERT_FALSE(eye.empty());
+  man_->head.bones[1] = Bone("lefthand");
+  man_->headYRotWanted = 0.4f;
+  AutoArray<Matrix4> matrices;
+  ASSERT_TRUE(man_->AnimateBones(matrices, *model_, 0));
+  for (const int32_t slot : eye) EXPECT_EQ(matrices[slot], kIdentityMatrix4) << "the face shows no grimace yet";
+
+  man_->head.SetDefaultGrimace(0);
+  for (int32_t step = 0; step < 3; ++step) man_->head.face.Simulate(0.6f, 0, false);
+  ASSERT_EQ(man_->head.face.CurrentGrimace(), 0);
+  ASSERT_TRUE(man_->AnimateBones(matrices, *model_, 0));
+  // The head's wanted yaw turns the forward axis about the vertical.
+  Matrix3 yawed;
+  yawed.SetRotationY(0.4f);
+  const Vector3 look = yawed.Direction();
+  for (const int32_t slot : eye) {
+    ExpectNearPoint(matrices[slot].orientation.Direction(), look, "the eye looks where the character looks");
+  }
+  man_->headType = nullptr;
 }
 
 TEST_F(ManPoseTest, ALevelWithoutSlotsHasNoPose) {

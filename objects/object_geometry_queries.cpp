@@ -353,13 +353,20 @@ void CollideAtDepth(CollisionBuffer& result, const Object& entity, const ObjectV
   const LODShape* const entityShape = entity.GetShape();
   const LODShape* const objectShape = object.GetShape();
   if (entityShape == nullptr || objectShape == nullptr) return;
-  ObjectBox entityBox;
   ObjectBox objectBox;
-  const float entityRadius =
-      knownEntityRadius != nullptr ? *knownEntityRadius : entity.ClippingInfo(entityState, entityBox, 0);
+  float entityRadius = 0.0f;
+  if (knownEntityRadius != nullptr) {
+    entityRadius = *knownEntityRadius;
+  } else {
+    ObjectBox entityBox;
+    entityRadius = entity.ClippingInfo(entityState, entityBox, 0);
+  }
   const float objectRadius = object.ClippingInfo(objectState, objectBox, 0);
-  const float distance = (entityState.Position() - objectState.Position()).Size();
-  if (!(distance <= entityRadius + objectRadius)) return;
+  // Squared first: the root is taken only for a pair within reach.
+  const float reach = entityRadius + objectRadius;
+  const float squared = (entityState.Position() - objectState.Position()).SquaredSize();
+  if (!(reach >= 0.0f) || !(squared <= reach * reach)) return;
+  const float distance = std::sqrt(squared);
   // Most pairs a query meets are apart, and a transform that is no number
   // fails the spheres' test too (its position or scale is no number):
   // only a pair that meets has its whole transforms checked. The proxies'

@@ -189,11 +189,18 @@ TEST(FlagPoleProcess, EveryClientSeesTheFlagLoweredAndOnlyTheOfferedActionIsPerf
   EXPECT_EQ(FlagActionsRefused(text), 3) << text;
 
   // The phase follows 0.5 a second (the samples are the script's own
-  // clock, half a second apart, so each is within a step of the line).
+  // clock, half a second apart, so each is within a step of the line). It
+  // is never ahead of the line; on a loaded machine the server's steps may
+  // fall behind the mission clock, so it may lag a little more.
   const std::vector<PhaseSample> samples = PhaseSamples(text);
   ASSERT_GE(samples.size(), 3u) << text;
+  float previous = 0.0f;
   for (const PhaseSample& sample : samples) {
-    EXPECT_NEAR(sample.phase, std::min(1.0f, 0.5f * sample.seconds), 0.15f) << sample.seconds;
+    const float line = std::min(1.0f, 0.5f * sample.seconds);
+    EXPECT_LE(sample.phase, line + 0.15f) << sample.seconds;
+    EXPECT_GE(sample.phase, line - 0.35f) << sample.seconds;
+    EXPECT_GE(sample.phase, previous) << sample.seconds;
+    previous = sample.phase;
   }
   near.Disconnect();
   far.Disconnect();

@@ -251,12 +251,7 @@ float Car::BodyDamage() const {
 
 void Car::Animate(AnimationContext& context, int32_t level, bool shadowPass, Object* parent) {
   const CarType& type = Type();
-  const int32_t stage = CarType::WoundStage(BodyDamage());
-  const LODShape* const model = GetShape();
-  if (model != nullptr && stage > 0) {
-    const WoundTextureSet& set = stage == 2 ? type.damageFullTextures : type.damageHalfTextures;
-    if (set.IsInitialised() && level >= 0 && level < set.LevelCount()) set.ApplyLevel(context, *model, level, stage, -1.0f);
-  }
+  if (const LODShape* const model = GetShape()) type.wounds.Apply(context, *model, level, CarType::WoundStage(BodyDamage()));
   TankOrCar::Animate(context, level, shadowPass, parent);
 }
 

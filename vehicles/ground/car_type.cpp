@@ -71,9 +71,7 @@ float CarType::WheelRadius(float damage) const {
 }
 
 int32_t CarType::WoundStage(float bodyDamage) {
-  if (bodyDamage >= 0.6f) return 2;
-  if (bodyDamage >= 0.3f) return 1;
-  return 0;
+  return DamageWoundSets::StageOf(bodyDamage);
 }
 
 void CarType::Load(const ParamEntryPtr& entry, const char* shapeNameOverride) {
@@ -215,43 +213,20 @@ void CarType::InitShape() {
   hitWheel12 = FindHitPointQuiet("HitWheel_1_2");
   hitWheel22 = FindHitPointQuiet("HitWheel_2_2");
   wheelHitPoints = {hitWheel21, hitWheel22, hitWheel11, hitWheel12};
-  InitWounds();
-}
-
-void CarType::InitWounds() {
-  damageHalf = nullptr;
-  damageFull = nullptr;
-  damageHalfTextures = WoundTextureSet();
-  damageFullTextures = WoundTextureSet();
-  const ParamEntryPtr& entry = GetConfigClass();
-  const LODShape* const model = GetShape();
-  if (!entry || model == nullptr) return;
-  for (const auto& [key, info, set] :
-       {std::tuple<const char*, Ref<WoundInfo>*, WoundTextureSet*>{"dammageHalf", &damageHalf, &damageHalfTextures},
-        {"dammageFull", &damageFull, &damageFullTextures}}) {
-    const ParamEntryPtr found = entry->FindEntry(key);
-    if (!found) continue;
-    *info = Ref<WoundInfo>(new WoundInfo());
-    (*info)->Load(model, *found);
-    set->Init(*model, *info, nullptr, nullptr);
-  }
+  wounds.Load(GetConfigClass(), GetShape());
 }
 
 void CarType::InitLevel(int32_t level) {
   TankOrCarType::InitLevel(level);
   LODShape* const model = GetShape();
   if (model == nullptr) return;
-  for (WoundTextureSet* set : {&damageHalfTextures, &damageFullTextures}) {
-    if (set->IsInitialised()) set->InitLevel(*model, level);
-  }
+  wounds.InitLevel(*model, level);
   plateInfos.InitLevel(*model, level);
 }
 
 void CarType::DeinitLevel(int32_t level) {
   plateInfos.DeinitLevel(level);
-  for (WoundTextureSet* set : {&damageHalfTextures, &damageFullTextures}) {
-    if (set->IsInitialised() && level >= 0 && level < set->LevelCount()) set->ResetLevel(level);
-  }
+  wounds.ResetLevel(level);
   TankOrCarType::DeinitLevel(level);
 }
 

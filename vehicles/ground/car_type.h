@@ -15,7 +15,7 @@
 #include "core/ref_count.h"
 #include "entities/entity_ai.h"
 #include "entities/lights/plate_infos.h"
-#include "objects/wound_textures.h"
+#include "objects/damage_wound_sets.h"
 #include "vehicles/ground/lin_curve_1d.h"
 #include "vehicles/ground/manual_transmission.h"
 #include "vehicles/ground/tank_or_car_type.h"
@@ -102,10 +102,8 @@ class CarType : public TankOrCarType {
   LinCurve1D wheelDamageInfluence{1.0f};
   // Null when the class has no usable "ManualTransmission".
   std::unique_ptr<ManualTransmission> manualTransmission;
-  Ref<WoundInfo> damageHalf;
-  Ref<WoundInfo> damageFull;
-  WoundTextureSet damageHalfTextures;
-  WoundTextureSet damageFullTextures;
+  // "dammageHalf" and "dammageFull".
+  DamageWoundSets wounds;
   // Where the number plate shows: "PlateInfos" of the class.
   PlateInfos plateInfos;
   int32_t hitGlass2 = -1;
@@ -130,7 +128,6 @@ class CarType : public TankOrCarType {
   void LoadTyres(const ParamEntryPtr& entry);
   void LoadTransmission(const ParamEntryPtr& entry);
   void LoadEngineNoise(const ParamEntryPtr& entry);
-  void InitWounds();
   // A value that is no number reads as 0; the keys are gathered for one
   // line naming the class.
   float Finite(float value, const char* key);

@@ -2,7 +2,8 @@
 // world, stepped as the server steps it: its body takes the flight model's
 // push. Under a pilot it lifts off, holds a wanted height, flies to a point
 // and lands there with its rotor shut down; with nobody aboard it comes
-// down with its controls off centre.
+// down with its controls off centre. On the legacy model a touchdown with
+// the gear down counts a fifth of the forward speed.
 
 #include <gtest/gtest.h>
 
@@ -157,6 +158,35 @@ TEST_F(HelicopterIslandTest, OnTheLegacyModelAPilotLiftsOffAndHoldsFiftyMetres) 
   EXPECT_LT(highest, 55.0f);
   EXPECT_GT(helicopter.HeliState().Orientation().Up().y, 0.9f);
   EXPECT_LT(helicopter.GetDamage(), 0.1f);
+}
+
+// Skids 5 cm into the meadow at 20 m/s forward: with the gear down only a
+// fifth of the forward speed counts, 4 m/s, below the 5 m/s that crash;
+// with the gear up all of it, (20² - 25) = 375.
+TEST_F(HelicopterIslandTest, OnTheLegacyModelAGearDownTouchdownCountsAFifthOfTheForwardSpeed) {
+  const OldHeliSwitch oldHeli;
+  struct Case {
+    bool gearDown;
+    float crash;
+  };
+  float x = kFlatX;
+  for (const Case& c : {Case{true, 0.0f}, Case{false, 375.0f}}) {
+    // Each on its own patch of the meadow, clear of the other.
+    HelicopterAuto& helicopter = PlaceHeli(x, kFlatZ, 0.9f);
+    x += 30.0f;
+    ASSERT_TRUE(helicopter.UsesLegacyModel());
+    helicopter.pilotGear = c.gearDown;
+    helicopter.HeliState().gearsUp = c.gearDown ? 0.0f : 1.0f;
+    helicopter.HeliState().SetSpeed(Vector3(0.0f, 0.0f, 20.0f));
+    helicopter.HeliState().SetModelSpeed(Vector3(0.0f, 0.0f, 20.0f));
+    helicopter.crashSoundVolume = 0.0f;
+    helicopter.WakeUp();
+    helicopter.FlightModelStep(kStep, 0);
+    EXPECT_TRUE(helicopter.IsOnLand()) << c.gearDown;
+    EXPECT_FALSE(helicopter.HasObjectContact()) << c.gearDown;
+    EXPECT_NEAR(helicopter.crashSoundVolume, c.crash, 1.0f) << "gear down " << c.gearDown;
+    EXPECT_EQ(helicopter.crashSoundKind != 0, c.crash > 0.0f) << c.gearDown;
+  }
 }
 
 TEST_F(HelicopterIslandTest, WithNobodyAboardItComesDownWithItsControlsOffCentre) {

@@ -3,7 +3,8 @@
 // push. Under a pilot it lifts off, holds a wanted height, flies to a point
 // and lands there with its rotor shut down; with nobody aboard it comes
 // down with its controls off centre. On the legacy model a touchdown with
-// the gear down counts a fifth of the forward speed.
+// the gear down counts a fifth of the forward speed, and only a near
+// helicopter meets objects.
 
 #include <gtest/gtest.h>
 
@@ -186,6 +187,26 @@ TEST_F(HelicopterIslandTest, OnTheLegacyModelAGearDownTouchdownCountsAFifthOfThe
     EXPECT_FALSE(helicopter.HasObjectContact()) << c.gearDown;
     EXPECT_NEAR(helicopter.crashSoundVolume, c.crash, 1.0f) << "gear down " << c.gearDown;
     EXPECT_EQ(helicopter.crashSoundKind != 0, c.crash > 0.0f) << c.gearDown;
+  }
+}
+
+// Two helicopters on one spot, the first stepped once as the world steps
+// it: a near one (importance below 2) meets the first, a far one meets no
+// object at all.
+TEST_F(HelicopterIslandTest, OnTheLegacyModelOnlyANearHelicopterMeetsObjects) {
+  const OldHeliSwitch oldHeli;
+  float x = kFlatX;
+  for (const auto& [importance, meets] : {std::pair{0, true}, std::pair{1, true}, std::pair{2, false}}) {
+    HelicopterAuto& other = PlaceHeli(x, kFlatZ, 0.9f);
+    other.WakeUp();
+    other.FlightModelStep(kStep, 2);
+    HelicopterAuto& helicopter = PlaceHeli(x, kFlatZ, 0.9f);
+    x += 30.0f;
+    ASSERT_TRUE(helicopter.UsesLegacyModel());
+    helicopter.WakeUp();
+    helicopter.FlightModelStep(kStep, importance);
+    EXPECT_EQ(helicopter.HasObjectContact(), meets) << importance;
+    EXPECT_TRUE(helicopter.IsOnLand()) << importance;
   }
 }
 

@@ -47,6 +47,13 @@ class AirplaneAuto : public Airplane {
   // Only touching land or an object and below 2 m/s (0.5 m/s with the
   // engine running under a player), then as the vehicle says.
   bool CanGetOutStopped() const override;
+  // The aircraft's actions, then, for the pilot while his player controls
+  // the airplane: the gear (a retracting, undamaged one in the air), the
+  // flaps or in VTOL mode the thrust vector, and the hovering mode.
+  void GetActions(const ActionCollector& collect, EntityAI* person) override;
+  // Gear down or up, flaps (or the thrust vector) a notch, hovering on or
+  // off; others as the crewed vehicle.
+  void PerformAction(const Action& action, EntityAI* person) override;
   // An ejection seat throws its pilot out faster than 2 m/s.
   bool HasEjectionSeat() const;
   // A unit leaves as from a standing airplane when the airplane lets him

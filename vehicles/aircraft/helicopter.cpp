@@ -7,6 +7,7 @@
 #include "config/param_archive.h"
 #include "core/random/random_generator.h"
 #include "entities/archive_defaults.h"
+#include "entities/entity_world.h"
 #include "models/lod_shape.h"
 #include "objects/engine_switches.h"
 #include "src/base_world/physics_controller.h"
@@ -62,6 +63,32 @@ float Helicopter::PartDamage(int32_t hitPoint) const { return hitPoint >= 0 ? Ge
 float Helicopter::GetFuelLeak() const {
   const float hull = PartDamage(Type().hitHull);
   return hull * hull * 52.083336f;
+}
+
+float Helicopter::GetFlightTimeLeft() const { return HeliState().fuel / (GetFuelLeak() + 0.1f); }
+
+bool Helicopter::IsEngineWorking() const {
+  return PartDamage(Type().hitEngine) < 0.7f && IsAbleToMove();
+}
+
+bool Helicopter::CanFly() const {
+  if (PartDamage(Type().hitEngine) >= 0.7f || TailRotorFailure() >= 0.7f || GetFlightTimeLeft() < 30.0f) return false;
+  if ((IsOnLand() || HasObjectContact()) && HeliState().Orientation().Up().y < -0.7f) return false;
+  return IsAbleToMove();
+}
+
+std::optional<uint32_t> Helicopter::GetInstrumentBits() const {
+  if (engineOff) return std::nullopt;
+  const float avionics = PartDamage(Type().hitAvionics);
+  if (avionics > 0.0f) {
+    // The same read fails for a tenth of a second at a time.
+    const int64_t now = CurrentEntityWorld().GetGameTime().Milliseconds();
+    RandomGenerator seeded(static_cast<uint32_t>((now % 10000) / 100), 0u);
+    if (seeded.RandomFloat() <= avionics) return std::nullopt;
+  }
+  uint32_t bits = kInstrumentOn;
+  if (pilotGear) bits |= kInstrumentIls;
+  return bits;
 }
 
 float Helicopter::TailRotorFailure() const {

@@ -8,6 +8,7 @@
 // each step.
 
 #include <cstdint>
+#include <optional>
 
 #include "core/math/vector3.h"
 #include "core/ref_count.h"
@@ -63,6 +64,18 @@ class Helicopter : public PlaneOrHeli {
   void StopEngine();
   // Fuel lost per second through a holed hull.
   float GetFuelLeak() const;
+  // Seconds of fuel left at the leak (and the engine's 0.1 a second).
+  float GetFlightTimeLeft() const;
+  // Not with a broken engine or tail rotor, under 30 s of fuel, or upside
+  // down on the ground; else as the crewed vehicle can move.
+  bool CanFly() const;
+  bool IsEngineWorking() const;
+  // The cockpit's indicator bits ("on" and, with the gear down, "ils");
+  // none with the engine off, and none in a read that failing avionics
+  // blank (a chance as large as their damage).
+  static constexpr uint32_t kInstrumentOn = 1u << 0;
+  static constexpr uint32_t kInstrumentIls = 1u << 1;
+  std::optional<uint32_t> GetInstrumentBits() const;
   // 0 for an intact tail rotor ... 1 for one that gives no thrust.
   float TailRotorFailure() const;
   float GetMainRotorLag() const { return mainRotorWanted - HeliState().mainRotor; }

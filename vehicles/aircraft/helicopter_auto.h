@@ -49,6 +49,11 @@ class HelicopterAuto : public Helicopter {
   // The names of the autopilot states, ended by an empty name.
   static const EnumName* StateNames();
 
+  // The aircraft's actions, then "AutoHover" (or "AutoHoverCancel") for
+  // the pilot or copilot while his player controls the helicopter.
+  void GetActions(const ActionCollector& collect, EntityAI* person) override;
+  // The hovering autopilot on or off; others as the crewed vehicle.
+  void PerformAction(const Action& action, EntityAI* person) override;
   // More than 30 m above the surface a unit leaving takes a parachute.
   void LeaveVehicle(Person& unit, const Vector3& offset = Vector3(0.0f, 0.0f, 0.0f)) override;
 

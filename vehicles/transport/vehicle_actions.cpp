@@ -45,7 +45,8 @@ void RegisterVehicleActionTypes() {
   const auto basic = [](int32_t type, Object* target) { return Ref<Action>(new ActionBasic(type, target)); };
   const auto turret = [](int32_t type, Object* target) { return Ref<Action>(new ActionTurret(type, target)); };
   for (const int32_t type : {kGetInDriver, kGetInPilot, kGetInCargo, kGetOut, kEngineOn, kEngineOff, kTurnIn, kTurnOut,
-                             kEject, kMoveToDriver, kMoveToPilot, kMoveToGunner, kMoveToCommander, kMoveToCargo}) {
+                             kEject, kMoveToDriver, kMoveToPilot, kMoveToGunner, kMoveToCommander, kMoveToCargo,
+                             kAutoHover, kAutoHoverCancel, kLandGear, kLandGearUp, kFlapsDown, kFlapsUp}) {
     TheActionTypes().Register(type, basic);
   }
   TheActionTypes().Register(kGetInTurret, turret);

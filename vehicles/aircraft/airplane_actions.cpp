@@ -1,7 +1,9 @@
 // The pilot's actions of the airplane: the gear, the flaps (or, hovering,
 // the thrust vector) a notch at a time and the hovering mode. On a server
 // they are offered to the pilot while his own player controls the
-// airplane, and performed only as offered.
+// airplane, and performed only as offered. Also the cabin that opens
+// before anyone takes the pilot's seat, the gear a full repair mends and
+// the landing light on the gear.
 
 #include <algorithm>
 #include <cmath>
@@ -75,4 +77,24 @@ void AirplaneAuto::PerformAction(const Action& action, EntityAI* person) {
       return;
     default: PlaneOrHeli::PerformAction(action, person); return;
   }
+}
+
+bool AirplaneAuto::GetInDriver(Person& person, bool notify, bool instant) {
+  if (Type().cabinOpening && !instant && !(PlaneState().cabinPos > 0.99f)) {
+    cabinOpenWanted = true;
+    return false;
+  }
+  if (!PlaneOrHeli::GetInDriver(person, notify, instant)) return false;
+  cabinOpenWanted = false;
+  return true;
+}
+
+void AirplaneAuto::SetDamage(float value, bool local) {
+  PlaneOrHeli::SetDamage(value, local);
+  if (value <= 0.0f) gearDamage = false;
+}
+
+bool AirplaneAuto::IsLightOn() const {
+  if (Type().lightOnGear && PlaneState().gearsUp > 0.01f) return false;
+  return PlaneOrHeli::IsLightOn();
 }

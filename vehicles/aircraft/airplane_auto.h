@@ -54,6 +54,13 @@ class AirplaneAuto : public Airplane {
   // Gear down or up, flaps (or the thrust vector) a notch, hovering on or
   // off; others as the crewed vehicle.
   void PerformAction(const Action& action, EntityAI* person) override;
+  // With a cabin that opens, nobody gets into the pilot's seat before it is
+  // open: the first try opens it. Seated, the cabin may close.
+  bool GetInDriver(Person& person, bool notify = true, bool instant = false) override;
+  // A full repair mends the gear as well.
+  void SetDamage(float value, bool local) override;
+  // A landing light on the gear is dark while the gear is up.
+  bool IsLightOn() const override;
   // An ejection seat throws its pilot out faster than 2 m/s.
   bool HasEjectionSeat() const;
   // A unit leaves as from a standing airplane when the airplane lets him

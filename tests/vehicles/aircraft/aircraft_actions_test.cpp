@@ -33,7 +33,8 @@ void Perform(EntityAI& vehicle, Person& person, int32_t type) { vehicle.PerformA
 class AirplaneActionsTest : public aircraft_test::AirplaneTest {
  protected:
   AirplaneActionsTest() {
-    UsePlanes(" class HoverPlane : TestPlane { vtol = 1; };");
+    UsePlanes(" class HoverPlane : TestPlane { vtol = 1; };"
+              " class CabinPlane : TestPlane { cabinOpening = 1; lightOnGear = 1; };");
     brains_.players = true;
   }
   AirplaneAuto& Flying(const char* name = "TestPlane") {
@@ -113,6 +114,43 @@ TEST_F(AirplaneActionsTest, HoveringTheFlapsActionsMoveTheThrustVectorBySixths) 
   EXPECT_NEAR(plane.thrustVectorWanted, 2.0f / 6.0f, 1e-6f);
   Perform(plane, pilot, kAutoHoverCancel);
   EXPECT_FALSE(plane.vtolMode);
+}
+
+TEST_F(AirplaneActionsTest, AClosedCabinRefusesThePilotAndOpensTheFirstTryIsAnsweredOnceItIsOpen) {
+  AirplaneAuto& plane = MakePlane("CabinPlane");
+  const Ref<Person> pilot = MakePerson();
+  plane.PlaneState().cabinPos = 0.5f;
+  EXPECT_FALSE(plane.GetInDriver(*pilot));
+  EXPECT_TRUE(plane.cabinOpenWanted);
+  EXPECT_EQ(plane.Driver(), nullptr);
+  plane.PlaneState().cabinPos = 1.0f;
+  EXPECT_TRUE(plane.GetInDriver(*pilot));
+  EXPECT_EQ(plane.Driver(), pilot.Get());
+  EXPECT_FALSE(plane.cabinOpenWanted) << "seated, the cabin may close";
+  plane.CleanUpCrew();
+  // Without an opening cabin the seat is taken at once.
+  AirplaneAuto& open = MakePlane();
+  open.PlaneState().cabinPos = 0.0f;
+  EXPECT_TRUE(open.GetInDriver(*MakePerson()));
+}
+
+TEST_F(AirplaneActionsTest, AFullRepairMendsTheGearAndTheGearsLightIsDarkWithTheGearUp) {
+  AirplaneAuto& plane = MakePlane("CabinPlane");
+  plane.gearDamage = true;
+  plane.SetDamage(0.5f, true);
+  EXPECT_TRUE(plane.gearDamage);
+  plane.SetDamage(0.0f, true);
+  EXPECT_FALSE(plane.gearDamage);
+  plane.SetLightOn(true);
+  plane.PlaneState().gearsUp = 1.0f;
+  EXPECT_FALSE(plane.IsLightOn());
+  plane.PlaneState().gearsUp = 0.0f;
+  EXPECT_TRUE(plane.IsLightOn());
+  // Without the light on the gear, the gear's place does not matter.
+  AirplaneAuto& plain = MakePlane();
+  plain.SetLightOn(true);
+  plain.PlaneState().gearsUp = 1.0f;
+  EXPECT_TRUE(plain.IsLightOn());
 }
 
 class HelicopterActionsTest : public aircraft_test::HelicopterTest {

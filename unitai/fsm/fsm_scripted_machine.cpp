@@ -37,10 +37,13 @@ class FSMScriptedMachine::CodeScope {
   CodeScope(const CodeScope&) = delete;
   CodeScope& operator=(const CodeScope&) = delete;
 
-  // The interpreter with the machine's variables and owner bound.
+  // The interpreter with the machine's variables and owner bound. The
+  // code runs from the description's own lists, which are held from then
+  // on: only code that runs can let the description go.
   GameState& Enter() {
     GameState& state = GlobalGameState();
     if (!entered_.has_value()) {
+      running_ = machine_.type_;
       entered_.emplace(state, machine_.variables_);
       machine_.SetThis(state, context_);
     }
@@ -50,6 +53,7 @@ class FSMScriptedMachine::CodeScope {
  private:
   FSMScriptedMachine& machine_;
   FSMContext* const context_;
+  Ref<FSMScriptedType> running_;
   std::optional<fsm_scripted_machine::MachineContext> entered_;
 };
 
@@ -104,8 +108,6 @@ bool FSMScriptedMachine::Check(CodeScope& scope, const FSMScriptedCode& code) {
 bool FSMScriptedMachine::Update(FSMContext* context) {
   if (!Ready()) return false;
   const ProfilerScope scope("fsmSc", "FSMScripted::Update");
-  // The code runs from the description's own lists, which stay while it runs.
-  const Ref<FSMScriptedType> running = type_;
   if (CurrentState() == kNoState) SetCurrentState(type_->InitialState());
   CodeScope code(*this, context);
   return Step(code);

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,12 @@
 #include "animation/anim_core.h"
 #include "animation/compiled/anim_graph_instance.h"
 #include "animation/compiled/anim_system.h"
+#include "animation/animation.h"
+#include "resources/resource_loader_hooks.h"
+#include "resources/resource_manager.h"
+#include "src/system/file_access.h"
+#include "src/system/file_system_posix.h"
+#include "tests/support/temp_dir.h"
 #include "core/name_hash_crc.h"
 #include "fuzz/animation/anim_state_fuzz_system.h"
 #include "platform/socket.h"
@@ -356,6 +363,45 @@ TEST_F(AnimDebuggerTest, BonesOfTheSelectedEntityAreNamedAndTheListOfMinusTwoDra
   EXPECT_EQ(shapes[7].argb, 0xFFFFFFFFu);
   EXPECT_FLOAT_EQ(shapes[7].to.y, 1.0f);
   EXPECT_FLOAT_EQ(shapes[0].from.z, 22.0f) << "the entity's axes start two units along its third axis";
+}
+
+TEST(AnimDebuggerReloadTest, EveryLoadedAnimationIsReloadedFromItsFileAndOneThatCannotBeIsNamed) {
+  animation_test::LogLines log;
+  vorn::test::TempDir folder;
+  std::string error;
+  const std::string clip = anim_builder::BuildAnimation(
+      R"({"format": "anm5", "fps": 30, "frames": 31, "tracks": [], "events": []})", "", error);
+  ASSERT_FALSE(clip.empty()) << error;
+  folder.Write("data/anims/idle.anm", clip);
+  folder.Write("data/anims/walk.anm", clip);
+  IFileSystemPosix files(false);
+  ASSERT_TRUE(files.AddPath((folder.Path() / "data").c_str(), 0, "data", 10, 0));
+  SetFileSystem(&files);
+  InstallAnimationResourceLoaders(&MakeANMResourceLoader, nullptr);
+  auto manager = std::make_unique<IResourceManager>();
+  manager->MakeCurrent();
+  InstallAnimationResourceLoaders(nullptr, nullptr);
+  {
+    AnimCore core(nullptr, 0);
+    core.SetDebugMode(1);
+    auto* const debugger = static_cast<RemoteAnimDebugger*>(core.Debugger());
+    ASSERT_NE(debugger, nullptr);
+    ResourceObject* const idle = manager->GetObject(std::string_view("anims/idle.anm"), 0);
+    ResourceObject* const walk = manager->GetObject(std::string_view("anims/walk.anm"), 0);
+    ASSERT_TRUE(idle != nullptr && idle->IsKindOf(&Animation::kTypeInfo));
+    ASSERT_TRUE(walk != nullptr && walk->IsKindOf(&Animation::kTypeInfo));
+    std::filesystem::remove(folder.Path() / "data/anims/walk.anm");
+    debugger->Dispatch(RemoteAnimDebugger::kReloadAnimations, {});
+    EXPECT_EQ(log.Count("Reloading Animations:"), 2u);
+    EXPECT_NE(log.Find("anims/idle.anm Reloaded"), nullptr);
+    EXPECT_NE(log.Find("Error anims/walk.anm"), nullptr);
+    EXPECT_EQ(log.Find("anims/walk.anm Reloaded"), nullptr);
+    idle->Release();
+    walk->Release();
+    core.SetDebugMode(0);
+  }
+  manager.reset();
+  SetFileSystem(nullptr);
 }
 
 // The seeds of anim_debugger_fuzz, the messages of each framed as on the

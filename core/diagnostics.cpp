@@ -1,7 +1,9 @@
 #include "core/diagnostics.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <new>
 
@@ -32,8 +34,17 @@ std::atomic<uint32_t> gMainThreadId{platform::CurrentThreadId()};
 std::atomic<bool> gLogsSilenced{true};
 thread_local bool tReportWhileSilenced = false;
 
-// Program-clock milliseconds of the last throttled line; 0 means none yet.
-std::atomic<int64_t> gThrottleStamp{0};
+// Program-clock milliseconds of the last throttled line of each format;
+// 0 means none yet. Formats are kept by their text's address in a small
+// table, so one frequent line does not hide the others (two formats that
+// fall into one slot share its period).
+constexpr size_t kThrottleSlots = 64;
+std::array<std::atomic<int64_t>, kThrottleSlots> gThrottleStamps{};
+
+std::atomic<int64_t>& ThrottleStampOf(const char* format) {
+  const uint64_t mixed = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(format)) * 0x9E3779B97F4A7C15ull;
+  return gThrottleStamps[static_cast<size_t>(mixed >> 58) % kThrottleSlots];
+}
 
 int64_t ProgramClockMilliseconds() {
   return static_cast<int64_t>(GetPerformanceTime(1000.0));
@@ -145,18 +156,21 @@ void ShowEngineMessageF(int level, const char* format, ...) {
 
 void LstFThrottled(float seconds, const char* format, ...) {
   const int64_t now = gThrottleClock.load(std::memory_order_acquire)();
-  int64_t last = gThrottleStamp.load();
+  std::atomic<int64_t>& stamp = ThrottleStampOf(format);
+  int64_t last = stamp.load();
   const auto period = static_cast<int64_t>(seconds * 1000.0f);
   // Only the thread that moves the stamp forward writes the line.
   if (last != 0 && now <= last + period) return;
-  if (!gThrottleStamp.compare_exchange_strong(last, now == 0 ? 1 : now)) return;
+  if (!stamp.compare_exchange_strong(last, now == 0 ? 1 : now)) return;
   ReportLinesWhileSilenced force;
   VORN_FORWARD(FrameFunctions().LstF(format, args));
 }
 
 #undef VORN_FORWARD
 
-void ResetLstFThrottle() { gThrottleStamp = 0; }
+void ResetLstFThrottle() {
+  for (std::atomic<int64_t>& stamp : gThrottleStamps) stamp = 0;
+}
 
 ThrottleClock InstallThrottleClock(ThrottleClock clock) {
   return gThrottleClock.exchange(clock != nullptr ? clock : &ProgramClockMilliseconds);

@@ -75,8 +75,8 @@ void ErrorMessageF(const char* format, ...) VORN_PRINTF(1, 2);
 void ErrorMessageLevelF(int level, const char* format, ...) VORN_PRINTF(2, 3);
 void WarningMessageF(const char* format, ...) VORN_PRINTF(1, 2);
 void ShowEngineMessageF(int level, const char* format, ...) VORN_PRINTF(2, 3);
-// Writes at most one report line per period, whether or not the logs are
-// silenced; all throttled lines share one period.
+// Writes at most one report line of a format per period, whether or not the
+// logs are silenced; each format has its own period.
 void LstFThrottled(float seconds, const char* format, ...) VORN_PRINTF(2, 3);
 // Forgets when the last throttled line was written.
 void ResetLstFThrottle();

@@ -121,14 +121,27 @@ int64_t FakeClock() {
 TEST_F(Funnels, ThrottledLineIsWrittenAgainOnlyAfterThePeriod) {
   const ThrottleClock saved = InstallThrottleClock(&FakeClock);
   gFakeMilliseconds = 1000;
-  LstFThrottled(0.02f, "first");
+  constexpr const char* kLine = "line %s";
+  LstFThrottled(0.02f, kLine, "first");
   gFakeMilliseconds = 1020;  // the period's last millisecond still belongs to it
-  LstFThrottled(0.02f, "suppressed");
+  LstFThrottled(0.02f, kLine, "suppressed");
   gFakeMilliseconds = 1021;
-  LstFThrottled(0.02f, "second");
-  LstFThrottled(0.02f, "suppressed again");
+  LstFThrottled(0.02f, kLine, "second");
+  LstFThrottled(0.02f, kLine, "suppressed again");
   InstallThrottleClock(saved);
-  EXPECT_EQ(recorder_.Texts(Slot::LstF), (std::vector<std::string>{"first", "second"}));
+  EXPECT_EQ(recorder_.Texts(Slot::LstF), (std::vector<std::string>{"line first", "line second"}));
+}
+
+TEST_F(Funnels, AFrequentThrottledLineDoesNotHideAnotherOne) {
+  const ThrottleClock saved = InstallThrottleClock(&FakeClock);
+  ResetLstFThrottle();
+  gFakeMilliseconds = 5000;
+  for (int i = 0; i < 3; ++i) LstFThrottled(5.0f, "frequent %d", i);
+  LstFThrottled(5.0f, "Warning: No more system memory can be released");
+  LstFThrottled(5.0f, "frequent %d", 9);
+  InstallThrottleClock(saved);
+  EXPECT_EQ(recorder_.Texts(Slot::LstF),
+            (std::vector<std::string>{"frequent 0", "Warning: No more system memory can be released"}));
 }
 
 TEST_F(Funnels, OneForcedLineGetsThroughWhileSilenced) {

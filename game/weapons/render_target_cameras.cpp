@@ -170,6 +170,9 @@ LSError R2TCameraDescription::Serialize(ParamArchive& archive) {
 }
 
 bool R2TTgtDescription::Load(const ParamEntryPtr& cls) {
+  // A value among the descriptions describes nothing; asking it for keys
+  // would be a misuse of the entry.
+  if (!cls || !cls->IsClass()) return false;
   const ParamEntryPtr target = cls->FindEntry("renderTarget");
   if (!target) return false;
   name = target->GetValueString();

@@ -98,8 +98,8 @@ Transport::Transport(TransportType* type, bool flag)
   static_cast<void>(flag);
   weaponsState_.LoadFireEffects(*type, this, false);
   allowCrewInImmobile = false;
-  for (const RenderTargetDesc& desc : type->RenderTargetDescs()) {
-    if (desc.HasSource()) renderTargets_.Add(Ref<VehicleRenderTarget>(new VehicleRenderTarget(desc)));
+  for (const render_targets::R2TTgtDescription& desc : type->RenderTargetDescs()) {
+    if (desc.cameras.Size() > 0) renderTargets_.Add(Ref<VehicleRenderTarget>(new VehicleRenderTarget(desc)));
   }
   renderTargets_.Realloc(renderTargets_.Size());
   SetLootCategory(CurrentVehicleWorld().EntityCategoryId("vehicle"));

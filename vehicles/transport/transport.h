@@ -30,7 +30,7 @@
 #include "vehicles/transport/crew_look.h"
 #include "vehicles/position_weapons.h"
 #include "vehicles/transport/move_mode.h"
-#include "vehicles/transport/render_target_desc.h"
+#include "vehicles/transport/vehicle_render_targets.h"
 #include "vehicles/transport/sound_controllers.h"
 #include "vehicles/transport/sounds_holder.h"
 #include "vehicles/transport/vehicle_actions.h"
@@ -61,13 +61,13 @@ struct ManCargoItem {
 // and the camera source in use.
 class VehicleRenderTarget : public RefCount {
  public:
-  explicit VehicleRenderTarget(const RenderTargetDesc& desc) : desc_(desc) {}
-  const RenderTargetDesc& Desc() const { return desc_; }
+  explicit VehicleRenderTarget(const render_targets::R2TTgtDescription& desc) : desc_(desc) {}
+  const render_targets::R2TTgtDescription& Desc() const { return desc_; }
   int32_t cameraIndex = 0;
   Matrix4 cameraFrame = kIdentityMatrix4;
 
  private:
-  const RenderTargetDesc desc_;
+  const render_targets::R2TTgtDescription desc_;
 };
 
 // Lock states: 0 and 1 leave the vehicle open, 2 shuts out the local

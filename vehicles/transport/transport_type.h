@@ -25,7 +25,7 @@
 #include "entities/type_conditions.h"
 #include "entities/view_pars.h"
 #include "vehicles/transport/door_animation_source.h"
-#include "vehicles/transport/render_target_desc.h"
+#include "vehicles/transport/vehicle_render_targets.h"
 #include "vehicles/transport/squad_titles.h"
 #include "vehicles/transport/vehicle_sound_pars.h"
 #include "vehicles/turret/turret_type.h"
@@ -92,7 +92,7 @@ class TransportType : public EntityAIType {
   // The seat's `cargoPreciseGetInOut` (the last entry past the list, 0
   // for none).
   int32_t GetCargoPreciseGetInOut(int32_t seat) const;
-  const AutoArray<RenderTargetDesc>& RenderTargetDescs() const { return renderTargetDescs; }
+  const AutoArray<render_targets::R2TTgtDescription>& RenderTargetDescs() const { return renderTargetDescs; }
   // What a person's precise get-out reads of the driver and cargo moves:
   // made anew whenever those fields change.
   const TransportGetOutKeys& GetOutKeys() const { return getOutKeys_; }
@@ -193,7 +193,7 @@ class TransportType : public EntityAIType {
   AutoArray<RString> electricalVitalParts;
   AutoArray<int32_t> engineVitalSlots;
   AutoArray<int32_t> electricalVitalSlots;
-  AutoArray<RenderTargetDesc> renderTargetDescs;
+  AutoArray<render_targets::R2TTgtDescription> renderTargetDescs;
   RString driverLeftHandAnimName;
   RString driverRightHandAnimName;
   RString driverLeftLegAnimName;

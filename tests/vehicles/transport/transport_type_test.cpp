@@ -1,6 +1,9 @@
 #include "vehicles/transport/transport_type.h"
 
+#include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -213,7 +216,7 @@ TEST_F(TransportTypeTest, RenderTargetCamerasResolveTheirMemoryPointsOrReportBot
   const TransportType* const type = Type("Mirrors");
   ASSERT_NE(type, nullptr);
   ASSERT_EQ(type->RenderTargetDescs().Size(), 1);
-  const AutoArray<RenderTargetCamera>& cameras = type->RenderTargetDescs()[0].cameras;
+  const AutoArray<render_targets::R2TCameraDescription>& cameras = type->RenderTargetDescs()[0].cameras;
   ASSERT_EQ(cameras.Size(), 3);
   const Shape* const memory = type->GetShape()->LevelShape(type->GetShape()->memoryLevel);
   EXPECT_EQ(cameras[0].positionIndex, memory->PointIndex("mirror_pos"));
@@ -223,6 +226,73 @@ TEST_F(TransportTypeTest, RenderTargetCamerasResolveTheirMemoryPointsOrReportBot
   EXPECT_EQ(cameras[1].directionIndex, -1);
   EXPECT_TRUE(Reported("Render target memory points rear_pos & rear_dir not found."));
   EXPECT_FALSE(Reported("nowhere")) << "a camera without a position point is not looked up";
+}
+
+// What a vehicle class's "RenderTargets" leaves in its type: the accepted
+// descriptions in order, each with its camera count.
+struct RenderTargetsCase {
+  const char* label;
+  const char* targets;
+  std::vector<std::pair<std::string, int>> kept;
+};
+
+TEST_F(TransportTypeTest, RenderTargetsKeepTheDescriptionsTheReaderAccepts) {
+  const RenderTargetsCase cases[] = {
+      {"two targets in order",
+       "class Screen { renderTarget = \"rt0\"; class A { pointPosition = \"p\"; pointDirection = \"d\"; };"
+       "  class B { position[] = {1, 2, 3}; direction[] = {0, 0, 2}; }; };"
+       "class Rear { renderTarget = \"rt1\"; class A { position[] = {0, 1, 0}; }; };",
+       {{"rt0", 2}, {"rt1", 1}}},
+      {"a name without cameras is left out", "class Blank { renderTarget = \"rt2\"; };", {}},
+      {"a class without a name is left out", "class Nameless { class A { position[] = {0, 0, 1}; }; };", {}},
+      {"a value among the targets is left out without a misuse",
+       "count = 2; class Screen { renderTarget = \"rt3\"; class A { position[] = {0, 0, 1}; }; };", {{"rt3", 1}}},
+      {"a name with a value but no camera class is kept with none",
+       "class Odd { renderTarget = \"rt4\"; fov = 1; };", {{"rt4", 0}}},
+      {"no RenderTargets class", nullptr, {}},
+  };
+  std::string classes;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const char* const targets = cases[i].targets;
+    classes += " class Screens" + std::to_string(i) + " : VehicleBase { scope = 2;" +
+               (targets != nullptr ? std::string(" class RenderTargets { ") + targets + " };" : "") + " };";
+  }
+  UseVehicles(classes);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const RenderTargetsCase& c = cases[i];
+    SCOPED_TRACE(c.label);
+    const TransportType* const type = Type(("Screens" + std::to_string(i)).c_str());
+    ASSERT_NE(type, nullptr);
+    const AutoArray<render_targets::R2TTgtDescription>& descs = type->RenderTargetDescs();
+    ASSERT_EQ(descs.Size(), static_cast<int>(c.kept.size()));
+    for (int i = 0; i < descs.Size(); ++i) {
+      EXPECT_EQ(descs[i].name, c.kept[i].first.c_str());
+      EXPECT_EQ(descs[i].cameras.Size(), c.kept[i].second);
+    }
+    EXPECT_FALSE(Reported("is not a class"));
+  }
+}
+
+TEST_F(TransportTypeTest, RenderTargetCamerasCarryTheFullCameraRecord) {
+  UseVehicles(
+      " class Screens : VehicleBase { scope = 2; class RenderTargets { class Screen { renderTarget = \"rt0\";"
+      "   class Fixed { position[] = {1, 2, 3}; direction[] = {0, 0, 2}; fov = 0.3; renderQuality = 9; };"
+      "   class Bad { pointPosition = \"p\"; pointDirection = \"d\"; pars[] = {1, \"x\"}; }; }; }; };");
+  const TransportType* const type = Type("Screens");
+  ASSERT_NE(type, nullptr);
+  ASSERT_EQ(type->RenderTargetDescs().Size(), 1);
+  const AutoArray<render_targets::R2TCameraDescription>& cameras = type->RenderTargetDescs()[0].cameras;
+  ASSERT_EQ(cameras.Size(), 2);
+  EXPECT_FLOAT_EQ(cameras[0].position.y, 2.0f);
+  EXPECT_FLOAT_EQ(cameras[0].direction.z, 1.0f) << "a configured direction is made unit length";
+  EXPECT_FLOAT_EQ(cameras[0].fov, 0.3f);
+  EXPECT_EQ(cameras[0].renderQuality, 3);
+  EXPECT_EQ(cameras[1].positionPointName, "p");
+  EXPECT_FALSE(cameras[1].renderParsValid);
+  EXPECT_TRUE(Reported("Render target vision mode pars loading failed."));
+  // Without a model nothing is resolved or reported.
+  EXPECT_EQ(cameras[1].positionIndex, -1);
+  EXPECT_FALSE(Reported("Render target memory points"));
 }
 
 // A car whose first level holds a driver's seat, two cargo seats, a wheel

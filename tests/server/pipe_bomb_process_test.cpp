@@ -3,7 +3,7 @@
 // his hands and places it before him; the watcher standing 2 m away is
 // told of the placed bomb, and the bomber's touch-off explodes it, which
 // hurts the watcher and removes the bomb. The watcher's own placing of the
-// bomb in another player's hands is refused. A bomb the bomber carries
+// bomb in another player's hands is refused. A bomb a survivor carries
 // and puts on his quick bar is placed by that slot's key; deactivated, it
 // is his magazine again; placed again and its timer started, it goes off
 // by itself 30 s later.
@@ -88,16 +88,17 @@ std::vector<uint8_t> MagazineParams(const NetworkId& magazine) {
 // Where the bomber's bomb starts: in his hands, or carried.
 enum class BombStart { InHands, Carried };
 
-// Every new character is the sample's soldier; 8 s after the bomber's is
-// made (his client plays by then) a sample pipe bomb is made at his feet
-// and put into his hands, or made in his inventory.
+// Every new character is the sample's soldier, whose bomb starts in his
+// hands, or its survivor, who carries his; 8 s after the bomber's is made
+// (his client plays by then) a sample pipe bomb is made at his feet and put
+// into his hands, or made in his inventory.
 void ArmTheBomber(const TempDir& dir, BombStart start) {
   const fs::path init = dir.File("mpmissions") / "demo.SampleIsland" / "init.sqf";
   std::string text = TempDir::Read(init);
   const std::string survivor = "createVehicle [\"SurvivorM_Sample\"";
   const size_t made = text.find(survivor);
   ASSERT_NE(made, std::string::npos);
-  text.replace(made, survivor.size(), "createVehicle [\"SurvivorSoldier_Sample\"");
+  if (start == BombStart::InHands) text.replace(made, survivor.size(), "createVehicle [\"SurvivorSoldier_Sample\"");
   const std::string anchor = "_id selectPlayer _character;";
   const size_t at = text.find(anchor);
   ASSERT_NE(at, std::string::npos) << text;

@@ -10,6 +10,9 @@
 #include "core/diagnostics.h"
 #include "core/zrn/input_stream.h"
 #include "game/characters/player/vorn_player.h"
+#include "game/characters/soldier/soldier_ai_unit.h"
+#include "game/characters/soldier/soldier_input.h"
+#include "objects/object_network.h"
 #include "src/script/vm/script_types.h"
 #include "src/system/streams.h"
 
@@ -80,6 +83,11 @@ void VornPlayer::StepFrame(float deltaT) {
   if (local && inputController != nullptr) {
     input_.Update(*this, deltaT);
     ProcessUseInput();
+    // The player's quick-bar keys, as a soldier's input step reads them.
+    if (HasPlayerId() && CurrentObjectNetwork().IsServer()) {
+      const int32_t player = RemotePlayer();
+      UseQuickBarItems(SoldierInput(CurrentSoldierWorld().PlayerInput(player), player));
+    }
   }
   forcedCameraRefresh_ = itemAccessor_->HasHandsChanged();
   StepCommands(deltaT, true);

@@ -16,6 +16,7 @@
 #include "entities/type_creation.h"
 #include "entities/vehicle_type_bank.h"
 #include "fuzz/support/fuzz_entry.h"
+#include "fuzz/vehicles/vehicle_archive_fuzz_scene.h"
 #include "fuzz/vehicles/vehicle_fuzz_scene.h"
 #include "objects/object_world.h"
 #include "tests/support/crewed_vehicle_classes.h"
@@ -25,6 +26,7 @@
 
 namespace airplane_archive_fuzz {
 
+using vehicle_fuzz_scene::InRange;
 using vehicle_fuzz_scene::Require;
 
 constexpr const char* kClasses =
@@ -36,33 +38,15 @@ constexpr const char* kClasses =
     "   flapsFrictionCoef = 0.5; flaps = 1; airBrake = 1; landingAoa = 0.17; ejectDamageLimit = 0.6;"
     "   ejectSpeed[] = {0, 40, 0}; };";
 
-class NoWorld final : public ObjectWorld {
- public:
-  void PostponeEvent(Ref<PostponedObjectEvent> event) override { event->Process(); }
-  ObjectLink FindObjectById(int64_t) override { return ObjectLink(); }
-};
-
-struct ArchiveFuzzWorld {
-  ArchiveFuzzWorld() {
-    SetLogsSilenced(true);
-    InstallObjectWorld(&world);
-    InstallCrewBrains(&brains);
-    RegisterAirplaneType();
-    vehicle_fuzz_scene::LoadVehicles(config, bank,
-                                     vorn::test::VehicleBaseClass("airplane") + vorn::test::kCrewClasses + kClasses);
-  }
-  NoWorld world;
-  vehicle_fuzz_scene::UnitBrains brains;
-  ParamFile config{"airplane_archive_fuzz.cpp"};
-  VehicleTypeBank bank;
-};
-
-ArchiveFuzzWorld& TheFuzzWorld() {
-  static ArchiveFuzzWorld world;
-  return world;
+void RegisterKind() {
+  RegisterAirplaneType();
 }
 
-bool InRange(float value, float low, float high) { return value >= low && value <= high; }
+vehicle_fuzz_scene::ArchiveVehicleWorld& TheFuzzWorld() {
+  static vehicle_fuzz_scene::ArchiveVehicleWorld world("airplane_archive_fuzz.cpp", "airplane", kClasses,
+                                                       &RegisterKind);
+  return world;
+}
 
 void Check(const AirplaneAuto& plane) {
   const AirplaneVisualState& state = plane.PlaneState();
@@ -70,8 +54,8 @@ void Check(const AirplaneAuto& plane) {
                             plane.elevatorWanted, plane.rudderWanted, plane.aileronWanted, plane.thrustVectorWanted}) {
     Require(InRange(value, -1.0f, 1.0f));
   }
-  for (const float value : {state.flaps, state.brake, state.cabinPos, state.rpm, plane.thrust, plane.thrustWanted,
-                            plane.pilotBrake}) {
+  for (const float value :
+       {state.flaps, state.brake, state.cabinPos, state.rpm, plane.thrust, plane.thrustWanted, plane.pilotBrake}) {
     Require(InRange(value, 0.0f, 1.0f));
   }
   Require(std::isfinite(state.rotorPosition));
@@ -83,27 +67,10 @@ void Check(const AirplaneAuto& plane) {
 }
 
 extern "C" int VORN_FUZZ_ENTRY(airplane_archive_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
-  if (size > (1u << 16)) return 0;
-  ArchiveFuzzWorld& world = TheFuzzWorld();
-  QIStrStream in(reinterpret_cast<const char*>(data), static_cast<int32_t>(size));
-  ParamArchiveLoad load;
-  if (!load.LoadStream(in, false)) return 0;
-  Ref<Object> made(NewVehicle("Plane", "", false, &world.bank));
-  Require(made && made->IsKindOf(NetworkObjectKind::Transport));
-  auto& plane = static_cast<AirplaneAuto&>(*made);
-  (void)plane.Serialize(load);
-  load.SetPass(2);
-  (void)plane.Serialize(load);
-  Check(plane);
-  for (int i = 0; i < 3; ++i) {
-    plane.Simulate(0.1f, 0);
-    Check(plane);
-    Require(plane.PlaneState().Position().IsFinite() && plane.PlaneState().Speed().IsFinite());
-  }
-  ParamArchive::ClearErrorContext();
-  ParamArchiveSave save(load.GetArVersion());
-  (void)plane.Serialize(save);
-  plane.CleanUpCrew();
+  vehicle_fuzz_scene::LoadStepAndSaveArchive<AirplaneAuto>(
+      TheFuzzWorld(), "Plane", 0.1f, data, size, Check, [](const AirplaneAuto& moving) {
+        Require(moving.PlaneState().Position().IsFinite() && moving.PlaneState().Speed().IsFinite());
+      });
   return 0;
 }
 

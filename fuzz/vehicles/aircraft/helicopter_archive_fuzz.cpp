@@ -16,6 +16,7 @@
 #include "entities/type_creation.h"
 #include "entities/vehicle_type_bank.h"
 #include "fuzz/support/fuzz_entry.h"
+#include "fuzz/vehicles/vehicle_archive_fuzz_scene.h"
 #include "fuzz/vehicles/vehicle_fuzz_scene.h"
 #include "objects/object_world.h"
 #include "tests/support/crewed_vehicle_classes.h"
@@ -25,6 +26,7 @@
 
 namespace helicopter_archive_fuzz {
 
+using vehicle_fuzz_scene::InRange;
 using vehicle_fuzz_scene::Require;
 
 constexpr const char* kClasses =
@@ -32,33 +34,15 @@ constexpr const char* kClasses =
     "   gearUpTime = 4; mainRotorSpeed = 1; backRotorSpeed = 3; minMainRotorDive = -10; maxMainRotorDive = 10;"
     "   envelope[] = {0.0, 0.4, 1.0, 1.5, 1.6, 1.5}; };";
 
-class NoWorld final : public ObjectWorld {
- public:
-  void PostponeEvent(Ref<PostponedObjectEvent> event) override { event->Process(); }
-  ObjectLink FindObjectById(int64_t) override { return ObjectLink(); }
-};
-
-struct ArchiveFuzzWorld {
-  ArchiveFuzzWorld() {
-    SetLogsSilenced(true);
-    InstallObjectWorld(&world);
-    InstallCrewBrains(&brains);
-    RegisterHelicopterType();
-    vehicle_fuzz_scene::LoadVehicles(config, bank,
-                                     vorn::test::VehicleBaseClass("helicopter") + vorn::test::kCrewClasses + kClasses);
-  }
-  NoWorld world;
-  vehicle_fuzz_scene::UnitBrains brains;
-  ParamFile config{"helicopter_archive_fuzz.cpp"};
-  VehicleTypeBank bank;
-};
-
-ArchiveFuzzWorld& TheFuzzWorld() {
-  static ArchiveFuzzWorld world;
-  return world;
+void RegisterKind() {
+  RegisterHelicopterType();
 }
 
-bool InRange(float value, float low, float high) { return value >= low && value <= high; }
+vehicle_fuzz_scene::ArchiveVehicleWorld& TheFuzzWorld() {
+  static vehicle_fuzz_scene::ArchiveVehicleWorld world("helicopter_archive_fuzz.cpp", "helicopter", kClasses,
+                                                       &RegisterKind);
+  return world;
+}
 
 void Check(const HelicopterAuto& heli) {
   const HelicopterVisualState& state = heli.HeliState();
@@ -77,27 +61,10 @@ void Check(const HelicopterAuto& heli) {
 }
 
 extern "C" int VORN_FUZZ_ENTRY(helicopter_archive_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
-  if (size > (1u << 16)) return 0;
-  ArchiveFuzzWorld& world = TheFuzzWorld();
-  QIStrStream in(reinterpret_cast<const char*>(data), static_cast<int32_t>(size));
-  ParamArchiveLoad load;
-  if (!load.LoadStream(in, false)) return 0;
-  Ref<Object> made(NewVehicle("Heli", "", false, &world.bank));
-  Require(made && made->IsKindOf(NetworkObjectKind::Transport));
-  auto& heli = static_cast<HelicopterAuto&>(*made);
-  (void)heli.Serialize(load);
-  load.SetPass(2);
-  (void)heli.Serialize(load);
-  Check(heli);
-  for (int i = 0; i < 3; ++i) {
-    heli.Simulate(0.1f, 0);
-    Check(heli);
-    Require(heli.HeliState().Position().IsFinite() && heli.HeliState().Speed().IsFinite());
-  }
-  ParamArchive::ClearErrorContext();
-  ParamArchiveSave save(load.GetArVersion());
-  (void)heli.Serialize(save);
-  heli.CleanUpCrew();
+  vehicle_fuzz_scene::LoadStepAndSaveArchive<HelicopterAuto>(
+      TheFuzzWorld(), "Heli", 0.1f, data, size, Check, [](const HelicopterAuto& moving) {
+        Require(moving.HeliState().Position().IsFinite() && moving.HeliState().Speed().IsFinite());
+      });
   return 0;
 }
 

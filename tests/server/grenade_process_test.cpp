@@ -36,11 +36,8 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* kReadyLine = "Grenade test: mission ready";
 constexpr const char* kGrenadierName = "Grenadier";
 constexpr const char* kWatcherName = "Grenade watcher";
-constexpr int32_t kDeleteObjectType = 40;
 constexpr int32_t kUpdateItemGrenadeType = 171;
 constexpr int32_t kUnpinGrenadeAction = 110;
-// The damage updates of objects, vehicles and entities.
-constexpr int32_t kDamageUpdates[] = {83, 84, 124};
 constexpr auto kLimit = std::chrono::seconds(60);
 
 uint16_t GrenadeRunPort() { return static_cast<uint16_t>(37000 + (::getpid() % 700) * 24 + 2); }
@@ -80,31 +77,6 @@ class GrenadeStates {
   size_t read_ = 0;
   std::vector<SeenState> seen_;
 };
-
-bool ReceivedDeletionOf(const HeadlessClient& client, const NetworkId& id) {
-  for (const RecordedMessage& message : client.Received()) {
-    if (message.type != kDeleteObjectType || message.record == nullptr) continue;
-    const std::optional<int32_t> creator = MessageIntegerItem(*message.record, message.type, "creator");
-    const auto* const number = Item<int64_t>(*message.record, message.type, "id", NetworkDataType::Int64);
-    if (creator == id.creator && number != nullptr && *number == id.id) return true;
-  }
-  return false;
-}
-
-// The largest damage the object's damage updates carried.
-float MostDamageOf(const HeadlessClient& client, const NetworkId& id) {
-  float most = 0.0f;
-  for (const RecordedMessage& message : client.Received()) {
-    if (message.record == nullptr || ObjectMessageId(*message.record) != id) continue;
-    if (std::find(std::begin(kDamageUpdates), std::end(kDamageUpdates), message.type) == std::end(kDamageUpdates)) {
-      continue;
-    }
-    if (const auto* const damage = Item<float>(*message.record, message.type, "damage", NetworkDataType::Float)) {
-      most = std::max(most, *damage);
-    }
-  }
-  return most;
-}
 
 // Every new character is of the given class; 8 s after the grenadier's
 // is made (his client plays by then, and keeps what is made after) a

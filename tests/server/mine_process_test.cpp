@@ -33,48 +33,10 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* kReadyLine = "Mine test: mission ready";
 constexpr const char* kSapperName = "Sapper";
 constexpr const char* kWatcherName = "Mine watcher";
-constexpr int32_t kDeleteObjectType = 40;
 constexpr int32_t kPutMagazineAction = 108;
-// The damage updates of objects, vehicles and entities.
-constexpr int32_t kDamageUpdates[] = {83, 84, 124};
 constexpr auto kLimit = std::chrono::seconds(60);
 
 uint16_t MineRunPort() { return static_cast<uint16_t>(37000 + (::getpid() % 700) * 24 + 6); }
-
-bool ReceivedDeletionOf(const HeadlessClient& client, const NetworkId& id) {
-  for (const RecordedMessage& message : client.Received()) {
-    if (message.type != kDeleteObjectType || message.record == nullptr) continue;
-    const std::optional<int32_t> creator = MessageIntegerItem(*message.record, message.type, "creator");
-    const auto* const number = Item<int64_t>(*message.record, message.type, "id", NetworkDataType::Int64);
-    if (creator == id.creator && number != nullptr && *number == id.id) return true;
-  }
-  return false;
-}
-
-float MostDamageOf(const HeadlessClient& client, const NetworkId& id) {
-  float most = 0.0f;
-  for (const RecordedMessage& message : client.Received()) {
-    if (message.record == nullptr || ObjectMessageId(*message.record) != id) continue;
-    if (std::find(std::begin(kDamageUpdates), std::end(kDamageUpdates), message.type) == std::end(kDamageUpdates)) {
-      continue;
-    }
-    if (const auto* const damage = Item<float>(*message.record, message.type, "damage", NetworkDataType::Float)) {
-      most = std::max(most, *damage);
-    }
-  }
-  return most;
-}
-
-// The placing names the magazine: its creator and its id, low word first.
-std::vector<uint8_t> MagazineParams(const NetworkId& magazine) {
-  std::vector<uint8_t> out;
-  const uint64_t id = static_cast<uint64_t>(magazine.id);
-  for (const uint32_t word : {static_cast<uint32_t>(magazine.creator), static_cast<uint32_t>(id),
-                              static_cast<uint32_t>(id >> 32)}) {
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(word >> shift));
-  }
-  return out;
-}
 
 // Every new character is the sample's soldier; 8 s after the sapper's is
 // made (his client plays by then) a sample mine is made at his feet and put

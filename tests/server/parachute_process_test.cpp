@@ -31,7 +31,6 @@ using namespace server_process_test;
 constexpr const char* kReadyLine = "Parachute test: mission ready";
 constexpr const char* kPilotName = "Parachute jumper";
 constexpr const char* kWatcherName = "Parachute watcher";
-constexpr int32_t kDeleteObjectType = 40;
 // The helicopter faces north on the meadow; its pilot's get-in point is
 // 1.8 m to its left.
 constexpr float kStandingX = 560.0f;
@@ -63,16 +62,6 @@ std::optional<Vector3> CreatedAt(const HeadlessClient& client, const NetworkId& 
     }
   }
   return std::nullopt;
-}
-
-bool ReceivedDeletionOf(const HeadlessClient& client, const NetworkId& id) {
-  for (const RecordedMessage& message : client.Received()) {
-    if (message.type != kDeleteObjectType || message.record == nullptr) continue;
-    const std::optional<int32_t> creator = MessageIntegerItem(*message.record, message.type, "creator");
-    const auto* const number = Item<int64_t>(*message.record, message.type, "id", NetworkDataType::Int64);
-    if (creator == id.creator && number != nullptr && *number == id.id) return true;
-  }
-  return false;
 }
 
 TEST(ParachuteProcess, APlayerEjectedHighAboveTheMeadowFallsUnderHisParachuteLandsAndIsLetOut) {

@@ -37,53 +37,15 @@ using namespace server_process_test;
 constexpr const char* kReadyLine = "Pipe bomb test: mission ready";
 constexpr const char* kBomberName = "Bomber";
 constexpr const char* kWatcherName = "Bomb watcher";
-constexpr int32_t kDeleteObjectType = 40;
 constexpr int32_t kTouchOffAction = 33;
 constexpr int32_t kPutMagazineAction = 108;
 constexpr int32_t kStartTimerAction = 34;
 constexpr int32_t kDeactivateAction = 36;
 // The input action of the quick bar's first key, "Item0".
 constexpr int32_t kItem0Input = 299;
-// The damage updates of objects, vehicles and entities.
-constexpr int32_t kDamageUpdates[] = {83, 84, 124};
 constexpr auto kLimit = std::chrono::seconds(60);
 
 uint16_t PipeBombRunPort() { return static_cast<uint16_t>(37000 + (::getpid() % 700) * 24 + 10); }
-
-bool ReceivedDeletionOf(const HeadlessClient& client, const NetworkId& id) {
-  for (const RecordedMessage& message : client.Received()) {
-    if (message.type != kDeleteObjectType || message.record == nullptr) continue;
-    const std::optional<int32_t> creator = MessageIntegerItem(*message.record, message.type, "creator");
-    const auto* const number = Item<int64_t>(*message.record, message.type, "id", NetworkDataType::Int64);
-    if (creator == id.creator && number != nullptr && *number == id.id) return true;
-  }
-  return false;
-}
-
-float MostDamageOf(const HeadlessClient& client, const NetworkId& id) {
-  float most = 0.0f;
-  for (const RecordedMessage& message : client.Received()) {
-    if (message.record == nullptr || ObjectMessageId(*message.record) != id) continue;
-    if (std::find(std::begin(kDamageUpdates), std::end(kDamageUpdates), message.type) == std::end(kDamageUpdates)) {
-      continue;
-    }
-    if (const auto* const damage = Item<float>(*message.record, message.type, "damage", NetworkDataType::Float)) {
-      most = std::max(most, *damage);
-    }
-  }
-  return most;
-}
-
-// The placing names the magazine: its creator and its id, low word first.
-std::vector<uint8_t> MagazineParams(const NetworkId& magazine) {
-  std::vector<uint8_t> out;
-  const uint64_t id = static_cast<uint64_t>(magazine.id);
-  for (const uint32_t word : {static_cast<uint32_t>(magazine.creator), static_cast<uint32_t>(id),
-                              static_cast<uint32_t>(id >> 32)}) {
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(word >> shift));
-  }
-  return out;
-}
 
 // Where the bomber's bomb starts: in his hands, or carried.
 enum class BombStart { InHands, Carried };

@@ -28,6 +28,7 @@
 #include "tests/server/process_client_support.h"
 #include "tests/server/sample_rifle_arming.h"
 #include "tests/server/server_process_support.h"
+#include "tests/server/vehicle_process_support.h"
 #include "tests/support/temp_dir.h"
 #include "tools/headless_client/headless_client.h"
 
@@ -36,7 +37,6 @@ namespace player_shot_process_test {
 using namespace server_process_test;
 
 constexpr int32_t kCreateShotType = 49;
-constexpr int32_t kDeleteObjectType = 40;
 constexpr int32_t kHitEffectsType = 28;
 constexpr int32_t kUpdateWeaponRecord = 152;
 constexpr int32_t kUpdateMuzzleRecord = 154;
@@ -139,16 +139,6 @@ std::vector<ShotCreation> ShotsOf(const HeadlessClient& client, const NetworkId&
     if (shot.parent == shooter) shots.push_back(shot);
   }
   return shots;
-}
-
-bool ReceivedDeletionOf(const HeadlessClient& client, const NetworkId& id) {
-  for (const RecordedMessage& message : client.Received()) {
-    if (message.type != kDeleteObjectType || message.record == nullptr) continue;
-    const std::optional<int32_t> creator = MessageIntegerItem(*message.record, message.type, "creator");
-    const auto* const number = Item<int64_t>(*message.record, message.type, "id", NetworkDataType::Int64);
-    if (creator == id.creator && number != nullptr && *number == id.id) return true;
-  }
-  return false;
 }
 
 // The hit effects the client received of the shooter's shots: where each

@@ -1,11 +1,14 @@
 #pragma once
-// What the vehicle process tests read from their headless clients and the
-// server's report: the sample car's creation, the last value of an update
-// item a client holds for an object, and the server's counts of refused
-// requests.
+// What the vehicle and explosive process tests read from their headless
+// clients and the server's report: the sample car's creation, the last
+// value of an update item a client holds for an object, an object's
+// deletion and its worst damage, and the server's counts of refused
+// requests; and the parameters that name a magazine to place.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -57,6 +60,46 @@ inline void PlacePlayersAt(const TempDir& dir, std::initializer_list<PlayerStart
 template <class T>
 const T* Item(NetworkMessage& message, int32_t type, const char* name, NetworkDataType kind) {
   return static_cast<const T*>(MessageItemField(message, type, name, kind));
+}
+
+// Whether the client was told the object is deleted.
+inline bool ReceivedDeletionOf(const HeadlessClient& client, const NetworkId& id) {
+  constexpr int32_t kDeleteObjectType = 40;
+  for (const RecordedMessage& message : client.Received()) {
+    if (message.type != kDeleteObjectType || message.record == nullptr) continue;
+    const std::optional<int32_t> creator = MessageIntegerItem(*message.record, message.type, "creator");
+    const auto* const number = Item<int64_t>(*message.record, message.type, "id", NetworkDataType::Int64);
+    if (creator == id.creator && number != nullptr && *number == id.id) return true;
+  }
+  return false;
+}
+
+// The most damage the client's damage updates of objects, vehicles and
+// entities gave the object.
+inline float MostDamageOf(const HeadlessClient& client, const NetworkId& id) {
+  constexpr int32_t kDamageUpdates[] = {83, 84, 124};
+  float most = 0.0f;
+  for (const RecordedMessage& message : client.Received()) {
+    if (message.record == nullptr || ObjectMessageId(*message.record) != id) continue;
+    if (std::find(std::begin(kDamageUpdates), std::end(kDamageUpdates), message.type) == std::end(kDamageUpdates)) {
+      continue;
+    }
+    if (const auto* const damage = Item<float>(*message.record, message.type, "damage", NetworkDataType::Float)) {
+      most = std::max(most, *damage);
+    }
+  }
+  return most;
+}
+
+// A placing names the magazine: its creator and its id, low word first.
+inline std::vector<uint8_t> MagazineParams(const NetworkId& magazine) {
+  std::vector<uint8_t> out;
+  const uint64_t id = static_cast<uint64_t>(magazine.id);
+  for (const uint32_t word : {static_cast<uint32_t>(magazine.creator), static_cast<uint32_t>(id),
+                              static_cast<uint32_t>(id >> 32)}) {
+    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(word >> shift));
+  }
+  return out;
 }
 
 inline std::optional<NetworkId> CreatedOfClass(const HeadlessClient& client, const char* className) {

@@ -86,6 +86,12 @@ void RemoteAnimDebugger::Listen() {
   }
 }
 
+bool RemoteAnimDebugger::WaitForTool(int timeoutMs) {
+  if (!SocketIsValid(client_)) return false;
+  bool readable = true;
+  return SocketSelect(client_, &readable, nullptr, nullptr, timeoutMs) && readable;
+}
+
 void RemoteAnimDebugger::Update() {
   if (!SocketIsValid(client_) && SocketIsValid(listener_) && SocketAccept(listener_, client_)) {
     SocketSetNonBlocking(client_, true);

@@ -97,6 +97,11 @@ class RemoteAnimDebugger final : public IAnimDebugger {
   // One whole message, as the receive step hands it on.
   void Dispatch(uint32_t type, std::span<const uint8_t> payload);
 
+  // Waits until the tool's bytes (or its close) can be read, at most the
+  // time-out; false when none came or no tool is connected. For a caller
+  // that steps the debugger itself and must not step before the tool's
+  // message has arrived.
+  bool WaitForTool(int timeoutMs);
   // The port listened on, 0 when not listening.
   uint16_t ListeningPort() const { return listeningPort_; }
   bool HasClient() const { return SocketIsValid(client_); }

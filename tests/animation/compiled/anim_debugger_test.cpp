@@ -124,13 +124,11 @@ class AnimDebuggerTest : public ::testing::Test {
     ASSERT_TRUE(tool_.Send(bytes.data(), bytes.size(), sent));
     ASSERT_EQ(sent, bytes.size());
   }
-  // Frames until the debugger has read what was sent: the socket's bytes
-  // arrive at once on loopback, a few frames cover a scheduler's pause.
+  // Frames once what the tool sent (or its close) has reached the
+  // debugger's socket.
   void Frames(int count = 3) {
-    for (int i = 0; i < count; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      debugger_->Update();
-    }
+    debugger_->WaitForTool(static_cast<int>(vorn::test::Scaled(std::chrono::milliseconds(5000)).count()));
+    for (int i = 0; i < count; ++i) debugger_->Update();
   }
   // Every whole packet the tool has received so far.
   std::vector<Packet> Received() {

@@ -167,6 +167,10 @@ TEST(PipeBombProcess, APlacedPipeBombIsSeenByOthersAndItsOwnersTouchOffExplodesI
 }
 
 TEST(PipeBombProcess, ABombOnTheQuickBarIsPlacedByItsKeyDeactivatedIntoItsMagazineAndSetOffByItsTimer) {
+  // The quick bar's keys travel in the player's input stream, which the
+  // sanitized server, slower than its players' clocks, drops as ahead of
+  // its clock, as it does for the driving tests.
+  if (vorn::test::kThreadSanitizer) GTEST_SKIP() << "quick-bar input over loopback is not run under the thread sanitizer";
   TempDir dir;
   CopySample(dir);
   ASSERT_NO_FATAL_FAILURE(

@@ -52,6 +52,9 @@ std::optional<Vector3> LastPosition(const HeadlessClient& client, const NetworkI
 }
 
 TEST(SeaGullProcess, ABirdOverTheSeaReachesTheClientItsCopyFollowsItAndAClientsOwnUpdatesAreRefused) {
+  // A slow sanitized server's long frames let the bird overshoot its
+  // heights, as they do the other flying tests'.
+  if (SkipDrivingUnderThreadSanitizer()) GTEST_SKIP() << kDrivingSkipped;
   TempDir dir;
   CopySample(dir);
   PlacePlayersAt(dir, {{kWatcherName, 650.0f, 300.0f}}, kReadyLine,

@@ -275,6 +275,7 @@
 #include "world/custom_radio_channels.h"
 #include "world/data_file_sampling.h"
 #include "world/radio_channel_world.h"
+#include "world/world_track_scene.h"
 #include "world/game_globals.h"
 #include "world/server_world_scene.h"
 #include "world/world.h"
@@ -1218,6 +1219,8 @@ int main(int argc, char** argv) {
   // to the networked players.
   static WorldRadioChannelWorld radioChannelWorld;
   InstallRadioChannelWorld(&radioChannelWorld);
+  static WorldTrackScene trackScene;
+  InstallTrackScene(&trackScene);
   // A person type's conversation topics make a knowledge base of the units.
   static KBTalkTopicsLink talkTopicsLink;
   InstallTalkTopicsLink(&talkTopicsLink);

@@ -292,7 +292,11 @@ TEST(CharacterStorageProcess, StoredSurvivorIsSavedAtTheEndAndLoadsAgainAfterARe
     // through as the person's own).
     const std::optional<StoredCharacter> stored = ReadStored(file, uid);
     ASSERT_TRUE(stored) << report;
-    EXPECT_EQ(stored->position, kStoredAt);
+    // Where it was loaded; a slow (sanitized) server may let the body settle
+    // a few centimetres onto the ground before the save.
+    EXPECT_EQ(stored->position.x, kStoredAt.x);
+    EXPECT_EQ(stored->position.z, kStoredAt.z);
+    EXPECT_NEAR(stored->position.y, kStoredAt.y, 0.1f);
     EXPECT_EQ(stored->direction, kStoredFacing);
     EXPECT_EQ(stored->type, "SurvivorM_Sample");
     EXPECT_EQ(stored->identity, kSeededIdentity);

@@ -58,6 +58,14 @@ class ClientSide final : public ObjectNetwork {
   void CreateLocalObject(NetworkObject&) override {}
 };
 
+// A client, or the server while `server` is set.
+class EitherSide final : public ObjectNetwork {
+ public:
+  bool IsServer() const override { return server; }
+  void CreateLocalObject(NetworkObject&) override {}
+  bool server = false;
+};
+
 class UnitBrains final : public CrewBrains {
  public:
   bool HasUnit(const Person&) override { return true; }
@@ -109,15 +117,13 @@ struct FedMessage {
   int32_t updateClass;
 };
 
-// Feeds `vehicle` at most `maxMessages` records of the input: each a byte
-// that picks one of `messages`, a little-endian 16-bit length and that many
-// bytes (cut to what is left), decoded with the registered format. Each
-// decoded record is first handed to `decoded` (its type and the record),
-// then transferred into the vehicle, its error for the update class worked
-// out and the vehicle stepped; then `check` runs.
-template <typename Vehicle, size_t N, typename Check, typename Decoded>
-void FeedUpdateMessages(Vehicle& vehicle, const FedMessage (&messages)[N], const uint8_t* data, size_t size,
-                        int32_t maxMessages, Check&& check, Decoded&& decoded) {
+// Walks at most `maxMessages` records of the input: each a byte that picks
+// one of `messages`, a little-endian 16-bit length and that many bytes (cut
+// to what is left), decoded with the registered format. Each decoded record
+// is handed to `apply` with the message picked.
+template <size_t N, typename Apply>
+void ForEachFedRecord(const FedMessage (&messages)[N], const uint8_t* data, size_t size, int32_t maxMessages,
+                      Apply&& apply) {
   size_t at = 0;
   for (int32_t message = 0; message < maxMessages && at + 3 <= size; ++message) {
     const FedMessage& picked = messages[data[at] % N];
@@ -126,14 +132,31 @@ void FeedUpdateMessages(Vehicle& vehicle, const FedMessage (&messages)[N], const
     const size_t take = length < size - at ? length : size - at;
     const NetworkMessageRef record = fuzz_support::DecodeRegistered(picked.type, data + at, take);
     at += take;
-    if (!record) continue;
-    decoded(picked.type, *record);
-    NetworkMessageContext context(record.Get(), nullptr, picked.updateClass, NetworkTransferDirection::RecordToObject);
-    vehicle.TransferMsg(context);
-    vehicle.CalculateKindError(*record, picked.updateClass);
+    if (record) apply(picked, *record);
+  }
+}
+
+// Transfers `record` into `vehicle` and works out its error for the update class.
+template <typename Vehicle>
+void ApplyRecord(Vehicle& vehicle, const FedMessage& picked, NetworkMessage& record) {
+  NetworkMessageContext context(&record, nullptr, picked.updateClass, NetworkTransferDirection::RecordToObject);
+  vehicle.TransferMsg(context);
+  vehicle.CalculateKindError(record, picked.updateClass);
+}
+
+// Feeds `vehicle` the records of the input (as `ForEachFedRecord` reads
+// them). Each decoded record is first handed to `decoded` (its type and the
+// record), then applied to the vehicle and the vehicle stepped; then `check`
+// runs.
+template <typename Vehicle, size_t N, typename Check, typename Decoded>
+void FeedUpdateMessages(Vehicle& vehicle, const FedMessage (&messages)[N], const uint8_t* data, size_t size,
+                        int32_t maxMessages, Check&& check, Decoded&& decoded) {
+  ForEachFedRecord(messages, data, size, maxMessages, [&](const FedMessage& picked, NetworkMessage& record) {
+    decoded(picked.type, record);
+    ApplyRecord(vehicle, picked, record);
     vehicle.Simulate(0.05f, 0);
     check(vehicle);
-  }
+  });
 }
 
 template <typename Vehicle, size_t N, typename Check>

@@ -38,14 +38,6 @@ constexpr const char* kClasses = " class Chute : VehicleBase { scope = 2; maxSpe
 constexpr int32_t kMaxMessages = 16;
 constexpr int32_t kPositionVehicleType = 46;
 
-// A client, or the server once the input's first byte is odd.
-class EitherSide final : public ObjectNetwork {
- public:
-  bool IsServer() const override { return server; }
-  void CreateLocalObject(NetworkObject&) override {}
-  bool server = false;
-};
-
 struct MessageFuzzWorld {
   MessageFuzzWorld() {
     SetLogsSilenced(true);
@@ -60,7 +52,7 @@ struct MessageFuzzWorld {
     vehicle_fuzz_scene::LoadVehicles(config, bank,
                                      vorn::test::VehicleBaseClass("parachute") + vorn::test::kCrewClasses + kClasses);
   }
-  EitherSide network;
+  vehicle_fuzz_scene::EitherSide network;
   vehicle_fuzz_scene::UnitBrains brains;
   ParamFile config{"parachute_message_fuzz.cpp"};
   VehicleTypeBank bank;
@@ -71,7 +63,7 @@ MessageFuzzWorld& TheFuzzWorld() {
   return world;
 }
 
-bool InRange(float value, float low, float high) { return value >= low && value <= high; }
+using vehicle_fuzz_scene::InRange;
 
 void CheckChute(const ParachuteAuto& chute, bool server) {
   Require(InRange(chute.backRotorWanted, -1.0f, 1.0f));
@@ -89,25 +81,16 @@ extern "C" int VORN_FUZZ_ENTRY(parachute_message_fuzz, TestOneInput)(const uint8
   Require(made && made->IsKindOf(NetworkObjectKind::Transport));
   auto& chute = static_cast<ParachuteAuto&>(*made);
   vehicle_fuzz_scene::KnownNetworkObjects().clear();
-  size_t at = 1;
-  constexpr int32_t kTypes[][2] = {{NetworkMessageUpdateParachute::kType, NMCUpdateGeneric},
-                                   {kPositionVehicleType, NMCUpdatePosition},
-                                   {NetworkMessageUpdateTransport::kType, NMCUpdateGeneric}};
-  for (int32_t message = 0; message < kMaxMessages && at + 3 <= size; ++message) {
-    const uint8_t pick = data[at] % 3;
-    const auto& [type, updateClass] = kTypes[pick];
-    const size_t length = static_cast<size_t>(data[at + 1]) | (static_cast<size_t>(data[at + 2]) << 8);
-    at += 3;
-    const size_t take = length < size - at ? length : size - at;
-    const NetworkMessageRef record = fuzz_support::DecodeRegistered(type, data + at, take);
-    at += take;
-    if (!record) continue;
-    NetworkMessageContext context(record.Get(), nullptr, updateClass, NetworkTransferDirection::RecordToObject);
-    chute.TransferMsg(context);
-    chute.CalculateKindError(*record, updateClass);
-    chute.Simulate(Parachute::kPeriod, 0);
-    CheckChute(chute, world.network.server);
-  }
+  constexpr vehicle_fuzz_scene::FedMessage kMessages[] = {{NetworkMessageUpdateParachute::kType, NMCUpdateGeneric},
+                                                           {kPositionVehicleType, NMCUpdatePosition},
+                                                           {NetworkMessageUpdateTransport::kType, NMCUpdateGeneric}};
+  vehicle_fuzz_scene::ForEachFedRecord(
+      kMessages, data + 1, size - 1, kMaxMessages,
+      [&](const vehicle_fuzz_scene::FedMessage& picked, NetworkMessage& record) {
+        vehicle_fuzz_scene::ApplyRecord(chute, picked, record);
+        chute.Simulate(Parachute::kPeriod, 0);
+        CheckChute(chute, world.network.server);
+      });
   chute.CleanUpCrew();
   world.network.server = false;
   return 0;

@@ -39,14 +39,6 @@ constexpr const char* kClasses =
     "  airFriction0[] = {1, 1, 1}; canBeShot = 1; singSound[] = {\"\", 1, 1, 100}; flySound[] = {\"\", 1, 1, 50}; };";
 constexpr int32_t kMaxMessages = 16;
 
-// A client, or the server once the input's first byte is odd.
-class EitherSide final : public ObjectNetwork {
- public:
-  bool IsServer() const override { return server; }
-  void CreateLocalObject(NetworkObject&) override {}
-  bool server = false;
-};
-
 struct MessageFuzzWorld {
   MessageFuzzWorld() {
     SetLogsSilenced(true);
@@ -58,7 +50,7 @@ struct MessageFuzzWorld {
     RegisterSeaGullType();
     vehicle_fuzz_scene::LoadVehicles(config, bank, kClasses);
   }
-  EitherSide network;
+  vehicle_fuzz_scene::EitherSide network;
   ParamFile config{"sea_gull_message_fuzz.cpp"};
   VehicleTypeBank bank;
 };
@@ -68,7 +60,7 @@ MessageFuzzWorld& TheFuzzWorld() {
   return world;
 }
 
-bool InRange(float value, float low, float high) { return value >= low && value <= high; }
+using vehicle_fuzz_scene::InRange;
 
 void CheckBird(const SeaGullAuto& bird) {
   Require(bird.state >= SeaGullAuto::kApproach && bird.state <= SeaGullAuto::kLanded);
@@ -88,27 +80,18 @@ extern "C" int VORN_FUZZ_ENTRY(sea_gull_message_fuzz, TestOneInput)(const uint8_
   Require(made != nullptr);
   auto& bird = static_cast<SeaGullAuto&>(*made);
   vehicle_fuzz_scene::KnownNetworkObjects().clear();
-  size_t at = 1;
-  constexpr int32_t kTypes[][2] = {{NetworkMessageCreateSeagull::kType, NMCCreate},
-                                   {NetworkMessageUpdateSeagull::kType, NMCUpdateGeneric},
-                                   {NetworkMessageUpdatePositionSeagull::kType, NMCUpdatePosition}};
-  for (int32_t message = 0; message < kMaxMessages && at + 3 <= size; ++message) {
-    const uint8_t pick = data[at] % 3;
-    const auto& [type, updateClass] = kTypes[pick];
-    const size_t length = static_cast<size_t>(data[at + 1]) | (static_cast<size_t>(data[at + 2]) << 8);
-    at += 3;
-    const size_t take = length < size - at ? length : size - at;
-    const NetworkMessageRef record = fuzz_support::DecodeRegistered(type, data + at, take);
-    at += take;
-    if (!record) continue;
-    const float heightBefore = bird.pilotHeight;
-    NetworkMessageContext context(record.Get(), nullptr, updateClass, NetworkTransferDirection::RecordToObject);
-    bird.TransferMsg(context);
-    bird.CalculateKindError(*record, updateClass);
-    if (world.network.server) Require(bird.pilotHeight == heightBefore && bird.playerId == SeaGullAuto::kNoPlayer);
-    bird.Simulate(SeaGull::kPeriod, 0);
-    CheckBird(bird);
-  }
+  constexpr vehicle_fuzz_scene::FedMessage kMessages[] = {{NetworkMessageCreateSeagull::kType, NMCCreate},
+                                                           {NetworkMessageUpdateSeagull::kType, NMCUpdateGeneric},
+                                                           {NetworkMessageUpdatePositionSeagull::kType, NMCUpdatePosition}};
+  vehicle_fuzz_scene::ForEachFedRecord(
+      kMessages, data + 1, size - 1, kMaxMessages,
+      [&](const vehicle_fuzz_scene::FedMessage& picked, NetworkMessage& record) {
+        const float heightBefore = bird.pilotHeight;
+        vehicle_fuzz_scene::ApplyRecord(bird, picked, record);
+        if (world.network.server) Require(bird.pilotHeight == heightBefore && bird.playerId == SeaGullAuto::kNoPlayer);
+        bird.Simulate(SeaGull::kPeriod, 0);
+        CheckBird(bird);
+      });
   world.network.server = false;
   return 0;
 }

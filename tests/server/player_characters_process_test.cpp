@@ -295,8 +295,9 @@ class PlayerCharactersProcess : public ::testing::Test {
     ASSERT_NO_FATAL_FAILURE(JoinBoth());
   }
   void TearDown() override {
-    first_->Disconnect();
-    second_->Disconnect();
+    // A failed start leaves the clients unmade.
+    if (first_) first_->Disconnect();
+    if (second_) second_->Disconnect();
     if (server_) StopClientsAndServer(*server_);
   }
 

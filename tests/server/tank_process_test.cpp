@@ -11,10 +11,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "game/characters/input_actions.h"
 #include "network/formats/network_value_types.h"
@@ -220,26 +222,46 @@ TEST(TankProcess, AGunnersAimKeysTurnTheTurretAndAnotherPlayerSeesItTurn) {
   StopClientsAndServer(server);
 }
 
-// The shots the client was told of that the vehicle fired.
-int ShotsFiredBy(const HeadlessClient& client, const NetworkId& vehicle) {
-  int shots = 0;
+// The velocities the vehicle's shots left with, as the client was told of
+// them, of every ammunition or of the one named.
+std::vector<Vector3> ShotSpeedsOf(const HeadlessClient& client, const NetworkId& vehicle, const char* ammo = nullptr) {
+  std::vector<Vector3> speeds;
   for (const RecordedMessage& message : client.Received()) {
     if (message.type != kCreateShot || message.record == nullptr) continue;
     const auto* const parent = Item<NetworkRef>(*message.record, message.type, "parent", NetworkDataType::Ref);
-    if (parent != nullptr && NetworkId(*parent) == vehicle) ++shots;
+    if (parent == nullptr || NetworkId(*parent) != vehicle) continue;
+    const auto* const type = Item<RString>(*message.record, message.type, "type", NetworkDataType::String);
+    if (ammo != nullptr && (type == nullptr || std::strcmp(type->CStr(), ammo) != 0)) continue;
+    const auto* const speed = Item<Vector3>(*message.record, message.type, "createSpeed", NetworkDataType::Vector);
+    speeds.push_back(speed != nullptr ? *speed : Vector3(0.0f, 0.0f, 0.0f));
   }
-  return shots;
+  return speeds;
 }
 
+int ShotsFiredBy(const HeadlessClient& client, const NetworkId& vehicle) {
+  return static_cast<int>(ShotSpeedsOf(client, vehicle).size());
+}
+
+// How far above the horizontal a shot left, in radians.
+float Elevation(const Vector3& speed) {
+  return std::atan2(speed.y, std::sqrt(speed.x * speed.x + speed.z * speed.z));
+}
+
+// The gunner's shots also show the turret's ballistics computer: the
+// rifle's bullet leaves along the gun, the computed gun's slow round lifted
+// by its drop at the turret's set 300 m.
 TEST(TankProcess, OnlyTheGunnersFireRequestFiresTheTurretsWeaponAndOthersAreCountedAndFireNothing) {
   if (SkipDrivingUnderThreadSanitizer()) GTEST_SKIP() << kDrivingSkipped;
   TempDir dir;
   CopySample(dir);
-  // The turret holds the sample rifle with a loaded magazine.
+  // The turret holds the sample rifle and the computed gun, each with a
+  // loaded magazine.
   PlacePlayersAt(dir, {{kGunnerName, 458.6f, 412.0f}, {kBystanderName, 468.0f, 412.0f}}, kReadyLine,
                  "tankTest = createVehicle [\"Tank_Sample\", [460, 412], [], 0, \"NONE\"];\n"
                  "tankTest addMagazine \"Mag_Sample30\";\n"
                  "tankTest addWeapon \"SampleRifle\";\n"
+                 "tankTest addMagazine \"Mag_SampleSlow10\";\n"
+                 "tankTest addWeapon \"SampleComputedGun\";\n"
                  "diag_log format [\"Tank test: the turret holds %1\", weapons tankTest];");
   SeatPlayerInTank(dir, kGunnerName, "moveInGunner");
   const uint16_t basePort = TankRunPort();
@@ -262,14 +284,18 @@ TEST(TankProcess, OnlyTheGunnersFireRequestFiresTheTurretsWeaponAndOthersAreCoun
   std::optional<NetworkId> tank;
   std::optional<NetworkId> turret;
   std::optional<NetworkId> rifle;
+  std::optional<NetworkId> computedGun;
   ASSERT_TRUE(pumpBoth(std::chrono::seconds(30), [&] {
     tank = CreatedOfClass(bystander, "Tank_Sample");
     if (tank) turret = TurretOf(bystander, *tank);
     // The turret's own rifle, not one a character carries.
     const std::optional<NetworkRefArray> held =
         turret ? LastItem<NetworkRefArray>(bystander, *turret, "weapons", NetworkDataType::RefArray) : std::nullopt;
-    if (held && held->Size() > 0) rifle = NetworkId((*held)[0]);
-    return turret && rifle && gunner.OwnPerson() && bystander.OwnPerson() && gunner.RemoteObject(*tank) != nullptr &&
+    if (held && held->Size() > 1) {
+      rifle = NetworkId((*held)[0]);
+      computedGun = NetworkId((*held)[1]);
+    }
+    return turret && rifle && computedGun && gunner.OwnPerson() && bystander.OwnPerson() && gunner.RemoteObject(*tank) != nullptr &&
            bystander.RemoteObject(*tank) != nullptr;
   })) << TempDir::Read(report);
   const NetworkId person = *gunner.OwnPerson();
@@ -281,13 +307,15 @@ TEST(TankProcess, OnlyTheGunnersFireRequestFiresTheTurretsWeaponAndOthersAreCoun
   // The clients keep no copy of a turret's weapon: the request names it
   // by its id.
   FixedIdObject turretRifle(*rifle);
-  const auto shotOf = [&] {
+  FixedIdObject turretComputedGun(*computedGun);
+  const auto shotOfWeapon = [&](FixedIdObject& weapon, const char* ammo) {
     FiredShot shot;
     shot.dir = {0.0f, 0.0f, 1.0f};
-    shot.weapon = &turretRifle;
-    shot.ammoType = "SampleBullet";
+    shot.weapon = &weapon;
+    shot.ammoType = ammo;
     return shot;
   };
+  const auto shotOf = [&] { return shotOfWeapon(turretRifle, "SampleBullet"); };
   const auto refusedFor = [&](const char* reason) { return DroppedFor(TempDir::Read(report), {reason}); };
 
   // The bystander asks for the turret's weapon as its own gunner, then in
@@ -315,6 +343,23 @@ TEST(TankProcess, OnlyTheGunnersFireRequestFiresTheTurretsWeaponAndOthersAreCoun
     pumpFor(std::chrono::milliseconds(500));
     return ShotsFiredBy(bystander, *tank) >= 1;
   })) << UpdatesOf(bystander, *tank) << "\n" << TempDir::Read(report);
+
+  // The computed gun's round leaves lifted: at 100 m/s it falls about 44 m
+  // over 300 m, so the gun is raised by about 0.15 rad more than the
+  // rifle's bullet left at, whatever the slope the tank stands on.
+  EXPECT_TRUE(pumpBoth(std::chrono::seconds(20), [&] {
+    EXPECT_GE(gunner.FireVehicleWeapon(*tank, shotOfWeapon(turretComputedGun, "SampleSlowRound")), 0);
+    pumpFor(std::chrono::milliseconds(500));
+    return !ShotSpeedsOf(bystander, *tank, "SampleSlowRound").empty();
+  })) << UpdatesOf(bystander, *tank) << "\n" << TempDir::Read(report);
+  const std::vector<Vector3> bullets = ShotSpeedsOf(bystander, *tank, "SampleBullet");
+  const std::vector<Vector3> slowRounds = ShotSpeedsOf(bystander, *tank, "SampleSlowRound");
+  ASSERT_FALSE(bullets.empty());
+  ASSERT_FALSE(slowRounds.empty());
+  const float lift = Elevation(slowRounds.front()) - Elevation(bullets.front());
+  EXPECT_GT(lift, 0.1f) << "the computed gun's round left at " << Elevation(slowRounds.front())
+                        << " rad, the rifle's bullet at " << Elevation(bullets.front());
+  EXPECT_LT(lift, 0.25f);
 
   gunner.Disconnect();
   bystander.Disconnect();

@@ -1817,6 +1817,9 @@ class CfgVehicles
 				gunnerOpticsEffect[] = {};
 				gunnerOutOpticsEffect[] = {};
 				turretFollowFreeLook = 0;
+				// What a gun with a ballistics computer corrects for.
+				discreteDistance[] = {300};
+				discreteDistanceInitIndex = 0;
 				class Turrets {};
 				weapons[] = {};
 				magazines[] = {};

@@ -578,6 +578,14 @@ class CfgAmmo
 		timeToLive = 6;
 		deflecting = 10;
 	};
+	// A slow round for a gun with a ballistics computer: over 300 m it
+	// falls far enough that the computer's lift is plain to see.
+	class SampleSlowRound : SampleBullet
+	{
+		initSpeed = 100;
+		typicalSpeed = 100;
+		timeToLive = 10;
+	};
 	// The infected's hand.
 	class SampleMeleeHit : Default
 	{
@@ -872,6 +880,15 @@ class CfgMagazines
 		// The rifle's magazine slot.
 		inventorySlot = "Magazine";
 	};
+	// Ten slow rounds for the sample computed gun.
+	class Mag_SampleSlow10 : DefaultMagazine
+	{
+		scope = 2;
+		displayName = "Sample slow magazine";
+		count = 10;
+		ammo = "SampleSlowRound";
+		inventorySlot = "Magazine";
+	};
 	// The sample pipe bomb in the hands, placed as its ammunition.
 	class Mag_SamplePipeBomb : DefaultMagazine
 	{
@@ -1135,5 +1152,14 @@ class CfgWeapons
 			burst = 1;
 			reloadTime = 0.1;
 		};
+	};
+	// A vehicle gun of slow rounds with a ballistics computer: the gunner's
+	// shot leaves lifted by the drop at the turret's set distance.
+	class SampleComputedGun : SampleRifle
+	{
+		displayName = "Sample computed gun";
+		magazines[] = {"Mag_SampleSlow10"};
+		camberableFrom[] = {};
+		ballisticsComputer = 1;
 	};
 };

@@ -16,10 +16,8 @@
 #include "core/strings/enum_name_table.h"
 #include "entities/archive_defaults.h"
 #include "entities/entity_type.h"
-#include "entities/fsm_entity.h"
 #include "entities/person.h"
 #include "entities/turret_context.h"
-#include "unitai/fsm/brain_fsm.h"
 #include "unitai/unit_identity.h"
 #include "vehicles/transport/transport.h"
 #include "vehicles/turret/turret.h"
@@ -152,7 +150,7 @@ void AIBrain::SetPerson(Person* person) {
 }
 
 void AIBrain::MakeFormationFSM() {
-  formationFSM_.reset();
+  formationMachine_.Reset();
   if (person_ == nullptr) return;
   const EntityType* const type = person_->GetEntityType();
   if (type == nullptr || !type->GetConfigClass()) return;
@@ -161,30 +159,16 @@ void AIBrain::MakeFormationFSM() {
   const RString name = entry->GetValueString();
   const BrainFSMMaker maker = ai_brain::gFSMMaker.load();
   if (name.IsEmpty() || maker == nullptr) return;
-  formationFSM_ = maker(name, *this);
-  formationKind_ = FSMOwnerKind::kNone;
-  if (dynamic_cast<AIBrainFSMScripted*>(formationFSM_.get()) != nullptr) {
-    formationKind_ = FSMOwnerKind::kScripted;
-  } else if (dynamic_cast<FSMEntity*>(formationFSM_.get()) != nullptr) {
-    formationKind_ = FSMOwnerKind::kEntity;
-  }
+  formationMachine_.Reset(maker(name, *this));
 }
 
 void AIBrain::SimulateStateMachines() {
-  if (formationFSM_ == nullptr || person_ == nullptr || !CanAct() || IsAnyPlayer() ||
-      (disabledAI_ & kDisabledFSM) != 0) {
-    return;
-  }
-  switch (formationKind_) {
-    case FSMOwnerKind::kScripted:
-      static_cast<AIBrainFSMScripted&>(*formationFSM_).Update(*person_);
-      return;
-    case FSMOwnerKind::kEntity:
-      static_cast<FSMEntity&>(*formationFSM_).Update(*person_);
-      return;
-    case FSMOwnerKind::kNone:
-      formationFSM_->Update(nullptr);
-      return;
+  if (person_ == nullptr || !CanAct() || IsAnyPlayer() || (disabledAI_ & kDisabledFSM) != 0) return;
+  if (formationMachine_) formationMachine_.Step(*person_);
+  if (reactionMachine_ && reactionMachine_.Step(*person_)) reactionMachine_.Reset();
+  if (conversationMachine_ && conversationMachine_.Step(*person_)) {
+    conversationMachine_.Reset();
+    conversation_.ChangeListenerCount(-1);
   }
 }
 
@@ -490,7 +474,8 @@ LSError AIBrain::SerializeBrain(ParamArchive& archive) {
   if (const LSError e = SerializeWithDefault(archive, "skill", skill, 1.0f); e != LSOK) return e;
   if (archive.IsLoading() && !std::isfinite(skill)) skill = 1.0f;
   if (const LSError e = conversation_.Serialize(archive, person_, GetDebugName()); e != LSOK) return e;
-  return SerializeFormationFSM(archive);
+  if (const LSError e = SerializeFormationFSM(archive); e != LSOK) return e;
+  return SerializeOwnedFSMs(archive);
 }
 
 LSError AIBrain::SerializeInfo(ParamArchive& archive) {
@@ -514,13 +499,23 @@ LSError AIBrain::SerializeInfo(ParamArchive& archive) {
 }
 
 LSError AIBrain::SerializeFormationFSM(ParamArchive& archive) {
-  if (!formationFSM_) return LSOK;
-  if (archive.IsSaving()) return archive.SerializeObject(ai_brain::kFormationFSMSave, *formationFSM_, 1);
+  FSM* const formation = formationMachine_.Get();
+  if (formation == nullptr) return LSOK;
+  if (archive.IsSaving()) return archive.SerializeObject(ai_brain::kFormationFSMSave, *formation, 1);
   if (archive.GetPass() != 2 || !archive.Exists(ai_brain::kFormationFSMSave)) return LSOK;
   // The machine exists only now: both passes of its own state are read.
   archive.SetPass(1);
-  const LSError first = archive.SerializeObject(ai_brain::kFormationFSMSave, *formationFSM_, 1);
+  const LSError first = archive.SerializeObject(ai_brain::kFormationFSMSave, *formation, 1);
   archive.SetPass(2);
   if (first != LSOK) return first;
-  return archive.SerializeObject(ai_brain::kFormationFSMSave, *formationFSM_, 1);
+  return archive.SerializeObject(ai_brain::kFormationFSMSave, *formation, 1);
+}
+
+LSError AIBrain::SerializeOwnedFSMs(ParamArchive& archive) {
+  const RString unitName = GetDebugName();
+  if (const LSError e = reactionMachine_.Serialize(archive, "reactionFSM", unitName.CStr()); e != LSOK) return e;
+  if (const LSError e = conversationMachine_.Serialize(archive, "conversationFSM", unitName.CStr()); e != LSOK)
+    return e;
+  if (archive.IsLoading() && archive.GetPass() == 2 && conversationMachine_) conversation_.ChangeListenerCount(1);
+  return LSOK;
 }

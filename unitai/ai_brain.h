@@ -21,6 +21,7 @@
 #include "core/time.h"
 #include "entities/person_brain.h"
 #include "objects/object_link.h"
+#include "unitai/fsm/brain_machine.h"
 #include "unitai/radio/basic_speaker.h"
 #include "unitai/kb/unit_conversation.h"
 #include "unitai/radio/radio_channel.h"
@@ -182,8 +183,11 @@ class AIBrain : public PersonBrain {
   // unit that never spoke saves nothing, and a save that holds messages
   // makes the channel.
   LSError SerializeRadio(ParamArchive& archive) override;
-  // One step of the formation machine, for a unit that can act, is no
-  // player's and has not had its machines switched off ("FSM").
+  // One step of each of the unit's machines, for a unit that can act, is
+  // no player's and has not had its machines switched off ("FSM"). An
+  // ended formation machine starts over at its next step; an ended
+  // reaction or conversation machine is released, and with the
+  // conversation machine the unit stops counting itself a listener.
   void SimulateStateMachines() override;
 
   // --- conversations ---
@@ -197,9 +201,9 @@ class AIBrain : public PersonBrain {
   void AddKBTopic(const Ref<KBTopic>& topic) { conversation_.AddTopic(topic); }
 
   // --- state machines ---
-  FSM* GetFormationFSM() const { return formationFSM_.get(); }
-  FSM* GetReactionFSM() const { return reactionFSM_.get(); }
-  FSM* GetConversationFSM() const { return conversationFSM_.get(); }
+  FSM* GetFormationFSM() const { return formationMachine_.Get(); }
+  FSM* GetReactionFSM() const { return reactionMachine_.Get(); }
+  FSM* GetConversationFSM() const { return conversationMachine_.Get(); }
 
   // --- diagnostics ---
   // "Unit %s (0x%x) - network ID %d:%d" to the report log.
@@ -224,6 +228,9 @@ class AIBrain : public PersonBrain {
   void EnterParachute(Transport& vehicle, const Vector3& personSpeed);
   LSError SerializeInfo(ParamArchive& archive);
   LSError SerializeFormationFSM(ParamArchive& archive);
+  // "reactionFSM" and "conversationFSM": a loaded conversation machine
+  // counts the unit a listener.
+  LSError SerializeOwnedFSMs(ParamArchive& archive);
 
   Person* person_ = nullptr;
   ObjectLink vehicle_;
@@ -231,13 +238,11 @@ class AIBrain : public PersonBrain {
   int32_t disabledAI_ = 0;
   float forcedSpeed_ = -1.0f;
   int32_t semaphore_ = kCombatModeYellow;
-  std::unique_ptr<FSM> formationFSM_;
-  // How the formation machine is stepped with its person, found once when
-  // it is made.
-  enum class FSMOwnerKind : uint8_t { kNone, kScripted, kEntity };
-  FSMOwnerKind formationKind_ = FSMOwnerKind::kNone;
-  std::unique_ptr<FSM> reactionFSM_;
-  std::unique_ptr<FSM> conversationFSM_;
+  // Declared in this order so that they are released conversation
+  // first, formation last.
+  BrainMachine formationMachine_;
+  BrainMachine reactionMachine_;
+  BrainMachine conversationMachine_;
   Vector3 watchDirectionHead_{0.0f, 0.0f, 0.0f};
   Vector3 watchDirection_{0.0f, 0.0f, 0.0f};
   bool completedReceived_ = false;

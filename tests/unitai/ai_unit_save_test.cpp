@@ -1,17 +1,28 @@
 // The unit's saved state: what a fresh agent writes, how its keys load
 // back with their defaults, a plan being made, a brain of an unknown kind,
-// the plain record of earlier saves, and the references to team members.
+// the plain record of earlier saves, the references to team members, and
+// the reaction and conversation machines a save holds (kept, stepped with
+// the person and released once they end).
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <initializer_list>
+#include <memory>
 #include <string>
 
 #include "banks/streams/input_stream.h"
 #include "banks/streams/output_stream.h"
 #include "config/param_archive.h"
+#include "entities/person.h"
+#include "exprscript/game_namespace.h"
+#include "exprscript/game_state.h"
+#include "tests/support/temp_dir.h"
 #include "tests/vehicles/vehicle_fixtures.h"
 #include "unitai/ai_agent.h"
 #include "unitai/ai_team_member.h"
+#include "unitai/fsm/brain_fsm.h"
+#include "unitai/fsm/fsm_type_bank.h"
 
 namespace {
 
@@ -266,6 +277,127 @@ TEST_F(AIUnitSaveTest, APersonSavedAndLoadedAgainKeepsItsUnit) {
   ASSERT_EQ(foreignLoad.SerializeObject("Person", refusing, 1), LSOK);
   EXPECT_EQ(refused->Brain(), nullptr);
   EXPECT_TRUE(recorder_.Contains(vorn::test::Slot::ErrF, "Unknown agent type: Robot"));
+}
+
+// A machine that reacts once: its first step leaves "react" for the final
+// "over", its second ends it.
+constexpr const char* kReactOnce =
+    "class FSM { fsmName = \"react once\"; initState = \"react\"; finalStates[] = {\"over\"}; class States {"
+    " class react { name = \"react\"; init = \"\"; class Links {"
+    "   class calm { priority = 1; to = \"over\"; condition = \"\"; action = \"\"; }; }; };"
+    " class over { name = \"over\"; init = \"\"; }; }; };";
+
+class UnitMachinesSaveTest : public AIUnitSaveTest {
+ protected:
+  UnitMachinesSaveTest() {
+    InstallUnitFSMs();
+    file_ = dir_.Write("react_once.fsm", kReactOnce).string();
+  }
+
+  // The agent's save with a never-stepped machine of the file under each
+  // key, as a save made while the unit reacted and listened holds them.
+  std::string SaveWithMachines(AIAgent& agent, std::initializer_list<const char*> keys) const {
+    std::string text = Save(agent);
+    const size_t end = text.rfind("};");
+    EXPECT_NE(end, std::string::npos) << text;
+    std::string machines;
+    for (const char* key : keys) {
+      std::unique_ptr<FSM> machine =
+          std::make_unique<AIBrainFSMScripted>(FSMTypeBank::New(file_.c_str()), space_.Get());
+      ParamArchiveSave archive(1);
+      EXPECT_EQ(SerializeFSM(archive, key, machine, 1), LSOK);
+      QOStrStream out;
+      EXPECT_TRUE(archive.SaveStream(out));
+      const std::string saved(out.GetData(), out.GetTotal());
+      machines += saved.substr(saved.find("class "));
+    }
+    return text.insert(end, machines);
+  }
+
+  vorn::test::TempDir dir_;
+  std::string file_;
+  Ref<GameDataNamespace> space_ = new GameDataNamespace(&GlobalGameState(), "unit machines test");
+};
+
+TEST_F(UnitMachinesSaveTest, AUnitKeepsItsReactionAndConversationMachinesAndListensWhileItHasOne) {
+  const Ref<Person> person = MakePerson();
+  AIAgent& agent = *person->Brain()->Unit()->GetAgent();
+  ASSERT_EQ(Load(SaveWithMachines(agent, {"reactionFSM", "conversationFSM"}), agent), LSOK);
+  ASSERT_NE(agent.GetReactionFSM(), nullptr);
+  ASSERT_NE(agent.GetConversationFSM(), nullptr);
+  EXPECT_STREQ(agent.GetReactionFSM()->GetStateName(), "react");
+  EXPECT_EQ(agent.Conversation().ListenerCount(), 1);
+
+  // One step: both leave their first state; the unit saves them there.
+  person->Simulate(0.1f, 0);
+  EXPECT_STREQ(agent.GetReactionFSM()->GetStateName(), "over");
+  EXPECT_STREQ(agent.GetConversationFSM()->GetStateName(), "over");
+  const std::string saved = Save(agent);
+  EXPECT_TRUE(Has(saved, "class reactionFSM")) << saved;
+  EXPECT_TRUE(Has(saved, "typeInfoName=\"AIBrainFSMScripted\"")) << saved;
+  EXPECT_TRUE(Has(saved, "curState=\"over\"")) << saved;
+
+  const Ref<Person> other = MakePerson();
+  AIAgent& loaded = *other->Brain()->Unit()->GetAgent();
+  ASSERT_EQ(Load(saved, loaded), LSOK) << saved;
+  ASSERT_NE(loaded.GetReactionFSM(), nullptr);
+  ASSERT_NE(loaded.GetConversationFSM(), nullptr);
+  EXPECT_STREQ(loaded.GetConversationFSM()->GetStateName(), "over");
+  EXPECT_EQ(loaded.Conversation().ListenerCount(), 1);
+
+  // The next step ends both: they are released, and the unit no longer
+  // counts itself a listener.
+  other->Simulate(0.1f, 0);
+  EXPECT_EQ(loaded.GetReactionFSM(), nullptr);
+  EXPECT_EQ(loaded.GetConversationFSM(), nullptr);
+  EXPECT_EQ(loaded.Conversation().ListenerCount(), 0);
+  const std::string after = Save(loaded);
+  EXPECT_FALSE(Has(after, "reactionFSM")) << after;
+  EXPECT_FALSE(Has(after, "conversationFSM")) << after;
+}
+
+TEST_F(UnitMachinesSaveTest, AUnitThatCannotActOrIsAPlayersKeepsItsMachinesUnstepped) {
+  struct Case {
+    const char* name;
+    std::function<void(Person&, AIBrain&)> setUp;
+  };
+  const Case cases[] = {
+      {"dead", [](Person&, AIBrain& unit) { unit.SetLifeState(static_cast<int32_t>(LifeState::Dead)); }},
+      {"a player's", [](Person& person, AIBrain&) { person.SetRemotePlayer(2); }},
+      {"machines off", [](Person&, AIBrain& unit) { unit.SetDisabledAIByName("FSM", true); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Ref<Person> person = MakePerson();
+    AIAgent& agent = *person->Brain()->Unit()->GetAgent();
+    ASSERT_EQ(Load(SaveWithMachines(agent, {"reactionFSM", "conversationFSM"}), agent), LSOK);
+    c.setUp(*person, agent);
+    person->Simulate(0.1f, 0);
+    person->Simulate(0.1f, 0);
+    ASSERT_NE(agent.GetReactionFSM(), nullptr);
+    ASSERT_NE(agent.GetConversationFSM(), nullptr);
+    EXPECT_STREQ(agent.GetReactionFSM()->GetStateName(), "react");
+    EXPECT_EQ(agent.Conversation().ListenerCount(), 1);
+  }
+}
+
+// A saved machine whose class this server cannot make again (unknown, or
+// a task's, which only its task makes) is dropped with a line; the rest of
+// the unit loads.
+TEST_F(UnitMachinesSaveTest, ASavedMachineOfNoClassTheServerMakesIsDroppedWithALine) {
+  for (const char* className : {"NoSuchMachine", "AITeamMemberFSMScripted"}) {
+    SCOPED_TRACE(className);
+    const Ref<Person> person = MakePerson();
+    AIAgent& agent = *person->Brain()->Unit()->GetAgent();
+    std::string text = Save(agent);
+    text.insert(text.rfind("};"), std::string("class conversationFSM { typeInfoName=\"") + className +
+                                      "\"; curState=\"react\"; }; lifeState=\"ASLEEP\";");
+    ASSERT_EQ(Load(text, agent), LSOK) << text;
+    EXPECT_EQ(agent.GetConversationFSM(), nullptr);
+    EXPECT_EQ(agent.Conversation().ListenerCount(), 0);
+    EXPECT_EQ(agent.GetLifeState(), 2);
+    EXPECT_TRUE(Logged("the saved conversationFSM is of no known state-machine class: dropped"));
+  }
 }
 
 }  // namespace

@@ -191,6 +191,7 @@ class WheelTrackSet {
   // Heights in the order front right, back right, front left, back left.
   void Simulate(TrackScene& scene, EntityType* type, const Matrix4& vehicle, const float heights[4], bool noContact);
   TrackDraw& Draw(Wheel wheel) { return draws_[wheel]; }
+  const TrackDraw& Draw(Wheel wheel) const { return draws_[wheel]; }
   TrackCombined& Combined() { return combined_; }
 
  private:

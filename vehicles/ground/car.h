@@ -73,6 +73,11 @@ class Car : public TankOrCar {
   const std::array<Vector3, kWheels>& WheelPlaces() const { return wheelPlaces_; }
   // The tyre tracks of the four wheels, laid near the track scene's camera.
   WheelTrackSet& Tracks() { return tracks_; }
+  // Where a wheel's dust and spray rise, in model space: the middle of its
+  // track's two end points, or the wheel's land-contact place when the
+  // model gives that wheel no track points. Wheels in the car's order:
+  // front right, back right, front left, back left.
+  Vector3 DustPoint(int wheel) const;
 
   // --- the step (car_simulate.cpp) ---
   // On a server a car with a driver is stepped only by its player's input

@@ -38,6 +38,15 @@ int32_t StampOf(Time time) {
 }  // namespace
 }  // namespace car_effects
 
+Vector3 Car::DustPoint(int wheel) const {
+  static constexpr WheelTrackSet::Wheel kTrackOfWheel[kWheels] = {
+      WheelTrackSet::kFrontRight, WheelTrackSet::kBackRight, WheelTrackSet::kFrontLeft, WheelTrackSet::kBackLeft};
+  const size_t index = static_cast<size_t>(wheel);
+  const TrackDraw& track = tracks_.Draw(kTrackOfWheel[index]);
+  if (!track.Initialized()) return wheelPlaces_[index];
+  return (track.RightPoint() + track.LeftPoint()) * 0.5f;
+}
+
 void Car::SimulateEffects(float deltaT) {
   using namespace car_effects;
   const ProfilerScope scope("carEffects", "Car::SimulateEffects");
@@ -69,7 +78,7 @@ void Car::SimulateEffects(float deltaT) {
       surface.water = wheelGround.water[static_cast<size_t>(wheel)];
       surface.dust = wheelGround.dust[static_cast<size_t>(wheel)];
       surface.waterLevel = wheelGround.waterLevel[static_cast<size_t>(wheel)];
-      surface.trackPoint = WheelPlaces()[static_cast<size_t>(wheel)];
+      surface.trackPoint = DustPoint(wheel);
       return surface;
     };
     SimulateDustAndSpray(deltaT, side(3), side(1), thrust, turn);

@@ -38,7 +38,8 @@ class CarTracksTest : public CarTest {
         " class TrackCar : CarBase { scope = 2; model = \"data\\tracked_car\"; alphaTracks = 0.6;"
         "   memoryPointTrackFLL = \"flL\"; memoryPointTrackFLR = \"flR\"; memoryPointTrackFRL = \"frL\";"
         "   memoryPointTrackFRR = \"frR\"; memoryPointTrackBLL = \"blL\"; memoryPointTrackBLR = \"blR\";"
-        "   memoryPointTrackBRL = \"brL\"; memoryPointTrackBRR = \"brR\"; };");
+        "   memoryPointTrackBRL = \"brL\"; memoryPointTrackBRR = \"brR\"; };"
+        " class PlainCar : CarBase { scope = 2; model = \"data\\car\"; };");
     AddFlatGround();
   }
 
@@ -115,6 +116,23 @@ TEST_F(CarTracksTest, NoTrackIsLaidFarFromTheCameraOrWithoutOne) {
     if (scene) {
       EXPECT_TRUE(scene->grid.empty() && scene->world.empty()) << c.name;
     }
+  }
+}
+
+TEST_F(CarTracksTest, DustRisesBetweenAWheelsTrackPointsOrAtItsContactPlaceWithoutThem) {
+  Car& tracked = MakeCar("TrackCar");
+  // The car's wheel order: front right, back right, front left, back left.
+  const Vector3 middles[] = {Vector3(0.8f, 0.0f, 1.4f), Vector3(0.8f, 0.0f, -1.4f), Vector3(-0.8f, 0.0f, 1.4f),
+                             Vector3(-0.8f, 0.0f, -1.4f)};
+  Car& plain = MakeCar("PlainCar", Vector3(140.0f, 1.5f, 128.0f));
+  for (int wheel = 0; wheel < Car::kWheels; ++wheel) {
+    const Vector3 dust = tracked.DustPoint(wheel);
+    EXPECT_NEAR(dust.x, middles[wheel].x, 1e-4f) << wheel;
+    // The model's memory points all lie the same height off its centre.
+    EXPECT_NEAR(dust.y, tracked.Tracks().Draw(WheelTrackSet::kFrontLeft).LeftPoint().y, 1e-4f) << wheel;
+    EXPECT_NEAR(dust.z, middles[wheel].z, 1e-4f) << wheel;
+    const Vector3 contact = plain.WheelPlaces()[static_cast<size_t>(wheel)];
+    EXPECT_EQ((plain.DustPoint(wheel) - contact).SquaredSize(), 0.0f) << wheel;
   }
 }
 

@@ -101,8 +101,8 @@ int IntersectSceneryCellFast(const Scenery& scenery, const Vector3& from, const 
   return 1;
 }
 
-bool IntersectSceneryRay(const Scenery& scenery, const Vector3& from, const Vector3& to, const Vector3& direction,
-                         SceneryRayHit& out, int* cellsTested) {
+bool IntersectSceneryRay(const Scenery& scenery, const Vector3& from, const Vector3& to, SceneryRayHit& out,
+                         int* cellsTested) {
   int tested = 0;
   const auto test = [&](int x, int z) {
     ++tested;
@@ -119,37 +119,34 @@ bool IntersectSceneryRay(const Scenery& scenery, const Vector3& from, const Vect
   const int startZ = static_cast<int>(std::floor(from.z));
   const int endX = static_cast<int>(std::floor(to.x));
   const int endZ = static_cast<int>(std::floor(to.z));
-  const int nx = std::abs(endX - startX);
-  const int nz = std::abs(endZ - startZ);
-  const bool alongX = nz < nx;
-  const int steps = (alongX ? nx : nz) + 1;
-  const float stepX = alongX ? (direction.x < 0 ? -1.0f : 1.0f) : (to.x - from.x) / static_cast<float>(steps);
-  const float stepZ = alongX ? (to.z - from.z) / static_cast<float>(steps) : (direction.z < 0 ? -1.0f : 1.0f);
-  const float w = std::fabs(direction.x) > 1e-6f ? direction.z / direction.x : 0.0f;
-  float px = from.x;
-  float pz = from.z;
-  int cx = startX;
-  int cz = startZ;
-  for (int i = 0; i < steps; ++i) {
-    if (test(cx, cz)) return done(true);
-    if (i + 1 == steps) break;
-    const float nextX = px + stepX;
-    const float nextZ = pz + stepZ;
-    const int ncx = alongX ? cx + (stepX < 0 ? -1 : 1) : static_cast<int>(std::floor(nextX));
-    const int ncz = alongX ? static_cast<int>(std::floor(nextZ)) : cz + (stepZ < 0 ? -1 : 1);
-    if (ncx != cx && ncz != cz) {
-      // The cell the line crosses in between: where it meets the x border
-      // of the previous cell decides which index moves first.
-      const float border = static_cast<float>(ncx > cx ? cx + 1 : cx);
-      const float crossing = (pz - static_cast<float>(cz)) + w * (border - px);
-      const bool xFirst = crossing >= 0 && crossing <= 1;
-      if (xFirst ? test(ncx, cz) : test(cx, ncz)) return done(true);
+  // Rows across the axis with more cells to cross; in each row the cells
+  // the segment spans there, in its order. Stepping a fixed fraction of
+  // the other axis per row instead would fall short of the end and skip
+  // cells the segment crosses.
+  const bool alongX = std::abs(endZ - startZ) < std::abs(endX - startX);
+  const float majorFrom = alongX ? from.x : from.z;
+  const float majorTo = alongX ? to.x : to.z;
+  const float minorFrom = alongX ? from.z : from.x;
+  const float minorTo = alongX ? to.z : to.x;
+  const int firstRow = alongX ? startX : startZ;
+  const int lastRow = alongX ? endX : endZ;
+  const int rowStep = lastRow < firstRow ? -1 : 1;
+  const float majorDelta = majorTo - majorFrom;
+  const auto minorAt = [&](float major, float fallback) {
+    if (std::fabs(majorDelta) < 1e-12f) return fallback;
+    return minorFrom + (major - majorFrom) * ((minorTo - minorFrom) / majorDelta);
+  };
+  for (int row = firstRow;; row += rowStep) {
+    const float enter = row == firstRow ? majorFrom : static_cast<float>(rowStep > 0 ? row : row + 1);
+    const float leave = row == lastRow ? majorTo : static_cast<float>(rowStep > 0 ? row + 1 : row);
+    const int first = static_cast<int>(std::floor(row == firstRow ? minorFrom : minorAt(enter, minorFrom)));
+    const int last = static_cast<int>(std::floor(row == lastRow ? minorTo : minorAt(leave, minorTo)));
+    const int step = last < first ? -1 : 1;
+    for (int cell = first;; cell += step) {
+      if (alongX ? test(row, cell) : test(cell, row)) return done(true);
+      if (cell == last) break;
     }
-    px = nextX;
-    pz = nextZ;
-    cx = ncx;
-    cz = ncz;
+    if (row == lastRow) break;
   }
-  if ((cx != endX || cz != endZ) && test(endX, endZ)) return done(true);
   return done(false);
 }

@@ -23,7 +23,7 @@ int IntersectSceneryCell(const Scenery& scenery, const Vector3& from, const Vect
 // lies in the cell's lower corner half.
 int IntersectSceneryCellFast(const Scenery& scenery, const Vector3& from, const Vector3& to, SceneryRayHit& out, int x,
                              int z);
-// The first hit along the cells under the segment; cellsTested (when
-// given) counts the cells looked at.
-bool IntersectSceneryRay(const Scenery& scenery, const Vector3& from, const Vector3& to, const Vector3& direction,
-                         SceneryRayHit& out, int* cellsTested = nullptr);
+// The first hit along the cells under the segment, each looked at once in
+// the segment's order; cellsTested (when given) counts them.
+bool IntersectSceneryRay(const Scenery& scenery, const Vector3& from, const Vector3& to, SceneryRayHit& out,
+                         int* cellsTested = nullptr);

@@ -1,7 +1,7 @@
 #pragma once
 // The Landscape's height grid as the physics world's terrain shape reads
-// it: the samples in place, the cell size and stored height range, and the
-// ray walks over the cells on the Landscape's own cell triangles.
+// it: the samples in place, the cell size and stored height range, and
+// the landscape's own ray walk over the cells.
 
 #include "src/physics/landscape_height_grid.h"
 

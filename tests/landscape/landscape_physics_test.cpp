@@ -428,7 +428,7 @@ TEST_F(LandscapePhysicsTest, TheGridsRayWalkMeetsTheTerrainWhereTheHeightQuerySa
     const Vector3 start(along(random), 200.0f, along(random));
     const Vector3 end(along(random), -50.0f, along(random));
     zrn::LandscapeRayHit hit;
-    ASSERT_TRUE(grid.WalkRay(start, end, hit)) << i;
+    ASSERT_TRUE(grid.WalkRay(start, end, hit)) << i << " " << start.x << "," << start.z << " -> " << end.x << "," << end.z;
     const Vector3 at = start + (end - start) * hit.fraction;
     EXPECT_NEAR(at.y, landscape.SurfaceY(at.x * 10.0f, at.z * 10.0f), 2e-2f) << i;
     EXPECT_EQ(hit.cellX, static_cast<int32_t>(std::floor(at.x)));

@@ -22,6 +22,7 @@
 #include "entities/entity_type_classes.h"
 #include "entities/inventory_tree.h"
 #include "entities/person_hands.h"
+#include "entities/person_identity.h"
 #include "entities/weapon_animation_sources.h"
 #include "entities/person_requests.h"
 #include "network/messages/network_transfer.h"
@@ -122,6 +123,7 @@ Person::Person(LODShape* shape, EntityAIType* type, const CreationRecord& record
   // Made once every member exists: the brain may read and fill the
   // person's identity.
   _brain = MakePersonBrain(*this);
+  _identity = MakePersonIdentity();
   _quickBar.Resize(kQuickBarSlots);
   if (type != nullptr) _weaponsState.LoadFireEffects(*type, this, false);
 }

@@ -160,8 +160,9 @@ class Person : public EntityAIFull, public ICharacterRecord, public IWeaponsHold
   // --- brain ---
   PersonBrain* Brain() const { return _brain.get(); }
   const PersonBrain* AIUnit() const override { return _brain.get(); }
-  // The task layer's identity of this person (tasks, diary, skills); the
-  // person only saves and loads it. None until that layer gives one.
+  // The task layer's identity of this person (tasks, diary, skills), made
+  // by the installed identity factory (person_identity.h); the person only
+  // saves and loads it.
   void SetIdentity(std::unique_ptr<SerializeClass> identity) { _identity = std::move(identity); }
   SerializeClass* GetIdentity() const { return _identity.get(); }
   void ReleaseLinks() override;

@@ -25,6 +25,7 @@
 #include "entities/entity.h"
 #include "entities/entity_events.h"
 #include "entities/person.h"
+#include "entities/person_identity.h"
 #include "entities/entity_messages.h"
 #include "entities/entity_network_link.h"
 #include "entities/entity_object_values.h"
@@ -210,6 +211,7 @@
 #include "missions/start_scripts.h"
 #include "missions/user_profile.h"
 #include "missions/world_mission_persons.h"
+#include "missions/tasks/identity.h"
 #include "network/manager/manager_forwarding.h"
 #include "network/manager/network_manager.h"
 #include "network/server/server_network_link.h"
@@ -810,6 +812,9 @@ int main(int argc, char** argv) {
   InstallLipFileSource(&lipFiles);
   static WorldMissionPersons missionPersons;
   InstallMissionPersons(&missionPersons);
+  // Every person carries a mission identity: its diary (conversations
+  // included), its simple tasks, what it said to whom.
+  InstallPersonIdentityFactory(&MakeMissionIdentity);
   // The mission cycle reaches the missions layer and the World through its
   // mission host.
   static MissionsHost missionLoading;

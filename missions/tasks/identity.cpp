@@ -19,6 +19,8 @@ bool Matches(const RString& kept, const char* asked) {
 
 }  // namespace identity
 
+std::unique_ptr<SerializeClass> MakeMissionIdentity() { return std::make_unique<Identity>(); }
+
 int32_t Identity::AddTask(Task* task) {
   if (tasks_.size() >= static_cast<size_t>(kMaxIdentityTasks)) {
     LstF("Identity: already %d tasks; task \"%s\" is not added", kMaxIdentityTasks, task->GetName().CStr());

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include "app/ai_names.h"
@@ -103,3 +104,7 @@ class Identity final : public SerializeClass {
   std::vector<SaidEntry> said_;
   int32_t saidBuckets_ = kSaidStartBuckets;
 };
+
+// A new person's identity, for the persons' identity factory the
+// composition root installs.
+std::unique_ptr<SerializeClass> MakeMissionIdentity();

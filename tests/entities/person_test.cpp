@@ -18,6 +18,7 @@
 #include "core/value_pack.h"
 #include "entities/entity_type_classes.h"
 #include "entities/person_hands.h"
+#include "entities/person_identity.h"
 #include "network/messages/network_links.h"
 #include "network/messages/network_transfer.h"
 #include "objects/object_network.h"
@@ -582,6 +583,27 @@ TEST_F(PersonTest, TheIdentityIsSavedAndASaveWithoutItStillLoads) {
   older->SetIdentity(std::make_unique<CountingIdentity>());
   EXPECT_EQ(entities_test::LoadBack(root, *older), LSOK);
   EXPECT_EQ(dynamic_cast<CountingIdentity*>(older->GetIdentity())->tasks, 0);
+}
+
+TEST_F(PersonTest, EveryNewPersonCarriesTheInstalledFactorysIdentityAndASaveFillsIt) {
+  EXPECT_EQ(person_->GetIdentity(), nullptr) << "no factory, no identity";
+  const PersonIdentityFactory before =
+      InstallPersonIdentityFactory([]() -> std::unique_ptr<SerializeClass> { return std::make_unique<CountingIdentity>(); });
+  const Ref<Person> saved(new Person(nullptr, type_.Get(), CreationRecord{}));
+  auto* const identity = dynamic_cast<CountingIdentity*>(saved->GetIdentity());
+  ASSERT_NE(identity, nullptr);
+  identity->tasks = 7;
+  ParamArchiveSave archive(Person::kBrainArchiveVersion);
+  ASSERT_EQ(saved->Serialize(archive), LSOK);
+  ParamClass& root = entities_test::SavedRoot(archive);
+
+  // A person a saved game makes again gets its identity back.
+  const Ref<Person> loaded(new Person(nullptr, type_.Get(), CreationRecord{}));
+  ASSERT_EQ(entities_test::LoadBack(root, *loaded), LSOK);
+  ASSERT_NE(dynamic_cast<CountingIdentity*>(loaded->GetIdentity()), nullptr);
+  EXPECT_EQ(dynamic_cast<CountingIdentity*>(loaded->GetIdentity())->tasks, 7);
+  EXPECT_NE(loaded->GetIdentity(), identity) << "each person has its own";
+  InstallPersonIdentityFactory(before);
 }
 
 TEST_F(PersonTest, APersonSavedInTheHandsIsDropped) {

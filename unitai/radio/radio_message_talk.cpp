@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "config/param_archive.h"
+#include "core/time.h"
 #include "entities/archive_defaults.h"
 #include "entities/person.h"
 #include "missions/tasks/identity.h"
@@ -10,6 +11,7 @@
 #include "objects/object_references.h"
 #include "unitai/ai_brain.h"
 #include "unitai/kb/conversation.h"
+#include "unitai/kb/kb_message.h"
 
 namespace radio_message_talk {
 namespace {
@@ -92,6 +94,12 @@ void RadioMessageTalk::OnTransmitted(int32_t channelKind) {
   if (sender == nullptr || sender->GetLifeState() != 0 || sender->GetKBCenter() == nullptr || !message_) return;
   if (receiver == nullptr || !receiver->CanAct()) return;
   sender->Conversation().RememberTold(receiver->GetPerson(), *message_);
+  // The speaker's identity keeps what it said to whom, with its mission
+  // state.
+  if (Identity* const identity = CurrentMissionPersons().IdentityOf(sender->GetPerson())) {
+    const RString sentenceId = message_->Message() ? message_->Message()->Template()->name : RString();
+    identity->AddSaid(receiver->GetPerson(), message_->TopicName(), sentenceId, GlobalGameTime);
+  }
   const RString text = GetText();
   if (!text.IsEmpty()) {
     // Both sides' diaries keep what was said, between whom.

@@ -331,6 +331,10 @@ TEST_F(ConversationTest, BothDiariesKeepASaidSentenceBetweenItsSpeakerAndReceive
     EXPECT_EQ(record.unit.Get(), speaker_.Get());
     EXPECT_EQ(record.target.Get(), receiver_.Get());
   }
+  // The speaker's identity remembers telling the receiver, the receiver's
+  // nothing.
+  EXPECT_TRUE(persons.IdentityOf(speaker_.Get())->WasSaid(receiver_.Get(), "Talk", "Ask", 1.0f, GlobalGameTime));
+  EXPECT_FALSE(persons.IdentityOf(receiver_.Get())->WasSaid(speaker_.Get(), "", "", 1.0f, GlobalGameTime));
 
   // A sentence without a text leaves no record.
   GameArrayType unworded;

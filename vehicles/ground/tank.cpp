@@ -77,6 +77,15 @@ bool Tank::IsFreeViewOfVehicle(const TurretContextEx& context) const {
          context.turretState->crewHidden <= 0.1f;
 }
 
+bool Tank::MayContextFire(const TurretContextEx& context) {
+  if (const TurretType* const turret = context.turretType) {
+    // A turret without such a hit point has nothing of it to break.
+    const auto broken = [this](int32_t hitPoint) { return hitPoint >= 0 && IsHitPointBroken(hitPoint); };
+    if (broken(turret->hitGun) || broken(turret->hitTurret)) return false;
+  }
+  return TankOrCar::MayContextFire(context);
+}
+
 void Tank::PlaceOnSurface(Matrix4& transform, bool ignoreWater) const {
   TankOrCar::PlaceOnSurface(transform, ignoreWater);
   if (!transform.IsFinite()) return;

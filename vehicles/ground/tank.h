@@ -76,6 +76,9 @@ class Tank : public TankOrCar {
   // of a hull whose turret is locked then (or at a position without a
   // turret), and while the gunner sits turned out where he may not fire.
   bool IsFreeViewOfVehicle(const TurretContextEx& context) const override;
+  // A turret whose gun or body is broken fires nothing; otherwise as any
+  // crewed vehicle's position.
+  bool MayContextFire(const TurretContextEx& context) override;
   // Turned to the slope as any vehicle, then raised or lowered until the
   // bottom of its land contact (else of its geometry), under its centre of
   // mass, rests on the ground beneath plus 0.075 m over the ground's up

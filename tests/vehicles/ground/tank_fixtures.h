@@ -1,7 +1,7 @@
 #pragma once
 // A tank class of a test configuration over a small tank model (a box
 // hull with its mass, eight land-contact points under the two tracks, the
-// hull, engine and track hit points), made through the type bank, on a
+// hull, engine and track hit points and a turret's gun and body points), made through the type bank, on a
 // terrain of the server's landscape: dry land 20 m up, a gentle ramp and
 // a basin of sea water.
 
@@ -30,7 +30,8 @@ inline constexpr const char* kTankModel = R"({
     {"resolution": "landcontact", "points": {"track": [[1.4, -1, 2.7], [1.4, -1, 0.9], [1.4, -1, -0.9], [1.4, -1, -2.7],
                                                        [-1.4, -1, 2.7], [-1.4, -1, 0.9], [-1.4, -1, -0.9], [-1.4, -1, -2.7]]}},
     {"resolution": "hitpoints", "points": {"hull": [[0, 0.5, 0]], "engine": [[0, 0.2, -2.5]],
-                                            "ltrack": [[1.5, -0.8, 0]], "rtrack": [[-1.5, -0.8, 0]]}},
+                                            "ltrack": [[1.5, -0.8, 0]], "rtrack": [[-1.5, -0.8, 0]],
+                                            "gun": [[0, 0.8, 2]], "turret": [[0, 0.9, 0]]}},
     {"resolution": "memory", "points": {"cargolight": [0, 1, -3]}}
   ]
 })";

@@ -8,8 +8,11 @@
 
 #include <string>
 
+#include "entities/turret_context.h"
 #include "tests/vehicles/ground/tank_fixtures.h"
 #include "vehicles/ground/tank.h"
+#include "vehicles/turret/turret.h"
+#include "vehicles/turret/turret_type.h"
 
 namespace {
 
@@ -21,7 +24,11 @@ class TankTypeTest : public TankTest {
     UseTanks(" class TestTank : TankBase { scope = 2; model = \"data\\tank\"; gunnerHasFlares = 1; turnCoef = 0.8;"
              "   class CargoLight { color[] = {1, 0.5, 0.25}; ambient[] = {0.1, 0.1, 0.1, 1}; radius = 12; }; };"
              " class NoCoefTank : TankBase { scope = 2; model = \"data\\tank\"; };"
-             " class FloatingTank : TestTank { canFloat = 1; };");
+             " class FloatingTank : TestTank { canFloat = 1; };"
+             " class TurretTank : TestTank { class Turrets { class Main : TurretBase {"
+             "   class HitPoints {"
+             "     class HitTurret { name = \"turret\"; armor = 1; material = -1; passThrough = 0; };"
+             "     class HitGun { name = \"gun\"; armor = 1; material = -1; passThrough = 0; }; }; }; }; };");
   }
 };
 
@@ -139,6 +146,34 @@ TEST_F(TankTypeTest, ABrokenHullKeepsTheCrewOutEvenWhenImmobileCrewsAreAllowed) 
   tank.pilotBrake = true;
   EXPECT_NE(std::string(tank.DiagnosticsText().CStr()).find("  Slope 0 %, B  0.25,0.00"), std::string::npos)
       << tank.DiagnosticsText().CStr();
+}
+
+// A tank's turret fires only while its gun and its body are whole; a
+// broken track or hull leaves the position able to fire.
+TEST_F(TankTypeTest, ATurretWhoseGunOrBodyIsBrokenMayNotFire) {
+  const TankType* const type = TankTypeOf("TurretTank");
+  ASSERT_NE(type, nullptr);
+  ASSERT_GT(type->TurretTypeCount(), 0);
+  const TurretType& turretType = type->GetTurretType(0);
+  ASSERT_GE(turretType.hitGun, 0);
+  ASSERT_GE(turretType.hitTurret, 0);
+  struct Case {
+    int32_t hitPoint;
+    float damage;
+    bool mayFire;
+  };
+  const Case cases[] = {{turretType.hitGun, 0.95f, false},  {turretType.hitTurret, 0.9f, false},
+                        {turretType.hitGun, 0.85f, true},   {turretType.hitTurret, 0.5f, true},
+                        {type->hitLTrack, 1.0f, true}};
+  for (const Case& c : cases) {
+    Tank& tank = MakeTank("TurretTank");
+    TurretContext found;
+    ASSERT_TRUE(tank.FindTurretContext(tank.GetTurret(0), found));
+    const TurretContextEx context{found.turret, found.turretType, found.gunner, found.weapons, nullptr, Matrix3{}};
+    EXPECT_TRUE(tank.MayContextFire(context));
+    tank.SetHitValueRaw(c.hitPoint, c.damage);
+    EXPECT_EQ(tank.MayContextFire(context), c.mayFire) << c.hitPoint << " at " << c.damage;
+  }
 }
 
 }  // namespace

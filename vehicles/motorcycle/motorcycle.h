@@ -121,6 +121,9 @@ class Motorcycle : public TankOrCar {
   // plays it; false while the last one plays.
   bool PlayDrySound(const SoundPars* sound);
   bool DrySoundPlaying() const { return drySound_ != nullptr && !drySound_->IsFinished(); }
+  // A playing dry-fire sound follows the bike and is heard as from inside
+  // it or not, as the listener sits; then the crewed vehicle's sounds.
+  void Sound(bool inside, float deltaT) override;
 
   RString plateNumber;
   float thrustWanted = 0.0f;

@@ -11,6 +11,7 @@
 #include "game/weapons/weapons_state_ops.h"
 #include "landscape/hit_info.h"
 #include "objects/object_network.h"
+#include "objects/sound_scene.h"
 #include "vehicles/motorcycle/motorcycle.h"
 
 bool Motorcycle::Fire(const TurretContextEx& context, const WeaponModePtr& mode, Object* target, bool) {
@@ -50,4 +51,13 @@ bool Motorcycle::PlayDrySound(const SoundPars* sound) {
   start.distance = sound->distance;
   drySound_ = CurrentSoundScene().Play(start);
   return true;
+}
+
+void Motorcycle::Sound(bool inside, float deltaT) {
+  if (DrySoundPlaying()) {
+    const EntityVisualState& state = CurrentState();
+    drySound_->MoveTo(state.Position(), state.Speed());
+    drySound_->SetMode(inside ? kSoundModeInterior : 0);
+  }
+  TankOrCar::Sound(inside, deltaT);
 }

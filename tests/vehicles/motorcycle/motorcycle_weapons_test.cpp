@@ -1,5 +1,6 @@
 // The rider's own weapon on a motorbike only clicks: its dry-fire sound
-// plays once at a time where the sound scene plays it, and a request of
+// plays once at a time where the sound scene plays it and follows the bike
+// while it plays, and a request of
 // no weapon mode does nothing.
 
 #include <gtest/gtest.h>
@@ -22,14 +23,18 @@ class ClickScene final : public SoundScene {
  public:
   class Wave final : public PlayingSound {
    public:
-    explicit Wave(const bool& finished) : finished_(finished) {}
+    Wave(const bool& finished, ClickScene& scene) : finished_(finished), scene_(scene) {}
     bool IsFinished() const override { return finished_; }
-    void SetMode(int32_t) override {}
-    void MoveTo(const Vector3&, const Vector3&) override {}
+    void SetMode(int32_t mode) override { scene_.mode = mode; }
+    void MoveTo(const Vector3& position, const Vector3&) override {
+      scene_.movedTo = position;
+      ++scene_.moves;
+    }
     void Stop() override {}
 
    private:
     const bool& finished_;
+    ClickScene& scene_;
   };
   ClickScene() { InstallSoundScene(this); }
   ~ClickScene() override { InstallSoundScene(nullptr); }
@@ -37,9 +42,12 @@ class ClickScene final : public SoundScene {
   std::unique_ptr<PlayingSound> Play(const SoundStart& start) override {
     started.emplace_back(start.name);
     finished = false;
-    return std::make_unique<Wave>(finished);
+    return std::make_unique<Wave>(finished, *this);
   }
   bool finished = false;
+  Vector3 movedTo;
+  int moves = 0;
+  int32_t mode = -1;
   std::vector<std::string> started;
 };
 
@@ -70,6 +78,27 @@ TEST_F(MotorcycleWeaponsTest, TheDrySoundPlaysOnceAtATimeAndANamelessOneIsNone) 
   EXPECT_TRUE(bike.PlayDrySound(&nameless));
   EXPECT_TRUE(bike.PlayDrySound(nullptr));
   EXPECT_EQ(scene_.started.size(), 2u) << "nothing to play";
+}
+
+TEST_F(MotorcycleWeaponsTest, APlayingDrySoundFollowsTheBikeHeardAsTheListenerSits) {
+  Motorcycle& bike = MakeBike();
+  SoundPars click;
+  click.name = "click.wss";
+  ASSERT_TRUE(bike.PlayDrySound(&click));
+  Matrix4 moved = bike.CurrentState().Transform();
+  moved.position = moved.position + Vector3(5.0f, 0.0f, -3.0f);
+  bike.SetTransform(moved);
+  bike.Sound(true, 0.1f);
+  EXPECT_EQ(scene_.moves, 1);
+  EXPECT_FLOAT_EQ(scene_.movedTo.x, moved.position.x);
+  EXPECT_FLOAT_EQ(scene_.movedTo.z, moved.position.z);
+  EXPECT_EQ(scene_.mode, kSoundModeInterior);
+  bike.Sound(false, 0.1f);
+  EXPECT_EQ(scene_.mode, 0) << "heard from outside";
+  // Played out, it is left alone.
+  scene_.finished = true;
+  bike.Sound(false, 0.1f);
+  EXPECT_EQ(scene_.moves, 2);
 }
 
 TEST_F(MotorcycleWeaponsTest, ARequestOfNoWeaponModeFiresNothing) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <utility>
 
 #include "config/param_archive.h"
@@ -11,6 +12,10 @@
 #include "core/profiler/profiler.h"
 #include "core/random/random_generator.h"
 #include "entities/archive_defaults.h"
+#include "entities/entity_ai_type.h"
+#include "entities/weapons_state.h"
+#include "models/animation_context.h"
+#include "models/animation_sections.h"
 #include "models/lod_shape.h"
 #include "models/shape.h"
 #include "objects/object_landscape.h"
@@ -28,6 +33,11 @@ constexpr float kSecondaryPeriod = 0.2f;
 constexpr float kBrokenDamage = 0.9f;
 // How far above the ground a placed tank's tracks rest, on level ground.
 constexpr float kRestClearance = 0.075f;
+// How much wider than a level its drawn bounds are: the turret and gun
+// swing out sideways far beyond the hull.
+constexpr float kBoundsWidthScale = 3.0f;
+constexpr float kBoundsDepthScale = 1.2f;
+constexpr float kBoundsRadiusScale = 2.5f;
 // Archives of this range hold no tank drive state.
 constexpr int32_t kReducedArchiveBits = 0x10000;
 
@@ -108,6 +118,35 @@ void Tank::PlaceOnSurface(Matrix4& transform, bool ignoreWater) const {
   const float up = Vector3(-slopeX, 1.0f, -slopeZ).Normalized().y;
   if (!std::isfinite(surface) || !(up > 0.0f)) return;
   transform.position.y += surface + tank::kRestClearance / up - bottom.y;
+}
+
+void Tank::Animate(AnimationContext& context, int32_t level, bool shadowPass, Object* parent) {
+  const LODShape* const model = GetShape();
+  const Shape* const shape = model != nullptr ? model->LevelShape(level) : nullptr;
+  if (shape != nullptr) {
+    // The server keeps no drawing frame count: the fire time alone says
+    // whether the flash still shows.
+    const AnimationAnimatedTexture& flash = Type().ModelSections().fireAnim;
+    if (Weapons().IsFiringRecently(std::numeric_limits<int32_t>::max())) {
+      flash.ShowLevel(context, *model, level);
+      flash.SelectTextureLevel(context, *model, level, Weapons().mGunFirePhase);
+    } else {
+      flash.HideLevel(context, *model, level);
+    }
+  }
+  TankOrCar::Animate(context, level, shadowPass, parent);
+  if (shape == nullptr) return;
+  const bool animated = context.boundsSet;
+  const Vector3 centre = animated ? context.center : shape->SphereCenter();
+  const Vector3 low = animated ? context.boxMinimum : shape->BoxMinimum();
+  const Vector3 high = animated ? context.boxMaximum : shape->BoxMaximum();
+  const float radius = animated ? context.radius : shape->SphereRadius();
+  const auto widened = [&centre](const Vector3& corner) {
+    const Vector3 offset = corner - centre;
+    return centre + Vector3(offset.x * tank::kBoundsWidthScale, offset.y * tank::kBoundsDepthScale,
+                            offset.z * tank::kBoundsDepthScale);
+  };
+  context.SetBounds(widened(low), widened(high), centre, radius * tank::kBoundsRadiusScale);
 }
 
 bool Tank::CanBeEnteredAtAll() const {

@@ -84,6 +84,11 @@ class Tank : public TankOrCar {
   // mass, rests on the ground beneath plus 0.075 m over the ground's up
   // slope; a model with neither level is reported and rests its origin.
   void PlaceOnSurface(Matrix4& transform, bool ignoreWater) const override;
+  // The weapons' muzzle flash only just after a shot, then the land
+  // vehicle's animation; the bounds widen for the turret and gun that
+  // swing beyond the hull (x three times, y and z by a fifth, the radius
+  // two and a half times, about the level's centre).
+  void Animate(AnimationContext& context, int32_t level, bool shadowPass, Object* parent) override;
   float GetThrust() const override;
   float GetThrustWanted() const override;
   Vector3 GetAngularVelocity() const override { return AngularVelocity(); }

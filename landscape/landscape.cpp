@@ -239,6 +239,13 @@ void Landscape::FlushCaches() {
   FlushClutter();
 }
 
+void Landscape::FlushUnusedCaches() {
+  if (_objectListCache != nullptr) _objectListCache->FreeAll();
+  if (_mapObjectListCache != nullptr) _mapObjectListCache->FreeAll();
+  FlushSegmentCache();
+  FlushClutter();
+}
+
 void Landscape::ResetCaches() {
   ReleaseObjectRecords();
   FlushSegmentCache();

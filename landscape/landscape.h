@@ -439,6 +439,12 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   // Drops derived world data before a world switch and at destruction.
   void ReleaseWorldData();
   void FlushCaches();
+  // Frees what the caches hold and nothing uses: the unused object and map
+  // object lists (a list with a changed object stays), the segment and
+  // clutter caches. Unlike FlushCaches it keeps the static entity records
+  // and the preload state, which only a world load makes again, so it may
+  // run while the game goes on.
+  void FlushUnusedCaches();
   void ResetCaches();
   void FlushSegmentCache();
   // New empty object-list caches (the terrain changed), and the release of

@@ -118,6 +118,9 @@ class NavMeshBuildSource {
   const std::array<float, kNavMeshCellLevels>& CellSizes() const { return cellSize_; }
   const std::vector<NavMeshLinkType>& LinkTypes() const { return linkTypes_; }
   std::vector<NavMeshGeometryBucket>& Buckets() { return buckets_; }
+  // A tool collecting tile after tile has the world's caches flushed after
+  // each block of this many tiles a side.
+  int32_t CacheFlushBlockTiles() const { return cacheFlushBlockTiles_; }
 
  private:
   void ReadAgent(const ParamEntry& agent);
@@ -137,6 +140,7 @@ class NavMeshBuildSource {
   float maxSlope_ = 70.0f;
   std::vector<NavMeshLinkType> linkTypes_;
   std::array<float, kNavMeshCellLevels> cellSize_{0.25f, 0.1f, 0.1f};
+  int32_t cacheFlushBlockTiles_ = 20;
 };
 
 }  // namespace zrn

@@ -165,7 +165,7 @@ void NavMeshDebugLink::AnswerTile(const DebugLinkRequest& request) {
   // The heights start inverted: the geometry sets them.
   input.boxMin = Vector3(request.minX, 200.0f, request.minZ);
   input.boxMax = Vector3(request.maxX, -200.0f, request.maxZ);
-  if (collector_) collector_(source_, input);
+  if (collector_) collector_(source_, input, params.tilesX, params.tilesZ);
   DebugLinkReplyWriter out = BeginReply(kDebugLinkTileInputReply);
   WriteTileInputReply(out, input);
   if (reply_.size() > kMaxReplyBytes) {

@@ -43,8 +43,10 @@ class NavMeshDebugLink {
   static constexpr size_t kMaxReplyBytes = size_t{64} << 20;
   static constexpr size_t kReplyReserve = 2000000;
 
-  // Fills a tile's input (its tile and box set) from the world.
-  using TileCollector = std::function<void(NavMeshBuildSource&, NavMeshTileInGenerator&)>;
+  // Fills a tile's input (its tile and box set) from the world; the tiling
+  // the tile is one of (tiles along x and z) comes with it.
+  using TileCollector =
+      std::function<void(NavMeshBuildSource&, NavMeshTileInGenerator&, int32_t tilesX, int32_t tilesZ)>;
   using QuitRequest = std::function<void()>;
 
   // The terrain (null: none) gives the tiling and places the seed.

@@ -47,7 +47,7 @@ struct LinkFixture {
     settings.port = 0;
     link = std::make_unique<zrn::NavMeshDebugLink>(
         settings, &terrain,
-        [](zrn::NavMeshBuildSource&, zrn::NavMeshTileInGenerator& input) {
+        [](zrn::NavMeshBuildSource&, zrn::NavMeshTileInGenerator& input, int32_t, int32_t) {
           zrn::NavMeshGeometryBucket area;
           area.vertices.assign(6, input.boxMin);
           area.partStarts.push_back(0);

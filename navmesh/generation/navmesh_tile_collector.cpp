@@ -26,6 +26,11 @@ int32_t NavMeshGeometryClassOf(const std::vector<NavMeshGeometryBucket>& buckets
   return geometryClass;
 }
 
+bool NavMeshTileEndsBlock(int32_t tile, int32_t tiles, int32_t blockTiles) {
+  const int64_t next = int64_t{tile} + 1;
+  return next == tiles || (blockTiles > 0 && next % blockTiles == 0);
+}
+
 void NavMeshTileCollector::CollectTerrain(float minX, float minZ, float maxX, float margin,
                                           NavMeshGeometryBucket& bucket) const {
   int32_t cells = 0;
@@ -81,6 +86,16 @@ void NavMeshTileCollector::CollectTile(NavMeshBuildSource& source, NavMeshTileIn
   }
   input.boxMin.y = any ? lowY : 0.0f;
   input.boxMax.y = any ? highY : 0.0f;
+}
+
+void NavMeshTileCollector::CollectRequestedTile(NavMeshBuildSource& source, NavMeshTileInGenerator& input,
+                                                int32_t tilesX, int32_t tilesZ) const {
+  CollectTile(source, input);
+  const int32_t block = source.CacheFlushBlockTiles();
+  if (objects_ != nullptr && NavMeshTileEndsBlock(input.tileX, tilesX, block) &&
+      NavMeshTileEndsBlock(input.tileZ, tilesZ, block)) {
+    objects_->FlushCaches();
+  }
 }
 
 }  // namespace zrn

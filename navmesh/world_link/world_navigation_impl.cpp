@@ -258,8 +258,8 @@ void PathGraphWorldNavigation::StartDebugLink() {
   if (!settings.enabled) return;
   auto link = std::make_unique<zrn::NavMeshDebugLink>(
       settings, terrain_,
-      [this](zrn::NavMeshBuildSource& source, zrn::NavMeshTileInGenerator& input) {
-        zrn::NavMeshTileCollector(terrain_, objects_).CollectTile(source, input);
+      [this](zrn::NavMeshBuildSource& source, zrn::NavMeshTileInGenerator& input, int32_t tilesX, int32_t tilesZ) {
+        zrn::NavMeshTileCollector(terrain_, objects_).CollectRequestedTile(source, input, tilesX, tilesZ);
       },
       [] {
         AppExitRequested = true;

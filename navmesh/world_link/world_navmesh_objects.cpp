@@ -112,13 +112,20 @@ bool CarvingAllowsTiles(const Object& object, const Vector3& position) {
   return true;
 }
 
+Landscape* WorldNavMeshObjects::LandscapeInUse() const {
+  if (landscape_ != nullptr) return landscape_;
+  World* const world = GetWorld();
+  return world != nullptr ? world->ObjectLandscape() : nullptr;
+}
+
+void WorldNavMeshObjects::FlushCaches() {
+  // Not the world-load flush: the game goes on with this landscape.
+  if (Landscape* const landscape = LandscapeInUse()) landscape->FlushUnusedCaches();
+}
+
 void WorldNavMeshObjects::AddObjects(const Vector3& boxMin, const Vector3& boxMax,
                                      std::vector<zrn::NavMeshGeometryBucket>& buckets) {
-  Landscape* landscape = landscape_;
-  if (landscape == nullptr) {
-    World* const world = GetWorld();
-    landscape = world != nullptr ? world->ObjectLandscape() : nullptr;
-  }
+  Landscape* const landscape = LandscapeInUse();
   if (landscape == nullptr || buckets.size() < static_cast<size_t>(zrn::kNavMeshCategoryCount)) return;
   const Vector3 centre((boxMin.x + boxMax.x) * 0.5f, 0.0f, (boxMin.z + boxMax.z) * 0.5f);
   const float reach = std::max(boxMax.x - boxMin.x, boxMax.z - boxMin.z) * 0.5f + kObjectQueryRadius;

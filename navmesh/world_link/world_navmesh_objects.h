@@ -78,11 +78,15 @@ class WorldNavMeshObjects final : public zrn::NavMeshObjectSource {
   explicit WorldNavMeshObjects(Landscape* landscape = nullptr) : landscape_(landscape) {}
   void AddObjects(const Vector3& boxMin, const Vector3& boxMax,
                   std::vector<zrn::NavMeshGeometryBucket>& buckets) override;
+  // The landscape's unused cached cells and derived caches.
+  void FlushCaches() override;
   // One object with its proxies, at its world transform (a proxy's is its
   // parent's composed with its own).
   void AddWorldObject(const Object& object, const Matrix4& toWorld, bool proxy, int32_t bucket,
                       std::vector<zrn::NavMeshGeometryBucket>& buckets, int32_t depth = 0) const;
 
  private:
+  Landscape* LandscapeInUse() const;
+
   Landscape* landscape_;
 };

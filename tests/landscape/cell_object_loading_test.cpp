@@ -208,6 +208,36 @@ TEST_F(CellObjectLoadingTest, AListHoldingAChangedStaticObjectIsNotUnloadedByThe
   EXPECT_EQ(world._objectGrid.Get(0, 0), nullptr);
 }
 
+// The flush a tool's tile requests ask for while the game goes on: the
+// world-load flush would also drop the static entity records, which only a
+// world load makes again.
+TEST_F(CellObjectLoadingTest, TheLiveFlushFreesUnusedCellsAndKeepsChangedOnesAndTheStaticRecords) {
+  const int64_t houseId = static_cast<int64_t>((uint64_t{1} << 63) | 7u);
+  types_.byClass["Land_house"] = Ref<EntityType>(new vorn::test::TestAIType(false));
+  Landscape& world = ReadWorld(WriteWorld({{"Land_house", "house.p3d", {5, 0, 5}, houseId}}));
+  ASSERT_EQ(world.StaticEntityRecords().size(), 1u);
+  Object* damaged = nullptr;
+  {
+    const ObjectListRef changed = world.UseObjects(0, 0, 0);
+    const ObjectListRef unused = world.UseObjects(7, 1, 0);
+    ASSERT_FALSE(changed.IsNull());
+    ASSERT_FALSE(unused.IsNull());
+    damaged = changed->At(0);
+    damaged->SetDamageRaw(0.5f);
+  }
+  world.FlushUnusedCaches();
+  EXPECT_EQ(world._objectGrid.Get(7, 1), nullptr);
+  // The damaged object stays as it is, not read again from the file.
+  const ObjectListFull* const kept = world._objectGrid.Get(0, 0);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->At(0), damaged);
+  ASSERT_EQ(world.StaticEntityRecords().size(), 1u);
+  EXPECT_EQ(world.StaticEntityRecords()[0].objectId, houseId);
+  std::vector<int32_t> found;
+  world.StaticEntities().Query({4, 4, 6, 6}, found);
+  EXPECT_EQ(found, (std::vector<int32_t>{0}));
+}
+
 TEST_F(CellObjectLoadingTest, UsesTakenForTheWorldEndOnlyForCellsWithStaticObjects) {
   Landscape& world = ReadWorld(WriteWorld());
   world.TouchCellIfStatic(0, 0);

@@ -94,7 +94,8 @@ class NavMeshDebugLinkTest : public ::testing::Test {
   std::unique_ptr<NavMeshDebugLink> MakeLink() {
     auto link = std::make_unique<NavMeshDebugLink>(
         settings, &terrain,
-        [this](zrn::NavMeshBuildSource&, zrn::NavMeshTileInGenerator& input) {
+        [this](zrn::NavMeshBuildSource&, zrn::NavMeshTileInGenerator& input, int32_t tilesX, int32_t tilesZ) {
+          collectedTiling = {tilesX, tilesZ};
           ++collected;
           collectedBox = {input.boxMin, input.boxMax};
           zrn::NavMeshGeometryBucket terrainArea;
@@ -146,6 +147,7 @@ class NavMeshDebugLinkTest : public ::testing::Test {
   size_t tileVertices = 6;
   int collected = 0;
   std::pair<Vector3, Vector3> collectedBox;
+  std::pair<int32_t, int32_t> collectedTiling;
   int quits = 0;
 
  private:
@@ -192,6 +194,9 @@ TEST_F(NavMeshDebugLinkTest, ATileReplyHoldsTheInputCollectedForTheRequestedBox)
   // The box went to the collector with its heights inverted.
   EXPECT_EQ(collectedBox.first, Vector3(150, 200, 250));
   EXPECT_EQ(collectedBox.second, Vector3(200, -200, 300));
+  // With the tiling it is one of, which says where the world's caches are
+  // flushed.
+  EXPECT_EQ(collectedTiling, (std::pair<int32_t, int32_t>{16, 16}));
 }
 
 TEST_F(NavMeshDebugLinkTest, ASecondClientCannotConnectWhileOneIsServed) {

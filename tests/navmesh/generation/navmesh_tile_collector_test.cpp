@@ -26,6 +26,7 @@ class OneObject final : public zrn::NavMeshObjectSource {
   explicit OneObject(int32_t category) : category_(category) {}
   void AddObjects(const Vector3& boxMin, const Vector3& boxMax, std::vector<zrn::NavMeshGeometryBucket>& buckets) override {
     queried.emplace_back(boxMin, boxMax);
+    flushedBeforeCollecting = flushes;
     if (category_ < 0) return;
     const float x = (boxMin.x + boxMax.x) * 0.5f, z = (boxMin.z + boxMax.z) * 0.5f, y = 20.0f;
     zrn::NavMeshGeometryBucket& bucket = buckets[static_cast<size_t>(category_)];
@@ -33,7 +34,10 @@ class OneObject final : public zrn::NavMeshObjectSource {
     bucket.vertices.insert(bucket.vertices.end(), {Vector3(x - 5, y, z - 5), Vector3(x + 5, y, z - 5), Vector3(x - 5, y, z + 5),
                                                    Vector3(x + 5, y, z - 5), Vector3(x + 5, y, z + 5), Vector3(x - 5, y, z + 5)});
   }
+  void FlushCaches() override { ++flushes; }
   std::vector<std::pair<Vector3, Vector3>> queried;
+  int flushes = 0;
+  int flushedBeforeCollecting = 0;
 
  private:
   int32_t category_;
@@ -108,6 +112,39 @@ TEST(NavMeshTileCollectorTest, BucketsAreEmptiedForEachTileAndTheTerrainBuilds) 
   zrn::DetourTileData tile;
   std::string error;
   EXPECT_TRUE(zrn::StoredTileToDetour(second.tileData.data(), second.tileData.size(), tile, error)) << error;
+}
+
+// A tool walks the world tile by tile; the world's caches are flushed
+// after each block of 20 tiles a side, the tiling's far edges closing the
+// blocks they cut short. A rebuild in the game never flushes.
+TEST(NavMeshTileCollectorTest, RequestedTilesFlushTheObjectCachesAtTheEndOfEachBlock) {
+  struct Case {
+    int32_t tileX, tileZ, tilesX, tilesZ;
+    bool flushes;
+  };
+  const Case cases[] = {
+      {19, 19, 81, 81, true},  {39, 59, 81, 81, true},  {80, 80, 81, 81, true}, {80, 19, 81, 81, true},
+      {19, 80, 81, 81, true},  {15, 15, 16, 16, true},  {18, 19, 81, 81, false}, {19, 18, 81, 81, false},
+      {20, 19, 81, 81, false}, {19, 20, 81, 81, false}, {0, 0, 81, 81, false},  {78, 80, 81, 81, false},
+      {15, 14, 16, 16, false}, {0, 0, 1, 1, true},
+  };
+  RisingTerrain terrain;
+  zrn::NavMeshBuildSource source;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "tile " << c.tileX << " " << c.tileZ << " of " << c.tilesX << " x "
+                                    << c.tilesZ);
+    OneObject objects(6);
+    zrn::NavMeshTileCollector collector(&terrain, &objects);
+    zrn::NavMeshTileInGenerator input = CollectorInput(c.tileX, c.tileZ);
+    collector.CollectRequestedTile(source, input, c.tilesX, c.tilesZ);
+    EXPECT_EQ(objects.flushes, c.flushes ? 1 : 0);
+    // Collected first, with the cells loaded; flushed after.
+    EXPECT_EQ(objects.flushedBeforeCollecting, 0);
+    ASSERT_EQ(input.areas.size(), 2u);
+    zrn::NavMeshTileInGenerator rebuilt = CollectorInput(c.tileX, c.tileZ);
+    collector.CollectTile(source, rebuilt);
+    EXPECT_EQ(objects.flushes, c.flushes ? 1 : 0);
+  }
 }
 
 }  // namespace

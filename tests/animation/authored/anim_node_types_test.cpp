@@ -18,9 +18,11 @@
 #include "animation/anim_core.h"
 #include "animation/animation.h"
 #include "animation/animation_log.h"
+#include "animation/animation_system.h"
 #include "animation/authored/anim_command_buffer.h"
 #include "animation/authored/anim_debug_points.h"
 #include "animation/authored/anim_eval_context.h"
+#include "animation/authored/anim_evaluator.h"
 #include "animation/authored/anim_graph.h"
 #include "animation/authored/anim_graph_controls.h"
 #include "animation/authored/anim_node_eval.h"
@@ -1046,6 +1048,73 @@ TEST_F(AuthoredNodeTypesTest, BufferAndGroupNodesNameWhatTheyLack) {
     const PassResult result = Pass(graph->FindNode("N"), 0.0f, 0.1f);
     EXPECT_FALSE(result.commands.empty());
     for (const int32_t entry : selection_) EXPECT_EQ(entry, 0);
+  }
+}
+
+// The fill through the evaluator: the clips' bones belong to a skeleton, so
+// the samples are real poses on the evaluator's stack. The named pose has
+// the pelvis 8 m along x; the full-body input has pelvis and spine at 0 and
+// the upper-body one the spine 4 m up.
+class AuthoredBufferFillTest : public AuthoredNodeTypesTest {
+ protected:
+  AuthoredBufferFillTest() {
+    EXPECT_TRUE(bones_.LoadSkeletonsFromText(
+        "skeletons.anim.xml", "<s><skeleton name='Human'><bone name='pelvis'/><bone name='spine'/></skeleton></s>"));
+    SetCurrentAnimationSystem(&bones_);
+    File("anims/action.anm", StillClip(R"({"bone": "pelvis", "position": {"frames": [0], "values": [[8, 0, 0]]}})"));
+    File("anims/idle.anm", StillClip(R"({"bone": "pelvis", "position": {"frames": [0], "values": [[0, 0, 0]]}},
+        {"bone": "spine", "position": {"frames": [0], "values": [[0, 0, 0]]}})"));
+    File("anims/run.anm", StillClip(R"({"bone": "spine", "position": {"frames": [0], "values": [[0, 4, 0]]}})"));
+  }
+  ~AuthoredBufferFillTest() override { SetCurrentAnimationSystem(nullptr); }
+
+  static std::string StillClip(const std::string& tracks) {
+    std::string error;
+    const std::string bytes = anim_builder::BuildAnimation(
+        R"({"format": "anm5", "fps": 30, "frames": 31, "tracks": [)" + tracks + "]}", "", error);
+    EXPECT_FALSE(bytes.empty()) << error;
+    return bytes;
+  }
+  const AnimBoneTransform* Bone(const AnimPose& pose, const char* name) const {
+    return pose.FindBone(static_cast<uint32_t>(bones_.FindBoneIndex(name)));
+  }
+
+  AnimationSystem bones_;
+};
+
+TEST_F(AuthoredBufferFillTest, ABlendInsideABufferUseFillsTheLowerBodyFromTheNamedPose) {
+  const struct {
+    const char* use;
+    float pelvis;
+  } cases[] = {
+      // The lower body, only in the full-body input, is blended at the
+      // upper body's weight against the named pose instead of copied.
+      {"base", 0.25f * 8.0f},
+      // No pose of that name on the stack: the lone bones are copied.
+      {"elsewhere", 0.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.use);
+    IAnimGraph* const graph =
+        Graph(SourceNode("Base", "action", "loop") + BufferNode("AnimNodeBufferSave", "Save", "Base", "base") +
+              SourceNode("Full", "idle", "loop") + SourceNode("Upper", "run", "loop") +
+              BlendNode("Mix", "0.25", "Full", "Upper", 0) + BufferNode("AnimNodeBufferUse", "Use", "Mix", c.use) +
+              BlendNode("Root", "1.0", "Save", "Use", 0));
+    ASSERT_NE(graph, nullptr);
+    ASSERT_TRUE(graph->LastLoadSucceeded()) << Logged();
+    AnimEvaluator* const evaluator = core_->AcquireEvaluator();
+    ASSERT_NE(evaluator, nullptr);
+    AnimEvalInfo info;
+    AnimPose* const pose = evaluator->Evaluate(0.0f, 0.1f, instance_, control_, graph->FindNode("Root"), &info, nullptr);
+    ASSERT_NE(pose, nullptr);
+    const AnimBoneTransform* const pelvis = Bone(*pose, "pelvis");
+    const AnimBoneTransform* const spine = Bone(*pose, "spine");
+    ASSERT_NE(pelvis, nullptr);
+    ASSERT_NE(spine, nullptr);
+    EXPECT_NEAR(pelvis->translation.x, c.pelvis, 1e-3f);
+    EXPECT_NEAR(spine->translation.y, 0.25f * 4.0f, 1e-3f);
+    evaluator->ReleasePose(pose);
+    core_->ReleaseEvaluator(evaluator);
   }
 }
 

@@ -2752,12 +2752,17 @@ class CfgTalkTopics
 };
 
 // The head every sample face names: a head on the survivor's skeleton with
-// the eye and pupil points, a resting face and a dead one.
+// the eye and pupil points, a resting face and a dead one. The face is
+// drawn on its "personality" box, which also shows the head's wounds.
 class CfgHeads
 {
 	class SampleHead
 	{
 		model = "structures\head_sample";
+		selectionPersonality = "personality";
+		selectionHeadWound = "personality";
+		wounds[] = {"structures\data\head_sample_co.paa", "structures\data\head_sample_wound.paa",
+		            "structures\data\head_sample_wound.paa"};
 		class Grimaces
 		{
 			class Neutral

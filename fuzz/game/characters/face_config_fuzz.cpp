@@ -4,10 +4,12 @@
 // the sample's moves: every face class of its face type, an unknown name,
 // an empty one and "custom" for a player without a folder, then every
 // glasses class and an empty name; then every head class read against a
-// small head skeleton, with a mimic asked of it. Nothing may crash, the
-// face's names stay what the texture bank made, the glasses keep one
-// wearer, and a head's grimaces keep within their caps and refer only to
-// grimaces before them and bones of the skeleton.
+// small head skeleton, with a mimic asked of it, and then bound to the
+// sample head model, whose every level is drawn with a face on the head's
+// personality section and each wound on its wound sections. Nothing may
+// crash, the face's names stay what the texture bank made, the glasses keep
+// one wearer, and a head's grimaces keep within their caps and refer only
+// to grimaces before them and bones of the skeleton.
 
 #include <strings.h>
 
@@ -23,6 +25,10 @@
 #include "fuzz/support/entity_types_fuzz.h"
 #include "fuzz/support/fuzz_entry.h"
 #include "game/characters/man/man.h"
+#include "models/animation_context.h"
+#include "models/lod_shape.h"
+#include "modelanim/skeletal/skeleton.h"
+#include "tools/model_builder/model_builder.h"
 #include "src/system/engine_log.h"
 
 namespace face_config_fuzz {
@@ -55,12 +61,16 @@ struct Fixture {
         "class CfgFuzzMen { class FuzzMan { scope = 2; simulation = \"soldier\"; model = \"\"; faceType = "
         "\"FuzzFaces\"; }; };",
         "FuzzMan");
+    std::string error;
+    headModel = model_builder::BuildModelFromFile(VORN_SAMPLE_MODEL_DIR "/head_sample.json", "fuzz\\head.p3d", error);
+    Require(headModel.Get() != nullptr);
     SetLogsSilenced(true);
   }
 
   character_fuzz::CharacterStandIns standIns;
   ParamFile men{"men.cfg"};
   Ref<ManType> type;
+  Ref<LODShape> headModel;
 };
 
 Fixture& TheFixture() {
@@ -77,7 +87,7 @@ void CheckFace(const Man& man) {
 
 const HeadSkeletonBones kHeadBones = {"head", "l_eye", "r_eye", "jaw", "l_eyelid_up", "r_pupila"};
 
-void CheckGrimaces(const HeadType& type) {
+void CheckGrimaces(const HeadType& type, size_t boneCount) {
   const std::vector<Grimace>& grimaces = type.Grimaces();
   Require(grimaces.size() <= static_cast<size_t>(HeadType::kMaxGrimaces));
   for (int32_t state = 0; state < static_cast<int32_t>(GrimaceState::Count); ++state) {
@@ -89,7 +99,7 @@ void CheckGrimaces(const HeadType& type) {
     Require(grimace.visemes.empty() || grimace.visemes.size() == static_cast<size_t>(Grimace::kVisemeCount));
     for (const CompoundGrimaceItem& item : grimace.items) {
       Require(item.grimace >= 0 && static_cast<size_t>(item.grimace) < i);
-      Require(item.boneToWeight.size() == kHeadBones.size());
+      Require(item.boneToWeight.size() == boneCount);
       Require(item.weights.size() <= static_cast<size_t>(HeadType::kMaxMaskBones));
       for (const int32_t weight : item.boneToWeight) {
         Require(weight >= -1 && weight < static_cast<int32_t>(item.weights.size()));
@@ -148,7 +158,7 @@ extern "C" int VORN_FUZZ_ENTRY(face_config_fuzz, TestOneInput)(const uint8_t* da
       const Ref<HeadType> type = TheHeadTypeBank().Get(heads->GetEntryByIndex(i)->GetName());
       if (!type) continue;
       type->OnShapeLoaded(&kHeadBones);
-      CheckGrimaces(*type);
+      CheckGrimaces(*type, kHeadBones.size());
       man->headType = type;
       for (const char* const mimic : {"neutral", "dead", "NoSuchGrimace"}) {
         man->SetMimic(RString(mimic));
@@ -157,6 +167,23 @@ extern "C" int VORN_FUZZ_ENTRY(face_config_fuzz, TestOneInput)(const uint8_t* da
       }
       type->OnShapeUnloaded();
       Require(type->Grimaces().empty());
+
+      LODShape& model = *fixture.headModel;
+      type->ShapeLoaded(&model);
+      for (int32_t level = 0; level < model.levelCount; ++level) type->LevelLoaded(&model, level);
+      CheckGrimaces(*type, model.skeleton ? static_cast<size_t>(model.skeleton->BoneCount()) : 0);
+      const Ref<Texture> face = LoadTexture("faces\\fuzz_face.paa");
+      for (int32_t level = 0; level < model.levelCount; ++level) {
+        for (int32_t wound = 0; wound <= 2; ++wound) {
+          AnimationContext context;
+          type->PersonalitySection().SetTextureLevel(context, model, level, face.Get());
+          type->WoundSections().ApplyLevelReplacing(context, model, level, wound, type->ModelFaceTexture(),
+                                                    face.Get(), -1.0f);
+        }
+      }
+      for (int32_t level = 0; level < model.levelCount; ++level) type->LevelUnloaded(&model, level);
+      type->ShapeUnloaded(&model);
+      Require(type->Grimaces().empty() && type->ModelFaceTexture() == nullptr);
     }
   }
   man->ReleaseHeadType();

@@ -33,6 +33,30 @@ std::optional<GrimaceKind> KindNamed(const std::string& type) {
 constexpr const char* kStateNames[] = {"hurt", "neutral", "dead", "danger", "aware", "safe", "combat"};
 static_assert(std::size(kStateNames) == static_cast<size_t>(GrimaceState::Count));
 
+// A selection key: a name, or an array of the name and an alternative.
+struct SelectionNames {
+  RString name;
+  RString alternative;
+};
+
+SelectionNames SelectionNamesOf(const ParamEntry& headClass, const char* key) {
+  SelectionNames names;
+  const ParamEntryPtr entry = headClass.FindEntry(key);
+  if (!entry) return names;
+  if (entry->IsArray()) {
+    if (entry->GetSize() > 0) names.name = entry->GetItem(0).GetValue();
+    if (entry->GetSize() > 1) names.alternative = entry->GetItem(1).GetValue();
+  } else if (!entry->IsClass()) {
+    names.name = entry->GetValueString();
+  }
+  return names;
+}
+
+ParamEntryPtr HeadClassNamed(const RString& name) {
+  const ParamEntryPtr heads = GlobalConfig().FindEntry("CfgHeads");
+  return heads && heads->IsClass() ? heads->FindEntry(name.CStr()) : ParamEntryPtr();
+}
+
 constexpr float kLeastMaskWeight = 0.001f;
 constexpr float kMemoryLevelResolution = 1e15f;
 
@@ -50,8 +74,7 @@ void HeadType::Load(const RString& name, const ParamEntry& headClass) {
 }
 
 void HeadType::OnShapeLoaded(const HeadSkeletonBones* skeleton) {
-  const ParamEntryPtr heads = GlobalConfig().FindEntry("CfgHeads");
-  const ParamEntryPtr head = heads && heads->IsClass() ? heads->FindEntry(name_.CStr()) : ParamEntryPtr();
+  const ParamEntryPtr head = HeadClassNamed(name_);
   if (head && head->IsClass()) {
     OnShapeLoaded(skeleton, *head);
   } else {
@@ -99,6 +122,7 @@ RString HeadType::HeadSkeletonName() const { return headModel_ ? headModel_->Get
 
 void HeadType::ShapeLoaded(LODShape* model) {
   if (model == nullptr) return;
+  BindSections(*model);
   Skeleton* skeleton = model->skeleton.Get();
   if (!holdsSkeleton_) {
     skeleton = model->AddRefSkeleton();
@@ -129,14 +153,40 @@ void HeadType::ReadClips(const Ref<Skeleton>& skeleton) {
   }
 }
 
+void HeadType::BindSections(LODShape& model) {
+  ReleaseSections();
+  const ParamEntryPtr head = HeadClassNamed(name_);
+  if (!head || !head->IsClass()) return;
+  Ref<WoundInfo> wounds(new WoundInfo());
+  if (const ParamEntryPtr list = head->FindEntry("wounds")) wounds->Load(&model, *list);
+  const SelectionNames wound = SelectionNamesOf(*head, "selectionHeadWound");
+  woundSections_.Init(model, std::move(wounds), wound.name.CStr(), wound.alternative.CStr());
+  const SelectionNames personality = SelectionNamesOf(*head, "selectionPersonality");
+  personalitySection_.SetSelectionNames(personality.name.CStr(), personality.alternative.CStr());
+}
+
+void HeadType::ReleaseSections() {
+  woundSections_.ResetAll();
+  for (int32_t level = 0; level < kSectionLevels; ++level) personalitySection_.ResetLevel(level);
+  personalitySection_.ClearConfigured();
+  modelFaceTexture_.Free();
+}
+
 void HeadType::ShapeUnloaded(LODShape* model) {
   OnShapeUnloaded();
+  ReleaseSections();
   if (holdsSkeleton_ && model != nullptr) model->ReleaseSkeletonRef();
   holdsSkeleton_ = false;
 }
 
 void HeadType::LevelLoaded(LODShape* model, int32_t level) {
-  if (model == nullptr || level < 0 || level != model->LevelByResolution(kMemoryLevelResolution)) return;
+  if (model == nullptr || level < 0 || level >= model->levelCount) return;
+  if (personalitySection_.IsConfigured()) {
+    personalitySection_.FindSelection(*model, level, personalitySection_.Name(), personalitySection_.Alternative());
+    if (!modelFaceTexture_) modelFaceTexture_ = personalitySection_.GetFirstTexture(*model);
+  }
+  if (woundSections_.IsInitialised()) woundSections_.InitLevel(*model, level);
+  if (level != model->LevelByResolution(kMemoryLevelResolution)) return;
   OnMemoryLevelLoaded([model, level](const char* name) -> std::optional<Vector3> {
     Vector3 at;
     if (model->FindNamedPoint(level, name, nullptr, at)) return at;
@@ -144,7 +194,10 @@ void HeadType::LevelLoaded(LODShape* model, int32_t level) {
   });
 }
 
-void HeadType::LevelUnloaded(LODShape*, int32_t) {}
+void HeadType::LevelUnloaded(LODShape*, int32_t level) {
+  personalitySection_.ResetLevel(level);
+  woundSections_.ResetLevel(level);
+}
 
 void HeadType::OnShapeUnloaded() {
   grimaces_.clear();

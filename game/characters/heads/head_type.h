@@ -18,6 +18,8 @@
 #include "core/strings/rstring.h"
 #include "modelanim/parts/lod_shape_load_handler.h"
 #include "modelanim/skeletal/animation_rt.h"
+#include "models/animation_sections.h"
+#include "objects/wound_textures.h"
 
 class HeadState;
 class LODShape;
@@ -132,6 +134,15 @@ class HeadType : public RefCount, public LODShapeLoadHandler {
   void LevelLoaded(LODShape* model, int32_t level) override;
   void LevelUnloaded(LODShape* model, int32_t level) override;
 
+  // What a head object of this type draws its face on: the personality
+  // section takes the face's texture and material, the wound sections the
+  // wounded textures. Bound with the model, per level as levels load.
+  const AnimationSection& PersonalitySection() const { return personalitySection_; }
+  const WoundTextureSet& WoundSections() const { return woundSections_; }
+  // The texture the personality section shows in the model itself; null
+  // before a level with that section loaded.
+  Texture* ModelFaceTexture() const { return modelFaceTexture_.Get(); }
+
   int32_t FindGrimace(std::string_view name) const;
 
   // The grimace's matrix for a bone of the head skeleton; false when the
@@ -161,6 +172,8 @@ class HeadType : public RefCount, public LODShapeLoadHandler {
 
   void ReleaseModel();
   void ReadClips(const Ref<Skeleton>& skeleton);
+  void BindSections(LODShape& model);
+  void ReleaseSections();
   friend class GrimaceBoneEvaluation;
 
   RString name_;
@@ -169,6 +182,9 @@ class HeadType : public RefCount, public LODShapeLoadHandler {
   Ref<LODShape> headModel_;
   bool holdsSkeleton_ = false;
   std::vector<Grimace> grimaces_;
+  AnimationSection personalitySection_;
+  WoundTextureSet woundSections_;
+  Ref<Texture> modelFaceTexture_;
   std::array<int32_t, static_cast<size_t>(GrimaceState::Count)> stateGrimaces_{-1, -1, -1, -1, -1, -1, -1};
 };
 

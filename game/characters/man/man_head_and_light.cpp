@@ -55,15 +55,30 @@ ManBloodSetting* InstallManBloodSetting(ManBloodSetting* setting) {
   return previous == &man_head_and_light::gProfileDefaultBlood ? nullptr : previous;
 }
 
-HeadObject::HeadObject(Ref<RefCount> headType, const void* faceMaterial, FaceTextures faceTextures,
+HeadObject::HeadObject(Ref<::HeadType> headType, Ref<TexMaterial> faceMaterial, FaceTextures faceTextures,
                        int32_t woundIndex)
-    : Object(nullptr, CreationRecord{}, true),
+    : Object(headType ? headType->HeadModel() : nullptr, CreationRecord{}, true),
       headType_(std::move(headType)),
-      faceMaterial_(faceMaterial),
+      faceMaterial_(std::move(faceMaterial)),
       faceTextures_(std::move(faceTextures)),
       woundIndex_(woundIndex) {}
 
 HeadObject::~HeadObject() = default;
+
+void HeadObject::Animate(AnimationContext& context, int32_t level, bool shadowPass, Object* parent) {
+  Object::Animate(context, level, shadowPass, parent);
+  const LODShape* const model = GetShape();
+  if (model == nullptr || !headType_) return;
+  const AnimationSection& personality = headType_->PersonalitySection();
+  if (faceMaterial_) personality.SetMaterialLevel(context, *model, level, faceMaterial_.Get());
+  // Without a face the model's own texture stays.
+  if (faceTextures_.face) personality.SetTextureLevel(context, *model, level, faceTextures_.face.Get());
+  if (woundIndex_ <= 0) return;
+  Texture* const woundedFace = woundIndex_ > 1 ? faceTextures_.woundedB.Get() : faceTextures_.woundedA.Get();
+  constexpr float kAtOnce = -1.0f;
+  headType_->WoundSections().ApplyLevelReplacing(context, *model, level, woundIndex_, headType_->ModelFaceTexture(),
+                                                 woundedFace, kAtOnce);
+}
 
 void Man::SwitchLightOn(const FlashLigthInfo* light) {
   if (lightSource || light == nullptr) return;
@@ -84,12 +99,12 @@ Ref<HeadObject> Man::CreateHeadObject() const {
   if (!headType) return Ref<HeadObject>();
   const ManType& type = Type();
   HeadObject::FaceTextures textures;
-  textures.face = face.Get();
+  textures.face = face;
   textures.woundedA = woundedFaceA;
   textures.woundedB = woundedFaceB;
   textures.headTexture = type.personalityTexture;
   const float damage = man_head_and_light::HitDamage(*this, type.hitHeadIndex);
-  return Ref<HeadObject>(new HeadObject(headType, faceMaterial.Get(), std::move(textures),
+  return Ref<HeadObject>(new HeadObject(headType, faceMaterial, std::move(textures),
                                         HeadWoundIndex(damage, CurrentManBloodSetting().Blood())));
 }
 

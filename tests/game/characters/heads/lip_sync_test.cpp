@@ -4,13 +4,17 @@
 
 #include "game/characters/heads/lip_sync.h"
 
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "game/characters/heads/head_state.h"
 #include "tests/support/recording_frame_functions.h"
+#include "tests/support/source_tree.h"
 
 namespace lip_sync_test {
 namespace {
@@ -201,6 +205,69 @@ TEST(LipSyncTest, ReadyWhenNothingIsToWaitForOrTheContentIsLoaded) {
   EXPECT_FALSE(LipSyncInfo::AttachWaveReady("voice\\hello.ogg", LipFileState::kExists, files));
   files.loaded = true;
   EXPECT_TRUE(LipSyncInfo::AttachWaveReady("voice\\hello.ogg", LipFileState::kExists, files));
+}
+
+// The sample bank's voice: "structures\\voice\\hello.wav" with its lip file
+// beside it, read from the folder the bank is packed from.
+class SampleVoiceFiles final : public LipFileSource {
+ public:
+  bool InBank(const std::string& path) const override { return path == kLipPath; }
+  bool Exists(const std::string& path) const override { return path == kLipPath; }
+  Ref<FutureValue<uint32_t>> RequestExists(const std::string& path) override {
+    return Ref<FutureValue<uint32_t>>(new FutureValue<uint32_t>(path == kLipPath ? 1u : 0u));
+  }
+  bool Read(const std::string& path, size_t limit, std::string& bytes) const override {
+    if (path != kLipPath) return false;
+    std::ifstream file(vorn::test::SourceTree() / "data/sample/models/voice/hello.lip", std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    bytes.resize(std::min(bytes.size(), limit));
+    return !bytes.empty();
+  }
+  bool Preload(const std::string&) override { return true; }
+
+  static constexpr const char* kLipPath = "structures\\voice\\hello.lip";
+};
+
+TEST(LipSyncTest, TheSampleVoiceMovesASpeakersMouthThroughItsLipFileAndStopsWithTheSentence) {
+  SampleVoiceFiles files;
+  HeadState head([] { return 0.5f; });
+  const char* const voice = "structures\\voice\\hello.wav";
+  ASSERT_TRUE(head.IsLipSyncReady(voice, files)) << "the bank holds it: nothing to wait for";
+  head.AttachLipSync(voice, 1.0f, files);
+  ASSERT_TRUE(head.HasLipSyncFrames());
+  const std::vector<LipSyncFrame> frames = head.LipSync()->Frames();
+  ASSERT_EQ(frames.size(), 8u);
+  EXPECT_FLOAT_EQ(head.LipSync()->FrameDuration(), 0.05f);
+  // Halfway through each frame the mouth is halfway from the frame before
+  // to this one.
+  constexpr float kStep = 0.005f;
+  float now = 0.0f;
+  float start = 0.0f;
+  int32_t previous = 0;
+  for (const LipSyncFrame& frame : frames) {
+    SCOPED_TRACE(frame.time);
+    const float middle = (start + frame.time) / 2.0f;
+    while (now + kStep <= middle + 1e-6f) {
+      head.Simulate(kStep, 0, false);
+      now += kStep;
+    }
+    int32_t a = -1;
+    int32_t b = -1;
+    EXPECT_NEAR(head.GetVisemeBlend(a, b), 0.5f, 0.06f);
+    EXPECT_EQ(a, previous);
+    EXPECT_EQ(b, frame.viseme);
+    previous = frame.viseme;
+    start = frame.time;
+  }
+  while (now < frames.back().time - kStep / 2.0f) {
+    head.Simulate(kStep, 0, false);
+    now += kStep;
+  }
+  head.Simulate(kStep, 0, false);
+  EXPECT_EQ(head.LipSync(), nullptr) << "the sentence is over after " << frames.back().time << " s";
+  int32_t a = -1;
+  int32_t b = -1;
+  EXPECT_EQ(head.GetVisemeBlend(a, b), 0.0f) << "a mouth that no longer speaks rests";
 }
 
 }  // namespace

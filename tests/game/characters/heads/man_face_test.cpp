@@ -11,6 +11,9 @@
 #include "core/diagnostics.h"
 #include "game/characters/heads/custom_face_folder.h"
 #include "game/characters/heads/head_type.h"
+#include "game/characters/man/man_head_object.h"
+#include "models/animation_context.h"
+#include "models/shape.h"
 #include "modelanim/skeletal/skeleton.h"
 #include "models/lod_shape.h"
 #include "tests/entities/entity_support.h"
@@ -35,6 +38,7 @@ constexpr const char* kFaceConfig = R"(
       class Default { head = "HeadedHead"; material = ""; texture = "faces\default"; };
       class Beast { head = "BeastHead"; material = ""; texture = "faces\default"; };
       class Bare { head = "ScarredHead"; material = ""; texture = "faces\default"; };
+      class Scarred { head = "HeadedHead"; material = "faces\scar.rvmat"; texture = "faces\scar.paa"; };
     };
   };
   class CfgFaceWounds {
@@ -50,6 +54,9 @@ constexpr const char* kFaceConfig = R"(
     class BeastHead { model = "test\beast_head"; };
     class HeadedHead {
       model = "test\head";
+      selectionPersonality[] = {"face", "personality"};
+      selectionHeadWound = "personality";
+      wounds[] = {"structures\data\head_sample_co.paa", "faces\head_hurt", "faces\head_dead"};
       class Grimaces {
         class Neutral { type = "eyes"; eyeMaxAngle = 0.5; eyelidUpStartAngle = 0.1; eyelidUpMaxAngle = 0.6;
                         eyelidDownStartAngle = 0.2; eyelidDownMaxAngle = 0.3; };
@@ -177,6 +184,70 @@ TEST_F(ManFaceTest, AWornHeadModelOnTheBodysSkeletonGivesItsTypeGrimacesAndEyesU
   EXPECT_EQ(type->UseCount(), 0);
   EXPECT_EQ(type->HeadModel(), nullptr) << "the last wearer lets the model go";
   EXPECT_TRUE(type->Grimaces().empty());
+}
+
+// The sample head's one box is its "personality" selection, textured with
+// the model's own face; the head's wounds replace that texture.
+TEST_F(ManFaceTest, AHeadObjectDrawsTheFaceOnThePersonalitySectionAndItsWoundedFormWhereTheHeadIsWounded) {
+  EnterSurvivorModel("test\\headed_survivor");
+  LODShape* const model = EnterSampleModel("data/sample/models/head_sample.json", "test\\head");
+  ASSERT_NE(model, nullptr);
+  // As the model's configuration lists its sections for a real model.
+  Shape* const level = model->LevelShape(0);
+  const int32_t selection = level->FindNamedSel("personality");
+  ASSERT_GE(selection, 0);
+  level->namedSelections[selection].SetNeedsSections(true);
+  level->ComputeSelectionSections();
+  Ref<man_test::TestMan> man = Make("HeadedMan");
+  man->SetFace(RString("Scarred"), RString());
+  const Ref<HeadType> type = man->headType;
+  ASSERT_TRUE(type);
+  ASSERT_NE(type->HeadModel(), nullptr);
+  ASSERT_NE(type->ModelFaceTexture(), nullptr) << "the personality selection's own texture";
+  EXPECT_STREQ(type->ModelFaceTexture()->GetName().CStr(), "structures\\data\\head_sample_co.paa");
+  ASSERT_GE(type->PersonalitySection().GetSelectionIndex(0), 0) << "found by its alternative name";
+  EXPECT_EQ(type->PersonalitySection().GetSelectionIndex(type->HeadModel()->memoryLevel), -1);
+
+  struct Case {
+    int32_t wound;
+    const char* texture;
+  };
+  const Case cases[] = {{0, "faces\\scar.paa"}, {1, "faces\\scar_a.paa"}, {2, "faces\\scar_b.paa"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.wound);
+    HeadObject::FaceTextures textures;
+    textures.face = man->face;
+    textures.woundedA = LoadTexture("faces\\scar_a.paa");
+    textures.woundedB = LoadTexture("faces\\scar_b.paa");
+    Ref<HeadObject> head(new HeadObject(type, man->faceMaterial, std::move(textures), c.wound));
+    ASSERT_EQ(head->GetShape(), type->HeadModel()) << "drawn with the head type's model";
+    EXPECT_TRUE(head->IsAnimated(0, false));
+    AnimationContext context;
+    head->Animate(context, 0, false, nullptr);
+    ASSERT_EQ(context.sections.Size(), 1);
+    ASSERT_NE(context.sections[0].texture.Get(), nullptr);
+    EXPECT_STREQ(context.sections[0].texture->GetName().CStr(), c.texture);
+    ASSERT_NE(context.sections[0].material.Get(), nullptr);
+    EXPECT_STREQ(context.sections[0].material->GetName().CStr(), "faces\\scar.rvmat");
+  }
+
+  // A wounded head without a wounded face shows the head's own wound.
+  HeadObject::FaceTextures plain;
+  plain.face = man->face;
+  Ref<HeadObject> head(new HeadObject(type, Ref<TexMaterial>(), std::move(plain), 1));
+  AnimationContext context;
+  head->Animate(context, 0, false, nullptr);
+  ASSERT_EQ(context.sections.Size(), 1);
+  EXPECT_STREQ(context.sections[0].texture->GetName().CStr(), "faces\\head_hurt.pac");
+
+  // A head type without its model makes a head object that draws nothing.
+  man->SetFace(RString("Bare"), RString());
+  Ref<HeadObject> bare = man->CreateHeadObject();
+  ASSERT_TRUE(bare);
+  EXPECT_EQ(bare->GetShape(), nullptr);
+  AnimationContext untouched;
+  bare->Animate(untouched, 0, false, nullptr);
+  EXPECT_EQ(untouched.sections.Size(), 0);
 }
 
 TEST_F(ManFaceTest, AHeadOnAnotherSkeletonThanTheBodyIsReportedAndStaysBound) {

@@ -5,9 +5,14 @@
 // view toggle, putting a person back into the World's vehicle lists, and
 // the id of an entity category. The World installs itself; until then
 // there is no camera or player, the server's mode, and what is handed over
-// is dropped, said once in the report log.
+// is dropped, said once in the report log. The World's airports are
+// answered as none.
 
 #include <cstdint>
+#include <optional>
+#include <span>
+
+#include "core/math/vector3.h"
 
 class Entity;
 class Person;
@@ -18,6 +23,20 @@ inline constexpr int32_t kCameraInternal = 0;
 inline constexpr int32_t kCameraGunner = 1;
 inline constexpr int32_t kCameraExternal = 2;
 inline constexpr int32_t kCameraGroup = 3;
+
+// An airport as an airplane's autopilot flies to it: the landing point
+// (on the ground) and the unit direction from the runway out along the
+// approach, the runway from the landing point to its far end, and the
+// taxi paths (parking to the runway start, the runway to parking). The
+// paths stay valid while the World's airports are not loaded again.
+struct AirfieldView {
+  Vector3 landingPoint;
+  Vector3 landingDirection;
+  Vector3 runwayEnd;
+  std::span<const Vector3> taxiIn;
+  std::span<const Vector3> taxiOff;
+  bool shortRunway = false;
+};
 
 class VehicleWorld {
  public:
@@ -46,6 +65,17 @@ class VehicleWorld {
   virtual Transport* OtherVehicleHolding(const Person& person, const Transport& except) const { return nullptr; }
   // The id of the named entity category (loot, vehicle, ...), added when new.
   virtual int32_t EntityCategoryId(const char* name) { return 0; }
+  // The World's airport of the index; none outside its list.
+  virtual std::optional<AirfieldView> Airfield(int32_t index) const { return std::nullopt; }
+  // The airport best to land on from the position flying along the
+  // heading, for the side (the World's side numbers; 4 for any) before
+  // the others, short runways only when allowed; -1 without airports.
+  virtual int32_t BestAirport(const Vector3& position, const Vector3& heading, int32_t side,
+                              bool allowShort) const {
+    return -1;
+  }
+  // The airport whose runway passes nearest the point; -1 without airports.
+  virtual int32_t NearestRunway(const Vector3& point) const { return -1; }
 
  protected:
   static void ReportStandIn();

@@ -1,7 +1,8 @@
-// The pilot's actions of the airplane: the gear, the flaps (or, hovering,
-// the thrust vector) a notch at a time and the hovering mode. On a server
-// they are offered to the pilot while his own player controls the
-// airplane, and performed only as offered. Also the cabin that opens
+// The pilot's actions of the airplane: landing at an airport and calling
+// it off, the gear, the flaps (or, hovering, the thrust vector) a notch at
+// a time and the hovering mode. On a server all but the landing are
+// offered to the pilot while his own player controls the airplane, and
+// every one is performed only as offered. Also the cabin that opens
 // before anyone takes the pilot's seat, the gear a full repair mends and
 // the landing light on the gear.
 
@@ -31,7 +32,13 @@ void AirplaneAuto::GetActions(const ActionCollector& collect, EntityAI* person) 
   using namespace airplane_actions;
   using namespace vehicle_action;
   PlaneOrHeli::GetActions(collect, person);
-  if (person == nullptr || person != Driver() || ControllerUnit() != Driver() || !ControllerIsLocalPlayer()) return;
+  if (person == nullptr || person != Driver()) return;
+  if (planeState == kFlying) {
+    Offer(collect, *this, kLand);
+  } else if ((planeState >= kApproach && planeState <= kFinal) || planeState == kStraightIn) {
+    Offer(collect, *this, kCancelLand);
+  }
+  if (ControllerUnit() != Driver() || !ControllerIsLocalPlayer()) return;
   const AirplaneType& type = Type();
   const AirplaneVisualState& state = PlaneState();
   if (type.gearRetracting && !gearDamage && !IsOnLand()) Offer(collect, *this, GetGear() > 0.5f ? kLandGear : kLandGearUp);
@@ -59,6 +66,8 @@ void AirplaneAuto::PerformAction(const Action& action, EntityAI* person) {
       thrustVectorWanted = std::max(thrustVectorWanted, 1.0f / kNotch);
       return;
     case kAutoHoverCancel: vtolMode = false; return;
+    case kLand: StartLanding(); return;
+    case kCancelLand: CancelLanding(); return;
     case kLandGear: pilotGear = true; return;
     case kLandGearUp: pilotGear = false; return;
     case kFlapsDown:

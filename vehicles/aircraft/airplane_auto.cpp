@@ -27,6 +27,7 @@ constexpr int32_t kInputStepImportance = 5;
 constexpr float kPlayerPeriod = 0.025f;
 constexpr float kPeriod = 1.0f / 15.0f;
 constexpr int32_t kLandedTouchDownEvent = 16;
+constexpr int32_t kAnySide = 4;
 constexpr float kHalfPi = 1.5707964f;
 constexpr float kTwoOverPi = 0.63661975f;
 
@@ -166,8 +167,7 @@ void AirplaneAuto::Steer(float deltaT) {
   // 3. Touch-down from flight.
   if (planeState == kFlying && onLand && orientation.Up().y > 0.5f) {
     planeState = local ? kTakeOff : kTaxiOff;
-    // No airport is known yet: the nearest is none.
-    OnEventWithScalar(kLandedTouchDownEvent, -1.0f);
+    OnEventWithScalar(kLandedTouchDownEvent, AirportIndexHere());
     landAtAirport = -1;
   }
   // 4. Attitude prediction.
@@ -279,20 +279,43 @@ void AirplaneAuto::Steer(float deltaT) {
   const Vector3 worldSpeed = state.Speed();
   const float corrected =
       worldSpeed.SquaredSize() > 1e-6f ? current + 0.6f * AngleDifference(Heading(worldSpeed), current) : current;
-  const float headingError = AngleDifference(pilotHeading, current);
-  const float turnError = AngleDifference(pilotHeading, corrected);
+  float headingError = AngleDifference(pilotHeading, current);
+  float turnError = AngleDifference(pilotHeading, corrected);
   const Vector3 ahead = position + worldSpeed * 2.0f + state.Acceleration() * (4.0f * 0.25f);
   const float clearance = ahead.y - groundAt(ahead.x, ahead.z);
   pilotHeight = std::max(pilotHeight, std::min(R * 0.5f + 10.0f, 20.0f));
-  // 11. State steering: the airport states fly as in flight until airports
-  // guide them.
-  bool pitchFromState = false;
-  bool elevatorDone = false;
+  // 11. State steering.
+  StateSteering steering;
   if (planeState == kTaxiIn && type.vtol >= 3) {
     pilotBank = 0.0f;
-    pitchWish = 0.0f;
-    pitchFromState = true;
+    steering.pitchFromState = true;
+    steering.pitchWish = 0.0f;
     if (height > 40.0f) planeState = kFlying;
+  } else if (planeState == kStraightIn || (planeState != kFlying && planeState != kTakeOff)) {
+    FlightReadings flight;
+    flight.position = position;
+    flight.orientation = orientation;
+    flight.worldSpeed = worldSpeed;
+    flight.acceleration = state.Acceleration();
+    flight.forward = R;
+    flight.forwardAcceleration = modelAcceleration.z;
+    flight.height = height;
+    flight.surface = surfaceUnder_;
+    flight.heading = current;
+    flight.pitchSine = pitchSine;
+    flight.angleOfAttack = aoa;
+    flight.onLand = onLand;
+    steering = planeState == kStraightIn ? SteerStraightIn(flight) : SteerAirportState(flight, deltaT);
+  }
+  if (steering.pitchFromState) pitchWish = steering.pitchWish;
+  const bool pitchFromState = steering.pitchFromState;
+  bool elevatorDone = steering.elevatorDone;
+  if (steering.headingError) {
+    headingError = *steering.headingError;
+    turnError = *steering.headingError;
+  } else if (steering.turnLimit >= 0.0f) {
+    headingError = std::clamp(AngleDifference(pilotHeading, current), -steering.turnLimit, steering.turnLimit);
+    turnError = headingError;
   }
   pilotSpeed = std::min(pilotSpeed, vmax * 1.5f);
   // 12. The bank wish.
@@ -317,14 +340,32 @@ void AirplaneAuto::Steer(float deltaT) {
   float aileronLimit = 1.0f;
   if (planeState == kTakeOff) {
     if (!autoHeading && !onLand && (!local || height >= 2.0f)) planeState = kFlying;
-    // Without airports the runway's end is not known: never near.
-    const float runwayLeft = 1e10f;
+    // How much runway is left before its far end (without airports, never
+    // little).
+    float runwayLeft = 1e10f;
+    if (!local) {
+      const VehicleWorld& world = CurrentVehicleWorld();
+      if (const std::optional<AirfieldView> airfield =
+              world.Airfield(world.BestAirport(position, orientation.Direction(), kAnySide, type.vtol > 0))) {
+        const Vector3& D = airfield->landingDirection;
+        const float flat = std::sqrt(D.x * D.x + D.z * D.z);
+        if (flat > 0.0f) {
+          const Vector3 toEnd = airfield->runwayEnd - position;
+          runwayLeft = -(toEnd.x * D.x + toEnd.z * D.z) / flat;
+        }
+      }
+    }
     if (planeState == kTakeOff) {
       if (R >= Lc || (thrustVectorWanted > 0.5f && R >= 0.3f * Lc) || runwayLeft < 200.0f) {
         const float q = onLand ? 0.17453294f : 0.22689281f;
         elevatorWanted = (pitchSine - q) * 10.0f;
         if (type.hasFlaps) pilotFlaps = 1;
-        aileronLimit = (!onLand && height >= 10.0f) ? 0.3f : 0.0f;
+        if (!onLand && height >= 10.0f) {
+          aileronLimit = 0.3f;
+        } else {
+          aileronLimit = 0.0f;
+          if (runwayLeft < 200.0f && type.hasFlaps) pilotFlaps = 2;
+        }
       } else if (R >= 0.4f * Lc) {
         float p = 0.0f;
         if (R >= 0.7f * Lc) {
@@ -348,7 +389,7 @@ void AirplaneAuto::Steer(float deltaT) {
     }
   }
   // 14. The control surfaces.
-  if (!autoSteer) return;
+  if (!autoSteer && !steering.surfacesAlways) return;
   if (autoHeading) {
     const float k = R * 0.025f;
     float divisor = k;
@@ -365,7 +406,8 @@ void AirplaneAuto::Steer(float deltaT) {
       if (std::fabs(pilotDive) < 0.99f) {
         pitch = pilotDive;
       } else if (autoHeight && !engineOff) {
-        if (R > 1.5f * L) pilotGear = false;
+        FlapsBySpeed(R, 1.0f);
+        GearBySpeed(R, false);
         if (hoverPitch) {
           pitch = pitchWish;
         } else {

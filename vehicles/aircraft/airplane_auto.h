@@ -9,9 +9,14 @@
 
 #include <cfloat>
 #include <cstdint>
+#include <optional>
+#include <span>
 
+#include "core/math/matrix3.h"
+#include "core/math/vector3.h"
 #include "core/time.h"
 #include "vehicles/aircraft/airplane.h"
+#include "vehicles/vehicle_world.h"
 
 class InputInterface;
 
@@ -79,6 +84,32 @@ class AirplaneAuto : public Airplane {
   bool IsAwayFromRunway() const;
   void EngineOffByPilot();
 
+  // --- airports: the approach, landing and taxiing (airplane_landing.cpp) ---
+  // How a taxiing step ended.
+  enum class TaxiResult { kMoving, kEndReached, kBlocked };
+  // Taxi paths longer than this are cut to it.
+  static constexpr size_t kMaxTaxiPoints = 256;
+  // "Land" in flight: the straight-in landing when the player in control
+  // is lined up for it, else the approach; the airport is the best for
+  // where the airplane is and flies.
+  void StartLanding();
+  // "CancelLand": the approach or the landing gives way to flight.
+  void CancelLanding();
+  // The airport the approach and roll-out use: the ordered one, the home
+  // one, the best for the airplane's side, the best of any; none without
+  // airports.
+  std::optional<AirfieldView> ApproachAirfield() const;
+  // Flaps by forward speed, their speed bands scaled by the factor.
+  void FlapsBySpeed(float forwardSpeed, float factor);
+  // The gear down below 1.3 landing speeds when landing, up above 1.5.
+  void GearBySpeed(float forwardSpeed, bool landing);
+  // Whether the airplane is lined up for a straight-in landing at the best
+  // airport: strictly to start one, relaxed to go on with it.
+  bool StraightInPossible(bool relaxed) const;
+  // One step along the taxi path: the wanted heading and speed, the brake
+  // at its end or before an object in the way.
+  TaxiResult Taxi(std::span<const Vector3> path, float deltaT);
+
   // --- the player's input (airplane_input.cpp) ---
   // The unit in control's player's replayed input flies the airplane on
   // the server; anybody else's input moves nothing.
@@ -119,9 +150,50 @@ class AirplaneAuto : public Airplane {
   int32_t landAtAirport = -1;
 
  private:
+  // What a step's steering reads of the airplane's motion.
+  struct FlightReadings {
+    Vector3 position;
+    Matrix3 orientation;
+    Vector3 worldSpeed;
+    Vector3 acceleration;
+    // Forward model-space speed and acceleration.
+    float forward = 0.0f;
+    float forwardAcceleration = 0.0f;
+    // Above the ground or sea under the airplane, and that surface.
+    float height = 0.0f;
+    float surface = 0.0f;
+    float heading = 0.0f;
+    float pitchSine = 0.0f;
+    float angleOfAttack = 0.0f;
+    bool onLand = false;
+  };
+  // What an airport state asks of the flight controller beyond the wishes.
+  struct StateSteering {
+    // The pitch wish is the state's, and the elevator may be set already.
+    bool pitchFromState = false;
+    float pitchWish = 0.0f;
+    bool elevatorDone = false;
+    // The control surfaces are driven even without the autopilot's steering.
+    bool surfacesAlways = false;
+    // The heading errors: toward the wanted heading, within the limit
+    // (negative: as the controller found them); or set by the state.
+    float turnLimit = -1.0f;
+    std::optional<float> headingError;
+  };
+
   // Steps 3 to 14 of the pilot layer.
   void Steer(float deltaT);
   void FlyPilotless();
+  // The airport states' steering (airplane_landing.cpp).
+  StateSteering SteerAirportState(const FlightReadings& flight, float deltaT);
+  StateSteering SteerStraightIn(const FlightReadings& flight);
+  // The final, flare and straight-in landing step; the next state.
+  int32_t LandingStep(const FlightReadings& flight, const AirfieldView& airfield, StateSteering& steering);
+  // The airport index an event names: that of the runway nearest the
+  // airplane; -1 without airports.
+  float AirportIndexHere() const;
+  // The airplane's pilot heading toward the point.
+  void HeadFor(const FlightReadings& flight, const Vector3& aim);
 
   // Manual-control bookkeeping: when the throttle and the analog thrust
   // pair last changed by more than 0.1 and to what.
@@ -131,6 +203,11 @@ class AirplaneAuto : public Airplane {
   float thrustPairValue_ = FLT_MAX;
   bool throttlePushed_ = false;
   bool throttlePulled_ = false;
+  // A taxiing airplane held by an object in its way: the speed it may go
+  // at and for how many more seconds.
+  float taxiSpeedLimit_ = 0.0f;
+  float taxiLimitLeft_ = 0.0f;
+  bool taxiPathCutReported_ = false;
 };
 
 // Puts an airplane made by a mission into flight along its direction; the

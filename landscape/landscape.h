@@ -929,6 +929,15 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   // no margin, clamped into the grid.
   GridRect ObjectGridRangeAround(const Vector3& centre, float radius) const;
   GridRect ObjectGridRangeBox(const Vector3& lower, const Vector3& upper, float radius) const;
+  // The lowest and highest point of the objects fixed in object-grid cell
+  // (x, z), as its list bounds them now. It loads nothing and takes no use,
+  // so steps that run every frame may ask it: a cell outside the grid, with
+  // no list loaded or with no fixed object answers none.
+  struct CellObjectHeights {
+    float bottom = 0.0f;
+    float top = 0.0f;
+  };
+  std::optional<CellObjectHeights> CellObjectHeightsAt(int x, int z) const;
 
   // --- object and line collision (object_collision.cpp) ---
   // The filters of line queries: everything, all but one (a null one

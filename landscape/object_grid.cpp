@@ -38,6 +38,14 @@ std::pair<int, int> Landscape::GetObjectCell(const Object& object) const {
   return ObjectCellOf(PositionOf(object));
 }
 
+std::optional<Landscape::CellObjectHeights> Landscape::CellObjectHeightsAt(int x, int z) const {
+  if (!InGrid(x, z)) return std::nullopt;
+  const ObjectListFull* const list = _objectGrid.Get(x, z);
+  // Bounds that were never extended stay inverted.
+  if (list == nullptr || list->BoxMin().y > list->BoxMax().y) return std::nullopt;
+  return CellObjectHeights{list->BoxMin().y, list->BoxMax().y};
+}
+
 ObjectListFull& Landscape::CellObjects(int x, int z) {
   ObjectListFull* list = _objectGrid.Get(x, z);
   if (list != nullptr) return *list;

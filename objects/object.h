@@ -81,6 +81,7 @@ struct ObjectDamage {
 
 class AnimationContext;
 class ObjectLandscape;
+class ScheduledUpdate;
 struct DoDamageResult;
 struct HitContext;
 struct ObjectDrawParameters;
@@ -210,6 +211,10 @@ class Object : public zrn::Entity, public NetworkObject, public IReplicationView
   // answers some, the skeleton's bodies are only made of their components
   // (see objects/physical_bones.h). None by default.
   virtual bool GetPhysicalBones(PhysicalBones& bones) const { return false; }
+  // The update schedule of the live entity this object is attached to,
+  // which a change of the object may ask to run soon; none by default (the
+  // object hangs on nothing).
+  virtual ScheduledUpdate* QueryAttachedParent() const { return nullptr; }
   // The object's paths interface (objects/object_paths.h); none by default.
   virtual const IPaths* GetPaths() const { return nullptr; }
   virtual IPaths* GetPaths() { return nullptr; }

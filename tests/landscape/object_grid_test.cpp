@@ -274,6 +274,39 @@ TEST_F(ObjectGridTest, ABulkAddLeavesTheBoundsToTheRecompute) {
   EXPECT_FLOAT_EQ(list.BoxMax().x, 22.0f);
 }
 
+// The cell's heights are its fixed objects' span as the list stands: a
+// moving object adds none, the last fixed one's removal leaves none, and
+// asking makes no list for a cell that has none.
+TEST_F(ObjectGridTest, ACellsObjectHeightsSpanItsFixedObjectsAndTheAskMakesNoList) {
+  const Ref<LODShape> low = Cube(2.0f);
+  const Ref<LODShape> high = Cube(5.0f);
+  const Ref<GridObject> ground = Make(Vector3(60, 0, 60), StaticId(1, 1, 1), low.Get());
+  const Ref<GridObject> tower = Make(Vector3(80, 10, 80), StaticId(1, 1, 2), high.Get());
+  const Ref<GridObject> mover = Make(Vector3(120, 40, 60), 5, high.Get(), true);
+  landscape_->LinkStaticObject(*ground);
+  landscape_->LinkStaticObject(*tower);
+  landscape_->AddObject(*mover, nullptr, nullptr, false);
+
+  const auto heights = landscape_->CellObjectHeightsAt(1, 1);
+  ASSERT_TRUE(heights.has_value());
+  EXPECT_FLOAT_EQ(heights->bottom, -2.0f);
+  EXPECT_FLOAT_EQ(heights->top, 15.0f);
+  ASSERT_NE(Cell(2, 1), nullptr);
+  EXPECT_FALSE(landscape_->CellObjectHeightsAt(2, 1).has_value()) << "only a moving object";
+  for (const auto& [x, z] : {std::pair{3, 3}, std::pair{-1, 0}, std::pair{0, 8}}) {
+    EXPECT_FALSE(landscape_->CellObjectHeightsAt(x, z).has_value()) << x << "," << z;
+  }
+  EXPECT_EQ(Cell(3, 3), nullptr) << "asking made no list";
+
+  landscape_->RemoveObject(*tower);
+  const auto lowered = landscape_->CellObjectHeightsAt(1, 1);
+  ASSERT_TRUE(lowered.has_value());
+  EXPECT_FLOAT_EQ(lowered->top, 2.0f);
+  landscape_->RemoveObject(*ground);
+  EXPECT_FALSE(landscape_->CellObjectHeightsAt(1, 1).has_value());
+  landscape_->RemoveObject(*mover);
+}
+
 TEST_F(ObjectGridTest, SortingPutsStaticIdsFirstAndGroupsTheirModelsIntoRuns) {
   const Ref<LODShape> first = Cube(1.0f);
   const Ref<LODShape> second = Cube(1.0f);

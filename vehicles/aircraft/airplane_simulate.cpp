@@ -21,6 +21,7 @@
 #include "models/lod_shape.h"
 #include "objects/collision_buffer.h"
 #include "objects/object_damage.h"
+#include "objects/scheduled_update.h"
 #include "textures/surface_info.h"
 #include "textures/texture.h"
 #include "vehicles/aircraft/airplane.h"
@@ -533,7 +534,13 @@ void Airplane::StepPhysics(float deltaT) {
     ClearAngularMotion();
     return;
   }
-  // 44-45.
+  // 44. A wreck that came to lie on something says so in its flags, and
+  // what it hangs on updates at once.
+  if (isDead && (IsOnLand() || HasObjectContact())) {
+    SetDestroyedFlag(true);
+    if (ScheduledUpdate* const parent = QueryAttachedParent(); parent != nullptr) parent->RequestSoon(CurrentEntityWorld().GetGameTime());
+  }
+  // 45.
   const Matrix4 before = state.Transform();
   TurretsUpdate(before, predictedTransform);
   Move(predictedTransform);

@@ -13,6 +13,8 @@
 #include "entities/animation_source.h"
 #include "entities/entity_creation.h"
 #include "entities/type_config_reads.h"
+#include "landscape/landscape.h"
+#include "landscape/scenery.h"
 #include "models/lod_shape.h"
 #include "vehicles/aircraft/airplane.h"
 #include "vehicles/aircraft/airplane_auto.h"
@@ -268,6 +270,29 @@ float AirplaneType::GradientPenalty(float gradient) {
   if (g >= 0.1f) return 1.2f;
   if (g >= 0.05f) return 1.1f;
   return 1.0f;
+}
+
+float AirplaneType::ObstaclePenalty(const Landscape& landscape, float x, float z) {
+  const int size = landscape.GetScenery()._landRange;
+  const float last = static_cast<float>(std::max(size - 2, 1));
+  // Written so that a coordinate that is no number reads the first cell.
+  const auto cell = [last](float coordinate) {
+    return static_cast<int>(coordinate >= 1.0f ? std::min(coordinate, last) : 1.0f);
+  };
+  const int cx = cell(x);
+  const int cz = cell(z);
+  float tallest = 0.0f;
+  // Near the border some of the 5 x 5 cells lie outside the grid: they hold
+  // nothing.
+  for (int dz = -2; dz <= 2; ++dz) {
+    for (int dx = -2; dx <= 2; ++dx) {
+      const auto heights = landscape.CellObjectHeightsAt(cx + dx, cz + dz);
+      if (heights.has_value()) tallest = std::max(tallest, heights->top - heights->bottom);
+    }
+  }
+  const float d = tallest * 0.015f;
+  if (d <= 1.0f) return 1.0f;
+  return d >= 3.0f ? 3.0f : d;
 }
 
 float AirplaneType::ApproachDistance() const {

@@ -16,6 +16,8 @@
 #include "core/strings/rstring.h"
 #include "vehicles/transport/transport_type.h"
 
+class Landscape;
+
 class AirplaneType : public TransportType {
  public:
   static constexpr float kKmhToMs = 0.2777778f;
@@ -47,6 +49,9 @@ class AirplaneType : public TransportType {
   // Seconds per metre over a map field of those flags.
   float FieldCost(uint32_t flags, bool withGradient) const;
   static float GradientPenalty(float gradient);
+  // The planner's factor for flying low over object-grid cell (x, z): 1 to
+  // 3 by the tallest fixed objects of the 5 x 5 cells around it.
+  static float ObstaclePenalty(const Landscape& landscape, float x, float z);
   float ApproachDistance() const;
   // The VTOL level after the type's speed is known: 0 none, 1, 2 or 3.
   int32_t VtolLevel() const { return vtol; }

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <limits>
 
 #include "core/math/scalar.h"
 #include "core/profiler/profiler.h"
@@ -101,9 +103,50 @@ bool HelicopterAuto::EngineOn() {
   return true;
 }
 
+bool HelicopterAuto::IsHalted() const {
+  constexpr float kStepOutHeight = 5.0f;
+  if (!IsOnLand()) {
+    Landscape* const landscape = CurrentLandscape();
+    const Vector3 at = HeliState().Position();
+    const float below =
+        landscape != nullptr ? landscape->RoadSurfaceYAboveWater(at, nullptr, nullptr, nullptr, 0, nullptr, this) : 0.0f;
+    if (at.y - below > kStepOutHeight) return false;
+  }
+  return Helicopter::IsHalted();
+}
+
+std::string HelicopterAuto::GetDebugText() const {
+  std::string text = DebugName().CStr();
+  if (state != kNear) {
+    for (const EnumName* name = StateNames(); !name->name.IsEmpty(); ++name) {
+      if (name->value == state) text += std::string(" ") + name->name.CStr();
+    }
+  }
+  char values[64];
+  std::snprintf(values, sizeof(values), " pSpd=%.1f, MRW=%.2f, ", pilotSpeed.z * 3.6f, mainRotorWanted);
+  return text + values;
+}
+
 float HelicopterAuto::SurfaceAt(float x, float z) const {
   const Landscape* const landscape = CurrentLandscape();
   return landscape != nullptr ? landscape->SurfaceYAboveWater(x, z, nullptr, nullptr, nullptr) : 0.0f;
+}
+
+float HelicopterAuto::ClearanceOverObjects(const Vector3& from, const Vector3& to, float height) const {
+  // Objects are wanted 30 m below; the grid's range is widened by 40 m.
+  constexpr float kObjectMargin = 30.0f;
+  constexpr float kPathRadius = 40.0f;
+  float clearance = std::numeric_limits<float>::max();
+  const Landscape* const landscape = CurrentLandscape();
+  if (landscape == nullptr) return clearance;
+  const GridRect cells = landscape->ObjectGridRange(from, to, kPathRadius);
+  for (int z = cells.zBeg; z < cells.zEnd; ++z) {
+    for (int x = cells.xBeg; x < cells.xEnd; ++x) {
+      const auto heights = landscape->CellObjectHeightsAt(x, z);
+      if (heights.has_value()) clearance = std::min(clearance, height - (heights->top + kObjectMargin));
+    }
+  }
+  return clearance;
 }
 
 void HelicopterAuto::ResetPilotHeight() {
@@ -185,20 +228,25 @@ void HelicopterAuto::Steer(float deltaT) {
     const float h = T.y - W;
     float H = pilotHeight;
     float m = h;
+    // The clearance over the objects under the path.
+    float c = std::numeric_limits<float>::max();
     if (pilotHeightAboveGround) {
       if (Horizontal(V) > 5.0f) {
+        Vector3 from = T;
         for (const float k : {0.8f, 1.6f, 2.4f}) {
           const Vector3 Q = P + V * k + A * (0.5f * k * k);
+          c = std::min(c, ClearanceOverObjects(from, Q, Q.y));
           m = std::min(m, Q.y - SurfaceAt(Q.x, Q.z));
+          from = Q;
         }
+      } else {
+        c = ClearanceOverObjects(T, T, T.y);
       }
-      // The objects under the path are not scanned: the object grid gives
-      // no read-only look at its cells, so only the terrain is guarded.
       d = std::max(H - 5.0f, 10.0f);
       if (pilotHeight >= 10.0f && (stopMode == kStopNone || state != kReached)) {
         const LODShape* const model = GetShape();
         const float R = 0.66f * (model != nullptr ? model->boundingSphere * visual.Scale() : 0.0f);
-        const float clearance = T.y - (W + 10.0f);
+        const float clearance = std::min(c, T.y - (W + 10.0f));
         if (clearance < R && R > 0.0f) {
           F = std::max((R - clearance) / R, 0.0f) + visual.mainRotor;
           H = std::max(H, R + h - clearance);

@@ -9,9 +9,11 @@
 
 #include <cfloat>
 #include <cstdint>
+#include <string>
 
 #include "core/math/matrix3.h"
 #include "core/time.h"
+
 #include "vehicles/aircraft/helicopter.h"
 
 class InputInterface;
@@ -56,6 +58,12 @@ class HelicopterAuto : public Helicopter {
   void PerformAction(const Action& action, EntityAI* person) override;
   // More than 30 m above the surface a unit leaving takes a parachute.
   void LeaveVehicle(Person& unit, const Vector3& offset = Vector3(0.0f, 0.0f, 0.0f)) override;
+  // Nobody steps out while it flies more than 5 m above the road or the
+  // sea below it; lower or on the ground, as the crewed vehicle decides.
+  bool IsHalted() const override;
+  // The object's name, the autopilot state unless NEAR, the wanted forward
+  // speed in km/h and the collective wish.
+  std::string GetDebugText() const;
 
   // --- the player's input (helicopter_input.cpp) ---
   // The unit in control's player's replayed input flies the helicopter on
@@ -101,6 +109,10 @@ class HelicopterAuto : public Helicopter {
   // The steps of the pilot layer.
   void Steer(float deltaT);
   float SurfaceAt(float x, float z) const;
+  // The height above the tallest fixed objects of the object-grid cells
+  // around the path from one point to the other, less a 30 m margin; the
+  // largest float over cells without objects.
+  float ClearanceOverObjects(const Vector3& from, const Vector3& to, float height) const;
 
   // The frame a player's input was last applied in, and the step count.
   uint32_t inputFrame_ = 0;

@@ -16,6 +16,7 @@
 #include "landscape/landscape.h"
 #include "models/lod_shape.h"
 #include "objects/object_network.h"
+#include "objects/scheduled_update.h"
 #include "src/base_world/physics_controller.h"
 #include "vehicles/aircraft/helicopter.h"
 
@@ -25,6 +26,8 @@ namespace {
 constexpr int32_t kGearEvent = 9;
 constexpr float kRotorStepScale = 20.0f;
 constexpr float kEngineStoppingSeconds = 5.0f;
+// Both scheduling weights of what a wreck at rest hangs on.
+constexpr float kRestedWreckWeight = 100.0f;
 // A lowest point this close to the surface touches it.
 constexpr float kTouchClearance = 0.15f;
 
@@ -254,8 +257,16 @@ void Helicopter::FlightModelStep(float deltaT, int32_t importance) {
 }
 
 void Helicopter::EndStep(float deltaT, int32_t importance) {
-  // 30. A wreck that came to lie on something says so in its flags.
-  if (IsDead() && (IsOnLand() || HasObjectContact())) SetDestroyedFlag(true);
+  using namespace helicopter_simulate;
+  // 30. A wreck that came to lie on something says so in its flags, and
+  // what it hangs on updates at once, first in its scheduler's order.
+  if (IsDead() && (IsOnLand() || HasObjectContact())) {
+    SetDestroyedFlag(true);
+    if (ScheduledUpdate* const parent = QueryAttachedParent(); parent != nullptr) {
+      parent->SetWeights(kRestedWreckWeight, kRestedWreckWeight);
+      parent->RequestSoon(CurrentEntityWorld().GetGameTime());
+    }
+  }
   // 32.
   Transport::Simulate(deltaT, importance);
   UpdateFlagProxy(deltaT, importance);

@@ -11,6 +11,7 @@
 #include "landscape/landscape.h"
 #include "tests/game/characters/sample_island_ground.h"
 #include "tests/vehicles/aircraft/airplane_fixtures.h"
+#include "tests/vehicles/aircraft/attached_parent.h"
 
 namespace {
 
@@ -90,6 +91,45 @@ TEST_F(AirplaneIslandTest, FlownPilotlessFromLowOverTheIslandItComesDownOntoTheG
   for (int i = 0; i < 15 * 5; ++i) plane.Simulate(kStep, 0);
   EXPECT_TRUE(plane.PlaneState().Transform().IsFinite());
   EXPECT_GT(HeightOf(plane), -1.0f) << "not through the ground";
+}
+
+// A wreck that comes to lie on the meadow is flagged and asks what it
+// hangs on to update at once; one still in the air, or a live airplane on
+// the ground, is not.
+TEST_F(AirplaneIslandTest, AWreckOnTheGroundIsFlaggedAndAsksWhatItHangsOnToUpdate) {
+  struct Case {
+    const char* what;
+    float height;
+    bool dead;
+    bool flagged;
+  };
+  const Case cases[] = {
+      {"a wreck on the ground", 2.3f, true, true},
+      {"a wreck in the air", 100.0f, true, false},
+      {"a live airplane on the ground", 2.3f, false, false},
+  };
+  float x = kFlatX;
+  for (const Case& c : cases) {
+    aircraft_test::CountingScheduleOwner owner;
+    ScheduledUpdate parent(owner, Time(1000000));
+    auto& type = static_cast<AirplaneType&>(*BoundType("TestPlane"));
+    const Ref<AirplaneAuto> plane = aircraft_test::MakeHangingOn<AirplaneAuto>(type, parent);
+    ASSERT_TRUE(plane);
+    Matrix4 placed = kIdentityMatrix4;
+    placed.position = Vector3(x, island_->Surface(Vector3(x, 0.0f, kFlatZ)) + c.height, kFlatZ);
+    x += 40.0f;
+    plane->SetTransform(placed);
+    island_->landscape->AddObject(*plane, nullptr, nullptr, false);
+    plane->SetDamageRaw(c.dead ? 1.0f : 0.0f);
+    plane->WakeUp();
+    const int steps = c.height < 10.0f ? 15 : 1;
+    for (int i = 0; i < steps; ++i) plane->Simulate(kStep, 0);
+    EXPECT_EQ(plane->IsOnLand(), c.height < 10.0f) << c.what;
+    EXPECT_EQ(plane->IsDestroyedFlag(), c.flagged) << c.what;
+    EXPECT_EQ(owner.asked > 0, c.flagged) << c.what;
+    plane->CleanUpCrew();
+    island_->landscape->RemoveObject(*plane);
+  }
 }
 
 TEST_F(AirplaneIslandTest, SunkDeeperThanTwoMetresInTheSeaItsEngineStops) {

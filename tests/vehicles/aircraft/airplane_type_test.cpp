@@ -7,6 +7,10 @@
 #include <cmath>
 #include <string>
 
+#include "landscape/plain_static_object.h"
+#include "landscape/scenery.h"
+#include "models/lod_shape.h"
+#include "tests/landscape/landscape_fixture.h"
 #include "tests/vehicles/aircraft/airplane_fixtures.h"
 
 namespace {
@@ -142,6 +146,72 @@ TEST_F(AirplaneTypeTest, PathCostsFollowTheFieldAndTheGradient) {
   }
   // v = max(33.3, 62.5) m/s: v x 0.309 x v / 2.
   EXPECT_NEAR(type.ApproachDistance(), 62.500004f * 0.30900648f * 62.500004f * 0.5f, 0.1f);
+}
+
+// The obstacle penalty reads the fixed objects of the 5 x 5 cells around
+// the asked cell: a cell counts the span from its lowest to its highest
+// object point, 100 m of it (d = 1.5) is the penalty, up to 3.
+class ObstaclePenaltyTest : public vorn::test::LandscapeFixture {
+ protected:
+  static constexpr float kCell = 50.0f;
+
+  void SetUp() override {
+    LandscapeFixture::SetUp();
+    landscape_ = &NewLandscape();
+    ASSERT_TRUE(landscape_->SetDimensions(16, 16, 16, 16, kCell));
+  }
+  void TearDown() override {
+    for (const Ref<Object>& object : placed_) landscape_->RemoveObject(*object);
+    placed_.clear();
+    LandscapeFixture::TearDown();
+  }
+  // A fixed block standing from `bottom` to `top` in the middle of cell (x, z).
+  void Block(int x, int z, float bottom, float top) {
+    const float half = (top - bottom) * 0.5f;
+    Ref<LODShape> shape(new LODShape);
+    shape->minMax[0] = Vector3(-1.0f, -half, -1.0f);
+    shape->minMax[1] = Vector3(1.0f, half, 1.0f);
+    shape->boundingSphere = std::sqrt(2.0f + half * half);
+    shapes_.push_back(shape);
+    Ref<Object> object(new PlainStaticObject(shape.Get(), {-1, static_cast<int64_t>(placed_.size() + 1)}));
+    Matrix4 at = kIdentityMatrix4;
+    at.position = Vector3((static_cast<float>(x) + 0.5f) * kCell, bottom + half, (static_cast<float>(z) + 0.5f) * kCell);
+    object->SetTransform(at);
+    landscape_->AddObject(*object, nullptr, nullptr, false);
+    placed_.push_back(object);
+  }
+
+  Landscape* landscape_ = nullptr;
+  std::vector<Ref<LODShape>> shapes_;
+  std::vector<Ref<Object>> placed_;
+};
+
+TEST_F(ObstaclePenaltyTest, TheTallestCellAroundSetsThePenaltyBetweenOneAndThree) {
+  Block(8, 8, 0.0f, 60.0f);     // d = 0.9: no penalty of its own
+  Block(3, 8, 0.0f, 10.0f);     // with the next block the cell spans 100 m
+  Block(3, 8, 90.0f, 100.0f);
+  Block(12, 2, 0.0f, 300.0f);   // d = 4.5, capped
+  Block(0, 14, 0.0f, 150.0f);   // a border cell
+  Block(15, 14, 0.0f, 120.0f);  // the far border cell
+  struct Case {
+    const char* where;
+    float x;
+    float z;
+    float penalty;
+  };
+  const Case cases[] = {
+      {"no objects around", 8.0f, 1.0f, 1.0f},
+      {"a 60 m tower", 8.0f, 8.0f, 1.0f},
+      {"two low blocks spanning 100 m, two cells off", 5.0f, 9.0f, 1.5f},
+      {"the same, three cells off", 6.0f, 8.0f, 1.0f},
+      {"a 300 m mast", 12.5f, 3.9f, 3.0f},
+      {"before the grid: raised to cell 1", -4.0f, 14.0f, 2.25f},
+      {"no number: cell 1", std::nanf(""), 14.0f, 2.25f},
+      {"beyond the grid: lowered to cell 14", 40.0f, 14.0f, 1.8f},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NEAR(AirplaneType::ObstaclePenalty(*landscape_, c.x, c.z), c.penalty, 1e-5f) << c.where;
+  }
 }
 
 }  // namespace

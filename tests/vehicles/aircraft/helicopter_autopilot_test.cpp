@@ -1,11 +1,13 @@
 // The helicopter's pilot layer without a body: what the rotor's wishes
 // become without anybody aboard, in a spin and under a bank override, the
 // landing of a live pilot whose rotor is to stop, a player's input applied
-// once per input frame, and the archive's autopilot entries.
+// once per input frame, the debug text and the archive's autopilot
+// entries.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "config/param_archive.h"
 #include "tests/entities/entity_support.h"
@@ -79,6 +81,23 @@ TEST_F(HelicopterAutopilotTest, ABankOverrideBelowOneIsFlownAndOneIsIgnored) {
     helicopter.bankOverride = override;
     helicopter.Simulate(kStep, 0);
     EXPECT_NEAR(helicopter.bankWanted, expected, 1e-5f) << override;
+  }
+}
+
+TEST_F(HelicopterAutopilotTest, TheDebugTextNamesTheStateUnlessNearAndThePilotValues) {
+  HelicopterAuto& helicopter = Hovering(100.0f);
+  helicopter.pilotSpeed = Vector3(0.0f, 0.0f, 10.0f);
+  helicopter.mainRotorWanted = 0.5f;
+  const std::string name = helicopter.DebugName().CStr();
+  struct Case {
+    int32_t state;
+    const char* text;
+  };
+  for (const Case& c : {Case{HelicopterAuto::kFar, " FAR pSpd=36.0, MRW=0.50, "},
+                        Case{HelicopterAuto::kReached, " REACHED pSpd=36.0, MRW=0.50, "},
+                        Case{HelicopterAuto::kNear, " pSpd=36.0, MRW=0.50, "}}) {
+    helicopter.state = c.state;
+    EXPECT_EQ(helicopter.GetDebugText(), name + c.text);
   }
 }
 

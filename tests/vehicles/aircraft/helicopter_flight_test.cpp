@@ -13,6 +13,7 @@
 #include "objects/object_world.h"
 #include "src/script/classes/contact.h"
 
+#include "tests/vehicles/aircraft/attached_parent.h"
 #include "tests/vehicles/aircraft/helicopter_fixtures.h"
 
 namespace helicopter_flight_test {
@@ -278,6 +279,36 @@ TEST_F(HelicopterFlightTest, AWreckLyingOnTheGroundOrAnObjectIsFlaggedAndAFlying
     helicopter.Stop();
     Steps(helicopter, 1);
     EXPECT_EQ(helicopter.IsDestroyedFlag(), c.flagged) << c.damage << " " << c.onLand << " " << c.onObject;
+  }
+}
+
+// A wreck at rest puts what it hangs on first in its scheduler's order and
+// asks it to update at once; a next update within 30 s stays.
+TEST_F(HelicopterFlightTest, AWreckAtRestAsksWhatItHangsOnToUpdateAtOnce) {
+  const Time now = CurrentEntityWorld().GetGameTime();
+  struct Case {
+    bool dead;
+    float nextInSeconds;
+    float expectedNextInSeconds;
+    int asked;
+  };
+  for (const Case& c : {Case{true, 300.0f, 30.0f, 1}, Case{true, 10.0f, 10.0f, 1}, Case{false, 300.0f, 300.0f, 0}}) {
+    aircraft_test::CountingScheduleOwner owner;
+    ScheduledUpdate parent(owner, now.AddSeconds(c.nextInSeconds));
+    auto& type = static_cast<HelicopterType&>(*BoundType("TestHeli"));
+    const Ref<HelicopterAuto> helicopter = aircraft_test::MakeHangingOn<HelicopterAuto>(type, parent);
+    ASSERT_TRUE(helicopter);
+    PlaceAt(*helicopter, 100.0f);
+    helicopter->SetDamageRaw(c.dead ? 1.0f : 0.0f);
+    // At rest without a body the contact stays as it is set.
+    helicopter->SetLandContact(true);
+    helicopter->Stop();
+    Steps(*helicopter, 1);
+    EXPECT_EQ(owner.asked, c.asked) << c.dead << " " << c.nextInSeconds;
+    EXPECT_EQ(parent.NextUpdate(), now.AddSeconds(c.expectedNextInSeconds)) << c.dead << " " << c.nextInSeconds;
+    EXPECT_EQ(parent.FirstWeight(), c.dead ? 100.0f : 0.0f);
+    EXPECT_EQ(parent.SecondWeight(), c.dead ? 100.0f : 0.0f);
+    helicopter->CleanUpCrew();
   }
 }
 

@@ -80,6 +80,18 @@ struct EngineDamageSpot {
   float inverseRadius2 = 0.0f;
 };
 
+// A light's flare as a lit object hands it to the engine: a quad in world
+// space about its centre along two axes, its texture, the flare group's
+// two values and its caller's, and four fixed parameters.
+struct EngineFlare {
+  const char* texture = nullptr;
+  Vector3 centre;
+  Vector3 axisU, axisV;
+  float groupValues[2] = {0.0f, 0.0f};
+  float callerValue = 0.0f;
+  float fixed[4] = {1.0f, 1000000.0f, 0.0f, 0.0f};
+};
+
 // A vertex of a polygon drawn flat on the screen, in pixels at a depth.
 struct EngineVertex2D {
   float x = 0.0f;
@@ -181,6 +193,7 @@ class Engine {
   // the screen and its colour as alpha, red, green, blue bytes.
   virtual void DrawSprite(const Vector3& cameraPosition, float halfWidth, float halfHeight, uint32_t argb,
                           const Texture* texture) {}
+  virtual void DrawFlare(const EngineFlare& flare) {}
 
   // --- the older post-process effects; an engine that draws nothing
   // creates none (-1) ---

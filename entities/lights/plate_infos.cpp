@@ -1,6 +1,7 @@
 #include "entities/lights/plate_infos.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "config/param_entry.h"
@@ -20,8 +21,9 @@ constexpr float kSizePerNormalLength = 0.4f;
 }  // namespace
 }  // namespace plate_infos
 
-void PlateInfos::Load(const LODShape& model, const ParamEntry& plates) {
+void PlateInfos::Load(const LODShape& model, const ParamEntry& plates, FontDescription font) {
   levels_.assign(static_cast<size_t>(std::max(model.LevelCount(), 0)), {});
+  font_ = std::move(font);
   color_ = Color(1.0f, 1.0f, 1.0f, 1.0f);
   ColorFromConfig(plates.GetEntry("color"), color_);
   name_ = plates.GetEntry("name")->GetValueText();
@@ -31,7 +33,12 @@ void PlateInfos::LoadFromType(const LODShape* model, const ParamEntryPtr& typeCl
   *this = PlateInfos{};
   if (model == nullptr || !typeClass) return;
   const ParamEntryPtr plates = typeClass->FindEntry(className);
-  if (plates && plates->IsClass()) Load(*model, *plates);
+  if (!plates || !plates->IsClass()) return;
+  ParamEntryPtr root = typeClass;
+  while (ParamEntryPtr parent = root->GetParent()) root = parent;
+  const ParamEntryPtr fontPlate = root->FindEntry("fontPlate");
+  const RString fontName = fontPlate && !fontPlate->IsClass() ? fontPlate->GetValueText() : RString();
+  Load(*model, *plates, LoadFontConfig(fontName.CStr()));
 }
 
 void PlateInfos::InitLevel(const LODShape& model, int32_t level) {

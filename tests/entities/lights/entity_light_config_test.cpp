@@ -30,7 +30,8 @@ constexpr const char* kLampModel = R"({
   ]
 })";
 
-constexpr const char* kConfig = R"(class CfgVehicles {
+constexpr const char* kConfig = R"(fontPlate = "PlateFont";
+class CfgVehicles {
   class Lamp { scope = 2; simulation = "scripted"; model = ""; armor = 100; armorLights = 0.5;
     aggregateReflectors[] = {{"L", "R"}, {"Nobody"}};
     class Reflectors {
@@ -144,8 +145,10 @@ TEST_F(EntityLightConfigTest, APlatesFacesAreTheCentreNormalAndSizeOfEachPolygon
 
   ASSERT_TRUE(model_);
   PlateInfos plates;
-  plates.Load(*model_, *entry_->FindEntry("PlateInfos"));
+  plates.LoadFromType(model_.Get(), entry_, "PlateInfos");
   EXPECT_EQ(plates.Name(), RString("plate"));
+  // The configuration's "fontPlate"; English configures no other font.
+  EXPECT_EQ(plates.Font().name, RString("PlateFont"));
   EXPECT_FLOAT_EQ(plates.PlateColor().a, 1.0f);
   EXPECT_TRUE(plates.Faces(0).empty()) << "nothing before the level is initialised";
   plates.InitLevel(*model_, 0);

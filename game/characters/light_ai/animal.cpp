@@ -224,6 +224,12 @@ Matrix4 Animal::GetBoneTransform(int32_t bone) const {
   return own * gamelib::AnimPhysTransformOf(pose.rotation, pose.translation);
 }
 
+int32_t Animal::FindPointIndex(uint32_t pointHash) const {
+  if (physicsAgent_ == nullptr) return LightAI::FindPointIndex(pointHash);
+  const zrn::MeshObject* const mesh = AnimalKind().AgentType()->GetMeshObject();
+  return mesh != nullptr ? mesh->FindIndexByHash(pointHash) : -1;
+}
+
 bool Animal::AnimateBones(AutoArray<Matrix4>& matrices, const LODShape& model, int32_t level) const {
   if (physicsAgent_ == nullptr) return LightAI::AnimateBones(matrices, model, level);
   return gamelib::FillCharacterModelBones(*this, physicsAgent_.get(), matrices, model, level);

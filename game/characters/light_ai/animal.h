@@ -103,6 +103,9 @@ class Animal : public LightAI {
   // the world (-1 is the character itself; a bone the mesh or the pose
   // lacks answers the character's own transform).
   Matrix4 GetBoneTransform(int32_t bone) const override;
+  // With an agent, the bone of that name hash in the type's agent mesh,
+  // the bones GetBoneTransform answers; without, the human character's.
+  int32_t FindPointIndex(uint32_t pointHash) const override;
   // With an agent, the level's skinning matrices from the graph's pose
   // (from the physics skeleton while the body is a ragdoll); without, the
   // human character's.

@@ -170,8 +170,9 @@ class LightAI : public Man, public LightAIAnimFunctionTarget {
   // alpha 0.5 for 10 s, or 1 for 50 s where the sky's clouds light the
   // world. Whether one was left.
   bool LeaveStepMark(bool rightFoot);
-  // The index of the mesh bone of that name hash, or -1.
-  int32_t FindPointIndex(uint32_t pointHash) const;
+  // The index of the mesh bone of that name hash, or -1: a bone index
+  // GetBoneTransform reads.
+  virtual int32_t FindPointIndex(uint32_t pointHash) const;
 
   // --- network (light_ai_network.cpp) ---
   int32_t GetNMType(int32_t updateClass) const override;

@@ -18,6 +18,7 @@
 #include "entities/entity_type.h"
 #include "entities/person.h"
 #include "entities/turret_context.h"
+#include "unitai/ai_team_member.h"
 #include "unitai/unit_identity.h"
 #include "vehicles/transport/transport.h"
 #include "vehicles/turret/turret.h"
@@ -170,6 +171,9 @@ void AIBrain::SimulateStateMachines() {
     conversationMachine_.Reset();
     conversation_.ChangeListenerCount(-1);
   }
+  // The machines' code may have killed the unit.
+  if (!CanAct()) return;
+  if (AITeamMember* const member = GetTeamMember()) member->SimulateTasks();
 }
 
 Transport* AIBrain::GetVehicleIn() const { return static_cast<Transport*>(vehicle_.Get()); }

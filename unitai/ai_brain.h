@@ -183,11 +183,12 @@ class AIBrain : public PersonBrain {
   // unit that never spoke saves nothing, and a save that holds messages
   // makes the channel.
   LSError SerializeRadio(ParamArchive& archive) override;
-  // One step of each of the unit's machines, for a unit that can act, is
-  // no player's and has not had its machines switched off ("FSM"). An
-  // ended formation machine starts over at its next step; an ended
-  // reaction or conversation machine is released, and with the
-  // conversation machine the unit stops counting itself a listener.
+  // One step of each of the unit's machines, then of the team member's
+  // tasks, for a unit that can act, is no player's and has not had its
+  // machines switched off ("FSM"). An ended formation machine starts over
+  // at its next step; an ended reaction or conversation machine is
+  // released, and with the conversation machine the unit stops counting
+  // itself a listener.
   void SimulateStateMachines() override;
 
   // --- conversations ---

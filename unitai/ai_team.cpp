@@ -7,25 +7,6 @@
 #include "unitai/ai_brain.h"
 #include "unitai/unit_crew_brains.h"
 
-AITeam::MemberLink AITeam::MemberLink::To(AITeamMember* member) {
-  MemberLink link;
-  if (member == nullptr) return link;
-  if (AITeam* const team = member->GetTeam()) {
-    link.team = team;
-  } else {
-    link.person = ObjectLink(member->GetPerson());
-  }
-  return link;
-}
-
-AITeamMember* AITeam::MemberLink::Resolve() const {
-  if (AITeam* const linked = team.Get()) return linked;
-  Object* const object = person.Get();
-  if (object == nullptr || !object->IsKindOf(NetworkObjectKind::Person)) return nullptr;
-  AIBrain* const unit = UnitOfPerson(static_cast<const Person&>(*object));
-  return unit != nullptr ? unit->GetTeamMember() : nullptr;
-}
-
 RString AITeam::GetDebugText() const { return RString::Concat("Team ", name_.CStr()); }
 
 LSError AITeam::SaveRef(ParamArchive& archive) const {
@@ -36,13 +17,13 @@ LSError AITeam::SaveRef(ParamArchive& archive) const {
 bool AITeam::AddMember(AITeamMember& member) {
   const std::vector<AITeamMember*> present = Members();
   if (std::find(present.begin(), present.end(), &member) != present.end()) return false;
-  members_.push_back(MemberLink::To(&member));
+  members_.push_back(TeamMemberLink::To(&member));
   return true;
 }
 
 bool AITeam::RemoveMember(const AITeamMember& member) {
   const auto found = std::find_if(members_.begin(), members_.end(),
-                                  [&member](const MemberLink& link) { return link.Resolve() == &member; });
+                                  [&member](const TeamMemberLink& link) { return link.Resolve() == &member; });
   if (found == members_.end()) return false;
   members_.erase(found);
   return true;
@@ -51,7 +32,7 @@ bool AITeam::RemoveMember(const AITeamMember& member) {
 std::vector<AITeamMember*> AITeam::Members() const {
   std::vector<AITeamMember*> live;
   live.reserve(members_.size());
-  for (const MemberLink& link : members_) {
+  for (const TeamMemberLink& link : members_) {
     if (AITeamMember* const member = link.Resolve()) live.push_back(member);
   }
   return live;

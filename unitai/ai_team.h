@@ -4,14 +4,16 @@
 // scripts give it. The team only links to its members and its leader: an
 // agent through its person, a team weakly, so a member that is gone reads
 // as absent and no two teams keep each other alive. Whoever makes a team
-// owns it.
+// owns it and steps its tasks (SimulateTasks), whose machines see the
+// team's own variables.
 
 #include <vector>
 
 #include "core/links/llink.h"
 #include "core/strings/rstring.h"
-#include "objects/object_link.h"
+#include "exprscript/game_var_space.h"
 #include "unitai/ai_team_member.h"
+#include "unitai/team_member_link.h"
 
 class AITeam final : public AITeamMember, public RemoveLLinks {
  public:
@@ -20,6 +22,8 @@ class AITeam final : public AITeamMember, public RemoveLLinks {
   AIBrain* GetBrain() override { return nullptr; }
   Person* GetPerson() const override { return nullptr; }
   AITeam* GetTeam() override { return this; }
+  // The team's own script variables, which its tasks' machines see.
+  GameVarSpace* GetVars() const override { return &vars_; }
   RString GetDebugText() const override;
   // "teamMemberType" "Team": no saved game brings teams back.
   LSError SaveRef(ParamArchive& archive) const override;
@@ -32,7 +36,7 @@ class AITeam final : public AITeamMember, public RemoveLLinks {
   std::vector<AITeamMember*> Members() const;
   // Null for none or one that is gone.
   AITeamMember* Leader() const { return leader_.Resolve(); }
-  void SetLeader(AITeamMember* leader) { leader_ = MemberLink::To(leader); }
+  void SetLeader(AITeamMember* leader) { leader_ = TeamMemberLink::To(leader); }
 
   const RString& Name() const { return name_; }
   const RString& Type() const { return type_; }
@@ -40,16 +44,9 @@ class AITeam final : public AITeamMember, public RemoveLLinks {
   void SetFormation(const RString& formation) { formation_ = formation; }
 
  private:
-  // An agent by its person, a team by a weak link.
-  struct MemberLink {
-    static MemberLink To(AITeamMember* member);
-    AITeamMember* Resolve() const;
-    ObjectLink person{static_cast<Object*>(nullptr)};
-    LLink<AITeam> team;
-  };
-
-  std::vector<MemberLink> members_;
-  MemberLink leader_;
+  std::vector<TeamMemberLink> members_;
+  TeamMemberLink leader_;
+  mutable GameVarSpace vars_;
   RString name_;
   RString type_;
   RString formation_;

@@ -10,8 +10,10 @@
 #include "core/diagnostics.h"
 #include "entities/archive_defaults.h"
 #include "entities/entity_type.h"
+#include "entities/entity_object_values.h"
 #include "entities/entity_world.h"
 #include "entities/person.h"
+#include "exprscript/game_state.h"
 #include "exprscript/game_value.h"
 #include "exprscript/game_var_space.h"
 #include "objects/object_references.h"
@@ -35,6 +37,17 @@ RString TextVariable(const GameVarSpace* vars, const char* name) {
 GameVarSpace* AITeamMember::GetVars() const {
   Person* const person = GetPerson();
   return person != nullptr ? &person->Variables() : nullptr;
+}
+
+void AITeamMember::BindInto(GameState& state) {
+  state.VarSetLocal("_agent", EntityObjectValue(GetPerson()), false, true);
+}
+
+void AITeamMember::SimulateTasks() {
+  if (tasks_.empty()) return;
+  // A machine's code may give, send or drop tasks: step the ones held now.
+  const std::vector<Ref<AITask>> held = tasks_;
+  for (const Ref<AITask>& task : held) task->Step(*this);
 }
 
 RString AITeamMember::GetCallSign() const { return ai_team_member::TextVariable(GetVars(), "callSign"); }

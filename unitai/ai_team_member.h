@@ -16,27 +16,33 @@
 #include "entities/archive_defaults.h"
 #include "unitai/fsm/ai_task.h"
 #include "unitai/fsm/ai_task_type.h"
+#include "unitai/fsm/brain_fsm.h"
 
 class AIBrain;
 class AITeam;
 class GameVarSpace;
+class GameState;
 class ParamArchive;
 class Person;
 
-class AITeamMember {
+// The member is the context its tasks' machines run for: their code sees
+// "_agent", the member's person (null for a team).
+class AITeamMember : public AITeamMemberContext {
  public:
   AITeamMember() = default;
   AITeamMember(const AITeamMember&) = delete;
   AITeamMember& operator=(const AITeamMember&) = delete;
-  virtual ~AITeamMember() = default;
+  ~AITeamMember() override = default;
 
   virtual AIBrain* GetBrain() = 0;
   virtual Person* GetPerson() const = 0;
   // The team view; null for an agent.
   virtual AITeam* GetTeam() { return nullptr; }
   virtual RString GetDebugText() const = 0;
-  // The person's script variables; null without a person.
-  GameVarSpace* GetVars() const;
+  // The script variables the member's tasks see: an agent's are its
+  // person's (null without one), a team's its own.
+  virtual GameVarSpace* GetVars() const;
+  void BindInto(GameState& state) override;
   // The text of the script variable "callSign" / "callSignShort" the radio
   // names the unit by; empty without a person, the variable or a text.
   RString GetCallSign() const;
@@ -66,6 +72,9 @@ class AITeamMember {
   AITaskType* FindTaskType(const char* name) const;
   AITask* FindTaskById(int32_t id) const;
   const std::vector<Ref<AITask>>& Tasks() const { return tasks_; }
+  // One step of the machine of every task not yet completed, in the order
+  // the tasks were given; a task added meanwhile starts at the next step.
+  void SimulateTasks();
   const std::vector<TaskTypeEntry>& TaskTypes() const { return taskTypes_; }
   // The kinds the person's type names in "agentTasks" that the kinds'
   // bank knows.

@@ -21,20 +21,11 @@ TaskPositionReader& PositionReader() {
 
 Task* CreateEmpty() { return new AITask(); }
 
-AITeamMember* MemberOf(Object* object) {
-  if (object == nullptr || !object->IsKindOf(NetworkObjectKind::Person)) return nullptr;
-  PersonBrain* const brain = static_cast<Person*>(object)->Brain();
-  AIBrain* const unit = brain != nullptr ? brain->Unit() : nullptr;
-  return unit != nullptr ? unit->GetTeamMember() : nullptr;
-}
-
-Object* ObjectOf(AITeamMember* member) { return member != nullptr ? member->GetPerson() : nullptr; }
-
 // The owner's reference as a member class.
-LSError OwnerRef(ParamArchive& archive, ObjectLink& owner) {
+LSError OwnerRef(ParamArchive& archive, TeamMemberLink& owner) {
   ParamArchive child;
   if (archive.IsSaving()) {
-    AITeamMember* const member = MemberOf(owner.Get());
+    AITeamMember* const member = owner.Resolve();
     if (member == nullptr) return LSOK;
     if (!archive.OpenSubclass("owner", child)) return archive.OnError(LSStructure, "owner");
     if (const LSError e = member->SaveRef(child); e != LSOK) return e;
@@ -43,7 +34,7 @@ LSError OwnerRef(ParamArchive& archive, ObjectLink& owner) {
   }
   if (archive.GetPass() != 2) return LSOK;
   if (!archive.OpenSubclass("owner", child)) return LSOK;
-  owner = ObjectLink(ObjectOf(LoadTeamMemberRef(child)));
+  owner = TeamMemberLink::To(LoadTeamMemberRef(child));
   archive.CloseSubclass(child);
   return LSOK;
 }
@@ -67,8 +58,8 @@ const TaskClassName AITask::kClassName{"AITask", &ai_task::CreateEmpty, &LoadTas
 AITask::AITask(AITeamMember* owner, AITeamMember* sender, Task* parent, Ref<AITaskType> type,
                std::unique_ptr<AITeamMemberFSMScripted> fsm, float priority)
     : Task(parent, type ? type->GetName() : RString()),
-      owner_(ai_task::ObjectOf(owner)),
-      sender_(ai_task::ObjectOf(sender)),
+      owner_(TeamMemberLink::To(owner)),
+      sender_(TeamMemberLink::To(sender)),
       type_(std::move(type)),
       fsm_(std::move(fsm)),
       priority_(priority) {
@@ -77,18 +68,31 @@ AITask::AITask(AITeamMember* owner, AITeamMember* sender, Task* parent, Ref<AITa
 
 AITask::~AITask() = default;
 
-AITeamMember* AITask::GetOwner() const { return ai_task::MemberOf(owner_.Get()); }
-AITeamMember* AITask::GetSender() const { return ai_task::MemberOf(sender_.Get()); }
+AITeamMember* AITask::GetOwner() const { return owner_.Resolve(); }
+AITeamMember* AITask::GetSender() const { return sender_.Resolve(); }
 
 bool AITask::CanEvaluate() const {
-  // The machine's variables hang from its host's person: once it is gone
-  // (an order still on its way to a person deleted meanwhile) nothing runs.
-  return type_ && fsm_ != nullptr && (!hostedVariables_ || machineHost_.Get() != nullptr);
+  // The machine's variables hang from its host's (the person's or the
+  // team's): once the host is gone (an order still on its way to a person
+  // deleted meanwhile) nothing runs.
+  return type_ && fsm_ != nullptr && (!hostedVariables_ || machineHost_.Resolve() != nullptr);
 }
 
 void AITask::SetMachineHost(AITeamMember* member) {
-  machineHost_ = ObjectLink(ai_task::ObjectOf(member));
+  machineHost_ = TeamMemberLink::To(member);
   hostedVariables_ = member != nullptr && member->GetVars() != nullptr;
+}
+
+void AITask::Step(AITeamMemberContext& holder) {
+  if (!CanEvaluate() || IsTaskCompleted(GetState()) || ended_) return;
+  if (fsm_->Update(holder)) {
+    // A machine with no state left would start over at its next update.
+    ended_ = true;
+    running_ = false;
+  } else if (fsm_->CurrentState() != FSM::kNoState) {
+    // Not while its file is still loading.
+    running_ = true;
+  }
 }
 
 bool AITask::TextOf(const RString& expression, RString& out) const {
@@ -135,7 +139,8 @@ LSError AITask::Serialize(ParamArchive& archive) {
     if (const LSError e = archive.SerializeObject("FSM", *fsm_, 1); e != LSOK) return e;
   }
   if (const LSError e = SerializeWithDefault(archive, "priority", priority_, 0.0f); e != LSOK) return e;
-  return SerializeWithDefault(archive, "running", running_, false);
+  if (const LSError e = SerializeWithDefault(archive, "running", running_, false); e != LSOK) return e;
+  return SerializeWithDefault(archive, "ended", ended_, false);
 }
 
 LSError AITask::SerializeTypeName(ParamArchive& archive) {

@@ -1,17 +1,18 @@
 #pragma once
 // A task given to an AI team member: its kind (texts, destination, the
 // state-machine file), the machine it runs over the member's variables, a
-// priority (100 for a knowledge-base reaction) and whether it runs. The
-// member keeps the task; the owner and sender are links to the members'
-// persons, so a task outliving them answers null for both.
+// priority (100 for a knowledge-base reaction) and whether its machine has
+// started. The member (an agent or a team) keeps the task; the owner and
+// sender are links that never keep a member alive, so a task outliving
+// them answers null for both.
 
 #include <memory>
 
 #include "core/ref_count.h"
 #include "missions/tasks/task.h"
-#include "objects/object_link.h"
 #include "unitai/fsm/ai_task_type.h"
 #include "unitai/fsm/brain_fsm.h"
+#include "unitai/team_member_link.h"
 
 class AITeamMember;
 class GameValue;
@@ -45,13 +46,21 @@ class AITask final : public Task {
   const TaskClassName* GetClassName() const override { return &kClassName; }
 
   // The member that holds the task, and the one that sent it; null once
-  // their persons are gone.
+  // they (an agent's person) are gone.
   AITeamMember* GetOwner() const;
   AITeamMember* GetSender() const;
   AITaskType* GetType() const { return type_.Get(); }
   AITeamMemberFSMScripted* GetFSM() const { return fsm_.get(); }
+  // The machine runs: from its first step until it leaves its last state.
   bool IsRunning() const { return running_; }
   void SetRunning(bool running) { running_ = running; }
+  // The machine has ended and is never started again (a saved game keeps
+  // this: a machine is saved in its initial state once it has none).
+  bool MachineEnded() const { return ended_; }
+
+  // One step of the machine for its holder, while the task can run code,
+  // is not completed and its machine has not ended.
+  void Step(AITeamMemberContext& holder);
 
   // A kind, a machine, and the person the machine's variables hang from
   // still there: only then is the machine's code run.
@@ -67,7 +76,8 @@ class AITask final : public Task {
   // but a position.
   bool GetDestination(Vector3& out) const override;
 
-  // "owner", "type", "FSM", "priority", "running" after the base's keys.
+  // "owner", "type", "FSM", "priority", "running" and "ended" after the
+  // base's keys.
   LSError Serialize(ParamArchive& archive) override;
   // The base's "typeInfoName", the owner's reference and "taskId".
   LSError SerializeTypeName(ParamArchive& archive) override;
@@ -77,13 +87,14 @@ class AITask final : public Task {
   void SetMachineHost(AITeamMember* member);
   bool TextOf(const RString& expression, RString& out) const;
 
-  ObjectLink owner_;
-  ObjectLink sender_;
+  TeamMemberLink owner_;
+  TeamMemberLink sender_;
   Ref<AITaskType> type_;
   std::unique_ptr<AITeamMemberFSMScripted> fsm_;
   float priority_ = 0.0f;
   bool running_ = false;
-  ObjectLink machineHost_;
+  bool ended_ = false;
+  TeamMemberLink machineHost_;
   bool hostedVariables_ = false;
 };
 

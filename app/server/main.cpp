@@ -212,6 +212,7 @@
 #include "missions/start_scripts.h"
 #include "missions/user_profile.h"
 #include "missions/world_mission_persons.h"
+#include "missions/mission_radio_sounds.h"
 #include "missions/tasks/identity.h"
 #include "network/manager/manager_forwarding.h"
 #include "network/manager/network_manager.h"
@@ -837,6 +838,10 @@ int main(int argc, char** argv) {
   // Every person carries a mission identity: its diary (conversations
   // included), its simple tasks, what it said to whom.
   InstallPersonIdentityFactory(&MakeMissionIdentity);
+  // Recorded radio sounds come from the mission's "CfgRadio", players' own
+  // from the folder their uploads land in.
+  static const MissionRadioWaveSounds radioWaveSounds;
+  InstallRadioWaveSounds(&radioWaveSounds);
   // The mission cycle reaches the missions layer and the World through its
   // mission host.
   static MissionsHost missionLoading;

@@ -11,6 +11,7 @@
 #include "config/global_config.h"
 #include "core/diagnostics.h"
 #include "missions/mission_location.h"
+#include "missions/mission_radio_sounds.h"
 #include "missions/mission_text.h"
 #include "tests/support/recording_frame_functions.h"
 #include "tests/support/temp_dir.h"
@@ -109,6 +110,26 @@ TEST_F(MissionResourcesTest, MusicAndRadioMessagesLookInTheMissionFirst) {
   EXPECT_TRUE(recorded.Contains(Slot::LstF, "Music @Theme not found"));
   EXPECT_EQ(recorded.Texts(Slot::Warning),
             std::vector<std::string>{"Radio message Gone not found"});
+}
+
+TEST_F(MissionResourcesTest, TheRadioSaysAMissionsRadioSoundWithItsTitleAndFindsNoOther) {
+  Global("class CfgRadio { class Hello { sound[] = {\"radio\\hello\", 0.5, 1.2}; title = \"Hello there\"; }; };");
+  Mission("class CfgRadio { class Brief { sound[] = {\"brief\", 1, 1}; }; };");
+  const MissionRadioWaveSounds sounds;
+  RadioWaveSounds::Sound hello;
+  ASSERT_TRUE(sounds.FindRadioSound("Hello", hello));
+  EXPECT_EQ(hello.file, "radio\\hello.wss");
+  EXPECT_FLOAT_EQ(hello.volume, 0.5f);
+  EXPECT_FLOAT_EQ(hello.frequency, 1.2f);
+  EXPECT_STREQ(hello.title.CStr(), "Hello there");
+  RadioWaveSounds::Sound brief;
+  ASSERT_TRUE(sounds.FindRadioSound("Brief", brief));
+  EXPECT_EQ(brief.file, "mpmissions\\demo.w\\brief.wss");
+  EXPECT_STREQ(brief.title.CStr(), "");
+  RecordingFrameFunctions recorded;
+  RadioWaveSounds::Sound none;
+  EXPECT_FALSE(sounds.FindRadioSound("Gone", none));
+  EXPECT_TRUE(recorded.Texts(Slot::Warning).empty()) << "a sound the radio lacks is no mission error";
 }
 
 TEST_F(MissionResourcesTest, ASoundEffectReadsItsEntriesWithTheFolderBeforeTheHandle) {

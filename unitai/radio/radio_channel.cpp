@@ -13,6 +13,7 @@
 #include "entities/archive_defaults.h"
 #include "unitai/ai_brain.h"
 #include "unitai/radio/basic_speaker.h"
+#include "unitai/radio/radio_wave.h"
 #include "vehicles/transport/transport.h"
 #include "vehicles/vehicle_radio.h"
 
@@ -229,12 +230,39 @@ void RadioChannel::Start(Ref<RadioMessage> message, AIBrain* sender, Object* own
   const RString text = message->GetText();
   if (spoken && !text.IsEmpty()) world.AddChatLine(kind_, message->GetSpeakingUnit(), text, message->PlayerMessage());
   if (!message->GetWave().IsEmpty()) {
-    // A recorded sound: the server plays none, so nothing is waited for.
-    if (!silently) pauseTimer_ = 0.0f;
+    if (silently) return;
+    pauseTimer_ = 0.0f;
+    if (spoken) {
+      TransmitWave(message->GetWave(), message->GetSpeakingUnit(), message->GetSenderName(), RString(),
+                   message->GetDuration());
+    }
     return;
   }
   if (message->GetSpeakingUnit() != nullptr && message->IsBroadcast() && !text.IsEmpty())
     world.SendRadioChat(kind_, *message->GetSpeakingUnit(), owner, text, words);
+}
+
+void RadioChannel::TransmitWave(const RString& wave, AIBrain* sender, const RString& identityName,
+                                const RString& playerName, float duration) {
+  if (sender == nullptr && identityName.IsEmpty()) return;
+  const RadioWave resolved =
+      ResolveRadioWave(GlobalConfig(), wave, sender != nullptr, identityName, playerName, TheRadioWaveSounds());
+  RadioChannelWorld& world = TheRadioChannelWorld();
+  if (resolved.playerSound) {
+    if (resolved.sound.file.empty()) {
+      LstFThrottled(10.0f, "Radio sound %s is no sound file of the player's own folder; nothing is played",
+                    wave.CStr());
+    }
+    world.AddChatLine(kind_, sender, resolved.title, false);
+  } else if (resolved.found) {
+    if (sender != nullptr) {
+      world.AddChatLine(kind_, sender, resolved.title, false);
+    } else {
+      world.AddSenderChatLine(kind_, resolved.senderName, resolved.title);
+    }
+  }
+  // The server's sound scene makes no wave: a sound to play is over at once.
+  pauseTimer_ = resolved.sound.file.empty() ? duration : 0.0f;
 }
 
 LSError RadioChannel::Serialize(ParamArchive& archive) {

@@ -36,6 +36,8 @@ class RadioChannelWorld {
   virtual bool NetworkGame() const { return false; }
   // A line of the channel's chat.
   virtual void AddChatLine(int32_t kind, AIBrain* speaker, const RString& text, bool playerMsg) {}
+  // A line said by no unit, under a sender's name (the headquarters).
+  virtual void AddSenderChatLine(int32_t kind, const RString& senderName, const RString& text) {}
   // The text and the words to the other machines on the channel.
   virtual void SendRadioChat(int32_t kind, AIBrain& speaker, Object* owner, const RString& text,
                              const RadioWordList& words) {}
@@ -81,6 +83,12 @@ class RadioChannel final : public RefCount, public SerializeClass {
   bool IsSenderActive(const AIBrain& unit) const;
   // Ends the message being said and starts the next.
   void NextMessage(Object* owner);
+  // Says a whole recorded sound (radio_wave.h) instead of words, for the
+  // unit or, without one, the headquarters identity: its title goes to the
+  // chat; the next message waits the duration when there is no file to
+  // play. The server plays none, so a file is not waited for.
+  void TransmitWave(const RString& wave, AIBrain* sender, const RString& identityName, const RString& playerName,
+                    float duration);
 
   // "audible", "actualMsg", "messageQueue".
   LSError Serialize(ParamArchive& archive) override;

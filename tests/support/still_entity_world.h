@@ -23,10 +23,12 @@ class StillEntityWorld final : public EntityWorld {
   bool IsAreaPrepared(const GridRect&, bool) const override { return true; }
   bool RequestArea(AreaRequest&) override { return true; }
   float GetObjectViewDistance() const override { return 900.0f; }
-  Object* GetCameraObject() const override { return nullptr; }
+  Object* GetCameraObject() const override { return camera; }
   Time GetGameTime() const override { return now; }
   GameDataNamespace* GetMissionNamespace() const override { return nullptr; }
   Time now{100000};
+  // No camera, as on the server, unless a test puts it on an object.
+  Object* camera = nullptr;
 };
 
 }  // namespace vorn::test

@@ -8,6 +8,8 @@
 #include "core/random/random_generator.h"
 #include "core/strings/c_string.h"
 #include "entities/cargo.h"
+#include "entities/entity_world.h"
+#include "entities/person.h"
 #include "landscape/landscape.h"
 #include "landscape/landscape_start_up.h"
 #include "landscape/scenery.h"
@@ -238,16 +240,18 @@ void Transport::TurretsUpdate(const Matrix4& oldTransform, const Matrix4& newTra
 }
 
 float Transport::GetCamPosValue() const {
-  const Entity* const player = CurrentVehicleWorld().PlayerEntity();
-  if (player == nullptr || IsDestroyed()) return 1.0f;
-  bool inside = false;
-  FindCrew([&](Person& person) {
-    inside = &person == player;
-    return inside;
-  });
-  if (!inside) return 1.0f;
-  const int32_t camera = CurrentVehicleWorld().CurrentCameraType();
-  return camera == kCameraInternal || camera == kCameraGunner ? 0.0f : 1.0f;
+  constexpr float kOutside = 1.0f;
+  const EntityWorld& world = CurrentEntityWorld();
+  if (world.GetCameraObject() != this || IsDestroyed()) return kOutside;
+  const Person* const seated = CrewMemberOf(CurrentVehicleWorld().CameraUnit());
+  if (seated == nullptr || !SeesInsideView(*seated)) return kOutside;
+  // Inside only once the camera has settled on an inside view, not while it
+  // comes from the group view.
+  const CameraSwitch camera = world.GetCameraSwitch();
+  const bool insideNow = camera.newType == kCameraInternal || camera.newType == kCameraGunner;
+  const bool insideBefore = camera.oldType == kCameraInternal || camera.oldType == kCameraGunner ||
+                            camera.oldType == kCameraExternal;
+  return insideNow && insideBefore ? 0.0f : kOutside;
 }
 
 float Transport::GetSignedForwardSpeed() const {

@@ -500,6 +500,9 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   bool FindCrew(const std::function<bool(Person&)>& func) const;
   // The driver, every gunner, then the cargo seats.
   bool IsCrewInTurret(ICrewFunc& func);
+  // The driver, gunner or passenger that is the entity; null when it sits
+  // in no position of this vehicle.
+  Person* CrewMemberOf(const Entity* entity) const;
   // The driver position (also empty), then every turret depth first.
   bool ForEachTurret(ITurretFunc& func) override;
   // The extended walk in the vehicle's current visual state.
@@ -689,6 +692,11 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   // Whether the person sits inside (hidden, or in a vehicle that hides
   // nobody), as sound and sight treat it.
   bool IsPersonInside(const Person& person) const;
+  // Whether the person's own view of the vehicle is its inside one: the
+  // driver or a gunner as IsPersonInside says, a gunner only when the
+  // turret does not show him in the outside view, anybody else seated in
+  // the vehicle.
+  bool SeesInsideView(const Person& person) const;
   Person* GetObserverPerson() const;
   // The world's local player (the camera and sound sense of it; a request's
   // sender is judged by its own unit) among the crew that sees or controls.

@@ -115,6 +115,18 @@ bool Transport::IsPersonInside(const Person& person) const {
   return SeatedVehicleOf(person) == this;
 }
 
+bool Transport::SeesInsideView(const Person& person) const {
+  using namespace transport_access_checks;
+  const bool hidesCrew = Type().hideProxyInCombat;
+  if (driver_.Get() == &person) return !hidesCrew || TransportState().driverHidden > kHiddenLimit;
+  TurretContextV context;
+  if (Walkable(*this).FindTurret(TransportState(), person, context) && context.turret != nullptr) {
+    if (context.turretType != nullptr && context.turretType->viewGunnerInExternal) return false;
+    return !hidesCrew || (context.turretState != nullptr && context.turretState->crewHidden > kHiddenLimit);
+  }
+  return person.HierParent() == this;
+}
+
 Person* Transport::GetObserverPerson() const { return transport_access_checks::Walkable(*this).GetPrimaryObserver(); }
 
 bool Transport::IsLocalPlayerControlling() const {

@@ -1,6 +1,7 @@
 // The walks over a vehicle's crew positions.
 
 #include <algorithm>
+#include <functional>
 
 #include "entities/cargo.h"
 #include "entities/weapon_animation_sources.h"
@@ -48,6 +49,19 @@ bool Transport::IsCrewInTurret(ICrewFunc& func) {
   CrewInTurretFunc gunners(func);
   if (ForEachTurret(gunners)) return true;
   return VisitVehiclesCargo(func);
+}
+
+Person* Transport::CrewMemberOf(const Entity* entity) const {
+  if (entity == nullptr) return nullptr;
+  Person* found = nullptr;
+  const std::function<bool(Person&)> isEntity = [&](Person& person) {
+    if (&person == entity) found = &person;
+    return found != nullptr;
+  };
+  transport_crew_walks::CallCrewFunc match(isEntity);
+  // The walk changes nothing; it is written for the functors that do.
+  const_cast<Transport*>(this)->IsCrewInTurret(match);
+  return found;
 }
 
 bool Transport::ForEachTurret(ITurretFunc& func) {

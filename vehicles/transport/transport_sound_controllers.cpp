@@ -92,14 +92,7 @@ void Transport::EvaluateSoundControllers() {
   values[kWater] = HasObjectContact() ? 1.0f : 0.0f;
 
   // A server has no camera unit: these stay 0 there.
-  const Entity* const cameraUnit = CurrentVehicleWorld().CameraUnit();
-  bool cameraInside = false;
-  if (cameraUnit != nullptr) {
-    FindCrew([&](Person& person) {
-      cameraInside = &person == cameraUnit;
-      return cameraInside;
-    });
-  }
+  const bool cameraInside = CrewMemberOf(CurrentVehicleWorld().CameraUnit()) != nullptr;
   if (!cameraInside) {
     for (int32_t i = kApu; i <= kRotorBrake; ++i) values[i] = 0.0f;
     return;

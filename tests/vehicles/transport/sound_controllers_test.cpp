@@ -35,7 +35,10 @@ constexpr const char* kSurfaceControllers[] = {"grass", "rock", "sand", "mud", "
 class SoundControllersTest : public VehicleTest {
  protected:
   SoundControllersTest() {
-    UseVehicles(" class Van : VehicleBase { scope = 2; transportSoldier = 1; };");
+    UseVehicles(" class Van : VehicleBase { scope = 2; transportSoldier = 1; };"
+                " class Hull : VehicleBase { scope = 2; hideProxyInCombat = 1; transportSoldier = 1;"
+                "   class Turrets { class Main : TurretBase { canHideGunner = 1; };"
+                "     class Cupola : TurretBase { canHideGunner = 1; viewGunnerInExternal = 1; }; }; };");
   }
 };
 
@@ -168,6 +171,75 @@ TEST_F(SoundControllersTest,
     EXPECT_FLOAT_EQ(Controller(*van, c.name), c.value) << c.name;
   }
   van->CleanUpCrew();
+}
+
+// "camPos" is 0 (heard inside) only for the camera's unit seeing the
+// vehicle from inside, with the camera on the vehicle in an inside view
+// that did not come from the group view.
+TEST_F(SoundControllersTest, TheCameraHearsTheInsideOnlyFromAnInsideViewOfItsOwnSeatedUnit) {
+  const Ref<Transport> hull = MakeVehicle("Hull");
+  const Ref<Transport> van = MakeVehicle("Van");
+  ASSERT_TRUE(hull);
+  ASSERT_TRUE(van);
+  const Ref<Person> driver = MakePerson();
+  const Ref<Person> gunner = MakePerson();
+  const Ref<Person> lookout = MakePerson();
+  const Ref<Person> rider = MakePerson();
+  const Ref<Person> walker = MakePerson();
+  ASSERT_TRUE(hull->GetInDriver(*driver));
+  ASSERT_TRUE(hull->GetInTurret(hull->GetTurret(0), *gunner));
+  ASSERT_TRUE(hull->GetInTurret(hull->GetTurret(1), *lookout));
+  ASSERT_TRUE(hull->GetInCargo(*rider, 0));
+  TransportVisualState& state = hull->TransportState();
+
+  struct Case {
+    const char* what;
+    Person* unit;
+    float driverHidden;
+    float gunnersHidden;
+    int32_t oldType;
+    int32_t newType;
+    float camPos;
+  };
+  const Case cases[] = {
+      {"the hidden driver in the internal view", driver.Get(), 1.0f, 1.0f, kCameraInternal, kCameraInternal, 0.0f},
+      {"the driver turned out", driver.Get(), 0.1f, 1.0f, kCameraInternal, kCameraInternal, 1.0f},
+      {"the hidden gunner in the optics", gunner.Get(), 1.0f, 1.0f, kCameraGunner, kCameraGunner, 0.0f},
+      {"the gunner turned out", gunner.Get(), 1.0f, 0.05f, kCameraInternal, kCameraInternal, 1.0f},
+      {"a gunner shown in the outside view", lookout.Get(), 1.0f, 1.0f, kCameraInternal, kCameraInternal, 1.0f},
+      {"a rider in cargo", rider.Get(), 1.0f, 1.0f, kCameraInternal, kCameraInternal, 0.0f},
+      {"a unit outside the vehicle", walker.Get(), 1.0f, 1.0f, kCameraInternal, kCameraInternal, 1.0f},
+      {"no camera unit", nullptr, 1.0f, 1.0f, kCameraInternal, kCameraInternal, 1.0f},
+      {"from the outside view into the inside one", driver.Get(), 1.0f, 1.0f, kCameraExternal, kCameraInternal, 0.0f},
+      {"from the group view into the inside one", driver.Get(), 1.0f, 1.0f, kCameraGroup, kCameraInternal, 1.0f},
+      {"in the outside view", driver.Get(), 1.0f, 1.0f, kCameraInternal, kCameraExternal, 1.0f},
+  };
+  world_.camera = hull.Get();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    state.driverHidden = c.driverHidden;
+    state.Turret(0).crewHidden = c.gunnersHidden;
+    state.Turret(1).crewHidden = c.gunnersHidden;
+    world_.cameraSwitch = CameraSwitch{c.oldType, c.newType, 1.0f};
+    const CameraWorld world(c.unit);
+    hull->EvaluateSoundControllers();
+    EXPECT_EQ(Controller(*hull, "camPos"), c.camPos);
+  }
+
+  world_.cameraSwitch = CameraSwitch{kCameraInternal, kCameraInternal, 1.0f};
+  state.driverHidden = 1.0f;
+  {
+    const CameraWorld world(driver.Get());
+    world_.camera = van.Get();
+    hull->EvaluateSoundControllers();
+    EXPECT_EQ(Controller(*hull, "camPos"), 1.0f) << "the camera is on another vehicle";
+    world_.camera = hull.Get();
+    hull->SetDamage(1.0f, true);
+    hull->EvaluateSoundControllers();
+    EXPECT_EQ(Controller(*hull, "camPos"), 1.0f) << "a wreck is heard from outside";
+  }
+  world_.camera = nullptr;
+  hull->CleanUpCrew();
 }
 
 }  // namespace sound_controllers_test

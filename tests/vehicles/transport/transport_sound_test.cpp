@@ -67,13 +67,14 @@ class RecordingScene final : public SoundScene {
 // The camera's unit inside the vehicle's driver seat, in the internal view.
 class InsideWorld final : public VehicleWorld {
  public:
-  explicit InsideWorld(Entity* player) : player_(player), previous_(InstallVehicleWorld(this)) {}
+  explicit InsideWorld(Entity* unit) : unit_(unit), previous_(InstallVehicleWorld(this)) {}
   ~InsideWorld() override { InstallVehicleWorld(previous_); }
-  Entity* PlayerEntity() const override { return player_; }
+  Entity* CameraUnit() const override { return unit_; }
+  Entity* PlayerEntity() const override { return unit_; }
   int32_t CurrentCameraType() const override { return kCameraInternal; }
 
  private:
-  Entity* player_;
+  Entity* unit_;
   VehicleWorld* previous_;
 };
 
@@ -148,9 +149,11 @@ TEST_F(TransportSoundTest, AStopCuttingAStartBeginsWhereTheStartHadYetToPlay) {
   const Ref<Person> driver = MakePerson();
   ASSERT_TRUE(van->GetInDriver(*driver, false, true));
   const InsideWorld inside(driver.Get());
+  world_.camera = van.Get();
   van->Sound(true, 0.05f);
   EXPECT_EQ(scene.started.size(), 2u);
   EXPECT_TRUE(van->GetStartStopHolder()->lastInside);
+  world_.camera = nullptr;
   van->CleanUpCrew();
 }
 

@@ -36,10 +36,7 @@ const EntityAIType* PersonType(const Person& person) {
 using namespace crew_functors;
 
 bool HasGunnerProxy(const TurretType* type, int32_t level) {
-  // No level holds a gunner proxy before the model binding places them.
-  static_cast<void>(type);
-  static_cast<void>(level);
-  return false;
+  return type != nullptr && level >= 0 && level < type->gunnerProxies.Size() && type->gunnerProxies[level].IsPlaced();
 }
 
 bool IsGunnerHidden(const TurretVisualState* state) { return state != nullptr && state->crewHidden > kHiddenThreshold; }

@@ -500,6 +500,22 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   bool FindCrew(const std::function<bool(Person&)>& func) const;
   // The driver, every gunner, then the cargo seats.
   bool IsCrewInTurret(ICrewFunc& func);
+  // The proxies a model level draws, the crew among them: the level's own
+  // proxies (those that place nobody), then one per cargo seat the level
+  // places, the driver's seat when it places one, then each gunner's seat
+  // it places. The geometry queries keep to the type's own proxies: the
+  // crew are hit and touched through their own tests.
+  int32_t CountProxies(int32_t level) const;
+  // What an index of that enumeration draws and where, in the vehicle's
+  // frame (the seat animated with its bone, the person's model centred on
+  // it): no object for an empty seat, a driver turned in (hidden above
+  // 0.1) or a gunner turned in whose turret does not show him outside.
+  struct DrawnProxy {
+    Object* object = nullptr;
+    Matrix4 transform = kIdentityMatrix4;
+  };
+  DrawnProxy GetDrawnProxy(int32_t level, int32_t index) const;
+
   // The driver, gunner or passenger that is the entity; null when it sits
   // in no position of this vehicle.
   Person* CrewMemberOf(const Entity* entity) const;

@@ -188,8 +188,9 @@ bool GetMoveToTurretActions::operator()(EntityAIFull&, const TurretContext& cont
   return false;
 }
 
-bool GunnerFlagTexture::operator()(EntityAIFull&, const TurretContext&) {
-  // Persons carry no flag until flags exist.
+bool GunnerFlagTexture::operator()(EntityAIFull&, const TurretContext& context) {
+  if (context.turret == nullptr || context.gunner == nullptr) return false;
+  texture = CurrentCrewPerson().CarriedFlagTexture(*context.gunner);
   return texture != nullptr;
 }
 

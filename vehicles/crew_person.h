@@ -13,6 +13,7 @@
 
 class Object;
 class Person;
+class Texture;
 class Transport;
 
 class CrewPerson {
@@ -47,6 +48,9 @@ class CrewPerson {
   // (null for none); the stand-in applies it at once to the person's whole
   // body, with the person's own destruction when it dies of it.
   virtual void ApplyCrewHit(Person& person, Object* source, float amount, const RString& ammo);
+  // The flag the person carries; none here: no one carries a flag until
+  // the game's flag rules hand them out.
+  virtual Texture* CarriedFlagTexture(const Person& person) const { return nullptr; }
   // The person was killed by the source while riding; the stand-in has
   // nothing more to do (the destruction has run).
   virtual void KilledInVehicle(Person& person, Object* source) {}

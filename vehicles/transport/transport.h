@@ -11,13 +11,16 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "core/containers/auto_array.h"
+#include "core/math/color.h"
 #include "core/math/matrix4.h"
 #include "core/math/vector3.h"
 #include "core/ref_count.h"
 #include "core/strings/rstring.h"
 #include "core/time.h"
+#include "entities/camera_shake.h"
 #include "entities/entity_ai.h"
 #include "entities/person.h"
 #include "entities/person_get_out.h"
@@ -500,6 +503,38 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   bool FindCrew(const std::function<bool(Person&)>& func) const;
   // The driver, every gunner, then the cargo seats.
   bool IsCrewInTurret(ICrewFunc& func);
+  // --- what a crew member sees from his seat (transport_crew_optics.cpp) ---
+  // The optics he looks through and how: the driver's own, a gunner's by
+  // his turret, the inside ones while turned in (a vehicle that hides its
+  // crew in combat with its hiding at a half or more, or one that hides
+  // nobody), else the turned-out ones; nothing for anybody else.
+  PackedColor GetOpticsColor(const Person& person) const;
+  LODShape* GetOpticsModel(const Person& person) const;
+  // Only the first view kind forces optics.
+  bool GetForceOptics(const Person& person, int32_t viewKind) const;
+  // The screen effects of his optics under the camera type; false when
+  // there are none.
+  bool GetOpticsEffects(const Person& person, int32_t cameraType, AutoArray<OpticsEffect>& effects) const;
+  // The zoom of the camera unit's position: 1 without the camera's unit
+  // seated here (always on a server) or in a seat with no zoom of its own.
+  float GetCameraZoomValue() const;
+  // The black over the screen while a crew member turns in or out (hiding
+  // 0 to 1): clear at either end, black from 0.1 to 0.4.
+  static float CrewTurningFade(float hidden);
+  // What the camera's unit sees over the scene in its seat: his optics
+  // model tinted by its colour (only in the gunner's view), and the fade of
+  // his turning in or out. Nothing without the camera's unit seated here;
+  // the drawing kit draws it.
+  struct CrewOverlay {
+    LODShape* optics = nullptr;
+    PackedColor tint;
+    float fade = 0.0f;
+  };
+  std::optional<CrewOverlay> GetCrewOverlay() const;
+  // The flag carried by the first gunner, else the first passenger, who
+  // carries one.
+  Texture* GetFlagTexture() const;
+
   // The proxies a model level draws, the crew among them: the level's own
   // proxies (those that place nobody), then one per cargo seat the level
   // places, the driver's seat when it places one, then each gunner's seat

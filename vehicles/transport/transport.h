@@ -550,6 +550,18 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
     Matrix4 transform = kIdentityMatrix4;
   };
   DrawnProxy GetDrawnProxy(int32_t level, int32_t index) const;
+  // The drawing side's walk of the level's proxies: the seated crew join
+  // the scene's draw list where their seats lie (in a level of the inside
+  // views every one of them, in another only those turned out; a gunner
+  // turned in only when his turret shows him outside), then the type's own
+  // proxies. The server draws nothing.
+  void PrepareProxiesForDrawing(const Object* parent, int32_t pass, const Shape* instance, const Matrix4& transform,
+                                int32_t level, int32_t flags, const ObjectDrawParameters& parameters) const override;
+  // One crew member placed at his seat in the level (or, playing a precise
+  // get-in, at the model's origin) joins the draw list at the level his
+  // distance gives; the camera's own person at his first level.
+  void DrawCrewPerson(Person& person, const ManProxy& seat, bool atOrigin, const Matrix4& vehicleTransform,
+                      int32_t level, int32_t pass, int32_t flags, const ObjectDrawParameters& parameters) const;
 
   // The driver, gunner or passenger that is the entity; null when it sits
   // in no position of this vehicle.

@@ -134,6 +134,16 @@ TEST_F(TransportTest, ItsStatesInterpolateFuelHidingTurretsAndTheBlendFlag) {
   EXPECT_FLOAT_EQ(out.fuel, 15.0f);
   EXPECT_FLOAT_EQ(out.Turret(0).Nested(0).xRot, 0.25f);
   EXPECT_FALSE(out.blendFlag);
+  // At t = 0 the blend is this state.
+  earlier.driverHidden = 0.25f;
+  later.driverHidden = 1.0f;
+  earlier.extraTransforms[0].position = Vector3(1.0f, 2.0f, 3.0f);
+  later.extraTransforms[0].position = Vector3(-5.0f, 0.0f, 0.0f);
+  earlier.Interpolate(later, 0.0f, out);
+  EXPECT_FLOAT_EQ(out.fuel, 10.0f);
+  EXPECT_FLOAT_EQ(out.driverHidden, 0.25f);
+  EXPECT_FLOAT_EQ(out.extraTransforms[0].position.x, 1.0f);
+  EXPECT_FLOAT_EQ(out.extraTransforms[0].position.z, 3.0f);
   // A copy is deep: the copied tree does not share the turret states.
   EXPECT_NE(&earlier.Turret(0), &truck->TransportState().Turret(0));
   out.CopyFrom(earlier);

@@ -8,6 +8,9 @@ struct OpticsZoom {
   float fov = 0.7f;
   float minFov = 0.7f;
   float maxFov = 0.7f;
+  // While set, the zoom step drives the view to its strongest
+  // magnification (a held "LockTarget").
+  bool hold = false;
 
   void Reset() { *this = OpticsZoom{}; }
   // The view's initial field of view and its limits.

@@ -503,6 +503,28 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   bool FindCrew(const std::function<bool(Person&)>& func) const;
   // The driver, every gunner, then the cargo seats.
   bool IsCrewInTurret(ICrewFunc& func);
+  // --- cameras of the player's view (transport_camera_hooks.cpp) ---
+  bool HasRenderTargets() const { return renderTargets_.Size() > 0; }
+  // Places the camera of a render target in the world: at its camera's
+  // memory point looking to its direction point (one point for both looks
+  // towards the model point (0, 0, 1)), or at its configured position and
+  // direction when its points are not resolved; the vehicle's up is the
+  // camera's. An index outside the targets changes nothing.
+  void UpdateRenderTargetCamera(int32_t index);
+  // The camera of the render target at the index, placed anew; the
+  // identity for an index outside the targets.
+  Matrix4 GetRenderTargetCamera(int32_t index);
+  // The zoom hold of the camera person's position here: cleared, then set
+  // while the unit holds "LockTarget" and one of the camera's two types is
+  // the internal or the external one.
+  void UpdateZoomHold(Person* unit, InputInterface& input);
+  // The world chose a new camera type for the player's vehicle: the unit's
+  // head and zoom are brought within the pilot's view limits.
+  void OnCameraTypeChanged(Person* unit);
+  // The zoom of the position the person holds here; null for anybody else
+  // (a passenger keeps no zoom of his own in the vehicle).
+  OpticsZoom* ZoomOf(const Person& person);
+
   // --- what a crew member sees from his seat (transport_crew_optics.cpp) ---
   // The optics he looks through and how: the driver's own, a gunner's by
   // his turret, the inside ones while turned in (a vehicle that hides its

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string_view>
 
+#include "core/math/matrix3.h"
 #include "core/math/vector3.h"
 
 class Object;
@@ -50,6 +51,9 @@ class PlayingSound {
   // The volume and frequency it plays on at; a scene that cannot change
   // them keeps the ones it started with.
   virtual void SetVolume(float volume, float frequency) {}
+  // How much walls between it and the listener muffle the sound (1 none),
+  // eased in over deltaT.
+  virtual void SetObstruction(float obstruction, float occlusion, float deltaT) {}
   // How far it has played, as a share of its length (a scene that cannot
   // tell answers 1, played out), and a jump to such a share.
   virtual float PlayedShare() const { return 1.0f; }
@@ -59,9 +63,28 @@ class PlayingSound {
 
 // A mix the scene hands an owner of many looped sounds (a vehicle's
 // continuous sounds), placed and coned as one voice.
+// A group of waves mixed and placed as one source; a scene that mixes
+// nothing keeps no voice and places nothing.
 class SoundSubmix {
  public:
   virtual ~SoundSubmix() = default;
+  // The wave plays in the submix until taken out (or destroyed).
+  virtual void AddWave(PlayingSound& wave) {}
+  virtual void RemoveWave(PlayingSound& wave) {}
+  // Whether any voice of the submix still sounds.
+  virtual bool PlaysVoice() const { return false; }
+  // The directional cone (inner and outer angle, outer volume and its
+  // low-pass share), on or off, turned with the orientation.
+  virtual void SetCone(bool enabled, const float (&cone)[4], const Matrix3& orientation) {}
+  // Places the mix: heard up to the distance, muffled by the obstruction
+  // and occlusion, at the position moving with the velocity, heard from
+  // the listener's own vehicle and from outside or not. Answers the factor
+  // its waves' frequencies are to be multiplied by (a Doppler shift; 1
+  // without one).
+  virtual float Place(float distance, float obstruction, float occlusion, const Vector3& position,
+                      bool listenersVehicle, bool outside, const Vector3& velocity) {
+    return 1.0f;
+  }
 };
 
 // The channels whose volume scripts read and fade.

@@ -271,10 +271,9 @@ bool ScanWeaponRange::operator()(const TransportType&, const TurretType& type, c
 }
 
 bool CrewSoundFunc::operator()(Person& person) {
-  // The persons' own sounds come with the sound layer; the server has none.
-  static_cast<void>(argument_);
-  static_cast<void>(vehicle_);
-  static_cast<void>(person);
+  // A person rides with the vehicle: his own sounds are heard as from
+  // inside it when the listener sits in it.
+  person.Sound(vehicle_.GetCamPosValue() < 0.5f, argument_);
   return false;
 }
 

@@ -63,6 +63,9 @@ class VehicleWorld {
   // has no crew place to find it by); null for none. Asked only when a
   // person gets in, so it may walk the World.
   virtual Transport* OtherVehicleHolding(const Person& person, const Transport& except) const { return nullptr; }
+  // How much the world's walls muffle the vehicle's sounds for the
+  // listener outside it (1: not at all); left as given without a listener.
+  virtual void GetSoundObstruction(const Transport& vehicle, float& obstruction, float& occlusion) const {}
   // The id of the named entity category (loot, vehicle, ...), added when new.
   virtual int32_t EntityCategoryId(const char* name) { return 0; }
   // The World's airport of the index; none outside its list.

@@ -10,11 +10,30 @@
 #include <vector>
 
 #include "core/containers/auto_array.h"
+#include "core/math/matrix3.h"
+#include "core/math/vector3.h"
 #include "core/ref_count.h"
 #include "objects/sound_scene.h"
 #include "vehicles/transport/vehicle_sound_pars.h"
 
 class Transport;
+
+// What a vehicle's continuous sounds are played from in one sound step:
+// its controller values, whether the listener is inside, how much walls
+// muffle it (1 none), where it sounds from and how it moves, and the clock.
+struct VehicleSoundInputs {
+  const float* controllers = nullptr;
+  bool inside = false;
+  float obstruction = 1.0f;
+  float occlusion = 1.0f;
+  Vector3 position;
+  Vector3 speed;
+  Matrix3 orientation = kIdentityMatrix3;
+  // The listener sits in this vehicle.
+  bool listenersVehicle = false;
+  float deltaT = 0.0f;
+  int32_t nowMs = 0;
+};
 
 class AbstractSoundsHolder : public RefCount {
  public:
@@ -25,6 +44,7 @@ class AbstractSoundsHolder : public RefCount {
   float frequencyFactor = 1.0f;
   std::vector<std::unique_ptr<PlayingSound>>& Waves() { return waves_; }
   const std::vector<std::unique_ptr<PlayingSound>>& Waves() const { return waves_; }
+  SoundSubmix* Submix() const { return submix_.get(); }
 
  private:
   // A stereo submix at 44.1 kHz from the scene; none from a scene without
@@ -37,6 +57,16 @@ class AbstractSoundsHolder : public RefCount {
 class SoundsHolder : public AbstractSoundsHolder {
  public:
   SoundsHolder(const AutoArray<SoundParsEx>& group, const Transport& vehicle);
+
+  // Keeps the group's waves playing in the submix, at most every 50 ms
+  // while the engine runs and every 2 s while it does not (a random share
+  // of that, so that vehicles do not all update at once), and at once when
+  // the engine switches: an entry heard at the position that its
+  // expressions make loud enough plays, looped, at their volume and
+  // frequency; any other's wave is let go. Then the submix is placed at the
+  // sound with the cone of its first coned entry.
+  void UpdateSubmixWaves(const AutoArray<SoundParsEx>& group, const Transport& vehicle,
+                         const VehicleSoundInputs& inputs, float random);
 
   float engineOnValue = 0.0f;
   int32_t nextUpdateTime = 0;

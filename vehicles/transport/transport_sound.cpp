@@ -12,6 +12,8 @@
 #include "entities/entity_world.h"
 #include "entities/inventory_conditions.h"
 #include "objects/sound_scene.h"
+#include "vehicles/crew_functors.h"
+#include "vehicles/vehicle_world.h"
 #include "vehicles/transport/sounds_holder.h"
 #include "vehicles/transport/transport.h"
 #include "vehicles/transport/transport_type.h"
@@ -169,6 +171,24 @@ void Transport::Sound(bool inside, float deltaT) {
   const Vector3 speed = CurrentState().Speed();
 
   CreateSoundHolders();
+  // The continuous sounds, only where the scene has output (not on a
+  // server) and somebody could hear them.
+  if (scene.HasOutput() && scene.IsAudible(soundPosition, soundsMaxDistance)) {
+    VehicleSoundInputs inputs;
+    inputs.controllers = SoundControllerValues().Data();
+    inputs.inside = inside;
+    if (!inside) CurrentVehicleWorld().GetSoundObstruction(*this, inputs.obstruction, inputs.occlusion);
+    inputs.position = soundPosition;
+    inputs.speed = speed;
+    inputs.orientation = placed.orientation;
+    inputs.listenersVehicle = CrewMemberOf(CurrentVehicleWorld().CameraUnit()) != nullptr;
+    inputs.deltaT = deltaT;
+    inputs.nowMs = static_cast<int32_t>(CurrentEntityWorld().GetGameTime().Milliseconds());
+    const AutoArray<AutoArray<SoundParsEx>>& groups = Type().sounds;
+    for (int32_t i = 0; i < soundsHolders_.Size() && i < groups.Size(); ++i) {
+      soundsHolders_[i]->UpdateSubmixWaves(groups[i], *this, inputs, GlobalRandomGenerator().RandomFloat());
+    }
+  }
   startStopHolder_->Update(*this);
 
   const SoundPars& alarm = sounds.Set(kDamageSet);
@@ -180,15 +200,25 @@ void Transport::Sound(bool inside, float deltaT) {
           scene.Play(StartOf(alarm, *this, damagePoint, alarm.volume, SoundPlayback::kLooped));
     }
     if (damageAlarmWave_ != nullptr) {
+      float obstruction = 1.0f;
+      float occlusion = 1.0f;
+      CurrentVehicleWorld().GetSoundObstruction(*this, obstruction, occlusion);
       damageAlarmWave_->SetVolume(alarm.volume, alarm.frequency);
       damageAlarmWave_->MoveTo(damagePoint, speed);
+      damageAlarmWave_->SetObstruction(obstruction, occlusion, deltaT);
     }
   } else if (!damageAlarm && damageAlarmWave_ != nullptr) {
     damageAlarmWave_->Stop();
     damageAlarmWave_.reset();
   }
 
-  if (getInOutWave_ != nullptr) getInOutWave_->MoveTo(CurrentState().Position(), speed);
+  if (getInOutWave_ != nullptr) {
+    float obstruction = 1.0f;
+    float occlusion = 1.0f;
+    CurrentVehicleWorld().GetSoundObstruction(*this, obstruction, occlusion);
+    getInOutWave_->MoveTo(CurrentState().Position(), speed);
+    getInOutWave_->SetObstruction(obstruction, occlusion, deltaT);
+  }
 
   if (crashSoundKind != 0) {
     const int64_t now = CurrentEntityWorld().GetGameTime().Milliseconds();
@@ -207,6 +237,8 @@ void Transport::Sound(bool inside, float deltaT) {
   }
 
   for (int32_t i = 0; i < TurretCount(); ++i) GetTurret(i).UpdateServoSound(inside, soundPosition);
+  CrewSoundFunc crew(deltaT, *this);
+  FindCrew(crew);
   EntityAIFull::Sound(inside, deltaT);
 }
 

@@ -9,6 +9,9 @@
 #include "config/param_entry.h"
 #include "core/random/random_generator.h"
 #include "entities/archive_defaults.h"
+#include "game/weapons/ammunition/ammo_type.h"
+#include "game/weapons/weapons_state_ops.h"
+#include "landscape/hit_info.h"
 #include "models/lod_shape.h"
 #include "vehicles/vehicle_config_reads.h"
 
@@ -120,8 +123,22 @@ uint32_t Airplane::GetInstrumentBits() const {
   uint32_t bits = kInstrumentOn;
   if (pilotGear) bits |= kInstrumentIls;
   if (pilotFlaps > 0) bits |= kInstrumentFlaps;
-  // The selected weapon's ammunition lights its indicator once the
-  // airplane's weapons are built; until then no weapon is selected.
+  const WeaponModePtr selected = Weapons().CurrentWeapon();
+  if (!selected.IsValid()) return bits;
+  return bits | WeaponInstrumentBits(dynamic_cast<const AmmoType*>(GetNextAmmo(selected).ammo.Get()));
+}
+
+uint32_t Airplane::WeaponInstrumentBits(const AmmoType* ammo) {
+  if (ammo == nullptr) return 0;
+  if (ammo->simulationKind == AmmoSimulation::kBullet) return kInstrumentMachineGun;
+  uint32_t bits = kInstrumentMissile;
+  if (ammo->simulationKind != AmmoSimulation::kMissile) return bits;
+  if (ammo->maxSpeed < 150.0f) return bits | kInstrumentBomb;
+  if (ammo->maxControlRange <= 10.0f) return bits | kInstrumentRocket;
+  if (ammo->irLock) {
+    if (ammo->airLock == 1 || ammo->airLock == 2) bits |= kInstrumentAirMissile;
+    if (ammo->airLock == 0 || ammo->airLock == 1) bits |= kInstrumentGroundMissile;
+  }
   return bits;
 }
 

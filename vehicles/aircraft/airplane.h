@@ -17,6 +17,8 @@
 #include "vehicles/aircraft/airplane_visual_state.h"
 #include "vehicles/aircraft/plane_or_heli.h"
 
+class AmmoType;
+
 class Airplane : public PlaneOrHeli {
  public:
   // Cockpit indicator bits.
@@ -71,8 +73,13 @@ class Airplane : public PlaneOrHeli {
   Vector3 GetAngularVelocity() const override { return AngularVelocity(); }
   // The input context of the crew in control.
   const char* GetCategoryName() const override { return "Aircraft"; }
-  // The indicator bits: none with the engine off.
+  // The indicator bits: none with the engine off; the selected weapon's
+  // ammunition lights its own.
   uint32_t GetInstrumentBits() const;
+  // The bits the ammunition of the selected weapon lights: a machine gun's
+  // bullets, else a missile's, as a bomb (slow), a rocket (unguided) or a
+  // heat seeker against air or ground targets.
+  static uint32_t WeaponInstrumentBits(const AmmoType* ammo);
   // 0 ... 1; 0 on land.
   float GetStallWarning() const;
   // (thrust + 0.5) x the sound factor x rpm into `pitch`; thrust + 0.5.
@@ -103,6 +110,16 @@ class Airplane : public PlaneOrHeli {
   float elevatorTrim = 0.0f;
   float wheelSpeed = 0.0f;
   float servoLevel = 0.0f;
+  // The gun's turn and elevation (radians), the wanted angles it follows
+  // and the rates it follows them at.
+  float gunTurn = 0.0f;
+  float gunTurnWanted = 0.0f;
+  float gunTurnRate = 0.0f;
+  float gunElev = 0.0f;
+  float gunElevWanted = 0.0f;
+  float gunElevRate = 0.0f;
+  // The next unguided rocket leaves from the right launcher, else the left.
+  bool rocketRight = false;
   // Set once a step's sums were no number, cleared by a sound step: so
   // that the report says it once.
   bool badStepReported = false;

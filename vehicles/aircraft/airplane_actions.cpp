@@ -10,6 +10,8 @@
 #include <cmath>
 
 #include "entities/person.h"
+#include "landscape/landscape.h"
+#include "landscape/scenery.h"
 #include "vehicles/aircraft/airplane_auto.h"
 #include "vehicles/transport/vehicle_actions.h"
 
@@ -17,13 +19,6 @@ namespace airplane_actions {
 namespace {
 
 constexpr float kNotch = 6.0f;
-
-void Offer(const ActionCollector& collect, AirplaneAuto& plane, int32_t type) {
-  UIAction entry;
-  entry.action = Ref<Action>(new ActionBasic(type, &plane));
-  entry.radius = plane.Type().getInRadius;
-  collect(entry);
-}
 
 }  // namespace
 }  // namespace airplane_actions
@@ -34,22 +29,22 @@ void AirplaneAuto::GetActions(const ActionCollector& collect, EntityAI* person) 
   PlaneOrHeli::GetActions(collect, person);
   if (person == nullptr || person != Driver()) return;
   if (planeState == kFlying) {
-    Offer(collect, *this, kLand);
+    Offer(collect, kLand);
   } else if ((planeState >= kApproach && planeState <= kFinal) || planeState == kStraightIn) {
-    Offer(collect, *this, kCancelLand);
+    Offer(collect, kCancelLand);
   }
   if (ControllerUnit() != Driver() || !ControllerIsLocalPlayer()) return;
   const AirplaneType& type = Type();
   const AirplaneVisualState& state = PlaneState();
-  if (type.gearRetracting && !gearDamage && !IsOnLand()) Offer(collect, *this, GetGear() > 0.5f ? kLandGear : kLandGearUp);
+  if (type.gearRetracting && !gearDamage && !IsOnLand()) Offer(collect, GetGear() > 0.5f ? kLandGear : kLandGearUp);
   if (vtolMode && type.VtolLevel() > 0) {
-    if (thrustVectorWanted > 0.01f) Offer(collect, *this, kFlapsUp);
-    if (thrustVectorWanted < 0.99f) Offer(collect, *this, kFlapsDown);
+    if (thrustVectorWanted > 0.01f) Offer(collect, kFlapsUp);
+    if (thrustVectorWanted < 0.99f) Offer(collect, kFlapsDown);
   } else if (type.hasFlaps && (!vtolMode || autoThrust)) {
-    if (state.flaps > 0.25f) Offer(collect, *this, kFlapsUp);
-    if (state.flaps < 0.75f) Offer(collect, *this, kFlapsDown);
+    if (state.flaps > 0.25f) Offer(collect, kFlapsUp);
+    if (state.flaps < 0.75f) Offer(collect, kFlapsDown);
   }
-  if (type.VtolLevel() > 0) Offer(collect, *this, vtolMode ? kAutoHoverCancel : kAutoHover);
+  if (type.VtolLevel() > 0) Offer(collect, vtolMode ? kAutoHoverCancel : kAutoHover);
 }
 
 void AirplaneAuto::PerformAction(const Action& action, EntityAI* person) {
@@ -101,6 +96,42 @@ bool AirplaneAuto::GetInDriver(Person& person, bool notify, bool instant) {
 void AirplaneAuto::SetDamage(float value, bool local) {
   PlaneOrHeli::SetDamage(value, local);
   if (value <= 0.0f) gearDamage = false;
+}
+
+namespace airplane_actions {
+namespace {
+
+// Whether no land cell within the square of the radius around the point
+// carries flag 2, or flag 4 without flag 8.
+bool CellsLetEjection(const Landscape& landscape, const Vector3& point, float radius) {
+  const float grid = landscape.GetScenery()._landGrid;
+  if (!(grid > 0.0f) || !point.IsFinite()) return true;
+  const int xBegin = static_cast<int>(std::floor((point.x - radius) / grid));
+  const int xEnd = static_cast<int>(std::floor((point.x + radius) / grid));
+  const int zBegin = static_cast<int>(std::floor((point.z - radius) / grid));
+  const int zEnd = static_cast<int>(std::floor((point.z + radius) / grid));
+  for (int x = xBegin; x <= xEnd; ++x) {
+    for (int z = zBegin; z <= zEnd; ++z) {
+      const uint16_t flags = landscape.GetCellFlagsSample(x, z);
+      if ((flags & 2) != 0 || ((flags & 4) != 0 && (flags & 8) == 0)) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+}  // namespace airplane_actions
+
+bool AirplaneAuto::CanEject() const {
+  using namespace airplane_actions;
+  const Landscape* const landscape = CurrentLandscape();
+  const AirplaneVisualState& state = PlaneState();
+  if (landscape != nullptr && !CellsLetEjection(*landscape, state.Position(), 30.0f)) return false;
+  if (!HasEjectionSeat()) {
+    if (IsOnLand()) return state.Speed().SquaredSize() < 49.0f;
+    if (HeightAboveSurface() < 60.0f) return false;
+  }
+  return landscape == nullptr || CellsLetEjection(*landscape, state.Position() + state.Speed() * 3.0f, 100.0f);
 }
 
 bool AirplaneAuto::IsLightOn() const {

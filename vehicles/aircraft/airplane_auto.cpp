@@ -498,5 +498,6 @@ void AirplaneAuto::Simulate(float deltaT, int32_t importance) {
   }
   // 15.
   thrustWanted = std::isfinite(thrustWanted) ? std::clamp(thrustWanted, 0.0f, 1.0f) : 0.0f;
+  FollowGun(deltaT);
   FlightModelStep(deltaT, importance);
 }

@@ -18,7 +18,9 @@
 #include "vehicles/aircraft/airplane.h"
 #include "vehicles/vehicle_world.h"
 
+class AmmoType;
 class InputInterface;
+struct ShotLaunch;
 
 class AirplaneAuto : public Airplane {
  public:
@@ -66,6 +68,11 @@ class AirplaneAuto : public Airplane {
   void SetDamage(float value, bool local) override;
   // A landing light on the gear is dark while the gear is up.
   bool IsLightOn() const override;
+  // Not over cells of the flags that forbid it within 30 m; without an
+  // ejection seat on land only below 7 m/s and in the air only from 60 m
+  // up; then only when the cells within 100 m of where the airplane will be
+  // in 3 s let it.
+  bool CanEject() const override;
   // An ejection seat throws its pilot out faster than 2 m/s.
   bool HasEjectionSeat() const;
   // A unit leaves as from a standing airplane when the airplane lets him
@@ -109,6 +116,25 @@ class AirplaneAuto : public Airplane {
   // One step along the taxi path: the wanted heading and speed, the brake
   // at its end or before an object in the way.
   TaxiResult Taxi(std::span<const Vector3> path, float deltaT);
+
+  // --- the weapons (airplane_weapons.cpp) ---
+  // The gun's wanted angles toward the world direction, within the type's
+  // limits, and the mode becomes the selected weapon; whether it is aimed
+  // (a guided missile always is). False for a mode that is not valid.
+  bool AimWeapon(const TurretContextEx& context, const WeaponModePtr& mode, const Vector3& direction) override;
+  // The same toward a direction in model space, for the ammunition.
+  bool AimGunToward(const Vector3& modelDirection, const AmmoType* ammo);
+  // The gun a step nearer its wanted angles.
+  void FollowGun(float deltaT);
+  // Unguided rockets along the rocket direction, bullets along the gun's,
+  // anything else ahead (world space).
+  Vector3 GetWeaponDirection(const TurretContextEx& context, const WeaponModePtr& mode) const override;
+  // On the server only, a ready weapon's shot by its ammunition's kind.
+  bool Fire(const TurretContextEx& context, const WeaponModePtr& mode, Object* target, bool forceLock) override;
+  // Where the shot starts and where it flies: unguided rockets from the
+  // left and right launchers in turn, guided missiles ahead, bullets from
+  // the gun. Any other kind fires nothing ("Unknown ammo used.").
+  bool MakeShot(const TurretContextEx& context, const WeaponModePtr& mode, const AmmoType* ammo, ShotLaunch& shot);
 
   // --- the player's input (airplane_input.cpp) ---
   // The unit in control's player's replayed input flies the airplane on

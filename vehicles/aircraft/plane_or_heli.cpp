@@ -2,10 +2,17 @@
 
 #include "core/strings/enum_name_table.h"
 #include "entities/entity_user_actions.h"
+#include "entities/turret_context.h"
+#include "game/inventory/magazine.h"
+#include "game/inventory/magazine_type.h"
+#include "game/weapons/ammunition/ammo_type.h"
+#include "game/weapons/weapons_state_ops.h"
 #include "landscape/landscape.h"
 #include "vehicles/crew_brains.h"
 #include "vehicles/transport/transport_type.h"
 #include "vehicles/transport/transport_visual_state.h"
+#include "vehicles/transport/vehicle_actions.h"
+#include "vehicles/turret/turret_type.h"
 
 namespace plane_or_heli {
 namespace {
@@ -40,22 +47,99 @@ bool PlaneOrHeli::HasAbleController() const {
   return state == UnitLifeState::Alive || state == UnitLifeState::Asleep || state == UnitLifeState::Unconscious;
 }
 
+void PlaneOrHeli::Offer(const ActionCollector& collect, int32_t type) {
+  UIAction entry;
+  entry.action = Ref<Action>(new ActionBasic(type, this));
+  entry.radius = Type().getInRadius;
+  collect(entry);
+}
+
 void PlaneOrHeli::GetActions(const ActionCollector& collect, EntityAI* person) {
   Transport::GetActions(collect, person);
   if (person == nullptr || !person->IsKindOf(NetworkObjectKind::Person)) return;
-  const Person& unit = static_cast<const Person&>(*person);
+  Person& unit = static_cast<Person&>(*person);
   CrewBrains& brains = CurrentCrewBrains();
   // The asking player is the local player of the request being handled.
-  if (!brains.IsAnyPlayer(unit) || !IsCrewMember(unit) || brains.IsInCargoState(unit, *this)) return;
+  if (!brains.IsAnyPlayer(unit) || !IsCrewMember(unit)) return;
+  GetControlHandOverActions(collect, unit);
+  if (brains.IsInCargoState(unit, *this)) return;
   const bool isPilot = &unit == Driver();
   if (!isPilot && &unit != Copilot()) return;
   if (isPilot && Copilot() != nullptr) return;
   if (!LightGroups().HasGroups()) return;
-  UIAction entry;
-  entry.action = Ref<Action>(
-      new ActionBasic(IsPilotLight() ? action_type::kLightOff : action_type::kLightOn, this));
-  entry.radius = Type().getInRadius;
-  collect(entry);
+  Offer(collect, IsPilotLight() ? action_type::kLightOff : action_type::kLightOn);
+}
+
+namespace plane_or_heli {
+namespace {
+
+// Finds whether a copilot's position is manned by a player other than the
+// one asking, or whether the unit itself sits at one.
+class CopilotSeats final : public ITurretFunc {
+ public:
+  CopilotSeats(const Person& asking, CrewBrains& brains) : asking_(asking), brains_(brains) {}
+  bool operator()(EntityAIFull&, const TurretContext& context) override {
+    if (context.turretType == nullptr || !context.turretType->isCopilot || context.gunner == nullptr) return false;
+    if (context.gunner == &asking_) askingSeated = true;
+    if (context.gunner != &asking_ && brains_.IsAnyPlayer(*context.gunner)) otherPlayer = true;
+    return false;
+  }
+  bool askingSeated = false;
+  bool otherPlayer = false;
+
+ private:
+  const Person& asking_;
+  CrewBrains& brains_;
+};
+
+}  // namespace
+}  // namespace plane_or_heli
+
+void PlaneOrHeli::GetControlHandOverActions(const ActionCollector& collect, Person& unit) {
+  using namespace vehicle_action;
+  if (!enableCopilots) return;
+  CrewBrains& brains = CurrentCrewBrains();
+  plane_or_heli::CopilotSeats seats(unit, brains);
+  ForEachTurret(seats);
+  Person* const driver = Driver();
+  if (&unit == driver) {
+    if (Copilot() != nullptr || unLockedControls) {
+      Offer(collect, kLockVehicleControl);
+    } else if (seats.otherPlayer) {
+      Offer(collect, kUnlockVehicleControl);
+    }
+  }
+  if (&unit == Copilot()) Offer(collect, kSuspendVehicleControl);
+  const bool mayTake = unLockedControls || driver == nullptr || !brains.IsAnyPlayer(*driver);
+  if (mayTake && &unit != driver && Copilot() == nullptr && seats.askingSeated) {
+    Offer(collect, kTakeVehicleControl);
+  }
+}
+
+int32_t PlaneOrHeli::CountMissilesLeft(const TurretContextEx& context, const WeaponModePtr& mode) const {
+  const Magazine* const current = GetMagazine(mode);
+  if (current == nullptr || current->Type() == nullptr || current->Type()->Ammo() == nullptr) return -1;
+  if (context.weapons == nullptr) return -1;
+  const int32_t offset = current->Type()->Ammo()->maverickweaponIndexOffset;
+  int32_t total = 0;
+  bool reached = false;
+  context.weapons->ForEachMagazine([&](EntityAI& item) {
+    if (!item.IsKindOf(NetworkObjectKind::Magazine)) return false;
+    const Magazine& magazine = static_cast<const Magazine&>(item);
+    const AmmoType* const ammo = magazine.Type() != nullptr ? magazine.Type()->Ammo() : nullptr;
+    if (ammo == nullptr || ammo->simulationKind != AmmoSimulation::kMissile || ammo->maxControlRange < 10.0f ||
+        ammo->maverickweaponIndexOffset != offset) {
+      return false;
+    }
+    if (&magazine == current) {
+      total += magazine.GetAmmoCount();
+      reached = true;
+      return true;
+    }
+    total += magazine.Type()->Count();
+    return false;
+  });
+  return reached ? total : -1;
 }
 
 float PlaneOrHeli::HeightAboveSurface() const {

@@ -37,6 +37,19 @@ class PlaneOrHeli : public Transport {
   // Whether a unit in control can act: alive, asleep or unconscious.
   bool HasAbleController() const;
 
+  // The control hand-over, for a player aboard while copilots are allowed:
+  // the pilot locks the controls while a copilot holds them or they are
+  // unlocked, else unlocks them for a player at a copilot's seat; the
+  // copilot in control gives them back; a unit at a copilot's seat takes
+  // them while they are free to take (unlocked, or no player flies).
+  void GetControlHandOverActions(const ActionCollector& collect, Person& unit);
+  // The guided missiles left of the mode's kind (its magazine's launcher
+  // offset), counting the magazines before its own whole and its own by
+  // the rounds left; -1 when the mode has no magazine with ammunition or
+  // the position's magazines do not hold it. Unguided rockets (control
+  // range below 10) do not count.
+  int32_t CountMissilesLeft(const TurretContextEx& context, const WeaponModePtr& mode) const;
+
   // Metres above the ground or the sea under the aircraft.
   float HeightAboveSurface() const;
   // A unit let out in flight leaves under a parachute while it can act;
@@ -47,6 +60,10 @@ class PlaneOrHeli : public Transport {
 
   Vector3 stopPosition{0.0f, 0.0f, 0.0f};
   int32_t stopMode = kStopNone;
+
+ protected:
+  // Offers the action of the type on this aircraft to the asking person.
+  void Offer(const ActionCollector& collect, int32_t type);
 };
 
 // The archive names of the stop modes, ended by an empty name.

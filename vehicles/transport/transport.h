@@ -685,6 +685,9 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   virtual bool OpenPositionDoorFor(CrewPositionKind kind, const Turret* turret, int32_t index);
   // No ground cell within 5 m carries flag 2, or flag 4 without flag 8.
   virtual bool IsClearGround() const;
+  // Whether a crew member may leave by ejection where the vehicle is now;
+  // anywhere at this level.
+  virtual bool CanEject() const { return true; }
   virtual void ApplyDriverInput(Person& unit, float deltaT) {}
   virtual void ResetDriverControls(Person& unit, float deltaT) {}
   // A player gunner's aim input turns the turret: on a server the gunner's

@@ -137,6 +137,7 @@ void Transport::GetActions(const ActionCollector& collect, EntityAI* person) {
     if (CurrentCrewBrains().HasUnit(unit)) {
       mayEject = inTurret ? turret.turretType->canEject : isDriver ? values.driverCanEject : values.cargoCanEject;
     }
+    mayEject = mayEject && CanEject();
     bool mayGetOut = false;
     if (isDriver) {
       mayGetOut = CheckDriverGetInCondition(unit);

@@ -40,7 +40,8 @@ Vector3 UnitOr(const Vector3& wanted, const Vector3& fallback) {
 }  // namespace
 }  // namespace airplane_weapons
 
-bool AirplaneAuto::AimWeapon(const TurretContextEx& context, const WeaponModePtr& mode, const Vector3& direction) {
+bool AirplaneAuto::AimWeapon(const TurretContextEx& context, const WeaponModePtr& mode,
+                             const Vector3& direction) {
   using namespace airplane_weapons;
   if (!mode.IsValid() || !direction.IsFinite()) return false;
   if (context.weapons != nullptr) context.weapons->SetCurrentWeapon(mode);
@@ -56,7 +57,8 @@ bool AirplaneAuto::AimGunToward(const Vector3& model, const AmmoType* ammo) {
   gunElevWanted = std::clamp(elevation, type.minGunElev, type.maxGunElev);
   if (std::fabs(gunTurnWanted - gunTurn) + std::fabs(gunElevWanted - gunElev) > 0.000001f) WakeUp();
   if (ammo == nullptr) return false;
-  if (ammo->simulationKind == AmmoSimulation::kMissile && ammo->maxControlRange > kGuidedRange) return true;
+  if (ammo->simulationKind == AmmoSimulation::kMissile && ammo->maxControlRange > kGuidedRange)
+    return true;
   return std::fabs(gunTurnWanted - turn) + std::fabs(gunElevWanted - elevation) < 0.001f;
 }
 
@@ -67,12 +69,15 @@ void AirplaneAuto::FollowGun(float deltaT) {
   gunElevRate += std::clamp((gunElevWanted - gunElev) * 8.0f - gunElevRate, -change, change);
   gunElevRate = std::clamp(gunElevRate, -kMaxGunRate, kMaxGunRate);
   gunElev = std::clamp(gunElev + deltaT * gunElevRate, type.minGunElev, type.maxGunElev);
-  gunTurnRate += std::clamp(AngleDifference(gunTurnWanted, gunTurn) * 6.0f - gunTurnRate, -change, change);
+  gunTurnRate +=
+      std::clamp(AngleDifference(gunTurnWanted, gunTurn) * 6.0f - gunTurnRate, -change, change);
   gunTurnRate = std::clamp(gunTurnRate, -kMaxGunRate, kMaxGunRate);
-  gunTurn = std::clamp(AngleDifference(gunTurn + deltaT * gunTurnRate, 0.0f), type.minGunTurn, type.maxGunTurn);
+  gunTurn = std::clamp(AngleDifference(gunTurn + deltaT * gunTurnRate, 0.0f), type.minGunTurn,
+                       type.maxGunTurn);
 }
 
-Vector3 AirplaneAuto::GetWeaponDirection(const TurretContextEx& context, const WeaponModePtr& mode) const {
+Vector3 AirplaneAuto::GetWeaponDirection(const TurretContextEx& context,
+                                         const WeaponModePtr& mode) const {
   using namespace airplane_weapons;
   const Matrix3 orientation = PlaneState().Orientation();
   const Vector3 forward = orientation.Direction();
@@ -80,14 +85,18 @@ Vector3 AirplaneAuto::GetWeaponDirection(const TurretContextEx& context, const W
   if (ammo == nullptr) return forward;
   switch (ammo->simulationKind) {
     case AmmoSimulation::kMissile:
-      return IsUnguidedRocket(*ammo) ? UnitOr(orientation * Type().rocketDirection, forward) : forward;
+      return IsUnguidedRocket(*ammo) ? UnitOr(orientation * Type().rocketDirection, forward)
+                                     : forward;
     case AmmoSimulation::kBullet:
-    case AmmoSimulation::kSpread: return UnitOr(orientation * Type().gunDirection, forward);
-    default: return forward;
+    case AmmoSimulation::kSpread:
+      return UnitOr(orientation * Type().gunDirection, forward);
+    default:
+      return forward;
   }
 }
 
-bool AirplaneAuto::Fire(const TurretContextEx& context, const WeaponModePtr& mode, Object* target, bool) {
+bool AirplaneAuto::Fire(const TurretContextEx& context, const WeaponModePtr& mode, Object* target,
+                        bool) {
   // The server's shot is the one that deals damage.
   if (!CurrentObjectNetwork().IsServer() || !mode.IsValid()) return false;
   if (!IsReadyToFire(context, mode) || !MayContextFire(context)) return false;
@@ -98,8 +107,8 @@ bool AirplaneAuto::Fire(const TurretContextEx& context, const WeaponModePtr& mod
   return true;
 }
 
-bool AirplaneAuto::MakeShot(const TurretContextEx& context, const WeaponModePtr& mode, const AmmoType* ammo,
-                            ShotLaunch& shot) {
+bool AirplaneAuto::MakeShot(const TurretContextEx& context, const WeaponModePtr& mode,
+                            const AmmoType* ammo, ShotLaunch& shot) {
   using namespace airplane_weapons;
   if (ammo == nullptr) {
     shot = ShotLaunch{};

@@ -8,6 +8,9 @@
 #include "core/random/random_generator.h"
 #include "entities/archive_defaults.h"
 #include "entities/entity_world.h"
+#include "game/weapons/ammunition/ammo_type.h"
+#include "game/weapons/weapons_state_ops.h"
+#include "landscape/hit_info.h"
 #include "models/lod_shape.h"
 #include "objects/engine_switches.h"
 #include "src/base_world/physics_controller.h"
@@ -88,7 +91,35 @@ std::optional<uint32_t> Helicopter::GetInstrumentBits() const {
   }
   uint32_t bits = kInstrumentOn;
   if (pilotGear) bits |= kInstrumentIls;
+  const WeaponModePtr selected = Weapons().CurrentWeapon();
+  if (!selected.IsValid()) return bits;
+  return bits | WeaponInstrumentBits(dynamic_cast<const AmmoType*>(GetNextAmmo(selected).ammo.Get()));
+}
+
+uint32_t Helicopter::WeaponInstrumentBits(const AmmoType* ammo) {
+  if (ammo == nullptr) return 0;
+  switch (ammo->simulationKind) {
+    case AmmoSimulation::kShell:
+    case AmmoSimulation::kBullet:
+    case AmmoSimulation::kSpread: return kInstrumentMachineGun;
+    default: break;
+  }
+  uint32_t bits = kInstrumentMissile;
+  if (ammo->simulationKind != AmmoSimulation::kMissile) return bits;
+  if (ammo->maxSpeed < 150.0f) return bits | kInstrumentBomb;
+  if (ammo->maxControlRange <= 10.0f) return bits | kInstrumentRocket;
+  if (ammo->irLock) {
+    if (ammo->airLock == 1 || ammo->airLock == 2) bits |= kInstrumentAirMissile;
+    if (ammo->airLock < 2) bits |= kInstrumentGroundMissile;
+  }
   return bits;
+}
+
+float Helicopter::GetLandingUrgency() const {
+  // Fuel for less than two minutes is urgent, for more than four not.
+  const float flightTime = GetFlightTimeLeft();
+  const float fuel = flightTime < 120.0f ? 1.0f : (flightTime > 240.0f ? 0.0f : 1.0f - (flightTime - 120.0f) / 120.0f);
+  return std::max({std::min(GetDamage(), 1.0f), fuel, TailRotorFailure()});
 }
 
 float Helicopter::TailRotorFailure() const {

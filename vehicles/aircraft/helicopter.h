@@ -17,6 +17,8 @@
 #include "vehicles/aircraft/helicopter_visual_state.h"
 #include "vehicles/aircraft/plane_or_heli.h"
 
+class AmmoType;
+
 class Helicopter : public PlaneOrHeli {
  public:
   // The body's moves and contacts.
@@ -75,7 +77,21 @@ class Helicopter : public PlaneOrHeli {
   // blank (a chance as large as their damage).
   static constexpr uint32_t kInstrumentOn = 1u << 0;
   static constexpr uint32_t kInstrumentIls = 1u << 1;
+  static constexpr uint32_t kInstrumentMachineGun = 1u << 2;
+  static constexpr uint32_t kInstrumentMissile = 1u << 3;
+  static constexpr uint32_t kInstrumentAirMissile = 1u << 4;
+  static constexpr uint32_t kInstrumentGroundMissile = 1u << 5;
+  static constexpr uint32_t kInstrumentRocket = 1u << 6;
+  static constexpr uint32_t kInstrumentBomb = 1u << 7;
   std::optional<uint32_t> GetInstrumentBits() const;
+  // The bits the selected weapon's ammunition lights: a gun's (shells and
+  // bullets), else a missile's, as a bomb (slow), a rocket (unguided) or a
+  // heat seeker against air or ground targets.
+  static uint32_t WeaponInstrumentBits(const AmmoType* ammo);
+  // How urgently the helicopter must land, 0 ... 1: the worst of its
+  // damage, its fuel (urgent below two minutes of flight, not above four)
+  // and its tail rotor's failure.
+  float GetLandingUrgency() const;
   // 0 for an intact tail rotor ... 1 for one that gives no thrust.
   float TailRotorFailure() const;
   float GetMainRotorLag() const { return mainRotorWanted - HeliState().mainRotor; }

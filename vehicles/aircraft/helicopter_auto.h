@@ -16,7 +16,9 @@
 
 #include "vehicles/aircraft/helicopter.h"
 
+class AmmoType;
 class InputInterface;
+struct ShotLaunch;
 
 class HelicopterAuto : public Helicopter {
  public:
@@ -65,6 +67,32 @@ class HelicopterAuto : public Helicopter {
   // speed in km/h and the collective wish.
   std::string GetDebugText() const;
 
+  // --- the weapons (helicopter_weapons.cpp) ---
+  // The mode becomes the selected weapon and a turret aims along the world
+  // direction; false for a mode that is not valid.
+  bool AimWeapon(const TurretContextEx& context, const WeaponModePtr& mode, const Vector3& direction) override;
+  // Ahead without a turret or for an unguided rocket, else along the
+  // turret's gun (world space).
+  Vector3 GetWeaponDirection(const TurretContextEx& context, const WeaponModePtr& mode) const override;
+  // A missile's launcher (that of the last missile once one left), a
+  // turret's gun for shells and bullets; else the vehicle's answer.
+  Vector3 GetWeaponPosition(const TurretContextEx& context, const WeaponModePtr& mode) const override;
+  // On the server only, a ready weapon's shot by its ammunition's kind.
+  bool Fire(const TurretContextEx& context, const WeaponModePtr& mode, Object* target, bool forceLock) override;
+  // Where the shot starts and where it flies: a shell from the turret's
+  // gun, kicking the hull back; missiles from the right and then the left
+  // launcher, ahead; bullets from the turret's gun, or from the type's
+  // guns in turn. A shot given (another machine's) keeps its direction and
+  // fires no missile. Any other kind fires nothing ("Unknown ammo used.").
+  bool MakeShot(const TurretContextEx& context, const WeaponModePtr& mode, const AmmoType* ammo, ShotLaunch& shot,
+                const ShotLaunch* given);
+
+  // The launchers' turn: false while the next missile leaves from the
+  // right one (and the left one is the one asked for), true after.
+  bool missileSide = false;
+  // The type's gun that fires the next bullet.
+  int32_t nextGun = 0;
+
   // --- the player's input (helicopter_input.cpp) ---
   // The unit in control's player's replayed input flies the helicopter on
   // the server; anybody else's input moves nothing.
@@ -106,6 +134,8 @@ class HelicopterAuto : public Helicopter {
   int32_t state = kFar;
 
  private:
+  // The turret's gun bone in model space; identity without a turret.
+  Matrix4 TurretGunTransform(const TurretContextEx& context) const;
   // The steps of the pilot layer.
   void Steer(float deltaT);
   float SurfaceAt(float x, float z) const;

@@ -62,7 +62,8 @@ class AirplaneWeaponsTest : public aircraft_test::AirplaneTest {
   aircraft_test::ServerNetwork network_;
 };
 
-TEST_F(AirplaneWeaponsTest, RocketsLeaveFromTheLeftThenTheRightLauncherAndGuidedMissilesStraightAhead) {
+TEST_F(AirplaneWeaponsTest,
+       RocketsLeaveFromTheLeftThenTheRightLauncherAndGuidedMissilesStraightAhead) {
   AirplaneAuto& plane = MakePlane("ArmedPlane");
   const TurretContextEx context;
   const Ref<AmmoType> rocket = Ammo(AmmoSimulation::kMissile, 5.0f);
@@ -106,7 +107,8 @@ TEST_F(AirplaneWeaponsTest, BulletsLeaveTheGunPointAlongTheGunAndOtherKindsAreRe
   EXPECT_FALSE(plane.MakeShot(context, WeaponModePtr(), nullptr, shot));
 }
 
-TEST_F(AirplaneWeaponsTest, TheGunsAimIsHeldWithinItsLimitsAndOnlyAGuidedMissileCountsAsAimedBeyondThem) {
+TEST_F(AirplaneWeaponsTest,
+       TheGunsAimIsHeldWithinItsLimitsAndOnlyAGuidedMissileCountsAsAimedBeyondThem) {
   AirplaneAuto& plane = MakePlane("ArmedPlane");
   const Ref<AmmoType> bullet = Ammo(AmmoSimulation::kBullet);
   const Ref<AmmoType> guided = Ammo(AmmoSimulation::kMissile, 20.0f);
@@ -133,7 +135,8 @@ TEST_F(AirplaneWeaponsTest, TheGunFollowsItsWishAtAnAccelerationOfTenAndAtMostFi
     plane.FollowGun(step);
     rates.push_back(plane.gunElevRate);
   }
-  for (size_t i = 0; i < 5; ++i) EXPECT_NEAR(rates[i], 1.0f * static_cast<float>(i + 1), 1e-5f) << i;
+  for (size_t i = 0; i < 5; ++i)
+    EXPECT_NEAR(rates[i], 1.0f * static_cast<float>(i + 1), 1e-5f) << i;
   EXPECT_FLOAT_EQ(rates[5], 5.0f);
   EXPECT_FLOAT_EQ(rates[6], 5.0f);
   EXPECT_FLOAT_EQ(plane.gunElev, 10.0f * kDegrees) << "never beyond its elevation's limit";
@@ -198,12 +201,15 @@ class AirplaneEjectionTest : public aircraft_test::AirplaneTest {
     plane.SetLandContact(onLand);
     return plane;
   }
-  void Flag(int x, int z, uint16_t flags) { ground_->landscape->GetScenery()._cellFlags.Set(x, z, flags); }
+  void Flag(int x, int z, uint16_t flags) {
+    ground_->landscape->GetScenery()._cellFlags.Set(x, z, flags);
+  }
 
   std::unique_ptr<aircraft_test::FlatTestGround> ground_;
 };
 
-TEST_F(AirplaneEjectionTest, FlaggedCellsNearOrAheadForbidItAndWithoutASeatOnlyASlowOrAHighAirplaneLetsOneOut) {
+TEST_F(AirplaneEjectionTest,
+       FlaggedCellsNearOrAheadForbidItAndWithoutASeatOnlyASlowOrAHighAirplaneLetsOneOut) {
   struct Case {
     const char* name;
     float height;
@@ -212,8 +218,8 @@ TEST_F(AirplaneEjectionTest, FlaggedCellsNearOrAheadForbidItAndWithoutASeatOnlyA
     bool canEject;
   };
   const Case open[] = {
-      {"TestPlane", 20.0f, 60.0f, false, true},      {"SeatlessPlane", 2.0f, 5.0f, true, true},
-      {"SeatlessPlane", 2.0f, 8.0f, true, false},    {"SeatlessPlane", 40.0f, 60.0f, false, false},
+      {"TestPlane", 20.0f, 60.0f, false, true},     {"SeatlessPlane", 2.0f, 5.0f, true, true},
+      {"SeatlessPlane", 2.0f, 8.0f, true, false},   {"SeatlessPlane", 40.0f, 60.0f, false, false},
       {"SeatlessPlane", 80.0f, 60.0f, false, true},
   };
   for (const Case& c : open) {
@@ -260,7 +266,8 @@ class AirplaneHandOverTest : public aircraft_test::AirplaneTest {
   }
   std::vector<int32_t> OfferedTo(AirplaneAuto& plane, Person& person) {
     std::vector<int32_t> offered;
-    plane.GetActions([&](const UIAction& entry) { offered.push_back(entry.action->Type()); }, &person);
+    plane.GetActions([&](const UIAction& entry) { offered.push_back(entry.action->Type()); },
+                     &person);
     return offered;
   }
   static bool Has(const std::vector<int32_t>& types, int32_t type) {
@@ -278,7 +285,8 @@ TEST_F(AirplaneHandOverTest, ThePilotUnlocksForAPlayerCopilotWhoTakesTheControls
   Person& copilot = *pilots_.back();
   ASSERT_TRUE(plane.GetInTurret(plane.GetTurret(0), copilot, false, true));
   brains_.players = {&pilot};
-  EXPECT_FALSE(Has(OfferedTo(plane, pilot), kUnlockVehicleControl)) << "an AI copilot needs no unlocking";
+  EXPECT_FALSE(Has(OfferedTo(plane, pilot), kUnlockVehicleControl))
+      << "an AI copilot needs no unlocking";
   brains_.players = {&pilot, &copilot};
   EXPECT_TRUE(Has(OfferedTo(plane, pilot), kUnlockVehicleControl));
   EXPECT_FALSE(Has(OfferedTo(plane, copilot), kTakeVehicleControl)) << "a player flies, locked";

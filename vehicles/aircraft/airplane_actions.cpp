@@ -90,12 +90,20 @@ bool AirplaneAuto::GetInDriver(Person& person, bool notify, bool instant) {
   }
   if (!PlaneOrHeli::GetInDriver(person, notify, instant)) return false;
   cabinOpenWanted = false;
+  // In the air the autopilot goes on flying: its taxi states would brake
+  // an airplane out of the sky.
+  if (IsOnLand()) planeState = kTaxiIn;
   return true;
 }
 
 void AirplaneAuto::SetDamage(float value, bool local) {
   PlaneOrHeli::SetDamage(value, local);
   if (value <= 0.0f) gearDamage = false;
+}
+
+void AirplaneAuto::OnDamaged() {
+  PlaneOrHeli::OnDamaged();
+  if (GetDamage() < 0.25f) gearDamage = false;
 }
 
 namespace airplane_actions {

@@ -62,10 +62,13 @@ class AirplaneAuto : public Airplane {
   // off; others as the crewed vehicle.
   void PerformAction(const Action& action, EntityAI* person) override;
   // With a cabin that opens, nobody gets into the pilot's seat before it is
-  // open: the first try opens it. Seated, the cabin may close.
+  // open: the first try opens it. Seated, the cabin may close, and a pilot
+  // seated on the ground starts from taxiing.
   bool GetInDriver(Person& person, bool notify = true, bool instant = false) override;
   // A full repair mends the gear as well.
   void SetDamage(float value, bool local) override;
+  // Repaired to below a quarter of its damage, the gear is mended too.
+  void OnDamaged() override;
   // A landing light on the gear is dark while the gear is up.
   bool IsLightOn() const override;
   // Not over cells of the flags that forbid it within 30 m; without an

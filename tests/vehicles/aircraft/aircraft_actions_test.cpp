@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "objects/object_damage.h"
 #include "tests/vehicles/aircraft/airplane_fixtures.h"
 #include "tests/vehicles/aircraft/helicopter_fixtures.h"
 #include "vehicles/transport/vehicle_actions.h"
@@ -134,13 +135,35 @@ TEST_F(AirplaneActionsTest, AClosedCabinRefusesThePilotAndOpensTheFirstTryIsAnsw
   EXPECT_TRUE(open.GetInDriver(*MakePerson()));
 }
 
-TEST_F(AirplaneActionsTest, AFullRepairMendsTheGearAndTheGearsLightIsDarkWithTheGearUp) {
+TEST_F(AirplaneActionsTest, APilotSeatedOnTheGroundStartsFromTaxiingAndOneSeatedInFlightLeavesTheAutopilotFlying) {
+  AirplaneAuto& parked = MakePlane();
+  parked.planeState = AirplaneAuto::kTaxiOff;
+  parked.SetLandContact(true);
+  ASSERT_TRUE(parked.GetInDriver(*MakePerson(), false, true));
+  EXPECT_EQ(parked.planeState, AirplaneAuto::kTaxiIn);
+  AirplaneAuto& flying = Flying();
+  ASSERT_TRUE(flying.GetInDriver(*MakePerson(), false, true));
+  EXPECT_EQ(flying.planeState, AirplaneAuto::kFlying);
+}
+
+TEST_F(AirplaneActionsTest, ARepairOrDamageBelowAQuarterMendsTheGearAndTheGearsLightIsDarkWithTheGearUp) {
   AirplaneAuto& plane = MakePlane("CabinPlane");
   plane.gearDamage = true;
   plane.SetDamage(0.5f, true);
   EXPECT_TRUE(plane.gearDamage);
   plane.SetDamage(0.0f, true);
   EXPECT_FALSE(plane.gearDamage);
+  // Damage that leaves it below a quarter mends the gear as well; more
+  // leaves it broken.
+  DoDamageResult hit;
+  hit.damage = 0.1f;
+  plane.gearDamage = true;
+  plane.ApplyDamage(hit, nullptr, RString(), false);
+  EXPECT_FALSE(plane.gearDamage);
+  hit.damage = 0.2f;
+  plane.gearDamage = true;
+  plane.ApplyDamage(hit, nullptr, RString(), false);
+  EXPECT_TRUE(plane.gearDamage);
   plane.SetLightOn(true);
   plane.PlaneState().gearsUp = 1.0f;
   EXPECT_FALSE(plane.IsLightOn());

@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 #include <typeinfo>
-#include <vector>
 
 #include "app/app_driver.h"
 #include "app/freeze_watchdog.h"
@@ -282,7 +281,7 @@
 #include "world/world_track_scene.h"
 #include "world/game_globals.h"
 #include "world/server_world_scene.h"
-#include "world/airports.h"
+#include "world/airfields.h"
 #include "world/world.h"
 #include "world/world_link/world_link.h"
 #include "world/world_menu_list.h"
@@ -681,23 +680,15 @@ class WorldVehicleServices final : public VehicleWorld {
   }
   std::optional<AirfieldView> Airfield(int32_t index) const override {
     const World* const world = GetWorld();
-    if (world == nullptr || index < 0) return std::nullopt;
-    const std::vector<Airport>& airports = world->Airports().Airports();
-    if (index >= static_cast<int32_t>(airports.size())) return std::nullopt;
-    const Airport& airport = airports[static_cast<size_t>(index)];
-    return AirfieldView{airport.landingPoint, airport.landingDirection, airport.runwayEnd, airport.taxiIn,
-                        airport.taxiOff, airport.IsShortRunway()};
+    return world != nullptr ? AirfieldOf(world->Airports(), index) : std::nullopt;
   }
   int32_t BestAirport(const Vector3& position, const Vector3& heading, int32_t side, bool allowShort) const override {
     const World* const world = GetWorld();
-    if (world == nullptr || world->Airports().Airports().empty()) return -1;
-    return world->ChooseAirport(position, heading, side, allowShort, -1);
+    return world != nullptr ? BestAirfield(world->Airports(), position, heading, side, allowShort) : -1;
   }
   int32_t NearestRunway(const Vector3& point) const override {
     const World* const world = GetWorld();
-    if (world == nullptr || world->Airports().Airports().empty()) return -1;
-    int near = -1;
-    return world->Airports().FindNearestRunway(point, near);
+    return world != nullptr ? NearestAirfieldRunway(world->Airports(), point) : -1;
   }
 };
 

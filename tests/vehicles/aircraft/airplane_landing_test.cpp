@@ -385,5 +385,31 @@ TEST_F(AirplaneWholeLandingTest,
   EXPECT_GT(plane.PlaneState().Orientation().Up().y, 0.95f);
 }
 
+TEST_F(AirplaneWholeLandingTest, APlayerLinedUpIsLandedStraightInByHisAutopilotAndStopsOnTheRunway) {
+  brains_.players = true;
+  AirplaneAuto& plane = MakePlane();
+  SeatPilot(plane);
+  // 1500 m out on the approach line, 100 m up, flying at the runway.
+  FlyAt(plane, Vector3(3200.0f, 110.0f, 3500.0f), Vector3(0.0f, 0.0f, -1.0f), 40.0f);
+  plane.StartLanding();
+  ASSERT_EQ(plane.planeState, AirplaneAuto::kStraightIn);
+  // A player's airplane is stepped by his input steps.
+  constexpr int32_t kInputStep = 5;
+  constexpr float kInputPeriod = 0.025f;
+  Vector3 touchDown;
+  for (float t = 0.0f; t < 200.0f && plane.planeState == AirplaneAuto::kStraightIn; t += kInputPeriod) {
+    plane.Simulate(kInputPeriod, kInputStep);
+    touchDown = plane.PlaneState().Position();
+    ASSERT_TRUE(touchDown.IsFinite());
+  }
+  EXPECT_EQ(plane.planeState, AirplaneAuto::kTakeOff) << "down on the runway, his to fly again";
+  EXPECT_TRUE(plane.IsOnLand());
+  EXPECT_NEAR(touchDown.x, 3200.0f, 13.0f);
+  EXPECT_LT(touchDown.z, 2200.0f);
+  EXPECT_GT(touchDown.z, 900.0f);
+  EXPECT_TRUE(plane.pilotGear);
+  EXPECT_EQ(plane.pilotBrake, 1.0f);
+}
+
 }  // namespace
 }  // namespace airplane_landing_test

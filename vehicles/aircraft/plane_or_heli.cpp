@@ -120,26 +120,28 @@ int32_t PlaneOrHeli::CountMissilesLeft(const TurretContextEx& context, const Wea
   const Magazine* const current = GetMagazine(mode);
   if (current == nullptr || current->Type() == nullptr || current->Type()->Ammo() == nullptr) return -1;
   if (context.weapons == nullptr) return -1;
-  const int32_t offset = current->Type()->Ammo()->maverickweaponIndexOffset;
-  int32_t total = 0;
-  bool reached = false;
+  GuidedMissileTally tally(*current->Type()->Ammo());
   context.weapons->ForEachMagazine([&](EntityAI& item) {
     if (!item.IsKindOf(NetworkObjectKind::Magazine)) return false;
     const Magazine& magazine = static_cast<const Magazine&>(item);
-    const AmmoType* const ammo = magazine.Type() != nullptr ? magazine.Type()->Ammo() : nullptr;
-    if (ammo == nullptr || ammo->simulationKind != AmmoSimulation::kMissile || ammo->maxControlRange < 10.0f ||
-        ammo->maverickweaponIndexOffset != offset) {
-      return false;
-    }
-    if (&magazine == current) {
-      total += magazine.GetAmmoCount();
-      reached = true;
-      return true;
-    }
-    total += magazine.Type()->Count();
-    return false;
+    if (magazine.Type() == nullptr) return false;
+    return tally.Visit(magazine.Type()->Ammo(), magazine.Type()->Count(), magazine.GetAmmoCount(), &magazine == current);
   });
-  return reached ? total : -1;
+  return tally.Result();
+}
+
+bool GuidedMissileTally::Visit(const AmmoType* ammo, int32_t typeCount, int32_t roundsLeft, bool current) {
+  if (ammo == nullptr || ammo->simulationKind != AmmoSimulation::kMissile || ammo->maxControlRange < 10.0f ||
+      ammo->maverickweaponIndexOffset != offset_) {
+    return false;
+  }
+  if (current) {
+    total_ += roundsLeft;
+    reached_ = true;
+    return true;
+  }
+  total_ += typeCount;
+  return false;
 }
 
 float PlaneOrHeli::HeightAboveSurface() const {

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "core/math/vector3.h"
+#include "game/weapons/ammunition/ammo_type.h"
 #include "vehicles/transport/transport.h"
 
 struct EnumName;
@@ -64,6 +65,25 @@ class PlaneOrHeli : public Transport {
  protected:
   // Offers the action of the type on this aircraft to the asking person.
   void Offer(const ActionCollector& collect, int32_t type);
+};
+
+// The count of guided missiles up to and in the current magazine, over the
+// magazines in the order a position holds them: those of the current
+// ammunition's launcher offset count, whole before the current one and
+// by their rounds left in it; unguided rockets (control range below 10)
+// and other kinds do not.
+class GuidedMissileTally {
+ public:
+  explicit GuidedMissileTally(const AmmoType& current) : offset_(current.maverickweaponIndexOffset) {}
+  // True once the current magazine was counted: the visit ends.
+  bool Visit(const AmmoType* ammo, int32_t typeCount, int32_t roundsLeft, bool current);
+  // -1 when the current magazine was not among those visited.
+  int32_t Result() const { return reached_ ? total_ : -1; }
+
+ private:
+  int32_t offset_;
+  int32_t total_ = 0;
+  bool reached_ = false;
 };
 
 // The archive names of the stop modes, ended by an empty name.

@@ -177,6 +177,27 @@ TEST(AirplaneWeaponInstruments, TheSelectedAmmunitionLightsItsInstrument) {
   EXPECT_EQ(Airplane::WeaponInstrumentBits(nullptr), 0u);
 }
 
+TEST(GuidedMissileTally, GuidedMissilesOfTheLauncherCountWholeBeforeTheCurrentMagazineAndByRoundsInIt) {
+  const Ref<AmmoType> guided = Ammo(AmmoSimulation::kMissile, 50.0f);
+  const Ref<AmmoType> rocket = Ammo(AmmoSimulation::kMissile, 5.0f);
+  const Ref<AmmoType> otherLauncher = Ammo(AmmoSimulation::kMissile, 50.0f);
+  otherLauncher->maverickweaponIndexOffset = 4;
+  const Ref<AmmoType> bullet = Ammo(AmmoSimulation::kBullet);
+  {
+    GuidedMissileTally tally(*guided);
+    EXPECT_FALSE(tally.Visit(guided.Get(), 4, 1, false));
+    EXPECT_FALSE(tally.Visit(rocket.Get(), 19, 19, false)) << "unguided rockets do not count";
+    EXPECT_FALSE(tally.Visit(otherLauncher.Get(), 2, 2, false));
+    EXPECT_FALSE(tally.Visit(bullet.Get(), 500, 500, false));
+    EXPECT_FALSE(tally.Visit(nullptr, 3, 3, false));
+    EXPECT_TRUE(tally.Visit(guided.Get(), 4, 3, true));
+    EXPECT_EQ(tally.Result(), 7) << "4 of the whole magazine before, 3 left in the current";
+  }
+  GuidedMissileTally missing(*guided);
+  missing.Visit(guided.Get(), 4, 4, false);
+  EXPECT_EQ(missing.Result(), -1) << "the current magazine was not visited";
+}
+
 // Where a crew member may eject, on flat ground whose cells the test flags.
 class AirplaneEjectionTest : public aircraft_test::AirplaneTest {
  protected:

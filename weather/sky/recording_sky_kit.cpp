@@ -48,4 +48,16 @@ int RecordingSkyKit::CurrentOf(int count) const {
   return static_cast<int>(day * static_cast<float>(count)) % count;
 }
 
+void RecordingSkyKit::MakeCloudGeometry(const Vector3&, const SkyKitView&, float timeStep, bool inscatter) {
+  ++geometrySteps;
+  lastGeometryStep = timeStep;
+  lastInscatter = inscatter;
+}
+
+bool RecordingSkyKit::MakeCloudSlice(int32_t index, SkyKitCloudSlice& slice) {
+  if (index < 0 || index >= static_cast<int32_t>(slices.size())) return false;
+  slice = slices[static_cast<size_t>(index)];
+  return true;
+}
+
 }  // namespace zrn

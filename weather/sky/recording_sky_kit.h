@@ -1,7 +1,9 @@
 #pragma once
 // The stand-in of the sky and cloud kit: it keeps the keyframes, settings,
 // times and places it is given and draws nothing. The keyframers' current
-// keyframe is the one whose interval holds the last time of day set.
+// keyframe is the one whose interval holds the last time of day set. The
+// cloud geometry it answers is the slices it is given, lit by a colour whose
+// red is the altitude asked (km).
 
 #include <vector>
 
@@ -43,6 +45,23 @@ class RecordingSkyKit final : public SkyKit {
   float CloudVisibility(const Vector3&, const Vector3&) const override { return visibility; }
   void SetCameraPosition(const Vector3& position) override { camera = position; }
 
+  bool HasCloudGeometry() const override { return cloudGeometry; }
+  float CloudTimeFactor() const override { return timeFactor; }
+  void MakeCloudGeometry(const Vector3& camera, const SkyKitView& view, float timeStep, bool inscatter) override;
+  int32_t CloudElevationSteps() const override { return elevationSteps; }
+  int32_t CloudSliceCount() const override { return static_cast<int32_t>(slices.size()); }
+  bool MakeCloudSlice(int32_t index, SkyKitCloudSlice& slice) override;
+  float CloudBaseZ() const override { return cloudBase; }
+  float CloudHeight() const override { return cloudHeight; }
+  Color SkyLightColour(float altitudeKm) const override { return Color(altitudeKm, 0.5f, 0.25f, 1); }
+  Color Loss(const Vector3& position) const override { return Color(0.9f, 0.8f, 0.7f, 1); }
+  Color Inscatter(const Vector3& position) const override { return Color(0.1f, 0.2f, 0.3f, 1); }
+  bool CloudsLitOnDevice() const override { return litOnDevice; }
+  bool CloudSecondFlag() const override { return secondFlag; }
+  void CloudShaderValues(const SkyKitView&, SkyKitCloudShaderParameters& values) const override {
+    values = shaderValues;
+  }
+
   // What it was given, for the tests and the report.
   bool autoBrightness = false;
   int autoBrightnessCalculations = 0;
@@ -66,6 +85,18 @@ class RecordingSkyKit final : public SkyKit {
   Vector3 camera;
   // The current keyframes when set: otherwise those of the daytime.
   int forcedCurrent = -1;
+  // The cloud geometry it answers, and the last geometry step asked.
+  bool cloudGeometry = false;
+  float timeFactor = 1;
+  int32_t elevationSteps = 0;
+  std::vector<SkyKitCloudSlice> slices;
+  float cloudBase = 4000, cloudHeight = 5000;
+  bool litOnDevice = true;
+  bool secondFlag = false;
+  SkyKitCloudShaderParameters shaderValues;
+  int geometrySteps = 0;
+  float lastGeometryStep = -1;
+  bool lastInscatter = false;
 
  private:
   int CurrentOf(int count) const;

@@ -6,8 +6,11 @@
 // wrappers reach it only through this interface.
 
 #include <cstdint>
+#include <vector>
 
+#include "core/math/color.h"
 #include "core/math/vector3.h"
+#include "weather/sky/sky_kit_material.h"
 
 namespace zrn {
 
@@ -85,6 +88,33 @@ struct SkyKitDate {
   float latitude = 0;  // radians, north positive
 };
 
+// The view the clouds are made for: the camera, its axes and projection.
+struct SkyKitView {
+  Vector3 position;
+  Vector3 direction{0, 0, 1};
+  Vector3 up{0, 1, 0};
+  // The projection's horizontal and vertical scales and its near and far
+  // distances, as the kit's frustum takes them.
+  float projection[4] = {1, 1, 0.1f, 10000};
+  bool viewFlag = false;
+};
+
+// A vertex of the kit's cloud geometry, with the elevation step of the
+// slice's light table its height takes its colour from.
+struct SkyKitGeometryVertex {
+  Vector3 position;
+  Vector3 second;
+  float further[2] = {0, 0};
+  int32_t elevation = 0;
+};
+
+// One slice of the cloud geometry: its distance from the camera (metres)
+// and its quad strips, each with its vertices in its index order.
+struct SkyKitCloudSlice {
+  float distance = 0;
+  std::vector<std::vector<SkyKitGeometryVertex>> strips;
+};
+
 class SkyKit {
  public:
   virtual ~SkyKit() = default;
@@ -128,6 +158,34 @@ class SkyKit {
   virtual float CloudVisibility(const Vector3& point, const Vector3& toLight) const = 0;
 
   virtual void SetCameraPosition(const Vector3& position) = 0;
+
+  // --- the cloud geometry and lighting the cloud renderer fills its
+  // vertices and shader values from; a kit without them answers that none
+  // is there ---
+  // The cloud interface, geometry helper, sky interface and keyframer.
+  virtual bool HasCloudGeometry() const { return false; }
+  virtual float CloudTimeFactor() const { return 1; }
+  // The geometry helper's step for the camera and view over the sky time
+  // step, then the irradiance at the cloud base, the view's frustum and
+  // the geometry, with the inscatter factors when asked.
+  virtual void MakeCloudGeometry(const Vector3& camera, const SkyKitView& view, float timeStep, bool inscatter) {}
+  virtual int32_t CloudElevationSteps() const { return 0; }
+  virtual int32_t CloudSliceCount() const { return 0; }
+  virtual bool MakeCloudSlice(int32_t index, SkyKitCloudSlice& slice) { return false; }
+  // Metres.
+  virtual float CloudBaseZ() const { return 0; }
+  virtual float CloudHeight() const { return 0; }
+  virtual Color SkyLightColour(float altitudeKm) const { return Color(0, 0, 0, 0); }
+  virtual Color Loss(const Vector3& position) const { return Color(1, 1, 1, 1); }
+  virtual Color Inscatter(const Vector3& position) const { return Color(0, 0, 0, 0); }
+  // Whether the cloud renderer lights its vertices on the device (then
+  // they carry no loss and inscatter), and its other drawing flag.
+  virtual bool CloudsLitOnDevice() const { return true; }
+  virtual bool CloudSecondFlag() const { return false; }
+  // The kit's own shader values for the view: lightning brightnesses as
+  // the kit gives them, light responses before the renderer's
+  // coefficients, and the rest as they are used.
+  virtual void CloudShaderValues(const SkyKitView& view, SkyKitCloudShaderParameters& values) const {}
 };
 
 }  // namespace zrn

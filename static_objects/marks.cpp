@@ -20,6 +20,9 @@ constexpr float kTrackMinAlpha = 0.05f;
 // A combined step is full at this radius or age.
 constexpr float kCombinedRadius = 20;
 constexpr int64_t kCombinedAgeMs = 6000;
+// What a combined step's level makes room for when it is started.
+constexpr size_t kCombinedVertices = 64;
+constexpr size_t kCombinedFaceBytes = 320;
 // The squared wheel movements that start, finish and restart a step.
 constexpr float kStartSquared = 0.04f;
 constexpr float kEndStartSquared = 0.01f;
@@ -140,6 +143,7 @@ void Mark::Simulate(float deltaT, int32_t) {
 
 TrackStep::TrackStep(const TrackScene& scene, EntityType* type, float alpha, std::string texture)
     : Entity(nullptr, type, CreationRecord{}), scene_(scene), alpha_(alpha), texture_(std::move(texture)) {
+  level_.texture = texture_;
   SetKind(ObjectKind::Effect);
   SetSimulationPrecision(kTrackPrecision);
   RandomizeSimulationTime();
@@ -176,11 +180,23 @@ void TrackStep::Change(const Vector3& lastRight, const Vector3& lastLeft, float 
   static constexpr int kDown[4] = {1, 0, 2, 3};
   static constexpr int kUp[4] = {0, 1, 3, 2};
   std::copy(std::begin(normal.y > 0 ? kUp : kDown), std::end(normal.y > 0 ? kUp : kDown), quad.order);
+  const Vector3 origin = GetVisualState().Transform().position;
+  level_.SetQuad(lastRight - origin, lastLeft - origin, vStart, right - origin, left - origin, vEnd);
+}
+
+void TrackStep::Finish(TrackScene& scene) {
+  scene.DrapeOnTerrain(GetVisualState().Transform(), level_);
+  level_.MarkFinished();
+  finished_ = true;
 }
 
 void TrackStep::Merge(const TrackStep& other) {
+  const Vector3 origin = GetVisualState().Transform().position;
   quads_.insert(quads_.end(), other.quads_.begin(), other.quads_.end());
+  level_.Append(other.level_, other.GetVisualState().Transform().position - origin);
   MoveToCentre();
+  // The geometry stays where it was while the step moves to its centre.
+  level_.Shift(origin - GetVisualState().Transform().position);
 }
 
 void TrackStep::MoveToCentre() {
@@ -258,7 +274,7 @@ Ref<TrackStep> TrackDraw::UpdateAt(TrackScene& scene, EntityType* type, const Ve
   const bool finished =
       end || (d > kFinishSquared && (d > kLongStepSquared || static_cast<double>(current_->StartTimeMs()) < static_cast<double>(scene.NowMs()) + 62.5));
   if (!finished) return nullptr;
-  current_->Finish();
+  current_->Finish(scene);
   if (end && vEnd > 1) vEnd -= std::floor(vEnd);
   textureV_ = vEnd;
   Ref<TrackStep> step = std::move(current_);
@@ -283,6 +299,11 @@ bool MergeTrackStep(TrackScene& scene, TrackCombined& combined, const Ref<TrackS
   if (step.IsNull()) return false;
   if (combined.step.IsNull()) {
     combined.step = step;
+    // Room for the steps to come.
+    TrackMesh& level = combined.step->Level();
+    level.positions.reserve(kCombinedVertices);
+    level.uv.reserve(kCombinedVertices);
+    level.faces.Reserve(kCombinedFaceBytes);
     return false;
   }
   scene.RemoveFromGrid(*step);
@@ -295,6 +316,7 @@ bool MergeTrackStep(TrackScene& scene, TrackCombined& combined, const Ref<TrackS
 
 void ReleaseCombinedTrack(TrackScene& scene, TrackCombined& combined) {
   if (combined.step.IsNull()) return;
+  combined.step->Level().Compact();
   combined.step->SetStartTimeMs(scene.NowMs());
   scene.RemoveFromGrid(*combined.step);
   scene.AddToWorld(*combined.step);

@@ -15,6 +15,7 @@
 #include "core/math/vector3.h"
 #include "core/ref_count.h"
 #include "entities/entity.h"
+#include "static_objects/track_mesh.h"
 
 class EntityType;
 class LODShape;
@@ -43,6 +44,9 @@ class TrackScene {
   virtual EntityType* MarkType() const { return nullptr; }
   virtual EntityType* TrackType() const { return nullptr; }
   virtual LODShape* CoreModel(const char* name) const { return nullptr; }
+  // Splits a finished step's level along the terrain it lies on, raised by
+  // the drawing engine's decal offset; a scene that draws nothing leaves it.
+  virtual void DrapeOnTerrain(const Matrix4& placed, TrackMesh& level) {}
 };
 
 // The scene the characters' and vehicles' marks and tracks are made in.
@@ -98,11 +102,13 @@ class TrackStep final : public Entity {
   void Simulate(float deltaT, int32_t listIndex) override;
   const Color& GetColor() const override { return color_; }
 
-  // Reshapes the step's last quad (the first call makes it).
+  // Reshapes the step's last quad (the first call makes it), in world
+  // space; its level takes it in the step's model space.
   void Change(const Vector3& lastRight, const Vector3& lastLeft, float vStart, const Vector3& right,
               const Vector3& left, float vEnd);
-  // Lays the step on the terrain: from now on it only fades or merges.
-  void Finish() { finished_ = true; }
+  // Lays the step on the terrain: its level is draped and flagged as
+  // finished; from now on it only fades or merges.
+  void Finish(TrackScene& scene);
   bool Finished() const { return finished_; }
   // Appends another step's quads and moves to the centre of them all.
   void Merge(const TrackStep& other);
@@ -114,6 +120,9 @@ class TrackStep final : public Entity {
   void SetStartTimeMs(int64_t ms) { startMs_ = ms; }
   const std::vector<TrackQuad>& Quads() const { return quads_; }
   const std::string& Texture() const { return texture_; }
+  // The step's level as the drawing side takes it.
+  const TrackMesh& Level() const { return level_; }
+  TrackMesh& Level() { return level_; }
 
  private:
   void ApplyColor();
@@ -123,6 +132,7 @@ class TrackStep final : public Entity {
   float alpha_;
   std::string texture_;
   std::vector<TrackQuad> quads_;
+  TrackMesh level_;
   bool finished_ = false;
   Color color_;
 };

@@ -136,6 +136,8 @@ class SkyKit {
   virtual void SetDaytime(float dayFraction) = 0;
   virtual void SetDateAndPlace(const SkyKitDate& date) = 0;
   virtual float SkyInterpolation() const = 0;
+  // Where the camera's altitude lies in the sky's textures.
+  virtual float AltitudeTextureCoordinate() const { return 0; }
   // The sky interface's time of day; false while the kit has none.
   virtual bool SkyTime(float& dayFraction) const = 0;
   virtual void UpdateSky(float dayFraction) = 0;

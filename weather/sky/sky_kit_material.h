@@ -81,6 +81,9 @@ class SkyKitCloudMaterial {
   // drawing flag.
   virtual void SetVertexFlags(bool lightsOnDevice, bool secondFlag) = 0;
   virtual void SetShaderParameters(const SkyKitCloudShaderParameters& parameters) = 0;
+  // The sky material's two pairs of sky textures, with the sky's altitude
+  // texture coordinate and its keyframes' interpolation.
+  virtual void TakeSkyTextures(SkyKitSkyMaterial& sky, float altitudeTexCoord, float interpolation) = 0;
 };
 
 }  // namespace zrn

@@ -90,15 +90,28 @@ void CopyCloudKeyframe(CloudKeyframe& dst, const CloudKeyframe& src) {
 
 SkyWeather::SkyWeather(SkyKit& kit) : kit_(kit) {}
 
-void SkyWeather::Init() {
+void SkyWeather::Init(SkyKitSkyMaterial* skyMaterial, SkyKitCloudMaterial* cloudMaterial) {
+  skyMaterial_ = skyMaterial;
+  cloudMaterial_ = cloudMaterial;
   skyRenderer_ = std::make_unique<SkyKitSkyRenderer>(kit_, false, true, false);
   cloudRenderer_ = std::make_unique<SkyKitCloudRenderer>(kit_);
+  skyRenderer_->SetMaterial(skyMaterial);
+  cloudRenderer_->SetMaterial(cloudMaterial);
   kit_.InitKeyframesFromClouds();
   defaultSky_ = SkyKeyframe{};
   defaultCloud_ = CloudKeyframe{};
   defaultCloud_.cloudBaseKm = 4;
   defaultCloud_.cloudHeightKm = 5;
   SetCloudGridSize(64);
+}
+
+int32_t SkyWeather::UpdateCloudGeometry(const SkyKitView& view) {
+  return cloudRenderer_ ? cloudRenderer_->UpdateSkyWeatherGeometry(view) : 0;
+}
+
+void SkyWeather::UpdateSkyAndCloudHookup() {
+  if (!skyRenderer_ || !cloudRenderer_ || skyMaterial_ == nullptr || cloudMaterial_ == nullptr) return;
+  cloudMaterial_->TakeSkyTextures(*skyMaterial_, kit_.AltitudeTextureCoordinate(), kit_.SkyInterpolation());
 }
 
 void SkyWeather::SetCloudGridSize(int size) {

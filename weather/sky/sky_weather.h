@@ -49,9 +49,15 @@ class SkyWeather {
 
   explicit SkyWeather(SkyKit& kit);
 
-  // Builds the renderers, links the keyframers, resets the default
-  // keyframes and sets the cloud grid (64), which refreshes the schedule.
-  void Init();
+  // Builds the renderers (keeping the sky and cloud materials, null where
+  // none is), links the keyframers, resets the default keyframes and sets
+  // the cloud grid (64), which refreshes the schedule.
+  void Init(SkyKitSkyMaterial* skyMaterial = nullptr, SkyKitCloudMaterial* cloudMaterial = nullptr);
+  // The cloud renderer's vertices for the view; how many were made.
+  int32_t UpdateCloudGeometry(const SkyKitView& view);
+  // The sky material's textures handed to the cloud material, with the
+  // sky's altitude coordinate and interpolation; nothing without both.
+  void UpdateSkyAndCloudHookup();
   // The world's "SkyWeather" class: every key is required.
   void LoadConfig(const ParamEntry& skyWeatherClass);
   // The game weather's state; reschedules at once.
@@ -91,6 +97,8 @@ class SkyWeather {
   void LoadWeatherKeyframes(const ParamEntry& overcastClass);
 
   SkyKit& kit_;
+  SkyKitSkyMaterial* skyMaterial_ = nullptr;
+  SkyKitCloudMaterial* cloudMaterial_ = nullptr;
   std::unique_ptr<SkyKitSkyRenderer> skyRenderer_;
   std::unique_ptr<SkyKitCloudRenderer> cloudRenderer_;
   std::vector<WeatherKeyframe> weatherKeyframes_;

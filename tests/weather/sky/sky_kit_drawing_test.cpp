@@ -16,6 +16,7 @@
 #include "weather/sky/sky_kit_material.h"
 #include "weather/sky/sky_kit_renderers.h"
 #include "weather/sky/sky_kit_texture.h"
+#include "weather/sky/sky_weather.h"
 
 namespace {
 
@@ -76,8 +77,15 @@ class RecordingCloudMaterial final : public SkyKitCloudMaterial {
     parameters = values;
     ++parameterSets;
   }
+  void TakeSkyTextures(SkyKitSkyMaterial& sky, float altitude, float interpolation) override {
+    hookedSky = &sky;
+    hookedAltitude = altitude;
+    hookedInterpolation = interpolation;
+  }
   std::vector<TextureCall> calls;
   std::vector<int32_t> filledSlices;
+  SkyKitSkyMaterial* hookedSky = nullptr;
+  float hookedAltitude = -1, hookedInterpolation = -1;
   int released = 0;
   std::vector<SkyKitCloudVertex48> uploaded;
   std::pair<bool, bool> flags{false, false};
@@ -290,6 +298,30 @@ TEST(SkyKitCloudVertices, TheGeometryGoesToTheMaterialWithItsFlagsAndTheShadersV
   kit.slices = {};
   EXPECT_EQ(clouds.UpdateSkyWeatherGeometry(ViewAt(500)), 0);
   EXPECT_EQ(material.flagSets, flagSets);
+}
+
+TEST(SkyKitMaterials, TheWeatherGivesItsRenderersTheMaterialsAndHooksTheSkysTexturesToTheClouds) {
+  RecordingSkyKit kit;
+  GeometryKit(kit);
+  RecordingSkyMaterial sky;
+  RecordingCloudMaterial cloud;
+  zrn::SkyWeather weather(kit);
+  weather.Init(&sky, &cloud);
+  EXPECT_EQ(weather.UpdateCloudGeometry(ViewAt(500)), 10);
+  EXPECT_EQ(cloud.uploaded.size(), 10u);
+  kit.daytime = 0.4f;
+  weather.UpdateSkyAndCloudHookup();
+  EXPECT_EQ(cloud.hookedSky, &sky);
+  EXPECT_FLOAT_EQ(cloud.hookedInterpolation, 0.4f);
+  EXPECT_EQ(cloud.hookedAltitude, 0.0f);
+
+  // Without the materials (a server's weather) nothing is made or handed.
+  zrn::SkyWeather bare(kit);
+  bare.Init();
+  const int steps = kit.geometrySteps;
+  EXPECT_EQ(bare.UpdateCloudGeometry(ViewAt(500)), 0);
+  bare.UpdateSkyAndCloudHookup();
+  EXPECT_EQ(kit.geometrySteps, steps);
 }
 
 // A renderer whose textures are byte arrays with the pitches it is told.

@@ -61,6 +61,8 @@ class Missile final : public Shot {
   void Simulate(float deltaT, int32_t listIndex) override;
   // The engine sound while thrusting, then the flying sound.
   void Sound(bool cameraEntity, float deltaT) override;
+  // Always, whatever its speed.
+  bool IsDrawn(const Vector3&) const override { return true; }
   // Creation 49 and position updates 46.
   int32_t GetNMType(int32_t updateClass) const override;
   // "Target", "thrust", "engine", "lock", "effects" after the shot's.

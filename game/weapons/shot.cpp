@@ -193,3 +193,7 @@ HitSource::HitSource(const Shot* shot, EntityAIFull* owner, const Object& object
   counts = owner == nullptr || owner->IsLocal();
   direction = object.GetTransform().orientation * vector;
 }
+
+bool Shot::IsDrawn(const Vector3& cameraSpeed) const {
+  return HasShape() && (CurrentState().Speed() - cameraSpeed).SquaredSize() <= kDrawnSpeedSquared;
+}

@@ -59,6 +59,11 @@ class Shot : public Entity {
   bool TestsFire() const override { return false; }
   // The flying sound, through the sound scene (silent on the server).
   void Sound(bool cameraEntity, float deltaT) override;
+  // Whether a renderer draws the shot for a camera moving at the speed:
+  // with a model and within 400 m/s of the camera's speed. The server
+  // draws nothing and never asks.
+  virtual bool IsDrawn(const Vector3& cameraSpeed) const;
+  static constexpr float kDrawnSpeedSquared = 160000.0f;
 
   // Creation 49 and no update of its own; the other classes as an entity.
   int32_t GetNMType(int32_t updateClass) const override;

@@ -90,3 +90,5 @@ int32_t Flare::GetNMType(int32_t updateClass) const {
   if (updateClass == NMCUpdatePosition) return Entity::GetNMType(updateClass);
   return ShotShell::GetNMType(updateClass);
 }
+
+bool Flare::IsDrawn(const Vector3& cameraSpeed) const { return light_.IsNull() && ShotShell::IsDrawn(cameraSpeed); }

@@ -37,6 +37,8 @@ class Flare final : public ShotShell {
   void Simulate(float deltaT, int32_t listIndex) override;
   // The shell's sounds until it burns; then the burning sound follows it.
   void Sound(bool cameraEntity, float deltaT) override;
+  // Not while its light burns: the light stands for it.
+  bool IsDrawn(const Vector3& cameraSpeed) const override;
   bool IsBurningSoundPlaying() const { return burnSound_ != nullptr; }
   // Creation 49 and position updates 46.
   int32_t GetNMType(int32_t updateClass) const override;

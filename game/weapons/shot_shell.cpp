@@ -467,3 +467,11 @@ ShotBullet* CastToShotBullet(Object* object) {
   return object != nullptr && object->IsKindOf(NetworkObjectKind::ShotBullet) ? static_cast<ShotBullet*>(object)
                                                                                : nullptr;
 }
+
+bool ShotShell::IsDrawn(const Vector3& cameraSpeed) const {
+  return !(initDelay_ > 0.0f) && Shot::IsDrawn(cameraSpeed);
+}
+
+bool ShotBullet::IsDrawn(const Vector3& cameraSpeed) const {
+  return ShotShell::IsDrawn(cameraSpeed) || (tracerOn_ && tracerStart_ <= 0.0f);
+}

@@ -76,6 +76,8 @@ class ShotShell : public Shot {
   void Simulate(float deltaT, int32_t listIndex) override;
   void OnAddedToList() override;
   void Sound(bool cameraEntity, float deltaT) override;
+  // Not while its initial delay runs.
+  bool IsDrawn(const Vector3& cameraSpeed) const override;
   LSError Serialize(ParamArchive& archive) override;
   using Shot::Move;
 
@@ -142,6 +144,8 @@ class ShotBullet : public ShotShell {
 
   void Simulate(float deltaT, int32_t listIndex) override;
   void OnAddedToList() override;
+  // Also while its tracer shows: it has one and its start time has run out.
+  bool IsDrawn(const Vector3& cameraSpeed) const override;
   void AddTrailPoint(const Vector3& position) override;
   void ResetTrail(const Vector3& position);
 

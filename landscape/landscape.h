@@ -938,6 +938,9 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
     float top = 0.0f;
   };
   std::optional<CellObjectHeights> CellObjectHeightsAt(int x, int z) const;
+  // The highest of those tops over the cells of the rectangle, read the
+  // same way; none when no cell of it holds a fixed object.
+  std::optional<float> HighestObjectTopIn(const GridRect& cells) const;
 
   // --- object and line collision (object_collision.cpp) ---
   // The filters of line queries: everything, all but one (a null one

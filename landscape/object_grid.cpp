@@ -46,6 +46,18 @@ std::optional<Landscape::CellObjectHeights> Landscape::CellObjectHeightsAt(int x
   return CellObjectHeights{list->BoxMin().y, list->BoxMax().y};
 }
 
+std::optional<float> Landscape::HighestObjectTopIn(const GridRect& cells) const {
+  float highest = -std::numeric_limits<float>::max();
+  bool found = false;
+  _objectGrid.ForEachList(cells, [&](const ObjectListFull& list) {
+    if (list.BoxMin().y > list.BoxMax().y) return;
+    highest = std::max(highest, list.BoxMax().y);
+    found = true;
+  });
+  if (!found) return std::nullopt;
+  return highest;
+}
+
 ObjectListFull& Landscape::CellObjects(int x, int z) {
   ObjectListFull* list = _objectGrid.Get(x, z);
   if (list != nullptr) return *list;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -297,6 +298,12 @@ TEST_F(ObjectGridTest, ACellsObjectHeightsSpanItsFixedObjectsAndTheAskMakesNoLis
     EXPECT_FALSE(landscape_->CellObjectHeightsAt(x, z).has_value()) << x << "," << z;
   }
   EXPECT_EQ(Cell(3, 3), nullptr) << "asking made no list";
+  // Over a rectangle: the highest top of the cells inside it, none where
+  // no cell holds a fixed object; a rectangle beyond the grid is cut.
+  EXPECT_EQ(landscape_->HighestObjectTopIn(GridRect{0, 0, 8, 8}), std::optional<float>(15.0f));
+  EXPECT_EQ(landscape_->HighestObjectTopIn(GridRect{-3, -3, 2, 2}), std::optional<float>(15.0f));
+  EXPECT_FALSE(landscape_->HighestObjectTopIn(GridRect{2, 0, 12, 8}).has_value()) << "only the moving object";
+  EXPECT_FALSE(landscape_->HighestObjectTopIn(GridRect{0, 0, 1, 8}).has_value());
 
   landscape_->RemoveObject(*tower);
   const auto lowered = landscape_->CellObjectHeightsAt(1, 1);
@@ -305,6 +312,11 @@ TEST_F(ObjectGridTest, ACellsObjectHeightsSpanItsFixedObjectsAndTheAskMakesNoLis
   landscape_->RemoveObject(*ground);
   EXPECT_FALSE(landscape_->CellObjectHeightsAt(1, 1).has_value());
   landscape_->RemoveObject(*mover);
+  EXPECT_FALSE(landscape_->HighestObjectTopIn(GridRect{0, 0, 8, 8}).has_value());
+  // Filed again after its cell's list went.
+  landscape_->LinkStaticObject(*tower);
+  EXPECT_EQ(landscape_->HighestObjectTopIn(GridRect{0, 0, 8, 8}), std::optional<float>(15.0f));
+  landscape_->RemoveObject(*tower);
 }
 
 TEST_F(ObjectGridTest, SortingPutsStaticIdsFirstAndGroupsTheirModelsIntoRuns) {

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
 
 #include "core/math/scalar.h"
 #include "core/profiler/profiler.h"
@@ -136,17 +137,10 @@ float HelicopterAuto::ClearanceOverObjects(const Vector3& from, const Vector3& t
   // Objects are wanted 30 m below; the grid's range is widened by 40 m.
   constexpr float kObjectMargin = 30.0f;
   constexpr float kPathRadius = 40.0f;
-  float clearance = std::numeric_limits<float>::max();
   const Landscape* const landscape = CurrentLandscape();
-  if (landscape == nullptr) return clearance;
-  const GridRect cells = landscape->ObjectGridRange(from, to, kPathRadius);
-  for (int z = cells.zBeg; z < cells.zEnd; ++z) {
-    for (int x = cells.xBeg; x < cells.xEnd; ++x) {
-      const auto heights = landscape->CellObjectHeightsAt(x, z);
-      if (heights.has_value()) clearance = std::min(clearance, height - (heights->top + kObjectMargin));
-    }
-  }
-  return clearance;
+  if (landscape == nullptr) return std::numeric_limits<float>::max();
+  const std::optional<float> top = landscape->HighestObjectTopIn(landscape->ObjectGridRange(from, to, kPathRadius));
+  return top.has_value() ? height - (*top + kObjectMargin) : std::numeric_limits<float>::max();
 }
 
 void HelicopterAuto::ResetPilotHeight() {

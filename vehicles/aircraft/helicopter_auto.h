@@ -66,6 +66,12 @@ class HelicopterAuto : public Helicopter {
   // The object's name, the autopilot state unless NEAR, the wanted forward
   // speed in km/h and the collective wish.
   std::string GetDebugText() const;
+  // Where it is going: the stop position while a stop is asked for, else
+  // where it will be in 2 s.
+  Vector3 GetMoveTarget() const { return stopMode != kStopNone ? stopPosition : PredictPosition(); }
+  // A pilot controlled elsewhere flies it: the dive override leaves its
+  // active range.
+  void SetRemoteDriverControls(float deltaT) override;
 
   // --- the weapons (helicopter_weapons.cpp) ---
   // The mode becomes the selected weapon and a turret aims along the world

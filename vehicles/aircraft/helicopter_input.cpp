@@ -43,6 +43,8 @@ void HelicopterAuto::ApplyDriverInput(Person& unit, float deltaT) {
 
 void HelicopterAuto::ResetDriverControls(Person& /*unit*/, float /*deltaT*/) { ResetPilotHeight(); }
 
+void HelicopterAuto::SetRemoteDriverControls(float /*deltaT*/) { diveOverride = 1.0f; }
+
 void HelicopterAuto::ManualPilot(InputInterface& input, float /*deltaT*/) {
   using namespace helicopter_input;
   namespace ia = input_action;

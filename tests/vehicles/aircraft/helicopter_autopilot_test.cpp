@@ -1,8 +1,8 @@
 // The helicopter's pilot layer without a body: what the rotor's wishes
 // become without anybody aboard, in a spin and under a bank override, the
 // landing of a live pilot whose rotor is to stop, a player's input applied
-// once per input frame, the debug text and the archive's autopilot
-// entries.
+// once per input frame, where it moves to, the debug text and the
+// archive's autopilot entries.
 
 #include <gtest/gtest.h>
 
@@ -99,6 +99,17 @@ TEST_F(HelicopterAutopilotTest, TheDebugTextNamesTheStateUnlessNearAndThePilotVa
     helicopter.state = c.state;
     EXPECT_EQ(helicopter.GetDebugText(), name + c.text);
   }
+}
+
+TEST_F(HelicopterAutopilotTest, ItMovesToItsStopPositionOrWhereItWillBeInTwoSeconds) {
+  HelicopterAuto& helicopter = Hovering(100.0f);
+  helicopter.HeliState().SetSpeed(Vector3(5.0f, 0.0f, 10.0f));
+  helicopter.HeliState().SetAcceleration(Vector3(0.0f, 1.0f, 0.0f));
+  const Vector3 ahead = helicopter.HeliState().Position() + Vector3(10.0f, 2.0f, 20.0f);
+  EXPECT_LT((helicopter.GetMoveTarget() - ahead).Size(), 1e-4f);
+  helicopter.stopPosition = Vector3(300.0f, 0.0f, 40.0f);
+  helicopter.stopMode = HelicopterAuto::kStopLand;
+  EXPECT_EQ(helicopter.GetMoveTarget(), helicopter.stopPosition);
 }
 
 TEST_F(HelicopterAutopilotTest, ALivePilotWhoseRotorIsToStopLandsAndShutsItDownBelowTenMetres) {

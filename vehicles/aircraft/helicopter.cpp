@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "config/param_archive.h"
+#include "core/profiler/profiler.h"
 #include "core/random/random_generator.h"
 #include "entities/archive_defaults.h"
 #include "entities/entity_world.h"
@@ -139,6 +140,11 @@ float Helicopter::GetGear() const { return Type().gearRetracting ? HeliState().g
 float Helicopter::GetRpm() const {
   const HelicopterVisualState& state = HeliState();
   return (1.0f - 0.1f * state.mainRotor) * 10.0f * state.rotorSpeed;
+}
+
+void Helicopter::Sound(bool inside, float deltaT) {
+  const ProfilerScope scope("snHel", "Helicopter::Sound");
+  Transport::Sound(inside, deltaT);
 }
 
 float Helicopter::GetEngineSoundPitch(float& pitch) const {

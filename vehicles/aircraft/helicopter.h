@@ -114,6 +114,8 @@ class Helicopter : public PlaneOrHeli {
   float GetGear() const override;
   Vector3 GetAngularVelocity() const override { return AngularVelocity(); }
   const char* GetCategoryName() const override { return "Aircraft"; }
+  // The crewed vehicle's sounds, under the helicopter's own profiler scope.
+  void Sound(bool inside, float deltaT) override;
   // rotor speed x the sound factor x the collective's load into `pitch`; 1.
   float GetEngineSoundPitch(float& pitch) const;
   void SetPilotGear(bool down) { pilotGear = down; }

@@ -124,7 +124,9 @@ TEST(MineProcess, APlacedMineIsLeftByPersonsAndSetOffByAHeavyTruckParkedBesideIt
     return truck.has_value() || ReceivedDeletionOf(watcher, *mine);
   })) << Tail(TempDir::Read(report));
   ASSERT_TRUE(truck) << "the mine went off before the truck came\n" << Tail(TempDir::Read(report));
-  EXPECT_FALSE(ReceivedDeletionOf(watcher, *mine));
+  // A loaded server may send the truck and the blast it sets off together:
+  // what counts is the order it told them in.
+  EXPECT_FALSE(DeletedBeforeCreationOf(watcher, *mine, "Truck_Sample"));
   EXPECT_GE(std::chrono::duration<double>(Clock::now() - placed).count(), 2.0)
       << "the mine was checked a few times before the truck came";
 

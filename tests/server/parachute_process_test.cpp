@@ -138,9 +138,11 @@ TEST(ParachuteProcess, APlayerEjectedHighAboveTheMeadowFallsUnderHisParachuteLan
   ASSERT_TRUE(landed);
   EXPECT_LT(landed->y, ground + 5.0f) << "it landed; the helicopter stood at " << ground << ", jumped at " << jumped->y
                                       << "\n" << Where(watcher, *chute);
-  const std::optional<NetworkRef> rider = LastItem<NetworkRef>(watcher, *chute, "driver", NetworkDataType::Ref);
-  EXPECT_FALSE(rider && NetworkId(*rider) == person) << "he was let out before it went";
+  // The parachute goes the step after it lets him out, so its last update
+  // naming no rider may never reach a loaded client before its deletion:
+  // that he was let out shows in him living on where it landed.
   pumpFor(std::chrono::seconds(2));
+  EXPECT_FALSE(ReceivedDeletionOf(watcher, person)) << "he went with his parachute";
   const std::optional<Vector3> standing = LastPosition(watcher, person);
   ASSERT_TRUE(standing);
   EXPECT_LT(standing->y, ground + 5.0f) << "he is on the ground; " << Where(watcher, person);

@@ -62,14 +62,19 @@ const T* Item(NetworkMessage& message, int32_t type, const char* name, NetworkDa
   return static_cast<const T*>(MessageItemField(message, type, name, kind));
 }
 
+// Whether the message tells of the object's deletion.
+inline bool IsDeletionOf(const RecordedMessage& message, const NetworkId& id) {
+  constexpr int32_t kDeleteObjectType = 40;
+  if (message.type != kDeleteObjectType || message.record == nullptr) return false;
+  const std::optional<int32_t> creator = MessageIntegerItem(*message.record, message.type, "creator");
+  const auto* const number = Item<int64_t>(*message.record, message.type, "id", NetworkDataType::Int64);
+  return creator == id.creator && number != nullptr && *number == id.id;
+}
+
 // Whether the client was told the object is deleted.
 inline bool ReceivedDeletionOf(const HeadlessClient& client, const NetworkId& id) {
-  constexpr int32_t kDeleteObjectType = 40;
   for (const RecordedMessage& message : client.Received()) {
-    if (message.type != kDeleteObjectType || message.record == nullptr) continue;
-    const std::optional<int32_t> creator = MessageIntegerItem(*message.record, message.type, "creator");
-    const auto* const number = Item<int64_t>(*message.record, message.type, "id", NetworkDataType::Int64);
-    if (creator == id.creator && number != nullptr && *number == id.id) return true;
+    if (IsDeletionOf(message, id)) return true;
   }
   return false;
 }
@@ -109,6 +114,19 @@ inline std::optional<NetworkId> CreatedOfClass(const HeadlessClient& client, con
     if (type != nullptr && std::strcmp(type->CStr(), className) == 0) return ObjectMessageId(*message.record);
   }
   return std::nullopt;
+}
+
+// Whether the client was told of the object's deletion before it was told
+// of the creation of an object of `className` (or without any such
+// creation): the order the server sent them in.
+inline bool DeletedBeforeCreationOf(const HeadlessClient& client, const NetworkId& id, const char* className) {
+  for (const RecordedMessage& message : client.Received()) {
+    if (IsDeletionOf(message, id)) return true;
+    if (!IsObjectCreationType(message.type) || message.record == nullptr) continue;
+    const auto* const type = Item<RString>(*message.record, message.type, "type", NetworkDataType::String);
+    if (type != nullptr && std::strcmp(type->CStr(), className) == 0) return false;
+  }
+  return false;
 }
 
 // The last value of the item that the client's updates of the object

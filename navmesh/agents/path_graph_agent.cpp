@@ -232,6 +232,21 @@ void PathGraphAgent::HandlePathJob() {
   if (pathJob_ == nullptr || pathJob_->GetState() != PathQueryJob::State::kDone) return;
   const Ref<AgentFindPathJob> job = pathJob_;
   const Ref<PathResult> result = job->Result();
+  // A polygon of a tile rebuilt since the agent last moved lies on no new
+  // path: the agent finds itself on the new tile first, or it would send
+  // the search round again for ever and stand idle.
+  if (graph_ != nullptr && position_.polygon != 0 && !graph_->IsPositionValid(position_)) {
+    // Where the projection is elsewhere the agent keeps its place, on no
+    // polygon, as a replan leaves it.
+    PathGraphQuery* const query = DefaultQuery();
+    const PathGraphPosition projected =
+        query != nullptr ? query->NearestPathPoint(position_.point, filter_) : PathGraphPosition{position_.point, 0};
+    if (projected.point.x == position_.point.x && projected.point.z == position_.point.z) {
+      position_ = projected;
+    } else {
+      position_.polygon = 0;
+    }
+  }
   if (result != nullptr && result->HasPath() && !result->IsValidFrom(position_)) {
     PathQueryQueue* const queue =
         graph_ != nullptr && graph_->World() != nullptr ? graph_->World()->QueryQueue() : nullptr;

@@ -197,5 +197,43 @@ TEST_F(CarvingRebuildTest, AParkedCrateIsCutOutAndWalkedRoundAndTheTileHealsWhen
   EXPECT_TRUE(GroundUnder(parked));
 }
 
+// An agent waiting in the very tile that is rebuilt: its place on the mesh
+// is a polygon of the tile's old data, so it must find itself on the new
+// tile before it can take a path from there.
+TEST_F(CarvingRebuildTest, AnAgentWaitingInTheRebuiltTileSearchesAgainAndArrives) {
+  zrn::PathGraphCarveParams params;
+  params.carve = true;
+  params.timeToStationary = 0.5f;
+  params.moveThreshold = 1.0f;
+  for (const float z : {-2.0f, 0.0f, 2.0f}) params.cylinders.push_back(zrn::CarveCylinder{Vector3(0, 0, z), 1.0f, 2.0f});
+  const Vector3 parked(75, 2, 25);
+  // Still rocking: its first rebuild cuts nothing.
+  crates.carver = world->CreateCarver(&params, zrn::TranslationTransform(parked));
+  ASSERT_NE(crates.carver, nullptr);
+  ASSERT_TRUE(StepUntilRebuilt([&parked](int step) {
+    return zrn::TranslationTransform(parked + Vector3(0.01f * static_cast<float>(step % 2 + 1), 0, 0));
+  }));
+
+  // 15 m before the crate, in its tile.
+  agent = static_cast<zrn::NMPathGraphAgent*>(world->CreateAgent());
+  agent->Init(0.3f, 1.0f, 1.8f, Vector3(60, 2, 25));
+  ASSERT_TRUE(agent->SetTargetPosition(Vector3(120, 2, 25)));
+  agentWalks = false;
+  Step(zrn::TranslationTransform(parked));
+  ASSERT_NE(agent->CurrentPath(), nullptr);
+
+  const auto standing = [&parked](int) { return zrn::TranslationTransform(parked); };
+  ASSERT_TRUE(StepUntilRebuilt(standing));
+  EXPECT_FALSE(GroundUnder(parked));
+
+  agentWalks = true;
+  for (int step = 0; step < 1500 && agent->MovementState() != zrn::PathGraphAgent::kStateArrived; ++step) {
+    Step(zrn::TranslationTransform(parked));
+  }
+  EXPECT_EQ(agent->MovementState(), zrn::PathGraphAgent::kStateArrived)
+      << "state " << agent->MovementState() << " at " << agent->Position().x << " " << agent->Position().z;
+  EXPECT_GT(agent->Position().x, 115.0f);
+}
+
 }  // namespace
 }  // namespace carving_rebuild_test

@@ -402,6 +402,13 @@ class Object : public zrn::Entity, public NetworkObject, public IReplicationView
     return GetAimPoint(world);
   }
 
+  // The circle (centre, radius) a walker at the point steers around when
+  // the point lies within `distance` of the object; false for an object
+  // that walkers need not steer around, as at this level.
+  virtual bool GetAvoidanceCircle(const Vector3& point, float distance, Vector3& centre, float& radius) const {
+    return false;
+  }
+
   // --- views and positions ---
   virtual Vector3 PositionModelToWorld(const Vector3& point) const;
   virtual Vector3 DirectionModelToWorld(const Vector3& direction) const;

@@ -23,6 +23,8 @@
 #include "navmesh/path_graph_carver.h"
 #include "navmesh/world_link/navmesh_cache.h"
 #include "navmesh/world_link/world_navmesh_obstacles.h"
+#include "objects/object.h"
+#include "objects/object_landscape.h"
 #include "src/system/byte_buffer.h"
 #include "src/system/engine_log.h"
 #include "src/system/streams.h"
@@ -132,6 +134,33 @@ int32_t AIPathAgentHandle::LevelOfDetail() const {
   return agent != nullptr ? agent->LevelOfDetail() : levelOfDetail_;
 }
 
+void AddObjectAvoidanceCircles(ObjectLandscape& landscape, const Vector3& point, float range,
+                               std::vector<zrn::PathGraphObstacleCircle>& obstacles) {
+  landscape.ForEachObjectNear(point, range, [&](Object& object) {
+    Vector3 centre;
+    float radius = 0.0f;
+    if (!object.GetAvoidanceCircle(point, range, centre, radius)) return;
+    zrn::PathGraphObstacleCircle circle;
+    circle.centre = centre;
+    circle.radius = radius;
+    const float dx = centre.x - point.x;
+    const float dz = centre.z - point.z;
+    circle.distanceSq = dx * dx + dz * dz;
+    obstacles.push_back(circle);
+  });
+}
+
+namespace {
+
+// An agent's walker steers around the vehicles near it too, refreshed with
+// its other fixed obstacles.
+void AddAgentsObjectAvoidance(void* agent, std::vector<zrn::PathGraphObstacleCircle>& obstacles) {
+  AddObjectAvoidanceCircles(CurrentObjectLandscape(), static_cast<const zrn::PathGraphAgent*>(agent)->Position(),
+                            zrn::PathGraphAgent::kNeighbourRange, obstacles);
+}
+
+}  // namespace
+
 std::unique_ptr<zrn::AIPathAgent> PathGraphAIWorld::CreateAgent(const zrn::AIAgentPathParams& params,
                                                                 const Vector3& position) {
   zrn::PathGraphWorld* const world = navigation_.PathGraphWorld();
@@ -143,6 +172,7 @@ std::unique_ptr<zrn::AIPathAgent> PathGraphAIWorld::CreateAgent(const zrn::AIAge
   filter.excludeFlags = zrn::kAgentPathExcludeFlags;
   agent->SetFilter(filter);
   agent->Init(params.radius, std::max(params.lengthRatio, 1.0f), params.height, position);
+  agent->SetStaticObstacleCallback(agent, &AddAgentsObjectAvoidance);
   return std::make_unique<AIPathAgentHandle>(*world, *agent);
 }
 

@@ -9,11 +9,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ai/agent/ai_path_agent.h"
 #include "navmesh/generation/navmesh_tile_collector.h"
 #include "navmesh/navmesh_build_source.h"
 #include "navmesh/navmesh_debug_link.h"
+#include "navmesh/path_graph.h"
 #include "navmesh/path_graph_world.h"
 #include "src/script/vm/weak_ptr.h"
 #include "navmesh/world_link/navmesh_debug_keys.h"
@@ -22,6 +24,7 @@
 #include "world/world_navigation.h"
 
 class Landscape;
+class ObjectLandscape;
 
 // The landscape's terrain grid and surface, as the mesh asks for them: the
 // given landscape's, else the current world's.
@@ -63,6 +66,12 @@ class AIPathAgentHandle final : public zrn::AIPathAgent {
   zrn::WeakPtrTracker* agent_ = nullptr;
   int32_t levelOfDetail_ = 1;
 };
+
+// The objects near the point that a walker there steers around (the
+// vehicles that answer a circle), as avoidance circles of the walker at
+// the point.
+void AddObjectAvoidanceCircles(ObjectLandscape& landscape, const Vector3& point, float range,
+                               std::vector<zrn::PathGraphObstacleCircle>& obstacles);
 
 // What the agent AI asks of the navigation: path agents on the mesh with
 // the agents' filter, nearest mesh points for its spawners, and walks along

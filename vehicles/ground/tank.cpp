@@ -13,6 +13,7 @@
 #include "core/random/random_generator.h"
 #include "entities/archive_defaults.h"
 #include "entities/entity_ai_type.h"
+#include "entities/entity_visual_state.h"
 #include "entities/weapons_state.h"
 #include "models/animation_context.h"
 #include "models/animation_sections.h"
@@ -38,6 +39,8 @@ constexpr float kRestClearance = 0.075f;
 constexpr float kBoundsWidthScale = 3.0f;
 constexpr float kBoundsDepthScale = 1.2f;
 constexpr float kBoundsRadiusScale = 2.5f;
+// How far beyond its ground radius walkers keep from a tank.
+constexpr float kAvoidanceMargin = 2.0f;
 // Archives of this range hold no tank drive state.
 constexpr int32_t kReducedArchiveBits = 0x10000;
 
@@ -147,6 +150,27 @@ void Tank::Animate(AnimationContext& context, int32_t level, bool shadowPass, Ob
                             offset.z * tank::kBoundsDepthScale);
   };
   context.SetBounds(widened(low), widened(high), centre, radius * tank::kBoundsRadiusScale);
+}
+
+float Tank::GroundRadius() const {
+  const LODShape* const model = GetShape();
+  if (model == nullptr) return 0.0f;
+  const int32_t level = model->geometryLevel >= 0 ? model->geometryLevel : 0;
+  const Shape* const shape = level < model->LevelCount() ? model->LevelShape(level) : nullptr;
+  if (shape == nullptr) return model->boundingSphere;
+  const Vector3 size = shape->BoxMaximum() - shape->BoxMinimum();
+  return 0.5f * std::sqrt(size.x * size.x + size.z * size.z);
+}
+
+bool Tank::GetAvoidanceCircle(const Vector3& point, float distance, Vector3& centre, float& radius) const {
+  const EntityVisualState& state = CurrentState();
+  const Vector3 position = state.Position();
+  const float dx = point.x - position.x;
+  const float dz = point.z - position.z;
+  if (!(dx * dx + dz * dz <= distance * distance)) return false;
+  centre = position;
+  radius = GroundRadius() * state.Scale() + tank::kAvoidanceMargin;
+  return true;
 }
 
 bool Tank::CanBeEnteredAtAll() const {

@@ -89,6 +89,11 @@ class Tank : public TankOrCar {
   // swing beyond the hull (x three times, y and z by a fifth, the radius
   // two and a half times, about the level's centre).
   void Animate(AnimationContext& context, int32_t level, bool shadowPass, Object* parent) override;
+  // Half the geometry level's horizontal diagonal (the model's bounding
+  // radius without that level), unscaled.
+  float GroundRadius() const;
+  // A walker near the tank steers around its ground radius and 2 m more.
+  bool GetAvoidanceCircle(const Vector3& point, float distance, Vector3& centre, float& radius) const override;
   float GetThrust() const override;
   float GetThrustWanted() const override;
   Vector3 GetAngularVelocity() const override { return AngularVelocity(); }

@@ -51,17 +51,6 @@ bool BrainIncapable(const Person* brain) {
   return state == static_cast<int32_t>(UnitLifeState::Dead) || state > static_cast<int32_t>(UnitLifeState::Unconscious);
 }
 
-// Half the geometry level's horizontal diagonal (the model's box without
-// that level).
-float GroundRadius(const LODShape* model) {
-  if (model == nullptr) return 0.0f;
-  const int32_t level = model->geometryLevel >= 0 ? model->geometryLevel : 0;
-  const Shape* const shape = level < model->LevelCount() ? model->LevelShape(level) : nullptr;
-  if (shape == nullptr) return model->boundingSphere;
-  const Vector3 size = shape->BoxMaximum() - shape->BoxMinimum();
-  return 0.5f * std::sqrt(size.x * size.x + size.z * size.z);
-}
-
 // The bottom of the land-contact level below the centre of mass; -1
 // without that level.
 float TrackHeight(const LODShape* model) {
@@ -248,7 +237,7 @@ void Tank::SimulateDrive(float deltaT, int32_t importance) {
       factorL *= 0.1f;
       factorR *= 0.1f;
     }
-    const float lever = std::clamp(std::clamp(0.67f * speed / s, 2.0f, 7.0f) * (GroundRadius(model) / 3.0f), 2.0f, 30.0f);
+    const float lever = std::clamp(std::clamp(0.67f * speed / s, 2.0f, 7.0f) * (GroundRadius() / 3.0f), 2.0f, 30.0f);
     const float engine = 1.0f - GetHitPointDamage(type.hitEngine);
     const float driveL = factorL * thrustL * s * engine * (1.0f - GetHitPointDamage(type.hitRTrack));
     const float driveR = factorR * thrustR * s * engine * (1.0f - GetHitPointDamage(type.hitLTrack));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,9 @@
 #include "navmesh/path_graph_navmesh.h"
 #include "navmesh/path_graph_carver.h"
 #include "navmesh/world_link/world_navmesh_obstacles.h"
+#include "objects/object_landscape.h"
+#include "objects/object_variants.h"
+#include "tests/objects/inert_object_landscape.h"
 #include "platform/socket.h"
 #include "tests/navmesh/support/test_mesh.h"
 #include "world/world_ai.h"
@@ -240,6 +244,68 @@ class FlatFloorGenerator final : public zrn::NavMeshTileGenerator {
   std::vector<std::pair<int32_t, int32_t>>& built_;
   zrn::RecastNavMeshTileGenerator generator_;
 };
+
+// An object that walkers steer around: a circle of 4 m about its own
+// position, for walkers within the asked distance of it.
+class SteeredAround final : public ObjectPlain {
+ public:
+  explicit SteeredAround(const Vector3& at) : ObjectPlain(nullptr, CreationRecord{}) { SetFramePosition(at); }
+  bool GetAvoidanceCircle(const Vector3& point, float distance, Vector3& centre, float& radius) const override {
+    const Vector3 at = StoredVisualState().Position();
+    if ((point - at).SquaredSize() > distance * distance) return false;
+    centre = at;
+    radius = 4.0f;
+    return true;
+  }
+};
+
+// The objects it holds are near every point.
+class ListedObjects final : public vorn::test::InertObjectLandscape {
+ public:
+  void ForEachObjectNear(const Vector3&, float, const std::function<void(Object&)>& visit) override {
+    for (const Ref<Object>& object : objects) visit(*object);
+  }
+  std::vector<Ref<Object>> objects;
+};
+
+TEST(PathGraphAIWorldTest, AnAgentSteersAroundTheObjectsNearItThatAnswerACircle) {
+  ListedObjects landscape;
+  landscape.objects = {Ref<Object>(new SteeredAround(Vector3(8, 2, 3))), Ref<Object>(new ObjectPlain(nullptr, {})),
+                       Ref<Object>(new SteeredAround(Vector3(60, 2, 3)))};
+  std::vector<zrn::PathGraphObstacleCircle> circles;
+  AddObjectAvoidanceCircles(landscape, Vector3(3, 2, 3), 7.0f, circles);
+  ASSERT_EQ(circles.size(), 1u) << "a plain object and a far one add none";
+  EXPECT_FLOAT_EQ(circles[0].centre.x, 8.0f);
+  EXPECT_FLOAT_EQ(circles[0].radius, 4.0f);
+  EXPECT_FLOAT_EQ(circles[0].distanceSq, 25.0f);
+
+  // The agent AI's walkers gather them with their fixed obstacles.
+  InstalledNavigation installed;
+  ObjectLandscape* const previous = &CurrentObjectLandscape();
+  InstallObjectLandscape(&landscape);
+  installed.navigation.CreatePathGraphWorld(nullptr);
+  installed.navigation.InstallNavMesh();
+  zrn::PathGraphNavMesh& mesh = *installed.navigation.NavMesh();
+  zrn::NavmeshGenParams params;
+  mesh.BuildSource().PrepareTileParams(params, 16.0f, 16.0f, 1, 1);
+  mesh.InitNavMesh(params);
+  ASSERT_NE(navmesh_test::AddTestTile(mesh, navmesh_test::TestTileSpec{}), 0u);
+  zrn::AIAgentPathParams size;
+  size.radius = 0.5f;
+  size.height = 1.2f;
+  std::unique_ptr<zrn::AIPathAgent> handle = installed.navigation.AIPaths().CreateAgent(size, Vector3(3, 2, 3));
+  ASSERT_NE(handle, nullptr);
+  zrn::PathGraphAgent* const agent = static_cast<AIPathAgentHandle&>(*handle).Agent();
+  ASSERT_NE(agent, nullptr);
+  agent->UpdateNeighbourhood();
+  int steered = 0;
+  for (const zrn::PathGraphObstacleCircle& obstacle : agent->StaticObstacles()) {
+    if (obstacle.radius == 4.0f && obstacle.centre.x == 8.0f) ++steered;
+  }
+  EXPECT_EQ(steered, 1);
+  installed.navigation.AIPaths().ReleaseAgent(std::move(handle));
+  InstallObjectLandscape(previous);
+}
 
 TEST(PathGraphWorldNavigationTest, AnObstacleBoxQueuesItsTilesAndTheQueueIsRebuiltInOrder) {
   InstalledNavigation installed;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 
 #include "entities/turret_context.h"
@@ -174,6 +176,24 @@ TEST_F(TankTypeTest, ATurretWhoseGunOrBodyIsBrokenMayNotFire) {
     tank.SetHitValueRaw(c.hitPoint, c.damage);
     EXPECT_EQ(tank.MayContextFire(context), c.mayFire) << c.hitPoint << " at " << c.damage;
   }
+}
+
+// A walker within the asked distance steers around the tank's ground
+// radius (half its geometry's horizontal diagonal, 3.2 by 6.4 m) and 2 m
+// more; one further off is told of nothing.
+TEST_F(TankTypeTest, AWalkerNearATankSteersAroundItsGroundRadiusAndTwoMetres) {
+  Tank& tank = MakeTank("TestTank", 100.0f, 100.0f);
+  const float groundRadius = 0.5f * std::sqrt(3.2f * 3.2f + 6.4f * 6.4f);
+  EXPECT_NEAR(tank.GroundRadius(), groundRadius, 1e-4f);
+  Vector3 centre;
+  float radius = 0.0f;
+  ASSERT_TRUE(tank.GetAvoidanceCircle(Vector3(105.0f, 20.0f, 100.0f), 7.0f, centre, radius));
+  EXPECT_FLOAT_EQ(centre.x, 100.0f);
+  EXPECT_FLOAT_EQ(centre.z, 100.0f);
+  EXPECT_NEAR(radius, groundRadius + 2.0f, 1e-4f);
+  EXPECT_FALSE(tank.GetAvoidanceCircle(Vector3(108.0f, 20.0f, 100.0f), 7.0f, centre, radius));
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_FALSE(tank.GetAvoidanceCircle(Vector3(nan, 20.0f, 100.0f), 7.0f, centre, radius)) << "no number is far";
 }
 
 }  // namespace

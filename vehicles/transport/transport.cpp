@@ -40,12 +40,6 @@ constexpr float kGunnerViewResolution = 1000.0f;
 constexpr float kPilotViewResolution = 1100.0f;
 constexpr float kCargoViewResolution = 1200.0f;
 
-int32_t LevelOfResolution(const LODShape& model, float resolution) {
-  for (int32_t i = 0; i < model.levelCount; ++i) {
-    if (std::fabs(model.resolutions[i] - resolution) < 0.5f) return i;
-  }
-  return -1;
-}
 
 // The first turret type of the primary gunner.
 class PrimaryGunnerType : public ITurretTypeFunc {
@@ -277,8 +271,8 @@ int32_t Transport::GetInsideViewLevel(CrewPositionKind kind) const {
   using namespace transport;
   const LODShape* const model = GetShape();
   if (model == nullptr) return -1;
-  const int32_t pilot = LevelOfResolution(*model, kPilotViewResolution);
-  const int32_t cargo = LevelOfResolution(*model, kCargoViewResolution);
+  const int32_t pilot = ModelLevelOfResolution(*model, kPilotViewResolution);
+  const int32_t cargo = ModelLevelOfResolution(*model, kCargoViewResolution);
   const auto either = [](int32_t first, int32_t second) { return first >= 0 ? first : second; };
   switch (kind) {
     case CrewPositionKind::Driver:
@@ -287,7 +281,7 @@ int32_t Transport::GetInsideViewLevel(CrewPositionKind kind) const {
     case CrewPositionKind::Cargo:
       return either(cargo, pilot);
     case CrewPositionKind::Gunner: {
-      if (const int32_t gunner = LevelOfResolution(*model, kGunnerViewResolution); gunner >= 0) return gunner;
+      if (const int32_t gunner = ModelLevelOfResolution(*model, kGunnerViewResolution); gunner >= 0) return gunner;
       PrimaryGunnerType primary;
       Type().ForEachTurretType(primary);
       const bool usesPilotView = primary.found != nullptr && primary.found->gunnerUsesPilotView;
@@ -419,4 +413,11 @@ void Transport::PlayGetInOutSound(const SoundPars& pars) {
   start.frequency = pars.frequency;
   start.distance = pars.distance;
   getInOutWave_ = CurrentSoundScene().Play(start);
+}
+
+int32_t ModelLevelOfResolution(const LODShape& model, float resolution) {
+  for (int32_t i = 0; i < model.levelCount; ++i) {
+    if (std::fabs(model.resolutions[i] - resolution) < 0.5f) return i;
+  }
+  return -1;
 }

@@ -101,6 +101,10 @@ inline constexpr int32_t kActionMoveToTurret = 31;
 // The crew position kinds a view or a door is asked for.
 enum class CrewPositionKind : int32_t { None = 0, Driver = 1, Pilot = 2, Cargo = 3, Gunner = 4 };
 
+// The model level of the resolution (an inside view's 1000, 1100, 1200);
+// -1 for none.
+int32_t ModelLevelOfResolution(const LODShape& model, float resolution);
+
 // A player's aim axes as his input gives them: right and up positive.
 struct AimInputRates {
   float horizontal = 0.0f;
@@ -675,6 +679,36 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   float GetFuelFraction() const;
   // The model level of the inside view of a position kind; -1 for none.
   virtual int32_t GetInsideViewLevel(CrewPositionKind kind) const;
+
+  // --- the camera's views (transport_camera_views.cpp) ---
+  // What a machine with a camera shows of the person the World's camera
+  // is on, when he sits here: the view of his position (the driver's
+  // pilot view, a gunner's turned-out view, the cargo view; the optics for
+  // camera type 1), its level of the model, and which camera types he may
+  // use. A server has no camera: with no camera person they answer as any
+  // object (its own view limits, the outside level 0).
+  // The camera unit as a person, when it is one.
+  const Person* CameraPerson() const;
+  // The initial heading, pitch and field of view (radians) of the view
+  // kind; 1 is the vehicle's optics.
+  ObjectView GetInitialView(int32_t viewKind) const override;
+  // The view clamped to the limits of the view kind; a gunner turned out
+  // who may fire from there looks along his gun (heading and pitch 0).
+  void LimitView(int32_t viewKind, ObjectView& view) const override;
+  // The model level the camera of the type shows: the turret's turned-in
+  // or turned-out level, the outside (0) for a person turned out of a
+  // vehicle that hides its crew in combat, the gunner's level (1000) for
+  // the optics, else the position's inside view.
+  int32_t GetCameraViewLevel(int32_t cameraType);
+  // The camera of type 1 stays on the primary gunner's optics; every other
+  // is detached from the vehicle.
+  bool IsCameraDetached(int32_t cameraType);
+  // A driver without control of the vehicle has no free inside or outside
+  // camera.
+  bool IsDriverCameraFree(int32_t cameraType);
+  // The driver may use camera types 0 to 2; anybody else 1 and 2, and 0
+  // only where he is not hidden in combat or may fire turned out.
+  bool IsCameraTypeAvailable(int32_t cameraType);
   virtual void PreloadInsideView(CrewPositionKind kind) {}
   // Asks the door of the unit's position to open and answers whether it
   // is open (phase above 0.99); true for a position without a door, false

@@ -679,6 +679,16 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   float GetFuelFraction() const;
   // The model level of the inside view of a position kind; -1 for none.
   virtual int32_t GetInsideViewLevel(CrewPositionKind kind) const;
+  // What the vehicle shows on a level of its model (transport_level_animation.cpp):
+  // the dashboard and the front lights lit while a light is on, a light's
+  // glass damaged from half its damage and ruined at all of it, and the
+  // damage warning blinking once a second while the alarm sounds; then the
+  // entity's own animation.
+  void Animate(AnimationContext& context, int32_t level, bool shadowPass, Object* parent) override;
+  // Whether an inside view of the level (cargo 1200, gunner 1000, pilot
+  // 1100) seen from inside casts its crew's shadows, with the diffuse and
+  // ambient factors of that view; false elsewhere, both factors 1.
+  bool GetInsideViewShadow(int32_t level, bool inside, float& diffuse, float& ambient);
 
   // --- the camera's views (transport_camera_views.cpp) ---
   // What a machine with a camera shows of the person the World's camera

@@ -245,6 +245,7 @@
 #include "services/platform/platform_server_session.h"
 #include "services/telemetry/statistics_link.h"
 #include "missions/mission_location.h"
+#include "unitai/fsm/ai_task_type.h"
 #include "platform/process.h"
 #include "src/system/system_info.h"
 #include "src/script/engine/engine_natives.h"
@@ -829,6 +830,8 @@ int main(int argc, char** argv) {
   // Every person carries a mission identity: its diary (conversations
   // included), its simple tasks, what it said to whom.
   InstallPersonIdentityFactory(&MakeMissionIdentity);
+  // A mission's own kinds of AI task are read from its description.
+  InstallTaskMissionConfig(&CurrentMissionDescription);
   // Recorded radio sounds come from the mission's "CfgRadio", players' own
   // from the folder their uploads land in.
   static const MissionRadioWaveSounds radioWaveSounds;

@@ -1,6 +1,8 @@
 #include "unitai/fsm/ai_task_type.h"
 
 #include <strings.h>
+
+#include <atomic>
 #include <vector>
 
 #include "banks/streams/output_stream.h"
@@ -22,9 +24,16 @@ namespace {
 
 constexpr const char* kSection = "CfgTasks";
 
+std::atomic<TaskMissionConfig> gMissionConfig{nullptr};
+
+ParamFile& CurrentMissionConfig() {
+  const TaskMissionConfig config = gMissionConfig.load();
+  return config != nullptr ? config() : MissionConfig();
+}
+
 // "CfgTasks" >> name in the mission's configuration, then the game's.
 ParamEntryPtr FindTaskClass(const RString& className) {
-  for (ParamFile* const config : {&MissionConfig(), &GlobalConfig()}) {
+  for (ParamFile* const config : {&CurrentMissionConfig(), &GlobalConfig()}) {
     const ParamEntryPtr section = config->FindEntry(kSection);
     if (!section || !section->IsClass()) continue;
     ParamEntryPtr found = section->FindEntry(className.CStr());
@@ -51,19 +60,23 @@ RString Required(const ParamEntryPtr& owner, const char* key) {
 }  // namespace
 }  // namespace ai_task_type
 
+TaskMissionConfig InstallTaskMissionConfig(TaskMissionConfig config) {
+  return ai_task_type::gMissionConfig.exchange(config);
+}
+
 AITaskType::AITaskType(const RString& className) : className_(className) {
-  config_ = ai_task_type::FindTaskClass(className);
-  if (!config_) {
+  const ParamEntryPtr config = ai_task_type::FindTaskClass(className);
+  if (!config) {
     WarningMessageF("Class %s.%s not found", ai_task_type::kSection, className.CStr());
     return;
   }
-  name_ = ai_task_type::Required(config_, "name");
-  const RString fsmName = ai_task_type::Required(config_, "fsm");
+  name_ = ai_task_type::Required(config, "name");
+  const RString fsmName = ai_task_type::Required(config, "fsm");
   if (!fsmName.IsEmpty()) {
     const RString path = TheScriptFileSearch().FindScriptFile(fsmName.CStr());
     if (!path.IsEmpty()) fsmType_ = FSMTypeBank::New(path.CStr());
   }
-  const RString conditionName = ai_task_type::Required(config_, "condition");
+  const RString conditionName = ai_task_type::Required(config, "condition");
   if (!conditionName.IsEmpty()) {
     const RString path = TheScriptFileSearch().FindScriptFile(conditionName.CStr());
     QOStrStream text;
@@ -72,22 +85,25 @@ AITaskType::AITaskType(const RString& className) : className_(className) {
       conditionCode_ = GameValue(new GameDataCode(GlobalGameState(), condition_, nullptr));
     }
   }
-  description_ = ai_task_type::Required(config_, "description");
-  const ParamEntryPtr shortText = config_->FindEntry("descriptionShort");
+  description_ = ai_task_type::Required(config, "description");
+  const ParamEntryPtr shortText = config->FindEntry("descriptionShort");
   descriptionShort_ = shortText ? ai_task_type::TextOf(shortText) : description_;
-  const ParamEntryPtr hudText = config_->FindEntry("descriptionHUD");
+  const ParamEntryPtr hudText = config->FindEntry("descriptionHUD");
   descriptionHUD_ = hudText ? ai_task_type::TextOf(hudText) : descriptionShort_;
-  destination_ = ai_task_type::Required(config_, "destination");
-  const ParamEntryPtr resources = config_->FindEntry("resources");
+  destination_ = ai_task_type::Required(config, "destination");
+  const ParamEntryPtr resources = config->FindEntry("resources");
   if (!resources) {
-    config_.GetEntry("resources");
+    config.GetEntry("resources");
   } else if (resources->IsArray()) {
     for (int i = 0; i < resources->GetSize(); ++i) resources_.Add(resources->GetItem(i).GetValue());
   }
 }
 
 RString AITaskType::GetConfigString(const char* key) const {
-  return config_ ? ai_task_type::TextOf(config_->FindEntry(key)) : RString();
+  // Looked up again each time: a kind may outlive the mission description
+  // it was read from, and an entry of a cleared tree must not be held.
+  const ParamEntryPtr config = ai_task_type::FindTaskClass(className_);
+  return config ? ai_task_type::TextOf(config->FindEntry(key)) : RString();
 }
 
 LSError AITaskType::Serialize(ParamArchive& archive) {

@@ -16,6 +16,14 @@
 #include "exprscript/game_value.h"
 #include "unitai/fsm/fsm_scripted_type.h"
 
+class ParamFile;
+
+// The running mission's configuration (its "description.ext"), which the
+// missions layer holds: installed by the composition root. Without it the
+// program's mission configuration file is read.
+using TaskMissionConfig = ParamFile& (*)();
+TaskMissionConfig InstallTaskMissionConfig(TaskMissionConfig config);
+
 class AITaskType final : public RemoveLLinks, public SerializeClass {
  public:
   explicit AITaskType(const RString& className);
@@ -47,7 +55,6 @@ class AITaskType final : public RemoveLLinks, public SerializeClass {
 
  private:
   RString className_;
-  ParamEntryPtr config_;
   RString name_;
   Ref<FSMScriptedType> fsmType_;
   RString condition_;

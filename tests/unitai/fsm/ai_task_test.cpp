@@ -100,6 +100,34 @@ TEST_F(AITaskTest, AKindReadsItsClassAndItsTextsFallBackInOrder) {
   EXPECT_TRUE(missing.GetName().IsEmpty());
 }
 
+ParamFile& TestMissionDescription() {
+  static ParamFile description;
+  return description;
+}
+
+TEST_F(AITaskTest, AKindIsReadFromTheRunningMissionsDescriptionBeforeTheGamesAndOutlivesIt) {
+  entities_test::ParseConfig(TestMissionDescription(),
+                             "class CfgTasks { class Count { name = \"Count\"; fsm = \"\"; condition = \"\";"
+                             " description = \"'mission'\"; destination = \"\"; resources[] = {};"
+                             " SendTask = \"CountOrder\"; };"
+                             " class Patrol { name = \"Patrol\"; fsm = \"\"; condition = \"\"; description = \"\";"
+                             " destination = \"\"; resources[] = {}; }; };");
+  EXPECT_FALSE(AITaskTypeBank::Find("Patrol")) << "not before the mission's description is installed";
+  const TaskMissionConfig before = InstallTaskMissionConfig(&TestMissionDescription);
+  const Ref<AITaskType> count = AITaskTypeBank::Find("Count");
+  ASSERT_TRUE(count);
+  EXPECT_STREQ(count->Description().CStr(), "'mission'") << "the mission's class, not the game's";
+  EXPECT_STREQ(count->GetConfigString("SendTask").CStr(), "CountOrder");
+  EXPECT_TRUE(AITaskTypeBank::Find("Patrol"));
+  EXPECT_TRUE(AITaskTypeBank::Find("Move")) << "the game's kinds stay";
+
+  // The mission ends while a unit still holds the kind.
+  TestMissionDescription().Clear();
+  EXPECT_STREQ(count->GetConfigString("SendTask").CStr(), "");
+  EXPECT_STREQ(count->Description().CStr(), "'mission'");
+  InstallTaskMissionConfig(before);
+}
+
 TEST_F(AITaskTest, TheTextsAndDestinationAreEvaluatedThroughTheTasksMachine) {
   const Ref<Person> person = MakeSoldier();
   AIAgent& agent = AgentOf(*person);

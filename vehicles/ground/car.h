@@ -18,6 +18,7 @@
 #include "core/time.h"
 #include "objects/sound_scene.h"
 #include "static_objects/marks.h"
+#include "vehicles/ground/car_driving_correction.h"
 #include "vehicles/ground/car_raycaster.h"
 #include "vehicles/ground/car_type.h"
 #include "vehicles/ground/car_visual_state.h"
@@ -104,6 +105,17 @@ class Car : public TankOrCar {
   bool PlayHornSound(const SoundPars* sound);
   bool HornPlaying() const { return hornSound_ != nullptr && !hornSound_->IsFinished(); }
   void EOnPostSimulate(zrn::Entity* other, float timeSlice) override;
+  // Before the physics step of a car this client simulates for its own
+  // player though another machine owns it: the body is nudged towards the
+  // newest state of the prediction ring (car_driving_correction.cpp).
+  // Nothing on the owning machine.
+  void EOnSimulate(zrn::Entity* other, float timeSlice) override;
+  // The owner's engine and brake (and, when asked, steering) replayed from
+  // the received history at its playback time plus the offset; nothing
+  // without a car history or once the playback has run past its newest
+  // values.
+  void ApplyHistoryControls(float timeOffset, bool takeSteering);
+  PredictedBodyRing& PredictedRing() { return predictedRing_; }
   // A contact with an impulse sets the step's crash values; a hard one
   // (closing faster than 15 km/h) damages a local car.
   void EOnContact(zrn::Entity* other, const void* contact) override;
@@ -204,6 +216,10 @@ class Car : public TankOrCar {
   bool driverPhysicsLocal = false;
   // The car's own copy of its type's transmission; null for a type without.
   std::unique_ptr<ManualTransmission> transmission;
+
+ protected:
+  // The body states this client's own simulation of the car recorded.
+  PredictedBodyRing predictedRing_;
 
  private:
   bool DrivenByThisMachinesPlayer() const;

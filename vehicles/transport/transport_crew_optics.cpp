@@ -152,3 +152,33 @@ Texture* Transport::GetFlagTexture() const {
   }
   return nullptr;
 }
+
+bool Transport::GetOpticsTransform(Matrix4& transform) const {
+  using namespace transport_crew_optics;
+  const Person* const unit = CrewMemberOf(CurrentVehicleWorld().CameraUnit());
+  const LODShape* const model = GetShape();
+  if (unit == nullptr || model == nullptr || model->memoryLevel < 0) return false;
+  const TransportType& type = Type();
+  int32_t point = -1;
+  if (Driver() == unit) {
+    point = type.driverOpticsPoint;
+  } else if (const GunnerSeat seat = GunnerSeatOf(*this, *unit); seat.type != nullptr) {
+    const bool turnedOut = type.hideProxyInCombat && seat.hidden < kTurnedInOptics;
+    point = turnedOut ? seat.type->gunnerOutOpticsPoint : seat.type->gunnerOpticsPoint;
+  }
+  if (point < 0) return false;
+  transform = kIdentityMatrix4;
+  transform.position = AnimatePoint(model->memoryLevel, point);
+  return true;
+}
+
+int32_t Transport::GetViewLevel(int32_t viewKind) const {
+  using namespace transport_crew_optics;
+  constexpr int32_t kInsideView = 3;
+  if (viewKind != kInsideView) return -1;
+  const Person* const unit = CrewMemberOf(CurrentVehicleWorld().CameraUnit());
+  if (unit == nullptr) return -1;
+  if (Driver() == unit) return GetInsideViewLevel(CrewPositionKind::Driver);
+  if (GunnerSeatOf(*this, *unit).type != nullptr) return GetInsideViewLevel(CrewPositionKind::Gunner);
+  return GetInsideViewLevel(CrewPositionKind::Cargo);
+}

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "entities/person.h"
+#include "models/lod_shape.h"
+#include "models/shape.h"
 #include "tests/vehicles/vehicle_fixtures.h"
 #include "vehicles/crew_person.h"
 #include "vehicles/transport/transport.h"
@@ -37,10 +39,25 @@ class CameraWorld final : public VehicleWorld {
   VehicleWorld* previous_;
 };
 
+// The driver's and the gunner's optics points, and the pilot's and the
+// cargo's inside views.
+constexpr const char* kOpticsModel = R"({
+  "levels": [
+    {"resolution": 1.0, "boxes": [{"min": [-2, -1, -3], "max": [2, 1, 3]}]},
+    {"resolution": 1100, "boxes": [{"min": [-2, -1, -3], "max": [2, 1, 3]}]},
+    {"resolution": 1200, "boxes": [{"min": [-2, -1, -3], "max": [2, 1, 3]}]},
+    {"resolution": "memory", "points": {"bound": [0, 0, 0], "driver_optics": [1, 1, 2], "gunner_in": [-1, 1, 1],
+                                        "gunner_out": [-1, 2, 1]}}
+  ]
+})";
+
 class CrewViewsTest : public vehicles_test::VehicleTest {
  protected:
   CrewViewsTest() {
+    EnterModel("data\\optics", kOpticsModel);
     UseVehicles(
+        " class Optics : VehicleBase { scope = 2; model = \"data\\optics\"; hideProxyInCombat = 1;"
+        "   transportSoldier = 1; class Turrets { class Main : TurretBase { canHideGunner = 1; }; }; };"
         " class Hull : VehicleBase { scope = 2; hideProxyInCombat = 1; transportSoldier = 1;"
         "   class Turrets { class Main : TurretBase { canHideGunner = 1; }; }; };"
         " class Open : Hull { hideProxyInCombat = 0; };");
@@ -223,6 +240,53 @@ TEST_F(CrewViewsTest, TheVehicleShowsTheFlagOfTheFirstGunnerElseTheFirstRiderWho
   EXPECT_EQ(vehicle->GetFlagTexture(), riders.Get()) << "the driver's flag is not shown";
   bearers.flags.emplace_back(gunner_.Get(), gunners);
   EXPECT_EQ(vehicle->GetFlagTexture(), gunners.Get()) << "a gunner's before a rider's";
+}
+
+TEST_F(CrewViewsTest, TheCameraUnitsSeatGivesItsOpticsPlaceAndItsInsideViewLevel) {
+  const Ref<Transport> vehicle = MakeVehicle("Optics");
+  ASSERT_TRUE(vehicle);
+  ASSERT_TRUE(vehicle->GetInDriver(*driver_, false, true));
+  ASSERT_TRUE(vehicle->GetInTurret(vehicle->GetTurret(0), *gunner_, false, true));
+  ASSERT_TRUE(vehicle->GetInCargo(*rider_, 0, false, true));
+  const LODShape* const model = vehicle->GetShape();
+  const Shape* const memory = model->LevelShape(model->memoryLevel);
+  auto& type = const_cast<TransportType&>(vehicle->Type());
+  type.driverOpticsPoint = memory->PointIndex("driver_optics");
+  auto& turret = const_cast<TurretType&>(vehicle->GetTurret(0).Type());
+  turret.gunnerOpticsPoint = memory->PointIndex("gunner_in");
+  turret.gunnerOutOpticsPoint = memory->PointIndex("gunner_out");
+  const Vector3 centre = model->boundingCenter;
+  Matrix4 placed;
+  EXPECT_FALSE(vehicle->GetOpticsTransform(placed)) << "no camera unit, as on a server";
+  EXPECT_EQ(vehicle->GetViewLevel(3), -1);
+  struct Case {
+    const char* what;
+    Person* unit;
+    float gunnerHidden;
+    bool hasOptics;
+    Vector3 at;
+    float viewResolution;
+  };
+  const Case cases[] = {
+      {"the driver", driver_.Get(), 1.0f, true, {1, 1, 2}, 1100.0f},
+      {"the gunner turned in", gunner_.Get(), 1.0f, true, {-1, 1, 1}, 1200.0f},
+      {"the gunner turned out", gunner_.Get(), 0.2f, true, {-1, 2, 1}, 1200.0f},
+      {"a rider", rider_.Get(), 1.0f, false, {}, 1200.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    vehicle->TransportState().Turret(0).crewHidden = c.gunnerHidden;
+    const CameraWorld world(c.unit, kCameraInternal);
+    ASSERT_EQ(vehicle->GetOpticsTransform(placed), c.hasOptics);
+    if (c.hasOptics) {
+      EXPECT_NEAR(placed.position.x, c.at.x - centre.x, 1e-4f);
+      EXPECT_NEAR(placed.position.y, c.at.y - centre.y, 1e-4f);
+      EXPECT_NEAR(placed.position.z, c.at.z - centre.z, 1e-4f);
+    }
+    EXPECT_EQ(vehicle->GetViewLevel(3), model->LevelByResolution(c.viewResolution));
+    EXPECT_EQ(vehicle->GetViewLevel(2), -1) << "only the inside view";
+  }
+  vehicle->CleanUpCrew();
 }
 
 }  // namespace crew_views_test

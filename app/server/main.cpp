@@ -192,6 +192,7 @@
 #include "vehicles/vehicle_world.h"
 #include "vehicles/world_link/vehicle_person_seats.h"
 #include "vehicles/world_link/vehicle_sound_enclosures.h"
+#include "vehicles/world_link/vehicle_turret_post_effects.h"
 #include "world/person_seats.h"
 #include "missions/global_alive_implementation.h"
 #include "navmesh/world_link/world_navigation_impl.h"
@@ -690,6 +691,9 @@ class WorldVehicleServices final : public VehicleWorld {
   int32_t NearestRunway(const Vector3& point) const override {
     const World* const world = GetWorld();
     return world != nullptr ? NearestAirfieldRunway(world->Airports(), point) : -1;
+  }
+  void GetSoundObstruction(const Transport& vehicle, float& obstruction, float& occlusion) const override {
+    if (const World* const world = GetWorld()) world->GetSoundObstruction(&vehicle, false, obstruction, occlusion);
   }
 };
 
@@ -1227,6 +1231,7 @@ int main(int argc, char** argv) {
   InstallCrewPositions(&crewPlaces);
   InstallVehiclePersonSeats();
   InstallVehicleSoundEnclosures();
+  InstallVehicleTurretPostEffects();
   static VehicleScriptCrewSeats scriptCrewSeats;
   InstallScriptCrewSeats(&scriptCrewSeats);
   // A primary gunner's turret heats by each shot.

@@ -439,10 +439,15 @@ void ReadLevel(const Value& description, LODShape& model, const skeleton_descrip
     }
   }
   assembler.Finish(ReadBoneWeights(Member(description, "weights"), skeleton, where + ".weights"));
-  if (model.skeletonSource) {
-    level->BindSkin(*model.skeletonSource, false, kSkinWindowBones, &model, r, nullptr);
-    level->ComputeSelectionSections();
+  // The selections drawing changes section by section (a face, a wound),
+  // as a model's configuration lists them in "sections".
+  for (const std::string& name : Names(Member(description, "sections"), where + ".sections")) {
+    const int32_t index = level->FindNamedSel(name.c_str());
+    if (index < 0) Refuse(where + ".sections", "the level has no selection " + name);
+    level->namedSelections[index].SetNeedsSections(true);
   }
+  if (model.skeletonSource) level->BindSkin(*model.skeletonSource, false, kSkinWindowBones, &model, r, nullptr);
+  level->ComputeSelectionSections();
   for (const PendingProxy& pending : proxies) {
     Ref<ProxyObject> proxy = new ProxyObject();
     proxy->name = RString(pending.name.c_str());

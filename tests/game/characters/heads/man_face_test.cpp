@@ -190,14 +190,7 @@ TEST_F(ManFaceTest, AWornHeadModelOnTheBodysSkeletonGivesItsTypeGrimacesAndEyesU
 // the model's own face; the head's wounds replace that texture.
 TEST_F(ManFaceTest, AHeadObjectDrawsTheFaceOnThePersonalitySectionAndItsWoundedFormWhereTheHeadIsWounded) {
   EnterSurvivorModel("test\\headed_survivor");
-  LODShape* const model = EnterSampleModel("data/sample/models/head_sample.json", "test\\head");
-  ASSERT_NE(model, nullptr);
-  // As the model's configuration lists its sections for a real model.
-  Shape* const level = model->LevelShape(0);
-  const int32_t selection = level->FindNamedSel("personality");
-  ASSERT_GE(selection, 0);
-  level->namedSelections[selection].SetNeedsSections(true);
-  level->ComputeSelectionSections();
+  ASSERT_NE(EnterSampleModel("data/sample/models/head_sample.json", "test\\head"), nullptr);
   Ref<man_test::TestMan> man = Make("HeadedMan");
   man->SetFace(RString("Scarred"), RString());
   const Ref<HeadType> type = man->headType;

@@ -3,13 +3,15 @@
 // the player's client receives its character's creation with a first and
 // a last name, and the report log says the unit has no voice. The unit is
 // kept with the character: after a restart a returning player's character
-// carries the name it had.
+// carries the name it had. The sample guard's unit steps its formation
+// machine in the running server, unless a script switched it off.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <optional>
 #include <set>
 #include <string>
@@ -150,6 +152,46 @@ TEST(UnitAIProcess, AReturningPlayersCharacterKeepsItsUnitsNameAcrossARestart) {
   const std::string text = TempDir::Read(report);
   EXPECT_EQ(Occurrences(text, "<LOAD EXISTING CHAR>:"), 2) << text;
   EXPECT_EQ(text.find("unit record of player"), std::string::npos) << text;
+}
+
+// Two sample guards set down by the mission: the first one's formation
+// machine forms it up and, a second later, holds; the second guard's
+// machines are switched off, so it never holds.
+TEST(UnitAIProcess, TheSampleGuardsFormationMachineStepsWithItUnlessSwitchedOff) {
+  TempDir dir;
+  CopySample(dir);
+  const std::filesystem::path init = dir.File("mpmissions") / "demo.SampleIsland" / "init.sqf";
+  const std::string text =
+      TempDir::Read(init) +
+      "\nguardOne = createVehicle [\"SurvivorGuard_Sample\", [410, 165, 0], [], 0, \"NONE\"];\n"
+      "guardOne setVariable [\"guardName\", \"Guard one\"];\n"
+      "guardTwo = createVehicle [\"SurvivorGuard_Sample\", [420, 165, 0], [], 0, \"NONE\"];\n"
+      "guardTwo setVariable [\"guardName\", \"Guard two\"];\n"
+      "guardTwo disableAI \"FSM\";\n";
+  {
+    std::ofstream out(init, std::ios::binary | std::ios::trunc);
+    out << text;
+  }
+  ServerProcess server(dir.Path(), SampleArguments());
+  ASSERT_TRUE(server.Started());
+  const std::filesystem::path report = dir.File("profile") / "vorn_server.RPT";
+  ASSERT_TRUE(WaitForMissionRead(server, kLimit)) << server.Output();
+  const bool held = WaitForFileText(
+      report, [](const std::string& log) { return log.find("Guard formation: Guard one holds") != std::string::npos; },
+      kLimit);
+  // The second guard would hold a second after forming up; give it two
+  // more.
+  const auto waited = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (std::chrono::steady_clock::now() < waited) ::usleep(100 * 1000);
+  server.Signal(SIGTERM);
+  const std::optional<int> status = server.WaitForExit(std::chrono::seconds(60));
+  const std::string log = TempDir::Read(report);
+  ASSERT_TRUE(held) << log;
+  ASSERT_TRUE(status.has_value());
+  EXPECT_LT(log.find("Guard formation: "), log.find("Guard formation: Guard one holds")) << log;
+  EXPECT_NE(log.find(" forms up"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Guard two holds"), std::string::npos) << log;
+  EXPECT_EQ(log.find("guard_formation.fsm' cannot be loaded"), std::string::npos) << log;
 }
 
 }  // namespace unit_ai_process_test

@@ -769,6 +769,12 @@ class CfgVehicles
 		// Its player walks it at up to 20 km/h, and sprints at twice that.
 		maxSpeed = 20;
 	};
+	// The sample guard: the soldier as an AI unit with a formation machine,
+	// which the server steps with the guard.
+	class SurvivorGuard_Sample: SurvivorSoldier_Sample
+	{
+		fsmFormation = "structures\guard_formation.fsm";
+	};
 	// The survivor on the animation graph: the engine pack's player graph
 	// poses it, its right-hand proxy follows the graph's right hand.
 	class GraphSurvivor_Sample: SurvivorBase

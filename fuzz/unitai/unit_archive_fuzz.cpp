@@ -1,6 +1,7 @@
 // Loads arbitrary bytes as a saved archive holding a unit's knowledge of
 // another object, and as the saved state of a unit (brain, team member and
-// agent keys), in both loading passes. Whatever loads holds values of its
+// agent keys, with the unit's saved state machines), in both loading
+// passes. Whatever loads holds values of its
 // tables, saves again, and loads from that save to the same record. The
 // same bytes, read as a saved reference to a target, resolve to nothing
 // without a World.
@@ -16,6 +17,7 @@
 #include "entities/archive_defaults.h"
 #include "fuzz/support/fuzz_entry.h"
 #include "unitai/ai_agent.h"
+#include "unitai/fsm/brain_fsm.h"
 #include "unitai/targets/target_knowledge.h"
 
 namespace unit_archive_fuzz {
@@ -91,11 +93,15 @@ void CheckAgent(const char* data, size_t size) {
   Check(state >= 0 && state <= static_cast<int32_t>(UnitState::Planning) && agent.GetState() != UnitState::Planning);
   Check(agent.GetLifeState() >= 0 && agent.GetLifeState() <= 3);
   Check(agent.TargetKB().size() <= static_cast<size_t>(kMaxArchiveRecords));
+  // Only a loaded conversation machine counts the unit a listener.
+  Check(agent.Conversation().ListenerCount() == (agent.GetConversationFSM() != nullptr ? 1 : 0));
   const std::string saved = SaveAgent(agent);
   AIAgent again(nullptr);
   Check(LoadAgent(saved.data(), saved.size(), again) && !again.RefusedOnLoad());
   Check(again.GetState() == agent.GetState() && again.GetLifeState() == agent.GetLifeState());
   Check(again.TargetKB().size() == agent.TargetKB().size());
+  Check((again.GetReactionFSM() != nullptr) == (agent.GetReactionFSM() != nullptr));
+  Check((again.GetConversationFSM() != nullptr) == (agent.GetConversationFSM() != nullptr));
   Check(SaveAgent(again) == saved);
 }
 
@@ -105,6 +111,7 @@ void CheckAgent(const char* data, size_t size) {
 
 extern "C" int VORN_FUZZ_ENTRY(unit_archive_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
   using namespace unit_archive_fuzz;
+  InstallUnitFSMs();
   LoadReference(reinterpret_cast<const char*>(data), size);
   CheckAgent(reinterpret_cast<const char*>(data), size);
   TargetKnowledge target;

@@ -18,6 +18,7 @@
 #include "entities/entity_type.h"
 #include "entities/person.h"
 #include "entities/turret_context.h"
+#include "game/characters/man/man.h"
 #include "unitai/ai_team_member.h"
 #include "unitai/unit_identity.h"
 #include "vehicles/transport/transport.h"
@@ -33,6 +34,11 @@ std::atomic<ParachuteMaker> gParachuteMaker{nullptr};
 constexpr int kUltraAIFlag = 14;
 constexpr const char* kFormationFSMKey = "fsmFormation";
 constexpr const char* kFormationFSMSave = "FSMFormation";
+
+// The person as a character, which has the unit positions; null for none.
+Man* CharacterOf(Person* person) {
+  return person != nullptr && person->IsKindOf(NetworkObjectKind::Man) ? static_cast<Man*>(person) : nullptr;
+}
 
 AIBrain* UnitOf(Person* person) {
   PersonBrain* const brain = person != nullptr ? person->Brain() : nullptr;
@@ -252,7 +258,16 @@ bool AIBrain::SetDisabledAIByName(const char* section, bool disabled) {
 
 int32_t AIBrain::GetUnitPos() const {
   constexpr int32_t kAuto = 3;
-  return kAuto;
+  const Man* const man = ai_brain::CharacterOf(person_);
+  return man != nullptr ? man->GetUnitPosition() : kAuto;
+}
+
+void AIBrain::SetUnitPos(int32_t position) {
+  if (Man* const man = ai_brain::CharacterOf(person_)) man->SetUnitPosScripted(position);
+}
+
+void AIBrain::SetUnitPosWeak(int32_t position) {
+  if (Man* const man = ai_brain::CharacterOf(person_)) man->SetUnitPosFSM(position);
 }
 
 // --- skill and ability -----------------------------------------------------------------------------

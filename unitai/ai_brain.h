@@ -152,6 +152,10 @@ class AIBrain : public PersonBrain {
 
   // --- unit position (the person's; 3 "Auto" without one) ---
   int32_t GetUnitPos() const;
+  // The position a script sets ("setUnitPos") and the weaker one a
+  // machine sets ("setUnitPosWeak"); nothing without a character.
+  void SetUnitPos(int32_t position);
+  void SetUnitPosWeak(int32_t position);
 
   // --- skill and ability ---
   float GetAbility(int32_t skillKind) const;

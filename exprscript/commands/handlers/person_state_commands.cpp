@@ -101,11 +101,12 @@ GameValue SetUnitPosRule(const GameValue& unit, const GameValue& position, bool 
   if (person == nullptr || person->Brain() == nullptr || !person->IsKindOf(NetworkObjectKind::Man)) return {};
   const int32_t value = EnumNameTable::GetValue(UnitPositionNames(), position.GetString().CStr());
   if (value == EnumNameTable::kNotFound) return {};
-  Man& man = static_cast<Man&>(*person);
+  AIBrain* const brain = person->Brain()->Unit();
+  if (brain == nullptr) return {};
   if (weak) {
-    man.SetUnitPosFSM(value);
+    brain->SetUnitPosWeak(value);
   } else {
-    man.SetUnitPosScripted(value);
+    brain->SetUnitPos(value);
   }
   return {};
 }
@@ -200,9 +201,8 @@ GameValue CaptiveNum(GameState*, const GameValue& unit) {
 GameValue UnitPosOf(GameState*, const GameValue& unit) {
   Person* const person = psc::PersonOf(unit);
   int32_t position = psc::kUnitPosAuto;
-  if (person != nullptr && person->Brain() != nullptr && person->IsKindOf(NetworkObjectKind::Man)) {
-    position = static_cast<const Man&>(*person).GetUnitPosition();
-  }
+  const AIBrain* const brain = person != nullptr && person->Brain() != nullptr ? person->Brain()->Unit() : nullptr;
+  if (brain != nullptr) position = brain->GetUnitPos();
   const RString name = EnumNameTable::GetName(psc::UnitPositionNames(), position);
   return GameValue(name.IsNull() ? RString("Auto") : name);
 }

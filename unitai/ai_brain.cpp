@@ -18,6 +18,7 @@
 #include "entities/entity_type.h"
 #include "entities/person.h"
 #include "entities/turret_context.h"
+#include "objects/object_landscape.h"
 #include "game/characters/man/man.h"
 #include "unitai/ai_team_member.h"
 #include "unitai/unit_identity.h"
@@ -339,6 +340,21 @@ void AIBrain::GetOutOfSeat(Transport& vehicle, bool driverFlag, const Vector3& o
   const bool cargo = vehicle.CargoSeatOf(*person_) >= 0;
   if (!vehicle.GetOutOfPosition(*person_, placement, true) || !cargo) return;
   if (local_) SetInCargo(false);
+}
+
+AIBrain* AIBrain::PlacePersonAt(const Vector3& localPoint, const Vector3& framePosition,
+                                const Vector3& frameDirection) {
+  if (person_ == nullptr) return nullptr;
+  Matrix4 placement;
+  placement.orientation.SetUpAndDirection(Vector3(0.0f, 1.0f, 0.0f), frameDirection);
+  constexpr float kBelowThePoint = 0.4f;
+  constexpr float kSurfaceSearchAbove = 0.5f;
+  placement.position =
+      framePosition + placement.orientation * Vector3(localPoint.x, localPoint.y - kBelowThePoint, localPoint.z);
+  const Vector3 above(placement.position.x, placement.position.y + kSurfaceSearchAbove, placement.position.z);
+  placement.position.y = CurrentObjectLandscape().RoadSurfaceYBelow(above, nullptr, nullptr, true, nullptr);
+  person_->Move(placement);
+  return nullptr;
 }
 
 void AIBrain::EnterParachute(Transport& vehicle, const Vector3& personSpeed) {

@@ -169,6 +169,11 @@ class AIBrain : public PersonBrain {
   bool LeaveVehicle(bool driverFlag, bool parachute);
   void GetOutOfVehicle(Transport& vehicle, bool driverFlag, bool parachute, const Vector3& offset);
   bool HasVehicleControl() const;
+  // Moves the person to a point given in a frame (facing the direction,
+  // upright), 0.4 m lower and set on the walkable surface found from half
+  // a metre above it: where a get-out action puts a unit. Answers the
+  // unit of the World's camera, which a server has none of (null).
+  AIBrain* PlacePersonAt(const Vector3& localPoint, const Vector3& framePosition, const Vector3& frameDirection);
 
   // --- voice and identity ---
   void SetSpeaker(const RString& voiceType, float speakerPitch);

@@ -18,6 +18,7 @@
 #include "exprscript/game_state.h"
 #include "exprscript/game_value.h"
 #include "tests/entities/entity_fixtures.h"
+#include "tests/objects/inert_object_landscape.h"
 #include "tests/vehicles/vehicle_fixtures.h"
 #include "unitai/ai_agent.h"
 #include "unitai/fsm/brain_fsm.h"
@@ -294,6 +295,43 @@ TEST_F(AIBrainTest, ThePersonsStepStepsItsUnitsFormationMachineUnlessItCannotAct
   EXPECT_EQ(UnitOfPerson(*plain)->GetFormationFSM(), nullptr);
   plain->Simulate(0.1f, 0);
   InstallBrainFSMMaker(previous);
+}
+
+// A walkable surface 1.5 m up everywhere, noting the height each search
+// started from.
+class FlatSurface final : public vorn::test::InertObjectLandscape {
+ public:
+  float RoadSurfaceYBelow(const Vector3& position, float*, float*, bool aboveWater, const Object*) override {
+    askedFrom = position;
+    askedAboveWater = aboveWater;
+    return 1.5f;
+  }
+  Vector3 askedFrom;
+  bool askedAboveWater = false;
+};
+
+// A get-out action's placing: the point is in the frame (2 m ahead of its
+// position along its direction), the surface is searched from half a
+// metre above the point lowered by 0.4 m, and the person stands there,
+// upright, facing the frame's direction.
+TEST_F(AIBrainTest, APlacedPersonStandsOnTheSurfaceUnderThePointInTheFrame) {
+  FlatSurface surface;
+  InstallObjectLandscape(&surface);
+  const Ref<Person> person = MakePerson();
+  AIAgent& agent = AgentOf(*person);
+  EXPECT_EQ(agent.PlacePersonAt(Vector3(0.0f, 0.0f, 2.0f), Vector3(10.0f, 5.0f, 20.0f), Vector3(1.0f, 0.0f, 0.0f)),
+            nullptr);
+  InstallObjectLandscape(nullptr);
+  EXPECT_NEAR(surface.askedFrom.x, 12.0f, 1e-4f);
+  EXPECT_NEAR(surface.askedFrom.y, 5.1f, 1e-4f);
+  EXPECT_NEAR(surface.askedFrom.z, 20.0f, 1e-4f);
+  EXPECT_TRUE(surface.askedAboveWater);
+  const Matrix4 placed = person->CurrentState().Transform();
+  EXPECT_NEAR(placed.position.x, 12.0f, 1e-4f);
+  EXPECT_NEAR(placed.position.y, 1.5f, 1e-4f);
+  EXPECT_NEAR(placed.position.z, 20.0f, 1e-4f);
+  EXPECT_NEAR(placed.orientation.Direction().x, 1.0f, 1e-4f);
+  EXPECT_NEAR(placed.orientation.Up().y, 1.0f, 1e-4f);
 }
 
 TEST(AIBrainParachutes, EachSideHasItsParachuteClass) {

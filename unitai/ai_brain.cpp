@@ -190,7 +190,31 @@ Object* AIBrain::GetVehicleOrPerson() const {
   return person_;
 }
 
-void AIBrain::SetVehicleIn(Transport* vehicle) { vehicle_ = ObjectLink(vehicle); }
+void AIBrain::SetVehicleIn(Transport* vehicle) {
+  vehicle_ = ObjectLink(vehicle);
+  if (person_ == nullptr) return;
+  // The movement recorded before the change would blend the old place into
+  // the next position updates: the one whose movement a player steers
+  // starts afresh.
+  if (vehicle == nullptr) {
+    person_->ResetStateHistory();
+    return;
+  }
+  const IPersonPlayers* const players = CurrentPersonPlayers();
+  const bool session = players != nullptr && (players->HasServer() || players->HasClient());
+  if (session) {
+    const Person* const driver = vehicle->Driver();
+    const bool playerDrives =
+        driver != nullptr && driver->HasPlayerId() && driver->RemotePlayer() == person_->RemotePlayer();
+    if (playerDrives) {
+      vehicle->ResetStateHistory();
+    } else {
+      person_->ResetStateHistory();
+    }
+  } else if (person_->IsRealPlayer()) {
+    vehicle->ResetStateHistory();
+  }
+}
 
 bool AIBrain::IsVehicleDriver() const {
   const Transport* const vehicle = GetVehicleIn();

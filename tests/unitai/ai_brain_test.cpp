@@ -297,6 +297,22 @@ TEST_F(AIBrainTest, ThePersonsStepStepsItsUnitsFormationMachineUnlessItCannotAct
   InstallBrainFSMMaker(previous);
 }
 
+// Outside a session only the real player's vehicle starts its movement
+// afresh when the player gets in; whoever gets out does.
+TEST_F(AIBrainTest, GettingOutStartsThePersonsMovementAfreshAndAnAIUnitGettingInTouchesNothing) {
+  const Ref<Person> person = MakePerson();
+  const Ref<Transport> jeep = MakeVehicle("Jeep");
+  person->ClearMovedFlag();
+  jeep->ClearMovedFlag();
+  AgentOf(*person).SetVehicleIn(jeep.Get());
+  EXPECT_EQ(AgentOf(*person).GetVehicleIn(), jeep.Get());
+  EXPECT_FALSE(person->MovedFlag());
+  EXPECT_FALSE(jeep->MovedFlag());
+  AgentOf(*person).SetVehicleIn(nullptr);
+  EXPECT_TRUE(person->MovedFlag());
+  EXPECT_FALSE(jeep->MovedFlag());
+}
+
 // A walkable surface 1.5 m up everywhere, noting the height each search
 // started from.
 class FlatSurface final : public vorn::test::InertObjectLandscape {

@@ -89,19 +89,26 @@ bool FSMScriptedMachine::TimedOut() const {
   return GlobalGameTime > timeOut_;
 }
 
-void FSMScriptedMachine::Run(CodeScope& scope, const FSMScriptedCode& code) {
-  if (code.compiled.Size() == 0) return;
+inline void FSMScriptedMachine::Run(CodeScope& scope, const FSMScriptedCode& code) {
+  if (code.runs) RunCode(scope, code);
+}
+
+void FSMScriptedMachine::RunCode(CodeScope& scope, const FSMScriptedCode& code) {
   scope.Enter().ExecuteCompiled(code.source, code.compiled, false, false, namespace_.Get());
 }
 
-bool FSMScriptedMachine::Check(CodeScope& scope, const FSMScriptedCode& code) {
-  if (code.text.IsEmpty()) return true;
+inline bool FSMScriptedMachine::Check(CodeScope& scope, const FSMScriptedCode& code) {
+  if (code.emptyText) return true;
   // Each run of the interpreter sets up a machine, a frame and its space,
   // which costs far more than a constant's answer.
   if (code.constant != FSMScriptedCode::Constant::kNone && namespace_.Get() != nullptr) {
     const char* const word = code.constant == FSMScriptedCode::Constant::kTrue ? "true" : "false";
     if (namespace_->Find(word, code.hiding) == nullptr) return code.constant == FSMScriptedCode::Constant::kTrue;
   }
+  return EvaluateCode(scope, code);
+}
+
+bool FSMScriptedMachine::EvaluateCode(CodeScope& scope, const FSMScriptedCode& code) {
   return scope.Enter().EvaluateBool(code.source, code.compiled, false, false, namespace_.Get());
 }
 

@@ -75,8 +75,12 @@ class FSMScriptedMachine : public FSM {
   bool Step(CodeScope& scope);
   // The index of the link taken, or -1 when no condition holds.
   int32_t CheckLinks(CodeScope& scope, const FSMScriptedState& current, int32_t& target);
+  // Run and Check answer code with nothing to run, and constant
+  // conditions, in place; RunCode and EvaluateCode call the interpreter.
   void Run(CodeScope& scope, const FSMScriptedCode& code);
+  void RunCode(CodeScope& scope, const FSMScriptedCode& code);
   bool Check(CodeScope& scope, const FSMScriptedCode& code);
+  bool EvaluateCode(CodeScope& scope, const FSMScriptedCode& code);
 
   Ref<FSMScriptedType> type_;
   Ref<GameDataNamespace> namespace_;

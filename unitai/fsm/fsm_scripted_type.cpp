@@ -60,9 +60,11 @@ FSMScriptedCode::Constant ConstantOf(std::string_view text) {
 void Compile(FSMScriptedCode& code, RString text, GameDataNamespace& space, const char* where, const RString& file) {
   code.text = std::move(text);
   code.compiled.Clear();
+  code.runs = false;
   // Machines run the code under the file's name, as positions and errors show it.
   code.source = SourceDoc(code.text, file, file);
-  if (code.text.IsEmpty()) return;
+  code.emptyText = code.text.IsEmpty();
+  if (code.emptyText) return;
   GameState& state = GlobalGameState();
   const SourceDoc doc(code.text);
   SourceDocPos position(doc);
@@ -73,6 +75,7 @@ void Compile(FSMScriptedCode& code, RString text, GameDataNamespace& space, cons
     state.SetError(EvalOK);
     return;
   }
+  code.runs = code.compiled.Size() > 0;
   code.constant = ConstantOf(code.text.CStr());
 }
 

@@ -26,15 +26,22 @@ class GameDataNamespace;
 // A code text of a state or link with its compiled instructions, and the
 // source they run as (the text in the file it came from).
 struct FSMScriptedCode {
-  RString text;
-  GameInstructionList compiled;
-  SourceDoc source;
+  // What a step looks at comes first, together, so that stepping past code
+  // that has nothing to run reads no more than these.
+  //
   // Code that is the word true or false alone (a link's constant
   // condition): its answer needs no interpreter while no global variable
   // of that name hides the command in the machine's namespace.
   enum class Constant : uint8_t { kNone, kTrue, kFalse };
   Constant constant = Constant::kNone;
+  // The text is empty (an empty condition is true).
+  bool emptyText = true;
+  // There are compiled instructions to run.
+  bool runs = false;
   mutable NamespaceLookupCache hiding;
+  RString text;
+  GameInstructionList compiled;
+  SourceDoc source;
 };
 
 struct FSMScriptedLink {

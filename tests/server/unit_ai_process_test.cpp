@@ -172,7 +172,9 @@ TEST(UnitAIProcess, TheSampleGuardsFormationMachineStepsWithItUnlessSwitchedOff)
     std::ofstream out(init, std::ios::binary | std::ios::trunc);
     out << text;
   }
-  ServerProcess server(dir.Path(), SampleArguments());
+  std::vector<std::string> arguments = SampleArguments();
+  arguments.push_back("-port=" + std::to_string(UnitAIRunPort() + 20));
+  ServerProcess server(dir.Path(), arguments);
   ASSERT_TRUE(server.Started());
   const std::filesystem::path report = dir.File("profile") / "vorn_server.RPT";
   ASSERT_TRUE(WaitForMissionRead(server, kLimit)) << server.Output();

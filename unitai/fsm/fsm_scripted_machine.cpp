@@ -134,9 +134,9 @@ int32_t FSMScriptedMachine::CheckLinks(CodeScope& scope, const FSMScriptedState&
   Run(scope, current.precondition);
   for (size_t i = 0; i < current.links.size(); ++i) {
     const FSMScriptedLink& link = current.links[i];
-    Run(scope, link.precondition);
+    if (link.runsPrecondition) RunCode(scope, link.precondition);
     if (!Check(scope, link.condition)) continue;
-    Run(scope, link.action);
+    if (link.runsAction) RunCode(scope, link.action);
     target = link.target;
     return static_cast<int32_t>(i);
   }

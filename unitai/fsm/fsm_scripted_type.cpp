@@ -271,6 +271,8 @@ bool FSMScriptedType::ReadLinks(const ParamClass& stateClass, FSMScriptedState& 
     Compile(link.condition, condition, space, linkClass.GetContext("condition").CStr(), fileName_);
     Compile(link.action, action, space, linkClass.GetContext("action").CStr(), fileName_);
     Compile(link.precondition, precondition, space, linkClass.GetContext("precondition").CStr(), fileName_);
+    link.runsPrecondition = link.precondition.runs;
+    link.runsAction = link.action.runs;
   }
   state.links.shrink_to_fit();
   SortLinksByPriority(state.links);

@@ -48,6 +48,10 @@ struct FSMScriptedLink {
   float priority = 0.0f;
   // The state the link leads to; kEnd for the link of a final state.
   int32_t target = -1;
+  // Whether the precondition and the action have code to run, beside the
+  // condition, so that checking a link reads only its first bytes.
+  bool runsPrecondition = false;
+  bool runsAction = false;
   FSMScriptedCode condition;
   FSMScriptedCode action;
   FSMScriptedCode precondition;

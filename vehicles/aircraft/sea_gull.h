@@ -17,6 +17,7 @@
 #include "vehicles/aircraft/sea_gull_type.h"
 
 class FSMActionFactory;
+class InputInterface;
 class FSMConditionFactory;
 
 // The functions the bird's state machines call, before the entity's own;
@@ -126,6 +127,24 @@ class SeaGullAuto : public SeaGull {
   const Vector3& MoveTarget() const { return set_.target.position; }
   void SetMoveTarget(const Vector3& target) { SetCameraTargetPosition(target); }
 
+  // --- a player's steering (sea_gull_manual.cpp) ---
+  // Once per input frame of the player whose camera body the bird is: the
+  // turn, the forward and sideways speed and the climb from his flying
+  // keys, the look from his aim and look keys (only while he has the
+  // bird's control), a call on "Fire", and landing or taking off by the
+  // height he wants. A frame seen before changes nothing.
+  void ManualPilot(InputInterface& input, int32_t inputFrame, bool hasControl, float deltaT);
+  // The look: the aim inputs (each within -2 ... 2) turn it, the held look
+  // keys and the direction offset add to it, within its limits; the drawn
+  // look follows at most 2 rad/s. A destroyed bird looks straight ahead.
+  void UpdateLook(InputInterface& input, float deltaT, float right, float up, float directionOffset);
+  // Where a steered bird looks, in world axes, and that as an orientation
+  // with the world's up.
+  Vector3 LookDirection() const;
+  Matrix3 LookOrientation() const;
+  float LookPitch() const { return lookPitch_; }
+  float LookYaw() const { return lookYaw_; }
+
   // --- messages (sea_gull_messages.cpp) ---
   // The server flies its birds: a client's update of one is refused (and
   // counted by the server).
@@ -156,4 +175,15 @@ class SeaGullAuto : public SeaGull {
   float SurfaceAt(float x, float z) const;
   // The same, for the targets of moves.
   float SurfaceAboveWaterAt(float x, float z) const;
+
+  // A player's steering: the look he turns (wanted and drawn), whether he
+  // was turning, climbing or descending in the last frame, and that frame.
+  float lookPitchWanted_ = 0.0f;
+  float lookYawWanted_ = 0.0f;
+  float lookPitch_ = 0.0f;
+  float lookYaw_ = 0.0f;
+  bool turning_ = false;
+  bool climbing_ = false;
+  bool descending_ = false;
+  int32_t lastInputFrame_ = -1;
 };

@@ -9,11 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <vector>
 
 #include "entities/entity_world.h"
+#include "game/characters/input_actions.h"
 #include "landscape/landscape.h"
 #include "landscape/landscape_start_up.h"
+#include "network/manager/network_input.h"
 #include "network/messages/network_transfer.h"
 #include "objects/object_network.h"
 #include "tests/entities/entity_support.h"
@@ -377,6 +380,104 @@ TEST_F(SeaGullTest, MessagesCarryTheBirdsWishesAndTheServerTakesNoneOfAClients) 
   EXPECT_EQ(bird.pilotHeight, 5.0f);
   EXPECT_EQ(bird.state, SeaGullAuto::kApproach) << "no such state";
   EXPECT_EQ(bird.rpmWanted, 1.0f);
+}
+
+// One frame of a player's keys, by action.
+class KeyInput final : public InputInterface {
+ public:
+  float Analog(int32_t action) override { return keys.count(action) != 0 ? keys[action] : 0.0f; }
+  uint8_t Keyed(int32_t, uint8_t) override { return 0; }
+  uint8_t Digital(int32_t action) override { return Analog(action) != 0.0f ? 1 : 0; }
+  float QuantizedAnalog(int32_t action) override { return Analog(action); }
+  std::map<int32_t, float> keys;
+};
+
+TEST_F(SeaGullTest, APlayersFlyingKeysTurnAndSpeedTheBirdOncePerInputFrame) {
+  namespace ia = input_action;
+  struct Case {
+    std::map<int32_t, float> keys;
+    float heading;
+    float forward;
+    float aside;
+  };
+  const Case cases[] = {
+      {{{ia::kHeliRudderRight, 1.0f}}, 2.0f, 0.0f, 0.0f},
+      {{{ia::kHeliLeft, 1.0f}, {ia::kSeagullForward, 0.5f}}, -2.4f, 11.25f, 15.0f},
+      {{{ia::kHeliCyclicRight, 1.0f}, {ia::kSeagullForward, 1.0f}}, 0.8f, 20.0f, 15.0f},
+      {{{ia::kHeliRudderLeft, 1.0f}, {ia::kHeliLeft, 1.0f}, {ia::kSeagullBack, 1.0f}}, -3.0f, -0.5f, 15.0f},
+      {{{ia::kSeagullFastForward, 0.2f}, {ia::kSeagullForward, 0.2f}}, 0.0f, 7.5f, 0.0f},
+      {{{ia::kSeagullFastForward, 0.2f}, {ia::kSeagullForward, 0.2f}, {ia::kVehicleTurbo, 1.0f}}, 0.0f, 10.5f, 0.0f},
+  };
+  int32_t frame = 0;
+  for (const Case& c : cases) {
+    SeaGullAuto& bird = MakeBird(kLandX, 20.0f);
+    bird.Command("manual on");
+    KeyInput input;
+    input.keys = c.keys;
+    bird.ManualPilot(input, ++frame, true, 0.1f);
+    EXPECT_NEAR(bird.pilotHeading, c.heading, 1e-5f);
+    EXPECT_NEAR(bird.pilotSpeed.z, c.forward, 1e-5f);
+    EXPECT_NEAR(bird.pilotSpeed.x, c.aside, 1e-5f);
+    // The same frame again changes nothing.
+    input.keys = {{ia::kHeliRudderLeft, 1.0f}};
+    bird.ManualPilot(input, frame, true, 0.1f);
+    EXPECT_NEAR(bird.pilotHeading, c.heading, 1e-5f);
+  }
+}
+
+TEST_F(SeaGullTest, HeldUpOrDownTheBirdClimbsOrSinksAndBroughtDownItLandsAndLiftedItTakesOff) {
+  namespace ia = input_action;
+  SeaGullAuto& bird = MakeBird(kLandX, 20.0f);
+  bird.Command("manual on");
+  KeyInput input;
+  int32_t frame = 0;
+  // Held hard: 15 m a second from where it is.
+  input.keys = {{ia::kSeagullUp, 1.0f}};
+  for (int i = 0; i < 4; ++i) bird.ManualPilot(input, ++frame, true, 0.1f);
+  EXPECT_NEAR(bird.pilotHeight, 20.0f + 4 * 1.5f, 1e-3f);
+  // Touched lightly it barely climbs.
+  input.keys = {{ia::kSeagullUp, 0.04f}};
+  bird.ManualPilot(input, ++frame, true, 0.1f);
+  EXPECT_NEAR(bird.pilotHeight, 26.0f + 0.2f, 1e-3f);
+  // Let go, it keeps the height it is at.
+  input.keys.clear();
+  bird.ManualPilot(input, ++frame, true, 0.1f);
+  EXPECT_NEAR(bird.pilotHeight, 20.0f, 0.1f);
+  SeaGullAuto& low = MakeBird(kLandX, 0.3f);
+  low.Command("manual on");
+  input.keys = {{ia::kSeagullDown, 1.0f}};
+  low.ManualPilot(input, ++frame, true, 0.1f);
+  EXPECT_EQ(low.rpmWanted, 0.0f) << "brought down near the ground it lands";
+  EXPECT_EQ(low.pilotSpeed, Vector3(0.0f, 0.0f, 0.0f));
+  input.keys = {{ia::kSeagullUp, 1.0f}};
+  low.ManualPilot(input, ++frame, true, 0.1f);
+  EXPECT_EQ(low.rpmWanted, 1.0f) << "lifted it takes off";
+  EXPECT_EQ(low.pilotSpeed, Vector3(0.0f, 0.0f, 1.0f));
+}
+
+TEST_F(SeaGullTest, TheLookTurnsOnlyForThePlayerInControlWithinItsLimitsAndFollowsAtTwoRadiansASecond) {
+  namespace ia = input_action;
+  SeaGullAuto& bird = MakeBird(kLandX, 20.0f);
+  bird.Command("manual on");
+  KeyInput input;
+  input.keys = {{ia::kAimRight, 1.0f}, {ia::kAimUp, 1.0f}};
+  int32_t frame = 0;
+  bird.ManualPilot(input, ++frame, false, 0.1f);
+  EXPECT_EQ(bird.LookYaw(), 0.0f) << "without the bird's control his aim turns nothing";
+  for (int i = 0; i < 30; ++i) bird.ManualPilot(input, ++frame, true, 0.1f);
+  EXPECT_NEAR(bird.LookYaw(), -2.0734513f, 1e-4f);
+  EXPECT_NEAR(bird.LookPitch(), 1.4707963f, 1e-4f);
+  // Looking right: the look points along the bird's right.
+  EXPECT_GT(bird.LookDirection().x, 0.0f);
+  EXPECT_GT(bird.LookDirection().y, 0.9f);
+  // A held look key swings it the other way at most 0.2 a frame.
+  input.keys = {{ia::kLookLeftCont, 1.0f}};
+  bird.ManualPilot(input, ++frame, true, 0.1f);
+  EXPECT_NEAR(bird.LookYaw(), -2.0734513f + 0.2f, 1e-4f);
+  bird.SetDamage(1.0f, true);
+  for (int i = 0; i < 30; ++i) bird.ManualPilot(input, ++frame, true, 0.1f);
+  EXPECT_NEAR(bird.LookYaw(), 0.0f, 1e-5f) << "a destroyed bird looks ahead";
+  EXPECT_NEAR(bird.LookPitch(), 0.0f, 1e-5f);
 }
 
 }  // namespace

@@ -51,7 +51,8 @@ class SeaGull : public CameraHolder {
   void ResetControls();
   // Whether the bird belongs to an ambient-life area; no bird does on the
   // server yet.
-  virtual bool InAmbientArea() const { return false; }
+  // Whether an ambient-life area drives the bird.
+  bool InAmbientArea() const { return Ambient() != nullptr; }
 
   // The flight step.
   void Simulate(float deltaT, int32_t importance) override;
@@ -127,6 +128,20 @@ class SeaGullAuto : public SeaGull {
   const Vector3& MoveTarget() const { return set_.target.position; }
   void SetMoveTarget(const Vector3& target) { SetCameraTargetPosition(target); }
 
+  // --- an ambient-life area's bird (sea_gull_area.cpp) ---
+  // An area taking the bird starts it there (a restored save keeps it
+  // where it was); none lets it go.
+  void SetAmbient(AmbientController* area) override;
+  LSError Serialize(ParamArchive& archive) override;
+  // Lifted to a random height of the type's and flying, destroyed as a
+  // man is, toward a point within its reach that lies nearer the centre
+  // (the fifth drawn in any case).
+  void StartInArea(AmbientController& area, const Vector3& centre);
+  // Away from the camera as far as the area wants it gone: a new move
+  // target it flies to; false when the area lets it stay (or there is no
+  // camera, as on a server).
+  bool FleeCamera();
+
   // --- a player's steering (sea_gull_manual.cpp) ---
   // Once per input frame of the player whose camera body the bird is: the
   // turn, the forward and sideways speed and the climb from his flying
@@ -182,6 +197,7 @@ class SeaGullAuto : public SeaGull {
   float lookYawWanted_ = 0.0f;
   float lookPitch_ = 0.0f;
   float lookYaw_ = 0.0f;
+  bool restoring_ = false;
   bool turning_ = false;
   bool climbing_ = false;
   bool descending_ = false;

@@ -178,7 +178,9 @@ void SeaGullAuto::Think() {
   if (InAmbientArea() && IsDestroyed()) return;
   const Time now = CurrentEntityWorld().GetGameTime();
   const Vector3 target = MoveTarget();
-  if ((moveFlags & kHoverAtTarget) != 0 && InAmbientArea()) {
+  if (FleeCamera()) {
+    // Flying off.
+  } else if ((moveFlags & kHoverAtTarget) != 0 && InAmbientArea()) {
     FlyTo(CurrentState().Position());
     CurrentState().SetSpeed(Vector3(0.0f, 0.0f, 0.0f));
   } else if (target.SquaredSize() > 0.5f && !(now < waitUntil)) {

@@ -382,6 +382,46 @@ TEST_F(SeaGullTest, MessagesCarryTheBirdsWishesAndTheServerTakesNoneOfAClients) 
   EXPECT_EQ(bird.rpmWanted, 1.0f);
 }
 
+// An area that wants its birds gone from the camera as far as it says.
+class LeavingArea final : public AmbientController {
+ public:
+  float LeaveFactor(const Entity&, const Object* camera) override { return camera != nullptr ? leave : 0.0f; }
+  float leave = 0.0f;
+};
+
+TEST_F(SeaGullTest, AnAreasBirdStartsInTheAirHeadingNearerTheCentreAndFliesFromTheCameraAsTheAreaWants) {
+  SeaGullAuto& bird = MakeBird(kLandX, 0.0f);
+  const Vector3 ground = bird.CurrentState().Position();
+  world_.camera = &MakeBird(kLandX - 60.0f, 0.0f);
+  LeavingArea area;
+  bird.SetAmbient(&area);
+  EXPECT_TRUE(bird.InAmbientArea());
+  const Vector3 started = bird.CurrentState().Position();
+  EXPECT_GE(started.y - ground.y, Type().minHeight - 1e-3f);
+  EXPECT_LE(started.y - ground.y, Type().maxHeight + 1e-3f);
+  EXPECT_EQ(bird.pilotHeight, started.y - ground.y);
+  EXPECT_EQ(bird.GetDestructType(), DestructType::Man);
+  // Its first target lies within its reach at one of its heights.
+  const Vector3 target = bird.MoveTarget();
+  EXPECT_LE(std::fabs(target.x - started.x), Type().straightDistance);
+  EXPECT_LE(std::fabs(target.z - started.z), Type().straightDistance);
+  EXPECT_GE(target.y - kGroundHeight, Type().minHeight - 1e-3f);
+  EXPECT_LE(target.y - kGroundHeight, Type().maxHeight + 1e-3f);
+  // Wanted gone by half, it flies 100 m east of where it is.
+  area.leave = 0.5f;
+  ASSERT_TRUE(bird.FleeCamera());
+  EXPECT_NEAR(bird.MoveTarget().x, started.x + 100.0f, 1e-3f);
+  EXPECT_NEAR(bird.MoveTarget().z, started.z, 1e-3f);
+  EXPECT_NEAR(bird.MoveTarget().y, kGroundHeight + Type().avgHeight, 1e-3f);
+  area.leave = 0.00005f;
+  EXPECT_FALSE(bird.FleeCamera()) << "the area lets it stay";
+  world_.camera = nullptr;
+  area.leave = 0.5f;
+  EXPECT_FALSE(bird.FleeCamera()) << "no camera, as on a server";
+  bird.SetAmbient(nullptr);
+  EXPECT_FALSE(bird.InAmbientArea());
+}
+
 // One frame of a player's keys, by action.
 class KeyInput final : public InputInterface {
  public:

@@ -7,6 +7,7 @@
 // commands, and carries the bird over the network.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 
@@ -14,6 +15,7 @@
 #include "core/math/vector3.h"
 #include "core/time.h"
 #include "entities/camera_holder.h"
+#include "objects/sound_scene.h"
 #include "vehicles/aircraft/sea_gull_type.h"
 
 class FSMActionFactory;
@@ -37,6 +39,7 @@ class SeaGull : public CameraHolder {
   static constexpr int32_t kLand = 8;
 
   explicit SeaGull(SeaGullType* type);
+  ~SeaGull() override;
 
   size_t MemorySize() const override { return sizeof(SeaGull); }
   const SeaGullType& Type() const;
@@ -49,8 +52,6 @@ class SeaGull : public CameraHolder {
   Vector3 AirFriction(const Vector3& modelSpeed) const;
   // Ready to climb: wings and dive level, no thrust, full lift wanted.
   void ResetControls();
-  // Whether the bird belongs to an ambient-life area; no bird does on the
-  // server yet.
   // Whether an ambient-life area drives the bird.
   bool InAmbientArea() const { return Ambient() != nullptr; }
 
@@ -58,6 +59,13 @@ class SeaGull : public CameraHolder {
   void Simulate(float deltaT, int32_t importance) override;
   // The air friction the last step applied, in world axes.
   const Vector3& LastFriction() const { return lastFriction_; }
+  // Each frame: the wings' beat while it plays (hushed while silenced),
+  // and from time to time the owner's bird calls, which a bird of no area
+  // tells the other machines. A destroyed bird of an area is quiet.
+  void Sound(bool silent, float deltaT) override;
+  // Both sounds stop.
+  void StopSounds();
+  bool WingsHeard() const { return flyWave_ != nullptr; }
 
   // The wanted controls (the network's position items).
   float rpmWanted = 1.0f;
@@ -87,6 +95,8 @@ class SeaGull : public CameraHolder {
 
  private:
   Vector3 lastFriction_{0.0f, 0.0f, 0.0f};
+  std::unique_ptr<PlayingSound> flyWave_;
+  std::unique_ptr<PlayingSound> singWave_;
 };
 
 class SeaGullAuto : public SeaGull {

@@ -59,6 +59,14 @@ void SeaGullType::Load(const ParamEntryPtr& entry, const char* shapeNameOverride
   canBeShot = RequiredBool(entry, "canBeShot");
   singSound = SoundName(entry, "singSound");
   flySound = SoundName(entry, "flySound");
+  singSoundPars = SoundPars();
+  flySoundPars = SoundPars();
+  const auto readSound = [&entry](const char* key, SoundPars& pars) {
+    const ParamEntryPtr found = entry ? entry->FindEntry(key) : ParamEntryPtr();
+    if (found && found->IsArray()) pars.Load(*found);
+  };
+  readSound("singSound", singSoundPars);
+  readSound("flySound", flySoundPars);
   moves = RString();
   if (entry) TryReadText(entry, "Moves", moves);
   // A bird that cannot accelerate brakes at once.

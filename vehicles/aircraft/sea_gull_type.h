@@ -5,6 +5,7 @@
 // description. Every key is required; a missing one is reported by the
 // configuration and reads as 0.
 
+#include "config/readers/sound_pars.h"
 #include <cstdint>
 
 #include "config/param_entry_ptr.h"
@@ -42,6 +43,9 @@ class SeaGullType : public EntityType {
   bool canBeShot = false;
   RString singSound;
   RString flySound;
+  // The call and the wing beat as played: file, volume, frequency, reach.
+  SoundPars singSoundPars;
+  SoundPars flySoundPars;
   RString moves;
   // maxSpeed^2 x 0.5 / acceleration x 0.035: the distance the autopilot
   // measures its targets in.

@@ -10,6 +10,8 @@
 
 #include <cmath>
 #include <map>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "entities/entity_world.h"
@@ -19,6 +21,7 @@
 #include "network/manager/network_input.h"
 #include "network/messages/network_transfer.h"
 #include "objects/object_network.h"
+#include "objects/sound_scene.h"
 #include "tests/entities/entity_support.h"
 #include "tests/entities/type_model_fixtures.h"
 #include "vehicles/aircraft/sea_gull.h"
@@ -380,6 +383,79 @@ TEST_F(SeaGullTest, MessagesCarryTheBirdsWishesAndTheServerTakesNoneOfAClients) 
   EXPECT_EQ(bird.pilotHeight, 5.0f);
   EXPECT_EQ(bird.state, SeaGullAuto::kApproach) << "no such state";
   EXPECT_EQ(bird.rpmWanted, 1.0f);
+}
+
+// A scene that plays every sound it is given and records it.
+class RecordingScene final : public SoundScene {
+ public:
+  class Playing final : public PlayingSound {
+   public:
+    explicit Playing(RecordingScene& scene) : scene_(scene) {}
+    bool IsFinished() const override { return false; }
+    void SetMode(int32_t) override {}
+    void MoveTo(const Vector3& position, const Vector3&) override { scene_.lastPosition = position; }
+    void SetVolume(float volume, float) override { scene_.lastVolume = volume; }
+    void Stop() override {}
+
+   private:
+    RecordingScene& scene_;
+  };
+  RecordingScene() { InstallSoundScene(this); }
+  ~RecordingScene() override { InstallSoundScene(nullptr); }
+  RecordingScene(const RecordingScene&) = delete;
+  RecordingScene& operator=(const RecordingScene&) = delete;
+  bool IsAudible(const Vector3&, float) const override { return true; }
+  std::unique_ptr<PlayingSound> Play(const SoundStart& start) override {
+    started.push_back({std::string(start.name), start.volume, start.playback});
+    return std::make_unique<Playing>(*this);
+  }
+  struct Started {
+    std::string name;
+    float volume;
+    SoundPlayback playback;
+  };
+  std::vector<Started> started;
+  Vector3 lastPosition;
+  float lastVolume = -1.0f;
+};
+
+TEST_F(SeaGullTest, TheWingsBeatFollowsTheBirdAndItsOwnerCallsEveryFewSecondsAtHalfVolume) {
+  RecordingScene scene;
+  SeaGullAuto& bird = MakeBird(kLandX, 20.0f);
+  bird.Sound(false, kStep);
+  ASSERT_EQ(scene.started.size(), 1u) << "no call in its first ten seconds";
+  EXPECT_EQ(scene.started[0].name, "gull_fly.wss");
+  EXPECT_EQ(scene.started[0].playback, SoundPlayback::kLooped);
+  EXPECT_EQ(scene.lastPosition, bird.CurrentState().Position());
+  bird.Sound(true, kStep);
+  EXPECT_EQ(scene.lastVolume, 0.0f) << "hushed while silenced";
+  EXPECT_EQ(scene.started.size(), 1u) << "the wings' sound plays on";
+  std::vector<float> calls;
+  for (int i = 0; i < 15 * 80; ++i) {
+    world_.gameTime = world_.gameTime.AddSeconds(kStep);
+    const size_t before = scene.started.size();
+    bird.Sound(false, kStep);
+    if (scene.started.size() > before) {
+      EXPECT_EQ(scene.started.back().name, "gull_sing.wss");
+      EXPECT_EQ(scene.started.back().volume, 0.5f);
+      calls.push_back(static_cast<float>(i) * kStep);
+    }
+  }
+  ASSERT_GE(calls.size(), 2u);
+  for (size_t i = 1; i < calls.size(); ++i) {
+    EXPECT_GE(calls[i] - calls[i - 1], 3.0f - 2.0f * kStep);
+    EXPECT_LE(calls[i] - calls[i - 1], 33.0f + 2.0f * kStep);
+  }
+  // A client's copy beats its wings but does not call.
+  network_.server = false;
+  SeaGullAuto& copy = MakeBird(kLandX, 20.0f);
+  copy.SetLocal(false);
+  const size_t before = scene.started.size();
+  for (int i = 0; i < 15 * 40; ++i) {
+    world_.gameTime = world_.gameTime.AddSeconds(kStep);
+    copy.Sound(false, kStep);
+  }
+  EXPECT_EQ(scene.started.size(), before + 1) << "its wings only";
 }
 
 // An area that wants its birds gone from the camera as far as it says.

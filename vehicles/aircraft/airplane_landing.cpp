@@ -38,6 +38,12 @@ float HeadingOf(float x, float z) {
   return std::atan2(x, z);
 }
 
+// An airport whose configuration gave no direction has no approach line
+// to fly: the airplane would circle its pattern for ever.
+bool HasApproach(const std::optional<AirfieldView>& airfield) {
+  return airfield && airfield->landingDirection.SquaredSize() > 0.0f;
+}
+
 float HorizontalDistance(const Vector3& a, const Vector3& b) {
   const float dx = a.x - b.x;
   const float dz = a.z - b.z;
@@ -125,7 +131,7 @@ bool AirplaneAuto::StraightInPossible(bool relaxed) const {
   const Vector3 position = state.Position();
   const std::optional<AirfieldView> airfield = world.Airfield(world.BestAirport(
       position, state.Orientation().Direction(), kAnySide, Type().VtolLevel() > 0));
-  if (!airfield) return false;
+  if (!HasApproach(airfield)) return false;
   const float f = relaxed ? 1.5f : 1.0f;
   const Vector3& A = airfield->landingPoint;
   const Vector3& D = airfield->landingDirection;
@@ -369,7 +375,7 @@ AirplaneAuto::StateSteering AirplaneAuto::SteerStraightIn(const FlightReadings& 
   const VehicleWorld& world = CurrentVehicleWorld();
   const std::optional<AirfieldView> airfield = world.Airfield(world.BestAirport(
       flight.position, flight.orientation.Direction(), kAnySide, Type().VtolLevel() > 0));
-  if (!airfield) {
+  if (!HasApproach(airfield)) {
     planeState = flight.onLand ? kTakeOff : kFlying;
     return steering;
   }
@@ -399,14 +405,17 @@ AirplaneAuto::StateSteering AirplaneAuto::SteerAirportState(const FlightReadings
   const float R = flight.forward;
   const Vector3& P = flight.position;
   const VehicleWorld& world = CurrentVehicleWorld();
-  const std::optional<AirfieldView> airfield = ApproachAirfield();
-  if (!airfield) {
-    // Without airports there is nowhere to go: the airplane flies on.
-    if (planeState != kTaxiIn && planeState != kTaxiOff && !flight.onLand) planeState = kFlying;
+  const std::optional<AirfieldView> approach = ApproachAirfield();
+  const bool taxiing = planeState == kTaxiIn || planeState == kTaxiOff;
+  if (!taxiing && !HasApproach(approach)) {
+    // Without an airport to land on there is nowhere to go: the airplane
+    // flies on, or taxies off where it stands.
+    planeState = flight.onLand ? kTaxiOff : kFlying;
     return steering;
   }
-  const Vector3& A = airfield->landingPoint;
-  const Vector3& D = airfield->landingDirection;
+  const AirfieldView airfield = approach.value_or(AirfieldView{});
+  const Vector3& A = airfield.landingPoint;
+  const Vector3& D = airfield.landingDirection;
   const float landingHeading = HeadingOf(-D.x, -D.z);
   const Vector3 side = SideOf(D);
   const auto offsetTo = [&P](const Vector3& point) { return HorizontalDistance(point, P); };
@@ -492,7 +501,7 @@ AirplaneAuto::StateSteering AirplaneAuto::SteerAirportState(const FlightReadings
     case kFlare:
       pilotFlaps = 2;
       pilotGear = true;
-      planeState = LandingStep(flight, *airfield, steering);
+      planeState = LandingStep(flight, airfield, steering);
       return steering;
     case kRollOut: {
       thrustVectorWanted = thrust <= 0.2f ? 0.0f : PlaneState().thrustVector;

@@ -9,6 +9,8 @@
 // answered as none.
 
 #include <cstdint>
+
+#include "core/math/vector3.h"
 #include <optional>
 #include <span>
 
@@ -47,6 +49,8 @@ class VehicleWorld {
   // The first of the two stored camera types while the blend is above a
   // half, else the second.
   virtual int32_t CurrentCameraType() const { return kCameraExternal; }
+  // Where the camera is; false without a camera.
+  virtual bool CameraPosition(Vector3& position) const { return false; }
   virtual Entity* PlayerEntity() const { return nullptr; }
   virtual Entity* RealPlayer() const { return nullptr; }
   virtual bool IsSinglePlayer() const { return false; }

@@ -719,6 +719,11 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   // vehicle that hides its crew in combat, the gunner's level (1000) for
   // the optics, else the position's inside view.
   int32_t GetCameraViewLevel(int32_t cameraType);
+  // The point the camera person aims from: a gunner whose view follows
+  // his weapon, the weapon's; a person without control of the vehicle (or
+  // a copilot), the camera's; else the vehicle's. False without a camera
+  // person (or a camera to take the point from).
+  bool GetCameraAimPosition(Vector3& position);
   // The camera of type 1 stays on the primary gunner's optics; every other
   // is detached from the vehicle.
   bool IsCameraDetached(int32_t cameraType);

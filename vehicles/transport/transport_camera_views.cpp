@@ -7,6 +7,8 @@
 #include <algorithm>
 
 #include "entities/entity_ai_type.h"
+#include "entities/entity_visual_state.h"
+#include "entities/weapons_state.h"
 #include "entities/view_pars.h"
 #include "models/lod_shape.h"
 #include "vehicles/crew_brains.h"
@@ -139,6 +141,27 @@ int32_t Transport::GetCameraViewLevel(int32_t cameraType) {
     kind = CrewPositionKind::Gunner;
   }
   return GetInsideViewLevel(kind);
+}
+
+bool Transport::GetCameraAimPosition(Vector3& position) {
+  using namespace transport_camera_views;
+  const CameraSeat seat = SeatOf(*this);
+  if (seat.person == nullptr) return false;
+  VehicleWorld& world = CurrentVehicleWorld();
+  if (seat.InTurret()) {
+    const TurretContextV& found = seat.turret;
+    const TurretContextEx context{found.turret, found.turretType, found.gunner, found.weapons, found.turretState, {}};
+    WeaponModePtr mode;
+    if (context.weapons != nullptr) context.weapons->GetCurrentWeapon(mode);
+    if (mode.IsValid() && !IsGunnerViewFree(context, world.CurrentCameraType())) {
+      position = GetWeaponPositionWorld(context, mode);
+      return true;
+    }
+  }
+  const bool copilot = seat.InTurret() && seat.turret.turretType->isCopilot;
+  if (copilot || !CurrentCrewBrains().HasVehicleControl(*seat.person)) return world.CameraPosition(position);
+  position = CurrentState().Position();
+  return true;
 }
 
 bool Transport::IsCameraDetached(int32_t cameraType) {

@@ -1,7 +1,7 @@
 // What a camera shows of a person seated in a vehicle: the view limits and
 // initial look of his position (the driver's pilot view, the gunner's
 // turned-out view, the cargo view, the optics), the model level his camera
-// shows, and the camera types open to him. With no camera person, as on a
+// shows, the point his camera aims from, and the camera types open to him. With no camera person, as on a
 // server, every answer is the one of any object.
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 
 #include "core/math/scalar.h"
 #include "tests/vehicles/vehicle_fixtures.h"
+#include "vehicles/crew_brains.h"
 #include "vehicles/transport/transport.h"
 #include "vehicles/transport/transport_visual_state.h"
 #include "vehicles/turret/turret.h"
@@ -50,6 +51,10 @@ class CameraWorld final : public VehicleWorld {
   CameraWorld& operator=(const CameraWorld&) = delete;
   ~CameraWorld() override { InstallVehicleWorld(previous_); }
   Entity* CameraUnit() const override { return unit; }
+  bool CameraPosition(Vector3& position) const override {
+    position = Vector3(1.0f, 2.0f, 3.0f);
+    return true;
+  }
   Entity* unit = nullptr;
 
  private:
@@ -213,6 +218,39 @@ TEST_F(CameraViewsTest, CameraTypesOpenToEachPosition) {
   EXPECT_TRUE(vehicle_->IsDriverCameraFree(kCameraGunner));
   camera_.unit = rider_.Get();
   EXPECT_TRUE(vehicle_->IsDriverCameraFree(kCameraInternal));
+}
+
+// The driver, or whoever is named, has control of the vehicle.
+class ControllingBrains final : public CrewBrains {
+ public:
+  ControllingBrains() : previous_(InstallCrewBrains(this)) {}
+  ControllingBrains(const ControllingBrains&) = delete;
+  ControllingBrains& operator=(const ControllingBrains&) = delete;
+  ~ControllingBrains() override { InstallCrewBrains(previous_); }
+  bool HasVehicleControl(const Person& person) override { return &person == controlling; }
+  const Person* controlling = nullptr;
+
+ private:
+  CrewBrains* previous_;
+};
+
+TEST_F(CameraViewsTest, TheCameraAimsFromTheVehicleForItsControllerElseFromTheCamera) {
+  ControllingBrains brains;
+  Vector3 aim(9.0f, 9.0f, 9.0f);
+  EXPECT_FALSE(vehicle_->GetCameraAimPosition(aim)) << "no camera person";
+  EXPECT_FLOAT_EQ(aim.x, 9.0f) << "nothing written";
+  camera_.unit = driver_.Get();
+  brains.controlling = driver_.Get();
+  ASSERT_TRUE(vehicle_->GetCameraAimPosition(aim));
+  EXPECT_FLOAT_EQ(aim.x, vehicle_->CurrentState().Position().x);
+  EXPECT_FLOAT_EQ(aim.z, vehicle_->CurrentState().Position().z);
+  // Without control, and for a gunner without a weapon mode, the camera's.
+  brains.controlling = nullptr;
+  ASSERT_TRUE(vehicle_->GetCameraAimPosition(aim));
+  EXPECT_FLOAT_EQ(aim.y, 2.0f);
+  camera_.unit = gunner_.Get();
+  ASSERT_TRUE(vehicle_->GetCameraAimPosition(aim));
+  EXPECT_FLOAT_EQ(aim.z, 3.0f);
 }
 
 }  // namespace

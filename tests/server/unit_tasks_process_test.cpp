@@ -4,7 +4,7 @@
 // and the agent's steps run the task's state machine to its end, its code
 // seeing the agent and the task's variables. The agent carries a mission
 // identity: a diary subject and record, and a simple task, made on it
-// answer.
+// answer, and the sample's fixed pages (conversations among them).
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -76,7 +76,7 @@ constexpr const char* kScript = R"(
 	_subject = demoCounter createDiarySubject ["Orders", "Orders"];
 	_record = demoCounter createDiaryRecord ["Orders", ["Count", "Count to three."]];
 	_simple = demoCounter createSimpleTask ["Harbour"];
-	diag_log format ["Task test: diary record %1, simple tasks %2", _record, count simpleTasks demoCounter];
+	diag_log format ["Task test: diary record %1, simple tasks %2, conversation page %3", _record, count simpleTasks demoCounter, demoCounter diarySubjectExists "Conversation"];
 };
 )";
 
@@ -113,7 +113,7 @@ TEST(UnitTasksProcess, AnAgentsStepsRunItsTaskToTheEndAndItCarriesAMissionIdenti
 
   EXPECT_NE(text.find("Task test: registered true"), std::string::npos) << text;
   EXPECT_NE(text.find("Task test: 1 task, count to three from 0"), std::string::npos) << text;
-  EXPECT_NE(text.find("Task test: diary record Count to three., simple tasks 1"), std::string::npos) << text;
+  EXPECT_NE(text.find("Task test: diary record Count to three., simple tasks 1, conversation page true"), std::string::npos) << text;
   for (const char* step : {"Task machine: step 1 of true", "Task machine: step 2 of true",
                            "Task machine: step 3 of true", "Task machine: counted to 3"}) {
     EXPECT_NE(text.find(step), std::string::npos) << step << "\n" << text;

@@ -2732,6 +2732,27 @@ class CfgGesturesHumanSample
 	};
 };
 
+// The diary pages every person carries: what was said in its
+// conversations, and the mission's notes.
+class CfgDiary
+{
+	class FixedPages
+	{
+		class Conversation
+		{
+			type = "DiaryPageConversation";
+			displayName = "Conversations";
+			picture = "";
+		};
+		class Diary
+		{
+			type = "DiaryPageDiary";
+			displayName = "Notes";
+			picture = "";
+		};
+	};
+};
+
 // The conversation topics the sample survivor knows.
 class CfgTalkTopics
 {

@@ -264,6 +264,7 @@
 #include "static_objects/static_object_creation.h"
 #include "app/server/character_population.h"
 #include "app/server/custom_face_folders.h"
+#include "app/server/mission_description_link.h"
 #include "game/characters/heads/lip_sync.h"
 #include "app/server/particle_links.h"
 #include "app/server/static_object_faces.h"
@@ -836,6 +837,7 @@ int main(int argc, char** argv) {
   InstallPersonIdentityFactory(&MakeMissionIdentity);
   // A mission's own kinds of AI task are read from its description.
   InstallTaskMissionConfig(&CurrentMissionDescription);
+  InstallRunningMissionDescription();
   // Recorded radio sounds come from the mission's "CfgRadio", players' own
   // from the folder their uploads land in.
   static const MissionRadioWaveSounds radioWaveSounds;

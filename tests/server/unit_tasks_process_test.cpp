@@ -1,6 +1,7 @@
 // An AI unit's task and mission identity in the running server: the demo
 // mission makes an agent (a soldier, whose steps are never put to sleep),
-// gives its team member a task of a kind the mission's description holds,
+// gives its team member a task of a kind the mission's description holds
+// (which scripts read as missionConfigFile),
 // and the agent's steps run the task's state machine to its end, its code
 // seeing the agent and the task's variables. The agent carries a mission
 // identity: a diary subject and record, and a simple task, made on it
@@ -70,6 +71,7 @@ constexpr const char* kScript = R"(
 [] spawn {
 	demoCounter = createAgent ["SurvivorSoldier_Sample", [440, 395, 0], [], 0, "NONE"];
 	_member = teamMember demoCounter;
+	diag_log format ["Task test: mission kind %1", isClass (missionConfigFile >> "CfgTasks" >> "Count")];
 	diag_log format ["Task test: registered %1", _member registerTask "Count"];
 	_task = _member createTask [["Count"], 1, "_n", 0];
 	diag_log format ["Task test: %1 task, %2", count currentTasks _member, (taskDescription _task) select 0];
@@ -111,6 +113,7 @@ TEST(UnitTasksProcess, AnAgentsStepsRunItsTaskToTheEndAndItCarriesAMissionIdenti
   ASSERT_TRUE(status.has_value());
   const std::string text = TempDir::Read(report);
 
+  EXPECT_NE(text.find("Task test: mission kind true"), std::string::npos) << text;
   EXPECT_NE(text.find("Task test: registered true"), std::string::npos) << text;
   EXPECT_NE(text.find("Task test: 1 task, count to three from 0"), std::string::npos) << text;
   EXPECT_NE(text.find("Task test: diary record Count to three., simple tasks 1, conversation page true"), std::string::npos) << text;

@@ -1,0 +1,18 @@
+#include "app/server/mission_description_link.h"
+
+#include "exprscript/commands/values/mission_description.h"
+#include "missions/mission_location.h"
+
+namespace {
+
+class RunningMissionDescription final : public MissionDescription {
+ public:
+  ParamFile& Root() override { return CurrentMissionDescription(); }
+};
+
+}  // namespace
+
+void InstallRunningMissionDescription() {
+  static RunningMissionDescription description;
+  InstallMissionDescription(&description);
+}

@@ -82,6 +82,14 @@ class CallStackItemData : public CallStackItem {
     if (ip_ >= instructionCount_) return nullptr;
     return instructions_[ip_++].Get();
   }
+  // The instruction NextOfCode hands out next, without taking it; null at
+  // the code's end.
+  const GameInstruction* PeekNextOfCode() const {
+    return ip_ < instructionCount_ ? instructions_[ip_].Get() : nullptr;
+  }
+  // Takes the instruction PeekNextOfCode answered, run together with the
+  // one before it.
+  void SkipNextOfCode() { ++ip_; }
 
  private:
   // The code and the view of its instructions (a code datum never changes

@@ -145,13 +145,38 @@ void NoteInstruction(SourceDocPos& last, const SourceDocPos& next) {
 // The commonest instructions with their commonest operands are run here;
 // everything else, and every case that can fail, goes to Execute.
 [[gnu::always_inline]] inline VMContext::Ran VMContext::RunInstruction(
-    GameState& state, CallStackItem& frame, const GameInstruction& instruction) {
+    GameState& state, CallStackItemData& frame, const GameInstruction& instruction) {
   const int depth = values_.Size();
   const int bottom = frame.StackBottom();
+  // A numbers row and its right operand, for the end shared by the operator
+  // and a constant run with the operator after it.
+  const BinaryOperatorInfo* numbersRow = nullptr;
+  float rightNumber = 0.0f;
   switch (instruction.GetKind()) {
-    case GameInstruction::Kind::kConst:
-      Push(static_cast<const GameInstructionConst&>(instruction).Value());
+    case GameInstruction::Kind::kConst: {
+      const GameValue& value = static_cast<const GameInstructionConst&>(instruction).Value();
+      if (value.IsInlineScalar()) {
+        // A number as the right operand of the operator after it ("x * 3"),
+        // on a number: both run as one step, without the push and the drop.
+        // The operator is then the instruction an error names.
+        const GameInstruction* const next = frame.PeekNextOfCode();
+        if (next != nullptr && next->GetKind() == GameInstruction::Kind::kOperator) {
+          const auto& binary = static_cast<const GameInstructionOperator&>(*next);
+          const BinaryOperatorInfo* const row = binary.NumbersRow();
+          if (row != nullptr && bottom >= 0 && depth - bottom >= 1 &&
+              depth < kMaxValueStackDepth && !binary.TakesElementPair() &&
+              values_[depth - 1].IsInlineScalar() && !state.CurrentContext().checkOnly) {
+            frame.SkipNextOfCode();
+            pendingInstruction_ = next;
+            numbersRow = row;
+            rightNumber = value.GetScalar();
+            goto numbersOnTop;
+          }
+        }
+      }
+      Push(value);
       return overflowed_ ? Ran::kStop : Ran::kQuiet;
+    }
     case GameInstruction::Kind::kArrayLiteral:
       Push(static_cast<const GameInstructionArrayLiteral&>(instruction).Value());
       return overflowed_ ? Ran::kStop : Ran::kQuiet;
@@ -223,14 +248,10 @@ void NoteInstruction(SourceDocPos& last, const SourceDocPos& next) {
         GameInstructionOperator::RunChosen(state, *this, *chosen);
         return Ran::kLook;
       }
-      const float result = row->numbers(&state, left.GetScalar(), right.GetScalar());
-      if (row->numbersGiveTruth) {
-        left.AssignBool(result != 0.0f);
-      } else {
-        left.AssignScalar(result);
-      }
+      numbersRow = row;
+      rightNumber = right.GetScalar();
       DropTop();
-      return state.GetLastErrorCode() != EvalOK ? Ran::kStop : Ran::kQuiet;
+      goto numbersOnTop;
     }
     case GameInstruction::Kind::kFunction: {
       // A unary command on an operand of the type its overload was chosen
@@ -257,6 +278,19 @@ void NoteInstruction(SourceDocPos& last, const SourceDocPos& next) {
   }
   frame.SetStackLast(depth + instruction.StackAdjust(*this));
   return instruction.Execute(state, *this) ? Ran::kStop : Ran::kLook;
+
+  // Both ways of running a numbers row end here, so that the result is
+  // stored by one copy of the code: the run loop is too large for the
+  // compiler to inline the store twice.
+numbersOnTop:
+  GameValue& left = values_[values_.Size() - 1];
+  const float result = numbersRow->numbers(&state, left.GetScalar(), rightNumber);
+  if (numbersRow->numbersGiveTruth) {
+    left.AssignBool(result != 0.0f);
+  } else {
+    left.AssignScalar(result);
+  }
+  return state.GetLastErrorCode() != EvalOK ? Ran::kStop : Ran::kQuiet;
 }
 
 void VMContext::NotePendingInstruction() const {

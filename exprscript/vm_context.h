@@ -15,6 +15,7 @@
 #include "exprscript/vm_value_stack.h"
 
 class CallStackItem;
+class CallStackItemData;
 class GameInstruction;
 class GameState;
 class ParamArchive;
@@ -150,7 +151,8 @@ class VMContext {
   // (an instruction that runs a command) or the machine can be saved (a
   // statement start): the instructions run here without a command leave
   // the note of the last one that could.
-  Ran RunInstruction(GameState& state, CallStackItem& frame, const GameInstruction& instruction);
+  Ran RunInstruction(GameState& state, CallStackItemData& frame,
+                     const GameInstruction& instruction);
   LSError SerializeFrames(ParamArchive& archive, GameState& state);
   LSError SerializeValues(ParamArchive& archive);
   // Empties the machine and reports why a loaded state was refused.

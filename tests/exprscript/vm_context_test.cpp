@@ -122,6 +122,28 @@ TEST_F(MachineInstructionTest, ARepeatedInstructionChoosesTheOverloadOfEachRun) 
   EXPECT_STREQ(state_.GetLastErrorText().CStr(), "-: Type String, expected Number");
 }
 
+// An operator whose right operand is a constant number runs again and
+// again in a loop: each run gives what the operator gives on its operands,
+// whatever the left operand is on that run.
+TEST_F(MachineInstructionTest, AnOperatorOnAConstantGivesWhatItsOperandsGiveOnEveryRun) {
+  struct Case {
+    const char* text;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"_s = 0; for \"_i\" from 1 to 10 do {_s = (_s + _i * 3) % 7}; _s", "4"},
+      {"_r = []; {_r set [count _r, _x > 2]} forEach [1, 2, 3]; _r", "[false,false,true]"},
+      {"_r = []; {_r set [count _r, _x - 0.5]} forEach [1, 2, 3]; _r", "[0.5,1.5,2.5]"},
+      // A left operand that is no number takes its own overload or none.
+      {"_r = []; {_r set [count _r, _x * 2]} forEach [1, nil, 3];"
+       "[_r select 0, isNil {_r select 1}, _r select 2]",
+       "[2,true,6]"},
+      {"_r = []; {_r set [count _r, _x + 1]} forEach [1, 'a', 3]; _r", "error 1"},
+      {"_r = []; {_r set [count _r, _x + 1]} forEach [1, true, 3]; _r", "error 20"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Result(c.text), c.result) << c.text;
+}
+
 // A loop body runs as a new frame on every pass: its names and its scope
 // name start afresh.
 TEST_F(MachineInstructionTest, EveryPassOfALoopBodyStartsAFreshFrame) {

@@ -116,6 +116,18 @@ uint32_t Helicopter::WeaponInstrumentBits(const AmmoType* ammo) {
   return bits;
 }
 
+float Helicopter::GetHitDamage(int32_t part) const {
+  const HelicopterType& type = Type();
+  switch (part) {
+    case 0: return PartDamage(type.hitHull);
+    case 1: return PartDamage(type.hitEngine);
+    case 2: return PartDamage(type.hitBackRotor);
+    case 3: return PartDamage(type.hitMainRotor);
+    case 4: return PartDamage(type.hitAvionics);
+    default: return 0.0f;
+  }
+}
+
 float Helicopter::GetLandingUrgency() const {
   // Fuel for less than two minutes is urgent, for more than four not.
   const float flightTime = GetFlightTimeLeft();

@@ -7,6 +7,7 @@
 // ground. HelicopterAuto, what the type creates, sets the wishes before
 // each step.
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 
@@ -88,6 +89,11 @@ class Helicopter : public PlaneOrHeli {
   // bullets), else a missile's, as a bomb (slow), a rocket (unguided) or a
   // heat seeker against air or ground targets.
   static uint32_t WeaponInstrumentBits(const AmmoType* ammo);
+  // The damage of the hull (0), the engine (1), the tail rotor (2), the
+  // main rotor (3) and the avionics (4); 0 for any other part.
+  float GetHitDamage(int32_t part) const;
+  // Damaged beyond 0.8 in all.
+  bool IsBadlyDamaged() const { return std::min(GetDamage(), 1.0f) > 0.8f; }
   // How urgently the helicopter must land, 0 ... 1: the worst of its
   // damage, its fuel (urgent below two minutes of flight, not above four)
   // and its tail rotor's failure.

@@ -181,5 +181,23 @@ TEST_F(HelicopterWeaponsTest, ItMustLandByTheWorstOfItsDamageItsFuelAndItsTailRo
   }
 }
 
+TEST_F(HelicopterWeaponsTest, ItsPartsDamageIsReadByNumberAndItIsBadlyDamagedBeyondEightTenths) {
+  HelicopterAuto& helicopter = MakeHeli();
+  const HelicopterType& type = helicopter.Type();
+  helicopter.SetHitValueRaw(type.hitHull, 0.1f);
+  helicopter.SetHitValueRaw(type.hitEngine, 0.2f);
+  helicopter.SetHitValueRaw(type.hitBackRotor, 0.3f);
+  helicopter.SetHitValueRaw(type.hitMainRotor, 0.4f);
+  const float expected[] = {0.1f, 0.2f, 0.3f, 0.4f, 0.0f, 0.0f};
+  for (int32_t part = 0; part < 6; ++part) {
+    EXPECT_FLOAT_EQ(helicopter.GetHitDamage(part), expected[part]) << part;
+  }
+  EXPECT_EQ(helicopter.GetHitDamage(-1), 0.0f);
+  helicopter.SetDamage(0.8f, true);
+  EXPECT_FALSE(helicopter.IsBadlyDamaged());
+  helicopter.SetDamage(0.85f, true);
+  EXPECT_TRUE(helicopter.IsBadlyDamaged());
+}
+
 }  // namespace
 }  // namespace helicopter_weapons_test

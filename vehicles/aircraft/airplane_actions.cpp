@@ -96,6 +96,12 @@ bool AirplaneAuto::GetInDriver(Person& person, bool notify, bool instant) {
   return true;
 }
 
+bool AirplaneAuto::LetsOut(const Person& unit) {
+  if (!Type().cabinOpening || PlaneState().cabinPos > 0.99f) return PlaneOrHeli::LetsOut(unit);
+  cabinOpenWanted = true;
+  return false;
+}
+
 void AirplaneAuto::SetDamage(float value, bool local) {
   PlaneOrHeli::SetDamage(value, local);
   if (value <= 0.0f) gearDamage = false;

@@ -65,6 +65,9 @@ class AirplaneAuto : public Airplane {
   // open: the first try opens it. Seated, the cabin may close, and a pilot
   // seated on the ground starts from taxiing.
   bool GetInDriver(Person& person, bool notify = true, bool instant = false) override;
+  // With a cabin that opens, nobody gets out before it is open: the first
+  // try opens it.
+  bool LetsOut(const Person& unit) override;
   // A full repair mends the gear as well.
   void SetDamage(float value, bool local) override;
   // Repaired to below a quarter of its damage, the gear is mended too.

@@ -746,6 +746,9 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   // Whether a crew member may leave by ejection where the vehicle is now;
   // anywhere at this level.
   virtual bool CanEject() const { return true; }
+  // Whether the crew member may start getting out now; a vehicle whose
+  // cabin must open first may refuse (and start opening it).
+  virtual bool LetsOut(const Person& unit) { return true; }
   virtual void ApplyDriverInput(Person& unit, float deltaT) {}
   virtual void ResetDriverControls(Person& unit, float deltaT) {}
   // A player gunner's aim input turns the turret: on a server the gunner's

@@ -267,7 +267,7 @@ void Transport::PerformAction(const Action& action, EntityAI* person) {
       if (turret != nullptr) GetInTurret(*turret, unit);
       return;
     case kGetOut:
-      if (CanGetOutHere(unit)) CurrentCrewPerson().StartGetOut(unit, *this, false);
+      if (LetsOut(unit) && CanGetOutHere(unit)) CurrentCrewPerson().StartGetOut(unit, *this, false);
       return;
     case kEngineOn:
       EngineOn();

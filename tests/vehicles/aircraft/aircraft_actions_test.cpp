@@ -117,7 +117,7 @@ TEST_F(AirplaneActionsTest, HoveringTheFlapsActionsMoveTheThrustVectorBySixths) 
   EXPECT_FALSE(plane.vtolMode);
 }
 
-TEST_F(AirplaneActionsTest, AClosedCabinRefusesThePilotAndOpensTheFirstTryIsAnsweredOnceItIsOpen) {
+TEST_F(AirplaneActionsTest, AClosedCabinRefusesThePilotInOrOutAndOpensTheFirstTryIsAnsweredOnceItIsOpen) {
   AirplaneAuto& plane = MakePlane("CabinPlane");
   const Ref<Person> pilot = MakePerson();
   plane.PlaneState().cabinPos = 0.5f;
@@ -128,11 +128,18 @@ TEST_F(AirplaneActionsTest, AClosedCabinRefusesThePilotAndOpensTheFirstTryIsAnsw
   EXPECT_TRUE(plane.GetInDriver(*pilot));
   EXPECT_EQ(plane.Driver(), pilot.Get());
   EXPECT_FALSE(plane.cabinOpenWanted) << "seated, the cabin may close";
+  // Getting out, the closed cabin refuses him once more and opens.
+  plane.PlaneState().cabinPos = 0.0f;
+  EXPECT_FALSE(plane.LetsOut(*pilot));
+  EXPECT_TRUE(plane.cabinOpenWanted);
+  plane.PlaneState().cabinPos = 1.0f;
+  EXPECT_TRUE(plane.LetsOut(*pilot));
   plane.CleanUpCrew();
   // Without an opening cabin the seat is taken at once.
   AirplaneAuto& open = MakePlane();
   open.PlaneState().cabinPos = 0.0f;
   EXPECT_TRUE(open.GetInDriver(*MakePerson()));
+  EXPECT_TRUE(open.LetsOut(*open.Driver()));
 }
 
 TEST_F(AirplaneActionsTest, APilotSeatedOnTheGroundStartsFromTaxiingAndOneSeatedInFlightLeavesTheAutopilotFlying) {

@@ -14,6 +14,7 @@
 #include "entities/entity_world.h"
 #include "landscape/landscape.h"
 #include "models/lod_shape.h"
+#include "models/shape.h"
 
 namespace sea_gull {
 namespace {
@@ -168,4 +169,12 @@ void SeaGull::Simulate(float deltaT, int32_t importance) {
   Move(predicted);
   state.SetModelSpeed(state.Orientation().Transform(state.Speed()));
   Entity::Simulate(deltaT, importance);
+}
+
+void SeaGull::Animate(AnimationContext& context, int32_t level, bool shadowPass, Object* parent) {
+  const LODShape* const model = GetShape();
+  if (const Shape* const shape = model != nullptr ? model->LevelShape(level) : nullptr) {
+    shape->AnimateKeyframes(context, wingPhase + restPose, restPose);
+  }
+  CameraHolder::Animate(context, level, shadowPass, parent);
 }

@@ -65,6 +65,10 @@ class SeaGull : public CameraHolder {
   void Sound(bool silent, float deltaT) override;
   // Both sounds stop.
   void StopSounds();
+  // The wings' keyframes blended at the beat's phase: the flying frames
+  // (times 0 ... 1) in flight, the folded ones (1 ... 2) at rest; then the
+  // entity's own animation.
+  void Animate(AnimationContext& context, int32_t level, bool shadowPass, Object* parent) override;
   bool WingsHeard() const { return flyWave_ != nullptr; }
 
   // The wanted controls (the network's position items).

@@ -12,11 +12,15 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "entities/entity_world.h"
 #include "game/characters/input_actions.h"
 #include "landscape/landscape.h"
+#include "models/animation_context.h"
+#include "models/lod_shape.h"
+#include "models/shape.h"
 #include "landscape/landscape_start_up.h"
 #include "network/manager/network_input.h"
 #include "network/messages/network_transfer.h"
@@ -456,6 +460,38 @@ TEST_F(SeaGullTest, TheWingsBeatFollowsTheBirdAndItsOwnerCallsEveryFewSecondsAtH
     copy.Sound(false, kStep);
   }
   EXPECT_EQ(scene.started.size(), before + 1) << "its wings only";
+}
+
+TEST_F(SeaGullTest, TheWingsKeyframesBlendAtTheBeatsPhaseInFlightAndTheFoldedOnesAtRest) {
+  SeaGullAuto& bird = MakeBird(kLandX, 20.0f);
+  Shape& level = *bird.GetShape()->LevelShape(0);
+  const AutoArray<Vector3> still = level.Data()->positions;
+  ASSERT_GT(still.Size(), 0);
+  // Flying frames at 0 and 0.5 (the wings 2 m up), folded ones from 1.
+  const auto raised = [&still](float by) {
+    AnimationPhase phase;
+    for (int32_t i = 0; i < still.Size(); ++i) phase.points.Add(still[i] + Vector3(0.0f, by, 0.0f));
+    return phase;
+  };
+  for (const auto& [time, by] : {std::pair{0.0f, 0.0f}, std::pair{0.5f, 2.0f}, std::pair{1.0f, -1.0f},
+                                 std::pair{1.5f, -1.0f}}) {
+    AnimationPhase phase = raised(by);
+    phase.time = time;
+    level.AddPhase(phase);
+  }
+  struct Case {
+    float wingPhase;
+    float restPose;
+    float rise;
+  };
+  for (const Case& c : {Case{0.25f, 0.0f, 1.0f}, Case{0.5f, 0.0f, 2.0f}, Case{0.25f, 1.0f, -1.0f}}) {
+    bird.wingPhase = c.wingPhase;
+    bird.restPose = c.restPose;
+    AnimationContext context;
+    bird.Animate(context, 0, false, nullptr);
+    ASSERT_TRUE(context.positionsCopied);
+    EXPECT_NEAR(context.positions[0].y, still[0].y + c.rise, 1e-4f) << c.wingPhase << " " << c.restPose;
+  }
 }
 
 // An area that wants its birds gone from the camera as far as it says.

@@ -4,7 +4,8 @@
 // on pilotless; a client's own updates of it are refused and counted. A
 // player gets into an airplane standing on gently sloping ground and runs
 // it forward by his throttle input alone; the other player's copies
-// follow.
+// follow. An AI pilot told to land at the island's airport flies out to
+// its approach line and turns onto it.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -223,6 +224,63 @@ TEST(AirplaneProcess, APlayerGetsInAndRunsTheAirplaneByHisThrottleAndTheOtherSee
 
   controls.SetAnalog(input_action::kHeliUp, 0.0f);
   pilot.Disconnect();
+  watcher.Disconnect();
+  StopClientsAndServer(server);
+}
+
+TEST(AirplaneProcess, AnAIPilotToldToLandAtTheIslandsAirportTurnsIntoItsApproachPattern) {
+  if (SkipDrivingUnderThreadSanitizer()) GTEST_SKIP() << kDrivingSkipped;
+  TempDir dir;
+  CopySample(dir);
+  // An agent flies the airplane made in flight over the sea east of the
+  // island and is told to land at the island's first airport.
+  PlacePlayersAt(dir, {{kWatcherName, 650.0f, 400.0f}}, kReadyLine,
+                 "landingPlane = createVehicle [\"Airplane_Sample\", [" + std::to_string(kFlyingX) + ", " +
+                     std::to_string(kFlyingZ) + ", 0], [], 0, \"FLY\"];\n"
+                     "landingPilot = createAgent [\"SurvivorM_Sample\", [790, 190, 0], [], 0, \"NONE\"];\n"
+                     "landingPilot moveInDriver landingPlane;\n"
+                     "landingPlane landAt 0;\n"
+                     "diag_log format [\"Airplane test: pilot seated %1\", driver landingPlane == landingPilot];");
+  const uint16_t basePort = static_cast<uint16_t>(AirplaneRunPort() + 2);
+  std::vector<std::string> arguments = SampleArguments();
+  arguments.push_back("-port=" + std::to_string(basePort));
+  ServerProcess server(dir.Path(), arguments);
+  ASSERT_TRUE(server.Started());
+  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const std::optional<uint16_t> port = WaitForSampleReady(server, dir, std::chrono::seconds(90), kReadyLine);
+  ASSERT_TRUE(port);
+  UseOwnClientPort(static_cast<uint16_t>(basePort + 6));
+  HeadlessClient watcher(ClientNamed(kWatcherName, "76561190000000305"));
+  ASSERT_TRUE(ConnectUntilPlaying(watcher, *port, std::chrono::seconds(60), report));
+  const auto pumpUntil = [&](std::chrono::milliseconds limit, const std::function<bool()>& done) {
+    return PumpClientsUntil({&watcher}, limit, done, 0.025f);
+  };
+  std::optional<NetworkId> landing;
+  ASSERT_TRUE(pumpUntil(std::chrono::seconds(30), [&] {
+    const std::vector<NetworkId> seen = AirplanesSeen(watcher);
+    if (!seen.empty()) landing = seen.front();
+    return landing.has_value();
+  })) << TempDir::Read(report);
+  EXPECT_NE(TempDir::Read(report).find("Airplane test: pilot seated true"), std::string::npos) << TempDir::Read(report);
+  const auto state = [&] {
+    return LastItem<int32_t>(watcher, *landing, "planeState", NetworkDataType::Integer).value_or(-1);
+  };
+  // The approach: out to the entry point far out on the approach line, then
+  // the turn onto it, high above the sea all the while.
+  std::vector<int32_t> states;
+  float lowest = 1e9f;
+  const bool turned = pumpUntil(std::chrono::seconds(150), [&] {
+    const int32_t now = state();
+    if (states.empty() || states.back() != now) states.push_back(now);
+    if (const std::optional<Vector3> at = LastPosition(watcher, *landing)) lowest = std::min(lowest, at->y);
+    return now == 4 || now == 5;
+  });
+  std::string seen;
+  for (const int32_t each : states) seen += std::to_string(each) + " ";
+  EXPECT_TRUE(turned) << "states " << seen << UpdatesOf(watcher, *landing);
+  EXPECT_NE(std::find(states.begin(), states.end(), 3), states.end()) << "states " << seen;
+  EXPECT_GT(lowest, 30.0f) << "states " << seen;
+
   watcher.Disconnect();
   StopClientsAndServer(server);
 }

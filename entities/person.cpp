@@ -119,7 +119,7 @@ bool GunnerViewBlend(const CameraSwitch& camera, bool visualStateValid, float* w
 }
 
 Person::Person(LODShape* shape, EntityAIType* type, const CreationRecord& record)
-    : EntityAIFull(shape, type, record), _timeStamp(GlobalGameTime) {
+    : EntityAIFull(shape, type, record), _timeStamp(GlobalGameTime), keptActiveUntil_(GlobalGameTime) {
   // Made once every member exists: the brain may read and fill the
   // person's identity.
   _brain = MakePersonBrain(*this);
@@ -341,6 +341,12 @@ RString Person::ResolveVoice(const ParamClass& config, const RString& speakerTyp
     wanted = person::Text(*type, "alternative");
   }
   return RString();
+}
+
+void Person::KeepActive(float seconds) {
+  if (!std::isfinite(seconds)) return;
+  const Time until = GlobalGameTime.AddSeconds(seconds);
+  if (until > keptActiveUntil_) keptActiveUntil_ = until;
 }
 
 // --- brain, quick bar, hands ---------------------------------------------------------------------

@@ -156,6 +156,11 @@ class Person : public EntityAIFull, public ICharacterRecord, public IWeaponsHold
   // out of a vehicle).
   void SetTimeStamp(Time time) { _timeStamp = time; }
   Time TimeStamp() const { return _timeStamp; }
+  // Keeps the person fully simulated for at least `seconds` more of game
+  // time: a later deadline is kept, an earlier one extended. Nothing on a
+  // server simplifies a person's step yet, so only the deadline is kept.
+  void KeepActive(float seconds);
+  Time KeptActiveUntil() const { return keptActiveUntil_; }
 
   // --- brain ---
   PersonBrain* Brain() const { return _brain.get(); }
@@ -447,6 +452,7 @@ class Person : public EntityAIFull, public ICharacterRecord, public IWeaponsHold
   AIUnitInfo _info;
   int32_t _remotePlayer = kNoPlayer;
   Time _timeStamp;
+  Time keptActiveUntil_;
   std::vector<int32_t> _idHistory;
   std::vector<VariableSubscription> _subscriptions;
   // Links, not references: a peer may name the person itself, or two

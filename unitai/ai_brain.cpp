@@ -350,7 +350,13 @@ void AIBrain::GetOutOfVehicle(Transport& vehicle, bool driverFlag, bool parachut
   person_->SetTimeStamp(grace);
   GetOutOfSeat(vehicle, driverFlag, offset);
   if (state_ == UnitState::Stopping || state_ == UnitState::Stopped) SetState(UnitState::Wait, false);
-  if (parachute) EnterParachute(vehicle, personSpeed);
+  if (parachute) {
+    EnterParachute(vehicle, personSpeed);
+  } else {
+    // Fully simulated while it finds its feet.
+    constexpr float kFindsItsFeet = 1.0f;
+    person_->KeepActive(kFindsItsFeet);
+  }
 }
 
 void AIBrain::GetOutOfSeat(Transport& vehicle, bool driverFlag, const Vector3& offset) {

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "config/param_archive.h"
 #include "config/param_file.h"
 #include "core/value_pack.h"
@@ -304,6 +306,19 @@ TEST_F(PersonTest, WhichCharactersAreAlive) {
   EXPECT_TRUE(IsCharacterAlive(*scripted));
   const Ref<EntityAI> plain(new EntityAI(nullptr, type_.Get(), CreationRecord{}));
   EXPECT_FALSE(IsCharacterAlive(*plain));
+}
+
+TEST_F(PersonTest, KeepingActiveExtendsAnEarlierDeadlineAndKeepsALaterOne) {
+  const Time now = GlobalGameTime;
+  EXPECT_EQ(person_->KeptActiveUntil(), now);
+  person_->KeepActive(3.0f);
+  EXPECT_EQ(person_->KeptActiveUntil(), now.AddSeconds(3.0f));
+  person_->KeepActive(1.0f);
+  EXPECT_EQ(person_->KeptActiveUntil(), now.AddSeconds(3.0f));
+  person_->KeepActive(std::numeric_limits<float>::quiet_NaN());
+  EXPECT_EQ(person_->KeptActiveUntil(), now.AddSeconds(3.0f));
+  person_->KeepActive(5.0f);
+  EXPECT_EQ(person_->KeptActiveUntil(), now.AddSeconds(5.0f));
 }
 
 TEST(PersonValues, GunnerViewBlend) {

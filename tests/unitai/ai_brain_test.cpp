@@ -228,6 +228,8 @@ TEST_F(AIBrainTest, ARiderGetsOutThroughItsUnitWhichLeavesTheCargoState) {
   EXPECT_NEAR(at.x, expected.x, 1e-4f);
   EXPECT_NEAR(at.z, expected.z, 1e-4f);
   EXPECT_GT(rider->TimeStamp(), GlobalGameTime);
+  // Out without a parachute, it is kept fully simulated for a second.
+  EXPECT_EQ(rider->KeptActiveUntil(), GlobalGameTime.AddSeconds(1.0f));
   InstallCrewBrains(previous);
 }
 

@@ -391,6 +391,12 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
     return pendingRemote_ != nullptr ? &pendingRemote_->transform : nullptr;
   }
   const PendingRemoteState* PendingRemote() const { return pendingRemote_.get(); }
+  // The pending record, made when there is none (a client's own correction
+  // of an entity it simulates fills it whole).
+  PendingRemoteState& MakePendingRemote() {
+    if (pendingRemote_ == nullptr) pendingRemote_ = std::make_unique<PendingRemoteState>();
+    return *pendingRemote_;
+  }
   // The received transform is used up; the history stays.
   void ClearPendingRemoteTransform() { pendingRemote_.reset(); }
   // One step towards the received state, then the current speed is the target's.

@@ -46,6 +46,9 @@ class RemoteStatesHistory {
   bool IsEmpty() const { return !interpolator_ && segments_.empty(); }
 
   int32_t PlaybackTime() const { return playback_; }
+  // Playback goes on from the time (a receiver that found where its own
+  // simulation stands on the owner's path).
+  void SetPlaybackTime(int32_t time) { playback_ = time; }
   int32_t DelayMs() const { return delayMs_; }
   float Rate() const { return rate_; }
   size_t SegmentCount() const { return segments_.size(); }

@@ -115,6 +115,15 @@ class Car : public TankOrCar {
   // without a car history or once the playback has run past its newest
   // values.
   void ApplyHistoryControls(float timeOffset, bool takeSteering);
+  // A car this client only shows follows the received states, replaying
+  // the owner's controls. One it simulates for its own player keeps its
+  // own state: it steers towards where the owner's path goes, replays the
+  // owner's controls and, when the two have drifted apart (5 m with a
+  // server here, else 10 m; overturned on one side only; braking without
+  // engine; off the ground), leaves the entity a correction towards the
+  // owner's state, none while a contact's timer runs. Answers whether the
+  // state was set.
+  bool InterpolateRemoteState(float deltaT, EntityVisualState& target) override;
   PredictedBodyRing& PredictedRing() { return predictedRing_; }
   // A contact with an impulse sets the step's crash values; a hard one
   // (closing faster than 15 km/h) damages a local car.

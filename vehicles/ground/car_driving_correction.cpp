@@ -112,6 +112,29 @@ namespace {
 constexpr float kEngineIntegralShare = 0.85f;
 // No state is older than this time stamp.
 constexpr int32_t kInvalidTime = -2147483647;
+// Below this history time the playback is not looked for again.
+constexpr int32_t kResyncFromMs = 10;
+// How far ahead on the owner's path the steering aims.
+constexpr int32_t kSteeringLookAheadMs = 420;
+constexpr float kUnsyncedEngineBoost = 1.2f;
+constexpr float kUnsyncedPushingRate = 0.25f;
+constexpr float kDriftWithServer = 5.0f;
+constexpr float kDriftWithoutServer = 10.0f;
+constexpr float kOverturned = 0.6f;
+constexpr float kUpright = 0.8f;
+constexpr float kMostCorrectionSpeed = 2.0f;
+// A car only shown loses this share of its speed when nothing was found.
+constexpr float kShownSpeedKept = 0.6f;
+
+Vector3 ClampEach(const Vector3& v, float limit) {
+  return Vector3(std::clamp(v.x, -limit, limit), std::clamp(v.y, -limit, limit), std::clamp(v.z, -limit, limit));
+}
+
+Matrix3 Difference(const Matrix3& a, const Matrix3& b) {
+  Matrix3 result;
+  for (int i = 0; i < 9; ++i) result.m[i] = a.m[i] - b.m[i];
+  return result;
+}
 
 }  // namespace
 }  // namespace car_driving_correction
@@ -149,4 +172,66 @@ void Car::EOnSimulate(zrn::Entity* other, float timeSlice) {
   SetTransform(placed);
   state.SetSpeed(body.velocity);
   SetAngularVelocity(body.angularVelocity, body.orientation);
+}
+
+bool Car::InterpolateRemoteState(float deltaT, EntityVisualState& target) {
+  using namespace car_driving_correction;
+  const bool local = IsLocal();
+  if (local || !driverPhysicsLocal) {
+    const bool set = TankOrCar::InterpolateRemoteState(deltaT, target);
+    ApplyHistoryControls(0.0f, !local);
+    if (!driverPhysicsLocal && !set) target.SetSpeed(target.Speed() * kShownSpeedKept);
+    return set;
+  }
+  RemoteStatesHistory* const history = GetRemoteStatesHistory();
+  if (history == nullptr) return false;
+  bool synced = true;
+  if (history->PlaybackTime() > kResyncFromMs) {
+    int32_t nearest = 0;
+    synced = history->TimeNearPosition(target.Position(), history->PlaybackTime(), nearest);
+    if (synced) history->SetPlaybackTime(nearest);
+  }
+  const Matrix4 now = target.Transform();
+  Matrix4 ahead = kIdentityMatrix4;
+  turnWanted = 0.0f;
+  if (history->GetStateAt(history->PlaybackTime() + kSteeringLookAheadMs, ahead.orientation, ahead.position)) {
+    const Vector3 front = ahead.TransformPoint(frontAxleCentre) - now.TransformPoint(frontAxleCentre);
+    const Vector3 back = ahead.TransformPoint(backAxleCentre) - now.TransformPoint(backAxleCentre);
+    turnWanted = SteeringTowards(front, back, now.orientation.Direction(), target.ModelSpeed().z < 0.0f,
+                                 steeringAngleMax);
+  }
+  ApplyHistoryControls(deltaT, false);
+  if (!synced) engineForce *= kUnsyncedEngineBoost;
+  const bool pushing = engineForce == 0.0f || brakeForce > 0.0f;
+  Matrix4 owner = kIdentityMatrix4;
+  const float rate = synced || pushing ? 1.0f : kUnsyncedPushingRate;
+  const bool hasOwner = history->Interpolate(deltaT * rate, owner.orientation, owner.position, true);
+  bool due = false;
+  if (hasOwner) {
+    const float drift = CurrentObjectNetwork().IsServer() ? kDriftWithServer : kDriftWithoutServer;
+    const float up = now.orientation.Up().y;
+    const float ownerUp = owner.orientation.Up().y;
+    due = (engineForce == 0.0f && brakeForce != 0.0f) ||
+          (owner.position - now.position).SquaredSize() > drift * drift ||
+          (up < kOverturned && ownerUp > kUpright) || (ownerUp < kOverturned && up > kUpright) || !IsOnLand();
+  }
+  if (due && contactTimer == 0.0f) {
+    PendingRemoteState& pending = MakePendingRemote();
+    pending.transform = owner;
+    const Vector3 offset = owner.position - now.position;
+    Vector3 velocity = deltaT > 0.0f ? offset * (1.0f / deltaT) : Vector3();
+    if (velocity.SquaredSize() > kMostCorrectionSpeed * kMostCorrectionSpeed) {
+      velocity = velocity * (kMostCorrectionSpeed / velocity.Size());
+    }
+    pending.speed = velocity;
+    pending.angVelocity = Vector3();
+    pending.time = history->PlaybackTime();
+    pending.posError = offset;
+    pending.speedError = velocity - target.Speed() + ClampEach(offset, 1.0f);
+    pending.orientationError = Difference(owner.orientation, now.orientation);
+    return false;
+  }
+  if (!due && contactTimer == 0.0f && ((!synced && !pushing) || history->IsEmpty())) return false;
+  ClearPendingRemoteTransform();
+  return false;
 }

@@ -133,5 +133,54 @@ TEST_F(CarHistoryTest, TheOwnersControlsAreReplayedFromTheHistoryAndTheOwnerCorr
   EXPECT_EQ(car.CurrentState().Position().z, before.z);
 }
 
+// A car another machine owns, simulated here for this client's player:
+// far from the owner's path it is left a correction towards the owner's
+// state, none while a contact's timer runs; on the path any pending one
+// is dropped.
+TEST_F(CarHistoryTest, ACarSimulatedHereIsCorrectedTowardsTheOwnersStateOnlyWhenFarAndNotWhileTouching) {
+  AddFlatGround();
+  Car& car = MakeCar("TestCar");
+  car.SetLocal(false);
+  car.driverPhysicsLocal = true;
+  car.SetLandContact(true);
+  const auto ownerPath = [&car](float startZ, float endZ) {
+    auto history = std::make_unique<CarDataHistory>([] { return 0; });
+    history->AddPosition(Vector3(128, 1.5f, startZ), kIdentityMatrix3, Vector3(0, 0, 10), 0);
+    history->AddPosition(Vector3(128, 1.5f, endZ), kIdentityMatrix3, Vector3(0, 0, 10), 1000);
+    history->AddCarData(0, 1000.0f, 0.0f, std::bit_cast<int32_t>(0.0f));
+    history->AddCarData(1000, 1000.0f, 0.0f, std::bit_cast<int32_t>(0.0f));
+    car.SetRemoteStatesHistory(std::move(history));
+  };
+  struct Case {
+    const char* what;
+    float ownerStartZ;
+    float ownerEndZ;
+    float contactTimer;
+    bool pendingBefore;
+    bool pendingAfter;
+  };
+  const Case cases[] = {
+      {"30 m behind the owner: corrected", 160.0f, 170.0f, 0.0f, false, true},
+      {"30 m behind, but touching a body", 160.0f, 170.0f, 3.0f, true, false},
+      {"on the owner's path: a pending correction is dropped", 128.0f, 129.0f, 0.0f, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ownerPath(c.ownerStartZ, c.ownerEndZ);
+    car.contactTimer = c.contactTimer;
+    car.ClearPendingRemoteTransform();
+    if (c.pendingBefore) car.MakePendingRemote();
+    EXPECT_FALSE(car.InterpolateRemoteState(0.02f, car.CarState())) << "its own simulation places it";
+    ASSERT_EQ(car.PendingRemote() != nullptr, c.pendingAfter);
+    if (c.pendingAfter) {
+      const PendingRemoteState& pending = *car.PendingRemote();
+      EXPECT_GT(pending.posError.z, 25.0f) << "towards the owner";
+      EXPECT_NEAR(pending.speed.Size(), 2.0f, 1e-4f) << "at most 2 m/s";
+      EXPECT_FLOAT_EQ(car.engineForce, 1000.0f) << "the owner's engine replayed";
+    }
+  }
+  car.ClearPendingRemoteTransform();
+}
+
 }  // namespace
 }  // namespace car_driving_correction_test

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "config/param_archive.h"
 #include "entities/entity_world.h"
 #include "game/characters/input_actions.h"
 #include "landscape/landscape.h"
@@ -532,6 +533,30 @@ TEST_F(SeaGullTest, AnAreasBirdStartsInTheAirHeadingNearerTheCentreAndFliesFromT
   EXPECT_FALSE(bird.FleeCamera()) << "no camera, as on a server";
   bird.SetAmbient(nullptr);
   EXPECT_FALSE(bird.InAmbientArea());
+}
+
+// An area saved by its name.
+class SavedArea final : public AmbientController {
+ public:
+  LSError Serialize(ParamArchive& archive) override { return archive.SerializeString("name", name_, 1); }
+
+ private:
+  RString name_{"gulls"};
+};
+
+TEST_F(SeaGullTest, ABirdRestoredIntoItsAreaStaysWhereItWasSaved) {
+  SavedArea area;
+  SeaGullAuto& saved = MakeBird(kLandX, 0.0f);
+  saved.SetAmbient(&area);
+  const Vector3 flying = saved.CurrentState().Position();
+  ParamArchiveSave archive(0x20000);
+  ASSERT_EQ(saved.Serialize(archive), LSOK);
+  world_.ambientName = "gulls";
+  world_.ambientArea = &area;
+  SeaGullAuto& loaded = MakeBird(kLandX, 0.0f);
+  ASSERT_EQ(entities_test::LoadBack(entities_test::SavedRoot(archive), loaded), LSOK);
+  EXPECT_TRUE(loaded.InAmbientArea());
+  EXPECT_NEAR(loaded.CurrentState().Position().y, flying.y, 1e-3f) << "not lifted a second time";
 }
 
 // One frame of a player's keys, by action.

@@ -16,6 +16,7 @@
 #include "tests/vehicles/vehicle_fixtures.h"
 #include "unitai/ai_agent.h"
 #include "unitai/radio/radio_channel.h"
+#include "unitai/radio/radio_message_text.h"
 
 namespace radio_wave_test {
 namespace {
@@ -46,6 +47,7 @@ class RecordingWorld final : public RadioChannelWorld {
  public:
   RecordingWorld() : previous_(InstallRadioChannelWorld(this)) {}
   ~RecordingWorld() override { InstallRadioChannelWorld(previous_); }
+  bool SentencesEnabled() const override { return sentences; }
   void AddChatLine(int32_t kind, AIBrain* speaker, const RString& text, bool) override {
     lines.push_back(std::to_string(kind) + (speaker != nullptr ? " unit: " : " nobody: ") + text.CStr());
   }
@@ -53,6 +55,7 @@ class RecordingWorld final : public RadioChannelWorld {
     lines.push_back(std::to_string(kind) + " " + senderName.CStr() + ": " + text.CStr());
   }
   std::vector<std::string> lines;
+  bool sentences = false;
 
  private:
   RadioChannelWorld* previous_;
@@ -65,7 +68,8 @@ class RadioWaveTest : public VehicleTest {
         previousSounds_(InstallRadioWaveSounds(&sounds_)) {
     UseVehicles("");
     entities_test::ParseConfig(GlobalConfig(),
-                               "class CfgHQIdentities { class Base { name = \"Crossroad\"; speaker = \"\"; pitch = 1; }; };");
+                               "class CfgHQIdentities { class Base { name = \"Crossroad\"; speaker = \"\"; pitch = 1; }; };"
+                               "class CfgRadio { class Alarm { sound[] = {\"alarm\", 1, 1}; title = \"Alarm!\"; }; };");
   }
   ~RadioWaveTest() override {
     GlobalConfig().Clear();
@@ -164,6 +168,26 @@ TEST_F(RadioWaveTest, TheChannelShowsTheTitleAndWaitsTheDurationOnlyWithoutAFile
     if (each.pause >= 0.0f) {
       EXPECT_FLOAT_EQ(channel.PauseTimer(), each.pause) << each.what;
     }
+  }
+}
+
+TEST_F(RadioWaveTest, ARadioSoundMessageIsSaidAsItsWaveOnlyWhereItIsHeard) {
+  const Ref<Person> person = MakePerson();
+  for (const bool audible : {true, false}) {
+    RecordingWorld world;
+    world.sentences = true;
+    RadioChannel channel(RadioChannel::kDirectKind, ParamEntryPtr());
+    channel.SetAudible(audible);
+    channel.EnqueueMessage(Ref<RadioMessage>(new RadioMessageText(RString("Alarm"), UnitOfPerson(*person), 2.0f)));
+    GlobalGameTime += 0.1f;
+    channel.Simulate(0.1f, nullptr);
+    ASSERT_NE(channel.ActualMessage(), nullptr) << audible;
+    const std::vector<std::string> expected = audible ? std::vector<std::string>{"5 unit: Alarm!"}
+                                                      : std::vector<std::string>{};
+    EXPECT_EQ(world.lines, expected) << audible;
+    // Said, a sound to play is not waited for (the server plays none);
+    // neither heard nor shown, the message takes its duration.
+    EXPECT_FLOAT_EQ(channel.PauseTimer(), audible ? 0.0f : 2.0f) << audible;
   }
 }
 

@@ -82,14 +82,13 @@ class CallStackItemData : public CallStackItem {
     if (ip_ >= instructionCount_) return nullptr;
     return instructions_[ip_++].Get();
   }
-  // The instruction NextOfCode hands out next, without taking it; null at
-  // the code's end.
-  const GameInstruction* PeekNextOfCode() const {
-    return ip_ < instructionCount_ ? instructions_[ip_].Get() : nullptr;
+  // The instruction NextOfCode hands out after the next `ahead` ones,
+  // without taking any; null past the code's end.
+  const GameInstruction* PeekOfCode(int ahead = 0) const {
+    return ip_ + ahead < instructionCount_ ? instructions_[ip_ + ahead].Get() : nullptr;
   }
-  // Takes the instruction PeekNextOfCode answered, run together with the
-  // one before it.
-  void SkipNextOfCode() { ++ip_; }
+  // Takes the next count instructions, run together with the one before.
+  void SkipOfCode(int count = 1) { ip_ += count; }
 
  private:
   // The code and the view of its instructions (a code datum never changes

@@ -159,14 +159,14 @@ void NoteInstruction(SourceDocPos& last, const SourceDocPos& next) {
         // A number as the right operand of the operator after it ("x * 3"),
         // on a number: both run as one step, without the push and the drop.
         // The operator is then the instruction an error names.
-        const GameInstruction* const next = frame.PeekNextOfCode();
+        const GameInstruction* const next = frame.PeekOfCode();
         if (next != nullptr && next->GetKind() == GameInstruction::Kind::kOperator) {
           const auto& binary = static_cast<const GameInstructionOperator&>(*next);
           const BinaryOperatorInfo* const row = binary.NumbersRow();
           if (row != nullptr && bottom >= 0 && depth - bottom >= 1 &&
               depth < kMaxValueStackDepth && !binary.TakesElementPair() &&
               values_[depth - 1].IsInlineScalar() && !state.CurrentContext().checkOnly) {
-            frame.SkipNextOfCode();
+            frame.SkipOfCode();
             pendingInstruction_ = next;
             numbersRow = row;
             rightNumber = value.GetScalar();
@@ -196,6 +196,32 @@ void NoteInstruction(SourceDocPos& last, const SourceDocPos& next) {
       if (locals == nullptr) break;
       const GameVariable* const found = variable.FindLocal(*locals);
       if (found == nullptr || !found->value.IsInline()) break;
+      if (found->value.IsInlineScalar()) {
+        // The left operand of an operator on a constant number ("_n + 1"):
+        // the three run as one step, and the operator is then the
+        // instruction an error names.
+        const GameInstruction* const constant = frame.PeekOfCode();
+        if (constant != nullptr && constant->GetKind() == GameInstruction::Kind::kConst) {
+          const GameValue& right = static_cast<const GameInstructionConst&>(*constant).Value();
+          const GameInstruction* const next = frame.PeekOfCode(1);
+          if (right.IsInlineScalar() && next != nullptr &&
+              next->GetKind() == GameInstruction::Kind::kOperator) {
+            const auto& binary = static_cast<const GameInstructionOperator&>(*next);
+            const BinaryOperatorInfo* const row = binary.NumbersRow();
+            if (row != nullptr && bottom >= 0 && depth >= bottom &&
+                depth + 1 < kMaxValueStackDepth && !binary.TakesElementPair() &&
+                !state.CurrentContext().checkOnly) {
+              frame.SkipOfCode(2);
+              pendingInstruction_ = next;
+              // The number alone, without a copy of the variable's handle.
+              Push(GameValue(found->value.GetScalar()));
+              numbersRow = row;
+              rightNumber = right.GetScalar();
+              goto numbersOnTop;
+            }
+          }
+        }
+      }
       Push(found->value);
       return overflowed_ ? Ran::kStop : Ran::kQuiet;
     }

@@ -260,21 +260,24 @@ TEST_F(ScriptVMTest, AStoppingErrorIsReportedWithTheScriptAndItsLine) {
   EXPECT_EQ(state_.GetLastErrorCode(), EvalOK);
 }
 
-// A division by a constant zero on the operator's line, the constant on the
-// next: the error names the operator's line on the first run, and again
-// when the same code runs a second time, in another script.
+// A division by a constant zero, the operator on the line after its left
+// operand and before the constant: the error names the operator's line on
+// the first run, and again when the same code runs a second time, in
+// another script.
 TEST_F(ScriptVMTest, AnErrorOfAnOperatorOnAConstantNamesTheOperatorsLine) {
   RecordingFrameFunctions recorded;
   const ReportLinesWhileSilenced reported;
-  dir_.Write("divide.sqf", "divide = {_this /\n0};\nfirst = 1 call divide;\n");
-  dir_.Write("again.sqf", "\n\n\nagain = 2 call divide;\n");
-  for (const char* name : {"divide.sqf", "again.sqf"}) {
-    SCOPED_TRACE(name);
-    recorded.Clear();
-    Ref<ScriptVM> script = FileScript(name);
-    EXPECT_TRUE(script->Simulate(0.01f));
-    EXPECT_EQ(script->StoppedBy(), EvalDivZero);
-    EXPECT_TRUE(recorded.Contains(Slot::LstF, "in divide.sqf, line 1: "));
+  for (const char* code : {"{_this\n/\n0}", "{(_this + 0)\n/\n0}"}) {
+    dir_.Write("divide.sqf", std::string("divide = ") + code + ";\nfirst = 1 call divide;\n");
+    dir_.Write("again.sqf", "\n\n\nagain = 2 call divide;\n");
+    for (const char* name : {"divide.sqf", "again.sqf"}) {
+      SCOPED_TRACE(std::string(code) + " in " + name);
+      recorded.Clear();
+      Ref<ScriptVM> script = FileScript(name);
+      EXPECT_TRUE(script->Simulate(0.01f));
+      EXPECT_EQ(script->StoppedBy(), EvalDivZero);
+      EXPECT_TRUE(recorded.Contains(Slot::LstF, "in divide.sqf, line 2: "));
+    }
   }
   EXPECT_TRUE(Global("first").IsNull());
   EXPECT_TRUE(Global("again").IsNull());

@@ -63,6 +63,8 @@ using SoundGearTable = std::vector<SoundGearEntry>;
 inline constexpr int32_t kTypeSoundSetCount = 15;
 extern const char* const kTypeSoundSetNames[kTypeSoundSetCount];
 inline constexpr int32_t kSoundEnvironSet = 1;
+// "soundServo": moving gear, flaps or a turret.
+inline constexpr int32_t kSoundServoSet = 8;
 // The crash lists: "soundWoodCrash", "soundArmorCrash", "soundBuildingCrash".
 enum class CrashSoundKind : int32_t { Wood = 0, Armor = 1, Building = 2 };
 

@@ -7,6 +7,7 @@
 
 #include "config/param_archive.h"
 #include "config/param_entry.h"
+#include "core/profiler/profiler.h"
 #include "core/random/random_generator.h"
 #include "entities/archive_defaults.h"
 #include "game/weapons/ammunition/ammo_type.h"
@@ -140,6 +141,36 @@ uint32_t Airplane::WeaponInstrumentBits(const AmmoType* ammo) {
     if (ammo->airLock == 0 || ammo->airLock == 1) bits |= kInstrumentGroundMissile;
   }
   return bits;
+}
+
+void Airplane::Sound(bool inside, float deltaT) {
+  const ProfilerScope scope("snAir", "Airplane::Sound");
+  constexpr float kServoSilent = 0.001f;
+  const SoundPars& servo = Type().Sounds().Set(kSoundServoSet);
+  if (servoLevel > kServoSilent && !servo.name.IsEmpty()) {
+    const EntityVisualState& state = CurrentState();
+    const float volume = servo.volume * servoLevel;
+    if (servoSound_ == nullptr) {
+      SoundStart start;
+      start.name = servo.name.CStr();
+      start.owner = this;
+      start.position = state.Position();
+      start.velocity = state.Speed();
+      start.volume = volume;
+      start.frequency = servo.frequency;
+      start.distance = servo.distance;
+      start.playback = SoundPlayback::kLooped;
+      servoSound_ = CurrentSoundScene().Play(start);
+    }
+    if (servoSound_ != nullptr) {
+      servoSound_->SetVolume(volume, servo.frequency);
+      servoSound_->SetMode(inside ? kSoundModeInterior : 0);
+      servoSound_->MoveTo(state.Position(), state.Speed());
+    }
+  } else {
+    servoSound_.reset();
+  }
+  PlaneOrHeli::Sound(inside, deltaT);
 }
 
 float Airplane::GetEngineSoundPitch(float& pitch) const {

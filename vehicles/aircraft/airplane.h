@@ -13,6 +13,7 @@
 
 #include "core/math/vector3.h"
 #include "entities/entity_effects_link.h"
+#include "objects/sound_scene.h"
 #include "vehicles/aircraft/airplane_type.h"
 #include "vehicles/aircraft/airplane_visual_state.h"
 #include "vehicles/aircraft/plane_or_heli.h"
@@ -84,6 +85,11 @@ class Airplane : public PlaneOrHeli {
   float GetStallWarning() const;
   // (thrust + 0.5) x the sound factor x rpm into `pitch`; thrust + 0.5.
   float GetEngineSoundPitch(float& pitch) const;
+  // The looped servo sound of moving gear and flaps, as loud as they move
+  // and heard as from inside or outside as the listener sits; then the
+  // crewed vehicle's sounds.
+  void Sound(bool inside, float deltaT) override;
+  bool ServoSoundPlaying() const { return servoSound_ != nullptr; }
   bool AffectsWindAt(const Vector3& point, float radius) const;
   // The propeller's wash at a point within 40 m behind the thrust axis,
   // added to the wind there.
@@ -125,6 +131,8 @@ class Airplane : public PlaneOrHeli {
   bool badStepReported = false;
 
  protected:
+  // The servo sound while gear or flaps move.
+  std::unique_ptr<PlayingSound> servoSound_;
   // What the pilot layer found before the flight model's step, so that the
   // step asks neither again: whether the unit in control is the player
   // whose input drives it, and the surface's height under the airplane

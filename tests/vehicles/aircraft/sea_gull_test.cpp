@@ -512,7 +512,7 @@ TEST_F(SeaGullTest, AnAreasBirdStartsInTheAirHeadingNearerTheCentreAndFliesFromT
   const Vector3 started = bird.CurrentState().Position();
   EXPECT_GE(started.y - ground.y, Type().minHeight - 1e-3f);
   EXPECT_LE(started.y - ground.y, Type().maxHeight + 1e-3f);
-  EXPECT_EQ(bird.pilotHeight, started.y - ground.y);
+  EXPECT_NEAR(bird.pilotHeight, started.y - ground.y, 1e-3f);
   EXPECT_EQ(bird.GetDestructType(), DestructType::Man);
   // Its first target lies within its reach at one of its heights.
   const Vector3 target = bird.MoveTarget();

@@ -5,7 +5,7 @@
 
 namespace {
 
-class RunningMissionDescription final : public MissionDescription {
+class RunningMissionDescription final : public MissionDescriptionSource {
  public:
   ParamFile& Root() override { return CurrentMissionDescription(); }
 };

@@ -6,22 +6,22 @@
 
 namespace {
 
-SeamSlot<MissionDescription>& DescriptionSlot() {
-  static SeamSlot<MissionDescription> slot;
+SeamSlot<MissionDescriptionSource>& DescriptionSlot() {
+  static SeamSlot<MissionDescriptionSource> slot;
   return slot;
 }
 
 }  // namespace
 
-ParamFile& MissionDescription::Root() {
+ParamFile& MissionDescriptionSource::Root() {
   ReportMissingStep("Read the mission's description for missionConfigFile");
   return MissionConfig();
 }
 
-MissionDescription& TheMissionDescription() {
+MissionDescriptionSource& TheMissionDescription() {
   return DescriptionSlot().Get();
 }
 
-MissionDescription* InstallMissionDescription(MissionDescription* description) {
+MissionDescriptionSource* InstallMissionDescription(MissionDescriptionSource* description) {
   return DescriptionSlot().Install(description);
 }

@@ -7,13 +7,13 @@
 
 class ParamFile;
 
-class MissionDescription {
+class MissionDescriptionSource {
  public:
-  virtual ~MissionDescription() = default;
+  virtual ~MissionDescriptionSource() = default;
   virtual ParamFile& Root();
 };
 
 // The installed seam; never null. Installing null puts the stand-in back;
 // returns the previous one.
-MissionDescription& TheMissionDescription();
-MissionDescription* InstallMissionDescription(MissionDescription* description);
+MissionDescriptionSource& TheMissionDescription();
+MissionDescriptionSource* InstallMissionDescription(MissionDescriptionSource* description);

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "core/math/scalar.h"
 #include "core/profiler/profiler.h"
@@ -500,4 +502,10 @@ void AirplaneAuto::Simulate(float deltaT, int32_t importance) {
   thrustWanted = std::isfinite(thrustWanted) ? std::clamp(thrustWanted, 0.0f, 1.0f) : 0.0f;
   FollowGun(deltaT);
   FlightModelStep(deltaT, importance);
+}
+
+std::string AirplaneAuto::GetDebugText() const {
+  char values[64];
+  std::snprintf(values, sizeof(values), " h=%.1f, d=%.2f", pilotHeight, pilotDive);
+  return std::string(DebugName().CStr()) + values;
 }

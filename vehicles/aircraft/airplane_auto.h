@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "core/math/matrix3.h"
 #include "core/math/vector3.h"
@@ -159,6 +160,9 @@ class AirplaneAuto : public Airplane {
   LSError Serialize(ParamArchive& archive) override;
   // 70 for the generic class, 71 for the position, else the vehicle's.
   int32_t GetNMType(int32_t updateClass) const override;
+  // The entity's name, then " h=%.1f, d=%.2f" (the wanted height and the
+  // dive); an airplane has no attack sweep to add.
+  std::string GetDebugText() const;
   // A server never takes a client's wishes (Transport refuses its updates);
   // a client takes the server's within their ranges.
   int32_t TransferMsg(NetworkMessageContext& context) override;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "config/param_archive.h"
 #include "config/param_class.h"
@@ -270,6 +271,13 @@ TEST_F(AirplaneStateTest, APlayersPilotIsOfferedTheLightSwitchWhenTheAirplaneHas
   EXPECT_EQ(offers(), std::vector<int32_t>{action_type::kLightOff});
   brains_.players = false;
   EXPECT_TRUE(offers().empty()) << "an AI pilot";
+}
+
+TEST_F(AirplaneStateTest, TheDebugTextNamesTheWantedHeightAndDive) {
+  AirplaneAuto& plane = MakePlane();
+  plane.pilotHeight = 120.25f;
+  plane.pilotDive = 0.5f;
+  EXPECT_EQ(plane.GetDebugText(), std::string(plane.DebugName().CStr()) + " h=120.2, d=0.50");
 }
 
 }  // namespace

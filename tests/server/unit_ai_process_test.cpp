@@ -181,10 +181,11 @@ TEST(UnitAIProcess, TheSampleGuardsFormationMachineStepsWithItUnlessSwitchedOff)
   const bool held = WaitForFileText(
       report, [](const std::string& log) { return log.find("Guard formation: Guard one holds") != std::string::npos; },
       kLimit);
-  // The second guard would hold a second after forming up; give it two
-  // more.
-  const auto waited = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  while (std::chrono::steady_clock::now() < waited) ::usleep(100 * 1000);
+  // Set down with the first, the second guard would hold by now; give it
+  // two seconds more, ending at once if it does.
+  WaitForFileText(
+      report, [](const std::string& log) { return log.find("Guard two holds") != std::string::npos; },
+      std::chrono::seconds(2));
   server.Signal(SIGTERM);
   const std::optional<int> status = server.WaitForExit(std::chrono::seconds(60));
   const std::string log = TempDir::Read(report);

@@ -8,6 +8,7 @@
 #include "config/param_array.h"
 #include "config/param_entry.h"
 #include "config/param_file.h"
+#include "config/readers/selection_names.h"
 #include "core/diagnostics.h"
 #include "models/lod_shape.h"
 #include "models/shape_bank.h"
@@ -33,23 +34,10 @@ std::optional<GrimaceKind> KindNamed(const std::string& type) {
 constexpr const char* kStateNames[] = {"hurt", "neutral", "dead", "danger", "aware", "safe", "combat"};
 static_assert(std::size(kStateNames) == static_cast<size_t>(GrimaceState::Count));
 
-// A selection key: a name, or an array of the name and an alternative.
-struct SelectionNames {
-  RString name;
-  RString alternative;
-};
-
+// A selection key's names; none when the class lacks the key.
 SelectionNames SelectionNamesOf(const ParamEntry& headClass, const char* key) {
-  SelectionNames names;
   const ParamEntryPtr entry = headClass.FindEntry(key);
-  if (!entry) return names;
-  if (entry->IsArray()) {
-    if (entry->GetSize() > 0) names.name = entry->GetItem(0).GetValue();
-    if (entry->GetSize() > 1) names.alternative = entry->GetItem(1).GetValue();
-  } else if (!entry->IsClass()) {
-    names.name = entry->GetValueString();
-  }
-  return names;
+  return entry ? SelectionNamesFromConfig(*entry) : SelectionNames();
 }
 
 ParamEntryPtr HeadClassNamed(const RString& name) {

@@ -10,6 +10,7 @@
 #include "banks/search_paths.h"
 #include "config/param_array.h"
 #include "config/param_entry.h"
+#include "config/readers/selection_names.h"
 #include "core/diagnostics.h"
 #include "entities/proxy_types.h"
 #include "entities/type_config_reads.h"
@@ -24,22 +25,9 @@ namespace {
 
 constexpr float kPilotResolution = 1100.0f;
 
-// A selection key: a text, or an array of the name and an alternative.
-struct SelectionNames {
-  RString name;
-  RString alternative;
-};
-
+// A selection key's names; an error entry (a missing key) gives none.
 SelectionNames SelectionNamesOf(const ParamEntryPtr& cls, const char* key) {
-  SelectionNames names;
-  const ParamEntryPtr entry = cls.GetEntry(key);
-  if (entry->IsArray()) {
-    if (entry->GetSize() > 0) names.name = entry->GetItem(0).GetValue();
-    if (entry->GetSize() > 1) names.alternative = entry->GetItem(1).GetValue();
-  } else if (!entry->IsClass()) {
-    names.name = entry->GetValueString();
-  }
-  return names;
+  return SelectionNamesFromConfig(*cls.GetEntry(key));
 }
 
 // The first point of the memory level's selection the key names; -1

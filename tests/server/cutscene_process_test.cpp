@@ -51,18 +51,10 @@ TEST(CutsceneProcess, ALineScriptCommitsACameraOverTimeAndSetsTheTitleAndViewDis
     std::ofstream out(mission / "init.sqf", std::ios::binary | std::ios::trunc);
     out << init << "\n[] exec \"cutscene.sqs\";\n";
   }
-  ServerProcess server(dir.Path(), SampleArguments());
-  ASSERT_TRUE(server.Started());
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
-  ASSERT_TRUE(WaitForMissionRead(server, std::chrono::seconds(60))) << server.Output();
-  ASSERT_TRUE(WaitForFileText(
-      report, [](const std::string& text) { return text.find("Cutscene: done") != std::string::npos; },
-      std::chrono::seconds(120)))
-      << TempDir::Read(report) << server.Output();
-  server.Signal(SIGTERM);
-  const std::optional<int> status = server.WaitForExit(std::chrono::seconds(60));
-  ASSERT_TRUE(status.has_value());
-  const std::string text = TempDir::Read(report);
+  const SampleRun run = RunSampleUntilReportLine(dir, "Cutscene: done", std::chrono::seconds(120));
+  ASSERT_TRUE(run.reachedLine) << run.report << run.output;
+  ASSERT_TRUE(run.ended);
+  const std::string& text = run.report;
 
   EXPECT_NE(text.find("Cutscene: made Camera, committed true"), std::string::npos) << text;
   EXPECT_NE(text.find("Cutscene: moving, committed false"), std::string::npos) << text;

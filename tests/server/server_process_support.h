@@ -262,4 +262,33 @@ inline void CopySample(const TempDir& dir) {
   fs::create_directories(dir.File("profile"));
 }
 
+// A run of the server on the copied sample until its report log holds a
+// line: whether the line came, whether the server then ended on SIGTERM,
+// and its report log and output at the end.
+struct SampleRun {
+  bool reachedLine = false;
+  bool ended = false;
+  std::string report;
+  std::string output;
+};
+
+// Starts the server on the copied sample with the sample's arguments,
+// waits for its mission to be read and then for `line` in its report log
+// (within `limit`), and stops it.
+inline SampleRun RunSampleUntilReportLine(const TempDir& dir, std::string_view line,
+                                          std::chrono::milliseconds limit) {
+  SampleRun run;
+  ServerProcess server(dir.Path(), SampleArguments());
+  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  run.reachedLine =
+      server.Started() && WaitForMissionRead(server, std::chrono::seconds(60)) &&
+      WaitForFileText(report, [line](const std::string& text) { return text.find(line) != std::string::npos; },
+                      limit);
+  server.Signal(SIGTERM);
+  run.ended = server.WaitForExit(std::chrono::seconds(60)).has_value();
+  run.report = TempDir::Read(report);
+  run.output = server.Output();
+  return run;
+}
+
 }  // namespace server_process_test

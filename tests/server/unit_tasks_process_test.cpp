@@ -100,18 +100,10 @@ TEST(UnitTasksProcess, AnAgentsStepsRunItsTaskToTheEndAndItCarriesAMissionIdenti
     std::ofstream out(mission / "init.sqf", std::ios::binary | std::ios::trunc);
     out << init << kScript;
   }
-  ServerProcess server(dir.Path(), SampleArguments());
-  ASSERT_TRUE(server.Started());
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
-  ASSERT_TRUE(WaitForMissionRead(server, std::chrono::seconds(60))) << server.Output();
-  ASSERT_TRUE(WaitForFileText(
-      report, [](const std::string& text) { return text.find("Task machine: counted to") != std::string::npos; },
-      std::chrono::seconds(120)))
-      << TempDir::Read(report) << server.Output();
-  server.Signal(SIGTERM);
-  const std::optional<int> status = server.WaitForExit(std::chrono::seconds(60));
-  ASSERT_TRUE(status.has_value());
-  const std::string text = TempDir::Read(report);
+  const SampleRun run = RunSampleUntilReportLine(dir, "Task machine: counted to", std::chrono::seconds(120));
+  ASSERT_TRUE(run.reachedLine) << run.report << run.output;
+  ASSERT_TRUE(run.ended);
+  const std::string& text = run.report;
 
   EXPECT_NE(text.find("Task test: mission kind true"), std::string::npos) << text;
   EXPECT_NE(text.find("Task test: registered true"), std::string::npos) << text;

@@ -240,6 +240,8 @@ TEST(CharacterStorageProcess, StoredSurvivorIsSavedAtTheEndAndLoadsAgainAfterARe
   std::vector<std::string> arguments = SampleArguments();
   arguments.push_back("-port=" + std::to_string(CharacterRunPort() + 12));
 
+  // Each start loads the height the one before it saved.
+  float loadedHeight = kStoredAt.y;
   for (int start = 1; start <= 2; ++start) {
     SCOPED_TRACE("start " + std::to_string(start));
     // Each start makes its own temporary folder in the run's folder.
@@ -293,10 +295,12 @@ TEST(CharacterStorageProcess, StoredSurvivorIsSavedAtTheEndAndLoadsAgainAfterARe
     const std::optional<StoredCharacter> stored = ReadStored(file, uid);
     ASSERT_TRUE(stored) << report;
     // Where it was loaded; a slow (sanitized) server may let the body settle
-    // a few centimetres onto the ground before the save.
+    // some centimetres onto the ground before each save, never rise.
     EXPECT_EQ(stored->position.x, kStoredAt.x);
     EXPECT_EQ(stored->position.z, kStoredAt.z);
-    EXPECT_NEAR(stored->position.y, kStoredAt.y, 0.1f);
+    EXPECT_LE(stored->position.y, loadedHeight + 0.01f);
+    EXPECT_GE(stored->position.y, loadedHeight - 0.25f);
+    loadedHeight = stored->position.y;
     EXPECT_EQ(stored->direction, kStoredFacing);
     EXPECT_EQ(stored->type, "SurvivorM_Sample");
     EXPECT_EQ(stored->identity, kSeededIdentity);

@@ -62,7 +62,7 @@ void RegisterCameraEffectType(const std::string& typeName, CameraEffectFactory f
   }
 }
 
-R2TTgtDescription& CameraEffect::RenderTargetDescription() {
-  static R2TTgtDescription shared;
+render_targets::R2TTgtDescription& CameraEffect::RenderTargetDescription() {
+  static render_targets::R2TTgtDescription shared;
   return shared;
 }

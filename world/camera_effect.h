@@ -15,7 +15,9 @@
 #include "objects/object_link.h"
 
 class Object;
-struct R2TTgtDescription;
+namespace render_targets {
+class R2TTgtDescription;
+}  // namespace render_targets
 
 class CameraEffect : public RefCount, public SerializeClass {
  public:
@@ -40,7 +42,7 @@ class CameraEffect : public RefCount, public SerializeClass {
   virtual void SetTargetIndex(int32_t) {}
   // The render-target description of the view: the base shares one among
   // every effect; an inside view keeps its own.
-  virtual R2TTgtDescription& RenderTargetDescription();
+  virtual render_targets::R2TTgtDescription& RenderTargetDescription();
   // The effect's overlay on a drawn frame; nothing in the base.
   virtual void DrawOverlay() {}
   // Whether the in-game interface shows the effect's own view; false

@@ -32,7 +32,7 @@ struct R2TSourceCamera final : public SerializeClass {
   // object.
   int32_t targetIndex = kNoTarget;
   // Which description and view it draws; shared with the vehicle.
-  Ref<R2TTgtPars> targetPars;
+  Ref<render_targets::R2TTgtPars> targetPars;
 
   // The effect (when given) replaces the camera and gets the target index;
   // then no target, no gathered time, the eye's own adaptation cut to 1.

@@ -12,7 +12,7 @@
 
 namespace world_r2t {
 
-const R2TTgtDescription* DescriptionOf(const R2TSourceCamera& source) {
+const render_targets::R2TTgtDescription* DescriptionOf(const R2TSourceCamera& source) {
   if (source.targetPars != nullptr) return source.targetPars->Description();
   return source.camEffect != nullptr ? &source.camEffect->RenderTargetDescription() : nullptr;
 }
@@ -22,8 +22,8 @@ const R2TTgtDescription* DescriptionOf(const R2TSourceCamera& source) {
 int32_t World::FindR2TSource(const char* name) const {
   if (name == nullptr) return -1;
   for (size_t i = 0; i < r2tSourceCameras_.size(); ++i) {
-    const R2TTgtDescription* const description = world_r2t::DescriptionOf(r2tSourceCameras_[i]);
-    if (description != nullptr && std::strcmp(description->renderTarget.CStr(), name) == 0) {
+    const render_targets::R2TTgtDescription* const description = world_r2t::DescriptionOf(r2tSourceCameras_[i]);
+    if (description != nullptr && std::strcmp(description->name.CStr(), name) == 0) {
       return static_cast<int32_t>(i);
     }
   }
@@ -35,10 +35,10 @@ void World::AddR2TSource(Ref<CameraEffect> effect, Entity*, const RString& name)
   R2TSourceCamera& source = r2tSourceCameras_.emplace_back();
   source.Reset(effect, -1);
   source.custom = true;
-  R2TTgtDescription& description = effect->RenderTargetDescription();
-  description.renderTarget = name;
-  description.entries.emplace_back();
-  source.targetPars = new R2TTgtPars(&description);
+  render_targets::R2TTgtDescription& description = effect->RenderTargetDescription();
+  description.name = name;
+  description.cameras.Add(render_targets::R2TCameraDescription{});
+  source.targetPars = new render_targets::R2TTgtPars(&description);
   source.targetPars->Resolve();
 }
 
@@ -77,12 +77,12 @@ void World::PrepareR2TSources(Object* insideObject, float deltaT) {
   } else if (vehicle != r2tSourceVehicle_.Get()) {
     // 3.
     ClearR2TSourceNames();
-    const std::vector<Ref<R2TTgtPars>> targets = services.TargetParameters(*vehicle);
+    const std::vector<Ref<render_targets::R2TTgtPars>> targets = services.TargetParameters(*vehicle);
     for (size_t i = 0; i < targets.size(); ++i) {
-      const Ref<R2TTgtPars>& target = targets[i];
+      const Ref<render_targets::R2TTgtPars>& target = targets[i];
       if (target == nullptr || target->Description() == nullptr) continue;
       target->Resolve();
-      const RString name = target->Description()->renderTarget;
+      const RString name = target->Description()->name;
       if (HasR2TSource(name.CStr())) continue;
       R2TSourceCamera& source = r2tSourceCameras_.emplace_back();
       source.Reset(services.CreateInsideEffect(*vehicle), static_cast<int32_t>(i));
@@ -109,11 +109,11 @@ void World::DrawSceneR2T(Object* insideObject, bool, float deltaT) {
   R2TSourceCamera& source = r2tSourceCameras_[static_cast<size_t>(r2tDrawIndex_)];
   // 3.
   if (source.targetPars == nullptr || source.targetPars->Resolve() < 0) return;
-  R2TTgtEntry* const entry = source.targetPars->Entry();
-  if (entry == nullptr) return;
+  render_targets::R2TCameraDescription* const camera = source.targetPars->Camera();
+  if (camera == nullptr) return;
   // 4.
   if (!engine_->IsRenderTargetValid(source.rtid)) {
-    source.rtid = engine_->CreateRenderTarget(source.targetPars->Description()->renderTarget.CStr());
+    source.rtid = engine_->CreateRenderTarget(source.targetPars->Description()->name.CStr());
     if (source.rtid == R2TSourceCamera::kNoTarget) return;
   }
   // 5.
@@ -128,24 +128,26 @@ void World::DrawSceneR2T(Object* insideObject, bool, float deltaT) {
   GetEyeAccom(heldEye, heldCut, heldCustom);
   // 7.
   cameraEffect_ = source.camEffect;
-  if (cameraEffect_ != nullptr) cameraEffect_->SetFOV(entry->fov);
+  if (cameraEffect_ != nullptr) cameraEffect_->SetFOV(camera->fov);
   // 8.
   SimulateCamera(passTime);
   SetSceneCamera(passTime, -1.0f);
   // 9.
   SetEyeAccom(source.eyeAccom, source.eyeAccomCut, source.customEyeAccom);
-  UpdateEyeAccom(entry->renderVisionMode == 1, true, source.rtid);
-  engine_->SetEyeAccom(eyeAccom_, entry->renderVisionMode == 2, customEyeAccom_ > 0.0f);
+  UpdateEyeAccom(camera->renderVisionMode == 1, true, source.rtid);
+  engine_->SetEyeAccom(eyeAccom_, camera->renderVisionMode == 2, customEyeAccom_ > 0.0f);
   // 10. to 12.
-  TheR2TServices().DrawTargetPass(*this, source, *entry, passTime,
+  TheR2TServices().DrawTargetPass(*this, source, *camera, passTime,
                                   source.allowCockpitDrawing ? insideObject : nullptr);
   // 13.
-  if (entry->renderVisionMode == 3 && entry->parsPending) {
-    engine_->SetRenderTargetParameters(source.rtid, entry->pars.data(), static_cast<int32_t>(entry->pars.size()));
-    entry->parsPending = false;
+  // The parameters read from configuration or a save go to the engine
+  // once.
+  if (camera->renderVisionMode == 3 && camera->renderParsValid) {
+    engine_->SetRenderTargetParameters(source.rtid, camera->renderPars.Data(), camera->renderPars.Size());
+    camera->renderParsValid = false;
   }
   // 14.
-  engine_->FinishRenderTarget(entry->renderVisionMode, passTime, source.rtid);
+  engine_->FinishRenderTarget(camera->renderVisionMode, passTime, source.rtid);
   // 15.
   GetEyeAccom(source.eyeAccom, source.eyeAccomCut, source.customEyeAccom);
   SetEyeAccom(heldEye, heldCut, heldCustom);

@@ -191,6 +191,7 @@
 #include "vehicles/vehicle_player_lines.h"
 #include "vehicles/vehicle_world.h"
 #include "vehicles/world_link/vehicle_person_seats.h"
+#include "vehicles/world_link/vehicle_render_target_services.h"
 #include "vehicles/world_link/vehicle_sound_enclosures.h"
 #include "vehicles/world_link/vehicle_turret_post_effects.h"
 #include "world/person_seats.h"
@@ -1234,6 +1235,8 @@ int main(int argc, char** argv) {
   InstallVehiclePersonSeats();
   InstallVehicleSoundEnclosures();
   InstallVehicleTurretPostEffects();
+  // The World's picture-in-picture views are the camera vehicle's screens.
+  InstallVehicleRenderTargets();
   static VehicleScriptCrewSeats scriptCrewSeats;
   InstallScriptCrewSeats(&scriptCrewSeats);
   // A primary gunner's turret heats by each shot.

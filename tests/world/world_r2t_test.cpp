@@ -58,10 +58,10 @@ class TargetEngine final : public vorn::test::FixedAnswerEngine {
 class ScreenEffect final : public CameraEffect {
  public:
   const char* TypeName() const override { return "screen"; }
-  R2TTgtDescription& RenderTargetDescription() override { return description; }
+  render_targets::R2TTgtDescription& RenderTargetDescription() override { return description; }
   void SetFOV(float value) override { fov = value; }
   void SetTargetIndex(int32_t index) override { targetIndex = index; }
-  R2TTgtDescription description;
+  render_targets::R2TTgtDescription description;
   float fov = -1.0f;
   int32_t targetIndex = -2;
 };
@@ -70,22 +70,22 @@ class ScreenEffect final : public CameraEffect {
 class VehicleScreens final : public R2TServices {
  public:
   Object* CameraVehicle(World&) override { return vehicle; }
-  std::vector<Ref<R2TTgtPars>> TargetParameters(Object& of) override {
-    return &of == screensVehicle ? screens : std::vector<Ref<R2TTgtPars>>{};
+  std::vector<Ref<render_targets::R2TTgtPars>> TargetParameters(Object& of) override {
+    return &of == screensVehicle ? screens : std::vector<Ref<render_targets::R2TTgtPars>>{};
   }
   Ref<CameraEffect> CreateInsideEffect(Object&) override { return Ref<CameraEffect>(new ScreenEffect); }
   float EyeAccomLowerLimit(bool targetView) override { return targetView ? 0.2f : 0.1f; }
   float EyeAccomUpperLimit() override { return 4.0f; }
   float AutomaticEyeAccom() override { return 0.75f; }
-  void DrawTargetPass(World& world, R2TSourceCamera& source, const R2TTgtEntry&, float, Object*) override {
-    drawn.emplace_back(source.targetPars->Description()->renderTarget.CStr());
+  void DrawTargetPass(World& world, R2TSourceCamera& source, const render_targets::R2TCameraDescription&, float, Object*) override {
+    drawn.emplace_back(source.targetPars->Description()->name.CStr());
     eyeDuringPass.push_back(world.EyeAccommodation());
   }
 
   Object* vehicle = nullptr;
   // The one vehicle with screens.
   Object* screensVehicle = nullptr;
-  std::vector<Ref<R2TTgtPars>> screens;
+  std::vector<Ref<render_targets::R2TTgtPars>> screens;
   std::vector<std::string> drawn;
   std::vector<float> eyeDuringPass;
 };
@@ -99,11 +99,11 @@ class R2TSourcesTest : public ::testing::Test {
   }
 
   // A screen description of one view, kept alive by the test.
-  Ref<R2TTgtPars> Screen(const char* name) {
-    R2TTgtDescription& description = descriptions_[name];
-    description.renderTarget = name;
-    description.entries.resize(1);
-    return Ref<R2TTgtPars>(new R2TTgtPars(&description));
+  Ref<render_targets::R2TTgtPars> Screen(const char* name) {
+    render_targets::R2TTgtDescription& description = descriptions_[name];
+    description.name = name;
+    description.cameras.Resize(1);
+    return Ref<render_targets::R2TTgtPars>(new render_targets::R2TTgtPars(&description));
   }
   void AddScript(const char* name) { world_.AddR2TSource(Ref<CameraEffect>(new ScreenEffect), nullptr, name); }
 
@@ -111,7 +111,7 @@ class R2TSourcesTest : public ::testing::Test {
   TargetEngine engine_;
   World world_{&engine_, false, &seams_.clock};
   VehicleScreens vehicles_;
-  std::map<std::string, R2TTgtDescription> descriptions_;
+  std::map<std::string, render_targets::R2TTgtDescription> descriptions_;
   Ref<TestEntity> car_{new TestEntity(5)};
   Ref<TestEntity> truck_{new TestEntity(6)};
 
@@ -127,8 +127,8 @@ TEST_F(R2TSourcesTest, AScriptSourceIsAddedOnceUnderItsName) {
   EXPECT_EQ(source.rtid, -1);
   EXPECT_EQ(source.customEyeAccom, -1.0f);
   ASSERT_NE(source.targetPars, nullptr);
-  EXPECT_EQ(source.targetPars->Index(), 0);
-  EXPECT_EQ(source.targetPars->Entry()->fov, 0.7f);
+  EXPECT_EQ(source.targetPars->CameraIndex(), 0);
+  EXPECT_EQ(source.targetPars->Camera()->fov, 0.7f);
   EXPECT_EQ(static_cast<ScreenEffect&>(*source.camEffect).targetIndex, -1);
   EXPECT_EQ(world_.FindR2TSource("mirror"), 0);
   EXPECT_EQ(world_.FindR2TSource("Mirror"), -1) << "names compare exactly";

@@ -95,7 +95,7 @@ Transport::Transport(TransportType* type, bool flag)
   weaponsState_.LoadFireEffects(*type, this, false);
   allowCrewInImmobile = false;
   for (const render_targets::R2TTgtDescription& desc : type->RenderTargetDescs()) {
-    if (desc.cameras.Size() > 0) renderTargets_.Add(Ref<VehicleRenderTarget>(new VehicleRenderTarget(desc)));
+    if (desc.cameras.Size() > 0) renderTargets_.Add(Ref<render_targets::R2TTgtPars>(new render_targets::R2TTgtPars(desc)));
   }
   renderTargets_.Realloc(renderTargets_.Size());
   SetLootCategory(CurrentVehicleWorld().EntityCategoryId("vehicle"));

@@ -33,6 +33,7 @@
 #include "vehicles/transport/crew_look.h"
 #include "vehicles/position_weapons.h"
 #include "vehicles/transport/move_mode.h"
+#include "game/weapons/render_target_parameters.h"
 #include "vehicles/transport/vehicle_render_targets.h"
 #include "vehicles/transport/sound_controllers.h"
 #include "vehicles/transport/sounds_holder.h"
@@ -57,20 +58,6 @@ struct ManCargoItem {
   bool locked = false;
   // Where its person looks.
   CrewHeadLook look;
-};
-
-// The run-time state of one kept render target: its description (a copy:
-// the type reads its descriptions again whenever its model is bound anew)
-// and the camera source in use.
-class VehicleRenderTarget : public RefCount {
- public:
-  explicit VehicleRenderTarget(const render_targets::R2TTgtDescription& desc) : desc_(desc) {}
-  const render_targets::R2TTgtDescription& Desc() const { return desc_; }
-  int32_t cameraIndex = 0;
-  Matrix4 cameraFrame = kIdentityMatrix4;
-
- private:
-  const render_targets::R2TTgtDescription desc_;
 };
 
 // Lock states: 0 and 1 leave the vehicle open, 2 shuts out the local
@@ -990,7 +977,10 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   void PlayGetInOutSound(const SoundPars& pars);
 
   VehicleRadioChannel* Radio() const { return radio_.get(); }
-  const AutoArray<Ref<VehicleRenderTarget>>& RenderTargets() const { return renderTargets_; }
+  // One record per render target of the type that has a camera, each on
+  // its own copy of the description (the type reads them anew whenever its
+  // model is bound again); shared with the World's sources.
+  const AutoArray<Ref<render_targets::R2TTgtPars>>& RenderTargets() const { return renderTargets_; }
   const AutoArray<float>& SoundControllerValues() const { return soundControllerValues_; }
   // Measures the 31 sound controllers, in their order, once per step where
   // the sound scene has output. The
@@ -1052,7 +1042,7 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   AutoArray<ManCargoItem> manCargo_;
   AutoArray<Ref<Turret>> turrets_;
   std::unique_ptr<VehicleRadioChannel> radio_;
-  AutoArray<Ref<VehicleRenderTarget>> renderTargets_;
+  AutoArray<Ref<render_targets::R2TTgtPars>> renderTargets_;
   AutoArray<float> soundControllerValues_;
 };
 

@@ -27,10 +27,13 @@ Vector3 Normalized(const Vector3& vector) {
 void Transport::UpdateRenderTargetCamera(int32_t index) {
   using transport_camera_hooks::Normalized;
   if (index < 0 || index >= renderTargets_.Size()) return;
-  VehicleRenderTarget& target = *renderTargets_[index];
-  const auto& cameras = target.Desc().cameras;
-  if (target.cameraIndex < 0 || target.cameraIndex >= cameras.Size()) return;
-  const render_targets::R2TCameraDescription& camera = cameras[target.cameraIndex];
+  render_targets::R2TTgtPars& target = *renderTargets_[index];
+  // The World resolves the camera when it sets the target up; a vehicle
+  // asked before that resolves it itself.
+  target.Resolve();
+  const render_targets::R2TCameraDescription* const resolved = target.Camera();
+  if (resolved == nullptr) return;
+  const render_targets::R2TCameraDescription& camera = *resolved;
   const Matrix4 transform = CurrentState().Transform();
   Vector3 position = camera.position;
   Vector3 direction = camera.direction;
@@ -42,15 +45,15 @@ void Transport::UpdateRenderTargetCamera(int32_t index) {
         camera.positionIndex == camera.directionIndex ? Vector3(0.0f, 0.0f, 1.0f) : AnimatePoint(memory, camera.directionIndex);
     direction = Normalized(toward - position);
   }
-  target.cameraFrame.position = transform.TransformPoint(position);
-  target.cameraFrame.orientation.SetDirectionAndUp(transform.orientation.Transform(direction),
+  target.transform.position = transform.TransformPoint(position);
+  target.transform.orientation.SetDirectionAndUp(transform.orientation.Transform(direction),
                                                    transform.orientation.Up());
 }
 
 Matrix4 Transport::GetRenderTargetCamera(int32_t index) {
   UpdateRenderTargetCamera(index);
   if (index < 0 || index >= renderTargets_.Size()) return kIdentityMatrix4;
-  return renderTargets_[index]->cameraFrame;
+  return renderTargets_[index]->transform;
 }
 
 OpticsZoom* Transport::ZoomOf(const Person& person) {

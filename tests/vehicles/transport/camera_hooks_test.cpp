@@ -97,16 +97,16 @@ TEST_F(CameraHooksTest, ARenderTargetsCameraStandsAtItsPointsOrItsConfiguredPlac
     EXPECT_NEAR(camera.orientation.Direction().x, looking.x, 1e-4f);
     EXPECT_NEAR(camera.orientation.Direction().y, looking.y, 1e-4f);
     EXPECT_NEAR(camera.orientation.Direction().z, looking.z, 1e-4f);
-    EXPECT_EQ(vehicle->RenderTargets()[i]->cameraFrame.position.x, camera.position.x) << "kept with the target";
+    EXPECT_EQ(vehicle->RenderTargets()[i]->transform.position.x, camera.position.x) << "kept with the target";
   }
   // An index equal to the count changes nothing.
   Matrix4 before[3];
-  for (int32_t i = 0; i < 3; ++i) before[i] = vehicle->RenderTargets()[i]->cameraFrame;
+  for (int32_t i = 0; i < 3; ++i) before[i] = vehicle->RenderTargets()[i]->transform;
   vehicle->SetTransform(kIdentityMatrix4);
   vehicle->UpdateRenderTargetCamera(3);
   vehicle->UpdateRenderTargetCamera(-1);
   for (int32_t i = 0; i < 3; ++i) {
-    EXPECT_EQ(vehicle->RenderTargets()[i]->cameraFrame.position.x, before[i].position.x) << i;
+    EXPECT_EQ(vehicle->RenderTargets()[i]->transform.position.x, before[i].position.x) << i;
   }
 }
 

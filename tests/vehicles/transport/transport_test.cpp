@@ -101,8 +101,8 @@ TEST_F(TransportTest, ANewVehicleStandsReadyWithItsSeatsTurretsAndStateFromTheTy
   for (const float value : truck->SoundControllerValues()) EXPECT_EQ(value, 0.0f);
   // The description without a camera source gets no run-time record.
   ASSERT_EQ(truck->RenderTargets().Size(), 2);
-  EXPECT_EQ(truck->RenderTargets()[0]->Desc().name, "rendertarget0");
-  EXPECT_EQ(truck->RenderTargets()[1]->Desc().name, "rendertarget2");
+  EXPECT_EQ(truck->RenderTargets()[0]->Description()->name, "rendertarget0");
+  EXPECT_EQ(truck->RenderTargets()[1]->Description()->name, "rendertarget2");
   EXPECT_EQ(world.asked, "vehicle");
   EXPECT_EQ(truck->Radio(), nullptr);
 

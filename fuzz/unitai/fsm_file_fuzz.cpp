@@ -47,8 +47,13 @@ void CheckDescription(const FSMScriptedType& type) {
     Check(state.className.GetLength() <= FSMScriptedType::kMaxStateNameBytes);
     Check(state.links.size() <= static_cast<size_t>(FSMScriptedType::kMaxLinksPerState));
     if (state.final) Check(state.links.size() == 1 && state.links[0].target == FSMScriptedType::kNoState);
+    Check(state.plan.size() == state.links.size());
     for (size_t i = 0; i < state.links.size(); ++i) {
       const FSMScriptedLink& link = state.links[i];
+      const FSMScriptedLinkStep& step = state.plan[i];
+      Check(step.target == link.target);
+      Check(step.runsPrecondition == link.precondition.runs && step.runsAction == link.action.runs);
+      Check((step.condition == FSMScriptedLinkStep::Condition::kHolds) == link.condition.emptyText);
       if (!state.final) Check(link.target >= 0 && link.target < count);
       if (i > 0) Check(!(state.links[i - 1].priority < link.priority));
     }

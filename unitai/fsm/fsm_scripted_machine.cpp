@@ -89,27 +89,82 @@ bool FSMScriptedMachine::TimedOut() const {
   return GlobalGameTime > timeOut_;
 }
 
-inline void FSMScriptedMachine::Run(CodeScope& scope, const FSMScriptedCode& code) {
-  if (code.runs) RunCode(scope, code);
-}
-
-void FSMScriptedMachine::RunCode(CodeScope& scope, const FSMScriptedCode& code) {
+[[gnu::noinline]] void FSMScriptedMachine::RunCode(CodeScope& scope, const FSMScriptedCode& code) {
   scope.Enter().ExecuteCompiled(code.source, code.compiled, false, false, namespace_.Get());
 }
 
-inline bool FSMScriptedMachine::Check(CodeScope& scope, const FSMScriptedCode& code) {
-  if (code.emptyText) return true;
-  // Each run of the interpreter sets up a machine, a frame and its space,
-  // which costs far more than a constant's answer.
-  if (code.constant != FSMScriptedCode::Constant::kNone && namespace_.Get() != nullptr) {
-    const char* const word = code.constant == FSMScriptedCode::Constant::kTrue ? "true" : "false";
-    if (namespace_->Find(word, code.hiding) == nullptr) return code.constant == FSMScriptedCode::Constant::kTrue;
-  }
-  return EvaluateCode(scope, code);
+[[gnu::noinline]] bool FSMScriptedMachine::EvaluateCode(CodeScope& scope, const FSMScriptedCode& code) {
+  return scope.Enter().EvaluateBool(code.source, code.compiled, false, false, namespace_.Get());
 }
 
-bool FSMScriptedMachine::EvaluateCode(CodeScope& scope, const FSMScriptedCode& code) {
-  return scope.Enter().EvaluateBool(code.source, code.compiled, false, false, namespace_.Get());
+[[gnu::always_inline]] inline void FSMScriptedMachine::Run(CodeScope& scope, const FSMScriptedCode& code) {
+  if (code.runs) RunCode(scope, code);
+}
+
+[[gnu::always_inline]] inline bool FSMScriptedMachine::Holds(CodeScope& scope, FSMScriptedLinkStep::Condition kind,
+                                                             const FSMScriptedLink& link) {
+  using Condition = FSMScriptedLinkStep::Condition;
+  // Each run of the interpreter sets up a machine, a frame and its space,
+  // which costs far more than a constant's answer.
+  switch (kind) {
+    case Condition::kHolds:
+      return true;
+    case Condition::kTrueWord:
+      if (WordIsCommand("true", trueLookup_)) return true;
+      break;
+    case Condition::kFalseWord:
+      if (WordIsCommand("false", falseLookup_)) return false;
+      break;
+    case Condition::kCode:
+      break;
+  }
+  return EvaluateCode(scope, link.condition);
+}
+
+[[gnu::always_inline]] inline int32_t FSMScriptedMachine::CheckLinks(CodeScope& scope,
+                                                                     const FSMScriptedState& current) {
+  Run(scope, current.precondition);
+  const size_t count = current.plan.size();
+  const FSMScriptedLinkStep* const plan = current.plan.data();
+  for (size_t i = 0; i < count; ++i) {
+    const FSMScriptedLinkStep& step = plan[i];
+    if (step.runsPrecondition) RunCode(scope, current.links[i].precondition);
+    if (!Holds(scope, step.condition, current.links[i])) continue;
+    if (step.runsAction) RunCode(scope, current.links[i].action);
+    return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
+[[gnu::noinline]] void FSMScriptedMachine::ReportSwitch(const FSMScriptedState& from, int32_t taken,
+                                                        int32_t target) const {
+  LstFDebugOnlyF("DebugFSM: %d,%d \"%s\" condition: %d \"%s\"", GetDebugNumber(), from.links[taken].itemNo,
+                 type_->MachineName().CStr(), taken, "");
+  if (target == kNoState) return;
+  const FSMScriptedState& to = type_->States()[target];
+  LstFDebugOnlyF("DebugFSM: %d,%d \"%s\" state: %d \"%s\"", GetDebugNumber(), to.itemNo, type_->FileName().CStr(),
+                 target, to.name.CStr());
+}
+
+[[gnu::always_inline]] inline bool FSMScriptedMachine::Step(CodeScope& scope) {
+  const int32_t currentIndex = CurrentState();
+  if (currentIndex == kNoState) return true;
+  const FSMScriptedState* const states = type_->States().data();
+  const FSMScriptedState& current = states[currentIndex];
+  if (initNeeded_) {
+    Run(scope, current.init);
+    initNeeded_ = false;
+  }
+  const int32_t taken = CheckLinks(scope, current);
+  if (taken < 0) return false;
+  const int32_t target = current.plan[taken].target;
+  if (target != currentIndex) {
+    if (debugLog_) ReportSwitch(current, taken, target);
+    SetCurrentState(target);
+    if (target == kNoState) return true;
+  }
+  Run(scope, states[target].init);
+  return false;
 }
 
 bool FSMScriptedMachine::Update(FSMContext* context) {
@@ -127,47 +182,6 @@ void FSMScriptedMachine::Init() {
   CodeScope scope(*this, nullptr);
   if (CurrentState() != kNoState) Run(scope, type_->States()[CurrentState()].init);
   initNeeded_ = false;
-}
-
-int32_t FSMScriptedMachine::CheckLinks(CodeScope& scope, const FSMScriptedState& current,
-                                       int32_t& target) {
-  Run(scope, current.precondition);
-  for (size_t i = 0; i < current.links.size(); ++i) {
-    const FSMScriptedLink& link = current.links[i];
-    if (link.runsPrecondition) RunCode(scope, link.precondition);
-    if (!Check(scope, link.condition)) continue;
-    if (link.runsAction) RunCode(scope, link.action);
-    target = link.target;
-    return static_cast<int32_t>(i);
-  }
-  return -1;
-}
-
-bool FSMScriptedMachine::Step(CodeScope& scope) {
-  const int32_t currentIndex = CurrentState();
-  if (currentIndex == kNoState) return true;
-  const std::vector<FSMScriptedState>& states = type_->States();
-  if (initNeeded_) {
-    Run(scope, states[currentIndex].init);
-    initNeeded_ = false;
-  }
-  int32_t target = kNoState;
-  const int32_t taken = CheckLinks(scope, states[currentIndex], target);
-  if (taken < 0) return false;
-  if (target != currentIndex) {
-    if (debugLog_) {
-      LstFDebugOnlyF("DebugFSM: %d,%d \"%s\" condition: %d \"%s\"", GetDebugNumber(),
-                     states[currentIndex].links[taken].itemNo, type_->MachineName().CStr(), taken, "");
-    }
-    SetCurrentState(target);
-    if (target == kNoState) return true;
-    if (debugLog_) {
-      LstFDebugOnlyF("DebugFSM: %d,%d \"%s\" state: %d \"%s\"", GetDebugNumber(), states[target].itemNo,
-                     type_->FileName().CStr(), target, states[target].name.CStr());
-    }
-  }
-  Run(scope, states[target].init);
-  return false;
 }
 
 bool FSMScriptedMachine::IsExclusive() const {

@@ -10,6 +10,7 @@
 #include "config/fsm.h"
 #include "core/links/llink.h"
 #include "core/time.h"
+#include "exprscript/game_namespace.h"
 #include "exprscript/game_var_space.h"
 #include "unitai/fsm/fsm_scripted_type.h"
 
@@ -72,19 +73,29 @@ class FSMScriptedMachine : public FSM {
   class CodeScope;
 
   bool Ready() const { return type_ && type_->Loaded(); }
+  // A step, its link check and the answers of code with nothing to run
+  // and of constant conditions are one inlined path; only the calls into
+  // the interpreter (RunCode, EvaluateCode) leave it.
   bool Step(CodeScope& scope);
   // The index of the link taken, or -1 when no condition holds.
-  int32_t CheckLinks(CodeScope& scope, const FSMScriptedState& current, int32_t& target);
-  // Run and Check answer code with nothing to run, and constant
-  // conditions, in place; RunCode and EvaluateCode call the interpreter.
+  int32_t CheckLinks(CodeScope& scope, const FSMScriptedState& current);
   void Run(CodeScope& scope, const FSMScriptedCode& code);
+  bool Holds(CodeScope& scope, FSMScriptedLinkStep::Condition kind, const FSMScriptedLink& link);
   void RunCode(CodeScope& scope, const FSMScriptedCode& code);
-  bool Check(CodeScope& scope, const FSMScriptedCode& code);
   bool EvaluateCode(CodeScope& scope, const FSMScriptedCode& code);
+  void ReportSwitch(const FSMScriptedState& from, int32_t taken, int32_t target) const;
+  // No variable of the machine's namespace hides the command of the word.
+  bool WordIsCommand(const char* word, NamespaceLookupCache& cache) const {
+    return namespace_.Get() != nullptr && namespace_->Find(word, cache) == nullptr;
+  }
 
   Ref<FSMScriptedType> type_;
   Ref<GameDataNamespace> namespace_;
   GameVarSpace variables_;
+  // Where the namespace's variables named true and false were looked up
+  // (the namespace's layout stamps tell when to look again).
+  NamespaceLookupCache trueLookup_;
+  NamespaceLookupCache falseLookup_;
   Time timeOut_;
   bool initNeeded_ = false;
   bool debugLog_ = false;

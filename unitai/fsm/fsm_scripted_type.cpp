@@ -92,6 +92,23 @@ void SortLinksByPriority(std::vector<FSMScriptedLink>& links) {
   }
 }
 
+FSMScriptedLinkStep StepOf(const FSMScriptedLink& link) {
+  using Condition = FSMScriptedLinkStep::Condition;
+  FSMScriptedLinkStep step;
+  const FSMScriptedCode& condition = link.condition;
+  if (condition.emptyText) {
+    step.condition = Condition::kHolds;
+  } else if (condition.constant == FSMScriptedCode::Constant::kTrue) {
+    step.condition = Condition::kTrueWord;
+  } else if (condition.constant == FSMScriptedCode::Constant::kFalse) {
+    step.condition = Condition::kFalseWord;
+  }
+  step.runsPrecondition = link.precondition.runs;
+  step.runsAction = link.action.runs;
+  step.target = link.target;
+  return step;
+}
+
 bool IsFinal(const std::vector<RString>& finals, const RString& className) {
   for (const RString& name : finals) {
     if (strcasecmp(name.CStr(), className.CStr()) == 0) return true;
@@ -234,6 +251,10 @@ bool FSMScriptedType::ReadStates(const ParamClass& fsm, const ParamClass& states
     }
     if (!ReadLinks(*entry->GetClassInterface(), state, space)) return false;
   }
+  for (FSMScriptedState& state : states_) {
+    state.plan.reserve(state.links.size());
+    for (const FSMScriptedLink& link : state.links) state.plan.push_back(StepOf(link));
+  }
   return true;
 }
 
@@ -271,8 +292,6 @@ bool FSMScriptedType::ReadLinks(const ParamClass& stateClass, FSMScriptedState& 
     Compile(link.condition, condition, space, linkClass.GetContext("condition").CStr(), fileName_);
     Compile(link.action, action, space, linkClass.GetContext("action").CStr(), fileName_);
     Compile(link.precondition, precondition, space, linkClass.GetContext("precondition").CStr(), fileName_);
-    link.runsPrecondition = link.precondition.runs;
-    link.runsAction = link.action.runs;
   }
   state.links.shrink_to_fit();
   SortLinksByPriority(state.links);

@@ -16,7 +16,6 @@
 #include "core/ref_count.h"
 #include "core/strings/rstring.h"
 #include "exprscript/game_instruction.h"
-#include "exprscript/game_namespace.h"
 #include "exprscript/source_doc.h"
 
 class ParamClass;
@@ -26,9 +25,6 @@ class GameDataNamespace;
 // A code text of a state or link with its compiled instructions, and the
 // source they run as (the text in the file it came from).
 struct FSMScriptedCode {
-  // What a step looks at comes first, together, so that stepping past code
-  // that has nothing to run reads no more than these.
-  //
   // Code that is the word true or false alone (a link's constant
   // condition): its answer needs no interpreter while no global variable
   // of that name hides the command in the machine's namespace.
@@ -38,7 +34,6 @@ struct FSMScriptedCode {
   bool emptyText = true;
   // There are compiled instructions to run.
   bool runs = false;
-  mutable NamespaceLookupCache hiding;
   RString text;
   GameInstructionList compiled;
   SourceDoc source;
@@ -48,17 +43,35 @@ struct FSMScriptedLink {
   float priority = 0.0f;
   // The state the link leads to; kEnd for the link of a final state.
   int32_t target = -1;
-  // Whether the precondition and the action have code to run, beside the
-  // condition, so that checking a link reads only its first bytes.
-  bool runsPrecondition = false;
-  bool runsAction = false;
   FSMScriptedCode condition;
   FSMScriptedCode action;
   FSMScriptedCode precondition;
   int32_t itemNo = -1;
 };
 
+// What checking one link needs, a few bytes per link, so that a step
+// through a state's links reads one small array and touches a link's code
+// only when it has something to run.
+struct FSMScriptedLinkStep {
+  enum class Condition : uint8_t {
+    // No text: the link is taken.
+    kHolds,
+    // The word true or false alone: answered without the interpreter while
+    // the machine's namespace does not hide the command.
+    kTrueWord,
+    kFalseWord,
+    // Anything else runs in the interpreter.
+    kCode,
+  };
+  Condition condition = Condition::kCode;
+  bool runsPrecondition = false;
+  bool runsAction = false;
+  int32_t target = -1;
+};
+
 struct FSMScriptedState {
+  // One step per link, in the order of links.
+  std::vector<FSMScriptedLinkStep> plan;
   // The key links, the initial and final lists and saved games use.
   RString className;
   // The display name.

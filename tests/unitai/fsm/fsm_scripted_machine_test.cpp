@@ -188,6 +188,26 @@ TEST_F(FSMScriptedMachineTest, AConstantConditionAnswersAsTheInterpreterWouldEve
   EXPECT_STREQ(machine.GetStateName(), "b shown");
 }
 
+TEST_F(FSMScriptedMachineTest, MachinesOfOneFileAnswerAConstantByEachOnesOwnNamespace) {
+  const Ref<FSMScriptedType> type =
+      TypeOf(Machine(State("a", "", Link("go", 1, "b", "false", "")) + State("b", ""), "a", ""));
+  Ref<GameDataNamespace> plain = new GameDataNamespace(&GlobalGameState(), "plain");
+  Ref<GameDataNamespace> hiding = new GameDataNamespace(&GlobalGameState(), "hiding");
+  hiding->VarSet("false", GameValue(true), false);
+  FSMScriptedMachine inPlain(type, plain.Get(), nullptr);
+  FSMScriptedMachine inHiding(type, hiding.Get(), nullptr);
+  // Stepped in turn, several times, each after the other has looked the
+  // word up in its own namespace.
+  for (int step = 0; step < 3; ++step) {
+    inPlain.Update(nullptr);
+    EXPECT_STREQ(inPlain.GetStateName(), "a shown") << step;
+  }
+  inHiding.Update(nullptr);
+  EXPECT_STREQ(inHiding.GetStateName(), "b shown");
+  inPlain.Update(nullptr);
+  EXPECT_STREQ(inPlain.GetStateName(), "a shown");
+}
+
 TEST_F(FSMScriptedMachineTest, TheTimeOutPassesOneMillisecondAfterItsStamp) {
   auto machine = MachineOf(TypeOf(Machine(State("a", ""), "a", "")));
   machine->SetTimeOut(2.0f);

@@ -163,7 +163,9 @@ TEST(CharacterStorageProcess, AStoreThatDoesNotOpenOrIsDamagedEndsTheStartWithCo
 // character's record (an identity of a body long gone, no store data, no
 // items).
 constexpr int32_t kSeededIdentity = 424242;
-const Vector3 kStoredAt(402.5f, 31.25f, 377.0f);
+// On the island's ground: a body stored in the air falls once it is
+// loaded, and a slow server would save it on its way down.
+const Vector3 kStoredAt(402.5f, 17.5f, 377.0f);
 const Vector3 kStoredFacing(0.0f, 0.0f, -1.0f);
 
 std::vector<uint8_t> SurvivorRecord() {
@@ -240,8 +242,6 @@ TEST(CharacterStorageProcess, StoredSurvivorIsSavedAtTheEndAndLoadsAgainAfterARe
   std::vector<std::string> arguments = SampleArguments();
   arguments.push_back("-port=" + std::to_string(CharacterRunPort() + 12));
 
-  // Each start loads the height the one before it saved.
-  float loadedHeight = kStoredAt.y;
   for (int start = 1; start <= 2; ++start) {
     SCOPED_TRACE("start " + std::to_string(start));
     // Each start makes its own temporary folder in the run's folder.
@@ -294,13 +294,10 @@ TEST(CharacterStorageProcess, StoredSurvivorIsSavedAtTheEndAndLoadsAgainAfterARe
     // through as the person's own).
     const std::optional<StoredCharacter> stored = ReadStored(file, uid);
     ASSERT_TRUE(stored) << report;
-    // Where it was loaded; a slow (sanitized) server may let the body settle
-    // some centimetres onto the ground before each save, never rise.
+    // Where it was loaded, resting on the ground.
     EXPECT_EQ(stored->position.x, kStoredAt.x);
     EXPECT_EQ(stored->position.z, kStoredAt.z);
-    EXPECT_LE(stored->position.y, loadedHeight + 0.01f);
-    EXPECT_GE(stored->position.y, loadedHeight - 0.25f);
-    loadedHeight = stored->position.y;
+    EXPECT_NEAR(stored->position.y, kStoredAt.y, 0.05f);
     EXPECT_EQ(stored->direction, kStoredFacing);
     EXPECT_EQ(stored->type, "SurvivorM_Sample");
     EXPECT_EQ(stored->identity, kSeededIdentity);

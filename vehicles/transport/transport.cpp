@@ -117,6 +117,7 @@ void Transport::CleanUpCrew() {
   CleanUpGunner cleanUp;
   ForEachTurret(cleanUp);
   manCargo_.Clear();
+  seatedCargo_ = 0;
 }
 
 void Transport::RaiseDamageAlarm() {

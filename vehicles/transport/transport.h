@@ -253,8 +253,11 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   Person* EffectiveCommander() const;
   void SetEffectiveCommander(Person* person) { effCommander_.Set(person); }
   int32_t CargoSeatCount() const override { return manCargo_.Size(); }
-  ManCargoItem& CargoItem(int32_t index) { return manCargo_[index]; }
   const ManCargoItem& CargoItem(int32_t index) const { return manCargo_[index]; }
+  // The seat's person changes only here, so that the count of seated
+  // cargo stays true.
+  void SetCargoOccupant(int32_t index, Person* person);
+  void SetCargoLocked(int32_t index, bool locked) { manCargo_[index].locked = locked; }
   // The person on the seat; null for a free seat or one out of range.
   const Object* CargoSeat(int32_t index) const override;
   // The keys of the turret type whose gunner the person is; null for none.
@@ -264,7 +267,8 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   Turret& GetTurret(int32_t index) const { return *turrets_[index]; }
   // Whether the person holds a position of the vehicle.
   bool IsCrewMember(const Person& person) const;
-  int32_t GetCargoCount() const;
+  // The seats with a person on them.
+  int32_t GetCargoCount() const { return seatedCargo_; }
   int32_t GetFreeCargoCount() const;
   // The person's seat index, -1 for none.
   int32_t CargoSeatOf(const Person& person) const;
@@ -1040,6 +1044,8 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   std::unique_ptr<PlayingSound> crashWave_;
   Ref<StartStopHolder> startStopHolder_;
   AutoArray<ManCargoItem> manCargo_;
+  // The step reads this, not the seats: most vehicles stand empty.
+  int32_t seatedCargo_ = 0;
   AutoArray<Ref<Turret>> turrets_;
   std::unique_ptr<VehicleRadioChannel> radio_;
   AutoArray<Ref<render_targets::R2TTgtPars>> renderTargets_;

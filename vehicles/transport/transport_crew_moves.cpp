@@ -95,7 +95,7 @@ void Transport::SetOccupant(const CrewPosition& position, Person* person) {
       position.turret->SetGunner(person);
       break;
     case CrewPosition::Kind::kCargo:
-      manCargo_[position.seat].man = person;
+      SetCargoOccupant(position.seat, person);
       break;
   }
 }

@@ -72,10 +72,10 @@ Transport* CrewingVehicle(Entity* candidate, const Person& person) {
 
 // --- seats and counts ---
 
-int32_t Transport::GetCargoCount() const {
-  int32_t count = 0;
-  for (const ManCargoItem& seat : manCargo_) count += seat.man ? 1 : 0;
-  return count;
+void Transport::SetCargoOccupant(int32_t index, Person* person) {
+  Ref<Person>& seated = manCargo_[index].man;
+  seatedCargo_ += (person != nullptr ? 1 : 0) - (seated != nullptr ? 1 : 0);
+  seated = person;
 }
 
 int32_t Transport::GetFreeCargoCount() const { return Type().transportSoldier - GetCargoCount(); }
@@ -326,7 +326,7 @@ bool Transport::GetInCargo(Person& person, int32_t seat, bool notify, bool insta
     GetOutCargo(*previous, FirstGetInPoint(SeatEntry(Type().cargoGetInPoints, seat)).StandingTransform(), false);
   }
   PutInCrewLocation(person, seat + 1);
-  manCargo_[seat].man = &person;
+  SetCargoOccupant(seat, &person);
   OnGotIn(person, notify, "cargo");
   const int32_t* const precise = SeatEntry(Type().cargoPreciseGetInOut, seat);
   if (precise == nullptr || *precise == 0 || instant) {
@@ -392,7 +392,7 @@ void Transport::GetOutCargo(Person& person, const Matrix4& transform, bool notif
   const RString action = (precise != nullptr && *precise != 0) || getOut == nullptr ? RString() : *getOut;
   GetOutAny(transform, person, notify, "cargo", action);
   PutOnGround(person, transform);
-  manCargo_[seat].man = nullptr;
+  SetCargoOccupant(seat, nullptr);
   MarkNetworkDirty(0);
 }
 

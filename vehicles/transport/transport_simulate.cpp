@@ -175,7 +175,7 @@ void Transport::Simulate(float deltaT, int32_t importance) {
     crew.ApplyVehicleAcceleration(*driver_, CrewAcceleration(), deltaT);
     if (importance <= 0) PlaceDriverLimbs();
   }
-  for (int32_t i = 0; i < manCargo_.Size(); ++i) {
+  for (int32_t i = 0; seatedCargo_ > 0 && i < manCargo_.Size(); ++i) {
     // The seat's person is held: its step may empty the seat.
     const Ref<Person> man = manCargo_[i].man;
     if (man == nullptr) continue;
@@ -217,7 +217,9 @@ void Transport::SimulatePositionWeapons(float deltaT, int32_t importance) {
   // A position's weapon sits in no attachment slot, so no content step
   // reaches it: the vehicle steps it, as a person steps the item in its
   // hands, and a magazine asked for goes into its muzzle. The step may
-  // change the lists, so it runs over what they held.
+  // change the lists, so it runs over what they held. Most vehicles have
+  // no turret and an unarmed driver position: they skip the walk.
+  if (turrets_.Size() == 0 && driverItems_.Weapons().Size() == 0) return;
   std::vector<Ref<EntityAI>> held;
   transport_simulate::PositionWeaponsList list(held);
   ForEachTurret(list);
@@ -255,7 +257,7 @@ void Transport::SimulateAI(float deltaT, int32_t importance) {
     if (IsLocal()) TurnTurretsTowardsWanted(deltaT);
   }
 
-  for (int32_t i = 0; i < manCargo_.Size(); ++i) {
+  for (int32_t i = 0; seatedCargo_ > 0 && i < manCargo_.Size(); ++i) {
     Person* const man = manCargo_[i].man.Get();
     if (man != nullptr && DrivenByPlayer(*man)) LookAroundCargo(*man, deltaT);
   }

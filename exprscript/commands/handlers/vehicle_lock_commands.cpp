@@ -87,7 +87,7 @@ GameValue LockAllCargo(GameState*, const GameValue& vehicle, const GameValue& lo
   Transport* const transport = GameValueToTransport(vehicle);
   if (transport == nullptr) return {};
   for (int32_t seat = 0; seat < transport->CargoSeatCount(); ++seat) {
-    transport->CargoItem(seat).locked = locked.GetBool();
+    transport->SetCargoLocked(seat, locked.GetBool());
     transport->MarkNetworkDirty(0);
   }
   return {};
@@ -106,7 +106,7 @@ GameValue LockCargoSeat(GameState* state, const GameValue& vehicle, const GameVa
   const int32_t seat = here::CargoSeatAt(*transport, elements[0].GetScalar());
   if (seat < 0) return {};
   if (!CheckType(*state, elements[1], GameBool)) return {};
-  transport->CargoItem(seat).locked = elements[1].GetBool();
+  transport->SetCargoLocked(seat, elements[1].GetBool());
   transport->MarkNetworkDirty(0);
   return {};
 }

@@ -87,10 +87,10 @@ TEST_F(AccessChecksTest, TheCargoSeatIsTheWantedOneWhenFreeElseTheFirstEmptyElse
     std::vector<Ref<Person>> riders;
     for (int32_t i = 0; i < truck->CargoSeatCount(); ++i) {
       const std::string kind = seatCase.seats[i];
-      if (kind == "locked") truck->CargoItem(i).locked = true;
+      if (kind == "locked") truck->SetCargoLocked(i, true);
       if (kind == "dead" || kind == "alive") {
         riders.push_back(kind == "dead" ? DeadPerson() : MakePerson());
-        truck->CargoItem(i).man = riders.back();
+        truck->SetCargoOccupant(i, riders.back().Get());
       }
     }
     const Ref<Person> person = MakePerson();
@@ -147,7 +147,7 @@ TEST_F(AccessChecksTest, PositionsAreOfferedOnlyFreeUnlockedAndInAnEnterableVehi
   EXPECT_FALSE(bike->CanGetInDriver(*person)) << "a type without a driver never offers the seat";
   EXPECT_TRUE(bike->CanGetInAnywhere(*person)) << "its cargo seat";
   const Ref<Person> rider = MakePerson();
-  bike->CargoItem(0).man = rider;
+  bike->SetCargoOccupant(0, rider.Get());
   EXPECT_FALSE(bike->CanGetInAnywhere(*person));
   bike->CleanUpCrew();
 }
@@ -157,7 +157,7 @@ TEST_F(AccessChecksTest, AnyFreeTurretLetsAPersonInAnywhere) {
   ASSERT_TRUE(truck);
   const Ref<Person> person = MakePerson();
   truck->driverLocked = true;
-  for (int32_t i = 0; i < truck->CargoSeatCount(); ++i) truck->CargoItem(i).locked = true;
+  for (int32_t i = 0; i < truck->CargoSeatCount(); ++i) truck->SetCargoLocked(i, true);
   EXPECT_TRUE(truck->CanGetInAnywhere(*person)) << "the turret";
   truck->GetTurret(0).locked = true;
   EXPECT_FALSE(truck->CanGetInAnywhere(*person));

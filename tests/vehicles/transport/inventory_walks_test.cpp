@@ -39,7 +39,7 @@ class InventoryWalksTest : public vehicles_test::VehicleTest {
   ~InventoryWalksTest() override {
     if (van_) {
       van_->SetDriver(nullptr);
-      for (int32_t seat = 0; seat < van_->CargoSeatCount(); ++seat) van_->CargoItem(seat).man = nullptr;
+      for (int32_t seat = 0; seat < van_->CargoSeatCount(); ++seat) van_->SetCargoOccupant(seat, nullptr);
       if (van_->GetCargo() != nullptr) van_->GetCargo()->Clear();
     }
   }
@@ -70,8 +70,8 @@ class InventoryWalksTest : public vehicles_test::VehicleTest {
     last_ = MakeCarrier("last", nullptr);
     van_->SetDriver(driver_.Get());
     ASSERT_EQ(van_->CargoSeatCount(), 3);
-    van_->CargoItem(1).man = rider_;
-    van_->CargoItem(2).man = last_;
+    van_->SetCargoOccupant(1, rider_.Get());
+    van_->SetCargoOccupant(2, last_.Get());
   }
 
   std::vector<std::string> Names(const std::vector<EntityAI*>& entities) {
@@ -161,7 +161,7 @@ TEST_F(InventoryWalksTest, TheWholeCrewTravelsWithTheVehicleButOnlyDriverAndCarg
   const Ref<CarryingPerson> rider = MakeCarrier("rider", nullptr);
   const Ref<CarryingPerson> gunner = MakeCarrier("gunner", "Map");
   apc->SetDriver(driver.Get());
-  apc->CargoItem(0).man = rider;
+  apc->SetCargoOccupant(0, rider.Get());
   apc->GetTurret(0).Nested(0).SetGunner(gunner.Get());
   for (Person* const person : {static_cast<Person*>(driver.Get()), static_cast<Person*>(rider.Get()),
                                static_cast<Person*>(gunner.Get())}) {
@@ -184,7 +184,7 @@ TEST_F(InventoryWalksTest, TheWholeCrewTravelsWithTheVehicleButOnlyDriverAndCarg
 
   apc->GetTurret(0).Nested(0).SetGunner(nullptr);
   apc->SetDriver(nullptr);
-  apc->CargoItem(0).man = nullptr;
+  apc->SetCargoOccupant(0, nullptr);
   for (Person* const person : {static_cast<Person*>(driver.Get()), static_cast<Person*>(rider.Get()),
                                static_cast<Person*>(gunner.Get())}) {
     person->SetHierarchyParent(nullptr);

@@ -72,7 +72,7 @@ TEST_F(TransportArchiveTest, AVehicleWithCrewLockFuelAndTurretAnglesComesBackAsS
   ASSERT_TRUE(saved->GetInDriver(*driver));
   ASSERT_TRUE(saved->GetInTurret(saved->GetTurret(0), *gunner));
   ASSERT_TRUE(saved->GetInCargo(*rider, 1));
-  saved->CargoItem(0).locked = true;
+  saved->SetCargoLocked(0, true);
   saved->lock = 2;
   saved->TransportState().fuel = 30.0f;
   saved->TransportState().Turret(0).yRot = 0.75f;
@@ -91,6 +91,7 @@ TEST_F(TransportArchiveTest, AVehicleWithCrewLockFuelAndTurretAnglesComesBackAsS
   EXPECT_EQ(loaded->GetTurret(0).Gunner(), gunner.Get());
   EXPECT_EQ(loaded->CargoSeat(0), nullptr);
   EXPECT_EQ(loaded->CargoSeat(1), rider.Get());
+  EXPECT_EQ(loaded->GetCargoCount(), 1) << "the steps find the loaded rider";
   EXPECT_TRUE(loaded->CargoItem(0).locked);
   EXPECT_FALSE(loaded->CargoItem(1).locked);
   EXPECT_EQ(loaded->lock, 2);

@@ -123,7 +123,7 @@ TEST_F(TransportMessagesTest, AClientsCopyTakesOverTheCrewLocksFuelAndDoorsTheSe
   const Ref<Person> rider = KnownPerson(11);
   ASSERT_TRUE(server->GetInDriver(*driver));
   ASSERT_TRUE(server->GetInCargo(*rider, 1));
-  server->CargoItem(0).locked = true;
+  server->SetCargoLocked(0, true);
   server->lock = 2;
   server->TransportState().fuel = 12.0f;
   server->TransportState().doors[0].wantedOpen = true;
@@ -165,7 +165,7 @@ TEST_F(TransportMessagesTest, AReceivedUpdateStaysWithinTheVehiclesOwnSeatsAndDo
   const Ref<Person> seated = KnownPerson(20);
   const Ref<Person> extra = KnownPerson(21);
   ASSERT_TRUE(client->GetInCargo(*seated, 1));
-  client->CargoItem(1).locked = true;
+  client->SetCargoLocked(1, true);
   const NetworkMessageRef message = Written(*client);
   NetworkMessageUpdateTransport& record = Record(message);
   // Shorter than the seats: the second seat empties and unlocks.

@@ -1,10 +1,13 @@
 // The step every crewed vehicle shares: the driver turns in and out at
 // one unit a second with its move set on the way, and the control step
 // gives the players' input to the controls only where the server steps
-// that player's input, with gunners holding a weapon left alone.
+// that player's input, with gunners holding a weapon left alone; every
+// way a cargo seat fills or empties reaches both steps, and a position's
+// weapon is stepped with its vehicle.
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,7 +32,9 @@ class ControlsTransport final : public Transport {
   void ResetDriverControls(Person&, float) override { calls.emplace_back("reset"); }
   void SetRemoteDriverControls(float) override { calls.emplace_back("remote"); }
   void AimTurretByInput(const TurretContextEx&, float) override { calls.emplace_back("aim"); }
+  void LookAroundCargo(Person&, float) override { ++cargoLooks; }
   std::vector<std::string> calls;
+  int cargoLooks = 0;
 };
 
 class ControlsTransportType final : public TransportType {
@@ -95,6 +100,14 @@ class ArmedTurrets final : public WeaponItems {
   bool armed = false;
 };
 
+// An item that counts its steps.
+class SteppedItem final : public EntityAI {
+ public:
+  explicit SteppedItem(EntityAIType* type) : EntityAI(nullptr, type, CreationRecord{}) {}
+  void Simulate(float, int32_t) override { ++steps; }
+  int steps = 0;
+};
+
 constexpr int32_t kDriverPlayer = 4;
 
 class TransportSimulateTest : public vehicles_test::VehicleTest {
@@ -105,7 +118,8 @@ class TransportSimulateTest : public vehicles_test::VehicleTest {
     });
     UseVehicles(
         " class Car : VehicleBase { scope = 2; transportSoldier = 1; driverAction = \"ManActSit\";"
-        "   driverInAction = \"ManActSitIn\"; class Turrets { class Main : TurretBase {}; }; };");
+        "   driverInAction = \"ManActSitIn\"; class Turrets { class Main : TurretBase {}; }; };"
+        " class Van : VehicleBase { scope = 2; transportSoldier = 2; };");
     const Ref<Transport> made = MakeVehicle("Car");
     car_ = Ref<ControlsTransport>(static_cast<ControlsTransport*>(made.Get()));
   }
@@ -214,6 +228,66 @@ TEST_F(TransportSimulateTest, AGunnerHoldingAWeaponGetsNoGunnerStep) {
   items.armed = true;
   car_->SimulateAI(0.1f, 0);
   EXPECT_TRUE(car_->calls.empty());
+}
+
+// The steps read a kept count of seated cargo, not the seats: a way of
+// filling or emptying a seat that missed the count would leave its rider
+// unstepped, or step a seat nobody sits on.
+TEST_F(TransportSimulateTest, EveryWayASeatFillsOrEmptiesReachesBothSteps) {
+  const Ref<Transport> made = MakeVehicle("Van");
+  ASSERT_TRUE(made);
+  auto& van = static_cast<ControlsTransport&>(*made);
+  const Ref<Person> first = MakePerson();
+  const Ref<Person> second = MakePerson();
+  const Ref<Person> fallen = MakePerson();
+  for (Person* person : {first.Get(), second.Get(), fallen.Get()}) person->SetRemotePlayer(kDriverPlayer);
+  struct Case {
+    const char* change;
+    std::function<void()> apply;
+    int32_t cargo;
+    bool driver;
+  };
+  const std::vector<Case> cases = {
+      {"parked empty", [] {}, 0, false},
+      {"one gets in", [&] { ASSERT_TRUE(van.GetInCargo(*first, 0)); }, 1, false},
+      {"a second gets in", [&] { ASSERT_TRUE(van.GetInCargo(*second, 1)); }, 2, false},
+      {"one moves to drive", [&] { ASSERT_TRUE(van.ChangePosition(kActionMoveToDriver, *first)); }, 1, true},
+      {"and back to a seat", [&] { ASSERT_TRUE(van.ChangePosition(kActionMoveToCargo, *first, 0)); }, 2, false},
+      {"one gets out", [&] { van.GetOutCargo(*second, kIdentityMatrix4, false); }, 1, false},
+      {"a fallen rider", [&] {
+         ASSERT_TRUE(van.GetInCargo(*fallen, 1));
+         fallen->SetDamage(1.0f, true);
+       }, 2, false},
+      {"whose seat is taken", [&] { ASSERT_TRUE(van.GetInCargo(*second, 1)); }, 2, false},
+      {"the crew let go", [&] { van.CleanUpCrew(); }, 0, false},
+  };
+  for (const Case& c : cases) {
+    c.apply();
+    int32_t seated = 0;
+    for (int32_t seat = 0; seat < van.CargoSeatCount(); ++seat) seated += van.CargoItem(seat).man ? 1 : 0;
+    EXPECT_EQ(seated, c.cargo) << c.change;
+    EXPECT_EQ(van.GetCargoCount(), c.cargo) << c.change;
+    crew_.riders = 0;
+    van.cargoLooks = 0;
+    van.Simulate(0.1f, 1);
+    EXPECT_EQ(crew_.riders, c.cargo + (c.driver ? 1 : 0)) << c.change;
+    // Every seated rider here is a player's, and looks around.
+    van.SimulateAI(0.1f, 5);
+    EXPECT_EQ(van.cargoLooks, c.cargo) << c.change;
+  }
+}
+
+TEST_F(TransportSimulateTest, AWeaponOfTheDriverPositionIsSteppedWithAVehicleWithoutTurrets) {
+  const Ref<Transport> van = MakeVehicle("Van");
+  ASSERT_TRUE(van);
+  ASSERT_EQ(van->TurretCount(), 0);
+  const Ref<SteppedItem> gun(new SteppedItem(PlainType("ItemBase")));
+  ASSERT_EQ(gun->steps, 0);
+  ASSERT_TRUE(van->DriverItems().AddWeapon(*van, *gun));
+  van->Simulate(0.1f, 0);
+  van->Simulate(0.1f, 0);
+  EXPECT_EQ(gun->steps, 2);
+  van->DriverItems().RemoveAllWeapons();
 }
 
 }  // namespace

@@ -420,6 +420,11 @@ void CarDataHistory::AddCarData(int32_t time, float value1, float value2, int32_
   values1_.insert(values1_.begin() + index, value1);
   values2_.insert(values2_.begin() + index, value2);
   values3_.insert(values3_.begin() + index, value3);
+  if (times_.size() <= kMaxCarData) return;
+  times_.erase(times_.begin());
+  values1_.erase(values1_.begin());
+  values2_.erase(values2_.begin());
+  values3_.erase(values3_.begin());
 }
 
 bool CarDataHistory::GetCarData(int32_t time, float& value1, float& value2, int32_t& value3) const {

@@ -116,8 +116,13 @@ class CarDataHistory final : public RemoteStatesHistory {
     return kind == Kind::CarData || RemoteStatesHistory::IsKindOf(kind);
   }
 
+  // The most times kept: a client takes every update of a car it sees for
+  // as long as it sees it, so the oldest go first.
+  static constexpr size_t kMaxCarData = 256;
+
   // Inserts the values at their time (a value at an existing time replaces it).
   void AddCarData(int32_t time, float value1, float value2, int32_t value3);
+  size_t CarDataCount() const { return times_.size(); }
   bool GetCarData(int32_t time, float& value1, float& value2, int32_t& value3) const;
 
  private:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 
@@ -17,6 +18,8 @@
 #include "src/physics/bullet_vehicle_controller.h"
 #include "src/physics/bullet_world.h"
 #include "src/physics/physics_material.h"
+#include "network/manager/manager_forwarding.h"
+#include "network/manager/network_manager.h"
 #include "network/manager/remote_states_history.h"
 #include "vehicles/vehicle_config_reads.h"
 
@@ -42,8 +45,14 @@ Car::Car(CarType* type, bool flag) : TankOrCar(type, flag) {
       CurrentEntityWorld().GetGameTime().AddSeconds(RandomFloat()).Milliseconds(), 0, kNeverTime - 1));
   SetSimulationPrecisions(kDrivenPeriod, car::kAIPeriod);
   SetSecondaryPrecisions(car::kSecondaryPeriod);
-  // A server replays nobody's remote states.
-  if (CurrentObjectNetwork().IsServer()) SetRemoteStatesHistory(nullptr);
+  // A server replays nobody's remote states; a client keeps the owner's
+  // states with its controls, timed by its estimate of the server's clock.
+  if (CurrentObjectNetwork().IsServer()) {
+    SetRemoteStatesHistory(nullptr);
+  } else {
+    SetRemoteStatesHistory(std::make_unique<CarDataHistory>(
+        [] { return NetworkManagerForwarding::Of(GetNetworkManager()).GetServerTime(); }));
+  }
   if (type == nullptr) return;
   if (type->manualTransmission != nullptr) {
     transmission = std::make_unique<ManualTransmission>();

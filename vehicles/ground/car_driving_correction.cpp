@@ -70,6 +70,22 @@ bool OwnerControlsAt(const CarDataHistory& history, int32_t time, OwnerControls&
   return true;
 }
 
+OwnerControls OwnerControlsOfUpdate(float thrustWanted, float turnWanted, int32_t gearDirection,
+                                    float driveForceCeiling, float brakeForceMax) {
+  OwnerControls controls;
+  const float thrust = std::isfinite(thrustWanted) ? std::clamp(thrustWanted, 0.0f, 1.0f) : 0.0f;
+  const float ceiling = std::isfinite(driveForceCeiling) ? std::max(driveForceCeiling, 0.0f) : 0.0f;
+  const float direction = gearDirection > 0 ? 1.0f : gearDirection < 0 ? -1.0f : 0.0f;
+  controls.engineForce = thrust * ceiling * direction;
+  controls.brakeForce = thrust > 0.0f ? 0.0f : brakeForceMax;
+  controls.steering = std::isfinite(turnWanted) ? std::clamp(turnWanted, -1.0f, 1.0f) : 0.0f;
+  return controls;
+}
+
+void RecordOwnerControls(CarDataHistory& history, int32_t time, const OwnerControls& controls) {
+  history.AddCarData(time, controls.engineForce, controls.brakeForce, std::bit_cast<int32_t>(controls.steering));
+}
+
 void PredictedBodyRing::Record(const PredictedBodyState& state) {
   if (states_.size() >= kCapacity) states_.erase(states_.begin());
   states_.push_back(state);

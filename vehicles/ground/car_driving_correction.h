@@ -37,6 +37,17 @@ struct OwnerControls {
 // value. False when the history has none there.
 bool OwnerControlsAt(const CarDataHistory& history, int32_t time, OwnerControls& controls);
 
+// The owner's controls as a received position update tells them: the
+// update carries the owner's wishes, not its forces, so the engine force is
+// the thrust wished for at the most force the car's tyres carry, pushing
+// the way the gear drives (none in neutral), the brake the full one while
+// no thrust is wished, and the steering the wished one.
+OwnerControls OwnerControlsOfUpdate(float thrustWanted, float turnWanted, int32_t gearDirection,
+                                    float driveForceCeiling, float brakeForceMax);
+// Files the controls as the history's car values at the time (the steering
+// as its float's bit pattern), the inverse of OwnerControlsAt.
+void RecordOwnerControls(CarDataHistory& history, int32_t time, const OwnerControls& controls);
+
 // One step's body state of this client's own simulation.
 struct PredictedBodyState {
   Matrix3 orientation = kIdentityMatrix3;

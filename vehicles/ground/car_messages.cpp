@@ -7,6 +7,7 @@
 
 #include "network/formats/network_message_catalogue.h"
 #include "network/manager/format_registry.h"
+#include "network/manager/remote_states_history.h"
 #include "network/messages/network_transfer.h"
 #include "objects/object_network.h"
 #include "vehicles/ground/car.h"
@@ -175,6 +176,20 @@ int32_t Car::TransferMsg(NetworkMessageContext& context) {
   if (transmission != nullptr && gear >= 0 && gear < ManualTransmission::kGearCount &&
       gear != transmission->TargetGear()) {
     transmission->Command(ManualTransmission::kEngage, gear);
+  }
+  // The owner's controls are kept beside its state of the same time (a
+  // car this machine's player drives never takes this update).
+  RemoteStatesHistory* const history = GetRemoteStatesHistory();
+  if (history != nullptr && history->IsKindOf(RemoteStatesHistory::Kind::CarData) &&
+      message->time != NetworkMessageUpdatePositionVehicle::kNoTime) {
+    // The owner's gear as it sent it: this copy's box may still be shifting.
+    const int32_t direction = transmission == nullptr                                     ? 1
+                              : gear == ManualTransmission::kReverse                      ? -1
+                              : gear >= 1 && gear <= ManualTransmission::kMaxForwardGears ? 1
+                                                                                          : 0;
+    RecordOwnerControls(static_cast<CarDataHistory&>(*history), message->simulationLength,
+                        OwnerControlsOfUpdate(thrustWanted, turnWanted, direction,
+                                              DriveForceCeiling(), brakeForceMax));
   }
   return result;
 }

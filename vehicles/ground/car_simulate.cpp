@@ -477,8 +477,17 @@ void Car::EOnPostSimulate(zrn::Entity* other, float timeSlice) {
   const Vector3 spin = vehicle->GetAngularVelocity();
   if (spin.IsFinite()) SetAngularVelocity(spin, CarState().Orientation());
   const Person* const driver = GetDriverBrain();
-  if (CurrentObjectNetwork().IsServer() && driver != nullptr && CurrentCrewBrains().IsAnyPlayer(*driver)) {
-    SendBacktrackingState(driver->RemotePlayer());
+  if (CurrentObjectNetwork().IsServer()) {
+    if (driver != nullptr && CurrentCrewBrains().IsAnyPlayer(*driver)) SendBacktrackingState(driver->RemotePlayer());
+  } else if (DrivenByThisMachinesPlayer()) {
+    // What this client's own step made of the body, for the correction
+    // before the next one.
+    PredictedBodyState body;
+    body.orientation = CarState().Orientation();
+    body.position = CarState().Position();
+    body.velocity = vehicle->GetVelocity();
+    body.angularVelocity = spin.IsFinite() ? spin : Vector3();
+    if (body.velocity.IsFinite() && body.position.IsFinite()) predictedRing_.Record(body);
   }
 }
 

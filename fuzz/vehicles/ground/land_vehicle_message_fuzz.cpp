@@ -28,12 +28,14 @@
 #include "fuzz/support/registered_decode.h"
 #include "fuzz/vehicles/vehicle_fuzz_scene.h"
 #include "network/manager/format_registry.h"
+#include "network/manager/remote_states_history.h"
 #include "network/messages/network_object.h"
 #include "network/messages/network_transfer.h"
 #include "objects/object_network.h"
 #include "tests/support/crewed_vehicle_classes.h"
 #include "vehicles/crew_brains.h"
 #include "vehicles/ground/car.h"
+#include "vehicles/ground/car_driving_correction.h"
 #include "vehicles/ground/car_messages.h"
 #include "vehicles/ground/car_type.h"
 #include "vehicles/ground/tank.h"
@@ -140,6 +142,18 @@ void CheckCar(const Car& car) {
   Require(car.transmission != nullptr);
   const int32_t gear = car.transmission->TargetGear();
   Require(gear >= 0 && gear < ManualTransmission::kGearCount);
+  // The client's copy files the owner's controls, each a number and within
+  // what the owner can do.
+  const RemoteStatesHistory* const history = car.GetRemoteStatesHistory();
+  Require(history != nullptr && history->IsKindOf(RemoteStatesHistory::Kind::CarData));
+  const auto& data = static_cast<const CarDataHistory&>(*history);
+  Require(data.CarDataCount() <= CarDataHistory::kMaxCarData);
+  OwnerControls controls;
+  if (OwnerControlsAt(data, history->NewestTime(), controls)) {
+    Require(std::fabs(controls.engineForce) <= car.DriveForceCeiling() + 1.0f);
+    Require(controls.brakeForce >= 0.0f && std::isfinite(controls.brakeForce));
+    Require(controls.steering >= -1.0f && controls.steering <= 1.0f);
+  }
 }
 
 extern "C" int VORN_FUZZ_ENTRY(land_vehicle_message_fuzz, TestOneInput)(const uint8_t* data,

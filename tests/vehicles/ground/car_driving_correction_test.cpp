@@ -14,6 +14,7 @@
 
 #include "network/manager/remote_states_history.h"
 #include "tests/vehicles/ground/car_fixtures.h"
+#include "vehicles/vehicle_world.h"
 
 namespace car_driving_correction_test {
 namespace {
@@ -180,6 +181,78 @@ TEST_F(CarHistoryTest, ACarSimulatedHereIsCorrectedTowardsTheOwnersStateOnlyWhen
     }
   }
   car.ClearPendingRemoteTransform();
+}
+
+// This client's player drives a car the server owns: the client's own
+// physics steps are recorded in the prediction ring (newest last, at most
+// its capacity), and before each step the body is drawn towards the newest.
+// A car nobody here drives records nothing, and neither does the server.
+class PlayerWorld final : public VehicleWorld {
+ public:
+  explicit PlayerWorld(Entity* player) : player_(player), previous_(InstallVehicleWorld(this)) {}
+  ~PlayerWorld() override { InstallVehicleWorld(previous_); }
+  Entity* PlayerEntity() const override { return player_; }
+
+ private:
+  Entity* player_;
+  VehicleWorld* previous_;
+};
+
+TEST_F(CarHistoryTest, AClientRecordsItsOwnStepsOfTheCarItsPlayerDrivesAndDrawsTheBodyTowardsThem) {
+  AddFlatGround();
+  network_.server = false;
+  Car& driven = MakeCar("TestCar");
+  Car& shown = MakeCar("TestCar", Vector3(160.0f, 1.5f, 128.0f));
+  for (Car* car : {&driven, &shown}) {
+    car->SetLocal(false);
+    car->SetDriverPhysicsLocal(true);
+    ASSERT_NE(car->GetRemoteStatesHistory(), nullptr) << "a client keeps the owner's states";
+  }
+  Person& player = SeatDriver(driven);
+  SeatDriver(shown);
+  const PlayerWorld world(&player);
+
+  Drive(driven, 0.5f);
+  Drive(shown, 0.5f);
+  EXPECT_TRUE(shown.PredictedRing().Empty()) << "another player's car";
+  ASSERT_FALSE(driven.PredictedRing().Empty());
+  const size_t after = driven.PredictedRing().Size();
+  Drive(driven, 0.1f);
+  EXPECT_GT(driven.PredictedRing().Size(), after) << "one entry a physics step";
+  const PredictedBodyState newest = driven.PredictedRing().Newest();
+  EXPECT_NEAR(newest.position.x, driven.CurrentState().Position().x, 1e-3f);
+  EXPECT_NEAR(newest.position.z, driven.CurrentState().Position().z, 1e-3f);
+  Drive(driven, 5.0f);
+  EXPECT_EQ(driven.PredictedRing().Size(), PredictedBodyRing::kCapacity) << "the oldest go";
+
+  // Pushed 1 m off its own prediction, the body comes a tenth of the way
+  // back before the next step.
+  Matrix4 pushed = kIdentityMatrix4;
+  pushed.orientation = driven.CurrentState().Orientation();
+  pushed.position = driven.PredictedRing().Newest().position + Vector3(1.0f, 0.0f, 0.0f);
+  driven.SetTransform(pushed);
+  driven.EOnSimulate(nullptr, Car::kPeriod);
+  EXPECT_NEAR(driven.CurrentState().Position().x, pushed.position.x - 0.1f, 1e-3f);
+
+  network_.server = true;
+  Car& owned = MakeCar("TestCar", Vector3(128.0f, 1.5f, 160.0f));
+  EXPECT_EQ(owned.GetRemoteStatesHistory(), nullptr) << "the server keeps none";
+  Person& own = SeatDriver(owned);
+  const PlayerWorld serverWorld(&own);
+  Drive(owned, 0.5f);
+  EXPECT_TRUE(owned.PredictedRing().Empty()) << "the owner predicts nothing";
+}
+
+TEST(CarDataHistoryCap, AClientKeepsTheNewestOwnerControlsOnly) {
+  CarDataHistory history([] { return 0; });
+  for (int32_t i = 0; i < 300; ++i) history.AddCarData(i * 10, static_cast<float>(i), 0.0f, 0);
+  EXPECT_EQ(history.CarDataCount(), CarDataHistory::kMaxCarData);
+  float engine = 0.0f;
+  float brake = 0.0f;
+  int32_t steering = 0;
+  EXPECT_FALSE(history.GetCarData(0, engine, brake, steering)) << "the oldest went";
+  ASSERT_TRUE(history.GetCarData(2990, engine, brake, steering));
+  EXPECT_EQ(engine, 299.0f);
 }
 
 }  // namespace

@@ -84,8 +84,10 @@ class CarNetwork final : public ObjectNetwork {
  public:
   CarNetwork() { InstallObjectNetwork(this); }
   ~CarNetwork() override { InstallObjectNetwork(nullptr); }
-  bool IsServer() const override { return true; }
+  bool IsServer() const override { return server; }
   void CreateLocalObject(NetworkObject&) override {}
+  // Cleared: a client's network, where another machine owns the cars.
+  bool server = true;
 };
 
 // Every person is a living unit, a player's while `players` is set;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,10 @@
 #include "network/formats/network_message_registry.h"
 #include "network/formats/network_message_writer.h"
 #include "network/manager/format_registry.h"
+#include "network/manager/remote_states_history.h"
 #include "network/messages/network_transfer.h"
 #include "tests/vehicles/ground/car_fixtures.h"
+#include "vehicles/ground/car_driving_correction.h"
 #include "vehicles/transport/transport_messages.h"
 
 namespace {
@@ -178,6 +181,72 @@ TEST_F(CarMessagesTest, AClientTakesTheControlsAndTheGearTheServerNeither) {
   Position(position).gearLevel = 1;
   Apply(copy, *position, NMCUpdatePosition);
   EXPECT_FALSE(copy.pilotBrake);
+}
+
+// A client keeps the owner's controls beside the owner's state of the same
+// time; the server keeps no history to file them in.
+TEST_F(CarMessagesTest, AClientFilesTheOwnersControlsAtTheReceivedStatesTime) {
+  Car& owner = MakeCar("TestCar");
+  owner.thrustWanted = 0.5f;
+  owner.turnWanted = -0.25f;
+  NetworkMessageRef position = Written(owner, NMCUpdatePosition);
+  Position(position).simulationLength = 700;
+  Position(position).time = 700;
+  Position(position).gearLevel = 1;
+  Apply(owner, *position, NMCUpdatePosition);
+  EXPECT_EQ(owner.GetRemoteStatesHistory(), nullptr) << "the server replays nothing";
+
+  ClientNetwork client;
+  Car& copy = MakeCar("TestCar");
+  ASSERT_NE(copy.GetRemoteStatesHistory(), nullptr);
+  ASSERT_TRUE(copy.GetRemoteStatesHistory()->IsKindOf(RemoteStatesHistory::Kind::CarData));
+  const auto& history = static_cast<const CarDataHistory&>(*copy.GetRemoteStatesHistory());
+  Apply(copy, *position, NMCUpdatePosition);
+  OwnerControls controls;
+  ASSERT_TRUE(OwnerControlsAt(history, 700, controls));
+  EXPECT_NEAR(controls.engineForce, 0.5f * copy.DriveForceCeiling(), 0.01f * copy.DriveForceCeiling());
+  EXPECT_EQ(controls.brakeForce, 0.0f) << "thrust wished: no brake";
+  EXPECT_NEAR(controls.steering, -0.25f, 1.0f / 127.0f);
+
+  // In reverse the owner pushes back.
+  Position(position).gearLevel = ManualTransmission::kReverse;
+  Position(position).simulationLength = 800;
+  Position(position).time = 800;
+  Apply(copy, *position, NMCUpdatePosition);
+  ASSERT_TRUE(OwnerControlsAt(history, 800, controls));
+  EXPECT_LT(controls.engineForce, 0.0f);
+
+  // A state with no time starts the history afresh and files nothing.
+  Position(position).time = NetworkMessageUpdatePositionVehicle::kNoTime;
+  Position(position).simulationLength = 900;
+  Apply(copy, *position, NMCUpdatePosition);
+  EXPECT_EQ(history.CarDataCount(), 0u);
+}
+
+TEST(CarOwnerControls, AnUpdatesWishesStandForTheOwnersForcesAsTheGearDrives) {
+  struct Case {
+    const char* what;
+    float thrust;
+    float turn;
+    int32_t gear;
+    float engine;
+    float brake;
+    float steering;
+  };
+  // A ceiling of 4000 N, a full brake of 9000 N.
+  const Case cases[] = {
+      {"half thrust ahead", 0.5f, 0.3f, 1, 2000.0f, 0.0f, 0.3f},
+      {"full thrust in reverse pushes back", 1.0f, 0.0f, -1, -4000.0f, 0.0f, 0.0f},
+      {"neutral: no push", 1.0f, 0.0f, 0, 0.0f, 0.0f, 0.0f},
+      {"no thrust: the full brake", 0.0f, -1.0f, 1, 0.0f, 9000.0f, -1.0f},
+      {"no number: nothing wished", std::nanf(""), std::nanf(""), 1, 0.0f, 9000.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    const OwnerControls controls = OwnerControlsOfUpdate(c.thrust, c.turn, c.gear, 4000.0f, 9000.0f);
+    EXPECT_FLOAT_EQ(controls.engineForce, c.engine) << c.what;
+    EXPECT_FLOAT_EQ(controls.brakeForce, c.brake) << c.what;
+    EXPECT_FLOAT_EQ(controls.steering, c.steering) << c.what;
+  }
 }
 
 TEST_F(CarMessagesTest, AReceivedPlateIsCutAndLosesItsControlCharacters) {

@@ -282,6 +282,10 @@ class EntityType : public ObjectType, public LODShapeLoadHandler, public TLinkBi
   const AutoArray<DestructionEffectInfo>& DestructionEffects() const { return destructionEffects_; }
   bool HasDestructionEffects() const override { return hasDestructionEffects_; }
   int32_t BoundingSelection() const { return boundingSelection_; }
+  // The codes a vehicle type lists for its kind (a car's 14 to 17, a
+  // tank's 20 to 25), in the order its model initialisation added them;
+  // rebuilt with the model data, so a reloaded model does not repeat them.
+  const AutoArray<int32_t>& TypeCodes() const { return typeCodes_; }
   // Whether the frame's step has sources to move or animated bounds to
   // follow: most items have neither, and their step skips the controllers.
   bool HasAnimatedControllers() const { return animationSources_.Distinct().Size() > 0 || boundingSelection_ >= 0; }
@@ -292,6 +296,7 @@ class EntityType : public ObjectType, public LODShapeLoadHandler, public TLinkBi
   void SetState(int32_t state) { state_ = state; }
   void SetClassName(const RString& name) { className_ = name; }
   void SetBoundingSelection(int32_t index) { boundingSelection_ = index; }
+  void AppendTypeCode(int32_t code) { typeCodes_.Add(code); }
   // For type classes that read the model's orientation flag themselves.
   void SetShapeReversed(bool reversed) { shapeReversed_ = reversed ? 1 : 0; }
   // Holds the model the link still reaches for the span of a notification.

@@ -60,6 +60,7 @@ void EntityType::InitShape() {
   levelProxies_ = ProxyRecords();
   levelProxies_.Init(model);
   hitPoints_.Clear();
+  typeCodes_.Clear();
 
   if (configClass_) {
     const ParamEntry& config = *configClass_;

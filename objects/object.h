@@ -409,6 +409,11 @@ class Object : public zrn::Entity, public NetworkObject, public IReplicationView
     return false;
   }
 
+  // The push (world space, metres a second) that moves a unit of the
+  // radius standing at the point off the object's tracks; false for an
+  // object without tracks or a point out of their reach, as at this level.
+  virtual bool GetTrackPush(const Vector3& point, float radius, Vector3& push) const { return false; }
+
   // --- views and positions ---
   virtual Vector3 PositionModelToWorld(const Vector3& point) const;
   virtual Vector3 DirectionModelToWorld(const Vector3& direction) const;

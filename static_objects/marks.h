@@ -186,6 +186,7 @@ class TrackPairSet {
   void Init(LODShape& model, const ParamEntry& config);
   void Simulate(TrackScene& scene, EntityType* type, const Matrix4& vehicle, bool noContact);
   TrackDraw& Draw(int i) { return i == 0 ? draw1_ : draw2_; }
+  const TrackDraw& Draw(int i) const { return i == 0 ? draw1_ : draw2_; }
   TrackCombined& Combined() { return combined_; }
 
  private:

@@ -173,6 +173,7 @@ void AirplaneType::InitShape() {
   countermeasurePositions = MemoryPointList(memory, entry, "memoryPointCM", Vector3(0.0f, 0.0f, 0.0f));
   countermeasureDirections = MemoryPointList(memory, entry, "memoryPointCMDir", Vector3(1.0f, 0.0f, 0.0f));
   hitHull = model != nullptr ? FindHitPoint("HitHull") : -1;
+  AppendTypeCode(1);
 }
 
 Ref<AnimationSource> AirplaneType::GetAnimationSource(const AnimationType& animation, const InternedString& word) {

@@ -187,6 +187,7 @@ void HelicopterType::InitShape() {
   hitMissiles = hasModel ? FindHitPoint("HitMissiles") : -1;
   hitRightGlass = hasModel ? FindHitPoint("HitRGlass") : -1;
   hitLeftGlass = hasModel ? FindHitPoint("HitLGlass") : -1;
+  for (const int32_t code : {7, 8, 11, 12, 10}) AppendTypeCode(code);
   ReadExhausts(entry);
   wounds.Load(entry, model);
 }

@@ -161,6 +161,10 @@ class Car : public TankOrCar {
   // --- answers of the bases (car.cpp) ---
   float GetThrust() const override { return thrust; }
   float GetThrustWanted() const override { return thrustWanted; }
+  // Neither a car's driver nor its gunners have countermeasures.
+  bool HasCountermeasures(CrewPositionKind kind) const override {
+    return kind != CrewPositionKind::Gunner && TankOrCar::HasCountermeasures(kind);
+  }
   float GetSpeedKmh() const override { return groundSpeed * 3.6f; }
   float GetSpeedInstrument(const TransportVisualState&) const override { return groundSpeed; }
   float GetDrivingWheelInstrument(const TransportVisualState& state) const override;

@@ -213,6 +213,7 @@ void CarType::InitShape() {
   hitWheel12 = FindHitPointQuiet("HitWheel_1_2");
   hitWheel22 = FindHitPointQuiet("HitWheel_2_2");
   wheelHitPoints = {hitWheel21, hitWheel22, hitWheel11, hitWheel12};
+  for (const int32_t code : {14, 15, 16, 17}) AppendTypeCode(code);
   wounds.Load(GetConfigClass(), GetShape());
 }
 

@@ -41,6 +41,11 @@ constexpr float kBoundsDepthScale = 1.2f;
 constexpr float kBoundsRadiusScale = 2.5f;
 // How far beyond its ground radius walkers keep from a tank.
 constexpr float kAvoidanceMargin = 2.0f;
+// How far from a track's line its push reaches (beyond the unit's
+// radius), where it is full, and how fast it moves a unit at most.
+constexpr float kTrackReach = 0.5f;
+constexpr float kTrackFullPush = 0.25f * kTrackReach;
+constexpr float kTrackPushSpeed = 5.0f;
 // Archives of this range hold no tank drive state.
 constexpr int32_t kReducedArchiveBits = 0x10000;
 
@@ -173,9 +178,53 @@ bool Tank::GetAvoidanceCircle(const Vector3& point, float distance, Vector3& cen
   return true;
 }
 
+bool Tank::GetTrackPush(const Vector3& point, float radius, Vector3& push) const {
+  if (!IsOnLand() || !point.IsFinite() || !std::isfinite(radius)) return false;
+  const LODShape* const model = GetShape();
+  const int32_t level = model == nullptr ? -1
+                        : model->landContactLevel >= 0 ? static_cast<int32_t>(model->landContactLevel)
+                                                       : static_cast<int32_t>(model->geometryLevel);
+  const Shape* const ground = level >= 0 ? model->LevelShape(level) : nullptr;
+  if (ground == nullptr) return false;
+  // Each track's line runs along the tank under the middle of its mark,
+  // as long as the tank's ground contact.
+  const float back = ground->BoxMinimum().z;
+  const float front = ground->BoxMaximum().z;
+  Matrix4 inverse;
+  inverse.SetInvertScaled(CurrentState().Transform());
+  const Vector3 local = inverse.TransformPoint(point);
+  bool found = false;
+  float nearest = 0.0f;
+  Vector3 away(0.0f, 0.0f, 0.0f);
+  for (int i = 0; i < 2; ++i) {
+    const TrackDraw& track = trackMarks.Draw(i);
+    if (!track.Initialized()) continue;
+    const float lineX = 0.5f * (track.RightPoint().x + track.LeftPoint().x);
+    const Vector3 offset(local.x - lineX, 0.0f, local.z - std::clamp(local.z, back, front));
+    const float distance = offset.Size();
+    if (found && distance >= nearest) continue;
+    found = true;
+    nearest = distance;
+    // Straight on the line: off it sideways, out from under the tank.
+    away = distance > 1e-4f ? offset * (1.0f / distance) : Vector3(lineX < 0.0f ? -1.0f : 1.0f, 0.0f, 0.0f);
+  }
+  if (!found || !(nearest <= tank::kTrackReach + radius)) return false;
+  const float clearance = std::max(nearest - radius, 0.0f);
+  const float weight = std::clamp((tank::kTrackReach - clearance) / (tank::kTrackReach - tank::kTrackFullPush), 0.0f, 1.0f);
+  const Vector3 worldAway = CurrentState().Transform().orientation * away;
+  const float length = worldAway.Size();
+  push = length > 0.0f ? worldAway * (tank::kTrackPushSpeed * weight / length) : Vector3(0.0f, 0.0f, 0.0f);
+  return true;
+}
+
 bool Tank::CanBeEnteredAtAll() const {
   if (IsHitPointBroken(Type().hitHull)) return false;
   return TankOrCar::CanBeEnteredAtAll();
+}
+
+bool Tank::HasCountermeasures(CrewPositionKind kind) const {
+  if (kind == CrewPositionKind::Gunner) return Type().gunnerHasFlares;
+  return TankOrCar::HasCountermeasures(kind);
 }
 
 float Tank::GetThrust() const { return (std::fabs(thrustL) + std::fabs(thrustR)) * 0.5f; }

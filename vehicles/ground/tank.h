@@ -94,6 +94,14 @@ class Tank : public TankOrCar {
   float GroundRadius() const;
   // A walker near the tank steers around its ground radius and 2 m more.
   bool GetAvoidanceCircle(const Vector3& point, float distance, Vector3& centre, float& radius) const override;
+  // A unit within half a metre (beyond its radius) of a track's line is
+  // pushed off it, away from the line's nearest point, at 5 m/s within
+  // an eighth of a metre and less the farther it stands; none while the
+  // tank has no land contact or its model marks no tracks.
+  bool GetTrackPush(const Vector3& point, float radius, Vector3& push) const override;
+  // The gunner's countermeasures are the type's ("gunnerHasFlares"); the
+  // other seats' as any crewed vehicle's.
+  bool HasCountermeasures(CrewPositionKind kind) const override;
   float GetThrust() const override;
   float GetThrustWanted() const override;
   Vector3 GetAngularVelocity() const override { return AngularVelocity(); }

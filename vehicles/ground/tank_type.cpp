@@ -119,6 +119,7 @@ void TankType::InitShape() {
   hitHull = FindHitPointQuiet("HitHull");
   hitLTrack = FindHitPointQuiet("HitLTrack");
   hitRTrack = FindHitPointQuiet("HitRTrack");
+  for (const int32_t code : {20, 21, 23, 24, 25, 22}) AppendTypeCode(code);
 }
 
 void TankType::InitLevel(int32_t level) {

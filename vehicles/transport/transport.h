@@ -871,6 +871,12 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   // A gunner hidden inside a vehicle that hides its crew in combat fires
   // only from a turret that lets a gunner inside fire.
   bool MayContextFire(const TurretContextEx& context) override;
+  // Whether the seat of the kind has countermeasures to launch: the driver
+  // or pilot (and no seat) launches none, a cargo seat or a gunner does,
+  // unless the vehicle says otherwise.
+  virtual bool HasCountermeasures(CrewPositionKind kind) const {
+    return kind == CrewPositionKind::Cargo || kind == CrewPositionKind::Gunner;
+  }
   // The missile model shown at the model's missile proxy `index`, from the
   // primary gunner turret's magazines, then the vehicle's own; null for
   // an empty proxy or one no magazine fills.

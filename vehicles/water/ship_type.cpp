@@ -72,6 +72,7 @@ void ShipType::InitShape() {
   const MemoryPoints memory(model);
   leftEngineEffectPos = MemoryPointOrZero(memory, OptionalText(entry, "memoryPointsLeftEngineEffect"));
   rightEngineEffectPos = MemoryPointOrZero(memory, OptionalText(entry, "memoryPointsRightEngineEffect"));
+  AppendTypeCode(29);
 }
 
 void ShipType::InitLevel(int32_t level) {

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "landscape/plain_static_object.h"
 #include "landscape/scenery.h"
@@ -119,6 +120,7 @@ TEST_F(AirplaneTypeTest, TheModelsPointsAndTheHullHitPointAreFound) {
   EXPECT_EQ(plain.leftDustPosition.x, -6.0f);
   EXPECT_EQ(plain.rightRocketPosition.x, 0.0f);
   EXPECT_GE(plain.hitHull, 0);
+  EXPECT_EQ(std::vector<int32_t>(plain.TypeCodes().begin(), plain.TypeCodes().end()), std::vector<int32_t>{1});
   ASSERT_EQ(plain.countermeasurePositions.Size(), 1);
   ASSERT_EQ(plain.countermeasureDirections.Size(), 1);
   EXPECT_EQ(plain.countermeasureDirections[0].x, 1.0f);

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "tests/modelanim/parts/animation_type_text.h"
 #include "tests/vehicles/vehicle_fixtures.h"
@@ -171,6 +172,8 @@ TEST_F(HelicopterTypeTest, TheModelsOtherPointsHitPointsAndExhaustsAreFound) {
   EXPECT_NE(plain.hitMainRotor, plain.hitBackRotor);
   EXPECT_EQ(plain.hitAvionics, -1);
   EXPECT_EQ(plain.hitLeftGlass, -1);
+  EXPECT_EQ(std::vector<int32_t>(plain.TypeCodes().begin(), plain.TypeCodes().end()),
+            (std::vector<int32_t>{7, 8, 11, 12, 10}));
 
   const HelicopterType& exhausting = *HeliTypeOf("Exhausting");
   ASSERT_EQ(exhausting.countermeasurePositions.Size(), 2);

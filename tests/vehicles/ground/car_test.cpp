@@ -339,6 +339,15 @@ TEST_F(CarDriveTest, APlateTextIsCutAndCleaned) {
   EXPECT_EQ(car.GetPlateText().GetLength(), 32);
 }
 
+TEST_F(CarDriveTest, OnlyACarsCargoSeatsHaveCountermeasures) {
+  const Car& car = MakeCar("TestCar");
+  for (const CrewPositionKind kind : {CrewPositionKind::None, CrewPositionKind::Driver, CrewPositionKind::Pilot,
+                                      CrewPositionKind::Gunner}) {
+    EXPECT_FALSE(car.HasCountermeasures(kind)) << static_cast<int>(kind);
+  }
+  EXPECT_TRUE(car.HasCountermeasures(CrewPositionKind::Cargo));
+}
+
 TEST_F(CarDriveTest, ARunningEngineIsHeardByTheAgentsAroundAndAStoppedOneIsNot) {
   Car& car = MakeCar("TestCar");
   car.TransportState().fuel = 50.0f;

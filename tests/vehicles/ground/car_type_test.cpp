@@ -9,6 +9,7 @@
 
 #include <span>
 #include <string>
+#include <vector>
 
 #include "tests/vehicles/ground/car_fixtures.h"
 
@@ -118,6 +119,8 @@ TEST_F(CarTypeTest, TheFourWheelsHaveTheirHitPoints) {
   EXPECT_EQ(type->wheelHitPoints[3], type->hitWheel12);
   for (const int32_t hit : type->wheelHitPoints) EXPECT_GE(hit, 0);
   EXPECT_EQ(type->hitGlass1, -1);
+  EXPECT_EQ(std::vector<int32_t>(type->TypeCodes().begin(), type->TypeCodes().end()),
+            (std::vector<int32_t>{14, 15, 16, 17}));
 }
 
 // The plate faces are those of the polygons of the named selection, per

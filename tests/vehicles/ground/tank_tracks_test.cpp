@@ -117,4 +117,47 @@ TEST_F(TankTracksTest, NoTrackIsLeftOnARoadFarFromTheCameraOrWithoutOne) {
   }
 }
 
+// A unit near a track is pushed off its line: at full speed within an
+// eighth of a metre of it (beyond the unit's radius), less up to half a
+// metre, away from the line's nearest point, also beyond the track's ends.
+TEST_F(TankTracksTest, AUnitNearATrackIsPushedOffItsLineAndFartherOnesAreNot) {
+  struct Case {
+    const char* name;
+    Vector3 local;  // in the tank's model space; its tracks' lines at x +-1.4
+    float radius;
+    bool pushed;
+    Vector3 push;  // in the tank's model space
+  };
+  const float fall = 5.0f * (0.5f - 0.3f) / 0.375f;
+  const Case cases[] = {
+      {"just outside the first track", {1.7f, 0.0f, 0.0f}, 0.2f, true, {5.0f, 0.0f, 0.0f}},
+      {"farther out, pushed less", {1.9f, 0.0f, 1.0f}, 0.2f, true, {fall, 0.0f, 0.0f}},
+      {"beyond the reach", {2.15f, 0.0f, 0.0f}, 0.2f, false, {}},
+      {"a wider unit there is reached", {2.15f, 0.0f, 0.0f}, 0.65f, true, {5.0f, 0.0f, 0.0f}},
+      {"inside, off towards the middle", {-1.1f, 0.0f, -2.0f}, 0.2f, true, {5.0f, 0.0f, 0.0f}},
+      {"on the line, out from under", {-1.4f, 0.0f, 0.0f}, 0.2f, true, {-5.0f, 0.0f, 0.0f}},
+      {"ahead of the track's front", {1.4f, 0.0f, 3.2f}, 0.2f, true, {0.0f, 0.0f, fall}},
+      {"beside the hull's middle", {0.0f, 0.0f, 0.0f}, 0.2f, false, {}},
+  };
+  Tank& tank = MakeTank("MarkedTank");
+  Matrix4 turned = kIdentityMatrix4;
+  turned.SetRotationY(0.6f);
+  turned.position = tank.LandState().Position();
+  tank.SetTransform(turned);
+  tank.SetLandContact(true);
+  for (const Case& c : cases) {
+    Vector3 push(9.0f, 9.0f, 9.0f);
+    const bool pushed = tank.GetTrackPush(turned.TransformPoint(c.local), c.radius, push);
+    ASSERT_EQ(pushed, c.pushed) << c.name;
+    if (!pushed) continue;
+    const Vector3 expected = turned.orientation * c.push;
+    EXPECT_LT((push - expected).Size(), 1e-3f) << c.name << ": " << push.x << ", " << push.y << ", " << push.z;
+  }
+  Vector3 push;
+  EXPECT_FALSE(tank.GetTrackPush(Vector3(std::nanf(""), 0.0f, 0.0f), 0.2f, push)) << "no number is far";
+  tank.SetLandContact(false);
+  EXPECT_FALSE(tank.GetTrackPush(turned.TransformPoint(Vector3(1.7f, 0.0f, 0.0f)), 0.2f, push))
+      << "a tank off the ground pushes nobody";
+}
+
 }  // namespace

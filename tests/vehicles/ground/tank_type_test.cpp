@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "entities/turret_context.h"
 #include "tests/vehicles/ground/tank_fixtures.h"
@@ -56,6 +57,45 @@ TEST_F(TankTypeTest, AMissingSteeringCoefficientIsReportedAndSteersAsOne) {
   ASSERT_NE(type, nullptr);
   EXPECT_FLOAT_EQ(type->turnCoef, 1.0f);
   EXPECT_TRUE(Reported("turnCoef"));
+}
+
+TEST_F(TankTypeTest, TheModelListsTheTanksCodesInTheirOrderOnceEvenWhenReloaded) {
+  auto* const type = const_cast<TankType*>(TankTypeOf("TestTank"));
+  ASSERT_NE(type, nullptr);
+  const std::vector<int32_t> expected = {20, 21, 23, 24, 25, 22};
+  const auto codes = [type] { return std::vector<int32_t>(type->TypeCodes().begin(), type->TypeCodes().end()); };
+  EXPECT_EQ(codes(), expected) << "a tank is no car: none of the car's codes";
+  type->DeinitShape();
+  type->InitShape();
+  EXPECT_EQ(codes(), expected) << "the model's codes once, not once per load";
+}
+
+TEST_F(TankTypeTest, ATankWhoseModelMarksNoTracksPushesNobodyOffThem) {
+  Tank& tank = MakeTank("TestTank");
+  tank.SetLandContact(true);
+  Vector3 push;
+  EXPECT_FALSE(tank.GetTrackPush(tank.LandState().Position() + Vector3(1.5f, 0.0f, 0.0f), 0.2f, push));
+}
+
+// The type's "gunnerHasFlares" answers for the gunner's seat; the driver
+// never has countermeasures, a cargo seat always, as in any crewed vehicle.
+TEST_F(TankTypeTest, TheGunnersCountermeasuresFollowTheTypeAndTheOtherSeatsTheVehicles) {
+  struct Case {
+    CrewPositionKind kind;
+    bool withFlares;
+    bool withoutFlares;
+  };
+  const Case cases[] = {
+      {CrewPositionKind::None, false, false},  {CrewPositionKind::Driver, false, false},
+      {CrewPositionKind::Pilot, false, false}, {CrewPositionKind::Cargo, true, true},
+      {CrewPositionKind::Gunner, true, false},
+  };
+  const Tank& flares = MakeTank("TestTank");
+  const Tank& none = MakeTank("NoCoefTank", 120.0f);
+  for (const Case& c : cases) {
+    EXPECT_EQ(flares.HasCountermeasures(c.kind), c.withFlares) << static_cast<int>(c.kind);
+    EXPECT_EQ(none.HasCountermeasures(c.kind), c.withoutFlares) << static_cast<int>(c.kind);
+  }
 }
 
 TEST_F(TankTypeTest, BothSimulationWordsMakeTanks) {

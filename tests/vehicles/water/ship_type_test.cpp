@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "entities/animation_source.h"
 #include "tests/modelanim/parts/animation_type_text.h"
@@ -32,6 +33,7 @@ TEST_F(ShipTest, TheTypeReadsItsEffectsAndPointsAndCreatesABoat) {
   EXPECT_EQ(type->commanderPoint, Vector3(0.0f, 0.0f, 0.0f)) << "a point the level lacks";
   EXPECT_NEAR(type->leftEngineEffectPos.x, 1.0f, 1e-5f);
   EXPECT_NEAR(type->rightEngineEffectPos.x, -1.0f, 1e-5f);
+  EXPECT_EQ(std::vector<int32_t>(type->TypeCodes().begin(), type->TypeCodes().end()), std::vector<int32_t>{29});
   ShipWithAI& boat = MakeBoat();
   EXPECT_EQ(boat.stopState, ShipWithAI::kStopNone);
   EXPECT_EQ(boat.ShipState().thrustL, 0.0f);

@@ -62,6 +62,14 @@ void AIAgent::OnPlaced(const Matrix4& transform) {
 }
 
 void AIAgent::Simulate(float dt) {
+  // An agent's parts are separate heap blocks that a step reads one after
+  // the other; asking for all of them at once lets their cache misses
+  // overlap instead of queueing behind each other.
+  __builtin_prefetch(targetSystem_.get());
+  __builtin_prefetch(hl_.get());
+  __builtin_prefetch(behaviour_.get());
+  __builtin_prefetch(activity_.get());
+  __builtin_prefetch(pathAgent_.get());
   if (!IsActive() || character_.IsDead() || keepInIdle_) return;
   {
     const ProfilerScope scope("Target_System", ai_agent::kSimulateScope);

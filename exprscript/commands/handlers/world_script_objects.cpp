@@ -108,7 +108,12 @@ using world_script_handles::WorldObjectHandle;
 
 namespace {
 
-WorldScriptObjects* Installed() { return dynamic_cast<WorldScriptObjects*>(&TheScriptObjectClasses()); }
+// Asked for every object a script gets back: the class is final, so its
+// type tells it without a cast's search of the class tree.
+WorldScriptObjects* Installed() {
+  ScriptObjectClasses& installed = TheScriptObjectClasses();
+  return &typeid(installed) == &typeid(WorldScriptObjects) ? static_cast<WorldScriptObjects*>(&installed) : nullptr;
+}
 
 }  // namespace
 

@@ -29,6 +29,8 @@ class WeaponFireEffects {
   // less: none) and, with both light values above 0, the muzzle light
   // flickers for three times `lightSeconds`, dimmed through an optic.
   virtual void StartAfterShot(float smokeSeconds, float lightSeconds, float lightIntensity, bool dim) {}
+  // A cannon's shot: the gun fire runs for `seconds`.
+  virtual void StartGunFire(float seconds) {}
   // Whether a source still runs: only then is Simulate needed.
   virtual bool IsActive() const { return false; }
   // One step of every running source at the muzzle, moving with the shooter.

@@ -36,6 +36,10 @@ void WeaponFireSources::StartAfterShot(float smokeSeconds, float lightSeconds, f
   if (lightSeconds > 0.0f && lightIntensity > 0.0f) mGunFire.Start(lightSeconds, lightIntensity, true, dim);
 }
 
+void WeaponFireSources::StartGunFire(float seconds) {
+  if (seconds > 0.0f) gunFire.Start(seconds, 1.0f, false);
+}
+
 bool WeaponFireSources::IsActive() const {
   return gunFire.IsActive() || gunFire.lightSource.IsActive() || gunClouds.IsActive() || mGunFire.IsActive() ||
          mGunClouds.IsActive();

@@ -19,6 +19,8 @@ class WeaponFireSources final : public WeaponFireEffects {
   // (the muzzle light), "mGunClouds".
   LSError Serialize(ParamArchive& archive) override;
   void StartAfterShot(float smokeSeconds, float lightSeconds, float lightIntensity, bool dim) override;
+  // At full intensity, without flicker.
+  void StartGunFire(float seconds) override;
   bool IsActive() const override;
   // The clouds emit at full intensity while they run.
   void Simulate(const Vector3& muzzle, const Vector3& velocity, float deltaT) override;

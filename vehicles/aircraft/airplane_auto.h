@@ -142,6 +142,13 @@ class AirplaneAuto : public Airplane {
   // left and right launchers in turn, guided missiles ahead, bullets from
   // the gun. Any other kind fires nothing ("Unknown ammo used.").
   bool MakeShot(const TurretContextEx& context, const WeaponModePtr& mode, const AmmoType* ammo, ShotLaunch& shot);
+  // After a shot: a gun's muzzle flash near a camera (never on a server),
+  // then the entity's after-shot step.
+  bool OnFired(const TurretContextEx& context, const WeaponModePtr& mode, const AmmoType* ammo, Object* target,
+               const ShotLaunch* remote) override;
+  // The flash of a gun shot of the mode: its weapon type's light, the fire
+  // time and a new flash texture.
+  void StartGunFlash(const WeaponModePtr& mode);
 
   // --- the player's input (airplane_input.cpp) ---
   // The unit in control's player's replayed input flies the airplane on

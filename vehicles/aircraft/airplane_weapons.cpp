@@ -1,20 +1,24 @@
 // The airplane's weapons: the gun that turns and lifts toward its wanted
 // angles within the type's limits, where a shot starts and where it flies
 // by the ammunition's kind (unguided rockets from the left and right
-// launchers in turn, guided missiles ahead, bullets from the gun), and the
-// server's firing of a ready weapon.
+// launchers in turn, guided missiles ahead, bullets from the gun), the
+// server's firing of a ready weapon, and the gun's muzzle flash.
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "core/diagnostics.h"
 #include "core/math/scalar.h"
+#include "core/random/random_generator.h"
+#include "core/time.h"
 #include "entities/shot_launch.h"
 #include "entities/turret_context.h"
 #include "game/weapons/ammunition/ammo_type.h"
 #include "game/weapons/weapons_state_ops.h"
 #include "landscape/hit_info.h"
 #include "objects/object_network.h"
+#include "vehicles/aircraft/aircraft_muzzle_flash.h"
 #include "vehicles/aircraft/airplane_auto.h"
 
 namespace airplane_weapons {
@@ -147,4 +151,17 @@ bool AirplaneAuto::MakeShot(const TurretContextEx& context, const WeaponModePtr&
       ErrF("%s", "Unknown ammo used.");
       return false;
   }
+}
+
+bool AirplaneAuto::OnFired(const TurretContextEx& context, const WeaponModePtr& mode, const AmmoType* ammo,
+                           Object* target, const ShotLaunch* remote) {
+  const bool gun = ammo != nullptr && (ammo->simulationKind == AmmoSimulation::kBullet ||
+                                       ammo->simulationKind == AmmoSimulation::kSpread);
+  if (gun && IsNearCamera(std::numeric_limits<float>::max())) StartGunFlash(mode);
+  return Airplane::OnFired(context, mode, ammo, target, remote);
+}
+
+void AirplaneAuto::StartGunFlash(const WeaponModePtr& mode) {
+  StartMuzzleFlash(*GetWeaponsState(), AirplaneMuzzleFlash(GetWeaponType(mode)), GlobalGameTime,
+                   [] { return RandomFloat(); });
 }

@@ -92,6 +92,14 @@ class HelicopterAuto : public Helicopter {
   // fires no missile. Any other kind fires nothing ("Unknown ammo used.").
   bool MakeShot(const TurretContextEx& context, const WeaponModePtr& mode, const AmmoType* ammo, ShotLaunch& shot,
                 const ShotLaunch* given);
+  // After a shot, near a camera (never on a server): a shell's gun fire, a
+  // gun's muzzle flash; then the entity's after-shot step.
+  bool OnFired(const TurretContextEx& context, const WeaponModePtr& mode, const AmmoType* ammo, Object* target,
+               const ShotLaunch* remote) override;
+  // What a shot of the ammunition shows at the muzzle: a shell's gun fire
+  // for 0.1 s; a gun's light and smoke from its weapon type, the fire time
+  // and a new flash texture. Nothing for other kinds.
+  void StartShotEffects(const TurretContextEx& context, const WeaponModePtr& mode, const AmmoType& ammo);
 
   // The launchers' turn: false while the next missile leaves from the
   // right one (and the left one is the one asked for), true after.

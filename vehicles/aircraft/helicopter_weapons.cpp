@@ -2,11 +2,16 @@
 // shot starts and where it flies by the ammunition's kind (a shell from the
 // turret's gun with its recoil, missiles from the right and then the left
 // launcher, bullets from the turret or from each of the type's guns in
-// turn), and the server's firing of a ready weapon.
+// turn), the server's firing of a ready weapon, and what a shot shows at the
+// muzzle.
 
 #include <cmath>
+#include <limits>
 
 #include "core/diagnostics.h"
+#include "core/random/random_generator.h"
+#include "core/time.h"
+#include "entities/weapon_fire_effects.h"
 #include "entities/shot_launch.h"
 #include "entities/turret_context.h"
 #include "game/weapons/ammunition/ammo_type.h"
@@ -14,6 +19,7 @@
 #include "landscape/hit_info.h"
 #include "models/lod_shape.h"
 #include "objects/object_network.h"
+#include "vehicles/aircraft/aircraft_muzzle_flash.h"
 #include "vehicles/aircraft/helicopter_auto.h"
 #include "vehicles/turret/turret.h"
 #include "vehicles/turret/turret_type.h"
@@ -23,6 +29,8 @@ namespace {
 
 // A shell's recoil impulse is its hit times its speed over 52.
 constexpr float kRecoilFactor = 0.01923077f;
+// How long a shell's fire shows at the gun.
+constexpr float kShellFireSeconds = 0.1f;
 
 const AmmoType* NextAmmo(const WeaponModePtr& mode) {
   return dynamic_cast<const AmmoType*>(GetNextAmmo(mode).ammo.Get());
@@ -174,5 +182,30 @@ bool HelicopterAuto::MakeShot(const TurretContextEx& context, const WeaponModePt
       shot.direction = Vector3(0.0f, 0.0f, 1.0f);
       ErrF("%s", "Unknown ammo used.");
       return false;
+  }
+}
+
+bool HelicopterAuto::OnFired(const TurretContextEx& context, const WeaponModePtr& mode, const AmmoType* ammo,
+                             Object* target, const ShotLaunch* remote) {
+  if (ammo != nullptr && IsNearCamera(std::numeric_limits<float>::max())) StartShotEffects(context, mode, *ammo);
+  return Helicopter::OnFired(context, mode, ammo, target, remote);
+}
+
+void HelicopterAuto::StartShotEffects(const TurretContextEx& context, const WeaponModePtr& mode,
+                                      const AmmoType& ammo) {
+  using namespace helicopter_weapons;
+  WeaponsState* const weapons = context.weapons != nullptr ? context.weapons : GetWeaponsState();
+  if (weapons == nullptr) return;
+  switch (ammo.simulationKind) {
+    case AmmoSimulation::kShell:
+      if (weapons->fireEffects != nullptr) weapons->fireEffects->StartGunFire(kShellFireSeconds);
+      return;
+    case AmmoSimulation::kBullet:
+    case AmmoSimulation::kSpread:
+      StartMuzzleFlash(*weapons, HelicopterMuzzleFlash(GetWeaponType(mode)), GlobalGameTime,
+                       [] { return RandomFloat(); });
+      return;
+    default:
+      return;
   }
 }

@@ -119,6 +119,24 @@ TEST_F(WeaponFireSourcesTest, AShotRunsTheGunCloudsAndTheFlickeringMuzzleLightUn
   }
 }
 
+TEST_F(WeaponFireSourcesTest, ACannonsShotRunsOnlyTheGunFireAndItsLight) {
+  WeaponFireSources sources;
+  sources.Load(Soldier());
+  sources.StartGunFire(0.0f);
+  EXPECT_FALSE(sources.IsActive()) << "no time, no fire";
+  sources.StartGunFire(0.1f);
+  EXPECT_TRUE(sources.gunFire.IsActive());
+  EXPECT_FALSE(sources.gunClouds.IsActive() || sources.mGunFire.IsActive() || sources.mGunClouds.IsActive());
+  int steps = 0;
+  while (sources.IsActive() && steps < 100) {
+    sources.Simulate(Vector3(10.0f, 1.5f, 20.0f), Vector3(), 0.02f);
+    ++steps;
+  }
+  EXPECT_FALSE(sources.IsActive());
+  // Its light, like the muzzle light, lasts three times the fire's time.
+  EXPECT_LE(steps, static_cast<int>(3.0f * 0.1f / 0.02f) + 3);
+}
+
 TEST_F(WeaponFireSourcesTest, TheWeaponsStateMakesTheRealSourcesOnceTheyAreInstalled) {
   InstallWeaponFireEffectsMaker(&MakeWeaponFireSources);
   const std::unique_ptr<WeaponFireEffects> made = MakeWeaponFireEffects();

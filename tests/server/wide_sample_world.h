@@ -5,10 +5,13 @@
 // asks. The world is built, packed and signed the way the sample build
 // does it, and replaces the copied sample's world bank under the same
 // name, so the missions, economy files and zones of the sample stay valid.
+// The sample's terrain configuration (its airports among it) can be edited
+// the same way.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "landscape/landscape.h"
@@ -46,6 +49,24 @@ inline std::string WideDescription(float isletX, float isletZ, float radius, flo
   return text;
 }
 
+// Packs the staged folder into the copied sample's bank at the relative
+// path, under the prefix, and signs it with the sample's test key; the test
+// fails naming the step that did not.
+inline void PackSampleBank(const vorn::test::TempDir& dir, const fs::path& stage, const char* prefix,
+                           const fs::path& relativeBank) {
+  std::string error;
+  bank_writer::Bank bank;
+  bank.headerExtension = true;
+  bank.properties = {{"prefix", prefix}, {"product", "vorn"}};
+  bank.trailer = true;
+  const fs::path bankPath = dir.Path() / relativeBank;
+  ASSERT_TRUE(bank_writer::EntriesFromFolder(stage.string(), true, bank.entries, &error)) << error;
+  ASSERT_TRUE(bank_writer::WriteBank(bankPath.string(), bank, &error)) << error;
+  const auto key = bank_signer::SigningKey::FromFile(VORN_SAMPLE_TEST_KEY, &error);
+  ASSERT_NE(key, nullptr) << error;
+  ASSERT_TRUE(bank_signer::SignBank(bankPath.string(), *key, "vorn", &error)) << error;
+}
+
 // Builds the description into the copied sample's world bank
 // (addons/sampleisland.pbo) and signs it with the sample's test key;
 // the test fails naming the step that did not.
@@ -70,16 +91,23 @@ inline void ReplaceSampleWorld(const vorn::test::TempDir& dir, const std::string
     GShapeBank().ClearCaches();
     ASSERT_TRUE(written) << error;
   }
-  bank_writer::Bank bank;
-  bank.headerExtension = true;
-  bank.properties = {{"prefix", "sampleisland"}, {"product", "vorn"}};
-  bank.trailer = true;
-  const fs::path bankPath = dir.File("addons") / "sampleisland.pbo";
-  ASSERT_TRUE(bank_writer::EntriesFromFolder(stage.string(), true, bank.entries, &error)) << error;
-  ASSERT_TRUE(bank_writer::WriteBank(bankPath.string(), bank, &error)) << error;
-  const auto key = bank_signer::SigningKey::FromFile(VORN_SAMPLE_TEST_KEY, &error);
-  ASSERT_NE(key, nullptr) << error;
-  ASSERT_TRUE(bank_signer::SignBank(bankPath.string(), *key, "vorn", &error)) << error;
+  PackSampleBank(dir, stage, "sampleisland", fs::path("addons") / "sampleisland.pbo");
+}
+
+// The copied sample's terrain bank (addons/terrain.pbo) packed again from
+// the sample's terrain sources with `from` replaced by `to` in its
+// configuration, signed as above; the test fails when `from` is not there.
+inline void EditSampleTerrainConfig(const vorn::test::TempDir& dir, const std::string& from, const std::string& to) {
+  std::string text = vorn::test::ReadSourceFile("data/sample/source/terrain/config.cpp");
+  const size_t at = text.find(from);
+  ASSERT_NE(at, std::string::npos) << "the sample terrain configuration changed shape";
+  text.replace(at, from.size(), to);
+  const fs::path stage = dir.File("edited_terrain");
+  fs::create_directories(stage);
+  fs::copy(vorn::test::SourceTree() / "data" / "sample" / "source" / "terrain", stage,
+           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  std::ofstream(stage / "config.cpp", std::ios::trunc) << text;
+  PackSampleBank(dir, stage, "terrain", fs::path("addons") / "terrain.pbo");
 }
 
 }  // namespace wide_sample_world

@@ -60,7 +60,8 @@ class CfgWorlds
 			filterIsolatedIslandsOnLoad = 1;
 			visualiseOffset = 0.5;
 		};
-		// The main airstrip: landing northwards along the island's spine.
+		// The main airstrip: approached from the north along the island's spine,
+		// landing southwards towards the harbour.
 		ilsPosition[] = {400, 150};
 		ilsDirection[] = {0, 0.08, 1};
 		ilsTaxiIn[] = {420, 700, 420, 300, 410, 160};

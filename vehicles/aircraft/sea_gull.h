@@ -15,6 +15,8 @@
 #include "core/math/vector3.h"
 #include "core/time.h"
 #include "entities/camera_holder.h"
+#include "modelanim/moves/move_queue.h"
+#include "modelanim/moves/move_state.h"
 #include "objects/sound_scene.h"
 #include "vehicles/aircraft/sea_gull_type.h"
 
@@ -174,6 +176,25 @@ class SeaGullAuto : public SeaGull {
   float LookPitch() const { return lookPitch_; }
   float LookYaw() const { return lookYaw_; }
 
+  // --- its skeletal moves (sea_gull_moves.cpp) ---
+  // With the type's moves: a bird playing no move takes the one the first
+  // map of up degree 0 gives the action "default" (none when no map does),
+  // then the moves play on for the step.
+  void StepMoves(float deltaT);
+  // The move that the playing move's action map (or, without one, the
+  // moves' map of no actions) gives the action index is played from its
+  // start; nothing for no such move or without moves.
+  void SwitchAction(int32_t action);
+  // With the type's moves, the level's bones as the playing moves pose
+  // them; else the entity's own.
+  bool AnimateBones(AutoArray<Matrix4>& matrices, const LODShape& model, int32_t level) const override;
+  const MoveState& Moves() const { return movesState_; }
+
+  // --- the voice system's listener (sea_gull_voice.cpp) ---
+  // A steered bird listens where the camera is, moving at its speed; the
+  // voice of the player a bird belongs to is heard at full.
+  void UpdateVoice() const;
+
   // --- messages (sea_gull_messages.cpp) ---
   // The server flies its birds: a client's update of one is refused (and
   // counted by the server).
@@ -205,6 +226,8 @@ class SeaGullAuto : public SeaGull {
   // The same, for the targets of moves.
   float SurfaceAboveWaterAt(float x, float z) const;
 
+  MoveQueue movesLayer_{0};
+  MoveState movesState_;
   // A player's steering: the look he turns (wanted and drawn), whether he
   // was turning, climbing or descending in the last frame, and that frame.
   float lookPitchWanted_ = 0.0f;

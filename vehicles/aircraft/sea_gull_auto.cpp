@@ -25,6 +25,7 @@ constexpr float kPi = 3.14159265f;
 // State-machine parameters are outside input: each is cut to this.
 constexpr float kLargestOffset = 10000.0f;
 constexpr float kLargestBrake = 100.0f;
+constexpr float kLargestAction = 65535.0f;
 
 float HeadingOf(const Vector3& direction) { return std::atan2(direction.x, direction.z); }
 
@@ -285,6 +286,8 @@ void SeaGullAuto::AvoidTerrainAhead(float heightBonus) {
 // --- the step --------------------------------------------------------------------------------------
 
 void SeaGullAuto::Simulate(float deltaT, int32_t importance) {
+  StepMoves(deltaT);
+  UpdateVoice();
   if (importance >= 2) {
     FlyKinematic(deltaT);
     return;
@@ -442,8 +445,7 @@ bool SeaGullAuto::RunAction(const char* name, std::span<const float> parameters)
   } else if (is(kSetTimer)) {
     timerUntil = WaitEnd(parameters);
   } else if (is(kSwitchAction)) {
-    // The bird's moves are not animated on the server: there is no move
-    // to switch to.
+    SwitchAction(static_cast<int32_t>(std::lround(Parameter(parameters, 0, 0.0f, kLargestAction))));
   } else if (is(kSetNoBackwards)) {
     if (!parameters.empty() && std::isfinite(parameters[0])) {
       if (std::lround(parameters[0]) != 0) {

@@ -7,6 +7,8 @@
 #include "config/param_entry.h"
 #include "entities/entity_creation.h"
 #include "entities/type_config_reads.h"
+#include "game/characters/moves/moves_type_man.h"
+#include "models/lod_shape.h"
 #include "vehicles/aircraft/sea_gull.h"
 
 namespace sea_gull_type {
@@ -73,6 +75,20 @@ void SeaGullType::Load(const ParamEntryPtr& entry, const char* shapeNameOverride
   brakeDistance = acceleration > 0.0f ? maxSpeed * maxSpeed * 0.5f / acceleration * 0.035f : 0.0f;
   if (!std::isfinite(brakeDistance)) brakeDistance = 0.0f;
   if (!moves.IsEmpty()) SetAnimated(2);
+}
+
+void SeaGullType::InitShape() {
+  EntityType::InitShape();
+  if (moves.IsEmpty()) return;
+  movesType = TheMovesTypeBank().Get(moves.CStr());
+  if (LODShape* const model = GetShape(); model != nullptr) bindsSkeleton_ = model->AddRefSkeleton() != nullptr;
+}
+
+void SeaGullType::DeinitShape() {
+  EntityType::DeinitShape();
+  if (LODShape* const model = GetShape(); model != nullptr && bindsSkeleton_) model->ReleaseSkeletonRef();
+  bindsSkeleton_ = false;
+  movesType.Free();
 }
 
 Object* SeaGullType::CreateEntity(bool flag) { return new SeaGullAuto(this); }

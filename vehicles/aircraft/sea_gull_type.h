@@ -10,14 +10,20 @@
 
 #include "config/param_entry_ptr.h"
 #include "core/math/vector3.h"
+#include "core/ref_count.h"
 #include "core/strings/rstring.h"
 #include "entities/entity_type.h"
+#include "modelanim/moves/moves_type.h"
 
 class SeaGullType : public EntityType {
  public:
   explicit SeaGullType(const ParamEntryPtr& entry, int32_t variantCode = 0);
 
   void Load(const ParamEntryPtr& entry, const char* shapeNameOverride) override;
+  // With a moves description: its moves, shared through the program's bank,
+  // bound to the model's skeleton; let go again with the model.
+  void InitShape() override;
+  void DeinitShape() override;
   // Every bird of the world flies under its autopilot.
   Object* CreateEntity(bool flag) override;
   size_t GetMemorySize() const override { return sizeof(SeaGullType); }
@@ -47,9 +53,14 @@ class SeaGullType : public EntityType {
   SoundPars singSoundPars;
   SoundPars flySoundPars;
   RString moves;
+  // The moves that name gives; null without one.
+  Ref<MovesTypeBase> movesType;
   // maxSpeed^2 x 0.5 / acceleration x 0.035: the distance the autopilot
   // measures its targets in.
   float brakeDistance = 0.0f;
+
+ private:
+  bool bindsSkeleton_ = false;
 };
 
 // Binds the simulation word "seagull" of both type tables to this type.

@@ -70,6 +70,7 @@ RString Man::GetDebugText() const {
 void Man::ReleaseBanks() {
   TheMovesTypeManBank().Clear();
   TheMovesTypeGestureManBank().Clear();
+  TheMovesTypeBank().Clear();
   TheCollisionCapsuleBank().Clear();
   TheKBTopicBank().Clear();
 }

@@ -71,6 +71,7 @@ Ref<Type> MovesTypeBankOf<Type>::Get(const char* name) {
 
 template class MovesTypeBankOf<MovesTypeMan>;
 template class MovesTypeBankOf<MovesTypeGestureMan>;
+template class MovesTypeBankOf<MovesTypeBase>;
 
 MovesTypeManBank& TheMovesTypeManBank() {
   static MovesTypeManBank bank;
@@ -79,5 +80,10 @@ MovesTypeManBank& TheMovesTypeManBank() {
 
 MovesTypeGestureManBank& TheMovesTypeGestureManBank() {
   static MovesTypeGestureManBank bank;
+  return bank;
+}
+
+MovesTypeBank& TheMovesTypeBank() {
+  static MovesTypeBank bank;
   return bank;
 }

@@ -2,8 +2,8 @@
 // The two kinds of a character's moves: those of the full-body layer, which
 // also know the character's gesture moves and where each move action of the
 // character code lies in their action list, and those of the gesture layer;
-// with the two program-wide banks that share them between character types
-// without keeping them alive.
+// with the program-wide banks that share them (and the plain moves of other
+// animated entities) between types without keeping them alive.
 
 #include <array>
 #include <cstdint>
@@ -80,5 +80,8 @@ class MovesTypeBankOf {
 
 using MovesTypeManBank = MovesTypeBankOf<MovesTypeMan>;
 using MovesTypeGestureManBank = MovesTypeBankOf<MovesTypeGestureMan>;
+// Plain moves, for entities that are no characters (birds).
+using MovesTypeBank = MovesTypeBankOf<MovesTypeBase>;
 MovesTypeManBank& TheMovesTypeManBank();
 MovesTypeGestureManBank& TheMovesTypeGestureManBank();
+MovesTypeBank& TheMovesTypeBank();

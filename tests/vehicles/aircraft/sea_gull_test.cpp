@@ -3,14 +3,16 @@
 // engine, the beating wings, the autopilot's states by the target's
 // distance and its pitch by the height error, the state machines' actions
 // and conditions with their parameters checked, the camera commands, a
-// bird that wanders over the sea within its heights, and messages 98, 80
-// and 81.
+// bird that wanders over the sea within its heights, messages 98, 80 and
+// 81, its skeletal moves with a state machine's switch of them, and what
+// it tells the voice system.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +29,9 @@
 #include "network/messages/network_transfer.h"
 #include "objects/object_network.h"
 #include "objects/sound_scene.h"
+#include "entities/voice_listener_link.h"
+#include "tests/config/readers/global_config_scope.h"
+#include "tests/entities/entity_fixtures.h"
 #include "tests/entities/entity_support.h"
 #include "tests/entities/type_model_fixtures.h"
 #include "vehicles/aircraft/sea_gull.h"
@@ -49,7 +54,35 @@ inline constexpr const char* kGullClasses =
     "  minHeight = 5; avgHeight = 15; maxHeight = 40; maxSpeed = 10; minSpeed = 2; straightDistance = 100;"
     "  acceleration = 1; turning = 1; airFriction2[] = {2, 6, 0.4}; airFriction1[] = {20, 60, 2};"
     "  airFriction0[] = {1, 1, 1}; canBeShot = 1; singSound[] = {\"gull_sing\", 1, 1, 100};"
-    "  flySound[] = {\"gull_fly\", 1, 1, 50}; }; };";
+    "  flySound[] = {\"gull_fly\", 1, 1, 50}; };"
+    " class MovingGull : TestGull { Moves = \"GullMoves\"; }; };";
+
+// The moves of MovingGull: its actions Default, Fly and Sit; in flight
+// "Default" and "Fly" fly and "Sit" sits, sitting every action but "Fly"
+// sits on. The maps of up degree 1 are looked at only for a switch.
+inline constexpr const char* kGullMoves = R"(class GullMoves {
+  class ManActions { Default = ""; Fly = ""; Sit = ""; };
+  class Actions {
+    class NoActions { turnSpeed = 0; upDegree = 0; limitFast = 1; useFastMove = 0; Default = ""; Fly = ""; Sit = ""; };
+    class SitActions : NoActions { upDegree = 1; Default = "GullSit"; Fly = "GullFly"; Sit = "GullSit"; };
+    class FlyActions : NoActions { Default = "GullFly"; Fly = "GullFly"; Sit = "GullSit"; };
+  };
+  primaryActionMaps[] = {"SitActions", "FlyActions"};
+  transitionsInterpolated[] = {}; transitionsSimple[] = {}; transitionsDisabled[] = {};
+  class Interpolations {};
+  class States {
+    class GullMove {
+      file = ""; preload = 0; looped = 1; Actions = "NoActions"; speed = 1;
+      relSpeedMin = 0; relSpeedMax = 1; soundEnabled = 0; soundOverride = "";
+      soundEdge[] = {}; class animHooks {}; equivalentTo = ""; interpolationSpeed = 6;
+      interpolationRestart = 0; walkcycles = 1; terminal = 0;
+      connectFrom[] = {}; connectTo[] = {}; interpolateWith[] = {}; interpolateTo[] = {};
+      interpolateFrom[] = {}; connectAs = "";
+    };
+    class GullFly : GullMove { Actions = "FlyActions"; speed = 2; };
+    class GullSit : GullMove { Actions = "SitActions"; };
+  };
+};)";
 
 class ServerOrClient final : public ObjectNetwork {
  public:
@@ -655,6 +688,129 @@ TEST_F(SeaGullTest, TheLookTurnsOnlyForThePlayerInControlWithinItsLimitsAndFollo
   for (int i = 0; i < 30; ++i) bird.ManualPilot(input, ++frame, true, 0.1f);
   EXPECT_NEAR(bird.LookYaw(), 0.0f, 1e-5f) << "a destroyed bird looks ahead";
   EXPECT_NEAR(bird.LookPitch(), 0.0f, 1e-5f);
+}
+
+
+// The global configuration the moves are read from, made before and
+// emptied after the birds and types that hold the moves.
+struct GullMovesConfig {
+  GullMovesConfig() { entities_test::ParseConfig(global.Config(), kGullMoves); }
+  vorn::test::GlobalConfigScope global;
+};
+
+// A bird with moves.
+class SeaGullMovesTest : private GullMovesConfig, public SeaGullTest {
+ protected:
+
+  int32_t MoveOf(SeaGullAuto& bird, const char* name) {
+    const MovesTypeBase* const moves = bird.Type().movesType.Get();
+    return moves != nullptr ? moves->GetMoveId(name) : -2;
+  }
+  SeaGullAuto& MakeMovingBird() {
+    Ref<Object> made(NewNonAIVehicle("MovingGull", "", false, &bank_));
+    EXPECT_TRUE(made);
+    auto* const bird = static_cast<SeaGullAuto*>(made.Get());
+    birds_.push_back(Ref<SeaGullAuto>(bird));
+    Matrix4 placed = kIdentityMatrix4;
+    placed.position = Vector3(kLandX, kGroundHeight + 20.0f, kZ);
+    bird->Move(placed);
+    return *bird;
+  }
+};
+
+TEST_F(SeaGullMovesTest, ABirdStartsOnTheMoveOfItsDefaultActionAndASwitchPlaysTheMoveOfTheAction) {
+  SeaGullAuto& bird = MakeMovingBird();
+  ASSERT_NE(bird.Type().movesType.Get(), nullptr);
+  EXPECT_EQ(bird.Moves().primary.move, -1) << "nothing before its first step";
+  StepOnce(bird);
+  // "Default" of the first map of up degree 0 (the sitting map is of 1).
+  EXPECT_EQ(bird.Moves().primary.move, MoveOf(bird, "GullFly"));
+  EXPECT_NEAR(bird.Moves().primary.time, 2.0f * kStep, 1e-4f) << "and it plays";
+
+  struct Case {
+    const char* what;
+    std::vector<float> parameters;
+    const char* move;
+  };
+  const Case cases[] = {
+      {"Sit, from the flying map", {2.0f}, "GullSit"},
+      {"Default sits on, from the sitting map", {}, "GullSit"},
+      {"Fly, rounded to the nearest action", {0.6f}, "GullFly"},
+      {"no action of that index: it flies on", {7.0f}, "GullFly"},
+      {"an index beyond any: it flies on", {1e12f}, "GullFly"},
+      {"not a number is no parameter: Default flies on", {std::nanf("")}, "GullFly"},
+      {"Sit again", {2.4f}, "GullSit"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StepOnce(bird);
+    ASSERT_TRUE(bird.RunAction("switchAction", c.parameters));
+    EXPECT_EQ(bird.Moves().primary.move, MoveOf(bird, c.move));
+  }
+  // A switch plays the move from its start, and a bird that plays a move
+  // keeps it: "Default" is only taken while none plays.
+  EXPECT_EQ(bird.Moves().primary.time, 0.0f);
+  Run(bird, 1.0f);
+  EXPECT_EQ(bird.Moves().primary.move, MoveOf(bird, "GullSit"));
+}
+
+TEST_F(SeaGullMovesTest, WithoutMovesASwitchDoesNothingAndTheBonesAreTheEntitys) {
+  SeaGullAuto& bird = MakeBird(kLandX, 20.0f);
+  EXPECT_EQ(bird.Type().movesType.Get(), nullptr);
+  StepOnce(bird);
+  const std::vector<float> sit{2.0f};
+  EXPECT_TRUE(bird.RunAction("switchAction", sit));
+  EXPECT_EQ(bird.Moves().primary.move, -1);
+  AutoArray<Matrix4> bones;
+  EXPECT_FALSE(bird.AnimateBones(bones, *bird.GetShape(), 0));
+}
+
+// Records what the birds tell the voice system.
+class RecordingVoiceListener final : public VoiceListenerLink {
+ public:
+  RecordingVoiceListener() : previous_(InstallVoiceListenerLink(this)) {}
+  ~RecordingVoiceListener() override { InstallVoiceListenerLink(previous_); }
+  void SetListener(const Vector3& position, const Vector3& speed) override {
+    listener = position;
+    listenerSpeed = speed;
+  }
+  void SetPlayerVoiceParams(int32_t playerId, float first, float second) override {
+    params.push_back({playerId, first, second});
+  }
+
+  struct Params {
+    int32_t playerId;
+    float first, second;
+  };
+  std::optional<Vector3> listener;
+  Vector3 listenerSpeed;
+  std::vector<Params> params;
+
+ private:
+  VoiceListenerLink* previous_;
+};
+
+TEST_F(SeaGullTest, ASteeredBirdListensFromTheCameraAndAPlayersBirdHearsHimAtFull) {
+  RecordingVoiceListener voice;
+  SeaGullAuto& bird = MakeBird(kLandX, 20.0f);
+  SeaGullAuto& camera = MakeBird(kLandX + 30.0f, 25.0f);
+  world_.camera = &camera;
+  StepOnce(bird);
+  EXPECT_FALSE(voice.listener.has_value()) << "a bird nobody steers listens for no one";
+  EXPECT_TRUE(voice.params.empty()) << "a bird of no player";
+  bird.Command("manual on");
+  bird.playerId = 7;
+  // Told before the step flies the bird on.
+  const Vector3 speed = bird.CurrentState().Speed();
+  StepOnce(bird);
+  ASSERT_TRUE(voice.listener.has_value());
+  EXPECT_EQ(*voice.listener, camera.CurrentState().Position());
+  EXPECT_EQ(voice.listenerSpeed, speed);
+  ASSERT_EQ(voice.params.size(), 1u);
+  EXPECT_EQ(voice.params[0].playerId, 7);
+  EXPECT_EQ(voice.params[0].first, 1.0f);
+  EXPECT_EQ(voice.params[0].second, 1.0f);
+  world_.camera = nullptr;
 }
 
 }  // namespace

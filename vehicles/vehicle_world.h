@@ -9,11 +9,10 @@
 // answered as none.
 
 #include <cstdint>
-
-#include "core/math/vector3.h"
 #include <optional>
 #include <span>
 
+#include "core/math/matrix4.h"
 #include "core/math/vector3.h"
 
 class Entity;
@@ -51,6 +50,9 @@ class VehicleWorld {
   virtual int32_t CurrentCameraType() const { return kCameraExternal; }
   // Where the camera is; false without a camera.
   virtual bool CameraPosition(Vector3& position) const { return false; }
+  // The camera's effects (its shake and the like) applied to a camera
+  // placed on a vehicle; none without a camera.
+  virtual void ApplyCameraEffects(Matrix4& camera) const {}
   virtual Entity* PlayerEntity() const { return nullptr; }
   virtual Entity* RealPlayer() const { return nullptr; }
   virtual bool IsSinglePlayer() const { return false; }

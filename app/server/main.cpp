@@ -190,6 +190,7 @@
 #include "vehicles/turret/turret_messages.h"
 #include "vehicles/vehicle_player_lines.h"
 #include "vehicles/vehicle_world.h"
+#include "vehicles/world_link/man_crew_view.h"
 #include "vehicles/world_link/vehicle_person_seats.h"
 #include "vehicles/world_link/vehicle_render_target_services.h"
 #include "vehicles/world_link/vehicle_sound_enclosures.h"
@@ -1237,6 +1238,9 @@ int main(int argc, char** argv) {
   InstallVehicleTurretPostEffects();
   // The World's picture-in-picture views are the camera vehicle's screens.
   InstallVehicleRenderTargets();
+  // A vehicle's camera sees a seated character from his eye, turned as
+  // his head is (only a machine with a camera asks).
+  InstallManCrewView();
   static VehicleScriptCrewSeats scriptCrewSeats;
   InstallScriptCrewSeats(&scriptCrewSeats);
   // A primary gunner's turret heats by each shot.

@@ -27,6 +27,7 @@
 #include "entities/weapons_state.h"
 #include "network/messages/network_links.h"
 #include "vehicles/crew_functor_interfaces.h"
+#include "vehicles/crew_person_view.h"
 #include "vehicles/get_in_point.h"
 #include "vehicles/man_proxy.h"
 #include "vehicles/optics_zoom.h"
@@ -725,6 +726,47 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   // only where he is not hidden in combat or may fire turned out.
   bool IsCameraTypeAvailable(int32_t cameraType);
   virtual void PreloadInsideView(CrewPositionKind kind) {}
+
+  // --- the crew camera (transport_crew_camera.cpp) ---
+  // Where the camera sits for the camera person, seated here, with every
+  // camera type but the optics: in the model's space, at his eye in his
+  // seat (the seat animated with its bone, his head's turn applied), or
+  // for the outside camera at the model's reference point. False without
+  // a camera person, for a level the camera shows that the model lacks,
+  // and for a seat the level does not place.
+  bool GetCrewCameraTransform(Matrix4& transform, int32_t cameraType) const;
+  // The camera's place in the model's space for the type: the optics' for
+  // type 1 where the seat has optics, else the crew camera's, else the
+  // model's origin.
+  Matrix4 GetCameraOffset(int32_t cameraType) const;
+  // The camera of the type split into the vehicle's transform and the
+  // camera's place on it: a gunner's camera turned to his weapon (or his
+  // turret's view), a driver turned in looking ahead, then turned along
+  // the person's look, moved by his head and leaned, and the World's
+  // camera effects applied.
+  struct CameraTransforms {
+    Matrix4 vehicle = kIdentityMatrix4;
+    Matrix4 camera = kIdentityMatrix4;
+  };
+  CameraTransforms GetCameraTransforms(int32_t cameraType) const;
+  // The two composed, the world transform of the camera.
+  Matrix4 GetCameraTransform(int32_t cameraType) const override;
+  // The world point the camera person's eye sees from: a gunner who looks
+  // through optics or is turned out, his turret's optics (else weapon)
+  // point; anybody else his head; the vehicle's position without a camera
+  // person here.
+  Vector3 GetCameraEyePosition() const;
+  // The outside camera's offset from the vehicle: the type's group camera
+  // position for view kind 3, its "extCameraPosition" for any other.
+  Vector3 GetExternalCameraPosition(int32_t viewKind) const;
+  Vector3 GetCameraPosition(int32_t cameraType) const override { return GetExternalCameraPosition(cameraType); }
+  // Whether the object is the World's player-controlled entity.
+  bool IsPlayerControlled(const Object& object) const;
+  // Where the observing brain sees from when it is the driver's: the
+  // driver's eye point, head point and eye direction turned into the
+  // vehicle's model space; none for anybody else (or a driver without a
+  // body), when the asker takes the vehicle's own points.
+  std::optional<CrewViewPoints> GetDriverViewPoints() const;
   // Asks the door of the unit's position to open and answers whether it
   // is open (phase above 0.99); true for a position without a door, false
   // for a door the state lacks.

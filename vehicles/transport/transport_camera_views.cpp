@@ -12,6 +12,7 @@
 #include "entities/view_pars.h"
 #include "models/lod_shape.h"
 #include "vehicles/crew_brains.h"
+#include "vehicles/transport/camera_seat.h"
 #include "vehicles/transport/transport.h"
 #include "vehicles/transport/transport_type.h"
 #include "vehicles/transport/transport_visual_state.h"
@@ -44,19 +45,7 @@ const Person* Transport::CameraPerson() const {
   return static_cast<const Person*>(unit);
 }
 
-namespace transport_camera_views {
-namespace {
-
-// Where the camera person sits in the vehicle.
-struct CameraSeat {
-  const Person* person = nullptr;
-  bool driver = false;
-  TurretContextV turret;
-
-  bool InTurret() const { return turret.turret != nullptr && turret.turretType != nullptr; }
-};
-
-CameraSeat SeatOf(const Transport& vehicle) {
+CameraSeat CameraSeatIn(const Transport& vehicle) {
   CameraSeat seat;
   seat.person = vehicle.CameraPerson();
   if (seat.person == nullptr) return seat;
@@ -67,9 +56,14 @@ CameraSeat SeatOf(const Transport& vehicle) {
   return seat;
 }
 
-float TurretHidden(const CameraSeat& seat) {
-  return seat.turret.turretState != nullptr ? seat.turret.turretState->crewHidden : 0.0f;
-}
+float CameraSeat::TurretHidden() const { return turret.turretState != nullptr ? turret.turretState->crewHidden : 0.0f; }
+
+namespace transport_camera_views {
+namespace {
+
+CameraSeat SeatOf(const Transport& vehicle) { return CameraSeatIn(vehicle); }
+
+float TurretHidden(const CameraSeat& seat) { return seat.TurretHidden(); }
 
 // The view the person's position looks through outside the optics.
 const ViewPars& PositionView(const Transport& vehicle, const CameraSeat& seat) {

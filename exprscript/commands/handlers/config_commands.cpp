@@ -13,10 +13,9 @@
 namespace {
 
 // The entry of a CONFIG value; null for the null config.
-const ParamEntryPtr* EntryOf(const GameValue& value) {
-  if (value.IsNilOrEmpty() || value.GetType() != GameConfig) return nullptr;
-  const ParamEntryPtr& entry = static_cast<const GameDataConfig*>(value.GetData())->GetEntry();
-  return entry.IsNull() ? nullptr : &entry;
+ParamEntryPtr EntryOf(const GameValue& value) {
+  if (value.IsNilOrEmpty() || value.GetType() != GameConfig) return ParamEntryPtr();
+  return static_cast<const GameDataConfig*>(value.GetData())->GetEntry();
 }
 
 GameValue NullConfig() {
@@ -76,30 +75,29 @@ GameValue MissionConfigFileRoot(GameState*) {
 }
 
 GameValue ConfigMember(GameState*, const GameValue& config, const GameValue& name) {
-  const ParamEntryPtr* const entry = EntryOf(config);
+  const ParamEntryPtr entry = EntryOf(config);
   // The row takes only strings.
   const RString* const text = name.GetStringText();
-  if (entry == nullptr || text == nullptr || text->IsEmpty()) return NullConfig();
+  if (!entry || text == nullptr || text->IsEmpty()) return NullConfig();
   // An entry that is no class reports the misuse itself and finds nothing.
-  return GameValueExt((*entry)->FindEntry(text->CStr()));
+  return GameValueExt(entry->FindEntry(text->CStr()));
 }
 
 GameValue ConfigSelect(GameState* state, const GameValue& config, const GameValue& index) {
-  const ParamEntryPtr* const entry = EntryOf(config);
-  if (entry == nullptr || !(*entry)->IsClass()) return NullConfig();
+  const ParamEntryPtr entry = EntryOf(config);
+  if (!entry || !entry->IsClass()) return NullConfig();
   const int32_t position = RoundToInt(index.GetScalar());
-  if (position < 0 || position >= (*entry)->GetEntryCount()) {
+  if (position < 0 || position >= entry->GetEntryCount()) {
     state->SetError(EvalGen);
     return NullConfig();
   }
-  return GameValueExt((*entry)->GetEntryByIndex(position));
+  return GameValueExt(entry->GetEntryByIndex(position));
 }
 
 GameValue ConfigEqual(GameState*, const GameValue& left, const GameValue& right) {
-  const ParamEntryPtr* const a = EntryOf(left);
-  const ParamEntryPtr* const b = EntryOf(right);
-  return GameValue((a != nullptr ? a->GetPointer() : nullptr) ==
-                   (b != nullptr ? b->GetPointer() : nullptr));
+  const ParamEntryPtr a = EntryOf(left);
+  const ParamEntryPtr b = EntryOf(right);
+  return GameValue(a.GetPointer() == b.GetPointer());
 }
 
 GameValue ConfigNotEqual(GameState* state, const GameValue& left, const GameValue& right) {
@@ -107,57 +105,56 @@ GameValue ConfigNotEqual(GameState* state, const GameValue& left, const GameValu
 }
 
 GameValue ConfigCount(GameState*, const GameValue& config) {
-  const ParamEntryPtr* const entry = EntryOf(config);
-  const bool isClass = entry != nullptr && (*entry)->IsClass();
-  return GameValue(isClass ? static_cast<float>((*entry)->GetEntryCount()) : 0.0f);
+  const ParamEntryPtr entry = EntryOf(config);
+  const bool isClass = entry.IsValid() && entry->IsClass();
+  return GameValue(isClass ? static_cast<float>(entry->GetEntryCount()) : 0.0f);
 }
 
 GameValue ConfigName(GameState*, const GameValue& config) {
-  const ParamEntryPtr* const entry = EntryOf(config);
-  return GameValue(entry != nullptr ? (*entry)->GetName() : RString());
+  const ParamEntryPtr entry = EntryOf(config);
+  return GameValue(entry.IsValid() ? entry->GetName() : RString());
 }
 
 GameValue ConfigInheritsFrom(GameState*, const GameValue& config) {
-  const ParamEntryPtr* const entry = EntryOf(config);
-  if (entry == nullptr || !(*entry)->IsClass()) return NullConfig();
-  return GameValueExt((*entry)->GetBase());
+  const ParamEntryPtr entry = EntryOf(config);
+  if (!entry || !entry->IsClass()) return NullConfig();
+  return GameValueExt(entry->GetBase());
 }
 
 GameValue ConfigIsClass(GameState*, const GameValue& config) {
-  const ParamEntryPtr* const entry = EntryOf(config);
-  return GameValue(entry != nullptr && (*entry)->IsClass());
+  const ParamEntryPtr entry = EntryOf(config);
+  return GameValue(entry.IsValid() && entry->IsClass());
 }
 
 GameValue ConfigIsArray(GameState*, const GameValue& config) {
-  const ParamEntryPtr* const entry = EntryOf(config);
-  return GameValue(entry != nullptr && (*entry)->IsArray());
+  const ParamEntryPtr entry = EntryOf(config);
+  return GameValue(entry.IsValid() && entry->IsArray());
 }
 
 GameValue ConfigIsNumber(GameState*, const GameValue& config) {
-  const ParamEntryPtr* const entry = EntryOf(config);
-  return GameValue(entry != nullptr && ((*entry)->IsFloatValue() || (*entry)->IsIntValue()));
+  const ParamEntryPtr entry = EntryOf(config);
+  return GameValue(entry.IsValid() && (entry->IsFloatValue() || entry->IsIntValue()));
 }
 
 GameValue ConfigIsText(GameState*, const GameValue& config) {
-  const ParamEntryPtr* const entry = EntryOf(config);
-  return GameValue(entry != nullptr && (*entry)->IsTextValue());
+  const ParamEntryPtr entry = EntryOf(config);
+  return GameValue(entry.IsValid() && entry->IsTextValue());
 }
 
 GameValue ConfigGetNumber(GameState*, const GameValue& config) {
-  const ParamEntryPtr* const entry = EntryOf(config);
-  return GameValue(entry != nullptr ? (*entry)->GetFloat() : 0.0f);
+  const ParamEntryPtr entry = EntryOf(config);
+  return GameValue(entry.IsValid() ? entry->GetFloat() : 0.0f);
 }
 
 GameValue ConfigGetText(GameState*, const GameValue& config) {
-  const ParamEntryPtr* const entry = EntryOf(config);
-  const bool isText = entry != nullptr && (*entry)->IsTextValue();
-  return GameValue(isText ? (*entry)->GetValueText() : RString());
+  const ParamEntryPtr entry = EntryOf(config);
+  const bool isText = entry.IsValid() && entry->IsTextValue();
+  return GameValue(isText ? entry->GetValueText() : RString());
 }
 
 GameValue ConfigGetArray(GameState*, const GameValue& config) {
-  const ParamEntryPtr* const entry = EntryOf(config);
-  if (entry == nullptr || !(*entry)->IsArray()) return GameValue(GameArrayType());
+  const ParamEntryPtr entry = EntryOf(config);
+  if (!entry || !entry->IsArray()) return GameValue(GameArrayType());
   // The pair keeps the owner class loaded while the items are read.
-  const ParamEntryPtr held = *entry;
-  return ArrayConversion().Level(nullptr, held.GetPointer(), 1);
+  return ArrayConversion().Level(nullptr, entry.GetPointer(), 1);
 }

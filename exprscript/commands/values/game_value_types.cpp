@@ -11,6 +11,7 @@
 #include "config/param_class.h"
 #include "config/param_file.h"
 #include "core/diagnostics.h"
+#include "exprscript/commands/values/mission_description.h"
 #include "exprscript/recycled_blocks.h"
 #include "exprscript/script_vm.h"
 
@@ -58,19 +59,45 @@ AutoArray<RString> PathNames(const ParamEntryPtr& entry) {
   return names;
 }
 
-// The entry a saved path names below the game's configuration, whatever
-// root it was saved from; null when a name is gone.
-ParamEntryPtr ResolvePath(const AutoArray<RString>& names) {
-  if (names.Size() == 0) return ParamEntryPtr();
-  ParamClass* const root = &GlobalConfig();
-  ParamEntryPtr current(root, root);
-  for (int i = 1; i < names.Size(); ++i) {
+// The entry the names from `first` on name below the root; null when a
+// name is gone.
+ParamEntryPtr ResolveBelow(ParamClass& root, const AutoArray<RString>& names, int first) {
+  ParamEntryPtr current(&root, &root);
+  for (int i = first; i < names.Size(); ++i) {
     const ParamClass* const parent = current->GetClassInterface();
     if (parent == nullptr) return ParamEntryPtr();
     current = parent->FindEntry(names[i].CStr());
     if (current.IsNull()) return ParamEntryPtr();
   }
   return current;
+}
+
+// The entry a saved path names below the game's configuration, whatever
+// root it was saved from; null when a name is gone.
+ParamEntryPtr ResolvePath(const AutoArray<RString>& names) {
+  if (names.Size() == 0) return ParamEntryPtr();
+  return ResolveBelow(GlobalConfig(), names, 1);
+}
+
+// The root of the tree that holds the entry's owner.
+const ParamClass* TreeRoot(const ParamEntryPtr& entry) {
+  const ParamClass* root = entry.GetClass();
+  while (root != nullptr && root->GetParentClass() != nullptr) root = root->GetParentClass();
+  return root;
+}
+
+// The names from below the root down to the entry, through the classes
+// that hold it (a member inherited is named where it is written).
+AutoArray<RString> NamesBelowRoot(const ParamEntryPtr& entry) {
+  AutoArray<RString> reversed;
+  const ParamClass* owner = entry.GetClass();
+  if (entry.GetPointer() != owner) reversed.Add(entry->GetName());
+  for (; owner != nullptr && owner->GetParentClass() != nullptr; owner = owner->GetParentClass()) {
+    reversed.Add(owner->GetName());
+  }
+  AutoArray<RString> names;
+  for (int i = reversed.Size() - 1; i >= 0; --i) names.Add(reversed[i]);
+  return names;
 }
 
 // The scripts of the World that may be saved, in the World's order; the
@@ -217,9 +244,24 @@ LSError GameDataSide::Serialize(ParamArchive& archive) {
 
 // Configuration entries.
 
+GameDataConfig::GameDataConfig(ParamEntryPtr entry) {
+  if (entry.IsNull() || TreeRoot(entry) == &GlobalConfig()) {
+    entry_ = std::move(entry);
+    return;
+  }
+  missionPath_ = NamesBelowRoot(entry);
+  inMission_ = true;
+}
+
+ParamEntryPtr GameDataConfig::GetEntry() const {
+  if (!inMission_) return entry_;
+  return ResolveBelow(TheMissionDescription().Root(), missionPath_, 0);
+}
+
 RString GameDataConfig::GetText() const {
-  if (entry_.IsNull()) return RString();
-  const AutoArray<RString> names = PathNames(entry_);
+  const ParamEntryPtr entry = GetEntry();
+  if (entry.IsNull()) return RString();
+  const AutoArray<RString> names = PathNames(entry);
   std::string text;
   for (int i = 0; i < names.Size(); ++i) {
     if (i > 0) text += '/';
@@ -229,17 +271,20 @@ RString GameDataConfig::GetText() const {
 }
 
 bool GameDataConfig::IsEqualTo(const GameData& other) const {
-  return entry_.GetPointer() == static_cast<const GameDataConfig&>(other).entry_.GetPointer();
+  return GetEntry().GetPointer() ==
+         static_cast<const GameDataConfig&>(other).GetEntry().GetPointer();
 }
 
 LSError GameDataConfig::Serialize(ParamArchive& archive) {
   const LSError result = GameData::Serialize(archive);
   if (result != LSOK || !ReadsMembers(archive)) return result;
   if (archive.IsSaving()) {
-    AutoArray<RString> names = PathNames(entry_);
+    AutoArray<RString> names = PathNames(GetEntry());
     return archive.SerializeStringArray("path", names, 0);
   }
   entry_ = ParamEntryPtr();
+  missionPath_.Clear();
+  inMission_ = false;
   // The null config saves an empty path, which writes nothing.
   if (!archive.Exists("path")) return LSOK;
   if (const ClassEntry* const current = archive.GetCurrentClass()) {

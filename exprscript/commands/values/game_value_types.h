@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "config/param_entry_ptr.h"
+#include "core/containers/auto_array.h"
 #include "core/links/llink.h"
 #include "core/strings/enum_name_table.h"
 #include "exprscript/commands/values/game_types.h"
@@ -90,13 +91,15 @@ class GameDataConfig final : public GameData {
   static void operator delete(void* p, size_t size);
 
   GameDataConfig() = default;
-  explicit GameDataConfig(ParamEntryPtr entry) : entry_(std::move(entry)) {}
-  const ParamEntryPtr& GetEntry() const { return entry_; }
+  explicit GameDataConfig(ParamEntryPtr entry);
+  // The entry; one of the mission's description is looked up again there
+  // by its names, and is null while the description holds none of them.
+  ParamEntryPtr GetEntry() const;
 
   // An entry holds no datum: freeing it never goes deeper.
   void OnUsedZero() const override { delete this; }
   const GameType& GetType() const override { return GameConfig; }
-  Ref<GameData> Clone() const override { return new GameDataConfig(entry_); }
+  Ref<GameData> Clone() const override { return new GameDataConfig(*this); }
   // The names from the root down to the entry, joined by "/"; empty for the
   // null config.
   RString GetText() const override;
@@ -111,7 +114,16 @@ class GameDataConfig final : public GameData {
   static constexpr int kMaxPathNames = 64;
 
  private:
+  GameDataConfig(const GameDataConfig&) = default;
+
+  // An entry of the game's configuration, which lives as long as the
+  // program.
   ParamEntryPtr entry_;
+  // An entry of any other tree is one of the mission's description, which
+  // is cleared when the mission ends while values (in the parsing or the
+  // profile namespace) live on: the names below its root.
+  AutoArray<RString> missionPath_;
+  bool inMission_ = false;
 };
 
 class GameDataScript final : public GameData {

@@ -8,6 +8,7 @@
 #include "config/localize_hook.h"
 #include "config/evaluator.h"
 #include "config/param_file.h"
+#include "exprscript/commands/values/mission_description.h"
 #include "exprscript/game_state_evaluator.h"
 #include "tests/exprscript/commands/registry/game_commands_fixture.h"
 #include "tests/support/recording_frame_functions.h"
@@ -183,6 +184,77 @@ TEST_F(ConfigCommandsTest, TheMissionsDescriptionIsAnEmptyRootUntilTheMissionsGi
   EXPECT_EQ(Text("isClass missionConfigFile"), "true");
   EXPECT_EQ(Text("count missionConfigFile"), "0");
   EXPECT_EQ(Text("missionConfigFile == configFile"), "false");
+}
+
+// A mission's description, installed for the test's life: the missions
+// clear it when the mission ends and read the next mission's into it.
+class HeldDescription final : public MissionDescriptionSource {
+ public:
+  HeldDescription() : previous_(InstallMissionDescription(this)) {}
+  ~HeldDescription() override {
+    InstallMissionDescription(previous_);
+    file_.Clear();
+  }
+  HeldDescription(const HeldDescription&) = delete;
+  HeldDescription& operator=(const HeldDescription&) = delete;
+
+  ParamFile& Root() override { return file_; }
+
+ private:
+  ParamFile file_;
+  MissionDescriptionSource* previous_;
+};
+
+// The parsing namespace outlives every mission, and so do the values a
+// script leaves in it: what a script reads of one of its variables.
+std::string Held(const char* name, const char* read) {
+  return std::string(read) + " (parsingNamespace getVariable \"" + name + "\")";
+}
+
+constexpr const char* kFirstOrders =
+    "class CfgOrders {\n"
+    "  class Hold { range = 1; };\n"
+    "  class Wait : Hold {};\n"
+    "};\n";
+constexpr const char* kNextOrders =
+    "class CfgOrders {\n"
+    "  class Other {};\n"
+    "  class Hold { range = 2; };\n"
+    "  class Wait : Hold {};\n"
+    "};\n";
+
+TEST_F(ConfigCommandsTest, EntriesOfAMissionsDescriptionHeldPastTheMissionNameWhatTheNextOneHolds) {
+  HeldDescription description;
+  ParamFile& root = description.Root();
+  ASSERT_EQ(root.Parse(folder_.Write("first.ext", kFirstOrders).c_str()), LSOK);
+  const auto keep = [&](const char* name, const char* path) {
+    const std::string entry = std::string("missionConfigFile >> \"CfgOrders\" >> ") + path;
+    Run(("parsingNamespace setVariable [\"" + std::string(name) + "\", " + entry + "]").c_str());
+  };
+  keep("hold", "\"Hold\"");
+  keep("range", "\"Hold\" >> \"range\"");
+  keep("inherited", "\"Wait\" >> \"range\"");
+  ASSERT_EQ(Text(Held("range", "getNumber").c_str()), "1");
+
+  // The mission ends.
+  root.Clear();
+  EXPECT_EQ(Text(Held("hold", "configName").c_str()), "\"\"");
+  EXPECT_EQ(Text(Held("hold", "isClass").c_str()), "false");
+  EXPECT_EQ(Text(Held("range", "getNumber").c_str()), "0");
+  EXPECT_EQ(Text(("count (" + Held("hold", "") + " >> \"range\")").c_str()), "0");
+
+  // The next mission's description holds classes of the same names.
+  ASSERT_EQ(root.Parse(folder_.Write("next.ext", kNextOrders).c_str()), LSOK);
+  EXPECT_EQ(Text(Held("range", "getNumber").c_str()), "2");
+  EXPECT_EQ(Text(Held("inherited", "getNumber").c_str()), "2");
+  EXPECT_EQ(Text(Held("hold", "configName").c_str()), "\"Hold\"");
+  const std::string next = "(missionConfigFile >> \"CfgOrders\" >> \"Hold\")";
+  EXPECT_EQ(Text((Held("hold", "") + " == " + next).c_str()), "true");
+
+  // Let go once the tree is gone again: nothing of it is given back.
+  root.Clear();
+  Run("{parsingNamespace setVariable [_x, nil]} forEach [\"hold\", \"range\", \"inherited\"];");
+  EXPECT_EQ(Text("isNil {parsingNamespace getVariable \"hold\"}"), "true");
 }
 
 }  // namespace

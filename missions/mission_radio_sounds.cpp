@@ -29,3 +29,5 @@ std::string MissionRadioWaveSounds::PlayersRoot() const {
   const std::string& temporary = server->TemporaryFolder();
   return temporary.empty() ? std::string("Tmp") : temporary;
 }
+
+std::string MissionRadioWaveSounds::MissionFolder() const { return GetMissionDirectory(); }

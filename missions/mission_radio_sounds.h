@@ -1,8 +1,9 @@
 #pragma once
 // The radio's recorded sounds as the running mission answers them: a
 // "CfgRadio" sound (the mission's first, its file in the mission folder)
-// with its title, the current profile's folder, and the folder players'
-// uploaded custom files lie below on this server.
+// with its title, the current profile's folder, the folder players'
+// uploaded custom files lie below on this server, and the mission's own
+// folder.
 
 #include "unitai/radio/radio_wave.h"
 
@@ -13,4 +14,5 @@ class MissionRadioWaveSounds final : public RadioWaveSounds {
   // The running server's folder of temporary files, where the upload of
   // custom files writes them ("Tmp" without one); empty without a server.
   std::string PlayersRoot() const override;
+  std::string MissionFolder() const override;
 };

@@ -58,6 +58,12 @@ class PlayingSound {
   // tell answers 1, played out), and a jump to such a share.
   virtual float PlayedShare() const { return 1.0f; }
   virtual void PlayFromShare(float share) {}
+  // The band-limited, distorted sound of a radio set, on or off; a scene
+  // without the effect plays the sound as it is.
+  virtual void SetRadioEffect(bool enabled) {}
+  // How loud it sounds where the listener is (0 silent); a scene that
+  // cannot tell answers 0.
+  virtual float LoudnessAtListener() const { return 0.0f; }
   virtual void Stop() = 0;
 };
 
@@ -100,6 +106,9 @@ class SoundScene {
   // Whether the output tells sounds inside buildings apart; a scene
   // without output does not.
   virtual bool HearsInteriors() const { return false; }
+  // The sound option "singleVoice": speakers take the second folder of
+  // their voice.
+  virtual bool SingleVoice() const { return false; }
   // The started sound, or null when there is none to play.
   virtual std::unique_ptr<PlayingSound> Play(const SoundStart& start) = 0;
   // A submix of the channels and sample rate; none from a scene that mixes

@@ -3,6 +3,7 @@
 // mission's "enableSentences", and that the game is networked. The server
 // has no chat of its own and no client of its own in the game, so chat
 // lines and radio chat keep the base's answer: nothing shown, nothing sent.
+// The walls between the listener and a speaking person are the World's.
 
 #include "unitai/radio/radio_channel.h"
 
@@ -17,6 +18,7 @@ class WorldRadioChannelWorld final : public RadioChannelWorld {
 
   bool SentencesEnabled() const override;
   bool NetworkGame() const override { return true; }
+  void GetSoundObstruction(const Person& person, float& obstruction, float& occlusion) const override;
 
  private:
   const World* world_ = nullptr;

@@ -71,7 +71,13 @@ void BasicSpeaker::Load(const ParamEntry& voice) {
   }
 }
 
-RString BasicSpeaker::WordFile(const RString& word, const RString& wordsClass, const RString& missionFolder) const {
+RString BasicSpeaker::WordFolder(bool singleVoice) const {
+  if (directories_.Size() == 0) return RString();
+  return directories_[singleVoice && directories_.Size() > 1 ? 1 : 0];
+}
+
+RString BasicSpeaker::WordFile(const RString& word, const RString& wordsClass, const RString& missionFolder,
+                               bool singleVoice) const {
   const char* const text = word.CStr();
   if (text[0] == '\0') return RString();
   if (text[0] == '\\') {
@@ -102,7 +108,7 @@ RString BasicSpeaker::WordFile(const RString& word, const RString& wordsClass, c
   const RString name = entry->GetItem(0).GetValue();
   std::string file = name.CStr()[0] == '\\'
                          ? std::string(name.CStr() + 1)
-                         : std::string(directories_.Size() > 0 ? directories_[0].CStr() : "") + name.CStr();
+                         : std::string(WordFolder(singleVoice).CStr()) + name.CStr();
   if (!basic_speaker::HasExtension(file)) file += ".wss";
   return RString(file.c_str());
 }

@@ -21,9 +21,15 @@ class BasicSpeaker final : public RefCount {
   const AutoArray<RString>& Directories() const { return directories_; }
   // The sound file of the word: a "\" word is itself a file (".wss" when
   // it has no extension; the mission folder's copy first), another is
-  // looked up in the protocol's "Words" (the words class first). Empty for
-  // a word the protocol lacks ("Protocol %s: Missing word %s").
-  RString WordFile(const RString& word, const RString& wordsClass, const RString& missionFolder) const;
+  // looked up in the protocol's "Words" (the words class first) and found
+  // in the voice's folder. Empty for a word the protocol lacks ("Protocol
+  // %s: Missing word %s").
+  RString WordFile(const RString& word, const RString& wordsClass, const RString& missionFolder,
+                   bool singleVoice = false) const;
+  // The folder words are found in: the second with the sound option
+  // "singleVoice", else the first. A voice with one folder always uses
+  // it, one with none uses none (the bare names).
+  RString WordFolder(bool singleVoice) const;
 
  private:
   void Load(const ParamEntry& voice);

@@ -1,9 +1,11 @@
 #include "unitai/radio/radio_channel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
 #include "config/global_config.h"
+#include "config/param_array.h"
 #include "config/param_archive.h"
 #include "config/param_entry.h"
 #include "config/param_file.h"
@@ -26,6 +28,8 @@ RadioChannelWorld*& Installed() {
 }
 
 constexpr float kNoSpeakerTimeout = 1000.0f;
+// A recorded sound placed at its sender plays at this volume, not its own.
+constexpr float kPlacedRecordingVolume = 0.01f;
 
 float FloatOf(const ParamEntryPtr& config, const char* key) {
   const ParamEntryPtr entry = config ? config->FindEntry(key) : ParamEntryPtr();
@@ -64,11 +68,13 @@ RadioChannelWorld* InstallRadioChannelWorld(RadioChannelWorld* world) {
   return std::exchange(radio_channel::Installed(), world);
 }
 
-RadioChannel::RadioChannel(int32_t kind, const ParamEntryPtr& config) : kind_(kind) {
+RadioChannel::RadioChannel(int32_t kind, const ParamEntryPtr& config)
+    : kind_(kind),
+      noise_(radio_channel::TextOf(config, "noise")),
+      micOuts_(radio_channel::TextOf(config, "micOuts")),
+      playback_(kind, noise_) {
   using radio_channel::FloatOf;
   level_ = static_cast<int32_t>(FloatOf(config, "level"));
-  noise_ = radio_channel::TextOf(config, "noise");
-  micOuts_ = radio_channel::TextOf(config, "micOuts");
   pauses_.afterWord = FloatOf(config, "pauseAfterWord");
   pauses_.inNumber = FloatOf(config, "pauseInNumber");
   pauses_.afterNumber = FloatOf(config, "pauseAfterNumber");
@@ -125,10 +131,38 @@ void RadioChannel::Simulate(float deltaT, Object* owner) {
     pauseTimer_ = 0.0f;
     StopWaves();
   }
-  // The server makes no waves: nothing is waited for but the pause.
+  // The server's scene makes no waves: there nothing is waited for but the
+  // pause.
+  if (playback_.Playing()) {
+    playback_.Advance(deltaT);
+    if (!playback_.Terminated()) return;
+    playback_.EndTransmission();
+    if (!SayClosingWord()) playback_.StopSide();
+  }
+  if (playback_.SidePlaying()) return;
+  playback_.StopSide();
   pauseTimer_ -= deltaT;
   if (pauseTimer_ > 0.0f) return;
   NextMessage(owner);
+}
+
+bool RadioChannel::SayClosingWord() {
+  if (!audible_ || !playback_.CurrentSpeaker().speaker || micOuts_.IsEmpty()) return false;
+  const ParamEntryPtr voices = GlobalConfig().FindEntry("CfgVoice");
+  const ParamEntryPtr words = voices ? voices->FindEntry(micOuts_.CStr()) : ParamEntryPtr();
+  if (!words || !words->IsArray() || words->GetSize() < 1) return false;
+  const int32_t count = words->GetSize();
+  const auto nearest = static_cast<int32_t>(std::lround(RandomFloat() * static_cast<float>(count) - 0.5f));
+  playback_.PlayClosingWord(words->GetItem(std::clamp(nearest, 0, count - 1)).GetValue());
+  return true;
+}
+
+RadioWordSpeaker RadioChannel::SpeakerOf(const AIBrain* unit) {
+  RadioWordSpeaker who;
+  if (unit == nullptr) return who;
+  who.person = unit->GetPerson();
+  who.ownPerson = unit->IsLocalPlayer();
+  return who;
 }
 
 void RadioChannel::SetAudible(bool audible) {
@@ -206,6 +240,9 @@ void RadioChannel::Start(Ref<RadioMessage> message, AIBrain* sender, Object* own
   RadioChannelWorld& world = TheRadioChannelWorld();
   const bool spoken = audible_ && (world.SentencesEnabled() || message->IsConversation());
   const bool shown = spoken || world.NetworkGame();
+  playback_.SetAudible(audible_);
+  AIBrain* const speaking = message->GetSpeakingUnit();
+  const UnitSpeaker speaker = speaking != nullptr ? speaking->GetRadioSpeaker() : UnitSpeaker{};
   SentenceParams params;
   const RString sentenceName = message->PrepareSentence(params);
   const ParamEntryPtr protocol = RadioProtocolOf(message->GetSpeakingUnit());
@@ -216,8 +253,10 @@ void RadioChannel::Start(Ref<RadioMessage> message, AIBrain* sender, Object* own
     const ParamEntryPtr variant = SelectSentenceVariant(*message, sentence, protocol, RandomFloat());
     if (!silently) pauseTimer_ = 0.0f;
     if (!variant) return;
-    if (!silently && (world.SentencesEnabled() || message->IsConversation()))
+    if (!silently && (world.SentencesEnabled() || message->IsConversation())) {
       BuildSentenceWords(words, variant, params, pauses_);
+      playback_.TransmitWords(words, SpeakerOf(speaking), speaker, message);
+    }
     if (!shown) return;
     const RString text = FormatSentenceText(radio_channel::TextOf(variant, "text"), params);
     if (spoken) world.AddChatLine(kind_, message->GetSpeakingUnit(), text, message->PlayerMessage());
@@ -238,7 +277,14 @@ void RadioChannel::Start(Ref<RadioMessage> message, AIBrain* sender, Object* own
     }
     return;
   }
-  if (message->GetSpeakingUnit() != nullptr && message->IsBroadcast() && !text.IsEmpty())
+  if (!silently) {
+    message->BuildWords(words, pauses_);
+    if (spoken && !words.Empty()) {
+      playback_.TransmitWords(words, SpeakerOf(speaking), speaker, message);
+      pauseTimer_ = 0.0f;
+    }
+  }
+  if (message->GetSpeakingUnit() != nullptr && message->IsBroadcast() && (!text.IsEmpty() || !words.Empty()))
     world.SendRadioChat(kind_, *message->GetSpeakingUnit(), owner, text, words);
 }
 
@@ -261,8 +307,26 @@ void RadioChannel::TransmitWave(const RString& wave, AIBrain* sender, const RStr
       world.AddSenderChatLine(kind_, resolved.senderName, resolved.title);
     }
   }
-  // The server's sound scene makes no wave: a sound to play is over at once.
-  pauseTimer_ = resolved.sound.file.empty() ? duration : 0.0f;
+  if (resolved.sound.file.empty()) {
+    pauseTimer_ = duration;
+    return;
+  }
+  pauseTimer_ = 0.0f;
+  // The sound plays as the transmission; the server's scene plays none,
+  // so there it is over at once.
+  playback_.SetAudible(audible_);
+  RadioRecording recording;
+  recording.file = RString(resolved.sound.file.c_str());
+  recording.frequency = resolved.sound.frequency;
+  recording.distance = resolved.sound.distance;
+  Person* const person = sender != nullptr ? sender->GetPerson() : nullptr;
+  if (sound3D_ && person != nullptr) {
+    recording.at = person;
+    recording.volume = radio_channel::kPlacedRecordingVolume;
+  }
+  const UnitSpeaker speaker =
+      sender != nullptr ? sender->GetRadioSpeaker() : HeadquartersSpeaker(GlobalConfig(), identityName);
+  playback_.TransmitRecording(recording, speaker);
 }
 
 LSError RadioChannel::Serialize(ParamArchive& archive) {

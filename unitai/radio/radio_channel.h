@@ -1,11 +1,12 @@
 #pragma once
 // A radio channel: the messages waiting to be said, highest priority first,
 // and the one being said. Each step it moves on once the message's words
-// (or its duration, when nothing is played) are over: the message is
-// delivered to its receivers, its text goes to the chat and to the other
-// machines, and the next one starts. The server plays no sound, so its
-// words take no time: a message with a sentence is delivered at the next
-// step, one without after its duration.
+// (or its duration, when nothing is played) are over and its closing word
+// has been said: the message is delivered to its receivers, its text goes
+// to the chat and to the other machines, and the next one starts. The
+// words play through the sound scene (radio_word_playback.h); the server's
+// scene plays none, so its words take no time: a message with a sentence
+// is delivered at the next step, one without after its duration.
 //
 // Messages come from scripts, conversations and clients: a queue holds at
 // most kMaxQueued; a message past that pushes out the oldest of the lowest
@@ -19,10 +20,12 @@
 #include "core/ref_count.h"
 #include "core/strings/rstring.h"
 #include "unitai/radio/radio_message.h"
+#include "unitai/radio/radio_word_playback.h"
 #include "unitai/radio/radio_words.h"
 
 class AIBrain;
 class Object;
+class Person;
 
 // What a channel reaches beyond itself: the World's flags, the chat and
 // the other machines. Installed by the composition root; without it no
@@ -41,6 +44,9 @@ class RadioChannelWorld {
   // The text and the words to the other machines on the channel.
   virtual void SendRadioChat(int32_t kind, AIBrain& speaker, Object* owner, const RString& text,
                              const RadioWordList& words) {}
+  // How the walls between the listener and the person muffle what he says
+  // (1: not at all); left as given without a World.
+  virtual void GetSoundObstruction(const Person& person, float& obstruction, float& occlusion) const {}
 };
 RadioChannelWorld& TheRadioChannelWorld();
 RadioChannelWorld* InstallRadioChannelWorld(RadioChannelWorld* world);
@@ -63,6 +69,8 @@ class RadioChannel final : public RefCount, public SerializeClass {
   bool IsAudible() const { return audible_; }
   float PauseTimer() const { return pauseTimer_; }
   RadioMessage* ActualMessage() const { return actual_.Get(); }
+  // What the channel plays: the transmission's words and its noise.
+  const RadioWordPlayback& Playback() const { return playback_; }
   const std::vector<Ref<RadioMessage>>& MessageQueue() const { return queue_; }
   // The messages pushed out of a full queue so far.
   int64_t DroppedForSpace() const { return droppedForSpace_; }
@@ -86,7 +94,9 @@ class RadioChannel final : public RefCount, public SerializeClass {
   // Says a whole recorded sound (radio_wave.h) instead of words, for the
   // unit or, without one, the headquarters identity: its title goes to the
   // chat; the next message waits the duration when there is no file to
-  // play. The server plays none, so a file is not waited for.
+  // play. The server plays none, so a file is not waited for; elsewhere
+  // the sound plays as the transmission, at the unit's person when the
+  // channel's sound is placed ("sound3D").
   void TransmitWave(const RString& wave, AIBrain* sender, const RString& identityName, const RString& playerName,
                     float duration);
 
@@ -96,12 +106,18 @@ class RadioChannel final : public RefCount, public SerializeClass {
  private:
   void Insert(Ref<RadioMessage> message);
   void Start(Ref<RadioMessage> message, AIBrain* sender, Object* owner, bool silently);
-  void StopWaves() {}
+  // The person saying a message and whether he is the local player's.
+  static RadioWordSpeaker SpeakerOf(const AIBrain* unit);
+  // After a transmission, one of the voice's closing words ("micOuts");
+  // false when none is to be said.
+  bool SayClosingWord();
+  void StopWaves() { playback_.Stop(); }
 
   int32_t kind_;
   int32_t level_ = 0;
   RString noise_;
   RString micOuts_;
+  RadioWordPlayback playback_;
   RadioPauses pauses_;
   bool sound3D_ = false;
   bool audible_ = false;

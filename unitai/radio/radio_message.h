@@ -43,6 +43,8 @@ class RadioMessage : public RefCount, public SerializeClass {
   virtual bool IsBroadcast() const { return true; }
   virtual RString GetText() const { return RString(); }
   virtual RString GetWave() const { return RString(); }
+  // The words said for a message without a sentence (a conversation's).
+  virtual void BuildWords(RadioWordList& words, const RadioPauses& pauses) const {}
   // A headquarters identity that speaks without a unit; empty for none.
   virtual RString GetSenderName() const { return RString(); }
 

@@ -79,11 +79,13 @@ RString RadioMessageTalk::GetText() const {
   return base != nullptr ? base->GetMessageText(*message_, KBParents(parents.data(), parents.size())) : RString();
 }
 
-std::vector<RString> RadioMessageTalk::GetWords() const {
+void RadioMessageTalk::BuildWords(RadioWordList& words, const RadioPauses& pauses) const {
   std::vector<const KBCenter*> parents;
   const KBCenter* const base = SpeakerBase(parents);
-  if (base == nullptr) return {};
-  return base->GetMessageSpeech(*message_, KBParents(parents.data(), parents.size()));
+  if (base == nullptr) return;
+  for (const RString& word : base->GetMessageSpeech(*message_, KBParents(parents.data(), parents.size()))) {
+    if (!words.Add(word, pauses.afterWord)) break;
+  }
 }
 
 float RadioMessageTalk::GetDuration() const { return GetText().IsEmpty() ? 0.0f : ttl_; }

@@ -29,8 +29,9 @@ class RadioMessageTalk final : public RadioMessage {
   AIBrain* GetReceiver() const;
   bool IsBroadcast() const override { return false; }
   RString GetText() const override;
-  // The spoken words of the sentence.
-  std::vector<RString> GetWords() const;
+  // The spoken words of the sentence, each followed by the pause after a
+  // word.
+  void BuildWords(RadioWordList& words, const RadioPauses& pauses) const override;
   const Ref<KBMessageInfo>& Message() const { return message_; }
 
   // The base's keys, "sender", "receiver", "ttl", "message".

@@ -103,3 +103,16 @@ RadioWave ResolveRadioWave(const ParamEntry& root, const RString& wave, bool has
   }
   return result;
 }
+
+UnitSpeaker HeadquartersSpeaker(const ParamEntry& root, const RString& identityName) {
+  const ParamEntryPtr identities = root.FindEntry("CfgHQIdentities");
+  const ParamEntryPtr identity = identities && identities->IsClass() && !identityName.IsEmpty()
+                                     ? identities->FindEntry(identityName.CStr())
+                                     : ParamEntryPtr();
+  if (!identity || !identity->IsClass()) return UnitSpeaker{};
+  UnitSpeaker speaker;
+  speaker.speaker = Ref<BasicSpeaker>(new BasicSpeaker(root, radio_wave::StringOf(identity->FindEntry("speaker"))));
+  const ParamEntryPtr pitch = identity->FindEntry("pitch");
+  if (pitch && !pitch->IsClass() && !pitch->IsArray()) speaker.pitch = pitch->GetFloat();
+  return speaker;
+}

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/strings/rstring.h"
+#include "unitai/radio/basic_speaker.h"
 
 class ParamEntry;
 
@@ -35,6 +36,10 @@ class RadioWaveSounds {
   // The folder below which players' custom files lie ("players/<name>/");
   // empty without one.
   virtual std::string PlayersRoot() const;
+  // The running mission's folder with a trailing separator, where the
+  // sound files a sentence names itself (words that start with a
+  // backslash) are looked for first; empty without a mission.
+  virtual std::string MissionFolder() const { return std::string(); }
 };
 const RadioWaveSounds& TheRadioWaveSounds();
 // Null puts the default back; returns the previous.
@@ -60,6 +65,11 @@ inline constexpr size_t kMaxRadioWaveTitle = 255;
 // server's own profile).
 RadioWave ResolveRadioWave(const ParamEntry& root, const RString& wave, bool hasUnit, const RString& identityName,
                            const RString& playerName, const RadioWaveSounds& sounds);
+
+// The voice a headquarters identity of `CfgHQIdentities` under the root
+// speaks with: its "speaker" (falling back as any voice does) at its
+// "pitch" (1 without one). No voice without such an identity.
+UnitSpeaker HeadquartersSpeaker(const ParamEntry& root, const RString& identityName);
 
 // The player's own sound file: "<profile>sound/<file>" for an empty player
 // name, else "<players root>players/<escaped name>/sound/<file>". Empty

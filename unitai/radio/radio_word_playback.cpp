@@ -1,17 +1,23 @@
 #include "unitai/radio/radio_word_playback.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
 #include "core/diagnostics.h"
+#include "entities/person.h"
+#include "game/characters/man/man.h"
 #include "objects/sound_scene.h"
 #include "unitai/radio/radio_channel.h"
+#include "unitai/radio/radio_wave.h"
+#include "voice/streams/sound_file_length.h"
 
 namespace radio_word_playback {
 namespace {
 
-constexpr float kPositionalVolume = 0.5f;
-constexpr float kPositionalDistance = 100.0f;
+// A word said at its person is half as loud as one over the radio.
+constexpr float kPlacedVolume = 0.5f;
+constexpr float kPlacedDistance = 100.0f;
 constexpr size_t kEmptyWordLineLength = 1024;
 
 // Every word of the sentence in single quotes, for the report line.
@@ -39,11 +45,35 @@ bool IsXmit(const RString& word) {
   return true;
 }
 
+// The living person a link still reaches; null once he is gone.
+Person* LinkedPerson(const ObjectLink& link) {
+  Object* const object = link.Get();
+  if (object == nullptr || !object->IsKindOf(NetworkObjectKind::Person)) return nullptr;
+  return static_cast<Person*>(object);
+}
+
+RString MissionFolder() {
+  return RString(TheRadioWaveSounds().MissionFolder().c_str());
+}
+
+const RadioLipMovement& HeadLipMovement() {
+  static const RadioLipMovement heads;
+  return heads;
+}
+
 }  // namespace
 }  // namespace radio_word_playback
 
-RadioWordPlayback::RadioWordPlayback(int32_t channelKind, const RString& noise, const RString& missionFolder)
-    : kind_(channelKind), noiseWord_(noise), missionFolder_(missionFolder) {}
+void RadioLipMovement::Start(Person& person, const RString& soundFile, float pitch) const {
+  // Once per word, not per frame: only a human character has a head.
+  if (Man* const man = dynamic_cast<Man*>(&person)) man->AttachLipSync(soundFile.CStr(), pitch);
+}
+
+RadioWordPlayback::RadioWordPlayback(int32_t channelKind, const RString& noise)
+    : RadioWordPlayback(channelKind, noise, radio_word_playback::HeadLipMovement()) {}
+
+RadioWordPlayback::RadioWordPlayback(int32_t channelKind, const RString& noise, const RadioLipMovement& lips)
+    : kind_(channelKind), noiseWord_(noise), lips_(lips) {}
 
 RadioWordPlayback::~RadioWordPlayback() = default;
 
@@ -64,80 +94,191 @@ void RadioWordPlayback::TransmitWords(const RadioWordList& words, const RadioWor
   }
 }
 
+RadioWordPlayback::Pending RadioWordPlayback::WordOf(const RadioWordSpeaker& who, const UnitSpeaker& speaker,
+                                                     const RString& word, const Ref<RadioMessage>& carries,
+                                                     const RString& wordsClass) const {
+  Pending pending;
+  pending.file = speaker.speaker->WordFile(word, wordsClass, radio_word_playback::MissionFolder(),
+                                           CurrentSoundScene().SingleVoice());
+  pending.word = true;
+  pending.frequency = speaker.pitch;
+  pending.carries = carries;
+  // On the direct channel the word sounds at the person itself, as his own
+  // voice: no static and no radio placement. On a radio his words are
+  // copied at him when they start.
+  const bool direct = kind_ == RadioChannel::kDirectKind;
+  const bool own = direct || who.ownPerson;
+  pending.radioEffect = !noiseWord_.IsEmpty() && !own;
+  if (direct && who.person != nullptr) {
+    pending.placed = true;
+    pending.at = ObjectLink(who.person);
+    pending.volume = radio_word_playback::kPlacedVolume;
+    pending.distance = radio_word_playback::kPlacedDistance;
+  } else if (!direct) {
+    pending.speakerPerson = ObjectLink(who.person);
+  }
+  return pending;
+}
+
 void RadioWordPlayback::SayWord(const RadioWordSpeaker& who, const UnitSpeaker& speaker, const RString& word,
                                 float pause, const Ref<RadioMessage>& carries, const RString& wordsClass) {
   if (!speaker.speaker) return;
-  // On the direct channel the word sounds at the person itself, as its own
-  // voice: no static and no radio placement.
-  const bool direct = kind_ == RadioChannel::kDirectKind;
-  RadioWordSpeaker placed = who;
-  if (direct) {
-    placed.ownPerson = true;
-  } else {
-    placed.person = nullptr;
-  }
-  Pending pending{WordFileOf(*speaker.speaker, word, wordsClass), 0.0f, carries, placed, speaker.pitch};
+  Pending pending = WordOf(who, speaker, word, carries, wordsClass);
   if (!Playing()) {
     currentSpeaker_ = speaker;
     deadline_ = kFirstWordDeadline;
-    current_ = MakeWave(pending, CurrentSoundScene());
+    if (pending.file.IsEmpty()) return;
+    current_ = StartWave(pending, CurrentSoundScene());
     if (!current_) return;
     OnPlayRadio(pending);
-    if (audible_ && !noiseWord_.IsEmpty() && !placed.ownPerson) {
-      StartNoise(placed, wordsClass);
+    const bool own = kind_ == RadioChannel::kDirectKind || who.ownPerson;
+    if (audible_ && !noiseWord_.IsEmpty() && !own) {
+      StartNoise(nullptr, wordsClass);
     } else {
-      noise_.reset();
+      side_.reset();
     }
   } else if (!pending.file.IsEmpty()) {
     chain_.push_back(std::move(pending));
   }
-  if (Playing() && pause > kShortestPause) chain_.push_back(Pending{RString(), pause, {}, {}, 1.0f});
+  if (Playing() && pause > kShortestPause) {
+    Pending silence;
+    silence.silence = pause;
+    chain_.push_back(std::move(silence));
+  }
 }
 
-RString RadioWordPlayback::WordFileOf(const BasicSpeaker& speaker, const RString& word,
-                                      const RString& wordsClass) const {
-  return speaker.WordFile(word, wordsClass, missionFolder_);
+void RadioWordPlayback::TransmitRecording(const RadioRecording& recording, const UnitSpeaker& speaker) {
+  Pending pending;
+  pending.file = recording.file;
+  pending.volume = recording.volume;
+  pending.frequency = recording.frequency;
+  pending.distance = recording.distance;
+  if (recording.at != nullptr) {
+    pending.placed = true;
+    pending.at = ObjectLink(recording.at);
+  }
+  if (!pending.file.IsEmpty()) Queue(std::move(pending));
+  currentSpeaker_ = speaker;
+  if (Playing() && currentSpeaker_.speaker && !noiseWord_.IsEmpty()) StartNoise(recording.at, RString());
 }
 
-std::unique_ptr<PlayingSound> RadioWordPlayback::MakeWave(const Pending& word, SoundScene& scene) const {
-  if (word.file.IsEmpty()) return nullptr;
-  const float speech = scene.ChannelVolume(SoundChannel::kSpeech);
+void RadioWordPlayback::Queue(Pending sound) {
+  if (Playing()) {
+    chain_.push_back(std::move(sound));
+    return;
+  }
+  current_ = StartWave(sound, CurrentSoundScene());
+  if (current_) OnPlayRadio(sound);
+}
+
+std::unique_ptr<PlayingSound> RadioWordPlayback::StartWave(const Pending& sound, SoundScene& scene) const {
+  if (sound.file.IsEmpty()) return nullptr;
   SoundStart start;
-  start.name = word.file.CStr();
-  start.frequency = word.pitch;
-  if (word.who.person != nullptr) {
-    start.owner = word.who.person;
-    start.position = word.who.position;
-    start.velocity = word.who.velocity;
-    start.volume = speech * radio_word_playback::kPositionalVolume;
-    start.distance = radio_word_playback::kPositionalDistance;
-  } else {
-    start.volume = speech;
+  start.name = sound.file.CStr();
+  start.frequency = sound.frequency;
+  start.volume = sound.word ? scene.ChannelVolume(SoundChannel::kSpeech) * sound.volume : sound.volume;
+  Person* person = nullptr;
+  if (sound.placed) {
+    person = radio_word_playback::LinkedPerson(sound.at);
+    // Its person is gone: the word has nobody to sound at.
+    if (person == nullptr) return nullptr;
+    start.owner = person;
+    start.position = person->CurrentState().Position();
+    start.velocity = person->CurrentState().Speed();
+    start.distance = sound.distance;
   }
   std::unique_ptr<PlayingSound> wave = scene.Play(start);
-  if (wave && !audible_) wave->SetVolume(0.0f, word.pitch);
+  if (!wave) return nullptr;
+  if (!audible_) wave->SetVolume(0.0f, sound.frequency);
+  if (sound.radioEffect) wave->SetRadioEffect(true);
+  if (person != nullptr) lips_.Start(*person, sound.file, sound.frequency);
   return wave;
 }
 
-void RadioWordPlayback::OnPlayRadio(Pending& word) {
-  if (word.carries && !word.carries->Transmitted()) {
-    word.carries->OnTransmitted(kind_);
-    word.carries->SetTransmitted();
+void RadioWordPlayback::OnPlayRadio(const Pending& sound) {
+  const float length = SoundFileSeconds(sound.file.CStr());
+  if (!sound.word) {
+    // A recording is not timed by words: a length the header does not
+    // tell waits as long as a transmission's first word may.
+    deadline_ = length > 0.0f ? 2.0f * length + kWordDeadline : kFirstWordDeadline;
+    return;
   }
-  deadline_ = kWordDeadline;
+  if (sound.carries && !sound.carries->Transmitted()) {
+    sound.carries->OnTransmitted(kind_);
+    sound.carries->SetTransmitted();
+  }
+  deadline_ = 2.0f * length + kWordDeadline;
+  Person* const speaker = radio_word_playback::LinkedPerson(sound.speakerPerson);
+  if (speaker != nullptr && !speaker->IsDead()) SayAtSpeaker(sound, *speaker);
 }
 
-void RadioWordPlayback::StartNoise(const RadioWordSpeaker& who, const RString& wordsClass) {
-  noise_.reset();
+void RadioWordPlayback::SayAtSpeaker(const Pending& word, Person& speaker) {
+  SoundScene& scene = CurrentSoundScene();
+  SoundStart start;
+  start.name = word.file.CStr();
+  start.owner = &speaker;
+  start.position = speaker.CurrentState().Position();
+  start.velocity = speaker.CurrentState().Speed();
+  start.volume = scene.ChannelVolume(SoundChannel::kSpeech) * radio_word_playback::kPlacedVolume;
+  start.frequency = word.frequency;
+  start.distance = kSpeakerCopyDistance;
+  std::unique_ptr<PlayingSound> copy = scene.Play(start);
+  // The radio is as loud where the listener is: he hears the radio, and
+  // the man's mouth moves with it.
+  if (copy && current_ && current_->LoudnessAtListener() * kRadioLoudnessFactor < copy->LoudnessAtListener()) {
+    current_->SetVolume(0.0f, word.frequency);
+    current_->Stop();
+    float obstruction = 1.0f;
+    float occlusion = 1.0f;
+    TheRadioChannelWorld().GetSoundObstruction(speaker, obstruction, occlusion);
+    copy->SetObstruction(obstruction, occlusion, 0.0f);
+    // The man's own voice takes the word's turn in the transmission.
+    current_ = std::move(copy);
+  }
+  lips_.Start(speaker, word.file, word.frequency);
+}
+
+void RadioWordPlayback::StartNoise(Person* at, const RString& wordsClass) {
+  side_.reset();
   if (!currentSpeaker_.speaker) return;
-  const RString file = WordFileOf(*currentSpeaker_.speaker, noiseWord_, wordsClass);
+  const RString file = currentSpeaker_.speaker->WordFile(noiseWord_, wordsClass, radio_word_playback::MissionFolder(),
+                                                         CurrentSoundScene().SingleVoice());
   if (file.IsEmpty()) return;
   SoundScene& scene = CurrentSoundScene();
   SoundStart start;
   start.name = file.CStr();
   start.volume = scene.ChannelVolume(SoundChannel::kSpeech);
   start.playback = SoundPlayback::kLooped;
-  noise_ = scene.Play(start);
+  if (at != nullptr) {
+    start.owner = at;
+    start.position = at->CurrentState().Position();
+    start.velocity = at->CurrentState().Speed();
+    start.volume *= radio_word_playback::kPlacedVolume;
+    start.distance = radio_word_playback::kPlacedDistance;
+  }
+  side_ = scene.Play(start);
+  if (side_ && !audible_) side_->SetVolume(0.0f, 1.0f);
+}
+
+void RadioWordPlayback::PlayClosingWord(const RString& word) {
+  side_.reset();
+  if (word.IsEmpty() || !currentSpeaker_.speaker) return;
+  SoundScene& scene = CurrentSoundScene();
+  const RString file =
+      currentSpeaker_.speaker->WordFile(word, RString(), radio_word_playback::MissionFolder(), scene.SingleVoice());
+  if (file.IsEmpty()) return;
+  SoundStart start;
+  start.name = file.CStr();
+  start.volume = scene.ChannelVolume(SoundChannel::kSpeech);
+  side_ = scene.Play(start);
+}
+
+bool RadioWordPlayback::SidePlaying() const {
+  return side_ != nullptr && !side_->IsFinished();
+}
+
+void RadioWordPlayback::StopSide() {
+  side_.reset();
 }
 
 void RadioWordPlayback::StartNext() {
@@ -148,7 +289,7 @@ void RadioWordPlayback::StartNext() {
       silenceLeft_ = next.silence;
       continue;
     }
-    current_ = MakeWave(next, CurrentSoundScene());
+    current_ = StartWave(next, CurrentSoundScene());
     if (current_) OnPlayRadio(next);
   }
 }
@@ -156,20 +297,20 @@ void RadioWordPlayback::StartNext() {
 void RadioWordPlayback::Advance(float deltaT) {
   if (!Playing()) return;
   deadline_ -= deltaT;
-  if (deadline_ <= 0.0f) {
-    Stop();
-    return;
-  }
+  if (deadline_ <= 0.0f) return;
   if (current_ && current_->IsFinished()) current_.reset();
   if (!current_ && silenceLeft_ > 0.0f) silenceLeft_ -= deltaT;
   if (!current_) StartNext();
-  if (!Playing()) noise_.reset();
+}
+
+void RadioWordPlayback::EndTransmission() {
+  chain_.clear();
+  current_.reset();
+  silenceLeft_ = 0.0f;
+  deadline_ = 0.0f;
 }
 
 void RadioWordPlayback::Stop() {
-  chain_.clear();
-  current_.reset();
-  noise_.reset();
-  silenceLeft_ = 0.0f;
-  deadline_ = 0.0f;
+  EndTransmission();
+  side_.reset();
 }

@@ -10,6 +10,7 @@
 #include "voice/streams/wave_stream_ogg.h"
 #include "voice/streams/wave_stream_plain.h"
 
+namespace open_wave_stream {
 namespace {
 
 uint32_t Le32(const uint8_t* at) {
@@ -34,11 +35,12 @@ std::string_view Extension(std::string_view path) {
 }
 
 }  // namespace
+}  // namespace open_wave_stream
 
 Ref<WaveStream> ParseWav(const Ref<IFileBuffer>& file, std::string_view path) {
   const std::string name(path);
   uint8_t riff[12];
-  if (!ReadExactly(*file, 0, riff, sizeof riff) || std::memcmp(riff, "RIFF", 4) != 0 ||
+  if (!open_wave_stream::ReadExactly(*file, 0, riff, sizeof riff) || std::memcmp(riff, "RIFF", 4) != 0 ||
       std::memcmp(riff + 8, "WAVE", 4) != 0) {
     return {};
   }
@@ -46,16 +48,16 @@ Ref<WaveStream> ParseWav(const Ref<IFileBuffer>& file, std::string_view path) {
   uint8_t chunk[8];
   // Chunks before the format are skipped by exactly their size.
   for (;;) {
-    if (!ReadExactly(*file, position, chunk, sizeof chunk)) return {};
+    if (!open_wave_stream::ReadExactly(*file, position, chunk, sizeof chunk)) return {};
     position += sizeof chunk;
     if (std::memcmp(chunk, "fmt ", 4) == 0) break;
-    position += Le32(chunk + 4);
+    position += open_wave_stream::Le32(chunk + 4);
   }
-  const uint32_t formatSize = Le32(chunk + 4);
+  const uint32_t formatSize = open_wave_stream::Le32(chunk + 4);
   WaveFormat format;
   if (formatSize >= WaveFormat::kRecordSize) {
     uint8_t record[WaveFormat::kRecordSize];
-    if (!ReadExactly(*file, position, record, sizeof record)) return {};
+    if (!open_wave_stream::ReadExactly(*file, position, record, sizeof record)) return {};
     format = WaveFormat::Read(record, sizeof record);
     if (format.formatTag == WaveFormat::kTagPcm) {
       format.extraSize = 0;
@@ -63,7 +65,7 @@ Ref<WaveStream> ParseWav(const Ref<IFileBuffer>& file, std::string_view path) {
     }
   } else if (formatSize >= WaveFormat::kOldRecordSize) {
     uint8_t record[WaveFormat::kOldRecordSize];
-    if (!ReadExactly(*file, position, record, sizeof record)) return {};
+    if (!open_wave_stream::ReadExactly(*file, position, record, sizeof record)) return {};
     format = WaveFormat::Read(record, sizeof record);
     format.bitsPerSample = format.channels != 0 ? static_cast<uint16_t>(format.blockAlign / format.channels * 8) : 0;
     format.extraSize = 0;
@@ -81,9 +83,9 @@ Ref<WaveStream> ParseWav(const Ref<IFileBuffer>& file, std::string_view path) {
   }
   position += formatSize;
   for (;;) {
-    if (!ReadExactly(*file, position, chunk, sizeof chunk)) return {};
+    if (!open_wave_stream::ReadExactly(*file, position, chunk, sizeof chunk)) return {};
     position += sizeof chunk;
-    const uint32_t size = Le32(chunk + 4);
+    const uint32_t size = open_wave_stream::Le32(chunk + 4);
     if (std::memcmp(chunk, "data", 4) == 0) {
       // The data a file claims is read only as far as the file goes.
       const uint64_t held = std::min<uint64_t>(size, file->GetSize() - position);
@@ -100,12 +102,12 @@ Ref<WaveStream> ParseWss(const Ref<IFileBuffer>& file) {
   uint8_t header[8];
   uint64_t position = 0;
   int32_t deltaPack = WaveStreamPlain::kPlain;
-  if (ReadExactly(*file, 0, header, sizeof header) && std::memcmp(header, "WSS0", 4) == 0) {
-    deltaPack = static_cast<int32_t>(Le32(header + 4));
+  if (open_wave_stream::ReadExactly(*file, 0, header, sizeof header) && std::memcmp(header, "WSS0", 4) == 0) {
+    deltaPack = static_cast<int32_t>(open_wave_stream::Le32(header + 4));
     position = sizeof header;
   }
   uint8_t record[WaveFormat::kRecordSize];
-  if (!ReadExactly(*file, position, record, sizeof record)) return {};
+  if (!open_wave_stream::ReadExactly(*file, position, record, sizeof record)) return {};
   WaveFormat format = WaveFormat::Read(record, sizeof record);
   format.extraSize = 0;
   position += sizeof record;
@@ -127,7 +129,7 @@ bool OpenWaveStream(std::string_view path, Ref<WaveStream>& stream, bool preload
     return true;
   }
   const std::string name(path);
-  const std::string_view extension = Extension(path);
+  const std::string_view extension = open_wave_stream::Extension(path);
   const Ref<IFileBuffer> file = OpenFileBufferInBanks(name.c_str());
   if (extension == ".wav") {
     if (!file || file->IsError()) {
@@ -144,12 +146,13 @@ bool OpenWaveStream(std::string_view path, Ref<WaveStream>& stream, bool preload
     if (extension == ".ogg") {
       constexpr uint64_t kHead = 32768;
       const uint64_t size = file->GetSize();
-      const bool head = Requested(file, request, 0, kHead);
+      const bool head = open_wave_stream::Requested(file, request, 0, kHead);
       FileReqRef tailRequest;
-      const bool tail = size >= 2 * kHead ? Requested(file, tailRequest, size - kHead, kHead)
-                                          : Requested(file, tailRequest, kHead, size - std::min(size, kHead));
+      const bool tail = size >= 2 * kHead
+                            ? open_wave_stream::Requested(file, tailRequest, size - kHead, kHead)
+                            : open_wave_stream::Requested(file, tailRequest, kHead, size - std::min(size, kHead));
       if (!head || !tail) return false;
-    } else if (!Requested(file, request, 0, 26)) {
+    } else if (!open_wave_stream::Requested(file, request, 0, 26)) {
       return false;
     }
   }

@@ -17,6 +17,7 @@
 #include "core/time.h"
 #include "exprscript/game_state.h"
 #include "tests/support/recording_frame_functions.h"
+#include "tests/unitai/radio/fake_sound_scene.h"
 #include "tests/vehicles/vehicle_fixtures.h"
 #include "unitai/ai_agent.h"
 #include "unitai/radio/radio_message_task.h"
@@ -58,11 +59,14 @@ class RadioChannelTest : public VehicleTest {
     UseVehicles(" class Jeep : VehicleBase { scope = 2; transportSoldier = 2; };");
     entities_test::ParseConfig(
         GlobalConfig(),
-        "class CfgVoice { class Talker { protocol = \"TestProtocol\"; directories[] = {}; }; };"
+        "class CfgVoice { class Talker { protocol = \"TestProtocol\"; directories[] = {}; };"
+        "  closing[] = {\"out\"}; };"
         "class TestProtocol { class Design { priority = 5; timeout = 100; };"
+        "  class Words { hello[] = {\"hello\"}; static[] = {\"static\"}; out[] = {\"out\"}; };"
         "  class Urgent { priority = 7; timeout = 100; }; class Brief { priority = 5; timeout = 2; };"
         "  class Greeting { versions[] = {\"Only\", \"1\"}; class Only { speech[] = {\"hello\"}; text = \"hi\"; }; }; };"
-        "class RadioChannels { class VehicleChannel { level = 2; pauseAfterWord = 0.1; }; };"
+        "class RadioChannels { class VehicleChannel { level = 2; pauseAfterWord = 0.1; noise = \"static\";"
+        "  micOuts = \"closing\"; }; };"
         "class CfgTasks { class Move { name = \"Move\"; fsm = \"\"; condition = \"\"; description = \"\";"
         "  destination = \"\"; resources[] = {}; SendTask = \"Order\"; Done = \"Finished\"; }; };");
     GlobalGameTime = Time(10000);
@@ -143,6 +147,82 @@ TEST_F(RadioChannelTest, WithNothingPlayedASentenceIsDeliveredAtTheNextStepAndAP
   unit.SetLifeState(static_cast<int32_t>(LifeState::Dead));
   Step(channel_, 0.1f);
   EXPECT_EQ(gEvents.back(), "last words canceled");
+}
+
+// A World where sentences are spoken.
+class SpokenWorld final : public RadioChannelWorld {
+ public:
+  SpokenWorld() : previous_(InstallRadioChannelWorld(this)) {}
+  ~SpokenWorld() override { InstallRadioChannelWorld(previous_); }
+  bool SentencesEnabled() const override { return true; }
+
+ private:
+  RadioChannelWorld* previous_;
+};
+
+ParamEntryPtr VehicleChannelClass() { return GlobalConfig().FindEntry("RadioChannels")->FindEntry("VehicleChannel"); }
+
+TEST_F(RadioChannelTest, AHeardChannelWaitsForItsWordsAndItsClosingWordBeforeTheNextMessage) {
+  radio_test::FakeSoundScene scene;
+  SpokenWorld world;
+  AIBrain& unit = Speaker();
+  RadioChannel channel(RadioChannel::kVehicleKind, VehicleChannelClass());
+  channel.SetAudible(true);
+  channel.EnqueueMessage(new Said("greeting", &unit, "Design", 5.0f, "Greeting"));
+  channel.EnqueueMessage(new Said("plain", &unit, "Design", 0.5f));
+  Step(channel, 0.1f);
+  // The word over the radio, its copy at the speaker (dropped: no louder),
+  // and the noise under it.
+  ASSERT_EQ(scene.Names(), (std::vector<std::string>{"hello.wss", "hello.wss", "static.wss"}));
+  EXPECT_EQ(scene.waves[1].owner, person_.Get());
+  Step(channel, 1.0f);
+  Step(channel, 1.0f);
+  EXPECT_TRUE(gEvents.empty()) << "the word still sounds";
+  scene.Finish(0);
+  Step(channel, 0.05f);  // the word is over: its pause follows
+  EXPECT_EQ(scene.waves.size(), 3u);
+  Step(channel, 0.1f);  // the words are over: the closing word replaces the noise
+  ASSERT_EQ(scene.waves.size(), 4u);
+  EXPECT_EQ(scene.waves[3].name, "out.wss");
+  EXPECT_FALSE(*scene.waves[2].alive);
+  Step(channel, 1.0f);
+  EXPECT_TRUE(gEvents.empty()) << "the closing word still sounds";
+  scene.Finish(3);
+  Step(channel, 0.1f);
+  EXPECT_EQ(gEvents, std::vector<std::string>{"greeting sent on 1"});
+  ASSERT_NE(channel.ActualMessage(), nullptr);
+  EXPECT_FALSE(channel.Playback().Playing()) << "a plain message plays no words";
+  Step(channel, 0.6f);
+  EXPECT_EQ(gEvents.back(), "plain sent on 1");
+}
+
+TEST_F(RadioChannelTest, AChannelThatStopsBeingHeardDeliversWhatItSaysAndStopsItsSounds) {
+  radio_test::FakeSoundScene scene;
+  SpokenWorld world;
+  AIBrain& unit = Speaker();
+  RadioChannel channel(RadioChannel::kVehicleKind, VehicleChannelClass());
+  channel.SetAudible(true);
+  channel.EnqueueMessage(new Said("greeting", &unit, "Design", 5.0f, "Greeting"));
+  Step(channel, 0.1f);
+  ASSERT_EQ(scene.waves.size(), 3u);
+  channel.SetAudible(false);
+  EXPECT_EQ(gEvents, std::vector<std::string>{"greeting sent on 1"});
+  for (const radio_test::StartedWave& wave : scene.waves) EXPECT_FALSE(*wave.alive) << wave.name;
+  EXPECT_FALSE(channel.Playback().Playing());
+}
+
+// The server's scene makes no wave: a heard sentence is not waited for.
+TEST_F(RadioChannelTest, WithoutWavesAHeardSentenceIsStillDeliveredAtTheNextStep) {
+  SpokenWorld world;
+  AIBrain& unit = Speaker();
+  RadioChannel channel(RadioChannel::kVehicleKind, VehicleChannelClass());
+  channel.SetAudible(true);
+  channel.EnqueueMessage(new Said("greeting", &unit, "Design", 5.0f, "Greeting"));
+  Step(channel, 0.1f);
+  EXPECT_TRUE(gEvents.empty());
+  EXPECT_FALSE(channel.Playback().Playing());
+  Step(channel, 0.1f);
+  EXPECT_EQ(gEvents, std::vector<std::string>{"greeting sent on 1"});
 }
 
 TEST_F(RadioChannelTest, AFullQueueCancelsItsOldestLowestMessage) {

@@ -176,6 +176,22 @@ TEST_F(RadioWordsTest, AMissingVoiceFallsBackToTheDefaultThenTheFirst) {
   EXPECT_TRUE(plain.WordFile("missing", "", "").IsEmpty());
   EXPECT_TRUE(recorded_.Contains(Slot::LstF, "Protocol Protocol: Missing word missing"));
 
+  // The sound option "singleVoice" takes the second folder; a voice with
+  // fewer keeps what it has.
+  EXPECT_STREQ(plain.WordFile("hello", "", "", true).CStr(), "abs\\hello.wss");
+  ParamFile folders;
+  entities_test::ParseConfig(folders, "class CfgVoice { class One { directories[] = {\"one\\\"}; };"
+                                      " class None { directories[] = {}; }; };");
+  struct FolderCase {
+    const char* voice;
+    bool singleVoice;
+    const char* folder;
+  };
+  for (const FolderCase& c : {FolderCase{"One", false, "voice\\one\\"}, FolderCase{"One", true, "voice\\one\\"},
+                              FolderCase{"None", true, ""}}) {
+    EXPECT_STREQ(BasicSpeaker(folders, c.voice).WordFolder(c.singleVoice).CStr(), c.folder) << c.voice;
+  }
+
   // A word that is a file is looked for in the mission's folder first.
   vorn::test::TempDir mission;
   const std::string folder = mission.Path().string() + "/";

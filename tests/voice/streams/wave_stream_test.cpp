@@ -16,6 +16,7 @@
 #include "tests/voice/support/sound_writer.h"
 #include "voice/streams/delta_tables.h"
 #include "voice/streams/ogg_stream_buffer.h"
+#include "voice/streams/sound_file_length.h"
 #include "voice/streams/wave_stream_plain.h"
 
 namespace {
@@ -334,6 +335,32 @@ TEST(OpenWaveStream, ChoosesTheReaderByTheExtension) {
   // An empty file leaves the reference as it was.
   ASSERT_TRUE(OpenWaveStream(dir.File("empty.ogg").string(), stream, true));
   EXPECT_EQ(stream->GetDataSize(), 16000);
+}
+
+// The length a file's header tells: its decoded data at its rate, the
+// delta-packed codes counted as the samples they unpack to.
+TEST(SoundFileSeconds, AreTheDecodedBytesOverTheBytesASecondPlays) {
+  vorn::test::TempDir dir;
+  struct Case {
+    const char* file;
+    std::vector<uint8_t> bytes;
+    float seconds;
+  };
+  const Case cases[] = {
+      {"mono.wav", WavFile(std::vector<uint8_t>(16000), WaveFormat::Pcm16(1, 8000)), 1.0f},
+      {"stereo.wav", WavFile(std::vector<uint8_t>(22050 * 2), WaveFormat::Pcm16(2, 22050)), 0.5f},
+      // 4-bit codes: each byte unpacks to two 16-bit samples.
+      {"packed.wss", WssFile(std::vector<uint8_t>(11025), WaveFormat::Pcm16(1, 11025), 4), 2.0f},
+      {"plain.wss", WssFile(std::vector<uint8_t>(11025), WaveFormat::Pcm16(1, 11025), 0, false), 0.5f},
+      {"tone.ogg", voice_test::OggFile(std::vector<int16_t>(16000), 1, 8000), 2.0f},
+      {"no_rate.wss", WssFile(std::vector<uint8_t>(100), WaveFormat{}, 0, false), 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    voice_test::WriteFile(dir.File(c.file).string(), c.bytes);
+    EXPECT_NEAR(SoundFileSeconds(dir.File(c.file).string()), c.seconds, 1e-4f);
+  }
+  EXPECT_FLOAT_EQ(SoundFileSeconds(dir.File("none.wss").string()), 0.0f);
 }
 
 TEST(OpenWaveStream, AMissingWavFileIsReported) {

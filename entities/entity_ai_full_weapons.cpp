@@ -36,6 +36,9 @@ int32_t EntityAIFull::GetNMType(int32_t updateClass) const {
 }
 
 void EntityAIFull::DecayFireVisibility(float deltaT) {
+  // Without fire to fade the countdown means nothing (a shot sets it
+  // anew): an entity that has not fired is spared the destroyed test.
+  if (audibleFire == 0.0f && visibleFire == 0.0f) return;
   visibleFireTime -= deltaT;
   if (visibleFireTime < 0.0f || IsDestroyed()) {
     visibleFireTime = std::numeric_limits<float>::max();

@@ -75,6 +75,35 @@ TEST_F(EntityAIFullTest, TheLouderOfItsOwnAndTheLastShotsAudibilityCounts) {
   EXPECT_EQ(entity_->visibleFireTime, std::numeric_limits<float>::max());
 }
 
+TEST_F(EntityAIFullTest, AShotsFireFadesWithItsTimeOrAtOnceOnADestroyedEntity) {
+  struct Case {
+    const char* shot;
+    float audible;
+    float visible;
+    float time;
+    bool destroyed;
+    bool fades;
+  };
+  const Case cases[] = {
+      {"heard only, time left", 3.0f, 0.0f, 5.0f, false, false},
+      {"heard only, time over", 3.0f, 0.0f, 0.05f, false, true},
+      {"seen only, time over", 0.0f, 2.0f, 0.05f, false, true},
+      {"seen only, time left", 0.0f, 2.0f, 5.0f, false, false},
+      {"heard on a wreck", 3.0f, 0.0f, 5.0f, true, true},
+      {"seen on a wreck", 0.0f, 2.0f, 5.0f, true, true},
+  };
+  for (const Case& c : cases) {
+    const Ref<EntityAIFull> entity(new EntityAIFull(nullptr, type_.Get(), CreationRecord{}));
+    if (c.destroyed) entity->SetDamage(1.0f, true);
+    entity->audibleFire = c.audible;
+    entity->visibleFire = c.visible;
+    entity->visibleFireTime = c.time;
+    entity->SimulateWeapons(0.1f, 0);
+    EXPECT_EQ(entity->GetAudibleFire(), c.fades ? 0.0f : c.audible) << c.shot;
+    EXPECT_EQ(entity->GetVisibleFire(), c.fades ? 0.0f : c.visible) << c.shot;
+  }
+}
+
 TEST_F(EntityAIFullTest, AClassThatOverridesNeitherAimNorSelectAimsNothing) {
   const TurretContextEx context;
   EXPECT_FALSE(entity_->SelectWeapon(context, WeaponModePtr(), 0));

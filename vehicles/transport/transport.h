@@ -1049,6 +1049,8 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   void RaiseDamageAlarm();
   void AfterPartTaken();
   void MoveDriverHiding(float deltaT);
+  // The driver and the cargo riding along, the driver's limbs on the controls.
+  void SimulateCrew(float deltaT, int32_t importance);
   // The vehicle's acceleration and pending impulse in its model space.
   Vector3 CrewAcceleration() const;
   void PlaceDriverLimbs();

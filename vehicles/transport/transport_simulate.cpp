@@ -169,6 +169,18 @@ void Transport::SolveDriverIK(int32_t level, const CrewLevelProxies& proxies, st
 void Transport::Simulate(float deltaT, int32_t importance) {
   const ProfilerScope scope("TranspSim", "Transport::Simulate");
   MoveDriverHiding(deltaT);
+  if (driver_ != nullptr || seatedCargo_ > 0) SimulateCrew(deltaT, importance);
+  if (radio_ != nullptr) radio_->Simulate(deltaT);
+  // Most vehicles have no turret and an unarmed driver position: they
+  // skip the walk over the positions' weapons.
+  if (turrets_.Size() > 0 || driverItems_.Weapons().Size() > 0) SimulatePositionWeapons(deltaT, importance);
+  EntityAIFull::Simulate(deltaT, importance);
+  // The controllers only feed the sound: a process without sound output (the
+  // dedicated server) spends nothing on them each step.
+  if (CurrentSoundScene().HasOutput()) EvaluateSoundControllers();
+}
+
+void Transport::SimulateCrew(float deltaT, int32_t importance) {
   CrewPerson& crew = CurrentCrewPerson();
   if (driver_ != nullptr) {
     crew.SimulateAsCrew(*driver_, deltaT, importance, GetDriverAnimSpeed());
@@ -182,12 +194,6 @@ void Transport::Simulate(float deltaT, int32_t importance) {
     crew.SimulateAsCrew(*man, deltaT, importance, 1.0f);
     crew.ApplyVehicleAcceleration(*man, CrewAcceleration(), deltaT);
   }
-  if (radio_ != nullptr) radio_->Simulate(deltaT);
-  SimulatePositionWeapons(deltaT, importance);
-  EntityAIFull::Simulate(deltaT, importance);
-  // The controllers only feed the sound: a process without sound output (the
-  // dedicated server) spends nothing on them each step.
-  if (CurrentSoundScene().HasOutput()) EvaluateSoundControllers();
 }
 
 namespace transport_simulate {
@@ -217,9 +223,7 @@ void Transport::SimulatePositionWeapons(float deltaT, int32_t importance) {
   // A position's weapon sits in no attachment slot, so no content step
   // reaches it: the vehicle steps it, as a person steps the item in its
   // hands, and a magazine asked for goes into its muzzle. The step may
-  // change the lists, so it runs over what they held. Most vehicles have
-  // no turret and an unarmed driver position: they skip the walk.
-  if (turrets_.Size() == 0 && driverItems_.Weapons().Size() == 0) return;
+  // change the lists, so it runs over what they held.
   std::vector<Ref<EntityAI>> held;
   transport_simulate::PositionWeaponsList list(held);
   ForEachTurret(list);
@@ -240,8 +244,9 @@ void Transport::SimulateAI(float deltaT, int32_t importance) {
   using namespace transport_simulate;
   const ProfilerScope scope("siATr", "Transport::SimulateAI");
   if (IsLocal()) RunDueDestructionTimers();
-  Person* driverUnit = GetDriverBrain();
-  Person* const copilotUnit = GetCopilotBrain();
+  // Most vehicles stand without crew: their empty seats ask for no unit.
+  Person* driverUnit = driver_ != nullptr ? GetDriverBrain() : nullptr;
+  Person* const copilotUnit = copilot_ != nullptr ? GetCopilotBrain() : nullptr;
   // A vehicle with a driver is stepped on the server by its player's
   // input steps only. The process is asked last: most vehicles stand
   // without a driver, and the question costs two look-ups and a call.

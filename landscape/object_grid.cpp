@@ -146,11 +146,13 @@ void Landscape::MoveObject(Object& object, const Matrix4& transform) {
   const auto [newX, newZ] = ObjectCellOf(transform.position);
   object.SetTransform(transform);
   if (oldX == newX && oldZ == newZ) {
+    // One look-up of the cell for the whole refile: each costs a walk of
+    // the grid's tree, and a moving object refiles every step.
     ObjectListFull& list = CellObjects(newX, newZ);
     list.RefreshPlace(object);
     list.SendContactEvents(object, _gameTime);
     if (IsStaticInCell(object)) list.RecomputeBounds();
-    DropListIfUnused(newX, newZ);
+    if (list.Empty() && list.UseCount() <= 0) _objectGrid.Set(newX, newZ, nullptr);
     return;
   }
   const Ref<Object> keep(&object);

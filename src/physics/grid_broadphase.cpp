@@ -482,17 +482,23 @@ void GridBroadphase::OptimiseCells() {
     }
   };
   optimise(wide_);
-  // Cell numbers cursor .. cursor + cellsPerPass - 1, modulo the grid.
+  // Cell numbers cursor .. cursor + cellsPerPass - 1, modulo the grid,
+  // row by row: most cells of a row, and most rows, were never made.
   const int32_t end = optimiseCursor_ + cellsPerPass_;
   const auto walk = [&](int32_t from, int32_t to) {
-    for (int32_t number = from; number < to; ++number) {
-      Cell* const cell = FindCell(number);
-      if (cell == nullptr) continue;
-      if (cell->trees[0].empty() && cell->trees[1].empty()) {
-        FreeIfEmpty(number);
-      } else {
-        optimise(*cell);
+    for (int32_t number = from; number < to;) {
+      const int32_t rowEnd = std::min(to, (number / kCellsPerSide + 1) * kCellsPerSide);
+      const Row& row = rows_[number / kCellsPerSide];
+      for (; row != nullptr && number < rowEnd; ++number) {
+        Cell* const cell = row[number % kCellsPerSide].get();
+        if (cell == nullptr) continue;
+        if (cell->trees[0].empty() && cell->trees[1].empty()) {
+          FreeIfEmpty(number);
+        } else {
+          optimise(*cell);
+        }
       }
+      number = rowEnd;
     }
   };
   walk(optimiseCursor_, std::min(end, kCellCount));

@@ -121,7 +121,9 @@ void Helicopter::ReadBodyMotion(float deltaT) {
   // What the body did since the last step (the push of that step, gravity
   // and the contacts) is the helicopter's acceleration.
   state.SetAcceleration((speed - state.Speed()) * (1.0f / deltaT));
-  state.SetSpeed(speed);
+  // The model speed comes from the orientation: the world speed is set
+  // without working out the inverse transform for it.
+  state.SpeedRef() = speed;
   state.SetModelSpeed(state.Orientation().Transform(speed));
   SetAngularVelocity(spin, state.Orientation());
 }

@@ -348,7 +348,10 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   bool IsInWater() const { return waterContact_; }
   void SetWaterContact(bool contact) { waterContact_ = contact; }
   Time ImpactQuietUntil() const { return impactQuietUntil_; }
-  const Matrix3& InvAngInertia() const { return invAngInertia_; }
+  const Matrix3& InvAngInertia() const {
+    SettleInertia();
+    return invAngInertia_;
+  }
   virtual int32_t MaxPrecisionLevel() const { return 3; }
   virtual int32_t MinPrecisionLevel() const { return 0; }
 
@@ -467,17 +470,24 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   void PlaceOnSurfaceAboveWater(Matrix4& transform) const { PlaceOnSurface(transform, false); }
   bool HasObjectContact() const { return objectContact_; }
   int32_t AccelerationRingIndex() const { return accelerationRingIndex_; }
-  // With a model, the inverse inertia and the momentum follow the orientation.
+  // With a model, the inverse inertia and the momentum follow the
+  // orientation; they are worked out when first read (a body the physics
+  // world moves sets its velocity each step and seldom reads them).
   void SetAngularVelocity(const Vector3& angularVelocity, const Matrix3& orientation);
   // An entity that comes to rest turns no more.
   void ClearAngularMotion() {
+    SettleInertia();
     angVelocity_ = Vector3(0.0f, 0.0f, 0.0f);
     angMomentum_ = Vector3(0.0f, 0.0f, 0.0f);
   }
   const Vector3& AngularVelocity() const { return angVelocity_; }
-  const Vector3& AngularMomentum() const { return angMomentum_; }
+  const Vector3& AngularMomentum() const {
+    SettleInertia();
+    return angMomentum_;
+  }
   // The velocity follows the momentum through the inverse inertia.
   void SetAngularMomentum(const Vector3& momentum) {
+    SettleInertia();
     angMomentum_ = momentum;
     angVelocity_ = invAngInertia_ * momentum;
   }
@@ -861,10 +871,28 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   // The world inverse inertia from the orientation, the angular velocity
   // from the momentum.
   void RecalculateAngularState();
+  // Works out the inertia and momentum a SetAngularVelocity left pending.
+  // The angular velocity is written only after it (or by the setter).
+  void SettleInertia() const {
+    if (inertiaPending_) SettlePendingInertia();
+  }
+  void SettlePendingInertia() const;
+  // The settled values, for the rigid body's own steps.
+  Matrix3& WorldInvInertia() {
+    SettleInertia();
+    return invAngInertia_;
+  }
+  Vector3& Momentum() {
+    SettleInertia();
+    return angMomentum_;
+  }
 
   Vector3 angVelocity_;
-  Vector3 angMomentum_;
-  Matrix3 invAngInertia_ = kIdentityMatrix3;
+  mutable Vector3 angMomentum_;
+  mutable Matrix3 invAngInertia_ = kIdentityMatrix3;
+  // The orientation the pending inertia follows.
+  Matrix3 inertiaOrientation_ = kIdentityMatrix3;
+  mutable bool inertiaPending_ = false;
   struct AccelerationSample {
     Vector3 speedChange;
     float deltaT = 0.0f;

@@ -277,8 +277,8 @@ void Entity::SettleLoadedMotion(bool firstPass, const Vector3& speed) {
   Matrix3 transposed;
   transposed.SetTransposed(orientation);
   const LODShape* const model = GetShape();
-  invAngInertia_ = model != nullptr ? orientation * model->invInertia * transposed : kIdentityMatrix3;
-  angVelocity_ = invAngInertia_ * angMomentum_;
+  WorldInvInertia() = model != nullptr ? orientation * model->invInertia * transposed : kIdentityMatrix3;
+  angVelocity_ = WorldInvInertia() * Momentum();
   current.SetAcceleration(Vector3{});
   // Nothing steps the entity between the passes: the second finds the
   // ring the first cleared still clear.
@@ -378,17 +378,17 @@ LSError Entity::Serialize(ParamArchive& archive) {
       if (!loading && speed.SquaredSize() > 0.0f) {
         if (const LSError error = archive.SerializeVector3("speed", speed, 1); error != LSOK) return error;
       }
-      if (!loading && angMomentum_.SquaredSize() > 0.0f) {
-        if (const LSError error = archive.SerializeVector3("angMomentum", angMomentum_, 1); error != LSOK) return error;
+      if (!loading && Momentum().SquaredSize() > 0.0f) {
+        if (const LSError error = archive.SerializeVector3("angMomentum", Momentum(), 1); error != LSOK) return error;
       }
       if (firstPass) {
         speed = Vector3{};
-        angMomentum_ = Vector3{};
+        Momentum() = Vector3{};
         if (isStored(kStoredSpeed)) {
           if (const LSError error = archive.SerializeVector3("speed", speed, 1); error != LSOK) return error;
         }
         if (isStored(kStoredAngMomentum)) {
-          if (const LSError error = archive.SerializeVector3("angMomentum", angMomentum_, 1); error != LSOK)
+          if (const LSError error = archive.SerializeVector3("angMomentum", Momentum(), 1); error != LSOK)
             return error;
         }
       }

@@ -62,12 +62,20 @@ Matrix4 Entity::ComposeRemoteTransform(const Matrix3& orientation, const Vector3
 
 void Entity::SetAngularVelocity(const Vector3& angularVelocity, const Matrix3& orientation) {
   angVelocity_ = angularVelocity;
+  if (GetShape() == nullptr) return;
+  inertiaOrientation_ = orientation;
+  inertiaPending_ = true;
+}
+
+void Entity::SettlePendingInertia() const {
+  inertiaPending_ = false;
   const LODShape* const model = GetShape();
   if (model == nullptr) return;
+  const Matrix3& orientation = inertiaOrientation_;
   Matrix3 transposed;
   transposed.SetTransposed(orientation);
   invAngInertia_ = orientation * model->invInertia * transposed;
-  angMomentum_ = (orientation * model->inertia * transposed) * angularVelocity;
+  angMomentum_ = (orientation * model->inertia * transposed) * angVelocity_;
 }
 
 void Entity::ReadRemotePosition(const NetworkMessageUpdatePositionVehicle& message) {

@@ -91,11 +91,11 @@ void Entity::RecalculateAngularState() {
   const LODShape* const model = GetShape();
   if (model != nullptr) {
     const Matrix3& orientation = CurrentState().Orientation();
-    invAngInertia_ = orientation * model->invInertia * Transposed(orientation);
+    WorldInvInertia() = orientation * model->invInertia * Transposed(orientation);
   } else {
-    invAngInertia_ = kIdentityMatrix3;
+    WorldInvInertia() = kIdentityMatrix3;
   }
-  angVelocity_ = invAngInertia_ * angMomentum_;
+  angVelocity_ = WorldInvInertia() * Momentum();
 }
 
 // --- forces ----------------------------------------------------------------------------------------
@@ -118,11 +118,11 @@ void Entity::ApplyForces(float deltaT, const Vector3& force, const Vector3& torq
     state.SetAcceleration(deltaT > 0.0f ? (speed - previousSpeed) * (1.0f / deltaT) : Vector3{});
   }
 
-  angMomentum_ = FrictionStep(angMomentum_, angularFriction, torque, deltaT);
+  Momentum() = FrictionStep(Momentum(), angularFriction, torque, deltaT);
 
   const float factor = GetImpulseFactor();
   speed += impulseForce_ * (invMass * factor);
-  angMomentum_ += impulseTorque_ * factor;
+  Momentum() += impulseTorque_ * factor;
   impulseForce_ = Vector3{};
   impulseTorque_ = Vector3{};
   RecalculateAngularState();
@@ -137,7 +137,7 @@ void Entity::ApplyForces(float deltaT, const Vector3& force, const Vector3& torq
   const float spin = up.Dot(angVelocity_);
   if (std::fabs(spin) < rest * 0.5f) {
     angVelocity_ -= up * spin;
-    angMomentum_ = (orientation * model->inertia * Transposed(orientation)) * angVelocity_;
+    Momentum() = (orientation * model->inertia * Transposed(orientation)) * angVelocity_;
   }
 }
 
@@ -165,10 +165,10 @@ void Entity::ApplyForcesWithContacts(float deltaT, const Vector3& force, const V
   const float invMass = GetInvMass();
   const float mass = GetMass();
   Vector3 speed = state.Speed() + force * (invMass * deltaT);
-  angMomentum_ += torque * deltaT;
+  Momentum() += torque * deltaT;
   const float factor = GetImpulseFactor();
   speed += impulseForce_ * (invMass * factor);
-  angMomentum_ += impulseTorque_ * factor;
+  Momentum() += impulseTorque_ * factor;
   impulseForce_ = Vector3{};
   impulseTorque_ = Vector3{};
   RecalculateAngularState();
@@ -206,14 +206,14 @@ void Entity::ApplyForcesWithContacts(float deltaT, const Vector3& force, const V
       const float responseSize = response.Size();
       if (responseSize > changeSize && responseSize > 0.0f) change = change * (changeSize / responseSize);
       speed -= change;
-      angMomentum_ -= arm.Cross(change * mass);
-      angVelocity_ = invAngInertia_ * angMomentum_;
+      Momentum() -= arm.Cross(change * mass);
+      angVelocity_ = WorldInvInertia() * Momentum();
       state.SetSpeed(speed);
       damping += q * deltaT;
     }
     damping = std::min(damping, 1.0f);
-    angMomentum_ = angMomentum_ * (1.0f - damping);
-    angVelocity_ = invAngInertia_ * angMomentum_;
+    Momentum() = Momentum() * (1.0f - damping);
+    angVelocity_ = WorldInvInertia() * Momentum();
   }
   state.SetSpeed(speed);
   state.SetAcceleration(deltaT > 0.0f ? (speed - previousSpeed) * (1.0f / deltaT) : Vector3{});
@@ -224,20 +224,20 @@ void Entity::ApplyForcesWithContacts(float deltaT, const Vector3& force, const V
 void Entity::ApplyImpulse(const Vector3& force, const Vector3& torque) {
   if (IsLocal()) OnImpulse(force, torque);
   CurrentState().SetSpeed(CurrentState().Speed() + force * GetInvMass());
-  angMomentum_ += torque;
-  angVelocity_ = invAngInertia_ * angMomentum_;
+  Momentum() += torque;
+  angVelocity_ = WorldInvInertia() * Momentum();
 }
 
 void Entity::ApplyImpulseAtPoint(const Vector3& impulse, const Vector3& point) {
   CurrentState().SetSpeed(CurrentState().Speed() + impulse * GetInvMass());
-  angMomentum_ += (point - CentreOfMassInWorld()).Cross(impulse);
-  angVelocity_ = invAngInertia_ * angMomentum_;
+  Momentum() += (point - CentreOfMassInWorld()).Cross(impulse);
+  angVelocity_ = WorldInvInertia() * Momentum();
 }
 
 void Entity::ApplyAccumulatedImpulses() {
   CurrentState().SetSpeed(CurrentState().Speed() + impulseForce_ * GetInvMass());
-  angMomentum_ += impulseTorque_;
-  angVelocity_ = invAngInertia_ * angMomentum_;
+  Momentum() += impulseTorque_;
+  angVelocity_ = WorldInvInertia() * Momentum();
   impulseForce_ = Vector3{};
   impulseTorque_ = Vector3{};
 }
@@ -273,7 +273,7 @@ Vector3 Entity::PointVelocity(const Vector3& point) const {
 
 Vector3 Entity::ImpulseResponse(const Vector3& point, const Vector3& impulse) const {
   const Vector3 arm = point - CentreOfMassInWorld();
-  return impulse * GetInvMass() + (invAngInertia_ * arm.Cross(impulse)).Cross(arm);
+  return impulse * GetInvMass() + (InvAngInertia() * arm.Cross(impulse)).Cross(arm);
 }
 
 // --- contacts --------------------------------------------------------------------------------------

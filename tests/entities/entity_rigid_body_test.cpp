@@ -183,6 +183,50 @@ TEST_F(RigidBodyTest, PointVelocityAndImpulseResponse) {
   EXPECT_NEAR(entity->CurrentState().Speed().z, 1.0f, 1e-6f);
 }
 
+// The world inertia and the momentum of an angular velocity set with an
+// orientation are worked out when read: they must be those of that
+// orientation even after the entity turned, and the steps after it must
+// start from them.
+TEST_F(RigidBodyTest, AnAngularVelocitySetWithAnOrientationKeepsThatOrientationsInertia) {
+  const Ref<LODShape> model = BoxModel();
+  ASSERT_NE(model, nullptr);
+  Matrix3 given;
+  given.SetRotationZ(0.7f);
+  Matrix3 back;
+  back.SetTransposed(given);
+  const Matrix3 worldInverse = given * model->invInertia * back;
+  const Matrix3 worldInertia = given * model->inertia * back;
+  const Vector3 spin(1.0f, 0.5f, 0.0f);
+  const auto near = [](const Vector3& a, const Vector3& b) { return a.Distance(b) < 1e-4f * (1.0f + b.Size()); };
+  Matrix4 elsewhere;
+  elsewhere.SetRotationX(1.2f);
+
+  const Ref<TestEntity> read = Make(model.Get());
+  read->SetAngularVelocity(spin, given);
+  read->SetTransform(elsewhere);
+  EXPECT_TRUE(near(read->AngularMomentum(), worldInertia * spin));
+  for (int row = 0; row < 3; ++row) {
+    for (int column = 0; column < 3; ++column) {
+      EXPECT_NEAR(read->InvAngInertia()(row, column), worldInverse(row, column), 1e-6f) << row << "," << column;
+    }
+  }
+
+  const Vector3 torque(0.0f, 2.0f, 1.0f);
+  const Ref<TestEntity> pushed = Make(model.Get());
+  pushed->SetAngularVelocity(spin, given);
+  pushed->SetTransform(elsewhere);
+  pushed->ApplyImpulse({}, torque);
+  EXPECT_TRUE(near(pushed->AngularVelocity(), worldInverse * (worldInertia * spin + torque)))
+      << "the push adds to the momentum of the given orientation";
+
+  const Ref<TestEntity> stopped = Make(model.Get());
+  stopped->SetAngularVelocity(spin, given);
+  stopped->ClearAngularMotion();
+  EXPECT_EQ(stopped->AngularMomentum(), Vector3{});
+  stopped->ApplyImpulse({}, torque);
+  EXPECT_TRUE(near(stopped->AngularVelocity(), worldInverse * torque)) << "at rest in the given orientation";
+}
+
 TEST_F(RigidBodyTest, PredictedTransformTurnsAboutTheCentreOfMass) {
   const Ref<TestEntity> entity = Make(nullptr);
   entity->SetTransform(Matrix4{kIdentityMatrix3, {3, 0, 0}});

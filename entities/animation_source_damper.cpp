@@ -59,8 +59,29 @@ void DamperSet::Relax(AutoArray<float>& positions, const DamperContacts& contact
   for (int32_t i = 0; i < dampers_.Size() && i < positions.Size(); ++i) {
     if (dampers_[i]->noVertices_) continue;
     if (i < contacts.touching.Size() && contacts.touching[i]) continue;
-    positions[i] = std::clamp(positions[i] - deltaT * 0.15f, -size_, size_);
+    const float size = std::max(size_, 0.0f);
+    positions[i] = std::clamp(positions[i] - deltaT * 0.15f, -size, size);
   }
+}
+
+DamperSet::Pressed DamperSet::Press(AutoArray<float>& positions, DamperContacts& contacts, int32_t damper,
+                                    float& depth, float verticalSpeed) const {
+  Pressed pressed;
+  if (damper < 0 || damper >= dampers_.Size() || damper >= positions.Size() || damper >= springs_.Size()) {
+    return pressed;
+  }
+  if (damper < contacts.touching.Size()) contacts.touching[damper] = true;
+  const DampedSpring& spring = springs_[damper];
+  // A travel read as negative is none.
+  const float size = std::max(size_, 0.0f);
+  const float wanted = positions[damper] + (std::isfinite(depth) ? depth : 0.0f);
+  const float position = std::clamp(wanted, -size, size);
+  depth = std::max(wanted - position, 0.0f);
+  positions[damper] = position;
+  pressed.spring = spring.force * (position + size);
+  const float speed = std::isfinite(verticalSpeed) ? verticalSpeed : 0.0f;
+  pressed.damping = spring.damping * speed + spring.dampingRate * std::fabs(speed) * speed;
+  return pressed;
 }
 
 void DamperSet::BindLevel(const LODShape& shape, int32_t level, const AnimationHolder& holder,

@@ -43,6 +43,9 @@ class AnimationSourceDamper final : public AnimationSource {
   RString selection_;
 };
 
+// force is the stiffness (N/m) that holds its vertex's share of the
+// vehicle's weight at the rest position, damping and dampingRate the
+// linear and quadratic damping, travel the damper's whole travel.
 struct DampedSpring {
   float force = 0.0f;
   float travel = 0.0f;
@@ -73,10 +76,29 @@ class DamperSet {
 
   float RestPosition() const;
   void InitPositions(AutoArray<float>& positions) const;
+  // One ground contact of the damper's point in a step: the damper moves
+  // in by the depth (metres the point, as the damper holds it now, lies in
+  // the ground; negative where the ground lies below it, so the wheel
+  // follows the ground down) and is marked touched; the depth keeps only
+  // what lies beyond its travel. spring is then the damper's force at its
+  // new compression from full extension, along the vehicle's up; damping
+  // the friction the point's vertical speed (model space, up positive)
+  // meets, given along that motion as the body's integration takes
+  // friction (it only ever slows the motion). A damper the set does not
+  // have takes nothing.
+  struct Pressed {
+    float spring = 0.0f;
+    float damping = 0.0f;
+  };
+  Pressed Press(AutoArray<float>& positions, DamperContacts& contacts, int32_t damper, float& depth,
+                float verticalSpeed) const;
   // Dampers with vertices and no contact ease out at 0.15 a second.
   void Relax(AutoArray<float>& positions, const DamperContacts& contacts, float deltaT) const;
 
   int32_t Count() const { return dampers_.Size(); }
+  // How far a damper reaches either way from its modelled position (none
+  // for a size read as negative).
+  float DamperSize() const { return size_ > 0.0f ? size_ : 0.0f; }
   const AnimationSourceDamper& Damper(int32_t i) const { return *dampers_[i]; }
   const AutoArray<int32_t>& VertexDampers() const { return vertexDamper_; }
   const AutoArray<DampedSpring>& Springs() const { return springs_; }

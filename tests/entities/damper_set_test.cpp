@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,61 @@ TEST(DamperSet, AFreeDamperWithVerticesEasesOutWithinItsTravel) {
   positions[0] = 0.1f;
   set.Relax(positions, contacts, 1.0f);
   EXPECT_FLOAT_EQ(positions[0], 0.1f);
+}
+
+// Two dampers of 6 kg each (size 0.1, force 2: rest -0.05): pressed by
+// its point's depth a damper moves in (or out) as far as its travel lets
+// it, and its spring at the rest position holds its share of the weight.
+TEST(DamperSet, APressedDamperHoldsItsWeightAtRestAndLeavesWhatLiesBeyondItsTravel) {
+  DamperModel shape({0.5f, -0.5f}, {0, 1});
+  DamperSet set;
+  set.SetParameters(0.1f, 2.0f, 1.0f);
+  AddNamed(set, "front");
+  AddNamed(set, "rear");
+  set.BindLevel(shape.model, 0, shape.holder, shape.sources);
+  AutoArray<float> positions;
+  set.InitPositions(positions);
+  DamperContacts contacts;
+  DamperContacts::Init(contacts, set);
+
+  float depth = 0.0f;
+  const DamperSet::Pressed atRest = set.Press(positions, contacts, 0, depth, 0.0f);
+  EXPECT_TRUE(contacts.touching[0]);
+  EXPECT_FALSE(contacts.touching[1]);
+  EXPECT_NEAR(atRest.spring, 6.0f * 9.8066f, 1e-3f) << "its weight at rest";
+  EXPECT_EQ(atRest.damping, 0.0f);
+
+  depth = 0.03f;
+  const DamperSet::Pressed sinking = set.Press(positions, contacts, 0, depth, -1.0f);
+  EXPECT_FLOAT_EQ(positions[0], -0.02f);
+  EXPECT_FLOAT_EQ(depth, 0.0f) << "all taken by the damper";
+  EXPECT_GT(sinking.spring, atRest.spring);
+  EXPECT_LT(sinking.damping, 0.0f) << "friction along the sinking point's motion";
+  const DamperSet::Pressed rising = set.Press(positions, contacts, 0, depth, 1.0f);
+  EXPECT_GT(rising.damping, 0.0f) << "and along the rising one's";
+
+  depth = 0.5f;
+  set.Press(positions, contacts, 0, depth, 0.0f);
+  EXPECT_FLOAT_EQ(positions[0], 0.1f) << "no farther than its travel";
+  EXPECT_NEAR(depth, 0.38f, 1e-6f) << "the rest is the rigid contact's";
+
+  depth = -0.15f;
+  set.Press(positions, contacts, 0, depth, 0.0f);
+  EXPECT_FLOAT_EQ(positions[0], -0.05f) << "the wheel follows the ground down";
+  depth = -0.5f;
+  const DamperSet::Pressed out = set.Press(positions, contacts, 0, depth, 0.0f);
+  EXPECT_FLOAT_EQ(positions[0], -0.1f) << "no farther out than its travel";
+  EXPECT_EQ(depth, 0.0f);
+  EXPECT_EQ(out.spring, 0.0f) << "fully out it holds nothing";
+
+  positions[0] = 0.1f;
+  depth = std::nanf("");
+  const DamperSet::Pressed unknown = set.Press(positions, contacts, 0, depth, std::nanf(""));
+  EXPECT_FLOAT_EQ(positions[0], 0.1f) << "no number presses nothing";
+  EXPECT_TRUE(std::isfinite(unknown.damping));
+  depth = 0.02f;
+  EXPECT_EQ(set.Press(positions, contacts, 5, depth, -1.0f).spring, 0.0f) << "a damper the set lacks";
+  EXPECT_FLOAT_EQ(depth, 0.02f);
 }
 
 }  // namespace

@@ -293,11 +293,25 @@ void Motorcycle::SimulateDrive(float deltaT, int32_t importance) {
     SetObjectContact(false);
     SetWaterContact(false);
     Landscape* const landscape = CurrentLandscape();
+    const DamperSet& dampers = type.dampers;
+    DamperContacts damperContacts;
+    DamperContacts::Init(damperContacts, dampers);
     if (landscape != nullptr) {
       GroundContactBuffer ground;
       const bool keepUp = up.y > 0.1f && !IsDead() && ridden;
-      const int32_t found =
-          landscape->GroundCollision(ground, *this, *predicted, 0.02f, std::min(1000.0f / mass, 0.5f), keepUp, false);
+      // A wheel on an extended damper hangs below its modelled point: the
+      // query reaches that much lower, and every contact's depth is taken
+      // back to the modelled point.
+      const float reach = type.dampersActive ? dampers.DamperSize() : 0.0f;
+      const auto damperOf = [&](const GroundContact& contact) {
+        if (!type.dampersActive || model == nullptr || contact.water != 0 || contact.level != model->landContactLevel) {
+          return -1;
+        }
+        const AutoArray<int32_t>& bound = dampers.VertexDampers();
+        return contact.vertex >= 0 && contact.vertex < bound.Size() ? bound[contact.vertex] : -1;
+      };
+      const int32_t found = landscape->GroundCollision(ground, *this, *predicted, 0.02f + reach,
+                                                       std::min(1000.0f / mass, 0.5f), keepUp, false);
       if (ground.Size() > 0) {
         if (!ridden) forces.frictionTorque += AngularMomentum() * 2.0f;
         const float contactScale = 8.0f / static_cast<float>(std::clamp(found, 1, 5));
@@ -305,8 +319,13 @@ void Motorcycle::SimulateDrive(float deltaT, int32_t importance) {
         const bool followDampers = type.dampersActive && (speed > 0.5f || state.thrust > 0.0f);
         const bool upright = ridden || std::fabs(aside.y) <= 0.3f;
         for (const GroundContact& contact : ground) {
-          const float depth = contact.under;
-          if (!(depth >= 0.0f)) continue;
+          const int32_t damper = damperOf(contact);
+          // A damper's point has moved with the damper's compression; it
+          // touches while the wheel, let out as far as the damper goes,
+          // reaches the ground.
+          const float modelled = contact.under - reach;
+          const float depth = damper >= 0 ? modelled - state.DamperPosition(damper) : modelled;
+          if (!((damper >= 0 ? modelled + reach : depth) >= 0.0f)) continue;
           const Vector3 normal = Vector3(-contact.slopeX, 1.0f, -contact.slopeZ).Normalized();
           const Vector3 arm = contact.position - worldCentre;
           float roughness = 0.0f;
@@ -320,9 +339,32 @@ void Motorcycle::SimulateDrive(float deltaT, int32_t importance) {
                                 std::fabs(v.z) * v.z * 6.0f);
             forces.friction += orientation * (water * depth) * (mass * 0.0057142857f);
           } else {
+            // A damper's wheel that does not reach into the ground even let
+            // out does not touch at all.
+            if (damper >= 0 && modelled + reach < 0.02f) continue;
             SetLandContact(true);
-            maxUnder = std::max(maxUnder, depth - 0.02f);
-            const float pressed = std::min(depth, 0.05f);
+            float pressed = 0.0f;
+            if (damper >= 0) {
+              // The damper's spring and damping along the bike's up; the
+              // ground holds rigidly only what lies beyond its travel.
+              pressed = depth - 0.02f;
+              maxUnder = std::max(maxUnder, pressed);
+              pressed = std::max(pressed, -2.0f * reach);
+              pressed = std::min(pressed, 0.05f);
+              const float cosA = normal.Dot(up);
+              if (cosA > 0.5f) pressed /= cosA;
+              const Vector3 pointSpeed = orientation.Transform(state.Speed() + AngularVelocity().Cross(arm));
+              const DamperSet::Pressed held =
+                  dampers.Press(state.damperPositions, damperContacts, damper, pressed, pointSpeed.y);
+              if (cosA > 0.5f) pressed *= cosA;
+              forces.landForce += up * held.spring;
+              forces.torque += arm.Cross(up * held.spring);
+              forces.friction += up * held.damping;
+              forces.frictionTorque += arm.Cross(up * held.damping);
+            } else {
+              maxUnder = std::max(maxUnder, depth - 0.02f);
+              pressed = std::min(depth, 0.05f);
+            }
             const Vector3 push = normal * (mass * 80.0f * contactScale * pressed);
             forces.landForce += push;
             forces.torque += arm.Cross(push);
@@ -404,6 +446,8 @@ void Motorcycle::SimulateDrive(float deltaT, int32_t importance) {
         }
       }
     }
+    // A damper no ground pressed this step eases out.
+    if (type.dampersActive) dampers.Relax(state.damperPositions, damperContacts, deltaT);
     forces.force += forces.landForce;
     if (crash > 0.1f) {
       const float hit = std::max((maxRelSpeed2 - 3.0f) * 0.020408165f, 0.0f);

@@ -1036,6 +1036,9 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   virtual void OnCameraTypeProgress(const Entity* person, int32_t to, int32_t from, float progress) {}
   // Once, at the midpoint of a cut; `held` is what the person holds.
   virtual void OnCameraTypeCut(Object* held) {}
+  // The World chose another camera type to show with this entity under the
+  // camera; `unit` is the player's person (null: none).
+  virtual void OnCameraTypeChanged(Entity* unit) {}
   // Asks for the model level the view of the type shows (inside: the
   // entity's view level; optics: the inside-view model's first level;
   // outside: the model's first level); true when it is already in memory.

@@ -47,6 +47,7 @@ void World::SelectCameraType(float deltaT) {
   const CameraSelectionContext context{.thirdPersonView = world_camera::ThirdPersonViewAllowed(),
                                        .cameraEffectRuns = !cameraEffect_.IsNull()};
   EntityCameraView view = CameraViewOf(GetCameraOn());
+  const WorldCameraType shownBefore = camTypeCur_;
   ::SelectCameraType(state, context, &view, deltaT);
   camType_ = state.type;
   camTypeCur_ = state.cur;
@@ -54,6 +55,11 @@ void World::SelectCameraType(float deltaT) {
   camTypeBlend_ = state.blend;
   camTypeProgress_ = state.cut;
   cameraExternal_ = state.external;
+  // A vehicle brings the player's view within the new type's limits.
+  Entity* const cameraOn = GetCameraOn();
+  if (camTypeCur_ != shownBefore && cameraOn != nullptr && cameraOn->IsEntityAI()) {
+    static_cast<EntityAI*>(cameraOn)->OnCameraTypeChanged(GetRealPlayer());
+  }
 }
 
 namespace world_camera {

@@ -5,6 +5,8 @@
 #include <tuple>
 #include <vector>
 
+#include "entities/entity_ai_type.h"
+#include "tests/world/camera_view_fixture.h"
 #include "tests/world/test_entity.h"
 #include "tests/world/world_fixture.h"
 #include "tests/world/world_on_landscape.h"
@@ -66,6 +68,40 @@ TEST_F(WorldCameraTest, SwitchingToTheSameEntityAndTypeOnlyRedistributesAgain) {
   EXPECT_EQ(Switches(), 2);
   EXPECT_FALSE(world_.CameraExternal());
   EXPECT_TRUE(world_.EyeAccommodationCut());
+}
+
+// A vehicle under the camera that forces its optics from outside and
+// counts the World's word of each newly shown camera type.
+class ViewedVehicle final : public EntityAI {
+ public:
+  explicit ViewedVehicle(EntityAIType* type) : EntityAI(nullptr, type, CreationRecord{}) {}
+  bool ForcesGunnerView(const Entity*, int32_t type) const override { return type == 2 && forcesFromOutside; }
+  bool HasInternalView(const ObjectVisualState&, const Entity*) const override { return true; }
+  void OnCameraTypeChanged(Entity* unit) override { changedFor.push_back(unit); }
+
+  bool forcesFromOutside = true;
+  std::vector<Entity*> changedFor;
+};
+
+TEST_F(WorldCameraTest, TheVehicleUnderTheCameraHearsOfEachNewlyShownTypeWithThePlayersPerson) {
+  DifficultySettings::SetHooks(nullptr, &OutsideViewAllowed);
+  const Ref<EntityAIType> type(new EntityAIType(ParamEntryPtr()));
+  const Ref<ViewedVehicle> tank(new ViewedVehicle(type.Get()));
+  const Ref<TestEntity> player = At(0.0f);
+  world_.SetRealPlayer(player.Get());
+  const OneBrain brain(tank.Get(), player.Get());
+  world_.SwitchCameraTo(tank.Get(), T::kExternal, false);
+  world_.SelectCameraType(0.0f);
+  ASSERT_EQ(tank->changedFor.size(), 1u) << "the optics begin to show";
+  EXPECT_EQ(tank->changedFor[0], player.Get());
+  for (int frame = 0; frame < 10; ++frame) world_.SelectCameraType(0.1f);
+  EXPECT_EQ(tank->changedFor.size(), 1u) << "the same type carries on";
+  tank->forcesFromOutside = false;
+  world_.SelectCameraType(0.1f);
+  EXPECT_EQ(tank->changedFor.size(), 2u) << "back outside";
+  world_.SwitchCameraTo(nullptr, T::kInternal, false);
+  world_.SetRealPlayer(nullptr);
+  DifficultySettings::SetHooks(nullptr, nullptr);
 }
 
 TEST_F(WorldCameraTest, EntitiesSeeTheShownTypesSwitch) {

@@ -516,7 +516,7 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   void UpdateZoomHold(Person* unit, InputInterface& input);
   // The world chose a new camera type for the player's vehicle: the unit's
   // head and zoom are brought within the pilot's view limits.
-  void OnCameraTypeChanged(Person* unit);
+  void OnCameraTypeChanged(Entity* unit) override;
   // The zoom of the position the person holds here; null for anybody else
   // (a passenger keeps no zoom of his own in the vehicle).
   OpticsZoom* ZoomOf(const Person& person);

@@ -74,6 +74,8 @@ void Transport::UpdateZoomHold(Person* unit, InputInterface& input) {
   held->hold = internalOrExternal(camera.newType) || internalOrExternal(camera.oldType);
 }
 
-void Transport::OnCameraTypeChanged(Person* unit) {
-  ApplyLookInput(0.0f, 0.0f, 0.0f, GetAIType()->ViewPilot(), unit);
+void Transport::OnCameraTypeChanged(Entity* unit) {
+  Person* const person = unit != nullptr && unit->IsKindOf(NetworkObjectKind::Person) ? static_cast<Person*>(unit)
+                                                                                       : nullptr;
+  ApplyLookInput(0.0f, 0.0f, 0.0f, GetAIType()->ViewPilot(), person);
 }

@@ -163,4 +163,30 @@ TEST_F(CameraHooksTest, HoldingLockTargetHoldsTheZoomOfTheCameraPersonsSeatOutsi
   other->CleanUpCrew();
 }
 
+TEST_F(CameraHooksTest, ANewCameraTypeBringsTheSeatedPlayersHeadWithinThePilotsViewAndNobodyElses) {
+  const Ref<Transport> vehicle = MakeVehicle("Screens");
+  ASSERT_TRUE(vehicle);
+  const Ref<Person> driver = MakePerson();
+  const Ref<Person> walker = MakePerson();
+  ASSERT_TRUE(vehicle->GetInDriver(*driver, false, true));
+  ViewPars anywhere;
+  // Degrees, as configured.
+  anywhere.minAngleY = -170.0f;
+  anywhere.maxAngleY = 170.0f;
+  CrewHeadLook* const look = vehicle->LookOf(*driver);
+  ASSERT_NE(look, nullptr);
+  look->Face(2.5f, anywhere);
+  const ViewPars& pilot = vehicle->GetAIType()->ViewPilot();
+  const float pilotMost = pilot.maxAngleY * 3.14159265f / 180.0f;
+  ASSERT_GT(2.5f, pilotMost) << "the test's heading lies outside the pilot's view";
+
+  vehicle->OnCameraTypeChanged(walker.Get());
+  EXPECT_EQ(look->Heading(), 2.5f) << "a person on foot turns nobody's head here";
+  vehicle->OnCameraTypeChanged(nullptr);
+  EXPECT_EQ(look->Heading(), 2.5f);
+  vehicle->OnCameraTypeChanged(driver.Get());
+  EXPECT_NEAR(look->Heading(), pilotMost, 1e-5f) << "held to the pilot's view, no turn beyond";
+  vehicle->CleanUpCrew();
+}
+
 }  // namespace camera_hooks_test

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -15,79 +14,80 @@
 // Made once, in the Landscape's own source.
 extern template class QuadTree<std::unique_ptr<ObjectListFull>>;
 
-// The cells' object lists in a quad tree, with one flag per cell saying
-// whether it holds a list: most cells a query walks hold none, and those
-// are answered without walking the tree.
+// The cells' object lists: the quad tree owns them, and each row keeps its
+// lists' columns in order beside it, so that a look-up is a search of one
+// short row and a query passes rows and cells without a list by without
+// walking the tree.
 class ObjectCellGrid {
  public:
   // The list of cell (x, z); null for a cell without one or outside the grid.
   ObjectListFull* Get(int x, int z) const {
     if (x < 0 || x >= width_ || z < 0 || z >= height_) return nullptr;
-    if (held_[Index(x, z)] == 0) return nullptr;
-    return tree_.Get(x, z);
+    const Row& row = rows_[static_cast<size_t>(z)];
+    const auto at = FirstFrom(row, x);
+    return at != row.end() && at->x == x ? at->list : nullptr;
   }
   // Calls visit(list) for each cell of the rectangle that holds a list, row
-  // by row, reading the flags of a row in order; the rectangle is cut to
-  // the grid.
+  // by row and along each row; the rectangle is cut to the grid. The visit
+  // must not store or remove lists.
   template <typename Visit>
   void ForEachList(const GridRect& rect, Visit&& visit) const {
     const int xBeg = std::max(rect.xBeg, 0);
     const int xEnd = std::min(rect.xEnd, width_);
     const int zEnd = std::min(rect.zEnd, height_);
     for (int z = std::max(rect.zBeg, 0); z < zEnd; ++z) {
-      if (rowLists_[static_cast<size_t>(z)] == 0) continue;
-      const uint8_t* const row = held_.data() + Index(0, z);
-      int x = xBeg;
-      while (x < xEnd) {
-        // Most cells hold nothing: eight flags are skipped at once.
-        if (xEnd - x >= 8) {
-          uint64_t eight = 0;
-          std::memcpy(&eight, row + x, sizeof(eight));
-          if (eight == 0) {
-            x += 8;
-            continue;
-          }
-        }
-        if (row[x] != 0) visit(*tree_.Get(x, z));
-        ++x;
-      }
+      const Row& row = rows_[static_cast<size_t>(z)];
+      for (auto at = FirstFrom(row, xBeg); at != row.end() && at->x < xEnd; ++at) visit(*at->list);
     }
   }
   // Stores the cell's list (null removes it); outside the grid the tree
   // reports the coordinate and nothing changes.
   void Set(int x, int z, std::unique_ptr<ObjectListFull> list) {
-    const bool holds = list != nullptr;
+    ObjectListFull* const stored = list.get();
     tree_.Set(x, z, std::move(list));
     if (x < 0 || x >= width_ || z < 0 || z >= height_) return;
-    uint8_t& held = held_[Index(x, z)];
-    rowLists_[static_cast<size_t>(z)] += (holds ? 1 : 0) - held;
-    held = holds ? 1 : 0;
+    Row& row = rows_[static_cast<size_t>(z)];
+    const auto at = FirstFrom(row, x);
+    const bool listed = at != row.end() && at->x == x;
+    if (stored == nullptr) {
+      if (listed) row.erase(at);
+    } else if (listed) {
+      at->list = stored;
+    } else {
+      row.insert(at, Column{x, stored});
+    }
   }
   // Sets the sizes and empties the grid.
   void Dim(int width, int height) {
     tree_.Dim(width, height);
     width_ = tree_.Width();
     height_ = tree_.Height();
-    held_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), 0);
-    rowLists_.assign(static_cast<size_t>(height_), 0);
+    rows_.assign(static_cast<size_t>(height_), Row());
   }
   void Clear() {
     tree_.Clear();
-    held_.assign(held_.size(), 0);
-    rowLists_.assign(rowLists_.size(), 0);
+    for (Row& row : rows_) row.clear();
   }
   int Width() const { return width_; }
   int Height() const { return height_; }
 
  private:
-  size_t Index(int x, int z) const {
-    return static_cast<size_t>(z) * static_cast<size_t>(width_) + static_cast<size_t>(x);
+  struct Column {
+    int x;
+    ObjectListFull* list;
+  };
+  using Row = std::vector<Column>;
+
+  static Row::const_iterator FirstFrom(const Row& row, int x) {
+    return std::lower_bound(row.begin(), row.end(), x, [](const Column& column, int at) { return column.x < at; });
+  }
+  static Row::iterator FirstFrom(Row& row, int x) {
+    return std::lower_bound(row.begin(), row.end(), x, [](const Column& column, int at) { return column.x < at; });
   }
 
   QuadTree<std::unique_ptr<ObjectListFull>> tree_;
-  std::vector<uint8_t> held_;
-  // The count of lists in each row, so that queries pass empty rows by.
-  std::vector<int32_t> rowLists_;
+  // Per row, the columns holding a list, in order.
+  std::vector<Row> rows_;
   int width_ = 0;
   int height_ = 0;
 };

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <random>
 #include <utility>
+#include <vector>
 
 #include "landscape/object_cell_grid.h"
 
@@ -65,6 +67,18 @@ TEST(ObjectCellGridTest, FollowsAnyOrderOfStoresAndRemovals) {
       const auto found = expected.find({x, z});
       EXPECT_EQ(grid.Get(x, z), found != expected.end() ? found->second : nullptr) << x << ", " << z;
     }
+  }
+  // A query meets the lists of its rectangle (cut to the grid) row by row.
+  for (const GridRect& rect : {GridRect{2, 1, 6, 5}, GridRect{-3, -3, 20, 20}, GridRect{5, 5, 5, 8}}) {
+    std::vector<const ObjectListFull*> wanted;
+    for (int z = std::max(rect.zBeg, 0); z < std::min(rect.zEnd, 8); ++z) {
+      for (int x = std::max(rect.xBeg, 0); x < std::min(rect.xEnd, 8); ++x) {
+        if (const auto found = expected.find({x, z}); found != expected.end()) wanted.push_back(found->second);
+      }
+    }
+    std::vector<const ObjectListFull*> met;
+    grid.ForEachList(rect, [&](const ObjectListFull& list) { met.push_back(&list); });
+    EXPECT_EQ(met, wanted) << rect.xBeg << "," << rect.zBeg << " to " << rect.xEnd << "," << rect.zEnd;
   }
 }
 

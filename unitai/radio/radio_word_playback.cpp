@@ -284,7 +284,7 @@ void RadioWordPlayback::StopSide() {
 void RadioWordPlayback::StartNext() {
   while (!current_ && silenceLeft_ <= 0.0f && !chain_.empty()) {
     Pending next = std::move(chain_.front());
-    chain_.pop_front();
+    chain_.erase(chain_.begin());
     if (next.file.IsEmpty()) {
       silenceLeft_ = next.silence;
       continue;

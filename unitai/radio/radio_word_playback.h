@@ -18,8 +18,8 @@
 // on as if the words took no time.
 
 #include <cstdint>
-#include <deque>
 #include <memory>
+#include <vector>
 
 #include "core/ref_count.h"
 #include "core/strings/rstring.h"
@@ -163,5 +163,8 @@ class RadioWordPlayback {
   std::unique_ptr<PlayingSound> side_;
   float silenceLeft_ = 0.0f;
   float deadline_ = 0.0f;
-  std::deque<Pending> chain_;
+  // What waits its turn, in order: a vector (which allocates nothing
+  // until a transmission has a second word), since every person and
+  // vehicle holds a channel.
+  std::vector<Pending> chain_;
 };

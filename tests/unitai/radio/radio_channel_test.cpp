@@ -211,6 +211,42 @@ TEST_F(RadioChannelTest, AChannelThatStopsBeingHeardDeliversWhatItSaysAndStopsIt
   EXPECT_FALSE(channel.Playback().Playing());
 }
 
+// A conversation's words, said in place of a sentence.
+class Talked final : public RadioMessage {
+ public:
+  explicit Talked(AIBrain* unit) : unit_(unit) {}
+  const char* TypeName() const override { return "TestTalked"; }
+  void OnTransmitted(int32_t kind) override { gEvents.push_back("talk sent on " + std::to_string(kind)); }
+  float GetDuration() const override { return 5.0f; }
+  bool IsConversation() const override { return true; }
+  AIBrain* GetSender() const override { return unit_; }
+  RString GetText() const override { return "Hello there"; }
+  void BuildWords(RadioWordList& words, const RadioPauses& pauses) const override {
+    words.Add("hello", pauses.afterWord);
+  }
+
+ private:
+  AIBrain* unit_;
+};
+
+TEST_F(RadioChannelTest, AConversationsWordsArePlayedInPlaceOfItsDuration) {
+  radio_test::FakeSoundScene scene;
+  AIBrain& unit = Speaker();
+  RadioChannel channel(RadioChannel::kVehicleKind, VehicleChannelClass());
+  channel.SetAudible(true);
+  channel.EnqueueMessage(new Talked(&unit));
+  Step(channel, 0.1f);
+  ASSERT_FALSE(scene.waves.empty());
+  EXPECT_EQ(scene.waves[0].name, "hello.wss");
+  scene.Finish(0);
+  Step(channel, 0.05f);
+  Step(channel, 0.1f);
+  ASSERT_EQ(scene.waves.back().name, "out.wss");
+  scene.Finish(scene.waves.size() - 1);
+  Step(channel, 0.1f);
+  EXPECT_EQ(gEvents, std::vector<std::string>{"talk sent on 1"}) << "delivered once said, not after 5 s";
+}
+
 // The server's scene makes no wave: a heard sentence is not waited for.
 TEST_F(RadioChannelTest, WithoutWavesAHeardSentenceIsStillDeliveredAtTheNextStep) {
   SpokenWorld world;

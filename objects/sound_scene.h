@@ -109,6 +109,9 @@ class SoundScene {
   // The sound option "singleVoice": speakers take the second folder of
   // their voice.
   virtual bool SingleVoice() const { return false; }
+  // A speech sound started for the person (his own voice, not a radio's)
+  // still plays; a scene without output plays none.
+  virtual bool IsSpeaking(const Object& person) const { return false; }
   // The started sound, or null when there is none to play.
   virtual std::unique_ptr<PlayingSound> Play(const SoundStart& start) = 0;
   // A submix of the channels and sample rate; none from a scene that mixes

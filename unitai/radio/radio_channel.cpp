@@ -13,6 +13,8 @@
 #include "core/random/random_generator.h"
 #include "core/time.h"
 #include "entities/archive_defaults.h"
+#include "entities/person.h"
+#include "objects/sound_scene.h"
 #include "unitai/ai_brain.h"
 #include "unitai/radio/basic_speaker.h"
 #include "unitai/radio/radio_wave.h"
@@ -39,6 +41,15 @@ float FloatOf(const ParamEntryPtr& config, const char* key) {
 RString TextOf(const ParamEntryPtr& config, const char* key) {
   const ParamEntryPtr entry = config ? config->FindEntry(key) : ParamEntryPtr();
   return entry && !entry->IsClass() && !entry->IsArray() ? entry->GetValueString() : RString();
+}
+
+// The gesture the speaker makes with a sentence: the variant's, else the
+// sentence's; empty for none.
+RString GestureOf(const ParamEntryPtr& variant, const ParamEntryPtr& sentence) {
+  for (const ParamEntryPtr& owner : {variant, sentence}) {
+    if (owner && owner->FindEntry("gesture")) return TextOf(owner, "gesture");
+  }
+  return RString();
 }
 
 RadioChannel* VehicleChannelOf(const AIBrain& unit) {
@@ -217,6 +228,11 @@ void RadioChannel::NextMessage(Object* owner) {
   }
   if (queue_.empty()) return;
   AIBrain* const sender = queue_.front()->GetSpeakingUnit();
+  // He is saying something of his own: the message waits for the next step.
+  if (sender != nullptr && sender->GetPerson() != nullptr && CurrentSoundScene().IsSpeaking(*sender->GetPerson())) {
+    pauseTimer_ = 0.0f;
+    return;
+  }
   if (RadioChannel* const other = FindSenderChannel(sender, this)) {
     if (other->Level() >= level_ || (!sender->IsAnyPlayer() && other->ActualMessage() != nullptr)) {
       pauseTimer_ = 0.0f;
@@ -253,6 +269,10 @@ void RadioChannel::Start(Ref<RadioMessage> message, AIBrain* sender, Object* own
     const ParamEntryPtr variant = SelectSentenceVariant(*message, sentence, protocol, RandomFloat());
     if (!silently) pauseTimer_ = 0.0f;
     if (!variant) return;
+    if (Person* const person = speaking != nullptr ? speaking->GetPerson() : nullptr) {
+      const RString gesture = radio_channel::GestureOf(variant, sentence);
+      if (!gesture.IsEmpty()) person->PlayAction(gesture);
+    }
     if (!silently && (world.SentencesEnabled() || message->IsConversation())) {
       BuildSentenceWords(words, variant, params, pauses_);
       playback_.TransmitWords(words, SpeakerOf(speaking), speaker, message);

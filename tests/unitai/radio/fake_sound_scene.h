@@ -6,6 +6,7 @@
 // wave (one with an owner) and a radio wave answer their own loudness.
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,7 @@ class FakeSoundScene final : public SoundScene {
 
   bool IsAudible(const Vector3&, float) const override { return true; }
   bool SingleVoice() const override { return singleVoice; }
+  bool IsSpeaking(const Object& person) const override { return speaking.count(&person) > 0; }
   float ChannelVolume(SoundChannel channel) const override { return channel == SoundChannel::kSpeech ? 0.8f : 0.0f; }
   std::unique_ptr<PlayingSound> Play(const SoundStart& start) override {
     StartedWave started;
@@ -87,6 +89,8 @@ class FakeSoundScene final : public SoundScene {
 
   std::vector<StartedWave> waves;
   bool singleVoice = false;
+  // The persons whose own voice plays.
+  std::set<const Object*> speaking;
   float radioLoudness = 0.0f;
   float placedLoudness = 0.0f;
 };

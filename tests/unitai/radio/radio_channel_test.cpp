@@ -64,7 +64,10 @@ class RadioChannelTest : public VehicleTest {
         "class TestProtocol { class Design { priority = 5; timeout = 100; };"
         "  class Words { hello[] = {\"hello\"}; static[] = {\"static\"}; out[] = {\"out\"}; };"
         "  class Urgent { priority = 7; timeout = 100; }; class Brief { priority = 5; timeout = 2; };"
-        "  class Greeting { versions[] = {\"Only\", \"1\"}; class Only { speech[] = {\"hello\"}; text = \"hi\"; }; }; };"
+        "  class Greeting { versions[] = {\"Only\", \"1\"}; class Only { speech[] = {\"hello\"}; text = \"hi\"; }; };"
+        "  class Saluted { versions[] = {\"Only\", \"1\"}; gesture = \"Salute\"; class Only { text = \"sir\"; }; };"
+        "  class Pointed { versions[] = {\"Only\", \"1\"}; gesture = \"Salute\";"
+        "    class Only { gesture = \"Point\"; text = \"there\"; }; }; };"
         "class RadioChannels { class VehicleChannel { level = 2; pauseAfterWord = 0.1; noise = \"static\";"
         "  micOuts = \"closing\"; }; };"
         "class CfgTasks { class Move { name = \"Move\"; fsm = \"\"; condition = \"\"; description = \"\";"
@@ -245,6 +248,49 @@ TEST_F(RadioChannelTest, AConversationsWordsArePlayedInPlaceOfItsDuration) {
   scene.Finish(scene.waves.size() - 1);
   Step(channel, 0.1f);
   EXPECT_EQ(gEvents, std::vector<std::string>{"talk sent on 1"}) << "delivered once said, not after 5 s";
+}
+
+// A person who shows the actions he is asked to play.
+class GesturingPerson final : public Person {
+ public:
+  explicit GesturingPerson(EntityAIType* type) : Person(nullptr, type, CreationRecord{}) {}
+  bool PlayAction(const RString& name) override {
+    played.emplace_back(name.CStr());
+    return true;
+  }
+  std::vector<std::string> played;
+};
+
+TEST_F(RadioChannelTest, TheSpeakerMakesTheGestureOfHisSentenceOrOfItsVariant) {
+  const Ref<GesturingPerson> person(new GesturingPerson(PlainType("PersonBase")));
+  AIBrain& unit = *UnitOfPerson(*person);
+  unit.SetSpeaker("Talker", 1.0f);
+  struct Case {
+    const char* sentence;
+    const char* gesture;  // empty: none
+  };
+  for (const Case& c : {Case{"Saluted", "Salute"}, Case{"Pointed", "Point"}, Case{"Greeting", ""}}) {
+    SCOPED_TRACE(c.sentence);
+    person->played.clear();
+    channel_.EnqueueMessage(new Said(c.sentence, &unit, "Design", 1.0f, c.sentence));
+    Step(channel_, 0.1f);
+    Step(channel_, 0.1f);
+    EXPECT_EQ(person->played, c.gesture[0] != '\0' ? std::vector<std::string>{c.gesture} : std::vector<std::string>{});
+  }
+}
+
+TEST_F(RadioChannelTest, AMessageWaitsWhileItsSenderSaysSomethingOfHisOwn) {
+  radio_test::FakeSoundScene scene;
+  AIBrain& unit = Speaker();
+  scene.speaking.insert(person_.Get());
+  channel_.EnqueueMessage(new Said("plain", &unit, "Design", 0.5f));
+  for (int i = 0; i < 5; ++i) Step(channel_, 0.5f);
+  EXPECT_EQ(channel_.ActualMessage(), nullptr);
+  EXPECT_EQ(channel_.MessageQueue().size(), 1u);
+  scene.speaking.clear();
+  Step(channel_, 0.1f);
+  Step(channel_, 0.5f);
+  EXPECT_EQ(gEvents, std::vector<std::string>{"plain sent on 5"});
 }
 
 // The server's scene makes no wave: a heard sentence is not waited for.

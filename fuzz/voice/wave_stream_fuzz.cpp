@@ -2,8 +2,10 @@
 // The first byte picks the reader (0 WAV, 1 delta-packed, 2 Ogg, 3 the
 // radio ring); the next two (16-bit) pick the read offset; the rest is the
 // file. Every stream that opens is read whole up to 64 KiB, at the offset,
-// clipped and looped; no read may deliver more than it was asked.
+// clipped and looped; no read may deliver more than it was asked, and the
+// length its header tells is a finite count of seconds, never negative.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -13,6 +15,7 @@
 #include "fuzz/support/fuzz_entry.h"
 #include "voice/streams/ogg_stream_buffer.h"
 #include "voice/streams/open_wave_stream.h"
+#include "voice/streams/sound_file_length.h"
 
 namespace wave_stream_fuzz {
 
@@ -37,6 +40,8 @@ void ReadStream(WaveStream& stream, int32_t offset) {
   stream.RequestDataLooped(1, offset, 4096);
   stream.GetFormat();
   stream.IsLong(true);
+  const float seconds = WaveStreamSeconds(stream);
+  Check(std::isfinite(seconds) && seconds >= 0.0f);
 }
 
 }  // namespace

@@ -34,6 +34,7 @@ GameState::~GameState() {
   namespaces_.Clear();
   currentNamespace_.Free();
   contexts_.Clear();
+  currentContext_ = nullptr;
 }
 
 void GameState::Init() {
@@ -164,6 +165,7 @@ uint32_t GameState::BeginContext(GameVarSpace* localVariables) {
   }
   if (!contexts_.Empty()) context->privilegedContext = CurrentContext().privilegedContext;
   const uint32_t handle = context->handle;
+  currentContext_ = context.Get();
   contexts_.Add(std::move(context));
   return handle;
 }
@@ -217,6 +219,7 @@ void GameState::PopContext(uint32_t handle) {
   contexts_.Delete(contexts_.Size() - 1);
   if (contexts_.Size() < contexts_.MaxSize() / 2 && contexts_.MaxSize() > 64)
     contexts_.Realloc(contexts_.Size());
+  currentContext_ = contexts_[contexts_.Size() - 1].Get();
 }
 
 namespace {

@@ -116,7 +116,7 @@ class GameState {
   // Closes the context and hands any pending error down to the context
   // below when that one holds none (the run loop closing frames it opened).
   void EndContextPassingError(uint32_t handle);
-  GameEvaluator& CurrentContext() const { return *contexts_[contexts_.Size() - 1]; }
+  GameEvaluator& CurrentContext() const { return *currentContext_; }
   // The bottom context included.
   int ContextDepth() const { return contexts_.Size(); }
   GameVarSpace* GetLocalVariables() const { return CurrentContext().localVariables; }
@@ -281,6 +281,9 @@ class GameState {
   ExprHashTable<GameOperators, ExactKeyTraits> operators_;
   ExprHashTable<GameNular, ExactKeyTraits> nulars_;
   ContextStack contexts_;
+  // The top of contexts_, which the run loop asks for its error and mode
+  // several times per instruction: one load instead of three.
+  GameEvaluator* currentContext_ = nullptr;
   static constexpr int kKeptClosedContexts = 16;
   AutoArray<Ref<GameEvaluator>, MemAllocLocal<Ref<GameEvaluator>, kKeptClosedContexts>>
       closedContexts_;

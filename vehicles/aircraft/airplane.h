@@ -62,6 +62,12 @@ class Airplane : public PlaneOrHeli {
   // cabin closes while the engine runs and this fails.
   virtual bool CanGetOutStopped() const { return IsHalted(); }
 
+  // --- the model (airplane_animation.cpp) ---
+  // The spinning propeller from full speed on, else the still one; the
+  // gun's flash just after a shot, with the texture the shot chose; then
+  // the crewed vehicle's animation.
+  void Animate(AnimationContext& context, int32_t level, bool shadowPass, Object* parent) override;
+
   // --- answers (airplane.cpp) ---
   LSError Serialize(ParamArchive& archive) override;
   float GetThrust() const override { return thrust; }

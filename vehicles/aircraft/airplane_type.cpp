@@ -165,6 +165,8 @@ void AirplaneType::InitShape() {
   const MemoryPoints memory(model);
   selectionRotorStill = OptionalText(entry, "selectionRotorStill");
   selectionRotorMove = OptionalText(entry, "selectionRotorMove");
+  rotorStill.SetSelectionNames(selectionRotorStill.CStr(), nullptr);
+  rotorMove.SetSelectionNames(selectionRotorMove.CStr(), nullptr);
   gunPosition = MemoryPointOrZero(memory, OptionalText(entry, "memoryPointGun"));
   leftRocketPosition = MemoryPointOrZero(memory, OptionalText(entry, "memoryPointLRocket"));
   rightRocketPosition = MemoryPointOrZero(memory, OptionalText(entry, "memoryPointRRocket"));
@@ -174,6 +176,20 @@ void AirplaneType::InitShape() {
   countermeasureDirections = MemoryPointList(memory, entry, "memoryPointCMDir", Vector3(1.0f, 0.0f, 0.0f));
   hitHull = model != nullptr ? FindHitPoint("HitHull") : -1;
   AppendTypeCode(1);
+}
+
+void AirplaneType::InitLevel(int32_t level) {
+  TransportType::InitLevel(level);
+  LODShape* const model = GetShape();
+  if (model == nullptr) return;
+  for (AnimationSection* section : {&rotorStill, &rotorMove}) {
+    section->FindSelection(*model, level, section->Name(), section->Alternative());
+  }
+}
+
+void AirplaneType::DeinitLevel(int32_t level) {
+  for (AnimationSection* section : {&rotorStill, &rotorMove}) section->ResetLevel(level);
+  TransportType::DeinitLevel(level);
 }
 
 Ref<AnimationSource> AirplaneType::GetAnimationSource(const AnimationType& animation, const InternedString& word) {

@@ -14,6 +14,7 @@
 #include "core/containers/auto_array.h"
 #include "core/math/vector3.h"
 #include "core/strings/rstring.h"
+#include "models/animation_sections.h"
 #include "vehicles/transport/transport_type.h"
 
 class Landscape;
@@ -33,6 +34,9 @@ class AirplaneType : public TransportType {
 
   void Load(const ParamEntryPtr& entry, const char* shapeNameOverride) override;
   void InitShape() override;
+  // The propeller's still and spinning sections of the level.
+  void InitLevel(int32_t level) override;
+  void DeinitLevel(int32_t level) override;
   // "gear", "flap", "elevator", "rotor", "rudder", "aileront", "aileronb",
   // "aoa", "aileron", "speedbrake", "wheel", "cabin", "thrustvector",
   // "nosewheelturn"; others are the crewed vehicle's.
@@ -102,6 +106,8 @@ class AirplaneType : public TransportType {
   // From the model.
   RString selectionRotorStill;
   RString selectionRotorMove;
+  AnimationSection rotorStill;
+  AnimationSection rotorMove;
   Vector3 gunPosition{0.0f, 0.0f, 0.0f};
   Vector3 leftRocketPosition{0.0f, 0.0f, 0.0f};
   Vector3 rightRocketPosition{0.0f, 0.0f, 0.0f};

@@ -17,6 +17,7 @@
 #include "entities/camera_holder.h"
 #include "modelanim/moves/move_queue.h"
 #include "modelanim/moves/move_state.h"
+#include "vehicles/aircraft/sea_gull_visual_state.h"
 #include "objects/sound_scene.h"
 #include "vehicles/aircraft/sea_gull_type.h"
 
@@ -188,7 +189,8 @@ class SeaGullAuto : public SeaGull {
   // With the type's moves, the level's bones as the playing moves pose
   // them; else the entity's own.
   bool AnimateBones(AutoArray<Matrix4>& matrices, const LODShape& model, int32_t level) const override;
-  const MoveState& Moves() const { return movesState_; }
+  // The moves of the step's state.
+  const MoveState& Moves() const;
 
   // --- the voice system's listener (sea_gull_voice.cpp) ---
   // A steered bird listens where the camera is, moving at its speed; the
@@ -226,8 +228,8 @@ class SeaGullAuto : public SeaGull {
   // The same, for the targets of moves.
   float SurfaceAboveWaterAt(float x, float z) const;
 
+  // The moves still to play; what plays is in the bird's states.
   MoveQueue movesLayer_{0};
-  MoveState movesState_;
   // A player's steering: the look he turns (wanted and drawn), whether he
   // was turning, climbing or descending in the last frame, and that frame.
   float lookPitchWanted_ = 0.0f;

@@ -12,37 +12,46 @@ namespace {
 constexpr const char* kDefaultAction = "default";
 constexpr int32_t kStartUpDegree = 0;
 
+// A bird's states are all its type's.
+MoveState& MovesOf(ObjectVisualState& state) { return static_cast<SeaGullVisualState&>(state).moves; }
+
 }  // namespace
 }  // namespace sea_gull_moves
+
+const MoveState& SeaGullAuto::Moves() const { return sea_gull_moves::MovesOf(CurrentState()); }
 
 void SeaGullAuto::StepMoves(float deltaT) {
   using namespace sea_gull_moves;
   const MovesTypeBase* const moves = Type().movesType.Get();
   if (moves == nullptr) return;
-  if (movesState_.primary.move < 0) {
+  MoveState& playing = MovesOf(CurrentState());
+  if (playing.primary.move < 0) {
     const int32_t start = moves->FindActionByUpDegree(kStartUpDegree, moves->GetActionId(kDefaultAction)).move;
-    if (start >= 0) movesLayer_.SwitchMove(movesState_, start, Ref<ActionContextBase>());
+    if (start >= 0) movesLayer_.SwitchMove(playing, start, Ref<ActionContextBase>());
   }
   MoveStepResult result;
   bool passedEnd = false;
-  movesLayer_.Advance(movesState_, *moves, deltaT, 1.0f, result, passedEnd, false, nullptr);
+  movesLayer_.Advance(playing, *moves, deltaT, 1.0f, result, passedEnd, false, nullptr);
 }
 
 void SeaGullAuto::SwitchAction(int32_t action) {
+  using namespace sea_gull_moves;
   const MovesTypeBase* const moves = Type().movesType.Get();
   if (moves == nullptr) return;
-  const ActionMap* map = moves->GetMoveActionMap(movesState_.primary.move, movesLayer_.AnimSubclass());
+  MoveState& playing = MovesOf(CurrentState());
+  const ActionMap* map = moves->GetMoveActionMap(playing.primary.move, movesLayer_.AnimSubclass());
   if (map == nullptr) map = moves->NoActions().Get();
   if (map == nullptr) return;
   const int32_t move = map->GetEntry(action).move;
-  if (move >= 0) movesLayer_.SwitchMove(movesState_, move, Ref<ActionContextBase>());
+  if (move >= 0) movesLayer_.SwitchMove(playing, move, Ref<ActionContextBase>());
 }
 
 bool SeaGullAuto::AnimateBones(AutoArray<Matrix4>& matrices, const LODShape& model, int32_t level) const {
   const MovesTypeBase* const moves = Type().movesType.Get();
   if (moves == nullptr) return SeaGull::AnimateBones(matrices, model, level);
   AnimationBlendLists lists;
-  movesLayer_.AddBlends(movesState_, lists, *moves, 1.0f, nullptr);
+  // The drawn state's moves, blended as its place is.
+  movesLayer_.AddBlends(sea_gull_moves::MovesOf(GetVisualState()), lists, *moves, 1.0f, nullptr);
   // A level without slots leaves the array as it came: it must start empty.
   matrices.Clear();
   PrepareLevelMatrices(matrices, const_cast<LODShape&>(model).AnimatedView(), level, lists);

@@ -10,6 +10,7 @@
 #include "game/characters/moves/moves_type_man.h"
 #include "models/lod_shape.h"
 #include "vehicles/aircraft/sea_gull.h"
+#include "vehicles/aircraft/sea_gull_visual_state.h"
 
 namespace sea_gull_type {
 namespace {
@@ -92,6 +93,10 @@ void SeaGullType::DeinitShape() {
 }
 
 Object* SeaGullType::CreateEntity(bool flag) { return new SeaGullAuto(this); }
+
+Ref<ObjectVisualState> SeaGullType::CreateVisualState() const {
+  return Ref<ObjectVisualState>(new SeaGullVisualState(this));
+}
 
 const FSMConditionFactory& SeaGullType::GetFSMConditionFactory() const { return SeaGullFSMConditions(); }
 const FSMActionFactory& SeaGullType::GetFSMActionInFactory() const { return SeaGullFSMActionsIn(); }

@@ -26,6 +26,8 @@ class SeaGullType : public EntityType {
   void DeinitShape() override;
   // Every bird of the world flies under its autopilot.
   Object* CreateEntity(bool flag) override;
+  // The bird's states carry its moves.
+  Ref<ObjectVisualState> CreateVisualState() const override;
   size_t GetMemorySize() const override { return sizeof(SeaGullType); }
   // The bird's own state-machine functions before the entity's.
   const FSMConditionFactory& GetFSMConditionFactory() const override;

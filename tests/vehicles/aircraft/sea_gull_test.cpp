@@ -37,6 +37,7 @@
 #include "vehicles/aircraft/sea_gull.h"
 #include "vehicles/aircraft/sea_gull_messages.h"
 #include "vehicles/aircraft/sea_gull_type.h"
+#include "vehicles/aircraft/sea_gull_visual_state.h"
 
 namespace sea_gull_test {
 namespace {
@@ -752,6 +753,23 @@ TEST_F(SeaGullMovesTest, ABirdStartsOnTheMoveOfItsDefaultActionAndASwitchPlaysTh
   EXPECT_EQ(bird.Moves().primary.time, 0.0f);
   Run(bird, 1.0f);
   EXPECT_EQ(bird.Moves().primary.move, MoveOf(bird, "GullSit"));
+}
+
+TEST_F(SeaGullMovesTest, TheBirdsStatesCarryItsMovesAndABlendBetweenTwoBlendsTheMovesPhase) {
+  SeaGullAuto& bird = MakeMovingBird();
+  StepOnce(bird);
+  const auto* const stepped = dynamic_cast<const SeaGullVisualState*>(&bird.CurrentState());
+  ASSERT_NE(stepped, nullptr) << "the type makes the bird's own states";
+  const Ref<ObjectVisualState> earlier = stepped->Clone();
+  EXPECT_EQ(static_cast<const SeaGullVisualState&>(*earlier).moves.primary.move, MoveOf(bird, "GullFly"));
+  Run(bird, 0.2f);
+  const Ref<ObjectVisualState> later = bird.CurrentState().Clone();
+  const Ref<ObjectVisualState> between = bird.CurrentState().Clone();
+  earlier->Interpolate(*later, 0.5f, *between);
+  const float from = static_cast<const SeaGullVisualState&>(*earlier).moves.primary.time;
+  const float to = static_cast<const SeaGullVisualState&>(*later).moves.primary.time;
+  EXPECT_GT(to, from);
+  EXPECT_NEAR(static_cast<const SeaGullVisualState&>(*between).moves.primary.time, 0.5f * (from + to), 1e-4f);
 }
 
 TEST_F(SeaGullMovesTest, WithoutMovesASwitchDoesNothingAndTheBonesAreTheEntitys) {

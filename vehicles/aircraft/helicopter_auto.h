@@ -97,8 +97,9 @@ class HelicopterAuto : public Helicopter {
   bool OnFired(const TurretContextEx& context, const WeaponModePtr& mode, const AmmoType* ammo, Object* target,
                const ShotLaunch* remote) override;
   // What a shot of the ammunition shows at the muzzle: a shell's gun fire
-  // for 0.1 s; a gun's light and smoke from its weapon type, the fire time
-  // and a new flash texture. Nothing for other kinds.
+  // for 0.1 s, shaking the gunner's view at 1.5; a gun's light and smoke
+  // from its weapon type, the fire time and a new flash texture. Nothing
+  // for other kinds.
   void StartShotEffects(const TurretContextEx& context, const WeaponModePtr& mode, const AmmoType& ammo);
 
   // The launchers' turn: false while the next missile leaves from the

@@ -11,6 +11,7 @@
 #include "core/diagnostics.h"
 #include "core/random/random_generator.h"
 #include "core/time.h"
+#include "entities/camera_shakes.h"
 #include "entities/weapon_fire_effects.h"
 #include "entities/shot_launch.h"
 #include "entities/turret_context.h"
@@ -29,8 +30,10 @@ namespace {
 
 // A shell's recoil impulse is its hit times its speed over 52.
 constexpr float kRecoilFactor = 0.01923077f;
-// How long a shell's fire shows at the gun.
+// How long a shell's fire shows at the gun, and how hard it shakes the
+// gunner's view.
 constexpr float kShellFireSeconds = 0.1f;
+constexpr float kShellRecoilShake = 1.5f;
 
 const AmmoType* NextAmmo(const WeaponModePtr& mode) {
   return dynamic_cast<const AmmoType*>(GetNextAmmo(mode).ammo.Get());
@@ -198,6 +201,7 @@ void HelicopterAuto::StartShotEffects(const TurretContextEx& context, const Weap
   if (weapons == nullptr) return;
   switch (ammo.simulationKind) {
     case AmmoSimulation::kShell:
+      TheCameraShakes().RecoilShake(context, kShellRecoilShake);
       if (weapons->fireEffects != nullptr) weapons->fireEffects->StartGunFire(kShellFireSeconds);
       return;
     case AmmoSimulation::kBullet:

@@ -1,8 +1,8 @@
 // What an aircraft's shot shows at the muzzle: a gun's flash (the light of
 // a plain gun without a weapon type, the fire time the flash section shows
 // by, a flash texture never the last one), a helicopter's smoke beside it
-// and a shell's gun fire; and that on a server, with no camera near, a shot
-// shows none of it.
+// and a shell's gun fire and shake of the gunner's view; and that on a
+// server, with no camera near, a shot shows none of it.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/time.h"
+#include "entities/camera_shakes.h"
 #include "entities/turret_context.h"
 #include "entities/weapon_fire_effects.h"
 #include "entities/weapons_state.h"
@@ -29,6 +30,19 @@ constexpr int32_t kNoFrameCount = std::numeric_limits<int32_t>::max();
 struct StartedEffects {
   std::optional<MuzzleFlashLight> afterShot;
   std::optional<float> gunFire;
+};
+
+// Keeps the shakes asked for.
+class RecordingShakes final : public CameraShakes {
+ public:
+  RecordingShakes() : previous_(InstallCameraShakes(this)) {}
+  ~RecordingShakes() override { InstallCameraShakes(previous_); }
+  void RecoilShake(const TurretContextEx&, float strength) override { strengths.push_back(strength); }
+
+  std::vector<float> strengths;
+
+ private:
+  CameraShakes* previous_;
 };
 
 // Keeps what the shot started, in a record the test holds.
@@ -129,7 +143,8 @@ class HelicopterFlashTest : public aircraft_test::HelicopterTest {
   aircraft_test::ServerNetwork network_;
 };
 
-TEST_F(HelicopterFlashTest, AGunSmokesAndFlashesAShellFiresTheGunAndOtherKindsShowNothing) {
+TEST_F(HelicopterFlashTest, AGunSmokesAndFlashesAShellFiresTheGunAndShakesAndOtherKindsShowNothing) {
+  RecordingShakes shakes;
   HelicopterAuto& helicopter = HeliRecording();
   const TurretContextEx context;
   GlobalGameTime = Time(70000);
@@ -142,10 +157,13 @@ TEST_F(HelicopterFlashTest, AGunSmokesAndFlashesAShellFiresTheGunAndOtherKindsSh
     EXPECT_NE(helicopter.Weapons().mGunFirePhase, texture);
     EXPECT_EQ(helicopter.Weapons().mGunFireTime, Time(70000));
   }
-  // A shell fires the gun's fire for 0.1 s and leaves the flash alone.
+  EXPECT_TRUE(shakes.strengths.empty()) << "a gun shakes nobody's view";
+  // A shell fires the gun's fire for 0.1 s, shakes the gunner's view and
+  // leaves the flash alone.
   started_ = StartedEffects{};
   GlobalGameTime = Time(90000);
   helicopter.StartShotEffects(context, WeaponModePtr(), *Ammo(AmmoSimulation::kShell));
+  EXPECT_EQ(shakes.strengths, std::vector<float>{1.5f});
   ASSERT_TRUE(started_.gunFire.has_value());
   EXPECT_FLOAT_EQ(*started_.gunFire, 0.1f);
   EXPECT_FALSE(started_.afterShot.has_value());
@@ -157,6 +175,7 @@ TEST_F(HelicopterFlashTest, AGunSmokesAndFlashesAShellFiresTheGunAndOtherKindsSh
   // On a server no camera is near: the shot itself shows nothing.
   helicopter.OnFired(context, WeaponModePtr(), Ammo(AmmoSimulation::kShell).Get(), nullptr, nullptr);
   EXPECT_FALSE(started_.gunFire.has_value());
+  EXPECT_EQ(shakes.strengths.size(), 1u);
 }
 
 }  // namespace

@@ -94,7 +94,8 @@ ProxyObjectTyped ProxyRecordOf(const Ref<ProxyObject>& proxy, const Ref<Object>&
   record.slot = slot;
   if (const auto* const type = dynamic_cast<const EntityType*>(object->GetType())) {
     record.kind = type->VariantCode();
-    record.typeSlot = type->GetInventorySlotCount() > 0 ? type->GetInventorySlot(0) : -1;
+    record.typeSlotCount = type->GetInventorySlotCount();
+    record.typeSlot = record.typeSlotCount > 0 ? type->GetInventorySlot(0) : -1;
   }
   record.transform = object->GetVisualState().Transform();
   record.bone = proxy->bone;

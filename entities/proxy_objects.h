@@ -27,9 +27,11 @@ struct ProxyObjectTyped {
   // -1, or the inventory slot of a slot record.
   int32_t slot = -1;
   // The kind number of the object's entity type (0 for another object),
-  // and the first inventory slot that type names (-1 for none).
+  // the first inventory slot that type names (-1 for none) and how many
+  // it names.
   int32_t kind = 0;
   int32_t typeSlot = -1;
+  int32_t typeSlotCount = 0;
   // The object's transform when it was made, in the owner's model space.
   Matrix4 transform{};
   int32_t id = -1;

@@ -32,6 +32,10 @@ struct ObjectDrawParameters {
 // One object for the draw list.
 struct ObjectDrawRequest {
   Object* object = nullptr;
+  // The model drawn for the object in place of its own (a vehicle's
+  // weapon proxy shows the round its magazine holds there); null for its
+  // own.
+  const LODShape* model = nullptr;
   int32_t level = 127;
   const Object* parent = nullptr;
   int32_t pass = 0;

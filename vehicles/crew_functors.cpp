@@ -234,19 +234,34 @@ bool GunnerCanBeHit::operator()(Transport&, const TurretContextV& context) {
   return false;
 }
 
-bool PreloadGunner::operator()(Transport&, const TurretContextV& context) {
-  static_cast<void>(distance_);
+namespace crew_functors {
+namespace {
+
+constexpr int32_t kPreciseGetInOut = 2;
+
+// The skip rule of the gunner walks of a level: a gunner turned in is
+// left out unless his turret shows him outside.
+bool SkipsGunner(bool skipHidden, const TurretContextV& context) {
+  return skipHidden && IsGunnerHidden(context.turretState) && !context.turretType->viewGunnerInExternal;
+}
+
+}  // namespace
+}  // namespace crew_functors
+
+bool PreloadGunner::operator()(Transport& vehicle, const TurretContextV& context) {
   if (context.gunner == nullptr || !HasGunnerProxy(context.turretType, level_)) return false;
-  if (skipHidden_ && IsGunnerHidden(context.turretState) && !context.turretType->viewGunnerInExternal) return false;
-  // The drawing layer preloads the gunner's model; the server draws none.
-  allReady_ = allReady_ && true;
+  if (crew_functors::SkipsGunner(skipHidden_, context)) return false;
+  if (!vehicle.PreloadCrewPerson(*context.gunner, distance_, skipHidden_)) allReady_ = false;
   return false;
 }
 
-bool PrepareGunnerForDrawing::operator()(Transport&, const TurretContextV& context) {
-  static_cast<void>(skipHidden_);
-  static_cast<void>(level_);
-  static_cast<void>(context);
+bool PrepareGunnerForDrawing::operator()(Transport& vehicle, const TurretContextV& context) {
+  if (context.gunner == nullptr || !HasGunnerProxy(context.turretType, level_)) return false;
+  if (crew_functors::SkipsGunner(skipHidden_, context)) return false;
+  const bool atOrigin = context.turretType->preciseGetInOut == crew_functors::kPreciseGetInOut &&
+                        CurrentCrewPerson().IsPlayingGetInOut(*context.gunner);
+  vehicle.DrawCrewPerson(*context.gunner, context.turretType->gunnerProxies[level_], atOrigin,
+                         arguments_.vehicleTransform, level_, arguments_.pass, arguments_.flags, arguments_.parameters);
   return false;
 }
 

@@ -11,8 +11,10 @@
 #include <functional>
 
 #include "core/containers/auto_array.h"
+#include "core/math/matrix4.h"
 #include "core/math/vector3.h"
 #include "core/strings/rstring.h"
+#include "objects/object_scene.h"
 #include "vehicles/crew_functor_interfaces.h"
 
 class EntityAI;
@@ -282,6 +284,9 @@ class GunnerCanBeHit : public ITurretFuncV {
   const int32_t level_;
 };
 
+// A gunner the level places (and, with the skip flag, shows) is
+// preloaded for the distance; the all-ready flag is cleared while he is
+// not yet.
 class PreloadGunner : public ITurretFuncV {
  public:
   PreloadGunner(bool& allReady, int32_t level, float distance, bool skipHidden)
@@ -295,14 +300,28 @@ class PreloadGunner : public ITurretFuncV {
   const bool skipHidden_;
 };
 
+// What drawing a crew person hands on: the vehicle's world transform and
+// the draw call's pass, flags and parameters.
+struct CrewDrawArguments {
+  Matrix4 vehicleTransform = kIdentityMatrix4;
+  int32_t pass = 0;
+  int32_t flags = 0;
+  ObjectDrawParameters parameters;
+};
+
+// A gunner the level places (and, with the skip flag, shows) joins the
+// scene at his seat; playing a precise get-in where his turret asks for
+// it, at the model's origin.
 class PrepareGunnerForDrawing : public ITurretFuncV {
  public:
-  PrepareGunnerForDrawing(int32_t level, bool skipHidden) : level_(level), skipHidden_(skipHidden) {}
+  PrepareGunnerForDrawing(int32_t level, bool skipHidden, const CrewDrawArguments& arguments)
+      : level_(level), skipHidden_(skipHidden), arguments_(arguments) {}
   bool operator()(Transport& vehicle, const TurretContextV& context) override;
 
  private:
   const int32_t level_;
   const bool skipHidden_;
+  const CrewDrawArguments& arguments_;
 };
 
 // --- ITurretFuncEx ---

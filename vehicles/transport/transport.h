@@ -589,6 +589,35 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   // distance gives; the camera's own person at his first level.
   void DrawCrewPerson(Person& person, const ManProxy& seat, bool atOrigin, const Matrix4& vehicleTransform,
                       int32_t level, int32_t pass, int32_t flags, const ObjectDrawParameters& parameters) const;
+  // The level's weapon proxies (each showing the round its magazine holds
+  // there) and the attachments at its item proxies join the draw list.
+  void PrepareWeaponAndAttachmentProxies(int32_t pass, const Shape* instance, const Matrix4& transform, int32_t level,
+                                         int32_t flags, const ObjectDrawParameters& parameters) const;
+  // The primitives the level's proxies draw at the squared distance: the
+  // type's own, then the seated crew the level shows, each at the level
+  // the scene gives his distance.
+  int32_t CountProxyPrimitives(int32_t level, float squaredDistance, int32_t depth) const override;
+
+  // --- what drawing the crew and the weapon proxies needs loaded first
+  // (transport_crew_preload.cpp); a server's models are loaded whole, so
+  // there every answer is "ready" ---
+  // The entity's own, then the crew the level shows (every one in an
+  // inside view, else the driver and gunners only turned out, and the
+  // riders up to the first seat the level does not place) and the round
+  // models of its weapon proxies, at the squared distance.
+  bool PreloadProxies(int32_t level, float squaredDistance, bool withTextures) const override;
+  // One crew person's level for the squared distance (the camera's own
+  // person inside: his own inside-view level, seen from 0) loaded with
+  // its textures and his own proxies; a person too far to be drawn needs
+  // nothing.
+  bool PreloadCrewPerson(const Person& person, float squaredDistance, bool outside) const;
+  // Whether the rounds a mode's bullets show at the weapon proxies are
+  // loaded for the camera's distance; ready for an invalid mode, a mode
+  // without ammunition, a vehicle no camera sees and any other round.
+  bool AreWeaponProxiesReady(const TurretContextEx& context, const WeaponModePtr& mode) const;
+  // Whether the round every weapon proxy of the level shows has a level
+  // loaded for the squared distance.
+  bool AreWeaponProxyModelsLoaded(int32_t level, float squaredDistance) const;
 
   // The driver, gunner or passenger that is the entity; null when it sits
   // in no position of this vehicle.
@@ -725,7 +754,11 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   // The driver may use camera types 0 to 2; anybody else 1 and 2, and 0
   // only where he is not hidden in combat or may fire turned out.
   bool IsCameraTypeAvailable(int32_t cameraType);
-  virtual void PreloadInsideView(CrewPositionKind kind) {}
+  // The textures of the position kind's inside view asked to load, when
+  // the model has that level loaded (transport_crew_preload.cpp). The
+  // sight overlays its "driverCanSee" or "gunnerCanSee" asks for are the
+  // drawing kit's own and not loaded here.
+  virtual void PreloadInsideView(CrewPositionKind kind);
 
   // --- the crew camera (transport_crew_camera.cpp) ---
   // Where the camera sits for the camera person, seated here, with every

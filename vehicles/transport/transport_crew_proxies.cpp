@@ -2,17 +2,21 @@
 // seats the level places, and the drawing side's walk that hands the seated
 // crew to the scene.
 
-#include <functional>
-#include <utility>
+#include <algorithm>
+#include <cmath>
 
 #include "entities/entity_world.h"
 #include "entities/person.h"
+#include "entities/proxy_objects.h"
 #include "objects/object_scene.h"
+#include "models/face_data.h"
 #include "models/lod_shape.h"
+#include "models/shape.h"
 #include "models/proxy_object.h"
 #include "vehicles/crew_functor_interfaces.h"
 #include "vehicles/crew_functors.h"
 #include "vehicles/crew_person.h"
+#include "vehicles/crew_person_view.h"
 #include "vehicles/vehicle_world.h"
 #include "vehicles/transport/transport.h"
 #include "vehicles/transport/transport_type.h"
@@ -62,26 +66,38 @@ bool IsInsideViewLevel(const LODShape& model, int32_t level) {
   return false;
 }
 
-// Each gunner the level places and shows.
-class DrawGunners final : public ITurretFuncV {
- public:
-  using Draw = std::function<void(Person&, const ManProxy&)>;
-  DrawGunners(int32_t level, bool outside, Draw draw) : level_(level), outside_(outside), draw_(std::move(draw)) {}
-  bool operator()(Transport&, const TurretContextV& context) override {
-    if (context.gunner == nullptr || !HasGunnerProxy(context.turretType, level_)) return false;
-    if (outside_ && IsGunnerHidden(context.turretState) && !context.turretType->viewGunnerInExternal) return false;
-    draw_(*context.gunner, context.turretType->gunnerProxies[level_]);
-    return false;
-  }
-
- private:
-  const int32_t level_;
-  const bool outside_;
-  Draw draw_;
-};
-
 constexpr int32_t kNoLevel = 127;
 constexpr int32_t kPreciseGetInOut = 2;
+// The entity kind of a vehicle's weapon proxies.
+constexpr int32_t kWeaponProxyKind = 6;
+
+// The frame a model other than the proxy's own is drawn at: the proxy's
+// frame, the model kept about its bounding centre.
+Matrix4 DrawnAt(const ProxyObjectTyped& proxy, const LODShape& model) {
+  Matrix4 frame = proxy.definition ? proxy.definition->transform : proxy.transform;
+  frame.position = frame.TransformPoint(model.boundingCenter);
+  return frame;
+}
+
+// The attachment's level drawn in the vehicle's level: in an inside view
+// its own level of that view (its first without one), else its level of
+// the vehicle level's index (its last when it has fewer), by distance only
+// when neither gives one.
+int32_t AttachmentLevel(const LODShape& vehicleModel, int32_t level, const LODShape& attachment, float distance) {
+  if (attachment.levelCount <= 0) return kNoLevel;
+  for (const float resolution : {1100.0f, 1200.0f, 1000.0f}) {
+    if (!vehicleModel.LevelMatches(level, resolution)) continue;
+    const int32_t own = attachment.LevelByResolution(resolution);
+    return own >= 0 ? own : 0;
+  }
+  if (level >= 0) return std::min(level, attachment.levelCount - 1);
+  return CurrentObjectScene().LevelForDistance(attachment, distance);
+}
+
+bool IsHiddenSection(const Shape* shape, int32_t section) {
+  return shape != nullptr && section >= 0 && section < shape->Sections().Size() &&
+         (shape->Sections()[section].special & face_flags::kHidden) != 0;
+}
 
 }  // namespace
 }  // namespace transport_crew_proxies
@@ -162,9 +178,8 @@ void Transport::PrepareProxiesForDrawing(const Object* parent, int32_t pass, con
       const bool atOrigin = type.preciseGetInOut == kPreciseGetInOut && crew.IsPlayingGetInOut(*driver);
       DrawCrewPerson(*driver, record->driver, atOrigin, transform, level, pass, flags, parameters);
     }
-    DrawGunners gunners(level, outside, [&](Person& gunner, const ManProxy& seat) {
-      DrawCrewPerson(gunner, seat, false, transform, level, pass, flags, parameters);
-    });
+    const CrewDrawArguments arguments{transform, pass, flags, parameters};
+    PrepareGunnerForDrawing gunners(level, outside, arguments);
     Transport& walkable = const_cast<Transport&>(*this);
     walkable.ForEachTurretVisualState(walkable.TransportState(), gunners);
     for (int32_t seat = 0; seat < record->cargo.Size() && seat < CargoSeatCount(); ++seat) {
@@ -174,8 +189,67 @@ void Transport::PrepareProxiesForDrawing(const Object* parent, int32_t pass, con
           type.GetCargoPreciseGetInOut(seat) == kPreciseGetInOut && crew.IsPlayingGetInOut(*rider);
       DrawCrewPerson(*rider, record->cargo[seat], atOrigin, transform, level, pass, flags, parameters);
     }
+    PrepareWeaponAndAttachmentProxies(pass, instance, transform, level, flags, parameters);
   }
   EntityAIFull::PrepareProxiesForDrawing(parent, pass, instance, transform, level, flags, parameters);
+}
+
+void Transport::PrepareWeaponAndAttachmentProxies(int32_t pass, const Shape* instance, const Matrix4& transform,
+                                                  int32_t level, int32_t flags,
+                                                  const ObjectDrawParameters& parameters) const {
+  using namespace transport_crew_proxies;
+  const LODShape* const model = GetShape();
+  const Shape* const shown = instance != nullptr ? instance : model->LevelShape(level);
+  const ProxyRecords& records = Type().LevelProxies();
+  for (int32_t i = 0; i < records.Count(level); ++i) {
+    const ProxyObjectTyped& proxy = records.Get(level, i);
+    if (!proxy.object || IsHiddenSection(shown, proxy.extraIndex)) continue;
+    // An item proxy that fits several slots is drawn through the record
+    // of the slot it sits at.
+    if (proxy.slot < 0 && proxy.typeSlotCount > 1) continue;
+    ObjectDrawRequest request;
+    request.parent = this;
+    request.pass = pass;
+    request.flags = flags;
+    request.lodFactor = parameters.lodFactor;
+    if (proxy.kind == kWeaponProxyKind) {
+      // The round its magazine holds there, drawn at the proxy's place.
+      const LODShape* const round = const_cast<Transport*>(this)->GetMagazineProxyShape(proxy.id);
+      if (round == nullptr) continue;
+      request.transform = transform * DrawnAt(proxy, *round);
+      request.level = CurrentObjectScene().LevelForDistance(*round, request.transform.position.Size());
+      request.object = proxy.object.Get();
+      request.model = round;
+    } else {
+      const int32_t slot = proxy.slot >= 0 ? proxy.slot : proxy.typeSlot;
+      EntityAI* const attached = slot >= 0 ? FindAttachment(slot) : nullptr;
+      const LODShape* const attachedModel = attached != nullptr ? attached->GetShape() : nullptr;
+      if (attachedModel == nullptr) continue;
+      request.transform = transform * DrawnAt(proxy, *attachedModel);
+      request.level = AttachmentLevel(*model, level, *attachedModel, request.transform.position.Size());
+      request.object = attached;
+    }
+    if (request.level < 0 || request.level == kNoLevel) continue;
+    CurrentObjectScene().AddObjectToDraw(request);
+  }
+}
+
+int32_t Transport::CountProxyPrimitives(int32_t level, float squaredDistance, int32_t depth) const {
+  using namespace transport_crew_proxies;
+  int32_t count = EntityAIFull::CountProxyPrimitives(level, squaredDistance, depth);
+  const CrewLevelProxies* const record = LevelRecord(Type(), level);
+  if (record == nullptr || depth >= kMaxProxyNesting) return count;
+  const float distance = squaredDistance > 0.0f ? std::sqrt(squaredDistance) : 0.0f;
+  const int32_t proxies = CountProxies(level);
+  for (int32_t index = record->otherProxies.Size(); index < proxies; ++index) {
+    const DrawnProxy drawn = GetDrawnProxy(level, index);
+    const LODShape* const personModel = drawn.object != nullptr ? drawn.object->GetShape() : nullptr;
+    if (personModel == nullptr) continue;
+    const int32_t personLevel = CurrentObjectScene().LevelForDistance(*personModel, distance);
+    if (personLevel == kNoLevel) continue;
+    count += drawn.object->CountNestedDrawPrimitives(personLevel, depth + 1);
+  }
+  return count;
 }
 
 void Transport::DrawCrewPerson(Person& person, const ManProxy& seat, bool atOrigin, const Matrix4& vehicleTransform,
@@ -196,8 +270,13 @@ void Transport::DrawCrewPerson(Person& person, const ManProxy& seat, bool atOrig
   const int32_t cameraType = entities.GetCameraSwitch().newType;
   const bool cameraPerson = entities.GetCameraObject() == &person && cameraType != kCameraExternal &&
                             cameraType != kCameraGroup;
-  const int32_t personLevel =
-      cameraPerson ? 0 : CurrentObjectScene().LevelForDistance(*personModel, world.position.Size());
+  int32_t personLevel = 0;
+  if (cameraPerson) {
+    const int32_t own = CurrentCrewPersonView().InsideViewLevel(person);
+    if (own >= 0 && own < personModel->levelCount) personLevel = own;
+  } else {
+    personLevel = CurrentObjectScene().LevelForDistance(*personModel, world.position.Size());
+  }
   if (personLevel == kNoLevel || personLevel < 0) return;
   ObjectDrawRequest request;
   request.object = &person;
@@ -208,4 +287,6 @@ void Transport::DrawCrewPerson(Person& person, const ManProxy& seat, bool atOrig
   request.lodFactor = parameters.lodFactor;
   request.transform = world;
   CurrentObjectScene().AddObjectToDraw(request);
+  // What he carries is drawn with him, at his level.
+  person.PrepareProxiesForDrawing(this, pass, nullptr, world, personLevel, flags, parameters);
 }

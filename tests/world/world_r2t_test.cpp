@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/engine.h"
@@ -42,6 +43,9 @@ class TargetEngine final : public vorn::test::FixedAnswerEngine {
     finishTimes.push_back(deltaT);
   }
   float MeasuredEyeAccom(bool, int32_t, bool) override { return measured; }
+  void SetRenderTargetParameters(int32_t id, const float* values, int32_t count) override {
+    parameters.emplace_back(id, std::vector<float>(values, values + count));
+  }
 
   bool lost = false;
   bool ready = true;
@@ -52,6 +56,7 @@ class TargetEngine final : public vorn::test::FixedAnswerEngine {
   std::vector<int32_t> released;
   std::vector<int32_t> finished;
   std::vector<float> finishTimes;
+  std::vector<std::pair<int32_t, std::vector<float>>> parameters;
 };
 
 // An inside view with its own description, as a vehicle's screens have.
@@ -206,6 +211,41 @@ TEST_F(R2TSourcesTest, TheCameraVehiclesScreensComeAndGoAndScriptSourcesStay) {
   EXPECT_EQ(world_.R2TSourceCameras().size(), 1u);
   world_.ClearR2TSources();
   EXPECT_TRUE(world_.R2TSourceCameras().empty());
+}
+
+// Parameters a vehicle type's screen read for its vision mode 3 go to the
+// engine with its first drawn pass, and only then.
+TEST_F(R2TSourcesTest, AScreensVisionParametersReachTheEngineOnceInVisionModeThree) {
+  struct Case {
+    const char* what;
+    int32_t visionMode;
+    size_t handed;
+  };
+  const Case cases[] = {{"vision mode 3", 3, 1}, {"another mode keeps them", 2, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    world_.ClearR2TSources();
+    engine_.parameters.clear();
+    descriptions_.clear();
+    const Ref<render_targets::R2TTgtPars> screen = Screen("thermal");
+    render_targets::R2TCameraDescription& camera = screen->Description()->cameras[0];
+    camera.renderVisionMode = c.visionMode;
+    camera.renderPars.Add(0.25f);
+    camera.renderPars.Add(4.0f);
+    camera.renderParsValid = true;  // as the reader leaves them
+    vehicles_.vehicle = car_.Get();
+    vehicles_.screensVehicle = car_.Get();
+    vehicles_.screens = {screen};
+    world_.PrepareR2TSources(nullptr, 0.02f);
+    world_.DrawSceneR2T(nullptr, false, 0.02f);
+    world_.DrawSceneR2T(nullptr, false, 0.02f);
+    ASSERT_EQ(engine_.parameters.size(), c.handed);
+    if (c.handed != 0) {
+      EXPECT_EQ(engine_.parameters[0].second, (std::vector<float>{0.25f, 4.0f}));
+    }
+    vehicles_.vehicle = nullptr;
+    world_.PrepareR2TSources(nullptr, 0.02f);
+  }
 }
 
 TEST_F(R2TSourcesTest, ASourcesOwnEyeIsUsedForItsPassAndTheFramesComesBack) {

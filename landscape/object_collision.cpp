@@ -199,9 +199,16 @@ void Landscape::TestObjectCollision(CollisionBuffer& result, const Object& objec
       if (other.IsSoldier() && !other.IsPlayerCharacter()) return;
     }
   }
+  // Most objects of the cells around are beyond the two spheres: they are
+  // dropped before the kind, collidable and clipping calls.
+  const ObjectVisualState& state = object.GetVisualStateAt(time);
+  if (probe.state != nullptr) {
+    const float reach = probe.radius + object.ClippingRadiusBound(state);
+    if ((state.Position() - probe.state->Position()).SquaredSize() > reach * reach) return;
+  }
   if (!KindTakesPart(object)) return;
   if (!object.IsCollidable() || &object == probe.entity) return;
-  object.CollideWithProbe(result, probe, object.GetVisualStateAt(time), passThrough);
+  object.CollideWithProbe(result, probe, state, passThrough);
 }
 
 void Landscape::ObjectCollisionLine(float time, CollisionBuffer& result, const IntersectionFilter& filter,

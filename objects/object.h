@@ -458,6 +458,12 @@ class Object : public zrn::Entity, public NetworkObject, public IReplicationView
   // and the radius the object is clipped by, widened for surface-bound,
   // destruction-animated and animated models.
   virtual float ClippingInfo(const ObjectVisualState& state, ObjectBox& box, int32_t mode) const;
+  // Never below the radius ClippingInfo answers for the state, without
+  // its virtual call, for the pair tests that reject far objects first:
+  // the model's sphere widened by the most any clipping widens it (a
+  // destruction animation's 1.5, then the wind's 1.05). A class whose
+  // clipping widens more must raise this bound too.
+  float ClippingRadiusBound(const ObjectVisualState& state) const;
   // The sphere of visibility tests: the clipping radius about the origin,
   // or, when that is more than 0.35 x the box diagonal, that about the box
   // centre.

@@ -80,6 +80,11 @@ float Object::ClippingInfo(const ObjectVisualState& state, ObjectBox& box, int32
   return radius;
 }
 
+float Object::ClippingRadiusBound(const ObjectVisualState& state) const {
+  constexpr float kWidest = 1.5f * 1.05f;
+  return shape_ != nullptr ? kWidest * std::fabs(StateScale(state)) * shape_->boundingSphere : 0.0f;
+}
+
 float Object::GetRadius() const {
   ObjectBox box;
   return Object::ClippingInfo(GetVisualState(), box, 0);

@@ -390,11 +390,12 @@ TEST_F(ObjectPairTest, AnEntityAloneInItsCellTestsNoStaticObjectAwayFromItsSpher
   Collide(*entity, false, result);
   EXPECT_EQ(away->pairs, 0);
   EXPECT_TRUE(result.Empty());
-  // Near its sphere the cell's objects are all tested.
+  // Near its sphere the cell's objects are all looked at, but only one
+  // within reach of the two spheres gets its pair test.
   const Ref<StaticPairProbe> near = Static({412.0f, 0.0f, 810.0f});
   Collide(*entity, false, result);
   EXPECT_EQ(near->pairs, 1);
-  EXPECT_EQ(away->pairs, 1);
+  EXPECT_EQ(away->pairs, 0);
   EXPECT_EQ(entity->pairs, 0);
 }
 

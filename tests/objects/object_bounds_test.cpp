@@ -100,6 +100,13 @@ TEST(ObjectClipping, ClippingBoundsByKindOfModel) {
   EXPECT_NEAR(box[0].y, visual[0].y - d, 1e-5f);
   EXPECT_NEAR(box[1].y, visual[1].y + d, 1e-5f);
   EXPECT_FLOAT_EQ(box[0].x, visual[0].x);
+  // The pair tests' bound, without the virtual call, covers every widening.
+  EXPECT_LE(object->ClippingInfo(object->GetVisualState(), box, 0),
+            object->ClippingRadiusBound(object->GetVisualState()));
+  model->special &= ~0x800;
+  EXPECT_LE(object->ClippingInfo(object->GetVisualState(), box, 0),
+            object->ClippingRadiusBound(object->GetVisualState()));
+  EXPECT_FLOAT_EQ(none->ClippingRadiusBound(none->GetVisualState()), 0.0f);
   InstallObjectLandscape(nullptr);
 }
 
@@ -120,6 +127,7 @@ TEST(ObjectClipping, TheWindWidensTreesAndBushesHorizontallyByAtMostFivePercent)
     world.wind = c.wind;
     ObjectBox box;
     EXPECT_NEAR(bush->ClippingInfo(bush->GetVisualState(), box, 0), c.factor * model->boundingSphere, 1e-5f);
+    EXPECT_LE(bush->ClippingInfo(bush->GetVisualState(), box, 0), bush->ClippingRadiusBound(bush->GetVisualState()));
     EXPECT_NEAR(box[0].x, c.factor * visual[0].x, 1e-5f);
     EXPECT_NEAR(box[1].z, c.factor * visual[1].z, 1e-5f);
     EXPECT_FLOAT_EQ(box[0].y, visual[0].y);

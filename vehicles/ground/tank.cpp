@@ -210,7 +210,8 @@ bool Tank::GetTrackPush(const Vector3& point, float radius, Vector3& push) const
   }
   if (!found || !(nearest <= tank::kTrackReach + radius)) return false;
   const float clearance = std::max(nearest - radius, 0.0f);
-  const float weight = std::clamp((tank::kTrackReach - clearance) / (tank::kTrackReach - tank::kTrackFullPush), 0.0f, 1.0f);
+  const float fading = (tank::kTrackReach - clearance) / (tank::kTrackReach - tank::kTrackFullPush);
+  const float weight = std::clamp(fading, 0.0f, 1.0f);
   const Vector3 worldAway = CurrentState().Transform().orientation * away;
   const float length = worldAway.Size();
   push = length > 0.0f ? worldAway * (tank::kTrackPushSpeed * weight / length) : Vector3(0.0f, 0.0f, 0.0f);

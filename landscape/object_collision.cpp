@@ -182,8 +182,7 @@ void Landscape::ObjectCollision(CollisionBuffer& result, const Object& entity, c
         Object& object = *list->At(i - 1);
         if (IsStaticInCell(object)) continue;
         test(object);
-        if (remaining == 0) break;
-        --remaining;
+        if (--remaining == 0) break;
       }
     }
   }

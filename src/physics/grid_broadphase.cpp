@@ -14,6 +14,9 @@ struct GridBroadphase::Proxy final : btBroadphaseProxy {
   Proxy(const btVector3& minimum, const btVector3& maximum, void* user, int group, int mask)
       : btBroadphaseProxy(minimum, maximum, user, group, mask) {}
   std::vector<Leaf> leaves;
+  // The cells the leaves are in (for a wide entry, those its box covered):
+  // kept, since bounds set anew would place the old box elsewhere.
+  Range cells{0, 0, -1, -1};
   Proxy* previous = nullptr;
   Proxy* next = nullptr;
   int stage = 0;
@@ -178,6 +181,7 @@ void GridBroadphase::FreeIfEmpty(int32_t number) {
 void GridBroadphase::RemoveLeaf(const Leaf& leaf, int stage) { TreeOf(leaf, stage).remove(leaf.node); }
 
 void GridBroadphase::InsertLeaves(Proxy& proxy, const Range& range, const btDbvtVolume& volume) {
+  proxy.cells = range;
   if (range.Count() > kWideCells) {
     proxy.leaves.push_back(Leaf{wide_.trees[0].insert(volume, &proxy), kWide});
     return;
@@ -197,6 +201,7 @@ void GridBroadphase::RemoveAllLeaves(Proxy& proxy) {
 }
 
 void GridBroadphase::Relocate(Proxy& proxy, const Range& before, const Range& after, btDbvtVolume volume) {
+  proxy.cells = after;
   if (proxy.leaves.size() == 1 && proxy.leaves[0].cell == kWide) {
     wide_.trees[0].update(proxy.leaves[0].node, volume);
     return;
@@ -313,7 +318,7 @@ void GridBroadphase::setAabb(btBroadphaseProxy* absProxy, const btVector3& aabbM
     InsertLeaves(*proxy, after, volume);
     collide = true;
   } else {
-    const Range before = RangeOf(proxy->m_aabbMin, proxy->m_aabbMax);
+    const Range before = proxy->cells;
     updateCalls_ += static_cast<int32_t>(proxy->leaves.size());
     const btDbvtNode* const first = proxy->leaves[0].node;
     if (!Intersect(first->volume, volume)) {

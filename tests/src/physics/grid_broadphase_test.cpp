@@ -133,6 +133,19 @@ TEST_F(GridTest, AnEntryRestsAfterTwoPassesAndMovesBackWhenMoved) {
   EXPECT_EQ(grid.CellLeaves(11, 10, true), 1);
 }
 
+TEST_F(GridTest, AnEntryMovedAfterTheBoundsChangedTakesTheCellsOfTheNewScale) {
+  btBroadphaseProxy* const moved = Add(btVector3(1.5f, 0, 1.5f), btVector3(2.5f, 1, 2.5f));
+  // Cells of two metres: the entry's box now lies in cells 0 and 1.
+  grid.SetBounds(btVector3(0, 0, 0), btVector3(2048, 100, 2048));
+  grid.setAabb(moved, btVector3(1.51f, 0, 1.51f), btVector3(2.51f, 1, 2.51f), &dispatcher);
+  for (int x = 0; x <= 2; ++x) {
+    for (int z = 0; z <= 2; ++z) EXPECT_EQ(grid.CellLeaves(x, z, false), x < 2 && z < 2 ? 1 : 0) << x << "," << z;
+  }
+  // An entry overlapping it in the cell it gained meets it.
+  btBroadphaseProxy* const met = Add(btVector3(1.6f, 0, 1.6f), btVector3(1.8f, 1, 1.8f));
+  EXPECT_TRUE(Paired(moved, met));
+}
+
 TEST_F(GridTest, ATeleportLeavesNoLeafBehind) {
   btBroadphaseProxy* const proxy = Add(btVector3(1.5f, 0, 1.5f), btVector3(2.5f, 1, 2.5f));
   btBroadphaseProxy* const neighbour = Add(btVector3(2.2f, 0, 2.2f), btVector3(2.8f, 1, 2.8f));

@@ -13,6 +13,7 @@
 #include "config/param_file.h"
 #include "core/time.h"
 #include "tests/support/recording_frame_functions.h"
+#include "tests/unitai/radio/fake_sound_scene.h"
 #include "tests/vehicles/vehicle_fixtures.h"
 #include "unitai/ai_agent.h"
 #include "unitai/radio/radio_channel.h"
@@ -29,6 +30,7 @@ class FakeSounds final : public RadioWaveSounds {
     if (name == RString("Alarm")) {
       sound.file = "sound/alarm.wss";
       sound.volume = 0.5f;
+      sound.frequency = 0.9f;
       sound.title = "Alarm!";
       return true;
     }
@@ -68,7 +70,8 @@ class RadioWaveTest : public VehicleTest {
         previousSounds_(InstallRadioWaveSounds(&sounds_)) {
     UseVehicles("");
     entities_test::ParseConfig(GlobalConfig(),
-                               "class CfgHQIdentities { class Base { name = \"Crossroad\"; speaker = \"\"; pitch = 1; }; };"
+                               "class CfgHQIdentities { class Base { name = \"Crossroad\"; speaker = \"\"; pitch = 1.1; }; };"
+                               "class RadioChannels { class Placed { sound3D = 1; }; };"
                                "class CfgRadio { class Alarm { sound[] = {\"alarm\", 1, 1}; title = \"Alarm!\"; }; };");
   }
   ~RadioWaveTest() override {
@@ -168,6 +171,45 @@ TEST_F(RadioWaveTest, TheChannelShowsTheTitleAndWaitsTheDurationOnlyWithoutAFile
     if (each.pause >= 0.0f) {
       EXPECT_FLOAT_EQ(channel.PauseTimer(), each.pause) << each.what;
     }
+  }
+}
+
+// Where a scene plays sounds, the recording is the transmission: at the
+// unit's person on a channel whose sound is placed, else unplaced, in the
+// voice of the unit or of the headquarters identity.
+TEST_F(RadioWaveTest, ARecordingPlaysAtItsSenderOnlyOnAPlacedChannel) {
+  const Ref<Person> person = MakePerson();
+  struct Case {
+    const char* what;
+    const char* channelClass;  // null: none
+    bool withUnit;
+    bool atPerson;
+    float volume;
+    float pitch;  // -1: the unit's own
+  };
+  const Case cases[] = {
+      {"a unit on a placed channel", "Placed", true, true, 0.01f, -1.0f},
+      {"a unit on a channel not placed", nullptr, true, false, 1.0f, -1.0f},
+      {"the headquarters on a placed channel", "Placed", false, false, 1.0f, 1.1f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    radio_test::FakeSoundScene scene;
+    const RecordingWorld world;
+    const ParamEntryPtr channels = GlobalConfig().FindEntry("RadioChannels");
+    const ParamEntryPtr config = c.channelClass != nullptr ? channels->FindEntry(c.channelClass) : ParamEntryPtr();
+    RadioChannel channel(RadioChannel::kDirectKind, config);
+    channel.SetAudible(true);
+    channel.TransmitWave(RString("Alarm"), c.withUnit ? UnitOfPerson(*person) : nullptr, RString("Base"), RString(""),
+                         3.0f);
+    ASSERT_EQ(scene.Names(), std::vector<std::string>{"sound/alarm.wss"});
+    EXPECT_EQ(scene.waves[0].owner, c.atPerson ? person.Get() : nullptr);
+    EXPECT_FLOAT_EQ(scene.waves[0].volume, c.volume);
+    EXPECT_FLOAT_EQ(scene.waves[0].frequency, 0.9f);
+    EXPECT_TRUE(channel.Playback().Playing());
+    ASSERT_TRUE(channel.Playback().CurrentSpeaker().speaker);
+    const float pitch = c.pitch >= 0.0f ? c.pitch : UnitOfPerson(*person)->GetRadioSpeaker().pitch;
+    EXPECT_FLOAT_EQ(channel.Playback().CurrentSpeaker().pitch, pitch);
   }
 }
 

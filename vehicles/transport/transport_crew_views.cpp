@@ -44,6 +44,9 @@ void Transport::ApplyLookInput(float horizontal, float vertical, float deltaT, c
   const CrewLookRates rates = ClampLookRates(horizontal, vertical);
   if (unit == nullptr) return;
   if (CrewHeadLook* const look = LookOf(*unit)) look->Turn(rates, deltaT, limits);
+  // Taken after the look and before any zoom moves, so a held "LockTarget"
+  // holds the zoom from this step on.
+  UpdateZoomHold(unit, NetworkManagerForwarding::Of(GetNetworkManager()).GetPlayerInput(unit->RemotePlayer()));
 }
 
 void Transport::ResetCrewViews() {

@@ -189,4 +189,19 @@ TEST_F(CameraHooksTest, ANewCameraTypeBringsTheSeatedPlayersHeadWithinThePilotsV
   vehicle->CleanUpCrew();
 }
 
+TEST_F(CameraHooksTest, EveryLookStepOfTheCameraPersonTakesTheZoomHoldFromHisInput) {
+  const Ref<Transport> vehicle = MakeVehicle("Screens");
+  ASSERT_TRUE(vehicle);
+  const Ref<Person> driver = MakePerson();
+  ASSERT_TRUE(vehicle->GetInDriver(*driver, false, true));
+  world_.cameraSwitch = CameraSwitch{kCameraInternal, kCameraInternal, 1.0f};
+  const CameraWorld world(driver.Get());
+  // Nobody holds "LockTarget" in the test's input: the hold of an earlier
+  // step is let go by the look step, not kept for ever.
+  vehicle->zoom.hold = true;
+  vehicle->OnCameraTypeChanged(driver.Get());
+  EXPECT_FALSE(vehicle->zoom.hold);
+  vehicle->CleanUpCrew();
+}
+
 }  // namespace camera_hooks_test

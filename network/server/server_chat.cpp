@@ -449,6 +449,9 @@ void ServerChat::OnRadioChat(int32_t from, NetworkMessage& message, int32_t type
   if (from != kLocalPlayerId && server_.FindIdentity(from) == nullptr) {
     return Drop(from, chat_drop_reason::kNotLoggedIn);
   }
+  if (IsGlobalChatChannel(channel) && !IsPrivileged(from)) {
+    return Drop(from, chat_drop_reason::kGlobalChannel);
+  }
   if (!Allow(from, PlayerRateKind::Chat, chat_drop_reason::kChatRate)) return;
   if (from != kLocalPlayerId) {
     // Others hear a player's radio from the player's own person, whatever

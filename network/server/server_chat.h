@@ -37,6 +37,7 @@ inline constexpr const char* kNotPermitted = "relay needs the administrator";
 inline constexpr const char* kForgedPlayer = "message names another player";
 inline constexpr const char* kChatRate = "chat rate";
 inline constexpr const char* kNotLoggedIn = "chat before the login was accepted";
+inline constexpr const char* kGlobalChannel = "global channel needs the administrator";
 inline constexpr const char* kSoundRate = "sound rate";
 inline constexpr const char* kScriptRpcRate = "script call rate";
 inline constexpr const char* kScriptRpcSize = "script call parameters too large";

@@ -283,6 +283,46 @@ TEST_F(ServerChatTest, RadioMessagesAndMarkersRouteByTheirUnitsBeyondTheGlobalCh
   EXPECT_EQ(Reached(), std::vector<int32_t>{kC});
 }
 
+// Only the administrator and the server's player speak on the global
+// channels; anyone else's radio message there reaches nobody and is counted.
+TEST_F(ServerChatTest, APlayersRadioMessageOnAGlobalChannelIsRefusedAndCounted) {
+  struct Case {
+    int32_t sender;
+    int32_t channel;
+    bool wave;
+    std::vector<int32_t> reached;
+    uint64_t refused;
+  };
+  const Case cases[] = {
+      {kA, 0, false, {}, 1},
+      {kA, 17, false, {}, 1},
+      {kA, 0, true, {}, 1},
+      {kAdmin, 0, false, {kA, kB, kC}, 0},
+      {kAdmin, 17, true, {kA, kB, kC}, 0},
+  };
+  for (const Case& c : cases) {
+    ClearReceived();
+    const uint64_t before = Dropped(c.sender, chat_drop_reason::kGlobalChannel);
+    NetworkMessageRef message;
+    if (c.wave) {
+      Ref<NetworkMessageRadioChatWave> wave(new NetworkMessageRadioChatWave);
+      wave->channel = c.channel;
+      wave->units.Add(PersonOf(kB).ToRef());
+      message = NetworkMessageRef(wave.Get());
+    } else {
+      Ref<NetworkMessageRadioChat> radio(new NetworkMessageRadioChat);
+      radio->channel = c.channel;
+      radio->units.Add(PersonOf(kB).ToRef());
+      radio->text = "over";
+      message = NetworkMessageRef(radio.Get());
+    }
+    Dispatch(c.sender, *message);
+    EXPECT_EQ(Reached(), c.reached) << c.sender << " on " << c.channel;
+    EXPECT_EQ(Dropped(c.sender, chat_drop_reason::kGlobalChannel) - before, c.refused)
+        << c.sender << " on " << c.channel;
+  }
+}
+
 // --- What the server replaces in a chat line ---
 
 TEST_F(ServerChatTest, AForgedNameAndSenderAreReplacedBeforeRelayAndLog) {

@@ -39,7 +39,9 @@ void HeldItems::Add(EntityAI& item) { items_.Add(Ref<EntityAI>(&item)); }
 void HeldItems::Detach(int32_t index, const Entity& vehicle) {
   const Ref<EntityAI> item = items_[index];
   items_.Delete(index);
-  if (item && item->HierParent() == &vehicle) item->SetHierarchyParent(nullptr);
+  if (!item || item->HierParent() != &vehicle) return;
+  item->SetHierarchyParent(nullptr);
+  if (item->HierState() == Entity::kAttached) item->ClearHierState();
 }
 
 bool HeldItems::Remove(EntityAI& item, const Entity& vehicle) {

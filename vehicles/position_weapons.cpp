@@ -4,6 +4,20 @@
 #include "entities/weapons_state.h"
 #include "network/messages/network_object.h"
 
+namespace position_weapons {
+namespace {
+
+// The item hangs under the vehicle as an inventory's item does, so the
+// replication files it where the vehicle is and names the vehicle as its
+// holder.
+void Hold(Entity& owner, EntityAI& item) {
+  if (item.HierState() == Entity::kNoParent) item.AttachToParent(&owner);
+  item.SetHierarchyParent(&owner);
+}
+
+}  // namespace
+}  // namespace position_weapons
+
 const Entity& PositionWeapons::VehicleEntity() const { return static_cast<const Entity&>(vehicle_); }
 
 void PositionWeapons::Changed() {
@@ -16,7 +30,7 @@ void PositionWeapons::Compact() {
 }
 
 bool PositionWeapons::AddWeapon(Entity& owner, EntityAI& item) {
-  item.SetHierarchyParent(&owner);
+  position_weapons::Hold(owner, item);
   weapons_.Add(item);
   Changed();
   return true;
@@ -45,7 +59,7 @@ void PositionWeapons::RemoveAllWeapons() {
 }
 
 bool PositionWeapons::AddMagazine(Entity& owner, EntityAI& item) {
-  item.SetHierarchyParent(&owner);
+  position_weapons::Hold(owner, item);
   magazines_.Add(item);
   Changed();
   return true;

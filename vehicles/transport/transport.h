@@ -638,8 +638,9 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   int32_t InventoryOccupantSeats() const override { return 1 + manCargo_.Size(); }
   EntityAI* InventoryOccupant(int32_t seat) const override;
   // What travels to a client with the vehicle: its items, driver and cargo
-  // riders, then every gunner down the turrets, who all have the vehicle
-  // as their parent.
+  // riders, the driver position's weapons and magazines, then every gunner
+  // and turret's weapons and magazines down the turrets, who all have the
+  // vehicle as their parent.
   void VisitInventoryChildren(const std::function<void(Entity&)>& visit) const override;
   // The vehicle's replicated tree: the vehicle, its turrets (nested ones
   // after their parent), then what travels with it. A player who comes

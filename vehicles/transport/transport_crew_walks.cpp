@@ -6,6 +6,7 @@
 #include "entities/cargo.h"
 #include "entities/weapon_animation_sources.h"
 #include "vehicles/crew_functors.h"
+#include "vehicles/position_weapons.h"
 #include "vehicles/transport/transport.h"
 #include "vehicles/transport/transport_type.h"
 #include "vehicles/transport/transport_visual_state.h"
@@ -130,9 +131,18 @@ void VisitTurretTree(Turret& turret, const std::function<void(NetworkObject&)>& 
   for (int32_t i = 0; i < turret.NestedCount(); ++i) VisitTurretTree(turret.Nested(i), visit);
 }
 
-void VisitGunners(const Turret& turret, const std::function<void(Entity&)>& visit) {
+void VisitPositionItems(const PositionWeapons& items, const std::function<void(Entity&)>& visit) {
+  for (const HeldItems* const held : {&items.Weapons(), &items.Magazines()}) {
+    for (int32_t i = 0; i < held->Size(); ++i) {
+      if (EntityAI* const item = held->Get(i)) visit(*item);
+    }
+  }
+}
+
+void VisitGunnersAndItems(const Turret& turret, const std::function<void(Entity&)>& visit) {
   if (Person* const gunner = turret.Gunner()) visit(*gunner);
-  for (int32_t i = 0; i < turret.NestedCount(); ++i) VisitGunners(turret.Nested(i), visit);
+  VisitPositionItems(turret.Items(), visit);
+  for (int32_t i = 0; i < turret.NestedCount(); ++i) VisitGunnersAndItems(turret.Nested(i), visit);
 }
 
 }  // namespace
@@ -140,7 +150,8 @@ void VisitGunners(const Turret& turret, const std::function<void(Entity&)>& visi
 
 void Transport::VisitInventoryChildren(const std::function<void(Entity&)>& visit) const {
   EntityAIFull::VisitInventoryChildren(visit);
-  for (int32_t i = 0; i < turrets_.Size(); ++i) transport_crew_walks::VisitGunners(*turrets_[i], visit);
+  transport_crew_walks::VisitPositionItems(driverItems_, visit);
+  for (int32_t i = 0; i < turrets_.Size(); ++i) transport_crew_walks::VisitGunnersAndItems(*turrets_[i], visit);
 }
 
 void Transport::VisitHierarchy(const std::function<void(NetworkObject&)>& visit) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "entities/attached_on_vehicle.h"
 #include "tests/vehicles/vehicle_fixtures.h"
 #include "vehicles/transport/transport_visual_state.h"
@@ -112,6 +115,39 @@ TEST_F(TurretTest, ItsWeaponsHolderRemovesFromTheEndAndByTheFirstName) {
   EXPECT_TRUE(items.AcceptsMagazines());
   // A turret's changes travel in its own messages, not the vehicle's.
   EXPECT_EQ(tank->DirtyMask() & 1, 0);
+}
+
+// A crew position's weapons and magazines hang under the vehicle as an
+// inventory's items do: the replication names the vehicle as their holder,
+// files them where it is and sends them with it; a removed one hangs under
+// nothing again.
+TEST_F(TurretTest, ACrewPositionsItemsHangUnderTheVehicleUntilRemoved) {
+  const Ref<Transport> tank = MakeVehicle("Tank");
+  ASSERT_TRUE(tank);
+  tank->CurrentState().SetPosition(Vector3(300.0f, 5.0f, 700.0f));
+  const Ref<EntityAI> cannon = MakeItem("Gun");
+  const Ref<EntityAI> shells = MakeItem("Gun");
+  const Ref<EntityAI> coax = MakeItem("Gun");
+  tank->GetTurret(0).Nested(0).Items().AddWeapon(*tank, *cannon);
+  tank->GetTurret(1).Items().AddMagazine(*tank, *shells);
+  tank->DriverItems().AddWeapon(*tank, *coax);
+  std::vector<NetworkObject*> hierarchy;
+  tank->VisitHierarchy([&](NetworkObject& member) { hierarchy.push_back(&member); });
+  for (const Ref<EntityAI>& item : {cannon, shells, coax}) {
+    EXPECT_EQ(item->HierarchyParent(), static_cast<NetworkObject*>(tank.Get()));
+    EXPECT_FLOAT_EQ(item->ReplicationPosition().x, 300.0f);
+    EXPECT_FLOAT_EQ(item->ReplicationPosition().z, 700.0f);
+    EXPECT_EQ(std::count(hierarchy.begin(), hierarchy.end(), item.Get()), 1);
+  }
+
+  EXPECT_TRUE(tank->GetTurret(0).Nested(0).Items().RemoveWeapon(*cannon));
+  EXPECT_EQ(cannon->HierarchyParent(), nullptr);
+  EXPECT_TRUE(cannon->IsHierarchyRoot());
+  hierarchy.clear();
+  tank->VisitHierarchy([&](NetworkObject& member) { hierarchy.push_back(&member); });
+  EXPECT_EQ(std::count(hierarchy.begin(), hierarchy.end(), cannon.Get()), 0);
+  tank->GetTurret(1).Items().RemoveAllMagazines();
+  tank->DriverItems().RemoveAllWeapons();
 }
 
 TEST_F(TurretTest, DestroyingItsNetworkObjectKeepsTheTurret) {

@@ -53,6 +53,9 @@ class VehicleWorld {
   // The camera's effects (its shake and the like) applied to a camera
   // placed on a vehicle; none without a camera.
   virtual void ApplyCameraEffects(Matrix4& camera) const {}
+  // The adjustment the camera's placements are multiplied by while the
+  // player's option for it is on; none without a camera.
+  virtual std::optional<Matrix4> CameraAdjustment() const { return std::nullopt; }
   virtual Entity* PlayerEntity() const { return nullptr; }
   virtual Entity* RealPlayer() const { return nullptr; }
   virtual bool IsSinglePlayer() const { return false; }

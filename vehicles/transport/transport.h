@@ -535,8 +535,9 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   bool GetOpticsEffects(const Person& person, int32_t cameraType, AutoArray<OpticsEffect>& effects) const;
   // The camera's place, in the model's space, at the optics point of the
   // camera unit's seat: the driver's, or his turret's inside or turned-out
-  // one; false for anybody else, a seat without such a point, or without
-  // the camera's unit seated here (always on a server).
+  // one, times the World's camera adjustment while one is set; false for
+  // anybody else, a seat without such a point, or without the camera's
+  // unit seated here (always on a server).
   bool GetOpticsTransform(Matrix4& transform) const;
   // The model level the camera shows from the camera unit's seat in the
   // inside view (view kind 3); -1 for any other view, without the camera's

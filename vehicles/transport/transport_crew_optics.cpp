@@ -3,6 +3,7 @@
 // his vehicle shows for the crew.
 
 #include <algorithm>
+#include <optional>
 
 #include "models/lod_shape.h"
 #include "vehicles/crew_functors.h"
@@ -169,6 +170,9 @@ bool Transport::GetOpticsTransform(Matrix4& transform) const {
   if (point < 0) return false;
   transform = kIdentityMatrix4;
   transform.position = AnimatePoint(model->memoryLevel, point);
+  if (const std::optional<Matrix4> adjustment = CurrentVehicleWorld().CameraAdjustment()) {
+    transform = transform * *adjustment;
+  }
   return true;
 }
 

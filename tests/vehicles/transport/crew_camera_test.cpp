@@ -61,7 +61,9 @@ class CameraWorld final : public VehicleWorld {
   Entity* CameraUnit() const override { return unit; }
   int32_t CurrentCameraType() const override { return cameraType; }
   Entity* PlayerEntity() const override { return player; }
+  std::optional<Matrix4> CameraAdjustment() const override { return adjustment; }
   Entity* unit = nullptr;
+  std::optional<Matrix4> adjustment;
   Entity* player = nullptr;
   int32_t cameraType = kCameraInternal;
 
@@ -313,6 +315,29 @@ TEST_F(CrewCameraTest, AGunnerWhoMayNotFireTurnedInLooksAlongHisTurretsViewAndSe
   world_.cameraType = kCameraInternal;
   turret.crewHidden = 0.0f;
   ExpectNear(vehicle->GetCameraEyePosition(), at.TransformPoint(Vector3(-1, 2.5f, 1.5f) - centre), "turned out");
+  vehicle->CleanUpCrew();
+}
+
+TEST_F(CrewCameraTest, TheOpticsCameraSitsAtTheGunnersOpticsPointMovedByTheWorldsAdjustment) {
+  const Ref<Transport> vehicle = Crewed();
+  ASSERT_TRUE(vehicle);
+  world_.unit = gunner_.Get();
+  vehicle->TransportState().Turret(0).crewHidden = 1.0f;
+  const Vector3 optics = Vector3(-1, 2, 1.5f) - vehicle->GetShape()->boundingCenter;
+  ExpectNear(vehicle->GetCameraOffset(kCameraGunner).position, optics, "the optics point");
+  Matrix4 adjustment = kIdentityMatrix4;
+  adjustment.orientation.SetRotationY(0.2f);
+  adjustment.position = Vector3(0.0f, 0.1f, 0.05f);
+  world_.adjustment = adjustment;
+  const Matrix4 adjusted = vehicle->GetCameraOffset(kCameraGunner);
+  ExpectNear(adjusted.position, optics + Vector3(0.0f, 0.1f, 0.05f), "moved by the adjustment");
+  ExpectNear(adjusted.orientation.Direction(), adjustment.orientation.Direction(), "turned by it");
+  // Nobody else looks through the gunner's optics: the rider's camera
+  // falls back to his eye in his seat.
+  world_.unit = rider_.Get();
+  Matrix4 rider;
+  ASSERT_TRUE(vehicle->GetCrewCameraTransform(rider, kCameraGunner));
+  ExpectNear(vehicle->GetCameraOffset(kCameraGunner).position, rider.position, "the rider's own eye");
   vehicle->CleanUpCrew();
 }
 

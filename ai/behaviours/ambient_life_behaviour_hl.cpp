@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <typeinfo>
 
 #include "ai/agent/agent_character.h"
 #include "ai/agent/ai_activities.h"
@@ -158,7 +159,9 @@ void AIBehaviourHLAmbientLife::TargetStep() {
 
 bool AIBehaviourHLAmbientLife::AtTarget() const {
   const AIActivity* const activity = agent_->CurrentActivity();
-  return activity != nullptr && activity->GetFactoryEntry() == &AIActivityPath::FactoryEntry() &&
+  // Asked of every calm animal every step: the path class is final, so its
+  // type tells it without the two calls of asking for its factory entry.
+  return activity != nullptr && &typeid(*activity) == &typeid(AIActivityPath) &&
          static_cast<const AIActivityPath*>(activity)->GetState() == AIActivityPath::kTargetReached;
 }
 

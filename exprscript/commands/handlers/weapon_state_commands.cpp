@@ -268,6 +268,17 @@ float ZeroingOf(const GunnerSlot& slot) {
   return DistanceAtStep(distances.Data(), distances.Size(), slot.context.turret->distanceIndex);
 }
 
+// The first crew member with a unit, gunners counted.
+class FirstCrewWithUnit final : public ICrewFunc {
+ public:
+  bool operator()(Person& crew) override {
+    if (crew.Brain() == nullptr) return false;
+    found = &crew;
+    return true;
+  }
+  Person* found = nullptr;
+};
+
 // The unit that fires a vehicle's guns for a script: the primary gunner
 // seated in it, else its commander, else its first crew member; a person
 // fires for itself.
@@ -283,13 +294,9 @@ Person* FiringUnitOf(EntityAIFull& owner) {
   if (Person* const commander = vehicle.GetCommanderBrain(); commander != nullptr && commander->Brain() != nullptr) {
     return commander;
   }
-  Person* first = nullptr;
-  vehicle.FindCrew([&](Person& crew) {
-    if (crew.Brain() == nullptr) return false;
-    first = &crew;
-    return true;
-  });
-  return first;
+  FirstCrewWithUnit first;
+  vehicle.IsCrewInTurret(first);
+  return first.found;
 }
 
 // The magazines of one crew position as the ammunition change walks them:

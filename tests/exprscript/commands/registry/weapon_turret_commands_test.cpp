@@ -43,7 +43,10 @@ std::string TankClasses() {
          "   class Main : TurretBase { primaryGunner = 1; discreteDistance[] = {200, 400};"
          "     discreteDistanceInitIndex = 5;"
          "     class Turrets { class Commander : TurretBase { primaryObserver = 1; commanding = 3; }; }; };"
-         "   class Hull : TurretBase { commanding = 2; }; }; };";
+         "   class Hull : TurretBase { commanding = 2; }; }; };"
+         // No turret of the lowest commanding value ever commands.
+         " class Tankette : VehicleBase { scope = 2; class Turrets {"
+         "   class Rear : TurretBase { commanding = -3.40282347e38; }; }; };";
 }
 
 // A person's hands and inventory rules, while the test's person holds a
@@ -229,6 +232,38 @@ TEST_F(WeaponTurretCommandsTest, AVehicleFiresAtATargetOnlyWithARoundAndWhenItsG
   WorldNetwork* const previous = InstallWorldNetwork(&client);
   EXPECT_EQ(Text("tank fireAtTarget [unit]"), ErrorOf(EvalAccess));
   InstallWorldNetwork(previous);
+}
+
+// Without a primary gunner or a commander, the first crew member with a unit
+// fires, a gunner too: here the only one left aboard once the driver who
+// commanded got out, in a turret that never commands, fires the driver
+// position's gun.
+TEST_F(WeaponTurretCommandsTest, AGunnerWhoNeverCommandsStillFiresAVehicleAtATarget) {
+  Ref<Object> made(::NewVehicle("Tankette", "", false, &bank_));
+  ASSERT_TRUE(made && made->IsKindOf(NetworkObjectKind::Transport));
+  const Ref<Transport> tankette(static_cast<Transport*>(made.Get()));
+  Set("tankette", tankette.Get());
+  const Ref<::Weapon> gun(static_cast<::Weapon*>(Weapon("Cannon")->CreateEntity(false)));
+  gun->UseSlots(&slots_);
+  ASSERT_TRUE(tankette->AddWeapon(*gun));
+  const Ref<::Magazine> rounds(static_cast<::Magazine*>(Magazine("SlotMag")->CreateEntity(false)));
+  rounds->SetAmmoCount(3, nullptr, 0.0f);
+  ASSERT_TRUE(gun->AddAttachment(*rounds, gun->MagazineSlotOf(0)));
+  tankette->SetCurrentWeapon(WeaponModePtr(gun.Get(), 0, 0));
+  kept_.emplace_back(gun.Get());
+  kept_.emplace_back(rounds.Get());
+  EXPECT_EQ(Text("tankette fireAtTarget [unit]"), "false") << "nobody sits in it";
+  crew_.emplace_back(new Person(nullptr, unitType_.Get(), CreationRecord{}));
+  ASSERT_TRUE(tankette->GetInTurret(tankette->GetTurret(0), *crew_.back(), false, true));
+  crew_.emplace_back(new Person(nullptr, unitType_.Get(), CreationRecord{}));
+  ASSERT_TRUE(tankette->GetInDriver(*crew_.back(), false, true));
+  ASSERT_EQ(tankette->EffectiveCommander(), crew_.back().Get());
+  tankette->GetOutDriver(kIdentityMatrix4, false, false);
+  ASSERT_EQ(tankette->GetCommanderBrain(), nullptr) << "the gunner never commands";
+  const RecordingFrameFunctions report;
+  EXPECT_EQ(Text("tankette fireAtTarget [unit]"), "true");
+  Interpreter::State().VarSet("tankette", GameValue(), false, false, &DefaultNamespace());
+  tankette->CleanUpCrew();
 }
 
 TEST_F(WeaponTurretCommandsTest, AnEmptyGunFiresNothingAtATarget) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "ai/agent/ai_activities.h"
 #include "ai/agent/ai_group.h"
 #include "ai/behaviours/ambient_life_calm_behaviour.h"
 #include "ai/behaviours/go_to_target_behaviour.h"
@@ -68,6 +69,33 @@ TEST_F(AmbientLifeHLTest, CalmTargetsAreWalkablePointsOfTheZoneAndANewZoneClears
   ASSERT_TRUE(hl.HasTarget());
   EXPECT_LE(std::fabs(hl.Target().x - second.x), 5.0f);
   EXPECT_LE(std::fabs(hl.Target().z - second.z), 5.0f);
+}
+
+TEST_F(AmbientLifeHLTest, AWalkThatArrivesGetsANewCalmTargetAndOneUnderWayKeepsItsTarget) {
+  HenLines walker;
+  walker.calm = "walkWeight = 1; idle1Weight = 0; idle2Weight = 0; idle3Weight = 0;";
+  zrn::AIAgent& hen = Hen(HenTemplate(walker), {100.0f, 0.0f, 100.0f});
+  zrn::AIBehaviourHLAmbientLife& hl = HLOf(hen);
+  const Vector3 centre(100.0f, 0.0f, 120.0f);
+  SetZone(hen, ZoneAt(centre, 8.0f));
+  Step(hen, 0.1f);
+  Step(hen, 0.1f);
+  const zrn::AIActivity* const walk = hen.CurrentActivity();
+  ASSERT_NE(walk, nullptr);
+  ASSERT_EQ(walk->GetFactoryEntry(), &zrn::AIActivityPath::FactoryEntry());
+  ASSERT_TRUE(hl.HasTarget());
+  const Vector3 walkingTo = hl.Target();
+  Step(hen, 0.1f);
+  EXPECT_EQ(hl.Target().x, walkingTo.x) << "under way";
+  EXPECT_EQ(hl.Target().z, walkingTo.z) << "under way";
+
+  zrn::PathGraphAgent* const nav = NavOf(hen);
+  ASSERT_NE(nav, nullptr);
+  nav->OnArrived().Fire(*nav);
+  Step(hen, 0.1f);
+  EXPECT_TRUE(hl.Target().x != walkingTo.x || hl.Target().z != walkingTo.z) << "arrived: a new target";
+  EXPECT_LE(std::fabs(hl.Target().x - centre.x), 8.0f);
+  EXPECT_LE(std::fabs(hl.Target().z - centre.z), 8.0f);
 }
 
 TEST_F(AmbientLifeHLTest, WithoutAZoneCalmTargetsAreDrawnAroundTheAnimal) {

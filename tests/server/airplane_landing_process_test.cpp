@@ -74,18 +74,6 @@ void LayOutTheIsletStrip(const TempDir& dir) {
                                              strip);
 }
 
-std::vector<NetworkId> AirplanesSeen(const HeadlessClient& client) {
-  std::vector<NetworkId> seen;
-  for (const RecordedMessage& message : client.Received()) {
-    if (!IsObjectCreationType(message.type) || message.record == nullptr) continue;
-    const auto* const type = Item<RString>(*message.record, message.type, "type", NetworkDataType::String);
-    if (type == nullptr || std::string(type->CStr()) != "Airplane_Sample") continue;
-    const std::optional<NetworkId> id = ObjectMessageId(*message.record);
-    if (id && std::find(seen.begin(), seen.end(), *id) == seen.end()) seen.push_back(*id);
-  }
-  return seen;
-}
-
 TEST(AirplaneLandingProcess, AnAIPilotToldToLandFliesThePatternTouchesDownOnTheStripAndTaxiesOffToAStop) {
   if (SkipDrivingUnderThreadSanitizer()) GTEST_SKIP() << kDrivingSkipped;
   TempDir dir;
@@ -123,7 +111,7 @@ diag_log format ["Landing test: pilot seated %1", driver landingPlane == landing
   };
   std::optional<NetworkId> landing;
   ASSERT_TRUE(pumpUntil(std::chrono::seconds(30), [&] {
-    const std::vector<NetworkId> seen = AirplanesSeen(watcher);
+    const std::vector<NetworkId> seen = AllCreatedOfClass(watcher, "Airplane_Sample");
     if (!seen.empty()) landing = seen.front();
     return landing.has_value();
   })) << TempDir::Read(report);

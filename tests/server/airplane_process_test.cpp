@@ -69,19 +69,6 @@ bool CreatedAs(const HeadlessClient& client, const NetworkId& object, int32_t ty
   return false;
 }
 
-// The airplanes of the class the client was told of, in the order made.
-std::vector<NetworkId> AirplanesSeen(const HeadlessClient& client) {
-  std::vector<NetworkId> seen;
-  for (const RecordedMessage& message : client.Received()) {
-    if (!IsObjectCreationType(message.type) || message.record == nullptr) continue;
-    const auto* const type = Item<RString>(*message.record, message.type, "type", NetworkDataType::String);
-    if (type == nullptr || std::string(type->CStr()) != "Airplane_Sample") continue;
-    const std::optional<NetworkId> id = ObjectMessageId(*message.record);
-    if (id && std::find(seen.begin(), seen.end(), *id) == seen.end()) seen.push_back(*id);
-  }
-  return seen;
-}
-
 TEST(AirplaneProcess, AFlyingAirplaneReachesTheClientsItsCopiesFollowItAndAClientsOwnUpdatesAreRefused) {
   if (SkipDrivingUnderThreadSanitizer()) GTEST_SKIP() << kDrivingSkipped;
   TempDir dir;
@@ -110,9 +97,9 @@ TEST(AirplaneProcess, AFlyingAirplaneReachesTheClientsItsCopiesFollowItAndAClien
   // The airplane reaches both clients, made as a vehicle with a brain.
   std::optional<NetworkId> flying;
   ASSERT_TRUE(pumpBoth(std::chrono::seconds(30), [&] {
-    const std::vector<NetworkId> seen = AirplanesSeen(watcher);
+    const std::vector<NetworkId> seen = AllCreatedOfClass(watcher, "Airplane_Sample");
     if (!seen.empty()) flying = seen.front();
-    return flying && pilot.OwnPerson() && watcher.OwnPerson() && !AirplanesSeen(pilot).empty();
+    return flying && pilot.OwnPerson() && watcher.OwnPerson() && !AllCreatedOfClass(pilot, "Airplane_Sample").empty();
   })) << TempDir::Read(report);
   EXPECT_TRUE(CreatedAs(watcher, *flying, kCreateVehicleAI)) << UpdatesOf(watcher, *flying);
 
@@ -189,9 +176,9 @@ TEST(AirplaneProcess, APlayerGetsInAndRunsTheAirplaneByHisThrottleAndTheOtherSee
   const auto pumpFor = [&](std::chrono::milliseconds time) { pumpBoth(time, [] { return false; }); };
   std::optional<NetworkId> standing;
   ASSERT_TRUE(pumpBoth(std::chrono::seconds(30), [&] {
-    const std::vector<NetworkId> seen = AirplanesSeen(watcher);
+    const std::vector<NetworkId> seen = AllCreatedOfClass(watcher, "Airplane_Sample");
     if (!seen.empty()) standing = seen.front();
-    return standing && pilot.OwnPerson() && watcher.OwnPerson() && !AirplanesSeen(pilot).empty();
+    return standing && pilot.OwnPerson() && watcher.OwnPerson() && !AllCreatedOfClass(pilot, "Airplane_Sample").empty();
   })) << TempDir::Read(report);
   const NetworkId person = *pilot.OwnPerson();
   HeadlessInput& controls = pilot.Controls();
@@ -257,7 +244,7 @@ TEST(AirplaneProcess, AnAIPilotToldToLandAtTheIslandsAirportTurnsIntoItsApproach
   };
   std::optional<NetworkId> landing;
   ASSERT_TRUE(pumpUntil(std::chrono::seconds(30), [&] {
-    const std::vector<NetworkId> seen = AirplanesSeen(watcher);
+    const std::vector<NetworkId> seen = AllCreatedOfClass(watcher, "Airplane_Sample");
     if (!seen.empty()) landing = seen.front();
     return landing.has_value();
   })) << TempDir::Read(report);

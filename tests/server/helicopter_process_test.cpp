@@ -78,19 +78,6 @@ bool CreatedAs(const HeadlessClient& client, const NetworkId& object, int32_t ty
   return false;
 }
 
-// The helicopters of the class the client was told of, in the order made.
-std::vector<NetworkId> HelicoptersSeen(const HeadlessClient& client) {
-  std::vector<NetworkId> seen;
-  for (const RecordedMessage& message : client.Received()) {
-    if (!IsObjectCreationType(message.type) || message.record == nullptr) continue;
-    const auto* const type = Item<RString>(*message.record, message.type, "type", NetworkDataType::String);
-    if (type == nullptr || std::string(type->CStr()) != "Helicopter_Sample") continue;
-    const std::optional<NetworkId> id = ObjectMessageId(*message.record);
-    if (id && std::find(seen.begin(), seen.end(), *id) == seen.end()) seen.push_back(*id);
-  }
-  return seen;
-}
-
 TEST(HelicopterProcess, AFlyingHelicopterReachesTheClientsItsCopiesFollowItAndAClientsOwnUpdatesAreRefused) {
   if (SkipDrivingUnderThreadSanitizer()) GTEST_SKIP() << kDrivingSkipped;
   TempDir dir;
@@ -124,9 +111,9 @@ TEST(HelicopterProcess, AFlyingHelicopterReachesTheClientsItsCopiesFollowItAndAC
   // rotor turning.
   std::optional<NetworkId> flying;
   ASSERT_TRUE(pumpBoth(std::chrono::seconds(30), [&] {
-    const std::vector<NetworkId> seen = HelicoptersSeen(watcher);
+    const std::vector<NetworkId> seen = AllCreatedOfClass(watcher, "Helicopter_Sample");
     if (!seen.empty()) flying = seen.front();
-    return flying && pilot.OwnPerson() && watcher.OwnPerson() && !HelicoptersSeen(pilot).empty();
+    return flying && pilot.OwnPerson() && watcher.OwnPerson() && !AllCreatedOfClass(pilot, "Helicopter_Sample").empty();
   })) << TempDir::Read(report);
   EXPECT_TRUE(CreatedAs(watcher, *flying, kCreateHelicopter)) << UpdatesOf(watcher, *flying);
   // Made in flight, its copy starts with the rotor turning as it turns on
@@ -208,9 +195,9 @@ TEST(HelicopterProcess, APlayerGetsInAndLiftsTheHelicopterOffByHisCollectiveAndT
   const auto pumpFor = [&](std::chrono::milliseconds time) { pumpBoth(time, [] { return false; }); };
   std::optional<NetworkId> standing;
   ASSERT_TRUE(pumpBoth(std::chrono::seconds(30), [&] {
-    const std::vector<NetworkId> seen = HelicoptersSeen(watcher);
+    const std::vector<NetworkId> seen = AllCreatedOfClass(watcher, "Helicopter_Sample");
     if (!seen.empty()) standing = seen.front();
-    return standing && pilot.OwnPerson() && watcher.OwnPerson() && !HelicoptersSeen(pilot).empty();
+    return standing && pilot.OwnPerson() && watcher.OwnPerson() && !AllCreatedOfClass(pilot, "Helicopter_Sample").empty();
   })) << TempDir::Read(report);
   const NetworkId person = *pilot.OwnPerson();
   HeadlessInput& controls = pilot.Controls();

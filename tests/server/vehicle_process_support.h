@@ -116,6 +116,20 @@ inline std::optional<NetworkId> CreatedOfClass(const HeadlessClient& client, con
   return std::nullopt;
 }
 
+// Every object of `className` the client was told of, each once, in the
+// order made.
+inline std::vector<NetworkId> AllCreatedOfClass(const HeadlessClient& client, const char* className) {
+  std::vector<NetworkId> seen;
+  for (const RecordedMessage& message : client.Received()) {
+    if (!IsObjectCreationType(message.type) || message.record == nullptr) continue;
+    const auto* const type = Item<RString>(*message.record, message.type, "type", NetworkDataType::String);
+    if (type == nullptr || std::strcmp(type->CStr(), className) != 0) continue;
+    const std::optional<NetworkId> id = ObjectMessageId(*message.record);
+    if (id && std::find(seen.begin(), seen.end(), *id) == seen.end()) seen.push_back(*id);
+  }
+  return seen;
+}
+
 // Whether the client was told of the object's deletion before it was told
 // of the creation of an object of `className` (or without any such
 // creation): the order the server sent them in.

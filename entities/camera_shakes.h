@@ -1,7 +1,7 @@
 #pragma once
 // What shakes a camera when a gun fires: the view of the gunner of a crew
-// position. Only a drawn scene has a camera to shake; the stand-in is the
-// dedicated server's answer, which shakes none.
+// position. The World's answer is installed at start-up; the stand-in,
+// until then, shakes none.
 
 struct TurretContextEx;
 

@@ -1,8 +1,8 @@
 #pragma once
 // What an entity that carries a player's view tells the voice system: where
 // the listener is and how fast it moves, and how loud one player's voice
-// is heard. The stand-in is the dedicated server's: its relaying voice
-// system plays nothing, so it takes neither.
+// is heard. The session's voice system is installed at start-up; the
+// stand-in, until then, takes neither.
 
 #include <cstdint>
 

@@ -32,7 +32,8 @@ struct CameraShakeSettings {
 };
 
 struct CameraShakeSource {
-  // The kind a script's own shake has.
+  // A shot's shake, and the kind a script's own shake has.
+  static constexpr int32_t kWeaponFireKind = 1;
   static constexpr int32_t kScriptKind = 6;
   int32_t kind = kScriptKind;
   float power = 0.0f;

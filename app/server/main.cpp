@@ -191,6 +191,7 @@
 #include "vehicles/vehicle_player_lines.h"
 #include "vehicles/vehicle_world.h"
 #include "vehicles/world_link/man_crew_view.h"
+#include "vehicles/world_link/vehicle_camera_shakes.h"
 #include "vehicles/world_link/vehicle_person_seats.h"
 #include "vehicles/world_link/vehicle_render_target_services.h"
 #include "vehicles/world_link/vehicle_sound_enclosures.h"
@@ -267,6 +268,7 @@
 #include "app/server/character_population.h"
 #include "app/server/custom_face_folders.h"
 #include "app/server/mission_description_link.h"
+#include "app/server/session_voice_listener.h"
 #include "game/characters/heads/lip_sync.h"
 #include "app/server/particle_links.h"
 #include "app/server/static_object_faces.h"
@@ -1241,6 +1243,10 @@ int main(int argc, char** argv) {
   // A vehicle's camera sees a seated character from his eye, turned as
   // his head is (only a machine with a camera asks).
   InstallManCrewView();
+  // A gunner's recoil shakes the World's camera while it shows his view.
+  InstallVehicleCameraShakes();
+  // A player's steered view tells the voice system where he listens.
+  InstallSessionVoiceListener();
   static VehicleScriptCrewSeats scriptCrewSeats;
   InstallScriptCrewSeats(&scriptCrewSeats);
   // A primary gunner's turret heats by each shot.

@@ -189,7 +189,15 @@ void CommittingCamera::StartCommit(const CameraParameters& goal, float time) {
   Step(now);
 }
 
-bool CommittingCamera::IsCommitted() const { return CurrentEntityWorld().GetGameTime() >= commitEnd_; }
+bool CommittingCamera::IsCommitted() const {
+  const Time now = CurrentEntityWorld().GetGameTime();
+  if (now < commitEnd_) return false;
+  // The clock may pass the commit's end before the camera's own step of
+  // that frame: a camera answered committed stands at its target, as a
+  // script reading its place right after expects.
+  const_cast<CommittingCamera*>(this)->Step(now);
+  return true;
+}
 
 void CommittingCamera::Step(Time now) {
   // The view of one moment is computed once, so that a mode switched since

@@ -61,6 +61,16 @@ TEST_F(CameraHolderTest, ACommitMovesTheCameraToTheSetPositionOverItsTimeByTheGa
   ExpectNear(camera->GetVisualState().Position(), {100.0f, 10.0f, 200.0f});
   EXPECT_TRUE(camera->IsCommitted());
 
+  // The clock passing the end before the camera's own step: committed, and
+  // standing at the target.
+  camera->SetCameraPosition({120.0f, 10.0f, 200.0f});
+  camera->Commit(1.0f);
+  world_.gameTime = world_.gameTime.AddMilliseconds(1500);
+  EXPECT_TRUE(camera->IsCommitted());
+  ExpectNear(camera->GetVisualState().Position(), {120.0f, 10.0f, 200.0f});
+  camera->SetCameraPosition({100.0f, 10.0f, 200.0f});
+  camera->Commit(0.0f);
+
   // A commit of 0 is there at once; only the items changed since move.
   camera->SetCameraFov(0.3f);
   camera->Commit(0.0f);

@@ -388,8 +388,6 @@ function(vorn_subsystem folder)
 
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     ${PROJECT_SOURCE_DIR}/${folder}/*.cpp ${PROJECT_SOURCE_DIR}/${folder}/*.h)
-  # Executables keep their own folders with their own CMakeLists.
-  list(FILTER sources EXCLUDE REGEX "/${folder}/server/")
   foreach(excluded ${ARG_EXCLUDE})
     list(FILTER sources EXCLUDE REGEX "/${folder}/${excluded}/")
   endforeach()

@@ -6,7 +6,7 @@
 #include "banks/stringtable/stringtable_set.h"
 #include "exprscript/game_namespace.h"
 #include "exprscript/game_value.h"
-#include "game/scripting/events/game_events.h"
+#include "game/events/game_events.h"
 #include "config/param_file.h"
 #include "missions/mission_loading.h"
 #include "missions/save_slots.h"

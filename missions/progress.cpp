@@ -7,7 +7,7 @@
 #include "core/clock.h"
 #include "core/diagnostics.h"
 #include "core/global_alive.h"
-#include "game/scripting/events/game_events.h"
+#include "game/events/game_events.h"
 #include "platform/thread.h"
 #include "src/system/engine.h"
 

@@ -8,7 +8,7 @@
 #include "banks/search_paths.h"
 #include "config/param_array.h"
 #include "config/param_entry.h"
-#include "game/scripting/events/game_events.h"
+#include "game/events/game_events.h"
 #include "landscape/landscape.h"
 #include "models/lod_shape.h"
 #include "models/shape_bank.h"

@@ -4,7 +4,7 @@
 
 #include "config/global_config.h"
 #include "config/param_file.h"
-#include "game/scripting/events/game_events.h"
+#include "game/events/game_events.h"
 #include "src/system/engine.h"
 #include "entities/entity.h"
 #include "landscape/landscape.h"

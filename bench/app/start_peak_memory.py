@@ -123,7 +123,7 @@ def start_peak(server, workdir, profile, config, settings, timeout):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--server", default=os.path.join(ROOT, "build/release/app/server/vorn_server"))
+    parser.add_argument("--server", default=os.path.join(ROOT, "build/release/server/vorn_server"))
     parser.add_argument("--sample", default=os.path.join(ROOT, "build/release/sample"))
     parser.add_argument("--settings-mb", type=float, default=51)
     parser.add_argument("--config-mb", type=float, default=40)

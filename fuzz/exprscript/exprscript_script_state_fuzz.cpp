@@ -17,7 +17,7 @@
 #include "config/param_archive.h"
 #include "config/param_file.h"
 #include "core/diagnostics.h"
-#include "exprscript/commands/values/game_value_types.h"
+#include "bindings/commands/values/game_value_types.h"
 #include "exprscript/game_namespace.h"
 #include "exprscript/game_state.h"
 #include "exprscript/script_vm.h"

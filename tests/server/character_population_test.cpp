@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/server/character_population.h"
+#include "server/character_population.h"
 #include "core/time.h"
 #include "entities/entity_ai.h"
 #include "entities/entity_ai_type.h"

@@ -4,14 +4,14 @@
 // and from the object. The server's particle models come through the
 // sprite loader.
 
-#include "app/server/particle_links.h"
+#include "server/particle_links.h"
 
 #include <gtest/gtest.h>
 
 #include "effects/particles/particle_source_entity.h"
 #include "effects/particles/particle_source_base.h"
 #include "effects/smoke/sprite_shape.h"
-#include "exprscript/commands/handlers/world_object_classes.h"
+#include "bindings/commands/handlers/world_object_classes.h"
 #include "models/lod_shape.h"
 #include "tests/entities/entity_support.h"
 #include "tests/entities/type_model_fixtures.h"

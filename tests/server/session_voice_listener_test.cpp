@@ -1,7 +1,7 @@
 // The entities' voice listener reaches the session's voice system: the
 // place a player's steered view listens from is the system's listener.
 
-#include "app/server/session_voice_listener.h"
+#include "server/session_voice_listener.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,121 @@
+#include "bindings/scripting/small_class_natives.h"
+
+#include "economy/entity_lifetime.h"
+#include "entities/entity_ai.h"
+#include "entities/economy_link.h"
+#include "entities/entity.h"
+#include "bindings/scripting/native_arguments.h"
+#include "bindings/scripting/native_objects.h"
+#include "bindings/scripting/object_casts.h"
+#include "bindings/scripting/shared_natives.h"
+#include "network/manager/network_manager.h"
+#include "src/script/classes/native_args.h"
+
+namespace game {
+
+namespace {
+
+using zrn::native_args::Float;
+using zrn::native_args::Floats;
+using zrn::native_args::Int;
+
+// Degrees to radians as the widgets have always turned them.
+constexpr float kDegreesToRadians = 3.1415927f * 0.0055555557f;
+
+PreviewWidgetObject* PreviewOf(zrn::Instance* self, zrn::Variable* result) {
+  auto* const widget = dynamic_cast<PreviewWidgetObject*>(self);
+  if (widget == nullptr) {
+    ReportStandIn(StandInFamily::kWidgets);
+    StoreNeutral(result);
+  }
+  return widget;
+}
+
+Vector3 VectorArgument(void** arguments, int n) {
+  const float* const xyz = Floats(arguments, n);
+  return xyz != nullptr ? Vector3{xyz[0], xyz[1], xyz[2]} : Vector3{};
+}
+
+}  // namespace
+
+Matrix3 PreviewModelOrientation(const Vector3& degrees) {
+  Matrix3 aboutX;
+  aboutX.SetRotationX(degrees.x * kDegreesToRadians);
+  Matrix3 aboutY;
+  aboutY.SetRotationY(degrees.y * kDegreesToRadians);
+  return aboutX * aboutY;
+}
+
+void SetEyeAccommodation(zrn::Instance* self, void** arguments, zrn::Variable*) {
+  if (auto* const world = dynamic_cast<WorldNative*>(self)) world->eyeAccommodation = Float(arguments, 0);
+}
+
+void SetAllowDamageNative(zrn::Instance* self, void** arguments, zrn::Variable*) {
+  if (EntityAI* const entity = CastToEntityAI(self)) entity->SetAllowDamage(Int(arguments, 0) != 0);
+}
+
+void SetSynchDirtyNative(zrn::Instance* self, void**, zrn::Variable*) {
+  EntityAI* const entity = CastToEntityAI(self);
+  if (entity == nullptr) return;
+  // The entity itself only, not its children.
+  entity->SetFlags(kSynchDirtyFlag, false);
+  GetNetworkManager().MarkObjectDirty(*entity, 0);
+}
+
+void GetLifetimeNative(zrn::Instance* self, void**, zrn::Variable* result) {
+  const EntityAI* const entity = CastToEntityAI(self);
+  const EconomyLink* const link = entity != nullptr ? entity->EconomyLinkIfAny() : nullptr;
+  zrn::native_args::ResultFloat(result, link != nullptr ? link->lifetime : 0.0f);
+}
+
+void GetPersistentIdNative(zrn::Instance* self, void** arguments, zrn::Variable*) {
+  const EntityAI* const entity = CastToEntityAI(self);
+  const EconomyLink* const link = entity != nullptr ? entity->EconomyLinkIfAny() : nullptr;
+  // The record keeps a 32-bit id: the high half is 0.
+  if (int32_t* const low = zrn::native_args::OutInt(arguments, 0)) *low = link != nullptr ? link->persistentId : 0;
+  if (int32_t* const high = zrn::native_args::OutInt(arguments, 1)) *high = 0;
+}
+
+void IncreaseLifetimeNative(zrn::Instance* self, void**, zrn::Variable*) {
+  if (EntityAI* const entity = CastToEntityAI(self)) ResetEconomyLifetime(*entity);
+}
+
+namespace {
+
+Entity* CastToEntity(zrn::Instance* self) {
+  NetworkObject* const object = CastToObjectKind(self, NetworkObjectKind::Entity);
+  return object != nullptr ? static_cast<Entity*>(object) : nullptr;
+}
+
+}  // namespace
+
+void SetClippingInfoNative(zrn::Instance* self, void** arguments, zrn::Variable*) {
+  if (Entity* const entity = CastToEntity(self))
+    entity->SetClippingInfo(ArgVector(arguments, 0), ArgVector(arguments, 1), Float(arguments, 2));
+}
+
+void SetCollisionBoxNative(zrn::Instance* self, void** arguments, zrn::Variable*) {
+  if (Entity* const entity = CastToEntity(self)) entity->SetCollisionBox(ArgVector(arguments, 0), ArgVector(arguments, 1));
+}
+
+void PreviewSetItem(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  if (PreviewWidgetObject* const widget = PreviewOf(self, result))
+    widget->SetPreviewItem(zrn::native_args::Object(arguments, 0));
+}
+
+void PreviewSetCloseup(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  if (PreviewWidgetObject* const widget = PreviewOf(self, result))
+    widget->SetCloseup(Int(arguments, 0) != 0);
+}
+
+void PreviewSetModelOrientation(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  if (PreviewWidgetObject* const widget = PreviewOf(self, result))
+    widget->SetModelOrientation(PreviewModelOrientation(VectorArgument(arguments, 0)));
+}
+
+void PreviewSetModelPosition(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  if (PreviewWidgetObject* const widget = PreviewOf(self, result))
+    widget->SetModelPosition(VectorArgument(arguments, 0));
+}
+
+}  // namespace game

@@ -1,0 +1,104 @@
+// The death report's answers from the mission and the chat: the killed
+// line on channel 0 without a sender, the chat and custom radio records
+// emptied, "playerKilledScript" taken from the mission before the game
+// configuration and refused outside the data, and the script started with
+// the victim and the killer.
+
+#include "bindings/scripting/man_death_report_world.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "config/global_config.h"
+#include "config/param_file.h"
+#include "bindings/commands/handlers/chat_radio_commands.h"
+#include "exprscript/game_value.h"
+#include "missions/mission_location.h"
+#include "missions/start_scripts.h"
+#include "tests/game/characters/actions/man_actions_fixture.h"
+#include "world/world.h"
+
+namespace man_death_report_world_test {
+namespace {
+
+class ChatRecorder final : public ScriptChat {
+ public:
+  ChatRecorder() : previous_(InstallScriptChat(this)) {}
+  ~ChatRecorder() override { InstallScriptChat(previous_); }
+  void AddMessage(int32_t channel, EntityAI* sender, const RString& text) override {
+    lines.push_back(std::to_string(channel) + (sender == nullptr ? " - " : " sender ") + text.CStr());
+  }
+  void Clear() override { lines.push_back("clear"); }
+  std::vector<std::string> lines;
+
+ private:
+  ScriptChat* previous_;
+};
+
+class ScriptRecorder final : public MissionLineScripts {
+ public:
+  ScriptRecorder() : previous_(InstallMissionLineScripts(this)) {}
+  ~ScriptRecorder() override { InstallMissionLineScripts(previous_); }
+  void Start(const char* name, const GameValue& argument, int32_t maxLines) override {
+    started.emplace_back(name);
+    argumentCount = argument.GetArray().Size();
+  }
+  std::vector<std::string> started;
+  int32_t argumentCount = -1;
+
+ private:
+  MissionLineScripts* previous_;
+};
+
+class KilledScriptNames : public ::testing::Test {
+ protected:
+  ~KilledScriptNames() override {
+    CurrentMissionDescription().Clear();
+    GlobalConfig().Clear();
+  }
+  game::WorldManDeathReport report_;
+};
+
+TEST_F(KilledScriptNames, TheMissionNamesItBeforeTheGameAndANameOutsideTheDataStartsNothing) {
+  EXPECT_TRUE(report_.PlayerKilledScript().IsEmpty()) << "named nowhere";
+  GlobalConfig().Add("playerKilledScript", "game\\killed.sqs");
+  EXPECT_STREQ(report_.PlayerKilledScript().CStr(), "game\\killed.sqs");
+  CurrentMissionDescription().Add("playerKilledScript", "mission.sqs");
+  EXPECT_STREQ(report_.PlayerKilledScript().CStr(), "mission.sqs");
+  for (const char* refused : {"..\\escape.sqs", "/etc/killed.sqs", "c:\\killed.sqs"}) {
+    CurrentMissionDescription().Clear();
+    CurrentMissionDescription().Add("playerKilledScript", refused);
+    EXPECT_TRUE(report_.PlayerKilledScript().IsEmpty()) << refused;
+  }
+}
+
+TEST(WorldManDeathReport, TheKilledLineGoesToChannelZeroWithoutSenderAndAModeChangeEmptiesTheRecords) {
+  ChatRecorder chat;
+  game::WorldManDeathReport report;
+  report.AddChatLine(KilledMessage{"STR_KILLED", {"Alice"}});
+  ASSERT_EQ(chat.lines.size(), 1u);
+  EXPECT_EQ(chat.lines[0].rfind("0 - ", 0), 0u) << chat.lines[0];
+
+  CustomChannel& first = CustomChannels()[0];
+  first.active = true;
+  first.label = RString("Team");
+  report.ClearChatAndCustomRecords();
+  EXPECT_EQ(chat.lines.back(), "clear");
+  EXPECT_FALSE(first.active);
+  EXPECT_STREQ(first.label.CStr(), "CUSTOM1");
+}
+
+using man_actions_test::ManActionsTest;
+
+TEST_F(ManActionsTest, ThePlayerKilledScriptStartsWithTheVictimAndTheKiller) {
+  ScriptRecorder scripts;
+  game::WorldManDeathReport report;
+  report.StartPlayerKilledScript(RString("killed.sqs"), *man_, nullptr);
+  EXPECT_EQ(scripts.started, std::vector<std::string>{"killed.sqs"});
+  EXPECT_EQ(scripts.argumentCount, 2);
+}
+
+}  // namespace
+}  // namespace man_death_report_world_test

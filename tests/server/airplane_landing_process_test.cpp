@@ -155,8 +155,16 @@ diag_log format ["Landing test: pilot seated %1", driver landingPlane == landing
   const std::optional<Vector3> parked = LastItem<Vector3>(watcher, *landing, "position", NetworkDataType::Vector);
   ASSERT_TRUE(parked);
   EXPECT_LT(std::hypot(parked->x - kParkingX, parked->z - kParkingZ), 40.0f) << Where(watcher, *landing);
-  EXPECT_NE(text.find("Landing test: touched down 0"), std::string::npos) << text;
-  EXPECT_NE(text.find("Landing test: stopped 0"), std::string::npos) << text;
+  // The mission's lines follow the strip's events, which reach it a frame or
+  // more after the watcher has seen the plane stop: wait for them as a
+  // client waits for a message.
+  std::string heard;
+  const bool bothLines = pumpUntil(std::chrono::seconds(30), [&] {
+    heard = TempDir::Read(report);
+    return heard.find("Landing test: touched down 0") != std::string::npos &&
+           heard.find("Landing test: stopped 0") != std::string::npos;
+  });
+  EXPECT_TRUE(bothLines) << heard;
 
   watcher.Disconnect();
   StopClientsAndServer(server);

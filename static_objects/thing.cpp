@@ -7,6 +7,7 @@
 #include "config/param_array.h"
 #include "config/param_entry.h"
 #include "core/diagnostics.h"
+#include "core/math/scalar.h"
 #include "core/random/random_generator.h"
 #include "core/strings/c_string.h"
 #include "entities/entity_creation.h"
@@ -41,8 +42,6 @@ void ReadSound(const ParamEntryPtr& owner, const char* name, SoundPars& pars) {
   pars = SoundPars();
   if (const ParamEntryPtr entry = owner->FindEntry(name)) pars.Load(*entry);
 }
-
-float Sign(float v) { return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f); }
 
 }  // namespace
 }  // namespace thing_step
@@ -274,7 +273,7 @@ Vector3 ThingEffectLight::NearGroundWind(const Vector3& wind, float height) {
 }
 
 float ThingEffectLight::AxisDrag(float air, float quadratic, float linear, float constant) {
-  return air * std::fabs(air) * quadratic + air * linear + thing_step::Sign(air) * constant;
+  return air * std::fabs(air) * quadratic + air * linear + Sign(air) * constant;
 }
 
 float ThingEffectLight::LimitDrag(float drag, float speed, float deltaT) {

@@ -23,6 +23,10 @@ inline float FastInvSqrt(float x) {
 // a - b wrapped into [-pi, pi].
 float AngleDifference(float a, float b);
 
+// 1 for a positive x, -1 for a negative one, 0 for a zero of either sign
+// and for a NaN.
+inline float Sign(float x) { return x > 0.0f ? 1.0f : (x < 0.0f ? -1.0f : 0.0f); }
+
 // y0 at or below x0, y1 at or above x1, linear in between.
 inline float Interpolate(float x, float x0, float x1, float y0, float y1) {
   if (x <= x0) return y0;

@@ -7,6 +7,7 @@
 
 #include "config/param_archive.h"
 #include "core/diagnostics.h"
+#include "core/math/scalar.h"
 #include "core/random/random_generator.h"
 #include "entities/entity_ai.h"
 #include "entities/hit_part.h"
@@ -65,8 +66,6 @@ float TowardZero(float value, float amount) {
   if (value < 0.0f) return std::min(0.0f, value + std::fabs(amount));
   return 0.0f;
 }
-
-float SignOf(float value) { return value > 0.0f ? 1.0f : (value < 0.0f ? -1.0f : 0.0f); }
 
 const SurfaceInfo* SurfaceOfResult(const CollisionResult& result) {
   return result.surface != nullptr ? result.surface->Surface() : nullptr;
@@ -361,7 +360,7 @@ bool ShotShell::Deflect(const CollisionResult* result, const Vector3& normal, co
   const float w = std::clamp(-100.0f * v.CosAngle(normal), 0.0f, 1.0f);
   v += normal * into;
   for (int axis = 0; axis < 3; ++axis) {
-    const float f = (3.0f * SignOf(v[axis]) + 0.1f * v[axis]) * w;
+    const float f = (3.0f * Sign(v[axis]) + 0.1f * v[axis]) * w;
     v[axis] = TowardZero(v[axis], f * timeLeft);
   }
   SetFlightVelocity(v);

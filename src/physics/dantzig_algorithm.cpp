@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/math/scalar.h"
+
 namespace zrn {
 namespace dantzig_algorithm {
 
@@ -611,7 +613,7 @@ void DantzigAlgorithm::FinalSolve() {
   for (int32_t i = SetStart(kSliding); i < setEnd_[kSliding]; ++i) {
     DantzigRow& tangent = *rows_[static_cast<size_t>(i)];
     float& x = x_[static_cast<size_t>(i)];
-    const float sign = x > 0.0f ? 1.0f : (x < 0.0f ? -1.0f : 0.0f);
+    const float sign = Sign(x);
     x = X(Normal(tangent)) * tangent.mu * sign;
   }
 }

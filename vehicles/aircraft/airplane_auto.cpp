@@ -176,7 +176,7 @@ void AirplaneAuto::Steer(float deltaT) {
   const Matrix3 predicted = PredictOrientation(orientation, AngularVelocity(), reactionTime);
   const float pitchPred = predicted.Direction().y;
   float bankPred = predicted.Aside().y;
-  if (predicted.Up().y < 0.0f) bankPred = bankPred > 0.0f ? 1.0f : (bankPred < 0.0f ? -1.0f : 0.0f);
+  if (predicted.Up().y < 0.0f) bankPred = Sign(bankPred);
   // 5. Errors.
   float S = (pilotSpeed - R) * 0.5f - modelAcceleration.z;
   float U = (pilotSide - modelSpeed.x) * 0.5f - modelAcceleration.x;

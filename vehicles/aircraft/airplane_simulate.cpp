@@ -41,8 +41,6 @@ float Toward(float x, float t, float down, float up, float deltaT) {
   return x + std::clamp(t - x, -down * deltaT, up * deltaT);
 }
 
-float Sign(float x) { return x > 0.0f ? 1.0f : (x < 0.0f ? -1.0f : 0.0f); }
-
 // Limits a tangential resistance by the matching tangential speed.
 float LimitBy(float value, float t) {
   if (t > 0.0f) return std::clamp(value, 0.0f, 10.0f * t);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/math/scalar.h"
 #include "core/random/random_generator.h"
 #include "entities/entity_world.h"
 #include "landscape/ground_contact.h"
@@ -24,8 +25,6 @@ constexpr float kGravity = 9.8066f;
 constexpr float kGroundOffset = 0.05f;
 constexpr float kLightObjectMass = 60.0f;
 constexpr float kGustPeriod = 2.0f;
-
-float Sign(float x) { return x > 0.0f ? 1.0f : (x < 0.0f ? -1.0f : 0.0f); }
 
 }  // namespace
 }  // namespace helicopter_legacy

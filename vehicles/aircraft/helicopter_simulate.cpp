@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "core/diagnostics.h"
+#include "core/math/scalar.h"
 #include "core/profiler/profiler.h"
 #include "entities/entity_ai_type.h"
 #include "entities/entity_world.h"
@@ -33,8 +34,6 @@ constexpr float kTouchClearance = 0.15f;
 
 // x toward t at most `rate` per second.
 float Toward(float x, float t, float rate, float deltaT) { return x + std::clamp(t - x, -rate * deltaT, rate * deltaT); }
-
-float Sign(float x) { return x > 0.0f ? 1.0f : (x < 0.0f ? -1.0f : 0.0f); }
 
 bool Finite(float x) { return std::isfinite(x); }
 
@@ -315,7 +314,7 @@ void Helicopter::SumForces(float deltaT, Vector3& force, Vector3& torque) const 
   const Vector3 direction = orientation.Direction();
   const float level = std::sqrt(direction.x * direction.x + direction.z * direction.z);
   const float asideY = orientation.Aside().y;
-  const float b = level > 1e-6f ? asideY / level : helicopter_simulate::Sign(asideY);
+  const float b = level > 1e-6f ? asideY / level : Sign(asideY);
   const float B = b + b * b * b / 6.0f + 0.075f * b * b * b * b * b;
   const float T = TailRotorFailure();
   const float F = 1.0f - std::min(std::fabs(vz) * 0.0125f, 1.0f);

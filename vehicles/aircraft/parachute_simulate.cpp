@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "core/diagnostics.h"
+#include "core/math/scalar.h"
 #include "core/random/random_generator.h"
 #include "entities/entity_world.h"
 #include "landscape/ground_contact.h"
@@ -33,8 +34,6 @@ constexpr float kCrashDamageScale = 10.0f;
 constexpr int32_t kCrashGround = 1;
 constexpr int32_t kCrashWater = 2;
 constexpr int32_t kCrashObject = 3;
-
-float Sign(float x) { return x > 0.0f ? 1.0f : (x < 0.0f ? -1.0f : 0.0f); }
 
 }  // namespace
 }  // namespace parachute_simulate

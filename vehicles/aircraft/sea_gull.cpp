@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "core/math/matrix3.h"
+#include "core/math/scalar.h"
 #include "core/random/random_generator.h"
 #include "entities/entity_world.h"
 #include "landscape/landscape.h"
@@ -18,8 +19,6 @@
 
 namespace sea_gull {
 namespace {
-
-float Sign(float x) { return x > 0.0f ? 1.0f : (x < 0.0f ? -1.0f : 0.0f); }
 
 float MoveToward(float value, float target, float step) {
   if (value < target) return std::min(value + step, target);
@@ -50,7 +49,7 @@ Vector3 SeaGull::AirFriction(const Vector3& v) const {
   const SeaGullType& type = Type();
   const auto axis = [](float speed, float quadratic, float linear, float constant) {
     const float f = 7.5f * speed;
-    return f * std::fabs(f) * quadratic + f * linear + sea_gull::Sign(f) * constant;
+    return f * std::fabs(f) * quadratic + f * linear + Sign(f) * constant;
   };
   return Vector3(axis(v.x, type.airFriction2.x, type.airFriction1.x, type.airFriction0.x),
                  axis(v.y, type.airFriction2.y, type.airFriction1.y, type.airFriction0.y),

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/math/scalar.h"
 #include "core/profiler/profiler.h"
 #include "entities/person.h"
 #include "game/characters/input_actions.h"
@@ -56,8 +57,6 @@ float Ramp(float x, float x0, float y0, float x1, float y1) {
   const float t = std::clamp((x - x0) / (x1 - x0), 0.0f, 1.0f);
   return y0 + t * (y1 - y0);
 }
-
-float Sign(float x) { return x > 0.0f ? 1.0f : (x < 0.0f ? -1.0f : 0.0f); }
 
 // The transmission's answers, neutral without one.
 struct Gear {

@@ -37,8 +37,6 @@ constexpr int32_t kMaxObjectRecords = 64;
 // A step marks its position for the clients past these changes.
 constexpr float kMarkedMove = 0.01f;
 
-float Sign(float value) { return value > 0.0f ? 1.0f : (value < 0.0f ? -1.0f : 0.0f); }
-
 // Moves the value towards the target by at most the step.
 float Towards(float value, float target, float step) {
   if (value < target) return std::min(value + step, target);

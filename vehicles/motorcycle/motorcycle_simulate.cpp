@@ -32,8 +32,6 @@ constexpr float kKmhToMs = 0.2777778f;
 constexpr float kWreckLead = 60.0f;
 constexpr float kMarkedMove = 0.01f;
 
-float Sign(float value) { return value > 0.0f ? 1.0f : (value < 0.0f ? -1.0f : 0.0f); }
-
 float Towards(float value, float target, float step) {
   if (value < target) return std::min(value + step, target);
   return std::max(value - step, target);

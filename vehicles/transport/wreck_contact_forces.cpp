@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/math/scalar.h"
+
 namespace wreck_contact_forces {
 namespace {
 
@@ -12,8 +14,6 @@ constexpr float kObjectStiffness = 5.0f / 0.2f;
 constexpr int32_t kRecordsBeforeScaling = 10;
 constexpr float kGroundSpringStart = 0.05f;
 constexpr float kFastWaterSpeedSquared = 64.0f;
-
-float Sign(float x) { return x > 0.0f ? 1.0f : (x < 0.0f ? -1.0f : 0.0f); }
 
 Vector3 GroundNormal(float slopeX, float slopeZ) { return Vector3(-slopeX, 1.0f, -slopeZ).Normalized(); }
 

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/math/scalar.h"
+
 namespace ship_forces {
 namespace {
 
 constexpr float kGravity = 9.8066f;
 constexpr float kBuoyancy = 0.1397787f;
-
-float Sign(float v) { return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f); }
 
 // The other's relative velocity kept at the speed the energy left, or
 // zero when none is left.
@@ -32,7 +32,6 @@ Vector3 ShipForces::WaterDrag(const Vector3& v, float mass) {
 }
 
 Vector3 ShipForces::WaterFriction(const Vector3& v, float mass) {
-  using ship_forces::Sign;
   const float scale = mass / 60000.0f;
   return Vector3(Sign(v.x) * 50.0f, std::fabs(v.y) * v.y * 70.0f + v.y * 1100.0f + Sign(v.y) * 20.0f,
                  Sign(v.z) * 5.0f) *
@@ -61,7 +60,6 @@ void ShipForces::StartWorldSums() {
 }
 
 void ShipForces::AddObjectContact(const ShipObjectContact& contact, Vector3& predictedPosition, Vector3& speed) {
-  using ship_forces::Sign;
   // Light and small objects are only told that they were touched.
   if (contact.otherLight || contact.otherMass < 100.0f) return;
   const Vector3& n = contact.push;
@@ -143,7 +141,6 @@ bool ShipForces::AddWaterContact(const ShipGroundContact& contact) {
 }
 
 void ShipForces::AddLandContact(const ShipGroundContact& contact) {
-  using ship_forces::Sign;
   const float d = contact.depth;
   const float mass = body_.mass;
   const Vector3& v = body_.modelSpeed;

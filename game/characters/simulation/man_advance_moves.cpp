@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "core/diagnostics.h"
+#include "core/math/scalar.h"
 #include "core/random/random_generator.h"
 #include "entities/entity_events.h"
 #include "entities/entity_world.h"
@@ -29,8 +30,6 @@ float GestureBlendSpeed(const MoveInfoGestureMan* move) {
   return move != nullptr && move->interpolationSpeed > 0.0f ? move->interpolationSpeed : kDefaultGestureBlendSpeed;
 }
 
-float SignOf(float value) { return value > 0.0f ? 1.0f : (value < 0.0f ? -1.0f : 0.0f); }
-
 // One axis of the hand shake: the position springs back toward 0 with a
 // damped velocity of bounded size.
 void StepHandShakeAxis(float& position, float& velocity, float factor, float deltaT) {
@@ -42,7 +41,7 @@ void StepHandShakeAxis(float& position, float& velocity, float factor, float del
   velocity -= position * 2.5f * deltaT;
   velocity = std::clamp(velocity, -0.1f * deltaT, 0.1f * deltaT);
   velocity -= velocity * deltaT * 5.0f;
-  position += SignOf(velocity) * std::min(std::fabs(velocity), factor * 0.05f);
+  position += Sign(velocity) * std::min(std::fabs(velocity), factor * 0.05f);
 }
 
 }  // namespace

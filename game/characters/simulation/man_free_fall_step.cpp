@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/math/scalar.h"
 #include "entities/entity_world.h"
 #include "game/characters/man/man.h"
 #include "objects/collision_buffer.h"
@@ -24,8 +25,6 @@ constexpr float kUprightAtOnceHeight = 2.0f;
 constexpr float kUprightTolerance = 0.000001f;
 constexpr float kMinAnimationTurn = 0.0001f;
 constexpr float kSurfaceProbeLift = 0.5f;
-
-float Sign(float v) { return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f); }
 
 // The animation's horizontal displacement steers the one the fall made.
 float SteerAxis(float fall, float animation) {

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "core/math/scalar.h"
 #include "game/characters/man/man.h"
 #include "objects/object_landscape.h"
 
@@ -11,8 +12,6 @@ namespace {
 
 // The lean of the step is limited with the head 0.35 m to the side.
 constexpr float kLeanSideOffset = 0.35f;
-
-float SignOf(float v) { return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f); }
 
 }  // namespace
 }  // namespace man_lean_collision
@@ -30,7 +29,7 @@ float Man::LimitLeanByCollision(float wanted, float offsetX, float offsetZ, bool
   input = 0.0f;
   rebuild();
   Vector3 upright = EyePoint(frame);
-  const float sign = man_lean_collision::SignOf(wanted);
+  const float sign = Sign(wanted);
   input = sign;
   rebuild();
   Vector3 leaned = EyePoint(frame);

@@ -125,6 +125,16 @@ TEST(MathEdgeCases, Table) {
          EXPECT_EQ(Interpolate(10, 0, 10, 100, 200), 200.0f);
          EXPECT_EQ(Interpolate(12, 0, 10, 100, 200), 200.0f);
        }},
+      {"Sign is 0 for both zeros and for a NaN",
+       [] {
+         EXPECT_EQ(Sign(2.5f), 1.0f);
+         EXPECT_EQ(Sign(-1e-30f), -1.0f);
+         EXPECT_EQ(Sign(kInf), 1.0f);
+         EXPECT_EQ(Sign(-kInf), -1.0f);
+         EXPECT_EQ(Sign(0.0f), 0.0f);
+         EXPECT_EQ(Sign(-0.0f), 0.0f);
+         EXPECT_EQ(Sign(kNaN), 0.0f);
+       }},
       {"ScaleByPowerOfTwo",
        [] {
          EXPECT_EQ(ScaleByPowerOfTwo(3, 4), 48.0f);

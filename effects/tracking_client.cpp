@@ -7,18 +7,8 @@
 #include "config/param_entry.h"
 #include "config/param_entry_ptr.h"
 #include "config/param_file.h"
+#include "config/readers/float_readers.h"
 #include "network/formats/system/script_and_action_messages.h"
-
-namespace tracking_client {
-namespace {
-
-float FloatOr(const ParamEntry& cls, const char* name, float fallback) {
-  const ParamEntryPtr entry = cls.FindEntry(name);
-  return entry.IsValid() ? entry->GetFloat() : fallback;
-}
-
-}  // namespace
-}  // namespace tracking_client
 
 void LoadTrackVisualType(TrackVisualType& type, const ParamEntry& cls) {
   const ParamEntryPtr textures = cls.FindEntry("textures");
@@ -29,9 +19,9 @@ void LoadTrackVisualType(TrackVisualType& type, const ParamEntry& cls) {
       type.textures.emplace_back(text.CStr() != nullptr ? text.CStr() : "");
     }
   }
-  type.breadth = tracking_client::FloatOr(cls, "breadth", 1.0f);
-  type.stride = tracking_client::FloatOr(cls, "stride", 1.0f);
-  type.offset = tracking_client::FloatOr(cls, "offset", 1.0f);
+  type.breadth = FloatOr(cls, "breadth", 1.0f);
+  type.stride = FloatOr(cls, "stride", 1.0f);
+  type.offset = FloatOr(cls, "offset", 1.0f);
 }
 
 void TrackingClient::OnMessage(int32_t type, const NetworkMessage& message) {

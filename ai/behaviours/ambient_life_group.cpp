@@ -5,13 +5,14 @@
 
 #include "ai/agent/ai_agent.h"
 #include "ai/agent/ai_class_registry.h"
-#include "ai/agent/ai_config_reads.h"
 #include "ai/agent/ai_group.h"
 #include "ai/agent/ai_spatial.h"
 #include "ai/agent/ai_world.h"
 #include "ai/behaviours/ambient_life_behaviour_hl.h"
 #include "ai/behaviours/animal_territories.h"
 #include "config/param_entry.h"
+#include "config/param_entry_ptr.h"
+#include "config/readers/float_readers.h"
 #include "core/diagnostics.h"
 #include "core/profiler/profiler.h"
 #include "core/random/random_generator.h"
@@ -34,11 +35,6 @@ int32_t CountOr(const ParamEntry& templateClass, const char* key, int32_t fallba
   return kept;
 }
 
-float DistanceOr(const ParamEntry& templateClass, const char* key, float fallback) {
-  const float value = AIFloatOr(templateClass, key, fallback);
-  return std::isfinite(value) ? value : fallback;
-}
-
 float HorizontalSquared(const Vector3& a, const Vector3& b) {
   const float dx = a.x - b.x;
   const float dz = a.z - b.z;
@@ -51,11 +47,10 @@ const BehaviourGroupAmbientLifeData kDefaults;
 
 void BehaviourGroupAmbientLifeData::Load(const ParamEntry& templateClass, AIWorld&) {
   using ambient_life_group::CountOr;
-  using ambient_life_group::DistanceOr;
   groupMinCount = CountOr(templateClass, "groupMinCount", 1);
   groupMaxCount = CountOr(templateClass, "groupMaxCount", 1);
-  groupRadius = DistanceOr(templateClass, "groupRadius", 10.0f);
-  spawnMinDistanceBetweenAgents = DistanceOr(templateClass, "spawnMinDistanceBetweenAgents", 3.0f);
+  groupRadius = FloatOr(templateClass, "groupRadius", 10.0f);
+  spawnMinDistanceBetweenAgents = FloatOr(templateClass, "spawnMinDistanceBetweenAgents", 3.0f);
   spawnMinDistanceSquared = spawnMinDistanceBetweenAgents * spawnMinDistanceBetweenAgents;
 }
 

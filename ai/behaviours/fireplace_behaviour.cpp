@@ -5,23 +5,18 @@
 #include <cmath>
 #include <numbers>
 
-#include "ai/agent/ai_config_reads.h"
 #include "ai/agent/ai_names.h"
 #include "ai/agent/ai_spatial.h"
 #include "ai/behaviours/animal_messages.h"
 #include "ai/behaviours/predator_behaviour_support.h"
 #include "config/param_entry.h"
+#include "config/readers/float_readers.h"
 
 namespace zrn {
 namespace fireplace {
 
 const AIBehaviourFireplaceData kDefaults;
 constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
-
-float FloatOr(const ParamEntry& owner, const char* key, float fallback) {
-  const float value = AIFloatOr(owner, key, fallback);
-  return std::isfinite(value) ? value : fallback;
-}
 
 bool UnitToward(const Vector3& from, const Vector3& to, Vector3& unit) {
   const float dx = to.x - from.x;
@@ -35,7 +30,6 @@ bool UnitToward(const Vector3& from, const Vector3& to, Vector3& unit) {
 }  // namespace fireplace
 
 void AIBehaviourFireplaceData::Load(const ParamEntry& behaviourClass) {
-  using fireplace::FloatOr;
   LoadMovementParams(movement, behaviourClass, "Movement", pathFilters);
   radius = FloatOr(behaviourClass, "radius", 20.0f);
   directionChangeTimeMin = FloatOr(behaviourClass, "directionChangeTimeMin", 8.0f);

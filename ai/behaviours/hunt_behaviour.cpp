@@ -6,27 +6,21 @@
 #include <numbers>
 
 #include "ai/agent/agent_character.h"
-#include "ai/agent/ai_config_reads.h"
 #include "ai/agent/ai_names.h"
 #include "ai/agent/entity_controller.h"
 #include "ai/behaviours/animal_messages.h"
 #include "ai/behaviours/predator_behaviour_support.h"
 #include "config/param_entry.h"
+#include "config/readers/float_readers.h"
 
 namespace zrn {
 namespace hunt {
 
 const AIBehaviourHuntData kDefaults;
 
-float FloatOr(const ParamEntry& owner, const char* key, float fallback) {
-  const float value = AIFloatOr(owner, key, fallback);
-  return std::isfinite(value) ? value : fallback;
-}
-
 }  // namespace hunt
 
 void AIBehaviourHuntData::Load(const ParamEntry& behaviourClass) {
-  using hunt::FloatOr;
   LoadMovementParams(movement, behaviourClass, "Movement", pathFilters);
   LoadMovementParams(attackMovement, behaviourClass, "MovementAttack", pathFilters);
   attackRange = FloatOr(behaviourClass, "attackRange", 3.0f);

@@ -17,6 +17,7 @@
 #include "ai/agent/entity_controller.h"
 #include "ai/behaviours/animal_messages.h"
 #include "config/param_entry.h"
+#include "config/readers/float_readers.h"
 
 namespace zrn {
 namespace predator_hl {
@@ -27,11 +28,6 @@ constexpr const char* kLevelNames[] = {"Calm", "Alerted", "AlertedExtra"};
 // By calm mode: 0 graze (a slot the pack animals have not), 1 rest, 2 travel,
 // 3 follow prey, 4 eat.
 constexpr const char* kCalmSlots[] = {"CalmGrazing", "CalmResting", "CalmTravelling", "Attracted", "Eating"};
-
-float FloatOr(const ParamEntry& owner, const char* key, float fallback) {
-  const float value = AIFloatOr(owner, key, fallback);
-  return std::isfinite(value) ? value : fallback;
-}
 
 float HorizontalSquared(const Vector3& a, const Vector3& b) {
   const float dx = a.x - b.x;
@@ -60,7 +56,6 @@ void AIBehaviourHLPredatorData::Load(const ParamEntry& hlClass, AIWorld& world, 
   } else {
     agentTemplate.ReportError(hlClass, "  Error loading AI Template - Missing 'AlertSystem'.");
   }
-  using predator_hl::FloatOr;
   proximityAttackRange = FloatOr(hlClass, "proximityAttackRange", 3.0f);
   attackHeightDiffLow = FloatOr(hlClass, "attackHeightDiffLow", -0.2f);
   attackHeightDiffHigh = FloatOr(hlClass, "attackHeightDiffHigh", 0.5f);

@@ -6,7 +6,6 @@
 #include <numbers>
 
 #include "ai/agent/agent_character.h"
-#include "ai/agent/ai_config_reads.h"
 #include "ai/agent/ai_names.h"
 #include "ai/agent/ai_path_agent.h"
 #include "ai/agent/ai_spatial.h"
@@ -15,6 +14,7 @@
 #include "ai/behaviours/animal_messages.h"
 #include "ai/behaviours/predator_behaviour_support.h"
 #include "config/param_entry.h"
+#include "config/readers/float_readers.h"
 
 namespace zrn {
 namespace siege {
@@ -29,11 +29,6 @@ constexpr uint16_t kReachExcludeFlags = 0x8002;
 constexpr float kReachTolerance = 1.0f;
 constexpr float kReachCheckPeriod = 3.0f;
 constexpr float kInFrontCosine = 0.8f;
-
-float FloatOr(const ParamEntry& owner, const char* key, float fallback) {
-  const float value = AIFloatOr(owner, key, fallback);
-  return std::isfinite(value) ? value : fallback;
-}
 
 // The horizontal unit vector from a to b; none when they nearly coincide.
 bool UnitToward(const Vector3& a, const Vector3& b, Vector3& unit) {
@@ -67,7 +62,6 @@ std::vector<Vector3> ArcAround(const Vector3& centre, const Vector3& entry, cons
 }
 
 void AIBehaviourSiegeData::Load(const ParamEntry& behaviourClass) {
-  using siege::FloatOr;
   LoadMovementParams(movement, behaviourClass, "Movement", pathFilters);
   LoadMovementParams(innerCircleMovement, behaviourClass, "InnerCircleMovement", pathFilters);
   LoadMovementParams(attackMovement, behaviourClass, "AttackMovement", pathFilters);

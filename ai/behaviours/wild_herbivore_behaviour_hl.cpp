@@ -14,6 +14,7 @@
 #include "ai/behaviours/animal_messages.h"
 #include "ai/behaviours/graze_behaviour.h"
 #include "config/param_entry.h"
+#include "config/readers/float_readers.h"
 
 namespace zrn {
 namespace wild_herbivore_hl {
@@ -23,11 +24,6 @@ constexpr const char* kSlotNames[] = {"Drinking",          "CalmResting",    "Ca
 constexpr const char* kLevelNames[] = {"Calm", "NonSpecificThreat", "SpecificThreat", "Alerted"};
 // By calm mode: 0 graze, 1 rest, 2 travel, 3 drink.
 constexpr const char* kCalmSlots[] = {"CalmGrazing", "CalmResting", "CalmTravelling", "Drinking"};
-
-float DistanceOr(const ParamEntry& owner, const char* key, float fallback) {
-  const float value = AIFloatOr(owner, key, fallback);
-  return std::isfinite(value) ? value : fallback;
-}
 
 float Horizontal(const Vector3& a, const Vector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
@@ -44,10 +40,9 @@ void AIBehaviourHLWildHerbivoreData::Load(const ParamEntry& hlClass, AIWorld& wo
   } else {
     agentTemplate.ReportError(hlClass, "  Error loading AI Template - Missing 'AlertSystem'.");
   }
-  using wild_herbivore_hl::DistanceOr;
-  instantAlertRangeMin = DistanceOr(hlClass, "instantAlertRangeMin", 5.0f);
-  instantAlertRangeMax = DistanceOr(hlClass, "instantAlertRangeMax", 10.0f);
-  instantAlertStrength = DistanceOr(hlClass, "instantAlertStrength", 7.0f);
+  instantAlertRangeMin = FloatOr(hlClass, "instantAlertRangeMin", 5.0f);
+  instantAlertRangeMax = FloatOr(hlClass, "instantAlertRangeMax", 10.0f);
+  instantAlertStrength = FloatOr(hlClass, "instantAlertStrength", 7.0f);
   agentTemplate.valid = agentTemplate.valid && valid;
 }
 

@@ -7,6 +7,7 @@
 #include "config/param_array.h"
 #include "config/param_entry.h"
 #include "config/param_file.h"
+#include "config/readers/float_readers.h"
 #include "core/math/scalar.h"
 #include "objects/object.h"
 #include "src/physics/debug_shape_sink.h"
@@ -19,11 +20,6 @@ constexpr float kScopeSearchWidth = 0.01f;
 constexpr float kAimDirectionLength = 1000.0f;
 
 bool IsZero(const Vector3& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
-
-float FloatOr(const ParamEntry& cls, const char* name, float fallback) {
-  const ParamEntryPtr entry = cls.FindEntry(name);
-  return entry ? entry->GetFloat() : fallback;
-}
 
 int32_t IntOr(const ParamEntry& cls, const char* name, int32_t fallback) {
   const ParamEntryPtr entry = cls.FindEntry(name);

@@ -1,6 +1,7 @@
 #include "game/weapons/item_megaphone.h"
 
 #include "config/param_entry.h"
+#include "config/readers/float_readers.h"
 #include "entities/entity_creation.h"
 #include "entities/entity_user_actions.h"
 #include "entities/vehicle_type_bank.h"
@@ -13,18 +14,13 @@ EntityType* MakeItemMegaphoneType(VehicleTypeBank&, const ParamEntryPtr& entry, 
   return new ItemMegaphoneType(entry);
 }
 
-float FloatOr(const ParamEntryPtr& entry, const char* name, float absent) {
-  const ParamEntryPtr value = entry ? entry->FindEntry(name) : ParamEntryPtr();
-  return value ? value->GetFloat() : absent;
-}
-
 }  // namespace
 }  // namespace item_megaphone
 
 void ItemMegaphoneType::Load(const ParamEntryPtr& entry, const char* shapeNameOverride) {
   InventoryItemType::Load(entry, shapeNameOverride);
-  range_ = item_megaphone::FloatOr(entry, "range", kDefaultRange);
-  gain_ = item_megaphone::FloatOr(entry, "gain", kDefaultGain);
+  range_ = FloatOr(entry, "range", kDefaultRange);
+  gain_ = FloatOr(entry, "gain", kDefaultGain);
 }
 
 Object* ItemMegaphoneType::CreateEntity(bool flag) {

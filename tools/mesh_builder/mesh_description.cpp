@@ -3,8 +3,11 @@
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "tools/mesh_builder/mesh_builder.h"
@@ -13,6 +16,15 @@ namespace mesh_builder {
 namespace {
 
 using rapidjson::Value;
+
+// A JSON number that a float holds. The document has no NaN or infinity,
+// but a double beyond the float range would become one.
+std::optional<float> FloatOf(const Value& value) {
+  if (!value.IsNumber()) return std::nullopt;
+  const double number = value.GetDouble();
+  if (!(std::fabs(number) <= static_cast<double>(std::numeric_limits<float>::max()))) return std::nullopt;
+  return static_cast<float>(number);
+}
 
 template <size_t N>
 bool ReadFloats(const Value& object, const char* key, std::array<float, N>& out, std::string& error) {
@@ -23,18 +35,20 @@ bool ReadFloats(const Value& object, const char* key, std::array<float, N>& out,
     return false;
   }
   for (rapidjson::SizeType i = 0; i < N; ++i) {
-    if (!found->value[i].IsNumber()) {
+    const std::optional<float> number = FloatOf(found->value[i]);
+    if (!number) {
       error = std::string("\"") + key + "\" needs numbers";
       return false;
     }
-    out[i] = found->value[i].GetFloat();
+    out[i] = *number;
   }
   return true;
 }
 
-float FloatOr(const Value& object, const char* key, float fallback) {
+float NumberOr(const Value& object, const char* key, float fallback) {
   const auto found = object.FindMember(key);
-  return found != object.MemberEnd() && found->value.IsNumber() ? found->value.GetFloat() : fallback;
+  if (found == object.MemberEnd()) return fallback;
+  return FloatOf(found->value).value_or(fallback);
 }
 
 uint32_t UintOr(const Value& object, const char* key, uint32_t fallback) {
@@ -174,7 +188,7 @@ bool ParseMeshDescription(const std::string& json, const std::string& baseFolder
   if (!ReadFloats(document, "box", mesh.box, error) ||
       !ReadFloats(document, "collisionParameters", mesh.collisionParameters, error))
     return false;
-  mesh.lodReferenceSize = FloatOr(document, "lodReferenceSize", 0);
+  mesh.lodReferenceSize = NumberOr(document, "lodReferenceSize", 0);
   mesh.setting = static_cast<uint8_t>(UintOr(document, "setting", 1));
   if (document.HasMember("materials") && document["materials"].IsArray())
     for (const Value& name : document["materials"].GetArray())
@@ -192,7 +206,7 @@ bool ParseMeshDescription(const std::string& json, const std::string& baseFolder
   }
   for (const Value& level : document["levels"].GetArray()) {
     LevelDescription described;
-    described.switchFactor = FloatOr(level, "switchFactor", 0);
+    described.switchFactor = NumberOr(level, "switchFactor", 0);
     described.value = UintOr(level, "value", 0);
     if (level.HasMember("parts") && level["parts"].IsArray())
       for (const Value& part : level["parts"].GetArray()) {

@@ -19,6 +19,7 @@
 #include "vehicles/aircraft/airplane.h"
 #include "vehicles/aircraft/airplane_auto.h"
 #include "vehicles/aircraft/airplane_visual_state.h"
+#include "vehicles/aircraft/flight_envelope.h"
 #include "vehicles/memory_points.h"
 #include "vehicles/vehicle_config_reads.h"
 
@@ -102,7 +103,7 @@ void AirplaneType::Load(const ParamEntryPtr& entry, const char* shapeNameOverrid
   damageEffect = RequiredText(entry, "damageEffect");
   dustEffect = RequiredText(entry, "dustEffect");
   waterEffect = RequiredText(entry, "waterEffect");
-  ReadEnvelope(entry);
+  ReadFlightEnvelope(entry, envelope);
   aileronSensitivity = RequiredFloat(entry, "aileronSensitivity");
   elevatorSensitivity = RequiredFloat(entry, "elevatorSensitivity");
   wheelSteeringSensitivity = RequiredFloat(entry, "wheelSteeringSensitivity");
@@ -119,28 +120,6 @@ void AirplaneType::Load(const ParamEntryPtr& entry, const char* shapeNameOverrid
     RequiredFloat(entry, "ejectSpeed");
   }
   DeriveSpeeds();
-}
-
-void AirplaneType::ReadEnvelope(const ParamEntryPtr& entry) {
-  envelope.Clear();
-  const ParamEntryPtr found = entry ? entry->FindEntry("envelope") : ParamEntryPtr();
-  if (!found) {
-    // The configuration's own report for a missing required key.
-    if (entry) RequiredFloat(entry, "envelope");
-    return;
-  }
-  if (!found->IsArray()) return;
-  const int32_t size = found->GetSize();
-  const int32_t count = std::min(size, kMaxEnvelopeEntries);
-  if (size > count) {
-    LstF("%s: \"envelope\" holds %d entries, only the first %d are used", entry->GetName().CStr(),
-         static_cast<int>(size), static_cast<int>(count));
-  }
-  for (int32_t i = 0; i < count; ++i) {
-    // A value that is no number would spread into every lift it takes part in.
-    const float value = found->GetItem(i).GetFloat();
-    envelope.Add(std::isfinite(value) ? value : 0.0f);
-  }
 }
 
 void AirplaneType::DeriveSpeeds() {

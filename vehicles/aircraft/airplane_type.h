@@ -15,6 +15,7 @@
 #include "core/math/vector3.h"
 #include "core/strings/rstring.h"
 #include "models/animation_sections.h"
+#include "vehicles/aircraft/flight_envelope.h"
 #include "vehicles/transport/transport_type.h"
 
 class Landscape;
@@ -27,7 +28,7 @@ class AirplaneType : public TransportType {
   static constexpr float kLandingSpeedFloor = 33.333336f;
   static constexpr float kLandingSpeedCap = 65.0f;
   // Outside input is cut to these many entries, with one report line.
-  static constexpr int32_t kMaxEnvelopeEntries = 64;
+  static constexpr int32_t kMaxEnvelopeEntries = kMaxFlightEnvelopeEntries;
   static constexpr int32_t kMaxCountermeasurePoints = 16;
 
   explicit AirplaneType(const ParamEntryPtr& entry, int32_t variantCode = 0);
@@ -121,7 +122,6 @@ class AirplaneType : public TransportType {
   float contactExtent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 
  private:
-  void ReadEnvelope(const ParamEntryPtr& entry);
   void DeriveSpeeds();
 };
 

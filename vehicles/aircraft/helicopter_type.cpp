@@ -14,6 +14,7 @@
 #include "entities/entity_creation.h"
 #include "entities/type_config_reads.h"
 #include "models/lod_shape.h"
+#include "vehicles/aircraft/flight_envelope.h"
 #include "vehicles/aircraft/helicopter_auto.h"
 #include "vehicles/aircraft/helicopter_visual_state.h"
 #include "vehicles/memory_points.h"
@@ -130,28 +131,9 @@ void HelicopterType::Load(const ParamEntryPtr& entry, const char* shapeNameOverr
   dustEffect = RequiredText(entry, "dustEffect");
   waterEffect = RequiredText(entry, "waterEffect");
   damageEffect = RequiredText(entry, "damageEffect");
-  ReadEnvelope(entry);
+  ReadFlightEnvelope(entry, envelope);
   // The rotors are skeletal animations whatever "animated" says.
   SetAnimated(2);
-}
-
-void HelicopterType::ReadEnvelope(const ParamEntryPtr& entry) {
-  envelope.Clear();
-  const ParamEntryPtr found = entry ? entry->FindEntry("envelope") : ParamEntryPtr();
-  if (!found) {
-    // The configuration's own report for a missing required key.
-    if (entry) RequiredFloat(entry, "envelope");
-    return;
-  }
-  if (!found->IsArray()) return;
-  const int32_t size = found->GetSize();
-  const int32_t count = std::min(size, kMaxEnvelopeEntries);
-  if (size > count) {
-    LstF("%s: \"envelope\" holds %d entries, only the first %d are used", entry->GetName().CStr(),
-         static_cast<int>(size), static_cast<int>(count));
-  }
-  // A value that is no number would spread into every lift it takes part in.
-  for (int32_t i = 0; i < count; ++i) envelope.Add(helicopter_type::Finite(found->GetItem(i).GetFloat()));
 }
 
 void HelicopterType::InitShape() {

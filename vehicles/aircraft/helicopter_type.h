@@ -15,13 +15,14 @@
 #include "core/strings/rstring.h"
 #include "models/animation_sections.h"
 #include "objects/damage_wound_sets.h"
+#include "vehicles/aircraft/flight_envelope.h"
 #include "vehicles/transport/transport_type.h"
 
 class HelicopterType : public TransportType {
  public:
   static constexpr float kKmhToMs = 0.2777778f;
   // Outside input is cut to these many entries, with one report line.
-  static constexpr int32_t kMaxEnvelopeEntries = 64;
+  static constexpr int32_t kMaxEnvelopeEntries = kMaxFlightEnvelopeEntries;
   static constexpr int32_t kMaxPointListEntries = 16;
   static constexpr int32_t kMaxExhausts = 16;
 
@@ -117,7 +118,6 @@ class HelicopterType : public TransportType {
   AutoArray<Exhaust> exhausts;
 
  private:
-  void ReadEnvelope(const ParamEntryPtr& entry);
   void ReadGunPoints(const ParamEntryPtr& entry);
   void ReadExhausts(const ParamEntryPtr& entry);
 };

@@ -15,7 +15,8 @@
 #include "ai/agent/ai_world.h"
 #include "ai/agent/ai_world_queries.h"
 #include "ai/behaviours/animal_messages.h"
-#include "ai/behaviours/animal_territories.h"
+#include "ai/behaviours/animal_group_mechanisms.h"
+#include "ai/behaviours/animal_life_cycle.h"
 #include "ai/behaviours/predator_behaviour_hl.h"
 #include "ai/behaviours/predators_group.h"
 #include "core/diagnostics.h"
@@ -94,17 +95,17 @@ float LifeCycle::GetGroupSpeed(const BehaviourGroupPredators& group) const {
   return group.PackData().lifeCycleGroupSpeed;
 }
 
-std::optional<int32_t> LifeCycle::CalmModeToJoin() const {
+std::optional<int32_t> LifeCycle::CalmModeToJoin(const BehaviourGroupPredators& group) const {
   if (mode == kTravelling) return 2;
-  if (need == kNeedGraze) return 0;
-  if (need == kNeedRest) return 1;
+  if (group.Need() == kNeedGraze) return 0;
+  if (group.Need() == kNeedRest) return 1;
   return std::nullopt;
 }
 
 void LifeCycle::BroadcastCalmMode(BehaviourGroupPredators& group) {
   int32_t calm = 0;
   if (mode == kAtNeed) {
-    calm = need == kNeedRest ? 1 : 0;
+    calm = group.Need() == kNeedRest ? 1 : 0;
   } else {
     calm = 2;
     group.Keeper().Restart();
@@ -131,11 +132,9 @@ void LifeCycle::Enter(BehaviourGroupPredators& group) {
   group.currentState = this;
   group.hasGroupTarget = false;
   mode = kTravelling;
-  if (territory != nullptr) {
-    currentZone = ChooseZoneForNeed(*territory, need, currentZone, true);
-    if (currentZone != nullptr && ZoneHasFire(*currentZone, group)) {
-      currentZone = ChooseZoneForNeed(*territory, need, currentZone, true);
-    }
+  group.PickZoneForNeed(group.CurrentZone());
+  if (group.CurrentZone() != nullptr && ZoneHasFire(*group.CurrentZone(), group)) {
+    group.PickZoneForNeed(group.CurrentZone());
   }
   group.UpdateGroupTarget();
   BroadcastCalmMode(group);
@@ -252,30 +251,20 @@ void LifeCycle::UpdateAttraction(float dt, BehaviourGroupPredators& group) {
 }
 
 void LifeCycle::UpdateSchedule(float dt, BehaviourGroupPredators& group) {
-  const BehaviourGroupPredatorsData& pack = group.PackData();
   const AIWorld* const world = group.World();
-  if (mode != kTravelling && world != nullptr) catchUp.Update(group.Agents(), group.Leader(), world->NowMs());
+  if (mode != kTravelling && world != nullptr) group.CatchUp().Update(group.Agents(), group.Leader(), world->NowMs());
   bool changed = false;
-  AnimalNeed next = need;
-  if (!pack.schedule.empty() && schedule.Advance(pack.schedule, group.DayTime(), next)) {
-    need = next;
+  if (group.AdvanceSchedule()) {
     mode = kTravelling;
-    if (territory != nullptr) currentZone = ChooseZoneForNeed(*territory, need, currentZone, true);
     changed = true;
-  } else if (mode == kTravelling && currentZone != nullptr && group.Leader() != nullptr &&
-             Horizontal(group.Leader()->GetPosition(), currentZone->centre) < currentZone->radius) {
-    const size_t index = static_cast<size_t>(std::max(schedule.Index(), 0));
-    const bool stays = index < pack.schedule.size() && pack.schedule[index].stayInZone;
-    if (stays) {
-      mode = kAtNeed;
-      changed = true;
-      const Vector3 at = group.Leader()->GetPosition();
-      LstF("Pack of %zu at [%.1f, %.1f]: %s in its zone at [%.1f, %.1f]", group.Agents().size(),
-           static_cast<double>(at.x), static_cast<double>(at.z), NeedWord(need),
-           static_cast<double>(currentZone->centre.x), static_cast<double>(currentZone->centre.z));
-    } else if (territory != nullptr) {
-      currentZone = ChooseZoneForNeed(*territory, need, currentZone, true);
-    }
+  } else if (mode == kTravelling && group.ArrivedToStay()) {
+    mode = kAtNeed;
+    changed = true;
+    const Vector3 at = group.Leader()->GetPosition();
+    const Vector3& zone = group.CurrentZone()->centre;
+    LstF("Pack of %zu at [%.1f, %.1f]: %s in its zone at [%.1f, %.1f]", group.Agents().size(),
+         static_cast<double>(at.x), static_cast<double>(at.z), NeedWord(group.Need()), static_cast<double>(zone.x),
+         static_cast<double>(zone.z));
   }
   if (changed) {
     group.hasGroupTarget = false;
@@ -292,14 +281,7 @@ void LifeCycle::ChooseNextGroupTarget(BehaviourGroupPredators& group) {
     group.SetGroupTarget(perception.Position(*drawn));
     return;
   }
-  const AIWorld* const world = group.World();
-  if (currentZone == nullptr || world == nullptr) return;
-  const std::optional<Vector3> point = FindRandomNavPoint(currentZone->centre, currentZone->radius,
-                                                          world->PathGraphWorld(), perception, kPointDraws,
-                                                          group.LeaderFilter());
-  if (!point) return;
-  group.groupTarget = *point;
-  group.PathToGroupTarget();
+  group.AimAtCurrentZone();
 }
 
 Vector3 LifeCycle::AvoidFire(const AIAgent& agent, const Vector3& point, BehaviourGroupPredators& group) const {
@@ -332,7 +314,7 @@ Vector3 LifeCycle::AvoidFire(const AIAgent& agent, const Vector3& point, Behavio
 std::optional<Vector3> LifeCycle::TargetPointFor(AIAgent& agent, BehaviourGroupPredators& group) {
   const BehaviourGroupPredatorsData& pack = group.PackData();
   if (prey.Get() != nullptr) return RandomNavPointNear(agent, group.groupTarget, pack.groupRadius);
-  if (currentZone == nullptr || group.groupPath.status > 1) return std::nullopt;
+  if (group.CurrentZone() == nullptr || group.groupPath.status > 1) return std::nullopt;
   const Vector3 leaderAt = group.Leader() != nullptr ? group.Leader()->GetPosition() : agent.GetPosition();
   const std::optional<std::pair<Vector3, size_t>> nearest = NearestPointOnPath(group.groupPath.points, leaderAt);
   if (!nearest) return std::nullopt;
@@ -416,7 +398,7 @@ void Scared::Enter(BehaviourGroupPredators& group) {
   const Vector3 from = group.Leader() != nullptr ? group.Leader()->GetPosition() : group.Position();
   Ref<Territory::Zone> farthest;
   float farthestSquared = 0.0f;
-  if (territory != nullptr) {
+  if (const Ref<Territory>& territory = group.TerritoryHeld(); territory != nullptr) {
     for (const Ref<Territory::Zone>& zone : territory->zones) {
       if (zone == escapeZone) continue;
       const float squared = (zone->centre - from).SquaredSize();

@@ -10,8 +10,6 @@
 #include <vector>
 
 #include "ai/agent/ai_entity_link.h"
-#include "ai/behaviours/animal_group_mechanisms.h"
-#include "ai/behaviours/animal_life_cycle.h"
 #include "ai/territory.h"
 #include "core/math/vector3.h"
 
@@ -51,16 +49,11 @@ class LifeCycle final : public State {
   void ChooseNextGroupTarget(BehaviourGroupPredators& group);
   void BroadcastCalmMode(BehaviourGroupPredators& group);
   // The calm mode a joining animal is told; none for a need without one.
-  std::optional<int32_t> CalmModeToJoin() const;
+  std::optional<int32_t> CalmModeToJoin(const BehaviourGroupPredators& group) const;
   // The point moved off a fire the animal knows of.
   Vector3 AvoidFire(const AIAgent& agent, const Vector3& point, BehaviourGroupPredators& group) const;
 
-  LifeCycleSchedule schedule;
   int32_t mode = kTravelling;
-  AnimalNeed need = kNeedRest;
-  Ref<Territory::Zone> currentZone;
-  Ref<Territory> territory;
-  CatchUpChecker catchUp;
   float huntingCooldown = -1.0f;
   float attractionCooldown = -1.0f;
   AIEntityLink prey;
@@ -95,7 +88,6 @@ class Scared final : public State {
   void Enter(BehaviourGroupPredators& group);
 
   Ref<Territory::Zone> escapeZone;
-  Ref<Territory> territory;
 };
 
 class Alerted;

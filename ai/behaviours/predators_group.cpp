@@ -7,7 +7,6 @@
 
 #include "ai/agent/agent_character.h"
 #include "ai/agent/ai_agent.h"
-#include "ai/agent/ai_config_reads.h"
 #include "ai/agent/ai_group.h"
 #include "ai/agent/ai_names.h"
 #include "ai/agent/ai_perception.h"
@@ -15,26 +14,23 @@
 #include "ai/agent/ai_world.h"
 #include "ai/agent/ai_world_queries.h"
 #include "ai/behaviours/animal_messages.h"
-#include "ai/behaviours/animal_territories.h"
 #include "ai/behaviours/predator_behaviour_hl.h"
 #include "config/param_entry.h"
+#include "config/readers/float_readers.h"
 #include "core/diagnostics.h"
 
 namespace zrn {
 namespace predators {
 
-constexpr int32_t kPointDraws = 10;
-constexpr int32_t kSpawnTries = 50;
-constexpr float kTargetSearch = 20.0f;
-constexpr float kPathEndReach = 10.0f;
-constexpr float kPartialPathGap = 5.0f;
-constexpr uint16_t kSpawnExcludeFlags = 0x8FB2;
-
 const BehaviourGroupPredatorsData kDefaults;
 
-float FloatOr(const ParamEntry& owner, const char* key, float fallback) {
-  const float value = AIFloatOr(owner, key, fallback);
-  return std::isfinite(value) ? value : fallback;
+// The pack hunts, and walks where it spawns.
+AnimalGroupKind PackKind() {
+  AnimalGroupKind kind;
+  kind.title = "Predators";
+  kind.hunts = true;
+  kind.pathFilter = BehaviourGroupAnimals::SpawnFilter();
+  return kind;
 }
 
 // The keys whose values the templates have always written as whole numbers.
@@ -44,12 +40,6 @@ float WholeOr(const ParamEntry& owner, const char* key, int32_t fallback) {
 }
 
 float Horizontal(const Vector3& a, const Vector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
-
-float PathLength(const AIPathAnswer& path) {
-  float length = 0.0f;
-  for (size_t i = 1; i < path.points.size(); ++i) length += (path.points[i] - path.points[i - 1]).Size();
-  return length;
-}
 
 const AIBehaviourHLPredator* PredatorHL(const AIAgent& agent) {
   const AIBehaviourHL* const hl = agent.HighLevelBehaviour();
@@ -61,17 +51,8 @@ const AIBehaviourHLPredator* PredatorHL(const AIAgent& agent) {
 }  // namespace predators
 
 void BehaviourGroupPredatorsData::Load(const ParamEntry& templateClass, AIWorld&) {
-  using predators::FloatOr;
   using predators::WholeOr;
-  alertDistributionSpeed = FloatOr(templateClass, "alertDistributionSpeed", 20.0f);
-  catchUpTestDelay = FloatOr(templateClass, "catchUpTestDelay", 4.0f);
-  catchUpStartRadius = FloatOr(templateClass, "catchUpStartRadius", 30.0f);
-  catchUpTargetRadius = FloatOr(templateClass, "catchUpTargetRadius", 7.0f);
-  groupRadius = FloatOr(templateClass, "groupRadius", 10.0f);
-  spawnMinDistanceBetweenAgents = FloatOr(templateClass, "spawnMinDistanceBetweenAgents", 3.0f);
-  agentPathLength = FloatOr(templateClass, "agentPathLength", 20.0f);
-  atNeedMinDuration = FloatOr(templateClass, "atNeedMinDuration", 60.0f);
-  atNeedMaxDuration = FloatOr(templateClass, "atNeedMaxDuration", 120.0f);
+  LoadShared(templateClass, "pack");
   preyAttractionRange = FloatOr(templateClass, "preyAttractionRange", 500.0f);
   maxHuntingTime = FloatOr(templateClass, "maxHuntingTime", 60.0f);
   huntingCooldown = FloatOr(templateClass, "huntingCooldown", 120.0f);
@@ -93,21 +74,13 @@ void BehaviourGroupPredatorsData::Load(const ParamEntry& templateClass, AIWorld&
   targetEscapingSpeed = FloatOr(templateClass, "targetEscapingSpeed", 1.0f);
   nearFireplaceRadius = FloatOr(templateClass, "nearFireplaceRadius", 20.0f);
   fireplaceSiegeDuration = FloatOr(templateClass, "fireplaceSiegeDuration", 30.0f);
-  singleAgentSafeKeeperDelayMin = FloatOr(templateClass, "singleAgentSafeKeeperDelayMin", 5.0f);
-  singleAgentSafeKeeperDelayMax = FloatOr(templateClass, "singleAgentSafeKeeperDelayMax", 10.0f);
-  safeKeeperIntervalMin = FloatOr(templateClass, "safeKeeperIntervalMin", 5.0f);
-  safeKeeperIntervalMax = FloatOr(templateClass, "safeKeeperIntervalMax", 10.0f);
   changeTargetCooldown = FloatOr(templateClass, "changeTargetCooldown", 5.0f);
   changeTargetAlertRatio = FloatOr(templateClass, "changeTargetAlertRatio", 1.2f);
   changeTargetEffectRadius = FloatOr(templateClass, "changeTargetEffectRadius", 5.0f);
   subgroupSpacingMax = FloatOr(templateClass, "subgroupSpacingMax", 500.0f);
-  schedule = LoadLifeCycleSchedule(templateClass);
-  if (schedule.empty()) {
-    LstF("%s: no \"LifeCycleDayTime\" activity, the pack template is not used", templateClass.GetContext().CStr());
-  }
 }
 
-BehaviourGroupPredators::BehaviourGroupPredators() = default;
+BehaviourGroupPredators::BehaviourGroupPredators() : BehaviourGroupAnimals(predators::PackKind()) {}
 BehaviourGroupPredators::~BehaviourGroupPredators() = default;
 
 const AIGroupBehaviour::Entry& BehaviourGroupPredators::FactoryEntry() {
@@ -116,94 +89,35 @@ const AIGroupBehaviour::Entry& BehaviourGroupPredators::FactoryEntry() {
   return entry;
 }
 
-AINavFilter BehaviourGroupPredators::SpawnFilter() {
-  AINavFilter filter;
-  filter.excludeFlags = predators::kSpawnExcludeFlags;
-  return filter;
-}
-
 const BehaviourGroupPredatorsData& BehaviourGroupPredators::PackData() const {
   return data_ != nullptr && data_->typeId == FactoryEntry().id
              ? static_cast<const BehaviourGroupPredatorsData&>(*data_)
              : predators::kDefaults;
 }
 
-std::span<AIAgent* const> BehaviourGroupPredators::Agents() const {
-  if (group_ == nullptr) return {};
-  return group_->Agents();
+std::optional<Vector3> BehaviourGroupPredators::TargetPointFor(AIAgent& agent) {
+  return currentState->TargetPointFor(agent, *this);
 }
 
-AIWorld* BehaviourGroupPredators::World() const { return group_ != nullptr ? &group_->World() : nullptr; }
+void BehaviourGroupPredators::ChooseNextGroupTarget() { lifeCycle.ChooseNextGroupTarget(*this); }
 
-Vector3 BehaviourGroupPredators::Position() const { return group_ != nullptr ? group_->Position() : Vector3(); }
+float BehaviourGroupPredators::GroupSpeed() const { return currentState->GetGroupSpeed(*this); }
 
-float BehaviourGroupPredators::DayTime() const {
-  constexpr float kNoon = 0.5f;
-  return group_ != nullptr ? group_->World().TimeOfDay() : kNoon;
-}
-
-void BehaviourGroupPredators::SendToEveryHL(const AIMessage& message) const {
-  for (AIAgent* const agent : Agents()) agent->SendToHL(message);
-}
-
-AINavFilter BehaviourGroupPredators::LeaderFilter() const {
-  return leader_ != nullptr ? AgentNavFilter(*leader_, SpawnFilter()) : SpawnFilter();
-}
-
-void BehaviourGroupPredators::SetData(const AIGroupBehaviourData* data) {
-  AIGroupBehaviour::SetData(data);
-  const BehaviourGroupPredatorsData& pack = PackData();
-  lifeCycle.catchUp.Configure(pack.catchUpTestDelay, pack.catchUpStartRadius, pack.catchUpTargetRadius);
-  safeKeeper_.Configure(pack.singleAgentSafeKeeperDelayMin, pack.singleAgentSafeKeeperDelayMax,
-                        pack.safeKeeperIntervalMin, pack.safeKeeperIntervalMax);
-  safeKeeper_.Restart();
-}
-
-void BehaviourGroupPredators::SetTerritory(const Ref<Territory>& territory) {
-  lifeCycle.territory = territory;
-  scared.territory = territory;
-  if (territory == nullptr) return;
-  const BehaviourGroupPredatorsData& pack = PackData();
-  if (!pack.schedule.empty()) lifeCycle.need = lifeCycle.schedule.Start(pack.schedule, DayTime());
-  lifeCycle.currentZone = ChooseZoneForNeed(*territory, lifeCycle.need, lifeCycle.currentZone, true);
-}
-
-void BehaviourGroupPredators::OnAgentAdded(AIAgent& agent) {
-  if (!agent.Template().valid) return;
-  if (group_ != nullptr) lifeCycle.catchUp.SetLastCheck(group_->World().NowMs());
-  if (leader_ == nullptr) leader_ = &agent;
-  if (lifeCycle.territory == nullptr) {
-    const AIZoneKindIds& kinds = TheAINames().zoneKinds;
-    const int32_t packKinds[] = {kinds.rest, kinds.graze, kinds.huntingGround, kinds.water};
-    if (const Ref<Territory> generated =
-            GenerateTerritory(&agent.World(), agent.GetPosition(), packKinds, std::nullopt, SpawnFilter())) {
-      SetTerritory(generated);
-    }
+void BehaviourGroupPredators::TellCalmModeTo(AIAgent& agent) {
+  if (const std::optional<int32_t> mode = lifeCycle.CalmModeToJoin(*this)) {
+    agent.SendToHL(AIMsgPredatorSetCalmMode(*mode));
   }
-  if (const std::optional<int32_t> mode = lifeCycle.CalmModeToJoin()) agent.SendToHL(AIMsgPredatorSetCalmMode(*mode));
-}
-
-void BehaviourGroupPredators::HandOverLeader(const AIAgent& leaving) {
-  if (leader_ != &leaving) return;
-  leader_ = nullptr;
-  for (AIAgent* const agent : Agents()) {
-    if (agent != &leaving) {
-      leader_ = agent;
-      break;
-    }
-  }
-  safeKeeper_.Restart();
 }
 
 void BehaviourGroupPredators::OnAgentRemoved(AIAgent& agent) {
-  HandOverLeader(agent);
+  BehaviourGroupAnimals::OnAgentRemoved(agent);
   currentState->OnAgentRemoved(agent, *this);
   const int64_t raised = static_cast<int64_t>(fear) + PackData().killAddFear;
   fear = static_cast<int32_t>(std::clamp<int64_t>(raised, 0, std::numeric_limits<int32_t>::max()));
 }
 
 void BehaviourGroupPredators::OnAgentDeleted(AIAgent& agent) {
-  HandOverLeader(agent);
+  BehaviourGroupAnimals::OnAgentDeleted(agent);
   currentState->OnAgentDeleted(agent, *this);
 }
 
@@ -213,26 +127,9 @@ void BehaviourGroupPredators::OnAnimEvent(AIAgent& agent, int32_t eventId) {
 
 void BehaviourGroupPredators::Simulate(float dt) {
   if (group_ == nullptr) return;
-  if (leader_ != nullptr) group_->SetPosition(leader_->GetPosition());
+  FollowLeader();
   currentState->Update(dt, *this);
   alerted.FreeRetired();
-}
-
-void BehaviourGroupPredators::PlaceAgentsInSimpleLOD(float dt) {
-  placementTimer_ -= dt;
-  if (!(placementTimer_ < 0.0f) || leader_ == nullptr) return;
-  const Vector3 leaderAt = leader_->GetPosition();
-  const Vector3 centre = group_->Position();
-  for (AIAgent* const agent : Agents()) {
-    if (agent == leader_ || agent->Character().IsDead()) continue;
-    Vector3 at = centre + (agent->GetPosition() - leaderAt);
-    at.y = agent->Character().SurfaceHeightAboveWater(at.x, at.z);
-    agent->Character().PlaceAt(at);
-  }
-  Vector3 at = centre;
-  at.y = leader_->Character().SurfaceHeightAboveWater(at.x, at.z);
-  leader_->Character().PlaceAt(at);
-  placementTimer_ = kPlacementPeriod;
 }
 
 void BehaviourGroupPredators::SimulateSimple(float dt) {
@@ -240,69 +137,12 @@ void BehaviourGroupPredators::SimulateSimple(float dt) {
   PlaceAgentsInSimpleLOD(dt);
   currentState->UpdateSimple(dt, *this);
   alerted.FreeRetired();
-  if (!hasGroupTarget) return;
-  const Vector3 offset = groupTarget - group_->Position();
-  const float size = offset.Size();
-  if (!(size > 0.0f)) return;
-  group_->SetPosition(group_->Position() + offset * (dt * currentState->GetGroupSpeed(*this) / size));
+  MoveGroupInSimpleLOD(dt);
 }
 
 void BehaviourGroupPredators::OnSimulationModeChanged() {
-  placementTimer_ = kPlacementPeriod;
-  if (group_ == nullptr) return;
-  const BehaviourGroupPredatorsData& pack = PackData();
-  PlaceAgentsAroundGroup(Agents(), group_->Position(), pack.groupRadius, pack.spawnMinDistanceBetweenAgents,
-                         group_->World());
-  if (!SimpleMode()) SendTargetsToAgents();
-}
-
-void BehaviourGroupPredators::SetGroupTarget(const Vector3& position) {
-  AIWorld* const world = World();
-  const AIPathGraphWorld* const paths = world != nullptr ? world->PathGraphWorld() : nullptr;
-  if (paths == nullptr) return;
-  const AINavFilter filter = LeaderFilter();
-  const std::optional<Vector3> point =
-      paths->NearestNavMeshPoint(position, predators::kTargetSearch, filter.includeFlags, filter.excludeFlags);
-  if (!point) return;
-  groupTarget = *point;
-  PathToGroupTarget();
-}
-
-bool BehaviourGroupPredators::PathToGroupTarget() {
-  AIWorld* const world = World();
-  const AIPathGraphWorld* const paths = world != nullptr ? world->PathGraphWorld() : nullptr;
-  if (paths == nullptr) return false;
-  const AINavFilter filter = LeaderFilter();
-  const Vector3 from = leader_ != nullptr ? leader_->GetPosition() : Position();
-  AIPathAnswer path = paths->FindPath(from, groupTarget, filter.includeFlags, filter.excludeFlags);
-  if (path.status > 1 || path.points.empty()) return false;
-  pathEnd = path.points.back();
-  groupPath = std::move(path);
-  hasGroupTarget = true;
-  return true;
-}
-
-void BehaviourGroupPredators::UpdateGroupTarget() {
-  const Vector3 leaderAt = leader_ != nullptr ? leader_->GetPosition() : Position();
-  if (hasGroupTarget) {
-    if ((leaderAt - pathEnd).Size() >= predators::kPathEndReach) return;
-    if ((pathEnd - groupTarget).Size() >= predators::kPartialPathGap) {
-      // The path stopped short: walked to its end, the pack asks again.
-      hasGroupTarget = false;
-      PathToGroupTarget();
-      return;
-    }
-  }
-  hasGroupTarget = false;
-  lifeCycle.ChooseNextGroupTarget(*this);
-}
-
-void BehaviourGroupPredators::SendTargetsToAgents() {
-  for (AIAgent* const agent : Agents()) {
-    if (const std::optional<Vector3> point = currentState->TargetPointFor(*agent, *this)) {
-      agent->SendToHL(AIMsgSetTarget(*point));
-    }
-  }
+  BehaviourGroupAnimals::OnSimulationModeChanged();
+  if (group_ != nullptr && !SimpleMode()) SendTargetsToAgents();
 }
 
 void BehaviourGroupPredators::HandleMessage(const AIMessage& message) {
@@ -319,46 +159,20 @@ void BehaviourGroupPredators::HandleMessage(const AIMessage& message) {
     const Vector3 toward = World()->Perception().Position(*carcass) - asked.agent->GetPosition();
     const float length = toward.Size();
     asked.direction = length > FLT_MIN ? toward * (1.0f / length) : Vector3(0.0f, 0.0f, 0.0f);
-  } else if (id == ids.hlNeedsTarget) {
-    AIAgent* const asking = static_cast<const AIMsgHlNeedsTarget&>(message).agent;
-    if (asking == nullptr) return;
-    if (const std::optional<Vector3> point = currentState->TargetPointFor(*asking, *this)) {
-      asking->SendToHL(AIMsgSetTarget(*point));
-    }
-  } else if (id == ids.onSafeModeFinished) {
-    safeKeeper_.Restart();
+  } else {
+    BehaviourGroupAnimals::HandleMessage(message);
   }
 }
 
-std::optional<Vector3> BehaviourGroupPredators::GetSpawnPosition() {
-  if (lifeCycle.currentZone == nullptr || group_ == nullptr) return std::nullopt;
-  const std::span<AIAgent* const> agents = Agents();
-  if (agents.size() >= kMaxPackSize) {
-    if (capReported_) return std::nullopt;
+bool BehaviourGroupPredators::TakesAnotherAnimal() {
+  const size_t count = Agents().size();
+  if (count < kMaxPackSize) return true;
+  if (!capReported_) {
     capReported_ = true;
-    LstF("A pack of %zu at [%.1f, %.1f] takes no more animals: %zu is the most a pack can besiege with",
-         agents.size(), static_cast<double>(Position().x), static_cast<double>(Position().z), kMaxPackSize);
-    return std::nullopt;
+    LstF("A pack of %zu at [%.1f, %.1f] takes no more animals: %zu is the most a pack can besiege with", count,
+         static_cast<double>(Position().x), static_cast<double>(Position().z), kMaxPackSize);
   }
-  const BehaviourGroupPredatorsData& pack = PackData();
-  const Vector3 centre = leader_ != nullptr ? leader_->GetPosition() : lifeCycle.currentZone->centre;
-  const float radius = leader_ != nullptr ? pack.groupRadius : lifeCycle.currentZone->radius;
-  const AIWorld& world = group_->World();
-  const AIPathGraphWorld* const paths = world.PathGraphWorld();
-  const AINavFilter filter = SpawnFilter();
-  for (int32_t attempt = 0; attempt < predators::kSpawnTries; ++attempt) {
-    const std::optional<Vector3> point =
-        FindRandomNavPoint(centre, radius, paths, world.Perception(), predators::kPointDraws, filter);
-    if (!point) continue;
-    const bool fits = std::all_of(agents.begin(), agents.end(), [&](const AIAgent* agent) {
-      const float apart = predators::Horizontal(*point, agent->GetPosition());
-      if (apart < pack.spawnMinDistanceBetweenAgents) return false;
-      const AIPathAnswer path = paths->FindPath(*point, agent->GetPosition(), filter.includeFlags, filter.excludeFlags);
-      return path.status == 0 && !(predators::PathLength(path) > 2.0f * apart);
-    });
-    if (fits) return point;
-  }
-  return std::nullopt;
+  return false;
 }
 
 ::Entity* BehaviourGroupPredators::FindCarcass(const Vector3& centre, float radius) const {
@@ -379,8 +193,8 @@ std::optional<Vector3> BehaviourGroupPredators::GetSpawnPosition() {
 }
 
 ::Entity* BehaviourGroupPredators::FindCarcassNearLeader() const {
-  if (leader_ == nullptr) return nullptr;
-  return FindCarcass(leader_->GetPosition(), PackData().preyAttractionRange);
+  if (Leader() == nullptr) return nullptr;
+  return FindCarcass(Leader()->GetPosition(), PackData().preyAttractionRange);
 }
 
 bool BehaviourGroupPredators::IsEdibleCarcass(const ::Entity* entity) const {
@@ -465,11 +279,6 @@ bool BehaviourGroupPredators::IsTargetEscaping(const ::Entity& target, Vector3& 
     if (distance < nearestDistance) nearestDistance = distance, nearest = record.entity;
   }
   return nearest;
-}
-
-void BehaviourGroupPredators::GetDebugText(std::vector<std::string>& lines) {
-  if (!name_.empty()) lines.push_back("Behaviour Predators: " + name_);
-  if (!PackData().schedule.empty()) lifeCycle.schedule.AddDebugLines(lines, PackData().schedule, DayTime());
 }
 
 }  // namespace zrn

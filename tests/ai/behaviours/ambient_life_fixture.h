@@ -32,7 +32,7 @@ class AnimalStandIn final : public zrn::AgentCharacter {
  public:
   ::Entity* AsEntity() override { return nullptr; }
   Matrix4 Transform() const override;
-  bool IsDead() const override { return false; }
+  bool IsDead() const override { return dead; }
   void SetSimplifiedSimulation(bool) override {}
   bool SimplifiedSimulation() const override { return false; }
   int32_t BoneIndex(std::string_view) const override { return -1; }
@@ -42,9 +42,13 @@ class AnimalStandIn final : public zrn::AgentCharacter {
   void SetLookDirection(const Vector3&) override {}
   void StopLooking() override {}
   void SetDeath() override {}
+  // Recorded only: the animal stays where the test put it.
+  void PlaceAt(const Vector3& at) override { placedAt.push_back(at); }
 
   Vector3 position;
   Vector3 forward{0.0f, 0.0f, 1.0f};
+  bool dead = false;
+  std::vector<Vector3> placedAt;
 };
 
 class ShapedMesh final : public zrn::AIPathGraphWorld {

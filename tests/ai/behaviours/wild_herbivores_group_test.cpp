@@ -41,7 +41,9 @@ class WildHerbivoresTest : public AmbientLifeTest {
         "class Aimless { type = \"WildHerbivores\"; };"
         "class Daily { type = \"WildHerbivores\"; class LifeCycleDayTime {"
         " class Activity1 { endTimeMin = 12; endTimeMax = 12; zoneType = \"Rest\"; };"
-        " class Activity2 { endTimeMin = 24; endTimeMax = 24; zoneType = \"Graze\"; }; }; };");
+        " class Activity2 { endTimeMin = 24; endTimeMax = 24; zoneType = \"Graze\"; }; }; };"
+        "class Roamers { type = \"WildHerbivores\"; class LifeCycleDayTime {"
+        " class Activity1 { endTimeMin = 24; endTimeMax = 24; zoneType = \"Rest\"; stayInZone = 0; }; }; };");
   }
   zrn::BehaviourGroupWildHerbivores& HerdOf(const char* templateName, zrn::AIGroup*& group) {
     group = &world_->CreateGroupOfTemplate(zrn::AINameId(templateName));
@@ -81,6 +83,22 @@ TEST_F(WildHerbivoresTest, TheHerdFollowsItsScheduleByTheWorldsTimeOfDay) {
   EXPECT_EQ(herd.CurrentZone()->kindId, zrn::AINameId("Graze"));
   EXPECT_EQ(herd.HerdState(), zrn::BehaviourGroupWildHerbivores::kTravelling);
   for (const zrn::AIAgent* agent : agents) EXPECT_EQ(HLOf(*agent).CalmMode(), 2) << "told to travel";
+}
+
+TEST_F(WildHerbivoresTest, AnActivityThatDoesNotStayInItsZoneSendsTheHerdOnToAnotherZoneOfItsNeed) {
+  zrn::AIGroup* group = nullptr;
+  zrn::BehaviourGroupWildHerbivores& herd = HerdOf("Roamers", group);
+  Ref<Territory> territory = ThreeZones();
+  territory->zones.push_back(KindZone("Rest", {0.0f, 0.0f, 200.0f}, 20.0f));
+  herd.SetTerritory(territory);
+  const Ref<Territory::Zone> reached = herd.CurrentZone();
+  ASSERT_NE(reached, nullptr);
+  for (int i = 0; i < 3; ++i) Hen(HerbivoreTemplate(), reached->centre + Vector3(3.0f * i, 0.0f, 0.0f), group);
+  group->Simulate(0.01f);
+  EXPECT_EQ(herd.HerdState(), zrn::BehaviourGroupWildHerbivores::kTravelling);
+  ASSERT_NE(herd.CurrentZone(), nullptr);
+  EXPECT_NE(herd.CurrentZone(), reached);
+  EXPECT_EQ(herd.CurrentZone()->kindId, zrn::AINameId("Rest"));
 }
 
 TEST_F(WildHerbivoresTest, AnAlertedAnimalStartsTheEscapeToTheZoneFarthestFromTheThreat) {
@@ -200,6 +218,59 @@ TEST_F(WildHerbivoresTest, FarFromPlayersAnEnemyGroupWithin30MetresStartsTheEsca
     herd.SimulateSimple(0.1f);
     EXPECT_EQ(herd.HerdState() == zrn::BehaviourGroupWildHerbivores::kEscaping, row.escapes) << row.distance;
   }
+}
+
+TEST_F(WildHerbivoresTest, TheLeadPassesOverAnAnimalWhoseTemplateFailed) {
+  zrn::AIGroup* group = nullptr;
+  zrn::BehaviourGroupWildHerbivores& herd = HerdOf("Herd", group);
+  zrn::AIAgent& first = Hen(HerbivoreTemplate(), {}, group);
+  Hen(HenTemplate({.alertSystem = false}), {3.0f, 0.0f, 0.0f}, group);
+  zrn::AIAgent& third = Hen(HerbivoreTemplate(), {6.0f, 0.0f, 0.0f}, group);
+  ASSERT_EQ(herd.Leader(), &first);
+  group->RemoveAgent(first);
+  EXPECT_EQ(herd.Leader(), &third);
+}
+
+// Far from every player the herd is one point going toward its target at
+// its grazing speed and stopping there; every five seconds each living
+// animal is put at that point, at its offset from the leader.
+TEST_F(WildHerbivoresTest, FarFromPlayersTheHerdMovesAsOnePointAndPlacesItsLivingAnimals) {
+  zrn::AIGroup* group = nullptr;
+  zrn::BehaviourGroupWildHerbivores& herd = HerdOf("Herd", group);
+  herd.SetTerritory(ThreeZones());
+  // Far from the rest zone, so the herd travels there.
+  const Vector3 start(0.0f, 0.0f, 500.0f);
+  std::vector<zrn::AIAgent*> agents;
+  for (int i = 0; i < 3; ++i) agents.push_back(&Hen(HerbivoreTemplate(), start + Vector3(3.0f * i, 0.0f, 0.0f), group));
+  StandInOf(*agents[2]).dead = true;
+  group->SetPosition(start);
+  herd.SetSimpleMode(true);
+  herd.OnSimulationModeChanged();
+  for (zrn::AIAgent* agent : agents) StandInOf(*agent).placedAt.clear();
+
+  herd.SimulateSimple(1.0f);
+  ASSERT_TRUE(herd.HasGroupTarget());
+  const Vector3 target = herd.GroupTarget();
+  EXPECT_LE(HorizontalBetween(target, {}), 20.0f) << "a point of the rest zone";
+  EXPECT_NEAR(HorizontalBetween(group->Position(), start), 1.0f, 1e-3f);
+  EXPECT_NEAR(HorizontalBetween(group->Position(), target), HorizontalBetween(start, target) - 1.0f, 1e-3f);
+  for (int step = 0; step < 3; ++step) herd.SimulateSimple(1.0f);
+  for (zrn::AIAgent* agent : agents) EXPECT_TRUE(StandInOf(*agent).placedAt.empty()) << "not before five seconds";
+
+  const Vector3 at = group->Position();
+  herd.SimulateSimple(1.0f);
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const std::vector<Vector3>& placed = StandInOf(*agents[static_cast<size_t>(i)]).placedAt;
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_NEAR(placed[0].x, at.x + 3.0f * static_cast<float>(i), 1e-3f);
+    EXPECT_NEAR(placed[0].z, at.z, 1e-3f);
+  }
+  EXPECT_TRUE(StandInOf(*agents[2]).placedAt.empty()) << "the dead stay where they fell";
+
+  herd.SimulateSimple(1000.0f);
+  EXPECT_NEAR(group->Position().x, target.x, 1e-3f);
+  EXPECT_NEAR(group->Position().z, target.z, 1e-3f);
 }
 
 }  // namespace

@@ -2,19 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
-
-#include "ai/agent/ai_noise_system.h"
-
-#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
 #include "ai/agent/ai_config_reads.h"
+#include "ai/agent/ai_noise_system.h"
 #include "ai/agent/ai_world.h"
 #include "config/param_class_source.h"
 #include "config/param_entry.h"
 #include "config/param_entry_ptr.h"
+#include "config/readers/float_readers.h"
 #include "src/system/engine_log.h"
 
 namespace zrn {
@@ -153,8 +151,7 @@ void AIAgentTemplate::LoadNoise(const ParamEntry& noiseClass, AIWorld& world) {
   // A hearing range beyond the noise system's largest could never be
   // reached, and a non-finite one would poison the fade.
   const auto range = [&](const char* key, float fallback) {
-    const float value = AIFloatOr(noiseClass, key, fallback);
-    return std::isfinite(value) ? std::clamp(value, 0.0f, kMaxConfiguredNoiseRange) : fallback;
+    return FloatOr(noiseClass, key, fallback, 0.0f, kMaxConfiguredNoiseRange);
   };
   noise.rangeMin = range("rangeMin", 50.0f);
   noise.rangeMax = range("rangeMax", 100.0f);
@@ -171,8 +168,8 @@ void AIAgentTemplate::LoadNoise(const ParamEntry& noiseClass, AIWorld& world) {
 }
 
 void AIAgentTemplate::LoadPathAgent(const ParamEntry& pathClass) {
-  pathAgent.radius = AIFloatOr(pathClass, "radius", 0.3f);
-  pathAgent.height = AIFloatOr(pathClass, "height", 1.8f);
+  pathAgent.radius = FloatOr(pathClass, "radius", 0.3f);
+  pathAgent.height = FloatOr(pathClass, "height", 1.8f);
   pathAgent.lengthRatio = 1.0f;
   const ParamEntryPtr lengthRadius = pathClass.FindEntry("lengthRadius");
   if (lengthRadius && lengthRadius->GetFloat() != 0.0f) {

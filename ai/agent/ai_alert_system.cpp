@@ -9,6 +9,7 @@
 #include "ai/agent/ai_noise_event.h"
 #include "ai/agent/ai_target_system.h"
 #include "ai/agent/ai_world.h"
+#include "config/readers/float_readers.h"
 #include "core/name_hash_crc.h"
 
 namespace zrn {
@@ -16,17 +17,13 @@ namespace ai_alert {
 
 constexpr float kVisionMemorySeconds = 6.0f;
 
-float FiniteOr(float value, float fallback) { return std::isfinite(value) ? value : fallback; }
-
 }  // namespace ai_alert
 
 void AIAlertParams::Load(const ParamEntry& alertClass) {
-  using ai_alert::FiniteOr;
-  visionToAlertMultiplier = FiniteOr(AIFloatOr(alertClass, "visionToAlertMultiplier", 40.0f), 40.0f);
-  noiseToAlertMultiplier = FiniteOr(AIFloatOr(alertClass, "noiseToAlertMultiplier", 1.0f), 1.0f);
-  continuousNoiseToAlertMultiplier =
-      FiniteOr(AIFloatOr(alertClass, "continuousNoiseToAlertMultiplier", 1.0f), 1.0f);
-  damageToAlertMultiplier = FiniteOr(AIFloatOr(alertClass, "damageToAlertMultiplier", 2000.0f), 2000.0f);
+  visionToAlertMultiplier = FloatOr(alertClass, "visionToAlertMultiplier", 40.0f);
+  noiseToAlertMultiplier = FloatOr(alertClass, "noiseToAlertMultiplier", 1.0f);
+  continuousNoiseToAlertMultiplier = FloatOr(alertClass, "continuousNoiseToAlertMultiplier", 1.0f);
+  damageToAlertMultiplier = FloatOr(alertClass, "damageToAlertMultiplier", 2000.0f);
   maxAlert = 0.0f;
 }
 
@@ -38,14 +35,13 @@ bool AIAlertParams::LoadLevel(const ParamEntry& alertClass, const std::string& l
                               levelName.c_str());
     return false;
   }
-  using ai_alert::FiniteOr;
   AIAlertLevel& level = levels.emplace_back();
   level.name = levelName;
   level.nameId = static_cast<int32_t>(CalcNameHash(levelName.c_str()));
-  level.dropSpeed = FiniteOr(AIFloatOr(*levelClass, "dropSpeed", 10.0f), 10.0f);
-  level.dropDelay = FiniteOr(AIFloatOr(*levelClass, "dropDelay", 2.0f), 2.0f);
+  level.dropSpeed = FloatOr(*levelClass, "dropSpeed", 10.0f);
+  level.dropDelay = FloatOr(*levelClass, "dropDelay", 2.0f);
   const float byNumber = 10.0f * static_cast<float>(levels.size());
-  level.maxAlertValue = FiniteOr(AIFloatOr(*levelClass, "maxAlertValue", byNumber), byNumber);
+  level.maxAlertValue = FloatOr(*levelClass, "maxAlertValue", byNumber);
   maxAlert = std::max(maxAlert, level.maxAlertValue);
   return true;
 }

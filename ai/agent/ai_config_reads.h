@@ -1,6 +1,7 @@
 #pragma once
-// The reads the AI's configuration loaders share: a value with its default
-// when the key is absent, a member that is a class, a text.
+// The reads the AI's configuration loaders share: a boolean with its default
+// when the key is absent, a member that is a class, a text. Numbers are read
+// with FloatOr (config/readers/float_readers.h).
 
 #include <string>
 
@@ -8,11 +9,6 @@
 #include "config/param_entry_ptr.h"
 
 namespace zrn {
-
-inline float AIFloatOr(const ParamEntry& owner, const char* key, float fallback) {
-  const ParamEntryPtr entry = owner.FindEntry(key);
-  return entry ? entry->GetFloat() : fallback;
-}
 
 // A boolean reads as an integer whose low byte decides.
 inline bool AIBoolOr(const ParamEntry& owner, const char* key, bool fallback) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ai/agent/ai_config_reads.h"
+#include "config/readers/float_readers.h"
 #include "navmesh/path_graph_filters.h"
 
 namespace zrn {
@@ -19,24 +20,24 @@ void LoadMovementParams(AIMovementParams& params, const ParamEntry& behaviourCla
   if (!blockEntry) return;
   const ParamEntry& block = *blockEntry;
 
-  params.maxSpeed = AIFloatOr(block, "maxSpeed", 3.0f);
-  params.optimalSpeed = AIFloatOr(block, "optimalSpeed", params.maxSpeed);
-  params.minSpeed = AIFloatOr(block, "minSpeed", 0.0f);
-  params.acceleration = AIFloatOr(block, "acceleration", 3.0f);
-  params.maxAngleSpeed = AIFloatOr(block, "maxAngleSpeed", 180.0f) * kDegreesToRadians;
-  params.slowRadius = AIFloatOr(block, "slowRadius", 0.0f);
+  params.maxSpeed = FloatOr(block, "maxSpeed", 3.0f);
+  params.optimalSpeed = FloatOr(block, "optimalSpeed", params.maxSpeed);
+  params.minSpeed = FloatOr(block, "minSpeed", 0.0f);
+  params.acceleration = FloatOr(block, "acceleration", 3.0f);
+  params.maxAngleSpeed = FloatOr(block, "maxAngleSpeed", 180.0f) * kDegreesToRadians;
+  params.slowRadius = FloatOr(block, "slowRadius", 0.0f);
   // A stop radius means stopping there: no speed is left at the goal.
   if (block.FindEntry("stopRadius")) {
-    params.stopRadius = AIFloatOr(block, "stopRadius", 1.0f);
+    params.stopRadius = FloatOr(block, "stopRadius", 1.0f);
     params.goalSpeed = 0.0f;
   } else {
-    params.stopRadius = AIFloatOr(block, "goalRadius", 1.0f);
-    params.goalSpeed = AIFloatOr(block, "goalSpeed", params.optimalSpeed);
+    params.stopRadius = FloatOr(block, "goalRadius", 1.0f);
+    params.goalSpeed = FloatOr(block, "goalSpeed", params.optimalSpeed);
   }
-  params.waypointRadius = AIFloatOr(block, "waypointRadius", params.stopRadius);
-  params.maxSpeedRange = AIFloatOr(block, "maxSpeedRange", std::numeric_limits<float>::max());
-  params.optimalSpeedRange = AIFloatOr(block, "optimalSpeedRange", params.maxSpeedRange);
-  params.startAnimationMaxSpeed = AIFloatOr(block, "startAnimationMaxSpeed", 0.0f);
+  params.waypointRadius = FloatOr(block, "waypointRadius", params.stopRadius);
+  params.maxSpeedRange = FloatOr(block, "maxSpeedRange", std::numeric_limits<float>::max());
+  params.optimalSpeedRange = FloatOr(block, "optimalSpeedRange", params.maxSpeedRange);
+  params.startAnimationMaxSpeed = FloatOr(block, "startAnimationMaxSpeed", 0.0f);
 
   uint8_t flags = 0;
   if (AIBoolOr(block, "useStartAnimation", true)) flags |= kMovementUseStartAnimation;

@@ -7,11 +7,11 @@
 #include "ai/agent/agent_character.h"
 #include "ai/agent/ai_agent.h"
 #include "ai/agent/ai_agent_template.h"
-#include "ai/agent/ai_config_reads.h"
 #include "ai/agent/ai_perception.h"
 #include "ai/agent/ai_world.h"
 #include "ai/agent/ai_world_queries.h"
 #include "ai/ai_world.h"
+#include "config/readers/float_readers.h"
 #include "core/diagnostics.h"
 
 namespace zrn {
@@ -26,18 +26,14 @@ float ClampedRange(float value) {
   return std::clamp(value, 0.0f, kMaxConfiguredNoiseRange);
 }
 
-float FiniteOr(float value, float fallback) { return std::isfinite(value) ? value : fallback; }
-
 }  // namespace ai_noise_system
 
 void AINoiseSystem::LoadParams(const ParamEntry& aiParams) {
-  using ai_noise_system::FiniteOr;
-  maxNoiseRange_ = ai_noise_system::ClampedRange(AIFloatOr(aiParams, "maxNoiseRange", 400.0f));
-  rainToNoiseMultiplier_ = FiniteOr(AIFloatOr(aiParams, "rainToNoiseMultiplier", 30.0f), 30.0f);
-  seaToNoiseMultiplier_ = FiniteOr(AIFloatOr(aiParams, "seaToNoiseMultiplier", 30.0f), 30.0f);
-  noiseDampeningMultiplier_ = FiniteOr(AIFloatOr(aiParams, "noiseDampeningMiltiplier", 0.5f), 0.5f);
-  noiseCollisionDampeningMultiplier_ =
-      FiniteOr(AIFloatOr(aiParams, "noiseCollisionDampeningMultiplier", 0.2f), 0.2f);
+  maxNoiseRange_ = ai_noise_system::ClampedRange(FloatOr(aiParams, "maxNoiseRange", 400.0f));
+  rainToNoiseMultiplier_ = FloatOr(aiParams, "rainToNoiseMultiplier", 30.0f);
+  seaToNoiseMultiplier_ = FloatOr(aiParams, "seaToNoiseMultiplier", 30.0f);
+  noiseDampeningMultiplier_ = FloatOr(aiParams, "noiseDampeningMiltiplier", 0.5f);
+  noiseCollisionDampeningMultiplier_ = FloatOr(aiParams, "noiseCollisionDampeningMultiplier", 0.2f);
 }
 
 void AINoiseSystem::CountNonFinite(const char* what) {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ai/agent/ai_config_reads.h"
 #include "config/param_array.h"
 #include "config/param_entry.h"
 #include "config/param_entry_ptr.h"
+#include "config/readers/float_readers.h"
 #include "core/random/random_generator.h"
 
 namespace zrn {
@@ -23,9 +23,9 @@ bool HasOwnExtension(const std::string& name) {
 }  // namespace ai_sound_set
 
 void AISoundSet::Load(const ParamEntry& soundClass) {
-  distance = AIFloatOr(soundClass, "distance", 20.0f);
-  volume = AIFloatOr(soundClass, "volume", 1.0f);
-  probability = AIFloatOr(soundClass, "probability", 1.0f);
+  distance = FloatOr(soundClass, "distance", 20.0f);
+  volume = FloatOr(soundClass, "volume", 1.0f);
+  probability = FloatOr(soundClass, "probability", 1.0f);
   const ParamEntryPtr names = soundClass.FindEntry("sounds");
   if (!names || !names->IsArray()) return;
   for (int i = 0; i < names->GetSize(); ++i) {

@@ -8,12 +8,12 @@
 #include "ai/agent/agent_character.h"
 #include "ai/agent/ai_agent.h"
 #include "ai/agent/ai_agent_template.h"
-#include "ai/agent/ai_config_reads.h"
 #include "ai/agent/ai_noise_system.h"
 #include "ai/agent/ai_perception.h"
 #include "ai/agent/ai_target_system_step.h"
 #include "ai/agent/ai_world.h"
 #include "ai/agent/ai_world_queries.h"
+#include "config/readers/float_readers.h"
 #include "core/profiler/profiler.h"
 #include "core/random/random_generator.h"
 
@@ -58,8 +58,8 @@ size_t AIEntityIndex::Find(const std::vector<AITargetRecord>& records, const ::E
 }
 
 void AITargetSystemData::Load(const ParamEntry& targetClass, AIWorld&) {
-  dynamicTargetRetentionDuration = AIFloatOr(targetClass, "dynamicTargetRetentionDuration", 30.0f);
-  maxTargetNoiseAge = AIFloatOr(targetClass, "maxTargetNoiseAge", 200.0f);
+  dynamicTargetRetentionDuration = FloatOr(targetClass, "dynamicTargetRetentionDuration", 30.0f);
+  maxTargetNoiseAge = FloatOr(targetClass, "maxTargetNoiseAge", 200.0f);
 }
 
 const AITargetSystem::Entry& AITargetSystem::SimpleEntry() {

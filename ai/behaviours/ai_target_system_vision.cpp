@@ -11,6 +11,7 @@
 #include "ai/agent/ai_world.h"
 #include "ai/agent/target_looks.h"
 #include "config/param_entry.h"
+#include "config/readers/float_readers.h"
 #include "core/profiler/profiler.h"
 
 namespace zrn {
@@ -18,11 +19,6 @@ namespace ai_vision {
 
 constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
 constexpr float kPi = std::numbers::pi_v<float>;
-
-float FiniteFloatOr(const ParamEntry& owner, const char* key, float fallback) {
-  const float value = AIFloatOr(owner, key, fallback);
-  return std::isfinite(value) ? value : fallback;
-}
 
 float ManSize(AIStance stance, float stand, float crouch, float prone) {
   switch (stance) {
@@ -65,29 +61,28 @@ void AIViewCone::Set(float halfAngle) {
 }
 
 void AITargetSystemBaseData::Load(const ParamEntry& targetClass, AIWorld& world) {
-  using ai_vision::FiniteFloatOr;
   AITargetSystemData::Load(targetClass, world);
-  visionRangeMin = FiniteFloatOr(targetClass, "visionRangeMin", 100.0f);
-  visionRangeMax = FiniteFloatOr(targetClass, "visionRangeMax", 150.0f);
+  visionRangeMin = FloatOr(targetClass, "visionRangeMin", 100.0f);
+  visionRangeMax = FloatOr(targetClass, "visionRangeMax", 150.0f);
   if (!(visionRangeMax > visionRangeMin)) visionRangeMax = visionRangeMin + 1.0f;
-  visionFov = FiniteFloatOr(targetClass, "visionFov", 0.5f);
-  visionPeripheralRangeMin = FiniteFloatOr(targetClass, "visionPeripheralRangeMin", 30.0f);
-  visionPeripheralRangeMax = FiniteFloatOr(targetClass, "visionPeripheralRangeMax", 50.0f);
+  visionFov = FloatOr(targetClass, "visionFov", 0.5f);
+  visionPeripheralRangeMin = FloatOr(targetClass, "visionPeripheralRangeMin", 30.0f);
+  visionPeripheralRangeMax = FloatOr(targetClass, "visionPeripheralRangeMax", 50.0f);
   if (!(visionPeripheralRangeMax > visionPeripheralRangeMin)) visionPeripheralRangeMax = visionPeripheralRangeMin + 1.0f;
-  visionPeripheralFov = FiniteFloatOr(targetClass, "visionPeripheralFov", 3.14f);
-  visionManSizeStand = FiniteFloatOr(targetClass, "visionManSizeStand", 1.0f);
-  visionManSizeCrouch = FiniteFloatOr(targetClass, "visionManSizeCrouch", 0.6f);
-  visionManSizeProne = FiniteFloatOr(targetClass, "visionManSizeProne", 0.2f);
-  visionAngularSpeedMin = FiniteFloatOr(targetClass, "visionAngularSpeedMin", 0.1f);
-  visionAngularSpeedMax = FiniteFloatOr(targetClass, "visionAngularSpeedMax", 3.14f);
+  visionPeripheralFov = FloatOr(targetClass, "visionPeripheralFov", 3.14f);
+  visionManSizeStand = FloatOr(targetClass, "visionManSizeStand", 1.0f);
+  visionManSizeCrouch = FloatOr(targetClass, "visionManSizeCrouch", 0.6f);
+  visionManSizeProne = FloatOr(targetClass, "visionManSizeProne", 0.2f);
+  visionAngularSpeedMin = FloatOr(targetClass, "visionAngularSpeedMin", 0.1f);
+  visionAngularSpeedMax = FloatOr(targetClass, "visionAngularSpeedMax", 3.14f);
   if (!(visionAngularSpeedMin < visionAngularSpeedMax)) visionAngularSpeedMax = visionAngularSpeedMin + 0.001f;
-  visionAngularSpeedMaxMult = FiniteFloatOr(targetClass, "visionAngularSpeedMaxMult", 1.4f);
-  visionNightMinMult = FiniteFloatOr(targetClass, "visionNightMinMult", 1.0f);
-  visionNightMaxMult = FiniteFloatOr(targetClass, "visionNightMaxMult", 0.3f);
-  visionRainMinMult = FiniteFloatOr(targetClass, "visionRainMinMult", 1.0f);
-  visionRainMaxMult = FiniteFloatOr(targetClass, "visionRainMaxMult", 0.3f);
-  visionFogMinMult = FiniteFloatOr(targetClass, "visionFogMinMult", 1.0f);
-  visionFogMaxMult = FiniteFloatOr(targetClass, "visionFogMaxMult", 0.1f);
+  visionAngularSpeedMaxMult = FloatOr(targetClass, "visionAngularSpeedMaxMult", 1.4f);
+  visionNightMinMult = FloatOr(targetClass, "visionNightMinMult", 1.0f);
+  visionNightMaxMult = FloatOr(targetClass, "visionNightMaxMult", 0.3f);
+  visionRainMinMult = FloatOr(targetClass, "visionRainMinMult", 1.0f);
+  visionRainMaxMult = FloatOr(targetClass, "visionRainMaxMult", 0.3f);
+  visionFogMinMult = FloatOr(targetClass, "visionFogMinMult", 1.0f);
+  visionFogMaxMult = FloatOr(targetClass, "visionFogMaxMult", 0.1f);
   Derive();
   teamMultipliers.clear();
   const ParamEntryPtr teams = AIClassMember(targetClass, "VisionTeamMultipliers");
@@ -276,16 +271,15 @@ float AITargetSystemBase::SkyFactor() const {
 }
 
 void AITargetSystemAmbientLifeData::Load(const ParamEntry& targetClass, AIWorld& world) {
-  using ai_vision::FiniteFloatOr;
   AITargetSystemData::Load(targetClass, world);
-  visionRangeMin = FiniteFloatOr(targetClass, "visionRangeMin", 10.0f);
-  visionRangeMax = FiniteFloatOr(targetClass, "visionRangeMax", 40.0f);
+  visionRangeMin = FloatOr(targetClass, "visionRangeMin", 10.0f);
+  visionRangeMax = FloatOr(targetClass, "visionRangeMax", 40.0f);
   if (!(visionRangeMax > visionRangeMin)) visionRangeMax = visionRangeMin + 1.0f;
-  visionManSizeStand = FiniteFloatOr(targetClass, "visionManSizeStand", 1.0f);
-  visionManSizeCrouch = FiniteFloatOr(targetClass, "visionManSizeCrouch", 0.6f);
-  visionManSizeProne = FiniteFloatOr(targetClass, "visionManSizeProne", 0.2f);
-  visionNightMinMult = FiniteFloatOr(targetClass, "visionNightMinMult", 1.0f);
-  visionNightMaxMult = FiniteFloatOr(targetClass, "visionNightMaxMult", 0.5f);
+  visionManSizeStand = FloatOr(targetClass, "visionManSizeStand", 1.0f);
+  visionManSizeCrouch = FloatOr(targetClass, "visionManSizeCrouch", 0.6f);
+  visionManSizeProne = FloatOr(targetClass, "visionManSizeProne", 0.2f);
+  visionNightMinMult = FloatOr(targetClass, "visionNightMinMult", 1.0f);
+  visionNightMaxMult = FloatOr(targetClass, "visionNightMaxMult", 0.5f);
   rangeMinSquared = visionRangeMin * visionRangeMin;
   rangeMaxSquared = visionRangeMax * visionRangeMax;
   inverseSpan = 1.0f / (visionRangeMax - visionRangeMin);

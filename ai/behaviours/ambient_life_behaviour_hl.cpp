@@ -16,6 +16,7 @@
 #include "ai/agent/entity_controller.h"
 #include "ai/behaviours/animal_messages.h"
 #include "config/param_entry.h"
+#include "config/readers/float_readers.h"
 #include "core/diagnostics.h"
 #include "navmesh/agents/path_graph_agent.h"
 
@@ -34,7 +35,7 @@ constexpr int32_t kMovementArrived = 4;
 
 // A length that is not finite or below zero keeps the default.
 float LengthOr(const ParamEntry& hlClass, const char* key, float fallback) {
-  const float value = AIFloatOr(hlClass, key, fallback);
+  const float value = FloatOr(hlClass, key, fallback);
   return std::isfinite(value) && value >= 0.0f ? value : fallback;
 }
 

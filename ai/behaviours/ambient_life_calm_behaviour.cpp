@@ -6,12 +6,14 @@
 #include "ai/agent/agent_character.h"
 #include "ai/agent/ai_activities.h"
 #include "ai/agent/ai_agent.h"
-#include "ai/agent/ai_config_reads.h"
 #include "ai/agent/ai_names.h"
 #include "ai/agent/ai_random.h"
 #include "ai/agent/entity_controller.h"
 #include "ai/behaviours/animal_messages.h"
 #include "ai/behaviours/zombie_behaviour_support.h"
+#include "config/param_entry.h"
+#include "config/param_entry_ptr.h"
+#include "config/readers/float_readers.h"
 #include "core/name_hash_crc.h"
 
 namespace zrn {
@@ -27,11 +29,6 @@ constexpr int32_t kRedraws = 5;
 constexpr int32_t kMaxWeight = 1 << 24;
 constexpr float kLongestDuration = 3600.0f;
 
-float SecondsOr(const ParamEntry& owner, const char* key, float fallback) {
-  const float value = AIFloatOr(owner, key, fallback);
-  return std::isfinite(value) ? std::clamp(value, 0.0f, kLongestDuration) : fallback;
-}
-
 const AIBehaviourAmbientLifeCalmData kDefaults;
 
 }  // namespace ambient_life_calm
@@ -40,9 +37,10 @@ void AIBehaviourAmbientLifeCalmData::Load(const ParamEntry& behaviourClass) {
   for (size_t state = 0; state < weights.size(); ++state) {
     const ParamEntryPtr weight = behaviourClass.FindEntry(ambient_life_calm::kWeightKeys[state]);
     if (weight) weights[state] = std::clamp(weight->GetInt(), 0, ambient_life_calm::kMaxWeight);
-    durations[state].min = ambient_life_calm::SecondsOr(behaviourClass, ambient_life_calm::kDurationKeys[state][0], 5.0f);
-    durations[state].max =
-        ambient_life_calm::SecondsOr(behaviourClass, ambient_life_calm::kDurationKeys[state][1], 10.0f);
+    durations[state].min = FloatOr(behaviourClass, ambient_life_calm::kDurationKeys[state][0], 5.0f,
+                                   0.0f, ambient_life_calm::kLongestDuration);
+    durations[state].max = FloatOr(behaviourClass, ambient_life_calm::kDurationKeys[state][1],
+                                   10.0f, 0.0f, ambient_life_calm::kLongestDuration);
   }
   LoadMovementParams(walkingMovement, behaviourClass, "WalkingMovement", pathFilters);
 }

@@ -9,6 +9,7 @@
 #include "ai/agent/ai_random.h"
 #include "config/param_entry.h"
 #include "config/param_entry_ptr.h"
+#include "config/readers/float_readers.h"
 #include "core/diagnostics.h"
 
 namespace zrn {
@@ -29,7 +30,7 @@ bool NamesAnActivity(const char* name) {
 
 // Hours of a day as a fraction of it; a value that is not finite reads 0.
 float DayFraction(const ParamEntry& activity, const char* key) {
-  const float hours = AIFloatOr(activity, key, 0.0f);
+  const float hours = FloatOr(activity, key, 0.0f);
   return std::isfinite(hours) ? hours / kHoursPerDay : 0.0f;
 }
 

@@ -6,11 +6,11 @@
 
 #include "ai/agent/ai_activities.h"
 #include "ai/agent/ai_agent.h"
-#include "ai/agent/ai_config_reads.h"
 #include "ai/agent/ai_names.h"
 #include "ai/agent/ai_world.h"
 #include "ai/behaviours/animal_messages.h"
 #include "ai/behaviours/zombie_behaviour_support.h"
+#include "config/readers/float_readers.h"
 
 namespace zrn {
 namespace flee_from_targets {
@@ -27,9 +27,9 @@ const AIBehaviourFleeFromTargetsData kDefaults;
 }  // namespace flee_from_targets
 
 void AIBehaviourFleeFromTargetsData::Load(const ParamEntry& behaviourClass) {
-  const float runSpeed = AIFloatOr(behaviourClass, "runSpeed", 10.0f);
+  const float runSpeed = FloatOr(behaviourClass, "runSpeed", 10.0f);
   runMovement.maxSpeed = std::isfinite(runSpeed) ? runSpeed : 10.0f;
-  const float ratio = AIFloatOr(behaviourClass, "minDistanceToTargetRatio", 0.0f);
+  const float ratio = FloatOr(behaviourClass, "minDistanceToTargetRatio", 0.0f);
   minDistanceToTargetRatio = std::isfinite(ratio) ? ratio : 0.0f;
   LoadMovementParams(runMovement, behaviourClass, "RunMovement", pathFilters);
 }

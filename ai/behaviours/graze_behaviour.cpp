@@ -6,11 +6,13 @@
 #include "ai/agent/agent_character.h"
 #include "ai/agent/ai_activities.h"
 #include "ai/agent/ai_agent.h"
-#include "ai/agent/ai_config_reads.h"
 #include "ai/agent/ai_random.h"
 #include "ai/agent/ai_world.h"
 #include "ai/agent/entity_controller.h"
 #include "ai/behaviours/zombie_behaviour_support.h"
+#include "config/param_entry.h"
+#include "config/param_entry_ptr.h"
+#include "config/readers/float_readers.h"
 
 namespace zrn {
 namespace graze {
@@ -27,11 +29,6 @@ int32_t WeightOr(const ParamEntry& owner, const char* key, int32_t fallback) {
   return entry ? std::clamp(entry->GetInt(), 0, kMaxWeight) : fallback;
 }
 
-float SecondsOr(const ParamEntry& owner, const char* key, float fallback) {
-  const float value = AIFloatOr(owner, key, fallback);
-  return std::isfinite(value) ? std::clamp(value, 0.0f, kLongestSeconds) : fallback;
-}
-
 // Uniform in [0.7, 1.3) of the nominal time.
 float AroundNominal(float nominal) { return (0.7f + 0.6f * RandomFloat()) * nominal; }
 
@@ -45,12 +42,12 @@ void AIBehaviourGrazeData::Load(const ParamEntry& behaviourClass) {
   maxLookWeight = WeightOr(behaviourClass, "maxLookWeight", 10);
   grazeWeight = WeightOr(behaviourClass, "grazeWeight", 10);
   walkWeight = WeightOr(behaviourClass, "walkWeight", 10);
-  const float walkSpeed = AIFloatOr(behaviourClass, "walkSpeed", 10.0f);
+  const float walkSpeed = FloatOr(behaviourClass, "walkSpeed", 10.0f);
   walkingMovement.maxSpeed = std::isfinite(walkSpeed) ? walkSpeed : 10.0f;
   LoadMovementParams(walkingMovement, behaviourClass, "WalkingMovement", pathFilters);
-  grazeDuration = SecondsOr(behaviourClass, "grazeDuration", 10.0f);
-  walkDuration = SecondsOr(behaviourClass, "walkDuration", 10.0f);
-  lookDuration = SecondsOr(behaviourClass, "lookDuration", 10.0f);
+  grazeDuration = FloatOr(behaviourClass, "grazeDuration", 10.0f, 0.0f, kLongestSeconds);
+  walkDuration = FloatOr(behaviourClass, "walkDuration", 10.0f, 0.0f, kLongestSeconds);
+  lookDuration = FloatOr(behaviourClass, "lookDuration", 10.0f, 0.0f, kLongestSeconds);
 }
 
 const AIBehaviour::Entry& AIBehaviourGraze::FactoryEntry() {

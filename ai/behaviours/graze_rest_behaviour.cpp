@@ -6,12 +6,14 @@
 #include "ai/agent/agent_character.h"
 #include "ai/agent/ai_activities.h"
 #include "ai/agent/ai_agent.h"
-#include "ai/agent/ai_config_reads.h"
 #include "ai/agent/ai_names.h"
 #include "ai/agent/ai_random.h"
 #include "ai/agent/entity_controller.h"
 #include "ai/behaviours/animal_messages.h"
 #include "ai/behaviours/zombie_behaviour_support.h"
+#include "config/param_entry.h"
+#include "config/param_entry_ptr.h"
+#include "config/readers/float_readers.h"
 #include "core/name_hash_crc.h"
 
 namespace zrn {
@@ -31,16 +33,6 @@ constexpr int32_t kRedraws = 5;
 constexpr int32_t kMaxWeight = 1 << 24;
 constexpr float kLongestSeconds = 3600.0f;
 
-float SecondsOr(const ParamEntry& owner, const std::string& key, float fallback) {
-  const float value = AIFloatOr(owner, key.c_str(), fallback);
-  return std::isfinite(value) ? std::clamp(value, 0.0f, kLongestSeconds) : fallback;
-}
-
-float FiniteOr(const ParamEntry& owner, const char* key, float fallback) {
-  const float value = AIFloatOr(owner, key, fallback);
-  return std::isfinite(value) ? value : fallback;
-}
-
 int32_t ActionOf(const char* name) { return static_cast<int32_t>(CalcNameHash(name)); }
 
 bool IsPath(const AIActivity* activity) {
@@ -52,26 +44,30 @@ const AIBehaviourGrazeRestData kDefaults;
 }  // namespace graze_rest
 
 void AIBehaviourGrazeRestData::Load(const ParamEntry& behaviourClass) {
-  using graze_rest::SecondsOr;
   for (size_t mode = 1; mode < weights.size(); ++mode) {
     if (const ParamEntryPtr weight = behaviourClass.FindEntry(graze_rest::kWeightKeys[mode]))
       weights[mode] = std::clamp(weight->GetInt(), 0, graze_rest::kMaxWeight);
     const std::string prefix = graze_rest::kDurationPrefixes[mode];
-    durations[mode].min = SecondsOr(behaviourClass, prefix + "DurationMin", 5.0f);
-    durations[mode].max = SecondsOr(behaviourClass, prefix + "DurationMax", 10.0f);
+    durations[mode].min = FloatOr(behaviourClass, (prefix + "DurationMin").c_str(), 5.0f, 0.0f,
+                                  graze_rest::kLongestSeconds);
+    durations[mode].max = FloatOr(behaviourClass, (prefix + "DurationMax").c_str(), 10.0f, 0.0f,
+                                  graze_rest::kLongestSeconds);
   }
   // The speed keys stand in for a missing movement class.
-  grazeMovement.maxSpeed = graze_rest::FiniteOr(behaviourClass, "grazeWalkingSpeed", 2.0f);
-  travelingMovement.maxSpeed = graze_rest::FiniteOr(behaviourClass, "travelingWalkingSpeed", 2.0f);
+  grazeMovement.maxSpeed = FloatOr(behaviourClass, "grazeWalkingSpeed", 2.0f);
+  travelingMovement.maxSpeed = FloatOr(behaviourClass, "travelingWalkingSpeed", 2.0f);
   LoadMovementParams(grazeMovement, behaviourClass, "GrazeMovement", pathFilters);
   LoadMovementParams(travelingMovement, behaviourClass, "TravelingMovement", pathFilters);
   LoadMovementParams(catchUpMovement, behaviourClass, "CatchUpMovement", pathFilters);
   LoadMovementParams(drinkingMovement, behaviourClass, "DrinkingMovement", pathFilters);
-  safetyDuration.min = SecondsOr(behaviourClass, "safetyDurationMin", 5.0f);
-  safetyDuration.max = SecondsOr(behaviourClass, "safetyDurationMax", 10.0f);
-  safetyLookAngleMin = graze_rest::FiniteOr(behaviourClass, "safetyLookAngleMin", 0.3f);
-  safetyLookAngleMax = graze_rest::FiniteOr(behaviourClass, "safetyLookAngleMax", 0.5f);
-  safetyLookAngleChangeInterval = SecondsOr(behaviourClass, "safetyLookAngleChangeInterval", 3.0f);
+  safetyDuration.min =
+      FloatOr(behaviourClass, "safetyDurationMin", 5.0f, 0.0f, graze_rest::kLongestSeconds);
+  safetyDuration.max =
+      FloatOr(behaviourClass, "safetyDurationMax", 10.0f, 0.0f, graze_rest::kLongestSeconds);
+  safetyLookAngleMin = FloatOr(behaviourClass, "safetyLookAngleMin", 0.3f);
+  safetyLookAngleMax = FloatOr(behaviourClass, "safetyLookAngleMax", 0.5f);
+  safetyLookAngleChangeInterval = FloatOr(behaviourClass, "safetyLookAngleChangeInterval", 3.0f,
+                                          0.0f, graze_rest::kLongestSeconds);
 }
 
 const AIBehaviour::Entry& AIBehaviourGrazeRest::FactoryEntry() {

@@ -7,11 +7,13 @@
 #include "ai/agent/agent_character.h"
 #include "ai/agent/ai_activities.h"
 #include "ai/agent/ai_agent.h"
-#include "ai/agent/ai_config_reads.h"
 #include "ai/agent/ai_random.h"
 #include "ai/agent/ai_world.h"
 #include "ai/agent/entity_controller.h"
 #include "ai/behaviours/zombie_behaviour_support.h"
+#include "config/param_entry.h"
+#include "config/param_entry_ptr.h"
+#include "config/readers/float_readers.h"
 
 namespace zrn {
 namespace threat_behaviours {
@@ -25,16 +27,6 @@ float TimerFactor() { return 1.0f + 0.3f * (2.0f * RandomFloat() - 1.0f); }
 int32_t WeightOr(const ParamEntry& owner, const char* key, int32_t fallback) {
   const ParamEntryPtr entry = owner.FindEntry(key);
   return entry ? std::clamp(entry->GetInt(), 0, kMaxWeight) : fallback;
-}
-
-float SecondsOr(const ParamEntry& owner, const char* key, float fallback) {
-  const float value = AIFloatOr(owner, key, fallback);
-  return std::isfinite(value) ? std::clamp(value, 0.0f, kLongestSeconds) : fallback;
-}
-
-float FiniteOr(const ParamEntry& owner, const char* key, float fallback) {
-  const float value = AIFloatOr(owner, key, fallback);
-  return std::isfinite(value) ? value : fallback;
 }
 
 // The unit vector of a heading (GetHeading's convention: 0 along +z).
@@ -70,8 +62,8 @@ void AIBehaviourNonSpecificThreatData::Load(const ParamEntry& behaviourClass) {
   using namespace threat_behaviours;
   lookWeight = WeightOr(behaviourClass, "lookWeight", 10);
   sniffWeight = WeightOr(behaviourClass, "sniffWeight", 10);
-  lookDuration = SecondsOr(behaviourClass, "lookDuration", 10.0f);
-  sniffDuration = SecondsOr(behaviourClass, "sniffDuration", 10.0f);
+  lookDuration = FloatOr(behaviourClass, "lookDuration", 10.0f, 0.0f, kLongestSeconds);
+  sniffDuration = FloatOr(behaviourClass, "sniffDuration", 10.0f, 0.0f, kLongestSeconds);
 }
 
 const AIBehaviour::Entry& AIBehaviourNonSpecificThreat::FactoryEntry() {
@@ -126,11 +118,11 @@ void AIBehaviourSpecificThreatData::Load(const ParamEntry& behaviourClass) {
   using namespace threat_behaviours;
   lookWeight = WeightOr(behaviourClass, "lookWeight", 10);
   walkWeight = WeightOr(behaviourClass, "walkWeight", 10);
-  walkDuration = SecondsOr(behaviourClass, "walkDuration", 10.0f);
-  lookDuration = SecondsOr(behaviourClass, "lookDuration", 10.0f);
-  maxRotateAngle = FiniteOr(behaviourClass, "maxRotateAngle", 10.0f);
-  rotateAtStartAngleTolerance = FiniteOr(behaviourClass, "rotateAtStartAngleTolerance", 1.6f);
-  walkingMovement.maxSpeed = FiniteOr(behaviourClass, "walkSpeed", 2.0f);
+  walkDuration = FloatOr(behaviourClass, "walkDuration", 10.0f, 0.0f, kLongestSeconds);
+  lookDuration = FloatOr(behaviourClass, "lookDuration", 10.0f, 0.0f, kLongestSeconds);
+  maxRotateAngle = FloatOr(behaviourClass, "maxRotateAngle", 10.0f);
+  rotateAtStartAngleTolerance = FloatOr(behaviourClass, "rotateAtStartAngleTolerance", 1.6f);
+  walkingMovement.maxSpeed = FloatOr(behaviourClass, "walkSpeed", 2.0f);
   LoadMovementParams(walkingMovement, behaviourClass, "WalkingMovement", pathFilters);
 }
 

@@ -5,13 +5,13 @@
 #include <optional>
 
 #include "ai/agent/agent_character.h"
-#include "ai/agent/ai_config_reads.h"
 #include "ai/agent/ai_names.h"
 #include "ai/agent/ai_path_agent.h"
 #include "ai/agent/ai_target_system.h"
 #include "ai/agent/entity_controller.h"
 #include "ai/behaviours/zombie_behaviour_support.h"
 #include "ai/behaviours/zombie_messages.h"
+#include "config/readers/float_readers.h"
 
 namespace zrn {
 namespace zombie_alerted {
@@ -26,8 +26,6 @@ constexpr float kArrivalDistance = 1.0f;
 // Below half stamina the chase slows, to half speed at none.
 constexpr float kTiringStamina = 50.0f;
 
-float FiniteOr(float value, float fallback) { return std::isfinite(value) ? value : fallback; }
-
 const AIBehaviourZombieAlertedData kDefaults;
 
 }  // namespace zombie_alerted
@@ -39,12 +37,11 @@ void AIBehaviourZombieAlertedData::Load(const ParamEntry& behaviourClass) {
   LoadMovementParams(searchingAroundCrawlMovement, behaviourClass, "SearchingAroundCrawlMovement", pathFilters);
   LoadMovementParams(searchingPerceptCrawlMovement, behaviourClass, "SearchingPerceptCrawlMovement", pathFilters);
   LoadMovementParams(chaseToAttackCrawlMovement, behaviourClass, "ChaseToAttackCrawlMovement", pathFilters);
-  using zombie_alerted::FiniteOr;
-  attackDistance = FiniteOr(AIFloatOr(behaviourClass, "attackDistance", 8.0f), 8.0f);
-  staminaChangeDuringChasing = FiniteOr(AIFloatOr(behaviourClass, "staminaChangeDuringChasing", 3.0f), 3.0f);
-  targetVisionSelectionTime = FiniteOr(AIFloatOr(behaviourClass, "targetVisionSelectionTime", 10.0f), 10.0f);
-  targetNoiseSelectionTime = FiniteOr(AIFloatOr(behaviourClass, "targetNoiseSelectionTime", 20.0f), 20.0f);
-  visionTimeToChase = FiniteOr(AIFloatOr(behaviourClass, "visionTimeToChase", 5.0f), 5.0f);
+  attackDistance = FloatOr(behaviourClass, "attackDistance", 8.0f);
+  staminaChangeDuringChasing = FloatOr(behaviourClass, "staminaChangeDuringChasing", 3.0f);
+  targetVisionSelectionTime = FloatOr(behaviourClass, "targetVisionSelectionTime", 10.0f);
+  targetNoiseSelectionTime = FloatOr(behaviourClass, "targetNoiseSelectionTime", 20.0f);
+  visionTimeToChase = FloatOr(behaviourClass, "visionTimeToChase", 5.0f);
 }
 
 AIBehaviourZombieAlerted::AIBehaviourZombieAlerted() : stance_(TheAINames().stances.erect) {}

@@ -10,8 +10,9 @@
 #include "ai/agent/entity_controller.h"
 #include "ai/behaviours/zombie_messages.h"
 #include "config/param_entry.h"
-#include "core/random/random_generator.h"
+#include "config/readers/float_readers.h"
 #include "core/diagnostics.h"
+#include "core/random/random_generator.h"
 
 namespace zrn {
 namespace zombie_behaviour_hl {
@@ -19,8 +20,6 @@ namespace zombie_behaviour_hl {
 constexpr const char* kSlotNames[] = {"Calm", "Attracted", "Alerted"};
 // The controller's random value is redrawn about once a second.
 constexpr float kRandomRedrawSeconds = 1.0f;
-
-float FiniteOr(float value, float fallback) { return std::isfinite(value) ? value : fallback; }
 
 }  // namespace zombie_behaviour_hl
 
@@ -41,9 +40,8 @@ void AIBehaviourHLZombieData::Load(const ParamEntry& hlClass, AIWorld& world, AI
     agentTemplate.ReportError(hlClass, "  Error loading AI Template - Missing 'AlertSystem'.");
     valid = false;
   }
-  using zombie_behaviour_hl::FiniteOr;
-  damageToCrawl = FiniteOr(AIFloatOr(hlClass, "damageToCrawl", 0.04f), 0.04f);
-  crawlProbability = FiniteOr(AIFloatOr(hlClass, "crawlProbability", 0.05f), 0.05f);
+  damageToCrawl = FloatOr(hlClass, "damageToCrawl", 0.04f);
+  crawlProbability = FloatOr(hlClass, "crawlProbability", 0.05f);
   agentTemplate.valid = agentTemplate.valid && valid;
 }
 

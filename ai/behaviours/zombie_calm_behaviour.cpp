@@ -9,6 +9,7 @@
 #include "ai/agent/entity_controller.h"
 #include "ai/behaviours/zombie_behaviour_support.h"
 #include "ai/behaviours/zombie_messages.h"
+#include "config/readers/float_readers.h"
 
 namespace zrn {
 namespace zombie_calm {
@@ -17,14 +18,9 @@ namespace zombie_calm {
 constexpr float kLongestDuration = 3600.0f;
 
 int32_t SecondsOr(const ParamEntry& owner, const char* key, int32_t fallback) {
-  const ParamEntryPtr entry = owner.FindEntry(key);
-  if (!entry) return fallback;
-  const float value = entry->GetFloat();
-  if (!std::isfinite(value)) return fallback;
-  return static_cast<int32_t>(std::clamp(value, 0.0f, kLongestDuration));
+  return static_cast<int32_t>(
+      FloatOr(owner, key, static_cast<float>(fallback), 0.0f, kLongestDuration));
 }
-
-float FiniteOr(float value, float fallback) { return std::isfinite(value) ? value : fallback; }
 
 const AIBehaviourZombieCalmData kDefaults;
 
@@ -36,8 +32,8 @@ void AIBehaviourZombieCalmData::Load(const ParamEntry& behaviourClass) {
   standingDurationMax = SecondsOr(behaviourClass, "standingDurationMax", 5);
   walkingDurationMin = SecondsOr(behaviourClass, "walkingDurationMin", 2);
   walkingDurationMax = SecondsOr(behaviourClass, "walkingDurationMax", 7);
-  minLookTime = zombie_calm::FiniteOr(AIFloatOr(behaviourClass, "minLookTime", 1.0f), 1.0f);
-  maxLookTime = zombie_calm::FiniteOr(AIFloatOr(behaviourClass, "maxLookTime", 2.0f), 2.0f);
+  minLookTime = FloatOr(behaviourClass, "minLookTime", 1.0f);
+  maxLookTime = FloatOr(behaviourClass, "maxLookTime", 2.0f);
   isAttractMode = AIBoolOr(behaviourClass, "isAttractMode", false);
   LoadMovementParams(walkingMovement, behaviourClass, "WalkingMovement", pathFilters);
   LoadMovementParams(crawlingMovement, behaviourClass, "CrawlingMovement", pathFilters);

@@ -1,5 +1,6 @@
 #include "config/readers/float_readers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -50,4 +51,9 @@ float FloatOr(const ParamEntry& owner, const char* key, float fallback) {
 
 float FloatOr(const ParamEntryPtr& owner, const char* key, float fallback) {
   return owner ? FloatOr(*owner, key, fallback) : fallback;
+}
+
+float FloatOr(const ParamEntry& owner, const char* key, float fallback, float lowest,
+              float highest) {
+  return std::clamp(FloatOr(owner, key, fallback), lowest, highest);
 }

@@ -16,3 +16,7 @@ float FloatOr(const ParamEntry& owner, const char* key, float fallback);
 // The same through a lookup's pair; a null pair (no such class) gives the
 // default without a line.
 float FloatOr(const ParamEntryPtr& owner, const char* key, float fallback);
+// A number read as above, clamped into [lowest, highest]: the reads of a
+// duration or a range whose larger values are a typing slip.
+float FloatOr(const ParamEntry& owner, const char* key, float fallback, float lowest,
+              float highest);

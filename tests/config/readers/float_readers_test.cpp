@@ -102,5 +102,23 @@ TEST_F(FloatReadersTest, ALookupsPairReadsItsClassAndANullPairGivesTheDefaultSil
             std::vector<std::string>{"config.cpp/CfgAnimals/Wolf.speed = nan is no finite number, 10 is used"});
 }
 
+TEST_F(FloatReadersTest, ABoundedReadClampsANumberAndKeepsTheDefaultForANaN) {
+  struct Case {
+    const char* what;
+    float number;
+    float expected;
+  };
+  const Case cases[] = {
+      {"inside", 30.0f, 30.0f}, {"below", -5.0f, 0.0f}, {"above", 1.0e9f, 3600.0f}, {"a NaN", kNaN, kDefault}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ParamClass& wolf = Wolf("other = 0;");
+    wolf.AddFloat("range", c.number);
+    const ParseMessages messages;
+    EXPECT_EQ(FloatOr(wolf, "range", kDefault, 0.0f, 3600.0f), c.expected);
+  }
+  EXPECT_EQ(FloatOr(Wolf("other = 0;"), "range", kDefault, 0.0f, 3600.0f), kDefault) << "absent";
+}
+
 }  // namespace
 }  // namespace float_readers_test

@@ -103,7 +103,7 @@ void AirplaneType::Load(const ParamEntryPtr& entry, const char* shapeNameOverrid
   damageEffect = RequiredText(entry, "damageEffect");
   dustEffect = RequiredText(entry, "dustEffect");
   waterEffect = RequiredText(entry, "waterEffect");
-  ReadFlightEnvelope(entry, envelope);
+  ReadEnvelope(entry, envelope);
   aileronSensitivity = RequiredFloat(entry, "aileronSensitivity");
   elevatorSensitivity = RequiredFloat(entry, "elevatorSensitivity");
   wheelSteeringSensitivity = RequiredFloat(entry, "wheelSteeringSensitivity");

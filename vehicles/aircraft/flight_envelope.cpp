@@ -9,7 +9,7 @@
 #include "core/diagnostics.h"
 #include "entities/type_config_reads.h"
 
-void ReadFlightEnvelope(const ParamEntryPtr& typeClass, AutoArray<float>& envelope) {
+void ReadEnvelope(const ParamEntryPtr& typeClass, AutoArray<float>& envelope) {
   envelope.Clear();
   const ParamEntryPtr found = typeClass ? typeClass->FindEntry("envelope") : ParamEntryPtr();
   if (!found) {

@@ -17,4 +17,4 @@ inline constexpr int32_t kMaxFlightEnvelopeEntries = 64;
 // The envelope becomes the class's array, cut to the most entries with one
 // report line. A missing key gets the configuration's report of a missing
 // required value and, like a value that is no array, an empty envelope.
-void ReadFlightEnvelope(const ParamEntryPtr& typeClass, AutoArray<float>& envelope);
+void ReadEnvelope(const ParamEntryPtr& typeClass, AutoArray<float>& envelope);

@@ -131,7 +131,7 @@ void HelicopterType::Load(const ParamEntryPtr& entry, const char* shapeNameOverr
   dustEffect = RequiredText(entry, "dustEffect");
   waterEffect = RequiredText(entry, "waterEffect");
   damageEffect = RequiredText(entry, "damageEffect");
-  ReadFlightEnvelope(entry, envelope);
+  ReadEnvelope(entry, envelope);
   // The rotors are skeletal animations whatever "animated" says.
   SetAnimated(2);
 }

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "core/math/vector3.h"
 #include "core/name_hash_crc.h"
 #include "core/profiler/profiler.h"
 #include "economy/central_economy.h"
@@ -14,23 +15,17 @@
 #include "economy/economy_ai_spawner.h"
 #include "economy/economy_class.h"
 #include "economy/economy_entity_store.h"
-#include "entities/economy_link.h"
 #include "economy/economy_tracker.h"
 #include "economy/economy_variables.h"
 #include "economy/economy_world.h"
 #include "economy/log_with_flags.h"
+#include "entities/economy_link.h"
 
 namespace {
 
 constexpr int32_t kZombiesEntry = 4;
 // Attempts per wanted infected and child.
 constexpr int32_t kAttemptsPerSpawn = 3;
-
-float HorizontalDistanceSquared(const Vector3& a, const Vector3& b) {
-  const float dx = a.x - b.x;
-  const float dz = a.z - b.z;
-  return dx * dx + dz * dz;
-}
 
 void AppendReportLine(std::string& out, const char* format, ...)
     __attribute__((format(printf, 2, 3)));

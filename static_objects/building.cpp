@@ -9,6 +9,7 @@
 #include "banks/serialize_bin_stream.h"
 #include "config/param_archive.h"
 #include "core/diagnostics.h"
+#include "core/math/vector3.h"
 #include "core/strings/c_string.h"
 #include "core/value_pack.h"
 #include "entities/cargo.h"
@@ -27,8 +28,8 @@
 #include "src/physics/physics_joint.h"
 #include "static_objects/building_type.h"
 #include "static_objects/damaged_building_preload.h"
-#include "static_objects/wind_sock.h"
 #include "static_objects/door_navigation.h"
+#include "static_objects/wind_sock.h"
 
 namespace building_impl {
 namespace {
@@ -56,12 +57,6 @@ constexpr float kDoorClosedHigh = 1.5717964f;
 constexpr float kDoorLimitMargin = 0.001f;
 constexpr float kHalfTurn = 3.14159265f;
 constexpr float kQuarterTurn = 1.57079633f;
-
-float HorizontalDistance(const Vector3& a, const Vector3& b) {
-  const float dx = a.x - b.x;
-  const float dz = a.z - b.z;
-  return std::sqrt(dx * dx + dz * dz);
-}
 
 int32_t ActionParam(const Action& action, size_t index) {
   const auto* const basic = dynamic_cast<const ActionBasic*>(&action);
@@ -305,7 +300,8 @@ void Building::GetActions(const ActionCollector& collect, EntityAI* person) {
         collect(std::move(off));
         continue;
       }
-      if (destroyed || bi::HorizontalDistance(GetLadderPoint(ladder, true), at) >= kLadderReach) continue;
+      if (destroyed || HorizontalDistance(GetLadderPoint(ladder, true), at) >= kLadderReach)
+        continue;
       const auto& [second, first] = buildingType_->Ladders()[static_cast<size_t>(ladder)];
       if (IsOnLadderSide(ladder, at)) {
         UIAction up;
@@ -321,7 +317,7 @@ void Building::GetActions(const ActionCollector& collect, EntityAI* person) {
     const bool lockPick = character != nullptr && character->HoldsLockPick();
     for (int32_t door = 0; door < DoorCount(); ++door) {
       // Only a door within reach of the person is offered at all.
-      if (bi::HorizontalDistance(DoorPosition(door), at) >= kDoorReach) continue;
+      if (HorizontalDistance(DoorPosition(door), at) >= kDoorReach) continue;
       const bool locked = doorStates_[static_cast<size_t>(door)].Locked();
       const bool closed = !IsDoorOpen(door);
       const float priority = -static_cast<float>(door) * bi::kDoorPriorityStep;
@@ -361,7 +357,8 @@ void Building::PerformAction(const Action& action, EntityAI* person) {
     case building_action::kLadderOnDown:
     case building_action::kLadderOnUp: {
       if (IsDestroyed() || character == nullptr || index < 0 || index >= LadderCount()) return;
-      if (bi::HorizontalDistance(GetLadderPoint(index, true), person->GetVisualState().Position()) >= kLadderReach) {
+      if (HorizontalDistance(GetLadderPoint(index, true), person->GetVisualState().Position()) >=
+          kLadderReach) {
         return;
       }
       character->TakeLadder(*this, index, bi::ActionParam(action, 1) != 0);

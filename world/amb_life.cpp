@@ -10,6 +10,7 @@
 #include "config/param_archive.h"
 #include "config/param_entry.h"
 #include "core/diagnostics.h"
+#include "core/math/vector3.h"
 #include "core/random/random_generator.h"
 #include "core/strings/c_string.h"
 #include "entities/entity.h"
@@ -38,12 +39,6 @@ void CompileMember(SimpleExpressionCode& code, const ParamEntry& owner, const ch
     code = SimpleExpressionCode{};
     LstF("Bad expression in %s", owner.GetContext(name).CStr());
   }
-}
-
-float Horizontal(const Vector3& a, const Vector3& b) {
-  const float dx = a.x - b.x;
-  const float dz = a.z - b.z;
-  return std::sqrt(dx * dx + dz * dz);
 }
 
 Vector3 CameraPosition(const Object* camera) {
@@ -246,7 +241,7 @@ float AmbLifeArea::OnEntityDeleted(const Vector3& camera, Entity& entity) {
 }
 
 float AmbLifeArea::HorizontalDistance(const Vector3& camera, const Entity& entity) const {
-  return amb_life::Horizontal(camera, entity.GetTransform().position);
+  return ::HorizontalDistance(camera, entity.GetTransform().position);
 }
 
 bool AmbLifeArea::IsInside(const Vector3& camera, const Entity& entity) const {

@@ -283,7 +283,7 @@ const AITargetRecord* AITargetSystem::NearestSeen(float window) const {
   float bestSquared = std::numeric_limits<float>::infinity();
   for (const AITargetRecord& record : targets_) {
     if (!anyTime && !(SecondsSince(record.lastSeenTime) < window)) continue;
-    const float squared = ai_target_step::HorizontalDistanceSquared(perception.Position(*record.entity), here);
+    const float squared = HorizontalDistanceSquared(perception.Position(*record.entity), here);
     if (squared < bestSquared) {
       bestSquared = squared;
       best = &record;
@@ -302,7 +302,7 @@ std::optional<Vector3> AITargetSystem::NearestThreatPosition(float seenWindow, f
   for (const AITargetRecord& record : targets_) {
     for (const AINoiseEvent& noise : record.noises) {
       if (!(SecondsSince(noise.time) < heardWindow)) continue;
-      const float squared = ai_target_step::HorizontalDistanceSquared(noise.position, here);
+      const float squared = HorizontalDistanceSquared(noise.position, here);
       if (squared < bestSquared) {
         bestSquared = squared;
         owner = &record;

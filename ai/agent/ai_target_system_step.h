@@ -27,12 +27,6 @@ inline constexpr int64_t kUpdateIntervalMs = 400;
 inline constexpr int64_t kSightTestIntervalMs = 2000;
 inline constexpr float kForgetUnseenSeconds = 10.0f;
 
-inline float HorizontalDistanceSquared(const Vector3& a, const Vector3& b) {
-  const float dx = a.x - b.x;
-  const float dz = a.z - b.z;
-  return dx * dx + dz * dz;
-}
-
 // Seconds from the time to now; infinite for "long ago".
 inline float SecondsBetween(int64_t time, int64_t now) {
   if (time <= kAILongAgoMs) return std::numeric_limits<float>::infinity();
@@ -94,7 +88,7 @@ void AITargetSystem::PruneAs(Self& self, const AIPerception&, int64_t now) {
         return SecondsBetween(noise.time, now) < retention;
       });
     } else {
-      const bool far = ai_target_step::HorizontalDistanceSquared(record.view.position, here) > radiusSquared;
+      const bool far = HorizontalDistanceSquared(record.view.position, here) > radiusSquared;
       remove = (far && SecondsBetween(record.lastSeenTime, now) >= ai_target_step::kForgetUnseenSeconds) ||
                self.MustDrop(*record.entity, record.view);
     }

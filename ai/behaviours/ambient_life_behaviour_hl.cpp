@@ -18,6 +18,7 @@
 #include "config/param_entry.h"
 #include "config/readers/float_readers.h"
 #include "core/diagnostics.h"
+#include "core/math/vector3.h"
 #include "navmesh/agents/path_graph_agent.h"
 
 namespace zrn {
@@ -37,10 +38,6 @@ constexpr int32_t kMovementArrived = 4;
 float LengthOr(const ParamEntry& hlClass, const char* key, float fallback) {
   const float value = FloatOr(hlClass, key, fallback);
   return std::isfinite(value) && value >= 0.0f ? value : fallback;
-}
-
-float HorizontalDistance(const Vector3& a, const Vector3& b) {
-  return std::hypot(a.x - b.x, a.z - b.z);
 }
 
 }  // namespace ambient_life_hl
@@ -197,7 +194,7 @@ AINavFilter AIBehaviourHLAmbientLife::AgentFilter() const {
 }
 
 bool AIBehaviourHLAmbientLife::OutsideZone(const Vector3& point) const {
-  return zone_ != nullptr && ambient_life_hl::HorizontalDistance(point, zone_->centre) > zone_->radius;
+  return zone_ != nullptr && HorizontalDistance(point, zone_->centre) > zone_->radius;
 }
 
 Vector3 AIBehaviourHLAmbientLife::OntoZoneEdge(const Vector3& point) const {
@@ -236,7 +233,7 @@ Vector3 AIBehaviourHLAmbientLife::AlertedTarget() {
   Vector3 target = position + direction * length;
   if (OutsideZone(target)) {
     target = OntoZoneEdge(target);
-    if (ambient_life_hl::HorizontalDistance(target, position) < minLength) {
+    if (HorizontalDistance(target, position) < minLength) {
       // Clamped onto the edge right beside the animal: run along the edge.
       direction = RandomFloat() >= 0.5f ? Vector3(direction.z, direction.y, -direction.x)
                                         : Vector3(-direction.z, direction.y, direction.x);
@@ -248,7 +245,7 @@ Vector3 AIBehaviourHLAmbientLife::AlertedTarget() {
     const AINavFilter filter = AgentFilter();
     if (const std::optional<Vector3> hit =
             paths->RaycastNavMesh(position, target, filter.includeFlags, filter.excludeFlags)) {
-      if (ambient_life_hl::HorizontalDistance(*hit, position) >= minLength) {
+      if (HorizontalDistance(*hit, position) >= minLength) {
         target = *hit;
         awayMode_ = kAwayStraight;
       } else if (awayMode_ < kAwayRandom) {

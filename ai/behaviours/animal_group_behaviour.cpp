@@ -14,6 +14,7 @@
 #include "config/param_entry.h"
 #include "config/readers/float_readers.h"
 #include "core/diagnostics.h"
+#include "core/math/vector3.h"
 #include "src/system/engine_log.h"
 
 namespace zrn {
@@ -27,8 +28,6 @@ constexpr float kPartialPathGap = 5.0f;
 constexpr uint16_t kSpawnExcludeFlags = 0x8FB2;
 // The engine log's channel of the navigation failures a group meets.
 constexpr uint32_t kNavigationLogChannel = 32;
-
-float Horizontal(const Vector3& a, const Vector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 float PathLength(const AIPathAnswer& path) {
   float length = 0.0f;
@@ -177,7 +176,7 @@ std::optional<Vector3> BehaviourGroupAnimals::GetSpawnPosition() {
     if (!point) continue;
     // Comparisons a NaN fails: such a point is never taken.
     const bool fits = std::all_of(agents.begin(), agents.end(), [&](const AIAgent* agent) {
-      const float apart = animal_group::Horizontal(*point, agent->GetPosition());
+      const float apart = HorizontalDistance(*point, agent->GetPosition());
       if (!(apart > shared.spawnMinDistanceBetweenAgents)) return false;
       const AIPathAnswer path = paths->FindPath(*point, agent->GetPosition(), filter.includeFlags, filter.excludeFlags);
       return path.status == 0 && animal_group::PathLength(path) < 2.0f * apart;
@@ -202,7 +201,7 @@ void BehaviourGroupAnimals::PickZoneForNeed(const Ref<Territory::Zone>& avoid) {
 
 bool BehaviourGroupAnimals::ArrivedToStay() {
   if (leader_ == nullptr || currentZone_ == nullptr ||
-      !(animal_group::Horizontal(leader_->GetPosition(), currentZone_->centre) < currentZone_->radius)) {
+      !(HorizontalDistance(leader_->GetPosition(), currentZone_->centre) < currentZone_->radius)) {
     return false;
   }
   const std::vector<LifeCycleActivity>& schedule = SharedData().schedule;

@@ -10,6 +10,7 @@
 #include "ai/agent/ai_world.h"
 #include "ai/behaviours/animal_messages.h"
 #include "ai/behaviours/graze_rest_behaviour.h"
+#include "core/math/vector3.h"
 #include "navmesh/agents/path_graph_agent.h"
 
 namespace zrn {
@@ -20,8 +21,6 @@ constexpr int32_t kPlacementTries = 50;
 constexpr int32_t kWatcherDraws = 5;
 // The placed height stands this far above the ground or the sea.
 constexpr float kPlacementLift = 0.1f;
-
-float Horizontal(const Vector3& a, const Vector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 // Whether the agent's current behaviour is a graze-rest one that is not
 // keeping watch.
@@ -54,7 +53,7 @@ void CatchUpChecker::Update(std::span<AIAgent* const> agents, const AIAgent* lea
   lastCheckMs_ = nowMs;
   const Vector3 at = leader->GetPosition();
   for (AIAgent* const agent : agents) {
-    if (agent == leader || !(animal_group_mechanisms::Horizontal(agent->GetPosition(), at) > startRadius_)) continue;
+    if (agent == leader || !(HorizontalDistance(agent->GetPosition(), at) > startRadius_)) continue;
     const AIWorld& world = agent->World();
     if (const std::optional<Vector3> point =
             FindRandomNavPoint(at, targetRadius_, world.PathGraphWorld(), world.Perception(),
@@ -103,7 +102,6 @@ void SafeKeeper::Update(float dt, std::span<AIAgent* const> agents) {
 
 void PlaceAgentsAroundGroup(std::span<AIAgent* const> agents, const Vector3& position, float radius,
                             float leastDistance, const AIWorld& world) {
-  using animal_group_mechanisms::Horizontal;
   const AIPathGraphWorld* const paths = world.PathGraphWorld();
   for (AIAgent* const agent : agents) {
     const AINavFilter filter = AgentNavFilter(*agent);
@@ -113,7 +111,7 @@ void PlaceAgentsAroundGroup(std::span<AIAgent* const> agents, const Vector3& pos
       if (!point) continue;
       const bool fits = std::all_of(agents.begin(), agents.end(), [&](const AIAgent* other) {
         const Vector3 at = other->GetPosition();
-        const float apart = Horizontal(*point, at);
+        const float apart = HorizontalDistance(*point, at);
         if (apart < leastDistance) return false;
         const AIPathAnswer path = paths->FindPath(*point, at, filter.includeFlags, filter.excludeFlags);
         if (path.status != 0) return false;

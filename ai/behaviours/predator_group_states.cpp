@@ -14,12 +14,13 @@
 #include "ai/agent/ai_spatial.h"
 #include "ai/agent/ai_world.h"
 #include "ai/agent/ai_world_queries.h"
-#include "ai/behaviours/animal_messages.h"
 #include "ai/behaviours/animal_group_mechanisms.h"
 #include "ai/behaviours/animal_life_cycle.h"
+#include "ai/behaviours/animal_messages.h"
 #include "ai/behaviours/predator_behaviour_hl.h"
 #include "ai/behaviours/predators_group.h"
 #include "core/diagnostics.h"
+#include "core/math/vector3.h"
 
 namespace zrn {
 namespace predator_states {
@@ -41,7 +42,6 @@ constexpr float kSimpleKillDamage = 100.0f;
 constexpr float kCarcassMovedSquared = 0.1f;
 constexpr size_t kMaskBits = 32;
 
-float Horizontal(const Vector3& a, const Vector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 float HorizontalSquared(const Vector3& a, const Vector3& b) {
   const float dx = a.x - b.x;
   const float dz = a.z - b.z;
@@ -201,12 +201,14 @@ void LifeCycle::UpdateSimple(float dt, BehaviourGroupPredators& group) {
   float preyDistance = range;
   for (AIGroup* const other : near) {
     if (other == own || own == nullptr || own->IsFriendOf(*other)) continue;
-    const float distance = Horizontal(other->Position(), group.Position());
+    const float distance = HorizontalDistance(other->Position(), group.Position());
     if (distance < preyDistance) preyDistance = distance, preyGroup = other;
   }
   ::Entity* const player = NearestLivingPlayer(world->Perception(), leaderAt, range);
   if (preyGroup == nullptr) return player;
-  const float playerDistance = player != nullptr ? Horizontal(world->Perception().Position(*player), leaderAt) : 0.0f;
+  const float playerDistance =
+      player != nullptr ? HorizontalDistance(world->Perception().Position(*player), leaderAt)
+                        : 0.0f;
   if (player != nullptr && playerDistance * playerDistance <= preyDistance * preyDistance) return player;
   const std::vector<AIAgent*>& members = preyGroup->Agents();
   return members.empty() ? player : members[AIRandomIndex(members.size())]->Character().AsEntity();
@@ -307,7 +309,7 @@ Vector3 LifeCycle::AvoidFire(const AIAgent& agent, const Vector3& point, Behavio
   w = w * (1.0f / wLength);
   const float t = (f.x - a.x) * w.x + (f.z - a.z) * w.z;
   const Vector3 closest(a.x + t * w.x, f.y, a.z + t * w.z);
-  if (!(Horizontal(closest, f) < r)) return point;
+  if (!(HorizontalDistance(closest, f) < r)) return point;
   return quadrant == 3 ? Vector3(f.x - r * u.z, f.y, f.z + r * u.x) : Vector3(f.x + r * u.z, f.y, f.z - r * u.x);
 }
 
@@ -676,7 +678,7 @@ AIAgent* AlertedSubGroup::NearestToTarget(const BehaviourGroupPredators& group) 
   AIAgent* nearest = nullptr;
   float nearestDistance = std::numeric_limits<float>::max();
   for (AIAgent* const agent : agents) {
-    const float distance = Horizontal(agent->GetPosition(), at);
+    const float distance = HorizontalDistance(agent->GetPosition(), at);
     if (distance < nearestDistance) nearestDistance = distance, nearest = agent;
   }
   return nearest;
@@ -723,7 +725,8 @@ void AlertedSubGroup::Update(float dt, BehaviourGroupPredators& group) {
     if (!escaping && currentSubState != &siege) {
       const AIAgent* const nearest = NearestToTarget(group);
       if (nearest != nullptr &&
-          Horizontal(nearest->GetPosition(), perception.Position(*hunted)) < 2.0f * pack.nearSiegeRadius) {
+          HorizontalDistance(nearest->GetPosition(), perception.Position(*hunted)) <
+              2.0f * pack.nearSiegeRadius) {
         StartSiege(group);
       }
       return;
@@ -831,7 +834,7 @@ bool Alerted::MergeIntoNearest(AlertedSubGroup& merging, BehaviourGroupPredators
   float nearestDistance = std::numeric_limits<float>::max();
   for (const std::unique_ptr<AlertedSubGroup>& other : subGroups) {
     if (other.get() == &merging || other->agents.empty()) continue;
-    const float distance = Horizontal(other->agents.front()->GetPosition(), from);
+    const float distance = HorizontalDistance(other->agents.front()->GetPosition(), from);
     if (distance < nearestDistance) nearestDistance = distance, nearest = other.get();
   }
   if (nearest == nullptr) return false;
@@ -852,7 +855,8 @@ void Alerted::CheckSpacing(BehaviourGroupPredators& group) {
   for (size_t i = 1; i < subGroups.size(); ++i) {
     AlertedSubGroup& subGroup = *subGroups[i];
     if (subGroup.agents.empty() || subGroups.front()->agents.empty()) continue;
-    if (Horizontal(subGroup.agents.front()->GetPosition(), subGroups.front()->agents.front()->GetPosition()) > most) {
+    if (HorizontalDistance(subGroup.agents.front()->GetPosition(),
+                           subGroups.front()->agents.front()->GetPosition()) > most) {
       MergeIntoNearest(subGroup, group);
     }
   }
@@ -925,7 +929,8 @@ void Alerted::ChangeTargets(BehaviourGroupPredators& group) {
       const size_t already = list.size();
       for (size_t i = 0; i < already; ++i) {
         for (AIAgent* const agent : candidate->agents) {
-          if (isMoving(agent) || Horizontal(agent->GetPosition(), list[i]->GetPosition()) >= pack.changeTargetEffectRadius)
+          if (isMoving(agent) || HorizontalDistance(agent->GetPosition(), list[i]->GetPosition()) >=
+                                     pack.changeTargetEffectRadius)
             continue;
           list.push_back(agent);
           moving.push_back(agent);

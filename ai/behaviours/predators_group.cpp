@@ -18,6 +18,7 @@
 #include "config/param_entry.h"
 #include "config/readers/float_readers.h"
 #include "core/diagnostics.h"
+#include "core/math/vector3.h"
 
 namespace zrn {
 namespace predators {
@@ -38,8 +39,6 @@ float WholeOr(const ParamEntry& owner, const char* key, int32_t fallback) {
   const float value = FloatOr(owner, key, static_cast<float>(fallback));
   return std::trunc(std::clamp(value, -2.0e9f, 2.0e9f));
 }
-
-float Horizontal(const Vector3& a, const Vector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 const AIBehaviourHLPredator* PredatorHL(const AIAgent& agent) {
   const AIBehaviourHL* const hl = agent.HighLevelBehaviour();
@@ -186,7 +185,7 @@ bool BehaviourGroupPredators::TakesAnotherAnimal() {
   for (int32_t i = 0; i < candidates.Count(); ++i) {
     ::Entity* const entity = candidates.At(i);
     if (!IsEdibleCarcass(entity) || IsGroupMember(entity)) continue;
-    const float distance = predators::Horizontal(perception.Position(*entity), centre);
+    const float distance = HorizontalDistance(perception.Position(*entity), centre);
     if (distance < nearestDistance) nearestDistance = distance, nearest = entity;
   }
   return nearest;

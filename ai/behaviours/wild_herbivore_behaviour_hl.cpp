@@ -15,6 +15,7 @@
 #include "ai/behaviours/graze_behaviour.h"
 #include "config/param_entry.h"
 #include "config/readers/float_readers.h"
+#include "core/math/vector3.h"
 
 namespace zrn {
 namespace wild_herbivore_hl {
@@ -24,8 +25,6 @@ constexpr const char* kSlotNames[] = {"Drinking",          "CalmResting",    "Ca
 constexpr const char* kLevelNames[] = {"Calm", "NonSpecificThreat", "SpecificThreat", "Alerted"};
 // By calm mode: 0 graze, 1 rest, 2 travel, 3 drink.
 constexpr const char* kCalmSlots[] = {"CalmGrazing", "CalmResting", "CalmTravelling", "Drinking"};
-
-float Horizontal(const Vector3& a, const Vector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 }  // namespace wild_herbivore_hl
 
@@ -127,7 +126,7 @@ float AIBehaviourHLWildHerbivore::PresenceAlertSpeed() const {
   float speed = 0.0f;
   for (const AITargetRecord& record : targets->Targets()) {
     if (record.entity == nullptr) continue;
-    const float d = wild_herbivore_hl::Horizontal(perception.Position(*record.entity), position);
+    const float d = HorizontalDistance(perception.Position(*record.entity), position);
     if (!(d < data->instantAlertRangeMax)) continue;
     speed += d > data->instantAlertRangeMin && span > 0.0f
                  ? data->instantAlertStrength * (data->instantAlertRangeMax - d) / span
@@ -154,7 +153,7 @@ void AIBehaviourHLWildHerbivore::Simulate(float dt) {
 
 bool AIBehaviourHLWildHerbivore::Arrived() const {
   if (!hasTarget_) return false;
-  if (wild_herbivore_hl::Horizontal(agent_->GetPosition(), target_) < arrivalDistance_) return true;
+  if (HorizontalDistance(agent_->GetPosition(), target_) < arrivalDistance_) return true;
   const AIActivity* const current = agent_->CurrentActivity();
   return current != nullptr && current->GetFactoryEntry() == &AIActivityPath::FactoryEntry() &&
          static_cast<const AIActivityPath*>(current)->GetState() == AIActivityPath::kTargetReached;
@@ -183,8 +182,8 @@ void AIBehaviourHLWildHerbivore::CalmTargetCheck() {
 void AIBehaviourHLWildHerbivore::SetTarget(const Vector3& position, bool notify) {
   target_ = position;
   hasTarget_ = true;
-  arrivalDistance_ = std::clamp(0.1f * wild_herbivore_hl::Horizontal(agent_->GetPosition(), position), kArrivalMin,
-                                kArrivalMax);
+  arrivalDistance_ = std::clamp(0.1f * HorizontalDistance(agent_->GetPosition(), position),
+                                kArrivalMin, kArrivalMax);
   if (notify) PassToBehaviour(AIMsgSetTarget(position));
 }
 

@@ -17,6 +17,7 @@
 #include "config/param_entry.h"
 #include "config/readers/float_readers.h"
 #include "core/diagnostics.h"
+#include "core/math/vector3.h"
 
 namespace zrn {
 namespace wild_herbivores {
@@ -25,8 +26,6 @@ constexpr float kThreatWindow = 5.0f;
 constexpr size_t kMostWaterEdges = 8;
 constexpr float kMostWaterEdgeLength = 20.0f;
 constexpr uint16_t kTerritoryExcludeFlags = 0x8FB6;
-
-float Horizontal(const Vector3& a, const Vector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 const AIBehaviourHLWildHerbivore* HerbivoreHL(const AIAgent& agent) {
   const AIBehaviourHL* const hl = agent.HighLevelBehaviour();
@@ -197,14 +196,14 @@ Vector3 BehaviourGroupWildHerbivores::UpdateEscapePlan() {
 }
 
 bool BehaviourGroupWildHerbivores::InZone(const Vector3& point, const Territory::Zone& zone) const {
-  return wild_herbivores::Horizontal(point, zone.centre) <= zone.radius;
+  return HorizontalDistance(point, zone.centre) <= zone.radius;
 }
 
 bool BehaviourGroupWildHerbivores::EscapeZoneSafe() const {
   const Ref<Territory::Zone>& zone = CurrentZone();
   if (zone == nullptr) return false;
   for (AIAgent* const agent : Agents()) {
-    if (!(wild_herbivores::Horizontal(agent->GetPosition(), zone->centre) < zone->radius)) continue;
+    if (!(HorizontalDistance(agent->GetPosition(), zone->centre) < zone->radius)) continue;
     const AITargetSystem* const targets = agent->TargetSystem();
     if (targets != nullptr &&
         targets->BestTarget(wild_herbivores::kThreatWindow, wild_herbivores::kThreatWindow) != nullptr)
@@ -301,7 +300,7 @@ std::optional<Vector3> BehaviourGroupWildHerbivores::TargetPointFor(AIAgent& age
   }
   const Ref<Territory::Zone>& zone = CurrentZone();
   if (groupPath.status > 1 || zone == nullptr) return std::nullopt;
-  if (wild_herbivores::Horizontal(agent.GetPosition(), zone->centre) < zone->radius) return std::nullopt;
+  if (HorizontalDistance(agent.GetPosition(), zone->centre) < zone->radius) return std::nullopt;
   return RandomNavPointToward(groupTarget, herd.groupRadius, world.PathGraphWorld(), world.Perception(), filter);
 }
 
@@ -367,7 +366,7 @@ const AIGroup* BehaviourGroupWildHerbivores::ClosestEnemyGroup(float radius) con
   float closestDistance = radius;
   for (const AIGroup* const other : near) {
     if (other == group_ || group_->IsFriendOf(*other)) continue;
-    const float distance = wild_herbivores::Horizontal(other->Position(), group_->Position());
+    const float distance = HorizontalDistance(other->Position(), group_->Position());
     if (distance < closestDistance) closestDistance = distance, closest = other;
   }
   return closest;
@@ -376,7 +375,7 @@ const AIGroup* BehaviourGroupWildHerbivores::ClosestEnemyGroup(float radius) con
 void BehaviourGroupWildHerbivores::DetectAlertedStateSimple() {
   if (herdState_ == kEscaping) {
     if (group_ != nullptr && CurrentZone() != nullptr &&
-        wild_herbivores::Horizontal(group_->Position(), CurrentZone()->centre) < CurrentZone()->radius) {
+        HorizontalDistance(group_->Position(), CurrentZone()->centre) < CurrentZone()->radius) {
       UnlockAlertSystem();
       EndEscape();
     }

@@ -40,12 +40,6 @@ inline void RequestIdleStand(AIAgent& agent) { agent.RequestActivity(AIActivityI
 // Uniform in [low, high).
 inline float UniformIn(float low, float high) { return low + RandomFloat() * (high - low); }
 
-inline float HorizontalDistance(const Vector3& a, const Vector3& b) {
-  const float dx = a.x - b.x;
-  const float dz = a.z - b.z;
-  return std::sqrt(dx * dx + dz * dz);
-}
-
 // The point shifted in x and z by uniform amounts in [-spread, spread],
 // on the terrain.
 inline Vector3 ScatteredOnGround(const AIAgent& agent, Vector3 point, float spread) {

@@ -123,3 +123,14 @@ constexpr Vector3 operator*(float s, const Vector3& v) {
 }
 
 inline constexpr Vector3 kZeroVector3{};
+
+// The distance of two points over the ground, height left out: how far apart
+// walkers, zones and listeners are on the map.
+inline float HorizontalDistanceSquared(const Vector3& a, const Vector3& b) {
+  const float dx = a.x - b.x;
+  const float dz = a.z - b.z;
+  return dx * dx + dz * dz;
+}
+inline float HorizontalDistance(const Vector3& a, const Vector3& b) {
+  return std::sqrt(HorizontalDistanceSquared(a, b));
+}

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "app/app_links.h"
+#include "core/math/vector3.h"
 #include "network/manager/network_component.h"
 #include "network/server/game_services.h"
-#include "network/server/horizontal_distance.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/admin_log.h"
+#include "core/math/vector3.h"
 #include "core/strings/text_match.h"
 #include "network/formats/network_message_registry.h"
 #include "network/formats/system/chat_messages.h"
@@ -19,7 +20,6 @@
 #include "network/messages/script_value.h"
 #include "network/server/chat_recipients.h"
 #include "network/server/chat_text.h"
-#include "network/server/horizontal_distance.h"
 #include "network/server/network_server.h"
 #include "network/server/person_positions.h"
 #include "network/server/public_variable_handlers.h"

@@ -4,6 +4,8 @@
 // and position updates carried, the player's own place, and a run at a
 // point.
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -14,8 +16,7 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
+#include "core/math/vector3.h"
 #include "game/characters/light_ai/light_ai_messages.h"
 #include "network/formats/network_data_type.h"
 #include "network/manager/network_client.h"
@@ -42,8 +43,6 @@ struct Placement {
   Vector3 position;
   float heading = 0.0f;
 };
-
-inline float HorizontalDistance(const Vector3& a, const Vector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 // An animal the client was told of, with its places in the order its
 // creation and position updates carried them.

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "core/math/vector3.h"
 #include "core/zrn/input_stream.h"
 #include "game/characters/input_actions.h"
 #include "game/characters/light_ai/light_ai_messages.h"
@@ -70,8 +71,6 @@ constexpr float kWatcherX = 340.0f;
 constexpr float kWatcherZ = 440.0f;
 
 uint16_t ChaseRunPort() { return static_cast<uint16_t>(52000 + (::getpid() % 500) * 24 + 18); }
-
-float HorizontalDistance(const Vector3& a, const Vector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 // Radians about the up axis, 0 along +z, growing towards +x.
 float HeadingTowards(const Vector3& from, const Vector3& to) { return std::atan2(to.x - from.x, to.z - from.z); }

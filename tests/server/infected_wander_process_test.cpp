@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "core/math/vector3.h"
 #include "game/characters/light_ai/light_ai_messages.h"
 #include "network/formats/network_data_type.h"
 #include "network/manager/network_client.h"
@@ -108,8 +109,6 @@ std::optional<Placement> AnsweredPlace(const HeadlessClient& client) {
   }
   return place;
 }
-
-float HorizontalDistance(const Vector3& a, const Vector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 // The turn from one heading to another, in (-pi, pi].
 float TurnBetween(float from, float to) {

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/math/vector3.h"
 #include "game/characters/light_ai/light_ai_messages.h"
 #include "network/formats/system/script_and_action_messages.h"
 #include "tests/server/process_client_support.h"
@@ -117,8 +118,6 @@ bool HeardAgentOfType(const TrailsHeard& heard, const std::string& type) {
   }
   return false;
 }
-
-float HorizontalDistance(const Vector3& a, const Vector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 class TrackingProcess : public testing::Test {
  protected:

@@ -13,6 +13,7 @@
 #include "config/param_array.h"
 #include "config/param_entry.h"
 #include "core/diagnostics.h"
+#include "core/math/vector3.h"
 #include "core/random/random_generator.h"
 #include "entities/entity_world.h"
 #include "entities/person.h"
@@ -164,12 +165,6 @@ void AddListenerClock(SentenceParams& params, const Vector3& position) {
   Matrix4 frame;
   const bool listener = ListenerFrame(frame);
   AddClockDirection(params, position, listener ? &frame : nullptr);
-}
-
-float HorizontalDistance(const Vector3& a, const Vector3& b) {
-  const float dx = a.x - b.x;
-  const float dz = a.z - b.z;
-  return std::sqrt(dx * dx + dz * dz);
 }
 
 // The clause's words into the list (when given) and its text.
@@ -353,7 +348,8 @@ bool SentenceParamGameValue::Compose(RadioWordList* list, const RadioPauses& pau
   const Object* const camera = CurrentEntityWorld().GetCameraObject();
   const Vector3 listener = camera != nullptr ? camera->GetNetworkPosition() : fromA;
   char tens[24];
-  std::snprintf(tens, sizeof tens, "%ld", std::lround(radio_words::HorizontalDistance(listener, position) * 0.1f));
+  std::snprintf(tens, sizeof tens, "%ld",
+                std::lround(HorizontalDistance(listener, position) * 0.1f));
   params.push_back(Ref<SentenceParam>(new SentenceParamText(RString(tens))));
   radio_words::SayClause(clause, params, list, pauses, text);
   return true;

@@ -10,6 +10,7 @@
 
 #include "core/diagnostics.h"
 #include "core/math/scalar.h"
+#include "core/math/vector3.h"
 #include "entities/entity_events.h"
 #include "landscape/landscape.h"
 #include "landscape/line_collision.h"
@@ -42,12 +43,6 @@ float HeadingOf(float x, float z) {
 // to fly: the airplane would circle its pattern for ever.
 bool HasApproach(const std::optional<AirfieldView>& airfield) {
   return airfield && airfield->landingDirection.SquaredSize() > 0.0f;
-}
-
-float HorizontalDistance(const Vector3& a, const Vector3& b) {
-  const float dx = a.x - b.x;
-  const float dz = a.z - b.z;
-  return std::sqrt(dx * dx + dz * dz);
 }
 
 // The side axis of the approach direction, horizontal.

@@ -155,7 +155,8 @@ TEST_F(AmbientLifeHLTest, TwoShortBlockedRaysTurnFlightToRandomDirectionsAndALon
   mesh_.wallAt.reset();
   for (int flight = 0; flight < 4; ++flight) {
     StepPastUpdateDelta(hen);
-    EXPECT_NEAR(HorizontalBetween(hl.Target(), at), 10.0f, 1e-3f) << "a random direction of agentPathLength";
+    EXPECT_NEAR(HorizontalDistance(hl.Target(), at), 10.0f, 1e-3f)
+        << "a random direction of agentPathLength";
     EXPECT_EQ(hl.AwayMode(), zrn::AIBehaviourHLAmbientLife::kAwayRandom) << "rays that get through change nothing";
   }
 
@@ -188,7 +189,7 @@ TEST_F(AmbientLifeHLTest, FlightStaysInTheZoneAndRunsAlongItsEdgeWhenTheEdgeIsAt
     Alert(hen);
     Step(hen, 0.1f);
     const zrn::AIBehaviourHLAmbientLife& hl = HLOf(hen);
-    EXPECT_NEAR(HorizontalBetween(hl.Target(), centre), 6.0f, 1e-3f);
+    EXPECT_NEAR(HorizontalDistance(hl.Target(), centre), 6.0f, 1e-3f);
     EXPECT_NEAR(std::fabs(hl.AwayDirection().z), 1.0f, 1e-4f) << "turned north or south";
     EXPECT_NEAR(hl.AwayDirection().x, 0.0f, 1e-4f);
     EXPECT_GT(std::fabs(hl.Target().z), 1.0f);

@@ -230,7 +230,7 @@ TEST_F(IdleTest, AnIdleAnimalStrollsAboutFourMetresAheadSlowlyThenStandsAgain) {
   const Vector3 target = NavOf(hen)->TargetPosition();
   EXPECT_NEAR(target.x, at.x, 1.0f);
   EXPECT_NEAR(target.z, at.z + 4.0f, 1.0f) << "ahead is +z";
-  EXPECT_GE(HorizontalBetween(target, at), 3.0f);
+  EXPECT_GE(HorizontalDistance(target, at), 3.0f);
 
   for (int i = 0; i < 4; ++i) Step(hen, 1.0f);
   EXPECT_TRUE(Runs(hen, zrn::AIActivityPath::FactoryEntry())) << "walking for 5 s";

@@ -19,14 +19,13 @@
 #include "ai/agent/ai_path_agent.h"
 #include "ai/agent/ai_world.h"
 #include "config/param_file.h"
+#include "core/math/vector3.h"
 #include "navmesh/agents/path_graph_agent.h"
 #include "tests/ai/agent/ai_agent_fixture.h"
 #include "tests/ai/agent/ai_perception_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace ambient_life_test {
-
-inline float HorizontalBetween(const Vector3& a, const Vector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 class AnimalStandIn final : public zrn::AgentCharacter {
  public:

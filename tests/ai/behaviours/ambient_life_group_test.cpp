@@ -89,8 +89,8 @@ TEST_F(AmbientLifeGroupTest, PointsLieInTheZoneAroundTheClusterCentreAndApartFro
       continue;
     }
     ++found;
-    EXPECT_LE(HorizontalBetween(*point, centre), 20.0f);
-    EXPECT_GE(HorizontalBetween(*point, hen.GetPosition()), 3.0f);
+    EXPECT_LE(HorizontalDistance(*point, centre), 20.0f);
+    EXPECT_GE(HorizontalDistance(*point, hen.GetPosition()), 3.0f);
     EXPECT_LE(std::fabs(point->x - group.ClusterCentre().x), 6.0f);
     EXPECT_LE(std::fabs(point->z - group.ClusterCentre().z), 6.0f);
     // The centre is drawn within the zone's radius less the cluster's.
@@ -119,7 +119,7 @@ TEST_F(AmbientLifeGroupTest, AZoneNarrowerThanAClusterStillGivesPointsInsideIt) 
     }
     if (!point) continue;
     ++found;
-    EXPECT_LE(HorizontalBetween(*point, centre), 3.0f);
+    EXPECT_LE(HorizontalDistance(*point, centre), 3.0f);
   }
   EXPECT_GT(found, 0);
   EXPECT_GT(widest, 3.0f) << "the centre square is the mirrored one, wider than the zone";
@@ -153,7 +153,7 @@ TEST_F(AmbientLifeGroupTest, EveryAnimalGetsTheGroupZoneAndOneWithoutAZoneGetsOn
   EXPECT_EQ(generated.Zone()->kindId, zrn::AINameId("Zone"));
   EXPECT_GE(generated.Zone()->radius, 20.0f);
   EXPECT_LE(generated.Zone()->radius, 70.0f);
-  EXPECT_LE(HorizontalBetween(generated.Zone()->centre, at), 500.0f);
+  EXPECT_LE(HorizontalDistance(generated.Zone()->centre, at), 500.0f);
   const auto& aloneHl = static_cast<const zrn::AIBehaviourHLAmbientLife&>(*alone.HighLevelBehaviour());
   EXPECT_EQ(aloneHl.Zone().Get(), generated.Zone().Get());
 }

@@ -94,7 +94,8 @@ TEST_F(GrazeRestTest, WithoutATargetAGrazingWalkStaysWhereTheAnimalStands) {
   for (int i = 0; i < 200 && calm.Mode() != zrn::AIBehaviourGrazeRest::kGrazeWalking; ++i) Step(alone, 1.0f);
   ASSERT_EQ(calm.Mode(), zrn::AIBehaviourGrazeRest::kGrazeWalking);
   ASSERT_NE(NavOf(alone), nullptr);
-  EXPECT_LE(HorizontalBetween(NavOf(alone)->TargetPosition(), at), 0.01f) << "not towards the world's origin";
+  EXPECT_LE(HorizontalDistance(NavOf(alone)->TargetPosition(), at), 0.01f)
+      << "not towards the world's origin";
 }
 
 TEST_F(GrazeRestTest, SafetyModeKeepsWatchThenResumesTheModeWithItsTime) {

@@ -14,14 +14,13 @@
 #include "ai/behaviours/fireplace_behaviour.h"
 #include "ai/behaviours/hunt_behaviour.h"
 #include "ai/behaviours/siege_behaviour.h"
+#include "core/math/vector3.h"
 #include "tests/ai/behaviours/predator_fixture.h"
 
 namespace predator_test {
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
-
-float Horizontal(const Vector3& a, const Vector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 class PackBehavioursTest : public PredatorBehaviourTest {
  protected:
@@ -54,7 +53,7 @@ TEST_F(PackBehavioursTest, AHuntFollowsAtItsRadiusLookingAheadAtMostTheLeastDist
     zrn::AIBehaviourHunt& hunt = Hunting(wolf, prey, row.speed, {1, 0, 0});
     EXPECT_EQ(hunt.HuntState(), zrn::AIBehaviourHunt::kFollowing);
     const Vector3 expected = Vector3(row.lookAhead, 0, 0) + hunt.OffsetDirection() * 10.0f;
-    EXPECT_NEAR(Horizontal(hunt.MoveTarget(), expected), 0.0f, 1e-4f) << row.speed;
+    EXPECT_NEAR(HorizontalDistance(hunt.MoveTarget(), expected), 0.0f, 1e-4f) << row.speed;
     EXPECT_NEAR(hunt.OffsetDirection().Size(), 1.0f, 1e-5f);
     Destroy(prey);
   }
@@ -113,7 +112,7 @@ TEST_F(PackBehavioursTest, AnArcGoesAroundTheCentreInThirtyDegreeStepsToTheFarSi
   const Vector3 destination = centre + Vector3(-radius, 0, 0);
   const std::vector<Vector3> arc = zrn::ArcAround(centre, entry, destination, radius, 1.0f);
   ASSERT_EQ(arc.size(), 4u);
-  for (const Vector3& point : arc) EXPECT_NEAR(Horizontal(point, centre), radius, 1e-4f);
+  for (const Vector3& point : arc) EXPECT_NEAR(HorizontalDistance(point, centre), radius, 1e-4f);
   for (size_t i = 1; i + 1 < arc.size(); ++i) {
     const float a = std::atan2(arc[i - 1].z - centre.z, arc[i - 1].x - centre.x);
     const float b = std::atan2(arc[i].z - centre.z, arc[i].x - centre.x);
@@ -130,7 +129,8 @@ TEST_F(PackBehavioursTest, ASiegesCircleIsTheOuterRadiusPlusThePlaceAndAChangeOf
   EXPECT_TRUE(siege.Outer());
   EXPECT_FLOAT_EQ(siege.CircleRadius(), 10.0f);
   EXPECT_EQ(siege.SiegeState(), zrn::AIBehaviourSiege::kCircling);
-  EXPECT_NEAR(Horizontal(siege.MoveTarget(), {0, 0, 0}), 10.0f, 1e-3f) << "its first point is on its circle";
+  EXPECT_NEAR(HorizontalDistance(siege.MoveTarget(), {0, 0, 0}), 10.0f, 1e-3f)
+      << "its first point is on its circle";
 
   siege.HandleMessage(zrn::AIMsgChangeCircle(0.0f, true));
   EXPECT_FALSE(siege.Outer());
@@ -138,7 +138,7 @@ TEST_F(PackBehavioursTest, ASiegesCircleIsTheOuterRadiusPlusThePlaceAndAChangeOf
   EXPECT_EQ(siege.SiegeState(), zrn::AIBehaviourSiege::kStart);
   Step(wolf, 0.1f);
   // The inner place lies 4 m in front of the target (it faces +z).
-  EXPECT_NEAR(Horizontal(siege.MoveTarget(), {0, 0, 0}), 4.0f, 1e-3f);
+  EXPECT_NEAR(HorizontalDistance(siege.MoveTarget(), {0, 0, 0}), 4.0f, 1e-3f);
   EXPECT_GT(siege.MoveTarget().z, 0.0f);
 }
 
@@ -235,9 +235,9 @@ TEST_F(PackBehavioursTest, FromTheFarSideOfTheFireTheWayEntersAQuarterTurnFromTh
   // Along the circle in 36° steps after the entry.
   const float step = 20.0f * 2.0f * std::sin(kPi / 10.0f);
   for (size_t i = 1; i < way.size(); ++i) {
-    EXPECT_NEAR(Horizontal(way[i], {0, 0, 0}), 20.0f, 1e-3f);
+    EXPECT_NEAR(HorizontalDistance(way[i], {0, 0, 0}), 20.0f, 1e-3f);
     if (i >= 2) {
-      EXPECT_NEAR(Horizontal(way[i], way[i - 1]), step, 1e-3f) << i;
+      EXPECT_NEAR(HorizontalDistance(way[i], way[i - 1]), step, 1e-3f) << i;
     }
   }
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ai/agent/entity_controller.h"
+#include "core/math/vector3.h"
 #include "tests/ai/behaviours/predator_fixture.h"
 #include "tests/support/recording_frame_functions.h"
 #include "tests/support/report_log_open.h"
@@ -23,8 +24,6 @@ constexpr float kStep = 0.1f;
 constexpr float kWolfSpeed = 6.0f;
 constexpr float kDeerSpeed = 2.0f;
 constexpr float kBiteReach = 4.0f;
-
-float Horizontal(const Vector3& a, const Vector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 class PackSceneTest : public PredatorBehaviourTest {
  protected:
@@ -43,7 +42,7 @@ class PackSceneTest : public PredatorBehaviourTest {
       zombie_behaviour_test::InfectedStandIn& body = StandInOf(*wolf);
       if (const zrn::PathGraphAgent* const nav = NavOf(*wolf)) {
         const Vector3 goal = nav->TargetPosition();
-        const float away = Horizontal(goal, body.position);
+        const float away = HorizontalDistance(goal, body.position);
         if (away > 0.1f) {
           const float step = std::min(away, kWolfSpeed * kStep);
           body.position = body.position + (goal - body.position) * (step / away);
@@ -55,7 +54,7 @@ class PackSceneTest : public PredatorBehaviourTest {
         ++bites_;
         for (::Entity* const animal : deer) {
           ai_perception_test::FakeBody& seen = perception_.Body(*animal);
-          if (!seen.dead && Horizontal(seen.position, body.position) < kBiteReach) {
+          if (!seen.dead && HorizontalDistance(seen.position, body.position) < kBiteReach) {
             seen.dead = true;
             seen.velocity = {};
             ++kills_;
@@ -69,8 +68,8 @@ class PackSceneTest : public PredatorBehaviourTest {
       if (seen.dead) continue;
       const zrn::AIAgent* nearest = nullptr;
       for (zrn::AIAgent* const wolf : pack.Agents()) {
-        if (nearest == nullptr || Horizontal(wolf->GetPosition(), seen.position) <
-                                      Horizontal(nearest->GetPosition(), seen.position))
+        if (nearest == nullptr || HorizontalDistance(wolf->GetPosition(), seen.position) <
+                                      HorizontalDistance(nearest->GetPosition(), seen.position))
           nearest = wolf;
       }
       Vector3 away = seen.position - nearest->GetPosition();

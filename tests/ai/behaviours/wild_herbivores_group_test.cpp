@@ -251,9 +251,10 @@ TEST_F(WildHerbivoresTest, FarFromPlayersTheHerdMovesAsOnePointAndPlacesItsLivin
   herd.SimulateSimple(1.0f);
   ASSERT_TRUE(herd.HasGroupTarget());
   const Vector3 target = herd.GroupTarget();
-  EXPECT_LE(HorizontalBetween(target, {}), 20.0f) << "a point of the rest zone";
-  EXPECT_NEAR(HorizontalBetween(group->Position(), start), 1.0f, 1e-3f);
-  EXPECT_NEAR(HorizontalBetween(group->Position(), target), HorizontalBetween(start, target) - 1.0f, 1e-3f);
+  EXPECT_LE(HorizontalDistance(target, {}), 20.0f) << "a point of the rest zone";
+  EXPECT_NEAR(HorizontalDistance(group->Position(), start), 1.0f, 1e-3f);
+  EXPECT_NEAR(HorizontalDistance(group->Position(), target),
+              HorizontalDistance(start, target) - 1.0f, 1e-3f);
   for (int step = 0; step < 3; ++step) herd.SimulateSimple(1.0f);
   for (zrn::AIAgent* agent : agents) EXPECT_TRUE(StandInOf(*agent).placedAt.empty()) << "not before five seconds";
 

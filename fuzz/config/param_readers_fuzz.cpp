@@ -1,8 +1,10 @@
 // Parses arbitrary text as configuration, then reads every entry and every
 // array item through each value reader the server uses: the conversions
 // between texts, numbers and expressions, the array, colour, vector, sound,
-// code and list readers, and the number scanners on every value's text.
+// code and list readers, the tuning numbers' reader, and the number scanners
+// on every value's text.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -14,6 +16,7 @@
 #include "config/param_file.h"
 #include "config/param_readers.h"
 #include "config/readers/color_readers.h"
+#include "config/readers/float_readers.h"
 #include "config/readers/sound_pars.h"
 #include "config/value_scan.h"
 #include "core/ref_count.h"
@@ -68,6 +71,11 @@ void ReadEntry(const ParamEntry& owner, const ParamEntry& entry, int depth) {
   ReadStringArray(texts, owner, name);
   ReadBool(owner, name, true);
   ReadFloat(owner, name, 1.0f);
+  // Whatever the member holds, the tuning read hands on a finite number.
+  if (!std::isfinite(FloatOr(owner, name, 1.0f)) ||
+      !std::isfinite(FloatOr(owner, name, 1.0f, 0.0f, 10.0f))) {
+    __builtin_trap();
+  }
   AutoArray<RString> list;
   ReadTextList(owner, name, list);
   RString codeText;

@@ -1,12 +1,11 @@
 #include "ai/agent/ai_behaviour.h"
 
-#include <algorithm>
-
 #include "ai/agent/ai_activity.h"
 #include "ai/agent/ai_agent.h"
 #include "ai/agent/ai_config_reads.h"
 #include "config/param_entry.h"
 #include "config/param_entry_ptr.h"
+#include "config/readers/float_readers.h"
 
 namespace zrn {
 namespace ai_behaviour {
@@ -20,8 +19,7 @@ std::unique_ptr<AISoundSet> LoadSoundSet(const ParamEntry& owner, const char* na
 }
 
 float RepeatTime(const ParamEntry& owner, const char* key) {
-  const ParamEntryPtr entry = owner.FindEntry(key);
-  return std::max(entry ? entry->GetFloat() : 1.0f, kMinSoundRepeatSeconds);
+  return FloatOr(owner, key, 1.0f, kMinSoundRepeatSeconds, kMaxSoundRepeatSeconds);
 }
 
 }  // namespace ai_behaviour

@@ -22,6 +22,9 @@ class PathGraphFilters;
 
 // The shortest repeat pause of "SoundsDuring": zero would play every frame.
 inline constexpr float kMinSoundRepeatSeconds = 0.1f;
+// The longest: a pause beyond an hour is a typing slip, and one beyond the
+// clock's milliseconds would wrap into the past and play every frame too.
+inline constexpr float kMaxSoundRepeatSeconds = 3600.0f;
 
 class AIBehaviourData {
  public:

@@ -90,6 +90,15 @@ TEST_F(AiBehaviourSlotTest, SoundClassesTakeTheirDefaultsAndRepeatTimesHaveAFloo
   EXPECT_FLOAT_EQ(fast.repeatTimeMax, zrn::kMinSoundRepeatSeconds);
   EXPECT_FALSE(fast.repeatEnabled);
 
+  // A NaN keeps the default, where it used to pass the floor and make the
+  // next sound's time unspecified; a huge pause is cut to the longest.
+  ASSERT_TRUE(LoadSlot("Rest", R"(class SlotRest { class BehaviourIdle {
+      class SoundsDuring { repeatTimeMin = nan; repeatTimeMax = 1e30; };
+    }; };)"));
+  const zrn::AIBehaviourData& odd = *data_->slots[0]->behaviourData;
+  EXPECT_FLOAT_EQ(odd.repeatTimeMin, 1.0f);
+  EXPECT_FLOAT_EQ(odd.repeatTimeMax, zrn::kMaxSoundRepeatSeconds);
+
   ASSERT_TRUE(LoadSlot("Rest", "class SlotRest { class BehaviourIdle {}; };"));
   const zrn::AIBehaviourData& silent = *data_->slots[0]->behaviourData;
   EXPECT_EQ(silent.soundsDuring, nullptr);

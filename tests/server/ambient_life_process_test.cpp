@@ -36,6 +36,10 @@ constexpr float kZoneRadius = 12.0f;
 // Calm targets are drawn in the square about the zone, flight is kept to
 // its circle; a walk may end a step beyond its target.
 const float kZoneReach = kZoneRadius * std::numbers::sqrt2_v<float> + 2.0f;
+// A fleeing hen turns on a circle of its run speed (7 m/s) over its turn
+// rate (the default half turn a second): a flight that turns back along the
+// zone's edge sweeps up to that circle's width beyond its straight line.
+const float kFlightReach = kZoneReach + 2.0f * 7.0f / std::numbers::pi_v<float>;
 
 uint16_t AmbientRunPort() { return static_cast<uint16_t>(52000 + (::getpid() % 500) * 24 + 18); }
 
@@ -184,7 +188,7 @@ TEST_F(AmbientLifeProcess, HensSpawnInTheirZonesNearAPlayerWanderThereAndRunFrom
   EXPECT_GT(HorizontalDistance(reached, runner->position), HorizontalDistance(alertedAt, runner->position))
       << "the hen ran away from the player\n" << Why();
   for (const Hen& hen : HenPlaces(*player_)) {
-    for (const Vector3& place : hen.places) EXPECT_LE(ZoneDistance(place), kZoneReach) << Describe(place);
+    for (const Vector3& place : hen.places) EXPECT_LE(ZoneDistance(place), kFlightReach) << Describe(place);
   }
   const std::string text = ReportText();
   EXPECT_EQ(text.find("Error loading AI Template"), std::string::npos) << text;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "config/param_archive.h"
+#include "core/random/random_generator.h"
 #include "entities/entity_world.h"
 #include "game/characters/input_actions.h"
 #include "landscape/landscape.h"
@@ -350,26 +351,32 @@ TEST_F(SeaGullTest, TheCameraCommandsLandItAndTakeItOff) {
   EXPECT_FALSE(bird.Command("dance"));
 }
 
+// The bird's moves are drawn from the program's generator: each flight is
+// seeded, so that a failing one flies again the same way.
 TEST_F(SeaGullTest, ABirdOverTheSeaWandersWithinItsHeights) {
   const SeaGullType& type = Type();
-  SeaGullAuto& bird = MakeBird(kSeaX, 15.0f);
-  Run(bird, 10.0f);
-  float lowest = 1e9f;
-  float highest = -1e9f;
-  Vector3 start = bird.CurrentState().Position();
-  float farthest = 0.0f;
-  for (int i = 0; i < 15 * 60; ++i) {
-    StepOnce(bird);
-    const Vector3 at = bird.CurrentState().Position();
-    ASSERT_TRUE(at.IsFinite());
-    lowest = std::min(lowest, at.y);
-    highest = std::max(highest, at.y);
-    farthest = std::max(farthest, (at - start).Size());
+  for (const uint32_t seed : {1u, 2u, 3u, 5u, 8u, 13u, 21u, 34u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    GlobalRandomGenerator().SetSeed(seed);
+    SeaGullAuto& bird = MakeBird(kSeaX, 15.0f);
+    Run(bird, 10.0f);
+    float lowest = 1e9f;
+    float highest = -1e9f;
+    Vector3 start = bird.CurrentState().Position();
+    float farthest = 0.0f;
+    for (int i = 0; i < 15 * 60; ++i) {
+      StepOnce(bird);
+      const Vector3 at = bird.CurrentState().Position();
+      ASSERT_TRUE(at.IsFinite());
+      lowest = std::min(lowest, at.y);
+      highest = std::max(highest, at.y);
+      farthest = std::max(farthest, (at - start).Size());
+    }
+    // The sea's level is 0.
+    EXPECT_GT(lowest, type.minHeight) << "above the sea";
+    EXPECT_LT(highest, type.maxHeight + 5.0f) << "its highest, give or take the climb's overshoot";
+    EXPECT_GT(farthest, 20.0f) << "it wandered";
   }
-  // The sea's level is 0.
-  EXPECT_GT(lowest, type.minHeight) << "above the sea";
-  EXPECT_LT(highest, type.maxHeight + 5.0f) << "its highest, give or take the climb's overshoot";
-  EXPECT_GT(farthest, 20.0f) << "it wandered";
 }
 
 TEST_F(SeaGullTest, MessagesCarryTheBirdsWishesAndTheServerTakesNoneOfAClients) {

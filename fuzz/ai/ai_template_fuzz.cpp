@@ -62,6 +62,7 @@
 #include "ai/behaviours/zombie_alerted_behaviour.h"
 #include "ai/behaviours/zombie_behaviour_hl.h"
 #include "ai/behaviours/zombie_calm_behaviour.h"
+#include "ai/game_ai_types.h"
 #include "banks/streams/input_stream.h"
 #include "banks/streams/preprocessed_stream.h"
 #include "config/param_entry.h"
@@ -92,39 +93,6 @@ void RequireFinite(std::initializer_list<float> values) {
 }
 
 void RequireWithin(float value, float lowest, float highest) { Require(value >= lowest && value <= highest); }
-
-// The game's AI classes, as its AI module registers them.
-struct Registration {
-  AiRegistry registry;
-  const char* name;
-};
-constexpr Registration kGameClasses[] = {
-    {AiRegistry::kActivity, "IdleStand"},
-    {AiRegistry::kActivity, "Path"},
-    {AiRegistry::kBehaviour, "ZombieAlerted"},
-    {AiRegistry::kBehaviour, "ZombieCalm"},
-    {AiRegistry::kBehaviour, "Calm"},
-    {AiRegistry::kBehaviour, "Idle"},
-    {AiRegistry::kBehaviour, "FleeFromTargets"},
-    {AiRegistry::kBehaviour, "Graze"},
-    {AiRegistry::kBehaviour, "NonSpecificThreat"},
-    {AiRegistry::kBehaviour, "SpecificThreat"},
-    {AiRegistry::kBehaviour, "GoToTarget"},
-    {AiRegistry::kBehaviour, "Hunt"},
-    {AiRegistry::kBehaviour, "Siege"},
-    {AiRegistry::kBehaviour, "AmbientLifeCalm"},
-    {AiRegistry::kBehaviour, "Fireplace"},
-    {AiRegistry::kHighLevelBehaviour, "Predator"},
-    {AiRegistry::kHighLevelBehaviour, "Deer"},
-    {AiRegistry::kHighLevelBehaviour, "Zombie"},
-    {AiRegistry::kHighLevelBehaviour, "AmbientLife"},
-    {AiRegistry::kGroupBehaviour, "WildHerbivores"},
-    {AiRegistry::kGroupBehaviour, "Predators"},
-    {AiRegistry::kGroupBehaviour, "AmbientLifeGroup"},
-    {AiRegistry::kTargetSystem, "Simple"},
-    {AiRegistry::kTargetSystem, "VXBase"},
-    {AiRegistry::kTargetSystem, "AmbientLife"},
-};
 
 bool SameFilter(const zrn::PathGraphFilter& a, const zrn::PathGraphFilter& b) {
   return a.includeFlags == b.includeFlags && a.excludeFlags == b.excludeFlags &&
@@ -541,7 +509,7 @@ extern "C" int VORN_FUZZ_ENTRY(ai_template_fuzz, TestOneInput)(const uint8_t* da
   zrn::AIWorldLinks links;
   links.paths = &Navigation();
   zrn::AIWorld world(links);
-  for (const Registration& registration : kGameClasses) world.RegisterType(registration.registry, registration.name);
+  RegisterGameAITypes(world);
   world.LoadAIParams(config);
 
   Require(world.Teams().Count() <= zrn::kMaxAITeams);

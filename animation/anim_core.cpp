@@ -60,6 +60,7 @@ AnimCore::AnimCore(Engine* engine, int32_t creationFlag)
     for (const int32_t kind : {1, 2, 3, 4, 6, 5}) {
       CountedRef<ResourceLoader> loader = MakeAuthoredAnimLoader(kind, *allocator_, creationFlag_);
       ResourceLoader* const kept = loader.Get();
+      if (kept == nullptr) continue;
       kept->AddRef();
       if (manager->RegisterLoader(AnimFileKindExtension(kind), std::move(loader))) {
         authoredLoaders_.push_back(kept);

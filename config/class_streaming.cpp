@@ -154,10 +154,13 @@ bool ParamClassStreaming::UnloadMember(ParamClass& parent, int index) {
   }
   entry->ReleaseLinksRecursive();
   entry->LeaveUnloadList();
-  auto placeholder = std::make_unique<ParamClassPlaceholder>(
+  // Handed to the slot at once: a moved-from owner left to destroy would
+  // pair the heap's allocation with the entries' own delete on a path that
+  // never runs, which the optimiser reports as a mismatch.
+  auto* const placeholder = new ParamClassPlaceholder(
       nullptr, entry->source_.Get(), entry->GetSourceOffset(), entry->GetSourceSize());
   placeholder->SetSharedName(entry->GetName());
-  parent.members_[index] = std::move(placeholder);
+  parent.members_[index].reset(placeholder);
   parent.mayHoldPlaceholders_ = 1;
   return true;
 }

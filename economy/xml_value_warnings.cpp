@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "core/strings/shortened_text.h"
 #include "economy/log_with_flags.h"
 #include "economy/mission_paths.h"
 
@@ -26,7 +27,7 @@ std::string_view Trimmed(std::string_view text) {
 
 std::string Shown(std::string_view text) {
   if (text.size() <= kShownText) return std::string(text);
-  return std::string(text.substr(0, kShownText)) + "...";
+  return CutWithEllipsis(text, kShownText);
 }
 
 }  // namespace

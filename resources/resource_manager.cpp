@@ -338,9 +338,11 @@ uint64_t IResourceManager::FreeCached() {
   const std::lock_guard<std::recursive_mutex> hold(cacheLock_);
   // A destroyed object may release others it held into the cache: passes
   // run until one frees nothing, so that a chain of any length goes.
+  // The pass walks a copy, as destroying changes the map.
+  std::vector<ResourceObject*> cached;
   for (bool progress = true; progress;) {
     progress = false;
-    const std::vector<ResourceObject*> cached(cached_.Objects().begin(), cached_.Objects().end());
+    cached.assign(cached_.Objects().begin(), cached_.Objects().end());
     for (ResourceObject* object : cached) {
       if (object->RefCount() != 0 || !cached_.Contains(object)) continue;
       cached_.Remove(*object);

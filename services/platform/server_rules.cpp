@@ -34,8 +34,8 @@ std::string BuildServerTags(const ServerRulesValues& values) {
   }
   const double fraction = std::clamp(static_cast<double>(values.timeOfDay), 0.0, 1.0);
   const double hoursExact = fraction * 24.0;
-  const int hours = std::min(static_cast<int>(hoursExact), 23);
-  const int minutes = std::min(static_cast<int>((hoursExact - hours) * 60.0), 59);
+  const int hours = std::clamp(static_cast<int>(hoursExact), 0, 23);
+  const int minutes = std::clamp(static_cast<int>((hoursExact - hours) * 60.0), 0, 59);
   char clock[16];
   std::snprintf(clock, sizeof clock, "%02d:%02d", hours, minutes);
   AppendTag(tags, clock);

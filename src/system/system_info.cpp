@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/strings/shortened_text.h"
 #include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/cpu.h"
@@ -188,9 +189,7 @@ std::string DescribeCaches(const CacheEntry* entries, size_t count) {
 std::string ComputerNameOrUnknown(std::string_view name) {
   if (name.empty()) return "Unknown";
   if (name.size() <= kComputerNameRoom) return std::string(name);
-  std::string cut(name.substr(0, kComputerNameRoom - 2));
-  cut.append("...");
-  return cut;
+  return CutWithEllipsis(name, kComputerNameRoom - 2);
 }
 
 std::string ProcessorDescription(const ProcessorInfo& processor) {

@@ -22,7 +22,7 @@ CrewLookRates ClampLookRates(float horizontal, float vertical) {
           std::clamp(-Finite(vertical), -kMaxVerticalRate, kMaxVerticalRate)};
 }
 
-void CrewHeadLook::Turn(const CrewLookRates& rates, float deltaT, const ViewPars& limits) {
+void CrewHeadLook::Turn(CrewLookRates rates, float deltaT, const ViewPars& limits) {
   float heading = heading_ + rates.horizontal * deltaT;
   float pitch = pitch_ + rates.vertical * deltaT;
   float fov = 1.0f;

@@ -20,7 +20,7 @@ class CrewHeadLook {
  public:
   // Turns the head by the rates for dt, within the limits' first view
   // mode.
-  void Turn(const CrewLookRates& rates, float deltaT, const ViewPars& limits);
+  void Turn(CrewLookRates rates, float deltaT, const ViewPars& limits);
   // Sets the head to a heading (pitch 0) within the limits.
   void Face(float heading, const ViewPars& limits);
 

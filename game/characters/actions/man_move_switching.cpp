@@ -36,9 +36,11 @@ bool IsBowContext(const Man& man, std::initializer_list<int32_t> functions) {
 // filled with the number. The format is configuration text, never handed
 // to printf.
 RString FilledMeleeAction(const RString& format, int32_t number) {
-  std::string name(format.CStr());
-  const size_t at = name.find("%d");
-  if (at != std::string::npos) name.replace(at, 2, std::to_string(number));
+  const std::string_view text(format.CStr());
+  const size_t at = text.find("%d");
+  if (at == std::string_view::npos) return format;
+  const std::string name =
+      std::string(text.substr(0, at)) + std::to_string(number) + std::string(text.substr(at + 2));
   return RString(name.c_str());
 }
 

@@ -2,8 +2,8 @@
 # targets. Everything that keeps the build fast as the code grows is applied
 # here, so that each subsystem declared with vorn_subsystem gets it.
 
-# vorn_add_gtest(<target> [NAME <test name>] [SHARDS <count>] [ENV <name=value>...]
-#                [ARGS <arguments>...])
+# vorn_add_gtest(<target> [NAME <test name>] [SHARDS <count>] [CORES <count>]
+#                [ENV <name=value>...] [ARGS <arguments>...])
 #
 # Registers a GoogleTest executable as one ctest test, named after the target
 # unless NAME gives another (to run one executable a second time in another
@@ -14,6 +14,11 @@
 # each a GoogleTest shard of its tests, so that ctest spreads them instead of
 # one long run deciding the suite's time.
 #
+# CORES is what each of its tests costs of the machine's cores (ctest's
+# "cores" resource): a test that starts a server and clients and steps the
+# World needs a core of its own, so ctest never runs more of them at once
+# than the cores serve.
+#
 # The names of the ctest tests registered under <test name> are kept in the
 # global property VORN_CTESTS_<test name>, for properties set on all of them.
 #
@@ -22,8 +27,12 @@
 # run as a test of their own, <name>_death, alone and in the thread-safe
 # style that starts the executable afresh instead of forking it.
 function(vorn_add_gtest target)
-  cmake_parse_arguments(ARG "" "NAME;SHARDS" "ENV;ARGS" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME;SHARDS;CORES" "ENV;ARGS" ${ARGN})
   set(test_name ${target})
+  set(cost)
+  if(ARG_CORES)
+    set(cost RESOURCE_GROUPS "cores:${ARG_CORES}")
+  endif()
   if(ARG_NAME)
     set(test_name ${ARG_NAME})
   endif()
@@ -43,14 +52,14 @@ function(vorn_add_gtest target)
   endif()
   if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
     add_test(NAME ${test_name} COMMAND ${target} ${ARG_ARGS})
-    set_tests_properties(${test_name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 900)
+    set_tests_properties(${test_name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 900 ${cost})
     set_property(GLOBAL APPEND PROPERTY VORN_CTESTS_${test_name} ${test_name})
     return()
   endif()
   math(EXPR last_shard "${ARG_SHARDS} - 1")
   foreach(shard RANGE ${last_shard})
     add_test(NAME ${test_name}_${shard} COMMAND ${target} ${ARG_ARGS})
-    set_tests_properties(${test_name}_${shard} PROPERTIES TIMEOUT 900 ENVIRONMENT
+    set_tests_properties(${test_name}_${shard} PROPERTIES TIMEOUT 900 ${cost} ENVIRONMENT
       "${environment};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}")
     set_property(GLOBAL APPEND PROPERTY VORN_CTESTS_${test_name} ${test_name}_${shard})
   endforeach()
@@ -220,13 +229,19 @@ endfunction()
 # vorn_test_executable(<target> SOURCES <files>... LIBRARIES <targets>...)
 #
 # A GoogleTest executable with the compile speed-ups above, registered with
-# ctest.
+# ctest. A test of a process test executable (named *_process_tests: it
+# starts the server and its clients) or of a sharded one (servers and clients
+# over loopback) costs a core.
 function(vorn_test_executable target)
   cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;LIBRARIES" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBRARIES} vorn_test_support GTest::gtest_main)
   vorn_speed_up_compiling(${target})
-  vorn_add_gtest(${target} SHARDS ${ARG_SHARDS})
+  set(cores)
+  if(target MATCHES "_process_tests$" OR ARG_SHARDS GREATER 1)
+    set(cores 1)
+  endif()
+  vorn_add_gtest(${target} SHARDS ${ARG_SHARDS} CORES ${cores})
 endfunction()
 
 # vorn_test_library(<target>)

@@ -301,7 +301,13 @@ TEST(LootGroupLinks, LinksAreSymmetricNeverToItselfAndNeverToDynamicGroups) {
   EXPECT_EQ(b.links, (std::vector<WRLoot_Group*>{&a}));
   EXPECT_TRUE(c.links.empty());
   EXPECT_TRUE(d.links.empty());
-  EXPECT_EQ(log.Lines(), (std::vector<std::string>{"  found 2 total links between groups, of 3"}));
+  // The economy's stand-in notices say their line once a process, whichever
+  // test comes first; the links' own line is what this test reads.
+  std::vector<std::string> lines = log.Lines();
+  std::erase_if(lines, [](const std::string& line) {
+    return line.find("nothing behind this step yet") != std::string::npos;
+  });
+  EXPECT_EQ(lines, (std::vector<std::string>{"  found 2 total links between groups, of 3"}));
 }
 
 class LootPointPasses : public ::testing::Test {

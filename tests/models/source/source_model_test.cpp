@@ -4,20 +4,21 @@
 #include <cstring>
 
 #include "config/param_file.h"
-#include "models/vertex_encodings.h"
+#include "modelanim/skeletal/skeleton_pivots.h"
+#include "modelanim/skeletal/skeleton_source.h"
 #include "models/binarized/model_file_range.h"
 #include "models/convex_components.h"
 #include "models/model_engine_link.h"
-#include "tests/models/binarized/model_bytes.h"
+#include "models/model_stand_ins.h"
 #include "models/resolutions.h"
 #include "models/skeletal_level_bones.h"
 #include "models/source/level_finish.h"
-#include "modelanim/skeletal/skeleton_source.h"
-#include "models/model_stand_ins.h"
 #include "models/source/model_config.h"
+#include "models/vertex_encodings.h"
+#include "tests/modelanim/parts/animation_type_text.h"
+#include "tests/models/binarized/model_bytes.h"
 #include "tests/models/source/memory_config_files.h"
 #include "tests/models/source/source_level_fixture.h"
-#include "tests/modelanim/parts/animation_type_text.h"
 
 namespace {
 
@@ -276,7 +277,29 @@ TEST_F(SourceModelTest, ProxiesOfASkinnedModelFollowTheBoneOfTheirFirstPoint) {
   loaded->skeletonSource = nullptr;
 }
 
+// The seams a skinned model's load reaches, installed for a test that checks
+// that the load says no stand-in line: a process-wide stand-in says its line
+// once, so the test would pass or fail by what ran before it. The engine
+// link's own answers are the dedicated server's; no model gives pivots.
+class SkinnedLoadSeams : public SkeletonPivotModels {
+ public:
+  SkinnedLoadSeams()
+      : previousPivots_(InstallSkeletonPivotModels(this)),
+        previousEngine_(InstallModelEngineLink(&engine_)) {}
+  ~SkinnedLoadSeams() override {
+    InstallModelEngineLink(previousEngine_);
+    InstallSkeletonPivotModels(previousPivots_);
+  }
+  std::unique_ptr<SkeletonPivotModel> Load(const char*) override { return nullptr; }
+
+ private:
+  ModelEngineLink engine_;
+  SkeletonPivotModels* previousPivots_;
+  ModelEngineLink* previousEngine_;
+};
+
 TEST_F(SourceModelTest, ModelsWhoseConfigurationNamesASkeletonAreSkinned) {
+  const SkinnedLoadSeams seams;
   // The skeleton classes of the model's own configuration describe it: b0
   // with its child b1, listed child first.
   models_test::MemoryFiles files;
@@ -296,7 +319,8 @@ TEST_F(SourceModelTest, ModelsWhoseConfigurationNamesASkeletonAreSkinned) {
   ASSERT_EQ(loaded->skeletonSource->BoneCount(), 2);
   EXPECT_EQ(loaded->skeletonSource->bones[0].name, "b0");
   EXPECT_EQ(loaded->skeletonSource->ParentIndex(1), 0);
-  EXPECT_FALSE(log.Contains(Slot::LstF, "nothing behind this step yet"));
+  EXPECT_FALSE(log.Contains(Slot::LstF, "nothing behind this step yet"))
+      << ::testing::PrintToString(log.Texts(Slot::LstF));
   EXPECT_EQ(loaded->animationType, 2);
   const Shape& skinned = *loaded->LevelShape(0);
   std::vector<int32_t> table(skinned.subSkeletonToSkeleton.begin(), skinned.subSkeletonToSkeleton.end());

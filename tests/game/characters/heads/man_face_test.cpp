@@ -160,7 +160,9 @@ TEST_F(ManFaceTest, AWornHeadModelOnTheBodysSkeletonGivesItsTypeGrimacesAndEyesU
   ASSERT_NE(type->HeadModel(), nullptr);
   EXPECT_EQ(type->UseCount(), 1);
   EXPECT_FALSE(Reported("Skeleton of")) << "the head's skeleton is the body's";
-  EXPECT_FALSE(Reported("not present"));
+  // The head's own complaint, not a stand-in of another layer (those say
+  // their line once a process, whichever test comes first).
+  EXPECT_FALSE(Reported("Head model")) << "the head model is found";
   EXPECT_EQ(type->FindGrimace("dead"), 1) << "grimaces come with the model's skeleton";
   EXPECT_EQ(first->head.DefaultGrimace(), type->StateGrimace(GrimaceState::Neutral)) << "a new face rests";
   EXPECT_EQ(first->head.DefaultGrimace(), 0);

@@ -137,6 +137,20 @@ TEST(ServerProcess, RunsOnTheSampleDataAndStopsOnSigtermThroughTheShutdown) {
 // The frame limit of the server configuration holds the World's frames
 // below it: no mean the report log gives is above it by more than the
 // measurement's slack.
+// Nanoseconds the process's main thread, which runs the frames, has spent
+// ready to run but kept waiting by the machine's other work.
+uint64_t RunQueueWait(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/schedstat");
+  uint64_t running = 0;
+  uint64_t waiting = 0;
+  stat >> running >> waiting;
+  return waiting;
+}
+
+// The average a window may fall to: a paced loop that waited whole extra
+// frames would fall far below the limit, but a frame the machine kept the
+// server from running is lost to the load, not to the pacing. So the bound
+// is taken of the share of the window the server could run.
 TEST(ServerProcess, TheConfiguredFrameLimitHoldsTheAverageFrameRate) {
   TempDir dir;
   CopySample(dir);
@@ -157,18 +171,35 @@ TEST(ServerProcess, TheConfiguredFrameLimitHoldsTheAverageFrameRate) {
     }
     return values;
   };
-  EXPECT_TRUE(WaitFor([&] { return averages().size() >= 2; }, std::chrono::seconds(60)))
+  // The wall time and the run-queue wait at each average line, as the test
+  // sees it appear.
+  struct Mark {
+    std::chrono::steady_clock::time_point at;
+    uint64_t waited = 0;
+  };
+  std::vector<Mark> marks;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        const size_t seen = averages().size();
+        while (marks.size() < seen)
+          marks.push_back({std::chrono::steady_clock::now(), RunQueueWait(server.Pid())});
+        return seen >= 3;
+      },
+      std::chrono::seconds(90)))
       << TempDir::Read(report);
   server.Signal(SIGTERM);
   ASSERT_TRUE(server.WaitForExit(std::chrono::seconds(60)).has_value());
   const std::vector<double> values = averages();
   ASSERT_FALSE(values.empty());
-  for (const double value : values) {
-    EXPECT_LE(value, 52.5);
-    // Paced, not starved: a pacing that waited whole extra frames would
-    // fall far below the limit. The margin is wide because a loaded
-    // machine running the sanitizer build does slow the idle frame.
-    EXPECT_GE(value, 12.5);
+  for (const double value : values) EXPECT_LE(value, 52.5);
+  // The first window holds the start-up; each later one is judged by the
+  // share of it the server was not kept waiting.
+  for (size_t i = 1; i < marks.size() && i < values.size(); ++i) {
+    const double wall = std::chrono::duration<double>(marks[i].at - marks[i - 1].at).count();
+    const double waited = static_cast<double>(marks[i].waited - marks[i - 1].waited) * 1e-9;
+    const double runnable = wall > 0.0 ? std::clamp(1.0 - waited / wall, 0.0, 1.0) : 1.0;
+    EXPECT_GE(values[i], 12.5 * runnable)
+        << "window " << i << ": " << wall << " s, kept waiting " << waited << " s";
   }
 }
 

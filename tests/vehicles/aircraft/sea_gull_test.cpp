@@ -7,6 +7,8 @@
 // 81, its skeletal moves with a state machine's switch of them, and what
 // it tells the voice system.
 
+#include "vehicles/aircraft/sea_gull.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,24 +20,22 @@
 #include <vector>
 
 #include "config/param_archive.h"
-#include "core/random/random_generator.h"
 #include "entities/entity_world.h"
+#include "entities/voice_listener_link.h"
 #include "game/characters/input_actions.h"
 #include "landscape/landscape.h"
+#include "landscape/landscape_start_up.h"
 #include "models/animation_context.h"
 #include "models/lod_shape.h"
 #include "models/shape.h"
-#include "landscape/landscape_start_up.h"
 #include "network/manager/network_input.h"
 #include "network/messages/network_transfer.h"
 #include "objects/object_network.h"
 #include "objects/sound_scene.h"
-#include "entities/voice_listener_link.h"
 #include "tests/config/readers/global_config_scope.h"
 #include "tests/entities/entity_fixtures.h"
 #include "tests/entities/entity_support.h"
 #include "tests/entities/type_model_fixtures.h"
-#include "vehicles/aircraft/sea_gull.h"
 #include "vehicles/aircraft/sea_gull_messages.h"
 #include "vehicles/aircraft/sea_gull_type.h"
 #include "vehicles/aircraft/sea_gull_visual_state.h"
@@ -351,32 +351,36 @@ TEST_F(SeaGullTest, TheCameraCommandsLandItAndTakeItOff) {
   EXPECT_FALSE(bird.Command("dance"));
 }
 
-// The bird's moves are drawn from the program's generator: each flight is
-// seeded, so that a failing one flies again the same way.
+// The bird's moves are drawn from the program's generator, which the test
+// run seeds (a failing flight names its seed and flies again with it; run
+// with VORN_TEST_SEED=draw and --gtest_repeat for many flights).
 TEST_F(SeaGullTest, ABirdOverTheSeaWandersWithinItsHeights) {
   const SeaGullType& type = Type();
-  for (const uint32_t seed : {1u, 2u, 3u, 5u, 8u, 13u, 21u, 34u}) {
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    GlobalRandomGenerator().SetSeed(seed);
-    SeaGullAuto& bird = MakeBird(kSeaX, 15.0f);
-    Run(bird, 10.0f);
-    float lowest = 1e9f;
-    float highest = -1e9f;
-    Vector3 start = bird.CurrentState().Position();
-    float farthest = 0.0f;
-    for (int i = 0; i < 15 * 60; ++i) {
-      StepOnce(bird);
-      const Vector3 at = bird.CurrentState().Position();
-      ASSERT_TRUE(at.IsFinite());
-      lowest = std::min(lowest, at.y);
-      highest = std::max(highest, at.y);
-      farthest = std::max(farthest, (at - start).Size());
-    }
-    // The sea's level is 0.
-    EXPECT_GT(lowest, type.minHeight) << "above the sea";
-    EXPECT_LT(highest, type.maxHeight + 5.0f) << "its highest, give or take the climb's overshoot";
-    EXPECT_GT(farthest, 20.0f) << "it wandered";
+  SeaGullAuto& bird = MakeBird(kSeaX, 15.0f);
+  Run(bird, 10.0f);
+  float lowest = 1e9f;
+  float highest = -1e9f;
+  Vector3 start = bird.CurrentState().Position();
+  float farthest = 0.0f;
+  float topSpeed = 0.0f;
+  for (int i = 0; i < 15 * 60; ++i) {
+    StepOnce(bird);
+    const Vector3 at = bird.CurrentState().Position();
+    ASSERT_TRUE(at.IsFinite());
+    lowest = std::min(lowest, at.y);
+    highest = std::max(highest, at.y);
+    farthest = std::max(farthest, (at - start).Size());
+    topSpeed = std::max(topSpeed, bird.CurrentState().Speed().Size());
   }
+  // The sea's level is 0. The bird never wants to be higher than its type's
+  // highest; what carries it above that is the climb's overshoot, a zoom on
+  // the speed it had, which lifts it at most as far as that speed's energy
+  // does: v² / 2g.
+  const float zoom = topSpeed * topSpeed / (2.0f * 9.81f);
+  EXPECT_GT(lowest, type.minHeight) << "above the sea";
+  EXPECT_LT(highest, type.maxHeight + zoom)
+      << "its highest, and the zoom of its top speed " << topSpeed << " m/s";
+  EXPECT_GT(farthest, 20.0f) << "it wandered";
 }
 
 TEST_F(SeaGullTest, MessagesCarryTheBirdsWishesAndTheServerTakesNoneOfAClients) {

@@ -209,6 +209,16 @@ TEST(EntityActionsProcess, OnePlayersActionsRunOnceAndTheOtherSeesTheirEffects) 
         std::chrono::seconds(30)))
         << TempDir::Read(report) << server.Errors();
     EXPECT_EQ(scriptBytes, ActionWord(1));
+    // The lines come as the server writes them, maybe after the bytes were
+    // seen: wait for each, then check that none came twice.
+    EXPECT_TRUE(WaitForFileText(
+        report,
+        [](const std::string& text) {
+          return ActionLinesIn(text, kMarkedLine) >= 1 && ActionLinesIn(text, kOpenedLine) >= 1 &&
+                 ActionLinesIn(text, "action refused") >= 1 &&
+                 ActionLinesIn(text, "out of reach") >= 1;
+        },
+        std::chrono::seconds(30)));
     const std::string text = TempDir::Read(report);
     EXPECT_EQ(ActionLinesIn(text, kMarkedLine), 1u) << text;
     EXPECT_EQ(ActionLinesIn(text, kOpenedLine), 1u) << text;

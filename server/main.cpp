@@ -96,6 +96,7 @@
 #include "game/weapons/weapon_items.h"
 #include "game/weapons/weapon_messages.h"
 #include "game/weapons/shot_messages.h"
+#include "game/weapons/shot_path_damage.h"
 #include "game/weapons/hit_history.h"
 #include "game/weapons/item_grenade.h"
 #include "game/weapons/placed_explosive.h"
@@ -953,6 +954,9 @@ int main(int argc, char** argv) {
   static HitHistory hitHistory;
   static RewindShotLineQuery rewoundShots(hitHistory);
   InstallShotLineQuery(&rewoundShots);
+  // What a shot crosses on its way to its nearest hit takes its hits.
+  static ObjectShotPathDamage shotPathDamage;
+  InstallShotPathHitSink(&shotPathDamage);
   InstallServerFrameEndHook([](World& world) {
     hitHistory.BeginFrame(CurrentNetworkGameClock().NowMs());
     world.ForEachEntity(World::kVehicles | World::kSlowVehicles | World::kVerySlowVehicles, [](Entity& entity) {

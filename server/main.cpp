@@ -192,6 +192,7 @@
 #include "vehicles/vehicle_player_lines.h"
 #include "vehicles/vehicle_world.h"
 #include "vehicles/world_link/man_crew_view.h"
+#include "vehicles/world_link/man_driver_controls.h"
 #include "vehicles/world_link/vehicle_camera_shakes.h"
 #include "vehicles/world_link/vehicle_person_seats.h"
 #include "vehicles/world_link/vehicle_render_target_services.h"
@@ -1247,6 +1248,8 @@ int main(int argc, char** argv) {
   // A vehicle's camera sees a seated character from his eye, turned as
   // his head is (only a machine with a camera asks).
   InstallManCrewView();
+  // A seated driver's hands and feet hold his vehicle's controls.
+  InstallTransportDriverControls();
   // A gunner's recoil shakes the World's camera while it shows his view.
   InstallVehicleCameraShakes();
   // A player's steered view tells the voice system where he listens.

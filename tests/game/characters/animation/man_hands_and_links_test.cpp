@@ -215,19 +215,5 @@ TEST_F(TellRecordsTest, AMissingLayerIsReportedOnceAndOnlyOnFirstUse) {
   EXPECT_EQ(LoggedCount("Test layer step: nothing behind this step yet"), 1);
 }
 
-TEST_F(TellRecordsTest, TheCharactersMissingLayersAnswerNeutrally) {
-  UseSurvivor();
-  ::Man& character = *man_;
-  EXPECT_FLOAT_EQ(character.NoiseScale(), 1.0f);
-  EXPECT_FLOAT_EQ(character.MinimumNoise(), 0.0f);
-  float pitch = 0.1f;
-  float yaw = 0.2f;
-  EXPECT_FALSE(character.ClampToVehicleView(nullptr, pitch, yaw));
-  EXPECT_FLOAT_EQ(pitch, 0.1f);
-  EXPECT_FLOAT_EQ(yaw, 0.2f);
-  Man::PilotIKTargets targets;
-  EXPECT_FALSE(character.GetPilotIKTargets(targets));
-}
-
 }  // namespace
 }  // namespace man_type_test

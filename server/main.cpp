@@ -162,6 +162,7 @@
 #include "unitai/fsm/ai_task.h"
 #include "unitai/kb/kb_parameters.h"
 #include "unitai/kb/kb_talk_topics_link.h"
+#include "unitai/kb/man_conversation_links.h"
 #include "unitai/fsm/brain_fsm.h"
 #include "vehicles/transport/transport.h"
 #include "vehicles/ground/car.h"
@@ -1277,6 +1278,10 @@ int main(int argc, char** argv) {
   // A person type's conversation topics make a knowledge base of the units.
   static KBTalkTopicsLink talkTopicsLink;
   InstallTalkTopicsLink(&talkTopicsLink);
+  // A character's conversations go through the units' knowledge bases.
+  static UnitConversationLinks conversationLinks;
+  InstallManUserActionLinks(&conversationLinks);
+  InstallTellRecordsLink(&conversationLinks);
   // Conversations' side arguments, handler persons and the day's hour.
   KBGameValues conversationValues;
   conversationValues.sideNumber = [](const GameValue& value, int32_t& number) {

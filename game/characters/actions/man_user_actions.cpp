@@ -178,7 +178,8 @@ void OfferSentence(Man& listener, const ActionCollector& collect, EntityAI& aske
     if (topic == nullptr || words == nullptr || items[3].GetType() != GameArray) return;
     RString text = SentenceText(items[0]);
     if (text.IsEmpty()) return;
-    const Ref<TellMessageRecord> message = TheTellRecordsLink().MakeMessageInfo(*topic, *words);
+    const Ref<TellMessageRecord> message =
+        TheTellRecordsLink().MakeMessageInfo(asker, *topic, *words);
     if (!message) return;
     for (const GameValue& argument : items[3].GetArray()) CurrentManUserActionLinks().React(asker, *message, argument);
     collect(Offer(Ref<Action>(new ActionTell(&listener, std::move(text), message))));
@@ -206,8 +207,10 @@ class OpenConversation {
   EntityAI& listener_;
 };
 
+// A unit blocked from acting on others is offered no conversation either.
 inline bool FreeToTalk(const ManUserActionLinks& links, const EntityAI& person) {
-  return links.HasKnowledgeBase(person) && links.SpeakingCount(person) <= 0 && links.ListeningCount(person) <= 0;
+  return links.HasKnowledgeBase(person) && links.SpeakingCount(person) <= 0 &&
+         links.ListeningCount(person) <= 0 && links.ActionBlocking(person) == 0;
 }
 
 // What the local player may say to this character: nothing while either

@@ -80,7 +80,8 @@ class TalkingUnits final : public ManUserActionLinks, public TellRecordsLink {
   void SendMessage(EntityAI& from, EntityAI& to, const TellMessageRecord& message) override {
     sent.push_back({&from, &to, &message});
   }
-  Ref<TellMessageRecord> MakeMessageInfo(const RString& topic, const RString& sentence) override {
+  Ref<TellMessageRecord> MakeMessageInfo(const EntityAI&, const RString& topic,
+                                         const RString& sentence) override {
     topics.push_back(std::string(topic.CStr()) + ":" + sentence.CStr());
     return Ref<TellMessageRecord>(new TellMessageRecord);
   }

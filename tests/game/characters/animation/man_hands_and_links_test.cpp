@@ -174,15 +174,18 @@ TEST(ManSearchPredicatesTest, UnsignedRangeTestsRefuseNegatives) {
 class TellRecordsTest : public ManAnimationTest {};
 
 TEST_F(TellRecordsTest, WithoutTheLayersTheRecordsAreNotPresent) {
+  UseSurvivor();
   ASSERT_EQ(InstallTellRecordsLink(nullptr), nullptr);
-  EXPECT_FALSE(TheTellRecordsLink().MakeMessageInfo("hello", "greeting").Get() != nullptr);
+  EXPECT_FALSE(TheTellRecordsLink().MakeMessageInfo(*man_, "hello", "greeting").Get() != nullptr);
   EXPECT_FALSE(TheTellRecordsLink().MakeTellAction(1, nullptr, "hi", Ref<TellMessageRecord>()).Get() != nullptr);
 }
 
 TEST_F(TellRecordsTest, AnInstalledLinkBuildsTheActionFromWhatTheCallerHands) {
+  UseSurvivor();
   class RecordingTell final : public TellRecordsLink {
    public:
-    Ref<TellMessageRecord> MakeMessageInfo(const RString& topic, const RString&) override {
+    Ref<TellMessageRecord> MakeMessageInfo(const EntityAI&, const RString& topic,
+                                           const RString&) override {
       this->topic = topic;
       return Ref<TellMessageRecord>(new TellMessageRecord);
     }
@@ -197,7 +200,8 @@ TEST_F(TellRecordsTest, AnInstalledLinkBuildsTheActionFromWhatTheCallerHands) {
     const TellMessageRecord* carried = nullptr;
   } recording;
   InstallTellRecordsLink(&recording);
-  const Ref<TellMessageRecord> message = TheTellRecordsLink().MakeMessageInfo("trade", "offer");
+  const Ref<TellMessageRecord> message =
+      TheTellRecordsLink().MakeMessageInfo(*man_, "trade", "offer");
   EXPECT_TRUE(TheTellRecordsLink().MakeTellAction(3, nullptr, "sell?", message).Get() != nullptr);
   InstallTellRecordsLink(nullptr);
   EXPECT_EQ(recording.topic, RString("trade"));

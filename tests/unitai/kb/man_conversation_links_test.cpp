@@ -11,6 +11,7 @@
 
 #include <vector>
 
+#include "entities/entity_action_requests.h"
 #include "entities/entity_user_actions.h"
 #include "game/characters/actions/user_action_types.h"
 #include "game/characters/man/man.h"
@@ -178,6 +179,45 @@ TEST_F(ManConversationLinksTest, AUnitLockedOutOfConversationsIsOfferedNothingAn
   for (int step = 0; step < 100; ++step) Unit(*player_).SimulateRadio(0.1f);
   EXPECT_FALSE(Unit(*player_).Conversation().WasSaid(unit_.Get(), "", "", 10.0f));
   ExpectNoConversationOpen();
+}
+
+// On the server every player is a client: his request names "Tell" and
+// its target, and the server performs the Tell it offers his character,
+// with the message its own knowledge base made.
+TEST_F(ManConversationLinksTest, AClientsTellIsTheOneTheServerOffersHisCharacter) {
+  ::Man::RegisterUserActions();
+  constexpr int32_t kPlayer = 7;
+  player_->localPlayer = false;
+  player_->SetRemotePlayer(kPlayer);
+  GiveTopic(Unit(*player_), GameValue("[['Where is the well?', 'Talk', 'Ask', []]]"));
+  EXPECT_EQ(Talks(), std::vector<int32_t>{ToNumber(UIActionType::Tell)})
+      << "offered to the client's character";
+  AIBrain& speaker = Unit(*player_);
+
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> params;
+    bool blocked;
+    bool performed;
+  };
+  const Case cases[] = {
+      {"a Tell with a message of the client's", {1, 0, 0, 0}, false, false},
+      {"a Tell to a unit locked out of conversations", {}, true, false},
+      {"the Tell on offer", {}, false, true},
+  };
+  for (const Case& c : cases) {
+    Unit(*unit_).Conversation().ChangeLockCount(c.blocked ? 1 : 0);
+    const InputAction request{ToNumber(UIActionType::Tell), unit_->GetNetworkId(), c.params};
+    EXPECT_EQ(TheEntityActionRequests().Start(kPlayer, player_.Get(), request, unit_.Get()),
+              c.performed)
+        << c.what;
+    Unit(*unit_).Conversation().ChangeLockCount(c.blocked ? -1 : 0);
+    for (int step = 0; step < 100; ++step) speaker.SimulateRadio(0.1f);
+    EXPECT_EQ(speaker.Conversation().WasSaid(unit_.Get(), "Talk", "Ask", 10.0f), c.performed)
+        << c.what;
+  }
+  ExpectNoConversationOpen();
+  player_->SetRemotePlayer(Person::kNoPlayer);
 }
 
 }  // namespace

@@ -472,7 +472,8 @@ TEST_F(ManUserActionsTest, ACorpseIsHiddenAtOnceUnlessItLiesOnAnObject) {
   EXPECT_TRUE(OfferedTypes(*man_, other_.Get()).empty()) << "a hidden corpse offers nothing";
   Man::RegisterUserActions();
   EXPECT_TRUE(TheActionTypes().Knows(ToNumber(T::HideBody))) << "a client may ask for it";
-  EXPECT_FALSE(TheActionTypes().Knows(ToNumber(T::Tell))) << "no client names a conversation message";
+  EXPECT_TRUE(TheActionTypes().Knows(ToNumber(T::Tell)))
+      << "a client names the target of its Tell, no message";
 }
 
 TEST_F(ManUserActionsTest, ATellSendsItsMessageToAUnitThatCanAct) {

@@ -96,6 +96,7 @@
 #include "game/weapons/weapon_items.h"
 #include "game/weapons/weapon_messages.h"
 #include "game/weapons/shot_messages.h"
+#include "game/weapons/shot_path_damage.h"
 #include "game/weapons/hit_history.h"
 #include "game/weapons/item_grenade.h"
 #include "game/weapons/placed_explosive.h"
@@ -161,6 +162,7 @@
 #include "unitai/fsm/ai_task.h"
 #include "unitai/kb/kb_parameters.h"
 #include "unitai/kb/kb_talk_topics_link.h"
+#include "unitai/kb/man_conversation_links.h"
 #include "unitai/fsm/brain_fsm.h"
 #include "vehicles/transport/transport.h"
 #include "vehicles/ground/car.h"
@@ -191,6 +193,7 @@
 #include "vehicles/vehicle_player_lines.h"
 #include "vehicles/vehicle_world.h"
 #include "vehicles/world_link/man_crew_view.h"
+#include "vehicles/world_link/man_driver_controls.h"
 #include "vehicles/world_link/vehicle_camera_shakes.h"
 #include "vehicles/world_link/vehicle_person_seats.h"
 #include "vehicles/world_link/vehicle_render_target_services.h"
@@ -953,6 +956,9 @@ int main(int argc, char** argv) {
   static HitHistory hitHistory;
   static RewindShotLineQuery rewoundShots(hitHistory);
   InstallShotLineQuery(&rewoundShots);
+  // What a shot crosses on its way to its nearest hit takes its hits.
+  static ObjectShotPathDamage shotPathDamage;
+  InstallShotPathHitSink(&shotPathDamage);
   InstallServerFrameEndHook([](World& world) {
     hitHistory.BeginFrame(CurrentNetworkGameClock().NowMs());
     world.ForEachEntity(World::kVehicles | World::kSlowVehicles | World::kVerySlowVehicles, [](Entity& entity) {
@@ -1243,6 +1249,8 @@ int main(int argc, char** argv) {
   // A vehicle's camera sees a seated character from his eye, turned as
   // his head is (only a machine with a camera asks).
   InstallManCrewView();
+  // A seated driver's hands and feet hold his vehicle's controls.
+  InstallTransportDriverControls();
   // A gunner's recoil shakes the World's camera while it shows his view.
   InstallVehicleCameraShakes();
   // A player's steered view tells the voice system where he listens.
@@ -1270,6 +1278,10 @@ int main(int argc, char** argv) {
   // A person type's conversation topics make a knowledge base of the units.
   static KBTalkTopicsLink talkTopicsLink;
   InstallTalkTopicsLink(&talkTopicsLink);
+  // A character's conversations go through the units' knowledge bases.
+  static UnitConversationLinks conversationLinks;
+  InstallManUserActionLinks(&conversationLinks);
+  InstallTellRecordsLink(&conversationLinks);
   // Conversations' side arguments, handler persons and the day's hour.
   KBGameValues conversationValues;
   conversationValues.sideNumber = [](const GameValue& value, int32_t& number) {

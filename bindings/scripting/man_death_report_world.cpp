@@ -4,10 +4,10 @@
 
 #include "app/difficulty.h"
 #include "banks/stringtable/localized_string.h"
+#include "bindings/commands/handlers/chat_radio_commands.h"
 #include "config/global_config.h"
 #include "config/param_entry.h"
 #include "entities/entity_object_values.h"
-#include "bindings/commands/handlers/chat_radio_commands.h"
 #include "exprscript/game_value.h"
 #include "exprscript/script_file_search.h"
 #include "game/characters/man/man.h"
@@ -16,6 +16,7 @@
 #include "network/manager/client_senders.h"
 #include "network/manager/manager_forwarding.h"
 #include "network/manager/network_manager.h"
+#include "unitai/ai_brain.h"
 #include "world/world.h"
 
 namespace game {
@@ -45,6 +46,15 @@ int32_t WorldManDeathReport::MissionMode() const {
 
 bool WorldManDeathReport::DifficultyFlag(int32_t flag) const {
   return TheDifficultySettings().GetDifficultyFlag(flag);
+}
+
+bool WorldManDeathReport::IsFriendly(const Person& killer, const Man& victim) const {
+  const PersonBrain* const killerBrain = killer.AIUnit();
+  const PersonBrain* const victimBrain = victim.AIUnit();
+  const AIBrain* const killerUnit = killerBrain != nullptr ? killerBrain->Unit() : nullptr;
+  const AIBrain* const victimUnit = victimBrain != nullptr ? victimBrain->Unit() : nullptr;
+  return killerUnit != nullptr && victimUnit != nullptr &&
+         killerUnit->IsFriendly(victimUnit->GetSide());
 }
 
 void WorldManDeathReport::AddChatLine(const KilledMessage& message) {

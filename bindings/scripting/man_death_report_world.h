@@ -3,8 +3,8 @@
 // the chat: the World's mission mode, the difficulty's flags, the chat list
 // and its network message, the custom radio records, "playerKilledScript"
 // of the mission description or the game configuration, and the mission's
-// line-script runner. Units have no sides here yet, so no killer counts as
-// friendly.
+// line-script runner; a killer is friendly when his unit counts the
+// victim's unit's side as friendly.
 
 #include "game/characters/actions/man_death_report.h"
 
@@ -14,6 +14,7 @@ class WorldManDeathReport final : public ManDeathReport {
  public:
   int32_t MissionMode() const override;
   bool DifficultyFlag(int32_t flag) const override;
+  bool IsFriendly(const Person& killer, const Man& victim) const override;
   void AddChatLine(const KilledMessage& message) override;
   void SendChat(const KilledMessage& message) override;
   void ClearChatAndCustomRecords() override;

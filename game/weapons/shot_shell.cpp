@@ -5,7 +5,11 @@
 #include <cfloat>
 #include <cmath>
 
+#include "banks/search_paths.h"
+#include "config/global_config.h"
 #include "config/param_archive.h"
+#include "config/param_entry.h"
+#include "config/param_file.h"
 #include "core/diagnostics.h"
 #include "core/math/scalar.h"
 #include "core/random/random_generator.h"
@@ -29,7 +33,7 @@ constexpr int32_t kMaxFlightDepth = 16;
 
 class StandInPathHitSink final : public ShotPathHitSink {
  public:
-  void ApplyPathHits(const char*, const std::vector<ShotPathHit>&) override {
+  void ApplyPathHits(const AmmoType&, const std::vector<ShotPathHit>&) override {
     if (!said_.exchange(true)) LstF("Nothing applies the hits along a projectile's path yet");
   }
 
@@ -126,7 +130,15 @@ ShotDraws& CurrentShotDraws() {
 
 ShotDraws* InstallShotDraws(ShotDraws* draws) { return shot_shell_impl::gDraws.exchange(draws); }
 
-bool IsCoreBlackTexture(const Texture*) { return false; }
+bool IsCoreBlackTexture(const Texture* texture) {
+  if (texture == nullptr) return false;
+  const ParamEntryPtr core = GlobalConfig().FindEntry("CfgCoreData");
+  if (core.IsNull() || !core->IsClass()) return false;
+  const ParamEntryPtr black = core->FindEntry("textureBlack");
+  if (black.IsNull() || !black->IsTextValue()) return false;
+  const RString name = NormalizeTextureName(black->GetValueText().CStr());
+  return !name.IsEmpty() && name == NormalizeTextureName(texture->GetName().CStr());
+}
 
 float ShotDeflectionFactor(const Object* object) {
   if (object == nullptr) return 1.0f;
@@ -244,7 +256,7 @@ void ShotShell::PathDamage(const CollisionBuffer& results, float segLen, float g
     hit.modelPosition = result.object->GetVisualState().GetInvTransform().TransformPoint(result.position);
     hits.push_back(hit);
   }
-  if (!hits.empty()) CurrentShotPathHitSink().ApplyPathHits(Ammo().GetClassName().CStr(), hits);
+  if (!hits.empty()) CurrentShotPathHitSink().ApplyPathHits(Ammo(), hits);
 }
 
 void ShotShell::FlightStep(float dt, bool startOffset, bool noDeflection) {

@@ -15,6 +15,7 @@
 #include "game/weapons/shot.h"
 
 struct CollisionResult;
+class AmmoType;
 class CollisionBuffer;
 class Texture;
 
@@ -28,13 +29,13 @@ struct ShotPathHit {
   Vector3 modelPosition;
 };
 
-// Where the path hits go: the object damage of the layer that applies hit
-// lists. The stand-in applies nothing and says so once.
+// Where the path hits go: the objects' damage (shot_path_damage.h). The
+// stand-in applies nothing and says so once.
 class ShotPathHitSink {
  public:
   virtual ~ShotPathHitSink() = default;
-  // The hits of one step, object by object, as the accumulator flushes.
-  virtual void ApplyPathHits(const char* ammoClass, const std::vector<ShotPathHit>& hits) = 0;
+  // The hits of one step of a shot of the ammunition, in result order.
+  virtual void ApplyPathHits(const AmmoType& ammo, const std::vector<ShotPathHit>& hits) = 0;
 };
 ShotPathHitSink& CurrentShotPathHitSink();
 // Null: the stand-in again; returns the previous.
@@ -165,8 +166,8 @@ class ShotBullet : public ShotShell {
   bool tracerOn_ = false;
 };
 
-// Whether the face is of the core "textureBlack" texture; no texture bank
-// names core textures yet, so none is.
+// Whether the face is of the core black texture: the one "CfgCoreData"
+// names by "textureBlack" (names compared as the texture bank keeps them).
 bool IsCoreBlackTexture(const Texture* texture);
 // How much of a hit's speed an object turns into a ricochet: 0 for
 // characters, 1 for the rest.

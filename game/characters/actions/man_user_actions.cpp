@@ -178,7 +178,8 @@ void OfferSentence(Man& listener, const ActionCollector& collect, EntityAI& aske
     if (topic == nullptr || words == nullptr || items[3].GetType() != GameArray) return;
     RString text = SentenceText(items[0]);
     if (text.IsEmpty()) return;
-    const Ref<TellMessageRecord> message = TheTellRecordsLink().MakeMessageInfo(*topic, *words);
+    const Ref<TellMessageRecord> message =
+        TheTellRecordsLink().MakeMessageInfo(asker, *topic, *words);
     if (!message) return;
     for (const GameValue& argument : items[3].GetArray()) CurrentManUserActionLinks().React(asker, *message, argument);
     collect(Offer(Ref<Action>(new ActionTell(&listener, std::move(text), message))));
@@ -206,14 +207,18 @@ class OpenConversation {
   EntityAI& listener_;
 };
 
+// A unit blocked from acting on others is offered no conversation either.
 inline bool FreeToTalk(const ManUserActionLinks& links, const EntityAI& person) {
-  return links.HasKnowledgeBase(person) && links.SpeakingCount(person) <= 0 && links.ListeningCount(person) <= 0;
+  return links.HasKnowledgeBase(person) && links.SpeakingCount(person) <= 0 &&
+         links.ListeningCount(person) <= 0 && links.ActionBlocking(person) == 0;
 }
 
-// What the local player may say to this character: nothing while either
-// of them is in another conversation or lacks a knowledge base.
+// What a player may say to this character: nothing while either of them
+// is in another conversation, lacks a knowledge base or is blocked. A
+// server asks for the player whose menu or request it answers, whose
+// character is his own there; an AI-led character is offered nothing.
 void OfferConversation(Man& listener, const ActionCollector& collect, EntityAI& asker, const Man* player) {
-  if (player == nullptr || !player->IsLocalPlayerPerson()) return;
+  if (player == nullptr || !(player->IsLocalPlayerPerson() || player->HasPlayerId())) return;
   ManUserActionLinks& links = CurrentManUserActionLinks();
   if (!FreeToTalk(links, asker) || listener.AIUnit() == nullptr || !FreeToTalk(links, listener)) return;
   const OpenConversation open(links, asker, listener);
@@ -407,12 +412,15 @@ void Man::HideBody() {
 }
 
 void Man::RegisterUserActions() {
-  // "Tell" carries a conversation message no request can name: it is never
-  // taken from a client.
+  // A client's "Tell" names only its target: the server performs the one it
+  // offers that client's character, with the message its own knowledge
+  // base made, never one a request carries.
   for (const UIActionType type :
-       {UIActionType::HideBody, UIActionType::TouchOff, UIActionType::NVGoggles, UIActionType::NVGogglesOff,
-        UIActionType::StrokeFist, UIActionType::StrokeGun, UIActionType::CancelAction, UIActionType::IRLaserOn,
-        UIActionType::IRLaserOff, UIActionType::GunLightOn, UIActionType::GunLightOff, UIActionType::Talk}) {
+       {UIActionType::HideBody, UIActionType::TouchOff, UIActionType::NVGoggles,
+        UIActionType::NVGogglesOff, UIActionType::StrokeFist, UIActionType::StrokeGun,
+        UIActionType::CancelAction, UIActionType::IRLaserOn, UIActionType::IRLaserOff,
+        UIActionType::GunLightOn, UIActionType::GunLightOff, UIActionType::Talk,
+        UIActionType::Tell}) {
     TheActionTypes().Register(ToNumber(type), &man_user_actions::MakeBasic);
   }
   for (int32_t type = man_user_actions::kFirstGesture; type <= man_user_actions::kLastGesture; ++type) {

@@ -243,7 +243,8 @@ void Man::LimitLookRotation(float& pitch, float& yaw) const {
   ClampToViewEllipse(pitch, yaw, false);
 }
 
-void Man::TurnLook(float deltaYaw, float deltaPitch, const void* limits, bool turnYaw, bool turnPitch) {
+void Man::TurnLook(float deltaYaw, float deltaPitch, const ViewPars* limits, bool turnYaw,
+                   bool turnPitch) {
   if (HasVehicleControl() || turnYaw) {
     lookYRotWanted += deltaYaw;
     lookXRotWanted -= deltaPitch;

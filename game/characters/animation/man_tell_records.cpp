@@ -9,7 +9,7 @@ namespace {
 
 class NoTellRecords final : public TellRecordsLink {
  public:
-  Ref<TellMessageRecord> MakeMessageInfo(const RString&, const RString&) override {
+  Ref<TellMessageRecord> MakeMessageInfo(const EntityAI&, const RString&, const RString&) override {
     messageNotice_.Report();
     return Ref<TellMessageRecord>();
   }

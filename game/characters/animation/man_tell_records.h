@@ -10,6 +10,7 @@
 #include "core/ref_count.h"
 #include "core/strings/rstring.h"
 
+class EntityAI;
 class Object;
 
 // A conversation message; the knowledge base's own record.
@@ -20,8 +21,10 @@ class TellActionRecord : public RefCount {};
 class TellRecordsLink {
  public:
   virtual ~TellRecordsLink() = default;
-  // The message of a topic sentence; null while no knowledge base exists.
-  virtual Ref<TellMessageRecord> MakeMessageInfo(const RString& topic, const RString& sentence) = 0;
+  // The message of a topic sentence in the speaker's knowledge base; null
+  // while no knowledge base exists, or without such a topic or sentence.
+  virtual Ref<TellMessageRecord> MakeMessageInfo(const EntityAI& speaker, const RString& topic,
+                                                 const RString& sentence) = 0;
   // The action of the type at the target, taking over the text and the
   // message; null while no actions layer exists.
   virtual Ref<TellActionRecord> MakeTellAction(int32_t actionType, Object* target, RString text,

@@ -133,7 +133,7 @@ class Man : public Person {
   float headXRotWantedCont = 0.0f;
   float headYRotWantedPan = 0.0f;
   bool headPanChanged = false;
-  const void* viewLimits = nullptr;  // the vehicle's view limits
+  const ViewPars* viewLimits = nullptr;  // the vehicle position's view limits
   std::unique_ptr<zrn::AnimGraphInstance> animGraphInstance;
   float headXRotWantedPan = 0.0f;
   float headYRotWanted = 0.0f;
@@ -340,7 +340,8 @@ class Man : public Person {
   virtual void LimitLeanByCollision();
   // Look input: the wanted look (and, from it, the head) turns by the
   // deltas within the look, vehicle and head limits.
-  virtual void TurnLook(float deltaYaw, float deltaPitch, const void* limits, bool turnYaw, bool turnPitch);
+  virtual void TurnLook(float deltaYaw, float deltaPitch, const ViewPars* limits, bool turnYaw,
+                        bool turnPitch);
   // The vehicle's view limits while the unit sits in one, then the head's
   // (or look's) ellipse.
   void LimitHeadRotation(float& pitch, float& yaw) const;
@@ -353,9 +354,10 @@ class Man : public Person {
   // first six, in the order of the head limits; false (nothing limits the
   // look) for a type whose class has no view limits.
   virtual bool LookEllipse(float (&values)[6]) const;
-  // The vehicle position's view limits applied for the current camera;
-  // false (nothing done) while the vehicle layer does not answer.
-  virtual bool ClampToVehicleView(const void* limits, float& pitch, float& yaw) const;
+  // Both angles held to the vehicle position's view limits (yaw and pitch
+  // of the first-person view: the server has no camera of its own); false
+  // (nothing done) without limits.
+  virtual bool ClampToVehicleView(const ViewPars* limits, float& pitch, float& yaw) const;
   // Whether the unit controls its vehicle; the crew layer answers.
   virtual bool HasVehicleControl() const { return false; }
   // The person the local player controls; a dedicated server has none.
@@ -623,8 +625,8 @@ class Man : public Person {
   Vector3 GetAimingPosition() const;
   Vector3 GetVisiblePosition() const { return ManState().pilotPointPosition; }
   float GetNoiseLevel() const;
-  // The type's noise scale and the entity's minimum noise; neutral until
-  // the perception layer gives them.
+  // The type's noise scale (its "audible") and the entity's minimum noise
+  // (what its last shot made heard).
   virtual float NoiseScale() const;
   virtual float MinimumNoise() const;
   void UpdateVisionMode();

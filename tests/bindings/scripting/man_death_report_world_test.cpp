@@ -11,13 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "bindings/commands/handlers/chat_radio_commands.h"
 #include "config/global_config.h"
 #include "config/param_file.h"
-#include "bindings/commands/handlers/chat_radio_commands.h"
 #include "exprscript/game_value.h"
 #include "missions/mission_location.h"
 #include "missions/start_scripts.h"
 #include "tests/game/characters/actions/man_actions_fixture.h"
+#include "unitai/ai_agent.h"
 #include "world/world.h"
 
 namespace man_death_report_world_test {
@@ -98,6 +99,34 @@ TEST_F(ManActionsTest, ThePlayerKilledScriptStartsWithTheVictimAndTheKiller) {
   report.StartPlayerKilledScript(RString("killed.sqs"), *man_, nullptr);
   EXPECT_EQ(scripts.started, std::vector<std::string>{"killed.sqs"});
   EXPECT_EQ(scripts.argumentCount, 2);
+}
+
+// A killer is friendly when his unit takes the victim's side for a
+// friendly one: his own side or the civilians'.
+TEST_F(ManActionsTest, AKillerIsFriendlyByTheSidesOfTheTwoUnits) {
+  const PersonBrainFactory previous = InstallPersonBrainFactory(&MakeAgentForPerson);
+  ManType& type = const_cast<ManType&>(man_->Type());
+  const Ref<man_test::TestMan> killer(new man_test::TestMan(type));
+  const Ref<man_test::TestMan> victim(new man_test::TestMan(type));
+  InstallPersonBrainFactory(previous);
+  ASSERT_NE(killer->AIUnit()->Unit(), nullptr);
+  struct Case {
+    int32_t killerSide;
+    int32_t victimSide;
+    bool friendly;
+  };
+  const Case cases[] = {{0, 0, true}, {0, 1, false}, {1, 0, false}, {1, 3, true}};
+  game::WorldManDeathReport report;
+  for (const Case& c : cases) {
+    killer->SetTargetSide(c.killerSide);
+    victim->SetTargetSide(c.victimSide);
+    EXPECT_EQ(report.IsFriendly(*killer, *victim), c.friendly)
+        << c.killerSide << " killed " << c.victimSide;
+  }
+  killer->SetTargetSide(0);
+  victim->SetTargetSide(0);
+  EXPECT_FALSE(report.IsFriendly(*killer, *man_))
+      << "a victim without a unit of the AI has no side to share";
 }
 
 }  // namespace

@@ -80,7 +80,8 @@ class TalkingUnits final : public ManUserActionLinks, public TellRecordsLink {
   void SendMessage(EntityAI& from, EntityAI& to, const TellMessageRecord& message) override {
     sent.push_back({&from, &to, &message});
   }
-  Ref<TellMessageRecord> MakeMessageInfo(const RString& topic, const RString& sentence) override {
+  Ref<TellMessageRecord> MakeMessageInfo(const EntityAI&, const RString& topic,
+                                         const RString& sentence) override {
     topics.push_back(std::string(topic.CStr()) + ":" + sentence.CStr());
     return Ref<TellMessageRecord>(new TellMessageRecord);
   }
@@ -471,7 +472,8 @@ TEST_F(ManUserActionsTest, ACorpseIsHiddenAtOnceUnlessItLiesOnAnObject) {
   EXPECT_TRUE(OfferedTypes(*man_, other_.Get()).empty()) << "a hidden corpse offers nothing";
   Man::RegisterUserActions();
   EXPECT_TRUE(TheActionTypes().Knows(ToNumber(T::HideBody))) << "a client may ask for it";
-  EXPECT_FALSE(TheActionTypes().Knows(ToNumber(T::Tell))) << "no client names a conversation message";
+  EXPECT_TRUE(TheActionTypes().Knows(ToNumber(T::Tell)))
+      << "a client names the target of its Tell, no message";
 }
 
 TEST_F(ManUserActionsTest, ATellSendsItsMessageToAUnitThatCanAct) {

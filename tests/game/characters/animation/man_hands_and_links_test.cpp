@@ -174,15 +174,18 @@ TEST(ManSearchPredicatesTest, UnsignedRangeTestsRefuseNegatives) {
 class TellRecordsTest : public ManAnimationTest {};
 
 TEST_F(TellRecordsTest, WithoutTheLayersTheRecordsAreNotPresent) {
+  UseSurvivor();
   ASSERT_EQ(InstallTellRecordsLink(nullptr), nullptr);
-  EXPECT_FALSE(TheTellRecordsLink().MakeMessageInfo("hello", "greeting").Get() != nullptr);
+  EXPECT_FALSE(TheTellRecordsLink().MakeMessageInfo(*man_, "hello", "greeting").Get() != nullptr);
   EXPECT_FALSE(TheTellRecordsLink().MakeTellAction(1, nullptr, "hi", Ref<TellMessageRecord>()).Get() != nullptr);
 }
 
 TEST_F(TellRecordsTest, AnInstalledLinkBuildsTheActionFromWhatTheCallerHands) {
+  UseSurvivor();
   class RecordingTell final : public TellRecordsLink {
    public:
-    Ref<TellMessageRecord> MakeMessageInfo(const RString& topic, const RString&) override {
+    Ref<TellMessageRecord> MakeMessageInfo(const EntityAI&, const RString& topic,
+                                           const RString&) override {
       this->topic = topic;
       return Ref<TellMessageRecord>(new TellMessageRecord);
     }
@@ -197,7 +200,8 @@ TEST_F(TellRecordsTest, AnInstalledLinkBuildsTheActionFromWhatTheCallerHands) {
     const TellMessageRecord* carried = nullptr;
   } recording;
   InstallTellRecordsLink(&recording);
-  const Ref<TellMessageRecord> message = TheTellRecordsLink().MakeMessageInfo("trade", "offer");
+  const Ref<TellMessageRecord> message =
+      TheTellRecordsLink().MakeMessageInfo(*man_, "trade", "offer");
   EXPECT_TRUE(TheTellRecordsLink().MakeTellAction(3, nullptr, "sell?", message).Get() != nullptr);
   InstallTellRecordsLink(nullptr);
   EXPECT_EQ(recording.topic, RString("trade"));
@@ -213,20 +217,6 @@ TEST_F(TellRecordsTest, AMissingLayerIsReportedOnceAndOnlyOnFirstUse) {
   notice.Report();
   notice.Report();
   EXPECT_EQ(LoggedCount("Test layer step: nothing behind this step yet"), 1);
-}
-
-TEST_F(TellRecordsTest, TheCharactersMissingLayersAnswerNeutrally) {
-  UseSurvivor();
-  ::Man& character = *man_;
-  EXPECT_FLOAT_EQ(character.NoiseScale(), 1.0f);
-  EXPECT_FLOAT_EQ(character.MinimumNoise(), 0.0f);
-  float pitch = 0.1f;
-  float yaw = 0.2f;
-  EXPECT_FALSE(character.ClampToVehicleView(nullptr, pitch, yaw));
-  EXPECT_FLOAT_EQ(pitch, 0.1f);
-  EXPECT_FLOAT_EQ(yaw, 0.2f);
-  Man::PilotIKTargets targets;
-  EXPECT_FALSE(character.GetPilotIKTargets(targets));
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ namespace man_type_test {
 // "soldier" simulation without a model, on the moves "TestMoves".
 inline constexpr const char* kManBase = R"(
   class ManBase {
-    scope = 2; simulation = "soldier"; model = ""; isMan = 1;
+    scope = 2; simulation = "soldier"; model = ""; isMan = 1; audible = 1;
     minGunElev = -60; maxGunElev = 60; minGunTurn = -90; maxGunTurn = 90; minGunTurnAI = -30; maxGunTurnAI = 30;
     class HeadLimits { initAngleY = 0; minAngleY = -90; maxAngleY = 90; initAngleX = 0; minAngleX = -60;
                        maxAngleX = 60; minAngleZ = -30; maxAngleZ = 30; rotZRadius = 0.2; };

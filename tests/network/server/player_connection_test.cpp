@@ -58,6 +58,7 @@ class FakeWorldPlayers final : public IWorldPlayers {
 class FakeCharacterOps final : public ICharacterOps {
  public:
   bool IsAlive(const NetworkId&) override { return alive; }
+  void Kill(const NetworkId&) override {}
   void KillAndHide(const NetworkId&) override { ++killed; }
   void MoveOutOfVehicle(const NetworkId&) override {}
   void Delete(const NetworkId&) override { ++deleted; }

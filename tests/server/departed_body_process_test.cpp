@@ -1,9 +1,10 @@
 // Players leave the sample server and come back: what stays of the body a
 // leaving player had. A driver of the sample car leaves: the watching
 // player sees the driver's seat empty and the old body gone (deleted, or
-// dead and hidden). He comes back, on foot, as one body; he leaves and
-// comes back again, and still no old body of his stands anywhere. A third
-// player joining after all that is sent no living old body of his.
+// dead and hidden). He comes back, on foot, as one body; he ends his game
+// and leaves, comes back again, and still no old body of his stands
+// anywhere. A third player joining after all that is sent no living old
+// body of his.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -215,10 +216,13 @@ TEST(DepartedBodyProcess, APlayerWhoLeavesSeatedOrOnFootLeavesNoBodyStandingAndC
         << ", the leaver " << Describe(StandingSurvivors(*leaver, {watcherPerson})) << ", his body "
         << current.ToString();
     if (round == 2) break;
-    leaver->Disconnect();
-    EXPECT_TRUE(run.PumpWatcher(watcher, kLimit, [&] {
+    // On foot this time, and his game ends before he goes: his slot goes
+    // first, then the rest of the departure.
+    leaver->Client()->SetClientState(client_state::kGameFinished);
+    EXPECT_TRUE(DepartureRun::Pump({&watcher}, *leaver, kLimit, [&] {
       return run.DisconnectsFinished() == round + 1 && !Standing(watcher, current);
     })) << run.ReportText();
+    leaver->Disconnect();
     oldBodies.push_back(current);
   }
 
@@ -237,6 +241,14 @@ TEST(DepartedBodyProcess, APlayerWhoLeavesSeatedOrOnFootLeavesNoBodyStandingAndC
   leaver->Disconnect();
   watcher.Disconnect();
   run.Stop();
+  // Every step of the departures had the World's character behind it.
+  const std::string report = run.ReportText();
+  for (const char* missing :
+       {"Move a player's character out of its vehicle", "Ask whether a player's character lives",
+        "Kill and hide a departed player's character", "Delete a player's character",
+        "Kill a player's character"}) {
+    EXPECT_EQ(report.find(missing), std::string::npos) << missing;
+  }
 }
 
 }  // namespace

@@ -228,6 +228,9 @@ TEST(PlayerRespawnProcess, ADeadSurvivorsRespawnIsTakenOnlyFromItsOwnPlayerAndGi
             std::string::npos)
       << report;
   EXPECT_EQ(report.find("Respawn refused"), std::string::npos) << report;
+  // The World's character answered and was finished off.
+  EXPECT_EQ(report.find("Ask whether a player's character lives"), std::string::npos) << report;
+  EXPECT_EQ(report.find("Kill a player's character"), std::string::npos) << report;
   fallen.Disconnect();
   bystander.Disconnect();
   run.Stop();

@@ -1,6 +1,7 @@
 #pragma once
-// The World's part in a player's departure: its camera object leaves the
-// World's list (the player entity callbacks are told).
+// The World's part in a player's departure and respawn: his camera object
+// leaves the World's list (the player entity callbacks are told), and his
+// character is found among the World's persons, killed, hidden or deleted.
 
 #include "network/server/person_positions.h"
 #include "network/server/player_interfaces.h"
@@ -14,7 +15,7 @@ class WorldPlayers final : public IWorldPlayers {
 // respawn and departure. A character lives while its unit's life state is
 // alive and its body is not dead; an id that names no person is neither
 // alive nor changed by any step. A seated character leaves its seat through
-// its vehicle before it is killed or deleted, so that no seat keeps it.
+// its vehicle before it is hidden or deleted, so that no seat keeps it.
 class WorldCharacterOps final : public ICharacterOps {
  public:
   bool IsAlive(const NetworkId& character) override;

@@ -924,6 +924,9 @@ int main(int argc, char** argv) {
   static WorldPlayers worldPlayers;
   PlayerServices players;
   players.world = &worldPlayers;
+  // A player's respawn and departure act on his character in the World.
+  static WorldCharacterOps characterOps;
+  players.characters = &characterOps;
   // The player statements the network server runs come from the mission's
   // handler slots.
   static ScriptPlayerStatements playerStatements;

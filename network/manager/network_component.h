@@ -49,22 +49,24 @@ inline constexpr int32_t kCounted = 4;
 inline constexpr int32_t kLocalObjectUpdate = 0x10;
 }  // namespace network_send_flag
 
+// The counts run for the process's life: a long-running server passes
+// 2^31 bytes of one type, so they are 64-bit.
 struct TypeTrafficCounters {
   int32_t type = 0;
-  int32_t sentUrgent = 0;
-  int32_t sentGuaranteed = 0;
-  int32_t sentOther = 0;
-  int32_t bytesSent = 0;
-  int32_t received = 0;
-  int32_t bytesReceived = 0;
+  int64_t sentUrgent = 0;
+  int64_t sentGuaranteed = 0;
+  int64_t sentOther = 0;
+  int64_t bytesSent = 0;
+  int64_t received = 0;
+  int64_t bytesReceived = 0;
 };
 
 struct PlayerTrafficCounters {
   int32_t player = 0;
-  int32_t sent = 0;
-  int32_t bytesSent = 0;
-  int32_t received = 0;
-  int32_t bytesReceived = 0;
+  int64_t sent = 0;
+  int64_t bytesSent = 0;
+  int64_t received = 0;
+  int64_t bytesReceived = 0;
 };
 
 class INetworkComponent {

@@ -19,16 +19,16 @@ struct TrafficSums {
 };
 
 int64_t MessagesSent(const TypeTrafficCounters& row) {
-  return int64_t{row.sentUrgent} + row.sentGuaranteed + row.sentOther;
+  return row.sentUrgent + row.sentGuaranteed + row.sentOther;
 }
 
 TrafficSums Sum(const std::vector<TypeTrafficCounters>& rows) {
   TrafficSums sums;
   for (const TypeTrafficCounters& row : rows) {
-    sums.bytesSent += row.bytesSent;
+    sums.bytesSent += static_cast<double>(row.bytesSent);
     sums.sent += static_cast<double>(MessagesSent(row));
-    sums.bytesReceived += row.bytesReceived;
-    sums.received += row.received;
+    sums.bytesReceived += static_cast<double>(row.bytesReceived);
+    sums.received += static_cast<double>(row.received);
   }
   return sums;
 }

@@ -347,10 +347,12 @@ bool PlayerConnections::OnDisconnectFinished(const NetworkId& character, const s
   if (character.creator != 0) {
     const DisconnectingPlayer* found = disconnecting_.Find(uid);
     if (found != nullptr && found->saveAgain) host_.SaveCharacter(character, uid, false);
+    // A living character leaves the world with its player; a dead or
+    // unconscious one stays as a body that can be looted.
     if (services_.Characters().IsAlive(character)) {
       services_.Characters().Delete(character);
     } else {
-      services_.Characters().KillAndHide(character);
+      services_.Characters().Kill(character);
     }
   }
   disconnecting_.Erase(uid);

@@ -29,6 +29,7 @@ class StandInCharacterOps final : public ICharacterOps {
     ReportMissingStep("Ask whether a player's character lives");
     return false;
   }
+  void Kill(const NetworkId&) override { ReportMissingStep("Kill a player's character"); }
   void KillAndHide(const NetworkId&) override {
     ReportMissingStep("Kill and hide a departed player's character");
   }

@@ -58,6 +58,8 @@ class ICharacterOps {
   virtual ~ICharacterOps() = default;
   // Whether the character exists and is alive.
   virtual bool IsAlive(const NetworkId& character) = 0;
+  // The character dies where it is, its body left lying.
+  virtual void Kill(const NetworkId& character) = 0;
   // The unit leaves its vehicle, is detached, the character dies and its
   // body is hidden.
   virtual void KillAndHide(const NetworkId& character) = 0;

@@ -71,6 +71,7 @@ void ServerLoginQueue::InstallHooks() {
   hooks.playerRemoved.push_back([this](int32_t player) {
     queue_.RemovePlayer(player);
     requests_.erase(player);
+    respawnRefusalLines_.erase(player);
   });
 }
 
@@ -375,18 +376,38 @@ void ServerLoginQueue::OnRespawnRequest(int32_t player) {
   const PlayerIdentity* identity = server_.FindIdentity(player);
   if (record == nullptr || identity == nullptr) return;
   const NetworkId character = record->person;
+  const PlayerServices& services = server_.Environment().playerServices;
+  // A player still on his way in has no character to give up, and one
+  // queued for a new character gets one.
+  if (queue_.Find(player) != nullptr) {
+    RefuseRespawn(player, record->name, "already joining or respawning");
+    return;
+  }
   if (character.creator != 0) {
-    const PlayerServices& services = server_.Environment().playerServices;
     // A living character cannot be given up for a new one.
-    if (services.Characters().IsAlive(character)) return;
+    if (services.Characters().IsAlive(character)) {
+      RefuseRespawn(player, record->name, "his character lives");
+      return;
+    }
     services.Scripts().Run("onClientRespawn", {{"_id", static_cast<double>(identity->playerid)},
                                                {"_name", record->name}});
     const ServerGameServices& game = server_.Environment().game;
     game.CharacterVariables().Write(character, "respawningPlayer", 1.0);
+    // An unconscious body dies now: it must not wake up beside the new one.
+    services.Characters().Kill(character);
     game.Storage().StoreDeadCharacter(character, identity->id.CStr());
     LstF("CLIENT killed character %s (clientId %d)", IdText(*identity).c_str(), player);
   }
   queue_.AddRespawn(static_cast<uint32_t>(player), record->name);
+}
+
+void ServerLoginQueue::RefuseRespawn(int32_t player, const std::string& name, const char* reason) {
+  server_.CountDrop(player, login_queue_drop::kRespawnRefused);
+  const uint64_t now = NowUs();
+  const auto [last, first] = respawnRefusalLines_.try_emplace(player, now);
+  if (!first && now - last->second < kRespawnRefusalLineUs) return;
+  last->second = now;
+  LstF("Respawn refused: player %s (%d), %s", ClientText(name).c_str(), player, reason);
 }
 
 void ServerLoginQueue::OnWaitDone(int32_t from, int32_t dpid) {

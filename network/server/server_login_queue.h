@@ -23,6 +23,7 @@ namespace login_queue_drop {
 inline constexpr const char* kOtherPlayer = "login queue answer for another player";
 inline constexpr const char* kWrongState = "login queue answer out of turn";
 inline constexpr const char* kBadChoice = "preload answer with a choice out of range";
+inline constexpr const char* kRespawnRefused = "respawn request refused";
 }  // namespace login_queue_drop
 
 class ServerLoginQueue final : public ILoginQueueHost {
@@ -89,6 +90,10 @@ class ServerLoginQueue final : public ILoginQueueHost {
   float LogoutWaitSeconds(int32_t player) override;
 
  private:
+  // At most one line a player in this time; every refusal is counted.
+  static constexpr uint64_t kRespawnRefusalLineUs = 10'000'000;
+  void RefuseRespawn(int32_t player, const std::string& name, const char* reason);
+
   NetworkServer& server_;
   LoginQueue queue_;
   std::function<void(const CreatedPlayer&)> createRecord_;
@@ -99,6 +104,8 @@ class ServerLoginQueue final : public ILoginQueueHost {
   // logout, until that wait ends.
   std::set<int32_t> waitingOnStorage_;
   std::set<int32_t> waitingOnLogout_;
+  // When each player's last respawn refusal was written.
+  std::map<int32_t, uint64_t> respawnRefusalLines_;
 };
 
 // This part's rows in the server's dispatcher table.

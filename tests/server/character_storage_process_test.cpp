@@ -5,24 +5,25 @@
 // that file comes back as a body of the sample's survivor class, is saved
 // again at the end and loads again after a restart. A first character the
 // mission makes is stored when its player leaves and loads after a
-// restart; a character its player gives up is stored dead at once. Online,
+// restart; once dead, a character its player gives up is stored dead at
+// once. Online,
 // saves the back end refuses are kept and retried, hold joining players
 // back until taken, and at the end go to the local outbox, which the next
 // start sends first.
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
-#include <strings.h>
+#include <gtest/gtest.h>
 #include <linux/fs.h>
+#include <strings.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
-#include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -30,8 +31,8 @@
 
 #include "core/value_pack.h"
 #include "network/manager/format_registry.h"
-#include "network/messages/network_bodies.h"
 #include "network/manager/network_client.h"
+#include "network/messages/network_bodies.h"
 #include "network/transport/session_transport.h"
 #include "persistence/character_outbox.h"
 #include "persistence/sqlite_character_store.h"
@@ -421,11 +422,25 @@ bool LoadsNew(const std::filesystem::path& file, const std::string& uid) {
 
 // A first login gets a new character from the mission's script, the
 // player leaves and the departure stores it; after a restart the same uid
-// loads that character where it stood. The player then gives it up: the
-// dead record is kept at once and the next character is new.
+// loads that character where it stood. The mission kills it, and the
+// player gives it up: the dead record is kept at once and the next
+// character is new.
 TEST(CharacterStorageProcess, FirstCharacterIsStoredOnLeavingLoadsAfterARestartAndDiesForANewOne) {
   TempDir dir;
   CopySample(dir);
+  constexpr const char* kKilledLine = "Storage test: the returning character is dead";
+  {
+    const std::filesystem::path init = dir.File("mpmissions") / "demo.SampleIsland" / "init.sqf";
+    std::string text = TempDir::Read(init);
+    const std::string ready = "_id selectPlayer _agent;";
+    const size_t at = text.find(ready);
+    ASSERT_NE(at, std::string::npos) << text;
+    text.insert(at + ready.size(),
+                std::string("\n\t[_agent] spawn { sleep 2; (_this select 0) setDamage 1; "
+                            "diag_log format [\"") +
+                    kKilledLine + " %1\", !alive (_this select 0)]; };");
+    std::ofstream(init, std::ios::trunc) << text;
+  }
   const std::string uid = "76561190000000079";
   const std::filesystem::path file = dir.Path() / "storage_1" / "characters.sqlite";
   const std::filesystem::path reportFile = dir.File("profile") / "vorn_server.RPT";
@@ -493,6 +508,14 @@ TEST(CharacterStorageProcess, FirstCharacterIsStoredOnLeavingLoadsAfterARestartA
       std::snprintf(preloading, sizeof preloading, "preloading at: %f ", left->position.x);
       EXPECT_NE(TempDir::Read(reportFile).find(preloading), std::string::npos) << preloading;
 
+      ASSERT_TRUE(WaitFor(
+          [&] {
+            client.PumpFrame();
+            return TempDir::Read(reportFile).find(std::string(kKilledLine) + " true") !=
+                   std::string::npos;
+          },
+          kCharacterLoginLimit))
+          << TempDir::Read(reportFile);
       RequestRespawnMessage respawn;
       respawn.dpid = client.Client()->OwnPlayerId();
       client.Send(respawn, network_send_flag::kGuaranteed);

@@ -269,5 +269,66 @@ TEST_F(WorldPlayersTest, ThePlayerPersonsAreTheLivingLinkedPersonsThenThePlayers
   EXPECT_EQ(persons[2].Get(), soldier_.Get()) << "the player's entity last, even when listed already";
 }
 
+// A player's character as his respawn and departure find it by its id.
+TEST_F(WorldPlayersTest, APlayersCharacterLivesUntilItsUnitOrBodyDiesAndIsKilledOrDeletedByItsId) {
+  const Ref<EntityAIType> type(new EntityAIType(ParamEntryPtr()));
+  const auto made = [&](const NetworkId& id) {
+    const Ref<Person> person(new Person(nullptr, type.Get(), CreationRecord{}));
+    seams_.network.objects.emplace_back(id, person.Get());
+    return person;
+  };
+  WorldCharacterOps characters;
+  struct Case {
+    const char* what;
+    LifeState unit;
+    float damage;
+    bool alive;
+  };
+  const Case cases[] = {{"unhurt", LifeState::Alive, 0.0f, true},
+                        {"wounded", LifeState::Alive, 0.9f, true},
+                        {"its body dead", LifeState::Alive, 1.0f, false},
+                        {"its unit dead", LifeState::Dead, 0.0f, false},
+                        {"unconscious", LifeState::Unconscious, 0.0f, false}};
+  int64_t next = 100;
+  for (const Case& c : cases) {
+    const NetworkId id(3, next++);
+    const Ref<Person> person = made(id);
+    ASSERT_NE(person->Brain(), nullptr);
+    person->Brain()->lifeState = static_cast<int32_t>(c.unit);
+    person->SetDamage(c.damage, false);
+    EXPECT_EQ(characters.IsAlive(id), c.alive) << c.what;
+    // Killed, it lives no more, whatever it was.
+    characters.Kill(id);
+    EXPECT_FALSE(characters.IsAlive(id)) << c.what;
+    EXPECT_TRUE(person->IsDead()) << c.what;
+  }
+
+  const NetworkId leaving(3, next++);
+  const Ref<Person> person = made(leaving);
+  characters.KillAndHide(leaving);
+  EXPECT_TRUE(person->IsDead());
+  EXPECT_FALSE(person->IsMarkedDeleted()) << "a hidden body stays";
+  const NetworkId deleted(3, next++);
+  const Ref<Person> gone = made(deleted);
+  characters.Delete(deleted);
+  EXPECT_TRUE(gone->IsMarkedDeleted());
+  EXPECT_FALSE(gone->IsDead()) << "deleted as it was";
+
+  // An id that names no person is never alive and changes nothing.
+  const Ref<Entity> crate(new Entity(nullptr, nullptr, CreationRecord{}));
+  const NetworkId crateId(3, next++);
+  seams_.network.objects.emplace_back(crateId, crate.Get());
+  for (const NetworkId& id : {crateId, NetworkId(3, next++), NetworkId()}) {
+    EXPECT_FALSE(characters.IsAlive(id)) << id.ToString();
+    characters.Kill(id);
+    characters.KillAndHide(id);
+    characters.MoveOutOfVehicle(id);
+    characters.Delete(id);
+  }
+  EXPECT_FALSE(crate->IsMarkedDeleted());
+  EXPECT_FALSE(crate->IsDestroyed());
+  seams_.network.objects.clear();
+}
+
 }  // namespace
 }  // namespace camera_objects_test

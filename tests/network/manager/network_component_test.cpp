@@ -437,6 +437,25 @@ TEST_F(NetworkComponentTest, TrafficCountersMatchWhatWasSent) {
   EXPECT_EQ(server.TypeTraffic()[0].received, 3);
 }
 
+// A server that runs for weeks counts past 2^31 bytes of one type and of
+// one player.
+TEST_F(NetworkComponentTest, TrafficCountersKeepCountingPastTwoGigabytes) {
+  constexpr int32_t kLargest = 0x7FFFFFF0;
+  for (int i = 0; i < 3; ++i) {
+    server.CountSentMessage(15, kLargest, 0);
+    server.CountReceivedMessage(15, kLargest);
+    server.CountSentPacket(kClientId, kLargest);
+    server.CountReceivedPacket(kClientId, kLargest);
+  }
+  constexpr int64_t kTotal = int64_t{3} * kLargest;
+  ASSERT_EQ(server.TypeTraffic().size(), 1u);
+  EXPECT_EQ(server.TypeTraffic()[0].bytesSent, kTotal);
+  EXPECT_EQ(server.TypeTraffic()[0].bytesReceived, kTotal);
+  ASSERT_EQ(server.PlayerTraffic().size(), 1u);
+  EXPECT_EQ(server.PlayerTraffic()[0].bytesSent, kTotal);
+  EXPECT_EQ(server.PlayerTraffic()[0].bytesReceived, kTotal);
+}
+
 // An object that travels as a SpyCam message.
 class SpyCamObject final : public NetworkSimpleObject {
  public:

@@ -44,6 +44,19 @@ class LoopbackScripts final : public IPlayerScripts {
   int resets = 0;
 };
 
+// The players' characters as the test sets them: alive or not, and the
+// ones killed.
+class LoopbackCharacters final : public ICharacterOps {
+ public:
+  bool IsAlive(const NetworkId&) override { return alive; }
+  void Kill(const NetworkId& character) override { killed.push_back(character); }
+  void KillAndHide(const NetworkId&) override {}
+  void MoveOutOfVehicle(const NetworkId&) override {}
+  void Delete(const NetworkId&) override {}
+  bool alive = false;
+  std::vector<NetworkId> killed;
+};
+
 class LoginQueueLoopbackTest : public ::testing::Test {
  protected:
   LoginQueueLoopbackTest() {
@@ -93,7 +106,16 @@ class LoginQueueLoopbackTest : public ::testing::Test {
 
   vorn::test::LoopbackStorage storage_;
   LoopbackScripts scripts_;
-  vorn::test::LoopbackServerOptions Options() { return vorn::test::PersistentMissionOptions(storage_, &scripts_); }
+  LoopbackCharacters characters_;
+  vorn::test::LoopbackServerOptions Options() {
+    vorn::test::LoopbackServerOptions options =
+        vorn::test::PersistentMissionOptions(storage_, &scripts_);
+    options.adjust = [this, mission = options.adjust](ServerEnvironment& environment) {
+      mission(environment);
+      environment.playerServices.characters = &characters_;
+    };
+    return options;
+  }
 
   vorn::test::LoopbackServer loop_{Options()};
   bool created_ = false;
@@ -282,6 +304,52 @@ TEST_F(LoginQueueLoopbackTest, ARespawnRunsTheNewCharacterScriptWithTheChoices) 
   EXPECT_EQ(std::get<double>(values->items[3]), 4711.0);
   EXPECT_TRUE(loop_.ReportHas("LOGINQUEUE: Adding player Phoenix (" + std::to_string(id) +
                               ") to respawn queue"));
+}
+
+TEST_F(LoginQueueLoopbackTest,
+       ARespawnIsRefusedWhileTheCharacterLivesOrOneIsUnderWayAndTakenOnceItDied) {
+  ASSERT_TRUE(created_);
+  HeadlessClient& client = Join("Lazarus", "76561190000000004");
+  const int32_t id = client.Client()->OwnPlayerId();
+  ASSERT_TRUE(PumpUntil([&] { return InGame(id); }));
+  const NetworkId character = Server().FindPlayerInfo(id)->person;
+  const auto refused = [&] {
+    const auto totals = Server().Drops().TotalsByReason(DropSource::FromPlayer(id));
+    const auto found = totals.find(login_queue_drop::kRespawnRefused);
+    return found != totals.end() ? found->second : 0u;
+  };
+  const auto lines = [&](const std::string& reason) {
+    const std::string line =
+        "Respawn refused: player Lazarus (" + std::to_string(id) + "), " + reason;
+    int count = 0;
+    for (const std::string& text : loop_.Log().Texts(Slot::LstF)) count += text == line;
+    return count;
+  };
+  RequestRespawnMessage respawn;
+  respawn.dpid = id;
+
+  // Alive: each request is refused and counted, one line in ten seconds
+  // for a player asking again and again; the character stays his.
+  characters_.alive = true;
+  for (int i = 0; i < 3; ++i) client.Send(respawn, network_send_flag::kGuaranteed);
+  ASSERT_TRUE(PumpUntil([&] { return refused() == 3; }));
+  EXPECT_EQ(lines("his character lives"), 1);
+  EXPECT_TRUE(characters_.killed.empty());
+  EXPECT_EQ(Server().LoginQueue()->Queue().FindRespawn(id), nullptr);
+  EXPECT_EQ(scripts_.Find("onClientRespawn"), nullptr);
+  EXPECT_EQ(Server().FindPlayerInfo(id)->person, character);
+
+  // Dead: taken, the body finished off; a second request while the new
+  // character is under way is refused.
+  characters_.alive = false;
+  client.Send(respawn, network_send_flag::kGuaranteed);
+  client.Send(respawn, network_send_flag::kGuaranteed);
+  ASSERT_TRUE(PumpUntil([&] { return refused() == 4; }));
+  EXPECT_EQ(characters_.killed, std::vector<NetworkId>{character});
+  EXPECT_NE(Server().LoginQueue()->Queue().FindRespawn(id), nullptr);
+  EXPECT_NE(scripts_.Find("onClientRespawn"), nullptr);
+  EXPECT_TRUE(loop_.ReportHas("CLIENT killed character 76561190000000004 (clientId " +
+                              std::to_string(id) + ")"));
 }
 
 TEST_F(LoginQueueLoopbackTest, AnswersAboutAnotherPlayerAreDroppedAndCounted) {

@@ -58,11 +58,13 @@ class FakeWorldPlayers final : public IWorldPlayers {
 class FakeCharacterOps final : public ICharacterOps {
  public:
   bool IsAlive(const NetworkId&) override { return alive; }
-  void KillAndHide(const NetworkId&) override { ++killed; }
+  void Kill(const NetworkId&) override { ++killed; }
+  void KillAndHide(const NetworkId&) override { ++hidden; }
   void MoveOutOfVehicle(const NetworkId&) override {}
   void Delete(const NetworkId&) override { ++deleted; }
   bool alive = true;
   int killed = 0;
+  int hidden = 0;
   int deleted = 0;
 };
 
@@ -338,12 +340,17 @@ TEST(PlayerConnection, NoLogoutWaitForDeadOrTimedOutPlayers) {
     c.Join(5, "Bob", "765");
     c.host.records[0]->person = NetworkId{2, 40};
     c.host.charactersDead = !timedOut;
+    c.characters.alive = timedOut;
     if (timedOut) c.kicks.KickOff(5, kick_reason::kAuthTimeout);
     EXPECT_TRUE(c.connections.OnPlayerDisconnected(5));
     EXPECT_EQ(NumberOf(c.scripts.runs.back().variables, "_queueTime"), 0.0);
     c.connections.OnDisconnectFinished(NetworkId{2, 40}, "765");
     // No second save at the end.
     EXPECT_EQ(c.host.characterSaves.size(), 1u);
+    // The living character goes; a dead one is left lying as a body.
+    EXPECT_EQ(c.characters.deleted, timedOut ? 1 : 0);
+    EXPECT_EQ(c.characters.killed, timedOut ? 0 : 1);
+    EXPECT_EQ(c.characters.hidden, 0);
   }
 }
 

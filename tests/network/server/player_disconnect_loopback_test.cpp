@@ -77,6 +77,7 @@ class RecordingPlayerCharacters final : public IPlayerCharacters {
 class RecordingCharacters final : public ICharacterOps {
  public:
   bool IsAlive(const NetworkId&) override { return true; }
+  void Kill(const NetworkId&) override {}
   void KillAndHide(const NetworkId& character) override { killed.push_back(character); }
   void MoveOutOfVehicle(const NetworkId&) override {}
   void Delete(const NetworkId& character) override { deleted.push_back(character); }

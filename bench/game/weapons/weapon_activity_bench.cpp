@@ -6,12 +6,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,6 +28,7 @@
 #include "game/weapons/weapon.h"
 #include "game/weapons/weapon_items.h"
 #include "game/weapons/weapon_type.h"
+#include "tests/support/source_tree.h"
 
 namespace weapon_activity_bench {
 
@@ -40,27 +39,8 @@ constexpr float kStep = 1e-7f;
 
 // The sample configuration, without its line comments.
 std::string SampleConfig() {
-  const char* const root = std::getenv("VORN_SOURCE_DIR");
-  const std::filesystem::path source =
-      root != nullptr ? std::filesystem::path(root)
-                      : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
-  std::ifstream in(source / "data/sample/source/bin/config.cpp");
-  std::stringstream whole;
-  whole << in.rdbuf();
-  const std::string text = whole.str();
-  std::string out;
-  size_t at = 0;
-  while (at < text.size()) {
-    const size_t comment = text.find("//", at);
-    if (comment == std::string::npos) {
-      out.append(text, at, std::string::npos);
-      break;
-    }
-    out.append(text, at, comment - at);
-    const size_t end = text.find('\n', comment);
-    at = end == std::string::npos ? text.size() : end;
-  }
-  return out;
+  return vorn::test::WithoutLineComments(
+      vorn::test::ReadSourceFile("data/sample/source/bin/config.cpp"));
 }
 
 // Each person's cargo.
@@ -108,7 +88,12 @@ Scene& TheScene() {
     made->personType = Ref<EntityAIType>(new EntityAIType(ParamEntryPtr()));
     auto* const rifleType = dynamic_cast<WeaponType*>(made->bank.New("SampleRifle"));
     auto* const magazineType = dynamic_cast<MagazineType*>(made->bank.New("Mag_Sample30"));
-    if (rifleType == nullptr || magazineType == nullptr) std::abort();
+    if (rifleType == nullptr || magazineType == nullptr) {
+      std::fprintf(
+          stderr, "weapon_activity_bench: no SampleRifle or Mag_Sample30 in %s\n",
+          (vorn::test::SourceTree() / "data/sample/source/bin/config.cpp").string().c_str());
+      std::abort();
+    }
     for (int i = 0; i < kPersons; ++i) {
       Ref<Person> person(new Person(nullptr, made->personType.Get(), CreationRecord{}));
       Ref<EntityAI> rifle(static_cast<EntityAI*>(rifleType->CreateEntity(false)));

@@ -7,6 +7,8 @@
 // 81, its skeletal moves with a state machine's switch of them, and what
 // it tells the voice system.
 
+#include "vehicles/aircraft/sea_gull.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,23 +21,24 @@
 
 #include "config/param_archive.h"
 #include "core/random/random_generator.h"
+#include "entities/camera_holder.h"
 #include "entities/entity_world.h"
+#include "entities/fsm_entity_type.h"
+#include "entities/voice_listener_link.h"
 #include "game/characters/input_actions.h"
 #include "landscape/landscape.h"
+#include "landscape/landscape_start_up.h"
 #include "models/animation_context.h"
 #include "models/lod_shape.h"
 #include "models/shape.h"
-#include "landscape/landscape_start_up.h"
 #include "network/manager/network_input.h"
 #include "network/messages/network_transfer.h"
 #include "objects/object_network.h"
 #include "objects/sound_scene.h"
-#include "entities/voice_listener_link.h"
 #include "tests/config/readers/global_config_scope.h"
 #include "tests/entities/entity_fixtures.h"
 #include "tests/entities/entity_support.h"
 #include "tests/entities/type_model_fixtures.h"
-#include "vehicles/aircraft/sea_gull.h"
 #include "vehicles/aircraft/sea_gull_messages.h"
 #include "vehicles/aircraft/sea_gull_type.h"
 #include "vehicles/aircraft/sea_gull_visual_state.h"
@@ -316,6 +319,23 @@ TEST_F(SeaGullTest, TheStateMachinesActionsTakeTheirParametersWithinTheirRanges)
   EXPECT_NEAR(offset.z, 0.0f, 1e-4f);
   EXPECT_FALSE(bird.RunAction("fly to the moon", {}));
   EXPECT_FALSE(bird.TestCondition("moonReached").has_value());
+}
+
+// The state machines reach the bird through their tables; an owner that is
+// no bird (another entity of the bird's type) is left alone.
+TEST_F(SeaGullTest, TheStateMachinesTablesRunOnTheBirdAndLeaveOtherOwnersAlone) {
+  SeaGullAuto& bird = MakeBird(kLandX, 20.0f);
+  const FSMEntityActionFunc* const land = SeaGullFSMActionsIn().Find("land");
+  const FSMEntityConditionFunc* const waited = SeaGullFSMConditions().Find("waitCompleted");
+  ASSERT_NE(land, nullptr);
+  ASSERT_NE(waited, nullptr);
+  land->Run(bird, nullptr, 0);
+  EXPECT_NE(bird.moveFlags & SeaGull::kLand, 0);
+  EXPECT_EQ(waited->Evaluate(bird, nullptr, 0), 1.0f);
+
+  const Ref<CameraHolder> other(new CameraHolder(const_cast<SeaGullType*>(&Type())));
+  land->Run(*other, nullptr, 0);
+  EXPECT_EQ(waited->Evaluate(*other, nullptr, 0), 0.0f);
 }
 
 TEST_F(SeaGullTest, ARandomMoveStaysWithinTheReachAndTheHeights) {

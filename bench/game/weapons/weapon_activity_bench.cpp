@@ -2,7 +2,8 @@
 // each muzzle's reload, the forced-fire, burst and counter-measure tests)
 // over 1,000 persons, each holding the sample rifle with three sample
 // magazines carried, beside a plain loop over the same muzzles that only
-// decrements their reload timers.
+// decrements their reload timers, and beside the least walk over each
+// person's items that finds those muzzles.
 
 #include <benchmark/benchmark.h>
 
@@ -69,6 +70,8 @@ struct Scene {
   std::vector<Ref<Person>> persons;
   std::vector<Ref<EntityAI>> carried;
   std::vector<Muzzle*> muzzles;
+  // Each person's items, the one in the hands first.
+  std::vector<std::vector<EntityAI*>> itemsOf;
 };
 
 Scene& TheScene() {
@@ -102,10 +105,12 @@ Scene& TheScene() {
       weapon.GetMuzzle(0)->reload = 1.0f;
       made->muzzles.push_back(weapon.GetMuzzle(0));
       made->carried.push_back(rifle);
+      std::vector<EntityAI*>& items = made->itemsOf.emplace_back(1, rifle.Get());
       std::vector<EntityAI*>& cargo = made->inventory.cargo[person.Get()];
       for (int m = 0; m < kMagazinesEach; ++m) {
         Ref<EntityAI> magazine(static_cast<EntityAI*>(magazineType->CreateEntity(false)));
         cargo.push_back(magazine.Get());
+        items.push_back(magazine.Get());
         made->carried.push_back(magazine);
       }
       made->persons.push_back(person);
@@ -137,5 +142,27 @@ void BM_PlainReloadTimers(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kPersons);
 }
 BENCHMARK(BM_PlainReloadTimers);
+
+// The least walk the step must make: every item each person carries, its
+// kind asked, and each weapon's muzzles' reload timers decremented.
+void BM_PlainCarriedWeaponTimers(benchmark::State& state) {
+  Scene& scene = TheScene();
+  for (auto _ : state) {
+    for (const std::vector<EntityAI*>& items : scene.itemsOf) {
+      for (EntityAI* const item : items) {
+        if (!item->IsKindOf(NetworkObjectKind::Weapon)) continue;
+        auto& weapon = static_cast<Weapon&>(*item);
+        for (int32_t i = 0; i < weapon.Type()->MuzzleCount(); ++i) {
+          Muzzle* const muzzle = weapon.GetMuzzle(i);
+          const float span = muzzle->reloadDuration * 0.1f;
+          muzzle->reload = std::max(muzzle->reload - kStep / span, 0.0f);
+        }
+      }
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kPersons);
+}
+BENCHMARK(BM_PlainCarriedWeaponTimers);
 
 }  // namespace weapon_activity_bench

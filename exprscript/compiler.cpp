@@ -12,6 +12,7 @@
 #include "exprscript/game_data_code.h"
 #include "exprscript/game_namespace.h"
 #include "exprscript/game_state.h"
+#include "exprscript/stack_reserve.h"
 
 namespace {
 
@@ -376,6 +377,12 @@ void GameState::CompileOperand(const SourceDoc& doc, SourceDocPos& position,
   if (compileNesting_ > kMaxCompileNesting) {
     SetErrorText(EvalGen, &position,
              FormatMessage("Expression nested deeper than %d levels", kMaxCompileNesting));
+    return false;
+  }
+  if (ScriptStackRunsShort()) {
+    SetErrorText(EvalStackOverflow, &position,
+                 FormatMessage("Expression nested too deeply for the stack left (%d levels)",
+                               compileNesting_));
     return false;
   }
   const char c = position.Current();

@@ -186,7 +186,9 @@ class GameState {
   void CompileBinary(const SourceDoc& doc, SourceDocPos& position, GameInstructionList& output,
                      int depth, PendingOperator& pending);
   void CompileOperand(const SourceDoc& doc, SourceDocPos& position, GameInstructionList& output);
-  // How deeply parentheses, brackets, braces and unary commands may nest.
+  // How deeply parentheses, brackets, braces and unary commands may nest
+  // (GEN beyond); a thread's stack that runs short first stops the compile
+  // with STACK OVERFLOW.
   static constexpr int kMaxCompileNesting = 256;
 
   // Synchronous evaluation of compiled code (the text serves positions
@@ -214,7 +216,8 @@ class GameState {
   void ExecuteCompiled(const SourceDoc& source, const GameInstructionList& compiled, bool localOnly, bool quiet,
                        GameDataNamespace* space);
   // Synchronous evaluations nest (a command evaluating code that evaluates
-  // code ...) on the C++ stack; beyond this depth they stop with STACK
+  // code ...) on the C++ stack; beyond this depth, or with less than
+  // kScriptStackReserve left of the thread's stack, they stop with STACK
   // OVERFLOW.
   static constexpr int kMaxEvaluationNesting = 64;
 

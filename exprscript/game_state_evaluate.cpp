@@ -10,6 +10,7 @@
 #include "exprscript/game_namespace.h"
 #include "exprscript/game_state.h"
 #include "exprscript/running_machine_scope.h"
+#include "exprscript/stack_reserve.h"
 #include "exprscript/vm_context.h"
 
 namespace {
@@ -38,7 +39,7 @@ GameValue GameState::RunSynchronous(VMContext& vm, GameDataNamespace* space,
   bool finished = false;
   {
     const NestingLevel level(evaluationNesting_);
-    if (evaluationNesting_ > kMaxEvaluationNesting) {
+    if (evaluationNesting_ > kMaxEvaluationNesting || ScriptStackRunsShort()) {
       SetError(EvalStackOverflow);
       return GameValue();
     }

@@ -214,4 +214,42 @@ size_t CurrentThreadStackSize() {
   return size;
 }
 
+namespace {
+
+StackBounds AskStackBounds() {
+  pthread_attr_t attributes;
+  if (pthread_getattr_np(pthread_self(), &attributes) != 0) return {};
+  void* low = nullptr;
+  size_t size = 0;
+  const int error = pthread_attr_getstack(&attributes, &low, &size);
+  pthread_attr_destroy(&attributes);
+  if (error != 0 || low == nullptr) return {};
+  const auto begin = reinterpret_cast<uintptr_t>(low);
+  return {begin, begin + size};
+}
+
+// A forked child's thread runs on the stack its parent's thread had, so the
+// cache stays right across fork.
+thread_local StackBounds tStackBounds;
+thread_local bool tStackBoundsAsked = false;
+
+}  // namespace
+
+StackBounds CurrentThreadStackBounds() {
+  if (!tStackBoundsAsked) {
+    tStackBounds = AskStackBounds();
+    tStackBoundsAsked = true;
+  }
+  return tStackBounds;
+}
+
+[[gnu::noinline]] size_t StackBytesLeft() {
+  // The frame's own address, not a local's: under the address sanitizer
+  // locals may live on a stack of its own on the heap.
+  const auto frame = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+  const StackBounds bounds = CurrentThreadStackBounds();
+  if (frame <= bounds.low || frame >= bounds.high) return SIZE_MAX;
+  return frame - bounds.low;
+}
+
 }  // namespace platform

@@ -63,4 +63,19 @@ class Thread {
 // The size of the calling thread's stack, in bytes.
 size_t CurrentThreadStackSize();
 
+// The calling thread's stack: it grows down from `high` to `low`, the lowest
+// address it may use. Asked of the system once per thread; {0, 0} when the
+// system cannot tell.
+struct StackBounds {
+  uintptr_t low = 0;
+  uintptr_t high = 0;
+};
+StackBounds CurrentThreadStackBounds();
+
+// The bytes of stack left below the caller's frame, for code that recurses
+// on outside input and must stop before the stack ends. SIZE_MAX where the
+// caller runs on a stack whose bounds are unknown (another stack than the
+// thread's own).
+size_t StackBytesLeft();
+
 }  // namespace platform

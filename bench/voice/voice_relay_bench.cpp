@@ -1,7 +1,9 @@
 // The server's relay of one voice packet to 8 listeners, beside the least
 // any relay must do: a pool message per listener with the datagram copied
 // into it and the listener's flags byte set. Both send into channels that
-// take every message and keep none.
+// take every message and keep none. And the server's frame of member lists
+// for 100 players who all hear each other and none of whom joins or leaves,
+// beside a plain comparison of each list with the one kept.
 
 #include <benchmark/benchmark.h>
 
@@ -120,5 +122,49 @@ void BM_BareCopyIntoEightSendBuffers(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_BareCopyIntoEightSendBuffers)->Iterations(100000);
+
+constexpr int kPlayers = 100;
+constexpr int32_t kFirstPlayer = 3;
+
+// Every player's list of the others, as the server's frame builds them.
+std::vector<std::vector<int32_t>> EveryoneHearsEveryone() {
+  std::vector<std::vector<int32_t>> lists(kPlayers);
+  for (int p = 0; p < kPlayers; ++p) {
+    for (int other = 0; other < kPlayers; ++other) {
+      if (other != p) lists[static_cast<size_t>(p)].push_back(kFirstPlayer + other);
+    }
+  }
+  return lists;
+}
+
+void BM_ChannelMembersOfAHundredIdlePlayers(benchmark::State& state) {
+  ManualNetClock clock(1);
+  VoiceRouter router(clock, 2);
+  std::vector<Ref<SinkChannel>> channels;
+  for (int p = 0; p < kPlayers; ++p) {
+    channels.emplace_back(new SinkChannel);
+    router.Attach(kFirstPlayer + p, channels.back());
+  }
+  const std::vector<std::vector<int32_t>> lists = EveryoneHearsEveryone();
+  for (auto _ : state) {
+    for (int p = 0; p < kPlayers; ++p)
+      router.SetChannelMembers(kFirstPlayer + p, lists[static_cast<size_t>(p)]);
+  }
+  state.SetItemsProcessed(state.iterations() * kPlayers);
+}
+BENCHMARK(BM_ChannelMembersOfAHundredIdlePlayers);
+
+void BM_PlainMemberListComparison(benchmark::State& state) {
+  const std::vector<std::vector<int32_t>> lists = EveryoneHearsEveryone();
+  const std::vector<std::vector<int32_t>> kept = lists;
+  for (auto _ : state) {
+    int same = 0;
+    for (int p = 0; p < kPlayers; ++p)
+      same += lists[static_cast<size_t>(p)] == kept[static_cast<size_t>(p)] ? 1 : 0;
+    benchmark::DoNotOptimize(same);
+  }
+  state.SetItemsProcessed(state.iterations() * kPlayers);
+}
+BENCHMARK(BM_PlainMemberListComparison);
 
 }  // namespace

@@ -3,7 +3,8 @@
 // command set and a time interrupt of a few milliseconds. The compiler must
 // never read outside the text, leave its cursor past the end, or keep a
 // partial block; the machine must never leave a context open, a machine
-// running or another namespace current.
+// running or another namespace current. Each input runs on a thread of a
+// worker's small stack: nesting of any kind must stop at its limits there.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include "exprscript/game_state.h"
 #include "exprscript/game_var_space.h"
 #include "fuzz/support/fuzz_entry.h"
+#include "fuzz/support/small_stack_run.h"
 #include "tests/exprscript/machine_commands.h"
 #include "tests/exprscript/script_grammar.h"
 
@@ -73,12 +75,7 @@ void RunAll(GameState& state, GameDataNamespace* space, const std::string& text)
   Check(state.ContextDepth() == depth);
 }
 
-}  // namespace
-
-extern "C" int VORN_FUZZ_ENTRY(exprscript_eval_fuzz, TestOneInput)(const uint8_t* data,
-                                                                   size_t size) {
-  if (size > 1 << 16) return 0;
-  const std::string text(reinterpret_cast<const char*>(data), size);
+void TestText(const std::string& text) {
   {
     GameState state;
     RegisterScriptGrammar(state);
@@ -95,6 +92,15 @@ extern "C" int VORN_FUZZ_ENTRY(exprscript_eval_fuzz, TestOneInput)(const uint8_t
   RunAll(state, space.Get(), text);
   // Globals that hold code or namespaces may refer to themselves.
   space->Reset();
+}
+
+}  // namespace
+
+extern "C" int VORN_FUZZ_ENTRY(exprscript_eval_fuzz, TestOneInput)(const uint8_t* data,
+                                                                   size_t size) {
+  if (size > 1 << 16) return 0;
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  vorn::fuzz::RunOnSmallStack([&text] { TestText(text); });
   return 0;
 }
 

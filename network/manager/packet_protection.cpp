@@ -180,13 +180,28 @@ bool ProtectPacket(AEncryptionData& key, ChannelRole sender, int32_t clientPlaye
 
 CheckedPacket CheckPacket(EncryptionDataQueue& queue, ChannelRole receiver, int32_t clientPlayerId,
                           std::span<uint8_t> packet, uint64_t nowUs) {
+  // Besides the current form: the previous one shortly after a switch
+  // (packets already on their way), and a sealed pending one before it
+  // (the other end switched right after its switching packet, and a later
+  // packet of its may overtake that one). A guaranteed message the
+  // transport acknowledged is never sent again, so refusing either would
+  // lose it for good.
   AEncryptionData* const previous = queue.PreviousWithinGrace(nowUs);
-  if (previous == nullptr) return CheckWith(queue.Current(), receiver, clientPlayerId, packet);
-  // Both tries work in place: keep the bytes for the second one.
+  AEncryptionData* const next = queue.NextPending();
+  AEncryptionData* const others[] = {
+      previous, next != nullptr && next->Form() == PacketForm::Sealed ? next : nullptr};
+  if (others[0] == nullptr && others[1] == nullptr) {
+    return CheckWith(queue.Current(), receiver, clientPlayerId, packet);
+  }
+  // Every try works in place: keep the bytes for the next one.
   const std::vector<uint8_t> received(packet.begin(), packet.end());
   const CheckedPacket first = CheckWith(queue.Current(), receiver, clientPlayerId, packet);
   if (first.result == PacketCheckResult::Accepted) return first;
-  std::copy(received.begin(), received.end(), packet.begin());
-  const CheckedPacket second = CheckWith(*previous, receiver, clientPlayerId, packet);
-  return second.result == PacketCheckResult::Accepted ? second : first;
+  for (AEncryptionData* const other : others) {
+    if (other == nullptr) continue;
+    std::copy(received.begin(), received.end(), packet.begin());
+    const CheckedPacket checked = CheckWith(*other, receiver, clientPlayerId, packet);
+    if (checked.result == PacketCheckResult::Accepted) return checked;
+  }
+  return first;
 }

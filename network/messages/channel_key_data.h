@@ -152,6 +152,10 @@ class EncryptionDataQueue {
   // The object a packet failing the current form is tried with, while the
   // grace period after the last switch lasts; null otherwise.
   AEncryptionData* PreviousWithinGrace(uint64_t nowUs);
+  // The pending object the next switch makes current, or null: the other
+  // end seals with it right after the packet that switches, and a sealed
+  // packet may arrive before that one.
+  AEncryptionData* NextPending() { return pending_.empty() ? nullptr : pending_.front().get(); }
 
  private:
   std::unique_ptr<AEncryptionData> current_;

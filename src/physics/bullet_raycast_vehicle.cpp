@@ -181,7 +181,8 @@ void VehicleRaycaster::CastRays(const btCollisionObject& /*chassis*/, int32_t fi
       }
       // The terrain answers through its own cell walk, with the cell's
       // material.
-      if (const auto* const terrain = dynamic_cast<const HeightfieldTerrainShapeCommon*>(candidate->getCollisionShape())) {
+      if (const auto* const terrain =
+              HeightfieldTerrainShapeCommon::Of(candidate->getCollisionShape())) {
         const btTransform& place = candidate->getWorldTransform();
         btVector3 normal(0, 1, 0);
         const ContactMaterial* material = nullptr;

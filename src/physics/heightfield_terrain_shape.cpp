@@ -62,7 +62,10 @@ void HitTriangle(const LandscapeRayHit& hit, btVector3 (&corners)[3]) {
 // class, reading that class's fields in its ray and sweep queries, and
 // the custom concave type for its distance-field shape: these shapes take
 // a concave type that Bullet walks only through processAllTriangles.
-HeightfieldTerrainShapeCommon::HeightfieldTerrainShapeCommon() { m_shapeType = FAST_CONCAVE_MESH_PROXYTYPE; }
+HeightfieldTerrainShapeCommon::HeightfieldTerrainShapeCommon() {
+  m_shapeType = FAST_CONCAVE_MESH_PROXYTYPE;
+  setUserIndex2(kTerrainTag);
+}
 
 void HeightfieldTerrainShapeCommon::GetAabbScaled(const btTransform& transform, btVector3& minimum,
                                                   btVector3& maximum, float scale) const {

@@ -43,8 +43,21 @@ class HeightfieldTerrainShapeCommon : public btConcaveShape {
   static constexpr float kRayNoTerrain = -2.0f;
   // The landscape's collision goes on this many cells past its grid.
   static constexpr float kBorderCells = 10000.0f;
+  // The second user index of every terrain shape (Bullet's own default is
+  // -1; the first one holds a material slot).
+  static constexpr int kTerrainTag = 0x7e2a1;
 
   HeightfieldTerrainShapeCommon();
+
+  // The shape as a terrain shape, or null. Per-ray code asks this of every
+  // body it meets: a tag the terrain shapes alone carry (beside a concave
+  // type tree-less meshes share) answers it without a cast.
+  static const HeightfieldTerrainShapeCommon* Of(const btCollisionShape* shape) {
+    return shape != nullptr && shape->getShapeType() == FAST_CONCAVE_MESH_PROXYTYPE &&
+                   shape->getUserIndex2() == kTerrainTag
+               ? static_cast<const HeightfieldTerrainShapeCommon*>(shape)
+               : nullptr;
+  }
 
   void getAabb(const btTransform& transform, btVector3& minimum, btVector3& maximum) const override {
     GetAabbScaled(transform, minimum, maximum, 1.0f);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -290,8 +291,8 @@ TEST_F(CompilerTest, CodeValueFromTextKeepsFlagsAndShares) {
   EXPECT_EQ(state_.ContextDepth(), 1);
 }
 
-// Nesting limits: every form of nesting stops with GEN long before the
-// stack runs out, also on a small worker stack.
+// Nesting limits: every form of nesting stops with GEN at its count, or with
+// STACK OVERFLOW where a small stack runs short first, never a crash.
 
 std::string Repeat(const std::string& piece, int n) {
   std::string text;
@@ -314,7 +315,8 @@ void ExpectNestingLimit(GameState& state, GameDataNamespace* space) {
     GameInstructionList output;
     state.CompileStatements(doc, position, output, false, space);
     const EvalError error = state.GetLastErrorCode();
-    EXPECT_TRUE(error == EvalGen || error == EvalHandled) << text.substr(0, 20);
+    EXPECT_TRUE(error == EvalGen || error == EvalHandled || error == EvalStackOverflow)
+        << text.substr(0, 20);
     if (error == EvalGen) {
       EXPECT_NE(std::string(state.GetLastErrorText().CStr()).find("256"), std::string::npos);
     }
@@ -328,8 +330,12 @@ TEST_F(CompilerTest, DeepNestingStopsAtTheLimit) {
   EXPECT_EQ(Compile(text.c_str()).error, EvalOK);
 }
 
-TEST_F(CompilerTest, DeepNestingStopsOnASmallWorkerStack) {
-  vorn::test::RunOnSmallStack([this] { ExpectNestingLimit(state_, space_.Get()); });
+TEST_F(CompilerTest, DeepNestingStopsOnSmallStacks) {
+  // The larger stack last: a new thread may get a larger stack kept from
+  // one that ended, never a smaller one.
+  for (const size_t stackBytes : {size_t{128} * 1024, vorn::test::kSmallStackBytes}) {
+    vorn::test::RunOnStackOf(stackBytes, [this] { ExpectNestingLimit(state_, space_.Get()); });
+  }
 }
 
 TEST_F(CompilerTest, LongQuotedTextInMessagesIsCut) {

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <string>
+
 #include "tests/exprscript/machine_fixture.h"
+#include "tests/exprscript/small_stack.h"
 
 namespace {
 
@@ -87,6 +91,39 @@ TEST_F(VariableCommandTest, NestedIsNilStopsAtTheNestingLimit) {
   for (int i = 0; i < GameState::kMaxEvaluationNesting + 2; ++i) text = "isNil {" + text + "}";
   Run(text.c_str());
   EXPECT_NE(state_.GetLastErrorCode(), EvalOK);
+}
+
+// The limit holds on any stack a script runs on: where the stack runs short
+// before the count does, the evaluation stops with the same error.
+TEST_F(VariableCommandTest, NestedEvaluationsStopOnSmallStacks) {
+  std::string nested = "1";
+  for (int i = 0; i < 48; ++i) nested = "isNil {" + nested + "}";
+  struct StackCase {
+    std::string text;
+    // The result when the stack suffices.
+    const char* result;
+  };
+  const StackCase cases[] = {
+      // Evaluations without end: only a limit stops them.
+      {"_f = {isNil _f}; isNil _f", nullptr},
+      {"_f = {_r = isNil _f; isNil {_r}}; isNil _f", nullptr},
+      // Text compiled and run at each level.
+      {"_s = 'evaluate _s'; evaluate _s", nullptr},
+      // As deep as the compiler allows: a small stack runs short first.
+      {nested, "false"},
+  };
+  // The larger stack last: a new thread may get a larger stack kept from
+  // one that ended, never a smaller one.
+  for (const size_t stackBytes : {size_t{128} * 1024, size_t{256} * 1024}) {
+    for (const StackCase& c : cases) {
+      std::string result;
+      vorn::test::RunOnStackOf(stackBytes, [&] { result = Result(c.text.c_str()); });
+      if (c.result == nullptr || result != c.result) {
+        EXPECT_EQ(result, "error " + std::to_string(EvalStackOverflow))
+            << c.text.substr(0, 40) << " on " << stackBytes << " bytes of stack";
+      }
+    }
+  }
 }
 
 TEST_F(VariableCommandTest, TextAndTypeNames) {

@@ -60,3 +60,40 @@ TEST(ThreadIds, AForkedChildSeesItsOwnId) {
 }
 
 }  // namespace
+
+namespace {
+
+// What is left shrinks as frames are pushed, and is never more than the
+// thread's stack: code that recurses on it stops before the stack ends.
+[[gnu::noinline]] size_t LeftBelowFrames(int frames) {
+  volatile char frame[1024] = {};
+  if (frames == 0) return platform::StackBytesLeft() + frame[0];
+  return LeftBelowFrames(frames - 1) + frame[1];
+}
+
+TEST(ThreadStacks, BytesLeftAreWithinTheThreadsStackAndShrinkWithDepth) {
+  constexpr size_t kStackBytes = 128 * 1024;
+  size_t stackSize = 0;
+  size_t shallow = 0;
+  size_t deep = 0;
+  platform::StackBounds bounds;
+  platform::Thread worker(
+      "StackProbe",
+      [&] {
+        stackSize = platform::CurrentThreadStackSize();
+        bounds = platform::CurrentThreadStackBounds();
+        shallow = LeftBelowFrames(0);
+        deep = LeftBelowFrames(16);
+      },
+      kStackBytes);
+  worker.Join();
+  EXPECT_EQ(bounds.high - bounds.low, stackSize);
+  EXPECT_GE(stackSize, kStackBytes);
+  EXPECT_LT(shallow, stackSize);
+  EXPECT_GT(shallow, stackSize / 2);
+  EXPECT_LE(deep + 16 * 1024, shallow);
+  // The main thread's stack is known too.
+  EXPECT_LT(platform::StackBytesLeft(), SIZE_MAX);
+}
+
+}  // namespace

@@ -116,6 +116,9 @@ class SeaGullAuto : public SeaGull {
 
   explicit SeaGullAuto(SeaGullType* type);
 
+  bool IsKindOf(NetworkObjectKind kind) const override {
+    return kind == NetworkObjectKind::SeaGullAuto || SeaGull::IsKindOf(kind);
+  }
   size_t MemorySize() const override { return sizeof(SeaGullAuto); }
   // The autopilot's wanted values, then the flight model; a distant bird
   // (importance 2 or more) moves along the terrain without it.

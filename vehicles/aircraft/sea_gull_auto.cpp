@@ -41,7 +41,12 @@ float Parameter(std::span<const float> parameters, size_t index, float fallback,
   return std::clamp(parameters[index], -limit, limit);
 }
 
-SeaGullAuto* BirdOf(Entity& owner) { return dynamic_cast<SeaGullAuto*>(&owner); }
+// The state machines run on every bird each step: the kind tag answers
+// without a cast through the class hierarchy.
+SeaGullAuto* BirdOf(Entity& owner) {
+  return owner.IsKindOf(NetworkObjectKind::SeaGullAuto) ? static_cast<SeaGullAuto*>(&owner)
+                                                        : nullptr;
+}
 
 template <const char* kName>
 void RunNamed(Entity& owner, const float* parameters, int32_t count) {

@@ -79,11 +79,7 @@ float CarRaycaster::BumpScale(const btCollisionObject& chassis) {
 }
 
 bool CarRaycaster::IsTerrain(const btCollisionObject& candidate) const {
-  const btCollisionShape* const shape = candidate.getCollisionShape();
-  // The terrain is the one fast concave shape of its kind; the kind test
-  // keeps the cast off every other body.
-  return shape != nullptr && shape->getShapeType() == FAST_CONCAVE_MESH_PROXYTYPE &&
-         dynamic_cast<const zrn::HeightfieldTerrainShapeCommon*>(shape) != nullptr;
+  return zrn::HeightfieldTerrainShapeCommon::Of(candidate.getCollisionShape()) != nullptr;
 }
 
 void CarRaycaster::CastRays(const btCollisionObject& chassis, int32_t filterGroup, int32_t filterMask,

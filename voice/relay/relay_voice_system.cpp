@@ -17,18 +17,22 @@ Ref<VoNClient> RelayVoiceSystem::CreateClientPart(int32_t, int32_t ownPlayerId) 
 void RelayVoiceSystem::OnPlayerAdded(int32_t id) {
   std::lock_guard guard(changesLock_);
   changes_.push_back({id, true});
+  changesPending_.store(true, std::memory_order_release);
 }
 
 void RelayVoiceSystem::OnPlayerRemoved(int32_t id) {
   std::lock_guard guard(changesLock_);
   changes_.push_back({id, false});
+  changesPending_.store(true, std::memory_order_release);
 }
 
 void RelayVoiceSystem::ApplyPlayerChanges() {
+  if (!changesPending_.load(std::memory_order_acquire)) return;
   std::vector<PlayerChange> changes;
   {
     std::lock_guard guard(changesLock_);
     changes.swap(changes_);
+    changesPending_.store(false, std::memory_order_relaxed);
   }
   if (changes.empty()) return;
   const Ref<VoNServer> server = ServerPart();

@@ -4,6 +4,7 @@
 // (player 2) joined to it by the in-process channel pair. It records,
 // decodes and plays nothing.
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -42,6 +43,9 @@ class RelayVoiceSystem : public VoNSystemRetranslate {
   VoiceRouter router_;
   std::mutex changesLock_;
   std::vector<PlayerChange> changes_;
+  // Set with each change told: the member update of every player each
+  // frame takes the lock only when there is something to apply.
+  std::atomic<bool> changesPending_{false};
 };
 
 // The server's voice system with its own client, as the session server's

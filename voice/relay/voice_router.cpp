@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <iterator>
 
 #include "network/transport/net_message_pool.h"
 #include "voice/wire/voice_send.h"
@@ -62,31 +64,60 @@ Ref<VoiceRouter::Speaker> VoiceRouter::FindSpeaker(uint32_t player) const {
   return found ? *found : Ref<Speaker>();
 }
 
+namespace {
+
+bool StrictlyIncreasing(std::span<const int32_t> ids) {
+  return std::adjacent_find(ids.begin(), ids.end(), std::greater_equal<>()) == ids.end();
+}
+
+}  // namespace
+
 void VoiceRouter::SetChannelMembers(int32_t player, std::span<const int32_t> members) {
   const auto id = static_cast<uint32_t>(player);
-  std::lock_guard guard(lock_);
-  Ref<VoNChannel> channel;
-  if (std::optional<Ref<VoNChannel>> found = channels_.Find(id)) {
-    channel = *found;
-  } else {
-    channel = Ref<VoNChannel>(new VoNChannel(player));
-    if (!channels_.Insert(id, channel)) return;
+  const std::optional<Ref<VoNChannel>> found = channels_.Find(id);
+  // The server's lists come in the order of its players, which it keeps:
+  // the usual unchanged list is told by one pass, without a copy.
+  const bool ordered = StrictlyIncreasing(members);
+  if (found && ordered && std::ranges::equal(members, (*found)->SortedMembers())) return;
+  wanted_.assign(members.begin(), members.end());
+  if (!ordered) {
+    std::sort(wanted_.begin(), wanted_.end());
+    wanted_.erase(std::unique(wanted_.begin(), wanted_.end()), wanted_.end());
   }
-  VoNIdSet& set = channel->Members();
-  const Ref<Speaker> listener = FindSpeaker(id);
-  for (const int32_t member : members) {
-    if (set.Contains(member)) continue;
+  if (found) {
+    if ((*found)->SortedMembers() == wanted_) return;
+    std::lock_guard guard(lock_);
+    ChangeMembers(player, **found, wanted_);
+    return;
+  }
+  std::lock_guard guard(lock_);
+  const Ref<VoNChannel> channel(new VoNChannel(player));
+  if (!channels_.Insert(id, channel)) return;
+  ChangeMembers(player, *channel, wanted_);
+}
+
+void VoiceRouter::ChangeMembers(int32_t player, VoNChannel& channel,
+                                const std::vector<int32_t>& wanted) {
+  std::vector<int32_t>& kept = channel.SortedMembers();
+  VoNIdSet& set = channel.Members();
+  changed_.clear();
+  std::set_difference(kept.begin(), kept.end(), wanted.begin(), wanted.end(),
+                      std::back_inserter(changed_));
+  for (const int32_t gone : changed_) set.Remove(gone);
+  changed_.clear();
+  std::set_difference(wanted.begin(), wanted.end(), kept.begin(), kept.end(),
+                      std::back_inserter(changed_));
+  const Ref<Speaker> listener = FindSpeaker(static_cast<uint32_t>(player));
+  for (const int32_t member : changed_) {
     // A newcomer to the list is heard from now on: the listener learns its codec.
     const std::optional<Ref<NetMessage>> stored = announcements_.Find(static_cast<uint32_t>(member));
     if (stored && listener) {
       SendVoiceCopy(listener->Channel(), (*stored)->GetData(), (*stored)->GetDataSize(),
                     voice_wire::kGuaranteedVoiceFlags);
     }
+    set.Insert(member);
   }
-  for (const int32_t old : set.Keys()) {
-    if (std::find(members.begin(), members.end(), old) == members.end()) set.Remove(old);
-  }
-  for (const int32_t member : members) set.Insert(member);
+  kept = wanted;
 }
 
 void VoiceRouter::GetChannelMembers(int32_t player, std::vector<int32_t>& members) const {
@@ -119,7 +150,12 @@ void VoiceRouter::RemovePlayer(int32_t player) {
   channels_.Remove(id);
   announcements_.Remove(id);
   speakers_.Remove(id);
-  for (const auto& [owner, channel] : channels_.Entries()) channel->Members().Remove(player);
+  for (const auto& [owner, channel] : channels_.Entries()) {
+    channel->Members().Remove(player);
+    std::vector<int32_t>& sorted = channel->SortedMembers();
+    const auto at = std::lower_bound(sorted.begin(), sorted.end(), player);
+    if (at != sorted.end() && *at == player) sorted.erase(at);
+  }
 }
 
 void VoiceRouter::NoteUnreported() {

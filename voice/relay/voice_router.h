@@ -23,18 +23,23 @@
 #include "voice/relay/voice_containers.h"
 #include "voice/relay/voice_relay_limits.h"
 
-// A player's voice channel: the players who hear it.
+// A player's voice channel: the players who hear it. The set is what the
+// transport threads ask; the sorted list, the same members as last set, is
+// the main thread's own, against which a new list is compared so that an
+// unchanged one costs no lock and no change to the set.
 class VoNChannel : public RefCountSafe {
  public:
   explicit VoNChannel(int32_t owner) : owner_(owner) {}
   int32_t Owner() const { return owner_; }
   VoNIdSet& Members() { return members_; }
   const VoNIdSet& Members() const { return members_; }
+  std::vector<int32_t>& SortedMembers() { return sorted_; }
 
  private:
   ~VoNChannel() override = default;
   const int32_t owner_;
   VoNIdSet members_;
+  std::vector<int32_t> sorted_;
 };
 
 // What the router counts; read by the periodic report and by tests.
@@ -55,7 +60,8 @@ class VoiceRouter {
   // Registers the voice handler on the player's transport channel.
   void Attach(int32_t player, Ref<NetChannel> channel);
   // Replaces the members of the player's voice channel, made when missing;
-  // a member new to it gets the stored announcement of that member.
+  // the player gets the stored announcement of each member new to it. Only
+  // the changes reach the channel: the server sets every list each frame.
   void SetChannelMembers(int32_t player, std::span<const int32_t> members);
   // Appends the members; nothing when the player has no voice channel.
   void GetChannelMembers(int32_t player, std::vector<int32_t>& members) const;
@@ -82,6 +88,9 @@ class VoiceRouter {
   void SendLeave(int32_t player);
   void Refuse();
   void NoteUnreported();
+  // Applies the difference between the channel's sorted list and `wanted`
+  // (sorted, without repeats), then keeps `wanted` as the list.
+  void ChangeMembers(int32_t player, VoNChannel& channel, const std::vector<int32_t>& wanted);
 
   const NetClock& clock_;
   const int32_t ownPlayerId_;
@@ -92,4 +101,7 @@ class VoiceRouter {
   VoNIdMap<VoNChannel> channels_;
   VoNMessageCache announcements_;
   VoiceRelayCounters counters_;
+  // The main thread's scratch lists of SetChannelMembers.
+  std::vector<int32_t> wanted_;
+  std::vector<int32_t> changed_;
 };

@@ -2,16 +2,15 @@
 // each muzzle's reload, the forced-fire, burst and counter-measure tests)
 // over 1,000 persons, each holding the sample rifle with three sample
 // magazines carried, beside a plain loop over the same muzzles that only
-// decrements their reload timers.
+// decrements their reload timers, and beside the least walk over each
+// person's items that finds those muzzles.
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,6 +29,7 @@
 #include "game/weapons/weapon.h"
 #include "game/weapons/weapon_items.h"
 #include "game/weapons/weapon_type.h"
+#include "tests/support/source_tree.h"
 
 namespace weapon_activity_bench {
 
@@ -40,27 +40,8 @@ constexpr float kStep = 1e-7f;
 
 // The sample configuration, without its line comments.
 std::string SampleConfig() {
-  const char* const root = std::getenv("VORN_SOURCE_DIR");
-  const std::filesystem::path source =
-      root != nullptr ? std::filesystem::path(root)
-                      : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
-  std::ifstream in(source / "data/sample/source/bin/config.cpp");
-  std::stringstream whole;
-  whole << in.rdbuf();
-  const std::string text = whole.str();
-  std::string out;
-  size_t at = 0;
-  while (at < text.size()) {
-    const size_t comment = text.find("//", at);
-    if (comment == std::string::npos) {
-      out.append(text, at, std::string::npos);
-      break;
-    }
-    out.append(text, at, comment - at);
-    const size_t end = text.find('\n', comment);
-    at = end == std::string::npos ? text.size() : end;
-  }
-  return out;
+  return vorn::test::WithoutLineComments(
+      vorn::test::ReadSourceFile("data/sample/source/bin/config.cpp"));
 }
 
 // Each person's cargo.
@@ -89,6 +70,8 @@ struct Scene {
   std::vector<Ref<Person>> persons;
   std::vector<Ref<EntityAI>> carried;
   std::vector<Muzzle*> muzzles;
+  // Each person's items, the one in the hands first.
+  std::vector<std::vector<EntityAI*>> itemsOf;
 };
 
 Scene& TheScene() {
@@ -108,7 +91,12 @@ Scene& TheScene() {
     made->personType = Ref<EntityAIType>(new EntityAIType(ParamEntryPtr()));
     auto* const rifleType = dynamic_cast<WeaponType*>(made->bank.New("SampleRifle"));
     auto* const magazineType = dynamic_cast<MagazineType*>(made->bank.New("Mag_Sample30"));
-    if (rifleType == nullptr || magazineType == nullptr) std::abort();
+    if (rifleType == nullptr || magazineType == nullptr) {
+      std::fprintf(
+          stderr, "weapon_activity_bench: no SampleRifle or Mag_Sample30 in %s\n",
+          (vorn::test::SourceTree() / "data/sample/source/bin/config.cpp").string().c_str());
+      std::abort();
+    }
     for (int i = 0; i < kPersons; ++i) {
       Ref<Person> person(new Person(nullptr, made->personType.Get(), CreationRecord{}));
       Ref<EntityAI> rifle(static_cast<EntityAI*>(rifleType->CreateEntity(false)));
@@ -117,10 +105,12 @@ Scene& TheScene() {
       weapon.GetMuzzle(0)->reload = 1.0f;
       made->muzzles.push_back(weapon.GetMuzzle(0));
       made->carried.push_back(rifle);
+      std::vector<EntityAI*>& items = made->itemsOf.emplace_back(1, rifle.Get());
       std::vector<EntityAI*>& cargo = made->inventory.cargo[person.Get()];
       for (int m = 0; m < kMagazinesEach; ++m) {
         Ref<EntityAI> magazine(static_cast<EntityAI*>(magazineType->CreateEntity(false)));
         cargo.push_back(magazine.Get());
+        items.push_back(magazine.Get());
         made->carried.push_back(magazine);
       }
       made->persons.push_back(person);
@@ -152,5 +142,27 @@ void BM_PlainReloadTimers(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kPersons);
 }
 BENCHMARK(BM_PlainReloadTimers);
+
+// The least walk the step must make: every item each person carries, its
+// kind asked, and each weapon's muzzles' reload timers decremented.
+void BM_PlainCarriedWeaponTimers(benchmark::State& state) {
+  Scene& scene = TheScene();
+  for (auto _ : state) {
+    for (const std::vector<EntityAI*>& items : scene.itemsOf) {
+      for (EntityAI* const item : items) {
+        if (!item->IsKindOf(NetworkObjectKind::Weapon)) continue;
+        auto& weapon = static_cast<Weapon&>(*item);
+        for (int32_t i = 0; i < weapon.Type()->MuzzleCount(); ++i) {
+          Muzzle* const muzzle = weapon.GetMuzzle(i);
+          const float span = muzzle->reloadDuration * 0.1f;
+          muzzle->reload = std::max(muzzle->reload - kStep / span, 0.0f);
+        }
+      }
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kPersons);
+}
+BENCHMARK(BM_PlainCarriedWeaponTimers);
 
 }  // namespace weapon_activity_bench

@@ -174,4 +174,44 @@ TEST(PacketProtection, ThePreviousFormIsTriedOnlyWithinFiveSecondsOfTheSwitch) {
   EXPECT_EQ(after.form, PacketForm::Sealed);
 }
 
+// The other end seals from the packet after its switching one; when a
+// later packet overtakes that one (the switching datagram lost and sent
+// again), its messages, already acknowledged by the transport, must not be
+// lost: the pending key opens it.
+TEST(PacketProtection, ASealedPacketThatOvertakesTheSwitchIsTakenWithThePendingKey) {
+  Direction direction(ChannelRole::Client, PacketForm::Crc);
+  AeadKey key{};
+  key.fill(0x5A);
+  const std::vector<uint8_t> raw(32, 0x22);
+  ASSERT_TRUE(AddClientEncryptionData(direction.send, raw, key));
+  ASSERT_TRUE(AddClientEncryptionData(direction.receive, raw, key));
+  std::vector<uint8_t> switching = direction.Protect(Payload(20));
+  ASSERT_TRUE(ActivateNext(direction.send, 0));
+  const std::vector<uint8_t> sealed = direction.Protect(Payload(40));
+
+  std::vector<uint8_t> early = sealed;
+  const CheckedPacket overtaking = direction.Check(early, 1'000'000);
+  ASSERT_EQ(overtaking.result, PacketCheckResult::Accepted);
+  EXPECT_EQ(overtaking.form, PacketForm::Sealed);
+  EXPECT_EQ(std::vector<uint8_t>(overtaking.payload.begin(), overtaking.payload.end()),
+            Payload(40));
+
+  const CheckedPacket switched = direction.Check(switching, 1'000'000);
+  EXPECT_EQ(switched.result, PacketCheckResult::Accepted);
+  EXPECT_EQ(switched.form, PacketForm::Crc);
+  ASSERT_TRUE(ActivateNext(direction.receive, 1'000'000));
+  std::vector<uint8_t> again = sealed;
+  EXPECT_EQ(direction.Check(again, 1'100'000).result, PacketCheckResult::Replayed);
+
+  // A packet sealed with a key the receiver does not hold is still refused.
+  Direction stranger(ChannelRole::Client, PacketForm::Crc);
+  AeadKey other{};
+  other.fill(0x77);
+  ASSERT_TRUE(AddClientEncryptionData(stranger.send, raw, other));
+  ASSERT_TRUE(ActivateNext(stranger.send, 0));
+  std::vector<uint8_t> forged = stranger.Protect(Payload(40));
+  ASSERT_TRUE(AddClientEncryptionData(stranger.receive, raw, key));
+  EXPECT_NE(stranger.Check(forged, 1'000'000).result, PacketCheckResult::Accepted);
+}
+
 }  // namespace

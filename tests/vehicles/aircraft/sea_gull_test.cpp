@@ -20,7 +20,9 @@
 #include <vector>
 
 #include "config/param_archive.h"
+#include "entities/camera_holder.h"
 #include "entities/entity_world.h"
+#include "entities/fsm_entity_type.h"
 #include "entities/voice_listener_link.h"
 #include "game/characters/input_actions.h"
 #include "landscape/landscape.h"
@@ -316,6 +318,23 @@ TEST_F(SeaGullTest, TheStateMachinesActionsTakeTheirParametersWithinTheirRanges)
   EXPECT_NEAR(offset.z, 0.0f, 1e-4f);
   EXPECT_FALSE(bird.RunAction("fly to the moon", {}));
   EXPECT_FALSE(bird.TestCondition("moonReached").has_value());
+}
+
+// The state machines reach the bird through their tables; an owner that is
+// no bird (another entity of the bird's type) is left alone.
+TEST_F(SeaGullTest, TheStateMachinesTablesRunOnTheBirdAndLeaveOtherOwnersAlone) {
+  SeaGullAuto& bird = MakeBird(kLandX, 20.0f);
+  const FSMEntityActionFunc* const land = SeaGullFSMActionsIn().Find("land");
+  const FSMEntityConditionFunc* const waited = SeaGullFSMConditions().Find("waitCompleted");
+  ASSERT_NE(land, nullptr);
+  ASSERT_NE(waited, nullptr);
+  land->Run(bird, nullptr, 0);
+  EXPECT_NE(bird.moveFlags & SeaGull::kLand, 0);
+  EXPECT_EQ(waited->Evaluate(bird, nullptr, 0), 1.0f);
+
+  const Ref<CameraHolder> other(new CameraHolder(const_cast<SeaGullType*>(&Type())));
+  land->Run(*other, nullptr, 0);
+  EXPECT_EQ(waited->Evaluate(*other, nullptr, 0), 0.0f);
 }
 
 TEST_F(SeaGullTest, ARandomMoveStaysWithinTheReachAndTheHeights) {

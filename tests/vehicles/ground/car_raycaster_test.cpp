@@ -5,17 +5,17 @@
 
 #include "vehicles/ground/car_raycaster.h"
 
-#include <gtest/gtest.h>
-
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>
+#include <gtest/gtest.h>
 
 #include <array>
 #include <cfloat>
 #include <cmath>
 #include <memory>
 
+#include "src/physics/bullet_triangle_mesh_shape.h"
 #include "src/physics/bullet_vehicle_controller.h"
 #include "tests/vehicles/ground/car_fixtures.h"
 
@@ -71,11 +71,28 @@ class CarRaycasterTest : public CarTest {
 
   // A fixed box whose top lies at that height under the rays.
   void AddBox(float top) {
-    boxShape_ = std::make_unique<btBoxShape>(btVector3(4.0f, 0.5f, 4.0f));
+    AddFixed(std::make_unique<btBoxShape>(btVector3(4.0f, 0.5f, 4.0f)), top - 0.5f);
+  }
+
+  // A square of two triangles, 8 m wide, at that height under the rays: a
+  // mesh without a tree, of the concave type the terrain has too.
+  void AddFlatMesh(float height) {
+    auto mesh = std::make_unique<zrn::BulletTriangleMeshShape>(4, 6);
+    mesh->Vertices() = {-4, 0, -4, 4, 0, -4, 4, 0, 4, -4, 0, 4};
+    mesh->Indices() = {0, 1, 2, 0, 2, 3};
+    btVector3 minimum;
+    btVector3 maximum;
+    mesh->ComputeBox(minimum, maximum);
+    mesh->Finish(minimum, maximum, false);
+    AddFixed(std::move(mesh), height);
+  }
+
+  void AddFixed(std::unique_ptr<btCollisionShape> shape, float y) {
+    boxShape_ = std::move(shape);
     box_ = std::make_unique<btCollisionObject>();
     box_->setCollisionShape(boxShape_.get());
     btTransform place = btTransform::getIdentity();
-    place.setOrigin(btVector3(12.0f, top - 0.5f, 10.0f));
+    place.setOrigin(btVector3(12.0f, y, 10.0f));
     box_->setWorldTransform(place);
     static_cast<zrn::BulletWorld&>(*world_).Dynamics().addCollisionObject(box_.get());
   }
@@ -84,7 +101,7 @@ class CarRaycasterTest : public CarTest {
   CarWheelGround wheels_;
   Car* car_ = nullptr;
   std::unique_ptr<CarRaycaster> caster_;
-  std::unique_ptr<btBoxShape> boxShape_;
+  std::unique_ptr<btCollisionShape> boxShape_;
   std::unique_ptr<btCollisionObject> box_;
 };
 
@@ -134,6 +151,17 @@ TEST_F(CarRaycasterTest, AnObjectNearerThanTheTerrainWinsWithTheReversedRayAsNor
   EXPECT_NEAR(rays[2].hitNormal.y(), 1.0f, 1e-6f);
   EXPECT_NEAR(wheels_.groundHeight[2], 0.6f, 1e-5f);
   EXPECT_FLOAT_EQ(wheels_.dust[2], 0.0f);
+}
+
+// Only the terrain takes the terrain's path: a mesh of the same concave
+// type is hit as an object.
+TEST_F(CarRaycasterTest, AMeshOfTheTerrainsShapeTypeIsHitAsAnObject) {
+  AddFlatMesh(0.7f);
+  ASSERT_EQ(boxShape_->getShapeType(), FAST_CONCAVE_MESH_PROXYTYPE);
+  const std::array<zrn::WheelRay, 4> rays = Cast();
+  EXPECT_NEAR(rays[1].fraction, 0.3f, 1e-5f);
+  EXPECT_EQ(rays[1].object, box_.get());
+  EXPECT_NEAR(wheels_.groundHeight[1], 0.7f, 1e-5f);
 }
 
 TEST_F(CarRaycasterTest, TerrainOutsideTheRayGivesNoHit) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -262,6 +263,52 @@ TEST_F(VoiceRouterTest, ReportsRefusalsASecondAfterTheFirstThenOncePerPeriod) {
   EXPECT_EQ(router_.TakeReport(), "Voice relay: voice refused: 1 messages, over the rate limit: 0 messages");
   clock_.Advance(120'000'000);
   EXPECT_EQ(router_.TakeReport(), "");
+}
+
+// The server sets every list each frame: what changes between frames is
+// what the relay goes by, in whatever order and with whatever repeats a
+// list comes, and a player who leaves and comes back under the same id is
+// a member again although his listener's list never changed.
+TEST_F(VoiceRouterTest, ListChangesBetweenFramesAreHeard) {
+  VoicePlayer& a = Join(kA);
+  VoicePlayer* b = &Join(kB);
+  VoicePlayer* c = &Join(kC);
+  const std::vector<uint8_t> toBoth = MakeVoiceData(kA, MakePacket(kA), {{kB, 0}, {kC, 0}});
+  struct Frame {
+    std::vector<int32_t> list;
+    size_t toB;
+    size_t toC;
+  };
+  const Frame frames[] = {
+      {{kB, kC}, 1, 1}, {{kB, kC}, 1, 1}, {{kC}, 0, 1}, {{kC, kB, kC}, 1, 1},
+      {{kC, kB}, 1, 1}, {{}, 0, 0},       {{kB}, 1, 0},
+  };
+  for (size_t i = 0; i < std::size(frames); ++i) {
+    const size_t bBefore = b->receiver.Packets().size();
+    const size_t cBefore = c->receiver.Packets().size();
+    Members(kA, frames[i].list);
+    a.client->SendMessageBytes(toBoth, voice_wire::kVoiceFlag);
+    EXPECT_EQ(b->receiver.Packets().size() - bBefore, frames[i].toB) << "frame " << i;
+    EXPECT_EQ(c->receiver.Packets().size() - cBefore, frames[i].toC) << "frame " << i;
+  }
+
+  Members(kA, {kB, kC});
+  router_.RemovePlayer(kC);
+  Members(kA, {kB, kC});
+  c = &Join(kC);
+  Members(kA, {kB, kC});
+  a.client->SendMessageBytes(toBoth, voice_wire::kVoiceFlag);
+  EXPECT_EQ(c->receiver.Packets().size(), 1u) << "back under the same id";
+
+  // A Leave ends the channel; the next frame's unchanged list makes it again.
+  uint8_t leave[voice_wire::kMessageHeaderSize];
+  voice_wire::WriteMessageHeader(leave,
+                                 {kA, static_cast<uint8_t>(voice_wire::MessageKind::kLeave), 0});
+  a.client->SendMessageBytes(leave, voice_wire::kGuaranteedVoiceFlags);
+  Members(kA, {kB, kC});
+  const size_t bBefore = b->receiver.Packets().size();
+  a.client->SendMessageBytes(toBoth, voice_wire::kVoiceFlag);
+  EXPECT_EQ(b->receiver.Packets().size() - bBefore, 1u) << "after a Leave";
 }
 
 TEST_F(VoiceRouterTest, MemberListsAreReplacedWhole) {

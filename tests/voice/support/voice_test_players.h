@@ -77,14 +77,13 @@ class VoicePlayers {
  public:
   explicit VoicePlayers(const NetClock& clock) : clock_(clock) {}
   ~VoicePlayers() {
-    for (auto& [id, player] : players_) {
-      player->client->SetChannel({});
-      player->serverEnd->Close();
-    }
+    for (auto& [id, player] : players_) Close(*player);
   }
 
-  // A player whose client end speaks through `router`.
+  // A player whose client end speaks through `router`; one joined before
+  // under the same id is gone (its references are then stale).
   VoicePlayer& Join(VoiceRouter& router, int32_t id, bool replayDisabled = false) {
+    if (const auto old = players_.find(id); old != players_.end()) Close(*old->second);
     auto player = std::make_unique<VoicePlayer>();
     player->id = id;
     auto [serverEnd, clientEnd] = DirectChannel::MakePair(clock_);
@@ -100,6 +99,11 @@ class VoicePlayers {
   }
 
  private:
+  static void Close(VoicePlayer& player) {
+    player.client->SetChannel({});
+    player.serverEnd->Close();
+  }
+
   const NetClock& clock_;
   std::map<int32_t, std::unique_ptr<VoicePlayer>> players_;
 };

@@ -1,6 +1,8 @@
 // The animation layer in the running server: the skeleton definitions of
-// the sample's engine pack load through the game project's mounts into one
-// bone numbering, without a content error.
+// the sample's engine pack load once, through the game project's mounts,
+// into one bone numbering, without a content error; the navigation mesh's
+// walk over the world's objects asks no level for bones it lacks, and the
+// stop leaves no link to a house behind.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -8,6 +10,7 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
 
 #include "tests/server/server_process_support.h"
 #include "tests/support/temp_dir.h"
@@ -16,20 +19,38 @@ namespace {
 
 using namespace server_process_test;
 
+size_t TimesFound(const std::string& text, std::string_view line) {
+  size_t count = 0;
+  for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + line.size()))
+    ++count;
+  return count;
+}
+
 TEST(AnimationProcess, TheSampleSkeletonsLoadAtStart) {
   TempDir dir;
   CopySample(dir);
-  ServerProcess server(dir.Path(), SampleArguments());
+  // The mesh is built: its walk animates every house's roadway.
+  ServerProcess server(dir.Path(), SampleArguments(true));
   ASSERT_TRUE(server.Started());
   const fs::path report = dir.File("profile") / "vorn_server.RPT";
   ASSERT_TRUE(WaitForMissionRead(server, std::chrono::seconds(60))) << server.Output();
+  ASSERT_TRUE(WaitForFileText(
+      report,
+      [](const std::string& text) {
+        return text.find("Navigation mesh: 16 x 16 tiles") != std::string::npos;
+      },
+      std::chrono::seconds(120)))
+      << TempDir::Read(report);
   server.Signal(SIGTERM);
   const std::optional<int> status = server.WaitForExit(std::chrono::seconds(60));
   ASSERT_TRUE(status.has_value());
   const std::string text = TempDir::Read(report);
-  EXPECT_NE(text.find("Skeleton definition sucesfully loaded (Anims/cfg/skeletons.anim.xml)"),
-            std::string::npos)
+  EXPECT_EQ(
+      TimesFound(text, "Skeleton definition sucesfully loaded (Anims/cfg/skeletons.anim.xml)"), 1u)
       << text;
+  EXPECT_EQ(text.find("Load the skeleton definitions"), std::string::npos) << text;
+  EXPECT_EQ(text.find("No skeleton for this shape"), std::string::npos) << text;
+  EXPECT_EQ(text.find(" not released"), std::string::npos) << text;
   EXPECT_EQ(text.find("Can't load Anims"), std::string::npos) << text;
   EXPECT_EQ(text.find("Cannot found free index"), std::string::npos) << text;
   EXPECT_EQ(text.find("is trying to map bone"), std::string::npos) << text;

@@ -34,6 +34,7 @@
 #include "bindings/commands/handlers/quillon_calls.h"
 #include "bindings/commands/handlers/script_economy_debug.h"
 #include "bindings/commands/handlers/script_move_notices.h"
+#include "bindings/commands/handlers/script_shots.h"
 #include "bindings/commands/handlers/value_transfer.h"
 #include "bindings/commands/handlers/world_object_classes.h"
 #include "bindings/commands/handlers/world_object_links.h"
@@ -1254,6 +1255,9 @@ int main(int argc, char** argv) {
   // A script's move wakes the entity and takes an item out of its holder.
   static GameScriptMoveNotices scriptMoveNotices;
   InstallScriptMoveNotices(&scriptMoveNotices);
+  // "createMine" makes its ammunition's projectile.
+  static GameScriptShots scriptShots;
+  InstallScriptShots(&scriptShots);
   // A primary gunner's turret heats by each shot.
   static TurretHeatFiring turretFiring;
   InstallTurretFiring(&turretFiring);

@@ -53,6 +53,7 @@
 #include "bindings/scripting/game_descriptors.h"
 #include "bindings/scripting/game_engine_link.h"
 #include "bindings/scripting/game_launcher_network.h"
+#include "bindings/scripting/game_mission_session.h"
 #include "bindings/scripting/game_object.h"
 #include "bindings/scripting/game_script_host.h"
 #include "bindings/scripting/game_script_link.h"
@@ -192,6 +193,7 @@
 #include "navmesh/world_link/world_navigation_impl.h"
 #include "network/manager/manager_forwarding.h"
 #include "network/manager/network_manager.h"
+#include "network/server/disabled_chat_channels.h"
 #include "network/server/server_network_link.h"
 #include "objects/collision_buffer.h"
 #include "objects/engine_switches.h"
@@ -741,6 +743,16 @@ class ProfileManBloodSetting final : public ManBloodSetting {
 // A moves type waiting for its animation files keeps the loading screen's
 // progress moving and tells the frame prediction that the long frame was a
 // load.
+// The mission's disabled chat channels are the game's list, which its chat
+// reads too.
+class GameDisabledChatChannels final : public IDisabledChatChannels {
+ public:
+  void Disable(int32_t channel) override { game::TheDisabledChatChannels().Disable(channel); }
+  bool IsDisabled(int32_t channel) const override {
+    return game::TheDisabledChatChannels().IsDisabled(channel);
+  }
+};
+
 class ProgramMovesLoadWaits final : public MovesLoadWaits {
  public:
   void RefreshProgress() override {
@@ -887,6 +899,8 @@ int main(int argc, char** argv) {
   // The custom radio channels' members, for the chat rows that route by channel.
   static WorldRadioChannels radioChannels;
   game.radioChannels = &radioChannels;
+  static GameDisabledChatChannels disabledChatChannels;
+  game.disabledChatChannels = &disabledChatChannels;
   // Relayed explosion effects weigh by their ammunition.
   static LandscapeDelayedMessageWorld delayedMessages;
   game.delayedMessages = &delayedMessages;

@@ -4,7 +4,6 @@
 
 #include "animation/anim_core.h"
 #include "animation/animation.h"
-#include "animation/animation_log.h"
 #include "animation/animation_system.h"
 #include "animation/compiled/anim_system.h"
 #include "src/script/host/quillon_script_context.h"
@@ -35,8 +34,6 @@ Module* CreateAnimationSystem(Engine& engine) {
   AnimationSystem* const system = core->ReleaseSystem();
   system->AdoptOwner(std::move(core));
   system->SetScriptIntVariables(&ScriptContextIntVariables());
-  if (system->LoadSkeletons(kSkeletonDefinitionsPath))
-    AnimLog(kAnimLogProgress, "Skeleton definition sucesfully loaded (%s)", kSkeletonDefinitionsPath);
   return system;
 }
 

@@ -9,12 +9,13 @@
 
 namespace zrn {
 
-// Where the skeleton definitions are read, through the engine's mounts.
+// Where the skeleton definitions are read: in a mod's folder, or through
+// the engine's mounts for the game's own.
 inline constexpr const char* kSkeletonDefinitionsPath = "Anims/cfg/skeletons.anim.xml";
 
 // The engine's animation system module comes from the core made with
 // creation flag 0 and debug mode 0 (no debugger on the server); its
-// skeletons load from kSkeletonDefinitionsPath. The module the engine
+// skeletons load once the engine's content exists. The module the engine
 // releases destroys the core.
 void InstallAnimationSystem();
 

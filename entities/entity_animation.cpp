@@ -41,6 +41,13 @@ bool HasSkeletonBones(const LODShape* model) {
   return model != nullptr && model->skeletonSource != nullptr && model->skeletonSource->BoneCount() > 0;
 }
 
+// A level may carry no bones of the model's skeleton (a house's roadway):
+// it is not skinned.
+bool LevelHasSkeleton(const LODShape& model, int32_t level) {
+  const Shape* const shape = model.LevelShape(level);
+  return shape != nullptr && !shape->subSkeletonToSkeleton.Empty();
+}
+
 bool HasDamageTextures(const EntityType* type) { return type != nullptr && type->GetWoundInfo() != nullptr; }
 
 // Doors simulated as physics objects: a bone whose body moves on its own is
@@ -232,10 +239,7 @@ bool Entity::IsAnimated(int32_t level, bool shadowPass) const {
   const EntityType* const type = GetEntityType();
   if (type != nullptr && type->GetAnimatedTextureCount() > 0) return true;
   const LODShape* const model = GetShape();
-  if (!shadowPass && HasSkeletonBones(model)) {
-    const Shape* const shape = model->LevelShape(level);
-    if (shape != nullptr && !shape->subSkeletonToSkeleton.Empty()) return true;
-  }
+  if (!shadowPass && HasSkeletonBones(model) && LevelHasSkeleton(*model, level)) return true;
   if (HasDamageTextures(type)) {
     if (GetDamageClamped() >= 1.0f) return true;
     for (int32_t i = 0; i < HitPoints().Size(); ++i) {
@@ -254,7 +258,8 @@ void Entity::Animate(AnimationContext& context, int32_t level, bool shadowPass, 
       CurrentAnimatedSections().ApplyLevel(textures[k], context, *model, level, animatedTexturePhases_[k]);
     }
   }
-  if (model != nullptr && !shadowPass && HasSkeletonBones(model)) {
+  if (model != nullptr && !shadowPass && HasSkeletonBones(model) &&
+      LevelHasSkeleton(*model, level)) {
     const Object& owner = parent != nullptr ? *parent : *this;
     const Entity* const ownerEntity = dynamic_cast<const Entity*>(&owner);
     AutoArray<Matrix4> matrices;

@@ -16,6 +16,11 @@ class EntityAnimator final : public Entity {
 
   Entity* Target() const;
   void Simulate(float deltaT, int32_t listIndex) override;
+  // The target may keep its animator beyond the World's lists (a house
+  // keeps its doors' one): an animator out of the World lets go of it, so
+  // the pair holds no link when the landscape's objects go.
+  void OnWorldReset() override { target_ = ObjectLink(); }
+  void OnRemovedFromWorld() override { target_ = ObjectLink(); }
   void Sound(bool cameraEntity, float deltaT) override;
   // The entity's state, then the target under "active".
   LSError Serialize(ParamArchive& archive) override;

@@ -67,6 +67,27 @@ PathGraphPosition NavmeshPathGraphQuery::NearestPathPoint(const Vector3& point, 
   return nearest;
 }
 
+PathGraphPosition NavmeshPathGraphQuery::NearestPointWithin(const Vector3& point, float radius,
+                                                            const PathGraphFilter& filter) {
+  return NearestPointWithin(point, radius, NavmeshQueryFilter(filter, &mesh_));
+}
+
+PathGraphPosition NavmeshPathGraphQuery::NearestPointWithin(
+    const Vector3& point, float radius, const NavmeshQueryFilter& detourFilter) {
+  const PathGraphPosition none{point, 0};
+  if (!mesh_.Ready() || !(radius >= 0.0f)) return none;
+  float centre[3], found[3];
+  ToDetour(point, centre);
+  const float extents[3] = {radius, radius, radius};
+  dtPolyRef ref = 0;
+  if (!dtStatusSucceed(query_->findNearestPoly(centre, extents, &detourFilter, &ref, found)) ||
+      ref == 0)
+    return none;
+  // The box's corners lie beyond the radius.
+  if (dtVdistSqr(centre, found) > radius * radius) return none;
+  return PathGraphPosition{FromDetour(found), ref};
+}
+
 Ref<PathResult> NavmeshPathGraphQuery::FindPath(const PathGraphPosition& start, const PathGraphPosition& end,
                                                 const PathGraphFilter& filter) {
   ProfilerScope findPathScope("nmFindPath", "zrn::NavmeshPathGraphQuery::FindPath");

@@ -81,6 +81,13 @@ class NavmeshPathGraphQuery final : public PathGraphQuery {
   bool Init(int32_t maxNodes);
   int32_t MaxNodes() const { return maxNodes_; }
   PathGraphPosition NearestPathPoint(const Vector3& point, const PathGraphFilter& filter) override;
+  // The nearest point of a polygon that passes the filter no farther than
+  // radius from the point (polygon 0: none).
+  PathGraphPosition NearestPointWithin(const Vector3& point, float radius,
+                                       const PathGraphFilter& filter);
+  // The same with a filter made once for many questions.
+  PathGraphPosition NearestPointWithin(const Vector3& point, float radius,
+                                       const NavmeshQueryFilter& filter);
   Ref<PathResult> FindPath(const PathGraphPosition& start, const PathGraphPosition& end,
                            const PathGraphFilter& filter) override;
   Ref<PathResult> FindPath(const Vector3& start, const Vector3& end, const PathGraphFilter& filter);

@@ -30,31 +30,32 @@
 #include "world/amb_life.h"
 #include "world/bank_check_queue.h"
 #include "world/camera_effect.h"
-#include "world/r2t_source_camera.h"
-#include "world/world_radio_channel.h"
 #include "world/camera_state.h"
-#include "world/script_view_state.h"
-#include "world/title_effect_layers.h"
-#include "world/turret_post_effects.h"
 #include "world/cell_use_window.h"
 #include "world/cloudlet_limits.h"
-#include "world/frame_draw_pass.h"
 #include "world/custom_radio_channels.h"
 #include "world/entity_category_table.h"
 #include "world/entity_lists.h"
+#include "world/entity_notices.h"
+#include "world/frame_draw_pass.h"
 #include "world/frame_links.h"
 #include "world/marked_targets.h"
 #include "world/post_process_slot.h"
+#include "world/r2t_source_camera.h"
 #include "world/receiving_transmitters.h"
+#include "world/script_view_state.h"
+#include "world/title_effect_layers.h"
+#include "world/turret_post_effects.h"
 #include "world/vehicle_categories.h"
+#include "world/video_buffers.h"
 #include "world/world_mission.h"
+#include "world/world_radio_channel.h"
 #include "world/world_save.h"
 #include "world/world_scripts.h"
 #include "world/world_settings.h"
 #include "world/world_setup_services.h"
 #include "world/world_sounds.h"
 #include "world/world_voices.h"
-#include "world/video_buffers.h"
 
 class Engine;
 class Entity;
@@ -396,6 +397,8 @@ class World : public zrn::Instance {
 
   // The ambient life around the scene camera (its position; unset without
   // one). The dedicated server loads no area.
+  // Told of each entity that joins the lists and each that sleeps or wakes.
+  EntityNotices& Notices() { return entityNotices_; }
   AmbLifeManager& AmbLife() { return ambLife_; }
   const AmbLifeManager& AmbLife() const { return ambLife_; }
   Vector3 AmbientCamera() const;
@@ -1109,6 +1112,7 @@ class World : public zrn::Instance {
   VideoBuffers videoBuffers_;
   TurretPostEffects turretPostEffects_;
   AmbLifeManager ambLife_{*this};
+  EntityNotices entityNotices_;
   WorldRadioChannel globalRadio_{WorldRadioChannel::kGlobalKind};
   std::array<WorldRadioChannel, kCustomRadios> customRadios_;
   TitleEffectLayers titles_;

@@ -36,9 +36,13 @@ void World::AddVehicle(Entity& entity) {
   // in both.
   RemoveOutVehicle(entity);
   _vehicles.Add(entity, landscape_);
+  entityNotices_.Notify(entity);
 }
 
-void World::AddAnimal(Entity& entity) { _animals.Add(entity, landscape_); }
+void World::AddAnimal(Entity& entity) {
+  _animals.Add(entity, landscape_);
+  entityNotices_.Notify(entity);
+}
 
 void World::AddFastVehicle(Entity& entity) {
   // The fly-by and ambient sound managers come with the sound engine; the
@@ -58,6 +62,7 @@ void World::AddSlowVehicle(Entity& entity) {
     _slowVehicles.Add(entity, landscape_);
   }
   TheWorldEconomy().EntityAdded(entity);
+  entityNotices_.Notify(entity);
 }
 
 void World::AddStaticEntity(Entity& entity) {
@@ -182,6 +187,7 @@ bool World::RemoveOrMoveOut(Entity& entity) {
     entity.SetQueuedToSleep(false);
     entity.SetSleeping(true);
     MarkDirty(entity);
+    entityNotices_.NotifyFlag(entity, true);
     return true;
   }
   return false;
@@ -223,6 +229,7 @@ void World::ProcessWakeUps() {
     entity->SetSleeping(false);
     _sleepingVehicles.Remove(*entity);
     MarkDirty(*entity);
+    entityNotices_.NotifyFlag(*entity, false);
   }
 }
 

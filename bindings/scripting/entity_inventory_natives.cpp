@@ -4,14 +4,15 @@
 #include <optional>
 #include <vector>
 
+#include "bindings/scripting/native_errors.h"
+#include "bindings/scripting/native_objects.h"
 #include "core/strings/rstring.h"
 #include "entities/cargo.h"
 #include "entities/entity_ai.h"
 #include "entities/person.h"
 #include "game/inventory/inventory_item.h"
-#include "bindings/scripting/native_errors.h"
-#include "bindings/scripting/native_objects.h"
 #include "src/script/classes/native_args.h"
+#include "unitai/ai_brain.h"
 
 namespace game {
 
@@ -336,6 +337,13 @@ void EntityIsCaptive(zrn::Instance* self, void**, zrn::Variable* result) {
   ResultBool(result, brain != nullptr && !person->IsDestroyed() &&
                          brain->lifeState != static_cast<int32_t>(LifeState::Dead) &&
                          brain->captive > 0);
+}
+
+void EntityGetVehicle(zrn::Instance* self, void**, zrn::Variable* result) {
+  const auto* const person = dynamic_cast<const Person*>(CastToEntityAI(self));
+  const PersonBrain* const brain = person != nullptr ? person->Brain() : nullptr;
+  const AIBrain* const unit = brain != nullptr ? brain->Unit() : nullptr;
+  ResultObject(result, unit != nullptr ? unit->GetVehicleOrPerson() : nullptr);
 }
 
 void EntityGetAnimationPhase(zrn::Instance* self, void** arguments, zrn::Variable* result) {

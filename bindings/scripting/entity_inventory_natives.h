@@ -110,6 +110,9 @@ void CargoGetItemSize(zrn::Instance* self, void** arguments, zrn::Variable* resu
 // into an inventory (with no parent) holds.
 void EntityCanRemoveEntity(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void EntityIsCaptive(zrn::Instance* self, void** arguments, zrn::Variable* result);
+// The vehicle the person's AI unit sits in, else the unit's person; null
+// for an entity without an AI unit.
+void EntityGetVehicle(zrn::Instance* self, void** arguments, zrn::Variable* result);
 // The phase of the entity's animation sources of that name (any case).
 void EntityGetAnimationPhase(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void ItemSwitchOn(zrn::Instance* self, void** arguments, zrn::Variable* result);

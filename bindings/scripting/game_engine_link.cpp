@@ -1,14 +1,49 @@
 #include "bindings/scripting/game_engine_link.h"
 
+#include <string>
+
+#include "animation/animation_log.h"
+#include "animation/animation_start_up.h"
+#include "animation/animation_system.h"
 #include "app/app_links.h"
+#include "app/mods/mod_list.h"
+#include "app/mods/mod_services.h"
 #include "app/startup_record.h"
-#include "game/events/game_events.h"
+#include "banks/mod_registry.h"
 #include "bindings/scripting/quillon_api.h"
 #include "bindings/scripting/script_projects.h"
+#include "game/events/game_events.h"
 #include "src/system/engine.h"
 #include "src/system/engine_log.h"
+#include "src/system/file_system.h"
 
 namespace game {
+
+namespace {
+
+// A mod's skeleton definitions lie in its folder; the game's own come
+// through the engine's mounts. A mod without the file is passed over
+// quietly: only a file that is there and does not load is an error.
+bool LoadSkeletonsOf(ModEntry* mod, void* context) {
+  auto& system = *static_cast<zrn::AnimationSystem*>(context);
+  std::string path = zrn::kSkeletonDefinitionsPath;
+  if (mod != nullptr) {
+    if (mod->FolderMissing() || mod->folder.IsEmpty()) return false;
+    path = std::string(mod->folder.CStr()) + "/" + zrn::kSkeletonDefinitionsPath;
+    zrn::FileSystem* const files = zrn::GetEngineFileSystem();
+    if (files == nullptr || !files->FileExist(path.c_str(), 0, -1)) return false;
+  }
+  if (!system.LoadSkeletons(path.c_str())) return false;
+  zrn::AnimLog(zrn::kAnimLogProgress, "Skeleton definition sucesfully loaded (%s)", path.c_str());
+  return true;
+}
+
+}  // namespace
+
+bool LoadSkeletonDefinitions(BankModList& mods) {
+  zrn::AnimationSystem* const system = zrn::CurrentAnimationSystem();
+  return system != nullptr && ForEachModUntil(mods, &LoadSkeletonsOf, system);
+}
 
 GameEngineLink::~GameEngineLink() = default;
 
@@ -32,10 +67,10 @@ int GameEngineLink::LoadInitScript(const StartupRecord& record) {
                     engine != nullptr ? engine->GetFilePath(0).c_str() : "");
     }
   }
-  // No window to track, and no drawing: the render pipeline and the
-  // skeletons of the animation system come with layers the server lacks.
+  // No window to track, and no drawing: the render pipeline comes with
+  // layers the server lacks.
   ReportMissingStep("Create the default render pipeline");
-  ReportMissingStep("Load the skeleton definitions");
+  LoadSkeletonDefinitions(TheModLists().active);
   ReportEngineCreated();
   return 1;
 }

@@ -8,7 +8,14 @@
 
 #include "src/system/engine_link/engine_link.h"
 
+class BankModList;
+
 namespace game {
+
+// Gives the current animation system the skeleton definitions of the first
+// mod, in list order, whose file loads, else the game's own; whether one
+// loaded.
+bool LoadSkeletonDefinitions(BankModList& mods);
 
 class ScriptProjectManagerGame;
 

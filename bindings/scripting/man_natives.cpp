@@ -3,18 +3,19 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/name_hash_crc.h"
-#include "entities/person.h"
-#include "game/characters/man/man.h"
 #include "bindings/scripting/entity_inventory_natives.h"
 #include "bindings/scripting/inventory_operations.h"
 #include "bindings/scripting/inventory_try_natives.h"
 #include "bindings/scripting/native_errors.h"
 #include "bindings/scripting/shared_natives.h"
+#include "core/name_hash_crc.h"
+#include "entities/person.h"
+#include "game/characters/man/man.h"
 #include "network/manager/client_requests.h"
 #include "network/manager/manager_forwarding.h"
 #include "network/manager/network_manager.h"
 #include "src/script/classes/native_args.h"
+#include "unitai/ai_brain.h"
 
 namespace game {
 
@@ -92,6 +93,15 @@ int32_t CharacterLifeState(const Person& person) {
 void ManGetEntityInHands(zrn::Instance* self, void**, zrn::Variable* result) {
   const Person* const person = man_natives::PersonOf(self);
   ResultObject(result, person != nullptr ? person->GetEntityInHands() : nullptr);
+}
+
+void ManGetDrivingVehicle(zrn::Instance* self, void**, zrn::Variable* result) {
+  const Person* const person = man_natives::PersonOf(self);
+  const PersonBrain* const brain = person != nullptr ? person->Brain() : nullptr;
+  const AIBrain* const unit = brain != nullptr ? brain->Unit() : nullptr;
+  // A driver's unit sits in its vehicle, which is what it answers.
+  ResultObject(result,
+               unit != nullptr && unit->IsVehicleDriver() ? unit->GetVehicleOrPerson() : nullptr);
 }
 
 void ManHasEntityInHands(zrn::Instance* self, void** arguments, zrn::Variable* result) {

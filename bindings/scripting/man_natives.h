@@ -20,6 +20,8 @@ int32_t CharacterLifeState(const Person& person);
 
 // The handlers, in the internal form.
 void ManGetEntityInHands(zrn::Instance* self, void** arguments, zrn::Variable* result);
+// The vehicle the person drives; null on foot or in another seat.
+void ManGetDrivingVehicle(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void ManHasEntityInHands(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void ManCanAddEntityInHands(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void ManCanRemoveEntityInHands(zrn::Instance* self, void** arguments, zrn::Variable* result);

@@ -29,6 +29,7 @@ class IPlayerCharacters;
 class IShotAuthority;
 class DelayedMessageWorld;
 class ITrackingObservers;
+class IDisabledChatChannels;
 
 struct ServerGameServices {
   IStorageBackend* storage = nullptr;
@@ -50,6 +51,7 @@ struct ServerGameServices {
   IShotAuthority* shots = nullptr;
   const DelayedMessageWorld* delayedMessages = nullptr;
   ITrackingObservers* trackingObservers = nullptr;
+  IDisabledChatChannels* disabledChatChannels = nullptr;
 
   // The service, or its stand-in; each is defined beside its interface.
   IStorageBackend& Storage() const;
@@ -74,4 +76,6 @@ struct ServerGameServices {
   const DelayedMessageWorld& DelayedMessages() const;
   // Its stand-in keeps no observers.
   ITrackingObservers& TrackingObservers() const;
+  // Without the game's list, one the server keeps for the process.
+  IDisabledChatChannels& DisabledChatChannels() const;
 };

@@ -1,6 +1,7 @@
 #include "network/server/radio_channels.h"
 
 #include "app/app_links.h"
+#include "network/server/disabled_chat_channels.h"
 #include "network/server/game_services.h"
 
 namespace {
@@ -18,6 +19,11 @@ class StandInRadioChannels final : public IRadioChannels {
 IRadioChannels& NoRadioChannels() {
   static StandInRadioChannels channels;
   return channels;
+}
+
+IDisabledChatChannels& ServerGameServices::DisabledChatChannels() const {
+  static ServerDisabledChatChannels own;
+  return disabledChatChannels != nullptr ? *disabledChatChannels : own;
 }
 
 IRadioChannels& ServerGameServices::RadioChannels() const {

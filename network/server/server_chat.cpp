@@ -20,6 +20,7 @@
 #include "network/messages/script_value.h"
 #include "network/server/chat_recipients.h"
 #include "network/server/chat_text.h"
+#include "network/server/disabled_chat_channels.h"
 #include "network/server/network_server.h"
 #include "network/server/person_positions.h"
 #include "network/server/public_variable_handlers.h"
@@ -344,6 +345,11 @@ void ServerChat::OnChat(int32_t from, NetworkMessage& message, int32_t type) {
       server_.KickPlayer(from, 0, "");
     }
     return;
+  }
+  // Only the server's own player speaks on a channel the mission disabled.
+  if (from != kLocalPlayerId &&
+      server_.Environment().game.DisabledChatChannels().IsDisabled(channel)) {
+    return Drop(from, chat_drop_reason::kDisabledChannel);
   }
   const std::vector<int32_t> recipients =
       ChatRecipients(from, channel, UnitsOf(*chat.units), false);

@@ -49,6 +49,7 @@ inline constexpr const char* kOutOfReach = "object out of reach";
 inline constexpr const char* kNoHandler = "public variable without handler";
 inline constexpr const char* kValueKind = "value of a kind clients may not send";
 inline constexpr const char* kMuteListSize = "mute list too long";
+inline constexpr const char* kDisabledChannel = "chat on a channel the mission disabled";
 }  // namespace chat_drop_reason
 
 class ServerChat {

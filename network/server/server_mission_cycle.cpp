@@ -129,8 +129,8 @@ class ServerMissionCycle::ServerSide final : public IMissionCycleServer {
   void PeriodicStatistics() override {
     if (ServerStatistics* statistics = server_.Statistics()) statistics->PeriodicStep();
   }
-  void DisableChatChannel(int32_t) override {
-    ReportMissingStep("Disable the chat channels a mission names");
+  void DisableChatChannel(int32_t channel) override {
+    server_.Environment().game.DisabledChatChannels().Disable(channel);
   }
   // The path is the engine's ("mpmissions\\x.w.pbo"): read where the data
   // folders put it on disk.

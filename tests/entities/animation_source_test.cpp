@@ -335,6 +335,26 @@ TEST_F(UserSourceTest, TheAnimatorStepsItsTargetUntilItRests) {
   EXPECT_EQ(static_cast<EntityAnimator&>(*animator).Target(), nullptr);
 }
 
+// A house keeps its doors' animator: when the World lets the animator go
+// unfinished (a reset, the shutdown), the animator must let go of the
+// house, or the pair would hold a link past the landscape's objects.
+TEST_F(UserSourceTest, AnAnimatorOutOfTheWorldLetsGoOfItsTarget) {
+  ASSERT_NE(entity_, nullptr);
+  for (const bool shutdown : {false, true}) {
+    SCOPED_TRACE(shutdown);
+    entity_->SetAnimationSourcePhase("lid", shutdown ? 1.0f : 0.0f);
+    const Ref<Entity> animator = entity_->CreateAnimator();
+    ASSERT_NE(static_cast<EntityAnimator&>(*animator).Target(), nullptr);
+    if (shutdown) {
+      animator->OnRemovedFromWorld();
+    } else {
+      animator->OnWorldReset();
+    }
+    EXPECT_EQ(static_cast<EntityAnimator&>(*animator).Target(), nullptr);
+    EXPECT_EQ(entity_->finished, 0);
+  }
+}
+
 TEST_F(UserSourceTest, AnAnimatorWhoseTargetDiedDeletesItself) {
   ASSERT_NE(entity_, nullptr);
   entity_->SetAnimationSourcePhase("lid", 1.0f);

@@ -395,6 +395,18 @@ TEST_F(BoneTest, ALevelWithoutASkeletonIsReported) {
   EXPECT_TRUE(Logged("No skeleton for this shape"));
 }
 
+// A house's roadway carries none of its skeleton's bones: animating it, as
+// the navigation mesh does for what stands on the house, skins nothing and
+// asks no level for bones it lacks.
+TEST_F(BoneTest, ALevelThatCarriesNoBonesIsAnimatedWithoutSkinning) {
+  ASSERT_NE(entity_, nullptr);
+  AnimationContext context;
+  entity_->Animate(context, model_->geometryLevel, false, nullptr);
+  EXPECT_FALSE(Logged("No skeleton for this shape"));
+  EXPECT_FALSE(entity_->IsAnimated(model_->geometryLevel, false));
+  EXPECT_TRUE(entity_->IsAnimated(0, false));
+}
+
 TEST_F(BoneTest, BonesAreFoundByNameAndPosedForARagdoll) {
   ASSERT_NE(entity_, nullptr);
   EXPECT_EQ(entity_->GetBoneIndex("arm"), 1);

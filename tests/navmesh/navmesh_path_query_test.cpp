@@ -50,6 +50,36 @@ TEST_F(NavmeshQueryTest, APathOnOnePolygonIsItsTwoEnds) {
   EXPECT_EQ(mesh_->RegistryEntries(), 1u);
 }
 
+TEST_F(NavmeshQueryTest, ANearestPointWithinARadiusLiesNoFartherThanIt) {
+  TestTileSpec layout;
+  layout.areas.push_back({0, 0, 16, 4, 2});
+  zrn::NavmeshPathGraphQuery& query = MeshWith(layout);
+  zrn::PathGraphFilter walk;
+  walk.includeFlags = navmesh_test::kTestWalkFlag;
+  struct Case {
+    Vector3 point;
+    float radius;
+    bool found;
+  };
+  // Recast's cells put the surface a little off the plane.
+  const float surface = On(Vector3(8, 0, 8)).point.y;
+  const Case cases[] = {
+      {{8, surface + 1.4f, 8}, 1.5f, true},
+      {{8, surface + 1.6f, 8}, 1.5f, false},
+      {{8, surface, 8}, -1.0f, false},
+      {{8, surface, 2}, 1.5f, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.point.y << " up at z " << c.point.z << ", radius " << c.radius);
+    const zrn::PathGraphPosition found = query.NearestPointWithin(c.point, c.radius, walk);
+    EXPECT_EQ(found.polygon != 0, c.found);
+    if (found.polygon != 0) {
+      EXPECT_NEAR(found.point.y, surface, 0.01f);
+    }
+  }
+}
+
 TEST_F(NavmeshQueryTest, AnUnreachableEndGivesAPartialPathToTheLastPolygonReached) {
   TestTileSpec layout;
   layout.areas.push_back({7, -1, 9, 17, 0});

@@ -183,6 +183,22 @@ bool MissionEconomyWorld::IsKindOf(const Entity& entity, EconomyEntityClass kind
   }
 }
 
+void MissionEconomyWorld::AddEntityNotice(void* user, EntityNotice notice) {
+  if (World* const world = GetWorld()) world->Notices().AddNotice(user, notice);
+}
+
+void MissionEconomyWorld::RemoveEntityNotice(void* user) {
+  if (World* const world = GetWorld()) world->Notices().RemoveNotice(user);
+}
+
+void MissionEconomyWorld::AddEntityFlagNotice(void* user, EntityFlagNotice notice) {
+  if (World* const world = GetWorld()) world->Notices().AddFlagNotice(user, notice);
+}
+
+void MissionEconomyWorld::RemoveEntityFlagNotice(void* user) {
+  if (World* const world = GetWorld()) world->Notices().RemoveFlagNotice(user);
+}
+
 void InstallMissionEconomyWorld() {
   static MissionEconomyWorld world;
   InstallEconomyWorld(&world);

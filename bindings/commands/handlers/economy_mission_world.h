@@ -91,6 +91,12 @@ class MissionEconomyWorld : public IEconomyWorld {
   // economy sets: neither is a missing step of the economy.
   std::vector<Entity*> HumanCrew(Entity& vehicle) override;
   void SetPersonVariable(Entity& person, const char* name, bool value) override;
+  // The running World's two entity notification lists; nothing without a
+  // World.
+  void AddEntityNotice(void* user, EntityNotice notice) override;
+  void RemoveEntityNotice(void* user) override;
+  void AddEntityFlagNotice(void* user, EntityFlagNotice notice) override;
+  void RemoveEntityFlagNotice(void* user) override;
 
  private:
   missions::VehicleCreationWorld& creation_;

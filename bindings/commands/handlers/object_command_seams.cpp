@@ -46,9 +46,7 @@ Ref<Object> ScriptShots::CreateForAmmo(const RString&) {
   return nullptr;
 }
 
-void ScriptMoveNotices::StampPlacementTime(EntityAI&) {
-  ReportMissingStep("Tell an entity, a person, the shadow cache and the inventory of a script's move");
-}
+void ScriptMoveNotices::StampPlacementTime(EntityAI&) {}
 
 ScriptCrewSeats& TheScriptCrewSeats() { return Slot<ScriptCrewSeats>().Get(); }
 ScriptCrewSeats* InstallScriptCrewSeats(ScriptCrewSeats* seats) { return Slot<ScriptCrewSeats>().Install(seats); }

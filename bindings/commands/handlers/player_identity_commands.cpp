@@ -7,11 +7,11 @@
 #include <cstring>
 #include <vector>
 
-#include "core/diagnostics.h"
-#include "entities/person.h"
 #include "bindings/commands/handlers/world_script_objects.h"
 #include "bindings/commands/values/game_types.h"
 #include "bindings/commands/values/handler_conventions.h"
+#include "core/diagnostics.h"
+#include "entities/person.h"
 #include "network/manager/manager_forwarding.h"
 #include "network/manager/network_component.h"
 #include "network/manager/network_manager.h"
@@ -20,7 +20,9 @@
 #include "objects/object_link.h"
 #include "vehicles/crew_brains.h"
 #include "vehicles/transport/transport.h"
+#include "world/game_globals.h"
 #include "world/world.h"
+#include "world/world_brains.h"
 
 namespace player_identity_commands {
 namespace {
@@ -174,7 +176,14 @@ GameValue SelectPlayerUnit(GameState*, const GameValue& unit) {
     world->SetPlayerOn(person);
     world->SetRealPlayer(person);
   }
+  TheGameGlobals().playerSide = TheWorldBrains().UnitSide(*person);
   return {};
+}
+
+GameValue PlayerSideNular(GameState*) {
+  const int32_t side = TheGameGlobals().playerSide;
+  const bool known = side >= TEast && side <= TAmbientLife;
+  return GameValueExt(known ? static_cast<TargetSide>(side) : TSideUnknown);
 }
 
 GameValue PlayerUIDOf(GameState*, const GameValue& unit) {

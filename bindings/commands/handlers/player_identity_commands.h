@@ -18,12 +18,16 @@ GameValue PlayerNular(GameState* state);
 // With a server half each player's person that exists, in the server's
 // order; else [the World's player].
 GameValue PlayersNular(GameState* state);
+// The global player side, which the unary selectPlayer sets from the
+// selected person's unit (sideUnknown until then).
+GameValue PlayerSideNular(GameState* state);
 GameValue SelectNoPlayer(GameState* state);
 GameValue PlayerOnClient(GameState* state, const GameValue& clientId);
 GameValue PlayerTargetOfClient(GameState* state, const GameValue& clientId);
 GameValue PlayerCursorPosOfClient(GameState* state, const GameValue& clientId);
 // The unary form: with a client half only a report line; else the World's
-// player becomes the unit's person.
+// player becomes the unit's person, and the player side that person's
+// unit's side.
 GameValue SelectPlayerUnit(GameState* state, const GameValue& unit);
 GameValue PlayerUIDOf(GameState* state, const GameValue& unit);
 GameValue ClientUID(GameState* state, const GameValue& clientId);

@@ -10,9 +10,9 @@
 #include "bindings/commands/handlers/mission_commands.h"
 #include "bindings/commands/handlers/namespace_commands.h"
 #include "bindings/commands/handlers/near_queries.h"
-#include "bindings/commands/handlers/screen_commands.h"
 #include "bindings/commands/handlers/object_state.h"
 #include "bindings/commands/handlers/player_identity_commands.h"
+#include "bindings/commands/handlers/screen_commands.h"
 #include "bindings/commands/handlers/side_commands.h"
 #include "bindings/commands/handlers/sound_commands.h"
 #include "bindings/commands/handlers/storage_commands.h"
@@ -20,7 +20,6 @@
 #include "bindings/commands/handlers/weather_commands.h"
 #include "bindings/commands/registry/game_command_tables.h"
 #include "bindings/commands/registry/inert_commands.h"
-#include "bindings/commands/registry/stand_in_commands.h"
 #include "bindings/commands/values/game_types.h"
 
 // The game's nular commands, grouped by the family whose handlers carry
@@ -57,12 +56,6 @@ constexpr const char* kInert = "Has no effect on the server.";
 NularOperatorInfo Row(const GameType& result, const char* name, NularFunction handler,
                       const char* description, const char* category = "General") {
   return {result, name, handler, {description, "", "", "", "", category}};
-}
-
-template <CommandName Name, Neutral Result>
-NularOperatorInfo StandIn(const GameType& result, const char* description,
-                          const char* category = "General") {
-  return Row(result, Name.text, &StandInNular<Name, Result>, description, category);
 }
 
 }  // namespace
@@ -111,10 +104,14 @@ std::span<const NularOperatorInfo> GameNularRows() {
       Row(GameScalar, "radioVolume", &RadioChannelVolume, nular::kSoundAndMusic),
       Row(GameScalar, "VOIPVolume", &VoiceChannelVolume, nular::kSoundAndMusic),
       // Scripts, namespaces and strings
-      Row(GameNamespace, "missionNamespace", &MissionNamespaceValue, nular::kScriptsNamespacesAndStrings),
-      Row(GameNamespace, "parsingNamespace", &ParsingNamespaceValue, nular::kScriptsNamespacesAndStrings),
-      Row(GameNamespace, "profileNamespace", &ProfileNamespaceValue, nular::kScriptsNamespacesAndStrings),
-      Row(GameNothing, "saveProfileNamespace", &SaveProfileNamespace, nular::kScriptsNamespacesAndStrings),
+      Row(GameNamespace, "missionNamespace", &MissionNamespaceValue,
+          nular::kScriptsNamespacesAndStrings),
+      Row(GameNamespace, "parsingNamespace", &ParsingNamespaceValue,
+          nular::kScriptsNamespacesAndStrings),
+      Row(GameNamespace, "profileNamespace", &ProfileNamespaceValue,
+          nular::kScriptsNamespacesAndStrings),
+      Row(GameNothing, "saveProfileNamespace", &SaveProfileNamespace,
+          nular::kScriptsNamespacesAndStrings),
       // Missions and mission events
       Row(GameArray, "listWorlds", &ListWorlds, nular::kMissionsAndMissionEvents),
       Row(GameNothing, "saveGame", &SaveGame, nular::kMissionsAndMissionEvents),
@@ -142,7 +139,8 @@ std::span<const NularOperatorInfo> GameNularRows() {
       Row(GameBool, "isMultiplayer", &IsMultiplayer, nular::kDiagnosticsAndSystem),
       Row(GameBool, "isDedicated", &IsDedicated, nular::kDiagnosticsAndSystem),
       Row(GameScalar, "serverTime", &ServerTime, nular::kDiagnosticsAndSystem),
-      Row(GameScalar, "estimatedEndServerTime", &EstimatedEndServerTime, nular::kDiagnosticsAndSystem),
+      Row(GameScalar, "estimatedEndServerTime", &EstimatedEndServerTime,
+          nular::kDiagnosticsAndSystem),
       Row(GameScalar, "systemOfUnits", &SystemOfUnits, nular::kDiagnosticsAndSystem),
       Row(GameArray, "libraryCredits", &LibraryCredits, nular::kDiagnosticsAndSystem),
       Row(GameArray, "libraryDisclaimers", &LibraryDisclaimers, nular::kDiagnosticsAndSystem),
@@ -158,7 +156,7 @@ std::span<const NularOperatorInfo> GameNularRows() {
       // Players and network identity
       Row(GameObject, "player", &PlayerNular, nular::kPlayersAndNetworkIdentity),
       Row(GameArray, "players", &PlayersNular, nular::kPlayersAndNetworkIdentity),
-      StandIn<"playerSide", Neutral::kSideUnknown>(GameSide, nular::kPlayersAndNetworkIdentity),
+      Row(GameSide, "playerSide", &PlayerSideNular, nular::kPlayersAndNetworkIdentity),
       Row(GameNothing, "selectNoPlayer", &SelectNoPlayer, nular::kPlayersAndNetworkIdentity),
       // Camera and cutscenes
       Row(GameObject, "cameraOn", &CameraOn, nular::kCameraAndCutscenes),

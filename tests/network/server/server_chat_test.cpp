@@ -27,9 +27,10 @@
 #include "network/manager/local_client_link.h"
 #include "network/messages/player_identity.h"
 #include "network/messages/script_value.h"
+#include "network/server/chat_text.h"
+#include "network/server/disabled_chat_channels.h"
 #include "network/server/person_positions.h"
 #include "network/server/public_variable_handlers.h"
-#include "network/server/chat_text.h"
 #include "network/server/radio_channels.h"
 #include "tests/network/server/support/simulated_server.h"
 #include "tests/support/recording_frame_functions.h"
@@ -113,6 +114,7 @@ class ServerChatTest : public ::testing::Test {
           environment.game.personPositions = &positions_;
           environment.game.radioChannels = &radio_;
           environment.services.antiCheat = &antiCheat_;
+          environment.game.disabledChatChannels = &disabledChannels_;
         }) {
     Server().SetLocalClientInbox(&inbox_);
     Server().SetState(NetworkServerState::Playing);
@@ -195,6 +197,7 @@ class ServerChatTest : public ::testing::Test {
   ChatTestRadio radio_;
   ChatTestInbox inbox_;
   ChatTestAntiCheat antiCheat_;
+  ServerDisabledChatChannels disabledChannels_;
   vorn::test::SimulatedServer simulated_;
   std::vector<std::string> adminLog_;
 };
@@ -321,6 +324,32 @@ TEST_F(ServerChatTest, APlayersRadioMessageOnAGlobalChannelIsRefusedAndCounted) 
     EXPECT_EQ(Dropped(c.sender, chat_drop_reason::kGlobalChannel) - before, c.refused)
         << c.sender << " on " << c.channel;
   }
+}
+
+TEST_F(ServerChatTest, ChatOnAChannelTheMissionDisabledIsRefusedAndCountedOnly) {
+  disabledChannels_.Disable(3);
+  struct Case {
+    const char* what;
+    int32_t sender;
+    int32_t channel;
+    std::vector<int32_t> reached;
+    uint64_t refused;
+  };
+  const Case cases[] = {
+      {"a player on the disabled side channel", kA, 3, {}, 1},
+      {"the administrator on it", kAdmin, 3, {}, 1},
+      {"a player on another side channel", kA, 4, {kC}, 0},
+  };
+  for (const Case& c : cases) {
+    ClearReceived();
+    const uint64_t before = Dropped(c.sender, chat_drop_reason::kDisabledChannel);
+    Ref<NetworkMessageChat> chat = MakeChat(c.channel, {PersonOf(kC)});
+    Dispatch(c.sender, *chat);
+    EXPECT_EQ(Reached(), c.reached) << c.what;
+    EXPECT_EQ(Dropped(c.sender, chat_drop_reason::kDisabledChannel) - before, c.refused) << c.what;
+  }
+  // Only the relayed line is logged.
+  EXPECT_EQ(adminLog_.size(), 1u);
 }
 
 // --- What the server replaces in a chat line ---

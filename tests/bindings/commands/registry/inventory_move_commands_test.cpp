@@ -15,6 +15,8 @@
 
 #include "banks/streams/input_stream.h"
 #include "banks/streams/preprocessed_stream.h"
+#include "bindings/commands/handlers/script_move_notices.h"
+#include "bindings/commands/handlers/world_script_objects.h"
 #include "config/param_file.h"
 #include "entities/cargo.h"
 #include "entities/entity_ai.h"
@@ -23,14 +25,13 @@
 #include "entities/person_hands.h"
 #include "entities/proxy_types.h"
 #include "entities/vehicle_type_bank.h"
-#include "bindings/commands/handlers/world_script_objects.h"
 #include "game/inventory/inventory_item.h"
 #include "game/inventory/inventory_location_operations.h"
 #include "game/inventory/inventory_moves.h"
 #include "game/inventory/person_inventory.h"
-#include "tests/entities/entity_support.h"
 #include "tests/bindings/commands/registry/game_commands_fixture.h"
 #include "tests/bindings/commands/registry/inventory_command_fakes.h"
+#include "tests/entities/entity_support.h"
 #include "world/world_network.h"
 
 namespace vorn::test {
@@ -142,6 +143,32 @@ TEST_F(InventoryMoveCommandsTest, MoveToInventoryTakesTheFirstFreePlaceWithTheMo
   ASSERT_EQ(network_.commands.size(), 1u);
   EXPECT_EQ(network_.commands[0], kInventoryCommandMove);
   EXPECT_EQ(network_.changes, 1);
+}
+
+// A script that puts an item a person holds somewhere takes it out of the
+// person's inventory onto the ground there, and the clients hear of it.
+TEST_F(InventoryMoveCommandsTest, AScriptsMoveOfAHeldItemTakesItOutOfItsHolderOntoTheGround) {
+  GameScriptMoveNotices notices;
+  ScriptMoveNotices* const previous = InstallScriptMoveNotices(&notices);
+  Person* const person = MakePerson("p");
+  EntityAI* const hammer = Owned("Hammer", "h", *person);
+  ASSERT_EQ(hammer->InventoryParent(), person);
+  network_.commands.clear();
+  Matrix4 there = kIdentityMatrix4;
+  there.position = Vector3{10.0f, 0.0f, 12.0f};
+  TheScriptMoveNotices().SetGroundLocation(*hammer, there);
+  EXPECT_EQ(hammer->InventoryParent(), nullptr);
+  EXPECT_FALSE(person->HasOwnedEntity(hammer));
+  EXPECT_EQ(person->FindAttachment(1), nullptr);
+  EXPECT_EQ(hammer->CurrentLocation().type, InventoryPlace::kGround);
+  EXPECT_LT((hammer->CurrentLocation().pos - there.position).Size(), 0.01f);
+  ASSERT_EQ(network_.commands.size(), 1u);
+  EXPECT_EQ(network_.commands[0], kInventoryCommandMove);
+  // One already on the ground just takes the new place.
+  there.position = Vector3{3.0f, 0.0f, 4.0f};
+  TheScriptMoveNotices().SetGroundLocation(*hammer, there);
+  EXPECT_LT((hammer->CurrentLocation().pos - there.position).Size(), 0.01f);
+  InstallScriptMoveNotices(previous);
 }
 
 TEST_F(InventoryMoveCommandsTest, MoveToInventoryWithoutRoomLeavesTheItemBesideThePersonAndAnswersTrue) {

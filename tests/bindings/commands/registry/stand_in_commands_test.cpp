@@ -66,9 +66,6 @@ TEST_F(StandInCommandsTest, EachStandInAnswersTheNeutralValueOfItsResultTypeUnde
     EXPECT_EQ(std::string(c.answer.GetText().CStr()), c.text) << c.name;
     EXPECT_EQ(LinesNaming(c.name).size(), 1u) << c.name;
   }
-  // A row still behind a stand-in answers the same way from a script.
-  EXPECT_EQ(Text("playerSide"), "UNKNOWN");
-  EXPECT_EQ(LinesNaming("playerSide").size(), 1u);
   // A written array answer is the script's own: writing into it changes no
   // later answer.
   EXPECT_EQ(Text("standInArray = crew standInObject; standInArray set [0, 1]; crew standInObject"), "[]");

@@ -15,20 +15,21 @@
 #include <string>
 #include <vector>
 
+#include "banks/streams/input_stream.h"
+#include "banks/streams/preprocessed_stream.h"
+#include "bindings/commands/handlers/object_command_seams.h"
+#include "bindings/commands/handlers/script_shots.h"
+#include "bindings/commands/handlers/world_script_objects.h"
+#include "bindings/commands/values/script_surface_heights.h"
 #include "config/global_config.h"
 #include "config/param_class.h"
 #include "config/param_file.h"
 #include "core/random/random_generator.h"
-#include "banks/streams/input_stream.h"
-#include "banks/streams/preprocessed_stream.h"
 #include "entities/entity_ai.h"
 #include "entities/entity_ai_type.h"
 #include "entities/entity_type_classes.h"
-#include "entities/vehicle_type_bank.h"
 #include "entities/person.h"
-#include "bindings/commands/handlers/object_command_seams.h"
-#include "bindings/commands/handlers/world_script_objects.h"
-#include "bindings/commands/values/script_surface_heights.h"
+#include "entities/vehicle_type_bank.h"
 #include "exprscript/game_namespace.h"
 #include "missions/vehicle_creation.h"
 #include "tests/bindings/commands/registry/game_commands_fixture.h"
@@ -427,6 +428,15 @@ TEST_F(VehicleCreationCommandsTest, AMineIsTheShotOfItsClassesAmmoPlacedAndFiled
   EXPECT_NE(ErrorText().find("4"), std::string::npos) << ErrorText();
   EXPECT_EQ(creation_.fast, 1);
   GlobalConfig().DeleteMember("CfgVehicles");
+}
+
+// The game's shots refuse a name no ammunition class can have before they
+// ask the type bank: the empty name and one longer than any class's.
+TEST_F(VehicleCreationCommandsTest, TheGamesMineShotIsRefusedForANameNoAmmunitionHas) {
+  GameScriptShots shots;
+  for (const std::string& name : {std::string(), std::string(300, 'a')}) {
+    EXPECT_EQ(shots.CreateForAmmo(RString(name.c_str())), nullptr) << name.size();
+  }
 }
 
 // --- moving and deleting ----------------------------------------------------------------------------

@@ -252,15 +252,21 @@ class ResourceManagerTest : public ::testing::Test {
 
   // Sizes are file lengths.
   static inline const std::map<std::string, std::string> files_ = [] {
-    std::map<std::string, std::string> files{
-        {"t/oldest.tst", std::string(10, 'x')},   {"t/small.tst", std::string(100, 'x')},
-        {"t/large.tst", std::string(300, 'x')},   {"t/live.tst", "keep" + std::string(196, 'x')},
-        {"t/pending.tst", std::string(500, 'x')}, {"t/young.tst", std::string(50, 'x')},
-        {"t/held.tst", std::string(700, 'x')},    {"t/broken.tst", "fail"},
-        {"t/cycle_a.tst", "get t/cycle_b.tst"},   {"t/cycle_b.tst", "get t/cycle_a.tst"},
-        {"t/outer.tst", "get t/smoke.tst"},       {"t/smoke.tst", "inner"},
-        {"t/late.dly", std::string(64, 'x')},     {"t/now.dly", std::string(32, 'x')},
-        {"t/slow.gat", "slow"}};
+    std::map<std::string, std::string> files{{"t/oldest.tst", std::string(10, 'x')},
+                                             {"t/small.tst", std::string(100, 'x')},
+                                             {"t/large.tst", std::string(300, 'x')},
+                                             {"t/live.tst", "keep" + std::string(196, 'x')},
+                                             {"t/pending.tst", std::string(500, 'x')},
+                                             {"t/young.tst", std::string(50, 'x')},
+                                             {"t/held.tst", std::string(700, 'x')},
+                                             {"t/broken.tst", "fail"},
+                                             {"t/cycle_a.tst", "get t/cycle_b.tst"},
+                                             {"t/cycle_b.tst", "get t/cycle_a.tst"},
+                                             {"t/outer.tst", "get t/smoke.tst"},
+                                             {"t/smoke.tst", "inner"},
+                                             {"t/late.dly", std::string(64, 'x')},
+                                             {"t/now.dly", std::string(32, 'x')},
+                                             {"t/slow.gat", "slow"}};
     for (int i = 0; i < 40; ++i)
       files["t/deep" + std::to_string(i) + ".tst"] = "get t/deep" + std::to_string(i + 1) + ".tst";
     return files;

@@ -19,6 +19,22 @@ inline void SpinBackoff(unsigned spins) {
   }
 }
 
+// An exclusive spin lock for sections of a few instructions that never
+// call out: taking it is one atomic exchange, leaving it a plain store.
+// Meets BasicLockable, for std::lock_guard.
+class SpinLock {
+ public:
+  void lock() {
+    for (unsigned spins = 0; held_.exchange(true, std::memory_order_acquire); ++spins) {
+      while (held_.load(std::memory_order_relaxed)) SpinBackoff(spins++);
+    }
+  }
+  void unlock() { held_.store(false, std::memory_order_release); }
+
+ private:
+  std::atomic<bool> held_{false};
+};
+
 class SharedSpinLock {
  public:
   void LockShared() {

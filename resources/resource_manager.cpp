@@ -53,6 +53,12 @@ bool HasClimbingSegment(std::string_view path) {
   return false;
 }
 
+// What a look-up does to the object it hands out, beside the reference.
+void Share(ResourceObject& object) {
+  if (object.Discard()) object.SetDiscard(false);
+  if (object.LastUsedFrame() != CurrentResourceFrame()) object.Touch(0);
+}
+
 // Frames since the stamp, across wrap-around.
 uint32_t FramesSince(uint32_t stamp) {
   return gResourceFrame.load(std::memory_order_relaxed) - stamp;
@@ -164,6 +170,7 @@ void IResourceManager::ReportLeaks() {
     map.Clear();
   };
   {
+    // No look-up runs any more: the live lock is not needed.
     const std::lock_guard<std::recursive_mutex> hold(objectsLock_);
     takeAll(objects_);
   }
@@ -305,6 +312,7 @@ void IResourceManager::DumpObjects(const TypeInfo* type) {
 
 bool IResourceManager::AddObject(ResourceObject& object) {
   const std::lock_guard<std::recursive_mutex> hold(objectsLock_);
+  const std::lock_guard<SpinLock> live(liveLock_);
   if (!objects_.Insert(object)) return false;
   object.SetManager(this);
   return true;
@@ -313,6 +321,7 @@ bool IResourceManager::AddObject(ResourceObject& object) {
 void IResourceManager::RemoveObject(ResourceObject& object) {
   const std::lock_guard<std::recursive_mutex> cache(cacheLock_);
   const std::lock_guard<std::recursive_mutex> objects(objectsLock_);
+  const std::lock_guard<SpinLock> live(liveLock_);
   if (!objects_.Remove(object)) cached_.Remove(object);
   object.SetManager(nullptr);
 }
@@ -320,6 +329,7 @@ void IResourceManager::RemoveObject(ResourceObject& object) {
 bool IResourceManager::ReleaseObject(ResourceObject& object) {
   const std::lock_guard<std::recursive_mutex> cache(cacheLock_);
   const std::lock_guard<std::recursive_mutex> objects(objectsLock_);
+  const std::lock_guard<SpinLock> live(liveLock_);
   if (!objects_.Remove(object)) return false;
   cached_.Insert(object);
   return true;
@@ -385,7 +395,11 @@ uint64_t IResourceManager::FlushBytes(uint64_t bytes) {
     }
   };
   gather(cached_, true);
-  if (objects.owns_lock()) gather(objects_, false);
+  if (objects.owns_lock()) {
+    // Look-ups stamp live objects' frames under the live lock.
+    const std::lock_guard<SpinLock> live(liveLock_);
+    gather(objects_, false);
+  }
   std::vector<TextureRegistry::FlushCandidate> listed;
   if (flushList.owns_lock() && textures_.TryFlushCandidates(listed)) {
     for (const TextureRegistry::FlushCandidate& texture : listed) {
@@ -406,8 +420,14 @@ uint64_t IResourceManager::FlushBytes(uint64_t bytes) {
       continue;
     }
     ResourceObject& object = *candidate.object;
-    if (object.RefCount() > 0) continue;
-    if (!(candidate.cached ? cached_ : objects_).Remove(object)) continue;
+    if (candidate.cached) {
+      if (object.RefCount() > 0 || !cached_.Remove(object)) continue;
+    } else {
+      // A look-up adds to a live object's count only while it is not zero:
+      // one seen at zero here stays there.
+      const std::lock_guard<SpinLock> live(liveLock_);
+      if (object.RefCount() > 0 || !objects_.Remove(object)) continue;
+    }
     object.SetManager(nullptr);
     object.Destroy();
     freed += candidate.size;
@@ -479,28 +499,25 @@ ResourceObject* IResourceManager::GetObject(const ResourceName& name, uint32_t f
   };
   if (ResourceNameExtension(name) == nullptr) return fail();
 
-  const auto share = [](ResourceObject& object) {
-    object.SetDiscard(false);
-    object.AddRef();
-    if (object.LastUsedFrame() != CurrentResourceFrame()) object.Touch(0);
-    return &object;
-  };
-  {
-    // A live object moves to the cache only under both locks: the objects
-    // lock alone finds it, without the cache lock.
-    const std::lock_guard<std::recursive_mutex> objects(objectsLock_);
-    if (ResourceObject* const live = objects_.Find(name.Get())) return share(*live);
-  }
+  if (ResourceObject* const live = ShareLive(name)) return live;
   std::unique_lock<std::recursive_mutex> cache(cacheLock_);
   std::unique_lock<std::recursive_mutex> objects(objectsLock_);
   ResourceObject* found = cached_.Find(name.Get());
-  if (found != nullptr) {
-    cached_.Remove(*found);
-    objects_.Insert(*found);
-  } else {
-    found = objects_.Find(name.Get());
+  {
+    const std::lock_guard<SpinLock> live(liveLock_);
+    if (found != nullptr) {
+      cached_.Remove(*found);
+      objects_.Insert(*found);
+    } else {
+      found = objects_.Find(name.Get());
+    }
+    if (found != nullptr) {
+      // Under the cache and objects locks no last release is under way.
+      found->AddRef();
+      resource_manager::Share(*found);
+      return found;
+    }
   }
-  if (found != nullptr) return share(*found);
   if ((flags & kResourceLookUpOnly) != 0) return nullptr;
   // Only a load asks the file system; what is in the maps came in by one.
   if (!IsSafeName(text)) return fail();
@@ -514,6 +531,18 @@ ResourceObject* IResourceManager::GetObject(const ResourceName& name, uint32_t f
   ResourceObject* const loaded = Load(name, flags);
   loading_.pop_back();
   return loaded;
+}
+
+ResourceObject* IResourceManager::ShareLive(const ResourceName& name) {
+  // The live map loses an object only under the live lock, and destroys it
+  // after: one found here is still whole. Its count is zero only while its
+  // last release runs under the other two locks, which the slow path waits
+  // for.
+  const std::lock_guard<SpinLock> live(liveLock_);
+  ResourceObject* const found = objects_.Find(name.Get());
+  if (found == nullptr || !found->AddRefIfLive()) return nullptr;
+  resource_manager::Share(*found);
+  return found;
 }
 
 ResourceObject* IResourceManager::Load(const ResourceName& name, uint32_t flags) {

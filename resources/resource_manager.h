@@ -5,11 +5,14 @@
 // holds the resource database. It gives memory back when the allocator
 // runs short.
 //
-// Locks, taken in this order: the cache lock, then the objects lock. A
-// load holds both for its whole length, so that loads run one at a time;
-// both are recursive for their holder, so that a load may ask for another
-// object (an animation set's animations). The manager lock guards the
-// loaders and the options.
+// Locks, taken in this order: the cache lock, then the objects lock, then
+// the live lock. A load holds the first two for its whole length, so that
+// loads run one at a time; both are recursive for their holder, so that a
+// load may ask for another object (an animation set's animations). The
+// live map changes only under all three; the live lock alone, held for a
+// few instructions and never over a call out, lets a look-up of a loaded
+// name find it and add a reference without waiting for a load. The
+// manager lock guards the loaders and the options.
 //
 // Names come from data files and scripts: a name that names a disk file
 // directly, climbs with "..", leaves its "$name:" mount, holds a NUL or is
@@ -28,6 +31,7 @@
 #include <vector>
 
 #include "core/memory/flushable_object.h"
+#include "core/spin_lock.h"
 #include "core/zrn/module.h"
 #include "resources/counted_ref.h"
 #include "resources/images/image_loader.h"
@@ -198,6 +202,9 @@ class IResourceManager final : public ResourceManager, public FlushableObject, p
 
   ResourceLoader* FindLoader(const char* extension) const;
   ResourceObject* Load(const ResourceName& name, uint32_t flags);
+  // The live object of the name with one new reference, under the live
+  // lock only; null when there is none or its last release is under way.
+  ResourceObject* ShareLive(const ResourceName& name);
   void RegisterStandardLoaders();
   // Reports and destroys every object still held.
   void ReportLeaks();
@@ -209,6 +216,7 @@ class IResourceManager final : public ResourceManager, public FlushableObject, p
   mutable std::mutex managerLock_;
   mutable std::recursive_mutex cacheLock_;
   mutable std::recursive_mutex objectsLock_;
+  mutable SpinLock liveLock_;
   std::vector<std::pair<std::string, CountedRef<ResourceLoader>>> loaders_;
   // Names being loaded on the holder of the objects lock, outermost first.
   std::vector<ResourceName> loading_;

@@ -38,6 +38,13 @@ int32_t BaseResourceObject::Release() const {
   return const_cast<BaseResourceObject*>(this)->ReleaseLast();
 }
 
+bool BaseResourceObject::AddRefIfLive() const {
+  int32_t count = count_.load(std::memory_order_relaxed);
+  while (count > 0)
+    if (count_.compare_exchange_weak(count, count + 1, std::memory_order_acq_rel)) return true;
+  return false;
+}
+
 int32_t BaseResourceObject::ReleaseLast() {
   const int32_t left = DropReference();
   if (left == 0) OnRelease();

@@ -66,6 +66,9 @@ class BaseResourceObject : public BaseItem {
   // that leaves references is one atomic step; the last one goes through
   // ReleaseLast.
   int32_t Release() const;
+  // Adds a reference unless the count is zero (the last release is under
+  // way); whether it added one.
+  bool AddRefIfLive() const;
   int32_t RefCount() const { return count_.load(std::memory_order_acquire); }
 
   const ResourceName& Name() const { return name_; }

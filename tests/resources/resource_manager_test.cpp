@@ -186,6 +186,36 @@ class DelayedLoader final : public ResourceLoader {
   ResourceObject* CreateResource() override { return new DelayedResource(); }
 };
 
+// A resource whose load waits until the test lets it finish, telling when
+// it has begun: a load held open on another thread.
+class GatedLoad {
+ public:
+  std::promise<void> begun;
+  std::promise<void> release;
+};
+
+class GatedResource final : public ResourceObject {
+ public:
+  explicit GatedResource(GatedLoad& gate) : gate_(gate) {}
+  bool LoadFromStream(CInputStream&) override {
+    gate_.begun.set_value();
+    gate_.release.get_future().wait();
+    return true;
+  }
+
+ private:
+  GatedLoad& gate_;
+};
+
+class GatedLoader final : public ResourceLoader {
+ public:
+  explicit GatedLoader(GatedLoad& gate) : gate_(gate) {}
+  ResourceObject* CreateResource() override { return new GatedResource(gate_); }
+
+ private:
+  GatedLoad& gate_;
+};
+
 std::string Effect(const char* description) {
   std::string current;
   std::string keywords;
@@ -222,14 +252,21 @@ class ResourceManagerTest : public ::testing::Test {
 
   // Sizes are file lengths.
   static inline const std::map<std::string, std::string> files_ = [] {
-    std::map<std::string, std::string> files{
-        {"t/oldest.tst", std::string(10, 'x')},   {"t/small.tst", std::string(100, 'x')},
-        {"t/large.tst", std::string(300, 'x')},   {"t/live.tst", "keep" + std::string(196, 'x')},
-        {"t/pending.tst", std::string(500, 'x')}, {"t/young.tst", std::string(50, 'x')},
-        {"t/held.tst", std::string(700, 'x')},    {"t/broken.tst", "fail"},
-        {"t/cycle_a.tst", "get t/cycle_b.tst"},   {"t/cycle_b.tst", "get t/cycle_a.tst"},
-        {"t/outer.tst", "get t/smoke.tst"},       {"t/smoke.tst", "inner"},
-        {"t/late.dly", std::string(64, 'x')},     {"t/now.dly", std::string(32, 'x')}};
+    std::map<std::string, std::string> files{{"t/oldest.tst", std::string(10, 'x')},
+                                             {"t/small.tst", std::string(100, 'x')},
+                                             {"t/large.tst", std::string(300, 'x')},
+                                             {"t/live.tst", "keep" + std::string(196, 'x')},
+                                             {"t/pending.tst", std::string(500, 'x')},
+                                             {"t/young.tst", std::string(50, 'x')},
+                                             {"t/held.tst", std::string(700, 'x')},
+                                             {"t/broken.tst", "fail"},
+                                             {"t/cycle_a.tst", "get t/cycle_b.tst"},
+                                             {"t/cycle_b.tst", "get t/cycle_a.tst"},
+                                             {"t/outer.tst", "get t/smoke.tst"},
+                                             {"t/smoke.tst", "inner"},
+                                             {"t/late.dly", std::string(64, 'x')},
+                                             {"t/now.dly", std::string(32, 'x')},
+                                             {"t/slow.gat", "slow"}};
     for (int i = 0; i < 40; ++i)
       files["t/deep" + std::to_string(i) + ".tst"] = "get t/deep" + std::to_string(i + 1) + ".tst";
     return files;
@@ -380,6 +417,28 @@ TEST_F(ResourceManagerTest, ThreadsSharingOneNameEndWithItCachedOnce) {
   for (auto& thread : threads) thread.get();
   EXPECT_EQ(manager_->GetObjectCount() + manager_->GetCachedCount(), 1u) << "one object, no copy";
   EXPECT_EQ(opener_.opens, 1);
+}
+
+TEST_F(ResourceManagerTest, ALoadedNameIsServedWhileAnotherThreadLoads) {
+  ResourceObject* const smoke = Get("fx/smoke.ptc");
+  ASSERT_NE(smoke, nullptr);
+  GatedLoad gate;
+  manager_->RegisterLoader("gat", CountedRef<ResourceLoader>::Adopt(new GatedLoader(gate)));
+  auto loading = std::async(std::launch::async, [&] { return Get("t/slow.gat"); });
+  gate.begun.get_future().wait();
+
+  auto shared = std::async(std::launch::async, [&] { return Get("fx/smoke.ptc"); });
+  const bool served = shared.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  gate.release.set_value();
+  ASSERT_TRUE(served) << "a look-up of a loaded name waited for an unrelated load";
+  EXPECT_EQ(shared.get(), smoke);
+  EXPECT_EQ(smoke->RefCount(), 2);
+  ResourceObject* const slow = loading.get();
+  ASSERT_NE(slow, nullptr);
+  slow->Release();
+  smoke->Release();
+  smoke->Release();
+  EXPECT_EQ(manager_->GetCachedCount(), 2u);
 }
 
 // ---- nested loads ------------------------------------------------------------

@@ -14,16 +14,17 @@ constexpr const char* kContextSource = "Source\\StatsAPI\\StatEventContext";
 
 // The manager's id through its buffer interface; a short one needs no
 // buffer from the heap.
-std::string ManagerId(const IStatisticsIdManager& ids, bool user) {
-  const auto copy = [&](char* buffer, size_t size) {
-    return user ? ids.GetUserId(buffer, size) : ids.GetSessionId(buffer, size);
+std::string_view ManagerId(const IStatisticsIdManager& ids, bool user,
+                           StatEventContext::IdText& buffer) {
+  const auto copy = [&](char* text, size_t size) {
+    return user ? ids.GetUserId(text, size) : ids.GetSessionId(text, size);
   };
-  char small[128];
-  const size_t needed = copy(small, sizeof small);
-  if (needed <= sizeof small) return std::string(small, needed - 1);
-  std::vector<char> buffer(needed);
-  copy(buffer.data(), buffer.size());
-  return std::string(buffer.data(), needed - 1);
+  const size_t needed = copy(buffer.small, sizeof buffer.small);
+  if (needed == 0) return {};
+  if (needed <= sizeof buffer.small) return std::string_view(buffer.small, needed - 1);
+  buffer.large.assign(needed, '\0');
+  copy(buffer.large.data(), buffer.large.size());
+  return std::string_view(buffer.large.data(), needed - 1);
 }
 
 }  // namespace
@@ -38,6 +39,16 @@ StatEventContext::StatEventContext(const StatItemEventImpl* event, const IStatis
 }
 
 std::string StatEventContext::GetUserId() const {
+  IdText buffer;
+  return std::string(UserId(buffer));
+}
+
+std::string StatEventContext::GetSessionId() const {
+  IdText buffer;
+  return std::string(SessionId(buffer));
+}
+
+std::string_view StatEventContext::UserId(IdText& buffer) const {
   if (event_ == nullptr) {
     StatsReportFailure(kContextSource, 22, "StatisticsLib::StatEventContext::GetUserId", "_event");
     return {};
@@ -50,10 +61,10 @@ std::string StatEventContext::GetUserId() const {
                        eventName_.c_str());
     return {};
   }
-  return ManagerId(*ids_, true);
+  return ManagerId(*ids_, true, buffer);
 }
 
-std::string StatEventContext::GetSessionId() const {
+std::string_view StatEventContext::SessionId(IdText& buffer) const {
   if (event_ == nullptr) {
     StatsReportFailure(kContextSource, 37, "StatisticsLib::StatEventContext::GetSessionId",
                        "_event");
@@ -67,7 +78,7 @@ std::string StatEventContext::GetSessionId() const {
                        eventName_.c_str());
     return {};
   }
-  return ManagerId(*ids_, false);
+  return ManagerId(*ids_, false, buffer);
 }
 
 bool StatEventContext::IsTargetService(uint32_t bits) const {

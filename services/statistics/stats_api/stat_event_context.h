@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace StatisticsLib {
 
@@ -22,6 +23,14 @@ class StatEventContext {
   // report) with neither.
   std::string GetUserId() const;
   std::string GetSessionId() const;
+  // The same, with no copy: the text lies in the event or in the buffer,
+  // valid while both are.
+  struct IdText {
+    char small[128];
+    std::string large;
+  };
+  std::string_view UserId(IdText& buffer) const;
+  std::string_view SessionId(IdText& buffer) const;
   // Whether the event is meant for a service of these bits.
   bool IsTargetService(uint32_t bits) const;
 

@@ -28,7 +28,10 @@ class StatsNumberWriter : public Base {
 };
 
 // Compact JSON text written value by value, as the direct service's data
-// item exports an event: texts are taken up to their first zero byte.
+// item exports an event: texts are taken up to their first zero byte. The
+// text is the one WriteStatsJson gives for the same values (the same
+// escapes and number forms), written straight into one string: an event
+// costs no tree and no per-character reload of a buffer's end.
 class StatsJsonTextWriter {
  public:
   StatsJsonTextWriter();
@@ -40,17 +43,39 @@ class StatsJsonTextWriter {
   void EndObject();
   void StartArray();
   void EndArray();
-  void Key(const std::string& name);
-  void String(const std::string& text);
+  void Key(std::string_view name);
+  void String(std::string_view text);
   void Int(int32_t value);
   void Double(double value);
   void Bool(bool value);
   void Null();
-  std::string Text() const;
+  std::string Text() const { return std::string(text_.get(), size_); }
 
  private:
-  rapidjson::StringBuffer buffer_;
-  StatsNumberWriter<rapidjson::Writer<rapidjson::StringBuffer>> writer_;
+  // What the innermost open object or array holds so far, one character a
+  // level (short nesting stays in the string's own bytes).
+  enum Level : char {
+    kObjectEmpty,
+    kObjectAfterKey,
+    kObjectAfterValue,
+    kArrayEmpty,
+    kArrayAfterValue,
+  };
+  // The separator before a key or value at the current level, or 0.
+  char Separator();
+  // Room for the separator and the bytes at the text's end; where the
+  // bytes go.
+  char* Grow(size_t bytes);
+  void Reserve(size_t bytes);
+  void Close(char bracket);
+  void Quoted(std::string_view text);
+  void Raw(std::string_view text);
+
+  // Grown without filling: each byte is written once.
+  std::unique_ptr<char[]> text_;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+  std::string levels_;
 };
 
 // Compact: no spaces, no line breaks, members in insertion order.

@@ -1,7 +1,9 @@
 #include "src/base_world/particles/particle_curves.h"
 
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 namespace zrn {
 namespace particle_curves {
@@ -98,9 +100,22 @@ void SampleAscending(std::span<const CurveKey2> keys, CurveTable& table) {
   }
 }
 
+// Sets the bytes of every texel of the row that the mask selects to those
+// of the value, a whole texel a step.
+void FillTexelBytes(uint8_t* row, uint32_t mask, uint32_t value) {
+  static_assert(std::endian::native == std::endian::little, "byte c of a texel is bits 8c");
+  for (uint32_t i = 0; i < kRowTexels; ++i) {
+    uint32_t texel;
+    std::memcpy(&texel, row + i * 4, 4);
+    texel = (texel & ~mask) | (value & mask);
+    std::memcpy(row + i * 4, &texel, 4);
+  }
+}
+
 }  // namespace particle_curves
 
 using particle_curves::Evaluate;
+using particle_curves::FillTexelBytes;
 using particle_curves::UnitByte;
 
 CurveKey2 MakeKey(float time, float value) {
@@ -174,8 +189,7 @@ void BakeCurveChannel(uint8_t* row, uint32_t channel, std::span<const CurveKey2>
   if (keys.size() <= 1) {
     const float value =
         keys.empty() ? particle_curves::DefaultNumber(defaultText, 1, 0) : keys[0][1];
-    const uint8_t byte = UnitByte(value);
-    for (uint32_t i = 0; i < kRowTexels; ++i) row[i * 4 + channel] = byte;
+    FillTexelBytes(row, 0xFFu << (8 * channel), uint32_t{UnitByte(value)} << (8 * channel));
     return;
   }
   for (uint32_t i = 0; i < kRowTexels; ++i)
@@ -190,8 +204,9 @@ void BakeColorCurve(uint8_t* row, std::span<const CurveKey4> keys, const char* d
     } else {
       colour = keys[0];
     }
-    for (uint32_t i = 0; i < kRowTexels; ++i)
-      for (uint32_t c = 0; c < 3; ++c) row[i * 4 + c] = UnitByte(colour[c + 1]);
+    const uint32_t rgb = uint32_t{UnitByte(colour[1])} | uint32_t{UnitByte(colour[2])} << 8 |
+                         uint32_t{UnitByte(colour[3])} << 16;
+    FillTexelBytes(row, 0x00FFFFFFu, rgb);
     return;
   }
   for (uint32_t i = 0; i < kRowTexels; ++i) {

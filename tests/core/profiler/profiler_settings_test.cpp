@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "core/profiler/profiler.h"
 #include "core/diagnostics.h"
+#include "core/profiler/profiler.h"
 #include "core/spin_lock.h"
 #include "tests/support/recording_frame_functions.h"
 
@@ -133,6 +134,23 @@ TEST(SharedSpinLock, WritersExcludeReadersAndEachOther) {
   for (auto& thread : threads) thread.join();
   EXPECT_EQ(value, 80000);
   EXPECT_FALSE(tornRead.load());
+}
+
+TEST(SpinLock, HoldersExcludeEachOther) {
+  SpinLock lock;
+  int64_t value = 0;  // guarded by lock
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < 20000; ++i) {
+        const std::lock_guard<SpinLock> guard(lock);
+        const int64_t seen = value;
+        value = seen + 1;
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(value, 80000);
 }
 
 }  // namespace

@@ -2,14 +2,14 @@
 // flat object and the batch service's event object with its local time
 // stamp, zone offset and parameters; numbers, escaping and cut texts.
 #include <gtest/gtest.h>
+#include <rapidjson/document.h>
 #include <time.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <string>
-
-#include <rapidjson/document.h>
 
 #include "platform/process_environment.h"
 #include "services/statistics/interface/stat_item_event.h"
@@ -181,11 +181,16 @@ INSTANTIATE_TEST_SUITE_P(
     Values, StatsJsonValueTest,
     ::testing::Values(
         ValueCase{"FloatShort", [](IStatsDataItem& d) { d.AddFloat(0.1f); }, "0.1"},
-        ValueCase{"FloatSixDigits", [](IStatsDataItem& d) { d.AddFloat(1234567.0f); }, "1.23457e+06"},
+        ValueCase{"FloatSixDigits", [](IStatsDataItem& d) { d.AddFloat(1234567.0f); },
+                  "1.23457e+06"},
         ValueCase{"FloatWhole", [](IStatsDataItem& d) { d.AddFloat(3.0f); }, "3"},
         ValueCase{"IntegerNeverAFraction", [](IStatsDataItem& d) { d.AddInt(-2147483647 - 1); },
                   "-2147483648"},
         ValueCase{"Bool", [](IStatsDataItem& d) { d.AddBool(false); }, "false"},
+        ValueCase{"TextEscapesQuotesBackslashesAndControls",
+                  [](IStatsDataItem& d) { d.AddText("a\"b\\c/\b\f\n\r\t\x01\x1f\x7f\xc3\xa9"); },
+                  "\"a\\\"b\\\\c/\\b\\f\\n\\r\\t\\u0001\\u001F\x7f\xc3\xa9\""},
+        ValueCase{"NotANumberIsNull", [](IStatsDataItem& d) { d.AddFloat(std::nanf("")); }, "null"},
         ValueCase{"TextCutAtAZeroByte",
                   [](IStatsDataItem& d) { d.AddText(std::string("ab\0cd", 5)); }, "\"ab\""},
         ValueCase{"NestedObject",

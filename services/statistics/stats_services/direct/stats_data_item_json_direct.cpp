@@ -19,7 +19,7 @@ void DirectInfo(const char* line) {
 
 // The id member, left out for an empty id or an empty member name;
 // `keyName` names the settings field of the member name.
-void WriteDirectId(StatsJsonTextWriter& writer, const std::string& key, const std::string& id,
+void WriteDirectId(StatsJsonTextWriter& writer, const std::string& key, std::string_view id,
                    const char* keyName, const char* idName, const std::string& eventName) {
   if (key.empty()) {
     StatsReportFailure(kDirectItemSource, __LINE__, kDirectSendEvent,
@@ -64,11 +64,12 @@ void StatsDataItemJsonDirect::SendEvent(const StatEventContext& context,
   writer_.Key(keys.eventNameKey);
   writer_.String(event->Name());
   DirectInfo("StatsDataItemJsonDirect: adding userId");
-  WriteDirectId(writer_, keys.userIdNameKey, context.GetUserId(), "userIdNameKey", "userId",
+  StatEventContext::IdText buffer;
+  WriteDirectId(writer_, keys.userIdNameKey, context.UserId(buffer), "userIdNameKey", "userId",
                 event->Name());
   DirectInfo("StatsDataItemJsonDirect: adding sessionId");
-  WriteDirectId(writer_, keys.sessionNameKey, context.GetSessionId(), "sessionNameKey", "sessionId",
-                event->Name());
+  WriteDirectId(writer_, keys.sessionNameKey, context.SessionId(buffer), "sessionNameKey",
+                "sessionId", event->Name());
   DirectInfo("StatsDataItemJsonDirect: adding event values");
   mergeIntoRoot_ = true;
   event->Export(*this);

@@ -10,10 +10,6 @@
 namespace man_crew_person {
 namespace {
 
-// A crew member's share of a hit on his vehicle reaches his body: the hit
-// points within this reach of his damage point take it.
-constexpr float kCrewHitReach = 1.0f;
-
 Man* ManOf(Person& person) {
   return person.IsKindOf(NetworkObjectKind::Man) ? static_cast<Man*>(&person) : nullptr;
 }
@@ -102,10 +98,12 @@ void ManCrewPerson::ApplyCrewHit(Person& person, Object* source, float amount,
   Man* const man = man_crew_person::ManOf(person);
   if (man == nullptr) return CrewPerson::ApplyCrewHit(person, source, amount, ammo);
   if (!man->AllowsDamage()) return;
-  const Vector3 at = man->GetCommonDamagePosition();
+  // The share is the hit's amount, landing at his own damage point; his
+  // damage, its events and his death follow from it.
   DoDamageResult result;
-  man->DoDamage(result, at, amount, man_crew_person::kCrewHitReach, nullptr, false);
-  man->ApplyDoDamage(result, source, nullptr, HitContext{at, Ref<ObjectType>()});
+  result.damage = amount;
+  man->ApplyDoDamage(result, source, nullptr,
+                     HitContext{man->GetCommonDamagePosition(), Ref<ObjectType>()});
 }
 
 void ManCrewPerson::KilledInVehicle(Person& person, Object* source) {

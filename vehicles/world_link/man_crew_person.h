@@ -26,7 +26,7 @@ class ManCrewPerson final : public CrewPerson {
   void StartGetOut(Person& person, Transport& vehicle, bool eject) override;
   void SimulateAsCrew(Person& person, float deltaT, int32_t importance, float animSpeed) override;
   void ApplyVehicleAcceleration(Person& person, const Vector3& acceleration, float deltaT) override;
-  // At his common damage point, spread over his hit points as any hit.
+  // The share lands whole at his common damage point.
   void ApplyCrewHit(Person& person, Object* source, float amount, const RString& ammo) override;
   void KilledInVehicle(Person& person, Object* source) override;
 };

@@ -177,7 +177,7 @@ TEST_F(ManCrewPersonTest, AHitOnTheCarReachesHisBodyByHisShare) {
   ASSERT_TRUE(car->GetInDriver(*rider_, true, true));
   ASSERT_GE(rider_->Type().commonDamagePointIndex, 0) << "the survivor has its damage point";
   car->Damage(nullptr, 0.4f, RString());
-  EXPECT_GT(rider_->GetDamage(), 0.0f);
+  EXPECT_GE(rider_->GetDamage(), 0.2f) << "at least half the hit";
   EXPECT_LE(rider_->GetDamage(), 0.4f) << "at most the whole hit";
 
   // One who takes no damage takes none of the car's either.

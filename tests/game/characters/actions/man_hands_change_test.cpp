@@ -328,8 +328,8 @@ TEST_F(ManHandsChangeTest, TheDropWaitsForTheManagersSwitchAndTheCharactersLeave
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     GetNetworkManager().SetDropSwitch(c.dropSwitch);
-    const Ref<Man> man =
-        c.grip ? Ref<Man>(new GripMan(const_cast<ManType&>(man_->Type()))) : Ref<Man>(man_.Get());
+    const Ref<::Man> man = c.grip ? Ref<::Man>(new GripMan(const_cast<ManType&>(man_->Type())))
+                                  : Ref<::Man>(man_.Get());
     EntityAI* const hammer = Item("Hammer");
     man->SetItemInHands(hammer);
     InventoryLocation hands;

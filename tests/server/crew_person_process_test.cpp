@@ -221,6 +221,7 @@ TEST(CrewPersonProcess,
   StopClientsAndServer(server);
   const std::string text = TempDir::Read(report);
   EXPECT_EQ(text.find("Crew moves of persons"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Character step RecomputeAdjustments"), std::string::npos) << text;
   EXPECT_EQ(text.find("Soldier AI unit: not present"), std::string::npos) << text;
 }
 

@@ -271,6 +271,7 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   // is no crew member of this vehicle is taken out.
   RString GetOutActionOf(const Object& person) const override;
   void UnseatPerson(Object& person, bool eject) override;
+  void CloseDoor(int32_t door) override { SetDoorWanted(door, false); }
   int32_t TurretCount() const { return turrets_.Size(); }
   Turret& GetTurret(int32_t index) const { return *turrets_[index]; }
   // Whether the person holds a position of the vehicle.

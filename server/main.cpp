@@ -1248,7 +1248,8 @@ int main(int argc, char** argv) {
   InstallManCrewView();
   // A seated character plays his get-in and seat moves, rides with his
   // vehicle and takes his share of its hits in his own body.
-  InstallManCrewPerson();
+  static ManCrewPerson crewPerson;
+  InstallCrewPerson(&crewPerson);
   // A gunner's recoil shakes the World's camera while it shows his view.
   InstallVehicleCameraShakes();
   // A player's steered view tells the voice system where he listens.

@@ -111,8 +111,3 @@ void ManCrewPerson::KilledInVehicle(Person& person, Object* source) {
   // destruction is not reported again.
   if (Man* const man = man_crew_person::ManOf(person)) man->ReportKilled(source);
 }
-
-CrewPerson* InstallManCrewPerson() {
-  static ManCrewPerson person;
-  return InstallCrewPerson(&person);
-}

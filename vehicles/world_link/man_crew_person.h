@@ -30,7 +30,3 @@ class ManCrewPerson final : public CrewPerson {
   void ApplyCrewHit(Person& person, Object* source, float amount, const RString& ammo) override;
   void KilledInVehicle(Person& person, Object* source) override;
 };
-
-// Installs the human character's answer (one for the program) and returns
-// the previous one.
-CrewPerson* InstallManCrewPerson();

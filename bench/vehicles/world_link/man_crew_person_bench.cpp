@@ -54,7 +54,7 @@ class SeatedUnits final : public SoldierAIUnit {
 
 class RideScene final : public man_type_test::ManTypeTest {
  public:
-  RideScene() : previous_(InstallManCrewPerson()) {
+  RideScene() : previous_(InstallCrewPerson(&crewPerson_)) {
     vorn::test::RegisterVehicleSimulation<TransportType>("testtransport");
     EnterSurvivorModel("test\\rider");
     const std::string text =
@@ -138,6 +138,7 @@ class RideScene final : public man_type_test::ManTypeTest {
 
   BenchServer server_;
   SeatedUnits units_;
+  ManCrewPerson crewPerson_;
   CrewPerson* previous_;
   LandscapeHandle landscape_;
   world_builder::BuiltWorld built_;

@@ -60,7 +60,7 @@ constexpr const char* kCars = R"(
 
 class ManCrewPersonTest : public man_type_test::ManTypeTest {
  protected:
-  ManCrewPersonTest() : previous_(InstallManCrewPerson()) {
+  ManCrewPersonTest() : previous_(InstallCrewPerson(&crewPerson_)) {
     vorn::test::RegisterVehicleSimulation<TransportType>("testtransport");
     EnterSurvivorModel("test\\rider");
     const std::string text =
@@ -115,6 +115,7 @@ class ManCrewPersonTest : public man_type_test::ManTypeTest {
 
   Server server_;
   SeatedUnits units_;
+  ManCrewPerson crewPerson_;
   CrewPerson* previous_;
   Ref<Soldier> rider_;
 };

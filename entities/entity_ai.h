@@ -948,6 +948,12 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   int64_t CreationTime() const { return creationTime_; }
   int32_t LastUpdateTime() const { return lastUpdateTime_; }
   void ClearStateFlag() { stateFlag_ = false; }
+  bool StateFlag() const { return stateFlag_; }
+  void SetStateFlag() { stateFlag_ = true; }
+  // The first of the flags kept for the item layer; an item a character
+  // lets go of takes the character's.
+  uint8_t ItemLayerFlag() const { return itemFlags_[0]; }
+  void SetItemLayerFlag(uint8_t flag) { itemFlags_[0] = flag; }
   // The object's name, its shape category and, for a remote entity, its
   // network description; at most kMaxDescriptiveName characters.
   RString DescriptiveName() const;

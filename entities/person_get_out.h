@@ -73,4 +73,6 @@ class IGetOutTransport {
   virtual void GetOutFinished(Object& person) {}
   // The move the person's crew position plays; empty for none.
   virtual RString CrewPositionMove(const Object& person) const { return RString(); }
+  // A seated person's door, once he is in, is asked to close.
+  virtual void CloseDoor(int32_t door) {}
 };

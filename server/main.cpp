@@ -253,6 +253,7 @@
 #include "unitai/radio/radio_words.h"
 #include "unitai/radio/vehicle_channel.h"
 #include "unitai/unit_crew_brains.h"
+#include "unitai/unit_soldier_answers.h"
 #include "vehicles/aircraft/aircraft_flight_start.h"
 #include "vehicles/aircraft/airplane_messages.h"
 #include "vehicles/aircraft/airplane_type.h"
@@ -280,6 +281,7 @@
 #include "vehicles/vehicle_world.h"
 #include "vehicles/water/ship_messages.h"
 #include "vehicles/water/ship_type.h"
+#include "vehicles/world_link/man_crew_person.h"
 #include "vehicles/world_link/man_crew_view.h"
 #include "vehicles/world_link/man_driver_controls.h"
 #include "vehicles/world_link/vehicle_camera_shakes.h"
@@ -1183,11 +1185,12 @@ int main(int argc, char** argv) {
   // characters' activity classes register before any archive loads.
   RegisterCharacterTypes();
   InstallSoldierFactory();
-  // Soldiers are steered by their players' input, look and zoom; no AI unit
-  // leads one yet.
+  // Soldiers are steered by their players' input, look and zoom, and those
+  // their AI units lead by the units.
   static WorldSoldierAnswers soldierWorld;
   InstallSoldierWorld(&soldierWorld);
-  InstallSoldierAIUnit(&NotPresentSoldierAIUnit());
+  static UnitSoldierAIUnit soldierUnits;
+  InstallSoldierAIUnit(&soldierUnits);
   // Every person is paired with an AI unit; vehicles and the World ask it
   // about its crew seat, its side and its person.
   InstallPersonBrainFactory(&MakeAgentForPerson);
@@ -1271,6 +1274,10 @@ int main(int argc, char** argv) {
   InstallManCrewView();
   // A seated driver's hands and feet hold his vehicle's controls.
   InstallTransportDriverControls();
+  // A seated character plays his get-in and seat moves, rides with his
+  // vehicle and takes his share of its hits in his own body.
+  static ManCrewPerson crewPerson;
+  InstallCrewPerson(&crewPerson);
   // A gunner's recoil shakes the World's camera while it shows his view.
   InstallVehicleCameraShakes();
   // A player's steered view tells the voice system where he listens.

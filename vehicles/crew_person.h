@@ -3,8 +3,9 @@
 // seat's move, the animated get-in with its door, the get-out move, and
 // the person's own steps on entering (its animation layer reset, told of
 // the vehicle) and after getting in, and its step while it rides. The
-// human character answers it; until then the stand-in lets the person take its seat at once and
-// play no move, saying so once in the report log.
+// human character answers it (the composition root installs that answer);
+// without it the stand-in lets the person take its seat at once and play
+// no move, saying so once in the report log.
 
 #include <cstdint>
 

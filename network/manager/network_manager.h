@@ -153,6 +153,10 @@ class NetworkManager final : public NetworkClientOwner {
   // end-of-frame updates.
   void MarkObjectDirty(NetworkObject& object, int32_t updateClass);
   bool WorldWithoutNetwork() const;
+  // Whether a character's finished drop lets its hand item go; on from
+  // the manager's making.
+  bool DropSwitch() const { return dropSwitch_; }
+  void SetDropSwitch(bool on) { dropSwitch_ = on; }
 
   // The frame's entry points.
   void FastUpdate();
@@ -203,6 +207,7 @@ class NetworkManager final : public NetworkClientOwner {
   std::unique_ptr<NetworkClientHalf> client_;
   TrafficStatistics traffic_;
   bool voiceDisabled_ = false;
+  bool dropSwitch_ = true;
   int32_t voiceCodecQuality_ = kDefaultVoiceCodecQuality;
   NetworkLogFile log_;
   std::vector<FastUpdateTarget*> fastUpdates_;

@@ -264,6 +264,14 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   // The keys of the turret type whose gunner the person is; null for none.
   const TurretGetOutKeys* TurretOf(const Object& person) const override;
   const TransportGetOutKeys& TypeKeys() const override;
+  // The get-out activity's questions: the precise get-out move of the
+  // person's position (empty when it plays none), and the person's leaving
+  // through its unit (ejected only from an air vehicle, which drops it
+  // under a parachute) or, without one, at its get-out point. Nobody who
+  // is no crew member of this vehicle is taken out.
+  RString GetOutActionOf(const Object& person) const override;
+  void UnseatPerson(Object& person, bool eject) override;
+  void CloseDoor(int32_t door) override { SetDoorWanted(door, false); }
   int32_t TurretCount() const { return turrets_.Size(); }
   Turret& GetTurret(int32_t index) const { return *turrets_[index]; }
   // Whether the person holds a position of the vehicle.

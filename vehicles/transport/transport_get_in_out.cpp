@@ -8,6 +8,7 @@
 #include <cfloat>
 
 #include "core/diagnostics.h"
+#include "entities/inventory_conditions.h"
 #include "entities/inventory_location.h"
 #include "objects/object_network.h"
 #include "vehicles/crew_brains.h"
@@ -420,6 +421,29 @@ bool Transport::GetOutOfPosition(Person& person, const Matrix4& transform, bool 
   GetOutAny(transform, person, false, "", RString());
   PutOnGround(person, transform);
   return true;
+}
+
+// --- the get-out activity ---
+
+RString Transport::GetOutActionOf(const Object& person) const {
+  if (!person.IsKindOf(NetworkObjectKind::Person)) return RString();
+  return static_cast<const Person&>(person).GetPreciseGetOutAction(*this);
+}
+
+void Transport::UnseatPerson(Object& object, bool eject) {
+  if (!object.IsKindOf(NetworkObjectKind::Person)) return;
+  Person& person = static_cast<Person&>(object);
+  // The activity may outlive the seat (a script moved him out first).
+  if (!IsCrewMember(person)) return;
+  const Ref<Person> keep(&person);
+  if (CurrentCrewBrains().HasUnit(person)) {
+    // The unit's way out drops an ejected unit under a parachute: only
+    // an aircraft ejects so.
+    CurrentCrewBrains().GetOutOfVehicle(person, *this, eject && IsKindOfClass(*this, "Air"),
+                                        transport_get_in_out::kNoEjectOffset);
+    return;
+  }
+  GetOutOfPosition(person, GetGetOutPointForUnit(person).StandingTransform(), true);
 }
 
 // --- ejection ---

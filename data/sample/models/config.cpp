@@ -1511,7 +1511,9 @@ class CfgVehicles
 		driverInAction = "ManActDriver";
 		getInAction = "GetInLow";
 		getOutAction = "GetOutLow";
-		preciseGetInOut = 0;
+		// The driver plays his get-in, then his seat's move, and his
+		// get-out before he stands beside the car.
+		preciseGetInOut = 1;
 		wheelCircumference = 2.2;
 		transportSoldier = 1;
 		// A wrecked car puts its living crew out.
@@ -2459,6 +2461,10 @@ class CfgMovesHumanSample
 		FastF = "";
 		Down = "";
 		Up = "";
+		GetInLow = "";
+		GetOutLow = "";
+		Driver = "";
+		Cargo = "";
 	};
 	class Actions
 	{
@@ -2476,6 +2482,10 @@ class CfgMovesHumanSample
 			FastF = "";
 			Down = "";
 			Up = "";
+			GetInLow = "";
+			GetOutLow = "";
+			Driver = "";
+			Cargo = "";
 		};
 		class StandActions: NoActions
 		{
@@ -2491,6 +2501,11 @@ class CfgMovesHumanSample
 			FastF = "Run";
 			Down = "Crouch";
 			Up = "Stand";
+			// Getting into and out of a low car seat, and sitting in it.
+			GetInLow = "GetInLow";
+			GetOutLow = "GetOutLow";
+			Driver = "Seated";
+			Cargo = "Seated";
 		};
 		class CrouchActions: StandActions
 		{
@@ -2639,6 +2654,25 @@ class CfgMovesHumanSample
 					param = "fallen";
 				};
 			};
+		};
+		// A person climbing into or out of a low seat, then seated; after
+		// the others, so that their numbers stay (the death move is the
+		// fifth).
+		class GetInLow: Crouch
+		{
+			file = "structures\anims\getin_low";
+			looped = 0;
+			speed = 1;
+			minPlayTime = 0;
+		};
+		class GetOutLow: GetInLow
+		{
+			file = "structures\anims\getout_low";
+		};
+		class Seated: Crouch
+		{
+			file = "structures\anims\seated";
+			minPlayTime = 0;
 		};
 	};
 };

@@ -310,7 +310,9 @@ void Man::CloseVehicleDoor(const RString& actionName, const RString& closeAction
   context->function = context_function::kCloseDoor;
   context->doorIndex = door;
   context->actionName = closeActionName;
-  SwitchToActionNow(actionName, context);
+  const Ref<ActionContextBase> held(context);
+  // Without the move the person would wait for an end that never comes.
+  if (!SwitchToActionNow(actionName, held)) return PerformContext(context);
   ManState().gettingOut = true;
 }
 
@@ -318,16 +320,18 @@ void Man::AllowGetOut(const RString& actionName) {
   if (IsActionInProgress(context_function::kAllowGetOut, false)) return;
   auto* const context = new ActionContextAllowGetOut();
   context->function = context_function::kAllowGetOut;
-  SwitchToActionNow(actionName, context);
+  const Ref<ActionContextBase> held(context);
+  if (!SwitchToActionNow(actionName, held)) return PerformContext(context);
   if (man_action_requests::Authoritative()) CurrentEntityNetwork().SendObjectStateNow(*this);
   ManState().gettingOut = true;
 }
 
-void Man::SwitchToActionNow(const RString& actionName, Ref<ActionContextBase> context) {
+bool Man::SwitchToActionNow(const RString& actionName, Ref<ActionContextBase> context) {
   const int32_t move = PrimaryMoveOf(GetActionEntryByName(actionName.CStr()));
-  if (move == -1) return;
+  if (move == -1) return false;
   netMove = move;
   movesLayer.SwitchMove(ManState().movesState, move, std::move(context));
+  return true;
 }
 
 void Man::LockUnlockDoor(bool lock, Object* house, int32_t door) {

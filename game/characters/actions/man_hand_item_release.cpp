@@ -9,13 +9,14 @@
 #include "game/characters/simulation/man_world_steps.h"
 #include "game/inventory/inventory_location_operations.h"
 #include "game/inventory/inventory_moves.h"
-#include "game/inventory/magazine_actions.h"
 #include "game/inventory/magazine.h"
+#include "game/inventory/magazine_actions.h"
 #include "game/inventory/magazine_type.h"
 #include "game/weapons/ammunition/ammo_type.h"
 #include "landscape/landscape.h"
 #include "landscape/landscape_start_up.h"
 #include "models/shape.h"
+#include "network/manager/network_manager.h"
 #include "objects/object_network.h"
 #include "src/base_world/entity_flags.h"
 
@@ -93,7 +94,7 @@ void Man::ReleaseThrownObject(EntityAI* item) {
 
 void Man::DropHandItem(float deltaT) {
   EntityAI* const item = GetEntityInHands();
-  if (item == nullptr) return;
+  if (item == nullptr || !GetNetworkManager().DropSwitch() || !CanDropHandItem()) return;
   const Ref<EntityAI> kept(item);
   const ManVisualState& state = ManState();
   throwForce = -1.0f;
@@ -122,6 +123,8 @@ void Man::DropHandItem(float deltaT) {
   item->SetSimulationDisabled(false);
   item->SetEventMask(man_hand_item_release::kDroppedItemEvents);
   if (deltaT > 0.0f) item->SetSpeed(state.Speed());
+  item->SetItemLayerFlag(ItemLayerFlag());
+  item->ClearStateFlag();
   item->OnEventWithObject(man_hand_item_release::ThrownEvent(), this);
 }
 

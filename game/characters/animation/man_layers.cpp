@@ -177,6 +177,14 @@ void Man::SimulateInVehicle(float deltaT, int32_t precision, float vehicleFactor
   BasicSimulation(deltaT, precision);
 }
 
+void Man::ResetGestureLayer() {
+  const MovesTypeGestureMan* const gestures = Type().gestureType.Get();
+  if (gestures == nullptr) return;
+  ManVisualState& state = ManState();
+  state.gestureWeight = 0.0f;
+  gesturesLayer.Reset(state.gesturesState, *gestures, MoveRequest(-1));
+}
+
 zrn::PhysicsController* Man::StartRagdoll() {
   if (ragdollActive || suicideCommitted) return nullptr;
   if (OnDedicatedServer()) {

@@ -1034,14 +1034,18 @@ class Man : public Person {
   bool StartThrowRelease();
   void CancelThrow();
   void AbortThrow();
+  // The move of the action plays, and its end closes the door and plays
+  // the close action; a move the character does not know ends at once.
   virtual void CloseVehicleDoor(const RString& actionName, const RString& closeActionName, int32_t door);
+  // The move of the action plays, and its end lets the person out; a move
+  // the character does not know lets him out at once.
   virtual void AllowGetOut(const RString& actionName);
   void LockUnlockDoor(bool lock, Object* house, int32_t door);
   bool StartDoorLockAction(Object& building, int32_t door, bool lock) override;
   void SetBowDrawState(int32_t state);
   // The primary layer switches at once to the action's move with the
-  // context; nothing for a missing move.
-  void SwitchToActionNow(const RString& actionName, Ref<ActionContextBase> context);
+  // context; nothing (false) for a missing move.
+  bool SwitchToActionNow(const RString& actionName, Ref<ActionContextBase> context);
   // Performs a finished context once: its own step, then the character's
   // effect of its kind.
   void PerformContext(ActionContextBase* context);
@@ -1117,6 +1121,8 @@ class Man : public Person {
   void PlayStopMove();
   // A crewed vehicle steps the characters that sit in it.
   virtual void SimulateInVehicle(float deltaT, int32_t precision, float vehicleFactor);
+  // The gesture layer plays nothing from now on.
+  void ResetGestureLayer();
   // The light step of a far character: the moves, the person and the
   // shared upkeep, no movement.
   void SimulateLight(float deltaT, int32_t precision);
@@ -1486,7 +1492,10 @@ class Man : public Person {
   // when a crew change arrives.
   void ReplayVehiclePositionMove();
   void ReleaseThrownObject(EntityAI* item);
+  // Only while the network manager's drop switch is on and the character
+  // may drop (CanDropHandItem).
   void DropHandItem(float deltaT);
+  virtual bool CanDropHandItem() const { return true; }
   // Starts the animated change when the item on its way differs from the
   // one held: "Disarm" first, the new item when its context is performed.
   void UpdateHandsChange();

@@ -1,7 +1,6 @@
 #include "game/characters/soldier/soldier.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <new>
 
@@ -11,6 +10,7 @@
 #include "entities/entity_world.h"
 #include "game/characters/man/character_factory.h"
 #include "game/characters/moves/man_move_flags.h"
+#include "game/characters/soldier/soldier_ai_unit.h"
 #include "game/characters/soldier/soldier_aim_helper.h"
 #include "game/characters/soldier/soldier_control_link.h"
 #include "game/inventory/clothing.h"
@@ -28,8 +28,6 @@ int32_t WaterExitEvent() {
   static const int32_t event = EntityEventTypeFromName("OnWaterExit");
   return event;
 }
-
-std::atomic<bool> gRecoilAbsenceReported{false};
 
 class SoldierFactory final : public CharacterFactory {
  public:
@@ -121,10 +119,12 @@ void Soldier::OnImpulse(const Vector3& force, const Vector3&) {
   StartNamedRecoil("impulse", GetAimPrecision() * strength);
 }
 
-void Soldier::StartNamedRecoil(const char*, float) {
-  if (!soldier_impl::gRecoilAbsenceReported.exchange(true)) {
-    LstF("Soldier::StartNamedRecoil: nothing behind this step yet");
-  }
+void Soldier::StartNamedRecoil(const char* name, float strength) {
+  StartRecoil(name, strength, Vector3(1.0f, 1.0f, 1.0f));
+}
+
+bool Soldier::UnitInVehicle() const {
+  return CurrentSoldierAIUnit().SitsInVehicle(*this);
 }
 
 float Soldier::GetAimPrecision() const { return BlendMoveMember(ManState(), &MoveInfoMan::aimPrecision, 0.5f); }

@@ -97,6 +97,7 @@ class Soldier : public Man {
   void ControlZoom(const SoldierInput& input, float deltaT, bool reset);
   int32_t CameraKindInEffect() const override;
   bool HasVehicleControl() const override;
+  bool UnitInVehicle() const override;
   // The mode of the last control step: a refused rise takes it back.
   WeaponModePtr lastWeaponMode;
 
@@ -176,7 +177,7 @@ class Soldier : public Man {
   virtual bool HasStepZoom(int32_t cameraType) const { return false; }
 
  protected:
-  // The entity's named recoil; the weapons layer supplies it.
+  // The entity's named recoil at the full scale on every axis.
   virtual void StartNamedRecoil(const char* name, float strength);
 
  private:

@@ -44,8 +44,6 @@ InputInterface& SoldierWorld::PlayerInput(int32_t player) const {
   return NetworkManagerForwarding::Of(GetNetworkManager()).GetPlayerInput(player);
 }
 
-SoldierAIUnit& NotPresentSoldierAIUnit() { return soldier_ai_unit_impl::gNullUnit; }
-
 SoldierAIUnit& CurrentSoldierAIUnit() {
   SoldierAIUnit* const unit = soldier_ai_unit_impl::gUnit.load(std::memory_order_acquire);
   return unit != nullptr ? *unit : soldier_ai_unit_impl::gNullUnit;

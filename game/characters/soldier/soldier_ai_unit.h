@@ -1,11 +1,12 @@
 #pragma once
 // What the soldier's control asks of the AI unit that leads a soldier and
-// of the world it lives in. The AI unit layer is not present yet: the null
-// unit leads no soldier (the AI pilot is never chosen), has no vehicle
-// control and sits in no vehicle, saying so once in the report log. The
-// world's answers (the suspended player, the camera type in effect) come
-// from the composition root; without them no player is suspended and the
-// camera is the internal one.
+// of the world it lives in. The unit layer answers for the units (the
+// composition root installs it); until then the null unit leads no soldier
+// (the AI pilot is never chosen), has no vehicle control and sits in no
+// vehicle, saying so once in the report log. The world's answers (the
+// suspended player, the camera type in effect) come from the composition
+// root; without them no player is suspended and the camera is the internal
+// one.
 
 #include <cstdint>
 
@@ -45,10 +46,6 @@ class SoldierWorld {
   // Whether the world lets the player use the external camera.
   virtual bool AllowsExternalCamera() const { return false; }
 };
-
-// The unit of a soldier no AI unit leads: the composition root installs it
-// until the AI unit layer arrives.
-SoldierAIUnit& NotPresentSoldierAIUnit();
 
 // The installed ones, or the null unit and the plain world; never null.
 SoldierAIUnit& CurrentSoldierAIUnit();

@@ -1,11 +1,11 @@
 // The animated change of a character's hand item, the pending-item rule,
 // the explosive put on the ground and the stuck projectiles pulled out.
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "config/param_file.h"
 #include "entities/entity_events.h"
@@ -17,8 +17,9 @@
 #include "game/inventory/magazine_actions.h"
 #include "game/inventory/magazine_type.h"
 #include "game/weapons/ammunition/ammo_type.h"
-#include "tests/game/characters/actions/man_switch_fixture.h"
+#include "network/manager/network_manager.h"
 #include "src/base_world/entity_flags.h"
+#include "tests/game/characters/actions/man_switch_fixture.h"
 #include "tests/game/characters/man/man_type_fixture.h"
 #include "tests/game/characters/man/test_man.h"
 #include "tests/support/source_tree.h"
@@ -279,6 +280,8 @@ TEST_F(ManHandsChangeTest, AnItemDroppedOnTheServerFallsWithTheHandsSpeedAndTell
     hands.SetHands(man_.Get(), hammer.Get());
     hammer->SetCurrentInventoryLocation(hands);
     man_->SetSpeed(Vector3(2.0f, 0.0f, 0.0f));
+    man_->SetItemLayerFlag(7);
+    hammer->SetStateFlag();
 
     man_->DropHandItem(0.1f);
     EXPECT_EQ(man_->GetEntityInHands(), nullptr);
@@ -293,12 +296,51 @@ TEST_F(ManHandsChangeTest, AnItemDroppedOnTheServerFallsWithTheHandsSpeedAndTell
       ASSERT_EQ(hammer->raised.size(), 1u);
       EXPECT_STREQ(EntityEventName(hammer->raised[0].first), "Thrown");
       EXPECT_EQ(hammer->raised[0].second, man_.Get());
+      EXPECT_EQ(hammer->ItemLayerFlag(), 7) << "the character's flag";
+      EXPECT_FALSE(hammer->StateFlag()) << "cleared";
     } else {
       EXPECT_EQ(hammer->EventMask() & physicsEvents, 0u) << "the server owns the fall";
       EXPECT_FALSE(hammer->EnablePending());
       EXPECT_TRUE(hammer->raised.empty());
+      EXPECT_EQ(hammer->ItemLayerFlag(), 0);
+      EXPECT_TRUE(hammer->StateFlag());
     }
   }
+}
+
+// A character that may not let go of what it holds.
+class GripMan final : public Man {
+ public:
+  explicit GripMan(ManType& type) : Man(type, true, CreationRecord{}) {}
+  bool CanDropHandItem() const override { return false; }
+};
+
+TEST_F(ManHandsChangeTest, TheDropWaitsForTheManagersSwitchAndTheCharactersLeave) {
+  struct Case {
+    const char* name;
+    bool dropSwitch;
+    bool grip;
+    bool dropped;
+  };
+  const Case cases[] = {{"both", true, false, true},
+                        {"switch off", false, false, false},
+                        {"held fast", true, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GetNetworkManager().SetDropSwitch(c.dropSwitch);
+    const Ref<::Man> man = c.grip ? Ref<::Man>(new GripMan(const_cast<ManType&>(man_->Type())))
+                                  : Ref<::Man>(man_.Get());
+    EntityAI* const hammer = Item("Hammer");
+    man->SetItemInHands(hammer);
+    InventoryLocation hands;
+    hands.SetHands(man.Get(), hammer);
+    hammer->SetCurrentInventoryLocation(hands);
+    man->DropHandItem(0.1f);
+    EXPECT_EQ(man->GetEntityInHands() == nullptr, c.dropped);
+    EXPECT_EQ(hammer->CurrentLocation().type == InventoryPlace::kGround, c.dropped);
+    man->SetItemInHands(nullptr);
+  }
+  GetNetworkManager().SetDropSwitch(true);
 }
 
 TEST_F(ManHandsChangeTest, AMagazineIsKeptWhenNoProjectileIsMade) {

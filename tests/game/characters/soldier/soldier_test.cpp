@@ -2,6 +2,8 @@
 // in its player's input frames when this server controls it, raising the
 // water events once per change, with its fire blend and impulse recoil.
 
+#include "game/characters/soldier/soldier.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,8 +11,8 @@
 
 #include "entities/entity_events.h"
 #include "entities/type_creation.h"
+#include "entities/weapons_state.h"
 #include "game/characters/man/character_factory.h"
-#include "game/characters/soldier/soldier.h"
 #include "game/characters/soldier/soldier_control_link.h"
 #include "objects/object_network.h"
 #include "tests/game/characters/man/man_type_fixture.h"
@@ -198,6 +200,43 @@ TEST_F(SoldierTest, AnImpulseStartsRecoilOnlyAboveTheThresholdAndAtMostOne) {
     ASSERT_EQ(soldier->recoils.size(), c.recoils.size());
     for (size_t i = 0; i < c.recoils.size(); ++i) EXPECT_NEAR(soldier->recoils[i], c.recoils[i], 1e-6f);
   }
+}
+
+// The recoils the weapons layer is asked to start.
+class RecordedRecoils final : public WeaponItems {
+ public:
+  RecordedRecoils() { InstallWeaponItems(this); }
+  ~RecordedRecoils() override { InstallWeaponItems(nullptr); }
+  struct Recoil {
+    EntityAIFull* entity;
+    std::string name;
+    float factor;
+    Vector3 modifier;
+  };
+  void StartRecoil(EntityAIFull& entity, const char* name, float factor,
+                   const Vector3& modifier) const override {
+    started.push_back({&entity, name, factor, modifier});
+  }
+  mutable std::vector<Recoil> started;
+};
+
+TEST_F(SoldierTest, AnImpulsesRecoilIsTheEntitysNamedRecoilAtFullScale) {
+  const RecordedRecoils recoils;
+  const Ref<Object> made(Type("Rifleman").CreateObject(true, CreationRecord{}));
+  auto* const soldier = dynamic_cast<Soldier*>(made.Get());
+  ASSERT_NE(soldier, nullptr);
+  soldier->OnImpulse(Vector3(0.0f, 0.0f, 0.05f), Vector3());
+  EXPECT_TRUE(recoils.started.empty()) << "0.005 is below the threshold";
+  soldier->OnImpulse(Vector3(0.0f, 0.0f, 30.0f), Vector3());
+  ASSERT_EQ(recoils.started.size(), 1u);
+  const RecordedRecoils::Recoil& recoil = recoils.started[0];
+  EXPECT_EQ(recoil.entity, soldier);
+  EXPECT_EQ(recoil.name, "impulse");
+  EXPECT_LE(recoil.factor, 1.0f);
+  EXPECT_NEAR(recoil.factor, 0.5f, 1e-6f) << "at most 1, times the aim precision";
+  EXPECT_EQ(recoil.modifier.x, 1.0f);
+  EXPECT_EQ(recoil.modifier.y, 1.0f);
+  EXPECT_EQ(recoil.modifier.z, 1.0f);
 }
 
 TEST_F(SoldierTest, WithoutClothingOrFootwearTheVisibilityAndStepNoiseFactorsAreOne) {

@@ -292,6 +292,7 @@ void NetworkInputRemote::Reset() {
   clockEntity_ = nullptr;
   lastSteppedStep_ = -1;
   lastPerson_ = nullptr;
+  receivedStep_.reset();
 }
 
 bool NetworkInputRemote::NextInput() {
@@ -362,10 +363,10 @@ SteppedEntity* NetworkInputRemote::SteppedBy(IInputSteppable& world, int32_t pla
   return controlled->IsSteppedByPlayer(player) ? controlled : person;
 }
 
-bool NetworkInputRemote::IsFarAhead(IInputSteppable& world, int32_t player, uint64_t nowMs,
-                                    const InputBatch& batch) {
+std::optional<int64_t> NetworkInputRemote::ClockBound(IInputSteppable& world, int32_t player,
+                                                      uint64_t nowMs) const {
   SteppedEntity* const stepped = SteppedBy(world, player);
-  if (stepped == nullptr) return false;
+  if (stepped == nullptr) return std::nullopt;
   int32_t originStep = 0;
   uint64_t originMs = nowMs;
   // Where the replay's clock stands, or where the next replay starts it.
@@ -377,19 +378,32 @@ bool NetworkInputRemote::IsFarAhead(IInputSteppable& world, int32_t player, uint
   } else if (stepped->StepCounter() >= 0) {
     originStep = stepped->StepCounter();
   } else {
-    return false;
+    return std::nullopt;
   }
   const float stepSeconds = std::max(stepped->FixedStepSeconds(), 0.001f);
   const double farSteps =
       static_cast<double>(kFarAheadMs) / 1000.0 / static_cast<double>(stepSeconds);
-  const int64_t bound =
-      StepOfClock(originStep, originMs, nowMs, stepSeconds, kClockSlackSteps + farSteps);
+  return StepOfClock(originStep, originMs, nowMs, stepSeconds, kClockSlackSteps + farSteps);
+}
+
+bool NetworkInputRemote::IsFarAhead(IInputSteppable& world, int32_t player, uint64_t nowMs,
+                                    const InputBatch& batch) {
   // An age is a count of steps back; one below zero names a step after the
   // batch's own.
   int64_t newest = batch.step;
   for (const InputRecord& record : batch.records)
     newest = std::max(newest, int64_t{batch.step} - int64_t{record.time});
-  return newest > bound;
+  const std::optional<int64_t> bound = ClockBound(world, player, nowMs);
+  const double paceSteps = static_cast<double>(kFarAheadMs) / 1000.0 / kShortestStepSeconds;
+  const bool offPace =
+      !receivedStep_ || static_cast<double>(newest) > static_cast<double>(*receivedStep_) +
+                                                          static_cast<double>(nowMs - receivedMs_) /
+                                                              1000.0 / kShortestStepSeconds +
+                                                          paceSteps;
+  if (bound && newest > *bound && offPace) return true;
+  receivedStep_ = newest;
+  receivedMs_ = nowMs;
+  return false;
 }
 
 InputReplayCounts NetworkInputRemote::Replay(IInputSteppable& world, int32_t player,

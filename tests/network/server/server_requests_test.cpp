@@ -834,7 +834,7 @@ TEST_F(ServerRequestsTest, AnInputBatchOverItsCapOrFarAheadIsRefusedWholeAndTheN
       {"61 records", 102, 61, 1, request_drop::kTooManyRecords},
       {"600 records for the next 600 steps", 702, 600, 1, request_drop::kTooManyRecords},
       {"a step 10 s ahead", 1101, 1, 1, request_drop::kFarAhead},
-      {"a step just beyond a second ahead", 206, 1, 1, request_drop::kFarAhead},
+      {"a step 2.5 s ahead, beyond the client's own pace", 351, 1, 1, request_drop::kFarAhead},
       {"a record 10 s after its batch's step", 102, 1, -1000, request_drop::kFarAhead},
   };
   for (const Case& c : cases) {
@@ -864,6 +864,17 @@ TEST_F(ServerRequestsTest, AnInputBatchOverItsCapOrFarAheadIsRefusedWholeAndTheN
   Server().Requests()->ReplayInput();
   EXPECT_GE(Dropped(kRequester, request_drop::kAheadOfClock), 1u);
   EXPECT_LE(stepped_.counter, 101 + NetworkInputRemote::kClockSlackSteps);
+
+  // A client stepping twice as fast as its entity keeps its own pace: it
+  // runs ever further ahead of the clock, and is clamped, not refused.
+  for (int32_t step = 190; step <= 1190; step += 10) {
+    Advance(50);
+    Server().OnMessage(kRequester, *InputMessage(step, 1), 10);
+    Server().Requests()->ReplayInput();
+  }
+  EXPECT_EQ(Dropped(kRequester, request_drop::kFarAhead), 3u) << "only the three far cases above";
+  EXPECT_LE(stepped_.counter, 100 + 5050 / 10 + NetworkInputRemote::kClockSlackSteps);
+  EXPECT_GE(stepped_.counter, 100 + 5050 / 10 - NetworkInputRemote::kClockSlackSteps);
 }
 
 TEST_F(ServerRequestsTest, OnlyTheNewestTwoInputMessagesOfAFrameAreReplayed) {

@@ -29,6 +29,16 @@ Map ChangesOf(const Map& current, const Map& previous) {
   return changes;
 }
 
+// The step the entity's clock has reached `nowMs` since it stood at
+// `originStep` at `originMs`, plus `extraSteps`.
+int32_t StepOfClock(int32_t originStep, uint64_t originMs, uint64_t nowMs, float stepSeconds,
+                    double extraSteps) {
+  const double seconds = std::max(stepSeconds, 0.001f);
+  const double elapsedSteps = static_cast<double>(nowMs - originMs) / 1000.0 / seconds;
+  const double step = static_cast<double>(originStep) + elapsedSteps + extraSteps;
+  return step >= 2147483647.0 ? 2147483647 : static_cast<int32_t>(step);
+}
+
 uint32_t KeyedId(const InputRecord::Key& key) {
   return (static_cast<uint32_t>(key.first) << 8) | key.second;
 }
@@ -282,6 +292,7 @@ void NetworkInputRemote::Reset() {
   clockEntity_ = nullptr;
   lastSteppedStep_ = -1;
   lastPerson_ = nullptr;
+  receivedStep_.reset();
 }
 
 bool NetworkInputRemote::NextInput() {
@@ -341,11 +352,58 @@ int32_t NetworkInputRemote::AllowedStep(SteppedEntity& entity, const SteppedEnti
     clockOriginStep_ = entity.StepCounter() >= 0 ? entity.StepCounter() : claimed;
     clockOriginMs_ = nowMs;
   }
-  const float stepSeconds = std::max(entity.FixedStepSeconds(), 0.001f);
-  const double elapsedSteps =
-      static_cast<double>(nowMs - clockOriginMs_) / 1000.0 / static_cast<double>(stepSeconds);
-  const double allowed = static_cast<double>(clockOriginStep_) + elapsedSteps + kClockSlackSteps;
-  return allowed >= 2147483647.0 ? 2147483647 : static_cast<int32_t>(allowed);
+  return StepOfClock(clockOriginStep_, clockOriginMs_, nowMs, entity.FixedStepSeconds(),
+                     kClockSlackSteps);
+}
+
+SteppedEntity* NetworkInputRemote::SteppedBy(IInputSteppable& world, int32_t player) {
+  SteppedEntity* const person = world.PersonOf(player);
+  SteppedEntity* const controlled = world.ControlledBy(player);
+  if (person == nullptr || controlled == nullptr) return nullptr;
+  return controlled->IsSteppedByPlayer(player) ? controlled : person;
+}
+
+std::optional<int64_t> NetworkInputRemote::ClockBound(IInputSteppable& world, int32_t player,
+                                                      uint64_t nowMs) const {
+  SteppedEntity* const stepped = SteppedBy(world, player);
+  if (stepped == nullptr) return std::nullopt;
+  int32_t originStep = 0;
+  uint64_t originMs = nowMs;
+  // Where the replay's clock stands, or where the next replay starts it.
+  if (clockEntity_ == stepped) {
+    originStep = clockOriginStep_;
+    originMs = clockOriginMs_;
+  } else if (lastPerson_ == world.PersonOf(player) && lastSteppedStep_ >= 0) {
+    originStep = lastSteppedStep_;
+  } else if (stepped->StepCounter() >= 0) {
+    originStep = stepped->StepCounter();
+  } else {
+    return std::nullopt;
+  }
+  const float stepSeconds = std::max(stepped->FixedStepSeconds(), 0.001f);
+  const double farSteps =
+      static_cast<double>(kFarAheadMs) / 1000.0 / static_cast<double>(stepSeconds);
+  return StepOfClock(originStep, originMs, nowMs, stepSeconds, kClockSlackSteps + farSteps);
+}
+
+bool NetworkInputRemote::IsFarAhead(IInputSteppable& world, int32_t player, uint64_t nowMs,
+                                    const InputBatch& batch) {
+  // An age is a count of steps back; one below zero names a step after the
+  // batch's own.
+  int64_t newest = batch.step;
+  for (const InputRecord& record : batch.records)
+    newest = std::max(newest, int64_t{batch.step} - int64_t{record.time});
+  const std::optional<int64_t> bound = ClockBound(world, player, nowMs);
+  const double paceSteps = static_cast<double>(kFarAheadMs) / 1000.0 / kShortestStepSeconds;
+  const bool offPace =
+      !receivedStep_ || static_cast<double>(newest) > static_cast<double>(*receivedStep_) +
+                                                          static_cast<double>(nowMs - receivedMs_) /
+                                                              1000.0 / kShortestStepSeconds +
+                                                          paceSteps;
+  if (bound && newest > *bound && offPace) return true;
+  receivedStep_ = newest;
+  receivedMs_ = nowMs;
+  return false;
 }
 
 InputReplayCounts NetworkInputRemote::Replay(IInputSteppable& world, int32_t player,
@@ -354,8 +412,8 @@ InputReplayCounts NetworkInputRemote::Replay(IInputSteppable& world, int32_t pla
   SteppedEntity* const person = world.PersonOf(player);
   SteppedEntity* const controlled = world.ControlledBy(player);
   if (person == nullptr || controlled == nullptr || replayIndex_ < 0) return counts;
-  const bool riding = !controlled->IsSteppedByPlayer(player);
-  SteppedEntity& stepped = riding ? *person : *controlled;
+  SteppedEntity& stepped = *SteppedBy(world, player);
+  const bool riding = &stepped != controlled;
 
   // A message cannot advance the entity faster than the server's clock.
   const int32_t allowed = AllowedStep(stepped, *person, nowMs, batchStep_);
@@ -369,7 +427,7 @@ InputReplayCounts NetworkInputRemote::Replay(IInputSteppable& world, int32_t pla
   // confirmed, to be replayed a second time. The client repeats every
   // unconfirmed record, so it is replayed at its own step in a later batch.
   for (const InputRecord& record : records_) {
-    if (record.time > allowed) ++counts.clamped;
+    if (record.time > batchStep_) ++counts.clamped;
   }
 
   const StepViewLag lag{batchStep_, viewLagMs,
@@ -381,7 +439,10 @@ InputReplayCounts NetworkInputRemote::Replay(IInputSteppable& world, int32_t pla
       SimulateToStep(stepped, step, player, &lag);
     }
   };
-  while (NextInput() && currentStep_ <= allowed) {
+  // Nothing is replayed past the batch's own step (clamped to the bound
+  // above): a record naming a later step tells of input the client has
+  // not given yet.
+  while (NextInput() && currentStep_ <= batchStep_) {
     advance(currentStep_ - 1);
     StepInput(stepped.StepCounter());
     // A riding person's actions go to the vehicle it sits in.

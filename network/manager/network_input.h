@@ -126,6 +126,16 @@ class NetworkInputRemote final : public InputInterface {
  public:
   // Steps a client may run ahead of the server's clock.
   static constexpr int32_t kClockSlackSteps = 4;
+  // A batch naming a step this far beyond the server's clock is refused
+  // at receipt, when it also leaps this far beyond the client's own pace:
+  // its steps are made up, and replayed they would run its entity on from
+  // a state it never had. A client merely stepping faster than its
+  // entity (an entity whose step length changes, a client set to another
+  // step) keeps its pace and is clamped to the clock instead.
+  static constexpr int32_t kFarAheadMs = 1000;
+  // The shortest step a client's entity has: the client's pace is bounded
+  // by it.
+  static constexpr double kShortestStepSeconds = 1.0 / 240.0;
   // A player's refused vehicle actions are reported once in this period.
   static constexpr uint64_t kVehicleRefusalReportMs = 60000;
 
@@ -137,12 +147,21 @@ class NetworkInputRemote final : public InputInterface {
   // Takes a received batch: each record's age becomes its step and the
   // records become complete states.
   void Receive(InputBatch batch);
+  // Whether the batch names a step (its own or one of its records') more
+  // than kFarAheadMs beyond the step the player's entity may reach now and
+  // more than kFarAheadMs of the shortest steps beyond the newest step of
+  // the last batch taken (whose place a batch that is not far ahead takes).
+  // Before the entity's clock runs (a new entity's first batch) nothing
+  // is far ahead.
+  bool IsFarAhead(IInputSteppable& world, int32_t player, uint64_t nowMs, const InputBatch& batch);
   // The furthest back a replayed step's view is placed (milliseconds).
   static constexpr int32_t kMaxViewLagMs = 1000;
 
   // Replays the received records on the player's entities; `nowMs` is
   // the server's clock, which bounds how far the player may step; records
-  // past that bound are replayed from the batch that resends them.
+  // past that bound are replayed from the batch that resends them. The
+  // entity never goes past the batch's own step: a record newer than the
+  // batch it came in is not replayed.
   // `viewLagMs` is how long before the batch's arrival the player saw the
   // world it gave the batch's newest step in; each older step was seen
   // that many steps earlier still.
@@ -174,6 +193,12 @@ class NetworkInputRemote final : public InputInterface {
   // entity (got in as a vehicle's driver, or out), the clock goes on from
   // where his steps had got to.
   int32_t AllowedStep(SteppedEntity& entity, const SteppedEntity& person, uint64_t nowMs, int32_t claimed);
+  // The entity the player's input steps now: the person when it rides in
+  // a vehicle somebody else drives, else the entity it controls.
+  static SteppedEntity* SteppedBy(IInputSteppable& world, int32_t player);
+  // The step beyond which a batch is far ahead of the entity's clock;
+  // none before the clock runs.
+  std::optional<int64_t> ClockBound(IInputSteppable& world, int32_t player, uint64_t nowMs) const;
 
   InputRecord current_;
   int32_t batchStep_ = 0;
@@ -192,6 +217,9 @@ class NetworkInputRemote final : public InputInterface {
   // The input step of the last vehicle action performed; none yet.
   std::optional<int32_t> vehicleActionStep_;
   std::optional<uint64_t> vehicleRefusalReportedMs_;
+  // The newest step of the last batch taken at receipt, and when.
+  std::optional<int64_t> receivedStep_;
+  uint64_t receivedMs_ = 0;
 };
 
 // The server's per-player lists of the actions the cursor offers.

@@ -11,10 +11,13 @@ void FiredShotStamps::Record(int32_t player, int32_t stamp) {
   if (std::find(list.begin(), list.end(), stamp) == list.end()) list.push_back(stamp);
 }
 
-bool FiredShotStamps::Contains(int32_t player, int32_t stamp) const {
+bool FiredShotStamps::Take(int32_t player, int32_t stamp) {
   const auto found = stamps_.find(player);
   if (found == stamps_.end()) return false;
-  return std::find(found->second.begin(), found->second.end(), stamp) != found->second.end();
+  const auto held = std::find(found->second.begin(), found->second.end(), stamp);
+  if (held == found->second.end()) return false;
+  found->second.erase(held);
+  return true;
 }
 
 size_t FiredShotStamps::CountOf(int32_t player) const {

@@ -1,6 +1,7 @@
 #pragma once
-// The stamps of the shots each player announced with FireWeapon, so that a
-// later explosion report can be matched to a shot that really happened.
+// The stamps of the shots the server made for each sender's FireWeapon, so
+// that a later explosion report can be matched to a shot that really
+// happened, and only once.
 // Kept per sender (the session's player id), never per an id the message
 // names.
 
@@ -17,7 +18,8 @@ class FiredShotStamps {
   // A zero stamp is not recorded; a full list first loses its oldest 64; a
   // stamp already held is not added again.
   void Record(int32_t player, int32_t stamp);
-  bool Contains(int32_t player, int32_t stamp) const;
+  // Whether the stamp is held, which it no longer is after this.
+  bool Take(int32_t player, int32_t stamp);
   void Forget(int32_t player) { stamps_.erase(player); }
   size_t CountOf(int32_t player) const;
 

@@ -146,6 +146,12 @@ bool InventoryAccessChecks::CanSwapItems(int32_t sender, const NetworkId& first,
   return CanAccessItem(sender, first, *secondRoot) && CanAccessItem(sender, second, *firstRoot);
 }
 
+bool InventoryAccessChecks::KeptOut(int32_t sender, const NetworkId& object) const {
+  if (object.IsNull()) return false;
+  const std::optional<NetworkId> root = InventoryRoot(object);
+  return root && *root != personOf_(sender) && world_.IsPerson(*root) && !PersonAllows(*root);
+}
+
 bool InventoryAccessChecks::ActsForSender(int32_t sender, const NetworkId& actor) const {
   const NetworkId own = personOf_(sender);
   if (own.IsNull() || actor.IsNull()) return false;

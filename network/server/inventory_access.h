@@ -83,6 +83,10 @@ class InventoryAccessChecks {
   // keeps others out.
   bool CanAccessEntity(int32_t sender, const NetworkId& entity) const;
 
+  // Whether the object lies in the inventory of a person other than the
+  // sender's who keeps others out.
+  bool KeptOut(int32_t sender, const NetworkId& object) const;
+
   // Whether `actor` is the sender's person or the vehicle that person
   // drives.
   bool ActsForSender(int32_t sender, const NetworkId& actor) const;

@@ -95,6 +95,17 @@ const RString* Text(NetworkMessage& message, int32_t messageType, const char* na
   return MessageItemAs<RString>(message, messageType, name, NetworkDataType::String);
 }
 
+// The object a request is about, for its refusal line: the first of its
+// usual object items the message has and sets.
+NetworkId SubjectOf(NetworkMessage& message, int32_t type) {
+  for (const char* name : {"item", "magazine", "weapon", "entity", "person", "owner", "unit",
+                           "source", "responsible", "vehicle", "item1"}) {
+    const NetworkId id = MessageRef(message, type, name);
+    if (!id.IsNull()) return id;
+  }
+  return {};
+}
+
 bool TextWithin(NetworkMessage& message, int32_t messageType, const char* name, size_t limit) {
   const RString* const text = Text(message, messageType, name);
   return text == nullptr || text->GetLength() <= limit;
@@ -145,6 +156,7 @@ void ServerRequests::ForgetPlayer(int32_t player) {
   rate_.Forget(player);
   actionRate_.Forget(player);
   playRate_.Forget(player);
+  refusalLines_.Forget(player);
   for (auto it = playRefusalsReported_.begin(); it != playRefusalsReported_.end();) {
     it = it->first == player ? playRefusalsReported_.erase(it) : std::next(it);
   }
@@ -164,6 +176,26 @@ void ServerRequests::Refuse(int32_t from, const char* reason) {
   server_.CountDrop(from, reason);
 }
 
+void ServerRequests::RefuseWithLine(int32_t from, const char* counted, int32_t type,
+                                    const NetworkId& object, const char* why) {
+  Refuse(from, counted);
+  const NetworkPlayerInfo* const info = server_.FindPlayerInfo(from);
+  const char* const request = GetNetworkMessageTypeName(type);
+  const std::optional<std::string> line =
+      refusalLines_.Line(from, info != nullptr ? info->name : std::string(),
+                         request != nullptr ? request : "?", object, why, server_.ServerTime());
+  if (line) LstF("%s", line->c_str());
+}
+
+void ServerRequests::RefuseRequest(int32_t from, NetworkMessage& message, int32_t type,
+                                   const char* why) {
+  RefuseWithLine(from, request_drop::kRefused, type, SubjectOf(message, type), why);
+}
+
+const char* ServerRequests::AccessRefusal(int32_t from, const NetworkId& object) const {
+  return checks_.KeptOut(from, object) ? refusal::kNotOwner : refusal::kOutOfReach;
+}
+
 void ServerRequests::ForwardToLocal(int32_t from, NetworkMessage& message, int32_t type) {
   server_.CarryOutOnLocalClient(from, message, type);
 }
@@ -171,7 +203,9 @@ void ServerRequests::ForwardToLocal(int32_t from, NetworkMessage& message, int32
 void ServerRequests::ForwardItemRequest(int32_t from, NetworkMessage& message, int32_t type) {
   // What passed the checks may still find the item moved or the place
   // taken: the sender learns nothing, the report counts it.
-  if (!server_.CarryOutOnLocalClient(from, message, type)) Refuse(from, request_drop::kNotCarriedOut);
+  if (!server_.CarryOutOnLocalClient(from, message, type))
+    RefuseWithLine(from, request_drop::kNotCarriedOut, type, SubjectOf(message, type),
+                   refusal::kNotOffered);
 }
 
 void ServerRequests::OnMessage(int32_t from, NetworkMessage& message, int32_t type) {
@@ -179,10 +213,9 @@ void ServerRequests::OnMessage(int32_t from, NetworkMessage& message, int32_t ty
     OnInput(from, message, type);
     return;
   }
-  if (!IsLocal(from) && !rate_.Allow(from, server_.ServerTime())) {
-    Refuse(from, request_drop::kRate);
-    return;
-  }
+  if (!IsLocal(from) && !rate_.Allow(from, server_.ServerTime()))
+    return RefuseWithLine(from, request_drop::kRate, type, SubjectOf(message, type),
+                          refusal::kOverRate);
   switch (type) {
     case type::kFireWeapon:
       OnShot(from, message, type);
@@ -239,9 +272,18 @@ void ServerRequests::OnInput(int32_t from, NetworkMessage& message, int32_t type
   const auto* const data = MessageItemAs<NetworkInputMessageData>(
       message, type, "inputData", NetworkDataType::NetworkInputMessageData);
   if (data == nullptr) return Refuse(from, request_drop::kUnreadable);
+  // A refused batch leaves the player's input as it was, so the next valid
+  // one is taken as if the refused one never came: a part of it replayed
+  // would leave the state of input its client never gave, which the
+  // client's later changes would never undo.
+  if (static_cast<size_t>(data->entries.Size()) > NetworkInputLocal::kMaxRecordsPerMessage)
+    return RefuseWithLine(from, request_drop::kTooManyRecords, type, PersonOf(from),
+                          refusal::kOverTheCap);
   size_t cut = 0;
   InputBatch batch = DecodeInputBatch(*data, NetworkInputLocal::kMaxRecordsPerMessage, cut);
-  if (cut > 0) Refuse(from, request_drop::kRecordsCut);
+  if (player.input.IsFarAhead(server_.Environment().game.InputSteppable(), from,
+                              server_.ServerTime(), batch))
+    return RefuseWithLine(from, request_drop::kFarAhead, type, PersonOf(from), refusal::kFarAhead);
   if (player.pending.size() >= kInputMessagesPerFrame) {
     player.pending.pop_front();
     Refuse(from, request_drop::kFrameCap);
@@ -284,7 +326,14 @@ void ServerRequests::OnItemRequest(int32_t from, NetworkMessage& message, int32_
   const bool local = IsLocal(from);
   const NetworkId own = PersonOf(from);
   const auto item = [&](const char* name) { return IdItem(message, type, name); };
-  const auto ownPerson = [&](const char* name) { return local || item(name) == own; };
+  // Why a failed check refused the request: the person a request names
+  // must be the sender's own, else the access checks tell.
+  const char* why = nullptr;
+  const auto ownPerson = [&](const char* name) {
+    if (local || item(name) == own) return true;
+    why = refusal::kNotOwner;
+    return false;
+  };
   bool passed = false;
   switch (type) {
     case type::kTakeItemAsOwned:
@@ -318,7 +367,10 @@ void ServerRequests::OnItemRequest(int32_t from, NetworkMessage& message, int32_
     case type::kMoveItemTo: {
       const NetworkId parent = item("parent");
       // Into hands, as the hands requests: only the sender's own person's.
-      if (!local && Int(message, type, "type") == InventoryPlace::kHands && parent != own) break;
+      if (!local && Int(message, type, "type") == InventoryPlace::kHands && parent != own) {
+        why = refusal::kNotOwner;
+        break;
+      }
       // To the ground: the item must be within the sender's own reach, and
       // so must the place it is set down at.
       passed = checks_.CanAccessItem(from, item("item"), parent.IsNull() ? own : parent);
@@ -337,7 +389,7 @@ void ServerRequests::OnItemRequest(int32_t from, NetworkMessage& message, int32_
     case type::kDropItem: {
       const NetworkId dropped = item("item");
       if (dropped.IsNull() || !checks_.CanDropItem(from, dropped))
-        return Refuse(from, request_drop::kRefused);
+        return RefuseRequest(from, message, type, AccessRefusal(from, dropped));
       NetworkObjectInfo* const owned = server_.FindObjectInfo(dropped);
       if (owned != nullptr && owned->owner == kLocalPlayerId) {
         ForwardItemRequest(from, message, type);
@@ -367,7 +419,9 @@ void ServerRequests::OnItemRequest(int32_t from, NetworkMessage& message, int32_
     default:
       return;
   }
-  if (!passed) return Refuse(from, request_drop::kRefused);
+  if (!passed)
+    return RefuseRequest(from, message, type,
+                         why != nullptr ? why : AccessRefusal(from, SubjectOf(message, type)));
   ForwardItemRequest(from, message, type);
 }
 
@@ -393,7 +447,8 @@ void ServerRequests::OnShot(int32_t from, NetworkMessage& message, int32_t type)
   IInventoryAccess& world = server_.Environment().game.Inventory();
   if (request.weapon.IsNull() || request.muzzle < 0 || request.mode < 0 || request.shooter.IsNull() ||
       !world.IsEntity(request.shooter))
-    return Refuse(from, request_drop::kRefused);
+    return RefuseWithLine(from, request_drop::kRefused, type, request.shooter,
+                          refusal::kNoSuchWeapon);
   if (!IsLocal(from)) {
     const NetworkId own = PersonOf(from);
     if (!own.IsNull() && request.shooter == own) {
@@ -401,20 +456,22 @@ void ServerRequests::OnShot(int32_t from, NetworkMessage& message, int32_t type)
       // come from that input alone, at the input's own time.
       if (inputs_.count(from) != 0) return Refuse(from, request_drop::kShotOfReplayedCharacter);
     } else if (world.IsPerson(request.shooter)) {
-      return Refuse(from, request_drop::kRefused);
+      return RefuseWithLine(from, request_drop::kRefused, type, request.shooter,
+                            refusal::kNotOwner);
     } else if (own.IsNull() || request.gunner != own) {
       // A vehicle's weapon is fired by the person in its seat: the game
       // checks the seat, the sender may only name itself there.
-      return Refuse(from, checks_.ActsForSender(from, request.shooter) ? request_drop::kShotForAnotherGunner
-                                                                         : request_drop::kRefused);
+      if (checks_.ActsForSender(from, request.shooter))
+        return Refuse(from, request_drop::kShotForAnotherGunner);
+      return RefuseWithLine(from, request_drop::kRefused, type, request.shooter,
+                            refusal::kNotOwner);
     }
   }
-  // An explosion the sender reports later must cite a shot it announced.
-  stamps_.Record(from, Int(message, type, "shotTimestamp"));
-  JudgeShot(from, request, server_.ServerTime());
+  JudgeShot(from, request, Int(message, type, "shotTimestamp"), server_.ServerTime());
 }
 
-void ServerRequests::JudgeShot(int32_t from, const ShotRequest& arrived, uint32_t firstArrival) {
+void ServerRequests::JudgeShot(int32_t from, const ShotRequest& arrived, int32_t stamp,
+                               uint32_t firstArrival) {
   const auto key = std::make_tuple(from, arrived.weapon.creator, arrived.weapon.id, arrived.muzzle);
   // A held shot was aimed when it first arrived, not when its muzzle got
   // ready.
@@ -426,6 +483,8 @@ void ServerRequests::JudgeShot(int32_t from, const ShotRequest& arrived, uint32_
       server_.Environment().game.Shots().CheckAndFire(request, IsLocal(from) ? 0.0f : RoundTripJitter(from));
   switch (answer.verdict) {
     case ShotVerdict::kFired:
+      // Only a shot the server made may be cited by an explosion, once.
+      stamps_.Record(from, stamp);
       return;
     case ShotVerdict::kRefused:
       return Refuse(from, answer.reason);
@@ -437,7 +496,7 @@ void ServerRequests::JudgeShot(int32_t from, const ShotRequest& arrived, uint32_
       const auto held = heldShots_.find(key);
       if (held != heldShots_.end() && held->second.firstArrival != firstArrival)
         return Refuse(from, request_drop::kShotAlreadyHeld);
-      heldShots_[key] = HeldShot{request, firstArrival, now + waitMs};
+      heldShots_[key] = HeldShot{request, stamp, firstArrival, now + waitMs};
       return;
     }
   }
@@ -455,7 +514,7 @@ void ServerRequests::RetryHeldShots() {
     due.emplace_back(std::get<0>(it->first), std::move(it->second));
     it = heldShots_.erase(it);
   }
-  for (const auto& [from, held] : due) JudgeShot(from, held.request, held.firstArrival);
+  for (const auto& [from, held] : due) JudgeShot(from, held.request, held.stamp, held.firstArrival);
 }
 
 float ServerRequests::RoundTripJitter(int32_t from) {
@@ -489,17 +548,18 @@ void ServerRequests::OnDamage(int32_t from, NetworkMessage& message, int32_t typ
       // The hit comes from the sender's own person, whatever the message says.
       if (!local) {
         const NetworkId own = PersonOf(from);
-        if (own.IsNull()) return Refuse(from, request_drop::kRefused);
+        if (own.IsNull()) return RefuseRequest(from, message, type, refusal::kNoPerson);
         SetMessageRef(message, type, "source", own);
       }
       return ForwardToLocal(from, message, type);
     }
     case type::kExplosionDamageNew:
       if (!local && !checks_.ActsForSender(from, IdItem(message, type, "source")))
-        return Refuse(from, request_drop::kRefused);
+        return RefuseRequest(from, message, type, refusal::kNotOwner);
       return ForwardToLocal(from, message, type);
     case type::kAskForDamageSystemDiag:
-      if (!local && from != server_.Administrator()) return Refuse(from, request_drop::kRefused);
+      if (!local && from != server_.Administrator())
+        return RefuseRequest(from, message, type, refusal::kNotAdministrator);
       return ForwardToLocal(from, message, type);
     case type::kDamageSystemDiagAnswer: {
       // Only the server's own client names the player the answer goes to;
@@ -510,33 +570,33 @@ void ServerRequests::OnDamage(int32_t from, NetworkMessage& message, int32_t typ
       } else if (from == server_.Administrator()) {
         ForwardToLocal(from, message, type);
       } else {
-        Refuse(from, request_drop::kRefused);
+        RefuseRequest(from, message, type, refusal::kNotAdministrator);
       }
       return;
     }
     case type::kExplosionDamage: {
+      // Charges, mines, missiles and shells explode on the server, which
+      // applies their damage itself: a client's report of one would let it
+      // choose the ammunition, the place and the hit.
+      if (!local)
+        return RefuseWithLine(from, request_drop::kClientExplosionReport, type,
+                              IdItem(message, type, "owner"), refusal::kMadeByServer);
       ExplosionDamageMessage body;
       if (!ReadNetworkBody(message, nullptr, body) || !TextWithin(message, type, "type", kMaxNameLength))
         return Refuse(from, request_drop::kUnreadable);
       const NetworkId owner = IdItem(message, type, "owner");
       const int32_t stamp = Int(message, type, "shotTimestamp");
-      bool accepted;
-      if (local) {
-        IInventoryAccess& world = server_.Environment().game.Inventory();
-        accepted = !world.IsPerson(owner) || stamp == 0 || stamps_.Contains(from, stamp);
-      } else {
-        // A remote explosion must cite a shot its own sender announced.
-        accepted =
-            checks_.ActsForSender(from, owner) && stamp != 0 && stamps_.Contains(from, stamp);
-      }
-      if (!accepted) return Refuse(from, request_drop::kRefused);
+      IInventoryAccess& world = server_.Environment().game.Inventory();
+      // A person's explosion cites the shot it came from, once.
+      if (world.IsPerson(owner) && stamp != 0 && !stamps_.Take(from, stamp))
+        return Refuse(from, request_drop::kRefused);
       return ForwardToLocal(from, message, type);
     }
     case type::kAskForDamageOnImpulse: {
       AskForDamageOnImpulseMessage body;
       if (!ReadNetworkBody(message, nullptr, body)) return Refuse(from, request_drop::kUnreadable);
       if (!local && !checks_.ActsForSender(from, IdItem(message, type, "responsible")))
-        return Refuse(from, request_drop::kRefused);
+        return RefuseRequest(from, message, type, refusal::kNotOwner);
       return ForwardToLocal(from, message, type);
     }
     default:
@@ -559,9 +619,10 @@ void ServerRequests::OnWeaponAmmo(int32_t from, NetworkMessage& message, int32_t
     return;
   }
   if (!checks_.CanAccessItem(from, object, PersonOf(from)))
-    return Refuse(from, request_drop::kRefused);
+    return RefuseWithLine(from, request_drop::kRefused, type, object, AccessRefusal(from, object));
   if (type == type::kSetMagazineAmmo) {
-    if (!checks_.IsInOwnInventory(from, object)) return Refuse(from, request_drop::kRefused);
+    if (!checks_.IsInOwnInventory(from, object))
+      return RefuseWithLine(from, request_drop::kRefused, type, object, refusal::kNotOwner);
     return Refuse(from, request_drop::kClientCartridges);
   }
   // A chamber is loaded on the server from its own magazines, by the load
@@ -588,13 +649,14 @@ void ServerRequests::OnPersonRequest(int32_t from, NetworkMessage& message, int3
     }
     case type::kAskForDirectAction:
       if (!local) {
-        if (own.IsNull()) return Refuse(from, request_drop::kRefused);
+        if (own.IsNull()) return RefuseRequest(from, message, type, refusal::kNoPerson);
         SetMessageRef(message, type, "person", own);
       }
       return ForwardToLocal(from, message, type);
     case type::kProcessRecipe: {
       const NetworkId person = IdItem(message, type, "person");
-      if (person.IsNull() || person != own) return Refuse(from, request_drop::kRefused);
+      if (person.IsNull() || person != own)
+        return RefuseRequest(from, message, type, refusal::kNotOwner);
       const RString* const recipe = Text(message, type, "recipe");
       if (recipe == nullptr || recipe->GetLength() > kMaxNameLength)
         return Refuse(from, request_drop::kNameTooLong);
@@ -604,7 +666,8 @@ void ServerRequests::OnPersonRequest(int32_t from, NetworkMessage& message, int3
       for (const NetworkId& item : {item1, item2}) {
         if (!local && !item.IsNull() &&
             !(checks_.CanAccessItem(from, item, person) && checks_.IsHeldOrInReach(from, item)))
-          return Refuse(from, request_drop::kRefused);
+          return RefuseWithLine(from, request_drop::kRefused, type, item,
+                                AccessRefusal(from, item));
       }
       if (!server_.Environment().game.Recipes().Run(recipe->CStr(), person, item1, item2))
         Refuse(from, request_drop::kRecipeNotRun);
@@ -612,7 +675,8 @@ void ServerRequests::OnPersonRequest(int32_t from, NetworkMessage& message, int3
     }
     case type::kSuicide: {
       const NetworkId person = IdItem(message, type, "person");
-      if (person.IsNull() || person != own) return Refuse(from, request_drop::kRefused);
+      if (person.IsNull() || person != own)
+        return RefuseRequest(from, message, type, refusal::kNotOwner);
       // Everyone else first, the server's own client last.
       const std::vector<Ref<NetworkPlayerInfo>> players = server_.Players();
       for (const Ref<NetworkPlayerInfo>& player : players) {
@@ -689,12 +753,14 @@ void ServerRequests::OnPlayRequest(int32_t from, const NetworkId& own, NetworkMe
 
 void ServerRequests::OnEntityActionRequest(int32_t from, const NetworkId& own, const char* text) {
   if (!IsLocal(from) && !actionRate_.Allow(from, server_.ServerTime()))
-    return Refuse(from, request_drop::kActionRate);
+    return RefuseWithLine(from, request_drop::kActionRate, type::kPlayerAction, own,
+                          refusal::kOverRate);
   const std::optional<InputAction> action = ReadActionRequestText(text);
   if (!action) return Refuse(from, request_drop::kUnreadable);
   // Performed for the person of the sender's player record only.
   if (own.IsNull() || !server_.Environment().game.PlayerActions().Perform(from, own, *action))
-    return Refuse(from, request_drop::kActionRefused);
+    return RefuseWithLine(from, request_drop::kActionRefused, type::kPlayerAction, action->target,
+                          refusal::kNotOffered);
 }
 
 void ServerRequests::OnInventoryMenu(int32_t from, NetworkMessage& message, int32_t type) {
@@ -703,7 +769,7 @@ void ServerRequests::OnInventoryMenu(int32_t from, NetworkMessage& message, int3
   const NetworkId item2 = IdItem(message, type, "item2");
   // Only the sender's own inventory is shown to it.
   if (unit.IsNull() || (!IsLocal(from) && unit != PersonOf(from)))
-    return Refuse(from, request_drop::kRefused);
+    return RefuseWithLine(from, request_drop::kRefused, type, unit, refusal::kNotOwner);
   IInventoryAccess& world = server_.Environment().game.Inventory();
   if (!world.IsInventoryEntity(item1)) return;
   if (!item2.IsNull() && !world.IsInventoryItem(item2)) return;

@@ -12,15 +12,16 @@
 #include <map>
 #include <optional>
 #include <set>
-#include <utility>
 #include <string>
 #include <tuple>
+#include <utility>
 
 #include "network/manager/manager_forwarding.h"
 #include "network/manager/network_input.h"
 #include "network/messages/network_id.h"
 #include "network/server/fired_shot_stamps.h"
 #include "network/server/inventory_access.h"
+#include "network/server/refusal_lines.h"
 #include "network/server/request_rate_limit.h"
 #include "network/server/shot_authority.h"
 
@@ -38,8 +39,12 @@ inline constexpr const char* kNameTooLong = "request name too long";
 // A client's cartridge list for a magazine: the server moves rounds only
 // between its own lists, in the magazine actions it performs.
 inline constexpr const char* kClientCartridges = "client cartridge list";
-inline constexpr const char* kRecordsCut = "input records over 60";
+// An input batch of more records than a client sends, refused whole.
+inline constexpr const char* kTooManyRecords = "input records over 60";
 inline constexpr const char* kAheadOfClock = "input ahead of server clock";
+// An input batch naming a step far beyond the server's clock, refused
+// whole at receipt.
+inline constexpr const char* kFarAhead = "input far ahead of server clock";
 inline constexpr const char* kFrameCap = "input messages over frame cap";
 inline constexpr const char* kActionRefused = "action refused";
 // A replayed vehicle action the vehicle did not offer the player's person,
@@ -68,6 +73,8 @@ inline constexpr const char* kShotHeldTooLong = "shot held too long";
 // A client's report of its bullet's hit: the server's own bullets deal
 // the damage.
 inline constexpr const char* kClientHitReport = "client hit report";
+// A client's report of an explosion: the server makes every explosion.
+inline constexpr const char* kClientExplosionReport = "client explosion report";
 }  // namespace request_drop
 
 class ServerRequests final : public IServerPlayerQueries {
@@ -161,6 +168,16 @@ class ServerRequests final : public IServerPlayerQueries {
 
   NetworkId PersonOf(int32_t player) const;
   void Refuse(int32_t from, const char* reason);
+  // Counted under `counted`, and a line (limited per player) names the
+  // player, the request, its object and `why`.
+  void RefuseWithLine(int32_t from, const char* counted, int32_t type, const NetworkId& object,
+                      const char* why);
+  // Refused under request_drop::kRefused, the line naming the request's
+  // main object.
+  void RefuseRequest(int32_t from, NetworkMessage& message, int32_t type, const char* why);
+  // Why an access check on the object failed for the sender: another
+  // person keeps it, or it lies out of reach.
+  const char* AccessRefusal(int32_t from, const NetworkId& object) const;
   // To the server's own client, which learns who asked.
   void ForwardToLocal(int32_t from, NetworkMessage& message, int32_t type);
   // The same for an inventory request, counted when it was not carried out.
@@ -172,7 +189,8 @@ class ServerRequests final : public IServerPlayerQueries {
   void OnItemRequest(int32_t from, NetworkMessage& message, int32_t type);
   void OnShot(int32_t from, NetworkMessage& message, int32_t type);
   // Hands the shot to the game's checks; a held one waits in heldShots_.
-  void JudgeShot(int32_t from, const ShotRequest& request, uint32_t firstArrival);
+  // The shot's stamp is recorded once the game made the shot.
+  void JudgeShot(int32_t from, const ShotRequest& request, int32_t stamp, uint32_t firstArrival);
   void RetryHeldShots();
   // Seconds the sender's round trip varies by: its average over the least
   // seen so far.
@@ -198,6 +216,7 @@ class ServerRequests final : public IServerPlayerQueries {
   RequestRateLimit playRate_{kActionsPerSecond, kActionsPerSecond};
   // The play refusals already written, by player and reason.
   std::set<std::pair<int32_t, std::string>> playRefusalsReported_;
+  RefusalLines refusalLines_;
   std::map<int32_t, PlayerInputState> inputs_;
   // What an unknown player's input answers: nothing pressed.
   NetworkInputRemote unknownPlayerInput_;
@@ -205,6 +224,7 @@ class ServerRequests final : public IServerPlayerQueries {
   // One early shot per sender and muzzle waits for its muzzle.
   struct HeldShot {
     ShotRequest request;
+    int32_t stamp = 0;
     uint32_t firstArrival = 0;
     uint32_t due = 0;
   };

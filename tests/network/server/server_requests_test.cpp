@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <initializer_list>
 #include <limits>
 #include <memory>
@@ -17,8 +18,8 @@
 #include "core/diagnostics.h"
 #include "network/formats/network_message.h"
 #include "network/formats/network_message_registry.h"
-#include "network/manager/local_client_link.h"
 #include "network/manager/action_request_text.h"
+#include "network/manager/local_client_link.h"
 #include "network/manager/network_input.h"
 #include "network/messages/network_bodies.h"
 #include "network/messages/replication_view.h"
@@ -262,7 +263,11 @@ TEST_F(ServerRequestsTest, AnItemIsSetOnTheGroundOnlyNearTheSendersPerson) {
   }
 }
 
-TEST_F(ServerRequestsTest, AnExplosionMustCiteAShotItsSenderAnnounced) {
+// Every explosion is made on the server: a client's report of one is
+// refused whatever it cites. The server's own client's explosion of a
+// person cites a shot the server made, and that shot only once.
+TEST_F(ServerRequestsTest,
+       AClientsExplosionIsRefusedAndAShotStampIsRecordedOnlyForAShotMadeAndUsedOnce) {
   const NetworkId weapon{1000, 77};
   const auto shotMessage = [&](NetworkId shooter, int32_t stamp) {
     NetworkMessageRef message =
@@ -271,22 +276,58 @@ TEST_F(ServerRequestsTest, AnExplosionMustCiteAShotItsSenderAnnounced) {
     return message;
   };
   // The server judges a shot itself: the request goes to no one.
-  const auto fire = [&](int32_t stamp) {
+  const auto fire = [&](int32_t from, int32_t stamp) {
     Advance(40);  // within the request rate
-    return !Forwarded(kRequester, 32, shotMessage(me, stamp));
+    return !Forwarded(from, 32, shotMessage(me, stamp));
   };
   const auto explode = [&](int32_t from, NetworkId owner, int32_t stamp) {
     return Forwarded(from, 197, Make(197, {{"owner", owner}}, {{"shotTimestamp", stamp}}));
   };
-  for (int32_t stamp = 1; stamp <= 129; ++stamp) ASSERT_TRUE(fire(stamp));
-  EXPECT_EQ(Server().Requests()->Stamps().CountOf(kRequester), 65u);
-  EXPECT_FALSE(explode(kRequester, me, 64)) << "removed with the oldest 64";
-  EXPECT_TRUE(explode(kRequester, me, 65));
-  EXPECT_TRUE(explode(kRequester, me, 129));
-  EXPECT_FALSE(explode(kRequester, me, 500)) << "never announced";
-  EXPECT_FALSE(explode(kRequester, me, 0)) << "stamp 0";
-  EXPECT_FALSE(explode(kNeighbour, neighbour, 65)) << "another sender's stamp";
-  EXPECT_FALSE(explode(kRequester, neighbour, 65)) << "another owner";
+
+  // A remote explosion: refused, counted and told, whatever it cites.
+  ASSERT_TRUE(fire(kRequester, 5));
+  EXPECT_EQ(Server().Requests()->Stamps().CountOf(kRequester), 1u);
+  struct Remote {
+    const char* what;
+    NetworkId owner;
+    int32_t stamp;
+  };
+  const Remote remotes[] = {
+      {"a stamp of a shot made", me, 5},    {"the same again", me, 5},
+      {"a stamp never announced", me, 500}, {"stamp 0", me, 0},
+      {"another owner", neighbour, 5},
+  };
+  for (const Remote& r : remotes) {
+    SCOPED_TRACE(r.what);
+    const uint64_t before = Dropped(kRequester, request_drop::kClientExplosionReport);
+    EXPECT_FALSE(explode(kRequester, r.owner, r.stamp));
+    EXPECT_EQ(Dropped(kRequester, request_drop::kClientExplosionReport) - before, 1u);
+  }
+
+  // The stamp of a shot the game refused, or holds for its muzzle, is not
+  // recorded; the held shot's is once it is made.
+  shots_.answer = {ShotVerdict::kRefused, shot_drop::kNotReady, 0.0f};
+  ASSERT_TRUE(fire(kLocalPlayerId, 11));
+  shots_.answer = {ShotVerdict::kHeld, "", 0.02f};
+  ASSERT_TRUE(fire(kLocalPlayerId, 12));
+  EXPECT_EQ(Server().Requests()->Stamps().CountOf(kLocalPlayerId), 0u);
+  EXPECT_FALSE(explode(kLocalPlayerId, me, 11)) << "a refused shot";
+  EXPECT_FALSE(explode(kLocalPlayerId, me, 12)) << "a shot still held";
+  shots_.answer = {ShotVerdict::kFired, "", 0.0f};
+  Advance(30);
+  Server().Hooks().inputReplay();
+  EXPECT_EQ(Server().Requests()->Stamps().CountOf(kLocalPlayerId), 1u);
+  EXPECT_TRUE(explode(kLocalPlayerId, me, 12)) << "the held shot, made";
+  EXPECT_FALSE(explode(kLocalPlayerId, me, 12)) << "the same stamp again";
+  EXPECT_EQ(Server().Requests()->Stamps().CountOf(kLocalPlayerId), 0u);
+
+  // The list keeps its newest: a full one loses its oldest 64.
+  for (int32_t stamp = 1; stamp <= 129; ++stamp) ASSERT_TRUE(fire(kLocalPlayerId, stamp));
+  EXPECT_EQ(Server().Requests()->Stamps().CountOf(kLocalPlayerId), 65u);
+  EXPECT_FALSE(explode(kLocalPlayerId, me, 64)) << "removed with the oldest 64";
+  EXPECT_TRUE(explode(kLocalPlayerId, me, 65));
+  EXPECT_FALSE(explode(kLocalPlayerId, me, 500)) << "never announced";
+  EXPECT_TRUE(explode(kLocalPlayerId, boxItem, 500)) << "an explosion of no person cites no shot";
 
   // A shot through somebody else's person is not announced.
   EXPECT_FALSE(Forwarded(kNeighbour, 32, shotMessage(me, 900)));
@@ -489,6 +530,77 @@ TEST_F(EntityActionRequestTest, IsPerformedForTheSendersOwnPersonAndRefusalsAreC
   EXPECT_FALSE(Ask("ActionOpenDoors", me));
   EXPECT_EQ(actions_.calls.size(), 2u);
   EXPECT_EQ(Dropped(kRequester, request_drop::kPlayNoCharacter), 1u);
+}
+
+// Each refused request writes a line naming the player, the request, its
+// object and why; a player's lines are limited, the ones not written are
+// counted into the next.
+TEST_F(EntityActionRequestTest,
+       ARefusedRequestWritesALineWithThePlayerTheRequestTheObjectAndTheReason) {
+  const auto lineOf = [&](const std::function<void()>& send) {
+    log_.Clear();
+    send();
+    const std::vector<std::string> lines = log_.Texts(vorn::test::Slot::LstF);
+    return lines.empty() ? std::string() : lines.back();
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> send;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"an item out of reach",
+       [&] {
+         Forwarded(kRequester, 159, Make(159, {{"target", me}, {"item", farItem}}));
+       },
+       "Refused request of player 3 \"Requester\": AskForTakeItemAsOwned on 1000:31, out of reach"},
+      {"another player's item",
+       [&] {
+         Forwarded(kRequester, 159, Make(159, {{"target", me}, {"item", neighbourItem}}));
+       },
+       "Refused request of player 3 \"Requester\": AskForTakeItemAsOwned on 1000:11, not the "
+       "owner"},
+      {"another player's hands",
+       [&] {
+         Forwarded(kRequester, 165, Make(165, {{"person", neighbour}, {"item", myItem}}));
+       },
+       "Refused request of player 3 \"Requester\": AskForTakeItemToHands on 1000:2, not the owner"},
+      {"an action not offered",
+       [&] {
+         actions_.answer = false;
+         Ask(Open(), me);
+         actions_.answer = true;
+       },
+       "Refused request of player 3 \"Requester\": AskForPlayerAction on 1000:20, not offered now"},
+      {"an explosion",
+       [&] {
+         Forwarded(kRequester, 197, Make(197, {{"owner", me}}, {{"shotTimestamp", 5}}));
+       },
+       "Refused request of player 3 \"Requester\": ExplosionDamage on 1000:1, explosions are made "
+       "on the server"},
+  };
+  for (const Case& c : cases) {
+    Advance(1000);  // a line a second
+    EXPECT_EQ(lineOf(c.send), c.line) << c.what;
+  }
+  // Ten lines at once, then none until the limit refills; the next line
+  // tells how many went unwritten.
+  Advance(20000);
+  const uint64_t refused = Dropped(kRequester, request_drop::kRefused);
+  int written = 0;
+  for (int i = 0; i < 15; ++i) {
+    written += !lineOf([&] {
+                  Forwarded(kRequester, 159, Make(159, {{"target", me}, {"item", farItem}}));
+                }).empty();
+  }
+  EXPECT_EQ(written, 10);
+  EXPECT_EQ(Dropped(kRequester, request_drop::kRefused) - refused, 15u)
+      << "every refusal is counted";
+  Advance(1000);
+  EXPECT_NE(lineOf([&] {
+              Forwarded(kRequester, 159, Make(159, {{"target", me}, {"item", farItem}}));
+            }).find("(5 more refused since the last line)"),
+            std::string::npos);
 }
 
 TEST_F(EntityActionRequestTest, TenPerSecondArePerformedTheRestDropped) {
@@ -700,18 +812,69 @@ NetworkMessageRef InputMessage(int32_t step, size_t records) {
   return message;
 }
 
-TEST_F(ServerRequestsTest, InputBeyondItsCapsIsCutClampedAndCounted) {
-  Server().OnMessage(kRequester, *InputMessage(101, 61), 10);
-  EXPECT_EQ(Dropped(kRequester, request_drop::kRecordsCut), 1u);
+// A batch of more records than a client sends, or one naming a step far
+// beyond the server's clock, is refused whole at receipt: nothing of it is
+// queued or replayed, and the next valid batch is taken as if it never came.
+TEST_F(ServerRequestsTest, AnInputBatchOverItsCapOrFarAheadIsRefusedWholeAndTheNextIsTaken) {
+  // The first batch starts the clock at the entity's step 100.
+  Server().OnMessage(kRequester, *InputMessage(101, 1), 10);
   Server().Requests()->ReplayInput();
-  ASSERT_NE(Server().Requests()->InputOf(kRequester), nullptr);
-  EXPECT_EQ(Server().Requests()->InputOf(kRequester)->Records().size(), 60u);
+  ASSERT_EQ(stepped_.counter, 101);
+  const NetworkInputRemote& input = *Server().Requests()->InputOf(kRequester);
+  const InputRecord before = input.Current();
+  // One second is 100 steps of the entity's 10 ms.
+  struct Case {
+    const char* what;
+    int32_t step;
+    size_t records;
+    int32_t newestAge;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"61 records", 102, 61, 1, request_drop::kTooManyRecords},
+      {"600 records for the next 600 steps", 702, 600, 1, request_drop::kTooManyRecords},
+      {"a step 10 s ahead", 1101, 1, 1, request_drop::kFarAhead},
+      {"a step 2.5 s ahead, beyond the client's own pace", 351, 1, 1, request_drop::kFarAhead},
+      {"a record 10 s after its batch's step", 102, 1, -1000, request_drop::kFarAhead},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const uint64_t dropped = Dropped(kRequester, c.reason);
+    const int64_t simulated = stepped_.simulated;
+    NetworkMessageRef message = InputMessage(c.step, c.records);
+    auto* const data = MessageItemAs<NetworkInputMessageData>(
+        *message, 10, "inputData", NetworkDataType::NetworkInputMessageData);
+    data->entries[static_cast<int>(c.records) - 1].id = static_cast<uint32_t>(c.newestAge);
+    Server().OnMessage(kRequester, *message, 10);
+    EXPECT_EQ(Dropped(kRequester, c.reason) - dropped, 1u);
+    Server().Requests()->ReplayInput();
+    EXPECT_EQ(stepped_.counter, 101) << "nothing replayed";
+    EXPECT_EQ(stepped_.simulated, simulated);
+    EXPECT_TRUE(input.Current().SameInput(before));
+  }
+  // The next valid batch is replayed from where the player's input was.
+  Server().OnMessage(kRequester, *InputMessage(103, 2), 10);
+  Server().Requests()->ReplayInput();
+  EXPECT_EQ(stepped_.counter, 103);
+  EXPECT_EQ(input.Records().size(), 2u);
+  EXPECT_EQ(Dropped(kRequester, request_drop::kAheadOfClock), 0u);
 
-  // 100 steps beyond the allowed step: clamped to it.
-  Server().OnMessage(kRequester, *InputMessage(stepped_.counter + 100, 1), 10);
+  // Within a second ahead a batch is taken, clamped to the clock's bound.
+  Server().OnMessage(kRequester, *InputMessage(180, 1), 10);
   Server().Requests()->ReplayInput();
   EXPECT_GE(Dropped(kRequester, request_drop::kAheadOfClock), 1u);
   EXPECT_LE(stepped_.counter, 101 + NetworkInputRemote::kClockSlackSteps);
+
+  // A client stepping twice as fast as its entity keeps its own pace: it
+  // runs ever further ahead of the clock, and is clamped, not refused.
+  for (int32_t step = 190; step <= 1190; step += 10) {
+    Advance(50);
+    Server().OnMessage(kRequester, *InputMessage(step, 1), 10);
+    Server().Requests()->ReplayInput();
+  }
+  EXPECT_EQ(Dropped(kRequester, request_drop::kFarAhead), 3u) << "only the three far cases above";
+  EXPECT_LE(stepped_.counter, 100 + 5050 / 10 + NetworkInputRemote::kClockSlackSteps);
+  EXPECT_GE(stepped_.counter, 100 + 5050 / 10 - NetworkInputRemote::kClockSlackSteps);
 }
 
 TEST_F(ServerRequestsTest, OnlyTheNewestTwoInputMessagesOfAFrameAreReplayed) {

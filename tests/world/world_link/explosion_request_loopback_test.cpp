@@ -1,9 +1,8 @@
-// A client's explosion over the loopback interface: the server's request
-// check lets through only an explosion that cites a shot its own sender
-// announced for its own person; what passes reaches the running
-// Landscape's ExplosionDamage through the server's own client and the
-// explosion applier, and a passed explosion with a number that is not
-// finite is dropped there.
+// Explosions over the loopback interface: the server refuses every
+// explosion a client reports, even one citing a shot it announced, as the
+// server makes every explosion itself; the server's own client's reaches
+// the running Landscape's ExplosionDamage through the explosion applier,
+// and one with a number that is not finite is dropped there.
 
 #include <gtest/gtest.h>
 
@@ -43,9 +42,9 @@ using vorn::test::LoopbackServerOptions;
 using vorn::test::RequestInventoryWorld;
 
 // The first lines say what the first test checks. The second test runs the
-// server's own explosion world and ammunition values: the explosion the
-// check passed goes to the other players as its effects, with the
-// ammunition's name and the place.
+// server's own explosion world and ammunition values: the server's
+// explosion goes to the players as its effects, with the ammunition's
+// name and the place.
 
 // The explosions the Landscape applied, by the effects it would send.
 class RecordingExplosionWorld final : public ExplosionWorld {
@@ -135,7 +134,8 @@ class ExplosionRequestLoopbackTest : public ::testing::Test {
   LoopbackServer loop_{Options()};
 };
 
-TEST_F(ExplosionRequestLoopbackTest, OnlyAnExplosionOfAnAnnouncedShotOfTheSendersPersonReachesTheLandscape) {
+TEST_F(ExplosionRequestLoopbackTest,
+       AClientsExplosionIsRefusedAndTheServersOwnReachesTheLandscape) {
   ASSERT_TRUE(loop_.Create());
   ASSERT_NE(ServerLandscape(), nullptr);
   ASSERT_TRUE(loop_.PumpUntil([&] { return loop_.LocalClient().IsInGame(); }));
@@ -160,23 +160,32 @@ TEST_F(ExplosionRequestLoopbackTest, OnlyAnExplosionOfAnAnnouncedShotOfTheSender
   shot.ammoType = "TestShell";
   ASSERT_GE(requests.SendFireWeapon(&person, &person, nullptr, shot), 0);
 
-  // Refused: a shot never announced, and another's person as the owner.
+  // Refused: the announced shot's explosion, one never announced, and
+  // another's person as the owner.
+  ASSERT_GE(
+      requests.SendExplosionDamage(&person, nullptr, nullptr, Blast(77, {100.0f, 0.0f, 120.0f})),
+      0);
   ASSERT_GE(requests.SendExplosionDamage(&person, nullptr, nullptr, Blast(78, {101.0f, 0.0f, 120.0f})), 0);
   ASSERT_GE(requests.SendExplosionDamage(&someoneElse, nullptr, nullptr, Blast(77, {102.0f, 0.0f, 120.0f})), 0);
-  // Passed by the check, dropped by the applier.
+  // The server's own: dropped by the applier, then applied.
+  ClientRequests server(loop_.LocalClient());
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  ExplosionHit notFinite = Blast(77, {103.0f, 0.0f, 120.0f});
+  ExplosionHit notFinite = Blast(0, {103.0f, 0.0f, 120.0f});
   notFinite.inSpeed = {0.0f, nan, 0.0f};
-  ASSERT_GE(requests.SendExplosionDamage(&person, nullptr, nullptr, notFinite), 0);
-  // Applied.
-  ASSERT_GE(requests.SendExplosionDamage(&person, nullptr, nullptr, Blast(77, {104.0f, 0.0f, 120.0f})), 0);
+  ASSERT_GE(server.SendExplosionDamage(&rifle, nullptr, nullptr, notFinite), 0);
+  ASSERT_GE(server.SendExplosionDamage(&rifle, nullptr, nullptr, Blast(0, {104.0f, 0.0f, 120.0f})),
+            0);
 
-  ASSERT_TRUE(loop_.PumpUntil([&] { return !explosions_.applied.empty(); }));
+  ASSERT_TRUE(loop_.PumpUntil([&] {
+    return !explosions_.applied.empty() &&
+           loop_.Dropped(annId, request_drop::kClientExplosionReport) >= 3;
+  })) << loop_.Dropped(annId, request_drop::kRefused)
+      << " " << loop_.Dropped(annId, request_drop::kRate);
   loop_.RunFrames(5);
   ASSERT_EQ(explosions_.applied.size(), 1u);
   EXPECT_EQ(explosions_.applied[0].x, 104.0f);
   EXPECT_EQ(explosions_.applied[0].z, 120.0f);
-  EXPECT_EQ(loop_.Dropped(annId, request_drop::kRefused), 2u);
+  EXPECT_EQ(loop_.Dropped(annId, request_drop::kClientExplosionReport), 3u);
   EXPECT_TRUE(loop_.ReportHas("with a number that is not finite dropped"));
 }
 
@@ -240,18 +249,11 @@ TEST_F(ExplosionEffectsLoopbackTest, AnAppliedExplosionGoesToTheOtherPlayersAsIt
   HeadlessClient& bob = loop_.Connect("Bob", "76561190000000229");
   ASSERT_TRUE(loop_.PumpUntil([&] { return Playing(bob); }));
 
+  // The server's own charge of Ann's person.
   FixedIdObject person(me_);
-  ClientRequests requests = ann.Requests();
-  FiredShot shot;
-  shot.pos = {100.0f, 1.5f, 100.0f};
-  shot.dir = {0.0f, 0.0f, 1.0f};
-  shot.weapon = &person;
-  shot.shotTimestamp = 91;
-  shot.ammoType = "TestCharge";
-  ASSERT_GE(requests.SendFireWeapon(&person, &person, nullptr, shot), 0);
+  ClientRequests requests(loop_.LocalClient());
   ExplosionHit blast;
   blast.ammoType = "TestCharge";
-  blast.shotTimestamp = 91;
   blast.pos = {104.0f, 0.5f, 120.0f};
   blast.surfNormal = {0.0f, 1.0f, 0.0f};
   blast.energyFactor = 1.0f;

@@ -96,7 +96,9 @@ std::optional<size_t> FirstTooDeep(std::string_view text, uint32_t limit) {
         }
       }
       if (end >= text.size()) break;
-      if (text[end - 1] != '/' && ++depth > limit) return start;
+      // An empty element is a level too, though it opens none below it.
+      if (depth + 1 > limit) return start;
+      if (text[end - 1] != '/') ++depth;
       i = end + 1;
     }
     if (i >= text.size()) break;

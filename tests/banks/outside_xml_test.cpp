@@ -44,7 +44,8 @@ TEST(OutsideXml, TheDepthScanCountsElementsAsTheParserDoes) {
   const std::string eight = Nested(8, "a");
   const Case cases[] = {
       {"plain nesting", eight, true},
-      {"empty elements do not nest", "<r><a/><a/><a/><a/><a/><a/><a x='/'/></r>", false},
+      {"empty siblings do not add up", "<r><a/><a/><a/><a/><a/><a/><a x='/'/></r>", false},
+      {"an empty element is a level", Nested(4, "a").insert(16, "<a/>"), true},
       {"a quoted '>' and quote", "<r a='>\"'>" + eight + "</r>", true},
       {"in a comment", "<r><!--" + eight + "--></r>", false},
       {"in character data", "<r><![CDATA[" + eight + "]]></r>", false},

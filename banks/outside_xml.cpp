@@ -13,11 +13,14 @@ Fault FaultAt(std::string_view text, size_t offset, std::string reason) {
   Fault fault;
   fault.line = 1;
   fault.column = 1;
+  // Lines end as the parser ends them: at "\n", "\r\n" or a lone "\r".
   for (size_t i = 0; i < offset && i < text.size(); ++i) {
-    if (text[i] == '\n') {
+    const bool lineEnd =
+        text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'));
+    if (lineEnd) {
       ++fault.line;
       fault.column = 1;
-    } else {
+    } else if (text[i] != '\r') {
       ++fault.column;
     }
   }

@@ -34,9 +34,10 @@ uint32_t ElementDepth(const TiXmlNode& document) {
   return deepest;
 }
 
+// The parser also ends a line at a lone carriage return.
 int LineCount(std::string_view text) {
   int lines = 1;
-  for (const char c : text) lines += c == '\n' ? 1 : 0;
+  for (const char c : text) lines += c == '\n' || c == '\r' ? 1 : 0;
   return lines;
 }
 

@@ -75,6 +75,7 @@ TEST(OutsideXml, BytesTheParserWouldRunPastAreRefusedWithTheirLine) {
   const Case cases[] = {
       {"<a>\n<b>\xc3", 2, 4, "not valid UTF-8 text"},
       {"<a>\xff</a>", 1, 4, "not valid UTF-8 text"},
+      {"<a>\r\n<b>\r\xc3", 3, 1, "not valid UTF-8 text"},
       {"<a>\xc3(</a>", 1, 4, "not valid UTF-8 text"},
       {std::string("<a>\n\n x\0</a>", 12), 3, 3, "a NUL byte"},
   };

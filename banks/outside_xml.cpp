@@ -69,16 +69,18 @@ bool OpensElement(char next) {
 std::optional<size_t> FirstTooDeep(std::string_view text, uint32_t limit) {
   uint32_t depth = 0;
   size_t i = 0;
-  const auto skipPast = [&](std::string_view end) {
-    const size_t found = text.find(end, i);
+  // The end is looked for after the opening marker, as the parser does:
+  // "<!-->" opens a comment, it does not close one.
+  const auto skipPast = [&](std::string_view end, size_t opening = 1) {
+    const size_t found = text.find(end, i + opening);
     i = found == std::string_view::npos ? text.size() : found + end.size();
   };
   while ((i = text.find('<', i)) != std::string_view::npos) {
     const std::string_view rest = text.substr(i);
     if (rest.starts_with("<!--")) {
-      skipPast("-->");
+      skipPast("-->", 4);
     } else if (rest.starts_with("<![CDATA[")) {
-      skipPast("]]>");
+      skipPast("]]>", 9);
     } else if (rest.starts_with("</")) {
       if (depth > 0) --depth;
       skipPast(">");

@@ -49,6 +49,9 @@ TEST(OutsideXml, TheDepthScanCountsElementsAsTheParserDoes) {
       {"a quoted '>' and quote", "<r a='>\"'>" + eight + "</r>", true},
       {"in a comment", "<r><!--" + eight + "--></r>", false},
       {"in character data", "<r><![CDATA[" + eight + "]]></r>", false},
+      // "<!-->" opens a comment: its "-->" closes nothing, nor does the
+      // "</!" the comment holds.
+      {"a comment that opens with its end", "<a><a><a><!--></!--><a><a/></a></a></a></a>", true},
       // A '<' the parser takes as no element (a quote, a digit, a blank)
       // is skipped to its '>': a quote there must not hide what follows.
       {"after a stray quote tag", "<'>" + eight + "'", true},

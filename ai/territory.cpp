@@ -7,11 +7,10 @@
 #include <limits>
 
 #include "ai/agent/ai_random.h"
+#include "banks/outside_xml.h"
 #include "core/diagnostics.h"
 #include "core/name_hash_crc.h"
 #include "src/system/file_access.h"
-#include "src/system/utf8.h"
-#include "src/system/xml_nesting.h"
 
 namespace territory {
 
@@ -135,17 +134,16 @@ std::string TerritoryEntryName(std::string_view path) {
   return std::string(name);
 }
 
-std::optional<std::vector<Ref<Territory>>> ReadTerritories(std::string_view text) {
-  // TinyXML walks a multi-byte character by the length its first byte
-  // announces and descends once per level: neither may run away.
-  if (text.size() > kMaxTerritoryFileBytes || !zrn::IsWholeUtf8(text) ||
-      text.find('\0') != std::string_view::npos ||
-      !zrn::XmlNestsWithin(text, territory::kMaxXmlDepth))
-    return std::nullopt;
+std::optional<std::vector<Ref<Territory>>> ReadTerritories(std::string_view text,
+                                                           std::string_view fileName) {
   TiXmlDocument document;
-  document.Parse(std::string(text).c_str(), nullptr, TIXML_ENCODING_UTF8);
+  const outside_xml::Limits limits{territory::kMaxXmlDepth, kMaxTerritoryFileBytes};
+  if (const std::optional<outside_xml::Fault> fault = outside_xml::Parse(document, text, limits)) {
+    LstF("Territory file %s refused", outside_xml::Describe(fileName, *fault).c_str());
+    return std::nullopt;
+  }
   const TiXmlElement* const root = document.FirstChildElement();
-  if (document.Error() || root == nullptr) return std::nullopt;
+  if (root == nullptr) return std::nullopt;
   std::vector<Ref<Territory>> territories;
   for (const TiXmlElement* element = root->FirstChildElement("territory");
        element != nullptr && territories.size() < kMaxTerritoriesPerFile;
@@ -166,7 +164,7 @@ std::optional<TerritoryFile> LoadTerritoryFile(std::string_view path) {
   }
   const std::optional<std::string> text = territory::ReadFileText(*dataPath);
   if (!text) return std::nullopt;
-  std::optional<std::vector<Ref<Territory>>> territories = ReadTerritories(*text);
+  std::optional<std::vector<Ref<Territory>>> territories = ReadTerritories(*text, path);
   if (!territories) return std::nullopt;
   TerritoryFile file;
   file.name = TerritoryEntryName(path);

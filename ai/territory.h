@@ -70,8 +70,9 @@ std::string TerritoryEntryName(std::string_view path);
 
 // The "territory" children of the document's root element, in document
 // order; none when the text does not parse (or is too long, too deeply
-// nested or not UTF-8).
-std::optional<std::vector<Ref<Territory>>> ReadTerritories(std::string_view text);
+// nested or not UTF-8, which is logged naming the file, line and reason).
+std::optional<std::vector<Ref<Territory>>> ReadTerritories(
+    std::string_view text, std::string_view fileName = "territory file");
 
 // Opens the file through the engine's file system and reads it; none when
 // the path leaves the data (a drive or ".."; leading separators are taken

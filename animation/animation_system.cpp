@@ -10,10 +10,10 @@
 
 #include "animation/anim_core.h"
 #include "animation/animation_log.h"
+#include "banks/outside_xml.h"
 #include "core/memory/out_of_memory.h"
 #include "src/system/engine.h"
 #include "src/system/file_system.h"
-#include "src/system/utf8.h"
 
 namespace zrn {
 namespace animation_system {
@@ -52,25 +52,6 @@ long ParseIndexText(const char* text) {
   const long value = std::strtol(text, nullptr, 10);
   if (errno == ERANGE) return value < 0 ? -1 : kAnimGlobalBoneCount;
   return value;
-}
-
-// The 1-based line and column of the first byte that is no whole UTF-8
-// sequence.
-void FirstBadUtf8(std::string_view text, int32_t& row, int32_t& column) {
-  const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
-  size_t at = 0;
-  while (at < text.size()) {
-    char16_t unit = 0;
-    const uint32_t taken = DecodeUtf8Unit(bytes + at, text.size() - at, unit);
-    if (taken == 0) return;
-    if (unit == u'\n') {
-      ++row;
-      column = 1;
-    } else {
-      ++column;
-    }
-    at += taken;
-  }
 }
 
 }  // namespace animation_system
@@ -145,24 +126,13 @@ bool AnimationSystem::LoadSkeletons(const char* path) {
 
 bool AnimationSystem::LoadSkeletonsFromText(const char* path, std::string_view text) {
   Clear();
-  // TinyXML reads past the end of a text that stops inside a UTF-8
-  // sequence: such a file is refused before it is parsed.
-  if (!IsWholeUtf8(text)) {
-    int32_t row = 1;
-    int32_t column = 1;
-    animation_system::FirstBadUtf8(text, row, column);
-    AnimLog(kAnimLogError, "Can't load %s", path);
-    AnimLog(kAnimLogError, "%s, line %d, column %d", "The file is not valid UTF-8 text", row, column);
-    return false;
-  }
   TiXmlDocument document;
-  const std::string terminated(text);
-  document.Parse(terminated.c_str());
-  if (document.Error() || document.RootElement() == nullptr) {
+  std::optional<outside_xml::Fault> fault = outside_xml::Parse(document, text);
+  if (!fault && document.RootElement() == nullptr)
+    fault = outside_xml::Fault{0, 0, "no root element"};
+  if (fault) {
     AnimLog(kAnimLogError, "Can't load %s", path);
-    const char* const description = document.ErrorDesc();
-    AnimLog(kAnimLogError, "%s, line %d, column %d", description != nullptr ? description : "",
-            document.ErrorRow(), document.ErrorCol());
+    AnimLog(kAnimLogError, "%s", outside_xml::Describe(path, *fault).c_str());
     return false;
   }
   ReadSkeletons(document);

@@ -125,7 +125,7 @@ void DynamicEvents::ShufflePositions(const EventUniform& uniform) {
 
 bool DynamicEvents::LoadEventSpawnsXmlText(const std::string& text) {
   TiXmlDocument document;
-  const TiXmlElement* const root = ParseXmlRoot(document, text);
+  const TiXmlElement* const root = ParseXmlRoot(document, text, kEventSpawnsFile);
   if (root == nullptr) return false;
   ReadXmlEvents(*root, *this);
   NotifyPositionsLoaded();

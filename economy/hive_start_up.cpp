@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <optional>
 #include <utility>
 
@@ -71,6 +72,13 @@ bool StorageSetThere(CentralEconomy& economy, int32_t lootHistory) {
   return false;
 }
 
+// On the console, in the report log and on the standard error, which an
+// admin watching the process alone sees: the storage they knew is gone.
+void SayStorageSetAside(const std::string& line) {
+  LogWithFlags(1, "%s", line.c_str());
+  std::fprintf(stderr, "%s\n", line.c_str());
+}
+
 // Before anything is written over a storage that the start did not load,
 // the set is moved aside whole, for an admin to bring back; the start goes
 // on with a new storage in its place. `why` says why it was not loaded.
@@ -81,17 +89,15 @@ bool MoveUnloadedStorageAside(CentralEconomy& economy, int32_t lootHistory, cons
   const std::string aside = MoveStorageSetAside(core->root);
   std::string root = core->root;
   while (!root.empty() && (root.back() == '\\' || root.back() == '/')) root.pop_back();
+  const std::string shown = platform::DisplayPath(root);
   if (aside.empty()) {
-    LogWithFlags(1,
-                 "!!! [Storage] \"%s\" %s and cannot be moved aside: nothing is saved over it, "
-                 "the economy does not start",
-                 platform::DisplayPath(root).c_str(), why);
+    SayStorageSetAside(
+        "!!! [Storage] \"" + shown + "\" " + why +
+        " and cannot be moved aside: nothing is saved over it, the economy does not start");
     return false;
   }
-  LogWithFlags(1,
-               "!!! [Storage] \"%s\" %s: it is kept whole as \"%s\", and a new storage starts "
-               "in its place",
-               platform::DisplayPath(root).c_str(), why, platform::DisplayPath(aside).c_str());
+  SayStorageSetAside("!!! [Storage] \"" + shown + "\" " + why + ": it is kept whole as \"" +
+                     platform::DisplayPath(aside) + "\", and a new storage starts in its place");
   for (int32_t i = 0; i < WRStorageCategory::kCount; ++i) {
     if (WRStorageCategory* const category = economy.FindStorageCategory(i)) {
       category->unreadable = false;

@@ -288,7 +288,7 @@ bool WriteLootSpawnsXml(const WRLoot& loot, CentralEconomy& economy) {
 
 bool WRLoot::LoadLootSpawnsXmlText(std::string_view text, WRNameTable& categories, WRNameTable& tags) {
   TiXmlDocument document;
-  const TiXmlElement* const root = ParseXmlRoot(document, std::string(text));
+  const TiXmlElement* const root = ParseXmlRoot(document, std::string(text), kLootSpawnsFile);
   if (root == nullptr) {
     WarnSpawnsFileUnread();
     return false;

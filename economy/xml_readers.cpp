@@ -6,15 +6,13 @@
 #include <limits>
 #include <string>
 
+#include "banks/outside_xml.h"
+#include "core/diagnostics.h"
 #include "economy/mission_paths.h"
-#include "platform/file.h"
-#include "src/system/utf8.h"
-#include "src/system/xml_nesting.h"
 
 namespace {
 
-// Deeper than any economy file nests.
-constexpr uint32_t kMaxXmlDepth = 256;
+constexpr outside_xml::Limits kLimits{outside_xml::kMaxDepth, kMaxEconomyXmlBytes};
 
 bool HasValue(const char* text) {
   return text != nullptr && text[0] != '\0';
@@ -49,21 +47,6 @@ const char* TextOf(const TiXmlElement* element) {
   return element != nullptr ? element->GetText() : nullptr;
 }
 
-// The file's bytes, through the file layer; none when it cannot be read or
-// is longer than the cap.
-bool ReadFileText(std::string_view path, std::string& text) {
-  std::string enginePath(path);
-  if (path.starts_with(kMissionsPrefix)) {
-    const std::optional<std::string> disk = MissionDiskPath(path);
-    if (!disk) return false;
-    enginePath = *disk;
-  }
-  const platform::ReadOnlyFile file = platform::ReadOnlyFile::Open(enginePath);
-  if (!file.IsOpen() || file.Size() > kMaxEconomyXmlBytes) return false;
-  text.resize(static_cast<size_t>(file.Size()));
-  return file.ReadAt(text.data(), 0, text.size()) == text.size();
-}
-
 }  // namespace
 
 int32_t ReadAttributeInt(const TiXmlNode* node, const char* name, int32_t fallback) {
@@ -88,19 +71,25 @@ int32_t ReadChildAttributeInt(const TiXmlNode* node, const char* child, const ch
 }
 
 TiXmlElement* LoadXmlRoot(TiXmlDocument& document, std::string_view path) {
-  std::string text;
-  if (!ReadFileText(path, text)) return nullptr;
-  return ParseXmlRoot(document, text);
-}
-
-TiXmlElement* ParseXmlRoot(TiXmlDocument& document, const std::string& text) {
-  // The reader walks a multi-byte character by the length its first byte
-  // announces and descends once per level: neither may run away.
-  if (text.size() > kMaxEconomyXmlBytes || !zrn::IsWholeUtf8(text) ||
-      text.find('\0') != std::string::npos || !zrn::XmlNestsWithin(text, kMaxXmlDepth)) {
+  std::string enginePath(path);
+  if (path.starts_with(kMissionsPrefix)) {
+    const std::optional<std::string> disk = MissionDiskPath(path);
+    if (!disk) return nullptr;
+    enginePath = *disk;
+  }
+  if (const std::optional<outside_xml::Fault> fault =
+          outside_xml::ParseFile(document, enginePath, kLimits)) {
+    if (!fault->missing) LstF("Can't read %s", outside_xml::Describe(path, *fault).c_str());
     return nullptr;
   }
-  document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
-  if (document.Error()) return nullptr;
+  return document.FirstChildElement();
+}
+
+TiXmlElement* ParseXmlRoot(TiXmlDocument& document, const std::string& text,
+                           std::string_view fileName) {
+  if (const std::optional<outside_xml::Fault> fault = outside_xml::Parse(document, text, kLimits)) {
+    LstF("Can't read %s", outside_xml::Describe(fileName, *fault).c_str());
+    return nullptr;
+  }
   return document.FirstChildElement();
 }

@@ -27,7 +27,10 @@ inline constexpr uint64_t kMaxEconomyXmlBytes = 64ull << 20;
 
 // Loads the document from the file at the engine path (a mission file's
 // "MPMissions\" path included) and answers its first child element; null
-// when the file cannot be read, is too long or does not parse.
+// when the file cannot be read, is refused (too long, too deep, not UTF-8)
+// or does not parse, the last two with a line naming the file, the line and
+// the reason.
 TiXmlElement* LoadXmlRoot(TiXmlDocument& document, std::string_view path);
-// The same for a file's text.
-TiXmlElement* ParseXmlRoot(TiXmlDocument& document, const std::string& text);
+// The same for a file's text, the line naming it by fileName.
+TiXmlElement* ParseXmlRoot(TiXmlDocument& document, const std::string& text,
+                           std::string_view fileName = "XML text");

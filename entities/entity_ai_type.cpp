@@ -252,12 +252,23 @@ void EntityAIType::LoadNames(const ParamEntryPtr& entry) {
   texts_.icon = entity_ai_type::VehicleIcon(root, texts_.iconName);
 }
 
+namespace {
+
+// Far beyond any real capacity, rate or armor, and a speed (km/h) beyond
+// any vehicle's: larger values are typing slips that would overflow what
+// they are multiplied into.
+constexpr float kMaxTypeQuantity = 1e7f;
+constexpr float kMaxTypeSpeed = 5000.0f;
+
+}  // namespace
+
 void EntityAIType::LoadValues(const ParamEntryPtr& entry) {
   EntityAITypeValues& v = values_;
   v.cost = RequiredFloat(entry, "cost");
-  v.fuelCapacity = RequiredFloat(entry, "fuelCapacity");
-  v.fuelConsumptionRate = RequiredFloat(entry, "fuelConsumptionRate");
-  v.armor = RequiredFloat(entry, "armor");
+  v.fuelCapacity = RequiredFloatWithin(entry, "fuelCapacity", 0.0f, 0.0f, kMaxTypeQuantity);
+  v.fuelConsumptionRate =
+      RequiredFloatWithin(entry, "fuelConsumptionRate", 0.0f, 0.0f, kMaxTypeQuantity);
+  v.armor = RequiredFloatWithin(entry, "armor", 0.0f, 0.0f, kMaxTypeQuantity);
   v.damageResistance = RequiredFloat(entry, "damageResistance");
   const ParamEntryPtr camera = entry.GetEntry("groupCameraPosition");
   float camera3[3] = {0.0f, 0.0f, 0.0f};
@@ -265,7 +276,7 @@ void EntityAIType::LoadValues(const ParamEntryPtr& entry) {
     for (int i = 0; i < 3 && i < camera->GetSize(); ++i) camera3[i] = camera->GetItem(i).GetFloat();
   }
   v.groupCameraPosition = Vector3(camera3[0], camera3[1], camera3[2]);
-  v.maxSpeed = RequiredFloat(entry, "maxSpeed");
+  v.maxSpeed = RequiredFloatWithin(entry, "maxSpeed", 0.0f, 0.0f, kMaxTypeSpeed);
   v.limitedSpeedCoef = RequiredFloat(entry, "limitedSpeedCoef");
   v.secondaryExplosion = RequiredFloat(entry, "secondaryExplosion");
   v.sensitivity = RequiredFloat(entry, "sensitivity");

@@ -4,6 +4,7 @@
 
 #include "config/param_array.h"
 #include "config/param_entry.h"
+#include "config/readers/float_readers.h"
 
 namespace type_config_reads {
 namespace {
@@ -73,6 +74,16 @@ float RequiredFloat(const ParamEntryPtr& cls, const char* name) {
 int32_t RequiredInt(const ParamEntryPtr& cls, const char* name) {
   const ParamEntryPtr found = cls.GetEntry(name);
   return found->IsError() ? 0 : found->GetInt();
+}
+float RequiredFloatWithin(const ParamEntryPtr& cls, const char* name, float fallback, float lowest,
+                          float highest) {
+  const ParamEntryPtr found = cls.GetEntry(name);
+  return found->IsError() ? 0.0f : FloatWithin(*cls, *found, name, fallback, lowest, highest);
+}
+int32_t RequiredIntWithin(const ParamEntryPtr& cls, const char* name, int32_t fallback,
+                          int32_t lowest, int32_t highest) {
+  const ParamEntryPtr found = cls.GetEntry(name);
+  return found->IsError() ? 0 : IntWithin(*cls, *found, name, fallback, lowest, highest);
 }
 bool RequiredBool(const ParamEntryPtr& cls, const char* name) {
   const ParamEntryPtr found = cls.GetEntry(name);

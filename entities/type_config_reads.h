@@ -39,6 +39,14 @@ void ReadBoolDefault(const ParamEntryPtr& cls, const char* name, bool& out, bool
 // Required keys.
 float RequiredFloat(const ParamEntryPtr& cls, const char* name);
 int32_t RequiredInt(const ParamEntryPtr& cls, const char* name);
+// Required keys of a value with a meaning (a count, a capacity, a mass, a
+// speed): a value outside [lowest, highest], or one that is no finite
+// number, gives the fallback with a line naming the class, the key, the
+// value as written and the fallback; a missing key reads as zero, as above.
+float RequiredFloatWithin(const ParamEntryPtr& cls, const char* name, float fallback, float lowest,
+                          float highest);
+int32_t RequiredIntWithin(const ParamEntryPtr& cls, const char* name, int32_t fallback,
+                          int32_t lowest, int32_t highest);
 bool RequiredBool(const ParamEntryPtr& cls, const char* name);
 RString RequiredText(const ParamEntryPtr& cls, const char* name);
 // An array of texts (a single text gives one element); empty otherwise.

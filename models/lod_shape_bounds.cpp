@@ -142,6 +142,14 @@ void LODShape::CalculateBoundingSphere() {
   boundingSphere = std::sqrt(largest);
 }
 
+namespace {
+
+// Heavier than any one point of a real model (kg): a larger mass is a slip
+// whose square would overflow the inertia.
+constexpr float kMaxPointMass = 1e8f;
+
+}  // namespace
+
 void LODShape::CalculateMass() {
   const Shape* const level = LevelShape(geometryLevel);
   if (level == nullptr) return;
@@ -159,6 +167,21 @@ void LODShape::CalculateMass() {
     position = data->positions[vertex];
     return true;
   };
+  // A negative mass or one that is no finite number would spread into the
+  // physics of everything the model touches: such a point weighs nothing.
+  int32_t badMasses = 0;
+  for (int32_t i = 0; i < points; ++i) {
+    if (std::isfinite(pointMasses[i]) && pointMasses[i] >= 0.0f && pointMasses[i] <= kMaxPointMass)
+      continue;
+    if (badMasses++ == 0) {
+      LstF(
+          "Model %s: point %d has the mass %g, 0 is used for it and for any other point beyond 0 "
+          "to %g",
+          name.CStr(), i, static_cast<double>(pointMasses[i]), static_cast<double>(kMaxPointMass));
+    }
+    pointMasses[i] = 0.0f;
+  }
+  if (badMasses > 1) LstF("Model %s: %d points had such a mass", name.CStr(), badMasses);
   double total = 0.0;
   Vector3 weighted;
   for (int32_t i = 0; i < points; ++i) {

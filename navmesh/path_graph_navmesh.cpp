@@ -150,6 +150,7 @@ bool PathGraphNavMesh::Save(const char* fileName) {
 }
 
 bool PathGraphNavMesh::ReadNavMeshFile(CInputStream& in) {
+  tilesSkippedOnRead_ = 0;
   unsigned char header[kNavMeshFileHeaderSize];
   if (in.Read(header, sizeof(header)) != sizeof(header) || ReadNavMeshField<uint32_t>(header, 0) != kNavMeshFileMagic) {
     EngineLog(kLogWarning, kNavMeshLogChannel, "%s", kNavMeshHeaderMessage);
@@ -207,12 +208,14 @@ bool PathGraphNavMesh::ReadNavMeshFile(CInputStream& in) {
     if (in.Read(data.data(), data.size()) != data.size()) {
       EngineLog(kLogWarning, kNavMeshLogChannel, "Navmesh tile in slot %u is cut short; it is skipped.",
                 TileSlotOfRef(ref));
+      ++tilesSkippedOnRead_;
       continue;
     }
     std::string error;
     if (AddStoredTile(data.data(), data.size(), ref, error) == 0) {
       EngineLog(kLogWarning, kNavMeshLogChannel, "Navmesh tile in slot %u is refused (%s); it is skipped.",
                 TileSlotOfRef(ref), error.c_str());
+      ++tilesSkippedOnRead_;
     }
   }
   if (filterIslandsOnLoad_) FilterIsolatedIslands();

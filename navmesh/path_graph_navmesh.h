@@ -202,8 +202,11 @@ class PathGraphNavMesh final : public PathGraph {
   // Moves a registered path to a new corridor (the caller then stores it).
   void ChangePath(PathResult& path, const uint64_t* polygons, size_t count);
 
-  // Reads a ".nm" stream; false, with the mesh left empty, when refused.
+  // Reads a ".nm" stream; false, with the mesh left empty, when refused. A
+  // tile refused on its own is skipped (and counted, see TilesSkippedOnRead).
   bool ReadNavMeshFile(CInputStream& in);
+  // The tiles the last ReadNavMeshFile skipped: a mesh with holes.
+  int32_t TilesSkippedOnRead() const { return tilesSkippedOnRead_; }
   bool WriteNavMeshFile(COutputStream& out) const;
   // ReleaseData, the tiling of the parameters, Detour's init and the
   // queries' Init.
@@ -306,6 +309,7 @@ class PathGraphNavMesh final : public PathGraph {
   std::vector<std::unique_ptr<PathGraphEntityTarget>> pathTargets_;
   int32_t regeneratedTiles_ = 0;
   bool filterIslandsOnLoad_ = false;
+  int32_t tilesSkippedOnRead_ = 0;
   bool filterTileIslands_ = true;
   // Every query made here, re-initialised when the Detour mesh is made anew.
   std::vector<NavmeshPathGraphQuery*> queries_;

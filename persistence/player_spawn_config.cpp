@@ -121,5 +121,5 @@ bool LoadPlayerSpawnConfig(std::string_view path, PlayerSpawnSet& set,
 bool ParsePlayerSpawnConfig(const std::string& text, std::string_view path, PlayerSpawnSet& set,
                             SpawnGeneratorParams& generator, std::vector<GroundCorner>& origins) {
   TiXmlDocument document;
-  return ReadInto(ParseXmlRoot(document, text), path, set, generator, origins);
+  return ReadInto(ParseXmlRoot(document, text, path), path, set, generator, origins);
 }

@@ -3,6 +3,9 @@
 #include <map>
 #include <string>
 
+#include "bindings/scripting/game_object.h"
+#include "bindings/scripting/native_objects.h"
+#include "bindings/scripting/scripted_activity.h"
 #include "entities/entity_ai.h"
 #include "entities/entity_type.h"
 #include "entities/entity_type_classes.h"
@@ -14,9 +17,8 @@
 #include "game/inventory/magazine.h"
 #include "game/inventory/magazine_type.h"
 #include "game/inventory/map_and_watch_items.h"
-#include "bindings/scripting/game_object.h"
-#include "bindings/scripting/native_objects.h"
-#include "bindings/scripting/scripted_activity.h"
+#include "game/weapons/weapon.h"
+#include "game/weapons/weapon_type.h"
 #include "objects/object_variants.h"
 
 namespace game {
@@ -85,6 +87,11 @@ zrn::Instance* ConstructMagazine(void* memory, const ScriptConstructParams& para
   return new (memory) ::Magazine(dynamic_cast<MagazineType*>(TypeOf(params)));
 }
 
+// A weapon takes its muzzles from its weapon type.
+zrn::Instance* ConstructWeapon(void* memory, const ScriptConstructParams& params) {
+  return new (memory)::Weapon(dynamic_cast<WeaponType*>(TypeOf(params)));
+}
+
 zrn::Instance* ConstructScriptedEntity(void* memory, const ScriptConstructParams& params) {
   return new (memory) ScriptedEntity(nullptr, dynamic_cast<EntityAIType*>(TypeOf(params)), params.id);
 }
@@ -96,6 +103,7 @@ const NativeEntityFactory kWindAnimated{sizeof(ObjectWindAnimPar<Params>), &Cons
 
 const NativeEntityFactory kScriptedEntities{sizeof(ScriptedEntity), &ConstructScriptedEntity};
 const NativeEntityFactory kMagazines{sizeof(::Magazine), &ConstructMagazine};
+const NativeEntityFactory kWeapons{sizeof(::Weapon), &ConstructWeapon};
 template <typename Item>
 const NativeEntityFactory kItems{sizeof(Item), &ConstructItem<Item>};
 
@@ -115,6 +123,7 @@ const NativeEntityFactory* BuiltInEntityFactory(std::string_view descriptorName)
       {"InventoryItemClass", &kItems<InventoryItem>},
       {"ItemBookClass", &kItems<ItemBook>},
       {"MagazineClass", &kMagazines},
+      {"WeaponClass", &kWeapons},
       {"ItemCompassClass", &kItems<ItemCompass>},
       {"ItemGPSClass", &kItems<ItemGPS>},
       {"ItemMapClass", &kItems<ItemMap>},

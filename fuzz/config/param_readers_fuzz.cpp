@@ -1,8 +1,8 @@
 // Parses arbitrary text as configuration, then reads every entry and every
 // array item through each value reader the server uses: the conversions
 // between texts, numbers and expressions, the array, colour, vector, sound,
-// code and list readers, the tuning numbers' reader, and the number scanners
-// on every value's text.
+// code and list readers, the tuning numbers' and bounded values' readers,
+// and the number scanners on every value's text.
 
 #include <cmath>
 #include <cstddef>
@@ -76,6 +76,11 @@ void ReadEntry(const ParamEntry& owner, const ParamEntry& entry, int depth) {
       !std::isfinite(FloatOr(owner, name, 1.0f, 0.0f, 10.0f))) {
     __builtin_trap();
   }
+  // A value with a meaning is within its bounds or the default.
+  const float within = FloatWithin(owner, name, -1.0f, 0.0f, 1000.0f);
+  if (within != -1.0f && !(within >= 0.0f && within <= 1000.0f)) __builtin_trap();
+  const int32_t count = IntWithin(owner, name, -1, 0, 1000);
+  if (count != -1 && (count < 0 || count > 1000)) __builtin_trap();
   AutoArray<RString> list;
   ReadTextList(owner, name, list);
   RString codeText;

@@ -5,8 +5,10 @@
 // light and an optics effect. What is read must keep within the limits a
 // type promises, and the bank's counts must match its lists. Each entity
 // made takes a few of the entities made before it into its cargos and
-// gives them back: the grid must cover exactly its items' cells.
+// gives them back: the grid must cover exactly its items' cells. The speed,
+// armor and fuel values stay finite and not negative.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -44,6 +46,14 @@ void CheckType(const EntityType& made, const InventorySlots& slots) {
   const auto* const type = dynamic_cast<const EntityAIType*>(&made);
   if (type == nullptr) return;
   CheckCargo(type->Cargo());
+  // The values the physics and the replication multiply by are finite and
+  // none of them negative.
+  const EntityAITypeValues& values = type->Values();
+  for (const float value :
+       {values.maxSpeed, values.armor, values.fuelCapacity, values.fuelConsumptionRate}) {
+    Require(std::isfinite(value) && value >= 0.0f);
+  }
+  Require(std::isfinite(values.invArmor));
   Require(type->Inventory().attachments.size() <= EntityAIType::kMaxAttachmentSlots);
   Require(type->SynchronizedVariables().size() <= EntityAIType::kMaxSynchronizedVariables);
   Require(type->GetInventorySlotCount() >= 1);

@@ -1,11 +1,13 @@
 #include "game/inventory/magazine_type.h"
 
-#include <algorithm>
 #include <strings.h>
 
-#include "config/param_entry.h"
+#include <algorithm>
+
 #include "config/param_array.h"
+#include "config/param_entry.h"
 #include "config/param_file.h"
+#include "config/readers/float_readers.h"
 #include "core/diagnostics.h"
 #include "entities/type_creation.h"
 #include "entities/vehicle_type_bank.h"
@@ -33,12 +35,14 @@ void MagazineType::Load(const ParamEntryPtr& entry, const char* shapeNameOverrid
   scope_ = entry.GetEntry("scope")->GetInt();
   libTextDesc_ = entry.GetEntry("Library").GetEntry("libTextDesc")->GetValueString();
   type_ = entry.GetEntry("type")->GetInt();
-  count_ = entry.GetEntry("count")->GetInt();
+  // Negative, beyond 32 bits or no number: an empty magazine; more than a
+  // magazine holds: as many as it holds.
+  const ParamEntryPtr count = entry.GetEntry("count");
+  count_ = count->IsError() ? 0 : IntWithin(*entry, *count, "count", 0, 0, INT32_MAX);
   if (count_ > kMaxCount) {
     LstF("%s: count %d is more than a magazine holds, read as %d", entry->GetContext().CStr(), count_, kMaxCount);
     count_ = kMaxCount;
   }
-  count_ = std::max(count_, 0);
   initCount_ = -1;
   if (const ParamEntryPtr found = entry->FindEntry("initCount")) initCount_ = found->GetInt();
   value_ = 1.0f;

@@ -83,7 +83,8 @@ void MuzzleType::Load(const ParamEntryPtr& cls, VehicleTypeBank& bank, const RSt
   const ParamEntryPtr opticsClasses = cls->FindEntry("OpticsModes");
   const bool ownOptics = !opticsClasses;
 
-  chamberSize = RequiredInt(cls, "chamberSize");
+  // Rounds the chamber holds: far fewer than any magazine.
+  chamberSize = RequiredIntWithin(cls, "chamberSize", 1, 0, 1000);
   magazineSwitchTime = RequiredFloat(cls, "magazineSwitchTime");
   chamberTime = RequiredFloat(cls, "chamberTime");
   {

@@ -44,7 +44,8 @@ void WeaponType::Load(const ParamEntryPtr& entry, const char* shapeNameOverride)
   fireLightIntensity_ = RequiredFloat(entry, "fireLightIntensity");
   fireSmokeDuration_ = 0.1f;
   TryReadFloat(entry, "fireSmokeDuration", fireSmokeDuration_);
-  weight_ = RequiredFloat(entry, "weight");
+  // In grams; beyond a tonne is a typing slip.
+  weight_ = RequiredFloatWithin(entry, "weight", 0.0f, 0.0f, 1e6f);
   weaponInfoType_.clear();
   if (const ParamEntryPtr info = entry->FindEntry("weaponInfoType")) {
     if (info->IsArray()) {

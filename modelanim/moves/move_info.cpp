@@ -7,6 +7,7 @@
 #include "banks/search_paths.h"
 #include "config/param_array.h"
 #include "config/param_entry.h"
+#include "config/readers/float_readers.h"
 #include "modelanim/moves/moves_type.h"
 
 namespace {
@@ -30,8 +31,22 @@ bool OptionalBool(const ParamEntry& owner, const char* name, bool defaultValue) 
 
 }  // namespace
 
+// Cycles a second (a move done within one frame takes a huge one), or when
+// negative minus the cycle's length in seconds; anything that is no finite
+// number or beyond these bounds is a typing slip.
+constexpr float kMaxMoveSpeed = 1e10f;
+constexpr float kMaxMoveSeconds = 3600.0f;
+constexpr float kDefaultMoveSpeed = 1.0f;
+
 float MoveSpeedFromConfig(float speed) {
   return speed >= 0.0f ? speed : -1.0f / speed;
+}
+
+// The value's speed, the default (and a line) for one out of bounds.
+float MoveSpeedOf(const ParamEntry& move, const ParamEntry& value) {
+  if (value.IsError()) return 0.0f;
+  return MoveSpeedFromConfig(
+      FloatWithin(move, value, "speed", kDefaultMoveSpeed, -kMaxMoveSeconds, kMaxMoveSpeed));
 }
 
 float UnitFromConfig(float value) {
@@ -56,7 +71,7 @@ MoveInfoBase::MoveInfoBase(MovesTypeBase& type, const ParamEntryPtr& moveClass) 
   }
   actionMap = type.GetActionMap(actionsClass->GetEntry(move.GetEntry("Actions")->GetValueString().CStr()));
 
-  speed = MoveSpeedFromConfig(move.GetEntry("speed")->GetFloat());
+  speed = MoveSpeedOf(move, *move.GetEntry("speed"));
   fps = OptionalFloat(move, "fps", 0.0f);
   speedMult = OptionalFloat(move, "speedMult", 1.0f);
   skillSpeedCoef = OptionalFloat(move, "skillSpeedCoef", 1.0f);
@@ -126,7 +141,8 @@ void MoveInfoBase::Load(MovesTypeBase& type, const ParamEntryPtr& variantClass,
       resident = OptionalBool(variant, "preload", false) ? ResidentAnimationUse(animation) : ResidentAnimationUse();
     }
   }
-  if (const ParamEntryPtr value = OptionalValue(variant, "speed")) speed = MoveSpeedFromConfig(value->GetFloat());
+  if (const ParamEntryPtr value = OptionalValue(variant, "speed"))
+    speed = MoveSpeedOf(variant, *value);
   if (const ParamEntryPtr value = OptionalValue(variant, "Actions")) {
     actionMap = type.GetActionMap(actionsClass->GetEntry(value->GetValueString().CStr()));
   }

@@ -58,6 +58,7 @@ uint32_t NavMeshCacheCrc(const unsigned char* data, size_t size) {
 NavMeshCacheVerdict CheckNavMeshCache(const std::optional<std::vector<unsigned char>>& mesh,
                                       const std::optional<std::string>& sumText, uint32_t worldHash) {
   if (!mesh.has_value()) return NavMeshCacheVerdict::kMissing;
+  if (!sumText.has_value()) return NavMeshCacheVerdict::kNoChecksum;
   const std::optional<NavMeshCacheSum> sum = sumText.has_value() ? ParseNavMeshCacheSum(*sumText) : std::nullopt;
   if (!sum.has_value() || sum->meshCrc != NavMeshCacheCrc(mesh->data(), mesh->size())) {
     return NavMeshCacheVerdict::kDamaged;
@@ -72,6 +73,10 @@ const char* NavMeshCacheVerdictText(NavMeshCacheVerdict verdict) {
       return "usable";
     case NavMeshCacheVerdict::kMissing:
       return "there is no cached mesh";
+    case NavMeshCacheVerdict::kTooLarge:
+      return "the cached mesh is larger than any mesh file";
+    case NavMeshCacheVerdict::kNoChecksum:
+      return "the cached mesh has no checksum";
     case NavMeshCacheVerdict::kDamaged:
       return "the cached mesh is damaged";
     case NavMeshCacheVerdict::kWorldChanged:

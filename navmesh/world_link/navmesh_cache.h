@@ -30,7 +30,15 @@ std::string NavMeshCacheSumText(const NavMeshCacheSum& sum);
 std::optional<NavMeshCacheSum> ParseNavMeshCacheSum(std::string_view text);
 
 // Whether the cached bytes can be used, and if not why (for the report line).
-enum class NavMeshCacheVerdict { kUsable, kMissing, kDamaged, kWorldChanged };
+// A cache over the size cap is refused by its size before it is read.
+enum class NavMeshCacheVerdict {
+  kUsable,
+  kMissing,
+  kTooLarge,
+  kNoChecksum,
+  kDamaged,
+  kWorldChanged
+};
 NavMeshCacheVerdict CheckNavMeshCache(const std::optional<std::vector<unsigned char>>& mesh,
                                       const std::optional<std::string>& sumText, uint32_t worldHash);
 const char* NavMeshCacheVerdictText(NavMeshCacheVerdict verdict);

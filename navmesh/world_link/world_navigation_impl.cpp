@@ -44,32 +44,50 @@ int32_t TilesWithData(const zrn::PathGraphNavMesh& mesh) {
   return tiles;
 }
 
-// A cache file's bytes; none when it cannot be read or is larger than any
-// mesh file.
-std::optional<std::vector<unsigned char>> ReadCacheFile(const std::string& path, uint64_t maxBytes) {
+struct CacheFileRead {
+  std::optional<std::vector<unsigned char>> bytes;
+  bool tooLarge = false;
+};
+
+// A cache file's bytes; none when it cannot be read, and none (tooLarge)
+// unread when it is larger than the cap.
+CacheFileRead ReadCacheFile(const std::string& path, uint64_t maxBytes) {
+  CacheFileRead read;
   std::error_code error;
   const uintmax_t size = std::filesystem::file_size(path, error);
-  if (error || size > maxBytes) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<unsigned char> bytes(static_cast<size_t>(size));
-  if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
-    return std::nullopt;
+  if (error) return read;
+  if (size > maxBytes) {
+    read.tooLarge = true;
+    return read;
   }
-  return bytes;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return read;
+  std::vector<unsigned char> bytes(static_cast<size_t>(size));
+  if (size > 0 &&
+      !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)))
+    return read;
+  read.bytes = std::move(bytes);
+  return read;
 }
 
 // Written beside the target and renamed over it, so that a reader never
-// sees half a file.
+// sees half a file; a write that fails takes its partial file away.
 bool WriteCacheFile(const std::string& path, const void* data, size_t size) {
   const std::string temporary = path + ".part";
+  bool written = false;
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out || !out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size))) return false;
+    written = out &&
+              out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size)) &&
+              out.flush();
   }
   std::error_code error;
-  std::filesystem::rename(temporary, path, error);
-  return !error;
+  if (written) std::filesystem::rename(temporary, path, error);
+  if (!written || error) {
+    std::filesystem::remove(temporary, error);
+    return false;
+  }
+  return true;
 }
 
 // The world file's content as one CRC; 0 when it cannot be read.
@@ -84,8 +102,8 @@ uint32_t WorldFileHash(const std::string& fileName) {
   return ~value;
 }
 
-// The cache holds one world's mesh: far below what any mesh file may be.
-constexpr uint64_t kMaxCachedMeshBytes = uint64_t{1} << 30;
+// The cache holds one world's mesh: no larger than the mesh reader takes.
+constexpr uint64_t kMaxCachedMeshBytes = zrn::kNavMeshFileMaxBytes;
 constexpr uint64_t kMaxCacheSumBytes = 256;
 
 }  // namespace
@@ -397,22 +415,36 @@ void PathGraphWorldNavigation::LoadCachedOrBuild() {
   const CacheContext context = CurrentCacheContext();
   const std::optional<NavMeshCacheFiles> files = NavMeshCachePaths(context.profileFolder, context.worldClassName);
   if (files.has_value()) {
-    const std::optional<std::vector<unsigned char>> cached = ReadCacheFile(files->mesh, kMaxCachedMeshBytes);
-    const std::optional<std::vector<unsigned char>> sumBytes = ReadCacheFile(files->sum, kMaxCacheSumBytes);
+    const CacheFileRead cached = ReadCacheFile(files->mesh, kMaxCachedMeshBytes);
+    const CacheFileRead sumFile = ReadCacheFile(files->sum, kMaxCacheSumBytes);
+    // A sidecar too long to be one is no checksum of this mesh.
     const std::optional<std::string> sum =
-        sumBytes.has_value() ? std::optional<std::string>(std::string(sumBytes->begin(), sumBytes->end()))
-                             : std::nullopt;
-    const NavMeshCacheVerdict verdict = CheckNavMeshCache(cached, sum, context.worldHash);
+        sumFile.bytes.has_value()
+            ? std::optional<std::string>(std::string(sumFile.bytes->begin(), sumFile.bytes->end()))
+        : sumFile.tooLarge ? std::optional<std::string>(std::string())
+                           : std::nullopt;
+    const NavMeshCacheVerdict verdict =
+        cached.tooLarge ? NavMeshCacheVerdict::kTooLarge
+                        : CheckNavMeshCache(cached.bytes, sum, context.worldHash);
     if (verdict == NavMeshCacheVerdict::kUsable) {
-      zrn::CBufferInputStream in(cached->data(), cached->size());
-      if (mesh_->ReadNavMeshFile(in)) {
+      zrn::CBufferInputStream in(cached.bytes->data(), cached.bytes->size());
+      const bool read = mesh_->ReadNavMeshFile(in);
+      if (read && mesh_->TilesSkippedOnRead() == 0) {
         zrn::EngineLog(zrn::kLogInformation, zrn::kLogChannelEngine, "Navigation mesh: loaded the cached mesh %s",
                        files->mesh.c_str());
         return;
       }
-      zrn::EngineLog(zrn::kLogWarning, zrn::kLogChannelEngine,
-                     "Navigation mesh: the cached mesh %s was refused; building it again", files->mesh.c_str());
-      // The refused file left the mesh empty: back to the world's tiling.
+      if (read) {
+        zrn::EngineLog(
+            zrn::kLogWarning, zrn::kLogChannelEngine,
+            "Navigation mesh: %d tiles of the cached mesh %s were refused; building it again",
+            mesh_->TilesSkippedOnRead(), files->mesh.c_str());
+      } else {
+        zrn::EngineLog(zrn::kLogWarning, zrn::kLogChannelEngine,
+                       "Navigation mesh: the cached mesh %s was refused; building it again",
+                       files->mesh.c_str());
+      }
+      // Back to the world's tiling, empty, for a whole build.
       mesh_->Load("");
     } else if (verdict != NavMeshCacheVerdict::kMissing) {
       zrn::EngineLog(zrn::kLogWarning, zrn::kLogChannelEngine, "Navigation mesh: %s (%s); building it again",

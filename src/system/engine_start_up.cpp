@@ -1,15 +1,15 @@
 #include "src/system/engine_start_up.h"
 
-#include "src/system/engine_events.h"
-
 #include <tinyxml.h>
 
 #include <array>
 #include <atomic>
 #include <string>
 
+#include "banks/outside_xml.h"
 #include "config/addons/addon_manager.h"
 #include "platform/process.h"
+#include "src/system/engine_events.h"
 #include "src/system/engine_script_context.h"
 #include "src/system/file_system.h"
 #include "src/system/file_system_posix.h"
@@ -20,7 +20,6 @@
 #include "src/system/screen_text.h"
 #include "src/system/string_table.h"
 #include "src/system/system_info.h"
-#include "src/system/utf8.h"
 
 namespace zrn {
 namespace {
@@ -74,14 +73,9 @@ bool WriteWholeFile(FileSystem& fileSystem, const std::string& path, const char*
 std::unique_ptr<TiXmlDocument> ParseSettingsText(const std::string& text, std::string& error,
                                                  bool& empty) {
   empty = false;
-  if (!IsWholeUtf8(text)) {
-    error = "not valid UTF-8 text";
-    return nullptr;
-  }
   auto document = std::make_unique<TiXmlDocument>();
-  document->Parse(text.c_str());
-  if (document->Error()) {
-    error = document->ErrorDesc() != nullptr ? document->ErrorDesc() : "";
+  if (const std::optional<outside_xml::Fault> fault = outside_xml::Parse(*document, text)) {
+    error = outside_xml::Describe({}, *fault);
     return nullptr;
   }
   if (document->RootElement() == nullptr) {
@@ -247,7 +241,11 @@ bool WinEngine::LoadSettingsPass(const std::string& requested, bool firstPass, b
   } else {
     file->Seek(0, 0);
     std::string text;
-    if (ReadWholeFile(*file, text)) document = ParseSettingsText(text, error, empty);
+    if (const std::optional<outside_xml::Fault> large = outside_xml::CheckSize(file->GetSize())) {
+      error = outside_xml::Describe({}, *large);
+    } else if (ReadWholeFile(*file, text)) {
+      document = ParseSettingsText(text, error, empty);
+    }
   }
   file->Close();
   if (document != nullptr) {

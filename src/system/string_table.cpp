@@ -8,12 +8,12 @@
 #include <cstring>
 #include <utility>
 
+#include "banks/outside_xml.h"
 #include "core/zrn/short_string.h"
 #include "src/system/engine_log.h"
 #include "src/system/name_hash_map.h"
 #include "src/system/streams.h"
 #include "src/system/utf8.h"
-#include "src/system/xml_nesting.h"
 
 namespace zrn {
 namespace {
@@ -95,20 +95,15 @@ class WhiteSpaceKept {
   bool previous_;
 };
 
-// Deeper nesting than any table needs is refused before parsing: the XML
-// reader, like the table's own readers, descends one call per level.
-constexpr uint32_t kMaxElementDepth = 256;
-
-
-// The document of the text, or null. The XML reader walks a multi-byte
-// character by the length its first byte announces, so text that is not
-// whole UTF-8 never reaches it.
-std::unique_ptr<TiXmlDocument> ParseTableText(std::string_view text) {
-  if (!IsWholeUtf8(text) || !XmlNestsWithin(text, kMaxElementDepth)) return nullptr;
-  const std::string terminated(text);
+// The document of the text, or null when it is refused or does not parse
+// (with a line naming what and where).
+std::unique_ptr<TiXmlDocument> ParseTableText(std::string_view text, std::string_view name) {
   auto document = std::make_unique<TiXmlDocument>();
-  document->Parse(terminated.c_str(), nullptr, TIXML_ENCODING_UTF8);
-  if (document->Error()) return nullptr;
+  if (const std::optional<outside_xml::Fault> fault = outside_xml::Parse(*document, text)) {
+    EngineLog(kLogWarning, kLogChannelEngine, "String table %s is not read",
+              outside_xml::Describe(name, *fault).c_str());
+    return nullptr;
+  }
   return document;
 }
 
@@ -489,7 +484,7 @@ int32_t IStringTable::Load(const char* path, const char* language) {
 int32_t IStringTable::LoadText(std::string_view text, const char* language) {
   Clear();
   const WhiteSpaceKept keepWhiteSpace;
-  const std::unique_ptr<TiXmlDocument> document = ParseTableText(text);
+  const std::unique_ptr<TiXmlDocument> document = ParseTableText(text, "text");
   if (document == nullptr) return 0;
   const TiXmlElement* const project = document->FirstChildElement("Project");
   if (project == nullptr) return 0;
@@ -641,7 +636,8 @@ uint32_t IStringTableRW::AppendRowTexts(std::string_view lowerKey, std::u16strin
 
 std::string IStringTableRW::SaveText(std::string_view existing, const char* language) const {
   const WhiteSpaceKept keepWhiteSpace;
-  std::unique_ptr<TiXmlDocument> document = ParseTableText(existing);
+  std::unique_ptr<TiXmlDocument> document =
+      existing.empty() ? nullptr : ParseTableText(existing, "text");
   if (document == nullptr || document->RootElement() == nullptr) {
     document = std::make_unique<TiXmlDocument>();
     document->LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", "yes"));

@@ -169,7 +169,16 @@ TEST_F(AnimationSystemTest, UnreadableDefinitionsLogBothLinesAndAnswerFalse) {
 
   // A text that stops inside a UTF-8 sequence never reaches the parser.
   EXPECT_FALSE(Load("<s><skeleton name='A'><bone name='a'/></skeleton></s>\n\xc9"));
-  EXPECT_EQ(log_.Count("The file is not valid UTF-8 text, line 2, column 1"), 1u);
+  EXPECT_EQ(log_.Count("skeletons.anim.xml, line 2, column 1: not valid UTF-8 text"), 1u);
+
+  // Nesting that would exhaust the parser's stack is refused before it.
+  std::string deep = "<s>\n";
+  for (int i = 0; i < 100000; ++i) deep += "<bone name='b'>";
+  EXPECT_FALSE(Load(deep));
+  EXPECT_EQ(
+      log_.Count("skeletons.anim.xml, line 2, column 3826: elements nested deeper than 256 levels"),
+      1u);
+  EXPECT_EQ(log_.Count("Can't load skeletons.anim.xml"), 3u);
 
   EXPECT_FALSE(system_.LoadSkeletons("Anims/cfg/none.xml")) << "no engine file system";
   EXPECT_EQ(log_.Count("Can't load Anims/cfg/none.xml"), 1u);

@@ -446,7 +446,10 @@ TEST_F(HiveStorageRestartTest, AStorageThatCannotBeReadIsMovedAsideWholeBeforeTh
   std::ofstream(core, std::ios::binary | std::ios::trunc) << damaged;
   report_.lines.clear();
 
-  ASSERT_TRUE(Start(1));
+  testing::internal::CaptureStderr();
+  const bool started = Start(1);
+  const std::string stderrText = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(started);
   const Strings refused = Matching("!!! Refused [Storage] data file");
   ASSERT_EQ(refused.size(), 1u);
   EXPECT_EQ(refused[0].rfind("!!! Refused [Storage] data file \"storage_1/M.W/000/core.bin\" (", 0),
@@ -459,6 +462,8 @@ TEST_F(HiveStorageRestartTest, AStorageThatCannotBeReadIsMovedAsideWholeBeforeTh
   EXPECT_EQ(moved[0], "!!! [Storage] \"storage_1/M.W\" could not be read: it is kept whole as "
                       "\"storage_1/" + aside[0].filename().string() +
                           "\", and a new storage starts in its place");
+  EXPECT_NE(stderrText.find(moved[0] + "\n"), std::string::npos)
+      << "an admin watching the process sees it too";
   // The set is kept as it was, damaged file and all, and a new one is
   // written in its place.
   EXPECT_EQ(vorn::test::TempDir::Read(aside[0] / "000" / "core.bin"), damaged);

@@ -86,7 +86,10 @@ TEST_F(LootSpawnsTest, AMissingOrBrokenXmlFileIsReportedTwice) {
   std::filesystem::create_directories(dir_.Path() / "mpmissions" / "M.W");
   dir_.Write("mpmissions/M.W/cfgLootSpawns.xml", "<lootspawndef><group name=\"x\">");
   EXPECT_FALSE(loot.LoadLootSpawnsXml());
-  EXPECT_EQ(report_.lines, expected);
+  ASSERT_EQ(report_.lines.size(), 3u);
+  EXPECT_TRUE(report_.lines[0].starts_with("Can't read MPMissions\\M.W\\cfgLootSpawns.xml: "))
+      << "the parser's reason first: " << report_.lines[0];
+  EXPECT_EQ(std::vector<std::string>(report_.lines.begin() + 1, report_.lines.end()), expected);
   dir_.Write("mpmissions/M.W/cfgLootSpawns.xml", kSpawnsXml);
   EXPECT_TRUE(loot.LoadLootSpawnsXml());
   EXPECT_EQ(loot.GroupDefs().size(), 2u);

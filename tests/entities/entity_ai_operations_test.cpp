@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ constexpr const char* kConfig = R"(class CfgVehicles {
   class Bare { scope = 2; simulation = "scripted"; model = ""; tooltipResources[] = {"power"}; };
   class Tank { scope = 2; simulation = "scripted"; model = ""; fuelCapacity = 100; };
   class Pouch { scope = 2; simulation = "scripted"; model = ""; itemSize[] = {1, 1}; itemsCargoSize[] = {3, 3}; };
+  class Hostile { scope = 2; simulation = "scripted"; model = ""; maxSpeed = "1e999"; armor = -200;
+    fuelCapacity = -50; fuelConsumptionRate = "nan"; };
+  class Wide { scope = 2; simulation = "scripted"; model = ""; maxSpeed = 99999999999; armor = "thick"; };
 };)";
 
 class SwitchedNetwork final : public ObjectNetwork {
@@ -86,6 +90,32 @@ class EntityAIOperationsTest : public entities_test::EntityTest {
   ParamFile config_;
   std::vector<Ref<EntityAIType>> types_;
 };
+
+// --- values read at load
+// --------------------------------------------------------------------------
+
+// What the physics and the replication multiply by: a hostile value is read
+// as the field's default (none: 0), each with a line naming it.
+TEST_F(EntityAIOperationsTest, HostileSpeedArmorAndFuelValuesAreReadAsZeroWithALineEach) {
+  for (const char* name : {"Hostile", "Wide"}) {
+    SCOPED_TRACE(name);
+    const EntityAITypeValues& values = Type(name)->Values();
+    EXPECT_EQ(values.maxSpeed, 0.0f);
+    EXPECT_EQ(values.armor, 0.0f);
+    EXPECT_EQ(values.fuelCapacity, 0.0f);
+    EXPECT_EQ(values.fuelConsumptionRate, 0.0f);
+    EXPECT_TRUE(std::isfinite(values.invArmor));
+  }
+  for (const char* line :
+       {"CfgVehicles/Hostile.maxSpeed = 1e999 is no finite number (0 to 5000), 0 is used",
+        "CfgVehicles/Hostile.armor = -200 is out of bounds",
+        "CfgVehicles/Hostile.fuelCapacity = -50 is out of bounds",
+        "CfgVehicles/Hostile.fuelConsumptionRate = nan is no finite number",
+        "CfgVehicles/Wide.maxSpeed = 99999999999 is out of bounds",
+        "CfgVehicles/Wide.armor = thick is no number"}) {
+    EXPECT_TRUE(Logged(line)) << line;
+  }
+}
 
 // --- the economy lifetime --------------------------------------------------------------------------
 

@@ -1,7 +1,10 @@
+#include "models/lod_shape.h"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,7 +14,6 @@
 #include "config/param_entry_ptr.h"
 #include "config/param_file.h"
 #include "core/diagnostics.h"
-#include "models/lod_shape.h"
 #include "models/model_engine_link.h"
 #include "models/resolutions.h"
 #include "models/shape_bank_hooks.h"
@@ -320,6 +322,53 @@ TEST_F(BoundsTest, PointMassesGiveCentreMassAndInertia) {
   EXPECT_FLOAT_EQ(model->inertia(0, 2), 0.0f);
   EXPECT_FLOAT_EQ(model->invInertia(1, 1), 0.125f);
   EXPECT_TRUE(model->pointMasses.Empty());
+}
+
+// A point mass that is negative, no finite number or beyond any real one
+// weighs nothing, with one line for the model: the mass and the inertia the
+// physics takes stay finite.
+TEST_F(BoundsTest, AHostilePointMassWeighsNothingWithALineNamingTheModel) {
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  const struct {
+    const char* what;
+    std::vector<float> masses;
+    float mass;
+    const char* line;
+  } cases[] = {
+      {"negative", {-1200.0f, 1.0f, 1.0f, 1.0f}, 3.0f, "Model car.p3d: point 0 has the mass -1200"},
+      {"a NaN", {1.0f, kNaN, 1.0f, 1.0f}, 3.0f, "Model car.p3d: point 1 has the mass nan"},
+      {"an infinity",
+       {1.0f, 1.0f, std::numeric_limits<float>::infinity(), 1.0f},
+       3.0f,
+       "Model car.p3d: point 2 has the mass inf"},
+      {"beyond any real one",
+       {1.0f, 1.0f, 1.0f, 3e30f},
+       3.0f,
+       "Model car.p3d: point 3 has the mass 3e+30"},
+      {"all negative",
+       {-1.0f, -1.0f, -1.0f, -1.0f},
+       0.0f,
+       "Model car.p3d: 4 points had such a mass"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordingFrameFunctions log;
+    const ReportLinesWhileSilenced reported;
+    Ref<LODShape> car = new LODShape;
+    car->name = RString("car.p3d");
+    car->AddLevel(LevelOf({{1, 0, 1}, {-1, 0, 1}, {1, 0, -1}, {-1, 0, -1}}), 1e13f);
+    for (const float mass : c.masses) car->pointMasses.Add(mass);
+    car->CalculateMass();
+    EXPECT_EQ(car->mass, c.mass);
+    EXPECT_TRUE(std::isfinite(car->invMass));
+    for (int row = 0; row < 3; ++row) {
+      for (int column = 0; column < 3; ++column)
+        EXPECT_TRUE(std::isfinite(car->invInertia(row, column)));
+    }
+    bool said = false;
+    for (const std::string& text : log.Texts(Slot::LstF)) said = said || text.starts_with(c.line);
+    EXPECT_TRUE(said) << ::testing::PrintToString(log.Texts(Slot::LstF));
+  }
 }
 
 TEST_F(BoundsTest, MassesSummingToZeroGiveIdentityInertiaAndAMismatchChangesNothing) {

@@ -204,6 +204,35 @@ TEST(NetLoadRun, ARunWhoseServerNeverAnswersEndsAtItsLoginTimeOut) {
   EXPECT_NE(text.find("never played: 20 of 20 clients"), std::string::npos) << text;
 }
 
+// Given the server's pid, the run ends within seconds of its death, in a
+// connect or later, not at its login time-out.
+TEST(NetLoadRun, ARunEndsSoonAfterTheServerProcessDies) {
+  const SilentPort silent;
+  ASSERT_NE(silent.Port(), 0);
+  const pid_t server = ::fork();
+  ASSERT_GE(server, 0);
+  if (server == 0) {
+    ::usleep(1000 * 1000);
+    ::_exit(0);
+  }
+  net_load::Options options = LoadOptions(silent.Port(), 4, 60);
+  options.loginTimeoutSeconds = 60;
+  options.pid = static_cast<int>(server);
+  const Clock::time_point start = Clock::now();
+  const net_load::Report report = RunOnLoopback(options);
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  int status = 0;
+  ::waitpid(server, &status, 0);
+  const std::string text = net_load::FormatReport(report);
+  EXPECT_LT(seconds, 10.0 * vorn::test::TimeScale())
+      << "the exited process is seen while unreaped\n"
+      << text;
+  EXPECT_TRUE(report.serverEnded) << text;
+  EXPECT_NE(text.find("server process: ended during the run"), std::string::npos) << text;
+  EXPECT_TRUE(net_load::ProcessEnded(static_cast<int>(server)));
+  EXPECT_FALSE(net_load::ProcessEnded(static_cast<int>(::getpid())));
+}
+
 // SIGINT ends the tool at once, also while a client waits in its connect,
 // and the summary still comes.
 TEST(NetLoadRun, SigintEndsTheToolAtOnceWithItsSummary) {

@@ -297,13 +297,19 @@ Report Run(const Options& given, const std::atomic<bool>* stop) {
   const auto stopped = [stop] { return stop != nullptr && stop->load(); };
   const Clock::time_point start = Clock::now();
   const auto loginTimeOver = [&] { return SecondsSince(start) >= options.loginTimeoutSeconds; };
+  // Looked at by the connect watch and by the frames: once gone, it stays so.
+  std::atomic<bool> serverEnded{false};
+  const auto serverGone = [&] {
+    if (!serverEnded.load() && ProcessEnded(options.pid)) serverEnded = true;
+    return serverEnded.load();
+  };
   // A connect waits up to 8 s for the server: one under way when the run
   // is stopped or its login time is over gives up then.
   std::atomic<bool> connecting{true};
   std::atomic<bool> giveUp{false};
   std::thread connectWatch([&] {
     while (connecting.load() && !giveUp.load()) {
-      if (stopped() || loginTimeOver()) giveUp = true;
+      if (stopped() || loginTimeOver() || serverGone()) giveUp = true;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
   });
@@ -342,6 +348,7 @@ Report Run(const Options& given, const std::atomic<bool>* stop) {
   std::optional<Clock::time_point> playEnd;
   std::optional<ProcessSample> lastSample = SampleProcess(options.pid);
   Clock::time_point lastSampleTime = Clock::now();
+  Clock::time_point lastEndCheck = Clock::now();
   Traffic atPlayStart;
 
   auto collectTraffic = [&] {
@@ -405,9 +412,15 @@ Report Run(const Options& given, const std::atomic<bool>* stop) {
     }
     // Without a client left (the server gone), or stopped before the play
     // began, there is nothing more to measure.
-    if (!allPlaying && (loginTimeOver() || active == 0 || stopped())) break;
+    if (Clock::now() - lastEndCheck >= std::chrono::milliseconds(250)) {
+      lastEndCheck = Clock::now();
+      serverGone();
+    }
+    const bool ended = serverEnded.load();
+    if (!allPlaying && (loginTimeOver() || active == 0 || stopped() || ended)) break;
     if (allPlaying && !playEnd &&
-        (SecondsSince(*allPlaying) >= options.durationSeconds || active == 0 || stopped())) {
+        (SecondsSince(*allPlaying) >= options.durationSeconds || active == 0 || stopped() ||
+         ended)) {
       playEnd = Clock::now();
       const Traffic traffic = collectTraffic();
       report.messagesSent = traffic.sent - atPlayStart.sent;
@@ -438,6 +451,7 @@ Report Run(const Options& given, const std::atomic<bool>* stop) {
   if (const std::optional<ProcessSample> sample = SampleProcess(options.pid)) {
     report.residentEnd = double(sample->residentBytes);
   }
+  report.serverEnded = serverEnded.load();
   for (const LoadClient& load : clients) {
     if (load.loginSeconds) {
       report.loginSeconds.push_back(*load.loginSeconds);
@@ -469,6 +483,17 @@ Report Run(const Options& given, const std::atomic<bool>* stop) {
   return report;
 }
 
+bool ProcessEnded(int pid) {
+  if (pid <= 0) return false;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  const size_t close = line.rfind(')');
+  if (close == std::string::npos || close + 2 >= line.size()) return true;
+  const char state = line[close + 2];
+  return state == 'Z' || state == 'X';
+}
+
 std::string FormatReport(const Report& report) {
   std::ostringstream out;
   out.setf(std::ios::fixed);
@@ -494,6 +519,7 @@ std::string FormatReport(const Report& report) {
       << Percentile(report.loginSeconds, 90) << " s, p99 " << Percentile(report.loginSeconds, 99)
       << " s, max " << Percentile(report.loginSeconds, 100) << " s ("
       << report.loginSeconds.size() << " clients)\n";
+  if (report.serverEnded) out << "server process: ended during the run\n";
   out << "never played: " << report.neverPlayed << " of " << report.clients << " clients\n";
   out << "login queue: " << report.queued << " clients still queued at the end, longest wait "
       << report.longestQueueSeconds << " s\n";

@@ -59,6 +59,9 @@ struct ProcessSample {
   uint64_t residentBytes = 0;
 };
 std::optional<ProcessSample> SampleProcess(int pid);
+// Whether the process is gone: no such process, or one that has exited and
+// waits for its parent (a zombie).
+bool ProcessEnded(int pid);
 
 // The last "NetDrops total=..." line of a report log, followed as it grows.
 class NetDropsFollower {
@@ -126,10 +129,13 @@ struct Report {
   // Clients that never reached PLAYING (not connected, refused, queued,
   // stalled or dropped on the way).
   int neverPlayed = 0;
+  // The watched server process (--pid) ended during the run.
+  bool serverEnded = false;
 };
 
 // Runs the test until the playing time is over, the login time-out passed
-// before every client played, or no client is left; `stop` (set from a
+// before every client played, no client is left or the server process given
+// by its pid ended; `stop` (set from a
 // signal handler or another thread) ends it at once, a connect under way
 // included. Every client is disconnected before it returns.
 Report Run(const Options& options, const std::atomic<bool>* stop = nullptr);

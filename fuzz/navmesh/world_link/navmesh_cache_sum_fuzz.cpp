@@ -50,7 +50,8 @@ extern "C" int VORN_FUZZ_ENTRY(navmesh_cache_sum_fuzz, TestOneInput)(const uint8
   if ((verdict == NavMeshCacheVerdict::kUsable) != crcMatches) __builtin_trap();
   if (NavMeshCacheVerdictText(verdict)[0] == '\0') __builtin_trap();
   if (CheckNavMeshCache(std::nullopt, sumText, worldHash) != NavMeshCacheVerdict::kMissing) __builtin_trap();
-  if (CheckNavMeshCache(mesh, std::nullopt, worldHash) != NavMeshCacheVerdict::kDamaged) __builtin_trap();
+  if (CheckNavMeshCache(mesh, std::nullopt, worldHash) != NavMeshCacheVerdict::kNoChecksum)
+    __builtin_trap();
 
   CheckCachePaths(whole);
   return 0;

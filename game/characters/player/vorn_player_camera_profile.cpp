@@ -7,6 +7,7 @@
 #include "config/param_array.h"
 #include "config/param_entry.h"
 #include "config/param_entry_ptr.h"
+#include "config/readers/float_readers.h"
 #include "src/system/engine_log.h"
 
 namespace {
@@ -16,12 +17,10 @@ constexpr float kCameraDegreesToRadians = std::numbers::pi_v<float> / 180.0f;
 
 float CameraProfileFinite(float value) { return std::isfinite(value) ? value : 0.0f; }
 
-// A plain value (not a class or array) under the key, in degrees, as radians.
+// A number under the key, in degrees within a full turn either way, as
+// radians; any other value gives the default and a line naming it.
 float CameraProfileAngle(const ParamEntry& cls, const char* key, float defaultDegrees) {
-  const ParamEntryPtr found = cls.FindEntry(key);
-  float degrees = defaultDegrees;
-  if (found && !found->IsClass() && !found->IsArray()) degrees = CameraProfileFinite(found->GetFloat());
-  return degrees * kCameraDegreesToRadians;
+  return FloatWithin(cls, key, defaultDegrees, -360.0f, 360.0f) * kCameraDegreesToRadians;
 }
 
 ParamEntryPtr CameraProfileArray(const ParamEntry& cls, const char* key) {

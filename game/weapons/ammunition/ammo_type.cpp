@@ -31,6 +31,11 @@ struct SimulationRow {
   AmmoSimulation kind;
 };
 
+// Far beyond any shot's speed (m/s); a larger one is a typing slip.
+constexpr float kMaxShotSpeed = 20000.0f;
+// What a shot whose time to live does not read lives, in seconds.
+constexpr float kDefaultTimeToLive = 10.0f;
+
 constexpr SimulationRow kSimulations[] = {
     {"", AmmoSimulation::kNone},
     {"shotShell", AmmoSimulation::kShell},
@@ -138,10 +143,10 @@ void AmmoType::Load(const ParamEntryPtr& entry, const char* shapeNameOverride) {
   initTime = RequiredFloat(entry, "initTime");
   explosionTime = RequiredFloat(entry, "explosionTime");
   fuseDistance = RequiredFloat(entry, "fuseDistance");
-  maxSpeed = RequiredFloat(entry, "maxSpeed");
+  maxSpeed = RequiredFloatWithin(entry, "maxSpeed", 0.0f, 0.0f, kMaxShotSpeed);
   sideAirFriction = RequiredFloat(entry, "sideAirFriction");
   simulationStep = RequiredFloat(entry, "simulationStep");
-  initSpeed = RequiredFloat(entry, "initSpeed");
+  initSpeed = RequiredFloatWithin(entry, "initSpeed", 0.0f, 0.0f, kMaxShotSpeed);
   invInitSpeed = initSpeed > 0.0f ? 1.0f / initSpeed : 1e10f;
   maxLeadSpeed = RequiredFloat(entry, "maxLeadSpeed");
   blindingHitRange = RequiredFloat(entry, "blindingHitRange");
@@ -162,7 +167,7 @@ void AmmoType::Load(const ParamEntryPtr& entry, const char* shapeNameOverride) {
 
   airFriction = OptionalFloat(entry, "airFriction", -0.0005f);
   coefGravity = OptionalFloat(entry, "coefGravity", 1.0f);
-  const float typicalSpeed = RequiredFloat(entry, "typicalSpeed");
+  const float typicalSpeed = RequiredFloatWithin(entry, "typicalSpeed", 0.0f, 0.0f, kMaxShotSpeed);
   typicalSpeedSquared = typicalSpeed * typicalSpeed;
   tracerScale = OptionalFloat(entry, "tracerScale", 1.0f);
   ReadBoolDefault(entry, "nvgOnly", nvgOnly, false);
@@ -202,7 +207,8 @@ void AmmoType::Load(const ParamEntryPtr& entry, const char* shapeNameOverride) {
 
   constexpr float kDegreesToRadians = 0.017453292f;
   if (deflecting > 0.0f) deflecting = std::sin(deflecting * kDegreesToRadians);
-  timeToLive = RequiredFloat(entry, "timeToLive");
+  // Negative: the shot lives until it hits.
+  timeToLive = RequiredFloatWithin(entry, "timeToLive", kDefaultTimeToLive, -FLT_MAX, FLT_MAX);
   if (timeToLive < 0.0f) timeToLive = FLT_MAX;
   if (explosionTime <= 0.0f) explosionTime = FLT_MAX;
   defaultMagazine = RString();

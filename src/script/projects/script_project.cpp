@@ -7,13 +7,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "banks/outside_xml.h"
 #include "src/script/host/quillon_script_context.h"
 #include "src/script/projects/script_project_manager.h"
+#include "src/system/engine_log.h"
 #include "src/system/file_access.h"
 #include "src/system/file_system.h"
-#include "src/system/engine_log.h"
 #include "src/system/static_buffer.h"
-#include "src/system/utf8.h"
 
 namespace zrn {
 
@@ -144,22 +144,17 @@ bool ScriptProject::Load() {
 }
 
 bool ScriptProject::LoadText(const std::string& text) {
-  const char* problem = nullptr;
+  std::string problem;
   TiXmlDocument document;
-  if (!IsWholeUtf8(text) || text.find('\0') != std::string::npos) {
-    problem = "not valid UTF-8 text";
-  } else {
-    document.Parse(text.c_str());
-    const TiXmlElement* const root = document.FirstChildElement();
-    if (document.Error()) {
-      problem = document.ErrorDesc() != nullptr ? document.ErrorDesc() : "not XML";
-    } else if (root == nullptr || std::strcmp(root->Value(), "project") != 0) {
-      problem = "no \"project\" element";
-    }
+  if (const std::optional<outside_xml::Fault> fault = outside_xml::Parse(document, text)) {
+    problem = outside_xml::Describe({}, *fault);
+  } else if (const TiXmlElement* const root = document.FirstChildElement();
+             root == nullptr || std::strcmp(root->Value(), "project") != 0) {
+    problem = "no \"project\" element";
   }
-  if (problem != nullptr) {
+  if (!problem.empty()) {
     EngineLog(kLogWarning, kLogChannelScript, "Cannot read the script project \"%s\": %s",
-              Path().c_str(), problem);
+              Path().c_str(), problem.c_str());
     return false;
   }
   ReadFiles(*document.FirstChildElement());

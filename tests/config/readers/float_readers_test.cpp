@@ -120,5 +120,57 @@ TEST_F(FloatReadersTest, ABoundedReadClampsANumberAndKeepsTheDefaultForANaN) {
   EXPECT_EQ(FloatOr(Wolf("other = 0;"), "range", kDefault, 0.0f, 3600.0f), kDefault) << "absent";
 }
 
+// A value with a meaning, read within its bounds: everything outside them
+// takes the default with one line naming the key, the value as written and
+// what is used.
+TEST_F(FloatReadersTest, AValueWithinItsBoundsIsReadAndAnyOtherGivesTheDefaultWithItsLine) {
+  struct Case {
+    const char* what;
+    std::string member;  // config text; empty to set `number` instead
+    float number;
+    float expectedFloat;
+    int32_t expectedInt;
+    const char* written;  // the value in the line, none when read
+    const char* why;
+  };
+  const Case cases[] = {
+      {"a finite number", "count = 30;", 0, 30.0f, 30, nullptr, nullptr},
+      {"a fraction", "count = 2.75;", 0, 2.75f, 2, nullptr, nullptr},
+      {"a quoted number", "count = \"12\";", 0, 12.0f, 12, nullptr, nullptr},
+      {"the upper bound", "count = 1000;", 0, 1000.0f, 1000, nullptr, nullptr},
+      {"negative", "count = -30;", 0, 5.0f, 5, "-30", "is out of bounds"},
+      {"the lowest 32-bit integer", "count = -2147483648;", 0, 5.0f, 5, "-2147483648",
+       "is out of bounds"},
+      {"beyond 32 bits", "count = 99999999999;", 0, 5.0f, 5, "99999999999", "is out of bounds"},
+      {"above the cap", "count = 1000000000;", 0, 5.0f, 5, "1000000000", "is out of bounds"},
+      {"a quoted NaN", "count = \"nan\";", 0, 5.0f, 5, "nan", "is no finite number"},
+      {"an overflowing literal", "count = \"1e999\";", 0, 5.0f, 5, "1e999", "is no finite number"},
+      {"a NaN", "", kNaN, 5.0f, 5, "nan", "is no finite number"},
+      {"an infinity", "", kInf, 5.0f, 5, "inf", "is no finite number"},
+      {"a negative infinity", "", -kInf, 5.0f, 5, "-inf", "is no finite number"},
+      {"a word", "count = \"many\";", 0, 5.0f, 5, "many", "is no number"},
+      {"an array", "count[] = {1};", 0, 5.0f, 5, "{...}", "is no number"},
+      {"absent", "other = 1;", 0, 5.0f, 5, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ParamClass& wolf = Wolf(c.member.empty() ? "other = 0;" : c.member);
+    if (c.member.empty()) wolf.AddFloat("count", c.number);
+    std::vector<std::string> expectedLines;
+    if (c.written != nullptr) {
+      expectedLines.push_back(std::string("config.cpp/CfgAnimals/Wolf.count = ") + c.written + " " +
+                              c.why + " (0 to 1000), 5 is used");
+    }
+    {
+      const ParseMessages messages;
+      EXPECT_EQ(FloatWithin(wolf, "count", 5.0f, 0.0f, 1000.0f), c.expectedFloat);
+      EXPECT_EQ(messages.Lines(), expectedLines);
+    }
+    const ParseMessages messages;
+    EXPECT_EQ(IntWithin(wolf, "count", 5, 0, 1000), c.expectedInt);
+    EXPECT_EQ(messages.Lines(), expectedLines);
+  }
+}
+
 }  // namespace
 }  // namespace float_readers_test

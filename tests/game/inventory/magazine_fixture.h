@@ -35,6 +35,10 @@ inline constexpr const char* kMagazines = R"(
   class OtherPile : DefaultMagazine { scope = 2; simpleHeap = 1; count = 60; ammo = "Other"; };
   class ThirdPile : DefaultMagazine { scope = 2; simpleHeap = 1; count = 60; ammo = "Third"; };
   class Huge : DefaultMagazine { scope = 2; count = 5000; ammo = "Round"; };
+  class Negative : DefaultMagazine { scope = 2; count = -30; ammo = "Round"; };
+  class Lowest : DefaultMagazine { scope = 2; count = -2147483648; ammo = "Round"; };
+  class Wide : DefaultMagazine { scope = 2; count = 99999999999; ammo = "Round"; };
+  class Unread : DefaultMagazine { scope = 2; count = "nan"; ammo = "Round"; };
   class Unknown : DefaultMagazine { scope = 2; count = 5; ammo = "Nothing"; };
   class NotAmmo : DefaultMagazine { scope = 2; count = 5; ammo = "Crate"; };
   class BadItems : DefaultMagazine { scope = 2; count = 5; ammo = "Round"; ammoItems[] = {"Nothing"}; };

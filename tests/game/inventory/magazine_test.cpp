@@ -17,6 +17,26 @@ namespace magazine_test {
 
 using magazine_fixture::MagazineTest;
 
+TEST_F(MagazineTest, AHostileCountMakesAnEmptyMagazineWithALineNamingIt) {
+  struct Case {
+    const char* type;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"Negative", "CfgMagazines/Negative.count = -30 is out of bounds"},
+      {"Lowest", "CfgMagazines/Lowest.count = -2147483648 is out of bounds"},
+      {"Wide", "CfgMagazines/Wide.count = 99999999999 is out of bounds"},
+      {"Unread", "CfgMagazines/Unread.count = nan is no finite number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    Magazine& magazine = Make(c.type);
+    EXPECT_EQ(magazine.GetAmmoCount(), 0);
+    EXPECT_EQ(static_cast<const MagazineType*>(magazine.GetType())->Count(), 0);
+    EXPECT_TRUE(Logged(c.line));
+  }
+}
+
 TEST_F(MagazineTest, ANewMagazineHoldsItsTypesRounds) {
   struct Case {
     const char* type;

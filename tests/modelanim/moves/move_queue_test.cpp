@@ -118,6 +118,34 @@ class MoveQueueTest : public ::testing::Test {
   bool passedEnd = false;
 };
 
+// A move's speed steps every character's phase each frame: a hostile one
+// takes the default of one cycle a second, with a line naming it.
+TEST(MoveSpeedTest, AHostileSpeedIsReadAsOneCycleASecondWithALine) {
+  const char* const states = R"(
+    class Stand: Default { file = "anims\stand"; speed = 1; };
+    class Nan: Default { speed = "nan"; };
+    class Infinite: Default { speed = "1e999"; };
+    class Endless: Default { speed = -1000000000; };
+    class Word: Default { speed = "quick"; };
+  )";
+  vorn::test::RecordingFrameFunctions log;
+  const ReportLinesWhileSilenced reported;
+  LoadedMoves moves(MovesClassText(states, kTransitions), {"root"});
+  moves.animations.moving = {"anims\\stand.rtm"};
+  const MovesTypeBase& type = moves.Load();
+  for (const char* name : {"Nan", "Infinite", "Endless", "Word"}) {
+    SCOPED_TRACE(name);
+    const MoveInfoBase* const info = type.GetMoveInfo(type.GetMoveId(name));
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->speed, 1.0f);
+    bool said = false;
+    for (const std::string& text : log.Texts(vorn::test::Slot::LstF))
+      said = said || text.find(std::string("/") + name + ".speed = ") != std::string::npos;
+    EXPECT_TRUE(said) << ::testing::PrintToString(log.Texts(vorn::test::Slot::LstF));
+  }
+  EXPECT_EQ(type.GetMoveInfo(type.GetMoveId("Stand"))->speed, 1.0f);
+}
+
 TEST_F(MoveQueueTest, PhasesWrapForLoopedMovesAndStopAtTheEndOtherwise) {
   struct Case {
     const char* move;

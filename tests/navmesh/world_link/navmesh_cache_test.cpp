@@ -64,7 +64,8 @@ TEST(NavMeshCacheVerdictTest, TheCacheIsUsedOnlyWhenItsCrcAndTheWorldMatch) {
       {mesh, sum, 0x1234u, NavMeshCacheVerdict::kUsable},
       {std::nullopt, sum, 0x1234u, NavMeshCacheVerdict::kMissing},
       {flipped, sum, 0x1234u, NavMeshCacheVerdict::kDamaged},
-      {mesh, std::nullopt, 0x1234u, NavMeshCacheVerdict::kDamaged},
+      {mesh, std::nullopt, 0x1234u, NavMeshCacheVerdict::kNoChecksum},
+      {mesh, std::string(), 0x1234u, NavMeshCacheVerdict::kDamaged},
       {mesh, std::string("crc32 zz\n"), 0x1234u, NavMeshCacheVerdict::kDamaged},
       {mesh, sum + "extra", 0x1234u, NavMeshCacheVerdict::kDamaged},
       {mesh, sum, 0x1235u, NavMeshCacheVerdict::kWorldChanged},
@@ -222,6 +223,83 @@ TEST(NavMeshStartUpBuildTest, AMissingMeshIsBuiltAndCachedThenLoadedAndBuiltAgai
   EXPECT_TRUE(HasLineStarting(refused, "Navigation mesh: the cached mesh " + mesh + " was refused; building it again"));
   EXPECT_EQ(refused.tiles, 16);
   EXPECT_TRUE(HasLineStarting(StartWorld(profile, 8), "Navigation mesh: loaded the cached mesh "));
+}
+
+std::vector<unsigned char> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Writes the bytes as the cache and a sidecar that matches them.
+void WriteMatchingCache(const std::string& mesh, const std::vector<unsigned char>& bytes,
+                        uint32_t world) {
+  std::ofstream(mesh, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(mesh + ".sum", std::ios::binary | std::ios::trunc)
+      << NavMeshCacheSumText({NavMeshCacheCrc(bytes.data(), bytes.size()), world});
+}
+
+TEST(NavMeshStartUpBuildTest, ACacheWithRefusedTilesIsBuiltWholeAgainAndWrittenAgain) {
+  const vorn::test::TempDir dir;
+  const std::string profile = dir.Path().string();
+  const std::string mesh = profile + "/navmesh/smallisland.nm";
+  ASSERT_EQ(StartWorld(profile, 7).tiles, 16);
+  const std::vector<unsigned char> whole = ReadBytes(mesh);
+
+  // The first tile's data begins after the file's header, its table of 16
+  // slots and its record: a byte there spoils that tile alone.
+  std::vector<unsigned char> holed = whole;
+  const size_t firstTile = zrn::kNavMeshFileHeaderSize + 16 * 4 + zrn::kNavMeshTileRecordSize;
+  ASSERT_LT(firstTile, holed.size());
+  holed[firstTile] ^= 0xFF;
+  WriteMatchingCache(mesh, holed, 7);
+  const StartUpRun holedRun = StartWorld(profile, 7);
+  EXPECT_TRUE(HasLineStarting(holedRun, "Navigation mesh: 1 tiles of the cached mesh " + mesh +
+                                            " were refused; building it again"))
+      << ::testing::PrintToString(holedRun.lines);
+  EXPECT_TRUE(HasLineStarting(holedRun, "Navigation mesh: built 16 tiles in "));
+  EXPECT_EQ(holedRun.tiles, 16);
+  EXPECT_EQ(ReadBytes(mesh), whole) << "the rebuilt mesh is cached again";
+  const StartUpRun next = StartWorld(profile, 7);
+  EXPECT_TRUE(HasLineStarting(next, "Navigation mesh: loaded the cached mesh " + mesh));
+  EXPECT_EQ(next.tiles, 16);
+}
+
+TEST(NavMeshStartUpBuildTest, ACacheWithoutChecksumOrOverTheCapIsSaidSoAndBuiltAgain) {
+  const vorn::test::TempDir dir;
+  const std::string profile = dir.Path().string();
+  const std::string mesh = profile + "/navmesh/smallisland.nm";
+  ASSERT_EQ(StartWorld(profile, 7).tiles, 16);
+
+  fs::remove(mesh + ".sum");
+  const StartUpRun noSum = StartWorld(profile, 7);
+  EXPECT_TRUE(
+      HasLineStarting(noSum, "Navigation mesh: the cached mesh has no checksum (" + mesh + ")"))
+      << ::testing::PrintToString(noSum.lines);
+  EXPECT_EQ(noSum.tiles, 16);
+  EXPECT_TRUE(fs::exists(mesh + ".sum"));
+
+  // Sparse: refused by its size, never read.
+  fs::resize_file(mesh, zrn::kNavMeshFileMaxBytes + 1);
+  const StartUpRun large = StartWorld(profile, 7);
+  EXPECT_TRUE(HasLineStarting(
+      large, "Navigation mesh: the cached mesh is larger than any mesh file (" + mesh + ")"))
+      << ::testing::PrintToString(large.lines);
+  EXPECT_EQ(large.tiles, 16);
+  EXPECT_LT(fs::file_size(mesh), zrn::kNavMeshFileMaxBytes) << "replaced by the built mesh";
+}
+
+TEST(NavMeshStartUpBuildTest, ACacheThatCannotBeWrittenLeavesNoPartialFile) {
+  const vorn::test::TempDir dir;
+  const std::string profile = dir.Path().string();
+  const std::string mesh = profile + "/navmesh/smallisland.nm";
+  fs::create_directories(mesh);
+  const StartUpRun run = StartWorld(profile, 7);
+  EXPECT_EQ(run.tiles, 16);
+  EXPECT_TRUE(HasLineStarting(run, "Navigation mesh: could not write the cache " + mesh));
+  EXPECT_FALSE(fs::exists(mesh + ".part"));
+  EXPECT_FALSE(fs::exists(mesh + ".sum"));
 }
 
 TEST(NavMeshStartUpBuildTest, AWorldNameThatCouldLeaveTheProfileFolderIsBuiltButNotCached) {

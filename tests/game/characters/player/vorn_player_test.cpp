@@ -123,13 +123,13 @@ TEST_F(VornPlayerTest, APlayerStepsAt60HzWithItsInputAndItsWeaponsCommandListedO
   EXPECT_EQ(player->Shadow(), nullptr);
 }
 
-TEST_F(VornPlayerTest, AGraphWithoutInjuredBindsNeitherVariableAndAGraphlessTypeMakesAPlayerWithoutCommands) {
+TEST_F(VornPlayerTest,
+       TheSampleGraphBindsBothVariablesAndAGraphlessTypeMakesAPlayerWithoutCommands) {
   Ref<VornPlayer> player = MakePlayer();
-  EXPECT_EQ(player->InjuredVariable(), gamelib::kAnimPhysNoVariable);
-  EXPECT_EQ(player->ExhaustionVariable(), gamelib::kAnimPhysNoVariable)
-      << "\"Exhaustion\" is looked up only when \"Injured\" exists";
-  EXPECT_GE(LinesSaying("Injured"), 1u) << "the missing variable is named";
-  EXPECT_EQ(LinesSaying("Exhaustion"), 0u);
+  EXPECT_NE(player->InjuredVariable(), gamelib::kAnimPhysNoVariable);
+  EXPECT_NE(player->ExhaustionVariable(), gamelib::kAnimPhysNoVariable);
+  EXPECT_EQ(LinesSaying("Injured"), 0u)
+      << "the sample's graph has the variable the player looks up";
 
   Ref<VornPlayer> graphless = MakePlayer("GraphlessPlayer");
   EXPECT_EQ(graphless->Agent(), nullptr);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
 #include <string>
 
 #include "entities/type_creation.h"
@@ -122,6 +123,47 @@ TEST_F(AmmoTypeTest, TheSimulationNamesItsKindWithoutRegardToCase) {
   EXPECT_FALSE(Logged("Melee: Bad ammo simulation")) << "an empty simulation is silent";
   EXPECT_EQ(static_cast<int32_t>(AmmoSimulation::kMissile), 2);
   EXPECT_EQ(static_cast<int32_t>(AmmoSimulation::kBullet), 4);
+}
+
+// A shot's speeds and life are what the physics and the replication carry:
+// no hostile value of them may get there.
+TEST_F(AmmoTypeTest, HostileSpeedsAndTimesTakeTheirDefaultsWithALineNamingEach) {
+  struct Case {
+    const char* key;
+    const char* value;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"initSpeed", "\"nan\"",
+       "/CfgAmmo/Hostile0.initSpeed = nan is no finite number (0 to 20000), 0 is used"},
+      {"typicalSpeed", "1e999", "/CfgAmmo/Hostile1.typicalSpeed = "},
+      {"timeToLive", "\"-1e999\"", "/CfgAmmo/Hostile2.timeToLive = -1e999 is no finite number"},
+      {"maxSpeed", "-5",
+       "/CfgAmmo/Hostile3.maxSpeed = -5 is out of bounds (0 to 20000), 0 is used"},
+      {"initSpeed", "\"fast\"",
+       "/CfgAmmo/Hostile4.initSpeed = fast is no number (0 to 20000), 0 is used"},
+      {"initSpeed", "4294967296000",
+       "/CfgAmmo/Hostile5.initSpeed = 4294967296000 is out of bounds"},
+  };
+  std::string classes;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    classes += "class Hostile" + std::to_string(i) + " : Default { " + cases[i].key + " = " +
+               cases[i].value + "; };";
+  }
+  UseAmmo(classes);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(std::string(c.key) + " = " + c.value);
+    const AmmoType* const ammo = Ammo(("Hostile" + std::to_string(i)).c_str());
+    ASSERT_NE(ammo, nullptr);
+    EXPECT_TRUE(Logged(c.line)) << ::testing::PrintToString(
+        recorder_.Texts(vorn::test::Slot::LstF));
+    EXPECT_EQ(ammo->initSpeed, 0.0f);
+    EXPECT_EQ(ammo->maxSpeed, 0.0f);
+    EXPECT_EQ(ammo->typicalSpeedSquared, 0.0f);
+    EXPECT_TRUE(std::isfinite(ammo->timeToLive));
+    EXPECT_TRUE(std::isfinite(ammo->invInitSpeed));
+  }
 }
 
 TEST_F(AmmoTypeTest, AMissingRequiredKeyIsReportedAndReadsAsZero) {

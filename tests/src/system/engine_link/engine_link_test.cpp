@@ -218,6 +218,14 @@ TEST_F(EngineStartUp, AFileOfAnotherFormatIsNeitherDeletedNorWritten) {
   EXPECT_NE(ProfileLog("error.log").find("is kept as it is"), std::string::npos);
 }
 
+// A settings root holding elements nested that deep, one a line.
+std::string DeepSettings(int depth) {
+  std::string text = "<config version=\"1.0\">\n";
+  for (int i = 0; i < depth; ++i) text += "<video>\n";
+  for (int i = 0; i < depth; ++i) text += "</video>";
+  return text + "</config>\n";
+}
+
 // Only what follows the leading blanks tells a settings document from a
 // file of another format, which is then not read further.
 TEST_F(EngineStartUp, TheFirstByteAfterBlanksTellsASettingsDocumentFromAnotherFormat) {
@@ -238,6 +246,8 @@ TEST_F(EngineStartUp, TheFirstByteAfterBlanksTellsASettingsDocumentFromAnotherFo
       {"another format after blanks", "\n\n  class CfgOlder {};\n", false,
        "because of 'Error document empty.'"},
       {"blanks only", " \n\t \n", false, "because of 'Error document empty.'"},
+      {"a document nested 100,000 deep", DeepSettings(100000), false,
+       "because of 'line 257, column 1: elements nested deeper than 256 levels'"},
   };
   for (const auto& c : cases) {
     const std::filesystem::path named = folder_.Write("settings.cfg", c.text);

@@ -11,6 +11,7 @@
 #include "network/manager/network_client.h"
 #include "network/manager/network_manager.h"
 #include "network/messages/network_bodies.h"
+#include "network/server/disabled_chat_channels.h"
 #include "network/server/mission_cycle.h"
 #include "network/server/mission_host.h"
 #include "network/server/network_server.h"

@@ -6,10 +6,12 @@
 
 #include <csignal>
 #include <cstdio>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
 #include "app/app_flags.h"
+#include "platform/stop_signals.h"
 #include "tests/app/app_test_links.h"
 #include "tests/support/temp_dir.h"
 
@@ -124,6 +126,28 @@ TEST_F(ConsoleTest, TheTitleIsKept) {
   EXPECT_TRUE(TempDir::Read(file_).empty());
 }
 
+// The stop signals at their default actions for the guard's lifetime. A
+// signal the test program was started with ignored (nohup, a background
+// job) stays ignored by the server's handler, as it must.
+class DefaultStopSignals {
+ public:
+  DefaultStopSignals() {
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    for (size_t i = 0; i < kCount; ++i) sigaction(platform::kStopSignals[i], &fallback, &saved_[i]);
+  }
+  ~DefaultStopSignals() {
+    for (size_t i = 0; i < kCount; ++i) sigaction(platform::kStopSignals[i], &saved_[i], nullptr);
+  }
+  DefaultStopSignals(const DefaultStopSignals&) = delete;
+  DefaultStopSignals& operator=(const DefaultStopSignals&) = delete;
+
+ private:
+  static constexpr size_t kCount = std::size(platform::kStopSignals);
+  struct sigaction saved_[kCount];
+};
+
 class ConsoleStartTest : public ConsoleTest {
  protected:
   RecordingApp app_;
@@ -132,6 +156,7 @@ class ConsoleStartTest : public ConsoleTest {
 // Closing the console window on Linux: any stop signal asks the loop to end
 // and leaves the process running until it does.
 TEST_F(ConsoleStartTest, StopSignalsSetTheQuitFlags) {
+  const DefaultStopSignals defaults;
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
     ResetAppFlags();
     ASSERT_TRUE(StartServerConsole({}, true));

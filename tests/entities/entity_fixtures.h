@@ -2,10 +2,10 @@
 // A configuration parsed from text, a type bank reading it and a recorder
 // of the report lines, for the type tests.
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "banks/streams/input_stream.h"
 #include "banks/streams/preprocessed_stream.h"
@@ -15,6 +15,7 @@
 #include "entities/entity_type_links.h"
 #include "entities/vehicle_type_bank.h"
 #include "tests/support/recording_frame_functions.h"
+#include "tests/support/shape_caches_cleared.h"
 
 namespace entities_test {
 
@@ -45,6 +46,8 @@ class BankTest : public testing::Test {
     return false;
   }
 
+  // First, so that the models the bank's types held leave the caches last.
+  vorn::test::ShapeCachesCleared cachesCleared_;
   bool silenced_;
   vorn::test::RecordingFrameFunctions recorder_;
   ParamFile config_;

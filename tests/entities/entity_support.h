@@ -21,6 +21,7 @@
 #include "entities/entity_world.h"
 #include "objects/object_world.h"
 #include "tests/support/recording_frame_functions.h"
+#include "tests/support/shape_caches_cleared.h"
 
 namespace entities_test {
 
@@ -181,6 +182,8 @@ class EntityTest : public testing::Test {
   // The next frame of the active-area cache.
   static void NextFrame() { FreeOnDemandFrame(); }
 
+  // First, so that the models the entities held leave the caches last.
+  vorn::test::ShapeCachesCleared cachesCleared_;
   bool silenced_;
   vorn::test::RecordingFrameFunctions recorder_;
   RecordingEntityWorld world_;

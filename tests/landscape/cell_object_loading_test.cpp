@@ -2,19 +2,21 @@
 
 #include <cmath>
 #include <cstdio>
-#include <memory>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "landscape/landscape.h"
 #include "models/frame_duration_predictor.h"
 #include "tests/landscape/world_loading_fixture.h"
+#include "tests/support/once_only_notices.h"
 #include "tests/support/recording_frame_functions.h"
 
 namespace cell_object_loading_test {
 
 using vorn::test::RecordingFrameFunctions;
 using vorn::test::Slot;
+using vorn::test::WithoutOnceOnlyNotices;
 
 class CellObjectLoadingTest : public vorn::test::WorldLoadingFixture {
  protected:
@@ -175,8 +177,9 @@ TEST_F(CellObjectLoadingTest, ARecordNamingNoModelOfTheFileIsSkippedWithOneLineN
     RecordingFrameFunctions recorder;
     const ObjectListRef cell = world.UseObjects(0, 0, 0);
     EXPECT_EQ(cell->Size(), 2u);
-    EXPECT_EQ(recorder.Texts(Slot::LstF),
-              (std::vector<std::string>{"World file test.wrp: 1 object records of cell 0,0 name no model of the file"}));
+    EXPECT_EQ(WithoutOnceOnlyNotices(recorder.Texts(Slot::LstF)),
+              (std::vector<std::string>{
+                  "World file test.wrp: 1 object records of cell 0,0 name no model of the file"}));
   }
 }
 

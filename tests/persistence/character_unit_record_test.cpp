@@ -16,6 +16,7 @@
 #include "persistence/character_answer.h"
 #include "persistence/world_character_records.h"
 #include "tests/entities/entity_support.h"
+#include "tests/support/once_only_notices.h"
 
 namespace character_unit_record_test {
 
@@ -35,8 +36,9 @@ class ReportLines final : public AppFrameFunctions {
   void LstF(const char* format, va_list args) override {
     char line[512];
     std::vsnprintf(line, sizeof line, format, args);
-    lines.emplace_back(line);
+    if (!vorn::test::IsOnceOnlyNotice(line)) lines.emplace_back(line);
   }
+  // The lines the test caused: without the once-a-process notices.
   std::vector<std::string> lines;
 
  private:

@@ -6,6 +6,7 @@
 #include "models/lod_shape.h"
 #include "objects/object_variants.h"
 #include "tests/entities/entity_fixtures.h"
+#include "tests/support/shape_caches_cleared.h"
 #include "world/title_effect.h"
 
 namespace title_object_test {
@@ -29,6 +30,7 @@ class TitleObjectTest : public ::testing::Test {
   }
   const ParamEntry& Title(const char* name) const { return *config_.FindEntry(name); }
 
+  vorn::test::ShapeCachesCleared cachesCleared_;
   ParamFile config_;
 };
 

@@ -150,8 +150,9 @@ TEST_F(ClothingTest, WearModelIndexAnswersThePreviousSelection) {
 }
 
 TEST_F(ClothingTest, OnlyTheSelectedLightStateHoldsLights) {
-  const int32_t first = Kind("GarmentKindFirst");
   ClothingType* const type = Load<ClothingType>("Jacket");
+  // The kinds are numbered when the first type naming them loads.
+  const int32_t first = Kind("GarmentKindFirst");
   type->MutableLightConfig().pointLights.emplace_back();
   Clothing jacket(type);
   // Made with the own model: the wear models' states are empty.

@@ -14,6 +14,10 @@ namespace vorn::test {
 
 class GameCommandsTest : public ::testing::Test {
  protected:
+  // The game's types exist before the test makes its first value: a value
+  // of a type not registered yet has no type.
+  GameCommandsTest() { State(); }
+
   // The global interpreter lives on after the test: an error left in its
   // bottom context would hold its text to the end of the program.
   void TearDown() override { State().SetError(EvalOK, SourceDocPos()); }

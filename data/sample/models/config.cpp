@@ -27,7 +27,7 @@ class cfgLootSpawns
 			class Shelf
 			{
 				locations[] = {{"loot_shelf", 1}};
-				lootCategory[] = {"food", "tools"};
+				lootCategory[] = {"food", "tools", "ammo"};
 			};
 		};
 	};

@@ -46,25 +46,43 @@ float InverseMassAlong(const btRigidBody* body, const btVector3& point, const bt
   return body->getInvMass() + arm.dot(body->getInvInertiaTensorWorld() * arm);
 }
 
+// The vehicle acts after the world has moved its bodies, and before the
+// next step adds gravity to them: friction that only takes out the speed
+// it finds lets the pull down a slope through every step, and a parked car
+// creeps at that pull times the step. A wheel's share of the chassis'
+// weight along a direction is the impulse it holds against next step's
+// gravity.
+float GravityShare(const btRigidBody& chassis, const btVector3& direction, float step,
+                   int wheelsOnGround) {
+  if (wheelsOnGround <= 0 || !(chassis.getInvMass() > 0.0f)) return 0.0f;
+  return direction.dot(chassis.getGravity()) * step / chassis.getInvMass() /
+         static_cast<float>(wheelsOnGround);
+}
+
 // The impulse that takes a share of the relative speed along the normal
-// out (the bilateral constraint of the sideways friction).
-float BilateralImpulse(const btRigidBody& chassis, const btRigidBody* ground, const btVector3& point,
-                       const btVector3& normal) {
+// out (the bilateral constraint of the sideways friction) and holds the
+// wheel's share of the weight along it.
+float BilateralImpulse(const btRigidBody& chassis, const btRigidBody* ground,
+                       const btVector3& point, const btVector3& normal, float weightShare) {
   if (normal.length2() > 1.1f) return 0.0f;
   const float relative = normal.dot(VelocityAt(&chassis, point) - VelocityAt(ground, point));
   const float diagonal = InverseMassAlong(&chassis, point, normal) + InverseMassAlong(ground, point, normal);
   if (!(diagonal > 0.0f)) return 0.0f;
-  return -kContactDamping * relative / diagonal;
+  return -kContactDamping * relative / diagonal - weightShare;
 }
 
 // The rolling friction of a braking or free wheel, shared among the wheels
-// on the ground.
+// on the ground: within its brake it stops the chassis along its way, the
+// coming step's gravity included, as a locked wheel holds a parked car.
+// (Taken at the contact point, the stop would spend part of itself
+// pitching the chassis and let it creep.)
 float RollingFriction(const btRigidBody& chassis, const btRigidBody* ground, const btVector3& point,
-                      const btVector3& forward, float maxImpulse, int wheelsOnGround) {
-  const float relative = forward.dot(VelocityAt(&chassis, point) - VelocityAt(ground, point));
-  const float diagonal = InverseMassAlong(&chassis, point, forward) + InverseMassAlong(ground, point, forward);
-  if (!(diagonal > 0.0f) || wheelsOnGround <= 0) return 0.0f;
-  const float impulse = -relative / diagonal / static_cast<float>(wheelsOnGround);
+                      const btVector3& forward, float maxImpulse, int wheelsOnGround, float step) {
+  if (wheelsOnGround <= 0 || !(chassis.getInvMass() > 0.0f)) return 0.0f;
+  const btVector3 coming =
+      chassis.getLinearVelocity() - VelocityAt(ground, point) + chassis.getGravity() * step;
+  const float impulse =
+      -forward.dot(coming) / chassis.getInvMass() / static_cast<float>(wheelsOnGround);
   return std::clamp(impulse, -maxImpulse, maxImpulse);
 }
 
@@ -427,7 +445,9 @@ void BulletRaycastVehicle::updateFriction(btScalar step) {
     if (forwardWS_[static_cast<size_t>(i)].length2() > 0.0f) forwardWS_[static_cast<size_t>(i)].normalize();
     sideImpulse_[static_cast<size_t>(i)] = bullet_raycast_vehicle::BilateralImpulse(
         chassis, bullet_raycast_vehicle::MovingGround(State(wheel).ground),
-        wheel.m_raycastInfo.m_contactPointWS, axle_[static_cast<size_t>(i)]);
+        wheel.m_raycastInfo.m_contactPointWS, axle_[static_cast<size_t>(i)],
+        bullet_raycast_vehicle::GravityShare(chassis, axle_[static_cast<size_t>(i)], step,
+                                             onGround));
   }
 
   constexpr float kSideFactor = 1.0f;
@@ -443,8 +463,9 @@ void BulletRaycastVehicle::updateFriction(btScalar step) {
     if (wheel.m_engineForce != 0.0f) {
       rolling = wheel.m_engineForce * step;
     } else {
-      rolling = bullet_raycast_vehicle::RollingFriction(chassis, ground, wheel.m_raycastInfo.m_contactPointWS,
-                                                        forwardWS_[static_cast<size_t>(i)], wheel.m_brake, onGround);
+      rolling = bullet_raycast_vehicle::RollingFriction(
+          chassis, ground, wheel.m_raycastInfo.m_contactPointWS, forwardWS_[static_cast<size_t>(i)],
+          wheel.m_brake, onGround, step);
     }
     forwardImpulse_[static_cast<size_t>(i)] = rolling;
     // The tyre's grip on this ground.

@@ -104,20 +104,23 @@ bool BulletVehicleController::AddWheel(const Vector3& connectionPoint, const Vec
 void BulletVehicleController::ApplyEngineForce(int32_t wheel, float force) {
   btWheelInfo* const info = Wheel(wheel);
   if (info == nullptr || !std::isfinite(force)) return;
+  // The car sets its wheels every step: only a change is input, else the
+  // chassis could never fall asleep.
+  if (info->m_engineForce == force) return;
   info->m_engineForce = force;
   WakeForInput();
 }
 
 void BulletVehicleController::SetBrake(int32_t wheel, float brake) {
   btWheelInfo* const info = Wheel(wheel);
-  if (info == nullptr || !std::isfinite(brake)) return;
+  if (info == nullptr || !std::isfinite(brake) || info->m_brake == brake) return;
   info->m_brake = brake;
   WakeForInput();
 }
 
 void BulletVehicleController::SetSteering(int32_t wheel, float angle) {
   btWheelInfo* const info = Wheel(wheel);
-  if (info == nullptr || !std::isfinite(angle)) return;
+  if (info == nullptr || !std::isfinite(angle) || info->m_steering == angle) return;
   info->m_steering = angle;
   WakeForInput();
 }

@@ -275,6 +275,10 @@ TEST_F(SampleSystemTest, TheInfectedWalkRunAttackAndDieAsTheGameStepsThem) {
   EXPECT_FALSE(calls("PlaySound").empty()) << "every 2 s";
   ASSERT_FALSE(calls("AIAnimationEvent").empty()) << "half way through idle";
   EXPECT_EQ(calls("AIAnimationEvent").front(), (std::vector<int32_t>{static_cast<int32_t>(CalcNameHash("idle"))}));
+  // Standing is a move of its own: the attacks made from it ask for it.
+  ASSERT_FALSE(calls("OnMoveAnimChange").empty());
+  EXPECT_EQ(calls("OnMoveAnimChange").front(),
+            (std::vector<int32_t>{static_cast<int32_t>(CalcNameHash("idle"))}));
   std::vector<int32_t> visited;
   float forward = 0.0f;
   // Speed from 0 to 3 over 2 s.
@@ -312,7 +316,9 @@ TEST_F(SampleSystemTest, TheInfectedWalkRunAttackAndDieAsTheGameStepsThem) {
   }
   EXPECT_FALSE(calls("AddDamageSphere").empty());
   ASSERT_FALSE(calls("AddDamageSphereWithAmmo").empty());
-  EXPECT_EQ(calls("AddDamageSphereWithAmmo").front()[3], static_cast<int32_t>(CalcNameHash("MeleeHit")));
+  // The ammunition is one the infected's class lists for its spheres.
+  EXPECT_EQ(calls("AddDamageSphereWithAmmo").front()[3],
+            static_cast<int32_t>(CalcNameHash("SampleMeleeHit")));
 
   // The death command ends in the death state with one OnDeath.
   instance.SetFloat(speed, 0.0f);

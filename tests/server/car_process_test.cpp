@@ -2,11 +2,13 @@
 // player gets in as its driver and switches its headlights on, which every
 // playing client sees; a player outside is not offered the switch. A
 // driver starts it, drives, brakes and gets out as another player watches;
-// parked, it comes back after a restart where it stood with its fuel.
+// parked, it comes back after a restart where it stood with its fuel, and
+// a car nobody drives stays where it stands.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -353,6 +355,53 @@ TEST(CarProcess, AParkedCarComesBackAfterARestartWhereItStoodWithItsFuel) {
     if (type != nullptr && std::strcmp(type->CStr(), "Car_Sample") == 0) ++cars;
   }
   EXPECT_EQ(cars, 1);
+  watcher.Disconnect();
+  StopClientsAndServer(server);
+}
+
+// Nobody in it and its engine never started, the sample car stands where
+// the economy placed it: a watcher 8 m away sees it move by less than a
+// centimetre in a minute.
+TEST(CarProcess, TheParkedCarStaysWithinACentimetreForAMinute) {
+  TempDir dir;
+  CopySample(dir);
+  PlacePlayersByTheCar(dir);
+  const uint16_t basePort = CarRunPort();
+  std::vector<std::string> arguments = SampleArguments();
+  arguments.push_back("-port=" + std::to_string(basePort));
+  ServerProcess server(dir.Path(), arguments);
+  ASSERT_TRUE(server.Started());
+  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const std::optional<uint16_t> port =
+      WaitForSampleReady(server, dir, std::chrono::seconds(90), kReadyLine);
+  ASSERT_TRUE(port);
+  UseOwnClientPort(static_cast<uint16_t>(basePort + 6));
+  HeadlessClient watcher(ClientNamed(kWatcherName, "76561190000000287"));
+  ASSERT_TRUE(ConnectUntilPlaying(watcher, *port, std::chrono::seconds(60), report));
+  std::optional<NetworkId> car;
+  const auto pump = [&](std::chrono::milliseconds limit, const std::function<bool()>& done) {
+    return PumpClientsUntil({&watcher}, limit, done);
+  };
+  ASSERT_TRUE(pump(std::chrono::seconds(30), [&] {
+    car = CreatedOfClass(watcher, "Car_Sample");
+    return car.has_value();
+  })) << TempDir::Read(report);
+  const auto seen = [&] {
+    const std::optional<Vector3> last = LastVector(watcher, *car, "position");
+    return last ? last : CreatedItem<Vector3>(watcher, *car, "position", NetworkDataType::Vector);
+  };
+  // Its first seconds settle it on its springs.
+  pump(std::chrono::seconds(5), [] { return false; });
+  const std::optional<Vector3> start = seen();
+  ASSERT_TRUE(start) << Where(watcher, *car);
+  float furthest = 0.0f;
+  pump(std::chrono::seconds(60), [&] {
+    if (const std::optional<Vector3> now = seen())
+      furthest = std::max(furthest, (*now - *start).Size());
+    return false;
+  });
+  EXPECT_LT(furthest, 0.01f) << "from " << start->x << ", " << start->z << " to "
+                             << Where(watcher, *car);
   watcher.Disconnect();
   StopClientsAndServer(server);
 }

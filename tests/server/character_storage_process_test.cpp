@@ -583,7 +583,11 @@ bool ReadStoredItem(ValuePackReader& in, StoredItem& item, int depth) {
   }
   if (body.ReadBool()) item.damage = body.ReadFloat();
   int32_t scriptValues = 0;
-  if (!body.ReadBool() || !body.ReadRawInt32(scriptValues) || scriptValues != 0) return false;
+  // An item of another kind (a magazine) keeps its own state here: only
+  // the cell, the slot and the damage are read of it.
+  if (!body.ReadBool())
+    return ReadStoredItems(record, item.children, depth + 1) && record.Remaining() == 0;
+  if (!body.ReadRawInt32(scriptValues) || scriptValues != 0) return false;
   const ValuePackValue variables = body.ReadValue();
   if (variables.kind != ValuePackValue::kContainerHeader) return false;
   for (uint64_t i = 0; i < variables.unsignedValue; ++i) {
@@ -689,19 +693,21 @@ TEST(CharacterStorageProcess, ANewSurvivorsBackpackWithAHammerAndBeansComesBackA
     ASSERT_TRUE(first) << report;
   }
 
-  // The backpack in "Back", the hammer (two cells high) and the beans in
-  // its cargo, nothing else.
+  // The backpack in "Back", the hammer (two cells high), the beans and
+  // the rifle's magazine in its cargo, nothing else.
   ASSERT_EQ(first->items.size(), 1u);
   const StoredItem& backpack = first->items[0];
   EXPECT_EQ(backpack.classHash, ClassHash("Backpack_Sample"));
   // Slot names are compared without case.
   EXPECT_EQ(::strcasecmp(backpack.slot.c_str(), "Back"), 0) << backpack.slot;
-  ASSERT_EQ(backpack.children.size(), 2u);
+  ASSERT_EQ(backpack.children.size(), 3u);
   const StoredItem& hammer = backpack.children[0];
   const StoredItem& beans = backpack.children[1];
+  const StoredItem& magazine = backpack.children[2];
   EXPECT_EQ(hammer.classHash, ClassHash("Hammer"));
   EXPECT_EQ(beans.classHash, ClassHash("CannedBeans"));
-  for (const StoredItem* item : {&hammer, &beans}) {
+  EXPECT_EQ(magazine.classHash, ClassHash("Mag_Sample30"));
+  for (const StoredItem* item : {&hammer, &beans, &magazine}) {
     EXPECT_EQ(item->slot, "cargo");
     EXPECT_GE(item->row, 0);
     EXPECT_GE(item->column, 0);

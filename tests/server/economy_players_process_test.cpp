@@ -70,10 +70,12 @@ TEST_P(EconomyPlayersProcess, TheRespawnKeepsAwayFromAPlayerNearTheHouseOnly) {
             "\t_id selectPlayer _character;\n"
             "\t[] spawn {\n"
             "\t\tsleep 5;\n"
-            "\t\tdeleteVehicle ((nearestObjects [[560, 320], [\"Hammer\", \"CannedBeans\"], 30]) select 0);\n"
+            "\t\tdeleteVehicle ((nearestObjects [[560, 320], [\"Hammer\", \"CannedBeans\", "
+            "\"Mag_Sample30\"], 30]) select 0);\n"
             "\t\tsleep 20;\n"
-            "\t\tdiag_log format [\"Sample test: the house holds %1 items\", count (nearestObjects [[560, 320], "
-            "[\"Hammer\", \"CannedBeans\"], 30])];\n"
+            "\t\tdiag_log format [\"Sample test: the house holds %1 items\", count (nearestObjects "
+            "[[560, 320], "
+            "[\"Hammer\", \"CannedBeans\", \"Mag_Sample30\"], 30])];\n"
             "\t};\n");
 
   std::vector<std::string> arguments = SampleArguments();

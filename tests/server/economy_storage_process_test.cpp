@@ -65,7 +65,7 @@ std::vector<StoredLoot> StoredLootAroundTheHouse(const fs::path& folder) {
     const std::string name = entry.path().filename().string();
     if (name.rfind("dynamic_", 0) != 0) continue;
     const std::string bytes = TempDir::Read(entry.path());
-    for (const std::string type : {"Hammer", "CannedBeans"}) {
+    for (const std::string type : {"Hammer", "CannedBeans", "Mag_Sample30"}) {
       std::string pattern(4, '\0');
       const auto length = static_cast<int32_t>(type.size());
       std::memcpy(pattern.data(), &length, 4);
@@ -352,33 +352,34 @@ TEST_F(EconomyStorageProcess, AnItemWhoseLifetimeRunsOutIsRemovedAndGoneFromTheF
   // back to it (every third rotation for the house's cell), and the house's
   // loot may lie in more than one cell. Each save writes the report, and
   // the files are read again then.
-  std::map<int32_t, StoredLoot> hammers;
+  // The rest of the loot (the hammers, the magazine) lives on.
+  std::map<int32_t, StoredLoot> kept;
   bool beansStored = false;
-  const auto theBeansGoneAndTheHammersKept = [&](const std::string&) {
+  const auto theBeansGoneAndTheRestKept = [&](const std::string&) {
     const std::vector<StoredLoot> stored = StoredLootAroundTheHouse(Storage());
-    std::map<int32_t, StoredLoot> hammersNow;
+    std::map<int32_t, StoredLoot> keptNow;
     bool beansNow = false;
     for (const StoredLoot& loot : stored) {
-      if (loot.type == "Hammer") {
-        hammersNow[loot.persistentId] = loot;
-        hammers.emplace(loot.persistentId, loot);
-      } else {
+      if (loot.type == "CannedBeans") {
         beansNow = true;
+      } else {
+        keptNow[loot.persistentId] = loot;
+        kept.emplace(loot.persistentId, loot);
       }
     }
     beansStored = beansStored || beansNow;
-    return beansStored && !beansNow && !hammers.empty() && hammersNow.size() == hammers.size();
+    return beansStored && !beansNow && !kept.empty() && keptNow.size() == kept.size();
   };
-  RunUntil(theBeansGoneAndTheHammersKept, "the beans gone from the files and the hammers kept",
+  RunUntil(theBeansGoneAndTheRestKept, "the beans gone from the files and the rest kept",
            std::chrono::seconds(600));
   EXPECT_TRUE(beansStored) << "the first save holds the beans";
   const std::vector<StoredLoot> stored = StoredLootAroundTheHouse(Storage());
   EXPECT_FALSE(stored.empty());
   for (const StoredLoot& loot : stored) {
-    EXPECT_EQ(loot.type, "Hammer");
-    EXPECT_TRUE(hammers.contains(loot.persistentId)) << loot.persistentId;
+    EXPECT_NE(loot.type, "CannedBeans");
+    EXPECT_TRUE(kept.contains(loot.persistentId)) << loot.persistentId;
   }
-  EXPECT_EQ(ById(stored).size(), hammers.size()) << "every hammer is still stored";
+  EXPECT_EQ(ById(stored).size(), kept.size()) << "everything else is still stored";
 }
 
 // Every file of a folder tree, by its path below the folder.

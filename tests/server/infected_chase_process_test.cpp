@@ -6,9 +6,9 @@
 // player, standing far beyond the infected's sight so that it is never a
 // second target, sees the infected move by its position updates. The
 // chaser then runs behind the sample's wall, and the infected's way to it
-// leads round the wall's end, every replicated place on the mesh. A
-// soldier's rifle shot 30 m behind the calm infected turns it towards the
-// shooter.
+// leads round the wall's end, every replicated place on the mesh. An
+// infected that reaches a player standing still hits him. A soldier's
+// rifle shot 30 m behind the calm infected turns it towards the shooter.
 
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
@@ -40,6 +40,7 @@
 #include "tests/server/process_client_support.h"
 #include "tests/server/sample_rifle_arming.h"
 #include "tests/server/server_process_support.h"
+#include "tests/server/vehicle_process_support.h"
 #include "tests/support/temp_dir.h"
 #include "tools/headless_client/headless_client.h"
 
@@ -438,6 +439,48 @@ TEST_F(InfectedChaseProcess, TheAlertedInfectedCatchesUpWithTheWalkingChaserAndG
     }
   }
   EXPECT_EQ(TempDir::Read(Report()).find("agents and controllers (they stand)"), std::string::npos);
+}
+
+// Once the infected has seen him, the chaser stands where he is: the
+// infected comes to him and, within 5 s of reaching him, hits him.
+TEST_F(InfectedChaseProcess,
+       TheInfectedThatReachesAStandingPlayerAttacksWithinFiveSecondsAndHurtsHim) {
+  int32_t frames = 0;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        Pump();
+        const std::vector<Vector3>& infected = chaserView_->InfectedPlaces();
+        const std::optional<float> heading = chaserView_->InfectedHeading();
+        if (!infected.empty() && heading) {
+          const Vector3 ahead =
+              infected.back() + Vector3{std::sin(*heading), 0.0f, std::cos(*heading)} * 8.0f;
+          SteerTo(ahead, false);
+        }
+        return ++frames % 30 == 0 && ReportHas("behaviour \"Alerted\"");
+      },
+      kAlertLimit))
+      << Situation();
+  HeadlessInput& controls = chaser_->Controls();
+  controls.Move(0.0f, 0.0f);
+  controls.Turn(0.0f);
+  const std::optional<NetworkId> person = chaser_->OwnPerson();
+  ASSERT_TRUE(person);
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        Pump();
+        const std::optional<float> gap = Gap();
+        return gap && *gap < 1.6f;
+      },
+      kCatchLimit))
+      << Situation();
+  EXPECT_EQ(MostDamageOf(*chaser_, *person), 0.0f) << "unhurt until it reached him";
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        Pump();
+        return MostDamageOf(*chaser_, *person) > 0.0f;
+      },
+      std::chrono::seconds(5)))
+      << Situation();
 }
 
 // The mission makes the shooter the sample's soldier, armed with the

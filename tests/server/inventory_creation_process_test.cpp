@@ -1,9 +1,9 @@
 // Items made directly inside an inventory, over loopback with two players:
 // the demo mission gives each new survivor a backpack on its back holding a
-// hammer and a can of beans. The second player's client is sent the first
-// player's backpack and what it holds, each creation naming its place: the
-// backpack in a slot of the survivor, the hammer and the beans in the
-// backpack's cargo.
+// hammer, a can of beans and a magazine for the sample rifle. The second
+// player's client is sent the first player's backpack and what it holds,
+// each creation naming its place: the backpack in a slot of the survivor,
+// the hammer, the beans and the magazine in the backpack's cargo.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -92,9 +92,11 @@ TEST(InventoryCreationProcess, TheOtherPlayerReceivesTheBackpackInItsSlotAndItsC
     NetworkId backpack;
     NetworkId hammer;
     NetworkId beans;
+    NetworkId magazine;
     std::optional<HeadlessClient::RemoteInventoryPlace> onBack;
     std::optional<HeadlessClient::RemoteInventoryPlace> hammerPlace;
     std::optional<HeadlessClient::RemoteInventoryPlace> beansPlace;
+    std::optional<HeadlessClient::RemoteInventoryPlace> magazinePlace;
     const bool received = WaitFor(
         [&] {
           a.PumpFrame();
@@ -105,7 +107,8 @@ TEST(InventoryCreationProcess, TheOtherPlayerReceivesTheBackpackInItsSlotAndItsC
           if (!onBack) return false;
           hammerPlace = HeldBy(b, "Hammer", backpack, hammer);
           beansPlace = HeldBy(b, "CannedBeans", backpack, beans);
-          return hammerPlace && beansPlace;
+          magazinePlace = HeldBy(b, "Mag_Sample30", backpack, magazine);
+          return hammerPlace && beansPlace && magazinePlace;
         },
         kCreationLimit);
     ASSERT_TRUE(received) << "survivor " << (survivor ? survivor->ToString() : "-") << "; b received:\n"
@@ -114,13 +117,14 @@ TEST(InventoryCreationProcess, TheOtherPlayerReceivesTheBackpackInItsSlotAndItsC
     EXPECT_EQ(onBack->type, InventoryPlace::kAttachment);
     EXPECT_EQ(onBack->item, backpack);
     EXPECT_GE(onBack->slot, 0);
-    for (const auto* const place : {&*hammerPlace, &*beansPlace}) {
+    for (const auto* const place : {&*hammerPlace, &*beansPlace, &*magazinePlace}) {
       EXPECT_EQ(place->type, InventoryPlace::kCargo);
       EXPECT_GE(place->row, 0);
       EXPECT_GE(place->col, 0);
     }
     EXPECT_EQ(hammerPlace->item, hammer);
     EXPECT_EQ(beansPlace->item, beans);
+    EXPECT_EQ(magazinePlace->item, magazine);
     EXPECT_FALSE(hammerPlace->row == beansPlace->row && hammerPlace->col == beansPlace->col)
         << "both in cell " << hammerPlace->row << "," << hammerPlace->col;
     // The client holds them as objects it can name in its requests.

@@ -678,19 +678,20 @@ TEST_F(PlayerCharactersProcess, BothCharactersComeBackWhereTheyWereWithTheirBack
         Pump();
         firstItems = InventoryOf(*first_, *firstPerson_);
         secondItems = InventoryOf(*second_, *secondPerson_);
-        return firstItems.size() == 3 && secondItems.size() == 3;
+        return firstItems.size() == 4 && secondItems.size() == 4;
       },
       kPlayerLimit))
       << "A holds:\n"
       << Describe(firstItems) << "B holds:\n"
       << Describe(secondItems);
-  // The mission's backpack on the person, the hammer and the beans in it.
+  // The mission's backpack on the person, the hammer, the beans and the
+  // rifle's magazine in it.
   for (const std::vector<HeldItem>* items : {&firstItems, &secondItems}) {
     std::map<std::string, HeldItem> byClass;
     for (const HeldItem& item : *items) byClass[item.type] = item;
     EXPECT_EQ(byClass["Backpack_Sample"].place, InventoryPlace::kAttachment) << Describe(*items);
     EXPECT_EQ(byClass["Backpack_Sample"].holder, "person") << Describe(*items);
-    for (const char* inside : {"Hammer", "CannedBeans"}) {
+    for (const char* inside : {"Hammer", "CannedBeans", "Mag_Sample30"}) {
       EXPECT_EQ(byClass[inside].place, InventoryPlace::kCargo) << inside << "\n" << Describe(*items);
       EXPECT_EQ(byClass[inside].holder, "Backpack_Sample") << inside << "\n" << Describe(*items);
     }

@@ -1,6 +1,7 @@
 // The running server's economy on the sample: the census finds the small
 // house the world file places (an entity of its class), the loot spawner's
-// initial spawn puts items into it, and the mission finds those items in
+// initial spawn puts items into it (a magazine for the sample rifle among
+// them), and the mission finds those items in
 // the World around the house, an item gone from the house is respawned,
 // and "areaFlags" reads the island's area map.
 
@@ -52,6 +53,8 @@ TEST(SampleLootProcess, TheInitialLootLiesInTheSmallHouse) {
   EXPECT_GT(placed, 0) << report;
   // Every item the spawner counted is an object of the World near the house.
   EXPECT_EQ(NumberAfter(report, counted + R"((\d+))"), placed) << report;
+  // The sample rifle's magazine is loot of the house's shelf.
+  EXPECT_GE(NumberAfter(report, R"(magazines in the small house: (\d+))"), 1) << report;
 }
 
 // An item gone from the small house (deleted here, as nothing takes loot
@@ -70,9 +73,11 @@ TEST(SampleLootProcess, AnItemGoneFromTheHouseIsRespawned) {
   std::ofstream(mission / "init.sqf", std::ios::app)
       << "[] spawn {\n"
          "\tprivate [\"_inHouse\"];\n"
-         "\t_inHouse = { count (nearestObjects [[560, 320], [\"Hammer\", \"CannedBeans\"], 30]) };\n"
+         "\t_inHouse = { count (nearestObjects [[560, 320], [\"Hammer\", \"CannedBeans\", "
+         "\"Mag_Sample30\"], 30]) };\n"
          "\twaitUntil { call _inHouse == 4 };\n"
-         "\tdeleteVehicle ((nearestObjects [[560, 320], [\"Hammer\", \"CannedBeans\"], 30]) select 0);\n"
+         "\tdeleteVehicle ((nearestObjects [[560, 320], [\"Hammer\", \"CannedBeans\", "
+         "\"Mag_Sample30\"], 30]) select 0);\n"
          "\twaitUntil { call _inHouse < 4 };\n"
          "\tdiag_log \"Sample test: an item of the house is gone\";\n"
          "\twaitUntil { call _inHouse == 4 };\n"

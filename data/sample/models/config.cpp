@@ -27,7 +27,7 @@ class cfgLootSpawns
 			class Shelf
 			{
 				locations[] = {{"loot_shelf", 1}};
-				lootCategory[] = {"food", "tools"};
+				lootCategory[] = {"food", "tools", "ammo"};
 			};
 		};
 	};
@@ -937,17 +937,20 @@ class CfgVehicles
 		DamageSphereAmmos[] = {"SampleMeleeHit"};
 		class AttackActions
 		{
-			// A swing at whoever stands close in front.
+			// A swing at whoever stands close in front. Its reach runs from
+			// the head by (distance + 0.2) / tan(pitchAngle), and must end
+			// between the target's feet and its chest: aimed down, it does
+			// for a standing target, on the flat or a slope.
 			class Swing
 			{
 				attackName = "swing";
 				stanceName = "erect";
 				moveAnimNames[] = {"idle", "walk"};
-				distance = 1.6;
+				distance = 1.2;
 				minDistance = 0;
 				time = 0.8;
 				yawAngle = 0;
-				pitchAngle = 45;
+				pitchAngle = -55;
 				attackWidth = 0.6;
 				cooldown = 1.5;
 				health = 0;
@@ -964,7 +967,7 @@ class CfgVehicles
 				minDistance = 1.5;
 				time = 1.2;
 				yawAngle = 0;
-				pitchAngle = 30;
+				pitchAngle = -77;
 				attackWidth = 0.8;
 				cooldown = 3;
 				health = 0.3;

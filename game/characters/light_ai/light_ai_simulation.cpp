@@ -184,6 +184,7 @@ void LightAI::TakePoseOf(const ManVisualState& stepped, ManVisualState& current)
   current.packedPose = stepped.packedPose;
   current.poseFormat = stepped.poseFormat;
   current.poseSkeleton = stepped.poseSkeleton;
+  current.poseBoneCount = stepped.poseBoneCount;
 }
 
 bool LightAI::StepAnimation(float deltaT, ManVisualState& state) { return StepGraph(deltaT, state, true); }
@@ -194,7 +195,14 @@ bool LightAI::StepGraph(float deltaT, ManVisualState& state, bool rootMotion) {
   if (controller_ != nullptr) controller_->Update(deltaT);
 
   animGraphInstance->Update(deltaT);
-  if (Type().animGraph) state.SetPoseSkeleton(Type().animGraph->PoseSkeleton());
+  if (Type().animGraph) {
+    state.SetPoseSkeleton(Type().animGraph->PoseSkeleton());
+    // The pose holds a bone of the skeleton each: without the count the
+    // bones a damage sphere or an attack's reach ask for all answer the
+    // character's own place.
+    state.poseBoneCount = static_cast<int32_t>(std::min(
+        state.poseSkeleton.bones.size(), static_cast<size_t>(ManVisualState::kMaxPoseBones)));
+  }
   zrn::AnimBlockWriter record;
   animGraphInstance->WritePoseCommands(record);
   TakeGraphRecord(std::span<const uint8_t>(record.Data(), record.Size()), state);

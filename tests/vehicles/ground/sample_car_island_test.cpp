@@ -11,15 +11,16 @@
 #include <memory>
 #include <string>
 
+#include "core/value_pack.h"
 #include "game/characters/input_actions.h"
 #include "landscape/landscape.h"
 #include "models/lod_shape.h"
 #include "models/shape.h"
-#include "textures/surface_info.h"
-#include "textures/texture.h"
 #include "tests/game/characters/sample_island_ground.h"
 #include "tests/support/source_tree.h"
 #include "tests/vehicles/ground/car_fixtures.h"
+#include "textures/surface_info.h"
+#include "textures/texture.h"
 
 namespace {
 
@@ -195,4 +196,72 @@ TEST_F(SampleCarIslandTest, DrivenIntoThePondItsWheelsReachTheWater) {
                        << island_->landscape->WaterSurfaceY(car.CarState().Position());
 }
 
+// Parked, a car is stepped as the world steps a car nobody drives: its
+// own period, each step followed by the island's physics step.
+void StepParked(Car& car, SampleIslandGround& island, float seconds) {
+  const float step = Car::kPeriod;
+  for (float t = 0.0f; t < seconds; t += step) {
+    car.Simulate(step, 0);
+    island.landscape->GetPhysicsWorld()->Advance(step);
+  }
+}
+
+// Where the sample parks its car, east of the players' spawn on ground
+// that falls a little to the east; kept awake, its brake and tyres must
+// hold it on their own.
+TEST_F(SampleCarIslandTest,
+       ParkedWithItsEngineOffItMovesLessThanACentimetreInTenMinutesAlsoAfterAStoreAndLoad) {
+  for (const bool keptAwake : {false, true}) {
+    SCOPED_TRACE(keptAwake ? "kept awake" : "free to sleep");
+    Car& car = PlaceCar(450.0f, keptAwake ? 420.0f : 405.0f, 0.0f);
+    if (keptAwake) car.Vehicle()->SetActive(2);
+    StepParked(car, *island_, 10.0f);
+    const Vector3 settled = car.CarState().Position();
+    StepParked(car, *island_, 600.0f);
+    EXPECT_LT((car.CarState().Position() - settled).Size(), 0.01f);
+    EXPECT_TRUE(car.engineOff);
+
+    // Stored and placed again where it stood, as a restart does.
+    ValuePackWriter out;
+    car.SaveStorage(out);
+    const Matrix4 stood = car.GetTransform();
+    car.CleanUpCrew();
+    car.SetPhysicsController(nullptr);
+    island_->landscape->RemoveObject(car);
+    const Ref<Transport> made = MakeVehicle("Car_Sample");
+    ASSERT_TRUE(made);
+    auto& loaded = static_cast<Car&>(*made);
+    cars_.push_back(Ref<Car>(&loaded));
+    loaded.SetTransform(stood);
+    island_->landscape->AddObject(loaded, nullptr, nullptr, false);
+    ValuePackReader in(out.Data(), out.Size());
+    ASSERT_TRUE(loaded.LoadStorage(in));
+    ASSERT_NE(loaded.Vehicle(), nullptr);
+    if (keptAwake) loaded.Vehicle()->SetActive(2);
+    const Vector3 placed = loaded.CarState().Position();
+    StepParked(loaded, *island_, 600.0f);
+    EXPECT_LT((loaded.CarState().Position() - placed).Size(), 0.01f);
+  }
+}
+
+// West of the ridge the ground climbs about 1 m in 5 to the east. A car
+// facing up it with nobody in it keeps its hand brake and stands; with
+// the brake let off it rolls back down.
+TEST_F(SampleCarIslandTest, OnASlopeTheParkedCarKeepsItsHandBrakeAndStands) {
+  Car& parked = PlaceCar(260.0f, 360.0f, -90.0f);
+  parked.Vehicle()->SetActive(2);
+  StepParked(parked, *island_, 10.0f);
+  const Vector3 settled = parked.CarState().Position();
+  StepParked(parked, *island_, 120.0f);
+  EXPECT_TRUE(parked.pilotBrake);
+  EXPECT_LT((parked.CarState().Position() - settled).Size(), 0.01f);
+
+  // Idling in neutral with its brake off, a car on the same slope rolls.
+  Car& free = StartedCar(260.0f, 375.0f, -90.0f);
+  free.Vehicle()->SetActive(2);
+  ground_test::DriverInput input;
+  Hold(free, input, 10.0f);
+  EXPECT_FALSE(free.pilotBrake);
+  EXPECT_LT(free.CarState().Position().x, 259.0f) << "it rolled back down";
+}
 }  // namespace

@@ -3,7 +3,8 @@
 // mission's offline files.
 dbInitEconomy [true];
 // The economy's initial loot lies in the small house on the plateau.
-diag_log format ["Sample mission: loot in the small house: %1", count (nearestObjects [[560, 320], ["Hammer", "CannedBeans"], 30])];
+diag_log format ["Sample mission: loot in the small house: %1", count (nearestObjects [[560, 320], ["Hammer", "CannedBeans", "Mag_Sample30"], 30])];
+diag_log format ["Sample mission: magazines in the small house: %1", count (nearestObjects [[560, 320], ["Mag_Sample30"], 30])];
 // The watch's state machine: it patrols, then raises the alert.
 demoWatch = execFSM "patrol.fsm";
 diag_log format ["Demo mission: watch machine %1", demoWatch];
@@ -61,7 +62,7 @@ if (isNull demoFire) then {
 diag_log format ["Demo mission: fireplace %1", typeOf demoFire];
 demoInitDone = true;
 onClientNew {
-	private ["_position", "_character", "_backpack", "_hammer", "_beans"];
+	private ["_position", "_character", "_backpack", "_hammer", "_beans", "_magazine"];
 	_position = _this select 0;
 	diag_log format ["Demo mission: new character for %1 at %2", _name, _position];
 	// The start's height is above the sea, while a created object's height
@@ -83,8 +84,11 @@ onClientNew {
 	_beans = _backpack createInCargo "CannedBeans";
 	_beans setVariable ["quantity", 1];
 	diag_log format ["Demo mission: %1 starts with %2 holding %3 and %4", _name, typeOf _backpack, typeOf _hammer, typeOf _beans];
-	// A sample rifle lies at the new survivor's feet.
+	// A sample rifle lies at the new survivor's feet, and a full magazine
+	// for it is in the backpack.
 	diag_log format ["Demo mission: %1 finds a %2", _name, typeOf (createVehicle ["SampleRifle", _position, [], 0, "NONE"])];
+	_magazine = _backpack createInCargo "Mag_Sample30";
+	diag_log format ["Demo mission: %1 carries a %2", _name, typeOf _magazine];
 };
 // A returning player takes back the character the store kept for them.
 onClientReady {

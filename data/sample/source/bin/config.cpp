@@ -879,6 +879,8 @@ class CfgMagazines
 		ammoItems[] = {"Ammo_Sample"};
 		// The rifle's magazine slot.
 		inventorySlot = "Magazine";
+		// Loot of the small house's shelf.
+		lootCategory = "ammo";
 	};
 	// Ten slow rounds for the sample computed gun.
 	class Mag_SampleSlow10 : DefaultMagazine

@@ -63,6 +63,12 @@ class InfectedGraph final : public CharacterAnimGraph {
   ~InfectedGraph() override { zrn::SetCurrentAnimationSystem(nullptr); }
 
   bool Loaded() const { return loaded_ && system_->HasRoot(); }
+  // The reference pose's bone (by its place in the skeleton) stands this
+  // high over its parent.
+  void RaiseBone(size_t bone, float height) {
+    reference_[static_cast<size_t>(boneList_[bone])].position[1] = height;
+  }
+  size_t BoneCount() const { return boneList_.size(); }
   const zrn::AnimSystem* System() const override { return system_.Get(); }
   zrn::AnimPoseSkeleton PoseSkeleton() const override { return {boneList_, parents_, reference_}; }
 

@@ -1,7 +1,8 @@
 // A light AI character on the sample infected's graph: its eight functions
 // are in the graph's table, the idle's event reaches the agent as the
 // character steps, and a walk's root motion carries the stepped state
-// forward along the character's heading.
+// forward along the character's heading; its bones stand where the
+// graph's pose puts them.
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,22 @@ TEST_F(LightAIGraphTest, AWalksRootMotionCarriesTheStateAlongTheHeading) {
   EXPECT_NEAR(state.Position().z, 0.0f, 0.2f);
   EXPECT_GT(state.Speed().x, 0.0f);
   EXPECT_EQ(infected_->ManState().Position(), Vector3()) << "only the stepped state moved";
+}
+
+// The bones a damage sphere or an attack's reach ask for answer the pose
+// of the character's graph, not its own place.
+TEST_F(LightAIGraphTest, ItsBonesStandWhereTheGraphsPosePutsThem) {
+  ASSERT_GT(graph_->BoneCount(), 1u);
+  // The idle turns this bone and keeps its reference place.
+  graph_->RaiseBone(1, 1.6f);
+  Matrix4 placed = kIdentityMatrix4;
+  placed.position = Vector3(10.0f, 2.0f, 20.0f);
+  infected_->SetTransform(placed);
+  infected_->Simulate(0.1f, 0);
+  const Vector3 bone = infected_->GetBonePosition(1);
+  EXPECT_NEAR(bone.y, 3.6f, 0.2f) << "1.6 m over its feet";
+  EXPECT_NEAR(bone.x, 10.0f, 0.2f);
+  EXPECT_NEAR(bone.z, 20.0f, 0.2f);
 }
 
 }  // namespace

@@ -82,6 +82,11 @@ IResourceManager::IResourceManager(TextureDevice* renderer, ResourceLoadQueue::M
     : noDevice_(renderer == nullptr ? std::make_unique<NullTextureDevice>() : nullptr),
       textures_(*this, renderer != nullptr ? *renderer : *noDevice_),
       loadQueue_(*this, std::move(memory)) {
+  // The frames go on from the program's current one, where the objects'
+  // stamps were taken: a manager made after another starting again at 0
+  // would see objects stamped in a later frame than its own, and never
+  // flush them.
+  frame_.store(CurrentResourceFrame(), std::memory_order_relaxed);
   {
     const std::lock_guard<std::mutex> hold(managerLock_);
     RegisterStandardLoaders();

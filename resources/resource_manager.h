@@ -220,6 +220,7 @@ class IResourceManager final : public ResourceManager, public FlushableObject, p
   std::vector<std::pair<std::string, CountedRef<ResourceLoader>>> loaders_;
   // Names being loaded on the holder of the objects lock, outermost first.
   std::vector<ResourceName> loading_;
+  // Goes on from the program's current frame (see the constructor).
   std::atomic<uint32_t> frame_{0};
   std::atomic<int32_t> textureDetail_{0};
   std::atomic<bool> asyncTextures_{true};

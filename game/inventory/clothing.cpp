@@ -201,6 +201,9 @@ const EntityLightGroups& Clothing::WearLightState(int32_t index) const {
 }
 
 void Clothing::SetWearModel(int32_t index) {
+  // A kind the type has no wear model for (kinds are numbered for the whole
+  // program, a type holds those it names) shows the garment's own model.
+  if (index >= static_cast<int32_t>(lightStates_.size())) index = -1;
   if (index == wearModel_) return;
   LightStateOf(wearModel_) = EntityLightGroups{};
   if (clothingType_ != nullptr) {

@@ -383,8 +383,8 @@ class SampleEconomyFiles : public StorageFolderFixture {
 
 TEST_F(SampleEconomyFiles, TheSampleMissionsFilesAreReadWhole) {
   for (const char* name :
-       {"OutpostGenerator", "Hammer", "CannedBeans", "Land_fireplace", "ZombieM_Sample", "Car_Sample", "Deer_Sample",
-        "Wolf_Sample"}) {
+       {"OutpostGenerator", "Hammer", "CannedBeans", "Mag_Sample30", "Land_fireplace",
+        "ZombieM_Sample", "Car_Sample", "Deer_Sample", "Wolf_Sample"}) {
     AddPublicClass(name);
   }
   HiveOfflineLoader loader;

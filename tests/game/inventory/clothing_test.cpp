@@ -46,6 +46,10 @@ class ClothingTest : public entities_test::EntityTest {
     entities_test::ParseConfig(config_, kClothingConfig);
     slots_.Load(config_);
     InstallInventorySlots(&slots_);
+    // The kinds are numbered for the whole program by the first type that
+    // names them: the jacket names them in class order, so it loads first,
+    // whichever test of the run comes first.
+    Load<ClothingType>("Jacket");
   }
   ~ClothingTest() override {
     items_.clear();
@@ -151,8 +155,10 @@ TEST_F(ClothingTest, WearModelIndexAnswersThePreviousSelection) {
 
 TEST_F(ClothingTest, OnlyTheSelectedLightStateHoldsLights) {
   ClothingType* const type = Load<ClothingType>("Jacket");
-  // The kinds are numbered when the first type naming them loads.
+  // The kinds are numbered, for the whole program, when the first type
+  // naming them loads: which comes first depends on what loaded before.
   const int32_t first = Kind("GarmentKindFirst");
+  const int32_t second = Kind("GarmentKindSecond");
   type->MutableLightConfig().pointLights.emplace_back();
   Clothing jacket(type);
   // Made with the own model: the wear models' states are empty.
@@ -161,11 +167,14 @@ TEST_F(ClothingTest, OnlyTheSelectedLightStateHoldsLights) {
   // Selecting it again keeps its state.
   jacket.SetWearModel(first);
   EXPECT_TRUE(jacket.WearLightState(first).HasGroups());
-  jacket.SetWearModel(first + 1);
+  jacket.SetWearModel(second);
   EXPECT_FALSE(jacket.WearLightState(first).HasGroups());
-  EXPECT_TRUE(jacket.WearLightState(first + 1).HasGroups());
+  EXPECT_TRUE(jacket.WearLightState(second).HasGroups());
   jacket.SetWearModel(-1);
-  EXPECT_FALSE(jacket.WearLightState(first + 1).HasGroups());
+  EXPECT_FALSE(jacket.WearLightState(second).HasGroups());
+  EXPECT_TRUE(jacket.WearLightState(-1).HasGroups());
+  // A kind this garment has no wear model for shows its own model.
+  jacket.SetWearModel(type->WearModelCount() + 3);
   EXPECT_TRUE(jacket.WearLightState(-1).HasGroups());
 }
 

@@ -347,12 +347,21 @@ TEST_F(EconomyStorageProcess, AnItemWhoseLifetimeRunsOutIsRemovedAndGoneFromTheF
   // The beans live a second or two and are not restocked during the run.
   Replace(Types(), "<type name=\"CannedBeans\">\n\t\t<nominal>2</nominal>\n\t\t<lifetime>3600</lifetime>\n\t\t<restock>0</restock>",
           "<type name=\"CannedBeans\">\n\t\t<nominal>2</nominal>\n\t\t<lifetime>1</lifetime>\n\t\t<restock>100000</restock>");
+  // The magazine would take shelf points the beans need: this run's loot is
+  // the hammers and the beans.
+  Replace(Types(),
+          "<type "
+          "name=\"Mag_Sample30\">\n\t\t<nominal>2</nominal>\n\t\t<lifetime>3600</"
+          "lifetime>\n\t\t<restock>0</restock>\n\t\t<min>1</min>",
+          "<type "
+          "name=\"Mag_Sample30\">\n\t\t<nominal>0</nominal>\n\t\t<lifetime>3600</"
+          "lifetime>\n\t\t<restock>0</restock>\n\t\t<min>0</min>");
   // The start saves every cell at once, before the beans run out; after
   // that a cell file is written again only when the save rotation comes
   // back to it (every third rotation for the house's cell), and the house's
   // loot may lie in more than one cell. Each save writes the report, and
   // the files are read again then.
-  // The rest of the loot (the hammers, the magazine) lives on.
+  // The rest of the loot (the hammers) lives on.
   std::map<int32_t, StoredLoot> kept;
   bool beansStored = false;
   const auto theBeansGoneAndTheRestKept = [&](const std::string&) {

@@ -90,7 +90,9 @@ TEST(ThreadStacks, BytesLeftAreWithinTheThreadsStackAndShrinkWithDepth) {
   EXPECT_EQ(bounds.high - bounds.low, stackSize);
   EXPECT_GE(stackSize, kStackBytes);
   EXPECT_LT(shallow, stackSize);
-  EXPECT_GT(shallow, stackSize / 2);
+  // At least half of what the thread asked for is left at its start (a
+  // sanitizer's thread-local blocks may take much of a larger stack).
+  EXPECT_GT(shallow, kStackBytes / 2);
   EXPECT_LE(deep + 16 * 1024, shallow);
   // The main thread's stack is known too.
   EXPECT_LT(platform::StackBytesLeft(), SIZE_MAX);

@@ -21,6 +21,16 @@ class FakeServer final : public ObjectNetwork {
   bool server_;
 };
 
+// The server's object network, installed while it lives (for benchmarks and
+// tests that step entities as the server does).
+class InstalledServerNetwork final : public ObjectNetwork {
+ public:
+  InstalledServerNetwork() { InstallObjectNetwork(this); }
+  ~InstalledServerNetwork() override { InstallObjectNetwork(nullptr); }
+  bool IsServer() const override { return true; }
+  void CreateLocalObject(NetworkObject&) override {}
+};
+
 // Records the events it raises among a test's steps.
 class RecordingPerson final : public Person {
  public:

@@ -18,6 +18,7 @@
 #include "game/characters/man/man_pipe_bombs.h"
 #include "objects/object_network.h"
 #include "tests/entities/entity_support.h"
+#include "tests/entities/person_fixtures.h"
 #include "tests/game/characters/man/man_type_fixture.h"
 
 namespace man_actions_bench {
@@ -27,14 +28,6 @@ constexpr const char* kGestures[] = {"Salute",        "Surrender", "SitDown",   
                                      "Suicide",       "Heart",     "MilitarySalute", "SitDownRelax", "SosGesture",
                                      "DanceVictory",  "Laying",    "Timeout",      "Dance",     "Kneel",
                                      "WashHands",     "Shave"};
-
-class BenchServer final : public ObjectNetwork {
- public:
-  BenchServer() { InstallObjectNetwork(this); }
-  ~BenchServer() override { InstallObjectNetwork(nullptr); }
-  bool IsServer() const override { return true; }
-  void CreateLocalObject(NetworkObject&) override {}
-};
 
 class BenchMan final : public Man {
  public:
@@ -122,7 +115,7 @@ class ActionsScene final : public man_type_test::ManTypeTest {
     return man;
   }
 
-  BenchServer server_;
+  entities_test::InstalledServerNetwork server_;
   BenchBombs bombs_;
   BenchUnits units_;
   Ref<EntityAIType> bombType_;

@@ -16,6 +16,7 @@
 #include "landscape/landscape.h"
 #include "objects/object_network.h"
 #include "src/base_world/base_world.h"
+#include "tests/entities/person_fixtures.h"
 #include "tests/game/characters/animation/man_animation_fixture.h"
 #include "tests/support/source_tree.h"
 #include "tools/world_builder/world_description.h"
@@ -26,14 +27,6 @@ constexpr int32_t kCharacters = 1000;
 constexpr int32_t kColumns = 40;
 constexpr float kSpacing = 3.0f;
 constexpr float kFrame = 1.0f / 30.0f;
-
-class BenchServer final : public ObjectNetwork {
- public:
-  BenchServer() { InstallObjectNetwork(this); }
-  ~BenchServer() override { InstallObjectNetwork(nullptr); }
-  bool IsServer() const override { return true; }
-  void CreateLocalObject(NetworkObject&) override {}
-};
 
 class WalkScene final : public man_type_test::ManAnimationTest {
  public:
@@ -122,7 +115,7 @@ class WalkScene final : public man_type_test::ManAnimationTest {
   }
 
  private:
-  BenchServer server_;
+  entities_test::InstalledServerNetwork server_;
   LandscapeHandle landscape_;
   world_builder::BuiltWorld built_;
   std::vector<Ref<man_test::TestMan>> men_;

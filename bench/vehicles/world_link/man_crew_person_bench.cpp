@@ -16,6 +16,7 @@
 #include "landscape/landscape.h"
 #include "objects/object_network.h"
 #include "src/base_world/base_world.h"
+#include "tests/entities/person_fixtures.h"
 #include "tests/game/characters/man/man_type_fixture.h"
 #include "tests/support/source_tree.h"
 #include "tests/vehicles/vehicle_fixtures.h"
@@ -28,14 +29,6 @@ namespace man_crew_person_bench {
 
 constexpr int32_t kRiders = 200;
 constexpr float kFrame = 1.0f / 30.0f;
-
-class BenchServer final : public ObjectNetwork {
- public:
-  BenchServer() { InstallObjectNetwork(this); }
-  ~BenchServer() override { InstallObjectNetwork(nullptr); }
-  bool IsServer() const override { return true; }
-  void CreateLocalObject(NetworkObject&) override {}
-};
 
 // A soldier sits in the vehicle that holds him; no unit leads one.
 class SeatedUnits final : public SoldierAIUnit {
@@ -136,7 +129,7 @@ class RideScene final : public man_type_test::ManTypeTest {
     return soldier;
   }
 
-  BenchServer server_;
+  entities_test::InstalledServerNetwork server_;
   SeatedUnits units_;
   ManCrewPerson crewPerson_;
   CrewPerson* previous_;

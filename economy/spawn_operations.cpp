@@ -38,9 +38,13 @@ std::optional<Vector3> GroundPosition(const Vector3& position) {
   if (!world.IsServer() || world.IsWater(position.x, position.z)) return std::nullopt;
   Vector3 at(position.x, world.GroundHeight(position.x, position.z), position.z);
   const IEconomyNavQuery& mesh = TheEconomyNavQuery();
-  // Without a mesh the ground height stands.
+  // Without a mesh the ground height stands. A position a spawner took from
+  // the mesh itself (an animal group's point on a rock or a slope the ground
+  // height does not follow) is looked for where it was given first, then at
+  // the ground under it.
   if (mesh.HasMesh()) {
-    const std::optional<Vector3> point = mesh.NearestPoint(at, kGroundMeshRadius, kGroundFilter);
+    std::optional<Vector3> point = mesh.NearestPoint(position, kGroundMeshRadius, kGroundFilter);
+    if (!point) point = mesh.NearestPoint(at, kGroundMeshRadius, kGroundFilter);
     if (!point) return std::nullopt;
     at.y = point->y;
   }

@@ -18,6 +18,7 @@ class FakeNavMesh final : public IEconomyNavQuery {
   std::optional<Vector3> NearestPoint(const Vector3& position, float radius,
                                       const EconomyNavFilter& filter) const override {
     asked.push_back({position, radius, filter.include, filter.exclude});
+    if (onlyAtHeight && position.y != *onlyAtHeight) return std::nullopt;
     return answer;
   }
   struct Question {
@@ -28,6 +29,8 @@ class FakeNavMesh final : public IEconomyNavQuery {
   };
   mutable std::vector<Question> asked;
   std::optional<Vector3> answer;
+  // When set, the mesh lies only at that height.
+  std::optional<float> onlyAtHeight;
 };
 
 class SpawnOperationsTest : public EconomyFixture {
@@ -75,11 +78,15 @@ TEST_F(SpawnOperationsTest, WithANavigationMeshTheGroundComesFromItsNearestPoint
   world_.groundHeight = 3.0f;
   EXPECT_EQ(economy.SpawnAnimal({5.0f, 0.0f, 5.0f}, "Animal_CervusElaphus", nullptr, true, false),
             nullptr);
-  ASSERT_EQ(mesh.asked.size(), 1u);
-  EXPECT_EQ(mesh.asked[0].position, Vector3(5.0f, 3.0f, 5.0f));
-  EXPECT_EQ(mesh.asked[0].radius, 1.5f);
-  EXPECT_EQ(mesh.asked[0].include, 0x0009);
-  EXPECT_EQ(mesh.asked[0].exclude, 0x01B0);
+  // Asked where the point was given, then at the ground under it.
+  ASSERT_EQ(mesh.asked.size(), 2u);
+  EXPECT_EQ(mesh.asked[0].position, Vector3(5.0f, 0.0f, 5.0f));
+  EXPECT_EQ(mesh.asked[1].position, Vector3(5.0f, 3.0f, 5.0f));
+  for (const FakeNavMesh::Question& question : mesh.asked) {
+    EXPECT_EQ(question.radius, 1.5f);
+    EXPECT_EQ(question.include, 0x0009);
+    EXPECT_EQ(question.exclude, 0x01B0);
+  }
   EXPECT_TRUE(world_.creations.empty());
 
   mesh.answer = Vector3(5.2f, 3.7f, 5.1f);
@@ -91,6 +98,17 @@ TEST_F(SpawnOperationsTest, WithANavigationMeshTheGroundComesFromItsNearestPoint
   EXPECT_EQ(Made(animal).creation.position, Vector3(5.0f, 3.7f, 5.0f));
   EXPECT_EQ(Made(animal).link.sourceKind, EconomyLink::kAnimal);
   EXPECT_EQ(store_.groups, std::vector<void*>{&herd});
+
+  // A group's point taken from the mesh on a rock 2 m above the ground
+  // height: the mesh is found where the point was given.
+  mesh.asked.clear();
+  mesh.onlyAtHeight = 5.1f;
+  mesh.answer = Vector3(7.0f, 5.1f, 7.0f);
+  Entity* const onRock =
+      economy.SpawnAnimal({7.0f, 5.1f, 7.0f}, "Animal_CervusElaphus", &herd, true, false);
+  ASSERT_NE(onRock, nullptr);
+  EXPECT_EQ(Made(onRock).creation.position, Vector3(7.0f, 5.1f, 7.0f));
+  EXPECT_EQ(mesh.asked.size(), 1u);
 }
 
 TEST_F(SpawnOperationsTest, ACreatedCharacterWithoutInventoryIsDeleted) {

@@ -38,12 +38,14 @@ std::optional<Vector3> GroundPosition(const Vector3& position) {
   if (!world.IsServer() || world.IsWater(position.x, position.z)) return std::nullopt;
   Vector3 at(position.x, world.GroundHeight(position.x, position.z), position.z);
   const IEconomyNavQuery& mesh = TheEconomyNavQuery();
-  // Without a mesh the ground height stands. A position a spawner took from
-  // the mesh itself (an animal group's point on a rock or a slope the ground
+  // Without a mesh the ground height stands. A position above the ground
+  // height (a point a spawner took from the mesh itself, on a rise the ground
   // height does not follow) is looked for where it was given first, then at
-  // the ground under it.
+  // the ground under it; a position given at or below the ground, at the
+  // ground only.
   if (mesh.HasMesh()) {
-    std::optional<Vector3> point = mesh.NearestPoint(position, kGroundMeshRadius, kGroundFilter);
+    std::optional<Vector3> point;
+    if (position.y > at.y) point = mesh.NearestPoint(position, kGroundMeshRadius, kGroundFilter);
     if (!point) point = mesh.NearestPoint(at, kGroundMeshRadius, kGroundFilter);
     if (!point) return std::nullopt;
     at.y = point->y;

@@ -78,15 +78,12 @@ TEST_F(SpawnOperationsTest, WithANavigationMeshTheGroundComesFromItsNearestPoint
   world_.groundHeight = 3.0f;
   EXPECT_EQ(economy.SpawnAnimal({5.0f, 0.0f, 5.0f}, "Animal_CervusElaphus", nullptr, true, false),
             nullptr);
-  // Asked where the point was given, then at the ground under it.
-  ASSERT_EQ(mesh.asked.size(), 2u);
-  EXPECT_EQ(mesh.asked[0].position, Vector3(5.0f, 0.0f, 5.0f));
-  EXPECT_EQ(mesh.asked[1].position, Vector3(5.0f, 3.0f, 5.0f));
-  for (const FakeNavMesh::Question& question : mesh.asked) {
-    EXPECT_EQ(question.radius, 1.5f);
-    EXPECT_EQ(question.include, 0x0009);
-    EXPECT_EQ(question.exclude, 0x01B0);
-  }
+  // A point given below the ground is looked for at the ground only.
+  ASSERT_EQ(mesh.asked.size(), 1u);
+  EXPECT_EQ(mesh.asked[0].position, Vector3(5.0f, 3.0f, 5.0f));
+  EXPECT_EQ(mesh.asked[0].radius, 1.5f);
+  EXPECT_EQ(mesh.asked[0].include, 0x0009);
+  EXPECT_EQ(mesh.asked[0].exclude, 0x01B0);
   EXPECT_TRUE(world_.creations.empty());
 
   mesh.answer = Vector3(5.2f, 3.7f, 5.1f);

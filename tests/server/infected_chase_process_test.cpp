@@ -479,7 +479,10 @@ TEST_F(InfectedChaseProcess,
         Pump();
         return MostDamageOf(*chaser_, *person) > 0.0f;
       },
-      std::chrono::seconds(5)))
+      // The attack comes within 5 s of the server's time; a loaded machine
+      // may step the server slower than the wall clock, so the wait allows
+      // three times that.
+      std::chrono::seconds(15)))
       << Situation();
 }
 

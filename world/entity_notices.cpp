@@ -1,5 +1,7 @@
 #include "world/entity_notices.h"
 
+#include <cstddef>
+
 template <typename Function>
 void EntityNotices::Remove(std::vector<Listener<Function>>& listeners, int32_t& running,
                            void* user) {

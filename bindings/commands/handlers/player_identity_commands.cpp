@@ -9,6 +9,7 @@
 
 #include "bindings/commands/handlers/world_script_objects.h"
 #include "bindings/commands/values/game_types.h"
+#include "bindings/commands/values/game_value_types.h"
 #include "bindings/commands/values/handler_conventions.h"
 #include "core/diagnostics.h"
 #include "entities/person.h"

@@ -24,6 +24,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "network/transport/session_transport.h"
@@ -181,6 +182,13 @@ class SilentPort {
     if (socket_ >= 0) ::close(socket_);
   }
   uint16_t Port() const { return port_; }
+  // True once a datagram came (it is read and dropped), within the limit.
+  bool WaitForDatagram(std::chrono::milliseconds limit) const {
+    pollfd readable{socket_, POLLIN, 0};
+    if (::poll(&readable, 1, static_cast<int>(limit.count())) <= 0) return false;
+    char datagram[2048];
+    return ::recv(socket_, datagram, sizeof(datagram), MSG_DONTWAIT) >= 0;
+  }
 
  private:
   int socket_;
@@ -212,15 +220,22 @@ TEST(NetLoadRun, ARunEndsSoonAfterTheServerProcessDies) {
   const pid_t server = ::fork();
   ASSERT_GE(server, 0);
   if (server == 0) {
-    ::usleep(1000 * 1000);
-    ::_exit(0);
+    // Lives until the test ends it, once the run is under way.
+    for (;;) ::pause();
   }
   net_load::Options options = LoadOptions(silent.Port(), 4, 60);
   options.loginTimeoutSeconds = 60;
   options.pid = static_cast<int>(server);
+  // The "server" dies when the run's first client knocks: during the run,
+  // however slowly the machine starts it.
+  std::thread death([&] {
+    silent.WaitForDatagram(vorn::test::Scaled(std::chrono::seconds(30)));
+    ::kill(server, SIGTERM);
+  });
   const Clock::time_point start = Clock::now();
   const net_load::Report report = RunOnLoopback(options);
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  death.join();
   int status = 0;
   ::waitpid(server, &status, 0);
   const std::string text = net_load::FormatReport(report);

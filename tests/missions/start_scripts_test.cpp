@@ -60,6 +60,8 @@ class StartScriptsTest : public zrn::test::HostFixture {
   void SetUp() override {
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(temp_.Path() / "data");
+    // The missions sit below the working folder, whatever root an earlier start chose.
+    SetCurrentMission(false, "", false);
     Write("root.c", "int g_Calls;\nint g_Library;\nint Calls()\n{\n\treturn g_Calls;\n}\n"
                     "int Library()\n{\n\treturn g_Library;\n}\n");
     ASSERT_TRUE(CompileRoot({"root.c"}));

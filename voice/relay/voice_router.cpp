@@ -64,6 +64,13 @@ Ref<VoiceRouter::Speaker> VoiceRouter::FindSpeaker(uint32_t player) const {
   return found ? *found : Ref<Speaker>();
 }
 
+std::optional<int32_t> VoiceRouter::PlayerDelivering(const NetMessage& message) const {
+  for (const auto& [player, speaker] : speakers_.Entries()) {
+    if (speaker->Delivers(message)) return speaker->Player();
+  }
+  return std::nullopt;
+}
+
 namespace {
 
 bool StrictlyIncreasing(std::span<const int32_t> ids) {
@@ -179,7 +186,15 @@ void VoiceRouter::OnMessage(NetMessage& message) {
     return;
   }
   const Ref<Speaker> sender = FindSpeaker(header.endpointId);
-  if (!sender || !sender->Delivers(message) || static_cast<uint32_t>(sender->Player()) != header.endpointId) {
+  if (!sender) {
+    // A message that passed the channel's filter just before its player left
+    // (or came back) is late, not forged; only a channel that speaks for
+    // another player lies.
+    const std::optional<int32_t> owner = PlayerDelivering(message);
+    if (owner && static_cast<uint32_t>(*owner) != header.endpointId) Refuse();
+    return;
+  }
+  if (!sender->Delivers(message) || static_cast<uint32_t>(sender->Player()) != header.endpointId) {
     Refuse();
     return;
   }

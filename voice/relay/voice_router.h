@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -82,6 +83,9 @@ class VoiceRouter {
 
   // The transport channel of an attached player, or null.
   Ref<Speaker> FindSpeaker(uint32_t player) const;
+  // The player whose channel brought the message, if a speaker's did (the
+  // rare path of a message whose sender id names no speaker).
+  std::optional<int32_t> PlayerDelivering(const NetMessage& message) const;
   void Forward(const Speaker& sender, const uint8_t* data, uint32_t size);
   void ForwardAnnouncement(int32_t sender, const uint8_t* data, uint32_t size);
   void Relay(Speaker& sender, const uint8_t* data, uint32_t size, uint32_t bodyLength);

@@ -37,8 +37,11 @@ function(vorn_add_gtest target)
     set(test_name ${ARG_NAME})
   endif()
   # A hung test fails the run after the timeout instead of stalling CI.
+  # GTEST_SHUFFLE: each run orders the tests anew (GoogleTest prints the
+  # seed; GTEST_RANDOM_SEED runs an order again), so that a test relying on
+  # what an earlier one left behind fails here, not the day it is run alone.
   set(environment "VORN_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
-                  "VORN_TEST_TIME_SCALE=${VORN_TEST_TIME_SCALE}" ${ARG_ENV})
+                  "VORN_TEST_TIME_SCALE=${VORN_TEST_TIME_SCALE}" "GTEST_SHUFFLE=1" ${ARG_ENV})
   if("thread" IN_LIST VORN_SANITIZE)
     list(APPEND environment "TSAN_OPTIONS=${VORN_TSAN_OPTIONS}")
     if(NOT ARG_ARGS)

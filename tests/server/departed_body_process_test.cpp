@@ -67,13 +67,6 @@ std::string Describe(const std::vector<NetworkId>& bodies) {
   return text.empty() ? "none" : text;
 }
 
-std::optional<NetworkId> DriverOf(const HeadlessClient& client, const NetworkId& car) {
-  const std::optional<NetworkRef> seated =
-      LastItem<NetworkRef>(client, car, "driver", NetworkDataType::Ref);
-  if (!seated || NetworkId(*seated).IsNull()) return std::nullopt;
-  return NetworkId(*seated);
-}
-
 void PointAt(HeadlessClient& client, const NetworkId& object) {
   InputCursor cursor;
   cursor.object = object;

@@ -67,12 +67,6 @@ void PointAt(HeadlessClient& client, const NetworkId& object) {
   client.Client()->Input().SendCursorIfChanged();
 }
 
-std::optional<NetworkId> DriverOf(const HeadlessClient& client, const NetworkId& car) {
-  const std::optional<NetworkRef> seated = LastItem<NetworkRef>(client, car, "driver", NetworkDataType::Ref);
-  if (!seated || NetworkId(*seated).IsNull()) return std::nullopt;
-  return NetworkId(*seated);
-}
-
 std::vector<NetworkId> CargoOf(const HeadlessClient& client, const NetworkId& car) {
   std::vector<NetworkId> riders;
   const std::optional<NetworkRefArray> cargo =

@@ -101,11 +101,6 @@ class CrewRun {
   int RequestsRefused() const { return DroppedFor(Report(), {"request_refused"}); }
 
   // The car's driver and cargo as the client's last updates name them.
-  static std::optional<NetworkId> DriverOf(const HeadlessClient& client, const NetworkId& car) {
-    const std::optional<NetworkRef> seated = LastItem<NetworkRef>(client, car, "driver", NetworkDataType::Ref);
-    if (!seated || NetworkId(*seated).IsNull()) return std::nullopt;
-    return NetworkId(*seated);
-  }
   static std::vector<NetworkId> CargoOf(const HeadlessClient& client, const NetworkId& car) {
     std::vector<NetworkId> riders;
     const std::optional<NetworkRefArray> cargo =
@@ -189,8 +184,8 @@ TEST(VehicleCrewProcess, PlayersGetInAsOfferedAndWhatIsNotOfferedIsRefusedWithTh
             0);
   EXPECT_TRUE(run.Pump(kDropReport, [&] { return run.RequestsRefused() > requestsBefore; }))
       << run.Report();
-  EXPECT_FALSE(CrewRun::DriverOf(run.watcher, *car)) << UpdatesOf(run.watcher, *car);
-  EXPECT_FALSE(CrewRun::DriverOf(run.rider, *car));
+  EXPECT_FALSE(DriverOf(run.watcher, *car)) << UpdatesOf(run.watcher, *car);
+  EXPECT_FALSE(DriverOf(run.rider, *car));
 
   // By the car the driver's seat is offered under the cursor, and the
   // action as offered seats the driver's person, on every client.
@@ -202,9 +197,12 @@ TEST(VehicleCrewProcess, PlayersGetInAsOfferedAndWhatIsNotOfferedIsRefusedWithTh
   })) << "offered " << OfferedTypes(run.driver) << "\n"
       << "person at " << Where(run.driver, driverPerson) << ", car at " << Where(run.driver, *car);
   EXPECT_GE(run.driver.PerformAction(getIn->type, getIn->target, getIn->params), 0);
-  ASSERT_TRUE(run.Pump(std::chrono::seconds(20), [&] {
-    return CrewRun::DriverOf(run.watcher, *car) == driverPerson && CrewRun::DriverOf(run.rider, *car) == driverPerson;
-  })) << "refused " << run.Refused() << ", updates " << UpdatesOf(run.watcher, *car) << "\n"
+  ASSERT_TRUE(run.Pump(std::chrono::seconds(20),
+                       [&] {
+                         return DriverOf(run.watcher, *car) == driverPerson &&
+                                DriverOf(run.rider, *car) == driverPerson;
+                       }))
+      << "refused " << run.Refused() << ", updates " << UpdatesOf(run.watcher, *car) << "\n"
       << run.Report();
 
   // The driver's seat is taken now: the rider's get-in into it is refused
@@ -213,7 +211,7 @@ TEST(VehicleCrewProcess, PlayersGetInAsOfferedAndWhatIsNotOfferedIsRefusedWithTh
   EXPECT_GE(run.rider.PerformAction(vehicle_action::kGetInDriver, *car), 0);
   EXPECT_TRUE(run.Pump(kDropReport, [&] { return run.Refused() > refusedBefore; })) << run.Report();
   run.Pump(std::chrono::milliseconds(500), [] { return false; });
-  EXPECT_EQ(CrewRun::DriverOf(run.watcher, *car), driverPerson);
+  EXPECT_EQ(DriverOf(run.watcher, *car), driverPerson);
   EXPECT_TRUE(CrewRun::CargoOf(run.watcher, *car).empty());
 
   // The passenger's seat is offered to the rider, and taken as offered.
@@ -256,7 +254,7 @@ TEST(VehicleCrewProcess, PlayersGetInAsOfferedAndWhatIsNotOfferedIsRefusedWithTh
   run.rider.HoldInputSteps(false);
   EXPECT_TRUE(run.Pump(kDropReport, [&] { return run.Refused() > refusedBefore; })) << run.Report();
   EXPECT_EQ(CrewRun::CargoOf(run.watcher, *car), std::vector<NetworkId>{riderPerson});
-  EXPECT_EQ(CrewRun::DriverOf(run.watcher, *car), driverPerson);
+  EXPECT_EQ(DriverOf(run.watcher, *car), driverPerson);
 
   // The car is the server's: the rider's own updates of it are refused and
   // counted and reach no other client. Its generic update names the rider
@@ -282,7 +280,7 @@ TEST(VehicleCrewProcess, PlayersGetInAsOfferedAndWhatIsNotOfferedIsRefusedWithTh
   EXPECT_TRUE(run.Pump(kDropReport, [&] {
     return DroppedFor(run.Report(), {"object_update_out_of_bounds"}) >= boundsBefore + 2;
   })) << run.Report();
-  EXPECT_EQ(CrewRun::DriverOf(run.watcher, *car), driverPerson);
+  EXPECT_EQ(DriverOf(run.watcher, *car), driverPerson);
   const std::optional<Vector3> seen = LastItem<Vector3>(run.watcher, *car, "position", NetworkDataType::Vector);
   if (seen) {
     EXPECT_LT(std::fabs(seen->x - 450.0f), 5.0f) << Where(run.watcher, *car);
@@ -408,7 +406,7 @@ TEST(VehicleCrewProcess, ATurretCarReachesPlayersTurretAfterVehicleAndItsGunnerI
       << "\n"
       << TempDir::Read(report);
   EXPECT_TRUE(FirstOf(watcher, kUpdateTurret, turret).has_value());
-  EXPECT_FALSE(CrewRun::DriverOf(watcher, *car));
+  EXPECT_FALSE(DriverOf(watcher, *car));
 
   gunner.Disconnect();
   watcher.Disconnect();
@@ -555,7 +553,7 @@ TEST(VehicleCrewProcess, ACarLockedForPlayersRefusesAPlayersGetIn) {
   EXPECT_GE(rider.PerformAction(vehicle_action::kGetInDriver, *car), 0);
   EXPECT_TRUE(pump(kDropReport, [&] { return RefusedActions(TempDir::Read(report)) > refusedBefore; }))
       << TempDir::Read(report);
-  EXPECT_FALSE(CrewRun::DriverOf(rider, *car));
+  EXPECT_FALSE(DriverOf(rider, *car));
 
   rider.Disconnect();
   StopClientsAndServer(server);

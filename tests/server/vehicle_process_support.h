@@ -156,6 +156,15 @@ std::optional<T> LastItem(const HeadlessClient& client, const NetworkId& object,
   return std::nullopt;
 }
 
+// The person the client's last update of the car seats as its driver; none
+// while the seat is empty.
+inline std::optional<NetworkId> DriverOf(const HeadlessClient& client, const NetworkId& car) {
+  const std::optional<NetworkRef> seated =
+      LastItem<NetworkRef>(client, car, "driver", NetworkDataType::Ref);
+  if (!seated || NetworkId(*seated).IsNull()) return std::nullopt;
+  return NetworkId(*seated);
+}
+
 // Where the client's last position update put the object, for failure
 // messages.
 inline std::string Where(const HeadlessClient& client, const NetworkId& object) {

@@ -190,7 +190,8 @@ TEST(HostileConfigProcess, TheStartServesItsClientsNamesEachValueAndNoNaNReaches
 
   // 30 s of driving with the throttle open while the shooter pulls the
   // trigger every half second. (The car's tank holds what its capacity is
-  // read as, nothing, so it stands with its engine running.)
+  // read as, nothing, so it stands with its engine running; the bullets
+  // leave at the speed their ammunition's is read as, 0.)
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   for (int tick = 0; std::chrono::steady_clock::now() < end; ++tick) {
     firing.DefaultAction(tick % 2 == 0);

@@ -28,7 +28,7 @@ class NoMaterials final : public MaterialLink {
   mutable std::map<std::string, CountedRef<Material>, std::less<>> placeholders_;
 };
 
-const NoMaterials& NoMaterialLink() {
+const NoMaterials& TheNoMaterials() {
   static const NoMaterials link;
   return link;
 }
@@ -46,11 +46,15 @@ int32_t Material::Release() const {
 
 bool Material::FindParameter(std::string_view, float&) const { return false; }
 
+const MaterialLink& NoMaterialLink() {
+  return material_link::TheNoMaterials();
+}
+
 void InstallMaterialLink(const MaterialLink* link) { material_link::gLink.store(link); }
 
 const MaterialLink& GetMaterialLink() {
   const MaterialLink* const link = material_link::gLink.load();
-  return link != nullptr ? *link : material_link::NoMaterialLink();
+  return link != nullptr ? *link : NoMaterialLink();
 }
 
 uint64_t UnloggedMaterialMisses() { return material_link::gUnloggedMisses.load(); }

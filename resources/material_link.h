@@ -70,6 +70,8 @@ class MaterialLink {
                                                    bool& made) const = 0;
 };
 
+// The link that finds nothing: each name gets its placeholder.
+const MaterialLink& NoMaterialLink();
 // Not owned; null restores the link that finds nothing.
 void InstallMaterialLink(const MaterialLink* link);
 const MaterialLink& GetMaterialLink();

@@ -1,6 +1,8 @@
 #include "resources/resources_start_up.h"
 
+#include "resources/material_link.h"
 #include "resources/resource_manager.h"
+#include "resources/server_materials.h"
 #include "resources/textures/null_texture_device.h"
 #include "resources/textures/params_texture_device.h"
 #include "src/base_world/particles/particle_system.h"
@@ -27,11 +29,15 @@ Module* CreateResourceManager(Engine& /*engine*/) {
   return manager;
 }
 
-// The particle system, with its parameter pages on textures.
+// The particle system, with its parameter pages on textures and the
+// server's materials.
 Module* CreateParticleSystemOnTextures(Engine& engine) {
   Module* const module = CreateParticleSystem(engine);
-  if (ParticleSystem* const system = CurrentParticleSystem(); system != nullptr && module == system)
+  if (ParticleSystem* const system = CurrentParticleSystem();
+      system != nullptr && module == system) {
     system->SetTextureDevice(&ServerParamsDevice());
+    system->SetMaterialSource(&ServerParticleMaterials());
+  }
   return module;
 }
 
@@ -44,6 +50,7 @@ void UpdateCurrentResourceManager(int64_t startTicks, double budgetMs) {
 void InstallResourceManager() {
   SetStandardModuleFactory(StandardModule::kResourceManager, &CreateResourceManager);
   SetResourceFrameUpdate(&UpdateCurrentResourceManager);
+  InstallMaterialLink(&ServerMaterialLink());
   SetStandardModuleFactory(StandardModule::kParticleSystem, &CreateParticleSystemOnTextures);
 }
 

@@ -1,9 +1,10 @@
-// An explosion in the running server: a player's charge, fired by its own
-// person and then reported as exploding (the request the server checks
-// against the shots its sender announced), is applied on the server's
-// Landscape with the configuration's ammunition values. The pump in its
-// reach runs its script's "Hit" handler, the pump 200 m away does not, and
-// the player's client receives the explosion's effects message.
+// An explosion in the running server: the sample grenade a player unpins
+// and drops explodes on the server, which applies it on its Landscape with
+// the configuration's ammunition values. The pump in its reach runs its
+// script's "Hit" handler, the pump 200 m away does not, and the player's
+// client receives the explosion's effects message, by which a client shows
+// the blast: the grenade's ammunition at the place it went off, owned by
+// the grenade.
 
 #include <gtest/gtest.h>
 
@@ -14,20 +15,19 @@
 #include <string>
 #include <vector>
 
-#include "network/formats/system/login_and_server_state_messages.h"
+#include "core/math/vector3.h"
 #include "network/formats/system/script_and_action_messages.h"
 #include "network/formats/system/weapon_fire_messages.h"
-#include "network/manager/client_requests.h"
 #include "network/manager/network_client.h"
 #include "network/messages/network_bodies.h"
-#include "tests/network/manager/fixed_id_object.h"
-#include "tests/server/charge_explosion_support.h"
+#include "tests/server/grenade_process_support.h"
 #include "tests/server/process_client_support.h"
 #include "tests/server/server_process_support.h"
+#include "tests/server/vehicle_process_support.h"
 #include "tests/support/temp_dir.h"
 #include "tools/headless_client/headless_client.h"
 
-namespace {
+namespace explosion_process_test {
 
 using namespace server_process_test;
 
@@ -35,65 +35,70 @@ uint16_t ExplosionRunPort() {
   return static_cast<uint16_t>(27560 + (::getpid() % 1500) * 24);
 }
 
-// The test copy's mission puts two pumps in the air over the island, 200 m
-// apart, each telling its hits.
+constexpr const char* kReadyLine = "Explosion test: mission ready";
+constexpr const char* kSapperName = "Sapper";
+constexpr auto kLimit = std::chrono::seconds(60);
+// Where the sapper starts; the grenade falls at his feet.
+constexpr float kStartX = 456.0f;
+constexpr float kStartZ = 395.0f;
+
+// The test copy's mission puts two pumps on the ground, one beside the
+// sapper's start and one 200 m away, each telling its hits.
 constexpr const char* kPumps =
-    "\nexplosionNear = createVehicle [\"OutpostPump\", [400, 400, 0], [], 0, \"CAN_COLLIDE\"];\n"
-    "explosionNear setPosASL [400, 400, 150];\n"
-    "explosionFar = createVehicle [\"OutpostPump\", [600, 400, 0], [], 0, \"CAN_COLLIDE\"];\n"
-    "explosionFar setPosASL [600, 400, 150];\n"
-    "explosionNear addEventHandler [\"Hit\", \"diag_log format [\"\"Explosion test: near hit, damage %1\"\", "
+    "\nexplosionNear = createVehicle [\"OutpostPump\", [458, 395, 0], [], 0, \"CAN_COLLIDE\"];\n"
+    "explosionFar = createVehicle [\"OutpostPump\", [458, 595, 0], [], 0, \"CAN_COLLIDE\"];\n"
+    "explosionNear addEventHandler [\"Hit\", \"diag_log format [\"\"Explosion test: near hit, "
+    "damage %1\"\", "
     "_this select 2]\"];\n"
     "explosionFar addEventHandler [\"Hit\", \"diag_log \"\"Explosion test: far hit\"\"\"];\n"
-    "diag_log format [\"Explosion test: pumps at %1 and %2\", getPosASL explosionNear, getPosASL explosionFar];\n";
+    "diag_log format [\"Explosion test: pumps at %1 and %2\", getPosASL explosionNear, getPosASL "
+    "explosionFar];\n";
 
-// Disabled until the running server answers the players' object checks
-// (the network server's inventory access, whose stand-in takes no object
-// for an entity): today it refuses every shot a client announces, so no
-// client's explosion reaches the Landscape. With those checks answered the
-// test passes as it stands.
-TEST(ExplosionProcess, DISABLED_APlayersChargeHitsThePumpInReachAndTheClientGetsItsEffects) {
+bool ReportHas(const fs::path& report, const char* line) {
+  return TempDir::Read(report).find(line) != std::string::npos;
+}
+
+TEST(ExplosionProcess, AGrenadeHitsThePumpInReachAndThePlayersClientGetsItsEffects) {
   TempDir dir;
   CopySample(dir);
-  std::ofstream(dir.File("mpmissions") / "demo.SampleIsland" / "init.sqf", std::ios::app) << kPumps;
+  ASSERT_NO_FATAL_FAILURE(
+      PlacePlayersAt(dir, {{kSapperName, kStartX, kStartZ}}, kReadyLine, kPumps));
+  ASSERT_NO_FATAL_FAILURE(ArmWithGrenade(dir, kSapperName));
   std::vector<std::string> arguments = SampleArguments();
   arguments.push_back("-port=" + std::to_string(ExplosionRunPort()));
   ServerProcess server(dir.Path(), arguments);
   ASSERT_TRUE(server.Started());
   const fs::path report = dir.File("profile") / "vorn_server.RPT";
-  const std::optional<uint16_t> port = WaitForSampleReady(server, dir, std::chrono::seconds(60));
+  const std::optional<uint16_t> port =
+      WaitForSampleReady(server, dir, std::chrono::seconds(90), kReadyLine);
   ASSERT_TRUE(port);
-  ASSERT_TRUE(WaitForFileText(
-      report, [](const std::string& text) { return text.find("Explosion test: pumps at") != std::string::npos; },
-      std::chrono::seconds(60)))
-      << TempDir::Read(report);
 
   UseOwnClientPort(static_cast<uint16_t>(ExplosionRunPort() + 6));
   {
-    HeadlessClientOptions options;
-    options.name = "Sapper";
-    options.idText = "76561190000000228";
-    HeadlessClient sapper(options);
-    ASSERT_EQ(sapper.Connect("127.0.0.1", *port), 0);
-    ASSERT_TRUE(PumpUntilPlaying(sapper, std::chrono::seconds(60))) << TempDir::Read(report);
-    // The survivor the mission gives the player is the person it acts as.
-    const std::optional<NetworkId> selected = WaitForSelectedPerson(sapper);
-    ASSERT_TRUE(selected) << TempDir::Read(report);
-    FixedIdObject person(*selected);
-    ASSERT_TRUE(SendChargeExplosion(sapper, person, 228, {401.0f, 150.0f, 400.0f}));
+    HeadlessClient sapper(ClientNamed(kSapperName, "76561190000000228"));
+    ASSERT_TRUE(ConnectUntilPlaying(sapper, *port, kLimit, report));
+    std::optional<NetworkId> grenade;
+    ASSERT_NO_FATAL_FAILURE(UnpinAndDropGrenade(sapper, report, grenade));
+    const NetworkId person = *sapper.OwnPerson();
 
-    const RecordedMessage* const effects = sapper.WaitFor(
-        NetworkMessageExplosionDamageEffects::kType, [](const RecordedMessage&) { return true; }, 60000);
-    ASSERT_NE(effects, nullptr) << TempDir::Read(report);
+    const RecordedMessage* effects = nullptr;
+    ASSERT_TRUE(PumpClientsUntil({&sapper}, kLimit, [&] {
+      for (const RecordedMessage& message : sapper.Received()) {
+        if (message.type == NetworkMessageExplosionDamageEffects::kType) effects = &message;
+      }
+      return effects != nullptr;
+    })) << TempDir::Read(report);
     const auto& told = dynamic_cast<const NetworkExplosionDamageEffectsRecord&>(*effects->record);
-    EXPECT_STREQ(told.type.CStr(), "OutpostCharge");
-    EXPECT_NEAR(told.pos.x, 401.0f, 0.01f);
-    EXPECT_NEAR(told.pos.y, 150.0f, 0.01f);
-    EXPECT_EQ(NetworkId(told.owner), person.id) << "the player's person is the shooter";
-    ASSERT_TRUE(WaitForFileText(
-        report, [](const std::string& text) { return text.find("Explosion test: near hit") != std::string::npos; },
-        std::chrono::seconds(30)))
-        << TempDir::Read(report);
+    EXPECT_STREQ(told.type.CStr(), "SampleGrenadeAmmo");
+    // The grenade fell from the sapper's hands: it went off within a few
+    // metres of his start.
+    EXPECT_LT(HorizontalDistance(told.pos, Vector3{kStartX, 0.0f, kStartZ}), 5.0f)
+        << told.pos.x << ", " << told.pos.y << ", " << told.pos.z;
+    // The grenade is its explosion's owner, not the person who let it go.
+    EXPECT_EQ(NetworkId(told.owner), *grenade) << "the sapper's person is " << person.ToString();
+    ASSERT_TRUE(PumpClientsUntil({&sapper}, std::chrono::seconds(30), [&] {
+      return ReportHas(report, "Explosion test: near hit");
+    })) << TempDir::Read(report);
 
     // A call answered after the explosion: every frame that could have run
     // the far pump's handler has run.
@@ -118,4 +123,4 @@ TEST(ExplosionProcess, DISABLED_APlayersChargeHitsThePumpInReachAndTheClientGets
   EXPECT_EQ(text.find("Ammunition values: nothing behind this step yet"), std::string::npos) << text;
 }
 
-}  // namespace
+}  // namespace explosion_process_test

@@ -1,8 +1,8 @@
 // A player on the sample server. The demo mission lays a sample rifle at
 // every new survivor's feet; the player's client receives the
 // rifle's update (message 152) with one nested muzzle update (154) giving
-// its mode and its empty chamber. Such a healthy start and join leave no
-// crash log.
+// its mode and its empty chamber. Such a healthy start and join write no
+// error line and no crash log.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -105,12 +105,12 @@ TEST(WeaponProcess, APlayerReceivesTheRiflesUpdateWithItsMuzzle) {
   EXPECT_NE(text.find("Demo mission: Rifle watcher finds a SampleRifle"), std::string::npos) << text;
   EXPECT_EQ(text.find("No entry 'bin\\config.cpp/CfgWeapons"), std::string::npos) << text;
   EXPECT_EQ(text.find("Bad muzzle direction"), std::string::npos) << text;
-  // The player's graph has the variables the player looks up and the
-  // mission makes the rifle it names: no error line of either, no crash log.
+  // A healthy start and join write no error line at all (the player's graph
+  // has the variables the player looks up, the mission makes the rifle it
+  // names, the sample's meshes and effects find their materials), and no
+  // crash log.
   const fs::path profile = dir.File("profile");
-  const std::string errors = TempDir::Read(profile / "error.log");
-  EXPECT_EQ(errors.find("doesn't exist"), std::string::npos) << errors;
-  EXPECT_EQ(errors.find("Can't create class instance"), std::string::npos) << errors;
+  EXPECT_EQ(TempDir::Read(profile / "error.log"), "");
   EXPECT_FALSE(fs::exists(profile / "crash.log")) << TempDir::Read(profile / "crash.log");
 }
 

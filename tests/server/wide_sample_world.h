@@ -17,15 +17,15 @@
 #include "landscape/landscape.h"
 #include "models/shape_bank.h"
 #include "src/base_world/base_world.h"
+#include "tests/server/sample_bank_support.h"
 #include "tests/support/source_tree.h"
 #include "tests/support/temp_dir.h"
-#include "tools/bank_signer/bank_signer.h"
-#include "tools/bank_writer/bank_writer.h"
 #include "tools/world_builder/world_description.h"
 
 namespace wide_sample_world {
 
 namespace fs = std::filesystem;
+using server_process_test::PackSampleBank;
 
 // The sample description with the wider grids and the islet (a plateau of
 // the height and radius) added after its own height terms; empty when the
@@ -47,24 +47,6 @@ inline std::string WideDescription(float isletX, float isletZ, float radius, flo
     return {};
   }
   return text;
-}
-
-// Packs the staged folder into the copied sample's bank at the relative
-// path, under the prefix, and signs it with the sample's test key; the test
-// fails naming the step that did not.
-inline void PackSampleBank(const vorn::test::TempDir& dir, const fs::path& stage, const char* prefix,
-                           const fs::path& relativeBank) {
-  std::string error;
-  bank_writer::Bank bank;
-  bank.headerExtension = true;
-  bank.properties = {{"prefix", prefix}, {"product", "vorn"}};
-  bank.trailer = true;
-  const fs::path bankPath = dir.Path() / relativeBank;
-  ASSERT_TRUE(bank_writer::EntriesFromFolder(stage.string(), true, bank.entries, &error)) << error;
-  ASSERT_TRUE(bank_writer::WriteBank(bankPath.string(), bank, &error)) << error;
-  const auto key = bank_signer::SigningKey::FromFile(VORN_SAMPLE_TEST_KEY, &error);
-  ASSERT_NE(key, nullptr) << error;
-  ASSERT_TRUE(bank_signer::SignBank(bankPath.string(), *key, "vorn", &error)) << error;
 }
 
 // Builds the description into the copied sample's world bank

@@ -68,45 +68,44 @@ class Special {};
 // The player's handler answers both sentences the first time it is
 // asked, then only the question. The script then waits for the question
 // to be said to the free survivor, and locks the player out.
+constexpr const char* kMissionScript = R"(talkStage = 0;
+talkFree = createVehicle ["SurvivorM_Sample", FREE_AT, [], 0, "NONE"];
+talkFree setPos FREE_AT;
+talkLocked = createVehicle ["SurvivorM_Sample", LOCKED_AT, [], 0, "NONE"];
+talkLocked setPos LOCKED_AT;
+talkLocked disableConversation true;
+[] spawn {
+	waitUntil { sleep 0.2; !isNil "talkPlayer" };
+	talkPlayer kbAddTopic ["Talk", "talk_test.bikb", "", {
+		if (talkStage == 0) then {
+			diag_log "Talk test: the topic answers two sentences";
+			talkStage = 1;
+			[["Where is the well?", "Talk", "Ask", []], ["Bye.", "Talk", "Bye", []]]
+		} else {
+			[["Where is the well?", "Talk", "Ask", []]]
+		}
+	}];
+	diag_log format ["Talk test: the player knows the topic %1", talkPlayer kbHasTopic "Talk"];
+	waitUntil { sleep 0.2; talkPlayer kbWasSaid [talkFree, "Talk", "Ask", 60] };
+	diag_log format ["Talk test: kbWasSaid %1, to the locked one %2",
+		talkPlayer kbWasSaid [talkFree, "Talk", "Ask", 60], talkPlayer kbWasSaid [talkLocked, "Talk", "Ask", 60]];
+	talkPlayer disableConversation true;
+	diag_log "Talk test: the player is locked out";
+};
+)";
+
+// The mission script with the survivors' places written in.
 std::string MissionScript() {
-  const auto at = [](const Vector3& place) {
-    return "[" + std::to_string(place.x) + ", " + std::to_string(place.z) + ", 0]";
+  std::string script = kMissionScript;
+  const auto place = [&](const std::string& name, const Vector3& at) {
+    const std::string text = "[" + std::to_string(at.x) + ", " + std::to_string(at.z) + ", 0]";
+    for (size_t found = script.find(name); found != std::string::npos;
+         found = script.find(name, found))
+      script.replace(found, name.size(), text);
   };
-  return "talkStage = 0;\n"
-         "talkFree = createVehicle [\"SurvivorM_Sample\", " +
-         at(kFreeAt) +
-         ", [], 0, \"NONE\"];\n"
-         "talkFree setPos " +
-         at(kFreeAt) +
-         ";\n"
-         "talkLocked = createVehicle [\"SurvivorM_Sample\", " +
-         at(kLockedAt) +
-         ", [], 0, \"NONE\"];\n"
-         "talkLocked setPos " +
-         at(kLockedAt) +
-         ";\n"
-         "talkLocked disableConversation true;\n"
-         "[] spawn {\n"
-         "\twaitUntil { sleep 0.2; !isNil \"talkPlayer\" };\n"
-         "\ttalkPlayer kbAddTopic [\"Talk\", \"talk_test.bikb\", \"\", {\n"
-         "\t\tif (talkStage == 0) then {\n"
-         "\t\t\tdiag_log \"Talk test: the topic answers two sentences\";\n"
-         "\t\t\ttalkStage = 1;\n"
-         "\t\t\t[[\"Where is the well?\", \"Talk\", \"Ask\", []], [\"Bye.\", \"Talk\", \"Bye\", "
-         "[]]]\n"
-         "\t\t} else {\n"
-         "\t\t\t[[\"Where is the well?\", \"Talk\", \"Ask\", []]]\n"
-         "\t\t}\n"
-         "\t}];\n"
-         "\tdiag_log format [\"Talk test: the player knows the topic %1\", talkPlayer kbHasTopic "
-         "\"Talk\"];\n"
-         "\twaitUntil { sleep 0.2; talkPlayer kbWasSaid [talkFree, \"Talk\", \"Ask\", 60] };\n"
-         "\tdiag_log format [\"Talk test: kbWasSaid %1, to the locked one %2\","
-         " talkPlayer kbWasSaid [talkFree, \"Talk\", \"Ask\", 60],"
-         " talkPlayer kbWasSaid [talkLocked, \"Talk\", \"Ask\", 60]];\n"
-         "\ttalkPlayer disableConversation true;\n"
-         "\tdiag_log \"Talk test: the player is locked out\";\n"
-         "};\n";
+  place("FREE_AT", kFreeAt);
+  place("LOCKED_AT", kLockedAt);
+  return script;
 }
 
 void PrepareMission(const TempDir& dir) {

@@ -39,11 +39,14 @@ void ListWorldObjectActions(int32_t player, const NetworkId& of, std::vector<Off
     offer.offered.action.target = of;
     out.push_back(std::move(offer.offered));
   }
-  // A crewed vehicle's own actions for the person: the ones the server
-  // accepts when the player asks for them.
-  if (object->IsKindOf(NetworkObjectKind::Transport) && person->IsKindOf(NetworkObjectKind::Person)) {
-    auto& vehicle = static_cast<EntityAI&>(*object);
-    vehicle.GetActions(
+  // A crewed vehicle's or a character's own actions for the person (the
+  // get-ins; a talk, a hidden body): the ones the server accepts when the
+  // player asks for them.
+  const bool offersOwn =
+      object->IsKindOf(NetworkObjectKind::Transport) || object->IsKindOf(NetworkObjectKind::Person);
+  if (offersOwn && person->IsKindOf(NetworkObjectKind::Person)) {
+    auto& entity = static_cast<EntityAI&>(*object);
+    entity.GetActions(
         [&](const UIAction& entry) {
           if (entry.action == nullptr || entry.action->Target() != object) return;
           OfferedAction offered;

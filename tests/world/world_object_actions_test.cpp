@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "entities/entity.h"
+#include "entities/entity_ai_type.h"
+#include "entities/entity_user_actions.h"
+#include "entities/person.h"
 #include "models/lod_shape.h"
 #include "tests/world/crate_world_fixture.h"
 #include "world/camera_objects.h"
@@ -108,6 +111,50 @@ TEST_F(WorldObjectActionsTest, TheWorldListsWhatTheObjectOffersThePlayersPersonN
   ListWorldObjectActions(7, crateId_, offered);
   EXPECT_EQ(offered.size(), 4u) << "appended to what the list held";
   InstallObjectActionMenus(previousMenus);
+}
+
+// A character that offers "Talk" on itself, and one action on another
+// object, to whoever asks.
+class TalkingPerson final : public Person {
+ public:
+  TalkingPerson(EntityAIType* type, Object* elsewhere)
+      : Person(nullptr, type, CreationRecord{}), elsewhere_(elsewhere) {}
+  void GetActions(const ActionCollector& collect, EntityAI* person) override {
+    asked = person;
+    UIAction talk;
+    talk.action = new ActionBasic(kTalk, this);
+    talk.priority = 2.0f;
+    collect(talk);
+    UIAction other;
+    other.action = new ActionBasic(kTalk, elsewhere_);
+    collect(other);
+  }
+  static constexpr int32_t kTalk = 139;
+  EntityAI* asked = nullptr;
+
+ private:
+  Object* elsewhere_;
+};
+
+TEST_F(WorldObjectActionsTest, ACharactersOwnOffersOnItselfAreListedForAPlayersPerson) {
+  const Ref<EntityAIType> type(new EntityAIType(ParamEntryPtr()));
+  const Ref<TalkingPerson> talker(new TalkingPerson(type.Get(), crate_.Get()));
+  const NetworkId talkerId(3, 43);
+  seams_.network.objects.emplace_back(talkerId, talker.Get());
+  std::vector<OfferedAction> offered;
+  ListWorldObjectActions(7, talkerId, offered);
+  EXPECT_TRUE(offered.empty()) << "player 7's soldier is no person";
+  EXPECT_EQ(talker->asked, nullptr);
+
+  const Ref<Person> asker(new Person(nullptr, type.Get(), CreationRecord{}));
+  world_.CameraObjects().SetPlayerCameraObject(9, asker.Get());
+  ListWorldObjectActions(9, talkerId, offered);
+  world_.CameraObjects().SetPlayerCameraObject(9, nullptr);
+  EXPECT_EQ(talker->asked, asker.Get());
+  ASSERT_EQ(offered.size(), 1u) << "the offer on another object is left out";
+  EXPECT_EQ(offered[0].action.type, TalkingPerson::kTalk);
+  EXPECT_EQ(offered[0].action.target, talkerId) << "named by the id asked for";
+  EXPECT_EQ(offered[0].priority, 2);
 }
 
 }  // namespace

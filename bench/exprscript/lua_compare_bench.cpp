@@ -1,6 +1,9 @@
 // The expression language beside Lua 5.4 on the same small programs: scalar
 // arithmetic in a counted loop, string building with case-insensitive
-// comparison, and array work (build, select, find, forEach summation, set).
+// comparison, and array work (build, select, find, forEach summation, set);
+// then one more program of each kind, written as a script author would
+// (nested loops over locals, a text built piece by piece, an array filled
+// and summed by index), so that no figure rests on one program's shape.
 // Each side compiles its program once, outside the timed loop, runs the
 // same algorithm, and its result is checked against the other's before
 // timing starts.
@@ -73,6 +76,49 @@ const Program kArrays = {
     "for i = 1, #a do if a[i] == -1 then found = i - 1 break end end\n"
     "a[1] = found\n"
     "return sum + a[50001] + a[1]",
+};
+
+// 1,000 x 1,000 passes of two nested loops, each level with locals of its
+// own (values stay below 2^24, so exact in single precision).
+const Program kNestedArithmetic = {
+    "_t = 0;"
+    "for \"_i\" from 1 to 1000 do {"
+    "  _a = _i % 7;"
+    "  for \"_j\" from 1 to 1000 do {_b = _j % 5; _t = (_t + _a * _b + 1) % 1009}"
+    "};"
+    "_t",
+    "local t = 0\n"
+    "for i = 1, 1000 do\n"
+    "  local a = i % 7\n"
+    "  for j = 1, 1000 do local b = j % 5 t = (t + a * b + 1) % 1009 end\n"
+    "end\n"
+    "return t",
+};
+
+// A text of 5,000 pieces, each a digit and a comma, grown one piece at a
+// time.
+const Program kStringBuilding = {
+    "_text = \"\";"
+    "for \"_i\" from 1 to 5000 do {_text = _text + str (_i % 10) + \",\"};"
+    "count toArray _text",
+    "local text = ''\n"
+    "for i = 1, 5000 do text = text .. tostring(i % 10) .. ',' end\n"
+    "return #text",
+};
+
+// An array of 50,000 sized once, filled by index and summed by index.
+const Program kArrayFillSum = {
+    "_a = [];"
+    "_a resize 50000;"
+    "for \"_i\" from 0 to 49999 do {_a set [_i, _i % 100]};"
+    "_s = 0;"
+    "for \"_i\" from 0 to 49999 do {_s = _s + (_a select _i)};"
+    "_s",
+    "local a = {}\n"
+    "for i = 0, 49999 do a[i + 1] = i % 100 end\n"
+    "local s = 0\n"
+    "for i = 0, 49999 do s = s + a[i + 1] end\n"
+    "return s",
 };
 
 class ExpressionSide {
@@ -180,5 +226,18 @@ BENCHMARK_CAPTURE(RunProgram, Strings_Lua, &kStrings, Language::kLua)
 BENCHMARK_CAPTURE(RunProgram, Arrays_Expression, &kArrays, Language::kExpression)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunProgram, Arrays_Lua, &kArrays, Language::kLua)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RunProgram, NestedArithmetic_Expression, &kNestedArithmetic,
+                  Language::kExpression)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RunProgram, NestedArithmetic_Lua, &kNestedArithmetic, Language::kLua)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RunProgram, StringBuilding_Expression, &kStringBuilding, Language::kExpression)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RunProgram, StringBuilding_Lua, &kStringBuilding, Language::kLua)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RunProgram, ArrayFillSum_Expression, &kArrayFillSum, Language::kExpression)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RunProgram, ArrayFillSum_Lua, &kArrayFillSum, Language::kLua)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,9 +2,11 @@
 // binarized archive, chosen by the first byte's lowest bit) in both passes,
 // and resumes what loaded for a few short slices. Loading must check every
 // frame before it runs; the slices must leave no context open and no
-// machine running. The interpreter knows the game's value types, so saved
-// variables may hold objects, sides, configuration entries, scripts, AI
-// targets and team members, resolved against a small world of its own.
+// machine running. Each input runs on a thread of a worker's small stack:
+// nested code a saved state holds must stop at its limits there. The
+// interpreter knows the game's value types, so saved variables may hold
+// objects, sides, configuration entries, scripts, AI targets and team
+// members, resolved against a small world of its own.
 // Seeds: exprscript_script_state_fuzz_seeds/, written by the saved-state tests
 // (VORN_WRITE_FUZZ_SEEDS).
 
@@ -22,6 +24,7 @@
 #include "exprscript/game_state.h"
 #include "exprscript/script_vm.h"
 #include "fuzz/support/fuzz_entry.h"
+#include "fuzz/support/small_stack_run.h"
 #include "tests/exprscript/machine_commands.h"
 
 namespace exprscript_script_state_fuzz {
@@ -105,12 +108,7 @@ void Load(GameState& state, GameDataNamespace* space, const char* data, size_t s
   ParamArchive::ClearErrorContext();
 }
 
-}  // namespace
-
-extern "C" int VORN_FUZZ_ENTRY(exprscript_script_state_fuzz, TestOneInput)(const uint8_t* data,
-                                                                           size_t size) {
-  if (size < 1 || size > (1u << 20)) return 0;
-  SetLogsSilenced(true);
+void TestState(const uint8_t* data, size_t size) {
   Interpreter& interpreter = TheInterpreter();
   GameState& state = interpreter.state;
   const int contexts = state.ContextDepth();
@@ -131,6 +129,15 @@ extern "C" int VORN_FUZZ_ENTRY(exprscript_script_state_fuzz, TestOneInput)(const
   state.SetCurrentNamespace(current.Get());
   Check(state.ContextDepth() == contexts);
   interpreter.space->Reset();
+}
+
+}  // namespace
+
+extern "C" int VORN_FUZZ_ENTRY(exprscript_script_state_fuzz, TestOneInput)(const uint8_t* data,
+                                                                           size_t size) {
+  if (size < 1 || size > (1u << 20)) return 0;
+  SetLogsSilenced(true);
+  vorn::fuzz::RunOnSmallStack([data, size] { TestState(data, size); });
   return 0;
 }
 

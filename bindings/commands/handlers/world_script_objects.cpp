@@ -40,11 +40,20 @@ class WorldObjectHandle : public ScriptObject {
   virtual ScriptGameObject& AsGameObject() = 0;
   bool TracksObject(Object& object) const { return tracker_->Target() == static_cast<NetworkObject*>(&object); }
 
+  // Every value of the object shares one datum, made on first use: the
+  // datum only links to this handle and never changes, so a command that
+  // returns the object allocates nothing.
+  GameValue Value() {
+    if (value_.GetData() == nullptr) value_ = GameValueFromObject(this);
+    return value_;
+  }
+
  protected:
   NetworkObject* Tracked() const { return tracker_->Target(); }
 
  private:
   Ref<TrackSoftLinks> tracker_;
+  GameValue value_;
 };
 
 Vector3 PositionOf(const Object* object) {
@@ -217,6 +226,10 @@ ScriptGameObject* WorldScriptObjects::AsGameObject(ScriptObject& object) {
 
 ScriptObject& WorldScriptObjects::ScriptObjectFor(Object& object) { return map_->For(object); }
 
+GameValue WorldScriptObjects::ValueFor(Object& object) {
+  return map_->For(object).Value();
+}
+
 void WorldScriptObjects::ForgetAll() { map_->Clear(); }
 
 void ForgetWorldScriptObjects() {
@@ -226,7 +239,7 @@ void ForgetWorldScriptObjects() {
 GameValue GameValueFromWorldObject(Object* object) {
   WorldScriptObjects* const objects = object != nullptr ? Installed() : nullptr;
   if (object != nullptr && objects == nullptr) ReportMissingStep("Give scripts the world's objects as values");
-  return GameValueFromObject(objects != nullptr ? &objects->ScriptObjectFor(*object) : nullptr);
+  return objects != nullptr ? objects->ValueFor(*object) : GameValueFromObject(nullptr);
 }
 
 namespace {

@@ -50,6 +50,8 @@ class WorldScriptObjects final : public ScriptObjectClasses {
   ScriptGameObject* AsGameObject(ScriptObject& object) override;
   // The script object of the world object, made on first use.
   ScriptObject& ScriptObjectFor(Object& object);
+  // An OBJECT value of the script object for the world object.
+  GameValue ValueFor(Object& object);
   // Lets go of every script object made, for when the world's objects go:
   // each keeps its object's link tracker, so one kept past the objects is a
   // link never released. A script value still held keeps its own; a later

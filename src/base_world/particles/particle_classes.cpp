@@ -137,6 +137,8 @@ ParticleEmitorClass::ParticleEmitorClass() : ReflectedClass("EmitorDef") {
         definition.type, definition.name, particle_classes::PrecisionOf(definition),
         definition.defaultText, definition.editor, definition.range, definition.caption, choices,
         0));
+    ReadPropertyFloats(definition.defaultText,
+                       defaultKeys_[static_cast<int32_t>(definition.property)].data(), 4);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/zrn/property_value.h"
 #include "src/system/containers/base_container.h"
 
 namespace zrn {
@@ -78,9 +79,16 @@ class ParticleEmitorClass final : public ReflectedClass {
   int32_t Index(EmitorProperty property) const {
     return indices_[static_cast<int32_t>(property)];
   }
+  // The first four numbers of the property's default text, zero where it
+  // has fewer: what a curve without keys takes its value from, read once
+  // here rather than on every effect's load.
+  const PropertyVector4& DefaultKey(EmitorProperty property) const {
+    return defaultKeys_[static_cast<int32_t>(property)];
+  }
 
  private:
   int32_t indices_[static_cast<int32_t>(EmitorProperty::kCount)] = {};
+  PropertyVector4 defaultKeys_[static_cast<int32_t>(EmitorProperty::kCount)] = {};
 };
 
 // Releases a counted engine object.

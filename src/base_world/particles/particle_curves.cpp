@@ -55,13 +55,6 @@ bool Differs(float value, float first) {
   return value < first || value > first;
 }
 
-// The number at position n (from 0) of a default text; fallback when the
-// text has fewer.
-float DefaultNumber(const char* text, uint32_t n, float fallback) {
-  float numbers[4] = {};
-  return ReadPropertyFloats(text, numbers, 4) > n ? numbers[n] : fallback;
-}
-
 bool Ascending(std::span<const CurveKey2> keys) {
   for (size_t i = 1; i < keys.size(); ++i)
     if (!(keys[i - 1][0] <= keys[i][0])) return false;
@@ -154,10 +147,10 @@ bool IsConstantCurve4(std::span<const CurveKey4> keys) {
   return true;
 }
 
-SampledCurve SampleCurve32(std::span<const CurveKey2> keys, const char* defaultText) {
+SampledCurve SampleCurve32(std::span<const CurveKey2> keys, const CurveKey4& defaultKey) {
   SampledCurve sampled;
   if (keys.empty()) {
-    sampled.constant = particle_curves::DefaultNumber(defaultText, 1, 0);
+    sampled.constant = defaultKey[1];
     return sampled;
   }
   // Exactly equal values: the table would hold one value throughout.
@@ -184,11 +177,10 @@ float ReadCurveTable(const CurveTable& table, float p) {
 }
 
 void BakeCurveChannel(uint8_t* row, uint32_t channel, std::span<const CurveKey2> keys,
-                      const char* defaultText) {
+                      const CurveKey4& defaultKey) {
   channel &= 3;
   if (keys.size() <= 1) {
-    const float value =
-        keys.empty() ? particle_curves::DefaultNumber(defaultText, 1, 0) : keys[0][1];
+    const float value = keys.empty() ? defaultKey[1] : keys[0][1];
     FillTexelBytes(row, 0xFFu << (8 * channel), uint32_t{UnitByte(value)} << (8 * channel));
     return;
   }
@@ -196,14 +188,9 @@ void BakeCurveChannel(uint8_t* row, uint32_t channel, std::span<const CurveKey2>
     row[i * 4 + channel] = UnitByte(EvalCurve2(keys, static_cast<float>(i) * 0.003921569f)[1]);
 }
 
-void BakeColorCurve(uint8_t* row, std::span<const CurveKey4> keys, const char* defaultText) {
+void BakeColorCurve(uint8_t* row, std::span<const CurveKey4> keys, const CurveKey4& defaultKey) {
   if (keys.size() <= 1) {
-    CurveKey4 colour{};
-    if (keys.empty()) {
-      ReadPropertyFloats(defaultText, colour.data(), 4);
-    } else {
-      colour = keys[0];
-    }
+    const CurveKey4& colour = keys.empty() ? defaultKey : keys[0];
     const uint32_t rgb = uint32_t{UnitByte(colour[1])} | uint32_t{UnitByte(colour[2])} << 8 |
                          uint32_t{UnitByte(colour[3])} << 16;
     FillTexelBytes(row, 0x00FFFFFFu, rgb);

@@ -61,21 +61,22 @@ bool IsConstantCurve2(std::span<const CurveKey2> keys);
 // The same over red, green and blue.
 bool IsConstantCurve4(std::span<const CurveKey4> keys);
 
-// No key: the constant is the default text's second number; one key or
-// two of equal value: that value; otherwise a table sampled at i / 32 (so
-// never at 1).
-SampledCurve SampleCurve32(std::span<const CurveKey2> keys, const char* defaultText);
+// No key: the constant is the default key's value (its second number); one
+// key or two of equal value: that value; otherwise a table sampled at i / 32
+// (so never at 1).
+SampledCurve SampleCurve32(std::span<const CurveKey2> keys, const CurveKey4& defaultKey);
 // A reader's sample at position p (0 <= p <= 31), interpolated.
 float ReadCurveTable(const CurveTable& table, float p);
 
 // Writes one byte of every texel of the row (kRowBytes bytes): texel i is
 // the curve at i / 255, clamped to [0, 1] and scaled to 255.
+// With no key, the default key's value (its second number) throughout.
 void BakeCurveChannel(uint8_t* row, uint32_t channel, std::span<const CurveKey2> keys,
-                      const char* defaultText);
+                      const CurveKey4& defaultKey);
 // Writes bytes 0 to 2 (red, green, blue) of every texel; byte 3 is left to
-// the alpha channel. The default text gives red, green and blue as its
-// second to fourth numbers.
-void BakeColorCurve(uint8_t* row, std::span<const CurveKey4> keys, const char* defaultText);
+// the alpha channel. With no key, the default key's second to fourth
+// numbers give red, green and blue.
+void BakeColorCurve(uint8_t* row, std::span<const CurveKey4> keys, const CurveKey4& defaultKey);
 
 // Whether key is in the ascending array; index is where it would be
 // inserted when it is not.

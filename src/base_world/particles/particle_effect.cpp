@@ -56,10 +56,7 @@ class EmitorReader {
   std::span<const CurveKey4> ColorCurve(EmitorProperty property) const {
     return CurveKeys4(container_.GetArray<kPropertyVector4>(Index(property)));
   }
-  const char* DefaultText(EmitorProperty property) const {
-    const std::string* const text = class_.Variable(Index(property))->DefaultText();
-    return text != nullptr ? text->c_str() : "";
-  }
+  const CurveKey4& DefaultKey(EmitorProperty property) const { return class_.DefaultKey(property); }
 
   void Repaired(EmitorProperty property) {
     if (!repaired_.empty()) repaired_ += ", ";
@@ -171,7 +168,7 @@ void ReadEmitor(ParticleEmitor& emitor, EmitorReader& in) {
 void SampleCurves(ParticleEmitor& emitor, const EmitorReader& in) {
   using P = EmitorProperty;
   const auto sample = [&](P property, std::unique_ptr<CurveTable>& table, float& constant) {
-    SampledCurve sampled = SampleCurve32(in.Curve(property), in.DefaultText(property));
+    SampledCurve sampled = SampleCurve32(in.Curve(property), in.DefaultKey(property));
     table = std::move(sampled.table);
     constant = sampled.constant;
   };
@@ -186,12 +183,12 @@ void BakeParams(ParticleEmitor& emitor, const EmitorReader& in) {
   uint8_t* const life = block.data();
   uint8_t* const master = life + kRowBytes;
   uint8_t* const sizes = master + kRowBytes;
-  BakeColorCurve(life, in.ColorCurve(P::kColor), in.DefaultText(P::kColor));
-  BakeCurveChannel(life, 3, in.Curve(P::kAlpha), in.DefaultText(P::kAlpha));
-  BakeColorCurve(master, in.ColorCurve(P::kColorMast), in.DefaultText(P::kColorMast));
-  BakeCurveChannel(master, 3, in.Curve(P::kAlphaMast), in.DefaultText(P::kAlphaMast));
-  BakeCurveChannel(sizes, 0, in.Curve(P::kSize), in.DefaultText(P::kSize));
-  BakeCurveChannel(sizes, 3, in.Curve(P::kSizeMast), in.DefaultText(P::kSizeMast));
+  BakeColorCurve(life, in.ColorCurve(P::kColor), in.DefaultKey(P::kColor));
+  BakeCurveChannel(life, 3, in.Curve(P::kAlpha), in.DefaultKey(P::kAlpha));
+  BakeColorCurve(master, in.ColorCurve(P::kColorMast), in.DefaultKey(P::kColorMast));
+  BakeCurveChannel(master, 3, in.Curve(P::kAlphaMast), in.DefaultKey(P::kAlphaMast));
+  BakeCurveChannel(sizes, 0, in.Curve(P::kSize), in.DefaultKey(P::kSize));
+  BakeCurveChannel(sizes, 3, in.Curve(P::kSizeMast), in.DefaultKey(P::kSizeMast));
   emitor.UploadParams(block);
 }
 

@@ -79,7 +79,7 @@ const std::vector<zrn::CurveKey2>& Keys() {
 
 void BM_SampleCurve32(benchmark::State& state) {
   for (auto _ : state) {
-    zrn::SampledCurve sampled = zrn::SampleCurve32(Keys(), "1 1");
+    zrn::SampledCurve sampled = zrn::SampleCurve32(Keys(), zrn::CurveKey4{1, 1, 0, 0});
     benchmark::DoNotOptimize(sampled.table.get());
   }
 }

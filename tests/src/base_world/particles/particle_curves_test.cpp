@@ -66,16 +66,16 @@ TEST(CurveEvaluation, InnerSegmentsAreCatmullRomWithMirroredEnds) {
 }
 
 TEST(CurveSampling, TablesStopBeforeOneAndConstantsNeedNoTable) {
-  SampledCurve none = SampleCurve32({}, "0 1");
+  SampledCurve none = SampleCurve32({}, CurveKey4{0, 1, 0, 0});
   EXPECT_EQ(none.table, nullptr);
-  EXPECT_EQ(none.constant, 1) << "the default text's second number";
+  EXPECT_EQ(none.constant, 1) << "the default key's second number";
   const std::vector<CurveKey2> flat = Keys({{0, 0.25f}, {1, 0.25f}});
-  EXPECT_EQ(SampleCurve32(flat, "1 1").table, nullptr);
-  EXPECT_EQ(SampleCurve32(flat, "1 1").constant, 0.25f);
+  EXPECT_EQ(SampleCurve32(flat, CurveKey4{1, 1, 0, 0}).table, nullptr);
+  EXPECT_EQ(SampleCurve32(flat, CurveKey4{1, 1, 0, 0}).constant, 0.25f);
 
   // Linear from 0 to 1 (two keys): sample i is i / 32, so the last is 31/32.
   const std::vector<CurveKey2> ramp = Keys({{0, 0}, {1, 1}});
-  const SampledCurve sampled = SampleCurve32(ramp, "1 1");
+  const SampledCurve sampled = SampleCurve32(ramp, CurveKey4{1, 1, 0, 0});
   ASSERT_NE(sampled.table, nullptr);
   EXPECT_FLOAT_EQ((*sampled.table)[0], 0);
   EXPECT_FLOAT_EQ((*sampled.table)[16], 0.5f);
@@ -85,7 +85,7 @@ TEST(CurveSampling, TablesStopBeforeOneAndConstantsNeedNoTable) {
   // Values outside 0 .. 1, and values that are not numbers, are clamped.
   const std::vector<CurveKey2> wild =
       Keys({{0, -4}, {1, std::numeric_limits<float>::quiet_NaN()}});
-  const SampledCurve clamped = SampleCurve32(wild, "1 1");
+  const SampledCurve clamped = SampleCurve32(wild, CurveKey4{1, 1, 0, 0});
   ASSERT_NE(clamped.table, nullptr);
   for (const float sample : *clamped.table) {
     EXPECT_GE(sample, 0);
@@ -105,7 +105,7 @@ TEST(CurveSampling, TablesHoldTheCurveAtEachSampleTime) {
       Keys({{0.5f, 1}, {0.25f, 0}, {0.75f, 0.5f}}),  // out of order
   };
   for (size_t c = 0; c < curves.size(); ++c) {
-    const SampledCurve sampled = SampleCurve32(curves[c], "1 1");
+    const SampledCurve sampled = SampleCurve32(curves[c], CurveKey4{1, 1, 0, 0});
     ASSERT_NE(sampled.table, nullptr) << c;
     for (uint32_t i = 0; i < kCurveSamples; ++i) {
       const float expected = std::clamp(EvalCurve2(curves[c], i * 0.03125f)[1], 0.0f, 1.0f);
@@ -116,30 +116,31 @@ TEST(CurveSampling, TablesHoldTheCurveAtEachSampleTime) {
 
 TEST(CurveBaking, WritesOneChannelOfEveryTexel) {
   std::vector<uint8_t> row(kRowBytes, 9);
-  BakeCurveChannel(row.data(), 3, {}, "1 1");
-  BakeCurveChannel(row.data(), 0, Keys({{0, 0.5f}}), "1 1");
+  BakeCurveChannel(row.data(), 3, {}, CurveKey4{1, 1, 0, 0});
+  BakeCurveChannel(row.data(), 0, Keys({{0, 0.5f}}), CurveKey4{1, 1, 0, 0});
   for (uint32_t i = 0; i < kRowTexels; ++i) {
     EXPECT_EQ(row[i * 4 + 3], 255);
     EXPECT_EQ(row[i * 4 + 0], 127);
     EXPECT_EQ(row[i * 4 + 1], 9) << "other channels untouched";
   }
   // Texel i is time i / 255: a ramp gives the texel's index.
-  BakeCurveChannel(row.data(), 2, Keys({{0, 0}, {1, 1}}), "1 1");
+  BakeCurveChannel(row.data(), 2, Keys({{0, 0}, {1, 1}}), CurveKey4{1, 1, 0, 0});
   EXPECT_EQ(row[2], 0);
   EXPECT_EQ(row[255 * 4 + 2], 255);
   EXPECT_NEAR(row[100 * 4 + 2], 100, 1);
   // Out of range and not-a-number values become bytes within 0 .. 255.
-  BakeCurveChannel(row.data(), 1, Keys({{0, 7}, {0.5f, -3}, {1, std::nanf("")}}), "1 1");
+  BakeCurveChannel(row.data(), 1, Keys({{0, 7}, {0.5f, -3}, {1, std::nanf("")}}),
+                   CurveKey4{1, 1, 0, 0});
   EXPECT_EQ(row[1], 255);
 
   std::vector<uint8_t> colours(kRowBytes, 9);
-  BakeColorCurve(colours.data(), {}, "1 1 0.5 0");
+  BakeColorCurve(colours.data(), {}, CurveKey4{1, 1, 0.5f, 0});
   EXPECT_EQ(colours[0], 255);
   EXPECT_EQ(colours[1], 127);
   EXPECT_EQ(colours[2], 0);
   EXPECT_EQ(colours[3], 9) << "byte 3 belongs to alpha";
   const std::vector<CurveKey4> fade = {{0, 1, 0, 0}, {1, 0, 0, 1}};
-  BakeColorCurve(colours.data(), fade, "1 1 1 1");
+  BakeColorCurve(colours.data(), fade, CurveKey4{1, 1, 1, 1});
   EXPECT_EQ(colours[0], 255);
   EXPECT_EQ(colours[255 * 4 + 2], 255);
   EXPECT_EQ(colours[255 * 4 + 0], 0);

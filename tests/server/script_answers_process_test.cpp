@@ -4,7 +4,8 @@
 // drives is the car he sits in at the wheel, and none on foot; a hammer a
 // script puts on the ground leaves the backpack it was in, as both clients
 // are told. The mission's scripts log what they are answered, and the test
-// waits for the lines.
+// waits for the lines; the report names no stand-in for the scripted move
+// or the World's radio.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -203,7 +204,9 @@ TEST(ScriptAnswersProcess, SidesMinesDrivenVehiclesAndMovedItemsAsTheScriptsAreA
             std::optional<std::string>("the car"))
       << Tail(TempDir::Read(report));
   const std::string text = TempDir::Read(report);
+  // The scripted move and the World's radio have their real sides.
   EXPECT_EQ(text.find("Tell an entity, a person, the shadow cache"), std::string::npos);
+  EXPECT_EQ(text.find("Switch the World's radio channels"), std::string::npos);
 
   driver.Disconnect();
   watcher.Disconnect();

@@ -7,9 +7,10 @@
 #include "entities/entity_ai.h"
 #include "entities/entity_type.h"
 #include "game/characters/light_ai/light_ai.h"
-#include "models/lod_shape.h"
 #include "landscape/landscape.h"
+#include "models/lod_shape.h"
 #include "network/manager/client_objects.h"
+#include "network/manager/manager_forwarding.h"
 #include "network/manager/network_client.h"
 #include "network/manager/network_manager.h"
 #include "objects/object.h"
@@ -248,7 +249,8 @@ void WorldVehicleCreation::AnnounceInList(Object& entity, int32_t list) {
 }
 
 void WorldVehicleCreation::AnnounceByClass(Object& entity, int32_t) {
-  // Shots are not built yet; their creation by class comes with them.
+  // The class is the object's own: a shot goes out as the shot it is.
+  NetworkManagerForwarding::Of(GetNetworkManager()).CreateObjectClass(&entity);
 }
 
 bool WorldVehicleCreation::AffectsNavMesh(Object&) {

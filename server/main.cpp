@@ -39,6 +39,7 @@
 #include "bindings/commands/handlers/world_object_classes.h"
 #include "bindings/commands/handlers/world_object_links.h"
 #include "bindings/commands/handlers/world_script_objects.h"
+#include "bindings/commands/handlers/world_script_radio.h"
 #include "bindings/commands/registry/script_command_registration.h"
 #include "bindings/commands/registry/server_interpreter.h"
 #include "bindings/commands/values/game_value_types.h"
@@ -302,6 +303,7 @@
 #include "world/person_seats.h"
 #include "world/radio_channel_world.h"
 #include "world/server_world_scene.h"
+#include "world/unit_world_radio.h"
 #include "world/world.h"
 #include "world/world_input_steppable.h"
 #include "world/world_link/world_link.h"
@@ -535,35 +537,6 @@ class ServerVehiclePlayerLines final : public VehiclePlayerLines {
  public:
   void TellPlayer(const Person& person, const char* text) override {
     if (person.HasPlayerId()) TheScriptChatNetwork().SendStatusChat(person.RemotePlayer(), text, RString());
-  }
-};
-
-// The radio's crewed vehicle of a unit: the one it sits in. A person's
-// direct speech and a vehicle's radio go on their own channels.
-class VehicleScriptRadio final : public ScriptRadio {
- public:
-  EntityAI* VehicleOf(EntityAI& unit) override {
-    if (!unit.IsKindOf(NetworkObjectKind::Person)) return nullptr;
-    return SeatedVehicleOf(static_cast<const Person&>(unit));
-  }
-  void EnqueueVehicle(EntityAI& vehicle, const ScriptRadioMessage& message) override {
-    if (!vehicle.IsKindOf(NetworkObjectKind::Transport)) return;
-    VehicleRadioChannel* const radio = static_cast<Transport&>(vehicle).Radio();
-    if (RadioChannel* const channel = radio != nullptr ? radio->Channel() : nullptr)
-      channel->EnqueueMessage(TextMessage(message));
-  }
-  void EnqueueDirect(EntityAI& person, const ScriptRadioMessage& message) override {
-    if (!person.IsKindOf(NetworkObjectKind::Person)) return;
-    if (AIBrain* const unit = UnitOfPerson(static_cast<Person&>(person)))
-      unit->DirectChannel().EnqueueMessage(TextMessage(message));
-  }
-
- private:
-  static Ref<RadioMessage> TextMessage(const ScriptRadioMessage& message) {
-    AIBrain* sender = nullptr;
-    if (message.sender != nullptr && message.sender->IsKindOf(NetworkObjectKind::Person))
-      sender = UnitOfPerson(static_cast<Person&>(*message.sender));
-    return Ref<RadioMessage>(new RadioMessageText(message.wave, sender, message.ttl));
   }
 };
 
@@ -1295,8 +1268,14 @@ int main(int argc, char** argv) {
   InstallTurretFiring(&turretFiring);
   // A script's removeAllItems takes a person's devices and untyped items.
   game::InstallWeaponsScriptPersonInventory();
-  static VehicleScriptRadio scriptRadio;
+  // The radio commands queue on the World's channels, a seated unit's
+  // vehicle channel and a person's direct channel.
+  static WorldScriptRadio scriptRadio;
   InstallScriptRadio(&scriptRadio);
+  // The World switches its channels by the real player's unit and the
+  // vehicle the camera's unit rides, and steps its own.
+  static UnitWorldRadio worldRadio;
+  InstallWorldRadio(&worldRadio);
   // Every crewed vehicle has its radio channel; saved messages are made
   // again by their kind.
   static UnitVehicleRadio unitVehicleRadio;

@@ -128,6 +128,12 @@ int32_t CustomRadioIndex(int32_t index) {
   return index;
 }
 
-WorldRadioChannel& World::GetCustomRadio(int32_t index) {
-  return customRadios_[static_cast<size_t>(CustomRadioIndex(index))];
+RadioChannel& World::GetCustomRadio(int32_t index) {
+  return *customRadios_[static_cast<size_t>(CustomRadioIndex(index))];
+}
+
+void World::StepRadioChannels(float deltaT) {
+  // No object owns these channels: what they send goes out under no owner.
+  globalRadio_->Simulate(deltaT, nullptr);
+  for (const Ref<RadioChannel>& channel : customRadios_) channel->Simulate(deltaT, nullptr);
 }

@@ -5,7 +5,8 @@
 // channel is active and lists the entity the player controls.
 //
 // The channel objects themselves (queues, transmission) belong to the
-// units' radio; the World switches them through IRadioChannelSwitches.
+// units' radio: the World keeps its own global and custom ones and steps
+// them, and switches them and the vehicle's through IRadioChannelSwitches.
 
 #include <cstdint>
 #include <optional>
@@ -45,7 +46,8 @@ struct RadioChannelInputs {
 
 // The units' radio as the World's channel update sees it: the switches,
 // the real player's unit and the radio channel of the vehicle the camera's
-// unit is in. The stand-in knows no unit and no channel object.
+// unit is in (unit_world_radio.h). The stand-in knows no unit and no
+// channel object.
 class IWorldRadio : public IRadioChannelSwitches {
  public:
   // Whether the real player has an AI unit, with its life state.

@@ -5,14 +5,30 @@
 
 WorldRadioChannelWorld::WorldRadioChannelWorld() = default;
 
-WorldRadioChannelWorld::WorldRadioChannelWorld(const World& world) : world_(&world) {}
+WorldRadioChannelWorld::WorldRadioChannelWorld(World& world) : world_(&world) {}
+
+World* WorldRadioChannelWorld::TheWorld() const {
+  return world_ != nullptr ? world_ : GetWorld();
+}
 
 bool WorldRadioChannelWorld::SentencesEnabled() const {
-  const World* const world = world_ != nullptr ? world_ : GetWorld();
+  const World* const world = TheWorld();
   return world != nullptr && world->SentencesEnabled();
 }
 
 void WorldRadioChannelWorld::GetSoundObstruction(const Person& person, float& obstruction, float& occlusion) const {
-  const World* const world = world_ != nullptr ? world_ : GetWorld();
+  const World* const world = TheWorld();
   if (world != nullptr) world->GetSoundObstruction(&person, false, obstruction, occlusion);
+}
+
+RadioChannel* WorldRadioChannelWorld::WorldGlobalChannel() {
+  World* const world = TheWorld();
+  return world != nullptr ? &world->GlobalRadio() : nullptr;
+}
+
+RadioChannel* WorldRadioChannelWorld::WorldCustomChannelInUse(int32_t index) {
+  World* const world = TheWorld();
+  if (world == nullptr || index < 0 || index >= CustomChannel::kCount) return nullptr;
+  return CustomChannels()[static_cast<size_t>(index)].active ? &world->GetCustomRadio(index)
+                                                             : nullptr;
 }

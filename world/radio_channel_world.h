@@ -3,7 +3,9 @@
 // mission's "enableSentences", and that the game is networked. The server
 // has no chat of its own and no client of its own in the game, so chat
 // lines and radio chat keep the base's answer: nothing shown, nothing sent.
-// The walls between the listener and a speaking person are the World's.
+// The walls between the listener and a speaking person are the World's,
+// and so are the global channel and the custom channels a unit may be
+// saying something on.
 
 #include "unitai/radio/radio_channel.h"
 
@@ -14,12 +16,16 @@ class WorldRadioChannelWorld final : public RadioChannelWorld {
   // Reads the World the server runs; before it exists no sentence is spoken.
   WorldRadioChannelWorld();
   // Reads the given World (tests).
-  explicit WorldRadioChannelWorld(const World& world);
+  explicit WorldRadioChannelWorld(World& world);
 
   bool SentencesEnabled() const override;
   bool NetworkGame() const override { return true; }
   void GetSoundObstruction(const Person& person, float& obstruction, float& occlusion) const override;
+  RadioChannel* WorldGlobalChannel() override;
+  RadioChannel* WorldCustomChannelInUse(int32_t index) override;
 
  private:
-  const World* world_ = nullptr;
+  World* TheWorld() const;
+
+  World* world_ = nullptr;
 };

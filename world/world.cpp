@@ -114,8 +114,13 @@ World::World(Engine* engine, bool startUp, const ScriptClock* scriptClock)
       landscape_(ServerLandscape()),
       scripts_(scriptClock),
       startUp_(startUp) {
+  const ParamEntryPtr radioClasses = GlobalConfig().FindEntry("RadioChannels");
+  const ParamEntryPtr globalClass =
+      radioClasses ? radioClasses->FindEntry("GlobalChannel") : ParamEntryPtr();
+  globalRadio_ = new RadioChannel(RadioChannel::kGlobalKind, globalClass);
   for (int32_t index = 0; index < kCustomRadios; ++index) {
-    customRadios_[static_cast<size_t>(index)] = WorldRadioChannel(WorldRadioChannel::kFirstCustomKind + index);
+    customRadios_[static_cast<size_t>(index)] =
+        new RadioChannel(RadioChannel::kFirstCustomKind + index, globalClass);
   }
   playerEntityCallbacks_ = std::make_unique<PlayerEntityCallbacks>();
   cameraObjects_ = std::make_unique<CameraObjectList>(*playerEntityCallbacks_);

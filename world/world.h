@@ -26,6 +26,7 @@
 #include "objects/object_link.h"
 #include "src/physics/physics_material.h"
 #include "src/script/vm/script_types.h"
+#include "unitai/radio/radio_channel.h"
 #include "world/airports.h"
 #include "world/amb_life.h"
 #include "world/bank_check_queue.h"
@@ -49,7 +50,6 @@
 #include "world/vehicle_categories.h"
 #include "world/video_buffers.h"
 #include "world/world_mission.h"
-#include "world/world_radio_channel.h"
 #include "world/world_save.h"
 #include "world/world_scripts.h"
 #include "world/world_settings.h"
@@ -664,11 +664,12 @@ class World : public zrn::Instance {
   const std::vector<FailedSaveFile>& FailedSaveFiles() const { return failedSaveFiles_; }
   Ref<CameraEffect>& CurrentCameraEffect() { return cameraEffect_; }
   // The World's global radio channel and its ten custom channels (kinds 6
-  // to 15); an index outside 0 to 9 logs "Incorrect custom radio!" and
-  // gives channel 0.
+  // to 15), made from "RadioChannels" >> "GlobalChannel" and stepped with
+  // the vehicles; an index outside 0 to 9 logs "Incorrect custom radio!"
+  // and gives channel 0.
   static constexpr int32_t kCustomRadios = 10;
-  WorldRadioChannel& GlobalRadio() { return globalRadio_; }
-  WorldRadioChannel& GetCustomRadio(int32_t index);
+  RadioChannel& GlobalRadio() { return *globalRadio_; }
+  RadioChannel& GetCustomRadio(int32_t index);
   // The raw bytes of the open video files, read ahead for the video
   // decoders. Add gives the buffer's slot, or -1 when the file did not open;
   // Reset gives -1 for an index outside the slots or an empty slot, and
@@ -995,6 +996,8 @@ class World : public zrn::Instance {
   // Switches the global, vehicle and custom radio channels on or off
   // (custom_radio_channels.h); the first step of the vehicles' pass.
   void UpdateRadioChannels();
+  // Says and delivers what waits on the global and custom channels.
+  void StepRadioChannels(float deltaT);
   void StepList(EntityList& list, EntityStep step, float deltaT, int precision);
   void StepDistributed(EntitiesDistributed& container, EntityStep first,
                        EntityStep second, int firstClass, float deltaT);
@@ -1113,8 +1116,8 @@ class World : public zrn::Instance {
   TurretPostEffects turretPostEffects_;
   AmbLifeManager ambLife_{*this};
   EntityNotices entityNotices_;
-  WorldRadioChannel globalRadio_{WorldRadioChannel::kGlobalKind};
-  std::array<WorldRadioChannel, kCustomRadios> customRadios_;
+  Ref<RadioChannel> globalRadio_;
+  std::array<Ref<RadioChannel>, kCustomRadios> customRadios_;
   TitleEffectLayers titles_;
   ScriptViewState scriptView_;
   std::vector<FailedSaveFile> failedSaveFiles_;

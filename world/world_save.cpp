@@ -548,7 +548,8 @@ LSError World::Serialize(ParamArchive& archive) {
   if (const LSError result = BoolDef(archive, "enableRadio", enableRadio_, true); result != LSOK) return result;
   if (const LSError result = BoolDef(archive, "enableSentences", enableSentences_, true); result != LSOK)
     return result;
-  if (const LSError result = archive.SerializeObject("Radio", globalRadio_, 1); result != LSOK) return result;
+  if (const LSError result = archive.SerializeObject("Radio", *globalRadio_, 1); result != LSOK)
+    return result;
   // 6. World and mission identity.
   if (saving || pass1) {
     RString worldName = TheGameGlobals().worldName;
@@ -615,7 +616,8 @@ LSError World::Serialize(ParamArchive& archive) {
   for (int channel = 0; channel < CustomChannel::kCount; ++channel) {
     char name[32];
     std::snprintf(name, sizeof name, "CustomRadio%d", channel);
-    if (const LSError result = archive.SerializeObject(name, customRadios_[static_cast<size_t>(channel)], 1);
+    if (const LSError result =
+            archive.SerializeObject(name, *customRadios_[static_cast<size_t>(channel)], 1);
         result != LSOK)
       return result;
   }

@@ -64,6 +64,7 @@ void World::SimulateAllVehicles(float deltaT) {
     const ProfilerScope distribute("wSimD", "World::SimulateAllVehicles");
     RedistributeTimed();
     UpdateRadioChannels();
+    StepRadioChannels(deltaT);
   }
   const auto fastHooks = [this](bool before) {
     const int count = _fastVehicles.Size();

@@ -14,6 +14,7 @@
 #include "network/manager/client_requests.h"
 #include "network/manager/manager_forwarding.h"
 #include "network/manager/network_manager.h"
+#include "objects/object_network.h"
 #include "src/script/classes/native_args.h"
 #include "unitai/ai_brain.h"
 
@@ -177,6 +178,24 @@ void ManGetLifeState(zrn::Instance* self, void**, zrn::Variable* result) {
   const Person* const person = man_natives::PersonOf(self);
   ResultInt(result, person != nullptr ? CharacterLifeState(*person)
                                       : static_cast<int32_t>(LifeState::Alive));
+}
+
+void ManAddNoise(zrn::Instance* self, void** arguments, zrn::Variable*) {
+  // The AI that hears it runs where the character is simulated for real.
+  if (!CurrentObjectNetwork().IsServer()) return;
+  if (auto* const man = dynamic_cast<::Man*>(self)) man->EmitNamedNoise(Text(arguments, 0));
+}
+
+void ManCanOpenInventory(zrn::Instance* self, void**, zrn::Variable* result) {
+  const Person* const person = man_natives::PersonOf(self);
+  if (person == nullptr || person->IsDead()) {
+    ResultBool(result, false);
+    return;
+  }
+  // Asleep or unconscious, he cannot reach his things either.
+  const PersonBrain* const brain = person->Brain();
+  ResultBool(result,
+             brain == nullptr || brain->lifeState == static_cast<int32_t>(LifeState::Alive));
 }
 
 void ManGetPresenceInAI(zrn::Instance* self, void**, zrn::Variable* result) {

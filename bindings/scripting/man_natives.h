@@ -34,6 +34,12 @@ void ManGetEntityInQuickBar(zrn::Instance* self, void** arguments, zrn::Variable
 void ManGetQuickBarSize(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void ManCanAddEntityToQuickBarEx(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void ManGetLifeState(zrn::Instance* self, void** arguments, zrn::Variable* result);
+// AddNoise (string noise): the character type's noise of that name at
+// strength 1, made only on the server; a name the type lacks makes none.
+void ManAddNoise(zrn::Instance* self, void** arguments, zrn::Variable* result);
+// Whether the character can reach his inventory: alive and awake (a
+// character without an AI brain is awake while alive).
+void ManCanOpenInventory(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void ManGetPresenceInAI(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void ManIsSpeechRestricted(zrn::Instance* self, void** arguments, zrn::Variable* result);
 // The character's animation graph variable of a name takes the value; a

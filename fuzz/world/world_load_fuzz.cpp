@@ -21,8 +21,8 @@
 #include "exprscript/game_state.h"
 #include "fuzz/support/fuzz_entry.h"
 #include "objects/object_link.h"
+#include "unitai/radio/radio_message.h"
 #include "world/camera_effect.h"
-#include "world/world_radio_channel.h"
 #include "world/world.h"
 #include "world/world_save.h"
 

@@ -12,7 +12,7 @@ namespace {
 TEST(WorldRadioChannelWorld, SentencesFollowTheMissionsSwitchAndTheGameIsNetworked) {
   vorn::test::WorldSeams seams;
   World world(nullptr, false, &seams.clock);
-  const WorldRadioChannelWorld radio(world);
+  WorldRadioChannelWorld radio(world);
   world.SetSentencesEnabled(true);
   EXPECT_TRUE(radio.SentencesEnabled());
   world.SetSentencesEnabled(false);

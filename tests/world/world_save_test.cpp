@@ -2,6 +2,8 @@
 // camera effect and channels, the versions a load takes, required and
 // defaulted entries, and the files that do not open.
 
+#include "world/world_save.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,12 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "app/difficulty.h"
 #include "app/freeze_watchdog.h"
 #include "banks/streams/input_stream.h"
 #include "banks/streams/output_stream.h"
 #include "config/factory_list.h"
 #include "config/fsm.h"
-#include "app/difficulty.h"
 #include "config/global_config.h"
 #include "config/param_archive.h"
 #include "config/param_file.h"
@@ -33,17 +35,16 @@
 #include "tests/world/global_config_text.h"
 #include "tests/world/report_lines.h"
 #include "tests/world/world_fixture.h"
+#include "unitai/radio/radio_message.h"
 #include "world/camera_effect.h"
 #include "world/game_globals.h"
-#include "world/world_preload_checks.h"
+#include "world/r2t_source_camera.h"
 #include "world/world.h"
+#include "world/world_brains.h"
 #include "world/world_frame_handler.h"
 #include "world/world_item_array.h"
+#include "world/world_preload_checks.h"
 #include "world/world_progress.h"
-#include "world/world_save.h"
-#include "world/world_radio_channel.h"
-#include "world/r2t_source_camera.h"
-#include "world/world_brains.h"
 #include "world/world_setup_services.h"
 
 namespace world_save_test {
@@ -200,7 +201,7 @@ class OrderMessage final : public RadioMessage {
   ObjectLink unit;
 };
 
-std::vector<std::string> QueueTexts(const WorldRadioChannel& channel) {
+std::vector<std::string> QueueTexts(const RadioChannel& channel) {
   std::vector<std::string> texts;
   for (const Ref<RadioMessage>& message : channel.MessageQueue()) {
     const auto* const order = dynamic_cast<const OrderMessage*>(message.Get());
@@ -623,9 +624,9 @@ TEST_F(WorldSaveTest, TheSecondPassSetsThePlayersSideAndTheAmbientLifeAndRelease
   TheGameGlobals().worldName = "";
 }
 
-// Nothing sends on the World's own channels, so what waits there goes
-// with a save: the message being sent, the queue in order, and which
-// channels are heard; a message's unit is found on the second pass.
+// What waits on the World's own channels goes with a save: the message
+// being sent, the queue in order, and which channels are heard; a
+// message's unit is found on the second pass.
 TEST_F(WorldSaveTest, TheWorldsRadioChannelsComeBackWithTheirMessages) {
   RegisterRadioMessageType("TestOrder", [] { return Ref<RadioMessage>(new OrderMessage); });
   // The networked game keeps the radio on (outside it, a World without a
@@ -634,9 +635,11 @@ TEST_F(WorldSaveTest, TheWorldsRadioChannelsComeBackWithTheirMessages) {
   world_.SetMode(World::kModeNetware);
   Ref<SavedCar> car = Car(6);
   world_.AddFastVehicle(*car);
-  WorldRadioChannel& global = world_.GlobalRadio();
+  RadioChannel& global = world_.GlobalRadio();
   global.SetAudible(true);
-  global.SetActualMessage(Ref<RadioMessage>(new OrderMessage("move", car.Get())));
+  // The first message queued is the one being sent.
+  global.EnqueueMessage(Ref<RadioMessage>(new OrderMessage("move", car.Get())));
+  global.NextMessage(nullptr);
   global.EnqueueMessage(Ref<RadioMessage>(new OrderMessage("hold")));
   global.EnqueueMessage(Ref<RadioMessage>(new OrderMessage("regroup", car.Get())));
   world_.GetCustomRadio(4).SetAudible(true);
@@ -644,7 +647,9 @@ TEST_F(WorldSaveTest, TheWorldsRadioChannelsComeBackWithTheirMessages) {
   WriteFuzzSeeds(world_, "radio");
   world_.CleanUp();
   car = nullptr;
-  global = WorldRadioChannel();
+  // What the channels hold after the save goes with the load.
+  global.CancelActualMessage();
+  global.EnqueueMessage(Ref<RadioMessage>(new OrderMessage("after the save")));
   world_.GetCustomRadio(4).SetAudible(false);
 
   ASSERT_EQ(world_.LoadGame(path.c_str(), false), LSOK) << ParamArchive::GetErrorContext().CStr();
@@ -668,7 +673,7 @@ TEST_F(WorldSaveTest, TheWorldsRadioChannelsComeBackWithTheirMessages) {
 
 TEST_F(WorldSaveTest, ACustomRadioOutsideTheTenIsRefusedAndGivesTheFirst) {
   for (int32_t index = 0; index < World::kCustomRadios; ++index) {
-    EXPECT_EQ(world_.GetCustomRadio(index).Kind(), WorldRadioChannel::kFirstCustomKind + index);
+    EXPECT_EQ(world_.GetCustomRadio(index).Kind(), RadioChannel::kFirstCustomKind + index);
   }
   for (const int32_t index : {-1, 10, 1000}) {
     const vorn::test::RecordingFrameFunctions recorded;
@@ -676,20 +681,6 @@ TEST_F(WorldSaveTest, ACustomRadioOutsideTheTenIsRefusedAndGivesTheFirst) {
     EXPECT_EQ(&world_.GetCustomRadio(index), &world_.GetCustomRadio(0)) << index;
     EXPECT_TRUE(recorded.Contains(vorn::test::Slot::LstF, "Incorrect custom radio!")) << index;
   }
-}
-
-// A channel that stops being heard drops what it was sending; its queue
-// waits.
-TEST(WorldRadioChannelTest, SilencingAChannelDropsItsActualMessageOnly) {
-  WorldRadioChannel channel(WorldRadioChannel::kGlobalKind);
-  channel.SetActualMessage(Ref<RadioMessage>(new OrderMessage("a")));
-  channel.SetAudible(false);
-  EXPECT_NE(channel.ActualMessage(), nullptr) << "already silent: nothing changes";
-  channel.SetAudible(true);
-  channel.EnqueueMessage(Ref<RadioMessage>(new OrderMessage("b")));
-  channel.SetAudible(false);
-  EXPECT_EQ(channel.ActualMessage(), nullptr);
-  EXPECT_EQ(QueueTexts(channel), std::vector<std::string>{"b"});
 }
 
 TEST_F(WorldSaveTest, ScriptLocationsComeBackNumberedInTheirOrder) {

@@ -30,6 +30,7 @@ RadioChannelWorld*& Installed() {
 }
 
 constexpr float kNoSpeakerTimeout = 1000.0f;
+constexpr int32_t kWorldCustomChannels = 10;
 // A recorded sound placed at its sender plays at this volume, not its own.
 constexpr float kPlacedRecordingVolume = 0.01f;
 
@@ -209,10 +210,16 @@ bool RadioChannel::IsSenderActive(const AIBrain& unit) const {
 RadioChannel* FindSenderChannel(const AIBrain* unit, const RadioChannel* skip) {
   if (unit == nullptr) return nullptr;
   RadioChannel* found = nullptr;
-  for (RadioChannel* const candidate : {radio_channel::VehicleChannelOf(*unit), unit->FindDirectChannel()}) {
-    if (candidate == nullptr || candidate == skip || !candidate->IsSenderActive(*unit)) continue;
+  const auto consider = [unit, skip, &found](RadioChannel* candidate) {
+    if (candidate == nullptr || candidate == skip || !candidate->IsSenderActive(*unit)) return;
     if (found == nullptr || candidate->Level() >= found->Level()) found = candidate;
-  }
+  };
+  RadioChannelWorld& world = TheRadioChannelWorld();
+  consider(world.WorldGlobalChannel());
+  consider(radio_channel::VehicleChannelOf(*unit));
+  for (int32_t index = 0; index < radio_channel::kWorldCustomChannels; ++index)
+    consider(world.WorldCustomChannelInUse(index));
+  consider(unit->FindDirectChannel());
   return found;
 }
 

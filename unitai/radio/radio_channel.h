@@ -26,6 +26,7 @@
 class AIBrain;
 class Object;
 class Person;
+class RadioChannel;
 
 // What a channel reaches beyond itself: the World's flags, the chat and
 // the other machines. Installed by the composition root; without it no
@@ -47,6 +48,11 @@ class RadioChannelWorld {
   // How the walls between the listener and the person muffle what he says
   // (1: not at all); left as given without a World.
   virtual void GetSoundObstruction(const Person& person, float& obstruction, float& occlusion) const {}
+  // The World's global channel, and its custom channel 0 to 9 while that
+  // one is in use: where else a unit may be saying something. Null
+  // without a World.
+  virtual RadioChannel* WorldGlobalChannel() { return nullptr; }
+  virtual RadioChannel* WorldCustomChannelInUse(int32_t index) { return nullptr; }
 };
 RadioChannelWorld& TheRadioChannelWorld();
 RadioChannelWorld* InstallRadioChannelWorld(RadioChannelWorld* world);
@@ -56,6 +62,8 @@ class RadioChannel final : public RefCount, public SerializeClass {
   static constexpr int32_t kGlobalKind = 0;
   static constexpr int32_t kVehicleKind = 1;
   static constexpr int32_t kDirectKind = 5;
+  // The World's ten custom channels are kinds 6 to 15.
+  static constexpr int32_t kFirstCustomKind = 6;
   // The longest queue: outside input fills it.
   static constexpr size_t kMaxQueued = 64;
 
@@ -131,6 +139,8 @@ class RadioChannel final : public RefCount, public SerializeClass {
 // without a unit, a voice, a protocol name or such a class.
 ParamEntryPtr RadioProtocolOf(const AIBrain* unit);
 
-// The channel of higher level, other than `skip`, on which the unit says a
-// message: its person's direct channel and its vehicle's channel.
+// The channel of highest level, other than `skip`, on which the unit says a
+// message: the World's global channel, its vehicle's channel, the World's
+// custom channels in use and its person's direct channel, a later one
+// winning a tie.
 RadioChannel* FindSenderChannel(const AIBrain* unit, const RadioChannel* skip);

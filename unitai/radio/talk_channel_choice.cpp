@@ -28,6 +28,13 @@ RadioChannel& ChooseTalkChannel(AIBrain& speaker, const AIBrain*, bool forceRadi
     RadioChannel* const vehicle = talk_channel_choice::VehicleChannelOf(speaker);
     return vehicle != nullptr ? *vehicle : speaker.DirectChannel();
   }
+  // The World's global channel, or one of its custom channels in use.
+  RadioChannelWorld& world = TheRadioChannelWorld();
+  RadioChannel* const worldChannel =
+      channel == RadioChannel::kGlobalKind
+          ? world.WorldGlobalChannel()
+          : world.WorldCustomChannelInUse(channel - RadioChannel::kFirstCustomKind);
+  if (worldChannel != nullptr) return *worldChannel;
   LstFThrottled(talk_channel_choice::kLineInterval, "Conversation - channel %d is not carried on this server; %s speaks on the direct channel",
                 static_cast<int>(channel), speaker.GetDebugName().CStr());
   return speaker.DirectChannel();

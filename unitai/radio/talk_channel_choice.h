@@ -2,10 +2,10 @@
 // The channel a unit's told sentence or task order goes out on. Face to
 // face (no radio asked for, or the direct channel named) it is the
 // speaker's own direct channel; a radio asked for, or the vehicle channel
-// named, is the channel of the vehicle the speaker sits in. The World's
-// global and custom channels are not stepped on a server, so a message
-// there would never be said or delivered: a sentence that names one goes
-// on the direct channel instead, with a line.
+// named, is the channel of the vehicle the speaker sits in. The global
+// channel and the custom channels are the World's, which steps them: a
+// sentence that names one the World does not carry (no World, or a custom
+// channel not in use) goes on the direct channel instead, with a line.
 
 #include <cstdint>
 

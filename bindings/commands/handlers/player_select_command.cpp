@@ -1,13 +1,15 @@
 #include "bindings/commands/handlers/player_select_command.h"
 
-#include "entities/person.h"
 #include "bindings/commands/handlers/world_script_objects.h"
 #include "bindings/commands/values/handler_conventions.h"
+#include "entities/person.h"
 #include "network/manager/manager_forwarding.h"
 #include "network/manager/network_manager.h"
 #include "network/messages/player_identity.h"
 #include "persistence/loaded_character_bodies.h"
 #include "persistence/world_player_characters.h"
+#include "world/game_globals.h"
+#include "world/world_brains.h"
 
 namespace player_select_command {
 namespace {
@@ -41,5 +43,8 @@ GameValue SelectPlayerOfClient(GameState* state, const GameValue& clientId, cons
   }
   player_select_command::SetPlayerOfPerson(entity, player);
   network.SelectPlayer(player, selected);
+  // The person last handed to a player gives the player side, as the
+  // unary form's choice does: the server's own scripts have no other.
+  TheGameGlobals().playerSide = TheWorldBrains().UnitSide(*entity);
   return {};
 }

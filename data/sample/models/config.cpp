@@ -1470,6 +1470,15 @@ class CfgVehicles
 		simulation = "invisible";
 		model = "";
 	};
+	// The sample mine as a script lays it with createMine: the class names
+	// the ammunition whose projectile lies where the mine is laid.
+	class Mine_Sample : All
+	{
+		scope = 1;
+		simulation = "invisible";
+		model = "";
+		ammo = "SampleMineAmmo";
+	};
 	// The camera a cutscene script makes with camCreate: no model, moved
 	// only by its commits.
 	class Camera : All

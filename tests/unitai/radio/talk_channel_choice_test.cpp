@@ -1,7 +1,8 @@
 // Which channel a told sentence goes out on: the speaker's direct channel
 // face to face, its vehicle's channel when a radio or the vehicle channel
-// is asked for, and the direct channel, with a line, for the World's
-// channels, which a server never steps.
+// is asked for, the World's global channel and its custom channels in use
+// when one of them is named, and the direct channel, with a line, for a
+// named channel the World does not carry.
 
 #include "unitai/radio/talk_channel_choice.h"
 
@@ -79,6 +80,40 @@ TEST_F(TalkChannelChoiceTest, FaceToFaceIsTheDirectChannelAndARadioIsTheVehicles
     EXPECT_EQ(&ChooseTalkChannel(speaker, receiver, c.forceRadio, c.channel), c.expected) << c.what;
     EXPECT_EQ(recorded.Contains(vorn::test::Slot::LstF, "is not carried on this server"), c.line) << c.what;
   }
+}
+
+// The World's channels as the radio reaches them: the global one and the
+// custom channel 3 (kind 9), the only one in use.
+class WorldChannels final : public RadioChannelWorld {
+ public:
+  WorldChannels() : previous_(InstallRadioChannelWorld(this)) {}
+  ~WorldChannels() override { InstallRadioChannelWorld(previous_); }
+  WorldChannels(const WorldChannels&) = delete;
+  WorldChannels& operator=(const WorldChannels&) = delete;
+  RadioChannel* WorldGlobalChannel() override { return global.Get(); }
+  RadioChannel* WorldCustomChannelInUse(int32_t index) override {
+    return index == 3 ? custom.Get() : nullptr;
+  }
+  Ref<RadioChannel> global{new RadioChannel(RadioChannel::kGlobalKind, ParamEntryPtr())};
+  Ref<RadioChannel> custom{new RadioChannel(RadioChannel::kFirstCustomKind + 3, ParamEntryPtr())};
+
+ private:
+  RadioChannelWorld* previous_;
+};
+
+TEST_F(TalkChannelChoiceTest, TheGlobalChannelAndACustomChannelInUseAreTheWorlds) {
+  vorn::test::RecordingFrameFunctions recorded;
+  WorldChannels world;
+  AIBrain& speaker = *UnitOfPerson(*person_);
+  const AIBrain* const receiver = UnitOfPerson(*other_);
+  EXPECT_EQ(&ChooseTalkChannel(speaker, receiver, true, RadioChannel::kGlobalKind),
+            world.global.Get());
+  EXPECT_EQ(&ChooseTalkChannel(speaker, receiver, true, 9), world.custom.Get());
+  EXPECT_FALSE(recorded.Contains(vorn::test::Slot::LstF, "is not carried on this server"));
+  ResetLstFThrottle();
+  EXPECT_EQ(&ChooseTalkChannel(speaker, receiver, true, 6), &speaker.DirectChannel())
+      << "a custom channel not in use";
+  EXPECT_TRUE(recorded.Contains(vorn::test::Slot::LstF, "is not carried on this server"));
 }
 
 }  // namespace

@@ -40,6 +40,7 @@ class MissionFolders : public ::testing::Test {
   }
   void TearDown() override {
     UnloadMission();
+    SetCurrentMission(false, "", false);
     std::filesystem::current_path(previous_);
   }
 
@@ -186,6 +187,9 @@ TEST(MissionBank, TheMountedBanksDescriptionAndMissionFileAreRead) {
   bank->SetPrefix(RString("mpmissions\\packed.w\\"));
   AddBank(bank.Get());
   UnloadMission();
+  // The bank's folder is below the data root itself, whatever root an
+  // earlier start chose.
+  SetCurrentMission(false, "", false);
   ASSERT_TRUE(SelectMission("w", "packed", kMultiplayerMissionsDirectory, false));
   const ParamEntryPtr name = CurrentMissionDescription().FindEntry("onLoadName");
   EXPECT_TRUE(name && std::string(name->GetValueText().CStr()) == "Packed");

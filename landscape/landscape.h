@@ -1092,6 +1092,7 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   // --- what objects ask of the landscape ---
   void MoveObject(Object& object, const Matrix4& transform) override;
   void MoveObjectTo(Object& object, const Vector3& position) override;
+  void RefileObject(Object& object, const Vector3& previousPosition) override;
   float ObjectRandom(const Object& object, int32_t salt) const override { return ObjectRandomValue(object, salt); }
   Object* GetObject(int64_t objectId) override;
   void LinkStaticObject(Object& object) override;

@@ -174,9 +174,23 @@ void Landscape::MoveObjectTo(Object& object, const Vector3& position) {
   transform.position = position;
   object.MarkNetworkDirty(2);
   if (MoveStaticMapObject(object, transform)) return;
-  const auto [oldX, oldZ] = ObjectCellOf(PositionOf(object));
-  const auto [newX, newZ] = ObjectCellOf(position);
+  const Vector3 previous = PositionOf(object);
   object.SetTransform(transform);
+  RefileObject(object, previous);
+}
+
+void Landscape::RefileObject(Object& object, const Vector3& previousPosition) {
+  if (object.GetObjectIdValue() < 0) {
+    // A static map object never leaves the cell its id names.
+    const auto [x, z] = GetObjectCell(object);
+    if (ObjectListFull* const list = _objectGrid.Get(x, z)) {
+      list->RefreshPlace(object);
+      if (IsStaticInCell(object)) list->RecomputeBounds();
+    }
+    return;
+  }
+  const auto [oldX, oldZ] = ObjectCellOf(previousPosition);
+  const auto [newX, newZ] = ObjectCellOf(PositionOf(object));
   if (oldX == newX && oldZ == newZ) {
     ObjectListFull* const list = _objectGrid.Get(newX, newZ);
     if (list == nullptr) return;

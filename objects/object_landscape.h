@@ -52,6 +52,11 @@ class ObjectLandscape {
   virtual void MoveObject(Object& object, const Matrix4& transform) = 0;
   // Moves the object to the position, keeping its orientation, and files it again.
   virtual void MoveObjectTo(Object& object, const Vector3& position) = 0;
+  // Files an object that was placed without the landscape again, in the
+  // cell it stands in now; the position it had names the cell it was filed
+  // in. An object filed in no cell (one carried or seated) stays unfiled,
+  // and no network update is marked: that is the placer's to decide.
+  virtual void RefileObject(Object& object, const Vector3& previousPosition) {}
   // A value in [0, 1) fixed for the object and the salt.
   virtual float ObjectRandom(const Object& object, int32_t salt) const = 0;
   // The static map object with the id; null while its cell is not loaded.

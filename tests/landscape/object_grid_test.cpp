@@ -159,6 +159,28 @@ TEST_F(ObjectGridTest, AMoveToAnotherCellRefilesTheObjectAndFreesTheEmptyList) {
   EXPECT_EQ(Cell(5, 5), nullptr);
 }
 
+// A character whose body places it (its animation agent's result) sets
+// its transform itself and only asks to be filed again.
+TEST_F(ObjectGridTest, APlacedObjectIsRefiledWhereItNowStandsAndAnUnfiledOneStaysUnfiled) {
+  const Ref<GridObject> walker = Make(Vector3(10, 0, 10), 1, nullptr, true);
+  landscape_->AddObject(*walker, nullptr, nullptr, false);
+  walker->SetTransform(At(Vector3(60, 0, 10)));
+  landscape_->RefileObject(*walker, Vector3(10, 0, 10));
+  EXPECT_TRUE(Holds(1, 0, *walker));
+  EXPECT_EQ(Cell(0, 0), nullptr);
+  // Within the cell it stays where it is.
+  walker->SetTransform(At(Vector3(70, 0, 20)));
+  landscape_->RefileObject(*walker, Vector3(60, 0, 10));
+  EXPECT_TRUE(Holds(1, 0, *walker));
+
+  const Ref<GridObject> seated = Make(Vector3(10, 0, 10), 2, nullptr, true);
+  seated->SetTransform(At(Vector3(160, 0, 10)));
+  landscape_->RefileObject(*seated, Vector3(10, 0, 10));
+  EXPECT_FALSE(Holds(3, 0, *seated));
+  EXPECT_FALSE(Holds(0, 0, *seated));
+  landscape_->RemoveObject(*walker);
+}
+
 TEST_F(ObjectGridTest, AListInUseOutlivesItsLastObject) {
   const Ref<GridObject> object = Make(Vector3(10, 0, 10), 1, nullptr, true);
   landscape_->AddObject(*object, nullptr, nullptr, false);

@@ -443,10 +443,9 @@ TEST_F(InfectedChaseProcess, TheAlertedInfectedCatchesUpWithTheWalkingChaserAndG
 
 // Once the infected has seen him, the chaser stands where he is: the
 // infected comes to him and, within 5 s of reaching him, hits him.
-// Disabled: in two of three loaded full runs the infected stood within
-// reach and never swung (its reach test depends on how the ground lies
-// between the two); it passes alone. Enabled again once the attack holds on
-// any ground.
+// Disabled: now and then the chasing infected presses into the standing
+// player until its body stands on his, and from there its swing reaches
+// over him; enabled again once an infected keeps off a body it reaches.
 TEST_F(InfectedChaseProcess,
        DISABLED_TheInfectedThatReachesAStandingPlayerAttacksWithinFiveSecondsAndHurtsHim) {
   int32_t frames = 0;

@@ -187,8 +187,12 @@ uint32_t HumanTemp::StepCommands(float deltaT, bool full) {
 }
 
 void HumanTemp::ApplyAgentTransform(const Matrix4& transform) {
+  const Vector3 previous = GetTransform().position;
   // The base setter: the agent's own result is not fed back to it.
   Soldier::SetTransform(transform);
+  // Filed where it now stands: what looks for the objects around a point
+  // (an infected's swing, a blast) looks only in the cells around it.
+  CurrentObjectLandscape().RefileObject(*this, previous);
   const Vector3 point = HumanCameraPoint(transform);
   ManVisualState& state = ManState();
   state.pilotPointPosition = point;

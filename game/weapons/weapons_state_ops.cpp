@@ -10,11 +10,9 @@
 #include "entities/entity_network.h"
 #include "entities/entity_world.h"
 #include "entities/inventory_location.h"
-#include "game/inventory/inventory_location_operations.h"
-#include "objects/object_link.h"
-#include "objects/object_network.h"
-
 #include "game/inventory/cartridge_list.h"
+#include "game/inventory/inventory_location_operations.h"
+#include "game/inventory/inventory_moves.h"
 #include "game/inventory/item_suppressor.h"
 #include "game/inventory/magazine.h"
 #include "game/inventory/magazine_type.h"
@@ -23,6 +21,8 @@
 #include "game/weapons/weapon.h"
 #include "game/weapons/weapon_mode_type.h"
 #include "game/weapons/weapon_type.h"
+#include "objects/object_link.h"
+#include "objects/object_network.h"
 
 namespace weapons_state_ops {
 namespace {
@@ -483,6 +483,17 @@ void PlaceDisplacedMagazine(EntityAIFull& entity, WeaponsState& state, Magazine&
   LocationAddEntity(ground);
 }
 
+// A load changes the magazines' places beside the inventory's own moves:
+// the server tells its players where each one went, or they keep showing
+// it where it lay.
+void AnnounceMagazineMove(const InventoryLocation& from, const Magazine& magazine) {
+  const InventoryLocation to = magazine.CurrentLocation();
+  if (!from.IsValid(true) || !to.IsValid(true) || from == to) return;
+  const InventoryLocation none;
+  CurrentInventoryMoveNetwork().OnLocationChange(from, to, none, none);
+  SendInventoryCommandMove(from, to);
+}
+
 }  // namespace
 }  // namespace weapons_state_ops
 
@@ -514,15 +525,14 @@ bool EntityReloadMuzzle(EntityAIFull& entity, WeaponsState& state, const WeaponM
   if (slot < 0) return false;
   const InventoryLocation formerPlace = magazine.CurrentLocation();
   const Ref<Magazine> replaced(old);
-  if (old != nullptr) {
-    const InventoryLocation oldPlace = old->CurrentLocation();
-    if (LocationCanRemoveEntity(oldPlace)) LocationRemoveEntity(oldPlace);
-  }
+  const InventoryLocation oldPlace = old != nullptr ? old->CurrentLocation() : InventoryLocation();
+  if (old != nullptr && LocationCanRemoveEntity(oldPlace)) LocationRemoveEntity(oldPlace);
   if (formerPlace.IsValid(true) && LocationCanRemoveEntity(formerPlace)) LocationRemoveEntity(formerPlace);
   InventoryLocation into;
   into.SetAttachment(weapon, &magazine, slot);
   const bool moved = LocationAddEntity(into);
   if (moved) {
+    weapons_state_ops::AnnounceMagazineMove(formerPlace, magazine);
     muzzle->magazineWanted = Ref<EntityAI>(&magazine);
     muzzle->chamberWanted = Ref<EntityAI>();
     // The owner's skill stretches both the magazine's own change and the
@@ -548,7 +558,10 @@ bool EntityReloadMuzzle(EntityAIFull& entity, WeaponsState& state, const WeaponM
       if (LocationAddEntity(back)) return false;
     }
   }
-  if (replaced != nullptr) weapons_state_ops::PlaceDisplacedMagazine(entity, state, *replaced, formerPlace);
+  if (replaced != nullptr) {
+    weapons_state_ops::PlaceDisplacedMagazine(entity, state, *replaced, formerPlace);
+    weapons_state_ops::AnnounceMagazineMove(oldPlace, *replaced);
+  }
   weapon->MarkNetworkDirty(NMCUpdateGeneric);
   return moved;
 }

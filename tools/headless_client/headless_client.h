@@ -216,6 +216,9 @@ class HeadlessClient final : public NetworkClientOwner,
   // an object this client does not hold.
   std::optional<NetworkId> OwnPerson() const;
   int32_t TakeToHands(const NetworkId& item);
+  // Asks for the magazine to be loaded into the weapon's muzzle, as the
+  // game's reload does.
+  int32_t LoadMagazine(const NetworkId& weapon, const NetworkId& magazine, int32_t muzzle = 0);
   int32_t DropItem(const NetworkId& item);
   // Puts the item in the person's quick-bar slot `index`; its key is the
   // input action "Item0" + index.

@@ -64,6 +64,17 @@ int32_t HeadlessClient::TakeToHands(const NetworkId& item) {
   return Requests().AskForTakeItemToHands(own->object.Get(), taken->object.Get());
 }
 
+int32_t HeadlessClient::LoadMagazine(const NetworkId& weapon, const NetworkId& magazine,
+                                     int32_t muzzle) {
+  const std::optional<NetworkId> person = OwnPerson();
+  RemoteObjects::Entry* const own = person ? RemoteObject(*person) : nullptr;
+  RemoteObjects::Entry* const loaded = RemoteObject(weapon);
+  RemoteObjects::Entry* const rounds = RemoteObject(magazine);
+  if (own == nullptr || loaded == nullptr || rounds == nullptr) return -1;
+  return Requests().AskForReloadWeapon(own->object.Get(), loaded->object.Get(), muzzle,
+                                       rounds->object.Get(), false);
+}
+
 int32_t HeadlessClient::SetQuickBarItem(const NetworkId& item, int32_t index) {
   const std::optional<NetworkId> person = OwnPerson();
   RemoteObjects::Entry* const own = person ? RemoteObject(*person) : nullptr;

@@ -160,6 +160,12 @@ uint32_t HumanTemp::StepCommands(float deltaT, bool full) {
   if (full) {
     Soldier::SimulateAI(deltaT, 0);
     if (IsLocal()) {
+      // The graph moves the body; the older moves layer, never advanced,
+      // only answers the soldier's move tests, from the type's default move.
+      PlayDefaultMoveWhenNone();
+      // The trigger: the fire input the owner read this step reaches the
+      // soldier's fire attempt, as in a soldier's own step.
+      ProcessFireInput();
       Person::Simulate(deltaT, 0);
       BasicSimulation(deltaT, 0);
     }

@@ -480,6 +480,10 @@ class Man : public Person {
   ActionMapEntry GetActionMapEntry(const ActionMap& map, ManAction action) const;
   int32_t GetDefaultUpperBodyPosition() const;
   int32_t GetDefaultMove() const;
+  // A living character whose primary layer plays nothing takes its default
+  // move at once: no path starts from no move, and without a move every
+  // move test reads its weapons as disabled.
+  void PlayDefaultMoveWhenNone();
   virtual Vector3 GetActionMoveStep(const char* name) const;
   // The move a found entry plays on the primary layer: -1 for none, and
   // for a gesture-layer entry, refused with a line each time.

@@ -334,6 +334,14 @@ int32_t Man::GetDefaultMove() const {
   return type->FindActionByUpDegree(GetDefaultUpperBodyPosition(), type->ActionIndex(ManAction::Default)).move;
 }
 
+void Man::PlayDefaultMoveWhenNone() {
+  const MovesTypeMan* const type = Type().moveType.Get();
+  MoveState& moves = ManState().movesState;
+  if (type == nullptr || moves.primary.move != -1 || IsDead()) return;
+  const int32_t fallback = GetDefaultMove();
+  if (fallback >= 0) movesLayer.Reset(moves, *type, MoveRequest(fallback));
+}
+
 Vector3 Man::GetActionMoveStep(const char* name) const {
   const ActionMapEntry entry = GetActionEntryByName(name);
   if (entry.move == -1 || entry.secondary != 0) return Vector3();

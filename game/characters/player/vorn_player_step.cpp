@@ -83,10 +83,14 @@ void VornPlayer::StepFrame(float deltaT) {
   if (local && inputController != nullptr) {
     input_.Update(*this, deltaT);
     ProcessUseInput();
-    // The player's quick-bar keys, as a soldier's input step reads them.
-    if (HasPlayerId() && CurrentObjectNetwork().IsServer()) {
+    if (HasPlayerId()) {
       const int32_t player = RemotePlayer();
-      UseQuickBarItems(SoldierInput(CurrentSoldierWorld().PlayerInput(player), player));
+      const SoldierInput input(CurrentSoldierWorld().PlayerInput(player), player);
+      // The trigger and reload keys the command step's fire input reads,
+      // as a soldier's input step reads them.
+      ReadInputFlags(input);
+      // The player's quick-bar keys.
+      if (CurrentObjectNetwork().IsServer()) UseQuickBarItems(input);
     }
   }
   forcedCameraRefresh_ = itemAccessor_->HasHandsChanged();

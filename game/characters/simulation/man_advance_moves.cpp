@@ -58,13 +58,9 @@ bool Man::AdvanceMoves(int32_t& events, float& offsetX, float& offsetZ, float& t
   bool changed = false;
   if (type != nullptr) {
     UpdateHandItemVariant();
-    // A layer that plays nothing plays its default move: a character made
-    // without a move would otherwise never reach one (no path starts from
-    // no move), nor hold its weapons ready. A body stays as it lies.
-    if (state.movesState.primary.move == -1 && !IsDead()) {
-      const int32_t fallback = GetDefaultMove();
-      if (fallback >= 0) movesLayer.Reset(state.movesState, *type, MoveRequest(fallback));
-    }
+    // A character made without a move would otherwise never reach one, nor
+    // hold its weapons ready. A body stays as it lies.
+    PlayDefaultMoveWhenNone();
     const MoveVelocity velocity = movesLayer.GetMoveVelocity(state.movesState, *type);
     const float factor = MoveSpeedFactor(walkSpeedWanted, sideSpeedWanted, tired, velocity.vz, velocity.vx,
                                          velocity.relMin, velocity.relMax);

@@ -2,14 +2,14 @@
 // sees it: he plays the get-in move, then sits; he rides along while the
 // car drives; halted, the car lets him out through its get-out activity
 // after his get-out move; seated again, the car's wreck hurts him by his
-// share. The report log has no stand-in line for the crew's moves.
+// share. The rider is the sample's own player character. The report log
+// has no stand-in line for the crew's moves.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -33,7 +33,9 @@ constexpr const char* kReadyLine = "Crew person test: mission ready";
 constexpr const char* kHitLine = "Crew person test: car hit";
 constexpr const char* kDriverName = "Crew rider";
 constexpr const char* kWatcherName = "Crew watcher";
-constexpr int32_t kUpdateManType = 61;
+// The player character's general update, which carries the moves it
+// plays as any character's.
+constexpr int32_t kUpdatePlayerType = 226;
 // The sample human's moves, in order: "Stand", "Walk", "Run", "Crouch",
 // "Die", "GetInLow", "GetOutLow", "Seated".
 constexpr int32_t kGetInMove = 5;
@@ -63,10 +65,10 @@ crewGetIns = 0;
 std::vector<int32_t> MovesOf(const HeadlessClient& client, const NetworkId& person) {
   std::vector<int32_t> moves;
   for (const RecordedMessage& message : client.Received()) {
-    if (message.type != kUpdateManType || message.record == nullptr) continue;
+    if (message.type != kUpdatePlayerType || message.record == nullptr) continue;
     if (ObjectMessageId(*message.record) != person) continue;
     const auto* const move = static_cast<const int32_t*>(MessageItemField(
-        *message.record, kUpdateManType, "movesPlayMove", NetworkDataType::Integer));
+        *message.record, kUpdatePlayerType, "movesPlayMove", NetworkDataType::Integer));
     if (move != nullptr && (moves.empty() || moves.back() != *move)) moves.push_back(*move);
   }
   return moves;
@@ -86,18 +88,6 @@ bool SeenInOrder(const std::vector<int32_t>& moves, int32_t first, int32_t later
   return at != moves.end() && std::find(at + 1, moves.end(), later) != moves.end();
 }
 
-// Every new character is the sample's soldier, whose moves its updates
-// carry.
-void MakeSoldiers(const TempDir& dir) {
-  const fs::path init = dir.File("mpmissions") / "demo.SampleIsland" / "init.sqf";
-  std::string text = TempDir::Read(init);
-  const std::string survivor = "createVehicle [\"SurvivorM_Sample\"";
-  const size_t made = text.find(survivor);
-  ASSERT_NE(made, std::string::npos);
-  text.replace(made, survivor.size(), "createVehicle [\"SurvivorSoldier_Sample\"");
-  std::ofstream(init, std::ios::trunc) << text;
-}
-
 std::optional<NetworkId> DriverOf(const HeadlessClient& client, const NetworkId& car) {
   const std::optional<NetworkRef> seated =
       LastItem<NetworkRef>(client, car, "driver", NetworkDataType::Ref);
@@ -110,7 +100,6 @@ TEST(CrewPersonProcess,
   if (SkipDrivingUnderThreadSanitizer()) GTEST_SKIP() << kDrivingSkipped;
   TempDir dir;
   CopySample(dir);
-  MakeSoldiers(dir);
   PlacePlayersAt(dir, {{kDriverName, 448.6f, 405.0f}, {kWatcherName, 458.0f, 405.0f}}, kReadyLine,
                  kHitScript);
   const uint16_t basePort = CrewPersonPort();
@@ -170,7 +159,9 @@ TEST(CrewPersonProcess,
   const Vector3 driven =
       LastItem<Vector3>(watcher, *car, "position", NetworkDataType::Vector).value_or(start);
   EXPECT_GE((driven - start).Size(), 3.0f) << "the car drove";
-  EXPECT_EQ(MovesOf(watcher, person).back(), kSeatedMove) << "he keeps his seat while it drives";
+  const std::vector<int32_t> riding = MovesOf(watcher, person);
+  EXPECT_TRUE(!riding.empty() && riding.back() == kSeatedMove)
+      << "he keeps his seat while it drives; " << Describe(riding);
 
   // Halted with its engine off, the car lets him out after his get-out
   // move.

@@ -265,6 +265,10 @@ void* NetworkMessageBacktrackingStateMan::Field(int32_t index) {
   }
 }
 
+void ScanManUpdateFormat(NetworkMessageFormat& format) {
+  man_messages::ScanManUpdate(format);
+}
+
 void RegisterManMessageFormats() {
   namespace mm = man_messages;
   RegisterFormatBuilder(NetworkMessageUpdateMan::kType, &mm::BuildMan, &mm::ScanManUpdate, &NetworkMessageUpdateMan::Create);

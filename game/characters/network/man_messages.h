@@ -105,5 +105,9 @@ class NetworkMessageBacktrackingStateVornPlayer final : public NetworkMessageBac
 // then the character's items of that class.
 NetworkMessageFormat& CreateManFormat(int32_t updateClass, NetworkMessageFormat& format);
 
+// Binds the items of a general update format (the character's, and the
+// player character's that carries the same) to the record's fields.
+void ScanManUpdateFormat(NetworkMessageFormat& format);
+
 // Registers 61, 62, 63 and 228 with their records.
 void RegisterManMessageFormats();

@@ -154,8 +154,8 @@ class VornPlayer : public HumanTemp {
   // class as any AI entity's.
   int32_t GetNMType(int32_t updateClass) const override;
   static NetworkMessageFormat& CreateFormat(int32_t updateClass, NetworkMessageFormat& format);
-  // Position and backtracking are the player's own; the create and update
-  // messages are the person's.
+  // Position and backtracking are the player's own; the create message is
+  // the person's, the update the character's.
   int32_t TransferMsg(NetworkMessageContext& context) override;
   float CalculateKindError(const NetworkMessage& lastSent, int32_t updateClass) const override;
   // The server owns every player character; a client's copy takes only a

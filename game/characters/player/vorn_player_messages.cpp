@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "entities/entity_messages.h"
+#include "game/characters/network/man_messages.h"
 #include "network/formats/network_message_catalogue.h"
 #include "network/formats/network_message_format.h"
 #include "network/manager/format_registry.h"
@@ -24,7 +25,9 @@ NetworkMessageFormat& BuildVornPlayer(int32_t updateClass, NetworkMessageFormat&
 }
 
 void ScanVornPlayerCreation(NetworkMessageFormat& format) { ScanPersonFormat(format, NMCCreate); }
-void ScanVornPlayerUpdate(NetworkMessageFormat& format) { ScanPersonFormat(format, NMCUpdateGeneric); }
+void ScanVornPlayerUpdate(NetworkMessageFormat& format) {
+  ScanManUpdateFormat(format);
+}
 void ScanVornPlayerPosition(NetworkMessageFormat& format) {
   ScanObjectIdOffsets(format, 0, 1);
   format.SetItemOffset("position", kPosition);
@@ -34,6 +37,7 @@ void ScanVornPlayerPosition(NetworkMessageFormat& format) {
 }  // namespace vorn_player_messages
 
 NetworkMessageFormat& CreateVornPlayerFormat(int32_t updateClass, NetworkMessageFormat& format) {
+  if (updateClass == NMCUpdateGeneric) return CreateManFormat(updateClass, format);
   if (updateClass != NMCUpdatePosition) return CreatePersonFormat(updateClass, format);
   CreateFormatObjectId(format);
   const int position = format.AddItem("position", NetworkDataType::Vector, NetworkCompression::None, "", 3, 1.0f);

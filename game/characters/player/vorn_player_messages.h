@@ -1,13 +1,16 @@
 #pragma once
-// The player character's own messages: its creation (225) and update
-// (226), which carry exactly a person's brain messages, its position
-// update (227: position and heading, each sent only when it changed) and
-// its backtracking state (228, registered with the character's messages).
+// The player character's own messages: its creation (225), a person's
+// brain creation; its update (226), the character's general update, so the
+// others see the moves it plays (its seat's, its get-in and get-out) as
+// any character's; its position update (227: position and heading, each
+// sent only when it changed) and its backtracking state (228, registered
+// with the character's messages).
 
 #include <cstdint>
 
 #include "core/math/vector3.h"
 #include "entities/person_messages.h"
+#include "game/characters/network/man_messages.h"
 #include "network/formats/network_message.h"
 
 class NetworkMessageFormat;
@@ -20,7 +23,7 @@ class NetworkMessageCreateVornPlayer final : public NetworkMessageCreateVehicleB
   static NetworkMessage* Create() { return new NetworkMessageCreateVornPlayer; }
 };
 
-class NetworkMessageUpdateVornPlayer final : public NetworkMessageUpdateVehicleBrain {
+class NetworkMessageUpdateVornPlayer final : public NetworkMessageUpdateMan {
  public:
   static constexpr int32_t kType = 226;
   const char* GetClassName() const override { return "NetworkMessageUpdateVornPlayer"; }
@@ -52,8 +55,9 @@ class NetworkMessageUpdatePositionVornPlayer final : public NetworkMessageObject
   float orientation = 0.0f;
 };
 
-// The player's format of an update class: the brain's creation and update,
-// the id with position and heading; any other class the person's.
+// The player's format of an update class: the brain's creation, the
+// character's update, the id with position and heading; any other class
+// the person's.
 NetworkMessageFormat& CreateVornPlayerFormat(int32_t updateClass, NetworkMessageFormat& format);
 
 // Registers 225, 226 and 227 with their records.

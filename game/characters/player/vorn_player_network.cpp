@@ -74,7 +74,9 @@ NetworkMessageFormat& VornPlayer::CreateFormat(int32_t updateClass, NetworkMessa
 int32_t VornPlayer::TransferMsg(NetworkMessageContext& context) {
   namespace vn = vorn_player_network_impl;
   const int32_t updateClass = context.MessageClass();
-  if (updateClass != NMCUpdatePosition && updateClass != NMCUpdateBacktracking) return Person::TransferMsg(context);
+  // The general update is the character's: the moves it plays go with it.
+  if (updateClass != NMCUpdatePosition && updateClass != NMCUpdateBacktracking)
+    return HumanTemp::TransferMsg(context);
   if (const int32_t base = TransferBase(context); base != kNetworkTransferOk) return base;
   const ManVisualState& state = ManState();
   const Vector3 position = state.Position() - BacktrackingModelOffset();
@@ -125,8 +127,8 @@ int32_t VornPlayer::TransferMsg(NetworkMessageContext& context) {
 
 float VornPlayer::CalculateKindError(const NetworkMessage& lastSent, int32_t updateClass) const {
   namespace vn = vorn_player_network_impl;
+  if (updateClass != NMCUpdatePosition) return HumanTemp::CalculateKindError(lastSent, updateClass);
   const float error = Person::CalculateKindError(lastSent, updateClass);
-  if (updateClass != NMCUpdatePosition) return error;
   const auto* const message = AsRecord<const NetworkMessageUpdatePositionVornPlayer>(&lastSent);
   if (message == nullptr || HierParent() != nullptr || (NetworkObject::flags & 4) != 0) return error;
   const ManVisualState& state = ManState();
@@ -153,7 +155,7 @@ bool VornPlayer::AcceptsRemoteUpdate(NetworkMessage& message, int32_t type, int3
     if (!sound) vn::ReportRefusedPlayerUpdate(updateClass, "a place that is no number or outside the world");
     return sound;
   }
-  return Person::AcceptsRemoteUpdate(message, type, updateClass);
+  return HumanTemp::AcceptsRemoteUpdate(message, type, updateClass);
 }
 
 Matrix3 VornPlayer::HistoryOwner::VisualOrientation() const { return player_.ManState().Orientation(); }

@@ -1,5 +1,5 @@
 // The player character's messages: their formats against the message
-// table (the creation and update a person's), their error measures, the
+// table (the creation a person's, the update a character's), their error measures, the
 // position update's difference coding, and what its transfer does on
 // either side (the server never takes a client's word for the place; a
 // client copy takes only a finite place inside the world).
@@ -29,13 +29,14 @@ namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-TEST(VornPlayerMessageFormats, TheCreationAndUpdateArePersonsAndThePositionIsItsOwn) {
+TEST(VornPlayerMessageFormats, TheCreationIsAPersonsTheUpdateACharactersAndThePositionItsOwn) {
   struct Case {
     int32_t type;
     int32_t updateClass;
     int own;
   };
-  const Case cases[] = {{225, NMCCreate, 4}, {226, NMCUpdateGeneric, 5}, {227, NMCUpdatePosition, 2}};
+  const Case cases[] = {
+      {225, NMCCreate, 4}, {226, NMCUpdateGeneric, 22}, {227, NMCUpdatePosition, 2}};
   for (const Case& c : cases) {
     NetworkMessageFormat built;
     VornPlayer::CreateFormat(c.updateClass, built);
@@ -54,16 +55,23 @@ TEST(VornPlayerMessageFormats, TheCreationAndUpdateArePersonsAndThePositionIsIts
   NetworkMessageFormat position;
   VornPlayer::CreateFormat(NMCUpdatePosition, position);
   EXPECT_EQ(position.NItems(), 4) << "the id items, position and heading";
-  // A client decodes the player's creation as any person's.
-  for (const int32_t updateClass : {NMCCreate, NMCUpdateGeneric}) {
+  // A client decodes the player's creation as any person's, and its
+  // update, with the moves it plays, as any character's.
+  struct Same {
+    int32_t updateClass;
+    NetworkMessageFormat& (*build)(int32_t, NetworkMessageFormat&);
+  };
+  for (const Same& same :
+       {Same{NMCCreate, &CreatePersonFormat}, Same{NMCUpdateGeneric, &CreateManFormat}}) {
     NetworkMessageFormat player;
-    VornPlayer::CreateFormat(updateClass, player);
-    NetworkMessageFormat person;
-    CreatePersonFormat(updateClass, person);
-    ASSERT_EQ(player.NItems(), person.NItems()) << updateClass;
+    VornPlayer::CreateFormat(same.updateClass, player);
+    NetworkMessageFormat other;
+    same.build(same.updateClass, other);
+    ASSERT_EQ(player.NItems(), other.NItems()) << same.updateClass;
     for (int i = 0; i < player.NItems(); ++i) {
-      EXPECT_STREQ(player.Item(i).name.CStr(), person.Item(i).name.CStr()) << updateClass;
-      EXPECT_EQ(player.Item(i).value.DataType(), person.Item(i).value.DataType()) << player.Item(i).name.CStr();
+      EXPECT_STREQ(player.Item(i).name.CStr(), other.Item(i).name.CStr()) << same.updateClass;
+      EXPECT_EQ(player.Item(i).value.DataType(), other.Item(i).value.DataType())
+          << player.Item(i).name.CStr();
     }
   }
 }

@@ -2,12 +2,13 @@
 // line on channel 0 without a sender, the chat and custom radio records
 // emptied, "playerKilledScript" taken from the mission before the game
 // configuration and refused outside the data, and the script started with
-// the victim and the killer.
+// the victim and the killer, holding the mission's end.
 
 #include "bindings/scripting/man_death_report_world.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -93,12 +94,16 @@ TEST(WorldManDeathReport, TheKilledLineGoesToChannelZeroWithoutSenderAndAModeCha
 
 using man_actions_test::ManActionsTest;
 
-TEST_F(ManActionsTest, ThePlayerKilledScriptStartsWithTheVictimAndTheKiller) {
+TEST_F(ManActionsTest, ThePlayerKilledScriptStartsWithTheVictimAndTheKillerAndHoldsTheMissionsEnd) {
+  const auto world = std::make_unique<World>(nullptr, false);
+  ASSERT_EQ(GetWorld(), world.get());
+  world->ScriptView().endDialog = true;
   ScriptRecorder scripts;
   game::WorldManDeathReport report;
   report.StartPlayerKilledScript(RString("killed.sqs"), *man_, nullptr);
   EXPECT_EQ(scripts.started, std::vector<std::string>{"killed.sqs"});
   EXPECT_EQ(scripts.argumentCount, 2);
+  EXPECT_FALSE(world->ScriptView().endDialog) << "the mission may not end until the script lets it";
 }
 
 // A killer is friendly when his unit takes the victim's side for a

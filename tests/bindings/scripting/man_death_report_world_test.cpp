@@ -20,6 +20,8 @@
 #include "missions/start_scripts.h"
 #include "tests/game/characters/actions/man_actions_fixture.h"
 #include "unitai/ai_agent.h"
+#include "unitai/ai_brain.h"
+#include "unitai/kb/unit_conversation.h"
 #include "world/world.h"
 
 namespace man_death_report_world_test {
@@ -132,6 +134,21 @@ TEST_F(ManActionsTest, AKillerIsFriendlyByTheSidesOfTheTwoUnits) {
   victim->SetTargetSide(0);
   EXPECT_FALSE(report.IsFriendly(*killer, *man_))
       << "a victim without a unit of the AI has no side to share";
+}
+
+// The unit of a character that dies is dead through the unit AI's own
+// change, so it forgets what it was told.
+TEST_F(ManActionsTest, ADeathMarksTheUnitDeadAndItForgetsWhatItWasTold) {
+  const PersonBrainFactory previous = InstallPersonBrainFactory(&MakeAgentForPerson);
+  const Ref<man_test::TestMan> victim(new man_test::TestMan(const_cast<ManType&>(man_->Type())));
+  InstallPersonBrainFactory(previous);
+  AIBrain* const unit = victim->Brain()->Unit();
+  ASSERT_NE(unit, nullptr);
+  unit->Conversation().AddTalkEvent(TalkEvent{ObjectLink(man_.Get()), Ref<KBMessageInfo>()});
+  ASSERT_EQ(unit->Conversation().TalkEvents().size(), 1u);
+  victim->ReportKilled(nullptr);
+  EXPECT_EQ(unit->GetLifeState(), static_cast<int32_t>(LifeState::Dead));
+  EXPECT_TRUE(unit->Conversation().TalkEvents().empty());
 }
 
 }  // namespace

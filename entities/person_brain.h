@@ -39,6 +39,9 @@ class PersonBrain {
   virtual LSError SerializeRadio(ParamArchive& archive) { return LSOK; }
   // The person's step of its unit's state machines.
   virtual void SimulateStateMachines() {}
+  // A new life state; the full unit also lets a dead unit forget what it
+  // was told.
+  virtual void SetLifeState(int32_t state) { lifeState = state; }
 
   // The skill of a kind, 0 "AimingSpeed" to 9 "General"; "General" is
   // `skill`, the value saved and the one the abilities follow. 0 for a

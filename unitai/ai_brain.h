@@ -112,7 +112,7 @@ class AIBrain : public PersonBrain {
   // --- states ---
   int32_t GetLifeState() const { return lifeState; }
   // A dead unit forgets what it was told.
-  void SetLifeState(int32_t state) {
+  void SetLifeState(int32_t state) override {
     lifeState = state;
     if (state == 1) conversation_.ClearTalkEvents();
   }

@@ -84,6 +84,9 @@ RString WorldManDeathReport::PlayerKilledScript() const {
 }
 
 void WorldManDeathReport::StartPlayerKilledScript(const RString& script, Man& victim, Object* killer) {
+  // The mission's end waits for the script: it lets the end come again
+  // with "enableEndDialog" once it has done what it wants.
+  if (World* const world = GetWorld()) world->ScriptView().endDialog = false;
   GameArrayType arguments;
   arguments.Add(EntityObjectValue(&victim));
   arguments.Add(EntityObjectValue(killer));

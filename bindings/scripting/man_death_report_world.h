@@ -3,8 +3,9 @@
 // the chat: the World's mission mode, the difficulty's flags, the chat list
 // and its network message, the custom radio records, "playerKilledScript"
 // of the mission description or the game configuration, and the mission's
-// line-script runner; a killer is friendly when his unit counts the
-// victim's unit's side as friendly.
+// line-script runner, which holds the mission's end (the World's end
+// dialog) until the script allows it again; a killer is friendly when his
+// unit counts the victim's unit's side as friendly.
 
 #include "game/characters/actions/man_death_report.h"
 

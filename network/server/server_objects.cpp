@@ -42,7 +42,10 @@ constexpr int32_t kDamageUpdateTypes[] = {83, 84, 124};
 // entity, and no player speaks for one.
 constexpr int32_t kBacktrackingStateTypes[] = {47, 63, 228};
 // What the server's own client sends in class 2 and 1; everything else is 0.
-constexpr int32_t kLocalPositionTypes[] = {46, 62, 66, 69, 71, 73, 76, 78, 81, 113, 153, 224};
+// The player character's position update is class 2 like every other: in
+// class 0 it would take the place of the character's general update, which
+// then never reached anyone while the player moved.
+constexpr int32_t kLocalPositionTypes[] = {46, 62, 66, 69, 71, 73, 76, 78, 81, 113, 153, 224, 227};
 constexpr int32_t kLocalDamageTypes[] = {83, 84, 124};
 
 template <size_t N>

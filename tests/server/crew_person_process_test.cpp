@@ -170,7 +170,9 @@ TEST(CrewPersonProcess,
   const Vector3 driven =
       LastItem<Vector3>(watcher, *car, "position", NetworkDataType::Vector).value_or(start);
   EXPECT_GE((driven - start).Size(), 3.0f) << "the car drove";
-  EXPECT_EQ(MovesOf(watcher, person).back(), kSeatedMove) << "he keeps his seat while it drives";
+  const std::vector<int32_t> riding = MovesOf(watcher, person);
+  EXPECT_TRUE(!riding.empty() && riding.back() == kSeatedMove)
+      << "he keeps his seat while it drives; " << Describe(riding);
 
   // Halted with its engine off, the car lets him out after his get-out
   // move.

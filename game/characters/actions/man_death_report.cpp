@@ -72,6 +72,6 @@ void Man::ReportKilled(Object* killer) {
       if (IsMarkedDeleted() || Brain() == nullptr) return;
     }
   }
-  Brain()->lifeState = static_cast<int32_t>(LifeState::Dead);
+  Brain()->SetLifeState(static_cast<int32_t>(LifeState::Dead));
   CurrentEntityNetwork().SendObjectStateNow(*this);
 }

@@ -2,12 +2,13 @@
 // line on channel 0 without a sender, the chat and custom radio records
 // emptied, "playerKilledScript" taken from the mission before the game
 // configuration and refused outside the data, and the script started with
-// the victim and the killer.
+// the victim and the killer, holding the mission's end.
 
 #include "bindings/scripting/man_death_report_world.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@
 #include "missions/start_scripts.h"
 #include "tests/game/characters/actions/man_actions_fixture.h"
 #include "unitai/ai_agent.h"
+#include "unitai/ai_brain.h"
+#include "unitai/kb/unit_conversation.h"
 #include "world/world.h"
 
 namespace man_death_report_world_test {
@@ -93,12 +96,16 @@ TEST(WorldManDeathReport, TheKilledLineGoesToChannelZeroWithoutSenderAndAModeCha
 
 using man_actions_test::ManActionsTest;
 
-TEST_F(ManActionsTest, ThePlayerKilledScriptStartsWithTheVictimAndTheKiller) {
+TEST_F(ManActionsTest, ThePlayerKilledScriptStartsWithTheVictimAndTheKillerAndHoldsTheMissionsEnd) {
+  const auto world = std::make_unique<World>(nullptr, false);
+  ASSERT_EQ(GetWorld(), world.get());
+  world->ScriptView().endDialog = true;
   ScriptRecorder scripts;
   game::WorldManDeathReport report;
   report.StartPlayerKilledScript(RString("killed.sqs"), *man_, nullptr);
   EXPECT_EQ(scripts.started, std::vector<std::string>{"killed.sqs"});
   EXPECT_EQ(scripts.argumentCount, 2);
+  EXPECT_FALSE(world->ScriptView().endDialog) << "the mission may not end until the script lets it";
 }
 
 // A killer is friendly when his unit takes the victim's side for a
@@ -127,6 +134,21 @@ TEST_F(ManActionsTest, AKillerIsFriendlyByTheSidesOfTheTwoUnits) {
   victim->SetTargetSide(0);
   EXPECT_FALSE(report.IsFriendly(*killer, *man_))
       << "a victim without a unit of the AI has no side to share";
+}
+
+// The unit of a character that dies is dead through the unit AI's own
+// change, so it forgets what it was told.
+TEST_F(ManActionsTest, ADeathMarksTheUnitDeadAndItForgetsWhatItWasTold) {
+  const PersonBrainFactory previous = InstallPersonBrainFactory(&MakeAgentForPerson);
+  const Ref<man_test::TestMan> victim(new man_test::TestMan(const_cast<ManType&>(man_->Type())));
+  InstallPersonBrainFactory(previous);
+  AIBrain* const unit = victim->Brain()->Unit();
+  ASSERT_NE(unit, nullptr);
+  unit->Conversation().AddTalkEvent(TalkEvent{ObjectLink(man_.Get()), Ref<KBMessageInfo>()});
+  ASSERT_EQ(unit->Conversation().TalkEvents().size(), 1u);
+  victim->ReportKilled(nullptr);
+  EXPECT_EQ(unit->GetLifeState(), static_cast<int32_t>(LifeState::Dead));
+  EXPECT_TRUE(unit->Conversation().TalkEvents().empty());
 }
 
 }  // namespace

@@ -229,10 +229,26 @@ TEST_F(ServerObjectsTest, LocalUpdateClassesFollowTheType) {
     int32_t type;
     int32_t updateClass;
   };
-  for (const Case c : {Case{46, 2}, Case{113, 2}, Case{224, 2}, Case{227, 0}, Case{84, 1},
+  for (const Case c : {Case{46, 2}, Case{113, 2}, Case{224, 2}, Case{227, 2}, Case{84, 1},
                        Case{124, 1}, Case{43, 0}, Case{61, 0}}) {
     EXPECT_EQ(ServerObjects::LocalUpdateClass(c.type), c.updateClass) << c.type;
   }
+}
+
+TEST_F(ServerObjectsTest, APlayerCharactersPositionUpdateKeepsItsGeneralUpdateForTheOthers) {
+  Ref<ReplicatedTestObject> object = CreateLocal();
+  const NetworkId id = object->GetNetworkId();
+  NetworkObjectInfo* const record = Server().FindObjectInfo(id);
+  ASSERT_NE(record, nullptr);
+  // One frame of a moving player: the state that changed, then the place.
+  NetworkMessageRef state = ObjectMessage(226, id, 10);
+  NetworkMessageRef place = ObjectMessage(227, id, 10);
+  Objects().UpdateLocalObject(kLocalPlayerId, 226, *state);
+  Objects().UpdateLocalObject(kLocalPlayerId, 227, *place);
+  EXPECT_EQ(record->updates[NMCUpdateGeneric].type, 226);
+  EXPECT_EQ(record->updates[NMCUpdateGeneric].message.Get(), state.Get());
+  EXPECT_EQ(record->updates[NMCUpdatePosition].type, 227);
+  EXPECT_EQ(record->updates[NMCUpdatePosition].message.Get(), place.Get());
 }
 
 TEST_F(ServerObjectsTest, ARemoteCameraObjectIsAcceptedOnceAndForwardedToTheLocalClient) {

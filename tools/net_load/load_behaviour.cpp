@@ -46,9 +46,10 @@ constexpr double kReloadSeconds = 3.0;
 constexpr double kTakeCheckSeconds = 0.5;
 constexpr double kTakeGiveUpSeconds = 4.0;
 constexpr size_t kMostRifleTries = 3;
-// A driver's get-in point is beside the vehicle; a refused get-in is tried
-// again after a while.
-constexpr float kGetInReach = 2.5f;
+// A driver's get-in point is beside the vehicle, on its left; a refused
+// get-in is tried again after a while.
+constexpr float kGetInReach = 0.5f;
+constexpr float kDriverSideMetres = 1.6f;
 constexpr double kGetInRetrySeconds = 3.0;
 // In a car the input steps go at its period.
 constexpr double kVehicleStepSeconds = 0.025;
@@ -173,6 +174,7 @@ void LoadPlayer::ReadMessage(const RecordedMessage& message) {
   for (Seen& seen : vehicles_) {
     if (seen.id != *id) continue;
     seen.position = *position;
+    seen.heading = MessageFloatItem(record, message.type, "orientation").value_or(seen.heading);
     const std::optional<NetworkId> driver = MessageRefItem(record, message.type, "driver");
     if (!driver) continue;
     const bool driving = person_ && *driver == *person_;
@@ -305,9 +307,11 @@ void LoadPlayer::Drive(HeadlessClient& client) {
     Walk(client);
     return;
   }
-  SteerTowards(client, vehicle->position, 1.0f, kGetInReach);
-  if (HorizontalDistance(*own_, vehicle->position) > kGetInReach + 1.5f || clock_ < nextGetIn_)
-    return;
+  // The driver gets in on the vehicle's left.
+  const Vector3 left(-std::cos(vehicle->heading), 0.0f, std::sin(vehicle->heading));
+  const Vector3 door = vehicle->position + left * kDriverSideMetres;
+  SteerTowards(client, door, 1.0f, kGetInReach);
+  if (HorizontalDistance(*own_, door) > kGetInReach || clock_ < nextGetIn_) return;
   nextGetIn_ = clock_ + kGetInRetrySeconds;
   controls.Move(0.0f, 0.0f);
   // In once the vehicle's updates name the person its driver; a refused

@@ -54,6 +54,8 @@ class LoadPlayer {
   struct Seen {
     NetworkId id;
     Vector3 position;
+    // Radians from north, as its updates give it.
+    float heading = 0.0f;
   };
   void Read(const HeadlessClient& client);
   void ReadMessage(const RecordedMessage& message);

@@ -17,6 +17,7 @@
 #include "network/manager/network_client.h"
 #include "network/messages/client_camera_objects.h"
 #include "network/messages/network_bodies.h"
+#include "network/transport/net_drop_counters.h"
 #include "network/transport/session/session_control.h"
 #include "tools/headless_client/headless_client.h"
 
@@ -154,6 +155,13 @@ Unplayed DescribeUnplayed(int index, const LoadClient& load) {
                      std::to_string(network->QueueWaiting()) + ", preload cameras received " +
                      std::to_string(preloadCameras) + ", preload answers sent " +
                      std::to_string(preloadAnswers);
+    // What the client refused of the server's packets (a sealed one it
+    // could not open, say).
+    std::string refused;
+    for (const auto& [reason, count] : network->Drops().TotalsByReason()) {
+      refused += " " + reason + "=" + std::to_string(count);
+    }
+    unplayed.state += ", refused:" + (refused.empty() ? std::string(" none") : refused);
   }
   for (const LauncherStep step : load.client->StepsTaken()) {
     if (!unplayed.steps.empty()) unplayed.steps += " ";

@@ -178,6 +178,8 @@ class NetworkComponent : public INetworkComponent {
   void CountReceivedPacket(int32_t player, int32_t size);
   void CountSentPacket(int32_t player, int32_t size);
   const std::vector<TypeTrafficCounters>& TypeTraffic() const { return typeTraffic_; }
+  // What this end refused of what came in, by source and reason.
+  const NetDropCounters& Drops() const { return drops_; }
   const std::vector<PlayerTrafficCounters>& PlayerTraffic() const { return playerTraffic_; }
   // After each statistics output.
   void ClearPlayerTraffic() { playerTraffic_.clear(); }

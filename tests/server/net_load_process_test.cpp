@@ -3,9 +3,9 @@
 // with its in-game flag, none may be disconnected or kicked, no login may
 // take more than 10 s, and the server's resident memory at the end may not
 // grow by more than 10 % and 16 MiB together over its size 5 s after all
-// played. Then 64 clients twice in a row with the same identities, a
-// server with too few slots, one that never answers, and the tool's end on
-// SIGINT.
+// played. Then clients that walk and fight by input, 64 clients twice in a
+// row with the same identities, a server with too few slots, one that never
+// answers, and the tool's end on SIGINT.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -136,6 +136,48 @@ TEST(NetLoadProcess, ClientsTheServerHasNoPlaceForAreReportedAsQueued) {
   EXPECT_NE(text.find("login queue: 1 clients still queued at the end, longest wait "),
             std::string::npos)
       << text;
+}
+
+// Clients that play by their input: walkers are moved by the server,
+// fighters take the rifle at their feet into their hands and pull the
+// trigger; the report gives the server's CPU over the play per client.
+TEST(NetLoadProcess, WalkingAndFightingClientsPlayByTheirInput) {
+  const struct Case {
+    net_load::Behaviour behaviour;
+    uint16_t portOffset;
+  } cases[] = {{net_load::Behaviour::Walk, 300}, {net_load::Behaviour::Fight, 400}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(net_load::BehaviourName(c.behaviour));
+    TempDir dir;
+    CopySample(dir);
+    std::vector<std::string> arguments = SampleArguments();
+    arguments.push_back("-port=" + std::to_string(LoadRunPort() + c.portOffset));
+    ServerProcess server(dir.Path(), arguments);
+    ASSERT_TRUE(server.Started());
+    const std::optional<uint16_t> port = WaitForBannerPort(server, kStartLimit);
+    ASSERT_TRUE(port) << server.Output();
+    ASSERT_TRUE(WaitForPlayerConnectEnabled(dir, kStartLimit));
+
+    net_load::Options options = LoadOptions(*port, 4, 12);
+    options.pid = server.Pid();
+    options.behaviour = c.behaviour;
+    const net_load::Report report = RunOnLoopback(options);
+    const std::string text = net_load::FormatReport(report);
+    EXPECT_EQ(report.playing, 4) << text;
+    // Steps at the character's 60 a second, whatever the machine's load
+    // makes of the frames.
+    EXPECT_GE(report.played.inputSteps, 4u * 60u * 6u) << text;
+    ASSERT_TRUE(report.playCpuShare) << text;
+    EXPECT_GT(*report.playCpuShare, 0.0) << text;
+    EXPECT_NE(text.find("% per playing client (4)"), std::string::npos) << text;
+    if (c.behaviour == net_load::Behaviour::Walk) {
+      // A walk's pace is over a metre a second.
+      EXPECT_GE(report.played.metresMoved, 4 * 5.0) << text;
+    } else {
+      EXPECT_EQ(report.played.itemsTaken, 4) << text;
+      EXPECT_GE(report.played.shots, 4u) << text;
+    }
+  }
 }
 
 // Players who left come back: the second run's clients have the first
@@ -310,6 +352,10 @@ TEST(NetLoadOptions, ArgumentsAreReadAndBadOnesNamed) {
   EXPECT_EQ(options.durationSeconds, 20);
   EXPECT_EQ(options.pidFile, "server.pid");
   EXPECT_EQ(options.reportLog, "r.RPT");
+  EXPECT_EQ(options.behaviour, net_load::Behaviour::Idle);
+  ASSERT_TRUE(net_load::ParseOptions({"127.0.0.1", "2302", "--behave", "fight"}, options, error))
+      << error;
+  EXPECT_EQ(options.behaviour, net_load::Behaviour::Fight);
   struct Case {
     std::vector<std::string> arguments;
     const char* error;
@@ -319,6 +365,7 @@ TEST(NetLoadOptions, ArgumentsAreReadAndBadOnesNamed) {
       {{"127.0.0.1", "2302", "--clients", "0"}, "--clients: 1 to 4096"},
       {{"127.0.0.1", "2302", "--rate"}, "--rate needs a value"},
       {{"127.0.0.1", "2302", "--speed", "3"}, "unknown option --speed"},
+      {{"127.0.0.1", "2302", "--behave", "swim"}, "--behave: idle, walk, fight or drive"},
   };
   for (const Case& c : cases) {
     net_load::Options ignored;

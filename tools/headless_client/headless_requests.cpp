@@ -27,6 +27,8 @@ namespace {
 constexpr int32_t kEmptyMagazine = 113;
 constexpr int32_t kMoveToMagazine = 115;
 constexpr int32_t kSplitMagazine = 116;
+// The weapon action that loads a carried magazine.
+constexpr int32_t kLoadMagazine = 15;
 
 // A network id as an action's parameters carry it: the creator, then the
 // id's low and high words, each little-endian.
@@ -53,4 +55,11 @@ int32_t HeadlessClient::SplitMagazine(const NetworkId& pile) {
 
 int32_t HeadlessClient::FillMagazine(const NetworkId& pile, const NetworkId& magazine) {
   return PerformAction(headless_requests::kMoveToMagazine, pile, headless_requests::IdWords(magazine));
+}
+
+int32_t HeadlessClient::LoadMagazine(const NetworkId& magazine) {
+  const std::optional<NetworkId> person = OwnPerson();
+  if (!person) return -1;
+  return PerformAction(headless_requests::kLoadMagazine, *person,
+                       headless_requests::IdWords(magazine));
 }

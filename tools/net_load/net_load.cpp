@@ -17,6 +17,7 @@
 #include "network/manager/network_client.h"
 #include "network/messages/client_camera_objects.h"
 #include "network/messages/network_bodies.h"
+#include "network/transport/net_drop_counters.h"
 #include "network/transport/session/session_control.h"
 #include "tools/headless_client/headless_client.h"
 
@@ -106,7 +107,69 @@ struct LoadClient {
   bool reported = false;
   uint64_t sequence = 0;
   double sendCredit = 0.0;
+  std::optional<LoadPlayer> player;
 };
+
+const char* LauncherStepName(LauncherStep step) {
+  switch (step) {
+    case LauncherStep::QueueWaitDone:
+      return "queue-wait-done";
+    case LauncherStep::PlayerAssigned:
+      return "player-assigned";
+    case LauncherStep::MissionReceived:
+      return "mission-received";
+    case LauncherStep::PreloadCamDone:
+      return "preload-done";
+    case LauncherStep::Playing:
+      return "playing";
+  }
+  return "?";
+}
+
+// How many messages of the type the client sent, and received.
+std::pair<int64_t, int64_t> TypeCount(const NetworkClient& client, int32_t type) {
+  for (const TypeTrafficCounters& counters : client.TypeTraffic()) {
+    if (counters.type == type) {
+      return {counters.sentUrgent + counters.sentGuaranteed + counters.sentOther,
+              counters.received};
+    }
+  }
+  return {0, 0};
+}
+
+// Where a client that never played stopped: its state, whether the
+// server's preload camera came and the preload answer went out, and the
+// launcher steps it took.
+Unplayed DescribeUnplayed(int index, const LoadClient& load) {
+  Unplayed unplayed;
+  unplayed.client = index;
+  const NetworkClient* const network = load.client->Client();
+  if (network == nullptr || !network->HasSession()) {
+    unplayed.state = "no session";
+  } else {
+    const auto [preloadAnswers, ignored] =
+        TypeCount(*network, LoginQueuePreloadCamDoneMessage::kType);
+    const auto [ignoredToo, preloadCameras] =
+        TypeCount(*network, LoginQueuePreloadCamMessage::kType);
+    unplayed.state = std::string(ClientStateName(network->ClientState())) + ", queue wait " +
+                     std::to_string(network->QueueWaiting()) + ", preload cameras received " +
+                     std::to_string(preloadCameras) + ", preload answers sent " +
+                     std::to_string(preloadAnswers);
+    // What the client refused of the server's packets (a sealed one it
+    // could not open, say).
+    std::string refused;
+    for (const auto& [reason, count] : network->Drops().TotalsByReason()) {
+      refused += " " + reason + "=" + std::to_string(count);
+    }
+    unplayed.state += ", refused:" + (refused.empty() ? std::string(" none") : refused);
+  }
+  for (const LauncherStep step : load.client->StepsTaken()) {
+    if (!unplayed.steps.empty()) unplayed.steps += " ";
+    unplayed.steps += LauncherStepName(step);
+  }
+  if (unplayed.steps.empty()) unplayed.steps = "none";
+  return unplayed;
+}
 
 // Each disconnect waits half a second for its message to go; the clients
 // wait side by side, on a few threads, each with clients of its own.
@@ -127,7 +190,8 @@ void DisconnectAll(std::vector<LoadClient>& clients) {
 
 std::string Usage() {
   return "vorn_net_load <address> <port> [--clients N] [--duration S] [--rate R]\n"
-         "              [--pid N | --pid-file PATH] [--report-log PATH] [--login-timeout S]\n";
+         "              [--pid N | --pid-file PATH] [--report-log PATH] [--login-timeout S]\n"
+         "              [--behave idle|walk|fight|drive]\n";
 }
 
 bool ParseOptions(const std::vector<std::string>& arguments, Options& options, std::string& error) {
@@ -171,6 +235,10 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
       options.pidFile = value;
     } else if (argument == "--report-log") {
       options.reportLog = value;
+    } else if (argument == "--behave") {
+      const std::optional<Behaviour> behaviour = BehaviourNamed(value);
+      if (!behaviour) return error = "--behave: idle, walk, fight or drive", false;
+      options.behaviour = *behaviour;
     } else {
       error = "unknown option " + argument;
       return false;
@@ -284,6 +352,7 @@ Report Run(const Options& given, const std::atomic<bool>* stop) {
   if (options.pid == 0 && !options.pidFile.empty()) options.pid = ReadPidFile(options.pidFile);
   RegisterFormats();
   Report report;
+  report.behaviour = options.behaviour;
   report.clients = options.clients;
   std::optional<NetDropsFollower> drops;
   // What the log held before the run is not the run's.
@@ -321,6 +390,7 @@ Report Run(const Options& given, const std::atomic<bool>* stop) {
     clientOptions.connectCancel = &giveUp;
     clients[i].client = std::make_unique<HeadlessClient>(clientOptions);
     clients[i].connected = Clock::now();
+    clients[i].player.emplace(options.behaviour, static_cast<uint32_t>(i));
     int32_t result = login_result::kFailed;
     bool tried = false;
     // A connect the server did not answer is tried again, as a player
@@ -347,6 +417,7 @@ Report Run(const Options& given, const std::atomic<bool>* stop) {
   std::optional<Clock::time_point> allPlaying;
   std::optional<Clock::time_point> playEnd;
   std::optional<ProcessSample> lastSample = SampleProcess(options.pid);
+  std::optional<ProcessSample> atPlayStartCpu;
   Clock::time_point lastSampleTime = Clock::now();
   Clock::time_point lastEndCheck = Clock::now();
   Traffic atPlayStart;
@@ -390,6 +461,7 @@ Report Run(const Options& given, const std::atomic<bool>* stop) {
         if (!load.loginSeconds) {
           load.loginSeconds = std::chrono::duration<double>(Clock::now() - load.connected).count();
         }
+        load.player->Step(client, 0.02);
         if (allPlaying && !playEnd) {
           load.sendCredit += options.rate * 0.02;
           for (; load.sendCredit >= 1.0; load.sendCredit -= 1.0) SendTraffic(client, load.sequence++);
@@ -409,6 +481,7 @@ Report Run(const Options& given, const std::atomic<bool>* stop) {
     if (!allPlaying && playing > 0 && playing + waiting == active) {
       allPlaying = Clock::now();
       atPlayStart = collectTraffic();
+      atPlayStartCpu = SampleProcess(options.pid);
     }
     // Without a client left (the server gone), or stopped before the play
     // began, there is nothing more to measure.
@@ -428,6 +501,11 @@ Report Run(const Options& given, const std::atomic<bool>* stop) {
       report.messagesReceived = traffic.received - atPlayStart.received;
       report.bytesReceived = traffic.bytesReceived - atPlayStart.bytesReceived;
       report.playSeconds = std::chrono::duration<double>(*playEnd - *allPlaying).count();
+      const std::optional<ProcessSample> atPlayEndCpu = SampleProcess(options.pid);
+      if (atPlayStartCpu && atPlayEndCpu && report.playSeconds > 0.0) {
+        report.playCpuShare =
+            (atPlayEndCpu->cpuSeconds - atPlayStartCpu->cpuSeconds) / report.playSeconds;
+      }
       report.residentEnd = lastSample ? std::optional<double>(double(lastSample->residentBytes))
                                       : std::nullopt;
       break;
@@ -452,12 +530,22 @@ Report Run(const Options& given, const std::atomic<bool>* stop) {
     report.residentEnd = double(sample->residentBytes);
   }
   report.serverEnded = serverEnded.load();
-  for (const LoadClient& load : clients) {
+  for (size_t i = 0; i < clients.size(); ++i) {
+    const LoadClient& load = clients[i];
     if (load.loginSeconds) {
       report.loginSeconds.push_back(*load.loginSeconds);
     } else {
       ++report.neverPlayed;
+      report.unplayed.push_back(DescribeUnplayed(static_cast<int>(i), load));
     }
+    const PlayCounts& counts = load.player->Counts();
+    report.played.inputSteps += counts.inputSteps;
+    report.played.metresMoved += counts.metresMoved;
+    report.played.itemsTaken += counts.itemsTaken;
+    report.played.magazinesLoaded += counts.magazinesLoaded;
+    report.played.shots += counts.shots;
+    report.played.shotsHeard += counts.shotsHeard;
+    report.played.vehiclesEntered += counts.vehiclesEntered;
     double waited = load.queueSeconds;
     if (load.queuedSince) {
       ++report.queued;
@@ -512,6 +600,11 @@ std::string FormatReport(const Report& report) {
     const Summary rss = Summarize(report.residentBytes);
     out << "server CPU share: min " << cpu.minimum * 100 << " %, mean " << cpu.mean * 100
         << " %, max " << cpu.maximum * 100 << " %\n";
+    if (report.playCpuShare) {
+      out << "server CPU over the play: " << *report.playCpuShare * 100 << " % of a core, "
+          << (report.playing > 0 ? *report.playCpuShare * 100 / report.playing : 0.0)
+          << " % per playing client (" << report.playing << ")\n";
+    }
     out << "server resident memory: min " << rss.minimum / 1048576 << " MiB, mean "
         << rss.mean / 1048576 << " MiB, max " << rss.maximum / 1048576 << " MiB\n";
   }
@@ -520,7 +613,17 @@ std::string FormatReport(const Report& report) {
       << " s, max " << Percentile(report.loginSeconds, 100) << " s ("
       << report.loginSeconds.size() << " clients)\n";
   if (report.serverEnded) out << "server process: ended during the run\n";
+  out << "behaviour: " << BehaviourName(report.behaviour) << ", input steps "
+      << report.played.inputSteps << ", metres moved " << report.played.metresMoved
+      << ", items taken " << report.played.itemsTaken << ", magazines loaded "
+      << report.played.magazinesLoaded << ", shots " << report.played.shots << " (heard "
+      << report.played.shotsHeard << ")"
+      << ", vehicles entered " << report.played.vehiclesEntered << "\n";
   out << "never played: " << report.neverPlayed << " of " << report.clients << " clients\n";
+  for (const Unplayed& unplayed : report.unplayed) {
+    out << "client " << unplayed.client << " never played: " << unplayed.state
+        << "; steps taken: " << unplayed.steps << "\n";
+  }
   out << "login queue: " << report.queued << " clients still queued at the end, longest wait "
       << report.longestQueueSeconds << " s\n";
   for (const ClientEnd& end : report.ends) {

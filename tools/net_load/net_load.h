@@ -2,8 +2,10 @@
 // The load test: N headless clients in this process join a running server,
 // pass its login queue, stay PLAYING for a while sending chat, camera
 // position updates, input and other traffic that needs no administrator,
-// and leave. It measures the traffic both ways, the server's CPU share and
-// resident memory (from /proc/<pid> every second), the login times, every
+// playing as a behaviour asks (walking, fighting or driving, see
+// load_behaviour.h), and leave. It measures the traffic both ways, the
+// server's CPU share (over the play, and per playing client) and resident
+// memory (from /proc/<pid> every second), the login times, every
 // disconnect or kick, and the drop counters the server writes to its report
 // log: the network server's ("NetDrops" lines) and the transport's and the
 // session's ("Dropped N datagrams from ...: reason"). Clients the server
@@ -15,6 +17,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "tools/net_load/load_behaviour.h"
 
 namespace net_load {
 
@@ -35,6 +39,7 @@ struct Options {
   // The play begins only once every client plays, none left in the
   // server's queue (for runs that judge that every client got in).
   bool awaitQueuedClients = false;
+  Behaviour behaviour = Behaviour::Idle;
   bool help = false;
 };
 
@@ -102,7 +107,18 @@ struct ClientEnd {
   bool expected = false;
 };
 
+// A client that never reached PLAYING: where its login stopped, as the
+// client saw it.
+struct Unplayed {
+  int client = 0;
+  std::string state;
+  // The launcher steps it took (the preload answer among them), with the
+  // seconds from its connect.
+  std::string steps;
+};
+
 struct Report {
+  Behaviour behaviour = Behaviour::Idle;
   int clients = 0;
   int playing = 0;
   int inGame = 0;
@@ -113,6 +129,12 @@ struct Report {
   uint64_t messagesReceived = 0;
   uint64_t bytesReceived = 0;
   std::vector<double> cpuShares;
+  // The server's CPU time over the whole play (utime + stime at its start
+  // and at its end) against the play's time; unknown without a pid.
+  std::optional<double> playCpuShare;
+  // What the clients did of their behaviour, summed.
+  PlayCounts played;
+  std::vector<Unplayed> unplayed;
   std::vector<double> residentBytes;
   // Resident memory 5 s after every client played, and at the end.
   std::optional<double> residentSettled;

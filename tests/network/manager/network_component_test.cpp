@@ -12,6 +12,7 @@
 #include "network/formats/system/chat_messages.h"
 #include "network/formats/system/decal_sound_and_weather_messages.h"
 #include "network/formats/system/login_and_server_state_messages.h"
+#include "network/formats/system/login_queue_messages.h"
 #include "network/manager/format_registry.h"
 #include "network/manager/network_drop_reasons.h"
 #include "network/transport/net_clock.h"
@@ -294,6 +295,50 @@ TEST_F(NetworkComponentTest, KeyExchangeSwitchesEachDirectionRightAfterItsAcknow
   EXPECT_EQ(serverKeys.send.Current().RawKey(), clientKeys.receive.Current().RawKey());
   EXPECT_NE(serverKeys.send.Current().RawKey(), serverKeys.receive.Current().RawKey());
   EXPECT_EQ(drops.Total(), 0u);
+}
+
+// The client seals from the packet after the one carrying its
+// acknowledgement. When that acknowledgement is late (lost and sent again),
+// the sealed packet reaches the server first: the login queue's preload
+// answer it carries was already acknowledged by the transport and is never
+// sent again, so the server must take it then, or the client waits in the
+// queue until its preload time-out.
+TEST_F(NetworkComponentTest, APreloadAnswerSealedBeforeTheServerSwitchedIsTaken) {
+  server.StartKeyExchange(kClientId);
+  DeliverToClient();  // PublicKey(K1)
+  DeliverToServer();  // PublicKey(K2)
+  DeliverToClient();  // PublicKeyAck(K2)
+  ASSERT_EQ(client.outbox.size(), 1u);
+  NetworkMessageRef answer = CreateNetworkMessage(NetworkMessageLoginQueuePreloadCamDone::kType);
+  static_cast<NetworkLoginQueuePreloadCamDoneRecord&>(*answer).dpid = kClientId;
+  ASSERT_EQ(
+      client.SendMsg(kServerPlayerId, *answer, NetworkMessageLoginQueuePreloadCamDone::kType, 0),
+      0);
+  ASSERT_EQ(client.outbox.size(), 2u);
+  ASSERT_EQ(client.outbox[1].packet.size(), client.outbox[1].frameSize + kPacketProtectionOverhead);
+
+  // The sealed answer overtakes the acknowledgement that switches.
+  std::vector<uint8_t> sealed = client.outbox[1].packet;
+  std::vector<uint8_t> acknowledgement = client.outbox[0].packet;
+  client.outbox.clear();
+  clock.Advance(20'000);
+  EXPECT_TRUE(server.ReceiveMessage(kClientId, sealed));
+  ASSERT_EQ(server.received.size(), 1u);
+  EXPECT_EQ(server.received[0].type, NetworkMessageLoginQueuePreloadCamDone::kType);
+  EXPECT_EQ(static_cast<NetworkLoginQueuePreloadCamDoneRecord&>(*server.received[0].message).dpid,
+            kClientId);
+  EXPECT_TRUE(server.ReceiveMessage(kClientId, acknowledgement));
+  EXPECT_EQ(server.Channel(kClientId)->receive.Current().Form(), PacketForm::Sealed);
+  EXPECT_EQ(drops.Total(), 0u);
+
+  // Later sealed packets go as usual, and the early one is not taken twice.
+  const NetworkMessageRef later = Chat("later");
+  ASSERT_EQ(client.SendMsg(kServerPlayerId, *later, 15, 0), 0);
+  DeliverToServer();
+  ASSERT_EQ(server.received.size(), 2u);
+  EXPECT_STREQ(ChatText(server.received[1].message), "later");
+  EXPECT_FALSE(server.ReceiveMessage(kClientId, sealed));
+  EXPECT_EQ(Drops(network_drop_reason::kReplayed), 1u);
 }
 
 TEST_F(NetworkComponentTest, KeysOfAWrongLengthOrAtALowOrderPointAreRefused) {

@@ -100,7 +100,7 @@ diag_log format ["Landing test: pilot seated %1", driver landingPlane == landing
   arguments.push_back("-port=" + std::to_string(basePort));
   ServerProcess server(dir.Path(), arguments);
   ASSERT_TRUE(server.Started());
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   const std::optional<uint16_t> port = WaitForSampleReady(server, dir, std::chrono::seconds(90), kReadyLine);
   ASSERT_TRUE(port) << TempDir::Read(report);
   UseOwnClientPort(static_cast<uint16_t>(basePort + 6));

@@ -77,11 +77,9 @@ TEST(AirplaneProcess, AFlyingAirplaneReachesTheClientsItsCopiesFollowItAndAClien
                  "flyingPlane = createVehicle [\"Airplane_Sample\", [" + std::to_string(kFlyingX) + ", " +
                      std::to_string(kFlyingZ) + ", 0], [], 0, \"FLY\"];");
   const uint16_t basePort = AirplaneRunPort();
-  std::vector<std::string> arguments = SampleArguments();
-  arguments.push_back("-port=" + std::to_string(basePort));
-  ServerProcess server(dir.Path(), arguments);
+  ServerProcess server(dir.Path(), SampleArgumentsOnPort(basePort));
   ASSERT_TRUE(server.Started());
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   const std::optional<uint16_t> port = WaitForSampleReady(server, dir, std::chrono::seconds(90), kReadyLine);
   ASSERT_TRUE(port);
   UseOwnClientPort(static_cast<uint16_t>(basePort + 6));
@@ -158,11 +156,9 @@ TEST(AirplaneProcess, APlayerGetsInAndRunsTheAirplaneByHisThrottleAndTheOtherSee
                      std::to_string(kStandingZ) + ", 0], [], 0, \"CAN_COLLIDE\"];\n"
                      "diag_log format [\"Airplane test: standing at %1\", getPos standingPlane];");
   const uint16_t basePort = static_cast<uint16_t>(AirplaneRunPort() + 1);
-  std::vector<std::string> arguments = SampleArguments();
-  arguments.push_back("-port=" + std::to_string(basePort));
-  ServerProcess server(dir.Path(), arguments);
+  ServerProcess server(dir.Path(), SampleArgumentsOnPort(basePort));
   ASSERT_TRUE(server.Started());
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   const std::optional<uint16_t> port = WaitForSampleReady(server, dir, std::chrono::seconds(90), kReadyLine);
   ASSERT_TRUE(port);
   UseOwnClientPort(static_cast<uint16_t>(basePort + 6));
@@ -229,11 +225,9 @@ TEST(AirplaneProcess, AnAIPilotToldToLandAtTheIslandsAirportTurnsIntoItsApproach
                      "landingPlane landAt 0;\n"
                      "diag_log format [\"Airplane test: pilot seated %1\", driver landingPlane == landingPilot];");
   const uint16_t basePort = static_cast<uint16_t>(AirplaneRunPort() + 2);
-  std::vector<std::string> arguments = SampleArguments();
-  arguments.push_back("-port=" + std::to_string(basePort));
-  ServerProcess server(dir.Path(), arguments);
+  ServerProcess server(dir.Path(), SampleArgumentsOnPort(basePort));
   ASSERT_TRUE(server.Started());
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   const std::optional<uint16_t> port = WaitForSampleReady(server, dir, std::chrono::seconds(90), kReadyLine);
   ASSERT_TRUE(port);
   UseOwnClientPort(static_cast<uint16_t>(basePort + 6));

@@ -59,11 +59,9 @@ TEST(BoatProcess, APlayerGetsInAndDrivesTheBoatByHisInputAndTheOtherSeesItGo) {
                  "demoBoat = createVehicle [\"Boat_Sample\", [" + std::to_string(kBoatX) + ", " +
                      std::to_string(kBoatZ) + ", 0], [], 0, \"CAN_COLLIDE\"];");
   const uint16_t basePort = BoatRunPort();
-  std::vector<std::string> arguments = SampleArguments();
-  arguments.push_back("-port=" + std::to_string(basePort));
-  ServerProcess server(dir.Path(), arguments);
+  ServerProcess server(dir.Path(), SampleArgumentsOnPort(basePort));
   ASSERT_TRUE(server.Started());
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   const std::optional<uint16_t> port = WaitForSampleReady(server, dir, std::chrono::seconds(90), kReadyLine);
   ASSERT_TRUE(port);
   UseOwnClientPort(static_cast<uint16_t>(basePort + 6));

@@ -92,7 +92,7 @@ TEST(CharacterStorageProcess, LoginLoadsFromTheCharactersFileAndTheEndStopsTheSa
   ShutdownSessionTransport();
   SetSessionTransportOptions({});
 
-  const std::string report = TempDir::Read(dir.File("profile") / "vorn_server.RPT");
+  const std::string report = TempDir::Read(ReportLog(dir));
   for (const std::string line :
        {"<LOAD NEW CHAR>:", "    HTTP Code 200", "    Stored tester (76561190000000077)"}) {
     EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
@@ -148,7 +148,7 @@ TEST(CharacterStorageProcess, AStoreThatDoesNotOpenOrIsDamagedEndsTheStartWithCo
     EXPECT_NE(line.find("storage_1/characters.sqlite\": " + std::string(c.reason)),
               std::string::npos)
         << line;
-    const std::string report = TempDir::Read(dir.File("profile") / "vorn_server.RPT");
+    const std::string report = TempDir::Read(ReportLog(dir));
     EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
     EXPECT_EQ(server.Output().find(kBannerText), std::string::npos) << server.Output();
     if (c.folder) {
@@ -250,7 +250,7 @@ TEST(CharacterStorageProcess, StoredSurvivorIsSavedAtTheEndAndLoadsAgainAfterARe
     const size_t reportBefore = ReportLogSize(dir);
     ServerProcess server(dir.Path(), arguments);
     ASSERT_TRUE(server.Started());
-    const std::filesystem::path reportFile = dir.File("profile") / "vorn_server.RPT";
+    const std::filesystem::path reportFile = ReportLog(dir);
     const std::optional<uint16_t> port = WaitForSampleReady(server, dir, kCharacterStartLimit, {}, reportBefore);
     ASSERT_TRUE(port);
     UseOwnClientPort(static_cast<uint16_t>(CharacterRunPort() + 18));
@@ -352,7 +352,7 @@ TEST(CharacterStorageProcess, ASaveTheFileRefusesIsKeptAndWrittenOnceTheFileCanB
   ASSERT_TRUE(server.Started());
   const std::optional<uint16_t> port = WaitForBannerPort(server, kCharacterStartLimit);
   ASSERT_TRUE(port) << server.Output() << server.Errors();
-  const std::filesystem::path reportFile = dir.File("profile") / "vorn_server.RPT";
+  const std::filesystem::path reportFile = ReportLog(dir);
   ASSERT_TRUE(WaitForPlayerConnectEnabled(dir, kCharacterStartLimit)) << TempDir::Read(reportFile);
   UseOwnClientPort(static_cast<uint16_t>(CharacterRunPort() + 18));
   const std::string refused = "Character saves cannot be written to \"";
@@ -443,7 +443,7 @@ TEST(CharacterStorageProcess, FirstCharacterIsStoredOnLeavingLoadsAfterARestartA
   }
   const std::string uid = "76561190000000079";
   const std::filesystem::path file = dir.Path() / "storage_1" / "characters.sqlite";
-  const std::filesystem::path reportFile = dir.File("profile") / "vorn_server.RPT";
+  const std::filesystem::path reportFile = ReportLog(dir);
   std::vector<std::string> arguments = SampleArguments();
   arguments.push_back("-port=" + std::to_string(CharacterRunPort() + 12));
   HeadlessClientOptions clientOptions;
@@ -653,7 +653,7 @@ TEST(CharacterStorageProcess, ANewSurvivorsBackpackWithAHammerAndBeansComesBackA
   CopySample(dir);
   const std::string uid = "76561190000000084";
   const std::filesystem::path file = dir.Path() / "storage_1" / "characters.sqlite";
-  const std::filesystem::path reportFile = dir.File("profile") / "vorn_server.RPT";
+  const std::filesystem::path reportFile = ReportLog(dir);
   std::vector<std::string> arguments = SampleArguments();
   arguments.push_back("-port=" + std::to_string(CharacterRunPort() + 12));
   HeadlessClientOptions clientOptions;

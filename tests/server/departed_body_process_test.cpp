@@ -84,9 +84,7 @@ class DepartureRun {
                    kReadyLine);
   }
   void Start() {
-    std::vector<std::string> arguments = SampleArguments();
-    arguments.push_back("-port=" + std::to_string(DepartureRunPort()));
-    server_.emplace(dir_.Path(), arguments);
+    server_.emplace(dir_.Path(), SampleArgumentsOnPort(DepartureRunPort()));
     ASSERT_TRUE(server_->Started());
     port_ = WaitForSampleReady(*server_, dir_, std::chrono::seconds(90), kReadyLine);
     ASSERT_TRUE(port_);

@@ -122,7 +122,7 @@ TEST(EconomyBackEndProcess, AnUnansweringPrimaryIsTriedAsConfiguredThenTheSecond
   ASSERT_TRUE(server.Started());
   ASSERT_TRUE(WaitForBannerPort(server, kStartLimit)) << server.Output();
   ASSERT_TRUE(WaitForPlayerConnectEnabled(dir, kStartLimit))
-      << server.Output() << TempDir::Read(dir.File("profile") / "vorn_server.RPT");
+      << server.Output() << TempDir::Read(ReportLog(dir));
   EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
   const std::string output = server.Output();
   const size_t primary = output.find("Trying to initialize environment from primary host ...");
@@ -179,7 +179,7 @@ TEST(EconomyBackEndProcess, AnOnlineStartAdmitsAClientThatIsToldTheBackEndsStatu
   const std::optional<uint16_t> port = WaitForBannerPort(server, kStartLimit);
   ASSERT_TRUE(port) << server.Output();
   ASSERT_TRUE(WaitForPlayerConnectEnabled(dir, kStartLimit))
-      << server.Output() << TempDir::Read(dir.File("profile") / "vorn_server.RPT");
+      << server.Output() << TempDir::Read(ReportLog(dir));
 
   UseOwnClientPort(static_cast<uint16_t>(BackEndRunPort() + 6));
   {
@@ -190,7 +190,7 @@ TEST(EconomyBackEndProcess, AnOnlineStartAdmitsAClientThatIsToldTheBackEndsStatu
     ASSERT_EQ(client.Connect("127.0.0.1", *port), 0) << "no answer from 127.0.0.1:" << *port;
     EXPECT_TRUE(PumpUntilPlaying(client, kClientLimit))
         << "client state " << client.Client()->ClientState() << "\n"
-        << TempDir::Read(dir.File("profile") / "vorn_server.RPT");
+        << TempDir::Read(ReportLog(dir));
     // The status goes out after each sync, a second apart.
     EXPECT_TRUE(WaitFor(
         [&] {
@@ -199,7 +199,7 @@ TEST(EconomyBackEndProcess, AnOnlineStartAdmitsAClientThatIsToldTheBackEndsStatu
           return ToldOfTheStatus(client);
         },
         kClientLimit))
-        << TempDir::Read(dir.File("profile") / "vorn_server.RPT");
+        << TempDir::Read(ReportLog(dir));
     client.Disconnect();
   }
   StopClientsAndServer(server);
@@ -214,8 +214,7 @@ TEST(EconomyBackEndProcess, AnOnlineStartAdmitsAClientThatIsToldTheBackEndsStatu
   }
   EXPECT_TRUE(announced);
   EXPECT_TRUE(Requested(backEnd, "/0062/rest/players/get/"));
-  EXPECT_NE(TempDir::Read(dir.File("profile") / "vorn_server.RPT").find("is in the game"),
-            std::string::npos);
+  EXPECT_NE(TempDir::Read(ReportLog(dir)).find("is in the game"), std::string::npos);
 }
 
 }  // namespace economy_back_end_process

@@ -78,11 +78,9 @@ TEST_P(EconomyPlayersProcess, TheRespawnKeepsAwayFromAPlayerNearTheHouseOnly) {
             "[\"Hammer\", \"CannedBeans\", \"Mag_Sample30\"], 30])];\n"
             "\t};\n");
 
-  std::vector<std::string> arguments = SampleArguments();
-  arguments.push_back("-port=" + std::to_string(PlayersRunPort()));
-  ServerProcess server(dir.Path(), arguments);
+  ServerProcess server(dir.Path(), SampleArgumentsOnPort(PlayersRunPort()));
   ASSERT_TRUE(server.Started());
-  const fs::path reportFile = dir.File("profile") / "vorn_server.RPT";
+  const fs::path reportFile = ReportLog(dir);
   const std::optional<uint16_t> port = WaitForSampleReady(server, dir, std::chrono::seconds(90));
   ASSERT_TRUE(port);
 
@@ -161,11 +159,9 @@ TEST(EconomyZonePlayersProcess, TheInfectedZoneCountsTheClientInsideWhileItPlays
   ReplaceIn(mission / "init.sqf", "demoInitDone = true;\n",
             "demoInitDone = true;\ndbAutoTest [\"log\", \"infected_zone\", 1];\n");
 
-  std::vector<std::string> arguments = SampleArguments();
-  arguments.push_back("-port=" + std::to_string(PlayersRunPort()));
-  ServerProcess server(dir.Path(), arguments);
+  ServerProcess server(dir.Path(), SampleArgumentsOnPort(PlayersRunPort()));
   ASSERT_TRUE(server.Started());
-  const fs::path reportFile = dir.File("profile") / "vorn_server.RPT";
+  const fs::path reportFile = ReportLog(dir);
   const std::optional<uint16_t> port = WaitForSampleReady(server, dir, std::chrono::seconds(90));
   ASSERT_TRUE(port);
   ASSERT_TRUE(WaitFor([&] { return ZonePlayersReported(dir.Path()).has_value(); },

@@ -64,11 +64,9 @@ TEST(ExplosionProcess, AGrenadeHitsThePumpInReachAndThePlayersClientGetsItsEffec
   ASSERT_NO_FATAL_FAILURE(
       PlacePlayersAt(dir, {{kSapperName, kStartX, kStartZ}}, kReadyLine, kPumps));
   ASSERT_NO_FATAL_FAILURE(ArmWithGrenade(dir, kSapperName));
-  std::vector<std::string> arguments = SampleArguments();
-  arguments.push_back("-port=" + std::to_string(ExplosionRunPort()));
-  ServerProcess server(dir.Path(), arguments);
+  ServerProcess server(dir.Path(), SampleArgumentsOnPort(ExplosionRunPort()));
   ASSERT_TRUE(server.Started());
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   const std::optional<uint16_t> port =
       WaitForSampleReady(server, dir, std::chrono::seconds(90), kReadyLine);
   ASSERT_TRUE(port);

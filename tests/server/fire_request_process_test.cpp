@@ -56,11 +56,9 @@ TEST(FireRequestProcess, AFireRequestForACharacterSteppedFromInputIsRefusedAndCo
   TempDir dir;
   CopySample(dir);
   MakeCharactersSoldiersForFire(dir);
-  std::vector<std::string> arguments = SampleArguments();
-  arguments.push_back("-port=" + std::to_string(FireRequestRunPort()));
-  ServerProcess server(dir.Path(), arguments);
+  ServerProcess server(dir.Path(), SampleArgumentsOnPort(FireRequestRunPort()));
   ASSERT_TRUE(server.Started());
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   const std::optional<uint16_t> port = WaitForSampleReady(server, dir, kFirePlayLimit);
   ASSERT_TRUE(port);
   UseOwnClientPort(static_cast<uint16_t>(FireRequestRunPort() + 2));

@@ -34,7 +34,7 @@ void AfterTheTwoSecondWait(const fs::path& file, const std::string& text) {
 // stops it with SIGTERM and answers the report.
 template <typename Done>
 std::string RunServerUntil(const TempDir& dir, Done done, const char* what) {
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   fs::remove(report);
   fs::remove_all(dir.File("tmp"));
   ServerProcess server(dir.Path(), SampleArguments());

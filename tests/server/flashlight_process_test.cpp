@@ -23,7 +23,7 @@ TEST(FlashlightProcess, OnlyTheFlashlightWithItsBatteryStaysOnAndDrainsIt) {
   ServerProcess server(dir.Path(), SampleArguments());
   ASSERT_TRUE(server.Started());
   ASSERT_TRUE(WaitForMissionRead(server, std::chrono::seconds(60))) << server.Output();
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   constexpr const char* kTold = "Sample game: the flashlight without its battery is";
   constexpr const char* kLitTold = "Sample game: after 2 s the flashlight with its battery is";
   const bool told = WaitForFileText(

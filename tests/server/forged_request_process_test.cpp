@@ -92,9 +92,7 @@ class ForgedRequestProcess : public ::testing::Test {
  protected:
   void SetUp() override {
     CopySample(dir_);
-    std::vector<std::string> arguments = SampleArguments();
-    arguments.push_back("-port=" + std::to_string(ForgedRequestRunPort()));
-    server_.emplace(dir_.Path(), arguments);
+    server_.emplace(dir_.Path(), SampleArgumentsOnPort(ForgedRequestRunPort()));
     ASSERT_TRUE(server_->Started());
     const std::optional<uint16_t> port = WaitForSampleReady(*server_, dir_, kLimit);
     ASSERT_TRUE(port);

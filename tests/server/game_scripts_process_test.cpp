@@ -29,7 +29,7 @@ TEST(GameScriptsProcess, TheSampleGameStartsWithTheEngineAndRunsInTheWorldFrame)
   CopySample(dir);
   ServerProcess server(dir.Path(), SampleArguments());
   ASSERT_TRUE(server.Started());
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   ASSERT_TRUE(WaitForMissionRead(server, std::chrono::seconds(60)))
       << server.Output();
   // Ten seconds of the World's time steps give a heartbeat.
@@ -97,7 +97,7 @@ TEST(GameScriptsProcess, ARestartTheGameAsksForEndsTheServerWithItsCode) {
   ASSERT_TRUE(status.has_value()) << server.Output();
   ASSERT_TRUE(WIFEXITED(*status)) << "the server ends by its own shutdown, not a signal";
   EXPECT_EQ(WEXITSTATUS(*status), 3);
-  const std::string text = TempDir::Read(dir.File("profile") / "vorn_server.RPT");
+  const std::string text = TempDir::Read(ReportLog(dir));
   EXPECT_EQ(Count(text, "Sample game: heartbeat"), 1u) << text;
 }
 

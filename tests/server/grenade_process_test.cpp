@@ -110,11 +110,9 @@ TEST_P(GrenadeProcess, ADroppedUnpinnedGrenadeExplodesAfterItsFuseHurtsWhatIsNea
       PlacePlayersAt(dir, {{kGrenadierName, 456.0f, 395.0f}, {kWatcherName, 458.0f, 395.0f}}, kReadyLine));
   ASSERT_NO_FATAL_FAILURE(ArmTheGrenadier(dir, GetParam()));
   const uint16_t basePort = GrenadeRunPort();
-  std::vector<std::string> arguments = SampleArguments();
-  arguments.push_back("-port=" + std::to_string(basePort));
-  ServerProcess server(dir.Path(), arguments);
+  ServerProcess server(dir.Path(), SampleArgumentsOnPort(basePort));
   ASSERT_TRUE(server.Started());
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   const std::optional<uint16_t> port = WaitForSampleReady(server, dir, std::chrono::seconds(90), kReadyLine);
   ASSERT_TRUE(port);
 

@@ -90,11 +90,9 @@ TEST(HelicopterProcess, AFlyingHelicopterReachesTheClientsItsCopiesFollowItAndAC
                      "flyingHeli setPosASL [" + std::to_string(kFlyingX) + ", " + std::to_string(kFlyingZ) +
                      ", 400];");
   const uint16_t basePort = HelicopterRunPort();
-  std::vector<std::string> arguments = SampleArguments();
-  arguments.push_back("-port=" + std::to_string(basePort));
-  ServerProcess server(dir.Path(), arguments);
+  ServerProcess server(dir.Path(), SampleArgumentsOnPort(basePort));
   ASSERT_TRUE(server.Started());
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   const std::optional<uint16_t> port = WaitForSampleReady(server, dir, std::chrono::seconds(90), kReadyLine);
   ASSERT_TRUE(port);
   UseOwnClientPort(static_cast<uint16_t>(basePort + 6));
@@ -177,11 +175,9 @@ TEST(HelicopterProcess, APlayerGetsInAndLiftsTheHelicopterOffByHisCollectiveAndT
                      std::to_string(kStandingZ) + ", 0], [], 0, \"CAN_COLLIDE\"];\n"
                      "diag_log format [\"Helicopter test: standing at %1\", getPos standingHeli];");
   const uint16_t basePort = static_cast<uint16_t>(HelicopterRunPort() + 1);
-  std::vector<std::string> arguments = SampleArguments();
-  arguments.push_back("-port=" + std::to_string(basePort));
-  ServerProcess server(dir.Path(), arguments);
+  ServerProcess server(dir.Path(), SampleArgumentsOnPort(basePort));
   ASSERT_TRUE(server.Started());
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   const std::optional<uint16_t> port = WaitForSampleReady(server, dir, std::chrono::seconds(90), kReadyLine);
   ASSERT_TRUE(port);
   UseOwnClientPort(static_cast<uint16_t>(basePort + 6));

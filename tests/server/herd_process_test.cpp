@@ -52,9 +52,7 @@ class HerdProcess : public testing::Test {
     ReplaceInSampleFile(spawns, "<grid_height>30</grid_height>", "<grid_height>10</grid_height>");
     ReplaceInSampleFile(spawns, "<pos x=\"450\" z=\"380\"/>", "<pos x=\"298\" z=\"165\"/>");
     ReplaceInSampleFile(spawns, "<pos x=\"330\" z=\"250\"/>", "");
-    std::vector<std::string> arguments = SampleArguments(true);
-    arguments.push_back("-port=" + std::to_string(HerdRunPort()));
-    server_.emplace(dir_.Path(), arguments);
+    server_.emplace(dir_.Path(), SampleArgumentsOnPort(HerdRunPort(), true));
     ASSERT_TRUE(server_->Started());
     port_ = WaitForSampleReady(*server_, dir_, std::chrono::seconds(240));
     ASSERT_TRUE(port_);

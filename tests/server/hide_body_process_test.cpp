@@ -123,11 +123,9 @@ TEST(HideBodyProcess, ACorpseWithinReachIsHiddenForEveryClientAndOtherRequestsAr
   CopySample(dir);
   PlaceSoldiersAndCorpses(dir);
   const uint16_t basePort = HideBodyRunPort();
-  std::vector<std::string> arguments = SampleArguments();
-  arguments.push_back("-port=" + std::to_string(basePort));
-  ServerProcess server(dir.Path(), arguments);
+  ServerProcess server(dir.Path(), SampleArgumentsOnPort(basePort));
   ASSERT_TRUE(server.Started());
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   const std::optional<uint16_t> port = WaitForSampleReady(server, dir, std::chrono::seconds(90), kReadyLine);
   ASSERT_TRUE(port) << TempDir::Read(report);
   const std::optional<std::pair<Vector3, Vector3>> places = LoggedPlaces(TempDir::Read(report));

@@ -49,11 +49,9 @@ TEST(HitPartProcess, AnExplosionTellsThePumpsPartsInOneArray) {
   CopySample(dir);
   ASSERT_NO_FATAL_FAILURE(PlacePlayersAt(dir, {{kBlasterName, 456.0f, 395.0f}}, kReadyLine, kPump));
   ASSERT_NO_FATAL_FAILURE(ArmWithGrenade(dir, kBlasterName));
-  std::vector<std::string> arguments = SampleArguments();
-  arguments.push_back("-port=" + std::to_string(HitPartRunPort()));
-  ServerProcess server(dir.Path(), arguments);
+  ServerProcess server(dir.Path(), SampleArgumentsOnPort(HitPartRunPort()));
   ASSERT_TRUE(server.Started());
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   const std::optional<uint16_t> port =
       WaitForSampleReady(server, dir, std::chrono::seconds(90), kReadyLine);
   ASSERT_TRUE(port);

@@ -149,11 +149,9 @@ TEST(HostileConfigProcess, TheStartServesItsClientsNamesEachValueAndNoNaNReaches
   TempDir dir;
   CopySample(dir);
   ASSERT_NO_FATAL_FAILURE(MakeTheHostileCopy(dir));
-  std::vector<std::string> arguments = SampleArguments();
-  arguments.push_back("-port=" + std::to_string(HostileRunPort()));
-  ServerProcess server(dir.Path(), arguments);
+  ServerProcess server(dir.Path(), SampleArgumentsOnPort(HostileRunPort()));
   ASSERT_TRUE(server.Started());
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   const std::optional<uint16_t> port =
       WaitForSampleReady(server, dir, std::chrono::seconds(90), kReadyLine);
   ASSERT_TRUE(port) << TempDir::Read(report);

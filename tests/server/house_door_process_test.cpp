@@ -118,11 +118,9 @@ TEST(HouseDoorProcess, TheServerOpensOnlyTheOfferedDoorAndEveryClientSeesItAndTh
   CopySample(dir);
   PlacePlayersByTheHouse(dir);
   const uint16_t basePort = DoorRunPort();
-  std::vector<std::string> arguments = SampleArguments();
-  arguments.push_back("-port=" + std::to_string(basePort));
-  ServerProcess server(dir.Path(), arguments);
+  ServerProcess server(dir.Path(), SampleArgumentsOnPort(basePort));
   ASSERT_TRUE(server.Started());
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   const std::optional<uint16_t> port = WaitForSampleReady(server, dir, std::chrono::seconds(90), kReadyLine);
   ASSERT_TRUE(port);
 
@@ -227,7 +225,7 @@ void AfterTheLineScriptsWait(const fs::path& file, const std::string& text) {
 // Starts the server, waits for the report to hold every text, stops it
 // with SIGTERM and answers the report.
 std::string RunUntil(const TempDir& dir, const std::vector<std::string>& texts) {
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   fs::remove(report);
   fs::remove_all(dir.File("tmp"));
   ServerProcess server(dir.Path(), SampleArguments());

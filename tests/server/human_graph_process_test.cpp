@@ -29,7 +29,7 @@ TEST(HumanGraphProcess, TheSampleGamesGraphSurvivorAnswersWhereItsHeadIs) {
   arguments.push_back("-sampleGraphSurvivor");
   ServerProcess server(dir.Path(), arguments);
   ASSERT_TRUE(server.Started());
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   ASSERT_TRUE(WaitForMissionRead(server, std::chrono::seconds(60))) << server.Output();
   const bool answered = WaitForFileText(
       report,

@@ -104,7 +104,7 @@ TEST(InfectedSleepProcess, TheSampleInfectedSleepsWithNoPlayerAndWakesWhileAPlay
   arguments.push_back("-profilerAddress=" + ProfilerAddress());
   ServerProcess server(dir.Path(), arguments);
   ASSERT_TRUE(server.Started());
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   const std::optional<uint16_t> port = WaitForSampleReady(server, dir, std::chrono::seconds(240));
   ASSERT_TRUE(port);
 
@@ -213,7 +213,7 @@ TEST(InfectedSleepProcess, AnInfected1200MetresFromTheOnlyPlayerSleepsAndWakesWh
   arguments.push_back("-profilerAddress=" + ProfilerAddress());
   ServerProcess server(dir.Path(), arguments);
   ASSERT_TRUE(server.Started());
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   const std::optional<uint16_t> port = WaitForSampleReady(server, dir, std::chrono::seconds(240));
   ASSERT_TRUE(port);
 
@@ -329,7 +329,7 @@ TEST(InfectedSleepProcess, ACharactersPeriodsAreTheNearestAsleepWithNoClientAndF
   arguments.push_back("-profilerAddress=" + ProfilerAddress());
   ServerProcess server(dir.Path(), arguments);
   ASSERT_TRUE(server.Started());
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   const std::optional<uint16_t> port = WaitForSampleReady(server, dir, std::chrono::seconds(240));
   ASSERT_TRUE(port);
 

@@ -155,9 +155,7 @@ class InfectedWanderProcess : public testing::Test {
     ReplaceIn(spawns, "<grid_height>30</grid_height>", "<grid_height>10</grid_height>");
     ReplaceIn(spawns, "<pos x=\"450\" z=\"380\"/>", "<pos x=\"560\" z=\"480\"/>");
     ReplaceIn(spawns, "<pos x=\"330\" z=\"250\"/>", "");
-    std::vector<std::string> arguments = SampleArguments(true);
-    arguments.push_back("-port=" + std::to_string(WanderRunPort()));
-    server_.emplace(dir_.Path(), arguments);
+    server_.emplace(dir_.Path(), SampleArgumentsOnPort(WanderRunPort(), true));
     ASSERT_TRUE(server_->Started());
     port_ = WaitForSampleReady(*server_, dir_, std::chrono::seconds(240));
     ASSERT_TRUE(port_);

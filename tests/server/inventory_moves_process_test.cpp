@@ -89,7 +89,7 @@ TEST(InventoryMovesProcess, AScriptsItemAppearsInTheInventoryThenOnTheGroundAndS
                          " moveToGround demoMovedItem]; };");
   const std::string name = "Can mover";
   const std::string uid = "76561190000000311";
-  const fs::path reportFile = dir.File("profile") / "vorn_server.RPT";
+  const fs::path reportFile = ReportLog(dir);
   std::vector<std::string> arguments = SampleArguments();
   arguments.push_back("-port=" + std::to_string(InventoryMovesRunPort()));
 

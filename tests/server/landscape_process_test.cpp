@@ -34,7 +34,7 @@ TEST(LandscapeProcess, TheMissionCycleLoadsTheSampleWorldOnceOntoTheLandscape) {
   ASSERT_TRUE(server.Started());
   ASSERT_TRUE(WaitForMissionRead(server, std::chrono::seconds(60)))
       << server.Output();
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   ASSERT_TRUE(WaitForFileText(
       report, [&](const std::string& text) { return text.find(kLoaded) != std::string::npos; },
       std::chrono::seconds(60)))
@@ -94,7 +94,7 @@ TEST(LandscapeProcess, TheFirstMissionStartsAtTheIslandsDateAndASecondOnItLoadsN
   ServerProcess server(dir.Path(), SampleArguments());
   ASSERT_TRUE(server.Started());
   ASSERT_TRUE(WaitForMissionRead(server, std::chrono::seconds(60))) << server.Output();
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   // The island's date: the default world's "startDate" and its own
   // "startTime" (the mission has no date of its own).
   constexpr const char* kIslandsDate = "Dated mission starts at [2026,6,10,14,30]";

@@ -75,9 +75,7 @@ TEST(LargeMessageProcess, AMarkerOfNearly16KiBGoesThroughTheServerInPartsAndArri
   CopySample(dir);
   std::ofstream(dir.File("server.cfg"), std::ios::app)
       << "passwordAdmin = \"" << kAdminPassword << "\";\n";
-  std::vector<std::string> arguments = SampleArguments();
-  arguments.push_back("-port=" + std::to_string(LargeMessageRunPort()));
-  ServerProcess server(dir.Path(), arguments);
+  ServerProcess server(dir.Path(), SampleArgumentsOnPort(LargeMessageRunPort()));
   ASSERT_TRUE(server.Started());
   const std::optional<uint16_t> port = WaitForSampleReady(server, dir, kStartLimit);
   ASSERT_TRUE(port);
@@ -124,7 +122,7 @@ TEST(LargeMessageProcess, AMarkerOfNearly16KiBGoesThroughTheServerInPartsAndArri
         },
         kStepLimit))
         << "the marker did not reach the other player\n"
-        << TempDir::Read(dir.File("profile") / "vorn_server.RPT");
+        << TempDir::Read(ReportLog(dir));
     const std::string received = arrived->text.CStr();
     ASSERT_EQ(received.size(), text.size());
     EXPECT_TRUE(received == text) << "first difference at "
@@ -141,7 +139,7 @@ TEST(LargeMessageProcess, AMarkerOfNearly16KiBGoesThroughTheServerInPartsAndArri
   }
   server.Signal(SIGTERM);
   ASSERT_TRUE(server.WaitForExit(std::chrono::seconds(60)).has_value()) << "the server did not stop";
-  const std::string report = TempDir::Read(dir.File("profile") / "vorn_server.RPT");
+  const std::string report = TempDir::Read(ReportLog(dir));
   EXPECT_NE(report.find("packet too large"), std::string::npos) << report;
   ShutdownSessionTransport();
   SetSessionTransportOptions({});

@@ -47,11 +47,9 @@ TEST(LightAIProcess, TheSampleInfectedReachesAPlayingClientAsALightAICharacter) 
   RegisterLightAIMessageFormats();
   TempDir dir;
   CopySample(dir);
-  std::vector<std::string> arguments = SampleArguments();
-  arguments.push_back("-port=" + std::to_string(LightAIRunPort()));
-  ServerProcess server(dir.Path(), arguments);
+  ServerProcess server(dir.Path(), SampleArgumentsOnPort(LightAIRunPort()));
   ASSERT_TRUE(server.Started());
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   const std::optional<uint16_t> port = WaitForSampleReady(server, dir, std::chrono::seconds(90));
   ASSERT_TRUE(port);
 

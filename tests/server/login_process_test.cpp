@@ -33,9 +33,7 @@ uint16_t LoginRunPort() {
 TEST(LoginProcess, AHeadlessClientLogsInToPlayingOnTheSampleServer) {
   TempDir dir;
   CopySample(dir);
-  std::vector<std::string> arguments = SampleArguments();
-  arguments.push_back("-port=" + std::to_string(LoginRunPort()));
-  ServerProcess server(dir.Path(), arguments);
+  ServerProcess server(dir.Path(), SampleArgumentsOnPort(LoginRunPort()));
   ASSERT_TRUE(server.Started());
   const std::optional<uint16_t> port = WaitForSampleReady(server, dir, kLoginStartLimit);
   ASSERT_TRUE(port);
@@ -62,7 +60,7 @@ TEST(LoginProcess, AHeadlessClientLogsInToPlayingOnTheSampleServer) {
   const std::optional<int> status = server.WaitForExit(std::chrono::seconds(60));
   ASSERT_TRUE(status.has_value()) << "the server did not stop";
 
-  const std::string report = TempDir::Read(dir.File("profile") / "vorn_server.RPT");
+  const std::string report = TempDir::Read(ReportLog(dir));
   const std::string player = "Player Sample tester (" + std::to_string(id) + ")";
   for (const std::string& line :
        {"LOGINQUEUE: Adding player Sample tester (" + std::to_string(id) +
@@ -87,11 +85,9 @@ TEST(LoginProcess, AHeadlessClientLogsInToPlayingOnTheSampleServer) {
 TEST(LoginProcess, APlayerWhoLeftLogsInAgainWithTheSameIdentity) {
   TempDir dir;
   CopySample(dir);
-  std::vector<std::string> arguments = SampleArguments();
-  arguments.push_back("-port=" + std::to_string(LoginRunPort() + 12));
-  ServerProcess server(dir.Path(), arguments);
+  ServerProcess server(dir.Path(), SampleArgumentsOnPort(LoginRunPort() + 12));
   ASSERT_TRUE(server.Started());
-  const fs::path reportLog = dir.File("profile") / "vorn_server.RPT";
+  const fs::path reportLog = ReportLog(dir);
   const std::optional<uint16_t> port = WaitForSampleReady(server, dir, kLoginStartLimit);
   ASSERT_TRUE(port);
 

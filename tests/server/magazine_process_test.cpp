@@ -132,11 +132,9 @@ TEST(MagazineProcess, EmptyingSplittingAndFillingMoveRoundsAndTheOtherPlayerSees
   TempDir dir;
   CopySample(dir);
   PackAMagazine(dir);
-  std::vector<std::string> arguments = SampleArguments();
-  arguments.push_back("-port=" + std::to_string(MagazineRunPort()));
-  ServerProcess server(dir.Path(), arguments);
+  ServerProcess server(dir.Path(), SampleArgumentsOnPort(MagazineRunPort()));
   ASSERT_TRUE(server.Started());
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   const std::optional<uint16_t> port = WaitForSampleReady(server, dir, kLimit);
   ASSERT_TRUE(port);
   UseOwnClientPort(static_cast<uint16_t>(MagazineRunPort() + 2));

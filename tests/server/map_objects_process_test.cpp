@@ -59,11 +59,9 @@ TEST(MapObjectsProcess, AJoiningClientReceivesAMapObjectDamagedBeforeItCame) {
   CopySample(dir);
   DamageATreeAtTheStart(dir);
   const uint16_t basePort = MapObjectsRunPort();
-  std::vector<std::string> arguments = SampleArguments();
-  arguments.push_back("-port=" + std::to_string(basePort));
-  ServerProcess server(dir.Path(), arguments);
+  ServerProcess server(dir.Path(), SampleArgumentsOnPort(basePort));
   ASSERT_TRUE(server.Started());
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   const std::optional<uint16_t> port = WaitForSampleReady(server, dir, std::chrono::seconds(90), kDamagedLine);
   ASSERT_TRUE(port);
 
@@ -109,11 +107,9 @@ uint16_t LampRunPort() { return static_cast<uint16_t>(28000 + (::getpid() % 1500
 TEST(SampleObjectsProcess, TheLampsSwitchAndTheRoadIsFoundOnTheNetwork) {
   TempDir dir;
   CopySample(dir);
-  std::vector<std::string> arguments = SampleArguments();
-  arguments.push_back("-port=" + std::to_string(LampRunPort()));
-  ServerProcess server(dir.Path(), arguments);
+  ServerProcess server(dir.Path(), SampleArgumentsOnPort(LampRunPort()));
   ASSERT_TRUE(server.Started());
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   const std::optional<uint16_t> port = WaitForBannerPort(server, std::chrono::seconds(60));
   ASSERT_TRUE(port) << server.Output();
   EXPECT_TRUE(WaitForFileText(
@@ -188,11 +184,9 @@ TEST(SampleObjectsProcess, IsOnRoadAnswersReachAPlayersClient) {
   CopySample(dir);
   SendTheRoadAnswersToTheClient(dir);
   const uint16_t basePort = RoadRunPort();
-  std::vector<std::string> arguments = SampleArguments();
-  arguments.push_back("-port=" + std::to_string(basePort));
-  ServerProcess server(dir.Path(), arguments);
+  ServerProcess server(dir.Path(), SampleArgumentsOnPort(basePort));
   ASSERT_TRUE(server.Started());
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   const std::optional<uint16_t> port = WaitForSampleReady(server, dir, std::chrono::seconds(90));
   ASSERT_TRUE(port);
 

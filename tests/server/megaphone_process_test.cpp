@@ -85,11 +85,9 @@ TEST(MegaphoneProcess, AHolderSwitchesHisChargedMegaphoneOnAndNeitherTheBareOneN
   TempDir dir;
   CopySample(dir);
   PrepareMegaphoneMission(dir);
-  std::vector<std::string> arguments = SampleArguments();
-  arguments.push_back("-port=" + std::to_string(MegaphoneRunPort()));
-  ServerProcess server(dir.Path(), arguments);
+  ServerProcess server(dir.Path(), SampleArgumentsOnPort(MegaphoneRunPort()));
   ASSERT_TRUE(server.Started());
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   const std::optional<uint16_t> port = WaitForSampleReady(server, dir, MegaphoneLimit());
   ASSERT_TRUE(port);
   UseOwnClientPort(static_cast<uint16_t>(MegaphoneRunPort() + 2));

@@ -63,7 +63,7 @@ TEST(MeshBodyProcess, AScriptMakesAStaticBodyOfTheSampleCrate) {
   }
   ServerProcess server(dir.Path(), SampleArguments());
   ASSERT_TRUE(server.Started());
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   ASSERT_TRUE(WaitForMissionRead(server, std::chrono::seconds(60))) << server.Output();
   const bool told = WaitForFileText(
       report,

@@ -57,7 +57,7 @@ TEST(MeshTraceProcess, AScriptTraceFromAboveMeetsTheSampleCratesTopFace) {
   }
   ServerProcess server(dir.Path(), SampleArguments());
   ASSERT_TRUE(server.Started());
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   ASSERT_TRUE(WaitForMissionRead(server, std::chrono::seconds(60))) << server.Output();
   const bool told = WaitForFileText(
       report, [](const std::string& text) { return text.find("Crate trace: done") != std::string::npos; },

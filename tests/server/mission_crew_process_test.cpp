@@ -94,11 +94,9 @@ TEST(MissionCrewProcess, AMissionSeatsAnAgentInTheSampleCarAndItsLockRefusesAPla
   // The rider starts by the car's passenger door, 1.4 m to its right.
   PlacePlayersAt(dir, {{kRiderName, 451.4f, 405.0f}}, kReadyLine, kCrewScript);
   const uint16_t basePort = MissionCrewPort();
-  std::vector<std::string> arguments = SampleArguments();
-  arguments.push_back("-port=" + std::to_string(basePort));
-  ServerProcess server(dir.Path(), arguments);
+  ServerProcess server(dir.Path(), SampleArgumentsOnPort(basePort));
   ASSERT_TRUE(server.Started());
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   const std::optional<uint16_t> port = WaitForSampleReady(server, dir, std::chrono::seconds(90), kReadyLine);
   ASSERT_TRUE(port);
 

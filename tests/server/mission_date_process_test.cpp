@@ -33,11 +33,9 @@ constexpr int32_t kFirstOfJuly2008 = 182;
 TEST(MissionDateProcess, TheMissionsDateReadsBackAndReachesAJoiningClient) {
   TempDir dir;
   CopySample(dir);
-  std::vector<std::string> arguments = SampleArguments();
-  arguments.push_back("-port=" + std::to_string(DateRunPort()));
-  ServerProcess server(dir.Path(), arguments);
+  ServerProcess server(dir.Path(), SampleArgumentsOnPort(DateRunPort()));
   ASSERT_TRUE(server.Started());
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   const std::optional<uint16_t> port = WaitForSampleReady(server, dir, std::chrono::seconds(60));
   ASSERT_TRUE(port);
   EXPECT_TRUE(WaitForFileText(

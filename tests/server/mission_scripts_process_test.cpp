@@ -52,7 +52,7 @@ TEST(MissionScriptsProcess, TheDemoMissionsStartScriptsRunInOrder) {
   CopySample(dir);
   ServerProcess server(dir.Path(), SampleArguments());
   ASSERT_TRUE(server.Started());
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   ASSERT_TRUE(WaitForMissionRead(server, std::chrono::seconds(60)))
       << server.Output();
   constexpr const char* kWaited = "Demo mission: init.c waited one second";
@@ -142,9 +142,7 @@ TEST(MissionScriptsProcess, TheDemoMissionsStartScriptsRunInOrder) {
 TEST(MissionScriptsProcess, AHeadlessClientPlaysTheDemoMissionWithItsHeaderAndParameters) {
   TempDir dir;
   CopySample(dir);
-  std::vector<std::string> arguments = SampleArguments();
-  arguments.push_back("-port=" + std::to_string(DemoRunPort()));
-  ServerProcess server(dir.Path(), arguments);
+  ServerProcess server(dir.Path(), SampleArgumentsOnPort(DemoRunPort()));
   ASSERT_TRUE(server.Started());
   const std::optional<uint16_t> port = WaitForSampleReady(server, dir, std::chrono::seconds(60));
   ASSERT_TRUE(port);
@@ -160,7 +158,7 @@ TEST(MissionScriptsProcess, AHeadlessClientPlaysTheDemoMissionWithItsHeaderAndPa
     ASSERT_EQ(client.Connect("127.0.0.1", *port), 0) << "no answer from 127.0.0.1:" << *port;
     const bool playing = PumpUntilPlaying(client, std::chrono::seconds(60));
     ASSERT_TRUE(playing) << "client state " << client.Client()->ClientState() << "\n"
-                         << TempDir::Read(dir.File("profile") / "vorn_server.RPT");
+                         << TempDir::Read(ReportLog(dir));
     const MissionHeaderMessage* const header = client.Client()->MissionHeader();
     ASSERT_NE(header, nullptr);
     EXPECT_STREQ(header->gameType.CStr(), "Survive");
@@ -171,7 +169,7 @@ TEST(MissionScriptsProcess, AHeadlessClientPlaysTheDemoMissionWithItsHeaderAndPa
     client.Disconnect();
   }
   StopClientsAndServer(server);
-  const std::string text = TempDir::Read(dir.File("profile") / "vorn_server.RPT");
+  const std::string text = TempDir::Read(ReportLog(dir));
   const size_t started = text.find("Mission script mpmissions/demo.SampleIsland/init.sqf started");
   const size_t inGame = text.find("Player Demo player (");
   ASSERT_NE(started, std::string::npos) << text;
@@ -216,15 +214,13 @@ TEST(MissionScriptsProcess, TheDemoMissionPlaysFromItsBank) {
   TempDir dir;
   CopySample(dir);
   PackDemoIntoItsBank(dir);
-  std::vector<std::string> arguments = SampleArguments();
-  arguments.push_back("-port=" + std::to_string(DemoRunPort() + 12));
-  ServerProcess server(dir.Path(), arguments);
+  ServerProcess server(dir.Path(), SampleArgumentsOnPort(DemoRunPort() + 12));
   ASSERT_TRUE(server.Started());
   const std::optional<uint16_t> port = WaitForBannerPort(server, std::chrono::seconds(60));
   ASSERT_TRUE(port) << server.Output();
   ASSERT_TRUE(WaitForMissionRead(server, std::chrono::seconds(60))) << server.Output();
   ASSERT_TRUE(WaitForPlayerConnectEnabled(dir, std::chrono::seconds(60)))
-      << TempDir::Read(dir.File("profile") / "vorn_server.RPT");
+      << TempDir::Read(ReportLog(dir));
   UseOwnClientPort(static_cast<uint16_t>(DemoRunPort() + 18));
   {
     HeadlessClientOptions clientOptions;
@@ -235,7 +231,7 @@ TEST(MissionScriptsProcess, TheDemoMissionPlaysFromItsBank) {
     const bool playing = PumpUntilPlaying(client, std::chrono::seconds(60));
     ASSERT_TRUE(playing) << "client state " << client.Client()->ClientState() << ", ended "
                          << (client.Ended() ? client.Ended()->text : std::string("no")) << "\n"
-                         << TempDir::Read(dir.File("profile") / "vorn_server.RPT");
+                         << TempDir::Read(ReportLog(dir));
     const MissionHeaderMessage* const header = client.Client()->MissionHeader();
     ASSERT_NE(header, nullptr);
     EXPECT_STREQ(header->gameType.CStr(), "Survive");
@@ -249,7 +245,7 @@ TEST(MissionScriptsProcess, TheDemoMissionPlaysFromItsBank) {
   StopClientsAndServer(server);
   const std::string output = server.Output();
   EXPECT_EQ(CountOf(output, "Reading the mission from its bank."), 1u) << output;
-  const std::string text = TempDir::Read(dir.File("profile") / "vorn_server.RPT");
+  const std::string text = TempDir::Read(ReportLog(dir));
   const size_t sqf = text.find("Mission script mpmissions/__cur_mp.SampleIsland/init.sqf started");
   const size_t c = text.find("Mission script mpmissions/__cur_mp.SampleIsland/init.c started");
   ASSERT_NE(sqf, std::string::npos) << text;
@@ -272,8 +268,7 @@ TEST(MissionScriptsProcess, ExitGameEndsTheServerWithExitCodeZero) {
   const std::optional<int> status = server.WaitForExit(std::chrono::seconds(90));
   ASSERT_TRUE(status.has_value()) << server.Output();
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << server.Output();
-  EXPECT_NE(TempDir::Read(dir.File("profile") / "vorn_server.RPT").find("Demo mission: exitGame"),
-            std::string::npos);
+  EXPECT_NE(TempDir::Read(ReportLog(dir)).find("Demo mission: exitGame"), std::string::npos);
 }
 
 // A mission script makes an item by its type name, moves it and reads back
@@ -291,7 +286,7 @@ TEST(MissionScriptsProcess, AScriptCreatesAnItemByTypeAndMovesIt) {
   ASSERT_TRUE(server.Started());
   const std::optional<int> status = server.WaitForExit(std::chrono::seconds(90));
   ASSERT_TRUE(status.has_value()) << server.Output();
-  const std::string text = TempDir::Read(dir.File("profile") / "vorn_server.RPT");
+  const std::string text = TempDir::Read(ReportLog(dir));
   // Each line's position over the surface: x, north and the height.
   const auto position = [&text](const std::string& prefix) {
     std::array<float, 3> at{-1.0f, -1.0f, -1.0f};

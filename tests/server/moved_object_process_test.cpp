@@ -70,11 +70,9 @@ TEST(MovedObjectProcess, AJoiningClientReceivesAScriptsEntityWhereTheScriptMoved
   MoveAHammerAtTheStart(dir);
   SpawnNearTheHammer(dir);
   const uint16_t basePort = MovedObjectRunPort();
-  std::vector<std::string> arguments = SampleArguments();
-  arguments.push_back("-port=" + std::to_string(basePort));
-  ServerProcess server(dir.Path(), arguments);
+  ServerProcess server(dir.Path(), SampleArgumentsOnPort(basePort));
   ASSERT_TRUE(server.Started());
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   const std::optional<uint16_t> port = WaitForSampleReady(server, dir, std::chrono::seconds(90), kMovedLine);
   ASSERT_TRUE(port);
   const std::string text = TempDir::Read(report);

@@ -26,7 +26,7 @@ TEST(NavigationProcess, TheWorldMakesItsPathGraphWorldWithTheSampleFilters) {
   ServerProcess server(dir.Path(), SampleArguments());
   ASSERT_TRUE(server.Started());
   ASSERT_TRUE(WaitForMissionRead(server, std::chrono::seconds(60))) << server.Output();
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   ASSERT_TRUE(WaitForFileText(
       report,
       [&](const std::string& text) {

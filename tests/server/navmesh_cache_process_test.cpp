@@ -37,7 +37,7 @@ constexpr const char* kAllTilesLine = "Navigation mesh: 16 x 16 tiles, 256 with 
 // One start of the server in the folder until the report holds every line;
 // the report's text then.
 std::string RunUntilReported(const TempDir& dir, const std::vector<std::string>& lines) {
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   std::error_code ignored;
   fs::remove(report, ignored);
   // Each start makes its own temporary folder.

@@ -97,7 +97,7 @@ TEST(NetLoadProcess, FourClientsPlayTwentySecondsWithoutLossOrGrowth) {
 
   net_load::Options options = LoadOptions(*port, 4, 20);
   options.pid = server.Pid();
-  options.reportLog = (dir.File("profile") / "vorn_server.RPT").string();
+  options.reportLog = (ReportLog(dir)).string();
   const net_load::Report report = RunOnLoopback(options);
   const std::string text = net_load::FormatReport(report);
 

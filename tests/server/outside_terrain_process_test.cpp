@@ -152,7 +152,7 @@ std::map<std::string, float> LoggedHeights(const TempDir& dir) {
   ServerProcess server(dir.Path(), SampleArguments());
   EXPECT_TRUE(server.Started());
   EXPECT_TRUE(WaitForMissionRead(server, std::chrono::seconds(60))) << server.Output();
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   EXPECT_TRUE(WaitForFileText(
       report, [](const std::string& text) { return text.find("Terrain heights logged") != std::string::npos; },
       std::chrono::seconds(90)))

@@ -48,9 +48,7 @@ class PackProcess : public testing::Test {
     ReplaceInSampleFile(spawns, "<grid_height>30</grid_height>", "<grid_height>10</grid_height>");
     ReplaceInSampleFile(spawns, "<pos x=\"450\" z=\"380\"/>", "<pos x=\"500\" z=\"180\"/>");
     ReplaceInSampleFile(spawns, "<pos x=\"330\" z=\"250\"/>", "");
-    std::vector<std::string> arguments = SampleArguments(true);
-    arguments.push_back("-port=" + std::to_string(PackRunPort()));
-    server_.emplace(dir_.Path(), arguments);
+    server_.emplace(dir_.Path(), SampleArgumentsOnPort(PackRunPort(), true));
     ASSERT_TRUE(server_->Started());
     port_ = WaitForSampleReady(*server_, dir_, std::chrono::seconds(240));
     ASSERT_TRUE(port_);

@@ -73,11 +73,9 @@ TEST(ParachuteProcess, APlayerEjectedHighAboveTheMeadowFallsUnderHisParachuteLan
                  "standingHeli = createVehicle [\"Helicopter_Sample\", [" + std::to_string(kStandingX) + ", " +
                      std::to_string(kStandingZ) + ", 0], [], 0, \"CAN_COLLIDE\"];");
   const uint16_t basePort = ParachuteRunPort();
-  std::vector<std::string> arguments = SampleArguments();
-  arguments.push_back("-port=" + std::to_string(basePort));
-  ServerProcess server(dir.Path(), arguments);
+  ServerProcess server(dir.Path(), SampleArgumentsOnPort(basePort));
   ASSERT_TRUE(server.Started());
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   const std::optional<uint16_t> port = WaitForSampleReady(server, dir, std::chrono::seconds(90), kReadyLine);
   ASSERT_TRUE(port);
   UseOwnClientPort(static_cast<uint16_t>(basePort + 6));

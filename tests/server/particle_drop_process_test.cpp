@@ -55,7 +55,7 @@ TEST(ParticleDropProcess, DroppedParticlesFallAndEachRunsItsDeathScriptOnce) {
   ServerProcess server(dir.Path(), SampleArguments());
   ASSERT_TRUE(server.Started());
   ASSERT_TRUE(WaitForMissionRead(server, std::chrono::seconds(60))) << server.Output();
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   const bool done = WaitForFileText(
       report, [](const std::string& text) { return text.find(kDoneLine) != std::string::npos; },
       std::chrono::seconds(90));

@@ -96,11 +96,9 @@ TEST(PipeBombProcess, APlacedPipeBombIsSeenByOthersAndItsOwnersTouchOffExplodesI
       PlacePlayersAt(dir, {{kBomberName, 456.0f, 395.0f}, {kWatcherName, 458.0f, 395.0f}}, kReadyLine));
   ASSERT_NO_FATAL_FAILURE(ArmTheBomber(dir, BombStart::InHands));
   const uint16_t basePort = PipeBombRunPort();
-  std::vector<std::string> arguments = SampleArguments();
-  arguments.push_back("-port=" + std::to_string(basePort));
-  ServerProcess server(dir.Path(), arguments);
+  ServerProcess server(dir.Path(), SampleArgumentsOnPort(basePort));
   ASSERT_TRUE(server.Started());
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   const std::optional<uint16_t> port = WaitForSampleReady(server, dir, std::chrono::seconds(90), kReadyLine);
   ASSERT_TRUE(port);
 
@@ -177,11 +175,9 @@ TEST(PipeBombProcess, ABombOnTheQuickBarIsPlacedByItsKeyDeactivatedIntoItsMagazi
       PlacePlayersAt(dir, {{kBomberName, 456.0f, 395.0f}, {kWatcherName, 458.0f, 395.0f}}, kReadyLine));
   ASSERT_NO_FATAL_FAILURE(ArmTheBomber(dir, BombStart::Carried));
   const uint16_t basePort = static_cast<uint16_t>(PipeBombRunPort() + 2);
-  std::vector<std::string> arguments = SampleArguments();
-  arguments.push_back("-port=" + std::to_string(basePort));
-  ServerProcess server(dir.Path(), arguments);
+  ServerProcess server(dir.Path(), SampleArgumentsOnPort(basePort));
   ASSERT_TRUE(server.Started());
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   const std::optional<uint16_t> port = WaitForSampleReady(server, dir, std::chrono::seconds(90), kReadyLine);
   ASSERT_TRUE(port);
 

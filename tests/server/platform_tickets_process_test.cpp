@@ -52,11 +52,9 @@ TEST_P(PlatformTicketsProcess, PlayersAreLetInOnlyWhileUnauthenticatedPlayersAre
   if (!c.allowUnauthenticated) text.replace(at, allowed.size(), "allowUnauthenticatedPlayers = 0;");
   std::ofstream(config, std::ios::binary | std::ios::trunc) << text;
 
-  std::vector<std::string> arguments = SampleArguments();
-  arguments.push_back("-port=" + std::to_string(PlatformRunPort()));
-  ServerProcess server(dir.Path(), arguments);
+  ServerProcess server(dir.Path(), SampleArgumentsOnPort(PlatformRunPort()));
   ASSERT_TRUE(server.Started());
-  const fs::path reportFile = dir.File("profile") / "vorn_server.RPT";
+  const fs::path reportFile = ReportLog(dir);
   const std::optional<uint16_t> port = WaitForSampleReady(server, dir, std::chrono::seconds(90));
   ASSERT_TRUE(port);
 

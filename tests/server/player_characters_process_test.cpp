@@ -306,9 +306,7 @@ class PlayerCharactersProcess : public ::testing::Test {
 
   void StartServer() {
     reportBefore_ = ReportLogSize(dir_);
-    std::vector<std::string> arguments = SampleArguments();
-    arguments.push_back("-port=" + std::to_string(PlayerCharactersRunPort()));
-    server_.emplace(dir_.Path(), arguments);
+    server_.emplace(dir_.Path(), SampleArgumentsOnPort(PlayerCharactersRunPort()));
     ASSERT_TRUE(server_->Started());
     port_ = WaitForSampleReady(*server_, dir_, kPlayerLimit, {}, reportBefore_);
     ASSERT_TRUE(port_);

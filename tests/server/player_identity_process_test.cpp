@@ -64,11 +64,9 @@ TEST(PlayerIdentityProcess, TheNewCharacterHandlerReadsTheCharactersUniqueIdOwne
   CopySample(dir);
   ReportIdentities(dir);
   const uint16_t basePort = IdentityRunPort();
-  std::vector<std::string> arguments = SampleArguments();
-  arguments.push_back("-port=" + std::to_string(basePort));
-  ServerProcess server(dir.Path(), arguments);
+  ServerProcess server(dir.Path(), SampleArgumentsOnPort(basePort));
   ASSERT_TRUE(server.Started());
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   const std::optional<uint16_t> port = WaitForSampleReady(server, dir, std::chrono::seconds(90));
   ASSERT_TRUE(port);
 

@@ -48,9 +48,7 @@ class RespawnRun {
 
   void Start() {
     reportBefore_ = ReportLogSize(dir_);
-    std::vector<std::string> arguments = SampleArguments();
-    arguments.push_back("-port=" + std::to_string(RespawnRunPort()));
-    server_.emplace(dir_.Path(), arguments);
+    server_.emplace(dir_.Path(), SampleArgumentsOnPort(RespawnRunPort()));
     ASSERT_TRUE(server_->Started());
     port_ = WaitForSampleReady(*server_, dir_, kLimit, {}, reportBefore_);
     ASSERT_TRUE(port_);

@@ -69,13 +69,11 @@ std::string SpawnOnce(const TempDir& dir, uint16_t basePort, const std::string& 
                       const std::string& id, std::string* welcome = nullptr) {
   // Each server makes its own temporary folder in the run's.
   fs::remove_all(dir.File("tmp"));
-  std::vector<std::string> arguments = SampleArguments();
-  arguments.push_back("-port=" + std::to_string(basePort));
-  ServerProcess server(dir.Path(), arguments);
+  ServerProcess server(dir.Path(), SampleArgumentsOnPort(basePort));
   EXPECT_TRUE(server.Started());
   const std::optional<uint16_t> port = WaitForBannerPort(server, vorn::test::Scaled(std::chrono::seconds(60)));
   EXPECT_TRUE(port) << server.Output();
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   EXPECT_TRUE(WaitForPlayerConnectEnabled(dir, vorn::test::Scaled(std::chrono::seconds(90)))) << TempDir::Read(report);
   if (port) {
     UseOwnClientPort(static_cast<uint16_t>(basePort + 6));

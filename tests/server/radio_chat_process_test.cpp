@@ -40,11 +40,9 @@ std::optional<HeadlessClient::HeardRadioChat> HeardText(const HeadlessClient& cl
 TEST(RadioChatProcess, APlayersRadioMessageReachesThePlayersItNamesAsTextAndWordsFromItsOwnPerson) {
   TempDir dir;
   CopySample(dir);
-  std::vector<std::string> arguments = SampleArguments();
-  arguments.push_back("-port=" + std::to_string(RadioChatRunPort()));
-  ServerProcess server(dir.Path(), arguments);
+  ServerProcess server(dir.Path(), SampleArgumentsOnPort(RadioChatRunPort()));
   ASSERT_TRUE(server.Started());
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   const std::optional<uint16_t> port = WaitForSampleReady(server, dir, RadioChatLimit());
   ASSERT_TRUE(port);
   UseOwnClientPort(static_cast<uint16_t>(RadioChatRunPort() + 2));

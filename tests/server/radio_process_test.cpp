@@ -103,11 +103,9 @@ TEST(RadioProcess, APlayerSwitchesAndTunesARadioAndTheOtherPlayerReceivesTheStat
   TempDir dir;
   CopySample(dir);
   PrepareRadioMission(dir);
-  std::vector<std::string> arguments = SampleArguments();
-  arguments.push_back("-port=" + std::to_string(RadioRunPort()));
-  ServerProcess server(dir.Path(), arguments);
+  ServerProcess server(dir.Path(), SampleArgumentsOnPort(RadioRunPort()));
   ASSERT_TRUE(server.Started());
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   const std::optional<uint16_t> port = WaitForSampleReady(server, dir, RadioLimit());
   ASSERT_TRUE(port);
   UseOwnClientPort(static_cast<uint16_t>(RadioRunPort() + 2));

@@ -75,11 +75,9 @@ class RecipeNamedObject final : public NetworkObject {
 TEST(RecipeProcess, TheServerOpensTheCanInThePlayersBackpackAndTheOtherPlayerSeesIt) {
   TempDir dir;
   CopySample(dir);
-  std::vector<std::string> arguments = SampleArguments();
-  arguments.push_back("-port=" + std::to_string(RecipeRunPort()));
-  ServerProcess server(dir.Path(), arguments);
+  ServerProcess server(dir.Path(), SampleArgumentsOnPort(RecipeRunPort()));
   ASSERT_TRUE(server.Started());
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   const std::optional<uint16_t> port = WaitForSampleReady(server, dir, kRecipeLimit);
   ASSERT_TRUE(port);
   UseOwnClientPort(static_cast<uint16_t>(RecipeRunPort() + 2));

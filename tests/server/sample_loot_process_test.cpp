@@ -36,7 +36,7 @@ TEST(SampleLootProcess, TheInitialLootLiesInTheSmallHouse) {
   ServerProcess server(dir.Path(), SampleArguments());
   ASSERT_TRUE(server.Started());
   ASSERT_TRUE(WaitForMissionRead(server, std::chrono::seconds(60))) << server.Output();
-  const fs::path reportFile = dir.File("profile") / "vorn_server.RPT";
+  const fs::path reportFile = ReportLog(dir);
   const std::string counted = "Sample mission: loot in the small house: ";
   ASSERT_TRUE(WaitForFileText(
       reportFile, [&](const std::string& text) { return text.find(counted) != std::string::npos; },
@@ -86,7 +86,7 @@ TEST(SampleLootProcess, AnItemGoneFromTheHouseIsRespawned) {
   ServerProcess server(dir.Path(), SampleArguments());
   ASSERT_TRUE(server.Started());
   ASSERT_TRUE(WaitForMissionRead(server, std::chrono::seconds(60))) << server.Output();
-  const fs::path reportFile = dir.File("profile") / "vorn_server.RPT";
+  const fs::path reportFile = ReportLog(dir);
   const bool refilled = WaitForFileText(
       reportFile,
       [](const std::string& text) { return text.find("Sample test: the house holds four items again") != std::string::npos; },
@@ -116,7 +116,7 @@ TEST(SampleLootProcess, AFirstStartNamesFilesAsOnDiskAndFailsOnNoFileThatIsOnlyA
   ASSERT_TRUE(status.has_value());
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
 
-  const std::string report = TempDir::Read(dir.File("profile") / "vorn_server.RPT");
+  const std::string report = TempDir::Read(ReportLog(dir));
   EXPECT_NE(report.find("[ProxyFile] \"proxyexport.SampleIsland\": no proxy file yet: it is "
                         "written at this start"),
             std::string::npos)
@@ -142,7 +142,7 @@ TEST(SampleLootProcess, AreaFlagsAnswersTheFlagsOfTheIslandsAreaMap) {
       << "\nareaInside = \"Hammer\" createVehicle [300, 200];\n"
          "areaOutside = \"Hammer\" createVehicle [450, 450];\n"
          "diag_log format [\"Area test: inside %1, outside %2\", areaFlags areaInside, areaFlags areaOutside];\n";
-  const fs::path reportFile = dir.File("profile") / "vorn_server.RPT";
+  const fs::path reportFile = ReportLog(dir);
   const std::string line = "Area test: ";
   for (const char* start : {"first start", "start with the proxy file"}) {
     SCOPED_TRACE(start);

@@ -142,11 +142,9 @@ TEST(ScriptAnswersProcess, SidesMinesDrivenVehiclesAndMovedItemsAsTheScriptsAreA
   ASSERT_NO_FATAL_FAILURE(PlacePlayersAt(
       dir, {{kDriverName, 450.0f, 395.0f}, {kWatcherName, 454.0f, 395.0f}}, kReadyLine));
   const uint16_t basePort = ScriptAnswersPort();
-  std::vector<std::string> arguments = SampleArguments();
-  arguments.push_back("-port=" + std::to_string(basePort));
-  ServerProcess server(dir.Path(), arguments);
+  ServerProcess server(dir.Path(), SampleArgumentsOnPort(basePort));
   ASSERT_TRUE(server.Started());
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   const std::optional<uint16_t> port = WaitForSampleReady(server, dir, kLimit, kReadyLine);
   ASSERT_TRUE(port);
   UseOwnClientPort(static_cast<uint16_t>(basePort + 6));

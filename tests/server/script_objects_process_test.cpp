@@ -27,7 +27,7 @@ TEST(ScriptObjectsProcess, TheSampleMissionReadsTheHammerItMade) {
   CopySample(dir);
   ServerProcess server(dir.Path(), SampleArguments());
   ASSERT_TRUE(server.Started());
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   ASSERT_TRUE(WaitForMissionRead(server, std::chrono::seconds(60))) << server.Output();
   const bool read = WaitForFileText(
       report, [](const std::string& text) { return text.find(kHammerLine) != std::string::npos; },
@@ -65,7 +65,7 @@ TEST(ScriptObjectsProcess, TheSampleMissionMeasuresTheCargoOfTheBackpackItMade) 
   CopySample(dir);
   ServerProcess server(dir.Path(), SampleArguments());
   ASSERT_TRUE(server.Started());
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   ASSERT_TRUE(WaitForMissionRead(server, std::chrono::seconds(60))) << server.Output();
   const bool read = WaitForFileText(
       report,

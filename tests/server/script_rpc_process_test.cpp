@@ -49,16 +49,14 @@ std::vector<uint8_t> PairBytes(const std::string& text, int32_t value) {
 TEST(ScriptRpcProcess, TheSampleGameAnswersAClientsCallAndKnowsWhoSentIt) {
   TempDir dir;
   CopySample(dir);
-  std::vector<std::string> arguments = SampleArguments();
-  arguments.push_back("-port=" + std::to_string(RpcRunPort()));
-  ServerProcess server(dir.Path(), arguments);
+  ServerProcess server(dir.Path(), SampleArgumentsOnPort(RpcRunPort()));
   ASSERT_TRUE(server.Started());
   const std::optional<uint16_t> port = WaitForBannerPort(server, std::chrono::seconds(60));
   ASSERT_TRUE(port) << server.Output();
   ASSERT_TRUE(WaitForMissionRead(server, std::chrono::seconds(60))) << server.Output();
 
   UseOwnClientPort(static_cast<uint16_t>(RpcRunPort() + 6));
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   {
     HeadlessClientOptions clientOptions;
     clientOptions.name = "Caller";
@@ -101,16 +99,14 @@ TEST(ScriptRpcProcess, OnlyTheAdministratorsCallRestartsTheServer) {
   CopySample(dir);
   std::ofstream(dir.File("server.cfg"), std::ios::app) << "passwordAdmin = \"" << kPassword << "\";\n";
   const uint16_t runPort = static_cast<uint16_t>(RpcRunPort() + 12);
-  std::vector<std::string> arguments = SampleArguments();
-  arguments.push_back("-port=" + std::to_string(runPort));
-  ServerProcess server(dir.Path(), arguments);
+  ServerProcess server(dir.Path(), SampleArgumentsOnPort(runPort));
   ASSERT_TRUE(server.Started());
   const std::optional<uint16_t> port = WaitForBannerPort(server, std::chrono::seconds(60));
   ASSERT_TRUE(port) << server.Output();
   ASSERT_TRUE(WaitForMissionRead(server, std::chrono::seconds(60))) << server.Output();
 
   UseOwnClientPort(static_cast<uint16_t>(runPort + 6));
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   const auto askForRestart = [](ScriptRPCMessage& call, int32_t code) {
     call.rpcType = 9;
     std::vector<uint8_t> bytes;

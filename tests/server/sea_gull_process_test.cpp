@@ -61,11 +61,9 @@ TEST(SeaGullProcess, ABirdOverTheSeaReachesTheClientItsCopyFollowsItAndAClientsO
                  "seaGull = createVehicle [\"SeaGull_Sample\", [" + std::to_string(kBirdX) + ", " +
                      std::to_string(kBirdZ) + ", 0], [], 0, \"CAN_COLLIDE\"];");
   const uint16_t basePort = SeaGullRunPort();
-  std::vector<std::string> arguments = SampleArguments();
-  arguments.push_back("-port=" + std::to_string(basePort));
-  ServerProcess server(dir.Path(), arguments);
+  ServerProcess server(dir.Path(), SampleArgumentsOnPort(basePort));
   ASSERT_TRUE(server.Started());
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   const std::optional<uint16_t> port = WaitForSampleReady(server, dir, std::chrono::seconds(90), kReadyLine);
   ASSERT_TRUE(port);
   UseOwnClientPort(static_cast<uint16_t>(basePort + 6));

@@ -38,15 +38,13 @@ TEST(ServerEventsProcess, AConnectingUserRunsTheConfiguredScriptInTheServersInte
     config << "\nonUserConnected = \"'connected ' + str [count users, numberOfFiles (_this "
               "select 0), isNil 'player', typeName (_this select 0)]\";\n";
   }
-  std::vector<std::string> arguments = SampleArguments();
-  arguments.push_back("-port=" + std::to_string(EventsRunPort()));
-  ServerProcess server(dir.Path(), arguments);
+  ServerProcess server(dir.Path(), SampleArgumentsOnPort(EventsRunPort()));
   ASSERT_TRUE(server.Started());
   const std::optional<uint16_t> port = WaitForSampleReady(server, dir, kEventsStartLimit);
   ASSERT_TRUE(port);
 
   UseOwnClientPort(static_cast<uint16_t>(EventsRunPort() + 6));
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   const std::string answer = "Server event OnUserConnected: connected [1,0,true,\"SCALAR\"]";
   {
     HeadlessClientOptions clientOptions;

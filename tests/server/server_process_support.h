@@ -3,8 +3,8 @@
 // the build folder, as scripts/run does, and watching it from outside.
 
 #include <fcntl.h>
-#include <signal.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,6 +51,18 @@ inline std::vector<std::string> SampleArguments(bool buildNavMesh = false) {
   }
   if (!buildNavMesh) arguments.push_back("-nonavmesh");
   return arguments;
+}
+
+// The same, the server listening on `port` of its own.
+inline std::vector<std::string> SampleArgumentsOnPort(uint16_t port, bool buildNavMesh = false) {
+  std::vector<std::string> arguments = SampleArguments(buildNavMesh);
+  arguments.push_back("-port=" + std::to_string(port));
+  return arguments;
+}
+
+// The report log of a server started in the sample copy `dir`.
+inline fs::path ReportLog(const TempDir& dir) {
+  return dir.File("profile") / "vorn_server.RPT";
 }
 
 // The server process, started in a folder of its own with its standard

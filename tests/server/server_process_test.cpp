@@ -57,7 +57,7 @@ TEST(ServerProcess, RunsOnTheSampleDataAndStopsOnSigtermThroughTheShutdown) {
   ServerProcess server(dir.Path(), arguments);
   ASSERT_TRUE(server.Started());
 
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   const fs::path admin = dir.File("profile") / "vorn_server.ADM";
   // The console's first line comes once the start-up is over.
   ASSERT_TRUE(server.WaitForOutput([](const std::string& output) { return !output.empty(); }, kStartLimit)) << "the server printed nothing";
@@ -160,7 +160,7 @@ TEST(ServerProcess, TheConfiguredFrameLimitHoldsTheAverageFrameRate) {
   }
   ServerProcess server(dir.Path(), SampleArguments());
   ASSERT_TRUE(server.Started());
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   const auto averages = [&report] {
     std::vector<double> values;
     std::istringstream text(TempDir::Read(report));
@@ -218,7 +218,7 @@ TEST(ServerProcess, ABankLinkedFromOutsideTheDataFoldersIsRefused) {
   ASSERT_TRUE(status.has_value());
   ASSERT_TRUE(WIFEXITED(*status));
   EXPECT_NE(WEXITSTATUS(*status), 0);
-  const std::string reportText = TempDir::Read(dir.File("profile") / "vorn_server.RPT");
+  const std::string reportText = TempDir::Read(ReportLog(dir));
   EXPECT_NE(reportText.find("Refused the path \"addons\\escaped.pbo\": it leads out of the data folders"),
             std::string::npos)
       << reportText;

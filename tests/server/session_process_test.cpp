@@ -133,7 +133,7 @@ TEST(SessionProcess, ClientsJoinQueryLeaveAndAreKickedWhenTheServerStops) {
   ASSERT_TRUE(WIFEXITED(*status));
   EXPECT_EQ(WEXITSTATUS(*status), 0);
 
-  const std::string report = TempDir::Read(dir.File("profile") / "vorn_server.RPT");
+  const std::string report = TempDir::Read(ReportLog(dir));
   const std::string first = "Session player " + std::to_string(firstId);
   EXPECT_NE(report.find(first + " created: First from 127.0.0.1"), std::string::npos) << report;
   EXPECT_NE(report.find(first + " destroyed"), std::string::npos) << report;
@@ -169,7 +169,7 @@ TEST(SessionProcess, PlayersWhoJoinAndLeaveAtOnceLeaveNoErrorLines) {
   ASSERT_TRUE(server.WaitForExit(std::chrono::seconds(60)).has_value());
   ShutdownSessionTransport();
   SetSessionTransportOptions({});
-  const std::string report = TempDir::Read(dir.File("profile") / "vorn_server.RPT");
+  const std::string report = TempDir::Read(ReportLog(dir));
   EXPECT_NE(report.find("Session player"), std::string::npos) << report;
   for (const char* fault : {"cannot find channel", "users.get failed", "Message not sent",
                             "arrived from non owner", "rror"}) {
@@ -189,7 +189,7 @@ void ExpectStartRefused(ServerProcess& server, const TempDir& dir, const std::st
   EXPECT_NE(named, std::string::npos) << output;
   EXPECT_NE(failed, std::string::npos) << output;
   EXPECT_LT(named, failed) << output;
-  const std::string report = TempDir::Read(dir.File("profile") / "vorn_server.RPT");
+  const std::string report = TempDir::Read(ReportLog(dir));
   EXPECT_NE(report.find(line), std::string::npos) << report;
   EXPECT_EQ(output.find(kBannerText), std::string::npos) << output;
 }

@@ -98,11 +98,9 @@ TEST(SoldierDeathProcess, AWatchingClientSeesTheKilledSoldierAliveThenDeadInItsU
   TempDir dir;
   CopySample(dir);
   KillTheVictimsSoldier(dir);
-  std::vector<std::string> arguments = SampleArguments();
-  arguments.push_back("-port=" + std::to_string(SoldierDeathRunPort()));
-  ServerProcess server(dir.Path(), arguments);
+  ServerProcess server(dir.Path(), SampleArgumentsOnPort(SoldierDeathRunPort()));
   ASSERT_TRUE(server.Started());
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   const std::optional<uint16_t> port = WaitForSampleReady(server, dir, kDeathLimit);
   ASSERT_TRUE(port);
   UseOwnClientPort(static_cast<uint16_t>(SoldierDeathRunPort() + 2));

@@ -115,11 +115,9 @@ TEST(SoldierInputProcess, AForwardKeyInThePlayersInputRecordsSetsItsSoldiersWant
   TempDir dir;
   CopySample(dir);
   MakeCharactersSoldiers(dir);
-  std::vector<std::string> arguments = SampleArguments();
-  arguments.push_back("-port=" + std::to_string(SoldierInputRunPort()));
-  ServerProcess server(dir.Path(), arguments);
+  ServerProcess server(dir.Path(), SampleArgumentsOnPort(SoldierInputRunPort()));
   ASSERT_TRUE(server.Started());
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   const std::optional<uint16_t> port = WaitForSampleReady(server, dir, kPlayLimit);
   ASSERT_TRUE(port);
   UseOwnClientPort(static_cast<uint16_t>(SoldierInputRunPort() + 2));

@@ -38,7 +38,7 @@ TEST(SoldierProcess, TheDemoMissionMakesASoldierOfTheSampleClass) {
   AppendSoldierToDemoInit(dir);
   ServerProcess server(dir.Path(), SampleArguments());
   ASSERT_TRUE(server.Started());
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   ASSERT_TRUE(WaitForMissionRead(server, std::chrono::seconds(60))) << server.Output();
   const bool made = WaitForFileText(
       report, [](const std::string& text) { return text.find(kSoldierLine) != std::string::npos; },
@@ -79,7 +79,7 @@ TEST(SoldierProcess, ASoldierLetGoAboveTheGroundLandsOnItAndAHighFallKills) {
   }
   ServerProcess server(dir.Path(), SampleArguments());
   ASSERT_TRUE(server.Started());
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   ASSERT_TRUE(WaitForMissionRead(server, std::chrono::seconds(60))) << server.Output();
   constexpr const char* kLandedLine = "Soldier test: low ";
   const bool logged = WaitForFileText(

@@ -96,11 +96,9 @@ TEST(StandInsProcess, APlayedSessionWritesExactlyTheListedStandIns) {
   CopySample(dir);
   PlacePlayersAt(dir, {{kPlayerName, 448.6f, 405.0f}, {kWatcherName, 452.0f, 410.0f}}, kReadyLine);
   const uint16_t basePort = StandInsPort();
-  std::vector<std::string> arguments = SampleArguments();
-  arguments.push_back("-port=" + std::to_string(basePort));
-  ServerProcess server(dir.Path(), arguments);
+  ServerProcess server(dir.Path(), SampleArgumentsOnPort(basePort));
   ASSERT_TRUE(server.Started());
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   const std::optional<uint16_t> port =
       WaitForSampleReady(server, dir, std::chrono::seconds(90), kReadyLine);
   ASSERT_TRUE(port);

@@ -34,7 +34,7 @@ TEST(StartStopLinesProcess, TheSampleStartsAndStopsWithItsWorldLinksInPlace) {
   // The mesh is built: its walk animates every house's roadway.
   ServerProcess server(dir.Path(), SampleArguments(true));
   ASSERT_TRUE(server.Started());
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   ASSERT_TRUE(WaitForMissionRead(server, std::chrono::seconds(60))) << server.Output();
   ASSERT_TRUE(WaitForFileText(
       report,

@@ -91,7 +91,7 @@ TEST(StatisticsProcess, SwitchedOffTheServerPostsOneDisabledEventWithAStableUser
   CopySample(dir);
   ConfigureStatistics(dir, "statisticsEnabled = false;", collector);
 
-  ASSERT_TRUE(RunServerOnce(dir, collector, 0, true)) << TempDir::Read(dir.File("profile") / "vorn_server.RPT");
+  ASSERT_TRUE(RunServerOnce(dir, collector, 0, true)) << TempDir::Read(ReportLog(dir));
   auto posted = collector.Requests();
   ASSERT_EQ(posted.size(), 1u);
   EXPECT_EQ(posted[0].method, "POST");
@@ -100,7 +100,7 @@ TEST(StatisticsProcess, SwitchedOffTheServerPostsOneDisabledEventWithAStableUser
   EXPECT_EQ(posted[0].headers["X-TD-Write-Key"], kStatsWriteKey);
   const std::optional<PostedIds> first = DisabledEventIds(posted[0].body);
   ASSERT_TRUE(first.has_value()) << posted[0].body;
-  const std::string report = TempDir::Read(dir.File("profile") / "vorn_server.RPT");
+  const std::string report = TempDir::Read(ReportLog(dir));
   EXPECT_NE(report.find("Initializing stats manager."), std::string::npos);
   EXPECT_NE(report.find("Stats config disabled."), std::string::npos);
   // The key is the server's secret: no log line carries it.
@@ -153,7 +153,7 @@ TEST_P(StatisticsProcessRefused, ARefusedTargetIsNamedAndNothingIsPosted) {
   ConfigureStatistics(dir, "statisticsEnabled = 0;", collector, host, GetParam().key);
   ASSERT_TRUE(RunServerOnce(dir, collector, 0, false));
   EXPECT_TRUE(collector.Requests().empty());
-  const std::string report = TempDir::Read(dir.File("profile") / "vorn_server.RPT");
+  const std::string report = TempDir::Read(ReportLog(dir));
   const size_t at = report.find("Statistics are not posted: ");
   ASSERT_NE(at, std::string::npos) << report;
   const std::string line = report.substr(at, report.find('\n', at) - at);

@@ -78,11 +78,9 @@ TEST(TankProcess, ADriversInputDrivesTheTankAndAnotherPlayersCopiesFollowIt) {
                  "tankTest = createVehicle [\"Tank_Sample\", [460, 412], [], 0, \"NONE\"];\n"
                  "diag_log format [\"Tank test: a %1 stands by the car\", typeOf tankTest];");
   const uint16_t basePort = TankRunPort();
-  std::vector<std::string> arguments = SampleArguments();
-  arguments.push_back("-port=" + std::to_string(basePort));
-  ServerProcess server(dir.Path(), arguments);
+  ServerProcess server(dir.Path(), SampleArgumentsOnPort(basePort));
   ASSERT_TRUE(server.Started());
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   const std::optional<uint16_t> port = WaitForSampleReady(server, dir, std::chrono::seconds(90), kReadyLine);
   ASSERT_TRUE(port);
   ASSERT_NE(TempDir::Read(report).find("Tank test: a Tank_Sample stands by the car"), std::string::npos)
@@ -163,11 +161,9 @@ TEST(TankProcess, AGunnersAimKeysTurnTheTurretAndAnotherPlayerSeesItTurn) {
                  "tankTest = createVehicle [\"Tank_Sample\", [460, 412], [], 0, \"NONE\"];");
   SeatPlayerInTank(dir, kGunnerName, "moveInGunner");
   const uint16_t basePort = TankRunPort();
-  std::vector<std::string> arguments = SampleArguments();
-  arguments.push_back("-port=" + std::to_string(basePort));
-  ServerProcess server(dir.Path(), arguments);
+  ServerProcess server(dir.Path(), SampleArgumentsOnPort(basePort));
   ASSERT_TRUE(server.Started());
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   const std::optional<uint16_t> port = WaitForSampleReady(server, dir, std::chrono::seconds(90), kReadyLine);
   ASSERT_TRUE(port);
   UseOwnClientPort(static_cast<uint16_t>(basePort + 6));
@@ -265,11 +261,9 @@ TEST(TankProcess, OnlyTheGunnersFireRequestFiresTheTurretsWeaponAndOthersAreCoun
                  "diag_log format [\"Tank test: the turret holds %1\", weapons tankTest];");
   SeatPlayerInTank(dir, kGunnerName, "moveInGunner");
   const uint16_t basePort = TankRunPort();
-  std::vector<std::string> arguments = SampleArguments();
-  arguments.push_back("-port=" + std::to_string(basePort));
-  ServerProcess server(dir.Path(), arguments);
+  ServerProcess server(dir.Path(), SampleArgumentsOnPort(basePort));
   ASSERT_TRUE(server.Started());
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   const std::optional<uint16_t> port = WaitForSampleReady(server, dir, std::chrono::seconds(90), kReadyLine);
   ASSERT_TRUE(port);
   UseOwnClientPort(static_cast<uint16_t>(basePort + 6));

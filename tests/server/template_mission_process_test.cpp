@@ -66,7 +66,7 @@ TEST(TemplateMissionProcess, TheMissionCycleReadsTheTemplateWithItsUnitMarkersAn
   PlayOnlyTheTemplateMission(dir);
   ServerProcess server(dir.Path(), SampleArguments());
   ASSERT_TRUE(server.Started());
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   ASSERT_TRUE(WaitForMissionRead(server, std::chrono::seconds(60))) << server.Output();
   constexpr const char* kRead =
       "Mission mpmissions\\demo2.SampleIsland\\mission.sqm: 1 units, 2 markers, starting 21/6/2010 5:45";
@@ -105,14 +105,12 @@ TEST(TemplateMissionProcess, AClientReceivesTheTemplatesMarkersInItsBank) {
   ASSERT_TRUE(bank_writer::WriteBank(bankFile.string(), packed, &error)) << error;
   fs::remove_all(folder);
 
-  std::vector<std::string> arguments = SampleArguments();
-  arguments.push_back("-port=" + std::to_string(TemplateRunPort()));
-  ServerProcess server(dir.Path(), arguments);
+  ServerProcess server(dir.Path(), SampleArgumentsOnPort(TemplateRunPort()));
   ASSERT_TRUE(server.Started());
   const std::optional<uint16_t> port = WaitForBannerPort(server, std::chrono::seconds(60));
   ASSERT_TRUE(port) << server.Output();
   ASSERT_TRUE(WaitForMissionRead(server, std::chrono::seconds(60))) << server.Output();
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   constexpr const char* kRead =
       "Mission mpmissions\\__cur_mp.SampleIsland\\mission.sqm: 1 units, 2 markers, starting 21/6/2010 5:45";
   ASSERT_TRUE(WaitForFileText(
@@ -165,14 +163,12 @@ TEST(TemplateMissionProcess, AJoiningClientReceivesTheMissionsVehicle) {
   PlayOnlyTheTemplateMission(dir);
   // The ports of the test before, whose server and client are gone.
   const uint16_t basePort = TemplateRunPort();
-  std::vector<std::string> arguments = SampleArguments();
-  arguments.push_back("-port=" + std::to_string(basePort));
-  ServerProcess server(dir.Path(), arguments);
+  ServerProcess server(dir.Path(), SampleArgumentsOnPort(basePort));
   ASSERT_TRUE(server.Started());
   const std::optional<uint16_t> port = WaitForBannerPort(server, std::chrono::seconds(60));
   ASSERT_TRUE(port) << server.Output();
   ASSERT_TRUE(WaitForMissionRead(server, std::chrono::seconds(60))) << server.Output();
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
 
   UseOwnClientPort(static_cast<uint16_t>(basePort + 6));
   {

@@ -125,9 +125,7 @@ class TrackingProcess : public testing::Test {
     RegisterLightAIMessageFormats();
     CopySample(dir_);
     PlaceThePlayers(dir_);
-    std::vector<std::string> arguments = SampleArguments(true);
-    arguments.push_back("-port=" + std::to_string(TrackingRunPort()));
-    server_.emplace(dir_.Path(), arguments);
+    server_.emplace(dir_.Path(), SampleArgumentsOnPort(TrackingRunPort(), true));
     ASSERT_TRUE(server_->Started());
     port_ = WaitForSampleReady(*server_, dir_, std::chrono::seconds(240));
     ASSERT_TRUE(port_);

@@ -61,7 +61,7 @@ TEST(UnitAIProcess, AJoiningPlayersPersonCarriesAUnitThatNamedItFromTheSampleLis
   ASSERT_TRUE(server.Started());
   const std::optional<uint16_t> port = WaitForSampleReady(server, dir, kLimit, {}, reportBefore);
   ASSERT_TRUE(port);
-  const std::filesystem::path report = dir.File("profile") / "vorn_server.RPT";
+  const std::filesystem::path report = ReportLog(dir);
 
   HeadlessClient client(ClientNamed("Player U", "76561190000000296"));
   UseOwnClientPort(static_cast<uint16_t>(UnitAIRunPort() + 2));
@@ -98,7 +98,7 @@ TEST(UnitAIProcess, AJoiningPlayersPersonCarriesAUnitThatNamedItFromTheSampleLis
 TEST(UnitAIProcess, AReturningPlayersCharacterKeepsItsUnitsNameAcrossARestart) {
   TempDir dir;
   CopySample(dir);
-  const std::filesystem::path report = dir.File("profile") / "vorn_server.RPT";
+  const std::filesystem::path report = ReportLog(dir);
   std::vector<std::string> arguments = SampleArguments();
   arguments.push_back("-port=" + std::to_string(UnitAIRunPort() + 10));
   const std::vector<std::pair<std::string, std::string>> players = {
@@ -176,7 +176,7 @@ TEST(UnitAIProcess, TheSampleGuardsFormationMachineStepsWithItUnlessSwitchedOff)
   arguments.push_back("-port=" + std::to_string(UnitAIRunPort() + 20));
   ServerProcess server(dir.Path(), arguments);
   ASSERT_TRUE(server.Started());
-  const std::filesystem::path report = dir.File("profile") / "vorn_server.RPT";
+  const std::filesystem::path report = ReportLog(dir);
   ASSERT_TRUE(WaitForMissionRead(server, kLimit)) << server.Output();
   const bool held = WaitForFileText(
       report, [](const std::string& log) { return log.find("Guard formation: Guard one holds") != std::string::npos; },

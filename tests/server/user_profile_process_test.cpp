@@ -25,7 +25,7 @@ std::string RunOnce(const TempDir& dir) {
   ServerProcess server(dir.Path(), SampleArguments());
   EXPECT_TRUE(server.Started());
   EXPECT_TRUE(WaitForMissionRead(server, std::chrono::seconds(60))) << server.Output();
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   EXPECT_TRUE(WaitForFileText(
       report,
       [](const std::string& text) { return text.find("Sample game: the profile remembers") != std::string::npos; },

@@ -84,9 +84,7 @@ bool IsPacket(const Heard& heard) { return heard.kind == Heard::Kind::kPacket; }
 TEST(VoiceProcess, TheServerRelaysAnnouncementsAndVoiceToTheNamedPlayers) {
   TempDir dir;
   CopySample(dir);
-  std::vector<std::string> arguments = SampleArguments();
-  arguments.push_back("-port=" + std::to_string(VoiceRunPort()));
-  ServerProcess server(dir.Path(), arguments);
+  ServerProcess server(dir.Path(), SampleArgumentsOnPort(VoiceRunPort()));
   ASSERT_TRUE(server.Started());
   const std::optional<uint16_t> port = WaitForSampleReady(server, dir, kStartLimit);
   ASSERT_TRUE(port);
@@ -172,9 +170,9 @@ TEST(VoiceProcess, TheServerRelaysAnnouncementsAndVoiceToTheNamedPlayers) {
     ASSERT_TRUE(pumpUntil([&] { return b.Voice().Count(PacketMarked(0x24)) == 1; }));
     EXPECT_EQ(b.Voice().Count(IsPacket), 3u);
     EXPECT_TRUE(pumpUntil([&] {
-      return TempDir::Read(dir.File("profile") / "vorn_server.RPT").find("Voice relay: voice refused: 3 messages") !=
+      return TempDir::Read(ReportLog(dir)).find("Voice relay: voice refused: 3 messages") !=
              std::string::npos;
-    })) << TempDir::Read(dir.File("profile") / "vorn_server.RPT");
+    })) << TempDir::Read(ReportLog(dir));
 
     // B leaves: A hears of it, and voice for B and C reaches C alone.
     b.Disconnect();

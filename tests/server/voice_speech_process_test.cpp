@@ -85,15 +85,13 @@ TEST(VoiceSpeechProcess, ThreeSecondsSpokenByAReachBOrderedAndDecoded) {
   TempDir dir;
   CopySample(dir);
   const uint16_t runPort = SpeechRunPort();
-  std::vector<std::string> arguments = SampleArguments();
-  arguments.push_back("-port=" + std::to_string(runPort));
-  ServerProcess server(dir.Path(), arguments);
+  ServerProcess server(dir.Path(), SampleArgumentsOnPort(runPort));
   ASSERT_TRUE(server.Started());
   const std::optional<uint16_t> port = WaitForBannerPort(server, std::chrono::seconds(60));
   ASSERT_TRUE(port) << server.Output();
   ASSERT_TRUE(WaitForMissionRead(server, std::chrono::seconds(60))) << server.Output();
   UseOwnClientPort(static_cast<uint16_t>(runPort + 6));
-  const std::filesystem::path report = dir.File("profile") / "vorn_server.RPT";
+  const std::filesystem::path report = ReportLog(dir);
   {
     HeadlessClient speakerClient(ClientNamed("Speaker", "76561190000000313"));
     HeadlessClient listenerClient(ClientNamed("Listener", "76561190000000314"));

@@ -73,11 +73,9 @@ ReceivedMuzzles LastMuzzles(HeadlessClient& client, const NetworkId& rifle) {
 TEST(WeaponProcess, APlayerReceivesTheRiflesUpdateWithItsMuzzle) {
   TempDir dir;
   CopySample(dir);
-  std::vector<std::string> arguments = SampleArguments();
-  arguments.push_back("-port=" + std::to_string(WeaponRunPort()));
-  ServerProcess server(dir.Path(), arguments);
+  ServerProcess server(dir.Path(), SampleArgumentsOnPort(WeaponRunPort()));
   ASSERT_TRUE(server.Started());
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   const std::optional<uint16_t> port = WaitForSampleReady(server, dir, kWeaponLimit);
   ASSERT_TRUE(port);
   UseOwnClientPort(static_cast<uint16_t>(WeaponRunPort() + 2));

@@ -232,11 +232,9 @@ TEST(WeaponsStateProcess, AScriptArmsSoldiersAndBothClientsSeeTheRiflesWantingAn
   TempDir dir;
   CopySample(dir);
   ArmTheSoldiers(dir);
-  std::vector<std::string> arguments = SampleArguments();
-  arguments.push_back("-port=" + std::to_string(ArmingRunPort()));
-  ServerProcess server(dir.Path(), arguments);
+  ServerProcess server(dir.Path(), SampleArgumentsOnPort(ArmingRunPort()));
   ASSERT_TRUE(server.Started());
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   const std::optional<uint16_t> port = WaitForSampleReady(server, dir, kArmingLimit);
   ASSERT_TRUE(port);
   UseOwnClientPort(static_cast<uint16_t>(ArmingRunPort() + 2));

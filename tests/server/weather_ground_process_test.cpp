@@ -24,7 +24,7 @@ TEST(WeatherGroundProcess, TheSampleGameReadsItsFogAndTheGroundOfTheIsland) {
   ServerProcess server(dir.Path(), SampleArguments());
   ASSERT_TRUE(server.Started());
   ASSERT_TRUE(WaitForMissionRead(server, std::chrono::seconds(60))) << server.Output();
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   constexpr const char* kRay = "Sample game: a ray down from 100 m meets the ground there";
   const bool rayLogged = WaitForFileText(
       report, [&](const std::string& text) { return text.find(kRay) != std::string::npos; },

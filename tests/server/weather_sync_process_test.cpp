@@ -86,11 +86,9 @@ TEST(WeatherSyncProcess, AJoiningClientTakesTheServersWeatherAndFollowsTheMissio
   TempDir dir;
   CopySample(dir);
   AppendWeatherRounds(dir, kWeatherRounds);
-  std::vector<std::string> arguments = SampleArguments();
-  arguments.push_back("-port=" + std::to_string(WeatherRunPort()));
-  ServerProcess server(dir.Path(), arguments);
+  ServerProcess server(dir.Path(), SampleArgumentsOnPort(WeatherRunPort()));
   ASSERT_TRUE(server.Started());
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   const std::optional<uint16_t> port = WaitForSampleReady(server, dir, std::chrono::seconds(60));
   ASSERT_TRUE(port);
 
@@ -170,11 +168,9 @@ TEST(WeatherSyncProcess, AStormAtFullOvercastStrikesAThunderboltWithinItsTimeout
 5 setStorm 0.5;
 diag_log "Weather test: the storm is set";
 )");
-  std::vector<std::string> arguments = SampleArguments();
-  arguments.push_back("-port=" + std::to_string(StormRunPort()));
-  ServerProcess server(dir.Path(), arguments);
+  ServerProcess server(dir.Path(), SampleArgumentsOnPort(StormRunPort()));
   ASSERT_TRUE(server.Started());
-  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const fs::path report = ReportLog(dir);
   ASSERT_TRUE(WaitForBannerPort(server, std::chrono::seconds(60))) << server.Output();
   constexpr const char* kSet = "Weather test: the storm is set";
   constexpr const char* kFlash = "Thunderbolt lights: the first flash lit the scene";

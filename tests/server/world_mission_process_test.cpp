@@ -38,7 +38,7 @@ TEST(WorldMissionProcess, TheEmptyMissionStartsWithTheFunctionLibraryAndNoMissio
   const std::optional<int> status = server.WaitForExit(std::chrono::seconds(60));
   ASSERT_TRUE(status.has_value());
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
-  const std::string report = TempDir::Read(dir.File("profile") / "vorn_server.RPT");
+  const std::string report = TempDir::Read(ReportLog(dir));
   EXPECT_NE(report.find("Function library init script sample_mod/functions/init.sqf run"), std::string::npos)
       << report;
   EXPECT_EQ(report.find("Mission script "), std::string::npos) << report;

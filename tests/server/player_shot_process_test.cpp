@@ -59,16 +59,21 @@ const std::string kArmedByGameScript =
     "\n\t\tdiag_log format [\"Shot test: the shooter %1\", "
     "callFunction [\"ArmShooterWithSampleRifle\", _character, _backpack]];";
 
-// Every new character is the sample's soldier; the two players' soldiers
+// The sample's own player character, and its soldier on the older moves.
+constexpr const char* kSampleSurvivor = "SurvivorM_Sample";
+constexpr const char* kSampleSoldier = "SurvivorSoldier_Sample";
+
+// Every new character is of the given class; the two players' characters
 // stand where the test wants them, facing each other, and the shooter's
 // is armed by the given mission lines.
-void PlaceAndArmTheSoldiers(const TempDir& dir, const std::string& arming) {
+void PlaceAndArmTheSoldiers(const TempDir& dir, const std::string& arming,
+                            const std::string& characterClass) {
   const fs::path init = dir.File("mpmissions") / "demo.SampleIsland" / "init.sqf";
   std::string text = TempDir::Read(init);
-  const std::string survivor = "createVehicle [\"SurvivorM_Sample\"";
+  const std::string survivor = std::string("createVehicle [\"") + kSampleSurvivor + "\"";
   const size_t made = text.find(survivor);
   ASSERT_NE(made, std::string::npos);
-  text.replace(made, survivor.size(), "createVehicle [\"SurvivorSoldier_Sample\"");
+  text.replace(made, survivor.size(), "createVehicle [\"" + characterClass + "\"");
   const std::string positioned = "_position = _this select 0;";
   const size_t at = text.find(positioned);
   ASSERT_NE(at, std::string::npos);
@@ -221,7 +226,7 @@ class PlayerShotProcess : public ::testing::Test {
  protected:
   void SetUp() override {
     CopySample(dir_);
-    PlaceAndArmTheSoldiers(dir_, ShooterArming());
+    PlaceAndArmTheSoldiers(dir_, ShooterArming(), CharacterClass());
     std::vector<std::string> arguments = SampleArguments();
     arguments.push_back("-port=" + std::to_string(PlayerShotRunPort()));
     server_.emplace(dir_.Path(), arguments);
@@ -261,6 +266,8 @@ class PlayerShotProcess : public ::testing::Test {
 
   // The mission lines that arm the shooter's soldier.
   virtual std::string ShooterArming() const { return kArmedByGameScript; }
+  // The class of every player's character.
+  virtual std::string CharacterClass() const { return kSampleSoldier; }
   fs::path Report() const { return dir_.File("profile") / "vorn_server.RPT"; }
   void Pump() {
     shooter_.PumpFrame(1.0f / 60.0f);
@@ -376,7 +383,14 @@ TEST_F(PlayerShotProcess, TheShootersTriggerMakesTheServersBulletWhichHitsTheTar
 // server's bullet leaves along the raised barrel, passes over the target
 // and hits nobody, and once its life is over its deletion reaches the
 // target's player.
-TEST_F(PlayerShotProcess, AShotAimedIntoTheAirHitsNobodyAndEndsAfterItsLife) {
+// The sample's own survivor, on the animation graph, whose weapon
+// command holds the aim.
+class SurvivorShotProcess : public PlayerShotProcess {
+ protected:
+  std::string CharacterClass() const override { return kSampleSurvivor; }
+};
+
+TEST_F(SurvivorShotProcess, AShotAimedIntoTheAirHitsNobodyAndEndsAfterItsLife) {
   HeadlessInput& controls = shooter_.Controls();
   controls.SetAnalog(input_action::kAimUp, 0.5f);
   PumpFor(std::chrono::milliseconds(1500));
@@ -402,6 +416,7 @@ TEST_F(PlayerShotProcess, AShotAimedIntoTheAirHitsNobodyAndEndsAfterItsLife) {
 // request, fired by the server's own weapon step.
 class ScriptFireProcess : public PlayerShotProcess {
  protected:
+  std::string CharacterClass() const override { return kSampleSurvivor; }
   std::string ShooterArming() const override {
     return R"(
 		_character addWeapon "SampleRifle";

@@ -1,17 +1,19 @@
 #include "game/characters/human/human_temp.h"
 
+#include <cmath>
 #include <span>
 #include <string>
 
 #include "animation/animation_system.h"
 #include "core/diagnostics.h"
 #include "core/strings/interned_string.h"
+#include "entities/weapons_state.h"
 #include "game/characters/animphys/anim_phys_model_bones.h"
-#include "models/lod_shape.h"
-#include "models/shape.h"
 #include "modelanim/skeletal/animated_model_view.h"
 #include "modelanim/skeletal/animation_blend.h"
 #include "modelanim/skeletal/skeleton.h"
+#include "models/lod_shape.h"
+#include "models/shape.h"
 #include "objects/object_landscape.h"
 #include "resources/meshes/mesh_object.h"
 #include "src/physics/physics_world.h"
@@ -163,6 +165,7 @@ uint32_t HumanTemp::StepCommands(float deltaT, bool full) {
       // The graph moves the body; the older moves layer, never advanced,
       // only answers the soldier's move tests, from the type's default move.
       PlayDefaultMoveWhenNone();
+      StepGunAim(deltaT);
       // The trigger: the fire input the owner read this step reaches the
       // soldier's fire attempt, as in a soldier's own step.
       ProcessFireInput();
@@ -190,6 +193,18 @@ uint32_t HumanTemp::StepCommands(float deltaT, bool full) {
   }
   ApplyAgentTransform(transform);
   return flags;
+}
+
+void HumanTemp::StepGunAim(float deltaT) {
+  const WeaponsState* const weapons = GetWeaponsState();
+  const bool forced = weapons != nullptr && weapons->forceFireWeapon.IsValid();
+  float pitch = 0.0f;
+  float yaw = 0.0f;
+  if (!forced && OwnGunAim(pitch, yaw) && std::isfinite(pitch) && std::isfinite(yaw)) {
+    aimPitch = gunXRotWanted = pitch;
+    aimYaw = gunYRotWanted = yaw;
+  }
+  AimStep(deltaT, false);
 }
 
 void HumanTemp::ApplyAgentTransform(const Matrix4& transform) {

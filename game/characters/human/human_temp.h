@@ -154,8 +154,16 @@ class HumanTemp : public Soldier {
   // full step, null when nothing changed; the player's item accessor
   // answers it.
   virtual const HumanItemBehaviourEntry* TakeChangedItemBehaviour() { return nullptr; }
+  // The gun pitch and yaw (radians, relative to the body) the character's
+  // own aim holds, a player's where its weapon command aims; false when it
+  // holds none and the gun keeps its wanted angles.
+  virtual bool OwnGunAim(float& pitch, float& yaw) const { return false; }
 
  private:
+  // Shots leave along the older layer's gun angles, which the graph never
+  // turns: the character's own aim becomes them, except while a script's
+  // forced fire holds its own aim, and the gun turns toward them.
+  void StepGunAim(float deltaT);
   void BuildBoneAttachments();
 
   const HumanType* humanType_;

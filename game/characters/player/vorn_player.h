@@ -170,6 +170,8 @@ class VornPlayer : public HumanTemp {
   // continuous cancel with the seconds held).
   virtual void DispatchUse(int32_t kind, float seconds);
   const HumanItemBehaviourEntry* TakeChangedItemBehaviour() override;
+  // Where the weapon command last aimed the weapon.
+  bool OwnGunAim(float& pitch, float& yaw) const override;
 
  private:
   void CreateOwnCommands();

@@ -122,6 +122,14 @@ void VornPlayer::StepFrame(float deltaT) {
   }
 }
 
+bool VornPlayer::OwnGunAim(float& pitch, float& yaw) const {
+  if (weapons_ == nullptr || weapons_->LastAimX() == VornPlayerHumanCommandWeapons::kNoAim)
+    return false;
+  pitch = weapons_->LastAimX();
+  yaw = weapons_->LastAimY();
+  return true;
+}
+
 void VornPlayer::ReplayRecordedState() {
   zrn::CBufferInputStream stream(recordedState_.data(), recordedLength_);
   ReadAnimState(stream, nullptr);

@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/characters/animphys/anim_phys_human_commands.h"
@@ -20,11 +22,11 @@
 #include "src/script/vm/script_context.h"
 #include "src/system/static_buffer.h"
 #include "src/system/streams.h"
-#include "tests/src/script/support/compile_source.h"
 #include "tests/animation/animation_test_log.h"
 #include "tests/game/characters/animphys/anim_phys_test_scene.h"
 #include "tests/game/characters/man/man_type_fixture.h"
 #include "tests/src/physics/support/character_scene.h"
+#include "tests/src/script/support/compile_source.h"
 
 namespace vorn_player_step_test {
 namespace {
@@ -61,6 +63,14 @@ class ObservedPlayer final : public VornPlayer {
     return stream.Write(bytes.data(), bytes.size()) == bytes.size();
   }
   void SendBacktrackingState(int32_t player) override { backtrackingSentTo.push_back(player); }
+  // The camera the weapon command aims by, when the test gives one.
+  bool CurrentCameraAngles(float& pitch, float& yaw) const override {
+    if (!camera) return VornPlayer::CurrentCameraAngles(pitch, yaw);
+    pitch = camera->first;
+    yaw = camera->second;
+    return true;
+  }
+  std::optional<std::pair<float, float>> camera;
   std::vector<bool> steps;
   std::vector<int32_t> marks;
   std::vector<int32_t> backtrackingSentTo;
@@ -352,6 +362,35 @@ TEST_F(VornPlayerStepTest, AnInputStepIsOneFullStepAndTheWorldsPassAnimatesOnlyW
   EXPECT_EQ(player->aiSteps, 0) << "the AI pass skips a player character";
   player->SimulateAIRest(1.0f, 0);
   EXPECT_EQ(player->aiSteps, 0) << "so does the near list's rest step";
+}
+
+// The shots of a player's character leave along its gun, which follows
+// where its weapon command aims: a camera pitched up raises the gun, one
+// turned aside turns it, and the gun follows each change of aim.
+TEST_F(VornPlayerStepTest, TheGunFollowsTheAimOfTheWeaponCommand) {
+  const Ref<ObservedPlayer> player = MakePlayer();
+  struct Case {
+    float pitch;
+    float yaw;
+  };
+  for (const Case aim :
+       {Case{0.4f, 0.0f}, Case{-0.3f, 0.0f}, Case{0.0f, 0.25f}, Case{0.2f, -0.2f}}) {
+    player->camera = std::make_pair(aim.pitch, aim.yaw);
+    for (int step = 0; step < 3; ++step) player->Step(kDt, true);
+    const Vector3 gun = player->GetGunDirection().Normalized();
+    const Vector3 body = player->GetTransform().orientation.Direction();
+    EXPECT_NEAR(std::asin(gun.y), aim.pitch, 0.02f) << aim.pitch << " " << aim.yaw;
+    // Turned as the camera's yaw turns its view about the vertical axis.
+    Matrix3 byYaw;
+    byYaw.SetRotationY(aim.yaw);
+    const Vector3 wanted = player->GetTransform().orientation * (byYaw * Vector3(0.0f, 0.0f, 1.0f));
+    const float turned =
+        std::atan2(body.x * gun.z - body.z * gun.x, body.x * gun.x + body.z * gun.z);
+    const float wantedTurn =
+        std::atan2(body.x * wanted.z - body.z * wanted.x, body.x * wanted.x + body.z * wanted.z);
+    EXPECT_NEAR(turned, wantedTurn, 0.02f) << aim.pitch << " " << aim.yaw;
+    EXPECT_NEAR(std::fabs(turned), std::fabs(aim.yaw), 0.02f) << aim.pitch << " " << aim.yaw;
+  }
 }
 
 }  // namespace

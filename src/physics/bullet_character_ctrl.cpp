@@ -208,7 +208,13 @@ void BulletCharacterCtrl::FallMove(Matrix4& transform) {
     // sweep reached, since the point met may lie anywhere under a wide
     // shape.
     const btVector3 reached = Origin() + probe * fraction;
-    Land(btVector3(reached.x(), point.y(), reached.z()));
+    // A steep face met beside the body (a wall, another character's side)
+    // ends the fall but is no ground: the feet do not rise to the point
+    // met on it, else a long frame's fall into a standing character lifts
+    // the body part way up him.
+    const float feet = Origin().y() - centerOffset_.y();
+    const float landing = standable ? point.y() : std::min(point.y(), feet);
+    Land(btVector3(reached.x(), landing, reached.z()));
   } else {
     const btVector3 slide = velocity_ - normal * std::min(0.0f, velocity_.dot(normal));
     float slid = 1.0f;

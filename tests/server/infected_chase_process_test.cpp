@@ -443,11 +443,8 @@ TEST_F(InfectedChaseProcess, TheAlertedInfectedCatchesUpWithTheWalkingChaserAndG
 
 // Once the infected has seen him, the chaser stands where he is: the
 // infected comes to him and, within 5 s of reaching him, hits him.
-// Disabled: now and then the chasing infected presses into the standing
-// player until its body stands on his, and from there its swing reaches
-// over him; enabled again once an infected keeps off a body it reaches.
 TEST_F(InfectedChaseProcess,
-       DISABLED_TheInfectedThatReachesAStandingPlayerAttacksWithinFiveSecondsAndHurtsHim) {
+       TheInfectedThatReachesAStandingPlayerAttacksWithinFiveSecondsAndHurtsHim) {
   int32_t frames = 0;
   ASSERT_TRUE(WaitFor(
       [&] {

@@ -292,6 +292,32 @@ TEST_F(SweepCharacterTest, WalkingIntoACratePushesIt) {
   EXPECT_GT(crate->GetVelocity().x, 0.1f);
 }
 
+// A fall that starts beside a body (a standing character's box) carries
+// the last step into the body's face: the face stops the fall's way
+// forward but is no ground, and the feet do not rise to the point met on
+// it, whatever the step and the step height.
+TEST_F(SweepCharacterTest, AFallAgainstABodysSideDoesNotLandPartWayUpIt) {
+  for (const float stepHeight : {0.0f, CharacterScene::kStep}) {
+    for (const float step : {0.1f, 0.5f, 0.9f}) {
+      CharacterScene local;
+      local.Ground();
+      local.Box(Vector3(1.0f, 0.9f, 0), Vector3(0.6f, 1.8f, 0.6f));
+      BulletCharacterCtrl& walker = local.Sweeping(Placed(0.39f, 0, 0));
+      walker.SetStepHeight(stepHeight);
+      CharacterScene::Walk(walker, Vector3(step, 0, 0));
+      walker.SetFalling(true);
+      for (int frame = 0; frame < 30; ++frame) {
+        CharacterScene::Walk(walker, Vector3(step, 0, 0));
+        local.world->Advance(kCharacterSubstep);
+        ASSERT_LT(walker.GetTransform().position.y, 0.05f)
+            << "step height " << stepHeight << ", step " << step << ", frame " << frame;
+      }
+      EXPECT_FALSE(walker.IsFalling());
+      EXPECT_LT(walker.GetTransform().position.x, 0.7f) << "step " << step;
+    }
+  }
+}
+
 // --- jumping and falling -----------------------------------------------------------
 
 TEST_F(SweepCharacterTest, AJumpRisesWithItsLaunchVelocityPerStep) {

@@ -174,13 +174,20 @@ TEST(CarProcess, ADriverStartsShiftsDrivesBrakesAndGetsOutWhileAnotherPlayerWatc
 
   const Vector3 start = LastVector(watcher, *car, "position").value_or(Vector3(450.0f, 0.0f, 405.0f));
   controls.SetAnalog(input_action::kCarForward, 1.0f);
-  pumpFor(std::chrono::seconds(5));
-  const std::optional<Vector3> driven = LastVector(watcher, *car, "position");
-  const std::optional<Vector3> speed = LastVector(watcher, *car, "speed");
+  // About 5 s of driving on a free machine; a busy server's long frames
+  // take longer to cover the same road.
+  std::optional<Vector3> driven;
+  std::optional<Vector3> speed;
+  EXPECT_TRUE(pumpBoth(std::chrono::seconds(60),
+                       [&] {
+                         driven = LastVector(watcher, *car, "position");
+                         speed = LastVector(watcher, *car, "speed");
+                         return driven && speed && driven->z - start.z >= 10.0f &&
+                                speed->Size() > 2.0f;
+                       }))
+      << "from " << start.x << ", " << start.z << " to " << Where(watcher, *car) << ", speed "
+      << (speed ? speed->Size() : -1.0f);
   ASSERT_TRUE(driven && speed) << UpdatesOf(watcher, *car);
-  EXPECT_GE(driven->z - start.z, 10.0f) << "from " << start.x << ", " << start.z << " to " << driven->x << ", "
-                                        << driven->z;
-  EXPECT_GT(speed->Size(), 2.0f);
   EXPECT_LT(LastItem<float>(watcher, *car, "fuel", NetworkDataType::Float).value_or(*fuelAtStart), *fuelAtStart);
 
   // Halted: the watcher's copy stands still for a second. (A standing
@@ -192,7 +199,7 @@ TEST(CarProcess, ADriverStartsShiftsDrivesBrakesAndGetsOutWhileAnotherPlayerWatc
   EXPECT_TRUE(pumpBoth(std::chrono::seconds(20), [&] {
     pumpFor(std::chrono::seconds(1));
     const Vector3 now = LastVector(watcher, *car, "position").value_or(lastSeen);
-    const bool still = (now - lastSeen).Size() < 0.05f;
+    const bool still = (now - lastSeen).Size() < 0.05f && Standing(watcher, *car);
     lastSeen = now;
     return still;
   })) << "at " << lastSeen.x << ", " << lastSeen.y << ", " << lastSeen.z;
@@ -292,14 +299,20 @@ TEST(CarProcess, AParkedCarComesBackAfterARestartWhereItStoodWithItsFuel) {
     controls.SetAnalog(input_action::kCarShiftGearUp, 0.0f);
     pumpFor(std::chrono::milliseconds(500));
     controls.SetAnalog(input_action::kCarForward, 1.0f);
-    pumpFor(std::chrono::seconds(3));
+    EXPECT_TRUE(pump(std::chrono::seconds(60),
+                     [&] {
+                       const std::optional<Vector3> now =
+                           LastItem<Vector3>(driver, *car, "position", NetworkDataType::Vector);
+                       return now && now->z > 413.0f;
+                     }))
+        << "driven north from 405 m to " << Where(driver, *car);
     controls.SetAnalog(input_action::kCarForward, 0.0f);
     controls.SetAnalog(input_action::kCarBack, 1.0f);
     Vector3 lastSeen;
     ASSERT_TRUE(pump(std::chrono::seconds(20), [&] {
       pumpFor(std::chrono::seconds(1));
       const Vector3 now = LastItem<Vector3>(driver, *car, "position", NetworkDataType::Vector).value_or(lastSeen);
-      const bool still = (now - lastSeen).Size() < 0.05f;
+      const bool still = (now - lastSeen).Size() < 0.05f && Standing(driver, *car);
       lastSeen = now;
       return still;
     }));
@@ -390,8 +403,19 @@ TEST(CarProcess, TheParkedCarStaysWithinACentimetreForAMinute) {
     const std::optional<Vector3> last = LastVector(watcher, *car, "position");
     return last ? last : CreatedItem<Vector3>(watcher, *car, "position", NetworkDataType::Vector);
   };
-  // Its first seconds settle it on its springs.
+  // Its first seconds settle it on its springs (a busy server's take
+  // longer): it has settled once a second of updates moves it by less than
+  // a millimetre.
   pump(std::chrono::seconds(5), [] { return false; });
+  std::optional<Vector3> settling = seen();
+  EXPECT_TRUE(pump(std::chrono::seconds(30), [&] {
+    pump(std::chrono::seconds(1), [] { return false; });
+    const std::optional<Vector3> now = seen();
+    const bool settled =
+        now && settling && (*now - *settling).Size() < 0.001f && Standing(watcher, *car);
+    settling = now;
+    return settled;
+  })) << Where(watcher, *car);
   const std::optional<Vector3> start = seen();
   ASSERT_TRUE(start) << Where(watcher, *car);
   float furthest = 0.0f;

@@ -165,11 +165,17 @@ TEST(CrewPersonProcess,
   const Vector3 start =
       LastItem<Vector3>(watcher, *car, "position", NetworkDataType::Vector).value_or(Vector3());
   controls.SetAnalog(input_action::kCarForward, 1.0f);
-  pumpFor(std::chrono::seconds(3));
+  Vector3 driven = start;
+  EXPECT_TRUE(pumpBoth(
+      std::chrono::seconds(60),
+      [&] {
+        driven =
+            LastItem<Vector3>(watcher, *car, "position", NetworkDataType::Vector).value_or(start);
+        return (driven - start).Size() >= 3.0f;
+      }))
+      << "the car drove from " << start.x << ", " << start.z << " to " << driven.x << ", "
+      << driven.z;
   controls.SetAnalog(input_action::kCarForward, 0.0f);
-  const Vector3 driven =
-      LastItem<Vector3>(watcher, *car, "position", NetworkDataType::Vector).value_or(start);
-  EXPECT_GE((driven - start).Size(), 3.0f) << "the car drove";
   const std::vector<int32_t> riding = MovesOf(watcher, person);
   EXPECT_TRUE(!riding.empty() && riding.back() == kSeatedMove)
       << "he keeps his seat while it drives; " << Describe(riding);
@@ -182,7 +188,7 @@ TEST(CrewPersonProcess,
     pumpFor(std::chrono::seconds(1));
     const Vector3 now =
         LastItem<Vector3>(watcher, *car, "position", NetworkDataType::Vector).value_or(lastSeen);
-    const bool still = (now - lastSeen).Size() < 0.05f;
+    const bool still = (now - lastSeen).Size() < 0.05f && Standing(watcher, *car);
     lastSeen = now;
     return still;
   }));

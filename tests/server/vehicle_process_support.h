@@ -165,6 +165,15 @@ inline std::optional<NetworkId> DriverOf(const HeadlessClient& client, const Net
   return NetworkId(*seated);
 }
 
+// Whether the last speed the client was sent for the vehicle is a standing
+// one (a standing car's is not 0: its springs answer the weight in it), so
+// that a second with no update from a busy server does not pass for a halt.
+inline bool Standing(const HeadlessClient& client, const NetworkId& vehicle) {
+  const std::optional<Vector3> speed =
+      LastItem<Vector3>(client, vehicle, "speed", NetworkDataType::Vector);
+  return speed && speed->Size() < 0.5f;
+}
+
 // Where the client's last position update put the object, for failure
 // messages.
 inline std::string Where(const HeadlessClient& client, const NetworkId& object) {

@@ -1,6 +1,6 @@
-// Two players on the sample server, their soldiers 30 m apart and facing
-// each other; the shooter's soldier holds the sample rifle, loaded by a
-// game script. The server steps the shooter's soldier from its player's
+// Two players on the sample server, their survivors 30 m apart and facing
+// each other; the shooter's survivor holds the sample rifle, loaded by a
+// game script. The server steps the shooter's survivor from its player's
 // input, so its trigger held for one input step makes the server's own
 // bullet: the other player receives its creation (the shooter's client
 // shows its own copy and is sent none), the bullet's hit at the target and
@@ -61,7 +61,6 @@ const std::string kArmedByGameScript =
 
 // The sample's own player character, and its soldier on the older moves.
 constexpr const char* kSampleSurvivor = "SurvivorM_Sample";
-constexpr const char* kSampleSoldier = "SurvivorSoldier_Sample";
 
 // Every new character is of the given class; the two players' characters
 // stand where the test wants them, facing each other, and the shooter's
@@ -266,8 +265,8 @@ class PlayerShotProcess : public ::testing::Test {
 
   // The mission lines that arm the shooter's soldier.
   virtual std::string ShooterArming() const { return kArmedByGameScript; }
-  // The class of every player's character.
-  virtual std::string CharacterClass() const { return kSampleSoldier; }
+  // The class of every player's character: the sample's own survivor.
+  virtual std::string CharacterClass() const { return kSampleSurvivor; }
   fs::path Report() const { return dir_.File("profile") / "vorn_server.RPT"; }
   void Pump() {
     shooter_.PumpFrame(1.0f / 60.0f);

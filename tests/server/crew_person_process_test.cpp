@@ -86,18 +86,6 @@ bool SeenInOrder(const std::vector<int32_t>& moves, int32_t first, int32_t later
   return at != moves.end() && std::find(at + 1, moves.end(), later) != moves.end();
 }
 
-// Every new character is the sample's soldier, whose moves its updates
-// carry.
-void MakeSoldiers(const TempDir& dir) {
-  const fs::path init = dir.File("mpmissions") / "demo.SampleIsland" / "init.sqf";
-  std::string text = TempDir::Read(init);
-  const std::string survivor = "createVehicle [\"SurvivorM_Sample\"";
-  const size_t made = text.find(survivor);
-  ASSERT_NE(made, std::string::npos);
-  text.replace(made, survivor.size(), "createVehicle [\"SurvivorSoldier_Sample\"");
-  std::ofstream(init, std::ios::trunc) << text;
-}
-
 std::optional<NetworkId> DriverOf(const HeadlessClient& client, const NetworkId& car) {
   const std::optional<NetworkRef> seated =
       LastItem<NetworkRef>(client, car, "driver", NetworkDataType::Ref);
@@ -110,7 +98,9 @@ TEST(CrewPersonProcess,
   if (SkipDrivingUnderThreadSanitizer()) GTEST_SKIP() << kDrivingSkipped;
   TempDir dir;
   CopySample(dir);
-  MakeSoldiers(dir);
+  // Every new character is the sample's soldier, whose moves its updates
+  // carry.
+  ASSERT_NO_FATAL_FAILURE(MakePlayerCharactersOf(dir, "SurvivorSoldier_Sample"));
   PlacePlayersAt(dir, {{kDriverName, 448.6f, 405.0f}, {kWatcherName, 458.0f, 405.0f}}, kReadyLine,
                  kHitScript);
   const uint16_t basePort = CrewPersonPort();

@@ -1,7 +1,7 @@
-// A player on the sample server whose character is the sample's soldier:
-// the server steps the soldier from the player's input, so the player's
+// A player on the sample server, as the sample's survivor and as its soldier:
+// the server steps the character from the player's input, so the player's
 // shots come from that input alone. After its first input step a
-// FireWeapon request for its own soldier is refused, and the server's drop
+// FireWeapon request for its own character is refused, and the server's drop
 // report counts it under "shot of input-replayed character".
 
 #include <gtest/gtest.h>
@@ -27,17 +27,6 @@ constexpr auto kFirePlayLimit = std::chrono::seconds(60);
 
 uint16_t FireRequestRunPort() { return static_cast<uint16_t>(33500 + (::getpid() % 1200) * 24 + 20); }
 
-// Every new character is the sample's soldier.
-void MakeCharactersSoldiersForFire(const TempDir& dir) {
-  const fs::path init = dir.File("mpmissions") / "demo.SampleIsland" / "init.sqf";
-  std::string text = TempDir::Read(init);
-  const std::string survivor = "createVehicle [\"SurvivorM_Sample\"";
-  const size_t made = text.find(survivor);
-  ASSERT_NE(made, std::string::npos);
-  text.replace(made, survivor.size(), "createVehicle [\"SurvivorSoldier_Sample\"");
-  std::ofstream(init, std::ios::trunc) << text;
-}
-
 // The last count of the reason in the server's per-player drop lines.
 int ReplayedShotsRefused(const std::string& report) {
   const std::string key = "shot_of_input-replayed_character=";
@@ -52,10 +41,12 @@ int ReplayedShotsRefused(const std::string& report) {
   return count;
 }
 
-TEST(FireRequestProcess, AFireRequestForACharacterSteppedFromInputIsRefusedAndCounted) {
+class FireRequestProcess : public testing::TestWithParam<const char*> {};
+
+TEST_P(FireRequestProcess, AFireRequestForACharacterSteppedFromInputIsRefusedAndCounted) {
   TempDir dir;
   CopySample(dir);
-  MakeCharactersSoldiersForFire(dir);
+  ASSERT_NO_FATAL_FAILURE(MakePlayerCharactersOf(dir, GetParam()));
   ServerProcess server(dir.Path(), SampleArgumentsOnPort(FireRequestRunPort()));
   ASSERT_TRUE(server.Started());
   const fs::path report = ReportLog(dir);
@@ -100,5 +91,13 @@ TEST(FireRequestProcess, AFireRequestForACharacterSteppedFromInputIsRefusedAndCo
   }
   StopClientsAndServer(server);
 }
+
+// The class a player plays and the sample's soldier.
+INSTANTIATE_TEST_SUITE_P(
+    CharacterClasses, FireRequestProcess,
+    testing::Values("SurvivorM_Sample", "SurvivorSoldier_Sample"),
+    [](const testing::TestParamInfo<const char*>& info) {
+      return std::string(info.param).substr(0, std::string(info.param).find('_'));
+    });
 
 }  // namespace fire_request_process_test

@@ -82,12 +82,9 @@ class GrenadeStates {
 // is made (his client plays by then, and keeps what is made after) a
 // sample grenade is made at his feet and put into his hands.
 void ArmTheGrenadier(const TempDir& dir, const std::string& characterClass) {
+  ASSERT_NO_FATAL_FAILURE(MakePlayerCharactersOf(dir, characterClass));
   const fs::path init = dir.File("mpmissions") / "demo.SampleIsland" / "init.sqf";
   std::string text = TempDir::Read(init);
-  const std::string survivor = "createVehicle [\"SurvivorM_Sample\"";
-  const size_t made = text.find(survivor);
-  ASSERT_NE(made, std::string::npos);
-  text.replace(made, survivor.size(), "createVehicle [\"" + characterClass + "\"");
   const std::string anchor = "_id selectPlayer _character;";
   const size_t at = text.find(anchor);
   ASSERT_NE(at, std::string::npos) << text;

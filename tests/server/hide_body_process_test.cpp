@@ -40,15 +40,13 @@ constexpr auto kLimit = std::chrono::seconds(60);
 
 uint16_t HideBodyRunPort() { return static_cast<uint16_t>(51000 + (::getpid() % 500) * 24 + 14); }
 
-// Every character is the sample's soldier. The first one stands 9 m before
+// Every player's character is of the class under test, the corpses the
+// sample's soldiers. The first one stands 9 m before
 // the house with the corpses east of it; the second 5 m north of the first.
-void PlaceSoldiersAndCorpses(const TempDir& dir) {
+void PlaceSoldiersAndCorpses(const TempDir& dir, const std::string& characterClass) {
+  ASSERT_NO_FATAL_FAILURE(MakePlayerCharactersOf(dir, characterClass));
   const fs::path init = dir.File("mpmissions") / "demo.SampleIsland" / "init.sqf";
   std::string text = TempDir::Read(init);
-  const std::string survivor = "createVehicle [\"SurvivorM_Sample\"";
-  const size_t made = text.find(survivor);
-  ASSERT_NE(made, std::string::npos) << text;
-  text.replace(made, survivor.size(), "createVehicle [\"SurvivorSoldier_Sample\"");
   const std::string selected = "_id selectPlayer _character;";
   const size_t at = text.find(selected);
   ASSERT_NE(at, std::string::npos) << text;
@@ -118,10 +116,12 @@ std::optional<std::pair<Vector3, Vector3>> LoggedPlaces(const std::string& repor
   return std::make_pair(near, far);
 }
 
-TEST(HideBodyProcess, ACorpseWithinReachIsHiddenForEveryClientAndOtherRequestsAreRefused) {
+class HideBodyProcess : public testing::TestWithParam<const char*> {};
+
+TEST_P(HideBodyProcess, ACorpseWithinReachIsHiddenForEveryClientAndOtherRequestsAreRefused) {
   TempDir dir;
   CopySample(dir);
-  PlaceSoldiersAndCorpses(dir);
+  ASSERT_NO_FATAL_FAILURE(PlaceSoldiersAndCorpses(dir, GetParam()));
   const uint16_t basePort = HideBodyRunPort();
   ServerProcess server(dir.Path(), SampleArgumentsOnPort(basePort));
   ASSERT_TRUE(server.Started());
@@ -170,5 +170,13 @@ TEST(HideBodyProcess, ACorpseWithinReachIsHiddenForEveryClientAndOtherRequestsAr
   watcher.Disconnect();
   StopClientsAndServer(server);
 }
+
+// The class a player plays and the sample's soldier.
+INSTANTIATE_TEST_SUITE_P(
+    CharacterClasses, HideBodyProcess,
+    testing::Values("SurvivorM_Sample", "SurvivorSoldier_Sample"),
+    [](const testing::TestParamInfo<const char*>& info) {
+      return std::string(info.param).substr(0, std::string(info.param).find('_'));
+    });
 
 }  // namespace hide_body_process_test

@@ -39,8 +39,6 @@ constexpr const char* kDriverName = "Hostile driver";
 constexpr const char* kShooterName = "Hostile shooter";
 constexpr auto kLimit = std::chrono::seconds(60);
 constexpr int32_t kCreateShotType = 49;
-// The sample soldier's fixed step on the server.
-constexpr double kSoldierStepSeconds = 1.0 / 30.0;
 
 uint16_t HostileRunPort() {
   return static_cast<uint16_t>(42000 + (::getpid() % 900) * 24 + 16);
@@ -83,7 +81,7 @@ const char* const kLines[] = {
 };
 
 // The driver starts by the car's door (the car stands at (450, 405) facing
-// north); the shooter, the sample's soldier armed with the rifle, 20 m
+// north); the shooter, the sample's survivor armed with the rifle, 20 m
 // west of it facing west, and a pile of the hostile rounds at his feet.
 void MakeTheHostileCopy(const TempDir& dir) {
   ASSERT_NO_FATAL_FAILURE(
@@ -97,13 +95,6 @@ void MakeTheHostileCopy(const TempDir& dir) {
       "[\"Ammo_Sample\", [432, 405, 0], [], 0, \"NONE\"])];"));
   const fs::path init = dir.File("mpmissions") / "demo.SampleIsland" / "init.sqf";
   std::string text = TempDir::Read(init);
-  const std::string survivor = "_character = createVehicle [\"SurvivorM_Sample\"";
-  const size_t made = text.find(survivor);
-  ASSERT_NE(made, std::string::npos) << text;
-  text.replace(made, survivor.size(),
-               std::string("_class = \"SurvivorM_Sample\"; if (_name == \"") + kShooterName +
-                   "\") then { _class = \"SurvivorSoldier_Sample\"; };\n\t_character = "
-                   "createVehicle [_class");
   const std::string anchor = "_beans setVariable [\"quantity\", 1];";
   const size_t armed = text.find(anchor);
   ASSERT_NE(armed, std::string::npos) << text;
@@ -160,7 +151,6 @@ TEST(HostileConfigProcess, TheStartServesItsClientsNamesEachValueAndNoNaNReaches
   HeadlessClient shooter(ClientNamed(kShooterName, "76561190000000292"));
   ASSERT_TRUE(ConnectUntilPlaying(driver, *port, kLimit, report));
   ASSERT_TRUE(ConnectUntilPlaying(shooter, *port, kLimit, report));
-  shooter.SetInputStepSeconds(kSoldierStepSeconds);
   const auto pumpBoth = [&](std::chrono::milliseconds limit, const std::function<bool()>& done) {
     return PumpClientsUntil({&driver, &shooter}, limit, done, 0.025f);
   };

@@ -38,17 +38,14 @@ constexpr auto kLimit = std::chrono::seconds(60);
 
 uint16_t MineRunPort() { return static_cast<uint16_t>(37000 + (::getpid() % 700) * 24 + 6); }
 
-// Every new character is the sample's soldier; 8 s after the sapper's is
+// Every new character is of the class under test; 8 s after the sapper's is
 // made (his client plays by then) a sample mine is made at his feet and put
 // into his hands; 45 s after, the sample truck is parked 5 m before him,
 // 4 m from where the mine will lie.
-void ArmTheSapper(const TempDir& dir) {
+void ArmTheSapper(const TempDir& dir, const std::string& characterClass) {
+  ASSERT_NO_FATAL_FAILURE(MakePlayerCharactersOf(dir, characterClass));
   const fs::path init = dir.File("mpmissions") / "demo.SampleIsland" / "init.sqf";
   std::string text = TempDir::Read(init);
-  const std::string survivor = "createVehicle [\"SurvivorM_Sample\"";
-  const size_t made = text.find(survivor);
-  ASSERT_NE(made, std::string::npos);
-  text.replace(made, survivor.size(), "createVehicle [\"SurvivorSoldier_Sample\"");
   const std::string anchor = "_id selectPlayer _character;";
   const size_t at = text.find(anchor);
   ASSERT_NE(at, std::string::npos) << text;
@@ -64,12 +61,14 @@ void ArmTheSapper(const TempDir& dir) {
 
 std::string Tail(const std::string& text) { return text.substr(text.size() > 6000 ? text.size() - 6000 : 0); }
 
-TEST(MineProcess, APlacedMineIsLeftByPersonsAndSetOffByAHeavyTruckParkedBesideIt) {
+class MineProcess : public testing::TestWithParam<const char*> {};
+
+TEST_P(MineProcess, APlacedMineIsLeftByPersonsAndSetOffByAHeavyTruckParkedBesideIt) {
   TempDir dir;
   CopySample(dir);
   ASSERT_NO_FATAL_FAILURE(
       PlacePlayersAt(dir, {{kSapperName, 456.0f, 395.0f}, {kWatcherName, 458.0f, 395.0f}}, kReadyLine));
-  ASSERT_NO_FATAL_FAILURE(ArmTheSapper(dir));
+  ASSERT_NO_FATAL_FAILURE(ArmTheSapper(dir, GetParam()));
   const uint16_t basePort = MineRunPort();
   ServerProcess server(dir.Path(), SampleArgumentsOnPort(basePort));
   ASSERT_TRUE(server.Started());
@@ -138,5 +137,12 @@ TEST(MineProcess, APlacedMineIsLeftByPersonsAndSetOffByAHeavyTruckParkedBesideIt
   watcher.Disconnect();
   StopClientsAndServer(server);
 }
+
+// The class a player plays and the sample's soldier.
+INSTANTIATE_TEST_SUITE_P(
+    CharacterClasses, MineProcess, testing::Values("SurvivorM_Sample", "SurvivorSoldier_Sample"),
+    [](const testing::TestParamInfo<const char*>& info) {
+      return std::string(info.param).substr(0, std::string(info.param).find('_'));
+    });
 
 }  // namespace mine_process_test

@@ -55,12 +55,11 @@ enum class BombStart { InHands, Carried };
 // (his client plays by then) a sample pipe bomb is made at his feet and put
 // into his hands, or made in his inventory.
 void ArmTheBomber(const TempDir& dir, BombStart start) {
+  if (start == BombStart::InHands) {
+    ASSERT_NO_FATAL_FAILURE(MakePlayerCharactersOf(dir, "SurvivorSoldier_Sample"));
+  }
   const fs::path init = dir.File("mpmissions") / "demo.SampleIsland" / "init.sqf";
   std::string text = TempDir::Read(init);
-  const std::string survivor = "createVehicle [\"SurvivorM_Sample\"";
-  const size_t made = text.find(survivor);
-  ASSERT_NE(made, std::string::npos);
-  if (start == BombStart::InHands) text.replace(made, survivor.size(), "createVehicle [\"SurvivorSoldier_Sample\"");
   const std::string anchor = "_id selectPlayer _character;";
   const size_t at = text.find(anchor);
   ASSERT_NE(at, std::string::npos) << text;

@@ -3,6 +3,7 @@
 // the build folder, as scripts/run does, and watching it from outside.
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
@@ -273,6 +274,19 @@ inline void CopySample(const TempDir& dir) {
     fs::copy(SampleFolder() / folder, dir.File(folder), fs::copy_options::recursive);
   }
   fs::create_directories(dir.File("profile"));
+}
+
+// Makes the copied mission's player characters of `characterClass` in place
+// of the sample's survivor, for a test that shows a feature on both the class
+// a player plays and another.
+inline void MakePlayerCharactersOf(const TempDir& dir, const std::string& characterClass) {
+  const fs::path init = dir.File("mpmissions") / "demo.SampleIsland" / "init.sqf";
+  std::string text = TempDir::Read(init);
+  const std::string survivor = "createVehicle [\"SurvivorM_Sample\"";
+  const size_t made = text.find(survivor);
+  ASSERT_NE(made, std::string::npos) << text;
+  text.replace(made, survivor.size(), "createVehicle [\"" + characterClass + "\"");
+  std::ofstream(init, std::ios::trunc) << text;
 }
 
 // A run of the server on the copied sample until its report log holds a

@@ -40,12 +40,9 @@ uint16_t SoldierDeathRunPort() { return static_cast<uint16_t>(31000 + (::getpid(
 // Every new character is the sample's soldier; the victim's is killed by
 // the script eight seconds after it was handed over.
 void KillTheVictimsSoldier(const TempDir& dir) {
+  ASSERT_NO_FATAL_FAILURE(MakePlayerCharactersOf(dir, "SurvivorSoldier_Sample"));
   const fs::path init = dir.File("mpmissions") / "demo.SampleIsland" / "init.sqf";
   std::string text = TempDir::Read(init);
-  const std::string survivor = "createVehicle [\"SurvivorM_Sample\"";
-  const size_t made = text.find(survivor);
-  ASSERT_NE(made, std::string::npos);
-  text.replace(made, survivor.size(), "createVehicle [\"SurvivorSoldier_Sample\"");
   const std::string handed = "_id selectPlayer _character;";
   const size_t at = text.find(handed);
   ASSERT_NE(at, std::string::npos);

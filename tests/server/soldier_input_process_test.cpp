@@ -38,17 +38,6 @@ constexpr float kHalfPi = 1.5707964f;
 
 uint16_t SoldierInputRunPort() { return static_cast<uint16_t>(31000 + (::getpid() % 1400) * 24 + 18); }
 
-// Every new character is the sample's soldier.
-void MakeCharactersSoldiers(const TempDir& dir) {
-  const fs::path init = dir.File("mpmissions") / "demo.SampleIsland" / "init.sqf";
-  std::string text = TempDir::Read(init);
-  const std::string survivor = "createVehicle [\"SurvivorM_Sample\"";
-  const size_t made = text.find(survivor);
-  ASSERT_NE(made, std::string::npos);
-  text.replace(made, survivor.size(), "createVehicle [\"SurvivorSoldier_Sample\"");
-  std::ofstream(init, std::ios::trunc) << text;
-}
-
 // The body of one input message: the batch as the client's encoder writes
 // it.
 class InputMessageBody final : public NetworkSimpleObject {
@@ -114,7 +103,8 @@ std::string ReceivedUpdates(const HeadlessClient& client, const NetworkId& perso
 TEST(SoldierInputProcess, AForwardKeyInThePlayersInputRecordsSetsItsSoldiersWantedWalkingSpeed) {
   TempDir dir;
   CopySample(dir);
-  MakeCharactersSoldiers(dir);
+  // Every new character is the sample's soldier.
+  ASSERT_NO_FATAL_FAILURE(MakePlayerCharactersOf(dir, "SurvivorSoldier_Sample"));
   ServerProcess server(dir.Path(), SampleArgumentsOnPort(SoldierInputRunPort()));
   ASSERT_TRUE(server.Started());
   const fs::path report = ReportLog(dir);

@@ -73,12 +73,9 @@ string ArmWithSampleRifle(Man person, EntityAI backpack)
 // Every new character is a soldier; the holder's and a mission soldier
 // beside it are armed by the script.
 void ArmTheSoldiers(const TempDir& dir) {
+  ASSERT_NO_FATAL_FAILURE(MakePlayerCharactersOf(dir, "SurvivorSoldier_Sample"));
   const fs::path init = dir.File("mpmissions") / "demo.SampleIsland" / "init.sqf";
   std::string text = TempDir::Read(init);
-  const std::string survivor = "createVehicle [\"SurvivorM_Sample\"";
-  const size_t made = text.find(survivor);
-  ASSERT_NE(made, std::string::npos);
-  text.replace(made, survivor.size(), "createVehicle [\"SurvivorSoldier_Sample\"");
   const std::string anchor = "_beans setVariable [\"quantity\", 1];";
   const size_t at = text.find(anchor);
   ASSERT_NE(at, std::string::npos);

@@ -49,7 +49,9 @@ class SoundConfigTest : public testing::Test {
     SetLogsSilenced(silenced_);
   }
 
+  // A new configuration: the banks hold nothing read from the old one.
   void UseConfig(const std::string& text) {
+    ClearSoundBanks();
     GlobalConfig().Clear();
     auto memory = std::make_unique<QIStrStream>(text.data(), static_cast<int32_t>(text.size()));
     QIPreprocessedStream in(std::move(memory));

@@ -77,7 +77,6 @@ class SoundShader {
   void ReadFrequency(const ParamEntry& shaderClass);
 
   InternedString name_;
-  int32_t unused_ = 0;
   int32_t flags_ = kVolumeCompiled | kFrequencyCompiled;
   float range_ = 0.0f;
   InternedString category_;

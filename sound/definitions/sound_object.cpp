@@ -39,14 +39,19 @@ void Free(void* block, size_t size) {
 }
 
 // A random amount between low and high with a random sign.
-float SignedDraw(float low, float high) {
-  float amount = RandomFloat() * (high - low) + low;
-  if (RandomFloat() < 0.5f) amount = -amount;
+float SignedDraw(RandomGenerator& random, float low, float high) {
+  float amount = random.RandomFloat() * (high - low) + low;
+  if (random.RandomFloat() < 0.5f) amount = -amount;
   return amount;
 }
 
 }  // namespace
 }  // namespace sound_object
+
+const InternedString& SoundObjectItem::SampleName() const {
+  static const InternedString none;
+  return sample != nullptr ? sample->name : none;
+}
 
 void* SoundObject::operator new(size_t size) {
   return sound_object::Allocate(size);
@@ -67,13 +72,16 @@ bool SoundObject::Select(const char* const* names, const float* values, int32_t 
   if (SurroundPanner* const panner = set_->Parameters().SurroundPannerProcessor()) {
     if (!CompileSurroundPanner(*panner, names, names != nullptr ? count : 0)) return Fail();
   }
-  if (!SelectItems(names, values, count, lastSamples, lastCount)) return Fail();
-  DrawVolumeAndFrequency();
+  // The program-wide generator, looked up once for the object's draws.
+  RandomGenerator& random = GlobalRandomGenerator();
+  if (!SelectItems(random, names, values, count, lastSamples, lastCount)) return Fail();
+  DrawVolumeAndFrequency(random);
   return true;
 }
 
-bool SoundObject::SelectItems(const char* const* names, const float* values, int32_t count,
-                              int32_t* lastSamples, int32_t lastCount) {
+bool SoundObject::SelectItems(RandomGenerator& random, const char* const* names,
+                              const float* values, int32_t count, int32_t* lastSamples,
+                              int32_t lastCount) {
   AutoArray<SoundShader>& shaders = set_->Shaders();
   items_.Resize(shaders.Size());
   for (int32_t i = 0; i < shaders.Size(); ++i) {
@@ -87,12 +95,12 @@ bool SoundObject::SelectItems(const char* const* names, const float* values, int
       item.frequency = shader.Frequency();
     }
     int32_t choice = -1;
-    if (!shader.SelectSample(RandomFloat(), choice)) return false;
+    if (!shader.SelectSample(random.RandomFloat(), choice)) return false;
     if (lastSamples != nullptr && i < lastCount) {
       if (choice == lastSamples[i]) shader.NextSample(choice);
       lastSamples[i] = choice;
     }
-    item.sample = shader.GetSample(choice).name;
+    item.sample = &shader.GetSample(choice);
     item.shader = &shader;
   }
   return true;
@@ -101,13 +109,13 @@ bool SoundObject::SelectItems(const char* const* names, const float* values, int
 // The set boosts or cuts each instance by a random number of decibels
 // between its two volume randomizers, and detunes it by a random number of
 // semitones between its two frequency randomizers, each with a random sign.
-void SoundObject::DrawVolumeAndFrequency() {
+void SoundObject::DrawVolumeAndFrequency(RandomGenerator& random) {
   const SoundSetParams& parameters = set_->Parameters();
-  const float db = sound_object::SignedDraw(LinearToDb(parameters.volumeRandomizerMin),
-                                            LinearToDb(parameters.volumeRandomizer));
+  const float db = sound_object::SignedDraw(random, parameters.volumeRandomizerMinDb,
+                                            parameters.volumeRandomizerDb);
   volume_ = parameters.volumeFactor * DbToLinear(db);
-  const float semitones =
-      sound_object::SignedDraw(parameters.frequencyRandomizerMin, parameters.frequencyRandomizer);
+  const float semitones = sound_object::SignedDraw(random, parameters.frequencyRandomizerMin,
+                                                   parameters.frequencyRandomizer);
   frequency_ = parameters.frequencyFactor * SemitonesToRatio(semitones);
 }
 

@@ -23,6 +23,7 @@
 #include "sound/definitions/sound_params.h"
 #include "sound/definitions/sound_variables.h"
 
+class RandomGenerator;
 struct SimpleExpressionCode;
 
 namespace Sound {
@@ -31,12 +32,16 @@ namespace Sound {
 using SoundVariableProvider = float (*)(const Vector3& position, int32_t count,
                                         const SimpleExpressionCode* expression);
 
+// The chosen sample and its shader point into the set, which outlives the
+// object (the invalid sample lives as long as the process).
 struct SoundObjectItem {
-  InternedString sample;
+  const ShaderSample* sample = nullptr;
   float volume = 0.0f;
   float frequency = 0.0f;
-  // Into the set's shaders, which outlive the object.
   const SoundShader* shader = nullptr;
+
+  // The sample's file name; empty before a selection.
+  const InternedString& SampleName() const;
 };
 
 class SoundObject : public RefCount {
@@ -105,9 +110,9 @@ class SoundObject : public RefCount {
   SoundVariableProvider VariableProvider() const { return variableProvider_; }
 
  private:
-  bool SelectItems(const char* const* names, const float* values, int32_t count,
-                   int32_t* lastSamples, int32_t lastCount);
-  void DrawVolumeAndFrequency();
+  bool SelectItems(RandomGenerator& random, const char* const* names, const float* values,
+                   int32_t count, int32_t* lastSamples, int32_t lastCount);
+  void DrawVolumeAndFrequency(RandomGenerator& random);
   bool Fail();
 
   Ref<SoundParams> set_;

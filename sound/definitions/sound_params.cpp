@@ -8,6 +8,7 @@
 #include "config/param_file.h"
 #include "config/param_readers.h"
 #include "config/readers/float_readers.h"
+#include "sound/definitions/sound_conversions.h"
 #include "sound/definitions/sound_error_report.h"
 #include "sound/definitions/surround_panner.h"
 
@@ -53,6 +54,8 @@ void SoundSetParams::ReadVolumeAndFrequency(const ParamEntry& setClass) {
       Bounded(FloatOr(setClass, "volumeRandomizer", 1.0f), 1.0f, kMaxVolumeRandomizer);
   volumeRandomizerMin =
       Bounded(FloatOr(setClass, "volumeRandomizerMin", 1.0f), 1.0f, kMaxVolumeRandomizer);
+  volumeRandomizerDb = LinearToDb(volumeRandomizer);
+  volumeRandomizerMinDb = LinearToDb(volumeRandomizerMin);
   frequencyFactor = Bounded(FloatOr(setClass, "frequencyFactor", 1.0f), 0.5f, 2.0f);
   frequencyRandomizer = Bounded(FloatOr(setClass, "frequencyRandomizer", 0.0f), 0.0f, 12.0f);
   frequencyRandomizerMin = Bounded(FloatOr(setClass, "frequencyRandomizerMin", 0.0f), 0.0f, 12.0f);

@@ -56,6 +56,9 @@ struct SoundSetParams {
   float volumeFactor = 1.0f;
   float volumeRandomizer = 0.0f;
   float volumeRandomizerMin = 0.0f;
+  // The two volume randomizers in dB, worked out as they are read.
+  float volumeRandomizerDb = 0.0f;
+  float volumeRandomizerMinDb = 0.0f;
   uint8_t soundShadersLimit = 0;
   Ref<Sound::SoundCurve> volumeCurve;
   Ref<Sound::ProcessingType> processor;

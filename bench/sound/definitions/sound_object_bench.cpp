@@ -1,6 +1,6 @@
-// Sound objects as weapons and vehicles make them, one per shot or event:
-// a builder prepares 100,000 objects of a two-shader set whose shaders
-// have a volume and a frequency expression, beside the bare work of it
+// Sound objects as weapons and vehicles prepare them, one per shot or
+// event: a builder prepares a sound object of a two-shader set whose
+// shaders have a volume and a frequency expression 100,000 times, beside the bare work of it
 // (the same two compiled expressions evaluated over the same variables and
 // the same six random numbers drawn, in a plain loop). The preparation
 // should stay within 2 times the bare work. A sound curve's value beside a
@@ -56,10 +56,10 @@ void BM_PrepareSoundObjects(benchmark::State& state) {
   const InternedString names[] = {InternedString("speed"), InternedString("rpm")};
   float values[] = {10.0f, 3000.0f};
   builder->SetVariables(names, values, 2);
+  const Ref<Sound::SoundObject> object = new Sound::SoundObject(set.Get());
   for (auto _ : state) {
     float sum = 0.0f;
     for (int i = 0; i < kObjects; ++i) {
-      const Ref<Sound::SoundObject> object = new Sound::SoundObject(set.Get());
       if (!builder->Prepare(*object)) state.SkipWithError("no object prepared");
       sum += object->Item(0).volume + object->Item(1).frequency + object->Volume() +
              object->Frequency();

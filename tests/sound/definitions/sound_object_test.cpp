@@ -46,10 +46,10 @@ TEST_F(SoundObjectTest, ABuildersObjectsAlternateBetweenTwoSamplesWhateverTheDra
       const Ref<SoundObject> object = new SoundObject(builder->Set());
       ASSERT_TRUE(builder->Prepare(*object));
       ASSERT_TRUE(object->IsComplete());
-      const std::string sample = object->Item(0).sample.CStr();
+      const std::string sample = object->Item(0).SampleName().CStr();
       EXPECT_NE(sample, previous) << "seed " << seed << " object " << i;
       previous = sample;
-      EXPECT_STREQ(object->Item(1).sample.CStr(), "c.wss");
+      EXPECT_STREQ(object->Item(1).SampleName().CStr(), "c.wss");
       EXPECT_EQ(object->Item(0).volume, 0.8f);
       EXPECT_EQ(object->Item(0).frequency, 1.1f);
       EXPECT_EQ(object->Item(0).shader, &builder->Set()->Shaders()[0]);
@@ -104,8 +104,8 @@ TEST_F(SoundObjectTest, DrawsComeOnePerShaderThenTwoForVolumeThenTwoForFrequency
   if (draws.RandomFloat() < 0.5f) db = -db;
   float semitones = draws.RandomFloat() * (5.0f - 1.0f) + 1.0f;
   if (draws.RandomFloat() < 0.5f) semitones = -semitones;
-  EXPECT_STREQ(object->Item(0).sample.CStr(), expectedSamples[0]);
-  EXPECT_STREQ(object->Item(1).sample.CStr(), expectedSamples[1]);
+  EXPECT_STREQ(object->Item(0).SampleName().CStr(), expectedSamples[0]);
+  EXPECT_STREQ(object->Item(1).SampleName().CStr(), expectedSamples[1]);
   EXPECT_FLOAT_EQ(object->Volume(), DbToLinear(db));
   EXPECT_FLOAT_EQ(object->Frequency(), SemitonesToRatio(semitones));
 }
@@ -126,7 +126,7 @@ TEST_F(SoundObjectTest, ExpressionsAreCompiledOverTheBuildersVariablesAndEvaluat
   EXPECT_TRUE(object->UpdateValues(later, 2));
   EXPECT_NEAR(object->Item(0).volume, 1.0f, 1e-6f);
   EXPECT_NEAR(object->Item(0).frequency, 0.5f, 1e-6f);
-  EXPECT_STREQ(object->Item(0).sample.CStr(), "e.wss");
+  EXPECT_STREQ(object->Item(0).SampleName().CStr(), "e.wss");
   const Ref<SoundObject> empty = new SoundObject(builder->Set());
   EXPECT_FALSE(empty->UpdateValues(later, 2));
 }

@@ -3,7 +3,8 @@
 // game project's mounts, into one bone numbering, without a content error;
 // the navigation mesh's walk over the world's objects asks no level for
 // bones it lacks; the economy, the ambient life and the mission's chat
-// channels find their real sides; and the stop leaves no link to a house
+// channels find their real sides; the sound sets of the sample's types
+// load without a sound error; and the stop leaves no link to a house
 // behind.
 
 #include <gtest/gtest.h>
@@ -67,6 +68,8 @@ TEST(StartStopLinesProcess, TheSampleStartsAndStopsWithItsWorldLinksInPlace) {
   EXPECT_EQ(text.find("Cannot found free index"), std::string::npos) << text;
   EXPECT_EQ(text.find("is trying to map bone"), std::string::npos) << text;
   EXPECT_EQ(text.find("has duplicate bone"), std::string::npos) << text;
+  // The sound sets the sample's types name load as configured.
+  EXPECT_EQ(text.find("Sound: Error"), std::string::npos) << text;
 }
 
 }  // namespace

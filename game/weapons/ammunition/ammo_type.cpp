@@ -226,10 +226,13 @@ void AmmoType::Load(const ParamEntryPtr& entry, const char* shapeNameOverride) {
     const ParamEntryPtr sound = entry.GetEntry(key);
     if (!sound->IsError()) pars->Load(*sound);
   }
-  // No sound output on the server: no set resolves, the lists stay empty.
-  soundSetExplosion.Clear();
-  soundSetBulletFly.Clear();
-  soundSetSuperSonic.Clear();
+  for (const auto& [key, list] :
+       {std::pair<const char*, SoundSetList*>{"soundSetExplosion", &soundSetExplosion},
+        {"soundSetBulletFly", &soundSetBulletFly},
+        {"soundSetSuperSonic", &soundSetSuperSonic}}) {
+    list->Clear();
+    if (const ParamEntryPtr names = config.FindEntry(key)) list->LoadFromArray(*names);
+  }
 
   const RString simulation = RequiredText(entry, "simulation");
   simulationKind = AmmoSimulation::kNone;

@@ -19,6 +19,7 @@
 #include "entities/entity_type.h"
 #include "exprscript/game_instruction.h"
 #include "landscape/hit_info.h"
+#include "sound/definitions/sound_params.h"
 
 class EntityAIType;
 class LODShape;
@@ -84,10 +85,10 @@ class AmmoType final : public EntityType {
   // impact (case ignored); "ImpactEffectsSmall" for none.
   RString FindHitEffect(const RString& impact) const;
   const SoundPars* SelectBulletFlySound(float random) const { return bulletFlySounds.SelectRandom(random); }
-  // The sound sets the server resolves: no sound output, so none.
-  const AutoArray<RString>& GetSoundSetExplosion() const { return soundSetExplosion; }
-  const AutoArray<RString>& GetSoundSetBulletFly() const { return soundSetBulletFly; }
-  const AutoArray<RString>& GetSoundSetSuperSonic() const { return soundSetSuperSonic; }
+  // The configured sound sets that loaded and have shaders, in order.
+  const SoundSetList& GetSoundSetExplosion() const { return soundSetExplosion; }
+  const SoundSetList& GetSoundSetBulletFly() const { return soundSetBulletFly; }
+  const SoundSetList& GetSoundSetSuperSonic() const { return soundSetSuperSonic; }
   // What a hit reads of the type.
   const AmmoValues& Values() const { return values_; }
   const GameInstructionList& BlindingScriptCode() const { return blindingScriptCode_; }
@@ -162,9 +163,9 @@ class AmmoType final : public EntityType {
   CameraShake camShakePlayerFire;
   CameraShake camShakeHit;
   // Resolved sound sets; the configured names are in the values.
-  AutoArray<RString> soundSetExplosion;
-  AutoArray<RString> soundSetSuperSonic;
-  AutoArray<RString> soundSetBulletFly;
+  SoundSetList soundSetExplosion;
+  SoundSetList soundSetSuperSonic;
+  SoundSetList soundSetBulletFly;
   float blindingHitRange = 0.0f;
   RString blindingScript;
 

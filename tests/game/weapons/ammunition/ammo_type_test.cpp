@@ -10,10 +10,12 @@
 #include <cmath>
 #include <string>
 
+#include "config/global_config.h"
 #include "entities/type_creation.h"
 #include "entities/vehicle_type_bank.h"
 #include "game/weapons/ammunition/ammo_values_source.h"
 #include "game/weapons/ammunition/ammunition_start_up.h"
+#include "sound/definitions/sound_params.h"
 #include "tests/entities/entity_fixtures.h"
 
 namespace ammo_type_test {
@@ -235,10 +237,36 @@ TEST_F(AmmoTypeTest, AHitReadsTheConfiguredValuesOfTheSampleBullet) {
   EXPECT_EQ(bullet->hitSounds[14].SelectRandom(0.25f), &bullet->hitSounds[14].sounds[0].first);
   EXPECT_EQ(bullet->hitSounds[14].SelectRandom(0.75f), &bullet->hitSounds[14].sounds[1].first);
   EXPECT_EQ(bullet->SelectBulletFlySound(0.5f), nullptr) << "no bulletFly";
-  EXPECT_TRUE(bullet->GetSoundSetExplosion().Size() == 0) << "no sound output on the server";
+  EXPECT_TRUE(bullet->GetSoundSetExplosion().Empty()) << "no such sound set";
 
   const HitInfo hit(Cartridge{1.0f, type}, {}, {}, {}, {});
   EXPECT_FLOAT_EQ(hit.hit, 10.0f);
+}
+
+TEST_F(AmmoTypeTest, SoundSetKeysHoldTheSetsThatLoadInTheirOrder) {
+  entities_test::ParseConfig(GlobalConfig(), R"(
+    class CfgSoundShaders { class Crack { samples[] = {{"crack", 1}}; }; class Silent { samples[] = {}; }; };
+    class CfgSoundSets { class Near { soundShaders[] = {"Crack"}; }; class Far { soundShaders[] = {"Crack"}; };
+      class Hollow { soundShaders[] = {"Silent"}; }; };)");
+  UseAmmo(R"(
+    class Round : Default { soundSetSuperSonic[] = {"Far", "Missing", "Hollow", "Near"}; soundSetBulletFly = "Near"; };
+    class Heavier : Round { soundSetExplosion[] = {"Near"}; };)");
+  const AmmoType* const round = Ammo("Round");
+  ASSERT_NE(round, nullptr);
+  ASSERT_EQ(round->GetSoundSetSuperSonic().Size(), 2);
+  EXPECT_STREQ(round->GetSoundSetSuperSonic()[0]->GetName().CStr(), "Far");
+  EXPECT_STREQ(round->GetSoundSetSuperSonic()[1]->GetName().CStr(), "Near");
+  EXPECT_EQ(round->GetSoundSetBulletFly().Size(), 1);
+  EXPECT_TRUE(round->GetSoundSetExplosion().Empty());
+  const AmmoType* const heavier = Ammo("Heavier");
+  ASSERT_NE(heavier, nullptr);
+  EXPECT_EQ(heavier->GetSoundSetSuperSonic().Size(), 2) << "the base class's key";
+  ASSERT_EQ(heavier->GetSoundSetExplosion().Size(), 1);
+  EXPECT_EQ(heavier->GetSoundSetExplosion()[0], round->GetSoundSetBulletFly()[0])
+      << "one set per name";
+  bank_.Clear();
+  Sound::SoundParamsBank::GetInstance().Clear();
+  GlobalConfig().Clear();
 }
 
 TEST_F(AmmoTypeTest, ANameThatIsNoAmmunitionGivesNoneSilently) {

@@ -1,0 +1,29 @@
+#pragma once
+// A shared block of decoded PCM sound data: the streams decode into it and
+// the waves play from it, each holding a reference.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "core/ref_count.h"
+
+namespace Sound {
+
+class AudioBuffer : public RefCount {
+ public:
+  explicit AudioBuffer(size_t size) : data_(std::make_unique<uint8_t[]>(size)), size_(size) {}
+  AudioBuffer(const AudioBuffer&) = delete;
+  AudioBuffer& operator=(const AudioBuffer&) = delete;
+
+  uint8_t* Data() { return data_.get(); }
+  const uint8_t* Data() const { return data_.get(); }
+  size_t Size() const { return size_; }
+  size_t GetMemoryUsed() const override { return size_; }
+
+ private:
+  std::unique_ptr<uint8_t[]> data_;
+  size_t size_;
+};
+
+}  // namespace Sound

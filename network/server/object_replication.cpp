@@ -608,6 +608,26 @@ int32_t ObjectReplication::SendCreateObject(int32_t player, NetworkObjectInfo& o
   return result;
 }
 
+const NetworkObjectInfo::CurrentUpdate::Difference& ObjectReplication::DifferenceAgainst(
+    NetworkObjectInfo::CurrentUpdate& current, const NetworkMessageRef& lastSent) {
+  NetworkObjectInfo::CurrentUpdate::Difference& made = current.difference;
+  if (made.of.Get() == current.message.Get() && made.against.Get() == lastSent.Get()) return made;
+  made = {current.message, lastSent, NetworkMessageRef(), false};
+  NetworkMessageRef difference = current.message->Clone();
+  if (difference.IsNull()) return made;
+  NetworkDiffMask mask;
+  difference->CalculateDiff(*lastSent, mask);
+  // A class that travels whole has no mask: it goes as it is.
+  if (mask.Size() == 0) return made;
+  if (mask.Bits() == 0) {
+    made.unchanged = true;
+    return made;
+  }
+  difference->SetDiffMask(mask);
+  made.message = std::move(difference);
+  return made;
+}
+
 int32_t ObjectReplication::SendObjectUpdate(int32_t player, NetworkObjectInfo* object,
                                             int32_t updateClass, int32_t flags) {
   if (object == nullptr) {
@@ -622,20 +642,12 @@ int32_t ObjectReplication::SendObjectUpdate(int32_t player, NetworkObjectInfo* o
   NetworkPlayerObjectInfo::UpdateClassState& state = record->updates[updateClass];
 
   NetworkMessage* sent = current.message.Get();
-  NetworkMessageRef difference;
   if ((flags & network_send_flag::kGuaranteed) != 0 && player != kLocalPlayerId &&
       !state.lastSent.IsNull()) {
-    difference = current.message->Clone();
-    if (!difference.IsNull()) {
-      NetworkDiffMask mask;
-      difference->CalculateDiff(*state.lastSent, mask);
-      // A class that travels whole has no mask: it goes as it is.
-      if (mask.Size() > 0) {
-        if (mask.Bits() == 0) return -1;
-        difference->SetDiffMask(mask);
-        sent = difference.Get();
-      }
-    }
+    const NetworkObjectInfo::CurrentUpdate::Difference& difference =
+        DifferenceAgainst(object->updates[updateClass], state.lastSent);
+    if (difference.unchanged) return -1;
+    if (!difference.message.IsNull()) sent = difference.message.Get();
   }
   if (server_.SendMessage(player, *sent, current.type, flags, record) < 0) return -1;
   state.lastSent = current.message;

@@ -7,6 +7,7 @@
 // gives it, then the physics world's step. The frame benchmarks share it.
 
 #include <BulletCollision/CollisionShapes/btCapsuleShape.h>
+#include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>

@@ -142,9 +142,14 @@ class NetworkObjectInfo : public NetworkIdRecord {
       Ref<NetworkMessage> against;
       // Null when the class travels whole; `unchanged` when nothing changed.
       Ref<NetworkMessage> message;
+      int32_t size = 0;
       bool unchanged = false;
     };
     Difference difference;
+    // The estimated size of `message` (while `sizeOf` is it), made once for
+    // all the players sent it whole.
+    Ref<NetworkMessage> sizeOf;
+    int32_t size = 0;
   };
 
   // Where the object registry filed the record; its own book-keeping.

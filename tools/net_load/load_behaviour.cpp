@@ -55,6 +55,7 @@ constexpr size_t kMostRifleTries = 3;
 // not give, or an ask that did not seat the person (another client was
 // first), is asked for again after a while.
 constexpr float kGetInReach = 1.0f;
+constexpr float kAskReach = 3.0f;
 constexpr float kDriverSideMetres = 1.6f;
 constexpr double kGetInRetrySeconds = 3.0;
 // A driver's engine starts before the gear is shifted up, by a key held
@@ -359,8 +360,9 @@ void LoadPlayer::Drive(HeadlessClient& client) {
   const Vector3 left(-std::cos(vehicle->heading), 0.0f, std::sin(vehicle->heading));
   const Vector3 door = vehicle->position + left * kDriverSideMetres;
   SteerTowards(client, door, 1.0f, kGetInReach);
-  if (HorizontalDistance(*own_, door) > kGetInReach) return;
-  client.Controls().Move(0.0f, 0.0f);
+  // Others crowding the door may keep the client off it: by the vehicle
+  // the server's offers decide.
+  if (HorizontalDistance(*own_, door) > kAskReach) return;
   AskForSeat(client, vehicle->id);
 }
 

@@ -179,6 +179,10 @@ class NetworkServer final : private NetworkServerComponentParts,
   // object the message is about, if any.
   int32_t SendMessage(int32_t to, NetworkMessage& message, int32_t type, int32_t flags,
                       NetworkPlayerObjectInfo* object = nullptr);
+  // SendMessage of a message whose estimated size the caller made once for
+  // all its recipients (the size is the estimate's for that message).
+  int32_t SendMessageOfSize(int32_t to, NetworkMessage& message, int32_t type, int32_t flags,
+                            NetworkPlayerObjectInfo* object, int size);
   // The same message to each of the players in turn, as SendMessage would.
   void SendToEach(std::span<const int32_t> players, NetworkMessage& message, int32_t type,
                   int32_t flags);

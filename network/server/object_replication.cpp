@@ -6,6 +6,7 @@
 
 #include "app/settings_file.h"
 #include "core/diagnostics.h"
+#include "network/formats/network_message_codec.h"
 #include "network/formats/network_message_registry.h"
 #include "network/manager/network_client.h"
 #include "network/manager/network_component.h"
@@ -608,6 +609,35 @@ int32_t ObjectReplication::SendCreateObject(int32_t player, NetworkObjectInfo& o
   return result;
 }
 
+const NetworkObjectInfo::CurrentUpdate::Difference& ObjectReplication::DifferenceAgainst(
+    NetworkObjectInfo::CurrentUpdate& current, const NetworkMessageRef& lastSent) {
+  NetworkObjectInfo::CurrentUpdate::Difference& made = current.difference;
+  if (made.of.Get() == current.message.Get() && made.against.Get() == lastSent.Get()) return made;
+  made = {current.message, lastSent, NetworkMessageRef(), 0, false};
+  NetworkMessageRef difference = current.message->Clone();
+  if (difference.IsNull()) return made;
+  NetworkDiffMask mask;
+  difference->CalculateDiff(*lastSent, mask);
+  // A class that travels whole has no mask: it goes as it is.
+  if (mask.Size() == 0) return made;
+  if (mask.Bits() == 0) {
+    made.unchanged = true;
+    return made;
+  }
+  difference->SetDiffMask(mask);
+  made.size = EstimateSize(*difference, current.type);
+  made.message = std::move(difference);
+  return made;
+}
+
+int32_t ObjectReplication::WholeSize(NetworkObjectInfo::CurrentUpdate& current) {
+  if (current.sizeOf.Get() != current.message.Get()) {
+    current.sizeOf = current.message;
+    current.size = EstimateSize(*current.message, current.type);
+  }
+  return current.size;
+}
+
 int32_t ObjectReplication::SendObjectUpdate(int32_t player, NetworkObjectInfo* object,
                                             int32_t updateClass, int32_t flags) {
   if (object == nullptr) {
@@ -622,28 +652,25 @@ int32_t ObjectReplication::SendObjectUpdate(int32_t player, NetworkObjectInfo* o
   NetworkPlayerObjectInfo::UpdateClassState& state = record->updates[updateClass];
 
   NetworkMessage* sent = current.message.Get();
-  NetworkMessageRef difference;
+  int32_t size = 0;
   if ((flags & network_send_flag::kGuaranteed) != 0 && player != kLocalPlayerId &&
       !state.lastSent.IsNull()) {
-    difference = current.message->Clone();
-    if (!difference.IsNull()) {
-      NetworkDiffMask mask;
-      difference->CalculateDiff(*state.lastSent, mask);
-      // A class that travels whole has no mask: it goes as it is.
-      if (mask.Size() > 0) {
-        if (mask.Bits() == 0) return -1;
-        difference->SetDiffMask(mask);
-        sent = difference.Get();
-      }
+    const NetworkObjectInfo::CurrentUpdate::Difference& difference =
+        DifferenceAgainst(object->updates[updateClass], state.lastSent);
+    if (difference.unchanged) return -1;
+    if (!difference.message.IsNull()) {
+      sent = difference.message.Get();
+      size = difference.size;
     }
   }
-  if (server_.SendMessage(player, *sent, current.type, flags, record) < 0) return -1;
+  if (sent == current.message.Get()) size = WholeSize(object->updates[updateClass]);
+  if (server_.SendMessageOfSize(player, *sent, current.type, flags, record, size) < 0) return -1;
   state.lastSent = current.message;
   state.upToDate = false;
   ++counts_.updatesSent;
-  const int32_t size = std::max(sent->encodedSize, 0);
-  counts_.bytesSent += static_cast<uint64_t>(size);
-  return size;
+  const int32_t sentSize = std::max(sent->encodedSize, 0);
+  counts_.bytesSent += static_cast<uint64_t>(sentSize);
+  return sentSize;
 }
 
 void ObjectReplication::SendObjectUpdates(NetworkObjectInfo& object, int32_t player,

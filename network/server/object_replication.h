@@ -74,6 +74,13 @@ class ObjectReplication {
   // Sends; the record is the player's record of the object.
   int32_t SendCreateObject(int32_t player, NetworkObjectInfo& object,
                            NetworkPlayerObjectInfo& record);
+  // The current update as a difference against the one a player was sent
+  // last, kept with the update for the other players sent that one.
+  static const NetworkObjectInfo::CurrentUpdate::Difference& DifferenceAgainst(
+      NetworkObjectInfo::CurrentUpdate& current, const NetworkMessageRef& lastSent);
+  // The estimated size of the current update, made once for all the
+  // players sent it whole.
+  static int32_t WholeSize(NetworkObjectInfo::CurrentUpdate& current);
   // The estimated size sent, or -1 when nothing went out.
   int32_t SendObjectUpdate(int32_t player, NetworkObjectInfo* object, int32_t updateClass,
                            int32_t flags);

@@ -134,6 +134,22 @@ class NetworkObjectInfo : public NetworkIdRecord {
     int32_t type = 0;
     int32_t from = 0;
     Ref<NetworkMessage> message;
+    // The difference last made of `message` against an earlier update the
+    // players were sent: the players who were sent that same one are sent
+    // this one difference, made once rather than once for each of them.
+    struct Difference {
+      Ref<NetworkMessage> of;
+      Ref<NetworkMessage> against;
+      // Null when the class travels whole; `unchanged` when nothing changed.
+      Ref<NetworkMessage> message;
+      int32_t size = 0;
+      bool unchanged = false;
+    };
+    Difference difference;
+    // The estimated size of `message` (while `sizeOf` is it), made once for
+    // all the players sent it whole.
+    Ref<NetworkMessage> sizeOf;
+    int32_t size = 0;
   };
 
   // Where the object registry filed the record; its own book-keeping.

@@ -63,6 +63,12 @@ int32_t NetworkServer::SendMessage(int32_t to, NetworkMessage& message, int32_t 
   return SendSized(to, message, type, flags, object, kSizeNotKnown);
 }
 
+int32_t NetworkServer::SendMessageOfSize(int32_t to, NetworkMessage& message, int32_t type,
+                                         int32_t flags, NetworkPlayerObjectInfo* object, int size) {
+  if (GetFormat(type) == nullptr) return -1;
+  return SendSized(to, message, type, flags, object, size);
+}
+
 void NetworkServer::SendToEach(std::span<const int32_t> players, NetworkMessage& message,
                                int32_t type, int32_t flags) {
   if (players.empty() || GetFormat(type) == nullptr) return;

@@ -8,7 +8,11 @@
 #include "core/strings/rstring.h"
 #include "game/characters/input_actions.h"
 #include "network/formats/network_message.h"
+#include "network/formats/network_value_types.h"
+#include "network/manager/client_input.h"
+#include "network/manager/cursor_output_message.h"
 #include "network/manager/inventory_location.h"
+#include "network/manager/network_client.h"
 #include "network/messages/object_message_items.h"
 #include "tools/headless_client/headless_client.h"
 #include "vehicles/transport/vehicle_actions.h"
@@ -46,11 +50,18 @@ constexpr double kReloadSeconds = 3.0;
 constexpr double kTakeCheckSeconds = 0.5;
 constexpr double kTakeGiveUpSeconds = 4.0;
 constexpr size_t kMostRifleTries = 3;
-// A driver's get-in point is beside the vehicle, on its left; a refused
-// get-in is tried again after a while.
-constexpr float kGetInReach = 0.5f;
+// A driver's get-in point is beside the vehicle, on its left; the server
+// offers the seats within its get-in radius of it. A seat the offers did
+// not give, or an ask that did not seat the person (another client was
+// first), is asked for again after a while.
+constexpr float kGetInReach = 1.0f;
+constexpr float kAskReach = 3.0f;
 constexpr float kDriverSideMetres = 1.6f;
 constexpr double kGetInRetrySeconds = 3.0;
+// A driver's engine starts before the gear is shifted up, by a key held
+// over a few input steps.
+constexpr double kEngineStartSeconds = 0.5;
+constexpr double kShiftSeconds = 0.1;
 // In a car the input steps go at its period.
 constexpr double kVehicleStepSeconds = 0.025;
 constexpr double kOnFootStepSeconds = 1.0 / 60.0;
@@ -136,6 +147,12 @@ void LoadPlayer::ReadMessage(const RecordedMessage& message) {
     if (const std::optional<NetworkId> person = SelectedPerson(record)) person_ = person;
     return;
   }
+  if (message.type == kUpdateServerCursorOutputType) {
+    CursorOutputLists lists;
+    offers_.clear();
+    if (ReadCursorOutputMessage(record, lists)) offers_ = std::move(lists.targetActions);
+    return;
+  }
   const std::optional<NetworkId> id = ObjectMessageId(record);
   if (!id) return;
   const std::optional<Vector3> position = MessageVectorItem(record, message.type, "position");
@@ -165,22 +182,54 @@ void LoadPlayer::ReadMessage(const RecordedMessage& message) {
     if (kind != nullptr) kind->push_back({*id, *position});
     return;
   }
+  // A later update of an object already seen moves it; a vehicle's (in an
+  // update of its own, without a place) name its crew.
+  for (Seen& seen : vehicles_) {
+    if (seen.id != *id) continue;
+    if (position) {
+      if (driving_ && seatedIn_ == seen.id)
+        counts_.metresDriven += HorizontalDistance(seen.position, *position);
+      seen.position = *position;
+    }
+    if (const std::optional<Matrix3> orientation =
+            MessageMatrixItem(record, message.type, "orientation")) {
+      seen.heading = std::atan2(orientation->Direction().x, orientation->Direction().z);
+    }
+    ReadSeats(record, message.type, seen.id);
+  }
   if (!position) return;
-  // A later update of an object already seen moves it; a vehicle's tells
-  // whether this client's person drives it.
   for (Seen& seen : infected_) {
     if (seen.id == *id) seen.position = *position;
   }
-  for (Seen& seen : vehicles_) {
-    if (seen.id != *id) continue;
-    seen.position = *position;
-    seen.heading = MessageFloatItem(record, message.type, "orientation").value_or(seen.heading);
-    const std::optional<NetworkId> driver = MessageRefItem(record, message.type, "driver");
-    if (!driver) continue;
-    const bool driving = person_ && *driver == *person_;
-    if (driving && !inVehicle_) ++counts_.vehiclesEntered;
-    inVehicle_ = driving;
+}
+
+void LoadPlayer::ReadSeats(NetworkMessage& record, int32_t type, const NetworkId& vehicle) {
+  if (!person_) return;
+  const bool wasSeated = seatedIn_.has_value();
+  const bool wasDriving = driving_;
+  if (const std::optional<NetworkId> driver = MessageRefItem(record, type, "driver")) {
+    if (*driver == *person_) {
+      seatedIn_ = vehicle;
+      driving_ = true;
+    } else if (driving_ && seatedIn_ == vehicle) {
+      seatedIn_.reset();
+      driving_ = false;
+    }
   }
+  if (const auto* const cargo = static_cast<const NetworkRefArray*>(
+          MessageItemField(record, type, "manCargo", NetworkDataType::RefArray))) {
+    bool riding = false;
+    for (int32_t i = 0; i < cargo->Size(); ++i)
+      riding = riding || NetworkId((*cargo)[i]) == *person_;
+    if (riding) {
+      seatedIn_ = vehicle;
+      driving_ = false;
+    } else if (!driving_ && seatedIn_ == vehicle) {
+      seatedIn_.reset();
+    }
+  }
+  if (seatedIn_ && !wasSeated) ++counts_.vehiclesEntered;
+  if (driving_ && !wasDriving) ++counts_.vehiclesDriven;
 }
 
 void LoadPlayer::Walk(HeadlessClient& client) {
@@ -295,13 +344,13 @@ void LoadPlayer::Fight(HeadlessClient& client, double) {
 }
 
 void LoadPlayer::Drive(HeadlessClient& client) {
-  HeadlessInput& controls = client.Controls();
-  client.SetInputStepSeconds(inVehicle_ ? kVehicleStepSeconds : kOnFootStepSeconds);
-  if (inVehicle_) {
-    // Forward through the car's throttle, turning as a walk does.
-    Walk(client);
+  client.SetInputStepSeconds(seatedIn_ ? kVehicleStepSeconds : kOnFootStepSeconds);
+  if (seatedIn_) {
+    // A passenger rides along.
+    if (driving_) DriveVehicle(client);
     return;
   }
+  driveStart_.reset();
   const Seen* const vehicle = Nearest(vehicles_);
   if (vehicle == nullptr || !own_) {
     Walk(client);
@@ -311,12 +360,54 @@ void LoadPlayer::Drive(HeadlessClient& client) {
   const Vector3 left(-std::cos(vehicle->heading), 0.0f, std::sin(vehicle->heading));
   const Vector3 door = vehicle->position + left * kDriverSideMetres;
   SteerTowards(client, door, 1.0f, kGetInReach);
-  if (HorizontalDistance(*own_, door) > kGetInReach || clock_ < nextGetIn_) return;
+  // Others crowding the door may keep the client off it: by the vehicle
+  // the server's offers decide.
+  if (HorizontalDistance(*own_, door) > kAskReach) return;
+  AskForSeat(client, vehicle->id);
+}
+
+void LoadPlayer::AskForSeat(HeadlessClient& client, const NetworkId& vehicle) {
+  if (pointedAt_ != vehicle) {
+    // The server offers what the cursor points at: the offers of the last
+    // object pointed at are no longer the vehicle's.
+    InputCursor cursor;
+    cursor.object = vehicle;
+    client.Client()->Input().CaptureCursor(cursor);
+    client.Client()->Input().SendCursorIfChanged();
+    pointedAt_ = vehicle;
+    offers_.clear();
+  }
+  if (clock_ < nextGetIn_) return;
+  const OfferedAction* seat = nullptr;
+  for (const int32_t type : {vehicle_action::kGetInDriver, vehicle_action::kGetInCargo}) {
+    for (const OfferedAction& offer : offers_) {
+      if (seat == nullptr && offer.action.type == type && offer.action.target == vehicle)
+        seat = &offer;
+    }
+  }
+  if (seat == nullptr) return;
   nextGetIn_ = clock_ + kGetInRetrySeconds;
-  controls.Move(0.0f, 0.0f);
-  // In once the vehicle's updates name the person its driver; a refused
-  // ask (another client was first) is asked again later.
-  client.PerformAction(vehicle_action::kGetInDriver, vehicle->id);
+  client.PerformAction(seat->action.type, seat->action.target, seat->action.params);
+}
+
+void LoadPlayer::DriveVehicle(HeadlessClient& client) {
+  HeadlessInput& controls = client.Controls();
+  if (!driveStart_) {
+    if (client.PerformAction(vehicle_action::kEngineOn, *seatedIn_) < 0) return;
+    driveStart_ = clock_;
+  }
+  // The engine starts, then the shift key is held for a moment, then the
+  // throttle.
+  const double since = clock_ - *driveStart_;
+  controls.SetAnalog(
+      input_action::kCarShiftGearUp,
+      since >= kEngineStartSeconds && since < kEngineStartSeconds + kShiftSeconds ? 1.0f : 0.0f);
+  if (since < kEngineStartSeconds + 2.0 * kShiftSeconds) return;
+  controls.SetAnalog(input_action::kCarForward, 1.0f);
+  const double phase = std::fmod(clock_ + double(seed_ % 97) * 0.1, 2.0 * kTurnPeriodSeconds);
+  const bool left = phase < kTurnPeriodSeconds;
+  controls.SetAnalog(input_action::kCarLeft, left ? 1.0f : 0.0f);
+  controls.SetAnalog(input_action::kCarRight, left ? 0.0f : 1.0f);
 }
 
 }  // namespace net_load

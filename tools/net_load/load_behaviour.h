@@ -2,7 +2,8 @@
 // What a load client does once it plays, by the same input and requests a
 // player's game sends: it walks and turns; or also takes the rifle at its
 // feet, loads it and fires at the nearest infected; or walks to the nearest
-// vehicle the mission placed, gets in as its driver and drives.
+// vehicle the mission placed, points at it and takes the seat the server
+// offers there (the driver's before a passenger's), and drives.
 //
 // Each client reads only the messages that came since its last frame, so a
 // long run costs the tool the same per frame as a short one.
@@ -14,9 +15,11 @@
 #include <vector>
 
 #include "core/math/vector3.h"
+#include "network/manager/input_steppable.h"
 #include "network/messages/network_id.h"
 
 class HeadlessClient;
+class NetworkMessage;
 struct RecordedMessage;
 
 namespace net_load {
@@ -38,7 +41,11 @@ struct PlayCounts {
   // this client of.
   uint64_t shots = 0;
   uint64_t shotsHeard = 0;
+  // Seats taken: a driver's and a passenger's.
   int vehiclesEntered = 0;
+  int vehiclesDriven = 0;
+  // How far the vehicles this client drove went, as their updates told.
+  double metresDriven = 0.0;
 };
 
 class LoadPlayer {
@@ -66,6 +73,13 @@ class LoadPlayer {
   bool LoadOwnMagazine(HeadlessClient& client);
   void Fight(HeadlessClient& client, double seconds);
   void Drive(HeadlessClient& client);
+  // The driver's controls: the engine started, a gear up, then the
+  // throttle, steering one way and the other as a walk turns.
+  void DriveVehicle(HeadlessClient& client);
+  // Under the cursor at the vehicle the client asks for the seat the
+  // server's last offers give it there.
+  void AskForSeat(HeadlessClient& client, const NetworkId& vehicle);
+  void ReadSeats(NetworkMessage& record, int32_t type, const NetworkId& vehicle);
   // Turns toward the point and moves once facing it (within `near` metres
   // it stands); false while the client's own place is unknown.
   bool SteerTowards(HeadlessClient& client, const Vector3& target, float speed, float near);
@@ -93,8 +107,16 @@ class LoadPlayer {
   bool loadAsked_ = false;
   double nextShot_ = 0.0;
   bool triggerHeld_ = false;
-  bool inVehicle_ = false;
+  // The vehicle this client's person sits in, as the vehicle's updates
+  // name its crew, and whether it drives it.
+  std::optional<NetworkId> seatedIn_;
+  bool driving_ = false;
+  // When the engine was asked for.
+  std::optional<double> driveStart_;
   double nextGetIn_ = 0.0;
+  std::optional<NetworkId> pointedAt_;
+  // The actions the server last offered on what the cursor points at.
+  std::vector<OfferedAction> offers_;
 };
 
 }  // namespace net_load

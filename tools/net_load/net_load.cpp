@@ -546,6 +546,8 @@ Report Run(const Options& given, const std::atomic<bool>* stop) {
     report.played.shots += counts.shots;
     report.played.shotsHeard += counts.shotsHeard;
     report.played.vehiclesEntered += counts.vehiclesEntered;
+    report.played.vehiclesDriven += counts.vehiclesDriven;
+    report.played.metresDriven += counts.metresDriven;
     double waited = load.queueSeconds;
     if (load.queuedSince) {
       ++report.queued;
@@ -618,7 +620,8 @@ std::string FormatReport(const Report& report) {
       << ", items taken " << report.played.itemsTaken << ", magazines loaded "
       << report.played.magazinesLoaded << ", shots " << report.played.shots << " (heard "
       << report.played.shotsHeard << ")"
-      << ", vehicles entered " << report.played.vehiclesEntered << "\n";
+      << ", vehicles entered " << report.played.vehiclesEntered << " (driven "
+      << report.played.vehiclesDriven << ", metres driven " << report.played.metresDriven << ")\n";
   out << "never played: " << report.neverPlayed << " of " << report.clients << " clients\n";
   for (const Unplayed& unplayed : report.unplayed) {
     out << "client " << unplayed.client << " never played: " << unplayed.state

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/network/server/replicating_server.h"
 #include "bench/network/server/server_bench.h"
 #include "config/param_file.h"
 #include "core/diagnostics.h"
@@ -45,63 +46,13 @@ constexpr float kWorldSize = 10000.0f;
 constexpr float kObjectRadius = 500.0f;
 constexpr int32_t kPositionType = 46;
 constexpr double kFramesPerSecond = 30.0;
-constexpr int64_t kFrameMs = 33;
 
-// The sends to players without a connection would log every frame.
-struct QuietLogs {
-  QuietLogs() { SetLogsSilenced(true); }
-  ~QuietLogs() { SetLogsSilenced(false); }
-};
-
-class BenchGameClock final : public NetworkGameClock {
- public:
-  int64_t NowMs() const override { return now; }
-  int64_t now = 100000;
-};
+using replication_bench::QuietLogs;
+using replication_bench::ReplicatingServer;
 
 NetworkMessageRef PositionUpdate(const NetworkId& id, Vector3 position, int32_t time) {
   return vorn::test::PositionUpdateOf(id, position, {1.0f, 0.0f, 0.5f}, time);
 }
-
-// A playing server with its own client: what both worlds replicate from.
-class ReplicatingServer {
- public:
-  explicit ReplicatingServer(std::string computerName) {
-    RegisterFormats();
-    InstallNetworkGameClock(&clock_);
-    TransportOptions options;
-    options.bindAddress = "127.0.0.1";
-    options.configuredPort = 0;
-    options.servesNetworkServer = true;
-    SetSessionTransportOptions(options);
-    manager_ = std::make_unique<NetworkManager>();
-    environment_.economy = &economy_;
-    environment_.temporaryParent = std::filesystem::temp_directory_path().string();
-    environment_.computerName = [name = std::move(computerName)] { return name; };
-    InstallNetworkServerFactory(*manager_, environment_);
-    manager_->CreateServer("", "", kPlayers + 1, 0, true, std::make_shared<const ParamFile>());
-    Server().SetState(NetworkServerState::Playing);
-    Client().OnClientStateChanged(client_state::kPlaying);
-    Server().FindPlayerInfo(kLocalPlayerId)->clientState = client_state::kPlaying;
-  }
-  ~ReplicatingServer() {
-    manager_.reset();
-    SetSessionTransportOptions({});
-    InstallNetworkGameClock(nullptr);
-  }
-  ReplicatingServer(const ReplicatingServer&) = delete;
-  ReplicatingServer& operator=(const ReplicatingServer&) = delete;
-
-  NetworkServer& Server() { return *static_cast<NetworkServer*>(manager_->Server()); }
-  NetworkClient& Client() { return *dynamic_cast<NetworkClient*>(manager_->Client()); }
-  void Tick() { clock_.now += kFrameMs; }
-
- private:
-  BenchGameClock clock_;
-  EconomySettings economy_;
-  ServerEnvironment environment_;
-  std::unique_ptr<NetworkManager> manager_;
-};
 
 // The world both sides replicate: the same objects, players and moves.
 class World {

@@ -13,6 +13,7 @@
 #include <bit>
 #include <cfloat>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,8 +34,8 @@
 #include "network/server/network_server.h"
 #include "network/server/player_interfaces.h"
 #include "network/server/server_objects.h"
-#include "network/server/server_replication.h"
 #include "network/server/server_records.h"
+#include "network/server/server_replication.h"
 #include "network/server/server_requests.h"
 #include "network/server/storage_backend.h"
 #include "network/server/world_weather.h"
@@ -557,6 +558,53 @@ TEST_F(ObjectReplicationTest, UpdatesGoAsDifferencesThatCompleteToTheServersReco
   Update(*object, {3.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f});
   Frame();
   EXPECT_TRUE(Take(kNear).empty());
+}
+
+// A difference is made against what each player was sent last: a player
+// that missed an update is not sent the difference made for the others.
+TEST_F(ObjectReplicationTest, APlayerThatMissedAnUpdateGetsTheDifferenceAgainstWhatItHolds) {
+  AddRemote(kNear, {0.0f, 0.0f, 0.0f});
+  NetworkPlayerInfo& behind = AddRemote(kFar, {0.0f, 0.0f, 0.0f});
+  const Ref<ReplicatedTestObject> object =
+      CreateQuietly(ReplicationKind::Entity, {1.0f, 0.0f, 0.0f}, 100.0f);
+  Frame();
+  Update(*object, {2.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f});
+  Frame();
+  std::map<int32_t, NetworkMessageRef> held;
+  for (const int32_t player : {kNear, kFar}) {
+    const std::vector<Sent> sent = Take(player);
+    ASSERT_FALSE(sent.empty());
+    held[player] = sent.back().message->Clone();
+  }
+  // The speed changes while one player is not replicated to.
+  behind.clientState = client_state::kGameLoaded;
+  Update(*object, {3.0f, 0.0f, 0.0f}, {2.0f, 0.0f, 0.0f});
+  Frame();
+  std::vector<Sent> sent = Take(kNear);
+  ASSERT_EQ(Types(sent), std::vector<int32_t>{kPositionType});
+  NetworkDiffMask first;
+  sent[0].message->GetDiffMask(first);
+  ASSERT_EQ(sent[0].message->ApplyDiff(held[kNear].Get(), first), NetworkApplyDiffResult::Applied);
+  held[kNear] = sent[0].message->Clone();
+  behind.clientState = client_state::kPlaying;
+
+  Update(*object, {4.0f, 0.0f, 0.0f}, {2.0f, 0.0f, 0.0f});
+  Frame();
+  const NetworkMessage& current = *Record(*object).updates[NMCUpdatePosition].message;
+  for (const auto& [player, changed] : {std::pair{kNear, 1}, std::pair{kFar, 2}}) {
+    SCOPED_TRACE(player);
+    sent = Take(player);
+    ASSERT_EQ(Types(sent), std::vector<int32_t>{kPositionType});
+    ASSERT_TRUE(sent[0].message->IsDiffed());
+    NetworkDiffMask mask;
+    sent[0].message->GetDiffMask(mask);
+    EXPECT_EQ(std::popcount(mask.Bits()), changed) << "the position, and the speed it missed";
+    NetworkMessageRef completed = sent[0].message->Clone();
+    ASSERT_EQ(completed->ApplyDiff(held[player].Get(), mask), NetworkApplyDiffResult::Applied);
+    NetworkDiffMask left;
+    completed->CalculateDiff(current, left);
+    EXPECT_EQ(left.Bits(), 0u) << "the player ends with the server's record";
+  }
 }
 
 TEST_F(ObjectReplicationTest,

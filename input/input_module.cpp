@@ -1,0 +1,90 @@
+#include "input/input_module.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "input/input.h"
+
+namespace {
+
+bool AnalogValue(const InputModule& module, const DecodedKey& key, float deadZone, int32_t action,
+                 float& value) {
+  if (key.kind == input_key::kState) {
+    value = module.GetAxisValue(key.code, action);
+    return true;
+  }
+  if (key.kind != input_key::kPressed && key.kind != input_key::kReleased) return false;
+  const int threshold = static_cast<int>(std::clamp(deadZone, 0.0f, 1.0f) * 20.0f);
+  const KeyState& state = module.GetAxisState(key.code).thresholds[static_cast<size_t>(threshold)];
+  if (key.kind == input_key::kPressed) {
+    value = (key.doubleTap ? state.doubleTapPressed : state.pressed) != 0 ? 1.0f : 0.0f;
+  } else {
+    value = state.released != 0 ? 1.0f : 0.0f;
+  }
+  return true;
+}
+
+bool ButtonValue(const InputModule& module, const DecodedKey& key, float& value) {
+  const KeyState& state = module.GetKeyState(key.code);
+  uint8_t flag = 0;
+  switch (key.kind) {
+    case input_key::kState:
+      flag = key.doubleTap ? state.doubleTap : state.down;
+      break;
+    case input_key::kPressed:
+      flag = key.doubleTap ? state.doubleTapPressed : state.pressed;
+      break;
+    case input_key::kReleased:
+      flag = state.released;
+      break;
+    case input_key::kClick:
+      flag = state.clicked;
+      break;
+    case input_key::kHoldBegun:
+      flag = key.doubleTap ? (state.holdBegun != 0 && state.doubleTap != 0) : state.holdBegun;
+      break;
+    case input_key::kHolding:
+      flag = state.holding;
+      break;
+    default:
+      return false;
+  }
+  value = flag != 0 ? 1.0f : 0.0f;
+  return true;
+}
+
+}  // namespace
+
+const KeyState& InputModule::EmptyKey() {
+  static const KeyState empty;
+  return empty;
+}
+
+const AxisState& InputModule::EmptyAxis() {
+  static const AxisState empty;
+  return empty;
+}
+
+float ApplyDeadZone(float value, float deadZone) {
+  const float zone = std::max(deadZone, 0.0f);
+  const float magnitude = std::fabs(value);
+  if (zone >= 1.0f) {
+    if (magnitude < 1.0f) return 0.0f;
+    return value > 0.0f ? 1.0f : -1.0f;
+  }
+  if (magnitude < zone) return 0.0f;
+  return value >= 0.0f ? (value - zone) / (1.0f - zone) : (value + zone) / (1.0f - zone);
+}
+
+float ModuleKeyValue(const InputModule& module, InputKey key, float deadZone, int32_t action,
+                     Input& input) {
+  DecodedKey decoded = DecodeInputKey(key);
+  if (decoded.kind == input_key::kDefault) decoded.kind = input_key::kState;
+  if (!module.IsDeviceType(decoded.device)) return 0.0f;
+  if (decoded.modifier != 0 && input.EvaluateKey(decoded.modifier, false, 0.0f, action) < 0.5f)
+    return 0.0f;
+  float value = 0.0f;
+  const bool known = decoded.analog ? AnalogValue(module, decoded, deadZone, action, value)
+                                    : ButtonValue(module, decoded, value);
+  return known ? ApplyDeadZone(value, deadZone) : 0.0f;
+}

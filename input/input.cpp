@@ -284,7 +284,7 @@ void Input::ShutdownModules() {
 int32_t Input::OnEvent(const zrn::Event& event) {
   if (event.IsKindOf(&zrn::RawKeyEvent::kTypeInfo)) {
     const auto& key = static_cast<const zrn::RawKeyEvent&>(event);
-    keyboard_.QueueRawKey({key.first, key.second});
+    keyboard_.QueueRawKey({key.key, key.press});
   } else if (event.IsKindOf(&zrn::GamepadEvent::kTypeInfo)) {
     gamepad_.QueueEvent(static_cast<const zrn::GamepadEvent&>(event).state);
   }

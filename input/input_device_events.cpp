@@ -2,7 +2,6 @@
 
 namespace zrn {
 
-const TypeInfo RawKeyEvent::kTypeInfo{"RawKeyEvent"};
 const TypeInfo RawMouseEvent::kTypeInfo{"RawMouseEvent"};
 const TypeInfo MouseMoveEvent::kTypeInfo{"MouseMoveEvent"};
 const TypeInfo GamepadEvent::kTypeInfo{"GamepadEvent"};

@@ -1,11 +1,12 @@
 #pragma once
-// The engine events that carry raw device input to the input object: raw
-// keys for the keyboard's queue, raw mouse motion, and gamepad states for
-// the gamepad's queue. Only a window delivers them, so none arrive on the
+// The engine events that carry raw device input to the input object beside
+// the raw keys (game/events): raw mouse motion, and gamepad states for the
+// gamepad's queue. Only a window delivers them, so none arrive on the
 // server.
 
 #include <cstdint>
 
+#include "game/events/game_events.h"
 #include "input/input_module_gamepad.h"
 #include "src/system/engine_events.h"
 
@@ -23,13 +24,6 @@ namespace zrn {
   const char* GetClassName() const override {           \
     return #ClassName;                                  \
   }
-
-class RawKeyEvent final : public Event {
-  VORN_DEVICE_EVENT_TYPE(RawKeyEvent)
-  RawKeyEvent(uint32_t firstField, uint32_t secondField) : first(firstField), second(secondField) {}
-  uint32_t first;
-  uint32_t second;
-};
 
 class RawMouseEvent final : public Event {
   VORN_DEVICE_EVENT_TYPE(RawMouseEvent)

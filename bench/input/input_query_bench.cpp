@@ -15,7 +15,8 @@ namespace {
 void BindTwoKeysEach(Input& input) {
   for (int32_t action = 0; action < kUserActionCount; ++action) {
     ActionBinding& binding = input.CustomBindings()[static_cast<size_t>(action)];
-    binding.keys = {static_cast<InputKey>(action & 0xFF), static_cast<InputKey>((action * 7 + 3) & 0xFF)};
+    binding.keys = {static_cast<InputKey>(action & 0xFF),
+                    static_cast<InputKey>((action * 7 + 3) & 0xFF)};
   }
   for (uint8_t code = 0; code < 255; code += 3) {
     UpdateKeyState(input.Keyboard().State(code), 1000, 16, 1000, true);
@@ -27,7 +28,8 @@ void BM_GetActionAllActions(benchmark::State& state) {
   BindTwoKeysEach(*input);
   for (auto _ : state) {
     float sum = 0.0f;
-    for (int32_t action = 0; action < kUserActionCount; ++action) sum += input->GetAction(action, true, false);
+    for (int32_t action = 0; action < kUserActionCount; ++action)
+      sum += input->GetAction(action, true, false);
     benchmark::DoNotOptimize(sum);
   }
   state.SetItemsProcessed(state.iterations() * kUserActionCount);
@@ -38,7 +40,8 @@ void BM_PlainKeyWalk(benchmark::State& state) {
   auto input = std::make_unique<Input>();
   BindTwoKeysEach(*input);
   std::array<float, 256> values{};
-  for (uint32_t code = 0; code < 256; ++code) values[code] = input->Keyboard().GetKeyState(code).down;
+  for (uint32_t code = 0; code < 256; ++code)
+    values[code] = input->Keyboard().GetKeyState(code).down;
   for (auto _ : state) {
     float sum = 0.0f;
     for (const ActionBinding& binding : input->CustomBindings()) {

@@ -47,7 +47,8 @@ TEST_F(ModStringtablesTest, APackageCountsWhenItsCoreHAndAnotherSourceLoaded) {
   for (const Case& c : cases) {
     std::string directory = folder_.File(c.mod).string();
     for (const char* source : c.sources) {
-      directory = Package(c.mod, source, std::string("STR_") + c.mod + "_" + source + ",text of " + source + "\n");
+      directory = Package(c.mod, source,
+                          std::string("STR_") + c.mod + "_" + source + ",text of " + source + "\n");
     }
     EXPECT_EQ(LoadModStringtables(directory), c.loaded) << c.mod;
   }
@@ -73,7 +74,8 @@ TEST_F(ModStringtablesTest, TheLaterModInLoadOrderWins) {
     ModEntry mod;
     mod.name = RString(name);
     mod.directoryName = RString(name);
-    mod.folder = RString(Package(name, "languageCore_H", std::string("STR_SHARED,") + name + "\n").c_str());
+    mod.folder =
+        RString(Package(name, "languageCore_H", std::string("STR_SHARED,") + name + "\n").c_str());
     ASSERT_GE(mods.Add(mod), 0);
   }
   LoadStringtablesInLoadOrder(mods);

@@ -7,6 +7,7 @@
 // holds it back, so such events are applied a step later, not dropped.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

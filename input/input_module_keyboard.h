@@ -4,6 +4,7 @@
 // Keyboard keys are device type 0.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -258,4 +258,21 @@ TEST_F(InputTest, TheNetworkQueriesAnswerFromTheInput) {
   EXPECT_FLOAT_EQ(queries.Analog(kFire), 1.0f);
 }
 
+// Where a local input feeds the client's networked input, the recorded
+// step carries what the input object answered.
+TEST_F(InputTest, ALocalInputFeedsTheNetworkedInput) {
+  Bind(*input_, kFire, kKeyW);
+  Hold(*input_, kKeyW);
+  InputNetworkQueries queries(*input_);
+  NetworkInputLocal local(queries);
+  EXPECT_FLOAT_EQ(local.Analog(kFire), 1.0f);
+  EXPECT_EQ(local.Digital(kFire), 1);
+  EXPECT_FLOAT_EQ(local.Analog(kMoveForward), 0.0f);
+  const InputBatch batch = local.BuildBatch(1);
+  ASSERT_EQ(batch.records.size(), 1u);
+  EXPECT_EQ(batch.records[0].analog.count(kFire), 1u);
+  EXPECT_EQ(batch.records[0].analog.count(kMoveForward), 0u);
+  EXPECT_EQ(batch.records[0].digital.count(kFire), 1u);
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include "input/input_world.h"
 #include "input/mod_stringtables.h"
 #include "world/world.h"
+#include "world/world_input.h"
 
 namespace {
 
@@ -23,6 +24,16 @@ class WorldInputAnswers final : public InputWorld {
   bool UserInputDisabled() const override {
     World* const world = GetWorld();
     return world != nullptr && !world->IsUserInputEnabled();
+  }
+};
+
+// The World's debug switches are the input's cheat flags.
+class CheatFlagsWorldInput final : public WorldInput {
+ public:
+  bool GetCheat(int32_t number, bool reset) override {
+    Input* const input = TheInput();
+    return input != nullptr && number >= 0 &&
+           input->Cheat().TakeFlag(static_cast<uint32_t>(number), reset);
   }
 };
 
@@ -69,6 +80,8 @@ void InstallServerInputLinks() {
   InstallInputObjectLink(&AnnounceInput);
   static const WorldInputAnswers worldAnswers;
   InstallInputWorld(&worldAnswers);
+  static CheatFlagsWorldInput cheatFlags;
+  InstallWorldInput(&cheatFlags);
   static LanguagePackageLoader languagePackages;
   InstallModStringtableLoader(&languagePackages);
 }

@@ -14,7 +14,9 @@ bool AnalogValue(const InputModule& module, const DecodedKey& key, float deadZon
     return true;
   }
   if (key.kind != input_key::kPressed && key.kind != input_key::kReleased) return false;
-  const int threshold = static_cast<int>(std::clamp(deadZone, 0.0f, 1.0f) * 20.0f);
+  // NaN and negative zones read threshold 0.
+  const float zone = deadZone > 0.0f ? std::min(deadZone, 1.0f) : 0.0f;
+  const int threshold = static_cast<int>(zone * 20.0f);
   const KeyState& state = module.GetAxisState(key.code).thresholds[static_cast<size_t>(threshold)];
   if (key.kind == input_key::kPressed) {
     value = (key.doubleTap ? state.doubleTapPressed : state.pressed) != 0 ? 1.0f : 0.0f;
@@ -66,7 +68,9 @@ const AxisState& InputModule::EmptyAxis() {
 }
 
 float ApplyDeadZone(float value, float deadZone) {
-  const float zone = std::max(deadZone, 0.0f);
+  // No zone, a negative one and NaN leave the value as it is.
+  if (!(deadZone > 0.0f)) return value;
+  const float zone = deadZone;
   const float magnitude = std::fabs(value);
   if (zone >= 1.0f) {
     if (magnitude < 1.0f) return 0.0f;

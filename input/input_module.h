@@ -56,5 +56,6 @@ float ModuleKeyValue(const InputModule& module, InputKey key, float deadZone, in
                      Input& input);
 
 // The value past the dead zone, scaled back to 0..1 (sign kept). A dead
-// zone of 1 or more leaves only full values; a negative one counts as none.
+// zone of 1 or more leaves only full values; a negative or NaN one counts
+// as none.
 float ApplyDeadZone(float value, float deadZone);

@@ -1,6 +1,7 @@
 #include "input/input.h"
 
 #include <algorithm>
+#include <span>
 
 #include "core/strings/c_string.h"
 #include "input/input_device_events.h"
@@ -29,6 +30,19 @@ uint32_t DeviceOf(InputKey key) {
   return key & input_key::kDeviceMask;
 }
 
+// A plain button (no axis, no modifier) reads its state directly: its
+// module gives the same, and a dead zone leaves its 1 and 0 as they are.
+inline bool PlainButtonValue(std::span<const KeyState> buttons, InputKey key, float& value) {
+  if ((key & (input_key::kAnalog | 0xFF000000u)) != 0) return false;
+  const uint32_t code = key & input_key::kCodeMask;
+  if (code >= buttons.size()) return false;
+  const uint32_t kind = (key & input_key::kKindMask) >> input_key::kKindShift;
+  const int8_t flag = KeyStateFlag(buttons[code], kind != 0 ? kind : uint32_t{input_key::kState},
+                                   (key & input_key::kDoubleTap) != 0);
+  value = flag > 0 ? 1.0f : 0.0f;
+  return true;
+}
+
 uint32_t FloorAtZero(int64_t value) {
   return static_cast<uint32_t>(std::clamp<int64_t>(value, 0, UINT32_MAX));
 }
@@ -50,7 +64,9 @@ Input::Input() : zrn::Instance(zrn::Instance::InstanceNoClass) {
   modules_ = {&cheat_, &headTracking_, &padApi_, &joystick_, &keyboard_, &mouse_, &gamepad_};
   for (InputModule* module : modules_) {
     for (uint32_t device = 0; device < moduleOfDevice_.size(); ++device) {
-      if (module->IsDeviceType(device << kDeviceShift)) moduleOfDevice_[device] = module;
+      if (!module->IsDeviceType(device << kDeviceShift)) continue;
+      moduleOfDevice_[device] = module;
+      buttonsOfDevice_[device] = module->KeyStates();
     }
   }
   ignoreInputUntilFrame_ = INT32_MIN;
@@ -67,7 +83,10 @@ Input::Input() : zrn::Instance(zrn::Instance::InstanceNoClass) {
 Input::~Input() = default;
 
 float Input::SumModules(InputKey key, float deadZone, int32_t action) {
-  const InputModule* const module = moduleOfDevice_[DeviceOf(key) >> kDeviceShift];
+  const uint32_t device = DeviceOf(key) >> kDeviceShift;
+  float value = 0.0f;
+  if (PlainButtonValue(buttonsOfDevice_[device], key, value)) return value;
+  const InputModule* const module = moduleOfDevice_[device];
   return module != nullptr ? ModuleKeyValue(*module, key, deadZone, action, *this) : 0.0f;
 }
 
@@ -76,7 +95,7 @@ float Input::EvaluateKey(InputKey key, bool consume, float deadZone, int32_t act
   const InputKey normal = NormalizeInputKey(key);
   if (Contains(disabledKeys_, normal) || Contains(blockedKeys_, normal)) return 0.0f;
   const float value = SumModules(key, deadZone, action);
-  if (value > 0.0f && consume) disabledKeys_.push_back(normal);
+  if (consume && value > 0.0f) disabledKeys_.push_back(normal);
   return value;
 }
 
@@ -126,12 +145,23 @@ float Input::Query(int32_t action, bool checkFocus, bool consume, uint32_t defau
   const ActionBinding& primary =
       characterControls_ ? characterBindings_[index] : customBindings_[index];
   const bool skipPadApi = !characterControls_ && !customScheme_;
+  // What can set a key aside, looked at once for the whole query: a query
+  // that consumes nothing adds no key to the disabled set.
+  const bool focusByDevice = checkFocus && !deviceFocusLoss_.empty();
+  const bool keysSetAside = consume || !disabledKeys_.empty() || !blockedKeys_.empty();
   float sum = 0.0f;
   const auto visit = [&](const ActionBinding& binding, bool filtered) {
     for (const InputKey key : binding.keys) {
       if (filtered && DeviceOf(key) == input_key::kPadApi) continue;
-      if (checkFocus && !HasGameFocus(static_cast<int32_t>(DeviceOf(key)))) continue;
-      sum += EvaluateKey(WithDefaultKind(key, defaultKind), consume, binding.deadZone, action);
+      if (focusByDevice && !HasGameFocus(static_cast<int32_t>(DeviceOf(key)))) continue;
+      const InputKey kinded = WithDefaultKind(key, defaultKind);
+      float value = 0.0f;
+      if (!keysSetAside &&
+          PlainButtonValue(buttonsOfDevice_[DeviceOf(key) >> kDeviceShift], kinded, value)) {
+        sum += value;
+        continue;
+      }
+      sum += EvaluateKey(kinded, consume, binding.deadZone, action);
     }
   };
   visit(primary, skipPadApi);

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -208,6 +209,8 @@ class Input final : public zrn::Instance, public ActionQueries, public zrn::Even
   // The one module that claims each device type (bits 20-22), so a key
   // reaches its module without asking the other six.
   std::array<InputModule*, 8> moduleOfDevice_{};
+  // Their button states, which a plain button key reads directly.
+  std::array<std::span<const KeyState>, 8> buttonsOfDevice_{};
   ActionBinding scratchBinding_;
   std::vector<ControllerVehicleBindings> vehicleBindings_;
   std::unordered_map<uint32_t, ButtonImage> buttonImages_;

@@ -27,31 +27,9 @@ bool AnalogValue(const InputModule& module, const DecodedKey& key, float deadZon
 }
 
 bool ButtonValue(const InputModule& module, const DecodedKey& key, float& value) {
-  const KeyState& state = module.GetKeyState(key.code);
-  uint8_t flag = 0;
-  switch (key.kind) {
-    case input_key::kState:
-      flag = key.doubleTap ? state.doubleTap : state.down;
-      break;
-    case input_key::kPressed:
-      flag = key.doubleTap ? state.doubleTapPressed : state.pressed;
-      break;
-    case input_key::kReleased:
-      flag = state.released;
-      break;
-    case input_key::kClick:
-      flag = state.clicked;
-      break;
-    case input_key::kHoldBegun:
-      flag = key.doubleTap ? (state.holdBegun != 0 && state.doubleTap != 0) : state.holdBegun;
-      break;
-    case input_key::kHolding:
-      flag = state.holding;
-      break;
-    default:
-      return false;
-  }
-  value = flag != 0 ? 1.0f : 0.0f;
+  const int8_t flag = KeyStateFlag(module.GetKeyState(key.code), key.kind, key.doubleTap);
+  if (flag < 0) return false;
+  value = static_cast<float>(flag);
   return true;
 }
 

@@ -5,6 +5,7 @@
 // and 0. The seven modules are members of the input object.
 
 #include <cstdint>
+#include <span>
 
 #include "input/input_key.h"
 #include "input/key_state.h"
@@ -44,6 +45,10 @@ class InputModule {
   }
   // Clears the per-frame edges of every state.
   virtual void ClearEdges() {}
+  // The module's button states by code, for the input object's direct
+  // reads; empty for a module without buttons. They live as long as the
+  // module.
+  virtual std::span<const KeyState> KeyStates() const { return {}; }
 
  protected:
   static const KeyState& EmptyKey();
@@ -54,6 +59,27 @@ class InputModule {
 // evaluated through the input object.
 float ModuleKeyValue(const InputModule& module, InputKey key, float deadZone, int32_t action,
                      Input& input);
+
+// The flag a state gives a button key of the kind (1 or 0); -1 for a kind
+// that reads nothing.
+inline int8_t KeyStateFlag(const KeyState& state, uint32_t kind, bool doubleTap) {
+  switch (kind) {
+    case input_key::kState:
+      return (doubleTap ? state.doubleTap : state.down) != 0 ? 1 : 0;
+    case input_key::kPressed:
+      return (doubleTap ? state.doubleTapPressed : state.pressed) != 0 ? 1 : 0;
+    case input_key::kReleased:
+      return state.released != 0 ? 1 : 0;
+    case input_key::kClick:
+      return state.clicked != 0 ? 1 : 0;
+    case input_key::kHoldBegun:
+      return state.holdBegun != 0 && (!doubleTap || state.doubleTap != 0) ? 1 : 0;
+    case input_key::kHolding:
+      return state.holding != 0 ? 1 : 0;
+    default:
+      return -1;
+  }
+}
 
 // The value past the dead zone, scaled back to 0..1 (sign kept). A dead
 // zone of 1 or more leaves only full values; a negative or NaN one counts

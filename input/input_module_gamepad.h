@@ -39,6 +39,7 @@ class InputModuleGamepad final : public InputModule {
   const KeyState& GetKeyState(uint32_t code) const override;
   const AxisState& GetAxisState(uint32_t code) const override;
   void ClearEdges() override;
+  std::span<const KeyState> KeyStates() const override { return buttons_; }
 
   void QueueEvent(const GamepadState& event);
   size_t Queued() const { return queue_.size(); }

@@ -24,6 +24,7 @@ class InputModuleKeyboard final : public InputModule {
   bool IsDeviceType(uint32_t type) const override { return type == 0; }
   const KeyState& GetKeyState(uint32_t code) const override;
   void ClearEdges() override;
+  std::span<const KeyState> KeyStates() const override { return keys_; }
 
   // False when the queue is full and the event was dropped.
   bool QueueRawKey(const RawKey& key);

@@ -48,6 +48,7 @@ class InputModuleMouse final : public InputModule {
   const AxisState& GetAxisState(uint32_t code) const override;
   float GetAxisValue(uint32_t code, int32_t action) const override;
   void ClearEdges() override;
+  std::span<const KeyState> KeyStates() const override { return buttons_; }
 
   // Window pixels to -1..1 within the viewport.
   void SetCursorPosition(float x, float y, const CursorViewport& viewport);

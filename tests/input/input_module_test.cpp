@@ -317,4 +317,34 @@ TEST_F(InputModuleTest, EachModuleClaimsOnlyItsOwnDevice) {
   EXPECT_TRUE(input_->Joystick().Devices().empty());
 }
 
+// The input object reads plain buttons directly; what it answers is what
+// the modules answer, for every kind, double tap and dead zone.
+TEST_F(InputModuleTest, DirectButtonReadsAnswerAsTheModules) {
+  KeyState& held = input_->Keyboard().State(5);
+  UpdateKeyState(held, 1000, 16, 1000, true);
+  UpdateKeyState(held, 1300, 16, 1300, true);
+  KeyState& tapped = input_->Keyboard().State(6);
+  UpdateKeyState(tapped, 1000, 16, 1000, true);
+  UpdateKeyState(tapped, 1100, 16, 1100, false);
+  UpdateKeyState(tapped, 1200, 16, 1200, true);
+  UpdateKeyState(input_->Mouse().Button(1), 1000, 16, 1000, true);
+  for (const InputKey device : {input_key::kKeyboard, input_key::kMouse, input_key::kGamepad}) {
+    const InputModule& module = *input_->Modules()[device == input_key::kKeyboard ? 4
+                                                   : device == input_key::kMouse  ? 5
+                                                                                  : 6];
+    for (const uint32_t code : {1u, 5u, 6u, 7u, 200u}) {
+      for (uint32_t kind = 0; kind < 9; ++kind) {
+        for (const InputKey doubleTap : {0u, input_key::kDoubleTap}) {
+          for (const float zone : {0.0f, 0.3f, 1.0f, 1.5f}) {
+            const InputKey key = device | code | (kind << input_key::kKindShift) | doubleTap;
+            EXPECT_EQ(input_->EvaluateKey(key, false, zone, 0),
+                      ModuleKeyValue(module, key, zone, 0, *input_))
+                << std::hex << key << " zone " << zone;
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace

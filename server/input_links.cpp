@@ -27,9 +27,14 @@ class WorldInputAnswers final : public InputWorld {
   }
 };
 
-// The World's debug switches are the input's cheat flags.
-class CheatFlagsWorldInput final : public WorldInput {
+// The World's debug switches are the input's cheat flags, and its player
+// entity's input flag chooses the character bindings.
+class InputObjectWorldInput final : public WorldInput {
  public:
+  void SetPlayerInput(bool on) override {
+    WorldInput::SetPlayerInput(on);
+    if (Input* const input = TheInput()) input->SetCharacterControls(on);
+  }
   bool GetCheat(int32_t number, bool reset) override {
     Input* const input = TheInput();
     return input != nullptr && number >= 0 &&
@@ -80,8 +85,8 @@ void InstallServerInputLinks() {
   InstallInputObjectLink(&AnnounceInput);
   static const WorldInputAnswers worldAnswers;
   InstallInputWorld(&worldAnswers);
-  static CheatFlagsWorldInput cheatFlags;
-  InstallWorldInput(&cheatFlags);
+  static InputObjectWorldInput worldInput;
+  InstallWorldInput(&worldInput);
   static LanguagePackageLoader languagePackages;
   InstallModStringtableLoader(&languagePackages);
 }

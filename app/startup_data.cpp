@@ -50,9 +50,7 @@ void StartupBuildModList(const ModListInputs& inputs, const std::string& dataFol
 }
 
 void StartupLoadModStringtables() {
-  LoadModStringtablesFor(nullptr);
-  ModList& active = TheModLists().active;
-  for (int i = 0; i < active.Size(); ++i) LoadModStringtablesFor(&active[i]);
+  LoadStringtablesInLoadOrder(TheModLists().active);
 }
 
 bool StartupLoadCoreConfig() {

@@ -204,6 +204,10 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   virtual void SetSimulationDisabled(bool disable);
   // The damper positions of a vehicle with dampers; null for the others.
   virtual const DamperOwner* GetDamperOwner() const { return nullptr; }
+  // The controller class whose bindings steer the entity: "Characters" in
+  // general, "Ground" for cars, tanks and motorcycles, "Aircraft" for what
+  // flies.
+  virtual const char* GetControllerClassName() const { return "Characters"; }
   bool SimulationDisabled() const { return simulationDisabled_; }
   bool DisablePending() const { return disablePending_; }
   bool EnablePending() const { return enablePending_; }

@@ -220,6 +220,7 @@
 #include "resources/resources_start_up.h"
 #include "server/character_population.h"
 #include "server/custom_face_folders.h"
+#include "server/input_links.h"
 #include "server/mission_description_link.h"
 #include "server/particle_links.h"
 #include "server/session_voice_listener.h"
@@ -1323,6 +1324,10 @@ int main(int argc, char** argv) {
   static const ScriptSlotEnumeration scriptSlots;
   game::InstallInventorySlotEnumeration(&scriptSlots);
   InstallNullDrawingLink();
+  // The input object: created, stepped and released by the application,
+  // asking the World for its camera entity; the language packages load
+  // through it.
+  InstallServerInputLinks();
   // Every model comes through the one model bank: made now, its caches
   // register with the free-on-demand list and it takes the models' hooks.
   GShapeBank();

@@ -4,6 +4,7 @@
 
 #include "app/mods/mod_list.h"
 #include "banks/bank_registry.h"
+#include "banks/mod_registry.h"
 #include "banks/stringtable/stringtable_loader.h"
 
 namespace {
@@ -44,6 +45,11 @@ void MountCoreDataBanks(const std::string& dataFolder) {
 bool LoadModStringtablesFor(const ModEntry* mod) {
   if (mod != nullptr && (mod->name.IsEmpty() || mod->origin == ModOriginNotFound)) return false;
   return TheModStringtableLoader().Load(mod);
+}
+
+void LoadStringtablesInLoadOrder(const ModList& mods) {
+  for (int i = mods.Size() - 1; i >= 0; --i) LoadModStringtablesFor(&mods[i]);
+  LoadModStringtablesFor(nullptr);
 }
 
 bool ModStringtableLoader::Load(const ModEntry* mod) {

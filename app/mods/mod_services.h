@@ -5,6 +5,7 @@
 #include <string>
 
 class BankModList;
+class ModList;
 class ModEntry;
 struct ModLists;
 
@@ -25,6 +26,11 @@ void MountCoreDataBanks(const std::string& dataFolder);
 // Loads the string tables of a mod, or of the base game for null. A mod
 // without a name, or whose folder was not found, is skipped (false).
 bool LoadModStringtablesFor(const ModEntry* mod);
+// The string tables of every mod of the list and of the base game. The
+// tables keep the first text loaded for a key, so the mods go from the last
+// in load order to the first and the base game last: a later mod's text
+// wins over an earlier one's and every mod's over the game's.
+void LoadStringtablesInLoadOrder(const ModList& mods);
 
 // The string-table loader of the input and UI layer. The base object puts a
 // mod's "stringtable.csv" in its folder (the base game: none) into "Global".

@@ -29,9 +29,11 @@ using namespace server_process_test;
 
 // The steps whose work is done in the server itself: none may report that
 // nothing is behind it.
-constexpr const char* kCompletedSteps[] = {"Hash the loaded banks", "Create the world and the landscape",
-                                           "Create the world", "Destroy the central economy",
-                                           "Index the vehicle classes", "Answer an inventory access check"};
+constexpr const char* kCompletedSteps[] = {
+    "Hash the loaded banks",     "Create the world and the landscape",
+    "Create the world",          "Destroy the central economy",
+    "Index the vehicle classes", "Answer an inventory access check",
+    "Create the input object",   "Release the input devices"};
 
 // "hh:mm:ss " with the hour padded by a blank.
 bool IsTimeStamped(const std::string& line) {

@@ -17,6 +17,7 @@
 
 class Parachute : public Transport {
  public:
+  const char* GetControllerClassName() const override { return "Aircraft"; }
   static constexpr float kGravity = 9.8066f;
   static constexpr float kPeriod = 1.0f / 15.0f;
   static constexpr float kCrashSpeed = 8.5f;

@@ -17,6 +17,7 @@ struct EnumName;
 
 class PlaneOrHeli : public Transport {
  public:
+  const char* GetControllerClassName() const override { return "Aircraft"; }
   enum StopMode : int32_t { kStopNone = 0, kStopLand = 1, kStopGetIn = 2, kStopGetOut = 3 };
 
   PlaneOrHeli(TransportType* type, bool flag);

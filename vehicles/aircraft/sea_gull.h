@@ -33,6 +33,7 @@ const FSMActionFactory& SeaGullFSMActionsOut();
 
 class SeaGull : public CameraHolder {
  public:
+  const char* GetControllerClassName() const override { return "Aircraft"; }
   static constexpr float kPeriod = 1.0f / 15.0f;
   static constexpr float kGravity = 9.8066f;
   // Bits of moveFlags.

@@ -39,6 +39,7 @@ struct WheelSurface {
 
 class TankOrCar : public Transport {
  public:
+  const char* GetControllerClassName() const override { return "Ground"; }
   TankOrCar(TankOrCarType* type, bool flag);
   ~TankOrCar() override;
 

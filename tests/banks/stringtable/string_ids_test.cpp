@@ -34,14 +34,14 @@ TEST_F(StringIdTest, EveryKeyGetsTheIdOfItsRow) {
   recorder_.Clear();
   RegisterStringIds();
 
-  ASSERT_EQ(StringIdCount(), 1856);
+  ASSERT_EQ(StringIdCount(), 1892);
   for (int i = 0; i < StringIdCount(); ++i) {
     ASSERT_EQ(*StringIdTable()[i].id, i) << StringIdTable()[i].key;
     ASSERT_EQ(std::strncmp(StringIdTable()[i].key, "STR_", 4), 0) << StringIdTable()[i].key;
   }
   EXPECT_EQ(STR_SUNDAY, 0);
   EXPECT_EQ(STR_MONDAY, 1);
-  EXPECT_EQ(STR_UI_INVENTORY_BODY, 1855);
+  EXPECT_EQ(STR_UI_INVENTORY_BODY, 1891);
   EXPECT_STREQ(LocalizeString(STR_SUNDAY).CStr(), "Sunday");
   EXPECT_STREQ(LocalizeString(STR_UI_INVENTORY_BODY).CStr(), "Body");
   EXPECT_STREQ(LocalizeString(STR_MONDAY).CStr(), "Missing string STR_MONDAY");
@@ -95,7 +95,7 @@ TEST_F(StringIdTest, WithoutGlobalEveryIdIsMinusOne) {
     ASSERT_EQ(*StringIdTable()[i].id, -1) << StringIdTable()[i].key;
   EXPECT_EQ(recorder_.Texts(Slot::LstF),
             std::vector<std::string>{
-                "Cannot register the 1856 built-in string ids - global stringtable not found"});
+                "Cannot register the 1892 built-in string ids - global stringtable not found"});
   recorder_.Clear();
   EXPECT_TRUE(LocalizeString(STR_SUNDAY).IsEmpty());
   EXPECT_EQ(recorder_.Texts(Slot::LstF),

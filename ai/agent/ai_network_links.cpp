@@ -10,6 +10,7 @@
 #include "network/manager/network_halves.h"
 #include "network/manager/network_manager.h"
 #include "network/messages/network_object.h"
+#include "network/messages/replication_view.h"
 #include "objects/sound_scene.h"
 
 namespace zrn {
@@ -25,7 +26,11 @@ void AINetworkPlayerFinder::Refresh() {
   std::vector<IServerPlayerQueries::PlayerEntry> players;
   network.FillPlayerList(players, true);
   for (const IServerPlayerQueries::PlayerEntry& player : players) {
-    if (!player.person.IsNull()) positions_.push_back(network.GetPlayerPosition(player.player));
+    // Where the player's body is (in a vehicle, where the vehicle holds
+    // it), not where its cursor points, which may be far off or nowhere.
+    NetworkObject* const body = player.person.IsNull() ? nullptr : network.GetObject(player.person);
+    const IReplicationView* const view = body != nullptr ? body->ReplicationView() : nullptr;
+    if (view != nullptr) positions_.push_back(view->ReplicationPosition());
   }
 }
 

@@ -19,8 +19,8 @@ class PlayingSound;
 
 namespace zrn {
 
-// The playing players' positions are read once per game-clock tick: every
-// agent asks each frame.
+// The playing players' bodies' positions are read once per game-clock
+// tick: every agent asks each frame.
 class AINetworkPlayerFinder final : public AIPlayerFinder {
  public:
   bool IsPlayerNear(const Vector3& point, float radius) override;

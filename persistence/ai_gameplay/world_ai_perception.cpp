@@ -10,6 +10,7 @@
 #include "entities/entity_ai.h"
 #include "entities/entity_ai_type.h"
 #include "entities/entity_type.h"
+#include "game/characters/light_ai/light_ai.h"
 #include "game/characters/man/man.h"
 #include "landscape/landscape.h"
 #include "landscape/line_collision.h"
@@ -90,6 +91,11 @@ bool WorldAIPerception::IsFree(const ::Entity& entity) const { return entity.IsH
 bool WorldAIPerception::ServerRunning() const { return GetNetworkManager().Server() != nullptr; }
 
 int32_t WorldAIPerception::AITeam(const ::Entity& entity) const {
+  // A light AI character's team is its agent's, named by its template; its
+  // type holds none. Without an agent it is of no team.
+  if (const LightAI* const character = CastToLightAICharacter(&entity)) {
+    return character->AIFaction();
+  }
   const EntityAI* const ai = AIPartOf(entity);
   if (ai == nullptr || ai->GetAIType() == nullptr) return -1;
   return ai->GetAIType()->TeamIndex();
@@ -208,7 +214,7 @@ zrn::AIEntityView WorldAIPerception::Describe(const ::Entity& entity) const {
   const EntityAI* const ai = AIPartOf(entity);
   if (ai != nullptr) {
     view.dead = ai->IsDead();
-    view.team = ai->GetAIType() != nullptr ? ai->GetAIType()->TeamIndex() : -1;
+    view.team = AITeam(entity);
     view.hasBoosts = ai->VisibilityBoostCount() > 0;
     view.boostSum = view.hasBoosts ? ai->VisibilityBoostSum() : 0.0f;
   } else {

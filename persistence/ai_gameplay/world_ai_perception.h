@@ -42,6 +42,7 @@ class WorldAIPerception final : public zrn::AIPerception {
   bool IsMarkedDestroyed(const ::Entity& entity) const override;
   bool IsFree(const ::Entity& entity) const override;
   bool ServerRunning() const override;
+  // The type's team; a light AI character's is its agent's.
   int32_t AITeam(const ::Entity& entity) const override;
   bool IsPerson(const ::Entity& entity) const override;
   // Human characters and the light AI creatures.

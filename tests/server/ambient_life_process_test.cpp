@@ -41,6 +41,12 @@ const float kZoneReach = kZoneRadius * std::numbers::sqrt2_v<float> + 2.0f;
 // zone's edge sweeps up to that circle's width beyond its straight line.
 const float kFlightReach = kZoneReach + 2.0f * 7.0f / std::numbers::pi_v<float>;
 
+// The mission's pack of wolves, and the same event placing none.
+constexpr const char* kWolfEvent =
+    "<event name=\"AnimalWolf\">\n\t\t<nominal>1</nominal>\n\t\t<min>1</min>\n\t\t<max>1</max>";
+constexpr const char* kNoWolfEvent =
+    "<event name=\"AnimalWolf\">\n\t\t<nominal>0</nominal>\n\t\t<min>0</min>\n\t\t<max>0</max>";
+
 uint16_t AmbientRunPort() { return static_cast<uint16_t>(52000 + (::getpid() % 500) * 24 + 18); }
 
 float ZoneDistance(const Vector3& place) {
@@ -64,6 +70,10 @@ class AmbientLifeProcess : public testing::Test {
     ReplaceInSampleFile(spawns, "<grid_height>30</grid_height>", "<grid_height>10</grid_height>");
     ReplaceInSampleFile(spawns, "<pos x=\"450\" z=\"380\"/>", "<pos x=\"400\" z=\"235\"/>");
     ReplaceInSampleFile(spawns, "<pos x=\"330\" z=\"250\"/>", "");
+    // No pack roams east of the hens: a wolf's steps alarm them too, and
+    // they would run from it rather than from the player.
+    const fs::path events = dir_.File("mpmissions") / "demo.SampleIsland" / "db" / "events.xml";
+    ReplaceInSampleFile(events, kWolfEvent, kNoWolfEvent);
     server_.emplace(dir_.Path(), SampleArgumentsOnPort(AmbientRunPort(), true));
     ASSERT_TRUE(server_->Started());
     port_ = WaitForSampleReady(*server_, dir_, std::chrono::seconds(240));

@@ -1,7 +1,9 @@
 // The sample's pack of wolves in the running server: the mission's animal
-// event places one pack in the wolves' territory in the island's south; a player comes in south of it and walks towards the wolves:
-// the pack takes the player for its prey (its report line names where the
-// prey stood) and the wolves close in on the player.
+// event places one pack in the wolves' territory in the island's south; a
+// player comes in south of it and walks towards the wolves: the pack takes
+// the player for its prey (its report line names where the prey stood) and
+// the wolves close in on the player; a wolf that reaches the player,
+// standing, bites him and his health drops.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -19,6 +21,7 @@
 #include "tests/server/animal_process_support.h"
 #include "tests/server/process_client_support.h"
 #include "tests/server/server_process_support.h"
+#include "tests/server/vehicle_process_support.h"
 #include "tests/support/temp_dir.h"
 #include "tools/headless_client/headless_client.h"
 
@@ -72,6 +75,55 @@ class PackProcess : public testing::Test {
     }
     return pack;
   }
+  // The distance from the player to the nearest wolf of the pack, as the
+  // client last heard of them.
+  std::optional<float> NearestWolf() const {
+    const std::optional<Placement> player = PlayerPlace(*player_);
+    if (!player) return std::nullopt;
+    std::optional<float> nearest;
+    for (const TrackedAnimal& wolf : Pack()) {
+      const float distance = HorizontalDistance(player->position, wolf.places.back());
+      if (!nearest || distance < *nearest) nearest = distance;
+    }
+    return nearest;
+  }
+  // The pack is placed at the start, three or four wolves in their
+  // territory; the player walks towards the nearest wolf until the pack
+  // hunts him, and stops.
+  void WalkUntilHunted() {
+    int32_t frames = 0;
+    const bool placed = WaitFor(
+        [&] {
+          Pump();
+          return ++frames % 30 == 0 && Pack().size() >= 3;
+        },
+        kLimit);
+    ASSERT_TRUE(placed) << Why();
+    EXPECT_LE(Pack().size(), 4u) << Why();
+    HeadlessInput& controls = player_->Controls();
+    const bool hunted = WaitFor(
+        [&] {
+          Pump();
+          const std::optional<Placement> player = PlayerPlace(*player_);
+          const TrackedAnimals pack = Pack();
+          if (!player || pack.empty()) return false;
+          float nearest = 1.0e9f;
+          Vector3 target;
+          for (const TrackedAnimal& wolf : pack) {
+            const float distance = HorizontalDistance(player->position, wolf.places.back());
+            if (distance < nearest) nearest = distance, target = wolf.places.back();
+          }
+          SteerTowards(controls, *player, HeadingTowards(player->position, target),
+                       nearest > 25.0f ? 1.0f : 0.0f);
+          if (++frames % 30 != 0) return false;
+          trail_ += Describe(player->position) + " to " + Describe(target) + "\n";
+          return ReportText().find(kHunting) != std::string::npos;
+        },
+        kLimit);
+    controls.Move(0.0f, 0.0f);
+    controls.Turn(0.0f);
+    ASSERT_TRUE(hunted) << Why();
+  }
   std::string Why() const {
     const std::optional<Placement> player = PlayerPlace(*player_);
     return Describe(Pack()) + "player at " + (player ? Describe(player->position) : "none") + "\n" + trail_ +
@@ -86,41 +138,7 @@ class PackProcess : public testing::Test {
 };
 
 TEST_F(PackProcess, ThePackHuntsAPlayerWhoComesNearAndItsWolvesCloseIn) {
-  // The pack is placed at the start: three or four wolves in the
-  // wolves' territory.
-  int32_t frames = 0;
-  const bool placed = WaitFor(
-      [&] {
-        Pump();
-        return ++frames % 30 == 0 && Pack().size() >= 3;
-      },
-      kLimit);
-  ASSERT_TRUE(placed) << Why();
-  EXPECT_LE(Pack().size(), 4u) << Why();
-
-  // The player walks towards the nearest wolf until the pack hunts.
-  HeadlessInput& controls = player_->Controls();
-  const bool hunted = WaitFor(
-      [&] {
-        Pump();
-        const std::optional<Placement> player = PlayerPlace(*player_);
-        const TrackedAnimals pack = Pack();
-        if (!player || pack.empty()) return false;
-        float nearest = 1.0e9f;
-        Vector3 target;
-        for (const TrackedAnimal& wolf : pack) {
-          const float distance = HorizontalDistance(player->position, wolf.places.back());
-          if (distance < nearest) nearest = distance, target = wolf.places.back();
-        }
-        SteerTowards(controls, *player, HeadingTowards(player->position, target), nearest > 25.0f ? 1.0f : 0.0f);
-        if (++frames % 30 != 0) return false;
-        trail_ += Describe(player->position) + " to " + Describe(target) + "\n";
-        return ReportText().find(kHunting) != std::string::npos;
-      },
-      kLimit);
-  controls.Move(0.0f, 0.0f);
-  controls.Turn(0.0f);
-  ASSERT_TRUE(hunted) << Why();
+  ASSERT_NO_FATAL_FAILURE(WalkUntilHunted());
 
   // The prey the report names is the player.
   const std::string report = ReportText();
@@ -133,6 +151,7 @@ TEST_F(PackProcess, ThePackHuntsAPlayerWhoComesNearAndItsWolvesCloseIn) {
   EXPECT_LT(HorizontalDistance(prey, player->position), 15.0f) << Why();
 
   // Standing, the player sees the wolves come within 15 m.
+  int32_t frames = 0;
   const bool closed = WaitFor(
       [&] {
         Pump();
@@ -147,6 +166,32 @@ TEST_F(PackProcess, ThePackHuntsAPlayerWhoComesNearAndItsWolvesCloseIn) {
       std::chrono::seconds(60));
   EXPECT_TRUE(closed) << Why();
   EXPECT_EQ(ReportText().find("Error loading AI Template"), std::string::npos);
+}
+
+// Hunted, the player stands: the wolves come to him and the first that
+// reaches him bites. His damage, nil while he walked up to the pack,
+// rises, with a wolf close by when it does.
+TEST_F(PackProcess, AWolfThatReachesTheStandingPlayerBitesHimAndHisHealthDrops) {
+  ASSERT_NO_FATAL_FAILURE(WalkUntilHunted());
+  const std::optional<NetworkId> person = player_->OwnPerson();
+  ASSERT_TRUE(person);
+  EXPECT_EQ(MostDamageOf(*player_, *person), 0.0f) << "unhurt before the hunt";
+  std::optional<float> nearestWhenBitten;
+  const bool bitten = WaitFor(
+      [&] {
+        Pump();
+        if (MostDamageOf(*player_, *person) <= 0.0f) return false;
+        nearestWhenBitten = NearestWolf();
+        return true;
+      },
+      // The pack closes in at a trot and a wolf's bite lands once it stands
+      // close enough; a loaded machine steps the server slower than the
+      // wall clock.
+      std::chrono::seconds(150));
+  ASSERT_TRUE(bitten) << Why();
+  ASSERT_TRUE(nearestWhenBitten);
+  // The client hears of the wolves' places a little late.
+  EXPECT_LT(*nearestWhenBitten, 8.0f) << Why();
 }
 
 }  // namespace

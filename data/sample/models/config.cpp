@@ -591,58 +591,15 @@ class CfgVehicles
 		itemSize[] = {2, 2};
 		noiseMultiplier = 0.5;
 	};
-	// The player character of the sample: a scripted survivor, the kind of
-	// class a stored character is loaded as.
+	// The survivor's body, the kind of class a stored character is loaded
+	// as: the player character of the sample (SurvivorM_Sample, a scripted
+	// survivor on the player graph) and the sample's other characters and
+	// creatures wear it, each with its own simulation. No graph is named
+	// here, so that a creature inherits none it would run on.
 	class SurvivorBase : All
 	{
 		scope = 0;
-		// Every player's character: the survivor on the player graph, its
-		// right-hand proxy following the graph's right hand.
-		simulation = "vornplayer";
 		model = "structures\survivor_sample";
-		class ZRNAnimSys
-		{
-			graphName = "player.agr";
-			startNode = "Player";
-			defaultInstance = "Anims/human/player.asi";
-			meshObject = "meshes/figure.xob";
-		};
-		class VornPlayer
-		{
-			class P3DAttachments
-			{
-				P3DProxies[] = {"righthand"};
-				BoneNames[] = {"righthand"};
-			};
-			class CommandMoveDir {};
-			class CommandLookAt {};
-			// The native cameras the scripts register: the eyes, and over
-			// the shoulder, further back as the view turns down.
-			class CameraProfiles
-			{
-				class FirstPerson
-				{
-					cameraId = 0;
-					localOffset[] = {0, 0, 0};
-					globalOffset[] = {0, 1.6, 0.1};
-					viewOffset[] = {0, 0, 0};
-				};
-				class ThirdPerson
-				{
-					cameraId = 1;
-					angleDown = -70;
-					angleUp = 70;
-					localOffset[] = {0, 0, 0};
-					globalOffset[] = {0, 1.5, 0};
-					viewOffset[] = {0, 0, 0};
-					distanceUDAngles[] = {-70, 0, 70};
-					distanceUD[] = {1.5, 2.5, 3.5};
-					offsetL[] = {-0.35, 0.1, 0};
-					offsetR[] = {0.35, 0.1, 0};
-					offsetLRTime = 0.3;
-				};
-			};
-		};
 		vehicleClass = "Men";
 		icon = "";
 		// Destroyed as a man, so hits and explosions damage the survivor.
@@ -759,6 +716,52 @@ class CfgVehicles
 	class SurvivorM_Sample: SurvivorBase
 	{
 		scope = 2;
+		// Every player's character: the survivor on the player graph, its
+		// right-hand proxy following the graph's right hand.
+		simulation = "vornplayer";
+		class ZRNAnimSys
+		{
+			graphName = "player.agr";
+			startNode = "Player";
+			defaultInstance = "Anims/human/player.asi";
+			meshObject = "meshes/figure.xob";
+		};
+		class VornPlayer
+		{
+			class P3DAttachments
+			{
+				P3DProxies[] = {"righthand"};
+				BoneNames[] = {"righthand"};
+			};
+			class CommandMoveDir {};
+			class CommandLookAt {};
+			// The native cameras the scripts register: the eyes, and over
+			// the shoulder, further back as the view turns down.
+			class CameraProfiles
+			{
+				class FirstPerson
+				{
+					cameraId = 0;
+					localOffset[] = {0, 0, 0};
+					globalOffset[] = {0, 1.6, 0.1};
+					viewOffset[] = {0, 0, 0};
+				};
+				class ThirdPerson
+				{
+					cameraId = 1;
+					angleDown = -70;
+					angleUp = 70;
+					localOffset[] = {0, 0, 0};
+					globalOffset[] = {0, 1.5, 0};
+					viewOffset[] = {0, 0, 0};
+					distanceUDAngles[] = {-70, 0, 70};
+					distanceUD[] = {1.5, 2.5, 3.5};
+					offsetL[] = {-0.35, 0.1, 0};
+					offsetR[] = {0.35, 0.1, 0};
+					offsetLRTime = 0.3;
+				};
+			};
+		};
 	};
 	// The survivor as a character type, on its skinned model.
 	class SurvivorSoldier_Sample: SurvivorBase
@@ -1141,32 +1144,69 @@ class CfgVehicles
 			};
 		};
 	};
-	// The sample wolf: a pack animal on the animals' graph, wearing the
-	// survivor's body like the deer. A pack of wolves rests in its den in
-	// the island's south and roams its hunting ground beside it (the
-	// terrain's "HerdWolf", the mission's event "AnimalWolf"); it is drawn
-	// to animals and players that come within 40 m, hunts and besieges them,
-	// eats what it killed and flees once it has lost two wolves. A wolf
-	// bites whatever person or animal comes within 3 m.
+	// The sample wolf: a pack animal on the engine pack's older animal
+	// graph, wearing the survivor's body like the deer. A pack of wolves
+	// rests in its den in the island's south and roams its hunting ground
+	// beside it (the terrain's "HerdWolf", the mission's event
+	// "AnimalWolf"); it is drawn to animals and players that come within
+	// 40 m, hunts and besieges them, eats what it killed and flees once it
+	// has lost two wolves. A wolf bites whatever person or animal comes
+	// within 3 m: the graph's attack layer opens damage spheres at its head,
+	// which the newer animation system's animals would not.
 	class Wolf_Sample: SurvivorBase
 	{
 		scope = 2;
 		simulation = "animal";
 		model = "structures\survivor_sample";
 		vehicleClass = "Animals";
-		class ZRNAnimSys
+		class AnimSystem
 		{
-			graphName = "animal.agr";
-			startNode = "Animal";
-			defaultInstance = "Anims/animal/animal.asi";
 			meshObject = "meshes/figure.xob";
+			animGraph = "Anims/animal/animal.ag";
 		};
-		class CommandInputController
+		// The ammunition of the graph's bite.
+		DamageSphereAmmos[] = {"SampleMeleeHit"};
+		// The attacks the wolf's behaviours ask for, by the names whose
+		// hashes they send: its own bite at whatever comes within reach
+		// (high, level or low by the target's height over its eye), the
+		// bite that ends a hunt's charge and the siege's bites. A client's
+		// copy of the wolf plays only an attack its type lists.
+		class AttackActions
 		{
-			movementSpeedMapping[] = {0, 1.5, 9};
-			useSpeedMapping = 1;
-			lookAtFilterTimeout = 0.2;
-			lookAtFilterSpeed = 3.1415927;
+			class ProximityAttackMedium
+			{
+				attackName = "ProximityAttackMedium";
+				moveAnimNames[] = {"walk", "run"};
+				distance = 3;
+				cooldown = 5;
+				ammoType = "SampleMeleeHit";
+			};
+			class ProximityAttackHigh: ProximityAttackMedium
+			{
+				attackName = "ProximityAttackHigh";
+			};
+			class ProximityAttackLow: ProximityAttackMedium
+			{
+				attackName = "ProximityAttackLow";
+			};
+			class ChargingAttack: ProximityAttackMedium
+			{
+				attackName = "ChargingAttack";
+				moveAnimNames[] = {"run"};
+			};
+			class AttackMedium: ProximityAttackMedium
+			{
+				attackName = "AttackMedium";
+				distance = 5;
+			};
+			class AttackHigh: AttackMedium
+			{
+				attackName = "AttackHigh";
+			};
+			class AttackLow: AttackMedium
+			{
+				attackName = "AttackLow";
+			};
 		};
 		class AIAgentTemplate
 		{

@@ -15,6 +15,7 @@
 #include "ai/agent/ai_agent.h"
 #include "ai/agent/ai_agent_template.h"
 #include "ai/agent/ai_behaviour_hl.h"
+#include "ai/agent/ai_network_links.h"
 #include "ai/agent/ai_target_system.h"
 #include "ai/agent/ai_world.h"
 #include "ai/agent/ai_world_queries.h"
@@ -170,6 +171,15 @@ TEST_F(WorldAIPerceptionLoopbackTest, APlayingPlayerInRangeIsFoundAndSeenAndLeav
     EXPECT_TRUE(senses.IsPlayingPlayerBody(*body));
     EXPECT_EQ(zrn::NearestPlayer(senses, Vector3(100.0f, 0.0f, 100.0f), 50.0f), body.Get());
     EXPECT_EQ(zrn::NearestPlayer(senses, Vector3(600.0f, 0.0f, 600.0f), 50.0f), nullptr);
+    // The groups' and path agents' level of detail asks whether a player
+    // is near: near where the player's body stands, wherever the player's
+    // cursor points (this client reports none).
+    {
+      zrn::AINetworkPlayerFinder players;
+      EXPECT_TRUE(players.IsPlayerNear(Vector3(100.0f, 0.0f, 110.0f), 25.0f));
+      EXPECT_FALSE(players.IsPlayerNear(Vector3(100.0f, 0.0f, 160.0f), 25.0f));
+      EXPECT_FALSE(players.IsPlayerNear(Vector3(), 25.0f));
+    }
 
     MakeInfected(senses);
     zrn::AIAgent* const near = Infected(Vector3(100.0f, 0.0f, 100.0f));

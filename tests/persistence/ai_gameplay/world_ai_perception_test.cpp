@@ -19,6 +19,7 @@
 #include "landscape/weather.h"
 #include "models/lod_shape.h"
 #include "objects/collision_buffer.h"
+#include "tests/game/characters/light_ai/light_ai_fixture.h"
 #include "tests/landscape/landscape_fixture.h"
 #include "tools/model_builder/model_builder.h"
 #include "world/world.h"
@@ -346,6 +347,26 @@ TEST_F(WorldAIPerceptionNearTest, WithoutAServerTheLocalPlayerIsTheCandidateAndT
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0], &player);
   world.SetPlayerOn(nullptr);
+}
+
+// A light AI character is of its agent's team, which its type does not
+// hold: the pack's wolves are one team, so a wolf's steps and sight of
+// another alarm no one. Without an agent it is of none.
+class WorldAIPerceptionTeamTest : public light_ai_test::LightAITest {};
+
+TEST_F(WorldAIPerceptionTeamTest, ALightAICharacterIsOfItsAgentsTeamAndWithoutOneOfNone) {
+  UseLightAIClasses();
+  const WorldAIPerception senses([] { return static_cast<Landscape*>(nullptr); });
+  brains_.nextFaction = 3;
+  const Ref<LightAI> wolf = Make("Driven");
+  wolf->CreateAIAgent();
+  ASSERT_NE(wolf->Agent(), nullptr);
+  EXPECT_EQ(senses.AITeam(*wolf), 3);
+  EXPECT_EQ(senses.Describe(*wolf).team, 3);
+  const Ref<LightAI> standing = Make("Standing");
+  standing->CreateAIAgent();
+  ASSERT_EQ(standing->Agent(), nullptr);
+  EXPECT_EQ(senses.AITeam(*standing), -1);
 }
 
 }  // namespace

@@ -669,7 +669,7 @@ class CfgAmmo
 		typicalSpeed = 100;
 		timeToLive = 10;
 	};
-	// The infected's hand.
+	// The infected's hand and the wolf's teeth.
 	class SampleMeleeHit : Default
 	{
 		simulation = "";

@@ -276,9 +276,19 @@ void IWidgetManager::SetSafeZone(bool on) {
 }
 
 Instance* IWidgetManager::CreateScriptCompanion(const char* scriptClass) {
-  return companions_ != nullptr && scriptClass != nullptr && *scriptClass != '\0'
-             ? companions_(scriptClass)
+  return scriptHooks_.createCompanion != nullptr && scriptClass != nullptr && *scriptClass != '\0'
+             ? scriptHooks_.createCompanion(scriptClass)
              : nullptr;
+}
+
+const ReflectedClass* IWidgetManager::GetScriptVariableClass(const char* scriptClass) {
+  if (scriptHooks_.variableClass == nullptr || scriptClass == nullptr) return nullptr;
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  const auto found = scriptVariableClasses_.find(std::string_view(scriptClass));
+  if (found != scriptVariableClasses_.end()) return found->second.get();
+  std::unique_ptr<ReflectedClass> made = scriptHooks_.variableClass(scriptClass);
+  if (made == nullptr) return nullptr;
+  return scriptVariableClasses_.emplace(scriptClass, std::move(made)).first->second.get();
 }
 
 }  // namespace zrn

@@ -18,7 +18,10 @@
 #include <vector>
 
 #include "core/zrn/module.h"
+#include "widgets/layout_files.h"
 #include "widgets/widget.h"
+
+class TiXmlElement;
 
 namespace zrn {
 
@@ -64,6 +67,17 @@ class WidgetManager : public Module {
   virtual void SetScreenSize(int32_t width, int32_t height) = 0;
   virtual void SetSafeZoneSize(int32_t width, int32_t height) = 0;
   virtual void SetSafeZone(bool on) = 0;
+
+  // ---- Layouts --------------------------------------------------------------
+  virtual WidgetSourcePtr ReadLayout(std::string_view text, LayoutListener* listener) = 0;
+  virtual WidgetSourcePtr LoadLayoutFile(const char* file, LayoutListener* listener) = 0;
+  virtual bool SaveLayout(std::string& out, const WidgetSource& source,
+                          const std::vector<std::string>& imageSets) = 0;
+  virtual Widget* CreateWidgets(const WidgetSource& source, LayoutListener* listener) = 0;
+  virtual BaseSourcePtr CreateSourceFromXml(const ReflectedClass& reflected,
+                                            const TiXmlElement& element) = 0;
+  // The attribute class of a script class's marked members; null without one.
+  virtual const ReflectedClass* GetScriptVariableClass(const char* scriptClass) = 0;
 
   // The companion object of a "scriptclass" attribute, holding one
   // reference; null when no script class of that name exists.
@@ -123,9 +137,16 @@ class WidgetLock {
 // factories of the base widget types; destruction frees every widget left.
 class IWidgetManager : public WidgetManager {
  public:
-  // Answers the companion of a script class name, holding one reference, or
-  // null; the script host installs it.
-  using CompanionFactory = Instance* (*)(const char* scriptClass);
+  // What the script host installs: the companion of a script class name
+  // (holding one reference, or null), the attribute class of its marked
+  // members, and the step that fills a new companion and calls its init.
+  struct ScriptHooks {
+    Instance* (*createCompanion)(const char* scriptClass) = nullptr;
+    std::unique_ptr<ReflectedClass> (*variableClass)(const char* scriptClass) = nullptr;
+    void (*initCompanion)(Widget& widget, const BaseSource* parameters) = nullptr;
+  };
+  // Replaces reading layout files, for tools and tests.
+  using LayoutLoader = WidgetSourcePtr (*)(const char* file, LayoutListener* listener);
 
   IWidgetManager(const StringTable* strings, int32_t width, int32_t height);
   ~IWidgetManager() override;
@@ -156,15 +177,28 @@ class IWidgetManager : public WidgetManager {
 
   Instance* CreateScriptCompanion(const char* scriptClass) override;
   const StringTable* GetStringTable() const override { return strings_; }
-  void SetCompanionFactory(CompanionFactory factory) { companions_ = factory; }
+  void SetScriptHooks(const ScriptHooks& hooks) { scriptHooks_ = hooks; }
+  void SetLayoutLoader(LayoutLoader loader) { layoutLoader_ = loader; }
+
+  WidgetSourcePtr ReadLayout(std::string_view text, LayoutListener* listener) override;
+  WidgetSourcePtr LoadLayoutFile(const char* file, LayoutListener* listener) override;
+  bool SaveLayout(std::string& out, const WidgetSource& source,
+                  const std::vector<std::string>& imageSets) override;
+  Widget* CreateWidgets(const WidgetSource& source, LayoutListener* listener) override;
+  BaseSourcePtr CreateSourceFromXml(const ReflectedClass& reflected,
+                                    const TiXmlElement& element) override;
+  const ReflectedClass* GetScriptVariableClass(const char* scriptClass) override;
 
  private:
   Widget* Adopt(Widget* widget, WidgetClass* widgetClass);
   const WidgetFactory* FactoryByName(std::string_view name) const;
+  Widget* CreateFromSource(Widget* parent, const WidgetSource& source, LayoutListener* listener);
   void UpdateRoots();
 
   const StringTable* strings_;
-  CompanionFactory companions_ = nullptr;
+  ScriptHooks scriptHooks_;
+  LayoutLoader layoutLoader_ = nullptr;
+  std::map<std::string, std::unique_ptr<ReflectedClass>, std::less<>> scriptVariableClasses_;
   std::vector<WidgetFactory> factories_;
   std::vector<std::unique_ptr<WidgetClass>> ownedClasses_;
   std::vector<WidgetClass*> classesByAddress_;

@@ -30,6 +30,9 @@ class WorkspaceWidget : public Widget {
   const char* GetClassName() const override { return "WorkspaceWidget"; }
   const TypeInfo* GetClassType() const override;
   bool IsWorkspace() const override { return true; }
+  // The widgets of a layout file added under parent (the workspace when
+  // null); null when the layout does not load.
+  Widget* CreateWidgets(const char* layout, Widget* parent);
 };
 
 class FrameWidgetClass : public WidgetClassT<FrameWidgetClass, WidgetClass> {

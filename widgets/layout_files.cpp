@@ -12,6 +12,7 @@
 #include "widgets/widget_class.h"
 #include "widgets/widget_manager.h"
 #include "widgets/widget_types.h"
+#include "widgets/widget_xml.h"
 
 namespace zrn {
 
@@ -44,7 +45,6 @@ void WidgetSource::AppendChild(WidgetSourcePtr child) {
 namespace {
 
 constexpr uint32_t kWidgetLogLevel = kLogError;
-constexpr uint32_t kWidgetLogChannel = 64;
 
 bool IsNamed(const TiXmlElement& element, const char* name) {
   return std::strcmp(element.Value(), name) == 0;

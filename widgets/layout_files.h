@@ -21,8 +21,6 @@ class WidgetClass;
 inline constexpr uint64_t kLayoutMaxBytes = 4ull << 20;
 inline constexpr int32_t kLayoutMaxDepth = 64;
 inline constexpr int32_t kLayoutMaxWidgets = 16384;
-// Longer attribute texts are refused (layouts, image sets and styles).
-inline constexpr size_t kWidgetMaxAttributeText = 64u << 10;
 
 class WidgetSource;
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/zrn/module.h"
+#include "widgets/image_sets.h"
 #include "widgets/layout_files.h"
 #include "widgets/widget.h"
 
@@ -78,6 +79,13 @@ class WidgetManager : public Module {
                                             const TiXmlElement& element) = 0;
   // The attribute class of a script class's marked members; null without one.
   virtual const ReflectedClass* GetScriptVariableClass(const char* scriptClass) = 0;
+
+  // ---- Image sets and styles ------------------------------------------------
+  // True when the set is loaded, or already was and reload is false.
+  virtual bool LoadImageSet(const char* file, bool reload) = 0;
+  virtual bool HasImageSet(std::string_view name) = 0;
+  virtual ImageSet* FindImageSet(std::string_view name) = 0;
+  virtual void LoadStyles(const char* file) = 0;
 
   // The companion object of a "scriptclass" attribute, holding one
   // reference; null when no script class of that name exists.
@@ -145,6 +153,9 @@ class IWidgetManager : public WidgetManager {
     std::unique_ptr<ReflectedClass> (*variableClass)(const char* scriptClass) = nullptr;
     void (*initCompanion)(Widget& widget, const BaseSource* parameters) = nullptr;
   };
+  // Loads an image set's atlas texture by file name and flags; null when it
+  // cannot (the server has no renderer to give one).
+  using TextureLoader = TextureRef (*)(const char* file, uint32_t flags);
   // Replaces reading layout files, for tools and tests.
   using LayoutLoader = WidgetSourcePtr (*)(const char* file, LayoutListener* listener);
 
@@ -179,6 +190,14 @@ class IWidgetManager : public WidgetManager {
   const StringTable* GetStringTable() const override { return strings_; }
   void SetScriptHooks(const ScriptHooks& hooks) { scriptHooks_ = hooks; }
   void SetLayoutLoader(LayoutLoader loader) { layoutLoader_ = loader; }
+  void SetTextureLoader(TextureLoader loader) { textureLoader_ = loader; }
+
+  bool LoadImageSet(const char* file, bool reload) override;
+  bool HasImageSet(std::string_view name) override;
+  ImageSet* FindImageSet(std::string_view name) override;
+  // The image of a "set:NAME image:IMAGE" reference and its set, or null.
+  const ImageRecord* ParseImageReference(std::string_view text, ImageSet** outSet);
+  void LoadStyles(const char* file) override;
 
   WidgetSourcePtr ReadLayout(std::string_view text, LayoutListener* listener) override;
   WidgetSourcePtr LoadLayoutFile(const char* file, LayoutListener* listener) override;
@@ -194,10 +213,15 @@ class IWidgetManager : public WidgetManager {
   const WidgetFactory* FactoryByName(std::string_view name) const;
   Widget* CreateFromSource(Widget* parent, const WidgetSource& source, LayoutListener* listener);
   void UpdateRoots();
+  static std::string NormalizeImageSetPath(const char* file);
 
   const StringTable* strings_;
   ScriptHooks scriptHooks_;
   LayoutLoader layoutLoader_ = nullptr;
+  TextureLoader textureLoader_ = nullptr;
+  std::vector<std::unique_ptr<ImageSet, ItemRelease>> imageSets_;
+  std::map<std::string, ImageSet*, std::less<>> imageSetsByName_;
+  std::map<std::string, ImageSet*, std::less<>> imageSetsByPath_;
   std::map<std::string, std::unique_ptr<ReflectedClass>, std::less<>> scriptVariableClasses_;
   std::vector<WidgetFactory> factories_;
   std::vector<std::unique_ptr<WidgetClass>> ownedClasses_;

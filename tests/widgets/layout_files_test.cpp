@@ -9,10 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "tests/widgets/widget_log_capture.h"
+#include "tests/widgets/widget_test_support.h"
 #include "widgets/widget_class.h"
 #include "widgets/widget_manager.h"
 #include "widgets/widget_types.h"
+#include "widgets/widget_xml.h"
 
 namespace zrn {
 namespace {

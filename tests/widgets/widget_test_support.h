@@ -1,8 +1,11 @@
 #pragma once
-// Captures the engine log lines a widget test provokes, with their level and
-// channel, for the scope of one test.
+// What the widget tests share: the engine log lines a test provokes, with
+// their level and channel, and files written into the test's folder.
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -34,5 +37,12 @@ class WidgetLogCapture {
   }
   EngineLogSink previous_;
 };
+
+// Writes the text to a file of the test folder; answers its path.
+inline std::string WriteWidgetTestFile(const std::string& name, const std::string& text) {
+  const std::string path = ::testing::TempDir() + name;
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
 
 }  // namespace zrn

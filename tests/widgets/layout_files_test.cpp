@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/widgets/widget_test_support.h"
+#include "tools/widget_writer/widget_writer.h"
 #include "widgets/widget_class.h"
 #include "widgets/widget_manager.h"
 #include "widgets/widget_types.h"
@@ -187,6 +188,38 @@ TEST_F(LayoutFilesTest, TheWorkspaceAddsALayoutsRootUnderItself) {
             nullptr);
   ASSERT_EQ(log_.Lines().size(), 2u);
   EXPECT_EQ(log_.Lines()[1].text, "Cannot load layout '/nonexistent.layout'");
+}
+
+TEST_F(LayoutFilesTest, ALayoutOfTheWriterReadsBackAsTheTreeItDescribes) {
+  const char* const description =
+      "layout\n"
+      "  imageset icons\n"
+      "  widget FrameWidget menu\n"
+      "    property visible 0\n"
+      "    property color 1 0.5 0.25 1\n"
+      "    property size 0.5 0.25\n"
+      "    property halign right\n"
+      "    widget FrameWidget title\n"
+      "      property userID 12\n"
+      "    widget FrameWidget body\n"
+      "      widget FrameWidget inner\n";
+  std::string written;
+  std::string error;
+  ASSERT_TRUE(widget_writer::Write(description, written, error)) << error;
+  const WidgetSourcePtr read = manager_.ReadLayout(written, &listener_);
+  ASSERT_NE(read, nullptr);
+  EXPECT_TRUE(listener_.errors.empty());
+  EXPECT_EQ(listener_.imageSets, (std::vector<std::string>{"icons"}));
+  EXPECT_EQ(read->Name(), "menu");
+  EXPECT_EQ(ChildNames(*read), (std::vector<std::string>{"title", "body"}));
+  EXPECT_EQ(ChildNames(*read->GetChildren()->GetSibling()), (std::vector<std::string>{"inner"}));
+  EXPECT_EQ(read->GetChildren()->GetInt(widget_attributes::kUserID), 12);
+  EXPECT_EQ(read->GetInt(widget_attributes::kHAlign), 1);
+  // The properties were described in definition order, so the manager's own
+  // writer gives the same text back.
+  std::string saved;
+  ASSERT_TRUE(manager_.SaveLayout(saved, *read, {"icons"}));
+  EXPECT_EQ(saved, written);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "widgets/widget.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -137,9 +138,20 @@ bool Widget::UnlinkChild(Widget* child) {
   return false;
 }
 
+bool Widget::IsSelfOrAncestor(const Widget* widget) const {
+  for (const Widget* at = this; at != nullptr; at = at->parent_) {
+    if (at == widget) return true;
+  }
+  return false;
+}
+
 void Widget::AddChild(Widget* child, bool updateNow) {
-  if (child == nullptr || child == this) return;
+  if (child == nullptr) return;
   WidgetLock lock(manager_);
+  // A widget under itself would make every walk of the tree endless, and a
+  // widget of another manager would be guarded by the wrong lock.
+  if (IsSelfOrAncestor(child)) return;
+  if (child->manager_ != nullptr && manager_ != nullptr && child->manager_ != manager_) return;
   if (child->manager_ == nullptr && manager_ != nullptr) manager_->AttachWidget(*child);
   if (child->parent_ == this) return;
   // A widget lives in one list only: linking it in twice would free it twice.
@@ -285,7 +297,10 @@ void Widget::SetColor(uint32_t argb) {
 
 void Widget::SetAlpha(float alpha) {
   WidgetLock lock(manager_);
-  const auto top = static_cast<uint32_t>(static_cast<int64_t>(std::floor(alpha * 255.0f)));
+  // Not clamped, yet a value no integer holds (a script's NaN) reads as 0.
+  const float scaled = std::floor(alpha * 255.0f);
+  const auto top = static_cast<uint32_t>(
+      std::isfinite(scaled) ? static_cast<int64_t>(std::clamp(scaled, -1.0e9f, 1.0e9f)) : 0);
   color_ = (color_ & 0x00FFFFFFu) | (top << 24);
 }
 
@@ -378,7 +393,8 @@ bool Widget::SendEvent(const WidgetEvent& event) {
 namespace {
 
 uint32_t ColorChannel(float value) {
-  const long rounded = std::lround(value * 255.0f);
+  if (!std::isfinite(value)) return 0;
+  const long rounded = std::lround(std::clamp(value, -1.0f, 2.0f) * 255.0f);
   return static_cast<uint32_t>(rounded < 0 ? 0 : (rounded > 255 ? 255 : rounded));
 }
 

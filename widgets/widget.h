@@ -155,6 +155,7 @@ class Widget : public ManagedInstance, public BaseItem, public WidgetEventHandle
 
  private:
   WidgetRect ParentRect() const;
+  bool IsSelfOrAncestor(const Widget* widget) const;
   // Inserts the child before the first sibling with a greater key; false
   // when it is already a child.
   bool LinkChild(Widget* child);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,20 @@ TEST_F(WidgetTreeTest, AddingAChildOfAnotherParentMovesIt) {
   EXPECT_EQ(child->GetParent(), second);
 }
 
+TEST_F(WidgetTreeTest, AWidgetIsNeverAddedUnderItselfOrAnotherManager) {
+  Widget* const root = Frame("root");
+  Widget* const child = Frame("child", 0, root);
+  child->AddChild(root, false);
+  child->AddChild(child, false);
+  EXPECT_EQ(root->GetParent(), nullptr);
+  EXPECT_EQ(child->GetChildren(), nullptr);
+  IWidgetManager other(nullptr, 640, 480);
+  Widget* const stranger = other.CreateWidgetByType(&FrameWidget::kTypeInfo);
+  root->AddChild(stranger, false);
+  EXPECT_EQ(stranger->GetParent(), nullptr);
+  EXPECT_EQ(ChildNames(*root), (std::vector<std::string>{"child"}));
+}
+
 TEST_F(WidgetTreeTest, SetSizeAlwaysSendsResizeAndSetPosToTheSamePlaceDoesNothing) {
   Widget* const widget = Frame("w");
   manager_.AddRoot(widget);
@@ -100,6 +115,8 @@ TEST_F(WidgetTreeTest, AlphaIsFlooredAndKeepsTheColour) {
   widget->SetColor(0xFF102030u);
   widget->SetAlpha(0.5f);
   EXPECT_EQ(widget->GetColor(), 0x7F102030u);
+  widget->SetAlpha(std::numeric_limits<float>::quiet_NaN());
+  EXPECT_EQ(widget->GetColor(), 0x00102030u);
 }
 
 TEST_F(WidgetTreeTest, FindWidgetMatchesPrefixesAndFindAnyWidgetExactDepthFirst) {

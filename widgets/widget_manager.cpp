@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "src/system/engine_start_up.h"
+#include "src/system/string_table.h"
 #include "widgets/widget_class.h"
 #include "widgets/widget_types.h"
 
@@ -55,8 +57,9 @@ void WidgetManager::DeleteAllWidgets() {
 
 // ---- The toolkit's manager ----------------------------------------------------
 
-IWidgetManager::IWidgetManager(const StringTable* strings, int32_t width, int32_t height)
+IWidgetManager::IWidgetManager(StringTable* strings, int32_t width, int32_t height)
     : WidgetManager(width, height), strings_(strings) {
+  if (strings_ != nullptr) strings_->AddRef();
   AddWidgetFactory({&FrameWidget::kTypeInfo, []() -> Widget* { return new FrameWidget(); }});
   AddWidgetFactory(
       {&WorkspaceWidget::kTypeInfo, []() -> Widget* { return new WorkspaceWidget(); }});
@@ -68,7 +71,16 @@ IWidgetManager::IWidgetManager(const StringTable* strings, int32_t width, int32_
 }
 
 IWidgetManager::~IWidgetManager() {
+  if (strings_ != nullptr) strings_->Release();
+  strings_ = nullptr;
   DeleteAllWidgets();
+}
+
+Module* IWidgetManager::CreateModule(Engine& engine) {
+  // Standard modules are made by the engine object itself, once at start-up.
+  auto* const winEngine = dynamic_cast<WinEngine*>(&engine);
+  Item* const strings = winEngine != nullptr ? winEngine->WidgetStringTable() : nullptr;
+  return new IWidgetManager(static_cast<StringTable*>(strings), 1280, 720);
 }
 
 void IWidgetManager::OnResize(uint32_t width, uint32_t height, bool /*windowed*/) {

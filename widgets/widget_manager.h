@@ -159,7 +159,8 @@ class IWidgetManager : public WidgetManager {
   // Replaces reading layout files, for tools and tests.
   using LayoutLoader = WidgetSourcePtr (*)(const char* file, LayoutListener* listener);
 
-  IWidgetManager(const StringTable* strings, int32_t width, int32_t height);
+  // Keeps a reference to the string table (null allowed).
+  IWidgetManager(StringTable* strings, int32_t width, int32_t height);
   ~IWidgetManager() override;
 
   void OnResize(uint32_t width, uint32_t height, bool windowed) override;
@@ -188,6 +189,9 @@ class IWidgetManager : public WidgetManager {
 
   Instance* CreateScriptCompanion(const char* scriptClass) override;
   const StringTable* GetStringTable() const override { return strings_; }
+  // The engine's standard widget module: the manager over the string table
+  // the engine hands out while the factory runs, at 1280 x 720.
+  static Module* CreateModule(Engine& engine);
   void SetScriptHooks(const ScriptHooks& hooks) { scriptHooks_ = hooks; }
   void SetLayoutLoader(LayoutLoader loader) { layoutLoader_ = loader; }
   void SetTextureLoader(TextureLoader loader) { textureLoader_ = loader; }
@@ -215,7 +219,7 @@ class IWidgetManager : public WidgetManager {
   void UpdateRoots();
   static std::string NormalizeImageSetPath(const char* file);
 
-  const StringTable* strings_;
+  StringTable* strings_;
   ScriptHooks scriptHooks_;
   LayoutLoader layoutLoader_ = nullptr;
   TextureLoader textureLoader_ = nullptr;

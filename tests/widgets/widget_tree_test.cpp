@@ -110,6 +110,20 @@ TEST_F(WidgetTreeTest, SetSizeAlwaysSendsResizeAndSetPosToTheSamePlaceDoesNothin
   EXPECT_FLOAT_EQ(widget->GetScreenPos()[0], 640.0f);
 }
 
+TEST_F(WidgetTreeTest, ExactPositionFlagsRelayOutOnlyWhenAsked) {
+  Widget* const widget = Frame("w");
+  manager_.AddRoot(widget);
+  widget->SetPos(100, 0, true);  // a fraction of the screen width first
+  EXPECT_FLOAT_EQ(widget->GetScreenPos()[0], 128000.0f);
+  widget->SetFlags(HEXACTPOS, false);
+  EXPECT_FLOAT_EQ(widget->GetScreenPos()[0], 128000.0f);
+  widget->ClearFlags(HEXACTPOS);
+  widget->SetFlags(HEXACTPOS, true);
+  EXPECT_FLOAT_EQ(widget->GetScreenPos()[0], 100.0f);
+  EXPECT_EQ(widget->ClearFlags(HEXACTPOS) & HEXACTPOS, HEXACTPOS);
+  EXPECT_FLOAT_EQ(widget->GetScreenPos()[0], 128000.0f);
+}
+
 TEST_F(WidgetTreeTest, AlphaIsFlooredAndKeepsTheColour) {
   Widget* const widget = Frame("w");
   widget->SetColor(0xFF102030u);

@@ -231,6 +231,7 @@ void Widget::Free(WidgetManager* manager) {
     manager->DetachWidget(*this);
     if (manager->IsDispatching()) {
       DropReferences();
+      queuedForDelete_ = true;
       manager->QueueDelete(this);
       return;
     }
@@ -239,6 +240,8 @@ void Widget::Free(WidgetManager* manager) {
 }
 
 void Widget::Destroy() {
+  // Destroyed once already and waiting for the dispatch to end.
+  if (queuedForDelete_) return;
   WidgetManager* const manager = manager_;
   WidgetLock lock(manager);
   if (parent_ != nullptr) {

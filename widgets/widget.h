@@ -183,6 +183,7 @@ class Widget : public ManagedInstance, public BaseItem, public WidgetEventHandle
   Transform transform_{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
   WidgetHandlerRef handler_;
   Instance* scriptInstance_ = nullptr;
+  bool queuedForDelete_ = false;
 };
 
 }  // namespace zrn

@@ -200,6 +200,8 @@ TEST_F(WidgetTreeTest, DestroyDuringDispatchFreesAfterwardsAndEndsTheBubbling) {
   EXPECT_EQ(buttonRef.Get(), nullptr);
   EXPECT_TRUE(rootHandler.seen.empty() || rootHandler.seen.back() != "WidgetEventClick");
   EXPECT_EQ(button->GetName(), "button");
+  // A second Destroy of the waiting widget is no second free.
+  button->Destroy();
   manager_.EndDispatch();
   EXPECT_EQ(manager_.WidgetCount(), 0u);
 }

@@ -1,0 +1,443 @@
+#include "widgets/widget.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "src/system/containers/base_container.h"
+#include "widgets/widget_class.h"
+#include "widgets/widget_manager.h"
+
+namespace zrn {
+
+const TypeInfo Widget::kTypeInfo{"Widget"};
+
+Widget::Widget() : ManagedInstance(Instance::InstanceNoClass) {}
+
+Widget::~Widget() {
+  if (scriptInstance_ != nullptr) scriptInstance_->Release();
+  scriptInstance_ = nullptr;
+  focusMemory_.Reset();
+  WidgetEventHandler::DropHandlerReferences();
+  ManagedInstance::DropTracker();
+}
+
+const TypeInfo* Widget::GetClassType() const {
+  return &WidgetClass::kTypeInfo;
+}
+
+void Widget::SetName(std::string_view name) {
+  WidgetLock lock(manager_);
+  name_.assign(name);
+}
+
+// ---- Flags ------------------------------------------------------------------
+
+uint32_t Widget::SetFlags(uint32_t bits, bool updateNow) {
+  WidgetLock lock(manager_);
+  const uint32_t previous = flags_;
+  flags_ |= bits;
+  if (((previous ^ flags_) & (EXACTPOS | EXACTSIZE)) != 0 && updateNow) Update();
+  return previous;
+}
+
+uint32_t Widget::ClearFlags(uint32_t bits) {
+  WidgetLock lock(manager_);
+  const uint32_t previous = flags_;
+  flags_ &= ~bits;
+  if (((previous ^ flags_) & (EXACTPOS | EXACTSIZE)) != 0) Update();
+  return previous;
+}
+
+bool Widget::Show(bool visible) {
+  WidgetLock lock(manager_);
+  const bool was = (flags_ & VISIBLE) != 0;
+  flags_ = visible ? (flags_ | VISIBLE) : (flags_ & ~VISIBLE);
+  return was;
+}
+
+bool Widget::Enable(bool enable) {
+  WidgetLock lock(manager_);
+  const bool was = (flags_ & DISABLED) == 0;
+  flags_ = enable ? (flags_ & ~DISABLED) : (flags_ | DISABLED);
+  return was;
+}
+
+bool Widget::IsVisibleHierarchy() const {
+  WidgetLock lock(manager_);
+  for (const Widget* at = this; at != nullptr; at = at->parent_) {
+    if ((at->flags_ & VISIBLE) == 0) return false;
+  }
+  return true;
+}
+
+void Widget::StoreAlign(uint32_t mask, uint32_t shift, uint32_t value, bool updateNow) {
+  WidgetLock lock(manager_);
+  const uint32_t fieldBits = mask >> shift;
+  flags_ = (flags_ & ~mask) | ((value & fieldBits) << shift);
+  if (updateNow) Update();
+}
+
+void Widget::SetHAlign(uint32_t value, bool updateNow) {
+  StoreAlign(kHAlignMask, kHAlignShift, value, updateNow);
+}
+void Widget::SetVAlign(uint32_t value, bool updateNow) {
+  StoreAlign(kVAlignMask, kVAlignShift, value, updateNow);
+}
+void Widget::SetAspectMode(uint32_t value, bool updateNow) {
+  StoreAlign(kAspectMask, kAspectShift, value, updateNow);
+}
+
+void Widget::SetUserID(int32_t id) {
+  WidgetLock lock(manager_);
+  userID_ = id;
+}
+
+void Widget::SetUserData(Instance* data) {
+  WidgetLock lock(manager_);
+  userData_ = data;
+}
+
+void Widget::SetScript(Instance* companion) {
+  WidgetLock lock(manager_);
+  if (scriptInstance_ != nullptr) scriptInstance_->Release();
+  scriptInstance_ = companion;
+}
+
+void Widget::SetHandler(WidgetEventHandler* handler) {
+  WidgetLock lock(manager_);
+  handler_.Reset(handler);
+}
+
+// ---- Tree -------------------------------------------------------------------
+
+bool Widget::LinkChild(Widget* child) {
+  Widget** link = &firstChild_;
+  Widget** insertAt = nullptr;
+  for (Widget* at = firstChild_; at != nullptr; at = at->nextSibling_) {
+    if (at == child) return false;
+    if (insertAt == nullptr && at->sort_ > child->sort_) insertAt = link;
+    link = &at->nextSibling_;
+  }
+  if (insertAt == nullptr) insertAt = link;
+  child->nextSibling_ = *insertAt;
+  *insertAt = child;
+  child->parent_ = this;
+  return true;
+}
+
+bool Widget::UnlinkChild(Widget* child) {
+  for (Widget** link = &firstChild_; *link != nullptr; link = &(*link)->nextSibling_) {
+    if (*link == child) {
+      *link = child->nextSibling_;
+      child->nextSibling_ = nullptr;
+      child->parent_ = nullptr;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool Widget::IsSelfOrAncestor(const Widget* widget) const {
+  for (const Widget* at = this; at != nullptr; at = at->parent_) {
+    if (at == widget) return true;
+  }
+  return false;
+}
+
+void Widget::AddChild(Widget* child, bool updateNow) {
+  if (child == nullptr) return;
+  WidgetLock lock(manager_);
+  // A widget under itself would make every walk of the tree endless, and a
+  // widget of another manager would be guarded by the wrong lock.
+  if (IsSelfOrAncestor(child)) return;
+  if (child->manager_ != nullptr && manager_ != nullptr && child->manager_ != manager_) return;
+  if (child->manager_ == nullptr && manager_ != nullptr) manager_->AttachWidget(*child);
+  if (child->parent_ == this) return;
+  // A widget lives in one list only: linking it in twice would free it twice.
+  if (child->parent_ != nullptr) {
+    child->parent_->RemoveChild(child);
+  } else if (child->manager_ != nullptr) {
+    child->manager_->RemoveRoot(child);
+  }
+  if (!LinkChild(child)) return;
+  if (updateNow) child->Update();
+  WidgetEventChildAdd event(this);
+  event.child = child;
+  SendEvent(event);
+}
+
+void Widget::RemoveChild(Widget* child) {
+  if (child == nullptr) return;
+  WidgetLock lock(manager_);
+  if (!UnlinkChild(child)) return;
+  WidgetEventChildRemove event(this);
+  event.child = child;
+  SendEvent(event);
+}
+
+namespace {
+
+const Widget* FindInSubtree(const Widget& root, std::string_view name, int32_t id, bool byId) {
+  for (const Widget* child = root.GetChildren(); child != nullptr; child = child->GetSibling()) {
+    if (byId ? child->GetUserID() == id : (!child->GetName().empty() && child->GetName() == name)) {
+      return child;
+    }
+    if (const Widget* found = FindInSubtree(*child, name, id, byId)) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+Widget* Widget::FindAnyWidget(std::string_view name) const {
+  WidgetLock lock(manager_);
+  return const_cast<Widget*>(FindInSubtree(*this, name, 0, false));
+}
+
+Widget* Widget::FindAnyWidgetById(int32_t id) const {
+  WidgetLock lock(manager_);
+  return const_cast<Widget*>(FindInSubtree(*this, {}, id, true));
+}
+
+Widget* Widget::FindWidget(const char* path) const {
+  WidgetLock lock(manager_);
+  Widget* candidates = firstChild_;
+  if (path == nullptr || *path == '\0') return candidates;
+  std::string_view rest(path);
+  while (true) {
+    const size_t dot = rest.find('.');
+    const std::string_view segment = rest.substr(0, dot);
+    Widget* match = nullptr;
+    for (Widget* at = candidates; at != nullptr; at = at->nextSibling_) {
+      if (at->name_.compare(0, segment.size(), segment) == 0) {
+        match = at;
+        break;
+      }
+    }
+    if (match == nullptr || dot == std::string_view::npos) return match;
+    rest.remove_prefix(dot + 1);
+    candidates = match->firstChild_;
+  }
+}
+
+void Widget::DropReferences() {
+  WidgetEventHandler::DropHandlerReferences();
+  ManagedInstance::DropTracker();
+}
+
+void Widget::Free(WidgetManager* manager) {
+  if (manager != nullptr) {
+    manager->DetachWidget(*this);
+    if (manager->IsDispatching()) {
+      DropReferences();
+      queuedForDelete_ = true;
+      manager->QueueDelete(this);
+      return;
+    }
+  }
+  delete this;
+}
+
+void Widget::Destroy() {
+  // Destroyed once already and waiting for the dispatch to end.
+  if (queuedForDelete_) return;
+  WidgetManager* const manager = manager_;
+  WidgetLock lock(manager);
+  if (parent_ != nullptr) {
+    parent_->RemoveChild(this);
+  } else if (manager != nullptr) {
+    manager->RemoveRoot(this);
+  }
+  Widget* child = firstChild_;
+  firstChild_ = nullptr;
+  nextSibling_ = nullptr;
+  while (child != nullptr) {
+    Widget* const next = child->nextSibling_;
+    child->parent_ = nullptr;
+    child->nextSibling_ = nullptr;
+    child->Destroy();
+    child = next;
+  }
+  Free(manager);
+}
+
+// ---- Placement --------------------------------------------------------------
+
+void Widget::SetPos(float x, float y, bool updateNow) {
+  WidgetLock lock(manager_);
+  if (position_[0] == x && position_[1] == y) return;
+  position_ = {x, y};
+  if (updateNow) Update();
+}
+
+void Widget::SetSize(float w, float h, bool updateNow) {
+  WidgetLock lock(manager_);
+  if (size_[0] != w || size_[1] != h) {
+    size_ = {w, h};
+    if (updateNow) Update();
+  }
+  WidgetEventResize event(this, static_cast<int32_t>(screenRect_.w),
+                          static_cast<int32_t>(screenRect_.h));
+  SendEvent(event);
+}
+
+void Widget::SetRect(const WidgetRect& rect, bool updateNow) {
+  WidgetLock lock(manager_);
+  if (position_[0] == rect.x && position_[1] == rect.y && size_[0] == rect.w &&
+      size_[1] == rect.h) {
+    return;
+  }
+  position_ = {rect.x, rect.y};
+  size_ = {rect.w, rect.h};
+  if (updateNow) Update();
+}
+
+void Widget::SetColor(uint32_t argb) {
+  WidgetLock lock(manager_);
+  color_ = argb;
+}
+
+void Widget::SetAlpha(float alpha) {
+  WidgetLock lock(manager_);
+  // Not clamped, yet a value no integer holds (a script's NaN) reads as 0.
+  const float scaled = std::floor(alpha * 255.0f);
+  const auto top = static_cast<uint32_t>(
+      std::isfinite(scaled) ? static_cast<int64_t>(std::clamp(scaled, -1.0e9f, 1.0e9f)) : 0);
+  color_ = (color_ & 0x00FFFFFFu) | (top << 24);
+}
+
+void Widget::SetSort(int32_t key, bool updateNow) {
+  WidgetLock lock(manager_);
+  if (key == sort_) return;
+  sort_ = key;
+  if (parent_ != nullptr) {
+    Widget* const parent = parent_;
+    parent->RemoveChild(this);
+    parent->AddChild(this, updateNow);
+  } else if (manager_ != nullptr && manager_->RemoveRoot(this)) {
+    manager_->AddRoot(this);
+  }
+}
+
+void Widget::SetRotation(float x, float y, float z, bool updateNow) {
+  WidgetLock lock(manager_);
+  flags_ |= TRANSFORMED;
+  rotation_ = {x, y, z};
+  if (updateNow) Update();
+}
+
+void Widget::SetTransform(const Transform& matrix, bool updateNow) {
+  WidgetLock lock(manager_);
+  transform_ = matrix;
+  rotation_ = {0.0f, 0.0f, 0.0f};
+  const WidgetRect parent = ParentRect();
+  if ((flags_ & HEXACTPOS) == 0) transform_[3] *= parent.w;
+  if ((flags_ & VEXACTPOS) == 0) transform_[7] *= parent.h;
+  flags_ |= TRANSFORMED;
+  if (updateNow) Update();
+}
+
+WidgetRect Widget::ParentRect() const {
+  if (parent_ != nullptr) return parent_->GetRect();
+  if (manager_ != nullptr) {
+    const auto screen = manager_->GetScreenSize();
+    return {0.0f, 0.0f, static_cast<float>(screen[0]), static_cast<float>(screen[1])};
+  }
+  return {};
+}
+
+void Widget::Update() {
+  WidgetLock lock(manager_);
+  const WidgetRect parent = ParentRect();
+  const float x = (flags_ & HEXACTPOS) != 0 ? position_[0] : position_[0] * parent.w;
+  const float y = (flags_ & VEXACTPOS) != 0 ? position_[1] : position_[1] * parent.h;
+  screenRect_.w = (flags_ & HEXACTSIZE) != 0 ? size_[0] : size_[0] * parent.w;
+  screenRect_.h = (flags_ & VEXACTSIZE) != 0 ? size_[1] : size_[1] * parent.h;
+  screenRect_.x = parent.x + x;
+  screenRect_.y = parent.y + y;
+  OnUpdate();
+  SendEvent(WidgetEventUpdate(this));
+  for (Widget* child = firstChild_; child != nullptr; child = child->nextSibling_) child->Update();
+}
+
+WidgetRect Widget::ScreenToLocal(const WidgetRect& screen) const {
+  WidgetLock lock(manager_);
+  const WidgetRect parent = ParentRect();
+  const auto fraction = [](float value, float whole) {
+    return whole != 0.0f ? value / whole : 0.0f;
+  };
+  WidgetRect local;
+  local.x =
+      (flags_ & HEXACTPOS) != 0 ? screen.x - parent.x : fraction(screen.x - parent.x, parent.w);
+  local.y =
+      (flags_ & VEXACTPOS) != 0 ? screen.y - parent.y : fraction(screen.y - parent.y, parent.h);
+  local.w = (flags_ & HEXACTSIZE) != 0 ? screen.w : fraction(screen.w, parent.w);
+  local.h = (flags_ & VEXACTSIZE) != 0 ? screen.h : fraction(screen.h, parent.h);
+  return local;
+}
+
+// ---- Events -----------------------------------------------------------------
+
+bool Widget::SendEvent(const WidgetEvent& event) {
+  if (manager_ == nullptr) return false;
+  // A handler may destroy the parent: the bubbling then ends here.
+  const WidgetRef parent(parent_);
+  if (WidgetEventHandler* const user = handler_.Get()) {
+    if (user->OnEvent(event)) return true;
+  }
+  if (OnEvent(event)) return true;
+  Widget* const next = parent.Get();
+  return next != nullptr && next->SendEvent(event);
+}
+
+// ---- Properties -------------------------------------------------------------
+
+namespace {
+
+uint32_t ColorChannel(float value) {
+  if (!std::isfinite(value)) return 0;
+  const long rounded = std::lround(std::clamp(value, -1.0f, 2.0f) * 255.0f);
+  return static_cast<uint32_t>(rounded < 0 ? 0 : (rounded > 255 ? 255 : rounded));
+}
+
+}  // namespace
+
+void Widget::LoadProperties(const BaseContainer& source) {
+  WidgetLock lock(manager_);
+  name_ = source.Name();
+  namespace attr = widget_attributes;
+  const auto flagIf = [&source](int32_t index, uint32_t bit, bool fallback) {
+    return source.GetBool(index, fallback) ? bit : 0u;
+  };
+  uint32_t flags =
+      flagIf(attr::kVisible, VISIBLE, true) | flagIf(attr::kClipChildren, CLIPCHILDREN, true) |
+      flagIf(attr::kDisabled, DISABLED, false) | flagIf(attr::kInheritAlpha, INHERITALPHA, false) |
+      flagIf(attr::kIgnorePointer, IGNOREPOINTER, false) |
+      flagIf(attr::kKeepSafeZone, KEEPSAFEZONE, false) |
+      flagIf(attr::kHExactPos, HEXACTPOS, false) | flagIf(attr::kVExactPos, VEXACTPOS, false) |
+      flagIf(attr::kHExactSize, HEXACTSIZE, false) | flagIf(attr::kVExactSize, VEXACTSIZE, false) |
+      flagIf(attr::kDraggable, DRAGGABLE, false);
+  SetFlags(flags, false);
+  SetAspectMode(static_cast<uint32_t>(source.GetInt(attr::kFixAspect, 0)), true);
+  SetHAlign(static_cast<uint32_t>(source.GetInt(attr::kHAlign, 0)));
+  SetVAlign(static_cast<uint32_t>(source.GetInt(attr::kVAlign, 0)));
+  SetSort(source.GetInt(attr::kPriority, 0), false);
+  const PropertyVector2 position = source.GetVector2(attr::kPosition, {0.0f, 0.0f});
+  const PropertyVector2 size = source.GetVector2(attr::kSize, {1.0f, 1.0f});
+  SetRect({position[0], position[1], size[0], size[1]}, false);
+  const PropertyColor color = source.GetColor(attr::kColor, {1.0f, 1.0f, 1.0f, 1.0f});
+  color_ = (ColorChannel(color[3]) << 24) | (ColorChannel(color[0]) << 16) |
+           (ColorChannel(color[1]) << 8) | ColorChannel(color[2]);
+  userID_ = source.GetInt(attr::kUserID, 0);
+  pivot_ = source.GetVector2(attr::kPivot, {0.5f, 0.5f});
+  if (source.HasProperty(attr::kRotation)) {
+    rotation_ = source.GetVector3(attr::kRotation);
+    flags_ |= TRANSFORMED;
+  }
+  if (manager_ != nullptr && source.HasProperty(attr::kScriptClass)) {
+    SetScript(manager_->CreateScriptCompanion(source.GetString(attr::kScriptClass)));
+  }
+}
+
+}  // namespace zrn

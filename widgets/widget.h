@@ -1,0 +1,189 @@
+#pragma once
+// The base of every element of the user interface: a node of a widget tree
+// with a rectangle, a flag word, a colour, a name and a user identifier.
+//
+// The tree is plain pointers guarded by the owning manager's recursive lock;
+// every operation takes that lock when the widget has a manager. Only the
+// manager owns widgets: everyone else holds a WidgetRef, which reads null once
+// the widget is destroyed. The user handler is held the same way, so a handler
+// that dies before its widget is never called.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/zrn/base_item.h"
+#include "src/script/vm/script_types.h"
+#include "widgets/widget_events.h"
+#include "widgets/widget_flags.h"
+#include "widgets/widget_ref.h"
+
+namespace zrn {
+
+class BaseContainer;
+class WidgetClass;
+class Widget;
+class WidgetManager;
+
+using WidgetRef = WeakRef<Widget, ManagedInstance>;
+using WidgetHandlerRef = WeakRef<WidgetEventHandler, WidgetEventHandler>;
+
+struct WidgetRect {
+  float x = 0.0f;
+  float y = 0.0f;
+  float w = 0.0f;
+  float h = 0.0f;
+};
+
+class Widget : public ManagedInstance, public BaseItem, public WidgetEventHandler {
+ public:
+  static const TypeInfo kTypeInfo;
+  // Rows of four: orientation in the first three columns, translation last.
+  using Transform = std::array<float, 12>;
+
+  Widget();
+  ~Widget() override;
+  Widget(const Widget&) = delete;
+  Widget& operator=(const Widget&) = delete;
+
+  // ---- Drawing and lifecycle hooks of the widget types ---------------------
+  virtual bool BeginDraw(void* /*context*/) { return true; }
+  virtual void Draw(void* /*context*/) {}
+  virtual void EndDraw(void* /*context*/) {}
+  virtual void OnUpdate() {}
+  virtual void OnAttach() {}
+  virtual void OnDetach() {}
+  // The run-time type of the class object that describes this widget type.
+  virtual const TypeInfo* GetClassType() const;
+  virtual WidgetRect GetRect() const { return screenRect_; }
+  virtual void AddChild(Widget* child, bool updateNow);
+  virtual void RemoveChild(Widget* child);
+  // Reads the common attributes; widget types read theirs after calling it.
+  virtual void LoadProperties(const BaseContainer& source);
+  virtual bool IsWindow() const { return false; }
+  virtual bool IsControlClass() const { return false; }
+  virtual bool IsWorkspace() const { return false; }
+  virtual bool IsEmbedded() const { return false; }
+  virtual bool IsReserved() const { return false; }
+  virtual const char* GetNextLeft() const { return nullptr; }
+  virtual const char* GetNextRight() const { return nullptr; }
+  virtual const char* GetNextUp() const { return nullptr; }
+  virtual const char* GetNextDown() const { return nullptr; }
+  virtual std::string GetStyleName() const { return {}; }
+
+  bool IsKindOf(const TypeInfo* type) const override { return type == &kTypeInfo; }
+  const TypeInfo* GetTypeInfo() const override { return &kTypeInfo; }
+  const char* GetClassName() const override { return "Widget"; }
+
+  // ---- Identity -------------------------------------------------------------
+  const std::string& GetName() const { return name_; }
+  void SetName(std::string_view name);
+  const char* GetTypeName() const { return GetClassName(); }
+  WidgetManager* GetManager() const { return manager_; }
+  WidgetClass* GetWidgetClass() const { return widgetClass_; }
+  void SetWidgetClass(WidgetClass* widgetClass) { widgetClass_ = widgetClass; }
+
+  // ---- Flags ----------------------------------------------------------------
+  uint32_t GetFlags() const { return flags_; }
+  // Both answer the previous word.
+  uint32_t SetFlags(uint32_t bits, bool updateNow = true);
+  uint32_t ClearFlags(uint32_t bits);
+  // Both answer the previous state.
+  bool Show(bool visible);
+  bool Enable(bool enable);
+  bool IsVisible() const { return (flags_ & VISIBLE) != 0; }
+  bool IsVisibleHierarchy() const;
+  void SetHAlign(uint32_t value, bool updateNow = true);
+  void SetVAlign(uint32_t value, bool updateNow = true);
+  void SetAspectMode(uint32_t value, bool updateNow = true);
+
+  int32_t GetUserID() const { return userID_; }
+  void SetUserID(int32_t id);
+  Instance* GetUserData() const { return userData_; }
+  void SetUserData(Instance* data);
+  Instance* GetScript() const { return scriptInstance_; }
+  // Takes ownership of one reference to the companion, released with the widget.
+  void SetScript(Instance* companion);
+  WidgetEventHandler* GetHandler() const { return handler_.Get(); }
+  void SetHandler(WidgetEventHandler* handler);
+
+  // ---- Tree -----------------------------------------------------------------
+  Widget* GetParent() const { return parent_; }
+  Widget* GetChildren() const { return firstChild_; }
+  Widget* GetSibling() const { return nextSibling_; }
+  Widget* FindWidget(const char* path) const;
+  Widget* FindAnyWidget(std::string_view name) const;
+  Widget* FindAnyWidgetById(int32_t id) const;
+  // Frees the widget and its subtree (later when input is being dispatched).
+  void Destroy();
+
+  // ---- Placement ------------------------------------------------------------
+  std::array<float, 2> GetPos() const { return position_; }
+  std::array<float, 2> GetSize() const { return size_; }
+  std::array<float, 2> GetScreenPos() const { return {screenRect_.x, screenRect_.y}; }
+  std::array<float, 2> GetScreenSize() const { return {screenRect_.w, screenRect_.h}; }
+  void SetPos(float x, float y, bool updateNow = true);
+  void SetSize(float w, float h, bool updateNow = true);
+  void SetRect(const WidgetRect& rect, bool updateNow = true);
+  uint32_t GetColor() const { return color_; }
+  void SetColor(uint32_t argb);
+  float GetAlpha() const { return static_cast<float>(color_ >> 24) / 255.0f; }
+  void SetAlpha(float alpha);
+  int32_t GetSort() const { return sort_; }
+  void SetSort(int32_t key, bool updateNow = true);
+  void SetRotation(float x, float y, float z, bool updateNow = true);
+  std::array<float, 3> GetRotation() const { return rotation_; }
+  std::array<float, 2> GetPivot() const { return pivot_; }
+  void SetTransform(const Transform& matrix, bool updateNow = true);
+  const Transform& GetTransform() const { return transform_; }
+  // Places the widget and its subtree inside its parent (or the screen).
+  void Update();
+  // The position and size that would produce the screen rectangle.
+  WidgetRect ScreenToLocal(const WidgetRect& screen) const;
+
+  // Offers the event to the user handler, the widget, then up the parents.
+  bool SendEvent(const WidgetEvent& event);
+
+  // ---- Manager side ---------------------------------------------------------
+  // Called by the manager only.
+  void AttachTo(WidgetManager* manager) { manager_ = manager; }
+  void SetParentLink(Widget* parent) { parent_ = parent; }
+  Widget*& SiblingLink() { return nextSibling_; }
+  // Clears every weak reference to the widget while it waits to be freed.
+  void DropReferences();
+
+ private:
+  WidgetRect ParentRect() const;
+  bool IsSelfOrAncestor(const Widget* widget) const;
+  // Inserts the child before the first sibling with a greater key; false
+  // when it is already a child.
+  bool LinkChild(Widget* child);
+  bool UnlinkChild(Widget* child);
+  void StoreAlign(uint32_t mask, uint32_t shift, uint32_t value, bool updateNow);
+  void Free(WidgetManager* manager);
+
+  WidgetManager* manager_ = nullptr;
+  WidgetClass* widgetClass_ = nullptr;
+  Widget* parent_ = nullptr;
+  Widget* firstChild_ = nullptr;
+  Widget* nextSibling_ = nullptr;
+  WidgetRef focusMemory_;
+  WidgetRect screenRect_;
+  uint32_t flags_ = 0;
+  int32_t sort_ = 0;
+  uint32_t color_ = 0;
+  Instance* userData_ = nullptr;
+  int32_t userID_ = 0;
+  std::array<float, 3> rotation_{0.0f, 0.0f, 0.0f};
+  std::array<float, 2> pivot_{0.5f, 0.5f};
+  std::array<float, 2> position_{0.0f, 0.0f};
+  std::array<float, 2> size_{0.0f, 0.0f};
+  std::string name_;
+  Transform transform_{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+  WidgetHandlerRef handler_;
+  Instance* scriptInstance_ = nullptr;
+  bool queuedForDelete_ = false;
+};
+
+}  // namespace zrn

@@ -1,0 +1,306 @@
+#include "widgets/widget_manager.h"
+
+#include <algorithm>
+
+#include "src/system/engine_start_up.h"
+#include "src/system/string_table.h"
+#include "widgets/widget_class.h"
+#include "widgets/widget_types.h"
+
+namespace zrn {
+
+const TypeInfo WidgetManager::kTypeInfo{"WidgetManager"};
+
+// ---- Attachment and deferred deletion ----------------------------------------
+
+void WidgetManager::AttachWidget(Widget& widget) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  const auto at = std::lower_bound(widgets_.begin(), widgets_.end(), &widget);
+  if (at != widgets_.end() && *at == &widget) return;
+  widgets_.insert(at, &widget);
+  widget.AttachTo(this);
+  widget.OnAttach();
+}
+
+void WidgetManager::DetachWidget(Widget& widget) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  const auto at = std::lower_bound(widgets_.begin(), widgets_.end(), &widget);
+  if (at != widgets_.end() && *at == &widget) widgets_.erase(at);
+  widget.OnDetach();
+  widget.AttachTo(nullptr);
+}
+
+bool WidgetManager::Owns(const Widget* widget) const {
+  return std::binary_search(widgets_.begin(), widgets_.end(), const_cast<Widget*>(widget));
+}
+
+void WidgetManager::EndDispatch() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (dispatchDepth_ > 0 && --dispatchDepth_ == 0) FlushPendingDelete();
+}
+
+void WidgetManager::FlushPendingDelete() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  std::vector<Widget*> queued;
+  queued.swap(pendingDelete_);
+  for (Widget* widget : queued) delete widget;
+}
+
+void WidgetManager::DeleteAllWidgets() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  dispatchDepth_ = 0;
+  FlushPendingDelete();
+  // Destroying the roots frees every tree; what is left was never linked.
+  while (roots_ != nullptr) roots_->Destroy();
+  while (!widgets_.empty()) widgets_.back()->Destroy();
+}
+
+// ---- The toolkit's manager ----------------------------------------------------
+
+IWidgetManager::IWidgetManager(StringTable* strings, int32_t width, int32_t height)
+    : WidgetManager(width, height), strings_(strings) {
+  if (strings_ != nullptr) strings_->AddRef();
+  AddWidgetFactory({&FrameWidget::kTypeInfo, []() -> Widget* { return new FrameWidget(); }});
+  AddWidgetFactory(
+      {&WorkspaceWidget::kTypeInfo, []() -> Widget* { return new WorkspaceWidget(); }});
+  for (auto* created : std::initializer_list<WidgetClass*>{
+           new WidgetClass(), new FrameWidgetClass(), new WorkspaceWidgetClass()}) {
+    ownedClasses_.emplace_back(created);
+    RegisterClass(created);
+  }
+}
+
+IWidgetManager::~IWidgetManager() {
+  if (strings_ != nullptr) strings_->Release();
+  strings_ = nullptr;
+  DeleteAllWidgets();
+}
+
+Module* IWidgetManager::CreateModule(Engine& engine) {
+  // Standard modules are made by the engine object itself, once at start-up.
+  auto* const winEngine = dynamic_cast<WinEngine*>(&engine);
+  Item* const strings = winEngine != nullptr ? winEngine->WidgetStringTable() : nullptr;
+  return new IWidgetManager(static_cast<StringTable*>(strings), 1280, 720);
+}
+
+void IWidgetManager::OnResize(uint32_t width, uint32_t height, bool /*windowed*/) {
+  SetScreenSize(static_cast<int32_t>(width), static_cast<int32_t>(height));
+}
+
+void IWidgetManager::RegisterClass(WidgetClass* widgetClass) {
+  if (widgetClass == nullptr) return;
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  const auto at = std::lower_bound(classesByAddress_.begin(), classesByAddress_.end(), widgetClass);
+  if (at == classesByAddress_.end() || *at != widgetClass) {
+    classesByAddress_.insert(at, widgetClass);
+    const std::string_view name = widgetClass->GetClassName();
+    if (!name.empty()) classNames_.emplace(std::string(name), widgetClass);
+  }
+  const TypeInfo* const type = widgetClass->GetTypeInfo();
+  const auto typeAt = std::lower_bound(
+      classesByType_.begin(), classesByType_.end(), type,
+      [](const WidgetClass* held, const TypeInfo* wanted) { return held->GetTypeInfo() < wanted; });
+  if (typeAt == classesByType_.end() || (*typeAt)->GetTypeInfo() != type) {
+    classesByType_.insert(typeAt, widgetClass);
+  }
+  widgetClass->OnRegister(*this);
+  widgetClass->SetManager(this);
+}
+
+WidgetClass* IWidgetManager::FindClassByName(std::string_view name) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  scratchName_.assign(name);
+  scratchName_ += "Class";
+  const auto found = classNames_.find(scratchName_);
+  return found != classNames_.end() ? found->second : nullptr;
+}
+
+WidgetClass* IWidgetManager::FindClassByType(const TypeInfo* type) const {
+  const auto at = std::lower_bound(
+      classesByType_.begin(), classesByType_.end(), type,
+      [](const WidgetClass* held, const TypeInfo* wanted) { return held->GetTypeInfo() < wanted; });
+  return at != classesByType_.end() && (*at)->GetTypeInfo() == type ? *at : nullptr;
+}
+
+WidgetClass* IWidgetManager::GetClass(int32_t index) const {
+  return index >= 0 && static_cast<size_t>(index) < classesByAddress_.size()
+             ? classesByAddress_[static_cast<size_t>(index)]
+             : nullptr;
+}
+
+int32_t IWidgetManager::GetClassCount() const {
+  return static_cast<int32_t>(classesByAddress_.size());
+}
+
+void IWidgetManager::AddWidgetFactory(const WidgetFactory& factory) {
+  for (const WidgetFactory& held : factories_) {
+    if (held.type == factory.type) return;
+  }
+  factories_.push_back(factory);
+}
+
+const WidgetFactory* IWidgetManager::FactoryByName(std::string_view name) const {
+  for (const WidgetFactory& factory : factories_) {
+    if (name == factory.type->name) return &factory;
+  }
+  return nullptr;
+}
+
+Widget* IWidgetManager::Adopt(Widget* widget, WidgetClass* widgetClass) {
+  AttachWidget(*widget);
+  widget->SetWidgetClass(widgetClass != nullptr ? widgetClass
+                                                : FindClassByType(widget->GetClassType()));
+  return widget;
+}
+
+Widget* IWidgetManager::CreateWidgetByType(const TypeInfo* type) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  for (const WidgetFactory& factory : factories_) {
+    if (factory.type == type) return Adopt(factory.create(), nullptr);
+  }
+  return nullptr;
+}
+
+Widget* IWidgetManager::CreateWidgetByTypeName(std::string_view name) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  const WidgetFactory* const factory = FactoryByName(name);
+  return factory != nullptr ? Adopt(factory->create(), nullptr) : nullptr;
+}
+
+Widget* IWidgetManager::CreateWidgetOfClass(WidgetClass& widgetClass) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  const WidgetFactory* const factory = FactoryByName(widgetClass.GetWidgetTypeName());
+  return factory != nullptr ? Adopt(factory->create(), &widgetClass) : nullptr;
+}
+
+Widget* IWidgetManager::CreateWidget(const TypeInfo* type, Widget* parent, const WidgetRect& rect,
+                                     uint32_t flags, uint32_t color, int32_t sort) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  Widget* const widget = CreateWidgetByType(type);
+  if (widget == nullptr) return nullptr;
+  widget->SetSort(sort, true);
+  if (parent != nullptr) {
+    parent->AddChild(widget, true);
+  } else {
+    AddRoot(widget);
+  }
+  widget->SetFlags(flags, true);
+  widget->SetRect(rect, true);
+  widget->SetColor(color);
+  widget->Update();
+  return widget;
+}
+
+Widget* IWidgetManager::CreateWorkspace() {
+  return CreateWidget(&WorkspaceWidget::kTypeInfo, nullptr, {0.0f, 0.0f, 1.0f, 1.0f},
+                      VISIBLE | HEXACTPOS | VEXACTPOS | IGNOREPOINTER, 0xFFFFFFFFu, 0);
+}
+
+// ---- Roots ----------------------------------------------------------------------
+
+void IWidgetManager::AddRoot(Widget* widget) {
+  if (widget == nullptr) return;
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (widget->GetManager() == nullptr) AttachWidget(*widget);
+  if (widget->GetParent() != nullptr) widget->GetParent()->RemoveChild(widget);
+  Widget** insertAt = nullptr;
+  Widget** link = &roots_;
+  for (Widget* at = roots_; at != nullptr; at = at->GetSibling()) {
+    if (at == widget) return;
+    if (insertAt == nullptr && at->GetSort() > widget->GetSort()) insertAt = link;
+    link = &at->SiblingLink();
+  }
+  if (insertAt == nullptr) insertAt = link;
+  widget->SiblingLink() = *insertAt;
+  *insertAt = widget;
+  widget->SetParentLink(nullptr);
+  widget->Update();
+}
+
+bool IWidgetManager::RemoveRoot(Widget* widget) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  for (Widget** link = &roots_; *link != nullptr; link = &(*link)->SiblingLink()) {
+    if (*link == widget) {
+      *link = widget->GetSibling();
+      widget->SiblingLink() = nullptr;
+      widget->SetParentLink(nullptr);
+      return true;
+    }
+  }
+  return false;
+}
+
+Widget* IWidgetManager::FindWidget(Widget* start, const char* path) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  Widget* candidates = start != nullptr ? start->GetChildren() : roots_;
+  if (path == nullptr || *path == '\0') return candidates;
+  std::string_view rest(path);
+  while (true) {
+    const size_t dot = rest.find('.');
+    const bool last = dot == std::string_view::npos;
+    const std::string_view segment = rest.substr(0, dot);
+    Widget* match = nullptr;
+    for (Widget* at = candidates; at != nullptr; at = at->GetSibling()) {
+      const std::string& name = at->GetName();
+      if (last ? name == segment : name.compare(0, segment.size(), segment) == 0) {
+        match = at;
+        break;
+      }
+    }
+    if (match == nullptr || last) return match;
+    rest.remove_prefix(dot + 1);
+    candidates = match->GetChildren();
+  }
+}
+
+Widget* IWidgetManager::FindAnyWidget(Widget* start, std::string_view name) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (start == nullptr) return nullptr;
+  if (start->GetName() == name) return start;
+  return start->FindAnyWidget(name);
+}
+
+// ---- Screen ---------------------------------------------------------------------
+
+void IWidgetManager::UpdateRoots() {
+  for (Widget* root = roots_; root != nullptr; root = root->GetSibling()) root->Update();
+}
+
+void IWidgetManager::SetScreenSize(int32_t width, int32_t height) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (screenSize_[0] == width && screenSize_[1] == height) return;
+  screenSize_ = {width, height};
+  UpdateRoots();
+}
+
+void IWidgetManager::SetSafeZoneSize(int32_t width, int32_t height) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (safeZoneSize_[0] == width && safeZoneSize_[1] == height) return;
+  safeZoneSize_ = {width, height};
+  UpdateRoots();
+}
+
+void IWidgetManager::SetSafeZone(bool on) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (safeZoneOn_ == on) return;
+  safeZoneOn_ = on;
+  UpdateRoots();
+}
+
+Instance* IWidgetManager::CreateScriptCompanion(const char* scriptClass) {
+  return scriptHooks_.createCompanion != nullptr && scriptClass != nullptr && *scriptClass != '\0'
+             ? scriptHooks_.createCompanion(scriptClass)
+             : nullptr;
+}
+
+const ReflectedClass* IWidgetManager::GetScriptVariableClass(const char* scriptClass) {
+  if (scriptHooks_.variableClass == nullptr || scriptClass == nullptr) return nullptr;
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  const auto found = scriptVariableClasses_.find(std::string_view(scriptClass));
+  if (found != scriptVariableClasses_.end()) return found->second.get();
+  std::unique_ptr<ReflectedClass> made = scriptHooks_.variableClass(scriptClass);
+  if (made == nullptr) return nullptr;
+  return scriptVariableClasses_.emplace(scriptClass, std::move(made)).first->second.get();
+}
+
+}  // namespace zrn

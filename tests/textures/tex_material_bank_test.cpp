@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "banks/fileserver/file_server.h"
 #include "tests/app/scoped_current_folder.h"
 #include "tests/support/recording_frame_functions.h"
 #include "tests/support/temp_dir.h"
@@ -24,7 +25,13 @@ using vorn::test::Slot;
 class TexMaterialBankTest : public ::testing::Test {
  protected:
   void SetUp() override { GetMaterialBank().FreeAll(); }
-  void TearDown() override { GetMaterialBank().FreeAll(); }
+  // As a frame ends: the file server lets the requests of the materials
+  // go, then every unused material leaves the cache.
+  void TearDown() override {
+    TheFileServer().WaitAllRequests();
+    TheFileServer().Update();
+    GetMaterialBank().FreeAll();
+  }
 
   static TexMaterialBank& Bank() { return GetMaterialBank(); }
 

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "banks/fileserver/file_server.h"
 #include "tests/app/scoped_current_folder.h"
 #include "tests/support/recording_frame_functions.h"
 #include "tests/support/temp_dir.h"
@@ -22,7 +23,13 @@ using vorn::test::Slot;
 // their "#" names.
 class MaterialFileTest : public ::testing::Test {
  protected:
-  void TearDown() override { GetMaterialBank().FreeAll(); }
+  // As a frame ends: the file server lets the requests of the materials
+  // go, then every unused material leaves the cache.
+  void TearDown() override {
+    TheFileServer().WaitAllRequests();
+    TheFileServer().Update();
+    GetMaterialBank().FreeAll();
+  }
 
   Ref<TexMaterial> Read(const std::string& body) {
     // The old text clears the configuration as it goes: first.

@@ -3,6 +3,7 @@
 // are made, read and deleted outside it, since reading a definition asks the
 // bank for its next pass and deleting one releases that pass.
 
+#include <cstdint>
 #include <cstdio>
 
 #include "config/global_config.h"
@@ -44,10 +45,11 @@ std::string TexMaterialBank::LowerName(const char* name) {
   return LowerCaseName(name);
 }
 
+// Names are interned: one text, one block, so the block's address is as
+// good a key as the text and hashing it reads no character.
 uint32_t TexMaterialBank::Hash(const char* text) {
-  uint32_t h = 0;
-  for (const char* c = text; *c != '\0'; ++c) h = h * 33u + static_cast<unsigned char>(*c);
-  return h;
+  const auto address = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(text));
+  return static_cast<uint32_t>((address >> 4) ^ (address >> 20));
 }
 
 TexMaterial* TexMaterialBank::FindLocked(const MaterialRequest& key) const {

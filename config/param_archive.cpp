@@ -1,5 +1,6 @@
 #include "config/param_archive.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -7,12 +8,12 @@
 #include <utility>
 
 #include "core/diagnostics.h"
-#include "core/strings/enum_name_table.h"
 #include "core/math/color.h"
 #include "core/math/matrix3.h"
 #include "core/math/matrix4.h"
 #include "core/math/vector3.h"
 #include "core/strings/c_string.h"
+#include "core/strings/enum_name_table.h"
 #include "core/time.h"
 
 namespace {
@@ -408,6 +409,25 @@ LSError ParamArchive::SerializeEnum(const char* name, int32_t& value, int minVer
   return error;
 }
 
+LSError ParamArchive::SerializeEnumDef(const char* name, int32_t& value, int minVersion,
+                                       int32_t defaultValue, const EnumName* names) {
+  if (Skipped(minVersion)) {
+    if (!saving_) value = defaultValue;
+    return LSOK;
+  }
+  if (saving_ && value == defaultValue) return LSOK;
+  const int32_t before = value;
+  const LSError result = SerializeEnum(name, value, minVersion, names);
+  if (saving_ || result == LSOK) return result;
+  if (result == DbFunctions().GetNoEntryError() || result == DbFunctions().GetBadValueError()) {
+    value = defaultValue;
+    ClearErrorContext();
+    return LSOK;
+  }
+  value = before;
+  return result;
+}
+
 // Times.
 
 LSError ParamArchive::SerializeTime(const char* name, Time& time, int minVersion) {
@@ -579,6 +599,50 @@ LSError ParamArchive::SerializeOrientation(const char* name, Matrix3& matrix, in
 
 LSError ParamArchive::SerializeMatrix4(const char* name, Matrix4& matrix, int minVersion) {
   return SerializeFrame(name, matrix.orientation, &matrix.position, minVersion);
+}
+
+namespace {
+
+// The archive's default rule for composite values: a loading archive below
+// the minimum version, or one that finds no entry, takes the default.
+template <class Value, class Transfer>
+LSError SerializeWithDefault(ParamArchive& archive, Value& value, const Value& defaultValue,
+                             bool skipped, Transfer&& transfer) {
+  if (skipped) {
+    if (archive.IsLoading()) value = defaultValue;
+    return LSOK;
+  }
+  if (archive.IsSaving() && value == defaultValue) return LSOK;
+  const LSError result = transfer();
+  if (archive.IsLoading() && result == DbFunctions().GetNoEntryError()) {
+    value = defaultValue;
+    ParamArchive::ClearErrorContext();
+    return LSOK;
+  }
+  return result;
+}
+
+}  // namespace
+
+LSError ParamArchive::SerializeMatrix4Def(const char* name, Matrix4& matrix, int minVersion,
+                                          const Matrix4& defaultValue) {
+  return SerializeWithDefault(*this, matrix, defaultValue, Skipped(minVersion),
+                              [&] { return SerializeMatrix4(name, matrix, minVersion); });
+}
+
+LSError ParamArchive::SerializeFloat4Def(const char* name, float (&values)[4], int minVersion,
+                                         const float (&defaultValue)[4]) {
+  std::array<float, 4> held{values[0], values[1], values[2], values[3]};
+  const std::array<float, 4> fallback{defaultValue[0], defaultValue[1], defaultValue[2],
+                                      defaultValue[3]};
+  const LSError result = SerializeWithDefault(*this, held, fallback, Skipped(minVersion), [&] {
+    float transfer[4] = {held[0], held[1], held[2], held[3]};
+    const LSError code = SerializeFloat4(name, transfer, minVersion);
+    if (code == LSOK) held = {transfer[0], transfer[1], transfer[2], transfer[3]};
+    return code;
+  });
+  for (int i = 0; i < 4; ++i) values[i] = held[static_cast<size_t>(i)];
+  return result;
 }
 
 LSError ParamArchive::SerializeColorArray(const char* name, AutoArray<Color>& colors,

@@ -147,6 +147,22 @@ class ParamArchive {
     return result;
   }
 
+  // The same with a default: below the minimum version a load sets the
+  // default and a save writes nothing; a value equal to the default is not
+  // written; a missing key, or a name not in the table (still reported),
+  // loads as the default, so no caller ever holds a number outside it.
+  LSError SerializeEnumDef(const char* name, int32_t& value, int minVersion, int32_t defaultValue,
+                           const EnumName* names);
+  template <class E>
+  LSError SerializeEnumDef(const char* name, E& value, int minVersion, E defaultValue,
+                           const EnumName* names) {
+    int32_t number = static_cast<int32_t>(value);
+    const LSError result =
+        SerializeEnumDef(name, number, minVersion, static_cast<int32_t>(defaultValue), names);
+    value = static_cast<E>(number);
+    return result;
+  }
+
   // A time stored as float seconds relative to the game's current time.
   LSError SerializeTime(const char* name, Time& time, int minVersion);
   LSError SerializeFloatArray(const char* name, AutoArray<float>& array, int minVersion);
@@ -160,6 +176,13 @@ class ParamArchive {
   // first for a transform); the matrix changes only when all were read.
   LSError SerializeOrientation(const char* name, Matrix3& matrix, int minVersion);
   LSError SerializeMatrix4(const char* name, Matrix4& matrix, int minVersion);
+  // The same default rules as SerializeEnumDef: a transform equal to the
+  // default (its nine orientation numbers and its position), or four floats
+  // equal to theirs one by one, are not written; missing, they load as it.
+  LSError SerializeMatrix4Def(const char* name, Matrix4& matrix, int minVersion,
+                              const Matrix4& defaultValue);
+  LSError SerializeFloat4Def(const char* name, float (&values)[4], int minVersion,
+                             const float (&defaultValue)[4]);
   // A member class with "items" and one 4-number array "color%d" per colour.
   LSError SerializeColorArray(const char* name, AutoArray<Color>& colors, int minVersion);
   // A script value as a member class filled by the value's own routine.

@@ -24,8 +24,8 @@ namespace clutter_pos_maps {
 constexpr float kMaxCellsPerSide = 1024.0f;
 
 bool IsLayeredTerrain(TexMaterial& material) {
-  const int32_t shader = material.PixelShaderId();
-  return shader == TexMaterial::kTerrainXPixelShader || shader == TexMaterial::kTerrainSNXPixelShader;
+  const PixelShaderID shader = material.GetPixelShaderID();
+  return shader == PixelShaderID::TerrainX || shader == PixelShaderID::TerrainSNX;
 }
 
 GroundClutterPosMaps* PosMapsOf(const TexMaterial& material) {
@@ -82,7 +82,7 @@ void Landscape::CreateClutterPosMaps() {
   }
   for (TexMaterial* const material : wanting) {
     Ref<GroundClutterPosMaps> maps(new GroundClutterPosMaps(&_clutterCache->PosMaps()));
-    const int layers = std::min((material->StageCount() - 2) / 2, GroundClutterPosMaps::kSlots);
+    const int layers = std::min((material->GetLastStage() - 2) / 2, GroundClutterPosMaps::kSlots);
     for (int layer = 0; layer < layers; ++layer) maps->slots[static_cast<size_t>(layer)] = CreateClutterPosMap(*material, layer);
     material->customData = maps;
   }

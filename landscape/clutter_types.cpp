@@ -26,8 +26,8 @@ constexpr uint32_t kSectionAlpha = 0x100;
 constexpr uint32_t kAlphaRenderFlags = 0x200 | 0x100 | 0x80;
 // The pixel shader kind whose clutter models take a different heat range,
 // and the vertex shader it is given.
-constexpr int32_t kTreePixelShader = 59;
-constexpr int32_t kTreeVertexShader = 3;
+constexpr PixelShaderID kTreePixelShader = PixelShaderID::Grass;
+constexpr VertexShaderID kTreeVertexShader = VertexShaderID::Grass;
 
 // Linear from (x0 -> y0) to (x1 -> y1), clamped at both ends.
 float Interpolated(float x, float x0, float y0, float x1, float y1) {
@@ -56,11 +56,12 @@ void PrepareClutterModel(LODShape& shape, bool swLighting) {
     for (ShapeSection& section : first->Sections()) {
       TexMaterial* const material = section.material.Get();
       if (material == nullptr) continue;
-      if (material->pixelShaderId == kTreePixelShader) treeShader = true;
+      if (material->pixelShaderID == kTreePixelShader) treeShader = true;
       if (!swLighting) continue;
       material->softwareLighting = true;
-      if (material->pixelShaderId == kTreePixelShader && material->vertexShaderId == 0) {
-        material->vertexShaderId = kTreeVertexShader;
+      if (material->pixelShaderID == kTreePixelShader &&
+          material->vertexShaderID == VertexShaderID::Basic) {
+        material->vertexShaderID = kTreeVertexShader;
       }
     }
   }

@@ -360,9 +360,8 @@ void Landscape::BuildDeepWaterFloor() {
     }
   }
   // Pixel shader "Normal"; counted as loaded: it has no definition file.
-  Ref<TexMaterial> material(new TexMaterial(RString(), MaterialType::Default));
-  material->Load();
-  material->pixelShaderId = 0;
+  Ref<TexMaterial> material(new TexMaterial(MaterialRequest(RString()), true));
+  material->pixelShaderID = PixelShaderID::Normal;
   material->ambient = Color(0.0f, 0.03f, 0.1f, 1.0f);
   material->diffuse = Color(0.0f, 0.0f, 0.0f, 1.0f);
   PolyProperties properties;

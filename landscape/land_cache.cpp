@@ -349,12 +349,12 @@ void LandCache::BuildSegmentMaterials(Landscape& landscape) {
       const Vector3 origin((static_cast<float>(x0) + static_cast<float>(segSize_) / 2) * landGrid, 0,
                            (static_cast<float>(z0) + static_cast<float>(segSize_) / 2) * landGrid);
       const Ref<TexMaterialType> type =
-          new TexMaterialTypeSimpleTerrain(Ref<TexMaterialType>(&TexMaterialTypeNormal::Instance()), origin);
+          new TexMaterialTypeSimpleTerrain(NormalMaterialType(), origin);
       const bool outside = x0 < 0 || z0 < 0 || x0 + segSize_ > landRange || z0 + segSize_ > landRange;
       Ref<TexMaterial> merged;
       if (outside) {
         TexMaterial* source = scenery._defaultTexture.material.Get();
-        if (source != nullptr) merged = GetDerivedMaterials().Request(*source, type);
+        if (source != nullptr) merged = GetMaterialBank().NewDerived(*source, type);
       } else {
         for (int z = z0; z < z0 + segSize_; ++z) {
           for (int x = x0; x < x0 + segSize_; ++x) {
@@ -362,10 +362,10 @@ void LandCache::BuildSegmentMaterials(Landscape& landscape) {
             const TerrainTextureEntry* entry = landscape.GetCellTexture(z, x);
             TexMaterial* material = entry != nullptr ? entry->material.Get() : nullptr;
             if (material == nullptr) continue;
-            const int32_t shader = material->PixelShaderId();
-            if (shader != TerrainShaders::kTerrainX && shader != TerrainShaders::kTerrainSNX) continue;
+            const PixelShaderID shader = material->GetPixelShaderID();
+            if (shader != PixelShaderID::TerrainX && shader != PixelShaderID::TerrainSNX) continue;
             if (merged == nullptr) {
-              merged = GetDerivedMaterials().Request(*material, type);
+              merged = GetMaterialBank().NewDerived(*material, type);
             } else {
               MergeTerrainMaterial(*merged, *material);
             }

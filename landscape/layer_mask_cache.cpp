@@ -84,7 +84,7 @@ bool LayerMaskCacheItem::LoadPixels(bool loadNow) {
 int LayerMaskCacheItem::GetLayer(TexMaterial& material, float u, float v) const {
   if (!mask_.HasPixels()) return -1;
   const int layer = DominantMaskLayer(mask_.Sample(u, v, 0), material.LayerPresenceBits());
-  const int32_t stages = material.StageCount();
+  const int32_t stages = material.GetLastStage();
   return 2 * layer + 3 <= stages ? layer : (stages - 2) / 2;
 }
 
@@ -126,7 +126,7 @@ Ref<LayerMaskCacheItem> LayerMaskCache::GetItem(TexMaterial& material, bool load
   if (!loadNow && !material.IsLoaded()) return nullptr;
   material.Load();
   Texture* const mask = material.LayerMaskTexture();
-  if (material.VertexShaderId() != TexMaterial::kTerrainVertexShader || mask == nullptr) {
+  if (material.GetVertexShaderID() != VertexShaderID::Terrain || mask == nullptr) {
     if (ready != nullptr) *ready = true;
     return nullptr;
   }

@@ -18,11 +18,12 @@ using namespace sky_materials;
 
 constexpr const char* kBlackTexture = "#(argb,1,1,1)color(0,0,0,1)";
 
-void SetStage(TexMaterial& material, int stage, Ref<Texture> texture, int32_t filter, int32_t generator) {
-  TexStage& s = material.stages[static_cast<size_t>(stage)];
+void SetStage(TexMaterial& material, int stage, Ref<Texture> texture, TextureFilter filter,
+              int32_t generator) {
+  TexStageInfo& s = material.stages[static_cast<size_t>(stage)];
   s.texture = std::move(texture);
   s.filter = filter;
-  if (generator >= 0) s.transformIndex = generator;
+  if (generator >= 0) s.texGen = generator;
 }
 
 Ref<Texture> OutsideTexture(const std::string& name, const ParamEntry& owner) {
@@ -70,27 +71,33 @@ Ref<TexMaterial> Landscape::CreateOutsideTerrainMaterial(const ParamEntry& world
     material->forcedDiffuse = baseMaterial->forcedDiffuse;
     // The record's colour and float after the forced diffuse are the
     // specular colour and power.
-    material->fifthColor = baseMaterial->fifthColor;
-    material->recordFloat = baseMaterial->recordFloat;
+    material->specular = baseMaterial->specular;
+    material->specularPower = baseMaterial->specularPower;
   }
   const ParamEntryPtr layer = c.GetEntry("Layers")->GetEntry("Layer0");
   SetStage(*material, 3, OutsideTexture(layer->GetEntry("nopx")->GetValueString().CStr(), c), kFilterAnizotropic, 1);
   SetStage(*material, 4, OutsideTexture(layer->GetEntry("texture")->GetValueString().CStr(), c), kFilterAnizotropic,
            2);
-  material->stageCount = withNormalMap ? 14 : 4;
+  material->lastStage = withNormalMap ? 14 : 4;
 
-  const Matrix4 identity = TexStageTransform::IdentityTransform();
+  const Matrix4 identity = TexGenInfo::Identity();
   const auto baseTransform = [&](int i) {
-    return baseMaterial != nullptr ? baseMaterial->transforms[static_cast<size_t>(i)].transform : identity;
+    return baseMaterial != nullptr ? baseMaterial->texGens[static_cast<size_t>(i)].uvTransform
+                                   : identity;
   };
-  material->transforms[0] = {UVSource::Tex, baseTransform(0)};
-  material->transforms[1] = {UVSource::Tex, baseTransform(1)};
-  material->transforms[2] = {UVSource::Tex, material->transforms[1].transform};
-  material->transforms[3] = {UVSource::WorldPos, baseTransform(3)};
-  material->transforms[4] = {UVSource::WorldPos, material->transforms[3].transform};
-  material->transformsUsed = 5;
-  material->ownSwitch = true;
-  for (int stage = 0; stage <= material->stageCount; ++stage) {
+  const auto setGenerator = [&](int i, UVSource source, const Matrix4& transform) {
+    TexGenInfo& generator = material->texGens[static_cast<size_t>(i)];
+    generator.uvSource = source;
+    generator.uvTransform = transform;
+  };
+  setGenerator(0, UVSource::Tex, baseTransform(0));
+  setGenerator(1, UVSource::Tex, baseTransform(1));
+  setGenerator(2, UVSource::Tex, material->texGens[1].uvTransform);
+  setGenerator(3, UVSource::WorldPos, baseTransform(3));
+  setGenerator(4, UVSource::WorldPos, material->texGens[3].uvTransform);
+  material->texGenCount = 5;
+  material->filtersResolved = true;
+  for (int stage = 0; stage <= material->lastStage; ++stage) {
     if (Texture* const texture = material->stages[static_cast<size_t>(stage)].texture.Get()) texture->SetUsageClass(1);
   }
   return material;

@@ -42,7 +42,7 @@ bool TextureReady(Texture* texture, float distance2, float value) {
 bool MaterialReady(TexMaterial* material, float a, float b, float distance2) {
   if (material == nullptr) return true;
   bool ready = true;
-  const int stages = std::min(material->StageCount(), TexMaterial::kStageCount - 1);
+  const int stages = std::min(material->GetLastStage(), TexMaterial::kStageCount - 1);
   for (int stage = 0; stage <= stages; ++stage) {
     Texture* texture = material->stages[static_cast<size_t>(stage)].texture.Get();
     if (texture == nullptr) continue;

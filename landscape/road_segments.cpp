@@ -152,7 +152,7 @@ void LandSegment::AddRoadTextures(SegmentTextureList& list, int cx, int cz, cons
     if (section.texture != nullptr) cell.Add(static_cast<uint8_t>(list.Add(section.texture.Get(), area)));
     TexMaterial* material = section.material.Get();
     if (material == nullptr) continue;
-    const int stages = std::min(material->StageCount(), TexMaterial::kStageCount - 1);
+    const int stages = std::min(material->GetLastStage(), TexMaterial::kStageCount - 1);
     for (int stage = 0; stage <= stages; ++stage) {
       Texture* texture = material->stages[static_cast<size_t>(stage)].texture.Get();
       if (texture == nullptr) continue;
@@ -243,7 +243,7 @@ void Landscape::GenerateRoadSegment(const GridRect& rect, LandSegment& segment, 
   mesh.UnifyTextureWrap();
   for (ShapeSection& section : mesh.Sections()) {
     if (section.material == nullptr) continue;
-    section.material = GetDerivedMaterials().Request(*section.material, Ref<TexMaterialType>(&RoadMaterialType()));
+    section.material = GetMaterialBank().NewDerived(*section.material, RoadMaterialType());
   }
   mesh.SortSections(SectionOrderDraw);
   mesh.AddSpecialFlags(road_segments::kRoadLevelFlags);

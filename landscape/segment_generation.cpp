@@ -28,8 +28,8 @@ constexpr float kShoreLow = -2.25f;
 
 bool IsTerrainX(TexMaterial* material) {
   if (material == nullptr) return false;
-  const int32_t shader = material->PixelShaderId();
-  return shader == TerrainShaders::kTerrainX || shader == TerrainShaders::kTerrainSNX;
+  const PixelShaderID shader = material->GetPixelShaderID();
+  return shader == PixelShaderID::TerrainX || shader == PixelShaderID::TerrainSNX;
 }
 
 const Texture* FirstStageTexture(TexMaterial* material) {
@@ -39,7 +39,7 @@ const Texture* FirstStageTexture(TexMaterial* material) {
 }
 
 Ref<TexMaterialType> SimpleTerrainAt(const Vector3& origin) {
-  return new TexMaterialTypeSimpleTerrain(Ref<TexMaterialType>(&TexMaterialTypeNormal::Instance()), origin);
+  return new TexMaterialTypeSimpleTerrain(NormalMaterialType(), origin);
 }
 
 VertexRecord32 PackExtras(const SegmentVertexExtras& extras) {
@@ -221,7 +221,7 @@ Ref<LandSegment> Landscape::GenerateSegment(const GridRect& rect, LandSegment* e
     if (inside) {
       segmentMaterial = cache.SegmentMaterial(rect.xBeg, rect.zBeg);
     } else if (TexMaterial* source = scenery._defaultTexture.material.Get()) {
-      segmentMaterial = GetDerivedMaterials().Request(*source, SimpleTerrainAt(segment->_center));
+      segmentMaterial = GetMaterialBank().NewDerived(*source, SimpleTerrainAt(segment->_center));
     }
   }
 
@@ -425,7 +425,7 @@ Ref<LandSegment> Landscape::GenerateSegment(const GridRect& rect, LandSegment* e
       const Ref<TexMaterialType> type = SimpleTerrainAt(segment->_center);
       for (int s = 0; s < terrainSections; ++s) {
         TexMaterial* material = mesh.Sections()[s].material.Get();
-        if (material == nullptr || material->PixelShaderId() < TerrainShaders::kTerrainX) continue;
+        if (material == nullptr || material->GetPixelShaderID() < PixelShaderID::TerrainX) continue;
         ShapeSection copy = mesh.Sections()[s];
         const Texture* texture = FirstStageTexture(material);
         Ref<TexMaterial> shared;
@@ -440,7 +440,7 @@ Ref<LandSegment> Landscape::GenerateSegment(const GridRect& rect, LandSegment* e
           if (shared.Get() != material) MergeTerrainMaterial(*shared, *material);
           copy.material = shared;
         } else {
-          copy.material = GetDerivedMaterials().Request(*material, type);
+          copy.material = GetMaterialBank().NewDerived(*material, type);
         }
         mesh.Sections().Add(copy);
       }
@@ -502,14 +502,14 @@ void Landscape::ApplyModelSpaceMaterials(LandSegment& segment, Shape& mesh, int 
   const std::pair<int32_t, int32_t> range =
       owner != nullptr ? owner->Range(SegmentRange::kTerrain) : std::pair<int32_t, int32_t>{0, mesh.Sections().Size()};
   const Ref<TexMaterialType> type =
-      new TexMaterialTypeModelSpace(Ref<TexMaterialType>(&TexMaterialTypeNormal::Instance()), segment._center);
+      new TexMaterialTypeModelSpace(NormalMaterialType(), segment._center);
   for (int s = std::max(range.first, 0); s < range.second && s < mesh.Sections().Size(); ++s) {
     ShapeSection& section = mesh.Sections()[s];
     TexMaterial* material = section.material.Get();
     if (material == nullptr) continue;
     material->Load();
-    if (material->VertexShaderId() == TerrainShaders::kTerrainVertex) {
-      section.material = GetDerivedMaterials().Request(*material, type);
+    if (material->GetVertexShaderID() == VertexShaderID::Terrain) {
+      section.material = GetMaterialBank().NewDerived(*material, type);
     } else {
       LstF("%s", "Unknown terrain material");
     }
@@ -534,7 +534,7 @@ void Landscape::BuildSegmentTextureList(LandSegment& segment) {
       const int cellZ = z - rect.zBeg;
       if (cellX >= list.CellsWide() || cellZ >= list.CellsHigh()) continue;
       SegmentTextureList::CellIndices& cell = list.Cell(cellX, cellZ);
-      const int stages = std::min(material->StageCount(), TexMaterial::kStageCount - 1);
+      const int stages = std::min(material->GetLastStage(), TexMaterial::kStageCount - 1);
       for (int stage = 0; stage <= stages; ++stage) {
         Texture* texture = material->stages[static_cast<size_t>(stage)].texture.Get();
         if (texture == nullptr) continue;

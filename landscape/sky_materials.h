@@ -9,39 +9,39 @@
 
 namespace sky_materials {
 
-inline constexpr int32_t kPixelInterpolation = 7;
-inline constexpr int32_t kPixelCloud = 100;
-inline constexpr int32_t kPixelHorizon = 101;
-inline constexpr int32_t kPixelTerrainX = 104;
-inline constexpr int32_t kPixelTerrainSNX = 122;
-inline constexpr int32_t kPixelPlanet = 132;
-inline constexpr int32_t kVertexDefault = 0;
-inline constexpr int32_t kVertexPoint = 10;
-inline constexpr int32_t kVertexTerrain = 13;
-inline constexpr int32_t kLightNone = 0;
-inline constexpr int32_t kLightSky = 2;
-inline constexpr int32_t kLightHorizon = 3;
-inline constexpr int32_t kLightSunObject = 5;
-inline constexpr int32_t kLightSunHaloObject = 6;
-inline constexpr int32_t kLightMoonObject = 7;
-inline constexpr int32_t kLightMoonHaloObject = 8;
-inline constexpr int32_t kFogNone = 0;
-inline constexpr int32_t kFogFog = 1;
-inline constexpr int32_t kFogAlpha = 2;
-inline constexpr int32_t kFilterPoint = 0;
-inline constexpr int32_t kFilterLinear = 1;
-inline constexpr int32_t kFilterAnizotropic = 3;
+inline constexpr PixelShaderID kPixelInterpolation = PixelShaderID::Interpolation;
+inline constexpr PixelShaderID kPixelCloud = PixelShaderID::Cloud;
+inline constexpr PixelShaderID kPixelHorizon = PixelShaderID::Horizon;
+inline constexpr PixelShaderID kPixelTerrainX = PixelShaderID::TerrainX;
+inline constexpr PixelShaderID kPixelTerrainSNX = PixelShaderID::TerrainSNX;
+inline constexpr PixelShaderID kPixelPlanet = PixelShaderID::Planet;
+inline constexpr VertexShaderID kVertexDefault = VertexShaderID::Basic;
+inline constexpr VertexShaderID kVertexPoint = VertexShaderID::Point;
+inline constexpr VertexShaderID kVertexTerrain = VertexShaderID::Terrain;
+inline constexpr MainLight kLightNone = MainLight::None;
+inline constexpr MainLight kLightSky = MainLight::Sky;
+inline constexpr MainLight kLightHorizon = MainLight::Horizon;
+inline constexpr MainLight kLightSunObject = MainLight::SunObject;
+inline constexpr MainLight kLightSunHaloObject = MainLight::SunHaloObject;
+inline constexpr MainLight kLightMoonObject = MainLight::MoonObject;
+inline constexpr MainLight kLightMoonHaloObject = MainLight::MoonHaloObject;
+inline constexpr FogMode kFogNone = FogMode::None;
+inline constexpr FogMode kFogFog = FogMode::Fog;
+inline constexpr FogMode kFogAlpha = FogMode::Alpha;
+inline constexpr TextureFilter kFilterPoint = TextureFilter::Point;
+inline constexpr TextureFilter kFilterLinear = TextureFilter::Linear;
+inline constexpr TextureFilter kFilterAnizotropic = TextureFilter::Anizotropic;
 // The render flag number of "LandShadow".
-inline constexpr int kRenderLandShadow = 2;
+inline constexpr int kRenderLandShadow = static_cast<int>(RenderFlag::LandShadow);
 
 // A new material of the name (null: unnamed) with the settings, counted as
 // loaded: it has no definition file.
-inline Ref<TexMaterial> NewMaterial(const char* name, int32_t pixelShader, int32_t vertexShader, int32_t mainLight,
-                                    int32_t fogMode) {
-  Ref<TexMaterial> material(new TexMaterial(name != nullptr ? RString(name) : RString(), MaterialType::Default));
-  material->Load();
-  material->pixelShaderId = pixelShader;
-  material->vertexShaderId = vertexShader;
+inline Ref<TexMaterial> NewMaterial(const char* name, PixelShaderID pixelShader,
+                                    VertexShaderID vertexShader, MainLight mainLight,
+                                    FogMode fogMode) {
+  Ref<TexMaterial> material(new TexMaterial(MaterialRequest(name != nullptr ? name : ""), true));
+  material->pixelShaderID = pixelShader;
+  material->vertexShaderID = vertexShader;
   material->mainLight = mainLight;
   material->fogMode = fogMode;
   return material;

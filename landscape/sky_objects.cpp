@@ -61,11 +61,11 @@ void MaskFaceFlags(Shape& level, uint32_t keep, uint32_t flags) {
 }
 
 // The stars and the point sprite: drawn as points of fixed size.
-Ref<TexMaterial> PointMaterial(const char* name, int32_t fogMode, float emissive, bool lastStage) {
+Ref<TexMaterial> PointMaterial(const char* name, FogMode fogMode, float emissive, bool lastStage) {
   Ref<TexMaterial> material = NewMaterial(name, kPixelCloud, kVertexPoint, kLightNone, fogMode);
   material->stages[0].texture = LoadTexture(kPointTexture);
-  if (lastStage) material->stageCount = 1;
-  material->emissive = Color(emissive, emissive, emissive, 1.0f);
+  if (lastStage) material->lastStage = 1;
+  material->emmisive = Color(emissive, emissive, emissive, 1.0f);
   material->ambient = Color(0.0f, 0.0f, 0.0f, 1.0f);
   material->materialFlags |= 0x40;
   return material;

@@ -11,9 +11,9 @@
 
 namespace terrain_segments {
 
-bool IsLayeredTerrainShader(int32_t shader) {
-  return shader == TerrainShaders::kTerrainX || shader == TerrainShaders::kTerrainSNX ||
-         (shader >= TerrainShaders::kTerrainFirst && shader <= TerrainShaders::kTerrainLast);
+bool IsLayeredTerrainShader(PixelShaderID shader) {
+  return shader == PixelShaderID::TerrainX || shader == PixelShaderID::TerrainSNX ||
+         IsTerrainNumbered(shader);
 }
 
 const Texture* FirstStageTexture(TexMaterial* material) {
@@ -47,7 +47,9 @@ std::pair<int, int> Landscape::TextureTileSize() const {
   if (scenery._landRange <= 0 || scenery._texIndex.Get(0, 0) >= scenery._textures.size()) return {1, 0};
   const TerrainTextureEntry* entry = GetCellTexture(0, 0);
   TexMaterial* material = entry != nullptr ? entry->material.Get() : nullptr;
-  if (material == nullptr || !terrain_segments::IsLayeredTerrainShader(material->PixelShaderId())) return {1, 0};
+  if (material == nullptr ||
+      !terrain_segments::IsLayeredTerrainShader(material->GetPixelShaderID()))
+    return {1, 0};
   const int a = TextureRunLength(0, 0);
   const int c = a < scenery._landRange ? TextureRunLength(0, a) : 0;
   const int tile = std::max({a, c, 1});

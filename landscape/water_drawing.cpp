@@ -334,7 +334,7 @@ void Landscape::DrawShore(const GridRect& rect, const GroundScene& scene, Ground
       // segments.
       const float ox = 0.02f * static_cast<float>(x) * landGrid;
       const float oz = 0.02f * static_cast<float>(z) * landGrid;
-      Matrix4& transform = material->transforms[0].transform;
+      Matrix4& transform = material->texGens[0].uvTransform;
       transform = kIdentityMatrix4;
       transform.orientation.SetScale(0.02f, 0.02f, 0.02f);
       transform.position = Vector3(ox - std::floor(ox), oz - std::floor(oz), 0.0f);

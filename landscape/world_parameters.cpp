@@ -58,7 +58,7 @@ Ref<Texture> WorldTexture(const std::string& name, const ParamEntry& owner) {
 // The material of the name, or the previous one when the name is empty.
 void RequestMaterial(Ref<TexMaterial>& material, const std::string& name, const ParamEntry& owner) {
   if (name.empty() || !UsableFileName(name, owner)) return;
-  material = GetMaterialBank().Request(name.c_str(), MaterialType::Default);
+  material = GetMaterialBank().Request(name.c_str());
 }
 
 // The cloud material: cloud shader, alpha fog, black diffuse.

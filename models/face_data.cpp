@@ -246,8 +246,10 @@ void PolygonStore::SortSections(SectionOrder order) {
 int CompareMaterials(TexMaterial* a, TexMaterial* b) {
   a->Load();
   b->Load();
-  if (a->VertexShaderId() != b->VertexShaderId()) return a->VertexShaderId() < b->VertexShaderId() ? -1 : 1;
-  if (a->PixelShaderId() != b->PixelShaderId()) return a->PixelShaderId() < b->PixelShaderId() ? -1 : 1;
+  if (a->GetVertexShaderID() != b->GetVertexShaderID())
+    return a->GetVertexShaderID() < b->GetVertexShaderID() ? -1 : 1;
+  if (a->GetPixelShaderID() != b->GetPixelShaderID())
+    return a->GetPixelShaderID() < b->GetPixelShaderID() ? -1 : 1;
   for (int stage = 0; stage < TexMaterial::kStageCount; ++stage) {
     if (const int c = CompareIdentity(a->stages[stage].texture.Get(), b->stages[stage].texture.Get())) return c;
   }

@@ -76,7 +76,7 @@ uint32_t ModelEngineLink::VertexDeclarationNeeds(TexMaterial& material) {
   constexpr uint32_t kSecondCoordinateSet = 0x8;
   uint32_t needs = kPlainDeclaration;
   material.Load();
-  const int lastStage = std::min<int>(material.stageCount, TexMaterial::kStageCount - 1);
+  const int lastStage = std::min<int>(material.lastStage, TexMaterial::kStageCount - 1);
   for (int stage = 0; stage <= lastStage; ++stage) {
     if (material.StageUVSource(stage) == UVSource::Tex1) needs |= kSecondCoordinateSet;
   }

@@ -156,7 +156,7 @@ void Shape::PrepareTextures(float squaredDistance, uint32_t) const {
     if (section.texture) section.texture->PrepareForDrawing(squaredDistance, area0, area1);
     TexMaterial* const material = section.material.Get();
     if (material == nullptr) continue;
-    const int32_t stages = std::min(material->StageCount(), TexMaterial::kStageCount - 1);
+    const int32_t stages = std::min(material->GetLastStage(), TexMaterial::kStageCount - 1);
     for (int32_t stage = 0; stage <= stages; ++stage) {
       Texture* const texture = material->stages[static_cast<size_t>(stage)].texture.Get();
       if (texture != nullptr) texture->PrepareForDrawing(squaredDistance, area0, area1);

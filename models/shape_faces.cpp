@@ -291,7 +291,7 @@ void Shape::ComputeColors() {
       const Color c = section.texture ? section.texture->AverageColor() : Color(1.0f, 1.0f, 1.0f, 1.0f);
       float m[3] = {1.0f, 1.0f, 1.0f};
       if (TexMaterial* const material = section.material.Get()) {
-        const Color& e = material->emissive;
+        const Color& e = material->emmisive;
         const Color& a = material->ambient;
         const Color& d = material->diffuse;
         const Color& f = material->forcedDiffuse;

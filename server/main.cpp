@@ -243,6 +243,7 @@
 #include "static_objects/static_object_creation.h"
 #include "static_objects/static_transmitter.h"
 #include "static_objects/street_lamp.h"
+#include "textures/tex_material.h"
 #include "unitai/ai_agent.h"
 #include "unitai/ai_brain.h"
 #include "unitai/fsm/ai_task.h"
@@ -1331,6 +1332,9 @@ int main(int argc, char** argv) {
   // Every model comes through the one model bank: made now, its caches
   // register with the free-on-demand list and it takes the models' hooks.
   GShapeBank();
+  // The material bank likewise: its cache of unused materials registers
+  // here, on the main thread, before models load on any other.
+  GetMaterialBank();
   // Skeleton pivots come from the memory levels of models of that bank.
   InstallShapeBankPivotModels();
   // The shared animations and their cache, which registers with the
@@ -1470,5 +1474,6 @@ int main(int argc, char** argv) {
   Man::ReleaseBanks();
   GAnimationRTBank().Clear();
   GShapeBank().ClearCaches();
+  GetMaterialBank().FreeAll();
   return exitCode;
 }

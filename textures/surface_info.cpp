@@ -261,7 +261,7 @@ const SurfaceInfo& DefaultSurface() {
 }
 
 SurfaceRegistry::~SurfaceRegistry() {
-  for (const std::unique_ptr<SurfaceInfo>& surface : surfaces_) TextureBankSurfaces().Remove(*surface);
+  for (const Ref<SurfaceInfo>& surface : surfaces_) TextureBankSurfaces().Remove(*surface);
 }
 
 void SurfaceRegistry::InitFromConfig() {
@@ -290,15 +290,15 @@ void SurfaceRegistry::InitFromConfig() {
 }
 
 SurfaceInfo* SurfaceRegistry::FindLocked(const char* surfaceName) const {
-  for (const std::unique_ptr<SurfaceInfo>& surface : surfaces_) {
-    if (EqualsIgnoringAsciiCase(surface->name.CStr(), surfaceName)) return surface.get();
+  for (const Ref<SurfaceInfo>& surface : surfaces_) {
+    if (EqualsIgnoringAsciiCase(surface->name.CStr(), surfaceName)) return surface.Get();
   }
   return nullptr;
 }
 
 SurfaceInfo& SurfaceRegistry::AppendLocked(std::unique_ptr<SurfaceInfo> surface) {
   SurfaceInfo& added = *surface;
-  surfaces_.push_back(std::move(surface));
+  surfaces_.emplace_back(surface.release());
   TextureBankSurfaces().Add(added);
   return added;
 }
@@ -310,15 +310,16 @@ SurfaceInfo& SurfaceRegistry::NewSurfaceInfo(const char* surfaceName) {
 }
 
 const SurfaceInfo* SurfaceRegistry::MatchFilesLocked(const char* baseName) const {
-  for (const std::unique_ptr<SurfaceInfo>& surface : surfaces_) {
-    if (!surface->files.IsEmpty() && MatchSurfaceFiles(baseName, surface->files.CStr())) return surface.get();
+  for (const Ref<SurfaceInfo>& surface : surfaces_) {
+    if (!surface->files.IsEmpty() && MatchSurfaceFiles(baseName, surface->files.CStr()))
+      return surface.Get();
   }
   return nullptr;
 }
 
 const SurfaceInfo& SurfaceRegistry::GetSurfaceInfo(const char* textureName) const {
   const std::lock_guard<std::mutex> hold(lock_);
-  for (const std::unique_ptr<SurfaceInfo>& surface : surfaces_) {
+  for (const Ref<SurfaceInfo>& surface : surfaces_) {
     if (!surface->pattern.IsEmpty() && WildcardMatch(textureName, surface->pattern.CStr())) return *surface;
   }
   const char* const slash = std::strrchr(textureName, '\\');
@@ -334,7 +335,7 @@ void SurfaceRegistry::ForEach(const std::function<void(SurfaceInfo&)>& visit) {
   std::vector<SurfaceInfo*> listed;
   {
     const std::lock_guard<std::mutex> hold(lock_);
-    for (const std::unique_ptr<SurfaceInfo>& surface : surfaces_) listed.push_back(surface.get());
+    for (const Ref<SurfaceInfo>& surface : surfaces_) listed.push_back(surface.Get());
   }
   for (SurfaceInfo* surface : listed) visit(*surface);
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ref_count.h"
 #include "core/strings/interned_string.h"
 #include "core/strings/rstring.h"
 
@@ -64,7 +65,8 @@ class TextureSampler {
   std::vector<Level> levels_;
 };
 
-class SurfaceInfo {
+// Counted: the registry holds every surface, materials hold theirs.
+class SurfaceInfo : public RefCount {
  public:
   // The default surface's values.
   SurfaceInfo() = default;
@@ -156,7 +158,9 @@ const SurfaceInfo& DefaultSurface();
 // since textures point at theirs.
 class SurfaceRegistry {
  public:
-  SurfaceRegistry() = default;
+  // The list of the bank's surfaces is made first, so that it outlives
+  // every registry (a registry leaves it as it goes).
+  SurfaceRegistry() { TextureBankSurfaces(); }
   ~SurfaceRegistry();
   SurfaceRegistry(const SurfaceRegistry&) = delete;
   SurfaceRegistry& operator=(const SurfaceRegistry&) = delete;
@@ -181,5 +185,5 @@ class SurfaceRegistry {
   const SurfaceInfo* MatchFilesLocked(const char* baseName) const;
 
   mutable std::mutex lock_;
-  std::vector<std::unique_ptr<SurfaceInfo>> surfaces_;
+  std::vector<Ref<SurfaceInfo>> surfaces_;
 };

@@ -1,60 +1,102 @@
 #pragma once
-// Materials: the shader kinds, colours and texture stages a model's sections
-// name, shared by name through the material bank. On the server a material
-// holds what its record says; it never makes shaders.
+// Materials: how a surface is shaded (shader ids, light and fog modes,
+// render flags, colours, up to 15 texture stages over 8 coordinate
+// generators) and what it is made of (its SurfaceInfo). The one material
+// bank shares them by (interned name, type) and keeps the unused ones in a
+// free-on-demand cache.
+//
+// A material comes from its definition file, from a class of
+// "CfgMaterials" (a name beginning with "#"), or from the record a
+// binarized model carries. Whatever fails, a material ends with the
+// defaults and loadState 2: nothing here is fatal. A definition is read
+// once, under the one re-entrant material lock, and published by a release
+// fence before loadState becomes 2; every query reads it in first.
 
-#include <functional>
 #include <array>
+#include <atomic>
 #include <cstdint>
-#include <map>
+#include <memory>
 #include <mutex>
-#include <string>
-#include <utility>
 
+#include "banks/fileserver/requestable_object.h"
+#include "config/serialize_class.h"
+#include "core/containers/framed_idle_list.h"
+#include "core/links/link_bidir_frame_store.h"
+#include "core/links/llink.h"
 #include "core/math/color.h"
 #include "core/math/matrix4.h"
+#include "core/memory/memory_free_on_demand.h"
 #include "core/ref_count.h"
-#include "core/strings/rstring.h"
+#include "core/strings/interned_string.h"
+#include "textures/material_enums.h"
+#include "textures/surface_info.h"
+#include "textures/tex_material_type.h"
 #include "textures/texture.h"
 
+class ParamArchive;
+class ParamEntryPtr;
 class SerializeBinStream;
 
-// Where a texture stage takes its coordinates from.
-enum class UVSource : int32_t {
-  None = 0,
-  Tex = 1,
-  TexWaterAnim = 2,
-  Pos = 3,
-  Norm = 4,
-  Tex1 = 5,
-  WorldPos = 6,
-  WorldNorm = 7,
-  TexShoreAnim = 8,
-};
-
-struct TexStage {
+// One texture stage: its texture, filter and the generator of its
+// coordinates (0 to 7).
+class TexStageInfo final : public SerializeClass {
+ public:
   Ref<Texture> texture;
-  int32_t filter = 3;
-  // Which of the material's transforms maps the stage's coordinates.
-  int32_t transformIndex = 0;
-  uint8_t recordByte = 0;
+  TextureFilter filter = TextureFilter::Anizotropic;
+  int32_t texGen = 0;
+  // Shows the world's environment texture in place of its own.
+  bool useWorldEnvMap = false;
+
+  // No texture, Anizotropic, the generator of that index (at most 7).
+  void Reset(int index);
+
+  // The archive's parameter 0 holds the stage index.
+  bool IsDefaultValue(ParamArchive& archive) const override;
+  LSError Serialize(ParamArchive& archive) override;
+  void LoadDefaultValues(ParamArchive& archive) override;
+  // The stage record of a model's material record, of that version.
+  void SerializeBin(SerializeBinStream& stream, int32_t version);
 };
 
-struct TexStageTransform {
+// One texture-coordinate generator.
+class TexGenInfo final : public SerializeClass {
+ public:
   UVSource uvSource = UVSource::Tex;
-  Matrix4 transform = IdentityTransform();
+  Matrix4 uvTransform = Identity();
 
-  static Matrix4 IdentityTransform() {
+  static Matrix4 Identity() {
     Matrix4 identity;
     identity.SetIdentity();
     return identity;
   }
+  // uvSource Tex with the identity transform.
+  void ResetPlain();
+
+  bool IsDefaultValue(ParamArchive& archive) const override;
+  LSError Serialize(ParamArchive& archive) override;
+  void LoadDefaultValues(ParamArchive& archive) override;
+  void SerializeBin(SerializeBinStream& stream);
 };
 
-// The material kinds the bank keys materials by; the models use the default.
-enum class MaterialType : int32_t { Default = 0 };
+// The bank's key: an interned (lower-cased) name and a type.
+struct MaterialRequest {
+  InternedString name;
+  Ref<TexMaterialType> type;
 
-class TexMaterial : public RefCount {
+  MaterialRequest() : type(NormalMaterialType()) {}
+  explicit MaterialRequest(const char* text, Ref<TexMaterialType> ofType = NormalMaterialType())
+      : name(text != nullptr ? text : ""), type(std::move(ofType)) {}
+  explicit MaterialRequest(const RString& text, Ref<TexMaterialType> ofType = NormalMaterialType())
+      : MaterialRequest(text.CStr(), std::move(ofType)) {}
+  MaterialRequest(InternedString interned, Ref<TexMaterialType> ofType)
+      : name(std::move(interned)), type(std::move(ofType)) {}
+
+  bool Matches(const InternedString& otherName, const TexMaterialType& otherType) const {
+    return name == otherName && type->IsEqual(otherType);
+  }
+};
+
+class TexMaterial : public RequestableObject, public LinkBidirWithFrameStoreT<FrameStoreTraits> {
  public:
   // What another layer keeps with a material (the terrain's clutter maps);
   // the material only holds it.
@@ -64,28 +106,78 @@ class TexMaterial : public RefCount {
   };
 
   static constexpr int kStageCount = 15;
-  static constexpr int kTransformCount = 8;
-  // The load state once the definition is in.
+  static constexpr int kTexGenCount = 8;
+  // What a material counts in the bank's cache, whatever it holds.
+  static constexpr uint64_t kCachedSize = 1288;
+  // nextPass chains of definitions are followed this deep at most.
+  static constexpr int kMaxPassDepth = 16;
+  // The load states.
+  static constexpr int32_t kNotRead = 0;
+  static constexpr int32_t kReading = 1;
   static constexpr int32_t kLoaded = 2;
 
-  TexMaterial(RString name, MaterialType type) : name_(std::move(name)), type_(type) {}
+  // The normal type, defaults, ready.
+  TexMaterial();
+  // By name and type: read by name (its "CfgMaterials" class at once, its
+  // file when first used); with noLoad the defaults, ready.
+  TexMaterial(const MaterialRequest& key, bool noLoad);
+  // From a model's material record; a refused record falls back to the name.
+  TexMaterial(const MaterialRequest& key, SerializeBinStream& stream, bool* refused = nullptr);
+  // A copy of base for the key's type, converted by it (base read first).
+  TexMaterial(const MaterialRequest& key, TexMaterial& base);
+  ~TexMaterial() override;
+  TexMaterial(const TexMaterial&) = delete;
+  TexMaterial& operator=(const TexMaterial&) = delete;
 
-  const RString& GetName() const { return name_; }
-  MaterialType GetType() const { return type_; }
+  const InternedString& GetName() const { return name; }
+  const TexMaterialType& GetType() const { return *type; }
+  const Ref<TexMaterialType>& GetTypeRef() const { return type; }
 
-  // Reads the definition once; the state is kLoaded afterwards.
+  // Reads the definition when it is not read yet (any thread; once).
   void Load();
-  bool IsLoaded() const { return loadState_ >= kLoaded; }
-  int32_t LoadState() const { return loadState_; }
+  bool IsLoaded() const { return loadState.load(std::memory_order_acquire) >= kLoaded; }
+  int32_t LoadState() const { return loadState.load(std::memory_order_acquire); }
+  // The file request, made again when a cached material is revived.
+  void EnsureRequested();
+  void RequestDone(RequestContext* context, bool failed) override;
+  int GetHandlerLevel() const override { return -1; }
 
-  // The shader identifiers, read after the definition is loaded.
-  int32_t PixelShaderId() {
+  // The defaults every failure ends with (stage textures, filters, the
+  // other generators, render flags, nextPass and surfaceInfo stay).
+  void SetDefaults();
+  // Reads a definition class (a file's root or a "CfgMaterials" class).
+  void LoadFromEntry(const ParamEntryPtr& entry);
+  // The keys of a definition, loading or saving (saving writes no stage).
+  LSError Serialize(ParamArchive& archive);
+  LSError SerializeRenderFlags(ParamArchive& archive);
+  // Generated default textures of some shader families and the check of
+  // stages without coordinates.
+  void SetupStageDefaults();
+  // The compact terrain shaders (Terrain1..15 and their variants) turned
+  // into the layered ones.
+  void ConvertTerrainStages();
+
+  // The material record, both ways: reading accepts versions up to 13 but
+  // 8, writing stores 13. False when the record is refused or cannot be
+  // read whole; the material then holds nothing of it.
+  bool SerializeBin(SerializeBinStream& stream);
+  // Reads a record and forgets it; false as SerializeBin.
+  static bool SkipBin(SerializeBinStream& stream);
+  static constexpr int32_t kRecordVersion = 13;
+
+  // Queries: each reads the definition in first. Stored shader ids and
+  // modes outside their tables read as the defaults.
+  PixelShaderID GetPixelShaderID();
+  VertexShaderID GetVertexShaderID();
+  MainLight GetMainLight();
+  FogMode GetFogMode();
+  int32_t GetLastStage() {
     Load();
-    return pixelShaderId;
+    return lastStage;
   }
-  int32_t VertexShaderId() {
+  const SurfaceInfo* GetSurfaceInfo() {
     Load();
-    return vertexShaderId;
+    return surfaceInfo.Get();
   }
   // Whether the pixel shader blends by alpha.
   bool IsAlphaShader();
@@ -94,17 +186,10 @@ class TexMaterial : public RefCount {
   // the colour (satellite) texture, stage 1 the layer mask, stage 2 the
   // mid-detail texture; layer k occupies stages 3 + 2k and 4 + 2k, the
   // first of them holding the texture whose surface is the layer's.
-  static constexpr int32_t kTerrainVertexShader = 13;
-  static constexpr int32_t kTerrainXPixelShader = 104;
-  static constexpr int32_t kTerrainSNXPixelShader = 122;
   static constexpr int kColorStage = 0;
   static constexpr int kLayerMaskStage = 1;
+  static constexpr int kMidDetailStage = 2;
   static constexpr int kMaxTerrainLayers = 6;
-  // The stage count read after the definition is loaded.
-  int32_t StageCount() {
-    Load();
-    return stageCount;
-  }
   // Five layers for "TerrainSNX", six for the other terrain shaders.
   int TerrainLayerCount();
   // Bit k set when layer k's texture stage holds a texture.
@@ -117,85 +202,146 @@ class TexMaterial : public RefCount {
   // transform maps the world to mask coordinates; -1 when none does.
   int MaskStage();
   // The coordinate transform of a stage (the identity for a stage naming
-  // no transform).
+  // no generator).
   const Matrix4& StageTransform(int stage) const;
-
   // The UV source and the determinants of the 2x2 (u, v) and 3x3 parts of
   // a stage's coordinate transform.
   UVSource StageUVSource(int stage) const;
   float StageUVDeterminant2(int stage) const;
   float StageUVDeterminant3(int stage) const;
 
-  // The material's binarized record, both ways: reading accepts versions up
-  // to 13 but 8, writing stores 13. False when the record is refused or does
-  // not fit (more stages, transforms or flag words than a material holds);
-  // the stream is then not consumed further. Afterwards the material counts
-  // as loaded.
-  bool SerializeBin(SerializeBinStream& stream);
-  static constexpr int32_t kRecordVersion = 13;
-
-  // The fields of the material record, in its order.
-  Color emissive{0.0f, 0.0f, 0.0f, 1.0f};
+  // The fields, in the material's order.
+  InternedString name;
+  Ref<TexMaterialType> type;
+  std::atomic<int32_t> loadState{kNotRead};
+  MainLight mainLight = MainLight::Sun;
+  FogMode fogMode = FogMode::Fog;
+  // Bit n is render flag n.
+  uint32_t renderFlags = 0;
+  // The terrain layers present, for the layered terrain shaders.
+  uint32_t layerMask = 0;
+  Ref<TexMaterial> nextPass;
+  // Flags the engine's own materials are given (the sky's); nothing here
+  // reads them.
+  uint32_t materialFlags = 0;
+  float materialFactor = 1.0f;
+  PixelShaderID pixelShaderID = PixelShaderID::Normal;
+  VertexShaderID vertexShaderID = VertexShaderID::Basic;
+  std::array<TexStageInfo, kStageCount> stages;
+  std::array<TexGenInfo, kTexGenCount> texGens;
+  TexStageInfo stageTI;
+  bool filtersResolved = true;
+  int32_t lastStage = 0;
+  int32_t texGenCount = 1;
+  Color emmisive{0.0f, 0.0f, 0.0f, 1.0f};
   Color ambient{1.0f, 1.0f, 1.0f, 1.0f};
   Color diffuse{1.0f, 1.0f, 1.0f, 1.0f};
   Color forcedDiffuse{0.0f, 0.0f, 0.0f, 0.0f};
-  Color fifthColor{0.0f, 0.0f, 0.0f, 0.0f};
-  Color sixthColor{0.0f, 0.0f, 0.0f, 1.0f};
-  Color seventhColor{0.0f, 0.0f, 0.3f, 0.99f};
-  float recordFloat = 0.0f;
-  int32_t pixelShaderId = 0;
-  int32_t vertexShaderId = 0;
-  std::array<int32_t, 2> recordValues{};
-  RString surfaceName;
-  uint32_t flagWord = 0;
-  // Stages used after stage 0.
-  int32_t stageCount = 0;
-  std::array<TexStage, kStageCount> stages;
-  std::array<TexStageTransform, kTransformCount> transforms;
-  TexStage extraStage;
-  // The material of the next drawing pass; null for the last one.
-  Ref<TexMaterial> nextPass;
-  // Settings the materials the engine builds itself (sky, clouds, the
-  // outside terrain) are given by name; a record sets none of them.
-  int32_t mainLight = 0;
-  int32_t fogMode = 0;
-  // One bit per render flag number.
-  uint32_t renderFlags = 0;
-  uint32_t materialFlags = 0;
-  // The coordinate transforms in use.
-  int32_t transformsUsed = 0;
-  // The material system's own switch that no material key names.
-  bool ownSwitch = false;
+  Color specular{0.0f, 0.0f, 0.0f, 1.0f};
+  Color treeColorization{0.0f, 0.0f, 0.0f, 1.0f};
+  Color plantWind{0.0f, 0.0f, 0.3f, 0.99f};
+  float specularPower = 0.0f;
+  Ref<SurfaceInfo> surfaceInfo;
+  Ref<CustomData> customData;
   // Lit on the processor (ground clutter).
   bool softwareLighting = false;
-  Ref<CustomData> customData;
 
  private:
-  RString name_;
-  MaterialType type_;
-  int32_t loadState_ = 0;
+  friend class TexMaterialBank;
+  // The last reference went: cached, or deleted for an unnamed or "$" name.
+  void OnUsedZero() const override;
+  void StartStages();
+  // By name: "#" names from "CfgMaterials" at once, others by their file.
+  void LoadByName();
+  void RequestFile();
+  void LoadLocked();
+  void SetSurface(const RString& surfaceName);
+  LSError SerializeStages(ParamArchive& archive);
+  // lastStage, texGenCount and filtersResolved from the stages read.
+  void FinishStages();
+  void SetNextPass(const RString& passName);
+  void FinishRecord(int32_t version, int32_t stageTotal, int32_t texGenTotal);
+
+  // Under the bank's lock: how often the bank handed the material out again
+  // after its last reference went and before that release took the lock.
+  int32_t revivals_ = 0;
 };
 
-// The program-wide material bank: one material per lower-cased name and type,
-// made on the first request and kept for the life of the bank.
-class TexMaterialBank {
+// The program-wide material bank: a map of tracked links by (name, type)
+// and a cache of unused materials ("Materials", 1288 bytes each). Models load
+// on worker threads too, so one lock guards the map and the cache; it is
+// never held while a material is read.
+class TexMaterialBank final : public MemoryFreeOnDemandHelper {
  public:
-  Ref<TexMaterial> Request(const char* name, MaterialType type = MaterialType::Default);
+  TexMaterialBank();
+  ~TexMaterialBank() override;
+  TexMaterialBank(const TexMaterialBank&) = delete;
+  TexMaterialBank& operator=(const TexMaterialBank&) = delete;
+
+  // The material of the key, revived from the cache or made.
+  Ref<TexMaterial> Request(const MaterialRequest& key);
+  // By a name as data spells it (lower-cased here), of the normal type.
+  Ref<TexMaterial> Request(const char* name) {
+    return Request(MaterialRequest(LowerName(name).c_str()));
+  }
+  // The material of the same name derived for the type.
+  Ref<TexMaterial> NewDerived(TexMaterial& material, const Ref<TexMaterialType>& type);
+  // The material of a model's record: one the bank has skips the record;
+  // else a new one is read from it (falling back to its name).
+  // `refused` (may be null) tells whether the record could not be read, so
+  // the stream is no longer in step.
+  Ref<TexMaterial> NewFromStream(const char* name, SerializeBinStream& stream, const char* tag,
+                                 bool* refused = nullptr);
+  // The material "CfgTextureToMaterial" gives the texture; null when none
+  // does or no "CfgMaterials" exists.
+  Ref<TexMaterial> LoadTextureToMaterial(const Texture* texture);
   // The bank's built-in material of that number (shadow volumes use 0).
   Ref<TexMaterial> BuiltIn(int32_t number);
-  // The material of a model file's record: a material of that name already
-  // known reads the record into a temporary and is kept as it was; else a
-  // new one is made from the record. Null when the record is refused.
-  Ref<TexMaterial> RequestFromRecord(const char* name, SerializeBinStream& stream, const char* modelName);
-  // The material the texture-to-material table names for a texture; the
-  // server's table is empty.
-  Ref<TexMaterial> MaterialForTexture(const Texture* texture) const { return nullptr; }
-  // Every material of the bank, in no particular order.
-  void ForEach(const std::function<void(TexMaterial&)>& visit);
+
+  // Every live material of the bank, in no particular order.
+  template <class Visit>
+  void ForEach(Visit&& visit) {
+    for (const Ref<TexMaterial>& material : Live()) visit(*material);
+  }
+  size_t CachedCount() const;
+  bool IsCached(const TexMaterial& material) const;
+
+  // Free on demand.
+  size_t FreeOneItem() override;
+  size_t FreeAll() override;
+  float Priority() const override { return 0.005f; }
+  void GetName(RString& out) const override { out = "Materials"; }
+  size_t MemoryControlled() const override;
+  size_t MemoryControlledRecent() const override;
+  void OnFrame() override;
+
+  static std::string LowerName(const char* name);
 
  private:
-  std::mutex lock_;
-  std::map<std::pair<std::string, MaterialType>, Ref<TexMaterial>> materials_;
+  friend class TexMaterial;
+  struct Entry {
+    InternedString name;
+    Ref<TexMaterialType> type;
+    LLink<TexMaterial> link;
+  };
+  // Under the lock: the live material of the key, or null.
+  TexMaterial* FindLocked(const MaterialRequest& key) const;
+  // Under the lock: takes a found material for a caller.
+  Ref<TexMaterial> TakeLocked(TexMaterial& material);
+  // Enters a made material unless another thread entered one of the same
+  // key first; answers the entered one.
+  Ref<TexMaterial> Enter(std::unique_ptr<TexMaterial> made);
+  void AddLinkLocked(TexMaterial& material);
+  void RemoveLinkLocked(const TexMaterial& material);
+  // The last reference of a material went.
+  void Unused(TexMaterial& material);
+  std::vector<Ref<TexMaterial>> Live();
+  static uint32_t Hash(const char* text);
+
+  mutable std::mutex lock_;
+  std::vector<std::vector<Entry>> buckets_;
+  int32_t entries_ = 0;
+  FramedIdleList<TexMaterial> cache_{0};
 };
 
 TexMaterialBank& GetMaterialBank();

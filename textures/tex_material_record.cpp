@@ -1,4 +1,8 @@
-#include <memory>
+// The material record binarized models carry inline: versioned, written as
+// version 13, read back from version 1 on (8 excepted). The record holds no
+// length, so a refused one leaves its stream out of step; the counts it holds
+// are checked before use.
+
 #include <string>
 
 #include "banks/serialize_bin_stream.h"
@@ -15,146 +19,174 @@ void TransferColor(SerializeBinStream& stream, Color& color) {
   stream.Transfer(color.a);
 }
 
-void TransferName(SerializeBinStream& stream, RString& text) {
-  stream.TransferString(text);
+template <class E>
+void TransferEnum(SerializeBinStream& stream, E& value) {
+  int32_t number = static_cast<int32_t>(value);
+  stream.Transfer(number);
+  value = static_cast<E>(number);
 }
 
-void TransferStage(SerializeBinStream& stream, int32_t version, TexStage& stage) {
-  if (version >= 5) {
-    stream.Transfer(stage.filter);
-    if (stream.IsLoading() && stage.filter > 7) stage.filter = 3;
-  } else if (stream.IsLoading()) {
-    stage.filter = 3;
-  }
-  RString name = stage.texture ? stage.texture->GetName() : RString();
-  TransferName(stream, name);
-  if (stream.IsLoading()) stage.texture = name.IsEmpty() ? Ref<Texture>() : LoadTexture(name.CStr());
-  if (version >= 8) stream.Transfer(stage.transformIndex);
-  if (version >= 11) stream.TransferBinary(&stage.recordByte, 1);
-}
-
-void TransferTransform(SerializeBinStream& stream, TexStageTransform& transform) {
-  int32_t source = static_cast<int32_t>(transform.uvSource);
-  stream.Transfer(source);
-  transform.uvSource = static_cast<UVSource>(source);
-  stream.TransferMatrix4(transform.transform);
+bool RefusedVersion(int32_t version) {
+  return version > TexMaterial::kRecordVersion || version == 8;
 }
 
 }  // namespace
 
+void TexStageInfo::SerializeBin(SerializeBinStream& stream, int32_t version) {
+  const bool loading = stream.IsLoading();
+  if (version >= 5) {
+    TransferEnum(stream, filter);
+    const int32_t value = static_cast<int32_t>(filter);
+    if (loading && (value < 0 || value > 7)) filter = TextureFilter::Anizotropic;
+  } else if (loading) {
+    filter = TextureFilter::Anizotropic;
+  }
+  RString textureName = texture ? texture->GetName() : RString();
+  stream.TransferString(textureName);
+  if (loading) {
+    const std::string lowered = LowerCaseName(textureName.CStr());
+    const bool usable =
+        !lowered.empty() && (lowered[0] == '#' || IsContainedDataName(lowered.c_str()));
+    if (!lowered.empty() && !usable)
+      LstF("Material texture %s lies outside the data, not loaded", lowered.c_str());
+    texture = usable ? LoadTexture(lowered.c_str()) : Ref<Texture>();
+  }
+  if (version >= 8) stream.Transfer(texGen);
+  if (version >= 11) {
+    uint8_t flag = useWorldEnvMap ? 1 : 0;
+    stream.Transfer(flag);
+    useWorldEnvMap = flag != 0;
+  }
+}
+
+void TexGenInfo::SerializeBin(SerializeBinStream& stream) {
+  TransferEnum(stream, uvSource);
+  stream.TransferMatrix4(uvTransform);
+}
+
 bool TexMaterial::SerializeBin(SerializeBinStream& stream) {
   const bool loading = stream.IsLoading();
+  if (!loading) Load();
   int32_t version = kRecordVersion;
   stream.Transfer(version);
-  if (loading && (version > kRecordVersion || version == 8)) {
-    LstF("Cannot load material %s - bad version %d (%d expected)", name_.CStr(), version, kRecordVersion);
+  if (loading && RefusedVersion(version)) {
+    LstF("Cannot load material %s - bad version %d (%d expected)", name.CStr(), version,
+         kRecordVersion);
     return false;
   }
-  TransferColor(stream, emissive);
+  TransferColor(stream, emmisive);
   TransferColor(stream, ambient);
   TransferColor(stream, diffuse);
   TransferColor(stream, forcedDiffuse);
-  TransferColor(stream, fifthColor);
+  TransferColor(stream, specular);
   if (version >= 12) {
-    TransferColor(stream, sixthColor);
+    TransferColor(stream, treeColorization);
   } else if (loading) {
-    sixthColor = Color{0.0f, 0.0f, 0.0f, 1.0f};
+    treeColorization = Color(0.0f, 0.0f, 0.0f, 1.0f);
   }
   if (version >= 13) {
-    TransferColor(stream, seventhColor);
+    TransferColor(stream, plantWind);
   } else if (loading) {
-    seventhColor = Color{0.0f, 0.0f, 0.3f, 0.99f};
+    plantWind = Color(0.0f, 0.0f, 0.3f, 0.99f);
   }
-  // The fifth colour again; this copy is the one kept.
-  TransferColor(stream, fifthColor);
-  stream.Transfer(recordFloat);
-  stream.Transfer(pixelShaderId);
-  stream.Transfer(vertexShaderId);
-  stream.Transfer(recordValues[0]);
-  stream.Transfer(recordValues[1]);
+  // The specular colour again; this copy is the one kept.
+  TransferColor(stream, specular);
+  stream.Transfer(specularPower);
+  TransferEnum(stream, pixelShaderID);
+  TransferEnum(stream, vertexShaderID);
+  if (loading) layerMask = 0;
+  TransferEnum(stream, mainLight);
+  TransferEnum(stream, fogMode);
   if (version == 3) {
     uint8_t ignored = 0;
-    stream.TransferBinary(&ignored, 1);
+    stream.Transfer(ignored);
   }
-  if (version >= 6) TransferName(stream, surfaceName);
+  if (version >= 6) {
+    RString surfaceName = surfaceInfo ? surfaceInfo->name : RString();
+    stream.TransferString(surfaceName);
+    if (loading)
+      SetSurface(IsContainedDataName(surfaceName.CStr()) || surfaceName.CStr()[0] == '#'
+                     ? surfaceName
+                     : RString());
+  } else if (loading) {
+    surfaceInfo.Free();
+  }
   if (version >= 4) {
     int32_t flagWords = 1;
     stream.Transfer(flagWords);
+    // The material holds one flag word.
     if (loading && (flagWords < 0 || flagWords > 1)) return false;
-    if (flagWords == 1) stream.Transfer(flagWord);
+    if (flagWords == 1) stream.Transfer(renderFlags);
   }
-  int32_t stageTotal = stageCount + 1;
-  int32_t transformTotal = kTransformCount;
-  if (version >= 7) stream.Transfer(stageTotal);
-  if (version >= 8) {
-    stream.Transfer(transformTotal);
+  int32_t stageTotal = lastStage + 1;
+  int32_t texGenTotal = texGenCount;
+  if (version >= 7) {
+    stream.Transfer(stageTotal);
   } else {
-    transformTotal = version >= 7 ? stageTotal : 4;
-    if (version < 7) stageTotal = 4;
+    stageTotal = 4;
   }
-  if (stageTotal < 0 || stageTotal > kStageCount || transformTotal < 0 || transformTotal > kTransformCount ||
-      (version < 8 && stageTotal > kTransformCount)) {
+  if (version >= 8) {
+    stream.Transfer(texGenTotal);
+  } else {
+    texGenTotal = version >= 7 ? stageTotal : 4;
+  }
+  if (stageTotal < 0 || stageTotal > kStageCount || texGenTotal < 0 || texGenTotal > kTexGenCount ||
+      (version < 8 && stageTotal > kTexGenCount)) {
     return false;
   }
   const int first = version < 2 ? 1 : 0;
-  if (loading) {
-    for (TexStage& stage : stages) stage = TexStage();
-    for (TexStageTransform& transform : transforms) transform = TexStageTransform();
+  if (loading && first == 1) {
+    stages[0].Reset(0);
+    stages[0].texGen = 0;
+    texGens[0].ResetPlain();
   }
   if (version >= 8) {
-    for (int i = first; i < stageTotal; ++i) TransferStage(stream, version, stages[i]);
-    for (int i = first; i < transformTotal; ++i) TransferTransform(stream, transforms[i]);
+    for (int i = first; i < stageTotal; ++i)
+      stages[static_cast<size_t>(i)].SerializeBin(stream, version);
+    for (int i = first; i < texGenTotal; ++i) texGens[static_cast<size_t>(i)].SerializeBin(stream);
   } else {
     for (int i = first; i < stageTotal; ++i) {
-      TransferTransform(stream, transforms[i]);
-      TransferStage(stream, version, stages[i]);
-      stages[i].transformIndex = i;
+      texGens[static_cast<size_t>(i)].SerializeBin(stream);
+      stages[static_cast<size_t>(i)].SerializeBin(stream, version);
+      stages[static_cast<size_t>(i)].texGen = i;
     }
   }
-  if (version >= 10) TransferStage(stream, version, extraStage);
-  if (loading) {
-    for (TexStage& stage : stages) {
-      if (stage.transformIndex < 0 || stage.transformIndex >= kTransformCount) stage.transformIndex = 0;
-    }
-    if (version >= 7) {
-      stageCount = stageTotal > 0 ? stageTotal - 1 : 0;
-    } else {
-      stageCount = 0;
-      for (int i = 1; i < kStageCount; ++i) {
-        if (stages[i].texture) stageCount = i;
-      }
-    }
-    if (loadState_ < kLoaded) loadState_ = kLoaded;
-  }
-  return stream.GetError() == LSOK;
+  if (version >= 10) stageTI.SerializeBin(stream, version);
+  if (stream.GetError() != LSOK) return false;
+  if (loading) FinishRecord(version, stageTotal, texGenTotal);
+  return true;
 }
 
-Ref<TexMaterial> TexMaterialBank::RequestFromRecord(const char* name, SerializeBinStream& stream,
-                                                    const char* modelName) {
-  std::pair<std::string, MaterialType> key(LowerCaseName(name), MaterialType::Default);
-  Ref<TexMaterial> existing;
-  {
-    std::lock_guard guard(lock_);
-    const auto found = materials_.find(key);
-    if (found != materials_.end()) existing = found->second;
+void TexMaterial::FinishRecord(int32_t version, int32_t stageTotal, int32_t texGenTotal) {
+  for (int i = stageTotal; i < kStageCount; ++i) stages[static_cast<size_t>(i)].Reset(i);
+  for (int i = texGenTotal; i < kTexGenCount; ++i) texGens[static_cast<size_t>(i)].ResetPlain();
+  // A generator index past the eight there are: the stage's own.
+  for (int i = 0; i < kStageCount; ++i) {
+    TexStageInfo& stage = stages[static_cast<size_t>(i)];
+    if (stage.texGen >= 0 && stage.texGen < kTexGenCount) continue;
+    const int32_t own = i < kTexGenCount ? i : kTexGenCount - 1;
+    LstF("Material %s stage %d: texGen %d has no generator, %d used", name.CStr(), i, stage.texGen,
+         own);
+    stage.texGen = own;
   }
-  if (existing) {
-    TexMaterial scratch(RString(key.first.c_str()), MaterialType::Default);
-    if (!scratch.SerializeBin(stream)) return nullptr;
-    return existing;
+  if (stageTI.texGen < 0 || stageTI.texGen >= kTexGenCount) stageTI.texGen = 0;
+  if (version >= 7) {
+    lastStage = stageTotal > 0 ? stageTotal - 1 : 0;
+  } else {
+    lastStage = 0;
+    for (int i = 0; i < kStageCount; ++i) {
+      if (stages[static_cast<size_t>(i)].texture) lastStage = i;
+    }
   }
-  Ref<TexMaterial> made = new TexMaterial(RString(key.first.c_str()), MaterialType::Default);
-  if (!made->SerializeBin(stream)) {
-    LstF("Material %s of %s cannot be read", key.first.c_str(), modelName != nullptr ? modelName : "");
-    return nullptr;
-  }
-  std::lock_guard guard(lock_);
-  const auto [at, inserted] = materials_.emplace(std::move(key), made);
-  return at->second;
+  texGenCount = texGenTotal;
+  filtersResolved = false;
+  SetupStageDefaults();
+  ConvertTerrainStages();
+  loadState.store(kLoaded, std::memory_order_release);
+  std::atomic_thread_fence(std::memory_order_seq_cst);
 }
 
-Ref<TexMaterial> TexMaterialBank::BuiltIn(int32_t number) {
-  // Names of data files never start with "#".
-  const std::string name = "#builtin" + std::to_string(number);
-  return Request(name.c_str());
+bool TexMaterial::SkipBin(SerializeBinStream& stream) {
+  TexMaterial scratch(MaterialRequest(), true);
+  return scratch.SerializeBin(stream);
 }

@@ -355,8 +355,10 @@ void TransferMaterials(SerializeBinStream& stream, Shape& level, AutoArray<Ref<T
     RString name;
     binarized::TransferString(stream, name);
     if (Failed(stream)) return;
-    Ref<TexMaterial> material = GetMaterialBank().RequestFromRecord(name.CStr(), stream, modelName);
-    if (!material) {
+    bool refused = false;
+    Ref<TexMaterial> material =
+        GetMaterialBank().NewFromStream(name.CStr(), stream, modelName, &refused);
+    if (refused) {
       FailFormat(stream, "material %s does not read", name.CStr());
       return;
     }

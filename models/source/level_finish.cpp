@@ -97,13 +97,13 @@ void MarkTextureUsage(Shape& level) {
   for (ShapeSection& section : level.Sections()) {
     TexMaterial* const material = section.material.Get();
     if (material == nullptr) continue;
-    const int32_t shader = material->PixelShaderId();
+    const int32_t shader = static_cast<int32_t>(material->GetPixelShaderID());
     int32_t usage = 0;
     for (const int32_t id : kSharp) usage = shader == id ? 100 : usage;
     for (const int32_t id : kSharper) usage = shader == id ? 200 : usage;
     if (usage == 0) continue;
     if (section.texture) section.texture->SetUsageClass(usage);
-    for (const TexStage& stage : material->stages) {
+    for (const TexStageInfo& stage : material->stages) {
       if (stage.texture) stage.texture->SetUsageClass(usage);
     }
   }

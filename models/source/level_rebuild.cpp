@@ -26,7 +26,7 @@ constexpr uint32_t kNeedsWithoutMaterial = 0x7;
 bool IsFoliage(const PolyProperties& properties) {
   TexMaterial* const material = properties.material.Get();
   if (material == nullptr) return false;
-  const int32_t shader = material->VertexShaderId();
+  const int32_t shader = static_cast<int32_t>(material->GetVertexShaderID());
   return std::find(std::begin(kFoliageVertexShaders), std::end(kFoliageVertexShaders), shader) !=
          std::end(kFoliageVertexShaders);
 }
@@ -215,7 +215,8 @@ void Shape::UpdateMaterialEngineFlags() {
 void Shape::UpdateShadersSupported() {
   shadersSupported = true;
   for (const ShapeSection& section : Sections()) {
-    const int32_t shader = section.material ? section.material->VertexShaderId() : 0;
+    const int32_t shader =
+        section.material ? static_cast<int32_t>(section.material->GetVertexShaderID()) : 0;
     if (!GetModelEngineLink().IsVertexShaderSupported(shader)) {
       shadersSupported = false;
       return;
@@ -248,7 +249,8 @@ void Shape::SetMaterialColor(int32_t index, const Color& colour) {
   for (ShapeSection& section : Sections()) {
     TexMaterial* const material = section.material.Get();
     if (material == nullptr) continue;
-    Color* const colours[4] = {&material->emissive, &material->ambient, &material->diffuse, &material->forcedDiffuse};
+    Color* const colours[4] = {&material->emmisive, &material->ambient, &material->diffuse,
+                               &material->forcedDiffuse};
     *colours[index & 3] = colour;
   }
 }

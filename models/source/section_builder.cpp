@@ -230,7 +230,8 @@ void Shape::BuildSections(const LODShape* model, bool keepSelectionSections) {
   SectionBuilder(model, *this).Build(keepSelectionSections);
   facesUnsorted = false;
   for (ShapeSection& section : Sections()) {
-    if (!section.material) section.material = GetMaterialBank().MaterialForTexture(section.texture.Get());
+    if (!section.material)
+      section.material = GetMaterialBank().LoadTextureToMaterial(section.texture.Get());
   }
   vertexDeclarationChosen = false;
   UpdateShadersSupported();

@@ -132,7 +132,8 @@ bool LODShape::LoadSourceForm(QIStream& in, bool mirror, int32_t maxBones, int32
     level->UpdateMaterialEngineFlags();
     if (resolution <= resolution_codes::kLastVisual) {
       for (const ShapeSection& section : level->Sections()) {
-        if (section.material && source_model::IsSpecialPixelShader(section.material->PixelShaderId())) {
+        if (section.material && source_model::IsSpecialPixelShader(
+                                    static_cast<int32_t>(section.material->GetPixelShaderID()))) {
           usesSpecialMaterials = true;
         }
       }

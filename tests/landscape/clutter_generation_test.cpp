@@ -54,18 +54,18 @@ class ClutterGenerationTest : public vorn::test::RoadwayFixture {
     landscape._clutterTypes.push_back(type);
     landscape._clutterGrid = 4.0f;
 
-    material_ = new TexMaterial("field", MaterialType::Default);
-    material_->vertexShaderId = TexMaterial::kTerrainVertexShader;
-    material_->pixelShaderId = TexMaterial::kTerrainXPixelShader;
-    material_->stageCount = 14;
+    material_ = new TexMaterial(MaterialRequest("field"), true);
+    material_->vertexShaderID = VertexShaderID::Terrain;
+    material_->pixelShaderID = PixelShaderID::TerrainX;
+    material_->lastStage = 14;
     material_->stages[TexMaterial::kColorStage].texture = new ColourTexture("colour", 0xFF808080u);
     material_->stages[TexMaterial::kLayerMaskStage].texture = new ColourTexture("mask", 0xFF000000u);
-    material_->stages[TexMaterial::kLayerMaskStage].transformIndex = 1;
-    TexStageTransform& toMask = material_->transforms[1];
+    material_->stages[TexMaterial::kLayerMaskStage].texGen = 1;
+    TexGenInfo& toMask = material_->texGens[1];
     toMask.uvSource = UVSource::WorldPos;
-    toMask.transform.SetZero();
-    toMask.transform.orientation(0, 0) = 1.0f / 80.0f;
-    toMask.transform.orientation(1, 2) = 1.0f / 80.0f;
+    toMask.uvTransform.SetZero();
+    toMask.uvTransform.orientation(0, 0) = 1.0f / 80.0f;
+    toMask.uvTransform.orientation(1, 2) = 1.0f / 80.0f;
     material_->stages[3].texture = new ColourTexture("layer0", 0);
     material_->Load();
     Ref<GroundClutterPosMaps> maps(new GroundClutterPosMaps(&landscape.ClutterCache()->PosMaps()));
@@ -339,7 +339,7 @@ TEST_F(ClutterGenerationTest, ARoadwayDropsTheClutterUnderItUnlessItsSurfaceGrow
     const Ref<LODShape> slab = QuadModel(-3, -3, 3, 3, c.height, "test\\slab.p3d");
     const Ref<Texture> surface(new ClutterSurface(c.factor));
     SetRoadwaySurface(*slab, surface.Get());
-    const Ref<TexMaterial> material(new TexMaterial("slab", MaterialType::Default));
+    const Ref<TexMaterial> material(new TexMaterial(MaterialRequest("slab"), true));
     slab->LevelShape(slab->roadwayLevel)->Sections()[0].material = material;
     const Ref<Object> placed = Place(landscape, *slab, Vector3(15, 0, 15));
     cache.Flush();

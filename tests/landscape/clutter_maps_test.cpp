@@ -166,8 +166,8 @@ TEST_F(ClutterLandscapeTest, EachLayerOfALayeredTerrainMaterialGetsAMapAndTallCl
   Landscape& landscape = WithTypes({0.6f, 0.05f});
   const Ref<TexMaterial> material = GetMaterialBank().Request("data\\clutter_maps_test.qwmat");
   material->Load();
-  material->pixelShaderId = TexMaterial::kTerrainXPixelShader;
-  material->stageCount = 14;
+  material->pixelShaderID = PixelShaderID::TerrainX;
+  material->lastStage = 14;
   material->stages[3].texture = new SurfacedTexture("tall", {Named("type0", 0.5f), Named("type1", 1.0f)});
   material->stages[5].texture = new SurfacedTexture("small", {Named("type1", 1.0f)});
   material->stages[7].texture = new SurfacedTexture("unknown", {Named("nothing", 1.0f)});
@@ -207,8 +207,8 @@ TEST_F(ClutterLandscapeTest, AClutterGridTooFineForTheMapsMakesNoneAndSaysSo) {
     landscape._clutterGrid = grid;
     const Ref<TexMaterial> material = GetMaterialBank().Request("data\\clutter_grid_test.qwmat");
     material->Load();
-    material->pixelShaderId = TexMaterial::kTerrainXPixelShader;
-    material->stageCount = 14;
+    material->pixelShaderID = PixelShaderID::TerrainX;
+    material->lastStage = 14;
     material->stages[3].texture = new SurfacedTexture("tall", {Named("type0", 1.0f)});
     TerrainTextureEntry entry("data\\clutter_grid_test.qwmat");
     entry.material = material;

@@ -71,19 +71,19 @@ Ref<PixelTexture> Uniform(const char* name, uint32_t value, int side = 4) {
 // A six-layer terrain material whose mask maps world metres (x, z) to
 // mask coordinates (x / worldSize + offset, z / worldSize + offset).
 Ref<TexMaterial> TerrainMaterial(const char* name, Ref<Texture> mask, float worldSize = 80.0f, float offset = 0.0f) {
-  Ref<TexMaterial> material = new TexMaterial(name, MaterialType::Default);
-  material->vertexShaderId = TexMaterial::kTerrainVertexShader;
-  material->pixelShaderId = TexMaterial::kTerrainXPixelShader;
-  material->stageCount = 14;
+  Ref<TexMaterial> material = new TexMaterial(MaterialRequest(name), true);
+  material->vertexShaderID = VertexShaderID::Terrain;
+  material->pixelShaderID = PixelShaderID::TerrainX;
+  material->lastStage = 14;
   material->stages[TexMaterial::kColorStage].texture = Uniform("colour", 0xFF336699u);
   material->stages[TexMaterial::kLayerMaskStage].texture = mask;
-  material->stages[TexMaterial::kLayerMaskStage].transformIndex = 1;
-  TexStageTransform& toMask = material->transforms[1];
+  material->stages[TexMaterial::kLayerMaskStage].texGen = 1;
+  TexGenInfo& toMask = material->texGens[1];
   toMask.uvSource = UVSource::WorldPos;
-  toMask.transform.SetZero();
-  toMask.transform.orientation(0, 0) = 1.0f / worldSize;
-  toMask.transform.orientation(1, 2) = 1.0f / worldSize;
-  toMask.transform.position = Vector3(offset, offset, 0.0f);
+  toMask.uvTransform.SetZero();
+  toMask.uvTransform.orientation(0, 0) = 1.0f / worldSize;
+  toMask.uvTransform.orientation(1, 2) = 1.0f / worldSize;
+  toMask.uvTransform.position = Vector3(offset, offset, 0.0f);
   static const char* const kLayerNames[] = {"layer0", "layer1", "layer2", "layer3", "layer4", "layer5"};
   for (int k = 0; k < 6; ++k) material->stages[3 + 2 * k].texture = Uniform(kLayerNames[k], 0);
   material->Load();
@@ -154,7 +154,7 @@ TEST(LayerMaskItemTest, ALayerBeyondTheMaterialsStagesIsOnePastItsLastLayer) {
   EXPECT_EQ(item.GetLayer(*material, 0, 0), 5);
   // Stages for four layers (3 .. 10): layer 5 reads as slot 4, one past
   // them; without a texture there the surface is the default one.
-  material->stageCount = 10;
+  material->lastStage = 10;
   EXPECT_EQ(item.GetLayer(*material, 0, 0), 4);
   material->stages[11].texture = nullptr;
   EXPECT_EQ(&item.GetSurface(*material, 0, 0), &DefaultSurface());
@@ -188,7 +188,7 @@ TEST(LayerMaskCacheTest, ItemsAreSharedPerMaskAndWaitForPixelsUnlessLoadedNow) {
 
   bool ready = false;
   // Not layered, or without a mask: nothing to wait for.
-  Ref<TexMaterial> plain = new TexMaterial("plain", MaterialType::Default);
+  Ref<TexMaterial> plain = new TexMaterial(MaterialRequest("plain"), true);
   EXPECT_FALSE(cache.GetItem(*plain, true, &ready));
   EXPECT_TRUE(ready);
   Ref<TexMaterial> maskless = TerrainMaterial("maskless", nullptr);
@@ -225,7 +225,8 @@ TEST(LayerMaskCacheTest, ItemsAreSharedPerMaskAndWaitForPixelsUnlessLoadedNow) {
   EXPECT_EQ(cache.MemoryControlled(), 0u);
 
   // A material not loaded yet is not waited for.
-  Ref<TexMaterial> unloaded = new TexMaterial("unloaded", MaterialType::Default);
+  Ref<TexMaterial> unloaded = new TexMaterial(MaterialRequest("unloaded"), true);
+  unloaded->loadState = TexMaterial::kNotRead;
   EXPECT_FALSE(cache.GetItem(*unloaded, false, &ready));
   EXPECT_FALSE(ready);
   EXPECT_FALSE(unloaded->IsLoaded());
@@ -316,7 +317,7 @@ TEST_F(CellLayersTest, AMaterialWithoutMaskStageOrPixelsGivesNoLayer) {
   Landscape& landscape = LayeredWorld([](int, int) { return kLayer3; });
   EXPECT_EQ(landscape.DominantLayer(1, 1), 3);
   // The mask's coordinates come from texture coordinates, not the world.
-  material_->transforms[1].uvSource = UVSource::Tex;
+  material_->texGens[1].uvSource = UVSource::Tex;
   EXPECT_EQ(landscape.DominantLayer(1, 1), -1);
   landscape.InitCellLayers(true);
   EXPECT_EQ(landscape._cellLayer(1, 1), -1);

@@ -41,41 +41,41 @@ TEST_F(OutsideTerrainTest, WithoutTheClassThereIsNoMaterialAndNoSynthesis) {
 }
 
 TEST_F(OutsideTerrainTest, TheMaterialTakesTheStageTableAndTheBaseColours) {
-  Ref<TexMaterial> base(new TexMaterial(RString("base"), MaterialType::Default));
+  Ref<TexMaterial> base(new TexMaterial(MaterialRequest(RString("base")), true));
   base->Load();
   base->ambient = Color(0.1f, 0.2f, 0.3f, 1);
   base->diffuse = Color(0.4f, 0.5f, 0.6f, 1);
-  base->transforms[1].transform.position = Vector3(1, 2, 3);
-  base->transforms[3].transform.position = Vector3(4, 5, 6);
+  base->texGens[1].uvTransform.position = Vector3(1, 2, 3);
+  base->texGens[3].uvTransform.position = Vector3(4, 5, 6);
   bool synth = false;
   Ref<TexMaterial> m = Material(std::string(R"(class OutsideTerrain { enableTerrainSynth = 1;
       satellite = "Data\Sat.PNG"; satelliteNormalMap = ""; )") + kLayers + " };", synth, base.Get());
   ASSERT_TRUE(m);
   EXPECT_TRUE(synth);
-  EXPECT_EQ(m->pixelShaderId, kPixelTerrainX);
-  EXPECT_EQ(m->vertexShaderId, kVertexTerrain);
+  EXPECT_EQ(m->pixelShaderID, kPixelTerrainX);
+  EXPECT_EQ(m->vertexShaderID, kVertexTerrain);
   EXPECT_EQ(m->fogMode, kFogFog);
   EXPECT_EQ(m->renderFlags, 1u << kRenderLandShadow);
-  EXPECT_EQ(m->stageCount, 4);
+  EXPECT_EQ(m->lastStage, 4);
   EXPECT_STREQ(m->stages[0].texture->GetName().CStr(), "data\\sat.paa");
   EXPECT_EQ(m->stages[0].filter, kFilterAnizotropic);
-  EXPECT_EQ(m->stages[0].transformIndex, 3);
+  EXPECT_EQ(m->stages[0].texGen, 3);
   EXPECT_STREQ(m->stages[1].texture->GetName().CStr(), "#(argb,1,1,1)color(0,0,0,1)");
   EXPECT_EQ(m->stages[1].filter, kFilterPoint);
-  EXPECT_EQ(m->stages[1].transformIndex, 4);
+  EXPECT_EQ(m->stages[1].texGen, 4);
   EXPECT_STREQ(m->stages[2].texture->GetName().CStr(), "data\\mid.paa");
   EXPECT_STREQ(m->stages[3].texture->GetName().CStr(), "data\\l0_nopx.paa");
-  EXPECT_EQ(m->stages[3].transformIndex, 1);
+  EXPECT_EQ(m->stages[3].texGen, 1);
   EXPECT_STREQ(m->stages[4].texture->GetName().CStr(), "data\\l0_co.paa");
-  EXPECT_EQ(m->stages[4].transformIndex, 2);
-  EXPECT_EQ(m->transformsUsed, 5);
-  EXPECT_EQ(m->transforms[0].uvSource, UVSource::Tex);
-  EXPECT_EQ(m->transforms[2].transform.position, Vector3(1, 2, 3));
-  EXPECT_EQ(m->transforms[3].uvSource, UVSource::WorldPos);
-  EXPECT_EQ(m->transforms[4].transform.position, Vector3(4, 5, 6));
+  EXPECT_EQ(m->stages[4].texGen, 2);
+  EXPECT_EQ(m->texGenCount, 5);
+  EXPECT_EQ(m->texGens[0].uvSource, UVSource::Tex);
+  EXPECT_EQ(m->texGens[2].uvTransform.position, Vector3(1, 2, 3));
+  EXPECT_EQ(m->texGens[3].uvSource, UVSource::WorldPos);
+  EXPECT_EQ(m->texGens[4].uvTransform.position, Vector3(4, 5, 6));
   EXPECT_FLOAT_EQ(m->ambient.g, 0.2f);
   EXPECT_FLOAT_EQ(m->diffuse.b, 0.6f);
-  EXPECT_TRUE(m->ownSwitch);
+  EXPECT_TRUE(m->filtersResolved);
 }
 
 TEST_F(OutsideTerrainTest, ASatelliteNormalMapAddsTheLastStage) {
@@ -84,16 +84,16 @@ TEST_F(OutsideTerrainTest, ASatelliteNormalMapAddsTheLastStage) {
       satellite = "sat.paa"; satelliteNormalMap = "Data\SatNormal.tga"; )") + kLayers + " };", synth);
   ASSERT_TRUE(m);
   EXPECT_FALSE(synth);
-  EXPECT_EQ(m->pixelShaderId, kPixelTerrainSNX);
-  EXPECT_EQ(m->stageCount, 14);
+  EXPECT_EQ(m->pixelShaderID, kPixelTerrainSNX);
+  EXPECT_EQ(m->lastStage, 14);
   for (int stage = 5; stage <= 13; ++stage) {
     EXPECT_FALSE(m->stages[static_cast<size_t>(stage)].texture) << stage;
-    EXPECT_EQ(m->stages[static_cast<size_t>(stage)].transformIndex, stage);
+    EXPECT_EQ(m->stages[static_cast<size_t>(stage)].texGen, stage);
   }
   // Taken as written but for the extension rule.
   EXPECT_STREQ(m->stages[14].texture->GetName().CStr(), "data\\satnormal.paa");
   EXPECT_EQ(m->stages[14].filter, kFilterLinear);
-  EXPECT_EQ(m->stages[14].transformIndex, 3);
+  EXPECT_EQ(m->stages[14].texGen, 3);
 }
 
 // A drawing engine whose generic default texture is known.

@@ -203,7 +203,7 @@ TEST_F(PreloadTest, ABudgetSpentInTheRingsFailsAndTheNextCallStartsAgainFromTheC
     for (int x = 0; x < 8; ++x) {
       const std::string name = std::to_string(x) + "," + std::to_string(z);
       TerrainTextureEntry entry(name);
-      entry.material = new TexMaterial(name.c_str(), MaterialType::Default);
+      entry.material = new TexMaterial(MaterialRequest(name.c_str()), true);
       entry.material->stages[0].texture = new AskedTexture(name.c_str(), &asked, true);
       scenery._textures.push_back(entry);
       scenery._texIndex.Set(x, z, static_cast<uint16_t>(scenery._textures.size() - 1));

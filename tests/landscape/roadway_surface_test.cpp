@@ -92,7 +92,7 @@ TEST_F(BridgeTest, WithoutWaterTheFacesCountAndOverOpenTerrainThereIsNone) {
 }
 
 TEST_F(BridgeTest, TheRoadwayCheckIgnoresADeckMoreThanOneAndAHalfMetresAbove) {
-  const Ref<TexMaterial> material(new TexMaterial("deck", MaterialType::Default));
+  const Ref<TexMaterial> material(new TexMaterial(MaterialRequest("deck"), true));
   Shape& level = *deck_->LevelShape(deck_->roadwayLevel);
   level.Sections()[0].material = material;
   Object* const objects[] = {deckObject_.Get()};

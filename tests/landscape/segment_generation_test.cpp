@@ -54,14 +54,15 @@ class SegmentGenerationTest : public vorn::test::LandscapeFixture {
   }
   // Every land cell gets texture entry 1 + (x + z) % count, each with a
   // material of its own named after the test.
-  static void GiveCellsMaterials(Landscape& landscape, int count, int32_t pixelShader, const std::string& prefix) {
+  static void GiveCellsMaterials(Landscape& landscape, int count, PixelShaderID pixelShader,
+                                 const std::string& prefix) {
     Scenery& scenery = landscape.GetScenery();
     scenery._textures.resize(1);
     for (int i = 0; i < count; ++i) {
       TerrainTextureEntry entry(prefix + std::to_string(i));
-      entry.material = new TexMaterial((prefix + std::to_string(i)).c_str(), MaterialType::Default);
-      entry.material->pixelShaderId = pixelShader;
-      entry.material->vertexShaderId = TerrainShaders::kTerrainVertex;
+      entry.material = new TexMaterial(MaterialRequest((prefix + std::to_string(i)).c_str()), true);
+      entry.material->pixelShaderID = pixelShader;
+      entry.material->vertexShaderID = VertexShaderID::Terrain;
       scenery._textures.push_back(entry);
     }
     for (int z = 0; z < 16; ++z) {
@@ -74,7 +75,7 @@ TEST_F(SegmentGenerationTest, AFineLevelPutsQByQSubQuadsOfALandCellIntoItsOneSec
   Landscape& landscape = Terrain([](int x, int z) { return static_cast<float>(x % 5 + z % 3); });
   // Two by two cells with four materials: no two cells share a section.
   Scenery& scenery = landscape.GetScenery();
-  GiveCellsMaterials(landscape, 4, 0, "fine");
+  GiveCellsMaterials(landscape, 4, PixelShaderID::Normal, "fine");
   scenery._texIndex.Set(0, 0, 1);
   scenery._texIndex.Set(1, 0, 2);
   scenery._texIndex.Set(0, 1, 3);
@@ -154,7 +155,7 @@ TEST_F(SegmentGenerationTest, OnlyQuadsReachingTheBandFromMinus225To275AreShore)
   };
   for (const Case& c : cases) {
     Landscape& landscape = Terrain(c.heights);
-    landscape._shoreMaterial = new TexMaterial("shore", MaterialType::Default);
+    landscape._shoreMaterial = new TexMaterial(MaterialRequest("shore"), true);
     landscape._seaTexture = new Texture("sea.paa");
     const Ref<LandSegment> segment = landscape.GenerateSegment(GridRect{0, 0, 1, 1}, nullptr, 0);
     const SegmentLevel& level = segment->_levels[0];
@@ -246,7 +247,7 @@ TEST_F(SegmentGenerationTest, LevelHeightsFollowTheCoarseCellsTriangles) {
 TEST_F(SegmentGenerationTest, LayeredTerrainMaterialsOfOneTextureShareOneDerivedCopy) {
   Landscape& landscape = Flat(5);
   // Two "TerrainX" materials over one satellite texture, in alternate cells.
-  GiveCellsMaterials(landscape, 2, TerrainShaders::kTerrainX, "layered");
+  GiveCellsMaterials(landscape, 2, PixelShaderID::TerrainX, "layered");
   const Ref<Texture> satellite = new Texture("satellite.paa");
   std::vector<TexMaterial*> sources;
   for (int i = 1; i <= 2; ++i) {
@@ -279,12 +280,12 @@ TEST_F(SegmentGenerationTest, LayeredTerrainMaterialsOfOneTextureShareOneDerived
 
 TEST_F(SegmentGenerationTest, ThePerSegmentTextureListHoldsEachCellsStageTexturesOnce) {
   Landscape& landscape = Flat(5);
-  GiveCellsMaterials(landscape, 2, 0, "listed");
+  GiveCellsMaterials(landscape, 2, PixelShaderID::Normal, "listed");
   const Ref<Texture> shared = new Texture("shared.paa");
   for (int i = 1; i <= 2; ++i) {
     TexMaterial& material = *landscape.GetScenery()._textures[static_cast<size_t>(i)].material;
     material.stages[0].texture = shared;
-    material.stageCount = 1;
+    material.lastStage = 1;
     material.stages[1].texture = new Texture(("own" + std::to_string(i) + ".paa").c_str());
   }
   const Ref<LandSegment> segment = landscape.GenerateSegment(GridRect{0, 0, 2, 2}, nullptr, 0);
@@ -326,9 +327,9 @@ TEST_F(SegmentGenerationTest, ATextureTileGivesTheLatticeItsSizeAndEachSegmentOn
   for (int i = 0; i < 2; ++i) {
     const std::string name = "tiled" + std::to_string(i);
     TerrainTextureEntry entry(name);
-    entry.material = new TexMaterial(name.c_str(), MaterialType::Default);
-    entry.material->pixelShaderId = TerrainShaders::kTerrainX;
-    entry.material->vertexShaderId = TerrainShaders::kTerrainVertex;
+    entry.material = new TexMaterial(MaterialRequest(name.c_str()), true);
+    entry.material->pixelShaderID = PixelShaderID::TerrainX;
+    entry.material->vertexShaderID = VertexShaderID::Terrain;
     entry.material->stages[0].texture = new Texture((name + ".paa").c_str());
     sources.push_back(entry.material.Get());
     scenery._textures.push_back(entry);

@@ -117,22 +117,22 @@ TEST_F(SkyObjectsTest, TheSkyMaterialsAndFlagsFollowTheTable) {
   landscape.InitWorld(&WorldWith("Island", Sky("halo.p3d")));
   ASSERT_TRUE(landscape._skyMaterial);
   EXPECT_STREQ(landscape._skyMaterial->GetName().CStr(), "sky_internal");
-  EXPECT_EQ(landscape._skyMaterial->pixelShaderId, kPixelInterpolation);
+  EXPECT_EQ(landscape._skyMaterial->pixelShaderID, kPixelInterpolation);
   EXPECT_EQ(landscape._skyMaterial->mainLight, kLightSky);
-  EXPECT_EQ(landscape._horizonMaterial->pixelShaderId, kPixelHorizon);
+  EXPECT_EQ(landscape._horizonMaterial->pixelShaderID, kPixelHorizon);
   EXPECT_EQ(landscape._horizonMaterial->mainLight, kLightHorizon);
 
   const TexMaterial& stars = *model_editing::FirstLevel(Model("stars.p3d"))->Sections()[0].material;
   EXPECT_STREQ(stars.GetName().CStr(), "stars_internal");
-  EXPECT_EQ(stars.vertexShaderId, kVertexPoint);
+  EXPECT_EQ(stars.vertexShaderID, kVertexPoint);
   EXPECT_STREQ(stars.stages[0].texture->GetName().CStr(), "#(argb,64,64,5)point()");
-  EXPECT_EQ(stars.stageCount, 1);
-  EXPECT_FLOAT_EQ(stars.emissive.r, 0.3f);
+  EXPECT_EQ(stars.lastStage, 1);
+  EXPECT_FLOAT_EQ(stars.emmisive.r, 0.3f);
   EXPECT_EQ(stars.materialFlags, 0x40u);
   EXPECT_EQ(Model("stars.p3d").special, 0x1082110u);
   const TexMaterial& point = *model_editing::FirstLevel(Model("point.p3d"))->Sections()[0].material;
   EXPECT_EQ(point.fogMode, kFogAlpha);
-  EXPECT_FLOAT_EQ(point.emissive.g, 2.0f);
+  EXPECT_FLOAT_EQ(point.emmisive.g, 2.0f);
 
   EXPECT_EQ(Model("sun.p3d").special, ((0x188C130u | 0x40080u) & ~0x100u) | 0x200u);
   EXPECT_EQ(Model("moon.p3d").special, 0x188C920u);
@@ -142,7 +142,7 @@ TEST_F(SkyObjectsTest, TheSkyMaterialsAndFlagsFollowTheTable) {
   EXPECT_NE(&haloCopy, &Model("halo.p3d"));
   EXPECT_EQ(haloCopy.special, 0x188C130u);
   const TexMaterial& moon = *model_editing::FirstLevel(Model("moon.p3d"))->Sections()[0].material;
-  EXPECT_EQ(moon.pixelShaderId, kPixelPlanet);
+  EXPECT_EQ(moon.pixelShaderID, kPixelPlanet);
   EXPECT_EQ(moon.mainLight, kLightMoonObject);
   EXPECT_TRUE(landscape.SkyTexturesReady());
 }
@@ -210,7 +210,7 @@ TEST_F(SkyObjectsTest, CloudModelsArePreparedForTheCloudDrawing) {
   const ShapeSection& section = model_editing::FirstLevel(cloud)->Sections()[0];
   EXPECT_EQ(section.special, 0x803Du);
   ASSERT_TRUE(section.material);
-  EXPECT_EQ(section.material->pixelShaderId, kPixelCloud);
+  EXPECT_EQ(section.material->pixelShaderID, kPixelCloud);
   EXPECT_EQ(section.material->fogMode, kFogAlpha);
   EXPECT_FLOAT_EQ(section.material->diffuse.r, 0.0f);
   EXPECT_FLOAT_EQ(section.material->diffuse.a, 1.0f);

@@ -276,8 +276,8 @@ TEST_F(TerrainSurfaceTest, CellSurfacesComeFromTheCellLayerOfTheLandCellsEntry) 
   const Ref<Texture> rock(new SurfaceTexture("rock", 0.5f));
   const Ref<Texture> outside(new SurfaceTexture("outside", 0.0f));
   TerrainTextureEntry field("field");
-  field.material = new TexMaterial("field", MaterialType::Default);
-  field.material->stageCount = 14;
+  field.material = new TexMaterial(MaterialRequest("field"), true);
+  field.material->lastStage = 14;
   field.material->stages[3].texture = grass;
   field.material->stages[5].texture = rock;
   scenery._textures.push_back(field);

@@ -149,7 +149,7 @@ TEST_F(WaterDrawingTest, OneMeshALevelServesEverySegment) {
 
 TEST_F(WaterDrawingTest, TheShorePassesDrawTheirOwnFacesWithTheirMaterials) {
   Landscape& landscape = Terrain([](int x, int) { return static_cast<float>(x) - 10.0f; });
-  Ref<TexMaterial> shore(new TexMaterial(RString("shore"), MaterialType::Default));
+  Ref<TexMaterial> shore(new TexMaterial(MaterialRequest(RString("shore")), true));
   landscape._shoreMaterial = shore;
   const int n = landscape.GetSegmentSize();
   const GridRect all{0, 0, (32 + n - 1) / n * n, (32 + n - 1) / n * n};
@@ -173,7 +173,7 @@ TEST_F(WaterDrawingTest, TheShorePassesDrawTheirOwnFacesWithTheirMaterials) {
     }
   }
   // The shore texture repeats every 50 m.
-  EXPECT_FLOAT_EQ(shore->transforms[0].transform.orientation(0, 0), 0.02f);
+  EXPECT_FLOAT_EQ(shore->texGens[0].uvTransform.orientation(0, 0), 0.02f);
 }
 
 }  // namespace

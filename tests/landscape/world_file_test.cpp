@@ -251,7 +251,12 @@ TEST_F(WorldFileTest, TextureIndexesOutsideTheTableBecomeZero) {
   Landscape& read = NewLandscape();
   RecordingFrameFunctions recorder;
   ASSERT_EQ(Read(read, Write(written)), LSOK);
-  EXPECT_EQ(recorder.Texts(Slot::LstF), (std::vector<std::string>{"Bad land texture on 9,1", "Bad land texture on 3,4"}));
+  // The sample's material files are not in this test's data.
+  std::vector<std::string> lines = recorder.Texts(Slot::LstF);
+  std::erase_if(
+      lines, [](const std::string& line) { return line.starts_with("Cannot load material file"); });
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{"Bad land texture on 9,1", "Bad land texture on 3,4"}));
   EXPECT_EQ(read.GetScenery()._texIndex.Get(3, 4), 0);
   EXPECT_EQ(read.GetScenery()._texIndex.Get(9, 1), 0);
   EXPECT_EQ(read.GetScenery()._texIndex.Get(10, 1), 1);

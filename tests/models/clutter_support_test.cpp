@@ -137,7 +137,7 @@ class RecordingResolver : public clutter_link::ClutterIndexResolver {
 class MaterialWalkTest : public ::testing::Test {
  protected:
   Ref<TexMaterial> Material(const char* name) {
-    Ref<TexMaterial> material = new TexMaterial(RString(name), MaterialType::Default);
+    Ref<TexMaterial> material = new TexMaterial(MaterialRequest(RString(name)), true);
     kept.push_back(material);
     return material;
   }

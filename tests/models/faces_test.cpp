@@ -136,16 +136,16 @@ TEST_F(SectionsTest, SortingJoinsSectionsThatEndUpNeighbours) {
 }
 
 TEST(SectionOrderTest, MaterialsCompareByShadersThenStageTexturesThenIdentity) {
-  const Ref<TexMaterial> a = new TexMaterial(RString("a"), MaterialType::Default);
-  const Ref<TexMaterial> b = new TexMaterial(RString("b"), MaterialType::Default);
+  const Ref<TexMaterial> a = new TexMaterial(MaterialRequest(RString("a")), true);
+  const Ref<TexMaterial> b = new TexMaterial(MaterialRequest(RString("b")), true);
   EXPECT_EQ(CompareMaterials(a.Get(), b.Get()), 0);
   EXPECT_TRUE(a->IsLoaded());
-  b->pixelShaderId = 5;
+  b->pixelShaderID = PixelShaderID::NormalMapDiffuse;
   EXPECT_LT(CompareMaterials(a.Get(), b.Get()), 0);
-  a->vertexShaderId = 9;
+  a->vertexShaderID = VertexShaderID::Sprite;
   EXPECT_GT(CompareMaterials(a.Get(), b.Get()), 0);
-  a->vertexShaderId = 0;
-  a->pixelShaderId = 5;
+  a->vertexShaderID = VertexShaderID::Basic;
+  a->pixelShaderID = PixelShaderID::NormalMapDiffuse;
   a->stages[14].texture = LoadTexture("order\\last_stage.paa");
   EXPECT_NE(CompareMaterials(a.Get(), b.Get()), 0);
   EXPECT_EQ(CompareMaterials(a.Get(), b.Get()), -CompareMaterials(b.Get(), a.Get()));
@@ -315,7 +315,7 @@ TEST(LevelColorsTest, ColoursWeighFacesByAreaAndTheTopColourOnlyFacesLookingUp) 
 }
 
 TEST(LevelColorsTest, TransparencyWeighsColourWhileOpaqueAlphaOnlyScalesArea) {
-  const Ref<TexMaterial> dim = new TexMaterial(RString("dim"), MaterialType::Default);
+  const Ref<TexMaterial> dim = new TexMaterial(MaterialRequest(RString("dim")), true);
   dim->ambient = Color(0.4f, 0.4f, 0.4f, 1.0f);
   dim->diffuse = Color(0.8f, 0.8f, 0.8f, 1.0f);
   const struct {
@@ -360,12 +360,13 @@ TEST(TexelDensityTest, EachStageUsesTheDensityOfItsCoordinateSource) {
       {UVSource::TexShoreAnim, 1.0f, flagged, 6.0f, 0},
       {UVSource::Norm, 1.0f, new TintedTexture(Color(), false), 0.0f, 1},
   };
-  const Ref<TexMaterial> material = new TexMaterial(RString("stages"), MaterialType::Default);
+  const Ref<TexMaterial> material = new TexMaterial(MaterialRequest(RString("stages")), true);
   for (int i = 0; i < 6; ++i) {
     material->stages[i].texture = stages[i].texture;
-    material->stages[i].transformIndex = i;
-    material->transforms[i].uvSource = stages[i].source;
-    material->transforms[i].transform.orientation.SetScale(stages[i].scale, stages[i].scale, stages[i].scale);
+    material->stages[i].texGen = i;
+    material->texGens[i].uvSource = stages[i].source;
+    material->texGens[i].uvTransform.orientation.SetScale(stages[i].scale, stages[i].scale,
+                                                          stages[i].scale);
   }
   ShapeSection section;
   section.texture = base;

@@ -58,10 +58,10 @@ class SectionMaterialTest : public testing::Test {
   }
 
   Ref<LODShape> model_;
-  Ref<TexMaterial> body_{new TexMaterial(RString("m\\body"), MaterialType::Default)};
-  Ref<TexMaterial> bodyAgain_{new TexMaterial(RString("M\\BODY"), MaterialType::Default)};
-  Ref<TexMaterial> unnamed_{new TexMaterial(RString(), MaterialType::Default)};
-  Ref<TexMaterial> flash_{new TexMaterial(RString("m\\flash"), MaterialType::Default)};
+  Ref<TexMaterial> body_{new TexMaterial(MaterialRequest(RString("m\\body")), true)};
+  Ref<TexMaterial> bodyAgain_{new TexMaterial(MaterialRequest(RString("M\\BODY")), true)};
+  Ref<TexMaterial> unnamed_{new TexMaterial(MaterialRequest(RString()), true)};
+  Ref<TexMaterial> flash_{new TexMaterial(MaterialRequest(RString("m\\flash")), true)};
   AnimationSection flash;
 };
 

@@ -316,7 +316,7 @@ TEST_F(ObjectDrawingTest, FlatPolygonsOfFiveVerticesAreReportedAndSkipped) {
   // The section's wrap bits (0xe000) and 0x80108; 0x800 as the material
   // asks.
   AutoArray<ExportedPolygon> flagged;
-  const Ref<TexMaterial> material(new TexMaterial(RString(), MaterialType::Default));
+  const Ref<TexMaterial> material(new TexMaterial(MaterialRequest(RString()), true));
   for (int i = 0; i < 2; ++i) {
     flagged.Add(Polygon(3));
     flagged[i].properties.special = 0x10000000u >> 1 | 0x6000u | 0x3u;
@@ -729,9 +729,9 @@ TEST(ObjectDrawingTextures, TexturesArePreparedForTheDistanceToTheLevelsSurface)
   // The section's texture and its material's stage textures are asked
   // with the section's two texture areas.
   const Ref<NotedTexture> stageTexture(new NotedTexture);
-  const Ref<TexMaterial> material(new TexMaterial(RString(), MaterialType::Default));
+  const Ref<TexMaterial> material(new TexMaterial(MaterialRequest(RString()), true));
   material->Load();
-  material->stageCount = 1;
+  material->lastStage = 1;
   material->stages[1].texture = stageTexture.Get();
   PolygonStore::Sections& sections = level->Sections();
   sections[0].material = material;

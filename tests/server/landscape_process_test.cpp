@@ -10,6 +10,7 @@
 #include <chrono>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "tests/server/server_process_support.h"
@@ -66,6 +67,14 @@ TEST(LandscapeProcess, TheMissionCycleLoadsTheSampleWorldOnceOntoTheLandscape) {
   EXPECT_EQ(text.find("refused"), std::string::npos) << text;
   // The sample's material table gives the island its terrain body.
   EXPECT_EQ(text.find("has no terrain body"), std::string::npos) << text;
+  // Every material the island, its water and its models name is there.
+  EXPECT_EQ(text.find("Cannot load material file"), std::string::npos) << text;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_FALSE(line.find("Material ") != std::string::npos &&
+                 line.find(" load failed") != std::string::npos)
+        << line;
+  }
 }
 
 // The copied configuration plays a mission of its own twice on the sample

@@ -21,6 +21,7 @@ class Fields {
   Fields& F32(float value) { return Raw(&value, 4); }
   Fields& Color(float r, float g, float b, float a) { return F32(r).F32(g).F32(b).F32(a); }
   Fields& Text(const char* text) { return Raw(text, std::strlen(text) + 1); }
+  Fields& Raw8(uint8_t value) { return Raw(&value, 1); }
   Fields& Transform(int32_t source, float scale) {
     I32(source);
     for (int k = 0; k < 12; ++k) F32(k % 4 == 0 && k < 9 ? scale : 0.0f);
@@ -45,99 +46,205 @@ bool ReadRecord(TexMaterial& material, const std::string& bytes, uint64_t* posit
   return read;
 }
 
-TEST(TexMaterialRecord, ARecordWrittenReadsBackWithEveryStage) {
-  TexMaterial written(RString("data\\rock.rvmat"), MaterialType::Default);
-  written.emissive = Color{0.1f, 0.2f, 0.3f, 1.0f};
-  written.fifthColor = Color{0.5f, 0.5f, 0.5f, 0.5f};
-  written.pixelShaderId = 107;
-  written.vertexShaderId = 4;
-  written.surfaceName = RString("data\\rock.bisurf");
-  written.stageCount = 2;
+// The fields every version holds up to the render flags: five colours (one
+// more for 12, two more for 13), the specular again, its power, the two
+// shaders and the two modes.
+Fields& Head(Fields& record, int32_t version, int32_t pixelShader) {
+  record.I32(version);
+  for (int c = 0; c < 5; ++c) record.Color(0.1f * static_cast<float>(c), 0, 0, 1);
+  if (version >= 12) record.Color(0.2f, 0.2f, 0.2f, 1);
+  if (version >= 13) record.Color(0.3f, 0.3f, 0.3f, 1);
+  record.Color(0.9f, 0.9f, 0.9f, 0.9f);  // the specular colour's kept copy
+  record.F32(2.0f).I32(pixelShader).I32(5).I32(2).I32(3);
+  return record;
+}
+
+TEST(TexMaterialRecord, AVersion13RecordReadsBackEveryField) {
+  TexMaterial written(MaterialRequest("data\\rock.rvmat"), true);
+  written.emmisive = Color{0.1f, 0.2f, 0.3f, 1.0f};
+  written.ambient = Color{0.4f, 0.4f, 0.4f, 1.0f};
+  written.diffuse = Color{0.5f, 0.6f, 0.7f, 1.0f};
+  written.forcedDiffuse = Color{0.01f, 0.02f, 0.03f, 0.04f};
+  written.specular = Color{0.5f, 0.5f, 0.5f, 0.5f};
+  written.treeColorization = Color{0.7f, 0.1f, 0.1f, 1.0f};
+  written.plantWind = Color{1.0f, 2.0f, 3.0f, 4.0f};
+  written.specularPower = 12.5f;
+  written.pixelShaderID = PixelShaderID::NormalMapSpecularMap;
+  written.vertexShaderID = VertexShaderID::NormalMap;
+  written.mainLight = MainLight::Sky;
+  written.fogMode = FogMode::Alpha;
+  written.renderFlags = RenderFlagBit(RenderFlag::NoZWrite) | RenderFlagBit(RenderFlag::AddBlend);
+  written.surfaceInfo = &GetTextBank().NewSurfaceInfo("data\\rock.bisurf");
+  written.lastStage = 2;
+  written.texGenCount = 2;
   written.stages[1].texture = LoadTexture("data\\rock_nohq.paa");
-  written.stages[1].transformIndex = 1;
+  written.stages[1].texGen = 1;
+  written.stages[1].filter = TextureFilter::Trilinear;
   written.stages[2].texture = LoadTexture("data\\rock_smdi.paa");
-  written.transforms[1].uvSource = UVSource::Tex1;
-  written.transforms[1].transform.orientation.m[0] = 4.0f;
-  written.extraStage.texture = LoadTexture("data\\rock_as.paa");
+  written.stages[2].useWorldEnvMap = true;
+  written.texGens[1].uvSource = UVSource::Tex1;
+  written.texGens[1].uvTransform.orientation.m[0] = 4.0f;
+  written.texGens[1].uvTransform.position = Vector3(1, 2, 3);
+  written.stageTI.texture = LoadTexture("data\\rock_ti.paa");
   QOStrStream out;
   SerializeBinStream writer(out);
   ASSERT_TRUE(written.SerializeBin(writer));
   const std::string bytes(out.GetData(), out.GetTotal());
+  int32_t version = 0;
+  std::memcpy(&version, bytes.data(), 4);
+  EXPECT_EQ(version, 13);
 
-  TexMaterial read(RString("data\\rock.rvmat"), MaterialType::Default);
+  TexMaterial read(MaterialRequest("data\\rock.rvmat"), true);
   uint64_t position = 0;
   ASSERT_TRUE(ReadRecord(read, bytes, &position));
   EXPECT_EQ(position, bytes.size());
   EXPECT_TRUE(read.IsLoaded());
-  EXPECT_EQ(read.emissive.g, 0.2f);
-  EXPECT_EQ(read.fifthColor.a, 0.5f);
-  EXPECT_EQ(read.pixelShaderId, 107);
-  EXPECT_STREQ(read.surfaceName.CStr(), "data\\rock.bisurf");
-  EXPECT_EQ(read.stageCount, 2);
-  EXPECT_EQ(read.stages[1].texture.Get(), written.stages[1].texture.Get());
-  EXPECT_EQ(read.stages[1].transformIndex, 1);
-  EXPECT_EQ(read.StageUVSource(1), UVSource::Tex1);
-  EXPECT_EQ(read.transforms[1].transform.orientation.m[0], 4.0f);
-  EXPECT_EQ(read.extraStage.texture.Get(), written.extraStage.texture.Get());
+  EXPECT_EQ(read.emmisive, written.emmisive);
+  EXPECT_EQ(read.ambient, written.ambient);
+  EXPECT_EQ(read.diffuse, written.diffuse);
+  EXPECT_EQ(read.forcedDiffuse, written.forcedDiffuse);
+  EXPECT_EQ(read.specular, written.specular);
+  EXPECT_EQ(read.treeColorization, written.treeColorization);
+  EXPECT_EQ(read.plantWind, written.plantWind);
+  EXPECT_EQ(read.specularPower, 12.5f);
+  EXPECT_EQ(read.pixelShaderID, PixelShaderID::NormalMapSpecularMap);
+  EXPECT_EQ(read.vertexShaderID, VertexShaderID::NormalMap);
+  EXPECT_EQ(read.mainLight, MainLight::Sky);
+  EXPECT_EQ(read.fogMode, FogMode::Alpha);
+  EXPECT_EQ(read.renderFlags, written.renderFlags);
+  ASSERT_NE(read.GetSurfaceInfo(), nullptr);
+  EXPECT_STREQ(read.GetSurfaceInfo()->name.CStr(), "data\\rock.bisurf");
+  EXPECT_EQ(read.lastStage, 2);
+  EXPECT_EQ(read.texGenCount, 2);
+  for (int i = 0; i <= 2; ++i) {
+    EXPECT_EQ(read.stages[i].texture.Get(), written.stages[i].texture.Get()) << i;
+    EXPECT_EQ(read.stages[i].filter, written.stages[i].filter) << i;
+    EXPECT_EQ(read.stages[i].texGen, written.stages[i].texGen) << i;
+    EXPECT_EQ(read.stages[i].useWorldEnvMap, written.stages[i].useWorldEnvMap) << i;
+  }
+  EXPECT_EQ(read.texGens[1].uvSource, UVSource::Tex1);
+  EXPECT_EQ(read.texGens[1].uvTransform, written.texGens[1].uvTransform);
+  EXPECT_EQ(read.stageTI.texture.Get(), written.stageTI.texture.Get());
+  // Stages past the count are reset to their own generator.
+  EXPECT_EQ(read.stages[12].texGen, 7);
+  EXPECT_EQ(read.stages[5].texture.Get(), nullptr);
 }
 
-TEST(TexMaterialRecord, BeforeVersion8EachStageFollowsItsOwnTransform) {
+TEST(TexMaterialRecord, BeforeVersion8EachStageFollowsItsOwnGenerator) {
   Fields record;
-  record.I32(7);
-  for (int c = 0; c < 5; ++c) record.Color(0.1f * static_cast<float>(c), 0, 0, 1);
-  record.Color(0.9f, 0.9f, 0.9f, 0.9f);  // the fifth colour's kept copy
-  record.F32(2.0f).I32(3).I32(5).I32(0).I32(0);
-  record.Text("");       // surface (version 6 on)
-  record.I32(1).I32(0);  // one flag word
-  record.I32(3);         // stages, and as many transforms
-  for (int i = 0; i < 3; ++i) {
+  Head(record, 5, 0);
+  record.I32(1).I32(0);  // one flag word (version 4 on); no surface before 6
+  // Four stages, each a generator then a stage: filter (version 5 on) and texture.
+  for (int i = 0; i < 4; ++i) {
     record.Transform(i, static_cast<float>(i + 1));
-    record.I32(9).Text(i == 2 ? "data\\detail.paa" : "");  // filter 9 reads as 3
+    record.I32(9).Text(i == 2 ? "data\\detail.paa" : "");  // filter 9 reads as Anizotropic
   }
-  TexMaterial material(RString("old.rvmat"), MaterialType::Default);
+  TexMaterial material(MaterialRequest("old.rvmat"), true);
   uint64_t position = 0;
   ASSERT_TRUE(ReadRecord(material, record.Str(), &position));
   EXPECT_EQ(position, record.Str().size());
-  EXPECT_EQ(material.stageCount, 2);
-  EXPECT_EQ(material.stages[2].transformIndex, 2);
-  EXPECT_EQ(material.stages[2].filter, 3);
+  EXPECT_EQ(material.lastStage, 2) << "the highest stage with a texture";
+  EXPECT_EQ(material.stages[2].texGen, 2);
+  EXPECT_EQ(material.stages[3].texGen, 3);
+  EXPECT_EQ(material.stages[2].filter, TextureFilter::Anizotropic);
   EXPECT_NE(material.stages[2].texture.Get(), nullptr);
-  EXPECT_EQ(material.transforms[2].transform.orientation.m[0], 3.0f);
-  EXPECT_EQ(material.transforms[2].uvSource, UVSource::TexWaterAnim);
-  EXPECT_EQ(material.fifthColor.r, 0.9f);
-  EXPECT_EQ(material.sixthColor.a, 1.0f);
-  EXPECT_EQ(material.seventhColor.b, 0.3f);
-  // Transforms past the count are the identity.
-  EXPECT_TRUE(material.transforms[5].transform.IsIdentity());
+  EXPECT_EQ(material.texGens[2].uvTransform.orientation.m[0], 3.0f);
+  EXPECT_EQ(material.texGens[2].uvSource, UVSource::TexWaterAnim);
+  EXPECT_EQ(material.specular.r, 0.9f);
+  EXPECT_EQ(material.treeColorization.a, 1.0f);
+  EXPECT_EQ(material.plantWind.b, 0.3f);
+  EXPECT_EQ(material.GetSurfaceInfo(), nullptr);
+  EXPECT_TRUE(material.texGens[5].uvTransform.IsIdentity());
 }
 
-TEST(TexMaterialRecord, VersionsAbove13And8AreRefusedWithAMessage) {
+TEST(TexMaterialRecord, OldVersionsReadTheirOwnLayouts) {
+  // Version 1: stage 0 and generator 0 are not stored; no flag words.
+  {
+    Fields record;
+    Head(record, 1, 0);
+    for (int i = 1; i < 4; ++i) record.Transform(1, 1.0f).Text(i == 1 ? "data\\one.paa" : "");
+    TexMaterial material(MaterialRequest("v1.rvmat"), true);
+    uint64_t position = 0;
+    ASSERT_TRUE(ReadRecord(material, record.Str(), &position));
+    EXPECT_EQ(position, record.Str().size());
+    EXPECT_EQ(material.stages[0].texture.Get(), nullptr);
+    EXPECT_EQ(material.stages[0].texGen, 0);
+    EXPECT_EQ(material.texGens[0].uvSource, UVSource::Tex);
+    EXPECT_NE(material.stages[1].texture.Get(), nullptr);
+    EXPECT_EQ(material.stages[1].filter, TextureFilter::Anizotropic);
+    EXPECT_EQ(material.lastStage, 1);
+  }
+  // Version 3 has one byte after the fog mode; version 4 has none.
+  for (const int32_t version : {3, 4}) {
+    Fields record;
+    Head(record, version, 0);
+    if (version == 3) record.Raw8(0x5A);
+    if (version >= 4) record.I32(1).I32(static_cast<int32_t>(RenderFlagBit(RenderFlag::Road)));
+    for (int i = 0; i < 4; ++i) record.Transform(1, 1.0f).Text("");
+    TexMaterial material(MaterialRequest("v3.rvmat"), true);
+    uint64_t position = 0;
+    ASSERT_TRUE(ReadRecord(material, record.Str(), &position)) << version;
+    EXPECT_EQ(position, record.Str().size()) << version;
+    EXPECT_EQ(material.fogMode, FogMode::FogAlpha) << version;
+    EXPECT_EQ(material.renderFlags, version >= 4 ? RenderFlagBit(RenderFlag::Road) : 0u) << version;
+  }
+}
+
+TEST(TexMaterialRecord, AStageGeneratorPastTheEightReadsAsTheStagesOwnWithALine) {
+  RecordingFrameFunctions log;
+  const ReportLinesWhileSilenced reported;
+  Fields record;
+  Head(record, 13, 0);
+  record.Text("").I32(1).I32(0);
+  record.I32(2).I32(1);  // two stages, one generator
+  record.I32(3).Text("").I32(0).Raw8(0);
+  record.I32(3).Text("data\\x.paa").I32(12).Raw8(0);
+  record.Transform(1, 1.0f);
+  record.I32(3).Text("").I32(-4).Raw8(0);  // the TI stage
+  TexMaterial material(MaterialRequest("gen.rvmat"), true);
+  ASSERT_TRUE(ReadRecord(material, record.Str()));
+  EXPECT_EQ(material.stages[1].texGen, 1);
+  EXPECT_EQ(material.stageTI.texGen, 0);
+  EXPECT_TRUE(log.Contains(Slot::LstF, "Material gen.rvmat stage 1: texGen 12"));
+}
+
+TEST(TexMaterialRecord, VersionsAbove13And8FallBackToTheNameWithTheLine) {
   for (const int32_t version : {8, 14}) {
     RecordingFrameFunctions log;
     const ReportLinesWhileSilenced reported;
     Fields record;
     record.I32(version);
-    TexMaterial material(RString("new.rvmat"), MaterialType::Default);
-    EXPECT_FALSE(ReadRecord(material, record.Str()));
-    EXPECT_TRUE(log.Contains(Slot::LstF, "Cannot load material new.rvmat - bad version " + std::to_string(version) +
-                                             " (13 expected)"));
+    QIStrStream in(record.Str().data(), static_cast<int32_t>(record.Str().size()));
+    SerializeBinStream stream(in);
+    const std::string name = "#refused_v" + std::to_string(version);
+    bool refused = false;
+    const Ref<TexMaterial> material =
+        GetMaterialBank().NewFromStream(name.c_str(), stream, "model.p3d", &refused);
+    EXPECT_TRUE(refused);
+    ASSERT_TRUE(material);
+    EXPECT_TRUE(log.Contains(Slot::LstF, "Cannot load material " + name + " - bad version " +
+                                             std::to_string(version) + " (13 expected)"));
+    // The name is read instead: a "#" name with no configuration class.
+    EXPECT_TRUE(log.Contains(Slot::LstF, "Material " + name + " not found in CfgMaterials"));
+    EXPECT_EQ(material->LoadState(), TexMaterial::kLoaded);
+    EXPECT_EQ(material->pixelShaderID, PixelShaderID::Normal);
   }
 }
 
-TEST(TexMaterialRecord, AKnownMaterialReadsALaterRecordIntoATemporaryAndStaysAsItWas) {
-  Ref<TexMaterial> known = GetMaterialBank().Request("data\\known_record.rvmat");
-  known->pixelShaderId = 11;
-  TexMaterial other(RString("x"), MaterialType::Default);
-  other.pixelShaderId = 99;
+TEST(TexMaterialRecord, AKnownMaterialSkipsALaterRecordAndStaysAsItWas) {
+  Ref<TexMaterial> known = GetMaterialBank().Request("#known_record");
+  known->pixelShaderID = PixelShaderID::White;
+  TexMaterial other(MaterialRequest("x"), true);
+  other.pixelShaderID = PixelShaderID::Glass;
   QOStrStream out;
   SerializeBinStream writer(out);
   ASSERT_TRUE(other.SerializeBin(writer));
   const std::string bytes = std::string(out.GetData(), out.GetTotal()) + "TAIL";
   QIStrStream in(bytes.data(), static_cast<int32_t>(bytes.size()));
   SerializeBinStream reader(in);
-  Ref<TexMaterial> got = GetMaterialBank().RequestFromRecord("DATA\\Known_Record.rvmat", reader, "model.p3d");
+  Ref<TexMaterial> got = GetMaterialBank().NewFromStream("#Known_Record", reader, "model.p3d");
   EXPECT_EQ(got.Get(), known.Get());
-  EXPECT_EQ(got->pixelShaderId, 11);
+  EXPECT_EQ(got->pixelShaderID, PixelShaderID::White);
   EXPECT_EQ(in.Tell(), bytes.size() - 4);
 }
 

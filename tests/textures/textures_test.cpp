@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "textures/tex_material.h"
 #include "textures/texture.h"
 
@@ -51,50 +53,47 @@ TEST(TextBankTest, LoadTextureAsksTheInstalledBankUntilItIsRemoved) {
   EXPECT_NE(counted.Get(), shared.Get());
 }
 
-TEST(TexMaterialBankTest, RequestsShareOneMaterialPerLowerCasedNameAndType) {
-  TexMaterialBank bank;
-  const Ref<TexMaterial> material = bank.Request("Data\\Metal.RVMAT");
-  EXPECT_EQ(material.Get(), bank.Request("data\\metal.rvmat").Get());
-  EXPECT_STREQ(material->GetName().CStr(), "data\\metal.rvmat");
-  EXPECT_NE(material.Get(), bank.Request("data\\glass.rvmat").Get());
-  EXPECT_EQ(bank.MaterialForTexture(LoadTexture("data\\metal_co.paa").Get()).Get(), nullptr);
-}
-
-TEST(TexMaterialTest, ReadingAShaderLoadsTheMaterialFirst) {
-  TexMaterial material(RString("m.rvmat"), MaterialType::Default);
-  EXPECT_FALSE(material.IsLoaded());
-  EXPECT_LT(material.LoadState(), TexMaterial::kLoaded);
-  material.vertexShaderId = 21;
-  EXPECT_EQ(material.VertexShaderId(), 21);
-  EXPECT_TRUE(material.IsLoaded());
+TEST(TexMaterialTest, ShaderQueriesReadTheDefinitionFirstAndAnswerTheDefaultOutsideTheTables) {
+  // Not read yet, with no file: read at the first query, as the defaults.
+  TexMaterial material(MaterialRequest("m.rvmat"), true);
+  material.loadState = TexMaterial::kNotRead;
+  material.vertexShaderID = VertexShaderID::Glass;
+  EXPECT_EQ(material.GetVertexShaderID(), VertexShaderID::Basic);
   EXPECT_EQ(material.LoadState(), TexMaterial::kLoaded);
+  material.vertexShaderID = static_cast<VertexShaderID>(99);
+  material.pixelShaderID = static_cast<PixelShaderID>(INT32_MIN);
+  material.mainLight = static_cast<MainLight>(9);
+  material.fogMode = static_cast<FogMode>(-1);
+  EXPECT_EQ(material.GetVertexShaderID(), VertexShaderID::Basic);
+  EXPECT_EQ(material.GetPixelShaderID(), PixelShaderID::Normal);
+  EXPECT_EQ(material.GetMainLight(), MainLight::Sun);
+  EXPECT_EQ(material.GetFogMode(), FogMode::Fog);
 }
 
 TEST(TexMaterialTest, AlphaShadersAreExactlyTheBlendingPixelShaders) {
   const int32_t alpha[] = {1, 3, 58, 60, 61, 107, 108, 109, 114, 115, 116, 117, 120, 129};
   const int32_t opaque[] = {0, 2, 4, 59, 62, 106, 110, 113, 118, 119, 121, 128, 130, -1};
-  TexMaterial material(RString("shader.rvmat"), MaterialType::Default);
+  TexMaterial material(MaterialRequest("shader.rvmat"), true);
   for (const int32_t shader : alpha) {
-    material.pixelShaderId = shader;
+    material.pixelShaderID = static_cast<PixelShaderID>(shader);
     EXPECT_TRUE(material.IsAlphaShader()) << shader;
   }
   for (const int32_t shader : opaque) {
-    material.pixelShaderId = shader;
+    material.pixelShaderID = static_cast<PixelShaderID>(shader);
     EXPECT_FALSE(material.IsAlphaShader()) << shader;
   }
-  EXPECT_TRUE(material.IsLoaded());
 }
 
 TEST(TexMaterialTest, AStageReadsItsSourceAndDeterminantsThroughItsTransform) {
-  TexMaterial material(RString("stages.rvmat"), MaterialType::Default);
-  material.stages[2].transformIndex = 1;
-  material.transforms[1].uvSource = UVSource::Tex1;
-  material.transforms[1].transform.orientation.SetScale(2.0f, 3.0f, 4.0f);
+  TexMaterial material(MaterialRequest("stages.rvmat"), true);
+  material.stages[2].texGen = 1;
+  material.texGens[1].uvSource = UVSource::Tex1;
+  material.texGens[1].uvTransform.orientation.SetScale(2.0f, 3.0f, 4.0f);
   EXPECT_EQ(material.StageUVSource(2), UVSource::Tex1);
   EXPECT_FLOAT_EQ(material.StageUVDeterminant2(2), 6.0f);
   EXPECT_FLOAT_EQ(material.StageUVDeterminant3(2), 24.0f);
   // A transform index outside the table reads as no source.
-  material.stages[3].transformIndex = TexMaterial::kTransformCount;
+  material.stages[3].texGen = TexMaterial::kTexGenCount;
   EXPECT_EQ(material.StageUVSource(3), UVSource::None);
   EXPECT_EQ(material.StageUVDeterminant2(3), 0.0f);
   EXPECT_EQ(material.StageUVSource(0), UVSource::Tex);
@@ -102,33 +101,34 @@ TEST(TexMaterialTest, AStageReadsItsSourceAndDeterminantsThroughItsTransform) {
 }
 
 TEST(TexMaterialTest, TerrainLayersArePresentWhereTheirStagesHoldTextures) {
-  Ref<TexMaterial> material = new TexMaterial("terrain", MaterialType::Default);
-  material->stageCount = 14;
+  Ref<TexMaterial> material = new TexMaterial(MaterialRequest("terrain"), true);
+  material->lastStage = 14;
   const Ref<Texture> layer(new Texture("layer"));
   material->stages[3 + 2 * 1].texture = layer;
   material->stages[3 + 2 * 2].texture = layer;
   material->stages[3 + 2 * 5].texture = layer;
   // The second stage of a layer does not make it present.
   material->stages[4].texture = layer;
-  material->pixelShaderId = TexMaterial::kTerrainXPixelShader;
+  material->pixelShaderID = PixelShaderID::TerrainX;
   EXPECT_EQ(material->TerrainLayerCount(), 6);
   EXPECT_EQ(material->LayerPresenceBits(), 0b100110u);
   EXPECT_EQ(material->LayerTexture(5), layer.Get());
   EXPECT_EQ(material->LayerTexture(-1), nullptr);
   EXPECT_EQ(material->LayerTexture(6), nullptr);
   // Five layers: the sixth does not count.
-  material->pixelShaderId = TexMaterial::kTerrainSNXPixelShader;
+  material->pixelShaderID = PixelShaderID::TerrainSNX;
   EXPECT_EQ(material->LayerPresenceBits(), 0b000110u);
 
   // The mask stage is the first that takes world positions.
   EXPECT_EQ(material->MaskStage(), -1);
-  material->stages[2].transformIndex = 3;
-  material->transforms[3].uvSource = UVSource::WorldPos;
-  material->transforms[3].transform.position = Vector3(0.5f, 0.25f, 0);
-  material->stages[7].transformIndex = 3;
+  material->stages[3].texGen = 0;  // its own generator by default
+  material->stages[2].texGen = 3;
+  material->texGens[3].uvSource = UVSource::WorldPos;
+  material->texGens[3].uvTransform.position = Vector3(0.5f, 0.25f, 0);
+  material->stages[7].texGen = 3;
   EXPECT_EQ(material->MaskStage(), 2);
   EXPECT_EQ(material->StageTransform(2).position, Vector3(0.5f, 0.25f, 0));
-  material->stages[2].transformIndex = 99;
+  material->stages[2].texGen = 99;
   EXPECT_EQ(material->MaskStage(), 7);
   EXPECT_TRUE(material->StageTransform(2).IsIdentity());
 }

@@ -127,7 +127,7 @@ void TransportType::InitShape() {
                                        {"frontReflectorMatRuined", &frontReflectorMatRuined}}) {
     const ParamEntryPtr name = entry->FindEntry(key);
     if (name && !name->IsClass() && !name->IsArray()) {
-      *material = GetMaterialBank().Request(name->GetValueString().CStr(), MaterialType::Default);
+      *material = GetMaterialBank().Request(name->GetValueString().CStr());
     }
   }
   dashboardSection.InitNames(RequiredText(entry, "selectionDashboard").CStr(), nullptr);

@@ -183,6 +183,8 @@ TEST_F(SourceLevelTest, EachFurtherPassOfAMaterialAddsACopyOfTheFace) {
   const Ref<TexMaterial> third = GetMaterialBank().Request("test\\pass3.rvmat");
   first->nextPass = second;
   second->nextPass = third;
+  // Only the reading of the level is looked at: the files are not there.
+  log.Clear();
   SourceLevel source = Points(4);
   source.faces = {Face({0, 1, 2}), Face({1, 2, 3}, "data\\a_co.paa", "test\\pass1.rvmat")};
   source.selections.push_back({"second", {0, 0, 0, 1}, {0, 1}});

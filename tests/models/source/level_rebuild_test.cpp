@@ -33,7 +33,7 @@ TEST(ReverseFaceWindingTest, TrianglesAndQuadsSwapPairsOtherFacesReverse) {
 Ref<TexMaterial> MaterialWithVertexShader(const char* name, int32_t shader) {
   Ref<TexMaterial> material = GetMaterialBank().Request(name);
   material->Load();
-  material->vertexShaderId = shader;
+  material->vertexShaderID = static_cast<VertexShaderID>(shader);
   return material;
 }
 

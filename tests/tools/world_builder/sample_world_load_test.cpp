@@ -12,13 +12,14 @@
 #include "config/param_file.h"
 #include "landscape/land_cache.h"
 #include "landscape/landscape.h"
-#include "models/frame_duration_predictor.h"
 #include "landscape/line_collision.h"
-#include "objects/collision_buffer.h"
+#include "models/frame_duration_predictor.h"
 #include "models/lod_shape.h"
+#include "objects/collision_buffer.h"
 #include "objects/object.h"
 #include "tests/landscape/landscape_fixture.h"
 #include "tests/support/recording_frame_functions.h"
+#include "textures/tex_material.h"
 
 namespace sample_world_load_test {
 
@@ -29,6 +30,8 @@ class SampleWorldLoadTest : public vorn::test::LandscapeFixture {
  protected:
   void SetUp() override {
     LandscapeFixture::SetUp();
+    // Materials read before without the bank would be revived as they were.
+    GetMaterialBank().FreeAll();
     std::string path = VORN_SAMPLE_WORLD_BANK;
     path.erase(path.size() - 4);  // the bank is opened without ".pbo"
     bank_ = new QFBank();
@@ -93,6 +96,17 @@ TEST_F(SampleWorldLoadTest, TheSampleIslandLoadsFromItsBankWithItsObjectsLeftInT
   EXPECT_EQ(scenery._textures[0].material, nullptr);
   ASSERT_NE(scenery._textures[1].material, nullptr);
   EXPECT_STREQ(scenery._textures[1].material->GetName().CStr(), "sampleisland\\data\\grass.qwmat");
+  // Read from the bank, each with its surface.
+  const char* const surfaces[] = {"", "#grass", "#sand"};
+  for (size_t i = 1; i < 3; ++i) {
+    TexMaterial& material = *scenery._textures[i].material;
+    material.Load();
+    EXPECT_EQ(material.LoadState(), TexMaterial::kLoaded) << i;
+    ASSERT_NE(material.GetSurfaceInfo(), nullptr) << i;
+    EXPECT_STREQ(material.GetSurfaceInfo()->name.CStr(), surfaces[i]);
+  }
+  EXPECT_FALSE(recorder.Contains(Slot::LstF, "Cannot load material file"));
+  EXPECT_FALSE(recorder.Contains(Slot::LstF, "load failed"));
   for (const Slot slot : {Slot::LstF, Slot::ErrF, Slot::ErrorMessage, Slot::Warning}) {
     EXPECT_FALSE(recorder.Contains(slot, "kvmpas"));
     EXPECT_FALSE(recorder.Contains(slot, "Cannot load world"));

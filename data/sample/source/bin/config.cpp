@@ -185,6 +185,23 @@ class CfgSurfaces
 		impact = "hit_water";
 		isWater = 1;
 	};
+        // The island's ground, named by its terrain materials.
+        class Grass {
+          files = "grass_ground_*";
+          rough = 0.1;
+          dust = 0.1;
+          soundEnviron = "grass";
+          impact = "hit_ground";
+          isWater = 0;
+        };
+        class Sand {
+          files = "sand_ground_*";
+          rough = 0.05;
+          dust = 0.3;
+          soundEnviron = "sand";
+          impact = "hit_ground";
+          isWater = 0;
+        };
 };
 // What the map shows of a location of each type.
 class CfgLocationTypes

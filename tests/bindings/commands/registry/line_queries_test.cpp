@@ -242,8 +242,8 @@ TEST_F(LineQueriesTest, SurfaceTypeNamesTheTexturedGroundUnlessARoadwayLiesAbove
   const Ref<Texture> grass(new NamedSurface("grass"));
   Scenery& scenery = landscape_->GetScenery();
   TerrainTextureEntry field("field");
-  field.material = new TexMaterial("field", MaterialType::Default);
-  field.material->stageCount = 14;
+  field.material = new TexMaterial(MaterialRequest("field"), true);
+  field.material->lastStage = 14;
   field.material->stages[3].texture = grass;
   scenery._textures.push_back(field);
   scenery._texIndex.Set(2, 2, static_cast<uint16_t>(scenery._textures.size() - 1));

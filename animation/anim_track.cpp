@@ -65,12 +65,16 @@ void AnimTrackChannel::SetKeys(float minimum, float step, uint32_t keyCount, con
   values_ = values;
   firstFrame_ = frames_[0];
   lastFrame_ = frames_[keyCount - 1];
+  everyFrame_ = static_cast<uint32_t>(lastFrame_) - firstFrame_ + 1 == keyCount;
+  for (uint32_t k = 1; everyFrame_ && k < keyCount; ++k)
+    everyFrame_ = frames_[k] == frames_[k - 1] + 1;
 }
 
 void AnimTrackChannel::SetConstant(const float* values) {
   frames_ = nullptr;
   values_ = nullptr;
   firstFrame_ = lastFrame_ = 0;
+  everyFrame_ = false;
   minimum_ = step_ = 0.0f;
   keyCount_ = values != nullptr ? 1 : 0;
   constant_ = {0.0f, 0.0f, 0.0f, components_ == 4 ? 1.0f : 0.0f};
@@ -171,7 +175,9 @@ inline void AnimTrackChannel::SampleHintedAs(float* out, int32_t frame0, int32_t
   // Frame after frame the key is the hint's or the next one.
   uint32_t k0 = hint;
   const bool inside = frame0 > first && frame0 < last;
-  if (!(inside && k0 + 1 < keyCount && frames[k0] <= frame0 && frames[k0 + 1] > frame0)) {
+  if (inside && everyFrame_) {
+    k0 = static_cast<uint32_t>(frame0 - first);
+  } else if (!(inside && k0 + 1 < keyCount && frames[k0] <= frame0 && frames[k0 + 1] > frame0)) {
     k0 = inside && k0 + 2 < keyCount && frames[k0 + 1] <= frame0 && frames[k0 + 2] > frame0
              ? k0 + 1
              : FindKeyFrom(frame0, hint);
@@ -179,10 +185,10 @@ inline void AnimTrackChannel::SampleHintedAs(float* out, int32_t frame0, int32_t
   hint = static_cast<uint16_t>(k0);
   // Inside the keys the next key is the one of frame1 (the same rule as
   // SampleFrom's, without a second search).
-  if (frame1 > frame0 && frame0 > first && frame1 < last && k0 + 1 < keyCount &&
-      frames[k0 + 1] >= frame1) {
-    const float u =
-        (time - static_cast<float>(frames[k0])) / static_cast<float>(frames[k0 + 1] - frames[k0]);
+  if (frame1 > frame0 && inside && frame1 < last && k0 + 1 < keyCount && frames[k0 + 1] >= frame1) {
+    // Keys a frame apart divide by one, which changes nothing.
+    const float since = time - static_cast<float>(frames[k0]);
+    const float u = everyFrame_ ? since : since / static_cast<float>(frames[k0 + 1] - frames[k0]);
     Interpolate<kComponents>(out, k0, k0 + 1, u);
     return;
   }

@@ -76,6 +76,9 @@ class AnimTrackChannel {
   uint32_t keyCount_ = 0;
   uint16_t firstFrame_ = 0;
   uint16_t lastFrame_ = 0;
+  // A key at every frame from the first to the last: a frame's key is
+  // found by its offset from the first, without a search.
+  bool everyFrame_ = false;
   float minimum_ = 0.0f;
   float step_ = 0.0f;
   std::array<float, 4> constant_{};

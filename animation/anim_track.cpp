@@ -65,39 +65,42 @@ void AnimTrackChannel::SetKeys(float minimum, float step, uint32_t keyCount, con
   values_ = values;
   firstFrame_ = frames_[0];
   lastFrame_ = frames_[keyCount - 1];
+  everyFrame_ = static_cast<uint32_t>(lastFrame_) - firstFrame_ + 1 == keyCount;
+  for (uint32_t k = 1; everyFrame_ && k < keyCount; ++k)
+    everyFrame_ = frames_[k] == frames_[k - 1] + 1;
 }
 
 void AnimTrackChannel::SetConstant(const float* values) {
   frames_ = nullptr;
   values_ = nullptr;
   firstFrame_ = lastFrame_ = 0;
+  everyFrame_ = false;
   minimum_ = step_ = 0.0f;
   keyCount_ = values != nullptr ? 1 : 0;
   constant_ = {0.0f, 0.0f, 0.0f, components_ == 4 ? 1.0f : 0.0f};
   if (values != nullptr) std::copy(values, values + components_, constant_.begin());
 }
 
+template <uint32_t kComponents>
 inline void AnimTrackChannel::Interpolate(float* out, uint32_t k0, uint32_t k1, float u) const {
   // Dequantized straight into registers: going through arrays stalls on
   // the stores the loads wait for.
   const float step = step_;
   const float minimum = minimum_;
-  if (components_ == 4) {
-    const uint16_t* const a = values_ + static_cast<size_t>(k0) * 4;
-    const uint16_t* const b = values_ + static_cast<size_t>(k1) * 4;
+  const uint16_t* const a = values_ + static_cast<size_t>(k0) * kComponents;
+  const uint16_t* const b = values_ + static_cast<size_t>(k1) * kComponents;
+  if constexpr (kComponents == 4) {
     const anim_track::Quat4 from{a[0] * step + minimum, a[1] * step + minimum, a[2] * step + minimum,
                                  a[3] * step + minimum};
     const anim_track::Quat4 to{b[0] * step + minimum, b[1] * step + minimum, b[2] * step + minimum,
                                b[3] * step + minimum};
     anim_track::SlerpInto(out, from, to, u);
-    return;
-  }
-  const uint16_t* const a = values_ + static_cast<size_t>(k0) * 3;
-  const uint16_t* const b = values_ + static_cast<size_t>(k1) * 3;
-  for (uint32_t c = 0; c < 3; ++c) {
-    const float from = a[c] * step + minimum;
-    const float to = b[c] * step + minimum;
-    out[c] = from + (to - from) * u;
+  } else {
+    for (uint32_t c = 0; c < 3; ++c) {
+      const float from = a[c] * step + minimum;
+      const float to = b[c] * step + minimum;
+      out[c] = from + (to - from) * u;
+    }
   }
 }
 
@@ -141,7 +144,11 @@ void AnimTrackChannel::SampleFrom(float* out, uint32_t k0, int32_t frame0, int32
   }
   const float u = (time - static_cast<float>(frames_[k0])) /
                   static_cast<float>(frames_[k1] - frames_[k0]);
-  Interpolate(out, k0, k1, u);
+  if (components_ == 4) {
+    Interpolate<4>(out, k0, k1, u);
+  } else {
+    Interpolate<3>(out, k0, k1, u);
+  }
 }
 
 void AnimTrackChannel::Sample(float* out, int32_t frame0, int32_t frame1, float time) const {
@@ -152,33 +159,49 @@ void AnimTrackChannel::Sample(float* out, int32_t frame0, int32_t frame1, float 
   SampleFrom(out, FindKey(frame0), frame0, frame1, time);
 }
 
-void AnimTrackChannel::SampleHinted(float* out, int32_t frame0, int32_t frame1, float time,
-                                    uint16_t& hint) const {
-  if (keyCount_ < 2) {
+template <uint32_t kComponents>
+inline void AnimTrackChannel::SampleHintedAs(float* out, int32_t frame0, int32_t frame1, float time,
+                                             uint16_t& hint) const {
+  // The members in locals: the hint and the output are stores the compiler
+  // cannot tell apart from them, and would read them again after each.
+  const uint32_t keyCount = keyCount_;
+  if (keyCount < 2) {
     std::copy(constant_.begin(), constant_.begin() + components_, out);
     return;
   }
+  const uint16_t* const frames = frames_;
+  const int32_t first = firstFrame_;
+  const int32_t last = lastFrame_;
   // Frame after frame the key is the hint's or the next one.
   uint32_t k0 = hint;
-  const uint16_t* const frames = frames_;
-  if (!(frame0 > firstFrame_ && frame0 < lastFrame_ && k0 + 1 < keyCount_ && frames[k0] <= frame0 &&
-        frames[k0 + 1] > frame0)) {
-    k0 = k0 + 2 < keyCount_ && frame0 > firstFrame_ && frame0 < lastFrame_ && frames[k0 + 1] <= frame0 &&
-                 frames[k0 + 2] > frame0
+  const bool inside = frame0 > first && frame0 < last;
+  if (inside && everyFrame_) {
+    k0 = static_cast<uint32_t>(frame0 - first);
+  } else if (!(inside && k0 + 1 < keyCount && frames[k0] <= frame0 && frames[k0 + 1] > frame0)) {
+    k0 = inside && k0 + 2 < keyCount && frames[k0 + 1] <= frame0 && frames[k0 + 2] > frame0
              ? k0 + 1
              : FindKeyFrom(frame0, hint);
   }
   hint = static_cast<uint16_t>(k0);
   // Inside the keys the next key is the one of frame1 (the same rule as
   // SampleFrom's, without a second search).
-  if (frame1 > frame0 && frame0 > firstFrame_ && frame1 < lastFrame_ && k0 + 1 < keyCount_ &&
-      frames_[k0 + 1] >= frame1) {
-    const float u = (time - static_cast<float>(frames_[k0])) /
-                    static_cast<float>(frames_[k0 + 1] - frames_[k0]);
-    Interpolate(out, k0, k0 + 1, u);
+  if (frame1 > frame0 && inside && frame1 < last && k0 + 1 < keyCount && frames[k0 + 1] >= frame1) {
+    // Keys a frame apart divide by one, which changes nothing.
+    const float since = time - static_cast<float>(frames[k0]);
+    const float u = everyFrame_ ? since : since / static_cast<float>(frames[k0 + 1] - frames[k0]);
+    Interpolate<kComponents>(out, k0, k0 + 1, u);
     return;
   }
   SampleFrom(out, k0, frame0, frame1, time);
+}
+
+void AnimTrackChannel::SampleHinted(float* out, int32_t frame0, int32_t frame1, float time,
+                                    uint16_t& hint) const {
+  if (components_ == 4) {
+    SampleHintedAs<4>(out, frame0, frame1, time, hint);
+  } else {
+    SampleHintedAs<3>(out, frame0, frame1, time, hint);
+  }
 }
 
 void AnimTrackChannel::FirstKey(float* out) const {
@@ -204,6 +227,13 @@ void AnimTrack::Sample(float* out, int32_t frame0, int32_t frame1, float time) c
 
 void AnimTrack::SampleFull(float* out, int32_t frame0, int32_t frame1, float time,
                            AnimKeyHint& hint) const {
+  // A track's channels are a rotation and a position unless a caller
+  // assigned others over them.
+  if (rotation_.components_ == 4 && position_.components_ == 3) [[likely]] {
+    rotation_.SampleHintedAs<4>(out, frame0, frame1, time, hint.rotation);
+    position_.SampleHintedAs<3>(out + 4, frame0, frame1, time, hint.position);
+    return;
+  }
   rotation_.SampleHinted(out, frame0, frame1, time, hint.rotation);
   position_.SampleHinted(out + 4, frame0, frame1, time, hint.position);
 }

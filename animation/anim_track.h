@@ -60,13 +60,25 @@ class AnimTrackChannel {
   size_t DataBytes() const { return (Frames().size() + Values().size()) * sizeof(uint16_t); }
 
  private:
-  // Inlined into the samplers: the call costs as much as the blend.
-  [[gnu::always_inline]] inline void Interpolate(float* out, uint32_t k0, uint32_t k1, float u) const;
+  friend class AnimTrack;
+
+  // Inlined into the samplers: the call costs as much as the blend. The
+  // hinted sampler is also made for a component count known at compile
+  // time (a track's channels), which unrolls the dequantizing.
+  template <uint32_t kComponents>
+  [[gnu::always_inline]] inline void Interpolate(float* out, uint32_t k0, uint32_t k1,
+                                                 float u) const;
+  template <uint32_t kComponents>
+  [[gnu::always_inline]] inline void SampleHintedAs(float* out, int32_t frame0, int32_t frame1,
+                                                    float time, uint16_t& hint) const;
 
   uint32_t components_;
   uint32_t keyCount_ = 0;
   uint16_t firstFrame_ = 0;
   uint16_t lastFrame_ = 0;
+  // A key at every frame from the first to the last: a frame's key is
+  // found by its offset from the first, without a search.
+  bool everyFrame_ = false;
   float minimum_ = 0.0f;
   float step_ = 0.0f;
   std::array<float, 4> constant_{};

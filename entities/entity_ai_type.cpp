@@ -618,10 +618,19 @@ const EntityAIType* EntityAIType::TypeAtAccuracy(float accuracy) const {
 }
 
 bool EntityAIType::IsStaticKind() const {
-  for (const EntityType* type = this; type != nullptr; type = type->GetParentEntityType()) {
-    if (StrICmp(type->GetClassName().CStr(), "Static") == 0) return true;
+  const int8_t known = staticKind_.load(std::memory_order_relaxed);
+  if (known >= 0) return known != 0;
+  // A configuration whose base classes loop (a mod's update can make one)
+  // must not make the walk endless.
+  constexpr int kMaxParentDepth = 64;
+  bool found = false;
+  int depth = 0;
+  for (const EntityType* type = this; type != nullptr && !found && depth <= kMaxParentDepth;
+       type = type->GetParentEntityType(), ++depth) {
+    found = StrICmp(type->GetClassName().CStr(), "Static") == 0;
   }
-  return false;
+  staticKind_.store(found ? 1 : 0, std::memory_order_relaxed);
+  return found;
 }
 
 void EntityAIType::GetGridRange(float landGrid, float& lower, float& upper) const {

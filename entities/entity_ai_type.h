@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -19,7 +20,6 @@
 #include "core/math/vector3.h"
 #include "core/ref_count.h"
 #include "core/strings/rstring.h"
-#include "models/animation_sections.h"
 #include "entities/cargo_config.h"
 #include "entities/entity_events_configured.h"
 #include "entities/entity_obstacle.h"
@@ -31,6 +31,7 @@
 #include "entities/type_model_bindings.h"
 #include "entities/type_user_actions.h"
 #include "entities/view_pars.h"
+#include "models/animation_sections.h"
 #include "objects/object_keys.h"
 #include "objects/wound_textures.h"
 #include "textures/texture.h"
@@ -314,7 +315,10 @@ class EntityAIType : public EntityType {
   float GetIRScanRange(float viewDistance) const;
   // The speech variant of the name (case ignored); -1 for none.
   int32_t FindSpeechVariant(const char* name) const;
-  // Whether the type is the "Static" type or derives from it.
+  // Whether the type is the "Static" type or derives from it. Found when
+  // first asked (every frame's passes ask it of every entity): the class
+  // chain is fixed once the type is made. A chain that loops or runs past
+  // 64 base types is not "Static".
   bool IsStaticKind() const;
   // 0.5 and 1.5 times the landscape's grid size over 32.
   virtual void GetGridRange(float landGrid, float& lower, float& upper) const;
@@ -423,6 +427,8 @@ class EntityAIType : public EntityType {
 
   DestructType destructType_ = DestructType::NoDestruct;
   int32_t teamIndex_ = -1;
+  // -1 until IsStaticKind first walks the class chain, then 0 or 1.
+  mutable std::atomic<int8_t> staticKind_{-1};
   bool makesLightAICharacters_ = false;
   std::shared_ptr<const EntityObstacleDescription> obstacleDescription_;
   std::unordered_map<uint32_t, float> visualNoises_;

@@ -202,19 +202,31 @@ class AnimNodeStateMachine final : public AnimTypedNode {
   // After a state's rename: every transition takes its states' names again.
   void RenewTransitionNames();
   const std::vector<AnimNodeState*>& States() const { return states_; }
-  std::vector<Transition>& Transitions() { return transitions_; }
+  // Handed out for changes: the per-state lists are dropped (every
+  // transition is looked at again) until the next PostLoad lists them anew.
+  std::vector<Transition>& Transitions() {
+    starts_.clear();
+    return transitions_;
+  }
 
  private:
   bool LoadStates(SAnimLoadInfo& info);
   bool LoadTransitions(SAnimLoadInfo& info);
   // The first transition of the pass that may start now, or -1.
   int32_t FindTransition(AnimEvalContext& context, bool afterEvaluation, int32_t current) const;
+  // For each state and pass, the transitions that may leave it, in order:
+  // resolved with the transitions' state indices.
+  void ListTransitionsByState();
   // Pushes the fade of the current state and makes the target current.
   void StartTransition(AnimEvalContext& context, Record& record, int32_t transition);
   void EvaluateState(int32_t index, AnimEvalContext& context, int16_t& contentHandle, bool& exitState);
 
   std::vector<AnimNodeState*> states_;
   std::vector<Transition> transitions_;
+  // The candidates of state s in pass p (0 before, 1 after the state's
+  // evaluation) are candidates_[starts_[2s+p] .. starts_[2s+p+1]).
+  std::vector<int16_t> candidates_;
+  std::vector<uint32_t> starts_;
 };
 
 class AnimNodeBlend final : public AnimTypedNode {

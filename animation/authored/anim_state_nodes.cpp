@@ -191,6 +191,8 @@ bool AnimNodeStateMachine::Load(SAnimLoadInfo& info) {
   for (AnimNodeState* state : states_) DestroyAnimNode(state);
   states_.clear();
   transitions_.clear();
+  candidates_.clear();
+  starts_.clear();
   return LoadStates(info) && LoadTransitions(info);
 }
 
@@ -304,7 +306,26 @@ bool AnimNodeStateMachine::PostLoad(SAnimPostLoadInfo& info) {
       valid_ = false;
     }
   }
+  ListTransitionsByState();
   return true;
+}
+
+void AnimNodeStateMachine::ListTransitionsByState() {
+  candidates_.clear();
+  starts_.clear();
+  for (size_t state = 0; state < states_.size(); ++state) {
+    for (const bool after : {false, true}) {
+      starts_.push_back(static_cast<uint32_t>(candidates_.size()));
+      for (size_t i = 0; i < transitions_.size(); ++i) {
+        const Transition& transition = transitions_[i];
+        if (transition.checkAfterEvaluation != after || transition.toIndex < 0) continue;
+        if (transition.fromIndex != -1 && transition.fromIndex != static_cast<int32_t>(state))
+          continue;
+        candidates_.push_back(static_cast<int16_t>(i));
+      }
+    }
+  }
+  starts_.push_back(static_cast<uint32_t>(candidates_.size()));
 }
 
 bool AnimNodeStateMachine::Save(SAnimSaveInfo& info) {
@@ -344,6 +365,16 @@ bool AnimNodeStateMachine::Save(SAnimSaveInfo& info) {
 }
 
 int32_t AnimNodeStateMachine::FindTransition(AnimEvalContext& context, bool afterEvaluation, int32_t current) const {
+  // Evaluated every frame by every character: only the transitions that
+  // may leave the current state are looked at.
+  const size_t pass = 2 * static_cast<size_t>(current) + (afterEvaluation ? 1 : 0);
+  if (current >= 0 && starts_.size() == 2 * states_.size() + 1 && pass + 1 < starts_.size()) {
+    for (uint32_t k = starts_[pass]; k < starts_[pass + 1]; ++k) {
+      const auto i = static_cast<size_t>(candidates_[k]);
+      if (AnimExprBool(transitions_[i].condition, context)) return static_cast<int32_t>(i);
+    }
+    return -1;
+  }
   for (size_t i = 0; i < transitions_.size(); ++i) {
     const Transition& transition = transitions_[i];
     if (transition.checkAfterEvaluation != afterEvaluation || transition.toIndex < 0) continue;

@@ -3,8 +3,6 @@
 // bone numbering, events and their windows, properties, the refusals of
 // damaged files and the resource plumbing.
 
-#include "animation/animation.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,6 +10,8 @@
 #include <vector>
 
 #include "animation/anim_core.h"
+#include "animation/anim_track.h"
+#include "animation/animation.h"
 #include "animation/animation_system.h"
 #include "core/memory/out_of_memory.h"
 #include "core/zrn/input_stream.h"
@@ -135,6 +135,40 @@ TEST_F(AnimationClipTest, SampleFullWithItsHintMatchesSampleFrameAfterFrame) {
   float pose[7];
   pelvis.SampleFull(pose, 12, 13, 12.0f, stale);
   EXPECT_EQ(stale.rotation, 1) << "a hint past the keys starts a new search";
+}
+
+// Keys at every frame are found by their offset from the first frame; a
+// gap or a repeated frame (a damaged file) keeps the search. Frame after
+// frame, backwards and past both ends, the hinted sampler gives what the
+// plain one does.
+TEST(AnimTrackKeysTest, SampleFullMatchesSampleForEveryLayoutOfKeys) {
+  const std::vector<std::vector<uint16_t>> layouts = {
+      {0, 1, 2, 3, 4, 5}, {3, 4, 5, 6, 7, 8}, {0, 1, 2, 4, 5, 6}, {0, 1, 1, 3}, {2, 3}};
+  for (const std::vector<uint16_t>& frames : layouts) {
+    const auto keys = static_cast<uint32_t>(frames.size());
+    std::vector<uint16_t> rotations;
+    std::vector<uint16_t> positions;
+    for (uint32_t k = 0; k < keys; ++k) {
+      for (uint16_t c = 0; c < 4; ++c)
+        rotations.push_back(static_cast<uint16_t>(1000 * k + 300 * c + 7));
+      for (uint16_t c = 0; c < 3; ++c)
+        positions.push_back(static_cast<uint16_t>(2000 * (c + 1) - 500 * k));
+    }
+    AnimTrack track;
+    track.Rotation().SetKeys(-1.0f, 1.0f / 32768.0f, keys, frames.data(), rotations.data());
+    track.Position().SetKeys(-2.0f, 0.001f, keys, frames.data(), positions.data());
+    AnimKeyHint hint;
+    for (float time :
+         {0.0f, 0.5f, 1.25f, 2.5f, 3.0f, 3.75f, 4.5f, 5.5f, 7.25f, 8.0f, 9.5f, 1.5f, 6.5f}) {
+      const auto frame = static_cast<int32_t>(time);
+      float expected[7];
+      float full[7];
+      track.Sample(expected, frame, frame + 1, time);
+      track.SampleFull(full, frame, frame + 1, time, hint);
+      for (int i = 0; i < 7; ++i)
+        EXPECT_FLOAT_EQ(full[i], expected[i]) << "keys " << frames.size() << " at " << time;
+    }
+  }
 }
 
 TEST_F(AnimationClipTest, BindingOrdersTracksAndFindsTheMovementTrack) {

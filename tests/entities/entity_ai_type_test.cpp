@@ -347,4 +347,31 @@ class CfgNonAIVehicles {
   EXPECT_EQ(type->ProxyCargo(2), nullptr);
 }
 
+// A type named "Static" (in any case) or deriving from it is of the static
+// kind; a base chain that loops, as a mod's update can make one, ends.
+class NamedAIType final : public EntityAIType {
+ public:
+  explicit NamedAIType(const char* name) : EntityAIType(ParamEntryPtr()) { SetClassName(name); }
+};
+
+TEST(EntityAITypeStaticKindTest, TheTypeOrABaseNamedStaticMakesItStaticAndALoopOfBasesEnds) {
+  const Ref<EntityAIType> root(new NamedAIType("static"));
+  const Ref<EntityAIType> house(new NamedAIType("House"));
+  const Ref<EntityAIType> small(new NamedAIType("House_Small"));
+  house->SetParentType(root.Get());
+  small->SetParentType(house.Get());
+  EXPECT_TRUE(small->IsStaticKind());
+  EXPECT_TRUE(small->IsStaticKind()) << "asked again";
+  EXPECT_TRUE(root->IsStaticKind());
+  const Ref<EntityAIType> item(new NamedAIType("Apple"));
+  EXPECT_FALSE(item->IsStaticKind());
+
+  const Ref<EntityAIType> first(new NamedAIType("LoopA"));
+  const Ref<EntityAIType> second(new NamedAIType("LoopB"));
+  first->SetParentType(second.Get());
+  second->SetParentType(first.Get());
+  EXPECT_FALSE(first->IsStaticKind());
+  second->SetParentType(nullptr);
+}
+
 }  // namespace

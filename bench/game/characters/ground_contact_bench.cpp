@@ -7,7 +7,8 @@
 // 1,000 soldiers following a moving wanted aim (which refreshes their aim
 // adjustments every step), and once their aims have settled, each beside a
 // plain loop that clamps and sets the same members of the same soldiers:
-// aim / loop.
+// aim / loop; and beside a plain loop that also reads the move's limit and
+// steps the look, as the aim step must.
 
 #include <benchmark/benchmark.h>
 
@@ -221,11 +222,68 @@ void BM_PlainClampLoopSettled(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kCharacters);
 }
 
+// The plain loops above leave out what the aim step must also do each
+// step: read the current move's gun limit from the character's moves
+// state, and step the look toward its wanted rotation with the head
+// following it. This peer does those too, in plain code over the same
+// soldiers' members.
+int64_t PlainAimAndLook(IslandScene& scene) {
+  const ManType& type = *scene.type;
+  int64_t changed = 0;
+  for (const Ref<Soldier>& soldier : scene.aimers) {
+    Soldier& s = *soldier;
+    // Without a moves type every move's gun limit is the whole range; the
+    // moves are read all the same, as the step reads them to find it.
+    const MoveState& moves = s.ManState().movesState;
+    benchmark::DoNotOptimize(moves.primary.move);
+    benchmark::DoNotOptimize(moves.primaryFactor);
+    const float limit = 1.0f;
+    const float x = std::clamp(s.gunXRotWanted, limit * type.minGunElev, limit * type.maxGunElev);
+    const float y =
+        std::clamp(s.gunYRotWanted, limit * type.minGunTurnAI, limit * type.maxGunTurnAI);
+    const bool aimMoved = x != s.gunXRot || y != s.gunYRot;
+    s.gunXRot = s.aimLagX = x;
+    s.gunYRot = s.aimLagY = y;
+    const float wantedYaw = s.lookYRotWanted + s.headYRotWantedCont + s.headYRotWantedPan;
+    const float wantedPitch = s.lookXRotWanted + s.headXRotWantedCont;
+    const bool lookMoved = wantedYaw != s.lookYRot || wantedPitch != s.lookXRot;
+    s.lookYRot = s.headYRot = wantedYaw;
+    s.lookXRot = s.headXRot = wantedPitch;
+    changed += aimMoved || lookMoved ? 1 : 0;
+  }
+  return changed;
+}
+
+void BM_PlainAimAndLookLoop(benchmark::State& state) {
+  IslandScene& scene = TheIsland();
+  int64_t step = 0;
+  int64_t changed = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    NextWanted(scene, step++);
+    state.ResumeTiming();
+    changed += PlainAimAndLook(scene);
+  }
+  benchmark::DoNotOptimize(changed);
+  state.SetItemsProcessed(state.iterations() * kCharacters);
+}
+
+void BM_PlainAimAndLookLoopSettled(benchmark::State& state) {
+  IslandScene& scene = TheIsland();
+  NextWanted(scene, 7);
+  int64_t changed = 0;
+  for (auto _ : state) changed += PlainAimAndLook(scene);
+  benchmark::DoNotOptimize(changed);
+  state.SetItemsProcessed(state.iterations() * kCharacters);
+}
+
 BENCHMARK(BM_GroundTest);
 BENCHMARK(BM_BareGroundContacts);
 BENCHMARK(BM_AimStep);
 BENCHMARK(BM_PlainClampLoop);
 BENCHMARK(BM_AimStepSettled);
 BENCHMARK(BM_PlainClampLoopSettled);
+BENCHMARK(BM_PlainAimAndLookLoop);
+BENCHMARK(BM_PlainAimAndLookLoopSettled);
 
 }  // namespace man_ground_contact_bench

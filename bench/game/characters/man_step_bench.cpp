@@ -5,7 +5,10 @@
 // (tiredness, metabolism, direct speech, the death move); beside the same
 // characters' primary layers advanced by MoveQueue::Advance and a plain
 // terrain height query alone. The figure to read is characters / bare; the
-// off-ground figure shows what the ground test takes of it.
+// off-ground figure shows what the ground test takes of it. The bare peer
+// with contacts asks the landscape the ground test's own contact query in
+// place of the height: the peer of a step that must stand bodies on
+// roadways and objects, not on the terrain alone.
 
 #include <benchmark/benchmark.h>
 
@@ -106,6 +109,23 @@ class WalkScene final : public man_type_test::ManAnimationTest {
     }
     return heights;
   }
+  // The same moves advance with the bare contact query the ground test
+  // stands a body on (terrain, roadways and objects under the feet), in
+  // place of the terrain height alone.
+  size_t StepBareWithContacts() {
+    size_t touching = 0;
+    for (size_t i = 0; i < men_.size(); ++i) {
+      man_test::TestMan& man = *men_[i];
+      MoveStepResult result;
+      bool passedEnd = false;
+      man.movesLayer.Advance(man.ManState().movesState, *type_->moveType, kFrame, 1.0f, result,
+                             passedEnd, false, nullptr);
+      touches_.clear();
+      landscape_->CharacterGroundCollision(touches_, man, moving_[i], 0.5f);
+      touching += touches_.empty() ? 0 : 1;
+    }
+    return touching;
+  }
   size_t Count() const { return men_.size(); }
   // How many stand upright: the scene measures living, walking bodies.
   double Upright() const {
@@ -120,6 +140,7 @@ class WalkScene final : public man_type_test::ManAnimationTest {
   world_builder::BuiltWorld built_;
   std::vector<Ref<man_test::TestMan>> men_;
   std::vector<ManVisualState> moving_;
+  std::vector<GroundTouch> touches_;
 };
 
 void BM_CharactersStepAndUpkeep(benchmark::State& state) {
@@ -141,8 +162,15 @@ void BM_BareMovesAdvanceAndHeight(benchmark::State& state) {
   state.counters["characters"] = static_cast<double>(scene.Count());
 }
 
+void BM_BareMovesAdvanceAndContacts(benchmark::State& state) {
+  WalkScene scene;
+  for (auto _ : state) benchmark::DoNotOptimize(scene.StepBareWithContacts());
+  state.counters["characters"] = static_cast<double>(scene.Count());
+}
+
 BENCHMARK(BM_CharactersStepAndUpkeep)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CharactersStepAndUpkeepOffGround)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareMovesAdvanceAndHeight)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareMovesAdvanceAndContacts)->Unit(benchmark::kMillisecond);
 
 }  // namespace man_step_bench

@@ -70,12 +70,17 @@ constexpr std::array<std::array<float, 3>, 4> kContacts = {
     {{1.5f, -0.5f, 3.0f}, {-1.5f, -0.5f, 3.0f}, {1.5f, -0.5f, -3.0f}, {-1.5f, -0.5f, -3.0f}}};
 
 constexpr const char* kBoatClass =
-    " class BenchBoat : VehicleBase { scope = 2; simulation = \"ship\"; model = \"bench\\boat\"; maxSpeed = 40;"
-    "   canFloat = 1; defaultThrust = 1; gentleThrust = 0.5; rpmMin = 800; rpmMax = 6000; brakeFluidCapacity = 0;"
+    " class BenchBoat : VehicleBase { scope = 2; simulation = \"ship\"; model = \"bench\\boat\"; "
+    "maxSpeed = 40;"
+    "   canFloat = 1; defaultThrust = 1; gentleThrust = 0.5; rpmMin = 800; rpmMax = 6000; "
+    "brakeFluidCapacity = 0;"
     "   oilCapacity = 4; coolantCapacity = 6; leftDustEffect = \"\"; rightDustEffect = \"\";"
-    "   leftWaterEffect = \"\"; rightWaterEffect = \"\"; tracksSpeed = 1; electricPowerResName = \"power\";"
-    "   electricConsumptionIgnition = 0; electricConsumptionEngine = 0; electricConsumptionLights = 0;"
-    "   electricOutputEngine = 0; leftEngineEffect = \"\"; rightEngineEffect = \"\"; fuelCapacity = 1e9; };";
+    "   leftWaterEffect = \"\"; rightWaterEffect = \"\"; tracksSpeed = 1; electricPowerResName = "
+    "\"power\";"
+    "   electricConsumptionIgnition = 0; electricConsumptionEngine = 0; electricConsumptionLights "
+    "= 0;"
+    "   electricOutputEngine = 0; leftEngineEffect = \"\"; rightEngineEffect = \"\"; fuelCapacity "
+    "= 1e6; };";
 
 using vehicle_bench::ServerNetwork;
 
@@ -113,6 +118,8 @@ struct ShipScene {
       placed.position.y = landscape->SeaSurfaceY(placed.position.x, placed.position.z);
       boat->SetTransform(placed);
       landscape->AddObject(*boat, nullptr, nullptr, false);
+      // A new vehicle's tank is empty, and an empty tank turns the engine off.
+      boat->TransportState().fuel = 1e6f;
       boat->engineOff = false;
       boats.push_back(Ref<ShipWithAI>(boat));
     }

@@ -10,10 +10,23 @@
 namespace gamelib {
 
 Matrix4 AnimPhysTransformOf(const Quaternion& rotation, const Vector3& translation) {
+  // Each axis turned as q v q* turns it, written out: the same matrix for
+  // any quaternion (a unit one or not) without six quaternion products.
+  const float x = rotation.x;
+  const float y = rotation.y;
+  const float z = rotation.z;
+  const float w = rotation.w;
+  const float xx = x * x;
+  const float yy = y * y;
+  const float zz = z * z;
+  const float ww = w * w;
   Matrix4 result;
-  result.orientation.SetColumn(0, zrn::AnimRotateVector(rotation, Vector3(1.0f, 0.0f, 0.0f)));
-  result.orientation.SetColumn(1, zrn::AnimRotateVector(rotation, Vector3(0.0f, 1.0f, 0.0f)));
-  result.orientation.SetColumn(2, zrn::AnimRotateVector(rotation, Vector3(0.0f, 0.0f, 1.0f)));
+  result.orientation.SetColumn(
+      0, Vector3(ww + xx - yy - zz, 2.0f * (x * y + w * z), 2.0f * (x * z - w * y)));
+  result.orientation.SetColumn(
+      1, Vector3(2.0f * (x * y - w * z), ww - xx + yy - zz, 2.0f * (y * z + w * x)));
+  result.orientation.SetColumn(
+      2, Vector3(2.0f * (x * z + w * y), 2.0f * (y * z - w * x), ww - xx - yy + zz));
   result.position = translation;
   return result;
 }

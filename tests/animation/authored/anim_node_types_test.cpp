@@ -535,6 +535,46 @@ TEST_F(AuthoredNodeTypesTest, TransitionsFadeReenterAndSeeTheStateTheyLeave) {
   }
 }
 
+// Of the transitions that may leave the current state in a pass (from it
+// or from any state), the first in the file's order whose condition holds
+// is taken; a transition from another state or of the other pass is not.
+TEST_F(AuthoredNodeTypesTest, TheFirstTransitionThatMayLeaveTheStateIsTaken) {
+  const struct {
+    const char* name;
+    std::string transitions;
+    const char* sampled;
+  } cases[] = {
+      {"from any state before a later one from the state",
+       TransitionBody("B", "C", "true", "0.0", 0) + TransitionBody("", "B", "true", "0.0", 0) +
+           TransitionBody("A", "C", "true", "0.0", 0),
+       "run"},
+      {"one of the second pass waits for it",
+       TransitionBody("A", "C", "true", "0.0", 1) + TransitionBody("A", "B", "true", "0.0", 0),
+       "run"},
+      {"a condition that fails passes to the next",
+       TransitionBody("A", "B", "speed > 1", "0.0", 0) + TransitionBody("", "C", "true", "0.0", 0),
+       "walk"},
+      {"none from the state", TransitionBody("B", "C", "true", "0.0", 0), "idle"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    IAnimGraph* const graph =
+        Graph(SourceNode("Idle", "idle", "loop") + SourceNode("Run", "run", "loop") +
+              SourceNode("Walk", "walk", "loop") +
+              MachineNode("Machine",
+                          StateBody("A", "Idle", "true", "realtime", 0) +
+                              StateBody("B", "Run", "", "realtime", 0) +
+                              StateBody("C", "Walk", "", "realtime", 0),
+                          c.transitions));
+    ASSERT_NE(graph, nullptr);
+    ASSERT_TRUE(graph->LastLoadSucceeded()) << Logged();
+    int32_t handle = -1;
+    const PassResult first = Pass(graph->FindNode("Machine"), 0.0f, 0.1f, handle);
+    ASSERT_FALSE(first.commands.empty());
+    EXPECT_EQ(first.commands[0].animation, Id(c.sampled));
+  }
+}
+
 TEST_F(AuthoredNodeTypesTest, PassOneTransitionWaitsForTheStatesRemainingTime) {
   IAnimGraph* const graph = Graph(
       SourceNode("Idle", "idle", "noloop") + SourceNode("Run", "run", "noloop") +

@@ -3,13 +3,15 @@
 // the skinning, model bones meet mesh bones by name, the model maps are
 // cached per model.
 
+#include "game/characters/animphys/anim_phys_binder.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "game/characters/animphys/anim_phys_binder.h"
+#include "animation/authored/anim_pose.h"
 #include "tests/game/characters/animphys/anim_phys_test_scene.h"
 
 namespace gamelib::anim_phys_test {
@@ -171,6 +173,28 @@ TEST(AnimPhysBinderEmptyTest, AMeshWithoutBonesHasNoTransformsAndFillsIdentities
   EXPECT_EQ(matrices[0], BinderTestIdentity());
   Matrix4 transform = BinderTestIdentity();
   EXPECT_FALSE(binder.GetBoneTransform(0, transform));
+}
+
+// The transform of a rotation turns each axis as q v q* does, for unit
+// quaternions and for ones off the unit length (the product scales by its
+// square), which a pose blend can hand over.
+TEST(AnimPhysTransformOfTest, TurnsEveryAxisAsTheQuaternionProductDoes) {
+  const Quaternion cases[] = {{0.0f, 0.0f, 0.0f, 1.0f},
+                              {0.0f, 0.7071068f, 0.0f, 0.7071068f},
+                              {0.1825742f, 0.3651484f, 0.5477226f, 0.7302967f},
+                              {-0.5f, 0.5f, -0.5f, 0.5f},
+                              {0.3f, -0.2f, 0.9f, 1.4f}};
+  const Vector3 axes[] = {Vector3(1.0f, 0.0f, 0.0f), Vector3(0.0f, 1.0f, 0.0f),
+                          Vector3(0.0f, 0.0f, 1.0f)};
+  for (const Quaternion& q : cases) {
+    const Matrix4 transform = AnimPhysTransformOf(q, Vector3(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(transform.position, Vector3(1.0f, 2.0f, 3.0f));
+    for (int axis = 0; axis < 3; ++axis) {
+      const Vector3 expected = zrn::AnimRotateVector(q, axes[axis]);
+      EXPECT_LT((transform.orientation.Column(axis) - expected).Size(), 1e-5f)
+          << q.x << " " << q.y << " " << q.z << " " << q.w << " axis " << axis;
+    }
+  }
 }
 
 }  // namespace

@@ -64,6 +64,11 @@ class ManTypeTest : public entities_test::TypeModelTest {
  protected:
   ManTypeTest() : skeletons_(kHumanBones) {
     RegisterCharacterTypes();
+    // A moves type another fixture still holds (a benchmark's scene kept
+    // for its whole run) would be handed out for this one's moves class of
+    // the same name, built from that fixture's configuration.
+    TheMovesTypeManBank().Clear();
+    TheMovesTypeGestureManBank().Clear();
     TheMovesTypeManBank().SetAnimations(&animations_);
     TheMovesTypeGestureManBank().SetAnimations(&animations_);
   }

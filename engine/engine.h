@@ -710,6 +710,27 @@ class Engine {
   virtual int32_t ClockMs() const;
 
  private:
+  // What measuring a text with the last attributes found, kept while the
+  // font, the size, the screen and the UI area stay as they were.
+  struct TextMeasure {
+    const Font* font = nullptr;
+    uint64_t fontRevision = 0;
+    float size = 0.0f;
+    bool fixedWidth = false;
+    int32_t screen[4] = {};
+    uint64_t uiRevision = 0;
+    const FontWithSize* chosen = nullptr;
+    uint64_t chosenRevision = 0;
+    float scaleX = 1.0f;
+    float letter = 0.0f;
+    float space = 0.0f;
+    float fixedAdvance = 0.0f;
+    int32_t uiWidth = 0;
+  };
+
+  // The measure of the attributes on this screen; null when nothing can be
+  // measured (no size, no UI width).
+  const TextMeasure* MeasureOf(const TextAttributes& attributes) const;
   void ShiftFrameHistory(int32_t duration);
 
   uint64_t startTimeMs_ = 0;
@@ -724,6 +745,8 @@ class Engine {
   float accommodation_ = 1.0f;
   bool accommodationFlag_ = false;
   UIAreaPreset uiArea_;
+  uint64_t uiRevision_ = 1;
+  mutable TextMeasure lastMeasure_;
   uint32_t defaultColor_ = 0xFF000000u;
   float debugTextSize_ = 0.021f;
   Ref<Font> debugFont_;

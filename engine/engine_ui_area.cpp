@@ -98,6 +98,7 @@ bool Engine::UpdateUIArea() {
   uiArea_.bottom = 1.0f - uiArea_.top;
   uiArea_.aspectFactor = d;
   uiArea_.baseAspect = 0.75f;
+  ++uiRevision_;
   uiArea_.tripleHead =
       height > 0 && static_cast<float>(width) / static_cast<float>(height) >= kTripleHeadAspect;
   return true;
@@ -147,6 +148,7 @@ void Engine::ApplyUIAreaPreset(UIAreaPreset preset) {
     preset.bottom = 1.0f - preset.top;
   }
   uiArea_ = preset;
+  ++uiRevision_;
 }
 
 void Engine::LoadUISettings(const ParamEntry& file) {

@@ -81,8 +81,7 @@ struct TextSteps {
 
 TextSteps StepsOf(const Font& font, const FontWithSize& size, bool fixedWidth, float scaleX,
                   bool pixelAligned) {
-  const Glyph* const o = size.GetGlyph('o');
-  const float c = static_cast<float>(fixedWidth || o == nullptr ? size.MaxWidthMinus1() : o->width);
+  const float c = static_cast<float>(size.StepBasis(fixedWidth));
   TextSteps steps{c * font.Spacing() * scaleX, c * font.SpaceWidth() * scaleX};
   if (pixelAligned) {
     steps.letter = std::nearbyint(steps.letter);
@@ -156,26 +155,92 @@ FontWithSize* Engine::SelectFontSize(const TextAttributes& attributes, bool& pix
   return size;
 }
 
-float Engine::GetTextWidth(const TextAttributes& attributes, const char* text, int32_t first,
-                           int32_t end) const {
-  if (text == nullptr || attributes.font == nullptr) return 0.0f;
+const Engine::TextMeasure* Engine::MeasureOf(const TextAttributes& attributes) const {
+  const Font* const font = attributes.font;
+  const int32_t screen[4] = {Width(), Height(), WidthBB(), HeightBB()};
+  TextMeasure& last = lastMeasure_;
+  // The font's revision is checked before its chosen size is read: a font
+  // that changed may have let that size go.
+  if (last.font == font && last.fontRevision == font->Revision() && last.size == attributes.size &&
+      last.fixedWidth == attributes.fixedWidth && std::equal(screen, screen + 4, last.screen) &&
+      last.uiRevision == uiRevision_ && last.chosen != nullptr &&
+      last.chosenRevision == last.chosen->Revision()) {
+    return &last;
+  }
+  last = TextMeasure{};
   bool pixelAligned = false;
   float scaleY = 1.0f;
   float scaleX = 1.0f;
   const FontWithSize* const size = SelectFontSize(attributes, pixelAligned, scaleY, scaleX);
   const int32_t uiWidth = UIWidth();
-  if (size == nullptr || uiWidth <= 0) return 0.0f;
+  if (size == nullptr || uiWidth <= 0) return nullptr;
+  const TextSteps steps = StepsOf(*font, *size, attributes.fixedWidth, scaleX, pixelAligned);
+  last.font = font;
+  last.fontRevision = font->Revision();
+  last.size = attributes.size;
+  last.fixedWidth = attributes.fixedWidth;
+  std::copy(screen, screen + 4, last.screen);
+  last.uiRevision = uiRevision_;
+  last.chosen = size;
+  last.chosenRevision = size->Revision();
+  last.scaleX = scaleX;
+  last.letter = steps.letter;
+  last.space = steps.space;
+  last.fixedAdvance = static_cast<float>(size->MaxWidthMinus1()) * scaleX;
+  last.uiWidth = uiWidth;
+  return &last;
+}
+
+float Engine::GetTextWidth(const TextAttributes& attributes, const char* text, int32_t first,
+                           int32_t end) const {
+  if (text == nullptr || attributes.font == nullptr) return 0.0f;
+  const TextMeasure* const measure = MeasureOf(attributes);
+  if (measure == nullptr) return 0.0f;
   const Font& font = *attributes.font;
-  const TextSteps steps = StepsOf(font, *size, attributes.fixedWidth, scaleX, pixelAligned);
-  const float fixedAdvance = static_cast<float>(size->MaxWidthMinus1()) * scaleX;
-  const char* begin = nullptr;
-  const size_t length = TextSpan(text, first, end, begin);
+  const FontWithSize* const size = measure->chosen;
+  const TextSteps steps{measure->letter, measure->space};
+  const float scaleX = measure->scaleX;
+  const float fixedAdvance = measure->fixedAdvance;
+  const int32_t uiWidth = measure->uiWidth;
   const bool korean = font.Language() == kKoreanLanguage;
   if (korean) ErrF("Korean support needs to be reworked");
+  const char* begin = nullptr;
+  size_t length = 0;
+  // The ASCII head of the text by the size's table: every unit takes a
+  // letter step, a space-like one a space step, a glyph its advance. A
+  // whole text is walked once, to its end or its first other byte.
+  size_t ascii = 0;
+  float width = 0.0f;
+  const uint64_t* const measures = korean ? nullptr : size->AsciiMeasures();
+  if (measures != nullptr) {
+    uint64_t sum = 0;
+    if (first == 0 && end <= 0) {
+      begin = text;
+      const auto* const bytes = reinterpret_cast<const unsigned char*>(text);
+      // One compare stops at the end (0) and at the first byte past ASCII.
+      for (; ascii < kMaxTextBytes && static_cast<unsigned char>(bytes[ascii] - 1) < 0x7F;
+           ++ascii) {
+        sum += measures[bytes[ascii]];
+      }
+      length = ascii == kMaxTextBytes || bytes[ascii] == 0 ? ascii : TextSpan(text, 0, 0, begin);
+    } else {
+      length = TextSpan(text, first, end, begin);
+      const auto* const bytes = reinterpret_cast<const unsigned char*>(begin);
+      for (; ascii < length && bytes[ascii] < 0x80; ++ascii) sum += measures[bytes[ascii]];
+    }
+    const auto advanceSum = static_cast<int32_t>(sum & 0xFFFFFFFFu);
+    const auto spaceCount = static_cast<int32_t>(sum >> 32);
+    const float glyphs = static_cast<float>(static_cast<int32_t>(ascii) - spaceCount);
+    width =
+        static_cast<float>(ascii) * steps.letter + static_cast<float>(spaceCount) * steps.space +
+        (attributes.fixedWidth ? glyphs * fixedAdvance : static_cast<float>(advanceSum) * scaleX);
+    if (ascii == length) return width / static_cast<float>(uiWidth);
+  } else {
+    length = TextSpan(text, first, end, begin);
+  }
   const float syllable =
       std::nearbyint(static_cast<float>(UIHeight()) * attributes.size) + steps.letter;
-  float width = 0.0f;
-  ForEachUnit(begin, length, [&](uint16_t unit) {
+  ForEachUnit(begin + ascii, length - ascii, [&](uint16_t unit) {
     if (korean && unit >= 128) {
       width += syllable;
       return;

@@ -68,7 +68,15 @@ GlyphRecord ReadRecord(const uint8_t* data, bool withAdvance) {
 
 }  // namespace
 
+uint64_t NextFontRevision() {
+  // Fonts are loaded and measured on the main thread only.
+  static uint64_t revision = 0;
+  return ++revision;
+}
+
 void FontWithSize::Clear() {
+  revision_ = NextFontRevision();
+  asciiIndexed_ = false;
   pages_.clear();
   pageTextures_.clear();
   maxHeight_ = 0;
@@ -145,6 +153,16 @@ void FontWithSize::LoadData(const char* path, const uint8_t* data, size_t size,
          skipped);
   }
   SetSpaceGlyph();
+  IndexAscii();
+}
+
+void FontWithSize::IndexAscii() {
+  for (int32_t code = 0; code < 128; ++code) {
+    const Glyph* const glyph = GetGlyph(code);
+    const bool space = glyph == nullptr || code == ' ';
+    asciiMeasures_[code] = space ? uint64_t{1} << 32 : glyph->advance;
+  }
+  asciiIndexed_ = true;
 }
 
 const Glyph* FontWithSize::GetGlyph(int32_t code) const {
@@ -159,6 +177,8 @@ const Glyph* FontWithSize::GetGlyph(int32_t code) const {
 }
 
 Glyph& FontWithSize::GetOrAddGlyph(int32_t code) {
+  revision_ = NextFontRevision();
+  asciiIndexed_ = false;
   code = std::clamp(code, 0, kMaxCode);
   const size_t page = static_cast<size_t>(code / kPageCodes);
   if (page >= pages_.size()) pages_.resize(page + 1);
@@ -173,6 +193,11 @@ Glyph& FontWithSize::GetOrAddGlyph(int32_t code) {
   const size_t index = static_cast<size_t>(offset - held.firstCode);
   if (index >= held.glyphs.size()) held.glyphs.resize(index + 1);
   return held.glyphs[index];
+}
+
+int32_t FontWithSize::StepBasis(bool fixedWidth) const {
+  const Glyph* const o = fixedWidth ? nullptr : GetGlyph('o');
+  return o != nullptr ? o->width : maxWidthMinus1_;
 }
 
 Texture* FontWithSize::PageTexture(int32_t page, AbstractTextBank& bank) {
@@ -202,6 +227,7 @@ void FontWithSize::SetSpaceGlyph() {
 void Font::Load(const char* name, AbstractTextBank& bank) {
   name_ = RString(name != nullptr ? name : "");
   sizes_.clear();
+  revision_ = NextFontRevision();
   const ParamEntryPtr families = GlobalConfig().FindEntry("CfgFontFamilies");
   if (families.IsNull() || !families->IsClass()) return;
   const ParamEntryPtr family = families->FindEntry(name_.CStr());
@@ -221,6 +247,7 @@ void Font::Load(const char* name, AbstractTextBank& bank) {
   }
   spaceWidth_ = FloatOr(*family, "spaceWidth", spaceWidth_);
   spacing_ = FloatOr(*family, "spacing", spacing_);
+  revision_ = NextFontRevision();
 }
 
 FontWithSize* Font::SelectSize(float p) const {

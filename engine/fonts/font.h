@@ -18,6 +18,11 @@
 
 class AbstractTextBank;
 
+// A number no font or size had before: a font's or a size's revision
+// changes with every change of its content, so that what was computed from
+// it can be told current.
+uint64_t NextFontRevision();
+
 // A glyph of a size. The table keeps empty records between the codes a
 // file gives; those are not glyphs (present false), so a character the font
 // lacks is measured and drawn as a space, not as nothing.
@@ -51,11 +56,21 @@ class FontWithSize : public RefCount {
   // The record of a code within [0, kMaxCode], made empty when missing.
   Glyph& GetOrAddGlyph(int32_t code);
 
+  // For each ASCII code its advance in the low 32 bits and 1 in the high
+  // ones when it counts as a space (a space, or a code without a glyph):
+  // measuring sums a text's entries at once. Null when the table changed
+  // since the file was read.
+  const uint64_t* AsciiMeasures() const { return asciiIndexed_ ? asciiMeasures_ : nullptr; }
+  // The width the spacing and the space width are measured in: the "o"'s,
+  // or the widest glyph's minus 1 without an "o" or for fixed-width text.
+  int32_t StepBasis(bool fixedWidth) const;
+
   // 0 while nothing was loaded.
   int32_t MaxHeight() const { return maxHeight_; }
   int32_t MaxWidthMinus1() const { return maxWidthMinus1_; }
   int32_t Version() const { return version_; }
   const RString& Path() const { return path_; }
+  uint64_t Revision() const { return revision_; }
 
  private:
   struct Page {
@@ -66,6 +81,7 @@ class FontWithSize : public RefCount {
   void Clear();
   Texture* PageTexture(int32_t page, AbstractTextBank& bank);
   void SetSpaceGlyph();
+  void IndexAscii();
 
   std::vector<Page> pages_;
   std::vector<Ref<Texture>> pageTextures_;
@@ -73,6 +89,9 @@ class FontWithSize : public RefCount {
   int32_t maxWidthMinus1_ = 0;
   RString path_;
   int32_t version_ = 0;
+  uint64_t revision_ = NextFontRevision();
+  bool asciiIndexed_ = false;
+  uint64_t asciiMeasures_[128] = {};
 };
 
 class Font : public RefCount {
@@ -90,7 +109,11 @@ class Font : public RefCount {
 
   const RString& Name() const { return name_; }
   const std::vector<Ref<FontWithSize>>& Sizes() const { return sizes_; }
-  void AddSize(Ref<FontWithSize> size) { sizes_.push_back(std::move(size)); }
+  void AddSize(Ref<FontWithSize> size) {
+    sizes_.push_back(std::move(size));
+    revision_ = NextFontRevision();
+  }
+  uint64_t Revision() const { return revision_; }
   int32_t Language() const { return language_; }
   void SetLanguage(int32_t language) { language_ = language; }
   float SpaceWidth() const { return spaceWidth_; }
@@ -102,6 +125,7 @@ class Font : public RefCount {
   int32_t language_ = 9;
   float spaceWidth_ = 1.0f;
   float spacing_ = 0.0f;
+  uint64_t revision_ = NextFontRevision();
 };
 
 // How a text is drawn or measured: its height as a fraction of the UI

@@ -40,13 +40,17 @@ Ref<FontWithSize> Loaded(const FontFileSpec& spec, AbstractTextBank& bank,
 class FontTest : public ::testing::Test {
  protected:
   FontTest() : silenced_(LogsSilenced()) { SetLogsSilenced(false); }
-  ~FontTest() override { SetLogsSilenced(silenced_); }
+  ~FontTest() override {
+    SetLogsSilenced(silenced_);
+    TheGameUISettings() = savedUI_;
+  }
 
   vorn::test::FixedAnswerEngine engine_{160, 120};
   RecordingFrameFunctions frames_;
 
  private:
   bool silenced_;
+  GameUISettings savedUI_ = TheGameUISettings();
 };
 
 TEST_F(FontTest, AFileWithoutTheMagicReadsTenByteRecordsFromItsStart) {
@@ -217,6 +221,45 @@ TEST_F(FontTest, TheWidthOfATextIsItsAdvancesAndStepsOverTheUIWidth) {
   Font empty;
   attributes.font = &empty;
   EXPECT_EQ(engine_.GetTextWidth(attributes, "AA"), 0.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FontTest, AMeasureFollowsChangesOfTheFontAndTheUIArea) {
+  Font font;
+  font.AddSize(Loaded(Spec("glyph 'A' 0 0 0 7 12 8\n"), engine_.TextBank()));
+  TextAttributes attributes;
+  attributes.size = 0.1f;
+  attributes.font = &font;
+  const float before = engine_.GetTextWidth(attributes, "AA");
+  EXPECT_FLOAT_EQ(before, 16.0f / 160.0f);
+  // A nearer size added to the family is taken from the next measure on.
+  font.AddSize(Loaded(Spec("glyph 'A' 0 0 0 9 12 10\n"), engine_.TextBank()));
+  Font other;
+  other.AddSize(Loaded(Spec("glyph 'A' 0 0 0 9 12 10\n"), engine_.TextBank()));
+  attributes.font = &other;
+  EXPECT_FLOAT_EQ(engine_.GetTextWidth(attributes, "AA"), 20.0f / 160.0f);
+  attributes.font = &font;
+  EXPECT_FLOAT_EQ(engine_.GetTextWidth(attributes, "AA"), before) << "the first of equal sizes";
+  // Another UI area (at half the UI scale): the measure is that of an
+  // engine that never measured before on it. The 11-pixel glyphs are drawn
+  // pixel aligned before and scaled after.
+  Font eleven;
+  eleven.AddSize(Loaded(Spec("glyph 'A' 0 0 0 7 11 8\n"), engine_.TextBank()));
+  attributes.font = &eleven;
+  const float aligned = engine_.GetTextWidth(attributes, "AA");
+  EXPECT_FLOAT_EQ(aligned, 16.0f / 160.0f);
+  vorn::test::FixedAnswerEngine fresh{160, 120};
+  TheGameUISettings().uiScale = 0.5f;
+  UIAreaPreset preset;
+  engine_.ComputeUIAreaPreset(preset, 4.0f / 3.0f, false);
+  engine_.ApplyUIAreaPreset(preset);
+  fresh.ApplyUIAreaPreset(preset);
+  ASSERT_EQ(engine_.UIWidth(), 80);
+  EXPECT_FLOAT_EQ(engine_.GetTextWidth(attributes, "AA"), fresh.GetTextWidth(attributes, "AA"));
+  EXPECT_FLOAT_EQ(engine_.GetTextWidth(attributes, "AA"), 16.0f * (6.0f / 11.0f) / 80.0f);
 }
 
 }  // namespace

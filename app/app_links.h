@@ -165,9 +165,19 @@ class DrawingLink {
   virtual void SetScreenSize(int32_t width, int32_t height) {}
   virtual void ReleaseTextures();
   virtual void DeleteEngine();
-  // The engine's two forwarded queries; null without an engine.
-  virtual void* ForwardToEngine1(void* argument) { return nullptr; }
-  virtual void* ForwardToEngine2(void* argument) { return nullptr; }
+  // The engine's on-screen messages (see Engine::ShowMessage; the id is
+  // written back); without an engine none is kept, the id is left alone and
+  // 0 answered.
+  virtual int32_t ShowMessage(int32_t& id, int32_t subId, int32_t duration, const char* text) {
+    return 0;
+  }
+  virtual int32_t ShowMessageAt(int32_t x, int32_t y, int32_t color, int32_t duration,
+                                const char* text) {
+    return 0;
+  }
+  // The engine's two frame-function hooks; 0 without an engine.
+  virtual intptr_t FrameHookA(intptr_t a, intptr_t b, intptr_t c) { return 0; }
+  virtual intptr_t FrameHookB(intptr_t a, intptr_t b, intptr_t c) { return 0; }
 };
 
 // The input devices.

@@ -198,11 +198,30 @@ void ZklFrameFunctions::Warning(int level, const char* format, va_list args) {
   warningBoxOpen_ = false;
 }
 
+void ZklFrameFunctions::ShowEngineText(int duration, const char* text) {
+  // One message, replaced by every later engine text.
+  static int id = -1;
+  ShowMessage(id, 0, duration, text);
+}
+
+int ZklFrameFunctions::ShowMessageAt(int x, int y, const int& color, int duration,
+                                     const char* text) {
+  return Links().drawing->ShowMessageAt(x, y, color, duration, text);
+}
+
+int ZklFrameFunctions::ShowMessage(int& id, int subId, int duration, const char* text) {
+  return Links().drawing->ShowMessage(id, subId, duration, text);
+}
+
 void ZklFrameFunctions::GetCommandLine(std::string& out) { out = MaskedCommandLine(platform::CommandLineArguments()); }
 
-void* ZklFrameFunctions::ForwardToEngine1(void* argument) { return Links().drawing->ForwardToEngine1(argument); }
+intptr_t ZklFrameFunctions::FrameHookA(intptr_t a, intptr_t b, intptr_t c) {
+  return Links().drawing->FrameHookA(a, b, c);
+}
 
-void* ZklFrameFunctions::ForwardToEngine2(void* argument) { return Links().drawing->ForwardToEngine2(argument); }
+intptr_t ZklFrameFunctions::FrameHookB(intptr_t a, intptr_t b, intptr_t c) {
+  return Links().drawing->FrameHookB(a, b, c);
+}
 
 std::string MaskedCommandLine(const std::vector<std::string>& arguments) {
   return MaskPassword(platform::JoinCommandLine(arguments));

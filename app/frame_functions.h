@@ -60,9 +60,13 @@ class ZklFrameFunctions : public AppFrameFunctions {
   // The process's command line with the values of its secret parameters
   // (passwords, keys) masked: what scripts and logs may see of it.
   void GetCommandLine(std::string& out) override;
-  // The drawing link's engine answers them; without one, null.
-  void* ForwardToEngine1(void* argument) override;
-  void* ForwardToEngine2(void* argument) override;
+  // The messages go to the drawing link's engine.
+  void ShowEngineText(int duration, const char* text) override;
+  int ShowMessageAt(int x, int y, const int& color, int duration, const char* text) override;
+  int ShowMessage(int& id, int subId, int duration, const char* text) override;
+  // The drawing link's engine answers them; without one, 0.
+  intptr_t FrameHookA(intptr_t a, intptr_t b, intptr_t c) override;
+  intptr_t FrameHookB(intptr_t a, intptr_t b, intptr_t c) override;
 
  private:
   VORN_PRINTF(3, 0) void Warning(int level, const char* format, va_list args);

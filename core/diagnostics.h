@@ -22,11 +22,18 @@ class AppFrameFunctions {
   VORN_PRINTF(2, 0) virtual void ErrorMessage(const char* format, va_list args) {}
   VORN_PRINTF(3, 0) virtual void ErrorMessageLevel(int level, const char* format, va_list args) {}
   VORN_PRINTF(2, 0) virtual void WarningMessage(const char* format, va_list args) {}
-  virtual void ShowEngineText(int level, const char* text) {}
+  // The drawing engine's on-screen messages, the text stored as given (no
+  // format is expanded); without an engine nothing is kept and 0 answered.
+  // ShowEngineText keeps one message that each call replaces.
+  virtual void ShowEngineText(int duration, const char* text) {}
+  virtual int ShowMessageAt(int x, int y, const int& color, int duration, const char* text) {
+    return 0;
+  }
+  virtual int ShowMessage(int& id, int subId, int duration, const char* text) { return 0; }
   virtual void GetCommandLine(std::string& out) { out.clear(); }
-  // The drawing engine's two forwarded queries; null without an engine.
-  virtual void* ForwardToEngine1(void* argument) { return nullptr; }
-  virtual void* ForwardToEngine2(void* argument) { return nullptr; }
+  // The drawing engine's two hooks; 0 without an engine.
+  virtual intptr_t FrameHookA(intptr_t a, intptr_t b, intptr_t c) { return 0; }
+  virtual intptr_t FrameHookB(intptr_t a, intptr_t b, intptr_t c) { return 0; }
 
   // True when no main thread is recorded or the caller is the main thread.
   virtual bool IsMainThread() const;

@@ -48,7 +48,7 @@ Object* ProxyCrewType::CreateEntity(bool flag) {
 void ProxySubpartType::Load(const ParamEntryPtr& entry, const char* shapeNameOverride) {
   EntityType::Load(entry, shapeNameOverride);
   const Engine* const engine = GetDrawingEngine();
-  if (engine != nullptr && engine->CapabilityLevel() >= 30) SetSkeletalAnimated();
+  if (engine != nullptr && engine->GetDeviceLevel() > 29) SetSkeletalAnimated();
 }
 
 Object* ProxySubpartType::CreateEntity(bool flag) {

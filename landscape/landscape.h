@@ -10,8 +10,8 @@
 #include <memory>
 #include <optional>
 #include <span>
-#include <unordered_map>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -19,45 +19,46 @@
 #include "core/containers/quad_tree.h"
 #include "core/links/llink.h"
 #include "core/links/soft_link.h"
+#include "core/math/color.h"
+#include "core/math/grid_rect.h"
+#include "core/math/vector3.h"
+#include "core/random/random_generator.h"
 #include "core/ref_count.h"
+#include "core/strings/text_match.h"
+#include "economy/area_flags/area_flag_map.h"
 #include "landscape/array_2d.h"
 #include "landscape/clouds_cache.h"
 #include "landscape/clutter_cache.h"
+#include "landscape/environment.h"
 #include "landscape/ground_clutter.h"
-#include "core/math/grid_rect.h"
-#include "core/math/vector3.h"
-#include "core/math/color.h"
-#include "landscape/lighting_result.h"
+#include "landscape/hit_info.h"
 #include "landscape/land_cache.h"
 #include "landscape/landscape_world.h"
-#include "landscape/preload.h"
-#include "landscape/line_collision.h"
-#include "landscape/visibility.h"
-#include "landscape/hit_info.h"
-#include "core/random/random_generator.h"
-#include "economy/area_flags/area_flag_map.h"
 #include "landscape/layer_mask_cache.h"
-#include "landscape/object_list_cache.h"
-#include "landscape/object_list_ref.h"
-#include "landscape/environment.h"
+#include "landscape/lighting_result.h"
+#include "landscape/line_collision.h"
 #include "landscape/location_record.h"
 #include "landscape/map_object.h"
 #include "landscape/map_object_list_ref.h"
-#include "missions/records/location_quad_tree.h"
 #include "landscape/object_cell_grid.h"
 #include "landscape/object_list.h"
+#include "landscape/object_list_cache.h"
+#include "landscape/object_list_ref.h"
+#include "landscape/preload.h"
 #include "landscape/road_net.h"
 #include "landscape/scenery.h"
+#include "landscape/script_coefficients.h"
 #include "landscape/static_entity_index.h"
 #include "landscape/terrain_height_grid.h"
+#include "landscape/visibility.h"
 #include "landscape/weather.h"
 #include "landscape/world_file/object_area.h"
+#include "missions/records/location_quad_tree.h"
 #include "objects/object_id_trackers.h"
 #include "objects/object_landscape.h"
 #include "objects/object_link.h"
 #include "src/base_world/base_world.h"
 #include "src/base_world/light.h"
-#include "landscape/script_coefficients.h"
 #include "src/physics/physics_world.h"
 #include "textures/surface_info.h"
 #include "textures/tex_material.h"
@@ -1400,10 +1401,6 @@ LandscapeHandle CreateLandscape(Engine* engine, const LandscapeWorld* world);
 // The landscape global when it is a Landscape (null: none yet, or gone).
 Landscape* CurrentLandscape();
 
-// Whether a file name (which the configuration or a world file gives) stays
-// below the data root or inside a bank: no absolute path, no drive letter,
-// no ".." component. Empty counts as inside.
-bool IsDataRootName(const std::string& name);
 // Whether the object's first level has no texture left to load (true
 // without an object, a model or levels).
 bool ObjectTexturesReady(const Object* object);

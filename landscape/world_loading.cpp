@@ -29,20 +29,6 @@
 #include "network/messages/network_object.h"
 #include "textures/tex_material.h"
 
-bool IsDataRootName(const std::string& name) {
-  if (name.empty()) return true;
-  if (name[0] == '\\' || name[0] == '/') return false;
-  if (name.size() >= 2 && name[1] == ':') return false;
-  size_t begin = 0;
-  while (begin <= name.size()) {
-    size_t end = name.find_first_of("\\/", begin);
-    if (end == std::string::npos) end = name.size();
-    if (name.compare(begin, end - begin, "..") == 0) return false;
-    begin = end + 1;
-  }
-  return true;
-}
-
 namespace {
 
 constexpr size_t kMaxTextureName = 511;

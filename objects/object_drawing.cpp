@@ -322,7 +322,8 @@ void DrawSimpleInstanced(Engine& engine, Object& object, int32_t level, const En
   } else {
     draw.lighting = instances[0].lighting;
     object_drawing::Material(draw.material, context.parent != nullptr ? *context.parent : object, scene);
-    engine.DrawMeshTLInstanced(draw, instances, count, InstancedSortKey(flags));
+    engine.DrawMeshTLInstanced(Engine::kImmediate, *shape, level, flags, draw,
+                               InstancedSortKey(flags), instances, count, 0.0f, 0);
   }
   engine.SetBones(0, nullptr, 0);
 }

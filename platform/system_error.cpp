@@ -53,7 +53,11 @@ uint32_t SystemErrorFromErrno(int error, IoKind kind) {
   }
 }
 
-const char* SystemErrorDescription(uint32_t error) {
+namespace {
+
+// The errno value a Windows error number stands for; false for a number
+// no errno maps to.
+bool ErrnoOf(uint32_t error, int& out) {
   struct Pair {
     uint32_t windows;
     int errnoValue;
@@ -79,10 +83,31 @@ const char* SystemErrorDescription(uint32_t error) {
       {kErrorFilenameTooLong, ENAMETOOLONG},
   };
   for (const Pair& pair : kPairs) {
-    // strerror's texts for these values are constant strings.
-    if (pair.windows == error) return std::strerror(pair.errnoValue);
+    if (pair.windows == error) {
+      out = pair.errnoValue;
+      return true;
+    }
   }
-  return "Input/output error";
+  return false;
+}
+
+}  // namespace
+
+const char* SystemErrorDescription(uint32_t error) {
+  int value = 0;
+  // strerror's texts for these values are constant strings.
+  return ErrnoOf(error, value) ? std::strerror(value) : "Input/output error";
+}
+
+std::string SystemErrorMessage(uint32_t error) {
+  int value = 0;
+  if (!ErrnoOf(error, value)) return {};
+  char buffer[kMaxSystemErrorMessage + 1] = {};
+  // The GNU strerror_r answers its own text or one it wrote to the buffer.
+  const char* const text = strerror_r(value, buffer, sizeof buffer);
+  std::string message(text != nullptr ? text : "", 0, kMaxSystemErrorMessage);
+  while (!message.empty() && (message.back() == '\r' || message.back() == '\n')) message.pop_back();
+  return message;
 }
 
 int LastSystemError() {

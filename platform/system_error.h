@@ -3,6 +3,7 @@
 // against the Windows numbering, so every failure of a platform file call is
 // reported as the Windows error number closest to its errno.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -41,6 +42,12 @@ uint32_t SystemErrorFromErrno(int error, IoKind kind = IoKind::Other);
 // The system's own words for such a number ("No space left on device"), for
 // messages that name a file: the text of the errno the number came from.
 const char* SystemErrorDescription(uint32_t error);
+
+// The system's message for such a number, at most kMaxSystemErrorMessage
+// characters without a trailing line break; empty for a number that has
+// none.
+inline constexpr size_t kMaxSystemErrorMessage = 1024;
+std::string SystemErrorMessage(uint32_t error);
 
 // The error number the last failed system call of this thread left (errno),
 // read at once after the call that failed.

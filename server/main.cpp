@@ -91,6 +91,7 @@
 #include "effects/entity_effects.h"
 #include "effects/explosion_entities.h"
 #include "effects/smoke/weapon_fire_sources.h"
+#include "engine/engine_model_link.h"
 #include "engine/null_engine/null_drawing_link.h"
 #include "entities/animation_links.h"
 #include "entities/entity.h"
@@ -1329,6 +1330,8 @@ int main(int argc, char** argv) {
   // asking the World for its camera entity; the language packages load
   // through it.
   InstallServerInputLinks();
+  // The models ask the process's engine what it shares with them.
+  InstallEngineModelLink();
   // Every model comes through the one model bank: made now, its caches
   // register with the free-on-demand list and it takes the models' hooks.
   GShapeBank();

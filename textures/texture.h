@@ -142,8 +142,24 @@ class AbstractTextBank {
   const SurfaceInfo& GetSurfaceInfo(const char* textureName) const { return surfaces_.GetSurfaceInfo(textureName); }
   SurfaceRegistry& Surfaces() { return surfaces_; }
 
+  // The level of the texture's mipmaps a draw can use now; negative: none.
+  virtual int32_t UsableMipLevel(const Texture& texture, int32_t level) { return level; }
+  // The white texture plain fills are drawn with; null where none is made.
+  virtual Ref<Texture> DefaultWhiteTexture() { return nullptr; }
+  // The mip bias of the drawn textures and 4 to the power of minus it.
+  float BaseBias() const { return baseBias_; }
+  float Bias() const { return bias_; }
+  float BiasFactor() const { return biasFactor_; }
+  void SetBias(float bias, float factor) {
+    bias_ = bias;
+    biasFactor_ = factor;
+  }
+
  private:
   SurfaceRegistry surfaces_;
+  float baseBias_ = 0.0f;
+  float bias_ = 0.0f;
+  float biasFactor_ = 1.0f;
 };
 
 // The server's texture bank: one slot per texture handed out, holding it

@@ -13,6 +13,7 @@
 
 #include "core/math/grid_rect.h"
 #include "core/profiler/profiler.h"
+#include "engine/engine.h"
 #include "entities/entity_ai.h"
 #include "landscape/landscape.h"
 #include "landscape/weather.h"
@@ -122,8 +123,11 @@ void World::RenderAll(bool draw, bool drawUI, float deltaT, bool simulating) {
   network.FastUpdate();
   // 7.
   EndZrnSimulation(simulating);
+  // A frame that draws nothing still counts in the engine's frame times.
+  if (!draw && engine_ != nullptr) engine_->NoDraw();
   // 6. and 8.
   DrawScene(draw, false, deltaT, simulating, passes ? &*passes : nullptr);
+  if (!draw && engine_ != nullptr) engine_->RecordFrameTime();
   // 9.
   if (sceneBranch) ClearFrameLinks();
   // 10.

@@ -1,37 +1,13 @@
 #include "banks/fileserver/file_server_game_functions.h"
 
+#include "banks/stringtable/stringtable_set.h"
 #include "core/diagnostics.h"
 #include "platform/system_error.h"
 
 namespace {
 
-// The system's text for the Windows error numbers the file layer produces.
-const char* SystemErrorText(uint32_t error) {
-  switch (error) {
-    case platform::kErrorFileNotFound:
-      return "The system cannot find the file specified.";
-    case platform::kErrorPathNotFound:
-      return "The system cannot find the path specified.";
-    case platform::kErrorTooManyOpenFiles:
-      return "The system cannot open the file.";
-    case platform::kErrorAccessDenied:
-      return "Access is denied.";
-    case platform::kErrorInvalidHandle:
-      return "The handle is invalid.";
-    case platform::kErrorNotEnoughMemory:
-      return "Not enough memory resources are available to process this command.";
-    case platform::kErrorReadFault:
-      return "The system cannot read from the specified device.";
-    case platform::kErrorGenFailure:
-      return "A device attached to the system is not functioning.";
-    case platform::kErrorInvalidParameter:
-      return "The parameter is incorrect.";
-    case platform::kErrorFilenameTooLong:
-      return "The filename or extension is too long.";
-    default:
-      return nullptr;
-  }
-}
+// The string table key of the read-error text.
+constexpr const char* kReadErrorKey = "STR_FILE_READ_ERROR";
 
 constinit FileServerGameFunctions defaultGameFunctions;
 
@@ -39,15 +15,16 @@ constinit FileServerGameFunctions defaultGameFunctions;
 
 FileServerGameFunctions* GFileServerGameFunctions = &defaultGameFunctions;
 
-void FileServerGameFunctions::ReadError(uint32_t error, const char* name, bool fatal) {
-  // The admin needs the file and the system's own words, not only a number.
-  LstF("Error %x reading file '%s': %s", error, name, platform::SystemErrorDescription(error));
+std::string FileServerGameFunctions::GetReadErrorText() const {
+  const RString text = FindLocalizedText(kReadErrorKey);
+  // Without the string tables the admin still reads what went wrong.
+  return text.IsEmpty() ? std::string("The file could not be read.") : std::string(text.CStr());
+}
+
+void FileServerGameFunctions::OnReadError(uint32_t error, const char* path, bool fatal) {
+  LstF("Error %x reading file '%s'", error, path);
   if (!fatal) return;
-  const char* const text = SystemErrorText(error);
-  if (text != nullptr) {
-    ErrorMessageF("%s File '%s'.", text, name);
-  } else {
-    ErrorMessageF("Error %x reading file '%s': %s", error, name,
-                  platform::SystemErrorDescription(error));
-  }
+  const std::string message = platform::SystemErrorMessage(error);
+  const std::string text = message.empty() ? GetReadErrorText() : message;
+  ErrorMessageF("%s", text.c_str());
 }

@@ -96,7 +96,7 @@ bool OverlappedOpen::Perform(FileServerIo& io, LastRead& last) {
 void OverlappedOpen::OnDone() {
   if (error_ == 0 || IsQuietOpenFailure(error_)) return;
   if (GFileServerGameFunctions != nullptr)
-    GFileServerGameFunctions->ReadError(error_, name_.CStr(), false);
+    GFileServerGameFunctions->OnReadError(error_, name_.CStr(), false);
 }
 
 // OverlappedGetFileTime
@@ -284,7 +284,7 @@ void OverlappedReadScatter::OnDone() {
     // Fatal: the report ends the process. Where it does not (no game
     // functions, or a test's), the request fails instead of never ending.
     if (GFileServerGameFunctions != nullptr)
-      GFileServerGameFunctions->ReadError(error_, GetName().CStr(), true);
+      GFileServerGameFunctions->OnReadError(error_, GetName().CStr(), true);
     failed = true;
   }
   if (server != nullptr) server->RequestDone(request.Get(), failed ? 0 : bytesRead_, failed);

@@ -26,33 +26,49 @@ void NullDrawingLink::CreateNullEngine() {
   InstallTextureForgetHook(&ForgetInTheEngine);
   ApplicationInfoFunctions& info = ApplicationInfo();
   info.SetDisplay(engine_->Width(), engine_->Height(), engine_->PixelSize());
-  info.SetGraphics(engine_->GraphicsDeviceName());
-  // The configuration is read by now: the textures made from here on find
-  // their surfaces.
-  engine_->TextBank().InitSurfaces();
+  info.SetGraphics(engine_->GetDeviceDescription());
+  // The configuration is read by now: the debug font loads, and the
+  // textures made from here on find their surfaces.
+  engine_->InitDebugFont();
 }
 
 void NullDrawingLink::SetScreenSize(int32_t width, int32_t height) {
-  if (engine_ != nullptr) engine_->SetScreenSize(width, height);
+  if (engine_ != nullptr) engine_->OnWindowResized(width, height);
 }
 
 void NullDrawingLink::DeleteEngine() {
   if (engine_ == nullptr) return;
-  engine_->ReleaseResources();
-  engine_->ReleaseWorldData();
+  engine_->ResetTextureBias();
+  engine_->Close();
+  engine_->ReleaseAllVertexBuffers();
+  engine_->FlushTextures();
+  engine_->ReleaseMemory(2);
   InstallTextureForgetHook(nullptr);
   InstallTextBank(previousTextBank_);
   previousTextBank_ = nullptr;
   if (GetDrawingEngine() == engine_.get()) InstallDrawingEngine(nullptr);
+  engine_->PrepareShutdown();
   engine_.reset();
 }
 
-void* NullDrawingLink::ForwardToEngine1(void* argument) {
-  return engine_ != nullptr ? engine_->ForwardedQuery1(argument) : nullptr;
+int32_t NullDrawingLink::ShowMessage(int32_t& id, int32_t subId, int32_t duration,
+                                     const char* text) {
+  if (engine_ == nullptr) return 0;
+  id = engine_->ShowMessage(id, subId, duration, text);
+  return id;
 }
 
-void* NullDrawingLink::ForwardToEngine2(void* argument) {
-  return engine_ != nullptr ? engine_->ForwardedQuery2(argument) : nullptr;
+int32_t NullDrawingLink::ShowMessageAt(int32_t x, int32_t y, int32_t color, int32_t duration,
+                                       const char* text) {
+  return engine_ != nullptr ? engine_->ShowMessageAt(x, y, color, duration, text) : 0;
+}
+
+intptr_t NullDrawingLink::FrameHookA(intptr_t a, intptr_t b, intptr_t c) {
+  return engine_ != nullptr ? engine_->FrameFunctionHookA(a, b, c) : 0;
+}
+
+intptr_t NullDrawingLink::FrameHookB(intptr_t a, intptr_t b, intptr_t c) {
+  return engine_ != nullptr ? engine_->FrameFunctionHookB(a, b, c) : 0;
 }
 
 NullDrawingLink& InstallNullDrawingLink() {

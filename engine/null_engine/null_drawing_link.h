@@ -17,8 +17,11 @@ class NullDrawingLink final : public DrawingLink {
   void CreateNullEngine() override;
   void SetScreenSize(int32_t width, int32_t height) override;
   void DeleteEngine() override;
-  void* ForwardToEngine1(void* argument) override;
-  void* ForwardToEngine2(void* argument) override;
+  int32_t ShowMessage(int32_t& id, int32_t subId, int32_t duration, const char* text) override;
+  int32_t ShowMessageAt(int32_t x, int32_t y, int32_t color, int32_t duration,
+                        const char* text) override;
+  intptr_t FrameHookA(intptr_t a, intptr_t b, intptr_t c) override;
+  intptr_t FrameHookB(intptr_t a, intptr_t b, intptr_t c) override;
 
   EngineDummy* Get() const { return engine_.get(); }
 

@@ -138,23 +138,22 @@ TEST(ServerCommandLineTest, SecretParametersAreMasked) {
 // was handed.
 class EchoingDrawingLink final : public DrawingLink {
  public:
-  void* ForwardToEngine1(void* argument) override { return argument; }
-  void* ForwardToEngine2(void* argument) override { return static_cast<char*>(argument) + 1; }
+  intptr_t FrameHookA(intptr_t a, intptr_t b, intptr_t c) override { return a + b + c; }
+  intptr_t FrameHookB(intptr_t a, intptr_t b, intptr_t c) override { return a * b * c; }
 };
 
-TEST_F(ServerFrameFunctions, EngineQueriesAreForwardedToTheDrawingLink) {
-  char data[2] = {};
-  EXPECT_EQ(functions_.ForwardToEngine1(data), nullptr) << "no engine";
-  EXPECT_EQ(functions_.ForwardToEngine2(data), nullptr);
+TEST_F(ServerFrameFunctions, EngineHooksAreForwardedToTheDrawingLink) {
+  EXPECT_EQ(functions_.FrameHookA(2, 3, 4), 0) << "no engine";
+  EXPECT_EQ(functions_.FrameHookB(2, 3, 4), 0);
   EchoingDrawingLink link;
   AppLinks links = Links();
   links.drawing = &link;
   const AppLinks previous = InstallLinks(links);
-  EXPECT_EQ(functions_.ForwardToEngine1(data), data);
-  EXPECT_EQ(functions_.ForwardToEngine2(data), data + 1);
+  EXPECT_EQ(functions_.FrameHookA(2, 3, 4), 9);
+  EXPECT_EQ(functions_.FrameHookB(2, 3, 4), 24);
   InstallLinks(previous);
   AppFrameFunctions base;
-  EXPECT_EQ(base.ForwardToEngine1(data), nullptr);
+  EXPECT_EQ(base.FrameHookA(2, 3, 4), 0);
   std::string line = "kept";
   base.GetCommandLine(line);
   EXPECT_TRUE(line.empty());

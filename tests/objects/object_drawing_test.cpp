@@ -52,8 +52,9 @@ class RecordingEngine final : public vorn::test::FixedAnswerEngine {
     spotDraws.push_back(count);
     spotColor = color;
   }
-  void DrawMeshTLInstanced(const EngineLevelDraw& draw, const EngineInstance* instances, int32_t count,
-                           int32_t sortKey) override {
+  void DrawMeshTLInstanced(int32_t, const Shape&, int32_t, uint32_t, const EngineLevelDraw& draw,
+                           int32_t sortKey, const EngineInstance* instances, int32_t count, float,
+                           int32_t) override {
     instanced.push_back({draw, std::vector<EngineInstance>(instances, instances + count), sortKey});
   }
   void SetInstancePlacement(const EngineInstance* instance) override { placements.push_back(instance != nullptr); }

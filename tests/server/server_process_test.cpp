@@ -120,6 +120,9 @@ TEST(ServerProcess, RunsOnTheSampleDataAndStopsOnSigtermThroughTheShutdown) {
   EXPECT_EQ(reportText.find("is not registered"), std::string::npos);
   EXPECT_NE(server.Output().find("Dedicated host created."), std::string::npos) << server.Output();
   EXPECT_EQ(reportText.find("Refused the path"), std::string::npos) << reportText;
+  // The sample's debug font and its one size loaded.
+  EXPECT_EQ(reportText.find("Cannot load font"), std::string::npos) << reportText;
+  EXPECT_EQ(reportText.find("Fonts file"), std::string::npos) << reportText;
   // The mission entry's difficulty names one of the game's levels.
   EXPECT_EQ(reportText.find("Unknown difficulty"), std::string::npos) << reportText;
 

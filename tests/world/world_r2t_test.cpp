@@ -34,9 +34,11 @@ class TargetEngine final : public vorn::test::FixedAnswerEngine {
     return id >= 0 && static_cast<size_t>(id) < valid.size() && valid[static_cast<size_t>(id)];
   }
   bool IsRenderTargetReady(int32_t) const override { return ready; }
-  void ReleaseRenderTarget(int32_t id) override {
+  bool ReleaseRenderTarget(int32_t id) override {
     released.push_back(id);
-    if (IsRenderTargetValid(id)) valid[static_cast<size_t>(id)] = false;
+    if (!IsRenderTargetValid(id)) return false;
+    valid[static_cast<size_t>(id)] = false;
+    return true;
   }
   void FinishRenderTarget(int32_t, float deltaT, int32_t id) override {
     finished.push_back(id);

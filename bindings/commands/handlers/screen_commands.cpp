@@ -33,7 +33,7 @@ struct ScreenMetrics {
   float height = 0.0f;
   float uiWidth = 0.0f;
   float uiHeight = 0.0f;
-  Engine::InterfaceArea area;
+  UIAreaPreset area;
   bool threeScreens = false;
 };
 
@@ -45,9 +45,9 @@ ScreenMetrics Metrics() {
   metrics.width = static_cast<float>(engine->Width());
   metrics.height = static_cast<float>(engine->Height());
   metrics.area = engine->UIArea();
-  metrics.uiWidth = static_cast<float>(RoundToInt(metrics.width * (metrics.area.right - metrics.area.left)));
-  metrics.uiHeight = static_cast<float>(RoundToInt(metrics.height * (metrics.area.bottom - metrics.area.top)));
-  metrics.threeScreens = engine->ThreeScreens();
+  metrics.uiWidth = static_cast<float>(engine->UIWidth());
+  metrics.uiHeight = static_cast<float>(engine->UIHeight());
+  metrics.threeScreens = engine->TripleHead();
   return metrics;
 }
 

@@ -2937,3 +2937,18 @@ class CfgGlasses
 		model = "";
 	};
 };
+// The legacy bitmap fonts: one family, and the debug font the engine loads
+// at start-up (its size is a fraction of the interface's height).
+class CfgFontFamilies {
+  class DebugSans {
+    fonts[] = {"structures\fonts\debugfont"};
+    spaceWidth = 0.5;
+    spacing = 0.125;
+  };
+};
+class CfgInGameUI {
+  class DebugFont {
+    font = "DebugSans";
+    size = 0.021;
+  };
+};

@@ -28,6 +28,7 @@
 #include "tests/support/recording_frame_functions.h"
 #include "tests/support/temp_dir.h"
 
+namespace file_server_test {
 namespace {
 
 using vorn::test::RecordedIo;
@@ -78,7 +79,7 @@ class RecordingGameFunctions : public FileServerGameFunctions {
     std::string name;
     bool fatal;
   };
-  void ReadError(uint32_t error, const char* name, bool fatal) override {
+  void OnReadError(uint32_t error, const char* name, bool fatal) override {
     reports.push_back(Report{error, name, fatal});
   }
   std::vector<Report> reports;
@@ -1244,3 +1245,4 @@ TEST(GlobalFileServerTest, IsTheInstalledFileFunctions) {
 }
 
 }  // namespace
+}  // namespace file_server_test

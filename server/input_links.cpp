@@ -2,7 +2,9 @@
 
 #include "app/mods/mod_services.h"
 #include "bindings/scripting/options_menu_natives.h"
+#include "engine/head_tracking_client.h"
 #include "entities/entity.h"
+#include "input/engine_head_pose.h"
 #include "input/input.h"
 #include "input/input_object_link.h"
 #include "input/input_world.h"
@@ -89,4 +91,8 @@ void InstallServerInputLinks() {
   InstallWorldInput(&worldInput);
   static LanguagePackageLoader languagePackages;
   InstallModStringtableLoader(&languagePackages);
+  // The head-tracking module's clients are the engine's; without a tracker
+  // library on the machine they are not present.
+  static EngineHeadPoseClients headPoses(ProductHeadTrackerFinder());
+  InstallHeadPoseClients(&headPoses);
 }

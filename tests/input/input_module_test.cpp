@@ -13,6 +13,8 @@
 #include "config/param_file.h"
 #include "core/diagnostics.h"
 #include "core/time.h"
+#include "engine/head_tracking_client.h"
+#include "input/engine_head_pose.h"
 #include "input/input.h"
 #include "input/input_device_events.h"
 #include "tests/input/input_fixture.h"
@@ -223,6 +225,70 @@ TEST_F(InputModuleTest, WithoutClientsHeadTrackingReadsNoPose) {
   ParamFile saved("saved.cpp");
   module.SaveSettings(saved);
   EXPECT_EQ(saved.FindEntry("trackIR")->GetInt(), 0);
+}
+
+// A tracker library the engine's client binds: one sample, then none.
+class OneSampleLibrary final : public HeadTrackerLibrary {
+ public:
+  explicit OneSampleLibrary(const HeadTrackerSample& sample) : sample_(sample) {}
+  bool GetData(HeadTrackerSample& sample) override {
+    if (given_) return false;
+    given_ = true;
+    sample = sample_;
+    return true;
+  }
+  uint32_t GetDllVersion() override { return 1; }
+  void ReportName(int32_t) override {}
+  uint32_t Provider() override { return 1; }
+
+ private:
+  HeadTrackerSample sample_;
+  bool given_ = false;
+};
+
+class OneSampleFinder final : public HeadTrackerLibraryFinder {
+ public:
+  std::string folder;
+  HeadTrackerSample sample;
+  std::string FindFolder() override { return folder; }
+  std::unique_ptr<HeadTrackerLibrary> Load(const std::string&) override {
+    return std::make_unique<OneSampleLibrary>(sample);
+  }
+};
+
+TEST_F(InputModuleTest, HeadTrackingReadsTheEnginesClientWhenItsLibraryIsFound) {
+  OneSampleFinder finder;
+  finder.sample.yaw = 0.3f;
+  finder.sample.pitch = -0.2f;
+  finder.sample.x = 10.0f;
+  // What the engine's client makes of the sample, read beside the module.
+  float expected[kHeadPoseValues] = {};
+  {
+    HeadTrackingClient reference(nullptr, finder, nullptr);
+    finder.folder = "/opt/tracker";
+    reference.Init();
+    ASSERT_TRUE(reference.IsActive());
+    ASSERT_TRUE(reference.GetPose(expected));
+  }
+  EngineHeadPoseClients clients(finder);
+  HeadPoseClients* const previous = InstallHeadPoseClients(&clients);
+  InputModuleHeadTracking& module = input_->HeadTracking();
+  ASSERT_TRUE(module.Init());
+  EXPECT_FALSE(module.HasHeadTracker());
+  ASSERT_TRUE(module.HasFreeTrack());
+  module.Update(1000, 16);
+  EXPECT_FLOAT_EQ(module.GetAxisState(12).value, expected[0]);
+  EXPECT_FLOAT_EQ(module.GetAxisState(9).value, expected[1]);
+  EXPECT_FLOAT_EQ(module.GetAxisState(0).value, expected[3]);
+  EXPECT_NE(expected[0], 0.0f);
+  module.Done();
+
+  // No library installed: the engine's client is not present.
+  finder.folder.clear();
+  ASSERT_TRUE(module.Init());
+  EXPECT_FALSE(module.HasFreeTrack());
+  module.Done();
+  InstallHeadPoseClients(previous);
 }
 
 TEST_F(InputModuleTest, PadButtonsRepeatAfterTheirDelayAndInterval) {

@@ -12,39 +12,24 @@
 
 namespace zrn {
 
-#define VORN_DEVICE_EVENT_TYPE(ClassName)               \
- public:                                                \
-  static const TypeInfo kTypeInfo;                      \
-  bool IsKindOf(const TypeInfo* type) const override {  \
-    return type == &kTypeInfo || Event::IsKindOf(type); \
-  }                                                     \
-  const TypeInfo* GetTypeInfo() const override {        \
-    return &kTypeInfo;                                  \
-  }                                                     \
-  const char* GetClassName() const override {           \
-    return #ClassName;                                  \
-  }
-
 class RawMouseEvent final : public Event {
-  VORN_DEVICE_EVENT_TYPE(RawMouseEvent)
+  VORN_ENGINE_EVENT_TYPE(RawMouseEvent)
   RawMouseEvent(int32_t dx, int32_t dy) : deltaX(dx), deltaY(dy) {}
   int32_t deltaX;
   int32_t deltaY;
 };
 
 class MouseMoveEvent final : public Event {
-  VORN_DEVICE_EVENT_TYPE(MouseMoveEvent)
+  VORN_ENGINE_EVENT_TYPE(MouseMoveEvent)
   MouseMoveEvent(int32_t atX, int32_t atY) : x(atX), y(atY) {}
   int32_t x;
   int32_t y;
 };
 
 class GamepadEvent final : public Event {
-  VORN_DEVICE_EVENT_TYPE(GamepadEvent)
+  VORN_ENGINE_EVENT_TYPE(GamepadEvent)
   explicit GamepadEvent(const GamepadState& from) : state(from) {}
   GamepadState state;
 };
-
-#undef VORN_DEVICE_EVENT_TYPE
 
 }  // namespace zrn

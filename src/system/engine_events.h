@@ -29,7 +29,8 @@ class EventHandler {
   virtual int32_t OnEvent(const Event& event) = 0;
 };
 
-// One event class: its own type, and a kind of Event.
+// One event class: its own type, and a kind of Event; the device events of
+// the input use it too.
 #define VORN_ENGINE_EVENT_TYPE(ClassName)               \
  public:                                                \
   static const TypeInfo kTypeInfo;                      \
@@ -158,7 +159,5 @@ class OnFileRemovedEvent final : public Event {
   std::string_view path;
   uint64_t guid;
 };
-
-#undef VORN_ENGINE_EVENT_TYPE
 
 }  // namespace zrn

@@ -136,20 +136,6 @@ class Replication {
   int32_t time_ = 0;
 };
 
-// The driver's held controls: full throttle, and the shift up pressed once.
-class Throttle final : public InputInterface {
- public:
-  float Analog(int32_t action) override {
-    return action == input_action::kCarForward ? 1.0f : 0.0f;
-  }
-  uint8_t Keyed(int32_t action, uint8_t variant) override {
-    return shift && variant == 0 && action == input_action::kCarShiftGearUp ? 1 : 0;
-  }
-  uint8_t Digital(int32_t) override { return 0; }
-  float QuantizedAnalog(int32_t) override { return 0.0f; }
-  bool shift = false;
-};
-
 class SampleFrame {
  public:
   SampleFrame()
@@ -225,7 +211,7 @@ class SampleFrame {
   // After the characters, whose physics world its cars drive in.
   car_step_bench::CarScene cars_;
   Replication replication_;
-  Throttle throttle_;
+  car_step_bench::FullThrottle throttle_;
   std::vector<Vector3> places_;
   int frames_ = 0;
 };

@@ -50,7 +50,10 @@ function(vorn_add_gtest target)
   set(cost)
   if(ARG_CORES)
     vorn_core_quarters(quarters ${ARG_CORES})
-    set(cost RESOURCE_GROUPS "cores:${quarters}")
+    # COST: such a test mostly waits, so it starts before the in-process
+    # tests, which then use the processor beside it. ctest orders by the
+    # times of the last run where it has them; this orders a first run.
+    set(cost RESOURCE_GROUPS "cores:${quarters}" COST 100)
   endif()
   if(ARG_NAME)
     set(test_name ${ARG_NAME})

@@ -256,10 +256,12 @@ endfunction()
 #
 # A GoogleTest executable with the compile speed-ups above, registered with
 # ctest. A test of a process test executable (named *_process_tests: it
-# starts the server and its clients) or of a sharded one costs what CORES
-# gives: by default VORN_PROCESS_TEST_CORES for a process test (more for one
-# whose server builds its navigation mesh and steps AI at every start), a
-# core for a shard (which may keep it busy).
+# starts the server and its clients) costs VORN_PROCESS_TEST_CORES unless
+# CORES gives more (a server that builds its navigation mesh and steps AI at
+# every start); any other test, CORES when given (servers and clients over
+# loopback in the test's process), else nothing: an in-process test that
+# keeps a core busy waits on no clock, and one that held a whole core would
+# wait for four free slots while the quarter-core tests took each one freed.
 function(vorn_test_executable target)
   cmake_parse_arguments(ARG "" "SHARDS;CORES" "SOURCES;LIBRARIES" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
@@ -268,8 +270,6 @@ function(vorn_test_executable target)
   set(cores ${ARG_CORES})
   if(NOT cores AND target MATCHES "_process_tests$")
     set(cores ${VORN_PROCESS_TEST_CORES})
-  elseif(NOT cores AND ARG_SHARDS GREATER 1)
-    set(cores 1)
   endif()
   vorn_add_gtest(${target} SHARDS ${ARG_SHARDS} CORES ${cores})
 endfunction()
@@ -425,8 +425,8 @@ endfunction()
 # without sanitizer instrumentation (the code under test keeps it), as
 # instrumenting the reference's templates costs more than all other tests.
 # TEST_SHARDS runs the test executable as that many ctest tests (see
-# vorn_add_gtest), each costing TEST_CORES (a core unless given: servers and
-# clients over loopback in the test's process wait most of their time).
+# vorn_add_gtest); TEST_CORES is what each costs of the cores (servers and
+# clients over loopback in the test's process), nothing unless given.
 function(vorn_subsystem folder)
   cmake_parse_arguments(ARG "" "TEST_SHARDS;TEST_CORES" "DEPS;EXCLUDE;TEST_DEPS;ASYNC_TESTS;REFERENCE_TESTS" ${ARGN})
   string(REPLACE "/" "_" name "${folder}")

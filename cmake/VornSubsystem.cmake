@@ -2,7 +2,24 @@
 # targets. Everything that keeps the build fast as the code grows is applied
 # here, so that each subsystem declared with vorn_subsystem gets it.
 
-# vorn_add_gtest(<target> [NAME <test name>] [SHARDS <count>] [CORES <count>]
+# vorn_core_quarters(<variable> <cores>)
+#
+# Sets <variable> to the quarters of a core that <cores> (a whole number,
+# or 1/4, 1/2 or 3/4) names: the slots of ctest's "cores" resource.
+function(vorn_core_quarters out cores)
+  if(cores MATCHES "^([0-9]+)$")
+    math(EXPR quarters "${cores} * 4")
+  elseif(cores MATCHES "^([123])/4$")
+    set(quarters ${CMAKE_MATCH_1})
+  elseif(cores STREQUAL "1/2")
+    set(quarters 2)
+  else()
+    message(FATAL_ERROR "a test's cost in cores is a whole number, 1/4, 1/2 or 3/4, not \"${cores}\"")
+  endif()
+  set(${out} ${quarters} PARENT_SCOPE)
+endfunction()
+
+# vorn_add_gtest(<target> [NAME <test name>] [SHARDS <count>] [CORES <cores>]
 #                [ENV <name=value>...] [ARGS <arguments>...])
 #
 # Registers a GoogleTest executable as one ctest test, named after the target
@@ -15,9 +32,10 @@
 # one long run deciding the suite's time.
 #
 # CORES is what each of its tests costs of the machine's cores (ctest's
-# "cores" resource): a test that starts a server and clients and steps the
-# World needs a core of its own, so ctest never runs more of them at once
-# than the cores serve.
+# "cores" resource, whose slots are quarters of a core): a whole number or
+# 1/4, 1/2 or 3/4. A test that starts a server and clients holds what the
+# server's frames take of a core (VORN_PROCESS_TEST_CORES), so ctest never
+# runs more of them at once than the cores serve.
 #
 # The names of the ctest tests registered under <test name> are kept in the
 # global property VORN_CTESTS_<test name>, for properties set on all of them.
@@ -31,7 +49,11 @@ function(vorn_add_gtest target)
   set(test_name ${target})
   set(cost)
   if(ARG_CORES)
-    set(cost RESOURCE_GROUPS "cores:${ARG_CORES}")
+    vorn_core_quarters(quarters ${ARG_CORES})
+    # COST: such a test mostly waits, so it starts before the in-process
+    # tests, which then use the processor beside it. ctest orders by the
+    # times of the last run where it has them; this orders a first run.
+    set(cost RESOURCE_GROUPS "cores:${quarters}" COST 100)
   endif()
   if(ARG_NAME)
     set(test_name ${ARG_NAME})
@@ -229,20 +251,25 @@ function(vorn_bench_check_options target)
   target_compile_options(${target} PRIVATE -O0 -g0 -fno-sanitize=all)
 endfunction()
 
-# vorn_test_executable(<target> SOURCES <files>... LIBRARIES <targets>...)
+# vorn_test_executable(<target> SOURCES <files>... LIBRARIES <targets>...
+#                      [SHARDS <count>] [CORES <cores>])
 #
 # A GoogleTest executable with the compile speed-ups above, registered with
 # ctest. A test of a process test executable (named *_process_tests: it
-# starts the server and its clients) or of a sharded one (servers and clients
-# over loopback) costs a core.
+# starts the server and its clients) costs VORN_PROCESS_TEST_CORES unless
+# CORES gives more (a server that builds its navigation mesh and steps AI at
+# every start); any other test, CORES when given (servers and clients over
+# loopback in the test's process), else nothing: an in-process test that
+# keeps a core busy waits on no clock, and one that held a whole core would
+# wait for four free slots while the quarter-core tests took each one freed.
 function(vorn_test_executable target)
-  cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS;CORES" "SOURCES;LIBRARIES" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBRARIES} vorn_test_support vorn_test_seeds GTest::gtest_main)
   vorn_speed_up_compiling(${target})
-  set(cores)
-  if(target MATCHES "_process_tests$" OR ARG_SHARDS GREATER 1)
-    set(cores 1)
+  set(cores ${ARG_CORES})
+  if(NOT cores AND target MATCHES "_process_tests$")
+    set(cores ${VORN_PROCESS_TEST_CORES})
   endif()
   vorn_add_gtest(${target} SHARDS ${ARG_SHARDS} CORES ${cores})
 endfunction()
@@ -380,7 +407,7 @@ endfunction()
 
 # vorn_subsystem(<folder> [DEPS <targets>...] [EXCLUDE <subfolders>...]
 #                [TEST_DEPS <targets>...] [ASYNC_TESTS <paths>...]
-#                [REFERENCE_TESTS <paths>...] [TEST_SHARDS <count>])
+#                [REFERENCE_TESTS <paths>...] [TEST_SHARDS <count>] [TEST_CORES <cores>])
 #
 # Declares the static library vorn_<name> from every source below <folder>
 # (the name is the folder with "/" turned into "_"). When the matching folders
@@ -398,9 +425,10 @@ endfunction()
 # without sanitizer instrumentation (the code under test keeps it), as
 # instrumenting the reference's templates costs more than all other tests.
 # TEST_SHARDS runs the test executable as that many ctest tests (see
-# vorn_add_gtest).
+# vorn_add_gtest); TEST_CORES is what each costs of the cores (servers and
+# clients over loopback in the test's process), nothing unless given.
 function(vorn_subsystem folder)
-  cmake_parse_arguments(ARG "" "TEST_SHARDS" "DEPS;EXCLUDE;TEST_DEPS;ASYNC_TESTS;REFERENCE_TESTS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TEST_SHARDS;TEST_CORES" "DEPS;EXCLUDE;TEST_DEPS;ASYNC_TESTS;REFERENCE_TESTS" ${ARGN})
   string(REPLACE "/" "_" name "${folder}")
   set(target vorn_${name})
 
@@ -445,7 +473,7 @@ function(vorn_subsystem folder)
       endforeach()
       vorn_test_executable(${target}_tests SOURCES ${test_sources}
                            LIBRARIES ${target} ${ARG_TEST_DEPS} ${test_libraries}
-                           SHARDS ${ARG_TEST_SHARDS})
+                           SHARDS ${ARG_TEST_SHARDS} CORES ${ARG_TEST_CORES})
       if(ARG_ASYNC_TESTS)
         set(async_sources)
         foreach(path ${ARG_ASYNC_TESTS})

@@ -79,10 +79,16 @@ TEST_P(FireRequestProcess, AFireRequestForACharacterSteppedFromInputIsRefusedAnd
         [&] {
           EXPECT_GE(shooter.FireFromInput(step++), 0);
           const Clock::time_point paced = Clock::now() + std::chrono::milliseconds(500);
-          while (Clock::now() < paced) shooter.PumpFrame();
+          while (Clock::now() < paced) {
+            shooter.PumpFrame();
+            PauseBeforeNextLook();
+          }
           EXPECT_GE(shooter.FireWeapon(shot), 0);
           const Clock::time_point settled = Clock::now() + std::chrono::seconds(2);
-          while (Clock::now() < settled) shooter.PumpFrame();
+          while (Clock::now() < settled) {
+            shooter.PumpFrame();
+            PauseBeforeNextLook();
+          }
           return ReplayedShotsRefused(TempDir::Read(report)) >= 1;
         },
         std::chrono::seconds(60));

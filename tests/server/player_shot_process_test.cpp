@@ -274,7 +274,10 @@ class PlayerShotProcess : public ::testing::Test {
   }
   void PumpFor(std::chrono::milliseconds time) {
     const Clock::time_point end = Clock::now() + time;
-    while (Clock::now() < end) Pump();
+    while (Clock::now() < end) {
+      Pump();
+      PauseBeforeNextLook();
+    }
   }
   // The trigger held for one input step of the frame's clock.
   void PullTrigger() {

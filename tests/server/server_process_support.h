@@ -174,8 +174,6 @@ class ServerProcess {
   bool exited_ = false;
 };
 
-// For state that signals nothing (a client's view of its connection): checks
-// again as soon as other threads have run, until the condition or the limit.
 inline constexpr const char* kBannerText = "Vorn Console version (64bit)0.62.142963 : port ";
 
 // The port the console banner names, once its line is whole.
@@ -245,11 +243,22 @@ inline std::optional<uint16_t> WaitForSampleReady(ServerProcess& server, const T
   return port;
 }
 
+// A pause between two looks at state that signals nothing. A test that
+// looked again at once would spin a core of its own while the server it
+// watches, on the same cores, needs them for its frames; a millisecond is
+// short beside a server frame and the clients' input steps (both run on
+// the clock, not on how often a test pumps its clients).
+inline void PauseBeforeNextLook() {
+  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// For state that signals nothing (a client's view of its connection): checks
+// again after a pause, until the condition or the limit.
 inline bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
   const Clock::time_point end = Clock::now() + vorn::test::Scaled(limit);
   while (!condition()) {
     if (Clock::now() >= end) return false;
-    std::this_thread::yield();
+    PauseBeforeNextLook();
   }
   return true;
 }

@@ -141,10 +141,13 @@ TEST(SoldierInputProcess, AForwardKeyInThePlayersInputRecordsSetsItsSoldiersWant
           // something more, so records follow the server's frames.
           const size_t seen = watcher.Received().size();
           const Clock::time_point paced = Clock::now() + std::chrono::seconds(1);
-          do {
+          walker.PumpFrame();
+          watcher.PumpFrame();
+          while (watcher.Received().size() == seen && Clock::now() < paced) {
+            PauseBeforeNextLook();
             walker.PumpFrame();
             watcher.PumpFrame();
-          } while (watcher.Received().size() == seen && Clock::now() < paced);
+          }
           turned = HeadTurnWanted(watcher, *person);
           // The position update carries angles in steps of about 0.025.
           return turned && std::fabs(*turned - kHalfPi) < 0.05f;

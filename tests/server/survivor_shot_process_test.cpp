@@ -265,7 +265,10 @@ class SurvivorShotProcess : public testing::Test {
   }
   void PumpFor(std::chrono::milliseconds time) {
     const Clock::time_point end = Clock::now() + time;
-    while (Clock::now() < end) Pump();
+    while (Clock::now() < end) {
+      Pump();
+      PauseBeforeNextLook();
+    }
   }
   // Turns the shooter towards the infected a little each frame, by how
   // far its heading is off, and walks it nearer while it is out of range;

@@ -36,6 +36,14 @@ class StreamFiles {
         path, voice_test::WavFile(CountingBytes(size), WaveFormat::Pcm16(channels, rate)));
     return InternedString(path.c_str());
   }
+  // A WAV file of the given interleaved 16-bit samples.
+  InternedString WavSamples(const std::string& file, const std::vector<int16_t>& samples,
+                            uint16_t channels, uint32_t rate) {
+    const std::string path = dir_.File(file).string();
+    voice_test::WriteFile(path, voice_test::WavFile(voice_test::SampleBytes(samples),
+                                                    WaveFormat::Pcm16(channels, rate)));
+    return InternedString(path.c_str());
+  }
   InternedString Ogg(const std::string& file, const std::vector<int16_t>& samples, int channels,
                      long rate) {
     const std::string path = dir_.File(file).string();

@@ -58,11 +58,13 @@ std::multiset<std::string> ThreadNames() {
 }
 
 TEST(AudioJobManager, TwoNamedWorkersRunFromStartToStop) {
+  // The process's own manager may run beside this one.
+  const std::multiset<std::string> before = ThreadNames();
   AudioJobManager manager;
   manager.Start();
   const std::multiset<std::string> running = ThreadNames();
-  EXPECT_EQ(running.count("AudioJob#2"), 1u);
-  EXPECT_EQ(running.count("AudioJob#3"), 1u);
+  EXPECT_EQ(running.count("AudioJob#2"), before.count("AudioJob#2") + 1);
+  EXPECT_EQ(running.count("AudioJob#3"), before.count("AudioJob#3") + 1);
   Ref<GateJob> job = new GateJob();
   job->open = true;
   ASSERT_TRUE(manager.Submit(job.Get()));
@@ -70,8 +72,8 @@ TEST(AudioJobManager, TwoNamedWorkersRunFromStartToStop) {
   manager.Stop();
   EXPECT_TRUE(manager.IsStopped());
   const std::multiset<std::string> after = ThreadNames();
-  EXPECT_EQ(after.count("AudioJob#2") + after.count("AudioJob#3"),
-            running.count("AudioJob#2") + running.count("AudioJob#3") - 2);
+  EXPECT_EQ(after.count("AudioJob#2"), before.count("AudioJob#2"));
+  EXPECT_EQ(after.count("AudioJob#3"), before.count("AudioJob#3"));
 }
 
 TEST(AudioJobManager, ACancelledQueuedJobNeverRuns) {

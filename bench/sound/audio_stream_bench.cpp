@@ -2,6 +2,8 @@
 // workers, beside the same files read by their wave streams on one thread:
 // 100 sounds of 1 s loaded whole, and 10 of 60 s streamed part by part. And
 // the stream mixer on 4 sub-streams beside a plain saturating add loop.
+// Targets: the streams at least 0.8 of the wave streams' speed (real time),
+// the mixer at most 1.5 times the plain loop's time.
 
 #include <benchmark/benchmark.h>
 

@@ -16,17 +16,31 @@ int16_t Saturate(int32_t value) {
   return static_cast<int16_t>(std::clamp(value, -32768, 32767));
 }
 
-// Products in whole blocks round to nearest, the remainder truncates.
-int32_t Scaled(int16_t sample, float gain, bool inBlock) {
-  const float product = static_cast<float>(sample) * gain;
-  return inBlock ? static_cast<int32_t>(std::lrint(product)) : static_cast<int32_t>(product);
+// Whole blocks round products to nearest, the remainder truncates.
+// Adding and taking away 1.5 × 2^23 rounds to nearest (ties to even) for
+// magnitudes below 2^22; the product is first limited to what saturates.
+int32_t Rounded(int16_t sample, float gain) {
+  constexpr float kRound = 12582912.0f;
+  const float product = std::clamp(sample * gain, -65536.0f, 65536.0f);
+  return static_cast<int32_t>((product + kRound) - kRound);
+}
+int32_t Truncated(int16_t sample, float gain) {
+  return static_cast<int32_t>(sample * gain);
 }
 
 void MixSame(const int16_t* in, int32_t n, int16_t* out, float gain, bool copy) {
   const bool unity = std::fabs(1.0f - gain) <= MultiAudioSubStream::kSilentGain;
   const int32_t blocked = n / 8 * 8;
-  for (int32_t i = 0; i < n; ++i) {
-    const int32_t value = unity ? in[i] : Scaled(in[i], gain, i < blocked);
+  if (unity) {
+    for (int32_t i = 0; i < n; ++i) out[i] = copy ? in[i] : Saturate(out[i] + in[i]);
+    return;
+  }
+  for (int32_t i = 0; i < blocked; ++i) {
+    const int32_t value = Rounded(in[i], gain);
+    out[i] = Saturate(copy ? value : out[i] + value);
+  }
+  for (int32_t i = blocked; i < n; ++i) {
+    const int32_t value = Truncated(in[i], gain);
     out[i] = Saturate(copy ? value : out[i] + value);
   }
 }
@@ -35,11 +49,9 @@ void MixMonoIntoStereo(const int16_t* in, int32_t n, int16_t* out, float gain, b
   const float half = gain * 0.5f;
   const int32_t blocked = n / 4 * 4;
   for (int32_t i = 0; i < n; ++i) {
-    const int32_t value = Scaled(in[i], half, i < blocked);
-    for (int32_t c = 0; c < 2; ++c) {
-      int16_t& target = out[2 * i + c];
-      target = Saturate(copy ? value : target + value);
-    }
+    const int32_t value = i < blocked ? Rounded(in[i], half) : Truncated(in[i], half);
+    out[2 * i] = Saturate(copy ? value : out[2 * i] + value);
+    out[2 * i + 1] = Saturate(copy ? value : out[2 * i + 1] + value);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,7 +52,7 @@ Files& TheFiles() {
 }
 
 void Wait() {
-  std::this_thread::sleep_for(std::chrono::microseconds(50));
+  std::this_thread::yield();
 }
 
 // Every stream loads at once, as a frame of waves would start them.
@@ -103,18 +104,21 @@ int64_t LoadStreamed(const std::vector<std::string>& paths) {
   return bytes;
 }
 
+// Each sound's data is kept in a buffer of its own, as a wave needs it: a
+// whole sound in one, a streamed one part by part.
 int64_t ReadDirect(const std::vector<std::string>& paths, int32_t chunk) {
   int64_t bytes = 0;
-  std::vector<uint8_t> buffer;
   for (const std::string& path : paths) {
     Ref<WaveStream> stream;
     OpenWaveStream(path, stream, true);
     if (stream.IsNull()) continue;
     const int32_t size = stream->GetDataSize();
     const int32_t step = chunk > 0 ? chunk : size;
-    buffer.resize(static_cast<size_t>(step));
-    for (int32_t at = 0; at < size; at += step)
-      bytes += stream->GetDataClipped(buffer.data(), at, step);
+    for (int32_t at = 0; at < size; at += step) {
+      const auto buffer = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(step));
+      bytes += stream->GetDataClipped(buffer.get(), at, step);
+      benchmark::DoNotOptimize(buffer.get());
+    }
   }
   return bytes;
 }

@@ -12,8 +12,9 @@ namespace Sound {
 
 class AudioBuffer : public RefCount {
  public:
+  // The bytes start uncleared: every writer fills what it hands out.
   explicit AudioBuffer(size_t size)
-      : data_(std::make_unique<uint8_t[]>(size)), size_(size), capacity_(size) {}
+      : data_(std::make_unique_for_overwrite<uint8_t[]>(size)), size_(size), capacity_(size) {}
   AudioBuffer(const AudioBuffer&) = delete;
   AudioBuffer& operator=(const AudioBuffer&) = delete;
 

@@ -37,8 +37,8 @@ AudioLoadResult AudioStream::Load(bool headerOnly, bool loop, int32_t startPosit
   if (state_ == Failed) return LoadFailed;
   if (state_ == Ready) return Answer(headerOnly);
   if (!pendingJob_.IsNull()) return PollJob();
-  if (AudioStream* cached = GetAudioStreamCache().Get(name_);
-      cached != nullptr && Duplicate(*cached)) {
+  if (const Ref<AudioStream> cached = GetAudioStreamCache().Get(name_);
+      !cached.IsNull() && Duplicate(*cached)) {
     return Answer(headerOnly);
   }
   if (duplicated_) {

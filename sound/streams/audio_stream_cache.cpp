@@ -20,14 +20,14 @@ bool CachePruneJob::Process() {
   return true;
 }
 
-AudioStream* AudioStreamCache::Get(const InternedString& name) {
+Ref<AudioStream> AudioStreamCache::Get(const InternedString& name) {
   for (int i = items_.Size() - 1; i >= 0; --i) {
     if (!(items_[i].name == name)) continue;
     Ref<AudioStream> stream = std::move(items_[i].stream);
     items_.Delete(i);
     total_ -= DataSizeOf(*stream);
     Add(name, stream.Get());
-    return stream.Get();
+    return stream;
   }
   return nullptr;
 }

@@ -36,8 +36,9 @@ class AudioStreamCache : public RefCount {
  public:
   static constexpr uint32_t kLimitBytes = 67108864;
 
-  // The cached stream of that name, now the newest; null when none.
-  AudioStream* Get(const InternedString& name);
+  // The cached stream of that name, now the newest; null when none. A
+  // reference, since a stream larger than the cache leaves it at once.
+  Ref<AudioStream> Get(const InternedString& name);
   // False for a null stream or a name cached already.
   bool Add(const InternedString& name, AudioStream* stream);
   void Prune();

@@ -49,8 +49,8 @@ TEST_F(AudioStreamCacheTest, SixtyFourMiBStayAndOneByteMorePrunesTheOldestBelowH
   // a, b and c leave: after b, 32 MiB and a byte remain, not yet below half.
   EXPECT_EQ(cache_.Count(), 3);
   EXPECT_EQ(cache_.GetTotal(), 16 * kMiB + 1);
-  EXPECT_EQ(cache_.Get(a->GetName()), nullptr);
-  EXPECT_EQ(cache_.Get(d->GetName()), d.Get());
+  EXPECT_TRUE(cache_.Get(a->GetName()).IsNull());
+  EXPECT_EQ(cache_.Get(d->GetName()).Get(), d.Get());
 }
 
 TEST_F(AudioStreamCacheTest, AStreamGotFromTheCacheIsPrunedLast) {
@@ -58,11 +58,11 @@ TEST_F(AudioStreamCacheTest, AStreamGotFromTheCacheIsPrunedLast) {
   const Ref<AudioStream> b = StreamOfSize("cache/h.wav", 20 * kMiB);
   ASSERT_TRUE(Add(a));
   ASSERT_TRUE(Add(b));
-  EXPECT_EQ(cache_.Get(a->GetName()), a.Get());
+  EXPECT_EQ(cache_.Get(a->GetName()).Get(), a.Get());
   const Ref<AudioStream> c = StreamOfSize("cache/i.wav", 10 * kMiB);
   ASSERT_TRUE(Add(c));
   // b, now the oldest, goes first; then a, leaving c.
-  EXPECT_EQ(cache_.Get(b->GetName()), nullptr);
+  EXPECT_TRUE(cache_.Get(b->GetName()).IsNull());
   EXPECT_EQ(cache_.Count(), 1);
   EXPECT_EQ(cache_.GetTotal(), 10 * kMiB);
 }
@@ -73,6 +73,21 @@ TEST_F(AudioStreamCacheTest, NullAndPresentNamesAreRefused) {
   EXPECT_TRUE(Add(a));
   EXPECT_FALSE(Add(a));
   EXPECT_EQ(cache_.GetTotal(), 100u);
+}
+
+TEST_F(AudioStreamCacheTest, AStreamLargerThanTheCacheLeavesAtOnce) {
+  Ref<AudioStream> huge = StreamOfSize("cache/huge.wav", 65 * kMiB);
+  const InternedString name = huge->GetName();
+  AudioStreamCache cache;
+  // Adding it prunes it at once: only the caller's reference is left after.
+  EXPECT_TRUE(cache.Add(name, huge.Get()));
+  EXPECT_EQ(cache.Count(), 0);
+  Ref<AudioStream> small = StreamOfSize("cache/small.wav", 10);
+  ASSERT_TRUE(cache.Add(small->GetName(), small.Get()));
+  small = nullptr;
+  const Ref<AudioStream> got = cache.Get(InternedString("cache/small.wav"));
+  ASSERT_FALSE(got.IsNull());
+  EXPECT_EQ(got->GetDataSize(), 10);
 }
 
 }  // namespace

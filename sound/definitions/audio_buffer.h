@@ -12,18 +12,26 @@ namespace Sound {
 
 class AudioBuffer : public RefCount {
  public:
-  explicit AudioBuffer(size_t size) : data_(std::make_unique<uint8_t[]>(size)), size_(size) {}
+  // The bytes start uncleared: every writer fills what it hands out.
+  explicit AudioBuffer(size_t size)
+      : data_(std::make_unique_for_overwrite<uint8_t[]>(size)), size_(size), capacity_(size) {}
   AudioBuffer(const AudioBuffer&) = delete;
   AudioBuffer& operator=(const AudioBuffer&) = delete;
 
   uint8_t* Data() { return data_.get(); }
   const uint8_t* Data() const { return data_.get(); }
   size_t Size() const { return size_; }
-  size_t GetMemoryUsed() const override { return size_; }
+  size_t Capacity() const { return capacity_; }
+  // Keeps only the first `size` bytes (a read that came back short).
+  void Shrink(size_t size) {
+    if (size < size_) size_ = size;
+  }
+  size_t GetMemoryUsed() const override { return capacity_; }
 
  private:
   std::unique_ptr<uint8_t[]> data_;
   size_t size_;
+  size_t capacity_;
 };
 
 }  // namespace Sound

@@ -226,6 +226,7 @@
 #include "server/session_voice_listener.h"
 #include "server/static_object_faces.h"
 #include "server/weapon_chamber_faces.h"
+#include "server/world_setup_links.h"
 #include "services/platform/offline_game_server_api.h"
 #include "services/platform/platform_server_session.h"
 #include "services/telemetry/statistics_link.h"
@@ -1328,6 +1329,7 @@ int main(int argc, char** argv) {
   // asking the World for its camera entity; the language packages load
   // through it.
   InstallServerInputLinks();
+  InstallServerWorldSetupServices();
   // Every model comes through the one model bank: made now, its caches
   // register with the free-on-demand list and it takes the models' hooks.
   GShapeBank();

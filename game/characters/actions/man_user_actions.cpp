@@ -12,9 +12,9 @@
 #include <string>
 
 #include "entities/entity_user_actions.h"
+#include "entities/ui_action_types.h"
 #include "game/characters/actions/man_action_steps.h"
 #include "game/characters/actions/man_user_action_links.h"
-#include "game/characters/actions/user_action_types.h"
 #include "game/characters/animation/missing_layer_notice.h"
 #include "game/characters/man/man.h"
 #include "game/characters/man/man_pipe_bombs.h"

@@ -255,6 +255,22 @@ Ref<Action> MakeBasic(int32_t type, Object* target) { return Ref<Action>(new Act
 }  // namespace
 }  // namespace man_user_actions
 
+bool ActionTell::IsEqual(const Action* other) const {
+  return Action::IsEqual(other) &&
+         CompareText(static_cast<const ActionTell*>(other)->text_, text_) == 0;
+}
+
+int ActionTell::Compare(const Action& other) const {
+  if (const int order = Action::Compare(other)) return order;
+  return CompareText(text_, static_cast<const ActionTell&>(other).text_);
+}
+
+Ref<Action> ActionTell::Clone() const {
+  Ref<Action> copy(new ActionTell(Target(), text_, message_));
+  copy->fromGUI = fromGUI;
+  return copy;
+}
+
 bool ManUserActionLinks::HasKnowledgeBase(const EntityAI&) const {
   man_user_actions::gNoKnowledgeBase.Report();
   return false;

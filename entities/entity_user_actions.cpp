@@ -4,8 +4,12 @@
 #include <atomic>
 #include <cctype>
 #include <cstring>
+#include <functional>
 
+#include "core/diagnostics.h"
+#include "entities/action_text.h"
 #include "entities/entity_ai.h"
+#include "entities/ui_action_type_infos.h"
 #include "objects/object.h"
 
 namespace entity_user_actions {
@@ -40,6 +44,61 @@ InputAction Action::ToRequest() const {
   return request;
 }
 
+int CompareIdentity(const void* a, const void* b) {
+  if (a == b) return 0;
+  return std::less<const void*>()(a, b) ? -1 : 1;
+}
+
+int CompareText(const RString& a, const RString& b) {
+  const int order = std::strcmp(a.CStr(), b.CStr());
+  return order < 0 ? -1 : (order > 0 ? 1 : 0);
+}
+
+int Action::Compare(const Action& other) const {
+  if (const int order = CompareIdentity(Target(), other.Target())) return order;
+  if (type_ != other.type_) return type_ < other.type_ ? -1 : 1;
+  // The classes compare their fields only with their own class.
+  if (typeid(*this) != typeid(other)) return typeid(*this).before(typeid(other)) ? -1 : 1;
+  return 0;
+}
+
+bool Action::GetTextParams(std::vector<RString>& params) const {
+  Object* const target = Target();
+  auto* const entity = target != nullptr ? static_cast<EntityAI*>(CastToEntityAI(target)) : nullptr;
+  if (entity == nullptr) return false;
+  AutoArray<RString> fromTarget;
+  if (!entity->GetActionParams(fromTarget, *this, nullptr)) return false;
+  params.insert(params.end(), fromTarget.begin(), fromTarget.end());
+  return true;
+}
+
+std::optional<RString> Action::GetText() const {
+  std::vector<RString> params;
+  if (!GetTextParams(params)) return std::nullopt;
+  return FormatActionText(GetUIActionTypeInfo(type_).textSimple.CStr(), params);
+}
+
+const RString& Action::GetTextRich() const {
+  return GetUIActionTypeInfo(type_).textRich;
+}
+
+UIAction::UIAction(Ref<Action> offered) : action(std::move(offered)) {
+  const UIActionTypeInfo& info = GetUIActionTypeInfo(action->Type());
+  priority = info.priority;
+  show = info.show;
+  showWindow = info.showWindow;
+  hideOnUse = info.hideOnUse;
+  shortcut = info.shortcut;
+  radius = info.radius;
+}
+
+bool UIAction::operator==(const UIAction& other) const {
+  if (memoryPoints != other.memoryPoints || priority != other.priority) return false;
+  if (action == nullptr || other.action == nullptr)
+    return action == nullptr && other.action == nullptr;
+  return action->Target() == other.action->Target() && action->IsEqual(other.action.Get());
+}
+
 bool Action::SameAs(const Action& other) const {
   return type_ == other.type_ && Target() == other.Target() && WriteParams() == other.WriteParams();
 }
@@ -57,6 +116,74 @@ bool ActionBasic::ReadParams(std::span<const uint8_t> params) {
   for (size_t at = 0; at < params.size(); at += 4)
     params_.push_back(static_cast<int32_t>(entity_user_actions::WordAt(params, at)));
   return true;
+}
+
+bool ActionBasic::IsEqual(const Action* other) const {
+  return Action::IsEqual(other) && static_cast<const ActionBasic*>(other)->params_ == params_;
+}
+
+int ActionBasic::Compare(const Action& other) const {
+  if (const int order = Action::Compare(other)) return order;
+  const auto& theirs = static_cast<const ActionBasic&>(other).params_;
+  for (size_t i = 0; i < std::max(params_.size(), theirs.size()); ++i) {
+    const int64_t difference = int64_t{Param(i)} - int64_t{i < theirs.size() ? theirs[i] : -1};
+    if (difference != 0) return difference < 0 ? -1 : 1;
+  }
+  return 0;
+}
+
+Ref<Action> ActionBasic::Clone() const {
+  Ref<Action> copy(new ActionBasic(Type(), Target(), params_));
+  copy->fromGUI = fromGUI;
+  return copy;
+}
+
+namespace entity_user_actions {
+namespace {
+
+// The types whose text names the target, and those whose text takes nothing.
+bool NamesTarget(int32_t type) {
+  return type == 1 || type == 2 || type == 3 || (type >= 5 && type <= 7) || type == 70 ||
+         type == 72 || type == 78 || (type >= 102 && type <= 107);
+}
+
+bool TakesNoTextParams(int32_t type) {
+  return (type >= 8 && type <= 12) || (type >= 19 && type <= 22) || type == 25 || type == 32 ||
+         type == 37 || type == 38 || type == 52 || type == 53 || type == 68 || type == 69 ||
+         (type >= 73 && type <= 76) || (type >= 79 && type <= 86) || type == 89 || type == 90 ||
+         type == 109 || (type >= 117 && type <= 138);
+}
+
+}  // namespace
+}  // namespace entity_user_actions
+
+bool ActionBasic::GetTextParams(std::vector<RString>& params) const {
+  if (entity_user_actions::NamesTarget(Type())) {
+    if (Target() == nullptr) return false;
+    params.push_back(Target()->GetDisplayName());
+    return true;
+  }
+  if (entity_user_actions::TakesNoTextParams(Type())) return true;
+  return Action::GetTextParams(params);
+}
+
+bool ActionCrafting::IsEqual(const Action* other) const {
+  if (!Action::IsEqual(other)) return false;
+  const auto* const crafting = static_cast<const ActionCrafting*>(other);
+  return crafting->Second() == Second() && CompareText(crafting->recipe_, recipe_) == 0;
+}
+
+int ActionCrafting::Compare(const Action& other) const {
+  if (const int order = Action::Compare(other)) return order;
+  const auto& crafting = static_cast<const ActionCrafting&>(other);
+  if (const int order = CompareIdentity(Second(), crafting.Second())) return order;
+  return CompareText(recipe_, crafting.recipe_);
+}
+
+Ref<Action> ActionCrafting::Clone() const {
+  Ref<Action> copy(new ActionCrafting(Target(), recipe_, Second()));
+  copy->fromGUI = fromGUI;
+  return copy;
 }
 
 std::vector<uint8_t> ActionCrafting::WriteParams() const {
@@ -118,6 +245,21 @@ Ref<Action> ActionTypeRegistry::Rebuild(const InputAction& request, Object* targ
 ActionTypeRegistry& TheActionTypes() {
   static ActionTypeRegistry registry;
   return registry;
+}
+
+Ref<Action> ActionTypeRegistry::Create(int32_t type) const {
+  for (const auto& [known, factory] : factories_) {
+    if (known == type) return factory(type, nullptr);
+  }
+  return Ref<Action>(new ActionBasic(type, nullptr));
+}
+
+Ref<Action> CreateAction(int32_t type) {
+  if (type < 0 || type >= kUIActionTypeCount) {
+    LstF("Unknown action type: %d", type);
+    return Ref<Action>();
+  }
+  return TheActionTypes().Create(type);
 }
 
 bool ActionInReach(const Action& action, const EntityAI& performer, float distance) {

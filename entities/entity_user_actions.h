@@ -13,6 +13,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "core/containers/auto_array.h"
@@ -51,10 +52,40 @@ inline constexpr float kUserActionRadius = 2.0f;
 // player's request as 32-bit little-endian words (and, for the types that
 // have one, a text), so that the server rebuilds the action it was asked
 // for and compares it with the ones it offers.
+//
+// Identity: IsEqual compares the type and the class's own fields, never the
+// target (callers compare targets first); Compare orders by target identity,
+// then type, then the class's fields, for a stable menu order; a clone is
+// never marked processed.
 class Action : public RefCount {
  public:
   Action(int32_t type, Object* target) : type_(type), target_(target) {}
   ~Action() override = default;
+
+  // Whether the action was chosen in the menu, and whether it has been
+  // performed.
+  bool fromGUI = false;
+  bool processed = false;
+
+  // Same type (and, in the classes, the same own fields); false for none.
+  // Actions of one type and one class only: a class compares its own fields
+  // after this holds.
+  virtual bool IsEqual(const Action* other) const {
+    return other != nullptr && other->type_ == type_ && typeid(*other) == typeid(*this);
+  }
+  virtual int Compare(const Action& other) const;
+  // A new action of the same class, type, target and fields, with fromGUI
+  // copied and processed false.
+  virtual Ref<Action> Clone() const = 0;
+
+  // The strings the menu text is filled with; false when the action has no
+  // text now: an entity target supplies them, without one there is none.
+  virtual bool GetTextParams(std::vector<RString>& params) const;
+  // The type's simple text filled with the parameters; nullopt when the
+  // action has no text now.
+  std::optional<RString> GetText() const;
+  // The type's rich text as configured.
+  const RString& GetTextRich() const;
 
   int32_t Type() const { return type_; }
   // Null once the target is gone.
@@ -94,6 +125,14 @@ class ActionBasic : public Action {
   size_t ParamCount() const { return params_.size(); }
   std::vector<uint8_t> WriteParams() const override;
   bool ReadParams(std::span<const uint8_t> params) override;
+  // The parameters stand for the index (a cargo place, a door, a ladder and
+  // its end) the type has: they take part in equality and order.
+  bool IsEqual(const Action* other) const override;
+  int Compare(const Action& other) const override;
+  Ref<Action> Clone() const override;
+  // The target's display name for the types that name it, nothing for the
+  // types whose text has no placeholder.
+  bool GetTextParams(std::vector<RString>& params) const override;
 
  private:
   std::vector<int32_t> params_;
@@ -111,6 +150,10 @@ class ActionCrafting : public Action {
   // The recipe's name, then the second item's network id.
   std::vector<uint8_t> WriteParams() const override;
   bool ReadParams(std::span<const uint8_t> params) override;
+  // Same item and recipe; ordered by the item's identity, then the recipe.
+  bool IsEqual(const Action* other) const override;
+  int Compare(const Action& other) const override;
+  Ref<Action> Clone() const override;
 
  private:
   RString recipe_;
@@ -119,10 +162,21 @@ class ActionCrafting : public Action {
 
 // An offered action as the menu shows it.
 struct UIAction {
+  UIAction() = default;
+  // The entry of an action (which exists) with its type's display values.
+  explicit UIAction(Ref<Action> offered);
+
+  // The same action (or both none) on the same target, the same priority
+  // and the same memory points in order; flags, shortcut and radius are
+  // not compared.
+  bool operator==(const UIAction& other) const;
+
   Ref<Action> action;
   float priority = 0.0f;
+  bool show = true;
   bool showWindow = false;
   bool hideOnUse = false;
+  bool highlight = false;
   int32_t shortcut = -1;
   float radius = kTakeActionReach;
   std::vector<int32_t> memoryPoints;
@@ -146,11 +200,36 @@ class ActionTypeRegistry {
   // The action the request names on the target; null for an unknown type
   // or parameters the type does not read.
   Ref<Action> Rebuild(const InputAction& request, Object* target) const;
+  // A new action of the type with no target: the registered class's, or a
+  // plain action.
+  Ref<Action> Create(int32_t type) const;
 
  private:
   std::vector<std::pair<int32_t, Factory>> factories_;
 };
 ActionTypeRegistry& TheActionTypes();
+
+// A new action of the type with no target and its class's defaults: the
+// registered class, or a plain action for a type no layer registers. A
+// number outside the types gives a report line and null.
+Ref<Action> CreateAction(int32_t type);
+
+// The fixed order of two objects' identities while both live: negative,
+// zero or positive.
+int CompareIdentity(const void* a, const void* b);
+// Byte-wise order of two texts, a missing one as the empty text.
+int CompareText(const RString& a, const RString& b);
+
+// Engine on and off and the ladder actions: a client sends them to the
+// server and also performs them itself at once.
+constexpr bool IsActionSentAndPerformed(int32_t type) {
+  return type == 11 || type == 12 || (type >= 45 && type <= 49);
+}
+// Every action but the hidden Gear entry and Inspect is performed by the
+// server when a client takes it.
+constexpr bool IsServerAction(int32_t type) {
+  return type != 69 && type != 109;
+}
 
 // True when the chain of the entities holding `entity` (its inventory
 // places) leads to `person`, or the entity is the person. An item made

@@ -227,6 +227,7 @@
 #include "server/session_voice_listener.h"
 #include "server/static_object_faces.h"
 #include "server/weapon_chamber_faces.h"
+#include "server/world_setup_links.h"
 #include "services/platform/offline_game_server_api.h"
 #include "services/platform/platform_server_session.h"
 #include "services/telemetry/statistics_link.h"
@@ -1332,6 +1333,8 @@ int main(int argc, char** argv) {
   InstallServerInputLinks();
   // The models ask the process's engine what it shares with them.
   InstallEngineModelLink();
+  // The World asks the action types of its setup services.
+  InstallServerWorldSetupServices();
   // Every model comes through the one model bank: made now, its caches
   // register with the free-on-demand list and it takes the models' hooks.
   GShapeBank();

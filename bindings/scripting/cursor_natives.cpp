@@ -4,12 +4,13 @@
 #include <cctype>
 #include <string>
 
-#include "entities/person.h"
-#include "game/events/game_events.h"
 #include "bindings/scripting/native_arguments.h"
 #include "bindings/scripting/native_network.h"
 #include "bindings/scripting/native_objects.h"
 #include "bindings/scripting/shared_natives.h"
+#include "entities/entity_user_actions.h"
+#include "entities/person.h"
+#include "game/events/game_events.h"
 #include "models/convex_components.h"
 #include "models/lod_shape.h"
 #include "models/named_selection.h"
@@ -153,8 +154,8 @@ bool ComponentInSelection(const Object& object, int32_t component, const char* n
 }
 
 ActionRouting RouteAction(int32_t type, bool client) {
-  if (type == 11 || type == 12 || (type >= 45 && type <= 49)) return {true, true};
-  if (client && type != 69 && type != 109) return {true, false};
+  if (IsActionSentAndPerformed(type)) return {true, true};
+  if (client && IsServerAction(type)) return {true, false};
   return {false, true};
 }
 

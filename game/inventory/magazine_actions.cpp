@@ -114,6 +114,27 @@ bool ActionMagazine::ReadParams(std::span<const uint8_t> params) {
   return true;
 }
 
+bool ActionMagazine::IsEqual(const Action* other) const {
+  if (!Action::IsEqual(other)) return false;
+  const auto* const theirs = static_cast<const ActionMagazine*>(other);
+  return theirs->Gunner() == Gunner() && theirs->MagazineObject() == MagazineObject() &&
+         theirs->SecondId() == SecondId();
+}
+
+int ActionMagazine::Compare(const Action& other) const {
+  if (const int order = Action::Compare(other)) return order;
+  const auto& theirs = static_cast<const ActionMagazine&>(other);
+  if (const int order = CompareIdentity(Gunner(), theirs.Gunner())) return order;
+  return CompareIdentity(MagazineObject(), theirs.MagazineObject());
+}
+
+Ref<Action> ActionMagazine::Clone() const {
+  auto* const copy = new ActionMagazine(Type(), Target(), Gunner(), MagazineObject());
+  copy->magazineId_ = magazineId_;
+  copy->fromGUI = fromGUI;
+  return Ref<Action>(copy);
+}
+
 NetworkId ActionWeaponIndex::SecondId() const { return magazine_actions::IdOf(weapon_.Get(), weaponId_); }
 
 std::vector<uint8_t> ActionWeaponIndex::WriteParams() const {
@@ -123,6 +144,29 @@ std::vector<uint8_t> ActionWeaponIndex::WriteParams() const {
     for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(static_cast<uint32_t>(value) >> shift));
   }
   return out;
+}
+
+bool ActionWeaponIndex::IsEqual(const Action* other) const {
+  if (!Action::IsEqual(other)) return false;
+  const auto* const theirs = static_cast<const ActionWeaponIndex*>(other);
+  return theirs->Gunner() == Gunner() && theirs->Weapon() == Weapon() &&
+         theirs->SecondId() == SecondId() && theirs->muzzle_ == muzzle_ && theirs->mode_ == mode_;
+}
+
+int ActionWeaponIndex::Compare(const Action& other) const {
+  if (const int order = Action::Compare(other)) return order;
+  const auto& theirs = static_cast<const ActionWeaponIndex&>(other);
+  if (const int order = CompareIdentity(Gunner(), theirs.Gunner())) return order;
+  if (const int order = CompareIdentity(Weapon(), theirs.Weapon())) return order;
+  if (muzzle_ != theirs.muzzle_) return muzzle_ < theirs.muzzle_ ? -1 : 1;
+  return mode_ == theirs.mode_ ? 0 : (mode_ < theirs.mode_ ? -1 : 1);
+}
+
+Ref<Action> ActionWeaponIndex::Clone() const {
+  auto* const copy = new ActionWeaponIndex(Target(), Gunner(), Weapon(), muzzle_, mode_);
+  copy->weaponId_ = weaponId_;
+  copy->fromGUI = fromGUI;
+  return Ref<Action>(copy);
 }
 
 bool ActionWeaponIndex::ReadParams(std::span<const uint8_t> params) {

@@ -37,6 +37,10 @@ class ActionMagazine final : public Action {
   std::vector<uint8_t> WriteParams() const override;
   // The id is read back only to ask the target for its offers with it.
   bool ReadParams(std::span<const uint8_t> params) override;
+  // Same gunner and magazine; ordered by their identities.
+  bool IsEqual(const Action* other) const override;
+  int Compare(const Action& other) const override;
+  Ref<Action> Clone() const override;
 
  private:
   ObjectLink gunner_;
@@ -61,6 +65,10 @@ class ActionWeaponIndex final : public Action {
   // The weapon's network id, the muzzle and the mode.
   std::vector<uint8_t> WriteParams() const override;
   bool ReadParams(std::span<const uint8_t> params) override;
+  // Same gunner, weapon, muzzle and mode; ordered so.
+  bool IsEqual(const Action* other) const override;
+  int Compare(const Action& other) const override;
+  Ref<Action> Clone() const override;
 
  private:
   ObjectLink gunner_;

@@ -1,7 +1,9 @@
 #include "network/manager/cursor_output_message.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
+#include <span>
 
 #include "network/formats/network_message_registry.h"
 #include "network/messages/network_body.h"
@@ -68,7 +70,8 @@ NetworkMessageRef MakeCursorActionRecord(const OfferedAction& offered) {
 
 bool FillCursorList(AutoArray<NetworkMessageRef>& list, const std::vector<OfferedAction>& actions) {
   list.Clear();
-  for (const OfferedAction& offered : actions) {
+  const size_t sent = std::min(actions.size(), kMaxCursorListEntries);
+  for (const OfferedAction& offered : std::span(actions).first(sent)) {
     NetworkMessageRef record = MakeCursorActionRecord(offered);
     if (!record) return false;
     list.Add(record);

@@ -18,8 +18,13 @@ struct CursorOutputLists {
   std::vector<OfferedAction> targetActions;
 };
 
-// A type-12 record holding both lists; null when the record or one of its
-// nested records cannot be made (the formats are not registered).
+// The most entries a list carries: a menu longer than that is cut, the
+// first entries kept.
+inline constexpr size_t kMaxCursorListEntries = 256;
+
+// A type-12 record holding both lists, each cut to kMaxCursorListEntries;
+// null when the record or one of its nested records cannot be made (the
+// formats are not registered).
 NetworkMessageRef MakeCursorOutputMessage(const std::vector<OfferedAction>& myActions,
                                           const std::vector<OfferedAction>& targetActions);
 

@@ -21,7 +21,7 @@
 #include <sstream>
 #include <string>
 
-#include "game/characters/actions/user_action_types.h"
+#include "entities/ui_action_types.h"
 #include "network/manager/client_input.h"
 #include "network/manager/network_client.h"
 #include "network/manager/network_input.h"

@@ -1,5 +1,6 @@
 #include "vehicles/transport/vehicle_actions.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vehicle_actions {
@@ -38,6 +39,27 @@ bool ActionTurret::ReadParams(std::span<const uint8_t> params) {
   }
   path_ = std::move(path);
   return true;
+}
+
+bool ActionTurret::IsEqual(const Action* other) const {
+  if (!Action::IsEqual(other)) return false;
+  const AutoArray<int32_t>& theirs = static_cast<const ActionTurret*>(other)->path_;
+  return std::equal(path_.begin(), path_.end(), theirs.begin(), theirs.end());
+}
+
+int ActionTurret::Compare(const Action& other) const {
+  if (const int order = Action::Compare(other)) return order;
+  const AutoArray<int32_t>& theirs = static_cast<const ActionTurret&>(other).path_;
+  if (std::lexicographical_compare(path_.begin(), path_.end(), theirs.begin(), theirs.end()))
+    return -1;
+  return std::lexicographical_compare(theirs.begin(), theirs.end(), path_.begin(), path_.end()) ? 1
+                                                                                                : 0;
+}
+
+Ref<Action> ActionTurret::Clone() const {
+  Ref<Action> copy(new ActionTurret(Type(), Target(), path_));
+  copy->fromGUI = fromGUI;
+  return copy;
 }
 
 void RegisterVehicleActionTypes() {

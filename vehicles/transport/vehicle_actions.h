@@ -55,6 +55,10 @@ class ActionTurret final : public Action {
   // A count word, then the indexes; false for an empty or longer path,
   // negative indexes or bytes left over.
   bool ReadParams(std::span<const uint8_t> params) override;
+  // Same turret path; ordered by the path's indexes.
+  bool IsEqual(const Action* other) const override;
+  int Compare(const Action& other) const override;
+  Ref<Action> Clone() const override;
 
  private:
   AutoArray<int32_t> path_;

@@ -27,6 +27,10 @@ class ActionTell final : public Action {
       : Action(kType, target), text_(std::move(text)), message_(std::move(message)) {}
   const RString& Text() const { return text_; }
   const TellMessageRecord* Message() const { return message_.Get(); }
+  // Same text; ordered by it.
+  bool IsEqual(const Action* other) const override;
+  int Compare(const Action& other) const override;
+  Ref<Action> Clone() const override;
 
  private:
   RString text_;

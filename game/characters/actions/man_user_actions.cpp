@@ -12,9 +12,9 @@
 #include <string>
 
 #include "entities/entity_user_actions.h"
+#include "entities/ui_action_types.h"
 #include "game/characters/actions/man_action_steps.h"
 #include "game/characters/actions/man_user_action_links.h"
-#include "game/characters/actions/user_action_types.h"
 #include "game/characters/animation/missing_layer_notice.h"
 #include "game/characters/man/man.h"
 #include "game/characters/man/man_pipe_bombs.h"
@@ -254,6 +254,22 @@ Ref<Action> MakeBasic(int32_t type, Object* target) { return Ref<Action>(new Act
 
 }  // namespace
 }  // namespace man_user_actions
+
+bool ActionTell::IsEqual(const Action* other) const {
+  return Action::IsEqual(other) &&
+         CompareText(static_cast<const ActionTell*>(other)->text_, text_) == 0;
+}
+
+int ActionTell::Compare(const Action& other) const {
+  if (const int order = Action::Compare(other)) return order;
+  return CompareText(text_, static_cast<const ActionTell&>(other).text_);
+}
+
+Ref<Action> ActionTell::Clone() const {
+  Ref<Action> copy(new ActionTell(Target(), text_, message_));
+  copy->fromGUI = fromGUI;
+  return copy;
+}
 
 bool ManUserActionLinks::HasKnowledgeBase(const EntityAI&) const {
   man_user_actions::gNoKnowledgeBase.Report();

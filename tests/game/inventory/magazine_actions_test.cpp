@@ -53,6 +53,28 @@ TEST_F(MagazineTest, OffersFollowTheRoundsAndThePlace) {
   }
 }
 
+TEST_F(MagazineTest, MagazineActionsAreTheSameByGunnerAndItems) {
+  Magazine& pile = Make("Mag30");
+  Magazine& magazine = Make("Mag30");
+  Magazine& other = Make("Mag30");
+  ActionMagazine fill(at::kMoveToMagazine, &pile, &Person(), &magazine);
+  fill.processed = true;
+  const Ref<Action> copy = fill.Clone();
+  EXPECT_FALSE(copy->processed);
+  EXPECT_TRUE(copy->IsEqual(&fill));
+  EXPECT_EQ(copy->Compare(fill), 0);
+  const ActionMagazine fillOther(at::kMoveToMagazine, &pile, &Person(), &other);
+  EXPECT_FALSE(fillOther.IsEqual(&fill));
+  EXPECT_NE(fillOther.Compare(fill), 0);
+  EXPECT_EQ(fillOther.Compare(fill), -fill.Compare(fillOther));
+
+  const ActionWeaponIndex chamber(&magazine, &Person(), &pile, 0, 1);
+  EXPECT_TRUE(chamber.Clone()->IsEqual(&chamber));
+  EXPECT_FALSE(ActionWeaponIndex(&magazine, &Person(), &pile, 0, 2).IsEqual(&chamber));
+  EXPECT_LT(chamber.Compare(ActionWeaponIndex(&magazine, &Person(), &pile, 1, 0)), 0);
+  EXPECT_FALSE(chamber.IsEqual(&fill)) << "another type";
+}
+
 TEST_F(MagazineTest, APileFillsOnlyMagazinesItsRoundsFit) {
   struct Case {
     const char* pile;

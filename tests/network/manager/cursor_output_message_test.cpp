@@ -55,6 +55,19 @@ TEST_F(CursorOutputMessageTest, BothListsComeBackAsTheyWereWritten) {
   EXPECT_TRUE(lists.targetActions.empty());
 }
 
+TEST_F(CursorOutputMessageTest, AListLongerThanTheCapSendsItsFirstEntries) {
+  std::vector<OfferedAction> many;
+  for (int32_t i = 0; i < static_cast<int32_t>(kMaxCursorListEntries) + 4; ++i)
+    many.push_back(Offered(i % 141, NetworkId(2, i), {}, i, false, true));
+  NetworkMessageRef message = MakeCursorOutputMessage(many, {many.begin(), many.begin() + 3});
+  ASSERT_TRUE(message);
+  CursorOutputLists lists;
+  ASSERT_TRUE(ReadCursorOutputMessage(*message, lists));
+  ASSERT_EQ(lists.myActions.size(), kMaxCursorListEntries);
+  EXPECT_EQ(lists.myActions.back(), many[kMaxCursorListEntries - 1]);
+  EXPECT_EQ(lists.targetActions.size(), 3u);
+}
+
 TEST_F(CursorOutputMessageTest, ARecordWithAForeignEntryOrAnImpossiblePriorityIsRefusedWhole) {
   const std::vector<OfferedAction> one = {Offered(1, NetworkId(2, 5), {}, 3, false, false)};
   struct Case {

@@ -13,7 +13,7 @@
 
 #include "entities/entity_action_requests.h"
 #include "entities/entity_user_actions.h"
-#include "game/characters/actions/user_action_types.h"
+#include "entities/ui_action_types.h"
 #include "game/characters/man/man.h"
 #include "game/characters/man/man_type.h"
 #include "tests/game/characters/man/man_type_fixture.h"

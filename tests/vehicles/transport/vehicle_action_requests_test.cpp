@@ -112,6 +112,24 @@ TEST_F(VehicleActionRequestsTest, TurretGetInsNameAnOfferedPathOnly) {
   EXPECT_EQ(car_->GetTurret(0).Gunner(), player_.Get());
 }
 
+TEST_F(VehicleActionRequestsTest, TurretActionsAreEqualAndOrderedByTheirPath) {
+  using namespace vehicle_action;
+  AutoArray<int32_t> first;
+  first.Add(0);
+  AutoArray<int32_t> second;
+  second.Add(0);
+  second.Add(1);
+  const ActionTurret main(kGetInTurret, car_.Get(), first);
+  const Ref<Action> copy = main.Clone();
+  EXPECT_TRUE(copy->IsEqual(&main));
+  EXPECT_EQ(copy->Compare(main), 0);
+  const ActionTurret nested(kGetInTurret, car_.Get(), second);
+  EXPECT_FALSE(nested.IsEqual(&main));
+  EXPECT_LT(main.Compare(nested), 0);
+  EXPECT_GT(nested.Compare(main), 0);
+  EXPECT_FALSE(ActionTurret(kMoveToTurret, car_.Get(), first).IsEqual(&main));
+}
+
 TEST_F(VehicleActionRequestsTest, APlayerInsideStartsTheEngineAndEjectsFromAMovingVehicleAtOnce) {
   ASSERT_TRUE(car_);
   using namespace vehicle_action;

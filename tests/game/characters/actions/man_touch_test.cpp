@@ -34,7 +34,7 @@ class OfferingObject final : public EntityAI {
   void GetActions(const ActionCollector& collect, EntityAI*) override {
     for (const auto& [type, priority] : offers) {
       UIAction entry;
-      entry.action = Ref<Action>(new Action(type, this));
+      entry.action = Ref<Action>(new ActionBasic(type, this));
       entry.priority = priority;
       collect(entry);
     }

@@ -11,8 +11,8 @@
 
 #include "animation/compiled/anim_system.h"
 #include "entities/entity_user_actions.h"
+#include "entities/ui_action_types.h"
 #include "game/characters/actions/man_user_action_links.h"
-#include "game/characters/actions/user_action_types.h"
 #include "game/characters/man/character_anim_system.h"
 #include "game/characters/man/man_pipe_bombs.h"
 #include "resources/counted_ref.h"

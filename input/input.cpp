@@ -37,9 +37,14 @@ inline bool PlainButtonValue(std::span<const KeyState> buttons, InputKey key, fl
   const uint32_t code = key & input_key::kCodeMask;
   if (code >= buttons.size()) return false;
   const uint32_t kind = (key & input_key::kKindMask) >> input_key::kKindShift;
-  const int8_t flag = KeyStateFlag(buttons[code], kind != 0 ? kind : uint32_t{input_key::kState},
-                                   (key & input_key::kDoubleTap) != 0);
-  value = flag > 0 ? 1.0f : 0.0f;
+  const bool doubleTap = (key & input_key::kDoubleTap) != 0;
+  const KeyState& state = buttons[code];
+  // The held state, which most queries ask, without the kind dispatch.
+  if (kind == 0 || kind == input_key::kState) {
+    value = (doubleTap ? state.doubleTap : state.down) != 0 ? 1.0f : 0.0f;
+    return true;
+  }
+  value = KeyStateFlag(state, kind, doubleTap) > 0 ? 1.0f : 0.0f;
   return true;
 }
 
@@ -136,6 +141,24 @@ Input::Bindings Input::GetBindings(int32_t action) {
   return bindings;
 }
 
+// Inlined into the query: it runs for every key of every action asked.
+[[gnu::always_inline]] inline float Input::SumBinding(float sum, const ActionBinding& binding,
+                                                      bool skipPadApi, const QueryPlan& plan,
+                                                      int32_t action) {
+  for (const InputKey key : binding.keys) {
+    if (skipPadApi && DeviceOf(key) == input_key::kPadApi) continue;
+    if (plan.focusByDevice && !HasGameFocus(static_cast<int32_t>(DeviceOf(key)))) continue;
+    const InputKey kinded = WithDefaultKind(key, plan.defaultKind);
+    float value = 0.0f;
+    if (plan.keysSetAside ||
+        !PlainButtonValue(buttonsOfDevice_[DeviceOf(key) >> kDeviceShift], kinded, value)) {
+      value = EvaluateKey(kinded, plan.consume, binding.deadZone, action);
+    }
+    sum += value;
+  }
+  return sum;
+}
+
 float Input::Query(int32_t action, bool checkFocus, bool consume, uint32_t defaultKind) {
   if (!IsUserAction(action)) return 0.0f;
   if (checkFocus && !HasGameFocus(kAllDevices)) return 0.0f;
@@ -147,25 +170,14 @@ float Input::Query(int32_t action, bool checkFocus, bool consume, uint32_t defau
   const bool skipPadApi = !characterControls_ && !customScheme_;
   // What can set a key aside, looked at once for the whole query: a query
   // that consumes nothing adds no key to the disabled set.
-  const bool focusByDevice = checkFocus && !deviceFocusLoss_.empty();
-  const bool keysSetAside = consume || !disabledKeys_.empty() || !blockedKeys_.empty();
-  float sum = 0.0f;
-  const auto visit = [&](const ActionBinding& binding, bool filtered) {
-    for (const InputKey key : binding.keys) {
-      if (filtered && DeviceOf(key) == input_key::kPadApi) continue;
-      if (focusByDevice && !HasGameFocus(static_cast<int32_t>(DeviceOf(key)))) continue;
-      const InputKey kinded = WithDefaultKind(key, defaultKind);
-      float value = 0.0f;
-      if (!keysSetAside &&
-          PlainButtonValue(buttonsOfDevice_[DeviceOf(key) >> kDeviceShift], kinded, value)) {
-        sum += value;
-        continue;
-      }
-      sum += EvaluateKey(kinded, consume, binding.deadZone, action);
+  const QueryPlan plan{defaultKind, consume, checkFocus && !deviceFocusLoss_.empty(),
+                       consume || !disabledKeys_.empty() || !blockedKeys_.empty()};
+  float sum = SumBinding(0.0f, primary, skipPadApi, plan, action);
+  if (!vehicleBindings_.empty()) {
+    if (const ActionBinding* const secondary = Secondary(action)) {
+      sum = SumBinding(sum, *secondary, false, plan, action);
     }
-  };
-  visit(primary, skipPadApi);
-  if (const ActionBinding* const secondary = Secondary(action)) visit(*secondary, false);
+  }
   return sum;
 }
 

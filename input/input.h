@@ -188,7 +188,18 @@ class Input final : public zrn::Instance, public ActionQueries, public zrn::Even
     int32_t id_;
   };
 
+  // How one query reads its keys, settled once for all its bindings.
+  struct QueryPlan {
+    uint32_t defaultKind;
+    bool consume;
+    bool focusByDevice;
+    bool keysSetAside;
+  };
+
   float Query(int32_t action, bool checkFocus, bool consume, uint32_t defaultKind);
+  // `sum` plus the binding's keys, added in order.
+  float SumBinding(float sum, const ActionBinding& binding, bool skipPadApi, const QueryPlan& plan,
+                   int32_t action);
   // The sum over the modules of the key's value, without the disabled and
   // blocked sets.
   float SumModules(InputKey key, float deadZone, int32_t action);

@@ -162,8 +162,9 @@ FontWithSize* Engine::SelectFontSize(const TextAttributes& attributes, bool& pix
 }
 
 // Most texts are measured in the font, size and screen of the one before:
-// that test stays small enough to be inlined into the measuring.
-inline const Engine::TextMeasure* Engine::MeasureOf(const TextAttributes& attributes) const {
+// that test is part of the measuring, the rest is not.
+[[gnu::always_inline]] inline const Engine::TextMeasure* Engine::MeasureOf(
+    const TextAttributes& attributes) const {
   const Font* const font = attributes.font;
   const ScreenSizes screen = GetScreenSizes();
   const TextMeasure& last = lastMeasure_;

@@ -530,6 +530,15 @@ class Engine {
   virtual int32_t Height() const = 0;
   virtual int32_t WidthBB() const { return Width(); }
   virtual int32_t HeightBB() const { return Height(); }
+  // The four sizes above, read once where a result depends on all of them.
+  struct ScreenSizes {
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t widthBB = 0;
+    int32_t heightBB = 0;
+    bool operator==(const ScreenSizes&) const = default;
+  };
+  ScreenSizes GetScreenSizes() const { return {Width(), Height(), WidthBB(), HeightBB()}; }
   // Bits per pixel.
   virtual int32_t PixelSize() const = 0;
   virtual int32_t RefreshRate() const = 0;
@@ -717,7 +726,7 @@ class Engine {
     uint64_t fontRevision = 0;
     float size = 0.0f;
     bool fixedWidth = false;
-    int32_t screen[4] = {};
+    ScreenSizes screen;
     uint64_t uiRevision = 0;
     const FontWithSize* chosen = nullptr;
     uint64_t chosenRevision = 0;
@@ -731,6 +740,8 @@ class Engine {
   // The measure of the attributes on this screen; null when nothing can be
   // measured (no size, no UI width).
   const TextMeasure* MeasureOf(const TextAttributes& attributes) const;
+  // MeasureOf when the last measure does not hold.
+  const TextMeasure* Remeasure(const TextAttributes& attributes, const ScreenSizes& screen) const;
   void ShiftFrameHistory(int32_t duration);
 
   uint64_t startTimeMs_ = 0;

@@ -224,6 +224,7 @@
 #include "server/input_links.h"
 #include "server/mission_description_link.h"
 #include "server/particle_links.h"
+#include "server/profile_readers.h"
 #include "server/session_voice_listener.h"
 #include "server/static_object_faces.h"
 #include "server/weapon_chamber_faces.h"
@@ -1001,6 +1002,7 @@ int main(int argc, char** argv) {
   // Weapons states keep real gun smoke, muzzle fire and muzzle light.
   InstallWeaponFireEffectsMaker(&MakeWeaponFireSources);
   InstallUserProfileSettingsLoader(&LoadUserProfileSettings);
+  InstallServerProfileReaders();
   // The World loads the main menu's character list when it is made.
   InstallWorldMenuListLoader(&LoadMenuDataOnce);
   InstallLandscapeLifetime(&StartServerWorldLandscape, &StopServerScriptsLandscape);

@@ -10,9 +10,10 @@
 #include "config/param_file.h"
 #include "core/clock.h"
 #include "core/diagnostics.h"
-#include "core/random/random_generator.h"
 #include "core/profiler/profiler.h"
+#include "core/random/random_generator.h"
 #include "core/strings/c_string.h"
+#include "engine/engine.h"
 #include "exprscript/game_namespace.h"
 #include "exprscript/game_state.h"
 #include "exprscript/script_vm.h"
@@ -139,6 +140,9 @@ World::World(Engine* engine, bool startUp, const ScriptClock* scriptClock)
   profileNamespace_ = new GameDataNamespace(nullptr, "profile", true);
   characterNamespace_ = new GameDataNamespace(nullptr, "character", true);
   ReadRectangles();
+  // A world starts from the texture bank's own mip bias, whatever the last
+  // one left.
+  if (engine_ != nullptr) engine_->ResetTextureBias();
   const ParamEntryPtr defaultWorld = [] {
     const ParamEntryPtr worlds = GlobalConfig().FindEntry("CfgWorlds");
     return worlds ? worlds->FindEntry("DefaultWorld") : ParamEntryPtr();

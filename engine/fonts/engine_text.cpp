@@ -94,6 +94,12 @@ bool IsSpace(uint16_t unit) {
   return unit == kSpace || unit == kNoBreakSpace;
 }
 
+// A byte of the ASCII table that does not end the text (1 to 127): one
+// compare.
+bool IsPlainAscii(unsigned char byte) {
+  return static_cast<unsigned char>(byte - 1) < 0x7F;
+}
+
 }  // namespace
 
 Ref<Font> Engine::GetFont(const FontDescription& description) {
@@ -155,18 +161,28 @@ FontWithSize* Engine::SelectFontSize(const TextAttributes& attributes, bool& pix
   return size;
 }
 
-const Engine::TextMeasure* Engine::MeasureOf(const TextAttributes& attributes) const {
+// Most texts are measured in the font, size and screen of the one before:
+// that test is part of the measuring, the rest is not.
+[[gnu::always_inline]] inline const Engine::TextMeasure* Engine::MeasureOf(
+    const TextAttributes& attributes) const {
   const Font* const font = attributes.font;
-  const int32_t screen[4] = {Width(), Height(), WidthBB(), HeightBB()};
-  TextMeasure& last = lastMeasure_;
+  const ScreenSizes screen = GetScreenSizes();
+  const TextMeasure& last = lastMeasure_;
   // The font's revision is checked before its chosen size is read: a font
   // that changed may have let that size go.
   if (last.font == font && last.fontRevision == font->Revision() && last.size == attributes.size &&
-      last.fixedWidth == attributes.fixedWidth && std::equal(screen, screen + 4, last.screen) &&
+      last.fixedWidth == attributes.fixedWidth && screen == last.screen &&
       last.uiRevision == uiRevision_ && last.chosen != nullptr &&
       last.chosenRevision == last.chosen->Revision()) {
     return &last;
   }
+  return Remeasure(attributes, screen);
+}
+
+const Engine::TextMeasure* Engine::Remeasure(const TextAttributes& attributes,
+                                             const ScreenSizes& screen) const {
+  const Font* const font = attributes.font;
+  TextMeasure& last = lastMeasure_;
   last = TextMeasure{};
   bool pixelAligned = false;
   float scaleY = 1.0f;
@@ -179,7 +195,7 @@ const Engine::TextMeasure* Engine::MeasureOf(const TextAttributes& attributes) c
   last.fontRevision = font->Revision();
   last.size = attributes.size;
   last.fixedWidth = attributes.fixedWidth;
-  std::copy(screen, screen + 4, last.screen);
+  last.screen = screen;
   last.uiRevision = uiRevision_;
   last.chosen = size;
   last.chosenRevision = size->Revision();
@@ -217,9 +233,16 @@ float Engine::GetTextWidth(const TextAttributes& attributes, const char* text, i
     if (first == 0 && end <= 0) {
       begin = text;
       const auto* const bytes = reinterpret_cast<const unsigned char*>(text);
-      // One compare stops at the end (0) and at the first byte past ASCII.
-      for (; ascii < kMaxTextBytes && static_cast<unsigned char>(bytes[ascii] - 1) < 0x7F;
-           ++ascii) {
+      // Four bytes a step while all four are plain; each is read only once
+      // the one before it is known not to end the text.
+      while (ascii + 4 <= kMaxTextBytes && IsPlainAscii(bytes[ascii]) &&
+             IsPlainAscii(bytes[ascii + 1]) && IsPlainAscii(bytes[ascii + 2]) &&
+             IsPlainAscii(bytes[ascii + 3])) {
+        sum += measures[bytes[ascii]] + measures[bytes[ascii + 1]] + measures[bytes[ascii + 2]] +
+               measures[bytes[ascii + 3]];
+        ascii += 4;
+      }
+      for (; ascii < kMaxTextBytes && IsPlainAscii(bytes[ascii]); ++ascii) {
         sum += measures[bytes[ascii]];
       }
       length = ascii == kMaxTextBytes || bytes[ascii] == 0 ? ascii : TextSpan(text, 0, 0, begin);

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/app_flags.h"
+#include "engine/null_engine/engine_dummy.h"
 #include "tests/world/world_fixture.h"
 #include "world/toggle_timer_state.h"
 #include "world/world.h"
@@ -111,9 +112,8 @@ TEST_F(RunStateTest, TheViewerAlwaysSimulatesAndShowsItsInterface) {
 }
 
 TEST_F(RunStateTest, TheCloseKeyIsClaimedOnlyWhileAnEngineSimulatesWithInputEnabled) {
-  // An engine the World holds but never calls into.
-  int engineStandIn = 0;
-  World withEngine(reinterpret_cast<Engine*>(&engineStandIn), false, &seams_.clock);
+  EngineDummy engine;
+  World withEngine(&engine, false, &seams_.clock);
   struct Case {
     World* world;
     int32_t gameState;

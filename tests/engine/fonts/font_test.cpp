@@ -210,6 +210,14 @@ TEST_F(FontTest, TheWidthOfATextIsItsAdvancesAndStepsOverTheUIWidth) {
   EXPECT_FLOAT_EQ(engine_.GetTextWidth(attributes, "AoA", 1, 2), 7.0f / width);
   // A character without a glyph counts as a space.
   EXPECT_FLOAT_EQ(engine_.GetTextWidth(attributes, "Z\xC3\xA9"), 12.0f / width);
+  // Every length and every place of a byte past ASCII gives the same sum.
+  for (size_t n = 0; n < 10; ++n) {
+    SCOPED_TRACE(n);
+    EXPECT_FLOAT_EQ(engine_.GetTextWidth(attributes, std::string(n, 'A').c_str()),
+                    8.0f * static_cast<float>(n) / width);
+    const std::string mixed = std::string(n % 9, 'A') + "\xC3\xA9" + std::string(8 - n % 9, 'A');
+    EXPECT_FLOAT_EQ(engine_.GetTextWidth(attributes, mixed.c_str()), (8 * 8.0f + 6.0f) / width);
+  }
   attributes.fixedWidth = true;
   EXPECT_FLOAT_EQ(engine_.GetTextWidth(attributes, "Ao"), 12.0f / width);
   // Longer texts are cut where a formatted text would be.

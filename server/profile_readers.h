@@ -1,0 +1,6 @@
+#pragma once
+// What the server's subsystems take from the user profile while it is
+// applied at the world start-up: the drawing engine its interface settings.
+
+// Installs the readers for the rest of the process.
+void InstallServerProfileReaders();

@@ -1,6 +1,7 @@
 #include "textures/tex_material.h"
 
 #include <algorithm>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -186,8 +187,15 @@ void TexMaterial::RequestFile() {
   stream.PreloadBuffer(this, nullptr, kFilePriority, 0, stream.GetDataSize());
 }
 
+// The file server calls this while it holds its own lock, and a thread
+// loading a material holds the material lock while it opens files through
+// that server: waiting here for the material lock could deadlock both. The
+// arrived file is read now only when the material lock is free; otherwise the
+// material's first query reads it.
 void TexMaterial::RequestDone(RequestContext*, bool) {
-  if (loadState.load(std::memory_order_acquire) < kLoaded) Load();
+  if (loadState.load(std::memory_order_acquire) >= kLoaded) return;
+  const std::unique_lock<std::recursive_mutex> hold(MaterialLock(), std::try_to_lock);
+  if (hold.owns_lock()) LoadLocked();
 }
 
 void TexMaterial::EnsureRequested() {

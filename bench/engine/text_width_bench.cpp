@@ -22,13 +22,13 @@ constexpr int kStrings = 10'000;
 
 // Printable ASCII glyphs 7 to 9 pixels wide and 12 high, advancing one
 // more than their width.
-FontFileSpec SampleSpec() {
-  FontFileSpec spec;
+GlyphFile SampleGlyphFile() {
+  GlyphFile glyphFile;
   for (int code = 33; code < 127; ++code) {
     const int width = 7 + code % 3;
-    spec.glyphs.push_back({code, 0, (code % 16) * 10, (code / 16) * 14, width, 12, width + 1});
+    glyphFile.glyphs.push_back({code, 0, (code % 16) * 10, (code / 16) * 14, width, 12, width + 1});
   }
-  return spec;
+  return glyphFile;
 }
 
 std::vector<std::string> SampleStrings() {
@@ -56,7 +56,7 @@ struct Fixture {
   std::vector<std::string> strings = SampleStrings();
 
   Fixture() {
-    const std::vector<uint8_t> bytes = WriteFxy(SampleSpec());
+    const std::vector<uint8_t> bytes = WriteFxy(SampleGlyphFile());
     Ref<FontWithSize> size(new FontWithSize);
     size->LoadData("bench/font", bytes.data(), bytes.size(), engine.TextBank());
     font.AddSize(size);
@@ -80,7 +80,7 @@ BENCHMARK(BM_GetTextWidth);
 void BM_PlainAdvanceSum(benchmark::State& state) {
   const std::vector<std::string> strings = SampleStrings();
   std::array<float, 128> advances{};
-  for (const FontGlyphSpec& glyph : SampleSpec().glyphs)
+  for (const GlyphRecord& glyph : SampleGlyphFile().glyphs)
     advances[static_cast<size_t>(glyph.code)] = glyph.advance;
   advances[' '] = 8.0f;
   const float uiWidth = 160.0f;

@@ -21,8 +21,8 @@ bool ParseCode(const std::string& word, int32_t& code) {
 
 }  // namespace
 
-bool ParseGlyphList(const std::string& text, FontFileSpec& spec, std::string& error) {
-  spec = FontFileSpec{};
+bool ParseGlyphList(const std::string& text, GlyphFile& glyphFile, std::string& error) {
+  glyphFile = GlyphFile{};
   std::istringstream lines(text);
   std::string line;
   for (int number = 1; std::getline(lines, line); ++number) {
@@ -38,17 +38,17 @@ bool ParseGlyphList(const std::string& text, FontFileSpec& spec, std::string& er
         error = where + "magic takes yes or no";
         return false;
       }
-      spec.magic = value == "yes";
+      glyphFile.magic = value == "yes";
     } else if (keyword == "version") {
       int64_t version = 0;
       if (!(words >> version) || version < 0 || version > 0xFFFFFFFFll) {
         error = where + "version takes a number";
         return false;
       }
-      spec.version = static_cast<uint32_t>(version);
+      glyphFile.version = static_cast<uint32_t>(version);
     } else if (keyword == "glyph") {
       std::string code;
-      FontGlyphSpec glyph;
+      GlyphRecord glyph;
       if (!(words >> code) || !ParseCode(code, glyph.code) ||
           !(words >> glyph.page >> glyph.x >> glyph.y >> glyph.width >> glyph.height)) {
         error = where + "glyph takes a code, page, x, y, width and height";
@@ -56,7 +56,7 @@ bool ParseGlyphList(const std::string& text, FontFileSpec& spec, std::string& er
       }
       glyph.advance = glyph.width;
       if (!(words >> glyph.advance)) glyph.advance = glyph.width;
-      spec.glyphs.push_back(glyph);
+      glyphFile.glyphs.push_back(glyph);
     } else {
       error = where + "unknown statement " + keyword;
       return false;
@@ -65,15 +65,15 @@ bool ParseGlyphList(const std::string& text, FontFileSpec& spec, std::string& er
   return true;
 }
 
-std::vector<uint8_t> WriteFxy(const FontFileSpec& spec) {
+std::vector<uint8_t> WriteFxy(const GlyphFile& glyphFile) {
   std::vector<uint8_t> out;
-  const bool withAdvance = spec.magic && spec.version >= 0x101;
-  if (spec.magic) {
+  const bool withAdvance = glyphFile.magic && glyphFile.version >= 0x101;
+  if (glyphFile.magic) {
     out.insert(out.end(), {'K', 'v', 'F', 'o'});
     for (int shift = 0; shift < 32; shift += 8)
-      out.push_back(static_cast<uint8_t>(spec.version >> shift));
+      out.push_back(static_cast<uint8_t>(glyphFile.version >> shift));
   }
-  for (const FontGlyphSpec& glyph : spec.glyphs) {
+  for (const GlyphRecord& glyph : glyphFile.glyphs) {
     PutInt16(out, glyph.code - 32);
     PutInt16(out, glyph.page);
     PutInt16(out, glyph.x);

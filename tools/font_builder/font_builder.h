@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-struct FontGlyphSpec {
+struct GlyphRecord {
   int32_t code = 0;
   int32_t page = 0;
   int32_t x = 0;
@@ -23,15 +23,15 @@ struct FontGlyphSpec {
   int32_t advance = 0;
 };
 
-struct FontFileSpec {
+struct GlyphFile {
   bool magic = true;
   uint32_t version = 0x101;
-  std::vector<FontGlyphSpec> glyphs;
+  std::vector<GlyphRecord> glyphs;
 };
 
-// The spec of the list; false with the line at fault in error.
-bool ParseGlyphList(const std::string& text, FontFileSpec& spec, std::string& error);
+// The glyphFile of the list; false with the line at fault in error.
+bool ParseGlyphList(const std::string& text, GlyphFile& glyphFile, std::string& error);
 // The file's bytes: the magic and version when asked, then 10-byte records
 // (code minus 32, page, x, y as int16, width and height bytes), 12-byte
 // ones with the advance byte and a padding byte from version 0x101 on.
-std::vector<uint8_t> WriteFxy(const FontFileSpec& spec);
+std::vector<uint8_t> WriteFxy(const GlyphFile& glyphFile);

@@ -19,13 +19,13 @@ int main(int argc, char** argv) {
   }
   std::stringstream text;
   text << in.rdbuf();
-  FontFileSpec spec;
+  GlyphFile glyphFile;
   std::string error;
-  if (!ParseGlyphList(text.str(), spec, error)) {
+  if (!ParseGlyphList(text.str(), glyphFile, error)) {
     std::fprintf(stderr, "font_builder: %s: %s\n", argv[1], error.c_str());
     return 1;
   }
-  const std::vector<uint8_t> bytes = WriteFxy(spec);
+  const std::vector<uint8_t> bytes = WriteFxy(glyphFile);
   std::ofstream out(argv[2], std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()),
             static_cast<std::streamsize>(bytes.size()));

@@ -22,16 +22,16 @@ namespace {
 using vorn::test::RecordingFrameFunctions;
 using vorn::test::Slot;
 
-FontFileSpec Spec(const char* list) {
-  FontFileSpec spec;
+GlyphFile GlyphFileOf(const char* list) {
+  GlyphFile glyphFile;
   std::string error;
-  EXPECT_TRUE(ParseGlyphList(list, spec, error)) << error;
-  return spec;
+  EXPECT_TRUE(ParseGlyphList(list, glyphFile, error)) << error;
+  return glyphFile;
 }
 
-Ref<FontWithSize> Loaded(const FontFileSpec& spec, AbstractTextBank& bank,
+Ref<FontWithSize> Loaded(const GlyphFile& glyphFile, AbstractTextBank& bank,
                          const char* path = "fonts/test") {
-  const std::vector<uint8_t> bytes = WriteFxy(spec);
+  const std::vector<uint8_t> bytes = WriteFxy(glyphFile);
   Ref<FontWithSize> size(new FontWithSize);
   size->LoadData(path, bytes.data(), bytes.size(), bank);
   return size;
@@ -55,8 +55,8 @@ class FontTest : public ::testing::Test {
 
 TEST_F(FontTest, AFileWithoutTheMagicReadsTenByteRecordsFromItsStart) {
   const Ref<FontWithSize> size =
-      Loaded(Spec("magic no\nglyph 'A' 1 16 32 7 12\nglyph 'o' 0 0 0 5 9\n"), engine_.TextBank(),
-             "Fonts/Plain");
+      Loaded(GlyphFileOf("magic no\nglyph 'A' 1 16 32 7 12\nglyph 'o' 0 0 0 5 9\n"),
+             engine_.TextBank(), "Fonts/Plain");
   EXPECT_EQ(size->Version(), 0);
   EXPECT_STREQ(size->Path().CStr(), "fonts/plain");
   const Glyph* const a = size->GetGlyph('A');
@@ -76,7 +76,7 @@ TEST_F(FontTest, AFileWithoutTheMagicReadsTenByteRecordsFromItsStart) {
 
 TEST_F(FontTest, WithoutAnOTheSpaceTakesTheWidestWidthMinusOne) {
   const Ref<FontWithSize> size =
-      Loaded(Spec("glyph 'A' 0 0 0 7 12 8\nglyph 'B' 0 0 0 10 12 11\n"), engine_.TextBank());
+      Loaded(GlyphFileOf("glyph 'A' 0 0 0 7 12 8\nglyph 'B' 0 0 0 10 12 11\n"), engine_.TextBank());
   EXPECT_EQ(size->Version(), 0x101);
   EXPECT_EQ(size->GetGlyph('B')->advance, 11);
   const Glyph* const space = size->GetGlyph(' ');
@@ -86,8 +86,9 @@ TEST_F(FontTest, WithoutAnOTheSpaceTakesTheWidestWidthMinusOne) {
 }
 
 TEST_F(FontTest, TheGlyphTableKnowsOnlyTheCodesItHolds) {
-  const Ref<FontWithSize> size = Loaded(
-      Spec("glyph 200 0 0 0 1 5\nglyph 195 0 0 0 2 5\nglyph 210 0 0 0 3 5\n"), engine_.TextBank());
+  const Ref<FontWithSize> size =
+      Loaded(GlyphFileOf("glyph 200 0 0 0 1 5\nglyph 195 0 0 0 2 5\nglyph 210 0 0 0 3 5\n"),
+             engine_.TextBank());
   EXPECT_EQ(size->GetGlyph(200)->width, 1);
   EXPECT_EQ(size->GetGlyph(195)->width, 2);
   EXPECT_EQ(size->GetGlyph(210)->width, 3);
@@ -98,9 +99,10 @@ TEST_F(FontTest, TheGlyphTableKnowsOnlyTheCodesItHolds) {
 
 TEST_F(FontTest, RecordsOutOfRangeAreSkippedWithOneLinePerFile) {
   // Code 65 + 32 - 200 is negative; pages -1 and 512 lie outside the table.
-  const Ref<FontWithSize> size = Loaded(Spec("glyph -200 0 0 0 5 5\nglyph 'A' -1 0 0 5 5\nglyph "
-                                             "'B' 512 0 0 5 5\nglyph 'C' 511 0 0 6 7\n"),
-                                        engine_.TextBank());
+  const Ref<FontWithSize> size =
+      Loaded(GlyphFileOf("glyph -200 0 0 0 5 5\nglyph 'A' -1 0 0 5 5\nglyph "
+                         "'B' 512 0 0 5 5\nglyph 'C' 511 0 0 6 7\n"),
+             engine_.TextBank());
   EXPECT_EQ(size->GetGlyph('A'), nullptr);
   EXPECT_EQ(size->GetGlyph('B'), nullptr);
   ASSERT_NE(size->GetGlyph('C'), nullptr);
@@ -111,9 +113,9 @@ TEST_F(FontTest, RecordsOutOfRangeAreSkippedWithOneLinePerFile) {
 }
 
 TEST_F(FontTest, ATooNewVersionIsAFatalError) {
-  FontFileSpec spec = Spec("glyph 'A' 0 0 0 5 5\n");
-  spec.version = 0x102;
-  const Ref<FontWithSize> size = Loaded(spec, engine_.TextBank());
+  GlyphFile glyphFile = GlyphFileOf("glyph 'A' 0 0 0 5 5\n");
+  glyphFile.version = 0x102;
+  const Ref<FontWithSize> size = Loaded(glyphFile, engine_.TextBank());
   EXPECT_EQ(size->MaxHeight(), 0);
   EXPECT_EQ(frames_.Texts(Slot::ErrorMessage),
             std::vector<std::string>{"fonts/test: Too new font (version 102)"});
@@ -132,7 +134,7 @@ TEST_F(FontTest, PathsThatLeaveTheDataAndMissingFilesLoadNothing) {
 }
 
 TEST_F(FontTest, AFileOnDiskIsReadAndAnOversizedOneRefused) {
-  const std::vector<uint8_t> bytes = WriteFxy(Spec("glyph 'A' 0 0 0 5 9\n"));
+  const std::vector<uint8_t> bytes = WriteFxy(GlyphFileOf("glyph 'A' 0 0 0 5 9\n"));
   {
     std::ofstream out("font_test_disk.fxy", std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()),
@@ -156,7 +158,7 @@ Font FamilyOf(AbstractTextBank& bank, std::initializer_list<int> heights) {
   Font font;
   for (const int height : heights) {
     font.AddSize(
-        Loaded(Spec(("glyph 'A' 0 0 0 5 " + std::to_string(height) + "\n").c_str()), bank));
+        Loaded(GlyphFileOf(("glyph 'A' 0 0 0 5 " + std::to_string(height) + "\n").c_str()), bank));
   }
   return font;
 }
@@ -193,7 +195,7 @@ TEST_F(FontTest, TheWidthOfATextIsItsAdvancesAndStepsOverTheUIWidth) {
   // pixel aligned at scale 1.
   Font font = FamilyOf(engine_.TextBank(), {});
   font.AddSize(
-      Loaded(Spec("glyph 'A' 0 0 0 7 12 8\nglyph 'o' 0 0 0 6 12 7\n"), engine_.TextBank()));
+      Loaded(GlyphFileOf("glyph 'A' 0 0 0 7 12 8\nglyph 'o' 0 0 0 6 12 7\n"), engine_.TextBank()));
   TextAttributes attributes;
   attributes.size = 0.1f;
   attributes.font = &font;
@@ -237,16 +239,16 @@ namespace {
 
 TEST_F(FontTest, AMeasureFollowsChangesOfTheFontAndTheUIArea) {
   Font font;
-  font.AddSize(Loaded(Spec("glyph 'A' 0 0 0 7 12 8\n"), engine_.TextBank()));
+  font.AddSize(Loaded(GlyphFileOf("glyph 'A' 0 0 0 7 12 8\n"), engine_.TextBank()));
   TextAttributes attributes;
   attributes.size = 0.1f;
   attributes.font = &font;
   const float before = engine_.GetTextWidth(attributes, "AA");
   EXPECT_FLOAT_EQ(before, 16.0f / 160.0f);
   // A nearer size added to the family is taken from the next measure on.
-  font.AddSize(Loaded(Spec("glyph 'A' 0 0 0 9 12 10\n"), engine_.TextBank()));
+  font.AddSize(Loaded(GlyphFileOf("glyph 'A' 0 0 0 9 12 10\n"), engine_.TextBank()));
   Font other;
-  other.AddSize(Loaded(Spec("glyph 'A' 0 0 0 9 12 10\n"), engine_.TextBank()));
+  other.AddSize(Loaded(GlyphFileOf("glyph 'A' 0 0 0 9 12 10\n"), engine_.TextBank()));
   attributes.font = &other;
   EXPECT_FLOAT_EQ(engine_.GetTextWidth(attributes, "AA"), 20.0f / 160.0f);
   attributes.font = &font;
@@ -255,7 +257,7 @@ TEST_F(FontTest, AMeasureFollowsChangesOfTheFontAndTheUIArea) {
   // engine that never measured before on it. The 11-pixel glyphs are drawn
   // pixel aligned before and scaled after.
   Font eleven;
-  eleven.AddSize(Loaded(Spec("glyph 'A' 0 0 0 7 11 8\n"), engine_.TextBank()));
+  eleven.AddSize(Loaded(GlyphFileOf("glyph 'A' 0 0 0 7 11 8\n"), engine_.TextBank()));
   attributes.font = &eleven;
   const float aligned = engine_.GetTextWidth(attributes, "AA");
   EXPECT_FLOAT_EQ(aligned, 16.0f / 160.0f);

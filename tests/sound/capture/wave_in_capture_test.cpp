@@ -39,11 +39,16 @@ TEST(WaveInCapture, ATotalIsSplitIntoFourBuffers) {
 }
 
 TEST(WaveInCapture, NothingIsReadBeforeStart) {
-  const std::unique_ptr<WaveInCapture> capture = OpenCapture(2756);
+  auto owned = std::make_unique<sound_test::TestCaptureDevice>();
+  sound_test::TestCaptureDevice& device = *owned;
+  WaveInCapture capture(std::move(owned));
+  ASSERT_TRUE(capture.Open(kVoiceFormat, 2756));
+  // Open hands the device its buffers; a device not started gives none back.
+  EXPECT_GT(device.Queued(), 0u);
+  EXPECT_EQ(device.Served(), 0u);
   std::vector<int16_t> out(4096);
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_EQ(capture->Read(out.data(), static_cast<int32_t>(out.size())), 0);
-  EXPECT_FALSE(capture->IsRecording());
+  EXPECT_EQ(capture.Read(out.data(), static_cast<int32_t>(out.size())), 0);
+  EXPECT_FALSE(capture.IsRecording());
 }
 
 TEST(WaveInCapture, TheFirstBufferAfterEveryStartFadesInQuadratically) {

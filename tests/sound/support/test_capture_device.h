@@ -38,6 +38,15 @@ class TestCaptureDevice final : public Sound::CaptureDevice {
     queued_.clear();
   }
   void Unprepare(Sound::CaptureBuffer&) override {}
+  // Buffers added and not yet given back; buffers given back so far.
+  size_t Queued() {
+    std::lock_guard lock(lock_);
+    return queued_.size();
+  }
+  size_t Served() {
+    std::lock_guard lock(lock_);
+    return served_;
+  }
   void Close() override {
     {
       std::lock_guard lock(lock_);
@@ -63,6 +72,7 @@ class TestCaptureDevice final : public Sound::CaptureDevice {
       for (int32_t i = 0; i < buffer->lengthBytes / 2; ++i) buffer->data[i] = value_;
       buffer->recordedBytes = buffer->lengthBytes;
       sink_->OnBufferDone(*buffer);
+      ++served_;
     }
   }
 
@@ -71,6 +81,7 @@ class TestCaptureDevice final : public Sound::CaptureDevice {
   std::condition_variable wake_;
   std::deque<Sound::CaptureBuffer*> queued_;
   Sound::CaptureSink* sink_ = nullptr;
+  size_t served_ = 0;
   bool running_ = false;
   bool quit_ = false;
   std::thread thread_;

@@ -8,11 +8,12 @@
 namespace {
 
 TEST(FontBuilderTest, WritesTheMagicVersionAndRecordsWithTheirAdvance) {
-  FontFileSpec spec;
+  GlyphFile glyphFile;
   std::string error;
-  ASSERT_TRUE(ParseGlyphList("version 257\nglyph 'A' 2 -3 4 10 12 11 # a comment\n", spec, error))
+  ASSERT_TRUE(
+      ParseGlyphList("version 257\nglyph 'A' 2 -3 4 10 12 11 # a comment\n", glyphFile, error))
       << error;
-  const std::vector<uint8_t> bytes = WriteFxy(spec);
+  const std::vector<uint8_t> bytes = WriteFxy(glyphFile);
   const std::vector<uint8_t> expected = {
       'K', 'v', 'F', 'o', 0x01, 0x01, 0, 0,  // magic, version 0x101
       33,  0,   2,   0,   0xFD, 0xFF, 4, 0, 10, 12, 11, 0};
@@ -20,16 +21,17 @@ TEST(FontBuilderTest, WritesTheMagicVersionAndRecordsWithTheirAdvance) {
 }
 
 TEST(FontBuilderTest, WithoutTheMagicTheRecordsAreTenBytesFromTheStart) {
-  FontFileSpec spec;
+  GlyphFile glyphFile;
   std::string error;
-  ASSERT_TRUE(ParseGlyphList("magic no\nglyph 66 0 1 2 3 4 9\nglyph 67 0 5 6 7 8\n", spec, error))
+  ASSERT_TRUE(
+      ParseGlyphList("magic no\nglyph 66 0 1 2 3 4 9\nglyph 67 0 5 6 7 8\n", glyphFile, error))
       << error;
-  const std::vector<uint8_t> bytes = WriteFxy(spec);
+  const std::vector<uint8_t> bytes = WriteFxy(glyphFile);
   ASSERT_EQ(bytes.size(), 20u);
   EXPECT_EQ(bytes[0], 34);
   EXPECT_EQ(bytes[8], 3);
   EXPECT_EQ(bytes[10], 35);
-  EXPECT_EQ(spec.glyphs[1].advance, 7) << "the advance defaults to the width";
+  EXPECT_EQ(glyphFile.glyphs[1].advance, 7) << "the advance defaults to the width";
 }
 
 TEST(FontBuilderTest, RefusesAMalformedLineNamingIt) {
@@ -43,9 +45,9 @@ TEST(FontBuilderTest, RefusesAMalformedLineNamingIt) {
       {"version -1\n", "line 1: version takes a number"},
   };
   for (const auto& c : cases) {
-    FontFileSpec spec;
+    GlyphFile glyphFile;
     std::string error;
-    EXPECT_FALSE(ParseGlyphList(c.text, spec, error)) << c.text;
+    EXPECT_FALSE(ParseGlyphList(c.text, glyphFile, error)) << c.text;
     EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
   }
 }

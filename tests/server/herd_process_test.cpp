@@ -29,6 +29,10 @@ namespace {
 using namespace server_process_test;
 
 constexpr auto kLimit = std::chrono::seconds(90);
+// The herd walks to random points of its zone and has arrived only when its
+// leader stands inside it: most runs see it graze within a minute, a few
+// wander for more than 90 s before the leader steps in.
+constexpr auto kArrivalLimit = std::chrono::seconds(240);
 constexpr float kStepSeconds = 1.0f / 60.0f;
 // The deer's territory (terrain\deer_territories.xml): its grazing zone;
 // every zone lies within kTerritoryReach of it.
@@ -102,7 +106,7 @@ TEST_F(HerdProcess, TheHerdGrazesInItsTerritoryAndFleesTogetherFromAPlayerRunnin
         if (++frames % 30 != 0) return false;
         return Herd().size() >= 3 && ReportText().find(kGrazing) != std::string::npos;
       },
-      kLimit);
+      kArrivalLimit);
   ASSERT_TRUE(grazing) << Why();
   EXPECT_LE(Herd().size(), 4u) << Why();
 

@@ -113,6 +113,12 @@ TEST(SessionProcess, ClientsJoinQueryLeaveAndAreKickedWhenTheServerStops) {
     EXPECT_EQ(description->maxPlayers, 8);
     // A session player who never entered the game is not counted.
     EXPECT_EQ(description->currentPlayers, 0);
+    // A player who leaves before the server has taken his join in is
+    // cancelled with it and logs neither: leave only once he is in.
+    const std::string created = "Session player " + std::to_string(firstId) + " created: First from 127.0.0.1";
+    EXPECT_TRUE(WaitForFileText(
+        ReportLog(dir), [&](const std::string& text) { return text.find(created) != std::string::npos; },
+        std::chrono::seconds(30)));
     client.Disconnect();
   }
 

@@ -20,11 +20,11 @@ function(vorn_core_quarters out cores)
 endfunction()
 
 # vorn_add_gtest(<target> [NAME <test name>] [SHARDS <count>] [CORES <cores>]
-#                [ENV <name=value>...] [ARGS <arguments>...])
+#                [FILTER <gtest filter>] [ENV <name=value>...] [ARGS <arguments>...])
 #
 # Registers a GoogleTest executable as one ctest test, named after the target
 # unless NAME gives another (to run one executable a second time in another
-# mode, set by ENV). Running each test of an executable in a process of its
+# mode, set by ENV, or a part of its tests, the positive patterns of FILTER). Running each test of an executable in a process of its
 # own costs a sanitized process start per test, which dominates the run once
 # there are thousands of tests. An executable whose tests mostly wait on real
 # time (servers and clients over loopback) runs as SHARDS tests <name>_<i>,
@@ -45,7 +45,7 @@ endfunction()
 # run as a test of their own, <name>_death, alone and in the thread-safe
 # style that starts the executable afresh instead of forking it.
 function(vorn_add_gtest target)
-  cmake_parse_arguments(ARG "" "NAME;SHARDS;CORES" "ENV;ARGS" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME;SHARDS;CORES;FILTER" "ENV;ARGS" ${ARGN})
   set(test_name ${target})
   set(cost)
   if(ARG_CORES)
@@ -64,16 +64,30 @@ function(vorn_add_gtest target)
   # what an earlier one left behind fails here, not the day it is run alone.
   set(environment "VORN_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
                   "VORN_TEST_TIME_SCALE=${VORN_TEST_TIME_SCALE}" "GTEST_SHUFFLE=1" ${ARG_ENV})
+  set(death_filter "*DeathTest.*:*DeathTest/*")
+  if(ARG_FILTER)
+    # The death tests among FILTER's patterns; "-*" runs none.
+    string(REPLACE ":" ";" patterns "${ARG_FILTER}")
+    list(FILTER patterns INCLUDE REGEX "DeathTest")
+    list(JOIN patterns ":" death_filter)
+    if(NOT death_filter)
+      set(death_filter "-*")
+    endif()
+  endif()
+  set(filter "${ARG_FILTER}")
   if("thread" IN_LIST VORN_SANITIZE)
     list(APPEND environment "TSAN_OPTIONS=${VORN_TSAN_OPTIONS}")
     if(NOT ARG_ARGS)
-      add_test(NAME ${test_name}_death COMMAND ${target} --gtest_filter=*DeathTest.*:*DeathTest/*
+      add_test(NAME ${test_name}_death COMMAND ${target} --gtest_filter=${death_filter}
                                                          --gtest_death_test_style=threadsafe)
       set_tests_properties(${test_name}_death PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 900
                                                          RUN_SERIAL ON)
       set_property(GLOBAL APPEND PROPERTY VORN_CTESTS_${test_name} ${test_name}_death)
-      set(ARG_ARGS --gtest_filter=-*DeathTest.*:*DeathTest/*)
+      set(filter "${ARG_FILTER}-*DeathTest.*:*DeathTest/*")
     endif()
+  endif()
+  if(filter)
+    list(APPEND ARG_ARGS --gtest_filter=${filter})
   endif()
   if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
     add_test(NAME ${test_name} COMMAND ${target} ${ARG_ARGS})
@@ -272,6 +286,93 @@ function(vorn_test_executable target)
     set(cores ${VORN_PROCESS_TEST_CORES})
   endif()
   vorn_add_gtest(${target} SHARDS ${ARG_SHARDS} CORES ${cores})
+endfunction()
+
+# vorn_process_test_executable(<target> FOLDER <folder> [PRECOMPILED <target>]
+#                              LIBRARIES <targets>... TESTS <entries>...)
+#
+# Process tests (they start the server and its clients) linked as one
+# executable instead of one each: each executable links the whole server,
+# and their links were a fifth of the process tests' build. An entry is a
+# name, then what its tests cost, one entry a line:
+#
+#   <name> [CORES <cores>] [PROCESSORS <count>] [COST <cost>] [SHARDS <count>]
+#
+# The source <folder>/<name>_process_test.cpp is still the ctest test
+# vorn_<name>_process_tests (its SHARDS tests vorn_<name>_process_tests_<i>),
+# which runs <target> on the test suites that source declares; no two of an
+# executable's sources may declare the same suite. CORES is its cost in cores
+# as for vorn_test_executable (VORN_PROCESS_TEST_CORES unless given);
+# PROCESSORS and COST are ctest's (the processes it runs beside its own, and
+# how early a first run starts it). The sources are compiled each on its own
+# rather than in batches, with the precompiled header of PRECOMPILED (built
+# with the same definitions and libraries) when given: one edited test
+# recompiles alone, and the tests' file-local names need not differ.
+function(vorn_process_test_executable target)
+  cmake_parse_arguments(ARG "" "FOLDER;PRECOMPILED" "LIBRARIES;TESTS" ${ARGN})
+  set(names)
+  set(key)
+  foreach(word ${ARG_TESTS})
+    if(key)
+      set(${key}_${name} ${word})
+      set(key)
+    elseif(word MATCHES "^(CORES|PROCESSORS|COST|SHARDS)$")
+      if(NOT name)
+        message(FATAL_ERROR "vorn_process_test_executable(${target}): ${word} before the first test name")
+      endif()
+      set(key ${word})
+    else()
+      set(name ${word})
+      list(APPEND names ${name})
+    endif()
+  endforeach()
+  set(sources)
+  set(suites_seen)
+  foreach(name ${names})
+    set(source ${ARG_FOLDER}/${name}_process_test.cpp)
+    if(NOT EXISTS ${source})
+      message(FATAL_ERROR "vorn_process_test_executable(${target}) names the test ${name}, but ${source} does not exist")
+    endif()
+    list(APPEND sources ${source})
+  endforeach()
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBRARIES} vorn_test_support vorn_test_seeds GTest::gtest_main)
+  vorn_test_compile_options(${target})
+  if(VORN_TEST_PRECOMPILED_HEADER)
+    if(ARG_PRECOMPILED)
+      target_precompile_headers(${target} REUSE_FROM ${ARG_PRECOMPILED})
+    else()
+      target_precompile_headers(${target} REUSE_FROM vorn_test_precompiled)
+    endif()
+  endif()
+  foreach(name ${names})
+    set(source ${ARG_FOLDER}/${name}_process_test.cpp)
+    vorn_gtest_filter(filter ${source})
+    if(NOT filter)
+      message(FATAL_ERROR "${source} declares no test")
+    endif()
+    # GoogleTest would run a suite two files declare under both their tests.
+    string(REPLACE ":" ";" patterns "${filter}")
+    foreach(pattern ${patterns})
+      if(pattern IN_LIST suites_seen)
+        message(FATAL_ERROR "${source} declares the test suite of ${pattern}, as another source of ${target} does: rename one")
+      endif()
+    endforeach()
+    list(APPEND suites_seen ${patterns})
+    set(cores ${VORN_PROCESS_TEST_CORES})
+    if(CORES_${name})
+      set(cores ${CORES_${name}})
+    endif()
+    set(test_name vorn_${name}_process_tests)
+    vorn_add_gtest(${target} NAME ${test_name} SHARDS ${SHARDS_${name}} CORES ${cores} FILTER "${filter}")
+    get_property(tests GLOBAL PROPERTY VORN_CTESTS_${test_name})
+    if(PROCESSORS_${name})
+      set_tests_properties(${tests} PROPERTIES PROCESSORS ${PROCESSORS_${name}})
+    endif()
+    if(COST_${name})
+      set_tests_properties(${tests} PROPERTIES COST ${COST_${name}})
+    endif()
+  endforeach()
 endfunction()
 
 # vorn_test_library(<target>)

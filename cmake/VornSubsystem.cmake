@@ -260,6 +260,36 @@ function(vorn_bench_compile_options target)
   endif()
 endfunction()
 
+# vorn_bench_executable(<target> <sources>...)
+#
+# A benchmark executable. Beside the tests, where the benchmarks are compiled
+# so that they cannot break unnoticed but never run, it is an object library
+# instead, and the objects of every benchmark are linked once, into
+# vorn_benchmarks (which checks that they link, as each executable would):
+# the five dozen links, each of the libraries below its benchmarks, cost as
+# much as compiling the benchmarks.
+function(vorn_bench_executable target)
+  if(NOT VORN_BUILD_TESTS)
+    add_executable(${target} ${ARGN})
+    return()
+  endif()
+  add_library(${target} OBJECT ${ARGN})
+  get_property(benchmarks GLOBAL PROPERTY VORN_BENCH_OBJECT_LIBRARIES)
+  if(NOT benchmarks)
+    cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL vorn_link_benchmarks)
+  endif()
+  set_property(GLOBAL APPEND PROPERTY VORN_BENCH_OBJECT_LIBRARIES ${target})
+endfunction()
+
+# Links the objects of every benchmark declared with vorn_bench_executable
+# beside the tests into one executable, at the end of the top folder.
+function(vorn_link_benchmarks)
+  get_property(benchmarks GLOBAL PROPERTY VORN_BENCH_OBJECT_LIBRARIES)
+  add_executable(vorn_benchmarks ${PROJECT_SOURCE_DIR}/bench/support/benchmarks_linked.cpp)
+  target_link_libraries(vorn_benchmarks PRIVATE ${benchmarks} benchmark::benchmark_main)
+  vorn_bench_check_options(vorn_benchmarks)
+endfunction()
+
 # The flags of benchmark sources built beside the tests.
 function(vorn_bench_check_options target)
   target_compile_options(${target} PRIVATE -O0 -g0 -fno-sanitize=all)
@@ -602,7 +632,7 @@ function(vorn_subsystem folder)
       list(FILTER bench_sources EXCLUDE REGEX "/bench/${folder}/${excluded}/")
     endforeach()
     if(bench_sources)
-      add_executable(${target}_bench ${bench_sources})
+      vorn_bench_executable(${target}_bench ${bench_sources})
       target_link_libraries(${target}_bench PRIVATE ${target} benchmark::benchmark_main ${ARG_TEST_DEPS})
       vorn_bench_compile_options(${target}_bench)
     endif()

@@ -449,14 +449,18 @@ endfunction()
 #
 # The fuzz targets of the sources in fuzz/<folder>. With clang each source is
 # a libFuzzer executable named after it. With another compiler the folder's
-# targets are one plain program, vorn_fuzz_<folder> ("/" turned into "_"),
-# whose sources compile in unity batches as test sources do: it runs the
-# target named first on its command line over the files and folders named
-# after it (fuzz/support/file_driver.h), so the targets compile in every
+# targets are an object library, vorn_fuzz_<folder> ("/" turned into "_"),
+# whose sources compile in unity batches as test sources do, and the targets
+# of every folder are linked into one plain program, vorn_fuzz_replayer: it
+# runs the target named first on its command line over the files and folders
+# named after it (fuzz/support/file_driver.h), so the targets compile in every
 # build that asks for them and can replay a corpus or a crash input anywhere.
+# (A program a folder linked each of the libraries below its targets again:
+# the five dozen links cost as much as compiling the targets.)
 # Each target names its entry points with VORN_FUZZ_ENTRY
 # (fuzz/support/fuzz_entry.h) and keeps its file-local code in a namespace
-# named after it, so that the targets of a folder can share a batch.
+# named after it, so that the targets of a folder can share a batch and
+# those of all folders a program.
 function(vorn_fuzz_targets folder)
   set(fuzz_dir ${PROJECT_SOURCE_DIR}/fuzz/${folder})
   if(NOT VORN_BUILD_FUZZ OR NOT EXISTS ${fuzz_dir})
@@ -475,24 +479,59 @@ function(vorn_fuzz_targets folder)
   if(NOT fuzz_sources)
     return()
   endif()
-  string(REPLACE "/" "_" replayer "vorn_fuzz_${folder}")
-  # The table of the folder's targets, the replayer's entry point; an
-  # Initialize a target does not define is a null weak reference.
-  set(declarations "")
-  set(rows "")
+  string(REPLACE "/" "_" targets "vorn_fuzz_${folder}")
+  # The folder's rows of the replayer's table of targets; an Initialize a
+  # target does not define is a null weak reference.
   foreach(fuzz_source ${fuzz_sources})
     get_filename_component(fuzz_name ${fuzz_source} NAME_WE)
-    string(APPEND declarations
-      "extern \"C\" int VORN_FUZZ_ENTRY(${fuzz_name}, TestOneInput)(const uint8_t*, size_t);\n"
+    set(declaration "extern \"C\" int VORN_FUZZ_ENTRY(${fuzz_name}, TestOneInput)(const uint8_t*, size_t);\n")
+    string(APPEND declaration
       "extern \"C\" __attribute__((weak)) int VORN_FUZZ_ENTRY(${fuzz_name}, Initialize)(int*, char***);\n")
-    string(APPEND rows
-      "    {\"${fuzz_name}\", VORN_FUZZ_ENTRY(${fuzz_name}, TestOneInput),\n"
-      "     VORN_FUZZ_ENTRY(${fuzz_name}, Initialize)},\n")
+    set_property(GLOBAL APPEND_STRING PROPERTY VORN_FUZZ_DECLARATIONS "${declaration}")
+    set_property(GLOBAL APPEND_STRING PROPERTY VORN_FUZZ_ROWS
+      "    {\"${fuzz_name}\", VORN_FUZZ_ENTRY(${fuzz_name}, TestOneInput), VORN_FUZZ_ENTRY(${fuzz_name}, Initialize)},\n")
   endforeach()
-  set(table_source ${PROJECT_BINARY_DIR}/fuzz/${replayer}_targets.cpp)
+  add_library(${targets} OBJECT ${fuzz_sources})
+  target_link_libraries(${targets} PRIVATE ${ARGN})
+  target_compile_definitions(${targets} PRIVATE VORN_FUZZ_REPLAYER)
+  if(VORN_UNITY_TESTS)
+    vorn_unity_batches(${targets})
+  endif()
+  vorn_test_compile_options(${targets})
+  if(TARGET vorn_fuzz_precompiled)
+    target_precompile_headers(${targets} REUSE_FROM vorn_fuzz_precompiled)
+  endif()
+  get_property(folders GLOBAL PROPERTY VORN_FUZZ_OBJECT_LIBRARIES)
+  if(NOT folders)
+    cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL vorn_link_fuzz_replayer)
+  endif()
+  set_property(GLOBAL APPEND PROPERTY VORN_FUZZ_OBJECT_LIBRARIES ${targets})
+  # Every seed corpus is replayed as a test, so a target that its own seeds
+  # crash (a stale assertion, a decoder change) fails the suite instead of
+  # waiting for the next fuzz run.
+  if(VORN_BUILD_TESTS)
+    foreach(fuzz_source ${fuzz_sources})
+      get_filename_component(fuzz_name ${fuzz_source} NAME_WE)
+      if(IS_DIRECTORY ${fuzz_dir}/${fuzz_name}_seeds)
+        add_test(NAME fuzz_seeds.${fuzz_name}
+                 COMMAND vorn_fuzz_replayer ${fuzz_name} ${fuzz_dir}/${fuzz_name}_seeds)
+        set_tests_properties(fuzz_seeds.${fuzz_name} PROPERTIES LABELS fuzz_seeds)
+      endif()
+    endforeach()
+  endif()
+endfunction()
+
+# The program the fuzz targets of every folder declared with
+# vorn_fuzz_targets are linked into without libFuzzer, with its table of
+# them, at the end of the top folder.
+function(vorn_link_fuzz_replayer)
+  get_property(folders GLOBAL PROPERTY VORN_FUZZ_OBJECT_LIBRARIES)
+  get_property(declarations GLOBAL PROPERTY VORN_FUZZ_DECLARATIONS)
+  get_property(rows GLOBAL PROPERTY VORN_FUZZ_ROWS)
+  set(table_source ${PROJECT_BINARY_DIR}/fuzz/vorn_fuzz_replayer_targets.cpp)
   # Written only when its text changes, so a new configure rebuilds nothing.
   file(CONFIGURE OUTPUT ${table_source} CONTENT
-"// Generated by vorn_fuzz_targets: the fuzz targets of fuzz/${folder}.
+"// Generated by vorn_fuzz_targets: the fuzz targets of every fuzz folder.
 #include <cstddef>
 #include <cstdint>
 
@@ -509,31 +548,10 @@ ${rows}};
 
 int main(int argc, char** argv) { return vorn::fuzz::RunReplayer(kTargets, argc, argv); }
 " @ONLY)
-  add_executable(${replayer} ${fuzz_sources})
-  target_link_libraries(${replayer} PRIVATE ${ARGN} vorn_fuzz_driver)
-  target_compile_definitions(${replayer} PRIVATE VORN_FUZZ_REPLAYER)
-  if(VORN_UNITY_TESTS)
-    vorn_unity_batches(${replayer})
-  endif()
-  # Added after the batches are made: the table is the build's own source.
-  target_sources(${replayer} PRIVATE ${table_source})
-  vorn_test_compile_options(${replayer})
-  if(TARGET vorn_fuzz_precompiled)
-    target_precompile_headers(${replayer} REUSE_FROM vorn_fuzz_precompiled)
-  endif()
-  # Every seed corpus is replayed as a test, so a target that its own seeds
-  # crash (a stale assertion, a decoder change) fails the suite instead of
-  # waiting for the next fuzz run.
-  if(VORN_BUILD_TESTS)
-    foreach(fuzz_source ${fuzz_sources})
-      get_filename_component(fuzz_name ${fuzz_source} NAME_WE)
-      if(IS_DIRECTORY ${fuzz_dir}/${fuzz_name}_seeds)
-        add_test(NAME fuzz_seeds.${fuzz_name}
-                 COMMAND ${replayer} ${fuzz_name} ${fuzz_dir}/${fuzz_name}_seeds)
-        set_tests_properties(fuzz_seeds.${fuzz_name} PROPERTIES LABELS fuzz_seeds)
-      endif()
-    endforeach()
-  endif()
+  add_executable(vorn_fuzz_replayer ${table_source})
+  target_link_libraries(vorn_fuzz_replayer PRIVATE ${folders} vorn_fuzz_driver)
+  target_compile_definitions(vorn_fuzz_replayer PRIVATE VORN_FUZZ_REPLAYER)
+  vorn_test_compile_options(vorn_fuzz_replayer)
 endfunction()
 
 # vorn_subsystem(<folder> [DEPS <targets>...] [EXCLUDE <subfolders>...]

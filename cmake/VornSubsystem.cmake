@@ -266,8 +266,8 @@ endfunction()
 # so that they cannot break unnoticed but never run, it is an object library
 # instead, and the objects of every benchmark are linked once, into
 # vorn_benchmarks (which checks that they link, as each executable would):
-# the five dozen links, each of the libraries below its benchmarks, cost as
-# much as compiling the benchmarks.
+# the five dozen links, each of the libraries below its benchmarks, cost a
+# third of what compiling the benchmarks did.
 function(vorn_bench_executable target)
   if(NOT VORN_BUILD_TESTS)
     add_executable(${target} ${ARGN})
@@ -323,7 +323,7 @@ endfunction()
 #
 # Process tests (they start the server and its clients) linked as one
 # executable instead of one each: each executable links the whole server,
-# and their links were a fifth of the process tests' build. An entry is a
+# and their links were a quarter of the process tests' build. An entry is a
 # name, then what its tests cost, one entry a line:
 #
 #   <name> [CORES <cores>] [PROCESSORS <count>] [COST <cost>] [SHARDS <count>]
@@ -456,7 +456,7 @@ endfunction()
 # named after it (fuzz/support/file_driver.h), so the targets compile in every
 # build that asks for them and can replay a corpus or a crash input anywhere.
 # (A program a folder linked each of the libraries below its targets again:
-# the five dozen links cost as much as compiling the targets.)
+# the five dozen links cost half of what compiling the targets did.)
 # Each target names its entry points with VORN_FUZZ_ENTRY
 # (fuzz/support/fuzz_entry.h) and keeps its file-local code in a namespace
 # named after it, so that the targets of a folder can share a batch and

@@ -20,11 +20,11 @@ function(vorn_core_quarters out cores)
 endfunction()
 
 # vorn_add_gtest(<target> [NAME <test name>] [SHARDS <count>] [CORES <cores>]
-#                [ENV <name=value>...] [ARGS <arguments>...])
+#                [FILTER <gtest filter>] [ENV <name=value>...] [ARGS <arguments>...])
 #
 # Registers a GoogleTest executable as one ctest test, named after the target
 # unless NAME gives another (to run one executable a second time in another
-# mode, set by ENV). Running each test of an executable in a process of its
+# mode, set by ENV, or a part of its tests, the positive patterns of FILTER). Running each test of an executable in a process of its
 # own costs a sanitized process start per test, which dominates the run once
 # there are thousands of tests. An executable whose tests mostly wait on real
 # time (servers and clients over loopback) runs as SHARDS tests <name>_<i>,
@@ -45,7 +45,7 @@ endfunction()
 # run as a test of their own, <name>_death, alone and in the thread-safe
 # style that starts the executable afresh instead of forking it.
 function(vorn_add_gtest target)
-  cmake_parse_arguments(ARG "" "NAME;SHARDS;CORES" "ENV;ARGS" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME;SHARDS;CORES;FILTER" "ENV;ARGS" ${ARGN})
   set(test_name ${target})
   set(cost)
   if(ARG_CORES)
@@ -64,16 +64,30 @@ function(vorn_add_gtest target)
   # what an earlier one left behind fails here, not the day it is run alone.
   set(environment "VORN_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
                   "VORN_TEST_TIME_SCALE=${VORN_TEST_TIME_SCALE}" "GTEST_SHUFFLE=1" ${ARG_ENV})
+  set(death_filter "*DeathTest.*:*DeathTest/*")
+  if(ARG_FILTER)
+    # The death tests among FILTER's patterns; "-*" runs none.
+    string(REPLACE ":" ";" patterns "${ARG_FILTER}")
+    list(FILTER patterns INCLUDE REGEX "DeathTest")
+    list(JOIN patterns ":" death_filter)
+    if(NOT death_filter)
+      set(death_filter "-*")
+    endif()
+  endif()
+  set(filter "${ARG_FILTER}")
   if("thread" IN_LIST VORN_SANITIZE)
     list(APPEND environment "TSAN_OPTIONS=${VORN_TSAN_OPTIONS}")
     if(NOT ARG_ARGS)
-      add_test(NAME ${test_name}_death COMMAND ${target} --gtest_filter=*DeathTest.*:*DeathTest/*
+      add_test(NAME ${test_name}_death COMMAND ${target} --gtest_filter=${death_filter}
                                                          --gtest_death_test_style=threadsafe)
       set_tests_properties(${test_name}_death PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 900
                                                          RUN_SERIAL ON)
       set_property(GLOBAL APPEND PROPERTY VORN_CTESTS_${test_name} ${test_name}_death)
-      set(ARG_ARGS --gtest_filter=-*DeathTest.*:*DeathTest/*)
+      set(filter "${ARG_FILTER}-*DeathTest.*:*DeathTest/*")
     endif()
+  endif()
+  if(filter)
+    list(APPEND ARG_ARGS --gtest_filter=${filter})
   endif()
   if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
     add_test(NAME ${test_name} COMMAND ${target} ${ARG_ARGS})
@@ -246,6 +260,36 @@ function(vorn_bench_compile_options target)
   endif()
 endfunction()
 
+# vorn_bench_executable(<target> <sources>...)
+#
+# A benchmark executable. Beside the tests, where the benchmarks are compiled
+# so that they cannot break unnoticed but never run, it is an object library
+# instead, and the objects of every benchmark are linked once, into
+# vorn_benchmarks (which checks that they link, as each executable would):
+# the five dozen links, each of the libraries below its benchmarks, cost a
+# third of what compiling the benchmarks did.
+function(vorn_bench_executable target)
+  if(NOT VORN_BUILD_TESTS)
+    add_executable(${target} ${ARGN})
+    return()
+  endif()
+  add_library(${target} OBJECT ${ARGN})
+  get_property(benchmarks GLOBAL PROPERTY VORN_BENCH_OBJECT_LIBRARIES)
+  if(NOT benchmarks)
+    cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL vorn_link_benchmarks)
+  endif()
+  set_property(GLOBAL APPEND PROPERTY VORN_BENCH_OBJECT_LIBRARIES ${target})
+endfunction()
+
+# Links the objects of every benchmark declared with vorn_bench_executable
+# beside the tests into one executable, at the end of the top folder.
+function(vorn_link_benchmarks)
+  get_property(benchmarks GLOBAL PROPERTY VORN_BENCH_OBJECT_LIBRARIES)
+  add_executable(vorn_benchmarks ${PROJECT_SOURCE_DIR}/bench/support/benchmarks_linked.cpp)
+  target_link_libraries(vorn_benchmarks PRIVATE ${benchmarks} benchmark::benchmark_main)
+  vorn_bench_check_options(vorn_benchmarks)
+endfunction()
+
 # The flags of benchmark sources built beside the tests.
 function(vorn_bench_check_options target)
   target_compile_options(${target} PRIVATE -O0 -g0 -fno-sanitize=all)
@@ -272,6 +316,93 @@ function(vorn_test_executable target)
     set(cores ${VORN_PROCESS_TEST_CORES})
   endif()
   vorn_add_gtest(${target} SHARDS ${ARG_SHARDS} CORES ${cores})
+endfunction()
+
+# vorn_process_test_executable(<target> FOLDER <folder> [PRECOMPILED <target>]
+#                              LIBRARIES <targets>... TESTS <entries>...)
+#
+# Process tests (they start the server and its clients) linked as one
+# executable instead of one each: each executable links the whole server,
+# and their links were a quarter of the process tests' build. An entry is a
+# name, then what its tests cost, one entry a line:
+#
+#   <name> [CORES <cores>] [PROCESSORS <count>] [COST <cost>] [SHARDS <count>]
+#
+# The source <folder>/<name>_process_test.cpp is still the ctest test
+# vorn_<name>_process_tests (its SHARDS tests vorn_<name>_process_tests_<i>),
+# which runs <target> on the test suites that source declares; no two of an
+# executable's sources may declare the same suite. CORES is its cost in cores
+# as for vorn_test_executable (VORN_PROCESS_TEST_CORES unless given);
+# PROCESSORS and COST are ctest's (the processes it runs beside its own, and
+# how early a first run starts it). The sources are compiled each on its own
+# rather than in batches, with the precompiled header of PRECOMPILED (built
+# with the same definitions and libraries) when given: one edited test
+# recompiles alone, and the tests' file-local names need not differ.
+function(vorn_process_test_executable target)
+  cmake_parse_arguments(ARG "" "FOLDER;PRECOMPILED" "LIBRARIES;TESTS" ${ARGN})
+  set(names)
+  set(key)
+  foreach(word ${ARG_TESTS})
+    if(key)
+      set(${key}_${name} ${word})
+      set(key)
+    elseif(word MATCHES "^(CORES|PROCESSORS|COST|SHARDS)$")
+      if(NOT name)
+        message(FATAL_ERROR "vorn_process_test_executable(${target}): ${word} before the first test name")
+      endif()
+      set(key ${word})
+    else()
+      set(name ${word})
+      list(APPEND names ${name})
+    endif()
+  endforeach()
+  set(sources)
+  set(suites_seen)
+  foreach(name ${names})
+    set(source ${ARG_FOLDER}/${name}_process_test.cpp)
+    if(NOT EXISTS ${source})
+      message(FATAL_ERROR "vorn_process_test_executable(${target}) names the test ${name}, but ${source} does not exist")
+    endif()
+    list(APPEND sources ${source})
+  endforeach()
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBRARIES} vorn_test_support vorn_test_seeds GTest::gtest_main)
+  vorn_test_compile_options(${target})
+  if(VORN_TEST_PRECOMPILED_HEADER)
+    if(ARG_PRECOMPILED)
+      target_precompile_headers(${target} REUSE_FROM ${ARG_PRECOMPILED})
+    else()
+      target_precompile_headers(${target} REUSE_FROM vorn_test_precompiled)
+    endif()
+  endif()
+  foreach(name ${names})
+    set(source ${ARG_FOLDER}/${name}_process_test.cpp)
+    vorn_gtest_filter(filter ${source})
+    if(NOT filter)
+      message(FATAL_ERROR "${source} declares no test")
+    endif()
+    # GoogleTest would run a suite two files declare under both their tests.
+    string(REPLACE ":" ";" patterns "${filter}")
+    foreach(pattern ${patterns})
+      if(pattern IN_LIST suites_seen)
+        message(FATAL_ERROR "${source} declares the test suite of ${pattern}, as another source of ${target} does: rename one")
+      endif()
+    endforeach()
+    list(APPEND suites_seen ${patterns})
+    set(cores ${VORN_PROCESS_TEST_CORES})
+    if(CORES_${name})
+      set(cores ${CORES_${name}})
+    endif()
+    set(test_name vorn_${name}_process_tests)
+    vorn_add_gtest(${target} NAME ${test_name} SHARDS ${SHARDS_${name}} CORES ${cores} FILTER "${filter}")
+    get_property(tests GLOBAL PROPERTY VORN_CTESTS_${test_name})
+    if(PROCESSORS_${name})
+      set_tests_properties(${tests} PROPERTIES PROCESSORS ${PROCESSORS_${name}})
+    endif()
+    if(COST_${name})
+      set_tests_properties(${tests} PROPERTIES COST ${COST_${name}})
+    endif()
+  endforeach()
 endfunction()
 
 # vorn_test_library(<target>)
@@ -318,14 +449,18 @@ endfunction()
 #
 # The fuzz targets of the sources in fuzz/<folder>. With clang each source is
 # a libFuzzer executable named after it. With another compiler the folder's
-# targets are one plain program, vorn_fuzz_<folder> ("/" turned into "_"),
-# whose sources compile in unity batches as test sources do: it runs the
-# target named first on its command line over the files and folders named
-# after it (fuzz/support/file_driver.h), so the targets compile in every
+# targets are an object library, vorn_fuzz_<folder> ("/" turned into "_"),
+# whose sources compile in unity batches as test sources do, and the targets
+# of every folder are linked into one plain program, vorn_fuzz_replayer: it
+# runs the target named first on its command line over the files and folders
+# named after it (fuzz/support/file_driver.h), so the targets compile in every
 # build that asks for them and can replay a corpus or a crash input anywhere.
+# (A program a folder linked each of the libraries below its targets again:
+# the five dozen links cost half of what compiling the targets did.)
 # Each target names its entry points with VORN_FUZZ_ENTRY
 # (fuzz/support/fuzz_entry.h) and keeps its file-local code in a namespace
-# named after it, so that the targets of a folder can share a batch.
+# named after it, so that the targets of a folder can share a batch and
+# those of all folders a program.
 function(vorn_fuzz_targets folder)
   set(fuzz_dir ${PROJECT_SOURCE_DIR}/fuzz/${folder})
   if(NOT VORN_BUILD_FUZZ OR NOT EXISTS ${fuzz_dir})
@@ -344,24 +479,59 @@ function(vorn_fuzz_targets folder)
   if(NOT fuzz_sources)
     return()
   endif()
-  string(REPLACE "/" "_" replayer "vorn_fuzz_${folder}")
-  # The table of the folder's targets, the replayer's entry point; an
-  # Initialize a target does not define is a null weak reference.
-  set(declarations "")
-  set(rows "")
+  string(REPLACE "/" "_" targets "vorn_fuzz_${folder}")
+  # The folder's rows of the replayer's table of targets; an Initialize a
+  # target does not define is a null weak reference.
   foreach(fuzz_source ${fuzz_sources})
     get_filename_component(fuzz_name ${fuzz_source} NAME_WE)
-    string(APPEND declarations
-      "extern \"C\" int VORN_FUZZ_ENTRY(${fuzz_name}, TestOneInput)(const uint8_t*, size_t);\n"
+    set(declaration "extern \"C\" int VORN_FUZZ_ENTRY(${fuzz_name}, TestOneInput)(const uint8_t*, size_t);\n")
+    string(APPEND declaration
       "extern \"C\" __attribute__((weak)) int VORN_FUZZ_ENTRY(${fuzz_name}, Initialize)(int*, char***);\n")
-    string(APPEND rows
-      "    {\"${fuzz_name}\", VORN_FUZZ_ENTRY(${fuzz_name}, TestOneInput),\n"
-      "     VORN_FUZZ_ENTRY(${fuzz_name}, Initialize)},\n")
+    set_property(GLOBAL APPEND_STRING PROPERTY VORN_FUZZ_DECLARATIONS "${declaration}")
+    set_property(GLOBAL APPEND_STRING PROPERTY VORN_FUZZ_ROWS
+      "    {\"${fuzz_name}\", VORN_FUZZ_ENTRY(${fuzz_name}, TestOneInput), VORN_FUZZ_ENTRY(${fuzz_name}, Initialize)},\n")
   endforeach()
-  set(table_source ${PROJECT_BINARY_DIR}/fuzz/${replayer}_targets.cpp)
+  add_library(${targets} OBJECT ${fuzz_sources})
+  target_link_libraries(${targets} PRIVATE ${ARGN})
+  target_compile_definitions(${targets} PRIVATE VORN_FUZZ_REPLAYER)
+  if(VORN_UNITY_TESTS)
+    vorn_unity_batches(${targets})
+  endif()
+  vorn_test_compile_options(${targets})
+  if(TARGET vorn_fuzz_precompiled)
+    target_precompile_headers(${targets} REUSE_FROM vorn_fuzz_precompiled)
+  endif()
+  get_property(folders GLOBAL PROPERTY VORN_FUZZ_OBJECT_LIBRARIES)
+  if(NOT folders)
+    cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL vorn_link_fuzz_replayer)
+  endif()
+  set_property(GLOBAL APPEND PROPERTY VORN_FUZZ_OBJECT_LIBRARIES ${targets})
+  # Every seed corpus is replayed as a test, so a target that its own seeds
+  # crash (a stale assertion, a decoder change) fails the suite instead of
+  # waiting for the next fuzz run.
+  if(VORN_BUILD_TESTS)
+    foreach(fuzz_source ${fuzz_sources})
+      get_filename_component(fuzz_name ${fuzz_source} NAME_WE)
+      if(IS_DIRECTORY ${fuzz_dir}/${fuzz_name}_seeds)
+        add_test(NAME fuzz_seeds.${fuzz_name}
+                 COMMAND vorn_fuzz_replayer ${fuzz_name} ${fuzz_dir}/${fuzz_name}_seeds)
+        set_tests_properties(fuzz_seeds.${fuzz_name} PROPERTIES LABELS fuzz_seeds)
+      endif()
+    endforeach()
+  endif()
+endfunction()
+
+# The program the fuzz targets of every folder declared with
+# vorn_fuzz_targets are linked into without libFuzzer, with its table of
+# them, at the end of the top folder.
+function(vorn_link_fuzz_replayer)
+  get_property(folders GLOBAL PROPERTY VORN_FUZZ_OBJECT_LIBRARIES)
+  get_property(declarations GLOBAL PROPERTY VORN_FUZZ_DECLARATIONS)
+  get_property(rows GLOBAL PROPERTY VORN_FUZZ_ROWS)
+  set(table_source ${PROJECT_BINARY_DIR}/fuzz/vorn_fuzz_replayer_targets.cpp)
   # Written only when its text changes, so a new configure rebuilds nothing.
   file(CONFIGURE OUTPUT ${table_source} CONTENT
-"// Generated by vorn_fuzz_targets: the fuzz targets of fuzz/${folder}.
+"// Generated by vorn_fuzz_targets: the fuzz targets of every fuzz folder.
 #include <cstddef>
 #include <cstdint>
 
@@ -378,31 +548,10 @@ ${rows}};
 
 int main(int argc, char** argv) { return vorn::fuzz::RunReplayer(kTargets, argc, argv); }
 " @ONLY)
-  add_executable(${replayer} ${fuzz_sources})
-  target_link_libraries(${replayer} PRIVATE ${ARGN} vorn_fuzz_driver)
-  target_compile_definitions(${replayer} PRIVATE VORN_FUZZ_REPLAYER)
-  if(VORN_UNITY_TESTS)
-    vorn_unity_batches(${replayer})
-  endif()
-  # Added after the batches are made: the table is the build's own source.
-  target_sources(${replayer} PRIVATE ${table_source})
-  vorn_test_compile_options(${replayer})
-  if(TARGET vorn_fuzz_precompiled)
-    target_precompile_headers(${replayer} REUSE_FROM vorn_fuzz_precompiled)
-  endif()
-  # Every seed corpus is replayed as a test, so a target that its own seeds
-  # crash (a stale assertion, a decoder change) fails the suite instead of
-  # waiting for the next fuzz run.
-  if(VORN_BUILD_TESTS)
-    foreach(fuzz_source ${fuzz_sources})
-      get_filename_component(fuzz_name ${fuzz_source} NAME_WE)
-      if(IS_DIRECTORY ${fuzz_dir}/${fuzz_name}_seeds)
-        add_test(NAME fuzz_seeds.${fuzz_name}
-                 COMMAND ${replayer} ${fuzz_name} ${fuzz_dir}/${fuzz_name}_seeds)
-        set_tests_properties(fuzz_seeds.${fuzz_name} PROPERTIES LABELS fuzz_seeds)
-      endif()
-    endforeach()
-  endif()
+  add_executable(vorn_fuzz_replayer ${table_source})
+  target_link_libraries(vorn_fuzz_replayer PRIVATE ${folders} vorn_fuzz_driver)
+  target_compile_definitions(vorn_fuzz_replayer PRIVATE VORN_FUZZ_REPLAYER)
+  vorn_test_compile_options(vorn_fuzz_replayer)
 endfunction()
 
 # vorn_subsystem(<folder> [DEPS <targets>...] [EXCLUDE <subfolders>...]
@@ -501,7 +650,7 @@ function(vorn_subsystem folder)
       list(FILTER bench_sources EXCLUDE REGEX "/bench/${folder}/${excluded}/")
     endforeach()
     if(bench_sources)
-      add_executable(${target}_bench ${bench_sources})
+      vorn_bench_executable(${target}_bench ${bench_sources})
       target_link_libraries(${target}_bench PRIVATE ${target} benchmark::benchmark_main ${ARG_TEST_DEPS})
       vorn_bench_compile_options(${target}_bench)
     endif()

@@ -1,0 +1,36 @@
+#pragma once
+// The audio output device the sound system would play through, and its
+// voices (source, submix and mastering), with only the calls the sound code
+// makes. This program creates no device: the sound system runs without one
+// and skips every call that needs it; tests install a recording device.
+
+#include <cstdint>
+#include <memory>
+
+#include "sound/capture/capture_device.h"
+
+namespace Sound {
+
+class EffectChain;
+
+class OutputVoice {
+ public:
+  virtual ~OutputVoice() = default;
+  // Changes made with one operation set number apply together.
+  virtual bool SetVolume(float volume, uint32_t operationSet) = 0;
+  // Null: no effects.
+  virtual bool SetEffectChain(const EffectChain* chain) = 0;
+  // The device lets go of the voice; nothing is called on it afterwards.
+  virtual void DestroyVoice() = 0;
+};
+
+class OutputDevice {
+ public:
+  virtual ~OutputDevice() = default;
+  // The device lets go of its engine; nothing is called on it afterwards.
+  virtual void Release() = 0;
+  // The microphone the voice-recording calibration reads.
+  virtual std::unique_ptr<CaptureDevice> CreateCaptureDevice() = 0;
+};
+
+}  // namespace Sound

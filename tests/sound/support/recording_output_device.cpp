@@ -1,0 +1,44 @@
+#include "tests/sound/support/recording_output_device.h"
+
+#include <cstdio>
+
+#include "tests/sound/support/test_capture_device.h"
+
+namespace sound_test {
+
+void CallLog::Add(std::string call) {
+  std::lock_guard lock(lock_);
+  calls_.push_back(std::move(call));
+}
+
+std::vector<std::string> CallLog::Calls() const {
+  std::lock_guard lock(lock_);
+  return calls_;
+}
+
+bool RecordingOutputVoice::SetVolume(float volume, uint32_t operationSet) {
+  char text[96];
+  std::snprintf(text, sizeof(text), "%s.SetVolume %.3f %u", name_.c_str(), volume, operationSet);
+  log_->Add(text);
+  return true;
+}
+
+bool RecordingOutputVoice::SetEffectChain(const Sound::EffectChain* chain) {
+  log_->Add(name_ + (chain == nullptr ? ".SetEffectChain none" : ".SetEffectChain"));
+  return true;
+}
+
+void RecordingOutputVoice::DestroyVoice() {
+  log_->Add(name_ + ".DestroyVoice");
+}
+
+void RecordingOutputDevice::Release() {
+  log_->Add("device.Release");
+}
+
+std::unique_ptr<Sound::CaptureDevice> RecordingOutputDevice::CreateCaptureDevice() {
+  log_->Add("device.CreateCaptureDevice");
+  return std::make_unique<TestCaptureDevice>(captureValue_);
+}
+
+}  // namespace sound_test

@@ -1,0 +1,60 @@
+#pragma once
+// An output device for tests: every call on it and its voices is written to
+// a shared call log and answers success; its microphone is the test capture
+// device, which records one sample value.
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "sound/system/output_device.h"
+
+namespace sound_test {
+
+// Shared by the device and its voices, so that it outlives whichever goes
+// first.
+class CallLog {
+ public:
+  void Add(std::string call);
+  std::vector<std::string> Calls() const;
+
+ private:
+  mutable std::mutex lock_;
+  std::vector<std::string> calls_;
+};
+
+class RecordingOutputVoice final : public Sound::OutputVoice {
+ public:
+  RecordingOutputVoice(std::string name, std::shared_ptr<CallLog> log)
+      : name_(std::move(name)), log_(std::move(log)) {}
+
+  bool SetVolume(float volume, uint32_t operationSet) override;
+  bool SetEffectChain(const Sound::EffectChain* chain) override;
+  void DestroyVoice() override;
+
+ private:
+  std::string name_;
+  std::shared_ptr<CallLog> log_;
+};
+
+class RecordingOutputDevice final : public Sound::OutputDevice {
+ public:
+  explicit RecordingOutputDevice(int16_t captureValue = 1000)
+      : log_(std::make_shared<CallLog>()), captureValue_(captureValue) {}
+
+  void Release() override;
+  std::unique_ptr<Sound::CaptureDevice> CreateCaptureDevice() override;
+
+  // A voice of this device, logging as `name`.
+  std::unique_ptr<Sound::OutputVoice> MakeVoice(const std::string& name) const {
+    return std::make_unique<RecordingOutputVoice>(name, log_);
+  }
+  std::shared_ptr<CallLog> Log() const { return log_; }
+
+ private:
+  std::shared_ptr<CallLog> log_;
+  int16_t captureValue_;
+};
+
+}  // namespace sound_test

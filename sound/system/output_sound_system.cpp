@@ -44,6 +44,16 @@ float FloatOption(const ParamClass& options, const char* key, float fallback) {
   return std::isfinite(value) ? value : fallback;
 }
 
+bool FloatKeyIs(const ParamClass& options, const char* key, float value) {
+  const ParamEntryPtr entry = options.FindEntry(key);
+  return entry && entry->GetFloat() == value;
+}
+
+bool IntKeyIs(const ParamClass& options, const char* key, int32_t value) {
+  const ParamEntryPtr entry = options.FindEntry(key);
+  return entry && entry->GetInt() == value;
+}
+
 }  // namespace
 
 OutputSoundSystem::OutputSoundSystem(Sound::OutputSoundSystemSetup setup)
@@ -101,11 +111,24 @@ void OutputSoundSystem::SaveProfileOptions() {
   const std::string path = ProfilePath();
   ParamFile profile;
   if (ParseUserProfile(path, profile) != ProfileState::Loaded) return;
+  // A profile that holds these options already is left as it is.
+  if (ProfileHoldsOptions(profile)) return;
   SaveOptions(profile);
   uint32_t systemError = 0;
   const LSError saved = profile.Save(path.c_str(), &systemError);
   if (saved != LSOK)
     LstF("The user profile %s was not saved (%s)", path.c_str(), LoadSaveErrorText(saved));
+}
+
+bool OutputSoundSystem::ProfileHoldsOptions(const ParamClass& profile) const {
+  return FloatKeyIs(profile, "volumeMaster", volumes_.master) &&
+         FloatKeyIs(profile, "volumeCD", volumes_.cd) &&
+         FloatKeyIs(profile, "volumeFX", volumes_.fx) &&
+         FloatKeyIs(profile, "volumeSpeech", volumes_.speech) &&
+         FloatKeyIs(profile, "volumeVoN", volumes_.von) &&
+         IntKeyIs(profile, "singleVoice", SingleVoiceOption() ? 1 : 0) &&
+         IntKeyIs(profile, "maxSamplesPlayed", maxSamplesPlayed_) &&
+         FloatKeyIs(profile, "vonRecThreshold", configuredThreshold_);
 }
 
 void OutputSoundSystem::ReleaseDevice() {

@@ -187,6 +187,7 @@ class OutputSoundSystem final : public RefCount,
 
   void LoadProfileOptions();
   void SaveProfileOptions();
+  bool ProfileHoldsOptions(const ParamClass& profile) const;
   void ReleaseDevice();
   void StartRequestedWaves();
   void MoveOutputGains();

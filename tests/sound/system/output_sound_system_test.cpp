@@ -169,6 +169,20 @@ TEST_F(OutputSoundSystemTest, TheOptionsAreWrittenBackToTheProfileOnceAtDestruct
   EXPECT_EQ(ProfileValue("vonRecThreshold"), "0.125");
 }
 
+TEST_F(OutputSoundSystemTest, AProfileThatHoldsTheOptionsAlreadyIsNotRewritten) {
+  const std::string text =
+      "volumeMaster = 5;  volumeCD=10;volumeFX=10;volumeSpeech=10;volumeVoN=10;singleVoice=0;\n"
+      "maxSamplesPlayed=96;vonRecThreshold=0.029999999;\n";
+  WriteProfile(text);
+  { const Ref<OutputSoundSystem> system = Make(); }
+  EXPECT_EQ(ProfileText(), text);
+  {
+    const Ref<OutputSoundSystem> system = Make();
+    system->SetSpeechVolume(9.0f);
+  }
+  EXPECT_EQ(ProfileValue("volumeSpeech"), "9");
+}
+
 TEST_F(OutputSoundSystemTest, NoProfileIsCreatedAndNoneRewrittenAfterOutOfMemory) {
   { const Ref<OutputSoundSystem> system = Make(); }
   EXPECT_FALSE(std::filesystem::exists(profile_)) << "a missing profile stays missing";

@@ -491,6 +491,9 @@ TEST_F(WaveDurationTest, AFileThatCannotBeReadLastsOneSecondAndIsNamed) {
   EXPECT_EQ(system->GetWaveDuration(missing.CStr()), 1.0f);
   EXPECT_TRUE(log_.Contains(Slot::LstF, std::string("Cannot find a sound file ") + missing.CStr()));
   EXPECT_EQ(system->GetWaveDuration(nullptr), 1.0f);
+  const InternedString rateless = files_.Wav("rateless.wav", 400, 2, 0);
+  EXPECT_EQ(system->GetWaveDuration(rateless.CStr()), 1.0f);
+  EXPECT_TRUE(log_.Contains(Slot::LstF, std::string("Bad header in file ") + rateless.CStr()));
 }
 
 }  // namespace

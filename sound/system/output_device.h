@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "sound/capture/capture_device.h"
+#include "voice/streams/wave_format.h"
 
 namespace Sound {
 
@@ -22,6 +23,21 @@ class OutputVoice {
   virtual bool SetEffectChain(const EffectChain* chain) = 0;
   // The device lets go of the voice; nothing is called on it afterwards.
   virtual void DestroyVoice() = 0;
+  // A source voice's buffers not yet played.
+  virtual uint32_t QueuedBuffers() const { return 0; }
+};
+
+// How a source voice is made.
+struct SourceVoiceRequest {
+  static constexpr uint32_t kUseFilter = 8;
+  static constexpr uint32_t kSendUseFilter = 0x80;
+
+  WaveFormat format;
+  uint32_t flags = 0;
+  float maxFrequencyRatio = 1.0f;
+  // The one voice it sends to (null: none), with the send's flags.
+  OutputVoice* send = nullptr;
+  uint32_t sendFlags = 0;
 };
 
 class OutputDevice {
@@ -29,6 +45,9 @@ class OutputDevice {
   virtual ~OutputDevice() = default;
   // The device lets go of its engine; nothing is called on it afterwards.
   virtual void Release() = 0;
+  // Null, with the device's error code in `error`, when it cannot.
+  virtual std::unique_ptr<OutputVoice> CreateSourceVoice(const SourceVoiceRequest& request,
+                                                         uint32_t& error) = 0;
   // The microphone the voice-recording calibration reads.
   virtual std::unique_ptr<CaptureDevice> CreateCaptureDevice() = 0;
 };

@@ -22,6 +22,7 @@
 #include "sound/jobs/audio_job_manager.h"
 #include "sound/streams/audio_header_cache.h"
 #include "sound/streams/audio_stream_cache.h"
+#include "sound/system/source_voice_cache.h"
 #include "voice/streams/open_wave_stream.h"
 
 namespace {
@@ -135,6 +136,7 @@ void OutputSoundSystem::ReleaseDevice() {
   calibration_.CloseCapture();
   waves_.Clear();
   Sound::GetAudioStreamCache().Empty();
+  Sound::Internal::GetSourceVoiceCache().Shutdown();
   Sound::Internal::GetAudioHeaderCache().Empty();
   Sound::Internal::Threading::GetAudioJobManager().Stop();
   if (device_ != nullptr) {
@@ -258,6 +260,7 @@ void OutputSoundSystem::Commit() {
   ProfilerScope scope("snCmtSound", "OutputSoundSystem::Commit");
   committed_ = true;
   if (deferredStart_) StartRequestedWaves();
+  Sound::Internal::GetSourceVoiceCache().Update();
 }
 
 void OutputSoundSystem::StartRequestedWaves() {

@@ -36,6 +36,21 @@ void RecordingOutputDevice::Release() {
   log_->Add("device.Release");
 }
 
+std::unique_ptr<Sound::OutputVoice> RecordingOutputDevice::CreateSourceVoice(
+    const Sound::SourceVoiceRequest& request, uint32_t& error) {
+  char text[160];
+  std::snprintf(text, sizeof(text), "device.CreateSourceVoice %u %u %u %u %u %.1f %u %s",
+                request.format.formatTag, request.format.channels, request.format.samplesPerSec,
+                request.format.blockAlign, request.format.bitsPerSample, request.maxFrequencyRatio,
+                request.sendFlags, request.send != nullptr ? "send" : "none");
+  log_->Add(text);
+  if (refuse) {
+    error = 0x88960001u;
+    return nullptr;
+  }
+  return std::make_unique<RecordingOutputVoice>("source" + std::to_string(++sourceVoices_), log_);
+}
+
 std::unique_ptr<Sound::CaptureDevice> RecordingOutputDevice::CreateCaptureDevice() {
   log_->Add("device.CreateCaptureDevice");
   return std::make_unique<TestCaptureDevice>(captureValue_);

@@ -3,6 +3,7 @@
 // a shared call log and answers success; its microphone is the test capture
 // device, which records one sample value.
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -32,10 +33,16 @@ class RecordingOutputVoice final : public Sound::OutputVoice {
   bool SetVolume(float volume, uint32_t operationSet) override;
   bool SetEffectChain(const Sound::EffectChain* chain) override;
   void DestroyVoice() override;
+  uint32_t QueuedBuffers() const override { return queued_.load(); }
+
+  // The buffers the test says are still queued.
+  void SetQueued(uint32_t count) { queued_.store(count); }
+  const std::string& Name() const { return name_; }
 
  private:
   std::string name_;
   std::shared_ptr<CallLog> log_;
+  std::atomic<uint32_t> queued_{0};
 };
 
 class RecordingOutputDevice final : public Sound::OutputDevice {
@@ -44,7 +51,12 @@ class RecordingOutputDevice final : public Sound::OutputDevice {
       : log_(std::make_shared<CallLog>()), captureValue_(captureValue) {}
 
   void Release() override;
+  // Source voices named "source1", "source2", ...; refused with error 0x88960001
+  // while `refuse` is set.
+  std::unique_ptr<Sound::OutputVoice> CreateSourceVoice(const Sound::SourceVoiceRequest& request,
+                                                        uint32_t& error) override;
   std::unique_ptr<Sound::CaptureDevice> CreateCaptureDevice() override;
+  bool refuse = false;
 
   // A voice of this device, logging as `name`.
   std::unique_ptr<Sound::OutputVoice> MakeVoice(const std::string& name) const {
@@ -55,6 +67,7 @@ class RecordingOutputDevice final : public Sound::OutputDevice {
  private:
   std::shared_ptr<CallLog> log_;
   int16_t captureValue_;
+  int sourceVoices_ = 0;
 };
 
 }  // namespace sound_test

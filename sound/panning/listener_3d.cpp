@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <span>
 
 namespace Sound {
 
@@ -11,7 +12,6 @@ namespace {
 constexpr float kSpeedOfSound = 343.21f;
 constexpr float kSilentGain = 1e-4f;
 constexpr float kAtListener = 0.001f;
-constexpr float kPanPower = 3.0f;
 constexpr float kPi = std::numbers::pi_v<float>;
 
 // The "right" axis of a top and a front, with the middle component's sign
@@ -44,12 +44,12 @@ float PanValue(float x) {
 }
 
 // Pan values of the destination channels for a listener-space direction,
-// normalised and scaled by the gain. Channels the layout has no speaker
-// for stay silent.
+// raised to the third power, normalised and scaled by the gain. Channels
+// the layout has no speaker for stay silent.
 void PanChannels(const Vector3& local, float distance, float gain, const Emitter3D& emitter,
-                 const Calc3DSettings& settings, float (&pans)[kMaxSpeakers]) {
-  Vector3 speakers[kMaxSpeakers];
-  const int32_t speakerCount = SpeakerLayoutDirections(settings.speakerLayout, speakers);
+                 const Calc3DSettings& settings, std::span<const Vector3> speakers,
+                 float (&pans)[kMaxSpeakers]) {
+  const auto speakerCount = static_cast<int32_t>(speakers.size());
   const int32_t n = settings.destinationChannels;
   const int32_t center = (settings.flags & Calc3DSettings::kCenterSilent) != 0
                              ? CenterChannelIndex(settings.speakerLayout)
@@ -65,7 +65,7 @@ void PanChannels(const Vector3& local, float distance, float gain, const Emitter
       p = PanValue(local.x * s.x + local.y * s.y + local.z * s.z);
       if (inner > 0.0f) p = (1.0f - inner) * p + inner * kPi;
     }
-    pans[j] = std::pow(p, kPanPower);
+    pans[j] = p * p * p;
     sum += pans[j] * pans[j];
   }
   const float norm = sum > 0.0f ? 1.0f / std::sqrt(sum) : 0.0f;
@@ -127,6 +127,7 @@ void Listener3D::CalculateMatrix(const Emitter3D& emitter, const Calc3DSettings&
   if (n < 1 || n > kMaxSpeakers || m < 1 || m > kMaxSpeakers) return;
   const bool spread = IsSpread(emitter);
   const Vector3 right = RightOf(top, front);
+  const std::span<const Vector3> speakers = SpeakerLayoutDirections(settings.speakerLayout);
   float pans[kMaxSpeakers];
   for (int32_t i = 0; i < m; ++i) {
     const Vector3 d = ChannelPosition(emitter, i, spread) - position;
@@ -148,7 +149,7 @@ void Listener3D::CalculateMatrix(const Emitter3D& emitter, const Calc3DSettings&
     }
     if (gain < kSilentGain) return Zero(matrix, n * m);
     const Vector3 local(u.Dot(right), u.Dot(top), u.Dot(front));
-    PanChannels(local, t, gain, emitter, settings, pans);
+    PanChannels(local, t, gain, emitter, settings, speakers, pans);
     if (!spread) {
       for (int32_t j = 0; j < n; ++j) std::fill(matrix + j * m, matrix + (j + 1) * m, pans[j]);
       return;

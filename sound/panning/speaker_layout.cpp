@@ -1,5 +1,7 @@
 #include "sound/panning/speaker_layout.h"
 
+#include <array>
+#include <bit>
 #include <initializer_list>
 
 namespace Sound {
@@ -45,6 +47,24 @@ Vector3 SpeakerDirection(Speaker speaker) {
       return {0.0f, 0.0f, -1.0f};
   }
   return {0.0f, 0.0f, 0.0f};
+}
+
+std::span<const Vector3> SpeakerLayoutDirections(uint32_t kind) {
+  struct Layout {
+    Vector3 directions[kMaxSpeakers];
+    int32_t count = 0;
+  };
+  // Bit k of the kind, for the kinds of the table.
+  static const auto layouts = [] {
+    std::array<Layout, 10> made{};
+    for (size_t bit = 0; bit < made.size(); ++bit)
+      made[bit].count = SpeakerLayoutDirections(1u << bit, made[bit].directions);
+    return made;
+  }();
+  if (kind == 0 || (kind & (kind - 1)) != 0) return {};
+  const auto bit = static_cast<size_t>(std::countr_zero(kind));
+  if (bit >= layouts.size()) return {};
+  return {layouts[bit].directions, static_cast<size_t>(layouts[bit].count)};
 }
 
 int32_t SpeakerLayoutDirections(uint32_t kind, Vector3 (&out)[kMaxSpeakers]) {

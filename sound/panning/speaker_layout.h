@@ -4,6 +4,7 @@
 // (x to the right, y up, z to the front).
 
 #include <cstdint>
+#include <span>
 
 #include "core/math/vector3.h"
 
@@ -42,6 +43,8 @@ Vector3 SpeakerDirection(Speaker speaker);
 // The directions of the layout's speakers in channel order; how many (0 for
 // a kind outside the table).
 int32_t SpeakerLayoutDirections(uint32_t kind, Vector3 (&out)[kMaxSpeakers]);
+// The same directions, kept for the life of the process.
+std::span<const Vector3> SpeakerLayoutDirections(uint32_t kind);
 // The front centre and the low-frequency channel of the layouts that have
 // them (4.1 and up), else -1.
 int32_t CenterChannelIndex(uint32_t kind);

@@ -154,6 +154,9 @@ class OutputSoundSystem final : public RefCount,
   // Gives the system a device (tests only: this program creates none).
   void AttachDevice(std::unique_ptr<Sound::OutputDevice> device);
   Sound::OutputVoiceSet& OutputVoices() { return outputs_; }
+  // The output's speaker layout kind, which the wave matrices and the voice
+  // system read: 0 without a device.
+  uint32_t OutputSpeakerLayout() const { return speakerLayout_; }
   // The waves listed, dead ones included until compacted.
   int32_t WaveListSize() const { return waves_.Size(); }
   // Lists a wave a factory made (the factories' last step).
@@ -206,7 +209,8 @@ class OutputSoundSystem final : public RefCount,
   uint32_t operationSet_ = 0;
   std::unique_ptr<Sound::OutputDevice> device_;
   Sound::OutputVoiceSet outputs_;
-  int32_t speakerLayout_ = 0;
+  // A speaker layout kind, 0 without a mastering voice.
+  uint32_t speakerLayout_ = 0;
   Listener listener_;
   Sound::VoNCalibration calibration_;
   bool recording_ = false;

@@ -457,7 +457,6 @@ TEST(SoundSystemFlags, SetFlagAnswersWhetherAnyBitOfTheMaskWasSet) {
     bool setAfter;
   } steps[] = {{1, false, true, false}, {1, false, false, false}, {3, true, true, true},
                {4, true, false, true},  {6, false, true, false},  {1, false, true, false}};
-  sound_test::StreamFiles files;
   Sound::OutputSoundSystemSetup setup;
   setup.profilePath = [] { return std::string(); };
   const Ref<OutputSoundSystem> system = new OutputSoundSystem(setup);

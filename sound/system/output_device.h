@@ -14,6 +14,15 @@ namespace Sound {
 
 class EffectChain;
 
+enum class OutputFilterType : uint8_t { kLowPass, kBandPass, kHighPass, kNotch };
+
+// A voice's filter: the frequency as 2 sin(pi f / rate), 1 for none.
+struct OutputFilter {
+  OutputFilterType type = OutputFilterType::kLowPass;
+  float frequency = 1.0f;
+  float oneOverQ = 1.0f;
+};
+
 class OutputVoice {
  public:
   virtual ~OutputVoice() = default;
@@ -21,6 +30,12 @@ class OutputVoice {
   virtual bool SetVolume(float volume, uint32_t operationSet) = 0;
   // Null: no effects.
   virtual bool SetEffectChain(const EffectChain* chain) = 0;
+  virtual bool SetFilterParameters(const OutputFilter& filter, uint32_t operationSet) = 0;
+  // Gains from each source channel to each channel of the destination
+  // voice (destination-major); 0, or the device's error code.
+  virtual uint32_t SetOutputMatrix(OutputVoice* destination, uint32_t sourceChannels,
+                                   uint32_t destinationChannels, const float* matrix,
+                                   uint32_t operationSet) = 0;
   // The device lets go of the voice; nothing is called on it afterwards.
   virtual void DestroyVoice() = 0;
   // A source voice's buffers not yet played.

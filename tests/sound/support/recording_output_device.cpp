@@ -28,6 +28,30 @@ bool RecordingOutputVoice::SetEffectChain(const Sound::EffectChain* chain) {
   return true;
 }
 
+bool RecordingOutputVoice::SetFilterParameters(const Sound::OutputFilter& filter,
+                                               uint32_t operationSet) {
+  char text[128];
+  std::snprintf(text, sizeof(text), "%s.SetFilterParameters %d %.4f %.3f %u", name_.c_str(),
+                static_cast<int>(filter.type), filter.frequency, filter.oneOverQ, operationSet);
+  log_->Add(text);
+  return true;
+}
+
+uint32_t RecordingOutputVoice::SetOutputMatrix(Sound::OutputVoice* destination,
+                                               uint32_t sourceChannels,
+                                               uint32_t destinationChannels, const float* matrix,
+                                               uint32_t operationSet) {
+  std::string text = name_ + ".SetOutputMatrix " + (destination != nullptr ? "to" : "none") + " " +
+                     std::to_string(sourceChannels) + "x" + std::to_string(destinationChannels);
+  for (uint32_t i = 0; i < sourceChannels * destinationChannels; ++i) {
+    char value[24];
+    std::snprintf(value, sizeof(value), " %.3f", matrix[i]);
+    text += value;
+  }
+  log_->Add(text + " " + std::to_string(operationSet));
+  return matrixError;
+}
+
 void RecordingOutputVoice::DestroyVoice() {
   log_->Add(name_ + ".DestroyVoice");
 }

@@ -32,11 +32,17 @@ class RecordingOutputVoice final : public Sound::OutputVoice {
 
   bool SetVolume(float volume, uint32_t operationSet) override;
   bool SetEffectChain(const Sound::EffectChain* chain) override;
+  bool SetFilterParameters(const Sound::OutputFilter& filter, uint32_t operationSet) override;
+  // Answers `matrixError` (0: success).
+  uint32_t SetOutputMatrix(Sound::OutputVoice* destination, uint32_t sourceChannels,
+                           uint32_t destinationChannels, const float* matrix,
+                           uint32_t operationSet) override;
   void DestroyVoice() override;
   uint32_t QueuedBuffers() const override { return queued_.load(); }
 
   // The buffers the test says are still queued.
   void SetQueued(uint32_t count) { queued_.store(count); }
+  uint32_t matrixError = 0;
   const std::string& Name() const { return name_; }
 
  private:

@@ -226,6 +226,7 @@
 #include "server/particle_links.h"
 #include "server/profile_readers.h"
 #include "server/session_voice_listener.h"
+#include "server/sound_links.h"
 #include "server/static_object_faces.h"
 #include "server/weapon_chamber_faces.h"
 #include "server/world_setup_links.h"
@@ -1012,6 +1013,8 @@ int main(int argc, char** argv) {
   // The dedicated server plays no sound: its scene hears and starts nothing.
   static NullSoundScene soundScene;
   InstallSoundScene(&soundScene);
+  // The sound system itself runs without an output device.
+  InstallServerSoundLinks();
   // Map objects that are damaged or set moving register with the server's
   // own client, so that the players near them receive them.
   static ManagerObjectNetwork objectNetwork;

@@ -5,6 +5,7 @@
 #include "config/param_class.h"
 #include "engine/engine.h"
 #include "missions/user_profile.h"
+#include "sound/definitions/abstract_sound_system.h"
 
 namespace {
 
@@ -13,6 +14,10 @@ class ServerProfileReaders final : public ProfileSettingsReaders {
   // Brightness and interface scale; the area follows the screen again.
   void ReadEngine(const ParamClass& profile, const ParamClass&, const std::string&) override {
     if (Engine* const engine = GetDrawingEngine()) engine->LoadUISettings(profile);
+  }
+  // The volumes, the sample count and the recording threshold.
+  void ReadSound(const ParamClass& profile) override {
+    if (AbstractSoundSystem* const sound = GetSoundSystem()) sound->LoadOptions(profile);
   }
 };
 

@@ -78,6 +78,11 @@ AudioJobManager::~AudioJobManager() {
 }
 
 void AudioJobManager::Start() {
+  // A sound system made again after a shutdown starts fresh workers.
+  if (IsStopped()) {
+    for (std::unique_ptr<AudioJobWorker>& worker : workers_) worker.reset();
+    stopped_.store(0, std::memory_order_release);
+  }
   for (int index = 1; index <= 2; ++index) {
     if (workers_[index] == nullptr)
       workers_[index] = std::make_unique<AudioJobWorker>(*this, index);

@@ -3,7 +3,7 @@
 // and the queue of jobs they serve in submission order.
 //
 // The manager runs from the sound system's start to its shutdown; after
-// Stop it refuses new jobs. A cancel of a running job returns only once the
+// Stop it refuses new jobs until started again. A cancel of a running job returns only once the
 // worker has finished it. At most kMaxQueuedLoads load jobs wait at once:
 // a stream whose job is refused asks again on its next call.
 
@@ -33,7 +33,8 @@ class AudioJobManager {
   AudioJobManager(const AudioJobManager&) = delete;
   AudioJobManager& operator=(const AudioJobManager&) = delete;
 
-  // Starts workers 1 and 2 (worker 0 serves a list nothing submits to).
+  // Starts workers 1 and 2 (worker 0 serves a list nothing submits to);
+  // after Stop, new ones.
   void Start();
   // False for a null job or a stopped manager; a load job (`bounded`) is
   // also refused while kMaxQueuedLoads wait.

@@ -1,0 +1,64 @@
+#include "server/sound_links.h"
+
+#include <memory>
+
+#include "app/app_links.h"
+#include "core/ref_count.h"
+#include "missions/mission_resources.h"
+#include "missions/progress.h"
+#include "sound/system/output_sound_system.h"
+#include "sound/system/sound_file.h"
+
+namespace {
+
+class OutputSoundLink final : public SoundLink {
+ public:
+  bool CreateSoundSystem(bool) override {
+    if (!system_.IsNull()) return true;
+    system_ = new OutputSoundSystem();
+    SetSoundSystem(system_.Get());
+    const Vector3 origin(0.0f, 0.0f, 0.0f);
+    system_->SetListener(origin, origin, Vector3(0.0f, 0.0f, 1.0f), Vector3(0.0f, 1.0f, 0.0f));
+    return true;
+  }
+  // Both shutdown paths ask; the first one deletes.
+  void DeleteSoundSystem() override {
+    if (system_.IsNull()) return;
+    SetSoundSystem(nullptr);
+    system_ = nullptr;
+  }
+
+ private:
+  Ref<OutputSoundSystem> system_;
+};
+
+class SystemSoundFiles final : public MissionSoundFiles {
+ public:
+  std::shared_ptr<const SoundFile> Open(const RString& fileName) override {
+    if (fileName.IsEmpty()) return std::make_shared<const SoundFile>(fileName, 0.0f);
+    AbstractSoundSystem* const system = GetSoundSystem();
+    const float seconds = system != nullptr ? system->GetWaveDuration(fileName.CStr()) : 1.0f;
+    return std::make_shared<const SoundFile>(fileName, seconds);
+  }
+};
+
+// Nothing plays without a device: the commit only starts what asked to.
+class SoundCommittingProgress final : public ProgressDrawing {
+ public:
+  void UpdateSound() override {
+    if (AbstractSoundSystem* const system = GetSoundSystem()) system->Commit();
+  }
+};
+
+}  // namespace
+
+void InstallServerSoundLinks() {
+  static OutputSoundLink link;
+  AppLinks links = Links();
+  links.sound = &link;
+  InstallLinks(links);
+  static SystemSoundFiles files;
+  InstallMissionSoundFiles(&files);
+  static SoundCommittingProgress progress;
+  InstallProgressDrawing(&progress);
+}

@@ -1,0 +1,118 @@
+// The server's sound system on the application's own start and shutdown
+// steps: its two audio job threads run from the start to the shutdown, the
+// sound options go back to the user profile once, and the missions and the
+// loading progress reach it.
+
+#include "server/sound_links.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "app/app_links.h"
+#include "missions/mission_resources.h"
+#include "missions/progress.h"
+#include "sound/system/output_sound_system.h"
+#include "sound/system/sound_file.h"
+#include "tests/missions/user_profile_folder.h"
+#include "tests/voice/support/sound_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::set<std::string> ThreadNames() {
+  std::set<std::string> names;
+  std::error_code error;
+  for (const auto& task : fs::directory_iterator("/proc/self/task", error)) {
+    std::ifstream in(task.path() / "comm");
+    std::string name;
+    if (std::getline(in, name)) names.insert(name);
+  }
+  return names;
+}
+
+std::string FileText(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class ServerSoundLinksTest : public testing::Test, public vorn::test::UserProfileFolder {
+ protected:
+  ServerSoundLinksTest() : previous_(Links()) { InstallServerSoundLinks(); }
+  ~ServerSoundLinksTest() override {
+    Links().sound->DeleteSoundSystem();
+    InstallLinks(previous_);
+    InstallMissionSoundFiles(nullptr);
+    InstallProgressDrawing(nullptr);
+  }
+
+  AppLinks previous_;
+};
+
+TEST_F(ServerSoundLinksTest, TheAudioJobThreadsRunFromStartToShutdownAndTheOptionsAreSavedOnce) {
+  UseProfile("Sound Options");
+  WriteProfile("playerName=\"Sound Options\";\nvolumeMaster=4;\n");
+  EXPECT_EQ(ThreadNames().count("AudioJob#2"), 0u);
+  ASSERT_TRUE(Links().sound->CreateSoundSystem(true));
+  AbstractSoundSystem* const system = GetSoundSystem();
+  ASSERT_NE(system, nullptr);
+  EXPECT_EQ(system->GetMasterVolume(), 4.0f);
+  const std::set<std::string> running = ThreadNames();
+  EXPECT_EQ(running.count("AudioJob#2"), 1u);
+  EXPECT_EQ(running.count("AudioJob#3"), 1u);
+  system->SetFXVolume(6.0f);
+
+  // The application's clean-up and its end both delete the sound system.
+  Links().sound->DeleteSoundSystem();
+  EXPECT_EQ(GetSoundSystem(), nullptr);
+  const std::set<std::string> after = ThreadNames();
+  EXPECT_EQ(after.count("AudioJob#2"), 0u);
+  EXPECT_EQ(after.count("AudioJob#3"), 0u);
+  const std::string saved = FileText(UserProfilePath());
+  for (const char* key : {"playerName=\"Sound Options\"", "volumeMaster=4", "volumeCD=10",
+                          "volumeFX=6", "volumeSpeech=10", "volumeVoN=10", "singleVoice=0",
+                          "maxSamplesPlayed=96", "vonRecThreshold=0.0"})
+    EXPECT_NE(saved.find(key), std::string::npos) << key << " in\n" << saved;
+  WriteProfile("written=\"by hand\";\n");
+  Links().sound->DeleteSoundSystem();
+  EXPECT_EQ(FileText(UserProfilePath()), "written=\"by hand\";\n")
+      << "the second shutdown step writes nothing";
+}
+
+TEST_F(ServerSoundLinksTest, MissionSoundFilesCarryTheirDuration) {
+  ASSERT_TRUE(Links().sound->CreateSoundSystem(true));
+  const std::string wav = dir_.File("two.wav").string();
+  voice_test::WriteFile(
+      wav, voice_test::WavFile(std::vector<uint8_t>(2 * 22050 * 2), WaveFormat::Pcm16(1, 22050)));
+  const struct {
+    std::string name;
+    float seconds;
+  } cases[] = {{"", 0.0f}, {wav, 2.0f}, {dir_.File("missing.wav").string(), 1.0f}};
+  for (const auto& c : cases) {
+    const std::shared_ptr<const SoundFile> file =
+        TheMissionSoundFiles().Open(RString(c.name.c_str()));
+    ASSERT_NE(file, nullptr) << c.name;
+    EXPECT_FLOAT_EQ(file->Duration(), c.seconds) << c.name;
+  }
+}
+
+TEST_F(ServerSoundLinksTest, TheLoadingProgressCommitsTheSoundSystem) {
+  ASSERT_TRUE(Links().sound->CreateSoundSystem(true));
+  auto* const system = dynamic_cast<OutputSoundSystem*>(GetSoundSystem());
+  ASSERT_NE(system, nullptr);
+  EXPECT_FALSE(system->IsCommitted());
+  ProgressDrawing* const drawing = InstallProgressDrawing(nullptr);
+  InstallProgressDrawing(drawing);
+  ASSERT_NE(drawing, nullptr);
+  drawing->UpdateSound();
+  EXPECT_TRUE(system->IsCommitted());
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+#pragma once
+// An output device for tests: every call on it and its voices is written to
+// a shared call log and answers success; its microphone is the test capture
+// device, which records one sample value.
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "sound/system/output_device.h"
+
+namespace sound_test {
+
+// Shared by the device and its voices, so that it outlives whichever goes
+// first.
+class CallLog {
+ public:
+  void Add(std::string call);
+  std::vector<std::string> Calls() const;
+
+ private:
+  mutable std::mutex lock_;
+  std::vector<std::string> calls_;
+};
+
+class RecordingOutputVoice final : public Sound::OutputVoice {
+ public:
+  RecordingOutputVoice(std::string name, std::shared_ptr<CallLog> log)
+      : name_(std::move(name)), log_(std::move(log)) {}
+
+  bool SetVolume(float volume, uint32_t operationSet) override;
+  bool SetEffectChain(const Sound::EffectChain* chain) override;
+  bool SetFilterParameters(const Sound::OutputFilter& filter, uint32_t operationSet) override;
+  // Answers `matrixError` (0: success).
+  uint32_t SetOutputMatrix(Sound::OutputVoice* destination, uint32_t sourceChannels,
+                           uint32_t destinationChannels, const float* matrix,
+                           uint32_t operationSet) override;
+  void DestroyVoice() override;
+  uint32_t QueuedBuffers() const override { return queued_.load(); }
+
+  // The buffers the test says are still queued.
+  void SetQueued(uint32_t count) { queued_.store(count); }
+  uint32_t matrixError = 0;
+  const std::string& Name() const { return name_; }
+
+ private:
+  std::string name_;
+  std::shared_ptr<CallLog> log_;
+  std::atomic<uint32_t> queued_{0};
+};
+
+class RecordingOutputDevice final : public Sound::OutputDevice {
+ public:
+  explicit RecordingOutputDevice(int16_t captureValue = 1000)
+      : log_(std::make_shared<CallLog>()), captureValue_(captureValue) {}
+
+  void Release() override;
+  // Source voices named "source1", "source2", ...; refused with error 0x88960001
+  // while `refuse` is set.
+  std::unique_ptr<Sound::OutputVoice> CreateSourceVoice(const Sound::SourceVoiceRequest& request,
+                                                        uint32_t& error) override;
+  std::unique_ptr<Sound::CaptureDevice> CreateCaptureDevice() override;
+  bool refuse = false;
+
+  // A voice of this device, logging as `name`.
+  std::unique_ptr<Sound::OutputVoice> MakeVoice(const std::string& name) const {
+    return std::make_unique<RecordingOutputVoice>(name, log_);
+  }
+  std::shared_ptr<CallLog> Log() const { return log_; }
+
+ private:
+  std::shared_ptr<CallLog> log_;
+  int16_t captureValue_;
+  int sourceVoices_ = 0;
+};
+
+}  // namespace sound_test

@@ -193,10 +193,12 @@ class Input final : public zrn::Instance, public ActionQueries, public zrn::Even
 
   InputModuleCheat& Cheat() { return cheat_; }
   InputModuleHeadTracking& HeadTracking() { return headTracking_; }
+  const InputModuleHeadTracking& HeadTracking() const { return headTracking_; }
   InputModulePadApi& PadApi() { return padApi_; }
   InputModuleJoystick& Joystick() { return joystick_; }
   InputModuleKeyboard& Keyboard() { return keyboard_; }
   InputModuleMouse& Mouse() { return mouse_; }
+  const InputModuleMouse& Mouse() const { return mouse_; }
   InputModuleGamepad& Gamepad() { return gamepad_; }
   const std::array<InputModule*, kModuleCount>& Modules() const { return modules_; }
 

@@ -1,6 +1,7 @@
 #pragma once
 // What the server's subsystems take from the user profile while it is
-// applied at the world start-up: the drawing engine its interface settings.
+// applied at the world start-up: the input its bindings and controls, the
+// drawing engine its interface settings.
 
 // Installs the readers for the rest of the process.
 void InstallServerProfileReaders();

@@ -16,25 +16,19 @@ namespace game {
 
 namespace {
 
-// A script sees every accessor as an instance of its kind's class.
-void AttachKindClass(OptionsAccess& access) {
-  zrn::ScriptContext* const context = zrn::ScriptContext::Current();
-  if (context == nullptr) return;
-  const char* name = "OptionsAccess";
-  switch (access.AccessKind()) {
+// A script sees every accessor as a live instance of its kind's class.
+const char* KindClassName(OptionsAccess::Kind kind) {
+  switch (kind) {
     case OptionsAccess::Kind::kNumeric:
-      name = "NumericOptionsAccess";
-      break;
+      return "NumericOptionsAccess";
     case OptionsAccess::Kind::kList:
-      name = "ListOptionsAccess";
-      break;
+      return "ListOptionsAccess";
     case OptionsAccess::Kind::kSwitch:
-      name = "SwitchOptionsAccess";
-      break;
+      return "SwitchOptionsAccess";
     case OptionsAccess::Kind::kPlain:
       break;
   }
-  if (zrn::Class* const cls = context->FindClass(name, false)) access.SetClass(cls);
+  return "OptionsAccess";
 }
 
 // The input, sound, display, difficulty and scene settings.
@@ -53,13 +47,21 @@ zrn::Instance* ConstructGameOptions(void* memory) {
 
 }  // namespace
 
-GameOptions::GameOptions(zrn::Class* cls) : zrn::Instance(cls) {
+GameOptions::GameOptions(zrn::Class* cls)
+    : zrn::Instance(cls), context_(zrn::ScriptContext::Current()) {
   size_t index = 0;
   std::apply([&](auto&... access) { ((options_[index++] = &access), ...); }, accessors_);
-  for (OptionsAccess* const access : options_) AttachKindClass(*access);
+  if (context_ == nullptr) return;
+  for (OptionsAccess* const access : options_) {
+    if (zrn::Class* const kind = context_->FindClass(KindClassName(access->AccessKind()), true))
+      context_->AttachInstance(*access, *kind);
+  }
 }
 
-GameOptions::~GameOptions() = default;
+GameOptions::~GameOptions() {
+  if (context_ == nullptr) return;
+  for (OptionsAccess* const access : options_) context_->DetachInstance(*access);
+}
 
 zrn::Instance* GameOptions::Option(size_t index) const {
   return Access(index);

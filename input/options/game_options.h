@@ -64,6 +64,8 @@ class GameOptions final : public zrn::Instance, public GameOptionsObject {
       option_access::PerspectiveAccess>;
   static_assert(std::tuple_size_v<Accessors> == kOptionCount);
 
+  // The context the accessors are live instances of; none outside scripts.
+  zrn::ScriptContext* const context_;
   Accessors accessors_;
   std::array<OptionsAccess*, kOptionCount> options_{};
 };

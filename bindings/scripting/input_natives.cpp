@@ -3,6 +3,7 @@
 #include <span>
 #include <vector>
 
+#include "bindings/scripting/config_arrays.h"
 #include "bindings/scripting/native_arguments.h"
 #include "bindings/scripting/options_menu_natives.h"
 #include "bindings/scripting/shared_natives.h"
@@ -30,11 +31,11 @@ Input* InputOf(zrn::Instance* self, zrn::Variable* result) {
 }
 
 // The caller's array<int> of argument n, else null.
-zrn::ScriptArrayOfInt* IntArray(void** arguments, int n) {
-  return dynamic_cast<zrn::ScriptArrayOfInt*>(ArgContainer(arguments, n));
+zrn::BaseScriptedArray* IntArray(void** arguments, int n) {
+  return ArrayArgument(arguments, n, ArrayElements::kInt);
 }
 
-void FillIntArray(zrn::ScriptArrayOfInt& array, std::span<const InputKey> keys) {
+void FillIntArray(zrn::BaseScriptedArray& array, std::span<const InputKey> keys) {
   array.Clear();
   for (const InputKey key : keys) {
     const int32_t value = static_cast<int32_t>(key);
@@ -60,7 +61,7 @@ ActionBinding DefaultBinding(const Input& input, int32_t action) {
 
 void WriteDefaultKeys(zrn::Instance* self, void** arguments, zrn::Variable* result) {
   Input* const input = InputOf(self, result);
-  zrn::ScriptArrayOfInt* const out = IntArray(arguments, 1);
+  zrn::BaseScriptedArray* const out = IntArray(arguments, 1);
   const int32_t action = Int(arguments, 0);
   if (input == nullptr || out == nullptr || !IsUserAction(action)) return;
   FillIntArray(*out, DefaultBinding(*input, action).keys);
@@ -103,7 +104,7 @@ void NativeInputGetActionGroupName(zrn::Instance* self, void** arguments, zrn::V
 }
 void NativeInputGetActionGroupItems(zrn::Instance* self, void** arguments, zrn::Variable* result) {
   Input* const input = InputOf(self, result);
-  zrn::ScriptArrayOfInt* const out = IntArray(arguments, 1);
+  zrn::BaseScriptedArray* const out = IntArray(arguments, 1);
   if (input == nullptr || out == nullptr) return;
   out->Clear();
   if (const UserActionGroup* const group = input_natives::GroupAt(*input, Int(arguments, 0))) {
@@ -120,7 +121,7 @@ void NativeInputGetActionDesc(zrn::Instance* self, void** arguments, zrn::Variab
 }
 void NativeInputGetActionKeys(zrn::Instance* self, void** arguments, zrn::Variable* result) {
   Input* const input = InputOf(self, result);
-  zrn::ScriptArrayOfInt* const out = IntArray(arguments, 1);
+  zrn::BaseScriptedArray* const out = IntArray(arguments, 1);
   const int32_t action = Int(arguments, 0);
   if (input == nullptr || out == nullptr) return;
   if (!IsUserAction(action)) {
@@ -135,7 +136,7 @@ void NativeInputGetActionDefaultKeys(zrn::Instance* self, void** arguments, zrn:
 }
 void NativeInputSetActionKeys(zrn::Instance* self, void** arguments, zrn::Variable* result) {
   Input* const input = InputOf(self, result);
-  zrn::ScriptArrayOfInt* const keys = IntArray(arguments, 1);
+  zrn::BaseScriptedArray* const keys = IntArray(arguments, 1);
   const int32_t action = Int(arguments, 0);
   if (input == nullptr || keys == nullptr || !IsUserAction(action)) return;
   std::vector<InputKey>& bound =
@@ -158,7 +159,7 @@ void NativeInputGetActionsCount(zrn::Instance* self, void**, zrn::Variable* resu
 }
 void NativeInputGetSpecialKeys(zrn::Instance* self, void** arguments, zrn::Variable* result) {
   Input* const input = InputOf(self, result);
-  zrn::ScriptArrayOfInt* const out = IntArray(arguments, 0);
+  zrn::BaseScriptedArray* const out = IntArray(arguments, 0);
   if (input == nullptr || out == nullptr) return;
   out->Clear();
   for (const InputKey key : SpecialKeys()) {

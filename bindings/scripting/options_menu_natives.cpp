@@ -307,7 +307,17 @@ void NativePreviewGetItemInHands(zrn::Instance* self, void**, zrn::Variable* res
 }
 
 void NativeGetInput(zrn::Instance*, void**, zrn::Variable* result) {
-  zrn::native_args::ResultObject(result, TheScriptGlobalObjects().input);
+  zrn::Instance* const input = TheScriptGlobalObjects().input;
+  // The input is made before the scripts: the first script to ask for it
+  // makes it a live instance of their class "Input", so that its methods
+  // can be called.
+  if (input != nullptr && input->GetClass() == nullptr) {
+    if (zrn::ScriptContext* const context = zrn::ScriptContext::Current()) {
+      if (zrn::Class* const cls = context->FindClass("Input", true))
+        context->AttachInstance(*input, *cls);
+    }
+  }
+  zrn::native_args::ResultObject(result, input);
 }
 void NativeGetMenuData(zrn::Instance*, void**, zrn::Variable* result) {
   zrn::native_args::ResultObject(result, TheScriptGlobalObjects().menuData);

@@ -23,6 +23,7 @@ InputLink gNoInput;
 NetworkLink gNoNetwork;
 void (*gEconomyShutdown)() = nullptr;
 void (*gUserProfileSettingsLoader)() = nullptr;
+void (*gVideoOptionsReader)() = nullptr;
 
 AppLinks& Installed() {
   static AppLinks links{&gNoEngine, &gNoScripts, &gNoStatistics, &gNoSound,
@@ -121,6 +122,18 @@ void WorldLink::DestroyEconomy() {
 }
 void InstallEconomyShutdown(void (*shutdown)()) { gEconomyShutdown = shutdown; }
 void InstallUserProfileSettingsLoader(void (*load)()) { gUserProfileSettingsLoader = load; }
+
+void InstallVideoOptionsReader(void (*read)()) {
+  gVideoOptionsReader = read;
+}
+
+void ReadVideoOptions() {
+  if (gVideoOptionsReader != nullptr) {
+    gVideoOptionsReader();
+  } else {
+    ReportMissingStep("Read the video options");
+  }
+}
 
 namespace {
 void (*gLandscapeCreate)() = nullptr;

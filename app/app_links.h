@@ -154,6 +154,10 @@ void InstallEconomyShutdown(void (*shutdown)());
 // The step that applies the user profile's settings at the world start-up;
 // null: none (reported as a missing step).
 void InstallUserProfileSettingsLoader(void (*load)());
+// The start-up step that reads the video option lists of the core
+// configuration into the settings; null: none (reported as a missing step).
+void InstallVideoOptionsReader(void (*read)());
+void ReadVideoOptions();
 
 // The drawing engine (a null engine on the server) and its textures.
 class DrawingLink {
@@ -185,6 +189,9 @@ class InputLink {
  public:
   virtual ~InputLink() = default;
   virtual void Create();
+  // The bindings' configuration, read once the core configuration is
+  // loaded.
+  virtual void LoadConfig() {}
   virtual void Update(uint32_t tick, uint32_t tickDelta) {}
   virtual void ClearKeyState() {}
   virtual void Release();

@@ -88,6 +88,7 @@ class DifficultySettings {
   void SetSelectedIndex(int index) { selected_ = index; }
   int DefaultIndex() const { return default_; }
   bool ShowTitles() const { return showTitles_; }
+  void SetShowTitles(bool show) { showTitles_ = show; }
   const AISkillMapping& SkillMapping(int kind) const { return skills_[kind]; }
 
   // Hooks of the world and the network, null until they exist: whether the

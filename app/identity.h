@@ -25,6 +25,8 @@ struct ProfileOptions {
   float headBob = 1;
   // 0 or 1.
   int vehicleFreelook = 0;
+  // Speakers use one voice each (the sound system saves it).
+  bool singleVoice = false;
 };
 
 // The name of the first member of "CfgVoiceTypes" that is a class, or empty.

@@ -108,6 +108,7 @@ const VornApp::InitStep VornApp::kInitSteps[] = {
     {"Load the mods' string tables", &VornApp::LoadModStringtables},
     {"Run the start-up init functions", &VornApp::RunStartupInitFunctions},
     {"Load the core configuration", &VornApp::LoadCoreConfig},
+    {"Read the input and video configuration", &VornApp::ReadInputAndVideoConfig},
     {"Report progress 8", &VornApp::ReportProgressConfig},
     {"Load the difficulty settings", &VornApp::LoadDifficultySettings},
     {"Open the admin log", &VornApp::OpenAdminLog},
@@ -286,6 +287,12 @@ bool VornApp::LoadCoreConfig() {
         "Error: no core configuration was found: the core data bank \"dta/bin.pbo\" is missing "
         "or holds neither \"config.cpp\" nor \"config.bin\".");
   }
+  return true;
+}
+
+bool VornApp::ReadInputAndVideoConfig() {
+  Links().input->LoadConfig();
+  ReadVideoOptions();
   return true;
 }
 

@@ -78,6 +78,9 @@ class VornApp {
   bool LoadModStringtables();
   bool RunStartupInitFunctions();
   bool LoadCoreConfig();
+  // The input's bindings and the video option lists, from the core
+  // configuration.
+  bool ReadInputAndVideoConfig();
   bool ReportProgressConfig();
   bool LoadDifficultySettings();
   bool OpenAdminLog();

@@ -347,18 +347,6 @@ void Input::OnOverlayActivated(const void*, size_t) {
   ResetOnFocusChange();
 }
 
-void Input::ResetToDefaults() {
-  for (ActionBindings* bindings : {&customBindings_, &characterBindings_})
-    bindings->fill(ActionBinding{});
-  vehicleBindings_.clear();
-  customScheme_ = false;
-  controllerScheme_.clear();
-  axisYOverrides_.clear();
-  sensitivity_ = kSensitivityMedium;
-  vibrations_ = true;
-  for (InputModule* module : modules_) module->ResetCurves();
-}
-
 Input* TheInput() {
   return gInput.get();
 }

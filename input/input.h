@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "input/action_binding.h"
+#include "input/action_groups.h"
 #include "input/input_key.h"
 #include "input/input_module_cheat.h"
 #include "input/input_module_gamepad.h"
@@ -27,6 +28,7 @@
 #include "input/input_module_keyboard.h"
 #include "input/input_module_mouse.h"
 #include "input/input_module_pad_api.h"
+#include "input/key_profiles.h"
 #include "services/platform/platform_callbacks.h"
 #include "src/script/vm/script_types.h"
 #include "src/system/engine_events.h"
@@ -59,17 +61,6 @@ class DummyInput final : public ActionQueries {
   bool GetActionDown(int32_t, bool, bool) override { return false; }
   bool GetActionUp(int32_t, bool, bool) override { return false; }
   float GetAxis(int32_t, int32_t, int32_t, bool, bool) override { return 0.0f; }
-};
-
-struct ActionConflictGroups {
-  std::vector<std::vector<int32_t>> groups;
-};
-struct UserActionGroup {
-  std::string name;
-  std::vector<int32_t> actions;
-};
-struct KeyProfileList {
-  std::vector<std::string> names;
 };
 
 class Input final : public zrn::Instance, public ActionQueries, public zrn::EventHandler {
@@ -135,8 +126,32 @@ class Input final : public zrn::Instance, public ActionQueries, public zrn::Even
   int32_t OnEvent(const zrn::Event& event) override;
   // After the platform's client API is up.
   void RegisterOverlayCallback();
+  // The configuration the bindings come from: the button images, key
+  // profiles, conflict groups and action groups, read once at start-up;
+  // the controller schemes and analog curves are read from it at every
+  // profile load. Without a call the process's main configuration is used.
+  void LoadConfig(const ParamClass& config);
   // The profile-held settings back to their defaults.
   void ResetToDefaults();
+  // Rebuilds every binding and setting from the user profile's input
+  // section; every key is optional.
+  void LoadProfile(const ParamEntry& profile);
+  void SaveProfile(ParamClass& profile) const;
+  // A key stored by a profile of that input version in today's layout.
+  static InputKey ConvertKeyVersion(InputKey key, int32_t version);
+  // The scheme's controller classes into the vehicle bindings.
+  void LoadControllerSchemes();
+  // A scheme class's "Gamepad" » "Actions" into a binding set.
+  void ReadActionBindings(ActionBindings& bindings, const ParamEntry& source,
+                          bool axisYInverted) const;
+  void LoadAnalogCurves();
+  std::string GetDefaultControllerScheme() const;
+
+  // The most controller classes a scheme gives bindings.
+  static constexpr size_t kMaxControllerClasses = 64;
+  // The field of view a profile may set.
+  static constexpr float kMinFov = 0.7524272f;
+  static constexpr float kMaxFov = 1.3032203f;
 
   static DecodedKey DecodeKey(InputKey key) { return DecodeInputKey(key); }
   static ComboKeys SplitComboKey(InputKey key) { return SplitComboInputKey(key); }
@@ -157,8 +172,20 @@ class Input final : public zrn::Instance, public ActionQueries, public zrn::Even
   uint32_t RepeatDelayMs() const { return repeatDelayMs_; }
   uint32_t RepeatIntervalMs() const { return repeatIntervalMs_; }
   int32_t Perspective() const { return perspective_; }
+  void SetPerspective(int32_t perspective) { perspective_ = perspective; }
   float Fov() const { return fov_; }
+  void SetFov(float fov) { fov_ = fov; }
+  float FloatingZoneArea() const { return floatingZoneArea_; }
+  void SetFloatingZoneArea(float area) { floatingZoneArea_ = area; }
   int32_t Sensitivity() const { return sensitivity_; }
+  bool Vibrations() const { return vibrations_; }
+  const std::string& ControllerScheme() const { return controllerScheme_; }
+  const std::vector<AxisYOverride>& AxisYOverrides() const { return axisYOverrides_; }
+  const std::unordered_map<uint32_t, ButtonImage>& ButtonImages() const { return buttonImages_; }
+  const std::vector<UserActionGroup>& ActionGroups() const { return actionGroups_; }
+  const ActionConflictGroups& ConflictGroups() const { return conflictGroups_; }
+  KeyProfileList& Profiles() { return profiles_; }
+  const KeyProfileList& Profiles() const { return profiles_; }
   uint32_t FocusLoss() const { return focusLoss_; }
   // The device's counter; none when it has none.
   const uint32_t* DeviceFocusLoss(uint32_t device) const;
@@ -166,10 +193,12 @@ class Input final : public zrn::Instance, public ActionQueries, public zrn::Even
 
   InputModuleCheat& Cheat() { return cheat_; }
   InputModuleHeadTracking& HeadTracking() { return headTracking_; }
+  const InputModuleHeadTracking& HeadTracking() const { return headTracking_; }
   InputModulePadApi& PadApi() { return padApi_; }
   InputModuleJoystick& Joystick() { return joystick_; }
   InputModuleKeyboard& Keyboard() { return keyboard_; }
   InputModuleMouse& Mouse() { return mouse_; }
+  const InputModuleMouse& Mouse() const { return mouse_; }
   InputModuleGamepad& Gamepad() { return gamepad_; }
   const std::array<InputModule*, kModuleCount>& Modules() const { return modules_; }
 
@@ -197,6 +226,11 @@ class Input final : public zrn::Instance, public ActionQueries, public zrn::Even
   };
 
   float Query(int32_t action, bool checkFocus, bool consume, uint32_t defaultKind);
+  const ParamClass& Config() const;
+  void ReadButtonImages(const ParamEntry& images);
+  // "key"/"keyNAS" + each action's name into the binding set's keys.
+  void LoadProfileKeys(const ParamEntry& profile, const char* prefix, ActionBindings& bindings,
+                       int32_t version);
   // `sum` plus the binding's keys, added in order.
   float SumBinding(float sum, const ActionBinding& binding, bool skipPadApi, const QueryPlan& plan,
                    int32_t action);
@@ -248,6 +282,7 @@ class Input final : public zrn::Instance, public ActionQueries, public zrn::Even
   std::vector<UserActionGroup> actionGroups_;
   KeyProfileList profiles_;
   bool characterControls_ = false;
+  const ParamClass* config_ = nullptr;
   Callback overlayCallback_{*this, &Input::OnOverlayActivated, 331};
   Callback serverChangeCallback_{*this, &Input::OnServerChangeRequested, 332};
   Callback personaCallback_{*this, &Input::OnPersonaStateChange, 304};

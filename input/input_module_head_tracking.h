@@ -28,6 +28,11 @@ class InputModuleHeadTracking final : public InputModule {
   void ClearEdges() override;
 
   bool HasHeadTracker() const { return headTracker_ != nullptr; }
+  // Whether a client is switched on and tracking.
+  bool IsTracking() const {
+    return (headTracker_ != nullptr && headTracker_->IsEnabled() && headTracker_->IsTracking()) ||
+           (freeTrack_ != nullptr && freeTrack_->IsEnabled() && freeTrack_->IsTracking());
+  }
   bool HasFreeTrack() const { return freeTrack_ != nullptr; }
 
  private:

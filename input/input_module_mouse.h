@@ -60,6 +60,11 @@ class InputModuleMouse final : public InputModule {
   float SensitivityX() const { return sensitivityX_; }
   float SensitivityY() const { return sensitivityY_; }
   int32_t Smoothing() const { return smoothing_; }
+  // The game options change them.
+  void SetRevMouse(bool reversed) { revMouse_ = reversed; }
+  void SetSensitivityX(float sensitivity) { sensitivityX_ = sensitivity; }
+  void SetSensitivityY(float sensitivity) { sensitivityY_ = sensitivity; }
+  void SetSmoothing(int32_t smoothing) { smoothing_ = smoothing; }
   uint32_t DoubleClickMs() const { return doubleClickMs_; }
   uint32_t HalfDoubleClickMs() const { return halfDoubleClickMs_; }
   bool ButtonsSwapped() const { return buttonsSwapped_; }

@@ -1,5 +1,7 @@
 #include "input/input_object_link.h"
 
+#include "config/global_config.h"
+#include "config/param_file.h"
 #include "input/input.h"
 
 void InputObjectLink::Create() {
@@ -7,6 +9,13 @@ void InputObjectLink::Create() {
   Input& input = CreateInput();
   input.InitModules();
   if (announce_ != nullptr) announce_(&input);
+}
+
+void InputObjectLink::LoadConfig() {
+  Input* const input = TheInput();
+  if (input == nullptr) return;
+  input->LoadConfig(GlobalConfig());
+  input->ResetToDefaults();
 }
 
 void InputObjectLink::Update(uint32_t tick, uint32_t tickDelta) {

@@ -16,6 +16,9 @@ class InputObjectLink final : public InputLink {
   explicit InputObjectLink(Announce announce = nullptr) : announce_(announce) {}
 
   void Create() override;
+  // The main configuration's bindings; the defaults follow its key
+  // profiles until a user profile is loaded.
+  void LoadConfig() override;
   void Update(uint32_t tick, uint32_t tickDelta) override;
   void ClearKeyState() override;
   void Release() override;

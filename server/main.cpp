@@ -160,6 +160,9 @@
 #include "game/weapons/weapon_items.h"
 #include "game/weapons/weapon_messages.h"
 #include "game/weapons/weapon_type.h"
+#include "input/options/engine_video_target.h"
+#include "input/options/game_options.h"
+#include "input/options/video_options.h"
 #include "landscape/delayed_message_world.h"
 #include "landscape/explosion_messages.h"
 #include "landscape/landscape.h"
@@ -1205,6 +1208,13 @@ int main(int argc, char** argv) {
   // A player's cameras: the script classes and native cameras its type
   // registers by id.
   game::InstallNativeInstanceFactory("VornPlayerCameraClass", &game::PlayerCameraInstanceFactory());
+  // A script's "GameOptions" reads and changes the settings through the
+  // drawing engine's video target; the sound system and the scene are not
+  // present on this server.
+  game::InstallNativeInstanceFactory("GameOptionsClass", &game::GameOptionsFactory());
+  static DrawingEngineVideoTarget optionsEngine;
+  InstallOptionTargets({&optionsEngine, nullptr, nullptr});
+  InstallVideoOptionsReader(&ReadProcessVideoOptions);
   InstallVornPlayerCameraFactory(&game::ScriptVornPlayerCameras());
   // A player character's "CommandHandler" runs in its script class.
   InstallVornPlayerScriptCalls(&game::ScriptVornPlayerScriptCalls());

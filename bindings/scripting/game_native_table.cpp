@@ -2,40 +2,41 @@
 
 #include <vector>
 
-#include "bindings/scripting/config_natives.h"
 #include "bindings/scripting/camera_natives.h"
+#include "bindings/scripting/config_natives.h"
+#include "bindings/scripting/cursor_natives.h"
 #include "bindings/scripting/entity_inventory_natives.h"
 #include "bindings/scripting/entity_state_natives.h"
-#include "bindings/scripting/inventory_try_natives.h"
-#include "bindings/scripting/item_vehicle_world_natives.h"
-#include "bindings/scripting/man_natives.h"
-#include "bindings/scripting/object_class_natives.h"
 #include "bindings/scripting/game_access_natives.h"
-#include "bindings/scripting/small_class_natives.h"
-#include "bindings/scripting/world_natives.h"
 #include "bindings/scripting/game_descriptors.h"
 #include "bindings/scripting/game_mission_session.h"
 #include "bindings/scripting/game_object.h"
-#include "bindings/scripting/human_bone_natives.h"
 #include "bindings/scripting/human_action_natives.h"
+#include "bindings/scripting/human_bone_natives.h"
 #include "bindings/scripting/human_command_natives.h"
+#include "bindings/scripting/input_natives.h"
+#include "bindings/scripting/inventory_try_natives.h"
+#include "bindings/scripting/item_vehicle_world_natives.h"
+#include "bindings/scripting/man_natives.h"
 #include "bindings/scripting/menu_data_natives.h"
 #include "bindings/scripting/native_objects.h"
+#include "bindings/scripting/object_class_natives.h"
 #include "bindings/scripting/object_natives.h"
+#include "bindings/scripting/object_query_natives.h"
+#include "bindings/scripting/options_menu_natives.h"
 #include "bindings/scripting/player_identity_scripts.h"
 #include "bindings/scripting/player_natives.h"
 #include "bindings/scripting/profile_natives.h"
+#include "bindings/scripting/quillon_api.h"
+#include "bindings/scripting/recipe_natives.h"
 #include "bindings/scripting/script_rpc.h"
 #include "bindings/scripting/session_natives.h"
-#include "bindings/scripting/quillon_api.h"
 #include "bindings/scripting/shared_natives.h"
+#include "bindings/scripting/small_class_natives.h"
 #include "bindings/scripting/surface_natives.h"
-#include "bindings/scripting/object_query_natives.h"
-#include "bindings/scripting/recipe_natives.h"
-#include "bindings/scripting/cursor_natives.h"
-#include "bindings/scripting/options_menu_natives.h"
 #include "bindings/scripting/vorn_player_natives.h"
 #include "bindings/scripting/weather_natives.h"
+#include "bindings/scripting/world_natives.h"
 
 namespace game {
 
@@ -243,42 +244,42 @@ constexpr RegistrationRow kGameRows[] = {
     Method("GetFullName", Internal(&IdentityFieldNative<IdentityField::kFullName>)),
     Method("GetId", Internal(&IdentityFieldNative<IdentityField::kId>)),
     Create("Input", &InputClass_new),
-    Method("ChangeGameFocus", StandIn<StandInFamily::kInput>()),
-    Method("ResetGameFocus", StandIn<StandInFamily::kInput>()),
-    Method("HasGameFocus", StandIn<StandInFamily::kInput>()),
-    Method("GetActionGroupsCount", StandIn<StandInFamily::kInput>()),
-    Method("GetActionGroupSize", StandIn<StandInFamily::kInput>()),
-    Method("GetActionGroupName", StandIn<StandInFamily::kInput>()),
-    Method("GetActionGroupItems", StandIn<StandInFamily::kInput>()),
-    Method("GetActionDesc", StandIn<StandInFamily::kInput>()),
-    Method("GetActionKeys", StandIn<StandInFamily::kInput>()),
-    Method("GetActionDefaultKeys", StandIn<StandInFamily::kInput>()),
-    Method("SetActionKeys", StandIn<StandInFamily::kInput>()),
-    Method("GetActionKeyName", StandIn<StandInFamily::kInput>()),
-    Method("GetActionsCount", StandIn<StandInFamily::kInput>()),
-    Method("GetSpecialKeys", StandIn<StandInFamily::kInput>()),
-    Method("IsKeyReserved", StandIn<StandInFamily::kInput>()),
-    Method("SeparateComboAndKey", StandIn<StandInFamily::kInput>()),
-    Method("IsActionGroupCollision", StandIn<StandInFamily::kInput>()),
+    Method("ChangeGameFocus", Internal(&NativeInputChangeGameFocus)),
+    Method("ResetGameFocus", Internal(&NativeInputResetGameFocus)),
+    Method("HasGameFocus", Internal(&NativeInputHasGameFocus)),
+    Method("GetActionGroupsCount", Internal(&NativeInputGetActionGroupsCount)),
+    Method("GetActionGroupSize", Internal(&NativeInputGetActionGroupSize)),
+    Method("GetActionGroupName", Internal(&NativeInputGetActionGroupName)),
+    Method("GetActionGroupItems", Internal(&NativeInputGetActionGroupItems)),
+    Method("GetActionDesc", Internal(&NativeInputGetActionDesc)),
+    Method("GetActionKeys", Internal(&NativeInputGetActionKeys)),
+    Method("GetActionDefaultKeys", Internal(&NativeInputGetActionDefaultKeys)),
+    Method("SetActionKeys", Internal(&NativeInputSetActionKeys)),
+    Method("GetActionKeyName", Internal(&NativeInputGetActionKeyName)),
+    Method("GetActionsCount", Internal(&NativeInputGetActionsCount)),
+    Method("GetSpecialKeys", Internal(&NativeInputGetSpecialKeys)),
+    Method("IsKeyReserved", Internal(&NativeInputIsKeyReserved)),
+    Method("SeparateComboAndKey", Internal(&NativeInputSeparateComboAndKey)),
+    Method("IsActionGroupCollision", Internal(&NativeInputIsActionGroupCollision)),
     Method("GetAction", Internal(&NativeInputGetAction)),
     Method("GetActionDown", Internal(&NativeInputGetActionDown)),
     Method("GetActionUp", Internal(&NativeInputGetActionUp)),
-    Method("BlockInput", StandIn<StandInFamily::kInput>()),
-    Method("DisableKey", StandIn<StandInFamily::kInput>()),
+    Method("BlockInput", Internal(&NativeInputBlockInput)),
+    Method("DisableKey", Internal(&NativeInputDisableKey)),
     Method("DisableAction", Internal(&NativeInputDisableAction)),
-    Method("GetDevicesCount", StandIn<StandInFamily::kInput>()),
+    Method("GetDevicesCount", Internal(&AnswerZero)),
     Method("GetDeviceName", Internal(&DoNothing)),
     Method("IsDeviceXInput", Internal(&AnswerZero)),
     Method("IsDeviceEnabled", Internal(&AnswerZero)),
     Method("SetDeviceEnabled", Internal(&DoNothing)),
     Method("IsCustomSchemeEnabled", Internal(&NativeInputIsCustomSchemeEnabled)),
     Method("SetCustomSchemeEnabled", Internal(&DoNothing)),
-    Method("GetCurrentProfile", StandIn<StandInFamily::kInput>()),
-    Method("GetCurrentProfileActionKeys", StandIn<StandInFamily::kInput>()),
-    Method("GetProfileName", StandIn<StandInFamily::kInput>()),
-    Method("GetProfilesCount", StandIn<StandInFamily::kInput>()),
-    Method("SetProfile", StandIn<StandInFamily::kInput>()),
-    Method("GetSpecialKeyPressed", StandIn<StandInFamily::kInput>()),
+    Method("GetCurrentProfile", Internal(&NativeInputGetCurrentProfile)),
+    Method("GetCurrentProfileActionKeys", Internal(&NativeInputGetActionDefaultKeys)),
+    Method("GetProfileName", Internal(&NativeInputGetProfileName)),
+    Method("GetProfilesCount", Internal(&NativeInputGetProfilesCount)),
+    Method("SetProfile", Internal(&NativeInputSetProfile)),
+    Method("GetSpecialKeyPressed", Internal(&NativeInputGetSpecialKeyPressed)),
     Create("UIManager", &UIManagerClass_new),
     Method("EnterScriptedMenu", StandIn<StandInFamily::kMenus>()),
     Method("ShowScriptedMenu", StandIn<StandInFamily::kMenus>()),
@@ -624,7 +625,7 @@ constexpr RegistrationRow kGameRows[] = {
     Create("SoundOnVehicle", &SoundOnVehicleClass_new),
     Create("GameOptions", &GameOptionsClass_new),
     Method("Apply", Internal(&NativeGameOptionsApply)),
-    Method("Revert", StandIn<StandInFamily::kOptions>()),
+    Method("Revert", Internal(&NativeGameOptionsRevert)),
     Method("Test", Internal(&NativeGameOptionsTest)),
     Method("NeedRestart", Internal(&NativeGameOptionsNeedRestart)),
     Method("GetOption", Internal(&NativeGameOptionsGetOption)),
@@ -647,10 +648,10 @@ constexpr RegistrationRow kGameRows[] = {
     Method("GetIndex", Internal(&NativeOptionsGetIndex)),
     Method("SetIndex", Internal(&NativeOptionsSetIndex)),
     Method("GetItemsCount", Internal(&NativeOptionsGetItemsCount)),
-    Method("GetItemText", StandIn<StandInFamily::kOptions>()),
+    Method("GetItemText", Internal(&NativeListOptionsGetItemText)),
     Create("SwitchOptionsAccess", &SwitchOptionsAccessClass_new),
     Method("Switch", Internal(&NativeOptionsSwitch)),
-    Method("GetItemText", StandIn<StandInFamily::kOptions>()),
+    Method("GetItemText", Internal(&NativeSwitchOptionsGetItemText)),
     Engine("ItemPreviewWidget"),
     Method("SetItem", Internal(&PreviewSetItem)),
     Method("GetItem", StandIn<StandInFamily::kWidgets>()),

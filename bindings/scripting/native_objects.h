@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "bindings/scripting/options_menu_natives.h"
 #include "core/ref_count.h"
 #include "entities/entity_user_actions.h"
 #include "src/script/vm/script_types.h"
@@ -100,18 +101,25 @@ class ActionNative final : public CountedNative {
 
 // An option accessor; the kinds a script class may extend build the
 // accessor of their kind.
-class OptionsAccess : public zrn::Instance {
+// An option accessor of one control kind. One a script makes itself
+// changes nothing and answers the kind's defaults; the game options' own
+// accessors derive from the kinds.
+class OptionsAccess : public zrn::Instance, public OptionsAccessObject {
  public:
   enum class Kind : int32_t { kPlain, kNumeric, kList, kSwitch };
   explicit OptionsAccess(zrn::Class* cls, Kind kind = Kind::kPlain) : zrn::Instance(cls), kind_(kind) {}
   Kind AccessKind() const { return kind_; }
+  // 0 numeric, 1 switch, 2 list; a plain accessor answers 0.
+  int32_t GetControlType() const override {
+    return kind_ == Kind::kSwitch ? 1 : kind_ == Kind::kList ? 2 : 0;
+  }
 
  private:
   Kind kind_;
 };
 
 template <OptionsAccess::Kind K>
-class OptionsAccessOfKind final : public OptionsAccess {
+class OptionsAccessOfKind : public OptionsAccess {
  public:
   explicit OptionsAccessOfKind(zrn::Class* cls) : OptionsAccess(cls, K) {}
 };

@@ -80,6 +80,17 @@ void NativeGameOptionsApply(zrn::Instance* self, void**, zrn::Variable* result) 
   options->WriteSettings();
 }
 
+void NativeGameOptionsRevert(zrn::Instance* self, void**, zrn::Variable* result) {
+  GameOptionsObject* const options =
+      options_menu_natives::Receiver<GameOptionsObject, StandInFamily::kOptions>(self, result);
+  if (options == nullptr) return;
+  options->ReloadSettings();
+  for (size_t n = 0; n < options->OptionsCount(); ++n) {
+    if (OptionsAccessObject* const accessor = options_menu_natives::AccessorAt(*options, n))
+      accessor->Revert();
+  }
+}
+
 void NativeGameOptionsTest(zrn::Instance* self, void**, zrn::Variable* result) {
   GameOptionsObject* const options =
       options_menu_natives::Receiver<GameOptionsObject, StandInFamily::kOptions>(self, result);
@@ -97,7 +108,7 @@ void NativeGameOptionsNeedRestart(zrn::Instance* self, void**, zrn::Variable* re
   bool needed = false;
   for (size_t n = 0; n < options->OptionsCount() && !needed; ++n) {
     const OptionsAccessObject* const accessor = options_menu_natives::AccessorAt(*options, n);
-    needed = accessor != nullptr && accessor->IsChanged() && accessor->NeedRestart();
+    needed = accessor != nullptr && accessor->NeedRestart() && accessor->IsChanged();
   }
   ResultBool(result, needed);
 }
@@ -182,6 +193,17 @@ void NativeOptionsSetIndex(zrn::Instance* self, void** arguments, zrn::Variable*
 void NativeOptionsGetItemsCount(zrn::Instance* self, void**, zrn::Variable* result) {
   if (OptionsAccessObject* const accessor = options_menu_natives::Accessor(self, result))
     zrn::native_args::ResultInt(result, accessor->GetItemsCount());
+}
+void NativeListOptionsGetItemText(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  OptionsAccessObject* const accessor = options_menu_natives::Accessor(self, result);
+  if (accessor == nullptr || !IsWritableTextArgument(self, "GetItemText", 1)) return;
+  zrn::native_args::AssignText(arguments, 1,
+                               accessor->GetItemText(zrn::native_args::Int(arguments, 0)));
+}
+void NativeSwitchOptionsGetItemText(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  OptionsAccessObject* const accessor = options_menu_natives::Accessor(self, result);
+  if (accessor == nullptr || !IsWritableTextArgument(self, "GetItemText", 0)) return;
+  zrn::native_args::AssignText(arguments, 0, accessor->GetItemText(0));
 }
 void NativeOptionsSwitch(zrn::Instance* self, void**, zrn::Variable* result) {
   if (OptionsAccessObject* const accessor = options_menu_natives::Accessor(self, result))
@@ -285,7 +307,17 @@ void NativePreviewGetItemInHands(zrn::Instance* self, void**, zrn::Variable* res
 }
 
 void NativeGetInput(zrn::Instance*, void**, zrn::Variable* result) {
-  zrn::native_args::ResultObject(result, TheScriptGlobalObjects().input);
+  zrn::Instance* const input = TheScriptGlobalObjects().input;
+  // The input is made before the scripts: the first script to ask for it
+  // makes it a live instance of their class "Input", so that its methods
+  // can be called.
+  if (input != nullptr && input->GetClass() == nullptr) {
+    if (zrn::ScriptContext* const context = zrn::ScriptContext::Current()) {
+      if (zrn::Class* const cls = context->FindClass("Input", true))
+        context->AttachInstance(*input, *cls);
+    }
+  }
+  zrn::native_args::ResultObject(result, input);
 }
 void NativeGetMenuData(zrn::Instance*, void**, zrn::Variable* result) {
   zrn::native_args::ResultObject(result, TheScriptGlobalObjects().menuData);

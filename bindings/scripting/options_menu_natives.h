@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "core/math/matrix3.h"
 #include "core/math/vector3.h"
@@ -32,11 +33,14 @@ class OptionsAccessObject {
   virtual float ReadValue() const { return 0; }
   virtual void WriteValue(float value) {}
   virtual float GetMin() const { return 0; }
-  virtual float GetMax() const { return 0; }
+  virtual float GetMax() const { return 1; }
   // List accessors.
   virtual int32_t GetIndex() const { return 0; }
   virtual void SetIndex(int32_t index) {}
   virtual int32_t GetItemsCount() const { return 0; }
+  // The text of a list's item, or of a switch's present state (the index
+  // is then unused); empty for none.
+  virtual std::string GetItemText(int32_t index) const { return std::string(); }
   // Switch accessors.
   virtual void Switch() {}
 
@@ -55,6 +59,8 @@ class GameOptionsObject {
   virtual zrn::Instance* Option(size_t index) const = 0;
   // The settings written back after an apply.
   virtual void WriteSettings() {}
+  // The settings reloaded before a revert.
+  virtual void ReloadSettings() {}
 };
 
 // The game's input: the query interface of its actions and its tables.
@@ -126,6 +132,7 @@ struct ScriptGlobalObjects {
 ScriptGlobalObjects& TheScriptGlobalObjects();
 
 void NativeGameOptionsApply(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void NativeGameOptionsRevert(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void NativeGameOptionsTest(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void NativeGameOptionsNeedRestart(zrn::Instance* self, void** arguments, zrn::Variable* result);
 // An index outside the accessors is a script error and answers null.
@@ -147,6 +154,9 @@ void NativeOptionsGetMax(zrn::Instance* self, void** arguments, zrn::Variable* r
 void NativeOptionsGetIndex(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void NativeOptionsSetIndex(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void NativeOptionsGetItemsCount(zrn::Instance* self, void** arguments, zrn::Variable* result);
+// The out string only when the script passes a writable string.
+void NativeListOptionsGetItemText(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void NativeSwitchOptionsGetItemText(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void NativeOptionsSwitch(zrn::Instance* self, void** arguments, zrn::Variable* result);
 
 void NativeInputGetAction(zrn::Instance* self, void** arguments, zrn::Variable* result);

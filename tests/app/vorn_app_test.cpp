@@ -125,6 +125,7 @@ TEST(VornAppInit, RunsItsStepsInOrder) {
                                       "Load the mods' string tables",
                                       "Run the start-up init functions",
                                       "Load the core configuration",
+                                      "Read the input and video configuration",
                                       "Report progress 8",
                                       "Load the difficulty settings",
                                       "Open the admin log",

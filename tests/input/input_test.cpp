@@ -120,6 +120,8 @@ TEST_F(InputTest, AxesCombineTheirTwoActionsAndScaleByKind) {
 
 TEST_F(InputTest, PadApiKeysAnswerOnlyInACustomScheme) {
   const InputKey pad = input_key::kPadApi | 3;
+  // The default scheme, as a profile's "customScheme = 0" chooses it.
+  input_->SetCustomScheme(false);
   Bind(*input_, kFire, pad);
   Bind(*input_, kFire, kKeyW);
   ASSERT_EQ(input_->GetBindings(kFire).primary->keys, std::vector<InputKey>{kKeyW});

@@ -1,11 +1,13 @@
-// The server's readers of the user profile: the drawing engine takes its
-// interface settings when the profile is applied at the world start-up.
+// The server's readers of the user profile: the input takes its bindings
+// and the drawing engine its interface settings when the profile is
+// applied at the world start-up.
 
 #include "server/profile_readers.h"
 
 #include <gtest/gtest.h>
 
 #include "engine/null_engine/engine_dummy.h"
+#include "input/input.h"
 #include "missions/user_profile.h"
 #include "tests/missions/user_profile_folder.h"
 
@@ -47,6 +49,17 @@ TEST_F(ServerProfileReadersTest, TheProfilesBrightnessReachesTheEngineClampedEls
     LoadUserProfileSettings();
     EXPECT_FLOAT_EQ(engine_.GetBrightness(), c.brightness);
   }
+}
+
+TEST_F(ServerProfileReadersTest, TheProfilesKeysReachTheInput) {
+  CreateInput();
+  UseProfile("Keys");
+  WriteProfile("keyFire[] = {57, 58};\nfov = 2.0;\n");
+  LoadUserProfileSettings();
+  const ActionBinding& fire = TheInput()->CustomBindings()[FindUserActionIndex("Fire")];
+  EXPECT_EQ(fire.keys, (std::vector<InputKey>{57, 58}));
+  EXPECT_FLOAT_EQ(TheInput()->Fov(), Input::kMaxFov);
+  DestroyInput();
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ class SampleGame extends CGame
 	bool m_LitTold;
 	// A survivor on the animation graph.
 	Human m_GraphSurvivor;
+	bool m_OptionsTold;
 	bool m_GraphSurvivorTold;
 
 	override void OnAfterCreate()
@@ -59,6 +60,27 @@ class SampleGame extends CGame
 				Print("Sample game: the profile remembers nothing yet");
 			GetGame().SetProfileString("Demo", "x");
 			GetGame().SaveProfile();
+		}
+		// When the server is started with "-sampleOptions": what the options
+		// menu would show of the server's null drawing engine, then its
+		// "Apply", which saves the profile and the settings file.
+		string sampleOptions;
+		if (!m_OptionsTold && GetGame().CommandlineGetParam("sampleOptions", sampleOptions))
+		{
+			m_OptionsTold = true;
+			GameOptions options = new GameOptions();
+			ListOptionsAccess resolution = (ListOptionsAccess)options.GetOption(23);
+			ListOptionsAccess hdr = (ListOptionsAccess)options.GetOption(17);
+			ListOptionsAccess fsaa = (ListOptionsAccess)options.GetOption(14);
+			ListOptionsAccess vsync = (ListOptionsAccess)options.GetOption(31);
+			ListOptionsAccess refresh = (ListOptionsAccess)options.GetOption(29);
+			ListOptionsAccess fillrate = (ListOptionsAccess)options.GetOption(32);
+			NumericOptionsAccess gamma = (NumericOptionsAccess)options.GetOption(33);
+			gamma.WriteValue(1.7);
+			Print("Sample game: " + options.GetOptionsCount().ToString() + " options, resolution item " + resolution.GetIndex().ToString() + " of " + resolution.GetItemsCount().ToString() + ", HDR item " + hdr.GetIndex().ToString() + ", anti-aliasing items " + fsaa.GetItemsCount().ToString() + ", vertical sync item " + vsync.GetIndex().ToString() + ", refresh rates " + refresh.GetItemsCount().ToString() + ", fill rates " + fillrate.GetItemsCount().ToString() + ", gamma " + gamma.ReadValue().ToString());
+			options.Apply();
+			Print("Sample game: the options are applied");
+			delete options;
 		}
 		// Once the island's ground is there (its centre rises above the
 		// sea): the weather's forecast and the ground at the centre, read

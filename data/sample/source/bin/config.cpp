@@ -1265,3 +1265,183 @@ class CfgWeapons
 		ballisticsComputer = 1;
 	};
 };
+// The controls: the key profiles the controls menu offers (keyboard codes,
+// 0x100000 the mouse's buttons), the gamepad's controller scheme (0x500000
+// its buttons, 0x510000 its axes), the menu's action groups and the actions
+// that may not share a key.
+class RscButtonImages
+{
+	class GamepadA { id = 5242882; image = "sample\ui\pad_a.paa"; size = "0.04"; };
+	class GamepadB { id = 5242883; image = "sample\ui\pad_b.paa"; size = "0.04"; };
+};
+class CfgDefaultKeysPresets
+{
+	class Classic
+	{
+		displayName = "Classic";
+		default = 1;
+		class Mappings
+		{
+			MoveForward[] = {17};
+			MoveBack[] = {31};
+			MoveLeft[] = {30};
+			MoveRight[] = {32};
+			Fire[] = {1048576};
+			ReloadMagazine[] = {19};
+			Crouch[] = {46};
+		};
+	};
+	class Survivor: Classic
+	{
+		displayName = "Survivor";
+		default = 0;
+		isNewPresset = 1;
+		class Mappings: Mappings
+		{
+			ReloadMagazine[] = {19, 1048577};
+		};
+	};
+};
+class CfgDefaultGamepadKeyPresets
+{
+	class ControllerSchemes
+	{
+		defaultScheme = "Default";
+		class Default
+		{
+			class Gamepad
+			{
+				class Actions
+				{
+					Fire[] = {5242891, 0.1};
+					class AimRight { keys[] = {5308418}; deadZone = 0.15; curveLow[] = {"Gamma", 1, 2}; curveMedium[] = {"Gamma", 1, 1.5}; curveHigh[] = {"Gamma", 1, 1}; };
+					AimUp[] = {{5308419}, 0.15, "", "AimDown"};
+				};
+			};
+			class Vehicles
+			{
+				class Characters { axisY = 0; };
+				class Ground
+				{
+					axisY = 0;
+					class Gamepad { class Actions { Fire[] = {}; }; };
+				};
+			};
+		};
+	};
+};
+class UserActionGroups
+{
+	class Movement { name = "Movement"; group[] = {"MoveForward", "MoveBack", "MoveLeft", "MoveRight", "Crouch"}; };
+	class Weapons { name = "Weapons"; group[] = {"Fire", "ReloadMagazine"}; };
+};
+class UserActionsConflictGroups
+{
+	class ActionGroups
+	{
+		movement[] = {"MoveForward", "MoveBack", "MoveLeft", "MoveRight"};
+		weapons[] = {"Fire", "ReloadMagazine"};
+	};
+	class CollisionGroups
+	{
+		onFoot[] = {"movement", "weapons"};
+	};
+	class Exceptions
+	{
+		sidestep[] = {"MoveLeft", "MoveRight"};
+	};
+};
+class DefaultAnalogCurveDefs
+{
+	class AimRight { deadZone = 0.1; curve[] = {"LinRamp", 0.5, 0.25, 1, 1}; };
+	class AimLeft { deadZone = 0.1; curve[] = {"LinRamp", 0.5, 0.25, 1, 1}; };
+};
+class DefaultMouseCurveDefs
+{
+	class AimUp { deadZone = 0; curve[] = {"Gamma", 1, 1}; };
+};
+// The languages the options menu steps through.
+class CfgLanguages
+{
+	class English {};
+	class German {};
+	class Czech {};
+};
+// The video options menu: the visibility sliders, the quality lists and the
+// overall presets.
+class CfgVideoOptions
+{
+	class Visibility { minValue = 500; maxValue = 10000; };
+	class ObjectsVisibility { minValue = 500; maxValue = 5000; };
+	class ShadowsVisibility { minValue = 100; maxValue = 200; };
+	class HDR
+	{
+		class Low { text = "8 bit"; value = 8; };
+		class Normal { text = "16 bit"; value = 16; };
+		class High { text = "32 bit"; value = 32; };
+	};
+	class PPAA
+	{
+		class Disabled { textMethod = "Disabled"; textQuality = ""; ppaaType = 0; ppaaLevel = 0; };
+		class FXAALow { textMethod = "FXAA"; textQuality = "Low"; ppaaType = 1; ppaaLevel = 0; };
+	};
+	class FSAA
+	{
+		class Disabled { text = "Disabled"; value = 0; };
+		class Low { text = "2x"; value = 2; };
+		class High { text = "4x"; value = 4; };
+	};
+	class AnisotropicFiltering
+	{
+		class Disabled { text = "Disabled"; value = 0; };
+		class Normal { text = "4x"; value = 4; };
+	};
+	class PiP
+	{
+		class Low { text = "Low"; value = 250; };
+		class Normal { text = "Normal"; value = 500; };
+	};
+	class TextureQuality
+	{
+		class Low { text = "Low"; mipBias = 4; };
+		class Normal { text = "Normal"; mipBias = 2; };
+	};
+	class ObjectsQuality
+	{
+		class Low { text = "Low"; value = 200000; };
+		class Normal { text = "Normal"; value = 500000; };
+	};
+	class TerrainQuality
+	{
+		class Low { text = "Low"; terrainGrid = 25; };
+		class Normal { text = "Normal"; terrainGrid = 12.5; };
+	};
+	class CloudQuality
+	{
+		class Low { text = "Low"; value = 32; };
+		class Normal { text = "Normal"; value = 64; };
+	};
+	class ShadowQuality
+	{
+		class Disabled { text = "Disabled"; shadowType = 0; };
+		class Normal { text = "Normal"; shadowType = 2; };
+	};
+	class ATOCQuality
+	{
+		class Disabled { text = "Disabled"; grass = 0; oldTrees = 0; newTrees = 0; other = 0; };
+		class All { text = "All"; grass = 1; oldTrees = 1; newTrees = 1; other = 1; };
+	};
+	class DefaultSettings
+	{
+		text = "Normal";
+		hdr = "Normal";
+		fsaa = "Disabled";
+		terrainQuality = "Normal";
+	};
+	class OverallSettings
+	{
+		class Low { text = "Low"; visibility = 1000; objectVisibility = 800; terrainQuality = "Low"; objectsQuality = "Low"; };
+		class Normal { text = "Normal"; visibility = 1600; objectVisibility = 1200; terrainQuality = "Normal"; objectsQuality = "Normal"; };
+	};
+	class Benchmark { defaultResult = 1000; resultLimits[] = {500, 1500, 3000}; };
+};

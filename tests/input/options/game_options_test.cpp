@@ -13,6 +13,7 @@
 #include "config/global_config.h"
 #include "config/param_class.h"
 #include "config/param_file.h"
+#include "engine/engine.h"
 #include "engine/null_engine/engine_dummy.h"
 #include "input/input.h"
 #include "input/options/engine_video_target.h"
@@ -43,13 +44,16 @@ class GameOptionsTest : public ::testing::Test {
  protected:
   GameOptionsTest()
       : previousTargets_(InstallOptionTargets({&engine_, &sound_, &scene_})),
-        previousVideo_(TheVideoOptions()) {
+        previousVideo_(TheVideoOptions()),
+        previousUI_(TheGameUISettings()) {
     TheVideoOptions() = VideoOptions();
+    TheGameUISettings() = GameUISettings();
     CreateInput();
   }
   ~GameOptionsTest() override {
     DestroyInput();
     TheVideoOptions() = previousVideo_;
+    TheGameUISettings() = previousUI_;
     InstallOptionTargets(previousTargets_);
   }
 
@@ -62,6 +66,7 @@ class GameOptionsTest : public ::testing::Test {
  private:
   OptionTargets previousTargets_;
   VideoOptions previousVideo_;
+  GameUISettings previousUI_;
 };
 
 TEST_F(GameOptionsTest, TheCatalogueHasItsKindsAndAccessTypesInOrder) {

@@ -295,8 +295,6 @@ class TexMaterialBank final : public MemoryFreeOnDemandHelper {
   // The material "CfgTextureToMaterial" gives the texture; null when none
   // does or no "CfgMaterials" exists.
   Ref<TexMaterial> LoadTextureToMaterial(const Texture* texture);
-  // The bank's built-in material of that number (shadow volumes use 0).
-  Ref<TexMaterial> BuiltIn(int32_t number);
 
   // Every live material of the bank, in no particular order.
   template <class Visit>

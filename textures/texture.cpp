@@ -511,16 +511,34 @@ void TextBankDummy::Store(Texture* texture) {
 
 Ref<Texture> TextBankDummy::Load(const char* name) {
   if (name == nullptr || name[0] == 0) return nullptr;
-  std::string key = LowerCaseName(name);
+  // Lower-cased on the stack; a name too long for it takes a string.
+  char buffer[256];
+  std::string longName;
+  std::string_view key;
+  const size_t length = std::strlen(name);
+  if (length < sizeof buffer) {
+    for (size_t i = 0; i < length; ++i) {
+      const char c = name[i];
+      buffer[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    key = std::string_view(buffer, length);
+  } else {
+    longName = LowerCaseName(name);
+    key = longName;
+  }
   std::lock_guard guard(lock_);
-  LLink<Texture>& entry = named_[key];
+  auto found = named_.find(key);
   // A texture in the cache, or one whose last reference just went, is
   // taken again; that release, waiting for the lock, then leaves it alone.
-  if (Texture* const texture = entry.Get()) return TakeLocked(*texture);
-  auto* const made = new TextureDummy(RString(key.c_str()));
+  if (found != named_.end()) {
+    if (Texture* const texture = found->second.Get()) return TakeLocked(*texture);
+  } else {
+    found = named_.emplace(std::string(key), LLink<Texture>()).first;
+  }
+  auto* const made = new TextureDummy(RString(found->first.c_str()));
   made->bank_ = this;
-  made->surface_ = &GetSurfaceInfo(key.c_str());
-  entry = made;
+  made->surface_ = &GetSurfaceInfo(found->first.c_str());
+  found->second = made;
   return Ref<Texture>(made);
 }
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -84,6 +85,9 @@ class Texture : public RemoveLLinks,
   virtual bool SourceFlag() const { return false; }
   // Drawing priority of the texture's mipmaps; nothing to keep on a server.
   virtual void SetUsageClass(int32_t usageClass) {}
+  // The usage class of what the texture holds (a colour map, a normal map,
+  // ...), which its material's filters follow; the base answers 0.
+  virtual int32_t UsageClass() const { return 0; }
   virtual const SurfaceInfo* Surface() const { return nullptr; }
   // Whether the texture's data is at hand and its first level can be read
   // without waiting. The server's textures never hold pixels.
@@ -370,7 +374,12 @@ class TextBankDummy final : public AbstractTextBank {
   void ForgetLocked(Texture& texture) override;
   void Store(Texture* texture);
 
-  std::unordered_map<std::string, LLink<Texture>> named_;
+  // Looked up by the lower-cased name in place, without a copy.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  };
+  std::unordered_map<std::string, LLink<Texture>, NameHash, std::equal_to<>> named_;
   std::vector<LLink<Texture>> made_;
 };
 

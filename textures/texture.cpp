@@ -328,7 +328,9 @@ size_t AbstractTextBank::ReleaseOldest() {
   Texture* const oldest = cache_.Oldest();
   if (oldest == nullptr) return 0;
   const size_t size = static_cast<size_t>(cache_.Leave(*oldest));
-  DeleteLocked(*oldest);
+  // Held again past the bank (a pointer made a reference): its holder's
+  // release brings it back.
+  if (oldest->RefCounter() == 0) DeleteLocked(*oldest);
   return size;
 }
 

@@ -23,7 +23,9 @@ inline const SurfaceInfo& FaceSurfaceInfo(TexMaterial* material, const Texture* 
     if (const SurfaceInfo* const named = material->surfaceInfo.Get()) return *named;
   }
   if (texture != nullptr) {
-    if (const SurfaceInfo* const surface = texture->Surface()) return *surface;
+    const SurfaceInfo* surface = texture->BankSurface();
+    if (surface == nullptr) surface = texture->Surface();
+    if (surface != nullptr) return *surface;
   }
   return DefaultSurface();
 }

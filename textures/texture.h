@@ -89,6 +89,10 @@ class Texture : public RemoveLLinks,
   // ...), which its material's filters follow; the base answers 0.
   virtual int32_t UsageClass() const { return 0; }
   virtual const SurfaceInfo* Surface() const { return nullptr; }
+  // The surface the bank chose by the name when it made the texture (what
+  // Surface answers for the bank's textures), read without a call; null
+  // for a texture no bank made.
+  const SurfaceInfo* BankSurface() const { return surface_; }
   // Whether the texture's data is at hand and its first level can be read
   // without waiting. The server's textures never hold pixels.
   virtual bool FirstLevelReadable() const { return false; }
@@ -104,9 +108,11 @@ class Texture : public RemoveLLinks,
  private:
   friend class AbstractTextBank;
   friend class AnimatedTexture;
+  friend class TextBankDummy;
   friend class TextureDummy;
 
   RString name_;
+  const SurfaceInfo* surface_ = nullptr;
   // The animation this texture is a frame of; cleared by the animation
   // before it lets go of its frames.
   AnimatedTexture* animation_ = nullptr;
@@ -190,7 +196,10 @@ class TextureDummy final : public Texture {
   bool IsInitialised() const;
   // The surface its bank chose by its name; the default surface for a
   // texture made without a bank.
-  const SurfaceInfo* Surface() const override { return surface_ != nullptr ? surface_ : &DefaultSurface(); }
+  const SurfaceInfo* Surface() const override {
+    const SurfaceInfo* const surface = BankSurface();
+    return surface != nullptr ? surface : &DefaultSurface();
+  }
 
  private:
   friend class TextBankDummy;
@@ -211,7 +220,6 @@ class TextureDummy final : public Texture {
   mutable bool initialised_ = false;
   // The bank that handed it out; null once the bank is gone.
   TextBankDummy* bank_ = nullptr;
-  const SurfaceInfo* surface_ = nullptr;
 };
 
 // The texture bank: textures by name, the surfaces they are made of, the

@@ -167,6 +167,9 @@ class DrawingLink {
   // The screen size the start-up settled on; without an engine nobody
   // takes it.
   virtual void SetScreenSize(int32_t width, int32_t height) {}
+  // The core textures and default materials, made once the World exists
+  // (loadAll: the UI images too); none without an engine.
+  virtual void InitCoreData(bool loadAll) {}
   virtual void ReleaseTextures();
   virtual void DeleteEngine();
   // The engine's on-screen messages (see Engine::ShowMessage; the id is

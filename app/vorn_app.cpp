@@ -460,6 +460,7 @@ bool VornApp::InitGame() {
   // The null drawing engine stands behind the World on the server.
   WorldLink& world = *Links().world;
   world.Create();
+  Links().drawing->InitCoreData(true);
   // Missing physics definitions never stop the start.
   world.LoadPhysics();
   StartupStepVerifyBanks();

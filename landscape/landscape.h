@@ -398,6 +398,8 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   // Whether the terrain detail bias changed.
   bool UpdateTerrainLod();
   // The world class's haze coefficients, which scripts may change.
+  // The world's environment texture ("envTexture"); null without one.
+  Texture* EnvTexture() const { return _envTexture.Get(); }
   float HazeDistCoef() const { return _hazeDistCoef; }
   float HazeFogCoef() const { return _hazeFogCoef; }
   void SetHazeDistCoef(float coef) { _hazeDistCoef = coef; }

@@ -265,7 +265,7 @@ bool IsInsideRoad(const RoadPart& part, const Vector3& point, float horizontal, 
     const float distance = FaceDistance2(faces, offset, positions, local);
     if (distance > limit) continue;
     if (!onSurface) {
-      const FacePlane plane = PlaneOfFace(faces, offset, positions);
+      const FacePlane plane = CalculateFacePlane(faces, offset, positions);
       const float length = std::sqrt(plane.normal.SquaredSize());
       if (!(length > 0)) continue;
       // The plane's normal points into the face's inner side, down for a

@@ -13,6 +13,7 @@
 #include "models/shape.h"
 #include "objects/object.h"
 #include "objects/object_visual_state.h"
+#include "textures/material_queries.h"
 #include "textures/surface_info.h"
 #include "textures/texture.h"
 
@@ -122,7 +123,7 @@ class RoadwayLevel {
       const ShapeSection& section = sections[s];
       bool skip = false;
       if (which != RoadwaySections::kAll) {
-        const bool water = IsWaterSurface(section.texture.Get());
+        const bool water = FaceSurfaceInfo(section.material.Get(), section.texture.Get()).isWater;
         skip = which == RoadwaySections::kWaterOnly ? !water : water;
       }
       for (int32_t offset = section.begin < 0 ? 0 : section.begin; offset < section.end && data.HasFaceAt(offset);
@@ -140,7 +141,7 @@ class RoadwayLevel {
 
   Vector3 PlaneNormal(int32_t faceIndex, int32_t offset) const {
     if (faceIndex < level_->facePlanes.Size()) return level_->facePlanes[faceIndex].normal;
-    return PlaneOfFace(*level_->Faces(), offset, Positions()).normal;
+    return CalculateFacePlane(*level_->Faces(), offset, Positions()).normal;
   }
 
   const Object& GetObject() const { return object_; }

@@ -147,7 +147,7 @@ void AnimationContext::RecalculatePlanes(const Shape& level) {
     const int32_t count = std::min(facePlanes.Size(), offsets.Size());
     for (int32_t face = 0; face < count; ++face) {
       facePlanes[face] = FaceInTable(*faces, offsets[face], current.Size())
-                             ? PlaneOfFaceAt(*faces, offsets[face], current)
+                             ? CalculateFacePlane(*faces, offsets[face], current)
                              : FacePlane{};
     }
   }

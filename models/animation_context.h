@@ -34,10 +34,6 @@ struct AnimationContextStorage {
   std::array<size_t, 6> bytes{};
 };
 
-// The plane through a face at the given positions (PlaneOfFace over any
-// array of them).
-FacePlane PlaneOfFaceAt(const FaceData& faces, int32_t offset, ArrayView<Vector3> positions);
-
 // The plane of the component's i-th face among the planes; null outside
 // them (ConvexComponent::GetPlane over any array of planes).
 const FacePlane* ComponentPlane(const ConvexComponent& component, ArrayView<FacePlane> planes, int32_t i);

@@ -1,11 +1,13 @@
 #include "models/model_physics_link.h"
 
-#include <atomic>
-
 #include <BulletCollision/CollisionShapes/btCompoundShape.h>
+
+#include <atomic>
 
 #include "models/model_stand_ins.h"
 #include "src/physics/physics_manager.h"
+#include "src/physics/physics_material.h"
+#include "textures/material_queries.h"
 
 namespace {
 
@@ -60,6 +62,15 @@ Ref<PhysicsMaterialRecord> ModelPhysicsLink::DefaultMaterial() {
     return made;
   }();
   return material;
+}
+
+Ref<PhysicsMaterialRecord> ModelPhysicsLink::SurfaceMaterial(const Texture* texture,
+                                                             const TexMaterial* material) {
+  // Reading the material's surface reads the material in first.
+  const zrn::PhysicsMaterial* const physics =
+      FacePhysicsMaterial(const_cast<TexMaterial*>(material), texture);
+  if (physics == nullptr) return DefaultMaterial();
+  return new PhysicsMaterialRecord(RString(physics->Name().c_str()));
 }
 
 ModelPhysicsLink& GetModelPhysicsLink() {

@@ -54,11 +54,11 @@ class ModelPhysicsLink {
   }
   // The material named "material/default".
   virtual Ref<PhysicsMaterialRecord> DefaultMaterial();
-  // The physics material of a surface: the surface material's, else the
-  // texture's; the default one for a surface without either.
-  virtual Ref<PhysicsMaterialRecord> SurfaceMaterial(const Texture* texture, const TexMaterial* material) {
-    return DefaultMaterial();
-  }
+  // The physics material of a face: the surface material's, else the
+  // texture's surface's (FacePhysicsMaterial); the default one where that
+  // gives none.
+  virtual Ref<PhysicsMaterialRecord> SurfaceMaterial(const Texture* texture,
+                                                     const TexMaterial* material);
   // An axis box component: a box of half its extents placed at its box
   // centre; any other: the convex hull of its points taken about the centre
   // of their box, placed there. Null when no shape is made.

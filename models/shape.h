@@ -18,13 +18,13 @@
 #include "core/strings/interned_string.h"
 #include "models/collision_shape.h"
 #include "models/face_data.h"
+#include "models/face_geometry.h"
 #include "models/named_selection.h"
 #include "models/proxy_object.h"
+#include "models/shape_ref.h"
 #include "models/vertex_table.h"
 #include "src/physics/shared_body_shape.h"
 #include "src/script/vm/script_types.h"
-
-#include "models/shape_ref.h"
 
 class LODShape;
 class ModelConfig;
@@ -68,17 +68,6 @@ struct ShapeProperty {
   InternedString value;
 };
 
-// A face's plane: a point p lies on the inner side when normal . p + d >= 0.
-struct FacePlane {
-  Vector3 normal;
-  float d = 0.0f;
-  constexpr bool operator==(const FacePlane&) const = default;
-};
-
-// The plane through a face: the normal from the sums over its edges,
-// pointing to the inner side, and d = -n . (mean of the vertices); the zero
-// plane for a face of fewer than three vertices.
-FacePlane PlaneOfFace(const FaceData& faces, int32_t offset, const AutoArray<Vector3>& positions);
 // Reverses a face's winding in place: a triangle swaps its first two
 // vertices, a quad its two pairs, any other face reverses its list.
 void ReverseFaceWinding(int32_t count, uint16_t* vertices);

@@ -51,21 +51,8 @@ struct FaceAreas {
   float upward = 0.0f;
 };
 
-// The fan from the first vertex; a triangle faces up when the cross
-// product of its edges from the first vertex points up (faces are wound so
-// that it points out of the solid).
 FaceAreas FanAreas(const FaceData& faces, int32_t offset, const AutoArray<Vector3>& positions) {
-  FaceAreas areas;
-  const int16_t n = faces.VertexCountAt(offset);
-  if (n < 3) return areas;
-  const Vector3& first = positions[faces.VertexAt(offset, 0)];
-  for (int32_t k = 2; k < n; ++k) {
-    const Vector3 cross = (positions[faces.VertexAt(offset, k - 1)] - first)
-                              .Cross(positions[faces.VertexAt(offset, k)] - first);
-    areas.total += 0.5f * cross.Size();
-    if (cross.y > 0.0f) areas.upward += 0.5f * cross.y;
-  }
-  return areas;
+  return {FaceArea(faces, offset, positions), FaceProjectedArea(faces, offset, positions)};
 }
 
 uint32_t PackChannel(float value) {
@@ -447,41 +434,6 @@ void CollectBones(const VertexBoneList& vertexBones, const BoneSet& itemBones, B
   }
 }
 
-FacePlane PlaneOfFace(const FaceData& faces, int32_t offset, const AutoArray<Vector3>& positions) {
-  return PlaneOfFaceAt(faces, offset, positions);
-}
-
-FacePlane PlaneOfFaceAt(const FaceData& faces, int32_t offset, ArrayView<Vector3> positions) {
-  const int16_t n = faces.VertexCountAt(offset);
-  if (n < 3) return {};
-  Vector3 normal;
-  Vector3 mean;
-  for (int32_t i = 0; i < n; ++i) {
-    const Vector3& p = positions[faces.VertexAt(offset, i)];
-    const Vector3& q = positions[faces.VertexAt(offset, (i + 1) % n)];
-    normal.x += (q.y - p.y) * (p.z + q.z);
-    normal.y += (p.x + q.x) * (q.z - p.z);
-    normal.z += (q.x - p.x) * (p.y + q.y);
-    mean += p;
-  }
-  normal.Normalize();
-  mean *= 1.0f / static_cast<float>(n);
-  return {normal, -normal.Dot(mean)};
-}
-
-namespace {
-
-float MeanDistance(const FaceData& faces, int32_t offset, const AutoArray<Vector3>& positions, const Vector3& normal) {
-  const int16_t n = faces.VertexCountAt(offset);
-  if (n < 3) return 0.0f;
-  Vector3 mean;
-  for (int32_t i = 0; i < n; ++i) mean += positions[faces.VertexAt(offset, i)];
-  mean *= 1.0f / static_cast<float>(n);
-  return -normal.Dot(mean);
-}
-
-}  // namespace
-
 void Shape::RecalculateFacePlanes(bool full) {
   if (!full && facePlanes.Empty()) return;
   const FaceData* const faces = Faces();
@@ -497,11 +449,11 @@ void Shape::RecalculateFacePlanes(bool full) {
         return;
       }
       if (full) {
-        plane = PlaneOfFace(*faces, offset, data->positions);
+        plane = CalculateFacePlane(*faces, offset, data->positions);
       } else if (faces->VertexCountAt(offset) < 3) {
         plane = {};
       } else {
-        plane.d = MeanDistance(*faces, offset, data->positions, plane.normal);
+        SetFacePlaneD(*faces, offset, data->positions, plane);
       }
     });
   }

@@ -250,6 +250,7 @@
 #include "static_objects/static_object_creation.h"
 #include "static_objects/static_transmitter.h"
 #include "static_objects/street_lamp.h"
+#include "textures/env_texture_source.h"
 #include "textures/tex_material.h"
 #include "unitai/ai_agent.h"
 #include "unitai/ai_brain.h"
@@ -1403,6 +1404,12 @@ int main(int argc, char** argv) {
   // and dropped onto the landscape's surfaces.
   InstallMissionEconomyModels();
   InstallMissionEconomySurface();
+  // Material stages showing the world's environment map take the
+  // Landscape's.
+  InstallEnvTextureSource([]() -> Texture* {
+    const Landscape* const landscape = CurrentLandscape();
+    return landscape != nullptr ? landscape->EnvTexture() : nullptr;
+  });
   // The economy asks the hive (its start-up, data mode, sync and events).
   InstallEconomyHive(&GetHive());
   // The back end's status changes reach every player.

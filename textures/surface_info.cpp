@@ -11,7 +11,11 @@
 #include "config/param_file.h"
 #include "core/diagnostics.h"
 #include "core/strings/text_match.h"
+#include "src/physics/physics_manager.h"
+#include "src/physics/physics_material.h"
+#include "src/system/engine.h"
 #include "textures/pixel_format.h"
+#include "textures/surface_physics_material.h"
 #include "textures/texture_source.h"
 
 namespace surface_info {
@@ -90,14 +94,26 @@ SurfaceInfo::SurfaceInfo(const char* surfaceName) {
     const ParamEntryPtr surfaces = GlobalConfig().GetEntry("CfgSurfaces");
     const ParamEntryPtr entry = surfaces->GetEntry(surfaceName + 1);
     Load(*entry);
-    return;
+  } else {
+    ParamFile file;
+    if (!InsideData(surfaceName) || !file.ParseBinOrText(surfaceName) ||
+        file.GetEntryCount() == 0) {
+      LstF("Cannot load surface info %s", surfaceName);
+    } else {
+      Load(file);
+    }
   }
-  ParamFile file;
-  if (!InsideData(surfaceName) || !file.ParseBinOrText(surfaceName) || file.GetEntryCount() == 0) {
-    LstF("Cannot load surface info %s", surfaceName);
-    return;
-  }
-  Load(file);
+  BindPhysicsMaterial(surfaceName);
+}
+
+void SurfaceInfo::BindPhysicsMaterial(const char* bindName) {
+  if (!zrn::HasEngine()) return;
+  if (zrn::PhysicsManager* const manager = zrn::GetPhysicsManager())
+    BindPhysicsMaterial(*manager, bindName);
+}
+
+void SurfaceInfo::BindPhysicsMaterial(zrn::PhysicsManager& manager, const char* bindName) {
+  physicsMaterial = SurfacePhysicsMaterial(manager, bindName).Get();
 }
 
 void SurfaceInfo::Load(const ParamEntry& c) {

@@ -21,8 +21,9 @@
 class ParamEntry;
 class TextureSource;
 namespace zrn {
+class PhysicsManager;
 class PhysicsMaterial;
-}
+}  // namespace zrn
 
 // One kind of clutter that grows on a surface: its cumulative probability,
 // the clutter type's name and its index in the world's clutter table (-1
@@ -80,6 +81,11 @@ class SurfaceInfo : public RefCount {
 
   // Reads the keys of a surface class over the present values.
   void Load(const ParamEntry& surfaceClass);
+  // Sets the physics material of the name (see SurfacePhysicsMaterial);
+  // nothing before the engine and its physics manager exist. The
+  // constructor binds a surface by its own name.
+  void BindPhysicsMaterial(const char* bindName);
+  void BindPhysicsMaterial(zrn::PhysicsManager& manager, const char* bindName);
 
   // The configured class's wildcards: `files` matches a texture's base
   // name, `pattern` its whole name (a class with a pattern has no files).
@@ -115,7 +121,7 @@ class SurfaceInfo : public RefCount {
   float visibleDown = 1;
   float terrainClutterFactor = 0;
   // The physics layer's material; not owned (the physics manager keeps
-  // the materials it registers). Null until the world start binds it.
+  // the materials it registers). Null until bound.
   zrn::PhysicsMaterial* physicsMaterial = nullptr;
 
   // Every clutter entry unresolved again.

@@ -49,6 +49,9 @@ class TexStageInfo final : public SerializeClass {
 
   // No texture, Anizotropic, the generator of that index (at most 7).
   void Reset(int index);
+  // The world's environment texture for a stage that shows it (when the
+  // world has one), else the stage's own; no reference added.
+  Texture* GetTexture() const;
 
   // The archive's parameter 0 holds the stage index.
   bool IsDefaultValue(ParamArchive& archive) const override;
@@ -71,11 +74,27 @@ class TexGenInfo final : public SerializeClass {
   }
   // uvSource Tex with the identity transform.
   void ResetPlain();
+  // How much texture area one unit of surface covers: the 2x2 (u, v)
+  // determinant's size for the texture-coordinate sources, the 3x3 one's to
+  // the power 2/3 for the position sources, -1 for the others.
+  float GetUVScale() const;
 
   bool IsDefaultValue(ParamArchive& archive) const override;
   LSError Serialize(ParamArchive& archive) override;
   void LoadDefaultValues(ParamArchive& archive) override;
   void SerializeBin(SerializeBinStream& stream);
+};
+
+// The colours of a lit surface. The word is carried through from the base
+// set the material modifies.
+struct MaterialColors {
+  Color emmisive{0.0f, 0.0f, 0.0f, 1.0f};
+  Color ambient{1.0f, 1.0f, 1.0f, 1.0f};
+  Color diffuse{1.0f, 1.0f, 1.0f, 1.0f};
+  Color specular{0.0f, 0.0f, 0.0f, 1.0f};
+  Color forcedDiffuse{0.0f, 0.0f, 0.0f, 0.0f};
+  int32_t carried = 0;
+  int32_t specularPower = 0;
 };
 
 // The bank's key: an interned (lower-cased) name and a type.
@@ -181,6 +200,21 @@ class TexMaterial : public RequestableObject, public LinkBidirWithFrameStoreT<Fr
   }
   // Whether the pixel shader blends by alpha.
   bool IsAlphaShader();
+  // The colours lit with this material: a material that glows (emmisive
+  // luminance above 1e-8) decides alone, else it modulates the base set.
+  void CombineColors(MaterialColors& out, const MaterialColors& base);
+  // The vertex components the vertex shader needs, 8 added for a second
+  // coordinate set in use; 0 for the shaders without an entry.
+  int32_t GetVertexNeeds();
+  // Whether the pixel shader lights the surface through (leaves, hair).
+  bool IsThroughLit();
+  // Whether every texture is ready at the level the two area-per-texel
+  // values and the distance scale ask; false and result 0 for a material
+  // not read yet (it is not read here). Resolves the filters once all are.
+  bool PrepareTextures(float area0, float area1, float scale, float* result);
+  // The filters of the stages that keep the default Anizotropic, by the
+  // shader and each texture's usage class.
+  void ResolveFilters();
 
   // What the terrain reads of a layered terrain material. Stage 0 holds
   // the colour (satellite) texture, stage 1 the layer mask, stage 2 the
@@ -295,8 +329,6 @@ class TexMaterialBank final : public MemoryFreeOnDemandHelper {
   // The material "CfgTextureToMaterial" gives the texture; null when none
   // does or no "CfgMaterials" exists.
   Ref<TexMaterial> LoadTextureToMaterial(const Texture* texture);
-  // The bank's built-in material of that number (shadow volumes use 0).
-  Ref<TexMaterial> BuiltIn(int32_t number);
 
   // Every live material of the bank, in no particular order.
   template <class Visit>

@@ -184,18 +184,6 @@ Ref<TexMaterial> TexMaterialBank::LoadTextureToMaterial(const Texture* texture) 
   return nullptr;
 }
 
-Ref<TexMaterial> TexMaterialBank::BuiltIn(int32_t number) {
-  // "$" names are never cached and name no file.
-  char text[32];
-  std::snprintf(text, sizeof text, "$builtin%d", static_cast<int>(number));
-  const MaterialRequest key(text);
-  {
-    const std::lock_guard<std::mutex> hold(lock_);
-    if (TexMaterial* const found = FindLocked(key)) return TakeLocked(*found);
-  }
-  return Enter(std::make_unique<TexMaterial>(key, true));
-}
-
 void TexMaterialBank::Unused(TexMaterial& material) {
   {
     const std::lock_guard<std::mutex> hold(lock_);

@@ -11,6 +11,7 @@
 #include "src/physics/bullet_manager.h"
 #include "src/physics/physics_manager.h"
 #include "src/physics/physics_material.h"
+#include "textures/surface_physics_material.h"
 #include "textures/texture.h"
 #include "world/missing_step.h"
 #include "world/world.h"
@@ -25,46 +26,6 @@ constexpr const char* kDefaultSurfaceMaterial = "#default";
 
 MissingStepNotice noPhysicsNotice("Load the physics definitions (no physics manager)");
 MissingStepNotice noRagdollsNotice("Load the physics ragdolls (no ragdoll loader)");
-
-Ref<zrn::PhysicsMaterial> Adopt(zrn::PhysicsMaterial* material) {
-  Ref<zrn::PhysicsMaterial> held(material);
-  if (material != nullptr) material->Release();
-  return held;
-}
-
-// The parameters of a surface's material: a "#" name is the class of that
-// name (without the "#") of "CfgSurfaces", another the surface's file.
-bool SurfaceParameters(const char* name, ParamFile& file, ParamEntryPtr& parameters) {
-  if (name[0] == '#') {
-    const ParamEntryPtr surfaces = GlobalConfig().FindEntry("CfgSurfaces");
-    parameters = surfaces ? surfaces->FindEntry(name + 1) : ParamEntryPtr();
-    return parameters && parameters->IsClass();
-  }
-  if (!IsDataRootName(name) || file.Parse(name) != LSOK) return false;
-  parameters = ParamEntryPtr(&file, &file);
-  return true;
-}
-
-// The material of a surface: the one of that name; else, with the Bullet
-// manager, one made from the surface's parameters and registered under
-// the name; else the manager's default. The caller's reference is taken
-// over.
-Ref<zrn::PhysicsMaterial> SurfaceMaterial(zrn::PhysicsManager& manager, const char* name) {
-  if (zrn::PhysicsMaterial* const found = manager.FindMaterial(name)) return Adopt(found);
-  if (manager.IsKindOf(&zrn::BulletManager::kTypeInfo)) {
-    ParamFile file;
-    ParamEntryPtr parameters;
-    if (SurfaceParameters(name, file, parameters)) {
-      const Ref<zrn::BulletPhysicsMaterial> material(new zrn::BulletPhysicsMaterial(name));
-      material->Release();
-      material->LoadParams(*parameters);
-      static_cast<zrn::BulletManager&>(manager).RegisterMaterial(*material);
-      return Ref<zrn::PhysicsMaterial>(material.Get());
-    }
-    ErrF("Cannot load material file %s", name);
-  }
-  return Adopt(manager.GetDefaultMaterial());
-}
 
 }  // namespace
 
@@ -83,9 +44,9 @@ void World::LoadPhysicsDefinitions(bool skipRagdolls) {
     // keeps what it registers; the surfaces only point at it); 3. the
     // default surface's.
     GetTextBank().Surfaces().ForEach([manager](SurfaceInfo& surface) {
-      surface.physicsMaterial = SurfaceMaterial(*manager, surface.name.CStr()).Get();
+      surface.BindPhysicsMaterial(*manager, surface.name.CStr());
     });
-    defaultSurfaceMaterial_ = SurfaceMaterial(*manager, kDefaultSurfaceMaterial);
+    defaultSurfaceMaterial_ = SurfacePhysicsMaterial(*manager, kDefaultSurfaceMaterial);
   }
   // 4.
   if (skipRagdolls) return;

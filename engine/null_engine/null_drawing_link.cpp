@@ -1,6 +1,7 @@
 #include "engine/null_engine/null_drawing_link.h"
 
 #include "app/application_info.h"
+#include "textures/core_data.h"
 
 namespace {
 
@@ -34,6 +35,14 @@ void NullDrawingLink::CreateNullEngine() {
 
 void NullDrawingLink::SetScreenSize(int32_t width, int32_t height) {
   if (engine_ != nullptr) engine_->OnWindowResized(width, height);
+}
+
+void NullDrawingLink::InitCoreData(bool loadAll) {
+  ::InitCoreData(loadAll);
+}
+
+void NullDrawingLink::ReleaseTextures() {
+  ReleaseCoreData();
 }
 
 void NullDrawingLink::DeleteEngine() {

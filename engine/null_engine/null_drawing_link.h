@@ -16,6 +16,10 @@ class NullDrawingLink final : public DrawingLink {
 
   void CreateNullEngine() override;
   void SetScreenSize(int32_t width, int32_t height) override;
+  void InitCoreData(bool loadAll) override;
+  // The core textures and default materials go, and the material bank's
+  // cache with them.
+  void ReleaseTextures() override;
   void DeleteEngine() override;
   int32_t ShowMessage(int32_t& id, int32_t subId, int32_t duration, const char* text) override;
   int32_t ShowMessageAt(int32_t x, int32_t y, int32_t color, int32_t duration,

@@ -21,6 +21,7 @@
 #include "models/lod_shape.h"
 #include "models/resolutions.h"
 #include "models/vertex_encodings.h"
+#include "textures/core_data.h"
 #include "textures/tex_material.h"
 
 using binarized::Failed;
@@ -437,7 +438,7 @@ void LODShape::OnLevelLoaded(int32_t index) {
   }
   if (IsShadowVolumeResolution(resolutions[index])) {
     for (ShapeSection& section : level->Sections()) {
-      section.material = GetMaterialBank().BuiltIn(0);
+      section.material = DefaultMaterial(0);
       section.texture.Free();
     }
     level->vertexDeclarationChosen = false;

@@ -3,19 +3,21 @@
 // proxies found, shadow levels stripped, sections built, the vertex
 // declaration chosen, and its warnings reported once.
 
+#include "models/source/level_finish.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
 
+#include "config/param_array.h"
 #include "core/diagnostics.h"
 #include "models/binarized/level_residency.h"
 #include "models/lod_shape.h"
 #include "models/resolutions.h"
 #include "models/shape.h"
-#include "config/param_array.h"
-#include "models/source/level_finish.h"
 #include "models/source/model_config.h"
+#include "textures/core_data.h"
 
 namespace level_finish {
 
@@ -212,7 +214,7 @@ void LODShape::FinishSourceLevel(Shape& level, int32_t index, float resolution, 
   if (skeletonSource) level.BindSkin(*skeletonSource, shadowVolume, maxBones, this, resolution, &config);
   level.BuildSelectionSections(this);
   if (shadowVolume) {
-    level.SetSectionMaterialAndTexture(GetMaterialBank().BuiltIn(0), nullptr);
+    level.SetSectionMaterialAndTexture(DefaultMaterial(0), nullptr);
     level.vertexDeclarationChosen = false;
   }
   if (!level.vertexDeclarationChosen) level.ChooseVertexDeclaration();

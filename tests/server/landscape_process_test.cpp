@@ -71,6 +71,14 @@ TEST(LandscapeProcess, TheMissionCycleLoadsTheSampleWorldOnceOntoTheLandscape) {
   EXPECT_EQ(text.find("Cannot load material file"), std::string::npos) << text;
   std::istringstream lines(text);
   for (std::string line; std::getline(lines, line);) {
+    // The core textures' classes give every key they are read for.
+    if (line.find("No entry") != std::string::npos) {
+      for (const char* core : {"CfgCoreData", "CfgInGameUI", "CfgWrapperUI", "eyeFlare",
+                               "maskTextureFlare", "heatHazeNoise"}) {
+        EXPECT_EQ(line.find(core), std::string::npos) << line;
+      }
+    }
+    EXPECT_EQ(line.find("Core texture "), std::string::npos) << line;
     EXPECT_FALSE(line.find("Material ") != std::string::npos &&
                  line.find(" load failed") != std::string::npos)
         << line;

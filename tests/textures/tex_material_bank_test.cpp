@@ -97,11 +97,6 @@ TEST_F(TexMaterialBankTest, DollarAndEmptyNamesAreDeletedNotCached) {
     EXPECT_TRUE(watch.IsNull()) << name;
     EXPECT_EQ(Bank().CachedCount(), 0u) << name;
   }
-  Ref<TexMaterial> builtIn = Bank().BuiltIn(0);
-  EXPECT_EQ(builtIn.Get(), Bank().BuiltIn(0).Get());
-  const LLink<TexMaterial> watch(builtIn.Get());
-  builtIn.Free();
-  EXPECT_TRUE(watch.IsNull());
 }
 
 TEST_F(TexMaterialBankTest, FreeingOneByteReleasesTheOldestMaterial) {

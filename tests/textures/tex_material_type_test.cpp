@@ -163,7 +163,7 @@ TEST(TexMaterialTypeTest, ModelSpaceTurnsWorldPositionGeneratorsIntoRelativeOnes
 }
 
 TEST(TexMaterialTypeTest, TheBankKeepsOneDerivedMaterialPerNameAndType) {
-  const Ref<TexMaterial> plain = GetMaterialBank().BuiltIn(7);
+  const Ref<TexMaterial> plain = new TexMaterial(MaterialRequest("$plain"), true);
   const Ref<TexMaterial> road = GetMaterialBank().NewDerived(*plain, RoadMaterialType());
   EXPECT_NE(road.Get(), plain.Get());
   EXPECT_EQ(

@@ -120,22 +120,23 @@ TEST(TextureDummyTest, TheColourIsTheProductOfTheSourcesTwoColours) {
   EXPECT_NEAR(color.a, 128.0f / 255.0f, 1e-6f);
 }
 
-TEST(TextBankDummyTest, ANameGivesTheSameTextureOnlyWhileItLives) {
+TEST(TextBankDummyTest, ANameGivesTheSameTextureLiveOrCached) {
   TextBankDummy bank;
   Ref<Texture> first = bank.Load("data\\wall.paa");
   const Texture* const firstAddress = first.Get();
   EXPECT_EQ(bank.Load("DATA\\WALL.PAA").Get(), firstAddress);
   const Ref<Texture> other = bank.Load("data\\floor.paa");
   ASSERT_EQ(bank.CopyList().size(), 2u);
-  // Once dropped, its slot reads null and the next texture takes it.
+  // Once dropped it waits in the cache, not among the live ones.
   first = nullptr;
-  std::vector<Ref<Texture>> list = bank.CopyList();
-  ASSERT_EQ(list.size(), 2u);
-  EXPECT_EQ(list[0].Get(), nullptr);
-  EXPECT_EQ(list[1].Get(), other.Get());
+  const std::vector<Ref<Texture>> list = bank.CopyList();
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].Get(), other.Get());
+  EXPECT_EQ(bank.CachedCount(), 1);
   const Ref<Texture> again = bank.Load("data\\wall.paa");
-  ASSERT_NE(again.Get(), nullptr);
-  EXPECT_STREQ(again->GetName().CStr(), "data\\wall.paa");
+  EXPECT_EQ(again.Get(), firstAddress);
+  EXPECT_EQ(again->RefCounter(), 1);
+  EXPECT_EQ(bank.CachedCount(), 0);
   EXPECT_EQ(bank.CopyList().size(), 2u);
 }
 

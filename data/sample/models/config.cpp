@@ -2951,4 +2951,24 @@ class CfgInGameUI {
     font = "DebugSans";
     size = 0.021;
   };
+  // The UI images the core textures hold (the server keeps their names).
+  imageCornerElement = "core\data\ui\corner_element_ca.paa";
+  class Cursor {
+    tactical = "core\data\ui\cursor_tactical_ca.paa";
+    move = "core\data\ui\cursor_move_ca.paa";
+    aim = "core\data\ui\cursor_aim_ca.paa";
+    weapon = "core\data\ui\cursor_weapon_ca.paa";
+    freelook = "core\data\ui\cursor_freelook_ca.paa";
+    select_target = "core\data\ui\cursor_select_target_ca.paa";
+    known_target = "core\data\ui\cursor_known_target_ca.paa";
+    lock_target = "core\data\ui\cursor_lock_target_ca.paa";
+    gunner_lock = "core\data\ui\cursor_gunner_lock_ca.paa";
+    outArrow = "core\data\ui\cursor_out_arrow_ca.paa";
+  };
+  class Compass {
+    texture0 = "core\data\ui\compass_000_ca.paa";
+    texture90 = "core\data\ui\compass_090_ca.paa";
+    texture180 = "core\data\ui\compass_180_ca.paa";
+    texture270 = "core\data\ui\compass_270_ca.paa";
+  };
 };

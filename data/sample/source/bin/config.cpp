@@ -3,6 +3,11 @@
 class CfgWorlds
 {
 	initWorld = "SampleIsland";
+	// The flares and the heat haze the core textures hold; the mask's one
+	// placeholder takes the numbers 0 to 15.
+	eyeFlare = "core\data\eye_flare_ca.paa";
+	maskTextureFlare = "core\data\flare_mask_%02d_ca.paa";
+	heatHazeNoise = "core\data\heat_haze_noise_ca.paa";
 	// The names a new character is given, by its type's "genericNames".
 	class GenericNames
 	{
@@ -172,6 +177,35 @@ class CfgWorlds
 		envTexture = "structures\data\env_co.png";
 		minTreesInForestSquare = 3;
 		minRocksInRockSquare = 2;
+	};
+};
+// The textures the engine keeps by index: plain colours, the default
+// texture (its extension added), lines and vehicle tracks.
+class CfgCoreData
+{
+	textureHalf = "core\data\half_ca.paa";
+	textureBlack = "core\data\black_ca.paa";
+	textureZero = "core\data\zero_ca.paa";
+	textureDefault = "core\data\default_co";
+	textureLine = "core\data\line_ca.paa";
+	textureLine3D = "core\data\line3d_ca.paa";
+	textureTrack = "core\data\track_co.paa";
+	textureTrackFour = "core\data\track_four_co.paa";
+};
+// The frames of the wrapped UI screens.
+class CfgWrapperUI
+{
+	class Background
+	{
+		texture = "core\data\ui\background_ca.paa";
+	};
+	class TitleBar
+	{
+		texture = "core\data\ui\title_bar_ca.paa";
+	};
+	class GroupBox2
+	{
+		texture = "core\data\ui\group_box_ca.paa";
 	};
 };
 class CfgSurfaces

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "core/diagnostics.h"
+#include "entities/action_classes.h"
 #include "entities/action_text.h"
 #include "entities/entity_ai.h"
 #include "entities/ui_action_type_infos.h"
@@ -259,6 +260,7 @@ Ref<Action> CreateAction(int32_t type) {
     LstF("Unknown action type: %d", type);
     return Ref<Action>();
   }
+  if (Ref<Action> own = CreateEntityLayerAction(type)) return own;
   return TheActionTypes().Create(type);
 }
 

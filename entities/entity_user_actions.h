@@ -210,8 +210,9 @@ class ActionTypeRegistry {
 ActionTypeRegistry& TheActionTypes();
 
 // A new action of the type with no target and its class's defaults: the
-// registered class, or a plain action for a type no layer registers. A
-// number outside the types gives a report line and null.
+// class the type's number names (the layers above register theirs; a type
+// whose layer is not linked gets a plain action). A number outside the
+// types gives a report line and null.
 Ref<Action> CreateAction(int32_t type);
 
 // The fixed order of two objects' identities while both live: negative,

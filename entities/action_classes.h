@@ -25,6 +25,8 @@ class ActionIndex : public Action {
   void SetIndex(int32_t index) { index_ = index; }
   std::vector<uint8_t> WriteParams() const override;
   bool ReadParams(std::span<const uint8_t> params) override;
+  // "index".
+  LSError Serialize(ParamArchive& archive) override;
   bool IsEqual(const Action* other) const override;
   int Compare(const Action& other) const override;
   Ref<Action> Clone() const override;
@@ -59,6 +61,8 @@ class ActionLadder : public Action {
   void SetIndex(int32_t index) { index_ = index; }
   std::vector<uint8_t> WriteParams() const override;
   bool ReadParams(std::span<const uint8_t> params) override;
+  // "index".
+  LSError Serialize(ParamArchive& archive) override;
   bool IsEqual(const Action* other) const override;
   int Compare(const Action& other) const override;
   Ref<Action> Clone() const override;
@@ -76,6 +80,8 @@ class ActionLadderPos final : public ActionLadder {
   void SetLadderPosition(int32_t position) { ladderPosition_ = position; }
   std::vector<uint8_t> WriteParams() const override;
   bool ReadParams(std::span<const uint8_t> params) override;
+  // "index", "pos".
+  LSError Serialize(ParamArchive& archive) override;
   bool IsEqual(const Action* other) const override;
   int Compare(const Action& other) const override;
   Ref<Action> Clone() const override;
@@ -97,6 +103,8 @@ class ActionSurface final : public Action {
   const Vector3& Position() const { return position_; }
   std::vector<uint8_t> WriteParams() const override;
   bool ReadParams(std::span<const uint8_t> params) override;
+  // "surface", "index", "pos".
+  LSError Serialize(ParamArchive& archive) override;
   bool IsEqual(const Action* other) const override;
   int Compare(const Action& other) const override;
   Ref<Action> Clone() const override;

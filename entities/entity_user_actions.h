@@ -16,6 +16,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "banks/streams/load_save_error.h"
 #include "core/containers/auto_array.h"
 #include "core/ref_count.h"
 #include "core/strings/rstring.h"
@@ -25,6 +26,7 @@
 
 class EntityAI;
 class Object;
+class ParamArchive;
 
 // Action type numbers of the global action-type table.
 namespace action_type {
@@ -90,6 +92,8 @@ class Action : public RefCount {
   int32_t Type() const { return type_; }
   // Null once the target is gone.
   Object* Target() const { return target_.Get(); }
+  // A received action's target, resolved after the action was made.
+  void SetTarget(Object* target) { target_ = ObjectLink(target); }
   // The second entity an action works with; none here.
   virtual Object* Second() const { return nullptr; }
   // The id of the second entity a request names, for the check to ask
@@ -102,6 +106,12 @@ class Action : public RefCount {
   virtual std::vector<uint8_t> WriteParams() const { return {}; }
   // False for bytes the type does not read as a whole.
   virtual bool ReadParams(std::span<const uint8_t> params) { return params.empty(); }
+
+  // Saves or loads the action in the archive's current class: "type" (its
+  // name, saved only; a load reads it in CreateActionFromArchive),
+  // "target", "fromGUI", "processed", then the class's own entries. A
+  // value equal to its default is not saved, and loads as the default.
+  virtual LSError Serialize(ParamArchive& archive);
 
   // The request form: type, the target's network id, the parameters.
   InputAction ToRequest() const;
@@ -150,6 +160,8 @@ class ActionCrafting : public Action {
   // The recipe's name, then the second item's network id.
   std::vector<uint8_t> WriteParams() const override;
   bool ReadParams(std::span<const uint8_t> params) override;
+  // "item", "recipe".
+  LSError Serialize(ParamArchive& archive) override;
   // Same item and recipe; ordered by the item's identity, then the recipe.
   bool IsEqual(const Action* other) const override;
   int Compare(const Action& other) const override;
@@ -159,6 +171,23 @@ class ActionCrafting : public Action {
   RString recipe_;
   ObjectLink second_;
 };
+
+// Which way an entry goes between a UIAction and the record of its
+// "UpdateUIAction" message, and what the receiving side needs.
+struct UIActionTransfer {
+  bool sending = true;
+  // A transfer that copies nothing.
+  bool skip = false;
+  // The game time a received entry is stamped with (milliseconds).
+  int32_t nowMs = 0;
+  // The object of a received target's network id; null for none. Without
+  // one the world's objects are asked.
+  std::function<Object*(const NetworkId&)> resolve;
+};
+// What a transfer gives: 0 when it went through; above 1 aborts the list
+// it is part of.
+inline constexpr int kTransferOk = 0;
+inline constexpr int kTransferBadTarget = 2;
 
 // An offered action as the menu shows it.
 struct UIAction {
@@ -171,14 +200,27 @@ struct UIAction {
   // not compared.
   bool operator==(const UIAction& other) const;
 
+  // Sending fills the record from the entry: the display values, then the
+  // action's type, its target's network id (none: the null id, reported
+  // when the target has no identity) and its parameter bytes; without an
+  // action the type is -1 and the target null. Receiving fills the entry
+  // and stamps it: a type below 0 clears the action, an unknown one gives
+  // none; a target the receiver does not know leaves the action without
+  // one; parameters that do not read whole drop the action.
+  int TransferMsg(OfferedAction& record, const UIActionTransfer& context);
+  // The record a sending transfer fills.
+  OfferedAction ToRecord() const;
+
   Ref<Action> action;
   float priority = 0.0f;
   bool show = true;
   bool showWindow = false;
-  bool hideOnUse = false;
+  bool hideOnUse = true;
   bool highlight = false;
   int32_t shortcut = -1;
   float radius = kTakeActionReach;
+  // When the entry was made or received (game time, milliseconds).
+  int32_t timeStamp = 0;
   std::vector<int32_t> memoryPoints;
 };
 
@@ -208,6 +250,14 @@ class ActionTypeRegistry {
   std::vector<std::pair<int32_t, Factory>> factories_;
 };
 ActionTypeRegistry& TheActionTypes();
+
+// The action an archive's class holds, of the type its "type" names (none:
+// "None"), ready for its Serialize; null for a name no type has.
+Ref<Action> CreateActionFromArchive(ParamArchive& archive);
+// A type saved by its name: nothing for the default; a number without a
+// name saves "ERROR" with a report line. A missing entry loads the default.
+LSError SerializeUIActionType(ParamArchive& archive, const char* name, int32_t& type, int32_t minVersion,
+                              int32_t defaultType);
 
 // A new action of the type with no target and its class's defaults: the
 // class the type's number names (the layers above register theirs; a type

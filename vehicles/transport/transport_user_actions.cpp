@@ -41,9 +41,10 @@ bool SamePoints(const AutoArray<GetInPoint>& first, const AutoArray<GetInPoint>&
 class VehicleOffers {
  public:
   VehicleOffers(const ActionCollector& collect, Transport& vehicle) : collect_(collect), vehicle_(vehicle) {}
+  // With the display values of the action's type, within the vehicle's
+  // own get-in radius.
   void Offer(Ref<Action> action, std::vector<int32_t> points = {}) const {
-    UIAction entry;
-    entry.action = std::move(action);
+    UIAction entry(std::move(action));
     entry.radius = vehicle_.Type().getInRadius;
     entry.memoryPoints = std::move(points);
     collect_(std::move(entry));

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "entities/action_classes.h"
 #include "exprscript/config_code_compiler.h"
 #include "exprscript/game_state.h"
 #include "exprscript/game_value.h"
@@ -88,9 +89,8 @@ class VehicleUserActionsTest : public vehicles_test::VehicleTest {
         [&](UIAction entry) {
           if (entry.action->Target() != &vehicle) return;
           std::string name = ActionName(entry.action->Type());
-          if (const auto* basic = dynamic_cast<const ActionBasic*>(entry.action.Get());
-              basic != nullptr && basic->ParamCount() > 0) {
-            name += " " + std::to_string(basic->Param(0));
+          if (const auto* place = dynamic_cast<const ActionIndex*>(entry.action.Get())) {
+            name += " " + std::to_string(place->Index());
           }
           EXPECT_FLOAT_EQ(entry.radius, vehicle.Type().getInRadius) << name;
           names.push_back(name);

@@ -27,6 +27,8 @@ class ActionIndex : public Action {
   bool ReadParams(std::span<const uint8_t> params) override;
   // "index".
   LSError Serialize(ParamArchive& archive) override;
+  // [type, target, index].
+  bool SetParamsFromScript(GameState& state, const GameArrayType& array) override;
   bool IsEqual(const Action* other) const override;
   int Compare(const Action& other) const override;
   Ref<Action> Clone() const override;
@@ -63,6 +65,8 @@ class ActionLadder : public Action {
   bool ReadParams(std::span<const uint8_t> params) override;
   // "index".
   LSError Serialize(ParamArchive& archive) override;
+  // [type, target, ladder].
+  bool SetParamsFromScript(GameState& state, const GameArrayType& array) override;
   bool IsEqual(const Action* other) const override;
   int Compare(const Action& other) const override;
   Ref<Action> Clone() const override;
@@ -82,6 +86,8 @@ class ActionLadderPos final : public ActionLadder {
   bool ReadParams(std::span<const uint8_t> params) override;
   // "index", "pos".
   LSError Serialize(ParamArchive& archive) override;
+  // [type, target, ladder, end].
+  bool SetParamsFromScript(GameState& state, const GameArrayType& array) override;
   bool IsEqual(const Action* other) const override;
   int Compare(const Action& other) const override;
   Ref<Action> Clone() const override;
@@ -105,6 +111,8 @@ class ActionSurface final : public Action {
   bool ReadParams(std::span<const uint8_t> params) override;
   // "surface", "index", "pos".
   LSError Serialize(ParamArchive& archive) override;
+  // [type, target, entry]: the name and the position stay unset.
+  bool SetParamsFromScript(GameState& state, const GameArrayType& array) override;
   bool IsEqual(const Action* other) const override;
   int Compare(const Action& other) const override;
   Ref<Action> Clone() const override;

@@ -100,6 +100,17 @@ bool UIAction::operator==(const UIAction& other) const {
   return action->Target() == other.action->Target() && action->IsEqual(other.action.Get());
 }
 
+bool Action::Process(EntityAI& person) {
+  auto* const entity = static_cast<EntityAI*>(CastToEntityAI(Target()));
+  if (Target() == nullptr) {
+    LstF("Action::Process - No target [action: %s]", FindUIActionTypeName(type_).CStr());
+    return false;
+  }
+  if (entity == nullptr) return false;
+  entity->PerformAction(*this, &person);
+  return true;
+}
+
 bool Action::SameAs(const Action& other) const {
   return type_ == other.type_ && Target() == other.Target() && WriteParams() == other.WriteParams();
 }

@@ -25,6 +25,7 @@
 #include "objects/object_link.h"
 
 class EntityAI;
+class GameState;
 class Object;
 class ParamArchive;
 
@@ -113,6 +114,18 @@ class Action : public RefCount {
   // value equal to its default is not saved, and loads as the default.
   virtual LSError Serialize(ParamArchive& archive);
 
+  // Performs the action for the unit's person on the authoritative side:
+  // the target does what the action asks. False without a target ("No
+  // target" reported) or with one that performs no actions.
+  virtual bool Process(EntityAI& person);
+
+  // Takes the class's own parameters from a script array whose element 0
+  // is the type's name and element 1 the target. A count other than the
+  // class's, or an element of the wrong type, is reported to the state
+  // (element count: found and required) and gives false. A class without
+  // parameters takes none: any array is a count error, 2 required.
+  virtual bool SetParamsFromScript(GameState& state, const GameArrayType& array);
+
   // The request form: type, the target's network id, the parameters.
   InputAction ToRequest() const;
   // Whether both name the same action: type, target and parameters.
@@ -162,6 +175,8 @@ class ActionCrafting : public Action {
   bool ReadParams(std::span<const uint8_t> params) override;
   // "item", "recipe".
   LSError Serialize(ParamArchive& archive) override;
+  // [type, target, item, recipe].
+  bool SetParamsFromScript(GameState& state, const GameArrayType& array) override;
   // Same item and recipe; ordered by the item's identity, then the recipe.
   bool IsEqual(const Action* other) const override;
   int Compare(const Action& other) const override;

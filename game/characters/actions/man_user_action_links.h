@@ -35,6 +35,11 @@ class ActionTell final : public Action {
   // Tell cannot fill the report.
   std::vector<uint8_t> WriteParams() const override;
   bool ReadParams(std::span<const uint8_t> params) override;
+  // [type, target, sentence, topic, sentence class, arguments], the
+  // sentence a text or an array led by its text: the text is taken, but
+  // the answer is false whatever the array, so that a script never has a
+  // Tell performed (its message needs the knowledge base's conversation).
+  bool SetParamsFromScript(GameState& state, const GameArrayType& array) override;
   // Same text; ordered by it.
   bool IsEqual(const Action* other) const override;
   int Compare(const Action& other) const override;

@@ -15,6 +15,9 @@
 #include "entities/action_params.h"
 #include "entities/entity_user_actions.h"
 #include "entities/ui_action_types.h"
+#include "exprscript/eval_error.h"
+#include "exprscript/game_state.h"
+#include "exprscript/game_type.h"
 #include "game/characters/actions/man_action_steps.h"
 #include "game/characters/actions/man_user_action_links.h"
 #include "game/characters/animation/missing_layer_notice.h"
@@ -285,6 +288,34 @@ bool ActionTell::ReadParams(std::span<const uint8_t> params) {
   if (!ReadStringParam(reader, text) || !reader.Done()) return false;
   text_ = std::move(text);
   return true;
+}
+
+bool ActionTell::SetParamsFromScript(GameState& state, const GameArrayType& array) {
+  if (array.Size() != 6) {
+    state.SetError(EvalDim, {array.Size(), 6});
+    return false;
+  }
+  const GameValue* sentence = &array[2];
+  if (sentence->GetType() == GameArray) {
+    const GameArrayType& led = sentence->GetArray();
+    if (led.Size() == 0) {
+      state.SetError(EvalDim, {0, 2});
+      return false;
+    }
+    sentence = &led[0];
+  }
+  for (const GameValue* text : {sentence, &array[3], &array[4]}) {
+    if (text->GetType() != GameString) {
+      state.TypeError(GameString, text->GetType());
+      return false;
+    }
+  }
+  if (array[5].GetType() != GameArray) {
+    state.TypeError(GameArray, array[5].GetType());
+    return false;
+  }
+  text_ = sentence->GetString();
+  return false;
 }
 
 Ref<Action> ActionTell::Clone() const {

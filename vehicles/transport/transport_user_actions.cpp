@@ -214,9 +214,11 @@ void Transport::GetActions(const ActionCollector& collect, EntityAI* person) {
 void Transport::GetGetInActions(const ActionCollector& collect, Person& unit) {
   using namespace transport_user_actions;
   using namespace vehicle_action;
-  // Sides come with the unit layer: until then no crew is anybody's enemy.
   if (CurrentState().Speed().SquaredSize() > kMaxGetInSpeedSquared) return;
   if (lock == kLockedForPlayers && IsAskingPlayer(unit)) return;
+  // Nobody gets in with an enemy in the crew.
+  IsCrewEnemyInside enemy(unit);
+  if (FindCrew(enemy)) return;
   const VehicleOffers offers(collect, *this);
   const TransportType& type = Type();
   if (CanGetInDriver(unit) && CheckDriverGetInCondition(unit)) {

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "core/diagnostics.h"
+#include "entities/action_classes.h"
 #include "entities/action_text.h"
 #include "entities/entity_ai.h"
 #include "entities/ui_action_type_infos.h"
@@ -97,6 +98,17 @@ bool UIAction::operator==(const UIAction& other) const {
   if (action == nullptr || other.action == nullptr)
     return action == nullptr && other.action == nullptr;
   return action->Target() == other.action->Target() && action->IsEqual(other.action.Get());
+}
+
+bool Action::Process(EntityAI& person) {
+  auto* const entity = static_cast<EntityAI*>(CastToEntityAI(Target()));
+  if (Target() == nullptr) {
+    LstF("Action::Process - No target [action: %s]", FindUIActionTypeName(type_).CStr());
+    return false;
+  }
+  if (entity == nullptr) return false;
+  entity->PerformAction(*this, &person);
+  return true;
 }
 
 bool Action::SameAs(const Action& other) const {
@@ -259,6 +271,7 @@ Ref<Action> CreateAction(int32_t type) {
     LstF("Unknown action type: %d", type);
     return Ref<Action>();
   }
+  if (Ref<Action> own = CreateEntityLayerAction(type)) return own;
   return TheActionTypes().Create(type);
 }
 

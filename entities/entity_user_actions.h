@@ -16,6 +16,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "banks/streams/load_save_error.h"
 #include "core/containers/auto_array.h"
 #include "core/ref_count.h"
 #include "core/strings/rstring.h"
@@ -24,7 +25,9 @@
 #include "objects/object_link.h"
 
 class EntityAI;
+class GameState;
 class Object;
+class ParamArchive;
 
 // Action type numbers of the global action-type table.
 namespace action_type {
@@ -90,6 +93,8 @@ class Action : public RefCount {
   int32_t Type() const { return type_; }
   // Null once the target is gone.
   Object* Target() const { return target_.Get(); }
+  // A received action's target, resolved after the action was made.
+  void SetTarget(Object* target) { target_ = ObjectLink(target); }
   // The second entity an action works with; none here.
   virtual Object* Second() const { return nullptr; }
   // The id of the second entity a request names, for the check to ask
@@ -102,6 +107,24 @@ class Action : public RefCount {
   virtual std::vector<uint8_t> WriteParams() const { return {}; }
   // False for bytes the type does not read as a whole.
   virtual bool ReadParams(std::span<const uint8_t> params) { return params.empty(); }
+
+  // Saves or loads the action in the archive's current class: "type" (its
+  // name, saved only; a load reads it in CreateActionFromArchive),
+  // "target", "fromGUI", "processed", then the class's own entries. A
+  // value equal to its default is not saved, and loads as the default.
+  virtual LSError Serialize(ParamArchive& archive);
+
+  // Performs the action for the unit's person on the authoritative side:
+  // the target does what the action asks. False without a target ("No
+  // target" reported) or with one that performs no actions.
+  virtual bool Process(EntityAI& person);
+
+  // Takes the class's own parameters from a script array whose element 0
+  // is the type's name and element 1 the target. A count other than the
+  // class's, or an element of the wrong type, is reported to the state
+  // (element count: found and required) and gives false. A class without
+  // parameters takes none: any array is a count error, 2 required.
+  virtual bool SetParamsFromScript(GameState& state, const GameArrayType& array);
 
   // The request form: type, the target's network id, the parameters.
   InputAction ToRequest() const;
@@ -150,6 +173,10 @@ class ActionCrafting : public Action {
   // The recipe's name, then the second item's network id.
   std::vector<uint8_t> WriteParams() const override;
   bool ReadParams(std::span<const uint8_t> params) override;
+  // "item", "recipe".
+  LSError Serialize(ParamArchive& archive) override;
+  // [type, target, item, recipe].
+  bool SetParamsFromScript(GameState& state, const GameArrayType& array) override;
   // Same item and recipe; ordered by the item's identity, then the recipe.
   bool IsEqual(const Action* other) const override;
   int Compare(const Action& other) const override;
@@ -159,6 +186,23 @@ class ActionCrafting : public Action {
   RString recipe_;
   ObjectLink second_;
 };
+
+// Which way an entry goes between a UIAction and the record of its
+// "UpdateUIAction" message, and what the receiving side needs.
+struct UIActionTransfer {
+  bool sending = true;
+  // A transfer that copies nothing.
+  bool skip = false;
+  // The game time a received entry is stamped with (milliseconds).
+  int32_t nowMs = 0;
+  // The object of a received target's network id; null for none. Without
+  // one the world's objects are asked.
+  std::function<Object*(const NetworkId&)> resolve;
+};
+// What a transfer gives: 0 when it went through; above 1 aborts the list
+// it is part of.
+inline constexpr int kTransferOk = 0;
+inline constexpr int kTransferBadTarget = 2;
 
 // An offered action as the menu shows it.
 struct UIAction {
@@ -171,14 +215,27 @@ struct UIAction {
   // not compared.
   bool operator==(const UIAction& other) const;
 
+  // Sending fills the record from the entry: the display values, then the
+  // action's type, its target's network id (none: the null id, reported
+  // when the target has no identity) and its parameter bytes; without an
+  // action the type is -1 and the target null. Receiving fills the entry
+  // and stamps it: a type below 0 clears the action, an unknown one gives
+  // none; a target the receiver does not know leaves the action without
+  // one; parameters that do not read whole drop the action.
+  int TransferMsg(OfferedAction& record, const UIActionTransfer& context);
+  // The record a sending transfer fills.
+  OfferedAction ToRecord() const;
+
   Ref<Action> action;
   float priority = 0.0f;
   bool show = true;
   bool showWindow = false;
-  bool hideOnUse = false;
+  bool hideOnUse = true;
   bool highlight = false;
   int32_t shortcut = -1;
   float radius = kTakeActionReach;
+  // When the entry was made or received (game time, milliseconds).
+  int32_t timeStamp = 0;
   std::vector<int32_t> memoryPoints;
 };
 
@@ -209,9 +266,18 @@ class ActionTypeRegistry {
 };
 ActionTypeRegistry& TheActionTypes();
 
+// The action an archive's class holds, of the type its "type" names (none:
+// "None"), ready for its Serialize; null for a name no type has.
+Ref<Action> CreateActionFromArchive(ParamArchive& archive);
+// A type saved by its name: nothing for the default; a number without a
+// name saves "ERROR" with a report line. A missing entry loads the default.
+LSError SerializeUIActionType(ParamArchive& archive, const char* name, int32_t& type, int32_t minVersion,
+                              int32_t defaultType);
+
 // A new action of the type with no target and its class's defaults: the
-// registered class, or a plain action for a type no layer registers. A
-// number outside the types gives a report line and null.
+// class the type's number names (the layers above register theirs; a type
+// whose layer is not linked gets a plain action). A number outside the
+// types gives a report line and null.
 Ref<Action> CreateAction(int32_t type);
 
 // The fixed order of two objects' identities while both live: negative,

@@ -7,10 +7,7 @@
 
 namespace object_action_scope {
 
-int32_t MenuPriority(float priority) {
-  if (!std::isfinite(priority)) return 0;
-  return static_cast<int32_t>(std::clamp(priority, -2147483520.0f, 2147483520.0f));
-}
+float MenuPriority(float priority) { return std::isfinite(priority) ? priority : 0.0f; }
 
 ActionScope::ActionScope(const GameValue& self, Object* person, const char* name)
     : state_(GlobalGameState()),

@@ -15,9 +15,9 @@ struct ObjectActionRecord;
 
 namespace object_action_scope {
 
-// The menu's whole-number priority of a configured one; a value beyond its
-// range is held at its ends (no number: 0).
-int32_t MenuPriority(float priority);
+// The menu's priority of a configured one: a value that is no number
+// orders as 0.
+float MenuPriority(float priority);
 
 // "this" is the value of what offers the action (an object's script value,
 // a surface's name); "_name", "_owner", "_inHands", "_canUseActions" and

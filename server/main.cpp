@@ -228,6 +228,7 @@
 #include "server/mission_description_link.h"
 #include "server/particle_links.h"
 #include "server/profile_readers.h"
+#include "server/script_action_links.h"
 #include "server/session_voice_listener.h"
 #include "server/sound_links.h"
 #include "server/static_object_faces.h"
@@ -1351,6 +1352,8 @@ int main(int argc, char** argv) {
   InstallEngineModelLink();
   // The World asks the action types of its setup services.
   InstallServerWorldSetupServices();
+  // The scripts' "action" command performs actions of those types.
+  InstallServerScriptActionTypes();
   // Every model comes through the one model bank: made now, its caches
   // register with the free-on-demand list and it takes the models' hooks.
   GShapeBank();

@@ -12,6 +12,7 @@
 #include "core/math/vector3.h"
 #include "core/strings/c_string.h"
 #include "core/value_pack.h"
+#include "entities/action_classes.h"
 #include "entities/cargo.h"
 #include "entities/entity_store_record.h"
 #include "entities/entity_world.h"
@@ -58,14 +59,23 @@ constexpr float kDoorLimitMargin = 0.001f;
 constexpr float kHalfTurn = 3.14159265f;
 constexpr float kQuarterTurn = 1.57079633f;
 
-int32_t ActionParam(const Action& action, size_t index) {
-  const auto* const basic = dynamic_cast<const ActionBasic*>(&action);
-  return basic != nullptr ? basic->Param(index) : -1;
+// The door or ladder an action names; -1 for an action of another class.
+// One cast per performed or described action, never per frame.
+int32_t DoorOrLadder(const Action& action) {
+  if (const auto* const door = dynamic_cast<const ActionIndex*>(&action)) return door->Index();
+  if (const auto* const ladder = dynamic_cast<const ActionLadder*>(&action)) return ladder->Index();
+  return -1;
 }
 
-UIAction DoorOffer(Building& building, int32_t type, int32_t door, int32_t value, float priority) {
+// Which end of the ladder a climb starts from: 1 the top.
+int32_t LadderEnd(const Action& action) {
+  const auto* const ladder = dynamic_cast<const ActionLadderPos*>(&action);
+  return ladder != nullptr ? ladder->LadderPosition() : -1;
+}
+
+UIAction DoorOffer(Building& building, int32_t type, int32_t door, uint8_t operation, float priority) {
   UIAction entry;
-  entry.action = Ref<Action>(new ActionBasic(type, &building, {door, value}));
+  entry.action = Ref<Action>(new ActionHouseDoor(type, &building, door, operation));
   entry.priority = priority;
   // The reach is the door's, tested when offering; the performer's test
   // against the house's origin only needs to let the house's size through.
@@ -295,22 +305,21 @@ void Building::GetActions(const ActionCollector& collect, EntityAI* person) {
     for (int32_t ladder = 0; ladder < LadderCount(); ++ladder) {
       if (character != nullptr && character->IsOnLadder(*this, ladder)) {
         UIAction off;
-        off.action = Ref<Action>(new ActionBasic(building_action::kLadderOff, this, {ladder}));
+        off.action = Ref<Action>(new ActionLadder(building_action::kLadderOff, this, ladder));
         off.radius = GetRadius() + kLadderReach;
         collect(std::move(off));
         continue;
       }
       if (destroyed || HorizontalDistance(GetLadderPoint(ladder, true), at) >= kLadderReach)
         continue;
-      const auto& [second, first] = buildingType_->Ladders()[static_cast<size_t>(ladder)];
       if (IsOnLadderSide(ladder, at)) {
         UIAction up;
-        up.action = Ref<Action>(new ActionBasic(building_action::kLadderOnUp, this, {ladder, 0, second}));
+        up.action = Ref<Action>(new ActionLadderPos(building_action::kLadderOnUp, this, ladder, 0));
         up.radius = GetRadius() + kLadderReach;
         collect(std::move(up));
       }
       UIAction down;
-      down.action = Ref<Action>(new ActionBasic(building_action::kLadderOnDown, this, {ladder, 1, first}));
+      down.action = Ref<Action>(new ActionLadderPos(building_action::kLadderOnDown, this, ladder, 1));
       down.radius = GetRadius() + kLadderReach;
       collect(std::move(down));
     }
@@ -324,10 +333,10 @@ void Building::GetActions(const ActionCollector& collect, EntityAI* person) {
       const int32_t type = !closed  ? building_action::kCloseHouseDoor
                            : locked ? building_action::kOpenHouseDoorLocked
                                     : building_action::kOpenHouseDoor;
-      collect(bi::DoorOffer(*this, type, door, closed ? 0 : 1, priority));
+      collect(bi::DoorOffer(*this, type, door, closed ? ActionHouseDoor::kOpen : ActionHouseDoor::kClose, priority));
       if (closed && lockPick) {
         collect(bi::DoorOffer(*this, locked ? building_action::kUnlockHouseDoor : building_action::kLockHouseDoor,
-                              door, locked ? 2 : 1, priority));
+                              door, locked ? ActionHouseDoor::kUnlock : ActionHouseDoor::kLock, priority));
       }
     }
   }
@@ -338,7 +347,7 @@ bool Building::GetActionTexts(AutoArray<RString>& texts, const Action& action, E
   const int32_t type = action.Type();
   if (type >= building_action::kLadderUp && type <= building_action::kLadderOff) return true;
   if (type >= building_action::kOpenHouseDoor && type <= building_action::kUnlockHouseDoor) {
-    if (const DoorConfig* const door = DoorConfigAt(building_impl::ActionParam(action, 0))) {
+    if (const DoorConfig* const door = DoorConfigAt(building_impl::DoorOrLadder(action))) {
       texts.Add(RString(door->displayName.c_str()));
     }
     return true;
@@ -349,7 +358,7 @@ bool Building::GetActionTexts(AutoArray<RString>& texts, const Action& action, E
 void Building::PerformAction(const Action& action, EntityAI* person) {
   namespace bi = building_impl;
   const int32_t type = action.Type();
-  const int32_t index = bi::ActionParam(action, 0);
+  const int32_t index = bi::DoorOrLadder(action);
   Person* const character = bi::AsPerson(person);
   switch (type) {
     case building_action::kLadderUp:
@@ -361,7 +370,7 @@ void Building::PerformAction(const Action& action, EntityAI* person) {
           kLadderReach) {
         return;
       }
-      character->TakeLadder(*this, index, bi::ActionParam(action, 1) != 0);
+      character->TakeLadder(*this, index, bi::LadderEnd(action) == 1);
       return;
     }
     case building_action::kLadderOff:

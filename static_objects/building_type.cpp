@@ -195,9 +195,16 @@ void RegisterBuildingTypes() {
 }
 
 void RegisterBuildingActionTypes() {
-  const auto basic = [](int32_t type, Object* target) { return Ref<Action>(new ActionBasic(type, target)); };
-  for (int32_t type = building_action::kLadderUp; type <= kActionFirePutDown; ++type) TheActionTypes().Register(type, basic);
+  // A request is rebuilt as the class of its type: a ladder and its end,
+  // a door by its number.
+  const auto ofItsClass = [](int32_t type, Object* target) {
+    Ref<Action> action = CreateAction(type);
+    if (action != nullptr) action->SetTarget(target);
+    return action;
+  };
+  for (int32_t type = building_action::kLadderUp; type <= kActionFirePutDown; ++type)
+    TheActionTypes().Register(type, ofItsClass);
   for (int32_t type = building_action::kOpenHouseDoor; type <= building_action::kUnlockHouseDoor; ++type) {
-    TheActionTypes().Register(type, basic);
+    TheActionTypes().Register(type, ofItsClass);
   }
 }

@@ -16,6 +16,12 @@ AIBrain* UnitOfPerson(const Person& person) {
 
 bool UnitCrewBrains::HasUnit(const Person& person) { return UnitOfPerson(person) != nullptr; }
 
+bool UnitCrewBrains::IsEnemyOf(const Person& asker, const Person& crew) {
+  const AIBrain* const unit = UnitOfPerson(asker);
+  const AIBrain* const member = UnitOfPerson(crew);
+  return unit != nullptr && member != nullptr && unit->IsEnemy(member->GetSide());
+}
+
 bool UnitCrewBrains::IsAnyPlayer(const Person& person) {
   const AIBrain* const unit = UnitOfPerson(person);
   return unit != nullptr && unit->IsAnyPlayer();

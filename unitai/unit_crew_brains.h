@@ -29,6 +29,8 @@ class UnitCrewBrains final : public CrewBrains {
   // The destination of the current task of the person's identity, when it
   // has one.
   std::optional<Vector3> TaskDestination(const Person& person) override;
+  // A person without a unit has no side and is nobody's enemy.
+  bool IsEnemyOf(const Person& asker, const Person& crew) override;
 };
 
 // The unit of the person; null for a person without one.

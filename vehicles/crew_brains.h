@@ -49,6 +49,9 @@ class CrewBrains {
   // Where the unit's current task leads; none without a task that has a
   // destination, and never for the plain answer's units.
   virtual std::optional<Vector3> TaskDestination(const Person& person) { return std::nullopt; }
+  // Whether the crew member's side is an enemy side of the asker's unit;
+  // the plain answer's units have no sides and are nobody's enemies.
+  virtual bool IsEnemyOf(const Person& asker, const Person& crew) { return false; }
 };
 
 // The installed answer, or the plain one; never null.

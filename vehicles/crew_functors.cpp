@@ -203,6 +203,10 @@ bool IsBetterCommander::operator()(EntityAIFull&, const TurretContext& context) 
   return context.turretType != nullptr && HasUnit(context.gunner) && context.turretType->commanding > commanding_;
 }
 
+bool IsCrewEnemyInside::operator()(Person& person) {
+  return &person != &unit_ && CurrentCrewBrains().IsEnemyOf(unit_, person);
+}
+
 bool IsEnemyFunc::operator()(EntityAIFull&, const TurretContext& context) {
   if (context.turret == nullptr || context.gunner == nullptr) return false;
   const EntityAIType* const type = PersonType(*context.gunner);

@@ -231,6 +231,16 @@ class IsBetterCommander : public ITurretFunc {
   const float commanding_;
 };
 
+// Whether a crew member is of an enemy side of the unit getting in.
+class IsCrewEnemyInside : public ICrewFunc {
+ public:
+  explicit IsCrewEnemyInside(const Person& unit) : unit_(unit) {}
+  bool operator()(Person& person) override;
+
+ private:
+  const Person& unit_;
+};
+
 // Whether a side is the enemy of the asker.
 using SideRelation = std::function<bool(int32_t side)>;
 class IsEnemyFunc : public ITurretFunc {

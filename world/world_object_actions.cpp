@@ -49,13 +49,8 @@ void ListWorldObjectActions(int32_t player, const NetworkId& of, std::vector<Off
     entity.GetActions(
         [&](const UIAction& entry) {
           if (entry.action == nullptr || entry.action->Target() != object) return;
-          OfferedAction offered;
-          offered.action.type = entry.action->Type();
+          OfferedAction offered = entry.ToRecord();
           offered.action.target = of;
-          offered.action.params = entry.action->WriteParams();
-          offered.priority = static_cast<int32_t>(entry.priority);
-          offered.showWindow = entry.showWindow;
-          offered.hideOnUse = entry.hideOnUse;
           out.push_back(std::move(offered));
         },
         static_cast<EntityAI*>(person));

@@ -23,11 +23,13 @@ AutoArray<NetworkMessageRef>* CursorList(NetworkMessage& message, const char* na
 
 // The items of one nested action record.
 struct CursorActionFields {
+  AutoArray<int32_t>* memoryPoints;
   float* priority;
   bool* show;
   bool* showWindow;
   bool* hideOnUse;
   bool* highlight;
+  int32_t* shortcut;
   int32_t* actionType;
   NetworkRef* target;
   NetworkRawData* params;
@@ -35,15 +37,17 @@ struct CursorActionFields {
 
 std::optional<CursorActionFields> CursorActionFieldsOf(NetworkMessage& record) {
   const CursorActionFields fields{
+      CursorActionItem<AutoArray<int32_t>>(record, "memoryPoints", NetworkDataType::IntArray),
       CursorActionItem<float>(record, "priority", NetworkDataType::Float),
       CursorActionItem<bool>(record, "show", NetworkDataType::Bool),
       CursorActionItem<bool>(record, "showWindow", NetworkDataType::Bool),
       CursorActionItem<bool>(record, "hideOnUse", NetworkDataType::Bool),
       CursorActionItem<bool>(record, "highlight", NetworkDataType::Bool),
+      CursorActionItem<int32_t>(record, "shortcut", NetworkDataType::Integer),
       CursorActionItem<int32_t>(record, "actionType", NetworkDataType::Integer),
       CursorActionItem<NetworkRef>(record, "actionTarget", NetworkDataType::Ref),
       CursorActionItem<NetworkRawData>(record, "actionParams", NetworkDataType::RawData)};
-  if (fields.priority == nullptr || fields.show == nullptr || fields.showWindow == nullptr ||
+  if (fields.memoryPoints == nullptr || fields.shortcut == nullptr || fields.priority == nullptr || fields.show == nullptr || fields.showWindow == nullptr ||
       fields.hideOnUse == nullptr || fields.highlight == nullptr || fields.actionType == nullptr ||
       fields.target == nullptr || fields.params == nullptr) {
     return std::nullopt;
@@ -56,11 +60,14 @@ NetworkMessageRef MakeCursorActionRecord(const OfferedAction& offered) {
   if (!record) return record;
   const std::optional<CursorActionFields> fields = CursorActionFieldsOf(*record);
   if (!fields) return NetworkMessageRef();
-  *fields->priority = static_cast<float>(offered.priority);
+  fields->memoryPoints->Clear();
+  for (const int32_t point : offered.memoryPoints) fields->memoryPoints->Add(point);
+  *fields->priority = offered.priority;
   *fields->show = offered.show;
   *fields->showWindow = offered.showWindow;
   *fields->hideOnUse = offered.hideOnUse;
   *fields->highlight = offered.highlight;
+  *fields->shortcut = offered.shortcut;
   *fields->actionType = offered.action.type;
   *fields->target = offered.action.target.ToRef();
   fields->params->Clear();
@@ -82,14 +89,18 @@ bool FillCursorList(AutoArray<NetworkMessageRef>& list, const std::vector<Offere
 bool ReadCursorAction(NetworkMessage& record, OfferedAction& offered) {
   const std::optional<CursorActionFields> fields = CursorActionFieldsOf(record);
   if (!fields) return false;
-  // A priority no int32 holds is no priority a sender could have meant.
+  // A priority that is no number orders nothing.
   const float priority = *fields->priority;
-  if (!std::isfinite(priority) || std::fabs(priority) > 2.0e9f) return false;
-  offered.priority = static_cast<int32_t>(std::lround(priority));
+  if (!std::isfinite(priority)) return false;
+  const AutoArray<int32_t>& points = *fields->memoryPoints;
+  if (points.Size() > kNetworkBodyArrayLimit) return false;
+  offered.memoryPoints.assign(points.begin(), points.end());
+  offered.priority = priority;
   offered.show = *fields->show;
   offered.showWindow = *fields->showWindow;
   offered.hideOnUse = *fields->hideOnUse;
   offered.highlight = *fields->highlight;
+  offered.shortcut = *fields->shortcut;
   offered.action.type = *fields->actionType;
   offered.action.target = NetworkId(*fields->target);
   const NetworkRawData& params = *fields->params;

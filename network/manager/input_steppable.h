@@ -21,14 +21,22 @@ struct InputAction {
   bool operator==(const InputAction&) const = default;
 };
 
-// An action as offered to the player in the action menu.
+// An action as offered to the player in the action menu: the record of an
+// "UpdateUIAction" entry of the cursor output. The action is named by its
+// type (-1 for an entry without one), its target's network id and its
+// parameter bytes; the menu entry above it rebuilds the action.
 struct OfferedAction {
   InputAction action;
-  int32_t priority = 0;
+  // Memory points of the target's model the action is taken at; none
+  // means the target as a whole.
+  std::vector<int32_t> memoryPoints;
+  float priority = 0.0f;
   bool show = true;
   bool showWindow = false;
-  bool hideOnUse = false;
+  bool hideOnUse = true;
   bool highlight = false;
+  // The user action whose key triggers the entry, or -1.
+  int32_t shortcut = -1;
   bool operator==(const OfferedAction&) const = default;
 };
 

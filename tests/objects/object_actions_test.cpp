@@ -130,7 +130,7 @@ TEST_F(ObjectActionsTest, OffersKeepTheirIndicesAndSkipFalseConditions) {
   EXPECT_EQ(ObjectActionIndex(offers[2].offered.action), 3);
   EXPECT_EQ(offers[0].offered.action.type, kObjectActionType);
   EXPECT_EQ(offers[0].priority, 2.5f);
-  EXPECT_EQ(offers[0].offered.priority, 2);
+  EXPECT_EQ(offers[0].offered.priority, 2.5f);
   EXPECT_TRUE(offers[0].offered.showWindow);
   EXPECT_EQ(offers[2].memoryPoints, (std::vector<int32_t>{1, 0}));
   // "this" is bound for the call only.

@@ -137,7 +137,7 @@ TEST_F(SurfaceActionsTest, OffersAreTestedWithTheSurfacesNameAndThePointedPlace)
   GetSurfaceActions("grass", person_.Get(), Vector3(6, 1, 10), offers);
   ASSERT_EQ(offers.size(), 2u);
   EXPECT_EQ(offers[0].offered.action.type, kSurfaceActionType);
-  EXPECT_EQ(offers[0].offered.priority, 3);
+  EXPECT_EQ(offers[0].offered.priority, 3.5f);
   EXPECT_TRUE(offers[0].offered.showWindow);
   EXPECT_TRUE(offers[0].offered.hideOnUse);
   EXPECT_EQ(ReadSurfaceAction(offers[0].offered.action)->position, Vector3(6, 1, 10));

@@ -155,10 +155,10 @@ TEST(HouseDoorProcess, TheServerOpensOnlyTheOfferedDoorAndEveryClientSeesItAndTh
 
   // Refused, each counted, and nothing moves: a door 50 m away, a door the
   // house lacks, and actions the server does not offer now.
-  EXPECT_GE(far.PerformAction(kOpenHouseDoor, *house, Words({0, 0})), 0);
-  EXPECT_GE(near.PerformAction(kOpenHouseDoor, *house, Words({5, 0})), 0);
-  EXPECT_GE(near.PerformAction(kCloseHouseDoor, *house, Words({0, 1})), 0);
-  EXPECT_GE(near.PerformAction(kLockHouseDoor, *house, Words({0, 1})), 0);
+  EXPECT_GE(far.PerformAction(kOpenHouseDoor, *house, Words({0})), 0);
+  EXPECT_GE(near.PerformAction(kOpenHouseDoor, *house, Words({5})), 0);
+  EXPECT_GE(near.PerformAction(kCloseHouseDoor, *house, Words({0})), 0);
+  EXPECT_GE(near.PerformAction(kLockHouseDoor, *house, Words({0})), 0);
   // The server's drop report counts the four as "action refused".
   EXPECT_TRUE(pumpBoth(std::chrono::seconds(30), [&] {
     return RefusedActions(TempDir::Read(report)) >= 4;
@@ -168,7 +168,7 @@ TEST(HouseDoorProcess, TheServerOpensOnlyTheOfferedDoorAndEveryClientSeesItAndTh
   EXPECT_FALSE(AnyHouseDoorOpened(far, *house));
 
   // The offered one opens the door for everyone.
-  EXPECT_GE(near.PerformAction(kOpenHouseDoor, *house, Words({0, 0})), 0);
+  EXPECT_GE(near.PerformAction(kOpenHouseDoor, *house, Words({0})), 0);
   auto opened = [&](HeadlessClient& client) {
     for (const RecordedMessage& message : client.Received()) {
       if (message.type == kUpdateVehicleAI && HouseDoorAtLeast(message, *house, 0.99f)) return true;

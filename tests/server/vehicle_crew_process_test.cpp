@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "input/user_action_table.h"
 #include "network/formats/network_message.h"
 #include "network/formats/network_message_registry.h"
 #include "network/formats/network_value_types.h"
@@ -187,15 +188,25 @@ TEST(VehicleCrewProcess, PlayersGetInAsOfferedAndWhatIsNotOfferedIsRefusedWithTh
   EXPECT_FALSE(DriverOf(run.watcher, *car)) << UpdatesOf(run.watcher, *car);
   EXPECT_FALSE(DriverOf(run.rider, *car));
 
-  // By the car the driver's seat is offered under the cursor, and the
-  // action as offered seats the driver's person, on every client.
+  // By the car the driver's seat is offered under the cursor with the
+  // display values of its type in "CfgActions" (priority 6.5, the shortcut
+  // "Action"), and the action as offered seats the driver's person, on
+  // every client.
   PointAt(run.driver, *car);
   std::optional<InputAction> getIn;
+  std::optional<OfferedAction> offer;
   ASSERT_TRUE(run.Pump(std::chrono::seconds(20), [&] {
-    getIn = OfferedOn(run.driver, *car, vehicle_action::kGetInDriver);
+    offer = OfferOn(run.driver, *car, vehicle_action::kGetInDriver);
+    if (offer) getIn = offer->action;
     return getIn.has_value();
   })) << "offered " << OfferedTypes(run.driver) << "\n"
       << "person at " << Where(run.driver, driverPerson) << ", car at " << Where(run.driver, *car);
+  EXPECT_EQ(offer->priority, 6.5f);
+  EXPECT_EQ(offer->shortcut, FindUserActionIndex("Action"));
+  EXPECT_GE(offer->shortcut, 0);
+  EXPECT_TRUE(offer->show);
+  EXPECT_TRUE(offer->hideOnUse);
+  EXPECT_EQ(offer->action.target, *car);
   EXPECT_GE(run.driver.PerformAction(getIn->type, getIn->target, getIn->params), 0);
   ASSERT_TRUE(run.Pump(std::chrono::seconds(20),
                        [&] {

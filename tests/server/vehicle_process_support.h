@@ -235,13 +235,19 @@ inline std::optional<CursorOutputLists> LastOffers(const HeadlessClient& client)
 }
 
 // The offered action of the type on the target, if the last lists hold it.
-inline std::optional<InputAction> OfferedOn(const HeadlessClient& client, const NetworkId& target, int32_t type) {
+inline std::optional<OfferedAction> OfferOn(const HeadlessClient& client, const NetworkId& target, int32_t type) {
   const std::optional<CursorOutputLists> lists = LastOffers(client);
   if (!lists) return std::nullopt;
   for (const OfferedAction& offer : lists->targetActions) {
-    if (offer.action.type == type && offer.action.target == target) return offer.action;
+    if (offer.action.type == type && offer.action.target == target) return offer;
   }
   return std::nullopt;
+}
+
+inline std::optional<InputAction> OfferedOn(const HeadlessClient& client, const NetworkId& target, int32_t type) {
+  const std::optional<OfferedAction> offer = OfferOn(client, target, type);
+  if (!offer) return std::nullopt;
+  return offer->action;
 }
 
 // Under the thread sanitizer the sanitized server still drives badly even

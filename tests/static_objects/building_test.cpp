@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "entities/action_classes.h"
 #include "entities/person.h"
 #include "entities/type_creation.h"
 #include "entities/vehicle_type_bank.h"
@@ -146,7 +147,7 @@ TEST_F(BuildingTest, APersonTakesALadderBelowFiveMetresFromItsTop) {
   for (const Case c : {Case{4.99f, true}, Case{5.0f, false}, Case{9.0f, false}}) {
     const Ref<LadderPerson> person(new LadderPerson(personType_.Get()));
     person->SetFramePosition(Vector3(top.x, 0.0f, top.z + c.away));
-    house.PerformAction(ActionBasic(building_action::kLadderOnDown, &house, {0, 1, 0}), person.Get());
+    house.PerformAction(ActionLadderPos(building_action::kLadderOnDown, &house, 0, 1), person.Get());
     EXPECT_EQ(person->taken.size(), c.taken ? 1u : 0u) << c.away;
     if (!person->taken.empty()) {
       EXPECT_EQ(person->taken[0].ladder, 0);
@@ -163,8 +164,8 @@ TEST_F(BuildingTest, ClimbingUpIsOfferedOnlyOnTheLaddersSide) {
     std::vector<int32_t> types;
     house.GetActions(
         [&](UIAction entry) {
-          const auto& basic = static_cast<const ActionBasic&>(*entry.action);
-          if (basic.Type() <= building_action::kLadderOff && basic.Param(0) == 0) types.push_back(basic.Type());
+          const auto* const ladder = dynamic_cast<const ActionLadder*>(entry.action.Get());
+          if (ladder != nullptr && ladder->Index() == 0) types.push_back(ladder->Type());
         },
         person.Get());
     return types;

@@ -15,6 +15,7 @@
 #include "banks/serialize_bin_stream.h"
 #include "banks/streams/output_stream.h"
 #include "banks/streams/input_stream.h"
+#include "entities/action_classes.h"
 #include "entities/entity_action_requests.h"
 #include "models/bullet_shape_makers.h"
 #include "models/model_physics_link.h"
@@ -675,7 +676,7 @@ TEST_F(HouseDoorsTest, PhysicalDoorsSwingOnTheirHingesAwayFromThePerson) {
     return hinge->HingeAngle();
   };
   const auto perform = [&](int32_t type, EntityAI* person) {
-    house->PerformAction(ActionBasic(type, house, {0, 0}), person);
+    house->PerformAction(ActionHouseDoor(type, house, 0), person);
   };
   const Ref<EntityAI> outside = PersonAt(*house, kOutsideFrontDoor);
   const Ref<EntityAI> inside = PersonAt(*house, kBetweenDoors);
@@ -730,8 +731,8 @@ TEST_F(HouseDoorsTest, APersonIsOfferedOnlyTheDoorsInReachInTheirState) {
   auto doorOffers = [&](EntityAI* person) {
     std::vector<std::pair<int32_t, int32_t>> found;  // type, door
     for (const UIAction& offer : Offers(*house, person)) {
-      const auto& basic = static_cast<const ActionBasic&>(*offer.action);
-      if (basic.Type() >= building_action::kOpenHouseDoor) found.emplace_back(basic.Type(), basic.Param(0));
+      const auto* const door = dynamic_cast<const ActionHouseDoor*>(offer.action.Get());
+      if (door != nullptr) found.emplace_back(door->Type(), door->Index());
     }
     return found;
   };
@@ -765,30 +766,28 @@ TEST_F(HouseDoorsTest, TheServerPerformsOnlyTheDoorActionItOffersThatPersonNow) 
   ASSERT_NE(house, nullptr);
   const Ref<EntityAI> near = PersonAt(*house, kOutsideFrontDoor);
   const Ref<EntityAI> far = PersonAt(*house, Vector3(-3.4f, 0.0f, -54.0f));
-  auto request = [&](int32_t type, std::vector<int32_t> params) {
-    return ActionBasic(type, house, std::move(params)).ToRequest();
-  };
+  auto request = [&](int32_t type, int32_t door) { return ActionHouseDoor(type, house, door).ToRequest(); };
   EntityActionRequests& requests = TheEntityActionRequests();
   struct Refusal {
     const char* what;
     EntityAI* person;
     int32_t type;
-    std::vector<int32_t> params;
+    int32_t door;
   };
   const Refusal refusals[] = {
-      {"a door 50 m away", far.Get(), building_action::kOpenHouseDoor, {0, 0}},
-      {"a door the house lacks", near.Get(), building_action::kOpenHouseDoor, {5, 0}},
-      {"closing a closed door", near.Get(), building_action::kCloseHouseDoor, {0, 1}},
-      {"locking without the lock action offered", near.Get(), building_action::kLockHouseDoor, {0, 1}},
+      {"a door 50 m away", far.Get(), building_action::kOpenHouseDoor, 0},
+      {"a door the house lacks", near.Get(), building_action::kOpenHouseDoor, 5},
+      {"closing a closed door", near.Get(), building_action::kCloseHouseDoor, 0},
+      {"locking without the lock action offered", near.Get(), building_action::kLockHouseDoor, 0},
   };
   for (const Refusal& r : refusals) {
     const int64_t before = requests.Refused();
-    EXPECT_FALSE(requests.Start(2, r.person, request(r.type, r.params), house)) << r.what;
+    EXPECT_FALSE(requests.Start(2, r.person, request(r.type, r.door), house)) << r.what;
     EXPECT_EQ(requests.Refused(), before + 1) << r.what;
     EXPECT_FALSE(house->IsDoorOpen(0)) << r.what;
     EXPECT_FALSE(house->GetDoorState(0)->Locked()) << r.what;
   }
-  EXPECT_TRUE(requests.Start(2, near.Get(), request(building_action::kOpenHouseDoor, {0, 0}), house));
+  EXPECT_TRUE(requests.Start(2, near.Get(), request(building_action::kOpenHouseDoor, 0), house));
 
   EXPECT_TRUE(house->IsDoorOpen(0));
 }

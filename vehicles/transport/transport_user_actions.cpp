@@ -1,5 +1,6 @@
 #include <vector>
 
+#include "entities/action_classes.h"
 #include "entities/entity_action_requests.h"
 #include "entities/inventory_conditions.h"
 #include "objects/object_actions.h"
@@ -41,16 +42,17 @@ bool SamePoints(const AutoArray<GetInPoint>& first, const AutoArray<GetInPoint>&
 class VehicleOffers {
  public:
   VehicleOffers(const ActionCollector& collect, Transport& vehicle) : collect_(collect), vehicle_(vehicle) {}
+  // With the display values of the action's type, within the vehicle's
+  // own get-in radius.
   void Offer(Ref<Action> action, std::vector<int32_t> points = {}) const {
-    UIAction entry;
-    entry.action = std::move(action);
+    UIAction entry(std::move(action));
     entry.radius = vehicle_.Type().getInRadius;
     entry.memoryPoints = std::move(points);
     collect_(std::move(entry));
   }
   void Plain(int32_t type) const { Offer(Ref<Action>(new ActionBasic(type, &vehicle_))); }
   void Indexed(int32_t type, int32_t index, std::vector<int32_t> points = {}) const {
-    Offer(Ref<Action>(new ActionBasic(type, &vehicle_, {index})), std::move(points));
+    Offer(Ref<Action>(new ActionIndex(type, &vehicle_, index)), std::move(points));
   }
   void OnTurret(int32_t type, const Turret& turret) const {
     AutoArray<int32_t> path;
@@ -212,9 +214,11 @@ void Transport::GetActions(const ActionCollector& collect, EntityAI* person) {
 void Transport::GetGetInActions(const ActionCollector& collect, Person& unit) {
   using namespace transport_user_actions;
   using namespace vehicle_action;
-  // Sides come with the unit layer: until then no crew is anybody's enemy.
   if (CurrentState().Speed().SquaredSize() > kMaxGetInSpeedSquared) return;
   if (lock == kLockedForPlayers && IsAskingPlayer(unit)) return;
+  // Nobody gets in with an enemy in the crew.
+  IsCrewEnemyInside enemy(unit);
+  if (FindCrew(enemy)) return;
   const VehicleOffers offers(collect, *this);
   const TransportType& type = Type();
   if (CanGetInDriver(unit) && CheckDriverGetInCondition(unit)) {
@@ -249,7 +253,8 @@ void Transport::PerformAction(const Action& action, EntityAI* person) {
   using namespace vehicle_action;
   if (person == nullptr || !person->IsKindOf(NetworkObjectKind::Person)) return;
   Person& unit = static_cast<Person&>(*person);
-  const auto* const basic = dynamic_cast<const ActionBasic*>(&action);
+  // One cast per performed action: the cargo place, or the turret.
+  const auto* const place = dynamic_cast<const ActionIndex*>(&action);
   const auto* const onTurret = dynamic_cast<const ActionTurret*>(&action);
   Turret* const turret =
       onTurret != nullptr ? FindTurretByPath(onTurret->Path().Data(), onTurret->Path().Size()) : nullptr;
@@ -259,9 +264,8 @@ void Transport::PerformAction(const Action& action, EntityAI* person) {
       GetInDriver(unit);
       return;
     case kGetInCargo:
-      if (basic != nullptr && basic->Param(0) >= 0 && basic->Param(0) < manCargo_.Size()) {
-        GetInCargo(unit, basic->Param(0));
-      }
+      if (place != nullptr && place->Index() >= 0 && place->Index() < manCargo_.Size())
+        GetInCargo(unit, place->Index());
       return;
     case kGetInTurret:
       if (turret != nullptr) GetInTurret(*turret, unit);
@@ -294,7 +298,7 @@ void Transport::PerformAction(const Action& action, EntityAI* person) {
       ChangePosition(action.Type(), unit);
       return;
     case kMoveToCargo:
-      if (basic != nullptr) ChangePosition(action.Type(), unit, basic->Param(0));
+      if (place != nullptr) ChangePosition(action.Type(), unit, place->Index());
       return;
     case kMoveToTurret:
       if (turret != nullptr) ChangePosition(action.Type(), unit, -1, turret);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "entities/action_classes.h"
+
 namespace vehicle_actions {
 namespace {
 
@@ -66,9 +68,15 @@ void RegisterVehicleActionTypes() {
   using namespace vehicle_action;
   const auto basic = [](int32_t type, Object* target) { return Ref<Action>(new ActionBasic(type, target)); };
   const auto turret = [](int32_t type, Object* target) { return Ref<Action>(new ActionTurret(type, target)); };
-  for (const int32_t type : {kGetInDriver, kGetInPilot, kGetInCargo, kGetOut, kEngineOn, kEngineOff, kTurnIn, kTurnOut,
-                             kEject, kMoveToDriver, kMoveToPilot, kMoveToGunner, kMoveToCommander, kMoveToCargo,
-                             kAutoHover, kAutoHoverCancel, kLandGear, kLandGearUp, kFlapsDown, kFlapsUp}) {
+  const auto place = [](int32_t type, Object* target) {
+    return Ref<Action>(new ActionIndex(type, target));
+  };
+  TheActionTypes().Register(kGetInCargo, place);
+  TheActionTypes().Register(kMoveToCargo, place);
+  for (const int32_t type :
+       {kGetInDriver, kGetInPilot, kGetOut, kEngineOn, kEngineOff, kTurnIn, kTurnOut, kEject,
+        kMoveToDriver, kMoveToPilot, kMoveToGunner, kMoveToCommander, kAutoHover, kAutoHoverCancel,
+        kLandGear, kLandGearUp, kFlapsDown, kFlapsUp}) {
     TheActionTypes().Register(type, basic);
   }
   TheActionTypes().Register(kGetInTurret, turret);

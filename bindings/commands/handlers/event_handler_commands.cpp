@@ -240,7 +240,7 @@ GameValue PerformAction(GameState* state, const GameValue& object, const GameVal
   ScriptActionTypes& types = TheScriptActionTypes();
   const int32_t type = types.FindType(items[0].GetString().CStr());
   if (type < 0) return {};
-  types.Perform(*entity, type, HandlerEntityOf(items[1]), items);
+  types.Perform(*state, *entity, type, HandlerEntityOf(items[1]), items);
   return {};
 }
 

@@ -23,7 +23,9 @@ class ScriptActionTypes {
   // read its extra parameters from the operand when that has three or more
   // items, and has the entity perform it for its commanding brain. False
   // when the type makes no action or its parameters do not read.
-  virtual bool Perform(EntityAI& entity, int32_t type, EntityAI* target, const GameArrayType& operand) {
+  // Errors of the operand are reported to the state.
+  virtual bool Perform(GameState& state, EntityAI& entity, int32_t type, EntityAI* target,
+                       const GameArrayType& operand) {
     return false;
   }
 };

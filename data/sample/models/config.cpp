@@ -2946,6 +2946,19 @@ class CfgFontFamilies {
     spacing = 0.125;
   };
 };
+class CfgActions {
+  class GetInDriver {
+    priority = 6.5;
+    show = 1;
+    showWindow = 0;
+    hideOnUse = 1;
+    shortcut = "Action";
+    text = "Get in %1 as driver";
+    textDefault = "";
+    textSimple = "";
+    textRich = "<img image='getin_driver'/> %1";
+  };
+};
 class CfgInGameUI {
   class DebugFont {
     font = "DebugSans";

@@ -8,6 +8,8 @@
 // is masked by nothing.
 
 #include <cstdint>
+#include <span>
+#include <vector>
 
 #include "core/ref_count.h"
 #include "core/strings/rstring.h"
@@ -27,6 +29,17 @@ class ActionTell final : public Action {
       : Action(kType, target), text_(std::move(text)), message_(std::move(message)) {}
   const RString& Text() const { return text_; }
   const TellMessageRecord* Message() const { return message_.Get(); }
+  // The text alone travels: the message stays with the side that made it,
+  // and the server performs its own offer's. That the message was left
+  // out is reported at most once a minute, so that clients asking for
+  // Tell cannot fill the report.
+  std::vector<uint8_t> WriteParams() const override;
+  bool ReadParams(std::span<const uint8_t> params) override;
+  // [type, target, sentence, topic, sentence class, arguments], the
+  // sentence a text or an array led by its text: the text is taken, but
+  // the answer is false whatever the array, so that a script never has a
+  // Tell performed (its message needs the knowledge base's conversation).
+  bool SetParamsFromScript(GameState& state, const GameArrayType& array) override;
   // Same text; ordered by it.
   bool IsEqual(const Action* other) const override;
   int Compare(const Action& other) const override;

@@ -11,8 +11,13 @@
 #include <iterator>
 #include <string>
 
+#include "core/diagnostics.h"
+#include "entities/action_params.h"
 #include "entities/entity_user_actions.h"
 #include "entities/ui_action_types.h"
+#include "exprscript/eval_error.h"
+#include "exprscript/game_state.h"
+#include "exprscript/game_type.h"
 #include "game/characters/actions/man_action_steps.h"
 #include "game/characters/actions/man_user_action_links.h"
 #include "game/characters/animation/missing_layer_notice.h"
@@ -252,6 +257,10 @@ void PerformTell(const Action& action, EntityAI& actor) {
 
 Ref<Action> MakeBasic(int32_t type, Object* target) { return Ref<Action>(new ActionBasic(type, target)); }
 
+Ref<Action> MakeTell(int32_t, Object* target) { return Ref<Action>(new ActionTell(target, RString(), nullptr)); }
+
+void ReportMessageLeftOut() { LstFThrottled(60.0f, "%s", "Serialization of message not implemented"); }
+
 }  // namespace
 }  // namespace man_user_actions
 
@@ -263,6 +272,50 @@ bool ActionTell::IsEqual(const Action* other) const {
 int ActionTell::Compare(const Action& other) const {
   if (const int order = Action::Compare(other)) return order;
   return CompareText(text_, static_cast<const ActionTell&>(other).text_);
+}
+
+std::vector<uint8_t> ActionTell::WriteParams() const {
+  man_user_actions::ReportMessageLeftOut();
+  std::vector<uint8_t> out;
+  WriteStringParam(out, text_);
+  return out;
+}
+
+bool ActionTell::ReadParams(std::span<const uint8_t> params) {
+  man_user_actions::ReportMessageLeftOut();
+  ActionParamReader reader(params);
+  RString text;
+  if (!ReadStringParam(reader, text) || !reader.Done()) return false;
+  text_ = std::move(text);
+  return true;
+}
+
+bool ActionTell::SetParamsFromScript(GameState& state, const GameArrayType& array) {
+  if (array.Size() != 6) {
+    state.SetError(EvalDim, {array.Size(), 6});
+    return false;
+  }
+  const GameValue* sentence = &array[2];
+  if (sentence->GetType() == GameArray) {
+    const GameArrayType& led = sentence->GetArray();
+    if (led.Size() == 0) {
+      state.SetError(EvalDim, {0, 2});
+      return false;
+    }
+    sentence = &led[0];
+  }
+  for (const GameValue* text : {sentence, &array[3], &array[4]}) {
+    if (text->GetType() != GameString) {
+      state.TypeError(GameString, text->GetType());
+      return false;
+    }
+  }
+  if (array[5].GetType() != GameArray) {
+    state.TypeError(GameArray, array[5].GetType());
+    return false;
+  }
+  text_ = sentence->GetString();
+  return false;
 }
 
 Ref<Action> ActionTell::Clone() const {
@@ -428,17 +481,17 @@ void Man::HideBody() {
 }
 
 void Man::RegisterUserActions() {
-  // A client's "Tell" names only its target: the server performs the one it
-  // offers that client's character, with the message its own knowledge
-  // base made, never one a request carries.
+  // A client's "Tell" names its target and the sentence's text: the server
+  // performs the one it offers that client's character, with the message
+  // its own knowledge base made, never one a request carries.
   for (const UIActionType type :
        {UIActionType::HideBody, UIActionType::TouchOff, UIActionType::NVGoggles,
         UIActionType::NVGogglesOff, UIActionType::StrokeFist, UIActionType::StrokeGun,
         UIActionType::CancelAction, UIActionType::IRLaserOn, UIActionType::IRLaserOff,
-        UIActionType::GunLightOn, UIActionType::GunLightOff, UIActionType::Talk,
-        UIActionType::Tell}) {
+        UIActionType::GunLightOn, UIActionType::GunLightOff, UIActionType::Talk}) {
     TheActionTypes().Register(ToNumber(type), &man_user_actions::MakeBasic);
   }
+  TheActionTypes().Register(ActionTell::kType, &man_user_actions::MakeTell);
   for (int32_t type = man_user_actions::kFirstGesture; type <= man_user_actions::kLastGesture; ++type) {
     TheActionTypes().Register(type, &man_user_actions::MakeBasic);
   }

@@ -163,7 +163,8 @@ TEST(ActionRouting, TypesDecideWhereAnActionIsPerformed) {
   const Case cases[] = {
       {11, false, true, true}, {12, true, true, true},   {45, true, true, true},  {49, false, true, true},
       {50, true, true, false}, {69, true, false, true},  {109, true, false, true}, {3, false, false, true},
-      {44, true, true, false}, {109, false, false, true},
+      {44, true, true, false}, {109, false, false, true}, {5, true, true, false},   {5, false, false, true},
+      {69, false, false, true},
   };
   for (const Case& c : cases) {
     const ActionRouting route = RouteAction(c.type, c.client);

@@ -20,7 +20,7 @@ class CursorOutputMessageTest : public ::testing::Test {
   CursorOutputMessageTest() { RegisterFormats(); }
 
   static OfferedAction Offered(int32_t type, NetworkId target, std::vector<uint8_t> params,
-                               int32_t priority, bool showWindow, bool hideOnUse) {
+                               float priority, bool showWindow, bool hideOnUse) {
     OfferedAction offered;
     offered.action = InputAction{type, target, std::move(params)};
     offered.priority = priority;
@@ -28,6 +28,8 @@ class CursorOutputMessageTest : public ::testing::Test {
     offered.showWindow = showWindow;
     offered.hideOnUse = hideOnUse;
     offered.highlight = true;
+    offered.shortcut = type % 7 - 1;
+    offered.memoryPoints = {type, type + 1};
     return offered;
   }
   static AutoArray<NetworkMessageRef>& List(NetworkMessage& message, const char* name) {
@@ -37,8 +39,8 @@ class CursorOutputMessageTest : public ::testing::Test {
 };
 
 TEST_F(CursorOutputMessageTest, BothListsComeBackAsTheyWereWritten) {
-  const std::vector<OfferedAction> mine = {Offered(1, NetworkId(2, 5), {}, 3, false, true),
-                                           Offered(7, NetworkId(), {9, 8, 7}, -2, true, false)};
+  const std::vector<OfferedAction> mine = {Offered(1, NetworkId(2, 5), {}, 3.25f, false, true),
+                                           Offered(7, NetworkId(), {9, 8, 7}, -2.0f, true, false)};
   const std::vector<OfferedAction> target = {Offered(98, NetworkId(), {1}, 0, true, true)};
   NetworkMessageRef message = MakeCursorOutputMessage(mine, target);
   ASSERT_TRUE(message);
@@ -83,10 +85,10 @@ TEST_F(CursorOutputMessageTest, ARecordWithAForeignEntryOrAnImpossiblePriorityIs
              MessageItemField(*list[0], kUpdateUIActionType, "priority", NetworkDataType::Float)) =
              std::numeric_limits<float>::quiet_NaN();
        }},
-      {"a priority beyond any whole number",
+      {"a priority beyond any number",
        [](AutoArray<NetworkMessageRef>& list) {
          *static_cast<float*>(MessageItemField(*list[0], kUpdateUIActionType, "priority",
-                                               NetworkDataType::Float)) = 1.0e30f;
+                                               NetworkDataType::Float)) = std::numeric_limits<float>::infinity();
        }},
   };
   for (const Case& c : cases) {

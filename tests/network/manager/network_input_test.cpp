@@ -86,12 +86,18 @@ class InputFakeWorld final : public IInputSteppable {
   void ListActions(int32_t, const NetworkId& of, std::vector<OfferedAction>& out) override {
     const auto found = offers.find(of.id);
     if (found == offers.end()) return;
-    for (const int32_t type : found->second) out.push_back({InputAction{type, of, {}}});
+    for (const int32_t type : found->second) {
+      OfferedAction offered;
+      offered.action = InputAction{type, of, {}};
+      out.push_back(std::move(offered));
+    }
   }
   std::optional<Vector3> PersonPosition(int32_t) override { return Vector3{0.0f, 0.0f, 0.0f}; }
   void SurfaceActions(int32_t, const std::string& surface, const Vector3&,
                       std::vector<OfferedAction>& out) override {
-    out.push_back({InputAction{98, {}, std::vector<uint8_t>(surface.begin(), surface.end())}});
+    OfferedAction offered;
+    offered.action = InputAction{98, {}, std::vector<uint8_t>(surface.begin(), surface.end())};
+    out.push_back(std::move(offered));
   }
 
   InputFakeEntity* Person() { return newPerson ? &secondPerson : &person; }

@@ -136,12 +136,16 @@ class RequestSteppedEntity final : public SteppedEntity, public IInputSteppable 
   bool InVehicle(int32_t) override { return false; }
   bool Exists(const NetworkId& object) override { return object.creator == 1000; }
   void ListActions(int32_t, const NetworkId& of, std::vector<OfferedAction>& out) override {
-    out.push_back({InputAction{1, of, {}}});
+    OfferedAction offered;
+    offered.action = InputAction{1, of, {}};
+    out.push_back(std::move(offered));
   }
   std::optional<Vector3> PersonPosition(int32_t) override { return Vector3{0, 0, 0}; }
   void SurfaceActions(int32_t, const std::string&, const Vector3&,
                       std::vector<OfferedAction>& out) override {
-    out.push_back({InputAction{98, {}, {}}});
+    OfferedAction offered;
+    offered.action = InputAction{98, {}, {}};
+    out.push_back(std::move(offered));
   }
 
   int32_t counter = 0;

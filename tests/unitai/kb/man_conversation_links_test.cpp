@@ -11,6 +11,7 @@
 
 #include <vector>
 
+#include "entities/action_params.h"
 #include "entities/entity_action_requests.h"
 #include "entities/entity_user_actions.h"
 #include "entities/ui_action_types.h"
@@ -200,10 +201,17 @@ TEST_F(ManConversationLinksTest, AClientsTellIsTheOneTheServerOffersHisCharacter
     bool blocked;
     bool performed;
   };
+  // A Tell names its sentence by its text; the message is the server's.
+  const auto sentence = [](const char* text) {
+    std::vector<uint8_t> bytes;
+    WriteStringParam(bytes, RString(text));
+    return bytes;
+  };
   const Case cases[] = {
       {"a Tell with a message of the client's", {1, 0, 0, 0}, false, false},
-      {"a Tell to a unit locked out of conversations", {}, true, false},
-      {"the Tell on offer", {}, false, true},
+      {"a sentence not on offer", sentence("Where is the gate?"), false, false},
+      {"a Tell to a unit locked out of conversations", sentence("Where is the well?"), true, false},
+      {"the Tell on offer", sentence("Where is the well?"), false, true},
   };
   for (const Case& c : cases) {
     Unit(*unit_).Conversation().ChangeLockCount(c.blocked ? 1 : 0);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "entities/action_classes.h"
 #include "exprscript/config_code_compiler.h"
 #include "exprscript/game_state.h"
 #include "exprscript/game_value.h"
@@ -31,6 +32,11 @@ class ActionCrewBrains final : public CrewBrains {
   ~ActionCrewBrains() override { InstallCrewBrains(previous_); }
   bool HasUnit(const Person&) override { return true; }
   bool IsAnyPlayer(const Person& person) override { return person.HasPlayerId(); }
+  // The persons named enemies are every other person's.
+  bool IsEnemyOf(const Person&, const Person& crew) override {
+    return std::find(enemies.begin(), enemies.end(), &crew) != enemies.end();
+  }
+  std::vector<const Person*> enemies;
 
  private:
   CrewBrains* previous_;
@@ -88,9 +94,8 @@ class VehicleUserActionsTest : public vehicles_test::VehicleTest {
         [&](UIAction entry) {
           if (entry.action->Target() != &vehicle) return;
           std::string name = ActionName(entry.action->Type());
-          if (const auto* basic = dynamic_cast<const ActionBasic*>(entry.action.Get());
-              basic != nullptr && basic->ParamCount() > 0) {
-            name += " " + std::to_string(basic->Param(0));
+          if (const auto* place = dynamic_cast<const ActionIndex*>(entry.action.Get())) {
+            name += " " + std::to_string(place->Index());
           }
           EXPECT_FLOAT_EQ(entry.radius, vehicle.Type().getInRadius) << name;
           names.push_back(name);
@@ -149,6 +154,21 @@ TEST_F(VehicleUserActionsTest, SeatsSharingTheirPointsMakeOneOfferForTheFirstTha
   ASSERT_TRUE(car->GetInDriver(*driver));
   ASSERT_TRUE(car->GetInCargo(*second, 1));
   EXPECT_EQ(Offers(*car, *unit), Names{}) << "nothing free";
+  car->CleanUpCrew();
+}
+
+TEST_F(VehicleUserActionsTest, NobodyIsOfferedASeatWithAnEnemyInTheCrew) {
+  const Ref<Transport> car = MakeVehicle("Car");
+  ASSERT_TRUE(car);
+  const Ref<Person> rider = MakePerson();
+  const Ref<Person> unit = Player();
+  ASSERT_TRUE(car->GetInCargo(*rider, 0));
+  EXPECT_EQ(Offers(*car, *unit), (Names{"GetInDriver", "GetInCargo 1"})) << "a friend rides";
+  brains_.enemies.push_back(rider.Get());
+  EXPECT_EQ(Offers(*car, *unit), Names{}) << "an enemy rides";
+  // The check looks at the crew, not at the unit asking.
+  brains_.enemies = {unit.Get()};
+  EXPECT_EQ(Offers(*car, *unit), (Names{"GetInDriver", "GetInCargo 1"}));
   car->CleanUpCrew();
 }
 

@@ -286,7 +286,8 @@ class RecordingActionTypes final : public ScriptActionTypes {
   RecordingActionTypes(const RecordingActionTypes&) = delete;
   RecordingActionTypes& operator=(const RecordingActionTypes&) = delete;
   int32_t FindType(const char* name) override { return StrICmp(name, "GetOut") == 0 ? 2 : -1; }
-  bool Perform(EntityAI& entity, int32_t type, EntityAI* target, const GameArrayType& operand) override {
+  bool Perform(GameState&, EntityAI& entity, int32_t type, EntityAI* target,
+               const GameArrayType& operand) override {
     performed.push_back({&entity, type, target, operand.Size()});
     return true;
   }

@@ -12,6 +12,8 @@
 #include "animation/compiled/anim_system.h"
 #include "entities/entity_user_actions.h"
 #include "entities/ui_action_types.h"
+#include "exprscript/eval_error.h"
+#include "exprscript/game_state.h"
 #include "game/characters/actions/man_user_action_links.h"
 #include "game/characters/man/character_anim_system.h"
 #include "game/characters/man/man_pipe_bombs.h"
@@ -489,6 +491,42 @@ TEST_F(ManUserActionsTest, ATellSendsItsMessageToAUnitThatCanAct) {
   EXPECT_EQ(units.sent[0].from, man_.Get());
   EXPECT_EQ(units.sent[0].to, other_.Get());
   EXPECT_EQ(units.sent[0].message, message.Get());
+}
+
+// A script never has a Tell performed: whatever its array, the parameters
+// do not take, and a count other than six is the element count error.
+TEST_F(ManUserActionsTest, AScriptsTellNeverStarts) {
+  GameState& state = GlobalGameState();
+  const auto arrayOf = [](std::initializer_list<GameValue> values) {
+    GameArrayType array;
+    for (const GameValue& value : values) array.Add(value);
+    return array;
+  };
+  GameArrayType sentence;
+  sentence.Add(GameValue("Hello"));
+  struct Case {
+    const char* what;
+    GameArrayType array;
+    EvalError error;
+  };
+  const Case kCases[] = {
+      {"a whole Tell", arrayOf({"Tell", GameValue(), "Hello", "topic", "class", GameArrayType()}),
+       EvalOK},
+      {"a sentence led by its text",
+       arrayOf({"Tell", GameValue(), sentence, "topic", "class", GameArrayType()}), EvalOK},
+      {"an empty sentence",
+       arrayOf({"Tell", GameValue(), GameArrayType(), "topic", "class", GameArrayType()}), EvalDim},
+      {"a topic that is no text",
+       arrayOf({"Tell", GameValue(), "Hello", 1.0f, "class", GameArrayType()}), EvalType},
+      {"three elements", arrayOf({"Tell", GameValue(), "Hello"}), EvalDim},
+  };
+  for (const Case& c : kCases) {
+    state.SetError(EvalOK);
+    ActionTell tell(other_.Get(), "", Ref<TellMessageRecord>());
+    EXPECT_FALSE(tell.SetParamsFromScript(state, c.array)) << c.what;
+    EXPECT_EQ(state.GetLastErrorCode(), c.error) << c.what;
+  }
+  state.SetError(EvalOK);
 }
 
 TEST_F(ManUserActionsTest, ARefusedShotPlaysFireNotPossible) {

@@ -111,7 +111,8 @@ class WorldLink {
   virtual void CreateProgress(const std::string& titleId) {}
   // What the start-up loads for the game beside the World: the chat list's
   // layout, the user profile's settings, the vehicle classes' index, the
-  // object and surface actions and the crafting recipes.
+  // object and surface actions and the crafting recipes. The chat list's
+  // layout is the installed loader's (InstallChatListLayoutLoader).
   virtual void LoadChatListLayout();
   // Runs the loader InstallUserProfileSettingsLoader installed (the
   // missions layer owns the profile's settings).
@@ -154,6 +155,9 @@ void InstallEconomyShutdown(void (*shutdown)());
 // The step that applies the user profile's settings at the world start-up;
 // null: none (reported as a missing step).
 void InstallUserProfileSettingsLoader(void (*load)());
+// The chat list's loader of its default layout, which the game's user
+// interface installs (null: the step is reported as missing).
+void InstallChatListLayoutLoader(void (*load)());
 
 // The drawing engine (a null engine on the server) and its textures.
 class DrawingLink {

@@ -15,6 +15,7 @@
 #include "bindings/scripting/quillon_api.h"
 #include "bindings/scripting/script_projects.h"
 #include "tests/bindings/scripting/game_scripts_fixture.h"
+#include "tests/bindings/scripting/recording_chat_list.h"
 #include "tests/src/script/support/compile_source.h"
 #include "world/title_effect.h"
 #include "world/world.h"
@@ -299,9 +300,9 @@ TEST_F(GameScriptsTest, TheLaunchersDeferredCallsWaitOnTheGamesQueue) {
   game.Calls().RunAll();
   EXPECT_EQ(runs, 2);
 
-  TheChatList().Add("a line");
+  test::RecordingChatList chat;
   network.ClearChat();
-  EXPECT_TRUE(TheChatList().Lines().empty());
+  EXPECT_EQ(chat.calls, std::vector<std::string>{"clear"});
 }
 
 }  // namespace

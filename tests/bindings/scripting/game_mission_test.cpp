@@ -42,6 +42,19 @@ class GameMissions : public GameScriptsTest {
   GameWorldScriptHost host_;
 };
 
+TEST_F(GameMissions, AMissionClassWithoutItsOwnInitStillStarts) {
+  std::string mission = kMissionSource;
+  const std::string init =
+      "\toverride void OnInit() { g_Trace = g_Trace + \"init \" + m_Name + \";\"; }\n";
+  ASSERT_NE(mission.find(init), std::string::npos);
+  mission.erase(mission.find(init), init.size());
+  Start(mission);
+  host_.CreateMission("plain");
+  EXPECT_EQ(Trace(), "start plain;");
+  host_.CreateMission("again");
+  EXPECT_EQ(Trace(), "start again;") << "a new mission module, its own trace";
+}
+
 TEST_F(GameMissions, ASecondMissionStartsOnlyAfterTheFirstFinishedAndWasDestroyed) {
   Start();
   host_.CreateMission("first");

@@ -178,14 +178,14 @@ class SampleGame extends CGame
 	{
 		if (eventTypeId == NetworkManagerServerEventTypeID)
 			Print("Sample game: the server's state changed");
-                // Every line of the server's chat list: notices, players' chat.
-                if (eventTypeId == ChatMessageEventTypeID) {
-                  ChatMessageEventParams chat = (ChatMessageEventParams)params;
-                  if (chat)
-                    Print("Sample game: chat on channel " + chat.param1.ToString() + " from '" +
-                          chat.param2 + "': " + chat.param3);
-                }
-        }
+		// Every line of the server's chat list: notices, players' chat.
+		if (eventTypeId == ChatMessageEventTypeID)
+		{
+			ChatMessageEventParams chat = (ChatMessageEventParams)params;
+			if (chat)
+				Print("Sample game: chat on channel " + chat.param1.ToString() + " from '" + chat.param2 + "': " + chat.param3);
+		}
+	}
 
 	// A client's call of type 7 carries a text and a number; the game
 	// answers every client with a call of type 8 holding both, the number

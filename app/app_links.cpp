@@ -24,6 +24,7 @@ NetworkLink gNoNetwork;
 void (*gEconomyShutdown)() = nullptr;
 void (*gUserProfileSettingsLoader)() = nullptr;
 void (*gVideoOptionsReader)() = nullptr;
+void (*gChatListLayoutLoader)() = nullptr;
 
 AppLinks& Installed() {
   static AppLinks links{&gNoEngine, &gNoScripts, &gNoStatistics, &gNoSound,
@@ -84,7 +85,13 @@ bool SoundLink::CreateSoundSystem(bool) {
 void SoundLink::DeleteSoundSystem() { ReportMissingStep("Delete the sound system"); }
 
 void WorldLink::Create() { ReportMissingStep("Create the world"); }
-void WorldLink::LoadChatListLayout() { ReportMissingStep("Load the chat list layout"); }
+void WorldLink::LoadChatListLayout() {
+  if (gChatListLayoutLoader != nullptr) {
+    gChatListLayoutLoader();
+    return;
+  }
+  ReportMissingStep("Load the chat list layout");
+}
 void WorldLink::LoadUserProfileSettings() {
   if (gUserProfileSettingsLoader != nullptr) {
     gUserProfileSettingsLoader();
@@ -122,6 +129,9 @@ void WorldLink::DestroyEconomy() {
 }
 void InstallEconomyShutdown(void (*shutdown)()) { gEconomyShutdown = shutdown; }
 void InstallUserProfileSettingsLoader(void (*load)()) { gUserProfileSettingsLoader = load; }
+void InstallChatListLayoutLoader(void (*load)()) {
+  gChatListLayoutLoader = load;
+}
 
 void InstallVideoOptionsReader(void (*read)()) {
   gVideoOptionsReader = read;

@@ -111,7 +111,8 @@ class WorldLink {
   virtual void CreateProgress(const std::string& titleId) {}
   // What the start-up loads for the game beside the World: the chat list's
   // layout, the user profile's settings, the vehicle classes' index, the
-  // object and surface actions and the crafting recipes.
+  // object and surface actions and the crafting recipes. The chat list's
+  // layout is the installed loader's (InstallChatListLayoutLoader).
   virtual void LoadChatListLayout();
   // Runs the loader InstallUserProfileSettingsLoader installed (the
   // missions layer owns the profile's settings).
@@ -158,6 +159,9 @@ void InstallUserProfileSettingsLoader(void (*load)());
 // configuration into the settings; null: none (reported as a missing step).
 void InstallVideoOptionsReader(void (*read)());
 void ReadVideoOptions();
+// The chat list's loader of its default layout, which the game's user
+// interface installs (null: the step is reported as missing).
+void InstallChatListLayoutLoader(void (*load)());
 
 // The drawing engine (a null engine on the server) and its textures.
 class DrawingLink {

@@ -19,6 +19,7 @@
 #include "economy/economy_variables.h"
 #include "economy/economy_world.h"
 #include "economy/log_with_flags.h"
+#include "economy/spawn_area.h"
 #include "entities/economy_link.h"
 
 namespace {
@@ -85,12 +86,11 @@ InfectedZone* WRSpawnerZombies::FindZoneAt(const Vector3& position) {
 
 InfectedZone* WRSpawnerZombies::CreateZone(const Vector3& position, float radius) {
   auto zone = std::make_unique<InfectedZone>();
-  zone->position = position;
+  InitSpawnArea(*zone, position, uniform());
   zone->radius = radius;
   zone->innerRadius = radius * InfectedZone::kInnerRadiusFactor;
   zone->zoneSpawnDist = static_cast<float>(zoneSpawnDist);
   zone->outerRadius = radius + zone->zoneSpawnDist;
-  zone->angle = uniform() * 360.0f;
   zone->categoryIndex = categoryIndex;
   zone->index = static_cast<int32_t>(zones_.size());
   zones_.push_back(std::move(zone));

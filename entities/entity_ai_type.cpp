@@ -462,6 +462,7 @@ void EntityAIType::LoadSoundsAndRest(const ParamEntryPtr& entry) {
   sounds_.Load(entry);
   weapons_ = entity_ai_type::WeaponList(entry, "weapons", true);
   magazines_ = entity_ai_type::WeaponList(entry, "magazines", false);
+  maxWeaponRange_ = entry ? CurrentWeaponItems().MaxWeaponRange(*entry) : 0.0f;
   ReadBoolDefault(entry, "forceSupply", values_.forceSupply, false);
   ReadBoolDefault(entry, "showWeaponCargo", values_.showWeaponCargo, false);
   values_.reversed = RequiredBool(entry, "reversed");

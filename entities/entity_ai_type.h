@@ -356,6 +356,8 @@ class EntityAIType : public EntityType {
   const std::vector<TransportCargoEntry>& TransportWeapons() const { return transportWeapons_; }
   const std::vector<TransportCargoEntry>& TransportMagazines() const { return transportMagazines_; }
   const std::vector<Ref<EntityType>>& Weapons() const { return weapons_; }
+  // The longest range the type's own weapons shoot, metres.
+  float MaxWeaponRange() const { return maxWeaponRange_; }
   const std::vector<Ref<EntityType>>& Magazines() const { return magazines_; }
   const AutoArray<RString>& AgentTasks() const { return agentTasks_; }
   // Whether the class configures reflectors or point lights, the lights an
@@ -447,6 +449,7 @@ class EntityAIType : public EntityType {
   std::vector<TransportCargoEntry> transportMagazines_;
   std::vector<Ref<EntityType>> weapons_;
   std::vector<Ref<EntityType>> magazines_;
+  float maxWeaponRange_ = 0.0f;
   EntitySoundTables sounds_;
   AutoArray<RString> agentTasks_;
   bool hasConfiguredLights_ = false;

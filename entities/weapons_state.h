@@ -33,6 +33,7 @@ class AmmoType;
 class MuzzleType;
 class Object;
 class ParamArchive;
+class ParamEntry;
 class Person;
 class SoundPars;
 class WeaponsState;
@@ -273,6 +274,10 @@ class WeaponItems {
   // them; null for a name that is none (the stand-in knows none).
   virtual Ref<EntityType> FindWeaponType(const char* className) const { return Ref<EntityType>(); }
   virtual Ref<EntityType> FindMagazineType(const char* className) const { return Ref<EntityType>(); }
+  // The longest range the weapons of a type class's "weapons" can shoot:
+  // the largest "maxRange" of a fire mode of a muzzle that takes a
+  // magazine; 0 without one (the stand-in knows no weapon).
+  virtual float MaxWeaponRange(const ParamEntry& typeClass) const { return 0.0f; }
 
   // --- a weapon's muzzles and modes ---
   // The weapon's selected muzzle; -1 for none.

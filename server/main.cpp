@@ -253,6 +253,9 @@
 #include "static_objects/street_lamp.h"
 #include "textures/env_texture_source.h"
 #include "textures/tex_material.h"
+#include "ui/chat/chat.h"
+#include "ui/chat/chat_links.h"
+#include "ui/chat/world_chat_surroundings.h"
 #include "unitai/ai_agent.h"
 #include "unitai/ai_brain.h"
 #include "unitai/fsm/ai_task.h"
@@ -1499,7 +1502,14 @@ int main(int argc, char** argv) {
   InstallModelPhysicsLink(&modelShapeMakers);
   zrn::InstallModelGeometrySource(&ServerModelGeometry);
   zrn::InstallEngineNatives();
+  // The chat list, its channels and the chat of every layer below: kick
+  // notices, received chat, the scripts' lines and the game object's.
+  static WorldChatPlayer chatPlayer;
+  static NetworkManagerChat chatNetwork;
+  static Chat chat(chatPlayer, chatNetwork);
+  InstallChat(chat);
   const int exitCode = RunApplication(MakeStartupRecord(argc, argv));
+  UninstallChat();
   // The uses noted last are dropped unloaded before the animations go.
   GAnimationRTCache().DropPending();
   Man::ReleaseBanks();

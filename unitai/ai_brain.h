@@ -183,6 +183,15 @@ class AIBrain : public PersonBrain {
   const UnitSpeaker& GetRadioSpeaker() const;
 
   // --- radio ---
+  // The channel a conversation message to the receiver goes on: a chosen
+  // one (0 global, 1 vehicle, 5 direct, 6 to 15 custom) when it carries
+  // both, else the rules of SelectTalkChannel; null when none does.
+  RadioChannel* GetTalkChannel(const AIBrain& receiver, int32_t choice);
+  RadioChannel* SelectTalkChannel(const AIBrain& receiver, bool explicitChoice, int32_t choice);
+  // Queues the message for a living receiver on the channel chosen; a
+  // dead or missing receiver, or a sender that cannot talk, gets none.
+  void SendTalk(AIBrain* receiver, const Ref<KBMessageInfo>& message, bool explicitChoice,
+                int32_t choice);
   // The person's direct speaking channel, made on first use.
   RadioChannel& DirectChannel();
   // The same when it was made; null before.

@@ -282,10 +282,7 @@ bool HasPrimaryObserver::operator()(const TransportType&, const TurretType& type
 }
 
 bool ScanWeaponRange::operator()(const TransportType&, const TurretType& type, const AutoArray<int32_t>&) {
-  // The ranges come with the weapon types; a position without known
-  // weapons adds none.
-  static_cast<void>(type);
-  maximum_ = std::max(maximum_, 0.0f);
+  maximum_ = std::max(maximum_, type.maxWeaponRange);
   return false;
 }
 

@@ -32,3 +32,8 @@ RadioChannel* WorldRadioChannelWorld::WorldCustomChannelInUse(int32_t index) {
   return CustomChannels()[static_cast<size_t>(index)].active ? &world->GetCustomRadio(index)
                                                              : nullptr;
 }
+
+bool WorldRadioChannelWorld::IsCustomChannelMember(int32_t index, const Person& person) const {
+  if (index < 0 || index >= CustomChannel::kCount) return false;
+  return CustomChannels()[static_cast<size_t>(index)].IsMember(person);
+}

@@ -23,6 +23,7 @@ class WorldRadioChannelWorld final : public RadioChannelWorld {
   void GetSoundObstruction(const Person& person, float& obstruction, float& occlusion) const override;
   RadioChannel* WorldGlobalChannel() override;
   RadioChannel* WorldCustomChannelInUse(int32_t index) override;
+  bool IsCustomChannelMember(int32_t index, const Person& person) const override;
 
  private:
   World* TheWorld() const;

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include "bindings/scripting/config_path_words.h"
 #include "config/global_config.h"
 #include "config/param_class.h"
 #include "config/param_file.h"
@@ -25,27 +26,15 @@ class PathWord {
   char text_[kMaxConfigPathWordLength + 1];
 };
 
-// The words of a path in order: the characters up to the next space, the
-// space consumed; a single space at the end ends the path.
+// The words of a path in order.
 class PathWords {
  public:
-  explicit PathWords(std::string_view path) : rest_(path) {}
-  bool Next(std::string_view& word) {
-    if (done_) return false;
-    const size_t space = rest_.find(' ');
-    word = rest_.substr(0, space);
-    if (space == std::string_view::npos) {
-      done_ = true;
-    } else {
-      rest_.remove_prefix(space + 1);
-      done_ = rest_.empty();
-    }
-    return true;
-  }
+  explicit PathWords(std::string_view path) : path_(path) {}
+  bool Next(std::string_view& word) { return NextConfigPathWord(path_, position_, word); }
 
  private:
-  std::string_view rest_;
-  bool done_ = false;
+  std::string_view path_;
+  size_t position_ = 0;
 };
 
 bool IsWord(std::string_view word, const char* name) {

@@ -1,5 +1,6 @@
 #include "bindings/scripting/entity_action_services.h"
 
+#include "bindings/scripting/inventory_actions.h"
 #include "core/diagnostics.h"
 #include "entities/entity_ai.h"
 #include "entities/entity_world.h"
@@ -7,7 +8,7 @@
 #include "exprscript/game_state.h"
 #include "exprscript/game_var_space.h"
 #include "game/inventory/recipes.h"
-#include "bindings/scripting/inventory_actions.h"
+#include "network/server/chat_list_sink.h"
 
 namespace game {
 
@@ -73,6 +74,8 @@ bool GameEntityActionServices::RecipeText(const RString& recipe, EntityAI& perso
   return true;
 }
 
-void GameEntityActionServices::SystemChat(const char* text) { LstF("%s", text); }
+void GameEntityActionServices::SystemChat(const char* text) {
+  AddChatListLine(chat_channel::kSystem, {}, text != nullptr ? text : "");
+}
 
 }  // namespace game

@@ -22,7 +22,7 @@ class DeferredLauncherCall final : public zrn::ActionBase {
 }  // namespace game_launcher_network
 
 void GameLauncherNetwork::ClearChat() {
-  game::TheChatList().Clear();
+  game::TheGameChatList().Clear();
 }
 
 void GameLauncherNetwork::Defer(std::unique_ptr<LauncherDeferredCall> call) {

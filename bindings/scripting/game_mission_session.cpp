@@ -3,19 +3,23 @@
 #include <cmath>
 
 #include "app/startup_options.h"
+#include "bindings/scripting/game_object.h"
+#include "bindings/scripting/multiplayer_connect.h"
+#include "bindings/scripting/quillon_api.h"
 #include "config/param_array.h"
 #include "config/param_entry.h"
 #include "config/param_entry_ptr.h"
 #include "config/param_file.h"
-#include "bindings/scripting/game_object.h"
-#include "bindings/scripting/multiplayer_connect.h"
-#include "bindings/scripting/quillon_api.h"
 #include "missions/mission_location.h"
+#include "network/manager/client_senders.h"
+#include "network/manager/manager_forwarding.h"
+#include "network/manager/network_client.h"
+#include "network/manager/network_manager.h"
+#include "network/server/chat_list_sink.h"
 #include "src/script/classes/native_args.h"
 #include "world/game_globals.h"
 #include "world/world.h"
 #include "world/world_ai.h"
-#include "world/world_chat.h"
 #include "world/world_mission.h"
 #include "world/world_network.h"
 #include "world/world_script_host.h"
@@ -31,6 +35,7 @@ constexpr const char* kSavesPrefix = "$saves:";
 constexpr uint64_t kMissionReloadKey = 0x52454c4f4144;
 
 GameSessionInterface* gSession = nullptr;
+GameChatList* gChatList = nullptr;
 
 bool IsGameClient() {
   return TheWorldScriptHost().IsGameClient();
@@ -57,14 +62,26 @@ MissionPathParts SplitMissionPath(const std::string& path) {
 
 }  // namespace
 
-void ChatList::Add(std::string line) {
-  lines_.push_back(std::move(line));
-  while (lines_.size() > kMaxLines) lines_.pop_front();
+void GameChatList::SendChatMessage(int32_t channel, const std::string& text) {
+  const NetworkManagerForwarding network = NetworkManagerForwarding::Of(GetNetworkManager());
+  if (!text.empty() && text[0] == '#') {
+    AddChatListLine(channel, {}, text);
+    network.ServerCommand(text);
+    return;
+  }
+  network.Send([&](ClientSenders& senders) { return senders.ChatToChannel(channel, text); });
+  AddChatListLine(channel, NetworkClientHalf::kLocalPlayerName, text);
 }
 
-ChatList& TheChatList() {
-  static ChatList list;
-  return list;
+GameChatList& TheGameChatList() {
+  static GameChatList standIn;
+  return gChatList != nullptr ? *gChatList : standIn;
+}
+
+GameChatList* InstallGameChatList(GameChatList* chat) {
+  GameChatList* const previous = gChatList;
+  gChatList = chat;
+  return previous;
 }
 
 DisabledChatChannels& TheDisabledChatChannels() {
@@ -84,12 +101,10 @@ GameSessionInterface* InstallGameSessionInterface(GameSessionInterface* session)
 }
 
 void InitMissionChat() {
-  ChatList& chat = TheChatList();
+  GameChatList& chat = TheGameChatList();
   chat.Clear();
-  chat.MarkInitialised();
-  GameSessionInterface& session = TheGameSessionInterface();
-  session.LoadChatLayout(kMissionChatLayout);
-  session.SetPendingInvitationResource(kPendingInvitationResource);
+  chat.LoadLayout(kMissionChatLayout);
+  TheGameSessionInterface().SetPendingInvitationResource(kPendingInvitationResource);
   DisabledChatChannels& disabled = TheDisabledChatChannels();
   disabled.Clear();
   const ParamEntryPtr channels = CurrentMissionDescription().FindEntry("disableChannels");
@@ -99,8 +114,7 @@ void InitMissionChat() {
       if (std::isfinite(channel)) disabled.Disable(static_cast<int32_t>(std::lround(channel)));
     }
   }
-  WorldChat& worldChat = TheWorldChat();
-  if (!worldChat.IsChannelUsable(worldChat.CurrentChannel())) worldChat.SelectUsableChannel();
+  chat.SetActiveChannel(chat.ActiveChannel());
   if (World* const world = GetWorld()) world->RaiseChatChannelEvent();
 }
 

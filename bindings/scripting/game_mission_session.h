@@ -6,14 +6,13 @@
 // the dedicated server most of it does nothing: only a game client plays
 // missions from a path or shows dialogs.
 //
-// The chat list and the disabled chat channels are the process's; the
-// chat's layout, the pending-invitation resource and the dialogs belong to
-// the game's user interface, reached through `GameSessionInterface`, whose
-// stand-in shows nothing.
+// The disabled chat channels are the process's; the chat list, the
+// pending-invitation resource and the dialogs belong to the game's user
+// interface, reached through `GameChatList` and `GameSessionInterface`,
+// whose stand-ins show nothing.
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <set>
 #include <string>
 
@@ -24,22 +23,29 @@ namespace game {
 class CGame;
 class MultiplayerManager;
 
-// The chat lines of the process, the oldest dropped beyond 100.
-class ChatList {
+// The chat list as the game object reaches it: emptied and given its
+// layout as missions start and end, and the local player's chat. The game's
+// user interface installs the real one; the stand-in has no list, so its
+// lines go to the chat-list sink.
+class GameChatList {
  public:
-  static constexpr size_t kMaxLines = 100;
-
-  void Clear() { lines_.clear(); }
-  void Add(std::string line);
-  void MarkInitialised() { initialised_ = true; }
-  bool Initialised() const { return initialised_; }
-  const std::deque<std::string>& Lines() const { return lines_; }
-
- private:
-  std::deque<std::string> lines_;
-  bool initialised_ = false;
+  virtual ~GameChatList() = default;
+  virtual void Clear() {}
+  // Reads the layout class of the configuration ("RscChatListDefault",
+  // "RscChatListMission").
+  virtual void LoadLayout(const char* layoutClass) {}
+  // The chat channel the local player speaks on now.
+  virtual int32_t ActiveChannel() { return 0; }
+  // Makes the channel the active one, or the next usable after it.
+  virtual void SetActiveChannel(int32_t channel) {}
+  // The local player's chat: a text starting with "#" is a command to the
+  // server, listed without sender and never sent as chat.
+  virtual void SendChatMessage(int32_t channel, const std::string& text);
 };
-ChatList& TheChatList();
+// The installed list; never null.
+GameChatList& TheGameChatList();
+// Installs one (null: the stand-in again) and returns the previous.
+GameChatList* InstallGameChatList(GameChatList* chat);
 
 // The chat channels the current mission switched off.
 class DisabledChatChannels {
@@ -84,7 +90,6 @@ enum JoinAnswer : int32_t {
 class GameSessionInterface {
  public:
   virtual ~GameSessionInterface() = default;
-  virtual void LoadChatLayout(const char* resource) {}
   virtual void SetPendingInvitationResource(const char* resource) {}
   virtual void ShowTextInputDialog(int32_t style, const char* title, const char* message,
                                    const char* text, const char* editLabel) {}
@@ -124,9 +129,10 @@ enum MultiplayerDialogKind : int32_t {
 inline constexpr int32_t kDialogButtonOk = 2;
 inline constexpr int32_t kDialogButtonDisconnect = 4;
 
-// Empties the chat list and the disabled channels, then switches off the
-// channels of the mission description's "disableChannels" (each rounded to
-// the nearest integer), keeps the current channel usable and tells the
+// Empties the chat list and gives it the mission's layout, empties the
+// disabled channels, then switches off the channels of the mission
+// description's "disableChannels" (each rounded to the nearest integer),
+// selects the current channel again (on to a usable one) and tells the
 // World.
 void InitMissionChat();
 

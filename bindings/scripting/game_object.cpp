@@ -187,12 +187,19 @@ int32_t CGame::OnInputEvent(const zrn::Event& event) {
 void CGame::SetMission(zrn::Instance* mission, zrn::ScriptModule*& module) {
   if (mission_ != nullptr) DestroyMission();
   mission_ = mission;
+  // Each mission's module is compiled anew: its events are looked up again.
+  for (ScriptMethodIndex* event : {&missionOnInit_, &missionOnStart_, &missionOnFinish_})
+    event->Reset();
   if (module != nullptr) module->AddRef();
   if (missionModule_ != nullptr) missionModule_->ReleaseRef();
   missionModule_ = module;
   if (mission_ != nullptr) {
-    mission_->CallByName("OnInit");
-    if (mission_ != nullptr) mission_->CallByName("OnMissionStart");
+    if (const int32_t onInit = missionOnInit_.Find(*mission_); onInit >= 0)
+      mission_->CallByIndex(onInit, {});
+    if (mission_ != nullptr) {
+      if (const int32_t onStart = missionOnStart_.Find(*mission_); onStart >= 0)
+        mission_->CallByIndex(onStart, {});
+    }
   }
   if (module != nullptr) module->ReleaseRef();
   module = nullptr;
@@ -202,8 +209,8 @@ void CGame::DestroyMission() {
   if (mission_ != nullptr) {
     if (World* const world = GetWorld()) world->SaveProfileVariables();
     zrn::Instance* const mission = mission_;
-    if (mission->GetClass() != nullptr && mission->GetClass()->FindFunctionIndex("OnMissionFinish") >= 0)
-      mission->CallByName("OnMissionFinish");
+    if (const int32_t onFinish = missionOnFinish_.Find(*mission); onFinish >= 0)
+      mission->CallByIndex(onFinish, {});
     mission_ = nullptr;
     if (missionModule_ != nullptr && missionModule_->FindFunctionIndex("DestroyMission") >= 0)
       missionModule_->CallFunction("DestroyMission", {mission});

@@ -83,6 +83,12 @@ class ScriptMethodIndex {
  public:
   explicit ScriptMethodIndex(const char* name) : name_(name) {}
   int32_t Find(const zrn::Instance& instance);
+  // Forgets the class: a class made after one was freed may sit at its
+  // address.
+  void Reset() {
+    cls_ = nullptr;
+    index_ = -1;
+  }
 
  private:
   const char* name_;
@@ -231,6 +237,10 @@ class CGame final : public zrn::Instance, public InputEventPart, public EngineMo
   ScriptMethodIndex onKeyRelease_{"OnKeyRelease"};
   ScriptMethodIndex onMousePress_{"OnMouseButtonPress"};
   ScriptMethodIndex onMouseRelease_{"OnMouseButtonRelease"};
+  // The mission's three events, each found once per mission class.
+  ScriptMethodIndex missionOnInit_{"OnInit"};
+  ScriptMethodIndex missionOnStart_{"OnMissionStart"};
+  ScriptMethodIndex missionOnFinish_{"OnMissionFinish"};
 };
 
 // The native part of a mission object: nothing beyond the script instance.

@@ -1,19 +1,20 @@
 #include "bindings/scripting/session_natives.h"
 
 #include "app/app_flags.h"
-#include "core/diagnostics.h"
-#include "exprscript/game_namespace.h"
-#include "exprscript/game_value.h"
 #include "bindings/scripting/game_mission_session.h"
 #include "bindings/scripting/game_object.h"
 #include "bindings/scripting/multiplayer_connect.h"
 #include "bindings/scripting/quillon_api.h"
 #include "bindings/scripting/shared_natives.h"
+#include "core/diagnostics.h"
+#include "exprscript/game_namespace.h"
+#include "exprscript/game_value.h"
 #include "missions/save_slots.h"
 #include "network/manager/client_senders.h"
 #include "network/manager/manager_forwarding.h"
 #include "network/manager/network_manager.h"
 #include "network/messages/network_object.h"
+#include "network/server/chat_list_sink.h"
 #include "persistence/hive.h"
 #include "src/script/classes/native_args.h"
 #include "world/world.h"
@@ -24,19 +25,9 @@ namespace game {
 
 namespace {
 
-// The system channel of the chat list.
-constexpr int32_t kSystemChatChannel = 16;
-
 std::string& Clipboard() {
   static std::string text;
   return text;
-}
-
-std::string ChatLine(int32_t channel, const std::string& sender, const char* text,
-                     const char* second) {
-  std::string line = std::to_string(channel) + " " + sender + ": " + text;
-  if (second != nullptr && second[0] != '\0') line += std::string(" ") + second;
-  return line;
 }
 
 NetworkManagerForwarding Network() {
@@ -86,8 +77,7 @@ void NativeCopyFromClipboard(zrn::Instance* self, void** arguments, zrn::Variabl
 }
 
 void NativeChat(zrn::Instance*, void** arguments, zrn::Variable*) {
-  TheChatList().Add(ChatLine(kSystemChatChannel, "", zrn::native_args::Text(arguments, 0),
-                             zrn::native_args::Text(arguments, 1)));
+  AddStatusChatListLine(zrn::native_args::Text(arguments, 0), zrn::native_args::Text(arguments, 1));
 }
 
 void NativeChatGetChannel(zrn::Instance*, void**, zrn::Variable* result) {
@@ -95,16 +85,8 @@ void NativeChatGetChannel(zrn::Instance*, void**, zrn::Variable* result) {
 }
 
 void NativeChatPlayer(zrn::Instance*, void** arguments, zrn::Variable*) {
-  const int32_t channel = zrn::native_args::Int(arguments, 0);
-  const std::string text = zrn::native_args::Text(arguments, 1);
-  const NetworkManagerForwarding network = Network();
-  if (!text.empty() && text[0] == '#') {
-    TheChatList().Add(ChatLine(channel, "", text.c_str(), nullptr));
-    network.ServerCommand(text);
-    return;
-  }
-  network.Send([&](ClientSenders& senders) { return senders.ChatToChannel(channel, text); });
-  TheChatList().Add(ChatLine(channel, NetworkClientHalf::kLocalPlayerName, text.c_str(), nullptr));
+  TheGameChatList().SendChatMessage(zrn::native_args::Int(arguments, 0),
+                                    zrn::native_args::Text(arguments, 1));
 }
 
 void NativeChatMP(zrn::Instance*, void** arguments, zrn::Variable*) {
@@ -125,10 +107,9 @@ void NativeAbortMission(zrn::Instance* self, void**, zrn::Variable*) {
   QuitSaveCheck();
   World* const world = GetWorld();
   if (world != nullptr) world->ClearMission();
-  ChatList& chat = TheChatList();
+  GameChatList& chat = TheGameChatList();
   chat.Clear();
-  chat.MarkInitialised();
-  TheGameSessionInterface().LoadChatLayout("RscChatListDefault");
+  chat.LoadLayout("RscChatListDefault");
   TheGameSessionInterface().SetPendingInvitationResource("RscPendingInvitation");
   CGame* const game = dynamic_cast<CGame*>(self) != nullptr ? dynamic_cast<CGame*>(self) : GetGame();
   if (game != nullptr) {

@@ -7,6 +7,7 @@
 #include "entities/vehicle_type_bank.h"
 #include "game/inventory/magazine_type.h"
 #include "game/weapons/activity_fade_in.h"
+#include "game/weapons/type_weapon_lists.h"
 #include "game/weapons/weapon.h"
 #include "game/weapons/weapon_mode_type.h"
 #include "game/weapons/weapon_user_actions.h"
@@ -42,6 +43,19 @@ Ref<EntityType> GameWeaponItems::FindWeaponType(const char* className) const {
 
 Ref<EntityType> GameWeaponItems::FindMagazineType(const char* className) const {
   return weapon_items::BankTypeInRoot("CfgMagazines", className);
+}
+
+float GameWeaponItems::MaxWeaponRange(const ParamEntry& typeClass) const {
+  // Loading the listed types loads their classes, which may list types in
+  // turn: a configuration that lists a class inside itself stops here.
+  constexpr int kDeepestList = 8;
+  static int depth = 0;
+  if (depth >= kDeepestList) return 0.0f;
+  ++depth;
+  TypeWeaponLists lists;
+  lists.Load(typeClass);
+  --depth;
+  return lists.GetMaxRange();
 }
 
 std::optional<WeaponMuzzleAnimation> GameWeaponItems::MuzzleAnimationValues(const WeaponModePtr& mode) const {

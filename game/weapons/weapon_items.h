@@ -19,6 +19,7 @@ class GameWeaponItems final : public WeaponItems {
   // declares; null for any other name.
   Ref<EntityType> FindWeaponType(const char* className) const override;
   Ref<EntityType> FindMagazineType(const char* className) const override;
+  float MaxWeaponRange(const ParamEntry& typeClass) const override;
   // The mode's muzzle reload and reload-action phase, its magazine's
   // timers, cartridges and capacity, and the mode's cartridges per shot.
   std::optional<WeaponMuzzleAnimation> MuzzleAnimationValues(const WeaponModePtr& mode) const override;

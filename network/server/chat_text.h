@@ -6,7 +6,8 @@
 #include <string>
 #include <string_view>
 
-inline constexpr size_t kChatTextLimit = 150;
+// kChatTextLimit, the characters a chat line may hold.
+#include "network/manager/client_senders.h"
 
 // The number of characters of a UTF-8 text (bytes that start no character
 // are not counted).

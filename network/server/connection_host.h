@@ -39,9 +39,9 @@ class IConnectionHost {
   virtual void ForceSessionInfoUpdate() = 0;
 
   // A system-channel chat line: printed on the console when `console`,
-  // added to the server's own chat list, and sent to the players unless
-  // the channel is disabled.
-  virtual void SystemChat(const std::string& text, bool console) = 0;
+  // added to the server's own chat list, and sent to the players but the
+  // one excepted (0: none; a kicked player does not hear its own notice).
+  virtual void SystemChat(const std::string& text, bool console, int32_t exceptPlayer) = 0;
   // The string table's text of the key; empty when no table holds it.
   virtual std::string LocalizedText(const char* key) = 0;
 

@@ -47,7 +47,7 @@ void PlayerKicks::KickOff(int32_t player, int32_t reason, const std::string& tex
     LstF("Player %s (%d) kicked from server: %d (%s)", name.c_str(), player, reason, text.c_str());
     if (graceEnds_.contains(player)) return;
     const std::string announcement = Announcement(reason, text, name);
-    if (!announcement.empty()) host_.SystemChat(announcement, false);
+    if (!announcement.empty()) host_.SystemChat(announcement, false, player);
     graceEnds_[player] = host_.WorldSeconds() + kKickGraceSeconds;
   } else {
     LstF("Player Unknown (%d) kicked from server: %d (%s)", player, reason, text.c_str());
@@ -61,7 +61,7 @@ void PlayerKicks::KickOff(int32_t player, int32_t reason, const std::string& tex
 }
 
 void PlayerKicks::AnnounceMessage(const std::string& text) {
-  host_.SystemChat(text, true);
+  host_.SystemChat(text, true, 0);
 }
 
 bool PlayerKicks::IsKicked(int32_t player) const {

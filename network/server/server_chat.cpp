@@ -18,6 +18,7 @@
 #include "network/manager/network_client.h"
 #include "network/messages/player_identity.h"
 #include "network/messages/script_value.h"
+#include "network/server/chat_list_sink.h"
 #include "network/server/chat_recipients.h"
 #include "network/server/chat_text.h"
 #include "network/server/disabled_chat_channels.h"
@@ -376,6 +377,11 @@ void ServerChat::OnChat(int32_t from, NetworkMessage& message, int32_t type) {
     }
   }
   server_.SendToEach(recipients, message, type, ChatFlags());
+  // The server's own chat list names the sender as the server knows it.
+  if (type == kChat && identity != nullptr && channel < chat_channel::kStatus &&
+      !chat.text->IsEmpty()) {
+    AddPlayerChatListLine(channel, identity->name.CStr(), chat.text->CStr());
+  }
   if (type == kChat && channel != 17 && chat.text != nullptr && !chat.text->IsEmpty() &&
       (chat.sender->creator != 0 || chat.sender->id != 0)) {
     WriteChatLog(*chat.sender, chat.name->CStr(), chat.text->CStr());

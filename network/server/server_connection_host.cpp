@@ -1,8 +1,5 @@
 #include "network/server/server_connection_host.h"
 
-#include "network/server/economy_players.h"
-#include "network/server/tracking_observers.h"
-
 #include "app/console.h"
 #include "app/data_signatures.h"
 #include "app/settings_file.h"
@@ -13,6 +10,7 @@
 #include "network/manager/network_client.h"
 #include "network/manager/network_manager.h"
 #include "network/messages/network_bodies.h"
+#include "network/server/chat_list_sink.h"
 #include "network/server/economy_players.h"
 #include "network/server/economy_settings.h"
 #include "network/server/mission_cycle.h"
@@ -187,12 +185,14 @@ void ServerConnectionHost::ForceSessionInfoUpdate() {
   server_.ForceSessionInfoUpdate();
 }
 
-void ServerConnectionHost::SystemChat(const std::string& text, bool console) {
+void ServerConnectionHost::SystemChat(const std::string& text, bool console, int32_t exceptPlayer) {
   if (console) ConsolePrintF("%s", text.c_str());
+  AddChatListLine(kSystemChatChannel, {}, text);
   ChatMessage chat;
   chat.channel = kSystemChatChannel;
   chat.text = RString(text.c_str());
   for (const PlayerIdentity& identity : server_.Identities()) {
+    if (exceptPlayer != 0 && identity.dpnid == exceptPlayer) continue;
     SendBody(identity.dpnid, chat, network_send_flag::kGuaranteed);
   }
 }

@@ -60,7 +60,7 @@ class ServerConnectionHost final : public IConnectionHost {
   void SessionKickOff(int32_t player, int32_t code, const std::string& text) override;
   void SessionSetLocked(bool locked) override;
   void ForceSessionInfoUpdate() override;
-  void SystemChat(const std::string& text, bool console) override;
+  void SystemChat(const std::string& text, bool console, int32_t exceptPlayer) override;
   std::string LocalizedText(const char* key) override;
   int32_t EstimatePlayerBandwidth(int32_t player, int32_t sharing) override;
   int32_t LocalClientGameState() override;

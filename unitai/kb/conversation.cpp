@@ -19,13 +19,9 @@
 #include "unitai/fsm/brain_fsm.h"
 #include "unitai/kb/kb_menu.h"
 #include "unitai/kb/kb_parameters.h"
-#include "unitai/radio/radio_message_talk.h"
-#include "unitai/radio/talk_channel_choice.h"
 
 namespace conversation {
 namespace {
-
-constexpr float kTalkTtl = 2.0f;
 
 AIBrain* UnitOf(Object* object) {
   if (object == nullptr || !object->IsKindOf(NetworkObjectKind::Person)) return nullptr;
@@ -74,8 +70,7 @@ void ConversationInitiate(AIBrain& speaker, AIBrain* receiver, const Ref<KBMessa
     base->ApplySpecials(*message, KBParents(parents.data(), parents.size()));
   }
   if (speaker.GetLifeState() != 0 || base == nullptr || receiver == nullptr || !receiver->CanAct() || !message) return;
-  ChooseTalkChannel(speaker, receiver, forceRadio, channel)
-      .EnqueueMessage(Ref<RadioMessage>(new RadioMessageTalk(message, &speaker, receiver, conversation::kTalkTtl)));
+  speaker.SendTalk(receiver, message, forceRadio, channel);
 }
 
 void ConversationReact(AIBrain& receiver, AIBrain* speaker, const Ref<KBMessageInfo>& message) {

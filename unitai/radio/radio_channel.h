@@ -53,6 +53,8 @@ class RadioChannelWorld {
   // without a World.
   virtual RadioChannel* WorldGlobalChannel() { return nullptr; }
   virtual RadioChannel* WorldCustomChannelInUse(int32_t index) { return nullptr; }
+  // The person is a member of custom channel 0 to 9.
+  virtual bool IsCustomChannelMember(int32_t index, const Person& person) const { return false; }
 };
 RadioChannelWorld& TheRadioChannelWorld();
 RadioChannelWorld* InstallRadioChannelWorld(RadioChannelWorld* world);

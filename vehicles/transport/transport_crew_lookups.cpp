@@ -194,8 +194,7 @@ bool Transport::IsCrewMember(const Person& person) const {
 }
 
 float TransportType::GetMaxWeaponRange() const {
-  // The entity type's own weapons come with the weapons layer.
-  float range = 0.0f;
+  float range = MaxWeaponRange();
   ScanWeaponRange scan(range);
   ForEachTurretType(scan);
   return range;

@@ -7,6 +7,7 @@
 #include "entities/person.h"
 #include "entities/type_config_reads.h"
 #include "entities/view_pars.h"
+#include "entities/weapons_state.h"
 #include "vehicles/crew_functor_interfaces.h"
 #include "vehicles/vehicle_config_reads.h"
 #include "vehicles/vehicle_world.h"
@@ -35,6 +36,7 @@ TurretType::TurretType(const ParamEntryPtr& cls, TurretTreeBudget& budget, int32
   LoadNested(budget, depth);
   weaponNames = RequiredTexts(cls, "weapons");
   magazineNames = RequiredTexts(cls, "magazines");
+  maxWeaponRange = cls ? CurrentWeaponItems().MaxWeaponRange(*cls) : 0.0f;
   primaryGunner = RequiredBool(cls, "primaryGunner");
   primaryObserver = RequiredBool(cls, "primaryObserver");
   hasGunner = RequiredBool(cls, "hasGunner");

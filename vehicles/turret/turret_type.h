@@ -100,6 +100,8 @@ class TurretType : public RefCount {
   // The position's "weapons" and "magazines" class names.
   AutoArray<RString> weaponNames;
   AutoArray<RString> magazineNames;
+  // The longest range the turret's weapons shoot, metres.
+  float maxWeaponRange = 0.0f;
   RString gunnerName;
   RString gunnerAction;
   RString gunnerInAction;

@@ -16,20 +16,10 @@
 
 #include "core/strings/rstring.h"
 #include "exprscript/game_state.h"
+#include "network/server/chat_list_sink.h"
 
 class EntityAI;
 class NetworkManager;
-
-namespace chat_channel {
-inline constexpr int32_t kNone = -1;
-inline constexpr int32_t kGlobal = 0;
-inline constexpr int32_t kVehicle = 1;
-inline constexpr int32_t kDirect = 5;
-inline constexpr int32_t kFirstCustom = 6;
-inline constexpr int32_t kLastCustom = 15;
-inline constexpr int32_t kStatus = 16;
-inline constexpr int32_t kSystem = 17;
-}  // namespace chat_channel
 
 // The process's chat list. The stand-in drops every line: nobody reads the
 // chat on this server until the list exists.

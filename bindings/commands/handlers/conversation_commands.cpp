@@ -1,15 +1,17 @@
 #include "bindings/commands/handlers/conversation_commands.h"
 
+#include <climits>
 #include <cmath>
 
-#include "core/diagnostics.h"
-#include "core/strings/c_string.h"
-#include "entities/person.h"
 #include "bindings/commands/handlers/world_script_objects.h"
 #include "bindings/commands/values/game_types.h"
 #include "bindings/commands/values/handler_conventions.h"
+#include "core/diagnostics.h"
+#include "core/strings/c_string.h"
+#include "entities/person.h"
 #include "exprscript/script_file_search.h"
 #include "game/characters/man/kb_topic.h"
+#include "network/server/chat_list_sink.h"
 #include "unitai/ai_brain.h"
 #include "unitai/kb/conversation.h"
 #include "unitai/kb/kb_center.h"
@@ -17,26 +19,13 @@
 
 namespace {
 
-// The chat channels a told sentence may name for its radio, case ignored.
-struct ChannelName {
-  const char* name;
-  int32_t channel;
-};
-constexpr ChannelName kChannelNames[] = {
-    {"NONE", -1},          {"GLOBAL", 0},          {"VEHICLE", 1},   {"ITEM_TRANSMITTER", 2},
-    {"PUBLIC_ADDRESS", 3}, {"ITEM_MEGAPHONE", 4},  {"DIRECT", 5},    {"CUSTOM1", 6},
-    {"CUSTOM2", 7},        {"CUSTOM3", 8},         {"CUSTOM4", 9},   {"CUSTOM5", 10},
-    {"CUSTOM6", 11},       {"CUSTOM7", 12},        {"CUSTOM8", 13},  {"CUSTOM9", 14},
-    {"CUSTOM10", 15},
-};
 // A script's custom index n is chat channel n + 5.
 constexpr int32_t kCustomChannelOffset = 5;
 
+// The chat channel a told sentence names for its radio, case ignored.
 int32_t ChannelOfName(const char* name) {
-  for (const ChannelName& row : kChannelNames) {
-    if (StrICmp(row.name, name) == 0) return row.channel;
-  }
-  return ConversationSentence::kNoChannel;
+  const int32_t channel = ChatChannelOfName(name);
+  return channel != INT32_MIN ? channel : ConversationSentence::kNoChannel;
 }
 
 Person* PersonOf(const GameValue& value) {

@@ -2985,3 +2985,28 @@ class CfgInGameUI {
     texture270 = "core\data\ui\compass_270_ca.paa";
   };
 };
+// The chat list's layout: six rows at the bottom left, the channel
+// colours and the box behind each line; during a mission a taller list.
+class RscChatListDefault {
+  x = 0.02;
+  y = 0.62;
+  w = 0.6;
+  h = 0.03;
+  rows = 6;
+  font = "DebugSans";
+  size = 0.025;
+  shadow = 1;
+  shadowColor[] = {0, 0, 0, 0.5};
+  colorBackground[] = {0, 0, 0, 0.5};
+  colorPlayerBackground[] = {0.2, 0.2, 0.2, 0.5};
+  colorGlobalChannel[] = {0.8, 0.8, 0.8, 1};
+  colorVehicleChannel[] = {0.9, 0.8, 0, 1};
+  colorDirectChannel[] = {0.9, 0, 0.8, 1};
+  colorSystemChannel[] = {1, 0.1, 0.1, 1};
+  colorStatusChannel[] = {0.8, 0.8, 0.8, 1};
+  colorGreen[] = {0, 0.8, 0, 1};
+};
+class RscChatListMission : RscChatListDefault {
+  y = 0.5;
+  rows = 10;
+};

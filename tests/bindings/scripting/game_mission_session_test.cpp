@@ -8,6 +8,7 @@
 
 #include "bindings/scripting/game_object.h"
 #include "missions/mission_location.h"
+#include "tests/bindings/scripting/recording_chat_list.h"
 #include "tests/support/temp_dir.h"
 #include "world/world_chat.h"
 
@@ -18,7 +19,6 @@ using vorn::test::TempDir;
 // Notes what the operations asked of the user interface and the network.
 class RecordingSession final : public game::GameSessionInterface {
  public:
-  void LoadChatLayout(const char* resource) override { calls.push_back(std::string("layout ") + resource); }
   void SetPendingInvitationResource(const char* resource) override {
     calls.push_back(std::string("invitation ") + resource);
   }
@@ -56,27 +56,19 @@ class GameMissionSessionTest : public ::testing::Test {
 };
 
 TEST_F(GameMissionSessionTest, TheMissionsChannelsAreRoundedToTheNearestAndReplaceTheOldOnes) {
+  game::test::RecordingChatList chat;
+  chat.active = 5;
   game::TheDisabledChatChannels().Disable(5);
-  game::TheChatList().Add("old line");
   dir_.Write("mpmissions/demo.w/description.ext", "disableChannels[] = {2.6, 0, 1.4};\n");
   ASSERT_TRUE(SelectMission("w", "demo", kMultiplayerMissionsDirectory, false));
   game::InitMissionChat();
   EXPECT_EQ(game::TheDisabledChatChannels().Channels(), (std::set<int32_t>{0, 1, 3}));
-  EXPECT_TRUE(game::TheChatList().Lines().empty());
-  EXPECT_TRUE(game::TheChatList().Initialised());
-  EXPECT_EQ(session_.calls, (std::vector<std::string>{"layout RscChatListMission",
-                                                      "invitation RscPendingInvitationInGame"}));
+  EXPECT_EQ(chat.calls,
+            (std::vector<std::string>{"clear", "layout RscChatListMission", "select 5"}));
+  EXPECT_EQ(session_.calls, std::vector<std::string>{"invitation RscPendingInvitationInGame"});
   ClearMissionLocation();
   game::InitMissionChat();
   EXPECT_TRUE(game::TheDisabledChatChannels().Channels().empty());
-}
-
-TEST(ChatList, KeepsTheLast100Lines) {
-  game::ChatList list;
-  for (int i = 0; i < 150; ++i) list.Add("line " + std::to_string(i));
-  ASSERT_EQ(list.Lines().size(), game::ChatList::kMaxLines);
-  EXPECT_EQ(list.Lines().front(), "line 50");
-  EXPECT_EQ(list.Lines().back(), "line 149");
 }
 
 TEST_F(GameMissionSessionTest, DialogResultsByKindAndButton) {

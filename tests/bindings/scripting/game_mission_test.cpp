@@ -15,6 +15,7 @@
 #include "bindings/scripting/quillon_api.h"
 #include "bindings/scripting/script_projects.h"
 #include "tests/bindings/scripting/game_scripts_fixture.h"
+#include "tests/bindings/scripting/recording_chat_list.h"
 #include "tests/src/script/support/compile_source.h"
 #include "world/title_effect.h"
 #include "world/world.h"
@@ -40,6 +41,19 @@ class GameMissions : public GameScriptsTest {
 
   GameWorldScriptHost host_;
 };
+
+TEST_F(GameMissions, AMissionClassWithoutItsOwnInitStillStarts) {
+  std::string mission = kMissionSource;
+  const std::string init =
+      "\toverride void OnInit() { g_Trace = g_Trace + \"init \" + m_Name + \";\"; }\n";
+  ASSERT_NE(mission.find(init), std::string::npos);
+  mission.erase(mission.find(init), init.size());
+  Start(mission);
+  host_.CreateMission("plain");
+  EXPECT_EQ(Trace(), "start plain;");
+  host_.CreateMission("again");
+  EXPECT_EQ(Trace(), "start again;") << "a new mission module, its own trace";
+}
 
 TEST_F(GameMissions, ASecondMissionStartsOnlyAfterTheFirstFinishedAndWasDestroyed) {
   Start();
@@ -299,9 +313,9 @@ TEST_F(GameScriptsTest, TheLaunchersDeferredCallsWaitOnTheGamesQueue) {
   game.Calls().RunAll();
   EXPECT_EQ(runs, 2);
 
-  TheChatList().Add("a line");
+  test::RecordingChatList chat;
   network.ClearChat();
-  EXPECT_TRUE(TheChatList().Lines().empty());
+  EXPECT_EQ(chat.calls, std::vector<std::string>{"clear"});
 }
 
 }  // namespace

@@ -9,16 +9,17 @@
 #include <string>
 
 #include "banks/streams/output_stream.h"
-#include "exprscript/game_namespace.h"
-#include "exprscript/game_state.h"
-#include "exprscript/game_value.h"
 #include "bindings/scripting/game_mission_session.h"
 #include "bindings/scripting/serialization_contexts.h"
 #include "bindings/scripting/session_natives.h"
+#include "exprscript/game_namespace.h"
+#include "exprscript/game_state.h"
+#include "exprscript/game_value.h"
 #include "network/formats/system/script_and_action_messages.h"
 #include "persistence/hive.h"
 #include "persistence/hive_events.h"
 #include "tests/bindings/scripting/game_scripts_fixture.h"
+#include "tests/bindings/scripting/recording_chat_list.h"
 
 namespace game::test {
 namespace {
@@ -170,7 +171,6 @@ class ScriptRpcNatives : public GameScriptsTest {
  protected:
   ScriptRpcNatives() {
     DrainTimedEvents();
-    TheChatList().Clear();
     std::string game = kGameSource;
     const std::string head = "class CGame\n{\n";
     game.insert(game.find(head) + head.size(), kRpcDeclarations);
@@ -184,7 +184,6 @@ class ScriptRpcNatives : public GameScriptsTest {
   ~ScriptRpcNatives() override {
     if (GetGameScriptModule() != nullptr) Call("Forget");
     DrainTimedEvents();
-    TheChatList().Clear();
   }
   void SetUp() override { ASSERT_TRUE(loaded_) << PrintToString(Errors()); }
 
@@ -307,14 +306,15 @@ TEST_F(ScriptRpcNatives, RespawnChatAndClipboard) {
   Call("Respawn");
   EXPECT_EQ(CountLines("Unable to respawn player."), 0u);
 
+  test::RecordingChatList chat;
   Call("ChatPlayer", {int32_t{0}, "#login secret"});
   Call("ChatPlayer", {int32_t{0}, "hello all"});
   Call("Chat", {"system", "note"});
-  const std::deque<std::string>& lines = TheChatList().Lines();
+  const std::vector<std::string>& lines = chat.lines;
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], "0 : #login secret") << "a command is listed without a sender";
   EXPECT_NE(lines[1].find("hello all"), std::string::npos);
-  EXPECT_EQ(lines[2], "16 : system note");
+  EXPECT_EQ(lines[2], "16 : system [note]");
 
   Call("Copy", {"copied text"});
   Call("Paste");

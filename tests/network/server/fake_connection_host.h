@@ -94,7 +94,7 @@ class FakeConnectionHost : public IConnectionHost {
   }
   void SessionSetLocked(bool locked) override { sessionLocks.push_back(locked); }
   void ForceSessionInfoUpdate() override { ++sessionInfoUpdates; }
-  void SystemChat(const std::string& text, bool console) override {
+  void SystemChat(const std::string& text, bool console, int32_t exceptPlayer) override {
     chats.push_back(text);
     if (console) consoleLines.push_back(text);
   }

@@ -1,7 +1,7 @@
 // The sample game: it says when it was made, for which build, the island's
 // start date, a few of the game's constants, whether the engine has its
-// physics and what an earlier run left in the profile, beats every ten seconds of game time and tells each change of
-// the server's state.
+// physics and what an earlier run left in the profile, beats every ten seconds of game time and
+// tells each change of the server's state and each line of its chat list.
 
 class SampleGame extends CGame
 {
@@ -200,6 +200,13 @@ class SampleGame extends CGame
 	{
 		if (eventTypeId == NetworkManagerServerEventTypeID)
 			Print("Sample game: the server's state changed");
+		// Every line of the server's chat list: notices, players' chat.
+		if (eventTypeId == ChatMessageEventTypeID)
+		{
+			ChatMessageEventParams chat = (ChatMessageEventParams)params;
+			if (chat)
+				Print("Sample game: chat on channel " + chat.param1.ToString() + " from '" + chat.param2 + "': " + chat.param3);
+		}
 	}
 
 	// A client's call of type 7 carries a text and a number; the game

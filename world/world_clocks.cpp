@@ -32,6 +32,13 @@ void World::SetDate(int32_t year, int32_t month, int32_t day, int32_t hour, int3
   scene.ResetShadowCache(1);
 }
 
+void World::ApplyDate() {
+  // The date clock is the global one: the sun and moon follow it, and the
+  // landscape's light is taken again.
+  TheWorldScene().UpdateSunMoon();
+  if (landscape_ != nullptr) landscape_->MarkCloudCoverStale();
+}
+
 void World::UpdateSkyTime(WorldSky* sky, double engineSeconds) const {
   if (sky == nullptr || !sky->HasActiveRenderer()) return;
   const Clock& clock = TheGameGlobals().dateClock;

@@ -14,6 +14,7 @@
 namespace {
 
 WorldScene* installedScene = nullptr;
+WorldSceneFactory sceneFactory = nullptr;
 
 // The fog never comes nearer than the visibility update allows beyond it.
 constexpr float kFogMargin = 20.0f;
@@ -90,4 +91,14 @@ WorldScene* InstallWorldScene(WorldScene* scene) {
   WorldScene* const previous = installedScene;
   installedScene = scene;
   return previous;
+}
+
+WorldSceneFactory InstallWorldSceneFactory(WorldSceneFactory factory) {
+  const WorldSceneFactory previous = sceneFactory;
+  sceneFactory = factory;
+  return previous;
+}
+
+std::unique_ptr<WorldScene> MakeWorldScene() {
+  return sceneFactory != nullptr ? sceneFactory() : nullptr;
 }

@@ -6,10 +6,11 @@
 // holds the settings the view distance reads from "CfgDefaultSettings".
 
 #include <cstdint>
+#include <memory>
 
+#include "banks/streams/load_save_error.h"
 #include "core/math/matrix4.h"
 #include "core/math/vector3.h"
-#include "banks/streams/load_save_error.h"
 
 // The scene's settings the view distance is made of, metres.
 struct SceneViewSettings {
@@ -25,6 +26,8 @@ struct SceneViewSettings {
 };
 
 class DrawWalkScene;
+class EngineSceneProperties;
+class Landscape;
 class Entity;
 class FrameDrawPassRecord;
 class ParamArchive;
@@ -48,8 +51,14 @@ struct CameraPerspective {
 class WorldScene {
  public:
   virtual ~WorldScene() = default;
-  // The scene's core data with the sky textures (lower-cased names).
-  virtual void LoadCoreData(const char* skyTexture, const char* skyTextureReflected) {}
+  // The scene's core data with the sky textures (lower-cased names), on the
+  // landscape the World loaded (null: the World's construction, which
+  // loads only the sky).
+  virtual void LoadCoreData(Landscape* landscape, const char* skyTexture,
+                            const char* skyTextureReflected) {}
+  // What the drawing engine reads of the scene (null: the engine's own
+  // defaults).
+  virtual EngineSceneProperties* SceneProperties() { return nullptr; }
   // The scene's per-frame draw lists and light lists emptied.
   virtual void Reset() {}
   // The world class's "Lighting" class (null: none) as the lighting table.
@@ -190,5 +199,14 @@ class WorldScene {
 
 // The installed scene; never null.
 WorldScene& TheWorldScene();
-// Installs one (null: the stand-in again) and returns the previous.
+// Installs one (null: the stand-in again) and returns the previous. The
+// World publishes the scene it made this way while it lives.
 WorldScene* InstallWorldScene(WorldScene* scene);
+
+// What makes a World's own scene; without one a World keeps to the
+// installed scene.
+using WorldSceneFactory = std::unique_ptr<WorldScene> (*)();
+// Installs the factory (null: none) and returns the previous one.
+WorldSceneFactory InstallWorldSceneFactory(WorldSceneFactory factory);
+// A new scene from the installed factory; null without one.
+std::unique_ptr<WorldScene> MakeWorldScene();

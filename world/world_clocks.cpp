@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <ctime>
 
+#include "landscape/landscape.h"
 #include "network/messages/network_object.h"
 #include "world/game_globals.h"
 #include "world/world.h"

@@ -3,7 +3,7 @@
 // scene, the animation system's per-frame work, and the hooks of the newer
 // engine that the frame calls. The drawing and engine layers install their
 // own; the stand-in has no scene and no engine, so nothing is drawn, and
-// holds the settings the view distance reads from "CfgDefaultSettings".
+// answers the view settings' defaults.
 
 #include <cstdint>
 #include <memory>
@@ -14,13 +14,13 @@
 
 // The scene's settings the view distance is made of, metres.
 struct SceneViewSettings {
-  float userViewDistance = 1600.0f;
+  float userViewDistance = 900.0f;
   float userTerrainGrid = 12.5f;
-  float defaultVisibility = 1600.0f;
+  float defaultVisibility = 900.0f;
   float defaultTerrainGrid = 12.5f;
   // Negative: derived from the view distance.
   float preferredObjectViewDistance = -1.0f;
-  float shadowDistance = 100.0f;
+  float shadowDistance = 250.0f;
   // The distance the fog allows; the stand-in has no fog limit.
   float fogDistance = 1.0e10f;
 };
@@ -191,7 +191,6 @@ class WorldScene {
   float CloudCover() const { return cloudCover_; }
 
  private:
-  bool settingsRead_ = false;
   SceneViewSettings settings_;
   float cloudCover_ = 0.0f;
   float defaultHazeDistance_ = 0.0f;

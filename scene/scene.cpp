@@ -12,7 +12,6 @@
 #include "engine/engine.h"
 #include "landscape/landscape.h"
 #include "models/lod_shape.h"
-#include "models/shape_bank.h"
 #include "objects/object.h"
 #include "objects/object_variants.h"
 #include "textures/texture.h"
@@ -266,8 +265,4 @@ class PublishedScene final {
 
 void InstallSceneFactory() {
   InstallWorldSceneFactory(&scene_detail::PublishedScene::Make);
-}
-
-void ReleaseSceneCaches() {
-  GShapeBank().ClearCaches();
 }

@@ -285,5 +285,3 @@ SceneSettingsFiles ProcessSceneSettingsFiles();
 // Installs the factory through which every World makes its Scene with the
 // process's engine and settings files.
 void InstallSceneFactory();
-// After the World is gone: the model bank's caches flushed.
-void ReleaseSceneCaches();

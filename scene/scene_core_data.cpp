@@ -12,7 +12,9 @@
 #include "engine/engine.h"
 #include "landscape/landscape.h"
 #include "landscape/weather.h"
+#include "models/face_data.h"
 #include "models/lod_shape.h"
+#include "models/shape.h"
 #include "models/shape_bank.h"
 #include "objects/object_variants.h"
 #include "scene/scene.h"
@@ -25,6 +27,7 @@ namespace {
 constexpr uint32_t kCloudletFlags = 0x28C130;
 constexpr uint32_t kAuxiliaryFlags = 0x280100;
 constexpr uint32_t kDecalFlags = 0x28C132;
+constexpr uint32_t kDecalFaceFlag = 256;
 constexpr int32_t kDecalLoadFlags = 32;
 constexpr int32_t kPaperCarLoadFlags = 3;
 constexpr float kStartWind = 0.1f;
@@ -166,5 +169,15 @@ void Scene::SetSkyColors(const Color& sky, const Color& skyTop) {
 void Scene::PrepareDecalShape(LODShape* model) {
   if (model == nullptr) return;
   model->AddSpecialFlags(scene_core_data::kDecalFlags);
+  // Every face of a decal is drawn as one.
+  ShapeBank& bank = GShapeBank();
+  for (int32_t index = 0; index < model->LevelCount(); ++index) {
+    Shape* const level = model->LevelShape(index);
+    if (level == nullptr) continue;
+    bank.LockLevel(*level, model->LevelRef(index));
+    for (ShapeSection& section : level->Sections())
+      section.special |= scene_core_data::kDecalFaceFlag;
+    bank.UnlockLevel(*level);
+  }
   if (model->animationType == 1) model->animationType = 0;
 }

@@ -14,13 +14,16 @@
 #include "entities/lights/light_point.h"
 #include "entities/lights/scene_lights.h"
 #include "landscape/landscape.h"
+#include "models/face_data.h"
 #include "models/lod_shape.h"
+#include "models/shape.h"
 #include "scene/scene.h"
 #include "scene/scene_thunderbolt_light.h"
 #include "tests/landscape/landscape_fixture.h"
 #include "tests/support/fixed_answer_engine.h"
 #include "tests/weather/weather_config_fixture.h"
 #include "tests/world/global_config_text.h"
+#include "tools/model_builder/model_builder.h"
 #include "weather/simulated_weather.h"
 #include "world/game_globals.h"
 
@@ -202,6 +205,23 @@ TEST_F(SceneLandscapeLightingTest, TheCoreModelsLoadOnceWithTheDefaultGizmo) {
   EXPECT_STREQ(scene_->Model(CoreModel::GizmoModel)->name.CStr(), "core\\default\\default.p3d");
   scene_->LoadCoreData(&engine_, &landscape, "", "");
   EXPECT_EQ(scene_->Model(CoreModel::CraterShell), shell);
+}
+
+TEST(SceneCoreDataTest, ADecalsFacesAreMarkedAndItStopsAnimating) {
+  std::string error;
+  const Ref<LODShape> decal = model_builder::BuildModel(
+      R"({"levels": [{"resolution": 1.0, "quads": [{"corners": [[0, 0, 0], [1, 0, 0], [1, 1, 0], [0, 1, 0]],
+                                                     "texture": "decal.paa"}]}]})",
+      "decal.p3d", error);
+  ASSERT_NE(decal, nullptr) << error;
+  decal->animationType = 1;
+  Scene scene(nullptr, {});
+  scene.PrepareDecalShape(decal.Get());
+  EXPECT_EQ(decal->animationType, 0);
+  Shape* const level = decal->LevelShape(0);
+  ASSERT_NE(level, nullptr);
+  ASSERT_GT(level->Sections().Size(), 0);
+  for (const ShapeSection& section : level->Sections()) EXPECT_NE(section.special & 256u, 0u);
 }
 
 TEST(SceneCoreDataTest, WithoutASkyTextureBothSkyColoursAreWhite) {

@@ -667,6 +667,8 @@ class Engine {
   const Color& MainLightColor() const { return mainLightColor_; }
   const Color& SecondLightColor() const { return secondLightColor_; }
   const Color& SceneOutputColor() const { return sceneOutputColor_; }
+  // What the scene's light colours are scaled by (white unless set).
+  const Color& ModulateColor() const { return modulateColor_; }
   void SetDisplayAspect(int32_t numerator, int32_t denominator);
   // The UI area of a video options preset for the screen's aspect and
   // triple-head choice, and that preset made the engine's.

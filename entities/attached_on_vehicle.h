@@ -7,10 +7,10 @@
 #include <cstdint>
 
 #include "banks/streams/load_save_error.h"
+#include "core/math/frame_base.h"
 #include "core/math/matrix4.h"
 #include "core/math/vector3.h"
 #include "entities/entity_world.h"
-#include "objects/frame_base.h"
 #include "objects/object_link.h"
 
 class Entity;

@@ -5,8 +5,8 @@
 
 #include <functional>
 
+#include "core/math/frame_base.h"
 #include "core/ref_count.h"
-#include "objects/frame_base.h"
 
 class ObjectVisualState : public FrameBase, public RefCount {
  public:

@@ -222,6 +222,8 @@
 #include "resources/meshes/mesh_object.h"
 #include "resources/resource_loader_hooks.h"
 #include "resources/resources_start_up.h"
+#include "scene/scene.h"
+#include "scene/scene_thunderbolt_light.h"
 #include "server/character_population.h"
 #include "server/custom_face_folders.h"
 #include "server/input_links.h"
@@ -316,7 +318,6 @@
 #include "world/game_globals.h"
 #include "world/person_seats.h"
 #include "world/radio_channel_world.h"
-#include "world/server_world_scene.h"
 #include "world/unit_world_radio.h"
 #include "world/world.h"
 #include "world/world_input_steppable.h"
@@ -975,9 +976,12 @@ int main(int argc, char** argv) {
     });
     hitHistory.EndFrame();
   });
-  // The scene keeps the sun and moon of the game date: the main light the
-  // cloud cover and the scripts' sun and moon queries read.
-  InstallServerWorldScene();
+  // Every World makes its Scene: the camera, the view settings of the
+  // player profile, the core models, the main light of the game date and
+  // the fog. A thunderbolt's flash lights it as a point light.
+  InstallSceneFactory();
+  static SceneThunderboltLight thunderboltLight;
+  InstallThunderboltLight(&thunderboltLight);
   static ServerWorldObjectClasses worldObjectClasses;
   InstallScriptWorldObjectClasses(&worldObjectClasses);
   // Script-dropped particles, their scripts and the particle source entities.

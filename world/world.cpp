@@ -147,8 +147,16 @@ World::World(Engine* engine, bool startUp, const ScriptClock* scriptClock)
     const ParamEntryPtr worlds = GlobalConfig().FindEntry("CfgWorlds");
     return worlds ? worlds->FindEntry("DefaultWorld") : ParamEntryPtr();
   }();
-  TheWorldScene().LoadCoreData(LowerTextMember(defaultWorld, "skyTexture").CStr(),
-                               LowerTextMember(defaultWorld, "skyTextureR").CStr());
+  // The World's own scene reads the user's settings as it is made, loads
+  // its sky, and only then becomes the scene everyone reaches.
+  scene_ = MakeWorldScene();
+  WorldScene& scene = scene_ != nullptr ? *scene_ : TheWorldScene();
+  scene.LoadCoreData(nullptr, LowerTextMember(defaultWorld, "skyTexture").CStr(),
+                     LowerTextMember(defaultWorld, "skyTextureR").CStr());
+  if (scene_ != nullptr) {
+    previousScene_ = InstallWorldScene(scene_.get());
+    if (engine_ != nullptr) engine_->SetSceneProperties(scene_->SceneProperties());
+  }
   SeedRandomFromClock();
   ResetCustomChannels();
   TheWorldScene().UpdateSunMoon();
@@ -173,6 +181,13 @@ World::~World() {
   TheWorldScriptHost().DetachWorld(*this);
   ResetCustomChannels();
   objectServices_.reset();
+  // The scene goes after its draw lists were cleared above; it writes the
+  // view settings back as it goes.
+  if (scene_ != nullptr) {
+    if (engine_ != nullptr) engine_->SetSceneProperties(nullptr);
+    InstallWorldScene(previousScene_);
+    scene_.reset();
+  }
   if (processWorld == this) processWorld = nullptr;
   if (gameClock_ != nullptr && &CurrentNetworkGameClock() == gameClock_.get()) {
     InstallNetworkGameClock(previousGameClock_);

@@ -58,6 +58,7 @@
 #include "world/world_voices.h"
 
 class Engine;
+class WorldScene;
 class Entity;
 struct InventoryActionsRequest;
 class Landscape;
@@ -217,6 +218,9 @@ class World : public zrn::Instance {
   // the year decides February's length and the clocks take it as
   // 1800..3000. The sun and moon follow and the shadow cache is dropped.
   void SetDate(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute);
+  // The current date applied again: the sun and moon and the landscape's
+  // light follow it (the scene's view settings call it when they change).
+  void ApplyDate();
   // Hands the newer engine's sky its time: the engine's running time, the
   // inverse of the date clock's acceleration (at least 1), the time of day
   // and the scene's main light. Nothing without a sky with a renderer.
@@ -1100,6 +1104,10 @@ class World : public zrn::Instance {
 
   Engine* engine_;
   Landscape* landscape_;
+  // The scene the World made for itself (null: it uses the installed one)
+  // and the one it replaced while it lives.
+  std::unique_ptr<WorldScene> scene_;
+  WorldScene* previousScene_ = nullptr;
   CellUseWindow cellWindow_;
   // Set for the whole of Serialize.
   bool serializing_ = false;

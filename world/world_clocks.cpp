@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <ctime>
 
+#include "landscape/landscape.h"
 #include "network/messages/network_object.h"
 #include "world/game_globals.h"
 #include "world/world.h"
@@ -30,6 +31,13 @@ void World::SetDate(int32_t year, int32_t month, int32_t day, int32_t hour, int3
   WorldScene& scene = TheWorldScene();
   scene.UpdateSunMoon();
   scene.ResetShadowCache(1);
+}
+
+void World::ApplyDate() {
+  // The date clock is the global one: the sun and moon follow it, and the
+  // landscape's light is taken again.
+  TheWorldScene().UpdateSunMoon();
+  if (landscape_ != nullptr) landscape_->MarkCloudCoverStale();
 }
 
 void World::UpdateSkyTime(WorldSky* sky, double engineSeconds) const {

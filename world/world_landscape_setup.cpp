@@ -277,7 +277,7 @@ void World::InitLandscape(Landscape* landscape) {
   const ParamEntryPtr defaultWorld = DefaultWorldClass();
   const std::string sky = LowerText(defaultWorld, "skyTexture");
   const std::string skyReflected = LowerText(defaultWorld, "skyTextureR");
-  TheWorldScene().LoadCoreData(sky.c_str(), skyReflected.c_str());
+  TheWorldScene().LoadCoreData(landscape, sky.c_str(), skyReflected.c_str());
   // 2.
   services.LoadActionTypes(GlobalClass("CfgActions"));
   // 3.

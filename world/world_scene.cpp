@@ -2,27 +2,20 @@
 
 #include <algorithm>
 
-#include "config/global_config.h"
-#include "config/param_file.h"
-#include "game/events/game_events.h"
-#include "src/system/engine.h"
 #include "entities/entity.h"
+#include "game/events/game_events.h"
 #include "landscape/landscape.h"
+#include "src/system/engine.h"
 #include "world/game_globals.h"
 #include "world/world_inventory_actions.h"
 
 namespace {
 
 WorldScene* installedScene = nullptr;
+WorldSceneFactory sceneFactory = nullptr;
 
 // The fog never comes nearer than the visibility update allows beyond it.
 constexpr float kFogMargin = 20.0f;
-
-void ReadFloat(const ParamEntryPtr& owner, const char* key, float& value) {
-  if (!owner) return;
-  const ParamEntryPtr entry = owner->FindEntry(key);
-  if (entry && !entry->IsClass()) value = entry->GetFloat();
-}
 
 }  // namespace
 
@@ -55,18 +48,6 @@ void WorldScene::PostInventoryActionsEvent(const InventoryActionsRequest& reques
 }
 
 SceneViewSettings WorldScene::ViewSettings() {
-  if (!settingsRead_) {
-    settingsRead_ = true;
-    const ParamEntryPtr defaults = GlobalConfig().FindEntry("CfgDefaultSettings");
-    if (defaults && defaults->IsClass()) {
-      ReadFloat(defaults, "viewDistance", settings_.userViewDistance);
-      ReadFloat(defaults, "terrainGrid", settings_.userTerrainGrid);
-      ReadFloat(defaults, "defaultVisibility", settings_.defaultVisibility);
-      ReadFloat(defaults, "defaultTerrainGrid", settings_.defaultTerrainGrid);
-      ReadFloat(defaults, "preferredObjectViewDistance", settings_.preferredObjectViewDistance);
-      ReadFloat(defaults, "shadowZDistance", settings_.shadowDistance);
-    }
-  }
   return settings_;
 }
 
@@ -77,7 +58,6 @@ void WorldScene::UpdateVisibility() {
 }
 
 void WorldScene::SetPreferredObjectViewDistance(float distance) {
-  ViewSettings();
   settings_.preferredObjectViewDistance = std::min(distance, settings_.userViewDistance);
 }
 
@@ -90,4 +70,14 @@ WorldScene* InstallWorldScene(WorldScene* scene) {
   WorldScene* const previous = installedScene;
   installedScene = scene;
   return previous;
+}
+
+WorldSceneFactory InstallWorldSceneFactory(WorldSceneFactory factory) {
+  const WorldSceneFactory previous = sceneFactory;
+  sceneFactory = factory;
+  return previous;
+}
+
+std::unique_ptr<WorldScene> MakeWorldScene() {
+  return sceneFactory != nullptr ? sceneFactory() : nullptr;
 }

@@ -3,28 +3,31 @@
 // scene, the animation system's per-frame work, and the hooks of the newer
 // engine that the frame calls. The drawing and engine layers install their
 // own; the stand-in has no scene and no engine, so nothing is drawn, and
-// holds the settings the view distance reads from "CfgDefaultSettings".
+// answers the view settings' defaults.
 
 #include <cstdint>
+#include <memory>
 
+#include "banks/streams/load_save_error.h"
 #include "core/math/matrix4.h"
 #include "core/math/vector3.h"
-#include "banks/streams/load_save_error.h"
 
 // The scene's settings the view distance is made of, metres.
 struct SceneViewSettings {
-  float userViewDistance = 1600.0f;
+  float userViewDistance = 900.0f;
   float userTerrainGrid = 12.5f;
-  float defaultVisibility = 1600.0f;
+  float defaultVisibility = 900.0f;
   float defaultTerrainGrid = 12.5f;
   // Negative: derived from the view distance.
   float preferredObjectViewDistance = -1.0f;
-  float shadowDistance = 100.0f;
+  float shadowDistance = 250.0f;
   // The distance the fog allows; the stand-in has no fog limit.
   float fogDistance = 1.0e10f;
 };
 
 class DrawWalkScene;
+class EngineSceneProperties;
+class Landscape;
 class Entity;
 class FrameDrawPassRecord;
 class ParamArchive;
@@ -48,8 +51,14 @@ struct CameraPerspective {
 class WorldScene {
  public:
   virtual ~WorldScene() = default;
-  // The scene's core data with the sky textures (lower-cased names).
-  virtual void LoadCoreData(const char* skyTexture, const char* skyTextureReflected) {}
+  // The scene's core data with the sky textures (lower-cased names), on the
+  // landscape the World loaded (null: the World's construction, which
+  // loads only the sky).
+  virtual void LoadCoreData(Landscape* landscape, const char* skyTexture,
+                            const char* skyTextureReflected) {}
+  // What the drawing engine reads of the scene (null: the engine's own
+  // defaults).
+  virtual EngineSceneProperties* SceneProperties() { return nullptr; }
   // The scene's per-frame draw lists and light lists emptied.
   virtual void Reset() {}
   // The world class's "Lighting" class (null: none) as the lighting table.
@@ -182,7 +191,6 @@ class WorldScene {
   float CloudCover() const { return cloudCover_; }
 
  private:
-  bool settingsRead_ = false;
   SceneViewSettings settings_;
   float cloudCover_ = 0.0f;
   float defaultHazeDistance_ = 0.0f;
@@ -190,5 +198,14 @@ class WorldScene {
 
 // The installed scene; never null.
 WorldScene& TheWorldScene();
-// Installs one (null: the stand-in again) and returns the previous.
+// Installs one (null: the stand-in again) and returns the previous. The
+// World publishes the scene it made this way while it lives.
 WorldScene* InstallWorldScene(WorldScene* scene);
+
+// What makes a World's own scene; without one a World keeps to the
+// installed scene.
+using WorldSceneFactory = std::unique_ptr<WorldScene> (*)();
+// Installs the factory (null: none) and returns the previous one.
+WorldSceneFactory InstallWorldSceneFactory(WorldSceneFactory factory);
+// A new scene from the installed factory; null without one.
+std::unique_ptr<WorldScene> MakeWorldScene();

@@ -6,11 +6,11 @@
 #include <cstdint>
 
 #include "core/math/color.h"
+#include "core/math/frame_base.h"
 #include "core/math/matrix4.h"
 #include "core/math/scalar.h"
 #include "core/math/vector3.h"
 #include "entities/lights/light.h"
-#include "objects/frame_base.h"
 
 // A light with a frame. The frame is its own unless a derived class that
 // keeps one elsewhere (on a vehicle) binds it.

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "core/math/frame_base.h"
 #include "entities/entity.h"
 #include "landscape/landscape.h"
 #include "landscape/line_collision.h"
 #include "objects/collision_buffer.h"
-#include "objects/frame_base.h"
 #include "objects/object_visual_state.h"
 
 namespace hit_history_impl {

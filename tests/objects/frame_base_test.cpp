@@ -1,8 +1,8 @@
-#include "objects/frame_base.h"
-
-#include <cmath>
+#include "core/math/frame_base.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "objects/object_visual_state.h"
 #include "tests/support/recording_frame_functions.h"

@@ -9,23 +9,21 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-
 #include <memory>
 #include <string>
 
 #include "banks/streams/input_stream.h"
 #include "banks/streams/preprocessed_stream.h"
 #include "config/param_file.h"
+#include "entities/lights/light_point.h"
+#include "entities/lights/scene_lights.h"
 #include "landscape/landscape.h"
 #include "tests/landscape/landscape_fixture.h"
 #include "tests/weather/weather_config_fixture.h"
 #include "tests/world/global_config_text.h"
-#include "entities/lights/light_point.h"
-#include "entities/lights/scene_lights.h"
 #include "weather/simulated_weather.h"
 #include "weather/thunderbolt_light.h"
 #include "world/game_globals.h"
-#include "world/server_world_scene.h"
 
 namespace {
 
@@ -199,102 +197,6 @@ TEST(SunMoonTest, EyeAccommodationStaysWithinItsRange) {
   // A black scene opens the eye fully, a blinding one closes it.
   EXPECT_EQ(most, 4.0f);
   EXPECT_EQ(least, 0.0002f);
-}
-
-TEST(ServerWorldSceneTest, TheMainLightFollowsTheDateClock) {
-  ServerWorldScene scene;
-  Clock& date = TheGameGlobals().dateClock;
-  const GameClockRecord before = date.ToRecord();
-  // Noon and midnight of 1 July (the time of day is given in year
-  // fractions).
-  const float firstOfJuly = 182.0f / 365.0f;
-  date.SetTime(12.0f * kClockOneHour, firstOfJuly, 2001);
-  scene.UpdateSunMoon();
-  Vector3 light;
-  float intensity = 0.0f;
-  ASSERT_TRUE(scene.MainLight(light, intensity));
-  EXPECT_LT(light.y, -0.9f);
-  EXPECT_FLOAT_EQ(intensity, 1.0f);
-  Vector3 sun;
-  Vector3 moon;
-  float sunOrMoon = 0.0f;
-  ASSERT_TRUE(scene.SunMoonState(sun, moon, sunOrMoon));
-  EXPECT_EQ(sun, scene.State().SunDirection());
-  EXPECT_FLOAT_EQ(sunOrMoon, 1.0f);
-  date.SetTime(0.0f, firstOfJuly, 2001);
-  scene.UpdateSunMoon();
-  EXPECT_GT(scene.State().SunDirection().y, 0.4f);
-  date.FromRecord(before);
-}
-
-class ServerSceneLightingTest : public vorn::test::LandscapeFixture {
- protected:
-  void Install(const std::string& lightingNew) {
-    const std::string text = "class Weather {" + std::string(weather_test::kPlainKeys) + lightingNew + "};";
-    auto memory = std::make_unique<QIStrStream>(text.data(), static_cast<int32_t>(text.size()));
-    QIPreprocessedStream in(std::move(memory));
-    ASSERT_EQ(file_.ParseStream(in), LSOK) << text;
-    Ref<SimulatedWeather> weather(new SimulatedWeather);
-    weather->LoadConfig(*file_.GetEntry("Weather"));
-    NewLandscape().InstallWeather(weather);
-  }
-
-  ParamFile file_;
-  ServerWorldScene scene_;
-};
-
-TEST_F(ServerSceneLightingTest, TheLightingTablesFeedTheSunAndMoon) {
-  Install(R"(class LightingNew { class E { sunAngle = 0; sunOrMoon = 1; ambient[] = {0.2, 0.2, 0.2};
-                                          diffuse[] = {0.4, 0.5, 0.6}; skyAroundSun[] = {0.9, 0, 0};
-                                          sky[] = {0.1, 0.2, 0.3}; }; };)");
-  scene_.RecalculateLighting();
-  const SunMoon& state = scene_.State();
-  EXPECT_EQ(state.SunOrMoon(), 1);
-  EXPECT_EQ(state.DiffuseColor(), Color(0.4f, 0.5f, 0.6f, 1));
-  EXPECT_EQ(state.AmbientColor(), Color(0.2f, 0.2f, 0.2f, 1));
-  // The third colour is the sun's: the clear diffuse, at least the sky
-  // around the sun.
-  EXPECT_NEAR(state.ReflectionBright().r, 0.9f * 1.2f, 1e-6f);
-  EXPECT_NEAR(state.ReflectionBright().b, 0.6f * 1.2f, 1e-6f);
-  EXPECT_EQ(scene_.SkyColor(), Color(0.1f, 0.2f, 0.3f, 1));
-}
-
-TEST_F(ServerSceneLightingTest, AMoonlitEntryHandsTheMainLightToTheMoon) {
-  Install(R"(class LightingNew { class E { sunOrMoon = 0; diffuse[] = {0.5, 0.5, 0.5}; }; };)");
-  scene_.RecalculateLighting();
-  EXPECT_EQ(scene_.State().SunOrMoon(), 0);
-  EXPECT_NEAR(scene_.State().DiffuseColor().r, 0.5f * scene_.State().MoonIntensity(), 1e-6f);
-  EXPECT_EQ(scene_.State().MainLightSource(), scene_.State().MoonDirection());
-}
-
-TEST(ServerSceneLightsTest, LightsReadTheSunAndMoonsNightAndAFlashStaysListedWhileItLives) {
-  ServerWorldScene scene;
-  SceneLights* const previous = InstallSceneLights(&scene.Lights());
-  Clock& date = TheGameGlobals().dateClock;
-  const GameClockRecord before = date.ToRecord();
-  date.SetTime(0.0f, 182.0f / 365.0f, 2001);
-  scene.UpdateSunMoon();
-  EXPECT_EQ(scene.Lights().NightFactor(), 1.0f);
-  {
-    SceneThunderboltLight flashes;
-    std::unique_ptr<ThunderboltLightPoint> flash =
-        flashes.Make(Vector3(1, 2, 3), Color(1, 1, 2, 1), Color(0.5f, 0.5f, 1, 1), 1000);
-    ASSERT_EQ(scene.Lights().Lights().Alive().size(), 1u);
-    ASSERT_EQ(scene.Lights().SecondaryLights().Alive().size(), 1u);
-    const auto* light = static_cast<const LightPoint*>(scene.Lights().Lights().Alive()[0]);
-    EXPECT_EQ(light->Frame().Position(), Vector3(1, 2, 3));
-    EXPECT_EQ(light->BrightnessFactor(), 1000);
-    EXPECT_TRUE(light->IsOn());
-    flash->SetColors(Color(0.5f, 0.5f, 1, 1), Color(0, 0, 0, 1));
-    EXPECT_EQ(light->Diffuse(), Color(0.5f, 0.5f, 1, 1));
-  }
-  EXPECT_TRUE(scene.Lights().Lights().Alive().empty());
-  EXPECT_TRUE(scene.Lights().SecondaryLights().Alive().empty());
-  date.SetTime(12.0f * kClockOneHour, 182.0f / 365.0f, 2001);
-  scene.UpdateSunMoon();
-  EXPECT_EQ(scene.Lights().NightFactor(), 0.0f);
-  date.FromRecord(before);
-  InstallSceneLights(previous);
 }
 
 }  // namespace

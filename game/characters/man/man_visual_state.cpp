@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/math/frame_base.h"
 #include "core/math/quaternion.h"
 #include "game/characters/man/man.h"
-#include "objects/frame_base.h"
 
 ManVisualState::ManVisualState(const EntityType* type) : EntityVisualState(type) {}
 

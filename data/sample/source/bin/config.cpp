@@ -180,7 +180,9 @@ class CfgWorlds
 	};
 };
 // The textures the engine keeps by index: plain colours, the default
-// texture (its extension added), lines and vehicle tracks.
+// texture (its extension added), lines and vehicle tracks; and the scene's
+// own models: decals, smoke cloudlets, light shapes, foot marks and the
+// auxiliary models of diagnostics and rays.
 class CfgCoreData
 {
 	textureHalf = "core\data\half_ca.paa";
@@ -191,6 +193,29 @@ class CfgCoreData
 	textureLine3D = "core\data\line3d_ca.paa";
 	textureTrack = "core\data\track_co.paa";
 	textureTrackFour = "core\data\track_four_co.paa";
+	craterShell = "structures\core_decal.p3d";
+	craterBullet = "structures\core_decal.p3d";
+	slopBlood = "structures\core_decal.p3d";
+	cloudletBasic = "structures\core_cloudlet.p3d";
+	cloudletFire = "structures\core_cloudlet.p3d";
+	cloudletFireD = "structures\core_cloudlet.p3d";
+	cloudletWater = "structures\core_cloudlet.p3d";
+	cloudletMissile = "structures\core_cloudlet.p3d";
+	cobraLight = "structures\halo.p3d";
+	sphereLight = "structures\halo.p3d";
+	halfLight = "structures\halo.p3d";
+	marker = "structures\point.p3d";
+	footStepL = "structures\core_footstep.p3d";
+	footStepR = "structures\core_footstep.p3d";
+	paperCarModel = "structures\crate.p3d";
+	halfSpaceModel = "structures\point.p3d";
+	forceArrowModel = "structures\point.p3d";
+	sphereModel = "structures\point.p3d";
+	rectangleModel = "structures\point.p3d";
+	rayModel = "structures\point.p3d";
+	gunLightModel = "structures\point.p3d";
+	gizmoModel = "structures\point.p3d";
+	collisionShape = "structures\crate.p3d";
 };
 // The frames of the wrapped UI screens.
 class CfgWrapperUI

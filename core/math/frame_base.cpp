@@ -1,4 +1,4 @@
-#include "objects/frame_base.h"
+#include "core/math/frame_base.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,0 +1,287 @@
+#pragma once
+// The drawing state of the one world: the render camera, the main light,
+// the registered lights, the per-frame lists, the fog, the models effects
+// share and the user's view settings, which it reads at construction and
+// writes back into the player profile when it goes.
+//
+// The World makes exactly one through the scene factory and reaches it as
+// its WorldScene; lights reach it as the SceneLights. Main thread only. On
+// the server nothing is drawn: every frame runs the lighting recalculation,
+// the camera step and ClearFrameLists, so the frame lists stay empty between
+// frames. Light lists keep their slots for the Scene's lifetime.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/math/color.h"
+#include "core/ref_count.h"
+#include "engine/camera.h"
+#include "entities/lights/scene_lights.h"
+#include "landscape/lighting_result.h"
+#include "scene/scene_fog.h"
+#include "world/sun_moon.h"
+#include "world/world_scene.h"
+
+class Engine;
+class Landscape;
+class LODShape;
+class Object;
+class ObjectColored;
+class ParamFile;
+class Texture;
+
+// The models "CfgCoreData" names, in the Scene's order; one slot stays
+// empty.
+enum class CoreModel : int32_t {
+  CobraLight,
+  SphereLight,
+  HalfLight,
+  Marker,
+  CraterShell,
+  CraterBullet,
+  SlopBlood,
+  CloudletBasic,
+  CloudletFire,
+  CloudletFireD,
+  CloudletWater,
+  CloudletMissile,
+  FootStepL,
+  FootStepR,
+  ForceArrowModel,
+  SphereModel,
+  HalfSpaceModel,
+  RectangleModel,
+  PaperCarModel,
+  Unused,
+  RayModel,
+  GunLightModel,
+  GizmoModel,
+  Count
+};
+
+// Where the Scene's settings come from and go to: the player profile and
+// the -cfg file (empty: none).
+struct SceneSettingsFiles {
+  std::string profile;
+  std::string cfg;
+};
+
+class Scene final : public WorldScene, public SceneLights {
+ public:
+  // Made with the engine's screen size and the settings of the files.
+  Scene(Engine* engine, const SceneSettingsFiles& files);
+  // Writes the view settings back into the profile when it reads.
+  ~Scene() override;
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  // --- core data and landscape attach ---
+  void LoadCoreData(Engine* engine, Landscape* landscape, const char* skyTexture,
+                    const char* skyTopTexture);
+  void SetSkyColors(const Color& sky, const Color& skyTop);
+  void PrepareDecalShape(LODShape* model);
+  LODShape* Model(CoreModel which) const { return models_[static_cast<size_t>(which)].Get(); }
+  ObjectColored* CollisionShapeObject() const { return collisionShapeObject_.Get(); }
+  Landscape* GetLandscape() const { return landscape_; }
+
+  // --- lighting ---
+  void RecalculateLighting(float cloudShadowWeight);
+  float MainLightShadowStrength() const;
+  const SunMoon& MainLightState() const { return mainLight_; }
+  const LightingResult& Lighting() const { return lighting_; }
+  const Color& SkyColor() const { return skyColor_; }
+  const Color& SkyTopColor() const { return skyTopColor_; }
+  const Color& LightColor() const { return lightColor_; }
+  const Color& LightTopColor() const { return lightTopColor_; }
+  // The cloud blend the last recalculation lit with.
+  float CloudBlend() const { return cloudBlend_; }
+
+  // --- settings ---
+  // The profile's values, each missing one from the -cfg file (either may
+  // be null).
+  void LoadDefaultSettings(const ParamFile* profile, const ParamFile* cfg = nullptr);
+  void SaveSettings(ParamFile& profile) const;
+  float SetViewDistance(float distance);
+  void SetPreferredObjectViewDistance(float distance, bool refresh);
+  float GetPreferredObjectViewDistance() const { return preferredObjectViewDistance_; }
+  void SetTerrainGrid(float grid);
+  void SetShadingQuality(float quality);
+  void SetShadowQuality(int32_t quality);
+  float SetShadowZDistance(float distance);
+  void SetSceneComplexity(float complexity);
+  void ComputeLodFactors(float complexity);
+  void SetDefaultSettings();
+  void ApplyQualityPreset(int32_t score);
+  float MinTerrainGrid() const;
+  float EffectDetailRatio() const;
+
+  float ViewDistance() const { return viewDistance_; }
+  float TerrainGrid() const { return terrainGrid_; }
+  float SceneComplexity() const { return sceneComplexity_; }
+  int32_t ShadingQuality() const { return shadingQuality_; }
+  int32_t ShadowQuality() const { return shadowQuality_; }
+  float ShadowZDistance() const { return shadowZDistance_; }
+  float DefaultVisibility() const { return defaultVisibility_; }
+  float DefaultTerrainGrid() const { return defaultTerrainGrid_; }
+  float DefaultObjectViewDistance() const { return defaultObjectViewDistance_; }
+  float HazeDefaultDistance() const { return hazeDefaultDistance_; }
+  float LodNearFactor() const { return lodNearFactor_; }
+  float LodMidFactor() const { return lodMidFactor_; }
+  float LodFarFactor() const { return lodFarFactor_; }
+
+  // --- fog ---
+  void SetFogVisibility(float visibility, float toApply);
+  void UpdateFog();
+  bool IsCameraUnderSeaSurface() const;
+  float FogVisibility() const { return fogVisibility_; }
+  float FogVisibilityApplied() const { return fogVisibilityApplied_; }
+  float FogMaxRange() const { return fogMaxRange_; }
+  float FogStart() const { return fogStart_; }
+  float FogCoef() const { return fogCoef_; }
+  const FogTable& GetFogTable() const { return fogTable_; }
+  const FogTable& GetFogTable2() const { return fogTable2_; }
+  EngineProperties& GetSceneEngineProperties() { return *engineProperties_; }
+
+  // --- frame lists and queries ---
+  void ClearDrawObjects();
+  // A frame that drew nothing: the draw lists, diagnostics and IR lasers.
+  void ClearFrameLists() override;
+  // Queued for one frame of drawing; refused beyond 100000.
+  void AddDiagnosticObject(Object& object);
+  // An object entered in the active view's draw list (the drawing's
+  // insertions do this).
+  void AddDrawObject(Object& object);
+  bool IsDrawListed(const Object& object) const;
+  size_t DiagnosticObjectCount() const { return diagnosticObjects_.size(); }
+  bool IsLargeOnScreen(float distance2, float size) const;
+  // The squared distance, the object's kind and type and its size measure
+  // decide; the ranges are the game globals' object view distances.
+  bool IsInObjectRange(const Object& object, const Vector3& position) const;
+  void OnCameraSwitch();
+  const Matrix4& GetCameraScaledTransform() const { return camera_.ScaledTransform(); }
+  const Matrix3& GetCameraScaledTransformNormal() const {
+    return camera_.ScaledInvTransformNormal();
+  }
+  Camera& GetCamera() { return camera_; }
+  const Camera& GetCamera() const { return camera_; }
+  float ScreenArea() const { return screenArea_; }
+  const SceneLightList& Lights() const { return lights_; }
+  const SceneLightList& SecondaryLights() const { return lightsSecondary_; }
+
+  // --- the World's view of its scene ---
+  void LoadCoreData(Landscape* landscape, const char* skyTexture,
+                    const char* skyTextureReflected) override;
+  void Reset() override { ClearFrameLists(); }
+  void SetLightingTable(const ParamEntry* lighting) override;
+  void Clear() override { ClearDrawObjects(); }
+  void UpdateSunMoon() override;
+  bool SunMoonState(Vector3& sunDirection, Vector3& moonDirection, float& sunOrMoon) override;
+  void RecalculateLighting() override { RecalculateLighting(1.0f); }
+  Vector3 CameraPosition() override { return camera_.Position(); }
+  float CameraFovTop() override { return camera_.Top(); }
+  bool MainLight(Vector3& direction, float& intensity) override;
+  SceneViewSettings ViewSettings() override;
+  void UpdateVisibility() override { UpdateFog(); }
+  void SetWeatherFog(float distance, float visibility) override {
+    SetFogVisibility(distance, visibility);
+  }
+  void SetPreferredObjectViewDistance(float distance) override {
+    SetPreferredObjectViewDistance(distance, false);
+  }
+  void SetDefaultHazeDistance(float distance) override { defaultHazeDistance_ = distance; }
+  float DefaultHazeDistance() override { return defaultHazeDistance_; }
+  float WorldHazeDistance() const { return defaultHazeDistance_; }
+  float AutomaticEyeAccommodation(const Vector3& view) override;
+  bool CameraTransform(Matrix4& transform) override;
+  void SetCameraTransform(const Matrix4& transform, const Vector3& velocity) override;
+  void SetCameraPerspective(const CameraPerspective& perspective) override;
+  float CameraFovVertical() override { return camera_.Top(); }
+  void ClearDrawLists() override { ClearDrawObjects(); }
+  void OnCameraSwitched() override { OnCameraSwitch(); }
+  EngineSceneProperties* SceneProperties() override { return engineProperties_.get(); }
+
+  // --- the lights' view ---
+  bool HasScene() const override { return true; }
+  void AddLight(Light& light) override { lights_.Add(light); }
+  void AddLightSecondary(Light& light) override { lightsSecondary_.Add(light); }
+  float NightFactor() const override { return mainLight_.NightFactor(); }
+
+ private:
+  void LoadCoreModels();
+  void LoadSkyColors(Engine* engine, const char* skyTexture, const char* skyTopTexture);
+  // The engine told the shadow quality (quality - 2 from 3 up, else 0).
+  void TellEngineShadowQuality() const;
+
+  Engine* engine_;
+  SceneSettingsFiles files_;
+  SceneLights* previousLights_ = nullptr;
+  Scene* previousScene_ = nullptr;
+  Color constantColor_{1, 1, 1, 1};
+  Color skyColor_{1, 1, 1, 1};
+  Color skyTopColor_{1, 1, 1, 1};
+  Color lightColor_{1, 1, 1, 1};
+  Color lightTopColor_{1, 1, 1, 1};
+  Ref<Texture> skyTexture_;
+  Ref<Texture> skyTopTexture_;
+  std::array<Ref<LODShape>, static_cast<size_t>(CoreModel::Count)> models_;
+  Camera camera_;
+  SunMoon mainLight_;
+  LightingResult lighting_;
+  float cloudBlend_ = 0.0f;
+  // The sky's light the last recalculation multiplied the colours by.
+  Color lightingMultiplier_{1, 1, 1, 1};
+  SceneLightList lights_;
+  SceneLightList lightsSecondary_;
+  Ref<ObjectColored> collisionShapeObject_;
+  FogTable fogTable_;
+  FogTable fogTable2_;
+  float fogVisibility_;
+  float fogVisibilityApplied_ = 900.0f;
+  float fogMaxRange_ = 0.0f;
+  float fogStart_ = 0.0f;
+  float fogCoef_ = 0.0f;
+  float hazeDefaultDistance_ = -1.0f;
+  float defaultHazeDistance_ = -1.0f;
+  float lodFactor_ = 0.1f;
+  float lodFactorMin_ = 0.1f;
+  float sceneComplexity_ = 300000.0f;
+  float lodNearFactor_ = 1.0f;
+  float lodMidFactor_ = 2.0f;
+  float lodFarFactor_ = 4.0f;
+  int32_t shadingQuality_ = 0;
+  float screenWidth_ = 0.0f;
+  float screenHeight_ = 0.0f;
+  float screenArea_ = 0.0f;
+  // The active view's draw list and the other views', swapped in when the
+  // view changes.
+  std::vector<Ref<Object>> drawObjects_;
+  int32_t drawListIndex_ = 0;
+  std::array<std::vector<Ref<Object>>, 4> drawObjectsStored_;
+  uint8_t drawFrame_ = 0;
+  std::vector<Ref<Object>> frameProxyObjects_;
+  std::vector<Ref<Object>> diagnosticObjects_;
+  size_t diagTexts_ = 0;
+  size_t irLasers_ = 0;
+  Landscape* landscape_ = nullptr;
+  std::unique_ptr<EngineProperties> engineProperties_;
+  int32_t shadowQuality_ = 0;
+  float shadowZDistance_ = 250.0f;
+  float terrainGrid_ = 12.5f;
+  float viewDistance_ = 900.0f;
+  float defaultVisibility_ = 900.0f;
+  float defaultTerrainGrid_ = 12.5f;
+  float preferredObjectViewDistance_ = 600.0f;
+  float defaultObjectViewDistance_ = 600.0f;
+  std::array<float, 4> lightBitDistances_{};
+};
+
+// The process's Scene while a World holds one (null otherwise).
+Scene* GScene();
+// The settings files of the running process: the current profile and the
+// launch settings' -cfg file.
+SceneSettingsFiles ProcessSceneSettingsFiles();
+// Installs the factory through which every World makes its Scene with the
+// process's engine and settings files.
+void InstallSceneFactory();

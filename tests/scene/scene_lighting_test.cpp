@@ -1,0 +1,254 @@
+// The Scene's main light: the sun and moon of the game date, the weather's
+// lighting tables feeding them, the two light colours handed to the engine
+// and the eye's desired luminance; and the lights and flashes that reach
+// the scene.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "banks/streams/input_stream.h"
+#include "banks/streams/preprocessed_stream.h"
+#include "config/param_file.h"
+#include "entities/lights/light_point.h"
+#include "entities/lights/scene_lights.h"
+#include "landscape/landscape.h"
+#include "models/face_data.h"
+#include "models/lod_shape.h"
+#include "models/shape.h"
+#include "scene/scene.h"
+#include "scene/scene_thunderbolt_light.h"
+#include "tests/landscape/landscape_fixture.h"
+#include "tests/support/fixed_answer_engine.h"
+#include "tests/weather/weather_config_fixture.h"
+#include "tests/world/global_config_text.h"
+#include "tools/model_builder/model_builder.h"
+#include "weather/simulated_weather.h"
+#include "world/game_globals.h"
+
+namespace {
+
+// Records the luminance and light colours the Scene hands over.
+class LightingEngine final : public vorn::test::FixedAnswerEngine {
+ public:
+  void SetAdaptationFloor(float floor) override {
+    ++luminanceCalls;
+    desiredLuminance = floor;
+  }
+  void ApplyLightColors(const Color& mainLight, const Color& second) override {
+    ++colourCalls;
+    second_ = second;
+  }
+  int luminanceCalls = 0;
+  float desiredLuminance = -2.0f;
+  int colourCalls = 0;
+  Color second_;
+};
+
+// The date clock as a test found it.
+class DateGuard {
+ public:
+  ~DateGuard() { TheGameGlobals().dateClock.FromRecord(before_); }
+
+ private:
+  GameClockRecord before_ = TheGameGlobals().dateClock.ToRecord();
+};
+
+constexpr float kFirstOfJuly = 182.0f / 365.0f;
+
+TEST(SceneLightingTest, WithoutALandscapeTheColoursAreTheSkyColoursWithAlphaOne) {
+  LightingEngine engine;
+  Scene scene(&engine, {});
+  scene.SetSkyColors(Color(0.5f, 0.25f, 1.0f, 0.0f), Color(0.2f, 0.4f, 0.6f, 0.3f));
+  scene.RecalculateLighting(1.0f);
+  EXPECT_EQ(scene.LightColor(), Color(0.5f, 0.25f, 1.0f, 1.0f));
+  EXPECT_EQ(scene.LightTopColor(), Color(0.2f, 0.4f, 0.6f, 1.0f));
+  EXPECT_EQ(engine.luminanceCalls, 0);
+  EXPECT_EQ(engine.colourCalls, 1);
+  EXPECT_EQ(engine.second_, scene.LightTopColor());
+}
+
+TEST(SceneLightingTest, TheMainLightFollowsTheDateClock) {
+  const DateGuard guard;
+  Scene scene(nullptr, {});
+  Clock& date = TheGameGlobals().dateClock;
+  date.SetTime(12.0f * kClockOneHour, kFirstOfJuly, 2001);
+  scene.UpdateSunMoon();
+  Vector3 light;
+  float intensity = 0.0f;
+  ASSERT_TRUE(scene.MainLight(light, intensity));
+  EXPECT_LT(light.y, -0.9f);
+  EXPECT_FLOAT_EQ(intensity, 1.0f);
+  Vector3 sun;
+  Vector3 moon;
+  float sunOrMoon = 0.0f;
+  ASSERT_TRUE(scene.SunMoonState(sun, moon, sunOrMoon));
+  EXPECT_EQ(sun, scene.MainLightState().SunDirection());
+  date.SetTime(0.0f, kFirstOfJuly, 2001);
+  scene.UpdateSunMoon();
+  EXPECT_GT(scene.MainLightState().SunDirection().y, 0.4f);
+  EXPECT_EQ(scene.NightFactor(), 1.0f);
+}
+
+class SceneLandscapeLightingTest : public vorn::test::LandscapeFixture {
+ protected:
+  Landscape& Install(const std::string& lightingNew) {
+    const std::string text =
+        "class Weather {" + std::string(weather_test::kPlainKeys) + lightingNew + "};";
+    auto memory = std::make_unique<QIStrStream>(text.data(), static_cast<int32_t>(text.size()));
+    QIPreprocessedStream in(std::move(memory));
+    EXPECT_EQ(file_.ParseStream(in), LSOK) << text;
+    Ref<SimulatedWeather> weather(new SimulatedWeather);
+    weather->LoadConfig(*file_.GetEntry("Weather"));
+    Landscape& landscape = NewLandscape();
+    landscape.InstallWeather(weather);
+    scene_->LoadCoreData(&engine_, &landscape, "", "");
+    return landscape;
+  }
+
+  // The Scene gives its core models back before the bank's caches empty.
+  void TearDown() override {
+    scene_.reset();
+    LandscapeFixture::TearDown();
+  }
+
+  ParamFile file_;
+  LightingEngine engine_;
+  std::unique_ptr<Scene> scene_ = std::make_unique<Scene>(&engine_, SceneSettingsFiles{});
+};
+
+TEST_F(SceneLandscapeLightingTest, TheLightingTablesFeedTheSunAndMoon) {
+  Install(R"(class LightingNew { class E { sunAngle = 0; sunOrMoon = 1; ambient[] = {0.2, 0.2, 0.2};
+                                          diffuse[] = {0.4, 0.5, 0.6}; skyAroundSun[] = {0.9, 0, 0};
+                                          sky[] = {0.1, 0.2, 0.3}; }; };)");
+  scene_->RecalculateLighting(1.0f);
+  const SunMoon& state = scene_->MainLightState();
+  EXPECT_EQ(state.SunOrMoon(), 1);
+  EXPECT_EQ(state.DiffuseColor(), Color(0.4f, 0.5f, 0.6f, 1));
+  EXPECT_EQ(state.AmbientColor(), Color(0.2f, 0.2f, 0.2f, 1));
+  // The third colour is the sun's: the clear diffuse, at least the sky
+  // around the sun.
+  EXPECT_NEAR(state.ReflectionBright().r, 0.9f * 1.2f, 1e-6f);
+  // The sky is the multiplier of both light colours (the sky textures are
+  // white here).
+  EXPECT_EQ(scene_->Lighting().sky, Color(0.1f, 0.2f, 0.3f, 1));
+  EXPECT_NEAR(scene_->LightColor().g, 0.2f, 1e-6f);
+  EXPECT_EQ(scene_->LightColor().a, 1.0f);
+  EXPECT_EQ(engine_.luminanceCalls, 1);
+}
+
+TEST_F(SceneLandscapeLightingTest, AMoonlitEntryHandsTheMainLightToTheMoon) {
+  Install(R"(class LightingNew { class E { sunOrMoon = 0; diffuse[] = {0.5, 0.5, 0.5}; }; };)");
+  scene_->RecalculateLighting(1.0f);
+  EXPECT_EQ(scene_->MainLightState().SunOrMoon(), 0);
+  EXPECT_EQ(scene_->MainLightState().MainLightSource(), scene_->MainLightState().MoonDirection());
+  EXPECT_EQ(scene_->MainLightShadowStrength(), 1.0f);
+}
+
+TEST_F(SceneLandscapeLightingTest, AScriptsDesiredLuminanceHoldsFromZeroUp) {
+  Landscape& landscape =
+      Install(R"(class LightingNew { class E { sunOrMoon = 1; desiredLuminanceCoef = 0.6; }; };)");
+  const struct {
+    float scripted;
+    float handed;
+  } cases[] = {{0.0f, 0.0f}, {0.3f, 0.3f}, {-1.0f, 0.6f}};
+  for (const auto& c : cases) {
+    landscape.ScriptCoefficients().desiredLuminanceCoef = c.scripted;
+    scene_->RecalculateLighting(1.0f);
+    EXPECT_FLOAT_EQ(engine_.desiredLuminance, c.handed) << c.scripted;
+  }
+}
+
+TEST_F(SceneLandscapeLightingTest, NoCloudShadowWeightMeansNoCloudBlend) {
+  Install(R"(class LightingNew { class E { sunOrMoon = 1; }; };)");
+  scene_->RecalculateLighting(0.0f);
+  EXPECT_EQ(scene_->CloudBlend(), 0.0f);
+}
+
+TEST_F(SceneLandscapeLightingTest, TheSameLandscapeAgainOnlyResetsTheWeather) {
+  Landscape& landscape = Install(R"(class LightingNew { class E { sunOrMoon = 1; }; };)");
+  landscape.GetWeather().SetOvercast(0.8f, 0.0f, 0.0f);
+  scene_->LoadCoreData(&engine_, &landscape, "", "");
+  EXPECT_EQ(scene_->GetLandscape(), &landscape);
+  EXPECT_FLOAT_EQ(landscape.GetWeather().Overcast(), 0.0f);
+}
+
+TEST_F(SceneLandscapeLightingTest, TheLightAndItsColourFollowTheTimeOfDay) {
+  const DateGuard guard;
+  Install(R"(class LightingNew {
+               class Low { sunAngle = 5; sunOrMoon = 1; diffuse[] = {0.6, 0.3, 0.1}; sky[] = {0.8, 0.4, 0.2}; };
+               class High { sunAngle = 60; sunOrMoon = 1; diffuse[] = {1, 1, 1}; sky[] = {0.5, 0.6, 0.9}; }; };)");
+  Clock& date = TheGameGlobals().dateClock;
+  const auto lightAt = [&](float hour) {
+    date.SetTime(hour * kClockOneHour, kFirstOfJuly, 2001);
+    scene_->UpdateSunMoon();
+    scene_->RecalculateLighting(1.0f);
+    return std::pair(scene_->MainLightState().MainLightDirection(), scene_->LightColor());
+  };
+  const auto [morningLight, morningColour] = lightAt(6.0f);
+  const auto [noonLight, noonColour] = lightAt(12.0f);
+  EXPECT_GT((morningLight - noonLight).Size(), 0.1f);
+  EXPECT_NE(morningColour, noonColour);
+  EXPECT_EQ(engine_.colourCalls, 2);
+}
+
+TEST_F(SceneLandscapeLightingTest, TheCoreModelsLoadOnceWithTheDefaultGizmo) {
+  const vorn::test::GlobalConfigText config(
+      R"(class CfgCoreData { craterShell = "core\shell.p3d"; craterBullet[] = {1, 2}; };)");
+  Landscape& landscape = Install(R"(class LightingNew { class E { sunOrMoon = 1; }; };)");
+  LODShape* const shell = scene_->Model(CoreModel::CraterShell);
+  ASSERT_NE(shell, nullptr);
+  EXPECT_NE(scene_->Model(CoreModel::CraterBullet), nullptr)
+      << "a value that is no name gives the empty model";
+  ASSERT_NE(scene_->Model(CoreModel::GizmoModel), nullptr);
+  EXPECT_STREQ(scene_->Model(CoreModel::GizmoModel)->name.CStr(), "core\\default\\default.p3d");
+  scene_->LoadCoreData(&engine_, &landscape, "", "");
+  EXPECT_EQ(scene_->Model(CoreModel::CraterShell), shell);
+}
+
+TEST(SceneCoreDataTest, ADecalsFacesAreMarkedAndItStopsAnimating) {
+  std::string error;
+  const Ref<LODShape> decal = model_builder::BuildModel(
+      R"({"levels": [{"resolution": 1.0, "quads": [{"corners": [[0, 0, 0], [1, 0, 0], [1, 1, 0], [0, 1, 0]],
+                                                     "texture": "decal.paa"}]}]})",
+      "decal.p3d", error);
+  ASSERT_NE(decal, nullptr) << error;
+  decal->animationType = 1;
+  Scene scene(nullptr, {});
+  scene.PrepareDecalShape(decal.Get());
+  EXPECT_EQ(decal->animationType, 0);
+  Shape* const level = decal->LevelShape(0);
+  ASSERT_NE(level, nullptr);
+  ASSERT_GT(level->Sections().Size(), 0);
+  for (const ShapeSection& section : level->Sections()) EXPECT_NE(section.special & 256u, 0u);
+}
+
+TEST(SceneCoreDataTest, WithoutASkyTextureBothSkyColoursAreWhite) {
+  LightingEngine engine;
+  Scene scene(&engine, {});
+  scene.SetSkyColors(Color(1, 0, 0, 1), Color(0, 1, 0, 1));
+  scene.LoadCoreData(&engine, nullptr, "", "");
+  EXPECT_EQ(scene.SkyColor(), kWhite);
+  EXPECT_EQ(scene.SkyTopColor(), kWhite);
+}
+
+TEST(SceneLightsTest, AFlashStaysListedWhileItLives) {
+  Scene scene(nullptr, {});
+  {
+    SceneThunderboltLight flashes;
+    std::unique_ptr<ThunderboltLightPoint> flash =
+        flashes.Make(Vector3(1, 2, 3), Color(1, 1, 2, 1), Color(0.5f, 0.5f, 1, 1), 1000);
+    ASSERT_EQ(scene.Lights().Alive().size(), 1u);
+    ASSERT_EQ(scene.SecondaryLights().Alive().size(), 1u);
+    const auto* light = static_cast<const LightPoint*>(scene.Lights().Alive()[0]);
+    EXPECT_EQ(light->Frame().Position(), Vector3(1, 2, 3));
+    EXPECT_EQ(light->BrightnessFactor(), 1000);
+    flash->SetColors(Color(0.5f, 0.5f, 1, 1), Color(0, 0, 0, 1));
+    EXPECT_EQ(light->Diffuse(), Color(0.5f, 0.5f, 1, 1));
+  }
+  EXPECT_TRUE(scene.Lights().Alive().empty());
+  EXPECT_TRUE(scene.SecondaryLights().Alive().empty());
+}
+
+}  // namespace

@@ -178,6 +178,7 @@ class Widget : public ManagedInstance, public BaseItem, public WidgetEventHandle
  private:
   WidgetRect ParentRect() const;
   void UpdateTransform();
+  void UpdateRecursive();
   bool IsSelfOrAncestor(const Widget* widget) const;
   // Inserts the child before the first sibling with a greater key; false
   // when it is already a child.

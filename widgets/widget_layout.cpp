@@ -157,10 +157,24 @@ void Widget::UpdateTransform() {
 }
 
 void Widget::Update() {
-  WidgetLock lock(manager_);
+  // One lock for the whole subtree and the events it sends. A handler that
+  // destroys a widget of the subtree frees it when the walk is over.
+  WidgetManager* const manager = manager_;
+  WidgetLock lock(manager);
+  if (manager != nullptr) manager->BeginDispatch();
+  UpdateRecursive();
+  if (manager != nullptr) manager->EndDispatch();
+}
+
+void Widget::UpdateRecursive() {
   screenRect_ = ComputeRect({position_[0], position_[1], size_[0], size_[1]}, ParentRect());
   UpdateTransform();
-  for (Widget* child = firstChild_; child != nullptr; child = child->nextSibling_) child->Update();
+  for (Widget* child = firstChild_; child != nullptr;) {
+    Widget* const next = child->nextSibling_;
+    child->UpdateRecursive();
+    // A sibling a handler took away or destroyed ends the walk of this list.
+    child = next != nullptr && next->parent_ == this ? next : nullptr;
+  }
   SendEvent(WidgetEventUpdate(this));
   OnUpdate();
 }

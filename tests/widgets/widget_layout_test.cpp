@@ -172,5 +172,28 @@ TEST_F(WidgetLayoutTest, UpdateSendsTheChildsEventBeforeItsParents) {
   child->SetHandler(nullptr);
 }
 
+// Destroys its widget when told of its update.
+class SelfDestroyer : public WidgetEventHandler {
+ public:
+  bool OnUpdate(const WidgetEventUpdate& event) override {
+    event.widget->Destroy();
+    return true;
+  }
+};
+
+TEST_F(WidgetLayoutTest, AWidgetDestroyedByItsUpdateHandlerIsFreedAfterTheWalk) {
+  SelfDestroyer destroyer;
+  Widget* const parent = Root(0, {0, 0, 1, 1});
+  Widget* const first = manager_.CreateWidgetByType(&FrameWidget::kTypeInfo);
+  Widget* const second = manager_.CreateWidgetByType(&FrameWidget::kTypeInfo);
+  parent->AddChild(first, false);
+  parent->AddChild(second, false);
+  const WidgetRef firstRef(first);
+  first->SetHandler(&destroyer);
+  parent->Update();  // ASan: the widget is not used after it is freed
+  EXPECT_EQ(firstRef.Get(), nullptr);
+  EXPECT_EQ(parent->GetChildren(), second);
+}
+
 }  // namespace
 }  // namespace zrn

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "resources/textures/zrn_texture.h"
+#include "widgets/image_sets.h"
 
 namespace zrn {
 namespace {
@@ -63,6 +64,21 @@ void IWidgetRenderInterface::SetQuadState(bool textured, bool sourceAlpha, int32
   std::copy(sourceAlphaFactor_.begin(), sourceAlphaFactor_.end(), colors.begin() + 4);
   backEnd_.SetConstants(colors.data(), sizeof colors);
   SetClipConstants();
+}
+
+void IWidgetRenderInterface::BeginVideo(int32_t mode, const std::array<float, 4>& parameters) {
+  backEnd_.SetBlend(mode == 0   ? WidgetBlend::kOpaque
+                    : mode == 2 ? WidgetBlend::kAdditive
+                                : WidgetBlend::kBlend);
+  sourceAlphaFactor_.fill(0.0f);
+  backEnd_.SetShaders("ps_yuv2rgb", 0, kVertexShader, kShaderVertexColor | kShaderTexture);
+  std::array<float, 12> block{};
+  block[4] = clip_.x;
+  block[5] = clip_.y;
+  block[6] = clip_.x + clip_.w;
+  block[7] = clip_.y + clip_.h;
+  std::copy(parameters.begin(), parameters.end(), block.begin() + 8);
+  backEnd_.SetConstants(block.data(), sizeof block);
 }
 
 WidgetRect IWidgetRenderInterface::SetClipRect(const WidgetRect& rect) {
@@ -259,6 +275,70 @@ void WidgetDrawContext::DrawLineStrip(const WidgetLinePoint* points, int32_t cou
       *out++ = Vertex(spX, spY, start.color, 0.0f, 0.0f);
       *out++ = Vertex(emX, emY, end.color, 0.0f, 0.0f);
       *out++ = Vertex(smX, smY, start.color, 0.0f, 0.0f);
+    }
+  }
+}
+
+void WidgetDrawContext::BindImageSet(const ImageSet* set, uint32_t flags) {
+  if (renderInterface != nullptr && set != nullptr) {
+    renderInterface->SetTexture(0, set->GetTexture());
+    renderInterface->SetSampler(0, (flags & NOFILTER) == 0, (flags & NOWRAP) == 0);
+  }
+  batch_->imageSet_ = set;
+}
+
+namespace {
+
+bool Outside(const WidgetRect& rect, const WidgetRect& clip) {
+  return rect.x + rect.w < clip.x || rect.x > clip.x + clip.w || rect.y + rect.h < clip.y ||
+         rect.y > clip.y + clip.h;
+}
+
+}  // namespace
+
+void WidgetDrawContext::ImageQuad(const ImageRecord& image, const WidgetRect& rect,
+                                  uint32_t quadColor) {
+  SetMode(3);
+  WriteQuad({rect.x, rect.y, rect.x + rect.w, rect.y + rect.h, image.uLeft, image.vTop,
+             image.uRight, image.vBottom, quadColor});
+}
+
+void WidgetDrawContext::DrawImageSized(float x, float y, float width, float height, int32_t image,
+                                       uint32_t quadColor) {
+  const ImageRecord* const record =
+      image != 0 && batch_->imageSet_ != nullptr ? batch_->imageSet_->GetImage(image) : nullptr;
+  if (record == nullptr) return;
+  // The test for lying outside uses the image's own size.
+  if (Outside({x, y, record->width, record->height}, clip)) return;
+  ImageQuad(*record, {x, y, width, height}, quadColor);
+}
+
+void WidgetDrawContext::DrawImageNatural(float x, float y, int32_t image, uint32_t quadColor) {
+  const ImageRecord* const record =
+      image != 0 && batch_->imageSet_ != nullptr ? batch_->imageSet_->GetImage(image) : nullptr;
+  if (record == nullptr) return;
+  DrawImageSized(x, y, record->width, record->height, image, quadColor);
+}
+
+void WidgetDrawContext::DrawImageTiled(const WidgetRect& rect, int32_t image, uint32_t quadColor) {
+  const ImageRecord* const record =
+      image != 0 && batch_->imageSet_ != nullptr ? batch_->imageSet_->GetImage(image) : nullptr;
+  if (record == nullptr || rect.w <= 0.0f || rect.h <= 0.0f) return;
+  const float tileW =
+      (record->tile & kImageTileHorizontal) != 0 && record->width > 0.0f ? record->width : rect.w;
+  const float tileH =
+      (record->tile & kImageTileVertical) != 0 && record->height > 0.0f ? record->height : rect.h;
+  // Tiles smaller than a pixel would make a quad per pixel of the screen
+  // and more: a rectangle holds at most one array of tiles.
+  constexpr float kMaxTiles = WidgetQuadBatch::kCapacity / 6;
+  if ((rect.w / tileW) * (rect.h / tileH) > kMaxTiles * kMaxTiles) return;
+  for (float top = rect.y; top < rect.y + rect.h; top += tileH) {
+    const float height = std::min(tileH, rect.y + rect.h - top);
+    if (top > clip.y + clip.h || top + height < clip.y) continue;
+    for (float left = rect.x; left < rect.x + rect.w; left += tileW) {
+      const float width = std::min(tileW, rect.x + rect.w - left);
+      if (left > clip.x + clip.w || left + width < clip.x) continue;
+      ImageQuad(*record, {left, top, width, height}, quadColor);
     }
   }
 }

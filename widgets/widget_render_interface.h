@@ -19,6 +19,7 @@ namespace zrn {
 
 class ImageSet;
 class Texture;
+struct ImageRecord;
 
 // A quad or line vertex: 20 bytes.
 struct WidgetVertex {
@@ -85,6 +86,8 @@ class IWidgetRenderInterface {
   virtual void SetSampler(int32_t stage, bool filter, bool wrap);
   virtual void SetTexture(int32_t stage, Texture* texture);
   virtual void SetQuadState(bool textured, bool sourceAlpha, int32_t mode);
+  // The video program with its four parameters.
+  virtual void BeginVideo(int32_t mode, const std::array<float, 4>& parameters);
   virtual void SetBlendMode(int32_t type);
   virtual void SetColorFactor(float value) { colorFactor_ = value; }
   // Answers the previous clip rectangle.
@@ -158,6 +161,14 @@ class WidgetDrawContext {
   const Widget::Transform* transform = nullptr;
 
   void Reset() { batch_->fill_ = 0; }
+  // Images of the set are drawn from its texture until EndImageSet.
+  void BindImageSet(const ImageSet* set, uint32_t flags);
+  void EndImageSet() { batch_->imageSet_ = nullptr; }
+  // Image index of the bound set (0 draws nothing) at its own or a given size.
+  void DrawImageSized(float x, float y, float width, float height, int32_t image, uint32_t color);
+  void DrawImageNatural(float x, float y, int32_t image, uint32_t color);
+  // The image repeated over the rectangle along the axes it tiles on.
+  void DrawImageTiled(const WidgetRect& rect, int32_t image, uint32_t color);
   void ResetAll() {
     batch_->fill_ = 0;
     batch_->mode_ = -1;
@@ -174,6 +185,8 @@ class WidgetDrawContext {
                        bool snap);
 
  private:
+  void ImageQuad(const ImageRecord& image, const WidgetRect& rect, uint32_t color);
+
   WidgetQuadBatch* batch_;
 };
 

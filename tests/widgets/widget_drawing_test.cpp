@@ -4,6 +4,7 @@
 // line strips and the image draws of the image widget.
 
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 
 #include <string>
 #include <vector>
@@ -204,6 +205,12 @@ TEST_F(RenderInterfaceTest, ImageDrawsChooseSamplerBlendAndShadersFromTheFlags) 
   }
 }
 
+TEST_F(RenderInterfaceTest, AVideoTakesItsProgramBlendAndOneConstantBlock) {
+  renderInterface_.BeginVideo(2, {1, 2, 3, 4});
+  EXPECT_EQ(backEnd_.calls, (std::vector<std::string>{"blend 2", "shaders ps_yuv2rgb 0 vs_widget 3",
+                                                      "constants 48"}));
+}
+
 TEST_F(RenderInterfaceTest, ExplicitCornersAreFlippedAcrossTheirAxes) {
   const WidgetTextureCorners corners{0, 0, 1, 0, 1, 1, 0, 1};
   renderInterface_.DrawImage(nullptr, &corners, 0xFFFFFFFFu, FLIPU, {0, 0, 10, 10});
@@ -271,6 +278,65 @@ TEST_F(RenderInterfaceTest, AStripLongerThanTheArrayIsWrittenInPieces) {
     vertices += draw.vertices.size();
   }
   EXPECT_EQ(vertices, 6u * 999u);
+}
+
+// An image set of one 64 x 32 atlas: "wide" tiles across, "block" both ways.
+class ImageSetDrawTest : public RenderInterfaceTest {
+ protected:
+  ImageSetDrawTest() {
+    TiXmlDocument document;
+    document.Parse(
+        "<S Name='skin' Imagefile='a'>"
+        "<Image Name='wide' XPos='0' YPos='0' Width='8' Height='4' HorizTile='true'/>"
+        "<Image Name='block' XPos='8' YPos='0' Width='16' Height='16' HorizTile='true' "
+        "VertTile='TRUE'/>"
+        "</S>");
+    set_.Fill("skin.imageset", *document.RootElement(), TextureRef(), 64, 32);
+    context_.clip = {0, 0, 1280, 720};
+    context_.BindImageSet(&set_, 0);
+  }
+  ~ImageSetDrawTest() override { context_.EndImageSet(); }
+  size_t QuadsDrawn() {
+    context_.Flush();
+    size_t vertices = 0;
+    for (const RecordedDraw& draw : backEnd_.draws) vertices += draw.vertices.size();
+    return vertices / 6;
+  }
+  ImageSet set_;
+};
+
+TEST_F(ImageSetDrawTest, ImageZeroAndImagesOutsideTheClipDrawNothing) {
+  context_.DrawImageNatural(10, 10, 0, 0xFFFFFFFFu);
+  context_.DrawImageNatural(2000, 10, set_.FindImageIndex("wide"), 0xFFFFFFFFu);
+  EXPECT_EQ(QuadsDrawn(), 0u);
+  context_.DrawImageNatural(10, 10, set_.FindImageIndex("wide"), 0xFFFFFFFFu);
+  EXPECT_EQ(QuadsDrawn(), 1u);
+  EXPECT_EQ(batch_.Mode(), 3) << "images draw in mode 3";
+}
+
+TEST_F(ImageSetDrawTest, TilesRepeatAlongTheirAxesAndTheLastOneIsCut) {
+  struct Case {
+    const char* image;
+    WidgetRect rect;
+    size_t quads;
+  };
+  const Case cases[] = {
+      {"wide", {0, 0, 20, 4}, 3},    // 8 + 8 + 4 across, one row (no vertical tiling)
+      {"block", {0, 0, 10, 10}, 1},  // one tile larger than the rectangle, cut to it
+      {"block", {0, 0, 40, 40}, 9},  // three by three
+      {"block", {0, 0, 0, 40}, 0},   // an empty rectangle
+  };
+  for (const Case& each : cases) {
+    backEnd_.draws.clear();
+    context_.DrawImageTiled(each.rect, set_.FindImageIndex(each.image), 0xFFFFFFFFu);
+    EXPECT_EQ(QuadsDrawn(), each.quads) << each.image << " " << each.rect.w;
+  }
+  backEnd_.draws.clear();
+  context_.DrawImageTiled({0, 0, 10, 10}, set_.FindImageIndex("block"), 0xFFFFFFFFu);
+  context_.Flush();
+  ASSERT_EQ(backEnd_.draws.size(), 1u);
+  EXPECT_FLOAT_EQ(backEnd_.draws[0].vertices[2].x, 10) << "cut to the rectangle";
+  EXPECT_FLOAT_EQ(backEnd_.draws[0].vertices[2].u, 24.0f / 64.0f) << "the full corners kept";
 }
 
 // ---- The image widget -------------------------------------------------------------

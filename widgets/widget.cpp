@@ -344,15 +344,26 @@ void Widget::SetTransform(const Transform& matrix, bool updateNow) {
 // ---- Events -----------------------------------------------------------------
 
 bool Widget::SendEvent(const WidgetEvent& event) {
-  if (manager_ == nullptr) return false;
-  // A handler may destroy the parent: the bubbling then ends here.
-  const WidgetRef parent(parent_);
-  if (WidgetEventHandler* const user = handler_.Get()) {
-    if (user->OnEvent(event)) return true;
+  WidgetManager* const manager = manager_;
+  if (manager == nullptr) return false;
+  WidgetLock lock(manager);
+  // Handlers may destroy any widget of the chain, the one they run for
+  // included: the event is a dispatch, so destroyed widgets stay readable
+  // until it ends, and a destroyed parent ends the bubbling.
+  struct Dispatch {
+    WidgetManager& manager;
+    explicit Dispatch(WidgetManager& m) : manager(m) { manager.BeginDispatch(); }
+    ~Dispatch() { manager.EndDispatch(); }
+  } const dispatch(*manager);
+  for (Widget* at = this;;) {
+    Widget* const parent = at->parent_;
+    if (WidgetEventHandler* const user = at->handler_.Get()) {
+      if (user->OnEvent(event)) return true;
+    }
+    if (!at->queuedForDelete_ && at->OnEvent(event)) return true;
+    if (parent == nullptr || parent->queuedForDelete_ || parent->manager_ == nullptr) return false;
+    at = parent;
   }
-  if (OnEvent(event)) return true;
-  Widget* const next = parent.Get();
-  return next != nullptr && next->SendEvent(event);
 }
 
 // ---- Properties -------------------------------------------------------------

@@ -195,5 +195,26 @@ TEST_F(WidgetLayoutTest, AWidgetDestroyedByItsUpdateHandlerIsFreedAfterTheWalk) 
   EXPECT_EQ(parent->GetChildren(), second);
 }
 
+// Destroys its widget when told of a resize, an event outside any input.
+class ResizeDestroyer : public WidgetEventHandler {
+ public:
+  bool OnResize(const WidgetEventResize& event) override {
+    event.widget->Destroy();
+    return false;
+  }
+};
+
+TEST_F(WidgetLayoutTest, AWidgetDestroyedByAnEventHandlerIsFreedWhenTheEventEnds) {
+  ResizeDestroyer destroyer;
+  Widget* const parent = Root(0, {0, 0, 1, 1});
+  Widget* const child = manager_.CreateWidgetByType(&FrameWidget::kTypeInfo);
+  parent->AddChild(child, false);
+  const WidgetRef childRef(child);
+  child->SetHandler(&destroyer);
+  child->SetSize(0.5f, 0.5f, true);  // ASan: its own handling and the bubbling read no freed widget
+  EXPECT_EQ(childRef.Get(), nullptr);
+  EXPECT_EQ(parent->GetChildren(), nullptr);
+}
+
 }  // namespace
 }  // namespace zrn

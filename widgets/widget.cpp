@@ -355,6 +355,10 @@ bool Widget::SendEvent(const WidgetEvent& event) {
     explicit Dispatch(WidgetManager& m) : manager(m) { manager.BeginDispatch(); }
     ~Dispatch() { manager.EndDispatch(); }
   } const dispatch(*manager);
+  return BubbleEvent(event);
+}
+
+bool Widget::BubbleEvent(const WidgetEvent& event) {
   for (Widget* at = this;;) {
     Widget* const parent = at->parent_;
     if (WidgetEventHandler* const user = at->handler_.Get()) {

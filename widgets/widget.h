@@ -179,6 +179,9 @@ class Widget : public ManagedInstance, public BaseItem, public WidgetEventHandle
   WidgetRect ParentRect() const;
   void UpdateTransform();
   void UpdateRecursive();
+  // The user handler, the widget, then up the parents; the caller holds the
+  // lock inside a dispatch.
+  bool BubbleEvent(const WidgetEvent& event);
   bool IsSelfOrAncestor(const Widget* widget) const;
   // Inserts the child before the first sibling with a greater key; false
   // when it is already a child.

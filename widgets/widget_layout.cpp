@@ -175,7 +175,8 @@ void Widget::UpdateRecursive() {
     // A sibling a handler took away or destroyed ends the walk of this list.
     child = next != nullptr && next->parent_ == this ? next : nullptr;
   }
-  SendEvent(WidgetEventUpdate(this));
+  // Update holds the lock and a dispatch for the whole walk.
+  if (manager_ != nullptr) BubbleEvent(WidgetEventUpdate(this));
   OnUpdate();
 }
 

@@ -133,6 +133,16 @@ TEST_F(WidgetDrawingTest, HiddenAndOffScreenWidgetsDrawNothing) {
   EXPECT_TRUE(DrawLog().empty()) << testing::PrintToString(DrawLog());
 }
 
+TEST_F(WidgetDrawingTest, UnderARotatedParentNothingIsCulled) {
+  Widget* const turned = Add("turned", {100, 100, 100, 100});
+  turned->SetRotation(0, 0, 90, true);
+  Add("far", {5000, 0, 10, 10}, turned, 0, VISIBLE | CLIPCHILDREN);
+  Widget* const plain = Add("plain", {300, 0, 100, 100});
+  Add("far plain", {5000, 0, 10, 10}, plain, 0, VISIBLE | CLIPCHILDREN);
+  manager_.Draw(nullptr, -1000, 1000);
+  EXPECT_EQ(DrawLog(), (std::vector<std::string>{"turned", "far", "plain"}));
+}
+
 TEST_F(WidgetDrawingTest, AnInheritingChildTakesItsParentsAlpha) {
   DrawnFrame* const parent = Add("parent", {0, 0, 100, 100});
   parent->SetColor(0x80FFFFFFu);

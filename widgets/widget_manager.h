@@ -116,6 +116,21 @@ class WidgetManager : public Module {
   void BeginDispatch() { ++dispatchDepth_; }
   void EndDispatch();
   bool IsDispatching() const { return dispatchDepth_ > 0; }
+  // Embedded layouts load inside the one embedding them. Both the nesting
+  // and the loads below one outermost layout are bounded, so a layout that
+  // embeds itself, once or many times over, ends.
+  static constexpr int32_t kMaxEmbeddedLayouts = 16;
+  static constexpr int32_t kMaxEmbeddedLoads = 256;
+  bool EnterEmbeddedLayout() {
+    if (embeddedDepth_ >= kMaxEmbeddedLayouts || embeddedLoads_ >= kMaxEmbeddedLoads) return false;
+    ++embeddedDepth_;
+    ++embeddedLoads_;
+    return true;
+  }
+  void LeaveEmbeddedLayout() {
+    --embeddedDepth_;
+    ResetEmbeddedLoads();
+  }
   void QueueDelete(Widget* widget) { pendingDelete_.push_back(widget); }
   void FlushPendingDelete();
 
@@ -184,6 +199,13 @@ class WidgetManager : public Module {
   std::vector<Widget*> pendingDelete_;
   Widget* roots_ = nullptr;
   int32_t dispatchDepth_ = 0;
+  // The count of loads starts over once the outermost layout is made.
+  void ResetEmbeddedLoads() {
+    if (embeddedDepth_ == 0 && creationDepth_ == 0) embeddedLoads_ = 0;
+  }
+  int32_t embeddedDepth_ = 0;
+  int32_t embeddedLoads_ = 0;
+  int32_t creationDepth_ = 0;
 
   // What the pointer did on each button at its last press.
   struct ButtonState {

@@ -35,12 +35,19 @@ void EmbededWidget::LoadProperties(const BaseContainer& source) {
   WidgetManager* const manager = GetManager();
   if (layout == nullptr || *layout == '\0' || manager == nullptr) return;
   WidgetLock lock(manager);
+  if (!manager->EnterEmbeddedLayout()) {
+    EngineLog(kLogError, kWidgetLogChannel,
+              "Cannot load layout '%s': more than %d layouts embedded %d deep", layout,
+              WidgetManager::kMaxEmbeddedLoads, WidgetManager::kMaxEmbeddedLayouts);
+    return;
+  }
   const WidgetSourcePtr tree = manager->LoadLayoutFile(layout, nullptr);
   if (tree == nullptr) {
     EngineLog(kLogError, kWidgetLogChannel, "Cannot load layout '%s'", layout);
-    return;
+  } else if (Widget* content = manager->CreateWidgets(*tree, nullptr)) {
+    AddChild(content, true);
   }
-  if (Widget* content = manager->CreateWidgets(*tree, nullptr)) AddChild(content, true);
+  manager->LeaveEmbeddedLayout();
 }
 
 void EmbededWidget::AddChild(Widget* child, bool updateNow) {

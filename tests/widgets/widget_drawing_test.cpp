@@ -438,6 +438,15 @@ WidgetSourcePtr ServeInner(const char* file, LayoutListener* listener) {
                              listener);
 }
 
+// A layout that embeds itself.
+WidgetSourcePtr ServeSelf(const char*, LayoutListener* listener) {
+  auto* const manager = static_cast<IWidgetManager*>(GetWidgetManager());
+  return manager->ReadLayout(
+      "<layout><widget class='EmbededWidget' name='again'>"
+      "<property name='layout' value='self.layout'/></widget></layout>",
+      listener);
+}
+
 class EmbededWidgetTest : public ImageWidgetTest {
  protected:
   EmbededWidgetTest() {
@@ -475,6 +484,43 @@ TEST_F(EmbededWidgetTest, AMissingLayoutIsLoggedAndTheWidgetStaysEmpty) {
   Widget* const child = manager_.CreateWidgetByType(&FrameWidget::kTypeInfo);
   embedded->AddChild(child, true);
   EXPECT_EQ(embedded->GetChildren(), child) << "then added to it directly";
+}
+
+TEST_F(EmbededWidgetTest, ALayoutEmbeddingItselfStopsAtTheNestingBound) {
+  manager_.SetLayoutLoader(&ServeSelf);
+  Widget* const outer = FromLayout(
+      manager_,
+      "<layout><widget class='EmbededWidget' name='e'><property name='layout' value='self.layout'/>"
+      "</widget></layout>");
+  ASSERT_NE(outer, nullptr);
+  int depth = 0;
+  for (Widget* at = outer->GetChildren(); at != nullptr; at = at->GetChildren()) ++depth;
+  EXPECT_EQ(depth, WidgetManager::kMaxEmbeddedLayouts);
+  EXPECT_EQ(WidgetLogCapture::Lines().back().text,
+            "Cannot load layout 'self.layout': more than 256 layouts embedded 16 deep");
+}
+
+// A layout that embeds itself twice: without a bound on the loads, 2^16.
+WidgetSourcePtr ServeTwice(const char*, LayoutListener* listener) {
+  auto* const manager = static_cast<IWidgetManager*>(GetWidgetManager());
+  return manager->ReadLayout(
+      "<layout><widget class='FrameWidget' name='pair'>"
+      "<widget class='EmbededWidget' name='a'><property name='layout' value='x'/></widget>"
+      "<widget class='EmbededWidget' name='b'><property name='layout' value='x'/></widget>"
+      "</widget></layout>",
+      listener);
+}
+
+TEST_F(EmbededWidgetTest, ALayoutEmbeddingItselfManyTimesStopsAtTheLoadBound) {
+  manager_.SetLayoutLoader(&ServeTwice);
+  const WidgetSourcePtr source = ServeTwice("x", nullptr);
+  ASSERT_NE(manager_.CreateWidgets(*source, nullptr), nullptr);
+  // Every load makes three widgets: its pair and two embedded widgets.
+  EXPECT_LE(manager_.WidgetCount(), 3u * (WidgetManager::kMaxEmbeddedLoads + 1));
+  // The bound is per outermost layout: the next one loads again.
+  const size_t before = manager_.WidgetCount();
+  ASSERT_NE(manager_.CreateWidgets(*source, nullptr), nullptr);
+  EXPECT_GT(manager_.WidgetCount() - before, 3u);
 }
 
 TEST_F(EmbededWidgetTest, AFrameCanBeTheActiveWindowAWorkspaceCannot) {

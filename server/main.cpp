@@ -172,6 +172,7 @@
 #include "landscape/network_explosion_world.h"
 #include "landscape/road_net.h"
 #include "landscape/terrain_synthesizer.h"
+#include "materials/mat_widget_common.h"
 #include "missions/global_alive_implementation.h"
 #include "missions/map_grid.h"
 #include "missions/menu_data.h"
@@ -312,6 +313,7 @@
 #include "weather/sky/sky_weather_module.h"
 #include "weather/weather_client_game.h"
 #include "weather/world_weather_state.h"
+#include "widgets/widgets_start_up.h"
 #include "world/airfields.h"
 #include "world/custom_radio_channels.h"
 #include "world/data_file_sampling.h"
@@ -1487,6 +1489,10 @@ int main(int argc, char** argv) {
   zrn::InstallAnimationResourceLoaders(&zrn::MakeAnimationResourceLoader,
                                        &zrn::MakeCompiledAnimationResourceLoader);
   zrn::InstallAnimationLink(&zrn::AnimationLayerLink());
+  // The widget toolkit's module with its classes for scripts, and the widget
+  // material's class; nothing is drawn.
+  zrn::InstallWidgetManager();
+  zrn::InstallWidgetMaterialClass();
   // Authored graphs write their sub-files only below the profile folder.
   zrn::SetAnimGraphWriteRoot([] { return std::filesystem::path(UserProfilePath()).parent_path().string(); });
   // The meshes ("xob") the resource manager loads.

@@ -167,6 +167,10 @@ const ImageRecord* IWidgetManager::ParseImageReference(std::string_view text, Im
   return record;
 }
 
+TextureRef IWidgetManager::LoadTexture(const char* file, uint32_t flags) {
+  return textureLoader_ != nullptr && file != nullptr ? textureLoader_(file, flags) : TextureRef();
+}
+
 std::string IWidgetManager::NormalizeImageSetPath(const char* file) {
   // Paths compare without regard to ASCII case.
   std::string path(file);

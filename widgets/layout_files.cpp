@@ -251,7 +251,11 @@ Widget* IWidgetManager::CreateFromSource(Widget* parent, const WidgetSource& sou
 
 Widget* IWidgetManager::CreateWidgets(const WidgetSource& source, LayoutListener* listener) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
-  return CreateFromSource(nullptr, source, listener);
+  ++creationDepth_;
+  Widget* const root = CreateFromSource(nullptr, source, listener);
+  --creationDepth_;
+  ResetEmbeddedLoads();
+  return root;
 }
 
 Widget* WorkspaceWidget::CreateWidgets(const char* layout, Widget* parent) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "src/script/classes/engine_types.h"
 #include "src/system/containers/base_container.h"
 #include "widgets/widget_class.h"
 #include "widgets/widget_manager.h"
@@ -12,7 +13,9 @@ namespace zrn {
 
 const TypeInfo Widget::kTypeInfo{"Widget"};
 
-Widget::Widget() : ManagedInstance(Instance::InstanceNoClass) {}
+// Every widget starts as the engine's script class "Widget"; the manager
+// gives it the class named like its type when the scripts have one.
+Widget::Widget() : ManagedInstance(GlobalWidgetClass()) {}
 
 Widget::~Widget() {
   if (scriptInstance_ != nullptr) scriptInstance_->Release();
@@ -338,57 +341,33 @@ void Widget::SetTransform(const Transform& matrix, bool updateNow) {
   if (updateNow) Update();
 }
 
-WidgetRect Widget::ParentRect() const {
-  if (parent_ != nullptr) return parent_->GetRect();
-  if (manager_ != nullptr) {
-    const auto screen = manager_->GetScreenSize();
-    return {0.0f, 0.0f, static_cast<float>(screen[0]), static_cast<float>(screen[1])};
-  }
-  return {};
-}
-
-void Widget::Update() {
-  WidgetLock lock(manager_);
-  const WidgetRect parent = ParentRect();
-  const float x = (flags_ & HEXACTPOS) != 0 ? position_[0] : position_[0] * parent.w;
-  const float y = (flags_ & VEXACTPOS) != 0 ? position_[1] : position_[1] * parent.h;
-  screenRect_.w = (flags_ & HEXACTSIZE) != 0 ? size_[0] : size_[0] * parent.w;
-  screenRect_.h = (flags_ & VEXACTSIZE) != 0 ? size_[1] : size_[1] * parent.h;
-  screenRect_.x = parent.x + x;
-  screenRect_.y = parent.y + y;
-  OnUpdate();
-  SendEvent(WidgetEventUpdate(this));
-  for (Widget* child = firstChild_; child != nullptr; child = child->nextSibling_) child->Update();
-}
-
-WidgetRect Widget::ScreenToLocal(const WidgetRect& screen) const {
-  WidgetLock lock(manager_);
-  const WidgetRect parent = ParentRect();
-  const auto fraction = [](float value, float whole) {
-    return whole != 0.0f ? value / whole : 0.0f;
-  };
-  WidgetRect local;
-  local.x =
-      (flags_ & HEXACTPOS) != 0 ? screen.x - parent.x : fraction(screen.x - parent.x, parent.w);
-  local.y =
-      (flags_ & VEXACTPOS) != 0 ? screen.y - parent.y : fraction(screen.y - parent.y, parent.h);
-  local.w = (flags_ & HEXACTSIZE) != 0 ? screen.w : fraction(screen.w, parent.w);
-  local.h = (flags_ & VEXACTSIZE) != 0 ? screen.h : fraction(screen.h, parent.h);
-  return local;
-}
-
 // ---- Events -----------------------------------------------------------------
 
 bool Widget::SendEvent(const WidgetEvent& event) {
-  if (manager_ == nullptr) return false;
-  // A handler may destroy the parent: the bubbling then ends here.
-  const WidgetRef parent(parent_);
-  if (WidgetEventHandler* const user = handler_.Get()) {
-    if (user->OnEvent(event)) return true;
+  WidgetManager* const manager = manager_;
+  if (manager == nullptr) return false;
+  WidgetLock lock(manager);
+  // Handlers may destroy any widget of the chain, the one they run for
+  // included: the event is a dispatch, so destroyed widgets stay readable
+  // until it ends, and a destroyed parent ends the bubbling.
+  struct Dispatch {
+    WidgetManager& manager;
+    explicit Dispatch(WidgetManager& m) : manager(m) { manager.BeginDispatch(); }
+    ~Dispatch() { manager.EndDispatch(); }
+  } const dispatch(*manager);
+  return BubbleEvent(event);
+}
+
+bool Widget::BubbleEvent(const WidgetEvent& event) {
+  for (Widget* at = this;;) {
+    Widget* const parent = at->parent_;
+    if (WidgetEventHandler* const user = at->handler_.Get()) {
+      if (user->OnEvent(event)) return true;
+    }
+    if (!at->queuedForDelete_ && at->OnEvent(event)) return true;
+    if (parent == nullptr || parent->queuedForDelete_ || parent->manager_ == nullptr) return false;
+    at = parent;
   }
-  if (OnEvent(event)) return true;
-  Widget* const next = parent.Get();
-  return next != nullptr && next->SendEvent(event);
 }
 
 // ---- Properties -------------------------------------------------------------

@@ -76,6 +76,17 @@ class Widget : public ManagedInstance, public BaseItem, public WidgetEventHandle
   const TypeInfo* GetTypeInfo() const override { return &kTypeInfo; }
   const char* GetClassName() const override { return "Widget"; }
 
+  // Script objects that are widgets answer this tag, so a native tells a
+  // widget from another managed object without a dynamic_cast.
+  static constexpr uint32_t kScriptTag = 0x54474457;  // "WDGT"
+  uint32_t NativeKindTag() const override { return kScriptTag; }
+  // The widget behind a script object; null for any other object.
+  static Widget* FromInstance(Instance* object) {
+    return object != nullptr && object->NativeKindTag() == kScriptTag
+               ? static_cast<Widget*>(static_cast<ManagedInstance*>(object))
+               : nullptr;
+  }
+
   // ---- Identity -------------------------------------------------------------
   const std::string& GetName() const { return name_; }
   void SetName(std::string_view name);
@@ -106,6 +117,9 @@ class Widget : public ManagedInstance, public BaseItem, public WidgetEventHandle
   // Takes ownership of one reference to the companion, released with the widget.
   void SetScript(Instance* companion);
   WidgetEventHandler* GetHandler() const { return handler_.Get(); }
+  // The control that had the focus when this window last lost it.
+  Widget* GetFocusMemory() const { return focusMemory_.Get(); }
+  void SetFocusMemory(Widget* widget) { focusMemory_.Reset(widget); }
   void SetHandler(WidgetEventHandler* handler);
 
   // ---- Tree -----------------------------------------------------------------
@@ -139,8 +153,16 @@ class Widget : public ManagedInstance, public BaseItem, public WidgetEventHandle
   const Transform& GetTransform() const { return transform_; }
   // Places the widget and its subtree inside its parent (or the screen).
   void Update();
-  // The position and size that would produce the screen rectangle.
+  // The pixel rectangle the stored position and size give inside parent.
+  WidgetRect ComputeRect(const WidgetRect& stored, const WidgetRect& parent) const;
+  // The position and size that would produce the screen rectangle; aspect
+  // and safe zone are not inverted.
   WidgetRect ScreenToLocal(const WidgetRect& screen) const;
+  // Scale by the parent's size (or divide by it); a null pointer leaves its
+  // axis alone.
+  void ToPixels(float* x, float* y) const;
+  void ToRelative(float* x, float* y) const;
+  bool OnController(const WidgetEventController& event) override;
 
   // Offers the event to the user handler, the widget, then up the parents.
   bool SendEvent(const WidgetEvent& event);
@@ -155,6 +177,11 @@ class Widget : public ManagedInstance, public BaseItem, public WidgetEventHandle
 
  private:
   WidgetRect ParentRect() const;
+  void UpdateTransform();
+  void UpdateRecursive();
+  // The user handler, the widget, then up the parents; the caller holds the
+  // lock inside a dispatch.
+  bool BubbleEvent(const WidgetEvent& event);
   bool IsSelfOrAncestor(const Widget* widget) const;
   // Inserts the child before the first sibling with a greater key; false
   // when it is already a child.

@@ -89,6 +89,13 @@ void WidgetClass::DeclareCommon() {
   }
 }
 
+void WidgetClass::AddAttribute(int32_t type, const char* key, const char* label, const char* editor,
+                               const char* defaultText, const char* range,
+                               const PropertyChoice* choices) {
+  AddVariable(
+      BaseVariableDef(type, key, HeaderByte(type), defaultText, editor, range, label, choices, 0));
+}
+
 std::string WidgetClass::GetWidgetTypeName() const {
   const std::string_view name = GetClassName();
   constexpr std::string_view kSuffix = "Class";

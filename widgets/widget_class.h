@@ -75,6 +75,10 @@ class WidgetClass : public GenericClass<BaseVariableDef> {
 
  protected:
   explicit WidgetClass(std::string name);
+  // Declares one attribute of the class after the common ones.
+  void AddAttribute(int32_t type, const char* key, const char* label, const char* editor,
+                    const char* defaultText, const char* range = "",
+                    const PropertyChoice* choices = nullptr);
 
  private:
   void DeclareCommon();

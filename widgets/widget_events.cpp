@@ -42,6 +42,9 @@ bool WidgetEventHandler::OnEvent(const WidgetEvent& event) {
   const TypeInfo* const type = event.GetTypeInfo();
 #define VORN_DISPATCH(Name, Operation) \
   if (type == &Name::kTypeInfo) return Operation(static_cast<const Name&>(event));
+  // Exact types exclude each other, so the order only costs time: update
+  // events, sent for every widget of every layout pass, come first.
+  VORN_DISPATCH(WidgetEventUpdate, OnUpdate)
   VORN_DISPATCH(WidgetEventClick, OnClick)
   VORN_DISPATCH(WidgetEventModalResult, OnModalResult)
   VORN_DISPATCH(WidgetEventMouseDoubleClick, OnDoubleClick)
@@ -68,7 +71,6 @@ bool WidgetEventHandler::OnEvent(const WidgetEvent& event) {
   VORN_DISPATCH(WidgetEventResize, OnResize)
   VORN_DISPATCH(WidgetEventChildAdd, OnChildAdd)
   VORN_DISPATCH(WidgetEventChildRemove, OnChildRemove)
-  VORN_DISPATCH(WidgetEventUpdate, OnUpdate)
 #undef VORN_DISPATCH
   return false;
 }

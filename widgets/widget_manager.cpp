@@ -1,15 +1,35 @@
 #include "widgets/widget_manager.h"
 
 #include <algorithm>
+#include <atomic>
 
+#include "src/script/vm/script_context.h"
 #include "src/system/engine_start_up.h"
 #include "src/system/string_table.h"
+#include "widgets/image_widget.h"
 #include "widgets/widget_class.h"
 #include "widgets/widget_types.h"
 
 namespace zrn {
 
 const TypeInfo WidgetManager::kTypeInfo{"WidgetManager"};
+
+namespace {
+std::atomic<WidgetManager*> gWidgetManager{nullptr};
+}  // namespace
+
+WidgetManager* GetWidgetManager() {
+  return gWidgetManager.load();
+}
+
+void SetWidgetManager(WidgetManager* manager) {
+  gWidgetManager.store(manager);
+}
+
+bool WidgetManager::IsKindOf(const TypeInfo* type) const {
+  return type == &kTypeInfo || type == &ModuleSlotType(ModuleSlot::kWidgetManager) ||
+         Module::IsKindOf(type);
+}
 
 // ---- Attachment and deferred deletion ----------------------------------------
 
@@ -63,14 +83,19 @@ IWidgetManager::IWidgetManager(StringTable* strings, int32_t width, int32_t heig
   AddWidgetFactory({&FrameWidget::kTypeInfo, []() -> Widget* { return new FrameWidget(); }});
   AddWidgetFactory(
       {&WorkspaceWidget::kTypeInfo, []() -> Widget* { return new WorkspaceWidget(); }});
+  AddWidgetFactory({&EmbededWidget::kTypeInfo, []() -> Widget* { return new EmbededWidget(); }});
+  AddWidgetFactory({&ImageWidget::kTypeInfo, []() -> Widget* { return new ImageWidget(); }});
   for (auto* created : std::initializer_list<WidgetClass*>{
-           new WidgetClass(), new FrameWidgetClass(), new WorkspaceWidgetClass()}) {
+           new WidgetClass(), new FrameWidgetClass(), new WorkspaceWidgetClass(),
+           new EmbededWidgetClass(), new ImageWidgetClass()}) {
     ownedClasses_.emplace_back(created);
     RegisterClass(created);
   }
 }
 
 IWidgetManager::~IWidgetManager() {
+  WidgetManager* self = this;
+  gWidgetManager.compare_exchange_strong(self, nullptr);
   if (strings_ != nullptr) strings_->Release();
   strings_ = nullptr;
   DeleteAllWidgets();
@@ -80,7 +105,9 @@ Module* IWidgetManager::CreateModule(Engine& engine) {
   // Standard modules are made by the engine object itself, once at start-up.
   auto* const winEngine = dynamic_cast<WinEngine*>(&engine);
   Item* const strings = winEngine != nullptr ? winEngine->WidgetStringTable() : nullptr;
-  return new IWidgetManager(static_cast<StringTable*>(strings), 1280, 720);
+  auto* const manager = new IWidgetManager(static_cast<StringTable*>(strings), 1280, 720);
+  SetWidgetManager(manager);
+  return manager;
 }
 
 void IWidgetManager::OnResize(uint32_t width, uint32_t height, bool /*windowed*/) {
@@ -146,8 +173,19 @@ const WidgetFactory* IWidgetManager::FactoryByName(std::string_view name) const 
   return nullptr;
 }
 
+const TypeInfo* IWidgetManager::FindWidgetType(std::string_view typeName) const {
+  const WidgetFactory* const factory = FactoryByName(typeName);
+  return factory != nullptr ? factory->type : nullptr;
+}
+
 Widget* IWidgetManager::Adopt(Widget* widget, WidgetClass* widgetClass) {
   AttachWidget(*widget);
+  // The script class named like the widget's type, when the scripts of the
+  // running context declare one.
+  if (const ScriptContext* context = ScriptContext::Current()) {
+    VarType* const type = context->LookupName(widget->GetClassName(), false, true).first;
+    if (type != nullptr && type->Kind() == kKindClass) widget->SetClass(static_cast<Class*>(type));
+  }
   widget->SetWidgetClass(widgetClass != nullptr ? widgetClass
                                                 : FindClassByType(widget->GetClassType()));
   return widget;

@@ -21,12 +21,14 @@
 #include "widgets/image_sets.h"
 #include "widgets/layout_files.h"
 #include "widgets/widget.h"
+#include "widgets/widget_render_interface.h"
 
 class TiXmlElement;
 
 namespace zrn {
 
 class StringTable;
+class WideString;
 class WidgetClass;
 
 // Makes widgets of one type.
@@ -39,9 +41,8 @@ class WidgetManager : public Module {
  public:
   static const TypeInfo kTypeInfo;
 
-  bool IsKindOf(const TypeInfo* type) const override {
-    return type == &kTypeInfo || Module::IsKindOf(type);
-  }
+  // Also the kind of the engine's widget-manager slot, so the engine finds it there.
+  bool IsKindOf(const TypeInfo* type) const override;
   const TypeInfo* GetTypeInfo() const override { return &kTypeInfo; }
   const char* GetClassName() const override { return "WidgetManager"; }
 
@@ -57,6 +58,8 @@ class WidgetManager : public Module {
   virtual Widget* CreateWidget(const TypeInfo* type, Widget* parent, const WidgetRect& rect,
                                uint32_t flags, uint32_t color, int32_t sort) = 0;
   virtual Widget* CreateWorkspace() = 0;
+  // The widget type of that name ("FrameWidget"); null without a factory.
+  virtual const TypeInfo* FindWidgetType(std::string_view typeName) const = 0;
 
   // ---- Roots and searches ---------------------------------------------------
   virtual void AddRoot(Widget* widget) = 0;
@@ -85,6 +88,11 @@ class WidgetManager : public Module {
   virtual bool LoadImageSet(const char* file, bool reload) = 0;
   virtual bool HasImageSet(std::string_view name) = 0;
   virtual ImageSet* FindImageSet(std::string_view name) = 0;
+  // The image of a "set:NAME image:IMAGE" reference and its set, or null.
+  virtual const ImageRecord* ParseImageReference(std::string_view text, ImageSet** outSet) = 0;
+  // A texture file through the resource manager, with the widget texture
+  // flags; null where no renderer makes textures (the server).
+  virtual TextureRef LoadTexture(const char* file, uint32_t flags) = 0;
   virtual void LoadStyles(const char* file) = 0;
 
   // The companion object of a "scriptclass" attribute, holding one
@@ -94,9 +102,11 @@ class WidgetManager : public Module {
 
   // ---- Non-virtual: the lock, attachment and deferred deletion -------------
   void LockTree() { lock_.lock(); }
+  bool TryLockTree() { return lock_.try_lock(); }
   void UnlockTree() { lock_.unlock(); }
   std::array<int32_t, 2> GetScreenSize() const { return screenSize_; }
   std::array<int32_t, 2> GetSafeZoneSize() const { return safeZoneSize_; }
+  bool IsSafeZoneOn() const { return safeZoneOn_; }
   Widget* GetRoots() const { return roots_; }
   void AttachWidget(Widget& widget);
   void DetachWidget(Widget& widget);
@@ -106,8 +116,74 @@ class WidgetManager : public Module {
   void BeginDispatch() { ++dispatchDepth_; }
   void EndDispatch();
   bool IsDispatching() const { return dispatchDepth_ > 0; }
+  // Embedded layouts load inside the one embedding them. Both the nesting
+  // and the loads below one outermost layout are bounded, so a layout that
+  // embeds itself, once or many times over, ends.
+  static constexpr int32_t kMaxEmbeddedLayouts = 16;
+  static constexpr int32_t kMaxEmbeddedLoads = 256;
+  bool EnterEmbeddedLayout() {
+    if (embeddedDepth_ >= kMaxEmbeddedLayouts || embeddedLoads_ >= kMaxEmbeddedLoads) return false;
+    ++embeddedDepth_;
+    ++embeddedLoads_;
+    return true;
+  }
+  void LeaveEmbeddedLayout() {
+    --embeddedDepth_;
+    ResetEmbeddedLoads();
+  }
   void QueueDelete(Widget* widget) { pendingDelete_.push_back(widget); }
   void FlushPendingDelete();
+
+  // ---- Pointer, focus and drag input ----------------------------------------
+  // One pointer update: the position in pixels, the three button states (a
+  // negative value is pressed) and the wheel; root limits the hit test.
+  void OnMouseInput(int32_t x, int32_t y, const std::array<int32_t, 3>& buttons, int32_t wheel,
+                    Widget* root);
+  Widget* GetWidgetAt(float x, float y, Widget* root);
+  void SetFocus(Widget* widget, bool immediate);
+  Widget* GetFocus() const { return focus_.Get(); }
+  // False when the widget already is the active window or is no window.
+  bool SetActiveWindow(Widget* widget, bool resetFocus);
+  Widget* GetActiveWindow() const { return activeWindow_.Get(); }
+  // Answers the previous modal widget.
+  Widget* SetModal(Widget* widget);
+  Widget* GetModal() const { return modal_.Get(); }
+  void BeginDrag(Widget* widget, float x, float y);
+  void EndDrag(float x, float y, Widget* target);
+  Widget* GetDragged() const { return dragged_.Get(); }
+  void SetCapture(Widget* widget) { capture_.Reset(widget); }
+  Widget* GetCapture() const { return capture_.Get(); }
+  void SetCursorWidget(Widget* widget);
+  bool ShowCursor(bool show);
+  bool IsCursorShown() const { return cursorShown_; }
+  Widget* GetWidgetUnderCursor() const { return hover_.Get(); }
+  std::array<int32_t, 2> GetMousePos() const { return mousePos_; }
+  // The performance counter in ticks of 100 ns; tests replace it.
+  using Clock = int64_t (*)();
+  void SetClock(Clock clock) { clock_ = clock; }
+
+  // ---- Drawing --------------------------------------------------------------
+  // The interface widgets draw through; null (the server) draws nothing.
+  void SetRenderInterface(IWidgetRenderInterface* renderInterface);
+  IWidgetRenderInterface* GetRenderInterface() const { return renderInterface_; }
+  // Draws root (every root when null); only widgets whose sort key lies in
+  // [lowest, highest) draw themselves, with all their descendants.
+  void Draw(Widget* root, int32_t lowest, int32_t highest);
+  int32_t DrawnCount() const { return drawnCount_; }
+  // Highlight alphas (0 to 255) of the focus and hover fades for widget types.
+  float FocusHighlight(const Widget& widget) const;
+  float HoverHighlight(const Widget& widget) const;
+
+  // ---- Text localisation ----------------------------------------------------
+  // The widget text with its "#id" references from the string table and
+  // its "%1" ... "%9" placeholders from the arguments (null-ended, or null).
+  void Localize(WideString& out, const char* text, const char* const* arguments);
+
+  // ---- Controller input and navigation --------------------------------------
+  // The held controls (bits 1 to 11) and an analogue value (-1 for none).
+  void OnControllerInput(uint32_t buttons, int32_t value);
+  // The next control from current in the direction (dx, dy) inside window.
+  Widget* FindNext(Widget* window, Widget* current, int32_t dx, int32_t dy);
 
  protected:
   WidgetManager(int32_t width, int32_t height)
@@ -123,7 +199,59 @@ class WidgetManager : public Module {
   std::vector<Widget*> pendingDelete_;
   Widget* roots_ = nullptr;
   int32_t dispatchDepth_ = 0;
+  // The count of loads starts over once the outermost layout is made.
+  void ResetEmbeddedLoads() {
+    if (embeddedDepth_ == 0 && creationDepth_ == 0) embeddedLoads_ = 0;
+  }
+  int32_t embeddedDepth_ = 0;
+  int32_t embeddedLoads_ = 0;
+  int32_t creationDepth_ = 0;
+
+  // What the pointer did on each button at its last press.
+  struct ButtonState {
+    int32_t previous = 0;
+    int64_t lastPressTime = 0;
+    std::array<int32_t, 2> lastPressPos{0, 0};
+    WidgetRef lastPressed;
+  };
+  void ResetButtons();
+
+  WidgetRef activeWindow_;
+  WidgetRef focus_;
+  WidgetRef dragged_;
+  WidgetRef capture_;
+  WidgetRef hover_;
+  std::array<WidgetRef, 3> pressed_;
+  WidgetRef modal_;
+  WidgetRef cursorWidget_;
+  bool cursorShown_ = true;
+  std::array<int32_t, 2> mousePos_{0, 0};
+  std::array<ButtonState, 3> buttons_;
+  WidgetRef focusFadeFrom_;
+  float focusFade_ = 1.0f;
+  WidgetRef hoverHighlight_;
+  WidgetRef hoverHighlightPrev_;
+  float hoverFade_ = 1.0f;
+  std::array<float, 2> dragStartPos_{0.0f, 0.0f};
+  uint32_t controllerButtons_ = 0;
+  Clock clock_ = nullptr;
+
+  void DrawWidget(Widget& widget, const WidgetDrawContext& parent, WidgetRect culling,
+                  int32_t lowest, int32_t highest);
+  void AdvanceFades();
+  IWidgetRenderInterface* renderInterface_ = nullptr;
+  std::unique_ptr<WidgetQuadBatch> quadBatch_;
+  bool clearBeforeDraw_ = false;
+  int32_t drawnCount_ = 0;
+  int32_t fadeSpeed_ = 10;
+  float blink_ = 1.0f;
+  int64_t previousDrawTime_ = 0;
 };
+
+// The process's widget manager, the one the script natives use; null until
+// the engine makes its widget module and after it is gone.
+WidgetManager* GetWidgetManager();
+void SetWidgetManager(WidgetManager* manager);
 
 // Holds a manager's lock for a scope; a null manager takes none.
 class WidgetLock {
@@ -177,6 +305,7 @@ class IWidgetManager : public WidgetManager {
   Widget* CreateWidget(const TypeInfo* type, Widget* parent, const WidgetRect& rect, uint32_t flags,
                        uint32_t color, int32_t sort) override;
   Widget* CreateWorkspace() override;
+  const TypeInfo* FindWidgetType(std::string_view typeName) const override;
 
   void AddRoot(Widget* widget) override;
   bool RemoveRoot(Widget* widget) override;
@@ -199,8 +328,8 @@ class IWidgetManager : public WidgetManager {
   bool LoadImageSet(const char* file, bool reload) override;
   bool HasImageSet(std::string_view name) override;
   ImageSet* FindImageSet(std::string_view name) override;
-  // The image of a "set:NAME image:IMAGE" reference and its set, or null.
-  const ImageRecord* ParseImageReference(std::string_view text, ImageSet** outSet);
+  const ImageRecord* ParseImageReference(std::string_view text, ImageSet** outSet) override;
+  TextureRef LoadTexture(const char* file, uint32_t flags) override;
   void LoadStyles(const char* file) override;
 
   WidgetSourcePtr ReadLayout(std::string_view text, LayoutListener* listener) override;

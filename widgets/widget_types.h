@@ -1,7 +1,8 @@
 #pragma once
-// The plain widget types of the toolkit: the frame, a container that draws
-// nothing itself, and the workspace, a root that covers the screen and into
-// which scripts create widgets.
+// The container widget types of the toolkit: the frame, a container that
+// draws nothing itself and can be an active window; the workspace, a root
+// that covers the screen and into which scripts create widgets; and the
+// embedded-layout widget, which loads another layout file as its content.
 
 #include "widgets/widget.h"
 #include "widgets/widget_class.h"
@@ -35,6 +36,21 @@ class WorkspaceWidget : public Widget {
   Widget* CreateWidgets(const char* layout, Widget* parent);
 };
 
+// Everything added after the content lands inside the content's root.
+class EmbededWidget : public Widget {
+ public:
+  static const TypeInfo kTypeInfo;
+  bool IsKindOf(const TypeInfo* type) const override {
+    return type == &kTypeInfo || Widget::IsKindOf(type);
+  }
+  const TypeInfo* GetTypeInfo() const override { return &kTypeInfo; }
+  const char* GetClassName() const override { return "EmbededWidget"; }
+  const TypeInfo* GetClassType() const override;
+  bool IsEmbedded() const override { return true; }
+  void LoadProperties(const BaseContainer& source) override;
+  void AddChild(Widget* child, bool updateNow) override;
+};
+
 class FrameWidgetClass : public WidgetClassT<FrameWidgetClass, WidgetClass> {
  public:
   static const TypeInfo kTypeInfo;
@@ -45,6 +61,13 @@ class WorkspaceWidgetClass : public WidgetClassT<WorkspaceWidgetClass, WidgetCla
  public:
   static const TypeInfo kTypeInfo;
   static constexpr const char* kClassName = "WorkspaceWidgetClass";
+};
+
+class EmbededWidgetClass : public WidgetClassT<EmbededWidgetClass, WidgetClass> {
+ public:
+  static const TypeInfo kTypeInfo;
+  static constexpr const char* kClassName = "EmbededWidgetClass";
+  EmbededWidgetClass();
 };
 
 }  // namespace zrn

@@ -93,7 +93,7 @@ int32_t RestartExitStatus(int32_t code) {
 }
 
 void NativeGetWorkspace(zrn::Instance* self, void**, zrn::Variable* result) {
-  const CGame* const game = dynamic_cast<CGame*>(self);
+  CGame* const game = dynamic_cast<CGame*>(self);
   ResultObject(result, game != nullptr ? game->Workspace() : nullptr);
 }
 

@@ -3,17 +3,18 @@
 #include <cstring>
 
 #include "app/app_flags.h"
-#include "core/diagnostics.h"
 #include "bindings/scripting/event_params.h"
-#include "game/events/game_events.h"
 #include "bindings/scripting/game_access_natives.h"
 #include "bindings/scripting/options_menu_natives.h"
 #include "bindings/scripting/quillon_api.h"
 #include "bindings/scripting/script_projects.h"
+#include "core/diagnostics.h"
+#include "game/events/game_events.h"
 #include "src/script/classes/native_arguments.h"
 #include "src/system/engine.h"
 #include "src/system/engine_log.h"
 #include "src/system/input_events.h"
+#include "widgets/widget_manager.h"
 #include "world/missing_step.h"
 #include "world/world.h"
 
@@ -78,6 +79,15 @@ CGame::CGame(zrn::Class* cls)
       actions_(std::make_unique<ActionManager>()),
       multiplayer_(std::make_unique<MultiplayerManager>()),
       launcher_(std::make_unique<MultiplayerLauncherClient>()) {}
+
+zrn::Instance* CGame::Workspace() {
+  if (zrn::Widget* const held = workspace_.Get()) return held;
+  zrn::WidgetManager* const manager = zrn::GetWidgetManager();
+  if (manager == nullptr) return nullptr;
+  zrn::Widget* const made = manager->CreateWorkspace();
+  workspace_.Reset(made);
+  return made;
+}
 
 CGame::~CGame() {
   if (zrn::Engine* const engine = zrn::GetEngine()) {

@@ -11,16 +11,17 @@
 #include <optional>
 #include <string>
 
-#include "core/zrn/module.h"
+#include "bindings/scripting/event_params.h"
 #include "bindings/scripting/game_mission_session.h"
+#include "core/zrn/module.h"
+#include "exprscript/game_var_space.h"
 #include "missions/multiplayer_launcher.h"
 #include "network/server/script_rpc_receiver.h"
-#include "exprscript/game_var_space.h"
-#include "bindings/scripting/event_params.h"
 #include "src/base_world/call_queue.h"
 #include "src/script/vm/script_context.h"
 #include "src/script/vm/weak_ptr.h"
 #include "src/system/engine_events.h"
+#include "widgets/widget.h"
 
 namespace game {
 
@@ -179,9 +180,10 @@ class CGame final : public zrn::Instance, public InputEventPart, public EngineMo
   // Both are refused, with a report line, inside a call of a client that
   // is no administrator (ClientCallScope).
   void RequestRestart(int32_t code);
-  // The user-interface workspace the scripts may draw in: none on the
-  // server.
-  zrn::Instance* Workspace() const { return nullptr; }
+  // The user-interface workspace the scripts create widgets in: a root
+  // workspace the widget manager makes on the first ask (null without a
+  // manager). Nothing is drawn on the server.
+  zrn::Instance* Workspace();
 
   // The script native "CreateMission": compiles the Mission project below
   // the world's module (else the Game module) and makes its entry
@@ -228,6 +230,7 @@ class CGame final : public zrn::Instance, public InputEventPart, public EngineMo
   bool handlesInput_ = false;
   bool hearingLogLine_ = false;
   EventParamsBuilder params_;
+  zrn::WidgetRef workspace_;
   ScriptMethodIndex onAfterCreate_{"OnAfterCreate"};
   ScriptMethodIndex onUpdate_{"OnUpdate"};
   ScriptMethodIndex onEvent_{"OnEvent"};

@@ -18,6 +18,29 @@ void Quiet(uint32_t, uint32_t, const char*) {}
 
 class Listener : public zrn::LayoutListener {};
 
+// Embedded layouts of the input are the input again, so a layout that embeds
+// itself is read as deep as the manager lets it.
+zrn::IWidgetManager* gManager = nullptr;
+std::string_view gText;
+zrn::WidgetSourcePtr ServeInput(const char*, zrn::LayoutListener* listener) {
+  return gManager->ReadLayout(gText, listener);
+}
+
+// Takes every draw and draws nothing.
+class NullBackEnd : public zrn::WidgetRenderBackEnd {
+ public:
+  void SetSampler(int32_t, bool, bool) override {}
+  void SetTexture(int32_t, zrn::Texture*) override {}
+  void SetBlend(zrn::WidgetBlend) override {}
+  void SetShaders(const char*, uint32_t, const char*, uint32_t) override {}
+  void SetConstants(const void*, size_t) override {}
+  void SetViewport(const zrn::WidgetViewport&) override {}
+  void SetScissor(const zrn::WidgetRect&) override {}
+  void ClearDepthStencil() override {}
+  void Draw(bool, const zrn::WidgetVertex*, int32_t) override {}
+  zrn::WidgetViewport TargetSize() const override { return {0, 0, 1280, 720}; }
+};
+
 }  // namespace
 
 extern "C" int VORN_FUZZ_ENTRY(layout_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
@@ -25,6 +48,12 @@ extern "C" int VORN_FUZZ_ENTRY(layout_fuzz, TestOneInput)(const uint8_t* data, s
   zrn::IWidgetManager manager(nullptr, 1280, 720);
   Listener listener;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
+  NullBackEnd backEnd;
+  zrn::IWidgetRenderInterface renderInterface(backEnd);
+  manager.SetRenderInterface(&renderInterface);
+  gManager = &manager;
+  gText = text;
+  manager.SetLayoutLoader(&ServeInput);
   const zrn::WidgetSourcePtr source = manager.ReadLayout(text, &listener);
   if (source == nullptr) return 0;
   zrn::Widget* const root = manager.CreateWidgets(*source, &listener);
@@ -33,6 +62,12 @@ extern "C" int VORN_FUZZ_ENTRY(layout_fuzz, TestOneInput)(const uint8_t* data, s
     root->FindWidget("a.b");
     root->FindAnyWidget("a");
     manager.SetScreenSize(640, 480);
+    manager.Draw(nullptr, -1000000, 1000000);
+    manager.OnMouseInput(10, 10, {-1, 0, 0}, 1, nullptr);
+    manager.OnMouseInput(40, 40, {-1, 0, 0}, 0, nullptr);
+    manager.Draw(nullptr, 0, 1000);
+    manager.OnMouseInput(40, 40, {0, 0, 0}, 0, nullptr);
+    manager.OnControllerInput(1u << 4, -1);
   }
   std::string written;
   if (manager.SaveLayout(written, *source, {"set"})) manager.ReadLayout(written, &listener);

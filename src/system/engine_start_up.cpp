@@ -30,6 +30,7 @@ Module* CreatePlainAddonManager(Engine&) {
 
 std::array<std::atomic<ModuleFactory>, static_cast<size_t>(StandardModule::kCount)> gFactories{};
 std::atomic<void (*)(Engine&)> gMaterialClassRegistration{nullptr};
+constexpr uint32_t kMaterialLogChannel = 0x8000;
 std::atomic<ResourceFrameUpdate> gResourceFrameUpdate{nullptr};
 std::atomic<Item* (*)()> gStringTableFactory{nullptr};
 
@@ -382,6 +383,14 @@ void WinEngine::RegisterMaterialClasses() {
   LogPrint(kLogInformation, kLogChannelEngine,
            "Material system not present: %zu material classes recorded only",
            registry->Classes().size());
+  std::string missing;
+  for (const std::string_view row : MaterialClassesNotPresent(*registry)) {
+    if (!missing.empty()) missing += ", ";
+    missing += row;
+  }
+  if (!missing.empty()) {
+    LogPrint(kLogError, kMaterialLogChannel, "Material classes not present: %s", missing.c_str());
+  }
   materialClasses_ = std::move(registry);
 }
 

@@ -1,5 +1,7 @@
 #include "src/system/material_classes.h"
 
+#include <array>
+#include <atomic>
 #include <new>
 
 namespace zrn {
@@ -66,6 +68,22 @@ constexpr std::string_view kBuiltInNames[] = {"MatEngineCommon",
                                               "MatSunMask",
                                               "MatGaussImageFilter"};
 
+constexpr size_t kRowCount = std::size(kBuiltInNames);
+
+// The makers of the rows whose classes are built above the engine core.
+std::array<std::atomic<MaterialClassMaker>, kRowCount> gMakers{};
+
+bool MadeAbove(std::string_view row) {
+  return row == "MatWidgetCommon";
+}
+
+size_t RowIndex(std::string_view row) {
+  for (size_t i = 0; i < kRowCount; ++i) {
+    if (kBuiltInNames[i] == row) return i;
+  }
+  return kRowCount;
+}
+
 // A class that could not be allocated is registered as null.
 template <typename ClassType, typename... Arguments>
 std::unique_ptr<MaterialClass> Make(Arguments&&... arguments) {
@@ -97,9 +115,28 @@ const std::vector<std::string_view>& BuiltInMaterialClassNames() {
   return names;
 }
 
+void SetMaterialClassMaker(std::string_view row, MaterialClassMaker maker) {
+  if (const size_t index = RowIndex(row); index < kRowCount) gMakers[index].store(maker);
+}
+
+std::vector<std::string_view> MaterialClassesNotPresent(
+    const RecordingMaterialClassRegistry& registry) {
+  std::vector<std::string_view> missing;
+  const auto& classes = registry.Classes();
+  for (size_t i = 0; i < classes.size() && i < kRowCount; ++i) {
+    if (classes[i] == nullptr) missing.push_back(kBuiltInNames[i]);
+  }
+  return missing;
+}
+
 void RegisterMaterialClasses(MaterialClassRegistry& registry) {
-  for (const std::string_view name : kBuiltInNames) {
-    if (name == "MatParticle") {
+  for (size_t index = 0; index < kRowCount; ++index) {
+    const std::string_view name = kBuiltInNames[index];
+    if (const MaterialClassMaker maker = gMakers[index].load()) {
+      registry.RegisterMaterialClass(maker());
+    } else if (MadeAbove(name)) {
+      registry.RegisterMaterialClass(nullptr);
+    } else if (name == "MatParticle") {
       registry.RegisterMaterialClass(Make<MatParticle>());
     } else if (name == "MatParticleSprite") {
       registry.RegisterMaterialClass(Make<MatParticleSprite>());

@@ -129,6 +129,15 @@ class RecordingMaterialClassRegistry final : public MaterialClassRegistry {
 
 // The names of the built-in classes, in registration order.
 const std::vector<std::string_view>& BuiltInMaterialClassNames();
+
+// Makes the class of a built-in row whose class lives above the engine core
+// ("MatWidgetCommon" with the widget toolkit). Such a row without a maker
+// is not present: it is registered as null.
+using MaterialClassMaker = std::unique_ptr<MaterialClass> (*)();
+void SetMaterialClassMaker(std::string_view row, MaterialClassMaker maker);
+// The rows registered as null, in order; empty when every class was made.
+std::vector<std::string_view> MaterialClassesNotPresent(
+    const RecordingMaterialClassRegistry& registry);
 // Makes one instance of each built-in class and registers it, in order.
 void RegisterMaterialClasses(MaterialClassRegistry& registry);
 

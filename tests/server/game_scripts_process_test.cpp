@@ -1,7 +1,8 @@
 // The game scripts of the sample data in the running server: compiled at
 // the init script, once the report log and the banks exist; the sample
 // game object made once, its heartbeat from the World's frame and a line
-// for each change of the server's state.
+// for each change of the server's state; the sample layout's frame laid
+// out by the widget module.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -58,6 +59,12 @@ TEST(GameScriptsProcess, TheSampleGameStartsWithTheEngineAndRunsInTheWorldFrame)
   EXPECT_EQ(Count(text, "Sample game: CCN 18, UAN 327, IS_COUNT 18"), 1u) << text;
   EXPECT_EQ(Count(text, "Sample game: the island starts on 10/06/2026"), 1u)
       << "the game reads the configuration by path";
+  // The widget module exists on the server: the sample layout's frame is
+  // laid out on its 1280 x 720 screen, (0.25, 0.5, 0.5, 0.25) of it.
+  EXPECT_EQ(Count(text, "Sample game: frame SampleFrame at 320 360 size 640 180"), 1u) << text;
+  EXPECT_EQ(text.find("Cannot open layout"), std::string::npos) << text;
+  // Every engine row of a material class made above the core is present.
+  EXPECT_EQ(text.find("Material classes not present"), std::string::npos) << text;
   // Every native the sample's scripts declare has its handler.
   EXPECT_EQ(text.find("Linking non-existing fuction"), std::string::npos) << text;
   EXPECT_GE(Count(text, "Sample game: heartbeat"), 1u) << text;

@@ -279,7 +279,7 @@ inline void CopySample(const TempDir& dir) {
   fs::copy_file(SampleFolder() / "VornSetting.xml", dir.File("VornSetting.xml"));
   fs::copy_file(SampleFolder() / "Vorn.gproj", dir.File("Vorn.gproj"));
   for (const char* folder :
-       {"dta", "addons", "samplemod", "Keys", "scripts", "engine", "mpmissions"}) {
+       {"dta", "addons", "samplemod", "Keys", "scripts", "engine", "mpmissions", "ui"}) {
     fs::copy(SampleFolder() / folder, dir.File(folder), fs::copy_options::recursive);
   }
   fs::create_directories(dir.File("profile"));

@@ -26,8 +26,7 @@ Instance* TargetOf(void* tracker) {
 
 void StoreObject(void*& cell, bool counted, Instance* object) {
   if (counted) {
-    WeakPtrTracker::Get(reinterpret_cast<WeakPtrTracker*&>(cell),
-                        object != nullptr ? dynamic_cast<WeakPtrBase*>(object) : nullptr);
+    WeakPtrTracker::Get(reinterpret_cast<WeakPtrTracker*&>(cell), WeakAnchorOf(object));
   } else {
     cell = object;
   }

@@ -131,7 +131,7 @@ void StoreInstance(const Variable& record, void* cell, Instance* value) {
   if (cell == nullptr) return;
   if (VarType::IsStrongClassRef(record)) {
     auto*& tracker = *static_cast<WeakPtrTracker**>(cell);
-    WeakPtrTracker::Get(tracker, dynamic_cast<WeakPtrBase*>(value));
+    WeakPtrTracker::Get(tracker, WeakAnchorOf(value));
   } else {
     std::memcpy(cell, &value, sizeof value);
   }

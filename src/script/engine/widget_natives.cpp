@@ -1,8 +1,10 @@
-// The widget manager globals and the widget class methods. Each forwards to
-// the widget toolkit; without one (the dedicated server) a native gives its
-// neutral answer.
+// The widget manager globals and the widget class methods: each forwards to
+// the process's widget manager and the widget behind the script object. A
+// script object that is no widget, or a method of a widget type the toolkit
+// does not have, gives the neutral answer (null, false, 0 or the empty text).
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -10,14 +12,18 @@
 #include <string>
 #include <string_view>
 
+#include "src/script/classes/engine_types.h"
+#include "src/script/classes/native_args.h"
 #include "src/script/engine/engine_natives.h"
 #include "src/script/engine/input_device.h"
 #include "src/script/engine/landscape_world.h"
-#include "src/script/classes/native_args.h"
-#include "src/script/engine/widget_toolkit.h"
+#include "src/script/engine/widget_type_methods.h"
 #include "src/script/host/script_services.h"
 #include "src/script/vm/script_context.h"
 #include "src/system/engine_log.h"
+#include "widgets/image_widget.h"
+#include "widgets/widget_manager.h"
+#include "widgets/widget_types.h"
 
 namespace zrn {
 namespace {
@@ -25,53 +31,56 @@ namespace {
 using namespace native_args;
 using Method = ScriptContext::InternalMethod;
 
-std::atomic<WidgetManager*> gWidgetManager{nullptr};
 std::atomic<LandscapeWorld*> gLandscapeWorld{nullptr};
-
-// `WidgetFlags` bits the natives look at.
-constexpr uint32_t kWidgetVisible = 1;
-constexpr uint32_t kWidgetHExactPos = 4;
-constexpr uint32_t kWidgetVExactPos = 8;
-constexpr uint32_t kWidgetExactPlacement = 4 | 8 | 16 | 32;
-constexpr uint32_t kWidgetDisabled = 131072;
 
 // The `VideoCommand` values.
 enum VideoCommand : int32_t { kPlay = 0, kStop, kRewind, kPosition, kRepeat, kIsPlaying };
 
-// Holds the manager's widget tree lock for one operation.
-class TreeLock {
- public:
-  explicit TreeLock(WidgetManager& manager) : manager_(manager) { manager_.LockTree(); }
-  ~TreeLock() { manager_.UnlockTree(); }
-  TreeLock(const TreeLock&) = delete;
-  TreeLock& operator=(const TreeLock&) = delete;
-
- private:
-  WidgetManager& manager_;
-};
-
-Widget* WidgetOf(Instance* object) {
-  WidgetManager* const manager = GetWidgetManager();
-  return manager != nullptr && object != nullptr ? manager->WidgetOf(object) : nullptr;
-}
-
-Instance* ObjectOf(Widget* widget) {
-  WidgetManager* const manager = GetWidgetManager();
-  return manager != nullptr && widget != nullptr ? manager->ObjectOf(widget) : nullptr;
-}
-
 Widget* WidgetArg(void** arguments, int n) {
-  return WidgetOf(Object(arguments, n));
+  return Widget::FromInstance(Object(arguments, n));
 }
 
-// Runs body(widget) under the tree lock when the receiver has a widget.
+// A widget handed to a script takes the script class named like its type
+// when the scripts declare one; it keeps the engine's "Widget" otherwise.
+Instance* ObjectOf(Widget* widget) {
+  if (widget == nullptr) return nullptr;
+  const Class* const current = widget->GetClass();
+  if (current == nullptr || current == GlobalWidgetClass()) {
+    if (const ScriptContext* context = ScriptContext::Current()) {
+      if (Class* named = engine_natives::DeclaredClass(*context, widget->GetClassName())) {
+        widget->SetClass(named);
+      }
+    }
+  }
+  return widget;
+}
+
+// Runs body(widget) under its manager's lock when the receiver is a widget.
 template <typename Body>
 void WithWidget(Instance* self, Body&& body) {
-  WidgetManager* const manager = GetWidgetManager();
-  Widget* const widget = WidgetOf(self);
-  if (manager == nullptr || widget == nullptr) return;
-  const TreeLock lock(*manager);
+  Widget* const widget = Widget::FromInstance(self);
+  if (widget == nullptr) return;
+  const WidgetLock lock(widget->GetManager());
   body(*widget);
+}
+
+// The same for a method of a widget type reached through its family's seam.
+template <typename Methods, typename Body>
+void WithMethods(Instance* self, Body&& body) {
+  Widget* const widget = Widget::FromInstance(self);
+  if (widget == nullptr) return;
+  Methods* const methods = WidgetTypeSeam<Methods>::Of(*widget);
+  if (methods == nullptr) return;
+  const WidgetLock lock(widget->GetManager());
+  body(*methods);
+}
+
+template <typename Body>
+void WithImage(Instance* self, Body&& body) {
+  Widget* const widget = Widget::FromInstance(self);
+  if (widget == nullptr || !widget->IsKindOf(&ImageWidget::kTypeInfo)) return;
+  const WidgetLock lock(widget->GetManager());
+  body(static_cast<ImageWidget&>(*widget));
 }
 
 void SetOut2(void** arguments, float x, float y) {
@@ -79,21 +88,28 @@ void SetOut2(void** arguments, float x, float y) {
   if (float* out = OutFloat(arguments, 1)) *out = y;
 }
 
-// Depth-first search of the descendants of widget.
-template <typename Match>
-Widget* FindDescendant(const Widget& widget, const Match& match) {
-  for (Widget* child = widget.GetChildren(); child != nullptr; child = child->GetSibling()) {
-    if (match(*child)) return child;
-    if (Widget* found = FindDescendant(*child, match)) return found;
+// The script identity of a widget type (`FrameWidgetTypeID`), 0 for a type
+// scripts have no constant of; and back to the type's name.
+int32_t TypeIdentityOf(const Widget& widget) {
+  const std::string_view name = widget.GetClassName();
+  for (const WidgetTypeIdentity& entry : kWidgetTypeIdentities) {
+    const std::string_view constant = entry.name;
+    if (constant.size() == name.size() + 6 && constant.starts_with(name) &&
+        constant.ends_with("TypeID")) {
+      return entry.identity;
+    }
   }
-  return nullptr;
+  return 0;
 }
 
-Widget* ChildNamed(const Widget& widget, std::string_view name) {
-  for (Widget* child = widget.GetChildren(); child != nullptr; child = child->GetSibling()) {
-    if (child->GetName() == name) return child;
+std::string_view TypeNameOf(int32_t identity) {
+  for (const WidgetTypeIdentity& entry : kWidgetTypeIdentities) {
+    if (entry.identity == identity) {
+      const std::string_view constant = entry.name;
+      return constant.substr(0, constant.size() - 6);
+    }
   }
-  return nullptr;
+  return {};
 }
 
 // --- globals ------------------------------------------------------------------
@@ -105,7 +121,7 @@ void SetCursorWidget(void** arguments, Variable*) {
 
 void LoadWidgetImageSet(void** arguments, Variable* result) {
   WidgetManager* const manager = GetWidgetManager();
-  ResultInt(result, manager != nullptr && manager->LoadImageSet(Text(arguments, 0)) ? 1 : 0);
+  ResultInt(result, manager != nullptr && manager->LoadImageSet(Text(arguments, 0), false) ? 1 : 0);
 }
 
 void LoadWidgetStyles(void** arguments, Variable*) {
@@ -114,23 +130,27 @@ void LoadWidgetStyles(void** arguments, Variable*) {
 
 void SetWidgetWorld(void** arguments, Variable*) {
   Widget* const widget = WidgetArg(arguments, 0);
-  if (widget == nullptr || !widget->IsRenderTarget()) return;
+  if (widget == nullptr) return;
+  RenderTargetWidgetMethods* const target = WidgetTypeSeam<RenderTargetWidgetMethods>::Of(*widget);
+  if (target == nullptr) return;
   void* world = nullptr;
   if (arguments != nullptr && arguments[1] != nullptr)
     std::memcpy(&world, arguments[1], sizeof world);
-  widget->SetWorld(world != nullptr ? GetLandscapeWorld() : nullptr, Int(arguments, 2));
+  const WidgetLock lock(widget->GetManager());
+  target->SetWorld(world != nullptr ? GetLandscapeWorld() : nullptr, Int(arguments, 2));
 }
 
 void SetActiveWindow(void** arguments, Variable* result) {
   Widget* const widget = WidgetArg(arguments, 0);
   CheckWidget(widget);
   WidgetManager* const manager = GetWidgetManager();
-  ResultInt(result,
-            manager != nullptr && manager->SetActiveWindow(widget, Int(arguments, 1) != 0) ? 1 : 0);
+  // Scripts never reset the window's remembered focus.
+  ResultInt(result, manager != nullptr && manager->SetActiveWindow(widget, false) ? 1 : 0);
 }
 
 void SetFocus(void** arguments, Variable*) {
-  if (WidgetManager* manager = GetWidgetManager()) manager->SetFocus(WidgetArg(arguments, 0));
+  if (WidgetManager* manager = GetWidgetManager())
+    manager->SetFocus(WidgetArg(arguments, 0), false);
 }
 
 void GetFocus(void**, Variable* result) {
@@ -143,8 +163,7 @@ void SetModal(void** arguments, Variable*) {
 }
 
 void ShowCursorWidget(void** arguments, Variable*) {
-  if (WidgetManager* manager = GetWidgetManager())
-    manager->ShowCursorWidget(Int(arguments, 0) != 0);
+  if (WidgetManager* manager = GetWidgetManager()) manager->ShowCursor(Int(arguments, 0) != 0);
 }
 
 void GetWidgetUnderCursor(void**, Variable* result) {
@@ -153,28 +172,26 @@ void GetWidgetUnderCursor(void**, Variable* result) {
 }
 
 void GetScreenSize(void** arguments, Variable*) {
-  int32_t width = 0;
-  int32_t height = 0;
-  if (WidgetManager* manager = GetWidgetManager()) manager->GetScreenSize(width, height);
-  if (int32_t* out = OutInt(arguments, 0)) *out = width;
-  if (int32_t* out = OutInt(arguments, 1)) *out = height;
+  std::array<int32_t, 2> size{0, 0};
+  if (WidgetManager* manager = GetWidgetManager()) size = manager->GetScreenSize();
+  if (int32_t* out = OutInt(arguments, 0)) *out = size[0];
+  if (int32_t* out = OutInt(arguments, 1)) *out = size[1];
 }
 
 void GetMousePos(void** arguments, Variable*) {
-  int32_t x = 0;
-  int32_t y = 0;
-  if (WidgetManager* manager = GetWidgetManager()) manager->GetMousePos(x, y);
-  if (int32_t* out = OutInt(arguments, 0)) *out = x;
-  if (int32_t* out = OutInt(arguments, 1)) *out = y;
+  std::array<int32_t, 2> at{0, 0};
+  if (WidgetManager* manager = GetWidgetManager()) at = manager->GetMousePos();
+  if (int32_t* out = OutInt(arguments, 0)) *out = at[0];
+  if (int32_t* out = OutInt(arguments, 1)) *out = at[1];
 }
 
 void ReportMouse(void** arguments, Variable*) {
   WidgetManager* const manager = GetWidgetManager();
   const InputDevice* const device = GetInputDevice();
   if (manager == nullptr || device == nullptr) return;
-  manager->ReportMouse(Int(arguments, 0), Int(arguments, 1), device->MouseButton(0),
-                       device->MouseButton(1), device->MouseButton(2),
-                       static_cast<int32_t>(device->MouseWheel()), Int(arguments, 2));
+  manager->OnMouseInput(Int(arguments, 0), Int(arguments, 1),
+                        {device->MouseButton(0), device->MouseButton(1), device->MouseButton(2)},
+                        static_cast<int32_t>(device->MouseWheel()), WidgetArg(arguments, 2));
 }
 
 // --- Widget -------------------------------------------------------------------
@@ -183,6 +200,27 @@ struct Binding {
   const char* name;
   Method handler;
 };
+
+template <typename Value, typename Read>
+void AnswerInt(Instance* self, Variable* result, Read&& read) {
+  Value value{};
+  WithWidget(self, [&](Widget& w) { value = read(w); });
+  ResultInt(result, static_cast<int32_t>(value));
+}
+
+template <typename Read>
+void AnswerWidget(Instance* self, Variable* result, Read&& read) {
+  Widget* found = nullptr;
+  WithWidget(self, [&](Widget& w) { found = read(w); });
+  ResultObject(result, ObjectOf(found));
+}
+
+template <typename Read>
+void AnswerPair(Instance* self, void** a, Read&& read) {
+  std::array<float, 2> pair{0.0f, 0.0f};
+  WithWidget(self, [&](Widget& w) { pair = read(w); });
+  SetOut2(a, pair[0], pair[1]);
+}
 
 const Binding kWidgetMethods[] = {
     {"GetName",
@@ -201,64 +239,34 @@ const Binding kWidgetMethods[] = {
      }},
     {"GetTypeID",
      [](Instance* self, void**, Variable* result) {
-       int32_t id = 0;
-       WithWidget(self, [&](Widget& w) { id = w.GetTypeID(); });
-       ResultInt(result, id);
+       AnswerInt<int32_t>(self, result, [](Widget& w) { return TypeIdentityOf(w); });
      }},
     {"Show",
      [](Instance* self, void** a, Variable* result) {
-       bool was = false;
-       WithWidget(self, [&](Widget& w) {
-         const uint32_t flags = w.GetFlags();
-         was = (flags & kWidgetVisible) != 0;
-         w.StoreFlags(Int(a, 0) != 0 ? flags | kWidgetVisible : flags & ~kWidgetVisible);
-       });
-       ResultInt(result, was ? 1 : 0);
+       AnswerInt<bool>(self, result, [a](Widget& w) { return w.Show(Int(a, 0) != 0); });
      }},
     {"Enable",
      [](Instance* self, void** a, Variable* result) {
-       bool was = false;
-       WithWidget(self, [&](Widget& w) {
-         const uint32_t flags = w.GetFlags();
-         was = (flags & kWidgetDisabled) == 0;
-         w.StoreFlags(Int(a, 0) != 0 ? flags & ~kWidgetDisabled : flags | kWidgetDisabled);
-       });
-       ResultInt(result, was ? 1 : 0);
+       AnswerInt<bool>(self, result, [a](Widget& w) { return w.Enable(Int(a, 0) != 0); });
      }},
     {"GetFlags",
      [](Instance* self, void**, Variable* result) {
-       uint32_t flags = 0;
-       WithWidget(self, [&](Widget& w) { flags = w.GetFlags(); });
-       ResultInt(result, static_cast<int32_t>(flags));
+       AnswerInt<uint32_t>(self, result, [](Widget& w) { return w.GetFlags(); });
      }},
     {"SetFlags",
      [](Instance* self, void** a, Variable* result) {
-       uint32_t old = 0;
-       WithWidget(self, [&](Widget& w) {
-         old = w.GetFlags();
-         const uint32_t added = static_cast<uint32_t>(Int(a, 0));
-         const bool becomesExact = ((added & ~old) & kWidgetExactPlacement) != 0;
-         if (Int(a, 1) != 0 && becomesExact) w.UpdateLayout();
-         w.StoreFlags(old | added);
+       AnswerInt<uint32_t>(self, result, [a](Widget& w) {
+         return w.SetFlags(static_cast<uint32_t>(Int(a, 0)), Int(a, 1) != 0);
        });
-       ResultInt(result, static_cast<int32_t>(old));
      }},
     {"ClearFlags",
      [](Instance* self, void** a, Variable* result) {
-       uint32_t old = 0;
-       WithWidget(self, [&](Widget& w) {
-         old = w.GetFlags();
-         const uint32_t cleared = static_cast<uint32_t>(Int(a, 0));
-         if ((old & cleared & kWidgetExactPlacement) != 0) w.UpdateLayout();
-         w.StoreFlags(old & ~cleared);
-       });
-       ResultInt(result, static_cast<int32_t>(old));
+       AnswerInt<uint32_t>(
+           self, result, [a](Widget& w) { return w.ClearFlags(static_cast<uint32_t>(Int(a, 0))); });
      }},
     {"IsControlClass",
      [](Instance* self, void**, Variable* result) {
-       bool control = false;
-       WithWidget(self, [&](Widget& w) { control = w.IsControlClass(); });
-       ResultInt(result, control ? 1 : 0);
+       AnswerInt<bool>(self, result, [](Widget& w) { return w.IsControlClass(); });
      }},
     {"GetStyleName",
      [](Instance* self, void**, Variable* result) {
@@ -268,9 +276,7 @@ const Binding kWidgetMethods[] = {
      }},
     {"GetUserID",
      [](Instance* self, void**, Variable* result) {
-       int32_t id = 0;
-       WithWidget(self, [&](Widget& w) { id = w.GetUserID(); });
-       ResultInt(result, id);
+       AnswerInt<int32_t>(self, result, [](Widget& w) { return w.GetUserID(); });
      }},
     {"SetUserID", [](Instance* self, void** a,
                      Variable*) { WithWidget(self, [&](Widget& w) { w.SetUserID(Int(a, 0)); }); }},
@@ -286,53 +292,35 @@ const Binding kWidgetMethods[] = {
      }},
     {"GetParent",
      [](Instance* self, void**, Variable* result) {
-       Widget* found = nullptr;
-       WithWidget(self, [&](Widget& w) { found = w.GetParent(); });
-       ResultObject(result, ObjectOf(found));
+       AnswerWidget(self, result, [](Widget& w) { return w.GetParent(); });
      }},
     {"GetChildren",
      [](Instance* self, void**, Variable* result) {
-       Widget* found = nullptr;
-       WithWidget(self, [&](Widget& w) { found = w.GetChildren(); });
-       ResultObject(result, ObjectOf(found));
+       AnswerWidget(self, result, [](Widget& w) { return w.GetChildren(); });
      }},
     {"GetSibling",
      [](Instance* self, void**, Variable* result) {
-       Widget* found = nullptr;
-       WithWidget(self, [&](Widget& w) { found = w.GetSibling(); });
-       ResultObject(result, ObjectOf(found));
+       AnswerWidget(self, result, [](Widget& w) { return w.GetSibling(); });
      }},
     {"AddChild",
      [](Instance* self, void** a, Variable*) {
-       WithWidget(self, [&](Widget& w) { w.AddChild(WidgetArg(a, 0)); });
+       WithWidget(self, [&](Widget& w) { w.AddChild(WidgetArg(a, 0), true); });
      }},
     {"RemoveChild",
      [](Instance* self, void** a, Variable*) {
        WithWidget(self, [&](Widget& w) { w.RemoveChild(WidgetArg(a, 0)); });
      }},
-    {"GetPos",
-     [](Instance* self, void** a, Variable*) {
-       float x = 0.0f, y = 0.0f;
-       WithWidget(self, [&](Widget& w) { w.GetPos(x, y); });
-       SetOut2(a, x, y);
-     }},
-    {"GetSize",
-     [](Instance* self, void** a, Variable*) {
-       float x = 0.0f, y = 0.0f;
-       WithWidget(self, [&](Widget& w) { w.GetSize(x, y); });
-       SetOut2(a, x, y);
-     }},
+    {"GetPos", [](Instance* self, void** a,
+                  Variable*) { AnswerPair(self, a, [](Widget& w) { return w.GetPos(); }); }},
+    {"GetSize", [](Instance* self, void** a,
+                   Variable*) { AnswerPair(self, a, [](Widget& w) { return w.GetSize(); }); }},
     {"GetScreenPos",
      [](Instance* self, void** a, Variable*) {
-       float x = 0.0f, y = 0.0f;
-       WithWidget(self, [&](Widget& w) { w.GetScreenPos(x, y); });
-       SetOut2(a, x, y);
+       AnswerPair(self, a, [](Widget& w) { return w.GetScreenPos(); });
      }},
     {"GetScreenSize",
      [](Instance* self, void** a, Variable*) {
-       float x = 0.0f, y = 0.0f;
-       WithWidget(self, [&](Widget& w) { w.GetScreenSize(x, y); });
-       SetOut2(a, x, y);
+       AnswerPair(self, a, [](Widget& w) { return w.GetScreenSize(); });
      }},
     {"SetPos",
      [](Instance* self, void** a, Variable*) {
@@ -346,32 +334,20 @@ const Binding kWidgetMethods[] = {
      [](Instance* self, void** a, Variable*) {
        const float* const source = Floats(a, 0);
        if (source == nullptr) return;
-       WithWidget(self, [&](Widget& w) {
-         float matrix[12];
-         std::memcpy(matrix, source, sizeof matrix);
-         const uint32_t flags = w.GetFlags();
-         if ((flags & kWidgetHExactPos) == 0) matrix[9] *= w.UnitX();
-         if ((flags & kWidgetVExactPos) == 0) matrix[10] *= w.UnitY();
-         w.SetTransform(matrix);
-         w.MarkTransformChanged();
-         if (Int(a, 1) != 0) w.UpdateLayout();
-       });
+       // Scripts give four axes of three floats; the widget keeps rows of four.
+       Widget::Transform matrix{};
+       for (int axis = 0; axis < 4; ++axis) {
+         for (int row = 0; row < 3; ++row) matrix[row * 4 + axis] = source[axis * 3 + row];
+       }
+       WithWidget(self, [&](Widget& w) { w.SetTransform(matrix, Int(a, 1) != 0); });
      }},
     {"IsVisible",
      [](Instance* self, void**, Variable* result) {
-       bool visible = false;
-       WithWidget(self, [&](Widget& w) { visible = (w.GetFlags() & kWidgetVisible) != 0; });
-       ResultInt(result, visible ? 1 : 0);
+       AnswerInt<bool>(self, result, [](Widget& w) { return w.IsVisible(); });
      }},
     {"IsVisibleHierarchy",
      [](Instance* self, void**, Variable* result) {
-       bool visible = false;
-       WithWidget(self, [&](Widget& w) {
-         visible = true;
-         for (const Widget* each = &w; each != nullptr && visible; each = each->GetParent())
-           visible = (each->GetFlags() & kWidgetVisible) != 0;
-       });
-       ResultInt(result, visible ? 1 : 0);
+       AnswerInt<bool>(self, result, [](Widget& w) { return w.IsVisibleHierarchy(); });
      }},
     {"SetColor",
      [](Instance* self, void** a, Variable*) {
@@ -379,23 +355,15 @@ const Binding kWidgetMethods[] = {
      }},
     {"GetColor",
      [](Instance* self, void**, Variable* result) {
-       uint32_t color = 0;
-       WithWidget(self, [&](Widget& w) { color = w.GetColor(); });
-       ResultInt(result, static_cast<int32_t>(color));
+       AnswerInt<uint32_t>(self, result, [](Widget& w) { return w.GetColor(); });
      }},
-    {"SetAlpha",
-     [](Instance* self, void** a, Variable*) {
-       WithWidget(self, [&](Widget& w) {
-         const float scaled = std::floor(Float(a, 0) * 255.0f);
-         const uint32_t alpha = static_cast<uint32_t>(std::clamp(scaled, 0.0f, 255.0f));
-         w.SetColor((w.GetColor() & 0x00FFFFFFu) | (alpha << 24));
-       });
-     }},
+    {"SetAlpha", [](Instance* self, void** a,
+                    Variable*) { WithWidget(self, [&](Widget& w) { w.SetAlpha(Float(a, 0)); }); }},
     {"GetAlpha",
      [](Instance* self, void**, Variable* result) {
-       uint32_t color = 0;
-       WithWidget(self, [&](Widget& w) { color = w.GetColor(); });
-       ResultFloat(result, static_cast<float>(color >> 24) / 255.0f);
+       float alpha = 0.0f;
+       WithWidget(self, [&](Widget& w) { alpha = w.GetAlpha(); });
+       ResultFloat(result, alpha);
      }},
     {"SetSort",
      [](Instance* self, void** a, Variable*) {
@@ -403,20 +371,16 @@ const Binding kWidgetMethods[] = {
      }},
     {"GetSort",
      [](Instance* self, void**, Variable* result) {
-       int32_t sort = 0;
-       WithWidget(self, [&](Widget& w) { sort = w.GetSort(); });
-       ResultInt(result, sort);
+       AnswerInt<int32_t>(self, result, [](Widget& w) { return w.GetSort(); });
      }},
     {"SetRotation",
      [](Instance* self, void** a, Variable*) {
        WithWidget(self, [&](Widget& w) {
-         w.SetRotation(Float(a, 0), Float(a, 1), Float(a, 2));
-         w.MarkTransformChanged();
-         if (Int(a, 3) != 0) w.UpdateLayout();
+         w.SetRotation(Float(a, 0), Float(a, 1), Float(a, 2), Int(a, 3) != 0);
        });
      }},
-    {"Update", [](Instance* self, void**,
-                  Variable*) { WithWidget(self, [&](Widget& w) { w.UpdateLayout(); }); }},
+    {"Update",
+     [](Instance* self, void**, Variable*) { WithWidget(self, [&](Widget& w) { w.Update(); }); }},
     {"GetScript",
      [](Instance* self, void** a, Variable*) {
        Instance* script = nullptr;
@@ -425,89 +389,72 @@ const Binding kWidgetMethods[] = {
      }},
     {"FindWidget",
      [](Instance* self, void** a, Variable* result) {
-       Widget* found = nullptr;
-       WithWidget(self, [&](Widget& w) {
-         std::string_view path = Text(a, 0);
-         found = &w;
-         while (found != nullptr && !path.empty()) {
-           const size_t dot = path.find('.');
-           found = ChildNamed(*found, path.substr(0, dot));
-           path = dot == std::string_view::npos ? std::string_view() : path.substr(dot + 1);
-         }
-       });
-       ResultObject(result, ObjectOf(found));
+       AnswerWidget(self, result, [a](Widget& w) { return w.FindWidget(Text(a, 0)); });
      }},
     {"FindAnyWidget",
      [](Instance* self, void** a, Variable* result) {
-       Widget* found = nullptr;
-       WithWidget(self, [&](Widget& w) {
-         const std::string_view name = Text(a, 0);
-         found = FindDescendant(w, [name](const Widget& each) { return each.GetName() == name; });
-       });
-       ResultObject(result, ObjectOf(found));
+       AnswerWidget(self, result, [a](Widget& w) { return w.FindAnyWidget(Text(a, 0)); });
      }},
     {"FindAnyWidgetById",
      [](Instance* self, void** a, Variable* result) {
-       Widget* found = nullptr;
-       WithWidget(self, [&](Widget& w) {
-         const int32_t id = Int(a, 0);
-         found = FindDescendant(w, [id](const Widget& each) { return each.GetUserID() == id; });
-       });
-       ResultObject(result, ObjectOf(found));
+       AnswerWidget(self, result, [a](Widget& w) { return w.FindAnyWidgetById(Int(a, 0)); });
      }},
     {"SetHandler",
      [](Instance* self, void** a, Variable*) {
-       WithWidget(self, [&](Widget& w) { w.SetHandler(Object(a, 0)); });
+       // A widget handles events for another; the scripted handler object
+       // has no event part here, so it leaves the handler as it is.
+       Instance* const handler = Object(a, 0);
+       Widget* const widgetHandler = Widget::FromInstance(handler);
+       if (handler != nullptr && widgetHandler == nullptr) return;
+       WithWidget(self, [&](Widget& w) { w.SetHandler(widgetHandler); });
      }},
     {"Destroy",
      [](Instance* self, void**, Variable*) { WithWidget(self, [&](Widget& w) { w.Destroy(); }); }},
 };
 
-// --- widget subclasses ----------------------------------------------------------
+// --- widget types ---------------------------------------------------------------
 
+template <typename Methods>
 Method SetTextMethod() {
   return [](Instance* self, void** a, Variable*) {
-    WithWidget(self, [&](Widget& w) { w.SetText(Text(a, 0)); });
-  };
-}
-
-Method GetTextOutMethod() {
-  return [](Instance* self, void** a, Variable*) {
-    std::string text;
-    WithWidget(self, [&](Widget& w) { text = w.GetText(); });
-    AssignText(a, 0, text);
+    WithMethods<Methods>(self, [&](Methods& m) { m.SetText(Text(a, 0)); });
   };
 }
 
 const Binding kTextWidgetMethods[] = {
     {"SetTextOffset",
      [](Instance* self, void** a, Variable*) {
-       WithWidget(self, [&](Widget& w) {
-         w.SetTextOffset(static_cast<float>(Int(a, 0)), static_cast<float>(Int(a, 1)));
+       WithMethods<TextWidgetMethods>(self, [&](TextWidgetMethods& m) {
+         m.SetTextOffset(static_cast<float>(Int(a, 0)), static_cast<float>(Int(a, 1)));
        });
      }},
     {"SetTextSpacing",
      [](Instance* self, void** a, Variable*) {
-       WithWidget(self, [&](Widget& w) { w.SetTextSpacing(Int(a, 0), Int(a, 1)); });
+       WithMethods<TextWidgetMethods>(
+           self, [&](TextWidgetMethods& m) { m.SetTextSpacing(Int(a, 0), Int(a, 1)); });
      }},
-    {"SetText", SetTextMethod()},
+    {"SetText", SetTextMethod<TextWidgetMethods>()},
 };
 
 const Binding kRichTextWidgetMethods[] = {
     {"GetContentHeight",
      [](Instance* self, void**, Variable* result) {
        float height = 0.0f;
-       WithWidget(self, [&](Widget& w) { height = w.GetContentHeight(); });
+       WithMethods<RichTextWidgetMethods>(
+           self, [&](RichTextWidgetMethods& m) { height = m.GetContentHeight(); });
        ResultFloat(result, height);
      }},
     {"SetContentOffset",
      [](Instance* self, void** a, Variable*) {
-       WithWidget(self, [&](Widget& w) { w.SetContentOffset(Float(a, 0), Int(a, 1) != 0); });
+       WithMethods<RichTextWidgetMethods>(self, [&](RichTextWidgetMethods& m) {
+         m.SetContentOffset(Float(a, 0), Int(a, 1) != 0);
+       });
      }},
     {"GetContentOffset",
      [](Instance* self, void**, Variable* result) {
        float offset = 0.0f;
-       WithWidget(self, [&](Widget& w) { offset = w.GetContentOffset(); });
+       WithMethods<RichTextWidgetMethods>(
+           self, [&](RichTextWidgetMethods& m) { offset = m.GetContentOffset(); });
        ResultFloat(result, offset);
      }},
 };
@@ -516,92 +463,94 @@ const Binding kImageWidgetMethods[] = {
     {"LoadImageFile",
      [](Instance* self, void** a, Variable* result) {
        bool loaded = false;
-       WithWidget(self, [&](Widget& w) {
-         const std::string_view path = Text(a, 1);
-         if (path.starts_with("set:")) {
-           loaded = w.SetImageFromSet(Int(a, 0), Text(a, 1) + 4);
-           if (!loaded)
-             EngineLog(kLogError, kLogChannelScript,
-                       "ImageWidget::LoadImageFile can't set image '%s'", Text(a, 1));
-         } else {
-           loaded = w.LoadImageTexture(Int(a, 0), Text(a, 1), Int(a, 2) != 0);
-           if (!loaded)
-             EngineLog(kLogError, kLogChannelScript, "ImageWidget::LoadImageFile can't load '%s'",
-                       Text(a, 1));
-         }
+       WithImage(self, [&](ImageWidget& image) {
+         loaded = image.LoadImageFile(Int(a, 0), Text(a, 1), Int(a, 2) != 0);
        });
        ResultInt(result, loaded ? 1 : 0);
      }},
     {"SetImageTexture",
-     [](Instance* self, void** a, Variable*) {
-       Widget* const texture = WidgetArg(a, 1);
-       if (texture == nullptr || !texture->IsRenderTexture()) return;
-       WithWidget(self, [&](Widget& w) { w.SetImageTexture(Int(a, 0), *texture); });
+     [](Instance* self, void** a, Variable* result) {
+       bool set = false;
+       Widget* const source = WidgetArg(a, 1);
+       WithImage(self, [&](ImageWidget& image) { set = image.SetImageTexture(Int(a, 0), source); });
+       ResultInt(result, set ? 1 : 0);
      }},
 };
 
 const Binding kUIWidgetMethods[] = {
     {"SetTextColor",
      [](Instance* self, void** a, Variable*) {
-       WithWidget(self, [&](Widget& w) { w.SetTextColor(static_cast<uint32_t>(Int(a, 0))); });
+       WithMethods<UIWidgetMethods>(
+           self, [&](UIWidgetMethods& m) { m.SetTextColor(static_cast<uint32_t>(Int(a, 0))); });
      }},
 };
 
+template <typename Read>
+void AnswerListInt(Instance* self, Variable* result, int32_t neutral, Read&& read) {
+  int32_t value = neutral;
+  WithMethods<ListWidgetMethods>(self, [&](ListWidgetMethods& m) { value = read(m); });
+  ResultInt(result, value);
+}
+
 const Binding kBaseListboxMethods[] = {
-    {"ClearItems", [](Instance* self, void**,
-                      Variable*) { WithWidget(self, [&](Widget& w) { w.ClearItems(); }); }},
+    {"ClearItems",
+     [](Instance* self, void**, Variable*) {
+       WithMethods<ListWidgetMethods>(self, [](ListWidgetMethods& m) { m.ClearItems(); });
+     }},
     {"GetNumItems",
      [](Instance* self, void**, Variable* result) {
-       int32_t count = 0;
-       WithWidget(self, [&](Widget& w) { count = w.GetNumItems(); });
-       ResultInt(result, count);
+       AnswerListInt(self, result, 0, [](ListWidgetMethods& m) { return m.GetNumItems(); });
      }},
-    {"RemoveRow", [](Instance* self, void** a,
-                     Variable*) { WithWidget(self, [&](Widget& w) { w.RemoveRow(Int(a, 0)); }); }},
+    {"RemoveRow",
+     [](Instance* self, void** a, Variable*) {
+       WithMethods<ListWidgetMethods>(self, [&](ListWidgetMethods& m) { m.RemoveRow(Int(a, 0)); });
+     }},
     {"EnsureVisible",
      [](Instance* self, void** a, Variable*) {
-       WithWidget(self, [&](Widget& w) { w.EnsureVisible(Int(a, 0)); });
+       WithMethods<ListWidgetMethods>(self,
+                                      [&](ListWidgetMethods& m) { m.EnsureVisible(Int(a, 0)); });
      }},
-    {"SelectRow", [](Instance* self, void** a,
-                     Variable*) { WithWidget(self, [&](Widget& w) { w.SelectRow(Int(a, 0)); }); }},
+    {"SelectRow",
+     [](Instance* self, void** a, Variable*) {
+       WithMethods<ListWidgetMethods>(self, [&](ListWidgetMethods& m) { m.SelectRow(Int(a, 0)); });
+     }},
     {"GetSelectedRow",
      [](Instance* self, void**, Variable* result) {
-       int32_t row = -1;
-       WithWidget(self, [&](Widget& w) { row = w.GetSelectedRow(); });
-       ResultInt(result, row);
+       AnswerListInt(self, result, -1, [](ListWidgetMethods& m) { return m.GetSelectedRow(); });
      }},
 };
 
 const Binding kTextListboxMethods[] = {
     {"AddItem",
      [](Instance* self, void** a, Variable* result) {
-       int32_t row = -1;
-       WithWidget(self, [&](Widget& w) {
-         row = w.AddRow(Text(a, 0), Object(a, 1), Int(a, 2), Int(a, 3));
+       AnswerListInt(self, result, -1, [a](ListWidgetMethods& m) {
+         return m.AddRow(Text(a, 0), Object(a, 1), Int(a, 2), Int(a, 3));
        });
-       ResultInt(result, row);
      }},
     {"SetItem",
      [](Instance* self, void** a, Variable*) {
-       WithWidget(self,
-                  [&](Widget& w) { w.SetCell(Int(a, 0), Text(a, 1), Object(a, 2), Int(a, 3)); });
+       WithMethods<ListWidgetMethods>(self, [&](ListWidgetMethods& m) {
+         m.SetCell(Int(a, 0), Text(a, 1), Object(a, 2), Int(a, 3));
+       });
      }},
     {"GetItem",
      [](Instance* self, void** a, Variable* result) {
        std::string text;
-       WithWidget(self, [&](Widget& w) { text = w.GetCell(Int(a, 0), Int(a, 1)); });
+       WithMethods<ListWidgetMethods>(
+           self, [&](ListWidgetMethods& m) { text = m.GetCell(Int(a, 0), Int(a, 1)); });
        ResultText(result, text);
      }},
     {"GetItemData",
      [](Instance* self, void** a, Variable*) {
        Instance* data = nullptr;
-       WithWidget(self, [&](Widget& w) { data = w.GetCellData(Int(a, 0), Int(a, 1)); });
+       WithMethods<ListWidgetMethods>(
+           self, [&](ListWidgetMethods& m) { data = m.GetCellData(Int(a, 0), Int(a, 1)); });
        AssignObject(a, 2, data);
      }},
     {"SetItemColor",
      [](Instance* self, void** a, Variable*) {
-       WithWidget(self, [&](Widget& w) {
-         w.SetCellColor(Int(a, 0), Int(a, 1), static_cast<uint32_t>(Int(a, 2)));
+       WithMethods<ListWidgetMethods>(self, [&](ListWidgetMethods& m) {
+         m.SetCellColor(Int(a, 0), Int(a, 1), static_cast<uint32_t>(Int(a, 2)));
        });
      }},
 };
@@ -612,7 +561,8 @@ const Binding kRenderTargetMethods[] = {
        const int32_t period = Int(a, 0);
        // A period of 0 has no remainder to take; the offset is then 0.
        const int32_t offset = period != 0 ? Int(a, 1) % period : 0;
-       WithWidget(self, [&](Widget& w) { w.SetRefresh(period, offset); });
+       WithMethods<RenderTargetWidgetMethods>(
+           self, [&](RenderTargetWidgetMethods& m) { m.SetRefresh(period, offset); });
      }},
     {"SetResolutionScale",
      [](Instance* self, void** a, Variable*) {
@@ -620,118 +570,126 @@ const Binding kRenderTargetMethods[] = {
        constexpr float kLargest = 256.0f;
        const float x = std::clamp(Float(a, 0), kSmallest, kLargest);
        const float y = std::clamp(Float(a, 1), kSmallest, kLargest);
-       WithWidget(self, [&](Widget& w) { w.SetResolutionScale(x, y); });
+       WithMethods<RenderTargetWidgetMethods>(
+           self, [&](RenderTargetWidgetMethods& m) { m.SetResolutionScale(x, y); });
      }},
 };
 
 const Binding kComboBoxMethods[] = {
     {"AddItem",
      [](Instance* self, void** a, Variable* result) {
-       int32_t index = -1;
-       WithWidget(self, [&](Widget& w) { index = w.AddItem(Text(a, 0)); });
-       ResultInt(result, index);
+       AnswerListInt(self, result, -1, [a](ListWidgetMethods& m) { return m.AddItem(Text(a, 0)); });
      }},
-    {"ClearAll", [](Instance* self, void**,
-                    Variable*) { WithWidget(self, [&](Widget& w) { w.ClearItems(); }); }},
+    {"ClearAll",
+     [](Instance* self, void**, Variable*) {
+       WithMethods<ListWidgetMethods>(self, [](ListWidgetMethods& m) { m.ClearItems(); });
+     }},
     {"SetItem",
      [](Instance* self, void** a, Variable*) {
-       WithWidget(self, [&](Widget& w) { w.SetItem(Int(a, 0), Text(a, 1)); });
+       WithMethods<ListWidgetMethods>(
+           self, [&](ListWidgetMethods& m) { m.SetItem(Int(a, 0), Text(a, 1)); });
      }},
     {"RemoveItem",
      [](Instance* self, void** a, Variable*) {
-       WithWidget(self, [&](Widget& w) { w.RemoveItem(Int(a, 0)); });
+       WithMethods<ListWidgetMethods>(self, [&](ListWidgetMethods& m) { m.RemoveItem(Int(a, 0)); });
      }},
     {"GetNumItems",
      [](Instance* self, void**, Variable* result) {
-       int32_t count = 0;
-       WithWidget(self, [&](Widget& w) { count = w.GetNumItems(); });
-       ResultInt(result, count);
+       AnswerListInt(self, result, 0, [](ListWidgetMethods& m) { return m.GetNumItems(); });
      }},
     {"SetCurrentItem",
      [](Instance* self, void** a, Variable*) {
-       WithWidget(self, [&](Widget& w) { w.SetCurrentItem(Int(a, 0)); });
+       WithMethods<ListWidgetMethods>(self,
+                                      [&](ListWidgetMethods& m) { m.SetCurrentItem(Int(a, 0)); });
      }},
     {"GetCurrentItem",
      [](Instance* self, void**, Variable* result) {
-       int32_t index = -1;
-       WithWidget(self, [&](Widget& w) { index = w.GetCurrentItem(); });
-       ResultInt(result, index);
+       AnswerListInt(self, result, -1, [](ListWidgetMethods& m) { return m.GetCurrentItem(); });
      }},
 };
+
+template <typename Read>
+void AnswerRange(Instance* self, Variable* result, Read&& read) {
+  float value = 0.0f;
+  WithMethods<RangeWidgetMethods>(self, [&](RangeWidgetMethods& m) { value = read(m); });
+  ResultFloat(result, value);
+}
 
 // Sliders and progress bars; "GetMin" comes twice, as the slider binds it.
 const Binding kRangeMethods[] = {
     {"GetMin",
      [](Instance* self, void**, Variable* result) {
-       float value = 0.0f;
-       WithWidget(self, [&](Widget& w) { value = w.GetMin(); });
-       ResultFloat(result, value);
+       AnswerRange(self, result, [](RangeWidgetMethods& m) { return m.GetMin(); });
      }},
     {"GetMax",
      [](Instance* self, void**, Variable* result) {
-       float value = 0.0f;
-       WithWidget(self, [&](Widget& w) { value = w.GetMax(); });
-       ResultFloat(result, value);
+       AnswerRange(self, result, [](RangeWidgetMethods& m) { return m.GetMax(); });
      }},
     {"GetCurrent",
      [](Instance* self, void**, Variable* result) {
-       float value = 0.0f;
-       WithWidget(self, [&](Widget& w) { value = w.GetCurrent(); });
-       ResultFloat(result, value);
+       AnswerRange(self, result, [](RangeWidgetMethods& m) { return m.GetCurrent(); });
      }},
     {"SetCurrent",
      [](Instance* self, void** a, Variable*) {
-       WithWidget(self, [&](Widget& w) {
-         w.SetCurrent(std::max(w.GetMin(), std::min(Float(a, 0), w.GetMax())));
+       WithMethods<RangeWidgetMethods>(self, [&](RangeWidgetMethods& m) {
+         m.SetCurrent(std::max(m.GetMin(), std::min(Float(a, 0), m.GetMax())));
        });
      }},
 };
 
 const Binding kEditBoxMethods[] = {
-    {"SetText", SetTextMethod()},
-    {"GetText", GetTextOutMethod()},
-};
-
-const Binding kMultilineEditBoxMethods[] = {
-    {"SetText", SetTextMethod()},
+    {"SetText", SetTextMethod<EditWidgetMethods>()},
     {"GetText",
      [](Instance* self, void** a, Variable*) {
        std::string text;
-       WithWidget(self, [&](Widget& w) {
-         for (int32_t line = 0; line < w.GetLinesCount(); ++line) {
+       WithMethods<EditWidgetMethods>(self, [&](EditWidgetMethods& m) { text = m.GetText(); });
+       AssignText(a, 0, text);
+     }},
+};
+
+template <typename Read>
+void AnswerEditInt(Instance* self, Variable* result, Read&& read) {
+  int32_t value = 0;
+  WithMethods<EditWidgetMethods>(self, [&](EditWidgetMethods& m) { value = read(m); });
+  ResultInt(result, value);
+}
+
+const Binding kMultilineEditBoxMethods[] = {
+    {"SetText", SetTextMethod<EditWidgetMethods>()},
+    {"GetText",
+     [](Instance* self, void** a, Variable*) {
+       std::string text;
+       WithMethods<EditWidgetMethods>(self, [&](EditWidgetMethods& m) {
+         for (int32_t line = 0; line < m.GetLinesCount(); ++line) {
            if (line > 0) text += '\n';
-           text += w.GetLine(line);
+           text += m.GetLine(line);
          }
        });
        AssignText(a, 0, text);
      }},
     {"SetLine",
      [](Instance* self, void** a, Variable*) {
-       WithWidget(self, [&](Widget& w) { w.SetLine(Int(a, 0), Text(a, 1)); });
+       WithMethods<EditWidgetMethods>(
+           self, [&](EditWidgetMethods& m) { m.SetLine(Int(a, 0), Text(a, 1)); });
      }},
     {"GetLine",
      [](Instance* self, void** a, Variable*) {
        std::string text;
-       WithWidget(self, [&](Widget& w) { text = w.GetLine(Int(a, 0)); });
+       WithMethods<EditWidgetMethods>(self,
+                                      [&](EditWidgetMethods& m) { text = m.GetLine(Int(a, 0)); });
        AssignText(a, 1, text);
      }},
     {"GetLinesCount",
      [](Instance* self, void**, Variable* result) {
-       int32_t count = 0;
-       WithWidget(self, [&](Widget& w) { count = w.GetLinesCount(); });
-       ResultInt(result, count);
+       AnswerEditInt(self, result, [](EditWidgetMethods& m) { return m.GetLinesCount(); });
      }},
     {"GetCarriageLine",
      [](Instance* self, void**, Variable* result) {
-       int32_t line = 0;
-       WithWidget(self, [&](Widget& w) { line = w.GetCarriageLine(); });
-       ResultInt(result, line);
+       AnswerEditInt(self, result, [](EditWidgetMethods& m) { return m.GetCarriageLine(); });
      }},
     {"GetCarriagePos",
      [](Instance* self, void**, Variable* result) {
-       int32_t position = 0;
-       WithWidget(self, [&](Widget& w) { position = w.GetCarriagePos(); });
-       ResultInt(result, position);
+       AnswerEditInt(self, result, [](EditWidgetMethods& m) { return m.GetCarriagePos(); });
      }},
 };
 
@@ -739,54 +697,62 @@ const Binding kCheckBoxMethods[] = {
     {"IsChecked",
      [](Instance* self, void**, Variable* result) {
        bool checked = false;
-       WithWidget(self, [&](Widget& w) { checked = w.IsChecked(); });
+       WithMethods<ButtonWidgetMethods>(self,
+                                        [&](ButtonWidgetMethods& m) { checked = m.IsChecked(); });
        ResultInt(result, checked ? 1 : 0);
      }},
     {"SetChecked",
      [](Instance* self, void** a, Variable*) {
-       WithWidget(self, [&](Widget& w) { w.SetChecked(Int(a, 0) != 0); });
+       WithMethods<ButtonWidgetMethods>(
+           self, [&](ButtonWidgetMethods& m) { m.SetChecked(Int(a, 0) != 0); });
      }},
-    {"SetText", SetTextMethod()},
+    {"SetText", SetTextMethod<ButtonWidgetMethods>()},
 };
 
 const Binding kButtonMethods[] = {
-    {"SetText", SetTextMethod()},
+    {"SetText", SetTextMethod<ButtonWidgetMethods>()},
     {"SetTextOffset",
      [](Instance* self, void** a, Variable*) {
-       WithWidget(self, [&](Widget& w) { w.SetTextOffset(Float(a, 0), Float(a, 1)); });
+       WithMethods<ButtonWidgetMethods>(
+           self, [&](ButtonWidgetMethods& m) { m.SetTextOffset(Float(a, 0), Float(a, 1)); });
      }},
     {"SetTextHorizontalAlignment",
      [](Instance* self, void** a, Variable*) {
-       WithWidget(self, [&](Widget& w) { w.SetTextHorizontalAlignment(Int(a, 0)); });
+       WithMethods<ButtonWidgetMethods>(
+           self, [&](ButtonWidgetMethods& m) { m.SetTextHorizontalAlignment(Int(a, 0)); });
      }},
     {"SetTextVerticalAlignment",
      [](Instance* self, void** a, Variable*) {
-       WithWidget(self, [&](Widget& w) { w.SetTextVerticalAlignment(Int(a, 0)); });
+       WithMethods<ButtonWidgetMethods>(
+           self, [&](ButtonWidgetMethods& m) { m.SetTextVerticalAlignment(Int(a, 0)); });
      }},
     {"SetState",
      [](Instance* self, void** a, Variable* result) {
        bool old = false;
-       WithWidget(self, [&](Widget& w) {
-         old = w.GetState();
-         w.SetState(Int(a, 0) != 0);
+       WithMethods<ButtonWidgetMethods>(self, [&](ButtonWidgetMethods& m) {
+         old = m.GetState();
+         m.SetState(Int(a, 0) != 0);
        });
        ResultInt(result, old ? 1 : 0);
      }},
     {"GetState",
      [](Instance* self, void**, Variable* result) {
        bool state = false;
-       WithWidget(self, [&](Widget& w) { state = w.GetState(); });
+       WithMethods<ButtonWidgetMethods>(self,
+                                        [&](ButtonWidgetMethods& m) { state = m.GetState(); });
        ResultInt(result, state ? 1 : 0);
      }},
     {"GetTextProportion",
      [](Instance* self, void**, Variable* result) {
        float proportion = 0.0f;
-       WithWidget(self, [&](Widget& w) { proportion = w.GetTextProportion(); });
+       WithMethods<ButtonWidgetMethods>(
+           self, [&](ButtonWidgetMethods& m) { proportion = m.GetTextProportion(); });
        ResultFloat(result, proportion);
      }},
     {"SetTextProportion",
      [](Instance* self, void** a, Variable*) {
-       WithWidget(self, [&](Widget& w) { w.SetTextProportion(Float(a, 0)); });
+       WithMethods<ButtonWidgetMethods>(
+           self, [&](ButtonWidgetMethods& m) { m.SetTextProportion(Float(a, 0)); });
      }},
 };
 
@@ -794,25 +760,25 @@ const Binding kVideoMethods[] = {
     {"Play",
      [](Instance* self, void** a, Variable* result) {
        int32_t answer = 0;
-       WithWidget(self, [&](Widget& w) {
+       WithMethods<VideoWidgetMethods>(self, [&](VideoWidgetMethods& m) {
          switch (Int(a, 0)) {
            case kPlay:
-             w.PlaySound();
+             m.PlaySound();
              break;
            case kStop:
-             w.StopSound();
+             m.StopSound();
              break;
            case kRewind:
-             w.RewindClock();
+             m.RewindClock();
              break;
            case kPosition:
-             answer = w.ClockMilliseconds();
+             answer = m.ClockMilliseconds();
              break;
            case kRepeat:
-             w.SetRepeat(true);
+             m.SetRepeat(true);
              break;
            case kIsPlaying:
-             answer = w.IsPlaying() ? 1 : 0;
+             answer = m.IsPlaying() ? 1 : 0;
              break;
            default:
              break;
@@ -823,36 +789,43 @@ const Binding kVideoMethods[] = {
     {"LoadVideo",
      [](Instance* self, void**, Variable* result) {
        // The server decodes no video: the widget only lets go of what it had.
-       WithWidget(self, [&](Widget& w) { w.ReleaseVideo(); });
+       WithMethods<VideoWidgetMethods>(self, [](VideoWidgetMethods& m) { m.ReleaseVideo(); });
        ResultInt(result, 1);
      }},
 };
 
+WorkspaceWidget* WorkspaceOf(Instance* self) {
+  Widget* const widget = Widget::FromInstance(self);
+  return widget != nullptr && widget->IsKindOf(&WorkspaceWidget::kTypeInfo)
+             ? static_cast<WorkspaceWidget*>(widget)
+             : nullptr;
+}
+
 const Binding kWorkspaceMethods[] = {
     {"CreateWidget",
-     [](Instance*, void** a, Variable* result) {
-       WidgetManager* const manager = GetWidgetManager();
+     [](Instance* self, void** a, Variable* result) {
+       WorkspaceWidget* const workspace = WorkspaceOf(self);
+       WidgetManager* const manager = workspace != nullptr ? workspace->GetManager() : nullptr;
        Widget* made = nullptr;
        if (manager != nullptr) {
-         const TreeLock lock(*manager);
-         made =
-             manager->CreateWidget(Int(a, 0), static_cast<float>(Int(a, 1)),
-                                   static_cast<float>(Int(a, 2)), static_cast<float>(Int(a, 3)),
-                                   static_cast<float>(Int(a, 4)), static_cast<uint32_t>(Int(a, 5)),
-                                   static_cast<uint32_t>(Int(a, 6)), Int(a, 7), WidgetArg(a, 8));
+         const WidgetLock lock(manager);
+         const TypeInfo* const type = manager->FindWidgetType(TypeNameOf(Int(a, 0)));
+         Widget* const parent = WidgetArg(a, 8);
+         if (type != nullptr) {
+           made = manager->CreateWidget(
+               type, parent != nullptr ? parent : workspace,
+               {static_cast<float>(Int(a, 1)), static_cast<float>(Int(a, 2)),
+                static_cast<float>(Int(a, 3)), static_cast<float>(Int(a, 4))},
+               static_cast<uint32_t>(Int(a, 5)), static_cast<uint32_t>(Int(a, 6)), Int(a, 7));
+         }
        }
        ResultObject(result, ObjectOf(made));
      }},
     {"CreateWidgets",
-     [](Instance*, void** a, Variable* result) {
-       WidgetManager* const manager = GetWidgetManager();
-       Widget* made = nullptr;
-       if (manager != nullptr) {
-         const TreeLock lock(*manager);
-         made = manager->CreateWidgets(Text(a, 0), WidgetArg(a, 1));
-       }
-       if (made == nullptr)
-         EngineLog(kLogError, kLogChannelScript, "Cannot load layout '%s'", Text(a, 0));
+     [](Instance* self, void** a, Variable* result) {
+       WorkspaceWidget* const workspace = WorkspaceOf(self);
+       Widget* const made =
+           workspace != nullptr ? workspace->CreateWidgets(Text(a, 0), WidgetArg(a, 1)) : nullptr;
        ResultObject(result, ObjectOf(made));
      }},
 };
@@ -868,14 +841,6 @@ void BindMethods(ScriptContext& context, const char* className, std::span<const 
 }
 
 }  // namespace
-
-WidgetManager* GetWidgetManager() {
-  return gWidgetManager.load();
-}
-
-void SetWidgetManager(WidgetManager* manager) {
-  gWidgetManager.store(manager);
-}
 
 LandscapeWorld* GetLandscapeWorld() {
   return gLandscapeWorld.load();

@@ -174,7 +174,7 @@ void CopyArgument(ScriptContext& context, ScriptModule* callee, Variable& parame
         auto* instance =
             argument.GetForm() == Form::kInstance ? argument.AsPointer<Instance>() : nullptr;
         auto*& cell = reinterpret_cast<WeakPtrTracker*&>(parameter.value.p);
-        WeakPtrTracker::Get(cell, dynamic_cast<WeakPtrBase*>(instance));
+        WeakPtrTracker::Get(cell, WeakAnchorOf(instance));
       } else {
         parameter.value.raw = argument.Slot();
       }

@@ -2380,7 +2380,7 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
             break;
           case kOpMovetm: {
             auto* instance = LoadValue<Instance*>(a);
-            auto* managed = instance == nullptr ? nullptr : dynamic_cast<WeakPtrBase*>(instance);
+            auto* managed = WeakAnchorOf(instance);
             WeakPtrTracker::Get(*reinterpret_cast<WeakPtrTracker**>(b), managed);
             break;
           }

@@ -81,7 +81,7 @@ void StoreReference(const MemberVariable& member, char* element, void* object) {
     return;
   }
   auto** cell = reinterpret_cast<WeakPtrTracker**>(element);
-  WeakPtrTracker::Get(*cell, dynamic_cast<WeakPtrBase*>(static_cast<Instance*>(object)));
+  WeakPtrTracker::Get(*cell, WeakAnchorOf(static_cast<Instance*>(object)));
 }
 
 }  // namespace

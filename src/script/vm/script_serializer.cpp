@@ -123,7 +123,7 @@ void StoreReference(const Variable& variable, void* cell, Instance* instance) {
     return;
   }
   auto** tracker = static_cast<WeakPtrTracker**>(cell);
-  WeakPtrTracker::Get(*tracker, dynamic_cast<WeakPtrBase*>(instance));
+  WeakPtrTracker::Get(*tracker, WeakAnchorOf(instance));
 }
 
 // A script value cell as container operations take it.

@@ -258,7 +258,7 @@ void ScriptContext::CopyValue(const void* source, const Variable& sourceVariable
         *slot = value;
       } else if (!fromStrong) {
         auto* cell = reinterpret_cast<WeakPtrTracker**>(slot);
-        auto* managed = dynamic_cast<WeakPtrBase*>(static_cast<Instance*>(value));
+        auto* managed = WeakAnchorOf(static_cast<Instance*>(value));
         WeakPtrTracker::Get(*cell, managed);
       } else if (!toStrong) {
         auto* tracker = static_cast<WeakPtrTracker*>(value);

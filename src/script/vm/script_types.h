@@ -310,6 +310,16 @@ class ManagedInstance : public Instance, public WeakPtrBase {
   Instance* AsInstance() final { return this; }
 };
 
+// The anchor scripts' references to the instance go through: its managed
+// part, which a class with further anchors of its own (a widget is also an
+// event handler) names unambiguously, else the one weak-pointer base it
+// has; null for an instance without one.
+inline WeakPtrBase* WeakAnchorOf(Instance* instance) {
+  if (instance == nullptr) return nullptr;
+  if (auto* const managed = dynamic_cast<ManagedInstance*>(instance)) return managed;
+  return dynamic_cast<WeakPtrBase*>(instance);
+}
+
 class Class : public VarType {
  public:
   Class(const char* name, ScriptModule* module, uint16_t index, Class* base, uint32_t nativeSize);

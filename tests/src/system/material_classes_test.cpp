@@ -69,10 +69,15 @@ TEST(MaterialClassRegistration, RegistersEveryBuiltInClassInOrder) {
   EXPECT_NE(registry.FindMaterialClass("Particle"), nullptr);
   EXPECT_NE(registry.FindMaterialClass("MatSMAA"), nullptr);
   EXPECT_EQ(registry.FindMaterialClass("MatNothing"), nullptr);
+  // The widget material's row is made above the core: without its maker it
+  // is not present.
+  EXPECT_EQ(registry.Classes()[1], nullptr);
+  EXPECT_EQ(MaterialClassesNotPresent(registry),
+            (std::vector<std::string_view>{"MatWidgetCommon"}));
   // Registration order puts the three particle classes together.
   const auto& classes = registry.Classes();
   for (size_t i = 0; i + 2 < classes.size(); ++i) {
-    if (classes[i]->Name() != "Particle") continue;
+    if (classes[i] == nullptr || classes[i]->Name() != "Particle") continue;
     EXPECT_EQ(classes[i + 1]->Name(), "ParticleSprite");
     EXPECT_EQ(classes[i + 2]->Name(), "ParticleStreak");
   }

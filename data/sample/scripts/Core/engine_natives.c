@@ -15,7 +15,27 @@ proto void Error2(string title, string text);
 proto string vtoa(vobject object);
 proto int TickCount(int start);
 
-// The widget manager (the server has none: every answer is neutral).
+// The widget manager: its widgets are laid out, never drawn on the server.
+class Widget : Managed
+{
+	proto string GetName();
+	proto bool Show(bool show);
+	proto int SetFlags(int flags, bool update = true);
+	proto void SetAlpha(float alpha);
+	proto float GetAlpha();
+	proto Widget FindAnyWidget(string name);
+	proto void GetScreenPos(out float x, out float y);
+	proto void GetScreenSize(out float width, out float height);
+	proto Widget GetChildren();
+	proto void Destroy();
+};
+
+class WorkspaceWidget : Widget
+{
+	proto Widget CreateWidget(int typeId, int x, int y, int width, int height, int flags, int color, int sort, Widget parent);
+	proto Widget CreateWidgets(string layout, Widget parent);
+};
+
 proto void SetCursorWidget(Widget cursor);
 proto bool LoadWidgetImageSet(string path);
 proto void LoadWidgetStyles(string path);

@@ -26,6 +26,8 @@ class CGame
 	// A new world object of a configuration class, placed on the surface
 	// (the sample makes items only, so the result is an EntityAI).
 	proto native EntityAI CreateObject(string type, vector position, bool localOnly, bool createAI);
+	// The workspace the game's widgets are created in.
+	proto native WorkspaceWidget GetWorkspace();
 
 	void OnAfterCreate() {}
 	void OnUpdate(bool doSim, float timeslice) {}

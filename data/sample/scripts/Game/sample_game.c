@@ -44,6 +44,28 @@ class SampleGame extends CGame
 		else
 			Print("Sample game: no physics");
 		dGeomDestroy(probe);
+		ShowSampleFrame();
+	}
+
+	// The sample layout's frame, laid out on the widget manager's screen.
+	void ShowSampleFrame()
+	{
+		WorkspaceWidget workspace = GetGame().GetWorkspace();
+		if (!workspace)
+		{
+			Print("Sample game: no widget manager");
+			return;
+		}
+		Widget frame = workspace.CreateWidgets("ui/sample_frame.layout", NULL);
+		if (!frame)
+		{
+			Print("Sample game: the sample layout did not load");
+			return;
+		}
+		float x, y, width, height;
+		frame.GetScreenPos(x, y);
+		frame.GetScreenSize(width, height);
+		Print("Sample game: frame " + frame.GetName() + " at " + x.ToString() + " " + y.ToString() + " size " + width.ToString() + " " + height.ToString());
 	}
 
 	override void OnUpdate(bool doSim, float timeslice)

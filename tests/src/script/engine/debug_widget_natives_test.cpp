@@ -1,21 +1,22 @@
 // Debug output, input and widget natives from script: what reaches the
 // script log, the VM errors they raise, the neutral answers of a server
-// without widgets or input, and what the widget natives store through a
-// toolkit (a fake here).
+// without widgets or input, and what the widget natives store in widgets of
+// a real widget manager (widget types of its families are test types here).
 
 #include <gtest/gtest.h>
 
-#include <map>
-#include <memory>
+#include <future>
 #include <string>
 #include <vector>
 
+#include "src/script/engine/engine_natives.h"
 #include "src/script/engine/input_device.h"
-#include "src/script/engine/widget_toolkit.h"
+#include "src/script/engine/widget_type_methods.h"
 #include "src/script/vm/weak_ptr.h"
 #include "src/system/log_print.h"
 #include "tests/src/script/engine/engine_natives_fixture.h"
 #include "tests/src/script/support/compile_source.h"
+#include "widgets/widget_manager.h"
 
 namespace zrn {
 namespace {
@@ -95,20 +96,29 @@ TEST_F(DebugWidgetNativesTest, MouseStateReadsButtonsAndAxesAndNothingElse) {
   SetInputDevice(nullptr);
 }
 
-// One widget of every kind the checks need, keyed by its script object.
-class FakeWidget : public Widget {
+// A slider and a render target: widget types the toolkit does not have, found
+// through their families' seams.
+class FakeSlider : public Widget, public RangeWidgetMethods {
  public:
-  std::string GetName() const override { return name; }
-  uint32_t GetFlags() const override { return flags; }
-  void StoreFlags(uint32_t value) override { flags = value; }
-  void UpdateLayout() override { ++layouts; }
-  uint32_t GetColor() const override { return color; }
-  void SetColor(uint32_t value) override { color = value; }
-  Widget* GetChildren() const override { return child; }
+  static const TypeInfo kTypeInfo;
+  bool IsKindOf(const TypeInfo* type) const override {
+    return type == &kTypeInfo || Widget::IsKindOf(type);
+  }
   float GetMin() const override { return 10; }
   float GetMax() const override { return 20; }
   float GetCurrent() const override { return current; }
   void SetCurrent(float value) override { current = value; }
+
+  float current = 15;
+};
+const TypeInfo FakeSlider::kTypeInfo{"FakeSlider"};
+
+class FakeTarget : public Widget, public RenderTargetWidgetMethods {
+ public:
+  static const TypeInfo kTypeInfo;
+  bool IsKindOf(const TypeInfo* type) const override {
+    return type == &kTypeInfo || Widget::IsKindOf(type);
+  }
   void SetRefresh(int32_t newPeriod, int32_t newOffset) override {
     period = newPeriod;
     offset = newOffset;
@@ -117,61 +127,67 @@ class FakeWidget : public Widget {
     scaleX = newX;
     scaleY = newY;
   }
+  void SetWorld(void*, int32_t) override {}
 
-  std::string name;
-  uint32_t flags = 0;
-  int layouts = 0;
-  uint32_t color = 0x11223344;
-  Widget* child = nullptr;
-  float current = 15;
   int32_t period = -1;
   int32_t offset = -1;
   float scaleX = -1;
   float scaleY = -1;
 };
+const TypeInfo FakeTarget::kTypeInfo{"FakeTarget"};
 
-class FakeManager : public WidgetManager {
- public:
-  Widget* WidgetOf(Instance* object) override {
-    auto& made = widgets[object];
-    if (made == nullptr) made = std::make_unique<FakeWidget>();
-    return made.get();
-  }
-  Instance* ObjectOf(Widget* widget) override {
-    for (auto& [object, made] : widgets)
-      if (made.get() == widget) return object;
-    return nullptr;
-  }
-  void LockTree() override { ++locks; }
-  void UnlockTree() override { --locks; }
-  FakeWidget& Of(Variable* global) {
-    return static_cast<FakeWidget&>(*WidgetOf(ToInstance(global)));
-  }
-  static Instance* ToInstance(Variable* global);
+RangeWidgetMethods* FindSlider(Widget& widget) {
+  return widget.IsKindOf(&FakeSlider::kTypeInfo) ? static_cast<FakeSlider*>(&widget) : nullptr;
+}
+RenderTargetWidgetMethods* FindTarget(Widget& widget) {
+  return widget.IsKindOf(&FakeTarget::kTypeInfo) ? static_cast<FakeTarget*>(&widget) : nullptr;
+}
 
-  std::map<Instance*, std::unique_ptr<FakeWidget>> widgets;
-  int locks = 0;
-};
-
-Instance* FakeManager::ToInstance(Variable* global) {
-  auto* tracker = static_cast<WeakPtrTracker*>(global->value.p);
-  return tracker != nullptr ? dynamic_cast<Instance*>(tracker->Target()) : nullptr;
+// Points a script global of a managed class at a widget (null lets go).
+void PointGlobalAt(Variable* global, Widget* widget) {
+  auto*& cell = reinterpret_cast<WeakPtrTracker*&>(global->value.p);
+  if (cell != nullptr) cell->Release();
+  cell = nullptr;
+  if (widget != nullptr) WeakPtrTracker::Acquire(cell, static_cast<ManagedInstance*>(widget));
 }
 
 class WidgetNativesTest : public DebugWidgetNativesTest {
  protected:
   void SetUp() override {
     DebugWidgetNativesTest::SetUp();
-    SetWidgetManager(&manager_);
-    ASSERT_EQ(Call("MakeWidgets"), "");
+    WidgetTypeSeam<RangeWidgetMethods>::Install(&FindSlider);
+    WidgetTypeSeam<RenderTargetWidgetMethods>::Install(&FindTarget);
+    manager_.AddRoot(slider_);
+    manager_.AddRoot(target_);
+    // Methods are called through the object's own script class.
+    slider_->SetClass(engine_natives::DeclaredClass(*context_, "SliderWidget"));
+    target_->SetClass(engine_natives::DeclaredClass(*context_, "RenderTargetWidget"));
+    PointGlobalAt(test::GlobalOf(*context_, "g_Slider"), slider_);
+    PointGlobalAt(test::GlobalOf(*context_, "g_Target"), target_);
   }
   void TearDown() override {
+    PointGlobalAt(test::GlobalOf(*context_, "g_Slider"), nullptr);
+    PointGlobalAt(test::GlobalOf(*context_, "g_Target"), nullptr);
     DebugWidgetNativesTest::TearDown();
-    SetWidgetManager(nullptr);
+    WidgetTypeSeam<RangeWidgetMethods>::Install(nullptr);
+    WidgetTypeSeam<RenderTargetWidgetMethods>::Install(nullptr);
   }
-  FakeWidget& Slider() { return manager_.Of(test::GlobalOf(*context_, "g_Slider")); }
-  FakeWidget& Target() { return manager_.Of(test::GlobalOf(*context_, "g_Target")); }
-  FakeManager manager_;
+  // Whether another thread can take the tree lock now.
+  bool TreeLockIsFree() {
+    return std::async(std::launch::async,
+                      [this] {
+                        const bool free = manager_.TryLockTree();
+                        if (free) manager_.UnlockTree();
+                        return free;
+                      })
+        .get();
+  }
+  FakeSlider& Slider() { return *slider_; }
+  FakeTarget& Target() { return *target_; }
+
+  IWidgetManager manager_{nullptr, 1280, 720};
+  FakeSlider* slider_ = new FakeSlider();
+  FakeTarget* target_ = new FakeTarget();
 };
 
 TEST_F(WidgetNativesTest, SliderValuesAreClampedToTheRange) {
@@ -180,7 +196,7 @@ TEST_F(WidgetNativesTest, SliderValuesAreClampedToTheRange) {
     ASSERT_EQ(Call("SetSlider", {given}), "");
     EXPECT_EQ(Slider().current, stored) << given;
   }
-  EXPECT_EQ(manager_.locks, 0) << "every operation let go of the tree lock";
+  EXPECT_TRUE(TreeLockIsFree()) << "every operation let go of the tree lock";
 }
 
 TEST_F(WidgetNativesTest, RefreshOffsetIsTakenModuloThePeriod) {

@@ -93,10 +93,8 @@ TEST_F(EngineNativesRegistrationTest, GlobalsAreReportedInStepOrderAndEmptyGroup
 }
 
 TEST_F(EngineNativesRegistrationTest, TheSampleDeclarationsLeaveNothingUnbound) {
+  // Widget and WorkspaceWidget (with "CreateWidget") come with the sample.
   Write("scripts/widgets.c",
-        "class Widget : Managed\n{\n};\nclass WorkspaceWidget : Widget\n{\n"
-        "\tproto Widget CreateWidget(int type, int x, int y, int w, int h, int flags, int color,"
-        " int sort, Widget parent);\n};\n"
         "class TextWidget : Widget\n{\n};\nclass RichTextWidget : TextWidget\n{\n};\n"
         "class ImageWidget : Widget\n{\n};\nclass UIWidget : Widget\n{\n};\n"
         "class BaseListboxWidget : UIWidget\n{\n};\nclass TextListboxWidget : BaseListboxWidget\n"

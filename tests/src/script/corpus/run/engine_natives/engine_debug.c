@@ -6,16 +6,7 @@ class PrintedThing
 	int m_Value;
 };
 
-class Widget : Managed
-{
-	proto string GetName();
-	proto bool Show(bool show);
-	proto int SetFlags(int flags, bool update = true);
-	proto void SetAlpha(float alpha);
-	proto float GetAlpha();
-	proto Widget FindAnyWidget(string name);
-};
-
+// Widget itself comes with the sample's engine natives.
 class SliderWidget : Widget
 {
 	proto float GetMin();

@@ -1,0 +1,40 @@
+#include "materials/mat_widget_common.h"
+
+#include <memory>
+#include <new>
+
+namespace zrn {
+namespace {
+
+constexpr MaterialShader kShaders[] = {
+    {"ps_widget", ShaderStage::kPixel, {"TEXTURE", "VCOLOR", "CLIP"}, nullptr},
+    {"ps_widget", ShaderStage::kPixel, {"TEXTURE", "VCOLOR", "CLIP"}, "SRGBRT"},
+    {"ps_yuv2rgb", ShaderStage::kPixel, {nullptr, nullptr, nullptr}, nullptr},
+    {"vs_widget", ShaderStage::kVertex, {"TEXTURE", "VCOLOR", nullptr}, "XFORM"},
+    {"vs_font", ShaderStage::kVertex, {"XFORM", nullptr, nullptr}, nullptr},
+    {"ps_font", ShaderStage::kPixel, {"CLIP", "SHADOW", "BACKGROUND"}, nullptr},
+    {"ps_font", ShaderStage::kPixel, {"CLIP", "SHADOW", "BACKGROUND"}, "SRGBRT"},
+};
+
+std::unique_ptr<MaterialClass> MakeWidgetCommon() {
+  return std::unique_ptr<MaterialClass>(new (std::nothrow) MatWidgetCommon());
+}
+
+}  // namespace
+
+std::span<const MaterialShader> MatWidgetCommon::Shaders() {
+  return kShaders;
+}
+
+void MatWidgetCommon::CreateShaders(MaterialShaderMaker& maker) const {
+  for (const MaterialShader& shader : kShaders) {
+    maker.Make(shader);
+    maker.Load(shader);
+  }
+}
+
+void InstallWidgetMaterialClass() {
+  SetMaterialClassMaker("MatWidgetCommon", &MakeWidgetCommon);
+}
+
+}  // namespace zrn

@@ -1,0 +1,220 @@
+// The layout arithmetic: fractions and pixels per axis, the alignments with
+// their reference forms, the aspect modes, the safe zone, the rotation about
+// the pivot, the order of update events, and the inverse ScreenToLocal.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "widgets/widget_manager.h"
+#include "widgets/widget_types.h"
+
+namespace zrn {
+namespace {
+
+constexpr uint32_t HAlign(uint32_t code) {
+  return code << kHAlignShift;
+}
+constexpr uint32_t VAlign(uint32_t code) {
+  return code << kVAlignShift;
+}
+constexpr uint32_t Aspect(uint32_t code) {
+  return code << kAspectShift;
+}
+
+class WidgetLayoutTest : public ::testing::Test {
+ protected:
+  // A root frame of the 1280 x 720 screen with the flags and stored rectangle.
+  Widget* Root(uint32_t flags, const WidgetRect& stored) {
+    Widget* const widget = manager_.CreateWidgetByType(&FrameWidget::kTypeInfo);
+    widget->SetFlags(flags, false);
+    widget->SetRect(stored, false);
+    manager_.AddRoot(widget);
+    return widget;
+  }
+
+  IWidgetManager manager_{nullptr, 1280, 720};
+};
+
+void ExpectRect(const WidgetRect& got, const WidgetRect& want, const std::string& what) {
+  EXPECT_NEAR(got.x, want.x, 1e-3) << what;
+  EXPECT_NEAR(got.y, want.y, 1e-3) << what;
+  EXPECT_NEAR(got.w, want.w, 1e-3) << what;
+  EXPECT_NEAR(got.h, want.h, 1e-3) << what;
+}
+
+TEST_F(WidgetLayoutTest, RootsOfTheDefaultScreenGetThePixelRectangles) {
+  struct Case {
+    const char* what;
+    uint32_t flags;
+    WidgetRect stored;
+    WidgetRect expected;
+  };
+  const Case cases[] = {
+      {"left/top fractions", 0, {0.25f, 0.5f, 0.5f, 0.25f}, {320, 360, 640, 180}},
+      {"center_ref at 0, 0", HAlign(5) | VAlign(5), {0, 0, 0.5f, 0.25f}, {320, 270, 640, 180}},
+      {"right edge in pixels",
+       HAlign(1) | HEXACTPOS | HEXACTSIZE,
+       {100, 0, 50, 1},
+       {50, 0, 50, 720}},
+      {"center", HAlign(2) | VAlign(2), {0.5f, 0.5f, 0.5f, 0.5f}, {320, 180, 640, 360}},
+      {"right_ref gap", HAlign(4) | VAlign(4), {0.1f, 0.1f, 0.5f, 0.5f}, {512, 288, 640, 360}},
+      {"absolute codes 6 and 7",
+       HAlign(6) | VAlign(7) | EXACTPOS,
+       {7, 9, 0.5f, 0.5f},
+       {7, 9, 640, 360}},
+      {"inside (2, 1)", Aspect(2), {0, 0, 2, 1}, {0, 0, 1280, 640}},
+      {"outside (2, 1)", Aspect(3), {0, 0, 2, 1}, {0, 0, 1440, 720}},
+      {"fixwidth (0.5, 0.5)", Aspect(1), {0, 0, 0.5f, 0.5f}, {0, 0, 360, 360}},
+      {"an exact size keeps its aspect out", Aspect(2) | HEXACTSIZE, {0, 0, 2, 1}, {0, 0, 2, 720}},
+  };
+  for (const Case& each : cases) {
+    ExpectRect(Root(each.flags, each.stored)->GetRect(), each.expected, each.what);
+  }
+}
+
+TEST_F(WidgetLayoutTest, TheSafeZoneKeepsAWidgetInsideFivePercentOfTheReference) {
+  Widget* const corner = Root(KEEPSAFEZONE | EXACTSIZE, {0, 0, 100, 50});
+  ExpectRect(corner->GetRect(), {0, 0, 100, 50}, "switch off");
+  manager_.SetSafeZone(true);
+  ExpectRect(corner->GetRect(), {64, 36, 100, 50}, "pushed in from the top left");
+  Widget* const wide = Root(KEEPSAFEZONE | EXACTSIZE, {0, 0, 1200, 50});
+  // Wider than 90 %: it ends at the 95 % line and starts left of the 5 % line.
+  ExpectRect(wide->GetRect(), {1216 - 1200, 36, 1200, 50}, "right limit applied last");
+}
+
+TEST_F(WidgetLayoutTest, ChildrenAreLaidOutInTheirParentsRectangle) {
+  Widget* const parent = Root(0, {0.25f, 0.5f, 0.5f, 0.25f});
+  Widget* const child = manager_.CreateWidgetByType(&FrameWidget::kTypeInfo);
+  child->SetRect({0.5f, 0.5f, 0.5f, 0.5f}, false);
+  parent->AddChild(child, true);
+  ExpectRect(child->GetRect(), {640, 450, 320, 90}, "half of the parent from its middle");
+  manager_.SetScreenSize(640, 360);
+  ExpectRect(child->GetRect(), {320, 225, 160, 45}, "the screen change reaches the subtree");
+}
+
+TEST_F(WidgetLayoutTest, ScreenToLocalGivesBackTheStoredRectangleForEveryAlignment) {
+  Widget* const parent = Root(0, {0.1f, 0.2f, 0.5f, 0.5f});
+  const WidgetRect stored{0.125f, 0.25f, 0.5f, 0.25f};
+  for (uint32_t code = 0; code < 8; ++code) {
+    for (const uint32_t exact : {0u, static_cast<uint32_t>(EXACTPOS | EXACTSIZE)}) {
+      Widget* const child = manager_.CreateWidgetByType(&FrameWidget::kTypeInfo);
+      child->SetFlags(HAlign(code) | VAlign(code) | exact, false);
+      const WidgetRect given = exact != 0 ? WidgetRect{20, 30, 40, 50} : stored;
+      child->SetRect(given, false);
+      parent->AddChild(child, true);
+      ExpectRect(child->ScreenToLocal(child->GetRect()), given,
+                 "code " + std::to_string(code) + (exact != 0 ? " in pixels" : ""));
+    }
+  }
+}
+
+TEST_F(WidgetLayoutTest, ScreenToLocalDoesNotInvertTheAspectOrTheSafeZone) {
+  Widget* const inside = Root(Aspect(2), {0, 0, 2, 1});
+  const WidgetRect local = inside->ScreenToLocal(inside->GetRect());
+  EXPECT_FLOAT_EQ(local.w, 1.0f) << "1280 of 1280, not the stored 2";
+  EXPECT_FLOAT_EQ(local.h, 640.0f / 720.0f);
+  manager_.SetSafeZone(true);
+  Widget* const kept = Root(KEEPSAFEZONE | EXACTPOS | EXACTSIZE, {0, 0, 10, 10});
+  ExpectRect(kept->ScreenToLocal(kept->GetRect()), {64, 36, 10, 10}, "the clamped place");
+}
+
+TEST_F(WidgetLayoutTest, RotationTurnsAboutThePivotAndZeroAnglesKeepTheTransform) {
+  Widget* const widget = Root(EXACTPOS | EXACTSIZE, {100, 100, 40, 20});
+  widget->SetRotation(0, 0, 90, true);
+  const Widget::Transform& turned = widget->GetTransform();
+  // The pivot (120, 110) stays where it is.
+  const float x = turned[0] * 120 + turned[1] * 110 + turned[3];
+  const float y = turned[4] * 120 + turned[5] * 110 + turned[7];
+  EXPECT_NEAR(x, 120, 1e-3);
+  EXPECT_NEAR(y, 110, 1e-3);
+  EXPECT_NEAR(std::abs(turned[1]), 1, 1e-5) << "a quarter turn swaps the axes";
+  EXPECT_FLOAT_EQ(turned[8], 0);
+  EXPECT_FLOAT_EQ(turned[10], 1);
+  Widget::Transform shifted{1, 0, 0, 5, 0, 1, 0, 6, 0, 0, 1, 0};
+  widget->SetTransform(shifted, true);
+  EXPECT_EQ(widget->GetTransform()[3], 5) << "an explicit transform survives Update";
+}
+
+// Notes the update events each widget's handler saw, in order.
+class UpdateLog : public WidgetEventHandler {
+ public:
+  UpdateLog(std::vector<std::string>& log, std::string name, bool handles)
+      : log_(log), name_(std::move(name)), handles_(handles) {}
+  bool OnUpdate(const WidgetEventUpdate& event) override {
+    log_.push_back(name_ + " saw " + event.widget->GetName());
+    return handles_;
+  }
+
+ private:
+  std::vector<std::string>& log_;
+  std::string name_;
+  bool handles_;
+};
+
+TEST_F(WidgetLayoutTest, UpdateSendsTheChildsEventBeforeItsParents) {
+  std::vector<std::string> log;
+  UpdateLog parentLog(log, "parent", false);
+  UpdateLog childLog(log, "child", true);
+  Widget* const parent = Root(0, {0, 0, 1, 1});
+  parent->SetName("p");
+  Widget* const child = manager_.CreateWidgetByType(&FrameWidget::kTypeInfo);
+  child->SetName("c");
+  parent->AddChild(child, false);
+  parent->SetHandler(&parentLog);
+  child->SetHandler(&childLog);
+  parent->Update();
+  // The child's handler takes its own event: it never reaches the parent.
+  EXPECT_EQ(log, (std::vector<std::string>{"child saw c", "parent saw p"}));
+  parent->SetHandler(nullptr);
+  child->SetHandler(nullptr);
+}
+
+// Destroys its widget when told of its update.
+class SelfDestroyer : public WidgetEventHandler {
+ public:
+  bool OnUpdate(const WidgetEventUpdate& event) override {
+    event.widget->Destroy();
+    return true;
+  }
+};
+
+TEST_F(WidgetLayoutTest, AWidgetDestroyedByItsUpdateHandlerIsFreedAfterTheWalk) {
+  SelfDestroyer destroyer;
+  Widget* const parent = Root(0, {0, 0, 1, 1});
+  Widget* const first = manager_.CreateWidgetByType(&FrameWidget::kTypeInfo);
+  Widget* const second = manager_.CreateWidgetByType(&FrameWidget::kTypeInfo);
+  parent->AddChild(first, false);
+  parent->AddChild(second, false);
+  const WidgetRef firstRef(first);
+  first->SetHandler(&destroyer);
+  parent->Update();  // ASan: the widget is not used after it is freed
+  EXPECT_EQ(firstRef.Get(), nullptr);
+  EXPECT_EQ(parent->GetChildren(), second);
+}
+
+// Destroys its widget when told of a resize, an event outside any input.
+class ResizeDestroyer : public WidgetEventHandler {
+ public:
+  bool OnResize(const WidgetEventResize& event) override {
+    event.widget->Destroy();
+    return false;
+  }
+};
+
+TEST_F(WidgetLayoutTest, AWidgetDestroyedByAnEventHandlerIsFreedWhenTheEventEnds) {
+  ResizeDestroyer destroyer;
+  Widget* const parent = Root(0, {0, 0, 1, 1});
+  Widget* const child = manager_.CreateWidgetByType(&FrameWidget::kTypeInfo);
+  parent->AddChild(child, false);
+  const WidgetRef childRef(child);
+  child->SetHandler(&destroyer);
+  child->SetSize(0.5f, 0.5f, true);  // ASan: its own handling and the bubbling read no freed widget
+  EXPECT_EQ(childRef.Get(), nullptr);
+  EXPECT_EQ(parent->GetChildren(), nullptr);
+}
+
+}  // namespace
+}  // namespace zrn

@@ -1,0 +1,11 @@
+#pragma once
+// Start-up of the widget toolkit: the engine's standard widget module, made
+// while the device is set up, also on the dedicated server (nothing drawn).
+
+namespace zrn {
+
+// The engine creates an IWidgetManager in its widget-manager slot over its
+// string table and publishes it for the script natives.
+void InstallWidgetManager();
+
+}  // namespace zrn

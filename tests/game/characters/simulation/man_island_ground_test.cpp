@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "entities/action_classes.h"
 #include "entities/entity_user_actions.h"
 #include "game/characters/simulation/man_surroundings.h"
 #include "landscape/landscape.h"
@@ -239,7 +240,7 @@ class ManIslandLadderTest : public ManIslandGroundTest {
   }
   // The house's ladder action, as a person's user action performs it.
   void TakeFromBelow() {
-    const Ref<ActionBasic> action(new ActionBasic(building_action::kLadderOnUp, house_, {0, 0}));
+    const Ref<ActionLadderPos> action(new ActionLadderPos(building_action::kLadderOnUp, house_, 0, 0));
     house_->PerformAction(*action, man_.Get());
   }
 

@@ -30,9 +30,11 @@ class GameWithDefines final : public ScriptProject {
  public:
   using ScriptProject::ScriptProject;
   void OnBeforeCompile(ScriptModule& module, ScriptContext& context) override {
-    void* const value = module.RegisterEnumValue("NetworkManagerServerEventTypeID",
-                                                 context.IntType(), kVarConst, 1);
-    if (value != nullptr) *static_cast<int32_t*>(value) = 8;
+    int32_t id = 8;
+    for (const char* name : {"NetworkManagerServerEventTypeID", "ChatMessageEventTypeID"}) {
+      void* const value = module.RegisterEnumValue(name, context.IntType(), kVarConst, 1);
+      if (value != nullptr) *static_cast<int32_t*>(value) = id++;
+    }
   }
 };
 

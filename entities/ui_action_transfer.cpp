@@ -21,17 +21,10 @@ Object* ReceivedTarget(const NetworkId& id, const UIActionTransfer& context) {
   return context.resolve ? context.resolve(id) : TheObjectActionRequestWorld().Target(id);
 }
 
-void CopyDisplay(const UIAction& from, OfferedAction& to) {
-  to.memoryPoints = from.memoryPoints;
-  to.priority = from.priority;
-  to.show = from.show;
-  to.showWindow = from.showWindow;
-  to.hideOnUse = from.hideOnUse;
-  to.highlight = from.highlight;
-  to.shortcut = from.shortcut;
-}
-
-void CopyDisplay(const OfferedAction& from, UIAction& to) {
+// The display values a menu entry and its network record share, copied
+// either way.
+template <class From, class To>
+void CopyDisplay(const From& from, To& to) {
   to.memoryPoints = from.memoryPoints;
   to.priority = from.priority;
   to.show = from.show;

@@ -162,6 +162,7 @@
 #include "game/weapons/weapon_type.h"
 #include "input/options/engine_video_target.h"
 #include "input/options/game_options.h"
+#include "input/options/sound_system_target.h"
 #include "input/options/video_options.h"
 #include "landscape/delayed_message_world.h"
 #include "landscape/explosion_messages.h"
@@ -1220,11 +1221,12 @@ int main(int argc, char** argv) {
   // registers by id.
   game::InstallNativeInstanceFactory("VornPlayerCameraClass", &game::PlayerCameraInstanceFactory());
   // A script's "GameOptions" reads and changes the settings through the
-  // drawing engine's video target; the sound system and the scene are not
-  // present on this server.
+  // drawing engine's video target and the sound system's target; the
+  // scene's settings are not yet an option target.
   game::InstallNativeInstanceFactory("GameOptionsClass", &game::GameOptionsFactory());
   static DrawingEngineVideoTarget optionsEngine;
-  InstallOptionTargets({&optionsEngine, nullptr, nullptr});
+  static SoundSystemOptionsTarget optionsSound;
+  InstallOptionTargets({&optionsEngine, &optionsSound, nullptr});
   InstallVideoOptionsReader(&ReadProcessVideoOptions);
   InstallVornPlayerCameraFactory(&game::ScriptVornPlayerCameras());
   // A player character's "CommandHandler" runs in its script class.

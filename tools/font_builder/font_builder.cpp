@@ -69,7 +69,7 @@ std::vector<uint8_t> WriteFxy(const GlyphFile& glyphFile) {
   std::vector<uint8_t> out;
   const bool withAdvance = glyphFile.magic && glyphFile.version >= 0x101;
   if (glyphFile.magic) {
-    out.insert(out.end(), {'K', 'v', 'F', 'o'});
+    for (const char magic : {'K', 'v', 'F', 'o'}) out.push_back(static_cast<uint8_t>(magic));
     for (int shift = 0; shift < 32; shift += 8)
       out.push_back(static_cast<uint8_t>(glyphFile.version >> shift));
   }

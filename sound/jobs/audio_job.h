@@ -21,7 +21,15 @@ class AudioJob : public RefCount {
   virtual const char* GetName() const = 0;
 
   AudioJobState GetState() const { return state_.load(std::memory_order_acquire); }
-  void SetState(AudioJobState state) { state_.store(state, std::memory_order_release); }
+  void SetState(AudioJobState state) {
+    state_.store(state, std::memory_order_release);
+    state_.notify_all();
+  }
+  // Blocks until a worker has finished the job, for a caller that needs its
+  // result now rather than at its next poll.
+  void WaitUntilDone() const {
+    for (AudioJobState seen = GetState(); seen != JobDone; seen = GetState()) state_.wait(seen);
+  }
   bool IsCancelled() const { return GetState() == JobCancelling; }
   bool IsDone() const { return GetState() == JobDone; }
   bool IsIdle() const { return GetState() == JobQueued; }

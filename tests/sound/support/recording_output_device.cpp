@@ -77,7 +77,7 @@ std::unique_ptr<Sound::OutputVoice> RecordingOutputDevice::CreateSourceVoice(
 
 std::unique_ptr<Sound::CaptureDevice> RecordingOutputDevice::CreateCaptureDevice() {
   log_->Add("device.CreateCaptureDevice");
-  return std::make_unique<TestCaptureDevice>(captureValue_);
+  return std::make_unique<TestCaptureDevice>(captureValue_, capture_);
 }
 
 }  // namespace sound_test

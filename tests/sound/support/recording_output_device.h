@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sound/system/output_device.h"
+#include "tests/sound/support/test_capture_device.h"
 
 namespace sound_test {
 
@@ -54,7 +55,9 @@ class RecordingOutputVoice final : public Sound::OutputVoice {
 class RecordingOutputDevice final : public Sound::OutputDevice {
  public:
   explicit RecordingOutputDevice(int16_t captureValue = 1000)
-      : log_(std::make_shared<CallLog>()), captureValue_(captureValue) {}
+      : log_(std::make_shared<CallLog>()),
+        captureValue_(captureValue),
+        capture_(std::make_shared<CaptureProgress>()) {}
 
   void Release() override;
   // Source voices named "source1", "source2", ...; refused with error 0x88960001
@@ -69,10 +72,13 @@ class RecordingOutputDevice final : public Sound::OutputDevice {
     return std::make_unique<RecordingOutputVoice>(name, log_);
   }
   std::shared_ptr<CallLog> Log() const { return log_; }
+  // The buffers its microphones have given back.
+  std::shared_ptr<CaptureProgress> Capture() const { return capture_; }
 
  private:
   std::shared_ptr<CallLog> log_;
   int16_t captureValue_;
+  std::shared_ptr<CaptureProgress> capture_;
   int sourceVoices_ = 0;
 };
 

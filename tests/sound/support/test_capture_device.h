@@ -1,9 +1,13 @@
 #pragma once
 // A recording device for the capture tests: while started, a thread of its
 // own fills each added buffer with one sample value and gives it back.
+// A test waits on the buffers given back (`CaptureProgress`), not on time.
 
+#include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -11,9 +15,36 @@
 
 namespace sound_test {
 
+// The count of buffers a device has given back, shared with the test that
+// waits for the next one.
+class CaptureProgress {
+ public:
+  void OneServed() {
+    std::lock_guard lock(lock_);
+    ++served_;
+    changed_.notify_all();
+  }
+  size_t Count() {
+    std::lock_guard lock(lock_);
+    return served_;
+  }
+  // Waits until more than `count` buffers were given back; false at `until`.
+  bool WaitForMoreThan(size_t count, std::chrono::steady_clock::time_point until) {
+    std::unique_lock lock(lock_);
+    return changed_.wait_until(lock, until, [&] { return served_ > count; });
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable changed_;
+  size_t served_ = 0;
+};
+
 class TestCaptureDevice final : public Sound::CaptureDevice {
  public:
-  explicit TestCaptureDevice(int16_t value = 1000) : value_(value) {}
+  explicit TestCaptureDevice(int16_t value = 1000,
+                             std::shared_ptr<CaptureProgress> progress = nullptr)
+      : value_(value), progress_(std::move(progress)) {}
   ~TestCaptureDevice() override { Close(); }
 
   bool Open(const WaveFormat&, Sound::CaptureSink& sink) override {
@@ -73,10 +104,12 @@ class TestCaptureDevice final : public Sound::CaptureDevice {
       buffer->recordedBytes = buffer->lengthBytes;
       sink_->OnBufferDone(*buffer);
       ++served_;
+      if (progress_ != nullptr) progress_->OneServed();
     }
   }
 
   const int16_t value_;
+  const std::shared_ptr<CaptureProgress> progress_;
   std::mutex lock_;
   std::condition_variable wake_;
   std::deque<Sound::CaptureBuffer*> queued_;

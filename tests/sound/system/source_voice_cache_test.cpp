@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <thread>
 
 #include "sound/jobs/audio_job_manager.h"
@@ -123,10 +122,7 @@ TEST_F(SourceVoiceCacheTest, NineQueuedVoicesGoToTheDestroyJobEightWait) {
   cache_.Update();
   EXPECT_EQ(cache_.QueuedForDestruction(), 0u);
   ASSERT_NE(cache_.Job(), nullptr);
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!cache_.Job()->IsDone() && std::chrono::steady_clock::now() < end)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  EXPECT_TRUE(cache_.Job()->IsDone());
+  cache_.Job()->WaitUntilDone();
   EXPECT_EQ(Destroyed(), 9u);
 }
 

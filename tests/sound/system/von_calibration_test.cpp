@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 
 #include "sound/system/output_sound_system.h"
 #include "tests/sound/support/recording_output_device.h"
@@ -40,20 +39,26 @@ class VoNCalibrationTest : public testing::Test {
     setup.profilePath = [] { return std::string(); };
     setup.uiTimeMs = [this] { return nowMs_; };
     const Ref<OutputSoundSystem> system = new OutputSoundSystem(setup);
-    if (withDevice)
-      system->AttachDevice(std::make_unique<sound_test::RecordingOutputDevice>(captureValue));
+    if (withDevice) {
+      auto device = std::make_unique<sound_test::RecordingOutputDevice>(captureValue);
+      capture_ = device->Capture();
+      system->AttachDevice(std::move(device));
+    }
     return system;
   }
-  // Commits until the capture has given `peaks` buffers or a time-out.
-  static void CommitUntilPeaks(OutputSoundSystem& system, const Sound::VoNCalibration& calibration,
-                               int peaks) {
+  // Commits until the capture has given `peaks` buffers or a time-out; between
+  // commits it waits for the microphone to give back its next buffer.
+  void CommitUntilPeaks(OutputSoundSystem& system, const Sound::VoNCalibration& calibration,
+                        int peaks) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (calibration.PeakCount() < peaks && std::chrono::steady_clock::now() < end) {
+    while (calibration.PeakCount() < peaks) {
+      const size_t served = capture_->Count();
       system.Commit();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (calibration.PeakCount() >= peaks || !capture_->WaitForMoreThan(served, end)) return;
     }
   }
 
+  std::shared_ptr<sound_test::CaptureProgress> capture_;
   uint32_t nowMs_ = 5000;
   vorn::test::RecordingFrameFunctions log_;
   vorn::test::ReportLogOpen reportLog_;

@@ -163,6 +163,7 @@
 #include "input/options/engine_video_target.h"
 #include "input/options/game_options.h"
 #include "input/options/sound_system_target.h"
+#include "input/options/video_option_presets.h"
 #include "input/options/video_options.h"
 #include "landscape/delayed_message_world.h"
 #include "landscape/explosion_messages.h"
@@ -1228,6 +1229,9 @@ int main(int argc, char** argv) {
   static SoundSystemOptionsTarget optionsSound;
   InstallOptionTargets({&optionsEngine, &optionsSound, nullptr});
   InstallVideoOptionsReader(&ReadProcessVideoOptions);
+  // The Scene's quality presets are the video options' overall presets.
+  static VideoOptionPresets videoPresets;
+  InstallVideoPresets(&videoPresets);
   InstallVornPlayerCameraFactory(&game::ScriptVornPlayerCameras());
   // A player character's "CommandHandler" runs in its script class.
   InstallVornPlayerScriptCalls(&game::ScriptVornPlayerScriptCalls());

@@ -49,21 +49,23 @@ TEST(SceneSettingsProcess, TheViewSettingsOutliveARestartWithTheAdminsEdit) {
   TempDir dir;
   CopySample(dir);
   const fs::path profile = dir.File("profile") / "Users" / "Server" / "Server.profile.062";
+  // A new profile starts from the video configuration's preset the
+  // engine's detail score chooses: the sample's "Normal", 1600 m.
   const std::string first = RunOnce(dir);
-  EXPECT_NE(first.find("Scene: view distance 900 m"), std::string::npos) << first;
+  EXPECT_NE(first.find("Scene: view distance 1600 m"), std::string::npos) << first;
   ASSERT_TRUE(fs::exists(profile));
   const std::string written = TempDir::Read(profile);
   for (const char* key : {"sceneComplexity", "shadingQuality", "shadowQuality", "shadowZDistance",
                           "viewDistance", "preferredObjectViewDistance", "terrainGrid"}) {
     EXPECT_FALSE(Statement(written, key).empty()) << key << " in\n" << written;
   }
-  EXPECT_EQ(Statement(written, "viewDistance"), "900") << written;
+  EXPECT_EQ(Statement(written, "viewDistance"), "1600") << written;
 
   // The admin edits the view distance while the server is down.
   std::string edited = written;
-  const size_t at = edited.find("viewDistance=900;");
+  const size_t at = edited.find("viewDistance=1600;");
   ASSERT_NE(at, std::string::npos) << written;
-  edited.replace(at, std::string("viewDistance=900;").size(), "viewDistance=1200;");
+  edited.replace(at, std::string("viewDistance=1600;").size(), "viewDistance=1200;");
   dir.Write(fs::relative(profile, dir.Path()).string(), edited);
 
   const std::string second = RunOnce(dir);

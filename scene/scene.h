@@ -30,6 +30,7 @@ class LODShape;
 class Object;
 class ObjectColored;
 class ParamFile;
+class ParamClass;
 class Texture;
 
 // The models "CfgCoreData" names, in the Scene's order; one slot stays
@@ -102,7 +103,7 @@ class Scene final : public WorldScene, public SceneLights {
   // The profile's values, each missing one from the -cfg file (either may
   // be null).
   void LoadDefaultSettings(const ParamFile* profile, const ParamFile* cfg = nullptr);
-  void SaveSettings(ParamFile& profile) const;
+  void SaveSettings(ParamClass& profile) const;
   float SetViewDistance(float distance);
   void SetPreferredObjectViewDistance(float distance, bool refresh);
   float GetPreferredObjectViewDistance() const { return preferredObjectViewDistance_; }

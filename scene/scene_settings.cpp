@@ -102,7 +102,7 @@ void Scene::TellEngineShadowQuality() const {
     engine_->SetShadowBufferLevel(shadowQuality_ >= 3 ? shadowQuality_ - 2 : 0);
 }
 
-void Scene::SaveSettings(ParamFile& profile) const {
+void Scene::SaveSettings(ParamClass& profile) const {
   // After an out-of-memory report the values may be half made.
   if (TheMemFunctions().OutOfMemoryReported()) return;
   profile.AddFloat("sceneComplexity", sceneComplexity_);

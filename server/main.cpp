@@ -162,6 +162,7 @@
 #include "game/weapons/weapon_type.h"
 #include "input/options/engine_video_target.h"
 #include "input/options/game_options.h"
+#include "input/options/scene_options_target.h"
 #include "input/options/sound_system_target.h"
 #include "input/options/video_option_presets.h"
 #include "input/options/video_options.h"
@@ -1222,12 +1223,12 @@ int main(int argc, char** argv) {
   // registers by id.
   game::InstallNativeInstanceFactory("VornPlayerCameraClass", &game::PlayerCameraInstanceFactory());
   // A script's "GameOptions" reads and changes the settings through the
-  // drawing engine's video target and the sound system's target; the
-  // scene's settings are not yet an option target.
+  // drawing engine's, the sound system's and the Scene's targets.
   game::InstallNativeInstanceFactory("GameOptionsClass", &game::GameOptionsFactory());
   static DrawingEngineVideoTarget optionsEngine;
   static SoundSystemOptionsTarget optionsSound;
-  InstallOptionTargets({&optionsEngine, &optionsSound, nullptr});
+  static SceneSettingsOptionsTarget optionsScene;
+  InstallOptionTargets({&optionsEngine, &optionsSound, &optionsScene});
   InstallVideoOptionsReader(&ReadProcessVideoOptions);
   // The Scene's quality presets are the video options' overall presets.
   static VideoOptionPresets videoPresets;

@@ -27,7 +27,7 @@ VideoEngineTarget* Video() {
 SoundOptionsTarget* Sound() {
   return TheOptionTargets().sound;
 }
-SceneOptionsTarget* Scene() {
+SceneOptionsTarget* SceneTarget() {
   return TheOptionTargets().scene;
 }
 ProfileOptions& Settings() {
@@ -170,7 +170,7 @@ void ForgetOptionLanguages() {
 
 bool TakeVideoSnapshot(VideoStateSnapshot& state) {
   const VideoEngineTarget* const engine = Video();
-  const SceneOptionsTarget* const scene = Scene();
+  const SceneOptionsTarget* const scene = SceneTarget();
   if (engine == nullptr || scene == nullptr) return false;
   state.visibility = scene->GetViewDistance();
   state.objectVisibility = scene->GetObjectViewDistance();
@@ -360,7 +360,7 @@ bool DefaultVideoSettings::Step(const bool&) const {
   if (const float aspect = PresentAspect(*engine); aspect > 0.0f)
     engine->ApplyDefaultUIArea(aspect);
   engine->SetTextureMemory(engine->GetDefaultTextureMemory());
-  if (SceneOptionsTarget* const scene = Scene())
+  if (SceneOptionsTarget* const scene = SceneTarget())
     scene->ApplyQualityPreference(engine->GetDefaultQualityPreference());
   engine->SetQualityPreference(engine->GetDefaultQualityPreference());
   engine->SetBloom(0.5f);
@@ -713,17 +713,17 @@ std::string Resolution::Text(int32_t index) const {
 // --- 24 to 28: the scene's settings and the clouds
 
 int32_t Complexity::Initial() const {
-  return Scene() != nullptr ? Scene()->GetComplexity() : 0;
+  return SceneTarget() != nullptr ? SceneTarget()->GetComplexity() : 0;
 }
 void Complexity::Push(const int32_t& value) const {
-  if (Scene() != nullptr) Scene()->SetComplexity(value);
+  if (SceneTarget() != nullptr) SceneTarget()->SetComplexity(value);
 }
 int32_t Complexity::Choose(int32_t index, const int32_t&) const {
   const int32_t complexity =
       static_cast<int32_t>(ListOf(VideoList::kObjectsQuality).ItemOr(index).value);
-  if (Scene() == nullptr) return complexity;
-  Scene()->SetComplexity(complexity);
-  return Scene()->GetComplexity();
+  if (SceneTarget() == nullptr) return complexity;
+  SceneTarget()->SetComplexity(complexity);
+  return SceneTarget()->GetComplexity();
 }
 int32_t Complexity::Index(const int32_t& current) const {
   return NearestItem(VideoList::kObjectsQuality, static_cast<float>(current));
@@ -736,14 +736,14 @@ std::string Complexity::Text(int32_t index) const {
 }
 
 float Terrain::Initial() const {
-  return Scene() != nullptr ? Scene()->GetTerrainGrid() : 0.0f;
+  return SceneTarget() != nullptr ? SceneTarget()->GetTerrainGrid() : 0.0f;
 }
 void Terrain::Push(const float& value) const {
-  if (Scene() != nullptr) Scene()->SetTerrainGrid(value);
+  if (SceneTarget() != nullptr) SceneTarget()->SetTerrainGrid(value);
 }
 float Terrain::Choose(int32_t index, const float& current) const {
   const float grid = ListOf(VideoList::kTerrainQuality).ItemOr(index).terrainGrid;
-  SceneOptionsTarget* const scene = Scene();
+  SceneOptionsTarget* const scene = SceneTarget();
   if (scene == nullptr) return current;
   // A grid finer than the view distance allows is not taken.
   if (grid >= scene->GetMinTerrainGrid()) scene->SetTerrainGrid(grid);
@@ -797,10 +797,10 @@ std::string CloudRenderQuality::Text(int32_t index) const {
 }
 
 int32_t ShadowQuality::Initial() const {
-  return Scene() != nullptr ? Scene()->GetShadowQuality() : 0;
+  return SceneTarget() != nullptr ? SceneTarget()->GetShadowQuality() : 0;
 }
 void ShadowQuality::Push(const int32_t& value) const {
-  if (Scene() != nullptr) Scene()->SetShadowQuality(value);
+  if (SceneTarget() != nullptr) SceneTarget()->SetShadowQuality(value);
   if (Video() != nullptr) Video()->OnShadowQualityChanged();
 }
 int32_t ShadowQuality::Choose(int32_t index, const int32_t&) const {
@@ -821,17 +821,17 @@ constexpr float kShadingLevels[] = {0.0f, 3.0f, 7.0f, 10.0f, 100.0f};
 }  // namespace
 
 int32_t ShadingQuality::Initial() const {
-  return Scene() != nullptr ? Scene()->GetShadingQuality() : 0;
+  return SceneTarget() != nullptr ? SceneTarget()->GetShadingQuality() : 0;
 }
 void ShadingQuality::Push(const int32_t& value) const {
-  if (Scene() != nullptr) Scene()->SetShadingQuality(value);
+  if (SceneTarget() != nullptr) SceneTarget()->SetShadingQuality(value);
 }
 int32_t ShadingQuality::Choose(int32_t index, const int32_t& current) const {
   if (index < 0 || index >= 5) return current;
   const int32_t level = static_cast<int32_t>(kShadingLevels[index]);
-  if (Scene() == nullptr) return level;
-  Scene()->SetShadingQuality(level);
-  return Scene()->GetShadingQuality();
+  if (SceneTarget() == nullptr) return level;
+  SceneTarget()->SetShadingQuality(level);
+  return SceneTarget()->GetShadingQuality();
 }
 int32_t ShadingQuality::Index(const int32_t& current) const {
   return NearestOf(kShadingLevels, static_cast<float>(current));
@@ -909,7 +909,7 @@ int32_t Preset::Initial() const {
   return matching >= 0 ? matching : PresetCount();
 }
 void Preset::Push(const int32_t& value) const {
-  if (Scene() != nullptr) Scene()->ApplyQualityPreference(value * 256);
+  if (SceneTarget() != nullptr) SceneTarget()->ApplyQualityPreference(value * 256);
   if (Video() != nullptr) Video()->SetQualityPreference(value * 256);
 }
 int32_t Preset::Choose(int32_t index, const int32_t&) const {
@@ -1036,16 +1036,16 @@ float Brightness::Max() const {
 // --- 35 to 38: the distances and the picture in picture
 
 float Visibility::Initial() const {
-  return std::log(Scene() != nullptr ? Scene()->GetViewDistance()
-                                     : TheGameGlobals().visibility.currentViewDistance);
+  return std::log(SceneTarget() != nullptr ? SceneTarget()->GetViewDistance()
+                                           : TheGameGlobals().visibility.currentViewDistance);
 }
 void Visibility::Push(const float& value) const {
   Write(value);
 }
 float Visibility::Write(float value) const {
-  if (Scene() == nullptr) return value;
-  Scene()->SetViewDistance(std::exp(value));
-  return std::log(Scene()->GetViewDistance());
+  if (SceneTarget() == nullptr) return value;
+  SceneTarget()->SetViewDistance(std::exp(value));
+  return std::log(SceneTarget()->GetViewDistance());
 }
 float Visibility::Min() const {
   return std::log(2000.0f);
@@ -1076,16 +1076,16 @@ std::string PIPQuality::Text(int32_t index) const {
 }
 
 float ShadowVisibility::Initial() const {
-  if (Scene() != nullptr) return Scene()->GetShadowDistance();
+  if (SceneTarget() != nullptr) return SceneTarget()->GetShadowDistance();
   return std::max(100.0f, TheGameGlobals().visibility.shadowDistance);
 }
 void ShadowVisibility::Push(const float& value) const {
-  if (Scene() != nullptr) Scene()->SetShadowDistance(value);
+  if (SceneTarget() != nullptr) SceneTarget()->SetShadowDistance(value);
 }
 float ShadowVisibility::Write(float value) const {
-  if (Scene() == nullptr) return Initial();
-  Scene()->SetShadowDistance(value);
-  return Scene()->GetShadowDistance();
+  if (SceneTarget() == nullptr) return Initial();
+  SceneTarget()->SetShadowDistance(value);
+  return SceneTarget()->GetShadowDistance();
 }
 float ShadowVisibility::Min() const {
   return 100.0f;
@@ -1095,16 +1095,16 @@ float ShadowVisibility::Max() const {
 }
 
 float ObjectVisibility::Initial() const {
-  return std::log(Scene() != nullptr ? Scene()->GetObjectViewDistance()
-                                     : TheGameGlobals().visibility.objectViewDistances[0]);
+  return std::log(SceneTarget() != nullptr ? SceneTarget()->GetObjectViewDistance()
+                                           : TheGameGlobals().visibility.objectViewDistances[0]);
 }
 void ObjectVisibility::Push(const float& value) const {
   Write(value);
 }
 float ObjectVisibility::Write(float value) const {
-  if (Scene() == nullptr) return value;
-  Scene()->SetPreferredObjectViewDistance(std::exp(value));
-  return std::log(Scene()->GetObjectViewDistance());
+  if (SceneTarget() == nullptr) return value;
+  SceneTarget()->SetPreferredObjectViewDistance(std::exp(value));
+  return std::log(SceneTarget()->GetObjectViewDistance());
 }
 float ObjectVisibility::Min() const {
   return std::log(500.0f);

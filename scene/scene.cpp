@@ -12,8 +12,11 @@
 #include "engine/engine.h"
 #include "landscape/landscape.h"
 #include "models/lod_shape.h"
+#include "models/shape_bank.h"
 #include "objects/object.h"
 #include "objects/object_variants.h"
+#include "static_objects/road.h"
+#include "static_objects/static_object_creation.h"
 #include "textures/texture.h"
 #include "world/game_globals.h"
 #include "world/world.h"
@@ -265,4 +268,10 @@ class PublishedScene final {
 
 void InstallSceneFactory() {
   InstallWorldSceneFactory(&scene_detail::PublishedScene::Make);
+}
+
+void ReleaseSceneCaches() {
+  TheRoadTypes().Clear();
+  ClearStaticObjectClassCaches();
+  GShapeBank().ClearCaches();
 }

@@ -286,3 +286,7 @@ SceneSettingsFiles ProcessSceneSettingsFiles();
 // Installs the factory through which every World makes its Scene with the
 // process's engine and settings files.
 void InstallSceneFactory();
+// At the application's end, once the World is gone: the road types and the
+// map objects' per-model type answers are let go, then the model bank's
+// idle models, which those held, are freed.
+void ReleaseSceneCaches();

@@ -1142,11 +1142,11 @@ int main(int argc, char** argv) {
   static game::GameScriptRpcReceiver scriptCalls;
   InstallScriptRpcReceiver(&scriptCalls);
   // The entity types: preloaded once the world is set up, released at
-  // shutdown after the map objects' type caches and road types that hold
-  // them and their models.
+  // shutdown after the scene's caches (road types, the map objects' type
+  // answers) that hold them and their models.
   InstallVehicleTypesLifetime([] { GVehicleTypeBank().PreloadTypes(); },
                               [] {
-                                ReleaseStaticObjectTypes();
+                                ReleaseSceneCaches();
                                 VehicleTypeBank& bank = GVehicleTypeBank();
                                 bank.ReleaseCache();
                                 bank.Clear();

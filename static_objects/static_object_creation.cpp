@@ -337,11 +337,6 @@ void ClearStaticObjectClassCaches() {
   static_object_creation::WindTable().Clear();
 }
 
-void ReleaseStaticObjectTypes() {
-  ClearStaticObjectClassCaches();
-  TheRoadTypes().Clear();
-}
-
 void ForgetStaticObjectType(const EntityType& type) {
   static_object_creation::StaticTable().Forget(type);
   static_object_creation::WindTable().Forget(type);

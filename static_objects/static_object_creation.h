@@ -20,9 +20,6 @@ EntityType* FindStaticObjectClass(const char* className, const char* modelName);
 
 // Empties the per-model answers; the next object of each model looks again.
 void ClearStaticObjectClassCaches();
-// The caches emptied and the road types released, at shutdown before the
-// type and model banks.
-void ReleaseStaticObjectTypes();
 // Forgets every answer naming the type.
 void ForgetStaticObjectType(const EntityType& type);
 

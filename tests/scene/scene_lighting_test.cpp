@@ -19,8 +19,10 @@
 #include "models/shape.h"
 #include "scene/scene.h"
 #include "scene/scene_thunderbolt_light.h"
+#include "static_objects/road.h"
 #include "tests/landscape/landscape_fixture.h"
 #include "tests/support/fixed_answer_engine.h"
+#include "tests/support/source_tree.h"
 #include "tests/weather/weather_config_fixture.h"
 #include "tests/world/global_config_text.h"
 #include "tools/model_builder/model_builder.h"
@@ -193,6 +195,40 @@ TEST_F(SceneLandscapeLightingTest, TheLightAndItsColourFollowTheTimeOfDay) {
   EXPECT_EQ(engine_.colourCalls, 2);
 }
 
+// The sample island's own weather, read from the configuration the sample
+// ships (its older light tables, blended by overcast: no "LightingNew").
+TEST_F(SceneLandscapeLightingTest, OnTheSampleIslandTheLightAndItsColourFollowTheTimeOfDay) {
+  const DateGuard guard;
+  const std::string text = vorn::test::WithoutLineComments(
+      vorn::test::ReadSourceFile("data/sample/source/bin/config.cpp"));
+  ASSERT_FALSE(text.empty());
+  auto memory = std::make_unique<QIStrStream>(text.data(), static_cast<int32_t>(text.size()));
+  QIPreprocessedStream in(std::move(memory));
+  ASSERT_EQ(file_.ParseStream(in), LSOK);
+  const ParamEntryPtr weatherClass =
+      file_.GetEntry("CfgWorlds").GetEntry("SampleIsland").GetEntry("Weather");
+  ASSERT_TRUE(weatherClass && weatherClass->IsClass());
+  Ref<SimulatedWeather> weather(new SimulatedWeather);
+  weather->LoadConfig(*weatherClass);
+  Landscape& landscape = NewLandscape();
+  landscape.InstallWeather(weather);
+  scene_->LoadCoreData(&engine_, &landscape, "", "");
+  ASSERT_FALSE(landscape.UseLightingNew());
+
+  Clock& date = TheGameGlobals().dateClock;
+  const auto lightAt = [&](float hour) {
+    date.SetTime(hour * kClockOneHour, kFirstOfJuly, 2026);
+    scene_->UpdateSunMoon();
+    scene_->RecalculateLighting(1.0f);
+    return std::pair(scene_->MainLightState().MainLightDirection(), scene_->LightColor());
+  };
+  const auto [morningLight, morningColour] = lightAt(6.0f);
+  const auto [noonLight, noonColour] = lightAt(12.0f);
+  EXPECT_GT((morningLight - noonLight).Size(), 0.1f);
+  EXPECT_LT(noonLight.y, morningLight.y);
+  EXPECT_NE(morningColour, noonColour);
+}
+
 TEST_F(SceneLandscapeLightingTest, TheCoreModelsLoadOnceWithTheDefaultGizmo) {
   const vorn::test::GlobalConfigText config(
       R"(class CfgCoreData { craterShell = "core\shell.p3d"; craterBullet[] = {1, 2}; };)");
@@ -249,6 +285,24 @@ TEST(SceneLightsTest, AFlashStaysListedWhileItLives) {
   }
   EXPECT_TRUE(scene.Lights().Alive().empty());
   EXPECT_TRUE(scene.SecondaryLights().Alive().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// At the application's end the road types are let go.
+TEST(SceneCachesTest, TheReleaseAtTheEndEmptiesTheRoadTypes) {
+  std::string error;
+  Ref<LODShape> model = model_builder::BuildModel(
+      R"({"levels": [{"resolution": 1.0, "quads": [{"corners": [[0, 0, 0], [1, 0, 0], [1, 0, 1], [0, 0, 1]]}]}]})",
+      "roads\\piece.p3d", error);
+  ASSERT_NE(model, nullptr) << error;
+  TheRoadTypes().Clear();
+  TheRoadTypes().Find(*model);
+  ASSERT_EQ(TheRoadTypes().Size(), 1u);
+  ReleaseSceneCaches();
+  EXPECT_EQ(TheRoadTypes().Size(), 0u);
 }
 
 }  // namespace

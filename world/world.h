@@ -772,6 +772,9 @@ class World : public zrn::Instance {
   // drawing engine's field of view.
   float SetSceneCamera(float deltaT, float fovScale);
   float SetSceneCameraNow() { return SetSceneCamera(0.0f, -1.0f); }
+  // After the player changed the field of view in the options: the scene
+  // camera takes its perspective now, not at the next drawn frame.
+  void RefreshPlayerCamera() { SetSceneCameraNow(); }
   // The outside camera of the entity pulled in front of the Landscape's
   // objects between it and the eye (camera_clearance.h); true when it was.
   bool ClearOutsideCamera(Vector3& camera, const Entity& entity, const Vector3& eye) const;

@@ -18,6 +18,7 @@
 #include "input/input.h"
 #include "input/options/option_texts.h"
 #include "world/game_globals.h"
+#include "world/world.h"
 
 namespace {
 
@@ -1371,6 +1372,7 @@ void Fov::Push(const float& value) const {
 float Fov::Write(float value) const {
   if (TheInput() == nullptr) return value;
   TheInput()->SetFov(value);
+  if (World* const world = GetWorld()) world->RefreshPlayerCamera();
   return TheInput()->Fov();
 }
 float Fov::Min() const {

@@ -33,6 +33,15 @@ TEST_F(SceneCameraTest, WithoutAnyCameraNothingChanges) {
   EXPECT_FALSE(seams_.scene.hasCamera);
 }
 
+// A field of view changed in the options reaches the scene camera at once.
+TEST_F(SceneCameraTest, ARefreshGivesTheSceneCameraItsPerspectiveNow) {
+  PlaceCamera({0.0f, 30.0f, 0.0f});
+  seams_.scene.perspective = CameraPerspective{0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+  world_.RefreshPlayerCamera();
+  EXPECT_GT(seams_.scene.perspective.farClip, 0.0f);
+  EXPECT_GT(seams_.scene.perspective.fovVertical, 0.0f);
+}
+
 TEST_F(SceneCameraTest, TheCameraIsRaisedOutOfTheGround) {
   landscape_.SetGround(10.0f);
   PlaceCamera({5.0f, 10.05f, 5.0f});

@@ -376,6 +376,9 @@ class World : public zrn::Instance {
   // A changed game option reaches the camera entity's unit.
   void ApplyOptionToUnit();
   void SimulateDisplays(float deltaT);
+  // The real player is alive with a unit while the network client is past
+  // its connection: the chat keys are his.
+  bool RealPlayerReadyForChat() const;
   void UpdatePostProcessFade(PostProcessFade& fade) const;
   PostProcessFade& Fade(int index) { return fades_[static_cast<size_t>(index)]; }
   // The same six as material slots (PostProcessSlotOfType).

@@ -15,6 +15,10 @@ class WorldChat {
   virtual void SelectUsableChannel();
   // The player's chat channels made again for the entity now played.
   virtual void RebuildPlayerChannels(Entity* player) {}
+  // Every frame: the chat-channel and voice keys of the real player, who
+  // can use them when alive and connected; without such a player a running
+  // voice transmission ends.
+  virtual void SimulatePlayerKeys(bool playerReady) {}
 };
 
 // The installed chat; never null.

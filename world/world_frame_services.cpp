@@ -13,6 +13,7 @@
 #include "engine/engine.h"
 #include "landscape/landscape.h"
 #include "landscape/weather.h"
+#include "world/custom_radio_channels.h"
 #include "world/game_globals.h"
 #include "world/world.h"
 #include "world/world_chat.h"
@@ -143,6 +144,12 @@ void World::ShowTimedMessage(int64_t endMs, bool runsClosingHandler) {
   timedMessageRunsClosingHandler_ = runsClosingHandler;
 }
 
+bool World::RealPlayerReadyForChat() const {
+  int32_t lifeState = 0;
+  return realPlayer_ != nullptr && TheWorldRadio().RealPlayerUnit(realPlayer_, lifeState) &&
+         lifeState == 0 && TheWorldNetwork().ClientState() > 2;
+}
+
 void World::SimulateDisplays(float) {
   const uint32_t nowMs = static_cast<uint32_t>(GetPerformanceTime(1000.0));
   // 1. The server preloads nothing, so there a timed message ends at once.
@@ -159,8 +166,10 @@ void World::SimulateDisplays(float) {
   }
   // 2.
   if (modal_ != nullptr) return;
-  // 3. and 4. The held actions and the chat and voice keys belong to a
-  // player at this machine: the server has none.
+  // 3. The held actions' repeats belong to the input, which keeps its own.
+  // 4. The chat and voice keys of a player at this machine: the server has
+  // none, so there only a running transmission could end.
+  TheWorldChat().SimulatePlayerKeys(RealPlayerReadyForChat());
   // 5.
   if (display_ != nullptr) display_->Simulate(nowMs);
 }

@@ -31,9 +31,11 @@ class RecordingChat final : public WorldChat {
     ++selections;
     channel = usable;
   }
+  void SimulatePlayerKeys(bool playerReady) override { keySteps.push_back(playerReady); }
   int32_t channel = 3;
   int32_t usable = 3;
   int selections = 0;
+  std::vector<bool> keySteps;
 };
 
 class EventScene final : public WorldScene {
@@ -118,6 +120,14 @@ class WorldEventsTest : public ::testing::Test {
   WorldChat* previousChat_;
   WorldInput* previousInput_;
 };
+
+// The chat keys are stepped every frame; without a real player (always so
+// on the server) they are nobody's.
+TEST_F(WorldEventsTest, TheChatKeysAreSteppedForNobodyWithoutARealPlayer) {
+  World world(nullptr, false, &seams_.clock);
+  world.SimulateDisplays(0.02f);
+  EXPECT_EQ(chat_.keySteps, std::vector<bool>{false});
+}
 
 TEST_F(WorldEventsTest, AnUnusableChatChannelIsReplacedAndTheChangeAnnounced) {
   World world(nullptr, false, &seams_.clock);

@@ -17,6 +17,7 @@
 #include "ui/chat/chat_channels.h"
 #include "ui/chat/chat_list.h"
 #include "ui/chat/chat_surroundings.h"
+#include "ui/chat/voice_transmission.h"
 
 class ActionQueries;
 class Engine;
@@ -51,6 +52,11 @@ class Chat final : public ChatListSink {
   // While a voice transmission runs: ends it when every push-to-talk
   // action is let go.
   void VoiceStep(ActionQueries& input);
+  // The real player's keys each frame: the previous and next channel, the
+  // voice toggle and the push-to-talk keys, which start a transmission on
+  // their channel; then the voice step while one runs. Not ready (no living
+  // player, not connected): a running transmission ends.
+  void SimulatePlayerKeys(ActionQueries& input, bool playerReady);
 
   // The label name(p) of a sender person.
   std::string SenderName(const ChatSenderFacts& facts);
@@ -66,9 +72,14 @@ class Chat final : public ChatListSink {
   void CollectSpeakers(uint32_t nowMs);
   // The real player's living unit while in game; null otherwise.
   Entity* SpeakingUnit();
+  void StepChannelKeys(ActionQueries& input);
+  // True when a key started a transmission this frame.
+  bool StartVoiceOnKeys(ActionQueries& input);
+  void BeginVoiceTransmission(bool toggled);
 
   ChatPlayerWorld& world_;
   ChatNetwork& network_;
   ChatChannels channels_;
   ChatList list_;
+  PlatformCursor cursor_;
 };

@@ -9,6 +9,7 @@
 #include "core/diagnostics.h"
 #include "engine/engine.h"
 #include "entities/entity_ai.h"
+#include "input/input.h"
 #include "ui/chat/chat.h"
 #include "world/world_chat.h"
 
@@ -42,6 +43,9 @@ class ChannelsOfTheWorld final : public WorldChat {
     gChat->Channels().SetActiveChatChannel(gChat->Channels().Active());
   }
   void RebuildPlayerChannels(Entity*) override { gChat->Channels().RefreshVoiceDevices(); }
+  void SimulatePlayerKeys(bool playerReady) override {
+    if (Input* const input = TheInput()) gChat->SimulatePlayerKeys(*input, playerReady);
+  }
 };
 
 class ScriptLines final : public ScriptChat {

@@ -110,6 +110,9 @@ class ChatPlayerWorld {
   virtual bool VoiceToggled() = 0;
   virtual void ClearVoiceToggle() = 0;
   virtual void EndVoiceTransmission() = 0;
+  virtual bool VoiceTransmissionRunning() = 0;
+  // The marker made; toggled: by the voice toggle, not a push-to-talk key.
+  virtual void BeginVoiceTransmission(bool toggled) = 0;
 };
 
 // A player the network manager knows.

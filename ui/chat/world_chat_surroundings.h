@@ -35,10 +35,18 @@ class WorldChatPlayer final : public ChatPlayerWorld {
   bool IsUIRunning() override { return false; }
   bool ShowsVoiceSpeakers() override;
   bool StyleColor(std::string_view style, uint32_t& color) override;
-  // The World holds no voice transmission of its own yet.
-  bool VoiceToggled() override { return false; }
-  void ClearVoiceToggle() override {}
-  void EndVoiceTransmission() override {}
+  bool VoiceToggled() override { return voiceToggled_; }
+  void ClearVoiceToggle() override { voiceToggled_ = false; }
+  void EndVoiceTransmission() override { transmitting_ = false; }
+  bool VoiceTransmissionRunning() override { return transmitting_; }
+  void BeginVoiceTransmission(bool toggled) override {
+    transmitting_ = true;
+    voiceToggled_ = toggled;
+  }
+
+ private:
+  bool voiceToggled_ = false;
+  bool transmitting_ = false;
 };
 
 class NetworkManagerChat final : public ChatNetwork {

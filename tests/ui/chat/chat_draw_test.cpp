@@ -318,6 +318,59 @@ TEST_F(ChatDrawTest, TheVoiceStepEndsATransmissionOnlyWhenEveryPushToTalkIsLetGo
   EXPECT_EQ(world_.voiceEnds, 1);
 }
 
+// The player's keys each frame: the channel keys cycle and tell the
+// scripts; a push-to-talk key talks on its channel until it is let go.
+TEST_F(ChatDrawTest, ThePlayersKeysCycleChannelsAndTalkUntilLetGo) {
+  ScriptedInput input;
+  network_.hasServer = true;
+  input.down = {FindUserActionIndex("PrevChannel")};
+  chat_.SimulatePlayerKeys(input, true);
+  // Back from global wraps to the direct channel, the last usable one.
+  EXPECT_EQ(chat_.Channels().Active(), chat_channel::kDirect);
+  input.down = {FindUserActionIndex("NextChannel")};
+  chat_.SimulatePlayerKeys(input, true);
+  EXPECT_EQ(chat_.Channels().Active(), chat_channel::kGlobal);
+  EXPECT_EQ(world_.chatChannelEvents, 2);
+
+  network_.calls.clear();
+  input.down = {FindUserActionIndex("PushToTalkDirect")};
+  input.held = input.down;
+  chat_.SimulatePlayerKeys(input, true);
+  EXPECT_TRUE(world_.transmitting);
+  EXPECT_FALSE(world_.voiceToggled);
+  EXPECT_EQ(chat_.Channels().Active(), chat_channel::kDirect);
+  EXPECT_EQ(network_.calls, (std::vector<std::string>{"transmit on", "voice 5"}));
+  input.down.clear();
+  chat_.SimulatePlayerKeys(input, true);
+  EXPECT_TRUE(world_.transmitting) << "still held";
+  input.held.clear();
+  chat_.SimulatePlayerKeys(input, true);
+  EXPECT_FALSE(world_.transmitting);
+  EXPECT_EQ(chat_.Channels().Active(), chat_channel::kGlobal);
+}
+
+// The voice toggle keeps talking with no key held; a player who is no
+// longer ready (dead, disconnected) stops at once.
+TEST_F(ChatDrawTest, AToggledTransmissionRunsUntilThePlayerIsNoLongerReady) {
+  ScriptedInput input;
+  network_.hasServer = true;
+  input.down = {FindUserActionIndex("VoiceOverNet")};
+  chat_.SimulatePlayerKeys(input, true);
+  EXPECT_TRUE(world_.transmitting);
+  EXPECT_TRUE(world_.voiceToggled);
+  input.down.clear();
+  chat_.SimulatePlayerKeys(input, true);
+  EXPECT_TRUE(world_.transmitting);
+
+  network_.calls.clear();
+  chat_.SimulatePlayerKeys(input, false);
+  EXPECT_FALSE(world_.transmitting);
+  EXPECT_EQ(network_.calls, (std::vector<std::string>{"stop voice", "transmit off"}));
+  network_.calls.clear();
+  chat_.SimulatePlayerKeys(input, false);
+  EXPECT_TRUE(network_.calls.empty());
+}
+
 TEST_F(ChatDrawTest, TheTransmissionMarkerHidesTheCursorAndSetsTheVoiceChannel) {
   class CountingCursor final : public PlatformCursor {
    public:

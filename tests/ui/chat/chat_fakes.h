@@ -126,7 +126,16 @@ class FakeChatWorld : public ChatPlayerWorld {
   }
   bool VoiceToggled() override { return voiceToggled; }
   void ClearVoiceToggle() override { voiceToggled = false; }
-  void EndVoiceTransmission() override { ++voiceEnds; }
+  void EndVoiceTransmission() override {
+    ++voiceEnds;
+    transmitting = false;
+  }
+  bool VoiceTransmissionRunning() override { return transmitting; }
+  void BeginVoiceTransmission(bool toggled) override {
+    transmitting = true;
+    voiceToggled = toggled;
+  }
+  bool transmitting = false;
 };
 
 class FakeChatNetwork : public ChatNetwork {

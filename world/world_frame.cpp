@@ -194,6 +194,8 @@ void World::SimulateWithoutPlayer(float deltaT, bool simulating) {
     WorldNetwork& network = TheWorldNetwork();
     const bool loading = network.GameState() == WorldNetwork::kGameRunning &&
                          network.ClientState() == WorldNetwork::kClientLoading;
+    if (WorldUserInterface* const ui = TheClientPreloadServices().UserInterface())
+      ui->Simulate(deltaT);
     TheWorldScriptHost().UpdateGame(loading || simulating, deltaT);
   }
   {

@@ -96,7 +96,7 @@ bool World::ShowPlayerStatus(bool atUnit, float first, float second, float third
                              std::string secondText) {
   // The texts are owned here, so they are released on every path.
   ClientPreloadServices& client = TheClientPreloadServices();
-  PlayerStatusUI* const ui = client.UserInterface();
+  WorldUserInterface* const ui = client.UserInterface();
   if (atUnit) {
     Entity* const cameraEntity = GetCameraOn();
     Vector3 position;
@@ -110,7 +110,7 @@ bool World::ShowPlayerStatus(bool atUnit, float first, float second, float third
 }
 
 void World::DropPlayerStatusPanel() {
-  PlayerStatusUI* const ui = TheClientPreloadServices().UserInterface();
+  WorldUserInterface* const ui = TheClientPreloadServices().UserInterface();
   if (ui != nullptr && ui->HasPlayerStatus()) ui->DeletePlayerStatus();
 }
 

@@ -12,10 +12,13 @@ class Entity;
 class Landscape;
 class LODShape;
 
-// The user interface manager's player-status screen.
-class PlayerStatusUI {
+// The user interface manager as the World reaches it: its per-frame update
+// (which steps the interface's per-frame items) and its player-status
+// screen.
+class WorldUserInterface {
  public:
-  virtual ~PlayerStatusUI() = default;
+  virtual ~WorldUserInterface() = default;
+  virtual void Simulate(float deltaT) = 0;
   virtual bool HasPlayerStatus() = 0;
   // Made and shown when missing.
   virtual void CreatePlayerStatus() = 0;
@@ -66,7 +69,7 @@ class ClientPreloadServices {
   // through the entity's option hook, when it is a full AI entity.
   virtual void ApplyOptionToUnit(Entity& cameraEntity) {}
   // The user interface manager; null when there is none.
-  virtual PlayerStatusUI* UserInterface() { return nullptr; }
+  virtual WorldUserInterface* UserInterface() { return nullptr; }
 };
 
 // The installed services; never null.

@@ -20,8 +20,10 @@ namespace {
 
 // A game client's drawing side and user interface that records what the
 // World asks of them.
-class RecordingPlayerStatusUI final : public PlayerStatusUI {
+class RecordingWorldUserInterface final : public WorldUserInterface {
  public:
+  void Simulate(float deltaT) override { steps.push_back(deltaT); }
+  std::vector<float> steps;
   bool HasPlayerStatus() override { return hasScreen; }
   void CreatePlayerStatus() override {
     hasScreen = true;
@@ -97,7 +99,7 @@ class RecordingClient final : public ClientPreloadServices {
     return hasUnit;
   }
   void ApplyOptionToUnit(Entity& entity) override { optionTargets.push_back(&entity); }
-  PlayerStatusUI* UserInterface() override { return ui; }
+  WorldUserInterface* UserInterface() override { return ui; }
 
   bool hasCamera = true;
   Vector3 camera{10.0f, 2.0f, 20.0f};
@@ -118,7 +120,7 @@ class RecordingClient final : public ClientPreloadServices {
   Vector3 preloadPosition;
   float preloadDistance = -1.0f;
   float preloadBudget = -1.0f;
-  PlayerStatusUI* ui = nullptr;
+  WorldUserInterface* ui = nullptr;
   std::vector<std::string> log;
   std::vector<Entity*> optionTargets;
 };
@@ -139,7 +141,7 @@ class PreloadChecksTest : public ::testing::Test {
   WorldSeams seams_;
   World world_{nullptr, false, &seams_.clock};
   RecordingClient client_;
-  RecordingPlayerStatusUI ui_;
+  RecordingWorldUserInterface ui_;
   Ref<TestEntity> soldier_{new TestEntity()};
 };
 
@@ -315,6 +317,16 @@ TEST_F(PreloadChecksTest, TheBrainsUnitModelAndItsOwnTestMustPassTooAndEveryPart
   client_.drawnLevels[model.Get()] = 0;
   client_.unitReady = true;
   EXPECT_TRUE(world_.IsCameraEntityPreloaded());
+}
+
+// The user interface manager, where one exists, is stepped with the frame.
+TEST_F(PreloadChecksTest, TheUserInterfaceIsSteppedEveryFrameWhereThereIsOne) {
+  const ClientInstalled installed(client_);
+  RunFrame(world_, 0.05f);
+  client_.ui = &ui_;
+  RunFrame(world_, 0.05f);
+  ASSERT_EQ(ui_.steps.size(), 1u);
+  EXPECT_FLOAT_EQ(ui_.steps[0], 0.05f);
 }
 
 TEST_F(PreloadChecksTest, DroppingThePanelDeletesOnlyAScreenThatExists) {

@@ -22,13 +22,20 @@ using zrn::native_args::Int;
 // Degrees to radians as the widgets have always turned them.
 constexpr float kDegreesToRadians = 3.1415927f * 0.0055555557f;
 
-PreviewWidgetObject* PreviewOf(zrn::Instance* self, zrn::Variable* result) {
-  auto* const widget = dynamic_cast<PreviewWidgetObject*>(self);
+// The widget's native side, or null (the widget stand-in answers) for an
+// object of another kind.
+template <class Widget>
+Widget* WidgetOf(zrn::Instance* self, zrn::Variable* result) {
+  auto* const widget = dynamic_cast<Widget*>(self);
   if (widget == nullptr) {
     ReportStandIn(StandInFamily::kWidgets);
     StoreNeutral(result);
   }
   return widget;
+}
+
+PreviewWidgetObject* PreviewOf(zrn::Instance* self, zrn::Variable* result) {
+  return WidgetOf<PreviewWidgetObject>(self, result);
 }
 
 Vector3 VectorArgument(void** arguments, int n) {
@@ -116,6 +123,21 @@ void PreviewSetModelOrientation(zrn::Instance* self, void** arguments, zrn::Vari
 void PreviewSetModelPosition(zrn::Instance* self, void** arguments, zrn::Variable* result) {
   if (PreviewWidgetObject* const widget = PreviewOf(self, result))
     widget->SetModelPosition(VectorArgument(arguments, 0));
+}
+
+void PreviewSetPlayer(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  if (PlayerPreviewObject* const widget = WidgetOf<PlayerPreviewObject>(self, result))
+    widget->SetPlayer(CastToEntityAI(zrn::native_args::Object(arguments, 0)));
+}
+
+void PreviewSwitchMove(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  if (PlayerPreviewObject* const widget = WidgetOf<PlayerPreviewObject>(self, result))
+    widget->SwitchMove(zrn::native_args::Text(arguments, 0));
+}
+
+void HtmlLoadFile(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  if (HtmlWidgetObject* const widget = WidgetOf<HtmlWidgetObject>(self, result))
+    widget->LoadFile(zrn::native_args::Text(arguments, 0));
 }
 
 }  // namespace game

@@ -9,6 +9,8 @@
 #include "core/math/vector3.h"
 #include "src/script/vm/script_types.h"
 
+class EntityAI;
+
 namespace game {
 
 // The engine entity flag "SetSynchDirty" sets before the network mark.
@@ -23,6 +25,25 @@ class PreviewWidgetObject {
   virtual void SetCloseup(bool closeup) = 0;
   virtual void SetModelOrientation(const Matrix3& orientation) = 0;
   virtual void SetModelPosition(const Vector3& position) = 0;
+};
+
+// The player preview's character and its move: a new character of the
+// source's type that shares its model. The interface comes with the user
+// interface's preview widget.
+class PlayerPreviewObject {
+ public:
+  virtual ~PlayerPreviewObject() = default;
+  // A null source changes nothing.
+  virtual void SetPlayer(EntityAI* source) = 0;
+  // Nothing before a character is set.
+  virtual void SwitchMove(const char* move) = 0;
+};
+
+// The HTML widget: the path kept (null allowed) and its content reloaded.
+class HtmlWidgetObject {
+ public:
+  virtual ~HtmlWidgetObject() = default;
+  virtual void LoadFile(const char* path) = 0;
 };
 
 // The rotation about x by angle x, then about the vertical axis by angle y
@@ -49,5 +70,8 @@ void PreviewSetItem(zrn::Instance* self, void** arguments, zrn::Variable* result
 void PreviewSetCloseup(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void PreviewSetModelOrientation(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void PreviewSetModelPosition(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void PreviewSetPlayer(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void PreviewSwitchMove(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void HtmlLoadFile(zrn::Instance* self, void** arguments, zrn::Variable* result);
 
 }  // namespace game

@@ -1,13 +1,16 @@
 #include "bindings/scripting/small_class_natives.h"
 
-#include "economy/entity_lifetime.h"
-#include "entities/entity_ai.h"
-#include "entities/economy_link.h"
-#include "entities/entity.h"
+#include <optional>
+
 #include "bindings/scripting/native_arguments.h"
 #include "bindings/scripting/native_objects.h"
 #include "bindings/scripting/object_casts.h"
 #include "bindings/scripting/shared_natives.h"
+#include "economy/entity_lifetime.h"
+#include "entities/economy_link.h"
+#include "entities/entity.h"
+#include "entities/entity_ai.h"
+#include "entities/entity_user_actions.h"
 #include "network/manager/network_manager.h"
 #include "src/script/classes/native_args.h"
 
@@ -138,6 +141,35 @@ void PreviewSwitchMove(zrn::Instance* self, void** arguments, zrn::Variable* res
 void HtmlLoadFile(zrn::Instance* self, void** arguments, zrn::Variable* result) {
   if (HtmlWidgetObject* const widget = WidgetOf<HtmlWidgetObject>(self, result))
     widget->LoadFile(zrn::native_args::Text(arguments, 0));
+}
+
+namespace {
+
+// The action an "Action" instance stands for; null for none.
+const ::Action* RecordOf(zrn::Instance* self) {
+  const auto* const native = dynamic_cast<const ActionNative*>(self);
+  return native != nullptr ? native->record.Get() : nullptr;
+}
+
+}  // namespace
+
+void ActionGetText(zrn::Instance* self, void**, zrn::Variable* result) {
+  const ::Action* const action = RecordOf(self);
+  const std::optional<RString> text = action != nullptr ? action->GetText() : std::nullopt;
+  if (text.has_value()) {
+    zrn::native_args::ResultText(result, text->CStr());
+  } else {
+    StoreNeutral(result);
+  }
+}
+
+void ActionGetTextRich(zrn::Instance* self, void**, zrn::Variable* result) {
+  const ::Action* const action = RecordOf(self);
+  if (action != nullptr) {
+    zrn::native_args::ResultText(result, action->GetTextRich().CStr());
+  } else {
+    StoreNeutral(result);
+  }
 }
 
 }  // namespace game

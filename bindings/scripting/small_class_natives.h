@@ -73,5 +73,9 @@ void PreviewSetModelPosition(zrn::Instance* self, void** arguments, zrn::Variabl
 void PreviewSetPlayer(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void PreviewSwitchMove(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void HtmlLoadFile(zrn::Instance* self, void** arguments, zrn::Variable* result);
+// An action's menu texts: its type's text filled with the action's
+// parameters (empty when it has none now) and its type's rich text.
+void ActionGetText(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void ActionGetTextRich(zrn::Instance* self, void** arguments, zrn::Variable* result);
 
 }  // namespace game

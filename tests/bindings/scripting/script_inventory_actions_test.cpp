@@ -3,19 +3,23 @@
 // no script named that type; once the event was posted the array goes,
 // and with it every action a script did not count a reference to.
 
+#include "bindings/scripting/script_inventory_actions.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "entities/entity_user_actions.h"
 #include "bindings/scripting/native_objects.h"
 #include "bindings/scripting/quillon_api.h"
-#include "bindings/scripting/script_inventory_actions.h"
+#include "entities/action_classes.h"
+#include "entities/entity_user_actions.h"
+#include "entities/ui_action_type_infos.h"
 #include "src/script/containers/container_instances.h"
 #include "src/script/containers/container_variants.h"
 #include "src/script/vm/script_context.h"
 #include "src/script/vm/weak_ptr.h"
 #include "tests/bindings/scripting/game_scripts_fixture.h"
+#include "tests/entities/entity_fixtures.h"
 
 namespace game::test::script_inventory_actions_test {
 
@@ -25,6 +29,8 @@ constexpr const char* kActionClass =
     "class Action\n"
     "{\n"
     "\tproto native int GetType();\n"
+    "\tproto native string GetText();\n"
+    "\tproto native string GetTextRich();\n"
     "\tproto native int AddRef();\n"
     "\tproto native int Release();\n"
     "}\n";
@@ -124,6 +130,31 @@ TEST_F(ScriptInventoryActionsTest, TheArrayIsMadeWhenNoScriptNamedItAndEachActio
   actions_.ReleaseActions(nullptr);
   actions_.ReleaseActions(array);
   EXPECT_EQ(user_->RefCounter(), 1);
+}
+
+// The menu texts of an action: its type's text filled with the action's
+// parameters, and the rich text as configured.
+TEST_F(ScriptInventoryActionsTest, AScriptReadsAnActionsMenuTexts) {
+  ParamFile config;
+  entities_test::ParseConfig(config, R"cfg(class CfgActions { class ScriptAction {
+                                         text = "%1 (%2)"; textRich = "<b>rich</b>"; }; };)cfg");
+  LoadUIActionTypeInfos(config.GetEntry("CfgActions").GetPointer(), nullptr);
+  Load(
+      "string Texts(array<Action> actions) { return actions.Get(0).GetText() + \"|\" + "
+      "actions.Get(0).GetTextRich() + \"|\" + actions.Get(1).GetText(); }\n");
+  InventoryActionsRequest request;
+  const Ref<::Action> scripted(new ActionScript(nullptr, "Open the crate", 7, {}));
+  request.actions.push_back({ActionScript::kType, nullptr, "", scripted});
+  request.actions.push_back({action_type::kGear, nullptr, "", gear_});
+  zrn::Instance* const array = actions_.BuildActions(request);
+  ASSERT_NE(array, nullptr) << PrintToString(Errors());
+  const zrn::Variable* const texts = Game().CallFunction("Texts", {array});
+  ASSERT_NE(texts, nullptr);
+  // The gear has no target to give its parameters: no text.
+  EXPECT_STREQ(texts->value.text, "Open the crate (Open the crate)|<b>rich</b>|")
+      << PrintToString(Errors());
+  actions_.ReleaseActions(array);
+  InitUIActionTypeInfos();
 }
 
 TEST_F(ScriptInventoryActionsTest, WithoutTheActionClassNoActionsAreMade) {

@@ -211,6 +211,12 @@ bool ActionScript::ReadParams(std::span<const uint8_t> params) {
   return true;
 }
 
+bool ActionScript::Process(EntityAI& person) {
+  if (Object* const target = Target())
+    TheEntityActionServices().CallOnAction(*target, id_, person, params_);
+  return true;
+}
+
 Ref<Action> ActionScript::Clone() const {
   return ac::Copied(*this, new ActionScript(Target(), text_, id_, params_));
 }

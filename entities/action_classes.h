@@ -142,6 +142,10 @@ class ActionScript final : public Action {
   Ref<Action> Clone() const override;
   // Its own text, twice.
   bool GetTextParams(std::vector<RString>& params) const override;
+  // The target's script method "OnAction" with the id, the person and a
+  // reader over a copy of the parameters, when the target has one; true in
+  // every case. The parameters reach nothing but that method.
+  bool Process(EntityAI& person) override;
 
  private:
   RString text_;

@@ -347,6 +347,10 @@ class EntityActionServices {
   }
   // A line of the system chat channel.
   virtual void SystemChat(const char* text) {}
+  // The object's script method "OnAction" (id, person, a reader over the
+  // parameter bytes), when its script class has one; nothing otherwise.
+  virtual void CallOnAction(Object& target, int32_t id, EntityAI& person,
+                            std::span<const uint8_t> params) {}
 };
 EntityActionServices& TheEntityActionServices();
 // Installs one (null: the stand-in) and returns the previous.

@@ -45,6 +45,7 @@
 #include "bindings/commands/values/game_value_types.h"
 #include "bindings/commands/values/handler_conventions.h"
 #include "bindings/commands/values/world_scheduled_scripts.h"
+#include "bindings/scripting/action_menu_context.h"
 #include "bindings/scripting/entity_action_services.h"
 #include "bindings/scripting/entity_ai_inventory_operations.h"
 #include "bindings/scripting/entity_recipe_link.h"
@@ -1130,6 +1131,9 @@ int main(int argc, char** argv) {
   InstallEntityFromValueHook(&GameValueToWorldObject);
   static const ServerObjectActionScripts objectActionScripts;
   InstallObjectActionScripts(&objectActionScripts);
+  // Scripted objects offer their own actions from "OnGetActions".
+  static const game::ScriptObjectActionMenus scriptActionMenus;
+  InstallObjectActionMenus(&scriptActionMenus);
   // A player's object action finds its target among the World's network
   // objects and needs the player's person within reach of it.
   static const WorldObjectActionRequests objectActionRequests;

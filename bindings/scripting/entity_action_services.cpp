@@ -1,6 +1,8 @@
 #include "bindings/scripting/entity_action_services.h"
 
+#include "banks/streams/input_stream.h"
 #include "bindings/scripting/inventory_actions.h"
+#include "bindings/scripting/serialization_contexts.h"
 #include "core/diagnostics.h"
 #include "entities/entity_ai.h"
 #include "entities/entity_world.h"
@@ -8,7 +10,9 @@
 #include "exprscript/game_state.h"
 #include "exprscript/game_var_space.h"
 #include "game/inventory/recipes.h"
+#include "network/manager/network_manager.h"
 #include "network/server/chat_list_sink.h"
+#include "objects/object.h"
 
 namespace game {
 
@@ -76,6 +80,17 @@ bool GameEntityActionServices::RecipeText(const RString& recipe, EntityAI& perso
 
 void GameEntityActionServices::SystemChat(const char* text) {
   AddChatListLine(chat_channel::kSystem, {}, text != nullptr ? text : "");
+}
+
+void GameEntityActionServices::CallOnAction(Object& target, int32_t id, EntityAI& person,
+                                            std::span<const uint8_t> params) {
+  const zrn::Class* const cls = target.GetClass();
+  if (cls == nullptr || cls->FindFunctionIndex("OnAction") < 0) return;
+  const std::vector<uint8_t> copy(params.begin(), params.end());
+  QIStrStream bytes(copy.data(), static_cast<int32_t>(copy.size()));
+  ParamsReadContextQStream reader(
+      bytes, [](const NetworkId& identity) { return GetNetworkManager().GetObject(identity); });
+  target.CallByName("OnAction", {id, static_cast<zrn::Instance*>(&person), &reader});
 }
 
 }  // namespace game

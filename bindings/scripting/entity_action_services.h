@@ -25,6 +25,10 @@ class GameEntityActionServices final : public EntityActionServices {
   bool RecipeText(const RString& recipe, EntityAI& person, EntityAI& item, EntityAI* second,
                   RString& text) const override;
   void SystemChat(const char* text) override;
+  // The parameters are read back by the method through a stream reader
+  // over a copy: a client's bytes reach nothing else.
+  void CallOnAction(Object& target, int32_t id, EntityAI& person,
+                    std::span<const uint8_t> params) override;
 };
 
 }  // namespace game

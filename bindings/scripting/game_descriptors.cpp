@@ -171,7 +171,6 @@ VORN_INSTANCE_DESCRIPTOR(LODClass, ClassDescriptor, kHeaderOnlyNativeSize)
 VORN_INSTANCE_DESCRIPTOR(HumanItemBehaviorCfgClass, ClassDescriptor, kHeaderOnlyNativeSize)
 VORN_INSTANCE_DESCRIPTOR(SMovementStateClass, ClassDescriptor, kHeaderOnlyNativeSize)
 VORN_INSTANCE_DESCRIPTOR(SCameraResultClass, ClassDescriptor, kHeaderOnlyNativeSize)
-VORN_INSTANCE_DESCRIPTOR(ActionMenuContextClass, ClassDescriptor, kHeaderOnlyNativeSize)
 VORN_INSTANCE_DESCRIPTOR(UIMenuPanelClass, ManagedDescriptor, sizeof(zrn::ManagedInstance))
 // The faces of a player's input controller and type: the engine attaches
 // its own objects; one a script makes is a bare instance their natives
@@ -195,6 +194,7 @@ VORN_NATIVE_DESCRIPTOR(ListOptionsAccessClass, zrn::Class, ListOptionsAccess)
 VORN_NATIVE_DESCRIPTOR(SwitchOptionsAccessClass, zrn::Class, SwitchOptionsAccess)
 VORN_NATIVE_DESCRIPTOR(EntityScriptedActivityClass, zrn::Class, EntityScriptedActivity)
 VORN_NATIVE_DESCRIPTOR(ActionClass, zrn::Class, ActionNative)
+VORN_NATIVE_DESCRIPTOR(ActionMenuContextClass, zrn::ManagedClass, ActionMenuContextNative)
 #undef VORN_NATIVE_DESCRIPTOR
 
 #define VORN_FACTORY_DESCRIPTOR(Descriptor, Kind)                             \

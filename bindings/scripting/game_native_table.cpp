@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "bindings/scripting/action_menu_context.h"
 #include "bindings/scripting/camera_natives.h"
 #include "bindings/scripting/config_natives.h"
 #include "bindings/scripting/cursor_natives.h"
@@ -683,7 +684,7 @@ constexpr RegistrationRow kGameRows[] = {
     Method("AddRef", Internal(&AddCountedReference)),
     Method("Release", Internal(&ReleaseCountedReference)),
     Create("ActionMenuContext", &ActionMenuContextClass_new),
-    Later("AddAction"),
+    Method("AddAction", Internal(&ActionMenuContextAddAction)),
     Global("TrySetEntityToQuickBar", GlobalInternal(&NativeTrySetEntityToQuickBar)),
     Global("TryDropEntity", GlobalInternal(&NativeTryDropEntity)),
     Global("TryTakeEntityAsOwned", GlobalInternal(&NativeTryTakeEntityAsOwned)),

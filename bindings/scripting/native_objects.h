@@ -8,10 +8,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "bindings/scripting/options_menu_natives.h"
 #include "core/ref_count.h"
 #include "entities/entity_user_actions.h"
+#include "objects/object_actions.h"
 #include "src/script/vm/script_types.h"
 
 namespace game {
@@ -97,6 +99,17 @@ class ActionNative final : public CountedNative {
   using CountedNative::CountedNative;
   int32_t type = 0;
   Ref<::Action> record;
+};
+
+// A script "ActionMenuContext": while a scripted object's "OnGetActions"
+// runs, where the actions it adds go and the object they act on. One a
+// script made collects nothing; one a script kept reads null once the call
+// is over (scripts reach it through weak references).
+class ActionMenuContextNative final : public zrn::ManagedInstance {
+ public:
+  using zrn::ManagedInstance::ManagedInstance;
+  std::vector<ObjectActionOffer>* collector = nullptr;
+  Object* object = nullptr;
 };
 
 // An option accessor; the kinds a script class may extend build the

@@ -1,210 +1,163 @@
 #pragma once
-// Script cameras: entities that carry a camera a cutscene moves between
-// positions, directions, fields of view and targets over time. Each holds
-// the parameters a script set and those it prepared; a commit moves the
-// camera to one of the two sets over a time. The server simulates them
-// (their place and their commits follow the game clock), but nobody looks
-// through them. The base holder (the bird's) has no commit of its own.
+// Script cameras: entities that carry the parameters of a camera a script
+// drives (a place, a direction, a field of view with its automatic-zoom
+// range, a focus and a target) in two sets, the live one a commit applies
+// and a prepared one a later commit copies over it. The holder only keeps
+// them; the scripted camera, the construction camera and the bird act on
+// them. Each parameter has a flag per set saying it was given since the
+// last commit.
 
 #include <cstdint>
 
+#include "config/serialize_class.h"
 #include "core/math/vector3.h"
-#include "core/time.h"
 #include "entities/entity.h"
 #include "objects/object_link.h"
 
 class CameraConstruct;
+class CameraVehicle;
 
-// Where a camera looks: an object, a world point, or nothing.
+// Where a camera looks: an object (the link set, the position zero) or a
+// point (the link null). A point whose squared length is not above 0.5
+// counts as none.
 struct CameraTarget {
-  enum class Kind : uint8_t { kNone, kObject, kPosition };
-  Kind kind = Kind::kNone;
   ObjectLink object;
   Vector3 position;
 
   // The object looked at; null for a point, for none and once it is gone.
-  Object* TargetObject() const { return kind == Kind::kObject ? object.Get() : nullptr; }
+  Object* TargetObject() const { return object.Get(); }
   void SetObject(Object* target) {
-    kind = target != nullptr ? Kind::kObject : Kind::kNone;
     object = ObjectLink(target);
+    position = Vector3();
   }
   void SetPosition(const Vector3& point) {
-    kind = Kind::kPosition;
     object = ObjectLink();
     position = point;
   }
-};
-
-// One parameter set, with a changed flag per item: a commit takes only the
-// items changed since the last one.
-struct CameraParameters {
-  Vector3 position;
-  Vector3 direction{0.0f, 0.0f, 1.0f};
-  float fov = 0.7f;
-  float fovMin = 0.7f;
-  float fovMax = 0.7f;
-  float focusDistance = -1.0f;
-  float focusBlur = 1.0f;
-  CameraTarget target;
-
-  bool positionChanged = false;
-  bool directionChanged = false;
-  bool fovChanged = false;
-  bool fovRangeChanged = false;
-  bool focusChanged = false;
-  bool targetChanged = false;
-
-  void ClearChanged() {
-    positionChanged = directionChanged = fovChanged = fovRangeChanged = focusChanged = targetChanged = false;
-  }
-};
-
-// The camera as it stands between commits.
-struct CameraView {
-  Vector3 position;
-  Vector3 direction{0.0f, 0.0f, 1.0f};
-  float fov = 0.7f;
-  float fovMin = 0.7f;
-  float fovMax = 0.7f;
-  float focusDistance = -1.0f;
-  float focusBlur = 1.0f;
-  CameraTarget target;
+  void Clear() { SetPosition(Vector3()); }
+  // The object's place when it still exists, else the stored point when it
+  // counts; (0, 0, 0) for none.
+  Vector3 Point() const;
+  bool IsGiven() const { return TargetObject() != nullptr || IsPoint(position); }
+  static bool IsPoint(const Vector3& point) { return point.SquaredSize() > 0.5f; }
 };
 
 class CameraHolder : public Entity {
  public:
+  // One set of camera parameters, archived as "camPos", "camDir",
+  // "camFov", "camFovMin", "camFovMax", "camFocusDistance" and
+  // "camFocusBlur"; the target is not archived.
+  struct Pars final : SerializeClass {
+    Vector3 position;
+    Vector3 direction{0.0f, 0.0f, 1.0f};
+    float fov = 0.7f;
+    float fovMin = 1.5f;
+    float fovMax = 0.07f;
+    float focusDistance = -1.0f;  // negative: automatic focus
+    float focusBlur = 1.0f;
+    CameraTarget target;
+    LSError Serialize(ParamArchive& archive) override;
+  };
+  // Which parameters of a set were given since the last commit; all but
+  // the target flag are archived.
+  struct Set final : SerializeClass {
+    bool position = false;
+    bool direction = false;
+    bool fov = false;
+    bool fovRange = false;
+    bool target = false;
+    bool focus = false;
+    LSError Serialize(ParamArchive& archive) override;
+  };
+
   explicit CameraHolder(EntityType* type);
 
   bool IsKindOf(NetworkObjectKind kind) const override {
     return kind == NetworkObjectKind::CameraHolder || Entity::IsKindOf(kind);
   }
   size_t MemorySize() const override { return sizeof(CameraHolder); }
-  // The construction camera's own class test; null for every other holder.
+  // The two moving cameras' own class tests; null for every other holder.
   virtual CameraConstruct* AsConstructionCamera() { return nullptr; }
+  virtual CameraVehicle* AsScriptedCamera() { return nullptr; }
 
-  // The set parameters. A field of view set alone is also its range.
+  // The live set. A field of view set alone is also its range.
   void SetCameraPosition(const Vector3& position);
   void SetCameraDirection(const Vector3& direction);
   void SetCameraFov(float fov);
   void SetCameraFovRange(float fovMin, float fovMax);
   void SetCameraFocus(float distance, float blur);
-  void SetCameraTargetPosition(const Vector3& position);
+  // A point target; the scripted camera takes it at once.
+  virtual void SetCameraTargetPosition(const Vector3& position);
   void SetCameraTargetObject(Object* target);
-  // The prepared parameters.
+  // The prepared set. A prepared field of view sets the live range.
   void PrepareCameraPosition(const Vector3& position);
   void PrepareCameraFov(float fov);
   void PrepareCameraFovRange(float fovMin, float fovMax);
   void PrepareCameraFocus(float distance, float blur);
   void PrepareCameraTargetPosition(const Vector3& position);
   void PrepareCameraTargetObject(Object* target);
-  const CameraParameters& SetParameters() const { return set_; }
-  const CameraParameters& PreparedParameters() const { return prepared_; }
+  const Pars& SetParameters() const { return setPars_; }
+  const Pars& PreparedParameters() const { return preparedPars_; }
+  const Set& GivenParameters() const { return set_; }
+  const Set& PreparedGiven() const { return prep_; }
 
   // A camera command, its text compared without case; false for a text the
   // camera does not know (nothing changes then). Every holder knows
   // "manual on/off", "comfy on/off" and "mouse move on/off".
   virtual bool Command(const char* text);
+  void SetManual(bool manual) { manual_ = manual; }
   bool Manual() const { return manual_; }
+  void SetComfy(bool comfy) { comfy_ = comfy; }
   bool Comfy() const { return comfy_; }
-  bool MouseMove() const { return mouseMove_; }
+  void SetMouseMoveDisabled(bool disabled) { mouseMoveDisabled_ = disabled; }
+  bool MouseMoveDisabled() const { return mouseMoveDisabled_; }
+  // Degrees in, radians kept.
+  void SetBank(float degrees);
+  float Bank() const { return bank_; }
+  // The object the orbit control circles; a tracked link, so that a
+  // deleted object is never circled.
+  void SetOrbitTarget(Object* target) { orbitTarget_ = ObjectLink(target); }
+  Object* OrbitTarget() const { return orbitTarget_.Get(); }
 
-  // The move to the set or the prepared parameters over a time in seconds
-  // (0 or less: at once). The base holder has no commit and ignores both.
+  // The move to the live or the prepared set over a time in seconds (0 or
+  // less: at once). The base holder (the bird's) has no commit.
   virtual void Commit(float time) {}
   virtual void CommitPrepared(float time) {}
-  // The scene's data for the prepared parameters asked for, with a
-  // time-out; nothing in the base.
-  virtual void Preload(float timeout) {}
+  // The scene around the prepared view loaded ahead, with a time-out.
+  virtual void PreloadPrepared(float timeout) {}
   // Whether the last commit has run its time; the base is always there.
   virtual bool IsCommitted() const { return true; }
   virtual bool IsPreloaded() const { return true; }
+  // The object the camera looks at now; the base has none.
+  virtual Object* GetTargetObject() const { return nullptr; }
 
-  // The object the camera's target link holds (null for a point or none):
-  // the set parameters' target.
-  Object* TargetObject() const { return set_.target.TargetObject(); }
-  // The point the camera looks at: the target object's place, the target
-  // point, or the camera's own place plus its direction without a target.
-  Vector3 TargetPosition() const;
+  // The object of the live target (null for a point or none).
+  Object* TargetObject() const { return setPars_.target.TargetObject(); }
+
+  // The Entity's archive, "manual", then "setPars", "preparedPars", "set"
+  // and "prep".
+  LSError Serialize(ParamArchive& archive) override;
 
  protected:
-  CameraParameters set_;
-  CameraParameters prepared_;
+  // The manual and orbit controls' state.
+  bool lookCompensation_ = true;
+  float speedFactor_ = 1.0f;
+  bool hadInputFocus_ = true;
+  float orbitYaw_ = 0.0f;
+  float orbitPitch_ = 0.0f;
+  float orbitDistance_ = 1.0f;
+  ObjectLink orbitTarget_;
+
+  Pars setPars_;
+  Pars preparedPars_;
+  Set set_;
+  Set prep_;
 
  private:
   bool manual_ = false;
   bool comfy_ = false;
-  bool mouseMove_ = false;
-};
-
-// A holder whose commits move it: from where it stands to the committed
-// parameters, linearly over the commit's time (eased in and out with
-// inertia), by the game clock.
-class CommittingCamera : public CameraHolder {
- public:
-  explicit CommittingCamera(EntityType* type);
-
-  void Commit(float time) override;
-  void CommitPrepared(float time) override;
-  // True once the game clock has reached the end of the last commit.
-  bool IsCommitted() const override;
-  bool IsPreloaded() const override { return preloaded_; }
-
-  // The camera's place and view follow the commit running.
-  void Simulate(float deltaT, int32_t listIndex) override;
-
-  const CameraView& View() const { return view_; }
-  bool Inertia() const { return inertia_; }
-
- protected:
-  void SetInertia(bool inertia) { inertia_ = inertia; }
-  void SetPreloaded(bool preloaded) { preloaded_ = preloaded; }
-
- private:
-  // Starts the move to the changed items of the parameters.
-  void StartCommit(const CameraParameters& goal, float time);
-  void Step(Time now);
-  void PlaceEntity();
-
-  CameraView view_;
-  CameraView from_;
-  CameraView to_;
-  Time commitStart_;
-  Time commitEnd_;
-  Time lastStep_;
-  bool stepped_ = false;
-  bool moving_ = false;
-  bool inertia_ = false;
-  bool preloaded_ = true;
-};
-
-// The scripted camera (simulation "camera"): also "inertia on/off", and a
-// preload, which on a server that draws nothing is ready at once.
-class CameraVehicle final : public CommittingCamera {
- public:
-  using CommittingCamera::CommittingCamera;
-  size_t MemorySize() const override { return sizeof(CameraVehicle); }
-  bool Command(const char* text) override;
-  void Preload(float timeout) override;
-};
-
-// The construction camera (simulation "camconstruct"): moves within a
-// radius of a centre and at most a height above the land; no preload.
-class CameraConstruct final : public CommittingCamera {
- public:
-  using CommittingCamera::CommittingCamera;
-  size_t MemorySize() const override { return sizeof(CameraConstruct); }
-  CameraConstruct* AsConstructionCamera() override { return this; }
-
-  // The centre is an engine point.
-  void SetConstructionParams(const Vector3& centre, float radius, float maxHeightAboveLand);
-  const Vector3& Centre() const { return centre_; }
-  float Radius() const { return radius_; }
-  float MaxHeightAboveLand() const { return maxHeightAboveLand_; }
-
- private:
-  Vector3 centre_;
-  float radius_ = 0.0f;
-  float maxHeightAboveLand_ = 0.0f;
+  bool mouseMoveDisabled_ = true;
+  float bank_ = 0.0f;
 };
 
 // The holder behind a world object; null for any other object.

@@ -12,6 +12,7 @@
 
 #include "banks/streams/load_save_error.h"
 #include "core/math/grid_rect.h"
+#include "core/math/vector3.h"
 #include "core/strings/rstring.h"
 #include "core/time.h"
 #include "entities/target_categories.h"
@@ -146,6 +147,21 @@ class EntityWorld {
   // on first demand, for entities only); null when the World holds no such
   // object, or it is no entity, and with no World behind entities.
   virtual TargetMinimal* GetMinimalTarget(int64_t objectId) { return nullptr; }
+
+  // What the script cameras ask of the World's view (nothing to do, and
+  // ready at once, in the stand-in): a camera's jump cut, which drops the
+  // Scene's per-camera lists and gives the World's camera-cut notice; the
+  // Scene's draw lists emptied for a field-of-view jump; one step of
+  // loading the scene around a view ahead, true once it is ready; and the
+  // automatic focus distance along a ray.
+  virtual void OnCameraCut() {}
+  virtual void ClearSceneDrawObjects() {}
+  virtual bool PreloadView(const Vector3& position, const Vector3& direction, float fov) {
+    return true;
+  }
+  virtual float AutoFocusDistance(const Vector3& position, const Vector3& direction) const {
+    return 100.0f;
+  }
 
  private:
   TargetCategories targetCategories_;

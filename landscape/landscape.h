@@ -725,6 +725,8 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   // maximum in metres, hit the end point; without a direction the maximum,
   // hit the start.
   float IntersectWithGround(Vector3* hit, const Vector3& start, const Vector3& direction, float maxLength) const;
+  bool GroundHit(const Vector3& start, const Vector3& direction, float maxLength,
+                 Vector3& hit) const override;
   // The same with the sea: a start under it, or the sea nearer than the
   // minimum length, gives the minimum; ground under the sea gives the sea.
   float IntersectWithGroundOrWaterEx(Vector3* hit, bool* water, const Vector3& start, const Vector3& direction,

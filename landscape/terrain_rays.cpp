@@ -93,6 +93,14 @@ bool Landscape::IntersectCellTriangles(const Vector3& from, const Vector3& to, i
   return true;
 }
 
+bool Landscape::GroundHit(const Vector3& start, const Vector3& direction, float maxLength,
+                          Vector3& hit) const {
+  // A miss ends the ray at its far end, off the terrain; a hit lies on it.
+  const float limit = maxLength > 0.0f ? maxLength : std::numeric_limits<float>::infinity();
+  IntersectWithGround(&hit, start, direction, limit);
+  return std::isfinite(hit.y) && std::abs(hit.y - SurfaceY(hit.x, hit.z)) < 0.1f;
+}
+
 float Landscape::IntersectWithGround(Vector3* hit, const Vector3& start, const Vector3& direction,
                                      float maxLength) const {
   const float passedLength = direction.Size();

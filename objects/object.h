@@ -422,6 +422,10 @@ class Object : public zrn::Entity, public NetworkObject, public IReplicationView
   // default), and of a camera effect on it that has none of its own.
   virtual float GetFieldOfView() const { return 1.0f; }
   virtual float GetCameraEffectFieldOfView() const { return 0.7f; }
+  // The field of view the World draws with while the object is its camera
+  // entity, asked once a frame; a camera that zooms by its target's
+  // distance turns to the target here.
+  virtual float GetCameraFOV() { return GetFieldOfView(); }
   // The camera of the type seen from the object: its current transform as
   // its own view (mode 0) leaves it.
   virtual Matrix4 GetCameraTransform(int32_t cameraType) const;

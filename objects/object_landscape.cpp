@@ -1,5 +1,8 @@
 #include "objects/object_landscape.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "models/lod_shape.h"
 #include "models/shape.h"
 #include "objects/object.h"
@@ -27,4 +30,34 @@ void ObjectLandscape::GroundCollision(std::vector<GroundTouch>& out, const Objec
     touch.depth = ground - world.y;
     out.push_back(touch);
   }
+}
+
+bool ObjectLandscape::GroundHit(const Vector3& start, const Vector3& direction, float maxLength,
+                                Vector3& hit) const {
+  // The default walk's reach when no maximum is given.
+  constexpr float kFarthestWalk = 5000.0f;
+  const float size = direction.Size();
+  if (!(size > 0.0f) || !std::isfinite(start.x + start.y + start.z)) return false;
+  const Vector3 unit = direction * (1.0f / size);
+  const float reach = maxLength > 0.0f ? std::min(maxLength, kFarthestWalk) : kFarthestWalk;
+  float before = start.y - SurfaceY(start.x, start.z);
+  if (before <= 0.0f) {
+    hit = start;
+    return true;
+  }
+  float previous = 0.0f;
+  while (previous < reach) {
+    const float along = std::min(previous + 1.0f, reach);
+    const Vector3 point = start + unit * along;
+    const float above = point.y - SurfaceY(point.x, point.z);
+    if (above <= 0.0f) {
+      // The crossing between the last two samples, taken linearly.
+      hit = point - unit * ((along - previous) * above / (above - before));
+      hit.y = SurfaceY(hit.x, hit.z);
+      return true;
+    }
+    before = above;
+    previous = along;
+  }
+  return false;
 }

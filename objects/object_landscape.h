@@ -117,6 +117,12 @@ class ObjectLandscape {
                                     const Object* ignoreB, Vector3& hit) const {
     return false;
   }
+  // Where the ray from start along direction first meets the terrain,
+  // within maxLength metres (not above 0: as far as the terrain is kept);
+  // false when it meets none. By default the ray is walked a metre at a
+  // time over SurfaceY.
+  virtual bool GroundHit(const Vector3& start, const Vector3& direction, float maxLength,
+                         Vector3& hit) const;
   // The contacts of the entity's geometry in the visual state with the
   // objects around it (none without a landscape).
   virtual void ObjectCollision(CollisionBuffer& result, const Object& entity, const ObjectVisualState& state,

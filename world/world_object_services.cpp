@@ -125,6 +125,26 @@ float WorldObjectServices::GetObjectViewDistance() const {
   return TheGameGlobals().visibility.objectViewDistances[0];
 }
 
+void WorldObjectServices::OnCameraCut() {
+  TheWorldScene().OnCameraSwitched();
+  world_.CutEyeAccom();
+}
+
+void WorldObjectServices::ClearSceneDrawObjects() {
+  TheWorldScene().ClearDrawLists();
+}
+
+bool WorldObjectServices::PreloadView(const Vector3& position, const Vector3& direction,
+                                      float fov) {
+  Landscape* const landscape = world_.ObjectLandscape();
+  if (landscape == nullptr) return true;
+  const VisibilitySettings& visibility = TheGameGlobals().visibility;
+  const float radius =
+      std::min({700.0f, visibility.objectViewDistances[0], visibility.currentViewDistance});
+  return landscape->PreloadDataAt(position, radius, 0.008f, false, 0.5f, false, 15.0f, false,
+                                  &direction, fov);
+}
+
 GridRect WorldObjectServices::ObjectGridRange(float x, float z, float radius) const {
   const Landscape* const landscape = world_.ObjectLandscape();
   if (landscape == nullptr) return {};

@@ -47,6 +47,12 @@ class WorldObjectServices final : public ObjectWorld,
   bool IsAreaPrepared(const GridRect& rect, bool strict) const override;
   bool RequestArea(AreaRequest& request) override;
   float GetObjectViewDistance() const override;
+  // A script camera's cut drops the Scene's per-camera lists and cuts the
+  // eye's adaptation, as a time jump does; its preload steps the
+  // Landscape's preload around the view (ready without a Landscape).
+  void OnCameraCut() override;
+  void ClearSceneDrawObjects() override;
+  bool PreloadView(const Vector3& position, const Vector3& direction, float fov) override;
   Object* GetCameraObject() const override { return nullptr; }
   // The shown camera type's switch from the previous one.
   CameraSwitch GetCameraSwitch() const override;

@@ -91,7 +91,7 @@ float World::SetSceneCamera(float deltaT, float fovScale) {
     }
     transform = cameraEffect_->GetTransform();
   } else if (camera != nullptr) {
-    const float own = camera->GetFieldOfView();
+    const float own = camera->GetCameraFOV();
     fov = own > 0.0f ? own : kDefaultFov;
     transform = camera->GetVisualState().Transform();
     Matrix4 local = transform;

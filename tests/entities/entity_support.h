@@ -105,6 +105,18 @@ class RecordingEntityWorld final : public EntityWorld {
     return name != nullptr && std::string(name->GetValueString().CStr()) == ambientName ? ambientArea : nullptr;
   }
 
+  void OnCameraCut() override { ++cameraCuts; }
+  void ClearSceneDrawObjects() override { ++drawClears; }
+  bool PreloadView(const Vector3& position, const Vector3&, float) override {
+    preloads.push_back(position);
+    return preloadReady;
+  }
+
+  // The script cameras' cuts, draw-list clears and preload steps.
+  int cameraCuts = 0;
+  int drawClears = 0;
+  std::vector<Vector3> preloads;
+  bool preloadReady = false;
   float landscapeSize = 0.0f;
   // The scene camera; none, as on the dedicated server, unless a test sets one.
   Object* camera = nullptr;

@@ -146,7 +146,7 @@ class SeaGullAuto : public SeaGull {
   bool RunAction(const char* name, std::span<const float> parameters);
   // The named condition; none for a name the bird does not define.
   std::optional<bool> TestCondition(const char* name);
-  const Vector3& MoveTarget() const { return set_.target.position; }
+  const Vector3& MoveTarget() const { return setPars_.target.position; }
   void SetMoveTarget(const Vector3& target) { SetCameraTargetPosition(target); }
 
   // --- an ambient-life area's bird (sea_gull_area.cpp) ---

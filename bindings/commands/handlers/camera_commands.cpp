@@ -4,14 +4,15 @@
 #include <cmath>
 #include <limits>
 
-#include "core/diagnostics.h"
-#include "core/math/matrix3.h"
-#include "core/strings/c_string.h"
-#include "entities/camera_holder.h"
-#include "entities/entity_ai.h"
 #include "bindings/commands/handlers/world_script_objects.h"
 #include "bindings/commands/values/game_types.h"
 #include "bindings/commands/values/handler_conventions.h"
+#include "core/diagnostics.h"
+#include "core/math/matrix3.h"
+#include "core/strings/c_string.h"
+#include "entities/camera_construct.h"
+#include "entities/camera_holder.h"
+#include "entities/entity_ai.h"
 #include "world/camera_effect.h"
 #include "world/camera_state.h"
 #include "world/script_view_state.h"
@@ -213,7 +214,8 @@ GameValue CamSetDir(GameState*, const GameValue& camera, const GameValue& direct
   }
   // Script order (x, north, up) into the engine's (x, up, north).
   const Vector3 engine(items[0].GetScalar(), items[2].GetScalar(), items[1].GetScalar());
-  if (engine.SquaredSize() > std::numeric_limits<float>::min()) holder->SetCameraDirection(engine);
+  if (engine.SquaredSize() > std::numeric_limits<float>::min())
+    holder->SetCameraDirection(engine.Normalized());
   return GameValue();
 }
 
@@ -283,7 +285,7 @@ GameValue CamCommitPrepared(GameState*, const GameValue& camera, const GameValue
 }
 
 GameValue CamPreload(GameState*, const GameValue& camera, const GameValue& time) {
-  if (CameraHolder* const holder = CameraOf(camera)) holder->Preload(time.GetScalar());
+  if (CameraHolder* const holder = CameraOf(camera)) holder->PreloadPrepared(time.GetScalar());
   return GameValue();
 }
 

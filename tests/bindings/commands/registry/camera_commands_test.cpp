@@ -11,7 +11,9 @@
 #include <string>
 
 #include "core/time.h"
+#include "entities/camera_construct.h"
 #include "entities/camera_holder.h"
+#include "entities/camera_vehicle.h"
 #include "entities/entity_ai.h"
 #include "entities/entity_ai_type.h"
 #include "tests/bindings/commands/registry/world_queries_fixture.h"
@@ -100,22 +102,20 @@ TEST_F(CameraCommandsTest, TheFieldOfViewSetterClampsWhileThePreparedOneTakesThe
   struct Case {
     const char* script;
     float set;
+    float range;  // a prepared field of view fixes the live range
     float prepared;
   };
   const Case cases[] = {
-      {"cam camSetFov 0", 0.01f, 0.7f},
-      {"cam camSetFov 25", 10.0f, 0.7f},
-      {"cam camSetFov -3", 0.01f, 0.7f},
-      {"cam camSetFov 0.5", 0.5f, 0.7f},
-      {"cam camPrepareFov 25", 0.5f, 25.0f},
-      {"cam camPrepareFov 0", 0.5f, 0.0f},
+      {"cam camSetFov 0", 0.01f, 0.01f, 0.7f},      {"cam camSetFov 25", 10.0f, 10.0f, 0.7f},
+      {"cam camSetFov -3", 0.01f, 0.01f, 0.7f},     {"cam camSetFov 0.5", 0.5f, 0.5f, 0.7f},
+      {"cam camPrepareFov 25", 0.5f, 25.0f, 25.0f}, {"cam camPrepareFov 0", 0.5f, 0.0f, 0.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
     Run(c.script);
     EXPECT_FLOAT_EQ(camera->SetParameters().fov, c.set);
-    EXPECT_FLOAT_EQ(camera->SetParameters().fovMin, c.set);
-    EXPECT_FLOAT_EQ(camera->SetParameters().fovMax, c.set);
+    EXPECT_FLOAT_EQ(camera->SetParameters().fovMin, c.range);
+    EXPECT_FLOAT_EQ(camera->SetParameters().fovMax, c.range);
     EXPECT_FLOAT_EQ(camera->PreparedParameters().fov, c.prepared);
   }
 }
@@ -146,9 +146,9 @@ TEST_F(CameraCommandsTest, TheSettersCheckTheirOperandsAndAnythingButACameraChan
     SCOPED_TRACE(c.script);
     Run(c.script);
     EXPECT_EQ(Error(), c.error);
-    EXPECT_FALSE(camera->SetParameters().positionChanged);
-    EXPECT_FALSE(camera->SetParameters().focusChanged);
-    EXPECT_FALSE(camera->SetParameters().directionChanged);
+    EXPECT_FALSE(camera->GivenParameters().position);
+    EXPECT_FALSE(camera->GivenParameters().focus);
+    EXPECT_FALSE(camera->GivenParameters().direction);
   }
   Run("cam camSetFocus [30, 0.5]; cam camSetDir [0, 2, 0]");
   EXPECT_FLOAT_EQ(camera->SetParameters().focusDistance, 30.0f);
@@ -176,10 +176,14 @@ TEST_F(CameraCommandsTest, ACommitMovesTheCameraOverItsTimeAndCamCommittedTurnsT
   EXPECT_EQ(Text("camCommitted cam"), "true");
   EXPECT_NEAR(camera->GetVisualState().Position().x, 140.0f, 1e-3f);
 
-  // The prepared set commits the same way; the preload is ready at once.
-  Run("cam camPreparePos [140, 120, 5]; cam camCommitPrepared 0; cam camPreload 5");
-  EXPECT_NEAR(camera->GetVisualState().Position().z, 120.0f, 1e-3f);
+  // The prepared set commits the same way; a preload is done once the
+  // camera's step finds the scene around the view ready.
+  Run("cam camPreparePos [140, 120, 5]; cam camPreload 5");
+  EXPECT_EQ(Text("camPreloaded cam"), "false");
+  camera->Simulate(0.1f, 0);
   EXPECT_EQ(Text("camPreloaded cam"), "true");
+  Run("cam camCommitPrepared 0");
+  EXPECT_NEAR(camera->GetVisualState().Position().z, 120.0f, 1e-3f);
 }
 
 TEST_F(CameraCommandsTest, ATargetObjectIsTheCameraTargetAndRelativePositionsTurnWithIt) {
@@ -205,21 +209,23 @@ TEST_F(CameraCommandsTest, ATargetObjectIsTheCameraTargetAndRelativePositionsTur
   EXPECT_NEAR(camera->PreparedParameters().position.x, point.x + 1.0f, 1e-3f);
   EXPECT_NEAR(camera->PreparedParameters().position.z, point.z + 2.0f, 1e-3f);
   Run("cam camSetTarget objNull");
-  EXPECT_EQ(camera->SetParameters().target.kind, CameraTarget::Kind::kNone);
+  EXPECT_FALSE(camera->SetParameters().target.IsGiven());
 }
 
 TEST_F(CameraCommandsTest, CamCommandIgnoresCaseAndOnlyTheScriptedCameraKnowsInertia) {
-  auto* const camera = static_cast<CommittingCamera*>(Create("cam", "Camera"));
-  auto* const builder = static_cast<CommittingCamera*>(Create("builder", "CamConstruct"));
-  ASSERT_NE(camera, nullptr);
+  CameraHolder* const holder = Create("cam", "Camera");
+  CameraHolder* const builder = Create("builder", "CamConstruct");
+  ASSERT_NE(holder, nullptr);
   ASSERT_NE(builder, nullptr);
-  Run("cam camCommand \"MANUAL ON\"; builder camCommand \"Manual On\"");
+  CameraVehicle* const camera = holder->AsScriptedCamera();
+  ASSERT_NE(camera, nullptr);
+  Run("cam camCommand \"MANUAL ON\"; builder camCommand \"Manual Off\"");
   EXPECT_TRUE(camera->Manual());
-  EXPECT_TRUE(builder->Manual());
+  EXPECT_FALSE(builder->Manual());
   Run("cam camCommand \"inertia on\"; builder camCommand \"inertia on\"; cam camCommand \"no such mode\"");
   EXPECT_EQ(Error(), EvalOK);
   EXPECT_TRUE(camera->Inertia());
-  EXPECT_FALSE(builder->Inertia());
+  EXPECT_FALSE(builder->Command("inertia on"));
 }
 
 TEST_F(CameraCommandsTest, AHolderWithoutACommitOfItsOwnIsCommittedAtOnceAndStaysWhereItIs) {
@@ -237,8 +243,11 @@ TEST_F(CameraCommandsTest, AHolderWithoutACommitOfItsOwnIsCommittedAtOnceAndStay
 }
 
 TEST_F(CameraCommandsTest, TheConstructionCameraTakesItsCentreRadiusAndHeightOnlyFromAWholeDescription) {
-  auto* const builder = static_cast<CameraConstruct*>(Create("builder", "CamConstruct"));
+  CameraHolder* const holder = Create("builder", "CamConstruct");
+  ASSERT_NE(holder, nullptr);
+  CameraConstruct* const builder = holder->AsConstructionCamera();
   ASSERT_NE(builder, nullptr);
+  const float radius = builder->Radius();
   struct Case {
     const char* script;
     EvalError error;
@@ -255,7 +264,7 @@ TEST_F(CameraCommandsTest, TheConstructionCameraTakesItsCentreRadiusAndHeightOnl
     SCOPED_TRACE(c.script);
     Run(c.script);
     EXPECT_EQ(Error(), c.error);
-    EXPECT_FLOAT_EQ(builder->Radius(), 0.0f);
+    EXPECT_FLOAT_EQ(builder->Radius(), radius);
   }
   Run("builder camConstuctionSetParams [[1, 2, 3], 40, 50]");
   EXPECT_EQ(builder->Centre(), Vector3(1.0f, 3.0f, 2.0f));

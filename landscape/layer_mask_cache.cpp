@@ -52,7 +52,7 @@ bool TexturePixelReader::Load(bool loadNow) {
   const int32_t width = texture_->Width();
   const int32_t height = texture_->Height();
   const int32_t format = texture_->PixelFormat();
-  const size_t bytes = TextureLevelBytes(format, width, height);
+  const size_t bytes = PacLevelSize(format, width, height);
   std::vector<uint8_t> pixels;
   const bool fits = width <= std::numeric_limits<uint16_t>::max() && height <= std::numeric_limits<uint16_t>::max() &&
                     format >= 0 && format <= std::numeric_limits<uint8_t>::max() && bytes > 0;
@@ -64,7 +64,6 @@ bool TexturePixelReader::Load(bool loadNow) {
   width_ = static_cast<uint16_t>(width);
   height_ = static_cast<uint16_t>(height);
   format_ = static_cast<uint8_t>(format);
-  pitch_ = bytes / static_cast<size_t>(height);
   return true;
 }
 
@@ -72,7 +71,7 @@ uint32_t TexturePixelReader::Sample(float u, float v, uint32_t empty) const {
   if (pixels_.empty()) return empty;
   const int x = TexelIndex(u * static_cast<float>(width_), width_);
   const int y = TexelIndex(v * static_cast<float>(height_), height_);
-  return DecodeTexelArgb(format_, pixels_.data(), pitch_, x, y);
+  return PacPixelArgb(format_, pixels_, width_, x, y);
 }
 
 bool LayerMaskCacheItem::LoadPixels(bool loadNow) {

@@ -53,7 +53,6 @@ class TexturePixelReader {
   uint16_t width_ = 0;
   uint16_t height_ = 0;
   uint8_t format_ = 0;
-  size_t pitch_ = 0;
 };
 
 class LayerMaskCacheItem : public RefCount, public LinkBidirWithFrameStoreT<FrameStoreTraits> {

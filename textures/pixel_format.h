@@ -1,10 +1,11 @@
 #pragma once
-// The pixel formats of a texture level and how one texel of a level held in
-// memory reads as a 32-bit colour (alpha in bits 24-31, then red, green and
-// blue).
+// The pixel formats of a texture level, a level's byte size, and how one
+// pixel of a level held in memory reads as a 32-bit colour (alpha in bits
+// 24-31, then red, green and blue).
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 enum class PacFormat : int32_t {
   P8 = 0,
@@ -18,14 +19,22 @@ enum class PacFormat : int32_t {
   DXT3 = 8,
   DXT4 = 9,
   DXT5 = 10,
+  Unknown = 11,
 };
+
+// "P8" ... "DXT5", "Unknown"; null for values outside the table.
+const char* PacFormatName(int32_t format);
+// The names messages use: "88", "o565", "1555", ... "xxxx" for others.
+const char* PacFormatShortName(int32_t format);
+bool IsDxtFormat(int32_t format);
 
 // The bytes of a level of that size: 4 per pixel for ARGB8888, half a byte
 // for DXT1, one for DXT2 to DXT5 and two for every other format. 0 for a
 // size that is not positive.
-size_t TextureLevelBytes(int32_t format, int width, int height);
+size_t PacLevelSize(int32_t format, int width, int height);
 
-// Texel (x, y) of a level whose rows are `pitch` bytes apart, the caller
-// having checked both against the level's size. Formats without a decoder
-// here (the palette and the compressed blocks) read 0, transparent black.
-uint32_t DecodeTexelArgb(int32_t format, const uint8_t* pixels, size_t pitch, int x, int y);
+// Pixel (x, y) of a level `width` pixels wide whose rows lie back to back
+// (block formats: rows of width / 4 blocks, rounded up). The palette
+// format, unknown formats and positions outside the data read 0,
+// transparent black, with a report.
+uint32_t PacPixelArgb(int32_t format, std::span<const uint8_t> data, int width, int x, int y);

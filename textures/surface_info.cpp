@@ -77,7 +77,7 @@ TextureSampler::TextureSampler(const char* textureName) {
     level.width = static_cast<uint16_t>(std::clamp(width, 0, 0xFFFF));
     level.height = static_cast<uint16_t>(std::clamp(height, 0, 0xFFFF));
     level.sourceFormat = level.format = source_->PixelFormat();
-    level.bytes.assign(TextureLevelBytes(level.format, level.width, level.height), 0);
+    level.bytes.assign(PacLevelSize(level.format, level.width, level.height), 0);
     level.pitch = level.height > 0 ? static_cast<uint16_t>(std::min<size_t>(level.bytes.size() / level.height, 0xFFFF))
                                    : 0;
     // The sources answer only about their pixels, so the copy stays zero.

@@ -97,7 +97,7 @@ class Texture : public RemoveLLinks,
   // without waiting. The server's textures never hold pixels.
   virtual bool FirstLevelReadable() const { return false; }
   // Reads the first level's pixels as its pixel format lays them out,
-  // TextureLevelBytes of its width, height and format; false when the
+  // PacLevelSize of its width, height and format; false when the
   // texture has none to give (always on the server).
   virtual bool ReadFirstLevel(std::vector<uint8_t>& pixels) const { return false; }
   // Asks the texture to be ready for drawing at the detail and the two

@@ -251,8 +251,11 @@ int32_t ReadPaaLevel(CInputStream& stream, const PaaFile& file, const PaaLevel& 
 
 }  // namespace
 
-int32_t DecodePaaLzss(CInputStream& stream, unsigned char* output, uint32_t n, uint32_t rowBytes, uint32_t pitch) {
+int32_t DecodePaaLzss(CInputStream& stream, unsigned char* output, uint32_t n, uint32_t rowBytes,
+                      uint32_t pitch, const uint16_t* palette16) {
   if (n == 0 || rowBytes == 0 || pitch < rowBytes) return kImageDamaged;
+  // Palette entries are written whole: a row holds a whole number of them.
+  if (palette16 != nullptr && rowBytes % 2 != 0) return kImageDamaged;
   unsigned char window[kLzssWindow];
   std::memset(window, ' ', sizeof window);
   uint32_t position = kLzssFirstWrite;
@@ -262,13 +265,20 @@ int32_t DecodePaaLzss(CInputStream& stream, unsigned char* output, uint32_t n, u
   uint32_t inRow = 0;
   const uint64_t budget = std::min<uint64_t>(stream.Remaining(), INT32_MAX);
   auto reader = std::make_unique<BufferedStreamReader>(stream, static_cast<int32_t>(budget));
+  const uint32_t elementBytes = palette16 != nullptr ? 2 : 1;
   auto emit = [&](unsigned char byte) {
-    output[rowStart + inRow] = byte;
+    if (palette16 != nullptr) {
+      output[rowStart + inRow] = static_cast<unsigned char>(palette16[byte]);
+      output[rowStart + inRow + 1] = static_cast<unsigned char>(palette16[byte] >> 8);
+    } else {
+      output[rowStart + inRow] = byte;
+    }
     window[position] = byte;
     position = (position + 1) & (kLzssWindow - 1);
     checksum += static_cast<int8_t>(byte);
     ++written;
-    if (++inRow == rowBytes) {
+    inRow += elementBytes;
+    if (inRow >= rowBytes) {
       inRow = 0;
       rowStart += pitch;
     }

@@ -14,10 +14,14 @@ class CInputStream;
 
 // Unpacks n bytes of the LZSS form (4,096-byte window of spaces, first
 // write at 4,078, a signed-byte checksum word after the data) in rows of
-// rowBytes placed pitch bytes apart. 0, or 3 for a short read, a checksum
-// that differs, n of 0 or a pitch shorter than a row. The output must hold
-// ceil(n / rowBytes) rows, pitch bytes apart.
-int32_t DecodePaaLzss(CInputStream& stream, unsigned char* output, uint32_t n, uint32_t rowBytes, uint32_t pitch);
+// rowBytes output bytes placed pitch bytes apart. With palette16 each
+// unpacked byte is written as its 2-byte palette entry. 0, or 3 for a
+// short read, a checksum that differs, n of 0, a pitch shorter than a
+// row or, with the palette, an odd row. The output must hold the rows
+// that n bytes (2n with the palette) make, pitch bytes apart; a
+// back-reference never writes past them.
+int32_t DecodePaaLzss(CInputStream& stream, unsigned char* output, uint32_t n, uint32_t rowBytes,
+                      uint32_t pitch, const uint16_t* palette16 = nullptr);
 
 class PAALoader final : public ImageFormatLoader {
  public:

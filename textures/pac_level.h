@@ -1,0 +1,75 @@
+#pragma once
+// One mip level of a PAA or PAC texture file: the 12-byte descriptor the
+// header scan fills (and the header cache keeps), its loaders from the
+// file into a level buffer, and the "LZW" ring coder of 16-bit levels.
+// Every loader writes only inside the buffer it is given: a level whose
+// data would run past the level's size fails instead.
+
+#include <cstdint>
+#include <span>
+
+#include "textures/pixel_format.h"
+
+class QIStream;
+
+// The header information of one file: palette, colours and alpha flags.
+struct PacPalette {
+  static constexpr int32_t kMaxEntries = 256;
+
+  int32_t count = 0;
+  uint32_t entries[kMaxEntries] = {};    // 0x00RRGGBB
+  float averageColor[4] = {0, 0, 0, 1};  // r, g, b, a in 0..1
+  uint32_t averagePacked = 0xFF000000u;
+  uint32_t maxColor = 0xFFFFFFFFu;
+  int32_t flags = 0;
+  int32_t transparentIndex = -1;
+  uint8_t hasMaxColor = 0;
+  uint8_t isAlpha = 0;
+  uint8_t isTransparent = 0;
+  uint8_t isAlphaNonOpaque = 0;
+};
+
+struct PacLevelMem {
+  static constexpr int kMaxSide = 4096;
+
+  int16_t width = 0;  // 0: not read yet
+  int16_t height = 0;
+  // Bytes a destination row takes (block formats: a row of pixels of the
+  // block data, width / 2 for DXT1, width for DXT2 to DXT5).
+  int16_t pitch = 0;
+  int8_t srcFormat = 0;
+  int8_t dstFormat = static_cast<int8_t>(PacFormat::ARGB1555);
+  int32_t start = -1;  // file offset of the level's header
+
+  // Sets the destination format and the tight pitch of it.
+  void SetDestFormat(PacFormat format);
+  // The buffer a load into dstFormat needs at this pitch.
+  size_t DestinationBytes() const;
+
+  // Reads the level's header during the header scan: 0 (level known), 1
+  // (end marker) or -1 (fatal, reported).
+  int Init(QIStream& stream, PacFormat format);
+
+  // Loads the level from its header on: 0, 1 at an end marker, negative on
+  // an error (reported).
+  int LoadPaa(QIStream& stream, std::span<uint8_t> dst) const;
+  int LoadPac(QIStream& stream, std::span<uint8_t> dst, const PacPalette& palette) const;
+  int LoadPaaBin16(QIStream& stream, std::span<uint8_t> dst) const;
+  int LoadPaaDXT(QIStream& stream, std::span<uint8_t> dst) const;
+  int LoadObsoletePalette(QIStream& stream, std::span<uint8_t> dst,
+                          const PacPalette& palette) const;
+
+  // A pixel of the level's data in dstFormat (rows of width pixels) as
+  // ARGB8888; u and v in 0..1 pick the nearest pixel, clamped to the level.
+  uint32_t GetPixel(std::span<const uint8_t> data, int x, int y) const;
+  uint32_t GetPixelUV(std::span<const uint8_t> data, float u, float v) const;
+};
+static_assert(sizeof(PacLevelMem) == 12, "the header cache keeps levels as 12-byte records");
+
+// Unpacks count bytes of the ring coder into dst, rows of rowBytes output
+// bytes pitch bytes apart, each byte through palette16 when given; then
+// checks the checksum word. 0, or -1 (reported) when the stream fails, the
+// checksum differs or the rows would not fit in dst. count < 1 reads
+// nothing.
+int LZWDecode(QIStream& stream, std::span<uint8_t> dst, int64_t count, int rowBytes, int pitch,
+              const uint16_t* palette16 = nullptr);

@@ -23,6 +23,26 @@ struct OutputFilter {
   float oneOverQ = 1.0f;
 };
 
+// One block of sound data handed to a source voice: the bytes, and the
+// frames of it to play and to loop (a loop count of 255 loops for ever).
+struct OutputBuffer {
+  static constexpr uint32_t kEndOfStream = 64;
+  static constexpr uint32_t kLoopForever = 255;
+
+  uint32_t flags = 0;
+  uint32_t audioBytes = 0;
+  const uint8_t* data = nullptr;
+  uint32_t playBegin = 0;
+  uint32_t playLength = 0;
+  uint32_t loopBegin = 0;
+  uint32_t loopLength = 0;
+  uint32_t loopCount = 0;
+};
+
+// What a voice answers for a call it does not take (a mastering or submix
+// voice asked to play data).
+inline constexpr uint32_t kOutputCallFailed = 0x80004005u;
+
 class OutputVoice {
  public:
   virtual ~OutputVoice() = default;
@@ -40,6 +60,19 @@ class OutputVoice {
   virtual void DestroyVoice() = 0;
   // A source voice's buffers not yet played.
   virtual uint32_t QueuedBuffers() const { return 0; }
+  // The channels a mastering or submix voice takes in.
+  virtual uint32_t InputChannels() const { return 0; }
+
+  // A source voice's calls; each answers 0 or the device's error code.
+  virtual uint32_t SubmitSourceBuffer(const OutputBuffer& buffer) { return kOutputCallFailed; }
+  virtual uint32_t Start(uint32_t operationSet) { return kOutputCallFailed; }
+  // Stops at once; the queued buffers stay until flushed.
+  virtual uint32_t Stop(uint32_t operationSet) { return kOutputCallFailed; }
+  virtual uint32_t FlushSourceBuffers() { return kOutputCallFailed; }
+  virtual bool SetFrequencyRatio(float ratio, uint32_t operationSet) { return false; }
+  // Sends the voice to `destination` alone, with the send's flags.
+  virtual bool SetOutputVoices(OutputVoice* destination, uint32_t sendFlags) { return false; }
+  virtual void ExitLoop(uint32_t operationSet) {}
 };
 
 // How a source voice is made.

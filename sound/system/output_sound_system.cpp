@@ -23,6 +23,8 @@
 #include "sound/streams/audio_header_cache.h"
 #include "sound/streams/audio_stream_cache.h"
 #include "sound/system/source_voice_cache.h"
+#include "sound/waves/file_wave.h"
+#include "sound/waves/object_wave.h"
 #include "voice/streams/open_wave_stream.h"
 
 namespace {
@@ -134,6 +136,9 @@ bool OutputSoundSystem::ProfileHoldsOptions(const ParamClass& profile) const {
 
 void OutputSoundSystem::ReleaseDevice() {
   calibration_.CloseCapture();
+  for (int32_t i = 0; i < waves_.Size(); ++i) {
+    if (AbstractWave* const wave = waves_[i].Get()) wave->ForgetSoundSystem();
+  }
   waves_.Clear();
   Sound::GetAudioStreamCache().Empty();
   Sound::Internal::GetSourceVoiceCache().Shutdown();
@@ -169,11 +174,31 @@ float OutputSoundSystem::GetWaveDuration(const char* path) {
   return static_cast<float>(bytes / format.blockAlign) / static_cast<float>(format.samplesPerSec);
 }
 
-AbstractWave* OutputSoundSystem::CreateEmptyWave(float) {
+bool OutputSoundSystem::ListWave(AbstractWave* wave) {
+  if (waves_.Size() >= kMaxListedWaves) CompactWaves();
+  if (waves_.Size() >= kMaxListedWaves) {
+    if (!reportedFullList_)
+      LstF("Sound: %d waves play at once; no further wave is made", kMaxListedWaves);
+    reportedFullList_ = true;
+    return false;
+  }
+  reportedFullList_ = false;
+  waves_.Add(LLink<AbstractWave>(wave));
+  return true;
+}
+
+AbstractWave* OutputSoundSystem::AdoptWave(Sound::OutputWave* wave) {
+  // Handed out without a reference taken: the caller's Ref takes the first.
+  wave->Initialize();
+  if (ListWave(wave)) return wave;
+  delete wave;
+  return nullptr;
+}
+
+AbstractWave* OutputSoundSystem::CreateEmptyWave(float seconds) {
   ProfilerScope scope("ssCrWSound", "OutputSoundSystem::CreateEmptyWave");
   if (!enabled_) return nullptr;
-  ReportMissingStep("Create a silent placeholder wave");
-  return nullptr;
+  return AdoptWave(new Sound::QueueWave(*this, seconds));
 }
 
 AbstractSubmix* OutputSoundSystem::CreateSubmix(int32_t, int32_t) {
@@ -218,26 +243,46 @@ float OutputSoundSystem::GetAudibility(Sound::WaveKind kind, const Vector3& posi
   return audible >= 3.0f * distance ? 3.0f : audible / distance;
 }
 
-AbstractWave* OutputSoundSystem::CreateWave(Sound::SoundObject* object, Sound::SoundParams*) {
+AbstractWave* OutputSoundSystem::CreateWave(Sound::SoundObject* object, Sound::SoundParams* set) {
   ProfilerScope scope("ssCrWSound", "OutputSoundSystem::CreateWave");
   if (object == nullptr || !object->IsComplete() || !enabled_) return nullptr;
   if (object->ItemCount() == 0 || NamesNoSound(object->Item(0).SampleName().CStr())) return nullptr;
+  // The object holds its own set; the one given may be null.
+  Sound::SoundParams* const used =
+      set != nullptr ? set : const_cast<Sound::SoundParams*>(object->Set());
+  Sound::ObjectWave* wave = nullptr;
   switch (object->StreamKind()) {
-    case 1:
-    case 2:
-    case 4:
-      ReportMissingStep("Create a wave of a sound set");
-      return nullptr;
+    case Sound::kMultiStream:
+      wave = new Sound::MultiStreamWave(*this, object, used);
+      break;
+    case Sound::kSingleStream:
+      wave = new Sound::SingleStreamWave(*this, object, used);
+      break;
+    case Sound::kDelayedStream:
+      wave = new Sound::LoopPauseWave(*this, object, used);
+      break;
     default:
       return nullptr;
   }
+  return AdoptWave(wave);
 }
 
-AbstractWave* OutputSoundSystem::CreateWave(const char* fileName, bool, bool) {
+AbstractWave* OutputSoundSystem::CreateWave(const char* fileName, bool threeD, bool preload) {
   ProfilerScope scope("ssCrWSound", "OutputSoundSystem::CreateWave");
   if (!enabled_ || NamesNoSound(fileName)) return nullptr;
-  ReportMissingStep("Create a wave of a sound file");
-  return nullptr;
+  AbstractWave* const made = AdoptWave(new Sound::QueueWave(*this, RString(fileName), threeD));
+  if (made != nullptr && preload) made->PreloadQueued();
+  return made;
+}
+
+Sound::Listener3D OutputSoundSystem::ListenerView() const {
+  Sound::Listener3D listener;
+  listener.position = listener_.position;
+  listener.velocity = listener_.velocity;
+  // Before the first listener update the listener faces the world's front.
+  if (listener_.front.SquaredSize() > 0.0f) listener.front = listener_.front;
+  listener.top = Vector3(0.0f, 1.0f, 0.0f);
+  return listener;
 }
 
 void OutputSoundSystem::SetListener(const Vector3& position, const Vector3& velocity,

@@ -22,12 +22,15 @@
 #include "platform/sync.h"
 #include "sound/definitions/abstract_sound_system.h"
 #include "sound/definitions/abstract_wave.h"
+#include "sound/panning/listener_3d.h"
 #include "sound/system/output_device.h"
 #include "sound/system/output_voice_set.h"
 #include "sound/system/von_calibration.h"
 #include "voice/voice_audio.h"
 
 namespace Sound {
+
+class OutputWave;
 
 // The network manager's client as the sound system sees it; the base has
 // no client.
@@ -153,14 +156,25 @@ class OutputSoundSystem final : public RefCount,
   void UpdateVolumes();
   // Gives the system a device (tests only: this program creates none).
   void AttachDevice(std::unique_ptr<Sound::OutputDevice> device);
+  // Null without a device (always, in this program).
+  Sound::OutputDevice* GetOutputDevice() const { return device_.get(); }
+  // Voice changes made together carry this number.
+  uint32_t OperationSet() const { return operationSet_; }
+  // The listener as the 3D placement reads it.
+  Sound::Listener3D ListenerView() const;
   Sound::OutputVoiceSet& OutputVoices() { return outputs_; }
   // The output's speaker layout kind, which the wave matrices and the voice
   // system read: 0 without a device.
   uint32_t OutputSpeakerLayout() const { return speakerLayout_; }
+  // Set with the mastering voice (by tests, here, with their device).
+  void SetOutputSpeakerLayout(uint32_t kind) { speakerLayout_ = kind; }
   // The waves listed, dead ones included until compacted.
   int32_t WaveListSize() const { return waves_.Size(); }
-  // Lists a wave a factory made (the factories' last step).
-  void ListWave(AbstractWave* wave) { waves_.Add(LLink<AbstractWave>(wave)); }
+  // At most this many live waves are listed; a factory answers null past it.
+  static constexpr int32_t kMaxListedWaves = 4096;
+  // Lists a wave a factory made (the factories' last step); false, with
+  // the wave left unlisted, when kMaxListedWaves live waves are listed.
+  bool ListWave(AbstractWave* wave);
   const Sound::VoNCalibration& Calibration() const { return calibration_; }
   bool IsEnabled() const { return enabled_; }
   bool IsCommitted() const { return committed_; }
@@ -188,6 +202,9 @@ class OutputSoundSystem final : public RefCount,
     float music = 0.0f;
   };
 
+  // Initializes and lists a new wave; null (the wave deleted) when the
+  // list is full.
+  AbstractWave* AdoptWave(Sound::OutputWave* wave);
   void LoadProfileOptions();
   void SaveProfileOptions();
   bool ProfileHoldsOptions(const ParamClass& profile) const;
@@ -217,5 +234,6 @@ class OutputSoundSystem final : public RefCount,
   bool committed_ = false;
   bool enabled_ = false;
   bool deferredStart_ = false;
+  bool reportedFullList_ = false;
   platform::CriticalSection lock_;
 };

@@ -12,12 +12,14 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "app/app_links.h"
 #include "missions/mission_resources.h"
 #include "missions/progress.h"
 #include "sound/system/output_sound_system.h"
 #include "sound/system/sound_file.h"
+#include "sound/waves/file_wave.h"
 #include "tests/missions/user_profile_folder.h"
 #include "tests/voice/support/sound_writer.h"
 
@@ -101,6 +103,31 @@ TEST_F(ServerSoundLinksTest, MissionSoundFilesCarryTheirDuration) {
     ASSERT_NE(file, nullptr) << c.name;
     EXPECT_FLOAT_EQ(file->Duration(), c.seconds) << c.name;
   }
+}
+
+TEST_F(ServerSoundLinksTest, AFileWaveLoadsItsHeaderWithinFramesAndOutlivesTheSystemSafely) {
+  ASSERT_TRUE(Links().sound->CreateSoundSystem(true));
+  auto* const system = static_cast<OutputSoundSystem*>(GetSoundSystem());
+  const std::string wav = dir_.File("bell.wav").string();
+  voice_test::WriteFile(
+      wav, voice_test::WavFile(std::vector<uint8_t>(22050 * 2), WaveFormat::Pcm16(1, 22050)));
+  const Ref<AbstractWave> wave = system->CreateWave(wav.c_str(), true, false);
+  ASSERT_NE(dynamic_cast<Sound::FileWave*>(wave.Get()), nullptr);
+  auto& file = static_cast<Sound::FileWave&>(*wave);
+  wave->Play();
+  // The header job runs on an audio worker; a frame is a commit.
+  for (int frame = 0; frame < 2000 && wave->IsPlayRequested(); ++frame) {
+    system->Commit();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(file.Has(Sound::OutputWave::kHeaderLoaded));
+  EXPECT_FALSE(wave->IsTerminated());
+  EXPECT_EQ(system->WaveListSize(), 1);
+
+  Links().sound->DeleteSoundSystem();
+  EXPECT_TRUE(wave->IsTerminated()) << "the sound system let go of its waves first";
+  wave->Play();
+  wave->Update();
 }
 
 TEST_F(ServerSoundLinksTest, TheLoadingProgressCommitsTheSoundSystem) {

@@ -56,6 +56,52 @@ void RecordingOutputVoice::DestroyVoice() {
   log_->Add(name_ + ".DestroyVoice");
 }
 
+uint32_t RecordingOutputVoice::SubmitSourceBuffer(const Sound::OutputBuffer& buffer) {
+  char text[160];
+  std::snprintf(text, sizeof(text), "%s.SubmitSourceBuffer %u %u %u %u %u", name_.c_str(),
+                buffer.flags, buffer.audioBytes, buffer.playBegin, buffer.playLength,
+                buffer.loopCount);
+  log_->Add(text);
+  lastBuffer = buffer;
+  queued_.fetch_add(1);
+  return 0;
+}
+
+uint32_t RecordingOutputVoice::Start(uint32_t operationSet) {
+  log_->Add(name_ + ".Start " + std::to_string(operationSet));
+  return 0;
+}
+
+uint32_t RecordingOutputVoice::Stop(uint32_t operationSet) {
+  log_->Add(name_ + ".Stop " + std::to_string(operationSet));
+  return 0;
+}
+
+uint32_t RecordingOutputVoice::FlushSourceBuffers() {
+  log_->Add(name_ + ".FlushSourceBuffers");
+  queued_.store(0);
+  return 0;
+}
+
+bool RecordingOutputVoice::SetFrequencyRatio(float ratio, uint32_t operationSet) {
+  char text[96];
+  std::snprintf(text, sizeof(text), "%s.SetFrequencyRatio %.3f %u", name_.c_str(), ratio,
+                operationSet);
+  log_->Add(text);
+  return true;
+}
+
+bool RecordingOutputVoice::SetOutputVoices(Sound::OutputVoice* destination, uint32_t sendFlags) {
+  const auto* named = dynamic_cast<const RecordingOutputVoice*>(destination);
+  log_->Add(name_ + ".SetOutputVoices " + (named != nullptr ? named->Name() : "none") + " " +
+            std::to_string(sendFlags));
+  return true;
+}
+
+void RecordingOutputVoice::ExitLoop(uint32_t operationSet) {
+  log_->Add(name_ + ".ExitLoop " + std::to_string(operationSet));
+}
+
 void RecordingOutputDevice::Release() {
   log_->Add("device.Release");
 }

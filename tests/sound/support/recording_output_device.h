@@ -40,10 +40,22 @@ class RecordingOutputVoice final : public Sound::OutputVoice {
                            uint32_t operationSet) override;
   void DestroyVoice() override;
   uint32_t QueuedBuffers() const override { return queued_.load(); }
+  uint32_t InputChannels() const override { return inputChannels; }
+  // Each submitted buffer counts as queued until the test says otherwise.
+  uint32_t SubmitSourceBuffer(const Sound::OutputBuffer& buffer) override;
+  uint32_t Start(uint32_t operationSet) override;
+  uint32_t Stop(uint32_t operationSet) override;
+  uint32_t FlushSourceBuffers() override;
+  bool SetFrequencyRatio(float ratio, uint32_t operationSet) override;
+  bool SetOutputVoices(Sound::OutputVoice* destination, uint32_t sendFlags) override;
+  void ExitLoop(uint32_t operationSet) override;
 
   // The buffers the test says are still queued.
   void SetQueued(uint32_t count) { queued_.store(count); }
   uint32_t matrixError = 0;
+  uint32_t inputChannels = 2;
+  // The last buffer submitted.
+  Sound::OutputBuffer lastBuffer;
   const std::string& Name() const { return name_; }
 
  private:

@@ -14,6 +14,7 @@
 #include "sound/definitions/sound_curve.h"
 #include "sound/jobs/audio_job_manager.h"
 #include "sound/streams/audio_header_cache.h"
+#include "sound/waves/file_wave.h"
 #include "tests/sound/support/recording_output_device.h"
 #include "tests/sound/support/stream_files.h"
 #include "tests/support/recording_frame_functions.h"
@@ -26,9 +27,11 @@ using sound_test::RecordingOutputDevice;
 using vorn::test::Slot;
 
 // A wave that only records what the sound system tells it.
-class CountingWave final : public AbstractWave {
+class CountingWave final : public Sound::FileWave {
  public:
-  explicit CountingWave(bool starts = true) : starts_(starts) {}
+  explicit CountingWave(OutputSoundSystem& system, bool starts = true)
+      : FileWave(system, RString("counting")), starts_(starts) {}
+  void AppendTo(AbstractWave*, int32_t) override {}
   void UpdateVolume() override { ++volumeUpdates; }
   bool IsPlayRequested() const override { return playRequested; }
   bool DoPlay() override {
@@ -230,9 +233,9 @@ TEST_F(OutputSoundSystemTest, GainsFollowTheVolumesWithTheVoiceTrim) {
 
 TEST_F(OutputSoundSystemTest, EveryLiveWaveIsToldOfANewVolumeAndDeadOnesAreCompactedAway) {
   const Ref<OutputSoundSystem> system = Make();
-  const Ref<CountingWave> first = new CountingWave;
-  Ref<CountingWave> dying = new CountingWave;
-  const Ref<CountingWave> last = new CountingWave;
+  const Ref<CountingWave> first = new CountingWave(*system);
+  Ref<CountingWave> dying = new CountingWave(*system);
+  const Ref<CountingWave> last = new CountingWave(*system);
   system->ListWave(first.Get());
   system->ListWave(dying.Get());
   system->ListWave(last.Get());
@@ -254,8 +257,8 @@ TEST_F(OutputSoundSystemTest, EveryLiveWaveIsToldOfANewVolumeAndDeadOnesAreCompa
 
 TEST_F(OutputSoundSystemTest, CommitStartsRequestedWavesAndRetriesThoseThatCannotStartYet) {
   const Ref<OutputSoundSystem> system = Make();
-  const Ref<CountingWave> waiting = new CountingWave(false);
-  const Ref<CountingWave> idle = new CountingWave;
+  const Ref<CountingWave> waiting = new CountingWave(*system, false);
+  const Ref<CountingWave> idle = new CountingWave(*system);
   system->ListWave(waiting.Get());
   system->ListWave(idle.Get());
   waiting->playRequested = true;
@@ -272,7 +275,8 @@ TEST_F(OutputSoundSystemTest, TheFactoriesAnswerNullForNoSoundAndWithoutWaves) {
        {static_cast<const char*>(nullptr), "", "sounds\\dummysound.wss", "dummysound"})
     EXPECT_EQ(system->CreateWave(name, true, false), nullptr) << (name ? name : "(null)");
   EXPECT_EQ(system->CreateWave(nullptr, nullptr), nullptr);
-  EXPECT_EQ(system->CreateWave("sounds\\shot.wss", false, true), nullptr);
+  const Ref<AbstractWave> empty = system->CreateEmptyWave(1.0f);
+  EXPECT_NE(empty.Get(), nullptr) << "a placeholder needs no file";
 }
 
 TEST_F(OutputSoundSystemTest, AudibilityIsCappedAtThreeAndScaledByTheKindsGain) {

@@ -21,6 +21,7 @@
 #include "widgets/image_sets.h"
 #include "widgets/layout_files.h"
 #include "widgets/widget.h"
+#include "widgets/widget_fonts.h"
 #include "widgets/widget_render_interface.h"
 
 class TiXmlElement;
@@ -94,6 +95,16 @@ class WidgetManager : public Module {
   // flags; null where no renderer makes textures (the server).
   virtual TextureRef LoadTexture(const char* file, uint32_t flags) = 0;
   virtual void LoadStyles(const char* file) = 0;
+
+  // ---- Fonts ------------------------------------------------------------------
+  // The sized font of the path (its extension becomes "fnt"), cached with
+  // its refusal; a missing atlas is not remembered. Scale 0 is 1.
+  virtual RenderFontRef LoadFont(const char* path, float scale) = 0;
+  // The face of the name; never null (a face without sizes holds the
+  // default font).
+  virtual FontGeneratorRef GetFontGenerator(const char* name) = 0;
+  void SetDefaultFont(const char* name);
+  RenderFontRef GetDefaultFont() const;
 
   // The companion object of a "scriptclass" attribute, holding one
   // reference; null when no script class of that name exists.
@@ -193,6 +204,7 @@ class WidgetManager : public Module {
 
   std::array<int32_t, 2> screenSize_;
   std::array<int32_t, 2> safeZoneSize_;
+  RenderFontRef defaultFont_;
   bool safeZoneOn_ = false;
   std::recursive_mutex lock_;
   std::vector<Widget*> widgets_;  // sorted by address
@@ -331,6 +343,14 @@ class IWidgetManager : public WidgetManager {
   const ImageRecord* ParseImageReference(std::string_view text, ImageSet** outSet) override;
   TextureRef LoadTexture(const char* file, uint32_t flags) override;
   void LoadStyles(const char* file) override;
+  RenderFontRef LoadFont(const char* path, float scale) override;
+  FontGeneratorRef GetFontGenerator(const char* name) override;
+  // The face the engine's manager takes its default font from: its
+  // smallest size.
+  static constexpr const char* kDefaultFace = "ui/fonts/vorn";
+  void LoadDefaultFace();
+  // The faces handed out, with their weights.
+  const std::vector<std::pair<IFontGenerator*, float>>& FaceList() const { return faceList_; }
 
   WidgetSourcePtr ReadLayout(std::string_view text, LayoutListener* listener) override;
   WidgetSourcePtr LoadLayoutFile(const char* file, LayoutListener* listener) override;
@@ -362,6 +382,10 @@ class IWidgetManager : public WidgetManager {
   std::map<std::string, WidgetClass*, std::less<>> classNames_;
   std::vector<WidgetClass*> classesByType_;  // sorted by the class object's type
   std::string scratchName_;
+  // Each entry holds one reference; a null font is a remembered refusal.
+  std::map<std::string, RenderFontRef, std::less<>> fonts_;
+  std::map<std::string, FontGeneratorRef, std::less<>> faces_;
+  std::vector<std::pair<IFontGenerator*, float>> faceList_;
 };
 
 }  // namespace zrn

@@ -168,6 +168,67 @@ void IWidgetRenderInterface::DrawImage(Texture* texture, const WidgetTextureCorn
   DrawQuad(quad);
 }
 
+void IWidgetRenderInterface::BeginTextBatch(Texture* atlas, uint32_t flags, const WidgetRect& clip,
+                                            uint32_t color) {
+  backEnd_.SetTexture(0, atlas);
+  const uint32_t pixel = ((flags & 2u) != 0 ? kShaderClip : 0u) |
+                         ((flags & 16u) != 0 ? kShaderShadow : 0u) |
+                         ((flags & 32u) != 0 ? kShaderBackground : 0u);
+  backEnd_.SetShaders("ps_font", pixel, "vs_font", (flags & 8u) != 0 ? kShaderTransform : 0u);
+  backEnd_.SetViewport(viewport_);
+  backEnd_.SetBlend((flags & 1u) != 0 ? WidgetBlend::kOpaque : WidgetBlend::kBlend);
+  const bool clipped = (flags & 2u) != 0;
+  const std::array<float, 4> colour = ColorFloats(color);
+  const float constants[12] = {1.0f,
+                               1.0f,
+                               1.0f,
+                               1.0f,
+                               clipped ? clip.x : 0.0f,
+                               clipped ? clip.y : 0.0f,
+                               clipped ? clip.x + clip.w : 0.0f,
+                               clipped ? clip.y + clip.h : 0.0f,
+                               colour[0],
+                               colour[1],
+                               colour[2],
+                               colour[3]};
+  backEnd_.SetConstants(constants, sizeof constants);
+  if ((flags & 16u) != 0 && atlas != nullptr) ShadowConstants(*atlas);
+  backEnd_.SetSampler(0, (flags & 4u) == 0, false);
+  samplerState_ = -1;
+  textFill_ = 0;
+  textStart_ = 0;
+}
+
+void IWidgetRenderInterface::ShadowConstants(const Texture& atlas) {
+  const float f = 1.5f / static_cast<float>(std::max(1u, atlas.Width()));
+  const float g = 1.5f / static_cast<float>(std::max(1u, atlas.Height()));
+  const float entries[36] = {0,  0,  0,    1.0f, -f, -g, 0.5f, 0, 0, -g, 1.0f, 0,
+                             f,  -g, 0.5f, 0,    -f, 0,  1.0f, 0, f, 0,  1.0f, 0,
+                             -f, g,  0.5f, 0,    0,  g,  1.0f, 0, f, g,  0.5f, 0};
+  backEnd_.SetConstants(entries, sizeof entries);
+}
+
+WidgetTextVertex* IWidgetRenderInterface::AllocTextVertices(int32_t count) {
+  if (count <= 0 || count > kTextBufferVertices) return nullptr;
+  if (textBuffer_.empty()) textBuffer_.resize(kTextBufferVertices);
+  if (textFill_ + count > kTextBufferVertices) {
+    textFill_ = 0;
+    textStart_ = 0;
+  }
+  WidgetTextVertex* const room = textBuffer_.data() + textFill_;
+  textFill_ += count;
+  return room;
+}
+
+void IWidgetRenderInterface::FlushText(int32_t glyphs) {
+  const int32_t count = std::min(glyphs * 6, textFill_ - textStart_);
+  if (count > 0) {
+    QuadConstants();
+    backEnd_.DrawText(textBuffer_.data() + textStart_, count);
+  }
+  textStart_ = textFill_;
+}
+
 // ---- The draw context -----------------------------------------------------------
 
 void WidgetDrawContext::Flush() {

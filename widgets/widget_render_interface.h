@@ -29,6 +29,15 @@ struct WidgetVertex {
 };
 static_assert(sizeof(WidgetVertex) == 20);
 
+// A text vertex: 16 bytes, the texture corner packed as v << 16 | u in
+// units of 1 / 32767.
+struct WidgetTextVertex {
+  float x, y;
+  uint32_t color;
+  uint32_t uv;
+};
+static_assert(sizeof(WidgetTextVertex) == 16);
+
 struct WidgetQuad {
   float x0, y0, x1, y1;
   float uMin, vMin, uMax, vMax;
@@ -55,6 +64,8 @@ enum WidgetShaderSwitch : uint32_t {
   kShaderVertexColor = 2,
   kShaderClip = 4,
   kShaderTransform = 8,
+  kShaderShadow = 16,
+  kShaderBackground = 32,
 };
 
 // What of the renderer the interface uses.
@@ -72,6 +83,8 @@ class WidgetRenderBackEnd {
   virtual void SetScissor(const WidgetRect& rect) = 0;
   virtual void ClearDepthStencil() = 0;
   virtual void Draw(bool strip, const WidgetVertex* vertices, int32_t count) = 0;
+  // A triangle list of text vertices from the text buffer.
+  virtual void DrawText(const WidgetTextVertex* /*vertices*/, int32_t /*count*/) {}
   // The size of the target being drawn into.
   virtual WidgetViewport TargetSize() const = 0;
 };
@@ -104,12 +117,21 @@ class IWidgetRenderInterface {
   virtual void DrawImage(Texture* texture, const WidgetTextureCorners* corners, uint32_t color,
                          uint32_t flags, const WidgetRect& rect);
   virtual void SetClipConstants();
+  // The state of a text batch over the glyph atlas (flags: FontTextFlags).
+  virtual void BeginTextBatch(Texture* atlas, uint32_t flags, const WidgetRect& clip,
+                              uint32_t color);
+  // Room for count text vertices in the text buffer; null above its size.
+  virtual WidgetTextVertex* AllocTextVertices(int32_t count);
+  // Draws the glyphs written since the last flush.
+  virtual void FlushText(int32_t glyphs);
+  static constexpr int32_t kTextBufferVertices = 0x6000;
 
   const WidgetRect& ClipRect() const { return clip_; }
   const Widget::Transform& GetTransform() const { return transform_; }
 
  private:
   void QuadConstants();
+  void ShadowConstants(const Texture& atlas);
 
   WidgetRenderBackEnd& backEnd_;
   Widget::Transform transform_{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
@@ -120,6 +142,9 @@ class IWidgetRenderInterface {
   std::array<float, 4> color_{1.0f, 1.0f, 1.0f, 1.0f};
   // The sampler of stage 0 as last set; -1 before any.
   int32_t samplerState_ = -1;
+  std::vector<WidgetTextVertex> textBuffer_;
+  int32_t textFill_ = 0;
+  int32_t textStart_ = 0;
 };
 
 // The vertices a widget draw batches: one array of 2,400 shared by every

@@ -1,0 +1,86 @@
+// Reads arbitrary bytes as a widget font file and, when it reads, measures
+// and draws text with it; then as a face file whose sizes are looked up.
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <string>
+
+#include "fuzz/support/fuzz_entry.h"
+#include "src/system/engine_log.h"
+#include "widgets/widget_fonts.h"
+#include "widgets/widget_manager.h"
+#include "widgets/widget_render_interface.h"
+
+namespace font_fuzz {
+
+namespace {
+
+void Quiet(uint32_t, uint32_t, const char*) {}
+
+// One face per process, rewritten for each input.
+const std::string& FacePath() {
+  static const std::string path = "/tmp/font_fuzz." + std::to_string(getpid());
+  return path;
+}
+
+bool WriteInput(const std::string& path, const uint8_t* data, size_t size) {
+  FILE* const file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  const bool written = std::fwrite(data, 1, size, file) == size;
+  return std::fclose(file) == 0 && written;
+}
+
+// Draws nothing, so that the glyph vertices are written.
+class NullBackEnd final : public zrn::WidgetRenderBackEnd {
+ public:
+  void SetSampler(int32_t, bool, bool) override {}
+  void SetTexture(int32_t, zrn::Texture*) override {}
+  void SetBlend(zrn::WidgetBlend) override {}
+  void SetShaders(const char*, uint32_t, const char*, uint32_t) override {}
+  void SetConstants(const void*, size_t) override {}
+  void SetViewport(const zrn::WidgetViewport&) override {}
+  void SetScissor(const zrn::WidgetRect&) override {}
+  void ClearDepthStencil() override {}
+  void Draw(bool, const zrn::WidgetVertex*, int32_t) override {}
+  zrn::WidgetViewport TargetSize() const override { return {0, 0, 1280, 720}; }
+};
+
+void UseFont(zrn::WidgetManager& manager, const zrn::FontFileData& data) {
+  zrn::IRenderFont font("fuzz.fnt", &manager, {}, 256, 256, data, 0.0f);
+  static const char16_t kText[] = u"Vorn\n A\x1f\xffff~";
+  const int32_t count = static_cast<int32_t>(std::char_traits<char16_t>::length(kText));
+  int32_t size[2];
+  font.GetTextSize(kText, -1, size, 0.0f);
+  font.GetTextSize(kText, 3, size, 2.0f);
+  font.GetTextSize8("ab\ncd", -1, size, 0.0f);
+  if (font.BeginText(0, 0, nullptr, 0xFFFFFFFF)) {
+    font.RenderText(0, 1.0f, 2.0f, kText, count, 0xFFFFFFFF, 0, 0.0f, 0.0f);
+    font.RenderText8(0, 1.0f, 2.0f, "\xff\x80z", 3, 0xFFFFFFFF, 0, 1.0f, 1.0f);
+    font.EndText(0);
+  }
+}
+
+}  // namespace
+
+extern "C" int VORN_FUZZ_ENTRY(font_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
+  zrn::SetEngineLogSink(&Quiet);
+  NullBackEnd backEnd;
+  zrn::IWidgetRenderInterface renderInterface(backEnd);
+  zrn::IWidgetManager manager(nullptr, 1280, 720);
+  manager.SetRenderInterface(&renderInterface);
+  zrn::FontFileData font;
+  std::string error;
+  if (zrn::ReadFontFile(std::span<const uint8_t>(data, size), font, error)) UseFont(manager, font);
+  // The same bytes as a face file: its sizes are fonts that do not exist.
+  if (!WriteInput(FacePath() + ".xml", data, size)) return 0;
+  const zrn::FontGeneratorRef face = manager.GetFontGenerator(FacePath().c_str());
+  zrn::RenderFontRef current;
+  face->SelectFont(16, current);
+  return 0;
+}
+
+}  // namespace font_fuzz

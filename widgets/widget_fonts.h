@@ -1,0 +1,202 @@
+#pragma once
+// Widget fonts: sized bitmap fonts, each an IFF font file with a glyph atlas
+// texture, and font faces that list the sizes of one design.
+//
+// Font files come from mods, so the reader checks every chunk against the
+// file: at most 65,535 glyphs (0xFFFF marks a code without glyph), glyph
+// indices past the glyph table stay unmapped, and kerning pairs are sorted
+// before they are searched. Text is drawn only inside a text batch, of which
+// one is open at a time on the drawing thread.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/zrn/module.h"
+#include "resources/counted_ref.h"
+#include "resources/textures/zrn_texture.h"
+#include "widgets/widget.h"
+
+namespace zrn {
+
+class IWidgetRenderInterface;
+class WidgetManager;
+
+inline constexpr uint16_t kFontNoGlyph = 0xFFFF;
+inline constexpr uint32_t kFontMaxGlyphs = 0xFFFF;
+// Larger font files are refused before they are read.
+inline constexpr uint64_t kFontMaxFileBytes = 16ull << 20;
+// Glyphs per vertex request of a text batch (six vertices each).
+inline constexpr int32_t kFontGlyphsPerBlock = 1024;
+
+// Text batch flags.
+enum FontTextFlags : uint32_t {
+  kTextOpaque = 1,
+  kTextClip = 2,
+  kTextPointSample = 4,
+  kTextTransform = 8,
+  kTextShadow = 16,
+  kTextBackground = 32,
+};
+
+// What a font file holds before its atlas is known.
+struct FontFileData {
+  struct GlyphRect {
+    uint16_t x, y, width, height;
+    int16_t bearing, extra;
+  };
+  struct Kerning {
+    uint32_t key;  // first code << 16 | second code
+    int32_t amount;
+  };
+  int32_t version = 0;
+  int32_t size = 0;
+  int32_t offset = 0;
+  std::vector<GlyphRect> glyphs;
+  std::vector<uint16_t> codeMap;
+  std::vector<Kerning> kerning;  // sorted by key
+};
+
+// Reads a font file; false with the reason when it is not a font form
+// ("FNT2" or "FNT3") or is damaged.
+bool ReadFontFile(std::span<const uint8_t> bytes, FontFileData& out, std::string& error);
+
+class RenderFont : public Item {
+ public:
+  static const TypeInfo kTypeInfo;
+  using Item::Item;
+  bool IsKindOf(const TypeInfo* type) const override {
+    return type == &kTypeInfo || Item::IsKindOf(type);
+  }
+  const TypeInfo* GetTypeInfo() const override { return &kTypeInfo; }
+  const char* GetClassName() const override { return "RenderFont"; }
+
+  virtual IWidgetRenderInterface* GetRenderInterface() const = 0;
+  // False when a batch is already open or nothing can be drawn.
+  virtual bool BeginText(int32_t context, uint32_t flags, const WidgetRect* clip,
+                         uint32_t color) = 0;
+  virtual bool RenderText8(int32_t context, float x, float y, const char* text, int32_t count,
+                           uint32_t color, int32_t unused, float scaleX, float scaleY) = 0;
+  virtual bool RenderText(int32_t context, float x, float y, const char16_t* text, int32_t count,
+                          uint32_t color, int32_t unused, float scaleX, float scaleY) = 0;
+  virtual void EndText(int32_t context) = 0;
+  // A negative max measures up to the terminating zero.
+  virtual bool GetTextSize8(const char* text, int32_t max, int32_t* out, float scale) const = 0;
+  virtual bool GetTextSize(const char16_t* text, int32_t max, int32_t* out, float scale) const = 0;
+};
+
+class IRenderFont final : public RenderFont {
+ public:
+  static const TypeInfo kTypeInfo;
+  struct Glyph {
+    uint16_t uMin, vMin, uMax, vMax;
+    float advance, bearing, extra;
+  };
+
+  // The atlas must be at least 1 x 1 and at most 65,535 on each side.
+  IRenderFont(std::string_view name, WidgetManager* owner, TextureRef atlas, uint32_t atlasWidth,
+              uint32_t atlasHeight, const FontFileData& data, float scale);
+
+  bool IsKindOf(const TypeInfo* type) const override {
+    return type == &kTypeInfo || RenderFont::IsKindOf(type);
+  }
+  const TypeInfo* GetTypeInfo() const override { return &kTypeInfo; }
+  const char* GetClassName() const override { return "IRenderFont"; }
+
+  IWidgetRenderInterface* GetRenderInterface() const override;
+  bool BeginText(int32_t context, uint32_t flags, const WidgetRect* clip, uint32_t color) override;
+  bool RenderText8(int32_t context, float x, float y, const char* text, int32_t count,
+                   uint32_t color, int32_t unused, float scaleX, float scaleY) override;
+  bool RenderText(int32_t context, float x, float y, const char16_t* text, int32_t count,
+                  uint32_t color, int32_t unused, float scaleX, float scaleY) override;
+  void EndText(int32_t context) override;
+  bool GetTextSize8(const char* text, int32_t max, int32_t* out, float scale) const override;
+  bool GetTextSize(const char16_t* text, int32_t max, int32_t* out, float scale) const override;
+
+  float GetKerning(uint32_t first, uint32_t second) const;
+  // The glyph of the code, else of the space; null when neither has one.
+  const Glyph* FindGlyph(uint32_t code) const;
+  int32_t LineHeight() const { return lineHeight_; }
+  float LineHeightF() const { return lineHeightF_; }
+  int32_t VerticalOffset() const { return verticalOffset_; }
+  int32_t Size() const { return size_; }
+  float Scale() const { return scale_; }
+  Texture* Atlas() const { return atlas_.Get(); }
+  uint16_t AtlasWidth() const { return atlasWidth_; }
+  uint16_t AtlasHeight() const { return atlasHeight_; }
+  size_t GlyphCount() const { return glyphs_.size(); }
+  uint16_t GlyphIndex(uint32_t code) const {
+    return code < codeMap_.size() ? codeMap_[code] : kFontNoGlyph;
+  }
+  WidgetManager* Owner() const { return owner_; }
+
+  // Whether a text batch is open (one at a time, on the drawing thread).
+  static bool BatchOpen();
+
+ private:
+  template <typename Char>
+  bool Render(float x, float y, const Char* text, int32_t count, uint32_t color, float sx,
+              float sy);
+  template <typename Char>
+  bool Measure(const Char* text, int32_t max, int32_t* out, float scale) const;
+
+  WidgetManager* owner_;
+  TextureRef atlas_;
+  uint16_t atlasWidth_;
+  uint16_t atlasHeight_;
+  int32_t lineHeight_ = 0;
+  float lineHeightF_ = 0.0f;
+  int32_t verticalOffset_ = 0;
+  int32_t size_ = 0;
+  float scale_ = 1.0f;
+  std::vector<Glyph> glyphs_;
+  std::vector<uint16_t> codeMap_;
+  std::vector<std::pair<uint32_t, float>> kerning_;
+};
+
+using RenderFontRef = CountedRef<IRenderFont>;
+
+class FontGenerator : public Item {
+ public:
+  static const TypeInfo kTypeInfo;
+  using Item::Item;
+  bool IsKindOf(const TypeInfo* type) const override {
+    return type == &kTypeInfo || Item::IsKindOf(type);
+  }
+  const TypeInfo* GetTypeInfo() const override { return &kTypeInfo; }
+  const char* GetClassName() const override { return "FontGenerator"; }
+
+  virtual const std::string& GetName() const = 0;
+  // The size for the pixel height into current; true when it changed.
+  virtual bool SelectFont(int32_t height, RenderFontRef& current) const = 0;
+};
+
+class IFontGenerator final : public FontGenerator {
+ public:
+  static const TypeInfo kTypeInfo;
+  explicit IFontGenerator(WidgetManager& owner) : owner_(&owner) {}
+  bool IsKindOf(const TypeInfo* type) const override {
+    return type == &kTypeInfo || FontGenerator::IsKindOf(type);
+  }
+  const TypeInfo* GetTypeInfo() const override { return &kTypeInfo; }
+  const char* GetClassName() const override { return "IFontGenerator"; }
+
+  // Reads the face "NAME.xml" and its sizes; a face file that does not open
+  // makes the name itself the one size; a face without sizes holds the
+  // manager's default font.
+  void Load(std::string_view name);
+  const std::string& GetName() const override { return face_; }
+  bool SelectFont(int32_t height, RenderFontRef& current) const override;
+  const std::vector<RenderFontRef>& Fonts() const { return fonts_; }
+
+ private:
+  WidgetManager* owner_;
+  std::string face_;
+  std::vector<RenderFontRef> fonts_;
+};
+
+using FontGeneratorRef = CountedRef<IFontGenerator>;
+
+}  // namespace zrn

@@ -48,6 +48,8 @@ class OneHandlerWorld final : public ChatPlayerWorld {
   bool VoiceToggled() override { return false; }
   void ClearVoiceToggle() override {}
   void EndVoiceTransmission() override {}
+  bool VoiceTransmissionRunning() override { return false; }
+  void BeginVoiceTransmission(bool) override {}
   ChatStamp stamp;
 };
 

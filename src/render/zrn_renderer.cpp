@@ -85,6 +85,17 @@ void IRenderer::OnAttach() {
   SetCurrentRenderer(this);
 }
 
+void IRenderer::LoadSettings(const TiXmlElement* /*settingsRoot*/) {
+  const Engine* const engine = GetEngine();
+  if (engine == nullptr || engine->SlotModule(ModuleSlot::kRenderer) != this) return;
+  EngineLog(kLogInformation, kRenderLogChannel,
+            "Renderer: the engine's %s module, %u GPU platforms, %s; presets: %d blend, %d "
+            "depth-stencil, %d sampler address",
+            GetClassName(), GetPlatformCount(),
+            device_ != nullptr ? "a graphics device" : "no graphics device",
+            BlendPresetDualSource + 1, DepthPresetTestLessWrite + 1, AddressBorderBlack + 1);
+}
+
 int32_t IRenderer::OnEvent(const Event& event) {
   if (event.IsKindOf(&ReloadShadersEvent::kTypeInfo)) ReloadShaders(nullptr);
   // A termination needs nothing of the renderer.
@@ -287,8 +298,9 @@ uint32_t MapTypeFor(DeviceMapMode mode) {
 
 std::shared_ptr<DeviceTexture> IRenderer::CreateTexture(
     const DeviceTextureDesc& desc, std::span<const DeviceSubresourceData> initial) {
+  if (device_ == nullptr) return noDevice_.CreateTexture(desc, initial);
   // The renderer's device makes 2D textures (cubes and arrays included).
-  if (device_ == nullptr || desc.kind != DeviceTextureKind::k2D) return nullptr;
+  if (desc.kind != DeviceTextureKind::k2D) return nullptr;
   std::shared_ptr<DeviceTexture> made;
   if (GpuFailed(device_->CreateTexture2D(TextureDescFor(desc), initial, made))) return nullptr;
   return made;

@@ -19,6 +19,7 @@
 
 #include "core/zrn/module.h"
 #include "platform/sync.h"
+#include "resources/textures/null_texture_device.h"
 #include "src/render/device/render_device.h"
 #include "src/render/zrn_rendconstbuffer.h"
 #include "src/render/zrn_rendstates.h"
@@ -102,6 +103,8 @@ class IRenderer : public Renderer, public TextureDevice {
   // Registration with the process-wide engine: this becomes the current
   // renderer.
   void OnAttach() override;
+  // Once in the engine's renderer slot, says so in the log.
+  void LoadSettings(const TiXmlElement* settingsRoot) override;
   int32_t OnEvent(const Event& event) override;
 
   // ---- own operations, in slot order ----
@@ -288,6 +291,8 @@ class IRenderer : public Renderer, public TextureDevice {
   void Unlink(DeviceResource& resource);
   void DestroyDeferred(DeviceResource& resource);
 
+  // Answers textures while there is no device (and says so once).
+  NullTextureDevice noDevice_;
   std::shared_ptr<RenderDevice> device_;
   std::shared_ptr<RenderContext> context_;
   std::shared_ptr<GpuFactory> factory_;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "resources/images/texture_formats.h"
 #include "src/render/zrn_rendconstbuffer.h"
 #include "src/render/zrn_rendrendertarget.h"
 #include "src/render/zrn_rendvertexbuffer.h"
@@ -79,6 +80,19 @@ TEST_F(ResourceRegistry, DumpListsLargestFirstAndTotalsByClass) {
                      }));
   for (RenderBuffer* buffer : std::initializer_list<RenderBuffer*>{small, large, indices, empty})
     buffer->Release();
+}
+
+TEST_F(ResourceRegistry, TexturesAreDumpedWithTheirSizeFormatAndMips) {
+  IRenderer& renderer = WithDevice();
+  RenderTarget* const target = renderer.CreateRenderTarget(16, 8, 87, 0, 0, 0, 0, "RTCache");
+  Lines().clear();
+  renderer.DumpResources();
+  ASSERT_FALSE(Lines().empty());
+  EXPECT_EQ(Lines()[0].text, std::string("00000512 unknown 'RenderTarget 16x8 ") +
+                                 TextureFormatName(87) + " mips 1 '");
+  EXPECT_EQ(Lines()[0].level, 2u);
+  EXPECT_EQ(Count("Type RenderTarget count 1 00000512 bytes"), 1u);
+  target->Release();
 }
 
 TEST_F(ResourceRegistry, LeakReportCountsEveryOutstandingReference) {

@@ -1,5 +1,7 @@
 #include "resources/resources_start_up.h"
 
+#include <atomic>
+
 #include "resources/material_link.h"
 #include "resources/resource_manager.h"
 #include "resources/server_materials.h"
@@ -23,8 +25,12 @@ TextureParamsDevice& ServerParamsDevice() {
   return params;
 }
 
+std::atomic<TextureDevice* (*)()> gTextureDeviceSource{nullptr};
+
 Module* CreateResourceManager(Engine& /*engine*/) {
-  auto* const manager = new IResourceManager(&ServerTextureDevice());
+  TextureDevice* (*const source)() = gTextureDeviceSource.load();
+  TextureDevice* const device = source != nullptr ? source() : nullptr;
+  auto* const manager = new IResourceManager(device != nullptr ? device : &ServerTextureDevice());
   manager->MakeCurrent();
   return manager;
 }
@@ -46,6 +52,10 @@ void UpdateCurrentResourceManager(int64_t startTicks, double budgetMs) {
 }
 
 }  // namespace
+
+void SetTextureDeviceSource(TextureDevice* (*source)()) {
+  gTextureDeviceSource.store(source);
+}
 
 void InstallResourceManager() {
   SetStandardModuleFactory(StandardModule::kResourceManager, &CreateResourceManager);

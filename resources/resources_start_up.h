@@ -7,5 +7,10 @@ namespace zrn {
 // The engine creates an IResourceManager in its resource manager slot and
 // makes it the current one.
 void InstallResourceManager();
+// Where the resource manager's textures reach the graphics device: the
+// source's answer when it gives one (the renderer, set by the composition
+// root), else the server's device-less texture device.
+class TextureDevice;
+void SetTextureDeviceSource(TextureDevice* (*source)());
 
 }  // namespace zrn

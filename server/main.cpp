@@ -246,6 +246,7 @@
 #include "services/telemetry/statistics_link.h"
 #include "src/base_world/base_world_start_up.h"
 #include "src/physics/physics_start_up.h"
+#include "src/render/render_start_up.h"
 #include "src/script/debugger/script_break_wait_handler.h"
 #include "src/script/debugger/script_debugger_link.h"
 #include "src/script/engine/engine_natives.h"
@@ -1489,6 +1490,9 @@ int main(int argc, char** argv) {
   // The entity layer and the engine natives lie above the script host.
   zrn::InstallBaseWorld();
   zrn::InstallPhysicsManager();
+  // The renderer module, without a graphics device: the engine makes it
+  // first and destroys it last; textures reach the device through it.
+  zrn::InstallRenderer();
   // The engine's resource manager: the resources scripts and entities ask
   // for by name.
   zrn::InstallResourceManager();

@@ -15,6 +15,7 @@
 
 namespace zrn {
 
+class DeviceResource;
 class Texture;
 
 enum class DeviceTextureKind : uint8_t { k1D, k2D, k3D };
@@ -24,6 +25,7 @@ enum DeviceBindFlag : uint32_t {
   kDeviceBindShaderResource = 0x1,
   kDeviceBindRenderTarget = 0x2,
   kDeviceBindUnorderedAccess = 0x4,
+  kDeviceBindDepthStencil = 0x8,
 };
 enum DeviceCpuAccess : uint32_t {
   kDeviceCpuWrite = 0x1,
@@ -146,6 +148,8 @@ class TextureDevice {
   // Takes the texture over: the device's thread releases its device
   // objects and deletes it.
   virtual void QueueRelease(std::unique_ptr<Texture> texture) = 0;
+  // A registered resource being destroyed leaves the renderer's registry.
+  virtual void UnlinkResource(DeviceResource& resource) {}
 
   TextureMemoryTotals& MemoryTotals() { return totals_; }
 

@@ -62,6 +62,10 @@ uint8_t ColourByte(float value) {
 
 // ---- construction -----------------------------------------------------------------
 
+DeviceResource::~DeviceResource() {
+  if (link_.linked) renderer_->UnlinkResource(*this);
+}
+
 Texture::Texture(TextureDevice& renderer) : DeviceResource(renderer) {}
 
 Texture::Texture(TextureDevice& renderer, ResourceName name)
@@ -232,8 +236,11 @@ std::shared_ptr<DeviceTexture> Texture::TryCreate(const DeviceTextureDesc& desc,
   }
 }
 
-int32_t Texture::CreateDeviceTexture(std::span<const DeviceSubresourceData> initial) {
-  const DeviceTextureDesc desc = Describe(!initial.empty());
+int32_t Texture::CreateDeviceTexture(std::span<const DeviceSubresourceData> initial,
+                                     uint32_t sampleCount, uint32_t sampleQuality) {
+  DeviceTextureDesc desc = Describe(!initial.empty());
+  desc.sampleCount = std::max<uint32_t>(sampleCount, 1);
+  desc.sampleQuality = sampleQuality;
   std::shared_ptr<DeviceTexture> made = TryCreate(desc, initial);
   if (made == nullptr) return kImageDamaged;
   ReleaseDeviceObjects();
@@ -277,6 +284,13 @@ void Texture::CreateViews(const DeviceTextureDesc& desc) {
             renderer_->CreateUnorderedAccessView(*deviceTexture_, slice, mip));
     }
   }
+}
+
+void Texture::SetDeviceObjects(std::shared_ptr<DeviceTexture> texture,
+                               std::shared_ptr<DeviceView> shaderView) {
+  ReleaseDeviceObjects();
+  deviceTexture_ = std::move(texture);
+  shaderView_ = std::move(shaderView);
 }
 
 void Texture::ReleaseDeviceObjects() {

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/zrn/base_item.h"
@@ -31,23 +32,62 @@ class CInputStream;
 class ImageData;
 class ImageLoader;
 
-// The base of the renderer's device resources: the renderer and a version
-// value that content swaps exchange.
+// The base of everything that owns a device object: buffers, textures,
+// render targets, shaders, queries and swap chains. The renderer keeps
+// every registered resource in one intrusive list (the link below), so it
+// can drop and remake device objects around a device reset, dump them and
+// report the ones left at shutdown.
+//
+// Generation: starts at 1, grows by 2 at each BeforeReset and by 1 when an
+// appended buffer wraps; data written under an older one is stale.
 class DeviceResource : public BaseItem {
  public:
   static const TypeInfo kTypeInfo;
 
+  // The renderer's registry link; only the registry writes it.
+  struct RegistryLink {
+    DeviceResource* next = nullptr;
+    DeviceResource* previous = nullptr;
+    bool linked = false;
+  };
+
   explicit DeviceResource(TextureDevice& renderer) : renderer_(&renderer) {}
+  // A resource still registered leaves the registry.
+  ~DeviceResource() override;
   bool IsKindOf(const TypeInfo* type) const override { return type == &kTypeInfo; }
   const TypeInfo* GetTypeInfo() const override { return &kTypeInfo; }
   const char* GetClassName() const override { return "DeviceResource"; }
 
+  virtual void SwapGeneration(DeviceResource& other) { std::swap(version_, other.version_); }
+  virtual void BeforeReset() {
+    ReleaseDeviceObject();
+    version_ += 2;
+  }
+  // 0 when the device object is back, 3 when it cannot be made.
+  virtual int32_t AfterReset() { return CreateDeviceObject(); }
+  virtual int32_t CreateDeviceObject() { return 0; }
+  virtual void ReleaseDeviceObject() {}
+  virtual uint64_t GetMemorySize() const { return 0; }
+  // Drops one reference (the leak report's step); the count left.
+  virtual int32_t ReleaseReference() { return 0; }
+
   TextureDevice& Renderer() const { return *renderer_; }
   uint32_t Version() const { return version_; }
+  int32_t Generation() const { return static_cast<int32_t>(version_); }
+  void AdvanceGeneration() { ++version_; }
+  // The frame number plus 3 at the last bind or lock.
+  uint32_t LastUse() const { return lastUse_.load(std::memory_order_relaxed); }
+  void StampUse(uint32_t stamp) { lastUse_.store(stamp, std::memory_order_relaxed); }
+  RegistryLink& Link() { return link_; }
+  const RegistryLink& Link() const { return link_; }
 
  protected:
   TextureDevice* renderer_;
   uint32_t version_ = 1;
+
+ private:
+  RegistryLink link_;
+  std::atomic<uint32_t> lastUse_{0};
 };
 
 // A box within a level: [x0, x1) x [y0, y1) x [z0, z1).
@@ -77,7 +117,7 @@ struct TextureLockDescription {
   uint32_t depth = 1;
 };
 
-class Texture final : public DeviceResource, public ResourceRef {
+class Texture : public DeviceResource, public ResourceRef {
  public:
   static const TypeInfo kTypeInfo;
   // The source location the out-of-memory handler is told of.
@@ -113,6 +153,8 @@ class Texture final : public DeviceResource, public ResourceRef {
   // ---- the managed resource ----
   void Touch(int32_t argument) override;
   uint64_t GetMemorySize() const override { return MemorySize(); }
+  void ReleaseDeviceObject() override { ReleaseDeviceObjects(); }
+  int32_t ReleaseReference() override { return Release(); }
   const ResourceName& GetResourceName() const override { return name_; }
   uint64_t FlushDevice() override;
 
@@ -145,12 +187,20 @@ class Texture final : public DeviceResource, public ResourceRef {
   DeviceTexture* GetDeviceTexture() const { return deviceTexture_.get(); }
   DeviceView* ShaderResourceView() const { return shaderView_.get(); }
   size_t RenderTargetViewCount() const { return renderTargetViews_.size(); }
+  DeviceView* RenderTargetView(size_t index) const {
+    return index < renderTargetViews_.size() ? renderTargetViews_[index].get() : nullptr;
+  }
+  // Holds device objects made elsewhere (one reference each).
+  void SetDeviceObjects(std::shared_ptr<DeviceTexture> texture,
+                        std::shared_ptr<DeviceView> shaderView);
   size_t UnorderedAccessViewCount() const { return unorderedViews_.size(); }
 
   // ---- operations: 0 success, 3 failure ----
   // Makes the device texture; initial data, when given, has one entry per
   // subresource, the mips of slice 0 first.
-  int32_t CreateDeviceTexture(std::span<const DeviceSubresourceData> initial = {});
+  // Render targets pass their sample count and quality.
+  int32_t CreateDeviceTexture(std::span<const DeviceSubresourceData> initial = {},
+                              uint32_t sampleCount = 1, uint32_t sampleQuality = 0);
   int32_t UploadImage(ImageData& image, uint32_t x, uint32_t y, uint32_t z);
   // Data rows are dataPitch apart (0: packed for the box, or for the whole
   // level without one); depth slices follow each other packed.

@@ -1,0 +1,350 @@
+#pragma once
+// The engine's renderer module: the one object that owns the graphics
+// device, the device resources and their registry, the state-object caches,
+// the constant-buffer cache and the frame cycle. Everything else reaches it
+// through the process-wide current renderer.
+//
+// On the server no device, context, factory or swap chain is ever set:
+// every operation that would touch the device returns at once, while the
+// frame counter, the registry and the presets work as on a client.
+// Every immediate-context call and every view or buffer creation holds the
+// device lock; the registry and the deferred-release list have their own.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "core/zrn/module.h"
+#include "platform/sync.h"
+#include "resources/textures/null_texture_device.h"
+#include "src/render/device/render_device.h"
+#include "src/render/zrn_rendconstbuffer.h"
+#include "src/render/zrn_rendstates.h"
+
+namespace zrn {
+
+// The engine-log channel of the renderer's lines.
+inline constexpr uint32_t kRenderLogChannel = 4;
+
+class DeviceResource;
+class EventQuery;
+class IndexBuffer;
+class RenderBuffer;
+class RenderQuery;
+class RenderTarget;
+class ShaderBuffer;
+class VertexBuffer;
+class SwapChain;
+class Shader;
+class VertexDeclaration;
+
+// The abstract renderer module; it holds what resources reach through the
+// current renderer: the device lock and the preset lists.
+class Renderer : public Module {
+ public:
+  static const TypeInfo kTypeInfo;
+
+  Renderer() = default;
+  bool IsKindOf(const TypeInfo* type) const override {
+    return type == &kTypeInfo || Module::IsKindOf(type);
+  }
+  const TypeInfo* GetTypeInfo() const override { return &kTypeInfo; }
+
+  std::recursive_mutex& DeviceMutex() { return deviceLock_; }
+
+  // The index of an equal key already listed, else the key appended; -1,
+  // with one report line, when the list is full.
+  int32_t AddBlendPreset(uint32_t key);
+  int32_t AddDepthStencilPreset(uint64_t key);
+  int32_t AddSamplerAddressPreset(uint64_t key);
+  // Fills every preset handle; the constructor calls it.
+  void RegisterStatePresets();
+  const StatePresetLists& PresetLists() const { return presets_; }
+
+ protected:
+  // A new depth-stencil key whose state the cache makes at once.
+  virtual void OnDepthStencilPresetAdded(size_t index) {}
+
+  StatePresetLists presets_;
+
+ private:
+  std::recursive_mutex deviceLock_;
+};
+
+// What the device and window code set; the renderer only reads it.
+struct PresentationSettings {
+  bool windowed = true;
+  bool verticalSync = false;
+  uint32_t refreshNumerator = 0;
+  uint32_t refreshDenominator = 1;
+  uint32_t backBufferCount = 1;
+};
+
+class IRenderer : public Renderer, public TextureDevice {
+ public:
+  static const TypeInfo kTypeInfo;
+  static constexpr int32_t kOk = 0;
+  static constexpr int32_t kFailed = 3;
+  static constexpr uint32_t kPlatformCount = 3;
+  // The out-of-memory handler hears of buffers from here.
+  static constexpr const char* kBufferSource = "src/render/zrn_rendvertexbuffer.cpp";
+
+  IRenderer();
+  // Tears down in order and writes the leak report.
+  ~IRenderer() override;
+
+  // ---- module base ----
+  bool IsKindOf(const TypeInfo* type) const override;
+  const TypeInfo* GetTypeInfo() const override { return &kTypeInfo; }
+  const char* GetClassName() const override { return "Renderer"; }
+  // Registration with the process-wide engine: this becomes the current
+  // renderer.
+  void OnAttach() override;
+  // Once in the engine's renderer slot, says so in the log.
+  void LoadSettings(const TiXmlElement* settingsRoot) override;
+  int32_t OnEvent(const Event& event) override;
+
+  // ---- own operations, in slot order ----
+  virtual ConstantBuffer* CreateConstantBuffer(uint32_t registers, uint32_t slot, uint32_t usage);
+  virtual void BeforeReset();
+  virtual void AfterReset();
+  virtual bool GenerateOfflineShaderCache() { return false; }
+  virtual bool GetAdapter(uint32_t index, void* out) { return false; }
+  virtual bool GetOutput(uint32_t adapter, uint32_t output, void* out) { return false; }
+  virtual bool EnterFullscreen(bool force) { return false; }
+  virtual bool LeaveFullscreen(bool force) { return false; }
+  virtual void ResetContextState(uint32_t context);
+  virtual bool SelectDisplayMode(uint32_t adapter, uint32_t output, uint32_t mode, bool apply) {
+    return false;
+  }
+  virtual uint32_t GetQualityPairCount() { return 0; }
+  virtual uint32_t GetQualityPair(uint32_t index) { return 0; }
+  virtual void SetQualityPair(uint32_t first, uint32_t second) {}
+  virtual void AddDisplayMode(uint32_t adapter, uint32_t output, uint32_t width, uint32_t height,
+                              uint32_t format) {}
+  virtual bool GetDisplayMode(uint32_t adapter, uint32_t output, uint32_t index, void* out) {
+    return false;
+  }
+  virtual int32_t FindDisplayMode(uint32_t width, uint32_t height, uint32_t adapter,
+                                  uint32_t output) {
+    return -1;
+  }
+  virtual bool Slot17() { return true; }
+  virtual int32_t CheckDevice() { return 0; }
+  virtual bool ApplyDisplaySettings() { return true; }
+  virtual void ClearAndPresent();
+  virtual void Flush(bool wait);
+  virtual void RaiseAuxiliaryDepth() { ++auxiliaryDepth_; }
+  virtual void LowerAuxiliaryDepth() { --auxiliaryDepth_; }
+  virtual void RaiseFrameDepth() { ++frameDepth_; }
+  virtual void LowerFrameDepth() { --frameDepth_; }
+  virtual int32_t BeginFrame();
+  virtual void EndFrame();
+  virtual void Present();
+  virtual Shader* GetShader(const char* name, uint32_t kind, const char* defines) {
+    return nullptr;
+  }
+  virtual void ReloadShaders(const char* filter) {}
+  virtual void BeginShaderLoading() {}
+  virtual void EndShaderLoading() {}
+  // Null when the depth format is none of 0, 20, 40, 45, 55 or the device
+  // objects cannot be made; the name is not kept.
+  virtual RenderTarget* CreateRenderTarget(uint32_t width, uint32_t height, uint32_t colourFormat,
+                                           uint32_t depthFormat, uint32_t multisample,
+                                           uint32_t targetFlags, uint32_t textureFlags,
+                                           const char* name);
+  virtual int32_t AcquireCachedTarget() { return -1; }
+  virtual void ReleaseCachedTarget(int32_t handle) {}
+  virtual SwapChain* CreateSwapChain(void* window, uint32_t width, uint32_t height, uint32_t format,
+                                     uint32_t depthFormat, uint32_t multisample) {
+    return nullptr;
+  }
+  virtual void PushRenderTarget(uint32_t slot, RenderTarget* target, uint32_t face, uint32_t mip,
+                                uint32_t flags) {}
+  virtual void PushSwapChainTarget(uint32_t slot, SwapChain* swapChain) {}
+  virtual void SetRenderTarget(uint32_t slot, RenderTarget* target, uint32_t face, uint32_t mip,
+                               uint32_t flags) {}
+  virtual void PopRenderTarget(uint32_t slot) {}
+  virtual RenderTarget* GetRenderTarget(uint32_t slot) { return nullptr; }
+  virtual void CopyTexture(Texture* destination, uint32_t face, uint32_t mip) {}
+  virtual Texture* CreateTextureSlot43() { return nullptr; }
+  virtual Texture* CreateTextureSlot44() { return nullptr; }
+  virtual Texture* CreateTextureSlot45() { return nullptr; }
+  // The plain texture a render target resolves into (usage value 17).
+  virtual Texture* CreatePlainTexture(const char* name, uint32_t width, uint32_t height,
+                                      uint32_t format, uint32_t textureFlags, uint32_t usage);
+  virtual VertexBuffer* CreateVertexBuffer(const void* data, uint32_t usage, uint32_t count,
+                                           uint32_t stride);
+  virtual VertexBuffer* CreateVertexBuffer(uint32_t usage, uint32_t count, uint32_t stride);
+  virtual IndexBuffer* CreateIndexBuffer(const void* data, uint32_t format, uint32_t usage,
+                                         uint32_t count);
+  virtual IndexBuffer* CreateIndexBuffer(uint32_t format, uint32_t usage, uint32_t count);
+  virtual RenderBuffer* CreateBuffer(uint32_t kind, uint32_t usage, uint32_t bytes, uint32_t stride,
+                                     const void* data);
+  virtual RenderQuery* CreateQuery(uint32_t type);
+  virtual int32_t RegisterVertexDeclaration(const VertexDeclaration* declaration) { return -1; }
+  virtual int32_t CreateCursor(Texture* texture, const GpuRect& rect, int32_t hotspotX,
+                               int32_t hotspotY) {
+    return -1;
+  }
+  virtual void SetCursor(int32_t index, bool force) {}
+  virtual void Slot56() {}
+  virtual void RefreshCursor() {}
+  virtual void ShowCursor(bool show, bool force) { cursorShown_ = show; }
+  virtual bool IsCursorShown() { return cursorShown_; }
+  virtual void DumpResources();
+  virtual const char* GetPlatformName(uint32_t index);
+  virtual uint32_t GetPlatformCount() { return kPlatformCount; }
+
+  // ---- owner thread ----
+  void AcquireOwnership();
+  uint32_t ReleaseOwnership();
+  // True when no owner is set, the caller owns, or immediate release is on.
+  bool IsOwnerThread() const;
+
+  // ---- the registry ----
+  void Register(DeviceResource& resource);
+  // 0, or 3 with a report when the resource is null or not registered.
+  int32_t RemoveResource(DeviceResource* resource);
+  // The last reference of a counted resource: at once on the owner
+  // thread, else into the deferred list.
+  void LastReferenceReleased(DeviceResource& resource);
+  void ReleaseDeferred();
+  size_t DeferredCount();
+  // The deferred list as it stands (ascending addresses).
+  std::vector<DeviceResource*> DeferredResources();
+  // Registered resources, head first (under the registry lock).
+  std::vector<DeviceResource*> RegisteredResources();
+
+  // ---- the frame ----
+  uint32_t FrameCounter() const { return frameCounter_; }
+  bool FrameBegun() const { return frameBegun_; }
+  int32_t FrameDepth() const { return frameDepth_; }
+  int32_t AuxiliaryDepth() const { return auxiliaryDepth_; }
+  uint32_t PresentSkipCount() const { return presentSkip_; }
+
+  // ---- what the device and window code set ----
+  // Takes the device, its context and factory (tests; no device exists on
+  // Linux). Makes the state caches and the fence ring.
+  void AttachDevice(std::shared_ptr<RenderDevice> device, std::shared_ptr<RenderContext> context,
+                    std::shared_ptr<GpuFactory> factory);
+  RenderDevice* Device() const { return device_.get(); }
+  RenderContext* Context() const { return context_.get(); }
+  void SetDeviceLostCount(int32_t count) { deviceLost_ = count; }
+  void SetDeviceReady(bool ready) { deviceReady_ = ready; }
+  void SetPresentSuppressed(bool suppressed) { presentSuppressed_ = suppressed; }
+  PresentationSettings& Presentation() { return presentation_; }
+  // The count and quality render targets want when multisampled.
+  void SetWantedMultisample(uint32_t count, uint32_t quality) {
+    wantedSamples_ = count;
+    wantedQuality_ = quality;
+  }
+  uint32_t WantedSampleCount() const { return wantedSamples_; }
+  uint32_t WantedSampleQuality() const { return wantedQuality_; }
+
+  // Where a resource that cannot be restored is reported; unset, it is
+  // the engine's fatal error.
+  void SetRestoreFailureReport(void (*report)(const char* message)) { restoreFailure_ = report; }
+
+  ConstantBufferCache& ConstantBuffers() { return constantBuffers_; }
+  StateObjectCaches& StateCaches() { return stateCaches_; }
+  void SetSamplerLodParameters(float mipLodBias, int16_t maxLod, int16_t minLod);
+
+  // ---- the texture device seam ----
+  bool HasDevice() override { return device_ != nullptr; }
+  std::shared_ptr<DeviceTexture> CreateTexture(
+      const DeviceTextureDesc& desc, std::span<const DeviceSubresourceData> initial) override;
+  std::shared_ptr<DeviceView> CreateShaderResourceView(DeviceTexture& texture,
+                                                       ShaderViewKind kind) override;
+  std::shared_ptr<DeviceView> CreateRenderTargetView(DeviceTexture& texture, uint32_t slice,
+                                                     uint32_t mip) override;
+  std::shared_ptr<DeviceView> CreateUnorderedAccessView(DeviceTexture& texture, uint32_t slice,
+                                                        uint32_t mip) override;
+  bool Map(DeviceTexture& texture, uint32_t subresource, DeviceMapMode mode,
+           DeviceMapped& mapped) override;
+  void Unmap(DeviceTexture& texture, uint32_t subresource) override;
+  void UpdateSubresource(DeviceTexture& texture, uint32_t subresource, const DeviceBox* box,
+                         const void* data, uint32_t rowPitch, uint32_t depthPitch) override;
+  void CopyResource(DeviceTexture& destination, DeviceTexture& source) override;
+  void CopySubresourceRegion(DeviceTexture& destination, uint32_t destinationSubresource,
+                             DeviceTexture& source, uint32_t sourceSubresource) override;
+  std::recursive_mutex& DeviceLock() override { return DeviceMutex(); }
+  bool IsDeviceThread() const override { return IsOwnerThread(); }
+  void AddResource(Texture& texture) override;
+  // Silent for a texture that never reached the registry.
+  void RemoveResource(Texture& texture) override;
+  void QueueRelease(std::unique_ptr<Texture> texture) override;
+  void UnlinkResource(DeviceResource& resource) override;
+
+ protected:
+  void OnDepthStencilPresetAdded(size_t index) override;
+
+ private:
+  void AdvanceFenceRing();
+  void WaitFenceRing();
+  void DrainFenceRing();
+  void ReleaseFenceRing();
+  void WriteLeakReport();
+  void Unlink(DeviceResource& resource);
+  void DestroyDeferred(DeviceResource& resource);
+
+  // Answers textures while there is no device (and says so once).
+  NullTextureDevice noDevice_;
+  std::shared_ptr<RenderDevice> device_;
+  std::shared_ptr<RenderContext> context_;
+  std::shared_ptr<GpuFactory> factory_;
+  RenderTarget* backBuffer_ = nullptr;
+
+  uint32_t frameCounter_ = 1;
+  bool frameBegun_ = false;
+  int32_t frameDepth_ = 0;
+  int32_t auxiliaryDepth_ = 0;
+
+  int32_t deviceLost_ = 0;
+  bool deviceReady_ = false;
+  bool presentSuppressed_ = false;
+  uint32_t presentSkip_ = 1;
+  PresentationSettings presentation_;
+  uint32_t wantedSamples_ = 0;
+  uint32_t wantedQuality_ = 0;
+  std::array<uint8_t, 3> gamma_{50, 50, 50};
+  bool cursorShown_ = true;
+  int32_t cursorIndex_ = 0;
+
+  std::array<EventQuery*, 3> fences_{};
+  uint32_t fenceRead_ = 0;
+  uint32_t fenceWrite_ = 0;
+
+  ConstantBufferCache constantBuffers_;
+  StateObjectCaches stateCaches_;
+
+  std::atomic<uint32_t> owner_{0};
+  void (*restoreFailure_)(const char* message) = nullptr;
+
+  platform::CriticalSection registryLock_;
+  DeviceResource* registryHead_ = nullptr;
+  platform::CriticalSection deferredLock_;
+  // Sorted by address, each once.
+  std::vector<DeviceResource*> deferred_;
+};
+
+// The renderer every part of the engine reaches; null while none is.
+IRenderer* CurrentRenderer();
+void SetCurrentRenderer(IRenderer* renderer);
+// The frame counter as the last EndFrame published it.
+uint32_t RenderFrameNumber();
+// What a bind or lock stamps: the frame number plus 3.
+inline uint32_t RenderUseStamp() {
+  return RenderFrameNumber() + 3;
+}
+
+// Last references are released on the thread that drops them while this
+// is set, which it is from the start and stays; clearing it is for tests
+// of the deferred path.
+bool ImmediateReleaseOn();
+void SetImmediateReleaseForTest(bool on);
+
+}  // namespace zrn

@@ -1,8 +1,51 @@
 #include "entities/camera_shake.h"
 
+#include "app/difficulty.h"
 #include "config/param_array.h"
 #include "config/param_entry.h"
+#include "config/readers/float_readers.h"
 #include "models/lod_shape.h"
+
+CameraShakeSettings& CameraShake::Settings() {
+  static CameraShakeSettings settings;
+  return settings;
+}
+
+void CameraShake::LoadConfig(const ParamEntryPtr& config) {
+  static bool loaded = false;
+  if (loaded) return;
+  loaded = true;
+  if (!config || !config->IsClass()) return;
+  CameraShakeSettings& s = Settings();
+  struct Key {
+    const char* name;
+    float CameraShakeSettings::*field;
+  };
+  static constexpr Key kKeys[] = {
+      {"posChangeCoef", &CameraShakeSettings::posChangeCoef},
+      {"rotXChangeCoef", &CameraShakeSettings::rotXChangeCoef},
+      {"rotYChangeCoef", &CameraShakeSettings::rotYChangeCoef},
+      {"rotZChangeCoef", &CameraShakeSettings::rotZChangeCoef},
+      {"defaultPower", &CameraShakeSettings::defaultPower},
+      {"defaultDuration", &CameraShakeSettings::defaultDuration},
+      {"defaultMaxDistance", &CameraShakeSettings::defaultMaxDistance},
+      {"defaultFrequency", &CameraShakeSettings::defaultFrequency},
+      {"defaultMinSpeed", &CameraShakeSettings::defaultMinSpeed},
+      {"defaultMinMass", &CameraShakeSettings::defaultMinMass},
+      {"defaultCaliberCoefPlayerHit", &CameraShakeSettings::defaultCaliberCoefPlayerHit},
+      {"defaultCaliberCoefWeaponFire", &CameraShakeSettings::defaultCaliberCoefWeaponFire},
+      {"defaultPassingVehicleCoef", &CameraShakeSettings::defaultPassingVehicleCoef},
+      {"defaultPassingVehicleUpdateTime", &CameraShakeSettings::defaultPassingVehicleUpdateTime},
+      {"defaultVehicleAttenuationCoef", &CameraShakeSettings::defaultVehicleAttenuationCoef},
+  };
+  for (const Key& key : kKeys) s.*key.field = FloatOr(config, key.name, s.*key.field);
+  TryReadBool(config, "performLERP", s.performLERP);
+  TryReadBool(config, "useDefaultValues", s.useDefaultValues);
+}
+
+bool CameraShake::ShakesAct() {
+  return Settings().enabled && TheDifficultySettings().GetDifficultyFlag(kDifficultyFlag);
+}
 
 void CameraShake::Load(const ParamEntryPtr& entry) {
   if (!entry || !entry->IsClass()) return;

@@ -14,7 +14,42 @@
 
 class LODShape;
 
+// How camera shakes move the camera, and what an event whose source has no
+// shake of its own takes: the program's settings, the built-in values
+// until "CfgCameraShake" is read; scripts change them. Shakes act only
+// while enabled and the difficulty flag "CameraShake" is on.
+struct CameraShakeSettings {
+  float posChangeCoef = 0.005f;  // metres per unit of strength
+  float rotXChangeCoef = 0.5f;   // degrees per unit of strength
+  float rotYChangeCoef = 0.5f;
+  float rotZChangeCoef = 0.5f;
+  bool performLERP = true;
+  bool useDefaultValues = true;
+  float defaultPower = 12.0f;
+  float defaultDuration = 1.0f;
+  float defaultMaxDistance = 120.0f;
+  float defaultFrequency = 20.0f;
+  float defaultMinSpeed = 0.0f;
+  float defaultMinMass = 10000.0f;
+  float defaultCaliberCoefPlayerHit = 0.5f;
+  float defaultCaliberCoefWeaponFire = 0.2f;
+  float defaultPassingVehicleCoef = 0.05f;
+  float defaultPassingVehicleUpdateTime = 1.0f;
+  float defaultVehicleAttenuationCoef = 0.2f;
+  bool enabled = true;
+};
+
 struct CameraShake {
+  // The difficulty flag that lets shakes act.
+  static constexpr int kDifficultyFlag = 15;
+
+  static CameraShakeSettings& Settings();
+  // Reads the class (absent entries keep their values) once per run; a
+  // later call does nothing.
+  static void LoadConfig(const ParamEntryPtr& config);
+  // Enabled, with the difficulty flag on.
+  static bool ShakesAct();
+
   bool valid = false;
   float power = 0.0f;
   float duration = 0.0f;

@@ -93,6 +93,7 @@
 #include "effects/explosion_entities.h"
 #include "effects/smoke/weapon_fire_sources.h"
 #include "engine/engine_model_link.h"
+#include "engine/engine_state_interpolator.h"
 #include "engine/null_engine/null_drawing_link.h"
 #include "entities/animation_links.h"
 #include "entities/entity.h"
@@ -1369,6 +1370,9 @@ int main(int argc, char** argv) {
   // asking the World for its camera entity; the language packages load
   // through it.
   InstallServerInputLinks();
+  // Remote objects' received states play back through the engine's
+  // interpolator.
+  InstallStateInterpolators(MakeEngineStateInterpolator);
   // The models ask the process's engine what it shares with them.
   InstallEngineModelLink();
   // The World asks the action types of its setup services.

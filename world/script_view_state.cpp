@@ -1,10 +1,212 @@
 #include "world/script_view_state.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <numbers>
 
-void CameraShakeManager::Add(const CameraShakeSource& source) {
+#include "config/global_config.h"
+#include "config/param_file.h"
+#include "core/random/random_generator.h"
+#include "engine/interpolators.h"
+
+namespace script_view_state {
+namespace {
+
+constexpr float kLeast = 0.0001f;
+// No list is walked further than this in one step.
+constexpr size_t kMostSteps = 100000;
+
+bool Finite(float a, float b, float c) {
+  return std::isfinite(a) && std::isfinite(b) && std::isfinite(c);
+}
+
+bool IsVehicleKind(int32_t kind) {
+  return kind == CameraShakeSource::kPassingVehicleKind ||
+         kind == CameraShakeSource::kOwnVehicleKind;
+}
+
+// A draw of the program's random numbers, centred on 0.
+float Centred() {
+  return GlobalRandomGenerator().RandomFloat() - 0.5f;
+}
+
+Quaternion RotationOf(const Matrix3& rotation) {
+  return QuaternionFromMatrix(rotation);
+}
+
+}  // namespace
+}  // namespace script_view_state
+
+float CameraShakeSource::Strength() const {
+  if (!(duration > 0.0f) || !(elapsed < duration)) return 0.0f;
+  if (script_view_state::IsVehicleKind(kind)) return power;
+  const float part = elapsed / duration;
+  return power * (1.0f - part * part);
+}
+
+float CameraShakeAttenuation(float distance, float limit) {
+  if (!(distance <= limit)) return -1.0f;
+  const float near = 1.0f - distance / limit;
+  return std::clamp(near * near, 0.05f, 1.0f);
+}
+
+CameraShakeManager::CameraShakeManager() {
+  CameraShake::LoadConfig(GlobalConfig().FindEntry("CfgCameraShake"));
+  ResetShake();
+}
+
+void CameraShakeManager::ResetShake() {
+  strongest_ = -1;
+  transform_.SetIdentity();
+  previousOffset_ = targetOffset_ = Vector3();
+  previousRotation_ = targetRotation_ = Quaternion();
+  timeLeft_ = 0.0f;
+}
+
+void CameraShakeManager::Clear() {
+  sources_.clear();
+  ResetShake();
+}
+
+void CameraShakeManager::AddSource(int32_t kind, float power, float duration, float frequency,
+                                   Object* source) {
+  using namespace script_view_state;
+  if (!CameraShake::ShakesAct() || !Finite(power, duration, frequency)) return;
+  if (IsVehicleKind(kind) && source != nullptr) {
+    for (CameraShakeSource& entry : sources_) {
+      if (entry.kind != kind || entry.source.Get() != source) continue;
+      entry.elapsed = 0.0f;
+      entry.power = power;
+      entry.duration = duration;
+      entry.frequency = frequency;
+      return;
+    }
+  }
   if (sources_.size() >= kMaxSources) sources_.erase(sources_.begin());
-  sources_.push_back(source);
+  CameraShakeSource& added = sources_.emplace_back();
+  added.kind = kind;
+  added.power = power;
+  added.duration = duration;
+  added.frequency = frequency;
+  added.source = ObjectLink(source);
+  added.strength = added.Strength();
+}
+
+void CameraShakeManager::AddEvent(const CameraShakeEvent& event, const Vector3& camera,
+                                  float vehicleFactor) {
+  using namespace script_view_state;
+  if (!CameraShake::ShakesAct()) return;
+  const CameraShakeSettings& s = CameraShake::Settings();
+  float power = s.defaultPower;
+  float duration = s.defaultDuration;
+  float distance = s.defaultMaxDistance;
+  float frequency = s.defaultFrequency;
+  const CameraShake* const own =
+      event.description != nullptr && event.description->valid ? event.description : nullptr;
+  switch (event.kind) {
+    case CameraShakeSource::kExplosionKind:
+    case CameraShakeSource::kWeaponFireKind: {
+      if (own != nullptr && own->power > kLeast && own->distance > kLeast) {
+        power = own->power;
+        duration = own->duration;
+        frequency = own->frequency;
+        distance = own->distance;
+        break;
+      }
+      // An explosion shakes by default when its whistle is not heard at
+      // the shot, a shot when it is.
+      const int32_t notOn = event.kind == CameraShakeSource::kExplosionKind ? 1 : 0;
+      if (!s.useDefaultValues || !(event.whistleDistance > 0.0f) || event.whistleOnFire == notOn)
+        return;
+      distance = std::max(event.whistleDistance, s.defaultMaxDistance);
+      break;
+    }
+    case CameraShakeSource::kScriptKind:
+      break;
+    default:
+      // The player's own shots and hits, and the vehicles, come with their
+      // sources (AddSource).
+      return;
+  }
+  if (event.powerOverride > kLeast) power = event.powerOverride;
+  if (event.durationOverride > kLeast) duration = event.durationOverride;
+  if (power < kLeast || duration < kLeast) return;
+  float u = 1.0f;
+  if (distance > 0.0f) {
+    u = CameraShakeAttenuation((camera - event.position).Size(), distance);
+    if (u < 0.0f) return;
+  }
+  AddSource(event.kind, u * power * vehicleFactor, u * duration * vehicleFactor, frequency,
+            event.source);
+}
+
+void CameraShakeManager::DrawTarget(float strength) {
+  using namespace script_view_state;
+  const CameraShakeSettings& s = CameraShake::Settings();
+  constexpr float kRadians = std::numbers::pi_v<float> / 180.0f;
+  Matrix3 x;
+  Matrix3 y;
+  Matrix3 z;
+  x.SetRotationX(Centred() * s.rotXChangeCoef * strength * kRadians);
+  y.SetRotationY(Centred() * s.rotYChangeCoef * strength * kRadians);
+  z.SetRotationZ(Centred() * s.rotZChangeCoef * strength * kRadians);
+  targetRotation_ = RotationOf(x * y * z);
+  targetOffset_.z = Centred() * s.posChangeCoef * strength;
+  targetOffset_.y = Centred() * s.posChangeCoef * strength;
+  targetOffset_.x = Centred() * s.posChangeCoef * strength;
+}
+
+void CameraShakeManager::Simulate(float deltaT) {
+  using namespace script_view_state;
+  if (deltaT == 0.0f) return;
+  strongest_ = -1;
+  float best = 0.0f;
+  size_t steps = 0;
+  for (size_t i = 0; i < sources_.size() && steps < kMostSteps; ++steps) {
+    CameraShakeSource& source = sources_[i];
+    source.elapsed += deltaT;
+    source.strength = source.Strength();
+    if (!(source.elapsed < source.duration)) {
+      sources_.erase(sources_.begin() + static_cast<std::ptrdiff_t>(i));
+      continue;
+    }
+    if (source.strength > best) {
+      best = source.strength;
+      strongest_ = static_cast<int32_t>(i);
+    }
+    ++i;
+  }
+  if (strongest_ < 0) {
+    ResetShake();
+    return;
+  }
+  const CameraShakeSource& strongest = sources_[static_cast<size_t>(strongest_)];
+  const float period = strongest.frequency > 0.0f ? 1.0f / strongest.frequency : 1.0f;
+  timeLeft_ -= deltaT;
+  if (timeLeft_ < 0.0f) {
+    timeLeft_ += period;
+    previousOffset_ = targetOffset_;
+    previousRotation_ = targetRotation_;
+    DrawTarget(strongest.strength);
+  }
+  if (!CameraShake::Settings().performLERP) {
+    transform_.orientation = UnnormalisedQuaternionMatrix(targetRotation_);
+    transform_.position = targetOffset_;
+    return;
+  }
+  const float c = std::clamp((period - timeLeft_) / period, 0.0f, 1.0f);
+  const float w =
+      std::clamp(1.0f - (std::cos(c * std::numbers::pi_v<float>) + 1.0f) / 2.0f, 0.0f, 1.0f);
+  transform_.orientation =
+      UnnormalisedQuaternionMatrix(QuaternionSlerp(previousRotation_, targetRotation_, w));
+  transform_.position = previousOffset_ * (1.0f - w) + targetOffset_ * w;
+}
+
+bool CameraShakeManager::Apply(Matrix4& camera) const {
+  if (!CameraShake::ShakesAct()) return false;
+  if (strongest_ >= 0) camera = Matrix34Multiply(camera, transform_);
+  return true;
 }
 
 void ScriptCameraList::DropGone() {

@@ -1,7 +1,7 @@
 #pragma once
 // What the World keeps of the camera and screen options scripts set: the
 // cutscene camera's night vision and thermal imaging, the camera shakes
-// with their settings, the aperture, the end-dialog and subtitles
+// (their settings are the program's), the aperture, the end-dialog and subtitles
 // switches, and the script cameras made. A server draws none of it; the
 // values are kept so that scripts read back what they set.
 
@@ -9,50 +9,95 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/math/matrix4.h"
+#include "core/math/quaternion.h"
+#include "core/math/vector3.h"
+#include "entities/camera_shake.h"
 #include "objects/object_link.h"
 
-// How shakes move the camera and what a shake without values of its own
-// takes.
-struct CameraShakeSettings {
-  float posChangeCoef = 1.0f;
-  float rotXChangeCoef = 1.0f;
-  float rotYChangeCoef = 1.0f;
-  float rotZChangeCoef = 1.0f;
-  bool performLERP = true;
-  bool enabled = true;
-  float defaultPower = 0.0f;
-  float defaultDuration = 0.0f;
-  float defaultMaxDistance = 0.0f;
-  float defaultFrequency = 0.0f;
-  float defaultMinSpeed = 0.0f;
-  float defaultMinMass = 0.0f;
-  float defaultCaliberCoefPlayerHit = 0.0f;
-  float defaultCaliberCoefWeaponFire = 0.0f;
-  float defaultPassingVehicleCoef = 0.0f;
-};
-
+// One shaking source: what it is (its kind), how strongly, how long and
+// how often it picks a new random pose, and what it is about.
 struct CameraShakeSource {
-  // A shot's shake, and the kind a script's own shake has.
+  static constexpr int32_t kExplosionKind = 0;
   static constexpr int32_t kWeaponFireKind = 1;
+  static constexpr int32_t kPlayerFireKind = 2;
+  static constexpr int32_t kPlayerHitKind = 3;
+  static constexpr int32_t kPassingVehicleKind = 4;
+  static constexpr int32_t kOwnVehicleKind = 5;
   static constexpr int32_t kScriptKind = 6;
   int32_t kind = kScriptKind;
   float power = 0.0f;
   float duration = 0.0f;
   float frequency = 0.0f;
+  ObjectLink source;
+  float strength = 0.0f;
+  float elapsed = 0.0f;
+
+  // The vehicles' shakes keep their power to the end; the others fade
+  // with the square of the time gone. 0 once over.
+  float Strength() const;
 };
 
-// The shakes running. Nothing on a server plays them out, so the list is
-// held to a bound: beyond it the oldest shake gives way.
+// What shakes the camera: an explosion or a shot at a place, with the
+// ammunition's shake of that kind (null: none), or a script's shake.
+struct CameraShakeEvent {
+  int32_t kind = CameraShakeSource::kScriptKind;
+  Vector3 position;
+  Object* source = nullptr;
+  const CameraShake* description = nullptr;
+  // The ammunition's "whistleDist" and "whistleOnFire", which decide
+  // whether its kind shakes by default.
+  float whistleDistance = 0.0f;
+  int32_t whistleOnFire = 0;
+  // Above 0.0001 each replaces the power or duration found.
+  float powerOverride = 0.0f;
+  float durationOverride = 0.0f;
+};
+
+// The fraction of a shake's power and duration left at that distance from
+// the camera within the limit: (1 - d / limit)^2, at least 0.05; negative
+// beyond the limit (nothing shakes).
+float CameraShakeAttenuation(float distance, float limit);
+
+// The camera shakes running, the World's: the strongest source drives a
+// random shake of the camera in its own frame, blended between random
+// poses drawn at the source's frequency. At most kMaxSources run; beyond
+// them the oldest gives way. Numbers that are not finite are refused.
 class CameraShakeManager {
  public:
   static constexpr size_t kMaxSources = 64;
 
-  void Add(const CameraShakeSource& source);
-  void Clear() { sources_.clear(); }
+  CameraShakeManager();
+
+  // A shake event seen from the camera at `camera`, with the factor of
+  // the vehicle the camera sits in (1 on foot).
+  void AddEvent(const CameraShakeEvent& event, const Vector3& camera, float vehicleFactor = 1.0f);
+  // While shakes act: a passing vehicle's or the camera's own vehicle's
+  // entry for the same object is re-armed; any other source is added.
+  void AddSource(int32_t kind, float power, float duration, float frequency, Object* source);
+  // Ages the sources, drops the ones over and moves the shake on.
+  void Simulate(float deltaT);
+  // The camera transform shaken in its own frame; whether shakes act.
+  bool Apply(Matrix4& camera) const;
+  void Clear();
+
   const std::vector<CameraShakeSource>& Sources() const { return sources_; }
+  // The strongest source of the last step; -1 for none.
+  int32_t Strongest() const { return strongest_; }
+  const Matrix4& ShakeTransform() const { return transform_; }
 
  private:
+  void ResetShake();
+  void DrawTarget(float strength);
+
   std::vector<CameraShakeSource> sources_;
+  int32_t strongest_ = -1;
+  Matrix4 transform_;
+  Vector3 previousOffset_;
+  Vector3 targetOffset_;
+  Quaternion previousRotation_;
+  Quaternion targetRotation_;
+  float timeLeft_ = 0.0f;
 };
 
 // The script cameras a mission made, at most kMaxCameras alive at once.
@@ -81,7 +126,6 @@ struct ScriptViewState {
   float aperture = -1.0f;
   bool endDialog = false;
   bool subtitles = false;
-  CameraShakeSettings shakeSettings;
   CameraShakeManager shakes;
   ScriptCameraList cameras;
 };

@@ -242,6 +242,7 @@ void World::Reset() {
   targetHUD_ = ObjectLink();
   vehicleInits_.Clear();
   ClearMissionMarkers();
+  scriptView_.shakes.Clear();
   // The old window lets go of its cells before the new one starts empty.
   if (landscape_ != nullptr) {
     LandscapeCellGrid grid(*landscape_);

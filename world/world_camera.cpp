@@ -186,6 +186,7 @@ void World::EvalCameraPosition() { const ProfilerScope scope("WorldEvalCameraPos
 void World::SimulateCamera(float deltaT) {
   const ProfilerScope scope("SimulateCamera", "World::SimulateCamera");
   if (!cameraEffect_.IsNull()) cameraEffect_->Simulate(deltaT);
+  scriptView_.shakes.Simulate(deltaT);
 }
 
 void World::DebugCheckCamera(const Object* object) const {

@@ -258,8 +258,9 @@ void RemoteStatesHistory::RebuildSpline() {
       committed_.Insert(1, committed_.orientations[0], committed_.positions[0],
                         committed_.velocities[0], committed_.times[0] + kSingleStateOffsetMs);
     }
-    interpolator_ =
-        makeInterpolator_(committed_.orientations, committed_.positions, committed_.times);
+    const StateInterpolatorFactory& make =
+        makeInterpolator_ ? makeInterpolator_ : CurrentStateInterpolators();
+    interpolator_ = make(committed_.orientations, committed_.positions, committed_.times);
     if (!interpolator_) {
       ErrF("%s(%d) : Assertion failed '%s', '%s'", "remoteStatesHistory.cpp", 342, "_spline",
            "Trajectory spline could not be created.");

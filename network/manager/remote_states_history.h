@@ -21,10 +21,11 @@ class RemoteStatesHistory {
  public:
   enum class Kind : uint8_t { States, CarData };
 
-  // `networkClock` gives the receiver's network clock in milliseconds.
-  explicit RemoteStatesHistory(
-      std::function<int32_t()> networkClock,
-      StateInterpolatorFactory interpolators = MakeLinearStateInterpolator);
+  // `networkClock` gives the receiver's network clock in milliseconds;
+  // without a factory of its own the history plays back through the
+  // installed one.
+  explicit RemoteStatesHistory(std::function<int32_t()> networkClock,
+                               StateInterpolatorFactory interpolators = StateInterpolatorFactory());
   virtual ~RemoteStatesHistory();
 
   virtual void Clear();

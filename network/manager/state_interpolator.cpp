@@ -1,6 +1,7 @@
 #include "network/manager/state_interpolator.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -57,4 +58,23 @@ std::unique_ptr<StateInterpolator> MakeLinearStateInterpolator(
     if (times[i] <= times[i - 1]) return nullptr;
   }
   return std::make_unique<LinearStateInterpolator>(orientations, positions, times);
+}
+
+namespace {
+
+StateInterpolatorFactory& InstalledFactory() {
+  static StateInterpolatorFactory installed;
+  return installed;
+}
+
+}  // namespace
+
+const StateInterpolatorFactory& CurrentStateInterpolators() {
+  static const StateInterpolatorFactory linear = MakeLinearStateInterpolator;
+  const StateInterpolatorFactory& installed = InstalledFactory();
+  return installed ? installed : linear;
+}
+
+void InstallStateInterpolators(StateInterpolatorFactory factory) {
+  InstalledFactory() = std::move(factory);
 }

@@ -2,7 +2,8 @@
 // Playback of a run of states over time: the orientation blended
 // component-wise between the two states around a time, the position
 // blended linearly, both held at the first and last state. The engine's
-// interpolator takes this place once the engine exists; this one is linear.
+// interpolator is installed in its place; the linear one here plays back
+// until then.
 
 #include <cstdint>
 #include <functional>
@@ -32,3 +33,9 @@ using StateInterpolatorFactory = std::function<std::unique_ptr<StateInterpolator
 std::unique_ptr<StateInterpolator> MakeLinearStateInterpolator(
     std::span<const Quaternion> orientations, std::span<const Vector3> positions,
     std::span<const int32_t> times);
+
+// The factory remote states are played back through: the installed one,
+// else the linear one above.
+const StateInterpolatorFactory& CurrentStateInterpolators();
+// Installing an empty factory goes back to the linear one.
+void InstallStateInterpolators(StateInterpolatorFactory factory);

@@ -17,14 +17,10 @@ void VehicleCameraShakes::RecoilShake(const TurretContextEx& position, float str
   if (camera == nullptr || (camera != gunner && camera != SeatedVehicleOf(*gunner))) return;
   World* const world = GetWorld();
   if (world == nullptr) return;
-  ScriptViewState& view = world->ScriptView();
-  if (!view.shakeSettings.enabled) return;
-  CameraShakeSource source;
-  source.kind = CameraShakeSource::kWeaponFireKind;
-  source.power = strength;
-  source.duration = view.shakeSettings.defaultDuration;
-  source.frequency = view.shakeSettings.defaultFrequency;
-  view.shakes.Add(source);
+  const CameraShakeSettings& settings = CameraShake::Settings();
+  world->ScriptView().shakes.AddSource(CameraShakeSource::kWeaponFireKind, strength,
+                                       settings.defaultDuration, settings.defaultFrequency,
+                                       nullptr);
 }
 
 CameraShakes* InstallVehicleCameraShakes() {

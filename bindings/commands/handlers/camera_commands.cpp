@@ -409,11 +409,8 @@ GameValue AddCamShake(GameState* state, const GameValue& shake) {
   float values[3] = {};
   if (!ReadNumbers(*state, shake.GetArray(), 3, values)) return GameValue();
   if (ScriptViewState* const view = ViewState()) {
-    CameraShakeSource source;
-    source.power = values[0];
-    source.duration = values[1];
-    source.frequency = values[2];
-    view->shakes.Add(source);
+    view->shakes.AddSource(CameraShakeSource::kScriptKind, values[0], values[1], values[2],
+                           nullptr);
   }
   return GameValue();
 }
@@ -425,7 +422,7 @@ GameValue ResetCamShake(GameState*) {
 
 GameValue EnableCamShake(GameState* state, const GameValue& enable) {
   if (!CheckType(*state, enable, GameBool)) return GameValue();
-  if (ScriptViewState* const view = ViewState()) view->shakeSettings.enabled = enable.GetBool();
+  CameraShake::Settings().enabled = enable.GetBool();
   return GameValue();
 }
 
@@ -449,9 +446,7 @@ bool SetShakeNumbers(GameState& state, const GameArrayType& items, float* const*
 }  // namespace
 
 GameValue SetCamShakeParams(GameState* state, const GameValue& params) {
-  ScriptViewState* const view = ViewState();
-  if (view == nullptr) return GameValue();
-  CameraShakeSettings& settings = view->shakeSettings;
+  CameraShakeSettings& settings = CameraShake::Settings();
   float* const fields[] = {&settings.posChangeCoef, &settings.rotXChangeCoef, &settings.rotYChangeCoef,
                            &settings.rotZChangeCoef};
   const GameArrayType& items = params.GetArray();
@@ -461,9 +456,7 @@ GameValue SetCamShakeParams(GameState* state, const GameValue& params) {
 }
 
 GameValue SetCamShakeDefParams(GameState* state, const GameValue& params) {
-  ScriptViewState* const view = ViewState();
-  if (view == nullptr) return GameValue();
-  CameraShakeSettings& s = view->shakeSettings;
+  CameraShakeSettings& s = CameraShake::Settings();
   float* const fields[] = {&s.defaultPower,     &s.defaultDuration, &s.defaultMaxDistance,
                            &s.defaultFrequency, &s.defaultMinSpeed, &s.defaultMinMass,
                            &s.defaultCaliberCoefPlayerHit, &s.defaultCaliberCoefWeaponFire,

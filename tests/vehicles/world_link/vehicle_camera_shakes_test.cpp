@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "entities/turret_context.h"
+#include "tests/support/camera_shakes_on.h"
 #include "tests/vehicles/vehicle_fixtures.h"
 #include "tests/world/world_fixture.h"
 #include "vehicles/transport/transport.h"
@@ -43,6 +44,7 @@ class VehicleCameraShakesTest : public vehicles_test::VehicleTest {
     UseVehicles(" class Van : VehicleBase { scope = 2; model = \"data\\shaken_car\"; transportSoldier = 1; };");
   }
 
+  vorn::test::CameraShakesOn shakesOn_;
   vorn::test::WorldSeams seams_;
   World world_{nullptr, false, &seams_.clock};
   VehicleCameraShakes shakes_;
@@ -55,8 +57,8 @@ TEST_F(VehicleCameraShakesTest, ARecoilShakesTheCameraOnlyWhileItShowsThePlayerW
   const Ref<Person> player = MakePerson();
   const Ref<Person> other = MakePerson();
   ASSERT_TRUE(van->GetInDriver(*player));
-  world_.ScriptView().shakeSettings.defaultDuration = 0.4f;
-  world_.ScriptView().shakeSettings.defaultFrequency = 20.0f;
+  CameraShake::Settings().defaultDuration = 0.4f;
+  CameraShake::Settings().defaultFrequency = 20.0f;
 
   struct Case {
     const char* what;
@@ -93,7 +95,7 @@ TEST_F(VehicleCameraShakesTest, ARecoilShakesTheCameraOnlyWhileItShowsThePlayerW
   }
   // Shakes switched off by a script take none.
   world_.ScriptView().shakes.Clear();
-  world_.ScriptView().shakeSettings.enabled = false;
+  CameraShake::Settings().enabled = false;
   const ShakesPlayerWorld vehicles(player.Get(), player.Get());
   TurretContextEx position;
   position.gunner = player.Get();

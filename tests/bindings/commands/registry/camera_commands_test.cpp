@@ -17,6 +17,7 @@
 #include "entities/entity_ai.h"
 #include "entities/entity_ai_type.h"
 #include "tests/bindings/commands/registry/world_queries_fixture.h"
+#include "tests/support/camera_shakes_on.h"
 #include "world/script_view_state.h"
 
 namespace vorn::test {
@@ -351,6 +352,7 @@ TEST_F(CameraCommandsTest, PreloadCameraAnswersWhetherThePositionIsValid) {
 }
 
 TEST_F(CameraCommandsTest, ShakesAreCheckedAddedAndResetAndTheSettingsStopAtTheFirstBadItem) {
+  const vorn::test::CameraShakesOn shakesOn;
   struct Case {
     const char* script;
     EvalError error;
@@ -371,29 +373,37 @@ TEST_F(CameraCommandsTest, ShakesAreCheckedAddedAndResetAndTheSettingsStopAtTheF
     EXPECT_EQ(Error(), c.error);
     EXPECT_EQ(View().shakes.Sources().size(), c.shakes);
   }
-  EXPECT_FALSE(View().shakeSettings.enabled);
+  EXPECT_FALSE(CameraShake::Settings().enabled);
   Run("addCamShake [1, 2, 3]");
   EXPECT_EQ(View().shakes.Sources()[0].kind, CameraShakeSource::kScriptKind);
   EXPECT_FLOAT_EQ(View().shakes.Sources()[0].frequency, 3.0f);
 
   Run("setCamShakeParams [1, 2, \"x\"]");
   EXPECT_EQ(Error(), EvalType);
-  EXPECT_FLOAT_EQ(View().shakeSettings.posChangeCoef, 1.0f);
-  EXPECT_FLOAT_EQ(View().shakeSettings.rotXChangeCoef, 2.0f);
-  EXPECT_FLOAT_EQ(View().shakeSettings.rotYChangeCoef, 1.0f);
+  EXPECT_FLOAT_EQ(CameraShake::Settings().posChangeCoef, 1.0f);
+  EXPECT_FLOAT_EQ(CameraShake::Settings().rotXChangeCoef, 2.0f);
+  EXPECT_FLOAT_EQ(CameraShake::Settings().rotYChangeCoef, 0.5f) << "the built-in value, kept";
+  // Three numbers change the first three values only.
+  Run("setCamShakeParams [0.25, 3, 4]");
+  EXPECT_EQ(Error(), EvalOK);
+  EXPECT_FLOAT_EQ(CameraShake::Settings().posChangeCoef, 0.25f);
+  EXPECT_FLOAT_EQ(CameraShake::Settings().rotXChangeCoef, 3.0f);
+  EXPECT_FLOAT_EQ(CameraShake::Settings().rotYChangeCoef, 4.0f);
+  EXPECT_FLOAT_EQ(CameraShake::Settings().rotZChangeCoef, 0.5f);
+  EXPECT_TRUE(CameraShake::Settings().performLERP);
   Run("setCamShakeParams [5, 6, 7, 8, false]");
   EXPECT_EQ(Error(), EvalOK);
-  EXPECT_FLOAT_EQ(View().shakeSettings.rotZChangeCoef, 8.0f);
-  EXPECT_FALSE(View().shakeSettings.performLERP);
+  EXPECT_FLOAT_EQ(CameraShake::Settings().rotZChangeCoef, 8.0f);
+  EXPECT_FALSE(CameraShake::Settings().performLERP);
   Run("setCamShakeParams [5, 6, 7, 8, 1]");
   EXPECT_EQ(Error(), EvalType);
 
   Run("setCamShakeDefParams [1, 2, 3, 4, 5, 6, 7, 8, 9]");
-  EXPECT_FLOAT_EQ(View().shakeSettings.defaultPassingVehicleCoef, 9.0f);
+  EXPECT_FLOAT_EQ(CameraShake::Settings().defaultPassingVehicleCoef, 9.0f);
   Run("setCamShakeDefParams [10, 20, true]");
   EXPECT_EQ(Error(), EvalType);
-  EXPECT_FLOAT_EQ(View().shakeSettings.defaultDuration, 20.0f);
-  EXPECT_FLOAT_EQ(View().shakeSettings.defaultMaxDistance, 3.0f);
+  EXPECT_FLOAT_EQ(CameraShake::Settings().defaultDuration, 20.0f);
+  EXPECT_FLOAT_EQ(CameraShake::Settings().defaultMaxDistance, 3.0f);
 }
 
 }  // namespace

@@ -61,6 +61,11 @@ int ReadU24(QIStream& stream) {
   return bytes[0] | bytes[1] << 8 | bytes[2] << 16;
 }
 
+// Reads n bytes into out; nothing for n of 0.
+void ReadBytes(QIStream& stream, uint8_t* out, uint64_t n) {
+  if (n > 0) stream.Read(out, n);
+}
+
 uint64_t RemainingBytes(const QIStream& stream) {
   const uint64_t size = stream.GetDataSize();
   return stream.Tell() < size ? size - stream.Tell() : 0;
@@ -101,8 +106,12 @@ bool UnpackLzo(QIStream& stream, int packedBytes, std::vector<uint8_t>& out, siz
     ErrF("LZO decompression failed");
     return false;
   }
+  if (expected == 0) {
+    ErrF("LZO decompression failed");
+    return false;
+  }
   std::vector<uint8_t> packed(static_cast<size_t>(packedBytes));
-  stream.Read(packed.data(), packed.size());
+  ReadBytes(stream, packed.data(), packed.size());
   if (lzo_init() != LZO_E_OK) {
     ErrF("LZO initialization failed");
     return false;
@@ -303,7 +312,7 @@ int PacLevelMem::LoadPaaDXT(QIStream& stream, std::span<uint8_t> dst) const {
         ErrF("Texture load failed.");
         return -1;
       }
-      stream.Read(dst.data(), static_cast<uint64_t>(length));
+      ReadBytes(stream, dst.data(), static_cast<uint64_t>(length));
     } else {
       const int64_t rowBytes = length / blockRows;
       if (!RowsFit(dst, blockRows, rowBytes, 4 * int64_t{pitch})) {
@@ -311,7 +320,7 @@ int PacLevelMem::LoadPaaDXT(QIStream& stream, std::span<uint8_t> dst) const {
         return -1;
       }
       for (int64_t row = 0; row < blockRows; ++row) {
-        stream.Read(dst.data() + row * 4 * pitch, static_cast<uint64_t>(rowBytes));
+        ReadBytes(stream, dst.data() + row * 4 * pitch, static_cast<uint64_t>(rowBytes));
       }
     }
     // A read past the data: the stream fails (ending exactly at the end
@@ -350,7 +359,7 @@ int PacLevelMem::LoadPaaDXT(QIStream& stream, std::span<uint8_t> dst) const {
       return -1;
     }
     blocks.resize(raw);
-    stream.Read(blocks.data(), raw);
+    ReadBytes(stream, blocks.data(), raw);
   }
   decode(blocks, width, height, dst);
   return 0;

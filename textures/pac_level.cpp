@@ -439,11 +439,14 @@ uint32_t PacLevelMem::GetPixel(std::span<const uint8_t> data, int x, int y) cons
 }
 
 uint32_t PacLevelMem::GetPixelUV(std::span<const uint8_t> data, float u, float v) const {
-  const int x =
-      std::clamp(static_cast<int>(std::rint(width * u - 0.5f)), 0, std::max(width - 1, 0));
-  const int y =
-      std::clamp(static_cast<int>(std::rint(height * v - 0.5f)), 0, std::max(height - 1, 0));
-  return GetPixel(data, x, y);
+  // Clamped as floats first: any u and v, even not finite, picks a pixel
+  // of the level.
+  auto nearest = [](int size, float t) {
+    const float at = std::rint(static_cast<float>(size) * t - 0.5f);
+    const float last = static_cast<float>(std::max(size - 1, 0));
+    return std::isnan(at) ? 0 : static_cast<int>(std::clamp(at, 0.0f, last));
+  };
+  return GetPixel(data, nearest(width, u), nearest(height, v));
 }
 
 int LZWDecode(QIStream& stream, std::span<uint8_t> dst, int64_t count, int rowBytes, int pitch,

@@ -517,6 +517,12 @@ int32_t ColorUsageClass(const float (&c)[4]) {
   return best < 0.5f ? bestClass : 0;
 }
 
+// A dither bound: values past a byte's range saturate every cell alike, so
+// larger ones are kept from overflowing the sums.
+int DitherValue(float x) {
+  return std::isnan(x) ? 0 : static_cast<int>(std::clamp(std::rint(x), -65536.0f, 65536.0f));
+}
+
 // Reads count numbers separated by commas, the last one ending the text.
 bool ReadNumbers(const char* at, float* values, int count) {
   for (int i = 0; i < count; ++i) {
@@ -604,8 +610,8 @@ std::unique_ptr<ITextureSource> CreateProceduralTexture(ProcTexType kind, const 
       return CreateColor(name);
     case ProcTexType::Dither:
       if (!ReadNumbers(args, v, 2)) return nullptr;
-      return std::make_unique<TextureSourceDither>(
-          f, std::max(w, h), static_cast<int>(std::rint(v[0])), static_cast<int>(std::rint(v[1])));
+      return std::make_unique<TextureSourceDither>(f, std::max(w, h), DitherValue(v[0]),
+                                                   DitherValue(v[1]));
     case ProcTexType::PerlinNoise:
       if (!ReadNumbers(args, v, 4)) return nullptr;
       return std::make_unique<TextureSourcePerlin>(f, w, h, m, v[0], v[1], v[2], v[3]);

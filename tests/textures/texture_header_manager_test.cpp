@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -274,6 +276,66 @@ TEST(TextureHeaderFileTest, LoadReportsFilesItCannotUse) {
   EXPECT_TRUE(manager.Load("good\\texHeaders.bin", false, false, "other\\"));
   EXPECT_EQ(manager.Count(), 1);
   EXPECT_NE(manager.Find("other\\a.paa"), nullptr);
+}
+
+// A file source that counts how often it opens its file through the banks.
+class CountingBankSource final : public TextureSourcePacBase {
+ public:
+  explicit CountingBankSource(const char* name) { SetName(name); }
+  std::unique_ptr<QIStream> OpenStream() override {
+    ++opens;
+    TextureSourcePac file;
+    file.SetName(GetName());
+    return file.OpenStream();
+  }
+  int opens = 0;
+};
+
+TEST(SampleTextureHeadersTest, TheSampleBanksHeadersAnswerWithoutOpeningTheTexture) {
+  std::ifstream in(std::string(VORN_SAMPLE_FOLDER) + "/addons/structures.pbo", std::ios::binary);
+  ASSERT_TRUE(in) << "the sample bank is built with the tests";
+  const std::string image{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  vorn::test::BankDataFolder data;
+  data.WriteFile("structures.pbo", image);
+  const Ref<QFBank> bank = data.Open("structures");
+  ASSERT_STREQ(bank->GetPrefix().CStr(), "structures\\");
+  AddBank(bank.Get());
+  TextureHeaderManager& headers = TextureHeaders();
+  ASSERT_TRUE(headers.Load("structures\\data\\texHeaders.bin", true, true, "structures\\data\\"));
+  EXPECT_TRUE(headers.CheckFiles());
+  EXPECT_GE(headers.Count(), 30);
+  struct Answer {
+    int opens;
+    PacFormat format;
+    int mips;
+    int16_t width;
+    int16_t height;
+  };
+  auto ask = [](const char* name) {
+    CountingBankSource source(name);
+    PacLevelMem levels[10];
+    EXPECT_TRUE(source.Init(levels, 10)) << name;
+    return Answer{source.opens, source.GetFormat(), source.GetMipmapCount(), levels[0].width,
+                  levels[0].height};
+  };
+  // The crate's LZO-packed DXT1, 128 x 64 down to 8 x 4.
+  const Answer cached = ask("structures\\data\\crate_co.paa");
+  EXPECT_EQ(cached.opens, 0);
+  EXPECT_EQ(cached.format, PacFormat::DXT1);
+  EXPECT_EQ(cached.width, 128);
+  EXPECT_EQ(cached.height, 64);
+  EXPECT_EQ(cached.mips, 5);
+  // Off (the server's "noTexHeaders"), the file gives the same answer.
+  headers.SetEnabled(false);
+  const Answer read = ask("structures\\data\\crate_co.paa");
+  headers.SetEnabled(true);
+  headers.Clear(true);
+  EXPECT_EQ(read.opens, 1);
+  EXPECT_EQ(read.format, cached.format);
+  EXPECT_EQ(read.width, cached.width);
+  EXPECT_EQ(read.height, cached.height);
+  EXPECT_EQ(read.mips, cached.mips);
+  EXPECT_EQ(ask("structures\\data\\water_ca.paa").format, PacFormat::DXT5);
 }
 
 }  // namespace

@@ -94,6 +94,21 @@ GroundClutterTextureSource::GroundClutterTextureSource(Ref<GroundClutterPosMap> 
   for (int side = std::max(width_, height_); side > 1; side /= 2) ++levels_;
 }
 
+bool GroundClutterTextureSource::Init(PacLevelMem* levels, int maxLevels) {
+  const int count = std::min(levels_, maxLevels);
+  for (int i = 0; i < count; ++i) {
+    PacLevelMem& level = levels[i];
+    level = PacLevelMem{};
+    int32_t width = 0;
+    int32_t height = 0;
+    MipSize(i, width, height);
+    level.width = static_cast<int16_t>(width);
+    level.height = static_cast<int16_t>(height);
+    level.srcFormat = level.dstFormat = static_cast<int8_t>(kFormat);
+  }
+  return true;
+}
+
 void GroundClutterTextureSource::MipSize(int32_t level, int32_t& width, int32_t& height) const {
   width = std::max(width_ >> std::clamp(level, 0, 30), 1);
   height = std::max(height_ >> std::clamp(level, 0, 30), 1);

@@ -98,16 +98,28 @@ class PosMapCache final : public MemoryFreeOnDemandHelper {
 // The texels of a map's grass density: near a candidate of tall clutter
 // full, fading out a cell's width away. 32-bit texels, each side the
 // smallest power of two at least three times the map's.
-class GroundClutterTextureSource final : public TextureSource {
+class GroundClutterTextureSource final : public ITextureSource {
  public:
   static constexpr int32_t kFormat = 5;
   static constexpr int32_t kFormat16 = 1;
 
   GroundClutterTextureSource(Ref<GroundClutterPosMap> map, const Landscape& landscape, PosMapCache& cache);
 
-  int32_t PixelFormat() const override { return kFormat; }
-  int32_t MipLevels() const override { return levels_; }
-  void MipSize(int32_t level, int32_t& width, int32_t& height) const override;
+  // Levels halving from the full size down to a side of 1.
+  bool Init(PacLevelMem* levels, int maxLevels) override;
+  int32_t GetMipmapCount() const override { return levels_; }
+  PacFormat GetFormat() const override { return static_cast<PacFormat>(kFormat); }
+  int32_t GetUsageClass() const override { return 0; }
+  int32_t GetKindCode() const override { return 0; }
+  bool IsAlpha() const override { return false; }
+  bool IsAlphaNonOpaque() const override { return false; }
+  bool IsTransparent() const override { return false; }
+  uint32_t GetAverageColor() const override { return 0xFFFFFFFFu; }
+  bool GetMipmapData(std::span<uint8_t> dst, const PacLevelMem& level, int levelIndex,
+                     int unused = 0) override {
+    return GetMipmapData(level.width, level.height, level.dstFormat, dst);
+  }
+  void MipSize(int32_t level, int32_t& width, int32_t& height) const;
   // One level's texels of the format (1: 16-bit, 5: 32-bit), row by row,
   // into out; false when out is too small or the format is neither.
   bool GetMipmapData(int width, int height, int32_t format, std::span<uint8_t> out) const;

@@ -10,6 +10,7 @@
 #include "ai/agent/ai_noise_system.h"
 #include "animation/animation_start_up.h"
 #include "animation/authored/anim_graph.h"
+#include "app/addons/addon_banks.h"
 #include "app/app_driver.h"
 #include "app/freeze_watchdog.h"
 #include "app/game_config_tables.h"
@@ -262,6 +263,7 @@
 #include "static_objects/street_lamp.h"
 #include "textures/env_texture_source.h"
 #include "textures/tex_material.h"
+#include "textures/texture_header_manager.h"
 #include "ui/chat/chat.h"
 #include "ui/chat/chat_links.h"
 #include "ui/chat/world_chat_surroundings.h"
@@ -797,6 +799,17 @@ Transport* MakeWorldParachute(const char* className, const Matrix4& placement) {
 }
 
 }  // namespace
+
+// The banks' "texHeaders.bin" files fill the texture header cache. A
+// file that loose files may override is trusted only for textures its
+// bank still holds.
+class ServerTextureHeaders final : public TextureHeaderTable {
+ public:
+  bool AddFile(const std::string& folder, const std::string& file, bool trusted) override {
+    return TextureHeaders().Load(file.c_str(), true, !trusted, folder.c_str());
+  }
+  void Finish() override { TextureHeaders().CheckFiles(); }
+};
 
 // What effect entities ask of the World: no camera on the server, and the
 // navigation mesh's obstacle update.
@@ -1432,6 +1445,8 @@ int main(int argc, char** argv) {
   // and dropped onto the landscape's surfaces.
   InstallMissionEconomyModels();
   InstallMissionEconomySurface();
+  static ServerTextureHeaders textureHeaders;
+  InstallTextureHeaderTable(&textureHeaders);
   // Material stages showing the world's environment map take the
   // Landscape's.
   InstallEnvTextureSource([]() -> Texture* {

@@ -61,6 +61,11 @@ int ReadU24(QIStream& stream) {
   return bytes[0] | bytes[1] << 8 | bytes[2] << 16;
 }
 
+// Reads n bytes into out; nothing for n of 0.
+void ReadBytes(QIStream& stream, uint8_t* out, uint64_t n) {
+  if (n > 0) stream.Read(out, n);
+}
+
 uint64_t RemainingBytes(const QIStream& stream) {
   const uint64_t size = stream.GetDataSize();
   return stream.Tell() < size ? size - stream.Tell() : 0;
@@ -101,8 +106,12 @@ bool UnpackLzo(QIStream& stream, int packedBytes, std::vector<uint8_t>& out, siz
     ErrF("LZO decompression failed");
     return false;
   }
+  if (expected == 0) {
+    ErrF("LZO decompression failed");
+    return false;
+  }
   std::vector<uint8_t> packed(static_cast<size_t>(packedBytes));
-  stream.Read(packed.data(), packed.size());
+  ReadBytes(stream, packed.data(), packed.size());
   if (lzo_init() != LZO_E_OK) {
     ErrF("LZO initialization failed");
     return false;
@@ -303,7 +312,7 @@ int PacLevelMem::LoadPaaDXT(QIStream& stream, std::span<uint8_t> dst) const {
         ErrF("Texture load failed.");
         return -1;
       }
-      stream.Read(dst.data(), static_cast<uint64_t>(length));
+      ReadBytes(stream, dst.data(), static_cast<uint64_t>(length));
     } else {
       const int64_t rowBytes = length / blockRows;
       if (!RowsFit(dst, blockRows, rowBytes, 4 * int64_t{pitch})) {
@@ -311,7 +320,7 @@ int PacLevelMem::LoadPaaDXT(QIStream& stream, std::span<uint8_t> dst) const {
         return -1;
       }
       for (int64_t row = 0; row < blockRows; ++row) {
-        stream.Read(dst.data() + row * 4 * pitch, static_cast<uint64_t>(rowBytes));
+        ReadBytes(stream, dst.data() + row * 4 * pitch, static_cast<uint64_t>(rowBytes));
       }
     }
     // A read past the data: the stream fails (ending exactly at the end
@@ -350,7 +359,7 @@ int PacLevelMem::LoadPaaDXT(QIStream& stream, std::span<uint8_t> dst) const {
       return -1;
     }
     blocks.resize(raw);
-    stream.Read(blocks.data(), raw);
+    ReadBytes(stream, blocks.data(), raw);
   }
   decode(blocks, width, height, dst);
   return 0;
@@ -430,11 +439,14 @@ uint32_t PacLevelMem::GetPixel(std::span<const uint8_t> data, int x, int y) cons
 }
 
 uint32_t PacLevelMem::GetPixelUV(std::span<const uint8_t> data, float u, float v) const {
-  const int x =
-      std::clamp(static_cast<int>(std::rint(width * u - 0.5f)), 0, std::max(width - 1, 0));
-  const int y =
-      std::clamp(static_cast<int>(std::rint(height * v - 0.5f)), 0, std::max(height - 1, 0));
-  return GetPixel(data, x, y);
+  // Clamped as floats first: any u and v, even not finite, picks a pixel
+  // of the level.
+  auto nearest = [](int size, float t) {
+    const float at = std::rint(static_cast<float>(size) * t - 0.5f);
+    const float last = static_cast<float>(std::max(size - 1, 0));
+    return std::isnan(at) ? 0 : static_cast<int>(std::clamp(at, 0.0f, last));
+  };
+  return GetPixel(data, nearest(width, u), nearest(height, v));
 }
 
 int LZWDecode(QIStream& stream, std::span<uint8_t> dst, int64_t count, int rowBytes, int pitch,

@@ -58,29 +58,32 @@ bool InsideData(const char* path) {
 }  // namespace surface_info
 
 TextureSampler::TextureSampler(const char* textureName) {
-  TextureSourceFactory* const factory = GetTextureType(textureName);
+  ITextureSourceFactory* const factory = GetTextureType(textureName);
   if (factory == nullptr) {
     WarningMessageF("Unknown sampler texture type %s.", textureName);
     return;
   }
-  source_ = factory->Open(textureName, kMaxLevels);
+  PacLevelMem descriptors[kMaxLevels];
+  source_ = factory->Create(textureName, descriptors, kMaxLevels);
   if (!source_) {
     WarningMessageF("Cannot load sampler texture %s.", textureName);
     return;
   }
-  const int32_t count = std::min(source_->MipLevels(), kMaxLevels);
+  const int32_t count = std::min(source_->GetMipmapCount(), kMaxLevels);
+  const PacFormat format =
+      source_->GetFormat() == PacFormat::P8 ? PacFormat::ARGB1555 : source_->GetFormat();
   for (int32_t i = 0; i < count; ++i) {
-    int32_t width = 0;
-    int32_t height = 0;
-    source_->MipSize(i, width, height);
+    PacLevelMem& descriptor = descriptors[i];
+    descriptor.SetDestFormat(format);
     Level level;
-    level.width = static_cast<uint16_t>(std::clamp(width, 0, 0xFFFF));
-    level.height = static_cast<uint16_t>(std::clamp(height, 0, 0xFFFF));
-    level.sourceFormat = level.format = source_->PixelFormat();
-    level.bytes.assign(PacLevelSize(level.format, level.width, level.height), 0);
-    level.pitch = level.height > 0 ? static_cast<uint16_t>(std::min<size_t>(level.bytes.size() / level.height, 0xFFFF))
-                                   : 0;
-    // The sources answer only about their pixels, so the copy stays zero.
+    level.width = static_cast<uint16_t>(std::max<int16_t>(descriptor.width, 0));
+    level.height = static_cast<uint16_t>(std::max<int16_t>(descriptor.height, 0));
+    level.sourceFormat = static_cast<int32_t>(source_->GetFormat());
+    level.format = static_cast<int32_t>(format);
+    level.pitch = static_cast<uint16_t>(std::max<int16_t>(descriptor.pitch, 0));
+    level.bytes.assign(descriptor.DestinationBytes(), 0);
+    if (!source_->GetMipmapData(level.bytes, descriptor, i))
+      std::fill(level.bytes.begin(), level.bytes.end(), 0);
     levels_.push_back(std::move(level));
   }
 }

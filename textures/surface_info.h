@@ -19,7 +19,7 @@
 #include "core/strings/rstring.h"
 
 class ParamEntry;
-class TextureSource;
+class ITextureSource;
 namespace zrn {
 class PhysicsManager;
 class PhysicsMaterial;
@@ -39,8 +39,8 @@ enum class SurfaceKind : int32_t { Grass = 0, Rock = 1, Sand = 2, Mud = 3, Grave
 constexpr int kSurfaceKindCount = 6;
 
 // A copy of the first levels of a texture kept for reading on the
-// processor (a height map). The server's textures have no source, so there
-// its samplers stay empty.
+// processor (a height map), each in its file's format (palette levels as
+// ARGB1555); a level the source cannot give stays zero.
 class TextureSampler {
  public:
   static constexpr int kMaxLevels = 6;
@@ -62,7 +62,7 @@ class TextureSampler {
   const std::vector<Level>& Levels() const { return levels_; }
 
  private:
-  std::unique_ptr<TextureSource> source_;
+  std::unique_ptr<ITextureSource> source_;
   std::vector<Level> levels_;
 };
 

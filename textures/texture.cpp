@@ -43,9 +43,11 @@ uint16_t ClampToUint16(int32_t value) {
 
 TextureDummy::TextureDummy(RString name) : Texture(std::move(name)) {}
 
-TextureDummy::TextureDummy(RString name, std::unique_ptr<TextureSource> source)
+TextureDummy::TextureDummy(RString name, std::unique_ptr<ITextureSource> source)
     : Texture(std::move(name)), source_(std::move(source)) {
   std::lock_guard guard(lock_);
+  // A given source reads its header here; one that cannot counts as none.
+  if (source_ != nullptr && !source_->Init(levels_, kMaxMips)) source_.reset();
   InitialiseLocked();
 }
 
@@ -60,25 +62,25 @@ int32_t TextureDummy::InitialiseLocked() const {
   if (initialised_) return 0;
   // 1.
   if (source_ == nullptr) {
-    if (TextureSourceFactory* const factory = GetTextureType(GetName().CStr())) {
-      if (std::unique_ptr<TextureSource> opened = factory->Open(GetName().CStr(), kMaxMips)) {
-        source_ = std::move(opened);
-      }
+    if (ITextureSourceFactory* const factory = GetTextureType(GetName().CStr())) {
+      source_ = factory->Create(GetName().CStr(), levels_, kMaxMips);
     }
   }
   // 2.
   if (source_ == nullptr) return -1;
   // 3.
-  const int32_t format = source_->PixelFormat();
-  if (format == 1 || format == 4 || format == 5) source_->PrepareAlternativeForm();
-  // 4. and 5.
-  const int32_t mapped = HeaderFormat(format);
-  const int32_t levels = std::min(source_->MipLevels(), kMaxMips);
+  const PacFormat format = source_->GetFormat();
+  if (format == PacFormat::AI88 || format == PacFormat::ARGB4444 || format == PacFormat::ARGB8888) {
+    source_->ForceAlpha();
+  }
+  // 4. and 5.: palette levels are kept as ARGB1555.
+  const int32_t mapped = HeaderFormat(static_cast<int32_t>(format));
+  const int32_t levels = std::min(source_->GetMipmapCount(), kMaxMips);
   mipCount_ = 0;
   for (int32_t level = 0; level < levels; ++level) {
-    int32_t width = 0;
-    int32_t height = 0;
-    source_->MipSize(level, width, height);
+    levels_[level].SetDestFormat(static_cast<PacFormat>(mapped));
+    const int32_t width = levels_[level].width;
+    const int32_t height = levels_[level].height;
     headers_[level] = {ClampToUint16(width), ClampToUint16(height), mapped};
     if (width < 2 || height < 2) break;
     ++mipCount_;
@@ -93,7 +95,7 @@ int32_t TextureDummy::InitialiseLocked() const {
 bool TextureDummy::HasAlpha() const {
   std::lock_guard guard(lock_);
   InitialiseLocked();
-  return source_ != nullptr && source_->HasAlpha();
+  return source_ != nullptr && source_->IsAlpha();
 }
 
 bool TextureDummy::IsTransparent() const {
@@ -106,8 +108,8 @@ Color TextureDummy::GetColor() const {
   std::lock_guard guard(lock_);
   InitialiseLocked();
   if (source_ == nullptr) return kNoSourceColor;
-  const Color a = ColorFromBgra(source_->AverageColor32());
-  const Color b = ColorFromBgra(source_->MaxColor32());
+  const Color a = ColorFromBgra(source_->GetAverageColor());
+  const Color b = ColorFromBgra(source_->GetMaxColor());
   return Color(a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a);
 }
 
@@ -132,7 +134,7 @@ int32_t TextureDummy::PixelFormat() const {
 bool TextureDummy::SourceFlag() const {
   std::lock_guard guard(lock_);
   InitialiseLocked();
-  return source_ != nullptr && source_->SourceFlag();
+  return source_ != nullptr && source_->GetFlags() != 0;
 }
 
 int32_t TextureDummy::SizeInPixels() const {
@@ -544,7 +546,7 @@ Ref<Texture> TextBankDummy::Load(const char* name) {
   return Ref<Texture>(made);
 }
 
-Ref<Texture> TextBankDummy::CreateTexture(RString name, std::unique_ptr<TextureSource> source) {
+Ref<Texture> TextBankDummy::CreateTexture(RString name, std::unique_ptr<ITextureSource> source) {
   auto* const made = new TextureDummy(std::move(name), std::move(source));
   made->bank_ = this;
   made->surface_ = &GetSurfaceInfo(made->GetName().CStr());
@@ -602,6 +604,6 @@ Ref<Texture> LoadUITexture(const char* name) {
   return texture;
 }
 
-Ref<Texture> CreateTextureFromSource(RString name, std::unique_ptr<TextureSource> source) {
+Ref<Texture> CreateTextureFromSource(RString name, std::unique_ptr<ITextureSource> source) {
   return GetTextBank().CreateTexture(std::move(name), std::move(source));
 }

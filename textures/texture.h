@@ -24,12 +24,13 @@
 #include "core/memory/memory_free_on_demand.h"
 #include "core/ref_count.h"
 #include "core/strings/rstring.h"
+#include "textures/pac_level.h"
 #include "textures/surface_info.h"
 
 class AbstractTextBank;
 class AnimatedTexture;
 class TextBankDummy;
-class TextureSource;
+class ITextureSource;
 
 // A texture is listed in its bank's cache through its frame-store link and
 // queued for the drawing engine through its stack entry.
@@ -174,7 +175,7 @@ class TextureDummy final : public Texture {
 
   explicit TextureDummy(RString name);
   // Takes the source and reads its headers at once.
-  TextureDummy(RString name, std::unique_ptr<TextureSource> source);
+  TextureDummy(RString name, std::unique_ptr<ITextureSource> source);
   ~TextureDummy() override;
 
   bool HasAlpha() const override;
@@ -212,8 +213,9 @@ class TextureDummy final : public Texture {
   int32_t InitialiseLocked() const;
 
   mutable std::mutex lock_;
-  mutable std::unique_ptr<TextureSource> source_;
+  mutable std::unique_ptr<ITextureSource> source_;
   mutable MipHeader headers_[kMaxMips] = {};
+  mutable PacLevelMem levels_[kMaxMips] = {};
   mutable int32_t mipCount_ = 0;
   mutable int32_t width_ = 0;
   mutable int32_t height_ = 0;
@@ -248,7 +250,9 @@ class AbstractTextBank : public MemoryFreeOnDemandHelper {
   // the configuration is read. Nothing without a configuration.
   virtual void InitSurfaces() { surfaces_.InitFromConfig(); }
   // A texture over a source the bank takes; null where the bank makes none.
-  virtual Ref<Texture> CreateTexture(RString name, std::unique_ptr<TextureSource> source) { return nullptr; }
+  virtual Ref<Texture> CreateTexture(RString name, std::unique_ptr<ITextureSource> source) {
+    return nullptr;
+  }
   // The registered surface of the name, else a new one read by that name
   // (a material's surface key).
   SurfaceInfo& NewSurfaceInfo(const char* name) { return surfaces_.NewSurfaceInfo(name); }
@@ -370,7 +374,7 @@ class TextBankDummy final : public AbstractTextBank {
 
   Ref<Texture> Load(const char* name) override;
   // A texture over a given source, which it takes.
-  Ref<Texture> CreateTexture(RString name, std::unique_ptr<TextureSource> source) override;
+  Ref<Texture> CreateTexture(RString name, std::unique_ptr<ITextureSource> source) override;
   // The level asked plus one; the loaded level 0.
   int32_t RequestLevel(Texture& texture, int32_t level) override { return level + 1; }
   int32_t QueryLevel(const Texture& texture) override { return 0; }
@@ -409,4 +413,4 @@ Ref<Texture> LoadTexture(const char* name);
 // A UI image: the name lower-cased, loaded, kept as usage kind 3.
 Ref<Texture> LoadUITexture(const char* name);
 // The bank's texture around a source it takes.
-Ref<Texture> CreateTextureFromSource(RString name, std::unique_ptr<TextureSource> source);
+Ref<Texture> CreateTextureFromSource(RString name, std::unique_ptr<ITextureSource> source);

@@ -1,41 +1,86 @@
 #pragma once
-// Where a texture's size, format and colours come from: a source opened
-// from the texture's file by the factory of its extension. The server
-// decodes no pixels; a source only answers about them. No factory is
-// registered by the server itself, so its textures stay without a source.
+// Where a texture's pixels come from: a texture file, an image computed
+// from its "#" name, a JPEG file or a video. A name maps to one of four
+// program-wide factories by its extension; the factory checks the name and
+// makes the initialised source, whose header answers the size, format and
+// colours, and whose levels are loaded when asked for.
 
+#include <cfloat>
 #include <cstdint>
 #include <memory>
+#include <span>
 
-class TextureSource {
+#include "banks/fileserver/requestable_object.h"
+#include "core/strings/rstring.h"
+#include "textures/pac_level.h"
+
+class OggDecoder;
+
+class ITextureSource {
  public:
-  virtual ~TextureSource() = default;
-  virtual int32_t PixelFormat() const = 0;
-  // The formats 1, 4 and 5 have an alternative form the source makes first.
-  virtual void PrepareAlternativeForm() {}
-  virtual int32_t MipLevels() const = 0;
-  virtual void MipSize(int32_t level, int32_t& width, int32_t& height) const = 0;
-  // The two colour values, four 8-bit channels each in the order B, G, R,
-  // A from the lowest byte.
-  virtual uint32_t AverageColor32() const { return 0xFFFFFFFFu; }
-  virtual uint32_t MaxColor32() const { return 0xFFFFFFFFu; }
-  virtual bool HasAlpha() const { return false; }
-  virtual bool IsTransparent() const { return false; }
-  virtual bool SourceFlag() const { return false; }
+  virtual ~ITextureSource() = default;
+  // A video's frames change while it plays.
+  virtual bool IsDynamic() const { return false; }
+  virtual OggDecoder* GetVideoDecoder() const { return nullptr; }
+  // A render-target placeholder's target: "InValid" and -1 for the others.
+  virtual RString GetRenderTargetName() const;
+  virtual float GetRenderTargetValue() const { return -1.0f; }
+  // Fills up to maxLevels level descriptors (largest first) and sets the
+  // mip count; false when the source cannot serve its name.
+  virtual bool Init(PacLevelMem* levels, int maxLevels) = 0;
+  virtual int32_t GetMipmapCount() const = 0;
+  virtual PacFormat GetFormat() const = 0;
+  virtual int32_t GetUsageClass() const = 0;
+  virtual int32_t GetKindCode() const = 0;
+  virtual bool IsAlpha() const = 0;
+  virtual bool IsAlphaNonOpaque() const = 0;
+  virtual bool IsTransparent() const = 0;
+  virtual bool IsInitialized() const { return true; }
+  // One level in level.dstFormat into dst, rows level.pitch bytes apart;
+  // false when the level cannot be made.
+  virtual bool GetMipmapData(std::span<uint8_t> dst, const PacLevelMem& level, int levelIndex,
+                             int unused = 0) = 0;
+  // Whether the bytes of levels[levelIndex] are ready to be loaded.
+  virtual bool RequestMipmapData(const PacLevelMem* levels, int levelIndex, int unused,
+                                 int priority) {
+    return true;
+  }
+  // Packed ARGB (alpha in bits 24-31).
+  virtual uint32_t GetAverageColor() const = 0;
+  virtual uint32_t GetMaxColor() const { return 0xFFFFFFFFu; }
+  virtual float LimitByUsage(float limit) const { return FLT_MAX; }
+  virtual void ForceAlpha() {}
+  virtual uint32_t GetTimeStamp() const { return 0; }
+  virtual int32_t GetFlags() const { return 0; }
+  virtual void SetFlags(int32_t flags) {}
 };
 
-class TextureSourceFactory {
+class ITextureSourceFactory {
  public:
-  virtual ~TextureSourceFactory() = default;
-  // The source of the file, with at most `maxMips` levels; null when it
-  // cannot be opened.
-  virtual std::unique_ptr<TextureSource> Open(const char* name, int32_t maxMips) = 0;
+  virtual ~ITextureSourceFactory() = default;
+  // Whether the name can be served.
+  virtual bool Check(const char* name) = 0;
+  // Whether the name's header bytes are ready; otherwise loading starts and
+  // the request object is told.
+  virtual bool PreloadHeader(const char* name, RequestableObject* request,
+                             std::unique_ptr<RequestableObject::RequestContext> context) = 0;
+  // The initialised source, null when the name cannot be served.
+  virtual std::unique_ptr<ITextureSource> Create(const char* name, PacLevelMem* levels,
+                                                 int maxLevels) = 0;
+  virtual int32_t GetUsageClass(const char* name) = 0;
+  virtual int32_t GetKindCode(const char* name) = 0;
 };
 
-// The factory for the file name's extension (compared lower-cased); null
-// when none is registered.
-TextureSourceFactory* GetTextureType(const char* name);
-// Registers (null: removes) the factory of an extension such as ".paa";
-// returns the one it replaced.
-TextureSourceFactory* RegisterTextureSourceFactory(const char* extension,
-                                                   TextureSourceFactory* factory);
+enum class TextureSourceKind { Pac, Procedural, Jpeg, Video };
+
+// The factory for a name: "#..." the procedural one; else by the extension
+// (from the last "." of the file name): ".pac" and ".paa" in any case, ".jpg"
+// and ".jpeg" in any case, ".ogg" and ".ogv" exactly. Null (reported) for
+// any other extension or none.
+ITextureSourceFactory* GetTextureType(const char* name);
+// Replaces the program-wide factory of a kind (null: none); returns the
+// one it replaced.
+ITextureSourceFactory* RegisterTextureSourceFactory(TextureSourceKind kind,
+                                                    ITextureSourceFactory* factory);
+// The factory built into the program for a kind.
+ITextureSourceFactory& BuiltInTextureSourceFactory(TextureSourceKind kind);

@@ -8,6 +8,7 @@
 #include "banks/streams/input_stream.h"
 #include "core/diagnostics.h"
 #include "textures/lower_case_name.h"
+#include "textures/texture_header_manager.h"
 #include "textures/texture_usage.h"
 
 namespace {
@@ -79,12 +80,6 @@ float TextureSourcePacBase::LimitByUsage(float limit) const {
 
 void TextureSourcePacBase::ForceAlpha() {
   if (palette_.isAlpha == 0 && palette_.hasMaxColor == 0) palette_.isAlpha = 1;
-}
-
-void TextureSourcePacBase::MipSize(int32_t level, int32_t& width, int32_t& height) const {
-  const bool known = level >= 0 && level < kMaxOffsets;
-  width = known ? widths_[level] : 0;
-  height = known ? heights_[level] : 0;
 }
 
 bool TextureSourcePacBase::ReadTags(QIStream& stream, int32_t (&offsets)[kMaxOffsets]) {
@@ -184,14 +179,31 @@ bool TextureSourcePacBase::ScanLevels(QIStream& stream, const int32_t (&offsets)
     if (IsDxtFormat(static_cast<int32_t>(format_)) && (level.width < 5 || level.height < 5)) break;
   }
   mipCount_ = i;
-  for (int k = 0; k < kMaxOffsets; ++k) {
-    widths_[k] = k < i ? levels[k].width : 0;
-    heights_[k] = k < i ? levels[k].height : 0;
-  }
+  return true;
+}
+
+bool TextureSourcePacBase::InitFromHeader(PacLevelMem* levels, int maxLevels) {
+  const TextureHeaderManager& headers = TextureHeaders();
+  if (!headers.Enabled()) return false;
+  const TextureHeader* const entry = headers.FindTexture(name_.CStr());
+  if (entry == nullptr) return false;
+  if (entry->mustBeInBank != 0 && !FindFileInBanks(entry->name.CStr())) return false;
+  if (entry->valid == 0) return false;
+  // An entry never gives more levels than it holds.
+  const int count = std::min({maxLevels, entry->mipCount, static_cast<int>(entry->levels.size())});
+  for (int i = 0; i < count; ++i) levels[i] = entry->levels[static_cast<size_t>(i)];
+  palette_ = entry->palette;
+  mipCount_ = count;
+  format_ = static_cast<PacFormat>(entry->format);
+  initialized_ = entry->initialized != 0;
+  isPaa_ = entry->isPaa != 0;
+  name_ = entry->name;
+  usageClass_ = entry->usageClass;
   return true;
 }
 
 bool TextureSourcePacBase::Init(PacLevelMem* levels, int maxLevels) {
+  if (InitFromHeader(levels, std::max(maxLevels, 0))) return true;
   const std::unique_ptr<QIStream> stream = OpenStream();
   if (stream == nullptr) return false;
   isPaa_ = IsPaaName(name_.CStr()) != 0;

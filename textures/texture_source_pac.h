@@ -14,7 +14,7 @@
 
 class QIStream;
 
-class TextureSourcePacBase : public TextureSource {
+class TextureSourcePacBase : public ITextureSource {
  public:
   static constexpr int kMaxOffsets = 16;
   static constexpr int kMaxSections = 64;
@@ -23,42 +23,37 @@ class TextureSourcePacBase : public TextureSource {
   void SetName(RString name);
   const RString& GetName() const { return name_; }
 
-  // Fills up to maxLevels descriptors from the file and sets the mip
-  // count; false (reported) when the file is missing or its header bad.
-  bool Init(PacLevelMem* levels, int maxLevels);
-  // One level in level.dstFormat into dst; false when the level fails.
+  // The header scan: false (reported) when the file is missing or its
+  // header bad.
+  bool Init(PacLevelMem* levels, int maxLevels) override;
   bool GetMipmapData(std::span<uint8_t> dst, const PacLevelMem& level, int levelIndex,
-                     int unused = 0);
+                     int unused = 0) override;
   // Asks the file's stream to have the bytes from the level's start on
   // ready; false when the file cannot be opened.
-  bool RequestMipmapData(const PacLevelMem* levels, int levelIndex, int unused, int priority);
+  bool RequestMipmapData(const PacLevelMem* levels, int levelIndex, int unused,
+                         int priority) override;
 
-  int32_t GetMipmapCount() const { return mipCount_; }
-  PacFormat GetFormat() const { return format_; }
-  int32_t GetUsageClass() const { return usageClass_; }
-  int32_t GetKindCode() const { return 7; }
-  bool IsAlpha() const { return palette_.isAlpha != 0; }
-  bool IsAlphaNonOpaque() const { return palette_.isAlphaNonOpaque != 0; }
-  bool IsInitialized() const { return initialized_; }
-  uint32_t GetAverageColor() const { return palette_.averagePacked; }
-  uint32_t GetMaxColor() const { return palette_.maxColor; }
-  float LimitByUsage(float limit) const;
+  int32_t GetMipmapCount() const override { return mipCount_; }
+  PacFormat GetFormat() const override { return format_; }
+  int32_t GetUsageClass() const override { return usageClass_; }
+  int32_t GetKindCode() const override { return 7; }
+  bool IsAlpha() const override { return palette_.isAlpha != 0; }
+  bool IsAlphaNonOpaque() const override { return palette_.isAlphaNonOpaque != 0; }
+  bool IsTransparent() const override { return palette_.isTransparent != 0; }
+  bool IsInitialized() const override { return initialized_; }
+  uint32_t GetAverageColor() const override { return palette_.averagePacked; }
+  uint32_t GetMaxColor() const override { return palette_.maxColor; }
+  float LimitByUsage(float limit) const override;
   // Marks the texture as having alpha unless the file said anything of it.
-  void ForceAlpha();
-  int32_t GetFlags() const { return palette_.flags; }
-  void SetFlags(int32_t flags) { palette_.flags = flags; }
+  void ForceAlpha() override;
+  int32_t GetFlags() const override { return palette_.flags; }
+  void SetFlags(int32_t flags) override { palette_.flags = flags; }
   const PacPalette& Palette() const { return palette_; }
   bool IsPaa() const { return isPaa_; }
 
-  // The older interface the texture bank asks.
-  int32_t PixelFormat() const override { return static_cast<int32_t>(format_); }
-  void PrepareAlternativeForm() override { ForceAlpha(); }
-  int32_t MipLevels() const override { return mipCount_; }
-  void MipSize(int32_t level, int32_t& width, int32_t& height) const override;
-  uint32_t AverageColor32() const override { return GetAverageColor(); }
-  uint32_t MaxColor32() const override { return GetMaxColor(); }
-  bool HasAlpha() const override { return IsAlpha(); }
-  bool IsTransparent() const override { return palette_.isTransparent != 0; }
+  // The header from the header cache instead of the file: false when the
+  // cache is off, lacks the name, or its entry may not be used.
+  bool InitFromHeader(PacLevelMem* levels, int maxLevels);
 
   // A new stream on the file, null when it cannot be opened or is empty.
   virtual std::unique_ptr<QIStream> OpenStream() = 0;
@@ -73,9 +68,6 @@ class TextureSourcePacBase : public TextureSource {
   bool isPaa_ = false;
   RString name_;
   int32_t usageClass_ = 0;
-  // The sizes the scan found, for MipSize.
-  int16_t widths_[kMaxOffsets] = {};
-  int16_t heights_[kMaxOffsets] = {};
 
  private:
   bool ReadTags(QIStream& stream, int32_t (&offsets)[kMaxOffsets]);

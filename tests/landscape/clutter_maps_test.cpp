@@ -117,8 +117,8 @@ TEST_F(ClutterLandscapeTest, TheDensityTextureIsFullAtACandidateOfTallClutterAnd
   source.MipSize(0, width, height);
   EXPECT_EQ(width, 256);
   EXPECT_EQ(height, 256);
-  EXPECT_EQ(source.MipLevels(), 8);
-  EXPECT_EQ(source.PixelFormat(), 5);
+  EXPECT_EQ(source.GetMipmapCount(), 8);
+  EXPECT_EQ(source.GetFormat(), PacFormat::ARGB8888);
   RecordingFrameFunctions log;
   const ReportLinesWhileSilenced reported;
   std::vector<uint8_t> texels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);

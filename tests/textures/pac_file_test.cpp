@@ -254,6 +254,44 @@ TEST(PacFileTest, PacPaletteLevelsDecodeThroughTheirPalette) {
   EXPECT_FALSE(file.Load(0, PacFormat::ARGB4444, pixels));
 }
 
+TEST(PacFileTest, WrittenPacFilesDecodeToTheirPalettesColours) {
+  texture_builder::PacImage image;
+  image.palette = {0xF80000, 0x00FC00, 0x0000F8, 0x00FFFF};
+  image.width = 8;
+  image.height = 4;
+  uint32_t state = 12345;
+  for (const uint32_t pixels : {32u, 8u}) {
+    std::vector<uint8_t> indices;
+    for (uint32_t i = 0; i < pixels; ++i) {
+      state = state * 1103515245u + 12345u;
+      // Runs and single indices both.
+      indices.push_back(static_cast<uint8_t>(i % 7 < 3 ? 1 : (state >> 16) % 4));
+    }
+    image.levels.push_back(indices);
+  }
+  image.paletteLzw = {false, true};
+  // Colour per index for the two destinations; the key (index 3) takes
+  // the average colour 0x802020 without alpha.
+  const uint16_t as1555[] = {0xFC00, 0x83E0, 0x801F, 0x4084};
+  const uint16_t as565[] = {0xF800, 0x07E0, 0x001F, 0x8104};
+  Scanned file(texture_builder::WritePac(image), "data\\written.pac");
+  ASSERT_TRUE(file.ok);
+  ASSERT_EQ(file.source.GetMipmapCount(), 2);
+  EXPECT_EQ(file.levels[1].width, 4);
+  EXPECT_EQ(file.levels[1].height, 2);
+  for (int mip = 0; mip < 2; ++mip) {
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(file.Load(mip, PacFormat::ARGB1555, pixels)) << mip;
+    for (size_t i = 0; i < image.levels[mip].size(); ++i) {
+      EXPECT_EQ(At16(pixels, i), as1555[image.levels[mip][i]]) << mip << " " << i;
+    }
+    ASSERT_TRUE(file.Load(mip, PacFormat::RGB565, pixels)) << mip;
+    for (size_t i = 0; i < image.levels[mip].size(); ++i) {
+      EXPECT_EQ(At16(pixels, i), as565[image.levels[mip][i]]) << mip << " " << i;
+    }
+  }
+}
+
 TEST(PacFileTest, RunsStopAtTheLevelsSize) {
   // A run of 128 in a 2 x 2 level: four pixels written, nothing past them.
   Bytes b;

@@ -13,17 +13,27 @@
 namespace {
 
 // A source of square levels halving from `size`.
-class SquareSource final : public TextureSource {
+class SquareSource final : public ITextureSource {
  public:
   SquareSource(int32_t size, int32_t levels, int32_t format) : size_(size), levels_(levels), format_(format) {}
-  int32_t PixelFormat() const override { return format_; }
-  void PrepareAlternativeForm() override { ++*alternatives; }
-  int32_t MipLevels() const override { return levels_; }
-  void MipSize(int32_t level, int32_t& width, int32_t& height) const override {
-    width = height = std::max(size_ >> level, 1);
+  bool Init(PacLevelMem* levels, int maxLevels) override {
+    for (int i = 0; i < std::min(levels_, maxLevels); ++i) {
+      levels[i].width = levels[i].height = static_cast<int16_t>(std::max(size_ >> i, 1));
+      levels[i].srcFormat = static_cast<int8_t>(format_);
+    }
+    return true;
   }
-  uint32_t AverageColor32() const override { return average; }
-  uint32_t MaxColor32() const override { return maximum; }
+  int32_t GetMipmapCount() const override { return levels_; }
+  PacFormat GetFormat() const override { return static_cast<PacFormat>(format_); }
+  int32_t GetUsageClass() const override { return 0; }
+  int32_t GetKindCode() const override { return 7; }
+  bool IsAlpha() const override { return false; }
+  bool IsAlphaNonOpaque() const override { return false; }
+  bool IsTransparent() const override { return false; }
+  bool GetMipmapData(std::span<uint8_t>, const PacLevelMem&, int, int) override { return false; }
+  void ForceAlpha() override { ++*alternatives; }
+  uint32_t GetAverageColor() const override { return average; }
+  uint32_t GetMaxColor() const override { return maximum; }
 
   uint32_t average = 0xFFFFFFFFu;
   uint32_t maximum = 0xFFFFFFFFu;
@@ -36,13 +46,23 @@ class SquareSource final : public TextureSource {
   int ownAlternatives = 0;
 };
 
-class SquareFactory final : public TextureSourceFactory {
+class SquareFactory final : public ITextureSourceFactory {
  public:
-  std::unique_ptr<TextureSource> Open(const char* name, int32_t maxMips) override {
-    ++opened;
-    lastMaxMips = maxMips;
-    return std::make_unique<SquareSource>(64, 12, 2);
+  bool Check(const char*) override { return true; }
+  bool PreloadHeader(const char*, RequestableObject*,
+                     std::unique_ptr<RequestableObject::RequestContext>) override {
+    return true;
   }
+  std::unique_ptr<ITextureSource> Create(const char* name, PacLevelMem* levels,
+                                         int maxLevels) override {
+    ++opened;
+    lastMaxMips = maxLevels;
+    auto source = std::make_unique<SquareSource>(64, 12, 2);
+    source->Init(levels, maxLevels);
+    return source;
+  }
+  int32_t GetUsageClass(const char*) override { return 0; }
+  int32_t GetKindCode(const char*) override { return 7; }
   int opened = 0;
   int32_t lastMaxMips = 0;
 };
@@ -63,9 +83,10 @@ TEST(TextureDummyTest, WithoutASourceFactoryATextureStaysUninitialised) {
 
 TEST(TextureDummyTest, TheFirstQueryOpensTheSourceOfTheExtensionOnce) {
   SquareFactory factory;
-  TextureSourceFactory* const previous = RegisterTextureSourceFactory(".sqr", &factory);
+  ITextureSourceFactory* const previous =
+      RegisterTextureSourceFactory(TextureSourceKind::Pac, &factory);
   TextBankDummy bank;
-  const Ref<Texture> texture = bank.Load("data\\Tile.SQR");
+  const Ref<Texture> texture = bank.Load("data\\Tile.PAC");
   const auto& dummy = static_cast<const TextureDummy&>(*texture);
   EXPECT_EQ(factory.opened, 0);
   EXPECT_EQ(dummy.Width(), 64);
@@ -77,7 +98,7 @@ TEST(TextureDummyTest, TheFirstQueryOpensTheSourceOfTheExtensionOnce) {
   EXPECT_EQ(factory.opened, 1);
   EXPECT_EQ(factory.lastMaxMips, TextureDummy::kMaxMips);
   EXPECT_TRUE(dummy.IsInitialised());
-  RegisterTextureSourceFactory(".sqr", previous);
+  RegisterTextureSourceFactory(TextureSourceKind::Pac, previous);
 }
 
 TEST(TextureDummyTest, HeadersFromAGivenSource) {

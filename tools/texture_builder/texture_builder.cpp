@@ -413,6 +413,72 @@ std::vector<uint8_t> WritePaa(const SourceImage& image, const PaaOptions& option
   return out.bytes;
 }
 
+namespace {
+
+// Runs of a repeated index as 0x80 | (n - 1), index; other indices as
+// n - 1 then n literals; n at most 128.
+std::vector<uint8_t> RunLength(const std::vector<uint8_t>& indices) {
+  std::vector<uint8_t> out;
+  size_t i = 0;
+  while (i < indices.size()) {
+    size_t run = 1;
+    while (i + run < indices.size() && run < 128 && indices[i + run] == indices[i]) ++run;
+    if (run >= 2) {
+      out.push_back(static_cast<uint8_t>(0x80 | (run - 1)));
+      out.push_back(indices[i]);
+      i += run;
+      continue;
+    }
+    size_t literals = 1;
+    while (i + literals < indices.size() && literals < 128 &&
+           (i + literals + 1 >= indices.size() ||
+            indices[i + literals + 1] != indices[i + literals])) {
+      ++literals;
+    }
+    out.push_back(static_cast<uint8_t>(literals - 1));
+    out.insert(out.end(), indices.begin() + static_cast<std::ptrdiff_t>(i),
+               indices.begin() + static_cast<std::ptrdiff_t>(i + literals));
+    i += literals;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<uint8_t> WritePac(const PacImage& image) {
+  ByteWriter out;
+  out.U16(static_cast<uint32_t>(image.palette.size()));
+  for (const uint32_t entry : image.palette) {
+    out.U8(entry);
+    out.U8(entry >> 8);
+    out.U8(entry >> 16);
+  }
+  for (size_t mip = 0; mip < image.levels.size(); ++mip) {
+    const uint32_t width = std::max<uint32_t>(image.width >> mip, 1);
+    const uint32_t height = std::max<uint32_t>(image.height >> mip, 1);
+    const std::vector<uint8_t>& indices = image.levels[mip];
+    if (mip < image.paletteLzw.size() && image.paletteLzw[mip]) {
+      const std::vector<uint8_t> packed =
+          PackPaaLzss(indices.data(), static_cast<uint32_t>(indices.size()));
+      out.U16(1234);
+      out.U16(8765);
+      out.U16(width);
+      out.U16(height);
+      out.U24(static_cast<uint32_t>(packed.size()));
+      out.Append(packed);
+    } else {
+      const std::vector<uint8_t> coded = RunLength(indices);
+      out.U16(width);
+      out.U16(height);
+      out.U24(static_cast<uint32_t>(coded.size()));
+      out.Append(coded);
+    }
+  }
+  out.U16(0);
+  out.U16(0);
+  return out.bytes;
+}
+
 bool ReadsBack(const std::vector<uint8_t>& file, const SourceImage& image, std::string& error) {
   zrn::IImageLoader loader;
   zrn::CBufferInputStream stream(file.data(), file.size());

@@ -67,6 +67,19 @@ struct PaaOptions {
 // as DXT levels of at least 4 x 4.
 std::vector<uint8_t> WritePaa(const SourceImage& image, const PaaOptions& options);
 
+// A ".pac" file of palette levels: the palette (0x00RRGGBB each; 0xFF00FF
+// and 0x00FFFF are key colours), then levels of palette indices largest
+// first, each run-length coded or, with paletteLzw, in the (1234, 8765)
+// form packed with LZSS.
+struct PacImage {
+  std::vector<uint32_t> palette;
+  uint32_t width = 0;
+  uint32_t height = 0;
+  std::vector<std::vector<uint8_t>> levels;
+  std::vector<bool> paletteLzw;  // per level; missing entries are run-length
+};
+std::vector<uint8_t> WritePac(const PacImage& image);
+
 // The bytes the LZSS form of the data takes, with the checksum word the
 // image files carry (the sum of the bytes as signed values).
 std::vector<uint8_t> PackPaaLzss(const uint8_t* data, uint32_t size);

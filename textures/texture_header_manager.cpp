@@ -1,0 +1,306 @@
+#include "textures/texture_header_manager.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "banks/bank_registry.h"
+#include "banks/serialize_bin_stream.h"
+#include "banks/streams/input_stream.h"
+#include "banks/streams/output_stream.h"
+#include "core/diagnostics.h"
+#include "textures/lower_case_name.h"
+#include "textures/texture_source_pac.h"
+#include "textures/texture_usage.h"
+
+namespace {
+
+constexpr int32_t kFileVersion = 1;
+constexpr int32_t kEntryVersion = 1;
+constexpr int32_t kMaxLevels = 64;
+// The fewest bytes an entry takes: its fixed fields and an empty name.
+constexpr int32_t kMinEntryBytes = 4 + 4 + 16 + 16 + 4 + 4 + 4 + 2 + 1 + 4 + 4 + 4;
+constexpr int32_t kLevelBytes = 12;
+
+bool StartsWithIgnoringCase(const std::string& text, const std::string& prefix) {
+  return !text.empty() && text.size() >= prefix.size() &&
+         LowerCaseName(text.substr(0, prefix.size()).c_str()) == prefix;
+}
+
+bool SameLevels(const TextureHeader& a, const TextureHeader& b) {
+  if (a.levels.size() != b.levels.size() || a.fileSize != b.fileSize) return false;
+  for (size_t i = 0; i < a.levels.size(); ++i) {
+    const PacLevelMem& x = a.levels[i];
+    const PacLevelMem& y = b.levels[i];
+    if (x.width != y.width || x.height != y.height || x.pitch != y.pitch || x.start != y.start ||
+        x.srcFormat != y.srcFormat || x.dstFormat != y.dstFormat) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void TransferLevel(SerializeBinStream& s, PacLevelMem& level) {
+  s.Transfer(level.width);
+  s.Transfer(level.height);
+  s.Transfer(level.pitch);
+  uint8_t src = static_cast<uint8_t>(level.srcFormat);
+  uint8_t dst = static_cast<uint8_t>(level.dstFormat);
+  s.Transfer(src);
+  s.Transfer(dst);
+  level.srcFormat = static_cast<int8_t>(src);
+  level.dstFormat = static_cast<int8_t>(dst);
+  s.Transfer(level.start);
+}
+
+bool LevelInRange(const PacLevelMem& level) {
+  return level.width >= 0 && level.width <= PacLevelMem::kMaxSide && level.height >= 0 &&
+         level.height <= PacLevelMem::kMaxSide && level.srcFormat >= 0 &&
+         level.srcFormat <= static_cast<int8_t>(PacFormat::DXT5) && level.dstFormat >= 0 &&
+         level.dstFormat <= static_cast<int8_t>(PacFormat::DXT5);
+}
+
+// One entry in both directions; a loaded entry outside the limits sets the
+// stream's error.
+void TransferEntry(SerializeBinStream& s, TextureHeader& h) {
+  const auto refuse = [&s] { s.SetError(LSStructure); };
+  int32_t version = kEntryVersion;
+  s.Transfer(version);
+  PacPalette& p = h.palette;
+  s.Transfer(p.count);
+  if (s.IsLoading() &&
+      (p.count < 0 || p.count > PacPalette::kMaxEntries || !s.CountFits(p.count, 4))) {
+    return refuse();
+  }
+  for (int32_t i = 0; i < p.count; ++i) s.Transfer(p.entries[i]);
+  for (float& channel : p.averageColor) s.Transfer(channel);
+  s.Transfer(p.averagePacked);
+  s.Transfer(p.maxColor);
+  s.Transfer(p.flags);
+  s.Transfer(p.transparentIndex);
+  s.Transfer(p.hasMaxColor);
+  s.Transfer(p.isAlpha);
+  s.Transfer(p.isTransparent);
+  s.Transfer(p.isAlphaNonOpaque);
+  s.Transfer(h.mipCount);
+  s.Transfer(h.format);
+  s.Transfer(h.initialized);
+  s.Transfer(h.isPaa);
+  s.TransferString(h.name);
+  s.Transfer(h.usageClass);
+  int32_t levelCount = static_cast<int32_t>(h.levels.size());
+  s.Transfer(levelCount);
+  if (s.IsLoading()) {
+    if (levelCount < 0 || levelCount > kMaxLevels || !s.CountFits(levelCount, kLevelBytes) ||
+        h.format < 0 || h.format > static_cast<int32_t>(PacFormat::DXT5) || h.mipCount < 0) {
+      return refuse();
+    }
+    h.levels.resize(static_cast<size_t>(levelCount));
+  }
+  for (PacLevelMem& level : h.levels) {
+    TransferLevel(s, level);
+    if (s.IsLoading() && !LevelInRange(level)) return refuse();
+  }
+  s.Transfer(h.fileSize);
+}
+
+}  // namespace
+
+TextureHeaderManager& TextureHeaders() {
+  static TextureHeaderManager manager;
+  return manager;
+}
+
+TextureHeader TextureHeaderManager::HeaderOf(const TextureSourcePacBase& source,
+                                             const PacLevelMem* levels, int32_t fileSize) {
+  TextureHeader header;
+  header.palette = source.palette_;
+  header.mipCount = source.mipCount_;
+  header.format = static_cast<int32_t>(source.format_);
+  header.initialized = source.initialized_ ? 1 : 0;
+  header.isPaa = source.isPaa_ ? 1 : 0;
+  header.name = RString(LowerCaseName(source.name_.CStr()).c_str());
+  header.usageClass = source.usageClass_;
+  header.levels.assign(levels, levels + std::max(source.mipCount_, 0));
+  header.fileSize = fileSize;
+  return header;
+}
+
+uint32_t TextureHeaderManager::Hash(const char* name) {
+  uint32_t h = 0;
+  for (const unsigned char* c = reinterpret_cast<const unsigned char*>(name); *c != 0; ++c)
+    h = h * 33 + *c;
+  return h;
+}
+
+TextureHeader* TextureHeaderManager::FindMutable(const char* name) {
+  if (buckets_.empty() || bucketCount_ <= 0 || name == nullptr) return nullptr;
+  for (TextureHeader& entry : buckets_[Hash(name) % static_cast<uint32_t>(bucketCount_)]) {
+    if (std::strcmp(entry.name.CStr(), name) == 0) return &entry;
+  }
+  return nullptr;
+}
+
+const TextureHeader* TextureHeaderManager::Find(const char* name) const {
+  return const_cast<TextureHeaderManager*>(this)->FindMutable(name);
+}
+
+const TextureHeader* TextureHeaderManager::FindTexture(const char* textureName) const {
+  if (count_ == 0 || textureName == nullptr) return nullptr;
+  return Find(LowerCaseName(textureName).c_str());
+}
+
+void TextureHeaderManager::GrowFor(int64_t entries) {
+  if (int64_t{16} * bucketCount_ >= entries) return;
+  int64_t b = int64_t{bucketCount_} + 1;
+  while (32 * b - 16 < entries) b *= 2;
+  Rehash(static_cast<int32_t>(std::min<int64_t>(2 * b - 1, INT32_MAX)));
+}
+
+int32_t TextureHeaderManager::Insert(const TextureHeader& entry) {
+  if (bucketCount_ <= 0) return -1;
+  if (TextureHeader* const present = FindMutable(entry.name.CStr())) {
+    *present = entry;
+    return static_cast<int32_t>(Hash(entry.name.CStr()) % static_cast<uint32_t>(bucketCount_));
+  }
+  GrowFor(int64_t{count_} + 1);
+  if (buckets_.empty()) buckets_.resize(static_cast<size_t>(bucketCount_));
+  const int32_t bucket =
+      static_cast<int32_t>(Hash(entry.name.CStr()) % static_cast<uint32_t>(bucketCount_));
+  buckets_[static_cast<size_t>(bucket)].push_back(entry);
+  ++count_;
+  return bucket;
+}
+
+void TextureHeaderManager::Rehash(int32_t count) {
+  if (buckets_.empty() || count <= 0) {
+    bucketCount_ = count;
+    return;
+  }
+  std::vector<std::vector<TextureHeader>> rehashed(static_cast<size_t>(count));
+  for (std::vector<TextureHeader>& bucket : buckets_) {
+    for (TextureHeader& entry : bucket) {
+      rehashed[Hash(entry.name.CStr()) % static_cast<uint32_t>(count)].push_back(std::move(entry));
+    }
+  }
+  buckets_ = std::move(rehashed);
+  bucketCount_ = count;
+}
+
+bool TextureHeaderManager::Remove(const char* name) {
+  if (buckets_.empty() || bucketCount_ <= 0 || name == nullptr) return false;
+  std::vector<TextureHeader>& bucket = buckets_[Hash(name) % static_cast<uint32_t>(bucketCount_)];
+  const auto found = std::find_if(bucket.begin(), bucket.end(), [name](const TextureHeader& entry) {
+    return std::strcmp(entry.name.CStr(), name) == 0;
+  });
+  if (found == bucket.end()) return false;
+  bucket.erase(found);
+  if (--count_ == 0) Clear(true);
+  return true;
+}
+
+void TextureHeaderManager::Clear(bool resetCount) {
+  buckets_.clear();
+  buckets_.shrink_to_fit();
+  count_ = 0;
+  if (resetCount) bucketCount_ = kInitialBuckets;
+}
+
+void TextureHeaderManager::Add(SerializeBinStream& stream, bool mustBeInBank, const char* prefix) {
+  if (stream.IsSaving()) return Write(stream);
+  uint32_t magic = 0;
+  stream.Transfer(magic);
+  if (magic != kMagic) {
+    stream.SetError(LSUnsupportedFormat);
+    return;
+  }
+  int32_t version = kFileVersion;
+  stream.Transfer(version);
+  int32_t count = 0;
+  stream.Transfer(count);
+  if (stream.GetError() != LSOK || count < 0 || !stream.CountFits(count, kMinEntryBytes)) {
+    stream.SetError(LSStructure);
+    return;
+  }
+  GrowFor(int64_t{count_} + count);
+  const std::string lowerPrefix = LowerCaseName(prefix);
+  for (int32_t i = 0; i < count; ++i) {
+    TextureHeader entry;
+    entry.mustBeInBank = mustBeInBank ? 1 : 0;
+    TransferEntry(stream, entry);
+    if (stream.GetError() != LSOK) return;
+    const std::string name = entry.name.CStr();
+    if (!lowerPrefix.empty() && !StartsWithIgnoringCase(name, lowerPrefix)) {
+      entry.name = RString((lowerPrefix + name).c_str());
+      entry.usageClass = UsageClassFromFileName(entry.name.CStr());
+    }
+    const TextureHeader* const present = Find(entry.name.CStr());
+    if (present == nullptr) {
+      Insert(entry);
+    } else if (!SameLevels(*present, entry)) {
+      LstF(
+          "Texture header \"%s\" already in the manager and new header is different! Removing "
+          "header from the "
+          "manager.",
+          entry.name.CStr());
+      Remove(entry.name.CStr());
+    }
+  }
+}
+
+void TextureHeaderManager::Write(SerializeBinStream& stream) const {
+  uint32_t magic = kMagic;
+  int32_t version = kFileVersion;
+  int32_t count = count_;
+  stream.Transfer(magic);
+  stream.Transfer(version);
+  stream.Transfer(count);
+  ForEach([&stream](const TextureHeader& entry) {
+    TextureHeader copy = entry;
+    TransferEntry(stream, copy);
+  });
+}
+
+bool TextureHeaderManager::Load(const char* fileName, bool merge, bool mustBeInBank,
+                                const char* prefix) {
+  if (!IsContainedDataName(fileName) || !FileExists(fileName)) {
+    LstF("Failed to load TextureHeaderManager from file \"%s\" - failed to open the file.",
+         fileName);
+    return false;
+  }
+  QIFStreamB in;
+  in.AutoOpen(fileName);
+  in.PreRead(in.GetDataSize());
+  if (!merge) Clear(true);
+  SerializeBinStream stream(in);
+  Add(stream, mustBeInBank, prefix);
+  if (in.IsFail() || stream.GetError() != LSOK) {
+    LstF("Failed to load TextureHeaderManager from file \"%s\" - invalid file structure.",
+         fileName);
+    return false;
+  }
+  return true;
+}
+
+bool TextureHeaderManager::Save(const char* path) const {
+  QOFStream out(path);
+  SerializeBinStream stream(out);
+  Write(stream);
+  out.Close();
+  return !out.IsFail() && stream.GetError() == LSOK;
+}
+
+bool TextureHeaderManager::CheckFiles() {
+  bool noneChanged = true;
+  for (std::vector<TextureHeader>& bucket : buckets_) {
+    for (TextureHeader& entry : bucket) {
+      if (entry.mustBeInBank != 0 && !FindFileInBanks(entry.name.CStr())) {
+        entry.valid = 0;
+      } else if (GetFileSizeInBanks(entry.name.CStr()) != static_cast<uint32_t>(entry.fileSize)) {
+        entry.valid = 0;
+        noneChanged = false;
+      }
+    }
+  }
+  return noneChanged;
+}

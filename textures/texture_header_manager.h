@@ -1,0 +1,92 @@
+#pragma once
+// The program-wide cache of PAA/PAC texture headers. Banks carry
+// "texHeaders.bin" files with the header state of their textures; loaded at
+// start-up, they let a texture source answer its size, format and colours
+// without opening its file. Entries are keyed by the exact name, hashed
+// into buckets that grow with the entry count; an entry whose file changed
+// since is marked invalid and its texture reads its own file.
+
+#include <cstdint>
+#include <vector>
+
+#include "core/strings/rstring.h"
+#include "textures/pac_level.h"
+
+class SerializeBinStream;
+class TextureSourcePacBase;
+
+struct TextureHeader {
+  PacPalette palette;
+  int32_t mipCount = 0;
+  int32_t format = 0;
+  uint8_t initialized = 0;
+  uint8_t isPaa = 0;
+  RString name;
+  int32_t usageClass = 0;
+  std::vector<PacLevelMem> levels;
+  // Used only while the file is found in a bank.
+  int32_t mustBeInBank = 0;
+  int32_t fileSize = 0;
+  int32_t valid = 1;
+};
+
+class TextureHeaderManager {
+ public:
+  static constexpr int32_t kInitialBuckets = 15;
+  static constexpr uint32_t kMagic = 0x54484430;  // "0DHT"
+
+  // Reads one headers file through the banks; false (reported) when it
+  // cannot be opened or is damaged. Without merge the manager is emptied
+  // first. A non-empty prefix is put before names that lack it.
+  bool Load(const char* fileName, bool merge, bool mustBeInBank, const char* prefix);
+  // Writes every entry in the file's layout.
+  bool Save(const char* path) const;
+  // The one routine of the file's layout: loading merges the entries read,
+  // saving writes every entry.
+  void Add(SerializeBinStream& stream, bool mustBeInBank, const char* prefix);
+  void Write(SerializeBinStream& stream) const;
+
+  // The entry a scanned source gives, its levels and the file's size.
+  static TextureHeader HeaderOf(const TextureSourcePacBase& source, const PacLevelMem* levels,
+                                int32_t fileSize);
+
+  // The entry of exactly that name, null when there is none.
+  const TextureHeader* Find(const char* name) const;
+  // Find of the lower-cased name.
+  const TextureHeader* FindTexture(const char* textureName) const;
+  // Adds a copy, or overwrites the entry of the same name; the bucket, -1
+  // when there are no buckets.
+  int32_t Insert(const TextureHeader& entry);
+  bool Remove(const char* name);
+  void Clear(bool resetCount);
+  void Rehash(int32_t count);
+  // Every entry, bucket by bucket.
+  template <class Fn>
+  void ForEach(Fn fn) const {
+    for (const std::vector<TextureHeader>& bucket : buckets_) {
+      for (const TextureHeader& entry : bucket) fn(entry);
+    }
+  }
+  // Marks entries whose file left the banks or changed size invalid; false
+  // when any changed size.
+  bool CheckFiles();
+
+  int32_t BucketCount() const { return bucketCount_; }
+  int32_t Count() const { return count_; }
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled) { enabled_ = enabled; }
+
+ private:
+  // Grows the buckets so that `entries` fit, by the growth rule.
+  void GrowFor(int64_t entries);
+  static uint32_t Hash(const char* name);
+  TextureHeader* FindMutable(const char* name);
+
+  std::vector<std::vector<TextureHeader>> buckets_;  // empty until the first insertion
+  int32_t bucketCount_ = kInitialBuckets;
+  int32_t count_ = 0;
+  bool enabled_ = true;
+};
+
+// The one manager of the program.
+TextureHeaderManager& TextureHeaders();

@@ -850,4 +850,18 @@ void Material::BindKindSampler(IMaterialSystem& system, int32_t context, uint32_
   if (renderer->SamplerFilter(context, slot) != key) renderer->SetSamplerFilter(context, slot, key);
 }
 
+bool FindMaterialParam(const Material& material, const char* name, int32_t& index, int32_t& type) {
+  const MaterialClass* const materialClass = material.GetClass();
+  if (materialClass == nullptr || name == nullptr) return false;
+  const int32_t found = materialClass->FindParameterIndex(name);
+  if (found < 0) return false;
+  const int32_t rowType = materialClass->Parameter(static_cast<uint32_t>(found))->Type();
+  if (rowType != kTypeFloat && rowType != kTypeVector4 && rowType != kTypeColor &&
+      rowType != kTypeInt)
+    return false;
+  index = found;
+  type = rowType;
+  return true;
+}
+
 }  // namespace zrn

@@ -252,4 +252,10 @@ class Material : public MaterialHandle {
   Material* parent_ = nullptr;
 };
 
+// The index and type of the named row of the material's class, for the
+// types scripts and the world set by name: float (1), vector (4), colour
+// (7) and int (8). False for a material without class, a row of another
+// type or a name the class lacks.
+bool FindMaterialParam(const Material& material, const char* name, int32_t& index, int32_t& type);
+
 }  // namespace zrn

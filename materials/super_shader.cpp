@@ -1,12 +1,12 @@
 #include "materials/super_shader.h"
 
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 
 #include "materials/material_renderer.h"
 #include "materials/material_system.h"
+#include "src/system/local_string.h"
 
 namespace zrn {
 namespace {
@@ -49,8 +49,10 @@ int32_t ShaderTextHash(const char* text) {
 }
 
 ISuperShader::ISuperShader(MaterialRenderer* renderer, const char* name, int32_t kind)
-    : renderer_(renderer), name_(name != nullptr ? name : ""), kind_(kind) {
-  for (char& c : name_) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    : renderer_(renderer), kind_(kind) {
+  LocalString lowered(name);
+  lowered.ToLower();
+  name_ = lowered.Chars();
 }
 
 ISuperShader::~ISuperShader() {

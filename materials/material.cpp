@@ -94,10 +94,13 @@ MaterialValueTable::~MaterialValueTable() {
   Clear();
 }
 
+// The slot array keeps its size and place: clones sharing the table read
+// its slots directly.
 void MaterialValueTable::Clear() {
-  for (MaterialValue* value : slots)
+  for (MaterialValue*& value : slots) {
     if (value != nullptr) value->DropTextures();
-  slots.clear();
+    value = nullptr;
+  }
   loose.clear();
   block.reset();
   blockCount = 0;
@@ -122,7 +125,15 @@ Material::Material(IMaterialSystem* system, ResourceName name)
     : MaterialHandle(name.Name() != nullptr ? name.Name() : "", 0),
       system_(system),
       values_(EmptyTable()),
-      name_(std::move(name)) {}
+      name_(std::move(name)) {
+  SetTable(values_);
+}
+
+void Material::SetTable(std::shared_ptr<MaterialValueTable> table) {
+  values_ = std::move(table);
+  slotData_ = values_->slots.data();
+  slotCount_ = static_cast<uint32_t>(values_->slots.size());
+}
 
 Material::~Material() {
   std::unique_lock<std::recursive_mutex> hold;
@@ -187,15 +198,16 @@ bool Material::SetClass(MaterialClass* materialClass) {
 
 void Material::ClearValues() {
   if (values_ != EmptyTable() && parent_ == nullptr) values_->Clear();
-  values_ = EmptyTable();
+  SetTable(EmptyTable());
   packedSize_ = 0;
   flags_ &= ~kMatPrepared;
 }
 
 void Material::AllocValues(uint32_t count) {
   ClearValues();
-  values_ = std::make_shared<MaterialValueTable>();
-  values_->slots.assign(count, nullptr);
+  auto table = std::make_shared<MaterialValueTable>();
+  table->slots.assign(count, nullptr);
+  SetTable(std::move(table));
 }
 
 void Material::FreeValue(uint32_t index) {
@@ -228,13 +240,8 @@ MaterialValue& Material::Record(uint32_t index, int32_t type) {
   return *slot;
 }
 
-void Material::SetParamFloat(uint32_t index, float value) {
+void Material::AddParamFloat(uint32_t index, float value) {
   if (index >= ParamCount()) return;
-  if (MaterialValue* const stored = values_->slots[index]; stored != nullptr) {
-    if (SameFloat(stored->numbers[0], value)) return;
-    stored->numbers[0] = value;
-    return;
-  }
   Record(index, kTypeFloat).numbers[0] = value;
 }
 
@@ -684,7 +691,7 @@ void Material::CopySettingsTo(Material& target) const {
   target.sortBias_ = sortBias_;
   target.sortGroup_ = sortGroup_;
   target.passMask_ = passMask_;
-  target.values_ = values_;
+  target.SetTable(values_);
   target.packedSize_ = packedSize_;
 }
 
@@ -818,7 +825,7 @@ void Material::Prepare() {
   master.packedSize_ = size;
   master.flags_ |= kMatPrepared;
   for (Material* clone = master.nextClone_; clone != nullptr; clone = clone->nextClone_) {
-    clone->values_ = master.values_;
+    clone->SetTable(master.values_);
     clone->packedSize_ = size;
     clone->flags_ |= kMatPrepared;
   }

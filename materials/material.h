@@ -165,7 +165,18 @@ class Material : public MaterialHandle {
 
   // ---- class and values ----
   bool SetClass(MaterialClass* materialClass);
-  void SetParamFloat(uint32_t index, float value);
+  // Inline: repeated setting of an unchanged value (tree wind, character
+  // parameters every frame) stays a compare.
+  void SetParamFloat(uint32_t index, float value) {
+    if (index < slotCount_ && slotData_[index] != nullptr) {
+      float& stored = slotData_[index]->numbers[0];
+      // Equal, or either is NaN: no write.
+      if (stored == value || stored != stored || value != value) return;
+      stored = value;
+      return;
+    }
+    AddParamFloat(index, value);
+  }
   void SetParamInt(uint32_t index, int32_t value);
   void SetParamBool(uint32_t index, uint8_t value);
   void SetParamPointer(uint32_t index, const void* value);
@@ -226,6 +237,9 @@ class Material : public MaterialHandle {
 
  private:
   MaterialValue& Record(uint32_t index, int32_t type);
+  void AddParamFloat(uint32_t index, float value);
+  // Installs the value table; the slot array of a table never moves.
+  void SetTable(std::shared_ptr<MaterialValueTable> table);
   const MaterialValue* ReadRecord(uint32_t index) const { return Value(index); }
   // Where a bound value is read; null: the constant.
   const void* SourceStorage(const MaterialValue& value) const;
@@ -236,6 +250,8 @@ class Material : public MaterialHandle {
   IMaterialSystem* system_;
   MaterialClass* class_ = nullptr;
   std::shared_ptr<MaterialValueTable> values_;
+  MaterialValue* const* slotData_ = nullptr;
+  uint32_t slotCount_ = 0;
   uint32_t packedSize_ = 0;
   uint16_t passMask_ = 0xFFFF;
   uint32_t flags_ = 0x70000;

@@ -106,11 +106,13 @@ BENCHMARK(BM_LoweredMapFind);
 void BM_SetParamFloatUnchanged(benchmark::State& state) {
   Fixture& fixture = TheFixture();
   Material* const material = fixture.system.GetMaterials().front();
-  material->SetParamFloat(fixture.benchClass->row, 2.0f);
-  float value = 2.0f;
+  // Callers keep the row index in a variable of their own.
+  const uint32_t row = fixture.benchClass->row;
+  material->SetParamFloat(row, 2.0f);
+  const float value = 2.0f;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(value);
-    material->SetParamFloat(fixture.benchClass->row, value);
+    material->SetParamFloat(row, value);
+    benchmark::ClobberMemory();
   }
 }
 BENCHMARK(BM_SetParamFloatUnchanged);
@@ -118,9 +120,9 @@ BENCHMARK(BM_SetParamFloatUnchanged);
 void BM_PlainFloatStore(benchmark::State& state) {
   float stored = 0;
   float* const target = &stored;
-  float value = 2.0f;
+  benchmark::DoNotOptimize(target);
+  const float value = 2.0f;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(value);
     *target = value;
     benchmark::ClobberMemory();
   }

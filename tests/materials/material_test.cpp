@@ -267,18 +267,24 @@ TEST(MaterialThreads, MaterialsMadeAndReleasedFromTwoThreads) {
   IMaterialSystem system(nullptr, nullptr, false);
   system.RegisterClass(std::make_unique<PlainClass>(system));
   MaterialClass* const plain = system.FindClass("MatPlain");
+  for (int i = 0; i < 20; ++i) {
+    const std::string name = "m/shared" + std::to_string(i) + ".emat";
+    system.GetOrCreateMaterial(ResourceName::FromName(name.c_str()))->SetClass(plain);
+  }
   const auto work = [&](int thread) {
     for (int i = 0; i < 200; ++i) {
-      const std::string name = "m/" + std::to_string(i % 20) + ".emat";
-      Material* const material = system.GetOrCreateMaterial(ResourceName::FromName(name.c_str()));
+      // A shared material found with a reference, and a clone of it.
+      const std::string shared = "m/SHARED" + std::to_string(i % 20) + ".emat";
+      Material* const found = system.GetOrCreateMaterial(ResourceName::FromName(shared.c_str()));
       Material* const clone =
-          system.GetMaterialClone(name.c_str(), static_cast<uint32_t>(thread + 1));
-      if (clone != nullptr) clone->Release();
-      if (material->GetClass() == nullptr) {
-        const std::lock_guard<std::recursive_mutex> hold(system.Lock());
-        if (material->GetClass() == nullptr) material->SetClass(plain);
-      }
-      if (material->RefCount() > 1) material->Release();
+          system.GetMaterialClone(shared.c_str(), static_cast<uint32_t>(thread + 1));
+      ASSERT_NE(clone, nullptr);
+      clone->Release();
+      found->Release();
+      // A private material made and destroyed.
+      const std::string own = "m/own" + std::to_string(thread) + "_" + std::to_string(i) + ".emat";
+      Material* const made = system.GetOrCreateMaterial(ResourceName::FromName(own.c_str()));
+      made->Release();
     }
   };
   std::thread first(work, 0);
@@ -286,6 +292,7 @@ TEST(MaterialThreads, MaterialsMadeAndReleasedFromTwoThreads) {
   first.join();
   second.join();
   EXPECT_EQ(system.GetMaterials().size(), 20u);
+  EXPECT_EQ(system.GetMaterials().front()->RefCount(), 1);
 }
 
 }  // namespace

@@ -1,8 +1,5 @@
 #include "materials/mat_widget_common.h"
 
-#include <memory>
-#include <new>
-
 namespace zrn {
 namespace {
 
@@ -16,10 +13,6 @@ constexpr MaterialShader kShaders[] = {
     {"ps_font", ShaderStage::kPixel, {"CLIP", "SHADOW", "BACKGROUND"}, "SRGBRT"},
 };
 
-std::unique_ptr<MaterialClass> MakeWidgetCommon() {
-  return std::unique_ptr<MaterialClass>(new (std::nothrow) MatWidgetCommon());
-}
-
 }  // namespace
 
 std::span<const MaterialShader> MatWidgetCommon::Shaders() {
@@ -31,10 +24,6 @@ void MatWidgetCommon::CreateShaders(MaterialShaderMaker& maker) const {
     maker.Make(shader);
     maker.Load(shader);
   }
-}
-
-void InstallWidgetMaterialClass() {
-  SetMaterialClassMaker("MatWidgetCommon", &MakeWidgetCommon);
 }
 
 }  // namespace zrn

@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "src/system/material_classes.h"
+#include "materials/material_class.h"
 
 namespace zrn {
 
@@ -35,18 +35,20 @@ class MatWidgetCommon final : public MaterialClass {
  public:
   static constexpr std::string_view kName = "__WidgetCommon__";
 
-  MatWidgetCommon() : MaterialClass(kName, "Widget material") {}
+  explicit MatWidgetCommon(IMaterialSystem& owner) : MaterialClass(owner) {}
 
   using MaterialClass::IsKindOf;
-  bool IsKindOf(std::string_view className) const override { return className == kName; }
+  void GetClassName(const char*& name) const override { name = kName.data(); }
+  void GetDescription(const char*& text) const override { text = "Widget material"; }
+  bool IsKindOf(const char* className) const override {
+    return className != nullptr && className == kName;
+  }
 
   // The shaders in the order they are made: the "SRGBRT" variants draw
   // into sRGB targets.
   static std::span<const MaterialShader> Shaders();
+  using MaterialClass::CreateShaders;
   void CreateShaders(MaterialShaderMaker& maker) const;
 };
-
-// Makes the class of the engine's row "MatWidgetCommon" from now on.
-void InstallWidgetMaterialClass();
 
 }  // namespace zrn

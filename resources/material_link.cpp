@@ -10,22 +10,23 @@ namespace material_link {
 // process's life, as the material system keeps the materials it made.
 class NoMaterials final : public MaterialLink {
  public:
-  CountedRef<Material> FindMaterial(std::string_view, uint32_t) const override { return {}; }
-  CountedRef<Material> PlaceholderMaterial(std::string_view name, uint32_t, bool& made) const override {
+  CountedRef<MaterialHandle> FindMaterial(std::string_view, uint32_t) const override { return {}; }
+  CountedRef<MaterialHandle> PlaceholderMaterial(std::string_view name, uint32_t,
+                                                 bool& made) const override {
     const std::lock_guard<std::mutex> hold(lock_);
     auto found = placeholders_.find(name);
     made = found == placeholders_.end();
     if (made)
       found = placeholders_
-                  .emplace(std::string(name),
-                           CountedRef<Material>::Adopt(new Material(std::string(name), kMaterialMissing)))
+                  .emplace(std::string(name), CountedRef<MaterialHandle>::Adopt(new MaterialHandle(
+                                                  std::string(name), kMaterialMissing)))
                   .first;
     return found->second;
   }
 
  private:
   mutable std::mutex lock_;
-  mutable std::map<std::string, CountedRef<Material>, std::less<>> placeholders_;
+  mutable std::map<std::string, CountedRef<MaterialHandle>, std::less<>> placeholders_;
 };
 
 const NoMaterials& TheNoMaterials() {
@@ -38,13 +39,15 @@ std::atomic<uint64_t> gUnloggedMisses{0};
 
 }  // namespace material_link
 
-int32_t Material::Release() const {
+int32_t MaterialHandle::Release() const {
   const int32_t left = count_.fetch_sub(1, std::memory_order_acq_rel) - 1;
   if (left == 0) delete this;
   return left;
 }
 
-bool Material::FindParameter(std::string_view, float&) const { return false; }
+bool MaterialHandle::FindParameter(std::string_view, float&) const {
+  return false;
+}
 
 const MaterialLink& NoMaterialLink() {
   return material_link::TheNoMaterials();

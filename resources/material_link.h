@@ -18,21 +18,25 @@ namespace zrn {
 // Made for a name no material system knows.
 inline constexpr uint32_t kMaterialMissing = 0x20000000;
 
-// A material as meshes and particle effects read it.
-class Material {
+// The counted base of every material: what meshes and particle effects
+// read of it.
+class MaterialHandle {
  public:
-  Material(std::string name, uint32_t flags) : name_(std::move(name)), flags_(flags) {}
-  Material(const Material&) = delete;
-  Material& operator=(const Material&) = delete;
+  MaterialHandle(std::string name, uint32_t flags) : name_(std::move(name)), flags_(flags) {}
+  MaterialHandle(const MaterialHandle&) = delete;
+  MaterialHandle& operator=(const MaterialHandle&) = delete;
 
   void AddRef() const { count_.fetch_add(1, std::memory_order_relaxed); }
   int32_t Release() const;
+  int32_t RefCount() const { return count_.load(std::memory_order_acquire); }
 
   // Uses by visible components: the first use would load the textures, the
   // last one let them go.
-  void AcquireUse() { uses_.fetch_add(1, std::memory_order_acq_rel); }
-  void ReleaseUse() { uses_.fetch_sub(1, std::memory_order_acq_rel); }
-  int32_t UseCount() const { return uses_.load(std::memory_order_acquire); }
+  // The material system's materials count on the master of a clone and
+  // load and drop their textures here. Answer the uses now counted.
+  virtual int32_t AcquireUse() { return uses_.fetch_add(1, std::memory_order_acq_rel) + 1; }
+  virtual int32_t ReleaseUse() { return uses_.fetch_sub(1, std::memory_order_acq_rel) - 1; }
+  virtual int32_t UseCount() const { return uses_.load(std::memory_order_acquire); }
 
   const std::string& Name() const { return name_; }
   uint32_t Flags() const { return flags_; }
@@ -45,7 +49,7 @@ class Material {
   virtual bool FindParameter(std::string_view name, float& value) const;
 
  protected:
-  virtual ~Material() = default;
+  virtual ~MaterialHandle() = default;
   void SetExtraFlags(uint16_t flags) { extraFlags_ = flags; }
   void SetSortValue(int32_t value) { sortValue_ = value; }
 
@@ -63,11 +67,13 @@ class MaterialLink {
   virtual ~MaterialLink() = default;
   // The material of the name for the creation flags, with one reference
   // for the caller; null when there is none. May run on the loader thread.
-  virtual CountedRef<Material> FindMaterial(std::string_view name, uint32_t requestFlags) const = 0;
+  virtual CountedRef<MaterialHandle> FindMaterial(std::string_view name,
+                                                  uint32_t requestFlags) const = 0;
   // The placeholder registered under the name, made on the first ask (then
   // made is set); one reference for the caller.
-  virtual CountedRef<Material> PlaceholderMaterial(std::string_view name, uint32_t requestFlags,
-                                                   bool& made) const = 0;
+  virtual CountedRef<MaterialHandle> PlaceholderMaterial(std::string_view name,
+                                                         uint32_t requestFlags,
+                                                         bool& made) const = 0;
 };
 
 // The link that finds nothing: each name gets its placeholder.

@@ -23,23 +23,25 @@ bool MaterialFileExists(const std::string& file) {
 // Meshes ask once per component they load, on the loader thread too.
 class FileMaterials final : public MaterialLink {
  public:
-  CountedRef<Material> FindMaterial(std::string_view name, uint32_t requestFlags) const override {
+  CountedRef<MaterialHandle> FindMaterial(std::string_view name,
+                                          uint32_t requestFlags) const override {
     const std::string file = MaterialFileName(name);
     const std::lock_guard<std::mutex> hold(lock_);
     const auto key = std::make_pair(file, requestFlags);
     if (const auto found = materials_.find(key); found != materials_.end()) return found->second;
     if (!MaterialFileExists(file)) return {};
-    return materials_.emplace(key, CountedRef<Material>::Adopt(new Material(file, requestFlags)))
+    return materials_
+        .emplace(key, CountedRef<MaterialHandle>::Adopt(new MaterialHandle(file, requestFlags)))
         .first->second;
   }
-  CountedRef<Material> PlaceholderMaterial(std::string_view name, uint32_t requestFlags,
-                                           bool& made) const override {
+  CountedRef<MaterialHandle> PlaceholderMaterial(std::string_view name, uint32_t requestFlags,
+                                                 bool& made) const override {
     return NoMaterialLink().PlaceholderMaterial(name, requestFlags, made);
   }
 
  private:
   mutable std::mutex lock_;
-  mutable std::map<std::pair<std::string, uint32_t>, CountedRef<Material>> materials_;
+  mutable std::map<std::pair<std::string, uint32_t>, CountedRef<MaterialHandle>> materials_;
 };
 
 // A particle material of one frame: a server has no texture to tile.

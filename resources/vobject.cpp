@@ -81,7 +81,7 @@ int32_t VObjectComponentData::Release() {
 
 VObjectComponentData::~VObjectComponentData() {
   if (uses_ > 0)
-    for (const CountedRef<Material>& material : materials_) material->ReleaseUse();
+    for (const CountedRef<MaterialHandle>& material : materials_) material->ReleaseUse();
   if (owner_ != nullptr && index_ >= 0 && static_cast<size_t>(index_) < owner_->componentData_.size() &&
       owner_->componentData_[static_cast<size_t>(index_)] == this)
     owner_->componentData_[static_cast<size_t>(index_)] = nullptr;
@@ -94,7 +94,7 @@ bool VObjectComponentData::ResolveMaterials(const char* objectName) {
   for (size_t i = 0; i < assignments_.Count(); ++i) {
     const MaterialAssignment& entry = assignments_[i];
     const char* const name = entry.name.Name() != nullptr ? entry.name.Name() : "";
-    CountedRef<Material> material = link.FindMaterial(name, entry.requestFlags);
+    CountedRef<MaterialHandle> material = link.FindMaterial(name, entry.requestFlags);
     if (!material) {
       bool made = false;
       material = link.PlaceholderMaterial(name, entry.requestFlags, made);
@@ -111,7 +111,7 @@ bool VObjectComponentData::ResolveMaterials(const char* objectName) {
 
 int32_t VObjectComponentData::BeginUse() {
   if (uses_ == 0)
-    for (const CountedRef<Material>& material : materials_)
+    for (const CountedRef<MaterialHandle>& material : materials_)
       if (material) material->AcquireUse();
   return ++uses_;
 }
@@ -119,7 +119,7 @@ int32_t VObjectComponentData::BeginUse() {
 int32_t VObjectComponentData::EndUse() {
   if (uses_ == 0) return 0;
   if (--uses_ == 0)
-    for (const CountedRef<Material>& material : materials_)
+    for (const CountedRef<MaterialHandle>& material : materials_)
       if (material) material->ReleaseUse();
   return uses_;
 }
@@ -220,7 +220,7 @@ uint32_t VObject::MaterialCount() const {
   return first != nullptr ? static_cast<uint32_t>(first->Materials().size()) : 0;
 }
 
-const Material* VObject::GetComponentMaterial(uint32_t data, uint32_t index) const {
+const MaterialHandle* VObject::GetComponentMaterial(uint32_t data, uint32_t index) const {
   const VObjectComponentData* const entry = ComponentData(data);
   if (entry == nullptr || index >= entry->Materials().size()) return nullptr;
   return entry->Materials()[index].Get();
@@ -308,10 +308,10 @@ void VObjectComponent::UpdateRenderFlags() {
   static constexpr RenderBit kFromExtraFlags[] = {{0x40, 0x400000}, {0x10, 0x800000}};
   flags_ &= ~kMaterialRenderBits;
   if (!object_ || data_ == nullptr) return;
-  const std::span<const CountedRef<Material>> materials = data_->Materials();
+  const std::span<const CountedRef<MaterialHandle>> materials = data_->Materials();
   const size_t count = std::min<size_t>(object_->MaterialCount(), materials.size());
   for (size_t i = 0; i < count; ++i) {
-    const Material* const material = materials[i].Get();
+    const MaterialHandle* const material = materials[i].Get();
     if (material == nullptr) continue;
     for (const RenderBit& bit : kFromFlags)
       if ((material->Flags() & bit.material) != 0) flags_ |= bit.render;

@@ -80,7 +80,7 @@ class VObjectComponentData {
   // placeholder of the name ("Object %s cannot find material %s" the first
   // time a name is missed). True.
   bool ResolveMaterials(const char* objectName);
-  std::span<const CountedRef<Material>> Materials() const { return materials_; }
+  std::span<const CountedRef<MaterialHandle>> Materials() const { return materials_; }
 
   // The first use starts a use of every material, the last one ends them.
   // The new use count.
@@ -97,7 +97,7 @@ class VObjectComponentData {
 
   int32_t count_ = 1;
   MaterialAssignList assignments_;
-  std::vector<CountedRef<Material>> materials_;
+  std::vector<CountedRef<MaterialHandle>> materials_;
   VObject* owner_ = nullptr;
   int32_t index_ = -1;
   int32_t uses_ = 0;
@@ -143,8 +143,8 @@ class VObject : public ResourceObject, public VisualResource {
   const MaterialAssignList* GetDefaultAssignments() const;
   // The materials of entry 0, and material j of entry i; null outside.
   uint32_t MaterialCount() const;
-  const Material* GetMaterial(uint32_t index) const { return GetComponentMaterial(0, index); }
-  const Material* GetComponentMaterial(uint32_t data, uint32_t index) const;
+  const MaterialHandle* GetMaterial(uint32_t index) const { return GetComponentMaterial(0, index); }
+  const MaterialHandle* GetComponentMaterial(uint32_t data, uint32_t index) const;
 
   // A new component of this object for the entity; the base ignores the
   // options text.

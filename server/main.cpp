@@ -178,7 +178,7 @@
 #include "landscape/network_explosion_world.h"
 #include "landscape/road_net.h"
 #include "landscape/terrain_synthesizer.h"
-#include "materials/mat_widget_common.h"
+#include "materials/material_start_up.h"
 #include "missions/global_alive_implementation.h"
 #include "missions/map_grid.h"
 #include "missions/menu_data.h"
@@ -1523,10 +1523,12 @@ int main(int argc, char** argv) {
   zrn::InstallAnimationResourceLoaders(&zrn::MakeAnimationResourceLoader,
                                        &zrn::MakeCompiledAnimationResourceLoader);
   zrn::InstallAnimationLink(&zrn::AnimationLayerLink());
-  // The widget toolkit's module with its classes for scripts, and the widget
-  // material's class; nothing is drawn.
+  // The widget toolkit's module with its classes for scripts; nothing is
+  // drawn.
   zrn::InstallWidgetManager();
-  zrn::InstallWidgetMaterialClass();
+  // The material system, made right after the resource manager, with the
+  // material classes that exist; no renderer on the server.
+  zrn::InstallMaterialSystem();
   // Authored graphs write their sub-files only below the profile folder.
   zrn::SetAnimGraphWriteRoot([] { return std::filesystem::path(UserProfilePath()).parent_path().string(); });
   // The meshes ("xob") the resource manager loads.

@@ -1,7 +1,7 @@
 #include "world/post_process_slot.h"
 
 #include "core/diagnostics.h"
-#include "src/base_world/material.h"
+#include "materials/material.h"
 #include "world/turret_post_effects.h"
 
 void PostProcessSlot::SelectVariant(bool scopedView) {
@@ -38,18 +38,22 @@ namespace {
 
 void SetParameter(zrn::Material& material, const PostEffectParameter& parameter) {
   int32_t index = 0;
-  zrn::MaterialParamKind kind = zrn::MaterialParamKind::kFloat;
-  if (!material.FindParam(parameter.name.c_str(), index, kind)) return;
-  switch (kind) {
-    case zrn::MaterialParamKind::kFloat:
-      material.SetParamFloat(index, parameter.values[0]);
+  int32_t type = 0;
+  if (!zrn::FindMaterialParam(material, parameter.name.c_str(), index, type)) return;
+  const auto row = static_cast<uint32_t>(index);
+  const auto& v = parameter.values;
+  switch (type) {
+    case zrn::kTypeFloat:
+      material.SetParamFloat(row, v[0]);
       break;
-    case zrn::MaterialParamKind::kFloat4:
-    case zrn::MaterialParamKind::kColor:
-      material.SetParamVector(index, parameter.values.data());
+    case zrn::kTypeVector4:
+    case zrn::kTypeColor:
+      material.SetParamVector(row, {v[0], v[1], v[2], v[3]});
       break;
-    case zrn::MaterialParamKind::kInt:
-      material.SetParamInt(index, static_cast<int32_t>(parameter.values[0]));
+    case zrn::kTypeInt:
+      material.SetParamInt(row, static_cast<int32_t>(v[0]));
+      break;
+    default:
       break;
   }
 }

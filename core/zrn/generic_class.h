@@ -102,22 +102,32 @@ class BaseVariableDef {
   std::shared_ptr<const BaseItem> source_;
 };
 
-// A material parameter: a definition with its place in the material's
-// parameter block.
+// A material parameter: a definition with its editor hint and, on texture
+// rows, the texture kind (bits 0-30) and the sRGB marker (bit 31).
 class MaterialVarDef : public BaseVariableDef {
  public:
-  MaterialVarDef(int32_t type, std::string_view name, uint8_t precision, const char* defaultText,
-                 std::string_view editor, const char* range, const char* description,
-                 const std::vector<std::pair<std::string, int32_t>>& choices, uint64_t flags,
-                 uint32_t bindingIndex)
-      : BaseVariableDef(type, name, precision, defaultText, editor, range, description, choices,
-                        flags),
-        bindingIndex_(bindingIndex) {}
+  static constexpr uint32_t kTextureMarker = 0x80000000u;
 
-  uint32_t BindingIndex() const { return bindingIndex_; }
+  MaterialVarDef(int32_t type, uint32_t textureKind, std::string_view name, uint8_t hint,
+                 const char* defaultText, std::string_view widget, const char* range,
+                 const char* tooltip,
+                 const std::vector<std::pair<std::string, int32_t>>& choices = {})
+      : BaseVariableDef(type, name, 0, defaultText, widget, range, tooltip, choices, 0),
+        hint_(hint),
+        textureKind_(textureKind) {}
+  MaterialVarDef(int32_t type, uint32_t textureKind, std::string_view name, uint8_t hint,
+                 const char* defaultText, std::string_view widget, const char* range,
+                 const char* tooltip, const PropertyChoice* choices)
+      : BaseVariableDef(type, name, 0, defaultText, widget, range, tooltip, choices, 0),
+        hint_(hint),
+        textureKind_(textureKind) {}
+
+  uint8_t Hint() const { return hint_; }
+  uint32_t TextureKind() const { return textureKind_; }
 
  private:
-  uint32_t bindingIndex_;
+  uint8_t hint_;
+  uint32_t textureKind_;
 };
 
 // The categories of a class. The current category is one setting for the

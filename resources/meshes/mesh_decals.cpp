@@ -50,8 +50,9 @@ Decal* MeshObject::CreateDecal(DecalProjector& projector, Entity& /*entity*/, Me
       instance.IsKindOf(&MeshObjectAnimatedInstance::kTypeInfo)
           ? static_cast<const MeshObjectAnimatedInstance*>(&instance)
           : nullptr;
-  const auto materials = instance.ComponentData() != nullptr ? instance.ComponentData()->Materials()
-                                                             : std::span<const CountedRef<Material>>();
+  const auto materials = instance.ComponentData() != nullptr
+                             ? instance.ComponentData()->Materials()
+                             : std::span<const CountedRef<MaterialHandle>>();
 
   std::vector<SkinnedPosition> skinned;
   std::vector<SkinPaletteEntry> palette;
@@ -62,7 +63,7 @@ Decal* MeshObject::CreateDecal(DecalProjector& projector, Entity& /*entity*/, Me
     // Lists made for a level of other parts (before a reload) take no more.
     if (instance.HasDecalLists() && i >= instance.DecalListCount()) continue;
     if (part.materialSlot < 0 || static_cast<size_t>(part.materialSlot) >= materials.size()) continue;
-    const Material* const material = materials[static_cast<size_t>(part.materialSlot)].Get();
+    const MaterialHandle* const material = materials[static_cast<size_t>(part.materialSlot)].Get();
     if (material == nullptr || (material->Flags() & (mesh_decals::kMaterialNoDecals | kMaterialMissing)) != 0)
       continue;
     const bool skin = !part.boneList.empty();

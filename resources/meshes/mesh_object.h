@@ -36,7 +36,7 @@ class DecalGroup;
 struct DecalProjector;
 class Entity;
 class IFFInput;
-class Material;
+class MaterialHandle;
 class MeshObjectAnimatedInstance;
 class MeshObjectInstance;
 class ObjectGeometry;

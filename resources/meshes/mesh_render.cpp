@@ -240,13 +240,14 @@ void MeshObject::DrawLevel(MeshRenderView& view, uint32_t pass, const MeshRender
   }
 
   const VObjectComponentData* const data = instance != nullptr ? instance->ComponentData() : ComponentData(0);
-  const auto materials = data != nullptr ? data->Materials() : std::span<const CountedRef<Material>>();
+  const auto materials =
+      data != nullptr ? data->Materials() : std::span<const CountedRef<MaterialHandle>>();
   const bool wholyInside = (request.flags & MeshRenderRequest::kWhollyInside) != 0;
   const bool fewParts = level->parts.size() <= mesh_render::kFewParts;
   for (uint32_t p = 0; p < level->parts.size(); ++p) {
     MeshPart& part = level->parts[p];
     if (part.materialSlot < 0 || static_cast<size_t>(part.materialSlot) >= materials.size()) continue;
-    const Material* const material = materials[static_cast<size_t>(part.materialSlot)].Get();
+    const MaterialHandle* const material = materials[static_cast<size_t>(part.materialSlot)].Get();
     if (material == nullptr || (material->Flags() & kMaterialMissing) != 0) continue;
     if ((part.state & MeshPart::kNotDrawn) != 0) continue;
     if ((request.flags & MeshRenderRequest::kSpecialOnly) != 0 && (material->Flags() & mesh_render::kMaterialSpecial) == 0)
@@ -374,7 +375,8 @@ void MeshObject::RenderDecals(MeshRenderView& view, uint32_t pass, const Matrix4
     item.stride = 28;
     item.level = levelIndex;
     item.part = partIndex;
-    item.material = decal->material;
+    // The decal's own material is read through the decal.
+    item.material = nullptr;
     item.transform = transform;
     item.decal = decal;
     view.FileItem(item, pass);

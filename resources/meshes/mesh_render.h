@@ -17,7 +17,7 @@ namespace zrn {
 class Decal;
 class DecalGroup;
 class Entity;
-class Material;
+class MaterialHandle;
 class MeshObjectInstance;
 
 // One part's draw item (or one dynamic decal's).
@@ -33,7 +33,7 @@ struct MeshDrawItem {
   uint32_t stride = 0;
   uint32_t level = 0;
   uint32_t part = 0;
-  const Material* material = nullptr;
+  const MaterialHandle* material = nullptr;
   // Camera-relative: the view's eye taken off the translation.
   Matrix4 transform;
   std::span<const SkinPaletteEntry> palette;

@@ -88,7 +88,8 @@ bool SegmentEntersBox(const Vector3& start, const Vector3& end, const Aabb& box,
   return true;
 }
 
-const Material* PartMaterial(const MeshObject& mesh, const MeshObjectInstance* instance, int32_t slot) {
+const MaterialHandle* PartMaterial(const MeshObject& mesh, const MeshObjectInstance* instance,
+                                   int32_t slot) {
   if (slot < 0) return nullptr;
   if (instance != nullptr && instance->ComponentData() != nullptr) {
     const auto materials = instance->ComponentData()->Materials();
@@ -128,7 +129,8 @@ bool MeshObject::TraceMesh(const Entity& entity, const MeshObjectInstance* insta
   Vector3 bestA, bestB, bestC;
   for (uint32_t i = 0; i < level->parts.size(); ++i) {
     const MeshPart& part = level->parts[i];
-    const Material* const material = mesh_trace::PartMaterial(*this, instance, part.materialSlot);
+    const MaterialHandle* const material =
+        mesh_trace::PartMaterial(*this, instance, part.materialSlot);
     if (material != nullptr && (material->Flags() & mesh_trace::kMaterialNotTraced) != 0) continue;
     const bool oneSided = material != nullptr && (material->Flags() & mesh_trace::kMaterialOneSided) != 0;
     const bool skin = part.skinned == 1 && animated != nullptr && !part.boneList.empty();
@@ -198,9 +200,9 @@ bool MeshObject::TraceMesh(const Entity& entity, const MeshObjectInstance* insta
   out.part = static_cast<uint32_t>(bestPart);
   out.triangle = bestTriangle;
   out.reserved = 0;
-  const Material* const fileMaterial =
+  const MaterialHandle* const fileMaterial =
       part.materialSlot >= 0 ? GetMaterial(static_cast<uint32_t>(part.materialSlot)) : nullptr;
-  const Material* const shown = mesh_trace::PartMaterial(*this, instance, part.materialSlot);
+  const MaterialHandle* const shown = mesh_trace::PartMaterial(*this, instance, part.materialSlot);
   out.fileMaterial = fileMaterial != nullptr ? fileMaterial->Name() : std::string();
   out.material = shown != nullptr ? shown->Name() : out.fileMaterial;
   out.surface[0] = out.surface[1] = 0;
@@ -263,7 +265,7 @@ int32_t MeshObject::TraceBoneBoxes(const Entity& entity, const MeshObjectInstanc
   trace.plane[2] = -direction.z;
   trace.plane[3] = 0;
   trace.contactEntity = const_cast<Entity*>(&entity);
-  const Material* const material = mesh_trace::PartMaterial(*this, &instance, hit->material);
+  const MaterialHandle* const material = mesh_trace::PartMaterial(*this, &instance, hit->material);
   trace.material = material;
   trace.surface = 0;
   for (int i = 0; i < 3; ++i) trace.contactPosition[i] = trace.start[i] + best * (trace.end[i] - trace.start[i]);

@@ -528,7 +528,7 @@ class XobReader {
     data_->ResolveMaterials(MeshName());
     int32_t renderOrder = -1;
     bool anyMaterial = false;
-    for (const CountedRef<Material>& material : data_->Materials()) {
+    for (const CountedRef<MaterialHandle>& material : data_->Materials()) {
       if (!material) continue;
       renderOrder = anyMaterial ? std::max(renderOrder, material->SortValue()) : material->SortValue();
       anyMaterial = true;

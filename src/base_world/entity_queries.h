@@ -8,7 +8,7 @@
 namespace zrn {
 
 class Entity;
-class Material;
+class MaterialHandle;
 
 // A line trace of the world: the request and its results.
 struct MTrace {
@@ -28,7 +28,7 @@ struct MTrace {
   // A hit on a character's bone box: the bone's shared index and the
   // box's material; -1 and null otherwise.
   int32_t bone = -1;
-  const Material* material = nullptr;
+  const MaterialHandle* material = nullptr;
 };
 
 // Asked by a trace for each candidate entity; true lets the trace hit it.

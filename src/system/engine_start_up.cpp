@@ -16,7 +16,6 @@
 #include "src/system/game_project.h"
 #include "src/system/log_file.h"
 #include "src/system/log_print.h"
-#include "src/system/material_classes.h"
 #include "src/system/screen_text.h"
 #include "src/system/string_table.h"
 #include "src/system/system_info.h"
@@ -30,7 +29,6 @@ Module* CreatePlainAddonManager(Engine&) {
 
 std::array<std::atomic<ModuleFactory>, static_cast<size_t>(StandardModule::kCount)> gFactories{};
 std::atomic<void (*)(Engine&)> gMaterialClassRegistration{nullptr};
-constexpr uint32_t kMaterialLogChannel = 0x8000;
 std::atomic<ResourceFrameUpdate> gResourceFrameUpdate{nullptr};
 std::atomic<Item* (*)()> gStringTableFactory{nullptr};
 
@@ -359,11 +357,8 @@ bool WinEngine::InitDevice(int32_t, int32_t, bool, int32_t, int32_t) {
                               StandardModule::kPhysicsManager, StandardModule::kParticleSystem,
                               StandardModule::kPostProcessManager})
     CreateStandardModule(kind);
-  if (auto registration = gMaterialClassRegistration.load()) {
-    registration(*this);
-  } else {
-    RegisterMaterialClasses();
-  }
+  // Without a material system nothing registers the classes.
+  if (auto registration = gMaterialClassRegistration.load()) registration(*this);
   CreateStandardModule(StandardModule::kAnimationSystem);
   CreateStandardModule(StandardModule::kWeatherManager);
   Item* const strings = gStringTableFactory.load() != nullptr ? gStringTableFactory.load()()
@@ -375,23 +370,6 @@ bool WinEngine::InitDevice(int32_t, int32_t, bool, int32_t, int32_t) {
   CreateStandardModule(StandardModule::kAddonManager);
   CreateStandardModule(StandardModule::kDecalManager);
   return true;
-}
-
-void WinEngine::RegisterMaterialClasses() {
-  auto registry = std::make_unique<RecordingMaterialClassRegistry>();
-  zrn::RegisterMaterialClasses(*registry);
-  LogPrint(kLogInformation, kLogChannelEngine,
-           "Material system not present: %zu material classes recorded only",
-           registry->Classes().size());
-  std::string missing;
-  for (const std::string_view row : MaterialClassesNotPresent(*registry)) {
-    if (!missing.empty()) missing += ", ";
-    missing += row;
-  }
-  if (!missing.empty()) {
-    LogPrint(kLogError, kMaterialLogChannel, "Material classes not present: %s", missing.c_str());
-  }
-  materialClasses_ = std::move(registry);
 }
 
 void WinEngine::Done() {

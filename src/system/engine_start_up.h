@@ -19,7 +19,6 @@
 namespace zrn {
 
 class FileSystem;
-class MaterialClassRegistry;
 class ScreenText;
 class StringTable;
 
@@ -45,8 +44,8 @@ using ModuleFactory = Module* (*)(Engine& engine);
 // default makes a plain one.
 void SetStandardModuleFactory(StandardModule kind, ModuleFactory factory);
 ModuleFactory GetStandardModuleFactory(StandardModule kind);
-// Registers the engine's material classes after the standard modules; null
-// restores the default, which records them in the engine's own registry.
+// Registers the engine's material classes after the standard modules (the
+// material system installs it); null: no class is registered.
 void SetMaterialClassRegistration(void (*registration)(Engine& engine));
 // What the engine's frame runs to finish queued resource loads (start in
 // performance-timer ticks, budget in milliseconds); null: nothing.
@@ -107,9 +106,6 @@ class WinEngine : public Engine {
   // The string table handed to the widget manager, while its factory runs;
   // a widget manager that keeps it adds a reference. Null otherwise.
   Item* WidgetStringTable() const { return widgetStrings_; }
-  // Where the material classes went when no registration hook was set;
-  // null before InitDevice.
-  const MaterialClassRegistry* MaterialClasses() const { return materialClasses_.get(); }
   // The on-screen debug lines, with their base list from the start.
   ScreenText& DebugText() { return *debugText_; }
 
@@ -117,12 +113,9 @@ class WinEngine : public Engine {
   bool LoadSettingsPass(const std::string& requested, bool firstPass, bool& retry);
   void CreateStandardModule(StandardModule kind);
 
-  void RegisterMaterialClasses();
-
   bool appModeFlag_;
   int32_t windowState_ = 0;
   Item* widgetStrings_ = nullptr;
-  std::unique_ptr<MaterialClassRegistry> materialClasses_;
   std::unique_ptr<ScreenText> debugText_;
   std::function<void(FileSystem&)> fileSystemReady_;
 };

@@ -1,5 +1,6 @@
 #include "src/system/local_string.h"
 
+#include <cctype>
 #include <cstring>
 #include <utility>
 
@@ -84,6 +85,10 @@ const char* JoinPath(LocalString& buffer, const char* directory, const char* nam
   }
   buffer.Append(name);
   return buffer.Chars();
+}
+
+void LocalString::ToLower() {
+  for (char& c : text_) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 }
 
 }  // namespace zrn

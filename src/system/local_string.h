@@ -53,6 +53,8 @@ class LocalString {
   // and the extension when the text has none. The search does not stop at
   // directory separators.
   void SetExtension(const char* extension);
+  // Lowers every character in place with the C library's tolower.
+  void ToLower();
 
   const char* Chars() const { return text_.c_str(); }
   uint32_t Length() const { return static_cast<uint32_t>(text_.size()); }

@@ -16,3 +16,24 @@ bool AsciiCaseNameCompare::Equal(const char* a, const char* b) {
 }
 
 }  // namespace zrn
+
+namespace zrn {
+
+uint32_t HashNameNoCase(const char* key) {
+  uint32_t hash = 0;
+  if (key == nullptr) return hash;
+  for (; *key != '\0'; ++key) {
+    const auto c = static_cast<signed char>(*key);
+    const int lowered = (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c;
+    hash = hash * 37u + static_cast<uint32_t>(lowered);
+  }
+  return hash;
+}
+
+NameProbe HashNameNoCase(const char* key, uint32_t tableSize) {
+  const uint32_t hash = HashNameNoCase(key);
+  if (tableSize == 0) return {0, 0};
+  return {hash % tableSize, (2 * hash + 1) % tableSize};
+}
+
+}  // namespace zrn

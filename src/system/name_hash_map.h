@@ -46,18 +46,37 @@ inline uint32_t NameHash(const char* key) {
   return key == nullptr ? 0 : NameHashN(key, std::strlen(key));
 }
 
+// The hash of the exact bytes.
+struct ExactNameHash {
+  static uint32_t Of(const char* key) { return NameHash(key); }
+};
+
+// h * 37 + tolower(c) over the bytes taken as signed characters: names that
+// differ only in letter case share their probe path.
+uint32_t HashNameNoCase(const char* key);
+// The first slot and the probe step of the key in a table of that size.
+struct NameProbe {
+  uint32_t first;
+  uint32_t step;
+};
+NameProbe HashNameNoCase(const char* key, uint32_t tableSize);
+
+struct CaseFoldNameHash {
+  static uint32_t Of(const char* key) { return HashNameNoCase(key); }
+};
+
 // Keys equal byte for byte.
 struct ExactNameCompare {
   static bool Equal(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
 };
 
-// Keys equal when they differ only in ASCII letter case. The hash still runs
-// over the exact bytes, so only keys stored in one spelling are found.
+// Keys equal when they differ only in ASCII letter case. With the exact hash
+// only keys stored in one spelling are found; CaseFoldNameHash finds all.
 struct AsciiCaseNameCompare {
   static bool Equal(const char* a, const char* b);
 };
 
-template <typename Value, typename Compare = ExactNameCompare>
+template <typename Value, typename Compare = ExactNameCompare, typename Hash = ExactNameHash>
 class NameHashTable {
  public:
   enum SlotState : uint32_t { kEmpty = 0, kUsed = 1, kDeleted = 2 };
@@ -112,7 +131,7 @@ class NameHashTable {
   bool Insert(const char* key, Value value) {
     Grow();
     Slot* reusable = nullptr;
-    const uint32_t hash = NameHash(key);
+    const uint32_t hash = Hash::Of(key);
     Slot* const match = Probe(key, hash, &reusable);
     if (match != nullptr) return false;
     if (reusable->state == kDeleted) --deleted_;
@@ -127,7 +146,7 @@ class NameHashTable {
   // Leaves a tombstone that lookups walk over and inserts reuse.
   bool Remove(const char* key) {
     if (used_ == 0) return false;
-    Slot* const match = Probe(key, NameHash(key), nullptr);
+    Slot* const match = Probe(key, Hash::Of(key), nullptr);
     if (match == nullptr) return false;
     match->state = kDeleted;
     match->key = nullptr;
@@ -152,7 +171,7 @@ class NameHashTable {
       if (from.state != kUsed) continue;
       from.state = kDeleted;
       // The slot keeps only part of the hash; the probe path needs all of it.
-      const uint32_t hash = NameHash(from.key);
+      const uint32_t hash = Hash::Of(from.key);
       Slot* reusable = nullptr;
       Probe(from.key, hash, &reusable);
       reusable->state = kUsed;
@@ -199,7 +218,7 @@ class NameHashTable {
 
   const Slot* Lookup(const char* key) const {
     if (used_ == 0) return nullptr;
-    return const_cast<NameHashTable*>(this)->Probe(key, NameHash(key), nullptr);
+    return const_cast<NameHashTable*>(this)->Probe(key, Hash::Of(key), nullptr);
   }
 
   // Walks the probe path of key; returns the used slot holding an equal key or
@@ -235,20 +254,20 @@ class NameHashTable {
 // The name hash map: names to 32-bit indices.
 using NameHashMap = NameHashTable<uint32_t>;
 
-template <typename Value, typename Compare>
-bool NameHashMapFind(const NameHashTable<Value, Compare>& map, const char* key, Value& out) {
+template <typename Value, typename Compare, typename Hash>
+bool NameHashMapFind(const NameHashTable<Value, Compare, Hash>& map, const char* key, Value& out) {
   return map.Find(key, out);
 }
-template <typename Value, typename Compare>
-bool NameHashMapInsert(NameHashTable<Value, Compare>& map, const char* key, Value value) {
+template <typename Value, typename Compare, typename Hash>
+bool NameHashMapInsert(NameHashTable<Value, Compare, Hash>& map, const char* key, Value value) {
   return map.Insert(key, std::move(value));
 }
-template <typename Value, typename Compare>
-bool NameHashMapRemove(NameHashTable<Value, Compare>& map, const char* key) {
+template <typename Value, typename Compare, typename Hash>
+bool NameHashMapRemove(NameHashTable<Value, Compare, Hash>& map, const char* key) {
   return map.Remove(key);
 }
-template <typename Value, typename Compare>
-void NameHashMapRehash(NameHashTable<Value, Compare>& map, uint32_t newCount) {
+template <typename Value, typename Compare, typename Hash>
+void NameHashMapRehash(NameHashTable<Value, Compare, Hash>& map, uint32_t newCount) {
   map.Rehash(newCount);
 }
 

@@ -1,5 +1,4 @@
-// The widget material class: its name, its shaders in their order, and the
-// engine's row that makes it once installed (null, "not present", before).
+// The widget material class: its name and its shaders in their order.
 
 #include "materials/mat_widget_common.h"
 
@@ -7,6 +6,8 @@
 
 #include <string>
 #include <vector>
+
+#include "materials/material_system.h"
 
 namespace zrn {
 namespace {
@@ -24,15 +25,18 @@ class RecordingShaderMaker : public MaterialShaderMaker {
 };
 
 TEST(MatWidgetCommonTest, TheClassAnswersOnlyItsOwnName) {
-  const MatWidgetCommon widget;
-  EXPECT_EQ(widget.Name(), "__WidgetCommon__");
-  EXPECT_TRUE(widget.IsKindOf(std::string_view("__WidgetCommon__")));
-  EXPECT_FALSE(widget.IsKindOf(std::string_view("MatWidgetCommon")));
+  IMaterialSystem system(nullptr, nullptr, false);
+  const MatWidgetCommon widget(system);
+  EXPECT_EQ(ClassNameOf(&widget), "__WidgetCommon__");
+  EXPECT_TRUE(widget.IsKindOf("__WidgetCommon__"));
+  EXPECT_FALSE(widget.IsKindOf("MatWidgetCommon"));
+  EXPECT_FALSE(widget.IsKindOf(static_cast<const char*>(nullptr)));
 }
 
 TEST(MatWidgetCommonTest, ShadersAreMadeAndEachLoadedInTheirOrder) {
   RecordingShaderMaker maker;
-  MatWidgetCommon().CreateShaders(maker);
+  IMaterialSystem system(nullptr, nullptr, false);
+  MatWidgetCommon(system).CreateShaders(maker);
   EXPECT_EQ(maker.calls,
             (std::vector<std::string>{
                 "make ps_widget", "load ps_widget", "make ps_widget SRGBRT",
@@ -40,21 +44,6 @@ TEST(MatWidgetCommonTest, ShadersAreMadeAndEachLoadedInTheirOrder) {
                 "make vs_widget XFORM", "load vs_widget XFORM", "make vs_font", "load vs_font",
                 "make ps_font", "load ps_font", "make ps_font SRGBRT", "load ps_font SRGBRT"}));
   EXPECT_STREQ(MatWidgetCommon::Shaders()[5].switches[2], "BACKGROUND");
-}
-
-TEST(MatWidgetCommonTest, TheEngineRowMakesTheClassOnceInstalled) {
-  RecordingMaterialClassRegistry before;
-  RegisterMaterialClasses(before);
-  EXPECT_EQ(before.FindMaterialClass("__WidgetCommon__"), nullptr);
-  EXPECT_EQ(MaterialClassesNotPresent(before), (std::vector<std::string_view>{"MatWidgetCommon"}));
-
-  InstallWidgetMaterialClass();
-  RecordingMaterialClassRegistry after;
-  RegisterMaterialClasses(after);
-  EXPECT_NE(after.FindMaterialClass("__WidgetCommon__"), nullptr);
-  EXPECT_TRUE(MaterialClassesNotPresent(after).empty());
-  EXPECT_EQ(after.Classes().size(), BuiltInMaterialClassNames().size());
-  SetMaterialClassMaker("MatWidgetCommon", nullptr);
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ class ServerMaterialsTest : public ::testing::Test {
 
 TEST_F(ServerMaterialsTest, AMeshFindsTheMaterialWhoseFileIsThere) {
   const MaterialLink& link = ServerMaterialLink();
-  const CountedRef<Material> wood = link.FindMaterial("meshes/wood.emat", 3);
+  const CountedRef<MaterialHandle> wood = link.FindMaterial("meshes/wood.emat", 3);
   ASSERT_TRUE(wood);
   EXPECT_EQ(wood->Name(), "meshes/wood.emat");
   EXPECT_EQ(wood->Flags(), 3u) << "no placeholder flag";

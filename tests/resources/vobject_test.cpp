@@ -41,11 +41,11 @@ class LogLines {
   EngineLogSink previous_;
 };
 
-class SortedMaterial final : public Material {
+class SortedMaterial final : public MaterialHandle {
  public:
   SortedMaterial(std::string name, int32_t sort, float transparency, uint32_t flags = 0x10,
                  uint16_t extraFlags = 0)
-      : Material(std::move(name), flags), transparency_(transparency) {
+      : MaterialHandle(std::move(name), flags), transparency_(transparency) {
     SetSortValue(sort);
     SetExtraFlags(extraFlags);
   }
@@ -65,19 +65,22 @@ class MaterialDouble final : public MaterialLink {
   MaterialDouble() { InstallMaterialLink(this); }
   ~MaterialDouble() override { InstallMaterialLink(nullptr); }
   void Add(const std::string& name, int32_t sort = 0, uint32_t flags = 0x10, uint16_t extraFlags = 0) {
-    materials_[name] = CountedRef<Material>::Adopt(new SortedMaterial(name, sort, 0, flags, extraFlags));
+    materials_[name] =
+        CountedRef<MaterialHandle>::Adopt(new SortedMaterial(name, sort, 0, flags, extraFlags));
   }
-  CountedRef<Material> FindMaterial(std::string_view name, uint32_t) const override {
+  CountedRef<MaterialHandle> FindMaterial(std::string_view name, uint32_t) const override {
     const auto found = materials_.find(std::string(name));
-    return found != materials_.end() ? found->second : CountedRef<Material>();
+    return found != materials_.end() ? found->second : CountedRef<MaterialHandle>();
   }
-  CountedRef<Material> PlaceholderMaterial(std::string_view name, uint32_t, bool& made) const override {
+  CountedRef<MaterialHandle> PlaceholderMaterial(std::string_view name, uint32_t,
+                                                 bool& made) const override {
     made = true;
-    return CountedRef<Material>::Adopt(new Material(std::string(name), kMaterialMissing));
+    return CountedRef<MaterialHandle>::Adopt(
+        new MaterialHandle(std::string(name), kMaterialMissing));
   }
 
  private:
-  std::map<std::string, CountedRef<Material>> materials_;
+  std::map<std::string, CountedRef<MaterialHandle>> materials_;
 };
 
 // A visual object whose file is a list of material names.
@@ -166,8 +169,8 @@ TEST_F(VObjectTest, TwoComponentsOfTheSameMaterialsShareOneEntry) {
 }
 
 TEST_F(VObjectTest, VisibilityMovesMaterialUsesAndAnInvisibleSwitchMovesNone) {
-  const Material& wood = *object_->GetMaterial(0);
-  const Material& gold = *materials_.FindMaterial("m/gold.emat", 0);
+  const MaterialHandle& wood = *object_->GetMaterial(0);
+  const MaterialHandle& gold = *materials_.FindMaterial("m/gold.emat", 0);
   VObjectComponent hidden(*object_);
   hidden.SelectComponentData(0);
   hidden.SetComponentData(Assignments({"m/gold.emat"}));

@@ -63,8 +63,18 @@ TEST(GameScriptsProcess, TheSampleGameStartsWithTheEngineAndRunsInTheWorldFrame)
   // laid out on its 1280 x 720 screen, (0.25, 0.5, 0.5, 0.25) of it.
   EXPECT_EQ(Count(text, "Sample game: frame SampleFrame at 320 360 size 640 180"), 1u) << text;
   EXPECT_EQ(text.find("Cannot open layout"), std::string::npos) << text;
-  // Every engine row of a material class made above the core is present.
-  EXPECT_EQ(text.find("Material classes not present"), std::string::npos) << text;
+  // The material system is a module; it names once, in registration
+  // order, the rows whose classes are not built, and the widget material's
+  // class is built. A clean stop leaves no material behind.
+  EXPECT_EQ(text.find("Material system not present"), std::string::npos) << text;
+  EXPECT_EQ(Count(text, "Material classes not present: "), 1u) << text;
+  const size_t missing =
+      text.find("Material classes not present: MatEngineCommon, MatFontInternall");
+  ASSERT_NE(missing, std::string::npos) << text;
+  const std::string missingLine = text.substr(missing, text.find('\n', missing) - missing);
+  EXPECT_EQ(missingLine.find("MatWidgetCommon"), std::string::npos) << missingLine;
+  EXPECT_NE(missingLine.find("MatGaussImageFilter"), std::string::npos) << missingLine;
+  EXPECT_EQ(text.find("==== Material leaks ===="), std::string::npos) << text;
   // Every native the sample's scripts declare has its handler.
   EXPECT_EQ(text.find("Linking non-existing fuction"), std::string::npos) << text;
   EXPECT_GE(Count(text, "Sample game: heartbeat"), 1u) << text;

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "src/base_world/material.h"
+#include "materials/material.h"
+#include "materials/material_class.h"
+#include "materials/material_system.h"
 #include "tests/world/report_lines.h"
 #include "tests/world/world_fixture.h"
 #include "world/turret_post_effects.h"
@@ -16,14 +18,50 @@
 namespace vorn::test {
 namespace {
 
-class PlainMaterial final : public zrn::Material {
+// A float "intensity", a colour "tint" and an int "steps".
+class ParameterClass final : public zrn::MaterialClass {
  public:
-  bool FindParam(const char*, int32_t&, zrn::MaterialParamKind&) const override { return false; }
-  void SetParamFloat(int32_t, float) override {}
-  void SetParamVector(int32_t, const float*) override {}
-  void SetParamInt(int32_t, int32_t) override {}
-  void ResetParam(int32_t) override {}
+  explicit ParameterClass(zrn::IMaterialSystem& owner) : MaterialClass(owner) {
+    AddParameter(zrn::MaterialVarDef(1, 0, "intensity", 4, "1", "slider", nullptr, ""));
+    AddParameter(zrn::MaterialVarDef(7, 0, "tint", 3, "1 1 1 1", "color", nullptr, ""));
+    AddParameter(zrn::MaterialVarDef(8, 0, "steps", 0, "1", "editbox", nullptr, ""));
+  }
+  void GetClassName(const char*& name) const override { name = "MatParameters"; }
 };
+
+// The materials of one test, with their class.
+struct TestMaterials {
+  TestMaterials() : system(nullptr, nullptr, false) {
+    auto made = std::make_unique<ParameterClass>(system);
+    parameterClass = made.get();
+    system.RegisterClass(std::move(made));
+  }
+  std::shared_ptr<zrn::Material> Make() {
+    const std::string name = "m/" + std::to_string(made++) + ".emat";
+    zrn::Material* const material =
+        system.GetOrCreateMaterial(zrn::ResourceName::FromName(name.c_str()));
+    material->SetClass(parameterClass);
+    return std::shared_ptr<zrn::Material>(material, [](zrn::Material* m) { m->Release(); });
+  }
+  zrn::IMaterialSystem system;
+  ParameterClass* parameterClass;
+  int made = 0;
+};
+
+// What was set on the material, as "row=value" texts (tenths for floats).
+std::vector<std::string> SetValues(const zrn::Material& material) {
+  const auto text = [](float value) { return std::to_string(static_cast<int>(value * 10.0f)); };
+  std::vector<std::string> set;
+  if (material.Value(0) != nullptr) set.push_back("0=" + text(material.GetParamFloat(0, 0)));
+  if (material.Value(1) != nullptr) {
+    float colour[4];
+    material.GetParamVector(colour, 1);
+    set.push_back("1=" + text(colour[0]) + "," + text(colour[3]));
+  }
+  if (material.Value(2) != nullptr)
+    set.push_back("2=" + std::to_string(material.GetParamInt(2, 0)) + "i");
+  return set;
+}
 
 class RecordingResource final : public PostProcessMaterialResource {
  public:
@@ -47,12 +85,13 @@ TEST(PostProcessSlotTest, TheVariantPicksTheScopeOrTheLoadedBlendMaterial) {
       {true, true, true, false, true, kNone},   {true, true, false, true, false, kNone},
       {false, true, true, true, true, kNone},   {false, true, true, true, false, kNone},
   };
+  TestMaterials materials;
   for (const Case& c : cases) {
     const auto resource = std::make_shared<RecordingResource>();
     PostProcessSlot slot;
     if (c.resource) slot.resource = resource;
-    if (c.blend) slot.blendMaterial = std::make_shared<PlainMaterial>();
-    if (c.scope) slot.scopeMaterial = std::make_shared<PlainMaterial>();
+    if (c.blend) slot.blendMaterial = materials.Make();
+    if (c.scope) slot.scopeMaterial = materials.Make();
     slot.loaded = c.loaded;
     slot.SelectVariant(c.scoped);
     const int index = static_cast<int>(&c - cases);
@@ -75,52 +114,22 @@ TEST(PostProcessSlotTest, EffectTypesMapToTheirSlots) {
   for (const Case& c : cases) EXPECT_EQ(PostProcessSlotOfType(PostEffectTypeByName(c.name)), c.slot) << c.name;
 }
 
-// A material whose class has a float "intensity", a colour "tint" and an
-// int "steps"; it keeps what was set.
-class ParameterMaterial final : public zrn::Material {
- public:
-  bool FindParam(const char* name, int32_t& index, zrn::MaterialParamKind& kind) const override {
-    const std::string wanted(name);
-    if (wanted == "intensity") {
-      index = 0;
-      kind = zrn::MaterialParamKind::kFloat;
-    } else if (wanted == "tint") {
-      index = 1;
-      kind = zrn::MaterialParamKind::kColor;
-    } else if (wanted == "steps") {
-      index = 2;
-      kind = zrn::MaterialParamKind::kInt;
-    } else {
-      return false;
-    }
-    return true;
-  }
-  void SetParamFloat(int32_t index, float value) override { set.push_back(std::to_string(index) + "=" + Text(value)); }
-  void SetParamVector(int32_t index, const float* value) override {
-    set.push_back(std::to_string(index) + "=" + Text(value[0]) + "," + Text(value[3]));
-  }
-  void SetParamInt(int32_t index, int32_t value) override {
-    set.push_back(std::to_string(index) + "=" + std::to_string(value) + "i");
-  }
-  void ResetParam(int32_t) override {}
-  static std::string Text(float value) { return std::to_string(static_cast<int>(value * 10.0f)); }
-  std::vector<std::string> set;
-};
-
 // Six loaded slots, each with a resource and both materials.
 struct LoadedSlots {
   LoadedSlots() {
     for (PostProcessSlot& slot : slots) {
       slot.resource = std::make_shared<RecordingResource>();
-      slot.blendMaterial = std::make_shared<ParameterMaterial>();
-      slot.scopeMaterial = std::make_shared<ParameterMaterial>();
+      slot.blendMaterial = materials.Make();
+      slot.scopeMaterial = materials.Make();
       slot.loaded = true;
     }
   }
   RecordingResource& Resource(int index) { return static_cast<RecordingResource&>(*slots[index].resource); }
-  ParameterMaterial& Blend(int index) { return static_cast<ParameterMaterial&>(*slots[index].blendMaterial); }
-  ParameterMaterial& Scope(int index) { return static_cast<ParameterMaterial&>(*slots[index].scopeMaterial); }
+  const zrn::Material& Blend(int index) { return *slots[index].blendMaterial; }
+  const zrn::Material& Scope(int index) { return *slots[index].scopeMaterial; }
 
+  // Declared before the slots, so that the materials outlive them.
+  TestMaterials materials;
   std::array<PostProcessSlot, 6> slots;
 };
 
@@ -132,11 +141,12 @@ TEST(PersonPostEffectsTest, EachEffectSetsItsSlotsChosenMaterialAndSelectsTheVar
   for (const bool scoped : {false, true}) {
     LoadedSlots fresh;
     ApplyPostEffectsToSlots(fresh.slots, effects, scoped);
-    ParameterMaterial& chosen0 = scoped ? fresh.Scope(0) : fresh.Blend(0);
-    ParameterMaterial& other0 = scoped ? fresh.Blend(0) : fresh.Scope(0);
-    EXPECT_EQ(chosen0.set, (std::vector<std::string>{"0=5", "1=1,9"})) << scoped;
-    EXPECT_TRUE(other0.set.empty()) << scoped;
-    EXPECT_EQ((scoped ? fresh.Scope(5) : fresh.Blend(5)).set, std::vector<std::string>{"2=3i"});
+    const zrn::Material& chosen0 = scoped ? fresh.Scope(0) : fresh.Blend(0);
+    const zrn::Material& other0 = scoped ? fresh.Blend(0) : fresh.Scope(0);
+    EXPECT_EQ(SetValues(chosen0), (std::vector<std::string>{"0=5", "1=1,9"})) << scoped;
+    EXPECT_TRUE(SetValues(other0).empty()) << scoped;
+    EXPECT_EQ(SetValues(scoped ? fresh.Scope(5) : fresh.Blend(5)),
+              std::vector<std::string>{"2=3i"});
     for (const int index : {0, 5}) {
       EXPECT_TRUE(fresh.slots[index].scoped == scoped);
       EXPECT_EQ(fresh.Resource(index).bound,

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "src/base_world/material.h"
-
 namespace zrn {
+
+class Material;
 
 class MaterialManager {
  public:

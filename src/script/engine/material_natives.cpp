@@ -3,8 +3,9 @@
 // is not live, a name its class lacks or a value of another kind changes
 // nothing.
 
-#include "src/script/engine/material_manager.h"
+#include "materials/material.h"
 #include "src/script/classes/native_arguments.h"
+#include "src/script/engine/material_manager.h"
 #include "src/script/engine/world_native_groups.h"
 
 namespace zrn {
@@ -35,29 +36,31 @@ void SetParam(void** arguments, Variable* result) {
   SetResultInt(result, 0);
   Material* const material = LiveMaterial(args);
   int32_t index = 0;
-  MaterialParamKind kind = MaterialParamKind::kFloat;
-  if (material == nullptr || !material->FindParam(args.Text(1), index, kind)) return;
+  int32_t type = 0;
+  if (material == nullptr || !FindMaterialParam(*material, args.Text(1), index, type)) return;
+  const auto row = static_cast<uint32_t>(index);
   const Variable* const value = args.Declared(2);
   bool set = false;
-  switch (kind) {
-    case MaterialParamKind::kFloat:
-      if ((set = IsPlain(value, kKindFloat))) material->SetParamFloat(index, args.Float(2));
+  switch (type) {
+    case kTypeFloat:
+      if ((set = IsPlain(value, kKindFloat))) material->SetParamFloat(row, args.Float(2));
       break;
-    case MaterialParamKind::kFloat4:
+    case kTypeVector4:
       if (const float* const four = FourFloats(args, 2)) {
-        material->SetParamVector(index, four);
+        material->SetParamVector(row, {four[0], four[1], four[2], four[3]});
         set = true;
       }
       break;
-    case MaterialParamKind::kColor:
+    case kTypeColor:
       if (const float* const four = FourFloats(args, 2)) {
-        const float color[4] = {four[0], four[1], four[2], 1.0f};
-        material->SetParamVector(index, color);
+        material->SetParamVector(row, {four[0], four[1], four[2], 1.0f});
         set = true;
       }
       break;
-    case MaterialParamKind::kInt:
-      if ((set = IsPlain(value, kKindInt))) material->SetParamInt(index, args.Int(2));
+    case kTypeInt:
+      if ((set = IsPlain(value, kKindInt))) material->SetParamInt(row, args.Int(2));
+      break;
+    default:
       break;
   }
   SetResultInt(result, set ? 1 : 0);
@@ -68,9 +71,9 @@ void ResetParam(void** arguments, Variable*) {
   const NativeArguments args(arguments);
   Material* const material = LiveMaterial(args);
   int32_t index = 0;
-  MaterialParamKind kind = MaterialParamKind::kFloat;
-  if (material != nullptr && material->FindParam(args.Text(1), index, kind))
-    material->ResetParam(index);
+  int32_t type = 0;
+  if (material != nullptr && FindMaterialParam(*material, args.Text(1), index, type))
+    material->SetParamDefault(static_cast<uint32_t>(index));
 }
 
 }  // namespace

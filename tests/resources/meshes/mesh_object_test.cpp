@@ -143,25 +143,29 @@ class FlaggedMaterials final : public MaterialLink {
  public:
   FlaggedMaterials() { InstallMaterialLink(this); }
   ~FlaggedMaterials() override { InstallMaterialLink(nullptr); }
-  CountedRef<Material> FindMaterial(std::string_view name, uint32_t) const override {
+  CountedRef<MaterialHandle> FindMaterial(std::string_view name, uint32_t) const override {
     if (name == "meshes/wood.emat") return wood_;
     if (name == "meshes/gold.emat") return gold_;
-    return CountedRef<Material>();
+    return CountedRef<MaterialHandle>();
   }
-  CountedRef<Material> PlaceholderMaterial(std::string_view name, uint32_t, bool& made) const override {
+  CountedRef<MaterialHandle> PlaceholderMaterial(std::string_view name, uint32_t,
+                                                 bool& made) const override {
     made = true;
-    return CountedRef<Material>::Adopt(new Flagged(std::string(name), kMaterialMissing, 0));
+    return CountedRef<MaterialHandle>::Adopt(new Flagged(std::string(name), kMaterialMissing, 0));
   }
 
  private:
-  class Flagged final : public Material {
+  class Flagged final : public MaterialHandle {
    public:
-    Flagged(std::string name, uint32_t flags, uint16_t extraFlags) : Material(std::move(name), flags) {
+    Flagged(std::string name, uint32_t flags, uint16_t extraFlags)
+        : MaterialHandle(std::move(name), flags) {
       SetExtraFlags(extraFlags);
     }
   };
-  CountedRef<Material> wood_ = CountedRef<Material>::Adopt(new Flagged("meshes/wood.emat", 0x1, 0));
-  CountedRef<Material> gold_ = CountedRef<Material>::Adopt(new Flagged("meshes/gold.emat", 0x400, 0x10));
+  CountedRef<MaterialHandle> wood_ =
+      CountedRef<MaterialHandle>::Adopt(new Flagged("meshes/wood.emat", 0x1, 0));
+  CountedRef<MaterialHandle> gold_ =
+      CountedRef<MaterialHandle>::Adopt(new Flagged("meshes/gold.emat", 0x400, 0x10));
 };
 
 TEST(MeshRenderFlagsTest, AnInstanceTakesTheRenderBitsOfTheMaterialsItShows) {

@@ -30,21 +30,25 @@ class DrawnMaterials final : public MaterialLink {
  public:
   DrawnMaterials() { InstallMaterialLink(this); }
   ~DrawnMaterials() override { InstallMaterialLink(nullptr); }
-  CountedRef<Material> FindMaterial(std::string_view name, uint32_t) const override {
-    if (name == "meshes/steel.emat") return CountedRef<Material>::Adopt(new Plain(std::string(name), 0));
-    if (name == "meshes/fence.emat") return CountedRef<Material>::Adopt(new Plain(std::string(name), 0x100));
-    if (name == "meshes/glow.emat") return CountedRef<Material>::Adopt(new Plain(std::string(name), 0x800000));
-    return CountedRef<Material>();
+  CountedRef<MaterialHandle> FindMaterial(std::string_view name, uint32_t) const override {
+    if (name == "meshes/steel.emat")
+      return CountedRef<MaterialHandle>::Adopt(new Plain(std::string(name), 0));
+    if (name == "meshes/fence.emat")
+      return CountedRef<MaterialHandle>::Adopt(new Plain(std::string(name), 0x100));
+    if (name == "meshes/glow.emat")
+      return CountedRef<MaterialHandle>::Adopt(new Plain(std::string(name), 0x800000));
+    return CountedRef<MaterialHandle>();
   }
-  CountedRef<Material> PlaceholderMaterial(std::string_view name, uint32_t, bool& made) const override {
+  CountedRef<MaterialHandle> PlaceholderMaterial(std::string_view name, uint32_t,
+                                                 bool& made) const override {
     made = true;
-    return CountedRef<Material>::Adopt(new Plain(std::string(name), kMaterialMissing));
+    return CountedRef<MaterialHandle>::Adopt(new Plain(std::string(name), kMaterialMissing));
   }
 
  private:
-  class Plain final : public Material {
+  class Plain final : public MaterialHandle {
    public:
-    Plain(std::string name, uint32_t flags) : Material(std::move(name), flags) {}
+    Plain(std::string name, uint32_t flags) : MaterialHandle(std::move(name), flags) {}
   };
 };
 

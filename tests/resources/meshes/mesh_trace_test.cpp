@@ -29,22 +29,24 @@ class TraceMaterials final : public MaterialLink {
  public:
   TraceMaterials() { InstallMaterialLink(this); }
   ~TraceMaterials() override { InstallMaterialLink(nullptr); }
-  CountedRef<Material> FindMaterial(std::string_view name, uint32_t) const override {
+  CountedRef<MaterialHandle> FindMaterial(std::string_view name, uint32_t) const override {
     for (const auto& [known, flags] : kKnown)
-      if (name == known) return CountedRef<Material>::Adopt(new Flagged(std::string(name), flags));
-    return CountedRef<Material>();
+      if (name == known)
+        return CountedRef<MaterialHandle>::Adopt(new Flagged(std::string(name), flags));
+    return CountedRef<MaterialHandle>();
   }
-  CountedRef<Material> PlaceholderMaterial(std::string_view name, uint32_t, bool& made) const override {
+  CountedRef<MaterialHandle> PlaceholderMaterial(std::string_view name, uint32_t,
+                                                 bool& made) const override {
     made = true;
-    return CountedRef<Material>::Adopt(new Flagged(std::string(name), kMaterialMissing));
+    return CountedRef<MaterialHandle>::Adopt(new Flagged(std::string(name), kMaterialMissing));
   }
 
  private:
   static constexpr std::pair<const char*, uint32_t> kKnown[] = {
       {"meshes/wood.emat", 0}, {"meshes/oneside.emat", 0x1}, {"meshes/ghost.emat", 0x40000}, {"meshes/glass.emat", 0}};
-  class Flagged final : public Material {
+  class Flagged final : public MaterialHandle {
    public:
-    Flagged(std::string name, uint32_t flags) : Material(std::move(name), flags) {}
+    Flagged(std::string name, uint32_t flags) : MaterialHandle(std::move(name), flags) {}
     bool FindParameter(std::string_view parameter, float& value) const override {
       if (Name() != "meshes/glass.emat" || parameter != "ai_transparency") return false;
       value = 1;

@@ -280,5 +280,14 @@ TEST(LocalStringPaths, JoinPathAddsOneSlashWhereNeeded) {
   }
 }
 
+TEST(LocalStringCase, ToLowerLowersEveryCharacterInPlace) {
+  LocalString text("World/PS_Generic[2]");
+  text.ToLower();
+  EXPECT_STREQ(text.Chars(), "world/ps_generic[2]");
+  LocalString empty;
+  empty.ToLower();
+  EXPECT_TRUE(empty.Empty());
+}
+
 }  // namespace
 }  // namespace zrn

@@ -257,5 +257,29 @@ TEST(AsciiCaseNameCompare, IgnoresOnlyAsciiLetterCase) {
     EXPECT_EQ(AsciiCaseNameCompare::Equal(c.a, c.b), c.equal) << c.a << " " << c.b;
 }
 
+TEST(CaseFoldNameHash, FindsAKeyInAnySpellingAndHashesLoweredBytes) {
+  EXPECT_EQ(HashNameNoCase("AbC"), HashNameNoCase("abc"));
+  EXPECT_EQ(HashNameNoCase("ab"), static_cast<uint32_t>('a' * 37 + 'b'));
+  EXPECT_EQ(HashNameNoCase(nullptr), 0u);
+  // Bytes above 127 are signed characters, left as they are.
+  EXPECT_EQ(HashNameNoCase("\xC9"),
+            static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>('\xC9'))));
+  const NameProbe probe = HashNameNoCase("Rock", 13);
+  EXPECT_EQ(probe.first, HashNameNoCase("rock") % 13);
+  EXPECT_EQ(probe.step, (2 * HashNameNoCase("rock") + 1) % 13);
+
+  NameHashTable<uint32_t, AsciiCaseNameCompare, CaseFoldNameHash> table;
+  std::vector<std::string> keys;
+  for (int i = 0; i < 100; ++i) keys.push_back("Data/Rock" + std::to_string(i) + ".EMAT");
+  for (int i = 0; i < 100; ++i)
+    ASSERT_TRUE(table.Insert(keys[i].c_str(), static_cast<uint32_t>(i)));
+  EXPECT_FALSE(table.Insert("data/rock7.emat", 1000u)) << "the key is present in another spelling";
+  uint32_t value = 0;
+  ASSERT_TRUE(table.Find("DATA/ROCK42.emat", value));
+  EXPECT_EQ(value, 42u);
+  EXPECT_TRUE(table.Remove("data/rock42.EMAT"));
+  EXPECT_FALSE(table.Find("Data/Rock42.EMAT", value));
+}
+
 }  // namespace
 }  // namespace zrn

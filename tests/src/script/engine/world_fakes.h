@@ -6,8 +6,13 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "materials/material.h"
+#include "materials/material_class.h"
+#include "materials/material_system.h"
+#include "resources/resource_manager.h"
 #include "src/base_world/base_world.h"
 #include "src/base_world/decals/decal.h"
 #include "src/base_world/entity.h"
@@ -16,7 +21,6 @@
 #include "src/script/engine/debug_shapes.h"
 #include "src/script/engine/entity_queries.h"
 #include "src/script/engine/material_manager.h"
-#include "resources/resource_manager.h"
 
 namespace zrn::test {
 
@@ -205,48 +209,61 @@ class FakeShapeFactory final : public ShapeFactory {
   std::set<Shape*> live;
 };
 
-class FakeMaterial final : public Material {
+// Rows: an unnamed one, then "Roughness" (float), "Tint" (vector, default
+// 1 2 3 4), "Emissive" (colour) and "Layers" (int).
+class FakeMaterialClass final : public MaterialClass {
  public:
-  bool FindParam(const char* name, int32_t& index, MaterialParamKind& kind) const override {
-    const auto found = params.find(name);
-    if (found == params.end()) return false;
-    index = found->second.first;
-    kind = found->second.second;
-    return true;
+  explicit FakeMaterialClass(IMaterialSystem& owner) : MaterialClass(owner) {
+    AddParameter(MaterialVarDef(1, 0, "", 0, "", "scalar", nullptr, ""));
+    AddParameter(MaterialVarDef(1, 0, "Roughness", 4, "0", "slider", nullptr, ""));
+    AddParameter(MaterialVarDef(4, 0, "Tint", 4, "1 2 3 4", "vector", nullptr, ""));
+    AddParameter(MaterialVarDef(7, 0, "Emissive", 3, "0 0 0 1", "color", nullptr, ""));
+    AddParameter(MaterialVarDef(8, 0, "Layers", 0, "0", "editbox", nullptr, ""));
   }
-  void SetParamFloat(int32_t index, float value) override { set.push_back({index, {value}}); }
-  void SetParamVector(int32_t index, const float value[4]) override {
-    set.push_back({index, {value[0], value[1], value[2], value[3]}});
-  }
-  void SetParamInt(int32_t index, int32_t value) override {
-    set.push_back({index, {static_cast<float>(value)}});
-  }
-  void ResetParam(int32_t index) override { resets.push_back(index); }
-
-  std::map<std::string, std::pair<int32_t, MaterialParamKind>> params;
-  std::vector<std::pair<int32_t, std::vector<float>>> set;
-  std::vector<int32_t> resets;
+  void GetClassName(const char*& name) const override { name = "MatFake"; }
 };
 
+// Materials by name, made in a material system of their own.
 class FakeMaterialManager final : public MaterialManager {
  public:
+  FakeMaterialManager() : system_(nullptr, nullptr, false) {
+    auto made = std::make_unique<FakeMaterialClass>(system_);
+    class_ = made.get();
+    system_.RegisterClass(std::move(made));
+  }
+  ~FakeMaterialManager() override {
+    for (const auto& [name, material] : materials) material->Release();
+  }
+  // A new material of the fake class under the name (replacing one made before).
+  Material* Add(const std::string& name) {
+    const std::string unique = name + "#" + std::to_string(made_++);
+    Material* const material = system_.GetOrCreateMaterial(ResourceName::FromName(unique.c_str()));
+    material->SetClass(class_);
+    if (Material* const previous = std::exchange(materials[name], material)) previous->Release();
+    return material;
+  }
   Material* Load(const char* name, uint32_t classFlags) override {
     lastFlags = classFlags;
     const auto found = materials.find(name);
     if (found == materials.end()) return nullptr;
     ++loaded;
-    return found->second.get();
+    return found->second;
   }
   void Release(Material*) override { ++released; }
   bool IsLive(const Material* material) const override {
     for (const auto& [name, held] : materials)
-      if (held.get() == material) return true;
+      if (held == material) return true;
     return false;
   }
-  std::map<std::string, std::unique_ptr<FakeMaterial>> materials;
+  std::map<std::string, Material*> materials;
   uint32_t lastFlags = 0;
   int loaded = 0;
   int released = 0;
+
+ private:
+  IMaterialSystem system_;
+  FakeMaterialClass* class_;
+  int made_ = 0;
 };
 
 struct FakeLight final : Light {

@@ -648,8 +648,8 @@ TEST_F(WorldNativesTest, AWorldArgumentSelectsTheLandscape) {
 TEST_F(WorldNativesTest, CanAddToLandMarkDecalAnswersByDistanceStateEntityAndMaterial) {
   InstallWorld();
   Compile(kScript);
-  materials_.materials["decals/track.emat"] = std::make_unique<test::FakeMaterial>();
-  materials_.materials["decals/other.emat"] = std::make_unique<test::FakeMaterial>();
+  materials_.Add("decals/track.emat");
+  materials_.Add("decals/other.emat");
   Entity& wheel = NewEntity();
   Entity& other = NewEntity();
   test::ShowFakeVisual(wheel);
@@ -700,7 +700,7 @@ TEST_F(WorldNativesTest, CanAddToLandMarkDecalAnswersByDistanceStateEntityAndMat
 TEST_F(WorldNativesTest, DecalNativesActOnTheDecalsOfTheCurrentWorld) {
   InstallWorld();
   Compile(kScript);
-  materials_.materials["decals/track.emat"] = std::make_unique<test::FakeMaterial>();
+  materials_.Add("decals/track.emat");
   const DecalManager decals;
   test::TestWorld real;
   SetCurrentWorld(&real);
@@ -730,44 +730,57 @@ TEST_F(WorldNativesTest, DecalNativesActOnTheDecalsOfTheCurrentWorld) {
 TEST_F(WorldNativesTest, MaterialParametersTakeOnlyValuesOfTheirKind) {
   InstallWorld();
   Compile(kScript);
-  auto& material = *(materials_.materials["m"] = std::make_unique<test::FakeMaterial>());
-  material.params = {{"Roughness", {1, MaterialParamKind::kFloat}},
-                     {"Tint", {2, MaterialParamKind::kFloat4}},
-                     {"Emissive", {3, MaterialParamKind::kColor}},
-                     {"Layers", {4, MaterialParamKind::kInt}}};
-  Global("g_material").value.p = static_cast<Material*>(&material);
   auto* const four = static_cast<float*>(Global("g_four").value.p);
   for (int n = 0; n < 4; ++n) four[n] = 0.5f * static_cast<float>(n + 1);
 
+  // Rows 1 Roughness (float), 2 Tint (vector), 3 Emissive (colour), 4 Layers (int).
   const struct {
     const char* function;
     const char* name;
-    bool set;
+    int32_t row;  // -1: nothing set
     std::vector<float> value;
   } cases[] = {
-      {"SetFloat", "Roughness", true, {0.75f}},
-      {"SetInt", "Roughness", false, {}},
-      {"SetFour", "Tint", true, {0.5f, 1.0f, 1.5f, 2.0f}},
-      {"SetThree", "Tint", false, {}},
-      {"SetFour", "Emissive", true, {0.5f, 1.0f, 1.5f, 1.0f}},
-      {"SetInt", "Layers", true, {3.0f}},
-      {"SetFloat", "Layers", false, {}},
-      {"SetFloat", "Missing", false, {}},
+      {"SetFloat", "Roughness", 1, {0.75f}},
+      {"SetInt", "Roughness", -1, {}},
+      {"SetFour", "Tint", 2, {0.5f, 1.0f, 1.5f, 2.0f}},
+      {"SetThree", "Tint", -1, {}},
+      {"SetFour", "Emissive", 3, {0.5f, 1.0f, 1.5f, 1.0f}},
+      {"SetInt", "Layers", 4, {3.0f}},
+      {"SetFloat", "Layers", -1, {}},
+      {"SetFloat", "Missing", -1, {}},
   };
   for (const auto& row : cases) {
-    material.set.clear();
+    Material* const material = materials_.Add("m");
+    Global("g_material").value.p = material;
     ScriptStringSet(&Global("g_text").value.text, row.name);
-    EXPECT_EQ(RunInt(row.function), row.set ? 1 : 0) << row.function << " " << row.name;
-    if (row.set) {
-      ASSERT_EQ(material.set.size(), 1u) << row.name;
-      EXPECT_EQ(material.set[0].second, row.value) << row.name;
-    } else {
-      EXPECT_TRUE(material.set.empty()) << row.function << " " << row.name;
+    EXPECT_EQ(RunInt(row.function), row.row >= 0 ? 1 : 0) << row.function << " " << row.name;
+    for (uint32_t i = 0; i < material->ParamCount(); ++i) {
+      if (static_cast<int32_t>(i) != row.row) {
+        EXPECT_EQ(material->Value(i), nullptr) << row.function << " " << row.name << " row " << i;
+        continue;
+      }
+      ASSERT_NE(material->Value(i), nullptr) << row.name;
+      std::vector<float> got;
+      if (row.value.size() == 1) {
+        got.push_back(i == 4 ? static_cast<float>(material->GetParamInt(i, 0))
+                             : material->GetParamFloat(i, 0));
+      } else {
+        float v[4];
+        material->GetParamVector(v, i);
+        got.assign(v, v + 4);
+      }
+      EXPECT_EQ(got, row.value) << row.name;
     }
   }
+  Material* const reset = materials_.Add("m");
+  Global("g_material").value.p = reset;
+  reset->SetParamVector(2, {9, 9, 9, 9});
   ScriptStringSet(&Global("g_text").value.text, "Tint");
   Run("Reset");
-  EXPECT_EQ(material.resets, std::vector<int32_t>{2});
+  float tint[4];
+  reset->GetParamVector(tint, 2);
+  EXPECT_EQ(std::vector<float>(tint, tint + 4), (std::vector<float>{1, 2, 3, 4}))
+      << "the class default";
 
   Global("g_material").value.p = nullptr;
   EXPECT_EQ(RunInt("SetFloat"), 0) << "a null material";

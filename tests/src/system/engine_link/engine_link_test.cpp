@@ -16,7 +16,6 @@
 #include "src/system/file_system_core.h"
 #include "src/system/game_project.h"
 #include "src/system/log_print.h"
-#include "src/system/material_classes.h"
 #include "src/system/screen_text.h"
 #include "src/system/string_table.h"
 #include "src/system/thread_manager.h"
@@ -313,7 +312,7 @@ zrn::Module* KeepWidgetStrings(zrn::Engine& engine) {
   return nullptr;
 }
 
-TEST_F(EngineStartUp, DeviceSetUpRecordsMaterialClassesAndHandsOverTheStringTable) {
+TEST_F(EngineStartUp, DeviceSetUpHandsOverTheStringTable) {
   zrn::SetStandardModuleFactory(zrn::StandardModule::kWidgetManager, &KeepWidgetStrings);
   const bool started = Start("-cfg=" + folder_.File("absent.xml").string());
   zrn::SetStandardModuleFactory(zrn::StandardModule::kWidgetManager, nullptr);
@@ -325,16 +324,6 @@ TEST_F(EngineStartUp, DeviceSetUpRecordsMaterialClassesAndHandsOverTheStringTabl
   EXPECT_EQ(gWidgetStringsCount, 2) << "the engine's reference and the widget manager's";
   EXPECT_EQ(gWidgetStrings->Release(), 0) << "the engine released its reference";
   EXPECT_EQ(engine.WidgetStringTable(), nullptr);
-
-  const zrn::MaterialClassRegistry* const classes = engine.MaterialClasses();
-  ASSERT_NE(classes, nullptr);
-  const zrn::MaterialClass* const streak = classes->FindMaterialClass("ParticleStreak");
-  ASSERT_NE(streak, nullptr);
-  EXPECT_TRUE(streak->IsKindOf(std::string_view("Particle")));
-  bool reported = false;
-  for (const Slot slot : {Slot::LstF, Slot::LstFDebugOnly, Slot::EngineText})
-    reported = reported || report_.Contains(slot, "Material system not present");
-  EXPECT_TRUE(reported);
 
   EXPECT_EQ(engine.DebugText().ListCount(), 1u) << "the base list exists from the start";
 }

@@ -1,0 +1,51 @@
+// Reads arbitrary text as a settings document and applies it to a material
+// system with every built-in class that exists, then checks what the
+// settings may give: a texture filter of 0 to 2, an anisotropy of 1 to the
+// device's maximum, one of the five detail scales, and filter keys whose
+// anisotropy bits stay within range.
+
+#include <tinyxml.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "banks/outside_xml.h"
+#include "fuzz/support/fuzz_entry.h"
+#include "materials/material_start_up.h"
+#include "materials/material_system.h"
+#include "src/system/engine_log.h"
+
+namespace material_settings_fuzz {
+
+namespace {
+
+void DropLine(uint32_t, uint32_t, const char*) {}
+
+}  // namespace
+
+extern "C" int VORN_FUZZ_ENTRY(material_settings_fuzz, TestOneInput)(const uint8_t* data,
+                                                                     size_t size) {
+  static const zrn::EngineLogSink previous = zrn::SetEngineLogSink(&DropLine);
+  (void)previous;
+  TiXmlDocument document;
+  if (outside_xml::Parse(document, std::string(reinterpret_cast<const char*>(data), size)))
+    return 0;
+  zrn::IMaterialSystem system(nullptr, nullptr, false);
+  zrn::RegisterBuiltInMaterialClasses(system);
+  // Twice: the second pass reads the defaults the first one stored.
+  for (int pass = 0; pass < 2; ++pass) {
+    if (!system.ApplySettings(document.RootElement())) std::abort();
+    if (system.TextureFilter() > 2 || system.Anisotropy() < 1 || system.Anisotropy() > 16)
+      std::abort();
+    const float scale = system.VariableFloat(zrn::kMvObjectLodScale);
+    if (scale != 0.4f && scale != 0.7f && scale != 1.0f && scale != 1.5f && scale != 2.0f)
+      std::abort();
+    for (uint32_t key = 0; key < zrn::IMaterialSystem::kFilterKeys; ++key)
+      if ((system.FilterKey(key) >> 16) != 1) std::abort();
+  }
+  return 0;
+}
+
+}  // namespace material_settings_fuzz

@@ -1,0 +1,101 @@
+#pragma once
+// What the material system and its classes reach of the renderer: render
+// states by index, the depth and viewport of a context, textures and render
+// targets, the frame copy, shaders by name and defines, and the draws.
+//
+// The renderer module installs its own; without one (the server has no
+// device) the material system holds a null renderer, so colour textures and
+// frame copies answer null and render states are not written.
+
+#include <cstdint>
+
+#include "resources/textures/zrn_texture.h"
+
+namespace zrn {
+
+// A compiled shader of the renderer's cache, counted: each answer of
+// GetShader holds one reference for the caller.
+class RenderShader {
+ public:
+  virtual void AddRef() = 0;
+  virtual void Release() = 0;
+
+ protected:
+  virtual ~RenderShader() = default;
+};
+
+struct ShaderDefine {
+  const char* name;
+  const char* value;  // null: defined without a value
+};
+
+// One draw of a geometry record.
+struct MaterialGeometry {
+  uint32_t primitiveType = 4;  // 4 triangle list, 5 triangle strip
+  uint32_t elementCount = 0;
+  uint32_t firstIndex = 0;
+  int32_t baseVertex = 0;
+  uint32_t firstVertex = 0;
+};
+
+// The render-state indices the material system writes.
+enum RenderStateIndex : uint32_t {
+  kStateAlphaToCoverage = 1,
+  kStateSampleValue = 3,
+  kStateColorWriteMask = 4,
+  kStateMaterialReset = 12,
+  kStateCullMode = 13,
+  kStateDepthBias = 14,
+  kStateSlopeDepthBias = 15,
+  kStateMultisample = 16,
+};
+
+// The four addressing states texture values choose by their clamp bits.
+enum class AddressMode : uint32_t { kWrap, kClampU, kClampV, kClamp };
+
+class MaterialRenderer {
+ public:
+  virtual ~MaterialRenderer() = default;
+
+  virtual uint32_t RenderState(int32_t context, uint32_t index) const = 0;
+  virtual void SetRenderState(int32_t context, uint32_t index, uint32_t value) = 0;
+  // The depth state with the test on and writing off.
+  virtual uint32_t DepthTestState() const = 0;
+  virtual uint32_t DepthState(int32_t context) const = 0;
+  virtual uint32_t StencilReference(int32_t context) const = 0;
+  virtual void SetRasterValues(int32_t context, uint32_t depthState, uint32_t stencilReference) = 0;
+  virtual void SetViewport(int32_t context, int32_t x, int32_t y, int32_t width, int32_t height,
+                           float minDepth, float maxDepth) = 0;
+  // The predefined addressing state of the mode.
+  virtual uint32_t AddressState(AddressMode mode) const = 0;
+
+  virtual uint32_t MaxAnisotropy() const = 0;
+  virtual uint32_t OutputWidth() const = 0;
+  virtual uint32_t OutputHeight() const = 0;
+  virtual uint32_t BackBufferFormat() const = 0;
+  // Null when the texture cannot be made.
+  virtual TextureRef CreateTexture(const char* name, uint32_t width, uint32_t height,
+                                   uint32_t format, uint32_t flags, uint32_t samples) = 0;
+  virtual void CopyFrame(Texture& target) = 0;
+
+  // Null when the shader cannot be built.
+  virtual RenderShader* GetShader(const char* name, int32_t kind, const ShaderDefine* defines,
+                                  uint32_t count) = 0;
+  // Batches nest; only the outermost pair prepares and finishes the compiler.
+  virtual void BeginShaderBatch() = 0;
+  virtual void EndShaderBatch() = 0;
+  virtual void SetPrecompile(bool on) = 0;
+
+  // The filter and address handles of a pixel texture slot.
+  virtual uint32_t SamplerFilter(int32_t context, uint32_t slot) const = 0;
+  virtual void SetSamplerFilter(int32_t context, uint32_t slot, uint32_t filter) = 0;
+  virtual uint32_t SamplerAddress(int32_t context, uint32_t slot) const = 0;
+  virtual void SetSamplerAddress(int32_t context, uint32_t slot, uint32_t address) = 0;
+  // The addressing state of kind-10 textures.
+  virtual uint32_t KindTenAddressState() const = 0;
+
+  virtual void SetInstanceCount(int32_t context, uint32_t count) = 0;
+  virtual void Draw(int32_t context, const MaterialGeometry& geometry, bool indexed) = 0;
+};
+
+}  // namespace zrn

@@ -1,0 +1,113 @@
+#include "materials/material_start_up.h"
+
+#include <atomic>
+
+#include "materials/mat_widget_common.h"
+#include "materials/material_system.h"
+#include "resources/resource_manager.h"
+#include "resources/textures/texture_registry.h"
+#include "src/system/engine.h"
+#include "src/system/engine_log.h"
+#include "src/system/engine_start_up.h"
+#include "src/system/material_classes.h"
+
+namespace zrn {
+namespace {
+
+std::atomic<MaterialRendererSource> gRenderer{nullptr};
+
+using ClassMaker = std::unique_ptr<MaterialClass> (*)(IMaterialSystem& system);
+
+struct Row {
+  std::string_view name;
+  ClassMaker make;
+};
+
+template <typename ClassType>
+std::unique_ptr<MaterialClass> Make(IMaterialSystem& system) {
+  return std::make_unique<ClassType>(system);
+}
+
+// The rows whose classes are built; every other row is not present.
+constexpr Row kBuilt[] = {
+    {"MatWidgetCommon", &Make<MatWidgetCommon>},
+};
+
+ClassMaker MakerOf(std::string_view row) {
+  for (const Row& built : kBuilt)
+    if (built.name == row) return built.make;
+  return nullptr;
+}
+
+TextureRef LoadMaterialTexture(const char* name, uint32_t loadFlags, int32_t kind) {
+  IResourceManager* const manager = CurrentResourceManager();
+  return manager != nullptr ? manager->GetTexture(name, loadFlags, kind) : TextureRef();
+}
+
+// The resource manager's cube placeholders come from the current material
+// system's colour textures.
+class SystemColorTextures final : public ColorTextureSource {
+ public:
+  TextureRef GetColorTexture(const float (&colour)[4], uint32_t flags) override {
+    IMaterialSystem* const system = IMaterialSystem::Current();
+    return system != nullptr ? TextureRef::Share(system->GetColorTexture(colour, flags))
+                             : TextureRef();
+  }
+};
+
+SystemColorTextures& TheColorTextures() {
+  static SystemColorTextures source;
+  return source;
+}
+
+Module* CreateMaterialSystem(Engine& engine) {
+  const MaterialRendererSource source = gRenderer.load();
+  MaterialRenderer* const renderer = source != nullptr ? source(engine) : nullptr;
+  auto* const system = new IMaterialSystem(renderer, &engine, GetAppModeFlag());
+  system->SetTextureLoader(&LoadMaterialTexture);
+  system->MakeCurrent();
+  if (IResourceManager* const manager = CurrentResourceManager())
+    manager->Textures().SetColorTextureSource(&TheColorTextures());
+  return system;
+}
+
+void RegisterEngineMaterialClasses(Engine&) {
+  IMaterialSystem* const system = IMaterialSystem::Current();
+  if (system == nullptr) return;
+  const std::vector<std::string_view> missing = RegisterBuiltInMaterialClasses(*system);
+  if (!missing.empty())
+    EngineLog(kLogError, kMaterialLogChannel, "Material classes not present: %s",
+              JoinRows(missing).c_str());
+}
+
+}  // namespace
+
+std::vector<std::string_view> RegisterBuiltInMaterialClasses(IMaterialSystem& system) {
+  std::vector<std::string_view> missing;
+  for (const std::string_view row : BuiltInMaterialClassNames()) {
+    const ClassMaker make = MakerOf(row);
+    if (make == nullptr) {
+      missing.push_back(row);
+      continue;
+    }
+    system.RegisterClass(make(system));
+  }
+  return missing;
+}
+
+std::string JoinRows(const std::vector<std::string_view>& rows) {
+  std::string joined;
+  for (const std::string_view row : rows) {
+    if (!joined.empty()) joined += ", ";
+    joined += row;
+  }
+  return joined;
+}
+
+void InstallMaterialSystem(MaterialRendererSource renderer) {
+  gRenderer.store(renderer);
+  SetStandardModuleFactory(StandardModule::kMaterialSystem, &CreateMaterialSystem);
+  SetMaterialClassRegistration(&RegisterEngineMaterialClasses);
+}
+
+}  // namespace zrn

@@ -1,0 +1,32 @@
+#pragma once
+// How the engine gets its material system: the module made right after the
+// resource manager, and the registration of the built-in material classes
+// that exist, naming once the rows whose classes are not built.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zrn {
+
+class Engine;
+class IMaterialSystem;
+class MaterialClass;
+class MaterialRenderer;
+
+// The renderer the module draws through; null: none (no device).
+using MaterialRendererSource = MaterialRenderer* (*)(Engine& engine);
+
+// Installs the module factory and the class registration into the engine's
+// start-up.
+void InstallMaterialSystem(MaterialRendererSource renderer = nullptr);
+
+// Constructs the class of each built-in row that exists and registers it;
+// answers the rows not present, in order.
+std::vector<std::string_view> RegisterBuiltInMaterialClasses(IMaterialSystem& system);
+
+// The rows not present, joined for the one start-up line.
+std::string JoinRows(const std::vector<std::string_view>& rows);
+
+}  // namespace zrn

@@ -1,0 +1,50 @@
+// How the engine gets its material system: the module its factory makes and
+// finds by type, and the built-in rows registered or named as not present.
+
+#include "materials/material_start_up.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "materials/material_system.h"
+#include "src/system/engine.h"
+#include "src/system/engine_start_up.h"
+#include "src/system/material_classes.h"
+
+namespace zrn {
+namespace {
+
+TEST(MaterialStartUp, TheFactoryMakesTheCurrentModuleTheEngineFindsByType) {
+  InstallMaterialSystem();
+  const ModuleFactory factory = GetStandardModuleFactory(StandardModule::kMaterialSystem);
+  ASSERT_NE(factory, nullptr);
+  {
+    const auto engine = std::make_unique<Engine>(nullptr, "", 1 << 16);
+    Module* const module = factory(*engine);
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(static_cast<Module*>(IMaterialSystem::Current()), module);
+    ASSERT_TRUE(engine->AddModule(module));
+    EXPECT_EQ(engine->FindModule(MaterialSystem::kTypeInfo), module);
+    EXPECT_STREQ(module->GetClassName(), "MaterialSystem");
+    EXPECT_EQ(module->Name(), "MaterialSystem");
+  }
+  EXPECT_EQ(IMaterialSystem::Current(), nullptr) << "gone with the engine";
+  SetStandardModuleFactory(StandardModule::kMaterialSystem, nullptr);
+  SetMaterialClassRegistration(nullptr);
+}
+
+TEST(MaterialStartUp, RowsWithoutABuiltClassAreNamedAndNoNullIsKept) {
+  IMaterialSystem system(nullptr, nullptr, false);
+  const std::vector<std::string_view> missing = RegisterBuiltInMaterialClasses(system);
+  ASSERT_EQ(system.GetClasses().size(), 1u);
+  EXPECT_NE(system.FindClass("__WidgetCommon__"), nullptr);
+  EXPECT_EQ(missing.size(), BuiltInMaterialClassNames().size() - 1);
+  EXPECT_EQ(missing.front(), "MatEngineCommon");
+  EXPECT_EQ(missing[1], "MatFontInternall") << "the widget row is built";
+  EXPECT_EQ(JoinRows({"A", "B", "C"}), "A, B, C");
+  EXPECT_EQ(JoinRows({}), "");
+}
+
+}  // namespace
+}  // namespace zrn

@@ -1,0 +1,113 @@
+#pragma once
+// A renderer for material tests: render states and samplers kept per
+// context with every write counted, textures without device objects,
+// shaders that count their releases, and the frame copies and draws noted.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "materials/material_renderer.h"
+#include "resources/textures/null_texture_device.h"
+
+namespace zrn::test {
+
+class CountedShader final : public RenderShader {
+ public:
+  CountedShader(std::string key, int* releases) : key(std::move(key)), releases_(releases) {}
+  void AddRef() override { ++count_; }
+  void Release() override {
+    ++*releases_;
+    if (--count_ == 0) delete this;
+  }
+  const std::string key;
+
+ private:
+  int count_ = 1;
+  int* releases_;
+};
+
+class FakeMaterialRenderer final : public MaterialRenderer {
+ public:
+  uint32_t RenderState(int32_t context, uint32_t index) const override {
+    const auto found = states.find({context, index});
+    return found != states.end() ? found->second : 0;
+  }
+  void SetRenderState(int32_t context, uint32_t index, uint32_t value) override {
+    states[{context, index}] = value;
+    ++stateWrites[index];
+  }
+  uint32_t DepthTestState() const override { return 7; }
+  uint32_t DepthState(int32_t) const override { return depthState; }
+  uint32_t StencilReference(int32_t) const override { return 0; }
+  void SetRasterValues(int32_t, uint32_t state, uint32_t) override { depthState = state; }
+  void SetViewport(int32_t, int32_t x, int32_t y, int32_t width, int32_t height, float,
+                   float) override {
+    viewport = {x, y, width, height};
+  }
+  uint32_t AddressState(AddressMode mode) const override {
+    return 100 + static_cast<uint32_t>(mode);
+  }
+  uint32_t MaxAnisotropy() const override { return maxAnisotropy; }
+  uint32_t OutputWidth() const override { return width; }
+  uint32_t OutputHeight() const override { return height; }
+  uint32_t BackBufferFormat() const override { return format; }
+  TextureRef CreateTexture(const char* name, uint32_t w, uint32_t h, uint32_t textureFormat,
+                           uint32_t flags, uint32_t) override {
+    ++texturesMade;
+    auto texture =
+        TextureRef::Adopt(new Texture(device, ResourceName::FromName(name), w, h, 1, flags));
+    texture->SetFormat(textureFormat);
+    return texture;
+  }
+  void CopyFrame(Texture&) override { ++frameCopies; }
+  RenderShader* GetShader(const char* name, int32_t kind, const ShaderDefine* defines,
+                          uint32_t count) override {
+    std::string key = std::string(name) + "/" + std::to_string(kind);
+    for (uint32_t i = 0; i < count; ++i) {
+      key += std::string(" ") + defines[i].name;
+      if (defines[i].value != nullptr) key += std::string("=") + defines[i].value;
+    }
+    requests.push_back(key);
+    return new CountedShader(key, &shaderReleases);
+  }
+  void BeginShaderBatch() override { ++batches; }
+  void EndShaderBatch() override {}
+  void SetPrecompile(bool on) override { precompiling = on; }
+  uint32_t SamplerFilter(int32_t, uint32_t slot) const override { return filters[slot]; }
+  void SetSamplerFilter(int32_t, uint32_t slot, uint32_t filter) override {
+    filters[slot] = filter;
+    ++samplerWrites;
+  }
+  uint32_t SamplerAddress(int32_t, uint32_t slot) const override { return addresses[slot]; }
+  void SetSamplerAddress(int32_t, uint32_t slot, uint32_t address) override {
+    addresses[slot] = address;
+    ++samplerWrites;
+  }
+  uint32_t KindTenAddressState() const override { return 200; }
+  void SetInstanceCount(int32_t, uint32_t count) override { instances = count; }
+  void Draw(int32_t, const MaterialGeometry&, bool indexed) override { ++draws; }
+
+  NullTextureDevice device;
+  std::map<std::pair<int32_t, uint32_t>, uint32_t> states;
+  std::map<uint32_t, int> stateWrites;
+  uint32_t depthState = 0;
+  std::vector<int32_t> viewport;
+  uint32_t maxAnisotropy = 16;
+  uint32_t width = 640, height = 480, format = 87;
+  int texturesMade = 0;
+  int frameCopies = 0;
+  std::vector<std::string> requests;
+  int shaderReleases = 0;
+  int batches = 0;
+  bool precompiling = false;
+  uint32_t filters[16] = {};
+  uint32_t addresses[16] = {};
+  int samplerWrites = 0;
+  uint32_t instances = 0;
+  int draws = 0;
+};
+
+}  // namespace zrn::test

@@ -7,6 +7,8 @@
 #include "src/system/engine_start_up.h"
 #include "src/system/string_table.h"
 #include "widgets/image_widget.h"
+#include "widgets/multiline_text_widget.h"
+#include "widgets/text_widget.h"
 #include "widgets/widget_class.h"
 #include "widgets/widget_types.h"
 
@@ -85,9 +87,13 @@ IWidgetManager::IWidgetManager(StringTable* strings, int32_t width, int32_t heig
       {&WorkspaceWidget::kTypeInfo, []() -> Widget* { return new WorkspaceWidget(); }});
   AddWidgetFactory({&EmbededWidget::kTypeInfo, []() -> Widget* { return new EmbededWidget(); }});
   AddWidgetFactory({&ImageWidget::kTypeInfo, []() -> Widget* { return new ImageWidget(); }});
+  AddWidgetFactory({&TextWidget::kTypeInfo, []() -> Widget* { return new TextWidget(); }});
+  AddWidgetFactory(
+      {&MultilineTextWidget::kTypeInfo, []() -> Widget* { return new MultilineTextWidget(); }});
   for (auto* created : std::initializer_list<WidgetClass*>{
            new WidgetClass(), new FrameWidgetClass(), new WorkspaceWidgetClass(),
-           new EmbededWidgetClass(), new ImageWidgetClass()}) {
+           new EmbededWidgetClass(), new ImageWidgetClass(), new TextWidgetClass(),
+           new MultilineTextWidgetClass()}) {
     ownedClasses_.emplace_back(created);
     RegisterClass(created);
   }

@@ -7,6 +7,7 @@
 #include "src/system/engine_start_up.h"
 #include "src/system/string_table.h"
 #include "widgets/image_widget.h"
+#include "widgets/multiline_edit_box.h"
 #include "widgets/multiline_text_widget.h"
 #include "widgets/text_widget.h"
 #include "widgets/widget_class.h"
@@ -90,10 +91,12 @@ IWidgetManager::IWidgetManager(StringTable* strings, int32_t width, int32_t heig
   AddWidgetFactory({&TextWidget::kTypeInfo, []() -> Widget* { return new TextWidget(); }});
   AddWidgetFactory(
       {&MultilineTextWidget::kTypeInfo, []() -> Widget* { return new MultilineTextWidget(); }});
+  AddWidgetFactory({&MultilineEditBoxWidget::kTypeInfo,
+                    []() -> Widget* { return new MultilineEditBoxWidget(); }});
   for (auto* created : std::initializer_list<WidgetClass*>{
            new WidgetClass(), new FrameWidgetClass(), new WorkspaceWidgetClass(),
            new EmbededWidgetClass(), new ImageWidgetClass(), new TextWidgetClass(),
-           new MultilineTextWidgetClass()}) {
+           new MultilineTextWidgetClass(), new MultilineEditBoxWidgetClass()}) {
     ownedClasses_.emplace_back(created);
     RegisterClass(created);
   }

@@ -9,6 +9,7 @@
 #include "widgets/image_widget.h"
 #include "widgets/multiline_edit_box.h"
 #include "widgets/multiline_text_widget.h"
+#include "widgets/rich_text_widget.h"
 #include "widgets/text_widget.h"
 #include "widgets/widget_class.h"
 #include "widgets/widget_types.h"
@@ -93,10 +94,12 @@ IWidgetManager::IWidgetManager(StringTable* strings, int32_t width, int32_t heig
       {&MultilineTextWidget::kTypeInfo, []() -> Widget* { return new MultilineTextWidget(); }});
   AddWidgetFactory({&MultilineEditBoxWidget::kTypeInfo,
                     []() -> Widget* { return new MultilineEditBoxWidget(); }});
+  AddWidgetFactory({&RichTextWidget::kTypeInfo, []() -> Widget* { return new RichTextWidget(); }});
   for (auto* created : std::initializer_list<WidgetClass*>{
            new WidgetClass(), new FrameWidgetClass(), new WorkspaceWidgetClass(),
            new EmbededWidgetClass(), new ImageWidgetClass(), new TextWidgetClass(),
-           new MultilineTextWidgetClass(), new MultilineEditBoxWidgetClass()}) {
+           new MultilineTextWidgetClass(), new MultilineEditBoxWidgetClass(),
+           new RichTextWidgetClass()}) {
     ownedClasses_.emplace_back(created);
     RegisterClass(created);
   }

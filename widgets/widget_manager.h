@@ -354,10 +354,6 @@ class IWidgetManager : public WidgetManager {
   void LoadStyles(const char* file) override;
   RenderFontRef LoadFont(const char* path, float scale) override;
   FontGeneratorRef GetFontGenerator(const char* name) override;
-  // The face the engine's manager takes its default font from: its
-  // smallest size.
-  static constexpr const char* kDefaultFace = "ui/fonts/vorn";
-  void LoadDefaultFace();
   // The faces handed out, with their weights.
   const std::vector<std::pair<IFontGenerator*, float>>& FaceList() const { return faceList_; }
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/file.h"
 #include "resources/resource_manager.h"
+#include "resources/textures/texture_flags.h"
 #include "src/system/engine_log.h"
 #include "widgets/widget_fonts.h"
 #include "widgets/widget_manager.h"
@@ -14,7 +14,9 @@
 namespace zrn {
 namespace {
 
-constexpr uint32_t kFontTextureFlags = 0x4080;
+// The widget texture flags; the atlas is made once from its file and never
+// changed, which is also what lets the server (no device) keep it.
+constexpr uint32_t kFontTextureFlags = 0x4080 | TEXFLAG_IMMUTABLE;
 
 // The path with its extension (after the last folder) replaced.
 std::string WithExtension(std::string_view path, std::string_view extension) {
@@ -30,15 +32,18 @@ std::string WithExtension(std::string_view path, std::string_view extension) {
 
 // The whole file, or false when it does not open or is too large.
 bool ReadFontBytes(const std::string& path, std::vector<uint8_t>& bytes) {
-  const platform::ReadOnlyFile file = platform::ReadOnlyFile::Open(path);
-  if (!file.IsOpen()) return false;
-  if (file.Size() > kFontMaxFileBytes) {
-    EngineLog(kLogError, kWidgetLogChannel, "Font '%s' refused: larger than %llu bytes",
-              path.c_str(), static_cast<unsigned long long>(kFontMaxFileBytes));
+  std::string text;
+  bool missing = false;
+  if (!ReadFontSource(path, kFontMaxFileBytes, text, missing)) {
+    if (!missing) {
+      EngineLog(kLogError, kWidgetLogChannel,
+                "Font '%s' refused: larger than %llu bytes or unreadable", path.c_str(),
+                static_cast<unsigned long long>(kFontMaxFileBytes));
+    }
     return false;
   }
-  bytes.resize(static_cast<size_t>(file.Size()));
-  return file.ReadAt(bytes.data(), 0, bytes.size()) == bytes.size();
+  bytes.assign(text.begin(), text.end());
+  return true;
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 #include "banks/outside_xml.h"
 #include "core/memory/global_allocator.h"
 #include "core/zrn/input_stream.h"
+#include "platform/file.h"
 #include "src/system/engine_log.h"
+#include "src/system/file_access.h"
 #include "src/system/iff_input.h"
 #include "widgets/widget_manager.h"
 #include "widgets/widget_render_interface.h"
@@ -136,6 +138,28 @@ void FillCodeMap(const std::vector<Range>& ranges, uint32_t glyphCount, FontFile
 
 }  // namespace
 
+bool ReadFontSource(const std::string& path, uint64_t maxBytes, std::string& out, bool& missing) {
+  out.clear();
+  missing = false;
+  if (FileOpener* const files = GetFileSystem()) {
+    VFile* const file = files->OpenFile(path.c_str(), kFileOpenRead);
+    if (file == nullptr) return !(missing = true);
+    const uint32_t size = file->GetSize();
+    bool read = size <= maxBytes;
+    if (read) {
+      out.resize(size);
+      read = file->ReadAt(out.data(), 0, size) == size;
+    }
+    file->Close();
+    return read;
+  }
+  const platform::ReadOnlyFile file = platform::ReadOnlyFile::Open(path);
+  if (!file.IsOpen()) return !(missing = true);
+  if (file.Size() > maxBytes) return false;
+  out.resize(static_cast<size_t>(file.Size()));
+  return file.ReadAt(out.data(), 0, out.size()) == out.size();
+}
+
 bool ReadFontFile(std::span<const uint8_t> bytes, FontFileData& out, std::string& error) {
   out = {};
   CBufferInputStream stream(bytes.data(), bytes.size());
@@ -198,6 +222,12 @@ bool ReadFontFile(std::span<const uint8_t> bytes, FontFileData& out, std::string
 
 namespace {
 
+// Sizes from outside files can leave the range of an int.
+int32_t ClampToInt(float value) {
+  if (!(value > -2147483520.0f)) return value != value ? 0 : INT32_MIN;
+  return value < 2147483520.0f ? static_cast<int32_t>(value) : INT32_MAX;
+}
+
 uint16_t Corner(uint32_t pixels, uint32_t extent) {
   return static_cast<uint16_t>(std::min<uint64_t>(uint64_t{pixels} * 32767u / extent, 32767u));
 }
@@ -228,9 +258,9 @@ IRenderFont::IRenderFont(std::string_view name, WidgetManager* owner, TextureRef
       scale_(scale == 0.0f ? 1.0f : scale) {
   if (!data.glyphs.empty()) {
     lineHeightF_ = std::ceil(static_cast<float>(data.glyphs.front().height) * scale_);
-    lineHeight_ = static_cast<int32_t>(lineHeightF_);
+    lineHeight_ = ClampToInt(lineHeightF_);
   }
-  verticalOffset_ = static_cast<int32_t>(static_cast<float>(data.offset) * scale_);
+  verticalOffset_ = ClampToInt(static_cast<float>(data.offset) * scale_);
   size_ = data.size;
   glyphs_.reserve(data.glyphs.size());
   for (const FontFileData::GlyphRect& rect : data.glyphs) {
@@ -416,8 +446,8 @@ bool IRenderFont::Measure(const Char* text, int32_t max, int32_t* out, float sca
     pen += w + k;
     width = std::max(width, pen);
   }
-  out[0] = static_cast<int32_t>(width);
-  out[1] = static_cast<int32_t>(height);
+  out[0] = ClampToInt(width);
+  out[1] = ClampToInt(height);
   return true;
 }
 
@@ -436,12 +466,14 @@ void IFontGenerator::Load(std::string_view name) {
   SetName(name);
   fonts_.clear();
   TiXmlDocument document;
-  const std::string file = face_ + ".xml";
-  const std::optional<outside_xml::Fault> fault = outside_xml::ParseFile(document, file);
-  if (fault && fault->missing) {
-    if (RenderFontRef font = owner_->LoadFont(face_.c_str(), 0.0f))
+  std::string text;
+  bool missing = false;
+  const bool read = ReadFontSource(face_ + ".xml", outside_xml::kMaxBytes, text, missing);
+  if (missing) {
+    if (RenderFontRef font = owner_->LoadFont(face_.c_str(), 0.0f)) {
       fonts_.push_back(std::move(font));
-  } else if (!fault) {
+    }
+  } else if (read && !outside_xml::Parse(document, text)) {
     const TiXmlElement* const root = document.FirstChildElement("fontGenerator");
     for (const TiXmlElement* font = root != nullptr ? root->FirstChildElement("font") : nullptr;
          font != nullptr; font = font->NextSiblingElement("font")) {

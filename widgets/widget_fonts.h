@@ -59,6 +59,11 @@ struct FontFileData {
   std::vector<Kerning> kerning;  // sorted by key
 };
 
+// Reads a font or face file whole through the engine's file system (from
+// the disk where none runs: tools and tests). False when it does not open
+// (missing set) or is larger than maxBytes.
+bool ReadFontSource(const std::string& path, uint64_t maxBytes, std::string& out, bool& missing);
+
 // Reads a font file; false with the reason when it is not a font form
 // ("FNT2" or "FNT3") or is damaged.
 bool ReadFontFile(std::span<const uint8_t> bytes, FontFileData& out, std::string& error);

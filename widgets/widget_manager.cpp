@@ -7,6 +7,10 @@
 #include "src/system/engine_start_up.h"
 #include "src/system/string_table.h"
 #include "widgets/image_widget.h"
+#include "widgets/multiline_edit_box.h"
+#include "widgets/multiline_text_widget.h"
+#include "widgets/rich_text_widget.h"
+#include "widgets/text_widget.h"
 #include "widgets/widget_class.h"
 #include "widgets/widget_types.h"
 
@@ -85,9 +89,17 @@ IWidgetManager::IWidgetManager(StringTable* strings, int32_t width, int32_t heig
       {&WorkspaceWidget::kTypeInfo, []() -> Widget* { return new WorkspaceWidget(); }});
   AddWidgetFactory({&EmbededWidget::kTypeInfo, []() -> Widget* { return new EmbededWidget(); }});
   AddWidgetFactory({&ImageWidget::kTypeInfo, []() -> Widget* { return new ImageWidget(); }});
+  AddWidgetFactory({&TextWidget::kTypeInfo, []() -> Widget* { return new TextWidget(); }});
+  AddWidgetFactory(
+      {&MultilineTextWidget::kTypeInfo, []() -> Widget* { return new MultilineTextWidget(); }});
+  AddWidgetFactory({&MultilineEditBoxWidget::kTypeInfo,
+                    []() -> Widget* { return new MultilineEditBoxWidget(); }});
+  AddWidgetFactory({&RichTextWidget::kTypeInfo, []() -> Widget* { return new RichTextWidget(); }});
   for (auto* created : std::initializer_list<WidgetClass*>{
            new WidgetClass(), new FrameWidgetClass(), new WorkspaceWidgetClass(),
-           new EmbededWidgetClass(), new ImageWidgetClass()}) {
+           new EmbededWidgetClass(), new ImageWidgetClass(), new TextWidgetClass(),
+           new MultilineTextWidgetClass(), new MultilineEditBoxWidgetClass(),
+           new RichTextWidgetClass()}) {
     ownedClasses_.emplace_back(created);
     RegisterClass(created);
   }
@@ -111,13 +123,7 @@ Module* IWidgetManager::CreateModule(Engine& engine) {
   Item* const strings = winEngine != nullptr ? winEngine->WidgetStringTable() : nullptr;
   auto* const manager = new IWidgetManager(static_cast<StringTable*>(strings), 1280, 720);
   SetWidgetManager(manager);
-  manager->LoadDefaultFace();
   return manager;
-}
-
-void IWidgetManager::LoadDefaultFace() {
-  const FontGeneratorRef face = GetFontGenerator(kDefaultFace);
-  if (!face->Fonts().empty() && face->Fonts().front()) defaultFont_ = face->Fonts().front();
 }
 
 void IWidgetManager::OnResize(uint32_t width, uint32_t height, bool /*windowed*/) {

@@ -28,6 +28,7 @@ class TiXmlElement;
 
 namespace zrn {
 
+class KeyboardListener;
 class StringTable;
 class WideString;
 class WidgetClass;
@@ -153,6 +154,13 @@ class WidgetManager : public Module {
   Widget* GetWidgetAt(float x, float y, Widget* root);
   void SetFocus(Widget* widget, bool immediate);
   Widget* GetFocus() const { return focus_.Get(); }
+  // The one listener the keyboard goes to; answers the previous one.
+  KeyboardListener* SetKeyboardListener(KeyboardListener* listener) {
+    KeyboardListener* const previous = keyboardListener_;
+    keyboardListener_ = listener;
+    return previous;
+  }
+  KeyboardListener* GetKeyboardListener() const { return keyboardListener_; }
   // False when the widget already is the active window or is no window.
   bool SetActiveWindow(Widget* widget, bool resetFocus);
   Widget* GetActiveWindow() const { return activeWindow_.Get(); }
@@ -237,6 +245,7 @@ class WidgetManager : public Module {
   WidgetRef modal_;
   WidgetRef cursorWidget_;
   bool cursorShown_ = true;
+  KeyboardListener* keyboardListener_ = nullptr;
   std::array<int32_t, 2> mousePos_{0, 0};
   std::array<ButtonState, 3> buttons_;
   WidgetRef focusFadeFrom_;
@@ -345,10 +354,6 @@ class IWidgetManager : public WidgetManager {
   void LoadStyles(const char* file) override;
   RenderFontRef LoadFont(const char* path, float scale) override;
   FontGeneratorRef GetFontGenerator(const char* name) override;
-  // The face the engine's manager takes its default font from: its
-  // smallest size.
-  static constexpr const char* kDefaultFace = "ui/fonts/vorn";
-  void LoadDefaultFace();
   // The faces handed out, with their weights.
   const std::vector<std::pair<IFontGenerator*, float>>& FaceList() const { return faceList_; }
 

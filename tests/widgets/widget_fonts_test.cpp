@@ -274,5 +274,19 @@ TEST_F(TextBatchTest, TextSizeCountsLinesAndTheWidestLine) {
   EXPECT_EQ(size[1], 81);
 }
 
+TEST_F(WidgetFontTest, SizesBeyondAnIntAreClampedNotWrapped) {
+  FontDescription font = FixedFont(10, 20);
+  font.offset = 0x7FFFFFFF;
+  font.kerning = {{'a', 'b', 0x7FFFFFFE}, {'c', 'd', -0x7FFFFFFF}};
+  const RenderFontRef loaded = manager_.LoadFont(WriteTestFont("huge", font).c_str(), 0.0f);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->VerticalOffset(), INT32_MAX);
+  int32_t size[2];
+  ASSERT_TRUE(loaded->GetTextSize(u"ab", -1, size, 0.0f));
+  EXPECT_EQ(size[0], INT32_MAX);
+  ASSERT_TRUE(loaded->GetTextSize(u"cd", -1, size, 0.0f));
+  EXPECT_GE(size[0], 0);
+}
+
 }  // namespace
 }  // namespace zrn

@@ -1,0 +1,214 @@
+#include "widgets/multiline_text_widget.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "src/system/containers/base_container.h"
+#include "widgets/widget_manager.h"
+#include "widgets/widget_render_interface.h"
+
+namespace zrn {
+
+const TypeInfo MultilineTextWidget::kTypeInfo{"MultilineTextWidget"};
+const TypeInfo MultilineTextWidgetClass::kTypeInfo{"MultilineTextWidgetClass"};
+
+namespace {
+
+bool IsBreak(char16_t c) {
+  return c == u' ' || c == u'-' || c == u':' || c == u'|';
+}
+
+}  // namespace
+
+MultilineTextWidgetClass::MultilineTextWidgetClass() {
+  AddAttribute(kPropertyBool, "wrap", "Wrap text at the end of line", "checkbox", "false");
+  AddAttribute(kPropertyInt, "lines", "Line count", "spinbox", "5");
+}
+
+const TypeInfo* MultilineTextWidget::GetClassType() const {
+  return &MultilineTextWidgetClass::kTypeInfo;
+}
+
+void MultilineTextWidget::LoadProperties(const BaseContainer& source) {
+  Widget::LoadProperties(source);
+  WidgetLock lock(GetManager());
+  SetFlags(TextFlagsOf(source), true);
+  SetRenderFont(nullptr);
+  LoadFontFace(source, StyleOf(source));
+  Update();
+  LoadOffsets(source);
+  const int32_t mode =
+      source.GetBool("wrap", false) ? kTextModeWrap | kTextModeRebuild : kTextModeRebuild;
+  SetTextAndLayout(source.GetString("text", ""), mode, nullptr);
+  SetLineCount(source.GetInt("lines", 5));
+}
+
+int32_t MultilineTextWidget::SetTextFormatted(const char* text, const char* const* arguments) {
+  WidgetLock lock(GetManager());
+  return SetTextAndLayout(text, kTextModeWrap | kTextModeRebuild, arguments);
+}
+
+int32_t MultilineTextWidget::SetTextExact(const char* text) {
+  return SetTextFormatted(text, nullptr);
+}
+
+int32_t MultilineTextWidget::SetText(const char* text) {
+  return SetTextFormatted(text, nullptr);
+}
+
+void MultilineTextWidget::ClearText() {
+  WidgetLock lock(GetManager());
+  for (std::u16string& line : lines_) line.clear();
+}
+
+void MultilineTextWidget::ClearLines(int32_t first, int32_t count) {
+  if (first < 0 || count <= 0 || first > kMultilineMaxLines || count > kMultilineMaxLines) return;
+  WidgetLock lock(GetManager());
+  const auto end = static_cast<size_t>(first + count);
+  if (lines_.size() < end) lines_.resize(end);
+  for (size_t index = static_cast<size_t>(first); index < end; ++index) lines_[index].clear();
+}
+
+// ---- Layout -------------------------------------------------------------------
+
+float MultilineTextWidget::Width(size_t start, size_t count) const {
+  if (count == 0) return 0.0f;
+  int32_t size[2] = {0, 0};
+  renderFont_->GetTextSize(text_.c_str() + start, static_cast<int32_t>(count), size, 1.0f);
+  return static_cast<float>(size[0]);
+}
+
+void MultilineTextWidget::StoreLine(size_t index, size_t start, size_t count, bool hyphen) {
+  if (lines_.size() <= index) lines_.resize(index + 1);
+  size_t first = start;
+  size_t end = start + count;
+  while (first < end && text_[first] == u' ') ++first;
+  while (end > first && text_[end - 1] == u' ') --end;
+  const size_t room = kMultilineMaxLineLength - (hyphen ? 1 : 0);
+  std::u16string& line = lines_[index];
+  line.assign(text_, first, std::min(end - first, room));
+  if (hyphen) line += u'-';
+}
+
+bool MultilineTextWidget::Hyphenate(size_t& start, size_t end, float available, size_t& index) {
+  const char16_t dash[] = u"-";
+  int32_t size[2] = {0, 0};
+  renderFont_->GetTextSize(dash, 1, size, 1.0f);
+  const auto dashWidth = static_cast<float>(size[0]);
+  while (start < end && index < kMultilineMaxLines) {
+    // Pieces are never longer than a line holds, so the search stays short.
+    const size_t remaining = std::min(end - start, kMultilineMaxLineLength - 1);
+    size_t k = 0;
+    while (k <= remaining && Width(start, k) + dashWidth <= available) ++k;
+    const size_t take = std::min(k > 0 ? k - 1 : 0, remaining);
+    if (take == 0) return false;
+    StoreLine(index++, start, take, true);
+    start += take;
+  }
+  return true;
+}
+
+int32_t MultilineTextWidget::Wrap(float available) {
+  const size_t length = text_.size();
+  size_t lineStart = 0;
+  size_t scan = 0;
+  size_t lastBreak = 0;
+  size_t index = 0;
+  while (index < kMultilineMaxLines) {
+    while (scan < length && !IsBreak(text_[scan])) ++scan;
+    const bool fits = scan - lineStart <= kMultilineMaxLineLength &&
+                      Width(lineStart, scan - lineStart) <= available;
+    if (fits) {
+      if (scan >= length) {
+        if (lineStart != scan) StoreLine(index, lineStart, scan - lineStart, false);
+        return static_cast<int32_t>(index);
+      }
+      if (text_[scan] == u'|') {
+        StoreLine(index++, lineStart, scan - lineStart, false);
+        lineStart = lastBreak = ++scan;
+      } else {
+        lastBreak = scan++;
+      }
+    } else if (lineStart != lastBreak) {
+      StoreLine(index++, lineStart, lastBreak - lineStart, false);
+      lineStart = lastBreak;
+    } else if (!Hyphenate(lineStart, scan, available, index)) {
+      // Too narrow for any piece: the rest is shown cut at the width.
+      size_t fitting = 0;
+      while (lineStart + fitting < length && fitting < kMultilineMaxLineLength &&
+             Width(lineStart, fitting + 1) <= available) {
+        ++fitting;
+      }
+      StoreLine(index, lineStart, fitting, false);
+      return static_cast<int32_t>(index + 1);
+    } else {
+      lastBreak = lineStart;
+    }
+  }
+  return kMultilineMaxLines;
+}
+
+int32_t MultilineTextWidget::Layout() {
+  WidgetLock lock(GetManager());
+  if (!renderFont_) return 0;
+  if ((textMode_ & kTextModeRebuild) != 0) {
+    for (std::u16string& line : lines_) line.clear();
+  }
+  if (text_.empty()) return 0;
+  if ((textMode_ & kTextModeWrap) == 0) {
+    if (lines_.empty()) lines_.resize(1);
+    lines_[0] = text_;
+    return 1;
+  }
+  const float available = GetScreenSize()[0] - static_cast<float>(textOffset_[0]);
+  if (available <= 0.0f) return 0;
+  return Wrap(available);
+}
+
+// ---- Drawing ------------------------------------------------------------------
+
+void MultilineTextWidget::Draw(void* context) {
+  auto* const draw = static_cast<WidgetDrawContext*>(context);
+  if (draw == nullptr || !renderFont_) return;
+  IRenderFont& font = *renderFont_;
+  const uint32_t flags = GetFlags();
+  const auto [screenX, screenY] = GetScreenPos();
+  const auto [screenW, screenH] = GetScreenSize();
+  const float advance = static_cast<float>(textSpacing_[1] + font.LineHeight());
+  size_t line = 0;
+  float y = screenY;
+  if ((flags & VCENTER) != 0) {
+    const auto filled = [](const std::u16string& text) { return !text.empty(); };
+    const auto first = std::find_if(lines_.begin(), lines_.end(), filled);
+    if (first == lines_.end()) return;
+    const auto last = std::find_if(lines_.rbegin(), lines_.rend(), filled);
+    line = static_cast<size_t>(first - lines_.begin());
+    const auto lastIndex = static_cast<size_t>(lines_.rend() - last - 1);
+    y = screenY + (screenH - static_cast<float>(lastIndex - line + 1) * advance) / 2.0f;
+  }
+  y += static_cast<float>(textOffset_[1]);
+  if (line >= lines_.size()) return;
+  bool begun = false;
+  for (; y < screenY + screenH && line < lines_.size(); ++line, y += advance) {
+    const std::u16string& text = lines_[line];
+    if (text.empty()) continue;
+    if (!begun) {
+      if (!BeginBatch(*draw)) return;
+      begun = true;
+    }
+    float x = screenX;
+    const auto count = static_cast<int32_t>(text.size());
+    if ((flags & CENTER) != 0) {
+      x = screenX + (screenW - static_cast<float>(TextWidth(text.c_str(), count, 1.0f))) / 2.0f;
+    }
+    if ((flags & RALIGN) != 0) {
+      x = screenX + screenW - static_cast<float>(TextWidth(text.c_str(), count, 1.0f));
+    }
+    font.RenderText(draw->target, std::trunc(static_cast<float>(textOffset_[0]) + x), std::trunc(y),
+                    text.c_str(), count, draw->color, 0, 1.0f, 1.0f);
+  }
+  if (begun) font.EndText(draw->target);
+  if (draw->renderInterface != nullptr) draw->renderInterface->BeginDraw();
+}
+
+}  // namespace zrn

@@ -159,9 +159,12 @@ Input::Bindings Input::GetBindings(int32_t action) {
   return sum;
 }
 
-float Input::Query(int32_t action, bool checkFocus, bool consume, uint32_t defaultKind) {
-  if (!IsUserAction(action)) return 0.0f;
-  if (checkFocus && !HasGameFocus(kAllDevices)) return 0.0f;
+float Input::QueryKeys(int32_t action, bool checkFocus, bool consume,
+                       uint32_t defaultKind) noexcept {
+  if (!keysResolved_ && ReadsResolvedKeys(checkFocus, consume)) {
+    ResolveKeys();
+    if (resolvedKeys_.Resolved(action)) return resolvedKeys_.Sum(action, defaultKind);
+  }
   // The primary as GetBindings gives it, without building the scratch copy:
   // the default scheme leaves out the pad interface's keys.
   const size_t index = static_cast<size_t>(action);
@@ -181,16 +184,10 @@ float Input::Query(int32_t action, bool checkFocus, bool consume, uint32_t defau
   return sum;
 }
 
-float Input::GetAction(int32_t action, bool checkFocus, bool consume) {
-  return Query(action, checkFocus, consume, input_key::kState);
-}
-
-bool Input::GetActionDown(int32_t action, bool checkFocus, bool consume) {
-  return Query(action, checkFocus, consume, input_key::kPressed) > 0.0f;
-}
-
-bool Input::GetActionUp(int32_t action, bool checkFocus, bool consume) {
-  return Query(action, checkFocus, consume, input_key::kReleased) > 0.0f;
+void Input::ResolveKeys() {
+  resolvedKeys_.Build(characterControls_ ? characterBindings_ : customBindings_, buttonsOfDevice_,
+                      !characterControls_ && !customScheme_);
+  keysResolved_ = true;
 }
 
 float Input::GetActionValue(int32_t action, bool checkFocus) {

@@ -29,6 +29,7 @@
 #include "input/input_module_mouse.h"
 #include "input/input_module_pad_api.h"
 #include "input/key_profiles.h"
+#include "input/resolved_action_keys.h"
 #include "services/platform/platform_callbacks.h"
 #include "src/script/vm/script_types.h"
 #include "src/system/engine_events.h"
@@ -85,10 +86,17 @@ class Input final : public zrn::Instance, public ActionQueries, public zrn::Even
   Input();
   ~Input() override;
 
-  // The queries; action indexes outside 0 to 326 answer 0.
-  float GetAction(int32_t action, bool checkFocus, bool consume) override;
-  bool GetActionDown(int32_t action, bool checkFocus, bool consume) override;
-  bool GetActionUp(int32_t action, bool checkFocus, bool consume) override;
+  // The queries; action indexes outside 0 to 326 answer 0. Defined here
+  // so that a caller holding the input object inlines the common case.
+  float GetAction(int32_t action, bool checkFocus, bool consume) override {
+    return Query(action, checkFocus, consume, input_key::kState);
+  }
+  bool GetActionDown(int32_t action, bool checkFocus, bool consume) override {
+    return Query(action, checkFocus, consume, input_key::kPressed) > 0.0f;
+  }
+  bool GetActionUp(int32_t action, bool checkFocus, bool consume) override {
+    return Query(action, checkFocus, consume, input_key::kReleased) > 0.0f;
+  }
   float GetAxis(int32_t scaleKind, int32_t positive, int32_t negative, bool checkFocus,
                 bool flag) override;
 
@@ -162,12 +170,26 @@ class Input final : public zrn::Instance, public ActionQueries, public zrn::Even
   bool FrameAcceptsGamepad() const { return ignoreInputUntilFrame_ < frameCounter_; }
   int64_t FrameCounter() const { return frameCounter_; }
 
-  ActionBindings& CustomBindings() { return customBindings_; }
-  ActionBindings& CharacterBindings() { return characterBindings_; }
+  // A change made through these is seen by the next query made after the
+  // call: the call marks the resolved keys stale.
+  ActionBindings& CustomBindings() {
+    keysResolved_ = false;
+    return customBindings_;
+  }
+  ActionBindings& CharacterBindings() {
+    keysResolved_ = false;
+    return characterBindings_;
+  }
   std::vector<ControllerVehicleBindings>& VehicleBindings() { return vehicleBindings_; }
-  void SetCustomScheme(bool custom) { customScheme_ = custom; }
+  void SetCustomScheme(bool custom) {
+    customScheme_ = custom;
+    keysResolved_ = false;
+  }
   bool CustomScheme() const { return customScheme_; }
-  void SetCharacterControls(bool character) { characterControls_ = character; }
+  void SetCharacterControls(bool character) {
+    characterControls_ = character;
+    keysResolved_ = false;
+  }
   bool CharacterControls() const { return characterControls_; }
   uint32_t RepeatDelayMs() const { return repeatDelayMs_; }
   uint32_t RepeatIntervalMs() const { return repeatIntervalMs_; }
@@ -225,7 +247,28 @@ class Input final : public zrn::Instance, public ActionQueries, public zrn::Even
     bool keysSetAside;
   };
 
-  float Query(int32_t action, bool checkFocus, bool consume, uint32_t defaultKind);
+  // The common case, the keys already resolved, calls nothing.
+  float Query(int32_t action, bool checkFocus, bool consume, uint32_t defaultKind) {
+    if (!IsUserAction(action)) return 0.0f;
+    if (checkFocus && focusLoss_ > 0) return 0.0f;
+    if (keysResolved_ && ReadsResolvedKeys(checkFocus, consume) && resolvedKeys_.Resolved(action))
+      return resolvedKeys_.Sum(action, defaultKind);
+    return QueryKeys(action, checkFocus, consume, defaultKind);
+  }
+  // The keys resolved first when they may be read, else every key of the
+  // primary and secondary bindings evaluated in full. Only a failed
+  // allocation could throw, which ends the process anyway: noexcept lets a
+  // caller's loop keep its running sum in a register across this call.
+  [[gnu::cold]] float QueryKeys(int32_t action, bool checkFocus, bool consume,
+                                uint32_t defaultKind) noexcept;
+  // Whether the query may read the resolved keys: nothing it reads can be
+  // set aside and no vehicle binding is chosen by the camera's entity.
+  bool ReadsResolvedKeys(bool checkFocus, bool consume) const {
+    return !consume && disabledKeys_.empty() && blockedKeys_.empty() && vehicleBindings_.empty() &&
+           (!checkFocus || deviceFocusLoss_.empty());
+  }
+  // The primary bindings' keys resolved again.
+  void ResolveKeys();
   const ParamClass& Config() const;
   void ReadButtonImages(const ParamEntry& images);
   // "key"/"keyNAS" + each action's name into the binding set's keys.
@@ -257,6 +300,10 @@ class Input final : public zrn::Instance, public ActionQueries, public zrn::Even
   // Their button states, which a plain button key reads directly.
   std::array<std::span<const KeyState>, 8> buttonsOfDevice_{};
   ActionBinding scratchBinding_;
+  ResolvedActionKeys resolvedKeys_;
+  // Cleared by every change of the bindings or the scheme; the key states
+  // themselves are read where they live.
+  bool keysResolved_ = false;
   std::vector<ControllerVehicleBindings> vehicleBindings_;
   std::unordered_map<uint32_t, ButtonImage> buttonImages_;
   uint32_t focusLoss_ = 0;

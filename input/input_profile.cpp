@@ -70,10 +70,12 @@ void Input::ResetToDefaults() {
   sensitivity_ = kSensitivityMedium;
   vibrations_ = true;
   axisYOverrides_.clear();
+  keysResolved_ = false;
 }
 
 void Input::LoadProfileKeys(const ParamEntry& profile, const char* prefix, ActionBindings& bindings,
                             int32_t version) {
+  keysResolved_ = false;
   BindingKeyCap cap(profile);
   std::string name;
   for (int32_t action = 0; action < kUserActionCount; ++action) {

@@ -244,10 +244,13 @@ class TexMaterial : public RequestableObject, public LinkBidirWithFrameStoreT<Fr
   float StageUVDeterminant2(int stage) const;
   float StageUVDeterminant3(int stage) const;
 
-  // The fields, in the material's order.
+  // The fields. What a face's surface query reads, the surface and the
+  // load state, come first and together: 16 bytes at a 16-byte offset of
+  // the object, so one cache line holds both.
   InternedString name;
-  Ref<TexMaterialType> type;
+  Ref<SurfaceInfo> surfaceInfo;
   std::atomic<int32_t> loadState{kNotRead};
+  Ref<TexMaterialType> type;
   MainLight mainLight = MainLight::Sun;
   FogMode fogMode = FogMode::Fog;
   // Bit n is render flag n.
@@ -275,7 +278,6 @@ class TexMaterial : public RequestableObject, public LinkBidirWithFrameStoreT<Fr
   Color treeColorization{0.0f, 0.0f, 0.0f, 1.0f};
   Color plantWind{0.0f, 0.0f, 0.3f, 0.99f};
   float specularPower = 0.0f;
-  Ref<SurfaceInfo> surfaceInfo;
   Ref<CustomData> customData;
   // Lit on the processor (ground clutter).
   bool softwareLighting = false;

@@ -1,6 +1,8 @@
 #include "sound/definitions/sound_object.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <new>
 
 #include "core/memory/fast_alloc.h"
@@ -38,11 +40,12 @@ void Free(void* block, size_t size) {
   }
 }
 
-// A random amount between low and high with a random sign.
-float SignedDraw(RandomGenerator& random, float low, float high) {
-  float amount = random.RandomFloat() * (high - low) + low;
-  if (random.RandomFloat() < 0.5f) amount = -amount;
-  return amount;
+// A random amount between low and high with a random sign, set on the
+// sign bit rather than by a branch that would go either way at random.
+inline float SignedDraw(RandomGenerator& random, float low, float high) {
+  const float amount = random.RandomFloat() * (high - low) + low;
+  const uint32_t negative = random.RandomFloat() < 0.5f ? 1u : 0u;
+  return std::bit_cast<float>(std::bit_cast<uint32_t>(amount) ^ (negative << 31));
 }
 
 }  // namespace
@@ -97,7 +100,11 @@ bool SoundObject::SelectItems(RandomGenerator& random, const char* const* names,
     int32_t choice = -1;
     if (!shader.SelectSample(random.RandomFloat(), choice)) return false;
     if (lastSamples != nullptr && i < lastCount) {
-      if (choice == lastSamples[i]) shader.NextSample(choice);
+      // The sample after a repeated one, chosen without a branch: which
+      // sample the draw gave is random.
+      int32_t next = choice;
+      shader.NextSample(next);
+      choice = choice == lastSamples[i] ? next : choice;
       lastSamples[i] = choice;
     }
     item.sample = &shader.GetSample(choice);

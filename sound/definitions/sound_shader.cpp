@@ -1,5 +1,6 @@
 #include "sound/definitions/sound_shader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -169,24 +170,17 @@ bool SoundShader::SelectSample(float x, int32_t& index) const {
     index = -1;
     return false;
   }
-  index = count - 1;
-  if (count == 1) {
-    index = 0;
-    return true;
-  }
+  // The first sample that takes x below 0, else the last: counted over
+  // every sample without a branch on where the random x falls.
+  int32_t before = 0;
+  int32_t above = 1;
   for (int32_t i = 0; i < count; ++i) {
     x -= samples_[i].probability;
-    if (x < 0.0f) {
-      index = i;
-      break;
-    }
+    above &= x < 0.0f ? 0 : 1;
+    before += above;
   }
+  index = std::min(before, count - 1);
   return true;
-}
-
-void SoundShader::NextSample(int32_t& index) const {
-  const int32_t count = samples_.Size();
-  index = count <= 1 ? 0 : (index + 1) % count;
 }
 
 const ShaderSample& SoundShader::GetSample(int32_t index) const {

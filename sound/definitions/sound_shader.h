@@ -53,7 +53,17 @@ class SoundShader {
   // without samples.
   bool SelectSample(float x, int32_t& index) const;
   // The sample after index, around the end.
-  void NextSample(int32_t& index) const;
+  void NextSample(int32_t& index) const {
+    const int32_t count = samples_.Size();
+    const int32_t next = index + 1;
+    if (count <= 1) {
+      index = 0;
+    } else if (next < 0 || next > count) [[unlikely]] {
+      index = next % count;
+    } else {
+      index = next == count ? 0 : next;
+    }
+  }
   // The sample, or the shared "Invalid shader sample" for an index out of
   // range.
   const ShaderSample& GetSample(int32_t index) const;

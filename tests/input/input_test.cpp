@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "input/input_device_events.h"
 #include "input/input_network_queries.h"
@@ -58,6 +61,101 @@ TEST_F(InputTest, AComboNeedsItsModifierHeld) {
   EXPECT_FLOAT_EQ(input_->GetAction(kFire, false, false), 1.0f);
   EXPECT_EQ(Input::SplitComboKey(shiftW).main, kKeyW);
   EXPECT_EQ(Input::SplitComboKey(shiftW).modifier, kKeyShift);
+}
+
+// A change of the bindings, the scheme or a key's state between two
+// queries, with no step between them, is what the second one answers.
+TEST_F(InputTest, TheNextQuerySeesEveryChangeMadeBetweenSteps) {
+  const auto release = [this](uint8_t code) {
+    UpdateKeyState(input_->Keyboard().State(code), 1010, 16, 1010, false);
+  };
+  Bind(*input_, kFire, kKeyW);
+  Hold(*input_, kKeyW);
+  ASSERT_FLOAT_EQ(input_->GetAction(kFire, false, false), 1.0f);
+  struct Case {
+    const char* change;
+    std::function<void()> apply;
+    float fire;
+  };
+  const Case cases[] = {
+      {"the key released", [&] { release(kKeyW); }, 0.0f},
+      {"held again", [&] { Hold(*input_, kKeyW, 1020); }, 1.0f},
+      {"a second held key bound", [&] { Bind(*input_, kFire, kKeyTab); }, 1.0f},
+      {"the second key held", [&] { Hold(*input_, kKeyTab, 1030); }, 2.0f},
+      {"the binding replaced",
+       [&] { input_->CustomBindings()[static_cast<size_t>(kFire)].keys = {kKeyShift}; }, 0.0f},
+      {"the character scheme chosen",
+       [&] {
+         input_->CharacterBindings()[static_cast<size_t>(kFire)].keys = {kKeyW, kKeyTab};
+         input_->SetCharacterControls(true);
+       },
+       2.0f},
+      {"the custom scheme again", [&] { input_->SetCharacterControls(false); }, 0.0f},
+      {"a held key bound again", [&] { Bind(*input_, kFire, kKeyW); }, 1.0f},
+  };
+  for (const Case& test : cases) {
+    test.apply();
+    EXPECT_FLOAT_EQ(input_->GetAction(kFire, false, false), test.fire) << test.change;
+  }
+}
+
+// The queries against each key evaluated on its own, over a seeded run of
+// bindings (plain, kinded, double-tapped, combined, axis and pad keys),
+// key observations, scheme changes and steps.
+TEST_F(InputTest, QueriesAgreeWithEachKeyEvaluatedAlone) {
+  const std::array<int32_t, 3> actions{kFire, kMoveForward, kMoveBack};
+  const std::array<uint8_t, 3> codes{kKeyW, kKeyTab, kKeyShift};
+  const std::array<InputKey, 9> keys{
+      kKeyW,
+      kKeyTab,
+      kKeyShift,
+      kKeyW | input_key::kDoubleTap,
+      kKeyTab | (input_key::kPressed << input_key::kKindShift),
+      kKeyW | (input_key::kHoldBegun << input_key::kKindShift) | input_key::kDoubleTap,
+      kKeyW | (uint32_t{kKeyShift} << input_key::kModifierShift),
+      input_key::kMouse | input_key::kAnalog | 1,
+      input_key::kPadApi | 3,
+  };
+  const auto alone = [this](int32_t action, uint32_t kind) {
+    float sum = 0.0f;
+    const ActionBinding& binding = *input_->GetBindings(action).primary;
+    for (const InputKey key : binding.keys)
+      sum += input_->EvaluateKey(WithDefaultKind(key, kind), false, binding.deadZone, action);
+    return sum;
+  };
+  std::mt19937 random(364);
+  uint32_t now = 1000;
+  for (int round = 0; round < 3000; ++round) {
+    const uint32_t pick = random() % 100;
+    const int32_t action = actions[random() % actions.size()];
+    if (pick < 20) {
+      Bind(*input_, action, keys[random() % keys.size()]);
+    } else if (pick < 25) {
+      input_->CustomBindings()[static_cast<size_t>(action)].keys.clear();
+    } else if (pick < 30) {
+      input_->CharacterBindings()[static_cast<size_t>(action)].keys = {
+          keys[random() % keys.size()]};
+    } else if (pick < 33) {
+      input_->SetCustomScheme(random() % 2 == 0);
+    } else if (pick < 36) {
+      input_->SetCharacterControls(random() % 3 == 0);
+    } else if (pick < 80) {
+      now += random() % 150;
+      const uint8_t code = codes[random() % codes.size()];
+      UpdateKeyState(input_->Keyboard().State(code), now, 16, now, random() % 2 == 0);
+    } else {
+      now += 16;
+      input_->Step(now, 16);
+    }
+    for (const int32_t asked : actions) {
+      ASSERT_FLOAT_EQ(input_->GetAction(asked, false, false), alone(asked, input_key::kState))
+          << "round " << round << ", action " << asked;
+      ASSERT_EQ(input_->GetActionDown(asked, false, false), alone(asked, input_key::kPressed) > 0)
+          << "round " << round << ", action " << asked;
+      ASSERT_EQ(input_->GetActionUp(asked, false, false), alone(asked, input_key::kReleased) > 0)
+          << "round " << round << ", action " << asked;
+    }
+  }
 }
 
 TEST_F(InputTest, FocusLossSilencesOnlyTheQueriesThatHonourIt) {

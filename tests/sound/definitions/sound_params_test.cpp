@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
+#include <utility>
 
 #include "tests/sound/definitions/sound_config_fixture.h"
 
@@ -239,17 +241,22 @@ TEST_F(SoundParamsTest, ASampleIsChosenByWhereTheDrawFallsAndMovesOnAroundTheEnd
     float x;
     int32_t index;
   };
-  for (const Case& c : {Case{0.0f, 0}, Case{0.19f, 0}, Case{0.21f, 1}, Case{0.79f, 1},
-                        Case{0.81f, 2}, Case{0.9999f, 2}, Case{1.5f, 2}}) {
+  // A draw on a boundary belongs to the later sample; one that falls on
+  // none (past the end, NaN) to the last.
+  for (const Case& c : {Case{0.0f, 0}, Case{0.19f, 0}, Case{0.2f, 1}, Case{0.21f, 1},
+                        Case{0.79f, 1}, Case{0.81f, 2}, Case{0.9999f, 2}, Case{1.5f, 2},
+                        Case{std::numeric_limits<float>::quiet_NaN(), 2}}) {
     int32_t index = -5;
     EXPECT_TRUE(shader->SelectSample(c.x, index));
     EXPECT_EQ(index, c.index) << c.x;
   }
-  int32_t index = 2;
-  shader->NextSample(index);
-  EXPECT_EQ(index, 0);
+  for (const auto& [from, to] : {std::pair{0, 1}, std::pair{1, 2}, std::pair{2, 0}}) {
+    int32_t index = from;
+    shader->NextSample(index);
+    EXPECT_EQ(index, to) << from;
+  }
   const SoundShader* const single = ShaderOf("samples[] = {{\"a\", 1}};");
-  index = 0;
+  int32_t index = 0;
   single->NextSample(index);
   EXPECT_EQ(index, 0);
 }

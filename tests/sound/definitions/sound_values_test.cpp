@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string>
 
 #include "core/diagnostics.h"
@@ -113,6 +116,22 @@ TEST_F(SoundValuesTest, DecibelsAndSemitonesConvertAsTheirFormulas) {
   EXPECT_NEAR(DbToLinear(20.0f), 10.0f, 1e-5f);
   EXPECT_NEAR(SemitonesToRatio(12.0f), 2.0f, 1e-6f);
   EXPECT_NEAR(SemitonesToRatio(-12.0f), 0.5f, 1e-6f);
+}
+
+// The conversions' 2^x: close to the exact value over the whole normal
+// range (whole numbers exact), and the library's beyond it.
+TEST_F(SoundValuesTest, TheConversionsPowerOfTwoIsWithinFloatPrecision) {
+  double worst = 0.0;
+  for (float x = -126.0f; x <= 127.0f; x += 0.00731f) {
+    const double exact = std::exp2(static_cast<double>(x));
+    worst = std::max(worst, std::fabs(SoundExp2(x) - exact) / exact);
+  }
+  EXPECT_LT(worst, 2e-7);
+  for (const float whole : {-126.0f, -1.0f, 0.0f, 1.0f, 10.0f, 127.0f})
+    EXPECT_EQ(SoundExp2(whole), std::exp2(whole)) << whole;
+  for (const float outside : {-140.0f, 127.5f, 200.0f})
+    EXPECT_EQ(SoundExp2(outside), std::exp2(outside)) << outside;
+  EXPECT_TRUE(std::isnan(SoundExp2(std::numeric_limits<float>::quiet_NaN())));
 }
 
 TEST_F(SoundValuesTest, ASoundErrorIsOneReportLine) {

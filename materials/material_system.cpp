@@ -11,6 +11,7 @@
 
 #include "materials/material.h"
 #include "materials/super_shader.h"
+#include "src/render/zrn_rendstates.h"
 #include "src/system/engine.h"
 #include "src/system/engine_events.h"
 #include "src/system/engine_log.h"
@@ -305,14 +306,6 @@ bool IMaterialSystem::ApplySettings(const TiXmlElement* settingsRoot) {
   for (const std::unique_ptr<MaterialClass>& materialClass : classes_)
     materialClass->ApplySettings(settingsRoot);
   return true;
-}
-
-uint32_t MakeFilterKey(uint32_t filterA, uint32_t filterB, uint32_t mipFilter, uint32_t anisotropy,
-                       uint32_t mode) {
-  if (filterA == 2 || filterB == 2 || mipFilter == 2) filterA = filterB = mipFilter = 2;
-  const uint32_t anisotropyBits = filterB == 2 && anisotropy > 0 ? ((anisotropy - 1) & 0xF) : 0;
-  return (filterA & 0xF) | (filterB & 0xF) << 4 | (mipFilter & 0xF) << 8 | anisotropyBits << 12 |
-         (mode & 0xF) << 16;
 }
 
 void IMaterialSystem::RebuildFilterKeys() {

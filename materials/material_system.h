@@ -341,8 +341,4 @@ class IMaterialSystem final : public MaterialSystem,
   mutable std::recursive_mutex lock_;
 };
 
-// Packs a texture filter key; any anisotropic filter makes all three so.
-uint32_t MakeFilterKey(uint32_t filterA, uint32_t filterB, uint32_t mipFilter, uint32_t anisotropy,
-                       uint32_t mode);
-
 }  // namespace zrn

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "materials/material.h"
+#include "src/render/zrn_rendstates.h"
 #include "src/system/engine_events.h"
 #include "tests/materials/support/fake_material_renderer.h"
 #include "tests/materials/support/test_classes.h"

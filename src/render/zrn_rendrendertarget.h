@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "resources/textures/zrn_texture.h"
+#include "src/render/device/render_device.h"
 
 namespace zrn {
 

@@ -699,7 +699,7 @@ void Material::CopySettingsTo(Material& target) const {
 
 int32_t Material::AcquireUse() {
   if (parent_ != nullptr) return parent_->AcquireUse();
-  const int32_t uses = uses_.fetch_add(1, std::memory_order_acq_rel) + 1;
+  const int32_t uses = AddUses(1);
   if (uses == 1) {
     LoadTextures();
     if (class_ != nullptr) class_->OnMaterialAcquired(*this);
@@ -709,7 +709,7 @@ int32_t Material::AcquireUse() {
 
 int32_t Material::ReleaseUse() {
   if (parent_ != nullptr) return parent_->ReleaseUse();
-  const int32_t uses = uses_.fetch_sub(1, std::memory_order_acq_rel) - 1;
+  const int32_t uses = AddUses(-1);
   if (uses == 0) {
     flags_ &= ~kMatTexturesReady;
     if (class_ != nullptr) class_->OnMaterialReleased(*this);
@@ -719,7 +719,7 @@ int32_t Material::ReleaseUse() {
 }
 
 int32_t Material::UseCount() const {
-  return parent_ != nullptr ? parent_->UseCount() : uses_.load(std::memory_order_acquire);
+  return parent_ != nullptr ? parent_->UseCount() : MaterialHandle::UseCount();
 }
 
 void Material::LoadTextures() {

@@ -260,7 +260,6 @@ class Material : public MaterialHandle {
   int32_t sortGroup_ = 0;
   int16_t sortBias_ = 0;
   uint16_t sortKey_ = 0;
-  std::atomic<int32_t> uses_{0};
   uint32_t creationFlags_ = 0;
   ResourceName name_;
   int32_t distance_ = 0x7FFFFFFF;

@@ -101,6 +101,7 @@ void MaterialValueTable::Clear() {
     if (value != nullptr) value->DropTextures();
     value = nullptr;
   }
+  modifiers.clear();
   loose.clear();
   block.reset();
   blockCount = 0;
@@ -164,6 +165,12 @@ bool Material::HasValues() const {
   for (const MaterialValue* value : values_->slots)
     if (value != nullptr) return true;
   return false;
+}
+
+void Material::SetModifiers(std::vector<MaterialModifier> modifiers) {
+  if (values_ == EmptyTable()) AllocValues(0);
+  values_->modifiers = std::move(modifiers);
+  flags_ &= ~kMatPrepared;
 }
 
 void Material::SetSortBias(int32_t bias) {
@@ -790,10 +797,14 @@ bool Material::IsTextureParamReady(uint32_t index) const {
 // ---- preparation ----
 
 bool Material::BoundToMember() const {
+  const auto member = [](const ValueSource* source) {
+    return source != nullptr && (source->flags & ValueSource::kMemberVariable) != 0;
+  };
   for (const MaterialValue* value : values_->slots)
-    if (value != nullptr && value->source != nullptr &&
-        (value->source->flags & ValueSource::kMemberVariable) != 0)
-      return true;
+    if (value != nullptr && member(value->source)) return true;
+  for (const MaterialModifier& modifier : values_->modifiers)
+    for (int i = 0; i < 4; ++i)
+      if (modifier.present[i] && member(modifier.values[i].source)) return true;
   return false;
 }
 
@@ -815,11 +826,17 @@ void Material::Prepare() {
   }
   if ((master.flags_ & kMatPrepared) != 0) return;
   uint32_t size = 0;
-  if (master.HasValues()) {
+  if (master.HasValues() || !master.values_->modifiers.empty()) {
     size = static_cast<uint32_t>(master.values_->slots.size() * sizeof(void*));
     for (const MaterialValue* value : master.values_->slots)
       if (value != nullptr)
         size += static_cast<uint32_t>(RecordSize(value->type, value->entries.size()));
+    // Each modifier: its kind and four value pointers, and each present
+    // value {source, float}.
+    for (const MaterialModifier& modifier : master.values_->modifiers) {
+      size += 40;
+      for (const bool present : modifier.present) size += present ? 16 : 0;
+    }
     master.values_->Pack();
   }
   master.packedSize_ = size;

@@ -213,6 +213,30 @@ TEST_F(Materials, PrepareLeavesEveryValueInOneBlockSharedWithTheClones) {
   clone->Release();
 }
 
+TEST_F(Materials, ModifiersArePackedSharedAndAMemberSourceMakesTheMaterialVariable) {
+  material_->SetParamFloat(plain_->floatRow, 1.0f);
+  material_->Prepare();
+  const uint32_t withoutModifiers = material_->PackedSize();
+  ValueSource member;
+  member.flags = ValueSource::kMemberVariable;
+  MaterialModifier shift;
+  shift.kind = 8;
+  shift.present[0] = shift.present[1] = true;
+  shift.values[0].value = 0.5f;
+  shift.values[1].source = &member;
+  material_->SetModifiers({shift});
+  material_->SetFlags(material_->GetFlags() | kMatConstant);
+  Material* const clone = material_->Clone(2);
+  material_->Prepare();
+  EXPECT_EQ(material_->PackedSize(), withoutModifiers + 40 + 2 * 16);
+  ASSERT_EQ(clone->ModifierCount(), 1u) << "shared with the clone";
+  EXPECT_EQ(clone->Modifiers()[0].values[0].value, 0.5f);
+  EXPECT_EQ(material_->GetFlags() & kMatConstant, 0u) << "a value bound to a member";
+  EXPECT_EQ(material_->GetParamFloat(plain_->floatRow, 0), 1.0f)
+      << "the values survive the new pack";
+  clone->Release();
+}
+
 TEST_F(Materials, SettingsAndDefaults) {
   material_->SetSortBias(200);
   EXPECT_EQ(material_->SortBias(), 127);

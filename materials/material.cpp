@@ -7,6 +7,8 @@
 
 #include "materials/material_class.h"
 #include "materials/material_system.h"
+#include "resources/resource_manager.h"
+#include "resources/textures/texture_flags.h"
 #include "src/system/engine_log.h"
 
 namespace zrn {
@@ -788,7 +790,9 @@ bool Material::IsTextureParamReady(uint32_t index) const {
   if (value->kind == 15 && !system_->GetCreationFlag()) return true;
   for (const TextureEntry& entry : value->entries) {
     if (entry.texture == nullptr || IsSpecial(entry.name)) continue;
-    if (system_->TextureLoading() != nullptr && system_->TextureLoading()(*entry.texture))
+    // Touched first, so that a texture flushed to its placeholder loads again.
+    if (entry.texture->LastUsedFrame() != CurrentResourceFrame()) entry.texture->Touch(0);
+    if (entry.texture->HasFlags(TEXFLAG_ASYNC) && !entry.texture->HasFlags(TEXFLAG_LOADED))
       return false;
   }
   return true;

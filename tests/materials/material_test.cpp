@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "materials/material_system.h"
+#include "resources/textures/texture_flags.h"
 #include "tests/materials/support/fake_material_renderer.h"
 #include "tests/materials/support/test_classes.h"
 #include "tests/src/system/support/engine_log_capture.h"
@@ -118,6 +119,23 @@ class Clock final : public MaterialDrawObject {
   float Time() const override { return time; }
   float time = 0;
 };
+
+TEST_F(Materials, ReadinessWaitsForLoadingTexturesAndIsCachedPerFrame) {
+  const ResourceName names[] = {ResourceName::FromName("t/slow.edds")};
+  material_->SetParamTextureNames(plain_->colorMapRow, names, 1, 0);
+  material_->AcquireUse();
+  Texture* const texture = material_->Value(plain_->colorMapRow)->entries[0].texture;
+  ASSERT_NE(texture, nullptr);
+  texture->AddFlags(TEXFLAG_ASYNC);
+  EXPECT_FALSE(material_->IsReady()) << "still loading";
+  texture->AddFlags(TEXFLAG_LOADED);
+  EXPECT_FALSE(material_->IsReady()) << "the answer holds for the frame";
+  system_.BeginFrame();
+  EXPECT_TRUE(material_->IsReady());
+  EXPECT_NE(material_->GetFlags() & kMatTexturesReady, 0u);
+  material_->ReleaseUse();
+  EXPECT_EQ(material_->GetFlags() & kMatTexturesReady, 0u) << "the last use clears it";
+}
 
 TEST_F(Materials, AnimatedEntriesFollowTheRateOrTheSourceWithinTheirBounds) {
   const ResourceName names[] = {ResourceName::FromName("t/0.edds"),

@@ -7,6 +7,8 @@
 
 #include "materials/material_class.h"
 #include "materials/material_system.h"
+#include "resources/resource_manager.h"
+#include "resources/textures/texture_flags.h"
 #include "src/system/engine_log.h"
 
 namespace zrn {
@@ -101,6 +103,7 @@ void MaterialValueTable::Clear() {
     if (value != nullptr) value->DropTextures();
     value = nullptr;
   }
+  modifiers.clear();
   loose.clear();
   block.reset();
   blockCount = 0;
@@ -164,6 +167,12 @@ bool Material::HasValues() const {
   for (const MaterialValue* value : values_->slots)
     if (value != nullptr) return true;
   return false;
+}
+
+void Material::SetModifiers(std::vector<MaterialModifier> modifiers) {
+  if (values_ == EmptyTable()) AllocValues(0);
+  values_->modifiers = std::move(modifiers);
+  flags_ &= ~kMatPrepared;
 }
 
 void Material::SetSortBias(int32_t bias) {
@@ -699,7 +708,7 @@ void Material::CopySettingsTo(Material& target) const {
 
 int32_t Material::AcquireUse() {
   if (parent_ != nullptr) return parent_->AcquireUse();
-  const int32_t uses = uses_.fetch_add(1, std::memory_order_acq_rel) + 1;
+  const int32_t uses = AddUses(1);
   if (uses == 1) {
     LoadTextures();
     if (class_ != nullptr) class_->OnMaterialAcquired(*this);
@@ -709,7 +718,7 @@ int32_t Material::AcquireUse() {
 
 int32_t Material::ReleaseUse() {
   if (parent_ != nullptr) return parent_->ReleaseUse();
-  const int32_t uses = uses_.fetch_sub(1, std::memory_order_acq_rel) - 1;
+  const int32_t uses = AddUses(-1);
   if (uses == 0) {
     flags_ &= ~kMatTexturesReady;
     if (class_ != nullptr) class_->OnMaterialReleased(*this);
@@ -719,7 +728,7 @@ int32_t Material::ReleaseUse() {
 }
 
 int32_t Material::UseCount() const {
-  return parent_ != nullptr ? parent_->UseCount() : uses_.load(std::memory_order_acquire);
+  return parent_ != nullptr ? parent_->UseCount() : MaterialHandle::UseCount();
 }
 
 void Material::LoadTextures() {
@@ -781,7 +790,9 @@ bool Material::IsTextureParamReady(uint32_t index) const {
   if (value->kind == 15 && !system_->GetCreationFlag()) return true;
   for (const TextureEntry& entry : value->entries) {
     if (entry.texture == nullptr || IsSpecial(entry.name)) continue;
-    if (system_->TextureLoading() != nullptr && system_->TextureLoading()(*entry.texture))
+    // Touched first, so that a texture flushed to its placeholder loads again.
+    if (entry.texture->LastUsedFrame() != CurrentResourceFrame()) entry.texture->Touch(0);
+    if (entry.texture->HasFlags(TEXFLAG_ASYNC) && !entry.texture->HasFlags(TEXFLAG_LOADED))
       return false;
   }
   return true;
@@ -790,10 +801,14 @@ bool Material::IsTextureParamReady(uint32_t index) const {
 // ---- preparation ----
 
 bool Material::BoundToMember() const {
+  const auto member = [](const ValueSource* source) {
+    return source != nullptr && (source->flags & ValueSource::kMemberVariable) != 0;
+  };
   for (const MaterialValue* value : values_->slots)
-    if (value != nullptr && value->source != nullptr &&
-        (value->source->flags & ValueSource::kMemberVariable) != 0)
-      return true;
+    if (value != nullptr && member(value->source)) return true;
+  for (const MaterialModifier& modifier : values_->modifiers)
+    for (int i = 0; i < 4; ++i)
+      if (modifier.present[i] && member(modifier.values[i].source)) return true;
   return false;
 }
 
@@ -815,11 +830,17 @@ void Material::Prepare() {
   }
   if ((master.flags_ & kMatPrepared) != 0) return;
   uint32_t size = 0;
-  if (master.HasValues()) {
+  if (master.HasValues() || !master.values_->modifiers.empty()) {
     size = static_cast<uint32_t>(master.values_->slots.size() * sizeof(void*));
     for (const MaterialValue* value : master.values_->slots)
       if (value != nullptr)
         size += static_cast<uint32_t>(RecordSize(value->type, value->entries.size()));
+    // Each modifier: its kind and four value pointers, and each present
+    // value {source, float}.
+    for (const MaterialModifier& modifier : master.values_->modifiers) {
+      size += 40;
+      for (const bool present : modifier.present) size += present ? 16 : 0;
+    }
     master.values_->Pack();
   }
   master.packedSize_ = size;

@@ -109,9 +109,22 @@ struct MaterialValue {
   void DropTextures();
 };
 
-// The values of a master and its clones.
+// A texture-coordinate or vertex modifier: its kind and up to four values,
+// each a constant or bound to a source.
+struct ModifierValue {
+  const ValueSource* source = nullptr;
+  float value = 0.0f;
+};
+struct MaterialModifier {
+  int32_t kind = 0;
+  bool present[4] = {};
+  ModifierValue values[4];
+};
+
+// The values and modifiers of a master and its clones.
 struct MaterialValueTable {
   std::vector<MaterialValue*> slots;
+  std::vector<MaterialModifier> modifiers;
   // Records made since the last Prepare, and the packed block.
   std::vector<std::unique_ptr<MaterialValue>> loose;
   std::unique_ptr<MaterialValue[]> block;
@@ -160,6 +173,10 @@ class Material : public MaterialHandle {
     return index < values_->slots.size() ? values_->slots[index] : nullptr;
   }
   bool HasValues() const;
+  const std::vector<MaterialModifier>& Modifiers() const { return values_->modifiers; }
+  uint32_t ModifierCount() const { return static_cast<uint32_t>(values_->modifiers.size()); }
+  // Replaces the modifiers (shared with the clones); unprepares the material.
+  void SetModifiers(std::vector<MaterialModifier> modifiers);
   // Bytes of the packed block; 0 before Prepare.
   uint32_t PackedSize() const { return packedSize_; }
 
@@ -260,7 +277,6 @@ class Material : public MaterialHandle {
   int32_t sortGroup_ = 0;
   int16_t sortBias_ = 0;
   uint16_t sortKey_ = 0;
-  std::atomic<int32_t> uses_{0};
   uint32_t creationFlags_ = 0;
   ResourceName name_;
   int32_t distance_ = 0x7FFFFFFF;

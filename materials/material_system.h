@@ -258,10 +258,6 @@ class IMaterialSystem final : public MaterialSystem,
   void SetFileParser(MaterialFileParser parser) { fileParser_ = parser; }
   void SetTextureLoader(MaterialTextureLoader loader) { textureLoader_ = loader; }
   MaterialTextureLoader TextureLoader() const { return textureLoader_; }
-  // Whether a texture still loads; none: every texture is ready.
-  using TextureLoadingTest = bool (*)(const Texture& texture);
-  void SetTextureLoading(TextureLoadingTest test) { textureLoading_ = test; }
-  TextureLoadingTest TextureLoading() const { return textureLoading_; }
 
   // ---- classes ----
   MaterialClass* FindClassFor(const MaterialFilter& filter, const char* className) const;
@@ -337,7 +333,6 @@ class IMaterialSystem final : public MaterialSystem,
   int32_t currentCopy_ = -1;
   MaterialFileParser fileParser_;
   MaterialTextureLoader textureLoader_ = nullptr;
-  TextureLoadingTest textureLoading_ = nullptr;
   mutable std::recursive_mutex lock_;
 };
 

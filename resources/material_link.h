@@ -52,6 +52,10 @@ class MaterialHandle {
   virtual ~MaterialHandle() = default;
   void SetExtraFlags(uint16_t flags) { extraFlags_ = flags; }
   void SetSortValue(int32_t value) { sortValue_ = value; }
+  // The one use count; a derived material counts its own uses through it.
+  int32_t AddUses(int32_t delta) {
+    return uses_.fetch_add(delta, std::memory_order_acq_rel) + delta;
+  }
 
  private:
   const std::string name_;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "materials/material_system.h"
+#include "resources/textures/texture_flags.h"
 #include "tests/materials/support/fake_material_renderer.h"
 #include "tests/materials/support/test_classes.h"
 #include "tests/src/system/support/engine_log_capture.h"
@@ -119,6 +120,23 @@ class Clock final : public MaterialDrawObject {
   float time = 0;
 };
 
+TEST_F(Materials, ReadinessWaitsForLoadingTexturesAndIsCachedPerFrame) {
+  const ResourceName names[] = {ResourceName::FromName("t/slow.edds")};
+  material_->SetParamTextureNames(plain_->colorMapRow, names, 1, 0);
+  material_->AcquireUse();
+  Texture* const texture = material_->Value(plain_->colorMapRow)->entries[0].texture;
+  ASSERT_NE(texture, nullptr);
+  texture->AddFlags(TEXFLAG_ASYNC);
+  EXPECT_FALSE(material_->IsReady()) << "still loading";
+  texture->AddFlags(TEXFLAG_LOADED);
+  EXPECT_FALSE(material_->IsReady()) << "the answer holds for the frame";
+  system_.BeginFrame();
+  EXPECT_TRUE(material_->IsReady());
+  EXPECT_NE(material_->GetFlags() & kMatTexturesReady, 0u);
+  material_->ReleaseUse();
+  EXPECT_EQ(material_->GetFlags() & kMatTexturesReady, 0u) << "the last use clears it";
+}
+
 TEST_F(Materials, AnimatedEntriesFollowTheRateOrTheSourceWithinTheirBounds) {
   const ResourceName names[] = {ResourceName::FromName("t/0.edds"),
                                 ResourceName::FromName("t/1.edds"),
@@ -210,6 +228,30 @@ TEST_F(Materials, PrepareLeavesEveryValueInOneBlockSharedWithTheClones) {
   material_->SetParamInt(plain_->intRow, 1);
   material_->Prepare();
   EXPECT_EQ(*material_->Value(plain_->stringRow)->text, "label") << "packed again";
+  clone->Release();
+}
+
+TEST_F(Materials, ModifiersArePackedSharedAndAMemberSourceMakesTheMaterialVariable) {
+  material_->SetParamFloat(plain_->floatRow, 1.0f);
+  material_->Prepare();
+  const uint32_t withoutModifiers = material_->PackedSize();
+  ValueSource member;
+  member.flags = ValueSource::kMemberVariable;
+  MaterialModifier shift;
+  shift.kind = 8;
+  shift.present[0] = shift.present[1] = true;
+  shift.values[0].value = 0.5f;
+  shift.values[1].source = &member;
+  material_->SetModifiers({shift});
+  material_->SetFlags(material_->GetFlags() | kMatConstant);
+  Material* const clone = material_->Clone(2);
+  material_->Prepare();
+  EXPECT_EQ(material_->PackedSize(), withoutModifiers + 40 + 2 * 16);
+  ASSERT_EQ(clone->ModifierCount(), 1u) << "shared with the clone";
+  EXPECT_EQ(clone->Modifiers()[0].values[0].value, 0.5f);
+  EXPECT_EQ(material_->GetFlags() & kMatConstant, 0u) << "a value bound to a member";
+  EXPECT_EQ(material_->GetParamFloat(plain_->floatRow, 0), 1.0f)
+      << "the values survive the new pack";
   clone->Release();
 }
 

@@ -75,8 +75,11 @@ void RegisterEngineMaterialClasses(Engine&) {
   IMaterialSystem* const system = IMaterialSystem::Current();
   if (system == nullptr) return;
   const std::vector<std::string_view> missing = RegisterBuiltInMaterialClasses(*system);
+  // The rows this build has no class for yet are its known state, not an
+  // admin's fault: the report log names them, the error log of a healthy
+  // start stays empty.
   if (!missing.empty())
-    EngineLog(kLogError, kMaterialLogChannel, "Material classes not present: %s",
+    EngineLog(kLogInformation, kMaterialLogChannel, "Material classes not present: %s",
               JoinRows(missing).c_str());
 }
 

@@ -59,7 +59,8 @@ void ClearList(std::vector<Ref<Object>>& list) {
 Scene::Scene(Engine* engine, const SceneSettingsFiles& files)
     : engine_(engine),
       files_(files),
-      fogVisibility_(TheGameGlobals().visibility.wantedViewDistance) {
+      fogVisibility_(TheGameGlobals().visibility.wantedViewDistance),
+      debugShapes_(*this) {
   using namespace scene_detail;
   // 1. and 2. The camera with its defaults; the lists empty; the fog tables.
   fogTable2_.Build(0.0f, 1.0f, 255.0f);
@@ -81,6 +82,8 @@ Scene::Scene(Engine* engine, const SceneSettingsFiles& files)
   UpdateFog();
   // Published: the process's scene, and the one lights register with.
   previousLights_ = InstallSceneLights(this);
+  previousOverlays_ = InstallSceneOverlays(this);
+  zrn::InstallDebugShapeSink(&debugShapes_);
   previousScene_ = processScene;
   processScene = this;
 }
@@ -101,6 +104,8 @@ Scene::~Scene() {
   }
   // 3. and 4. The landscape stays with its owner.
   if (&TheSceneLights() == this) InstallSceneLights(previousLights_);
+  if (&TheSceneOverlays() == this) InstallSceneOverlays(previousOverlays_);
+  if (&zrn::InstalledDebugShapeSink() == &debugShapes_) zrn::InstallDebugShapeSink(nullptr);
   if (processScene == this) processScene = previousScene_;
   landscape_ = nullptr;
   collisionShapeObject_ = nullptr;
@@ -116,13 +121,16 @@ void Scene::ClearDrawObjects() {
 void Scene::ClearFrameLists() {
   ClearDrawObjects();
   diagnosticObjects_.clear();
-  diagTexts_ = 0;
-  irLasers_ = 0;
+  diagTexts_.clear();
+  diagTextsFullReported_ = false;
+  irLasers_.clear();
+  diagnosticObjectsFullReported_ = false;
 }
 
 void Scene::AddDiagnosticObject(Object& object) {
   if (diagnosticObjects_.size() >= scene_detail::kMaxDiagnosticObjects) {
-    LstF("Too many diagnostics objects");
+    if (!diagnosticObjectsFullReported_) LstF("Too many diagnostics objects");
+    diagnosticObjectsFullReported_ = true;
     return;
   }
   diagnosticObjects_.emplace_back(&object);

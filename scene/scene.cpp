@@ -170,7 +170,7 @@ bool Scene::IsInObjectRange(const Object& object, const Vector3& position) const
 }
 
 void Scene::OnCameraSwitch() {
-  // The flare curves start again with the drawing's flares.
+  ResetFlareCurves();
   ClearDrawObjects();
 }
 

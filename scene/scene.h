@@ -23,6 +23,7 @@
 #include "entities/lights/scene_lights.h"
 #include "entities/scene_overlays.h"
 #include "landscape/lighting_result.h"
+#include "scene/flare_curve.h"
 #include "scene/scene_debug_shapes.h"
 #include "scene/scene_fog.h"
 #include "scene/scene_light_selection.h"
@@ -200,6 +201,14 @@ class Scene final : public WorldScene, public SceneLights, public SceneOverlays 
   // Draws the frame's texts, at most 100 independent ones, and empties the list.
   void DrawDiagTexts();
   const std::vector<DiagText>& DiagTexts() const { return diagTexts_; }
+  // --- lens flares (scene_flares.cpp) ---
+  // How much of a point shows away from the screen's edges: 1 within 0.85
+  // of the half-size, 0 beyond 1.1 and behind the camera; x, y take its
+  // screen position.
+  float ScreenEdgeFade(const Vector3& point, float& x, float& y) const;
+  void ResetFlareCurves();
+  const FlareCurve& SunFlareCurve() const { return flareCurve_; }
+
   // --- light selection (scene_light_selection.h) ---
   // The candidates that light this frame, cut to 32.
   void SelectActiveLights(std::span<LightCandidate> candidates);
@@ -358,6 +367,8 @@ class Scene final : public WorldScene, public SceneLights, public SceneOverlays 
   float defaultObjectViewDistance_ = 600.0f;
   std::array<float, 4> lightBitDistances_{};
   LightSelection lightSelection_;
+  FlareCurve flareCurve_;
+  FlareCurve flareCurve2_;
 };
 
 // The process's Scene while a World holds one (null otherwise).

@@ -173,3 +173,17 @@ TEST_F(SceneOverlaysTest, ThePhysicsDebugDrawingMakesOneFrameShapesOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SceneOverlaysTest, APointFadesTowardsTheScreensEdgesAndIsGoneBehind) {
+  float x = 0;
+  float y = 0;
+  EXPECT_FLOAT_EQ(scene_.ScreenEdgeFade({0, 0, 10}, x, y), 1.0f) << "straight ahead";
+  EXPECT_FLOAT_EQ(scene_.ScreenEdgeFade({0, 0, -10}, x, y), 0.0f) << "behind";
+  // Half the horizontal tangent (1) off the centre at depth 10: v = 1 on x.
+  EXPECT_NEAR(scene_.ScreenEdgeFade({10, 0, 10}, x, y), 1.0f - 0.15f / 0.25f, 1e-3f);
+  EXPECT_FLOAT_EQ(scene_.ScreenEdgeFade({20, 0, 10}, x, y), 0.0f) << "well off the screen";
+}
+
+}  // namespace

@@ -201,6 +201,12 @@ class Scene final : public WorldScene, public SceneLights, public SceneOverlays 
   // Draws the frame's texts, at most 100 independent ones, and empties the list.
   void DrawDiagTexts();
   const std::vector<DiagText>& DiagTexts() const { return diagTexts_; }
+  // --- the near plane (scene_near_plane.cpp) ---
+  // Pushes the camera's near plane out towards the nearest drawn thing at
+  // the squared distance, as far as the ground around the camera allows,
+  // never beyond 10 m; never pulls it in.
+  void AdjustNearPlane(float squaredDistance);
+
   // --- lens flares (scene_flares.cpp) ---
   // How much of a point shows away from the screen's edges: 1 within 0.85
   // of the half-size, 0 beyond 1.1 and behind the camera; x, y take its

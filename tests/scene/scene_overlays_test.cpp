@@ -187,3 +187,24 @@ TEST_F(SceneOverlaysTest, APointFadesTowardsTheScreensEdgesAndIsGoneBehind) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SceneOverlaysTest, TheNearPlaneMovesOutButNeverBeyondTenMetres) {
+  const struct {
+    float squaredDistance;
+    float largest;
+  } cases[] = {{1e6f, 10.0f}, {0.0f, 10.0f}};
+  for (const auto& row : cases) {
+    scene_.SetCameraPerspective(CameraPerspective{0.1f, 1000.0f, 1.0f, 0.8f, 0.0f});
+    scene_.AdjustNearPlane(row.squaredDistance);
+    EXPECT_LE(scene_.GetCamera().Near(), row.largest) << row.squaredDistance;
+    EXPECT_GE(scene_.GetCamera().Near(), 0.1f) << "never pulled in";
+  }
+  scene_.SetCameraPerspective(CameraPerspective{0.1f, 1000.0f, 1.0f, 0.8f, 0.0f});
+  scene_.AdjustNearPlane(4.0f);
+  EXPECT_GT(scene_.GetCamera().Near(), 0.1f) << "nothing closer than 2 m and no ground: pushed out";
+  EXPECT_LT(scene_.GetCamera().Near(), 2.0f);
+}
+
+}  // namespace

@@ -222,6 +222,10 @@ class Scene final : public WorldScene, public SceneLights, public SceneOverlays 
   // else 1500 m, within the fog's range.
   void SelectLightsIntoGrid(bool near);
   void ClearLightSelection() { lightSelection_.Clear(); }
+  // The landscape's heat haze: the active lights that make it add their spots.
+  bool CollectHeatHazeLights(LightDrawing& out) const {
+    return lightSelection_.CollectHeatHaze(out);
+  }
   const LightSelection& LightSelectionState() const { return lightSelection_; }
 
   // --- shadow visibility and cascade ranges (scene_shadows.cpp) ---

@@ -126,3 +126,15 @@ void LightSelection::SortObjectLights(const Vector3& point, float radius,
   if (list.size() > static_cast<size_t>(maxPerObject))
     list.resize(static_cast<size_t>(maxPerObject));
 }
+
+bool LightSelection::CollectHeatHaze(LightDrawing& drawing) const {
+  size_t collected = 0;
+  for (const LightCandidate& candidate : active_) {
+    if (collected >= kMaxActive) break;
+    if ((candidate.flags & kLightHeatHaze) == 0 || !candidate.on) continue;
+    if (!(candidate.heatHazeRadius * candidate.heatHazePower > 0.0f)) continue;
+    candidate.light->CollectHeatHaze(drawing);
+    ++collected;
+  }
+  return collected > 0;
+}

@@ -29,6 +29,8 @@ struct LightCandidate {
   float size = 0.0f;
   // Written by the selection for a daylight-adapting light.
   float adaptationBoost = 1.0f;
+  float heatHazeRadius = 0.0f;
+  float heatHazePower = 0.0f;
 };
 
 using LightIndexList = std::vector<uint8_t>;
@@ -65,6 +67,9 @@ class LightSelection {
   void SelectIntoGrid(float fogMaxRange, float objectViewDistance, bool near,
                       const std::function<float(float, float)>& groundHeight);
   void Clear();
+  // The active lights that make heat haze (flag 4, on, a positive radius
+  // times power) add their spots to drawing, 32 at most; whether any did.
+  bool CollectHeatHaze(LightDrawing& drawing) const;
 
   const std::vector<LightCandidate>& Active() const { return active_; }
   const LightIndexList& AllActive() const { return allActive_; }

@@ -122,4 +122,36 @@ TEST_F(LightSelectionTest, APointBeyondTheGridUsesTheNearestEdgeCell) {
   EXPECT_EQ(selection_.GridLightsAt(5000, 5).size(), 1u) << "the edge cell holds the light near it";
 }
 
+// A light that counts the heat-haze spots it is asked for.
+class CountingLight final : public LightPoint {
+ public:
+  void CollectHeatHaze(LightDrawing&) const override { ++asked; }
+  mutable int asked = 0;
+};
+
+TEST_F(LightSelectionTest, OnlyActiveHeatHazeLightsWithRadiusAndPowerAddSpots) {
+  const struct {
+    uint32_t flags;
+    float radius;
+    float power;
+    bool asked;
+  } cases[] = {{kLightHeatHaze, 2, 1, true},
+               {0, 2, 1, false},
+               {kLightHeatHaze, 0, 1, false},
+               {kLightHeatHaze, 2, -1, false}};
+  for (const auto& row : cases) {
+    Ref<CountingLight> light(new CountingLight());
+    std::vector<LightCandidate> candidates{Candidate({0, 0, 1})};
+    candidates[0].light = light.Get();
+    candidates[0].flags = row.flags;
+    candidates[0].heatHazeRadius = row.radius;
+    candidates[0].heatHazePower = row.power;
+    selection_.SelectActive(candidates, View());
+    LightDrawing drawing;
+    EXPECT_EQ(selection_.CollectHeatHaze(drawing), row.asked)
+        << row.flags << " " << row.radius << " " << row.power;
+    EXPECT_EQ(light->asked, row.asked ? 1 : 0);
+  }
+}
+
 }  // namespace

@@ -59,8 +59,7 @@ void ClearList(std::vector<Ref<Object>>& list) {
 Scene::Scene(Engine* engine, const SceneSettingsFiles& files)
     : engine_(engine),
       files_(files),
-      fogVisibility_(TheGameGlobals().visibility.wantedViewDistance),
-      debugShapes_(*this) {
+      fogVisibility_(TheGameGlobals().visibility.wantedViewDistance) {
   using namespace scene_detail;
   // 1. and 2. The camera with its defaults; the lists empty; the fog tables.
   fogTable2_.Build(0.0f, 1.0f, 255.0f);
@@ -83,7 +82,7 @@ Scene::Scene(Engine* engine, const SceneSettingsFiles& files)
   // Published: the process's scene, and the one lights register with.
   previousLights_ = InstallSceneLights(this);
   previousOverlays_ = InstallSceneOverlays(this);
-  zrn::InstallDebugShapeSink(&debugShapes_);
+  zrn::InstallDebugShapeSink(&TheSceneDebugShapes());
   previousScene_ = processScene;
   processScene = this;
 }
@@ -105,7 +104,8 @@ Scene::~Scene() {
   // 3. and 4. The landscape stays with its owner.
   if (&TheSceneLights() == this) InstallSceneLights(previousLights_);
   if (&TheSceneOverlays() == this) InstallSceneOverlays(previousOverlays_);
-  if (&zrn::InstalledDebugShapeSink() == &debugShapes_) zrn::InstallDebugShapeSink(nullptr);
+  if (&zrn::InstalledDebugShapeSink() == &TheSceneDebugShapes())
+    zrn::InstallDebugShapeSink(nullptr);
   if (processScene == this) processScene = previousScene_;
   landscape_ = nullptr;
   collisionShapeObject_ = nullptr;

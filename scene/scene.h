@@ -363,7 +363,6 @@ class Scene final : public WorldScene, public SceneLights, public SceneOverlays 
   std::vector<DiagText> diagTexts_;
   bool diagTextsFullReported_ = false;
   std::vector<IRLaser> irLasers_;
-  SceneDebugShapes debugShapes_;
   SceneOverlays* previousOverlays_ = nullptr;
   Landscape* landscape_ = nullptr;
   std::unique_ptr<EngineProperties> engineProperties_;

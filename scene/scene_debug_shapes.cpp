@@ -84,9 +84,15 @@ void SceneDebugShapes::Triangle(const Vector3& a, const Vector3& b, const Vector
   Drop(zrn::Shape::CreateTris(corners, 1, argb, OneFrame(flags)));
 }
 
+SceneDebugShapes& TheSceneDebugShapes() {
+  static SceneDebugShapes sink;
+  return sink;
+}
+
 void SceneDebugShapes::Text(const Vector3& location, std::string_view text) {
-  scene_.AddDiagText(std::string(text), location, kIndependentText, 1.0f, Color(1, 1, 1, 1),
-                     FLT_MAX);
+  if (Scene* const scene = GScene())
+    scene->AddDiagText(std::string(text), location, kIndependentText, 1.0f, Color(1, 1, 1, 1),
+                       FLT_MAX);
 }
 
 std::shared_ptr<zrn::DebugShape> SceneDebugShapes::MakeSphere(float radius, uint32_t argb,

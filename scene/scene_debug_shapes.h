@@ -2,8 +2,10 @@
 // Where the physics debug drawing lands: its lines, boxes and triangles
 // become one-frame debug shapes of the current collection, its kept shapes
 // shapes outside any collection that each drawn instance clones, and its
-// texts the Scene's diagnostic texts. Whatever flags the drawing passes,
-// what it draws lives one frame, so nothing piles up across frames.
+// texts the diagnostic texts of the process's Scene (none without one).
+// Whatever flags the drawing passes, what it draws lives one frame, so
+// nothing piles up across frames. The sink lives as long as the process: a
+// physics world keeps the sink it was made with, and may outlive the Scene.
 
 #include <memory>
 #include <string_view>
@@ -11,12 +13,8 @@
 
 #include "src/physics/debug_shape_sink.h"
 
-class Scene;
-
 class SceneDebugShapes final : public zrn::DebugShapeSink {
  public:
-  explicit SceneDebugShapes(Scene& scene) : scene_(scene) {}
-
   bool IsPresent() const override { return true; }
   void Line(const Vector3& from, const Vector3& to, uint32_t argb, uint32_t flags) override;
   void Box(const Vector3& minimum, const Vector3& maximum, uint32_t argb, uint32_t flags) override;
@@ -33,7 +31,7 @@ class SceneDebugShapes final : public zrn::DebugShapeSink {
                                             uint32_t flags) override;
   void DrawInstance(const std::shared_ptr<zrn::DebugShape>& shape, const Matrix4& placement,
                     uint32_t flags) override;
-
- private:
-  Scene& scene_;
 };
+
+// The one sink, for the process's lifetime.
+SceneDebugShapes& TheSceneDebugShapes();

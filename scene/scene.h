@@ -79,6 +79,13 @@ struct IRLaser {
   bool behind = false;
 };
 
+// A laser beam worth drawing and its weight: farther from the camera's
+// eye line weighs more.
+struct IRBeam {
+  const IRLaser* laser = nullptr;
+  float weight = 0.0f;
+};
+
 // A 3D text of the debug drawing: n groups texts, so that only the nearest
 // of a group close together is drawn at full size.
 struct DiagText {
@@ -190,6 +197,9 @@ class Scene final : public WorldScene, public SceneLights, public SceneOverlays 
   // Turns the nearest beams into ray objects, only while the scene is seen
   // in infrared, which it never is here: the beams are dropped each frame.
   void DrawIRRays();
+  // The beams within 223 m that show in front of the camera, the 16 with
+  // the largest weights, heaviest first.
+  std::vector<IRBeam> IRBeamsToDraw();
   // A ray object of the ray model entered in the draw list for one frame.
   void AddIRRayObject(const Vector3& origin, const Vector3& direction, float length,
                       float intensity);

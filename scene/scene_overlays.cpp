@@ -9,6 +9,7 @@
 #include "core/profiler/profiler.h"
 #include "engine/engine.h"
 #include "engine/fonts/font.h"
+#include "landscape/landscape.h"
 #include "objects/object_variants.h"
 #include "scene/scene.h"
 #include "world/game_globals.h"
@@ -81,18 +82,12 @@ void Scene::SetIRLaser(const void* owner, bool on, const Vector3& origin,
   laser.direction = direction;
 }
 
-void Scene::DrawIRRays() {
-  const ProfilerScope scope("drawIR", "Scene::DrawIRRays");
-  if (!InfraredVision(engine_) && !InfraredVision(engine_)) return;
-  if (irLasers_.empty()) return;
+std::vector<IRBeam> Scene::IRBeamsToDraw() {
+  std::vector<IRBeam> beams;
+  if (irLasers_.empty()) return beams;
   const Vector3 eye = camera_.Position();
   const Vector3 view = camera_.Orientation().Direction();
-  struct Candidate {
-    IRLaser* laser;
-    float weight;
-  };
-  std::vector<Candidate> candidates;
-  candidates.reserve(64);
+  beams.reserve(64);
   for (IRLaser& laser : irLasers_) {
     if ((laser.origin - eye).SquaredSize() >= kLaserRange2) continue;
     const bool originInFront = (laser.origin - eye).Dot(view) >= 0.0f;
@@ -101,17 +96,28 @@ void Scene::DrawIRRays() {
     laser.end = laser.origin + laser.direction * kBeamLength;
     const bool endInFront = (laser.end - eye).Dot(view) >= 0.0f;
     if (!originInFront && !endInFront) continue;
-    candidates.push_back(
-        {&laser,
-         std::clamp(0.01f * DistanceToLine(eye, laser.origin, laser.direction), 0.0f, 1.0f)});
+    beams.push_back({&laser, std::clamp(0.01f * DistanceToLine(eye, laser.origin, laser.direction),
+                                        0.0f, 1.0f)});
   }
-  std::stable_sort(candidates.begin(), candidates.end(),
-                   [](const Candidate& a, const Candidate& b) { return a.weight > b.weight; });
-  if (candidates.size() > kMaxDrawnBeams) candidates.resize(kMaxDrawnBeams);
-  for (const Candidate& candidate : candidates) {
-    const IRLaser& laser = *candidate.laser;
-    AddIRRayObject(laser.origin, laser.direction, (laser.end - laser.origin).Size(),
-                   candidate.weight);
+  std::stable_sort(beams.begin(), beams.end(),
+                   [](const IRBeam& a, const IRBeam& b) { return a.weight > b.weight; });
+  if (beams.size() > kMaxDrawnBeams) beams.resize(kMaxDrawnBeams);
+  return beams;
+}
+
+void Scene::DrawIRRays() {
+  const ProfilerScope scope("drawIR", "Scene::DrawIRRays");
+  if (!InfraredVision(engine_) && !InfraredVision(engine_)) return;
+  for (const IRBeam& beam : IRBeamsToDraw()) {
+    const IRLaser& laser = *beam.laser;
+    Vector3 end = laser.end;
+    // Shortened to the ground or the sea it meets.
+    if (landscape_ != nullptr) {
+      const float hit = landscape_->IntersectWithGroundOrWater(nullptr, laser.origin,
+                                                               laser.direction, 0.0f, kBeamLength);
+      if (hit < kBeamLength) end = laser.origin + laser.direction * hit;
+    }
+    AddIRRayObject(laser.origin, laser.direction, (end - laser.origin).Size(), beam.weight);
   }
 }
 

@@ -208,3 +208,25 @@ TEST_F(SceneOverlaysTest, TheNearPlaneMovesOutButNeverBeyondTenMetres) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SceneOverlaysTest, OnlyNearBeamsInFrontAreDrawnAndAtMostSixteen) {
+  std::vector<int> owners(22);
+  // A beam 224 m ahead: beyond the squared 50000.
+  scene_.SetIRLaser(&owners[0], true, {0, 0, 224}, {0, 0, 1});
+  // Behind the camera and pointing away from the view.
+  scene_.SetIRLaser(&owners[1], true, {0, 0, -10}, {0, 0, -1});
+  EXPECT_TRUE(scene_.IRBeamsToDraw().empty());
+  // Twenty beams ahead, each farther off the eye line than the last.
+  for (int i = 0; i < 20; ++i) {
+    scene_.SetIRLaser(&owners[2 + i], true, {static_cast<float>(i) * 4.0f, 0, 50}, {0, 0, 1});
+  }
+  const std::vector<IRBeam> beams = scene_.IRBeamsToDraw();
+  ASSERT_EQ(beams.size(), 16u);
+  EXPECT_EQ(beams.front().laser->owner, &owners[21]) << "the heaviest first";
+  EXPECT_EQ(beams.back().laser->owner, &owners[6]) << "the four lightest left out";
+  EXPECT_FLOAT_EQ(beams.front().weight, 0.76f);
+}
+
+}  // namespace

@@ -84,6 +84,8 @@ Scene::Scene(Engine* engine, const SceneSettingsFiles& files)
   UpdateFog();
   // Published: the process's scene, and the one lights register with.
   previousLights_ = InstallSceneLights(this);
+  previousOverlays_ = InstallSceneOverlays(this);
+  zrn::InstallDebugShapeSink(&TheSceneDebugShapes());
   previousScene_ = processScene;
   processScene = this;
 }
@@ -104,6 +106,9 @@ Scene::~Scene() {
   }
   // 3. and 4. The landscape stays with its owner.
   if (&TheSceneLights() == this) InstallSceneLights(previousLights_);
+  if (&TheSceneOverlays() == this) InstallSceneOverlays(previousOverlays_);
+  if (&zrn::InstalledDebugShapeSink() == &TheSceneDebugShapes())
+    zrn::InstallDebugShapeSink(nullptr);
   if (processScene == this) processScene = previousScene_;
   landscape_ = nullptr;
   collisionShapeObject_ = nullptr;
@@ -119,13 +124,16 @@ void Scene::ClearDrawObjects() {
 void Scene::ClearFrameLists() {
   ClearDrawObjects();
   diagnosticObjects_.clear();
-  diagTexts_ = 0;
-  irLasers_ = 0;
+  diagTexts_.clear();
+  diagTextsFullReported_ = false;
+  irLasers_.clear();
+  diagnosticObjectsFullReported_ = false;
 }
 
 void Scene::AddDiagnosticObject(Object& object) {
   if (diagnosticObjects_.size() >= scene_detail::kMaxDiagnosticObjects) {
-    LstF("Too many diagnostics objects");
+    if (!diagnosticObjectsFullReported_) LstF("Too many diagnostics objects");
+    diagnosticObjectsFullReported_ = true;
     return;
   }
   diagnosticObjects_.emplace_back(&object);
@@ -165,7 +173,7 @@ bool Scene::IsInObjectRange(const Object& object, const Vector3& position) const
 }
 
 void Scene::OnCameraSwitch() {
-  // The flare curves start again with the drawing's flares.
+  ResetFlareCurves();
   ClearDrawObjects();
 }
 

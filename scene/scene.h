@@ -13,14 +13,21 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "core/math/color.h"
 #include "core/ref_count.h"
 #include "engine/camera.h"
 #include "entities/lights/scene_lights.h"
+#include "entities/scene_overlays.h"
 #include "landscape/lighting_result.h"
+#include "scene/flare_curve.h"
+#include "scene/scene_debug_shapes.h"
 #include "scene/scene_fog.h"
+#include "scene/scene_light_selection.h"
+#include "scene/scene_shadows.h"
 #include "world/sun_moon.h"
 #include "world/world_scene.h"
 
@@ -62,6 +69,33 @@ enum class CoreModel : int32_t {
   Count
 };
 
+// An infrared laser beam registered for this frame; the end point and the
+// behind flag are worked out when the beams are drawn.
+struct IRLaser {
+  const void* owner = nullptr;
+  Vector3 direction;
+  Vector3 origin;
+  Vector3 end;
+  bool behind = false;
+};
+
+// A laser beam worth drawing and its weight: farther from the camera's
+// eye line weighs more.
+struct IRBeam {
+  const IRLaser* laser = nullptr;
+  float weight = 0.0f;
+};
+
+// A 3D text of the debug drawing: n groups texts, so that only the nearest
+// of a group close together is drawn at full size.
+struct DiagText {
+  std::string text;
+  Color colour;
+  Vector3 position;
+  float size = 1.0f;
+  int32_t n = 0;
+};
+
 // Where the Scene's settings come from and go to: the player profile and
 // the -cfg file (empty: none).
 struct SceneSettingsFiles {
@@ -69,7 +103,7 @@ struct SceneSettingsFiles {
   std::string cfg;
 };
 
-class Scene final : public WorldScene, public SceneLights {
+class Scene final : public WorldScene, public SceneLights, public SceneOverlays {
  public:
   // Made with the engine's screen size and the settings of the files.
   Scene(Engine* engine, const SceneSettingsFiles& files);
@@ -156,6 +190,78 @@ class Scene final : public WorldScene, public SceneLights {
   void AddDrawObject(Object& object);
   bool IsDrawListed(const Object& object) const;
   size_t DiagnosticObjectCount() const { return diagnosticObjects_.size(); }
+
+  // --- infrared lasers and diagnostic texts (scene_overlays.cpp) ---
+  void SetIRLaser(const void* owner, bool on, const Vector3& origin,
+                  const Vector3& direction) override;
+  // Turns the nearest beams into ray objects, only while the scene is seen
+  // in infrared, which it never is here: the beams are dropped each frame.
+  void DrawIRRays();
+  // The beams within 223 m that show in front of the camera, the 16 with
+  // the largest weights, heaviest first.
+  std::vector<IRBeam> IRBeamsToDraw();
+  // A ray object of the ray model entered in the draw list for one frame.
+  void AddIRRayObject(const Vector3& origin, const Vector3& direction, float length,
+                      float intensity);
+  const std::vector<IRLaser>& IRLasers() const { return irLasers_; }
+  // Kept when finite and within min(range, 2 n, the view distance) of the
+  // camera; at most 100000 a frame.
+  void AddDiagText(std::string text, const Vector3& position, int32_t n, float size,
+                   const Color& colour, float range);
+  // Draws the frame's texts, at most 100 independent ones, and empties the list.
+  void DrawDiagTexts();
+  const std::vector<DiagText>& DiagTexts() const { return diagTexts_; }
+  // --- the near plane (scene_near_plane.cpp) ---
+  // Pushes the camera's near plane out towards the nearest drawn thing at
+  // the squared distance, as far as the ground around the camera allows,
+  // never beyond 10 m; never pulls it in.
+  void AdjustNearPlane(float squaredDistance);
+
+  // --- lens flares (scene_flares.cpp) ---
+  // How much of a point shows away from the screen's edges: 1 within 0.85
+  // of the half-size, 0 beyond 1.1 and behind the camera; x, y take its
+  // screen position.
+  float ScreenEdgeFade(const Vector3& point, float& x, float& y) const;
+  void ResetFlareCurves();
+  const FlareCurve& SunFlareCurve() const { return flareCurve_; }
+
+  // --- light selection (scene_light_selection.h) ---
+  // The candidates that light this frame, cut to 32.
+  void SelectActiveLights(std::span<LightCandidate> candidates);
+  // Spreads the active lights over the grid around the camera: 500 m near,
+  // else 1500 m, within the fog's range.
+  void SelectLightsIntoGrid(bool near);
+  void ClearLightSelection() { lightSelection_.Clear(); }
+  // The landscape's heat haze: the active lights that make it add their spots.
+  bool CollectHeatHazeLights(LightDrawing& out) const {
+    return lightSelection_.CollectHeatHaze(out);
+  }
+  const LightSelection& LightSelectionState() const { return lightSelection_; }
+
+  // --- shadow visibility and cascade ranges (scene_shadows.cpp) ---
+  Vector3 ShadowDirection() const { return ShadowDirectionOf(mainLight_.MainLightDirection()); }
+  // The larger of the shadow distance and 100 m.
+  static float ShadowReach();
+  // True when the shadow of the sphere (p, r) at squared distance d2 from
+  // the camera cannot reach the view with the far plane at s.
+  bool IsShadowCulled(float s, const Vector3& p, float d2, float r) const;
+  // From a along the shadow direction to the ground within m; end takes
+  // the ground point. False with a direction pointing up, without a
+  // landscape or beyond m.
+  bool ShadowGroundHit(const Vector3& a, Vector3& end, const Vector3& direction, float m) const;
+  // Per cascade, the smallest depth along the shadow direction of the
+  // shadow pass's casters (the float maximum without one).
+  void ComputeCascadeCasterDepths(std::span<const ShadowCaster> shadowPass);
+  // Cascade c of the shadow pass, or with c 4 the rain-map pass straight down.
+  float MinCasterDepth(std::span<const ShadowCaster> casters, int32_t c) const;
+  const std::array<float, 4>& LightBitDistances() const { return lightBitDistances_; }
+  // How long a shadow volume of the model-space box must be to reach the
+  // ground: 0 with the main light shining upwards.
+  float ShadowVolumeGroundDistance(const Vector3& minimum, const Vector3& maximum,
+                                   const Matrix4& transform, float length) override;
+
+  // The point's screen position; false when it lies behind the camera.
+  bool ProjectToScreen(const Vector3& point, float& x, float& y) const;
   bool IsLargeOnScreen(float distance2, float size) const;
   // The squared distance, the object's kind and type and its size measure
   // decide; the ranges are the game globals' object view distances.
@@ -263,8 +369,11 @@ class Scene final : public WorldScene, public SceneLights {
   uint8_t drawFrame_ = 0;
   std::vector<Ref<Object>> frameProxyObjects_;
   std::vector<Ref<Object>> diagnosticObjects_;
-  size_t diagTexts_ = 0;
-  size_t irLasers_ = 0;
+  bool diagnosticObjectsFullReported_ = false;
+  std::vector<DiagText> diagTexts_;
+  bool diagTextsFullReported_ = false;
+  std::vector<IRLaser> irLasers_;
+  SceneOverlays* previousOverlays_ = nullptr;
   Landscape* landscape_ = nullptr;
   std::unique_ptr<EngineProperties> engineProperties_;
   int32_t shadowQuality_ = 0;
@@ -276,6 +385,9 @@ class Scene final : public WorldScene, public SceneLights {
   float preferredObjectViewDistance_ = 600.0f;
   float defaultObjectViewDistance_ = 600.0f;
   std::array<float, 4> lightBitDistances_{};
+  LightSelection lightSelection_;
+  FlareCurve flareCurve_;
+  FlareCurve flareCurve2_;
 };
 
 // The process's Scene while a World holds one (null otherwise).

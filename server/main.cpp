@@ -248,6 +248,7 @@
 #include "services/telemetry/statistics_link.h"
 #include "src/base_world/base_world_start_up.h"
 #include "src/physics/physics_start_up.h"
+#include "src/render/debug_shapes.h"
 #include "src/render/render_start_up.h"
 #include "src/script/debugger/script_break_wait_handler.h"
 #include "src/script/debugger/script_debugger_link.h"
@@ -1508,6 +1509,8 @@ int main(int argc, char** argv) {
   zrn::InstallEngineScriptContextFactory(&watchdogFeeder);
   // The entity layer and the engine natives lie above the script host.
   zrn::InstallBaseWorld();
+  // Every engine world owns the debug shapes made while it is current.
+  zrn::InstallWorldShapeCollections();
   zrn::InstallPhysicsManager();
   // The renderer module, without a graphics device: the engine makes it
   // first and destroys it last; textures reach the device through it.

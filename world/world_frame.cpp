@@ -9,11 +9,12 @@
 #include "core/clock.h"
 #include "core/memory/free_on_demand.h"
 #include "core/profiler/profiler.h"
-#include "models/frame_duration_predictor.h"
 #include "landscape/landscape.h"
 #include "modelanim/skeletal/animation_cache.h"
+#include "models/frame_duration_predictor.h"
 #include "resources/resource_manager.h"
 #include "src/base_world/particles/particle_system.h"
+#include "src/render/debug_shapes.h"
 #include "world/world.h"
 #include "world/world_ai.h"
 #include "world/world_economy.h"
@@ -152,8 +153,9 @@ void World::Simulate(float deltaT, bool& enableDraw, bool& enableSceneDraw) {
     enableDraw = false;
     enableSceneDraw = false;
   }
-  // The one-frame debug shapes are only made where something is drawn:
-  // the server has none to remove.
+  // The one-frame debug shapes AI, navigation, physics and scripts made go.
+  if (landscape_ != nullptr && landscape_->Shapes() != nullptr)
+    landscape_->Shapes()->FlushShapes(zrn::kShapeFlushMask);
   // 32.
   PauseVideoBuffers(!simulating);
   // 33.

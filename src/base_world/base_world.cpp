@@ -6,6 +6,7 @@
 #include "src/base_world/entity_queries.h"
 #include "src/base_world/light.h"
 #include "src/base_world/physics_controller.h"
+#include "src/base_world/world_shape_hooks.h"
 #include "src/script/host/quillon_script_context.h"
 #include "src/system/engine_events.h"
 
@@ -16,6 +17,7 @@ const TypeInfo BaseWorld::kTypeInfo{"BaseWorld"};
 namespace {
 
 std::atomic<BaseWorld*> gCurrentWorld{nullptr};
+std::atomic<const WorldShapeHooks*> gShapeHooks{nullptr};
 std::atomic<BaseWorld*> gLandscape{nullptr};
 
 std::mutex gWorldsLock;
@@ -34,7 +36,10 @@ void RememberWorld(const BaseWorld* world) {
 
 // The listener finds the entity's script context when the event comes, so
 // a world made before the context still routes events to scripts.
-BaseWorld::BaseWorld() : entityEventListener_(&scriptListener_) {
+BaseWorld::BaseWorld()
+    : entityEventListener_(&scriptListener_),
+      shapeHooks_(InstalledWorldShapeHooks()),
+      shapes_(shapeHooks_ != nullptr ? shapeHooks_->create() : nullptr) {
   SetLoadProgressClock(nullptr);
   const float black[4] = {0, 0, 0, 1};
   CreateWorldLight(black, black, black, Vector3{0, 0, -1});
@@ -45,6 +50,11 @@ BaseWorld::~BaseWorld() {
   nameIndex_.Clear();
   // Records still linked must not unlink through the head that goes now.
   while (attached_ != nullptr) attached_->Unlink();
+  if (shapes_ != nullptr) shapeHooks_->destroy(shapes_);
+}
+
+void BaseWorld::MakeShapesCurrent() const {
+  if (shapes_ != nullptr) shapeHooks_->makeCurrent(shapes_);
 }
 
 void BaseWorld::Release() {
@@ -229,8 +239,16 @@ void BaseWorld::SphereQuery(const float[3], float, QueryEntityIterator&) {}
 
 // --- the current world and the landscape ------------------------------------------------
 
+void InstallWorldShapeHooks(const WorldShapeHooks* hooks) {
+  gShapeHooks.store(hooks, std::memory_order_release);
+}
+const WorldShapeHooks* InstalledWorldShapeHooks() {
+  return gShapeHooks.load(std::memory_order_acquire);
+}
+
 BaseWorld* SetCurrentWorld(BaseWorld* world) {
   RememberWorld(world);
+  if (world != nullptr) world->MakeShapesCurrent();
   return gCurrentWorld.exchange(world, std::memory_order_acq_rel);
 }
 BaseWorld* CurrentWorld() {

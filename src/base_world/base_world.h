@@ -47,6 +47,8 @@ class Material;
 class PhysicsWorld;
 class RenderTarget;
 class QueryEntityIterator;
+class ShapeCollection;
+struct WorldShapeHooks;
 struct MTrace;
 
 // Handles the world hands out and owns; scripts hold them as references.
@@ -136,6 +138,11 @@ class BaseWorld : public BaseItem {
   // The world is a counted object: the last release deletes it.
   void AddRef() { references_.fetch_add(1, std::memory_order_relaxed); }
   void Release();
+
+  // The world's debug shapes; null when no hooks made a collection.
+  ShapeCollection* Shapes() const { return shapes_; }
+  // Makes the collection the current one; nothing when the world has none.
+  void MakeShapesCurrent() const;
 
   // --- registration ---
   virtual void AddEntity(Entity& entity, std::string_view name);
@@ -453,6 +460,8 @@ class BaseWorld : public BaseItem {
   double lastProgressReport_ = 0;
   std::vector<Entity*> pendingRemoval_;
   int32_t entityCount_ = 0;
+  const WorldShapeHooks* shapeHooks_;
+  ShapeCollection* shapes_;
 };
 
 // Makes world current (null: none); the world that was current. A world

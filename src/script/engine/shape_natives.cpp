@@ -1,11 +1,13 @@
 // The methods of "Shape": the five creators, bound as static methods that
 // are never created when the scripts do not declare them, and the setters
-// of a shape. A shape the renderer has deleted is refused.
+// of a shape. A shape the current collection no longer holds is refused:
+// it may be gone, so it is only compared, never read.
 
 #include <cmath>
 #include <cstring>
+#include <span>
 
-#include "src/script/engine/debug_shapes.h"
+#include "src/render/debug_shapes.h"
 #include "src/script/classes/native_arguments.h"
 #include "src/script/engine/world_native_groups.h"
 #include "src/script/vm/script_context.h"
@@ -19,118 +21,118 @@ constexpr int32_t kShapeSphere = 9;
 constexpr int32_t kShapeCylinder = 10;
 constexpr int32_t kShapeDiamond = 11;
 constexpr int32_t kShapePyramid = 12;
-// Shapes of one frame: the script gets no reference.
-constexpr int32_t kShapeOnce = 32;
+
+Vector3 PointOf(const float* xyz) {
+  return {xyz[0], xyz[1], xyz[2]};
+}
 
 // Hands a new shape to the script: its class is the class the creator's
-// result is declared as, and it carries the script's reference unless it
-// lives one frame.
-void ReturnShape(Variable* result, Shape* shape, int32_t flags) {
+// result is declared as. The script keeps the creator's reference unless
+// the shape lives one frame, when the collection's reference is the only
+// one left.
+void ReturnShape(Variable* result, Shape* shape) {
   if (shape != nullptr && result != nullptr) {
     VarType* const type = VarType::GetTypeInfo(*result);
     if (type != nullptr && type->Kind() == kKindClass) shape->SetClass(static_cast<Class*>(type));
-    if ((flags & kShapeOnce) == 0) shape->AddRef();
   }
+  if (shape != nullptr && (shape->Flags() & kShapeCollectionHeld) != 0) shape->Release();
   SetResultPointer(result, shape);
+}
+
+Shape* CreateByType(int32_t type, uint32_t color, uint32_t flags, const Vector3& a,
+                    const Vector3& b) {
+  const Vector3 middle = (a + b) * 0.5f;
+  switch (type) {
+    case kShapeBox:
+      return Shape::CreateBBox(a, b, color, flags);
+    case kShapeLine:
+      return Shape::CreateLine(a, b, color, flags);
+    case kShapeSphere:
+      return Shape::CreateSphere(middle, 0.5f * (b - a).Size(), color, flags);
+    case kShapeCylinder:
+      return Shape::CreateCylinder(middle, 0.5f * std::fabs(b.x - a.x), 0.5f * std::fabs(b.z - a.z),
+                                   color, flags);
+    case kShapeDiamond:
+      return Shape::CreateDiamond(a, b, color, flags);
+    case kShapePyramid:
+      return Shape::CreatePyramid(a, b, color, flags);
+    default:
+      return nullptr;
+  }
 }
 
 void Create(void** arguments, Variable* result) {
   const NativeArguments args(arguments);
-  ShapeFactory* const factory = GetShapeFactory();
-  const int32_t color = args.Int(1);
-  const int32_t flags = args.Int(2);
-  const float* const a = args.Vector(3);
-  const float* const b = args.Vector(4);
-  Shape* shape = nullptr;
-  if (factory != nullptr) {
-    const float middle[3] = {(a[0] + b[0]) * 0.5f, (a[1] + b[1]) * 0.5f, (a[2] + b[2]) * 0.5f};
-    switch (args.Int(0)) {
-      case kShapeBox:
-        shape = factory->CreateBBox(color, flags, a, b);
-        break;
-      case kShapeLine:
-        shape = factory->CreateLine(color, flags, a, b);
-        break;
-      case kShapeSphere: {
-        const float dx = b[0] - a[0];
-        const float dy = b[1] - a[1];
-        const float dz = b[2] - a[2];
-        shape = factory->CreateSphere(color, flags, middle,
-                                      0.5f * std::sqrt(dx * dx + dy * dy + dz * dz));
-        break;
-      }
-      case kShapeCylinder:
-        shape = factory->CreateCylinder(color, flags, middle, 0.5f * std::fabs(b[0] - a[0]),
-                                        0.5f * std::fabs(b[2] - a[2]));
-        break;
-      case kShapeDiamond:
-        shape = factory->CreateDiamond(color, flags, a, b);
-        break;
-      case kShapePyramid:
-        shape = factory->CreatePyramid(color, flags, a, b);
-        break;
-      default:
-        break;
-    }
-  }
-  ReturnShape(result, shape, flags);
+  ReturnShape(result, CreateByType(args.Int(0), static_cast<uint32_t>(args.Int(1)),
+                                   static_cast<uint32_t>(args.Int(2)), PointOf(args.Vector(3)),
+                                   PointOf(args.Vector(4))));
 }
 
 void CreateCylinder(void** arguments, Variable* result) {
   const NativeArguments args(arguments);
-  ShapeFactory* const factory = GetShapeFactory();
-  const int32_t flags = args.Int(1);
-  ReturnShape(result,
-              factory != nullptr ? factory->CreateCylinder(args.Int(0), flags, args.Vector(2),
-                                                           args.Float(3), args.Float(4))
-                                 : nullptr,
-              flags);
+  ReturnShape(result, Shape::CreateCylinder(PointOf(args.Vector(2)), args.Float(3), args.Float(4),
+                                            static_cast<uint32_t>(args.Int(0)),
+                                            static_cast<uint32_t>(args.Int(1))));
 }
 
 void CreateSphere(void** arguments, Variable* result) {
   const NativeArguments args(arguments);
-  ShapeFactory* const factory = GetShapeFactory();
-  const int32_t flags = args.Int(1);
-  ReturnShape(result,
-              factory != nullptr
-                  ? factory->CreateSphere(args.Int(0), flags, args.Vector(2), args.Float(3))
-                  : nullptr,
-              flags);
+  ReturnShape(result, Shape::CreateSphere(PointOf(args.Vector(2)), args.Float(3),
+                                          static_cast<uint32_t>(args.Int(0)),
+                                          static_cast<uint32_t>(args.Int(1))));
 }
 
-// The points of a line strip or triangle list: never more than the array
-// passed holds, whatever count the script gives.
-template <Shape* (ShapeFactory::*Make)(int32_t, int32_t, const float*, int32_t)>
-void CreateFromPoints(void** arguments, Variable* result) {
+// The points the script passes: never more than the array holds, whatever
+// count it gives; empty when the argument is no array of vectors.
+std::span<const Vector3> PointsOf(const NativeArguments::ArrayArgument& points, int32_t count) {
+  if (points.storage == nullptr || points.declared->Kind() != kKindVector || count <= 0) return {};
+  const size_t used = std::min(static_cast<size_t>(count), static_cast<size_t>(points.count));
+  return {reinterpret_cast<const Vector3*>(points.storage), used};
+}
+
+void CreateLines(void** arguments, Variable* result) {
   const NativeArguments args(arguments);
-  ShapeFactory* const factory = GetShapeFactory();
-  const int32_t flags = args.Int(1);
-  const NativeArguments::ArrayArgument points = args.Array(2);
-  int32_t count = args.Int(3);
-  Shape* shape = nullptr;
-  if (factory != nullptr && points.storage != nullptr && points.declared->Kind() == kKindVector &&
-      count > 0) {
-    const auto held = static_cast<int32_t>(points.count);
-    if (count > held) count = held;
-    shape =
-        (factory->*Make)(args.Int(0), flags, reinterpret_cast<const float*>(points.storage), count);
-  }
-  ReturnShape(result, shape, flags);
+  const std::span<const Vector3> points = PointsOf(args.Array(2), args.Int(3));
+  ReturnShape(result, points.empty()
+                          ? nullptr
+                          : Shape::CreateLines(points, static_cast<uint32_t>(args.Int(0)),
+                                               static_cast<uint32_t>(args.Int(1))));
 }
 
-// The shape behind a method's receiver, when the renderer still has it.
+// The count is the triangles'; those the array does not hold whole are
+// left out.
+void CreateTris(void** arguments, Variable* result) {
+  const NativeArguments args(arguments);
+  const NativeArguments::ArrayArgument array = args.Array(2);
+  const int32_t held = array.storage != nullptr ? static_cast<int32_t>(array.count / 3) : 0;
+  const int32_t triangles = std::min(args.Int(3), held);
+  const std::span<const Vector3> points = PointsOf(array, 3 * triangles);
+  ReturnShape(result, points.empty()
+                          ? nullptr
+                          : Shape::CreateTris(points, triangles, static_cast<uint32_t>(args.Int(0)),
+                                              static_cast<uint32_t>(args.Int(1))));
+}
+
+// The shape behind a method's receiver, when the current collection still
+// holds it.
 Shape* LiveShape(Instance* self) {
-  auto* const shape = dynamic_cast<Shape*>(self);
-  ShapeFactory* const factory = GetShapeFactory();
-  return factory != nullptr && factory->IsLive(shape) ? shape : nullptr;
+  ShapeCollection* const shapes = CurrentShapeCollection();
+  auto* const shape = static_cast<Shape*>(self);
+  return shapes != nullptr && shapes->Holds(shape) ? shape : nullptr;
 }
 
+// Takes the shape out of its collection and drops the script's reference;
+// a one-frame shape's only reference was the collection's.
 void Destroy(Instance* self, void**, Variable*) {
-  if (Shape* const shape = LiveShape(self)) GetShapeFactory()->Delete(shape);
+  Shape* const shape = LiveShape(self);
+  if (shape == nullptr) return;
+  const bool scriptHeld = (shape->Flags() & kShapeCollectionHeld) == 0;
+  if (shape->Collection()->Remove(*shape) && scriptHeld) shape->Release();
 }
 
 void SetColor(Instance* self, void** arguments, Variable*) {
-  if (Shape* const shape = LiveShape(self)) shape->SetColor(NativeArguments(arguments).Int(0));
+  if (Shape* const shape = LiveShape(self))
+    shape->SetColor(static_cast<uint32_t>(NativeArguments(arguments).Int(0)));
 }
 
 void SetMatrix(Instance* self, void** arguments, Variable* result) {
@@ -143,7 +145,7 @@ void SetMatrix(Instance* self, void** arguments, Variable* result) {
   }
   Matrix4 transform;
   std::memcpy(&transform, rows.storage, sizeof transform);
-  SetResultInt(result, shape->SetTransform(transform) ? 1 : 0);
+  SetResultInt(result, shape->SetMatrix(transform) ? 1 : 0);
 }
 
 void SetFlags(Instance* self, void** arguments, Variable* result) {
@@ -152,7 +154,7 @@ void SetFlags(Instance* self, void** arguments, Variable* result) {
     SetResultInt(result, 0);
     return;
   }
-  shape->AddFlags(static_cast<uint32_t>(NativeArguments(arguments).Int(0)));
+  shape->SetFlags(static_cast<uint32_t>(NativeArguments(arguments).Int(0)));
   SetResultInt(result, static_cast<int32_t>(shape->Flags()));
 }
 
@@ -164,11 +166,9 @@ void BindShapeMethods(ScriptContext& context, Class& shapeClass) {
                                  StaticInternalMethod(&CreateCylinder), false);
   context.RegisterInternalMethod(shapeClass, "CreateSphere", StaticInternalMethod(&CreateSphere),
                                  false);
-  context.RegisterInternalMethod(
-      shapeClass, "CreateLines",
-      StaticInternalMethod(&CreateFromPoints<&ShapeFactory::CreateLines>), false);
-  context.RegisterInternalMethod(shapeClass, "CreateTris",
-                                 StaticInternalMethod(&CreateFromPoints<&ShapeFactory::CreateTris>),
+  context.RegisterInternalMethod(shapeClass, "CreateLines", StaticInternalMethod(&CreateLines),
+                                 false);
+  context.RegisterInternalMethod(shapeClass, "CreateTris", StaticInternalMethod(&CreateTris),
                                  false);
   context.RegisterInternalMethod(shapeClass, "Destroy", &Destroy);
   context.RegisterInternalMethod(shapeClass, "SetColor", &SetColor);

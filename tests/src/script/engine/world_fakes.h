@@ -18,7 +18,6 @@
 #include "src/base_world/entity.h"
 #include "src/base_world/physics_controller.h"
 #include "src/base_world/visual_object.h"
-#include "src/script/engine/debug_shapes.h"
 #include "src/script/engine/entity_queries.h"
 #include "src/script/engine/material_manager.h"
 
@@ -147,66 +146,6 @@ class FakeResources {
     manager.MakeCurrent();
   }
   IResourceManager manager;
-};
-
-struct MadeShape {
-  std::string kind;
-  int32_t color = 0;
-  int32_t flags = 0;
-  std::vector<float> values;
-};
-
-class FakeShape final : public Shape {
- public:
-  FakeShape(MadeShape made) : Shape(nullptr), made_(std::move(made)) {
-    InitFlags(static_cast<uint32_t>(made_.flags));
-  }
-  const MadeShape& Made() const { return made_; }
-
- private:
-  MadeShape made_;
-};
-
-class FakeShapeFactory final : public ShapeFactory {
- public:
-  Shape* CreateBBox(int32_t c, int32_t f, const float a[3], const float b[3]) override {
-    return Make({"bbox", c, f, {a[0], a[1], a[2], b[0], b[1], b[2]}});
-  }
-  Shape* CreateLine(int32_t c, int32_t f, const float a[3], const float b[3]) override {
-    return Make({"line", c, f, {a[0], a[1], a[2], b[0], b[1], b[2]}});
-  }
-  Shape* CreateSphere(int32_t c, int32_t f, const float o[3], float r) override {
-    return Make({"sphere", c, f, {o[0], o[1], o[2], r}});
-  }
-  Shape* CreateCylinder(int32_t c, int32_t f, const float o[3], float r, float h) override {
-    return Make({"cylinder", c, f, {o[0], o[1], o[2], r, h}});
-  }
-  Shape* CreateDiamond(int32_t c, int32_t f, const float a[3], const float b[3]) override {
-    return Make({"diamond", c, f, {a[0], a[1], a[2], b[0], b[1], b[2]}});
-  }
-  Shape* CreatePyramid(int32_t c, int32_t f, const float a[3], const float b[3]) override {
-    return Make({"pyramid", c, f, {a[0], a[1], a[2], b[0], b[1], b[2]}});
-  }
-  Shape* CreateLines(int32_t c, int32_t f, const float* p, int32_t count) override {
-    return Make({"lines", c, f, std::vector<float>(p, p + 3 * count)});
-  }
-  Shape* CreateTris(int32_t c, int32_t f, const float* p, int32_t count) override {
-    return Make({"tris", c, f, std::vector<float>(p, p + 3 * count)});
-  }
-  bool IsLive(const Shape* shape) const override {
-    return live.count(const_cast<Shape*>(shape)) != 0;
-  }
-  // The memory stays until the factory goes, so that a test can see a
-  // deleted shape left alone.
-  void Delete(Shape* shape) override { live.erase(shape); }
-
-  Shape* Make(MadeShape made) {
-    shapes.push_back(std::make_unique<FakeShape>(std::move(made)));
-    live.insert(shapes.back().get());
-    return shapes.back().get();
-  }
-  std::vector<std::unique_ptr<FakeShape>> shapes;
-  std::set<Shape*> live;
 };
 
 // Rows: an unnamed one, then "Roughness" (float), "Tint" (vector, default

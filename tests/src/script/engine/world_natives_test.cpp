@@ -12,10 +12,11 @@
 #include <vector>
 
 #include "src/base_world/decals/decal_manager.h"
+#include "src/base_world/entity_hierarchy.h"
 #include "src/base_world/landscape.h"
 #include "src/physics/bullet_manager.h"
 #include "src/physics/physics_world.h"
-#include "src/base_world/entity_hierarchy.h"
+#include "src/render/debug_shapes.h"
 #include "src/script/classes/native_arguments.h"
 #include "src/script/engine/engine_natives.h"
 #include "src/script/engine/landmark_params.h"
@@ -47,14 +48,14 @@ class WorldNativesTest : public test::HostFixture {
     world_.RemoveAll();
     for (Instance* entity : entities_) context_->DeleteInstance(entity, false);
     if (module_ != nullptr) module_->ReleaseRef();
-    SetShapeFactory(nullptr);
+    SetCurrentShapeCollection(nullptr);
     SetMaterialManager(nullptr);
     ForgetWorld(&world_);
   }
 
   // Installs the fakes: the server with a world.
   void InstallWorld() {
-    SetShapeFactory(&shapes_);
+    SetCurrentShapeCollection(&shapes_);
     SetMaterialManager(&materials_);
     SetCurrentWorld(&world_);
     SetLandscape(&world_);
@@ -135,7 +136,7 @@ class WorldNativesTest : public test::HostFixture {
     return error;
   }
 
-  test::FakeShapeFactory shapes_;
+  ShapeCollection shapes_;
   test::FakeResources resources_;
   test::FakeMaterialManager materials_;
   test::FakeWorld world_;
@@ -238,6 +239,7 @@ int g_flags;
 Shape MakeShape() { return Shape.Create(g_type, 0xFF00FF00, g_flags, "0 0 0", "4 2 6"); }
 Shape MakeLines() { return Shape.CreateLines(1, 0, g_points, g_i); }
 void Recolor() { g_shape.SetColor(g_i); }
+void Drop() { g_shape.Destroy(); }
 
 vobject Fetch() { return GetObject("objects/crate.xob"); }
 vobject FetchSound() { return GetObject("sounds/bang.wav"); }
@@ -490,49 +492,72 @@ TEST_F(WorldNativesTest, TracesWriteTheirResultsBackAndTheFilterFunctionPicksThe
   EXPECT_EQ(world_.lastTrace.maxs[2], 0.0f) << "a line has no box";
 }
 
-TEST_F(WorldNativesTest, ShapesAreMadeByTypeAndADeletedShapeIsLeftAlone) {
+TEST_F(WorldNativesTest, ShapesAreMadeByTypeAndADestroyedShapeIsRefused) {
   InstallWorld();
   Compile(kScript);
   constexpr int32_t kOnce = 32;
   const struct {
     int32_t type;
-    const char* kind;
-    std::vector<float> values;
-  } cases[] = {{1, "bbox", {0, 0, 0, 4, 2, 6}},
-               {2, "line", {0, 0, 0, 4, 2, 6}},
-               {9, "sphere", {2, 1, 3, 0.5f * std::sqrt(56.0f)}},
-               {10, "cylinder", {2, 1, 3, 2, 3}},
-               {11, "diamond", {0, 0, 0, 4, 2, 6}},
-               {12, "pyramid", {0, 0, 0, 4, 2, 6}}};
+    ShapeKind kind;
+    size_t points;
+    Vector3 minimum, maximum;
+  } cases[] = {{1, ShapeKind::kSolidBox, 36, {0, 0, 0}, {4, 2, 6}},
+               {2, ShapeKind::kLineStrip, 2, {0, 0, 0}, {4, 2, 6}},
+               // The midpoint is the sphere's transform, its bounds about the origin.
+               {9, ShapeKind::kMesh, 0, Vector3{-1, -1, -1} * (0.5f * std::sqrt(56.0f)),
+                Vector3{1, 1, 1} * (0.5f * std::sqrt(56.0f))},
+               // Half the x extent the radius, half the z extent the half length.
+               {10, ShapeKind::kMesh, 0, {0, -1, 0}, {4, 3, 6}},
+               {11, ShapeKind::kTriangleList, 24, {0, 0, 0}, {4, 2, 6}},
+               {12, ShapeKind::kTriangleList, 18, {0, 0, 0}, {4, 2, 6}}};
   for (const auto& row : cases) {
     Global("g_type").value.i = row.type;
     Global("g_flags").value.i = 0;
-    auto* const shape = static_cast<test::FakeShape*>(Run("MakeShape").value.p);
-    ASSERT_NE(shape, nullptr) << row.kind;
-    EXPECT_EQ(shape->Made().kind, row.kind);
-    EXPECT_EQ(shape->Made().values, row.values) << row.kind;
+    auto* const shape = static_cast<Shape*>(Run("MakeShape").value.p);
+    ASSERT_NE(shape, nullptr) << row.type;
+    EXPECT_EQ(shape->Kind(), row.kind) << row.type;
+    EXPECT_EQ(shape->Points().size(), row.points) << row.type;
+    EXPECT_EQ(shape->Minimum(), row.minimum) << row.type;
+    EXPECT_EQ(shape->Maximum(), row.maximum) << row.type;
+    EXPECT_EQ(shape->FillColor(), 0xFF00FF00u) << row.type;
     EXPECT_EQ(shape->RefCount(), 1) << "the script's reference";
     EXPECT_EQ(shape->GetClass(), module_->FindClass("Shape", true));
+    EXPECT_TRUE(shapes_.Holds(shape));
   }
+  Global("g_type").value.i = 9;
+  auto* const sphere = static_cast<Shape*>(Run("MakeShape").value.p);
+  EXPECT_EQ(sphere->Transform().position, (Vector3{2, 1, 3}));
+
   Global("g_type").value.i = 1;
   Global("g_flags").value.i = kOnce;
-  EXPECT_EQ(static_cast<Shape*>(Run("MakeShape").value.p)->RefCount(), 0) << "one frame only";
+  auto* const once = static_cast<Shape*>(Run("MakeShape").value.p);
+  ASSERT_NE(once, nullptr);
+  EXPECT_EQ(once->RefCount(), 1) << "only the collection's: the script holds none";
+  const int32_t live = shapes_.Count();
+  shapes_.FlushShapes(kShapeFlushMask);
+  EXPECT_EQ(shapes_.Count(), live - 1) << "gone with the frame";
+  EXPECT_FALSE(shapes_.Holds(once));
+
   Global("g_type").value.i = 3;
   EXPECT_EQ(Run("MakeShape").value.p, nullptr) << "no such shape type";
 
   Global("g_i").value.i = 100;
-  auto* const lines = static_cast<test::FakeShape*>(Run("MakeLines").value.p);
+  auto* const lines = static_cast<Shape*>(Run("MakeLines").value.p);
   ASSERT_NE(lines, nullptr);
-  EXPECT_EQ(lines->Made().values.size(), 9u) << "three points: what the array holds";
+  EXPECT_EQ(lines->Points().size(), 3u) << "three points: what the array holds";
 
   Global("g_shape").value.p = lines;
   Global("g_i").value.i = 0x123;
   Run("Recolor");
-  EXPECT_EQ(lines->Color(), 0x123);
-  shapes_.Delete(lines);
-  Global("g_i").value.i = 0x456;
+  EXPECT_EQ(lines->FillColor(), 0x123u);
+  const int32_t before = shapes_.Count();
+  Run("Drop");
+  EXPECT_EQ(shapes_.Count(), before - 1) << "destroyed";
+  // The shape is gone: the natives must refuse it without reading it,
+  // which the address sanitizer would report.
   Run("Recolor");
-  EXPECT_EQ(lines->Color(), 0x123) << "a deleted shape is refused";
+  Run("Drop");
+  EXPECT_EQ(shapes_.Count(), before - 1);
 }
 
 TEST_F(WorldNativesTest, ReleasingAnObjectTwiceReportsTheSecondWithoutReadingIt) {
